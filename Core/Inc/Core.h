@@ -1,0 +1,5 @@
+// Convenience header: all of Core's public interface, for other modules and
+// tools. Core's own sources include only what they use.
+#pragma once
+
+#include "CoreTypes.h"
