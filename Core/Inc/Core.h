@@ -3,3 +3,4 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ZrMem.h"
