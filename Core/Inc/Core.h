@@ -4,3 +4,6 @@
 
 #include "CoreTypes.h"
 #include "ZrMem.h"
+#include "ZrLogHook.h"
+#include "ZrChar.h"
+#include "ZrFormat.h"
