@@ -4,3 +4,6 @@
 
 #include "CoreTypes.h"
 #include "ZrMem.h"
+#include "FMalloc.h"
+#include "FMallocAnsi.h"
+#include "ZrTemplate.h"
