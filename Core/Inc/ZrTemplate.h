@@ -206,35 +206,44 @@ template <typename T> struct TIsBitwiseRelocatable<TArrayNoInit<T>>
 	only until the array grows again.
 -----------------------------------------------------------------------------*/
 
-template <typename T> inline void* operator new(size_t Size, TArray<T>& Array)
+// What a placement expression on an array receives: the array and its
+// element size (every TArray converts to one).
+struct FArraySlot
 {
-	checkTemplate(Size == sizeof(T), "Size==sizeof(T)");
-	const INT Index = Array.FArray::Add(1, sizeof(T));
-	return Array.GetData() + Index;
+	FArray* Array;
+	INT ElementSize;
+};
+
+inline void* operator new(size_t Size, const FArraySlot& Slot)
+{
+	checkTemplate(Size == static_cast<SIZE_T>(Slot.ElementSize), "Size==sizeof(T)");
+	const INT Index = Slot.Array->Add(1, Slot.ElementSize);
+	return static_cast<BYTE*>(Slot.Array->GetData()) + static_cast<SIZE_T>(Index) * Slot.ElementSize;
 }
-template <typename T> inline void* operator new(size_t Size, TArray<T>& Array, INT Index)
+inline void* operator new(size_t Size, const FArraySlot& Slot, INT Index)
 {
-	checkTemplate(Size == sizeof(T), "Size==sizeof(T)");
-	checkTemplate(Index >= 0 && Index <= Array.Num(), "Index>=0&&Index<=ArrayNum");
-	Array.FArray::Insert(Index, 1, sizeof(T));
-	return Array.GetData() + Index;
+	checkTemplate(Size == static_cast<SIZE_T>(Slot.ElementSize), "Size==sizeof(T)");
+	checkTemplate(Index >= 0 && Index <= Slot.Array->Num(), "Index>=0&&Index<=ArrayNum");
+	Slot.Array->Insert(Index, 1, Slot.ElementSize);
+	return static_cast<BYTE*>(Slot.Array->GetData()) + static_cast<SIZE_T>(Index) * Slot.ElementSize;
 }
 
 // Called only when the constructor in a placement expression throws: the
 // slot that never held an element is closed again.
-template <typename T> inline void ZrRemoveRawSlot(void* Ptr, TArray<T>& Array)
+inline void ZrRemoveRawSlot(void* Ptr, const FArraySlot& Slot)
 {
-	const PTRINT Offset = reinterpret_cast<PTRINT>(Ptr) - reinterpret_cast<PTRINT>(Array.GetData());
-	if (Offset < static_cast<PTRINT>(Array.Num()) * sizeof(T))
-		Array.FArray::Remove(static_cast<INT>(Offset / sizeof(T)), 1, sizeof(T));
+	const PTRINT Offset = reinterpret_cast<PTRINT>(Ptr) - reinterpret_cast<PTRINT>(Slot.Array->GetData());
+	const PTRINT Size = static_cast<PTRINT>(Slot.ElementSize);
+	if (Size && Offset < static_cast<PTRINT>(Slot.Array->Num()) * Size)
+		Slot.Array->Remove(static_cast<INT>(Offset / Size), 1, Slot.ElementSize);
 }
-template <typename T> inline void operator delete(void* Ptr, TArray<T>& Array)
+inline void operator delete(void* Ptr, const FArraySlot& Slot)
 {
-	ZrRemoveRawSlot(Ptr, Array);
+	ZrRemoveRawSlot(Ptr, Slot);
 }
-template <typename T> inline void operator delete(void* Ptr, TArray<T>& Array, INT)
+inline void operator delete(void* Ptr, const FArraySlot& Slot, INT)
 {
-	ZrRemoveRawSlot(Ptr, Array);
+	ZrRemoveRawSlot(Ptr, Slot);
 }
 
 template <typename T> class TArray : public FArray
@@ -275,7 +284,9 @@ public:
 		}
 	}
 	explicit TArray(ENoInit) : FArray(E_NoInit) {}
-	~TArray() noexcept(std::is_nothrow_destructible_v<T>)
+	// A fatal error raised by an element's destructor passes through (fatal
+	// errors unwind to the launcher), so this destructor may throw.
+	~TArray() noexcept(false)
 	{
 		static_assert(TIsBitwiseRelocatable<T>::Value,
 		              "Array elements move as raw bytes: declare the type with ZR_DECLARE_RELOCATABLE");
@@ -302,6 +313,9 @@ public:
 		}
 		return *this;
 	}
+
+	// Placement construction: new(Array) T(...), new(Array, Index) T(...).
+	operator FArraySlot() { return FArraySlot{this, static_cast<INT>(sizeof(T))}; }
 
 	T* GetData() { return reinterpret_cast<T*>(Data); }
 	const T* GetData() const { return reinterpret_cast<const T*>(Data); }
