@@ -106,11 +106,16 @@ public:
 	INT Add(INT Count, INT ElementSize)
 	{
 		const INT Index = ArrayNum;
-		const SQWORD NewNum = static_cast<SQWORD>(ArrayNum) + Count;
+		const SQWORD NewNum = static_cast<SQWORD>(Index) + Count;
 		if (ZR_UNLIKELY(NewNum > ArrayMax || Count < 0))
-			GrowTo(NewNum, Count, ElementSize);
-		else
-			ArrayNum = static_cast<INT>(NewNum);
+		{
+			// Everything by value, so that the fields of an array that lives
+			// in registers can stay there.
+			const FBlock Block = GrowBlock(Data, NewNum, Count, ElementSize);
+			Data = Block.Data;
+			ArrayMax = Block.Max;
+		}
+		ArrayNum = static_cast<INT>(NewNum);
 		return Index;
 	}
 	// Opens Count raw slots at Index (0 <= Index <= Num()).
@@ -164,8 +169,17 @@ public:
 	void Realloc(INT ElementSize);
 
 protected:
-	// Slow path of Add: checks the new count, then grows by the growth rule.
-	ZR_NOINLINE void GrowTo(SQWORD NewNum, INT Count, INT ElementSize);
+	struct FBlock
+	{
+		BYTE* Data;
+		INT Max;
+	};
+	// Slow path of Add: checks the new count, then gives the block grown by
+	// the growth rule for NewNum elements.
+	ZR_NOINLINE static FBlock GrowBlock(BYTE* Data, SQWORD NewNum, INT Count, INT ElementSize);
+	// Resizes Data to Max elements through GMalloc; a null block for a
+	// request above 0 bytes is fatal.
+	static BYTE* ReallocBlock(BYTE* Data, INT Max, INT ElementSize);
 
 	BYTE* Data;
 	INT ArrayNum;
@@ -366,12 +380,15 @@ public:
 	// Appends a copy of Item. Item may be an element of this array.
 	INT AddItem(const T& Item)
 	{
-		if (ZR_LIKELY(ArrayNum < ArrayMax))
-		{
-			::new (Data + static_cast<SIZE_T>(ArrayNum) * sizeof(T)) T(Item);
-			return ArrayNum++;
-		}
-		return AddItemGrow(Item);
+		const BYTE* OldData = Data;
+		const PTRINT Offset = reinterpret_cast<PTRINT>(&Item) - reinterpret_cast<PTRINT>(OldData);
+		const INT Index = FArray::Add(1, sizeof(T));
+		const T* Source = &Item;
+		// The block moved: an item of ours moved with it, to the same place.
+		if (ZR_UNLIKELY(Data != OldData) && Offset < static_cast<PTRINT>(Index) * sizeof(T))
+			Source = reinterpret_cast<const T*>(Data + Offset);
+		::new (Data + static_cast<SIZE_T>(Index) * sizeof(T)) T(*Source);
+		return Index;
 	}
 	INT AddUniqueItem(const T& Item)
 	{
@@ -462,17 +479,6 @@ protected:
 	{
 		const PTRINT Offset = reinterpret_cast<PTRINT>(Ptr) - reinterpret_cast<PTRINT>(Data);
 		return Offset < static_cast<PTRINT>(ArrayNum) * sizeof(T);
-	}
-	ZR_NOINLINE INT AddItemGrow(const T& Item)
-	{
-		// Item may live in the block that is about to move: find it again by
-		// its place once the block has grown.
-		const PTRINT Offset = reinterpret_cast<PTRINT>(&Item) - reinterpret_cast<PTRINT>(Data);
-		const UBOOL Inside = Contains(&Item);
-		const INT Index = FArray::Add(1, sizeof(T));
-		const T& Source = Inside ? *reinterpret_cast<const T*>(Data + Offset) : Item;
-		::new (Data + static_cast<SIZE_T>(Index) * sizeof(T)) T(Source);
-		return Index;
 	}
 };
 
