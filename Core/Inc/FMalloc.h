@@ -5,12 +5,12 @@
 #include "CoreTypes.h"
 
 /*-----------------------------------------------------------------------------
-	FMalloc.
+    FMalloc.
 
-	Every heap allocation that is not an object of the object system goes
-	through GMalloc. Each request carries a short tag naming its user
-	("FArray", "new", ...); the allocators here accept and ignore it. Sizes
-	are 64-bit byte counts. GMalloc is thread-safe.
+    Every heap allocation that is not an object of the object system goes
+    through GMalloc. Each request carries a short tag naming its user
+    ("FArray", "new", ...); the allocators here accept and ignore it. Sizes
+    are 64-bit byte counts. GMalloc is thread-safe.
 -----------------------------------------------------------------------------*/
 
 class FMalloc
@@ -30,13 +30,13 @@ protected:
 };
 
 /*-----------------------------------------------------------------------------
-	FMallocError: the stand-by allocator.
+    FMallocError: the stand-by allocator.
 
-	GMalloc points here from program load until core start-up installs the
-	real allocator. Every operation refuses service: it reports "Called %s
-	before memory init" with its own name through GMallocErrorHook and returns
-	null or nothing. Until the error device exists the hook is empty, so an
-	early call only returns null.
+    GMalloc points here from program load until core start-up installs the
+    real allocator. Every operation refuses service: it reports "Called %s
+    before memory init" with its own name through GMallocErrorHook and returns
+    null or nothing. Until the error device exists the hook is empty, so an
+    early call only returns null.
 -----------------------------------------------------------------------------*/
 
 class FMallocError final : public FMalloc
@@ -81,7 +81,7 @@ void appInstallDefaultMalloc();
 ZR_NORETURN void appOutOfMemory(SIZE_T Bytes, const TCHAR* Tag);
 
 /*-----------------------------------------------------------------------------
-	Helpers.
+    Helpers.
 -----------------------------------------------------------------------------*/
 
 inline void* appMalloc(SIZE_T Count, const TCHAR* Tag)

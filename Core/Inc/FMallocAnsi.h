@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 /*-----------------------------------------------------------------------------
-	FMallocAnsi.
+    FMallocAnsi.
 
-	A thin layer over malloc, realloc and free: no tracking, no statistics,
-	no alignment beyond the C library's. Exhausted memory is fatal: a null
-	block from Malloc fails the assertion on "Ptr", and a failed Realloc to a
-	size above 0 is reported as out of memory, so no caller ever holds a null
-	block it asked to grow.
+    A thin layer over malloc, realloc and free: no tracking, no statistics,
+    no alignment beyond the C library's. Exhausted memory is fatal: a null
+    block from Malloc fails the assertion on "Ptr", and a failed Realloc to a
+    size above 0 is reported as out of memory, so no caller ever holds a null
+    block it asked to grow.
 -----------------------------------------------------------------------------*/
 
 class FMallocAnsi : public FMalloc

@@ -15,69 +15,82 @@
 
 // A fatal check with a fixed message text (the text is what the report shows,
 // independent of how the expression is spelled).
-#define checkTemplate(expr, text)                                                                  \
-	do {                                                                                           \
-		if (ZR_UNLIKELY(!(expr)))                                                                  \
-			appFailAssert(text, ZR_TEMPLATE_FILE, __LINE__);                                       \
+#define checkTemplate(expr, text)                                                                                      \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (ZR_UNLIKELY(!(expr)))                                                                                      \
+			appFailAssert(text, ZR_TEMPLATE_FILE, __LINE__);                                                           \
 	} while (0)
 
 /*-----------------------------------------------------------------------------
-	Element traits.
+    Element traits.
 
-	Containers move their elements as raw bytes: insertion and removal shift
-	the tail with one memory move, and growth may move the whole block to a
-	new address. Every type kept by value in a container must therefore stay
-	valid when its bytes move (it must not point into itself nor be pointed at
-	by something that is not updated).
+    Containers move their elements as raw bytes: insertion and removal shift
+    the tail with one memory move, and growth may move the whole block to a
+    new address. Every type kept by value in a container must therefore stay
+    valid when its bytes move (it must not point into itself nor be pointed at
+    by something that is not updated).
 
-	Trivially copyable types qualify by themselves. Any other element type
-	(a record with a string or an array member, a type with a virtual table,
-	a user-written copy constructor) must be declared, right after its
-	definition and at global scope:
+    Trivially copyable types qualify by themselves. Any other element type
+    (a record with a string or an array member, a type with a virtual table,
+    a user-written copy constructor) must be declared, right after its
+    definition and at global scope:
 
-		ZR_DECLARE_RELOCATABLE(FMyRecord)
+        ZR_DECLARE_RELOCATABLE(FMyRecord)
 
-	Containers check this at compile time, so a type that was never reviewed
-	for raw moves cannot be stored by value by accident.
+    Containers check this at compile time, so a type that was never reviewed
+    for raw moves cannot be stored by value by accident.
 
-	Construction and destruction need no declaration: containers run the
-	element's own copy constructor and destructor, and skip the destructor
-	pass and copy with one block move where the type is trivial (the result
-	is the same; it only costs less).
+    Construction and destruction need no declaration: containers run the
+    element's own copy constructor and destructor, and skip the destructor
+    pass and copy with one block move where the type is trivial (the result
+    is the same; it only costs less).
 -----------------------------------------------------------------------------*/
 
 template <typename T> struct TIsBitwiseRelocatable
 {
-	enum { Value = std::is_trivially_copyable_v<T> };
+	enum
+	{
+		Value = std::is_trivially_copyable_v<T>
+	};
 };
 
-#define ZR_DECLARE_RELOCATABLE(Type)                                                               \
-	template <> struct TIsBitwiseRelocatable<Type>                                                 \
-	{                                                                                              \
-		enum { Value = 1 };                                                                        \
+#define ZR_DECLARE_RELOCATABLE(Type)                                                                                   \
+	template <> struct TIsBitwiseRelocatable<Type>                                                                     \
+	{                                                                                                                  \
+		enum                                                                                                           \
+		{                                                                                                              \
+			Value = 1                                                                                                  \
+		};                                                                                                             \
 	};
 
 template <typename T> struct TElementTraits
 {
 	// No destructor pass is needed.
-	enum { NoDestructor = std::is_trivially_destructible_v<T> };
+	enum
+	{
+		NoDestructor = std::is_trivially_destructible_v<T>
+	};
 	// Copies may be made with one block move.
-	enum { BlockCopy = std::is_trivially_copyable_v<T> };
+	enum
+	{
+		BlockCopy = std::is_trivially_copyable_v<T>
+	};
 };
 
 /*-----------------------------------------------------------------------------
-	FArray: the untyped dynamic array.
+    FArray: the untyped dynamic array.
 
-	An owned block of equally sized elements with a count and a capacity. The
-	untyped operations take the element size in bytes and never construct,
-	copy or destroy an element. Counts and indices are 32-bit; byte sizes are
-	computed in 64 bits, and a count that cannot be represented is fatal.
+    An owned block of equally sized elements with a count and a capacity. The
+    untyped operations take the element size in bytes and never construct,
+    copy or destroy an element. Counts and indices are 32-bit; byte sizes are
+    computed in 64 bits, and a count that cannot be represented is fatal.
 
-	Growth: when an append takes the count past the capacity, the capacity
-	becomes Count + 3*Count/8 + 32 of the new count. Shrinking on removal:
-	the block stays while the array is at least two-thirds full with under
-	16384 bytes of slack, or while at most 64 elements are spare and some
-	remain; otherwise it is cut to the exact count (freed at 0).
+    Growth: when an append takes the count past the capacity, the capacity
+    becomes Count + 3*Count/8 + 32 of the new count. Shrinking on removal:
+    the block stays while the array is at least two-thirds full with under
+    16384 bytes of slack, or while at most 64 elements are spare and some
+    remain; otherwise it is cut to the exact count (freed at 0).
 -----------------------------------------------------------------------------*/
 
 class FArray
@@ -140,8 +153,8 @@ public:
 		           static_cast<SIZE_T>(ArrayNum - Index - Count) * Size);
 		ArrayNum -= Count;
 		const SQWORD Slack = static_cast<SQWORD>(ArrayMax) - ArrayNum;
-		const UBOOL Full = 3 * static_cast<SQWORD>(ArrayNum) >= 2 * static_cast<SQWORD>(ArrayMax) &&
-		                   Slack * ElementSize < 16384;
+		const UBOOL Full =
+		    3 * static_cast<SQWORD>(ArrayNum) >= 2 * static_cast<SQWORD>(ArrayMax) && Slack * ElementSize < 16384;
 		const UBOOL LittleSlack = Slack <= 64 && ArrayNum != 0;
 		if (!Full && !LittleSlack)
 		{
@@ -187,12 +200,12 @@ protected:
 };
 
 /*-----------------------------------------------------------------------------
-	TArray: the typed dynamic array.
+    TArray: the typed dynamic array.
 
-	Slots below Num() hold constructed elements; the rest are raw. Indexing
-	is unchecked (callers test IsValidIndex where an index may be out of
-	range); removal, Pop and Last check their arguments fatally. Copies and
-	assignments allocate exactly the source's count.
+    Slots below Num() hold constructed elements; the rest are raw. Indexing
+    is unchecked (callers test IsValidIndex where an index may be out of
+    range); removal, Pop and Last check their arguments fatally. Copies and
+    assignments allocate exactly the source's count.
 -----------------------------------------------------------------------------*/
 
 template <typename T> class TArray;
@@ -200,24 +213,30 @@ template <typename T> class TArrayNoInit;
 
 template <typename T> struct TIsBitwiseRelocatable<TArray<T>>
 {
-	enum { Value = 1 };
+	enum
+	{
+		Value = 1
+	};
 };
 template <typename T> struct TIsBitwiseRelocatable<TArrayNoInit<T>>
 {
-	enum { Value = 1 };
+	enum
+	{
+		Value = 1
+	};
 };
 
 /*-----------------------------------------------------------------------------
-	Placement construction into arrays.
+    Placement construction into arrays.
 
-		new(Array) T(Args...)          appends one element, by the growth rule
-		new(Array, Index) T(Args...)   inserts one element at Index
+        new(Array) T(Args...)          appends one element, by the growth rule
+        new(Array, Index) T(Args...)   inserts one element at Index
 
-	The slot is raw until the constructor runs in it: `new(Array) FVector`
-	leaves the slot's bytes as they were, `new(Array) FVector()` zeroes it.
-	The array grows before the constructor's arguments are evaluated, so
-	they may name elements of the same array. The returned address is valid
-	only until the array grows again.
+    The slot is raw until the constructor runs in it: `new(Array) FVector`
+    leaves the slot's bytes as they were, `new(Array) FVector()` zeroes it.
+    The array grows before the constructor's arguments are evaluated, so
+    they may name elements of the same array. The returned address is valid
+    only until the array grows again.
 -----------------------------------------------------------------------------*/
 
 // What a placement expression on an array receives: the array and its
@@ -483,12 +502,12 @@ protected:
 };
 
 /*-----------------------------------------------------------------------------
-	TArrayNoInit: the array member of object classes.
+    TArrayNoInit: the array member of object classes.
 
-	Its default constructor stores nothing: the array is whatever the memory
-	already holds (the object system fills property memory before the native
-	constructor runs; all zeros is a valid empty array). Everything else is
-	TArray's.
+    Its default constructor stores nothing: the array is whatever the memory
+    already holds (the object system fills property memory before the native
+    constructor runs; all zeros is a valid empty array). Everything else is
+    TArray's.
 -----------------------------------------------------------------------------*/
 
 template <typename T> class TArrayNoInit : public TArray<T>

@@ -16,7 +16,7 @@ FMallocError MallocError;
 FMalloc* GMalloc = &MallocError;
 
 /*-----------------------------------------------------------------------------
-	FMallocError.
+    FMallocError.
 -----------------------------------------------------------------------------*/
 
 void FMallocError::Called(const TCHAR* Operation)
@@ -57,7 +57,7 @@ void FMallocError::Exit()
 }
 
 /*-----------------------------------------------------------------------------
-	FMallocAnsi.
+    FMallocAnsi.
 -----------------------------------------------------------------------------*/
 
 void FMallocAnsi::DumpAllocs()
@@ -81,7 +81,7 @@ void appInstallDefaultMalloc()
 }
 
 /*-----------------------------------------------------------------------------
-	Out of memory.
+    Out of memory.
 -----------------------------------------------------------------------------*/
 
 // Until the error device exists this goes straight to the terminal and ends

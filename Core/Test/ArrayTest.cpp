@@ -139,7 +139,7 @@ static_assert(!TIsBitwiseRelocatable<std::string>::Value, "never reviewed for ra
 static_assert(sizeof(FArray) == 16 && sizeof(TArray<BYTE>) == 16 && sizeof(TArrayNoInit<INT>) == 16);
 
 /*-----------------------------------------------------------------------------
-	Growth.
+    Growth.
 -----------------------------------------------------------------------------*/
 
 // Every way of appending one element follows the same capacity sequence.
@@ -153,16 +153,18 @@ TEST(ArrayGrowth, SingleAppendsFollowTheGrowthRule)
 		void (*Append)(TArray<INT>&, INT);
 	};
 	const FWay Ways[] = {
-		{"AddItem", [](TArray<INT>& A, INT V) { A.AddItem(V); }},
-		{"placement", [](TArray<INT>& A, INT V) { new (A) INT(V); }},
-		{"placement at end", [](TArray<INT>& A, INT V) { new (A, A.Num()) INT(V); }},
-		{"Add", [](TArray<INT>& A, INT V) { A(A.Add()) = V; }},
-		{"AddZeroed", [](TArray<INT>& A, INT V) { A(A.AddZeroed()) = V; }},
-		{"Insert", [](TArray<INT>& A, INT V) {
-			 A.Insert(A.Num());
-			 A.Last() = V;
-		 }},
-		{"AddUniqueItem", [](TArray<INT>& A, INT V) { A.AddUniqueItem(V); }},
+	    {"AddItem", [](TArray<INT>& A, INT V) { A.AddItem(V); }},
+	    {"placement", [](TArray<INT>& A, INT V) { new (A) INT(V); }},
+	    {"placement at end", [](TArray<INT>& A, INT V) { new (A, A.Num()) INT(V); }},
+	    {"Add", [](TArray<INT>& A, INT V) { A(A.Add()) = V; }},
+	    {"AddZeroed", [](TArray<INT>& A, INT V) { A(A.AddZeroed()) = V; }},
+	    {"Insert",
+	     [](TArray<INT>& A, INT V)
+	     {
+		     A.Insert(A.Num());
+		     A.Last() = V;
+	     }},
+	    {"AddUniqueItem", [](TArray<INT>& A, INT V) { A.AddUniqueItem(V); }},
 	};
 	for (const FWay& Way : Ways)
 	{
@@ -225,10 +227,10 @@ TEST(ArrayGrowth, InsertMovesTheTail)
 		std::vector<INT> Expected;
 	};
 	const FCase Cases[] = {
-		{0, 2, {9, 9, 1, 2, 3}},
-		{1, 1, {1, 9, 2, 3}},
-		{3, 2, {1, 2, 3, 9, 9}}, // at the count: appends
-		{2, 0, {1, 2, 3}},       // nothing
+	    {0, 2, {9, 9, 1, 2, 3}},
+	    {1, 1, {1, 9, 2, 3}},
+	    {3, 2, {1, 2, 3, 9, 9}}, // at the count: appends
+	    {2, 0, {1, 2, 3}},       // nothing
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -241,7 +243,7 @@ TEST(ArrayGrowth, InsertMovesTheTail)
 }
 
 /*-----------------------------------------------------------------------------
-	Removal and the shrink rule.
+    Removal and the shrink rule.
 -----------------------------------------------------------------------------*/
 
 TEST(ArrayShrink, ShrinkRuleTable)
@@ -251,17 +253,17 @@ TEST(ArrayShrink, ShrinkRuleTable)
 		INT Capacity, Before, After, ElementSize, ExpectedMax;
 	};
 	const FCase Cases[] = {
-		{100, 100, 66, 4, 100},    // not two-thirds full, but 34 spare
-		{200, 200, 100, 4, 100},   // half full, 100 spare: cut
-		{96, 96, 32, 4, 96},       // 64 spare: kept
-		{97, 97, 32, 4, 32},       // 65 spare: cut
-		{6000, 6000, 5000, 16, 6000}, // 16000 bytes of slack: kept
-		{6000, 6000, 5000, 17, 5000}, // 17000 bytes: cut
-		{6000, 6000, 4000, 8, 6000},  // exactly two-thirds, 16000 bytes
-		{33, 1, 0, 4, 0},          // the last element frees the block
-		{78, 34, 33, 4, 78},
-		{169, 100, 99, 4, 99},
-		{1000, 10, 0, 1, 0},       // emptying by removal always frees
+	    {100, 100, 66, 4, 100},       // not two-thirds full, but 34 spare
+	    {200, 200, 100, 4, 100},      // half full, 100 spare: cut
+	    {96, 96, 32, 4, 96},          // 64 spare: kept
+	    {97, 97, 32, 4, 32},          // 65 spare: cut
+	    {6000, 6000, 5000, 16, 6000}, // 16000 bytes of slack: kept
+	    {6000, 6000, 5000, 17, 5000}, // 17000 bytes: cut
+	    {6000, 6000, 4000, 8, 6000},  // exactly two-thirds, 16000 bytes
+	    {33, 1, 0, 4, 0},             // the last element frees the block
+	    {78, 34, 33, 4, 78},
+	    {169, 100, 99, 4, 99},
+	    {1000, 10, 0, 1, 0}, // emptying by removal always frees
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -295,10 +297,10 @@ TEST(ArrayShrink, RemoveMovesTheTailDown)
 		std::vector<INT> Expected;
 	};
 	const FCase Cases[] = {
-		{0, 1, {2, 3, 4, 5}},
-		{1, 3, {1, 5}},
-		{4, 1, {1, 2, 3, 4}},
-		{0, 5, {}},
+	    {0, 1, {2, 3, 4, 5}},
+	    {1, 3, {1, 5}},
+	    {4, 1, {1, 2, 3, 4}},
+	    {0, 5, {}},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -349,7 +351,7 @@ TEST(ArrayShrink, ShrinkCutsToTheCountOnlyWhenNeeded)
 }
 
 /*-----------------------------------------------------------------------------
-	Fatal checks.
+    Fatal checks.
 -----------------------------------------------------------------------------*/
 
 TEST(ArrayDeathTest, RemoveChecksItsRange)
@@ -360,42 +362,42 @@ TEST(ArrayDeathTest, RemoveChecksItsRange)
 		const char* Text;
 	};
 	const FCase Cases[] = {
-		{-1, 0, "Index>=0"},
-		{4, 0, "Index<=ArrayNum"},
-		{2, 2, "Index\\+Count<=ArrayNum"},
-		{0, 4, "Index\\+Count<=ArrayNum"},
+	    {-1, 0, "Index>=0"},
+	    {4, 0, "Index<=ArrayNum"},
+	    {2, 2, "Index\\+Count<=ArrayNum"},
+	    {0, 4, "Index\\+Count<=ArrayNum"},
 	};
 	for (const FCase& Case : Cases)
 	{
 		EXPECT_EXIT(
-			{
-				TArray<INT> A = MakeInts({1, 2, 3});
-				A.Remove(Case.Index, Case.Count);
-			},
-			testing::ExitedWithCode(1), TemplateFailure(Case.Text));
+		    {
+			    TArray<INT> A = MakeInts({1, 2, 3});
+			    A.Remove(Case.Index, Case.Count);
+		    },
+		    testing::ExitedWithCode(1), TemplateFailure(Case.Text));
 	}
 }
 
 TEST(ArrayDeathTest, PopAndLastOnEmpty)
 {
 	EXPECT_EXIT(
-		{
-			TArray<INT> A;
-			A.Pop();
-		},
-		testing::ExitedWithCode(1), TemplateFailure("ArrayNum>0"));
+	    {
+		    TArray<INT> A;
+		    A.Pop();
+	    },
+	    testing::ExitedWithCode(1), TemplateFailure("ArrayNum>0"));
 	EXPECT_EXIT(
-		{
-			TArray<INT> A;
-			A.Last();
-		},
-		testing::ExitedWithCode(1), TemplateFailure("c<ArrayNum"));
+	    {
+		    TArray<INT> A;
+		    A.Last();
+	    },
+	    testing::ExitedWithCode(1), TemplateFailure("c<ArrayNum"));
 	EXPECT_EXIT(
-		{
-			TArray<INT> A = MakeInts({1, 2});
-			A.Last(2);
-		},
-		testing::ExitedWithCode(1), TemplateFailure("c<ArrayNum"));
+	    {
+		    TArray<INT> A = MakeInts({1, 2});
+		    A.Last(2);
+	    },
+	    testing::ExitedWithCode(1), TemplateFailure("c<ArrayNum"));
 }
 
 TEST(ArrayDeathTest, UnrepresentableCountsAreFatal)
@@ -403,42 +405,42 @@ TEST(ArrayDeathTest, UnrepresentableCountsAreFatal)
 	AllowNullFromHeap();
 	// A count past 32 bits: never a small block and an overflow.
 	EXPECT_EXIT(
-		{
-			TArray<INT> A;
-			A.Add(10);
-			A.Add(MAXINT);
-		},
-		testing::ExitedWithCode(1), "Out of memory.*\\(FArray\\)");
+	    {
+		    TArray<INT> A;
+		    A.Add(10);
+		    A.Add(MAXINT);
+	    },
+	    testing::ExitedWithCode(1), "Out of memory.*\\(FArray\\)");
 	// A byte size far beyond memory.
 	EXPECT_EXIT(
-		{
-			TArray<FHugeRecord> A;
-			A.Add(1 << 22);
-		},
-		testing::ExitedWithCode(1), "Out of memory.*\\(FArray\\)");
+	    {
+		    TArray<FHugeRecord> A;
+		    A.Add(1 << 22);
+	    },
+	    testing::ExitedWithCode(1), "Out of memory.*\\(FArray\\)");
 	EXPECT_EXIT({ TArray<INT> A(-1); }, testing::ExitedWithCode(1), TemplateFailure("ArrayMax>=0"));
 	EXPECT_EXIT(
-		{
-			TArray<INT> A;
-			A.Add(-1);
-		},
-		testing::ExitedWithCode(1), TemplateFailure("Count>=0"));
+	    {
+		    TArray<INT> A;
+		    A.Add(-1);
+	    },
+	    testing::ExitedWithCode(1), TemplateFailure("Count>=0"));
 }
 
 TEST(ArrayDeathTest, GrowingBeforeMemoryInitIsFatal)
 {
 	// The stand-by allocator gives null; an array never keeps a null block.
 	EXPECT_EXIT(
-		{
-			GMalloc = &MallocError;
-			TArray<INT> A;
-			A.AddItem(1);
-		},
-		testing::ExitedWithCode(1), "Out of memory");
+	    {
+		    GMalloc = &MallocError;
+		    TArray<INT> A;
+		    A.AddItem(1);
+	    },
+	    testing::ExitedWithCode(1), "Out of memory");
 }
 
 /*-----------------------------------------------------------------------------
-	Element operations.
+    Element operations.
 -----------------------------------------------------------------------------*/
 
 TEST(ArrayItems, LastAndPop)
@@ -544,7 +546,7 @@ TEST(ArrayItems, AppendOperators)
 }
 
 /*-----------------------------------------------------------------------------
-	Placement construction.
+    Placement construction.
 -----------------------------------------------------------------------------*/
 
 TEST(ArrayPlacement, AppendsAfterTheLastWithoutReallocating)
@@ -599,7 +601,7 @@ TEST_F(ArrayCounting, EmptiedArrayDestroysPlacedElements)
 }
 
 /*-----------------------------------------------------------------------------
-	Construction, copying, emptying, destruction.
+    Construction, copying, emptying, destruction.
 -----------------------------------------------------------------------------*/
 
 TEST_F(ArrayCounting, CopiesAllocateExactlyTheSourceCount)

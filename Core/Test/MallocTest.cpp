@@ -100,11 +100,12 @@ TEST(MallocAnsiDeathTest, NullFromMallocFailsAssertionOnPtr)
 {
 	AllowNullFromHeap();
 	EXPECT_EXIT(
-		{
-			FMallocAnsi M;
-			M.Malloc(Huge, TEXT("Test"));
-		},
-		testing::ExitedWithCode(1), "Assertion failed: Ptr \\[File:\\.\\./\\.\\./Core/Inc/FMallocAnsi\\] \\[Line: 32\\]");
+	    {
+		    FMallocAnsi M;
+		    M.Malloc(Huge, TEXT("Test"));
+	    },
+	    testing::ExitedWithCode(1),
+	    "Assertion failed: Ptr \\[File:\\.\\./\\.\\./Core/Inc/FMallocAnsi\\] \\[Line: 32\\]");
 }
 
 TEST(MallocAnsiDeathTest, FailedReallocIsOutOfMemory)
@@ -112,18 +113,18 @@ TEST(MallocAnsiDeathTest, FailedReallocIsOutOfMemory)
 	AllowNullFromHeap();
 	// Both a first allocation and a grow of an existing block.
 	EXPECT_EXIT(
-		{
-			FMallocAnsi M;
-			M.Realloc(nullptr, Huge, TEXT("Test"));
-		},
-		testing::ExitedWithCode(1), "Out of memory.*4611686018427387904 bytes \\(Test\\)");
+	    {
+		    FMallocAnsi M;
+		    M.Realloc(nullptr, Huge, TEXT("Test"));
+	    },
+	    testing::ExitedWithCode(1), "Out of memory.*4611686018427387904 bytes \\(Test\\)");
 	EXPECT_EXIT(
-		{
-			FMallocAnsi M;
-			void* Block = M.Malloc(16, TEXT("Test"));
-			M.Realloc(Block, Huge, TEXT("Grow"));
-		},
-		testing::ExitedWithCode(1), "Out of memory.*\\(Grow\\)");
+	    {
+		    FMallocAnsi M;
+		    void* Block = M.Malloc(16, TEXT("Test"));
+		    M.Realloc(Block, Huge, TEXT("Grow"));
+	    },
+	    testing::ExitedWithCode(1), "Out of memory.*\\(Grow\\)");
 }
 
 // The stand-by allocator refuses service quietly, reporting each operation by
@@ -137,13 +138,13 @@ TEST(MallocError, RefusesEveryOperationQuietly)
 	};
 	static void* Result;
 	const FCase Cases[] = {
-		{[] { Result = MallocError.Malloc(16, TEXT("Test")); }, u"appMalloc"},
-		{[] { Result = MallocError.Realloc(nullptr, 16, TEXT("Test")); }, u"appRealloc"},
-		{[] { MallocError.Free(nullptr); }, u"appFree"},
-		{[] { MallocError.DumpAllocs(); }, u"appDumpAllocs"},
-		{[] { MallocError.HeapCheck(); }, u"appHeapCheck"},
-		{[] { MallocError.Init(); }, u"FMallocError::Init"},
-		{[] { MallocError.Exit(); }, u"FMallocError::Exit"},
+	    {[] { Result = MallocError.Malloc(16, TEXT("Test")); }, u"appMalloc"},
+	    {[] { Result = MallocError.Realloc(nullptr, 16, TEXT("Test")); }, u"appRealloc"},
+	    {[] { MallocError.Free(nullptr); }, u"appFree"},
+	    {[] { MallocError.DumpAllocs(); }, u"appDumpAllocs"},
+	    {[] { MallocError.HeapCheck(); }, u"appHeapCheck"},
+	    {[] { MallocError.Init(); }, u"FMallocError::Init"},
+	    {[] { MallocError.Exit(); }, u"FMallocError::Exit"},
 	};
 	for (const FCase& Case : Cases)
 	{
