@@ -7,3 +7,6 @@
 #include "ZrLogHook.h"
 #include "ZrChar.h"
 #include "ZrFormat.h"
+#include "FMalloc.h"
+#include "FMallocAnsi.h"
+#include "ZrTemplate.h"
