@@ -4,3 +4,6 @@
 
 #include "CoreTypes.h"
 #include "ZrMem.h"
+#include "ZrFloat.h"
+#include "ZrMath.h"
+#include "ZrMathQuat.h"
