@@ -4,6 +4,10 @@
 
 #include "CoreTypes.h"
 #include "ZrMem.h"
+#include "FMalloc.h"
+#include "FMallocAnsi.h"
+#include "ZrTemplate.h"
 #include "ZrFloat.h"
 #include "ZrMath.h"
 #include "ZrMathQuat.h"
+#include "ZrInterpCurve.h"

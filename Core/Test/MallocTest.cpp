@@ -1,0 +1,179 @@
+#include "FMalloc.h"
+#include "FMallocAnsi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Huge requests must come back as null from the C heap (the sanitizer's
+// allocator aborts on them unless told otherwise); death tests re-execute
+// the binary, which picks this up.
+void AllowNullFromHeap()
+{
+	setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+}
+
+const SIZE_T Huge = static_cast<SIZE_T>(1) << 62;
+
+std::u16string LastFormat, LastOperation;
+INT HookCalls = 0;
+void RecordError(const TCHAR* Format, const TCHAR* Operation)
+{
+	HookCalls++;
+	LastFormat = Format;
+	LastOperation = Operation;
+}
+
+std::vector<std::u16string> LogLines;
+void RecordLog(const TCHAR* Event, const TCHAR* Text)
+{
+	LogLines.push_back(std::u16string(Event) + u": " + Text);
+}
+} // namespace
+
+TEST(MallocAnsi, ReallocNullToZeroGivesNull)
+{
+	FMallocAnsi M;
+	EXPECT_EQ(M.Realloc(nullptr, 0, TEXT("Test")), nullptr);
+}
+
+TEST(MallocAnsi, ReallocToZeroFreesAndGivesNull)
+{
+	FMallocAnsi M;
+	void* Block = M.Malloc(64, TEXT("Test"));
+	ASSERT_NE(Block, nullptr);
+	// The sanitizer build reports a leak if the block were kept.
+	EXPECT_EQ(M.Realloc(Block, 0, TEXT("Test")), nullptr);
+}
+
+TEST(MallocAnsi, ReallocNullGivesFreshBlockAndKeepsContents)
+{
+	FMallocAnsi M;
+	BYTE* Block = static_cast<BYTE*>(M.Realloc(nullptr, 16, TEXT("Test")));
+	ASSERT_NE(Block, nullptr);
+	for (INT i = 0; i < 16; i++)
+		Block[i] = static_cast<BYTE>(i + 1);
+	Block = static_cast<BYTE*>(M.Realloc(Block, 100000, TEXT("Test")));
+	ASSERT_NE(Block, nullptr);
+	for (INT i = 0; i < 16; i++)
+		EXPECT_EQ(Block[i], i + 1);
+	Block = static_cast<BYTE*>(M.Realloc(Block, 4, TEXT("Test")));
+	for (INT i = 0; i < 4; i++)
+		EXPECT_EQ(Block[i], i + 1);
+	M.Free(Block);
+}
+
+TEST(MallocAnsi, FreeNullIsHarmless)
+{
+	FMallocAnsi M;
+	M.Free(nullptr);
+	M.HeapCheck();
+}
+
+TEST(MallocAnsi, DumpAllocsWritesOneExitLine)
+{
+	LogLines.clear();
+	GMallocLogHook = RecordLog;
+	FMallocAnsi M;
+	M.DumpAllocs();
+	GMallocLogHook = nullptr;
+	ASSERT_EQ(LogLines.size(), 1u);
+	EXPECT_EQ(LogLines[0], u"Exit: Allocation checking disabled");
+}
+
+TEST(MallocAnsi, HelpersGoThroughGMalloc)
+{
+	void* Block = appMalloc(32, TEXT("Test"));
+	ASSERT_NE(Block, nullptr);
+	Block = appRealloc(Block, 64, TEXT("Test"));
+	ASSERT_NE(Block, nullptr);
+	appFree(Block);
+	appInstallDefaultMalloc(); // again: harmless
+	EXPECT_NE(GMalloc, static_cast<FMalloc*>(&MallocError));
+}
+
+TEST(MallocAnsiDeathTest, NullFromMallocFailsAssertionOnPtr)
+{
+	AllowNullFromHeap();
+	EXPECT_EXIT(
+		{
+			FMallocAnsi M;
+			M.Malloc(Huge, TEXT("Test"));
+		},
+		testing::ExitedWithCode(1), "Assertion failed: Ptr \\[File:\\.\\./\\.\\./Core/Inc/FMallocAnsi\\] \\[Line: 32\\]");
+}
+
+TEST(MallocAnsiDeathTest, FailedReallocIsOutOfMemory)
+{
+	AllowNullFromHeap();
+	// Both a first allocation and a grow of an existing block.
+	EXPECT_EXIT(
+		{
+			FMallocAnsi M;
+			M.Realloc(nullptr, Huge, TEXT("Test"));
+		},
+		testing::ExitedWithCode(1), "Out of memory.*4611686018427387904 bytes \\(Test\\)");
+	EXPECT_EXIT(
+		{
+			FMallocAnsi M;
+			void* Block = M.Malloc(16, TEXT("Test"));
+			M.Realloc(Block, Huge, TEXT("Grow"));
+		},
+		testing::ExitedWithCode(1), "Out of memory.*\\(Grow\\)");
+}
+
+// The stand-by allocator refuses service quietly, reporting each operation by
+// name through the error hook.
+TEST(MallocError, RefusesEveryOperationQuietly)
+{
+	struct FCase
+	{
+		void (*Call)();
+		const char16_t* Name;
+	};
+	static void* Result;
+	const FCase Cases[] = {
+		{[] { Result = MallocError.Malloc(16, TEXT("Test")); }, u"appMalloc"},
+		{[] { Result = MallocError.Realloc(nullptr, 16, TEXT("Test")); }, u"appRealloc"},
+		{[] { MallocError.Free(nullptr); }, u"appFree"},
+		{[] { MallocError.DumpAllocs(); }, u"appDumpAllocs"},
+		{[] { MallocError.HeapCheck(); }, u"appHeapCheck"},
+		{[] { MallocError.Init(); }, u"FMallocError::Init"},
+		{[] { MallocError.Exit(); }, u"FMallocError::Exit"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		// With no error device the stand-by allocator prints nothing.
+		Result = &Result;
+		testing::internal::CaptureStderr();
+		testing::internal::CaptureStdout();
+		Case.Call();
+		EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+		if (Result != &Result)
+		{
+			EXPECT_EQ(Result, nullptr);
+		}
+
+		HookCalls = 0;
+		GMallocErrorHook = RecordError;
+		Case.Call();
+		GMallocErrorHook = nullptr;
+		EXPECT_EQ(HookCalls, 1);
+		EXPECT_EQ(LastFormat, u"Called %s before memory init");
+		EXPECT_EQ(LastOperation, Case.Name);
+	}
+}
+
+TEST(MallocError, GMallocOnStandByGivesNull)
+{
+	FMalloc* Saved = GMalloc;
+	GMalloc = &MallocError;
+	void* Block = appMalloc(16, TEXT("Test"));
+	GMalloc = Saved;
+	EXPECT_EQ(Block, nullptr);
+}
