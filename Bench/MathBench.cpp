@@ -11,7 +11,10 @@
 
 namespace
 {
-enum { NumValues = 4096 };
+enum
+{
+	NumValues = 4096
+};
 
 // A fixed spread of inputs (no random generator: the figures must repeat).
 std::vector<FLOAT> MakeFloats(FLOAT Lo, FLOAT Hi)

@@ -12,10 +12,7 @@ struct FInterpCurvePoint
 	FInterpCurvePoint() {}
 	FInterpCurvePoint(FLOAT In, FLOAT Out) : InVal(In), OutVal(Out) {}
 
-	bool operator==(const FInterpCurvePoint& Other) const
-	{
-		return InVal == Other.InVal && OutVal == Other.OutVal;
-	}
+	bool operator==(const FInterpCurvePoint& Other) const { return InVal == Other.InVal && OutVal == Other.OutVal; }
 };
 
 // Points kept sorted by input value. The array is not initialised, so that

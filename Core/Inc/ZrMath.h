@@ -38,7 +38,7 @@ struct FSphere;
 struct FGlobalMath;
 
 /*-----------------------------------------------------------------------------
-	Square root.
+    Square root.
 -----------------------------------------------------------------------------*/
 
 namespace ZrMathDetail
@@ -169,7 +169,7 @@ inline FLOAT FClamp(FLOAT X, FLOAT Lo, FLOAT Hi)
 } // namespace ZrMathDetail
 
 /*-----------------------------------------------------------------------------
-	FVector.
+    FVector.
 -----------------------------------------------------------------------------*/
 
 struct FVector
@@ -250,14 +250,18 @@ struct FVector
 
 	FLOAT& operator[](INT i)
 	{
+		// clang-format off
 		check(i>-1);
 		check(i<3);
+		// clang-format on
 		return (&X)[i];
 	}
 	const FLOAT& operator[](INT i) const
 	{
+		// clang-format off
 		check(i>-1);
 		check(i<3);
+		// clang-format on
 		return (&X)[i];
 	}
 
@@ -317,7 +321,7 @@ struct FVector
 	FVector BoundToCube(FLOAT Radius) const
 	{
 		return FVector(ZrMathDetail::FClamp(X, -Radius, Radius), ZrMathDetail::FClamp(Y, -Radius, Radius),
-					   ZrMathDetail::FClamp(Z, -Radius, Radius));
+		               ZrMathDetail::FClamp(Z, -Radius, Radius));
 	}
 
 	inline FVector TransformVectorBy(const FCoords& Coords) const;
@@ -347,7 +351,7 @@ inline UBOOL FPointsAreSame(const FVector& P, const FVector& Q)
 }
 
 /*-----------------------------------------------------------------------------
-	FPlane: a normal and a distance, or a 4-component vector.
+    FPlane: a normal and a distance, or a 4-component vector.
 -----------------------------------------------------------------------------*/
 
 struct FPlane : public FVector
@@ -362,7 +366,7 @@ struct FPlane : public FVector
 	FPlane(const FVector& Base, const FVector& Normal) : FVector(Normal), W(Base | Normal) {}
 	// The plane through three points (counter-clockwise seen from the front).
 	FPlane(const FVector& A, const FVector& B, const FVector& C)
-		: FVector(((B - A) ^ (C - A)).SafeNormal()), W(A | static_cast<const FVector&>(*this))
+	    : FVector(((B - A) ^ (C - A)).SafeNormal()), W(A | static_cast<const FVector&>(*this))
 	{
 	}
 
@@ -380,14 +384,18 @@ struct FPlane : public FVector
 
 	FLOAT& Component(INT i)
 	{
+		// clang-format off
 		check(i>-1);
 		check(i<4);
+		// clang-format on
 		return (&X)[i];
 	}
 	FLOAT Component(INT i) const
 	{
+		// clang-format off
 		check(i>-1);
 		check(i<4);
+		// clang-format on
 		return (&X)[i];
 	}
 
@@ -395,7 +403,7 @@ struct FPlane : public FVector
 };
 
 /*-----------------------------------------------------------------------------
-	FSphere: centre and radius.
+    FSphere: centre and radius.
 -----------------------------------------------------------------------------*/
 
 struct FSphere : public FPlane
@@ -409,7 +417,7 @@ struct FSphere : public FPlane
 };
 
 /*-----------------------------------------------------------------------------
-	FScale: a scale with an optional sheer.
+    FScale: a scale with an optional sheer.
 -----------------------------------------------------------------------------*/
 
 enum ESheerAxis
@@ -431,7 +439,7 @@ struct FScale
 
 	constexpr FScale() : Scale(), SheerRate(0), SheerAxis(SHEER_None) {}
 	constexpr FScale(const FVector& InScale, FLOAT InSheerRate, ESheerAxis InSheerAxis)
-		: Scale(InScale), SheerRate(InSheerRate), SheerAxis(BYTE(InSheerAxis))
+	    : Scale(InScale), SheerRate(InSheerRate), SheerAxis(BYTE(InSheerAxis))
 	{
 	}
 
@@ -467,7 +475,7 @@ inline FLOAT FSheerSnap(FLOAT Sheer)
 }
 
 /*-----------------------------------------------------------------------------
-	FCoords: an origin and three axes.
+    FCoords: an origin and three axes.
 -----------------------------------------------------------------------------*/
 
 struct FCoords
@@ -480,11 +488,11 @@ struct FCoords
 	constexpr FCoords() : Origin(), XAxis(), YAxis(), ZAxis() {}
 	explicit FCoords(ENoInit) : Origin(E_NoInit), XAxis(E_NoInit), YAxis(E_NoInit), ZAxis(E_NoInit) {}
 	constexpr explicit FCoords(const FVector& InOrigin)
-		: Origin(InOrigin), XAxis(1, 0, 0), YAxis(0, 1, 0), ZAxis(0, 0, 1)
+	    : Origin(InOrigin), XAxis(1, 0, 0), YAxis(0, 1, 0), ZAxis(0, 0, 1)
 	{
 	}
 	constexpr FCoords(const FVector& InOrigin, const FVector& InX, const FVector& InY, const FVector& InZ)
-		: Origin(InOrigin), XAxis(InX), YAxis(InY), ZAxis(InZ)
+	    : Origin(InOrigin), XAxis(InX), YAxis(InY), ZAxis(InZ)
 	{
 	}
 
@@ -550,7 +558,7 @@ inline FVector FVector::TransformPointBy(const FCoords& Coords) const
 }
 
 /*-----------------------------------------------------------------------------
-	FRotator: pitch, yaw and roll, 65536 units a turn.
+    FRotator: pitch, yaw and roll, 65536 units a turn.
 -----------------------------------------------------------------------------*/
 
 struct FRotator
@@ -606,7 +614,7 @@ struct FRotator
 };
 
 /*-----------------------------------------------------------------------------
-	FMatrix: four rows, row vectors multiplied on the left.
+    FMatrix: four rows, row vectors multiplied on the left.
 -----------------------------------------------------------------------------*/
 
 struct FMatrix
@@ -618,10 +626,10 @@ struct FMatrix
 	constexpr FMatrix() : M{} {}
 	explicit FMatrix(ENoInit) {}
 	constexpr FMatrix(const FPlane& InX, const FPlane& InY, const FPlane& InZ, const FPlane& InW)
-		: M{{InX.X, InX.Y, InX.Z, InX.W},
-			{InY.X, InY.Y, InY.Z, InY.W},
-			{InZ.X, InZ.Y, InZ.Z, InZ.W},
-			{InW.X, InW.Y, InW.Z, InW.W}}
+	    : M{{InX.X, InX.Y, InX.Z, InX.W},
+	        {InY.X, InY.Y, InY.Z, InY.W},
+	        {InZ.X, InZ.Y, InZ.Z, InZ.W},
+	        {InW.X, InW.Y, InW.Z, InW.W}}
 	{
 	}
 
@@ -644,7 +652,7 @@ struct FMatrix
 		for (INT i = 0; i < 4; i++)
 			for (INT j = 0; j < 4; j++)
 				Result.M[i][j] = M[i][0] * Other.M[0][j] + M[i][1] * Other.M[1][j] + M[i][2] * Other.M[2][j] +
-								 M[i][3] * Other.M[3][j];
+				                 M[i][3] * Other.M[3][j];
 		return Result;
 	}
 	FMatrix& operator*=(const FMatrix& Other) { return *this = *this * Other; }
@@ -653,23 +661,22 @@ struct FMatrix
 	FPlane TransformFPlane(const FPlane& P) const
 	{
 		return FPlane(P.X * M[0][0] + P.Y * M[1][0] + P.Z * M[2][0] + P.W * M[3][0],
-					  P.X * M[0][1] + P.Y * M[1][1] + P.Z * M[2][1] + P.W * M[3][1],
-					  P.X * M[0][2] + P.Y * M[1][2] + P.Z * M[2][2] + P.W * M[3][2],
-					  P.X * M[0][3] + P.Y * M[1][3] + P.Z * M[2][3] + P.W * M[3][3]);
+		              P.X * M[0][1] + P.Y * M[1][1] + P.Z * M[2][1] + P.W * M[3][1],
+		              P.X * M[0][2] + P.Y * M[1][2] + P.Z * M[2][2] + P.W * M[3][2],
+		              P.X * M[0][3] + P.Y * M[1][3] + P.Z * M[2][3] + P.W * M[3][3]);
 	}
 	// A point (w = 1), no perspective division.
 	FVector TransformFVector(const FVector& V) const
 	{
 		return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0] + M[3][0],
-					   V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1] + M[3][1],
-					   V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2] + M[3][2]);
+		               V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1] + M[3][1],
+		               V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2] + M[3][2]);
 	}
 	// A direction (w = 0).
 	FVector TransformNormal(const FVector& V) const
 	{
-		return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0],
-					   V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1],
-					   V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2]);
+		return FVector(V.X * M[0][0] + V.Y * M[1][0] + V.Z * M[2][0], V.X * M[0][1] + V.Y * M[1][1] + V.Z * M[2][1],
+		               V.X * M[0][2] + V.Y * M[1][2] + V.Z * M[2][2]);
 	}
 	FMatrix Transposed() const
 	{
@@ -686,10 +693,10 @@ struct FMatrix
 };
 
 inline constexpr FMatrix FMatrix::Identity =
-	FMatrix(FPlane(1, 0, 0, 0), FPlane(0, 1, 0, 0), FPlane(0, 0, 1, 0), FPlane(0, 0, 0, 1));
+    FMatrix(FPlane(1, 0, 0, 0), FPlane(0, 1, 0, 0), FPlane(0, 0, 1, 0), FPlane(0, 0, 0, 1));
 
 /*-----------------------------------------------------------------------------
-	FBox: an axis-aligned bounding box.
+    FBox: an axis-aligned bounding box.
 -----------------------------------------------------------------------------*/
 
 struct FBox
@@ -744,8 +751,10 @@ struct FBox
 
 	FVector& operator[](INT i)
 	{
+		// clang-format off
 		check(i>-1);
 		check(i<2);
+		// clang-format on
 		return i == 0 ? Min : Max;
 	}
 
@@ -777,7 +786,7 @@ struct FBox
 };
 
 /*-----------------------------------------------------------------------------
-	Line and swept-box tests against a box.
+    Line and swept-box tests against a box.
 -----------------------------------------------------------------------------*/
 
 // True when the segment from Start along Direction (times 0 to 1) meets the
@@ -786,7 +795,7 @@ struct FBox
 // query, so it pushes no guard entry and stops at the first axis that rules
 // a hit out.
 inline UBOOL FLineBoxIntersection(const FBox& Box, const FVector& Start, const FVector& /*End*/,
-								  const FVector& Direction, const FVector& OneOverDirection)
+                                  const FVector& Direction, const FVector& OneOverDirection)
 {
 	FVector Time(0.f, 0.f, 0.f);
 	UBOOL bStartIsOutside = 0;
@@ -844,8 +853,8 @@ inline UBOOL FLineBoxIntersection(const FBox& Box, const FVector& Start, const F
 	{
 		const FVector Hit = Start + Direction * MaxTime;
 		if (Hit.X > Box.Min.X - BOX_SIDE_THRESHOLD && Hit.X < Box.Max.X + BOX_SIDE_THRESHOLD &&
-			Hit.Y > Box.Min.Y - BOX_SIDE_THRESHOLD && Hit.Y < Box.Max.Y + BOX_SIDE_THRESHOLD &&
-			Hit.Z > Box.Min.Z - BOX_SIDE_THRESHOLD && Hit.Z < Box.Max.Z + BOX_SIDE_THRESHOLD)
+		    Hit.Y > Box.Min.Y - BOX_SIDE_THRESHOLD && Hit.Y < Box.Max.Y + BOX_SIDE_THRESHOLD &&
+		    Hit.Z > Box.Min.Z - BOX_SIDE_THRESHOLD && Hit.Z < Box.Max.Z + BOX_SIDE_THRESHOLD)
 			return 1;
 	}
 	return 0;
@@ -853,20 +862,31 @@ inline UBOOL FLineBoxIntersection(const FBox& Box, const FVector& Start, const F
 
 // True when a box of half-size Extent swept from Start to End meets the box;
 // fills the hit location, the hit normal (a unit axis) and the hit time.
-UBOOL FLineExtentBoxIntersection(const FBox& InBox, const FVector& Start, const FVector& End,
-								 const FVector& Extent, FVector& HitLocation, FVector& HitNormal,
-								 FLOAT& HitTime);
+UBOOL FLineExtentBoxIntersection(const FBox& InBox, const FVector& Start, const FVector& End, const FVector& Extent,
+                                 FVector& HitLocation, FVector& HitNormal, FLOAT& HitTime);
 
 /*-----------------------------------------------------------------------------
-	FGlobalMath: constant systems and the sine and square-root tables.
+    FGlobalMath: constant systems and the sine and square-root tables.
 -----------------------------------------------------------------------------*/
 
 struct FGlobalMath
 {
-	enum { ANGLE_SHIFT = 2 };        // bits dropped from a rotator angle for the table
-	enum { NUM_ANGLES = 16384 };     // entries of the sine table
-	enum { ANGLE_MASK = NUM_ANGLES - 1 };
-	enum { NUM_SQRTS = 16384 };      // entries of the square-root table
+	enum
+	{
+		ANGLE_SHIFT = 2
+	}; // bits dropped from a rotator angle for the table
+	enum
+	{
+		NUM_ANGLES = 16384
+	}; // entries of the sine table
+	enum
+	{
+		ANGLE_MASK = NUM_ANGLES - 1
+	};
+	enum
+	{
+		NUM_SQRTS = 16384
+	}; // entries of the square-root table
 
 	const FVector WorldMin;
 	const FVector WorldMax;
@@ -899,7 +919,7 @@ const FGlobalMath& appGlobalMath();
 #define GMath (appGlobalMath())
 
 /*-----------------------------------------------------------------------------
-	Inline operations that need GMath.
+    Inline operations that need GMath.
 -----------------------------------------------------------------------------*/
 
 inline FVector FRotator::Vector() const

@@ -9,14 +9,14 @@ static const FLOAT VectorRotationScale = FLOAT(10430.219195527361);
 static const FLOAT OrthoRotationScale = FLOAT(32768.0 / PI);
 
 /*-----------------------------------------------------------------------------
-	FGlobalMath.
+    FGlobalMath.
 -----------------------------------------------------------------------------*/
 
 FGlobalMath::FGlobalMath()
-	: WorldMin(-32700.f, -32700.f, -32700.f), WorldMax(32700.f, 32700.f, 32700.f),
-	  UnitCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)),
-	  UnitScale(FVector(1, 1, 1), 0.f, SHEER_ZX),
-	  ViewCoords(FVector(0, 0, 0), FVector(0, 1, 0), FVector(0, 0, -1), FVector(1, 0, 0))
+    : WorldMin(-32700.f, -32700.f, -32700.f), WorldMax(32700.f, 32700.f, 32700.f),
+      UnitCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)),
+      UnitScale(FVector(1, 1, 1), 0.f, SHEER_ZX),
+      ViewCoords(FVector(0, 0, 0), FVector(0, 1, 0), FVector(0, 0, -1), FVector(1, 0, 0))
 {
 	guard(FGlobalMath::FGlobalMath);
 	for (INT i = 0; i < NUM_ANGLES; i++)
@@ -33,7 +33,7 @@ const FGlobalMath& appGlobalMath()
 }
 
 /*-----------------------------------------------------------------------------
-	FVector.
+    FVector.
 -----------------------------------------------------------------------------*/
 
 FRotator FVector::Rotation() const
@@ -61,7 +61,7 @@ void FVector::FindBestAxisVectors(FVector& Axis1, FVector& Axis2) const
 }
 
 /*-----------------------------------------------------------------------------
-	FPlane.
+    FPlane.
 -----------------------------------------------------------------------------*/
 
 FPlane FPlane::TransformPlaneByOrtho(const FCoords& Coords) const
@@ -73,7 +73,7 @@ FPlane FPlane::TransformPlaneByOrtho(const FCoords& Coords) const
 }
 
 /*-----------------------------------------------------------------------------
-	FCoords.
+    FCoords.
 -----------------------------------------------------------------------------*/
 
 // Undoes a rotator: roll, then pitch, then yaw.
@@ -154,8 +154,8 @@ FCoords FCoords::Inverse() const
 	if (Div == 0.f)
 		Div = 1.f; // a singular system keeps its adjugate
 	const FLOAT RDet = 1.f / Div;
-	return FCoords(-Origin.TransformVectorBy(*this), FVector(YZ.X, ZX.X, XY.X) * RDet,
-				   FVector(YZ.Y, ZX.Y, XY.Y) * RDet, FVector(YZ.Z, ZX.Z, XY.Z) * RDet);
+	return FCoords(-Origin.TransformVectorBy(*this), FVector(YZ.X, ZX.X, XY.X) * RDet, FVector(YZ.Y, ZX.Y, XY.Y) * RDet,
+	               FVector(YZ.Z, ZX.Z, XY.Z) * RDet);
 	unguard;
 }
 
@@ -165,7 +165,7 @@ FCoords FCoords::PivotInverse() const
 	const FVector YZ = YAxis ^ ZAxis, ZX = ZAxis ^ XAxis, XY = XAxis ^ YAxis;
 	const FLOAT RDet = 1.f / (XAxis | YZ);
 	FCoords Result(FVector(0, 0, 0), FVector(YZ.X, ZX.X, XY.X) * RDet, FVector(YZ.Y, ZX.Y, XY.Y) * RDet,
-				   FVector(YZ.Z, ZX.Z, XY.Z) * RDet);
+	               FVector(YZ.Z, ZX.Z, XY.Z) * RDet);
 	Result.Origin = -Origin.TransformVectorBy(Result);
 	return Result;
 	unguard;
@@ -175,7 +175,7 @@ FCoords FCoords::ApplyPivot(const FCoords& CoordsB) const
 {
 	guard(FCoords::ApplyPivot);
 	return FCoords(CoordsB.Origin + Origin.TransformVectorBy(CoordsB), CoordsB.XAxis.TransformVectorBy(*this),
-				   CoordsB.YAxis.TransformVectorBy(*this), CoordsB.ZAxis.TransformVectorBy(*this));
+	               CoordsB.YAxis.TransformVectorBy(*this), CoordsB.ZAxis.TransformVectorBy(*this));
 	unguard;
 }
 
@@ -183,7 +183,7 @@ FCoords FCoords::Transpose() const
 {
 	guard(FCoords::Transpose);
 	return FCoords(-Origin.TransformVectorBy(*this), FVector(XAxis.X, YAxis.X, ZAxis.X),
-				   FVector(XAxis.Y, YAxis.Y, ZAxis.Y), FVector(XAxis.Z, YAxis.Z, ZAxis.Z));
+	               FVector(XAxis.Y, YAxis.Y, ZAxis.Y), FVector(XAxis.Z, YAxis.Z, ZAxis.Z));
 	unguard;
 }
 
@@ -191,7 +191,7 @@ FRotator FCoords::OrthoRotation() const
 {
 	guard(FCoords::OrthoRotation);
 	FRotator R(appTrunc(appAtan2(XAxis.Z, appSqrt(appSquare(XAxis.X) + appSquare(XAxis.Y))) * OrthoRotationScale),
-			   appTrunc(appAtan2(XAxis.Y, XAxis.X) * OrthoRotationScale), 0);
+	           appTrunc(appAtan2(XAxis.Y, XAxis.X) * OrthoRotationScale), 0);
 	const FCoords S = GMath.UnitCoords / R;
 	R.Roll = appTrunc(appAtan2(ZAxis | S.YAxis, YAxis | S.YAxis) * OrthoRotationScale);
 	return R;
@@ -202,13 +202,13 @@ FMatrix FCoords::Matrix() const
 {
 	guard(FCoords::Matrix);
 	return FMatrix(FPlane(XAxis.X, YAxis.X, ZAxis.X, 0.f), FPlane(XAxis.Y, YAxis.Y, ZAxis.Y, 0.f),
-				   FPlane(XAxis.Z, YAxis.Z, ZAxis.Z, 0.f),
-				   FPlane(-(Origin | XAxis), -(Origin | YAxis), -(Origin | ZAxis), 1.f));
+	               FPlane(XAxis.Z, YAxis.Z, ZAxis.Z, 0.f),
+	               FPlane(-(Origin | XAxis), -(Origin | YAxis), -(Origin | ZAxis), 1.f));
 	unguard;
 }
 
 /*-----------------------------------------------------------------------------
-	FMatrix.
+    FMatrix.
 -----------------------------------------------------------------------------*/
 
 // The 2x2 minors of the top two and the bottom two rows, shared by the
@@ -277,7 +277,7 @@ FMatrix FMatrix::Inverse() const
 }
 
 /*-----------------------------------------------------------------------------
-	FBox and FSphere.
+    FBox and FSphere.
 -----------------------------------------------------------------------------*/
 
 FBox::FBox(const FVector* Points, INT Count) : Min(0, 0, 0), Max(0, 0, 0), IsValid(0)
@@ -331,12 +331,11 @@ FSphere::FSphere(const FVector* Pts, INT Count) : FPlane(0, 0, 0, 0)
 }
 
 /*-----------------------------------------------------------------------------
-	Swept box against a box.
+    Swept box against a box.
 -----------------------------------------------------------------------------*/
 
-UBOOL FLineExtentBoxIntersection(const FBox& InBox, const FVector& Start, const FVector& End,
-								 const FVector& Extent, FVector& HitLocation, FVector& HitNormal,
-								 FLOAT& HitTime)
+UBOOL FLineExtentBoxIntersection(const FBox& InBox, const FVector& Start, const FVector& End, const FVector& Extent,
+                                 FVector& HitLocation, FVector& HitNormal, FLOAT& HitTime)
 {
 	guard(FLineExtentBoxIntersection);
 	FBox Box = InBox;
@@ -400,7 +399,7 @@ UBOOL FLineExtentBoxIntersection(const FBox& InBox, const FVector& Start, const 
 
 	HitLocation = Start + Dir * HitTime;
 	return HitLocation.X > Box.Min.X - BOX_SIDE_THRESHOLD && HitLocation.X < Box.Max.X + BOX_SIDE_THRESHOLD &&
-		   HitLocation.Y > Box.Min.Y - BOX_SIDE_THRESHOLD && HitLocation.Y < Box.Max.Y + BOX_SIDE_THRESHOLD &&
-		   HitLocation.Z > Box.Min.Z - BOX_SIDE_THRESHOLD && HitLocation.Z < Box.Max.Z + BOX_SIDE_THRESHOLD;
+	       HitLocation.Y > Box.Min.Y - BOX_SIDE_THRESHOLD && HitLocation.Y < Box.Max.Y + BOX_SIDE_THRESHOLD &&
+	       HitLocation.Z > Box.Min.Z - BOX_SIDE_THRESHOLD && HitLocation.Z < Box.Max.Z + BOX_SIDE_THRESHOLD;
 	unguard;
 }

@@ -26,9 +26,9 @@ FQuat FCoordsQuaternion(const FCoords& C)
 	guard(FCoordsQuaternion);
 	// M[i][j] is component j of axis i.
 	const FLOAT M[3][3] = {
-		{C.XAxis.X, C.XAxis.Y, C.XAxis.Z},
-		{C.YAxis.X, C.YAxis.Y, C.YAxis.Z},
-		{C.ZAxis.X, C.ZAxis.Y, C.ZAxis.Z},
+	    {C.XAxis.X, C.XAxis.Y, C.XAxis.Z},
+	    {C.YAxis.X, C.YAxis.Y, C.YAxis.Z},
+	    {C.ZAxis.X, C.ZAxis.Y, C.ZAxis.Z},
 	};
 	FQuat Q(E_NoInit);
 	const FLOAT Trace = M[0][0] + M[1][1] + M[2][2] + 1.f;

@@ -27,8 +27,13 @@ TEST(ZrInterpCurve, Eval)
 		FLOAT In, Out;
 	};
 	const FCase Cases[] = {
-		{0.5f, 15.f}, {0.f, 10.f}, {1.f, 20.f}, {1.5f, 0.f}, {-0.5f, 0.f}, {0.25f, 12.5f},
-		{std::numeric_limits<FLOAT>::quiet_NaN(), 0.f},
+	    {0.5f, 15.f},
+	    {0.f, 10.f},
+	    {1.f, 20.f},
+	    {1.5f, 0.f},
+	    {-0.5f, 0.f},
+	    {0.25f, 12.5f},
+	    {std::numeric_limits<FLOAT>::quiet_NaN(), 0.f},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(C.Out, Curve.Eval(C.In)) << C.In;

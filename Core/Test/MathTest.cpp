@@ -36,7 +36,7 @@ const FCoords Unit(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector
 } // namespace
 
 /*-----------------------------------------------------------------------------
-	Float-to-integer helpers.
+    Float-to-integer helpers.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrFloat, ConversionsClampAndRound)
@@ -48,25 +48,25 @@ TEST(ZrFloat, ConversionsClampAndRound)
 	};
 	const INT Lo = INT(-2147483647 - 1), Hi = 2147483647;
 	const FCase Cases[] = {
-		{0.f, 0, 0, 0, 0},
-		{1.9f, 1, 1, 2, 2},
-		{-1.9f, -1, -2, -1, -2},
-		{-1.5f, -1, -2, -1, -2},
-		{0.5f, 0, 0, 1, 0},
-		{1.5f, 1, 1, 2, 2},
-		{2.5f, 2, 2, 3, 2},
-		{-0.5f, 0, -1, 0, 0},
-		{-2.5f, -2, -3, -2, -2},
-		{2.6f, 2, 2, 3, 3},
-		{16777216.f, 16777216, 16777216, 16777216, 16777216},
-		{2147483520.f, 2147483520, 2147483520, 2147483520, 2147483520}, // largest float below 2^31
-		{2147483648.f, Hi, Hi, Hi, Hi},
-		{-2147483648.f, Lo, Lo, Lo, Lo},
-		{1e10f, Hi, Hi, Hi, Hi},
-		{-1e10f, Lo, Lo, Lo, Lo},
-		{Inf, Hi, Hi, Hi, Hi},
-		{-Inf, Lo, Lo, Lo, Lo},
-		{NaN, Lo, Lo, Lo, Lo},
+	    {0.f, 0, 0, 0, 0},
+	    {1.9f, 1, 1, 2, 2},
+	    {-1.9f, -1, -2, -1, -2},
+	    {-1.5f, -1, -2, -1, -2},
+	    {0.5f, 0, 0, 1, 0},
+	    {1.5f, 1, 1, 2, 2},
+	    {2.5f, 2, 2, 3, 2},
+	    {-0.5f, 0, -1, 0, 0},
+	    {-2.5f, -2, -3, -2, -2},
+	    {2.6f, 2, 2, 3, 3},
+	    {16777216.f, 16777216, 16777216, 16777216, 16777216},
+	    {2147483520.f, 2147483520, 2147483520, 2147483520, 2147483520}, // largest float below 2^31
+	    {2147483648.f, Hi, Hi, Hi, Hi},
+	    {-2147483648.f, Lo, Lo, Lo, Lo},
+	    {1e10f, Hi, Hi, Hi, Hi},
+	    {-1e10f, Lo, Lo, Lo, Lo},
+	    {Inf, Hi, Hi, Hi, Hi},
+	    {-Inf, Lo, Lo, Lo, Lo},
+	    {NaN, Lo, Lo, Lo, Lo},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -80,12 +80,12 @@ TEST(ZrFloat, ConversionsClampAndRound)
 	}
 	EXPECT_EQ(1, appTruncByte(257.9f));
 	EXPECT_EQ(255, appTruncByte(-1.f));
-	EXPECT_EQ(0, appTruncByte(NaN)); // -2147483648 has low byte 0
+	EXPECT_EQ(0, appTruncByte(NaN));      // -2147483648 has low byte 0
 	EXPECT_EQ(2147483647, appTrunc(3e9)); // double overload, above range
 }
 
 /*-----------------------------------------------------------------------------
-	Square root.
+    Square root.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, SqrtSpecialValues)
@@ -110,8 +110,8 @@ TEST(ZrMath, SqrtIsReproducible)
 		DWORD Bits;
 	};
 	const FCase Cases[] = {
-		{1.f, 0x3f800000}, {4.f, 0x40000000},  {0.25f, 0x3f000000}, {2.f, 0x3fb504f3},
-		{3.f, 0x3fddb3d7}, {25.f, 0x409fffff}, {100.f, 0x411fffff},
+	    {1.f, 0x3f800000}, {4.f, 0x40000000},  {0.25f, 0x3f000000}, {2.f, 0x3fb504f3},
+	    {3.f, 0x3fddb3d7}, {25.f, 0x409fffff}, {100.f, 0x411fffff},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(C.Bits, std::bit_cast<DWORD>(appSqrt(C.In))) << C.In;
@@ -132,7 +132,7 @@ TEST(ZrMath, SqrtAccuracyOverSweep)
 }
 
 /*-----------------------------------------------------------------------------
-	FVector.
+    FVector.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, VectorRotation)
@@ -143,16 +143,10 @@ TEST(ZrMath, VectorRotation)
 		INT Pitch, Yaw;
 	};
 	const FCase Cases[] = {
-		{FVector(1, 1, 0), 0, 8191}, // 8191.9 truncated: the factor is 65535/(2 pi)
-		{FVector(0, 0, 1), 16383, 0},
-		{FVector(0, 0, -1), -16383, 0},
-		{FVector(1, 0, 0), 0, 0},
-		{FVector(0, 1, 0), 0, 16383},
-		{FVector(0, -1, 0), 0, -16383},
-		{FVector(-1, 0, 0), 0, 32767},
-		{FVector(-1, -1, 0), 0, -24575},
-		{FVector(1, 0, 1), 8191, 0},
-		{FVector(0, 0, 0), 0, 0},
+	    {FVector(1, 1, 0), 0, 8191}, // 8191.9 truncated: the factor is 65535/(2 pi)
+	    {FVector(0, 0, 1), 16383, 0},    {FVector(0, 0, -1), -16383, 0}, {FVector(1, 0, 0), 0, 0},
+	    {FVector(0, 1, 0), 0, 16383},    {FVector(0, -1, 0), 0, -16383}, {FVector(-1, 0, 0), 0, 32767},
+	    {FVector(-1, -1, 0), 0, -24575}, {FVector(1, 0, 1), 8191, 0},    {FVector(0, 0, 0), 0, 0},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -214,11 +208,11 @@ TEST(ZrMath, FindBestAxisVectors)
 		FVector N, Axis1, Axis2;
 	};
 	const FCase Cases[] = {
-		{FVector(0, 0, 1), FVector(1, 0, 0), FVector(0, -1, 0)},
-		{FVector(1, 0, 0), FVector(0, 0, 1), FVector(0, 1, 0)},
-		{FVector(0, 1, 0), FVector(0, 0, 1), FVector(-1, 0, 0)},
-		// |Z| ties with |X|: not greater, so the start is (0, 0, 1).
-		{FVector(0.70710677f, 0, 0.70710677f), FVector(-0.70710677f, 0, 0.70710677f), FVector(0, 1, 0)},
+	    {FVector(0, 0, 1), FVector(1, 0, 0), FVector(0, -1, 0)},
+	    {FVector(1, 0, 0), FVector(0, 0, 1), FVector(0, 1, 0)},
+	    {FVector(0, 1, 0), FVector(0, 0, 1), FVector(-1, 0, 0)},
+	    // |Z| ties with |X|: not greater, so the start is (0, 0, 1).
+	    {FVector(0.70710677f, 0, 0.70710677f), FVector(-0.70710677f, 0, 0.70710677f), FVector(0, 1, 0)},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -234,7 +228,7 @@ TEST(ZrMath, FindBestAxisVectors)
 }
 
 /*-----------------------------------------------------------------------------
-	GMath.
+    GMath.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, GlobalMathTables)
@@ -255,9 +249,9 @@ TEST(ZrMath, GlobalMathTables)
 		INT SinEntry, CosEntry;
 	};
 	const FCase Cases[] = {
-		{0, 0, 4096},       {16384, 4096, 8192},      {3, 0, 4096}, // the low two bits are dropped
-		{4, 1, 4097},       {-16384, 12288, 0},       {65536 + 8192, 2048, 6144},
-		{-4, 16383, 4095},
+	    {0, 0, 4096},      {16384, 4096, 8192}, {3, 0, 4096}, // the low two bits are dropped
+	    {4, 1, 4097},      {-16384, 12288, 0},  {65536 + 8192, 2048, 6144},
+	    {-4, 16383, 4095},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -286,13 +280,13 @@ TEST(ZrMath, RotatorFacingAndWrap)
 }
 
 /*-----------------------------------------------------------------------------
-	FCoords.
+    FCoords.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, UndoRotatorAxes)
 {
 	const FRotator Rots[] = {FRotator(0, 0, 0), FRotator(2000, 5000, 0), FRotator(-9000, 30000, 0),
-							 FRotator(16384, -12000, 0)};
+	                         FRotator(16384, -12000, 0)};
 	for (const FRotator& R : Rots)
 	{
 		const FLOAT SP = GMath.SinTab(R.Pitch), CP = GMath.CosTab(R.Pitch);
@@ -343,10 +337,10 @@ TEST(ZrMath, CoordsInverse)
 		FVector InverseOrigin, PivotOrigin;
 	};
 	const FCase Cases[] = {
-		{FCoords(FVector(1, 2, 3)), FVector(-1, -2, -3), FVector(-1, -2, -3)},
-		// The inverse's origin uses the old axes, the pivot inverse's the new.
-		{FCoords(FVector(1, 0, 0), FVector(2, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)), FVector(-2, 0, 0),
-		 FVector(-0.5f, 0, 0)},
+	    {FCoords(FVector(1, 2, 3)), FVector(-1, -2, -3), FVector(-1, -2, -3)},
+	    // The inverse's origin uses the old axes, the pivot inverse's the new.
+	    {FCoords(FVector(1, 0, 0), FVector(2, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)), FVector(-2, 0, 0),
+	     FVector(-0.5f, 0, 0)},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -356,9 +350,9 @@ TEST(ZrMath, CoordsInverse)
 
 	// Any regular system: a point transformed in and back out is unchanged.
 	const FCoords Systems[] = {
-		FCoords(FVector(10, -20, 5)) / FRotator(3000, 7000, 1000),
-		FCoords(FVector(1, 2, 3), FVector(2, 1, 0), FVector(0, 3, 1), FVector(1, 0, 4)),
-		FCoords(FVector(-4, 0, 8), FVector(0.5f, 0, 0), FVector(0, -2, 0), FVector(0.25f, 0, 1)),
+	    FCoords(FVector(10, -20, 5)) / FRotator(3000, 7000, 1000),
+	    FCoords(FVector(1, 2, 3), FVector(2, 1, 0), FVector(0, 3, 1), FVector(1, 0, 4)),
+	    FCoords(FVector(-4, 0, 8), FVector(0.5f, 0, 0), FVector(0, -2, 0), FVector(0.25f, 0, 1)),
 	};
 	const FVector Points[] = {FVector(0, 0, 0), FVector(1, 2, 3), FVector(-100, 50, 7)};
 	for (const FCoords& C : Systems)
@@ -400,10 +394,20 @@ TEST(ZrMath, SheerSnap)
 		FLOAT In, Out;
 	};
 	const FCase Cases[] = {
-		{0.6f, 0.5f},          {0.7f, 0.7f - 0.15f},   {0.03f, 0.f},          {-0.2f, -0.2f + 0.05f},
-		{-0.6f, -0.5f},        {-0.7f, -0.7f + 0.15f}, {0.05f, 0.f},          {-0.05f, 0.f},
-		{0.65f, 0.5f},         {0.55f, 0.55f - 0.05f}, {-0.55f, -0.55f + 0.05f}, {0.3f, 0.3f - 0.05f},
-		{2.f, 2.f - 0.15f},    {0.f, 0.f},
+	    {0.6f, 0.5f},
+	    {0.7f, 0.7f - 0.15f},
+	    {0.03f, 0.f},
+	    {-0.2f, -0.2f + 0.05f},
+	    {-0.6f, -0.5f},
+	    {-0.7f, -0.7f + 0.15f},
+	    {0.05f, 0.f},
+	    {-0.05f, 0.f},
+	    {0.65f, 0.5f},
+	    {0.55f, 0.55f - 0.05f},
+	    {-0.55f, -0.55f + 0.05f},
+	    {0.3f, 0.3f - 0.05f},
+	    {2.f, 2.f - 0.15f},
+	    {0.f, 0.f},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(C.Out, FSheerSnap(C.In)) << C.In;
@@ -425,13 +429,13 @@ TEST(ZrMath, CoordsTimesScale)
 		FCoords Expected;
 	};
 	const FCase Cases[] = {
-		{SHEER_XY, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(S, 1, 0), FVector(0, 0, 1))},
-		{SHEER_XZ, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(S, 0, 1))},
-		{SHEER_YX, FCoords(FVector(0, 0, 0), FVector(1, S, 0), FVector(0, 1, 0), FVector(0, 0, 1))},
-		{SHEER_YZ, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, S, 1))},
-		{SHEER_ZX, FCoords(FVector(0, 0, 0), FVector(1, 0, S), FVector(0, 1, 0), FVector(0, 0, 1))},
-		{SHEER_ZY, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, S), FVector(0, 0, 1))},
-		{7, Unit},
+	    {SHEER_XY, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(S, 1, 0), FVector(0, 0, 1))},
+	    {SHEER_XZ, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(S, 0, 1))},
+	    {SHEER_YX, FCoords(FVector(0, 0, 0), FVector(1, S, 0), FVector(0, 1, 0), FVector(0, 0, 1))},
+	    {SHEER_YZ, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, S, 1))},
+	    {SHEER_ZX, FCoords(FVector(0, 0, 0), FVector(1, 0, S), FVector(0, 1, 0), FVector(0, 0, 1))},
+	    {SHEER_ZY, FCoords(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, S), FVector(0, 0, 1))},
+	    {7, Unit},
 	};
 	for (const FCase& T : Cases)
 	{
@@ -442,7 +446,7 @@ TEST(ZrMath, CoordsTimesScale)
 }
 
 /*-----------------------------------------------------------------------------
-	FMatrix.
+    FMatrix.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, MatrixInverse)
@@ -455,9 +459,9 @@ TEST(ZrMath, MatrixInverse)
 	EXPECT_EQ(FMatrix::Identity, FMatrix::Identity.Inverse());
 
 	const FMatrix Cases[] = {
-		(FCoords(FVector(5, -6, 7)) / FRotator(4000, -9000, 2500)).Matrix(),
-		FMatrix(FPlane(2, 0, 0, 0), FPlane(0, 3, 0, 0), FPlane(0, 0, 4, 0), FPlane(1, 2, 3, 1)),
-		FMatrix(FPlane(1, 2, 0, 1), FPlane(0, 1, 3, 0), FPlane(4, 0, 1, 2), FPlane(1, 1, 1, 1)),
+	    (FCoords(FVector(5, -6, 7)) / FRotator(4000, -9000, 2500)).Matrix(),
+	    FMatrix(FPlane(2, 0, 0, 0), FPlane(0, 3, 0, 0), FPlane(0, 0, 4, 0), FPlane(1, 2, 3, 1)),
+	    FMatrix(FPlane(1, 2, 0, 1), FPlane(0, 1, 3, 0), FPlane(4, 0, 1, 2), FPlane(1, 1, 1, 1)),
 	};
 	for (const FMatrix& M : Cases)
 	{
@@ -472,7 +476,7 @@ TEST(ZrMath, MatrixInverse)
 }
 
 /*-----------------------------------------------------------------------------
-	FBox and FSphere.
+    FBox and FSphere.
 -----------------------------------------------------------------------------*/
 
 TEST(ZrMath, BoxFromPoints)

@@ -33,11 +33,11 @@ const FLOAT S45 = FLOAT(std::sin(PI / 4));
 // Unit quaternions well away from a half turn (the conversion from axes
 // takes the trace branch for all of them).
 const FQuat Samples[] = {
-	FQuat(0, 0, 0, 1),
-	Unit(FQuat(0.1f, 0.2f, 0.3f, 0.9f)),
-	FQuat(0.5f, 0.5f, 0.5f, 0.5f),
-	Unit(FQuat(-0.3f, 0.6f, 0.2f, 0.7f)),
-	Unit(FQuat(0.9f, 0.1f, -0.2f, 0.6f)),
+    FQuat(0, 0, 0, 1),
+    Unit(FQuat(0.1f, 0.2f, 0.3f, 0.9f)),
+    FQuat(0.5f, 0.5f, 0.5f, 0.5f),
+    Unit(FQuat(-0.3f, 0.6f, 0.2f, 0.7f)),
+    Unit(FQuat(0.9f, 0.1f, -0.2f, 0.6f)),
 };
 } // namespace
 
@@ -94,12 +94,12 @@ TEST(ZrQuat, FindBetween)
 		FQuat Expected;
 	};
 	const FCase Cases[] = {
-		{FVector(1, 0, 0), FVector(0, 1, 0), FQuat(0, 0, S45, S45)},
-		{FVector(0, 1, 0), FVector(0, 0, 1), FQuat(S45, 0, 0, S45)},
-		// Parallel and opposite directions alike give the identity.
-		{FVector(1, 0, 0), FVector(1, 0, 0), FQuat(0, 0, 0, 1)},
-		{FVector(1, 0, 0), FVector(-1, 0, 0), FQuat(0, 0, 0, 1)},
-		{FVector(0, 0, 1), FVector(0, 0, -1), FQuat(0, 0, 0, 1)},
+	    {FVector(1, 0, 0), FVector(0, 1, 0), FQuat(0, 0, S45, S45)},
+	    {FVector(0, 1, 0), FVector(0, 0, 1), FQuat(S45, 0, 0, S45)},
+	    // Parallel and opposite directions alike give the identity.
+	    {FVector(1, 0, 0), FVector(1, 0, 0), FQuat(0, 0, 0, 1)},
+	    {FVector(1, 0, 0), FVector(-1, 0, 0), FQuat(0, 0, 0, 1)},
+	    {FVector(0, 0, 1), FVector(0, 0, -1), FQuat(0, 0, 0, 1)},
 	};
 	for (const FCase& C : Cases)
 		ExpectQuatNear(C.Expected, FQuatFindBetween(C.From, C.To));
@@ -107,9 +107,9 @@ TEST(ZrQuat, FindBetween)
 	// Beyond a quarter turn the angle is pi - asin: the rotation still
 	// takes From onto To.
 	const FVector Pairs[][2] = {
-		{FVector(1, 0, 0), FVector(-0.6f, 0.8f, 0)},
-		{FVector(0, 0, 1), FVector(0.48f, -0.6f, -0.64f)},
-		{FVector(0.6f, 0.8f, 0), FVector(0, 0.6f, 0.8f)},
+	    {FVector(1, 0, 0), FVector(-0.6f, 0.8f, 0)},
+	    {FVector(0, 0, 1), FVector(0.48f, -0.6f, -0.64f)},
+	    {FVector(0.6f, 0.8f, 0), FVector(0, 0.6f, 0.8f)},
 	};
 	for (const auto& P : Pairs)
 	{
@@ -136,16 +136,16 @@ TEST(ZrQuat, CoordsQuaternion)
 	};
 	const FVector O(0, 0, 0);
 	const FCase Cases[] = {
-		// About Z: X.X = Y.Y = -1 tie, case 4.
-		{FCoords(O, FVector(-1, 0, 0), FVector(0, -1, 0), FVector(0, 0, 1)), FQuat(0, 0, 1, 0)},
-		{FCoords(O, FVector(-1, 0, 0), FVector(0, 1, 0), FVector(0, 0, -1)), FQuat(0, 1, 0, 0)},
-		{FCoords(O, FVector(1, 0, 0), FVector(0, -1, 0), FVector(0, 0, -1)), FQuat(1, 0, 0, 0)},
-		// About (0.8, 0.6, 0): case 2.
-		{FCoords(O, FVector(0.28f, 0.96f, 0), FVector(0.96f, -0.28f, 0), FVector(0, 0, -1)), FQuat(0.8f, 0.6f, 0, 0)},
-		// About (0.6, 0.8, 0): case 3.
-		{FCoords(O, FVector(-0.28f, 0.96f, 0), FVector(0.96f, 0.28f, 0), FVector(0, 0, -1)), FQuat(0.6f, 0.8f, 0, 0)},
-		// About (0, 0.6, 0.8): case 4.
-		{FCoords(O, FVector(-1, 0, 0), FVector(0, -0.28f, 0.96f), FVector(0, 0.96f, 0.28f)), FQuat(0, 0.6f, 0.8f, 0)},
+	    // About Z: X.X = Y.Y = -1 tie, case 4.
+	    {FCoords(O, FVector(-1, 0, 0), FVector(0, -1, 0), FVector(0, 0, 1)), FQuat(0, 0, 1, 0)},
+	    {FCoords(O, FVector(-1, 0, 0), FVector(0, 1, 0), FVector(0, 0, -1)), FQuat(0, 1, 0, 0)},
+	    {FCoords(O, FVector(1, 0, 0), FVector(0, -1, 0), FVector(0, 0, -1)), FQuat(1, 0, 0, 0)},
+	    // About (0.8, 0.6, 0): case 2.
+	    {FCoords(O, FVector(0.28f, 0.96f, 0), FVector(0.96f, -0.28f, 0), FVector(0, 0, -1)), FQuat(0.8f, 0.6f, 0, 0)},
+	    // About (0.6, 0.8, 0): case 3.
+	    {FCoords(O, FVector(-0.28f, 0.96f, 0), FVector(0.96f, 0.28f, 0), FVector(0, 0, -1)), FQuat(0.6f, 0.8f, 0, 0)},
+	    // About (0, 0.6, 0.8): case 4.
+	    {FCoords(O, FVector(-1, 0, 0), FVector(0, -0.28f, 0.96f), FVector(0, 0.96f, 0.28f)), FQuat(0, 0.6f, 0.8f, 0)},
 	};
 	for (const FCase& C : Cases)
 	{
