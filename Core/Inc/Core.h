@@ -10,3 +10,7 @@
 #include "FMalloc.h"
 #include "FMallocAnsi.h"
 #include "ZrTemplate.h"
+#include "ZrFloat.h"
+#include "ZrMath.h"
+#include "ZrMathQuat.h"
+#include "ZrInterpCurve.h"
