@@ -15,3 +15,4 @@
 #include "ZrMathQuat.h"
 #include "ZrInterpCurve.h"
 #include "ZrString.h"
+#include "ZrArchive.h"

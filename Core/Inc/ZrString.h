@@ -44,6 +44,9 @@ public:
 	FString(INT Count, const TCHAR* In);
 	// Leaves the fields as the memory already holds them.
 	explicit FString(ENoInit) : TArray<TCHAR>(E_NoInit) {}
+	// Characters have no destructors: a string never throws while dying, so
+	// classes with string members keep non-throwing destructors.
+	~FString() noexcept {}
 
 	FString& operator=(const FString& Other);
 	FString& operator=(FString&& Other) noexcept
