@@ -16,3 +16,4 @@
 #include "ZrInterpCurve.h"
 #include "ZrString.h"
 #include "ZrArchive.h"
+#include "ZrParse.h"
