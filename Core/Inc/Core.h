@@ -14,3 +14,6 @@
 #include "ZrMath.h"
 #include "ZrMathQuat.h"
 #include "ZrInterpCurve.h"
+#include "ZrThreads.h"
+#include "ZrGuid.h"
+#include "ZrPlatform.h"
