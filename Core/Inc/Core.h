@@ -14,6 +14,7 @@
 #include "ZrMath.h"
 #include "ZrMathQuat.h"
 #include "ZrInterpCurve.h"
+#include "ZrString.h"
 #include "ZrThreads.h"
 #include "ZrGuid.h"
 #include "ZrPlatform.h"
