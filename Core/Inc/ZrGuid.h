@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ZrString.h"
 
 struct FGuid
 {
@@ -21,9 +22,8 @@ struct FGuid
 	UBOOL IsValid() const { return (A | B | C | D) != 0; }
 	void Invalidate() { A = B = C = D = 0; }
 
-	// The text form: 32 upper-case hexadecimal digits, A first, in a
-	// rotating buffer.
-	const TCHAR* Text() const;
+	// The text form: 32 upper-case hexadecimal digits, A first.
+	FString String() const;
 	// The 16 bytes of the UUID in its standard field order (each word most
 	// significant byte first), and back.
 	void ToBytes(BYTE Out[16]) const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ZrString.h"
 
 #include <time.h>
 
@@ -54,8 +55,8 @@ const TCHAR* appTimestamp();
 void appSystemTime(INT& Year, INT& Month, INT& DayOfWeek, INT& Day, INT& Hour, INT& Min, INT& Sec, INT& MSec);
 // The local offset from UTC in hours, with its fraction (5.5 for India).
 DOUBLE appGetGMTOffset();
-// The offset as text: "+%1.1f" when positive, "%1.1f" otherwise; rotating buffer.
-const TCHAR* appGetGMTRef();
+// The offset as text: "+%1.1f" when positive, "%1.1f" otherwise.
+FString appGetGMTRef();
 // A file's last modification in seconds since 1970, 0 when it is missing.
 SQWORD appGetTime(const TCHAR* Filename);
 // Whole days since a file's last modification, 0 when it cannot be examined.
@@ -118,9 +119,8 @@ INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount);
 -----------------------------------------------------------------------------*/
 
 void appClipboardCopy(const TCHAR* Str);
-// A copy of the clipboard text in a rotating buffer (at most 1023 characters);
-// the full text through appClipboardText.
-const TCHAR* appClipboardPaste();
+FString appClipboardPaste();
+// The clipboard text itself (never null), valid until the next copy.
 const TCHAR* appClipboardText();
 
 /*-----------------------------------------------------------------------------
@@ -151,6 +151,10 @@ UBOOL appExecutableDir(ANSICHAR* Out, INT OutCount, const ANSICHAR* Argv0);
 // directory exists. With bNoHomeDir it is appBaseDir(). Writes at most
 // OutCount - 1 characters; an empty result means no per-user directory.
 void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir);
+// The folder the per-user directory goes under: an absolute XDG_DATA_HOME,
+// else the home folder plus "/.local/share"; without trailing slashes.
+// Creates nothing. False when there is no home folder.
+UBOOL appUserDataHome(ANSICHAR* Out, INT OutCount);
 
 // Resolves a path written with '\\' or in the wrong case against the disk:
 // backslashes become '/', each component is replaced by a directory entry
@@ -190,9 +194,9 @@ extern const TCHAR* GProductStorePage;
 // True for an http or https address without blanks or control characters.
 UBOOL appIsWebAddress(const TCHAR* URL);
 // Remembers an http or https address to open as the program ends and asks
-// the main loop to end. Anything else is refused: Error (ErrorCount
-// characters, may be NULL) receives a message and nothing happens.
-void appLaunchURL(const TCHAR* URL, const TCHAR* Parms, TCHAR* Error = nullptr, INT ErrorCount = 0);
+// the main loop to end. Anything else is refused: Error receives a message
+// and nothing happens.
+void appLaunchURL(const TCHAR* URL, const TCHAR* Parms, FString& Error);
 // The pending address, or NULL.
 const TCHAR* appPendingLaunchURL();
 // Opens the pending address with xdg-open (the address as one argument)

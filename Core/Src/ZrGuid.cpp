@@ -9,11 +9,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-const TCHAR* FGuid::Text() const
+FString FGuid::String() const
 {
-	TCHAR* Result = appStaticString1024();
-	appSnprintf(Result, ROTATING_BUFFER_CHARS, TEXT("%08X%08X%08X%08X"), A, B, C, D);
-	return Result;
+	return FString::Printf(TEXT("%08X%08X%08X%08X"), A, B, C, D);
 }
 
 void FGuid::ToBytes(BYTE Out[16]) const

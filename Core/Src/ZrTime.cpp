@@ -106,16 +106,13 @@ DOUBLE appGetGMTOffset()
 	unguard;
 }
 
-const TCHAR* appGetGMTRef()
+FString appGetGMTRef()
 {
 	guard(appGetGMTRef);
 	const DOUBLE Hours = appGetGMTOffset();
-	TCHAR* Result = appStaticString1024();
 	if (Hours > 0.0)
-		appSnprintf(Result, ROTATING_BUFFER_CHARS, TEXT("+%1.1f"), Hours);
-	else
-		appSnprintf(Result, ROTATING_BUFFER_CHARS, TEXT("%1.1f"), Hours);
-	return Result;
+		return FString::Printf(TEXT("+%1.1f"), Hours);
+	return FString::Printf(TEXT("%1.1f"), Hours);
 	unguard;
 }
 

@@ -243,12 +243,10 @@ const TCHAR* appClipboardText()
 	return ClipboardText ? ClipboardText : TEXT("");
 }
 
-const TCHAR* appClipboardPaste()
+FString appClipboardPaste()
 {
 	guard(appClipboardPaste);
-	TCHAR* Result = appStaticString1024();
-	appStrncpy(Result, appClipboardText(), ROTATING_BUFFER_CHARS);
-	return Result;
+	return FString(appClipboardText());
 	unguard;
 }
 
@@ -407,6 +405,35 @@ static void MakeDirectories(ANSICHAR* Path)
 	mkdir(Path, 0700);
 }
 
+UBOOL appUserDataHome(ANSICHAR* Out, INT OutCount)
+{
+	guard(appUserDataHome);
+	if (!Out || OutCount < 2)
+		return 0;
+	Out[0] = 0;
+	const ANSICHAR* Xdg = getenv("XDG_DATA_HOME");
+	if (Xdg && Xdg[0] == '/' && INT(strlen(Xdg)) < OutCount)
+		strcpy(Out, Xdg);
+	else
+	{
+		ANSICHAR Home[PATH_MAX];
+		const ANSICHAR* Env = getenv("HOME");
+		if (Env && Env[0] == '/' && strlen(Env) < sizeof(Home))
+			strcpy(Home, Env);
+		else if (!UserDatabaseEntry(getuid(), 1, Home, sizeof(Home)) || Home[0] != '/')
+			return 0;
+		if (snprintf(Out, SIZE_T(OutCount), "%s/.local/share", Home) >= OutCount)
+			return (Out[0] = 0);
+	}
+	// Trailing slashes would double up ("/" itself becomes empty, so that
+	// the per-user directory is "/zarnak-korrin/System").
+	INT Len = INT(strlen(Out));
+	while (Len > 0 && Out[Len - 1] == '/')
+		Out[--Len] = 0;
+	return 1;
+	unguard;
+}
+
 void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir)
 {
 	guard(appCalcUserDir);
@@ -419,29 +446,12 @@ void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir)
 		return;
 	}
 	ANSICHAR Path[PATH_MAX + 64];
-	const ANSICHAR* Xdg = getenv("XDG_DATA_HOME");
-	if (Xdg && Xdg[0] == '/' && strlen(Xdg) < PATH_MAX)
-		strcpy(Path, Xdg);
-	else
+	if (!appUserDataHome(Path, PATH_MAX))
 	{
-		ANSICHAR Home[PATH_MAX];
-		const ANSICHAR* Env = getenv("HOME");
-		if (Env && Env[0] == '/' && strlen(Env) < sizeof(Home))
-			strcpy(Home, Env);
-		else if (!UserDatabaseEntry(getuid(), 1, Home, sizeof(Home)) || Home[0] != '/')
-		{
-			PlatformLog(TEXT("Init"), TEXT("No home directory: files are written to the installation"));
-			return;
-		}
-		if (snprintf(Path, PATH_MAX, "%s/.local/share", Home) >= PATH_MAX)
-			return;
+		PlatformLog(TEXT("Init"), TEXT("No home directory: files are written to the installation"));
+		return;
 	}
-	// Trailing slashes would double up.
-	INT Len = INT(strlen(Path));
-	while (Len > 1 && Path[Len - 1] == '/')
-		Path[--Len] = 0;
-	if (Len == 1)
-		Len = 0;
+	const INT Len = INT(strlen(Path));
 	const ANSICHAR* Tail = "/zarnak-korrin/System";
 	const INT Limit = OutCount < 1024 ? OutCount : 1024;
 	if (Len + INT(strlen(Tail)) + 1 >= Limit)
@@ -653,14 +663,13 @@ UBOOL appIsWebAddress(const TCHAR* URL)
 	return appStrlen(URL) < 1024;
 }
 
-void appLaunchURL(const TCHAR* URL, const TCHAR* /*Parms*/, TCHAR* Error, INT ErrorCount)
+void appLaunchURL(const TCHAR* URL, const TCHAR* /*Parms*/, FString& Error)
 {
 	guard(appLaunchURL);
 	if (!appIsWebAddress(URL))
 	{
 		PlatformLog(TEXT("Log"), TEXT("Refusing to open address: %s"), URL ? URL : TEXT(""));
-		if (Error && ErrorCount > 0)
-			appStrncpy(Error, TEXT("Only http and https addresses can be opened"), ErrorCount);
+		Error = TEXT("Only http and https addresses can be opened");
 		return;
 	}
 	if (appStricmp(URL, GProductWebSite) == 0)
