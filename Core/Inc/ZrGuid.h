@@ -36,9 +36,9 @@ inline DWORD GetTypeHash(const FGuid& G)
 }
 
 /*-----------------------------------------------------------------------------
-	The generator (the DCE reference algorithm). Timestamps are 100 ns
-	intervals since 15 October 1582. The generator's own small random
-	stream is separate from every other random stream in the engine.
+    The generator (the DCE reference algorithm). Timestamps are 100 ns
+    intervals since 15 October 1582. The generator's own small random
+    stream is separate from every other random stream in the engine.
 -----------------------------------------------------------------------------*/
 
 class FGuidGenerator

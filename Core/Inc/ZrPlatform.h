@@ -10,13 +10,13 @@
 #include <time.h>
 
 /*-----------------------------------------------------------------------------
-	Time base.
+    Time base.
 
-	The time base is CLOCK_MONOTONIC in nanoseconds; GSecondsPerCycle is
-	1e-9 and is never rescaled (a CPUSPEED= override only changes what the
-	log and GMachineCPU report). The low 32 bits of the time base are the
-	"cycles" of the statistics counters: they wrap every 4.29 seconds and are
-	for differences and display only.
+    The time base is CLOCK_MONOTONIC in nanoseconds; GSecondsPerCycle is
+    1e-9 and is never rescaled (a CPUSPEED= override only changes what the
+    log and GMachineCPU report). The low 32 bits of the time base are the
+    "cycles" of the statistics counters: they wrap every 4.29 seconds and are
+    for differences and display only.
 -----------------------------------------------------------------------------*/
 
 extern DOUBLE GSecondsPerCycle;
@@ -45,7 +45,7 @@ DOUBLE appSecondsSlow();
 void appSleep(FLOAT Seconds);
 
 /*-----------------------------------------------------------------------------
-	Dates.
+    Dates.
 -----------------------------------------------------------------------------*/
 
 // Local time as "Wed Jun 30 21:49:08 1993" (C locale), in a rotating buffer.
@@ -63,11 +63,11 @@ SQWORD appGetTime(const TCHAR* Filename);
 INT GetFileAgeDays(const TCHAR* Filename);
 
 /*-----------------------------------------------------------------------------
-	Random numbers.
+    Random numbers.
 
-	appRand is the engine's one general stream (what other modules know as
-	`rand`): 0 to 2^31 - 1, the same sequence for the same seed on every
-	machine. appSRand is a separate stream with its own formula.
+    appRand is the engine's one general stream (what other modules know as
+    `rand`): 0 to 2^31 - 1, the same sequence for the same seed on every
+    machine. appSRand is a separate stream with its own formula.
 -----------------------------------------------------------------------------*/
 
 enum
@@ -84,7 +84,7 @@ void appSRandInit(INT Seed);
 FLOAT appSRand();
 
 /*-----------------------------------------------------------------------------
-	Program end.
+    Program end.
 -----------------------------------------------------------------------------*/
 
 // Set when the main loop is asked to end.
@@ -94,13 +94,13 @@ extern UBOOL GIsRequestingExit;
 void appRequestExit(UBOOL Force);
 
 /*-----------------------------------------------------------------------------
-	Child processes.
+    Child processes.
 
-	No shell is involved: the program is started with an argument vector
-	made from the parameters (split at blanks, double quotes group words and
-	are removed), default signal dispositions and an empty signal mask. The
-	handle is the child's process id; the caller reaps it through
-	appGetProcReturnCode. A child that cannot be started gives NULL.
+    No shell is involved: the program is started with an argument vector
+    made from the parameters (split at blanks, double quotes group words and
+    are removed), default signal dispositions and an empty signal mask. The
+    handle is the child's process id; the caller reaps it through
+    appGetProcReturnCode. A child that cannot be started gives NULL.
 -----------------------------------------------------------------------------*/
 
 void* appCreateProc(const TCHAR* Command, const TCHAR* Parms);
@@ -115,7 +115,7 @@ UBOOL appWaitForProc(void* ProcHandle, INT* ReturnCode);
 INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount);
 
 /*-----------------------------------------------------------------------------
-	Clipboard: kept in the process; the system clipboard is not used.
+    Clipboard: kept in the process; the system clipboard is not used.
 -----------------------------------------------------------------------------*/
 
 void appClipboardCopy(const TCHAR* Str);
@@ -124,7 +124,7 @@ FString appClipboardPaste();
 const TCHAR* appClipboardText();
 
 /*-----------------------------------------------------------------------------
-	Names and paths.
+    Names and paths.
 -----------------------------------------------------------------------------*/
 
 // The working directory with a trailing "/"; computed on the first call.
@@ -167,10 +167,10 @@ ANSICHAR* appUnixPath(const ANSICHAR* Path);
 UBOOL find_alternate_filecase(ANSICHAR* Path);
 
 /*-----------------------------------------------------------------------------
-	Built-in modules.
+    Built-in modules.
 
-	Nothing is loaded by name: a module's code is linked into the program
-	and registered here with a function that finds its exports.
+    Nothing is loaded by name: a module's code is linked into the program
+    and registered here with a function that finds its exports.
 -----------------------------------------------------------------------------*/
 
 typedef void* (*FStaticModuleLookup)(const ANSICHAR* Symbol);
@@ -184,7 +184,7 @@ void appFreeDllHandle(void* DllHandle);
 void* appGetDllExport(void* DllHandle, const TCHAR* ProcName);
 
 /*-----------------------------------------------------------------------------
-	Web addresses.
+    Web addresses.
 -----------------------------------------------------------------------------*/
 
 // The product's own web site, and the page opened in its place.
@@ -204,7 +204,7 @@ const TCHAR* appPendingLaunchURL();
 void* appLaunchPendingURL();
 
 /*-----------------------------------------------------------------------------
-	Machine facts.
+    Machine facts.
 -----------------------------------------------------------------------------*/
 
 extern TCHAR GMachineOS[256];

@@ -8,16 +8,16 @@
 #include <pthread.h>
 
 /*-----------------------------------------------------------------------------
-	FCriticalSection.
+    FCriticalSection.
 
-	A plain (non-recursive) POSIX mutex plus the owning thread and a count.
-	The owner may lock again; each Lock needs one Unlock. Unlocking from a
-	thread that does not own the section, or more often than it was locked,
-	is a fatal assertion. The owner is read before the mutex is taken: a
-	thread can only find its own id there while it holds the lock.
+    A plain (non-recursive) POSIX mutex plus the owning thread and a count.
+    The owner may lock again; each Lock needs one Unlock. Unlocking from a
+    thread that does not own the section, or more often than it was locked,
+    is a fatal assertion. The owner is read before the mutex is taken: a
+    thread can only find its own id there while it holds the lock.
 
-	The lock block lives inside the object (no heap allocation), so a
-	section can be built before the allocator is up.
+    The lock block lives inside the object (no heap allocation), so a
+    section can be built before the allocator is up.
 -----------------------------------------------------------------------------*/
 
 class FCriticalSection
@@ -47,7 +47,7 @@ private:
 };
 
 /*-----------------------------------------------------------------------------
-	FScopeCriticalSection: locks on construction, unlocks on destruction.
+    FScopeCriticalSection: locks on construction, unlocks on destruction.
 -----------------------------------------------------------------------------*/
 
 class FScopeCriticalSection

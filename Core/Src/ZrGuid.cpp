@@ -2,8 +2,8 @@
 #include "ZrGuid.h"
 
 #include "ZrChar.h"
-#include "ZrMem.h"
 #include "ZrFormat.h"
+#include "ZrMem.h"
 #include "ZrPlatform.h"
 
 #include <sys/time.h>
@@ -30,7 +30,8 @@ FGuid FGuid::FromBytes(const BYTE In[16])
 {
 	FGuid G;
 	for (INT i = 0; i < 4; i++)
-		(&G.A)[i] = (DWORD(In[i * 4]) << 24) | (DWORD(In[i * 4 + 1]) << 16) | (DWORD(In[i * 4 + 2]) << 8) | DWORD(In[i * 4 + 3]);
+		(&G.A)[i] = (DWORD(In[i * 4]) << 24) | (DWORD(In[i * 4 + 1]) << 16) | (DWORD(In[i * 4 + 2]) << 8) |
+		            DWORD(In[i * 4 + 3]);
 	return G;
 }
 
@@ -74,7 +75,8 @@ void FGuidGenerator::Init()
 {
 	guard(FGuidGenerator::Init);
 	const QWORD Now = Clock();
-	const DWORD Mix = DWORD(Now & 0xFFFF) ^ DWORD((Now >> 16) & 0xFFFF) ^ DWORD((Now >> 32) & 0xFFFF) ^ DWORD(Now >> 48);
+	const DWORD Mix =
+	    DWORD(Now & 0xFFFF) ^ DWORD((Now >> 16) & 0xFFFF) ^ DWORD((Now >> 32) & 0xFFFF) ^ DWORD(Now >> 48);
 	Seed(4181u + Mix + DWORD(getpid()));
 	unguard;
 }

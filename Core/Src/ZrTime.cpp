@@ -12,7 +12,7 @@
 DOUBLE GSecondsPerCycle = 1e-9;
 
 /*-----------------------------------------------------------------------------
-	Time.
+    Time.
 -----------------------------------------------------------------------------*/
 
 DOUBLE appSecondsSlow()
@@ -51,7 +51,7 @@ void appSleep(FLOAT Seconds)
 }
 
 /*-----------------------------------------------------------------------------
-	Dates.
+    Dates.
 -----------------------------------------------------------------------------*/
 
 static void LocalNow(tm& Out, INT* MSec = nullptr)
@@ -69,15 +69,16 @@ const TCHAR* appTimestamp()
 {
 	guard(appTimestamp);
 	static const char* const Days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-	static const char* const Months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+	static const char* const Months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+	                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 	tm T;
 	LocalNow(T);
 	TCHAR Day[4], Month[4];
 	appFromAnsi(Days[(T.tm_wday % 7 + 7) % 7], Day, 4);
 	appFromAnsi(Months[(T.tm_mon % 12 + 12) % 12], Month, 4);
 	TCHAR* Result = appStaticString1024();
-	appSnprintf(Result, ROTATING_BUFFER_CHARS, TEXT("%s %s%3d %02d:%02d:%02d %d"), Day, Month, T.tm_mday, T.tm_hour, T.tm_min,
-				T.tm_sec, T.tm_year + 1900);
+	appSnprintf(Result, ROTATING_BUFFER_CHARS, TEXT("%s %s%3d %02d:%02d:%02d %d"), Day, Month, T.tm_mday, T.tm_hour,
+	            T.tm_min, T.tm_sec, T.tm_year + 1900);
 	return Result;
 	unguard;
 }
@@ -138,12 +139,12 @@ INT GetFileAgeDays(const TCHAR* Filename)
 }
 
 /*-----------------------------------------------------------------------------
-	The engine's general random stream.
+    The engine's general random stream.
 
-	An additive lagged-Fibonacci generator (r[i] = r[i-3] + r[i-31]) seeded
-	through the Park-Miller sequence, the result the top 31 bits: the same
-	numbers the GNU C library's rand gives for the same seed, computed here
-	so that they do not depend on the library.
+    An additive lagged-Fibonacci generator (r[i] = r[i-3] + r[i-31]) seeded
+    through the Park-Miller sequence, the result the top 31 bits: the same
+    numbers the GNU C library's rand gives for the same seed, computed here
+    so that they do not depend on the library.
 -----------------------------------------------------------------------------*/
 
 namespace
@@ -201,7 +202,7 @@ FLOAT appFrand()
 }
 
 /*-----------------------------------------------------------------------------
-	The separate seeded stream.
+    The separate seeded stream.
 -----------------------------------------------------------------------------*/
 
 static DWORD SRandSeed = 0;

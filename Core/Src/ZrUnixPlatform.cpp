@@ -11,8 +11,8 @@
 #include "ZrThreads.h"
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +43,7 @@ template <typename... A> void PlatformLog(const TCHAR* Event, TFmt<A...> Fmt, co
 } // namespace
 
 /*-----------------------------------------------------------------------------
-	Program end.
+    Program end.
 -----------------------------------------------------------------------------*/
 
 UBOOL GIsRequestingExit = 0;
@@ -59,7 +59,7 @@ void appRequestExit(UBOOL Force)
 }
 
 /*-----------------------------------------------------------------------------
-	Child processes.
+    Child processes.
 -----------------------------------------------------------------------------*/
 
 enum
@@ -130,7 +130,8 @@ static pid_t SpawnArgv(ANSICHAR* const* Argv)
 	posix_spawnattr_destroy(&Attr);
 	if (Result != 0)
 	{
-		PlatformLog(TEXT("Log"), TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]), appFromAnsi(strerror(Result)));
+		PlatformLog(TEXT("Log"), TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]),
+		            appFromAnsi(strerror(Result)));
 		return 0;
 	}
 	return Pid;
@@ -217,7 +218,7 @@ UBOOL appWaitForProc(void* ProcHandle, INT* ReturnCode)
 }
 
 /*-----------------------------------------------------------------------------
-	Clipboard.
+    Clipboard.
 -----------------------------------------------------------------------------*/
 
 static TCHAR* ClipboardText = nullptr;
@@ -251,7 +252,7 @@ FString appClipboardPaste()
 }
 
 /*-----------------------------------------------------------------------------
-	Names.
+    Names.
 -----------------------------------------------------------------------------*/
 
 const TCHAR* appBaseDir()
@@ -355,7 +356,7 @@ DWORD appGetLocalIP()
 }
 
 /*-----------------------------------------------------------------------------
-	Directories.
+    Directories.
 -----------------------------------------------------------------------------*/
 
 UBOOL appExecutableDir(ANSICHAR* Out, INT OutCount, const ANSICHAR* Argv0)
@@ -469,7 +470,7 @@ void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir)
 }
 
 /*-----------------------------------------------------------------------------
-	Path case resolution.
+    Path case resolution.
 -----------------------------------------------------------------------------*/
 
 UBOOL find_alternate_filecase(ANSICHAR* Path)
@@ -552,7 +553,7 @@ ANSICHAR* appUnixPath(const ANSICHAR* Path)
 }
 
 /*-----------------------------------------------------------------------------
-	Built-in modules.
+    Built-in modules.
 -----------------------------------------------------------------------------*/
 
 namespace
@@ -631,13 +632,14 @@ void* appGetDllExport(void* DllHandle, const TCHAR* ProcName)
 	FStaticModule* Module = ModuleFromHandle(DllHandle);
 	void* Result = Module && Module->Lookup ? Module->Lookup(appToAnsi(ProcName)) : nullptr;
 	if (!Result)
-		PlatformLog(TEXT("Log"), TEXT("dlerror: %s: undefined symbol: %s"), Module ? Module->Name : TEXT("(unknown module)"), ProcName);
+		PlatformLog(TEXT("Log"), TEXT("dlerror: %s: undefined symbol: %s"),
+		            Module ? Module->Name : TEXT("(unknown module)"), ProcName);
 	return Result;
 	unguard;
 }
 
 /*-----------------------------------------------------------------------------
-	Web addresses.
+    Web addresses.
 -----------------------------------------------------------------------------*/
 
 const TCHAR* GProductWebSite = TEXT("https://zarnak-korrin.example.org/");
@@ -714,7 +716,7 @@ void* appLaunchPendingURL()
 }
 
 /*-----------------------------------------------------------------------------
-	Machine facts.
+    Machine facts.
 -----------------------------------------------------------------------------*/
 
 TCHAR GMachineOS[256] = {0};
@@ -847,7 +849,8 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 		appFromAnsi(Name, GMachineCPU, ARRAY_COUNT(GMachineCPU));
 		PlatformLog(TEXT("Init"), TEXT("CPU Type=%s"), GMachineCPU);
 		GIsAltivec = 0;
-		PlatformLog(TEXT("Init"), TEXT("This CPU %s Altivec support."), GIsAltivec ? TEXT("has") : TEXT("does not have"));
+		PlatformLog(TEXT("Init"), TEXT("This CPU %s Altivec support."),
+		            GIsAltivec ? TEXT("has") : TEXT("does not have"));
 		unguard;
 	}
 
@@ -857,7 +860,8 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 	if (Pages > 0 && PageSize > 0)
 	{
 		GPhysicalMemory = QWORD(Pages) * QWORD(PageSize);
-		PlatformLog(TEXT("Init"), TEXT("Physical RAM: %I64u bytes (%I64u megabytes)"), GPhysicalMemory, GPhysicalMemory >> 20);
+		PlatformLog(TEXT("Init"), TEXT("Physical RAM: %I64u bytes (%I64u megabytes)"), GPhysicalMemory,
+		            GPhysicalMemory >> 20);
 	}
 	else
 	{

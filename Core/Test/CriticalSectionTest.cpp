@@ -22,12 +22,12 @@ TEST(CriticalSection, RecursionByOwnerLeavesItFreeAfterMatchingUnlocks)
 	// Free again: another thread takes and releases it.
 	UBOOL bTaken = 0;
 	std::thread Other(
-		[&]
-		{
-			Section.Lock();
-			bTaken = Section.IsLockedByCurrentThread();
-			Section.Unlock();
-		});
+	    [&]
+	    {
+		    Section.Lock();
+		    bTaken = Section.IsLockedByCurrentThread();
+		    Section.Unlock();
+	    });
 	Other.join();
 	EXPECT_TRUE(bTaken);
 	EXPECT_EQ(Section.GetLockCount(), 0);
@@ -40,16 +40,16 @@ TEST(CriticalSection, ScopeGuardsNestAndExcludeOtherThreads)
 	std::vector<std::thread> Threads;
 	for (INT t = 0; t < 4; t++)
 		Threads.emplace_back(
-			[&]
-			{
-				for (INT i = 0; i < 5000; i++)
-				{
-					FScopeCriticalSection Outer(&Section);
-					FScopeCriticalSection Inner(&Section);
-					const INT Seen = Counter;
-					Counter = Seen + 1;
-				}
-			});
+		    [&]
+		    {
+			    for (INT i = 0; i < 5000; i++)
+			    {
+				    FScopeCriticalSection Outer(&Section);
+				    FScopeCriticalSection Inner(&Section);
+				    const INT Seen = Counter;
+				    Counter = Seen + 1;
+			    }
+		    });
 	for (std::thread& T : Threads)
 		T.join();
 	EXPECT_EQ(Counter, 20000);
@@ -59,13 +59,13 @@ TEST(CriticalSection, ScopeGuardsNestAndExcludeOtherThreads)
 TEST(CriticalSectionDeathTest, UnlockFromAnotherThreadIsFatal)
 {
 	EXPECT_EXIT(
-		{
-			FCriticalSection Section;
-			Section.Lock();
-			std::thread Other([&] { Section.Unlock(); });
-			Other.join();
-		},
-		testing::ExitedWithCode(1), "self == block->tid");
+	    {
+		    FCriticalSection Section;
+		    Section.Lock();
+		    std::thread Other([&] { Section.Unlock(); });
+		    Other.join();
+	    },
+	    testing::ExitedWithCode(1), "self == block->tid");
 }
 
 TEST(CriticalSectionDeathTest, UnlockingMoreOftenThanLockedIsFatal)
@@ -79,14 +79,14 @@ TEST(CriticalSectionDeathTest, UnlockingMoreOftenThanLockedIsFatal)
 	for (const FCase& C : Cases)
 	{
 		EXPECT_EXIT(
-			{
-				FCriticalSection Section;
-				for (INT i = 0; i < C.Locks; i++)
-					Section.Lock();
-				for (INT i = 0; i < C.Unlocks; i++)
-					Section.Unlock();
-			},
-			testing::ExitedWithCode(1), "self == block->tid")
-			<< C.Locks << " locks, " << C.Unlocks << " unlocks";
+		    {
+			    FCriticalSection Section;
+			    for (INT i = 0; i < C.Locks; i++)
+				    Section.Lock();
+			    for (INT i = 0; i < C.Unlocks; i++)
+				    Section.Unlock();
+		    },
+		    testing::ExitedWithCode(1), "self == block->tid")
+		    << C.Locks << " locks, " << C.Unlocks << " unlocks";
 	}
 }

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -140,7 +140,7 @@ struct FLogCapture
 } // namespace
 
 /*-----------------------------------------------------------------------------
-	Time base.
+    Time base.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, SecondsStartNearTwoToTheTwentyFourAndNeverGoBack)
@@ -182,7 +182,7 @@ TEST(Platform, SleepRefusesBadDurations)
 }
 
 /*-----------------------------------------------------------------------------
-	Dates.
+    Dates.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, GMTOffsetKeepsHalfHours)
@@ -194,11 +194,8 @@ TEST(Platform, GMTOffsetKeepsHalfHours)
 		const char* Text;
 	};
 	const FCase Cases[] = {
-		{"UTC0", 0.0, "0.0"},
-		{"IST-5:30", 5.5, "+5.5"},
-		{"EST5", -5.0, "-5.0"},
-		{"NPT-5:45", 5.75, "+5.8"},
-		{"NST3:30", -3.5, "-3.5"},
+	    {"UTC0", 0.0, "0.0"},       {"IST-5:30", 5.5, "+5.5"}, {"EST5", -5.0, "-5.0"},
+	    {"NPT-5:45", 5.75, "+5.8"}, {"NST3:30", -3.5, "-3.5"},
 	};
 	FEnvGuard Env;
 	for (const FCase& C : Cases)
@@ -255,7 +252,7 @@ TEST(Platform, FileAgeInWholeDays)
 }
 
 /*-----------------------------------------------------------------------------
-	Random numbers.
+    Random numbers.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, RandIsSeedableAndPortable)
@@ -305,7 +302,7 @@ TEST(Platform, SRandIsItsOwnStream)
 }
 
 /*-----------------------------------------------------------------------------
-	Child processes.
+    Child processes.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, CreateProcReportsTheExitCode)
@@ -317,10 +314,10 @@ TEST(Platform, CreateProcReportsTheExitCode)
 		INT Code;
 	};
 	const FCase Cases[] = {
-		{TEXT("/bin/sh"), TEXT("-c \"exit 7\""), 7},
-		{TEXT("/bin/sh"), TEXT("-c \"exit 0\""), 0},
-		{TEXT("sh"), TEXT("  -c   \"exit 3\"  "), 3}, // found in PATH
-		{TEXT("/bin/sh"), TEXT("-c \"kill -TERM $$\""), 128 + SIGTERM},
+	    {TEXT("/bin/sh"), TEXT("-c \"exit 7\""), 7},
+	    {TEXT("/bin/sh"), TEXT("-c \"exit 0\""), 0},
+	    {TEXT("sh"), TEXT("  -c   \"exit 3\"  "), 3}, // found in PATH
+	    {TEXT("/bin/sh"), TEXT("-c \"kill -TERM $$\""), 128 + SIGTERM},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(RunAndWait(C.Command, C.Parms), C.Code) << Narrow(C.Parms);
@@ -331,12 +328,9 @@ TEST(Platform, ParametersNeverReachAShell)
 	FTempDir Dir;
 	const std::u16string Victim = Wide(Dir / "x");
 	const std::u16string Cases[] = {
-		u"; touch " + Victim,
-		u"-c \"exit 0\" ; touch " + Victim,
-		u"$(touch " + Victim + u")",
-		u"`touch " + Victim + u"`",
-		u"&& touch " + Victim,
-		u"| touch " + Victim,
+	    u"; touch " + Victim,        u"-c \"exit 0\" ; touch " + Victim,
+	    u"$(touch " + Victim + u")", u"`touch " + Victim + u"`",
+	    u"&& touch " + Victim,       u"| touch " + Victim,
 	};
 	for (const std::u16string& Parms : Cases)
 	{
@@ -354,16 +348,16 @@ TEST(Platform, ParametersSplitAtBlanksWithQuotes)
 		std::vector<std::string> Words;
 	};
 	const FCase Cases[] = {
-		{TEXT(""), {}},
-		{TEXT("   "), {}},
-		{TEXT("a b"), {"a", "b"}},
-		{TEXT("  a \t  b  "), {"a", "b"}},
-		{TEXT("\"a b\" c"), {"a b", "c"}},
-		{TEXT("x\"y z\"w"), {"xy zw"}},
-		{TEXT("\"unclosed word"), {"unclosed word"}},
-		{TEXT("\"\""), {""}},
-		{TEXT("; touch x"), {";", "touch", "x"}},
-		{TEXT("it's"), {"it's"}},
+	    {TEXT(""), {}},
+	    {TEXT("   "), {}},
+	    {TEXT("a b"), {"a", "b"}},
+	    {TEXT("  a \t  b  "), {"a", "b"}},
+	    {TEXT("\"a b\" c"), {"a b", "c"}},
+	    {TEXT("x\"y z\"w"), {"xy zw"}},
+	    {TEXT("\"unclosed word"), {"unclosed word"}},
+	    {TEXT("\"\""), {""}},
+	    {TEXT("; touch x"), {";", "touch", "x"}},
+	    {TEXT("it's"), {"it's"}},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -452,7 +446,7 @@ TEST(Platform, FailedStartIsAnErrorNotAHandle)
 }
 
 /*-----------------------------------------------------------------------------
-	Clipboard.
+    Clipboard.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, ClipboardIsKeptInTheProcess)
@@ -469,7 +463,7 @@ TEST(Platform, ClipboardIsKeptInTheProcess)
 }
 
 /*-----------------------------------------------------------------------------
-	Names.
+    Names.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, MachineAndUserNames)
@@ -520,7 +514,7 @@ TEST(Platform, ExecutableFolderHoldsTheTestProgram)
 }
 
 /*-----------------------------------------------------------------------------
-	Per-user directory.
+    Per-user directory.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, UserDirectoryRules)
@@ -541,12 +535,12 @@ TEST(Platform, UserDirectoryRules)
 	};
 	const std::string Tail = "/zarnak-korrin/System";
 	const FCase Cases[] = {
-		{"absolute XDG_DATA_HOME", Xdg.c_str(), Xdg + Tail + "/"},
-		{"XDG_DATA_HOME with a trailing slash", XdgSlash.c_str(), Xdg + Tail + "/"},
-		{"unset XDG_DATA_HOME", nullptr, Home + "/.local/share" + Tail + "/"},
-		{"empty XDG_DATA_HOME", "", Home + "/.local/share" + Tail + "/"},
-		{"relative XDG_DATA_HOME", "relative/data", Home + "/.local/share" + Tail + "/"},
-		{"XDG_DATA_HOME below a plain file", BlockedFile.c_str(), BlockedFile + Tail},
+	    {"absolute XDG_DATA_HOME", Xdg.c_str(), Xdg + Tail + "/"},
+	    {"XDG_DATA_HOME with a trailing slash", XdgSlash.c_str(), Xdg + Tail + "/"},
+	    {"unset XDG_DATA_HOME", nullptr, Home + "/.local/share" + Tail + "/"},
+	    {"empty XDG_DATA_HOME", "", Home + "/.local/share" + Tail + "/"},
+	    {"relative XDG_DATA_HOME", "relative/data", Home + "/.local/share" + Tail + "/"},
+	    {"XDG_DATA_HOME below a plain file", BlockedFile.c_str(), BlockedFile + Tail},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -613,7 +607,7 @@ TEST(Platform, UserDataHomeFallsBackToTheUserDatabase)
 }
 
 /*-----------------------------------------------------------------------------
-	Path case resolution.
+    Path case resolution.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, UnixPathFindsTheCaseOnDisk)
@@ -628,10 +622,10 @@ TEST(Platform, UnixPathFindsTheCaseOnDisk)
 		std::string In, Out;
 	};
 	const FCase Cases[] = {
-		{Root + "\\maps\\sub\\dm-test.unr", Root + "/Maps/Sub/DM-Test.UNR"},
-		{Root + "/MAPS/Sub/DM-TEST.unr", Root + "/Maps/Sub/DM-Test.UNR"},
-		{Root + "/maps/nothere/dm-test.unr", Root + "/Maps/nothere/dm-test.unr"},
-		{Root + "/Maps/Sub/DM-Test.UNR", Root + "/Maps/Sub/DM-Test.UNR"},
+	    {Root + "\\maps\\sub\\dm-test.unr", Root + "/Maps/Sub/DM-Test.UNR"},
+	    {Root + "/MAPS/Sub/DM-TEST.unr", Root + "/Maps/Sub/DM-Test.UNR"},
+	    {Root + "/maps/nothere/dm-test.unr", Root + "/Maps/nothere/dm-test.unr"},
+	    {Root + "/Maps/Sub/DM-Test.UNR", Root + "/Maps/Sub/DM-Test.UNR"},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(std::string(appUnixPath(C.In.c_str())), C.Out) << C.In;
@@ -660,11 +654,8 @@ TEST(Platform, AlternateFileCase)
 		const char* Result;
 	};
 	const FCase Cases[] = {
-		{"b.Txt", 1, "B.TXT"}, // the lowest matching name wins
-		{"ONLY.TXT", 1, "Only.Txt"},
-		{"only*", 0, "only*"},
-		{"missing", 0, "missing"},
-		{"", 0, ""},
+	    {"b.Txt", 1, "B.TXT"}, // the lowest matching name wins
+	    {"ONLY.TXT", 1, "Only.Txt"}, {"only*", 0, "only*"}, {"missing", 0, "missing"}, {"", 0, ""},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -679,7 +670,7 @@ TEST(Platform, AlternateFileCase)
 }
 
 /*-----------------------------------------------------------------------------
-	Built-in modules.
+    Built-in modules.
 -----------------------------------------------------------------------------*/
 
 namespace
@@ -696,7 +687,7 @@ TEST(Platform, ModulesComeFromTheCompiledInTable)
 	EXPECT_EQ(appGetDllHandle(TEXT("ZrTestModule.so")), nullptr);
 	appRegisterStaticModule(TEXT("ZrTestModule"), TestModuleLookup);
 	const TCHAR* Found[] = {TEXT("ZrTestModule"), TEXT("ZrTestModule.so"), TEXT("../System/zrtestmodule.dylib"),
-							TEXT("C:\\Game\\System\\ZrTestModule.dll"), TEXT("ZrTestModule.so.1")};
+	                        TEXT("C:\\Game\\System\\ZrTestModule.dll"), TEXT("ZrTestModule.so.1")};
 	for (const TCHAR* Name : Found)
 	{
 		void* Handle = appGetDllHandle(Name);
@@ -720,7 +711,7 @@ TEST(PlatformDeathTest, DllHandleNeedsAName)
 }
 
 /*-----------------------------------------------------------------------------
-	Web addresses.
+    Web addresses.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, OnlyWebAddressesAreOpened)
@@ -731,17 +722,17 @@ TEST(Platform, OnlyWebAddressesAreOpened)
 		UBOOL bOk;
 	};
 	const FCase Cases[] = {
-		{TEXT("http://example.org/"), 1},
-		{TEXT("HTTPS://example.org/a?b=c;d"), 1},
-		{TEXT("https://"), 0},
-		{TEXT("file:///etc/passwd"), 0},
-		{TEXT("javascript:alert(1)"), 0},
-		{TEXT("--help"), 0},
-		{TEXT("http://a b"), 0},
-		{TEXT("http://a\nb"), 0},
-		{TEXT("ftp://example.org/"), 0},
-		{TEXT(""), 0},
-		{nullptr, 0},
+	    {TEXT("http://example.org/"), 1},
+	    {TEXT("HTTPS://example.org/a?b=c;d"), 1},
+	    {TEXT("https://"), 0},
+	    {TEXT("file:///etc/passwd"), 0},
+	    {TEXT("javascript:alert(1)"), 0},
+	    {TEXT("--help"), 0},
+	    {TEXT("http://a b"), 0},
+	    {TEXT("http://a\nb"), 0},
+	    {TEXT("ftp://example.org/"), 0},
+	    {TEXT(""), 0},
+	    {nullptr, 0},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(appIsWebAddress(C.URL), C.bOk) << Narrow(C.URL);
@@ -787,7 +778,7 @@ TEST(Platform, PendingAddressGoesToXdgOpenAsOneArgument)
 }
 
 /*-----------------------------------------------------------------------------
-	Machine facts.
+    Machine facts.
 -----------------------------------------------------------------------------*/
 
 TEST(Platform, CpuInfoParsing)
@@ -799,13 +790,14 @@ TEST(Platform, CpuInfoParsing)
 		DOUBLE MHz;
 	};
 	const FCase Cases[] = {
-		{"processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\ncpu MHz\t\t: 2199.998\n"
-		 "processor\t: 1\nmodel name\t: Other\ncpu MHz\t\t: 1000.000\n",
-		 "Intel(R) Xeon(R) CPU @ 2.20GHz", 2199.998},
-		{"processor\t: 0\nBogoMIPS\t: 48.00\nCPU part\t: 0xd0c\n", "Unknown CPU", 0.0},
-		{"", "Unknown CPU", 0.0},
-		{"model name:NoBlank", "NoBlank", 0.0},
-		{"cpu MHz : 3000\nmodel name : Last line without newline", "Last line without newline", 3000.0},
+	    {"processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\ncpu MHz\t\t: "
+	     "2199.998\n"
+	     "processor\t: 1\nmodel name\t: Other\ncpu MHz\t\t: 1000.000\n",
+	     "Intel(R) Xeon(R) CPU @ 2.20GHz", 2199.998},
+	    {"processor\t: 0\nBogoMIPS\t: 48.00\nCPU part\t: 0xd0c\n", "Unknown CPU", 0.0},
+	    {"", "Unknown CPU", 0.0},
+	    {"model name:NoBlank", "NoBlank", 0.0},
+	    {"cpu MHz : 3000\nmodel name : Last line without newline", "Last line without newline", 3000.0},
 	};
 	for (const FCase& C : Cases)
 	{
