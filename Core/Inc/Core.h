@@ -17,3 +17,6 @@
 #include "ZrString.h"
 #include "ZrArchive.h"
 #include "ZrParse.h"
+#include "ZrThreads.h"
+#include "ZrGuid.h"
+#include "ZrPlatform.h"
