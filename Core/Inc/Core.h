@@ -14,3 +14,4 @@
 #include "ZrMath.h"
 #include "ZrMathQuat.h"
 #include "ZrInterpCurve.h"
+#include "ZrCache.h"
