@@ -589,8 +589,12 @@ TEST(MemCacheDeathTest, BadRequestsAreFatal)
 	for (const FCase& C : Cases)
 	{
 		EXPECT_EXIT(([&] {
-			    auto Cache = NewCache(8192);
-			    Make(*Cache, 99, 1); // so the next block starts unaligned
+			    // A block aligned to 1024, so that the free space after a
+			    // 1-byte block needs 511 bytes of rounding to reach 512.
+			    alignas(1024) static BYTE Block[8192];
+			    auto Cache = std::make_unique<FMemCache>();
+			    Cache->Init(sizeof(Block), 64, Block, 0);
+			    Make(*Cache, 99, 1);
 			    FItem* A = nullptr;
 			    Cache->Create(C.Id, A, C.Size, C.Align, C.Pad);
 		    })(),
