@@ -29,15 +29,15 @@ public:
 	class FCacheItem
 	{
 	public:
-		QWORD Id;                 // owner's id, 0 for free space
-		BYTE* Data;               // start of the stretch
-		_WORD Time;               // cache tick (low 16 bits) when last created or fetched
-		BYTE Segment;             // segment of the memory the stretch lies in
-		INT Cost;                 // eviction cost: the created size, decayed over time
-		INT Locks;                // locks held; kept apart from the cost so decay never touches it
-		FCacheItem* LinearNext;   // neighbours in memory order
+		QWORD Id;               // owner's id, 0 for free space
+		BYTE* Data;             // start of the stretch
+		_WORD Time;             // cache tick (low 16 bits) when last created or fetched
+		BYTE Segment;           // segment of the memory the stretch lies in
+		INT Cost;               // eviction cost: the created size, decayed over time
+		INT Locks;              // locks held; kept apart from the cost so decay never touches it
+		FCacheItem* LinearNext; // neighbours in memory order
 		FCacheItem* LinearPrev;
-		FCacheItem* HashNext;     // next item in the same hash bucket
+		FCacheItem* HashNext; // next item in the same hash bucket
 
 		UBOOL IsLocked() const { return Locks > 0; }
 		// The cost as eviction sees it: every lock adds COST_INFINITE.

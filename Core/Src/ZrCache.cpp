@@ -45,7 +45,7 @@ void LogLine(void*, const TCHAR* Line)
 } // namespace
 
 /*-----------------------------------------------------------------------------
-	Item records and the lists.
+    Item records and the lists.
 -----------------------------------------------------------------------------*/
 
 FMemCache::FCacheItem* FMemCache::TakeUnusedItem()
@@ -128,13 +128,16 @@ FMemCache::FCacheItem* FMemCache::FindItem(QWORD Id) const
 }
 
 /*-----------------------------------------------------------------------------
-	Init and Exit.
+    Init and Exit.
 -----------------------------------------------------------------------------*/
 
 void FMemCache::Init(INT BytesToAllocate, INT MaxItems, void* Mem, INT SegSize)
 {
 	guard(FMemCache::Init);
+	// The assertion texts are kept exactly as they are.
+	// clang-format off
 	check(Initialized==0);
+	// clang-format on
 	check(BytesToAllocate > 0);
 	check(MaxItems >= 2);
 	check(SegSize >= 0);
@@ -207,7 +210,7 @@ void FMemCache::Exit(UBOOL FreeMemory)
 }
 
 /*-----------------------------------------------------------------------------
-	Get and Create.
+    Get and Create.
 -----------------------------------------------------------------------------*/
 
 BYTE* FMemCache::GetSlow(QWORD Id, FCacheItem*& Item, INT Align)
@@ -338,7 +341,7 @@ void FMemCache::CreateFailed(QWORD Id, INT CreateSize, INT SafetyPad, INT Align)
 }
 
 /*-----------------------------------------------------------------------------
-	Flush and Tick.
+    Flush and Tick.
 -----------------------------------------------------------------------------*/
 
 // Frees one item unless it is locked; returns the item that now covers its
@@ -400,8 +403,10 @@ void FMemCache::Flush(QWORD Id, DWORD Mask, UBOOL IgnoreLocked)
 		INT ExpectSegment = 0;
 		for (FCacheItem* TestItem = CacheItems; TestItem; TestItem = TestItem->LinearNext)
 		{
+			// clang-format off
 			check(TestItem->Id==0);
 			check(TestItem->Segment==ExpectSegment++);
+			// clang-format on
 		}
 	}
 	unguard;
@@ -442,7 +447,7 @@ void FMemCache::Tick()
 }
 
 /*-----------------------------------------------------------------------------
-	Consistency.
+    Consistency.
 -----------------------------------------------------------------------------*/
 
 void FMemCache::CheckState()
@@ -489,8 +494,10 @@ void FMemCache::CheckState()
 			INT HashedCount = 0;
 			for (FCacheItem* Hash = HashItems[GHash(Item->Id)]; Hash; Hash = Hash->HashNext)
 				HashedCount += Hash == Item;
+			// clang-format off
 			check(HashedCount!=0);
 			check(HashedCount==1);
+			// clang-format on
 			UsedItemCount++;
 		}
 		ExpectedPointer = Item->LinearNext->Data;
@@ -505,7 +512,9 @@ void FMemCache::CheckState()
 		check(ItemCount < ItemsTotal);
 		ItemCount++;
 	}
+	// clang-format off
 	check(ItemCount+1==ItemsTotal);
+	// clang-format on
 
 	// Every used item is in its bucket exactly once, and no id occurs twice.
 	INT HashCount = 0;
@@ -526,7 +535,7 @@ void FMemCache::CheckState()
 }
 
 /*-----------------------------------------------------------------------------
-	Commands and statistics.
+    Commands and statistics.
 -----------------------------------------------------------------------------*/
 
 UBOOL FMemCache::Exec(const TCHAR* Cmd, FLineFunc Out, void* Context)
@@ -539,8 +548,8 @@ UBOOL FMemCache::Exec(const TCHAR* Cmd, FLineFunc Out, void* Context)
 		const _WORD Now = _WORD(Time);
 		for (FCacheItem* Item = CacheItems; Item != LastItem; Item = Item->LinearNext)
 		{
-			const TCHAR* State = Item->IsLocked() ? TEXT("Locked")
-			                     : Item->Id == 0  ? TEXT("Empty")
+			const TCHAR* State = Item->IsLocked()    ? TEXT("Locked")
+			                     : Item->Id == 0     ? TEXT("Empty")
 			                     : Item->Time == Now ? TEXT("Fresh")
 			                                         : TEXT("Stale");
 			TCHAR Line[1024];
@@ -556,9 +565,8 @@ void FMemCache::Status(TCHAR* Result)
 {
 	guard(FMemCache::Status);
 	const DOUBLE MsPerCycle = ZrCacheClock::SecondsPerCycle * 1000.0;
-	appSprintf(Result,
-	           TEXT("Gets=%04i (%04.1f) Crts=%03i (%04.1f) Fresh=%03iK Stale=%03iK Items=%03i Tick=%04.1f"), NumGets,
-	           GetCycles * MsPerCycle, NumCreates, CreateCycles * MsPerCycle, MemFresh / 1024, MemStale / 1024,
+	appSprintf(Result, TEXT("Gets=%04i (%04.1f) Crts=%03i (%04.1f) Fresh=%03iK Stale=%03iK Items=%03i Tick=%04.1f"),
+	           NumGets, GetCycles * MsPerCycle, NumCreates, CreateCycles * MsPerCycle, MemFresh / 1024, MemStale / 1024,
 	           ItemsFresh + ItemsStale + ItemGaps, TickCycles * MsPerCycle);
 	NumGets = 0;
 	NumCreates = 0;

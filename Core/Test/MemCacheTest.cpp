@@ -27,8 +27,7 @@ std::vector<FText> Dump(FMemCache& Cache)
 {
 	std::vector<FText> Lines;
 	EXPECT_TRUE(Cache.Exec(
-	    TEXT("DUMPCACHE"), [](void* C, const TCHAR* L) { static_cast<std::vector<FText>*>(C)->push_back(L); },
-	    &Lines));
+	    TEXT("DUMPCACHE"), [](void* C, const TCHAR* L) { static_cast<std::vector<FText>*>(C)->push_back(L); }, &Lines));
 	return Lines;
 }
 
@@ -136,7 +135,7 @@ TEST(MemCache, CreateThenGetReturnsTheSameAlignedBlock)
 	EXPECT_EQ(Again, Item);
 	EXPECT_EQ(Item->Locks, 1);
 	Item->Unlock();
-	Cache->Tick(); // clears the most-recently-used memory
+	Cache->Tick();                             // clears the most-recently-used memory
 	EXPECT_EQ(Cache->Get(5, Again, 16), Data); // through the hash chain
 	EXPECT_EQ(Item->Locks, 1);
 	Item->Unlock();
@@ -182,8 +181,8 @@ TEST(MemCache, HashTakesTheLowWord)
 struct FEvictCase
 {
 	const char* Name;
-	std::vector<QWORD> Locked;  // held locked during the request
-	std::vector<QWORD> Flushed; // flushed before the request
+	std::vector<QWORD> Locked;                   // held locked during the request
+	std::vector<QWORD> Flushed;                  // flushed before the request
 	std::vector<std::vector<QWORD>> TickFetches; // per tick, the ids fetched during it
 	INT Size;
 	INT Pad;
@@ -210,7 +209,14 @@ TEST(MemCache, EvictsTheCheapestRunExactly)
 	    {"free space ties with the earlier run", {}, {5}, {}, 150, 0, 300, {4}},
 	    {"the cheapest pair, not around the cheapest item", {}, {}, {S1, S1, S2, S2}, 200, 0, 500, {6, 7}},
 	    {"the cheapest single item", {}, {}, {S1, S1, S2, S2}, 100, 0, 200, {3}},
-	    {"a run across older items", {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}}, 200, 0, 800, {9, 10}},
+	    {"a run across older items",
+	     {},
+	     {},
+	     {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+	     200,
+	     0,
+	     800,
+	     {9, 10}},
 	};
 	for (const FEvictCase& C : Cases)
 	{
@@ -499,74 +505,86 @@ TEST(MemCache, FlushAndTickBeforeInitDoNothing)
 }
 
 /*-----------------------------------------------------------------------------
-	Fatal conditions.
+    Fatal conditions.
 -----------------------------------------------------------------------------*/
 
 TEST(MemCacheDeathTest, CreateWithEverythingLockedDumpsAndFails)
 {
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    FItem* A = nullptr;
-		    FItem* B = nullptr;
-		    Cache->Create(0x700000001ull, A, 600);
-		    Cache->Create(0x2ull, B, 400);
-		    FItem* C = nullptr;
-		    Cache->Create(0x1234567800000063ull, C, 100, 4, 8);
-	    })(),
-	    testing::ExitedWithCode(1),
-	    "Log: 01 \\[600\\]: Locked\nLog: 02 \\[400\\]: Locked\n"
-	    "Critical: Create 12345678.00000063 failed: Size=100 Pad=8 Align=4 NumLocked=2 BytesLocked=1000/1000");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                FItem* A = nullptr;
+		                FItem* B = nullptr;
+		                Cache->Create(0x700000001ull, A, 600);
+		                Cache->Create(0x2ull, B, 400);
+		                FItem* C = nullptr;
+		                Cache->Create(0x1234567800000063ull, C, 100, 4, 8);
+	                })(),
+	            testing::ExitedWithCode(1),
+	            "Log: 01 \\[600\\]: Locked\nLog: 02 \\[400\\]: Locked\n"
+	            "Critical: Create 12345678.00000063 failed: Size=100 Pad=8 Align=4 NumLocked=2 BytesLocked=1000/1000");
 }
 
 TEST(MemCacheDeathTest, RequestLargerThanASegmentFails)
 {
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000, 16, 500);
-		    FItem* A = nullptr;
-		    Cache->Create(1, A, 501);
-	    })(),
-	    testing::ExitedWithCode(1), "Create 00000000.00000001 failed: Size=501 Pad=0 Align=1 NumLocked=0");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000, 16, 500);
+		                FItem* A = nullptr;
+		                Cache->Create(1, A, 501);
+	                })(),
+	            testing::ExitedWithCode(1), "Create 00000000.00000001 failed: Size=501 Pad=0 Align=1 NumLocked=0");
 }
 
 TEST(MemCacheDeathTest, FlushingALockedItemIsFatal)
 {
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    FItem* A = nullptr;
-		    Cache->Create(0xAB0000CDull, A, 100);
-		    Cache->Flush(0xAB0000CDull);
-	    })(),
-	    testing::ExitedWithCode(1), "Flushed locked cache object 00000000.AB0000CD");
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    FItem* A = nullptr;
-		    Cache->Create(0x5ull, A, 100);
-		    Cache->Flush();
-	    })(),
-	    testing::ExitedWithCode(1), "Flushed locked cache object 00000000.00000005");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                FItem* A = nullptr;
+		                Cache->Create(0xAB0000CDull, A, 100);
+		                Cache->Flush(0xAB0000CDull);
+	                })(),
+	            testing::ExitedWithCode(1), "Flushed locked cache object 00000000.AB0000CD");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                FItem* A = nullptr;
+		                Cache->Create(0x5ull, A, 100);
+		                Cache->Flush();
+	                })(),
+	            testing::ExitedWithCode(1), "Flushed locked cache object 00000000.00000005");
 }
 
 TEST(MemCacheDeathTest, ReplacingALockedBlockIsFatal)
 {
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    FItem* A = nullptr;
-		    Cache->Create(7, A, 100);
-		    Cache->Create(7, A, 100);
-	    })(),
-	    testing::ExitedWithCode(1), "Flushed locked cache object 00000000.00000007");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                FItem* A = nullptr;
+		                Cache->Create(7, A, 100);
+		                Cache->Create(7, A, 100);
+	                })(),
+	            testing::ExitedWithCode(1), "Flushed locked cache object 00000000.00000007");
 }
 
 TEST(MemCacheDeathTest, UnlockingTooOftenIsFatal)
 {
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    FItem* A = nullptr;
-		    Cache->Create(7, A, 100);
-		    A->Unlock();
-		    A->Unlock();
-	    })(),
-	    testing::ExitedWithCode(1), "Assertion failed: Locks > 0");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                FItem* A = nullptr;
+		                Cache->Create(7, A, 100);
+		                A->Unlock();
+		                A->Unlock();
+	                })(),
+	            testing::ExitedWithCode(1), "Assertion failed: Locks > 0");
 }
 
 TEST(MemCacheDeathTest, BadRequestsAreFatal)
@@ -578,39 +596,42 @@ TEST(MemCacheDeathTest, BadRequestsAreFatal)
 		const char* Text;
 	};
 	const FCase Cases[] = {
-	    {0, 1, 0, 1, "Assertion failed: CreateSize > 0"},
-	    {-5, 1, 0, 1, "Assertion failed: CreateSize > 0"},
-	    {10, 1, 0, 0, "Assertion failed: Id != 0"},
-	    {10, 3, 0, 1, "Assertion failed: Align > 0"},
-	    {10, 0, 0, 1, "Assertion failed: Align > 0"},
-	    {10, 1, -1, 1, "Assertion failed: SafetyPad >= 0"},
+	    {0, 1, 0, 1, "Assertion failed: CreateSize > 0"}, {-5, 1, 0, 1, "Assertion failed: CreateSize > 0"},
+	    {10, 1, 0, 0, "Assertion failed: Id != 0"},       {10, 3, 0, 1, "Assertion failed: Align > 0"},
+	    {10, 0, 0, 1, "Assertion failed: Align > 0"},     {10, 1, -1, 1, "Assertion failed: SafetyPad >= 0"},
 	    {10, 512, 0, 1, "Bizarre cache alignment"},
 	};
 	for (const FCase& C : Cases)
 	{
-		EXPECT_EXIT(([&] {
-			    // A block aligned to 1024, so that the free space after a
-			    // 1-byte block needs 511 bytes of rounding to reach 512.
-			    alignas(1024) static BYTE Block[8192];
-			    auto Cache = std::make_unique<FMemCache>();
-			    Cache->Init(sizeof(Block), 64, Block, 0);
-			    Make(*Cache, 99, 1);
-			    FItem* A = nullptr;
-			    Cache->Create(C.Id, A, C.Size, C.Align, C.Pad);
-		    })(),
-		    testing::ExitedWithCode(1), C.Text);
+		EXPECT_EXIT((
+		                [&]
+		                {
+			                // A block aligned to 1024, so that the free space after a
+			                // 1-byte block needs 511 bytes of rounding to reach 512.
+			                alignas(1024) static BYTE Block[8192];
+			                auto Cache = std::make_unique<FMemCache>();
+			                Cache->Init(sizeof(Block), 64, Block, 0);
+			                Make(*Cache, 99, 1);
+			                FItem* A = nullptr;
+			                Cache->Create(C.Id, A, C.Size, C.Align, C.Pad);
+		                })(),
+		            testing::ExitedWithCode(1), C.Text);
 	}
-	EXPECT_EXIT(([&] {
-		    FMemCache Cache;
-		    FItem* A = nullptr;
-		    Cache.Create(1, A, 10);
-	    })(),
-	    testing::ExitedWithCode(1), "Assertion failed: Initialized");
-	EXPECT_EXIT(([&] {
-		    auto Cache = NewCache(1000);
-		    Cache->Init(1000, 16);
-	    })(),
-	    testing::ExitedWithCode(1), "Assertion failed: Initialized==0");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                FMemCache Cache;
+		                FItem* A = nullptr;
+		                Cache.Create(1, A, 10);
+	                })(),
+	            testing::ExitedWithCode(1), "Assertion failed: Initialized");
+	EXPECT_EXIT((
+	                [&]
+	                {
+		                auto Cache = NewCache(1000);
+		                Cache->Init(1000, 16);
+	                })(),
+	            testing::ExitedWithCode(1), "Assertion failed: Initialized==0");
 	EXPECT_EXIT(NewCache(1000, 4, 100), testing::ExitedWithCode(1), "Assertion failed: UnusedItems != NULL");
 	EXPECT_EXIT(NewCache(1000, 4096, 1), testing::ExitedWithCode(1), "Assertion failed: NumSegments <= 255");
 }
@@ -641,20 +662,22 @@ TEST(MemCacheDeathTest, CheckStateFindsBrokenInvariants)
 	};
 	for (const FCase& C : Cases)
 	{
-		EXPECT_EXIT(([&] {
-			    auto Cache = NewCache(1000);
-			    Make(*Cache, 1, 100);
-			    Make(*Cache, 0x100000001ull, 100);
-			    Make(*Cache, 3, 100);
-			    C.Break(*Cache);
-			    Cache->CheckState();
-		    })(),
-		    testing::ExitedWithCode(1), C.Text);
+		EXPECT_EXIT((
+		                [&]
+		                {
+			                auto Cache = NewCache(1000);
+			                Make(*Cache, 1, 100);
+			                Make(*Cache, 0x100000001ull, 100);
+			                Make(*Cache, 3, 100);
+			                C.Break(*Cache);
+			                Cache->CheckState();
+		                })(),
+		            testing::ExitedWithCode(1), C.Text);
 	}
 }
 
 /*-----------------------------------------------------------------------------
-	A long randomised run against a shadow record of every block.
+    A long randomised run against a shadow record of every block.
 -----------------------------------------------------------------------------*/
 
 namespace
@@ -857,10 +880,10 @@ void Soak(const FSoakConfig& Config, INT Steps)
 TEST(MemCache, SurvivesALongRandomisedRun)
 {
 	const FSoakConfig Configs[] = {
-	    {64 * 1024, 4096, 0, 0x9E3779B97F4A7C15ull},   // plenty of records
-	    {64 * 1024, 48, 0, 0x0123456789ABCDEFull},     // short of records: rests stay inside items
-	    {64 * 1024, 4096, 16 * 1024, 0xDEADBEEFull},   // four segments
-	    {60000, 400, 7000, 0x5151515151515151ull},     // uneven segments, the last one short
+	    {64 * 1024, 4096, 0, 0x9E3779B97F4A7C15ull}, // plenty of records
+	    {64 * 1024, 48, 0, 0x0123456789ABCDEFull},   // short of records: rests stay inside items
+	    {64 * 1024, 4096, 16 * 1024, 0xDEADBEEFull}, // four segments
+	    {60000, 400, 7000, 0x5151515151515151ull},   // uneven segments, the last one short
 	};
 	for (const FSoakConfig& Config : Configs)
 	{
