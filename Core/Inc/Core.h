@@ -20,3 +20,4 @@
 #include "ZrThreads.h"
 #include "ZrGuid.h"
 #include "ZrPlatform.h"
+#include "ZrCache.h"
