@@ -71,6 +71,11 @@ struct ZrGuardBlock
 			GuardTexts[Index] = Name;
 	}
 	~ZrGuardBlock() { --GuardIndex; }
+
+	// This thread's call chain, innermost first, the names joined with
+	// " <- "; "(no backtrace available.)" when the stack is empty. Cut to
+	// Count characters (terminator included).
+	static void GetBackTrace(TCHAR* Result, INT Count);
 	ZrGuardBlock(const ZrGuardBlock&) = delete;
 	ZrGuardBlock& operator=(const ZrGuardBlock&) = delete;
 };
