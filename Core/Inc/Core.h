@@ -17,3 +17,5 @@
 #include "ZrMath.h"
 #include "ZrMathQuat.h"
 #include "ZrInterpCurve.h"
+#include "ZrString.h"
+#include "ZrArchive.h"
