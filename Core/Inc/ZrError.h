@@ -127,6 +127,14 @@ template <typename... A> inline void appUnwindf(TFmt<A...> Fmt, const A&... Args
 	appUnwindfArgs(Fmt.Text(), Pack.View());
 }
 
-// Editor load errors: this program keeps none.
+// Editor load errors: the list stays empty in this program; EdLoadErrorf
+// does nothing.
+struct FEdLoadError
+{
+	INT Type = 0;
+	FString Desc;
+};
+ZR_DECLARE_RELOCATABLE(FEdLoadError)
+extern TArray<FEdLoadError> GEdLoadErrors;
 template <typename... A> inline void EdLoadErrorf(INT /*Type*/, TFmt<A...> /*Fmt*/, const A&... /*Args*/) {}
-inline void EdClearLoadErrors() {}
+void EdClearLoadErrors();

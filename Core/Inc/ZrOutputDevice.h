@@ -19,6 +19,7 @@
 #include "CoreTypes.h"
 #include "ZrFormat.h"
 #include "ZrName.h"
+#include "ZrString.h"
 
 /*-----------------------------------------------------------------------------
     FOutputDevice.
@@ -36,6 +37,7 @@ public:
 	// Named forms: dropped when Event is suppressed, or before the system
 	// object exists unless Event is "Log" or "Init".
 	void Log(EName Event, const TCHAR* Str);
+	void Log(EName Event, const FString& S) { Log(Event, *S); }
 	template <typename... A> void Logf(EName Event, TFmt<A...> Fmt, const A&... Args)
 	{
 		const TFormatArgPack<A...> Pack(Args...);
@@ -43,6 +45,7 @@ public:
 	}
 	// Plain forms: event "Log"; dropped only when "Log" is suppressed.
 	void Log(const TCHAR* Str);
+	void Log(const FString& S) { Log(*S); }
 	template <typename... A> void Logf(TFmt<A...> Fmt, const A&... Args)
 	{
 		const TFormatArgPack<A...> Pack(Args...);
@@ -81,6 +84,8 @@ public:
 
 	void Log(EName Event, const TCHAR* Str) { Serialize(Str, Event); }
 	void Log(const TCHAR* Str) { Serialize(Str, NAME_Log); }
+	void Log(EName Event, const FString& S) { Serialize(*S, Event); }
+	void Log(const FString& S) { Serialize(*S, NAME_Log); }
 	template <typename... A> void Logf(EName Event, TFmt<A...> Fmt, const A&... Args)
 	{
 		const TFormatArgPack<A...> Pack(Args...);
@@ -106,8 +111,7 @@ protected:
 class FContextSupplier
 {
 public:
-	// Writes the context into Buf (Count characters, terminator included).
-	virtual void GetContext(TCHAR* Buf, INT Count) = 0;
+	virtual FString GetContext() = 0;
 
 protected:
 	~FContextSupplier() = default;
@@ -263,11 +267,10 @@ public:
 // Until those flags exist the default always answers yes.
 extern UBOOL (*GFeedbackAutoYes)();
 
-// Collects text into a fixed buffer (no event names, no line ends).
-class FBufferOutputDevice : public FOutputDevice
+// Collects text into itself (no event names, no line ends).
+class FStringOutputDevice : public FString, public FOutputDevice
 {
 public:
-	TCHAR Text[LOGF_BUFFER_SIZE] = {};
-	void Serialize(const TCHAR* V, EName) override;
-	void Reset() { Text[0] = 0; }
+	FStringOutputDevice(const TCHAR* InStr = TEXT("")) : FString(InStr) {}
+	void Serialize(const TCHAR* V, EName) override { *this += V ? V : TEXT(""); }
 };

@@ -269,3 +269,32 @@ void ZrGuardBlock::GetBackTrace(TCHAR* Result, INT Count)
 	}
 	Result[Pos] = 0;
 }
+
+void ZrGuardBlock::GetBackTrace(FString& Result)
+{
+	INT N = GuardIndex;
+	if (N > MaxTexts - 1)
+		N = MaxTexts - 1;
+	if (N <= 0)
+	{
+		Result = TEXT("(no backtrace available.)");
+		return;
+	}
+	FString Trace;
+	TCHAR Name[1024];
+	for (INT i = N; i >= 1; i--)
+	{
+		if (i != N)
+			Trace += TEXT(" <- ");
+		appFromAnsi(GuardTexts[i] ? GuardTexts[i] : "", Name, ARRAY_COUNT(Name));
+		Trace += Name;
+	}
+	Result = static_cast<FString&&>(Trace);
+}
+
+TArray<FEdLoadError> GEdLoadErrors;
+
+void EdClearLoadErrors()
+{
+	GEdLoadErrors.Empty();
+}

@@ -102,11 +102,6 @@ FOutputDeviceError* appErrorStandby()
 	return &ErrorOutError;
 }
 
-void FBufferOutputDevice::Serialize(const TCHAR* V, EName)
-{
-	appStrncat(Text, V ? V : TEXT(""), ARRAY_COUNT(Text));
-}
-
 /*-----------------------------------------------------------------------------
     Installing the devices and the early hooks.
 -----------------------------------------------------------------------------*/
@@ -443,9 +438,8 @@ void FFeedbackContextAnsi::Serialize(const TCHAR* V, EName Event)
 	{
 		if (Context)
 		{
-			TCHAR ContextText[1024] = {};
-			Context->GetContext(ContextText, ARRAY_COUNT(ContextText));
-			appFormatTo(Line, ARRAY_COUNT(Line), TEXT("%s : %s, %s"), ContextText, FName::SafeString(Event), V);
+			const FString ContextText = Context->GetContext();
+			appFormatTo(Line, ARRAY_COUNT(Line), TEXT("%s : %s, %s"), *ContextText, FName::SafeString(Event), V);
 			Out = Line;
 		}
 		if (Event == NAME_Error)
