@@ -206,7 +206,7 @@ extern FLogWriterFactory GLogWriterFactory;
 // The local time in the C library's asctime form without its line end.
 void appLogTimestamp(TCHAR* Buf, INT Count);
 
-class FOutputDeviceFile : public FOutputDevice
+class FOutputDeviceFile final : public FOutputDevice
 {
 public:
 	// An empty or null name means the program's name plus ".log".
