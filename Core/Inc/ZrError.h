@@ -15,7 +15,10 @@
 #include "ZrFormat.h"
 #include "ZrOutputDevice.h"
 
-enum { ERROR_HIST_SIZE = 4096 };
+enum
+{
+	ERROR_HIST_SIZE = 4096
+};
 
 // The text of the fatal error. Preloaded with a generic text, overwritten by
 // the first fatal report.

@@ -71,7 +71,10 @@ enum EName : INT
 };
 
 // The first index that is not reserved for a hard-coded name.
-enum { MAX_HARDCODED_NAME_INDEX = 928 };
+enum
+{
+	MAX_HARDCODED_NAME_INDEX = 928
+};
 
 // Entry flags (bits of the shared object-flag set).
 enum : DWORD
@@ -85,16 +88,19 @@ enum : DWORD
 // How a name is built from text.
 enum EFindName : INT
 {
-	FNAME_FindOnly = 0,         // find; NAME_None when absent, nothing added
-	FNAME_FindOrAdd = 1,        // find; add with flags 0 when absent
-	FNAME_FindOrAddNative = 2,  // as FindOrAdd, then mark the entry native
+	FNAME_FindOnly = 0,        // find; NAME_None when absent, nothing added
+	FNAME_FindOrAdd = 1,       // find; add with flags 0 when absent
+	FNAME_FindOrAddNative = 2, // as FindOrAdd, then mark the entry native
 };
 
 /*-----------------------------------------------------------------------------
     FNameEntry.
 -----------------------------------------------------------------------------*/
 
-enum { NAME_SIZE = 64 };
+enum
+{
+	NAME_SIZE = 64
+};
 
 // One entry of the table. Entries made by AllocateNameEntry are allocated to
 // exactly their text; only Name's first Len + 1 characters exist then.
@@ -159,7 +165,10 @@ public:
 	// The bin of a text in NameHash.
 	static INT HashText(const TCHAR* Text);
 
-	enum { HASH_COUNT = 4096 };
+	enum
+	{
+		HASH_COUNT = 4096
+	};
 
 private:
 	INT Index;

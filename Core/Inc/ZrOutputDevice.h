@@ -26,7 +26,10 @@
 -----------------------------------------------------------------------------*/
 
 // The size of the buffer Logf formats into; longer texts are cut.
-enum { LOGF_BUFFER_SIZE = 4096 };
+enum
+{
+	LOGF_BUFFER_SIZE = 4096
+};
 
 class FOutputDevice
 {

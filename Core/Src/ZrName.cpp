@@ -37,48 +37,19 @@ struct FHardcodedName
 };
 
 // The hard-coded names known so far, by index.
-#define ZR_NAME(n) {NAME_##n, TEXT(#n)}
+#define ZR_NAME(n)                                                                                                     \
+	{                                                                                                                  \
+		NAME_##n, TEXT(#n)                                                                                             \
+	}
 const FHardcodedName HardcodedNames[] = {
-    ZR_NAME(None),
-    ZR_NAME(Core),
-    ZR_NAME(Engine),
-    ZR_NAME(System),
-    ZR_NAME(User),
-    ZR_NAME(Log),
-    ZR_NAME(Critical),
-    ZR_NAME(Init),
-    ZR_NAME(Exit),
-    ZR_NAME(Cmd),
-    ZR_NAME(Play),
-    ZR_NAME(Console),
-    ZR_NAME(Warning),
-    ZR_NAME(ExecWarning),
-    ZR_NAME(ScriptWarning),
-    ZR_NAME(ScriptLog),
-    ZR_NAME(Dev),
-    ZR_NAME(DevNet),
-    ZR_NAME(DevPath),
-    ZR_NAME(DevNetTraffic),
-    ZR_NAME(DevAudio),
-    ZR_NAME(DevLoad),
-    ZR_NAME(DevSave),
-    ZR_NAME(DevGarbage),
-    ZR_NAME(DevKill),
-    ZR_NAME(DevReplace),
-    ZR_NAME(DevMusic),
-    ZR_NAME(DevSound),
-    ZR_NAME(DevCompile),
-    ZR_NAME(DevBind),
-    ZR_NAME(Localization),
-    ZR_NAME(Compatibility),
-    ZR_NAME(NetComeGo),
-    ZR_NAME(Title),
-    ZR_NAME(Error),
-    ZR_NAME(Heading),
-    ZR_NAME(SubHeading),
-    ZR_NAME(FriendlyError),
-    ZR_NAME(Progress),
-    ZR_NAME(UserPrompt),
+    ZR_NAME(None),         ZR_NAME(Core),          ZR_NAME(Engine),        ZR_NAME(System),      ZR_NAME(User),
+    ZR_NAME(Log),          ZR_NAME(Critical),      ZR_NAME(Init),          ZR_NAME(Exit),        ZR_NAME(Cmd),
+    ZR_NAME(Play),         ZR_NAME(Console),       ZR_NAME(Warning),       ZR_NAME(ExecWarning), ZR_NAME(ScriptWarning),
+    ZR_NAME(ScriptLog),    ZR_NAME(Dev),           ZR_NAME(DevNet),        ZR_NAME(DevPath),     ZR_NAME(DevNetTraffic),
+    ZR_NAME(DevAudio),     ZR_NAME(DevLoad),       ZR_NAME(DevSave),       ZR_NAME(DevGarbage),  ZR_NAME(DevKill),
+    ZR_NAME(DevReplace),   ZR_NAME(DevMusic),      ZR_NAME(DevSound),      ZR_NAME(DevCompile),  ZR_NAME(DevBind),
+    ZR_NAME(Localization), ZR_NAME(Compatibility), ZR_NAME(NetComeGo),     ZR_NAME(Title),       ZR_NAME(Error),
+    ZR_NAME(Heading),      ZR_NAME(SubHeading),    ZR_NAME(FriendlyError), ZR_NAME(Progress),    ZR_NAME(UserPrompt),
 };
 #undef ZR_NAME
 

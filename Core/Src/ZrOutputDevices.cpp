@@ -1,10 +1,10 @@
 // The output devices: the name filter and formatting of FOutputDevice, the
 // log file, the console feedback context, and the small devices.
-#include "ZrOutputDevice.h"
 #include "FMalloc.h"
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrLogHook.h"
+#include "ZrOutputDevice.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -433,8 +433,7 @@ void FFeedbackContextAnsi::Serialize(const TCHAR* V, EName Event)
 		appFormatTo(Line, ARRAY_COUNT(Line), TEXT("%s..."), V);
 		Out = Line;
 	}
-	else if (Event == NAME_Warning || Event == NAME_ExecWarning || Event == NAME_ScriptWarning ||
-	         Event == NAME_Error)
+	else if (Event == NAME_Warning || Event == NAME_ExecWarning || Event == NAME_ScriptWarning || Event == NAME_Error)
 	{
 		if (Context)
 		{

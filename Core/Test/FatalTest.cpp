@@ -372,7 +372,8 @@ TEST_F(FatalRoad, AllocatorReportsThroughTheErrorDevice)
 		    appOutOfMemory(1234, TEXT("Grow"));
 	    },
 	    testing::ExitedWithCode(1), "");
-	EXPECT_TRUE(Contains(LogText(), "\nCritical: Out of memory: ran out of virtual memory allocating 1234 bytes (Grow)\n"));
+	EXPECT_TRUE(
+	    Contains(LogText(), "\nCritical: Out of memory: ran out of virtual memory allocating 1234 bytes (Grow)\n"));
 }
 
 TEST(FatalStandby, ReportBeforeStartUpGoesToStandardError)

@@ -102,7 +102,8 @@ TEST_F(LogFile, FirstLineOpensTheLog)
 	const std::vector<std::string> L = Lines(Contents());
 	ASSERT_EQ(L.size(), 2u);
 	EXPECT_TRUE(std::regex_match(
-	    L[0], std::regex("Log: Log file open, [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
+	    L[0],
+	    std::regex("Log: Log file open, [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
 	    << L[0];
 	EXPECT_EQ(L[1], "Init: Starting 7");
 	struct stat St;

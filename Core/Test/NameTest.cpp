@@ -26,13 +26,13 @@ TEST(Name, HardcodedNamesKeepTheirIndices)
 		const TCHAR* Text;
 		INT Index;
 	} Cases[] = {
-	    {TEXT("None"), 0},          {TEXT("Core"), 20},          {TEXT("Engine"), 21},
-	    {TEXT("System"), 744},      {TEXT("User"), 745},         {TEXT("Log"), 760},
-	    {TEXT("Critical"), 761},    {TEXT("Init"), 762},         {TEXT("Exit"), 763},
-	    {TEXT("Warning"), 767},     {TEXT("ExecWarning"), 768},  {TEXT("ScriptWarning"), 769},
-	    {TEXT("DevNet"), 772},      {TEXT("Title"), 788},        {TEXT("Error"), 789},
-	    {TEXT("Heading"), 790},     {TEXT("SubHeading"), 791},   {TEXT("FriendlyError"), 792},
-	    {TEXT("Progress"), 793},    {TEXT("UserPrompt"), 794},
+	    {TEXT("None"), 0},       {TEXT("Core"), 20},         {TEXT("Engine"), 21},
+	    {TEXT("System"), 744},   {TEXT("User"), 745},        {TEXT("Log"), 760},
+	    {TEXT("Critical"), 761}, {TEXT("Init"), 762},        {TEXT("Exit"), 763},
+	    {TEXT("Warning"), 767},  {TEXT("ExecWarning"), 768}, {TEXT("ScriptWarning"), 769},
+	    {TEXT("DevNet"), 772},   {TEXT("Title"), 788},       {TEXT("Error"), 789},
+	    {TEXT("Heading"), 790},  {TEXT("SubHeading"), 791},  {TEXT("FriendlyError"), 792},
+	    {TEXT("Progress"), 793}, {TEXT("UserPrompt"), 794},
 	};
 	for (const auto& C : Cases)
 	{
