@@ -19,3 +19,4 @@
 #include "ZrInterpCurve.h"
 #include "ZrString.h"
 #include "ZrArchive.h"
+#include "ZrParse.h"
