@@ -201,18 +201,32 @@ public:
 	virtual void Serialize(const void* Data, INT Length) = 0;
 	virtual void Flush() = 0;
 };
-// Opens Filename for writing (replacing it, or appending when Append is set);
-// null when it cannot be opened.
-typedef FLogWriter* (*FLogWriterFactory)(const TCHAR* Filename, UBOOL Append);
-extern FLogWriterFactory GLogWriterFactory;
 
-// The local time in the C library's asctime form without its line end.
-void appLogTimestamp(TCHAR* Buf, INT Count);
+// What the log file device takes from the file manager and the platform
+// layer. The defaults are small stand-ins (stdio files with mode 0600 and
+// close-on-exec, the local time, the host and program names, an empty
+// command line); the file manager and core start-up replace them.
+struct FLogFileServices
+{
+	// Opens Filename for writing, replacing it or appending; null on failure.
+	FLogWriter* (*CreateWriter)(const TCHAR* Filename, UBOOL Append);
+	// True when a file of that name exists.
+	UBOOL (*FileExists)(const TCHAR* Filename);
+	// The core command line ("LOG=", "ABSLOG=", "SOAKING").
+	const TCHAR* (*CommandLine)();
+	// The computer's and the program's names, and the local time in the C
+	// library's asctime form without its line end.
+	void (*ComputerName)(TCHAR* Buf, INT Count);
+	void (*PackageName)(TCHAR* Buf, INT Count);
+	void (*Timestamp)(TCHAR* Buf, INT Count);
+};
+extern FLogFileServices GLogFileServices;
 
 class FOutputDeviceFile final : public FOutputDevice
 {
 public:
-	// An empty or null name means the program's name plus ".log".
+	// An empty or null name is chosen when the file first opens (see
+	// ChooseFilename).
 	explicit FOutputDeviceFile(const TCHAR* InFilename = nullptr);
 	~FOutputDeviceFile();
 	FOutputDeviceFile(const FOutputDeviceFile&) = delete;
@@ -229,6 +243,11 @@ public:
 	const TCHAR* GetFilename() const { return Filename; }
 	UBOOL IsOpen() const { return LogAr != nullptr; }
 	UBOOL IsDead() const { return Dead; }
+	// The name a log without one takes: the value of "LOG=" on the command
+	// line, else of "ABSLOG=", else with "SOAKING" the first free
+	// "%s_SOAK_%04d.log" (the computer name upper-cased a-z, 0000 to 9998),
+	// else the program's name plus ".log".
+	static void ChooseFilename(TCHAR* Out, INT Count);
 
 private:
 	void Write(const TCHAR* Data, EName Event);

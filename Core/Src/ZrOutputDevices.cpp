@@ -5,6 +5,7 @@
 #include "ZrError.h"
 #include "ZrLogHook.h"
 #include "ZrOutputDevice.h"
+#include "ZrParse.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -234,9 +235,29 @@ std::recursive_mutex& LogLock()
 }
 } // namespace
 
-FLogWriterFactory GLogWriterFactory = CreateStdioLogWriter;
+namespace
+{
+UBOOL StandInFileExists(const TCHAR* Filename)
+{
+	ANSICHAR Name[1024];
+	appToAnsi(Filename, Name, ARRAY_COUNT(Name));
+	return access(Name, F_OK) == 0;
+}
 
-void appLogTimestamp(TCHAR* Buf, INT Count)
+const TCHAR* StandInCommandLine()
+{
+	return TEXT("");
+}
+
+void StandInComputerName(TCHAR* Buf, INT Count)
+{
+	char Host[256] = {};
+	if (gethostname(Host, sizeof(Host) - 1) != 0)
+		Host[0] = 0;
+	appFromAnsi(Host, Buf, Count);
+}
+
+void StandInTimestamp(TCHAR* Buf, INT Count)
 {
 	const time_t Now = time(nullptr);
 	struct tm Local;
@@ -251,10 +272,57 @@ void appLogTimestamp(TCHAR* Buf, INT Count)
 		}
 	appFromAnsi(Text, Buf, Count);
 }
+} // namespace
+
+FLogFileServices GLogFileServices = {
+    CreateStdioLogWriter, StandInFileExists, StandInCommandLine, StandInComputerName, ProgramName, StandInTimestamp,
+};
+
+void FOutputDeviceFile::ChooseFilename(TCHAR* Out, INT Count)
+{
+	guard(FOutputDeviceFile::ChooseFilename);
+	if (Count < 1)
+		return;
+	Out[0] = 0;
+	const TCHAR* CmdLine = GLogFileServices.CommandLine ? GLogFileServices.CommandLine() : nullptr;
+	if (!CmdLine)
+		CmdLine = TEXT("");
+	if ((Parse(CmdLine, TEXT("LOG="), Out, Count) || Parse(CmdLine, TEXT("ABSLOG="), Out, Count)) && Out[0])
+		return;
+	TCHAR Package[256] = {};
+	if (GLogFileServices.PackageName)
+		GLogFileServices.PackageName(Package, ARRAY_COUNT(Package));
+	if (ParseParam(CmdLine, TEXT("SOAKING")) && GLogFileServices.ComputerName && GLogFileServices.FileExists)
+	{
+		TCHAR Computer[256] = {};
+		GLogFileServices.ComputerName(Computer, ARRAY_COUNT(Computer));
+		for (TCHAR* C = Computer; *C; C++)
+			if (*C >= 'a' && *C <= 'z')
+				*C -= 'a' - 'A';
+		for (INT i = 0; i < 9999; i++)
+		{
+			appFormatTo(Out, Count, TEXT("%s_SOAK_%04d.log"), Computer, i);
+			if (!GLogFileServices.FileExists(Out))
+				return;
+		}
+	}
+	appFormatTo(Out, Count, TEXT("%s.log"), Package);
+	unguard;
+}
 
 /*-----------------------------------------------------------------------------
     FOutputDeviceFile.
 -----------------------------------------------------------------------------*/
+
+namespace
+{
+void LogTimestamp(TCHAR* Buf, INT Count)
+{
+	Buf[0] = 0;
+	if (GLogFileServices.Timestamp)
+		GLogFileServices.Timestamp(Buf, Count);
+}
+} // namespace
 
 FOutputDeviceFile::FOutputDeviceFile(const TCHAR* InFilename)
 {
@@ -279,7 +347,7 @@ void FOutputDeviceFile::TearDown()
 	if (LogAr)
 	{
 		TCHAR Stamp[64];
-		appLogTimestamp(Stamp, ARRAY_COUNT(Stamp));
+		LogTimestamp(Stamp, ARRAY_COUNT(Stamp));
 		Logf(NAME_Log, TEXT("Log file closed, %s"), Stamp);
 		delete LogAr;
 		LogAr = nullptr;
@@ -296,11 +364,8 @@ void FOutputDeviceFile::Flush()
 void FOutputDeviceFile::Open()
 {
 	if (!Filename[0])
-	{
-		ProgramName(Filename, ARRAY_COUNT(Filename) - 4);
-		appStrncat(Filename, TEXT(".log"), ARRAY_COUNT(Filename));
-	}
-	LogAr = GLogWriterFactory ? GLogWriterFactory(Filename, Opened) : nullptr;
+		ChooseFilename(Filename, ARRAY_COUNT(Filename));
+	LogAr = GLogFileServices.CreateWriter ? GLogFileServices.CreateWriter(Filename, Opened) : nullptr;
 	if (!LogAr)
 	{
 		Dead = 1;
@@ -313,7 +378,7 @@ void FOutputDeviceFile::Open()
 		LogAr->Serialize(&Bom, sizeof(Bom));
 	}
 	TCHAR Stamp[64];
-	appLogTimestamp(Stamp, ARRAY_COUNT(Stamp));
+	LogTimestamp(Stamp, ARRAY_COUNT(Stamp));
 	Logf(NAME_Log, TEXT("Log file open, %s"), Stamp);
 }
 

@@ -395,3 +395,64 @@ TEST(FeedbackContext, QuestionsAndSlowTasks)
 	EXPECT_FALSE(GIsSlowTask);
 	EXPECT_EXIT(Warn.EndSlowTask(), testing::ExitedWithCode(1), "Assertion failed: SlowTaskCount > 0");
 }
+
+/*-----------------------------------------------------------------------------
+    Choosing the log file's name.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+const TCHAR* GTestCmdLine = TEXT("");
+std::vector<std::u16string> GTestExisting;
+const TCHAR* TestCmdLine()
+{
+	return GTestCmdLine;
+}
+UBOOL TestExists(const TCHAR* Name)
+{
+	for (const std::u16string& E : GTestExisting)
+		if (E == Name)
+			return 1;
+	return 0;
+}
+void TestComputer(TCHAR* Buf, INT Count)
+{
+	appStrncpy(Buf, TEXT("box7"), Count);
+}
+void TestPackage(TCHAR* Buf, INT Count)
+{
+	appStrncpy(Buf, TEXT("Korrin"), Count);
+}
+} // namespace
+
+TEST(LogFileName, ChosenFromTheCommandLine)
+{
+	const FLogFileServices Saved = GLogFileServices;
+	GLogFileServices.CommandLine = TestCmdLine;
+	GLogFileServices.FileExists = TestExists;
+	GLogFileServices.ComputerName = TestComputer;
+	GLogFileServices.PackageName = TestPackage;
+	const struct
+	{
+		const TCHAR* CmdLine;
+		std::vector<std::u16string> Existing;
+		const TCHAR* Expected;
+	} Cases[] = {
+	    {TEXT(""), {}, TEXT("Korrin.log")},
+	    {TEXT("DM-Map LOG=Server.log -nosound"), {}, TEXT("Server.log")},
+	    {TEXT("ABSLOG=/var/tmp/abs.log"), {}, TEXT("/var/tmp/abs.log")},
+	    {TEXT("LOG=First.log ABSLOG=/x.log"), {}, TEXT("First.log")},
+	    {TEXT("-SOAKING"), {}, TEXT("BOX7_SOAK_0000.log")},
+	    {TEXT("-soaking"), {u"BOX7_SOAK_0000.log"}, TEXT("BOX7_SOAK_0001.log")},
+	    {TEXT("SOAKINGX"), {}, TEXT("Korrin.log")},
+	};
+	for (const auto& C : Cases)
+	{
+		GTestCmdLine = C.CmdLine;
+		GTestExisting = C.Existing;
+		TCHAR Out[1024];
+		FOutputDeviceFile::ChooseFilename(Out, ARRAY_COUNT(Out));
+		EXPECT_EQ(Text(Out), Text(C.Expected)) << appToAnsi(C.CmdLine);
+	}
+	GLogFileServices = Saved;
+}
