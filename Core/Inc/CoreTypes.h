@@ -58,6 +58,8 @@ enum ENoInit { E_NoInit = 0 };
 	keeps counting so pushes and pops stay balanced.
 -----------------------------------------------------------------------------*/
 
+class FString;
+
 struct ZrGuardBlock
 {
 	enum { MaxTexts = 8192 };
@@ -71,6 +73,12 @@ struct ZrGuardBlock
 			GuardTexts[Index] = Name;
 	}
 	~ZrGuardBlock() { --GuardIndex; }
+
+	// This thread's call chain, innermost first, the names joined with
+	// " <- "; "(no backtrace available.)" when the stack is empty. Cut to
+	// Count characters (terminator included).
+	static void GetBackTrace(TCHAR* Result, INT Count);
+	static void GetBackTrace(FString& Result);
 	ZrGuardBlock(const ZrGuardBlock&) = delete;
 	ZrGuardBlock& operator=(const ZrGuardBlock&) = delete;
 };

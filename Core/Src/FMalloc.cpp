@@ -2,6 +2,7 @@
 // path.
 #include "FMalloc.h"
 #include "FMallocAnsi.h"
+#include "ZrError.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,20 +85,14 @@ void appInstallDefaultMalloc()
     Out of memory.
 -----------------------------------------------------------------------------*/
 
-// Until the error device exists this goes straight to the terminal and ends
-// the process with status 1, like a failed assertion. The error device takes
-// this over (it reports through GError, which unwinds to the launcher).
+// Reported through GError like every fatal condition; the fatal road does
+// not return (it unwinds to the launcher or ends the process with status 1).
 void appOutOfMemory(SIZE_T Bytes, const TCHAR* Tag)
 {
-	char TagText[64];
-	SIZE_T i = 0;
-	if (Tag)
-		for (; Tag[i] && i < sizeof(TagText) - 1; i++)
-			TagText[i] = static_cast<char>(Tag[i]);
-	TagText[i] = 0;
-	fprintf(stderr, "Out of memory: ran out of virtual memory allocating %llu bytes (%s)\n",
-	        static_cast<unsigned long long>(Bytes), TagText);
-	fputs("\n\nExiting due to error\n", stderr);
+	GError->Logf(TEXT("Out of memory: ran out of virtual memory allocating %I64u bytes (%s)"),
+	             static_cast<QWORD>(Bytes), Tag ? Tag : TEXT(""));
+	// Only a replaced error device that returns gets here.
+	fputs("\n\nExiting due to error\n", stdout);
 	fflush(nullptr);
 	_Exit(1);
 }
