@@ -5,7 +5,9 @@
 #include "ZrPlatform.h"
 #include "ZrChar.h"
 #include "ZrFormat.h"
-#include "ZrLogHook.h"
+#include "ZrError.h"
+#include "ZrOutputDevice.h"
+#include "ZrParse.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +16,16 @@ FMemCache GCache;
 
 namespace
 {
-// The cache's fatal errors. Until the error device exists they go to the
-// early log under "Critical" and end the process with status 1, like a
-// failed assertion.
+// The cache's fatal errors go to the fatal-error device.
 ZR_NORETURN void CacheError(const TCHAR* Text)
 {
-	appEarlyLog(TEXT("Critical"), Text);
-	fputs("\n\nExiting due to error\n", stderr);
-	fflush(nullptr);
-	_Exit(1);
-}
-
-// True when Cmd, after leading blanks, is Word followed by a blank or the
-// end, compared without regard to case.
-UBOOL MatchCommand(const TCHAR* Cmd, const TCHAR* Word)
-{
-	if (!Cmd)
-		return 0;
-	while (*Cmd == ' ' || *Cmd == '\t')
-		Cmd++;
-	const INT Len = appStrlen(Word);
-	return appStrnicmp(Cmd, Word, Len) == 0 && (Cmd[Len] == 0 || appIsSpace(Cmd[Len]));
+	appErrorf(TEXT("%s"), Text);
 }
 
 // Sends dump lines to the log.
 void LogLine(void*, const TCHAR* Line)
 {
-	appEarlyLog(TEXT("Log"), Line);
+	GLog->Log(Line);
 }
 } // namespace
 
@@ -541,7 +526,8 @@ void FMemCache::CheckState()
 UBOOL FMemCache::Exec(const TCHAR* Cmd, FLineFunc Out, void* Context)
 {
 	guard(FMemCache::Exec);
-	if (!MatchCommand(Cmd, TEXT("DUMPCACHE")))
+	const TCHAR* Str = Cmd;
+	if (!Cmd || !ParseCommand(&Str, TEXT("DUMPCACHE")))
 		return 0;
 	if (Initialized)
 	{

@@ -8,6 +8,7 @@
 #include "ZrLogHook.h"
 #include "ZrMem.h"
 #include "ZrPlatform.h"
+#include "ZrOutputDevice.h"
 #include "ZrThreads.h"
 
 #include <cerrno>
@@ -31,16 +32,6 @@
 
 extern char** environ;
 
-namespace
-{
-template <typename... A> void PlatformLog(const TCHAR* Event, TFmt<A...> Fmt, const A&... Args)
-{
-	TCHAR Buffer[1024];
-	const TFormatArgPack<A...> Pack(Args...);
-	wvsnprintf(Buffer, 1024, Fmt.Text(), Pack.View());
-	appEarlyLog(Event, Buffer);
-}
-} // namespace
 
 /*-----------------------------------------------------------------------------
     Program end.
@@ -51,7 +42,7 @@ UBOOL GIsRequestingExit = 0;
 void appRequestExit(UBOOL Force)
 {
 	guard(appForceExit);
-	PlatformLog(TEXT("Log"), TEXT("appRequestExit(%i)"), Force);
+	GLog->Logf(NAME_Log, TEXT("appRequestExit(%i)"), Force);
 	if (Force)
 		exit(1);
 	GIsRequestingExit = 1;
@@ -130,7 +121,7 @@ static pid_t SpawnArgv(ANSICHAR* const* Argv)
 	posix_spawnattr_destroy(&Attr);
 	if (Result != 0)
 	{
-		PlatformLog(TEXT("Log"), TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]),
+		GLog->Logf(NAME_Log, TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]),
 		            appFromAnsi(strerror(Result)));
 		return 0;
 	}
@@ -143,12 +134,12 @@ void* appCreateProc(const TCHAR* Command, const TCHAR* Parms)
 	guard(appCreateProc);
 	if (!Parms)
 		Parms = TEXT("");
-	PlatformLog(TEXT("Log"), TEXT("Create Proc: %s %s"), Command, Parms);
+	GLog->Logf(NAME_Log, TEXT("Create Proc: %s %s"), Command, Parms);
 	if (!Command || !*Command)
 		return nullptr;
 	if (appStrlen(Command) + 1 + appStrlen(Parms) > MAX_PROC_LINE)
 	{
-		PlatformLog(TEXT("Log"), TEXT("Create Proc: command line too long"));
+		GLog->Logf(NAME_Log, TEXT("Create Proc: command line too long"));
 		return nullptr;
 	}
 
@@ -389,7 +380,7 @@ void appArgv0(const ANSICHAR* Argv0)
 	ANSICHAR Dir[PATH_MAX + 1];
 	if (appExecutableDir(Dir, sizeof(Dir), Argv0))
 		if (chdir(Dir) != 0)
-			PlatformLog(TEXT("Init"), TEXT("Could not change to the program's folder %s"), appFromAnsi(Dir));
+			GLog->Logf(NAME_Init, TEXT("Could not change to the program's folder %s"), appFromAnsi(Dir));
 }
 
 // Creates every missing directory along an absolute path with mode 0700;
@@ -449,7 +440,7 @@ void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir)
 	ANSICHAR Path[PATH_MAX + 64];
 	if (!appUserDataHome(Path, PATH_MAX))
 	{
-		PlatformLog(TEXT("Init"), TEXT("No home directory: files are written to the installation"));
+		GLog->Logf(NAME_Init, TEXT("No home directory: files are written to the installation"));
 		return;
 	}
 	const INT Len = INT(strlen(Path));
@@ -457,7 +448,7 @@ void appCalcUserDir(TCHAR* Out, INT OutCount, UBOOL bNoHomeDir)
 	const INT Limit = OutCount < 1024 ? OutCount : 1024;
 	if (Len + INT(strlen(Tail)) + 1 >= Limit)
 	{
-		PlatformLog(TEXT("Init"), TEXT("Home directory path too long: files are written to the installation"));
+		GLog->Logf(NAME_Init, TEXT("Home directory path too long: files are written to the installation"));
 		return;
 	}
 	strcpy(Path + Len, Tail);
@@ -634,7 +625,7 @@ void* appGetDllExport(void* DllHandle, const TCHAR* ProcName)
 	FStaticModule* Module = ModuleFromHandle(DllHandle);
 	void* Result = Module && Module->Lookup ? Module->Lookup(appToAnsi(ProcName)) : nullptr;
 	if (!Result)
-		PlatformLog(TEXT("Log"), TEXT("dlerror: %s: undefined symbol: %s"),
+		GLog->Logf(NAME_Log, TEXT("dlerror: %s: undefined symbol: %s"),
 		            Module ? Module->Name : TEXT("(unknown module)"), ProcName);
 	return Result;
 	unguard;
@@ -672,7 +663,7 @@ void appLaunchURL(const TCHAR* URL, const TCHAR* /*Parms*/, FString& Error)
 	guard(appLaunchURL);
 	if (!appIsWebAddress(URL))
 	{
-		PlatformLog(TEXT("Log"), TEXT("Refusing to open address: %s"), URL ? URL : TEXT(""));
+		GLog->Logf(NAME_Log, TEXT("Refusing to open address: %s"), URL ? URL : TEXT(""));
 		Error = TEXT("Only http and https addresses can be opened");
 		return;
 	}
@@ -707,7 +698,7 @@ void* appLaunchPendingURL()
 		appToAnsi(URL, Narrow, sizeof(Narrow));
 		ANSICHAR Program[] = "xdg-open";
 		ANSICHAR* Argv[] = {Program, Narrow, nullptr};
-		PlatformLog(TEXT("Log"), TEXT("Opening address: %s"), URL);
+		GLog->Logf(NAME_Log, TEXT("Opening address: %s"), URL);
 		const pid_t Pid = SpawnArgv(Argv);
 		if (Pid > 0)
 			Handle = reinterpret_cast<void*>(PTRINT(Pid));
@@ -829,7 +820,7 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 	}
 	else
 		appStrcpy(GMachineOS, TEXT("Linux"));
-	PlatformLog(TEXT("Init"), TEXT("OS Type=%s"), GMachineOS);
+	GLog->Logf(NAME_Init, TEXT("OS Type=%s"), GMachineOS);
 
 	// Processor.
 	{
@@ -849,9 +840,9 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 		}
 		GCPUSpeedMHz = MHz;
 		appFromAnsi(Name, GMachineCPU, ARRAY_COUNT(GMachineCPU));
-		PlatformLog(TEXT("Init"), TEXT("CPU Type=%s"), GMachineCPU);
+		GLog->Logf(NAME_Init, TEXT("CPU Type=%s"), GMachineCPU);
 		GIsAltivec = 0;
-		PlatformLog(TEXT("Init"), TEXT("This CPU %s Altivec support."),
+		GLog->Logf(NAME_Init, TEXT("This CPU %s Altivec support."),
 		            GIsAltivec ? TEXT("has") : TEXT("does not have"));
 		unguard;
 	}
@@ -862,23 +853,23 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 	if (Pages > 0 && PageSize > 0)
 	{
 		GPhysicalMemory = QWORD(Pages) * QWORD(PageSize);
-		PlatformLog(TEXT("Init"), TEXT("Physical RAM: %I64u bytes (%I64u megabytes)"), GPhysicalMemory,
+		GLog->Logf(NAME_Init, TEXT("Physical RAM: %I64u bytes (%I64u megabytes)"), GPhysicalMemory,
 		            GPhysicalMemory >> 20);
 	}
 	else
 	{
 		GPhysicalMemory = 0;
-		PlatformLog(TEXT("Init"), TEXT("Physical RAM size failure: err=%d"), errno);
+		GLog->Logf(NAME_Init, TEXT("Physical RAM size failure: err=%d"), errno);
 	}
 
 	// Clock speed: reported only; the time base is never rescaled.
 	{
 		guard(CheckCpuSpeed);
-		PlatformLog(TEXT("Init"), TEXT("CPU Speed=%f MHz"), GCPUSpeedMHz);
+		GLog->Logf(NAME_Init, TEXT("CPU Speed=%f MHz"), GCPUSpeedMHz);
 		AppendSpeed(GCPUSpeedMHz);
 		if (CpuSpeedOverrideMHz > 0.0 && std::isfinite(CpuSpeedOverrideMHz))
 		{
-			PlatformLog(TEXT("Init"), TEXT("CPU Speed Overridden=%f MHz"), CpuSpeedOverrideMHz);
+			GLog->Logf(NAME_Init, TEXT("CPU Speed Overridden=%f MHz"), CpuSpeedOverrideMHz);
 			AppendSpeed(CpuSpeedOverrideMHz);
 		}
 		unguard;

@@ -2,7 +2,11 @@
 #include "ZrFormat.h"
 #include "ZrLogHook.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using ZrTest::FLogCapture;
 
 #include <climits>
 #include <string>
@@ -12,21 +16,6 @@ namespace
 {
 using FText = std::u16string;
 
-struct FLogCapture
-{
-	static std::vector<FText>& Lines()
-	{
-		static std::vector<FText> L;
-		return L;
-	}
-	void (*Saved)(const TCHAR*, const TCHAR*);
-	FLogCapture() : Saved(GEarlyLogFunc)
-	{
-		Lines().clear();
-		GEarlyLogFunc = [](const TCHAR* Event, const TCHAR* Text) { Lines().push_back(FText(Event) + u": " + Text); };
-	}
-	~FLogCapture() { GEarlyLogFunc = Saved; }
-};
 
 FText Format(const TCHAR* Fmt, std::vector<FFormatArg> Args, INT Count = 1024)
 {
@@ -213,7 +202,7 @@ TEST(Format, UnknownConversionIsReportedAndSkipped)
 		fflush(stdout);
 		const std::string Out = testing::internal::GetCapturedStdout();
 		EXPECT_EQ(FText(appFromAnsi(Out.c_str())), C.Stdout);
-		EXPECT_EQ(FLogCapture::Lines(), std::vector<FText>{u"Log: Unknown percent in ZrUnix::wvsnprintf()."});
+		EXPECT_EQ(Capture.Lines(), std::vector<FText>{u"Log: Unknown percent in ZrUnix::wvsnprintf()."});
 	}
 	// A conversion specifier has at most 31 characters: '%', 28 zeros, '5' and 'd'
 	// is one; with one zero more it is an unknown conversion at the 'd'.
@@ -225,7 +214,7 @@ TEST(Format, UnknownConversionIsReportedAndSkipped)
 	EXPECT_EQ(Format(TooLong.c_str(), {I(1)}), u"!");
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNICODE str: " + std::string(appToAnsi(TooLong.c_str())) + "\n");
-	EXPECT_EQ(FLogCapture::Lines().size(), 1u);
+	EXPECT_EQ(Capture.Lines().size(), 1u);
 }
 
 TEST(Format, MissingOrMismatchedArgumentsPrintNothing)
@@ -307,7 +296,7 @@ TEST(Format, RunTimeCheckedFormats)
 		const INT Num = appFormatChecked(Buf, ARRAY_COUNT(Buf), C.Fmt, TEXT("Bob"), 3);
 		EXPECT_EQ(FText(Buf), C.Expected) << std::string(appToAnsi(C.Fmt));
 		EXPECT_EQ(Num, INT(C.Expected.size()));
-		EXPECT_TRUE(FLogCapture::Lines().empty());
+		EXPECT_TRUE(Capture.Lines().empty());
 	}
 	TCHAR Small[5];
 	EXPECT_EQ(appFormatChecked(Small, 5, TEXT("%d %d"), 1), 4);

@@ -2,6 +2,8 @@
 #include "ZrChar.h"
 #include "ZrFormat.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -513,6 +515,8 @@ TEST(MemCacheDeathTest, CreateWithEverythingLockedDumpsAndFails)
 	EXPECT_EXIT((
 	                [&]
 	                {
+		                ZrTest::FStderrLog Err;
+		                GLog = &Err;
 		                auto Cache = NewCache(1000);
 		                FItem* A = nullptr;
 		                FItem* B = nullptr;

@@ -3,7 +3,11 @@
 #include "ZrPlatform.h"
 #include "ZrThreads.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using ZrTest::FLogCapture;
 
 #include <climits>
 #include <cmath>
@@ -107,36 +111,6 @@ std::string ReadFile(const std::string& Name)
 	return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-// Captures early log lines as "Event: Text".
-std::vector<std::string> GCaptured;
-void CaptureLog(const TCHAR* Event, const TCHAR* Text)
-{
-	GCaptured.push_back(Narrow(Event) + ": " + Narrow(Text));
-}
-struct FLogCapture
-{
-	void (*Saved)(const TCHAR*, const TCHAR*);
-	FLogCapture() : Saved(GEarlyLogFunc)
-	{
-		GCaptured.clear();
-		GEarlyLogFunc = CaptureLog;
-	}
-	~FLogCapture() { GEarlyLogFunc = Saved; }
-	bool Has(const std::string& Line) const
-	{
-		for (const std::string& L : GCaptured)
-			if (L == Line)
-				return true;
-		return false;
-	}
-	bool HasPrefix(const std::string& Prefix) const
-	{
-		for (const std::string& L : GCaptured)
-			if (L.rfind(Prefix, 0) == 0)
-				return true;
-		return false;
-	}
-};
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -832,7 +806,7 @@ TEST(Platform, FactsAreLoggedAndTheClockIsNotRescaled)
 	EXPECT_NE(CPU.find(" @ ", First + 1), std::string::npos) << CPU;
 	EXPECT_EQ(Narrow(GMachineOS).rfind("Linux ", 0), 0u);
 
-	GCaptured.clear();
+	Log.Clear();
 	appDetectPlatformFacts(0.0);
 	EXPECT_FALSE(Log.HasPrefix("Init: CPU Speed Overridden"));
 	EXPECT_EQ(Narrow(GMachineCPU).find(" @ ", Narrow(GMachineCPU).find(" @ ") + 1), std::string::npos);

@@ -1,7 +1,11 @@
 #include "ZrChar.h"
 #include "ZrLogHook.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using ZrTest::FLogCapture;
 
 #include <clocale>
 #include <cstdlib>
@@ -18,22 +22,6 @@ FText Str(const TCHAR* S)
 	return S ? FText(S) : FText(u"<null>");
 }
 
-// Captures appEarlyLog messages for the lifetime of the object.
-struct FLogCapture
-{
-	static std::vector<FText>& Lines()
-	{
-		static std::vector<FText> L;
-		return L;
-	}
-	void (*Saved)(const TCHAR*, const TCHAR*);
-	FLogCapture() : Saved(GEarlyLogFunc)
-	{
-		Lines().clear();
-		GEarlyLogFunc = [](const TCHAR* Event, const TCHAR* Text) { Lines().push_back(FText(Event) + u": " + Text); };
-	}
-	~FLogCapture() { GEarlyLogFunc = Saved; }
-};
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -448,7 +436,7 @@ TEST(WideChar, DetectUnicodeKeepsTheCLocale)
 		unixDetectUNICODE();
 		EXPECT_EQ(GUnicode, 0u);
 		EXPECT_EQ(GUnicodeOS, 0u);
-		EXPECT_EQ(FLogCapture::Lines(), (std::vector<FText>{u"Log: No locale detection on OS X at this moment.",
+		EXPECT_EQ(Capture.Lines(), (std::vector<FText>{u"Log: No locale detection on OS X at this moment.",
 		                                                    u"Log: Your locale: [Unknown].\n"}));
 	}
 	{
@@ -458,7 +446,7 @@ TEST(WideChar, DetectUnicodeKeepsTheCLocale)
 		unsetenv("ZARNAK_UNICODE");
 		EXPECT_EQ(GUnicode, 1u);
 		EXPECT_EQ(GUnicodeOS, 1u);
-		EXPECT_EQ(FLogCapture::Lines(),
+		EXPECT_EQ(Capture.Lines(),
 		          (std::vector<FText>{u"Log: Your locale: [Unknown].\n", u"Log: Enabled UNICODE support."}));
 	}
 	EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
