@@ -17,3 +17,4 @@
 #include "ZrString.h"
 #include "ZrArchive.h"
 #include "ZrParse.h"
+#include "ZrMemStack.h"
