@@ -6,27 +6,27 @@
 #include <new>
 
 /*-----------------------------------------------------------------------------
-	FMemStack.
+    FMemStack.
 
-	Short-lived scratch memory (collision results, path lists, render
-	batches) is pushed onto a stack and released all at once by returning to
-	a mark taken earlier. An allocation moves a pointer inside a large chunk;
-	a release costs nothing per object.
+    Short-lived scratch memory (collision results, path lists, render
+    batches) is pushed onto a stack and released all at once by returning to
+    a mark taken earlier. An allocation moves a pointer inside a large chunk;
+    a release costs nothing per object.
 
-	A chunk is one block from GMalloc (tag "MemChunk"): a 16-byte header
-	(FTaggedMemory) followed by its data, so with a default chunk size of
-	65536 a chunk holds 65520 data bytes. Chunks are never returned to the
-	allocator during play: a stack that lets go of a chunk puts it on the
-	process-wide free list UnusedChunks, and every stack takes its next chunk
-	from there (first fit) before asking GMalloc. Only Exit gives the free
-	list back to GMalloc.
+    A chunk is one block from GMalloc (tag "MemChunk"): a 16-byte header
+    (FTaggedMemory) followed by its data, so with a default chunk size of
+    65536 a chunk holds 65520 data bytes. Chunks are never returned to the
+    allocator during play: a stack that lets go of a chunk puts it on the
+    process-wide free list UnusedChunks, and every stack takes its next chunk
+    from there (first fit) before asking GMalloc. Only Exit gives the free
+    list back to GMalloc.
 
-	Sizes are 64-bit byte counts. A request that is negative or larger than
-	MaxAllocSize, or an alignment that is not a power of two up to
-	MaxAlignment, is a fatal assertion: sizes computed from data never wrap.
+    Sizes are 64-bit byte counts. A request that is negative or larger than
+    MaxAllocSize, or an alignment that is not a power of two up to
+    MaxAlignment, is a fatal assertion: sizes computed from data never wrap.
 
-	Game thread only: the free list has no lock, and worker threads never
-	touch a memory stack.
+    Game thread only: the free list has no lock, and worker threads never
+    touch a memory stack.
 -----------------------------------------------------------------------------*/
 
 class FMemStack
@@ -137,12 +137,12 @@ extern FMemStack GMem;
 extern FMemStack GEngineMem;
 
 /*-----------------------------------------------------------------------------
-	FMemStackMark.
+    FMemStackMark.
 
-	Records a stack's Top and TopChunk; popping the mark (explicitly or when
-	it goes out of scope) releases everything pushed since. A mark may be
-	popped more than once; each pop returns to the recorded position. Marks
-	on one stack are popped innermost first.
+    Records a stack's Top and TopChunk; popping the mark (explicitly or when
+    it goes out of scope) releases everything pushed since. A mark may be
+    popped more than once; each pop returns to the recorded position. Marks
+    on one stack are popped innermost first.
 -----------------------------------------------------------------------------*/
 
 class FMemStackMark
@@ -171,14 +171,14 @@ private:
 };
 
 /*-----------------------------------------------------------------------------
-	Typed pushes.
+    Typed pushes.
 
-	New<T>(Mem, Count)          Count uninitialised elements
-	NewZeroed<T>(Mem, Count)    Count elements of zero bytes
-	NewOned<T>(Mem, Count)      Count elements of 0xFF bytes
+    New<T>(Mem, Count)          Count uninitialised elements
+    NewZeroed<T>(Mem, Count)    Count elements of zero bytes
+    NewOned<T>(Mem, Count)      Count elements of 0xFF bytes
 
-	No constructor runs; T is plain data. Count is an element count from 0
-	up; the byte size is computed in 64 bits and checked.
+    No constructor runs; T is plain data. Count is an element count from 0
+    up; the byte size is computed in 64 bits and checked.
 -----------------------------------------------------------------------------*/
 
 enum EMemZeroed
@@ -218,15 +218,15 @@ template <typename T> inline T* NewOned(FMemStack& Mem, INT Count = 1, INT Align
 }
 
 /*-----------------------------------------------------------------------------
-	Placement construction on a stack.
+    Placement construction on a stack.
 
-	new(Mem) T(...)                  one object
-	new(Mem, Count) T                room for Count objects, the first constructed
-	new(Mem, MEM_Zeroed, Count) T    the same, zero-filled before construction
-	new(Mem, MEM_Oned, Count) T      the same, 0xFF-filled before construction
+    new(Mem) T(...)                  one object
+    new(Mem, Count) T                room for Count objects, the first constructed
+    new(Mem, MEM_Zeroed, Count) T    the same, zero-filled before construction
+    new(Mem, MEM_Oned, Count) T      the same, 0xFF-filled before construction
 
-	Alignment is DefaultAlignment, or the type's own where that is larger.
-	Nothing is ever deleted: the memory goes back when the mark is popped.
+    Alignment is DefaultAlignment, or the type's own where that is larger.
+    Nothing is ever deleted: the memory goes back when the mark is popped.
 -----------------------------------------------------------------------------*/
 
 inline void* operator new(size_t Size, FMemStack& Mem, INT Count = 1, INT Align = FMemStack::DefaultAlignment)
@@ -241,8 +241,7 @@ inline void* operator new(size_t Size, FMemStack& Mem, EMemZeroed, INT Count = 1
 	memset(Result, 0, static_cast<size_t>(Bytes));
 	return Result;
 }
-inline void* operator new(size_t Size, FMemStack& Mem, EMemOned, INT Count = 1,
-                          INT Align = FMemStack::DefaultAlignment)
+inline void* operator new(size_t Size, FMemStack& Mem, EMemOned, INT Count = 1, INT Align = FMemStack::DefaultAlignment)
 {
 	const SQWORD Bytes = appMemStackBytes(static_cast<SQWORD>(Size), Count);
 	void* Result = Mem.PushBytes(Bytes, Align);

@@ -102,14 +102,14 @@ TEST_F(MemStackTest, ChunkSizeFollowsDefault)
 		DWORD ExpectedData;
 	};
 	const Case Cases[] = {
-		{65536, 16, 8, 65520},          // the default chunk
-		{65536, 65504, 16, 65520},      // request plus alignment just fits the default
-		{65536, 65505, 16, 65521},      // one more byte: a chunk of exactly size + alignment
-		{65536, 100000, 16, 100016},    // larger than the default: its own chunk
-		{65536, 1 << 20, 4096, (1 << 20) + 4096},
-		{4096, 16, 4, 4080},
-		{0, 100, 8, 108},               // never initialised: chunks are exactly what is asked
-		{16, 0, 1, 1},                  // default no larger than the header
+	    {65536, 16, 8, 65520},       // the default chunk
+	    {65536, 65504, 16, 65520},   // request plus alignment just fits the default
+	    {65536, 65505, 16, 65521},   // one more byte: a chunk of exactly size + alignment
+	    {65536, 100000, 16, 100016}, // larger than the default: its own chunk
+	    {65536, 1 << 20, 4096, (1 << 20) + 4096},
+	    {4096, 16, 4, 4080},
+	    {0, 100, 8, 108}, // never initialised: chunks are exactly what is asked
+	    {16, 0, 1, 1},    // default no larger than the header
 	};
 	for (const Case& C : Cases)
 	{
@@ -364,8 +364,8 @@ TEST_F(MemStackTest, TickListsHeldChunksFromTheTopDown)
 	A.PushBytes(3000, 8);
 	A.Tick();
 	const std::vector<std::u16string> Expected = {
-		u"Error: Leak detected using FMemStack [Size: 3008]",
-		u"Error: Leak detected using FMemStack [Size: 1008]",
+	    u"Error: Leak detected using FMemStack [Size: 3008]",
+	    u"Error: Leak detected using FMemStack [Size: 1008]",
 	};
 	EXPECT_EQ(LogLines, Expected);
 	EXPECT_EQ(ChunkCount(A), 2);
@@ -477,7 +477,7 @@ TEST_F(MemStackTest, GlobalStacksAreUsableWithoutConstruction)
 }
 
 /*-----------------------------------------------------------------------------
-	Fatal checks.
+    Fatal checks.
 -----------------------------------------------------------------------------*/
 
 TEST(MemStackDeathTest, BadRequestsAreFatal)
@@ -489,26 +489,26 @@ TEST(MemStackDeathTest, BadRequestsAreFatal)
 		const char* Pattern;
 	};
 	const Case Cases[] = {
-		{-1, 8, "AllocSize"},
-		{SQWORD(-1) << 40, 8, "AllocSize"},
-		{FMemStack::MaxAllocSize + 1, 8, "AllocSize"},
-		{SQWORD(1) << 40, 8, "AllocSize"},
-		{16, 0, "Alignment"},
-		{16, 3, "Alignment"},
-		{16, 24, "Alignment"},
-		{16, -8, "Alignment"},
-		{16, FMemStack::MaxAlignment * 2, "Alignment"},
+	    {-1, 8, "AllocSize"},
+	    {SQWORD(-1) << 40, 8, "AllocSize"},
+	    {FMemStack::MaxAllocSize + 1, 8, "AllocSize"},
+	    {SQWORD(1) << 40, 8, "AllocSize"},
+	    {16, 0, "Alignment"},
+	    {16, 3, "Alignment"},
+	    {16, 24, "Alignment"},
+	    {16, -8, "Alignment"},
+	    {16, FMemStack::MaxAlignment * 2, "Alignment"},
 	};
 	for (const Case& C : Cases)
 	{
 		SCOPED_TRACE(testing::Message() << C.Size << " " << C.Alignment);
 		EXPECT_EXIT(
-			{
-				FMemStack S;
-				S.Init(65536);
-				S.PushBytes(C.Size, C.Alignment);
-			},
-			testing::ExitedWithCode(1), C.Pattern);
+		    {
+			    FMemStack S;
+			    S.Init(65536);
+			    S.PushBytes(C.Size, C.Alignment);
+		    },
+		    testing::ExitedWithCode(1), C.Pattern);
 	}
 }
 
@@ -527,36 +527,36 @@ TEST(MemStackDeathTest, CountsThatOverflowAreFatal)
 TEST(MemStackDeathTest, PoppingAMarkOfAnotherStackIsFatal)
 {
 	EXPECT_EXIT(
-		{
-			FMemStack S;
-			FMemStack T;
-			S.Init(1024);
-			T.Init(1024);
-			S.PushBytes(8, 8);
-			T.PushBytes(8, 8);
-			FMemStackMark Mark(T);
-			S.FreeChunks(T.GetTopChunk());
-		},
-		testing::ExitedWithCode(1), "held by this stack");
+	    {
+		    FMemStack S;
+		    FMemStack T;
+		    S.Init(1024);
+		    T.Init(1024);
+		    S.PushBytes(8, 8);
+		    T.PushBytes(8, 8);
+		    FMemStackMark Mark(T);
+		    S.FreeChunks(T.GetTopChunk());
+	    },
+	    testing::ExitedWithCode(1), "held by this stack");
 }
 
 TEST(MemStackDeathTest, PoppingMarksOutOfOrderIsFatalOnceTheirChunksAreGone)
 {
 	EXPECT_EXIT(
-		{
-			FMemStack S;
-			FMemStack Other;
-			S.Init(1024);
-			Other.Init(1024);
-			FMemStackMark Outer(S);
-			S.PushBytes(800, 8);
-			FMemStackMark* Inner = new FMemStackMark(S);
-			S.PushBytes(800, 8); // second chunk
-			S.PushBytes(800, 8); // third chunk
-			Outer.Pop();         // all chunks to the free list
-			Other.PushBytes(800, 8);
-			Other.PushBytes(800, 8); // the inner mark's chunk now belongs to Other
-			Inner->Pop();
-		},
-		testing::ExitedWithCode(1), "held by this stack");
+	    {
+		    FMemStack S;
+		    FMemStack Other;
+		    S.Init(1024);
+		    Other.Init(1024);
+		    FMemStackMark Outer(S);
+		    S.PushBytes(800, 8);
+		    FMemStackMark* Inner = new FMemStackMark(S);
+		    S.PushBytes(800, 8); // second chunk
+		    S.PushBytes(800, 8); // third chunk
+		    Outer.Pop();         // all chunks to the free list
+		    Other.PushBytes(800, 8);
+		    Other.PushBytes(800, 8); // the inner mark's chunk now belongs to Other
+		    Inner->Pop();
+	    },
+	    testing::ExitedWithCode(1), "held by this stack");
 }
