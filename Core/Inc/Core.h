@@ -24,3 +24,4 @@
 #include "ZrGuid.h"
 #include "ZrPlatform.h"
 #include "ZrCache.h"
+#include "ZrMemStack.h"
