@@ -17,3 +17,5 @@
 #include "ZrString.h"
 #include "ZrArchive.h"
 #include "ZrParse.h"
+#include "ZrMap.h"
+#include "ZrFormatNamed.h"
