@@ -150,7 +150,10 @@ template <typename K, typename V> struct TIsBitwiseRelocatable<TMapPair<K, V>>
 // True when the type has an archive form; a value without one (a pointer to
 // a plain structure) stores nothing.
 template <typename T>
-concept CZrMapSerializable = requires(FArchive& Ar, T& V) { Ar << V; };
+concept CZrMapSerializable = requires(FArchive& Ar, T& V)
+{
+	Ar << V;
+};
 
 /*-----------------------------------------------------------------------------
     TMapBase.
@@ -269,8 +272,8 @@ public:
 	// is allocated before the old one is freed.
 	void Rehash()
 	{
-		INT* NewHash = static_cast<INT*>(
-		    GMalloc->Malloc(static_cast<SIZE_T>(HashSlots) * sizeof(INT), TEXT("HashMapHash")));
+		INT* NewHash =
+		    static_cast<INT*>(GMalloc->Malloc(static_cast<SIZE_T>(HashSlots) * sizeof(INT), TEXT("HashMapHash")));
 		for (INT b = 0; b < HashSlots; b++)
 			NewHash[b] = INDEX_NONE;
 		const DWORD Mask = static_cast<DWORD>(HashSlots - 1);
@@ -331,7 +334,7 @@ public:
 	// gives for that many pairs.
 	friend FArchive& operator<<(FArchive& Ar, TMapBase& Map)
 	{
-		guard(TMapBase<<);
+		guard(TMapBase::Serialize);
 		if (Ar.IsLoading())
 		{
 			FCompactIndex Count;
@@ -501,8 +504,7 @@ public:
 	// Appends a copy of every value stored under Key, newest first.
 	void MultiFind(const K& Key, TArray<V>& Values) const
 	{
-		for (INT i = this->Hash[GetTypeHash(Key) & (this->HashSlots - 1)]; i != INDEX_NONE;
-		     i = this->Pairs(i).HashLink)
+		for (INT i = this->Hash[GetTypeHash(Key) & (this->HashSlots - 1)]; i != INDEX_NONE; i = this->Pairs(i).HashLink)
 			if (this->Pairs(i).Key == Key)
 				::new (Values) V(this->Pairs(i).Value);
 	}

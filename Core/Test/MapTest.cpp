@@ -205,8 +205,12 @@ TEST(MapTest, StringKeysFoldOnlyAToZ)
 	{
 		const TCHAR* Text;
 		DWORD Hash;
-	} Golden[] = {{TEXT(""), 0}, {TEXT("A"), 0x5DBAD7F4u}, {TEXT("a"), 0x5DBAD7F4u}, {TEXT("abc"), 0xC05C9C7Bu},
-	              {TEXT("ABC"), 0xC05C9C7Bu}, {TEXT("\u263a"), 0xAC5E7E2Cu}};
+	} Golden[] = {{TEXT(""), 0},
+	              {TEXT("A"), 0x5DBAD7F4u},
+	              {TEXT("a"), 0x5DBAD7F4u},
+	              {TEXT("abc"), 0xC05C9C7Bu},
+	              {TEXT("ABC"), 0xC05C9C7Bu},
+	              {TEXT("\u263a"), 0xAC5E7E2Cu}};
 	for (const auto& G : Golden)
 	{
 		EXPECT_EQ(appStrihash(G.Text), G.Hash) << appToAnsi(G.Text);
@@ -491,11 +495,7 @@ TEST(MapTest, DamagedArchiveSetsTheErrorAndKeepsTheMap)
 	// Compact counts: 0x40 0x7F = 8128 (more than the bytes left); 0x81 = -1;
 	// a huge count; a valid count with the last pair cut short.
 	std::vector<std::vector<BYTE>> Damaged = {
-	    {0x40, 0x7F, 1, 0, 0, 0},
-	    {0x81},
-	    {0x7F, 0xFF, 0xFF, 0xFF, 0x0F},
-	    {0x02, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0},
-	    {},
+	    {0x40, 0x7F, 1, 0, 0, 0}, {0x81}, {0x7F, 0xFF, 0xFF, 0xFF, 0x0F}, {0x02, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, {},
 	};
 	for (const auto& Data : Damaged)
 	{
