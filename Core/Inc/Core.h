@@ -25,3 +25,5 @@
 #include "ZrPlatform.h"
 #include "ZrCache.h"
 #include "ZrMemStack.h"
+#include "ZrMap.h"
+#include "ZrFormatNamed.h"
