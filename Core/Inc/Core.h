@@ -16,4 +16,8 @@
 #include "ZrInterpCurve.h"
 #include "ZrString.h"
 #include "ZrArchive.h"
+#include "ZrColor.h"
+#include "ZrArraySerialize.h"
+#include "ZrLazyArray.h"
+#include "ZrTransArray.h"
 #include "ZrParse.h"
