@@ -49,9 +49,9 @@ template <typename T> struct TArchiveMinElementSize
 };
 
 #define ZR_DECLARE_ARCHIVE_MIN_SIZE(Type, Bytes)                                                                       \
-	template <> struct TArchiveMinElementSize<Type>                                                                   \
+	template <> struct TArchiveMinElementSize<Type>                                                                    \
 	{                                                                                                                  \
-		static constexpr INT Value = (Bytes);                                                                         \
+		static constexpr INT Value = (Bytes);                                                                          \
 	};
 
 // Byte sizes of the math values' stored forms (FSphere: 12 in old packages).
@@ -166,7 +166,7 @@ inline INT LoadCount(FArchive& Ar, INT MinElementSize, INT ElementSize, INT& Res
 
 template <typename T> FArchive& operator<<(FArchive& Ar, TArray<T>& A)
 {
-	guard(TArray<<);
+	guard(TArray <<);
 	Ar.CountBytes(static_cast<SIZE_T>(A.Num()) * sizeof(T), static_cast<SIZE_T>(A.Max()) * sizeof(T));
 	if constexpr (std::is_same_v<T, BYTE>)
 	{
@@ -211,8 +211,8 @@ template <typename T> FArchive& operator<<(FArchive& Ar, TArray<T>& A)
 		if (Ar.IsLoading())
 		{
 			INT Reserve = 0;
-			const INT Count = ZrArraySerialize::LoadCount(Ar, TArchiveMinElementSize<T>::Value,
-			                                              static_cast<INT>(sizeof(T)), Reserve);
+			const INT Count =
+			    ZrArraySerialize::LoadCount(Ar, TArchiveMinElementSize<T>::Value, static_cast<INT>(sizeof(T)), Reserve);
 			A.Empty(Count > 0 ? Reserve : 0);
 			for (INT i = 0; i < Count; i++)
 			{

@@ -38,7 +38,9 @@ public:
 	// The archive the data is loaded from; null while unattached.
 	FArchive* SavedAr = nullptr;
 	// Where the data starts in SavedAr: above 0 attached and not loaded,
-	// below 0 loaded (the magnitude is the position), 0 unattached.
+	// below 0 loaded (the magnitude is the position), 0 unattached (so data
+	// at position 0 of an archive can never be attached; package data never
+	// starts there).
 	INT SavedPos = 0;
 
 	virtual void Load() = 0;
@@ -77,9 +79,9 @@ enum ELazyStoredSize
 template <typename T> struct TLazyStoredSize;
 
 #define ZR_DECLARE_LAZY_STORED_SIZE(Type, Bytes)                                                                       \
-	template <> struct TLazyStoredSize<Type>                                                                          \
+	template <> struct TLazyStoredSize<Type>                                                                           \
 	{                                                                                                                  \
-		static constexpr INT Value = (Bytes);                                                                         \
+		static constexpr INT Value = (Bytes);                                                                          \
 	};
 
 struct FMeshWedge;
@@ -152,7 +154,7 @@ public:
 
 	friend FArchive& operator<<(FArchive& Ar, TLazyArray& This)
 	{
-		guard(TLazyArray<<);
+		guard(TLazyArray <<);
 		if (Ar.IsLoading())
 			This.LoadLazy(Ar);
 		else if (Ar.IsSaving() && Ar.Ver() >= VER_LAZY_ARRAY_END_OFFSET)

@@ -36,8 +36,7 @@ struct FRecordingWriter : FBufferWriter
 struct FRecordingReader : FBufferReader
 {
 	std::vector<INT> Lengths;
-	FRecordingReader(const FBytes& In, INT Version = DEFAULT_PACKAGE_VERSION)
-	    : FBufferReader(In.data(), INT(In.size()))
+	FRecordingReader(const FBytes& In, INT Version = DEFAULT_PACKAGE_VERSION) : FBufferReader(In.data(), INT(In.size()))
 	{
 		PackageVersion = Version;
 	}
@@ -125,7 +124,8 @@ template <typename T> FBytes SaveArray(TArray<T>& A, INT Version = FArchive::DEF
 	return ToBytes(Out);
 }
 
-template <typename T> UBOOL LoadArray(const FBytes& Bytes, TArray<T>& A, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
+template <typename T>
+UBOOL LoadArray(const FBytes& Bytes, TArray<T>& A, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
 {
 	FRecordingReader Ar(Bytes, Version);
 	Ar << A;
@@ -295,7 +295,10 @@ TEST(ArraySerializeTest, MathValuesRoundTrip)
 	{
 		FBytes Bytes;
 		size_t Size;
-	} Cases[] = {{SaveArray(V), 1 + 12}, {SaveArray(Q), 1 + 16}, {SaveArray(P), 1 + 16}, {SaveArray(C), 1 + 48},
+	} Cases[] = {{SaveArray(V), 1 + 12},
+	             {SaveArray(Q), 1 + 16},
+	             {SaveArray(P), 1 + 16},
+	             {SaveArray(C), 1 + 48},
 	             {SaveArray(B), 1 + 25}};
 	for (const FCase& Case : Cases)
 		EXPECT_EQ(Case.Bytes.size(), Case.Size);

@@ -48,7 +48,8 @@ struct FRecorder : FTransactionBase
 	void SaveArray(UObject* Object, FArray* Array, INT Index, INT Count, INT Oper, INT ElementSize,
 	               STRUCT_AR Serializer, STRUCT_DTOR Destructor) override
 	{
-		FCall Call{Object, Array, Index, Count, Oper, ElementSize, Array->Num(), {}, GLiveNodes, Serializer, Destructor};
+		FCall Call{Object,       Array, Index,      Count,      Oper,      ElementSize,
+		           Array->Num(), {},    GLiveNodes, Serializer, Destructor};
 		TArray<BYTE> Out;
 		FBufferWriter W(Out);
 		for (INT i = Index; i < Index + Count && i < Array->Num(); i++)
