@@ -3,77 +3,36 @@
 // indices are. The first indices are reserved for hard-coded names that
 // native code uses through the enumeration EName.
 //
-// This is the table's early form: the hard-coded names that the log and
-// error devices use (the event names and a few others), lookup and adding
-// from text, the suppression flag of the log. Garbage collection of names
-// and the package name-table form come with the object system; they extend
-// FNameEntry and the tables here.
+// Added names may be deleted again by garbage collection when nothing
+// refers to them (DeleteEntry); names that only native code keeps must be
+// hard-coded or made with FNAME_FindOrAddNative. A deleted index is reused
+// by the next added name. Game thread only: the table has no lock.
 #pragma once
 
 #include "CoreTypes.h"
 #include "ZrTemplate.h"
 
 class FOutputDevice;
+class FArchive;
 
 /*-----------------------------------------------------------------------------
     Hard-coded names.
 -----------------------------------------------------------------------------*/
 
-// The hard-coded indices. Each enumerator is NAME_ and the name's text.
+// The hard-coded indices. Each enumerator is NAME_ and the name's text; the
+// list is ZrNames.inl.
 enum EName : INT
 {
-	NAME_None = 0,
-
-	// Packages.
-	NAME_Core = 20,
-	NAME_Engine = 21,
-
-	// Ini file kinds.
-	NAME_System = 744,
-	NAME_User = 745,
-
-	// Log event names.
-	NAME_Log = 760,
-	NAME_Critical = 761,
-	NAME_Init = 762,
-	NAME_Exit = 763,
-	NAME_Cmd = 764,
-	NAME_Play = 765,
-	NAME_Console = 766,
-	NAME_Warning = 767,
-	NAME_ExecWarning = 768,
-	NAME_ScriptWarning = 769,
-	NAME_ScriptLog = 770,
-	NAME_Dev = 771,
-	NAME_DevNet = 772,
-	NAME_DevPath = 773,
-	NAME_DevNetTraffic = 774,
-	NAME_DevAudio = 775,
-	NAME_DevLoad = 776,
-	NAME_DevSave = 777,
-	NAME_DevGarbage = 778,
-	NAME_DevKill = 779,
-	NAME_DevReplace = 780,
-	NAME_DevMusic = 781,
-	NAME_DevSound = 782,
-	NAME_DevCompile = 783,
-	NAME_DevBind = 784,
-	NAME_Localization = 785,
-	NAME_Compatibility = 786,
-	NAME_NetComeGo = 787,
-	NAME_Title = 788,
-	NAME_Error = 789,
-	NAME_Heading = 790,
-	NAME_SubHeading = 791,
-	NAME_FriendlyError = 792,
-	NAME_Progress = 793,
-	NAME_UserPrompt = 794,
+#define REGISTER_NAME(Num, Text) NAME_##Text = Num,
+#include "ZrNames.inl"
 };
 
 // The first index that is not reserved for a hard-coded name.
 enum
 {
-	MAX_HARDCODED_NAME_INDEX = 928
+	MAX_HARDCODED_NAME_INDEX = 928,
+	// How many hard-coded names there are.
+	HARDCODED_NAME_COUNT = 330,
 };
 
 // Entry flags (bits of the shared object-flag set).
@@ -118,6 +77,14 @@ struct FNameEntry
 // Allocates an entry of exactly the text's size (tag "NameEntry").
 FNameEntry* AllocateNameEntry(const TCHAR* Name, INT Index, DWORD Flags, FNameEntry* HashNext);
 
+// One element of a package's name table: the text in the string form, then
+// the flags. Loading fills an entry constructed empty (room for NAME_SIZE
+// characters): the text is cut to NAME_SIZE - 1 characters and a damaged
+// entry sets the archive's error flag and leaves an empty text. Archives of
+// version 63 and below hold the text as zero-terminated bytes; they can only
+// be read. Saving writes the whole text and leaves the entry unchanged.
+FArchive& operator<<(FArchive& Ar, FNameEntry& E);
+
 /*-----------------------------------------------------------------------------
     FName.
 -----------------------------------------------------------------------------*/
@@ -149,6 +116,9 @@ public:
 	static void StaticInit();
 	static void StaticExit();
 	static void Hardcode(FNameEntry* AutoName);
+	// Removes a name that is not native and frees its index for reuse (the
+	// next added name takes the most recently freed index).
+	static void DeleteEntry(INT i);
 	static void DisplayHash(FOutputDevice& Ar);
 	static UBOOL GetInitialized() { return Initialized; }
 	static INT GetMaxNames() { return Names.Num(); }
@@ -164,6 +134,9 @@ public:
 	static EName FindHardcoded(const TCHAR* Text);
 	// The bin of a text in NameHash.
 	static INT HashText(const TCHAR* Text);
+	// The head of a hash bin's chain (most recently added first), null for
+	// an empty bin or one out of range.
+	static FNameEntry* GetHashHead(INT Bin) { return Bin >= 0 && Bin < HASH_COUNT ? NameHash[Bin] : nullptr; }
 
 	enum
 	{

@@ -1,7 +1,10 @@
 // The name table: hard-coded names, lookup and adding from text.
 #include "ZrName.h"
 #include "FMalloc.h"
+#include "ZrArchive.h"
 #include "ZrChar.h"
+#include "ZrMap.h"
+#include "ZrString.h"
 #include "ZrOutputDevice.h"
 
 TArray<FNameEntry*> FName::Names;
@@ -11,47 +14,18 @@ UBOOL FName::Initialized = 0;
 
 namespace
 {
-// The most-significant-bit-first CRC-32 remainders (polynomial 0x04C11DB7),
-// indexed least-significant-bit first by the hash: a mixing function shared
-// with the map containers' string hash.
-struct FNameCrcTable
-{
-	DWORD T[256];
-	constexpr FNameCrcTable() : T{}
-	{
-		for (DWORD i = 0; i < 256; i++)
-		{
-			DWORD C = i << 24;
-			for (INT j = 0; j < 8; j++)
-				C = (C & 0x80000000u) ? (C << 1) ^ 0x04C11DB7u : (C << 1);
-			T[i] = C;
-		}
-	}
-};
-constexpr FNameCrcTable NameCrc;
-
 struct FHardcodedName
 {
 	INT Index;
 	const TCHAR* Text;
 };
 
-// The hard-coded names known so far, by index.
-#define ZR_NAME(n)                                                                                                     \
-	{                                                                                                                  \
-		NAME_##n, TEXT(#n)                                                                                             \
-	}
+// Every hard-coded name, by index.
 const FHardcodedName HardcodedNames[] = {
-    ZR_NAME(None),         ZR_NAME(Core),          ZR_NAME(Engine),        ZR_NAME(System),      ZR_NAME(User),
-    ZR_NAME(Log),          ZR_NAME(Critical),      ZR_NAME(Init),          ZR_NAME(Exit),        ZR_NAME(Cmd),
-    ZR_NAME(Play),         ZR_NAME(Console),       ZR_NAME(Warning),       ZR_NAME(ExecWarning), ZR_NAME(ScriptWarning),
-    ZR_NAME(ScriptLog),    ZR_NAME(Dev),           ZR_NAME(DevNet),        ZR_NAME(DevPath),     ZR_NAME(DevNetTraffic),
-    ZR_NAME(DevAudio),     ZR_NAME(DevLoad),       ZR_NAME(DevSave),       ZR_NAME(DevGarbage),  ZR_NAME(DevKill),
-    ZR_NAME(DevReplace),   ZR_NAME(DevMusic),      ZR_NAME(DevSound),      ZR_NAME(DevCompile),  ZR_NAME(DevBind),
-    ZR_NAME(Localization), ZR_NAME(Compatibility), ZR_NAME(NetComeGo),     ZR_NAME(Title),       ZR_NAME(Error),
-    ZR_NAME(Heading),      ZR_NAME(SubHeading),    ZR_NAME(FriendlyError), ZR_NAME(Progress),    ZR_NAME(UserPrompt),
+#define REGISTER_NAME(Num, Text) {Num, TEXT(#Text)},
+#include "ZrNames.inl"
 };
-#undef ZR_NAME
+static_assert(ARRAY_COUNT(HardcodedNames) == HARDCODED_NAME_COUNT, "the hard-coded name list changed size");
 
 // Keyword names among the hard-coded ones.
 UBOOL IsKeywordIndex(INT Index)
@@ -61,18 +35,11 @@ UBOOL IsKeywordIndex(INT Index)
 }
 } // namespace
 
+// The bin is the map containers' string hash (a-z folded, each character
+// fed low byte then high byte through the CRC table) cut to the bin count.
 INT FName::HashText(const TCHAR* Text)
 {
-	DWORD H = 0;
-	for (; *Text; Text++)
-	{
-		DWORD C = *Text;
-		if (C >= 'a' && C <= 'z')
-			C -= 32;
-		H = (H >> 8) ^ NameCrc.T[(H ^ C) & 0xFF];
-		H = (H >> 8) ^ NameCrc.T[(H ^ (C >> 8)) & 0xFF];
-	}
-	return static_cast<INT>(H & (HASH_COUNT - 1));
+	return static_cast<INT>(appStrihash(Text) & (HASH_COUNT - 1));
 }
 
 FNameEntry* AllocateNameEntry(const TCHAR* Name, INT Index, DWORD Flags, FNameEntry* HashNext)
@@ -170,6 +137,24 @@ void FName::DisplayHash(FOutputDevice& Ar)
 	unguard;
 }
 
+void FName::DeleteEntry(INT i)
+{
+	guard(FName::DeleteEntry);
+	check(i >= 0 && i < Names.Num() && Names(i));
+	FNameEntry* Entry = Names(i);
+	check(!(Entry->Flags & RF_Native));
+	FNameEntry** Link = &NameHash[HashText(Entry->Name)];
+	while (*Link && *Link != Entry)
+		Link = &(*Link)->HashNext;
+	if (!*Link)
+		GError->Logf(TEXT("Unhashed name '%s'"), static_cast<const TCHAR*>(Entry->Name));
+	*Link = Entry->HashNext;
+	appFree(Entry);
+	Names(i) = nullptr;
+	Available.AddItem(i);
+	unguard;
+}
+
 /*-----------------------------------------------------------------------------
     Lookup.
 -----------------------------------------------------------------------------*/
@@ -256,4 +241,65 @@ EName FName::FindHardcoded(const TCHAR* Text)
 			if (appStricmp(Text, H.Text) == 0)
 				return static_cast<EName>(H.Index);
 	return NAME_None;
+}
+
+/*-----------------------------------------------------------------------------
+    Package name-table entries.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// The last package version whose name tables hold zero-terminated bytes.
+constexpr INT VER_LAST_BYTE_NAMES = 63;
+// An old-form text longer than this is damaged data, not a name.
+constexpr INT MAX_OLD_NAME_BYTES = 1024;
+} // namespace
+
+FArchive& operator<<(FArchive& Ar, FNameEntry& E)
+{
+	guard(FNameEntry <<);
+	if (Ar.Ver() <= VER_LAST_BYTE_NAMES)
+	{
+		check(Ar.IsLoading());
+		INT Len = 0;
+		for (INT Read = 0;; Read++)
+		{
+			if (Read >= MAX_OLD_NAME_BYTES)
+			{
+				Ar.SetError(1);
+				break;
+			}
+			BYTE B = 0;
+			Ar.Serialize(&B, 1);
+			if (B == 0 || Ar.IsError())
+				break;
+			if (Len < NAME_SIZE - 1)
+				E.Name[Len++] = B;
+		}
+		E.Name[Len] = 0;
+		Ar << E.Flags;
+	}
+	else if (Ar.IsLoading())
+	{
+		FString Text;
+		Ar << Text;
+		INT Len = 0;
+		if (!Ar.IsError())
+			for (const TCHAR* S = *Text; *S && Len < NAME_SIZE - 1; S++)
+				E.Name[Len++] = *S;
+		E.Name[Len] = 0;
+		Ar << E.Flags;
+	}
+	else
+	{
+		FString Text(E.Name);
+		Ar << Text << E.Flags;
+	}
+	if (Ar.IsLoading() && Ar.IsError())
+	{
+		E.Name[0] = 0;
+		E.Flags = 0;
+	}
+	return Ar;
+	unguard;
 }
