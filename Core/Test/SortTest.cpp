@@ -260,19 +260,26 @@ TEST(Sort, LargeRunsOfEveryShape)
 	for (INT& X : FewKeys)
 		X = static_cast<INT>(Random.Next() % 4);
 
+	std::vector<INT> SortedOrganPipe = OrganPipe, SortedFewKeys = FewKeys;
+	std::sort(SortedOrganPipe.begin(), SortedOrganPipe.end());
+	std::sort(SortedFewKeys.begin(), SortedFewKeys.end());
+
 	struct FShape
 	{
 		const char* Name;
 		std::vector<INT> Input;
+		const std::vector<INT>* Expected; // null: already in order
 	} Shapes[] = {
-	    {"random", Base},          {"sorted", Sorted},
-	    {"reversed", Reversed},    {"equal", std::vector<INT>(LargeCount, 7)},
-	    {"organ pipe", OrganPipe}, {"few keys", FewKeys},
+	    {"random", Base, &Sorted},
+	    {"sorted", Sorted, nullptr},
+	    {"reversed", Reversed, &Sorted},
+	    {"equal", std::vector<INT>(LargeCount, 7), nullptr},
+	    {"organ pipe", OrganPipe, &SortedOrganPipe},
+	    {"few keys", FewKeys, &SortedFewKeys},
 	};
 	for (FShape& Shape : Shapes)
 	{
-		std::vector<INT> Expected = Shape.Input;
-		std::sort(Expected.begin(), Expected.end());
+		const std::vector<INT> Expected = Shape.Expected ? *Shape.Expected : Shape.Input;
 		Sort(Shape.Input.data(), static_cast<INT>(Shape.Input.size()), IntCompare);
 		EXPECT_EQ(Shape.Input, Expected) << Shape.Name;
 	}
