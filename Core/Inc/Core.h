@@ -13,6 +13,8 @@
 #include "FMalloc.h"
 #include "FMallocAnsi.h"
 #include "ZrTemplate.h"
+#include "ZrSort.h"
+#include "ZrChecksum.h"
 #include "ZrFloat.h"
 #include "ZrMath.h"
 #include "ZrMathQuat.h"

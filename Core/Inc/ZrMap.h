@@ -27,31 +27,13 @@
 #include "CoreTypes.h"
 #include "FMalloc.h"
 #include "ZrArchive.h"
+#include "ZrChecksum.h"
 #include "ZrString.h"
 #include "ZrTemplate.h"
 
 /*-----------------------------------------------------------------------------
     Key hashes.
 -----------------------------------------------------------------------------*/
-
-// The most-significant-bit-first CRC-32 table (polynomial 0x04C11DB7, no bit
-// reflection); the same entries as the checksum table, built at compile time
-// so that maps work before core start-up.
-struct FZrMapCrcTable
-{
-	DWORD Entries[256];
-	constexpr FZrMapCrcTable() : Entries()
-	{
-		for (DWORD i = 0; i < 256; i++)
-		{
-			DWORD Crc = i << 24;
-			for (INT Bit = 0; Bit < 8; Bit++)
-				Crc = (Crc & 0x80000000u) ? (Crc << 1) ^ 0x04C11DB7u : (Crc << 1);
-			Entries[i] = Crc;
-		}
-	}
-};
-inline constexpr FZrMapCrcTable GZrMapCrcTable;
 
 // The string hash of map keys: each character with a-z folded to A-Z (no
 // other character is folded) is fed low byte first, then high byte, through
@@ -67,8 +49,8 @@ inline DWORD appStrihash(const TCHAR* Text)
 		DWORD C = static_cast<DWORD>(*Text);
 		if (C >= 0x61 && C <= 0x7A)
 			C -= 0x20;
-		Hash = (Hash >> 8) ^ GZrMapCrcTable.Entries[(Hash ^ C) & 0xFF];
-		Hash = (Hash >> 8) ^ GZrMapCrcTable.Entries[(Hash ^ (C >> 8)) & 0xFF];
+		Hash = (Hash >> 8) ^ GCRCTable[(Hash ^ C) & 0xFF];
+		Hash = (Hash >> 8) ^ GCRCTable[(Hash ^ (C >> 8)) & 0xFF];
 	}
 	return Hash;
 }

@@ -445,13 +445,18 @@ ANSICHAR* appToAnsi(const TCHAR* Str)
 	return appToAnsi(Str, nullptr, ROTATING_BUFFER_CHARS);
 }
 
-ANSICHAR* appToAnsi(const TCHAR* Str, ANSICHAR* Buf, INT Count)
+namespace
+{
+// Converts Str into Buf (or the next rotating buffer) one character at a time,
+// at most Count - 1 of them, and terminates.
+template <typename ToChar, typename FromChar, typename FConvert>
+ToChar* ConvertText(const FromChar* Str, ToChar* Buf, INT Count, ToChar* (*Rotating)(), FConvert Convert)
 {
 	if (!Str)
 		return nullptr;
 	if (!Buf)
 	{
-		Buf = appAnsiStaticString1024();
+		Buf = Rotating();
 		if (Count > ROTATING_BUFFER_CHARS)
 			Count = ROTATING_BUFFER_CHARS;
 	}
@@ -459,9 +464,16 @@ ANSICHAR* appToAnsi(const TCHAR* Str, ANSICHAR* Buf, INT Count)
 		return Buf;
 	INT i = 0;
 	for (; i < Count - 1 && Str[i]; i++)
-		Buf[i] = Str[i] > 0xff ? ANSICHAR(127) : ANSICHAR(BYTE(Str[i]));
+		Buf[i] = Convert(Str[i]);
 	Buf[i] = 0;
 	return Buf;
+}
+} // namespace
+
+ANSICHAR* appToAnsi(const TCHAR* Str, ANSICHAR* Buf, INT Count)
+{
+	return ConvertText(Str, Buf, Count, appAnsiStaticString1024,
+	                   [](TCHAR C) { return C > 0xff ? ANSICHAR(127) : ANSICHAR(BYTE(C)); });
 }
 
 TCHAR* appFromAnsi(const ANSICHAR* Str)
@@ -471,21 +483,7 @@ TCHAR* appFromAnsi(const ANSICHAR* Str)
 
 TCHAR* appFromAnsi(const ANSICHAR* Str, TCHAR* Buf, INT Count)
 {
-	if (!Str)
-		return nullptr;
-	if (!Buf)
-	{
-		Buf = appStaticString1024();
-		if (Count > ROTATING_BUFFER_CHARS)
-			Count = ROTATING_BUFFER_CHARS;
-	}
-	if (Count < 1)
-		return Buf;
-	INT i = 0;
-	for (; i < Count - 1 && Str[i]; i++)
-		Buf[i] = TCHAR(BYTE(Str[i]));
-	Buf[i] = 0;
-	return Buf;
+	return ConvertText(Str, Buf, Count, appStaticString1024, [](ANSICHAR C) { return TCHAR(BYTE(C)); });
 }
 
 UBOOL appIsPureAnsi(const TCHAR* Str)

@@ -216,7 +216,7 @@ TEST(MapTest, StringKeysFoldOnlyAToZ)
 		EXPECT_EQ(appStrihash(G.Text), G.Hash) << appToAnsi(G.Text);
 		EXPECT_EQ(GetTypeHash(FString(G.Text)), G.Hash) << appToAnsi(G.Text);
 	}
-	EXPECT_EQ(GZrMapCrcTable.Entries[1], 0x04C11DB7u);
+	EXPECT_EQ(GCRCTable[1], 0x04C11DB7u);
 	EXPECT_EQ(appStrihash(nullptr), 0u);
 }
 
