@@ -4,8 +4,8 @@
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrMap.h"
-#include "ZrString.h"
 #include "ZrOutputDevice.h"
+#include "ZrString.h"
 
 TArray<FNameEntry*> FName::Names;
 TArray<INT> FName::Available;

@@ -284,7 +284,8 @@ TEST(Name, EveryPartOfTheHardcodedTable)
 // keyword flags where they belong, and DisplayHash's figures.
 TEST(NameDeathTest, StartUpTableAndHashFigures)
 {
-	EXPECT_EXIT(ReportFreshTable(), testing::ExitedWithCode(0),
+	EXPECT_EXIT(
+	    ReportFreshTable(), testing::ExitedWithCode(0),
 	    "count=330 native=330 keywords=124 misplaced=0 badkeyword=0 slots=928 \\[Hash: 330 names, 318/4096 hash "
 	    "bins\\]\nafter \\[Hash: 331 names, 31[89]/4096 hash bins\\]");
 }
