@@ -24,3 +24,7 @@
 #include "ZrGuid.h"
 #include "ZrPlatform.h"
 #include "ZrCache.h"
+#include "FFileManager.h"
+#include "FFileManagerGeneric.h"
+#include "FFileManagerLinux.h"
+#include "ZrFile.h"
