@@ -244,8 +244,8 @@ DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL R
 	if (!SrcAr)
 		return COPY_ReadFail;
 	const INT Size = SrcAr->TotalSize();
-	const DWORD WriteFlags =
-	    FILEWRITE_Atomic | (EvenIfReadOnly ? FILEWRITE_EvenIfReadOnly : 0) | (Replace ? 0 : FILEWRITE_NoReplaceExisting);
+	const DWORD WriteFlags = FILEWRITE_Atomic | (EvenIfReadOnly ? FILEWRITE_EvenIfReadOnly : 0) |
+	                         (Replace ? 0 : FILEWRITE_NoReplaceExisting);
 	const UBOOL bDestExisted = GFileManager->FileSize(*Dest) >= 0;
 	FArchive* DestAr = GFileManager->CreateFileWriter(*Dest, WriteFlags, GNull);
 	if (!DestAr)

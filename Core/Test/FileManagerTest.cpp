@@ -215,9 +215,10 @@ TEST(FileManagerWildcard, Table)
 		const char* Name;
 		bool Match;
 	} Cases[] = {
-	    {"*", "anything", true},   {"*", "", true},          {"*.*", "a.b", true},     {"*.*", "ab", false},
-	    {"*.ini", "a.ini", true},  {"*.ini", "a.ini.bak", false}, {"*.ini", "A.INI", false}, {"a*", "abc", true},
-	    {"a*", "ba", false},       {"ab*ba", "aba", false},  {"ab*ba", "abba", true},  {"a*b*c", "axxbyyc", true},
+	    {"*", "anything", true},    {"*", "", true},          {"*.*", "a.b", true},
+	    {"*.*", "ab", false},       {"*.ini", "a.ini", true}, {"*.ini", "a.ini.bak", false},
+	    {"*.ini", "A.INI", false},  {"a*", "abc", true},      {"a*", "ba", false},
+	    {"ab*ba", "aba", false},    {"ab*ba", "abba", true},  {"a*b*c", "axxbyyc", true},
 	    {"a*b*c", "axxbyy", false}, {"exact", "exact", true}, {"exact", "exactly", false},
 	};
 	for (const FCase& C : Cases)
@@ -308,9 +309,16 @@ TEST(FileManagerPaths, IsDrive)
 		const TCHAR* Path;
 		bool Drive;
 	} Cases[] = {
-	    {u"", true},          {u"C:", true},          {u"\\", true},           {u"\\\\", true},
-	    {u"\\\\server", true}, {u"\\\\server\\share", true}, {u"\\\\server\\share\\dir", false},
-	    {u"/", false},        {u"C:\\", false},       {u"dir", false},
+	    {u"", true},
+	    {u"C:", true},
+	    {u"\\", true},
+	    {u"\\\\", true},
+	    {u"\\\\server", true},
+	    {u"\\\\server\\share", true},
+	    {u"\\\\server\\share\\dir", false},
+	    {u"/", false},
+	    {u"C:\\", false},
+	    {u"dir", false},
 	};
 	FFileManagerLinux FM;
 	for (const auto& C : Cases)
@@ -324,10 +332,22 @@ TEST(FileManagerPaths, SafeRelativePath)
 		const TCHAR* Path;
 		bool Safe;
 	} Cases[] = {
-	    {u"Maps/DM-Test.krv", true}, {u"file.txt", true}, {u"a\\b", true},     {u"..", false},
-	    {u"../x", false},            {u"a/../b", false},  {u"a/..", false},    {u"/etc/passwd", false},
-	    {u"\\x", false},             {u"C:x", false},     {u"a//b", false},    {u"a/", false},
-	    {u"./a", false},             {u"", false},        {u"a\nb", false},    {u"..a", true},
+	    {u"Maps/DM-Test.krv", true},
+	    {u"file.txt", true},
+	    {u"a\\b", true},
+	    {u"..", false},
+	    {u"../x", false},
+	    {u"a/../b", false},
+	    {u"a/..", false},
+	    {u"/etc/passwd", false},
+	    {u"\\x", false},
+	    {u"C:x", false},
+	    {u"a//b", false},
+	    {u"a/", false},
+	    {u"./a", false},
+	    {u"", false},
+	    {u"a\nb", false},
+	    {u"..a", true},
 	};
 	for (const auto& C : Cases)
 		EXPECT_EQ(bool(appIsSafeRelativePath(C.Path)), C.Safe) << appToAnsi(C.Path);
@@ -432,7 +452,8 @@ TEST_F(FFileManagerTest, DamagedChunksFailWithoutDestination)
 		const std::string Chunk = Pattern(5000);
 		std::vector<Bytef> Out(compressBound(uLong(Chunk.size())));
 		uLongf OutLen = uLongf(Out.size());
-		ASSERT_EQ(compress(Out.data(), &OutLen, reinterpret_cast<const Bytef*>(Chunk.data()), uLong(Chunk.size())), Z_OK);
+		ASSERT_EQ(compress(Out.data(), &OutLen, reinterpret_cast<const Bytef*>(Chunk.data()), uLong(Chunk.size())),
+		          Z_OK);
 		Good = MakeLe32(DWORD(OutLen)) + MakeLe32(5000);
 		Good.append(reinterpret_cast<const char*>(Out.data()), OutLen);
 	}
@@ -445,10 +466,10 @@ TEST_F(FFileManagerTest, DamagedChunksFailWithoutDestination)
 	} Cases[] = {
 	    {MakeLe32(33097) + MakeLe32(100), COPY_DecompFail},
 	    {MakeLe32(10) + MakeLe32(32769) + std::string(10, 'x'), COPY_DecompFail},
-	    {Good + MakeLe32(12), COPY_DecompFail},            // a cut header
-	    {Corrupt, COPY_DecompFail},                        // bad deflate data
+	    {Good + MakeLe32(12), COPY_DecompFail}, // a cut header
+	    {Corrupt, COPY_DecompFail},             // bad deflate data
 	    {MakeLe32(20) + MakeLe32(100) + std::string(20, 'q'), COPY_DecompFail},
-	    {Good.substr(0, Good.size() - 5), COPY_ReadFail},  // cut data
+	    {Good.substr(0, Good.size() - 5), COPY_ReadFail},                           // cut data
 	    {MakeLe32(Le32(Good, 0)) + MakeLe32(10) + Good.substr(8), COPY_DecompFail}, // too small
 	};
 	for (const FCase& C : Cases)

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-#include <fcntl.h>
 
 namespace
 {
@@ -40,12 +40,23 @@ TEST_F(FWholeFileTest, LoadStringByteOrderMarks)
 	    {"", u""},
 	    {"abc", u"abc"},
 	    {"\xE9t\xE9", u"\u00e9t\u00e9"},
-	    {std::string("\xFF\xFE" "A\0B\0", 6), u"AB"},
+	    {std::string("\xFF\xFE"
+	                 "A\0B\0",
+	                 6),
+	     u"AB"},
 	    {std::string("\xFE\xFF\0A\x20\xAC", 6), u"A\u20ac"},
-	    {std::string("\xFF\xFE" "A\0\xAC\x20", 6), u"A\u20ac"},
+	    {std::string("\xFF\xFE"
+	                 "A\0\xAC\x20",
+	                 6),
+	     u"A\u20ac"},
 	    {"\xFE\xFF", u""},
 	    {"\xFF\xFEx", u"\u00ff\u00fex"},
-	    {std::string("\xFF\xFE" "A\0B", 5), u"\u00ff\u00fe" u"A" + std::u16string(1, u'\0') + u"B"},
+	    {std::string("\xFF\xFE"
+	                 "A\0B",
+	                 5),
+	     u"\u00ff\u00fe"
+	     u"A" +
+	         std::u16string(1, u'\0') + u"B"},
 	    {std::string("a\0b", 3), u"a" + std::u16string(1, u'\0') + u"b"},
 	};
 	int Index = 0;
