@@ -33,3 +33,7 @@
 #include "ZrMemStack.h"
 #include "ZrMap.h"
 #include "ZrFormatNamed.h"
+#include "FFileManager.h"
+#include "FFileManagerGeneric.h"
+#include "FFileManagerLinux.h"
+#include "ZrFile.h"
