@@ -1,0 +1,4 @@
+// Convenience header: all of Engine's public interface.
+#pragma once
+
+#include "Core.h"

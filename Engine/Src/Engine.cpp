@@ -1,0 +1,2 @@
+// The engine module.
+#include "Engine.h"
