@@ -27,3 +27,7 @@
 #include "ZrMemStack.h"
 #include "ZrMap.h"
 #include "ZrFormatNamed.h"
+#include "ZrCoreGlobals.h"
+#include "FConfigCache.h"
+#include "FConfigCacheIni.h"
+#include "ZrLocalize.h"
