@@ -4,6 +4,7 @@
 #include "FConfigCache.h"
 #include "ZrChar.h"
 #include "ZrCoreGlobals.h"
+#include "ZrFile.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"

@@ -157,18 +157,20 @@ TEST(ConfigFileTest, CombineGrowsListsAndReplacesPlainKeys)
     The cache over files.
 -----------------------------------------------------------------------------*/
 
-class ConfigCacheTest : public testing::Test
+class ConfigCacheTest : public FIniTempHomeTest
 {
 protected:
-	void SetUp() override { Cache.Init(u"Main.ini", u"Person.ini", 1); }
+	void SetUp() override
+	{
+		FIniTempHomeTest::SetUp();
+		Cache.Init(u"Main.ini", u"Person.ini", 1);
+	}
 	void TearDown() override
 	{
-		// Only dirty files would be written; the tests flushed what they meant.
-		Cache.Detach(nullptr);
 		delete &Cache;
+		FIniTempHomeTest::TearDown();
 	}
 
-	ZrTest::FIniTempHome Home;
 	FConfigCacheIni& Cache = *new FConfigCacheIni();
 };
 
@@ -190,13 +192,13 @@ TEST_F(ConfigCacheTest, ResolvesNames)
 
 TEST_F(ConfigCacheTest, ReadsTheLastOfRepeatedKeys)
 {
-	Home.WriteBytes("Main.ini", "[A]\nk=1\nk=2\n");
+	WriteBytes("Main.ini", "[A]\nk=1\nk=2\n");
 	FString Value;
 	EXPECT_TRUE(Cache.GetString(u"A", u"k", Value));
 	EXPECT_EQ(Narrow(*Value), "2");
 	Cache.Flush(1);
 	// Nothing changed, so nothing was written.
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[A]\nk=1\nk=2\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[A]\nk=1\nk=2\n");
 }
 
 TEST_F(ConfigCacheTest, MissingValuesGiveFalseWithoutCaching)
@@ -213,7 +215,7 @@ TEST_F(ConfigCacheTest, MissingValuesGiveFalseWithoutCaching)
 	EXPECT_FALSE(Cache.GetInt(u"A", u"k", I, u"Nowhere"));
 	EXPECT_EQ(I, 7);
 
-	Home.WriteBytes("There.ini", "[A]\nk=v\n");
+	WriteBytes("There.ini", "[A]\nk=v\n");
 	EXPECT_FALSE(Cache.GetString(u"B", u"k", Buffer, 16, u"There"));
 	EXPECT_FALSE(Cache.GetString(u"A", u"x", Buffer, 16, u"There"));
 	EXPECT_TRUE(Cache.GetString(u"A", u"k", Buffer, 16, u"There"));
@@ -222,7 +224,7 @@ TEST_F(ConfigCacheTest, MissingValuesGiveFalseWithoutCaching)
 
 TEST_F(ConfigCacheTest, BuffersCutValues)
 {
-	Home.WriteBytes("Main.ini", "[A]\nk=abcdefgh\n");
+	WriteBytes("Main.ini", "[A]\nk=abcdefgh\n");
 	TCHAR Buffer[4];
 	EXPECT_TRUE(Cache.GetString(u"A", u"k", Buffer, 4));
 	EXPECT_EQ(Narrow(Buffer), "abc");
@@ -231,7 +233,7 @@ TEST_F(ConfigCacheTest, BuffersCutValues)
 
 TEST_F(ConfigCacheTest, TypedReads)
 {
-	Home.WriteBytes("Main.ini", "[B]\nt=true\nT=TRUE\none=1\ntwo=2\nword=yes\nneg=-3\nf=2.5\nspace= 1\n");
+	WriteBytes("Main.ini", "[B]\nt=true\nT=TRUE\none=1\ntwo=2\nword=yes\nneg=-3\nf=2.5\nspace= 1\n");
 	struct FCase
 	{
 		const char16_t* Key;
@@ -263,16 +265,16 @@ TEST_F(ConfigCacheTest, SetStringWritesOnFlushWithPrivateMode)
 	Cache.SetInt(u"Sec", u"Int", -42);
 	Cache.SetBool(u"Sec", u"Bool", 1);
 	Cache.SetFloat(u"Sec", u"Float", 1.5f);
-	EXPECT_FALSE(Home.Exists("Main.ini"));
+	EXPECT_FALSE(UserExists("Main.ini"));
 	Cache.Flush(0);
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[Sec]\nKey=Value\nInt=-42\nBool=True\nFloat=1.500000\n\n");
-	EXPECT_EQ(Home.Mode("Main.ini"), 0600);
+	EXPECT_EQ(ReadBytes("Main.ini"), "[Sec]\nKey=Value\nInt=-42\nBool=True\nFloat=1.500000\n\n");
+	EXPECT_EQ(UserMode("Main.ini"), 0600);
 	EXPECT_EQ(Cache.Find(nullptr, 0)->Dirty, 0u);
 }
 
 TEST_F(ConfigCacheTest, ReplaceFlagAndLetterCase)
 {
-	Home.WriteBytes("Main.ini", "[S]\nk=a\nk=True\nPass=secret\n");
+	WriteBytes("Main.ini", "[S]\nk=a\nk=True\nPass=secret\n");
 	FConfigFile* File = Cache.Find(nullptr, 0);
 	ASSERT_NE(File, nullptr);
 
@@ -286,41 +288,53 @@ TEST_F(ConfigCacheTest, ReplaceFlagAndLetterCase)
 	Cache.SetString(u"S", u"k", u"TRUE");
 	Cache.SetString(u"S", u"k", u"more", nullptr, 0);
 	Cache.Flush(1);
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[S]\nk=a\nk=TRUE\nPass=SECRET\nk=more\n\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[S]\nk=a\nk=TRUE\nPass=SECRET\nk=more\n\n");
 }
 
 TEST_F(ConfigCacheTest, UnicodeValuesRoundTrip)
 {
 	Cache.SetString(u"S", u"Smile", u"a\x263A");
 	Cache.Flush(1);
-	const std::string Bytes = Home.ReadBytes("Main.ini");
+	const std::string Bytes = ReadBytes("Main.ini");
 	ASSERT_GE(Bytes.size(), 2u);
 	EXPECT_TRUE((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') || (Bytes[0] == '\xFE' && Bytes[1] == '\xFF'));
 	EXPECT_EQ(Cache.GetStr(u"S", u"Smile"), std::u16string(u"a\x263A"));
 
 	// A little-endian file with a byte-order mark reads as 2-byte text.
 	const char Little[] = "\xFF\xFE[\0S\0]\0\n\0k\0=\0\x3A\x26";
-	Home.WriteBytes("Wide.ini", std::string(Little, sizeof(Little) - 1));
+	WriteBytes("Wide.ini", std::string(Little, sizeof(Little) - 1));
 	EXPECT_EQ(Cache.GetStr(u"S", u"k", u"Wide"), std::u16string(u"\x263A"));
 }
 
 TEST_F(ConfigCacheTest, FailedWriteKeepsTheChange)
 {
-	Cache.SetString(u"S", u"k", u"v", u"Missing/Dir/File.ini");
-	FConfigFile* File = Cache.Find(u"Missing/Dir/File.ini", 0);
+	// A folder where the file should go makes the save fail.
+	ASSERT_EQ(system(("mkdir -p '" + UserPath("Blocked.ini") + "'").c_str()), 0);
+	Cache.SetString(u"S", u"k", u"v", u"Blocked");
+	FConfigFile* File = Cache.Find(u"Blocked", 0);
 	ASSERT_NE(File, nullptr);
 	Cache.Flush(0);
 	EXPECT_EQ(File->Dirty, 1u);
-	mkdir(Home.Path("Missing").c_str(), 0700);
-	mkdir(Home.Path("Missing/Dir").c_str(), 0700);
+	ASSERT_EQ(rmdir(UserPath("Blocked.ini").c_str()), 0);
 	Cache.Flush(0);
 	EXPECT_EQ(File->Dirty, 0u);
-	EXPECT_EQ(Home.ReadBytes("Missing/Dir/File.ini"), "[S]\nk=v\n\n");
+	EXPECT_EQ(ReadBytes("Blocked.ini"), "[S]\nk=v\n\n");
+}
+
+TEST_F(ConfigCacheTest, InstalledFilesAreReadAndUserCopiesWritten)
+{
+	WriteInstalled("Main.ini", "[S]\nk=installed\n");
+	EXPECT_EQ(Cache.GetStr(u"S", u"k"), std::u16string(u"installed"));
+	Cache.SetString(u"S", u"k", u"mine");
+	Cache.Flush(1);
+	EXPECT_EQ(ReadBytes("Main.ini"), "[S]\nk=mine\n\n");
+	EXPECT_EQ(Get(Install + "/Main.ini"), "[S]\nk=installed\n");
+	EXPECT_EQ(Cache.GetStr(u"S", u"k"), std::u16string(u"mine"));
 }
 
 TEST_F(ConfigCacheTest, GetSectionFitsPairsIntoTheBuffer)
 {
-	Home.WriteBytes("Main.ini", "[S]\nKey=Value\nA=B\n[Empty]\n");
+	WriteBytes("Main.ini", "[S]\nKey=Value\nA=B\n[Empty]\n");
 	TCHAR Buffer[64];
 	for (TCHAR& C : Buffer)
 		C = 'x';
@@ -344,7 +358,7 @@ TEST_F(ConfigCacheTest, GetSectionPrivate)
 	EXPECT_EQ(Cache.GetSectionPrivate(u"S", 0, 1, u"Absent"), nullptr);
 	EXPECT_EQ(Cache.Num(), 0);
 
-	Home.WriteBytes("Main.ini", "[S]\nk=v\n");
+	WriteBytes("Main.ini", "[S]\nk=v\n");
 	FConfigSection* Sec = Cache.GetSectionPrivate(u"S", 0, 1);
 	ASSERT_NE(Sec, nullptr);
 	EXPECT_EQ(Cache.Find(nullptr, 0)->Dirty, 0u);
@@ -355,36 +369,36 @@ TEST_F(ConfigCacheTest, GetSectionPrivate)
 	Sec->Add(u"x", u"y");
 	EXPECT_EQ(Cache.Find(nullptr, 0)->Dirty, 1u);
 	Cache.Flush(0);
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[S]\nk=v\n\n[T]\nx=y\n\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[S]\nk=v\n\n[T]\nx=y\n\n");
 }
 
 TEST_F(ConfigCacheTest, EmptySection)
 {
-	Home.WriteBytes("Main.ini", "[A]\nk=1\n[B]\nk=2\n");
+	WriteBytes("Main.ini", "[A]\nk=1\n[B]\nk=2\n");
 	Cache.EmptySection(u"a");
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[B]\nk=2\n\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[B]\nk=2\n\n");
 	Cache.EmptySection(u"Missing");
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[B]\nk=2\n\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[B]\nk=2\n\n");
 
 	// Removing the last section deletes the file; the cache keeps it empty.
 	Cache.EmptySection(u"B", u"System");
-	EXPECT_FALSE(Home.Exists("Main.ini"));
+	EXPECT_FALSE(UserExists("Main.ini"));
 	TArray<FString> Names;
 	EXPECT_FALSE(Cache.GetSectionNames(Names));
 	EXPECT_EQ(Cache.Num(), 1);
 
 	// The user alias flushes the user ini itself.
-	Home.WriteBytes("Person.ini", "[A]\nk=1\n[B]\nk=2\n");
+	WriteBytes("Person.ini", "[A]\nk=1\n[B]\nk=2\n");
 	Cache.EmptySection(u"B", u"User");
-	EXPECT_EQ(Home.ReadBytes("Person.ini"), "[A]\nk=1\n\n");
-	EXPECT_FALSE(Home.Exists("User.ini"));
+	EXPECT_EQ(ReadBytes("Person.ini"), "[A]\nk=1\n\n");
+	EXPECT_FALSE(UserExists("User.ini"));
 	Cache.EmptySection(u"A", u"user");
-	EXPECT_FALSE(Home.Exists("Person.ini"));
+	EXPECT_FALSE(UserExists("Person.ini"));
 }
 
 TEST_F(ConfigCacheTest, UserAliasInNamesAndFlush)
 {
-	Home.WriteBytes("Person.ini", "[One]\n[Two]\nk=v\n");
+	WriteBytes("Person.ini", "[One]\n[Two]\nk=v\n");
 	TArray<FString> Names;
 	EXPECT_TRUE(Cache.GetSectionNames(Names, u"User"));
 	ASSERT_EQ(Names.Num(), 2);
@@ -393,7 +407,7 @@ TEST_F(ConfigCacheTest, UserAliasInNamesAndFlush)
 
 	Cache.SetString(u"Two", u"k", u"w", u"User");
 	Cache.Flush(1, u"Person");
-	EXPECT_EQ(Home.ReadBytes("Person.ini"), "[One]\n\n[Two]\nk=w\n\n");
+	EXPECT_EQ(ReadBytes("Person.ini"), "[One]\n\n[Two]\nk=w\n\n");
 	// A short name writes the file but does not forget it.
 	EXPECT_EQ(Cache.Num(), 1);
 	Cache.Flush(1, u"person.INI");
@@ -405,9 +419,9 @@ TEST_F(ConfigCacheTest, DetachAndUnload)
 	Cache.SetString(u"S", u"k", u"v", u"Kept");
 	Cache.Detach(u"Kept");
 	Cache.Flush(0);
-	EXPECT_FALSE(Home.Exists("Kept.ini"));
+	EXPECT_FALSE(UserExists("Kept.ini"));
 
-	Home.WriteBytes("Person.ini", "[S]\nk=disk\n");
+	WriteBytes("Person.ini", "[S]\nk=disk\n");
 	Cache.SetString(u"S", u"k", u"memory", u"User");
 	Cache.UnloadFile(u"User");
 	EXPECT_FALSE(Cache.Find(u"Person.ini", 0)->Dirty);
@@ -419,18 +433,18 @@ TEST_F(ConfigCacheTest, ExitAndDestructionWriteDirtyFiles)
 	Cache.SetString(u"S", u"k", u"1");
 	Cache.Exit();
 	EXPECT_EQ(Cache.Num(), 0);
-	EXPECT_EQ(Home.ReadBytes("Main.ini"), "[S]\nk=1\n\n");
+	EXPECT_EQ(ReadBytes("Main.ini"), "[S]\nk=1\n\n");
 
 	FConfigCache* Other = FConfigCacheIni::Factory();
 	Other->Init(u"Other.ini", u"OtherUser.ini", 1);
 	Other->SetString(u"S", u"k", u"2", u"User");
 	delete Other;
-	EXPECT_EQ(Home.ReadBytes("OtherUser.ini"), "[S]\nk=2\n\n");
+	EXPECT_EQ(ReadBytes("OtherUser.ini"), "[S]\nk=2\n\n");
 }
 
 TEST_F(ConfigCacheTest, Dump)
 {
-	Home.WriteBytes("Main.ini", "[S]\n");
+	WriteBytes("Main.ini", "[S]\n");
 	Cache.Find(nullptr, 0);
 	FStringOutputDevice Out;
 	Cache.Dump(Out);
@@ -445,14 +459,14 @@ TEST_F(ConfigCacheTest, DamagedFilesReadSafely)
 	std::string Junk = "[S]\nk=";
 	for (INT i = 0; i < 70000; i++)
 		Junk += char((i * 37) & 0xFF);
-	Home.WriteBytes("Junk.ini", Junk);
+	WriteBytes("Junk.ini", Junk);
 	TCHAR Buffer[256];
 	EXPECT_TRUE(Cache.GetString(u"S", u"k", Buffer, 256, u"Junk"));
 
-	Home.WriteBytes("Odd.ini", std::string("\xFF\xFE[\0S\0]", 7));
+	WriteBytes("Odd.ini", std::string("\xFF\xFE[\0S\0]", 7));
 	EXPECT_FALSE(Cache.GetString(u"S", u"k", Buffer, 256, u"Odd"));
 
-	const int Fd = open(Home.Path("Huge.ini").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+	const int Fd = open(UserPath("Huge.ini").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
 	ASSERT_GE(Fd, 0);
 	ASSERT_EQ(ftruncate(Fd, 64ll * 1024 * 1024), 0);
 	close(Fd);

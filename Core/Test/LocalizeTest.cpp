@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "ZrChar.h"
 #include "ZrCoreGlobals.h"
+#include "ZrFile.h"
 #include "ZrLocalize.h"
 #include "ZrOutputDevice.h"
 
@@ -42,11 +43,12 @@ private:
 	std::vector<std::string> Captured;
 };
 
-class LocalizeTest : public testing::Test
+class LocalizeTest : public FIniTempHomeTest
 {
 protected:
 	void SetUp() override
 	{
+		FIniTempHomeTest::SetUp();
 		SavedStarted = GIsStarted;
 		SavedConfig = GConfig;
 		SavedSys = GSysCreated;
@@ -58,8 +60,8 @@ protected:
 		Cache->Init(u"Main.ini", u"Person.ini", 1);
 		GConfig = Cache;
 		appSetLanguage(u"det");
-		Home.WriteBytes("Core.int", "[Errors]\nFoo=Int foo\nBoth=Int both\n[General]\nYes=Yes\n");
-		Home.WriteBytes("Core.det", "[Errors]\nBoth=Det both\n");
+		WriteInstalled("Core.int", "[Errors]\nFoo=Int foo\nBoth=Int both\n[General]\nYes=Yes\n");
+		WriteInstalled("Core.det", "[Errors]\nBoth=Det both\n");
 	}
 	void TearDown() override
 	{
@@ -69,15 +71,15 @@ protected:
 		GSysCreated = SavedSys;
 		appStrcpy(GCmdLine, SavedCmdLine);
 		delete Cache;
+		FIniTempHomeTest::TearDown();
 	}
 
-	ZrTest::FIniTempHome Home;
 	FConfigCacheIni* Cache = nullptr;
 	FEventLog Log;
 	UBOOL SavedStarted = 0;
 	UBOOL SavedSys = 0;
 	FConfigCache* SavedConfig = nullptr;
-	TCHAR SavedCmdLine[CMD_LINE_CHARS];
+	TCHAR SavedCmdLine[CMDLINE_CHARS];
 };
 
 TEST_F(LocalizeTest, BeforeStartUpTheKeyIsTheText)
@@ -144,7 +146,7 @@ TEST_F(LocalizeTest, LongTexts)
 	std::string Long = "[Errors]\nLong=";
 	for (INT i = 0; i < 2000; i++)
 		Long += char('a' + i % 26);
-	Home.WriteBytes("Big.int", Long + "\n");
+	WriteInstalled("Big.int", Long + "\n");
 	appSetLanguage(u"int");
 	EXPECT_EQ(appStrlen(Localize(u"Errors", u"Long", u"Big")), 1023);
 	static TCHAR Buffer[8092];
@@ -156,7 +158,7 @@ TEST_F(LocalizeTest, LongTexts)
 TEST_F(LocalizeTest, ShortcutSections)
 {
 	appSetLanguage(u"int");
-	Home.WriteBytes("Pkg.int", "[Errors]\nK=E\n[Progress]\nK=P\n[Query]\nK=Q\n[General]\nK=G\n");
+	WriteInstalled("Pkg.int", "[Errors]\nK=E\n[Progress]\nK=P\n[Query]\nK=Q\n[General]\nK=G\n");
 	EXPECT_EQ(Narrow(LocalizeError(u"K", u"Pkg")), "E");
 	EXPECT_EQ(Narrow(LocalizeProgress(u"K", u"Pkg")), "P");
 	EXPECT_EQ(Narrow(LocalizeQuery(u"K", u"Pkg")), "Q");
