@@ -141,7 +141,10 @@ public:
 	FString UserIni;
 
 private:
-	FConfigFile* FindCached(const FString& Name);
+	// The resolved name in Buffer (or the user or main ini name); null when
+	// it does not fit.
+	const TCHAR* ResolveInto(const TCHAR* Filename, TCHAR* Buffer, INT Size) const;
+	FConfigFile* FindCached(const TCHAR* Name);
 	void Forget(const TCHAR* Name);
 	void ForgetAll();
 };

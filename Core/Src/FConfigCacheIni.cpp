@@ -260,9 +260,29 @@ FConfigCacheIni::~FConfigCacheIni() noexcept(false)
 	unguard;
 }
 
+const TCHAR* FConfigCacheIni::ResolveInto(const TCHAR* Filename, TCHAR* Buffer, INT Size) const
+{
+	const TCHAR* Name = Filename ? Filename : *SystemIni;
+	const INT Len = appStrlen(Name);
+	if (Len + 5 > Size)
+		return nullptr;
+	appMemcpy(Buffer, Name, (Len + 1) * sizeof(TCHAR));
+	const UBOOL HasExt = Len > 4 && (Name[Len - 4] == '.' || Name[Len - 5] == '.');
+	if (!HasExt)
+		appStrcpy(Buffer + Len, TEXT(".ini"));
+	if (appStricmp(Buffer, TEXT("User.ini")) == 0)
+		return *UserIni;
+	if (appStricmp(Buffer, TEXT("System.ini")) == 0)
+		return *SystemIni;
+	return Buffer;
+}
+
 FString FConfigCacheIni::ResolveFilename(const TCHAR* Filename) const
 {
 	guard(FConfigCacheIni::ResolveFilename);
+	TCHAR Buffer[64];
+	if (const TCHAR* Resolved = ResolveInto(Filename, Buffer, ARRAY_COUNT(Buffer)))
+		return Resolved;
 	FString Name = appIniFilename(Filename ? Filename : *SystemIni);
 	if (appStricmp(*Name, TEXT("User.ini")) == 0)
 		return UserIni;
@@ -272,22 +292,30 @@ FString FConfigCacheIni::ResolveFilename(const TCHAR* Filename) const
 	unguard;
 }
 
-FConfigFile* FConfigCacheIni::FindCached(const FString& Name)
+FConfigFile* FConfigCacheIni::FindCached(const TCHAR* Name)
 {
-	const INT i = FindIndex(Name);
-	return i != INDEX_NONE ? &Pairs(i).Value : nullptr;
+	for (INT i = Hash[appStrihash(Name) & (HashSlots - 1)]; i != INDEX_NONE; i = Pairs(i).HashLink)
+		if (appStricmp(*Pairs(i).Key, Name) == 0)
+			return &Pairs(i).Value;
+	return nullptr;
 }
 
 FConfigFile* FConfigCacheIni::Find(const TCHAR* Filename, UBOOL CreateIfNotFound)
 {
 	guard(FConfigCacheIni::Find);
-	const FString Name = ResolveFilename(Filename);
+	// The usual short names resolve without allocating.
+	TCHAR Buffer[256];
+	const TCHAR* Quick = ResolveInto(Filename, Buffer, ARRAY_COUNT(Buffer));
+	const FString Long = Quick ? FString() : ResolveFilename(Filename);
+	const TCHAR* Name = Quick ? Quick : *Long;
 	if (FConfigFile* Cached = FindCached(Name))
 		return Cached;
-	if (!CreateIfNotFound && appIniFileSize(*Name) < 0)
+	if (!CreateIfNotFound && appIniFileSize(Name) < 0)
 		return nullptr;
-	FConfigFile& File = Add(*Name, FConfigFile());
-	File.Read(*Name);
+	// The name may live in one of our own strings: copy it before adding.
+	const FString Key(Name);
+	FConfigFile& File = Add(*Key, FConfigFile());
+	File.Read(*Key);
 	return &File;
 	unguard;
 }
