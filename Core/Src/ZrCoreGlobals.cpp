@@ -1,0 +1,4 @@
+// Core start-up state.
+#include "ZrCoreGlobals.h"
+
+UBOOL GIsStarted = 0;
