@@ -27,3 +27,4 @@
 #include "ZrMemStack.h"
 #include "ZrMap.h"
 #include "ZrFormatNamed.h"
+#include "ZrStartup.h"
