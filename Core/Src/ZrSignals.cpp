@@ -126,17 +126,31 @@ const char* SignalText(int Sig, bool& bExitKind)
 	bExitKind = false;
 	switch (Sig)
 	{
-	case SIGHUP: bExitKind = true; return "Signal: SIGHUP [hangup]";
-	case SIGQUIT: bExitKind = true; return "Signal: SIGQUIT [quit]";
-	case SIGTERM: bExitKind = true; return "Signal: SIGTERM [terminate]";
-	case SIGINT: return "Signal: SIGINT [interrupt]";
-	case SIGILL: return "Signal: SIGILL [illegal instruction]";
-	case SIGTRAP: return "Signal: SIGTRAP [trap]";
-	case SIGABRT: return "Signal: SIGIOT [iot trap]";
-	case SIGFPE: return "Signal: SIGFPE [floating point exception]";
-	case SIGBUS: return "Signal: SIGBUS [bus error]";
-	case SIGSEGV: return "Signal: SIGSEGV [segmentation fault]";
-	default: return "Signal: unknown";
+	case SIGHUP:
+		bExitKind = true;
+		return "Signal: SIGHUP [hangup]";
+	case SIGQUIT:
+		bExitKind = true;
+		return "Signal: SIGQUIT [quit]";
+	case SIGTERM:
+		bExitKind = true;
+		return "Signal: SIGTERM [terminate]";
+	case SIGINT:
+		return "Signal: SIGINT [interrupt]";
+	case SIGILL:
+		return "Signal: SIGILL [illegal instruction]";
+	case SIGTRAP:
+		return "Signal: SIGTRAP [trap]";
+	case SIGABRT:
+		return "Signal: SIGIOT [iot trap]";
+	case SIGFPE:
+		return "Signal: SIGFPE [floating point exception]";
+	case SIGBUS:
+		return "Signal: SIGBUS [bus error]";
+	case SIGSEGV:
+		return "Signal: SIGSEGV [segmentation fault]";
+	default:
+		return "Signal: unknown";
 	}
 }
 

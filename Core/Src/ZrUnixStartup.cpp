@@ -84,9 +84,7 @@ void appPlatformInit(const TCHAR* CmdLine)
 	unguard;
 }
 
-void appPlatformPreExit()
-{
-}
+void appPlatformPreExit() {}
 
 namespace
 {

@@ -272,6 +272,20 @@ TEST_F(SignalChildTest, NullWriteLeavesTheCallStackInTheLog)
 	EXPECT_FALSE(Contains(Log, "Child exits in order")) << Log;
 }
 
+TEST_F(SignalChildTest, StackOverflowIsReportedFromTheAlternateStack)
+{
+	FChild Child("overflow", LogName());
+	ASSERT_TRUE(Child.Started());
+	EXPECT_EQ(Child.Finish(), 1);
+	EXPECT_TRUE(Contains(Child.Output, "Signal: SIGSEGV [segmentation fault]\nAborting.\n"))
+	    << Child.Output.substr(0, 400);
+	const std::string Log = Child.Log();
+	const size_t Stack = Log.find("Log: Zarnak Call Stack: Recurse <- Recurse <- ");
+	ASSERT_NE(Stack, std::string::npos) << Log.substr(0, 2000);
+	// The guard stack holds 8191 names; the outermost ones end the line.
+	EXPECT_TRUE(Contains(Log.substr(Stack), "Recurse <- ChildMain\n"));
+}
+
 TEST_F(SignalChildTest, CrashSignalsAbortOnce)
 {
 	const FExitSignalCase Cases[] = {
@@ -399,16 +413,9 @@ TEST(Startup, RelaunchAddressValidation)
 		const char16_t* Address;
 		bool Valid;
 	} Cases[] = {
-	    {u"DM-Foo?Game=X", true},
-	    {u"127.0.0.1:7777", true},
-	    {u"", false},
-	    {u"DM-Foo ?Game=X", false},
-	    {u"DM-Foo\t", false},
-	    {u"DM-Foo\n-cmd", false},
-	    {u"DM-\x7f", false},
-	    {u"DM-\"Foo\"", false},
-	    {u"DM-'Foo'", false},
-	    {u"DM-\x263a", false},
+	    {u"DM-Foo?Game=X", true}, {u"127.0.0.1:7777", true}, {u"", false},        {u"DM-Foo ?Game=X", false},
+	    {u"DM-Foo\t", false},     {u"DM-Foo\n-cmd", false},  {u"DM-\x7f", false}, {u"DM-\"Foo\"", false},
+	    {u"DM-'Foo'", false},     {u"DM-\x263a", false},
 	};
 	for (const auto& Case : Cases)
 		EXPECT_EQ(appIsRelaunchAddress(Case.Address) != 0, Case.Valid) << Narrow(Case.Address);
@@ -478,12 +485,8 @@ TEST(Startup, NewFileLimits)
 		bool Change;
 		QWORD NewSoft, NewHard;
 	} Cases[] = {
-	    {256, Inf, true, 1024, Inf},
-	    {1024, Inf, false, 1024, Inf},
-	    {4096, 4096, false, 4096, 4096},
-	    {256, 4096, true, 1024, 4096},
-	    {256, 512, true, 1024, Inf},
-	    {2048, 512, true, 2048, Inf},
+	    {256, Inf, true, 1024, Inf},   {1024, Inf, false, 1024, Inf}, {4096, 4096, false, 4096, 4096},
+	    {256, 4096, true, 1024, 4096}, {256, 512, true, 1024, Inf},   {2048, 512, true, 2048, Inf},
 	    {1023, 1023, true, 1024, Inf},
 	};
 	for (const auto& Case : Cases)
@@ -516,8 +519,8 @@ TEST(Startup, WorkerThreadSignalSetUp)
 		    appInitThreadAltStack();
 		    appInitThreadAltStack(); // a second call keeps the first stack
 		    stack_t Current;
-		    bHasStack = sigaltstack(nullptr, &Current) == 0 && !(Current.ss_flags & SS_DISABLE) &&
-		                Current.ss_size >= 32 * 1024;
+		    bHasStack =
+		        sigaltstack(nullptr, &Current) == 0 && !(Current.ss_flags & SS_DISABLE) && Current.ss_size >= 32 * 1024;
 		    appBlockExitSignals();
 		    sigset_t Mask;
 		    pthread_sigmask(SIG_BLOCK, nullptr, &Mask);

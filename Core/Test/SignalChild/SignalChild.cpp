@@ -9,6 +9,7 @@
 //              that a second exit signal finds it
 //   preloop    waits before the main loop starts (a Ctrl-C gives 42)
 //   segv       writes through a null pointer inside a guarded function
+//   overflow   recurses until the stack runs out
 //   relaunch   asks for a relaunch with the extra text and exits; the new
 //              process runs in mode "relaunched"
 //   relaunched writes its arguments, one a line, to the log file's name
@@ -75,6 +76,19 @@ void CrashingFunction()
 	unguard;
 }
 
+volatile INT RecurseLimit = MAXINT;
+
+ZR_NOINLINE INT Recurse(INT Depth)
+{
+	guard(Recurse);
+	if (Depth >= RecurseLimit)
+		return 0;
+	volatile BYTE Frame[256];
+	Frame[Depth & 255] = BYTE(Depth);
+	return Recurse(Depth + 1) + Frame[(Depth + 1) & 255];
+	unguard;
+}
+
 int Relaunched(int argc, char** argv)
 {
 	std::string Name = std::string(argv[2]) + ".args";
@@ -119,6 +133,11 @@ int main(int argc, char** argv)
 			WaitBeforeMainLoop();
 		else if (strcmp(Mode, "segv") == 0)
 			CrashingFunction();
+		else if (strcmp(Mode, "overflow") == 0)
+		{
+			Ready();
+			Status = Recurse(0);
+		}
 		else if (strcmp(Mode, "relaunch") == 0)
 		{
 			TCHAR Parms[1024];
