@@ -44,3 +44,4 @@
 #include "FConfigCache.h"
 #include "FConfigCacheIni.h"
 #include "ZrLocalize.h"
+#include "ZrStartup.h"

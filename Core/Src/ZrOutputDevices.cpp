@@ -6,6 +6,7 @@
 #include "ZrLogHook.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
+#include "ZrStartup.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -168,8 +169,13 @@ namespace
 class FLogWriterStdio final : public FLogWriter
 {
 public:
-	explicit FLogWriterStdio(FILE* InFile) : File(InFile) {}
-	~FLogWriterStdio() override { fclose(File); }
+	// The crash report writes to the open log's descriptor.
+	explicit FLogWriterStdio(FILE* InFile) : File(InFile) { appSetCrashLogFd(fileno(File)); }
+	~FLogWriterStdio() override
+	{
+		appClearCrashLogFd(fileno(File));
+		fclose(File);
+	}
 	void Serialize(const void* Data, INT Length) override
 	{
 		if (Length > 0)
