@@ -84,6 +84,8 @@ public:
 	void Seek(INT InPos) override;
 	void Flush() override;
 	UBOOL Close() override;
+	// The descriptor written to (the crash handler writes the log through it).
+	INT GetFileHandle() const { return FileHandle; }
 
 protected:
 	UBOOL WriteFully(const void* Data, INT Count);

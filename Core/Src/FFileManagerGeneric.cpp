@@ -1,5 +1,7 @@
 // The file manager base, the stand-by manager and the generic operations.
 #include "FFileManagerGeneric.h"
+#include "FFileManagerLinux.h"
+#include "ZrStartup.h"
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrFile.h"
@@ -379,13 +381,24 @@ namespace
 class FLogWriterArchive final : public FLogWriter
 {
 public:
-	explicit FLogWriterArchive(FArchive* InAr) : Ar(InAr) {}
-	~FLogWriterArchive() override { delete Ar; }
+	explicit FLogWriterArchive(FArchive* InAr) : Ar(InAr)
+	{
+		// The crash handler writes its report straight to the log's descriptor.
+		if (const FArchiveFileWriter* Writer = dynamic_cast<const FArchiveFileWriter*>(Ar))
+			appSetCrashLogFd(CrashFd = Writer->GetFileHandle());
+	}
+	~FLogWriterArchive() override
+	{
+		if (CrashFd >= 0)
+			appClearCrashLogFd(CrashFd);
+		delete Ar;
+	}
 	void Serialize(const void* Data, INT Length) override { Ar->Serialize(const_cast<void*>(Data), Length); }
 	void Flush() override { Ar->Flush(); }
 
 private:
 	FArchive* Ar;
+	INT CrashFd = -1;
 };
 
 FLogWriter* FileManagerLogWriter(const TCHAR* Filename, UBOOL Append)

@@ -8,6 +8,7 @@
 #include "ZrLogHook.h"
 #include "ZrMem.h"
 #include "ZrPlatform.h"
+#include "ZrStartup.h"
 #include "ZrOutputDevice.h"
 #include "ZrThreads.h"
 
@@ -134,7 +135,9 @@ void* appCreateProc(const TCHAR* Command, const TCHAR* Parms)
 	guard(appCreateProc);
 	if (!Parms)
 		Parms = TEXT("");
-	GLog->Logf(NAME_Log, TEXT("Create Proc: %s %s"), Command, Parms);
+	FString Masked;
+	appMaskPasswords(Parms, Masked);
+	GLog->Logf(NAME_Log, TEXT("Create Proc: %s %s"), Command, *Masked);
 	if (!Command || !*Command)
 		return nullptr;
 	if (appStrlen(Command) + 1 + appStrlen(Parms) > MAX_PROC_LINE)
