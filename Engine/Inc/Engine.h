@@ -2,3 +2,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrRenderResource.h"
+#include "ZrSkeletalRecords.h"
+#include "ZrMeshRecords.h"
+#include "ZrTerrainRecords.h"

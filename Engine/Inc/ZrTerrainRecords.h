@@ -1,0 +1,168 @@
+// Stored records of terrain sectors and decoration layers.
+//
+// Stored field by field as the skeletal records are (ZrSkeletalRecords.h).
+// Colours are stored R, G, B, A as in a colour array. The terrain code adds
+// behaviour to these same types.
+#pragma once
+
+#include "Core.h"
+#include "ZrRenderResource.h"
+
+class UObject;
+
+// Bytes of the fixed-size stored forms.
+enum
+{
+	ARCHIVE_SIZE_FTerrainVertex = 36,
+	ARCHIVE_SIZE_FTerrainNormalPair = 24,
+	ARCHIVE_SIZE_FSelectedTerrainVertex = 20,
+	ARCHIVE_SIZE_FDecoInfo = 56,
+};
+
+// Vertex of a terrain sector's vertex stream.
+struct FTerrainVertex
+{
+	FVector Position;
+	FVector Normal;
+	FColor Color = FColor(0, 0, 0, 0);
+	FLOAT U = 0.f;
+	FLOAT V = 0.f;
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainVertex& V)
+	{
+		return Ar << V.Position << V.Normal << V.Color << V.U << V.V;
+	}
+};
+static_assert(6 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + 2 * sizeof(FLOAT) == ARCHIVE_SIZE_FTerrainVertex);
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FTerrainVertex, ARCHIVE_SIZE_FTerrainVertex)
+
+// Vertex stream of one sector. Stored: Vertices, Revision; the cache id is
+// never stored, so a loaded stream keeps the fresh id it was built with.
+struct FTerrainVertexStream
+{
+	TArray<FTerrainVertex> Vertices;
+	QWORD CacheId;
+	INT Revision = 0;
+
+	FTerrainVertexStream() : CacheId(MakeCacheID(CID_RenderVertices)) {}
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainVertexStream& S) { return Ar << S.Vertices << S.Revision; }
+};
+ZR_DECLARE_RELOCATABLE(FTerrainVertexStream)
+
+// A light that affects a sector: the light actor (held as its object) and
+// one visibility bit per sector vertex.
+struct FTerrainSectorLightInfo
+{
+	UObject* LightActor = nullptr;
+	TArray<BYTE> VisibilityBits;
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainSectorLightInfo& L)
+	{
+		return Ar << L.LightActor << L.VisibilityBits;
+	}
+};
+ZR_DECLARE_RELOCATABLE(FTerrainSectorLightInfo)
+
+struct FTerrainNormalPair
+{
+	FVector Normal1;
+	FVector Normal2;
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainNormalPair& P) { return Ar << P.Normal1 << P.Normal2; }
+};
+static_assert(6 * sizeof(FLOAT) == ARCHIVE_SIZE_FTerrainNormalPair);
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FTerrainNormalPair, ARCHIVE_SIZE_FTerrainNormalPair)
+
+// Vertex chosen by the editing tools. Stored X, Y, Weight, OldHeight, Delta.
+struct FSelectedTerrainVertex
+{
+	INT X = 0;
+	INT Y = 0;
+	INT OldHeight = 0;
+	FLOAT Weight = 0.f;
+	FLOAT Delta = 0.f;
+
+	friend FArchive& operator<<(FArchive& Ar, FSelectedTerrainVertex& V)
+	{
+		return Ar << V.X << V.Y << V.Weight << V.OldHeight << V.Delta;
+	}
+};
+static_assert(3 * sizeof(INT) + 2 * sizeof(FLOAT) == ARCHIVE_SIZE_FSelectedTerrainVertex);
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FSelectedTerrainVertex, ARCHIVE_SIZE_FSelectedTerrainVertex)
+
+// A set of layers drawn together. CombinedWeightMap is a texture, held as
+// its object.
+struct FTerrainRenderCombination
+{
+	TArray<INT> Layers;
+	BYTE RenderMethod = 0;
+	UObject* CombinedWeightMap = nullptr;
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainRenderCombination& C)
+	{
+		return Ar << C.Layers << C.RenderMethod << C.CombinedWeightMap;
+	}
+};
+ZR_DECLARE_RELOCATABLE(FTerrainRenderCombination)
+
+// One placed decoration (56 bytes stored). The three floats after Scale
+// are per-frame drawing state, stored like a vector.
+struct FDecoInfo
+{
+	FVector Location;
+	FRotator Rotation;
+	FVector Scale;
+	FLOAT FrameFade = 0.f;
+	FLOAT Distance = 0.f;
+	FLOAT Reserved = 0.f;
+	FColor Color = FColor(0, 0, 0, 0);
+	INT SortKey = 0;
+
+	friend FArchive& operator<<(FArchive& Ar, FDecoInfo& D)
+	{
+		Ar << D.Location << D.Rotation.Pitch << D.Rotation.Yaw << D.Rotation.Roll << D.Scale;
+		return Ar << D.FrameFade << D.Distance << D.Reserved << D.Color << D.SortKey;
+	}
+};
+static_assert(12 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + sizeof(INT) == ARCHIVE_SIZE_FDecoInfo);
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FDecoInfo, ARCHIVE_SIZE_FDecoInfo)
+
+// The decorations of one layer over one sector.
+struct FDecoSectorInfo
+{
+	TArray<FDecoInfo> Decorations;
+	FVector Location;
+	FLOAT Radius = 0.f;
+
+	friend FArchive& operator<<(FArchive& Ar, FDecoSectorInfo& S) { return Ar << S.Decorations << S.Location << S.Radius; }
+};
+ZR_DECLARE_RELOCATABLE(FDecoSectorInfo)
+
+// One decoration layer: stored as its sector array alone.
+struct FDecorationLayerData
+{
+	TArray<FDecoSectorInfo> Sectors;
+
+	friend FArchive& operator<<(FArchive& Ar, FDecorationLayerData& L) { return Ar << L.Sectors; }
+};
+ZR_DECLARE_RELOCATABLE(FDecorationLayerData)
+
+// A render pass of a sector, seen only by archives that neither load nor
+// save. Reserved is not stored.
+struct FTerrainSectorRenderPass
+{
+	INT Reserved = 0;
+	INT RenderCombinationNum = -1;
+	TArray<_WORD> Indices;
+	INT NumTriangles = 0;
+	INT NumIndices = 0;
+	DWORD MinIndex = 0;
+	DWORD MaxIndex = 0;
+
+	friend FArchive& operator<<(FArchive& Ar, FTerrainSectorRenderPass& P)
+	{
+		return Ar << P.RenderCombinationNum << P.Indices << P.NumTriangles << P.NumIndices << P.MinIndex << P.MaxIndex;
+	}
+};
+ZR_DECLARE_RELOCATABLE(FTerrainSectorRenderPass)

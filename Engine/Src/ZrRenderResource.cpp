@@ -1,0 +1,4 @@
+// Render-resource identity.
+#include "ZrRenderResource.h"
+
+QWORD GMakeCacheIDIndex = 0;
