@@ -37,3 +37,4 @@
 #include "FFileManagerGeneric.h"
 #include "FFileManagerLinux.h"
 #include "ZrFile.h"
+#include "ZrDependency.h"
