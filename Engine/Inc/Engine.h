@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrRenderIdentity.h"
 #include "ZrBspRecords.h"
 #include "ZrFontRecords.h"
 #include "ZrLevelRecords.h"
+#include "ZrRenderIdentity.h"
