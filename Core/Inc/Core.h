@@ -45,3 +45,4 @@
 #include "FConfigCacheIni.h"
 #include "ZrLocalize.h"
 #include "ZrStartup.h"
+#include "ZrDependency.h"

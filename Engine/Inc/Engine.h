@@ -6,3 +6,7 @@
 #include "ZrSkeletalRecords.h"
 #include "ZrMeshRecords.h"
 #include "ZrTerrainRecords.h"
+#include "ZrBspRecords.h"
+#include "ZrFontRecords.h"
+#include "ZrLevelRecords.h"
+#include "ZrRenderIdentity.h"

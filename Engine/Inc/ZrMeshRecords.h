@@ -54,7 +54,7 @@ struct FAnimMeshVertexStream
 	QWORD CacheId;
 	INT Revision = 0;
 
-	FAnimMeshVertexStream() : CacheId(MakeCacheID(CID_RenderVertices)) {}
+	FAnimMeshVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
 };
 ZR_DECLARE_RELOCATABLE(FAnimMeshVertexStream)
 
@@ -183,7 +183,7 @@ struct FStaticMeshUVStream
 	QWORD CacheId;
 	INT Revision = 0;
 
-	FStaticMeshUVStream() : CacheId(MakeCacheID(CID_RenderVertices)) {}
+	FStaticMeshUVStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
 
 	friend FArchive& operator<<(FArchive& Ar, FStaticMeshUVStream& S) { return Ar << S.UVs << S.UVChannel << S.Revision; }
 };

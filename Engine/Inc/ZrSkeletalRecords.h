@@ -366,7 +366,7 @@ struct FSkinVertexStream
 	INT bStreamCallback = 0;
 	TArray<FAnimMeshVertex> Vertices;
 
-	FSkinVertexStream() : CacheId(MakeCacheID(CID_RenderVertices)) {}
+	FSkinVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
 };
 ZR_DECLARE_RELOCATABLE(FSkinVertexStream)
 

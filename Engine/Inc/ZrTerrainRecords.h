@@ -44,7 +44,7 @@ struct FTerrainVertexStream
 	QWORD CacheId;
 	INT Revision = 0;
 
-	FTerrainVertexStream() : CacheId(MakeCacheID(CID_RenderVertices)) {}
+	FTerrainVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
 
 	friend FArchive& operator<<(FArchive& Ar, FTerrainVertexStream& S) { return Ar << S.Vertices << S.Revision; }
 };

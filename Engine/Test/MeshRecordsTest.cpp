@@ -126,8 +126,8 @@ TEST(MeshRecords, LODMeshSectionIsEighteenBytesInPackages)
 	ExpectTruncationFails(S);
 
 	FLODMeshSection A, B;
-	EXPECT_EQ(A.SectionStream.CacheId & 0xFF, QWORD(CID_RenderVertices));
-	EXPECT_EQ(A.SectionIndexBuffer.CacheId & 0xFF, QWORD(CID_RenderIndices));
+	EXPECT_EQ(A.SectionStream.CacheId & 0xFF, QWORD(CID_VertexStream));
+	EXPECT_EQ(A.SectionIndexBuffer.CacheId & 0xFF, QWORD(CID_IndexBuffer));
 	EXPECT_NE(A.SectionStream.CacheId, B.SectionStream.CacheId);
 }
 

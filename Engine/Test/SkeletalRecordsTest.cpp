@@ -439,8 +439,8 @@ TEST(SkeletalRecords, NewLODModelsHaveFreshCacheIds)
 	FStaticLODModel A, B;
 	EXPECT_NE(A.SmoothIndexBuffer.CacheId, A.RigidIndexBuffer.CacheId);
 	EXPECT_NE(A.SkinStream.CacheId, B.SkinStream.CacheId);
-	EXPECT_EQ(A.SkinStream.CacheId & 0xFF, QWORD(CID_RenderVertices));
-	EXPECT_EQ(A.SmoothIndexBuffer.CacheId & 0xFF, QWORD(CID_RenderIndices));
+	EXPECT_EQ(A.SkinStream.CacheId & 0xFF, QWORD(CID_VertexStream));
+	EXPECT_EQ(A.SmoothIndexBuffer.CacheId & 0xFF, QWORD(CID_IndexBuffer));
 	EXPECT_EQ(B.SkinStream.CacheId >> 8, (A.SkinStream.CacheId >> 8) + 3);
 }
 } // namespace

@@ -42,7 +42,7 @@ TEST(TerrainRecords, VertexStreamOfTwoVertices)
 	ASSERT_TRUE(LoadAll(Stored, Loaded));
 	EXPECT_EQ(Loaded.CacheId, Before);
 	EXPECT_NE(Loaded.CacheId, S.CacheId);
-	EXPECT_EQ(Loaded.CacheId & 0xFF, QWORD(CID_RenderVertices));
+	EXPECT_EQ(Loaded.CacheId & 0xFF, QWORD(CID_VertexStream));
 	EXPECT_EQ(Loaded.Revision, 9);
 	ExpectTruncationFails(S);
 }

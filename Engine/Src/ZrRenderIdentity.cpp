@@ -1,0 +1,4 @@
+// Identity of render resources.
+#include "ZrRenderIdentity.h"
+
+QWORD GMakeCacheIDIndex = 0;

@@ -1,4 +1,0 @@
-// Render-resource identity.
-#include "ZrRenderResource.h"
-
-QWORD GMakeCacheIDIndex = 0;
