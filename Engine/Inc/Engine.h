@@ -2,3 +2,4 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrBitStream.h"
