@@ -143,18 +143,21 @@ void FBitWriter::WriteInt(DWORD Value, DWORD Max)
 		SetError();
 		return;
 	}
-	// At most appCeilLogTwo(Max) bits: every Mask sent is below Max.
-	BYTE* Data = Buffer.GetData();
-	DWORD Sent = 0;
-	for (QWORD Mask = 1; Sent + Mask < Max && Mask <= 0x80000000u; Mask <<= 1)
-	{
-		if (Value & Mask)
-		{
-			Data[NumBits >> 3] |= GShift[NumBits & 7];
-			Sent += static_cast<DWORD>(Mask);
-		}
-		NumBits++;
-	}
+	// The width for this value: bit k goes while the bits below it plus
+	// 1 << k stay below Max. At most appCeilLogTwo(Max) bits, as every
+	// Mask sent is below Max.
+	INT Width = 0;
+	for (QWORD Mask = 1; (Value & (Mask - 1)) + Mask < Max && Mask <= 0x80000000u; Mask <<= 1)
+		Width++;
+	if (Width == 0)
+		return;
+	// OR the bits in: the buffer is zero from NumBits on.
+	const QWORD Bits = (static_cast<QWORD>(Value) & ((1ull << Width) - 1)) << (NumBits & 7);
+	BYTE* Data = Buffer.GetData() + (NumBits >> 3);
+	const INT Bytes = ((NumBits & 7) + Width + 7) >> 3;
+	for (INT i = 0; i < Bytes; i++)
+		Data[i] |= static_cast<BYTE>(Bits >> (i * 8));
+	NumBits += Width;
 	unguardSlow;
 }
 
@@ -299,19 +302,29 @@ void FBitReader::SerializeInt(DWORD& OutValue, DWORD Max)
 	}
 	// The result stays below Max: a bit is read only while adding it keeps
 	// the value below Max.
-	const BYTE* Data = Buffer.GetData();
+	// Up to 32 bits from any bit offset lie in 5 bytes; only bytes of the
+	// buffer are read, and only bits below NumBits are used.
+	const INT First = PosBits >> 3;
+	const INT Last = First + 5 < Buffer.Num() ? First + 5 : Buffer.Num();
+	QWORD Window = 0;
+	for (INT i = First; i < Last; i++)
+		Window |= static_cast<QWORD>(Buffer(i)) << ((i - First) * 8);
+	Window >>= PosBits & 7;
+	const INT Avail = NumBits - PosBits;
 	QWORD Value = 0;
+	INT Used = 0;
 	for (QWORD Mask = 1; Value + Mask < Max; Mask <<= 1)
 	{
-		if (PosBits >= NumBits)
+		if (Used >= Avail)
 		{
 			SetError();
 			break;
 		}
-		if (Data[PosBits >> 3] & GShift[PosBits & 7])
+		if ((Window >> Used) & 1)
 			Value += Mask;
-		PosBits++;
+		Used++;
 	}
+	PosBits += Used;
 	OutValue = static_cast<DWORD>(Value);
 	unguardSlow;
 }

@@ -42,38 +42,38 @@ struct FIntCase
 {
 	DWORD Max;
 	DWORD Value;
-	INT Bits;                 // bits written
-	std::vector<BYTE> Bytes;  // the writer's bytes
-	DWORD ReadBack;           // what a reader with the same maximum returns
+	INT Bits;                // bits written
+	std::vector<BYTE> Bytes; // the writer's bytes
+	DWORD ReadBack;          // what a reader with the same maximum returns
 };
 
 const FIntCase IntCases[] = {
-	{1, 0, 0, {}, 0},
-	{1, 5, 0, {}, 0},
-	{2, 0, 1, {0x00}, 0},
-	{2, 1, 1, {0x01}, 1},
-	{2, 3, 1, {0x01}, 1},
-	{3, 0, 2, {0x00}, 0},
-	{3, 1, 1, {0x01}, 1},
-	{3, 2, 2, {0x02}, 2},
-	{255, 254, 8, {0xFE}, 254},
-	{255, 127, 7, {0x7F}, 127},
-	{255, 255, 7, {0x7F}, 127},
-	{256, 0xA5, 8, {0xA5}, 0xA5},
-	{256, 300, 8, {0x2C}, 44},
-	{8, 5, 3, {0x05}, 5},
-	{1023, 5, 10, {0x05, 0x00}, 5},
-	{1023, 511, 9, {0xFF, 0x01}, 511},
-	{1023, 1022, 10, {0xFE, 0x03}, 1022},
-	{1024, 1000, 10, {0xE8, 0x03}, 1000},
-	{16384, 20000, 14, {0x20, 0x0E}, 3616},
-	{0x7FFFFFFF, 0x12345678, 31, {0x78, 0x56, 0x34, 0x12}, 0x12345678},
-	{0x7FFFFFFF, 0x3FFFFFFF, 30, {0xFF, 0xFF, 0xFF, 0x3F}, 0x3FFFFFFF},
-	{0x7FFFFFFF, 0x7FFFFFFE, 31, {0xFE, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFE},
-	{0x80000000, 0xFFFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
-	{0xFFFFFFFF, 0x7FFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
-	{0xFFFFFFFF, 0xFFFFFFFE, 32, {0xFE, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFE},
-	{0xFFFFFFFF, 0xFFFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
+    {1, 0, 0, {}, 0},
+    {1, 5, 0, {}, 0},
+    {2, 0, 1, {0x00}, 0},
+    {2, 1, 1, {0x01}, 1},
+    {2, 3, 1, {0x01}, 1},
+    {3, 0, 2, {0x00}, 0},
+    {3, 1, 1, {0x01}, 1},
+    {3, 2, 2, {0x02}, 2},
+    {255, 254, 8, {0xFE}, 254},
+    {255, 127, 7, {0x7F}, 127},
+    {255, 255, 7, {0x7F}, 127},
+    {256, 0xA5, 8, {0xA5}, 0xA5},
+    {256, 300, 8, {0x2C}, 44},
+    {8, 5, 3, {0x05}, 5},
+    {1023, 5, 10, {0x05, 0x00}, 5},
+    {1023, 511, 9, {0xFF, 0x01}, 511},
+    {1023, 1022, 10, {0xFE, 0x03}, 1022},
+    {1024, 1000, 10, {0xE8, 0x03}, 1000},
+    {16384, 20000, 14, {0x20, 0x0E}, 3616},
+    {0x7FFFFFFF, 0x12345678, 31, {0x78, 0x56, 0x34, 0x12}, 0x12345678},
+    {0x7FFFFFFF, 0x3FFFFFFF, 30, {0xFF, 0xFF, 0xFF, 0x3F}, 0x3FFFFFFF},
+    {0x7FFFFFFF, 0x7FFFFFFE, 31, {0xFE, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFE},
+    {0x80000000, 0xFFFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
+    {0xFFFFFFFF, 0x7FFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
+    {0xFFFFFFFF, 0xFFFFFFFE, 32, {0xFE, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFE},
+    {0xFFFFFFFF, 0xFFFFFFFF, 31, {0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
 };
 
 TEST(BitStream, IntegerCodingGolden)
@@ -361,11 +361,11 @@ TEST(BitStreamDeathTest, PopOfAMarkBeyondTheWriterIsFatal)
 		Big.WriteBit(1);
 	const FBitWriterMark Mark(Big);
 	EXPECT_EXIT(
-		{
-			FBitWriter Small(16);
-			Mark.Pop(Small);
-		},
-		testing::ExitedWithCode(1), "Assertion failed");
+	    {
+		    FBitWriter Small(16);
+		    Mark.Pop(Small);
+	    },
+	    testing::ExitedWithCode(1), "Assertion failed");
 }
 
 /*-----------------------------------------------------------------------------
@@ -557,8 +557,10 @@ TEST(BitStream, BitsCpyMatchesTheBitMapping)
 		appBitsCpy(Dest.data(), DestBit, Src.data(), SrcBit, Count);
 		for (INT k = 0; k < static_cast<INT>(Dest.size()) * 8; k++)
 		{
-			const INT Want = (k >= DestBit && k < DestBit + Count) ? BitAt(Src.data(), SrcBit + k - DestBit) : BitAt(Old.data(), k);
-			ASSERT_EQ(BitAt(Dest.data(), k), Want) << "SrcBit " << SrcBit << " DestBit " << DestBit << " Count " << Count << " bit " << k;
+			const INT Want =
+			    (k >= DestBit && k < DestBit + Count) ? BitAt(Src.data(), SrcBit + k - DestBit) : BitAt(Old.data(), k);
+			ASSERT_EQ(BitAt(Dest.data(), k), Want)
+			    << "SrcBit " << SrcBit << " DestBit " << DestBit << " Count " << Count << " bit " << k;
 		}
 	}
 }
