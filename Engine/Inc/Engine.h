@@ -10,3 +10,4 @@
 #include "ZrFontRecords.h"
 #include "ZrLevelRecords.h"
 #include "ZrRenderIdentity.h"
+#include "ZrBitStream.h"
