@@ -36,4 +36,5 @@
 #include "FFileManager.h"
 #include "FFileManagerGeneric.h"
 #include "FFileManagerLinux.h"
+#include "FFileManagerArc.h"
 #include "ZrFile.h"
