@@ -36,6 +36,7 @@
 #include "FFileManager.h"
 #include "FFileManagerGeneric.h"
 #include "FFileManagerLinux.h"
+#include "FFileManagerArc.h"
 #include "ZrFile.h"
 #include "ZrMemStack.h"
 #include "ZrMap.h"
