@@ -6,3 +6,5 @@
 #include "ZrSkeletalRecords.h"
 #include "ZrMeshRecords.h"
 #include "ZrTerrainRecords.h"
+#include "ZrStats.h"
+#include "ZrEngineStats.h"
