@@ -21,9 +21,12 @@
 
 #include "Core.h"
 
+// The three enumerations have INT storage, so that any value a caller passes
+// (an unknown unit, a category out of range) is a valid one to test and refuse.
+
 // The category of a statistic; the store keeps one list and one registration
 // flag for each of the seven values (3 and 4 are unnamed and unused).
-enum EStatsType
+enum EStatsType : INT
 {
 	STATCAT_Render = 0,
 	STATCAT_Game = 1,
@@ -34,7 +37,7 @@ enum EStatsType
 };
 
 // The type of a statistic's value.
-enum EStatsDataType
+enum EStatsDataType : INT
 {
 	STATDATA_Dword = 0,
 	STATDATA_Float = 1,
@@ -42,7 +45,7 @@ enum EStatsDataType
 };
 
 // What a DWORD value counts and how it is shown.
-enum EStatsUnit
+enum EStatsUnit : INT
 {
 	STATUNIT_Count = 0,         // a count
 	STATUNIT_CountWithTime = 1, // a count; the next entry holds its time in cycles
