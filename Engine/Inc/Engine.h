@@ -11,3 +11,5 @@
 #include "ZrLevelRecords.h"
 #include "ZrRenderIdentity.h"
 #include "ZrBitStream.h"
+#include "ZrStats.h"
+#include "ZrEngineStats.h"
