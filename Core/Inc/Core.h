@@ -45,3 +45,5 @@
 #include "FConfigCacheIni.h"
 #include "ZrLocalize.h"
 #include "ZrStartup.h"
+#include "ZrPackageSummary.h"
+#include "ZrPackageFind.h"
