@@ -47,3 +47,5 @@
 #include "ZrLocalize.h"
 #include "ZrStartup.h"
 #include "ZrDependency.h"
+#include "ZrPackageSummary.h"
+#include "ZrPackageFind.h"
