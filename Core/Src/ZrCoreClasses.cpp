@@ -91,9 +91,13 @@ struct FCoreClassEntry
 	const TCHAR* NameCPP;
 	UClass* (*StaticClassFunc)();
 	UClass** Slot;
+	FClassConstructor Ctor;
+	FClassVTableFunc VTable;
 };
 
-#define ZR_CORE_ENTRY(TClass) {TEXT(#TClass), &TClass::StaticClass, TClass::StaticClassSlot()},
+#define ZR_CORE_ENTRY(TClass)                                                                                          \
+	{TEXT(#TClass), &TClass::StaticClass, TClass::StaticClassSlot(), &TClass::InternalConstructor,                    \
+	 &TClass::InternalVTable},
 const FCoreClassEntry GCoreClasses[] = {ZR_CORE_CLASSES(ZR_CORE_ENTRY)};
 #undef ZR_CORE_ENTRY
 
@@ -108,7 +112,13 @@ void* FindCoreNative(const TCHAR* Name)
 	for (const FCoreClassEntry& E : GCoreClasses)
 		if (appStrcmp(Name + PrefixLen, E.NameCPP) == 0)
 		{
-			E.StaticClassFunc();
+			// The native C++ class is the source of the class's constructor,
+			// also for a class object a loaded class has replaced.
+			UClass* Class = E.StaticClassFunc();
+			if (!Class->ClassConstructor)
+				Class->ClassConstructor = E.Ctor;
+			if (!Class->ClassVTable)
+				Class->ClassVTable = E.VTable;
 			return E.Slot;
 		}
 	return nullptr;
