@@ -100,7 +100,8 @@ UObject::~UObject() noexcept(false)
 	{
 		check(IsValid());
 		ConditionalDestroy();
-		UnhashObject(Outer ? Outer->GetIndex() : 0);
+		// Destroy left the outer's index here: the outer may be gone.
+		UnhashObject(_LinkerIndex);
 		GObjObjects(Index) = nullptr;
 		GObjAvailable.AddItem(Index);
 	}

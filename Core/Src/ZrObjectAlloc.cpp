@@ -374,6 +374,9 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 	if (InClass->ClassFlags & CLASS_Transient)
 		InFlags |= RF_Temporary;
 
+	// The native class's virtual table first, so the memory is an object of
+	// the class's native type before its header is filled.
+	*reinterpret_cast<void**>(Ptr) = InClass->ClassVTable ? InClass->ClassVTable() : UObject::InternalVTable();
 	Ptr->_Linker = nullptr;
 	Ptr->_LinkerIndex = INDEX_NONE;
 	Ptr->Outer = InOuter;
