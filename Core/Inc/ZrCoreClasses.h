@@ -1,0 +1,143 @@
+// Class shells of the Core package that other code fills in: packages,
+// linkers, text buffers, factories, exporters, subsystems, commandlets,
+// the language and the network package map. Each has its class object
+// with its flags and size; its behaviour comes with its own code.
+#pragma once
+
+#include "ZrClass.h"
+
+class UPackage : public UObject
+{
+	DECLARE_CLASS(UPackage, UObject, 0, Core)
+
+public:
+	void* DllHandle;
+	UBOOL AttemptedBind;
+	DWORD PackageFlags;
+	UBOOL bDirty;
+
+	// Tries once to bind the package to native code.
+	UPackage();
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+	// The native function or class pointer registered under ExportName, or
+	// null; with Checked, a missing export is fatal unless "nobind".
+	void* GetDllExport(const TCHAR* ExportName, UBOOL Checked);
+};
+
+class UTextBuffer : public UObject
+{
+	DECLARE_CLASS(UTextBuffer, UObject, 0, Core)
+
+public:
+	INT Pos;
+	INT Top;
+	FString Text;
+	UTextBuffer() {}
+};
+
+class ULinker : public UObject
+{
+	DECLARE_CLASS(ULinker, UObject, CLASS_Transient, Core)
+
+public:
+	ULinker() {}
+};
+
+class ULinkerLoad : public ULinker
+{
+	DECLARE_CLASS(ULinkerLoad, ULinker, CLASS_Transient, Core)
+
+public:
+	ULinkerLoad() {}
+};
+
+class ULinkerSave : public ULinker
+{
+	DECLARE_CLASS(ULinkerSave, ULinker, CLASS_Transient, Core)
+
+public:
+	ULinkerSave() {}
+};
+
+class USubsystem : public UObject
+{
+	DECLARE_CLASS(USubsystem, UObject, CLASS_Abstract | CLASS_Transient, Core)
+
+public:
+	USubsystem() {}
+};
+
+class USystem : public USubsystem
+{
+	DECLARE_CLASS(USystem, USubsystem, CLASS_Config, Core)
+
+public:
+	USystem() {}
+	void StaticConstructor() {}
+};
+
+class UPackageMap : public UObject
+{
+	DECLARE_CLASS(UPackageMap, UObject, CLASS_Transient, Core)
+
+public:
+	UPackageMap() {}
+};
+
+class UCommandlet : public UObject
+{
+	DECLARE_CLASS(UCommandlet, UObject, CLASS_Abstract | CLASS_Transient | CLASS_Localized, Core)
+
+public:
+	UCommandlet() {}
+};
+
+class ULanguage : public UObject
+{
+	DECLARE_CLASS(ULanguage, UObject, CLASS_Abstract | CLASS_Transient, Core)
+
+public:
+	ULanguage() {}
+};
+
+class UFactory : public UObject
+{
+	DECLARE_CLASS(UFactory, UObject, CLASS_Abstract, Core)
+
+public:
+	UFactory() {}
+	void StaticConstructor() {}
+};
+
+class UTextBufferFactory : public UFactory
+{
+	DECLARE_CLASS(UTextBufferFactory, UFactory, 0, Core)
+
+public:
+	UTextBufferFactory() {}
+	void StaticConstructor() {}
+};
+
+class UExporter : public UObject
+{
+	DECLARE_CLASS(UExporter, UObject, CLASS_Abstract, Core)
+
+public:
+	UExporter() {}
+	void StaticConstructor() {}
+};
+
+class UObjectExporterT3D : public UExporter
+{
+	DECLARE_CLASS(UObjectExporterT3D, UExporter, 0, Editor)
+
+public:
+	UObjectExporterT3D() {}
+	void StaticConstructor() {}
+};
+
+// Registers the Core package: its lookup function for native class
+// pointers and functions, and its class objects (pending until the object
+// system starts). Called by the launcher and by test mains; safe to repeat.
+void RegisterCoreClasses();

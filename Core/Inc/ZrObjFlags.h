@@ -1,0 +1,90 @@
+// Flag sets of the object system: object flags (shared with name entries
+// and package exports), class flags, function flags and the property flags
+// the struct layout reads. RF_Unreached, RF_KeywordName, RF_Suppress and
+// RF_Native live with the name table (ZrName.h).
+#pragma once
+
+#include "CoreTypes.h"
+#include "ZrName.h"
+
+// Object flags.
+enum : DWORD
+{
+	RF_Undoable = 0x00000001,
+	RF_Public = 0x00000004,
+	RF_ImportTag = 0x00000008,
+	RF_ExportTag = 0x00000010,
+	RF_TraceRefs = 0x00000040,
+	RF_LocalizedPerObject = 0x00000100,
+	RF_NeedLoad = 0x00000200,
+	RF_DropRefs = 0x00000400,
+	RF_ConfigPending = 0x00000800,
+	RF_StateChanged = 0x00001000,
+	RF_InEndState = 0x00002000,
+	RF_Temporary = 0x00004000,
+	RF_ForClient = 0x00010000,
+	RF_ForServer = 0x00020000,
+	RF_ForEditor = 0x00040000,
+	RF_KeepUnreferenced = 0x00080000,
+	RF_NoClient = 0x00100000,
+	RF_NoServer = 0x00200000,
+	RF_NoEditor = 0x00400000,
+	RF_Destroyed = 0x00800000,
+	RF_NeedPostLoad = 0x01000000,
+	RF_HasStateFrame = 0x02000000,
+	RF_CmdMarked = 0x08000000,
+	RF_ErrorShutdownDone = 0x10000000,
+	RF_PostLoadRouted = 0x20000000,
+	RF_SerializeRouted = 0x40000000,
+	RF_DestroyRouted = 0x80000000,
+};
+
+// Class flags.
+enum EClassFlags : DWORD
+{
+	CLASS_Abstract = 0x00000001,
+	CLASS_Compiled = 0x00000002,
+	CLASS_Config = 0x00000004,
+	CLASS_Transient = 0x00000008,
+	CLASS_Parsed = 0x00000010,
+	CLASS_Localized = 0x00000020,
+	CLASS_PerObjectConfig = 0x00000400,
+	CLASS_IsAUProperty = 0x00008000,
+	CLASS_IsAUObjectProperty = 0x00010000,
+	CLASS_IsAUBoolProperty = 0x00020000,
+	CLASS_IsAUState = 0x00040000,
+	CLASS_IsAUFunction = 0x00080000,
+	CLASS_EditInlineNew = 0x00200000,
+	CLASS_ParseConfig = 0x01000000,
+
+	// Added to every class made by native code.
+	CLASS_Native = CLASS_Compiled | CLASS_Parsed,
+	// Copied from the super class when a class registers.
+	CLASS_Inherit = 0x000F86EC,
+};
+
+// Function flags.
+enum EFunctionFlags : DWORD
+{
+	FUNC_Net = 0x00000040,
+	FUNC_Native = 0x00000400,
+};
+
+// Property flags read by struct layout and class linking.
+enum EPropertyFlags : DWORD
+{
+	CPF_Net = 0x00000020,
+	CPF_Parm = 0x00000080,
+	CPF_ReturnParm = 0x00000400,
+	CPF_Native = 0x00001000,
+	CPF_Transient = 0x00002000,
+	CPF_Config = 0x00004000,
+	CPF_NeedCtorLink = 0x00400000,
+	CPF_Deprecated = 0x20000000,
+};
+// The names the reflection code uses for the parameter bits.
+enum : DWORD
+{
+	CPF_Parameter = CPF_Parm,
+	CPF_ReturnValue = CPF_ReturnParm,
+};

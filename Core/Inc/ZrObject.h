@@ -1,0 +1,359 @@
+// UObject: the base of every object the object system manages, with the
+// global object table, hash and root set, and the class declaration macros.
+#pragma once
+
+#include "CoreTypes.h"
+#include "ZrName.h"
+#include "ZrObjFlags.h"
+#include "ZrScriptCore.h"
+#include "ZrString.h"
+#include "ZrTemplate.h"
+
+#include <new>
+
+class FArchive;
+class FOutputDevice;
+class UClass;
+class UField;
+class UState;
+class UFunction;
+class UProperty;
+class UPackage;
+class ULinkerLoad;
+class UPackageMap;
+class ALevelInfo;
+struct FGuid;
+struct FScriptDelegate;
+template <typename K, typename V> class TMultiMap;
+
+// Tags of the special constructors.
+enum EInPlaceConstructor
+{
+	EC_InPlaceConstructor
+};
+enum ENativeConstructor
+{
+	EC_NativeConstructor
+};
+enum EStaticConstructor
+{
+	EC_StaticConstructor
+};
+// Builds nothing but the virtual table, in scratch memory.
+enum EInternalVTable
+{
+	EC_InternalVTable
+};
+
+// A class's internal constructor: builds an instance in given memory.
+typedef void (*FClassConstructor)(void*);
+// Fetches a native class's virtual table pointer.
+typedef void* (*FClassVTableFunc)();
+// A static constructor, run on a class's defaults.
+typedef void (UObject::*FClassStaticConstructor)();
+
+// The any-package sentinel of lookups, and ConstructObject's default outer.
+#define ANY_PACKAGE (reinterpret_cast<UPackage*>(~PTRINT(0)))
+
+/*-----------------------------------------------------------------------------
+    Globals of the program shell that the object system reads. Start-up
+    sets them; their defaults are those of a game run.
+-----------------------------------------------------------------------------*/
+
+extern UBOOL GIsEditor;
+extern UBOOL GTransientNaming;
+extern DWORD GUglyHackFlags;
+// The command line the object system reads its switches from ("" when the
+// launcher has set none).
+extern const TCHAR* GObjCmdLine;
+
+/*-----------------------------------------------------------------------------
+    Class declaration.
+-----------------------------------------------------------------------------*/
+
+// Declares the class object members of a native class. TPackage is a bare
+// word (Core, Engine, ...).
+#define DECLARE_BASE_CLASS(TClass, TSuperClass, TStaticFlags, TPackage)                                                \
+private:                                                                                                               \
+	static UClass* PrivateStaticClass;                                                                                 \
+                                                                                                                       \
+public:                                                                                                                \
+	typedef TSuperClass Super;                                                                                         \
+	typedef TClass ThisClass;                                                                                          \
+	enum                                                                                                               \
+	{                                                                                                                  \
+		StaticClassFlags = (TStaticFlags)                                                                              \
+	};                                                                                                                 \
+	static UClass* GetPrivateStaticClass##TClass(const TCHAR* Package);                                               \
+	static void InitializePrivateStaticClass##TClass();                                                                \
+	static UClass* StaticClass()                                                                                       \
+	{                                                                                                                  \
+		if (!PrivateStaticClass)                                                                                       \
+		{                                                                                                              \
+			PrivateStaticClass = GetPrivateStaticClass##TClass(TEXT(#TPackage));                                      \
+			InitializePrivateStaticClass##TClass();                                                                    \
+		}                                                                                                              \
+		return PrivateStaticClass;                                                                                     \
+	}                                                                                                                  \
+	static UClass** StaticClassSlot() { return &PrivateStaticClass; }                                                  \
+	static const TCHAR* StaticPackage() { return TEXT(#TPackage); }                                                   \
+	static void InternalConstructor(void* X) { ::new (X) TClass; }                                                     \
+	static void* InternalVTable()                                                                                      \
+	{                                                                                                                  \
+		alignas(TClass) BYTE Scratch[sizeof(TClass)];                                                                  \
+		::new (Scratch) TClass(EC_InternalVTable);                                                                     \
+		return *reinterpret_cast<void**>(Scratch);                                                                     \
+	}
+
+// A class with a super class: adds the vtable-only constructor.
+#define DECLARE_CLASS(TClass, TSuperClass, TStaticFlags, TPackage)                                                     \
+	DECLARE_BASE_CLASS(TClass, TSuperClass, TStaticFlags, TPackage)                                                    \
+	TClass(EInternalVTable V) : TSuperClass(V) {}
+
+// Declares the class an instance's outer must belong to (UObject when not
+// declared).
+#define DECLARE_WITHIN(TWithinClass)                                                                                   \
+public:                                                                                                                \
+	typedef TWithinClass WithinClass;
+
+// Defines the class object and its registration pair. One use per native
+// class, in a source file.
+#define IMPLEMENT_CLASS(TClass)                                                                                        \
+	UClass* TClass::PrivateStaticClass = nullptr;                                                                      \
+	UClass* TClass::GetPrivateStaticClass##TClass(const TCHAR* Package)                                               \
+	{                                                                                                                  \
+		return UObject::CreateNativeClass(sizeof(TClass), TClass::StaticClassFlags, TEXT(#TClass) + 1, Package,         \
+		                                  &TClass::InternalConstructor, &TClass::InternalVTable,                        \
+		                                  static_cast<FClassStaticConstructor>(&TClass::StaticConstructor));           \
+	}                                                                                                                  \
+	void TClass::InitializePrivateStaticClass##TClass()                                                                \
+	{                                                                                                                  \
+		UObject::LinkNativeClass(PrivateStaticClass,                                                                   \
+		                         static_cast<void*>(TClass::Super::StaticClassSlot()) ==                               \
+		                                 static_cast<void*>(TClass::StaticClassSlot())                                 \
+		                             ? nullptr                                                                         \
+		                             : TClass::Super::StaticClass(),                                                   \
+		                         TClass::WithinClass::StaticClass());                                                  \
+	}
+
+/*-----------------------------------------------------------------------------
+    UObject.
+-----------------------------------------------------------------------------*/
+
+// A native object waiting for registration: its name and package texts.
+struct FObjectRegistration
+{
+	UObject* Object;
+	const TCHAR* NameText;
+	const TCHAR* PackageText;
+	FObjectRegistration* Next;
+};
+
+class UObject
+{
+	DECLARE_BASE_CLASS(UObject, UObject, CLASS_Abstract, Core)
+	DECLARE_WITHIN(UObject)
+
+	friend class UClass;
+	friend class FObjectIterator;
+
+public:
+	// Sets nothing: the memory was filled by StaticAllocateObject.
+	UObject() {}
+	UObject(EInternalVTable) {}
+	UObject(const UObject& Src);
+	UObject(EInPlaceConstructor, UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags);
+	UObject(ENativeConstructor, UClass* InClass, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags);
+	UObject(EStaticConstructor, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags);
+	UObject& operator=(const UObject&);
+	void StaticConstructor() {}
+
+	// Frees the memory through GMalloc.
+	void operator delete(void* Object);
+
+	// Virtual operations, in their slot order.
+	virtual UBOOL QueryInterface(const FGuid& RefIID, void** InterfacePtr);
+	virtual DWORD AddRef();
+	virtual DWORD Release();
+	virtual ~UObject() noexcept(false);
+	virtual void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr);
+	virtual void ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, void* Parms, void* Result = nullptr);
+	virtual void ProcessState(FLOAT DeltaSeconds);
+	virtual UBOOL ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* Stack);
+	virtual void Modify();
+	virtual void PostLoad();
+	virtual void Destroy();
+	virtual void Serialize(FArchive& Ar);
+	virtual UBOOL IsPendingKill() { return 0; }
+	virtual INT GotoState(FName State);
+	virtual INT GotoLabel(FName Label);
+	virtual void ScriptInit(ALevelInfo* /*LevelInfo*/) {}
+	virtual void InitExecution();
+	virtual void ShutdownAfterError() {}
+	virtual void PostEditChange() { Modify(); }
+	virtual void PreEditUndo() {}
+	virtual void PostEditUndo() {}
+	virtual void CallFunction(FFrame& TheStack, void* Result, UFunction* Function);
+	virtual UBOOL ScriptConsoleExec(const TCHAR* Cmd, FOutputDevice& Ar, UObject* Executor);
+	virtual void Register();
+	virtual void LanguageChange();
+	virtual void Rename(const TCHAR* NewName = nullptr, UObject* NewOuter = nullptr);
+	virtual void NetDirty(UProperty* /*Property*/) {}
+	virtual void ExecutingBadStateCode(FFrame& Stack);
+
+	// Accessors.
+	INT GetIndex() const { return Index; }
+	UObject* GetOuter() const { return Outer; }
+	ULinkerLoad* GetLinker() const { return _Linker; }
+	INT GetLinkerIndex() const { return _LinkerIndex; }
+	FStateFrame* GetStateFrame() const { return StateFrame; }
+	DWORD GetFlags() const { return ObjectFlags; }
+	void SetFlags(DWORD NewFlags) { ObjectFlags |= NewFlags; }
+	void ClearFlags(DWORD NewFlags) { ObjectFlags &= ~NewFlags; }
+	FName GetFName() const { return Name; }
+	const TCHAR* GetName() const { return *Name; }
+	UClass* GetClass() const { return Class; }
+	// The object's class or one of its supers is SomeBase.
+	UBOOL IsA(UClass* SomeBase) const;
+	// SomeOuter is in the chain of outers (or null).
+	UBOOL IsIn(UObject* SomeOuter) const;
+
+	// Path "Outer.Name" below StopOuter; "None" when this is StopOuter.
+	FString GetPathName(UObject* StopOuter = nullptr) const;
+	// "Class Package.Name".
+	FString GetFullName() const;
+	UBOOL IsValid() const;
+
+	UBOOL ConditionalDestroy();
+	void ConditionalRegister();
+	void ConditionalPostLoad();
+	void ConditionalShutdownAfterError();
+	void SetLinker(ULinkerLoad* L, INT I);
+
+	UField* FindObjectField(FName InName, UBOOL Global = 0);
+	UFunction* FindFunction(FName InName, UBOOL Global = 0);
+	UFunction* FindFunctionChecked(FName InName, UBOOL Global = 0);
+	UState* FindState(FName InName);
+
+	// The script interpreter's entry for functions without native code.
+	void ProcessInternal(FFrame& Stack, void* Result);
+
+	// Configuration and localisation of this object (filled in by the
+	// configuration and localisation code; nothing is read yet).
+	void LoadConfig(UBOOL Propagate = 0, UClass* InClass = nullptr, const TCHAR* Filename = nullptr);
+	void LoadLocalized();
+
+	// Allocation, construction and lookup.
+	static UObject* StaticAllocateObject(UClass* Class, UObject* InOuter = GetTransientPackageAny(),
+	                                     FName Name = NAME_None, DWORD SetFlags = 0, UObject* Template = nullptr,
+	                                     FOutputDevice* Error = GErrorDevice(), UObject* Ptr = nullptr,
+	                                     UObject* SuperObject = nullptr);
+	static UObject* StaticConstructObject(UClass* Class, UObject* InOuter = GetTransientPackageAny(),
+	                                      FName Name = NAME_None, DWORD SetFlags = 0, UObject* Template = nullptr,
+	                                      FOutputDevice* Error = GErrorDevice(), UObject* SuperObject = nullptr);
+	static FName MakeUniqueObjectName(UObject* Outer, UClass* Class);
+	static UObject* StaticFindObject(UClass* Class, UObject* InOuter, const TCHAR* Name, UBOOL ExactClass = 0);
+	static UObject* StaticFindObjectChecked(UClass* Class, UObject* InOuter, const TCHAR* Name,
+	                                        UBOOL ExactClass = 0);
+	// The bin walk of a lookup: Name directly in InOuter (anywhere inside it,
+	// or anywhere at all without an outer, when AnyPackage is set).
+	static UObject* StaticFindObjectFast(UClass* Class, UObject* InOuter, FName Name, UBOOL ExactClass = 0,
+	                                     UBOOL AnyPackage = 0);
+	static UBOOL ResolveName(UObject*& InPackage, const TCHAR*& InName, UBOOL Create, UBOOL Throw);
+	static UPackage* CreatePackage(UObject* InOuter, const TCHAR* PkgName);
+	static void BindPackage(UPackage* Pkg);
+	static UObject* GetIndexedObject(INT Index);
+	static INT GetObjectTableSize() { return GObjObjects.Num(); }
+	static UPackage* GetTransientPackage() { return GObjTransientPkg; }
+	static ULinkerLoad* GetLoader(INT i) { return GObjLoaders(i); }
+	static UBOOL GetInitialized() { return GObjInitialized; }
+	static INT GetRootSetSize() { return GObjRoot.Num(); }
+	static UBOOL IsRooted(const UObject* Obj);
+	void AddToRoot();
+	void RemoveFromRoot();
+
+	static void InitProperties(BYTE* Data, INT DataCount, UClass* DefaultsClass, BYTE* Defaults, INT DefaultsCount,
+	                           UObject* DestObject = nullptr, UObject* SuperObject = nullptr,
+	                           INT InstanceSubobjects = 0);
+	static void ExitProperties(BYTE* Data, UClass* Class);
+	static void InitClassDefaultObject(UClass* InClass, UBOOL SetOuter = 0);
+
+	// Start-up, shutdown and registration.
+	static void StaticInit();
+	static void StaticExit();
+	static void StaticTick();
+	static void StaticShutdownAfterError();
+	static void ProcessRegistrants();
+	static void PurgeGarbage();
+	// Builds a native class object (the creation half of a registration
+	// pair) and links it (the linking half).
+	static UClass* CreateNativeClass(INT Size, DWORD Flags, const TCHAR* NameText, const TCHAR* PackageText,
+	                                 FClassConstructor Ctor, FClassVTableFunc VTable,
+	                                 FClassStaticConstructor StaticCtor);
+	static void LinkNativeClass(UClass* Class, UClass* SuperClass, UClass* WithinClass);
+
+	// GError as a plain output device (default argument of the allocators).
+	static FOutputDevice* GErrorDevice();
+	// The any-package sentinel as an outer argument.
+	static UObject* GetTransientPackageAny() { return reinterpret_cast<UObject*>(ANY_PACKAGE); }
+
+	// Hash and table.
+	void HashObject();
+	void UnhashObject(INT OuterIndex);
+	void AddObject(INT InIndex);
+
+	enum
+	{
+		OBJ_HASH_COUNT = 4096
+	};
+
+	// Object-system globals.
+	static UBOOL GObjInitialized;
+	static UBOOL GObjNoRegister;
+	static INT GObjRegisterCount;
+	static FObjectRegistration* GAutoRegister;
+	static TArray<UObject*> GObjRegistrants;
+	static TArray<UObject*> GObjObjects;
+	static TArray<INT> GObjAvailable;
+	static TArray<UObject*> GObjRoot;
+	static TArray<UObject*> GObjLoaded;
+	static TArray<ULinkerLoad*> GObjLoaders;
+	static UObject* GObjHash[OBJ_HASH_COUNT];
+	static UPackage* GObjTransientPkg;
+	static TMultiMap<FName, FName>* GObjPackageRemap;
+	static INT GObjBeginLoadCount;
+
+protected:
+	// Header, in this order.
+	INT Index;
+	UObject* HashNext;
+	FStateFrame* StateFrame;
+	ULinkerLoad* _Linker;
+	INT _LinkerIndex;
+	UObject* Outer;
+	DWORD ObjectFlags;
+	union
+	{
+		// Not constructed by the default constructor: the memory holds it.
+		FName Name;
+	};
+	UClass* Class;
+
+	void FreeStateFrame();
+	void LinkRegistrant(const TCHAR* InName, const TCHAR* InPackageName, UBOOL Chain);
+	FObjectRegistration* TakeRegistration();
+};
+
+// Flags shared by the object system.
+extern UBOOL GCheckConflicts;
+extern UBOOL GNoGC;
+extern UBOOL GExitPurge;
+extern UBOOL GIsGarbageCollecting;
+
+// Localised error texts of the object system ("Errors" section). Until the
+// localisation files are read, the key itself.
+const TCHAR* LocalizeError(const TCHAR* Key, const TCHAR* Package = TEXT("Core"));
+
+// The full name of a possibly null object ("None" for null).
+FString GetFullNameSafe(const UObject* Obj);
+FString GetPathNameSafe(const UObject* Obj);

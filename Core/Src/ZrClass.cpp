@@ -1,0 +1,836 @@
+// Fields, structs, states, classes, functions, constants and enumerations.
+#include "FMalloc.h"
+#include "ZrArchive.h"
+#include "ZrArraySerialize.h"
+#include "ZrChar.h"
+#include "ZrClass.h"
+#include "ZrCoreClasses.h"
+#include "ZrError.h"
+#include "ZrOutputDevice.h"
+#include "ZrParse.h"
+#include "ZrProp.h"
+
+IMPLEMENT_CLASS(UField)
+IMPLEMENT_CLASS(UStruct)
+IMPLEMENT_CLASS(UState)
+IMPLEMENT_CLASS(UClass)
+IMPLEMENT_CLASS(UFunction)
+IMPLEMENT_CLASS(UConst)
+IMPLEMENT_CLASS(UEnum)
+
+namespace
+{
+template <typename T> void SerializeRef(FArchive& Ar, T*& Ref)
+{
+	Ar << *reinterpret_cast<UObject**>(&Ref);
+}
+
+INT AlignUp(INT Value, INT Alignment)
+{
+	return (Value + Alignment - 1) & ~(Alignment - 1);
+}
+
+// The package a field's native code is looked up through.
+UPackage* GetOutermostPackage(UObject* Obj)
+{
+	UObject* Top = Obj;
+	while (Top->GetOuter())
+		Top = Top->GetOuter();
+	return Top->IsA(UPackage::StaticClass()) ? static_cast<UPackage*>(Top) : UObject::GetTransientPackage();
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    UField.
+-----------------------------------------------------------------------------*/
+
+UField::UField(ENativeConstructor, UClass* InClass, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags,
+               UField* InSuperField)
+    : UObject(EC_NativeConstructor, InClass, InName, InPackageName, InFlags), SuperField(InSuperField),
+      Next(nullptr), HashNext(nullptr)
+{
+}
+
+UField::UField(EStaticConstructor, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags)
+    : UObject(EC_StaticConstructor, InName, InPackageName, InFlags), SuperField(nullptr), Next(nullptr),
+      HashNext(nullptr)
+{
+}
+
+UField::UField(UField* InSuperField) : SuperField(InSuperField)
+{
+}
+
+UClass* UField::GetOwnerClass()
+{
+	for (UObject* Obj = this; Obj; Obj = Obj->GetOuter())
+		if (Obj->GetClass() == UClass::StaticClass())
+			return static_cast<UClass*>(Obj);
+	return nullptr;
+}
+
+void UField::Serialize(FArchive& Ar)
+{
+	guard(UField::Serialize);
+	UObject::Serialize(Ar);
+	SerializeRef(Ar, SuperField);
+	SerializeRef(Ar, Next);
+	if (Ar.IsLoading())
+		HashNext = nullptr;
+	unguard;
+}
+
+void UField::PostLoad()
+{
+	guard(UField::PostLoad);
+	UObject::PostLoad();
+	Bind();
+	unguard;
+}
+
+void UField::Register()
+{
+	guard(UField::Register);
+	UObject::Register();
+	if (SuperField)
+		SuperField->ConditionalRegister();
+	unguard;
+}
+
+void UField::AddCppProperty(UProperty*)
+{
+	GError->Logf(TEXT("UField::AddCppProperty"));
+}
+
+/*-----------------------------------------------------------------------------
+    UStruct.
+-----------------------------------------------------------------------------*/
+
+static void InitStructMembers(UStruct* S, INT InSize)
+{
+	S->ScriptText = nullptr;
+	S->Children = nullptr;
+	S->PropertiesSize = InSize;
+	S->TextPos = 0;
+	S->Line = 0;
+	S->LicenseeField = 0;
+	S->RefLink = nullptr;
+	S->PropertyLink = nullptr;
+	S->ConfigLink = nullptr;
+	S->ConstructorLink = nullptr;
+	appMemzero(S->ScriptDigest, sizeof(S->ScriptDigest));
+}
+
+UStruct::UStruct(ENativeConstructor, INT InSize, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags,
+                 UStruct* InSuperStruct)
+    : UField(EC_NativeConstructor, UClass::StaticClass(), InName, InPackageName, InFlags, InSuperStruct)
+{
+	InitStructMembers(this, InSize);
+}
+
+UStruct::UStruct(EStaticConstructor, INT InSize, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags)
+    : UField(EC_StaticConstructor, InName, InPackageName, InFlags)
+{
+	InitStructMembers(this, InSize);
+}
+
+UStruct::UStruct(UStruct* InSuperStruct) : UField(InSuperStruct)
+{
+	PropertiesSize = InSuperStruct ? InSuperStruct->GetPropertiesSize() : 0;
+	FriendlyName = GetFName();
+	RefLink = nullptr;
+}
+
+void UStruct::AddCppProperty(UProperty* Property)
+{
+	Property->Next = Children;
+	Children = Property;
+}
+
+void UStruct::Register()
+{
+	guard(UStruct::Register);
+	UField::Register();
+	FriendlyName = GetFName();
+	unguard;
+}
+
+void UStruct::PostLoad()
+{
+	guard(UStruct::PostLoad);
+	UField::PostLoad();
+	unguard;
+}
+
+void UStruct::Destroy()
+{
+	guard(UStruct::Destroy);
+	Script.Empty();
+	UField::Destroy();
+	unguard;
+}
+
+FString UStruct::GetNameCPP()
+{
+	return FString::Printf(TEXT("F%s"), GetName());
+}
+
+FString UStruct::FunctionMD5() const
+{
+	FString Result;
+	for (INT i = 0; i < 16; i++)
+		Result += FString::Printf(TEXT("%02x"), ScriptDigest[i]);
+	return Result;
+}
+
+void UStruct::Link(FArchive& Ar, UBOOL Props)
+{
+	guard(UStruct::Link);
+	if (Props)
+	{
+		// Lay the properties out anew.
+		PropertiesSize = 0;
+		INT Alignment = 1;
+		if (UStruct* Inherit = GetInheritanceSuper())
+		{
+			Ar.Preload(Inherit);
+			PropertiesSize = AlignUp(Inherit->GetPropertiesSize(), 4);
+		}
+		UProperty* Prev = nullptr;
+		for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
+		{
+			Ar.Preload(Field);
+			if (UProperty* Property = FlagCast<UProperty, CLASS_IsAUProperty>(Field))
+			{
+				Property->Link(Ar, Prev);
+				PropertiesSize = Property->Offset + Property->GetSize();
+				if (Property->GetElementAlignment() > Alignment)
+					Alignment = Property->GetElementAlignment();
+				Prev = Property;
+			}
+		}
+		PropertiesSize = AlignUp(PropertiesSize, Alignment > 4 ? Alignment : 4);
+	}
+	else
+	{
+		// Keep the compiled layout: the kinds link the rest.
+		UProperty* Prev = nullptr;
+		for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
+		{
+			if (UProperty* Property = FlagCast<UProperty, CLASS_IsAUProperty>(Field))
+			{
+				UBoolProperty* Bool = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(Property);
+				const INT SavedOffset = Property->Offset;
+				const BITFIELD SavedMask = Bool ? Bool->BitMask : 0;
+				Property->Link(Ar, Prev);
+				Property->Offset = SavedOffset;
+				if (Bool)
+					Bool->BitMask = SavedMask;
+				Prev = Property;
+			}
+		}
+	}
+
+	// The reference chain.
+	UProperty** RefTail = &RefLink;
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
+	{
+		UProperty* P = *It;
+		if (FlagCast<UObjectProperty, CLASS_IsAUObjectProperty>(P) || P->IsA(UStructProperty::StaticClass()) ||
+		    P->IsA(UArrayProperty::StaticClass()) || P->IsA(UDelegateProperty::StaticClass()))
+		{
+			*RefTail = P;
+			RefTail = &P->NextRef;
+		}
+	}
+	*RefTail = nullptr;
+
+	// The cleanup chains and the replication owners. Properties whose
+	// replication conditions match share an owner once the conditions can
+	// be walked; until then each owns its own.
+	UProperty** CtorTail = &ConstructorLink;
+	UProperty** ConfigTail = &ConfigLink;
+	UProperty** PropTail = &PropertyLink;
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
+	{
+		UProperty* P = *It;
+		if ((P->PropertyFlags & CPF_Net) && !GIsEditor)
+			P->RepOwner = P;
+		if (P->PropertyFlags & CPF_NeedCtorLink)
+		{
+			*CtorTail = P;
+			CtorTail = &P->ConstructorLinkNext;
+		}
+		if (P->PropertyFlags & CPF_Config)
+		{
+			*ConfigTail = P;
+			ConfigTail = &P->ConfigLinkNext;
+		}
+		*PropTail = P;
+		PropTail = &P->PropertyLinkNext;
+	}
+	*CtorTail = nullptr;
+	*ConfigTail = nullptr;
+	*PropTail = nullptr;
+	unguard;
+}
+
+void UStruct::SerializeBin(FArchive& Ar, BYTE* Data, INT MaxReadBytes)
+{
+	guard(UStruct::SerializeBin);
+	const INT EndPos = Ar.Tell() + MaxReadBytes;
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
+	{
+		UProperty* P = *It;
+		if ((P->PropertyFlags & CPF_Native) || ((P->PropertyFlags & CPF_Transient) && Ar.IsPersistent()) ||
+		    ((P->PropertyFlags & CPF_Deprecated) && Ar.IsSaving()))
+			continue;
+		for (INT i = 0; i < P->ArrayDim; i++)
+		{
+			if (Ar.LicenseeVer() <= 27 && MaxReadBytes && Ar.IsLoading() && Ar.Tell() >= EndPos)
+			{
+				GLog->Logf(NAME_Warning, TEXT("Binary-serialized struct property %s of %s does not exist on disk.  Skipping."),
+				           P->GetName(), GetName());
+				continue;
+			}
+			P->SerializeItem(Ar, Data + P->Offset + i * P->ElementSize, MaxReadBytes);
+		}
+	}
+	unguard;
+}
+
+void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass*)
+{
+	// The tagged form comes with the tagged-property code; until then the
+	// values travel untagged.
+	SerializeBin(Ar, Data, 0);
+}
+
+void UStruct::CleanupDestroyed(BYTE* Data)
+{
+	guard(UStruct::CleanupDestroyed);
+	if (GIsEditor)
+	{
+		for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
+			It->CleanupDestroyed(Data + It->Offset);
+	}
+	else
+	{
+		for (UProperty* P = RefLink; P; P = P->NextRef)
+			P->CleanupDestroyed(Data + P->Offset);
+	}
+	unguard;
+}
+
+UBOOL UStruct::StructCompare(const void* A, const void* B)
+{
+	guard(UStruct::StructCompare);
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
+		for (INT i = 0; i < It->ArrayDim; i++)
+		{
+			const INT Offset = It->Offset + i * It->ElementSize;
+			if (!It->Identical(static_cast<const BYTE*>(A) + Offset, B ? static_cast<const BYTE*>(B) + Offset : nullptr))
+				return 0;
+		}
+	return 1;
+	unguard;
+}
+
+INT UStruct::SerializeExpr(INT& iCode, FArchive& Ar)
+{
+	// One byte at a time until the bytecode serialiser walks tokens.
+	const BYTE Token = Script(iCode);
+	Ar.Serialize(&Script(iCode), 1);
+	iCode++;
+	return Token;
+}
+
+void UStruct::Serialize(FArchive& Ar)
+{
+	guard(UStruct::Serialize);
+	UField::Serialize(Ar);
+	SerializeRef(Ar, ScriptText);
+	SerializeRef(Ar, Children);
+	Ar << FriendlyName;
+	if (FriendlyName == NAME_None)
+	{
+		// A stored struct without a name is damaged data: it takes its own.
+		if (Ar.IsLoading())
+			GLog->Logf(NAME_Warning, TEXT("%s: stored without a friendly name"), *GetFullName());
+		FriendlyName = GetFName();
+	}
+	if (Ar.LicenseeVer() > 25)
+		Ar << LicenseeField;
+	Ar << Line << TextPos;
+
+	INT ScriptSize = Script.Num();
+	if (Ar.IsSaving() && Script.Num() && Script.Last() != 0x47)
+	{
+		Script.AddItem(0x47);
+		ScriptSize = Script.Num();
+	}
+	Ar << ScriptSize;
+	if (Ar.IsLoading())
+	{
+		const SQWORD Left = Ar.BytesLeft();
+		if (ScriptSize < 0 || (Left >= 0 && ScriptSize > Left))
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: bad script size %i"), *GetFullName(), ScriptSize);
+		}
+		Script.Empty();
+		Script.AddZeroed(ScriptSize);
+	}
+	INT iCode = 0;
+	while (iCode < ScriptSize && !Ar.IsError())
+		SerializeExpr(iCode, Ar);
+	if (iCode != ScriptSize)
+		GError->Logf(TEXT("Script serialization mismatch: Got %i, expected %i"), iCode, ScriptSize);
+	// The digest of the bytecode comes with the digest routine.
+	if (Ar.IsLoading())
+		Link(Ar, 1);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UFunction.
+-----------------------------------------------------------------------------*/
+
+UFunction::UFunction(UFunction* InSuperFunction) : UStruct(InSuperFunction)
+{
+	CallCount = 0;
+	CycleCount = 0;
+}
+
+void UFunction::Serialize(FArchive& Ar)
+{
+	guard(UFunction::Serialize);
+	UStruct::Serialize(Ar);
+	if (Ar.Ver() <= 63)
+		Ar << ParmsSize;
+	Ar << iNative;
+	if (Ar.Ver() <= 63)
+		Ar << NumParms;
+	Ar << OperPrecedence;
+	if (Ar.Ver() <= 63)
+		Ar << ReturnValueOffset;
+	Ar << FunctionFlags;
+	if (FunctionFlags & FUNC_Net)
+		Ar << RepOffset;
+	if (Ar.IsLoading())
+	{
+		NumParms = 0;
+		ParmsSize = 0;
+		ReturnValueOffset = 0xFFFF;
+		for (UField* F = Children; F; F = F->Next)
+		{
+			UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(F);
+			if (!P || !(P->PropertyFlags & CPF_Parameter))
+				break;
+			NumParms++;
+			ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
+			if (P->PropertyFlags & CPF_ReturnValue)
+				ReturnValueOffset = static_cast<_WORD>(P->Offset);
+		}
+	}
+	unguard;
+}
+
+void UFunction::PostLoad()
+{
+	guard(UFunction::PostLoad);
+	UStruct::PostLoad();
+	unguard;
+}
+
+void UFunction::Bind()
+{
+	guard(UFunction::Bind);
+	if (!(FunctionFlags & FUNC_Native))
+	{
+		check(iNative == 0);
+		Func = &UObject::ProcessInternal;
+	}
+	else if (iNative != 0)
+	{
+		check(iNative < EX_Max);
+		check(GNatives[iNative] != nullptr);
+		Func = GNatives[iNative];
+	}
+	else
+	{
+		UClass* OwnerClass = GetOwnerClass();
+		const FString ExportName =
+		    FString::Printf(TEXT("int%sexec%s"), OwnerClass ? *OwnerClass->GetNameCPP() : TEXT(""), GetName());
+		if (Native* Ptr = static_cast<Native*>(GetOutermostPackage(this)->GetDllExport(*ExportName, 1)))
+			Func = *Ptr;
+	}
+	unguard;
+}
+
+UProperty* UFunction::GetReturnProperty()
+{
+	for (UField* F = Children; F; F = F->Next)
+	{
+		UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(F);
+		if (!P || !(P->PropertyFlags & CPF_Parameter))
+			break;
+		if (P->PropertyFlags & CPF_ReturnValue)
+			return P;
+	}
+	return nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    UState.
+-----------------------------------------------------------------------------*/
+
+static void InitStateMembers(UState* S)
+{
+	S->ProbeMask = 0;
+	S->IgnoreMask = 0;
+	S->StateFlags = 0;
+	S->LabelTableOffset = 0;
+	appMemzero(S->VfHash, sizeof(S->VfHash));
+}
+
+UState::UState(ENativeConstructor, INT InSize, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags,
+               UState* InSuperState)
+    : UStruct(EC_NativeConstructor, InSize, InName, InPackageName, InFlags, InSuperState)
+{
+	InitStateMembers(this);
+}
+
+UState::UState(EStaticConstructor, INT InSize, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags)
+    : UStruct(EC_StaticConstructor, InSize, InName, InPackageName, InFlags)
+{
+	InitStateMembers(this);
+}
+
+UState::UState(UState* InSuperState) : UStruct(InSuperState)
+{
+}
+
+void UState::Destroy()
+{
+	guard(UState::Destroy);
+	UStruct::Destroy();
+	unguard;
+}
+
+void UState::Serialize(FArchive& Ar)
+{
+	guard(UState::Serialize);
+	UStruct::Serialize(Ar);
+	Ar << ProbeMask << IgnoreMask << LabelTableOffset << StateFlags;
+	unguard;
+}
+
+void UState::Link(FArchive& Ar, UBOOL Props)
+{
+	guard(UState::Link);
+	UStruct::Link(Ar, Props);
+	if (UState* Super = GetSuperState())
+		appMemcpy(VfHash, Super->VfHash, sizeof(VfHash));
+	else
+		appMemzero(VfHash, sizeof(VfHash));
+	for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
+	{
+		if (Field->GetClass()->ClassFlags & (CLASS_IsAUFunction | CLASS_IsAUState))
+		{
+			const INT Bucket = Field->GetFName().GetIndex() & (STATE_HASH_COUNT - 1);
+			Field->HashNext = VfHash[Bucket];
+			VfHash[Bucket] = Field;
+		}
+	}
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UClass.
+-----------------------------------------------------------------------------*/
+
+FDependency::FDependency(UClass* InClass, UBOOL InDeep) : Class(InClass), Deep(InDeep), ScriptTextCRC(0)
+{
+}
+
+UBOOL FDependency::IsUpToDate()
+{
+	check(Class != nullptr);
+	return ScriptTextCRC == 0;
+}
+
+FArchive& operator<<(FArchive& Ar, FDependency& Dep)
+{
+	Ar << *reinterpret_cast<UObject**>(&Dep.Class);
+	return Ar << Dep.Deep << Dep.ScriptTextCRC;
+}
+
+FArchive& operator<<(FArchive& Ar, FLabelEntry& Label)
+{
+	return Ar << Label.Name << Label.iCode;
+}
+
+UClass::UClass()
+{
+	ClassWithin = UObject::StaticClass();
+}
+
+UClass::UClass(UClass* InSuperClass) : UState(InSuperClass)
+{
+	ClassWithin = UObject::StaticClass();
+	ClassConstructor = nullptr;
+	ClassStaticConstructor = nullptr;
+	ClassVTable = nullptr;
+	ClassConfigText = nullptr;
+	if (GetSuperClass())
+	{
+		ClassWithin = GetSuperClass()->ClassWithin;
+		Defaults = GetSuperClass()->Defaults;
+		Bind();
+	}
+}
+
+static void InitClassMembers(UClass* C, DWORD InClassFlags, FGuid InGuid, const TCHAR* InConfigName,
+                             FClassConstructor InCtor, FClassStaticConstructor InStaticCtor)
+{
+	C->ClassFlags = InClassFlags | CLASS_Native;
+	C->ClassUnique = 0;
+	C->ClassGuid = InGuid;
+	C->ClassConfigText = InConfigName;
+	C->ClassConstructor = InCtor;
+	C->ClassStaticConstructor = InStaticCtor;
+	C->ClassVTable = nullptr;
+}
+
+UClass::UClass(ENativeConstructor, DWORD InSize, DWORD InClassFlags, UClass* InSuperClass, UClass* InWithinClass,
+               FGuid InGuid, const TCHAR* InNameStr, const TCHAR* InPackageName, const TCHAR* InClassConfigName,
+               DWORD InFlags, FClassConstructor InClassConstructor, FClassStaticConstructor InClassStaticConstructor)
+    : UState(EC_NativeConstructor, InSize, InNameStr, InPackageName, InFlags, InSuperClass)
+{
+	InitClassMembers(this, InClassFlags, InGuid, InClassConfigName, InClassConstructor, InClassStaticConstructor);
+	ClassWithin = InWithinClass;
+}
+
+UClass::UClass(EStaticConstructor, DWORD InSize, DWORD InClassFlags, FGuid InGuid, const TCHAR* InNameStr,
+               const TCHAR* InPackageName, const TCHAR* InClassConfigName, DWORD InFlags,
+               FClassConstructor InClassConstructor, FClassStaticConstructor InClassStaticConstructor)
+    : UState(EC_StaticConstructor, InSize, InNameStr, InPackageName, InFlags)
+{
+	InitClassMembers(this, InClassFlags, InGuid, InClassConfigName, InClassConstructor, InClassStaticConstructor);
+	ClassWithin = nullptr;
+}
+
+FString UClass::GetNameCPP()
+{
+	for (UClass* C = this; C; C = C->GetSuperClass())
+		if (appStricmp(C->GetName(), TEXT("Actor")) == 0)
+			return FString::Printf(TEXT("A%s"), GetName());
+	return FString::Printf(TEXT("U%s"), GetName());
+}
+
+void UClass::Register()
+{
+	guard(UClass::Register);
+	UState::Register();
+	ClassConfigName = FName(ClassConfigText ? ClassConfigText : TEXT("System"));
+	Defaults.Empty();
+	Defaults.AddZeroed(GetPropertiesSize());
+	InitClassDefaultObject(this);
+	UClass* SuperClass = GetSuperClass();
+	if (!SuperClass || ClassStaticConstructor != SuperClass->ClassStaticConstructor)
+		(GetDefaultObject()->*ClassStaticConstructor)();
+	if (SuperClass)
+		ClassFlags |= SuperClass->ClassFlags & CLASS_Inherit;
+	FArchive ArDummy;
+	Link(ArDummy, 0);
+	if ((GUglyHackFlags & 0x40) && !IsChildOf(UCommandlet::StaticClass()))
+		return;
+	GetDefaultObject()->LoadConfig();
+	GetDefaultObject()->LoadLocalized();
+	unguard;
+}
+
+void UClass::Bind()
+{
+	guard(UClass::Bind);
+	UStruct::Bind();
+	check(GIsEditor || GetSuperClass() || this == UObject::StaticClass());
+	if (!ClassConstructor && (GetFlags() & RF_Native))
+	{
+		const FString ExportName = FString(TEXT("autoclass")) + GetNameCPP();
+		UClass** ClassPtr = static_cast<UClass**>(GetOutermostPackage(this)->GetDllExport(*ExportName, 0));
+		if (ClassPtr)
+		{
+			check(*ClassPtr);
+			check(*ClassPtr == this);
+			ClassConstructor = (*ClassPtr)->ClassConstructor;
+		}
+		else if (!GIsEditor)
+		{
+			GError->Logf(TEXT("Can't bind to native class %s"), *GetPathName());
+		}
+	}
+	if (!ClassConstructor && GetSuperClass())
+	{
+		GetSuperClass()->Bind();
+		ClassConstructor = GetSuperClass()->ClassConstructor;
+	}
+	if (!ClassVTable && GetSuperClass())
+		ClassVTable = GetSuperClass()->ClassVTable;
+	check(GIsEditor || ClassConstructor);
+	unguard;
+}
+
+void UClass::Link(FArchive& Ar, UBOOL Props)
+{
+	guard(UClass::Link);
+	UState::Link(Ar, Props);
+	if (!GIsEditor)
+	{
+		NetFields.Empty();
+		ClassReps.Empty();
+		if (GetSuperClass())
+			for (const FRepRecord& R : GetSuperClass()->ClassReps)
+				ClassReps.AddItem(R);
+		for (TFieldIterator<UField> It(this); It && It->GetOwnerClass() == this; ++It)
+		{
+			if (UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(*It))
+			{
+				if (P->PropertyFlags & CPF_Net)
+				{
+					NetFields.AddItem(P);
+					if (P->GetOuter() == this)
+					{
+						P->RepIndex = static_cast<_WORD>(ClassReps.Num());
+						for (INT i = 0; i < P->ArrayDim; i++)
+							ClassReps.AddItem(FRepRecord(P, i));
+					}
+				}
+			}
+			else if (UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(*It))
+			{
+				if ((F->FunctionFlags & FUNC_Net) && !F->GetSuperFunction())
+					NetFields.AddItem(F);
+			}
+		}
+		NetFields.Shrink();
+		// Fields compare by their loader's export index; without a loader
+		// they are equal and keep their order.
+	}
+	unguard;
+}
+
+void UClass::Serialize(FArchive& Ar)
+{
+	guard(UClass::Serialize);
+	UState::Serialize(Ar);
+	if (Ar.Ver() <= 61)
+	{
+		INT Obsolete = 0;
+		Ar << Obsolete;
+		SetFlags(RF_Public | RF_KeepUnreferenced);
+	}
+	Ar << ClassFlags << ClassGuid.A << ClassGuid.B << ClassGuid.C << ClassGuid.D;
+	Ar << Dependencies << PackageImports;
+	if (Ar.Ver() > 61)
+	{
+		SerializeRef(Ar, ClassWithin);
+		Ar << ClassConfigName;
+	}
+	else
+	{
+		ClassConfigName = NAME_System;
+	}
+	if (Ar.Ver() > 98)
+		Ar << HideCategories;
+
+	if (Ar.IsLoading())
+	{
+		if (GetPropertiesSize() < static_cast<INT>(sizeof(UObject)))
+			appThrowf(TEXT("%s: properties smaller than an object"), *GetFullName());
+		if (GetSuperClass() && (GetSuperClass()->GetFlags() & RF_NeedLoad))
+			appThrowf(TEXT("%s: super class not loaded"), *GetFullName());
+		Defaults.Empty();
+		Defaults.AddZeroed(GetPropertiesSize());
+		InitClassDefaultObject(this);
+		SerializeTaggedProperties(Ar, Defaults.GetData(), GetSuperClass());
+		if ((ClassFlags & CLASS_ParseConfig))
+		{
+			FString Value;
+			const FString Key = FString(GetName()) + TEXT("=");
+			if (Parse(GObjCmdLine, *Key, Value))
+				ClassConfigName = FName(*Value);
+		}
+		if (!(GUglyHackFlags & 0x40))
+		{
+			GetDefaultObject()->LoadConfig();
+			GetDefaultObject()->LoadLocalized();
+		}
+		ClassUnique = 0;
+		if (Ar.Ver() <= 61)
+			ClassWithin = UObject::StaticClass();
+	}
+	else if (Ar.IsSaving())
+	{
+		SerializeTaggedProperties(Ar, Defaults.GetData(), GetSuperClass());
+	}
+	else
+	{
+		Ar.CountBytes(Defaults.Num(), Defaults.Num());
+		SerializeBin(Ar, Defaults.GetData(), 0);
+	}
+	unguard;
+}
+
+void UClass::PostLoad()
+{
+	guard(UClass::PostLoad);
+	check(ClassWithin);
+	UState::PostLoad();
+	if (GetSuperClass())
+		GetSuperClass()->ConditionalPostLoad();
+	unguard;
+}
+
+void UClass::Destroy()
+{
+	guard(UClass::Destroy);
+	NetFields.Empty();
+	Dependencies.Empty();
+	PackageImports.Empty();
+	if (Defaults.Num())
+		ExitProperties(Defaults.GetData(), this);
+	Defaults.Empty();
+	DefaultPropText = FString();
+	UState::Destroy();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UConst, UEnum.
+-----------------------------------------------------------------------------*/
+
+UConst::UConst(UConst* InSuperConst, const TCHAR* InValue) : UField(InSuperConst), Value(InValue)
+{
+}
+
+void UConst::Serialize(FArchive& Ar)
+{
+	guard(UConst::Serialize);
+	UField::Serialize(Ar);
+	Ar << Value;
+	unguard;
+}
+
+UEnum::UEnum(UEnum* InSuperEnum) : UField(InSuperEnum)
+{
+}
+
+void UEnum::Serialize(FArchive& Ar)
+{
+	guard(UEnum::Serialize);
+	UField::Serialize(Ar);
+	Ar << Names;
+	unguard;
+}

@@ -1,0 +1,509 @@
+// Object allocation, the object table and hash, lookup by name, packages
+// by name and the root set.
+#include "FMalloc.h"
+#include "ZrArchive.h"
+#include "ZrChar.h"
+#include "ZrClass.h"
+#include "ZrCoreClasses.h"
+#include "ZrError.h"
+#include "ZrObject.h"
+#include "ZrOutputDevice.h"
+#include "ZrProp.h"
+
+UBOOL UObject::GObjInitialized = 0;
+UBOOL UObject::GObjNoRegister = 0;
+INT UObject::GObjRegisterCount = 0;
+FObjectRegistration* UObject::GAutoRegister = nullptr;
+TArray<UObject*> UObject::GObjRegistrants;
+TArray<UObject*> UObject::GObjObjects;
+TArray<INT> UObject::GObjAvailable;
+TArray<UObject*> UObject::GObjRoot;
+TArray<UObject*> UObject::GObjLoaded;
+TArray<ULinkerLoad*> UObject::GObjLoaders;
+UObject* UObject::GObjHash[UObject::OBJ_HASH_COUNT];
+UPackage* UObject::GObjTransientPkg = nullptr;
+TMultiMap<FName, FName>* UObject::GObjPackageRemap = nullptr;
+INT UObject::GObjBeginLoadCount = 0;
+
+UBOOL GCheckConflicts = 0;
+UBOOL GNoGC = 0;
+UBOOL GExitPurge = 0;
+UBOOL GIsGarbageCollecting = 0;
+
+FOutputDevice* UObject::GErrorDevice()
+{
+	return GError;
+}
+
+namespace
+{
+// A report on a caller's device through a localised format.
+template <typename... A> void ReportLocalized(FOutputDevice* Error, const TCHAR* Key, const TCHAR* Package,
+                                             const A&... Args)
+{
+	TCHAR Buf[LOGF_BUFFER_SIZE];
+	appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(Key, Package), Args...);
+	Error->Log(Buf);
+}
+
+} // namespace
+
+UObject* UObject::StaticFindObjectFast(UClass* Class, UObject* InOuter, FName InName, UBOOL ExactClass,
+                                       UBOOL AnyPackage)
+{
+	for (UObject* Hash = GObjHash[InName.GetIndex() & (OBJ_HASH_COUNT - 1)]; Hash; Hash = Hash->HashNext)
+	{
+		if (Hash->Name != InName)
+			continue;
+		if (!((AnyPackage && !InOuter) || Hash->Outer == InOuter || (AnyPackage && Hash->IsIn(InOuter))))
+			continue;
+		if (Class && !(ExactClass ? Hash->Class == Class : Hash->IsA(Class)))
+			continue;
+		return Hash;
+	}
+	return nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    Table and hash.
+-----------------------------------------------------------------------------*/
+
+void UObject::HashObject()
+{
+	const INT Bin = Name.GetIndex() & (OBJ_HASH_COUNT - 1);
+	HashNext = GObjHash[Bin];
+	GObjHash[Bin] = this;
+}
+
+void UObject::UnhashObject(INT)
+{
+	guard(UObject::UnhashObject);
+	INT Removed = 0;
+	UObject** Hash = &GObjHash[Name.GetIndex() & (OBJ_HASH_COUNT - 1)];
+	while (*Hash)
+	{
+		if (*Hash == this)
+		{
+			*Hash = HashNext;
+			Removed++;
+		}
+		else
+		{
+			Hash = &(*Hash)->HashNext;
+		}
+	}
+	check(Removed != 0);
+	check(Removed == 1);
+	unguard;
+}
+
+void UObject::AddObject(INT InIndex)
+{
+	guard(UObject::AddObject);
+	if (InIndex == INDEX_NONE)
+	{
+		if (GObjAvailable.Num())
+		{
+			InIndex = GObjAvailable.Pop();
+			check(GObjObjects(InIndex) == nullptr);
+		}
+		else
+		{
+			InIndex = GObjObjects.AddItem(nullptr);
+		}
+	}
+	GObjObjects(InIndex) = this;
+	Index = InIndex;
+	HashObject();
+	unguard;
+}
+
+UObject* UObject::GetIndexedObject(INT InIndex)
+{
+	return InIndex >= 0 && InIndex < GObjObjects.Num() ? GObjObjects(InIndex) : nullptr;
+}
+
+void UObject::AddToRoot()
+{
+	GObjRoot.AddItem(this);
+}
+
+void UObject::RemoveFromRoot()
+{
+	GObjRoot.RemoveItem(this);
+}
+
+UBOOL UObject::IsRooted(const UObject* Obj)
+{
+	for (const UObject* R : GObjRoot)
+		if (R == Obj)
+			return 1;
+	return 0;
+}
+
+/*-----------------------------------------------------------------------------
+    Lookup by name.
+-----------------------------------------------------------------------------*/
+
+UBOOL UObject::ResolveName(UObject*& InPackage, const TCHAR*& InName, UBOOL Create, UBOOL Throw)
+{
+	guard(UObject::ResolveName);
+	check(InName);
+	if ((appStrnicmp(InName, TEXT("ini:"), 4) == 0 || appStrnicmp(InName, TEXT("usr:"), 4) == 0) &&
+	    appStrchr(InName, '.'))
+	{
+		// Configuration references are read by the configuration code; until
+		// it exists none can be read.
+		if (Throw)
+			appThrowf(TEXT("%s"), LocalizeError(TEXT("ConfigNotFound")));
+		return 0;
+	}
+	while (const TCHAR* Dot = appStrchr(InName, '.'))
+	{
+		const FString Partial = FString(InName).Left(static_cast<INT>(Dot - InName));
+		if (Create)
+		{
+			InPackage = CreatePackage(InPackage, *Partial);
+			if (!InPackage)
+				return 0;
+		}
+		else
+		{
+			const FName PartialName(*Partial, FNAME_FindOnly);
+			if (PartialName == NAME_None)
+				return 0;
+			UObject* Found = StaticFindObjectFast(UPackage::StaticClass(), InPackage, PartialName);
+			if (!Found)
+				Found = StaticFindObjectFast(nullptr, InPackage, PartialName);
+			if (!Found && !InPackage)
+				Found = StaticFindObjectFast(nullptr, nullptr, PartialName, 0, 1);
+			if (!Found)
+				return 0;
+			InPackage = Found;
+		}
+		InName = Dot + 1;
+	}
+	return 1;
+	unguard;
+}
+
+UObject* UObject::StaticFindObject(UClass* Class, UObject* InOuter, const TCHAR* InName, UBOOL ExactClass)
+{
+	guard(UObject::StaticFindObject);
+	check(InName);
+	UBOOL AnyPackage = InOuter == reinterpret_cast<UObject*>(ANY_PACKAGE);
+	if (AnyPackage)
+		InOuter = nullptr;
+	if (!ResolveName(InOuter, InName, 0, 0))
+		return nullptr;
+	const FName Name(InName, FNAME_FindOnly);
+	if (Name == NAME_None)
+		return nullptr;
+	return StaticFindObjectFast(Class, InOuter, Name, ExactClass, AnyPackage);
+	unguard;
+}
+
+UObject* UObject::StaticFindObjectChecked(UClass* Class, UObject* InOuter, const TCHAR* InName, UBOOL ExactClass)
+{
+	guard(UObject::StaticFindObjectChecked);
+	UObject* Result = StaticFindObject(Class, InOuter, InName, ExactClass);
+	if (!Result)
+	{
+		const FString OuterName = InOuter == reinterpret_cast<UObject*>(ANY_PACKAGE) ? FString(TEXT("Any"))
+		                          : InOuter                                          ? FString(InOuter->GetName())
+		                                                                             : FString(TEXT("None"));
+		ReportLocalized(GError, TEXT("ObjectNotFound"), TEXT("Core"), Class ? Class->GetName() : TEXT("None"),
+		                *OuterName, InName);
+	}
+	return Result;
+	unguard;
+}
+
+UPackage* UObject::CreatePackage(UObject* InOuter, const TCHAR* PkgName)
+{
+	guard(UObject::CreatePackage);
+	if (!PkgName)
+		return nullptr;
+	ResolveName(InOuter, PkgName, 1, 0);
+	if (!*PkgName)
+		return nullptr;
+	const FName Name(PkgName);
+	UPackage* Result =
+	    static_cast<UPackage*>(StaticFindObjectFast(UPackage::StaticClass(), InOuter, Name, 0, 0));
+	if (!Result)
+		Result = static_cast<UPackage*>(StaticConstructObject(UPackage::StaticClass(), InOuter, Name, RF_Public));
+	return Result;
+	unguard;
+}
+
+void UObject::BindPackage(UPackage* Pkg)
+{
+	// Everything is linked into the executable: binding a package finds
+	// nothing to load; its natives come from the lookup tables.
+	if (Pkg)
+		Pkg->AttemptedBind = 1;
+}
+
+FName UObject::MakeUniqueObjectName(UObject* Outer, UClass* Class)
+{
+	guard(UObject::MakeUniqueObjectName);
+	check(Class);
+	FString Base(Class->GetName());
+	INT BaseLen = Base.Len();
+	while (BaseLen > 0 && Base.GetCharArray()(BaseLen - 1) >= '0' && Base.GetCharArray()(BaseLen - 1) <= '9')
+		BaseLen--;
+	Base = Base.Left(BaseLen);
+	for (;;)
+	{
+		const FString Digits(appItoa(Class->ClassUnique++));
+		const FString Candidate = Base.Left(62 - Digits.Len()) + Digits;
+		const FName Existing(*Candidate, FNAME_FindOnly);
+		if (Existing == NAME_None || !StaticFindObjectFast(nullptr, Outer, Existing))
+			return FName(*Candidate);
+	}
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Allocation.
+-----------------------------------------------------------------------------*/
+
+UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
+                                       UObject* InTemplate, FOutputDevice* Error, UObject* Ptr,
+                                       UObject* SuperObject)
+{
+	guard(UObject::StaticAllocateObject);
+	check(Error);
+	if (InOuter == reinterpret_cast<UObject*>(ANY_PACKAGE))
+		InOuter = GObjTransientPkg;
+	if (!InClass)
+	{
+		Error->Logf(TEXT("Empty class for object %s"), *InName);
+		return nullptr;
+	}
+	check(InClass->ClassWithin);
+	check(InClass->ClassConstructor);
+	if (InClass->GetIndex() == INDEX_NONE && GObjRegisterCount == 0)
+	{
+		Error->Logf(TEXT("Unregistered class for %s"), *InName);
+		return nullptr;
+	}
+	if (InClass->ClassFlags & CLASS_Abstract)
+	{
+		ReportLocalized(Error, TEXT("Abstract"), TEXT("Core"), *InName, InClass->GetName());
+		return nullptr;
+	}
+	if (!InOuter && InClass != UPackage::StaticClass())
+	{
+		ReportLocalized(Error, TEXT("NotPackaged"), TEXT("Core"), InClass->GetName(), *InName);
+		return nullptr;
+	}
+	if (InOuter && !InOuter->IsA(InClass->ClassWithin))
+	{
+		ReportLocalized(Error, TEXT("NotWithin"), TEXT("Core"), InClass->GetName(), *InName,
+		                InOuter->GetClass()->GetName(), InClass->ClassWithin->GetName());
+		return nullptr;
+	}
+
+	// Naming.
+	UBOOL NamedAfterClass = 0;
+	if (InName == NAME_None)
+	{
+		if (!GTransientNaming &&
+		    (!GObjTransientPkg || InOuter == GObjTransientPkg || (InOuter && InOuter->IsIn(GObjTransientPkg)) ||
+		     (InFlags & RF_Temporary)))
+			NamedAfterClass = 1;
+		else
+			InName = MakeUniqueObjectName(InOuter, InClass);
+	}
+	else if (InName == FName(TEXT("Transient"), FNAME_FindOnly))
+	{
+		NamedAfterClass = 1;
+	}
+
+	if (GCheckConflicts && InName != NAME_None)
+	{
+		for (UObject* Hash = GObjHash[InName.GetIndex() & (OBJ_HASH_COUNT - 1)]; Hash; Hash = Hash->HashNext)
+			if (Hash->Name == InName && Hash->Outer == InOuter && Hash->Class != InClass)
+				GLog->Logf(TEXT("CONFLICT: %s - %s"), *Hash->GetFullName(), InClass->GetName());
+	}
+
+	UObject* Obj = NamedAfterClass ? nullptr : StaticFindObjectFast(InClass, InOuter, InName, 0, 0);
+	INT KeptIndex = INDEX_NONE;
+	UClass* ClassWithin = nullptr;
+	FClassConstructor ClassConstructor = nullptr;
+	FClassVTableFunc ClassVTable = nullptr;
+	DWORD ClassAbstract = 0;
+	UBOOL WasClass = 0;
+	if (!Obj)
+	{
+		if (!Ptr)
+		{
+			const INT Size = InClass->GetPropertiesSize();
+			Ptr = static_cast<UObject*>(appMalloc(Size, *InName));
+			if (!Ptr)
+				appOutOfMemory(Size, *InName);
+		}
+	}
+	else
+	{
+		check(!Ptr || Ptr == Obj);
+		GNull->Logf(NAME_DevReplace, TEXT("Replacing %s"), Obj->GetName());
+		if (Obj->GetClass() != InClass)
+			ReportLocalized(GError, TEXT("NoReplace"), TEXT("Engine"), *Obj->GetFullName(), InClass->GetName());
+		InFlags |= Obj->GetFlags() & (DWORD(RF_Native) | RF_CmdMarked | RF_LocalizedPerObject);
+		KeptIndex = Obj->Index;
+		if (Obj->IsA(UClass::StaticClass()))
+		{
+			UClass* OldClass = static_cast<UClass*>(Obj);
+			WasClass = 1;
+			ClassAbstract = OldClass->ClassFlags & CLASS_Abstract;
+			ClassWithin = OldClass->ClassWithin;
+			ClassConstructor = OldClass->ClassConstructor;
+			ClassVTable = OldClass->ClassVTable;
+		}
+		// Destroyed while the object is still whole, so that the class's own
+		// Destroy runs before the destructors take it apart.
+		Obj->ConditionalDestroy();
+		Obj->~UObject();
+		check(GObjAvailable.Num() && GObjAvailable.Last() == KeptIndex);
+		GObjAvailable.Pop();
+		Ptr = Obj;
+	}
+
+	if (InClass->ClassFlags & CLASS_Transient)
+		InFlags |= RF_Temporary;
+
+	// The native class's virtual table first, so the memory is an object of
+	// the class's native type before its header is filled.
+	*reinterpret_cast<void**>(Ptr) = InClass->ClassVTable ? InClass->ClassVTable() : UObject::InternalVTable();
+	Ptr->_Linker = nullptr;
+	Ptr->_LinkerIndex = INDEX_NONE;
+	Ptr->Outer = InOuter;
+	Ptr->Index = INDEX_NONE;
+	Ptr->HashNext = nullptr;
+	Ptr->StateFrame = nullptr;
+	Ptr->ObjectFlags = InFlags;
+	Ptr->Name = NamedAfterClass ? InClass->GetFName() : InName;
+	Ptr->Class = InClass;
+
+	const INT Size = InClass->GetPropertiesSize();
+	InitProperties(reinterpret_cast<BYTE*>(Ptr), Size, InClass, reinterpret_cast<BYTE*>(InTemplate),
+	               InTemplate ? Size : 0, (InFlags & RF_NeedLoad) ? nullptr : Ptr, SuperObject, 1);
+
+	Ptr->AddObject(KeptIndex);
+	check(Ptr->IsValid());
+
+	if (InClass->ClassFlags & CLASS_PerObjectConfig)
+	{
+		Ptr->LoadConfig();
+		Ptr->LoadLocalized();
+	}
+	if (WasClass)
+	{
+		UClass* NewClass = static_cast<UClass*>(Ptr);
+		NewClass->ClassWithin = ClassWithin;
+		NewClass->ClassConstructor = ClassConstructor;
+		NewClass->ClassVTable = ClassVTable;
+		NewClass->ClassFlags |= ClassAbstract;
+	}
+	return Ptr;
+	unguard;
+}
+
+UObject* UObject::StaticConstructObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
+                                        UObject* InTemplate, FOutputDevice* Error, UObject* SuperObject)
+{
+	guard(UObject::StaticConstructObject);
+	check(Error);
+	UObject* Result = StaticAllocateObject(InClass, InOuter, InName, InFlags, InTemplate, Error, nullptr, SuperObject);
+	if (Result)
+		(*InClass->ClassConstructor)(Result);
+	return Result;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Property data.
+-----------------------------------------------------------------------------*/
+
+void UObject::InitProperties(BYTE* Data, INT DataCount, UClass* DefaultsClass, BYTE* Defaults, INT DefaultsCount,
+                             UObject* DestObject, UObject* SuperObject, INT InstanceSubobjects)
+{
+	guard(UObject::InitProperties);
+	check(DataCount >= static_cast<INT>(sizeof(UObject)));
+	if (!Defaults && DefaultsClass && DefaultsClass->Defaults.Num())
+	{
+		Defaults = DefaultsClass->Defaults.GetData();
+		DefaultsCount = DefaultsClass->Defaults.Num();
+	}
+	const INT Header = sizeof(UObject);
+	INT Inited = Header;
+	if (Defaults)
+	{
+		const INT Copy = (DefaultsCount < DataCount ? DefaultsCount : DataCount) - Header;
+		if (Copy > 0)
+		{
+			appMemcpy(Data + Header, Defaults + Header, Copy);
+			Inited = Header + Copy;
+		}
+	}
+	if (Inited < DataCount)
+		appMemzero(Data + Inited, DataCount - Inited);
+
+	if (SuperObject && DestObject && DefaultsClass && DefaultsClass->Defaults.Num())
+	{
+		BYTE* ClassDefaults = DefaultsClass->Defaults.GetData();
+		for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(DestObject->GetClass()); It; ++It)
+			if ((It->PropertyFlags & CPF_Transient) && It->Offset + It->GetSize() <= DefaultsClass->Defaults.Num() &&
+			    It->Offset + It->GetSize() <= DataCount)
+				appMemcpy(Data + It->Offset, ClassDefaults + It->Offset, It->GetSize());
+	}
+
+	if (DefaultsClass && Defaults)
+	{
+		for (UProperty* P = DefaultsClass->ConstructorLink; P; P = P->ConstructorLinkNext)
+		{
+			if (P->Offset < DefaultsCount && P->Offset + P->GetSize() <= DataCount)
+			{
+				appMemzero(Data + P->Offset, P->GetSize());
+				UObject* Owner = DestObject;
+				if (SuperObject)
+					Owner = FlagCast<UObjectProperty, CLASS_IsAUObjectProperty>(P)
+					            ? (DestObject ? DestObject : SuperObject)
+					            : SuperObject;
+				P->CopyCompleteValue(Data + P->Offset, Defaults + P->Offset, SuperObject ? SuperObject : DestObject,
+				                     Owner, InstanceSubobjects);
+			}
+		}
+	}
+	unguard;
+}
+
+void UObject::ExitProperties(BYTE* Data, UClass* InClass)
+{
+	guard(UObject::ExitProperties);
+	for (UProperty* P = InClass->ConstructorLink; P; P = P->ConstructorLinkNext)
+		P->DestroyValue(Data + P->Offset);
+	unguard;
+}
+
+void UObject::InitClassDefaultObject(UClass* InClass, UBOOL SetOuter)
+{
+	guard(UObject::InitClassDefaultObject);
+	BYTE* Block = InClass->Defaults.GetData();
+	check(InClass->Defaults.Num() >= static_cast<INT>(sizeof(UObject)));
+	appMemzero(Block, sizeof(UObject));
+	// The native class's own virtual table, so that the defaults answer
+	// virtual calls as an object of the class.
+	*reinterpret_cast<void**>(Block) = InClass->ClassVTable ? InClass->ClassVTable() : nullptr;
+	UObject* Default = reinterpret_cast<UObject*>(Block);
+	Default->Class = InClass;
+	Default->Index = INDEX_NONE;
+	Default->_LinkerIndex = INDEX_NONE;
+	if (SetOuter)
+		Default->Outer = InClass->GetOuter();
+	InitProperties(Block, InClass->GetPropertiesSize(), InClass->GetSuperClass(), nullptr, 0,
+	               SetOuter ? Default : nullptr, nullptr, 1);
+	unguard;
+}

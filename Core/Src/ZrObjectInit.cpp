@@ -1,0 +1,251 @@
+// Object system start-up and shutdown, native registration and the purge.
+#include "FMalloc.h"
+#include "ZrChar.h"
+#include "ZrClass.h"
+#include "ZrCoreClasses.h"
+#include "ZrError.h"
+#include "ZrMap.h"
+#include "ZrObject.h"
+#include "ZrOutputDevice.h"
+#include "ZrParse.h"
+
+namespace
+{
+// Registration records of native objects not yet registered (pending or
+// registered at once), newest last.
+TArray<FObjectRegistration*> GRegistrationRecords;
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    Native registration.
+-----------------------------------------------------------------------------*/
+
+void UObject::LinkRegistrant(const TCHAR* InName, const TCHAR* InPackageName, UBOOL Chain)
+{
+	guard(UObject::LinkRegistrant);
+	FObjectRegistration* R =
+	    static_cast<FObjectRegistration*>(appMalloc(sizeof(FObjectRegistration), TEXT("ObjectRegistration")));
+	R->Object = this;
+	R->NameText = InName;
+	R->PackageText = InPackageName;
+	R->Next = nullptr;
+	if (Chain)
+	{
+		R->Next = GAutoRegister;
+		GAutoRegister = R;
+	}
+	GRegistrationRecords.AddItem(R);
+	unguard;
+}
+
+FObjectRegistration* UObject::TakeRegistration()
+{
+	for (INT i = GRegistrationRecords.Num() - 1; i >= 0; i--)
+	{
+		if (GRegistrationRecords(i)->Object == this)
+		{
+			FObjectRegistration* R = GRegistrationRecords(i);
+			GRegistrationRecords.Remove(i);
+			return R;
+		}
+	}
+	return nullptr;
+}
+
+void UObject::Register()
+{
+	guard(UObject::Register);
+	check(GObjInitialized);
+	FObjectRegistration* R = TakeRegistration();
+	check(R);
+	const TCHAR* NameText = R->NameText;
+	const TCHAR* PackageText = R->PackageText;
+	appFree(R);
+	Outer = CreatePackage(nullptr, PackageText);
+	Name = NameText && *NameText ? FName(NameText) : FName(NAME_None);
+	_LinkerIndex = INDEX_NONE;
+	const FString Text = NameText ? FString(NameText) : FString();
+	if (!Outer)
+		GError->Logf(TEXT("Autoregistered object %s is unpackaged"), *Text);
+	if (GetFName() == NAME_None)
+		GError->Logf(TEXT("Autoregistered object %s has invalid name"), *Text);
+	if (StaticFindObjectFast(nullptr, Outer, GetFName()))
+		GError->Logf(TEXT("Autoregistered object %s already exists"), *GetFullName());
+	AddObject(INDEX_NONE);
+	unguard;
+}
+
+void UObject::ProcessRegistrants()
+{
+	guard(UObject::ProcessRegistrants);
+	if (GObjRegisterCount++ == 0)
+	{
+		for (FObjectRegistration* R = GAutoRegister; R; R = R->Next)
+			GObjRegistrants.AddItem(R->Object);
+		GAutoRegister = nullptr;
+		for (INT i = 0; i < GObjRegistrants.Num(); i++)
+			GObjRegistrants(i)->ConditionalRegister();
+		GObjRegistrants.Empty();
+		check(!GAutoRegister);
+	}
+	GObjRegisterCount--;
+	unguard;
+}
+
+UClass* UObject::CreateNativeClass(INT Size, DWORD Flags, const TCHAR* NameText, const TCHAR* PackageText,
+                                   FClassConstructor Ctor, FClassVTableFunc VTable,
+                                   FClassStaticConstructor StaticCtor)
+{
+	guard(UObject::CreateNativeClass);
+	void* Mem = appMalloc(sizeof(UClass), TEXT("new"));
+	UClass* ReturnClass =
+	    ::new (Mem) UClass(EC_StaticConstructor, Size, Flags, FGuid(0, 0, 0, 0), NameText, PackageText, TEXT("System"),
+	                       RF_Public | RF_Temporary | RF_KeepUnreferenced | RF_Native, Ctor, StaticCtor);
+	check(ReturnClass);
+	ReturnClass->ClassVTable = VTable;
+	return ReturnClass;
+	unguard;
+}
+
+void UObject::LinkNativeClass(UClass* InClass, UClass* SuperClass, UClass* WithinClass)
+{
+	guard(UObject::LinkNativeClass);
+	InClass->SuperField = SuperClass;
+	InClass->ClassWithin = WithinClass;
+	InClass->Class = UClass::StaticClass();
+	if (GObjInitialized && InClass->GetClass() == UClass::StaticClass())
+		InClass->Register();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Start-up and shutdown.
+-----------------------------------------------------------------------------*/
+
+void UObject::StaticInit()
+{
+	guard(UObject::StaticInit);
+	check(!GObjInitialized);
+	GObjNoRegister = 1;
+	GCheckConflicts = ParseParam(GObjCmdLine, TEXT("CONFLICTS"));
+	GNoGC = ParseParam(GObjCmdLine, TEXT("NOGC"));
+	for (INT i = 0; i < OBJ_HASH_COUNT; i++)
+		GObjHash[i] = nullptr;
+
+	// The class objects of Core, in catalogue order.
+	RegisterCoreClasses();
+
+	GObjInitialized = 1;
+	ProcessRegistrants();
+
+	GObjTransientPkg = static_cast<UPackage*>(
+	    StaticAllocateObject(UPackage::StaticClass(), nullptr, FName(TEXT("Transient")), 0, nullptr, GErrorDevice()));
+	(*UPackage::StaticClass()->ClassConstructor)(GObjTransientPkg);
+	GObjTransientPkg->AddToRoot();
+
+	GObjPackageRemap = new TMultiMap<FName, FName>;
+	GObjPackageRemap->Add(FName(TEXT("ZarnakI")), FName(TEXT("ZarnakShare")));
+
+	GShutdownAfterErrorHook = &UObject::StaticShutdownAfterError;
+	GLog->Log(NAME_Init, TEXT("Object subsystem initialized"));
+	unguard;
+}
+
+void UObject::StaticTick()
+{
+	guard(UObject::StaticTick);
+	check(GObjBeginLoadCount == 0);
+	if (GNativeDuplicate)
+		GError->Logf(TEXT("Duplicate native registered: %i"), GNativeDuplicate);
+	if (GCastDuplicate)
+		GError->Logf(TEXT("Duplicate cast registered: %i"), GCastDuplicate);
+	unguard;
+}
+
+void UObject::PurgeGarbage()
+{
+	guard(UObject::PurgeGarbage);
+	if (GNoGC)
+	{
+		GLog->Log(NAME_Log, TEXT("Not purging garbage"));
+		return;
+	}
+	GLog->Log(NAME_Log, TEXT("Purging garbage"));
+	GIsGarbageCollecting = 1;
+	INT CountBefore = 0, CountPurged = 0;
+	for (INT i = 0; i < GObjObjects.Num(); i++)
+	{
+		UObject* Obj = GObjObjects(i);
+		if (!Obj)
+			continue;
+		CountBefore++;
+		if ((Obj->GetFlags() & RF_Unreached) && (!(Obj->GetFlags() & RF_Native) || GExitPurge))
+		{
+			Obj->ConditionalDestroy();
+			CountPurged++;
+		}
+	}
+	for (INT i = 0; i < GObjObjects.Num(); i++)
+	{
+		UObject* Obj = GObjObjects(i);
+		if (Obj && (Obj->GetFlags() & RF_Unreached) && !(Obj->GetFlags() & RF_Native))
+			delete Obj;
+	}
+	GIsGarbageCollecting = 0;
+	// Names are swept by the garbage collector's name pass.
+	GLog->Logf(NAME_Log, TEXT("Garbage: objects: %i->%i; refs: %i"), CountBefore, CountBefore - CountPurged, 0);
+	unguard;
+}
+
+void UObject::StaticExit()
+{
+	guard(UObject::StaticExit);
+	check(GObjLoaded.Num() == 0);
+	check(GObjRegistrants.Num() == 0);
+	check(!GAutoRegister);
+
+	if (GObjTransientPkg)
+		GObjTransientPkg->RemoveFromRoot();
+	for (UObject* Obj : GObjObjects)
+		if (Obj)
+			Obj->SetFlags(DWORD(RF_Unreached) | RF_TraceRefs);
+	GExitPurge = 1;
+	PurgeGarbage();
+
+	GObjObjects.Empty();
+	GObjLoaded.Empty();
+	GObjAvailable.Empty();
+	GObjLoaders.Empty();
+	GObjRoot.Empty();
+	GObjRegistrants.Empty();
+	delete GObjPackageRemap;
+	GObjPackageRemap = nullptr;
+	GObjTransientPkg = nullptr;
+	for (INT i = 0; i < OBJ_HASH_COUNT; i++)
+		GObjHash[i] = nullptr;
+	if (GShutdownAfterErrorHook == &UObject::StaticShutdownAfterError)
+		GShutdownAfterErrorHook = nullptr;
+
+	GObjInitialized = 0;
+	GLog->Log(NAME_Exit, TEXT("Object subsystem successfully closed."));
+	unguard;
+}
+
+void UObject::StaticShutdownAfterError()
+{
+	static UBOOL Shutdown = 0;
+	if (!GObjInitialized || Shutdown)
+		return;
+	Shutdown = 1;
+	GLog->Log(NAME_Exit, TEXT("Executing UObject::StaticShutdownAfterError"));
+	try
+	{
+		for (INT i = 0; i < GObjObjects.Num(); i++)
+			if (GObjObjects(i))
+				GObjObjects(i)->ConditionalShutdownAfterError();
+	}
+	catch (...)
+	{
+		GLog->Log(NAME_Exit, TEXT("Double fault in object manager ShutdownAfterError"));
+	}
+}

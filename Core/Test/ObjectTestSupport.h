@@ -1,0 +1,40 @@
+// Helpers of the object system tests.
+#pragma once
+
+#include "ZrCoreClasses.h"
+#include "ZrName.h"
+#include "ZrObjBas.h"
+#include "ZrObject.h"
+
+#include <string>
+
+namespace ZrObjTest
+{
+// Starts names and objects in a process that has neither (death-test
+// children).
+inline void EnsureObjects()
+{
+	if (!FName::GetInitialized())
+		FName::StaticInit();
+	if (!UObject::GetInitialized())
+	{
+		RegisterCoreClasses();
+		UObject::StaticInit();
+	}
+}
+
+inline std::string Narrow(const FString& S)
+{
+	std::string Out;
+	for (const TCHAR* P = *S; *P; P++)
+		Out += char(*P & 0xff);
+	return Out;
+}
+inline std::string Narrow(const TCHAR* S)
+{
+	std::string Out;
+	for (; S && *S; S++)
+		Out += char(*S & 0xff);
+	return Out;
+}
+} // namespace ZrObjTest
