@@ -46,7 +46,6 @@
 #include "FConfigCacheIni.h"
 #include "ZrLocalize.h"
 #include "ZrStartup.h"
-#include "ZrDependency.h"
 #include "ZrPackageSummary.h"
 #include "ZrPackageFind.h"
 #include "ZrObjFlags.h"

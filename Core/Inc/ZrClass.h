@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZrObject.h"
+#include "ZrArraySerialize.h"
 #include "ZrGuid.h"
 
 class UTextBuffer;
@@ -255,6 +256,8 @@ public:
 };
 
 ZR_DECLARE_RELOCATABLE(FDependency)
+// Stored: an object reference (one byte at least) and two 32-bit values.
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FDependency, 9)
 
 /*-----------------------------------------------------------------------------
     UConst, UEnum.

@@ -173,13 +173,17 @@ TEST(LevelRecords, DependencyRecord)
 	EXPECT_EQ(Empty.ScriptTextCRC, 0u);
 
 	TArray<FDependency> A;
-	A.AddItem(FDependency(FakeObject(2), 1, 0xDEADBEEF));
+	FDependency D;
+	D.Class = reinterpret_cast<UClass*>(FakeObject(2));
+	D.Deep = 1;
+	D.ScriptTextCRC = 0xDEADBEEF;
+	A.AddItem(D);
 	const FBytes Expected = {0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0xEF, 0xBE, 0xAD, 0xDE};
 	EXPECT_EQ(Save(A), Expected);
 	TArray<FDependency> Back;
 	ASSERT_TRUE(Load(Expected, Back));
 	ASSERT_EQ(Back.Num(), 1);
-	EXPECT_EQ(Back(0).Class, FakeObject(2));
+	EXPECT_EQ(reinterpret_cast<UObject*>(Back(0).Class), FakeObject(2));
 	EXPECT_EQ(Back(0).Deep, 1u);
 	EXPECT_EQ(Back(0).ScriptTextCRC, 0xDEADBEEFu);
 	ExpectTruncationRefused<FDependency>(Expected);
