@@ -31,12 +31,12 @@ class FOutputDeviceError;
 
 enum
 {
-	ENGINE_VERSION = 3183,       // logged as "Version: 3183 (127.29)"
-	ENGINE_PATCH_VERSION = 0,    // "(This is ... patch version 3183.0)"
-	INI_NAME_CHARS = 1024,       // GIni, GUserIni, "INI=", "USERINI=", "COMMAND="
-	MOD_NAME_CHARS = 256,        // GModName
-	BUILD_LABEL_CHARS = 256,     // GBuildLabel
-	PACKAGE_NAME_CHARS = 64,     // GPackage
+	ENGINE_VERSION = 3183,    // logged as "Version: 3183 (127.29)"
+	ENGINE_PATCH_VERSION = 0, // "(This is ... patch version 3183.0)"
+	INI_NAME_CHARS = 1024,    // GIni, GUserIni, "INI=", "USERINI=", "COMMAND="
+	MOD_NAME_CHARS = 256,     // GModName
+	BUILD_LABEL_CHARS = 256,  // GBuildLabel
+	PACKAGE_NAME_CHARS = 64,  // GPackage
 	DEFAULT_SCRIPT_PROFILING_STACK_DEPTH = 1000000,
 };
 

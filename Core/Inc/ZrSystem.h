@@ -29,8 +29,8 @@ public:
 	FStringNoInit CacheRecordPath; // cache-record files
 	FStringNoInit MusicPath;
 	FStringNoInit SpeechPath;
-	TArrayNoInit<FString> Paths;   // package search patterns, in ini order
-	TArrayNoInit<FName> Suppress;  // log event names to drop
+	TArrayNoInit<FString> Paths;  // package search patterns, in ini order
+	TArrayNoInit<FName> Suppress; // log event names to drop
 
 	USystem() {}
 	void StaticConstructor() {}

@@ -51,8 +51,7 @@ protected:
 		const std::string OutName = Root + "/boot.out";
 		posix_spawn_file_actions_t Actions;
 		posix_spawn_file_actions_init(&Actions);
-		posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-		                                 0600);
+		posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		std::vector<char*> Argv;
 		Argv.push_back(const_cast<char*>(ZR_CORE_BOOT));
 		for (const std::string& A : Args)
@@ -170,8 +169,7 @@ TEST_F(FCoreBootTest, UnreadableCommandFileIsFatal)
 	InstallDefaults();
 	const FRun R = Boot({"COMMAND=" + Root + "/missing.txt"});
 	EXPECT_EQ(R.Status, 1);
-	EXPECT_NE(R.Out.find("Assertion failed: appLoadFileToString(Command,CommandFile,GFileManager)"),
-	          std::string::npos)
+	EXPECT_NE(R.Out.find("Assertion failed: appLoadFileToString(Command,CommandFile,GFileManager)"), std::string::npos)
 	    << R.Out;
 	EXPECT_NE(R.Out.find("Exiting due to error"), std::string::npos);
 }
