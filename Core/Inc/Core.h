@@ -54,4 +54,7 @@
 #include "ZrClass.h"
 #include "ZrProp.h"
 #include "ZrCoreClasses.h"
+#include "ZrExec.h"
+#include "ZrSystem.h"
+#include "ZrCoreInit.h"
 #include "ZrObjBas.h"
