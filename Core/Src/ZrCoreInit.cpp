@@ -159,7 +159,6 @@ void appInit(const TCHAR* InPackage, const TCHAR* InCmdLine, FMalloc* InMalloc, 
 	appStrncpy(GCmdLine, InCmdLine, CMDLINE_CHARS);
 	appStrncpy(GErrorHist, TEXT("General protection fault!\r\n\r\nHistory: "), ERROR_HIST_SIZE);
 	appStrncpy(GPackage, InPackage, PACKAGE_NAME_CHARS);
-	GObjCmdLine = GCmdLine;
 
 	// Devices.
 	if (InMalloc)
