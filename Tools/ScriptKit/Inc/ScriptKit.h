@@ -4,3 +4,4 @@
 #include "SkTokens.h"
 #include "SkAssembler.h"
 #include "SkText.h"
+#include "SkClassBuilder.h"
