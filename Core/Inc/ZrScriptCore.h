@@ -76,14 +76,3 @@ UBOOL GRegisterNativeLookup(FNativeLookupFunc Func);
 
 // Set once script may run.
 extern UBOOL GIsScriptable;
-
-/*-----------------------------------------------------------------------------
-    Object operands in code.
------------------------------------------------------------------------------*/
-
-// An object operand in loaded code is 4 bytes: the object's index in the
-// global object table plus one, 0 for none. Objects outside the table
-// (class defaults) cannot be encoded and give 0.
-DWORD appEncodeScriptObject(const UObject* Obj);
-// The object of an encoded operand; null for 0 or a slot that is empty.
-UObject* appDecodeScriptObject(DWORD Ref);
