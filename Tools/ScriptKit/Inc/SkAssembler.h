@@ -70,6 +70,13 @@ public:
 	// A bool variable: BoolVariable, then the variable token of P.
 	FScriptAssembler& BoolVar(BYTE VarToken, UProperty* P);
 	FScriptAssembler& IntConst(INT V) { return Token(EX_IntConst).Int(V); }
+	FScriptAssembler& IntZero() { return Token(EX_IntZero); }
+	FScriptAssembler& IntOne() { return Token(EX_IntOne); }
+	FScriptAssembler& True() { return Token(EX_True); }
+	FScriptAssembler& False() { return Token(EX_False); }
+	FScriptAssembler& Self() { return Token(EX_Self); }
+	FScriptAssembler& NoObject() { return Token(EX_NoObject); }
+	FScriptAssembler& Nothing() { return Token(EX_Nothing); }
 	FScriptAssembler& FloatConst(FLOAT V) { return Token(EX_FloatConst).Float(V); }
 	FScriptAssembler& ByteConst(BYTE V) { return Token(EX_ByteConst).Byte(V); }
 	FScriptAssembler& IntConstByte(BYTE V) { return Token(EX_IntConstByte).Byte(V); }

@@ -215,12 +215,34 @@ UProperty* FScriptClassBuilder::MakeProperty(UObject* Outer, const TCHAR* PropNa
 	P->ArrayDim = ArrayDim;
 	P->PropertyFlags = Flags;
 	P->Next = nullptr;
-	// The kinds' own members (element types, classes, structs) are set by
-	// the property code's typed setters where the kinds have them.
-	if (Type.Inner)
-		MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
-	if (Type.Value)
-		MakeProperty(P, TEXT("Value"), *Type.Value, 0, 1);
+	// The kinds' own members. Inner, key and value properties have the
+	// property as their outer.
+	switch (Type.Kind)
+	{
+	case ESkKind::Byte:
+		static_cast<UByteProperty*>(P)->Enum = Type.Enum;
+		break;
+	case ESkKind::Object:
+		static_cast<UObjectProperty*>(P)->PropertyClass = Type.PropertyClass;
+		break;
+	case ESkKind::Class:
+		static_cast<UClassProperty*>(P)->PropertyClass = UClass::StaticClass();
+		static_cast<UClassProperty*>(P)->MetaClass = Type.MetaClass;
+		break;
+	case ESkKind::Delegate:
+		static_cast<UDelegateProperty*>(P)->SignatureFunction = Type.Signature;
+		break;
+	case ESkKind::Array:
+		static_cast<UArrayProperty*>(P)->Inner = MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
+		break;
+	default:
+		// Struct, map and fixed array members come with those kinds.
+		if (Type.Inner)
+			MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
+		if (Type.Value)
+			MakeProperty(P, TEXT("Value"), *Type.Value, 0, 1);
+		break;
+	}
 	return P;
 	unguard;
 }

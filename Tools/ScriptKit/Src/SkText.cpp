@@ -636,7 +636,7 @@ public:
 			Token = Number >= EX_FirstNative && Number < 0x100 ? Number : EX_ExtendedNative + (Number >> 8);
 			Layout = "p";
 		}
-		else if (Name.Len() > 10 && appStrPrefix(*Name, TEXT("HighNative")))
+		else if (Name.Len() > 10 && appStrPrefix(*Name, TEXT("HighNative")) == 0)
 		{
 			INT High, Low;
 			if (!ParseInt(Name.Mid(10), LineNo, 0, 15, High) || !NextWord(Word) || !ParseInt(Word, LineNo, 0, 255, Low))
@@ -703,13 +703,13 @@ public:
 			{
 				// The measured skip is written again; the one in the text
 				// is only informative.
-				if (W < Line.Words.Num() && appStrPrefix(*Line.Words(W), TEXT("skip=")))
+				if (W < Line.Words.Num() && appStrPrefix(*Line.Words(W), TEXT("skip=")) == 0)
 					W++;
 				if (*L == 's')
 				{
 					if (!NextWord(Word))
 						break;
-					if (!appStrPrefix(*Word, TEXT("size=")) || !ParseInt(Word.Mid(5), LineNo, 0, 255, V))
+					if (appStrPrefix(*Word, TEXT("size=")) != 0 || !ParseInt(Word.Mid(5), LineNo, 0, 255, V))
 					{
 						Fail(LineNo, FString::Printf(TEXT("expected size=N, found '%s'"), *Word));
 						break;
