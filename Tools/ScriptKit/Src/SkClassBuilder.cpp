@@ -103,9 +103,17 @@ void FScriptClassBuilder::SetError(const FString& Text)
 
 UBOOL FScriptClassBuilder::Owns(UStruct* Node) const
 {
-	return Node && (Node == Class || Structs.FindItemIndex(Node) != INDEX_NONE ||
-	                Functions.FindItemIndex(static_cast<UFunction*>(Node)) != INDEX_NONE ||
-	                States.FindItemIndex(static_cast<UState*>(Node)) != INDEX_NONE);
+	if (!Node)
+		return 0;
+	if (Node == Class || Structs.FindItemIndex(Node) != INDEX_NONE)
+		return 1;
+	for (UFunction* F : Functions)
+		if (F == Node)
+			return 1;
+	for (UState* S : States)
+		if (S == Node)
+			return 1;
+	return 0;
 }
 
 UBOOL FScriptClassBuilder::CheckName(UObject* Outer, const TCHAR* FieldName, const TCHAR* What)
@@ -294,11 +302,11 @@ UProperty* FScriptClassBuilder::AddProperty(UStruct* Owner, const TCHAR* PropNam
 		// Parameters lead the chain in order; the return value is the last.
 		for (UField* F = Owner->Children; F; F = F->Next)
 		{
-			UProperty* P = static_cast<UProperty*>(F);
-			if (!(P->PropertyFlags & CPF_Parameter))
+			UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(F);
+			if (!P || !(P->PropertyFlags & CPF_Parameter))
 			{
 				SetError(FString::Printf(TEXT("Parameter '%s' of %s comes after the local '%s'"), PropName,
-				                         Owner->GetName(), P->GetName()));
+				                         Owner->GetName(), F->GetName()));
 				return nullptr;
 			}
 			if (P->PropertyFlags & CPF_ReturnValue)
