@@ -77,6 +77,14 @@ class UPackageMap : public UObject
 
 public:
 	UPackageMap() {}
+	// An object reference of Class in its network form; false when the
+	// object cannot be sent or a received reference cannot be resolved. The
+	// base form sends the reference through the archive.
+	virtual UBOOL SerializeObject(FArchive& Ar, UClass* /*Class*/, UObject*& Obj)
+	{
+		Ar << Obj;
+		return 1;
+	}
 };
 
 class UCommandlet : public UObject

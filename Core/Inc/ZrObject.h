@@ -235,6 +235,18 @@ public:
 	// The script interpreter's entry for functions without native code.
 	void ProcessInternal(FFrame& Stack, void* Result);
 
+	// Script properties by name (ignoring case), one lookup per kind: 1 and
+	// the value or its location in this object (element 0), or 0 with the
+	// out parameters untouched.
+	INT FindArrayProperty(FString Name, FArray** Array, INT* ElementSize);
+	INT FindObjectProperty(FString Name, UObject*** Object);
+	INT FindStructProperty(FString Name, BYTE** StructValue);
+	INT FindFloatProperty(FString Name, FLOAT* Value);
+	INT FindIntProperty(FString Name, INT* Value);
+	INT FindPointerProperty(FString Name, PTRINT* Value);
+	INT FindBoolProperty(FString Name, INT* Value);
+	INT FindFNameProperty(FString Name, FName* Value);
+
 	// Configuration and localisation of this object (filled in by the
 	// configuration and localisation code; nothing is read yet).
 	void LoadConfig(UBOOL Propagate = 0, UClass* InClass = nullptr, const TCHAR* Filename = nullptr);

@@ -1,11 +1,74 @@
 // Properties: the typed fields through which values are laid out, copied,
-// compared and serialised. These are the class shells: every property kind
-// has its class object with its flags and size; the kinds' own behaviour
-// (text forms, network forms, tagged forms) is filled in by the property
-// code.
+// compared, serialised to packages and to the network, and converted to and
+// from text. A property never holds a value: it describes where one lives in
+// a data block that belongs to someone else (an object, a class's defaults,
+// a struct value, a function's frame, an element of a dynamic array).
 #pragma once
 
 #include "ZrClass.h"
+
+class FOutputDevice;
+class UPackageMap;
+class UEnum;
+
+/*-----------------------------------------------------------------------------
+    Flags.
+-----------------------------------------------------------------------------*/
+
+// Property flag bits beyond those the struct layout reads (ZrObjFlags.h).
+// Bits not named here pass through loading and saving unchanged.
+enum : DWORD
+{
+	CPF_ExportObject = 0x00000008,
+	CPF_OptionalParameter = 0x00000010,
+	CPF_OutParameter = 0x00000100,
+	CPF_Localized = 0x00008000,
+	CPF_GlobalConfig = 0x00040000,
+	CPF_NoPort = 0x00800000,
+	CPF_HasComment = 0x02000000,
+	CPF_InlineObject = 0x04000000,
+	CPF_AutoInstance = 0x80000000,
+};
+
+// Text-exchange flags of ExportText, ExportTextItem and ImportText.
+enum EPortFlags : DWORD
+{
+	PORT_None = 0,
+	PORT_Localized = 1,
+	PORT_Delimited = 2,
+	PORT_ReportErrors = 4,
+	PORT_LocalizedOnly = 8,
+};
+
+// Selects the constructor that declares a field of a native class.
+enum ECppProperty
+{
+	EC_CppProperty
+};
+
+// The language's words for true and false ("True" and "False" until a
+// language is set); boolean text export with PORT_Localized writes them.
+extern TCHAR GTrue[64];
+extern TCHAR GFalse[64];
+
+// The longest token text import reads (the terminator included).
+enum
+{
+	PROPERTY_TOKEN_MAX = 1024
+};
+
+// Reads one token of Buffer into Result (MaxLength characters with the
+// terminator): a quoted string with \\ and \XX escapes, an identifier
+// (letters, digits, '_', '-', and '.' with DottedNames), or a single other
+// character without advancing. Returns the position after the token, or
+// null on error (the reason is logged).
+const TCHAR* ReadToken(const TCHAR* Buffer, TCHAR* Result, INT MaxLength, UBOOL DottedNames = 0);
+// The value of a hexadecimal digit; 0 for any other character.
+INT HexDigit(TCHAR c);
+
+/*-----------------------------------------------------------------------------
+    UProperty.
+-----------------------------------------------------------------------------*/
 
 class UProperty : public UField
 {
@@ -25,27 +88,399 @@ public:
 	UProperty* ConstructorLinkNext;
 	UProperty* NextRef;
 	UProperty* RepOwner;
+	FString CommentText;
 
-	UProperty() {}
+	// ArrayDim 1; the rest keeps the zero it was allocated with.
+	UProperty();
+	// Declares a field of a native class at InOffset: the property was
+	// allocated with its class, the declaring struct as outer and its name;
+	// it is added to the head of the outer's children.
+	UProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags);
 
-	// Sets ElementSize and Offset (after Prev, inside the outer struct).
+	void Serialize(FArchive& Ar) override;
+
+	// Virtual operations, in slot order.
+	// Drops references to objects pending destruction (element 0 at Data).
+	virtual void CleanupDestroyed(BYTE* /*Data*/) const {}
+	// Sets ElementSize and Offset inside the outer struct, after Prev.
 	virtual void Link(FArchive& Ar, UProperty* Prev);
-	// Size and alignment of one element in memory.
-	virtual INT GetElementSize() const { return 4; }
-	virtual INT GetElementAlignment() const { return 4; }
+	// One element; a null B stands for the kind's zero value.
 	virtual UBOOL Identical(const void* A, const void* B) const;
+	// The field's declaration for a generated native header.
+	virtual void ExportCpp(FOutputDevice& Out, UBOOL IsLocal, UBOOL IsParm, UBOOL IsEvent, UBOOL IsStruct) const;
+	// The native type text.
+	virtual void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const;
+	// One element to or from a package (or memory) archive. MaxReadBytes is
+	// the stored size when old data is read, 0 when unknown.
 	virtual void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const;
+	// One element in its network form; false when the package map failed.
+	virtual UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const;
+	// One element as text, appended to ValueStr.
+	virtual void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                            DWORD PortFlags) const;
+	// One element from text: the position after the value, or null.
+	virtual const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const;
+	// Element Index of Data as text; nothing (false) when it equals the
+	// same element of Delta (a different block).
+	virtual UBOOL ExportText(INT Index, FString& ValueStr, const BYTE* Data, const BYTE* Delta, DWORD PortFlags) const;
+	// One element. The owner is the object on whose behalf the value is
+	// copied (null for a plain copy); InstanceSubobjects asks owned
+	// sub-object references for a private copy per owner. SubobjectRoot is
+	// passed on unchanged.
 	virtual void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr,
-	                             UObject* DestOwnerObject = nullptr) const;
+	                             UObject* DestOwnerObject = nullptr, UBOOL InstanceSubobjects = 0) const;
+	// All ArrayDim elements.
 	virtual void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr,
 	                               UObject* DestOwnerObject = nullptr, UBOOL InstanceSubobjects = 0) const;
+	// Resets one element to the kind's zero value.
+	virtual void ClearValue(BYTE* Data) const;
+	// Frees what the elements own (element 0 at Dest).
 	virtual void DestroyValue(void* /*Dest*/) const {}
-	virtual void CleanupDestroyed(BYTE* /*Data*/) const {}
+	// One element differs from the kind's zero value.
+	virtual UBOOL HasValue(const BYTE* Data) const;
+	// Exchanged by text copy and paste.
+	virtual UBOOL Port() const;
+	// The kind identifier: the tag type code of packages.
+	virtual BYTE GetID() const;
+	virtual UBOOL IsLocalized() const { return (PropertyFlags & CPF_Localized) != 0; }
+
+	// Host layout of one element: size and natural alignment.
+	virtual INT GetElementSize() const { return 4; }
+	virtual INT GetElementAlignment() const { return 4; }
 
 	INT GetSize() const { return ArrayDim * ElementSize; }
 	// The property's outer struct (every property lives in one).
 	UStruct* GetOuterStruct() const { return static_cast<UStruct*>(GetOuter()); }
+	UField* GetOuterField() const;
+	// Element Index of a data block.
+	BYTE* ElementAddress(BYTE* Data, INT Index = 0) const { return Data + Offset + Index * ElementSize; }
+	// The archive skips this property (native; transient on a persistent
+	// archive; deprecated when saving).
+	UBOOL ShouldSerializeValue(FArchive& Ar) const;
+
+protected:
+	// Offset = the outer's current size rounded up to the element's
+	// alignment; ElementSize = the host size.
+	void LinkAligned();
 };
+
+/*-----------------------------------------------------------------------------
+    Scalar kinds.
+-----------------------------------------------------------------------------*/
+
+// A byte, optionally naming a value of an enumeration.
+class UByteProperty : public UProperty
+{
+	DECLARE_CLASS(UByteProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UEnum* Enum;
+
+	UByteProperty() {}
+	UByteProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, UEnum* InEnum = nullptr)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags), Enum(InEnum)
+	{
+	}
+	void Serialize(FArchive& Ar) override;
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                       UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override { *Data = 0; }
+	UBOOL HasValue(const BYTE* Data) const override { return *Data != 0; }
+	INT GetElementSize() const override { return 1; }
+	INT GetElementAlignment() const override { return 1; }
+	// The number of bits the network form uses.
+	INT GetNetBits() const;
+};
+
+// A 32-bit signed integer.
+class UIntProperty : public UProperty
+{
+	DECLARE_CLASS(UIntProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UIntProperty() {}
+	UIntProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags)
+	{
+	}
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return 4; }
+	INT GetElementAlignment() const override { return 4; }
+};
+
+// Booleans pack into 32-bit words: the first of a run takes mask 0x1, each
+// next one the next higher bit; the 33rd starts a new word.
+class UBoolProperty : public UProperty
+{
+	DECLARE_CLASS(UBoolProperty, UProperty, CLASS_IsAUProperty | CLASS_IsAUBoolProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	BITFIELD BitMask;
+
+	UBoolProperty() {}
+	// A native boolean at InOffset with its bit InBitMask of that word.
+	UBoolProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, BITFIELD InBitMask = 1)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags), BitMask(InBitMask)
+	{
+	}
+	void Serialize(FArchive& Ar) override;
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCpp(FOutputDevice& Out, UBOOL IsLocal, UBOOL IsParm, UBOOL IsEvent, UBOOL IsStruct) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return 4; }
+	INT GetElementAlignment() const override { return 4; }
+};
+
+// A 32-bit IEEE float.
+class UFloatProperty : public UProperty
+{
+	DECLARE_CLASS(UFloatProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UFloatProperty() {}
+	UFloatProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags)
+	{
+	}
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return 4; }
+	INT GetElementAlignment() const override { return 4; }
+};
+
+// A reference to an object of PropertyClass (or a subclass).
+class UObjectProperty : public UProperty
+{
+	DECLARE_CLASS(UObjectProperty, UProperty, CLASS_IsAUProperty | CLASS_IsAUObjectProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UClass* PropertyClass;
+
+	UObjectProperty() {}
+	UObjectProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, UClass* InClass)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags), PropertyClass(InClass)
+	{
+	}
+	void Serialize(FArchive& Ar) override;
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	void CleanupDestroyed(BYTE* Data) const override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                       UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return 8; }
+	INT GetElementAlignment() const override { return 8; }
+};
+
+// A reference to a class that is MetaClass or derives from it.
+class UClassProperty : public UObjectProperty
+{
+	DECLARE_CLASS(UClassProperty, UObjectProperty, 0, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UClass* MetaClass;
+
+	UClassProperty() {}
+	UClassProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, UClass* InMetaClass)
+	    : UObjectProperty(EC_CppProperty, InOffset, InCategory, InFlags, UClass::StaticClass()), MetaClass(InMetaClass)
+	{
+	}
+	void Serialize(FArchive& Ar) override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	BYTE GetID() const override;
+};
+
+// An FName.
+class UNameProperty : public UProperty
+{
+	DECLARE_CLASS(UNameProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UNameProperty() {}
+	UNameProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags)
+	{
+	}
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return 4; }
+	INT GetElementAlignment() const override { return 4; }
+};
+
+// An FString.
+class UStrProperty : public UProperty
+{
+	DECLARE_CLASS(UStrProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UStrProperty() {}
+	UStrProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags)
+	{
+	}
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	void DestroyValue(void* Dest) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return static_cast<INT>(sizeof(FString)); }
+	INT GetElementAlignment() const override { return static_cast<INT>(alignof(FString)); }
+};
+
+// A native pointer-sized integer; never serialised to packages (always
+// transient).
+class UPointerProperty : public UProperty
+{
+	DECLARE_CLASS(UPointerProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UPointerProperty() {}
+	UPointerProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags)
+	{
+	}
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return static_cast<INT>(sizeof(PTRINT)); }
+	INT GetElementAlignment() const override { return static_cast<INT>(alignof(PTRINT)); }
+};
+
+// A delegate value: the object whose function is called, and the
+// function's name (NAME_None when unbound).
+struct FScriptDelegate
+{
+	UObject* Object = nullptr;
+	FName FunctionName;
+
+	friend FArchive& operator<<(FArchive& Ar, FScriptDelegate& D)
+	{
+		return Ar << D.Object << D.FunctionName;
+	}
+};
+static_assert(sizeof(FScriptDelegate) == 16 && alignof(FScriptDelegate) == 8, "delegate layout");
+
+// A delegate whose bound functions must match SignatureFunction.
+class UDelegateProperty : public UProperty
+{
+	DECLARE_CLASS(UDelegateProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UFunction* SignatureFunction;
+
+	UDelegateProperty() {}
+	UDelegateProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, UFunction* InSignature)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags), SignatureFunction(InSignature)
+	{
+	}
+	void Serialize(FArchive& Ar) override;
+	void Link(FArchive& Ar, UProperty* Prev) override;
+	void CleanupDestroyed(BYTE* Data) const override;
+	UBOOL Identical(const void* A, const void* B) const override;
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,
+	                    DWORD PortFlags) const override;
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                     UBOOL InstanceSubobjects = 0) const override;
+	void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                       UBOOL InstanceSubobjects = 0) const override;
+	void ClearValue(BYTE* Data) const override;
+	UBOOL HasValue(const BYTE* Data) const override;
+	INT GetElementSize() const override { return static_cast<INT>(sizeof(FScriptDelegate)); }
+	INT GetElementAlignment() const override { return static_cast<INT>(alignof(FScriptDelegate)); }
+	// The parameter list of Function matches the signature: the same count,
+	// and parameter by parameter the same kind and out-ness.
+	UBOOL MatchesSignature(UFunction* Function) const;
+};
+
+/*-----------------------------------------------------------------------------
+    Compound kinds (shells: the array, map and struct code fills them in).
+-----------------------------------------------------------------------------*/
 
 // A property kind shell: own internal constructor, the base behaviour.
 #define ZR_PROPERTY_SHELL(TClass, TSuper, TFlags, TSize, TAlign)                                                       \
@@ -60,31 +495,21 @@ public:
 		INT GetElementAlignment() const override { return TAlign; }                                                    \
 	};
 
-ZR_PROPERTY_SHELL(UByteProperty, UProperty, CLASS_IsAUProperty, 1, 1)
-ZR_PROPERTY_SHELL(UIntProperty, UProperty, CLASS_IsAUProperty, 4, 4)
-ZR_PROPERTY_SHELL(UFloatProperty, UProperty, CLASS_IsAUProperty, 4, 4)
-ZR_PROPERTY_SHELL(UObjectProperty, UProperty, CLASS_IsAUProperty | CLASS_IsAUObjectProperty, 8, 8)
-ZR_PROPERTY_SHELL(UClassProperty, UObjectProperty, 0, 8, 8)
-ZR_PROPERTY_SHELL(UNameProperty, UProperty, CLASS_IsAUProperty, 4, 4)
-ZR_PROPERTY_SHELL(UStrProperty, UProperty, CLASS_IsAUProperty, 16, 8)
 ZR_PROPERTY_SHELL(UFixedArrayProperty, UProperty, CLASS_IsAUProperty, 4, 4)
-ZR_PROPERTY_SHELL(UArrayProperty, UProperty, CLASS_IsAUProperty, 16, 8)
-ZR_PROPERTY_SHELL(UMapProperty, UProperty, CLASS_IsAUProperty, 16, 8)
-ZR_PROPERTY_SHELL(UStructProperty, UProperty, CLASS_IsAUProperty, 4, 4)
-ZR_PROPERTY_SHELL(UPointerProperty, UProperty, CLASS_IsAUProperty, 8, 8)
-ZR_PROPERTY_SHELL(UDelegateProperty, UProperty, CLASS_IsAUProperty, 16, 8)
 
-// Booleans pack into 32-bit words: the first of a run takes mask 0x1, each
-// next one the next higher bit.
-class UBoolProperty : public UProperty
+// A dynamic array of Inner's elements.
+class UArrayProperty : public UProperty
 {
-	DECLARE_CLASS(UBoolProperty, UProperty, CLASS_IsAUProperty | CLASS_IsAUBoolProperty, Core)
+	DECLARE_CLASS(UArrayProperty, UProperty, CLASS_IsAUProperty, Core)
 	DECLARE_WITHIN(UField)
 
 public:
-	BITFIELD BitMask;
+	UProperty* Inner;
 
-	UBoolProperty() {}
-	void Link(FArchive& Ar, UProperty* Prev) override;
-	UBOOL Identical(const void* A, const void* B) const override;
+	UArrayProperty() {}
+	INT GetElementSize() const override { return static_cast<INT>(sizeof(FArray)); }
+	INT GetElementAlignment() const override { return static_cast<INT>(alignof(FArray)); }
 };
+
+ZR_PROPERTY_SHELL(UMapProperty, UProperty, CLASS_IsAUProperty, 16, 8)
+ZR_PROPERTY_SHELL(UStructProperty, UProperty, CLASS_IsAUProperty, 4, 4)

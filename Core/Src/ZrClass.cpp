@@ -456,12 +456,12 @@ void UFunction::Bind()
 	if (!(FunctionFlags & FUNC_Native))
 	{
 		check(iNative == 0);
-		Func = &UObject::ProcessInternal;
+		Func = ZR_NATIVE(UObject, ProcessInternal);
 	}
 	else if (iNative != 0)
 	{
 		check(iNative < EX_Max);
-		check(GNatives[iNative] != nullptr);
+		check(GNatives[iNative] != nullptr && GNatives[iNative] != &ZrExecUndefined);
 		Func = GNatives[iNative];
 	}
 	else

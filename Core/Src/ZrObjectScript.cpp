@@ -1,42 +1,9 @@
-// The script machine's operations of UObject and its tables, in the form
-// they take until the interpreter fills them in: script calls do nothing.
+// The script machine's operations of UObject that have their final form
+// here; function calls, events, delegates and states keep their stand-ins
+// (script calls do nothing) until the calls code replaces them.
 #include "ZrClass.h"
 #include "ZrObject.h"
 #include "ZrScriptCore.h"
-
-Native GNatives[EX_Max];
-INT GNativeDuplicate = 0;
-INT GCastDuplicate = 0;
-FNativeLookupFunc GNativeLookupFuncs[NATIVE_LOOKUP_SLOTS];
-UBOOL GIsScriptable = 0;
-
-BYTE GRegisterNative(INT iNative, const Native& Func)
-{
-	if (iNative != INDEX_NONE)
-	{
-		if (iNative < 0 || iNative >= EX_Max)
-			return 0;
-		if (GNatives[iNative] != nullptr)
-			GNativeDuplicate = iNative;
-		GNatives[iNative] = Func;
-	}
-	return 0;
-}
-
-UBOOL GRegisterNativeLookup(FNativeLookupFunc Func)
-{
-	for (INT i = 0; i < NATIVE_LOOKUP_SLOTS; i++)
-	{
-		if (GNativeLookupFuncs[i] == Func)
-			return 1;
-		if (!GNativeLookupFuncs[i])
-		{
-			GNativeLookupFuncs[i] = Func;
-			return 1;
-		}
-	}
-	return 0;
-}
 
 UBOOL UObject::QueryInterface(const FGuid&, void** InterfacePtr)
 {
@@ -71,5 +38,17 @@ UBOOL UObject::ScriptConsoleExec(const TCHAR*, FOutputDevice&, UObject*)
 {
 	return 0;
 }
-void UObject::ExecutingBadStateCode(FFrame&) {}
-void UObject::ProcessInternal(FFrame&, void*) {}
+
+void UObject::ExecutingBadStateCode(FFrame& Stack)
+{
+	guard(UObject::ExecutingBadStateCode);
+	Stack.Reportf(NAME_Critical, TEXT("Unknown code token %02X"), INT(Stack.Code ? Stack.Code[-1] : 0));
+	unguard;
+}
+
+void UObject::ProcessInternal(FFrame& Stack, void* Result)
+{
+	guard(UObject::ProcessInternal);
+	ZrRunScriptBody(Stack, Result);
+	unguard;
+}
