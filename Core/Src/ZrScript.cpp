@@ -18,7 +18,6 @@ DWORD GRuntimeUCFlags = 0;
 INT GScriptEntryTag = 0;
 INT GScriptCycles = 0;
 FScriptDebugger* GDebugger = nullptr;
-UBOOL GIsStrict = 0;
 
 namespace
 {
