@@ -55,3 +55,4 @@
 #include "ZrProp.h"
 #include "ZrCoreClasses.h"
 #include "ZrObjBas.h"
+#include "ZrLaunchGlobals.h"
