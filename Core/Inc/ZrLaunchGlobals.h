@@ -4,15 +4,7 @@
 
 #include "CoreTypes.h"
 
-class FOutputDevice;
-
-// A handler of console commands.
-class FExec
-{
-public:
-	virtual ~FExec() = default;
-	virtual UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) = 0;
-};
+class FExec;
 
 // Run mode (set by the launcher after the class registration).
 extern UBOOL GIsClient;
@@ -35,14 +27,9 @@ extern QWORD GBaseCycles;
 // The global console command handler; none is installed in this program.
 extern FExec* GExec;
 
-// The program's module name (8-bit) and package name. appPackage() widens
-// GModule ("Korrin").
+// The program's module name (8-bit); appPackage() widens it ("Korrin").
 extern const ANSICHAR* GModule;
-extern TCHAR GPackage[64];
 const TCHAR* appPackage();
 
 // The video hardware, for reports ("Unknown" until a renderer fills it in).
 extern TCHAR GMachineVideo[256];
-
-// The build label for reports ("No Label" until start-up reads one).
-extern TCHAR GBuildLabel[256];

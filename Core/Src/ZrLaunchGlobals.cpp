@@ -18,7 +18,6 @@ QWORD GBaseCycles = 0;
 FExec* GExec = nullptr;
 
 const ANSICHAR* GModule = "Korrin";
-TCHAR GPackage[64] = TEXT("SDLLaunch");
 TCHAR GMachineVideo[256] = TEXT("Unknown");
 
 const TCHAR* appPackage()
@@ -27,4 +26,3 @@ const TCHAR* appPackage()
 	appFromAnsi(GModule ? GModule : "", Result, ARRAY_COUNT(Result));
 	return Result;
 }
-TCHAR GBuildLabel[256] = TEXT("No Label");
