@@ -54,5 +54,8 @@
 #include "ZrClass.h"
 #include "ZrProp.h"
 #include "ZrCoreClasses.h"
+#include "ZrExec.h"
+#include "ZrSystem.h"
+#include "ZrCoreInit.h"
 #include "ZrObjBas.h"
 #include "ZrLaunchGlobals.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZrClass.h"
+#include "ZrExec.h"
 
 class UPackage : public UObject
 {
@@ -60,21 +61,14 @@ public:
 	ULinkerSave() {}
 };
 
-class USubsystem : public UObject
+// A subsystem is an object that also answers console commands.
+class USubsystem : public UObject, public FExec
 {
 	DECLARE_CLASS(USubsystem, UObject, CLASS_Abstract | CLASS_Transient, Core)
 
 public:
 	USubsystem() {}
-};
-
-class USystem : public USubsystem
-{
-	DECLARE_CLASS(USystem, USubsystem, CLASS_Config, Core)
-
-public:
-	USystem() {}
-	void StaticConstructor() {}
+	UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) override { return 0; }
 };
 
 class UPackageMap : public UObject
@@ -141,3 +135,6 @@ public:
 // pointers and functions, and its class objects (pending until the object
 // system starts). Called by the launcher and by test mains; safe to repeat.
 void RegisterCoreClasses();
+
+// The system object (USystem, GSys) has its own header.
+#include "ZrSystem.h"
