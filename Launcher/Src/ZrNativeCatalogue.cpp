@@ -420,7 +420,8 @@ const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
 // Enters a lookup function in the next slot.
 void EnterLookup(FNativeLookupFunc Func, INT& Lookup, FNativeRegistrationResult& Result)
 {
-	check(Lookup < ARRAY_COUNT(GNativeLookupFuncs));
+	if (!(Lookup < NATIVE_LOOKUP_SLOTS))
+		appFailAssert("Lookup < ARRAY_COUNT(GNativeLookupFuncs)", __FILE__, __LINE__);
 	GNativeLookupFuncs[Lookup++] = Func;
 	Result.LookupsEntered++;
 }
@@ -447,13 +448,13 @@ FNativeRegistrationResult appRegisterNatives()
 		if (E.LookupName)
 			Result.LookupsListed++;
 
-	for (INT i = 0; i < ARRAY_COUNT(GNativeLookupFuncs); i++)
+	for (INT i = 0; i < NATIVE_LOOKUP_SLOTS; i++)
 		GNativeLookupFuncs[i] = nullptr;
 
 	// Core's classes exist already; this enters its lookup function again.
 	RegisterCoreClasses();
 	INT Lookup = 0;
-	while (Lookup < ARRAY_COUNT(GNativeLookupFuncs) && GNativeLookupFuncs[Lookup])
+	while (Lookup < NATIVE_LOOKUP_SLOTS && GNativeLookupFuncs[Lookup])
 		Lookup++;
 	Result.LookupsEntered = Lookup;
 
