@@ -89,6 +89,9 @@ void AlertGameRangerHostReady();
 // Whether the launcher makes the executable's folder the working directory
 // (tests that run the launcher in-process turn it off).
 extern UBOOL GLauncherSetsWorkingDir;
+// Called (when set) right after the native class registration: tests
+// register classes of their own there.
+extern void (*GLauncherAfterRegistration)();
 
 // The program: returns the exit status (0, or 1 after a fatal error).
 INT LauncherMain(INT ArgC, ANSICHAR** ArgV);

@@ -339,6 +339,7 @@ UEngine* InitEngine()
 -----------------------------------------------------------------------------*/
 
 UBOOL GLauncherSetsWorkingDir = 1;
+void (*GLauncherAfterRegistration)() = nullptr;
 
 namespace
 {
@@ -416,6 +417,8 @@ void GuardedMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* L
 	appInit(appPackage(), LauncherCmdLine, Malloc, Log, Error, Warn, FileManager, &FConfigCacheIni::Factory, 1);
 
 	appRegisterNatives();
+	if (GLauncherAfterRegistration)
+		GLauncherAfterRegistration();
 
 	GIsServer = 1;
 	GIsClient = !ParseParam(appCmdLine(), TEXT("SERVER"));
