@@ -58,3 +58,4 @@
 #include "ZrSystem.h"
 #include "ZrCoreInit.h"
 #include "ZrObjBas.h"
+#include "ZrLaunchGlobals.h"

@@ -13,3 +13,6 @@
 #include "ZrBitStream.h"
 #include "ZrStats.h"
 #include "ZrEngineStats.h"
+#include "ZrEngine.h"
+#include "ZrRegistration.h"
+#include "ZrMainLoop.h"

@@ -1,12 +1,7 @@
-// The program's entry point.
-#include "Core.h"
-
-#include <cstdio>
+// The program's entry point: a plain main that runs the launcher.
+#include "ZrLaunch.h"
 
 int main(int argc, char** argv)
 {
-	(void)argc;
-	(void)argv;
-	printf("Korrin: the engine is not built yet; nothing to run.\n");
-	return 0;
+	return LauncherMain(argc, argv);
 }

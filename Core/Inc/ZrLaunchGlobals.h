@@ -1,0 +1,35 @@
+// The program's run mode and frame clock: flags the launcher sets from the
+// command line and the main loop's time globals, read across the system.
+#pragma once
+
+#include "CoreTypes.h"
+
+class FExec;
+
+// Run mode (set by the launcher after the class registration).
+extern UBOOL GIsClient;
+extern UBOOL GIsServer;
+extern UBOOL GIsBenchmarking;
+extern UBOOL GIsRecordingMovie;
+
+// The frame clock. With the fixed step on, every frame advances the game
+// time by GFixedTimeStep seconds whatever the real time spent.
+extern UBOOL GUseFixedTimeStep;
+extern FLOAT GFixedTimeStep;
+extern DOUBLE GCurrentTime;
+extern FLOAT GDeltaTime;
+// Time-base cycles spent in script this frame (the main loop reads and
+// resets it every frame).
+extern DWORD GScriptCycles;
+// The time base when the engine was created.
+extern QWORD GBaseCycles;
+
+// The global console command handler; none is installed in this program.
+extern FExec* GExec;
+
+// The program's module name (8-bit); appPackage() widens it ("Korrin").
+extern const ANSICHAR* GModule;
+const TCHAR* appPackage();
+
+// The video hardware, for reports ("Unknown" until a renderer fills it in).
+extern TCHAR GMachineVideo[256];

@@ -1,0 +1,47 @@
+// The Engine package's class catalogue and registration.
+#include "ZrEngine.h"
+#include "ZrRegistration.h"
+
+IMPLEMENT_CLASS(UEngine)
+
+// The Engine package's native classes linked into this build, in
+// registration order. Each package adds its classes here as they land.
+#define ZR_ENGINE_CLASSES(X) X(UEngine)
+
+namespace
+{
+#define ZR_ENGINE_ENTRY(TClass) {TEXT(#TClass), &TClass::StaticClass, TClass::StaticClassSlot()},
+const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
+#undef ZR_ENGINE_ENTRY
+} // namespace
+
+const FNativeClassInfo* FNativePackageInfo::FindClass(const TCHAR* NameCPP) const
+{
+	for (INT i = 0; i < NumClasses; i++)
+		if (appStrcmp(Classes[i].NameCPP, NameCPP) == 0)
+			return &Classes[i];
+	return nullptr;
+}
+
+const FNativeLookupInfo* FNativePackageInfo::FindLookup(const TCHAR* Name) const
+{
+	for (INT i = 0; i < NumLookups; i++)
+		if (appStrcmp(Lookups[i].Name, Name) == 0)
+			return &Lookups[i];
+	return nullptr;
+}
+
+const FNativePackageInfo& appEnginePackageInfo()
+{
+	// No Engine class with script-callable natives is linked yet.
+	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses), nullptr, 0};
+	return Info;
+}
+
+void RegisterEngineClasses()
+{
+	guard(RegisterEngineClasses);
+	for (const FNativeClassInfo& C : GEngineClasses)
+		C.StaticClass();
+	unguard;
+}

@@ -1,0 +1,272 @@
+// The main loop.
+#include "ZrMainLoop.h"
+
+#include "ZrEngineStats.h"
+#include "ZrStats.h"
+
+#include <cmath>
+
+CMainLoop::CMainLoop(UEngine* InEngine, UBOOL InPumpAndThrottle)
+    : Engine(InEngine), bPumpAndThrottle(InPumpAndThrottle)
+{
+	guard(CMainLoop::CMainLoop);
+	check(Engine);
+	GIsRunning = 1;
+	LastFrameTime = TickRateStartTime = appSeconds();
+	BenchmarkSkipFrames = 10;
+	BenchmarkTime = 0.f;
+	BenchmarkFrameLimit = 0;
+	TickRateFrames = 0;
+	BenchmarkFrame = 0;
+
+	// A benchmark runs "SECONDS=" seconds of 30 frames. Without a positive
+	// value there is nothing to measure: no slots, and the run ends after
+	// its first frame.
+	INT Seconds = 0;
+	if (Parse(appCmdLine(), TEXT("SECONDS="), Seconds))
+		BenchmarkFrameLimit = Seconds <= 0 ? 0 : 30 * (Seconds > MAX_BENCHMARK_SECONDS ? MAX_BENCHMARK_SECONDS : Seconds);
+	const INT Slots = BenchmarkFrameLimit - BenchmarkSkipFrames + 1;
+	if (BenchmarkFrameLimit > 0 && Slots > 0)
+	{
+		BenchmarkStatLines.AddZeroed(Slots);
+		BenchmarkFrameTimes.AddZeroed(Slots);
+	}
+	LastFrameCycles = appCycles();
+	if (GIsBenchmarking)
+		appRandInit(0);
+	bRecordMovie = ParseParam(appCmdLine(), TEXT("RECORDMOVIE"));
+	unguard;
+}
+
+void CMainLoop::RunLoop()
+{
+	guard(CMainLoop::RunLoop);
+	if (!GIsRunning || GIsRequestingExit)
+		return;
+
+	GStats.Clear();
+
+	if (GIsBenchmarking)
+	{
+		if (BenchmarkFrame == BenchmarkSkipFrames)
+			BenchmarkTime = 0.f;
+		else if (BenchmarkFrame > BenchmarkFrameLimit)
+			appRequestExit(0);
+	}
+
+	DOUBLE Now = appSeconds();
+	const FLOAT RealStep = FLOAT(Now - LastFrameTime);
+
+	{
+		guard(UpdateWorld);
+		if (GUseFixedTimeStep)
+		{
+			GDeltaTime = GFixedTimeStep;
+			GCurrentTime += GFixedTimeStep;
+			if (BenchmarkFrame < BenchmarkFrameLimit)
+				BenchmarkTime += RealStep;
+			BenchmarkFrame++;
+		}
+		else
+		{
+			GCurrentTime = Now;
+			GDeltaTime = RealStep;
+		}
+		Engine->Tick(GDeltaTime);
+		unguard;
+	}
+
+	// The time base went backwards during the tick: start over from now.
+	if (appSeconds() < Now)
+	{
+		Now = appSeconds();
+		GCurrentTime = Now;
+		TickRateStartTime = Now;
+	}
+
+	LastFrameTime = Now;
+	TickRateFrames++;
+	if (Now > TickRateStartTime + 1.0)
+	{
+		Engine->CurrentTickRate = GUseFixedTimeStep ? 1.f / GFixedTimeStep
+		                                            : FLOAT(TickRateFrames / (Now - TickRateStartTime));
+		TickRateFrames = 0;
+		TickRateStartTime = Now;
+	}
+
+	if (!GUseFixedTimeStep && bPumpAndThrottle)
+	{
+		guard(EnforceTickRate);
+		const FLOAT MaxTickRate = Engine->GetMaxTickRate();
+		if (MaxTickRate > 0.f)
+		{
+			FLOAT Delta = FLOAT(1.0 / MaxTickRate - (appSeconds() - LastFrameTime));
+			appSleep(Delta > 0.f ? Delta : 0.f);
+		}
+		unguard;
+	}
+
+	if (bPumpAndThrottle)
+	{
+		guard(MessagePump);
+		appPumpFirstViewport(Engine);
+		unguard;
+	}
+
+	if (bRecordMovie)
+		appExecFirstViewport(Engine, TEXT("shot"), *GLog);
+
+	// Frame statistics (the counters may not be registered: the checked
+	// writes drop them then).
+	const DWORD NowCycles = appCycles();
+	GStats.SetDword(GEngineStats.STATS_Frame_Frame, NowCycles - LastFrameCycles);
+	GStats.SetDword(GEngineStats.STATS_Game_Script, GScriptCycles);
+	GScriptCycles = 0;
+	LastFrameCycles = appCycles();
+
+	if (GIsBenchmarking && BenchmarkStatLines.Num() > 0)
+	{
+		const INT B = BenchmarkFrame;
+		if (B == 1)
+		{
+			GStats.UpdateString(BenchmarkStatLines(0), 1);
+			BenchmarkFrameTimes(0) = 0.f;
+		}
+		else
+		{
+			INT Slot = 1;
+			if (B - 10 >= 2)
+			{
+				const INT Last = BenchmarkFrameLimit - 10;
+				Slot = (B - 10 < Last ? B - 10 : Last) - 1;
+			}
+			if (BenchmarkStatLines.IsValidIndex(Slot))
+			{
+				GStats.UpdateString(BenchmarkStatLines(Slot), 0);
+				BenchmarkFrameTimes(Slot) =
+				    FLOAT(DOUBLE(GStats.GetDword(GEngineStats.STATS_Frame_Frame)) * GSecondsPerCycle * 1000.0);
+			}
+		}
+	}
+	unguard;
+}
+
+CMainLoop::~CMainLoop()
+{
+	guard(CMainLoop::~CMainLoop);
+	GIsRunning = 0;
+	if (GIsBenchmarking)
+		WriteBenchmarkResults();
+	BenchmarkStatLines.Empty();
+	BenchmarkFrameTimes.Empty();
+	unguard;
+}
+
+void CMainLoop::WriteBenchmarkResults()
+{
+	guard(CMainLoop::WriteBenchmarkResults);
+	const INT N = BenchmarkFrameLimit - BenchmarkSkipFrames;
+	if (N <= 0 || BenchmarkStatLines.Num() < N)
+	{
+		debugf(TEXT("Benchmark: no frames measured (a positive SECONDS= is needed); no results written"));
+		return;
+	}
+	const UBOOL OnlyLow = ParseParam(appCmdLine(), TEXT("ONLYLOGLOWFPS"));
+
+	// A dedicated server has no viewport and so no map to name.
+	FString MapName(TEXT("Unknown"));
+	appFirstViewportMapName(Engine, MapName);
+
+	INT Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec;
+	appSystemTime(Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec);
+	const FString Stamp = FString::Printf(TEXT("%i-%02i-%02i-%02i-%02i-%02i"), Year, Month, Day, Hour, Min, Sec);
+
+	// Passwords on the command line stay out of the result files.
+	FString CmdLine;
+	appMaskPasswords(appCmdLine(), CmdLine);
+	const FString Header = FString::Printf(TEXT("%s\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n"), GBuildLabel, GMachineOS,
+	                                       GMachineCPU, GMachineVideo, *CmdLine);
+	FString Text = Header;
+	FString Low;
+	if (OnlyLow)
+	{
+		INT High = 0;
+		for (INT i = 1; i < N; i++)
+			if (BenchmarkFrameTimes(i) > 100.f)
+				High++;
+		Low = FString::Printf(TEXT("High frametimes: %i / %i == %f percent \r\n\r\n"), High, N,
+		                      DOUBLE(FLOAT(High) * 100.f / FLOAT(N)));
+		Text += Low;
+	}
+
+	const FLOAT Average = FLOAT(N) / BenchmarkTime;
+	FLOAT Cap = 0.f;
+	if (!Parse(appCmdLine(), TEXT("MAXFPS="), Cap) || !(Cap > 0.f))
+		Cap = 80.f;
+	const FLOAT Floor = 1000.f / Cap;
+	FLOAT Sum = 0.f, MinFps = 1000.f, MaxFps = 0.f;
+	for (INT i = 1; i < N; i++)
+	{
+		const FLOAT T = BenchmarkFrameTimes(i);
+		const FLOAT F = 1000.f / T;
+		Sum += T > Floor ? T : Floor;
+		MinFps = F < MinFps ? F : MinFps;
+		MaxFps = F > MaxFps ? F : MaxFps;
+	}
+	const FLOAT Score = FLOAT(N) / Sum * 1000.f;
+	const INT R = appRand();
+
+	for (INT i = 0; i < N; i++)
+		if (!OnlyLow || i == 0 || BenchmarkFrameTimes(i) > 100.f)
+			Text += BenchmarkStatLines(i);
+
+	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\CSVs"), 1);
+	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\Results"), 1);
+	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\Logs"), 1);
+	appSaveStringToFile(Text, *FString::Printf(TEXT("..\\Benchmark\\CSVs\\stats-%s.csv"), *Stamp));
+
+	Text.Empty();
+	appLoadFileToString(Text, TEXT("..\\Benchmark\\benchmark.log"));
+	Text += FString::Printf(TEXT("%f / %f / %f fps -- Score = %f        rand[%i]\r\n"), DOUBLE(MinFps),
+	                        DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), R);
+	appSaveStringToFile(Text, TEXT("..\\Benchmark\\benchmark.log"));
+
+	Text = Header;
+	if (OnlyLow)
+		Text += Low;
+	Text += FString::Printf(TEXT("%f / %f / %f fps         rand[%i]\r\nScore = %f\r\n"), DOUBLE(MinFps),
+	                        DOUBLE(Average), DOUBLE(MaxFps), R, DOUBLE(Score));
+	appSaveStringToFile(Text, *FString::Printf(TEXT("..\\Benchmark\\Results\\avgfps-%s.log"), *Stamp));
+
+	Text.Empty();
+	appLoadFileToString(Text, TEXT("..\\Benchmark\\lowframerate.log"));
+	Text += FString::Printf(TEXT("%s\r\n%f / %f / %f fps\r\nScore = %f\r\n%s\r\n"), *MapName, DOUBLE(MinFps),
+	                        DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), *Low);
+	appSaveStringToFile(Text, TEXT("..\\Benchmark\\lowframerate.log"));
+
+	if (ParseParam(appCmdLine(), TEXT("UPT")))
+		appSaveStringToFile(FString::Printf(TEXT("%f"), DOUBLE(Average)), TEXT("dummy.ben"));
+
+	// Copy the log file this run writes (LOG= may have named another one).
+	GLog->Flush();
+	const FOutputDeviceFile* LogFile = dynamic_cast<const FOutputDeviceFile*>(GLog);
+	const TCHAR* LogName = LogFile && LogFile->GetFilename()[0] ? LogFile->GetFilename() : TEXT("Korrin.log");
+	GFileManager->Copy(*FString::Printf(TEXT("..\\Benchmark\\Logs\\korrin-%s.log"), *Stamp), LogName, 1, 0, 0,
+	                   FILECOPY_Normal, nullptr);
+	unguard;
+}
+
+void MainLoop(UEngine* Engine)
+{
+	guard(MainLoop);
+	check(Engine);
+	CMainLoop* Loop = new (GMalloc->Malloc(sizeof(CMainLoop), TEXT("new"))) CMainLoop(Engine, 1);
+	while (GIsRunning && !GIsRequestingExit)
+	{
+		Loop->RunLoop();
+		appPollExitSignals();
+	}
+	Loop->~CMainLoop();
+	GMalloc->Free(Loop);
+	unguard;
+}

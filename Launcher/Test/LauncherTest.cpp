@@ -1,0 +1,398 @@
+// The launcher's pieces, and whole runs: in-process with an engine class of
+// the tests' own (in a child process, since a run starts and ends the core),
+// and end to end with the real program on the build's install tree.
+#include "ZrLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string Narrow(const TCHAR* S)
+{
+	std::string Out;
+	for (; S && *S; S++)
+		Out += char(*S & 0xff);
+	return Out;
+}
+std::string ReadFile(const std::string& Path)
+{
+	std::ifstream F(Path, std::ios::binary);
+	std::stringstream S;
+	S << F.rdbuf();
+	return S.str();
+}
+bool Exists(const std::string& Path)
+{
+	return access(Path.c_str(), F_OK) == 0;
+}
+std::string MakeTempDir()
+{
+	char Template[] = "/tmp/zrlaunchXXXXXX";
+	return mkdtemp(Template) ? std::string(Template) : std::string();
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    Command line.
+-----------------------------------------------------------------------------*/
+
+TEST(LauncherCmdLine, JoinsArgumentsWithSingleBlanks)
+{
+	struct
+	{
+		std::vector<const char*> Args;
+		const char* Expected;
+	} Cases[] = {
+	    {{"Korrin"}, ""},
+	    {{"Korrin", "x", "y z"}, "x y z"},
+	    {{"Korrin", "-SERVER", "DM-Test?Game=X"}, "-SERVER DM-Test?Game=X"},
+	    {{"Korrin", "a", "", "b"}, "a  b"},
+	};
+	for (auto& C : Cases)
+	{
+		TCHAR Out[LAUNCHER_CMDLINE_CHARS];
+		appBuildLauncherCmdLine(INT(C.Args.size()), const_cast<ANSICHAR**>(C.Args.data()), Out, ARRAY_COUNT(Out));
+		EXPECT_EQ(Narrow(Out), C.Expected);
+	}
+}
+
+TEST(LauncherCmdLine, LongArgumentListsAreCut)
+{
+	std::string Long(3000, 'a');
+	const char* Args[] = {"Korrin", Long.c_str(), "-LOG"};
+	TCHAR Out[LAUNCHER_CMDLINE_CHARS + 8];
+	for (TCHAR& C : Out)
+		C = 'Z';
+	appBuildLauncherCmdLine(3, const_cast<ANSICHAR**>(Args), Out, LAUNCHER_CMDLINE_CHARS);
+	EXPECT_EQ(appStrlen(Out), LAUNCHER_CMDLINE_CHARS - 1);
+	// Nothing beyond the buffer was touched.
+	EXPECT_EQ(Out[LAUNCHER_CMDLINE_CHARS], 'Z');
+	TCHAR Small[8] = TEXT("abcdef");
+	appAppendCmdLine(Small, ARRAY_COUNT(Small), TEXT("XYZ"));
+	EXPECT_EQ(Narrow(Small), "abcdef ");
+}
+
+/*-----------------------------------------------------------------------------
+    Matchmaking kit.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+INT GKitHost = 0, GKitJoin = 0;
+const char* GKitAddress = "";
+DWORD GKitPort = 0;
+FGameRangerKit TestKit()
+{
+	FGameRangerKit Kit = appNoGameRangerKit();
+	Kit.CheckFileForCmd = [] { return INT(1); };
+	Kit.IsHostCmd = [] { return GKitHost; };
+	Kit.IsJoinCmd = [] { return GKitJoin; };
+	Kit.GetJoinAddressStr = [] { return static_cast<const ANSICHAR*>(GKitAddress); };
+	Kit.GetPortNumber = [] { return GKitPort; };
+	return Kit;
+}
+} // namespace
+
+TEST(LauncherGameRanger, WithoutTheKitNothingIsAppended)
+{
+	TCHAR CmdLine[64] = TEXT("-LOG");
+	GGameRanger = appNoGameRangerKit();
+	appApplyGameRangerCmd(CmdLine, ARRAY_COUNT(CmdLine));
+	EXPECT_EQ(Narrow(CmdLine), "-LOG");
+	EXPECT_FALSE(GameRangerClientsWaiting);
+}
+
+TEST(LauncherGameRanger, HostAndJoinCommands)
+{
+	GGameRanger = TestKit();
+	TCHAR CmdLine[LAUNCHER_CMDLINE_CHARS] = {};
+	GKitHost = 1;
+	appApplyGameRangerCmd(CmdLine, ARRAY_COUNT(CmdLine));
+	EXPECT_EQ(Narrow(CmdLine), "-MainMenu=RIraradede.KrvMultiplayerHostPage");
+	EXPECT_TRUE(GameRangerClientsWaiting);
+	GameRangerClientsWaiting = 0;
+	GKitHost = 0;
+
+	struct
+	{
+		const char* Start;
+		const char* Address;
+		DWORD Port;
+		const char* Expected;
+	} Cases[] = {
+	    {"", "192.168.1.20", 7777, "192.168.1.20:7777"},
+	    {"-LOG", "game.example.org", 7777, "-LOG game.example.org:7777"},
+	    {"-LOG", "host -EXEC=evil.txt", 7777, "-LOG"},
+	    {"-LOG", "evil?Game=X", 7777, "-LOG"},
+	    {"-LOG", "10.0.0.1", 0, "-LOG"},
+	    {"-LOG", "10.0.0.1", 70000, "-LOG"},
+	    {"-LOG", "300.1.1.1", 7777, "-LOG"},
+	    {"-LOG", "-bad.example", 7777, "-LOG"},
+	    {"-LOG", "", 7777, "-LOG"},
+	};
+	GKitJoin = 1;
+	for (auto& C : Cases)
+	{
+		TCHAR Buf[LAUNCHER_CMDLINE_CHARS] = {};
+		appFromAnsi(C.Start, Buf, ARRAY_COUNT(Buf));
+		GKitAddress = C.Address;
+		GKitPort = C.Port;
+		appApplyGameRangerCmd(Buf, ARRAY_COUNT(Buf));
+		EXPECT_EQ(Narrow(Buf), C.Expected) << C.Address;
+	}
+	GKitJoin = 0;
+	GGameRanger = appNoGameRangerKit();
+}
+
+TEST(LauncherSplash, SwitchesThatSuppressIt)
+{
+	struct
+	{
+		const TCHAR* CmdLine;
+		bool Splash;
+	} Cases[] = {
+	    {TEXT(""), true},
+	    {TEXT("DM-Map"), true},
+	    {TEXT("-LOG"), false},
+	    {TEXT("-LOG=other.log"), false},
+	    {TEXT("-server"), false},
+	    {TEXT("-SERVER"), false},
+	    {TEXT("-nosplash"), false},
+	    {TEXT("testrendev=OpenGLDrv.OpenGLRenderDevice"), false},
+	    {TEXT("-TESTRENDEV=x"), false},
+	};
+	for (auto& C : Cases)
+		EXPECT_EQ(bool(appWantsSplash(C.CmdLine)), C.Splash) << Narrow(C.CmdLine);
+}
+
+/*-----------------------------------------------------------------------------
+    In-process runs with a test engine.
+-----------------------------------------------------------------------------*/
+
+class ULauncherTestEngine : public UEngine
+{
+	DECLARE_CLASS(ULauncherTestEngine, UEngine, CLASS_Transient, Engine)
+
+public:
+	INT Ticks;
+	ULauncherTestEngine() {}
+	void Init() override
+	{
+		// The launcher writes its marker before creating the engine.
+		if (GFileManager->FileSize(TEXT("Running.ini")) < 0)
+			_exit(31);
+	}
+	void Tick(FLOAT DeltaSeconds) override
+	{
+		if (GFileManager->FileSize(TEXT("Running.ini")) < 0)
+			_exit(32);
+		if (getenv("ZR_EXPECT_STEP") && DeltaSeconds != FLOAT(1.0 / atof(getenv("ZR_EXPECT_STEP"))))
+			_exit(33);
+		if (getenv("ZR_EXPECT_SERVER") && GIsClient)
+			_exit(34);
+		if (++Ticks >= 5)
+			appRequestExit(0);
+	}
+};
+IMPLEMENT_CLASS(ULauncherTestEngine)
+
+namespace
+{
+// Runs the launcher in this process on a fresh install and home, with the
+// test engine as the game engine. Called inside a death-test child.
+int RunLauncher(const std::string& Root, std::vector<const char*> Args)
+{
+	const std::string System = Root + "/install/System";
+	if (system(("mkdir -p '" + System + "' && cp '" ZR_SYSTEM_DIR "/DefUser.ini' '" + System + "/'").c_str()) != 0)
+		return 90;
+	std::ofstream Ini(System + "/Default.ini");
+	Ini << "[Engine.Engine]\nGameEngine=Engine.LauncherTestEngine\n";
+	Ini.close();
+	setenv("HOME", (Root + "/home").c_str(), 1);
+	setenv("XDG_DATA_HOME", (Root + "/xdg").c_str(), 1);
+	if (chdir(System.c_str()) != 0)
+		return 91;
+	GLauncherSetsWorkingDir = 0;
+	// The test engine's class exists before the launcher looks it up.
+	if (!FName::GetInitialized())
+		FName::StaticInit();
+	Args.insert(Args.begin(), "LauncherTests");
+	return LauncherMain(INT(Args.size()), const_cast<ANSICHAR**>(Args.data()));
+}
+
+class LauncherRunTest : public ::testing::Test
+{
+protected:
+	// A death-test child runs the test again from the start: it takes the
+	// parent's folder from the environment.
+	void SetUp() override
+	{
+		if (const char* Inherited = getenv("ZR_LAUNCH_TEST_ROOT"))
+			Root = Inherited;
+		else
+		{
+			Root = MakeTempDir();
+			setenv("ZR_LAUNCH_TEST_ROOT", Root.c_str(), 1);
+			bOwner = true;
+		}
+	}
+	void TearDown() override
+	{
+		if (!bOwner)
+			return;
+		unsetenv("ZR_LAUNCH_TEST_ROOT");
+		(void)system(("rm -rf '" + Root + "'").c_str());
+	}
+	bool bOwner = false;
+	std::string User() const { return Root + "/xdg/zarnak-korrin/System/"; }
+	std::string Root;
+};
+} // namespace
+
+// The object system starts inside the launcher: the test engine's class is
+// registered right after the launcher's own registration.
+static void RegisterTestEngineAfterStart()
+{
+	ULauncherTestEngine::StaticClass();
+}
+
+TEST_F(LauncherRunTest, RunsFramesAndExitsCleanly)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    exit(RunLauncher(Root, {"-nosplash"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+	EXPECT_TRUE(Exists(User() + "Korrin.ini"));
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Startup time: "), std::string::npos);
+	EXPECT_NE(Log.find("Preparing to exit."), std::string::npos);
+}
+
+TEST_F(LauncherRunTest, ServerRunsWithoutTheClientFlag)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    setenv("ZR_EXPECT_SERVER", "1", 1);
+		    exit(RunLauncher(Root, {"-SERVER"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LauncherRunTest, FixedFpsStepsExactly)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    setenv("ZR_EXPECT_STEP", "60", 1);
+		    exit(RunLauncher(Root, {"-nosplash", "FIXEDFPS=60"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LauncherRunTest, RenderDeviceTestWritesDetectedIniAndCreatesNoEngine)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    exit(RunLauncher(Root, {"testrendev=OpenGLDrv.OpenGLRenderDevice"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_TRUE(Exists(User() + "Detected.ini"));
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+	const std::string Ini = ReadFile(User() + "Korrin.ini");
+	EXPECT_NE(Ini.find("[OpenGLDrv.OpenGLRenderDevice]"), std::string::npos);
+	EXPECT_NE(Ini.find("DescFlags=2"), std::string::npos);
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Detecting OpenGLDrv.OpenGLRenderDevice"), std::string::npos);
+	EXPECT_EQ(Log.find("Startup time"), std::string::npos);
+}
+
+TEST_F(LauncherRunTest, IniOverridesOfTheSwitches)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    exit(RunLauncher(Root, {"-nosplash", "-SOFTWARE", "-1600x1200", "-640x480"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	const std::string Ini = ReadFile(User() + "Korrin.ini");
+	EXPECT_NE(Ini.find("RenderDevice=OpenGLDrv.OpenGLRenderDevice"), std::string::npos);
+	EXPECT_NE(Ini.find("NoDynamicLights=True"), std::string::npos);
+	EXPECT_NE(Ini.find("FullscreenViewportX=1600"), std::string::npos);
+	EXPECT_NE(Ini.find("FullscreenViewportY=1200"), std::string::npos);
+	EXPECT_NE(ReadFile(User() + "User.ini").find("bPlayerShadows=False"), std::string::npos);
+}
+
+TEST_F(LauncherRunTest, NoIniKeepsTheFilesOnDiskUnchanged)
+{
+	EXPECT_EXIT(
+	    {
+		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+		    exit(RunLauncher(Root, {"-nosplash", "-SOFTWARE", "-NOINI"}));
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_EQ(ReadFile(User() + "Korrin.ini").find("NoDynamicLights"), std::string::npos);
+}
+
+/*-----------------------------------------------------------------------------
+    End to end: the real program on the build's install tree.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+struct FProgramRun
+{
+	int Status = -1;
+	std::string Stdout;
+};
+FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
+{
+	FProgramRun Run;
+	const std::string Cmd = "env -u DISPLAY HOME='" + Root + "/home' XDG_DATA_HOME='" + Root + "/xdg' '" +
+	                        ZR_KORRIN_EXE "' " + Args + " 2>/dev/null";
+	if (FILE* P = popen(Cmd.c_str(), "r"))
+	{
+		char Buf[4096];
+		size_t N;
+		while ((N = fread(Buf, 1, sizeof(Buf), P)) > 0)
+			Run.Stdout.append(Buf, N);
+		const int S = pclose(P);
+		Run.Status = WIFEXITED(S) ? WEXITSTATUS(S) : -1;
+	}
+	return Run;
+}
+} // namespace
+
+TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)
+{
+	const FProgramRun Run = RunKorrin(Root, "");
+	EXPECT_EQ(Run.Status, 1);
+	EXPECT_NE(Run.Stdout.find("GameEngine"), std::string::npos) << Run.Stdout;
+	ASSERT_GE(Run.Stdout.size(), 23u);
+	EXPECT_EQ(Run.Stdout.substr(Run.Stdout.size() - 23), "\n\nExiting due to error\n");
+	// A failed start leaves its marker behind.
+	EXPECT_TRUE(Exists(User() + "Running.ini"));
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Critical: "), std::string::npos);
+	EXPECT_NE(Log.find("Exiting."), std::string::npos);
+}
+
+TEST_F(LauncherRunTest, ProgramRenderDeviceTestExitsCleanly)
+{
+	const FProgramRun Run = RunKorrin(Root, "testrendev=OpenGLDrv.OpenGLRenderDevice");
+	EXPECT_EQ(Run.Status, 0) << Run.Stdout;
+	EXPECT_TRUE(Exists(User() + "Detected.ini"));
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+}
