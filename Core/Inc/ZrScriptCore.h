@@ -338,7 +338,6 @@ extern BYTE* GPropAddr;
 extern UObject* GPropObject;
 extern DWORD GRuntimeUCFlags;
 extern INT GScriptEntryTag;
-extern INT GScriptCycles;
 
 enum ERuntimeUCFlags
 {

@@ -16,7 +16,6 @@ BYTE* GPropAddr = nullptr;
 UObject* GPropObject = nullptr;
 DWORD GRuntimeUCFlags = 0;
 INT GScriptEntryTag = 0;
-INT GScriptCycles = 0;
 FScriptDebugger* GDebugger = nullptr;
 
 namespace
