@@ -202,10 +202,11 @@ enum
     Object references in code.
 -----------------------------------------------------------------------------*/
 
-// An object operand in compiled code: 4 bytes, the object's index in the
-// object table plus one, 0 for none.
-DWORD appEncodeScriptObject(UObject* Obj);
-// The object of an operand; null for 0 or an index that holds nothing.
+// An object operand in loaded code is 4 bytes: the object's index in the
+// global object table plus one, 0 for none. Objects outside the table
+// (class defaults) cannot be encoded and give 0.
+DWORD appEncodeScriptObject(const UObject* Obj);
+// The object of an encoded operand; null for 0 or a slot that is empty.
 UObject* appDecodeScriptObject(DWORD Ref);
 
 /*-----------------------------------------------------------------------------

@@ -130,6 +130,7 @@ void RegisterCoreClasses()
 {
 	guard(RegisterCoreClasses);
 	GRegisterNativeLookup(&FindCoreNative);
+	RegisterCoreNatives();
 	for (const FCoreClassEntry& E : GCoreClasses)
 		E.StaticClassFunc();
 	unguard;

@@ -25,22 +25,6 @@ INT GRecurse = 0;
 } // namespace
 
 /*-----------------------------------------------------------------------------
-    Object references in code.
------------------------------------------------------------------------------*/
-
-DWORD appEncodeScriptObject(UObject* Obj)
-{
-	return Obj && Obj->GetIndex() >= 0 ? static_cast<DWORD>(Obj->GetIndex()) + 1 : 0;
-}
-
-UObject* appDecodeScriptObject(DWORD Ref)
-{
-	if (Ref == 0 || Ref > 0x7FFFFFFFu)
-		return nullptr;
-	return UObject::GetIndexedObject(static_cast<INT>(Ref - 1));
-}
-
-/*-----------------------------------------------------------------------------
     FFrame.
 -----------------------------------------------------------------------------*/
 

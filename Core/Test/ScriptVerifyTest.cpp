@@ -1,0 +1,97 @@
+// The verifier of loaded code: damaged code is refused with a reason.
+#include "ScriptTestSupport.h"
+
+#include <functional>
+
+using namespace ZrScriptTest;
+
+namespace
+{
+struct FBadCase
+{
+	const char* Name;
+	std::function<void(FCode&, FTestFunc&)> Build;
+};
+
+const FCode& Ending(FCode& C)
+{
+	C.Byte(EX_Return).Byte(EX_Nothing).Byte(EX_EndOfScript);
+	return C;
+}
+} // namespace
+
+TEST(Verify, WellFormedCodePasses)
+{
+	FTestFunc F(2, 1);
+	FCode C;
+	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).IntConst(4);
+	C.Byte(EX_LetBool).Tok(EX_LocalVariable, F.Bools(0)).Byte(EX_True);
+	C.Byte(EX_JumpIfNot).Word(0).Byte(EX_BoolVariable).Tok(EX_LocalVariable, F.Bools(0));
+	C.Byte(EX_DebugInfo).Int(100).Int(1).Int(2).Byte(DI_Let);
+	F.SetCode(Ending(C));
+	FString Error;
+	EXPECT_TRUE(VerifyScript(F.Func, &Error)) << ZrObjTest::Narrow(Error);
+}
+
+TEST(Verify, DamagedCodeIsRefused)
+{
+	const FBadCase Cases[] = {
+	    {"unknown token", [](FCode& C, FTestFunc&) { Ending(C.Byte(0x03)); }},
+	    {"unknown token 0x48", [](FCode& C, FTestFunc&) { Ending(C.Byte(0x48)); }},
+	    {"jump past the end", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Jump).Word(0x4000)); }},
+	    {"jump into an operand", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_IntConst).Int(0).Byte(EX_Jump).Word(2)); }},
+	    {"truncated operand", [](FCode& C, FTestFunc&) { C.Byte(EX_Return).Byte(EX_IntConst).Byte(1); }},
+	    {"runs off its end", [](FCode& C, FTestFunc&) { C.Byte(EX_Nothing); }},
+	    {"debug info version", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_DebugInfo).Int(7).Int(0).Int(0).Byte(0)); }},
+	    {"variable not a property",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Func).IntConst(1)); }},
+	    {"variable refers to nothing",
+	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Let).Byte(EX_LocalVariable).Int(0x7FFFFFF0).IntConst(1)); }},
+	    {"bool variable of an int",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_BoolVariable).Tok(EX_LocalVariable, F.Ints(0))); }},
+	    {"bool variable of a constant",
+	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_BoolVariable).IntConst(0)); }},
+	    {"context skip mismatch",
+	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Context).Byte(EX_Self).Word(9).Byte(4).IntConst(1)); }},
+	    {"unregistered native", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_ExtendedNative + 15).Byte(0xF0).Byte(EX_EndFunctionParms)); }},
+	    {"parameters without their end", [](FCode& C, FTestFunc&) { C.Native(NATIVE_AddInt).IntConst(1); }},
+	    {"unknown cast", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_PrimitiveCast).Byte(70).IntConst(1)); }},
+	    {"cast to a non-class",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_DynamicCast).Obj(F.Func).Byte(EX_Self)); }},
+	    {"struct compare of a property",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_StructCmpEq).Obj(F.Ints(0)).Byte(EX_Self).Byte(EX_Self)); }},
+	    {"case target out of range",
+	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Case).Word(0x7000).IntConst(1)); }},
+	};
+	for (const FBadCase& Case : Cases)
+	{
+		FTestFunc F(1);
+		FCode C;
+		Case.Build(C, F);
+		F.SetCode(C);
+		FString Error;
+		EXPECT_FALSE(VerifyScript(F.Func, &Error)) << Case.Name;
+		EXPECT_GT(Error.Len(), 0) << Case.Name;
+	}
+}
+
+TEST(Verify, DeepNestingIsRefused)
+{
+	FTestFunc F(1);
+	FCode C;
+	for (INT i = 0; i < SCRIPT_MAX_NESTING + 10; i++)
+		C.Byte(EX_DynArrayLength);
+	C.Tok(EX_LocalVariable, F.Ints(0));
+	F.SetCode(Ending(C));
+	EXPECT_FALSE(VerifyScript(F.Func));
+}
+
+TEST(Verify, LocalOutsideTheFrameIsRefused)
+{
+	FTestFunc Small(1);
+	FTestFunc Big(8);
+	FCode C;
+	C.Byte(EX_Let).Tok(EX_LocalVariable, Big.Ints(7)).IntConst(1);
+	Small.SetCode(Ending(C));
+	EXPECT_FALSE(VerifyScript(Small.Func));
+}
