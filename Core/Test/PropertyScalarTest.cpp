@@ -492,3 +492,186 @@ TEST(ScalarProperty, NetworkObjectsThroughThePackageMap)
 	EXPECT_FALSE(A.Obj->NetSerializeItem(Bad, &Map, A.At(A.Obj)));
 	EXPECT_EQ(Ref, nullptr);
 }
+
+/*-----------------------------------------------------------------------------
+    Delegates.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A function of Owner with the given parameter kinds (true: out).
+UFunction* MakeFunction(UClass* Owner, const TCHAR* Name, std::initializer_list<std::pair<UClass*, bool>> Parms)
+{
+	UFunction* F = ConstructObject<UFunction>(UFunction::StaticClass(), Owner, FName(Name));
+	F->Children = nullptr;
+	for (const auto& Parm : Parms)
+	{
+		UProperty* P = static_cast<UProperty*>(UObject::StaticConstructObject(Parm.first, F));
+		P->ArrayDim = 1;
+		P->PropertyFlags = CPF_Parameter | (Parm.second ? DWORD(CPF_OutParameter) : 0);
+		UField** Tail = &F->Children;
+		while (*Tail)
+			Tail = &(*Tail)->Next;
+		*Tail = P;
+	}
+	FArchive Ar;
+	F->Link(Ar, 1);
+	// Owner's children: functions are found through the class chain.
+	F->Next = Owner->Children;
+	Owner->Children = F;
+	return F;
+}
+
+struct FDelegateSetup
+{
+	UClass* C;
+	UDelegateProperty* D;
+	UObject* Obj;
+	FDelegateSetup()
+	{
+		static INT Serial = 0;
+		Serial++;
+		C = MakeClass(*FString::Printf(TEXT("DelegateOwner%i"), Serial));
+		MakeFunction(C, TEXT("OnHit"), {{UIntProperty::StaticClass(), false}, {UFloatProperty::StaticClass(), true}});
+		MakeFunction(C, TEXT("Good"), {{UIntProperty::StaticClass(), false}, {UFloatProperty::StaticClass(), true}});
+		MakeFunction(C, TEXT("NotOut"), {{UIntProperty::StaticClass(), false}, {UFloatProperty::StaticClass(), false}});
+		MakeFunction(C, TEXT("Fewer"), {{UIntProperty::StaticClass(), false}});
+		// The property is named with a two-character prefix and a
+		// ten-character suffix around its signature's name.
+		D = AddProp<UDelegateProperty>(C, TEXT("__OnHit__Delegate"));
+		FinishClass(C);
+		Obj = UObject::StaticConstructObject(C, UObject::GetTransientPackage(),
+		                                     FName(*FString::Printf(TEXT("DelegateTarget%i"), Serial)));
+	}
+};
+} // namespace
+
+TEST(DelegateProperty, ImportChecksTheSignature)
+{
+	EnsureObjects();
+	FDelegateSetup T;
+	FScriptDelegate V;
+	const FString Name = T.Obj->GetName();
+	const struct
+	{
+		FString Text;
+		const char* Function; // nullptr: unbound
+	} Cases[] = {
+	    {Name + TEXT(".Good"), "Good"},
+	    {Name + TEXT(".good"), "Good"},
+	    {Name + TEXT(".NotOut"), nullptr},
+	    {Name + TEXT(".Fewer"), nullptr},
+	    {Name + TEXT(".Missing"), nullptr},
+	    {Name, nullptr},
+	    {FString(TEXT("NoSuchObject.Good")), nullptr},
+	    {Name + TEXT(".") + FString::Printf(TEXT("%s"), TEXT("X123456789012345678901234567890123456789012345678901234567890123")), nullptr},
+	};
+	for (const auto& C : Cases)
+	{
+		V.Object = T.Obj;
+		V.FunctionName = FName(TEXT("Stale"));
+		const TCHAR* After = T.D->ImportText(*C.Text, reinterpret_cast<BYTE*>(&V), 0);
+		SCOPED_TRACE(Narrow(C.Text));
+		ASSERT_NE(After, nullptr);
+		EXPECT_EQ(*After, 0);
+		if (C.Function)
+		{
+			EXPECT_EQ(V.Object, T.Obj);
+			EXPECT_EQ(Narrow(*V.FunctionName), C.Function);
+		}
+		else
+		{
+			EXPECT_EQ(V.Object, nullptr);
+			EXPECT_EQ(V.FunctionName, FName(NAME_None));
+		}
+	}
+	// Export.
+	FString Out;
+	V.Object = T.Obj;
+	V.FunctionName = FName(TEXT("Good"));
+	T.D->ExportTextItem(Out, reinterpret_cast<BYTE*>(&V), nullptr, 0);
+	EXPECT_EQ(Narrow(Out), Narrow(Name) + ".Good");
+	Out.Empty();
+	V.Object = nullptr;
+	T.D->ExportTextItem(Out, reinterpret_cast<BYTE*>(&V), nullptr, 0);
+	EXPECT_EQ(Narrow(Out), "None.None");
+}
+
+TEST(DelegateProperty, NetworkValueIsChecked)
+{
+	EnsureObjects();
+	FDelegateSetup T;
+	T.D->SignatureFunction = FindField<UFunction>(T.C, TEXT("OnHit"));
+	for (const TCHAR* Func : {TEXT("Good"), TEXT("NotOut"), TEXT("Missing")})
+	{
+		FScriptDelegate Sent;
+		Sent.Object = T.Obj;
+		Sent.FunctionName = FName(Func);
+		FTestBitArchive Ar;
+		T.D->NetSerializeItem(Ar, nullptr, &Sent);
+		Ar.StartReading();
+		FScriptDelegate Got;
+		EXPECT_TRUE(T.D->NetSerializeItem(Ar, nullptr, &Got));
+		const UBOOL Bound = appStricmp(Func, TEXT("Good")) == 0;
+		EXPECT_EQ(Got.Object, Bound ? T.Obj : nullptr) << Narrow(Func);
+	}
+}
+
+TEST(DelegateProperty, CopyBindsToTheNewOwner)
+{
+	EnsureObjects();
+	FDelegateSetup T;
+	BYTE* Base = reinterpret_cast<BYTE*>(T.Obj);
+	FScriptDelegate& Dest = *reinterpret_cast<FScriptDelegate*>(Base + T.D->Offset);
+	FScriptDelegate Src;
+	// A default that names the class binds to the owner.
+	Src.Object = T.C;
+	Src.FunctionName = FName(TEXT("Good"));
+	T.D->CopyCompleteValue(&Dest, &Src, nullptr, T.Obj, 0);
+	EXPECT_EQ(Dest.Object, T.Obj);
+	// A function name on another object binds to the container.
+	Src.Object = T.D;
+	T.D->CopyCompleteValue(&Dest, &Src, nullptr, T.Obj, 0);
+	EXPECT_EQ(Dest.Object, T.Obj);
+	// Unbound stays as it is.
+	Src.FunctionName = NAME_None;
+	T.D->CopyCompleteValue(&Dest, &Src, nullptr, T.Obj, 0);
+	EXPECT_EQ(Dest.Object, T.D);
+	// Without an owner, a plain copy.
+	Src.FunctionName = FName(TEXT("Good"));
+	T.D->CopyCompleteValue(&Dest, &Src, nullptr, nullptr, 0);
+	EXPECT_EQ(Dest.Object, T.D);
+	EXPECT_TRUE(T.D->HasValue(reinterpret_cast<BYTE*>(&Dest)));
+	T.D->ClearValue(reinterpret_cast<BYTE*>(&Dest));
+	EXPECT_TRUE(T.D->Identical(&Dest, nullptr));
+}
+
+TEST(ObjectProperty, InstancedCopyMakesAPrivateObject)
+{
+	EnsureObjects();
+	UStruct* S = MakeStruct();
+	UObjectProperty* Owned = AddProp<UObjectProperty>(S, TEXT("Part"), CPF_ExportObject | CPF_InlineObject);
+	UObjectProperty* Shared = AddProp<UObjectProperty>(S, TEXT("Ref"));
+	Owned->PropertyClass = Shared->PropertyClass = UTextBuffer::StaticClass();
+	FArchive Ar;
+	S->Link(Ar, 1);
+	UTextBuffer* Template = ConstructObject<UTextBuffer>(UTextBuffer::StaticClass());
+	UTextBuffer* OwnerObj = ConstructObject<UTextBuffer>(UTextBuffer::StaticClass());
+	UObject* Src = Template;
+	UObject* Dest = nullptr;
+	Owned->CopyCompleteValue(&Dest, &Src, nullptr, OwnerObj, 1);
+	ASSERT_NE(Dest, nullptr);
+	EXPECT_NE(Dest, Template);
+	EXPECT_EQ(Dest->GetClass(), UTextBuffer::StaticClass());
+	EXPECT_EQ(Dest->GetOuter(), OwnerObj->GetOuter());
+	// Without instancing, or for a plain reference, the pointer is shared.
+	Owned->CopyCompleteValue(&Dest, &Src, nullptr, OwnerObj, 0);
+	EXPECT_EQ(Dest, Template);
+	Dest = nullptr;
+	Shared->CopyCompleteValue(&Dest, &Src, nullptr, OwnerObj, 1);
+	EXPECT_EQ(Dest, Template);
+	// A null default stays null.
+	Src = nullptr;
+	Owned->CopyCompleteValue(&Dest, &Src, nullptr, OwnerObj, 1);
+	EXPECT_EQ(Dest, nullptr);
+}
