@@ -781,7 +781,7 @@ UBOOL FScriptClassBuilder::Finish()
 		}
 		if (F->FunctionFlags & FUNC_Native)
 		{
-			if (F->iNative && !GNatives[F->iNative])
+			if (F->iNative && (!GNatives[F->iNative] || GNatives[F->iNative] == &ZrExecUndefined))
 			{
 				SetError(FString::Printf(TEXT("Function %s: native %i is not registered"), F->GetName(),
 				                         INT(F->iNative)));
