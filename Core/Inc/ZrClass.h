@@ -391,3 +391,23 @@ template <class T, DWORD Flag> T* FlagCast(UObject* Src)
 {
 	return Src && (Src->GetClass()->ClassFlags & Flag) ? static_cast<T*>(Src) : nullptr;
 }
+
+/*-----------------------------------------------------------------------------
+    Sort orders of fields (ZrSort.h).
+-----------------------------------------------------------------------------*/
+
+// Fields in the order of their exports in the package they were loaded
+// from; a field without a loader compares equal to every other.
+inline INT Compare(const UField* A, const UField* B)
+{
+	if (!A->GetLinker() || !B->GetLinker())
+		return 0;
+	const INT IA = A->GetLinkerIndex(), IB = B->GetLinkerIndex();
+	return IA < IB ? -1 : IA > IB ? 1 : 0;
+}
+
+// Functions by the time spent in them, most first.
+inline INT Compare(const UFunction* A, const UFunction* B)
+{
+	return A->CycleCount < B->CycleCount ? 1 : A->CycleCount > B->CycleCount ? -1 : 0;
+}

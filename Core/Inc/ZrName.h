@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ZrObjFlags.h"
 #include "ZrTemplate.h"
 
 class FOutputDevice;
@@ -35,14 +36,10 @@ enum
 	HARDCODED_NAME_COUNT = 330,
 };
 
-// Entry flags (bits of the shared object-flag set).
-enum : DWORD
-{
-	RF_Unreached = 0x00000002,   // garbage collection's mark
-	RF_KeywordName = 0x00000400, // a script keyword or built-in type
-	RF_Suppress = 0x00001000,    // log lines under this event name are dropped
-	RF_Native = 0x04000000,      // never deleted
-};
+// Entry flags are bits of the shared object-flag set (ZrObjFlags.h):
+// RF_Native (never deleted), RF_KeywordName (a script keyword or built-in
+// type), RF_Suppress (log lines under this event name are dropped) and
+// RF_Unreached (garbage collection's mark).
 
 // How a name is built from text.
 enum EFindName : INT

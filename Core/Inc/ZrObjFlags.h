@@ -1,16 +1,17 @@
 // Flag sets of the object system: object flags (shared with name entries
 // and package exports), class flags, function flags and the property flags
-// the struct layout reads. RF_Unreached, RF_KeywordName, RF_Suppress and
-// RF_Native live with the name table (ZrName.h).
+// the struct layout reads. Every object flag is defined here; the name table
+// (ZrName.h) includes this header for the bits its entries carry.
 #pragma once
 
 #include "CoreTypes.h"
-#include "ZrName.h"
 
-// Object flags.
+// Object flags. Several bits mean something else on a name entry: there
+// 0x00000400 is RF_KeywordName and 0x00001000 is RF_Suppress.
 enum : DWORD
 {
 	RF_Undoable = 0x00000001,
+	RF_Unreached = 0x00000002, // garbage collection's mark, on objects and names
 	RF_Public = 0x00000004,
 	RF_ImportTag = 0x00000008,
 	RF_ExportTag = 0x00000010,
@@ -18,8 +19,10 @@ enum : DWORD
 	RF_LocalizedPerObject = 0x00000100,
 	RF_NeedLoad = 0x00000200,
 	RF_DropRefs = 0x00000400,
+	RF_KeywordName = 0x00000400, // name entries: a script keyword or built-in type
 	RF_ConfigPending = 0x00000800,
 	RF_StateChanged = 0x00001000,
+	RF_Suppress = 0x00001000, // name entries: log lines under this event name are dropped
 	RF_InEndState = 0x00002000,
 	RF_Temporary = 0x00004000,
 	RF_ForClient = 0x00010000,
@@ -32,6 +35,7 @@ enum : DWORD
 	RF_Destroyed = 0x00800000,
 	RF_NeedPostLoad = 0x01000000,
 	RF_HasStateFrame = 0x02000000,
+	RF_Native = 0x04000000, // native objects and names: never deleted by a purge
 	RF_CmdMarked = 0x08000000,
 	RF_ErrorShutdownDone = 0x10000000,
 	RF_PostLoadRouted = 0x20000000,

@@ -63,9 +63,6 @@ typedef void (UObject::*FClassStaticConstructor)();
 extern UBOOL GIsEditor;
 extern UBOOL GTransientNaming;
 extern DWORD GUglyHackFlags;
-// The command line the object system reads its switches from ("" when the
-// launcher has set none).
-extern const TCHAR* GObjCmdLine;
 
 /*-----------------------------------------------------------------------------
     Class declaration.
@@ -365,6 +362,14 @@ extern UBOOL GIsGarbageCollecting;
 // Localised error texts of the object system ("Errors" section). Until the
 // localisation files are read, the key itself.
 const TCHAR* LocalizeError(const TCHAR* Key, const TCHAR* Package = TEXT("Core"));
+
+// Maps keyed by object pointers hash by the object's table index (0 for a
+// null pointer) and compare the pointers themselves. Pointers to derived
+// classes convert, so TMap<UClass*, ...> hashes the same way.
+inline DWORD GetTypeHash(const UObject* Obj)
+{
+	return Obj ? static_cast<DWORD>(Obj->GetIndex()) : 0;
+}
 
 // The full name of a possibly null object ("None" for null).
 FString GetFullNameSafe(const UObject* Obj);

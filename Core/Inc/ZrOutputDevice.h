@@ -21,6 +21,8 @@
 #include "ZrName.h"
 #include "ZrString.h"
 
+#include <cstdio>
+
 /*-----------------------------------------------------------------------------
     FOutputDevice.
 -----------------------------------------------------------------------------*/
@@ -30,6 +32,9 @@ enum
 {
 	LOGF_BUFFER_SIZE = 4096
 };
+
+// Writes the low byte of every character of Str to a stdio stream.
+void appWriteLowBytes(const TCHAR* Str, FILE* F);
 
 class FOutputDevice
 {

@@ -113,6 +113,10 @@ UBOOL appWaitForProc(void* ProcHandle, INT* ReturnCode);
 // one after the other, each terminated, into Out (OutCount characters);
 // returns the number of words, or -1 when they do not fit.
 INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount);
+// Splits Parms into words at any of Blanks; a stretch between two equal
+// characters of Quotes is part of a word. Words are written one after the
+// other, each terminated; returns the word count, or -1 when Out is too small.
+INT appSplitWords(const TCHAR* Parms, TCHAR* Out, INT OutCount, const TCHAR* Blanks, const TCHAR* Quotes);
 
 /*-----------------------------------------------------------------------------
     Clipboard: kept in the process; the system clipboard is not used.

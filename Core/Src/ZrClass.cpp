@@ -3,12 +3,15 @@
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
 #include "ZrChar.h"
+#include "ZrChecksum.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
+#include "ZrFile.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
+#include "ZrSort.h"
 
 IMPLEMENT_CLASS(UField)
 IMPLEMENT_CLASS(UStruct)
@@ -386,7 +389,11 @@ void UStruct::Serialize(FArchive& Ar)
 		SerializeExpr(iCode, Ar);
 	if (iCode != ScriptSize)
 		GError->Logf(TEXT("Script serialization mismatch: Got %i, expected %i"), iCode, ScriptSize);
-	// The digest of the bytecode comes with the digest routine.
+	// The digest of the bytecode as it is in memory.
+	FMD5Context Context;
+	appMD5Init(&Context);
+	appMD5Update(&Context, Script.GetData(), static_cast<DWORD>(Script.Num()));
+	appMD5Final(ScriptDigest, &Context);
 	if (Ar.IsLoading())
 		Link(Ar, 1);
 	unguard;
@@ -550,14 +557,22 @@ void UState::Link(FArchive& Ar, UBOOL Props)
     UClass.
 -----------------------------------------------------------------------------*/
 
-FDependency::FDependency(UClass* InClass, UBOOL InDeep) : Class(InClass), Deep(InDeep), ScriptTextCRC(0)
+// The checksum of a class's script source: 0 without a class or a source
+// buffer.
+static DWORD ScriptTextCrcOf(UClass* Class)
+{
+	return Class && Class->ScriptText ? appStrCrc(*Class->ScriptText->Text) : 0;
+}
+
+FDependency::FDependency(UClass* InClass, UBOOL InDeep)
+    : Class(InClass), Deep(InDeep), ScriptTextCRC(ScriptTextCrcOf(InClass))
 {
 }
 
 UBOOL FDependency::IsUpToDate()
 {
 	check(Class != nullptr);
-	return ScriptTextCRC == 0;
+	return ScriptTextCRC == ScriptTextCrcOf(Class);
 }
 
 FArchive& operator<<(FArchive& Ar, FDependency& Dep)
@@ -633,7 +648,7 @@ void UClass::Register()
 {
 	guard(UClass::Register);
 	UState::Register();
-	ClassConfigName = FName(ClassConfigText ? ClassConfigText : TEXT("System"));
+	ClassConfigName = ClassConfigText ? FName(ClassConfigText) : FName(NAME_System);
 	Defaults.Empty();
 	Defaults.AddZeroed(GetPropertiesSize());
 	InitClassDefaultObject(this);
@@ -715,8 +730,7 @@ void UClass::Link(FArchive& Ar, UBOOL Props)
 			}
 		}
 		NetFields.Shrink();
-		// Fields compare by their loader's export index; without a loader
-		// they are equal and keep their order.
+		Sort(NetFields.GetData(), NetFields.Num());
 	}
 	unguard;
 }
@@ -759,7 +773,7 @@ void UClass::Serialize(FArchive& Ar)
 		{
 			FString Value;
 			const FString Key = FString(GetName()) + TEXT("=");
-			if (Parse(GObjCmdLine, *Key, Value))
+			if (Parse(appCmdLine(), *Key, Value))
 				ClassConfigName = FName(*Value);
 		}
 		if (!(GUglyHackFlags & 0x40))

@@ -4,6 +4,7 @@
 #include "ZrChar.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
+#include "ZrFile.h"
 #include "ZrObject.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
@@ -167,7 +168,7 @@ void* UPackage::GetDllExport(const TCHAR* ExportName, UBOOL Checked)
 			Result = GNativeLookupFuncs[i](ExportName);
 	if (!Result)
 	{
-		if (Checked && !ParseParam(GObjCmdLine, TEXT("nobind")))
+		if (Checked && !ParseParam(appCmdLine(), TEXT("nobind")))
 		{
 			TCHAR Buf[LOGF_BUFFER_SIZE];
 			appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("NotInDll")), ExportName, GetName());

@@ -27,26 +27,6 @@ void DefaultRequestExit(INT Code)
 	exit(Code);
 }
 
-// The low byte of every character to a stdio stream.
-void PrintLowBytes(const TCHAR* Str, FILE* F)
-{
-	if (!Str)
-		return;
-	char Buf[256];
-	INT N = 0;
-	for (; *Str; Str++)
-	{
-		Buf[N++] = static_cast<char>(static_cast<BYTE>(*Str));
-		if (N == ARRAY_COUNT(Buf))
-		{
-			fwrite(Buf, 1, N, F);
-			N = 0;
-		}
-	}
-	if (N)
-		fwrite(Buf, 1, N, F);
-}
-
 // A fatal line always reaches the log: past every filter, and to standard
 // error while the stand-by log is in place.
 void LogCritical(const TCHAR* Text)
@@ -185,7 +165,7 @@ void FOutputDeviceAnsiError::HandleError()
 
 void FOutputDeviceAnsiError::LocalPrint(const TCHAR* Str)
 {
-	PrintLowBytes(Str, stdout);
+	appWriteLowBytes(Str, stdout);
 }
 
 void FOutputDeviceError::ErrorfArgs(EName Event, const TCHAR* Fmt, const FFormatArgs& Args)

@@ -14,7 +14,6 @@ IMPLEMENT_CLASS(UObject)
 UBOOL GIsEditor = 0;
 UBOOL GTransientNaming = 0;
 DWORD GUglyHackFlags = 0;
-const TCHAR* GObjCmdLine = TEXT("");
 
 FStateFrame::FStateFrame(UObject* InObject) : FFrame(InObject)
 {

@@ -316,7 +316,7 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 		else
 			InName = MakeUniqueObjectName(InOuter, InClass);
 	}
-	else if (InName == FName(TEXT("Transient"), FNAME_FindOnly))
+	else if (InName == NAME_Transient)
 	{
 		NamedAfterClass = 1;
 	}

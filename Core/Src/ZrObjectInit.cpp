@@ -4,6 +4,7 @@
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
+#include "ZrFile.h"
 #include "ZrMap.h"
 #include "ZrObject.h"
 #include "ZrOutputDevice.h"
@@ -127,8 +128,8 @@ void UObject::StaticInit()
 	guard(UObject::StaticInit);
 	check(!GObjInitialized);
 	GObjNoRegister = 1;
-	GCheckConflicts = ParseParam(GObjCmdLine, TEXT("CONFLICTS"));
-	GNoGC = ParseParam(GObjCmdLine, TEXT("NOGC"));
+	GCheckConflicts = ParseParam(appCmdLine(), TEXT("CONFLICTS"));
+	GNoGC = ParseParam(appCmdLine(), TEXT("NOGC"));
 	for (INT i = 0; i < OBJ_HASH_COUNT; i++)
 		GObjHash[i] = nullptr;
 
@@ -139,12 +140,14 @@ void UObject::StaticInit()
 	ProcessRegistrants();
 
 	GObjTransientPkg = static_cast<UPackage*>(
-	    StaticAllocateObject(UPackage::StaticClass(), nullptr, FName(TEXT("Transient")), 0, nullptr, GErrorDevice()));
+	    StaticAllocateObject(UPackage::StaticClass(), nullptr, FName(NAME_Transient), 0, nullptr, GErrorDevice()));
 	(*UPackage::StaticClass()->ClassConstructor)(GObjTransientPkg);
 	GObjTransientPkg->AddToRoot();
 
 	GObjPackageRemap = new TMultiMap<FName, FName>;
-	GObjPackageRemap->Add(FName(TEXT("ZarnakI")), FName(TEXT("ZarnakShare")));
+	// Only this map keeps these names: made native so no purge deletes them.
+	GObjPackageRemap->Add(FName(TEXT("ZarnakI"), FNAME_FindOrAddNative),
+	                      FName(TEXT("ZarnakShare"), FNAME_FindOrAddNative));
 
 	GShutdownAfterErrorHook = &UObject::StaticShutdownAfterError;
 	GLog->Log(NAME_Init, TEXT("Object subsystem initialized"));
@@ -192,7 +195,13 @@ void UObject::PurgeGarbage()
 			delete Obj;
 	}
 	GIsGarbageCollecting = 0;
-	// Names are swept by the garbage collector's name pass.
+	// Names that no reached object presented go too; native names stay.
+	for (INT i = 0; i < FName::GetMaxNames(); i++)
+	{
+		const FNameEntry* Entry = FName::GetEntry(i);
+		if (Entry && (Entry->Flags & (RF_Native | RF_Unreached)) == RF_Unreached)
+			FName::DeleteEntry(i);
+	}
 	GLog->Logf(NAME_Log, TEXT("Garbage: objects: %i->%i; refs: %i"), CountBefore, CountBefore - CountPurged, 0);
 	unguard;
 }
@@ -208,7 +217,10 @@ void UObject::StaticExit()
 		GObjTransientPkg->RemoveFromRoot();
 	for (UObject* Obj : GObjObjects)
 		if (Obj)
-			Obj->SetFlags(DWORD(RF_Unreached) | RF_TraceRefs);
+			Obj->SetFlags(RF_Unreached | RF_TraceRefs);
+	for (INT i = 0; i < FName::GetMaxNames(); i++)
+		if (FNameEntry* Entry = FName::GetEntry(i))
+			Entry->Flags |= RF_Unreached;
 	GExitPurge = 1;
 	PurgeGarbage();
 

@@ -456,7 +456,7 @@ UBOOL AlwaysYes()
 
 UBOOL (*GFeedbackAutoYes)() = AlwaysYes;
 
-void FFeedbackContextAnsi::LocalPrint(const TCHAR* Str)
+void appWriteLowBytes(const TCHAR* Str, FILE* F)
 {
 	if (!Str)
 		return;
@@ -467,12 +467,17 @@ void FFeedbackContextAnsi::LocalPrint(const TCHAR* Str)
 		Buf[N++] = static_cast<char>(static_cast<BYTE>(*Str));
 		if (N == ARRAY_COUNT(Buf))
 		{
-			fwrite(Buf, 1, N, stdout);
+			fwrite(Buf, 1, N, F);
 			N = 0;
 		}
 	}
 	if (N)
-		fwrite(Buf, 1, N, stdout);
+		fwrite(Buf, 1, N, F);
+}
+
+void FFeedbackContextAnsi::LocalPrint(const TCHAR* Str)
+{
+	appWriteLowBytes(Str, stdout);
 }
 
 void FFeedbackContextAnsi::Serialize(const TCHAR* V, EName Event)

@@ -60,30 +60,32 @@ enum
 	MAX_PROC_ARGS = 256,
 };
 
-INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount)
+INT appSplitWords(const TCHAR* Parms, TCHAR* Out, INT OutCount, const TCHAR* Blanks, const TCHAR* Quotes)
 {
-	guard(appSplitProcParms);
+	guard(appSplitWords);
 	INT Words = 0;
 	INT Used = 0;
 	const TCHAR* P = Parms ? Parms : TEXT("");
+	const auto IsBlank = [Blanks](TCHAR C) { return C && appStrchr(Blanks, C) != nullptr; };
 	for (;;)
 	{
-		while (*P == ' ' || *P == '\t')
+		while (IsBlank(*P))
 			P++;
 		if (!*P)
 			break;
-		// One word: runs of plain characters and quoted stretches.
-		while (*P && *P != ' ' && *P != '\t')
+		// One word: runs of plain characters and quoted stretches up to a blank.
+		while (*P && !IsBlank(*P))
 		{
-			if (*P == '"')
+			if (appStrchr(Quotes, *P))
 			{
-				for (P++; *P && *P != '"'; P++)
+				const TCHAR Quote = *P++;
+				for (; *P && *P != Quote; P++)
 				{
 					if (Used >= OutCount)
 						return -1;
 					Out[Used++] = *P;
 				}
-				if (*P == '"')
+				if (*P == Quote)
 					P++;
 			}
 			else
@@ -100,6 +102,11 @@ INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount)
 	}
 	return Words;
 	unguard;
+}
+
+INT appSplitProcParms(const TCHAR* Parms, TCHAR* Out, INT OutCount)
+{
+	return appSplitWords(Parms, Out, OutCount, TEXT(" \t"), TEXT("\""));
 }
 
 // Starts Argv[0] (searched in PATH when it has no '/') with the argument

@@ -209,45 +209,7 @@ void appShowAlertOnExit()
 
 INT appSplitRelaunchWords(const TCHAR* Parms, TCHAR* Out, INT OutCount)
 {
-	guard(appSplitRelaunchWords);
-	INT Words = 0;
-	INT Used = 0;
-	const TCHAR* P = Parms ? Parms : TEXT("");
-	for (;;)
-	{
-		while (*P == ' ')
-			P++;
-		if (!*P)
-			break;
-		// One word: plain characters and quoted stretches up to a blank.
-		while (*P && *P != ' ')
-		{
-			if (*P == '"' || *P == '\'')
-			{
-				const TCHAR Quote = *P++;
-				for (; *P && *P != Quote; P++)
-				{
-					if (Used >= OutCount)
-						return -1;
-					Out[Used++] = *P;
-				}
-				if (*P == Quote)
-					P++;
-			}
-			else
-			{
-				if (Used >= OutCount)
-					return -1;
-				Out[Used++] = *P++;
-			}
-		}
-		if (Used >= OutCount)
-			return -1;
-		Out[Used++] = 0;
-		Words++;
-	}
-	return Words;
-	unguard;
+	return appSplitWords(Parms, Out, OutCount, TEXT(" "), TEXT("\"'"));
 }
 
 UBOOL appSetRelaunchOnExit(const TCHAR* Parms)

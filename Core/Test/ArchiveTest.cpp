@@ -1,7 +1,11 @@
 #include "ZrArchive.h"
 #include "ZrString.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using ZrTest::FPeakScope;
 
 #include <climits>
 #include <cstdlib>
@@ -61,37 +65,6 @@ struct FSizelessReader : FArchive
 	}
 };
 
-// Wraps the allocator and records the largest single request.
-struct FPeakMalloc final : FMalloc
-{
-	FMalloc* Inner = nullptr;
-	SIZE_T Peak = 0;
-	void* Malloc(SIZE_T Count, const TCHAR* Tag) override
-	{
-		Peak = Count > Peak ? Count : Peak;
-		return Inner->Malloc(Count, Tag);
-	}
-	void* Realloc(void* Original, SIZE_T Count, const TCHAR* Tag) override
-	{
-		Peak = Count > Peak ? Count : Peak;
-		return Inner->Realloc(Original, Count, Tag);
-	}
-	void Free(void* Original) override { Inner->Free(Original); }
-	void DumpAllocs() override {}
-	void HeapCheck() override {}
-	void Init() override {}
-	void Exit() override {}
-};
-struct FPeakScope
-{
-	FPeakMalloc Peak;
-	FPeakScope()
-	{
-		Peak.Inner = GMalloc;
-		GMalloc = &Peak;
-	}
-	~FPeakScope() { GMalloc = Peak.Inner; }
-};
 
 TEST(ArchiveTest, Defaults)
 {

@@ -1,7 +1,11 @@
 #include "ZrArraySerialize.h"
 #include "ZrColor.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+using ZrTest::FPeakScope;
 
 #include <cstring>
 #include <vector>
@@ -83,37 +87,6 @@ struct FWalker : FArchive
 	void CountBytes(SIZE_T Num, SIZE_T Max) override { Counts.push_back({Num, Max}); }
 };
 
-// Wraps the allocator and records the largest single request.
-struct FPeakMalloc final : FMalloc
-{
-	FMalloc* Inner = nullptr;
-	SIZE_T Peak = 0;
-	void* Malloc(SIZE_T Count, const TCHAR* Tag) override
-	{
-		Peak = Count > Peak ? Count : Peak;
-		return Inner->Malloc(Count, Tag);
-	}
-	void* Realloc(void* Original, SIZE_T Count, const TCHAR* Tag) override
-	{
-		Peak = Count > Peak ? Count : Peak;
-		return Inner->Realloc(Original, Count, Tag);
-	}
-	void Free(void* Original) override { Inner->Free(Original); }
-	void DumpAllocs() override {}
-	void HeapCheck() override {}
-	void Init() override {}
-	void Exit() override {}
-};
-struct FPeakScope
-{
-	FPeakMalloc Peak;
-	FPeakScope()
-	{
-		Peak.Inner = GMalloc;
-		GMalloc = &Peak;
-	}
-	~FPeakScope() { GMalloc = Peak.Inner; }
-};
 
 template <typename T> FBytes SaveArray(TArray<T>& A, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
 {

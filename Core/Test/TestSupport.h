@@ -1,6 +1,7 @@
 // Helpers shared by the Core tests.
 #pragma once
 
+#include "FMalloc.h"
 #include "ZrLogHook.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
@@ -99,5 +100,36 @@ public:
 	{
 		fprintf(stderr, "%s: %s\n", Narrow(EventText(Event)).c_str(), Narrow(V).c_str());
 	}
+};
+// Wraps the allocator and records the largest single request.
+struct FPeakMalloc final : FMalloc
+{
+	FMalloc* Inner = nullptr;
+	SIZE_T Peak = 0;
+	void* Malloc(SIZE_T Count, const TCHAR* Tag) override
+	{
+		Peak = Count > Peak ? Count : Peak;
+		return Inner->Malloc(Count, Tag);
+	}
+	void* Realloc(void* Original, SIZE_T Count, const TCHAR* Tag) override
+	{
+		Peak = Count > Peak ? Count : Peak;
+		return Inner->Realloc(Original, Count, Tag);
+	}
+	void Free(void* Original) override { Inner->Free(Original); }
+	void DumpAllocs() override {}
+	void HeapCheck() override {}
+	void Init() override {}
+	void Exit() override {}
+};
+struct FPeakScope
+{
+	FPeakMalloc Peak;
+	FPeakScope()
+	{
+		Peak.Inner = GMalloc;
+		GMalloc = &Peak;
+	}
+	~FPeakScope() { GMalloc = Peak.Inner; }
 };
 } // namespace ZrTest

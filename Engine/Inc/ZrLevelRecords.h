@@ -95,8 +95,8 @@ struct FFieldNetCache
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FFieldNetCache, ARCHIVE_MIN_SIZE_FFieldNetCache)
 
 // Object to index (key, value stored); class to its field cache (the key
-// only: the cache pointer is neither stored nor changed). Usable once
-// objects have their hash.
+// only: the cache pointer is neither stored nor changed). Keys hash by the
+// object's table index (GetTypeHash in ZrObject.h).
 typedef TMap<UObject*, INT> FObjectIndexMap;
 typedef TMap<UObject*, FClassNetCache*> FClassNetCacheMap;
 
