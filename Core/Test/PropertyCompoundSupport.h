@@ -86,16 +86,20 @@ public:
 	FString Text;
 	FOutputDevice* OldLog;
 	FFeedbackContext* OldWarn;
+	UBOOL OldSysCreated;
 
-	FCaptureLog() : OldLog(GLog), OldWarn(GWarn)
+	// Named events pass as they do once the system exists.
+	FCaptureLog() : OldLog(GLog), OldWarn(GWarn), OldSysCreated(GSysCreated)
 	{
 		GLog = this;
 		GWarn = nullptr;
+		GSysCreated = 1;
 	}
 	~FCaptureLog()
 	{
 		GLog = OldLog;
 		GWarn = OldWarn;
+		GSysCreated = OldSysCreated;
 	}
 	void Serialize(const TCHAR* V, EName) override
 	{
