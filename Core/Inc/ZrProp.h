@@ -434,10 +434,7 @@ struct FScriptDelegate
 	UObject* Object = nullptr;
 	FName FunctionName;
 
-	friend FArchive& operator<<(FArchive& Ar, FScriptDelegate& D)
-	{
-		return Ar << D.Object << D.FunctionName;
-	}
+	friend FArchive& operator<<(FArchive& Ar, FScriptDelegate& D) { return Ar << D.Object << D.FunctionName; }
 };
 static_assert(sizeof(FScriptDelegate) == 16 && alignof(FScriptDelegate) == 8, "delegate layout");
 

@@ -330,8 +330,7 @@ const TCHAR* UBoolProperty::ImportText(const TCHAR* Buffer, BYTE* Data, DWORD) c
 		return nullptr;
 	if (appStricmp(Temp, TEXT("1")) == 0 || appStricmp(Temp, TEXT("True")) == 0 || appStricmp(Temp, GTrue) == 0)
 		Elem<BITFIELD>(Data) |= BitMask;
-	else if (appStricmp(Temp, TEXT("0")) == 0 || appStricmp(Temp, TEXT("False")) == 0 ||
-	         appStricmp(Temp, GFalse) == 0)
+	else if (appStricmp(Temp, TEXT("0")) == 0 || appStricmp(Temp, TEXT("False")) == 0 || appStricmp(Temp, GFalse) == 0)
 		Elem<BITFIELD>(Data) &= ~BitMask;
 	else
 		return nullptr;
@@ -808,10 +807,10 @@ void UObjectProperty::CopyCompleteValue(void* Dest, void* Src, UObject* Subobjec
 		for (INT i = 0; i < ArrayDim; i++)
 		{
 			UObject* Template = S[i];
-			D[i] = Template ? UObject::StaticConstructObject(Template->GetClass(), DestOwnerObject->GetOuter(),
-			                                                 NAME_None, 0, Template, UObject::GErrorDevice(),
-			                                                 DestOwnerObject)
-			                : nullptr;
+			D[i] = Template
+			           ? UObject::StaticConstructObject(Template->GetClass(), DestOwnerObject->GetOuter(), NAME_None, 0,
+			                                            Template, UObject::GErrorDevice(), DestOwnerObject)
+			           : nullptr;
 		}
 		return;
 	}
@@ -1083,8 +1082,8 @@ void UDelegateProperty::CopyCompleteValue(void* Dest, void* Src, UObject*, UObje
 	{
 		UObject* SrcObject = S[i].Object;
 		const FName SrcFunction = S[i].FunctionName;
-		UClass* SrcClass = SrcObject && SrcObject->GetClass() == UClass::StaticClass() ? static_cast<UClass*>(SrcObject)
-		                                                                              : nullptr;
+		UClass* SrcClass =
+		    SrcObject && SrcObject->GetClass() == UClass::StaticClass() ? static_cast<UClass*>(SrcObject) : nullptr;
 		D[i].FunctionName = SrcFunction;
 		if (SrcClass && DestOwnerObject->IsA(SrcClass))
 			D[i].Object = DestOwnerObject;

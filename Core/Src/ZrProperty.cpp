@@ -89,7 +89,8 @@ const TCHAR* ReadToken(const TCHAR* Buffer, TCHAR* Result, INT MaxLength, UBOOL 
 		}
 		if (*P != '"')
 		{
-			(GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog)->Logf(NAME_Warning, TEXT("ReadToken: Bad quoted string"));
+			(GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog)
+			    ->Logf(NAME_Warning, TEXT("ReadToken: Bad quoted string"));
 			return nullptr;
 		}
 		return P + 1;
@@ -119,9 +120,7 @@ const TCHAR* ReadToken(const TCHAR* Buffer, TCHAR* Result, INT MaxLength, UBOOL 
     UProperty.
 -----------------------------------------------------------------------------*/
 
-UProperty::UProperty() : ArrayDim(1), NextRef(nullptr)
-{
-}
+UProperty::UProperty() : ArrayDim(1), NextRef(nullptr) {}
 
 UProperty::UProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags)
     : ArrayDim(1), PropertyFlags(InFlags), Category(InCategory ? InCategory : TEXT(""), FNAME_FindOrAdd),
@@ -182,9 +181,7 @@ UBOOL UProperty::Identical(const void* A, const void* B) const
 	return appMemcmp(A, B, ElementSize) == 0;
 }
 
-void UProperty::ExportCppItem(FOutputDevice&, UBOOL) const
-{
-}
+void UProperty::ExportCppItem(FOutputDevice&, UBOOL) const {}
 
 void UProperty::ExportCpp(FOutputDevice& Out, UBOOL IsLocal, UBOOL IsParm, UBOOL IsEvent, UBOOL IsStruct) const
 {
@@ -227,9 +224,7 @@ UBOOL UProperty::NetSerializeItem(FArchive& Ar, UPackageMap*, void* Data) const
 	unguard;
 }
 
-void UProperty::ExportTextItem(FString&, const BYTE*, const BYTE*, DWORD) const
-{
-}
+void UProperty::ExportTextItem(FString&, const BYTE*, const BYTE*, DWORD) const {}
 
 const TCHAR* UProperty::ImportText(const TCHAR*, BYTE*, DWORD) const
 {

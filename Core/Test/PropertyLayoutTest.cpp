@@ -49,12 +49,15 @@ struct FExpect
 	size_t Offset;
 };
 const FExpect Expected[] = {
-    {TEXT("B"), offsetof(FMirror, B)},   {TEXT("I"), offsetof(FMirror, I)},       {TEXT("B2"), offsetof(FMirror, B2)},
-    {TEXT("O"), offsetof(FMirror, O)},   {TEXT("F"), offsetof(FMirror, F)},       {TEXT("N"), offsetof(FMirror, N)},
-    {TEXT("S"), offsetof(FMirror, S)},   {TEXT("B3"), offsetof(FMirror, B3)},     {TEXT("C"), offsetof(FMirror, C)},
-    {TEXT("B4"), offsetof(FMirror, B4)}, {TEXT("P"), offsetof(FMirror, P)},       {TEXT("B5"), offsetof(FMirror, B5)},
-    {TEXT("D"), offsetof(FMirror, D)},   {TEXT("A"), offsetof(FMirror, A)},       {TEXT("B6"), offsetof(FMirror, B6)},
-    {TEXT("Many"), offsetof(FMirror, Many)}, {TEXT("Tail"), offsetof(FMirror, Tail)},
+    {TEXT("B"), offsetof(FMirror, B)},       {TEXT("I"), offsetof(FMirror, I)},
+    {TEXT("B2"), offsetof(FMirror, B2)},     {TEXT("O"), offsetof(FMirror, O)},
+    {TEXT("F"), offsetof(FMirror, F)},       {TEXT("N"), offsetof(FMirror, N)},
+    {TEXT("S"), offsetof(FMirror, S)},       {TEXT("B3"), offsetof(FMirror, B3)},
+    {TEXT("C"), offsetof(FMirror, C)},       {TEXT("B4"), offsetof(FMirror, B4)},
+    {TEXT("P"), offsetof(FMirror, P)},       {TEXT("B5"), offsetof(FMirror, B5)},
+    {TEXT("D"), offsetof(FMirror, D)},       {TEXT("A"), offsetof(FMirror, A)},
+    {TEXT("B6"), offsetof(FMirror, B6)},     {TEXT("Many"), offsetof(FMirror, Many)},
+    {TEXT("Tail"), offsetof(FMirror, Tail)},
 };
 #pragma GCC diagnostic pop
 
@@ -128,7 +131,8 @@ TEST(PropertyLayout, BoolMasksEqualTheNativeBitFields)
 			ASSERT_NE(P, nullptr);
 			BITFIELD Word = 0;
 			appMemcpy(&Word, Raw + P->Offset, sizeof(Word));
-			EXPECT_EQ((Word & P->BitMask) != 0, Bit.Name == Other.Name) << Narrow(Bit.Name) << " " << Narrow(Other.Name);
+			EXPECT_EQ((Word & P->BitMask) != 0, Bit.Name == Other.Name)
+			    << Narrow(Bit.Name) << " " << Narrow(Other.Name);
 			EXPECT_TRUE(P->HasValue(Raw + P->Offset) == (Bit.Name == Other.Name));
 		}
 	}

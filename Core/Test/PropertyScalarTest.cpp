@@ -564,7 +564,9 @@ TEST(DelegateProperty, ImportChecksTheSignature)
 	    {Name + TEXT(".Missing"), nullptr},
 	    {Name, nullptr},
 	    {FString(TEXT("NoSuchObject.Good")), nullptr},
-	    {Name + TEXT(".") + FString::Printf(TEXT("%s"), TEXT("X123456789012345678901234567890123456789012345678901234567890123")), nullptr},
+	    {Name + TEXT(".") +
+	         FString::Printf(TEXT("%s"), TEXT("X123456789012345678901234567890123456789012345678901234567890123")),
+	     nullptr},
 	};
 	for (const auto& C : Cases)
 	{

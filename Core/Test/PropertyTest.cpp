@@ -15,8 +15,8 @@ struct FTokenCase
 {
 	const char16_t* Text;
 	UBOOL Dotted;
-	const char* Token;    // nullptr: the read fails
-	INT Advance;          // characters consumed
+	const char* Token; // nullptr: the read fails
+	INT Advance;       // characters consumed
 };
 } // namespace
 
@@ -160,10 +160,10 @@ TEST(Property, KindIdentifiers)
 		UProperty* P;
 		INT Id;
 	} Cases[] = {
-	    {AddProp<UByteProperty>(S), 1},       {AddProp<UIntProperty>(S), 2},    {AddProp<UBoolProperty>(S), 3},
-	    {AddProp<UFloatProperty>(S), 4},      {AddProp<UObjectProperty>(S), 5}, {AddProp<UNameProperty>(S), 6},
-	    {AddProp<UDelegateProperty>(S), 7},   {AddProp<UClassProperty>(S), 5},  {AddProp<UArrayProperty>(S), 9},
-	    {AddProp<UStructProperty>(S), 10},    {AddProp<UStrProperty>(S), 13},   {AddProp<UMapProperty>(S), 14},
+	    {AddProp<UByteProperty>(S), 1},        {AddProp<UIntProperty>(S), 2},      {AddProp<UBoolProperty>(S), 3},
+	    {AddProp<UFloatProperty>(S), 4},       {AddProp<UObjectProperty>(S), 5},   {AddProp<UNameProperty>(S), 6},
+	    {AddProp<UDelegateProperty>(S), 7},    {AddProp<UClassProperty>(S), 5},    {AddProp<UArrayProperty>(S), 9},
+	    {AddProp<UStructProperty>(S), 10},     {AddProp<UStrProperty>(S), 13},     {AddProp<UMapProperty>(S), 14},
 	    {AddProp<UFixedArrayProperty>(S), 15}, {AddProp<UPointerProperty>(S), 16},
 	};
 	for (const auto& C : Cases)
