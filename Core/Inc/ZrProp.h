@@ -488,9 +488,9 @@ public:
 	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;                                      \
 	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;                                \
 	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;                                 \
-	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,                        \
-	                    DWORD PortFlags) const override;                                                               \
-	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;                         \
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue, DWORD PortFlags)       \
+	    const override;                                                                                                \
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;                          \
 	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,  \
 	                     UBOOL InstanceSubobjects = 0) const override;                                                 \
 	void ClearValue(BYTE* Data) const override;                                                                        \

@@ -209,9 +209,7 @@ void UFixedArrayProperty::CopySingleValue(void* Dest, void* Src, UObject* Subobj
 	unguard;
 }
 
-void UFixedArrayProperty::ClearValue(BYTE*) const
-{
-}
+void UFixedArrayProperty::ClearValue(BYTE*) const {}
 
 void UFixedArrayProperty::DestroyValue(void* Dest) const
 {
@@ -555,9 +553,7 @@ void UMapProperty::Link(FArchive& Ar, UProperty*)
 	unguard;
 }
 
-void UMapProperty::CleanupDestroyed(BYTE*) const
-{
-}
+void UMapProperty::CleanupDestroyed(BYTE*) const {}
 
 UBOOL UMapProperty::Identical(const void*, const void*) const
 {
@@ -577,31 +573,23 @@ void UMapProperty::ExportCppItem(FOutputDevice& Out, UBOOL) const
 	unguard;
 }
 
-void UMapProperty::SerializeItem(FArchive&, void*, INT) const
-{
-}
+void UMapProperty::SerializeItem(FArchive&, void*, INT) const {}
 
 UBOOL UMapProperty::NetSerializeItem(FArchive&, UPackageMap*, void*) const
 {
 	return 1;
 }
 
-void UMapProperty::ExportTextItem(FString&, const BYTE*, const BYTE*, DWORD) const
-{
-}
+void UMapProperty::ExportTextItem(FString&, const BYTE*, const BYTE*, DWORD) const {}
 
 const TCHAR* UMapProperty::ImportText(const TCHAR* Buffer, BYTE*, DWORD) const
 {
 	return Buffer;
 }
 
-void UMapProperty::CopySingleValue(void*, void*, UObject*, UObject*, UBOOL) const
-{
-}
+void UMapProperty::CopySingleValue(void*, void*, UObject*, UObject*, UBOOL) const {}
 
-void UMapProperty::ClearValue(BYTE*) const
-{
-}
+void UMapProperty::ClearValue(BYTE*) const {}
 
 void UMapProperty::DestroyValue(void*) const
 {

@@ -372,7 +372,8 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 				Buffer++;
 			if (*Buffer != ']')
 			{
-				WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal array element in: %s"), GetName(), InBuffer);
+				WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal array element in: %s"), GetName(),
+				                  InBuffer);
 				return nullptr;
 			}
 			Index = ParseIndex(Start, Buffer);

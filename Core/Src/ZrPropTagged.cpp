@@ -300,9 +300,9 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 			GNull->Logf(TEXT("Property %s of %s not found"), *Tag.Name, *StructName);
 			Skip = 1;
 		}
-		else if (UArrayProperty* Array = Cast<UArrayProperty>(P);
-		         Array && Tag.Type != TAG_Array && Array->Inner && Array->Inner->ElementSize > 0 &&
-		         Array->Inner->GetID() == Tag.Type)
+		else if (UArrayProperty* Array = Cast<UArrayProperty>(P); Array && Tag.Type != TAG_Array && Array->Inner &&
+		                                                          Array->Inner->ElementSize > 0 &&
+		                                                          Array->Inner->GetID() == Tag.Type)
 		{
 			// A value stored while the property was a fixed array.
 			GLog->Logf(NAME_Warning, TEXT("Converting in %s of %s to dynamic array."), *Tag.Name, *StructName);
@@ -322,9 +322,9 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 					appMemzero(static_cast<BYTE*>(Value.GetData()) + static_cast<SIZE_T>(First) * Size,
 					           static_cast<SIZE_T>(Value.Num() - First) * Size);
 				}
-				Tag.SerializeTaggedProperty(Ar, Array->Inner,
-				                            static_cast<BYTE*>(Value.GetData()) + static_cast<SIZE_T>(Tag.ArrayIndex) * Size,
-				                            0);
+				Tag.SerializeTaggedProperty(
+				    Ar, Array->Inner, static_cast<BYTE*>(Value.GetData()) + static_cast<SIZE_T>(Tag.ArrayIndex) * Size,
+				    0);
 			}
 		}
 		else if (Tag.Type == TAG_Byte && P->GetID() == TAG_Float)

@@ -395,7 +395,8 @@ TEST(ArrayPropertyDeathTest, NativeDeclarationChecksItsInner)
 	EXPECT_DEATH(
 	    {
 		    EnsureObjects();
-		    UFixedArrayProperty* A = ConstructObject<UFixedArrayProperty>(UFixedArrayProperty::StaticClass(), MakeStruct());
+		    UFixedArrayProperty* A =
+		        ConstructObject<UFixedArrayProperty>(UFixedArrayProperty::StaticClass(), MakeStruct());
 		    A->AddCppProperty(ConstructObject<UIntProperty>(UIntProperty::StaticClass(), A), 0);
 	    },
 	    "InCount>0|InCount > 0");
@@ -430,7 +431,7 @@ TEST(FixedArrayProperty, TextTable)
 	};
 	const FCase Cases[] = {
 	    {TEXT("(1,2,3)"), true, {1, 2, 3}}, {TEXT("(1,2)"), false, {}},   {TEXT("(1,2,3,4)"), false, {}},
-	    {TEXT("1,2,3"), false, {}},          {TEXT("(1,2;3)"), false, {}}, {TEXT("(-1,0,7)"), true, {-1, 0, 7}},
+	    {TEXT("1,2,3"), false, {}},         {TEXT("(1,2;3)"), false, {}}, {TEXT("(-1,0,7)"), true, {-1, 0, 7}},
 	};
 	for (const FCase& C : Cases)
 	{

@@ -39,7 +39,11 @@ public:
 class FPkgReader : public FBufferReader
 {
 public:
-	explicit FPkgReader(const TArray<BYTE>& InBytes) : FBufferReader(InBytes) { Persistent = 1; Loading = 1; }
+	explicit FPkgReader(const TArray<BYTE>& InBytes) : FBufferReader(InBytes)
+	{
+		Persistent = 1;
+		Loading = 1;
+	}
 	FArchive& operator<<(FName& Name) override
 	{
 		INT Index = 0;
@@ -114,8 +118,7 @@ public:
 inline UStruct* MakeNamedStruct(const TCHAR* Name)
 {
 	static INT Serial = 0;
-	UPackage* Pkg =
-	    UObject::CreatePackage(nullptr, *FString::Printf(TEXT("CompoundStructs%i"), ++Serial));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("CompoundStructs%i"), ++Serial));
 	UStruct* S = ConstructObject<UStruct>(UStruct::StaticClass(), Pkg, FName(Name));
 	S->SuperField = nullptr;
 	S->Children = nullptr;
@@ -157,10 +160,7 @@ template <class T> T* Member(UStruct* S, const TCHAR* Name)
 class FValueBlock
 {
 public:
-	explicit FValueBlock(UStruct* InStruct) : Struct(InStruct)
-	{
-		Bytes.AddZeroed(Struct->GetPropertiesSize() + 16);
-	}
+	explicit FValueBlock(UStruct* InStruct) : Struct(InStruct) { Bytes.AddZeroed(Struct->GetPropertiesSize() + 16); }
 	~FValueBlock()
 	{
 		for (UProperty* P = Struct->ConstructorLink; P; P = P->ConstructorLinkNext)

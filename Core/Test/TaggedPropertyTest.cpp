@@ -215,8 +215,8 @@ TEST(TaggedProperties, SizeForms)
 		INT SizeBytes;
 	};
 	const FCase Cases[] = {
-	    {0, 1, 0, 0},       {3, 4, 2, 0},       {11, 12, 3, 0},     {15, 16, 4, 0},      {4, 5, 5, 1},
-	    {298, 300, 6, 2},   {65532, 65535, 6, 2}, {65533, 65536, 7, 4}, {69997, 70000, 7, 4},
+	    {0, 1, 0, 0},     {3, 4, 2, 0},         {11, 12, 3, 0},       {15, 16, 4, 0},       {4, 5, 5, 1},
+	    {298, 300, 6, 2}, {65532, 65535, 6, 2}, {65533, 65536, 7, 4}, {69997, 70000, 7, 4},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -245,8 +245,9 @@ TEST(TaggedProperties, SizeForms)
 		FPkgReader Reader(Bytes);
 		C->SerializeTaggedProperties(Reader, *W, C);
 		EXPECT_FALSE(Reader.IsError());
-		EXPECT_TRUE(Member<UProperty>(C, TEXT("Blob"))->Identical(*V + Member<UProperty>(C, TEXT("Blob"))->Offset,
-		                                                           *W + Member<UProperty>(C, TEXT("Blob"))->Offset));
+		EXPECT_TRUE(Member<UProperty>(C, TEXT("Blob"))
+		                ->Identical(*V + Member<UProperty>(C, TEXT("Blob"))->Offset,
+		                            *W + Member<UProperty>(C, TEXT("Blob"))->Offset));
 	}
 }
 
