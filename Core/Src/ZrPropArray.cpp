@@ -96,6 +96,12 @@ void UFixedArrayProperty::Link(FArchive& Ar, UProperty*)
 {
 	guard(UFixedArrayProperty::Link);
 	LinkInner(Ar, Inner);
+	if (Inner && static_cast<SQWORD>(Inner->ElementSize) * Count > 0x7FFFFFFF)
+	{
+		const INT Bad = Count;
+		Count = 1;
+		appThrowf(TEXT("%s: %i elements do not fit"), *GetFullName(), Bad);
+	}
 	LinkAligned();
 	if (Inner && (Inner->PropertyFlags & CPF_NeedCtorLink) && !(PropertyFlags & CPF_Native))
 		PropertyFlags |= CPF_NeedCtorLink;

@@ -45,6 +45,21 @@ UBOOL IsXLevel(const FName& Name)
 	return appStricmp(*Name, TEXT("XLevel")) == 0;
 }
 
+// The bytes left before the end of the data or the archive's stopper (the
+// end of the object being read), -1 when the archive cannot tell.
+SQWORD BytesLeftForObject(FArchive& Ar)
+{
+	SQWORD Left = Ar.BytesLeft();
+	const INT Pos = Ar.Tell();
+	if (Pos != INDEX_NONE && Ar.GetStopper() != INDEX_NONE)
+	{
+		const SQWORD ToStopper = Ar.GetStopper() > Pos ? static_cast<SQWORD>(Ar.GetStopper()) - Pos : 0;
+		if (Left < 0 || ToStopper < Left)
+			Left = ToStopper;
+	}
+	return Left;
+}
+
 // Drops Size bytes, in chunks, stopping at the first failed read.
 void SkipBytes(FArchive& Ar, INT Size)
 {
@@ -280,7 +295,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		if (Ar.IsError() || Tag.Name == NAME_None)
 			return;
 		// A value that cannot be in the data fails the load.
-		const SQWORD Left = Ar.BytesLeft();
+		const SQWORD Left = BytesLeftForObject(Ar);
 		if (Tag.Size < 0 || (Left >= 0 && Tag.Size > Left))
 		{
 			GLog->Logf(NAME_Warning, TEXT("Tag %s of %s: size %i runs past the data"), *Tag.Name, *StructName,

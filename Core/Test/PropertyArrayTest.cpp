@@ -517,3 +517,37 @@ TEST(CompoundProperty, UnlinkedDestructionIsReportedNotPerformed)
 	EXPECT_TRUE(Log.Has(TEXT("Bad UFixedArrayProperty destruction")));
 	EXPECT_TRUE(Log.Has(TEXT("Bad UStructProperty destruction")));
 }
+
+// Arrays of structs holding strings: each element stored as its own tagged
+// list, copied deeply, freed once.
+TEST(ArrayProperty, ArraysOfStructsWithStrings)
+{
+	EnsureObjects();
+	UStruct* Entry = MakeNamedStruct(TEXT("Entry"));
+	AddProp<UIntProperty>(Entry, TEXT("Id"));
+	AddProp<UStrProperty>(Entry, TEXT("Label"));
+	LinkStruct(Entry);
+	UStruct* S = MakeStruct();
+	UArrayProperty* A = AddProp<UArrayProperty>(S, TEXT("A"));
+	UStructProperty* Inner = ConstructObject<UStructProperty>(UStructProperty::StaticClass(), A);
+	Inner->Struct = Entry;
+	A->Inner = Inner;
+	LinkStruct(S);
+	EXPECT_NE(Inner->PropertyFlags & CPF_NeedCtorLink, 0u);
+
+	FValueBlock V(S), W(S), X(S);
+	const TCHAR* Text = TEXT("((Id=1,Label=\"one\"),,(Label=\"three\"))");
+	ASSERT_NE(A->ImportText(Text, *V + A->Offset, 0), nullptr);
+	EXPECT_EQ(Narrow(Export(A, *V + A->Offset)), Narrow(Text));
+	TArray<BYTE> Bytes;
+	FPkgWriter Writer(Bytes);
+	A->SerializeItem(Writer, *V + A->Offset);
+	FPkgReader Reader(Bytes);
+	A->SerializeItem(Reader, *W + A->Offset);
+	EXPECT_FALSE(Reader.IsError());
+	EXPECT_TRUE(Reader.AtEnd());
+	EXPECT_TRUE(A->Identical(*V + A->Offset, *W + A->Offset));
+	A->CopyCompleteValue(*X + A->Offset, *W + A->Offset);
+	A->ClearValue(*W + A->Offset);
+	EXPECT_TRUE(A->Identical(*V + A->Offset, *X + A->Offset));
+}

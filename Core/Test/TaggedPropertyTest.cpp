@@ -544,3 +544,26 @@ TEST(TaggedPropertiesDeathTest, NeedsALoadingOrSavingArchive)
 	    },
 	    "Ar.IsLoading\\(\\) \\|\\| Ar.IsSaving\\(\\)");
 }
+
+// A value may not run past the end of the object being read (the archive's
+// stopper), even when the file goes on.
+TEST(TaggedProperties, SizesAreBoundedByTheStopper)
+{
+	FHostile H;
+	FValueBlock V(H.C);
+	ValueOf<FString>(*V, H.C, TEXT("S")) = TEXT("a string of some length");
+	const TArray<BYTE> Bytes = Save(H.C, *V, H.C);
+	TArray<BYTE> Longer(Bytes);
+	Longer.AddZeroed(64);
+	FValueBlock W(H.C);
+	FPkgReader Reader(Longer);
+	Reader.SetStopper(Bytes.Num() - 8);
+	H.C->SerializeTaggedProperties(Reader, *W, H.C);
+	EXPECT_TRUE(Reader.IsError());
+	FValueBlock X(H.C);
+	FPkgReader Whole(Longer);
+	Whole.SetStopper(Bytes.Num());
+	H.C->SerializeTaggedProperties(Whole, *X, H.C);
+	EXPECT_FALSE(Whole.IsError());
+	EXPECT_EQ(Narrow(ValueOf<FString>(*X, H.C, TEXT("S"))), "a string of some length");
+}
