@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
@@ -173,12 +173,8 @@ TEST_F(ContentBuilderTest, UnknownNamesFailTheRun)
 		bool Ok;
 		bool Written;
 	} Cases[] = {
-	    {TEXT("splash"), true, true},
-	    {TEXT("Splash"), true, true},
-	    {TEXT("nothing"), false, false},
-	    {TEXT("splash,nothing"), false, true},
-	    {TEXT("splash,"), false, true},
-	    {TEXT(",,"), false, false},
+	    {TEXT("splash"), true, true},          {TEXT("Splash"), true, true},   {TEXT("nothing"), false, false},
+	    {TEXT("splash,nothing"), false, true}, {TEXT("splash,"), false, true}, {TEXT(",,"), false, false},
 	};
 	for (auto& C : Cases)
 	{
