@@ -408,23 +408,29 @@ public:
 			WaitChild(Pid, 10.0);
 		}
 	}
-	// Opens and closes a window of another program and waits until the
-	// report shows it: everything the server did before is reported by
-	// then. False when it never shows.
+	// Opens and closes a small window of another program until the report
+	// shows one: everything the server did before is reported by then. The
+	// first probes may come before the listener has chosen its events. False
+	// when none shows.
 	bool Sync()
 	{
-		const size_t Before = Count("CreateNotify event");
-		const pid_t Probe = Spawn({"xev", "-geometry", "7x5"}, {DisplayVar(Display)});
-		bool bSeen = false;
-		for (int i = 0; i < 1000 && Probe > 0 && !bSeen; i++, usleep(10000))
-			bSeen = Count("CreateNotify event") > Before;
-		if (Probe > 0)
+		for (int Attempt = 0; Attempt < 10; Attempt++)
 		{
-			kill(Probe, SIGTERM);
-			WaitChild(Probe, 10.0);
+			const size_t Before = Count(ProbeCreated);
+			const pid_t Probe = Spawn({"xev", "-geometry", "131x97"}, {DisplayVar(Display)});
+			bool bSeen = false;
+			// Each attempt waits longer, for a loaded machine.
+			for (int i = 0; i < 25 * (Attempt + 1) && Probe > 0 && !bSeen; i++, usleep(10000))
+				bSeen = Count(ProbeCreated) > Before;
+			if (Probe > 0)
+			{
+				kill(Probe, SIGTERM);
+				WaitChild(Probe, 10.0);
+			}
+			if (bSeen)
+				return true;
 		}
-		Probes++;
-		return bSeen;
+		return false;
 	}
 	// Whether a top-level window was given that size and then mapped.
 	bool SawMappedWindowOfSize(int Width, int Height) const
@@ -440,9 +446,8 @@ public:
 		}
 		return false;
 	}
-	// Windows created on the display other than the probes' (each probe
-	// makes one top-level window).
-	size_t OtherWindows() const { return Count("CreateNotify event") - Probes; }
+	// Top-level windows created on the display other than the probes'.
+	size_t OtherWindows() const { return Count("CreateNotify event") - Count(ProbeCreated); }
 	bool Running() const { return Pid > 0; }
 
 private:
@@ -454,9 +459,10 @@ private:
 			N++;
 		return N;
 	}
+	// How the creation of a probe's window reads in the report.
+	static constexpr const char* ProbeCreated = ", width 131, height 97\nborder_width";
 	std::string Display, File;
 	pid_t Pid = -1;
-	size_t Probes = 0;
 };
 } // namespace
 
