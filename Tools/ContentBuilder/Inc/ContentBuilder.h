@@ -1,0 +1,56 @@
+// The content builder: writes the project's own generated content into an
+// install tree. Every piece of content comes from a generator, a function
+// that builds its files from sources kept in the tree (code and tables); the
+// builder runs the generators in list order.
+#pragma once
+
+#include "Core.h"
+
+// Where a generator writes and whom it tells.
+struct FContentContext
+{
+	FString InstallDir;        // the install tree's root, no trailing "/"
+	FFileManager* FileManager; // writes go through it (absolute names)
+	FOutputDevice* Report;     // one line per file written
+
+	// InstallDir + "/" + Relative.
+	FString Path(const TCHAR* Relative) const;
+	// Makes the folder (and its parents) below the install tree.
+	UBOOL MakeFolder(const TCHAR* Relative) const;
+};
+
+// One generator: its name (for "--only"), what it writes, and the function
+// that writes it. The function returns false when a file could not be made.
+struct FContentGenerator
+{
+	const TCHAR* Name;
+	const TCHAR* Description;
+	UBOOL (*Generate)(const FContentContext& Context);
+};
+
+// The generators in the order they run.
+const FContentGenerator* appContentGenerators(INT& Count);
+// The generator of that name (case-insensitive); null when there is none.
+const FContentGenerator* appFindContentGenerator(const TCHAR* Name);
+
+// Runs the generators whose names are in Only (comma-separated; all when
+// null or empty). False when a name is unknown or any generator fails; the
+// others still run.
+UBOOL appBuildContent(const FContentContext& Context, const TCHAR* Only = nullptr);
+
+/*-----------------------------------------------------------------------------
+    The splash picture.
+-----------------------------------------------------------------------------*/
+
+enum
+{
+	SPLASH_WIDTH = 400,
+	SPLASH_HEIGHT = 240,
+};
+
+// The splash picture, SPLASH_WIDTH x SPLASH_HEIGHT pixels (B, G, R, A), top
+// row first: a vertical gradient, a bordered box in the middle and the
+// program's name in block letters.
+void appDrawSplash(TArray<FColor>& Pixels);
+// Writes "Help/<Package>Logo.bmp".
+UBOOL appGenerateSplash(const FContentContext& Context);

@@ -1,0 +1,93 @@
+// ContentBuilder: writes the generated content into an install tree.
+//
+//   ContentBuilder --out <installdir> [--only <name>[,<name>...]]
+//   ContentBuilder --list
+//
+// Exit status 0 when everything was written, 1 when a generator failed, 2
+// for a bad command line.
+#include "ContentBuilder.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace
+{
+// Reports on standard output, one line each.
+class FOutputDeviceStdout : public FOutputDevice
+{
+public:
+	void Serialize(const TCHAR* V, EName) override
+	{
+		ANSICHAR Line[2048];
+		appToAnsi(V, Line, ARRAY_COUNT(Line));
+		printf("ContentBuilder: %s\n", Line);
+		fflush(stdout);
+	}
+};
+
+int Usage()
+{
+	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
+	                "       ContentBuilder --list\n");
+	return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+	appInstallDefaultMalloc();
+	const char* Out = nullptr;
+	const char* Only = nullptr;
+	bool bList = false;
+	for (int i = 1; i < argc; i++)
+	{
+		if (!strcmp(argv[i], "--out") && i + 1 < argc)
+			Out = argv[++i];
+		else if (!strcmp(argv[i], "--only") && i + 1 < argc)
+			Only = argv[++i];
+		else if (!strcmp(argv[i], "--list"))
+			bList = true;
+		else
+			return Usage();
+	}
+	if (bList)
+	{
+		INT Count = 0;
+		const FContentGenerator* Generators = appContentGenerators(Count);
+		for (INT i = 0; i < Count; i++)
+		{
+			ANSICHAR Name[256], Description[1024];
+			appToAnsi(Generators[i].Name, Name, ARRAY_COUNT(Name));
+			appToAnsi(Generators[i].Description, Description, ARRAY_COUNT(Description));
+			printf("%-12s %s\n", Name, Description);
+		}
+		return 0;
+	}
+	// The install tree is named absolutely, so that nothing depends on the
+	// working directory.
+	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
+		return Usage();
+
+	static FOutputDeviceStdout Report;
+	static FFileManagerLinux FileManager;
+	FileManager.SetHomeDir(TEXT(""));
+	GFileManager = &FileManager;
+
+	TCHAR OutDir[FFileManagerLinux::MAX_PATH_CHARS];
+	appFromAnsi(Out, OutDir, ARRAY_COUNT(OutDir));
+	TCHAR OnlyList[1024] = {};
+	if (Only)
+		appFromAnsi(Only, OnlyList, ARRAY_COUNT(OnlyList));
+
+	UBOOL bOk = 0;
+	const INT Fatal = appRunGuarded(
+	    [&]()
+	    {
+		    FContentContext Context{FString(OutDir), &FileManager, &Report};
+		    // No trailing separators: paths are joined with one "/".
+		    while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
+			    Context.InstallDir = Context.InstallDir.Left(Context.InstallDir.Len() - 1);
+		    bOk = appBuildContent(Context, OnlyList);
+	    });
+	return Fatal ? 1 : bOk ? 0 : 1;
+}
