@@ -231,6 +231,15 @@ void UBoolProperty::Serialize(FArchive& Ar)
 {
 	guard(UBoolProperty::Serialize);
 	UProperty::Serialize(Ar);
+	// A stored boolean tag carries its value and never an index, so the
+	// elements of a boolean static array could not come back: refuse them.
+	if (Ar.IsLoading() && ArrayDim > 1)
+	{
+		const INT Bad = ArrayDim;
+		ArrayDim = 1;
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: boolean static arrays are not supported (dimension %i)"), *GetFullName(), Bad);
+	}
 	// Masks never reach files or the network: Link recomputes them.
 	if (!Ar.IsLoading() && !Ar.IsSaving())
 		Ar << BitMask;

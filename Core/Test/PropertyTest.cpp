@@ -268,6 +268,32 @@ TEST(Property, LoadedArrayDimensionIsBounded)
 	}
 }
 
+TEST(Property, LoadedBooleanStaticArrayIsRefused)
+{
+	EnsureObjects();
+	UStruct* S = MakeStruct();
+	UBoolProperty* P = AddProp<UBoolProperty>(S, TEXT("Flags"));
+	for (INT Dim : {2, 8})
+	{
+		P->ArrayDim = Dim;
+		TArray<BYTE> Bytes;
+		FNameWriter W(Bytes);
+		P->Serialize(W);
+		FNameReader R(Bytes);
+		EXPECT_THROW(P->Serialize(R), FLoadError) << Dim;
+		EXPECT_TRUE(R.IsError());
+		EXPECT_EQ(P->ArrayDim, 1);
+	}
+	// A single boolean loads as before.
+	P->ArrayDim = 1;
+	TArray<BYTE> Bytes;
+	FNameWriter W(Bytes);
+	P->Serialize(W);
+	FNameReader R(Bytes);
+	P->Serialize(R);
+	EXPECT_FALSE(R.IsError());
+}
+
 TEST(Property, NativeDeclaration)
 {
 	EnsureObjects();
