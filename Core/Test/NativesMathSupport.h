@@ -35,6 +35,13 @@ inline FCode& S(FCode& C, const char* Text)
 		C.Byte(static_cast<BYTE>(*P));
 	return C.Byte(0);
 }
+inline FCode& U(FCode& C, const char* Text)
+{
+	C.Byte(EX_UnicodeStringConst);
+	for (const char* P = Text; *P; P++)
+		C.Word(static_cast<BYTE>(*P));
+	return C.Word(0);
+}
 inline FCode& N(FCode& C, FName Name)
 {
 	return C.Byte(EX_NameConst).Int(Name.GetIndex());
