@@ -54,10 +54,10 @@ UBOOL appIsNativeRegistered(const FNativeCatalogueRow& Row);
 
 struct FNativeCatalogueCounts
 {
-	INT Numbered = 0;         // rows with a number
-	INT ByName = 0;           // rows bound by name only
-	INT Registered = 0;       // rows this build has in place
-	INT Unregistered = 0;     // rows of subsystems not built
+	INT Numbered = 0;     // rows with a number
+	INT ByName = 0;       // rows bound by name only
+	INT Registered = 0;   // rows this build has in place
+	INT Unregistered = 0; // rows of subsystems not built
 };
 // Counts the catalogue; every row not in place is written to Missing (when
 // given) as "Package.Class.Function" with its number or "by name".

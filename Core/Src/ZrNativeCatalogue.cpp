@@ -55,8 +55,8 @@ FNativeCatalogueCounts appCheckNativeCatalogue(TArray<FString>* Missing)
 			Counts.Unregistered++;
 			if (Missing)
 			{
-				const FString Where = Row.Number >= 0 ? FString::Printf(TEXT("%i"), Row.Number)
-				                                      : FString(TEXT("by name"));
+				const FString Where =
+				    Row.Number >= 0 ? FString::Printf(TEXT("%i"), Row.Number) : FString(TEXT("by name"));
 				Missing->AddItem(FString::Printf(TEXT("%s.%s.%s (%s)"), Row.Package, Row.Class, Row.Function, *Where));
 			}
 		}

@@ -5,8 +5,8 @@
 // also bound by name.
 #include "ZrClass.h"
 #include "ZrFloat.h"
-#include "ZrObject.h"
 #include "ZrNativeCatalogue.h"
+#include "ZrObject.h"
 #include "ZrProp.h"
 #include "ZrString.h"
 
@@ -138,32 +138,23 @@ void execNameToString(UObject*, FFrame& Stack, void* Result)
 	*static_cast<FString*>(Result) = *N;
 }
 
-#define ZR_CAST(Func, Code) {TEXT("intUObjectexec" #Func), &exec##Func, -1, Code}
+#define ZR_CAST(Func, Code)                                                                                            \
+	{                                                                                                                  \
+		TEXT("intUObjectexec" #Func), &exec##Func, -1, Code                                                            \
+	}
 const FObjectNativeEntry GCastEntries[] = {
-    ZR_CAST(ByteToInt, CST_ByteToInt),
-    ZR_CAST(ByteToBool, CST_ByteToBool),
-    ZR_CAST(ByteToFloat, CST_ByteToFloat),
-    ZR_CAST(IntToByte, CST_IntToByte),
-    ZR_CAST(IntToBool, CST_IntToBool),
-    ZR_CAST(IntToFloat, CST_IntToFloat),
-    ZR_CAST(BoolToByte, CST_BoolToByte),
-    ZR_CAST(BoolToInt, CST_BoolToInt),
-    ZR_CAST(BoolToFloat, CST_BoolToFloat),
-    ZR_CAST(FloatToByte, CST_FloatToByte),
-    ZR_CAST(FloatToInt, CST_FloatToInt),
-    ZR_CAST(FloatToBool, CST_FloatToBool),
-    ZR_CAST(ObjectToBool, CST_ObjectToBool),
-    ZR_CAST(NameToBool, CST_NameToBool),
-    ZR_CAST(StringToByte, CST_StringToByte),
-    ZR_CAST(StringToInt, CST_StringToInt),
-    ZR_CAST(StringToBool, CST_StringToBool),
-    ZR_CAST(StringToFloat, CST_StringToFloat),
-    ZR_CAST(ByteToString, CST_ByteToString),
-    ZR_CAST(IntToString, CST_IntToString),
-    ZR_CAST(BoolToString, CST_BoolToString),
-    ZR_CAST(FloatToString, CST_FloatToString),
-    ZR_CAST(ObjectToString, CST_ObjectToString),
-    ZR_CAST(NameToString, CST_NameToString),
+    ZR_CAST(ByteToInt, CST_ByteToInt),           ZR_CAST(ByteToBool, CST_ByteToBool),
+    ZR_CAST(ByteToFloat, CST_ByteToFloat),       ZR_CAST(IntToByte, CST_IntToByte),
+    ZR_CAST(IntToBool, CST_IntToBool),           ZR_CAST(IntToFloat, CST_IntToFloat),
+    ZR_CAST(BoolToByte, CST_BoolToByte),         ZR_CAST(BoolToInt, CST_BoolToInt),
+    ZR_CAST(BoolToFloat, CST_BoolToFloat),       ZR_CAST(FloatToByte, CST_FloatToByte),
+    ZR_CAST(FloatToInt, CST_FloatToInt),         ZR_CAST(FloatToBool, CST_FloatToBool),
+    ZR_CAST(ObjectToBool, CST_ObjectToBool),     ZR_CAST(NameToBool, CST_NameToBool),
+    ZR_CAST(StringToByte, CST_StringToByte),     ZR_CAST(StringToInt, CST_StringToInt),
+    ZR_CAST(StringToBool, CST_StringToBool),     ZR_CAST(StringToFloat, CST_StringToFloat),
+    ZR_CAST(ByteToString, CST_ByteToString),     ZR_CAST(IntToString, CST_IntToString),
+    ZR_CAST(BoolToString, CST_BoolToString),     ZR_CAST(FloatToString, CST_FloatToString),
+    ZR_CAST(ObjectToString, CST_ObjectToString), ZR_CAST(NameToString, CST_NameToString),
 };
 #undef ZR_CAST
 } // namespace

@@ -6,8 +6,8 @@
 // Nothing here reports anything: infinities and NaNs flow on into script.
 #include "ZrFloat.h"
 #include "ZrMath.h"
-#include "ZrObject.h"
 #include "ZrNativeCatalogue.h"
+#include "ZrObject.h"
 #include "ZrPlatform.h"
 
 #include <cmath>
@@ -171,7 +171,10 @@ void execSmerp(UObject*, FFrame& Stack, void* Result)
 #undef ZR_FLOAT_ASSIGN
 #undef ZR_FLOAT_UNARY
 
-#define ZR_MATH(Func, Number) {TEXT("intUObjectexec" #Func), &exec##Func, Number, -1}
+#define ZR_MATH(Func, Number)                                                                                          \
+	{                                                                                                                  \
+		TEXT("intUObjectexec" #Func), &exec##Func, Number, -1                                                          \
+	}
 const FObjectNativeEntry GMathEntries[] = {
     ZR_MATH(Subtract_PreFloat, 169),
     ZR_MATH(MultiplyMultiply_FloatFloat, 170),

@@ -162,8 +162,8 @@ void execNew(UObject*, FFrame& Stack, void* Result)
 				           *Existing->GetFullName(), Class->GetName());
 				return;
 			}
-	UObject* Obj = UObject::StaticConstructObject(Class, Outer, ObjName, DWORD(Flags) & NewAllowedFlags, nullptr,
-	                                              &Stack, nullptr);
+	UObject* Obj =
+	    UObject::StaticConstructObject(Class, Outer, ObjName, DWORD(Flags) & NewAllowedFlags, nullptr, &Stack, nullptr);
 	Out = Obj;
 	if (Obj)
 	{
@@ -486,7 +486,10 @@ ZR_CONSTANT_QUERY(PlatformIs64Bit, sizeof(void*) == 8)
 ZR_CONSTANT_QUERY(IsSoaking, GIsSoaking)
 #undef ZR_CONSTANT_QUERY
 
-#define ZR_LIB(Func, Number) {TEXT("intUObjectexec" #Func), &exec##Func, Number, -1}
+#define ZR_LIB(Func, Number)                                                                                           \
+	{                                                                                                                  \
+		TEXT("intUObjectexec" #Func), &exec##Func, Number, -1                                                          \
+	}
 const FObjectNativeEntry GLibraryEntries[] = {
     ZR_LIB(Log, 231),
     ZR_LIB(Warn, 232),

@@ -98,8 +98,8 @@ TEST(NativeCatalogue, ReportsEveryNativeNotInPlaceByName)
 	for (INT i = 0; i < Count; i++)
 		if (!appIsNativeRegistered(Rows[i]))
 		{
-			const std::string Want = Narrow(Rows[i].Package) + "." + Narrow(Rows[i].Class) + "." +
-			                         Narrow(Rows[i].Function);
+			const std::string Want =
+			    Narrow(Rows[i].Package) + "." + Narrow(Rows[i].Class) + "." + Narrow(Rows[i].Function);
 			ASSERT_LT(Listed, Missing.Num());
 			EXPECT_EQ(Narrow(Missing(Listed)).rfind(Want + " (", 0), 0u) << Narrow(Missing(Listed));
 			Listed++;

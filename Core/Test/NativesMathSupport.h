@@ -114,8 +114,8 @@ struct FFloatFunc
 	explicit FFloatFunc(INT Num)
 	{
 		EnsureNatives();
-		UClass* Owner = ConstructObject<UClass>(UClass::StaticClass(),
-		                                        UObject::CreatePackage(nullptr, TEXT("NativesTestPkg")));
+		UClass* Owner =
+		    ConstructObject<UClass>(UClass::StaticClass(), UObject::CreatePackage(nullptr, TEXT("NativesTestPkg")));
 		Owner->SuperField = nullptr;
 		Func = ConstructObject<UFunction>(UFunction::StaticClass(), Owner);
 		UField** Tail = &Func->Children;

@@ -32,8 +32,8 @@ UBOOL Compare(INT Number, FLOAT A, FLOAT B)
 {
 	if ((std::isnan(Got) && std::isnan(Want)) || Bits(Got) == Bits(Want))
 		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got " << Got << " (" << std::hex << Bits(Got) << "), want " << Want
-	                                     << " (" << Bits(Want) << ")";
+	return ::testing::AssertionFailure() << "got " << Got << " (" << std::hex << Bits(Got) << "), want " << Want << " ("
+	                                     << Bits(Want) << ")";
 }
 
 struct FBinaryCase
@@ -46,26 +46,11 @@ TEST(NativesMath, BinaryOperatorsAndFunctions)
 {
 	const FLOAT Pi = FLOAT(3.14159265358979323846);
 	const FBinaryCase Cases[] = {
-	    {173, 5.f, 3.f, 2.f},
-	    {173, -5.f, 3.f, -2.f},
-	    {173, 5.f, -3.f, 2.f},
-	    {173, 5.f, 0.f, NaN},
-	    {172, 1.f, 0.f, Inf},
-	    {172, 0.f, 0.f, NaN},
-	    {172, -1.f, 0.f, -Inf},
-	    {171, 3.f, 0.5f, 1.5f},
-	    {171, 1e30f, 1e30f, Inf},
-	    {174, 0.1f, 0.2f, 0.1f + 0.2f},
-	    {175, 1.f, 1.f, 0.f},
-	    {170, 2.f, 10.f, 1024.f},
-	    {170, -8.f, 1.f / 3.f, NaN},
-	    {190, 1.f, 0.f, Pi / 2.f},
-	    {190, 0.f, -1.f, Pi},
-	    {244, NaN, 1.f, NaN},
-	    {244, 1.f, NaN, 1.f},
-	    {244, 2.f, 1.f, 1.f},
-	    {245, NaN, 1.f, 1.f},
-	    {245, 1.f, NaN, NaN},
+	    {173, 5.f, 3.f, 2.f},        {173, -5.f, 3.f, -2.f},         {173, 5.f, -3.f, 2.f},  {173, 5.f, 0.f, NaN},
+	    {172, 1.f, 0.f, Inf},        {172, 0.f, 0.f, NaN},           {172, -1.f, 0.f, -Inf}, {171, 3.f, 0.5f, 1.5f},
+	    {171, 1e30f, 1e30f, Inf},    {174, 0.1f, 0.2f, 0.1f + 0.2f}, {175, 1.f, 1.f, 0.f},   {170, 2.f, 10.f, 1024.f},
+	    {170, -8.f, 1.f / 3.f, NaN}, {190, 1.f, 0.f, Pi / 2.f},      {190, 0.f, -1.f, Pi},   {244, NaN, 1.f, NaN},
+	    {244, 1.f, NaN, 1.f},        {244, 2.f, 1.f, 1.f},           {245, NaN, 1.f, 1.f},   {245, 1.f, NaN, NaN},
 	    {245, 2.f, 1.f, 2.f},
 	};
 	for (const FBinaryCase& K : Cases)
@@ -83,35 +68,16 @@ struct FUnaryCase
 TEST(NativesMath, UnaryFunctions)
 {
 	const FUnaryCase Cases[] = {
-	    {169, 0.f, -0.f},
-	    {169, -0.f, 0.f},
-	    {169, 2.5f, -2.5f},
-	    {186, -3.f, 3.f},
-	    {186, -0.f, 0.f},
-	    {192, 0.f, -Inf},
-	    {192, -1.f, NaN},
-	    {193, 0.f, 0.f},
-	    {193, -0.f, 0.f},
-	    {193, -1.f, NaN},
-	    {193, Inf, NaN},
-	    {193, NaN, NaN},
-	    {194, -3.f, 9.f},
-	    {257, 2.5f, 3.f},
-	    {257, -2.5f, -2.f},
-	    {257, -0.5f, 0.f},
-	    {257, 0.49999997f, 1.f}, // the half is added in single precision
-	    {257, 3e9f, 2147483648.f},
-	    {257, NaN, -2147483648.f},
-	    {253, 1.2f, 2.f},
-	    {253, -1.2f, -1.f},
-	    {253, 3e9f, 2147483648.f},
-	    {253, -3e9f, -2147483648.f},
-	    {253, NaN, -2147483648.f},
-	    {253, -0.5f, 0.f},
-	    {191, 0.f, 1.f},
-	    {187, 0.f, 0.f},
-	    {188, 0.f, 1.f},
-	    {189, 0.f, 0.f},
+	    {169, 0.f, -0.f},          {169, -0.f, 0.f},          {169, 2.5f, -2.5f},
+	    {186, -3.f, 3.f},          {186, -0.f, 0.f},          {192, 0.f, -Inf},
+	    {192, -1.f, NaN},          {193, 0.f, 0.f},           {193, -0.f, 0.f},
+	    {193, -1.f, NaN},          {193, Inf, NaN},           {193, NaN, NaN},
+	    {194, -3.f, 9.f},          {257, 2.5f, 3.f},          {257, -2.5f, -2.f},
+	    {257, -0.5f, 0.f},         {257, 0.49999997f, 1.f}, // the half is added in single precision
+	    {257, 3e9f, 2147483648.f}, {257, NaN, -2147483648.f}, {253, 1.2f, 2.f},
+	    {253, -1.2f, -1.f},        {253, 3e9f, 2147483648.f}, {253, -3e9f, -2147483648.f},
+	    {253, NaN, -2147483648.f}, {253, -0.5f, 0.f},         {191, 0.f, 1.f},
+	    {187, 0.f, 0.f},           {188, 0.f, 1.f},           {189, 0.f, 0.f},
 	};
 	for (const FUnaryCase& K : Cases)
 		EXPECT_TRUE(Same(Unary(K.Number, K.A), K.Want)) << K.Number << " " << K.A;
@@ -130,10 +96,10 @@ TEST(NativesMath, ComparisonsAreOrderedAndNearEqualityUsesTheDifference)
 		FLOAT A, B;
 		UBOOL Want;
 	} const Cases[] = {
-	    {180, NaN, NaN, 0}, {181, NaN, NaN, 1}, {176, NaN, 1.f, 0}, {177, NaN, 1.f, 0}, {178, NaN, NaN, 0},
-	    {179, 1.f, NaN, 0}, {180, 0.f, -0.f, 1}, {181, 0.f, -0.f, 0}, {176, 1.f, 2.f, 1}, {177, 1.f, 2.f, 0},
-	    {178, 2.f, 2.f, 1}, {179, 2.f, 2.f, 1}, {210, 1.f, 1.00005f, 1}, {210, 1.f, 1.0002f, 0},
-	    {210, NaN, 1.f, 0}, {210, -1.f, -1.00009f, 1},
+	    {180, NaN, NaN, 0},      {181, NaN, NaN, 1},     {176, NaN, 1.f, 0},  {177, NaN, 1.f, 0},
+	    {178, NaN, NaN, 0},      {179, 1.f, NaN, 0},     {180, 0.f, -0.f, 1}, {181, 0.f, -0.f, 0},
+	    {176, 1.f, 2.f, 1},      {177, 1.f, 2.f, 0},     {178, 2.f, 2.f, 1},  {179, 2.f, 2.f, 1},
+	    {210, 1.f, 1.00005f, 1}, {210, 1.f, 1.0002f, 0}, {210, NaN, 1.f, 0},  {210, -1.f, -1.00009f, 1},
 	};
 	for (const auto& K : Cases)
 		EXPECT_EQ(Compare(K.Number, K.A, K.B), K.Want) << K.Number << " " << K.A << " " << K.B;
@@ -147,8 +113,11 @@ TEST(NativesMath, ClampLerpAndSmerp)
 	struct
 	{
 		FLOAT V, A, B, Want;
-	} const Clamps[] = {{-1.f, 0.f, 1.f, 0.f}, {2.f, 0.f, 1.f, 1.f}, {0.5f, 0.f, 1.f, 0.5f},
-	                    {0.f, 5.f, 1.f, 5.f},  {3.f, 2.f, 1.f, 1.f}};
+	} const Clamps[] = {{-1.f, 0.f, 1.f, 0.f},
+	                    {2.f, 0.f, 1.f, 1.f},
+	                    {0.5f, 0.f, 1.f, 0.5f},
+	                    {0.f, 5.f, 1.f, 5.f},
+	                    {3.f, 2.f, 1.f, 1.f}};
 	for (const auto& K : Clamps)
 	{
 		FCode C;
@@ -160,8 +129,11 @@ TEST(NativesMath, ClampLerpAndSmerp)
 		FLOAT Alpha, A, B;
 		INT Clamp; // -1: left out
 		FLOAT Want;
-	} const Lerps[] = {{0.5f, 0.f, 10.f, -1, 5.f},  {2.f, 0.f, 10.f, -1, 20.f}, {2.f, 0.f, 10.f, 1, 10.f},
-	                   {-1.f, 0.f, 10.f, 1, 0.f},   {-1.f, 0.f, 10.f, 0, -10.f}};
+	} const Lerps[] = {{0.5f, 0.f, 10.f, -1, 5.f},
+	                   {2.f, 0.f, 10.f, -1, 20.f},
+	                   {2.f, 0.f, 10.f, 1, 10.f},
+	                   {-1.f, 0.f, 10.f, 1, 0.f},
+	                   {-1.f, 0.f, 10.f, 0, -10.f}};
 	for (const auto& K : Lerps)
 	{
 		FCode C;
@@ -195,8 +167,8 @@ TEST(NativesMath, AssignmentOperatorsWriteThroughTheVariable)
 	{
 		INT Number;
 		FLOAT A, B, Want;
-	} const Cases[] = {{182, 3.f, 2.f, 6.f}, {183, 1.f, 0.f, Inf}, {183, 0.f, 0.f, NaN},
-	                   {184, 1.f, 2.f, 3.f}, {185, 1.f, 2.f, -1.f}};
+	} const Cases[] = {
+	    {182, 3.f, 2.f, 6.f}, {183, 1.f, 0.f, Inf}, {183, 0.f, 0.f, NaN}, {184, 1.f, 2.f, 3.f}, {185, 1.f, 2.f, -1.f}};
 	for (const auto& K : Cases)
 	{
 		FFloatFunc Fn(1);

@@ -166,8 +166,10 @@ TEST(NativesObject, ClassQueries)
 		UClass* Parent;
 		UBOOL Want;
 	} const Cases[] = {
-	    {UClass::StaticClass(), UClass::StaticClass(), 1}, {UClass::StaticClass(), UStruct::StaticClass(), 1},
-	    {UStruct::StaticClass(), UClass::StaticClass(), 0}, {UClass::StaticClass(), nullptr, 0},
+	    {UClass::StaticClass(), UClass::StaticClass(), 1},
+	    {UClass::StaticClass(), UStruct::StaticClass(), 1},
+	    {UStruct::StaticClass(), UClass::StaticClass(), 0},
+	    {UClass::StaticClass(), nullptr, 0},
 	    {nullptr, UClass::StaticClass(), 0},
 	};
 	for (const auto& K : Cases)
@@ -201,8 +203,8 @@ TEST(NativesObject, GetEnumChecksKindAndRange)
 		INT Index;
 		FName Want;
 	} const Cases[] = {
-	    {E, 0, FName(TEXT("EA_First"))}, {E, 1, FName(TEXT("EA_Second"))}, {E, 2, NAME_None},
-	    {E, -1, NAME_None},              {UClass::StaticClass(), 0, NAME_None}, {nullptr, 0, NAME_None},
+	    {E, 0, FName(TEXT("EA_First"))},       {E, 1, FName(TEXT("EA_Second"))}, {E, 2, NAME_None}, {E, -1, NAME_None},
+	    {UClass::StaticClass(), 0, NAME_None}, {nullptr, 0, NAME_None},
 	};
 	for (const auto& K : Cases)
 	{
