@@ -460,3 +460,53 @@ template <class T, void (T::*Func)(FFrame&, void*)> void ZrNativeThunk(UObject* 
 	Stack.Step(Stack.Object, &Var##T);                                                                                 \
 	INT* Var = GPropAddr ? reinterpret_cast<INT*>(GPropAddr) : &Var##T;
 #define P_FINISH Stack.Finish();
+
+/*-----------------------------------------------------------------------------
+    More parameter helpers: out parameters (with the network-dirty
+    notification), optional parameters with their defaults, and the
+    registration of the Object natives of the conversions, math, and
+    built-in library.
+-----------------------------------------------------------------------------*/
+
+// Steps an out parameter into Local; its address is the variable's own
+// when the step named one, else the local.
+#define ZR_P_GET_REF(Type, Var, Init)                                                                                  \
+	Type Var##T = Init;                                                                                                \
+	GPropAddr = nullptr;                                                                                               \
+	Stack.Step(Stack.Object, &Var##T);                                                                                 \
+	if (GPropObject)                                                                                                   \
+		GPropObject->NetDirty(GProperty);                                                                              \
+	Type* Var = GPropAddr ? reinterpret_cast<Type*>(GPropAddr) : &Var##T;
+#ifndef P_GET_FLOAT_REF
+#define P_GET_FLOAT_REF(Var) ZR_P_GET_REF(FLOAT, Var, 0.f)
+#endif
+#ifndef P_GET_OBJECT_REF
+#define P_GET_OBJECT_REF(TClass, Var) ZR_P_GET_REF(TClass*, Var, nullptr)
+#endif
+// Optional parameters: a left-out operand (EX_Nothing) keeps the default.
+#ifndef P_GET_UBOOL_OPTX
+#define P_GET_UBOOL_OPTX(Var, Def)                                                                                     \
+	UBOOL Var = Def;                                                                                                   \
+	Stack.Step(Stack.Object, &Var);
+#endif
+#ifndef P_GET_INT_OPTX
+#define P_GET_INT_OPTX(Var, Def)                                                                                       \
+	INT Var = Def;                                                                                                     \
+	Stack.Step(Stack.Object, &Var);
+#endif
+#ifndef P_GET_STR_OPTX
+#define P_GET_STR_OPTX(Var, Def)                                                                                       \
+	FString Var(Def);                                                                                                  \
+	Stack.Step(Stack.Object, &Var);
+#endif
+#ifndef P_GET_NAME_OPTX
+#define P_GET_NAME_OPTX(Var, Def)                                                                                      \
+	FName Var = Def;                                                                                                   \
+	Stack.Step(Stack.Object, &Var);
+#endif
+
+// Enters the conversions, float operators and math functions and the
+// built-in Object library in the tables by number and cast code (once), and
+// their by-name lookup in GNativeLookupFuncs (each call, so that a cleared
+// lookup table gets it back).
+void RegisterCoreNativesA();

@@ -789,6 +789,7 @@ template <INT... K> void RegisterHighNatives(std::integer_sequence<INT, K...>)
 void RegisterCoreNatives()
 {
 	guard(RegisterCoreNatives);
+	RegisterCoreNativesA(); // conversions, float math, the built-in library
 	static UBOOL Registered = 0;
 	if (Registered)
 		return;
