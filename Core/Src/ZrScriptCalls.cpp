@@ -32,6 +32,20 @@ BYTE* ElementAt(FArray* Array, INT Index, INT Size)
 	return static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
 }
 
+// A debug token follows at the code position (never read past the code).
+UBOOL AtDebugInfo(const FFrame& Stack)
+{
+	if (!Stack.Code)
+		return 0;
+	if (Stack.Node && Stack.Node->Script.Num())
+	{
+		const BYTE* End = Stack.Node->Script.GetData() + Stack.Node->Script.Num();
+		if (Stack.Code >= End)
+			return 0;
+	}
+	return *Stack.Code == EX_DebugInfo;
+}
+
 UBOOL IsBoolProperty(UProperty* P)
 {
 	return P->IsA(UBoolProperty::StaticClass());
@@ -192,7 +206,7 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 		}
 		Stack.Code++;
 	}
-	if (*Stack.Code == EX_DebugInfo)
+	if (AtDebugInfo(Stack))
 	{
 		Stack.Code++;
 		GNatives[EX_DebugInfo](Stack.Object, Stack, nullptr);
@@ -274,7 +288,7 @@ void UObject::ProcessInternal(FFrame& Stack, void* Result)
 		if (!Result)
 			appMemzero(Buffer, ScratchSize);
 		Stack.Step(Stack.Object, Out);
-		if (*Stack.Code == EX_DebugInfo)
+		if (AtDebugInfo(Stack))
 		{
 			Stack.Code++;
 			GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
