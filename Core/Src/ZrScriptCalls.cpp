@@ -230,7 +230,8 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 		Function->Func(this, Stack, Result);
 	else if (Function->FunctionFlags & FUNC_Native)
 	{
-		ZR_STACK_BLOCK(Scratch, 1024);
+		// The remote hook fills the block itself when it sends the call.
+		BYTE* Scratch = static_cast<BYTE*>(alloca(1024));
 		if (!ProcessRemoteFunction(Function, Scratch, &Stack))
 		{
 			if (Function->Func)
