@@ -50,6 +50,8 @@
 #include "ZrPackageFind.h"
 #include "ZrObjFlags.h"
 #include "ZrScriptCore.h"
+#include "ZrScriptCalls.h"
+#include "ZrIntOps.h"
 #include "ZrObject.h"
 #include "ZrClass.h"
 #include "ZrProp.h"

@@ -5,6 +5,7 @@
 #include "ZrChar.h"
 #include "ZrChecksum.h"
 #include "ZrClass.h"
+#include "ZrScriptCalls.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrFile.h"
@@ -456,18 +457,13 @@ void UFunction::Bind()
 	}
 	else if (iNative != 0)
 	{
-		check(iNative < EX_Max);
-		check(GNatives[iNative] != nullptr && GNatives[iNative] != &ZrExecUndefined);
+		// A number nobody registered is bad package data: that load fails.
+		if (iNative >= EX_Max || !GNatives[iNative] || GNatives[iNative] == &ZrExecUndefined)
+			appThrowf(TEXT("Function %s: native %i is not registered"), *GetPathName(), INT(iNative));
 		Func = GNatives[iNative];
 	}
 	else
-	{
-		UClass* OwnerClass = GetOwnerClass();
-		const FString ExportName =
-		    FString::Printf(TEXT("int%sexec%s"), OwnerClass ? *OwnerClass->GetNameCPP() : TEXT(""), GetName());
-		if (Native* Ptr = static_cast<Native*>(GetOutermostPackage(this)->GetDllExport(*ExportName, 1)))
-			Func = *Ptr;
-	}
+		ZrBindNativeByName(this);
 	unguard;
 }
 

@@ -3,6 +3,7 @@
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrCoreClasses.h"
+#include "ZrScriptCalls.h"
 #include "ZrError.h"
 #include "ZrFile.h"
 #include "ZrObject.h"
@@ -129,6 +130,9 @@ void* FindCoreNative(const TCHAR* Name)
 void RegisterCoreClasses()
 {
 	guard(RegisterCoreClasses);
+	// The Core name tables first (slots 0 and 1), then the class finder.
+	GRegisterNativeLookup(&FindCoreUObjectNative);
+	GRegisterNativeLookup(&FindCoreUCommandletNative);
 	GRegisterNativeLookup(&FindCoreNative);
 	RegisterCoreNatives();
 	for (const FCoreClassEntry& E : GCoreClasses)

@@ -1,0 +1,135 @@
+// Binding natives by name: the name tables of the Core classes, their
+// lookup functions, the binder of native functions without a number, and
+// the script-event name constants of the GUI and vehicle-mode packages.
+#include "ZrClass.h"
+#include "ZrCoreClasses.h"
+#include "ZrError.h"
+#include "ZrFile.h"
+#include "ZrObjBas.h"
+#include "ZrObject.h"
+#include "ZrParse.h"
+#include "ZrScriptCalls.h"
+#include "ZrScriptCore.h"
+
+namespace
+{
+// IsA by class name: the class or one of its supers has that name (a class
+// need not be loaded to be named).
+void execIsA(UObject* Context, FFrame& Stack, void* Result)
+{
+	FName ClassName = NAME_None;
+	Stack.Step(Stack.Object, &ClassName);
+	Stack.Finish();
+	UBOOL Found = 0;
+	for (UClass* C = Context->GetClass(); C && !Found; C = C->GetSuperClass())
+		Found = C->GetFName() == ClassName;
+	*static_cast<UBOOL*>(Result) = Found;
+}
+} // namespace
+
+Native intUObjectexecIsA = &execIsA;
+
+const FNativeTableRow GCoreUObjectNatives[] = {
+    {TEXT("intUObjectexecIsA"), &execIsA},
+    {nullptr, nullptr},
+};
+
+// The commandlet's Main comes with the commandlet code; until then its
+// table holds only the end row.
+const FNativeTableRow GCoreUCommandletNatives[] = {
+    {nullptr, nullptr},
+};
+
+const Native* ZrFindNativeRow(const FNativeTableRow* Table, const TCHAR* Name)
+{
+	if (!Name)
+		return nullptr;
+	for (const FNativeTableRow* Row = Table; Row->Name; Row++)
+		if (appStrcmp(Row->Name, Name) == 0)
+			return &Row->Func;
+	return nullptr;
+}
+
+void* FindCoreUObjectNative(const TCHAR* Name)
+{
+	static const FNativeTableRow* const Segments[] = {GCoreUObjectNatives, GCoreUObjectOperatorRows,
+	                                                   GCoreUObjectStateRows};
+	for (const FNativeTableRow* Segment : Segments)
+		if (const Native* Found = ZrFindNativeRow(Segment, Name))
+			return const_cast<Native*>(Found);
+	return nullptr;
+}
+
+void* FindCoreUCommandletNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GCoreUCommandletNatives, Name));
+}
+
+void ZrBindNativeByName(UFunction* Function)
+{
+	guard(ZrBindNativeByName);
+	UClass* OwnerClass = Function->GetOwnerClass();
+	const FString ExportName =
+	    FString::Printf(TEXT("int%sexec%s"), OwnerClass ? *OwnerClass->GetNameCPP() : TEXT(""), Function->GetName());
+	UObject* Top = Function;
+	while (Top->GetOuter())
+		Top = Top->GetOuter();
+	UPackage* Package = Cast<UPackage>(Top);
+	void* Found = nullptr;
+	// Only a class registered by native code, in its own package, has
+	// natives: a loaded class cannot borrow another class's natives.
+	UObject* ClassTop = OwnerClass;
+	while (ClassTop && ClassTop->GetOuter())
+		ClassTop = ClassTop->GetOuter();
+	if (!OwnerClass || !(OwnerClass->GetFlags() & RF_Native) || ClassTop != Top)
+		;
+	else if (Package)
+		Found = Package->GetDllExport(*ExportName, 0);
+	else
+		for (INT i = 0; i < NATIVE_LOOKUP_SLOTS && !Found; i++)
+			if (GNativeLookupFuncs[i])
+				Found = GNativeLookupFuncs[i](*ExportName);
+	if (Found)
+	{
+		Function->Func = *static_cast<Native*>(Found);
+		return;
+	}
+	Function->Func = nullptr;
+	if (ParseParam(appCmdLine(), TEXT("nobind")))
+		return;
+	// Bad package data fails the load of that package, not the program.
+	TCHAR Buf[LOGF_BUFFER_SIZE];
+	appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("NotInDll")), *ExportName,
+	                 Top ? Top->GetName() : TEXT("None"));
+	appThrowf(TEXT("%s"), Buf);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Script-event name constants.
+-----------------------------------------------------------------------------*/
+
+#define ZR_DEFINE_RIRARADEDE_NAME(N) FName RIRARADEDE_##N;
+#define ZR_DEFINE_SKIRVANE_NAME(N) FName SKIRVANE_##N;
+ZR_RIRARADEDE_NAMES(ZR_DEFINE_RIRARADEDE_NAME)
+ZR_SKIRVANE_NAMES(ZR_DEFINE_SKIRVANE_NAME)
+#undef ZR_DEFINE_RIRARADEDE_NAME
+#undef ZR_DEFINE_SKIRVANE_NAME
+
+void RegisterNamesRIraradede()
+{
+	guard(RegisterNamesRIraradede);
+#define ZR_MAKE_RIRARADEDE_NAME(N) RIRARADEDE_##N = FName(TEXT(#N), FNAME_FindOrAddNative);
+	ZR_RIRARADEDE_NAMES(ZR_MAKE_RIRARADEDE_NAME)
+#undef ZR_MAKE_RIRARADEDE_NAME
+	unguard;
+}
+
+void RegisterNamesSkirvane()
+{
+	guard(RegisterNamesSkirvane);
+#define ZR_MAKE_SKIRVANE_NAME(N) SKIRVANE_##N = FName(TEXT(#N), FNAME_FindOrAddNative);
+	ZR_SKIRVANE_NAMES(ZR_MAKE_SKIRVANE_NAME)
+#undef ZR_MAKE_SKIRVANE_NAME
+	unguard;
+}

@@ -1,0 +1,498 @@
+// Function calls from script and from native code, the body runner of
+// script functions, delegates, the out-operand references, and the tokens
+// that create objects, mark iterators and discard string values.
+#include "ZrClass.h"
+#include "ZrCoreClasses.h"
+#include "ZrCoreInit.h"
+#include "ZrError.h"
+#include "ZrLaunchGlobals.h"
+#include "ZrObject.h"
+#include "ZrPlatform.h"
+#include "ZrProp.h"
+#include "ZrScriptCalls.h"
+#include "ZrScriptCore.h"
+
+#include <alloca.h>
+
+extern INT GScriptScratchSize;
+
+FScriptArrayPath GPropArrayPath;
+
+namespace
+{
+INT GCallDepth = 0;
+
+// A zeroed block of Size bytes on the caller's stack, 16-byte aligned.
+#define ZR_STACK_BLOCK(Var, Size)                                                                                      \
+	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca((Size) + 16)) + 15) & ~PTRINT(15));           \
+	appMemzero(Var, (Size))
+
+BYTE* ElementAt(FArray* Array, INT Index, INT Size)
+{
+	return static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
+}
+
+// A debug token follows at the code position (never read past the code).
+UBOOL AtDebugInfo(const FFrame& Stack)
+{
+	if (!Stack.Code)
+		return 0;
+	if (Stack.Node && Stack.Node->Script.Num())
+	{
+		const BYTE* End = Stack.Node->Script.GetData() + Stack.Node->Script.Num();
+		if (Stack.Code >= End)
+			return 0;
+	}
+	return *Stack.Code == EX_DebugInfo;
+}
+
+UBOOL IsBoolProperty(UProperty* P)
+{
+	return P->IsA(UBoolProperty::StaticClass());
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    Out operands.
+-----------------------------------------------------------------------------*/
+
+UBOOL FScriptOutRef::Capture(INT Size)
+{
+	Addr = GPropAddr;
+	Path.Reset();
+	if (!Addr)
+		return 0;
+	const FScriptArrayPath& P = GPropArrayPath;
+	if (P.Depth > 0 && P.ElementBase)
+	{
+		const INT LastSize = P.Levels[P.Depth - 1].Size;
+		if (Addr >= P.ElementBase && Addr + Size <= P.ElementBase + LastSize)
+		{
+			if (P.Lost)
+			{
+				// Nested too deep to look up again: the write goes nowhere.
+				Addr = nullptr;
+				return 0;
+			}
+			Path = P;
+			TailOffset = static_cast<INT>(Addr - P.ElementBase);
+			TailSize = Size;
+		}
+	}
+	return 1;
+}
+
+BYTE* FScriptOutRef::Resolve() const
+{
+	if (Path.Depth == 0)
+		return Addr;
+	FArray* Array = Path.Root;
+	BYTE* Element = nullptr;
+	for (INT i = 0; i < Path.Depth; i++)
+	{
+		const FScriptArrayPath::FLevel& L = Path.Levels[i];
+		if (i > 0)
+		{
+			if (L.ArrayOffset < 0 || L.ArrayOffset + INT(sizeof(FArray)) > Path.Levels[i - 1].Size)
+				return nullptr;
+			Array = reinterpret_cast<FArray*>(Element + L.ArrayOffset);
+		}
+		if (!Array || L.Index < 0 || L.Index >= Array->Num())
+			return nullptr;
+		Element = ElementAt(Array, L.Index, L.Size);
+	}
+	return Element + TailOffset;
+}
+
+/*-----------------------------------------------------------------------------
+    Probe test.
+-----------------------------------------------------------------------------*/
+
+UBOOL ZrProbeAllows(const UObject* Obj, FName Name)
+{
+	const INT I = Name.GetIndex();
+	if (I < NAME_ProbeMin || I >= NAME_ProbeMax)
+		return 1;
+	const FStateFrame* SF = Obj->GetStateFrame();
+	return !SF || (SF->ProbeMask & (QWORD(1) << (I - NAME_ProbeMin))) != 0;
+}
+
+INT ZrGetCallDepth()
+{
+	return GCallDepth;
+}
+
+void ZrSkipCallParms(FFrame& Stack)
+{
+	guard(ZrSkipCallParms);
+	const BYTE* Start = Stack.Node ? Stack.Node->Script.GetData() : nullptr;
+	const INT Size = Stack.Node ? Stack.Node->Script.Num() : 0;
+	if (!Start || Stack.Code < Start || Stack.Code >= Start + Size)
+	{
+		Stack.Code = nullptr;
+		return;
+	}
+	INT Pos = static_cast<INT>(Stack.Code - Start);
+	while (Pos < Size && Start[Pos] != EX_EndFunctionParms)
+		if (!ZrSkipExpr(Start, Size, Pos))
+		{
+			Stack.Reportf(NAME_Critical, TEXT("Malformed call parameters"));
+			Stack.Code = nullptr;
+			return;
+		}
+	Stack.Code = const_cast<BYTE*>(Start) + Pos;
+	if (Pos < Size)
+		Stack.Finish();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    CallFunction.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// The script half of CallFunction: parameters into a fresh block, the body
+// (unless Skip), the out parameters back, the block's values destroyed.
+void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* Function, UBOOL Skip)
+{
+	const INT Size = Function->GetPropertiesSize() < 0 ? 0 : Function->GetPropertiesSize();
+	ZR_STACK_BLOCK(Frame, Size);
+	FFrame NewStack(This, Function, 0, Frame);
+
+	struct FOutRecord
+	{
+		UProperty* Parm;
+		FScriptOutRef Ref;
+	};
+	const INT MaxOuts = Function->NumParms > 0 ? Function->NumParms : 1;
+	FOutRecord* Outs = static_cast<FOutRecord*>(alloca(sizeof(FOutRecord) * MaxOuts));
+	INT NumOuts = 0;
+
+	if (Size == 0)
+		Stack.Code++;
+	else
+	{
+		UField* Field = Function->Children;
+		while (*Stack.Code != EX_EndFunctionParms)
+		{
+			UProperty* Parm = FlagCast<UProperty, CLASS_IsAUProperty>(Field);
+			if (!Parm || !(Parm->PropertyFlags & CPF_Parm))
+			{
+				Stack.Reportf(NAME_Critical, TEXT("Too many parameters in call to %s"), Function->GetName());
+				return;
+			}
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			GPropArrayPath.Reset();
+			Stack.Step(Stack.Object, Frame + Parm->Offset);
+			if (IsBoolProperty(Parm))
+			{
+				const DWORD Mask = static_cast<UBoolProperty*>(Parm)->BitMask;
+				DWORD* Slot = reinterpret_cast<DWORD*>(Frame + Parm->Offset);
+				*Slot = *Slot ? Mask : 0;
+			}
+			if ((Parm->PropertyFlags & CPF_OutParameter) && GPropAddr && NumOuts < MaxOuts)
+			{
+				FOutRecord& R = Outs[NumOuts];
+				new (&R) FOutRecord();
+				R.Parm = Parm;
+				if (R.Ref.Capture(Parm->GetSize()))
+					NumOuts++;
+				if (GPropObject && GProperty && (GProperty->PropertyFlags & CPF_Net))
+					GPropObject->NetDirty(GProperty);
+			}
+			Field = Field->Next;
+		}
+		Stack.Code++;
+	}
+	if (AtDebugInfo(Stack))
+	{
+		Stack.Code++;
+		GNatives[EX_DebugInfo](Stack.Object, Stack, nullptr);
+	}
+	if (!Skip)
+		This->ProcessInternal(NewStack, Result);
+	for (INT i = NumOuts - 1; i >= 0; i--)
+		if (BYTE* Dest = Outs[i].Ref.Resolve())
+			Outs[i].Parm->CopyCompleteValue(Dest, Frame + Outs[i].Parm->Offset);
+	for (UProperty* P = Function->ConstructorLink; P; P = P->ConstructorLinkNext)
+		P->DestroyValue(Frame + P->Offset);
+}
+} // namespace
+
+void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
+{
+	guard(UObject::CallFunction);
+	GCallDepth++;
+	const DWORD Start = appCycles();
+	if (Function->iNative)
+		Function->Func(this, Stack, Result);
+	else if (Function->FunctionFlags & FUNC_Native)
+	{
+		// The remote hook fills the block itself when it sends the call.
+		BYTE* Scratch = static_cast<BYTE*>(alloca(1024));
+		if (!ProcessRemoteFunction(Function, Scratch, &Stack))
+		{
+			if (Function->Func)
+				Function->Func(this, Stack, Result);
+			else
+				ZrSkipCallParms(Stack);
+		}
+		else
+			CallScriptFunction(this, Stack, Result, Function, 1);
+	}
+	else
+		CallScriptFunction(this, Stack, Result, Function, 0);
+	const DWORD Cycles = appCycles() - Start - 12;
+	if (GCallDepth <= GMaxScriptProfilingStackDepth)
+	{
+		Function->CycleCount += Cycles;
+		Function->CallCount++;
+	}
+	GCallDepth--;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    ProcessInternal.
+-----------------------------------------------------------------------------*/
+
+void UObject::ProcessInternal(FFrame& Stack, void* Result)
+{
+	guard(UObject::ProcessInternal);
+	UFunction* Function = static_cast<UFunction*>(Stack.Node);
+	const DWORD Singular = Function->FunctionFlags & FUNC_Singular;
+	if (ProcessRemoteFunction(Function, Stack.Locals, nullptr) || !ZrProbeAllows(this, Function->GetFName()) ||
+	    (ObjectFlags & Singular))
+		return;
+	if (!Stack.Code)
+		return;
+	ObjectFlags |= Singular;
+	const INT ScratchSize = GScriptScratchSize;
+	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
+	if (!ZrEnterScriptBody(Stack))
+	{
+		ObjectFlags &= ~Singular;
+		return;
+	}
+	while (Stack.Code && *Stack.Code != EX_Return)
+	{
+		appMemzero(Buffer, 12);
+		Stack.Step(Stack.Object, Buffer);
+	}
+	if (Stack.Code)
+	{
+		Stack.Code++;
+		// A caller without a result slot (a statement call) gets the scratch.
+		void* Out = Result ? Result : Buffer;
+		if (!Result)
+			appMemzero(Buffer, ScratchSize);
+		Stack.Step(Stack.Object, Out);
+		if (AtDebugInfo(Stack))
+		{
+			Stack.Code++;
+			GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
+		}
+	}
+	ObjectFlags &= ~Singular;
+	ZrLeaveScriptBody();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    ProcessEvent and delegates from native code.
+-----------------------------------------------------------------------------*/
+
+void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
+{
+	guard(UObject::ProcessEvent);
+	if (!GIsScriptable || !Function || !ZrProbeAllows(this, Function->GetFName()) || IsPendingKill() ||
+	    Function->iNative != 0)
+		return;
+	if ((Function->FunctionFlags & FUNC_Native) && ProcessRemoteFunction(Function, Parms, nullptr))
+		return;
+	if (!Function->Func)
+		return;
+	if (++GScriptEntryTag == 1)
+		GScriptCycles -= appCycles();
+	const INT Size = Function->GetPropertiesSize() < 0 ? 0 : Function->GetPropertiesSize();
+	const INT ParmsSize = Function->ParmsSize <= Size ? Function->ParmsSize : Size;
+	ZR_STACK_BLOCK(Frame, Size < 16 ? 16 : Size);
+	if (Parms && ParmsSize)
+		appMemcpy(Frame, Parms, ParmsSize);
+	FFrame NewStack(this, Function, 0, Frame);
+	BYTE* ReturnAddr = Function->ReturnValueOffset < Size ? Frame + Function->ReturnValueOffset : Frame;
+	Function->Func(this, NewStack, ReturnAddr);
+	if (Parms && ParmsSize)
+		appMemcpy(Parms, Frame, ParmsSize);
+	for (UProperty* P = Function->ConstructorLink; P; P = P->ConstructorLinkNext)
+		if (P->Offset >= ParmsSize)
+			P->DestroyValue(Frame + P->Offset);
+	if (--GScriptEntryTag == 0)
+		GScriptCycles += appCycles() - 12;
+	unguard;
+}
+
+void UObject::ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, void* Parms, void* Result)
+{
+	guard(UObject::ProcessDelegate);
+	if (Delegate->Object && Delegate->Object->IsPendingKill())
+	{
+		Delegate->Object = nullptr;
+		Delegate->FunctionName = NAME_None;
+	}
+	if (!Delegate->Object)
+	{
+		if (UFunction* F = FindFunctionChecked(DelegateName))
+			ProcessEvent(F, Parms, Result);
+	}
+	else if (UFunction* F = Delegate->Object->FindFunctionChecked(Delegate->FunctionName))
+		Delegate->Object->ProcessEvent(F, Parms, Result);
+	unguard;
+}
+
+void UObject::ProcessState(FLOAT) {}
+
+UBOOL UObject::ProcessRemoteFunction(UFunction*, void*, FFrame*)
+{
+	return 0;
+}
+
+/*-----------------------------------------------------------------------------
+    Call tokens.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// Calls Function on Obj for the frame, or skips the call's parameters when
+// the function is missing (a warning was logged).
+void CallOrSkip(UObject* Obj, FFrame& Stack, void* Result, UFunction* Function)
+{
+	if (Function)
+		Obj->CallFunction(Stack, Result, Function);
+	else
+		ZrSkipCallParms(Stack);
+}
+
+void execVirtualFunction(UObject* Context, FFrame& Stack, void* Result)
+{
+	const FName Name = Stack.ReadName();
+	CallOrSkip(Context, Stack, Result, Context->FindFunctionChecked(Name, 0));
+}
+
+void execFinalFunction(UObject* Context, FFrame& Stack, void* Result)
+{
+	UObject* Obj = Stack.ReadObject();
+	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Obj);
+	CallOrSkip(Context, Stack, Result, F);
+}
+
+void execGlobalFunction(UObject* Context, FFrame& Stack, void* Result)
+{
+	const FName Name = Stack.ReadName();
+	CallOrSkip(Context, Stack, Result, Context->FindFunctionChecked(Name, 1));
+}
+
+void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
+{
+	UProperty* D = static_cast<UProperty*>(Stack.ReadObject());
+	const FName Name = Stack.ReadName();
+	FScriptDelegate* Value = D ? reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Context) + D->Offset)
+	                           : nullptr;
+	if (Value && Value->Object && Value->Object->IsPendingKill())
+	{
+		Value->Object = nullptr;
+		Value->FunctionName = NAME_None;
+	}
+	if (!Value || !Value->Object)
+		CallOrSkip(Context, Stack, Result, Context->FindFunctionChecked(Name));
+	else
+	{
+		UObject* Target = Value->Object;
+		CallOrSkip(Target, Stack, Result, Target->FindFunctionChecked(Value->FunctionName));
+	}
+}
+
+void execDelegateProperty(UObject* Context, FFrame& Stack, void* Result)
+{
+	const FName Name = Stack.ReadName();
+	if (!Result)
+		return;
+	FScriptDelegate* D = static_cast<FScriptDelegate*>(Result);
+	D->Object = Name == NAME_None ? nullptr : Context;
+	D->FunctionName = Name;
+}
+
+void execLetDelegate(UObject*, FFrame& Stack, void*)
+{
+	GPropAddr = nullptr;
+	GPropObject = nullptr;
+	GProperty = nullptr;
+	Stack.Step(Stack.Object, nullptr);
+	BYTE* Addr = GPropAddr;
+	FScriptDelegate Value;
+	Stack.Step(Stack.Object, &Value);
+	if (Addr)
+	{
+		FScriptDelegate* D = reinterpret_cast<FScriptDelegate*>(Addr);
+		D->FunctionName = Value.FunctionName;
+		D->Object = Value.Object;
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    New, Iterator, EatString.
+-----------------------------------------------------------------------------*/
+
+void execNew(UObject*, FFrame& Stack, void* Result)
+{
+	UObject* Outer = nullptr;
+	FString Name;
+	INT Flags = 0;
+	UClass* Class = nullptr;
+	Stack.Step(Stack.Object, &Outer);
+	Stack.Step(Stack.Object, &Name);
+	Stack.Step(Stack.Object, &Flags);
+	Stack.Step(Stack.Object, &Class);
+	const DWORD Bad = DWORD(Flags) & 0xFF87BF7A;
+	if (Bad)
+		Stack.Reportf(NAME_Error, TEXT("new: Flags %08X not allowed"), Bad);
+	if (!Outer)
+		Outer = UObject::GetTransientPackage();
+	const FName ObjName = Name.Len() ? FName(*Name) : FName(NAME_None);
+	UObject* Obj = nullptr;
+	if (Class && Class->IsA(UClass::StaticClass()))
+		Obj = UObject::StaticConstructObject(Class, Outer, ObjName, DWORD(Flags) & 0x00784085, nullptr, &Stack);
+	else
+		Stack.Reportf(NAME_Error, TEXT("new: no class"));
+	if (Result)
+		*static_cast<UObject**>(Result) = Obj;
+	if (Obj)
+		if (UFunction* Created = Obj->FindFunctionChecked(NAME_Created))
+			Obj->ProcessEvent(Created, nullptr);
+}
+
+void execIterator(UObject*, FFrame&, void*) {}
+
+void execEatString(UObject*, FFrame& Stack, void*)
+{
+	FString Discard;
+	Stack.Step(Stack.Object, &Discard);
+}
+} // namespace
+
+void RegisterCallNatives()
+{
+	guard(RegisterCallNatives);
+	GRegisterNative(EX_VirtualFunction, &execVirtualFunction);
+	GRegisterNative(EX_FinalFunction, &execFinalFunction);
+	GRegisterNative(EX_GlobalFunction, &execGlobalFunction);
+	GRegisterNative(EX_DelegateFunction, &execDelegateFunction);
+	GRegisterNative(EX_DelegateProperty, &execDelegateProperty);
+	GRegisterNative(EX_LetDelegate, &execLetDelegate);
+	GRegisterNative(EX_New, &execNew);
+	GRegisterNative(EX_Iterator, &execIterator);
+	GRegisterNative(EX_EatString, &execEatString);
+	unguard;
+}

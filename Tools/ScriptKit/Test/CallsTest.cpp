@@ -1,0 +1,461 @@
+#include "CallsTestSupport.h"
+
+IMPLEMENT_CLASS(UCallsDoomable)
+
+using namespace SkCallsTest;
+
+namespace
+{
+enum
+{
+	N_Greater_IntInt = 151,
+	N_Add_IntInt = 146,
+	N_Subtract_IntInt = 147,
+	N_AddAdd_PreInt = 163,
+};
+
+// A class with a counter and the functions the tests call.
+struct FCallsClass
+{
+	FScriptClassBuilder B;
+	UProperty* Count = nullptr;
+	UProperty* Handler = nullptr;
+	UFunction* BoolFn = nullptr;
+	UFunction* BoolCaller = nullptr;
+	UFunction* Inc = nullptr;
+	UFunction* IncCaller = nullptr;
+	UFunction* Recurse = nullptr;
+	UFunction* Singular = nullptr;
+	UFunction* Ev = nullptr;
+	UFunction* Touch = nullptr;
+	UFunction* OnEvent = nullptr;
+	UFunction* Target = nullptr;
+	UFunction* Fire = nullptr;
+	UFunction* Zero = nullptr;
+	UFunction* ZeroCaller = nullptr;
+
+	// Count = Count + Delta, as a statement.
+	void AddToCount(FScriptAssembler& A, INT Delta)
+	{
+		A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntConst(Delta).EndParms();
+	}
+	void SetCode(UStruct* F, FScriptAssembler& A) { EXPECT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError()); }
+
+	FCallsClass() : B(TEXT("SkCalls"), *Unique(TEXT("Calls")), UCallsDoomable::StaticClass())
+	{
+		Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+		OnEvent = B.AddFunction(TEXT("OnEvent"));
+		Handler = B.AddProperty(TEXT("Handler"), FSkType::Delegate(OnEvent));
+
+		BoolFn = B.AddFunction(TEXT("BoolFn"));
+		UProperty* BParm = B.AddParm(BoolFn, TEXT("B"), FSkType::Bool());
+		B.AddReturn(BoolFn, FSkType::Bool());
+		{
+			FScriptAssembler A;
+			A.Token(EX_Return).BoolVar(EX_LocalVariable, BParm);
+			SetCode(BoolFn, A);
+		}
+		BoolCaller = B.AddFunction(TEXT("BoolCaller"));
+		UProperty* V = B.AddParm(BoolCaller, TEXT("V"), FSkType::Int());
+		B.AddReturn(BoolCaller, FSkType::Bool());
+		{
+			FScriptAssembler A;
+			A.Token(EX_Return).VirtualFunction(FName(TEXT("BoolFn"))).LocalVar(V).EndParms();
+			SetCode(BoolCaller, A);
+		}
+
+		Inc = B.AddFunction(TEXT("Inc"));
+		UProperty* X = B.AddParm(Inc, TEXT("X"), FSkType::Int(), SK_CPF_OutParm);
+		{
+			FScriptAssembler A;
+			A.Token(EX_Let).LocalVar(X).Native(N_Add_IntInt).LocalVar(X).IntOne().EndParms();
+			A.Token(EX_Return).Nothing();
+			SetCode(Inc, A);
+		}
+		IncCaller = B.AddFunction(TEXT("IncCaller"));
+		{
+			FScriptAssembler A;
+			A.VirtualFunction(FName(TEXT("Inc"))).InstanceVar(Count).EndParms();
+			A.VirtualFunction(FName(TEXT("Inc"))).IntConst(40).EndParms();
+			A.Token(EX_Return).Nothing();
+			SetCode(IncCaller, A);
+		}
+
+		Recurse = B.AddFunction(TEXT("Recurse"));
+		UProperty* N = B.AddParm(Recurse, TEXT("N"), FSkType::Int());
+		{
+			FScriptAssembler A;
+			const FSkLabel End = A.NewLabel();
+			AddToCount(A, 1);
+			A.JumpIfNot(End).Native(N_Greater_IntInt).LocalVar(N).IntOne().EndParms();
+			A.VirtualFunction(FName(TEXT("Recurse"))).Native(N_Subtract_IntInt).LocalVar(N).IntOne().EndParms().EndParms();
+			A.Bind(End).Token(EX_Return).Nothing();
+			SetCode(Recurse, A);
+		}
+
+		Singular = B.AddFunction(TEXT("Singular"), FUNC_Singular);
+		{
+			FScriptAssembler A;
+			AddToCount(A, 1);
+			A.VirtualFunction(FName(TEXT("Singular"))).EndParms();
+			A.Token(EX_Return).Nothing();
+			SetCode(Singular, A);
+		}
+
+		Ev = B.AddFunction(TEXT("Ev"));
+		UProperty* EA = B.AddParm(Ev, TEXT("A"), FSkType::Int(), SK_CPF_OutParm);
+		UProperty* EB = B.AddParm(Ev, TEXT("B"), FSkType::Int());
+		B.AddReturn(Ev, FSkType::Int());
+		B.AddLocal(Ev, TEXT("Scratch"), FSkType::String());
+		{
+			FScriptAssembler A;
+			A.Token(EX_Let).LocalVar(EA).Native(N_Add_IntInt).LocalVar(EA).LocalVar(EB).EndParms();
+			A.Token(EX_Return).IntConst(5);
+			SetCode(Ev, A);
+		}
+
+		Touch = B.AddFunction(TEXT("Touch"));
+		{
+			FScriptAssembler A;
+			AddToCount(A, 1);
+			A.Token(EX_Return).Nothing();
+			SetCode(Touch, A);
+		}
+		{
+			FScriptAssembler A;
+			AddToCount(A, 1);
+			A.Token(EX_Return).Nothing();
+			SetCode(OnEvent, A);
+		}
+		Target = B.AddFunction(TEXT("Target"));
+		{
+			FScriptAssembler A;
+			AddToCount(A, 100);
+			A.Token(EX_Return).Nothing();
+			SetCode(Target, A);
+		}
+		Fire = B.AddFunction(TEXT("Fire"));
+		{
+			FScriptAssembler A;
+			A.DelegateFunction(Handler, FName(TEXT("OnEvent"))).EndParms();
+			A.Token(EX_Return).Nothing();
+			SetCode(Fire, A);
+		}
+		Zero = B.AddFunction(TEXT("Zero"));
+		{
+			FScriptAssembler A;
+			AddToCount(A, 1);
+			A.Token(EX_Return).Nothing();
+			SetCode(Zero, A);
+		}
+		ZeroCaller = B.AddFunction(TEXT("ZeroCaller"));
+		{
+			FScriptAssembler A;
+			A.VirtualFunction(FName(TEXT("Zero"))).EndParms();
+			A.VirtualFunction(FName(TEXT("Zero"))).EndParms();
+			A.Token(EX_Return).Nothing();
+			SetCode(ZeroCaller, A);
+		}
+		EXPECT_TRUE(B.Finish()) << Narrow(B.GetError());
+	}
+	UClass* Class() const { return B.GetClass(); }
+};
+
+class ScriptCalls : public FScriptOn
+{
+};
+
+INT CallIntToBool(UObject* Obj, UFunction* F, INT V)
+{
+	struct
+	{
+		INT V;
+		UBOOL Ret;
+	} Parms = {V, 77};
+	EXPECT_EQ(F->ParmsSize, sizeof(Parms));
+	Obj->ProcessEvent(F, &Parms);
+	return Parms.Ret;
+}
+} // namespace
+
+TEST_F(ScriptCalls, BoolParametersArriveAsStoredBools)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	// 2 has no bit in common with the stored mask: only a rewritten slot
+	// reads as true.
+	EXPECT_EQ(CallIntToBool(Obj, C.BoolCaller, 2), 1);
+	EXPECT_EQ(CallIntToBool(Obj, C.BoolCaller, 1), 1);
+	EXPECT_EQ(CallIntToBool(Obj, C.BoolCaller, 0), 0);
+}
+
+TEST_F(ScriptCalls, OutParametersAreWrittenBackToVariablesOnly)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	Var<INT>(Obj, C.Count) = 10;
+	Obj->ProcessEvent(C.IncCaller, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 11);
+}
+
+TEST_F(ScriptCalls, ZeroSizeFunctionConsumesOnlyTheEndToken)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	EXPECT_EQ(C.Zero->GetPropertiesSize(), 0);
+	Obj->ProcessEvent(C.ZeroCaller, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 2);
+}
+
+TEST_F(ScriptCalls, RecursionDepth250Runs)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	INT N = 250;
+	Obj->ProcessEvent(C.Recurse, &N);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 250);
+	EXPECT_EQ(GetScriptRecurse(), 0);
+	EXPECT_EQ(ZrGetCallDepth(), 0);
+	EXPECT_EQ(C.Recurse->CallCount, 249u);
+}
+
+TEST_F(ScriptCalls, RecursionDepth251IsReported)
+{
+	EXPECT_DEATH(
+	    {
+		    if (!FName::GetInitialized())
+			    FName::StaticInit();
+		    if (!UObject::GetInitialized())
+		    {
+			    RegisterCoreClasses();
+			    UObject::StaticInit();
+		    }
+		    GIsScriptable = 1;
+		    FCallsClass C;
+		    UObject* Obj = Make(C.Class());
+		    INT N = 251;
+		    Obj->ProcessEvent(C.Recurse, &N);
+	    },
+	    "Infinite script recursion");
+}
+
+TEST_F(ScriptCalls, SingularFunctionDoesNotReenter)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	UObject* Other = Make(C.Class());
+	Obj->ProcessEvent(C.Singular, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 1);
+	EXPECT_FALSE(Obj->GetFlags() & RF_InSingularFunc);
+	Other->ProcessEvent(C.Singular, nullptr);
+	EXPECT_EQ(Var<INT>(Other, C.Count), 1);
+}
+
+TEST_F(ScriptCalls, EventsCopyParametersBack)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	struct
+	{
+		INT A, B, Ret;
+	} Parms = {1, 2, 0};
+	ASSERT_EQ(C.Ev->ParmsSize, sizeof(Parms));
+	Obj->ProcessEvent(C.Ev, &Parms);
+	EXPECT_EQ(Parms.A, 3);
+	EXPECT_EQ(Parms.B, 2);
+	EXPECT_EQ(Parms.Ret, 5);
+	EXPECT_EQ(GScriptEntryTag, 0);
+}
+
+TEST_F(ScriptCalls, EventsToProbeDisabledOrPendingKillObjectsDoNothing)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	Obj->InitExecution();
+	const QWORD TouchBit = QWORD(1) << (INT(NAME_Touch) - INT(NAME_ProbeMin));
+	Obj->GetStateFrame()->ProbeMask &= ~TouchBit;
+	Obj->ProcessEvent(C.Touch, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 0);
+	Obj->GetStateFrame()->ProbeMask |= TouchBit;
+	Obj->ProcessEvent(C.Touch, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 1);
+
+	static_cast<UCallsDoomable*>(Obj)->bDoomed = 1;
+	Obj->ProcessEvent(C.Touch, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 1);
+
+	struct
+	{
+		INT A, B, Ret;
+	} Parms = {1, 2, 0};
+	Obj->ProcessEvent(C.Ev, &Parms);
+	EXPECT_EQ(Parms.A, 1);
+	EXPECT_EQ(Parms.Ret, 0);
+}
+
+TEST_F(ScriptCalls, EventsDoNothingWhenScriptingIsOff)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	GIsScriptable = 0;
+	Obj->ProcessEvent(C.Touch, nullptr);
+	EXPECT_EQ(Var<INT>(Obj, C.Count), 0);
+}
+
+TEST_F(ScriptCalls, DelegateCallsBoundObjectOrFallsBack)
+{
+	FCallsClass C;
+	UObject* Caller = Make(C.Class());
+	UObject* Bound = Make(C.Class());
+	FScriptDelegate& D = Var<FScriptDelegate>(Caller, C.Handler);
+
+	// Unbound: the declared function on the caller.
+	Caller->ProcessEvent(C.Fire, nullptr);
+	EXPECT_EQ(Var<INT>(Caller, C.Count), 1);
+
+	D.Object = Bound;
+	D.FunctionName = FName(TEXT("Target"));
+	Caller->ProcessEvent(C.Fire, nullptr);
+	EXPECT_EQ(Var<INT>(Bound, C.Count), 100);
+	EXPECT_EQ(Var<INT>(Caller, C.Count), 1);
+
+	// Destroyed: cleared, and the declared function runs on the caller.
+	static_cast<UCallsDoomable*>(Bound)->bDoomed = 1;
+	Caller->ProcessEvent(C.Fire, nullptr);
+	EXPECT_EQ(Var<INT>(Caller, C.Count), 2);
+	EXPECT_EQ(Var<INT>(Bound, C.Count), 100);
+	EXPECT_EQ(D.Object, nullptr);
+	EXPECT_EQ(D.FunctionName, FName(NAME_None));
+}
+
+TEST_F(ScriptCalls, ProcessDelegateFromNativeCode)
+{
+	FCallsClass C;
+	UObject* Caller = Make(C.Class());
+	UObject* Bound = Make(C.Class());
+	FScriptDelegate D;
+	D.Object = Bound;
+	D.FunctionName = FName(TEXT("Target"));
+	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	EXPECT_EQ(Var<INT>(Bound, C.Count), 100);
+	static_cast<UCallsDoomable*>(Bound)->bDoomed = 1;
+	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	EXPECT_EQ(Var<INT>(Caller, C.Count), 1);
+	EXPECT_EQ(D.Object, nullptr);
+}
+
+TEST_F(ScriptCalls, OutReferenceIntoResizedArrayIsNotWritten)
+{
+	// An out reference into a dynamic array element is looked up again at
+	// the write: after the array shrank, the write goes nowhere.
+	TArray<INT> Array;
+	Array.AddZeroed(4);
+	GPropArrayPath.Reset();
+	GPropArrayPath.Root = &Array;
+	GPropArrayPath.Depth = 1;
+	GPropArrayPath.Levels[0] = {0, 3, INT(sizeof(INT))};
+	GPropArrayPath.ElementBase = reinterpret_cast<BYTE*>(Array.GetData()) + 3 * sizeof(INT);
+	GPropAddr = GPropArrayPath.ElementBase;
+	FScriptOutRef Ref;
+	ASSERT_TRUE(Ref.Capture(sizeof(INT)));
+	EXPECT_EQ(Ref.Resolve(), GPropAddr);
+	Array.Remove(1, 3);
+	EXPECT_EQ(Ref.Resolve(), nullptr);
+	Array.AddZeroed(8);
+	EXPECT_EQ(Ref.Resolve(), reinterpret_cast<BYTE*>(Array.GetData()) + 3 * sizeof(INT));
+	Array.Empty();
+	GPropArrayPath.Reset();
+	GPropAddr = nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    Binding by name.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+UFunction* MakeNativeFunction(UObject* Outer, const TCHAR* Name)
+{
+	UFunction* F = static_cast<UFunction*>(
+	    UObject::StaticConstructObject(UFunction::StaticClass(), Outer, FName(Name), 0));
+	F->FunctionFlags = FUNC_Native;
+	F->iNative = 0;
+	return F;
+}
+} // namespace
+
+TEST(NativeLookup, CoreTablesAnswerTheirOwnRowsExactly)
+{
+	EXPECT_NE(FindCoreUObjectNative(TEXT("intUObjectexecIsA")), nullptr);
+	EXPECT_EQ(FindCoreUObjectNative(TEXT("intuobjectexecisa")), nullptr);
+	EXPECT_NE(FindCoreUObjectNative(TEXT("intUObjectexecAdd_IntInt")), nullptr);
+	EXPECT_NE(FindCoreUObjectNative(TEXT("intUObjectexecGotoState")), nullptr);
+	EXPECT_EQ(FindCoreUObjectNative(TEXT("intUObjectexecDelegateFunction")), nullptr);
+	EXPECT_EQ(FindCoreUObjectNative(TEXT("autoclassUObject")), nullptr);
+	EXPECT_EQ(FindCoreUCommandletNative(TEXT("intUObjectexecIsA")), nullptr);
+	EXPECT_EQ(GNativeLookupFuncs[0], &FindCoreUObjectNative);
+	EXPECT_EQ(GNativeLookupFuncs[1], &FindCoreUCommandletNative);
+}
+
+TEST(NativeLookup, IsABindsByNameAndUnknownNamesFailTheLoad)
+{
+	UFunction* F = MakeNativeFunction(UObject::StaticClass(), TEXT("IsA"));
+	F->Bind();
+	EXPECT_EQ(F->Func, *static_cast<Native*>(FindCoreUObjectNative(TEXT("intUObjectexecIsA"))));
+
+	UFunction* Missing = MakeNativeFunction(UObject::StaticClass(), TEXT("NoSuchNativeHere"));
+	EXPECT_THROW(Missing->Bind(), FLoadError);
+	EXPECT_EQ(Missing->Func, nullptr);
+
+	UFunction* BadNumber = MakeNativeFunction(UObject::StaticClass(), TEXT("BadNumbered"));
+	BadNumber->iNative = 4000;
+	EXPECT_THROW(BadNumber->Bind(), FLoadError);
+}
+
+TEST(NativeLookup, ScriptClassCannotBorrowAnotherClassesNatives)
+{
+	// A class made from package data is not a native class: even a name a
+	// table holds is not bound for it.
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Borrower")));
+	ASSERT_TRUE(B.Finish());
+	UFunction* F = MakeNativeFunction(B.GetClass(), TEXT("IsA"));
+	EXPECT_THROW(F->Bind(), FLoadError);
+}
+
+TEST(NativeLookup, NullSlotDoesNotEndTheSearch)
+{
+	static UBOOL Asked = 0;
+	struct FLocal
+	{
+		static void* Lookup(const TCHAR* Name)
+		{
+			Asked = 1;
+			static Native Found = &ZrExecUndefined;
+			return appStrcmp(Name, TEXT("intUTestexecThing")) == 0 ? &Found : nullptr;
+		}
+	};
+	INT Free = NATIVE_LOOKUP_SLOTS - 1;
+	ASSERT_EQ(GNativeLookupFuncs[Free], nullptr);
+	ASSERT_EQ(GNativeLookupFuncs[Free - 1], nullptr);
+	GNativeLookupFuncs[Free] = &FLocal::Lookup;
+	UPackage* Core = Cast<UPackage>(UObject::StaticClass()->GetOuter());
+	ASSERT_NE(Core, nullptr);
+	EXPECT_NE(Core->GetDllExport(TEXT("intUTestexecThing"), 0), nullptr);
+	EXPECT_TRUE(Asked);
+	GNativeLookupFuncs[Free] = nullptr;
+}
+
+TEST(NativeLookup, PackageNameConstantsAreNativeAndStable)
+{
+	RegisterNamesRIraradede();
+	RegisterNamesSkirvane();
+	const INT OnClick = RIRARADEDE_OnClick.GetIndex();
+	const INT Fire = SKIRVANE_AttemptFire.GetIndex();
+	RegisterNamesRIraradede();
+	RegisterNamesSkirvane();
+	EXPECT_EQ(RIRARADEDE_OnClick.GetIndex(), OnClick);
+	EXPECT_EQ(SKIRVANE_AttemptFire.GetIndex(), Fire);
+	EXPECT_EQ(Narrow(FString(*RIRARADEDE_ValidSelectionAt)), "ValidSelectionAt");
+	EXPECT_EQ(Narrow(FString(*SKIRVANE_UpdateSparks)), "UpdateSparks");
+	EXPECT_TRUE(FName::GetEntry(OnClick)->Flags & RF_Native);
+}
