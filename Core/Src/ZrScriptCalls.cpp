@@ -442,38 +442,8 @@ void execLetDelegate(UObject*, FFrame& Stack, void*)
 }
 
 /*-----------------------------------------------------------------------------
-    New, Iterator, EatString.
+    EatString. New and the iterator token live with the object library.
 -----------------------------------------------------------------------------*/
-
-void execNew(UObject*, FFrame& Stack, void* Result)
-{
-	UObject* Outer = nullptr;
-	FString Name;
-	INT Flags = 0;
-	UClass* Class = nullptr;
-	Stack.Step(Stack.Object, &Outer);
-	Stack.Step(Stack.Object, &Name);
-	Stack.Step(Stack.Object, &Flags);
-	Stack.Step(Stack.Object, &Class);
-	const DWORD Bad = DWORD(Flags) & 0xFF87BF7A;
-	if (Bad)
-		Stack.Reportf(NAME_Error, TEXT("new: Flags %08X not allowed"), Bad);
-	if (!Outer)
-		Outer = UObject::GetTransientPackage();
-	const FName ObjName = Name.Len() ? FName(*Name) : FName(NAME_None);
-	UObject* Obj = nullptr;
-	if (Class && Class->IsA(UClass::StaticClass()))
-		Obj = UObject::StaticConstructObject(Class, Outer, ObjName, DWORD(Flags) & 0x00784085, nullptr, &Stack);
-	else
-		Stack.Reportf(NAME_Error, TEXT("new: no class"));
-	if (Result)
-		*static_cast<UObject**>(Result) = Obj;
-	if (Obj)
-		if (UFunction* Created = Obj->FindFunctionChecked(NAME_Created))
-			Obj->ProcessEvent(Created, nullptr);
-}
-
-void execIterator(UObject*, FFrame&, void*) {}
 
 void execEatString(UObject*, FFrame& Stack, void*)
 {
@@ -491,8 +461,6 @@ void RegisterCallNatives()
 	GRegisterNative(EX_DelegateFunction, &execDelegateFunction);
 	GRegisterNative(EX_DelegateProperty, &execDelegateProperty);
 	GRegisterNative(EX_LetDelegate, &execLetDelegate);
-	GRegisterNative(EX_New, &execNew);
-	GRegisterNative(EX_Iterator, &execIterator);
 	GRegisterNative(EX_EatString, &execEatString);
 	unguard;
 }
