@@ -229,10 +229,15 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 	INT Index = 0;
 	Stack.Step(Stack.Object, &Index);
 	GProperty = nullptr;
+	// Elements the index went through are not part of this variable's path.
+	GPropElemPath.Clear();
 	Stack.Step(Context, nullptr);
 	GPropObject = Context;
 	if (!GProperty || !GPropAddr)
+	{
+		GPropElemPath.Clear();
 		return;
+	}
 	UProperty* Inner = ArrayInner(GProperty);
 	FArray* Array = reinterpret_cast<FArray*>(GPropAddr);
 	const INT Size = Inner ? Inner->ElementSize : 0;
@@ -259,6 +264,7 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 		}
 	}
 	GPropAddr = static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
+	GPropElemPath.NoteElement(Array, Index, Size);
 	if (Result)
 		Inner->CopySingleValue(Result, GPropAddr);
 }
@@ -793,6 +799,7 @@ void RegisterCoreNatives()
 	if (Registered)
 		return;
 	Registered = 1;
+	RegisterCoreNativesB();
 	static const struct
 	{
 		INT Number;
