@@ -6,6 +6,7 @@
 #include "ScriptTestSupport.h"
 #include "ZrMathQuat.h"
 #include "ZrNativeArgs.h"
+#include "ZrPlatform.h"
 
 #include <memory>
 #include <vector>
