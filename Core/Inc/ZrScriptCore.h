@@ -313,6 +313,9 @@ BYTE GRegisterCast(INT CastCode, const Native& Func);
 void ZrResetNativeTables();
 // Registers the interpreter's tokens and the Object natives built so far.
 void RegisterCoreNatives();
+// Registers the string, vector, rotator, curve and quaternion natives
+// (ZrNativesArgs.h); RegisterCoreNatives calls it.
+void RegisterCoreNativesB();
 
 // A lookup function answers a native's or a class pointer's name with its
 // address, or null.
@@ -339,6 +342,42 @@ extern BYTE* GPropAddr;
 extern UObject* GPropObject;
 extern DWORD GRuntimeUCFlags;
 extern INT GScriptEntryTag;
+
+// The dynamic array elements the last element token went through,
+// outermost first, so that an out operand's address can be found again
+// (and checked) after later operands have run and may have resized or
+// emptied the array. Level i's Offset is where, inside its element, the
+// next level's array lies (the last level's is 0 as the token leaves it).
+// Whoever wants to read it clears it before stepping.
+enum
+{
+	SCRIPT_MAX_ELEM_PATH = 4
+};
+struct FScriptElemPath
+{
+	struct FLevel
+	{
+		INT Index;
+		INT Size;
+		INT Offset;
+	};
+	FArray* Root = nullptr; // null: the last variable was no array element
+	INT Depth = 0;          // above SCRIPT_MAX_ELEM_PATH: too deep to follow
+	FLevel Level[SCRIPT_MAX_ELEM_PATH] = {};
+
+	void Clear()
+	{
+		Root = nullptr;
+		Depth = 0;
+	}
+	// The address the path names now (the last element plus its Offset),
+	// or null when an element on the way no longer exists.
+	BYTE* Resolve() const;
+	// Records that an element token addressed Array(Index): nested inside
+	// the element the path names (when Array lies in it) or a new root.
+	void NoteElement(FArray* Array, INT Index, INT Size);
+};
+extern FScriptElemPath GPropElemPath;
 
 enum ERuntimeUCFlags
 {

@@ -441,15 +441,6 @@ void execLetDelegate(UObject*, FFrame& Stack, void*)
 	}
 }
 
-/*-----------------------------------------------------------------------------
-    EatString. New and the iterator token live with the object library.
------------------------------------------------------------------------------*/
-
-void execEatString(UObject*, FFrame& Stack, void*)
-{
-	FString Discard;
-	Stack.Step(Stack.Object, &Discard);
-}
 } // namespace
 
 void RegisterCallNatives()
@@ -461,6 +452,5 @@ void RegisterCallNatives()
 	GRegisterNative(EX_DelegateFunction, &execDelegateFunction);
 	GRegisterNative(EX_DelegateProperty, &execDelegateProperty);
 	GRegisterNative(EX_LetDelegate, &execLetDelegate);
-	GRegisterNative(EX_EatString, &execEatString);
 	unguard;
 }

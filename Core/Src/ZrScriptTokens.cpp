@@ -262,10 +262,15 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 	INT Index = 0;
 	Stack.Step(Stack.Object, &Index);
 	GProperty = nullptr;
+	// Elements the index went through are not part of this variable's path.
+	GPropElemPath.Clear();
 	Stack.Step(Context, nullptr);
 	GPropObject = Context;
 	if (!GProperty || !GPropAddr)
+	{
+		GPropElemPath.Clear();
 		return;
+	}
 	UProperty* Inner = ArrayInner(GProperty);
 	FArray* Array = reinterpret_cast<FArray*>(GPropAddr);
 	const INT Size = Inner ? Inner->ElementSize : 0;
@@ -293,6 +298,7 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 	}
 	GPropAddr = static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
 	NoteArrayElement(Array, Index, Size);
+	GPropElemPath.NoteElement(Array, Index, Size);
 	if (Result)
 		Inner->CopySingleValue(Result, GPropAddr);
 }
@@ -828,6 +834,7 @@ void RegisterCoreNatives()
 	if (Registered)
 		return;
 	Registered = 1;
+	RegisterCoreNativesB();
 	static const struct
 	{
 		INT Number;

@@ -1,0 +1,318 @@
+// The string operators and functions of script.
+#include "NativesBTestSupport.h"
+
+using namespace ZrNativesBTest;
+
+namespace
+{
+Native Entry(const char* Name)
+{
+	std::u16string Full = u"intUObjectexec";
+	for (const char* P = Name; *P; P++)
+		Full += char16_t(*P);
+	void* Row = FindCoreUObjectNativeB(Full.c_str());
+	return Row ? *static_cast<Native*>(Row) : nullptr;
+}
+std::string N(const FString& S)
+{
+	return ZrObjTest::Narrow(S);
+}
+FString S(const char* Text)
+{
+	FString Out;
+	for (const char* P = Text; *P; P++)
+		Out += TCHAR(BYTE(*P));
+	return Out;
+}
+FString Binary(INT Number, const char* A, const char* B)
+{
+	return FCall(Number).Val(S(A)).Val(S(B)).Run<FString>();
+}
+} // namespace
+
+TEST(NativesString, ConcatenationAndBlank)
+{
+	const FString Empty = Binary(112, "", "");
+	EXPECT_EQ(Empty.Num(), 0); // no data
+	EXPECT_EQ(N(Binary(112, "ab", "cd")), "abcd");
+	EXPECT_EQ(N(Binary(168, "", "x")), " x");
+	EXPECT_EQ(N(Binary(168, "a", "")), "a ");
+	EXPECT_EQ(N(Binary(168, "", "")), " ");
+}
+
+TEST(NativesString, InPlaceConcatenationWritesTheOperand)
+{
+	FString A = S("ab");
+	const FString R = FCall(322).Arg(A).Val(S("cd")).Run<FString>();
+	EXPECT_EQ(N(A), "abcd");
+	EXPECT_EQ(N(R), "abcd");
+
+	FString B = S("x");
+	FCall(323).Arg(B).Val(S("y")).Run<FString>();
+	EXPECT_EQ(N(B), "x y");
+}
+
+TEST(NativesString, InPlaceBlankConcatenationKeeps4094Characters)
+{
+	FString A = S("a");
+	FString Long;
+	for (INT i = 0; i < 5000; i++)
+		Long += TCHAR('0' + i % 10);
+	FCall(323).Arg(A).Val(Long).Run<FString>();
+	ASSERT_EQ(A.Len(), 1 + 1 + 4094);
+	EXPECT_EQ(A[1], ' ');
+	EXPECT_EQ(appStrncmp(*A + 2, *Long, 4094), 0);
+}
+
+TEST(NativesString, Comparisons)
+{
+	struct FCase
+	{
+		INT Number;
+		const char *A, *B;
+		UBOOL Expect;
+	} Cases[] = {
+	    {122, "abc", "ABC", 0}, {123, "abc", "ABC", 1}, {124, "abc", "ABC", 1}, {122, "abc", "abc", 1},
+	    {115, "B", "a", 1},     {116, "B", "a", 0},     {115, "ab", "abc", 1},  {116, "abc", "ab", 1},
+	    {120, "ab", "ab", 1},   {121, "ab", "ab", 1},   {120, "b", "a", 0},     {121, "a", "b", 0},
+	    {124, "abc", "abd", 0}, {115, "", "a", 1},      {122, "", "", 1},
+	};
+	for (const FCase& C : Cases)
+		EXPECT_EQ(FCall(C.Number).Val(S(C.A)).Val(S(C.B)).Run<UBOOL>(), C.Expect)
+		    << C.Number << " '" << C.A << "' '" << C.B << "'";
+}
+
+TEST(NativesString, RemovalScansOnce)
+{
+	struct FCase
+	{
+		const char *A, *B, *Expect;
+	} Cases[] = {
+	    {"aabb", "ab", "ab"}, {"abc", "", "abc"}, {"abcabc", "b", "acac"}, {"xyz", "q", "xyz"}, {"aaa", "a", ""},
+	};
+	for (const FCase& C : Cases)
+	{
+		FString A = S(C.A);
+		const FString R = FCall(324).Arg(A).Val(S(C.B)).Run<FString>();
+		EXPECT_EQ(N(A), C.Expect) << C.A << " - " << C.B;
+		EXPECT_EQ(N(R), C.Expect);
+	}
+}
+
+TEST(NativesString, LenInStrMidLeftRight)
+{
+	EXPECT_EQ(FCall(125).Val(S("")).Run<INT>(), 0);
+	EXPECT_EQ(FCall(125).Val(S("abc")).Run<INT>(), 3);
+	EXPECT_EQ(FCall(126).Val(S("abcabc")).Val(S("c")).Run<INT>(), 2);
+	EXPECT_EQ(FCall(126).Val(S("ABC")).Val(S("b")).Run<INT>(), -1);
+	EXPECT_EQ(FCall(126).Val(S("abc")).Val(S("")).Run<INT>(), -1);
+
+	struct FMid
+	{
+		INT I, J;
+		UBOOL bDefault;
+		const char* Expect;
+	} Mids[] = {
+	    {2, 3, 0, "cde"}, {4, 0, 1, "ef"}, {-1, 3, 0, ""}, {0, -1, 0, "abcdef"},
+	    {2, -1, 0, ""},   {10, 0, 1, ""},  {0, 0, 1, "abcdef"},
+	};
+	for (const FMid& M : Mids)
+	{
+		FCall C(127);
+		C.Val(S("abcdef")).Val(M.I);
+		if (M.bDefault)
+			C.Skip();
+		else
+			C.Val(M.J);
+		EXPECT_EQ(N(C.Run<FString>()), M.Expect) << M.I << "," << M.J;
+		EXPECT_EQ(C.Unread(), 0);
+	}
+
+	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(-1).Run<FString>()), "");
+	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(10).Run<FString>()), "abc");
+	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(2).Run<FString>()), "ab");
+	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(2).Run<FString>()), "bc");
+	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(-5).Run<FString>()), "");
+	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(99).Run<FString>()), "abc");
+}
+
+TEST(NativesString, CapsAndLocsFoldOnlyAsciiLetters)
+{
+	FString Mixed = S("aZ9");
+	Mixed += TCHAR(0xE9); // e acute
+	Mixed += TCHAR(0xC9); // E acute
+	const FString Up = FCall(235).Val(Mixed).Run<FString>();
+	const FString Low = FCall(238).Val(Mixed).Run<FString>();
+	ASSERT_EQ(Up.Len(), 5);
+	EXPECT_EQ(Up[0], 'A');
+	EXPECT_EQ(Up[1], 'Z');
+	EXPECT_EQ(Up[3], 0xE9);
+	EXPECT_EQ(Low[0], 'a');
+	EXPECT_EQ(Low[1], 'z');
+	EXPECT_EQ(Low[4], 0xC9);
+}
+
+TEST(NativesString, StrCmp)
+{
+	struct FCase
+	{
+		const char *A, *B;
+		INT Count;
+		INT bCase; // -1: left out
+		INT Expect;
+	} Cases[] = {
+	    {"abc", "ABD", -1, -1, -1}, {"abc", "ABC", -1, 1, 1}, {"abcX", "abcY", 3, -1, 0}, {"abc", "xyz", 0, -1, 0},
+	    {"abc", "ABC", -1, -1, 0},  {"b", "a", -7, -1, 1},    {"ABC", "abc", 2, 1, -1},
+	};
+	for (const FCase& C : Cases)
+	{
+		FCall Call(200);
+		Call.Val(S(C.A)).Val(S(C.B));
+		if (C.Count == -1 && C.bCase == -1)
+			Call.Skip();
+		else
+			Call.Val(C.Count);
+		if (C.bCase == -1)
+			Call.Skip();
+		else
+			Call.Val(UBOOL(C.bCase));
+		EXPECT_EQ(Call.Run<INT>(), C.Expect) << C.A << " " << C.B << " " << C.Count;
+	}
+}
+
+TEST(NativesString, Repl)
+{
+	EXPECT_EQ(N(FCall(201).Val(S("Hello hello")).Val(S("HELLO")).Val(S("bye")).Skip().Run<FString>()), "bye bye");
+	EXPECT_EQ(N(FCall(201).Val(S("Hello hello")).Val(S("HELLO")).Val(S("bye")).Val(UBOOL(1)).Run<FString>()),
+	          "Hello hello");
+	EXPECT_EQ(N(FCall(201).Val(S("abc")).Val(S("")).Val(S("x")).Skip().Run<FString>()), "abc");
+	EXPECT_EQ(N(FCall(201).Val(S("aaa")).Val(S("a")).Val(S("aa")).Skip().Run<FString>()), "aaaaaa");
+	EXPECT_EQ(N(FCall(201).Val(S("a.b.c")).Val(S(".")).Val(S("")).Skip().Run<FString>()), "abc");
+}
+
+TEST(NativesString, EvalRunsBothOperands)
+{
+	GCounterRuns = 0;
+	EXPECT_EQ(N(FCall(202).Val(UBOOL(1)).Val(S("yes")).Counter().Run<FString>()), "yes");
+	EXPECT_EQ(GCounterRuns, 1);
+	EXPECT_EQ(N(FCall(202).Val(UBOOL(0)).Counter().Val(S("no")).Run<FString>()), "no");
+	EXPECT_EQ(GCounterRuns, 2);
+}
+
+TEST(NativesString, ChrAndAsc)
+{
+	EXPECT_EQ(N(FCall(236).Val(65).Run<FString>()), "A");
+	EXPECT_EQ(FCall(236).Val(0).Run<FString>().Num(), 0);
+	EXPECT_EQ(N(FCall(236).Val(65601).Run<FString>()), "A");
+	EXPECT_EQ(FCall(236).Val(0xFFFF).Run<FString>()[0], 0xFFFF);
+	EXPECT_EQ(FCall(237).Val(S("")).Run<INT>(), 0);
+	FString High;
+	High += TCHAR(0xFFFE);
+	EXPECT_EQ(FCall(237).Val(High).Run<INT>(), 0xFFFE);
+}
+
+TEST(NativesString, Divide)
+{
+	struct FCase
+	{
+		const char *Src, *Div;
+		UBOOL Expect;
+		const char *L, *R;
+	} Cases[] = {
+	    {"key=value", "=", 1, "key", "value"}, {"a==b", "=", 1, "a", "=b"}, {"novalue", "=", 0, "oldL", "oldR"},
+	    {"abc", "", 0, "oldL", "oldR"},         {"=x", "=", 1, "", "x"},
+	};
+	for (const FCase& C : Cases)
+	{
+		FString L = S("oldL"), R = S("oldR");
+		EXPECT_EQ(FCall(239).Val(S(C.Src)).Val(S(C.Div)).Arg(L).Arg(R).Run<UBOOL>(), C.Expect) << C.Src;
+		EXPECT_EQ(N(L), C.L);
+		EXPECT_EQ(N(R), C.R);
+	}
+}
+
+TEST(NativesString, Split)
+{
+	struct FCase
+	{
+		const char *Src, *Div;
+		std::vector<std::string> Expect;
+	} Cases[] = {
+	    {"a,,b", ",", {"a", "", "b"}}, {"", ",", {""}}, {"a,", ",", {"a", ""}}, {"abc", "", {"abc"}},
+	    {"x--y--z", "--", {"x", "y", "z"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		TArray<FString> Parts;
+		new (Parts) FString(S("old"));
+		new (Parts) FString(S("older"));
+		new (Parts) FString(S("oldest"));
+		new (Parts) FString(S("gone"));
+		EXPECT_EQ(FCall(240).Val(S(C.Src)).Val(S(C.Div)).Arg(Parts).Run<INT>(), INT(C.Expect.size())) << C.Src;
+		ASSERT_EQ(Parts.Num(), INT(C.Expect.size()));
+		for (INT i = 0; i < Parts.Num(); i++)
+			EXPECT_EQ(N(Parts(i)), C.Expect[i]);
+	}
+}
+
+TEST(NativesString, EatStringEvaluatesOnceAndReadsNothingElse)
+{
+	GCounterRuns = 0;
+	FCall C = FCall::Token(EX_EatString);
+	C.Counter();
+	C.RunVoid();
+	EXPECT_EQ(GCounterRuns, 1);
+	EXPECT_EQ(C.Unread(), 0);
+}
+
+TEST(NativesString, OutOperandInAnEmptiedArrayIsNotWritten)
+{
+	// Divide's L is an array element; evaluating R empties the array. The
+	// write to L must not reach the freed element.
+	TArray<FString> Arr;
+	new (Arr) FString(S("keep"));
+	FString R;
+	ZrScriptTest::FLogCatcher Log;
+	FCall C(239);
+	C.Val(S("k=v")).Val(S("=")).Elem(Arr, 0).Shrink(Arr, R);
+	EXPECT_EQ(C.Run<UBOOL>(), 1);
+	EXPECT_EQ(Arr.Num(), 0);
+	EXPECT_EQ(N(R), "v");
+	EXPECT_NE(Log.Str().find("no longer exists"), std::string::npos);
+}
+
+TEST(NativesString, OutOperandInAnArrayFollowsItsElement)
+{
+	TArray<FString> Arr;
+	new (Arr) FString(S("a"));
+	new (Arr) FString(S("b"));
+	FCall(322).Elem(Arr, 1).Val(S("c")).Run<FString>();
+	EXPECT_EQ(N(Arr(1)), "bc");
+}
+
+TEST(NativesString, NameTableHoldsEveryNative)
+{
+	INT Rows = 0;
+	for (const FNativeNameRow* R = GCoreUObjectNativesB; R->Name; R++)
+	{
+		Rows++;
+		EXPECT_EQ(FindCoreUObjectNativeB(R->Name), &R->Func);
+	}
+	EXPECT_EQ(Rows, 27 + 25 + 23 + 11);
+	EXPECT_NE(FindCoreUObjectNativeB(TEXT("intUObjectexecQuatSlerp")), nullptr);
+	EXPECT_EQ(FindCoreUObjectNativeB(TEXT("intuobjectexecquatslerp")), nullptr);
+	EXPECT_EQ(FindCoreUObjectNativeB(TEXT("intAActorexecQuatSlerp")), nullptr);
+}
+
+TEST(NativesString, RegisteredAtTheirNumbers)
+{
+	RegisterCoreNatives();
+	EXPECT_EQ(GNatives[112], Entry("Concat_StringString"));
+	EXPECT_EQ(GNatives[240], Entry("Split"));
+	EXPECT_EQ(GNatives[EX_EatString], Entry("EatString"));
+	EXPECT_EQ(GCasts[CST_RotatorToVector], Entry("RotatorToVector"));
+	EXPECT_EQ(GCasts[CST_VectorToString], Entry("VectorToString"));
+	EXPECT_EQ(GNatives[320], Entry("RotRand"));
+	EXPECT_EQ(GNativeDuplicate, 0);
+	EXPECT_EQ(GCastDuplicate, 0);
+}
