@@ -335,15 +335,6 @@ UBOOL UStruct::StructCompare(const void* A, const void* B)
 	unguard;
 }
 
-INT UStruct::SerializeExpr(INT& iCode, FArchive& Ar)
-{
-	// One byte at a time until the bytecode serialiser walks tokens.
-	const BYTE Token = Script(iCode);
-	Ar.Serialize(&Script(iCode), 1);
-	iCode++;
-	return Token;
-}
-
 void UStruct::Serialize(FArchive& Ar)
 {
 	guard(UStruct::Serialize);
@@ -383,6 +374,8 @@ void UStruct::Serialize(FArchive& Ar)
 	INT iCode = 0;
 	while (iCode < ScriptSize && !Ar.IsError())
 		SerializeExpr(iCode, Ar);
+	if (iCode != ScriptSize && Ar.IsLoading())
+		appThrowf(TEXT("%s: script serialization mismatch: got %i, expected %i"), *GetFullName(), iCode, ScriptSize);
 	if (iCode != ScriptSize)
 		GError->Logf(TEXT("Script serialization mismatch: Got %i, expected %i"), iCode, ScriptSize);
 	// The digest of the bytecode as it is in memory.
