@@ -257,7 +257,8 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Progress"), TEXT("Loading"), TEXT("Core")),
 		                 InFilename);
-		GWarn->StatusUpdate(0, 0, Buf);
+		if (GWarn)
+			GWarn->StatusUpdate(0, 0, Buf);
 	}
 
 	Loading = 1;
@@ -294,7 +295,8 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 	{
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("BinaryFormat"), TEXT("Core"), nullptr), InFilename);
-		GWarn->Log(Buf);
+		if (GWarn)
+			GWarn->Log(Buf);
 		ThrowLocalized(TEXT("Aborted"));
 	}
 	if (IsError() || Loader->IsError())
@@ -310,7 +312,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Query"), TEXT("OldVersion"), TEXT("Core")),
 		                 InFilename);
-		if (!GWarn->YesNo(Buf))
+		if (!GWarn || !GWarn->YesNo(Buf))
 			ThrowLocalized(TEXT("Aborted"));
 	}
 
@@ -635,7 +637,7 @@ void ULinkerLoad::VerifyImport(INT i)
 	guard(ULinkerLoad::VerifyImport);
 	FDepthGuard Depth(*Filename);
 	FObjectImport& Import = ImportMap(i);
-	if ((Import.SourceLinker && Import.SourceIndex != INDEX_NONE) || Import.ClassPackage == NAME_None ||
+	if (Import.XObject || (Import.SourceLinker && Import.SourceIndex != INDEX_NONE) || Import.ClassPackage == NAME_None ||
 	    Import.ClassName == NAME_None || Import.ObjectName == NAME_None)
 		return;
 
@@ -645,21 +647,24 @@ void ULinkerLoad::VerifyImport(INT i)
 		// A top-level package import.
 		if (Import.ClassName != NAME_Package || Import.ClassPackage != NAME_Core)
 			appThrowf(TEXT("%s: top-level import %s is not a package"), *Filename, *GetImportFullName(i));
+		// A package whose natives are linked in needs no file: its objects
+		// are found in memory.
 		UPackage* TmpPkg = CreatePackage(nullptr, *Import.ObjectName);
-		Import.SourceLinker = GetPackageLinker(TmpPkg, nullptr, LF_Throw, nullptr, nullptr, 0);
+		Import.SourceLinker = GetPackageLinker(TmpPkg, nullptr, LF_Throw | LF_AllowNative, nullptr, nullptr, 0);
 	}
 	else
 	{
 		// Checked when the tables were read: an import's outer is an import.
 		VerifyImport(-Import.PackageIndex - 1);
 		Import.SourceLinker = ImportMap(-Import.PackageIndex - 1).SourceLinker;
+		FObjectImport* Top = &Import;
+		while (Top->PackageIndex < 0)
+			Top = &ImportMap(-Top->PackageIndex - 1);
 		if (Import.SourceLinker)
-		{
-			FObjectImport* Top = &Import;
-			while (Top->PackageIndex < 0)
-				Top = &ImportMap(-Top->PackageIndex - 1);
 			Pkg = CreatePackage(nullptr, *Top->ObjectName);
-		}
+		else if (UPackage* Linked = FindObject<UPackage>(nullptr, *Top->ObjectName))
+			Pkg = Linked->DllHandle ? Linked : nullptr;
+
 	}
 
 	UBOOL SafeReplace = 0;
@@ -696,11 +701,12 @@ void ULinkerLoad::VerifyImport(INT i)
 		break;
 	}
 
-	if (Import.SourceIndex != INDEX_NONE || !Pkg)
+	// A package import is bound by its loader alone.
+	if (Import.SourceIndex != INDEX_NONE || Import.PackageIndex == 0)
 		return;
 
 	// An object that exists only in memory.
-	if (UPackage* ClassPackage = FindObject<UPackage>(nullptr, *Import.ClassPackage))
+	if (UPackage* ClassPackage = Pkg ? FindObject<UPackage>(nullptr, *Import.ClassPackage) : nullptr)
 	{
 		if (UClass* FindClass = FindObject<UClass>(ClassPackage, *Import.ClassName))
 		{
@@ -720,14 +726,14 @@ void ULinkerLoad::VerifyImport(INT i)
 	}
 	if (!Import.XObject && !SafeReplace)
 	{
-		GLog->Logf(TEXT("Failed import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i),
-		           *Import.SourceLinker->Filename);
+		const FString SourceFile = Import.SourceLinker ? Import.SourceLinker->Filename : FString(TEXT("none"));
+		GLog->Logf(TEXT("Failed import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i), *SourceFile);
 		if (LoadFlags & LF_Lenient)
 		{
 			if (LinkerRoot->IsA(UPackage::StaticClass()))
 				static_cast<UPackage*>(LinkerRoot)->PackageFlags |= PKG_BrokenImports;
 			GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i),
-			           *Import.SourceLinker->Filename);
+			           *SourceFile);
 			return;
 		}
 		ThrowLocalized(TEXT("FailedImport"), *Import.ClassName, *GetImportFullName(i));
