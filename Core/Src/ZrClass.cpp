@@ -363,7 +363,9 @@ void UStruct::Serialize(FArchive& Ar)
 	if (Ar.IsLoading())
 	{
 		const SQWORD Left = Ar.BytesLeft();
-		if (ScriptSize < 0 || (Left >= 0 && ScriptSize > Left))
+		// An operand stored in one byte (a compact reference) takes 4 in
+		// memory: the code is at most four times the bytes left.
+		if (ScriptSize < 0 || (Left >= 0 && ScriptSize > 4 * Left))
 		{
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: bad script size %i"), *GetFullName(), ScriptSize);

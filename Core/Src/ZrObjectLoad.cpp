@@ -54,6 +54,14 @@ template <typename... A> [[noreturn]] void ThrowLocalized(const TCHAR* Key, cons
 	appThrowf(TEXT("%s"), *Text);
 }
 
+// Destroyed whole first: a destructor no longer reaches the loader's own
+// Destroy.
+void DestroyLoader(ULinkerLoad* L)
+{
+	L->ConditionalDestroy();
+	delete L;
+}
+
 UBOOL IsLiveObject(UObject* Obj, INT Index)
 {
 	return Index >= 0 && Index < UObject::GetObjectTableSize() && UObject::GetIndexedObject(Index) == Obj;
@@ -128,7 +136,7 @@ void PurgeFailedLoad()
 			if (UObject::GetIndexedObject(k) == L)
 				Slot = k;
 		if (Slot != INDEX_NONE)
-			delete L;
+			DestroyLoader(L);
 	}
 	UObject::GImportCount = 0;
 	unguard;
@@ -366,7 +374,7 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 			}
 			catch (...)
 			{
-				delete L;
+				DestroyLoader(L);
 				throw;
 			}
 			GLoadTransactionLoaders.AddItem(L);
@@ -432,7 +440,7 @@ void UObject::ResetLoaders(UObject* Pkg, UBOOL DynamicOnly, UBOOL ForceLazyLoad)
 			if (!Pkg || L->LinkerRoot == Pkg)
 			{
 				GLoadTransactionLoaders.RemoveItem(L);
-				delete L;
+				DestroyLoader(L);
 			}
 		}
 	}

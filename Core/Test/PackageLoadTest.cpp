@@ -32,7 +32,7 @@ INT CountLoaders()
 	return UObject::GObjLoaders.Num();
 }
 
-const DWORD Quiet = LF_NoWarning;
+const DWORD Quiet = LF_Quiet | LF_NoWarning;
 
 // A package with the import of Core.TextBuffer and two exports of it.
 FTestPackage TwoTextBuffers(INT* OutClassRef = nullptr)
@@ -281,8 +281,8 @@ TEST_F(PackageLoadTest, MissingImportsFailAndLeaveNothing)
 	// With lenient loading the package opens and is marked.
 	const FPkgNames N2 = UniqueNames("Lenient");
 	FTestPackage P2 = TwoTextBuffers();
-	const INT Missing = P2.Import(TEXT("Core"), TEXT("Class"), -1, TEXT("NoSuchClass"));
-	(void)Missing;
+	// Class and object unknown: a broken import.
+	P2.Import(TEXT("Core"), TEXT("NoSuchKind"), -1, TEXT("Thing"));
 	UObject* Lenient = Load(N2, P2.Write(), Quiet | LF_Lenient);
 	ASSERT_NE(Lenient, nullptr);
 	EXPECT_TRUE(static_cast<UPackage*>(Lenient)->PackageFlags & PKG_BrokenImports);
@@ -465,13 +465,4 @@ TEST(PackageLoadDeath, FatalFlagEndsTheProgram)
 		    UObject::LoadPackage(nullptr, TEXT("/nonexistent/NoFile.q"), LF_Fatal);
 	    },
 	    ::testing::ExitedWithCode(1), "");
-}
-TEST_F(PackageLoadTest, DebugTmp)
-{
-	const FPkgNames N = UniqueNames("Dbg");
-	FTestPackage P = TwoTextBuffers();
-	const FString Path = Dir.Save(N.File.c_str(), P.Write());
-	printf("size %d guid %d\n", (int)GFileManager->FileSize(*Path), (int)CheckPotentialFileGuid(*Path, nullptr));
-	try { UObject::LoadPackage(nullptr, *Path, LF_Throw|Quiet); }
-	catch (FLoadError& E) { printf("ERR %s\n", Narrow(*E).c_str()); }
 }
