@@ -901,7 +901,23 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 		static_cast<UStruct*>(Obj)->SuperField = static_cast<UStruct*>(Super);
 	}
 	if (Obj->IsA(UClass::StaticClass()))
-		static_cast<UClass*>(Obj)->Bind();
+	{
+		// Binding a class whose native code is missing, or one without a
+		// super, is a fault of the file here, not of the program.
+		UClass* NewClass = static_cast<UClass*>(Obj);
+		if (!NewClass->GetSuperClass() && NewClass != UObject::StaticClass() && !GIsEditor)
+			appThrowf(TEXT("%s: class %s has no super class"), *Filename, *GetExportFullName(Index));
+		if (!NewClass->ClassConstructor && (NewClass->GetFlags() & RF_Native))
+		{
+			UObject* Top = NewClass;
+			while (Top->GetOuter())
+				Top = Top->GetOuter();
+			const FString ExportName = FString(TEXT("autoclass")) + NewClass->GetNameCPP();
+			if (!Top->IsA(UPackage::StaticClass()) || !static_cast<UPackage*>(Top)->GetDllExport(*ExportName, 0))
+				appThrowf(TEXT("%s: no native code for class %s"), *Filename, *GetExportFullName(Index));
+		}
+		NewClass->Bind();
+	}
 	return Obj;
 	unguard;
 }

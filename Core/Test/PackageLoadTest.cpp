@@ -3,6 +3,7 @@
 // code, and damaged files that must be refused without leaving anything.
 #include "PackageTestSupport.h"
 #include "FFileManagerLinux.h"
+#include "PropertyCompoundSupport.h"
 
 using namespace ZrPkgTest;
 using ZrObjTest::Narrow;
@@ -465,4 +466,107 @@ TEST(PackageLoadDeath, FatalFlagEndsTheProgram)
 		    UObject::LoadPackage(nullptr, TEXT("/nonexistent/NoFile.q"), LF_Fatal);
 	    },
 	    ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
+{
+	using namespace ZrPropTest;
+	// Built in memory in one package, written through the objects' own
+	// serialisers, loaded as another package.
+	const FPkgNames Src = UniqueNames("PropSrc");
+	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
+	UClass* Holder = ConstructObject<UClass>(UClass::StaticClass(), SrcPkg, FName(TEXT("Holder")), RF_Public);
+	Holder->SuperField = UObject::StaticClass();
+	Holder->Children = nullptr;
+	Holder->ClassFlags = 0;
+	Holder->ClassWithin = UObject::StaticClass();
+	Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
+	Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
+	Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
+	Holder->FriendlyName = Holder->GetFName();
+	UStruct* Vec = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Vec")), RF_Public);
+	Vec->FriendlyName = Vec->GetFName();
+	AddProp<UFloatProperty>(Vec, TEXT("X"));
+	AddProp<UFloatProperty>(Vec, TEXT("Y"));
+	LinkStruct(Vec);
+	UByteProperty* PB = AddProp<UByteProperty>(Holder, TEXT("B"));
+	UIntProperty* PInt = AddProp<UIntProperty>(Holder, TEXT("I"));
+	UBoolProperty* PFlag = AddProp<UBoolProperty>(Holder, TEXT("Flag"));
+	UFloatProperty* PF = AddProp<UFloatProperty>(Holder, TEXT("F"));
+	UNameProperty* PN = AddProp<UNameProperty>(Holder, TEXT("N"));
+	UStrProperty* PS = AddProp<UStrProperty>(Holder, TEXT("S"));
+	UObjectProperty* PO = AddProp<UObjectProperty>(Holder, TEXT("O"));
+	PO->PropertyClass = UObject::StaticClass();
+	UArrayProperty* PA = AddArray<UIntProperty>(Holder, TEXT("A"));
+	UStructProperty* PV = AddProp<UStructProperty>(Holder, TEXT("V"));
+	PV->Struct = Vec;
+	FinishClass(Holder);
+	UObject* Thing = UObject::StaticConstructObject(Holder, SrcPkg, FName(TEXT("Thing")), RF_Public);
+	BYTE* T = reinterpret_cast<BYTE*>(Thing);
+	T[PB->Offset] = 7;
+	*reinterpret_cast<INT*>(T + PInt->Offset) = -12345;
+	*reinterpret_cast<DWORD*>(T + PFlag->Offset) |= PFlag->BitMask;
+	*reinterpret_cast<FLOAT*>(T + PF->Offset) = 2.5f;
+	*reinterpret_cast<FName*>(T + PN->Offset) = FName(TEXT("Core"));
+	*reinterpret_cast<FString*>(T + PS->Offset) = TEXT("hello");
+	*reinterpret_cast<UObject**>(T + PO->Offset) = UTextBuffer::StaticClass();
+	TArray<INT>& Arr = *reinterpret_cast<TArray<INT>*>(T + PA->Offset);
+	Arr.AddItem(1);
+	Arr.AddItem(2);
+	Arr.AddItem(3);
+	reinterpret_cast<FLOAT*>(T + PV->Offset)[1] = 9.0f;
+
+	FTestPackage P;
+	FTestObjectSaver Saver(SrcPkg, P);
+	Saver.SaveAll();
+	const FPkgNames Dst = UniqueNames("PropDst");
+	UObject* Pkg = Load(Dst, P.Write());
+	ASSERT_NE(Pkg, nullptr);
+
+	UClass* Loaded = FindObject<UClass>(Pkg, TEXT("Holder"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_NE(Loaded, Holder);
+	EXPECT_EQ(Loaded->GetSuperClass(), UObject::StaticClass());
+	EXPECT_EQ(Loaded->GetPropertiesSize(), Holder->GetPropertiesSize());
+	struct FKind
+	{
+		const TCHAR* Name;
+		UClass* Kind;
+	};
+	const FKind Kinds[] = {
+	    {TEXT("B"), UByteProperty::StaticClass()},  {TEXT("I"), UIntProperty::StaticClass()},
+	    {TEXT("Flag"), UBoolProperty::StaticClass()}, {TEXT("F"), UFloatProperty::StaticClass()},
+	    {TEXT("N"), UNameProperty::StaticClass()},  {TEXT("S"), UStrProperty::StaticClass()},
+	    {TEXT("O"), UObjectProperty::StaticClass()}, {TEXT("A"), UArrayProperty::StaticClass()},
+	    {TEXT("V"), UStructProperty::StaticClass()},
+	};
+	for (const FKind& K : Kinds)
+	{
+		SCOPED_TRACE(Narrow(K.Name));
+		UProperty* Prop = FindField<UProperty>(Loaded, K.Name);
+		ASSERT_NE(Prop, nullptr);
+		EXPECT_EQ(Prop->GetClass(), K.Kind);
+		UProperty* Orig = FindField<UProperty>(Holder, K.Name);
+		EXPECT_EQ(Prop->Offset, Orig->Offset);
+	}
+	EXPECT_EQ(static_cast<UObjectProperty*>(FindField<UProperty>(Loaded, TEXT("O")))->PropertyClass,
+	          UObject::StaticClass());
+	EXPECT_EQ(static_cast<UStructProperty*>(FindField<UProperty>(Loaded, TEXT("V")))->Struct,
+	          FindObject<UStruct>(Loaded, TEXT("Vec")));
+
+	UObject* Copy = FindObject<UObject>(Pkg, TEXT("Thing"));
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->GetClass(), Loaded);
+	BYTE* C = reinterpret_cast<BYTE*>(Copy);
+	EXPECT_EQ(C[PB->Offset], 7);
+	EXPECT_EQ(*reinterpret_cast<INT*>(C + PInt->Offset), -12345);
+	EXPECT_TRUE(*reinterpret_cast<DWORD*>(C + PFlag->Offset) & PFlag->BitMask);
+	EXPECT_EQ(*reinterpret_cast<FLOAT*>(C + PF->Offset), 2.5f);
+	EXPECT_EQ(*reinterpret_cast<FName*>(C + PN->Offset), FName(NAME_Core));
+	EXPECT_EQ(Narrow(*reinterpret_cast<FString*>(C + PS->Offset)), "hello");
+	EXPECT_EQ(*reinterpret_cast<UObject**>(C + PO->Offset), UTextBuffer::StaticClass());
+	const TArray<INT>& CopyArr = *reinterpret_cast<TArray<INT>*>(C + PA->Offset);
+	ASSERT_EQ(CopyArr.Num(), 3);
+	EXPECT_EQ(CopyArr(2), 3);
+	EXPECT_EQ(reinterpret_cast<FLOAT*>(C + PV->Offset)[1], 9.0f);
 }

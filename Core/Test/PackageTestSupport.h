@@ -64,7 +64,7 @@ public:
 	}
 	// An object reference to the new export.
 	INT Export(INT Class, INT Super, INT Outer, const TCHAR* ObjName, const TArray<BYTE>& Data,
-	           DWORD Flags = RF_Public | RF_LoadContextFlags)
+	           DWORD Flags = DWORD(RF_Public) | RF_LoadContextFlags)
 	{
 		FExp E{Class, Super, Outer, Name(ObjName), Flags, Data};
 		Exports.AddItem(E);
@@ -128,6 +128,86 @@ public:
 ZR_DECLARE_RELOCATABLE(ZrPkgTest::FTestPackage::FExp)
 namespace ZrPkgTest
 {
+// Writes the objects of a package in memory through their own Serialize
+// into an FTestPackage: every object inside Root becomes an export (in
+// object-table order), every other object it refers to an import (with
+// imports for its outers). Names and objects go out as the compact
+// references of the format.
+class FTestObjectSaver : public FBufferWriter
+{
+public:
+	FTestObjectSaver(UObject* InRoot, FTestPackage& InPkg) : FBufferWriter(Scratch), Root(InRoot), Pkg(InPkg)
+	{
+		Persistent = 1;
+	}
+
+	void SaveAll()
+	{
+		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+		{
+			UObject* Obj = UObject::GetIndexedObject(i);
+			if (Obj && Obj != Root && Obj->IsIn(Root))
+				ExportObjs.AddItem(Obj);
+		}
+		for (INT i = 0; i < ExportObjs.Num(); i++)
+			Pkg.Export(0, 0, 0, ExportObjs(i)->GetName(), TArray<BYTE>(),
+			           (ExportObjs(i)->GetFlags() & RF_LoadMask) | RF_Public | RF_LoadContextFlags);
+		for (INT i = 0; i < ExportObjs.Num(); i++)
+		{
+			UObject* Obj = ExportObjs(i);
+			FTestPackage::FExp& E = Pkg.Exports(i);
+			E.Class = Obj->GetClass() == UClass::StaticClass() ? 0 : MapRef(Obj->GetClass());
+			E.Super = Obj->IsA(UStruct::StaticClass()) ? MapRef(static_cast<UStruct*>(Obj)->SuperField) : 0;
+			E.Outer = Obj->GetOuter() == Root ? 0 : MapRef(Obj->GetOuter());
+			TArray<BYTE> Data;
+			Bytes = &Data;
+			Pos = 0;
+			Obj->Serialize(*this);
+			Pkg.Exports(i).Data = Data;
+			Bytes = &Scratch;
+		}
+	}
+
+	FArchive& operator<<(FName& N) override
+	{
+		INT I = Pkg.Name(*N);
+		FArchive& Ar = *this;
+		Ar << AR_INDEX(I);
+		return *this;
+	}
+	FArchive& operator<<(UObject*& Obj) override
+	{
+		INT R = MapRef(Obj);
+		FArchive& Ar = *this;
+		Ar << AR_INDEX(R);
+		return *this;
+	}
+
+	INT MapRef(UObject* Obj)
+	{
+		if (!Obj || Obj == Root)
+			return 0;
+		const INT E = ExportObjs.FindItemIndex(Obj);
+		if (E != INDEX_NONE)
+			return E + 1;
+		const INT I = ImportObjs.FindItemIndex(Obj);
+		if (I != INDEX_NONE)
+			return -I - 1;
+		const INT Outer = Obj->GetOuter() ? MapRef(Obj->GetOuter()) : 0;
+		UObject* ClassOuter = Obj->GetClass()->GetOuter();
+		const INT Ref = Pkg.Import(ClassOuter ? ClassOuter->GetName() : TEXT("Core"), Obj->GetClass()->GetName(),
+		                           Outer, Obj->GetName());
+		ImportObjs.AddItem(Obj);
+		return Ref;
+	}
+
+	TArray<BYTE> Scratch;
+	UObject* Root;
+	FTestPackage& Pkg;
+	TArray<UObject*> ExportObjs;
+	TArray<UObject*> ImportObjs;
+};
+
 // A temporary folder for package files, removed with its files.
 class FPackageDir
 {
