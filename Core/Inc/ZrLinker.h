@@ -188,8 +188,7 @@ public:
 	// The object of an export of ObjectClass named ObjectName. With
 	// LF_VerifyOnly nothing is made: the result is null and Exists tells
 	// whether the export is there.
-	UObject* Create(UClass* ObjectClass, FName ObjectName, DWORD InLoadFlags, UBOOL Checked,
-	                UBOOL* Exists = nullptr);
+	UObject* Create(UClass* ObjectClass, FName ObjectName, DWORD InLoadFlags, UBOOL Checked, UBOOL* Exists = nullptr);
 	UObject* CreateExport(INT i);
 	UObject* CreateImport(INT i);
 	UObject* IndexToObject(INT Index);

@@ -13,7 +13,6 @@
 #include "ZrOutputDevice.h"
 #include "ZrPlatform.h"
 
-
 namespace
 {
 // Nesting of export creation and preloading across all loaders: a file
@@ -212,8 +211,8 @@ FString ULinker::GetExportFullName(INT i, const TCHAR* FakeRoot)
 		ClassName = ExportMap(ClassIndex - 1).ObjectName;
 	else if (ClassIndex < 0 && -ClassIndex <= ImportMap.Num())
 		ClassName = ImportMap(-ClassIndex - 1).ObjectName;
-	return FString(*ClassName) + TEXT(" ") + (FakeRoot ? FString(FakeRoot) : LinkerRoot->GetPathName()) +
-	       TEXT(".") + Path;
+	return FString(*ClassName) + TEXT(" ") + (FakeRoot ? FString(FakeRoot) : LinkerRoot->GetPathName()) + TEXT(".") +
+	       Path;
 	unguard;
 }
 
@@ -255,8 +254,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 
 	{
 		TCHAR Buf[LOGF_BUFFER_SIZE];
-		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Progress"), TEXT("Loading"), TEXT("Core")),
-		                 InFilename);
+		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Progress"), TEXT("Loading"), TEXT("Core")), InFilename);
 		if (GWarn)
 			GWarn->StatusUpdate(0, 0, Buf);
 	}
@@ -310,8 +308,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 	if (Ver() <= 59)
 	{
 		TCHAR Buf[LOGF_BUFFER_SIZE];
-		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Query"), TEXT("OldVersion"), TEXT("Core")),
-		                 InFilename);
+		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Query"), TEXT("OldVersion"), TEXT("Core")), InFilename);
 		if (!GWarn || !GWarn->YesNo(Buf))
 			ThrowLocalized(TEXT("Aborted"));
 	}
@@ -408,9 +405,9 @@ void ULinkerLoad::CheckTables()
 		if (E.ClassIndex == i + 1 || E.SuperIndex == i + 1)
 			appThrowf(TEXT("%s: export %i is its own class or super"), *Filename, i);
 		if (E.SerialSize < 0 || (E.SerialSize > 0 && (E.SerialOffset <= 0 || E.SerialOffset > FileSize ||
-		                                               E.SerialSize > FileSize - E.SerialOffset)))
-			appThrowf(TEXT("%s: export %i has its data outside the file (%i bytes at %i)"), *Filename, i,
-			          E.SerialSize, E.SerialOffset);
+		                                              E.SerialSize > FileSize - E.SerialOffset)))
+			appThrowf(TEXT("%s: export %i has its data outside the file (%i bytes at %i)"), *Filename, i, E.SerialSize,
+			          E.SerialOffset);
 		INT Depth = 0;
 		for (INT j = E.PackageIndex; j > 0; j = ExportMap(j - 1).PackageIndex)
 			if (++Depth > LINKER_MAX_OUTER_DEPTH || j - 1 == i)
@@ -426,8 +423,7 @@ void ULinkerLoad::BuildExportHash()
 		ExportHash[i] = INDEX_NONE;
 	for (INT i = 0; i < ExportMap.Num(); i++)
 	{
-		const INT Bucket =
-		    LinkerHashBucket(GetExportClassName(i), GetExportClassPackage(i), ExportMap(i).ObjectName);
+		const INT Bucket = LinkerHashBucket(GetExportClassName(i), GetExportClassPackage(i), ExportMap(i).ObjectName);
 		ExportMap(i)._iHashNext = ExportHash[Bucket];
 		ExportHash[Bucket] = i;
 	}
@@ -449,8 +445,7 @@ UBOOL ULinkerLoad::LinksToCode()
 void ULinkerLoad::Destroy()
 {
 	guard(ULinkerLoad::Destroy);
-	GLog->Logf(NAME_DevLoad, TEXT("%1.1fms Unloading: %s"), appSeconds() * 1000.0,
-	           *GetFullNameSafe(LinkerRoot));
+	GLog->Logf(NAME_DevLoad, TEXT("%1.1fms Unloading: %s"), appSeconds() * 1000.0, *GetFullNameSafe(LinkerRoot));
 	DetachAllLazyLoaders(0);
 	for (INT i = 0; i < ExportMap.Num(); i++)
 		if (ExportMap(i)._Object)
@@ -559,7 +554,7 @@ void ULinkerLoad::Precache(INT HintCount)
 
 FArchive& ULinkerLoad::operator<<(FName& Name)
 {
-	guard(ULinkerLoad<<FName);
+	guard(ULinkerLoad << FName);
 	INT NameIndex = 0;
 	FArchive& Ar = *this;
 	Ar << AR_INDEX(NameIndex);
@@ -580,7 +575,7 @@ FArchive& ULinkerLoad::operator<<(FName& Name)
 
 FArchive& ULinkerLoad::operator<<(UObject*& Object)
 {
-	guard(ULinkerLoad<<UObject);
+	guard(ULinkerLoad << UObject);
 	INT Index = 0;
 	FArchive& Ar = *this;
 	Ar << AR_INDEX(Index);
@@ -637,8 +632,8 @@ void ULinkerLoad::VerifyImport(INT i)
 	guard(ULinkerLoad::VerifyImport);
 	FDepthGuard Depth(*Filename);
 	FObjectImport& Import = ImportMap(i);
-	if (Import.XObject || (Import.SourceLinker && Import.SourceIndex != INDEX_NONE) || Import.ClassPackage == NAME_None ||
-	    Import.ClassName == NAME_None || Import.ObjectName == NAME_None)
+	if (Import.XObject || (Import.SourceLinker && Import.SourceIndex != INDEX_NONE) ||
+	    Import.ClassPackage == NAME_None || Import.ClassName == NAME_None || Import.ObjectName == NAME_None)
 		return;
 
 	UPackage* Pkg = nullptr;
@@ -664,7 +659,6 @@ void ULinkerLoad::VerifyImport(INT i)
 			Pkg = CreatePackage(nullptr, *Top->ObjectName);
 		else if (UPackage* Linked = FindObject<UPackage>(nullptr, *Top->ObjectName))
 			Pkg = Linked->DllHandle ? Linked : nullptr;
-
 	}
 
 	UBOOL SafeReplace = 0;
@@ -683,8 +677,8 @@ void ULinkerLoad::VerifyImport(INT i)
 					{
 						if (LinkerRoot->IsA(UPackage::StaticClass()))
 							static_cast<UPackage*>(LinkerRoot)->PackageFlags |= PKG_BrokenImports;
-						GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName,
-						           *GetImportFullName(i), *Source->Filename);
+						GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i),
+						           *Source->Filename);
 						return;
 					}
 					ThrowLocalized(TEXT("FailedImportPrivate"), *Import.ClassName, *GetImportFullName(i));
@@ -732,8 +726,7 @@ void ULinkerLoad::VerifyImport(INT i)
 		{
 			if (LinkerRoot->IsA(UPackage::StaticClass()))
 				static_cast<UPackage*>(LinkerRoot)->PackageFlags |= PKG_BrokenImports;
-			GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i),
-			           *SourceFile);
+			GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i), *SourceFile);
 			return;
 		}
 		ThrowLocalized(TEXT("FailedImport"), *Import.ClassName, *GetImportFullName(i));
@@ -871,8 +864,7 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	const FName ObjectName = ExportMap(Index).ObjectName;
 	if (UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0))
 		if (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this))
-			appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index),
-			          *Existing->GetFullName());
+			appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
 
 	FStringOutputDevice Errors;
 	UObject* Obj = StaticConstructObject(LoadClass, ThisParent, ObjectName,

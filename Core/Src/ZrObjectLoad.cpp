@@ -306,8 +306,8 @@ void UObject::SafeLoadError(DWORD LoadFlags, const TCHAR* Error, const TCHAR* Me
     Loaders.
 -----------------------------------------------------------------------------*/
 
-ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename, DWORD LoadFlags,
-                                       UPackageMap* Sandbox, FGuid* CompatibleGuid, INT Generation)
+ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename, DWORD LoadFlags, UPackageMap* Sandbox,
+                                       FGuid* CompatibleGuid, INT Generation)
 {
 	guard(UObject::GetPackageLinker);
 	check(GObjBeginLoadCount);
@@ -337,8 +337,7 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 			}
 			else
 			{
-				if (!appFindPackageFile(InFilename, CompatibleGuid, NewFilename, ARRAY_COUNT(NewFilename),
-				                        Generation))
+				if (!appFindPackageFile(InFilename, CompatibleGuid, NewFilename, ARRAY_COUNT(NewFilename), Generation))
 					ThrowLocalized(TEXT("FileNotFound"), InFilename);
 				const FString PkgName = PackageNameOfFile(InFilename);
 				UPackage* FilePkg = PkgName.Len() ? CreatePackage(nullptr, *PkgName) : nullptr;
@@ -385,8 +384,9 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 	}
 	catch (FLoadError& Error)
 	{
-		const FString Name = InFilename ? FString(InFilename) : InOuter ? FString(InOuter->GetName())
-		                                                                : FString(TEXT("NULL"));
+		const FString Name = InFilename ? FString(InFilename)
+		                     : InOuter  ? FString(InOuter->GetName())
+		                                : FString(TEXT("NULL"));
 		const FString Message = FormatLocalized(TEXT("FailedLoad"), *Name, *Error);
 		SafeLoadError(LoadFlags, *Error, *Message);
 		return nullptr;
@@ -451,8 +451,8 @@ void UObject::ResetLoaders(UObject* Pkg, UBOOL DynamicOnly, UBOOL ForceLazyLoad)
     Loading.
 -----------------------------------------------------------------------------*/
 
-UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const TCHAR* InName,
-                                   const TCHAR* Filename, DWORD LoadFlags, UPackageMap* Sandbox, UBOOL* Exists)
+UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const TCHAR* InName, const TCHAR* Filename,
+                                   DWORD LoadFlags, UPackageMap* Sandbox, UBOOL* Exists)
 {
 	guard(UObject::StaticLoadObject);
 	check(ObjectClass);
@@ -472,8 +472,8 @@ UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const 
 		UBOOL Found = 0;
 		if (!(LoadFlags & LF_NoFiles))
 		{
-			ULinkerLoad* Linker = GetPackageLinker(TopOuter, Filename, LoadFlags | LF_Throw | LF_AllowNative,
-			                                       Sandbox, nullptr, 0);
+			ULinkerLoad* Linker =
+			    GetPackageLinker(TopOuter, Filename, LoadFlags | LF_Throw | LF_AllowNative, Sandbox, nullptr, 0);
 			if (Linker)
 				Result = Linker->Create(ObjectClass, FName(InName), LoadFlags, 0, &Found);
 		}
@@ -519,8 +519,8 @@ UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const 
 			for (INT i = 0; i < Remaps.Num(); i++)
 			{
 				UPackage* Pkg = CreatePackage(nullptr, *Remaps(i));
-				if (UObject* Remapped = StaticLoadObject(ObjectClass, Pkg, InName, nullptr, LoadFlags | LF_NoRemap,
-				                                         Sandbox, Exists))
+				if (UObject* Remapped =
+				        StaticLoadObject(ObjectClass, Pkg, InName, nullptr, LoadFlags | LF_NoRemap, Sandbox, Exists))
 					return Remapped;
 			}
 		}
@@ -540,8 +540,8 @@ UClass* UObject::StaticLoadClass(UClass* BaseClass, UObject* InOuter, const TCHA
 	check(BaseClass);
 	try
 	{
-		UObject* Obj = StaticLoadObject(UClass::StaticClass(), InOuter, InName, Filename, LoadFlags | LF_Throw,
-		                                Sandbox);
+		UObject* Obj =
+		    StaticLoadObject(UClass::StaticClass(), InOuter, InName, Filename, LoadFlags | LF_Throw, Sandbox);
 		UClass* Class = static_cast<UClass*>(Obj);
 		if (Class && !Class->IsChildOf(BaseClass))
 			ThrowLocalized(TEXT("LoadClassMismatch"), *Class->GetFullName(), *BaseClass->GetFullName());

@@ -64,21 +64,21 @@ TEST_F(LinkerTest, TestWriterMatchesGoldenBytesAndTheLoaderReadsThem)
 	Data.AddItem(0);
 	P.Export(0, 0, 0, TEXT("Obj"), Data, 0x00070004);
 	const TArray<BYTE> Golden = Hex({
-	    0xC1, 0x83, 0x2A, 0x9E, 0x7F, 0x00, 0x1D, 0x00, // tag, version 127 / licensee 29
-	    0x01, 0x00, 0x00, 0x00,                         // flags: downloadable
-	    0x02, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, // 2 names at 64
-	    0x01, 0x00, 0x00, 0x00, 0x54, 0x00, 0x00, 0x00, // 1 export at 84
-	    0x00, 0x00, 0x00, 0x00, 0x54, 0x00, 0x00, 0x00, // 0 imports at 84
-	    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, // GUID
-	    0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, //
-	    0x01, 0x00, 0x00, 0x00,                         // one generation:
-	    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, // 1 export, 2 names
-	    0x05, 'N', 'o', 'n', 'e', 0x00, 0x00, 0x00, 0x07, 0x00, // "None", context flags
-	    0x04, 'O', 'b', 'j', 0x00, 0x00, 0x00, 0x07, 0x00,      // "Obj"
-	    0x00,                                                   // the data, at 83
-	    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // class 0 (Class), super 0, outer 0
-	    0x01, 0x04, 0x00, 0x07, 0x00,       // name 1, flags
-	    0x01, 0x53, 0x01,                   // size 1, at 83 (compact 53 01)
+	    0xC1, 0x83, 0x2A, 0x9E, 0x7F, 0x00, 0x1D, 0x00,             // tag, version 127 / licensee 29
+	    0x01, 0x00, 0x00, 0x00,                                     // flags: downloadable
+	    0x02, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,             // 2 names at 64
+	    0x01, 0x00, 0x00, 0x00, 0x54, 0x00, 0x00, 0x00,             // 1 export at 84
+	    0x00, 0x00, 0x00, 0x00, 0x54, 0x00, 0x00, 0x00,             // 0 imports at 84
+	    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,             // GUID
+	    0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,             //
+	    0x01, 0x00, 0x00, 0x00,                                     // one generation:
+	    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,             // 1 export, 2 names
+	    0x05, 'N',  'o',  'n',  'e',  0x00, 0x00, 0x00, 0x07, 0x00, // "None", context flags
+	    0x04, 'O',  'b',  'j',  0x00, 0x00, 0x00, 0x07, 0x00,       // "Obj"
+	    0x00,                                                       // the data, at 83
+	    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                         // class 0 (Class), super 0, outer 0
+	    0x01, 0x04, 0x00, 0x07, 0x00,                               // name 1, flags
+	    0x01, 0x53, 0x01,                                           // size 1, at 83 (compact 53 01)
 	});
 	const TArray<BYTE> Written = P.Write();
 	ASSERT_EQ(Written.Num(), Golden.Num());
@@ -203,17 +203,20 @@ TEST(ScriptWalk, NeutralWalkEndsWhereEachExpressionEnds)
 		INT End;
 	};
 	const FCase Cases[] = {
-	    {"native call with debug info of version 100", {0x70, EX_EndFunctionParms, EX_DebugInfo, 100, 0, 0, 0,
-	                                                    1, 0, 0, 0, 2, 0, 0, 0, 3, EX_Nothing}, 16},
-	    {"native call with debug info of another version", {0x70, EX_EndFunctionParms, EX_DebugInfo, 99, 0, 0, 0,
-	                                                        1, 0, 0, 0, 2, 0, 0, 0, 3}, 2},
+	    {"native call with debug info of version 100",
+	     {0x70, EX_EndFunctionParms, EX_DebugInfo, 100, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, EX_Nothing},
+	     16},
+	    {"native call with debug info of another version",
+	     {0x70, EX_EndFunctionParms, EX_DebugInfo, 99, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},
+	     2},
 	    {"default case", {EX_Case, 0xFF, 0xFF, EX_Nothing}, 3},
 	    {"case with value", {EX_Case, 0x10, 0x00, EX_IntOne}, 4},
 	    {"unicode string", {EX_UnicodeStringConst, 0x00, 0x01, 0x41, 0x00, 0x00, 0x00}, 7},
 	    {"empty string", {EX_StringConst, 0x00}, 2},
 	    {"high native", {0x63, 0x10, EX_EndFunctionParms}, 3},
-	    {"label table", {EX_Nothing, EX_Nothing, EX_Nothing, EX_LabelTable, 5, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
-	                     0, 0, 0}, 20},
+	    {"label table",
+	     {EX_Nothing, EX_Nothing, EX_Nothing, EX_LabelTable, 5, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+	     20},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -237,8 +240,8 @@ TEST(ScriptWalk, LoadingDamagedCodeIsALoadErrorNotAFatalOne)
 {
 	ZrObjTest::EnsureObjects();
 	const std::initializer_list<int> Bad[] = {
-	    {0x03},                  // invalid token
-	    {EX_IntConst, 1, 2},     // operand past the end
+	    {0x03},                                              // invalid token
+	    {EX_IntConst, 1, 2},                                 // operand past the end
 	    {EX_Nothing, EX_LabelTable, 0, 0, 0, 0, 0, 0, 0, 0}, // label table out of line
 	};
 	for (const std::initializer_list<int>& Code : Bad)

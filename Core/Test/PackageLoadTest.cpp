@@ -1,8 +1,8 @@
 // Loading packages written by the tests' own package writer: objects,
 // imports of native classes, imports of another package's exports, script
 // code, and damaged files that must be refused without leaving anything.
-#include "PackageTestSupport.h"
 #include "FFileManagerLinux.h"
+#include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 
 using namespace ZrPkgTest;
@@ -51,15 +51,15 @@ FTestPackage TwoTextBuffers(INT* OutClassRef = nullptr)
 // The data of a plain struct holding Code (its in-memory size given).
 TArray<BYTE> StructData(FTestPackage& P, const TCHAR* Name, const TArray<BYTE>& Code, INT MemorySize)
 {
-	TArray<BYTE> D = P.PlainData();    // no properties
-	D.AddItem(0);                      // super field
-	D.AddItem(0);                      // next
-	D.AddItem(0);                      // script text
-	D.AddItem(0);                      // children
+	TArray<BYTE> D = P.PlainData(); // no properties
+	D.AddItem(0);                   // super field
+	D.AddItem(0);                   // next
+	D.AddItem(0);                   // script text
+	D.AddItem(0);                   // children
 	const TArray<BYTE> FriendlyName = Compact(P.Name(Name));
 	for (INT i = 0; i < FriendlyName.Num(); i++)
 		D.AddItem(FriendlyName(i));
-	for (INT i = 0; i < 12; i++)       // licensee field, line, text position
+	for (INT i = 0; i < 12; i++) // licensee field, line, text position
 		D.AddItem(0);
 	for (INT i = 0; i < 4; i++)
 		D.AddItem(BYTE(MemorySize >> (8 * i)));
@@ -171,24 +171,24 @@ TEST_F(PackageLoadTest, StaticLoadObjectLoadsOneObjectAndFindsNativeObjects)
 	const FPkgNames N = UniqueNames("LoadOne");
 	FTestPackage P = TwoTextBuffers();
 	const FString Path = Dir.Save(N.File.c_str(), P.Write());
-	UObject* Obj = UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".Second")),
-	                                         *Path, Quiet, nullptr);
+	UObject* Obj = UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".Second")), *Path,
+	                                         Quiet, nullptr);
 	ASSERT_NE(Obj, nullptr);
 	EXPECT_EQ(Narrow(Obj->GetPathName()), N.Pkg + ".Second");
 	// Only what was asked for is made.
 	EXPECT_EQ(Find(N, "First"), nullptr);
 
 	// A native class of a linked package loads without any file.
-	EXPECT_EQ(UObject::StaticLoadObject(UClass::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet,
-	                                    nullptr),
-	          UTextBuffer::StaticClass());
-	EXPECT_EQ(UObject::StaticLoadClass(UObject::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet,
-	                                   nullptr),
-	          UTextBuffer::StaticClass());
+	EXPECT_EQ(
+	    UObject::StaticLoadObject(UClass::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet, nullptr),
+	    UTextBuffer::StaticClass());
+	EXPECT_EQ(
+	    UObject::StaticLoadClass(UObject::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet, nullptr),
+	    UTextBuffer::StaticClass());
 	// A class that is not derived from the base is refused.
-	EXPECT_EQ(UObject::StaticLoadClass(UField::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet,
-	                                   nullptr),
-	          nullptr);
+	EXPECT_EQ(
+	    UObject::StaticLoadClass(UField::StaticClass(), nullptr, TEXT("Core.TextBuffer"), nullptr, Quiet, nullptr),
+	    nullptr);
 	// With LF_VerifyOnly nothing is made, and the answer is a yes or no.
 	UBOOL Exists = 0;
 	EXPECT_EQ(UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".First")), *Path,
@@ -534,10 +534,10 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 		UClass* Kind;
 	};
 	const FKind Kinds[] = {
-	    {TEXT("B"), UByteProperty::StaticClass()},  {TEXT("I"), UIntProperty::StaticClass()},
+	    {TEXT("B"), UByteProperty::StaticClass()},    {TEXT("I"), UIntProperty::StaticClass()},
 	    {TEXT("Flag"), UBoolProperty::StaticClass()}, {TEXT("F"), UFloatProperty::StaticClass()},
-	    {TEXT("N"), UNameProperty::StaticClass()},  {TEXT("S"), UStrProperty::StaticClass()},
-	    {TEXT("O"), UObjectProperty::StaticClass()}, {TEXT("A"), UArrayProperty::StaticClass()},
+	    {TEXT("N"), UNameProperty::StaticClass()},    {TEXT("S"), UStrProperty::StaticClass()},
+	    {TEXT("O"), UObjectProperty::StaticClass()},  {TEXT("A"), UArrayProperty::StaticClass()},
 	    {TEXT("V"), UStructProperty::StaticClass()},
 	};
 	for (const FKind& K : Kinds)

@@ -10,8 +10,8 @@
 
 #include <stdlib.h>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace ZrPkgTest
 {
@@ -195,8 +195,8 @@ public:
 			return -I - 1;
 		const INT Outer = Obj->GetOuter() ? MapRef(Obj->GetOuter()) : 0;
 		UObject* ClassOuter = Obj->GetClass()->GetOuter();
-		const INT Ref = Pkg.Import(ClassOuter ? ClassOuter->GetName() : TEXT("Core"), Obj->GetClass()->GetName(),
-		                           Outer, Obj->GetName());
+		const INT Ref = Pkg.Import(ClassOuter ? ClassOuter->GetName() : TEXT("Core"), Obj->GetClass()->GetName(), Outer,
+		                           Obj->GetName());
 		ImportObjs.AddItem(Obj);
 		return Ref;
 	}
