@@ -37,21 +37,8 @@ public:
 	UTextBuffer() {}
 };
 
-class ULinker : public UObject
-{
-	DECLARE_CLASS(ULinker, UObject, CLASS_Transient, Core)
-
-public:
-	ULinker() {}
-};
-
-class ULinkerLoad : public ULinker
-{
-	DECLARE_CLASS(ULinkerLoad, ULinker, CLASS_Transient, Core)
-
-public:
-	ULinkerLoad() {}
-};
+// The linker base and the package loader.
+#include "ZrLinker.h"
 
 class ULinkerSave : public ULinker
 {

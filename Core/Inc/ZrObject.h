@@ -269,6 +269,23 @@ public:
 	static UObject* StaticFindObjectFast(UClass* Class, UObject* InOuter, FName Name, UBOOL ExactClass = 0,
 	                                     UBOOL AnyPackage = 0);
 	static UBOOL ResolveName(UObject*& InPackage, const TCHAR*& InName, UBOOL Create, UBOOL Throw);
+
+	// Loading (ZrObjectLoad.cpp). With LF_VerifyOnly, StaticLoadObject makes
+	// nothing and returns null; Exists (when given) tells whether the object
+	// is in its package file or in memory.
+	static UObject* StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const TCHAR* InName,
+	                                 const TCHAR* Filename, DWORD LoadFlags, UPackageMap* Sandbox,
+	                                 UBOOL* Exists = nullptr);
+	static UClass* StaticLoadClass(UClass* BaseClass, UObject* InOuter, const TCHAR* InName, const TCHAR* Filename,
+	                               DWORD LoadFlags, UPackageMap* Sandbox);
+	static UObject* LoadPackage(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags);
+	static ULinkerLoad* GetPackageLinker(UObject* InOuter, const TCHAR* InFilename, DWORD LoadFlags,
+	                                     UPackageMap* Sandbox, FGuid* CompatibleGuid, INT Generation = 0);
+	static void BeginLoad();
+	static void EndLoad();
+	static void ResetLoaders(UObject* Pkg, UBOOL DynamicOnly, UBOOL ForceLazyLoad);
+	static void VerifyLinker(ULinkerLoad* Linker);
+	static void SafeLoadError(DWORD LoadFlags, const TCHAR* Error, const TCHAR* Message);
 	static UPackage* CreatePackage(UObject* InOuter, const TCHAR* PkgName);
 	static void BindPackage(UPackage* Pkg);
 	static UObject* GetIndexedObject(INT Index);
@@ -331,6 +348,7 @@ public:
 	static UPackage* GObjTransientPkg;
 	static TMultiMap<FName, FName>* GObjPackageRemap;
 	static INT GObjBeginLoadCount;
+	static INT GImportCount;
 
 protected:
 	// Header, in this order.

@@ -336,15 +336,6 @@ UBOOL UStruct::StructCompare(const void* A, const void* B)
 	unguard;
 }
 
-INT UStruct::SerializeExpr(INT& iCode, FArchive& Ar)
-{
-	// One byte at a time until the bytecode serialiser walks tokens.
-	const BYTE Token = Script(iCode);
-	Ar.Serialize(&Script(iCode), 1);
-	iCode++;
-	return Token;
-}
-
 void UStruct::Serialize(FArchive& Ar)
 {
 	guard(UStruct::Serialize);
@@ -373,7 +364,9 @@ void UStruct::Serialize(FArchive& Ar)
 	if (Ar.IsLoading())
 	{
 		const SQWORD Left = Ar.BytesLeft();
-		if (ScriptSize < 0 || (Left >= 0 && ScriptSize > Left))
+		// An operand stored in one byte (a compact reference) takes 4 in
+		// memory: the code is at most four times the bytes left.
+		if (ScriptSize < 0 || (Left >= 0 && ScriptSize > 4 * Left))
 		{
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: bad script size %i"), *GetFullName(), ScriptSize);
@@ -384,6 +377,8 @@ void UStruct::Serialize(FArchive& Ar)
 	INT iCode = 0;
 	while (iCode < ScriptSize && !Ar.IsError())
 		SerializeExpr(iCode, Ar);
+	if (iCode != ScriptSize && Ar.IsLoading())
+		appThrowf(TEXT("%s: script serialization mismatch: got %i, expected %i"), *GetFullName(), iCode, ScriptSize);
 	if (iCode != ScriptSize)
 		GError->Logf(TEXT("Script serialization mismatch: Got %i, expected %i"), iCode, ScriptSize);
 	// The digest of the bytecode as it is in memory.

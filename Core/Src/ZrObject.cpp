@@ -6,6 +6,7 @@
 #include "ZrChar.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
+#include "ZrLinker.h"
 #include "ZrError.h"
 #include "ZrOutputDevice.h"
 
@@ -284,8 +285,10 @@ void UObject::Destroy()
 
 void UObject::SetLinker(ULinkerLoad* L, INT I)
 {
-	// The loader's export slot is cleared by the loader code when it
-	// detaches its objects.
+	// Leaving a loader clears that loader's export record of this object.
+	if (_Linker && (_Linker != L || _LinkerIndex != I) && _LinkerIndex >= 0 &&
+	    _LinkerIndex < _Linker->ExportMap.Num() && _Linker->ExportMap(_LinkerIndex)._Object == this)
+		_Linker->ExportMap(_LinkerIndex)._Object = nullptr;
 	_LinkerIndex = I;
 	_Linker = L;
 }

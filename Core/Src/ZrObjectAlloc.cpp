@@ -7,6 +7,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrObject.h"
+#include "ZrLinker.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
 
@@ -238,10 +239,16 @@ UPackage* UObject::CreatePackage(UObject* InOuter, const TCHAR* PkgName)
 
 void UObject::BindPackage(UPackage* Pkg)
 {
-	// Everything is linked into the executable: binding a package finds
-	// nothing to load; its natives come from the lookup tables.
-	if (Pkg)
+	// Everything is linked into the executable: no module is ever opened by
+	// a package's name. A top-level package whose natives are compiled in
+	// gets a handle that stands for the program itself.
+	if (Pkg && !Pkg->DllHandle && !Pkg->GetOuter() && !Pkg->AttemptedBind)
+	{
 		Pkg->AttemptedBind = 1;
+		static BYTE LinkedProgram = 0;
+		if (appIsLinkedPackage(Pkg->GetFName()))
+			Pkg->DllHandle = &LinkedProgram;
+	}
 }
 
 FName UObject::MakeUniqueObjectName(UObject* Outer, UClass* Class)

@@ -76,10 +76,11 @@ TEST(ScriptDigest, IsTheMD5OfTheBytecodeInMemory)
 	};
 	const FCase Cases[] = {
 	    {"", 0, "d41d8cd98f00b204e9800998ecf8427e"},
-	    {"abc", 0, "900150983cd24fb0d6963f7d28e17f72"},
+	    // Three EX_Nothing tokens.
+	    {"\x0b\x0b\x0b", 0, "370a49d06ff803ceda61faf9a7616ffd"},
 	    // Saving ends the bytecode with 0x47 first; the digest covers it.
-	    {"abc", 1, "1c1417b779187146d3221abe409cedad"},
-	    {"abcG", 1, "1c1417b779187146d3221abe409cedad"},
+	    {"\x0b\x0b\x0b", 1, "005f35195e068ba9c6ca70c8943161dc"},
+	    {"\x0b\x0b\x0bG", 1, "005f35195e068ba9c6ca70c8943161dc"},
 	    {"", 1, "d41d8cd98f00b204e9800998ecf8427e"},
 	};
 	for (const FCase& C : Cases)
@@ -97,7 +98,7 @@ TEST(ScriptDigest, FollowsTheBytecodeOnEverySerialize)
 {
 	EnsureObjects();
 	FArchive Ar;
-	UStruct* S = SerializeScript(Ar, Bytes("abc"));
+	UStruct* S = SerializeScript(Ar, Bytes("\x0b\x0b\x0b"));
 	S->Script.Empty();
 	S->Serialize(Ar);
 	EXPECT_EQ(Narrow(S->FunctionMD5()), "d41d8cd98f00b204e9800998ecf8427e");
