@@ -476,25 +476,48 @@ public:
 };
 
 /*-----------------------------------------------------------------------------
-    Compound kinds (shells: the array, map and struct code fills them in).
+    Compound kinds.
 -----------------------------------------------------------------------------*/
 
-// A property kind shell: own internal constructor, the base behaviour.
-#define ZR_PROPERTY_SHELL(TClass, TSuper, TFlags, TSize, TAlign)                                                       \
-	class TClass : public TSuper                                                                                       \
-	{                                                                                                                  \
-		DECLARE_CLASS(TClass, TSuper, TFlags, Core)                                                                    \
-		DECLARE_WITHIN(UField)                                                                                         \
-                                                                                                                       \
-	public:                                                                                                            \
-		TClass() {}                                                                                                    \
-		INT GetElementSize() const override { return TSize; }                                                          \
-		INT GetElementAlignment() const override { return TAlign; }                                                    \
-	};
+// The operations every compound kind overrides.
+#define ZR_COMPOUND_PROPERTY_OPERATIONS                                                                                \
+	void Serialize(FArchive& Ar) override;                                                                             \
+	void Link(FArchive& Ar, UProperty* Prev) override;                                                                 \
+	void CleanupDestroyed(BYTE* Data) const override;                                                                  \
+	UBOOL Identical(const void* A, const void* B) const override;                                                      \
+	void ExportCppItem(FOutputDevice& Out, UBOOL IsEventOrStruct) const override;                                      \
+	void SerializeItem(FArchive& Ar, void* Value, INT MaxReadBytes = 0) const override;                                \
+	UBOOL NetSerializeItem(FArchive& Ar, UPackageMap* Map, void* Data) const override;                                 \
+	void ExportTextItem(FString& ValueStr, const BYTE* PropertyValue, const BYTE* DefaultValue,                        \
+	                    DWORD PortFlags) const override;                                                               \
+	const TCHAR* ImportText(const TCHAR* Buffer, BYTE* Data, DWORD PortFlags) const override;                         \
+	void CopySingleValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,  \
+	                     UBOOL InstanceSubobjects = 0) const override;                                                 \
+	void ClearValue(BYTE* Data) const override;                                                                        \
+	void DestroyValue(void* Dest) const override;                                                                      \
+	UBOOL HasValue(const BYTE* Data) const override;
 
-ZR_PROPERTY_SHELL(UFixedArrayProperty, UProperty, CLASS_IsAUProperty, 4, 4)
+// Count consecutive elements of Inner.
+class UFixedArrayProperty : public UProperty
+{
+	DECLARE_CLASS(UFixedArrayProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
 
-// A dynamic array of Inner's elements.
+public:
+	UProperty* Inner;
+	INT Count;
+
+	UFixedArrayProperty() {}
+	ZR_COMPOUND_PROPERTY_OPERATIONS
+	UBOOL IsLocalized() const override { return (PropertyFlags & CPF_Localized) != 0; }
+	INT GetElementSize() const override;
+	INT GetElementAlignment() const override;
+	// Natively declared: the element property and the element count.
+	using UField::AddCppProperty;
+	void AddCppProperty(UProperty* Property, INT InCount);
+};
+
+// A dynamic array (FArray) of Inner's elements.
 class UArrayProperty : public UProperty
 {
 	DECLARE_CLASS(UArrayProperty, UProperty, CLASS_IsAUProperty, Core)
@@ -504,9 +527,120 @@ public:
 	UProperty* Inner;
 
 	UArrayProperty() {}
+	ZR_COMPOUND_PROPERTY_OPERATIONS
+	void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                       UBOOL InstanceSubobjects = 0) const override;
+	UBOOL IsLocalized() const override;
 	INT GetElementSize() const override { return static_cast<INT>(sizeof(FArray)); }
 	INT GetElementAlignment() const override { return static_cast<INT>(alignof(FArray)); }
+	// Natively declared: the element property.
+	void AddCppProperty(UProperty* Property) override;
+	// The inner property's size of one element (0 without an inner).
+	INT GetInnerSize() const { return Inner ? Inner->ElementSize : 0; }
 };
 
-ZR_PROPERTY_SHELL(UMapProperty, UProperty, CLASS_IsAUProperty, 16, 8)
-ZR_PROPERTY_SHELL(UStructProperty, UProperty, CLASS_IsAUProperty, 4, 4)
+// A map of Key to Value: declared only; its values are room reserved for a
+// map container that no operation reads or writes.
+class UMapProperty : public UProperty
+{
+	DECLARE_CLASS(UMapProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UProperty* Key;
+	UProperty* Value;
+
+	UMapProperty() {}
+	ZR_COMPOUND_PROPERTY_OPERATIONS
+	INT GetElementSize() const override;
+	INT GetElementAlignment() const override { return 8; }
+};
+
+// A struct value laid out by Struct's properties.
+class UStructProperty : public UProperty
+{
+	DECLARE_CLASS(UStructProperty, UProperty, CLASS_IsAUProperty, Core)
+	DECLARE_WITHIN(UField)
+
+public:
+	UStruct* Struct;
+
+	UStructProperty() {}
+	UStructProperty(ECppProperty, INT InOffset, const TCHAR* InCategory, DWORD InFlags, UStruct* InStruct)
+	    : UProperty(EC_CppProperty, InOffset, InCategory, InFlags), Struct(InStruct)
+	{
+	}
+	ZR_COMPOUND_PROPERTY_OPERATIONS
+	void CopyCompleteValue(void* Dest, void* Src, UObject* SubobjectRoot = nullptr, UObject* DestOwnerObject = nullptr,
+	                       UBOOL InstanceSubobjects = 0) const override;
+	UBOOL IsLocalized() const override;
+	INT GetElementSize() const override { return Struct ? Struct->PropertiesSize : 0; }
+	// The largest member alignment; at least 4 above 3 bytes, 2 at 2.
+	INT GetElementAlignment() const override;
+	// The packed network forms apply to this struct.
+	UBOOL IsPackedNetStruct() const;
+};
+
+#undef ZR_COMPOUND_PROPERTY_OPERATIONS
+
+/*-----------------------------------------------------------------------------
+    Tagged properties.
+-----------------------------------------------------------------------------*/
+
+// Tag type codes of package files (the kinds' GetID).
+enum EPropertyTagType : BYTE
+{
+	TAG_Byte = 1,
+	TAG_Int = 2,
+	TAG_Bool = 3,
+	TAG_Float = 4,
+	TAG_Object = 5,
+	TAG_Name = 6,
+	TAG_Delegate = 7,
+	TAG_Array = 9,
+	TAG_Struct = 10,
+	TAG_Str = 13,
+	TAG_Map = 14,
+	TAG_FixedArray = 15,
+};
+
+// The header stored before each value of a tagged property list.
+struct FPropertyTag
+{
+	BYTE Type = 0;
+	BYTE Info = 0;
+	FName Name;
+	FName StructName;
+	INT Size = 0;
+	INT ArrayIndex = 0;
+
+	// Counts the bytes a value takes on the archive it will be written to:
+	// names and object references are counted as the compact indices the
+	// real archive maps them to.
+	class FArchiveCountSize : public FArchive
+	{
+	public:
+		INT Count = 0;
+
+		explicit FArchiveCountSize(FArchive& InSaveAr);
+		void Serialize(void* V, INT Length) override;
+		FArchive& operator<<(FName& Name) override;
+		FArchive& operator<<(UObject*& Obj) override;
+		INT MapName(FName* Name) override { return SaveAr.MapName(Name); }
+		INT MapObject(UObject* Obj) override { return SaveAr.MapObject(Obj); }
+
+	private:
+		FArchive& SaveAr;
+	};
+
+	FPropertyTag() = default;
+	// A tag for element InIndex of Property, whose value is at Value; the
+	// size is measured on a counting archive bound to Ar.
+	FPropertyTag(FArchive& Ar, UProperty* Property, INT InIndex, BYTE* Value);
+
+	// Moves one value: bools live in the tag; every other kind goes through
+	// its SerializeItem with MaxReadBytes.
+	void SerializeTaggedProperty(FArchive& Ar, UProperty* Property, BYTE* Value, INT MaxReadBytes) const;
+
+	friend FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag);
+};

@@ -302,12 +302,8 @@ void UStruct::SerializeBin(FArchive& Ar, BYTE* Data, INT MaxReadBytes)
 	unguard;
 }
 
-void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass*)
-{
-	// The tagged form comes with the tagged-property code; until then the
-	// values travel untagged.
-	SerializeBin(Ar, Data, 0);
-}
+// UStruct::SerializeTaggedProperties lives with the tagged property code
+// (ZrPropTagged.cpp).
 
 void UStruct::CleanupDestroyed(BYTE* Data)
 {

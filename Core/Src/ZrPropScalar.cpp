@@ -240,7 +240,8 @@ void UBoolProperty::Serialize(FArchive& Ar)
 void UBoolProperty::Link(FArchive&, UProperty* Prev)
 {
 	UBoolProperty* PrevBool = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(Prev);
-	UStruct* OuterStruct = GetOuterStruct();
+	// The outer may be an array property: no struct, no merging with Prev.
+	UField* OuterStruct = GetOuterField();
 	if (OuterStruct->MergeBools() && PrevBool && (PrevBool->BitMask << 1) != 0)
 	{
 		Offset = PrevBool->Offset;

@@ -165,7 +165,8 @@ void UProperty::Serialize(FArchive& Ar)
 void UProperty::LinkAligned()
 {
 	ElementSize = GetElementSize();
-	Offset = AlignUp(GetOuterStruct()->GetPropertiesSize(), GetElementAlignment());
+	// The outer may be an array or map property (inner elements: size 0).
+	Offset = AlignUp(GetOuterField()->GetPropertiesSize(), GetElementAlignment());
 }
 
 void UProperty::Link(FArchive&, UProperty*)
