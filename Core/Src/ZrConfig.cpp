@@ -679,7 +679,7 @@ void UObject::ClearConfig(UClass* InClass, const TCHAR* PropertyName)
 				if (KeyMatches(Keys(k), PropertyName))
 					Removed += Sec->MultiRemove(Keys(k));
 			if (Removed)
-				GConfig->Flush(0, *File);
+				GConfig->Flush(0);
 		}
 	}
 	else
@@ -781,7 +781,7 @@ void UObject::ResetConfig(UClass* InClass, const TCHAR* PropertyName)
 		Defaults->ClearConfig(InClass, PropertyName);
 		return;
 	}
-	GConfig->Flush(0, Target);
+	GConfig->Flush(0);
 	Defaults->SetFlags(RF_CmdMarked | RF_ConfigPending);
 	Defaults->LoadConfig(0, nullptr, Target, 0, 1, 1, Property);
 	if (Defaults->GetFlags() & RF_ConfigPending)
