@@ -7,6 +7,7 @@
 #include "ZrChar.h"
 #include "ZrCoreClasses.h"
 #include "ZrLocalize.h"
+#include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 
@@ -174,8 +175,18 @@ void UObject::SetLanguage(const TCHAR* LangExt)
 	}
 	GParseTrueWord = GTrue;
 
+	// Class defaults live outside the table: each class re-localises its
+	// own, so that objects made after the change copy the new texts.
 	for (INT i = 0; i < GetObjectTableSize(); i++)
-		if (UObject* Obj = GetIndexedObject(i))
-			Obj->LanguageChange();
+	{
+		UObject* Obj = GetIndexedObject(i);
+		if (!Obj)
+			continue;
+		Obj->LanguageChange();
+		if (UClass* Class = Cast<UClass>(Obj))
+			if ((Class->ClassFlags & CLASS_Localized) && Class->Defaults.Num() &&
+			    Class->Defaults.Num() == Class->GetPropertiesSize())
+				Class->GetDefaultObject()->LoadLocalized();
+	}
 	unguard;
 }
