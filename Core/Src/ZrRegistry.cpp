@@ -112,7 +112,10 @@ void UObject::CacheDrivers(UBOOL ForceRefresh)
 		Buffer.AddZeroed(PUBLIC_SECTION_CHARS);
 		for (INT p = 0; p < GSys->Paths.Num(); p++)
 		{
-			const FString Pattern = FString(appBaseDir()) + GSys->Paths(p);
+			// Entries are relative to the program's folder; an absolute one
+			// stands as written.
+			const FString& Entry = GSys->Paths(p);
+			const FString Pattern = Entry.Len() && Entry[0] == '/' ? Entry : FString(appBaseDir()) + Entry;
 			const INT Star = Pattern.InStr(TEXT("*."));
 			if (Star < 0)
 				continue;
@@ -140,18 +143,18 @@ void UObject::CacheDrivers(UBOOL ForceRefresh)
 	unguard;
 }
 
-void UObject::GetRegistryObjects(TArray<FRegistryObjectInfo>& Results, UClass* InClass, UClass* MetaClass,
+void UObject::GetRegistryObjects(TArray<FRegistryObjectInfo>& Results, UClass* Class, UClass* MetaClass,
                                  UBOOL ForceRefresh)
 {
 	guard(UObject::GetRegistryObjects);
-	check(InClass);
-	check(InClass != UClass::StaticClass() || MetaClass);
+	check(Class);
+	check(Class != UClass::StaticClass() || MetaClass);
 	CacheDrivers(ForceRefresh);
 	const FString MetaName = MetaClass ? MetaClass->GetPathName() : FString();
 	for (INT i = 0; i < GObjDrivers.Num(); i++)
 	{
 		const FRegistryObjectInfo& Info = GObjDrivers(i);
-		if (appStricmp(*Info.Class, InClass->GetName()) == 0 && appStricmp(*Info.MetaClass, *MetaName) == 0)
+		if (appStricmp(*Info.Class, Class->GetName()) == 0 && appStricmp(*Info.MetaClass, *MetaName) == 0)
 			new (Results) FRegistryObjectInfo(Info);
 	}
 	unguard;
