@@ -10,6 +10,23 @@ using namespace ZrConfigTest;
 
 namespace
 {
+// A configurable native class whose instances load another object's
+// configuration when told of a change.
+class UConfigReentry : public UObject
+{
+	DECLARE_CLASS(UConfigReentry, UObject, CLASS_Config, CoreTest)
+public:
+	static UObject* Target;
+	UConfigReentry() {}
+	void PostEditChange() override
+	{
+		if (Target)
+			Target->LoadConfig();
+		UObject::PostEditChange();
+	}
+};
+UObject* UConfigReentry::Target = nullptr;
+
 class ClassConfig : public FConfigTest
 {
 protected:
@@ -256,8 +273,13 @@ TEST_F(ClassConfig, ClearRestoresTheDefaultText)
 	ASSERT_EQ(At<INT>(Obj, Int), 1);
 
 	// One property: its keys go, the others stay, the value comes back from
-	// the default text.
+	// the default text. The reload is traced, and reaches the object.
+	FCaptureLog Log;
 	Obj->ClearConfig(nullptr, u"Count");
+	EXPECT_TRUE(Log.Contains("Clearing configuration for property 'Count'"));
+	EXPECT_FALSE(Log.Contains("DIDN'T LOAD"));
+	EXPECT_FALSE(Log.Contains("TWICE"));
+	EXPECT_EQ(Obj->GetFlags() & (RF_CmdMarked | RF_ConfigPending), 0u);
 	EXPECT_EQ(At<INT>(Obj, Int), 5);
 	EXPECT_EQ(Narrow(*At<FString>(Obj, Str)), "T");
 	std::string Text = UserFile("Korrin.ini");
@@ -403,4 +425,29 @@ TEST_F(ClassConfig, TheSystemObjectReadsItsDeclaredSettings)
 	ASSERT_EQ(Sys->Suppress.Num(), 1);
 	EXPECT_TRUE(Sys->Suppress(0) == NAME_DevNet);
 }
+
+TEST_F(ClassConfig, ANestedLoadDoesNotChangeTheOuterLoad)
+{
+	// Notification calls PostEditChange, which here loads an object of an
+	// unrelated class; the outer load still loads its own class's values.
+	UPackage* Pkg = Package(Unique("NPkg"));
+	UClass* B = MakeClass(Pkg, Unique("B"), UConfigReentry::StaticClass(), CLASS_Config);
+	UIntProperty* Level = Prop<UIntProperty>(B, u"Level");
+	Finish(B);
+	UClass* C = MakeClass(Pkg, Unique("C"), UObject::StaticClass(), CLASS_Config);
+	UIntProperty* Other = Prop<UIntProperty>(C, u"Other");
+	Finish(C);
+	WriteBytes("Korrin.ini", "[" + Narrow(*B->GetPathName()) + "]\nLevel=4\n[" + Narrow(*C->GetPathName()) +
+	                             "]\nOther=2\n");
+	UObject* Target = New(C, UObject::GetTransientPackage());
+	UObject* Instance = New(B, UObject::GetTransientPackage());
+	UConfigReentry::Target = Target;
+	B->GetDefaultObject()->LoadConfig(0, nullptr, nullptr, 0, 0, 1);
+	UConfigReentry::Target = nullptr;
+	EXPECT_EQ(At<INT>(Target, Other), 2);
+	EXPECT_EQ(At<INT>(Instance, Level), 4);
+	EXPECT_EQ(At<INT>(B->GetDefaultObject(), Level), 4);
+}
 } // namespace
+
+IMPLEMENT_CLASS(UConfigReentry)
