@@ -35,19 +35,16 @@ void appFillDefaultPropText(UClass* Class);
 // inside the defaults object Defaults. The dynamic-array form takes the
 // element kind and declares both.
 template <class T, typename... A>
-T* appDeclareNativeProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags,
-                            A... Extra)
+T* appDeclareNativeProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags, A... Extra)
 {
 	UClass* Class = Defaults->GetClass();
 	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(InName), RF_Public));
-	const INT Offset =
-	    static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
+	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
 	::new (P) T(EC_CppProperty, Offset, TEXT(""), InFlags, Extra...);
 	return P;
 }
 template <class TInner>
-UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Member, const TCHAR* InName,
-                                              DWORD InFlags)
+UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags)
 {
 	UClass* Class = Defaults->GetClass();
 	UArrayProperty* P = static_cast<UArrayProperty*>(

@@ -216,8 +216,8 @@ void FillFromDefaults(UArrayProperty* P, BYTE* Data, const TArray<FString>& Text
 			P->Inner->ImportText(*Texts(i), Elements + i * Size, 0);
 }
 
-void LoadDynamicArray(UArrayProperty* P, BYTE* Data, UClass* Class, const FConfigLoad& Load,
-                      const FString& Section, const TCHAR* File)
+void LoadDynamicArray(UArrayProperty* P, BYTE* Data, UClass* Class, const FConfigLoad& Load, const FString& Section,
+                      const TCHAR* File)
 {
 	if (!P->Inner || P->Inner->ElementSize <= 0)
 		return;
@@ -287,7 +287,8 @@ void LoadConfigInternal(UObject* Obj, UBOOL Propagate, UClass* Class, const TCHA
 	if (SuperConfig && Propagate)
 	{
 		if (Traced)
-			GLog->Logf(NAME_DevSave, TEXT("(%s) %s propagating call to LoadConfig() updwards to %s  Iterate:%i Notify:%i"),
+			GLog->Logf(NAME_DevSave,
+			           TEXT("(%s) %s propagating call to LoadConfig() updwards to %s  Iterate:%i Notify:%i"),
 			           Class->GetName(), *Obj->GetFullName(), Super->GetName(), Iterate, Notify);
 		if (Traced)
 			Obj->SetFlags(RF_CmdMarked | RF_ConfigPending);
@@ -358,8 +359,7 @@ void LoadConfigInternal(UObject* Obj, UBOOL Propagate, UClass* Class, const TCHA
 	if (Traced)
 	{
 		if (!(Obj->GetFlags() & RF_ConfigPending))
-			GLog->Logf(NAME_DevSave, TEXT("(%s) I CALLED LOADCONFIG TWICE %s"), Class->GetName(),
-			           *Obj->GetFullName());
+			GLog->Logf(NAME_DevSave, TEXT("(%s) I CALLED LOADCONFIG TWICE %s"), Class->GetName(), *Obj->GetFullName());
 		Obj->ClearFlags(RF_ConfigPending);
 	}
 
@@ -530,8 +530,8 @@ void appFillDefaultPropText(UClass* Class)
     Loading and saving.
 -----------------------------------------------------------------------------*/
 
-void UObject::LoadConfig(UBOOL Propagate, UClass* InClass, const TCHAR* Filename, UBOOL RestoreDefaults,
-                         UBOOL Iterate, UBOOL Notify, UProperty* Property)
+void UObject::LoadConfig(UBOOL Propagate, UClass* InClass, const TCHAR* Filename, UBOOL RestoreDefaults, UBOOL Iterate,
+                         UBOOL Notify, UProperty* Property)
 {
 	guard(UObject::LoadConfig);
 	if (!GConfig)
@@ -560,8 +560,8 @@ void UObject::SaveConfig(DWORD Flags, const TCHAR* InFilename)
 		return;
 	if (GDemoPlayback)
 		return;
-	GLog->Logf(NAME_DevSave, TEXT("Saving %s configuration to %s"),
-	           PerObject ? GetName() : *ObjClass->GetPathName(), *File);
+	GLog->Logf(NAME_DevSave, TEXT("Saving %s configuration to %s"), PerObject ? GetName() : *ObjClass->GetPathName(),
+	           *File);
 
 	UBOOL SavedGlobal = 0, GlobalElsewhere = 0;
 	BYTE* Data = reinterpret_cast<BYTE*>(this);
@@ -610,8 +610,7 @@ void UObject::SaveConfig(DWORD Flags, const TCHAR* InFilename)
 	unguard;
 }
 
-void UObject::GlobalSetProperty(const TCHAR* Value, UClass* InClass, UProperty* Property, INT Offset,
-                                UBOOL Immediate)
+void UObject::GlobalSetProperty(const TCHAR* Value, UClass* InClass, UProperty* Property, INT Offset, UBOOL Immediate)
 {
 	guard(UObject::GlobalSetProperty);
 	if (!Value || !InClass || !Property || Offset < 0 || Offset + Property->ElementSize > InClass->GetPropertiesSize())
@@ -656,9 +655,10 @@ void UObject::ClearConfig(UClass* InClass, const TCHAR* PropertyName)
 	{
 		Property = FindField<UProperty>(ClearClass, PropertyName);
 		if (!Property)
-			GLog->Logf(NAME_DevSave,
-			           TEXT("No property named '%s' found in %s while attempting to clear configuration (native only?)"),
-			           PropertyName, ClearClass->GetName());
+			GLog->Logf(
+			    NAME_DevSave,
+			    TEXT("No property named '%s' found in %s while attempting to clear configuration (native only?)"),
+			    PropertyName, ClearClass->GetName());
 	}
 	FString Section;
 	if (PerObject)
@@ -668,8 +668,8 @@ void UObject::ClearConfig(UClass* InClass, const TCHAR* PropertyName)
 
 	if (HasName)
 	{
-		GLog->Logf(NAME_DevSave, TEXT("Clearing configuration for property '%s' in %s from %s"), PropertyName,
-		           *Section, *File);
+		GLog->Logf(NAME_DevSave, TEXT("Clearing configuration for property '%s' in %s from %s"), PropertyName, *Section,
+		           *File);
 		if (FConfigSection* Sec = GConfig->GetSectionPrivate(*Section, 0, 0, *File))
 		{
 			TArray<FString> Keys;
@@ -740,9 +740,10 @@ void UObject::ResetConfig(UClass* InClass, const TCHAR* PropertyName)
 	{
 		Property = FindField<UProperty>(InClass, PropertyName);
 		if (!Property)
-			GLog->Logf(NAME_DevSave,
-			           TEXT("No property named '%s' found in %s while attempting to reset configuration (native only?)"),
-			           PropertyName, InClass->GetName());
+			GLog->Logf(
+			    NAME_DevSave,
+			    TEXT("No property named '%s' found in %s while attempting to reset configuration (native only?)"),
+			    PropertyName, InClass->GetName());
 		else if ((Property->PropertyFlags & CPF_GlobalConfig) && Property->GetOwnerClass())
 			Section = Property->GetOwnerClass()->GetPathName();
 		GLog->Logf(NAME_DevSave, TEXT("Resetting configuration for property '%s' in %s from %s"), PropertyName,

@@ -25,8 +25,8 @@ enum
 	UGLY_NO_LOCALIZATION = 0x40,
 };
 
-void LoadLocalizedStruct(UStruct* Struct, const TCHAR* Package, const TCHAR* Section, const TCHAR* Prefix,
-                         BYTE* Data, UBOOL Optional, UObject* Object);
+void LoadLocalizedStruct(UStruct* Struct, const TCHAR* Package, const TCHAR* Section, const TCHAR* Prefix, BYTE* Data,
+                         UBOOL Optional, UObject* Object);
 
 void LoadLocalizedProp(UProperty* P, const TCHAR* Package, const TCHAR* Section, const TCHAR* Key, BYTE* Element,
                        UBOOL Optional, UObject* Object)
@@ -59,7 +59,8 @@ UBOOL MissingTextIsFine(UStruct* Struct, UProperty* P, INT i, BYTE* Element, UBO
 	if (Class->Defaults.Num() < P->Offset + P->GetSize())
 		return 0;
 	BYTE* Default = P->ElementAddress(Class->Defaults.GetData(), i);
-	const UBOOL OutsideTransient = !Object || Object->GetOuter() != static_cast<UObject*>(UObject::GetTransientPackage());
+	const UBOOL OutsideTransient =
+	    !Object || Object->GetOuter() != static_cast<UObject*>(UObject::GetTransientPackage());
 	if (P->Identical(Element, Default) &&
 	    (OutsideTransient || (Object && (Object->GetFlags() & RF_LocalizedPerObject))))
 		return 1;
@@ -69,8 +70,8 @@ UBOOL MissingTextIsFine(UStruct* Struct, UProperty* P, INT i, BYTE* Element, UBO
 	return 0;
 }
 
-void LoadLocalizedStruct(UStruct* Struct, const TCHAR* Package, const TCHAR* Section, const TCHAR* Prefix,
-                         BYTE* Data, UBOOL Optional, UObject* Object)
+void LoadLocalizedStruct(UStruct* Struct, const TCHAR* Package, const TCHAR* Section, const TCHAR* Prefix, BYTE* Data,
+                         UBOOL Optional, UObject* Object)
 {
 	guard(LoadLocalizedStruct);
 	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(Struct); It; ++It)
@@ -163,11 +164,8 @@ void UObject::SetLanguage(const TCHAR* LangExt)
 	{
 		TCHAR* Word;
 		const TCHAR* Key;
-	} const Words[] = {{GNone, TEXT("None")},
-	                   {GTrue, TEXT("True")},
-	                   {GFalse, TEXT("False")},
-	                   {GYes, TEXT("Yes")},
-	                   {GNo, TEXT("No")}};
+	} const Words[] = {
+	    {GNone, TEXT("None")}, {GTrue, TEXT("True")}, {GFalse, TEXT("False")}, {GYes, TEXT("Yes")}, {GNo, TEXT("No")}};
 	for (const auto& W : Words)
 	{
 		const TCHAR* Text = LocalizeGeneral(W.Key, TEXT("Core"));

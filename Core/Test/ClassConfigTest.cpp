@@ -181,12 +181,10 @@ TEST_F(ClassConfig, PerObjectSectionsAndFiles)
 	// a native class leaves its name out.
 	const std::u16string Bots = Unique("Bots");
 	UPackage* Pkg = Package(Bots);
-	UClass* Robot = MakeClass(Pkg, u"Robot" + Unique(""), UObject::StaticClass(),
-	                          CLASS_Config | CLASS_PerObjectConfig);
+	UClass* Robot = MakeClass(Pkg, u"Robot" + Unique(""), UObject::StaticClass(), CLASS_Config | CLASS_PerObjectConfig);
 	UIntProperty* Power = Prop<UIntProperty>(Robot, u"Power");
 	Finish(Robot);
-	UClass* Drone = MakeClass(Pkg, u"Drone" + Unique(""), UObject::StaticClass(),
-	                          CLASS_Config | CLASS_PerObjectConfig);
+	UClass* Drone = MakeClass(Pkg, u"Drone" + Unique(""), UObject::StaticClass(), CLASS_Config | CLASS_PerObjectConfig);
 	UIntProperty* DronePower = Prop<UIntProperty>(Drone, u"Power");
 	Finish(Drone);
 	Drone->SetFlags(RF_Native);
@@ -402,10 +400,10 @@ TEST(ConfigNames, PlainNames)
 		const TCHAR* Name;
 		UBOOL IniOnly;
 		bool Plain;
-	} Cases[] = {{u"System", 1, true},  {u"Bots", 1, true},      {u"Bots.ini", 1, true},  {u"Bots.INI", 1, true},
+	} Cases[] = {{u"System", 1, true},    {u"Bots", 1, true},      {u"Bots.ini", 1, true}, {u"Bots.INI", 1, true},
 	             {u"Bots.int", 1, false}, {u"Bots.ini", 0, false}, {u"../Bots", 1, false}, {u"a/b", 1, false},
-	             {u"a\\b", 1, false},   {u"C:x", 1, false},      {u".ini", 1, false},     {u".hidden", 0, false},
-	             {u"", 1, false},       {nullptr, 1, false},     {u"a..ini", 1, false},   {u"det", 0, true}};
+	             {u"a\\b", 1, false},     {u"C:x", 1, false},      {u".ini", 1, false},    {u".hidden", 0, false},
+	             {u"", 1, false},         {nullptr, 1, false},     {u"a..ini", 1, false},  {u"det", 0, true}};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(appIsPlainConfigName(C.Name, C.IniOnly) != 0, C.Plain) << (C.Name ? Narrow(C.Name) : "null");
 }
@@ -437,8 +435,8 @@ TEST_F(ClassConfig, ANestedLoadDoesNotChangeTheOuterLoad)
 	UClass* C = MakeClass(Pkg, Unique("C"), UObject::StaticClass(), CLASS_Config);
 	UIntProperty* Other = Prop<UIntProperty>(C, u"Other");
 	Finish(C);
-	WriteBytes("Korrin.ini", "[" + Narrow(*B->GetPathName()) + "]\nLevel=4\n[" + Narrow(*C->GetPathName()) +
-	                             "]\nOther=2\n");
+	WriteBytes("Korrin.ini",
+	           "[" + Narrow(*B->GetPathName()) + "]\nLevel=4\n[" + Narrow(*C->GetPathName()) + "]\nOther=2\n");
 	UObject* Target = New(C, UObject::GetTransientPackage());
 	UObject* Instance = New(B, UObject::GetTransientPackage());
 	UConfigReentry::Target = Target;

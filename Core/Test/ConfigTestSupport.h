@@ -27,10 +27,7 @@ class FCaptureLog : public FOutputDevice
 public:
 	FCaptureLog() : Saved(GLog) { GLog = this; }
 	~FCaptureLog() { GLog = Saved; }
-	void Serialize(const TCHAR* V, EName Event) override
-	{
-		Lines.push_back(Narrow(*FName(Event)) + ": " + Narrow(V));
-	}
+	void Serialize(const TCHAR* V, EName Event) override { Lines.push_back(Narrow(*FName(Event)) + ": " + Narrow(V)); }
 	bool Contains(const std::string& Part) const
 	{
 		for (const std::string& L : Lines)
@@ -83,10 +80,7 @@ protected:
 		return W(std::string(Base) + std::to_string(++Counter));
 	}
 
-	static UPackage* Package(const std::u16string& Name)
-	{
-		return UObject::CreatePackage(nullptr, Name.c_str());
-	}
+	static UPackage* Package(const std::u16string& Name) { return UObject::CreatePackage(nullptr, Name.c_str()); }
 
 	// A script-like class inside Pkg, deriving from Super.
 	static UClass* MakeClass(UObject* Pkg, const std::u16string& Name, UClass* Super, DWORD Flags,
