@@ -276,8 +276,7 @@ public:
 	static void CacheDrivers(UBOOL ForceRefresh = 0);
 	static void GetRegistryObjects(TArray<FRegistryObjectInfo>& Results, UClass* InClass, UClass* MetaClass,
 	                               UBOOL ForceRefresh = 0);
-	static void GetPreferences(TArray<FPreferencesInfo>& Results, const TCHAR* ParentCaption,
-	                           UBOOL ForceRefresh = 0);
+	static void GetPreferences(TArray<FPreferencesInfo>& Results, const TCHAR* ParentCaption, UBOOL ForceRefresh = 0);
 	// Sets properties of this object from "Name=Value" pairs.
 	void ParseParms(const TCHAR* Parms);
 	static TArray<FRegistryObjectInfo> GObjDrivers;
