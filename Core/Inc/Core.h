@@ -61,3 +61,5 @@
 #include "ZrCoreInit.h"
 #include "ZrObjBas.h"
 #include "ZrLaunchGlobals.h"
+#include "ZrConfig.h"
+#include "ZrRegistry.h"

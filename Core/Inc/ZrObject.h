@@ -24,6 +24,8 @@ class UPackageMap;
 class ALevelInfo;
 struct FGuid;
 struct FScriptDelegate;
+struct FRegistryObjectInfo;
+struct FPreferencesInfo;
 template <typename K, typename V> class TMultiMap;
 
 // Tags of the special constructors.
@@ -247,10 +249,39 @@ public:
 	INT FindBoolProperty(FString Name, INT* Value);
 	INT FindFNameProperty(FString Name, FName* Value);
 
-	// Configuration and localisation of this object (filled in by the
-	// configuration and localisation code; nothing is read yet).
-	void LoadConfig(UBOOL Propagate = 0, UClass* InClass = nullptr, const TCHAR* Filename = nullptr);
+	// Per-class configuration (ZrConfig.cpp): the configuration properties
+	// of this object from their ini sections, and back.
+	void LoadConfig(UBOOL Propagate = 0, UClass* InClass = nullptr, const TCHAR* Filename = nullptr,
+	                UBOOL RestoreDefaults = 0, UBOOL Iterate = 0, UBOOL Notify = 0, UProperty* Property = nullptr);
+	void SaveConfig(DWORD Flags = CPF_Config, const TCHAR* Filename = nullptr);
+	// Removes the keys of the class (or of one property) from the ini and
+	// reloads the class's default values.
+	void ClearConfig(UClass* InClass = nullptr, const TCHAR* PropertyName = nullptr);
+	// Copies the class's keys (or one property's) from the shipped default
+	// files into the ini and reloads.
+	static void ResetConfig(UClass* InClass, const TCHAR* PropertyName = nullptr);
+	// Sets a property of the class defaults (and with Immediate of every
+	// instance) from text, then saves the defaults' configuration.
+	static void GlobalSetProperty(const TCHAR* Value, UClass* InClass, UProperty* Property, INT Offset,
+	                              UBOOL Immediate);
+
+	// Localised properties and the language (ZrLocalized.cpp).
 	void LoadLocalized();
+	static const TCHAR* GetLanguage();
+	// Changes the language and calls LanguageChange on every object.
+	static void SetLanguage(const TCHAR* LangExt);
+
+	// The registry of the localisation files' [Public] sections
+	// (ZrRegistry.cpp).
+	static void CacheDrivers(UBOOL ForceRefresh = 0);
+	static void GetRegistryObjects(TArray<FRegistryObjectInfo>& Results, UClass* InClass, UClass* MetaClass,
+	                               UBOOL ForceRefresh = 0);
+	static void GetPreferences(TArray<FPreferencesInfo>& Results, const TCHAR* ParentCaption, UBOOL ForceRefresh = 0);
+	// Sets properties of this object from "Name=Value" pairs.
+	void ParseParms(const TCHAR* Parms);
+	static TArray<FRegistryObjectInfo> GObjDrivers;
+	static TArray<FPreferencesInfo> GObjPreferences;
+	static TCHAR GObjCachedLanguage[32];
 
 	// Allocation, construction and lookup.
 	static UObject* StaticAllocateObject(UClass* Class, UObject* InOuter = GetTransientPackageAny(),

@@ -33,7 +33,8 @@ public:
 	TArrayNoInit<FName> Suppress; // log event names to drop
 
 	USystem() {}
-	void StaticConstructor() {}
+	// Declares the configuration properties above.
+	void StaticConstructor();
 
 	// MEMSTAT, EXIT, APP, RELAUNCH <address> [options], DEBUG CRASH/GPF/
 	// RECURSE/EATMEM (the DEBUG commands only where GAllowDebugCrashCommands
@@ -41,12 +42,12 @@ public:
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
 	void Destroy() override;
 
-	// Reads the settings from section "Core.System" of an ini file through
-	// GConfig (null: the main ini): the single values, and every "Paths" and
-	// "Suppress" line in file order. A stand-in for the per-class
-	// configuration loader (LoadConfig), which replaces it once the
-	// property kinds can read their ini forms. Missing keys leave values
-	// empty; without GConfig nothing is read.
+	// Reads the settings from section "Core.System" of an ini file (null:
+	// the main ini) through the per-class configuration (LoadConfig):
+	// every value is replaced, missing keys leave it empty, and the lists
+	// take every "Paths" and "Suppress" line in file order. An empty
+	// suppressed name, and one too long for the name table, are left out.
+	// Without GConfig nothing is read.
 	void LoadSystemConfigNative(const TCHAR* Filename = nullptr);
 	// Sets the "suppressed" flag on the name-table entry of every name in
 	// Suppress, so the output devices drop lines with that event name.

@@ -6,6 +6,7 @@
 #include "ZrChecksum.h"
 #include "ZrClass.h"
 #include "ZrScriptCalls.h"
+#include "ZrConfig.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrFile.h"
@@ -646,6 +647,9 @@ void UClass::Register()
 		ClassFlags |= SuperClass->ClassFlags & CLASS_Inherit;
 	FArchive ArDummy;
 	Link(ArDummy, 0);
+	// A native class has no stored default text: it is made from the
+	// compiled defaults, before any configuration overwrites them.
+	appFillDefaultPropText(this);
 	if ((GUglyHackFlags & 0x40) && !IsChildOf(UCommandlet::StaticClass()))
 		return;
 	GetDefaultObject()->LoadConfig();

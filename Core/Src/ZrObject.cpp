@@ -338,15 +338,8 @@ void UObject::InitExecution()
 	unguard;
 }
 
-void UObject::LoadConfig(UBOOL, UClass*, const TCHAR*)
-{
-	// Filled in by the per-class configuration code.
-}
-
-void UObject::LoadLocalized()
-{
-	// Filled in by the localisation code.
-}
+// LoadConfig and the rest of the configuration: ZrConfig.cpp; LoadLocalized
+// and the language: ZrLocalized.cpp; the registry: ZrRegistry.cpp.
 
 const TCHAR* LocalizeError(const TCHAR* Key, const TCHAR*)
 {

@@ -7,6 +7,7 @@
 #include "ZrFile.h"
 #include "ZrMap.h"
 #include "ZrObject.h"
+#include "ZrRegistry.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 
@@ -230,6 +231,9 @@ void UObject::StaticExit()
 	GObjLoaders.Empty();
 	GObjRoot.Empty();
 	GObjRegistrants.Empty();
+	GObjDrivers.Empty();
+	GObjPreferences.Empty();
+	GObjCachedLanguage[0] = 0;
 	delete GObjPackageRemap;
 	GObjPackageRemap = nullptr;
 	GObjTransientPkg = nullptr;

@@ -6,6 +6,7 @@
 #include "FConfigCacheIni.h"
 #include "FMalloc.h"
 #include "ZrChar.h"
+#include "ZrConfig.h"
 #include "ZrError.h"
 #include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
@@ -26,49 +27,50 @@ UBOOL GAllowDebugCrashCommands = 1;
     Settings.
 -----------------------------------------------------------------------------*/
 
+void USystem::StaticConstructor()
+{
+	guard(USystem::StaticConstructor);
+	appDeclareNativeProperty<UIntProperty>(this, &PurgeCacheDays, TEXT("PurgeCacheDays"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &SavePath, TEXT("SavePath"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &CachePath, TEXT("CachePath"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &CacheExt, TEXT("CacheExt"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &CacheRecordPath, TEXT("CacheRecordPath"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &MusicPath, TEXT("MusicPath"), CPF_Config);
+	appDeclareNativeProperty<UStrProperty>(this, &SpeechPath, TEXT("SpeechPath"), CPF_Config);
+	appDeclareNativeArrayProperty<UStrProperty>(this, &Paths, TEXT("Paths"), CPF_Config);
+	appDeclareNativeArrayProperty<UNameProperty>(this, &Suppress, TEXT("Suppress"), CPF_Config);
+	unguard;
+}
+
 void USystem::LoadSystemConfigNative(const TCHAR* Filename)
 {
 	guard(USystem::LoadSystemConfigNative);
-	static const TCHAR* const Section = TEXT("Core.System");
 	if (!GConfig)
 		return;
-	PurgeCacheDays = 0;
-	SavePath.Empty();
-	CachePath.Empty();
-	CacheExt.Empty();
-	CacheRecordPath.Empty();
-	MusicPath.Empty();
-	SpeechPath.Empty();
-	Paths.Empty();
-	Suppress.Empty();
+	// Restoring the (empty) defaults first: keys the file lacks end empty.
+	LoadConfig(0, nullptr, Filename, 1);
 
-	GConfig->GetInt(Section, TEXT("PurgeCacheDays"), PurgeCacheDays, Filename);
-	GConfig->GetString(Section, TEXT("SavePath"), SavePath, Filename);
-	GConfig->GetString(Section, TEXT("CachePath"), CachePath, Filename);
-	GConfig->GetString(Section, TEXT("CacheExt"), CacheExt, Filename);
-	GConfig->GetString(Section, TEXT("CacheRecordPath"), CacheRecordPath, Filename);
-	GConfig->GetString(Section, TEXT("MusicPath"), MusicPath, Filename);
-	GConfig->GetString(Section, TEXT("SpeechPath"), SpeechPath, Filename);
-
-	// The list settings: every line of the key, in the order of the file.
-	if (FConfigSection* Settings = GConfig->GetSectionPrivate(Section, 0, 1, Filename))
+	// A suppressed name must be an event name as written: the lines that
+	// are empty or too long for the name table are dropped, element by
+	// element in the order the array was read.
+	TArray<FName> Kept;
+	if (FConfigSection* Settings = GConfig->GetSectionPrivate(TEXT("Core.System"), 0, 1, Filename))
 	{
 		const auto& Pairs = Settings->GetPairs();
-		for (INT i = 0; i < Pairs.Num(); i++)
+		INT k = 0;
+		for (INT i = 0; i < Pairs.Num() && k < Suppress.Num(); i++)
 		{
-			const FString& Key = Pairs(i).Key;
-			const FString& Value = Pairs(i).Value;
-			if (Key == TEXT("Paths"))
-				Paths.AddItem(Value);
-			else if (Key == TEXT("Suppress") && Value.Len() > 0)
-			{
-				// A name longer than the name table holds cannot be an event
-				// name: it is left out rather than cut to another name.
-				if (Value.Len() < NAME_SIZE)
-					Suppress.AddItem(FName(*Value));
-			}
+			if (!(Pairs(i).Key == TEXT("Suppress")))
+				continue;
+			const INT Len = Pairs(i).Value.Len();
+			if (Len > 0 && Len < NAME_SIZE && Suppress(k) != NAME_None)
+				Kept.AddItem(Suppress(k));
+			k++;
 		}
 	}
+	Suppress.Empty();
+	for (INT i = 0; i < Kept.Num(); i++)
+		Suppress.AddItem(Kept(i));
 	unguard;
 }
 
