@@ -104,6 +104,18 @@
 
 namespace ZrNativesB
 {
+// Reads "a,b,c" into three components: a missing component keeps its value.
+template <typename T, typename FParse> void ParseCommaTriple(const TCHAR* Text, T& A, T& B, T& C, FParse Parse)
+{
+	A = Parse(Text);
+	if (const TCHAR* Comma = appStrchr(Text, ','))
+	{
+		B = Parse(Comma + 1);
+		if (const TCHAR* Comma2 = appStrchr(Comma + 1, ','))
+			C = Parse(Comma2 + 1);
+	}
+}
+
 #define ZR_DECLARE_NATIVE_B(Name, Kind, Number) void exec##Name(UObject* Context, FFrame& Stack, void* Result);
 ZR_STRING_NATIVES(ZR_DECLARE_NATIVE_B)
 ZR_VECTOR_NATIVES(ZR_DECLARE_NATIVE_B)

@@ -55,13 +55,7 @@ void execStringToRotator(UObject*, FFrame& Stack, void* Res)
 	const FString S = Get<FString>(Stack);
 	const TCHAR* Text = *S;
 	FRotator R(0, 0, 0);
-	R.Pitch = appAtoi(Text);
-	if (const TCHAR* Comma = appStrchr(Text, ','))
-	{
-		R.Yaw = appAtoi(Comma + 1);
-		if (const TCHAR* Comma2 = appStrchr(Comma + 1, ','))
-			R.Roll = appAtoi(Comma2 + 1);
-	}
+	ParseCommaTriple(Text, R.Pitch, R.Yaw, R.Roll, [](const TCHAR* T) { return appAtoi(T); });
 	Result(Res, R);
 	unguard;
 }

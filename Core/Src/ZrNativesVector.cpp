@@ -16,13 +16,7 @@ void execStringToVector(UObject*, FFrame& Stack, void* Res)
 	const FString S = Get<FString>(Stack);
 	const TCHAR* Text = *S;
 	FVector V(0.f, 0.f, 0.f);
-	V.X = appAtof(Text);
-	if (const TCHAR* Comma = appStrchr(Text, ','))
-	{
-		V.Y = appAtof(Comma + 1);
-		if (const TCHAR* Comma2 = appStrchr(Comma + 1, ','))
-			V.Z = appAtof(Comma2 + 1);
-	}
+	ParseCommaTriple(Text, V.X, V.Y, V.Z, [](const TCHAR* T) { return FLOAT(appAtof(T)); });
 	Result(Res, V);
 	unguard;
 }
