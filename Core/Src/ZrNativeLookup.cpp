@@ -10,6 +10,8 @@
 #include "ZrParse.h"
 #include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
+#include "ZrNativeArgs.h"
+#include "ZrNativeCatalogue.h"
 
 namespace
 {
@@ -57,7 +59,11 @@ void* FindCoreUObjectNative(const TCHAR* Name)
 	for (const FNativeTableRow* Segment : Segments)
 		if (const Native* Found = ZrFindNativeRow(Segment, Name))
 			return const_cast<Native*>(Found);
-	return nullptr;
+	// The object library, conversions and math, then the string, vector,
+	// rotator, curve and quaternion natives keep tables of their own.
+	if (void* Found = ZrFindObjectNativeA(Name))
+		return Found;
+	return FindCoreUObjectNativeB(Name);
 }
 
 void* FindCoreUCommandletNative(const TCHAR* Name)

@@ -565,6 +565,5 @@ void RegisterCoreNativesA()
 			}
 		}
 	}
-	GRegisterNativeLookup(&ZrFindObjectNativeA);
 	unguard;
 }

@@ -1,6 +1,7 @@
 // The catalogue of the engine packages' natives: its shape, its numbers,
 // and a report of every native this build does not have in place yet.
 #include "NativesMathSupport.h"
+#include "ZrScriptCalls.h"
 
 #include <cstdio>
 #include <map>
@@ -129,3 +130,14 @@ TEST(NativeCatalogue, ARegisteredNativeCountsAsInPlace)
 	EXPECT_FALSE(appIsNativeRegistered(Unknown));
 }
 } // namespace
+
+// Natives bound by name are found through the one Object lookup, whichever
+// table holds them.
+TEST(NativeCatalogue, ObjectLookupFindsEveryTable)
+{
+	EnsureNatives();
+	for (const TCHAR* Name : {TEXT("intUObjectexecOrthoRotation"), TEXT("intUObjectexecQuatProduct"),
+	                          TEXT("intUObjectexecAsin"), TEXT("intUObjectexecIsA")})
+		EXPECT_NE(FindCoreUObjectNative(Name), nullptr) << appToAnsi(Name);
+	EXPECT_EQ(FindCoreUObjectNative(TEXT("intUObjectexecNoSuchNative")), nullptr);
+}
