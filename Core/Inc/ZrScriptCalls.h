@@ -10,39 +10,6 @@ class FArray;
     Out operands.
 -----------------------------------------------------------------------------*/
 
-// Where the last variable token put GPropAddr, when that is inside an
-// element of a dynamic array: the arrays from the outermost one in, each
-// with the element index, the element size and (below the outermost) the
-// offset of the inner array inside the element that holds it. The
-// variable tokens start it afresh; the array element token adds a level.
-enum
-{
-	SCRIPT_OUT_LEVELS = 4
-};
-struct FScriptArrayPath
-{
-	struct FLevel
-	{
-		INT ArrayOffset; // offset of this level's array in the previous level's element
-		INT Index;
-		INT Size;
-	};
-	FArray* Root = nullptr;
-	INT Depth = 0;        // 0: GPropAddr is not inside an array element
-	UBOOL Lost = 0;       // nested deeper than SCRIPT_OUT_LEVELS
-	BYTE* ElementBase = nullptr;
-	FLevel Levels[SCRIPT_OUT_LEVELS];
-
-	void Reset()
-	{
-		Root = nullptr;
-		Depth = 0;
-		Lost = 0;
-		ElementBase = nullptr;
-	}
-};
-extern FScriptArrayPath GPropArrayPath;
-
 // The place an out operand writes to, kept while later operands and the
 // callee run. An address inside a dynamic array element is looked up again
 // at the write, so a resize in between is caught: the write goes nowhere
@@ -50,9 +17,7 @@ extern FScriptArrayPath GPropArrayPath;
 struct FScriptOutRef
 {
 	BYTE* Addr = nullptr;
-	FScriptArrayPath Path;
-	INT TailOffset = 0;
-	INT TailSize = 0;
+	FScriptElemPath Path; // the element path (GPropElemPath) behind Addr, if any
 
 	// Takes GPropAddr (and the array path behind it) for a value of Size
 	// bytes; false when GPropAddr is null.

@@ -16,7 +16,6 @@
 
 extern INT GScriptScratchSize;
 
-FScriptArrayPath GPropArrayPath;
 
 namespace
 {
@@ -26,11 +25,6 @@ INT GCallDepth = 0;
 #define ZR_STACK_BLOCK(Var, Size)                                                                                      \
 	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca((Size) + 16)) + 15) & ~PTRINT(15));           \
 	appMemzero(Var, (Size))
-
-BYTE* ElementAt(FArray* Array, INT Index, INT Size)
-{
-	return static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
-}
 
 // A debug token follows at the code position (never read past the code).
 UBOOL AtDebugInfo(const FFrame& Stack)
@@ -59,24 +53,23 @@ UBOOL IsBoolProperty(UProperty* P)
 UBOOL FScriptOutRef::Capture(INT Size)
 {
 	Addr = GPropAddr;
-	Path.Reset();
+	Path.Clear();
 	if (!Addr)
 		return 0;
-	const FScriptArrayPath& P = GPropArrayPath;
-	if (P.Depth > 0 && P.ElementBase)
+	const FScriptElemPath& P = GPropElemPath;
+	if (P.Depth > SCRIPT_MAX_ELEM_PATH)
 	{
-		const INT LastSize = P.Levels[P.Depth - 1].Size;
-		if (Addr >= P.ElementBase && Addr + Size <= P.ElementBase + LastSize)
+		// Nested too deep to look up again: the write goes nowhere.
+		Addr = nullptr;
+		return 0;
+	}
+	if (BYTE* Element = P.Resolve())
+	{
+		const INT ElementSize = P.Level[P.Depth - 1].Size;
+		if (Addr >= Element && Addr + Size <= Element + ElementSize)
 		{
-			if (P.Lost)
-			{
-				// Nested too deep to look up again: the write goes nowhere.
-				Addr = nullptr;
-				return 0;
-			}
 			Path = P;
-			TailOffset = static_cast<INT>(Addr - P.ElementBase);
-			TailSize = Size;
+			Path.Level[Path.Depth - 1].Offset = INT(Addr - Element);
 		}
 	}
 	return 1;
@@ -84,24 +77,7 @@ UBOOL FScriptOutRef::Capture(INT Size)
 
 BYTE* FScriptOutRef::Resolve() const
 {
-	if (Path.Depth == 0)
-		return Addr;
-	FArray* Array = Path.Root;
-	BYTE* Element = nullptr;
-	for (INT i = 0; i < Path.Depth; i++)
-	{
-		const FScriptArrayPath::FLevel& L = Path.Levels[i];
-		if (i > 0)
-		{
-			if (L.ArrayOffset < 0 || L.ArrayOffset + INT(sizeof(FArray)) > Path.Levels[i - 1].Size)
-				return nullptr;
-			Array = reinterpret_cast<FArray*>(Element + L.ArrayOffset);
-		}
-		if (!Array || L.Index < 0 || L.Index >= Array->Num())
-			return nullptr;
-		Element = ElementAt(Array, L.Index, L.Size);
-	}
-	return Element + TailOffset;
+	return Path.Root ? Path.Resolve() : Addr;
 }
 
 /*-----------------------------------------------------------------------------
@@ -184,7 +160,7 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 			}
 			GPropAddr = nullptr;
 			GPropObject = nullptr;
-			GPropArrayPath.Reset();
+			GPropElemPath.Clear();
 			Stack.Step(Stack.Object, Frame + Parm->Offset);
 			if (IsBoolProperty(Parm))
 			{

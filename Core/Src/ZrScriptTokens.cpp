@@ -139,7 +139,7 @@ BYTE* LetScratch()
 
 void execLocalVariable(UObject*, FFrame& Stack, void* Result)
 {
-	GPropArrayPath.Reset();
+	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
 	GProperty = P;
 	GPropAddr = Stack.Locals + P->Offset;
@@ -149,7 +149,7 @@ void execLocalVariable(UObject*, FFrame& Stack, void* Result)
 
 void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 {
-	GPropArrayPath.Reset();
+	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
 	GProperty = P;
 	GPropAddr = reinterpret_cast<BYTE*>(Context) + P->Offset;
@@ -159,7 +159,7 @@ void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 
 void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 {
-	GPropArrayPath.Reset();
+	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
 	UClass* C = Context->GetClass();
 	GProperty = P;
@@ -178,7 +178,7 @@ void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 
 void execNativeParm(UObject*, FFrame& Stack, void* Result)
 {
-	GPropArrayPath.Reset();
+	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
 	if (Result)
 	{
@@ -229,34 +229,6 @@ void execArrayElement(UObject* Context, FFrame& Stack, void* Result)
 		GProperty->CopySingleValue(Result, GPropAddr);
 }
 
-// Records that GPropAddr now is element Index of Array, for out operands
-// that must find their element again after the array changed.
-void NoteArrayElement(FArray* Array, INT Index, INT Size)
-{
-	FScriptArrayPath& P = GPropArrayPath;
-	BYTE* ArrayAddr = reinterpret_cast<BYTE*>(Array);
-	const UBOOL Nested = P.Depth > 0 && P.ElementBase && ArrayAddr >= P.ElementBase &&
-	                     ArrayAddr + sizeof(FArray) <= P.ElementBase + P.Levels[P.Depth - 1].Size;
-	if (!Nested)
-	{
-		P.Reset();
-		P.Root = Array;
-		P.Levels[0] = {0, Index, Size};
-		P.Depth = 1;
-	}
-	else if (P.Depth < SCRIPT_OUT_LEVELS)
-	{
-		P.Levels[P.Depth] = {static_cast<INT>(ArrayAddr - P.ElementBase), Index, Size};
-		P.Depth++;
-	}
-	else
-	{
-		P.Lost = 1;
-		P.Levels[P.Depth - 1].Size = Size;
-	}
-	P.ElementBase = GPropAddr;
-}
-
 void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 {
 	INT Index = 0;
@@ -297,7 +269,6 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 		}
 	}
 	GPropAddr = static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size;
-	NoteArrayElement(Array, Index, Size);
 	GPropElemPath.NoteElement(Array, Index, Size);
 	if (Result)
 		Inner->CopySingleValue(Result, GPropAddr);

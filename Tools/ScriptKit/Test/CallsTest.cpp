@@ -350,12 +350,9 @@ TEST_F(ScriptCalls, OutReferenceIntoResizedArrayIsNotWritten)
 	// the write: after the array shrank, the write goes nowhere.
 	TArray<INT> Array;
 	Array.AddZeroed(4);
-	GPropArrayPath.Reset();
-	GPropArrayPath.Root = &Array;
-	GPropArrayPath.Depth = 1;
-	GPropArrayPath.Levels[0] = {0, 3, INT(sizeof(INT))};
-	GPropArrayPath.ElementBase = reinterpret_cast<BYTE*>(Array.GetData()) + 3 * sizeof(INT);
-	GPropAddr = GPropArrayPath.ElementBase;
+	GPropElemPath.Clear();
+	GPropElemPath.NoteElement(&Array, 3, INT(sizeof(INT)));
+	GPropAddr = reinterpret_cast<BYTE*>(Array.GetData()) + 3 * sizeof(INT);
 	FScriptOutRef Ref;
 	ASSERT_TRUE(Ref.Capture(sizeof(INT)));
 	EXPECT_EQ(Ref.Resolve(), GPropAddr);
@@ -364,7 +361,7 @@ TEST_F(ScriptCalls, OutReferenceIntoResizedArrayIsNotWritten)
 	Array.AddZeroed(8);
 	EXPECT_EQ(Ref.Resolve(), reinterpret_cast<BYTE*>(Array.GetData()) + 3 * sizeof(INT));
 	Array.Empty();
-	GPropArrayPath.Reset();
+	GPropElemPath.Clear();
 	GPropAddr = nullptr;
 }
 
