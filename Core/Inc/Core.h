@@ -63,3 +63,4 @@
 #include "ZrLaunchGlobals.h"
 #include "ZrConfig.h"
 #include "ZrRegistry.h"
+#include "ZrObjectRefs.h"
