@@ -287,8 +287,8 @@ TEST(GarbageDeathTest, UnreachedNativeSurvivesAPurgeAndIsDestroyedAtExit)
 	EXPECT_EXIT(
 	    {
 		    EnsureObjects();
-		    UGarbageNode* Native = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), UObject::GetTransientPackage(),
-		                                                         NAME_None, RF_Native);
+		    UGarbageNode* Native = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(),
+		                                                         UObject::GetTransientPackage(), NAME_None, RF_Native);
 		    Native->Id = 1;
 		    // A marking that does not take it as a root leaves it unreached.
 		    {
@@ -330,8 +330,8 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 		const TCHAR* Text;
 		bool Kept;
 	} Cases[] = {
-	    {TEXT("GcHeldLabel"), true},    {TEXT("GcOrphanLabel"), false}, {TEXT("GcNativeLabel"), true},
-	    {TEXT("GcGarbageLabel"), false}, {TEXT("None"), true},          {TEXT("Core"), true},
+	    {TEXT("GcHeldLabel"), true},     {TEXT("GcOrphanLabel"), false}, {TEXT("GcNativeLabel"), true},
+	    {TEXT("GcGarbageLabel"), false}, {TEXT("None"), true},           {TEXT("Core"), true},
 	};
 	for (const auto& C : Cases)
 		EXPECT_EQ(FName(C.Text, FNAME_FindOnly) != NAME_None || C.Text == std::u16string(u"None"), C.Kept)
@@ -343,11 +343,11 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 
 TEST_F(GarbageTest, NamesOfReachedObjectsAndTheirOuterSurvive)
 {
-	UGarbageNode* Holder = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg,
-	                                                     FName(TEXT("GcNamedHolder")));
+	UGarbageNode* Holder =
+	    ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg, FName(TEXT("GcNamedHolder")));
 	Holder->AddToRoot();
-	UGarbageNode* Garbage = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg,
-	                                                      FName(TEXT("GcNamedGarbage")));
+	UGarbageNode* Garbage =
+	    ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg, FName(TEXT("GcNamedGarbage")));
 	Garbage->Id = 9;
 	UObject::CollectGarbage(RF_Native);
 	Holder->RemoveFromRoot();
@@ -552,7 +552,8 @@ TEST_F(GarbageTest, AttemptDelete)
 
 TEST_F(GarbageTest, CoreObjectsSurviveRepeatedCollections)
 {
-	const INT Classes = [] {
+	const INT Classes = []
+	{
 		INT N = 0;
 		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 			N += Cast<UClass>(UObject::GetIndexedObject(i)) != nullptr;
