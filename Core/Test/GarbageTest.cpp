@@ -1,6 +1,8 @@
 // Garbage collection: marking from the root set and keep flags, dropped
 // references, the purge of objects and names, the reference tests.
+#include "FFileManagerLinux.h"
 #include "ObjectTestSupport.h"
+#include "PackageTestSupport.h"
 #include "TestSupport.h"
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
@@ -621,4 +623,65 @@ TEST_F(GarbageTest, PurgeNotifiesTheDebuggerHook)
 	EXPECT_EQ(Debugger.Notices, 1);
 	GNoGC = 0;
 	GDebugger = nullptr;
+}
+
+namespace
+{
+// A loaded package whose objects nothing keeps goes with its loader; a kept
+// object keeps its package and loader.
+void LoadAndCollect(UBOOL KeepOne)
+{
+	ZrPkgTest::FPackageDir Dir;
+	FFileManagerLinux FM;
+	FM.Init(0);
+	FFileManager* const OldManager = GFileManager;
+	const UBOOL OldClient = GIsClient, OldServer = GIsServer;
+	GFileManager = &FM;
+	GIsClient = GIsServer = 1;
+
+	ZrPkgTest::FTestPackage P;
+	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+	const INT BufferClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+	P.Export(BufferClass, 0, 0, TEXT("GcLoaded"), P.PlainData());
+	const TCHAR* PkgName = KeepOne ? TEXT("GcPkgKept") : TEXT("GcPkgDropped");
+	const FString Path = Dir.Save(KeepOne ? "GcPkgKept.q" : "GcPkgDropped.q", P.Write());
+	const INT LoadersBefore = UObject::GObjLoaders.Num();
+	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning);
+	ASSERT_NE(Pkg, nullptr);
+	UObject* Loaded = UObject::StaticFindObject(nullptr, Pkg, TEXT("GcLoaded"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_EQ(UObject::GObjLoaders.Num(), LoadersBefore + 1);
+	if (KeepOne)
+		Loaded->AddToRoot();
+
+	UObject::CollectGarbage(RF_Native);
+
+	if (KeepOne)
+	{
+		EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore + 1);
+		EXPECT_EQ(UObject::StaticFindObject(nullptr, ANY_PACKAGE, PkgName), Pkg);
+		EXPECT_NE(Loaded->GetLinker(), nullptr);
+		Loaded->RemoveFromRoot();
+		UObject::CollectGarbage(RF_Native);
+	}
+	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
+	EXPECT_EQ(UObject::StaticFindObject(nullptr, ANY_PACKAGE, PkgName), nullptr);
+	// Loading again starts afresh.
+	UObject* Again = UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning);
+	ASSERT_NE(Again, nullptr);
+	EXPECT_NE(UObject::StaticFindObject(nullptr, Again, TEXT("GcLoaded")), nullptr);
+	ZrPkgTest::ResetAllLoaders();
+	UObject::CollectGarbage(RF_Native);
+	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
+
+	GFileManager = OldManager;
+	GIsClient = OldClient;
+	GIsServer = OldServer;
+}
+} // namespace
+
+TEST(GarbageLoadTest, LoadedObjectsGoWithTheirPackageAndLoader)
+{
+	LoadAndCollect(0);
+	LoadAndCollect(1);
 }
