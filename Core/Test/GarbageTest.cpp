@@ -323,6 +323,11 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 	Garbage->Label = FName(TEXT("GcGarbageLabel"));
 	const INT OrphanIndex = Orphan.GetIndex();
 	ASSERT_NE(FName::GetEntry(OrphanIndex), nullptr);
+	std::vector<INT> HardCoded;
+	for (INT i = 0; i < MAX_HARDCODED_NAME_INDEX; i++)
+		if (FName::GetEntry(i))
+			HardCoded.push_back(i);
+	ASSERT_EQ(HardCoded.size(), size_t(HARDCODED_NAME_COUNT));
 
 	UObject::CollectGarbage(RF_Native);
 
@@ -333,14 +338,14 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 		bool Kept;
 	} Cases[] = {
 	    {TEXT("GcHeldLabel"), true},     {TEXT("GcOrphanLabel"), false}, {TEXT("GcNativeLabel"), true},
-	    {TEXT("GcGarbageLabel"), false}, {TEXT("None"), true},           {TEXT("Core"), true},
+	    {TEXT("GcGarbageLabel"), false}, {TEXT("Destroyed"), true},      {TEXT("Core"), true},
 	};
 	for (const auto& C : Cases)
-		EXPECT_EQ(FName(C.Text, FNAME_FindOnly) != NAME_None || C.Text == std::u16string(u"None"), C.Kept)
-		    << Narrow(C.Text);
+		EXPECT_EQ(FName(C.Text, FNAME_FindOnly) != NAME_None, C.Kept) << Narrow(C.Text);
 	EXPECT_EQ(Holder->Label, FName(TEXT("GcHeldLabel"), FNAME_FindOnly));
-	// Every hard-coded name is native and survives.
-	EXPECT_NE(FName(TEXT("Destroyed"), FNAME_FindOnly), NAME_None);
+	// Hard-coded names are native: none is ever deleted.
+	for (INT i : HardCoded)
+		EXPECT_NE(FName::GetEntry(i), nullptr) << i;
 }
 
 TEST_F(GarbageTest, NamesOfReachedObjectsAndTheirOuterSurvive)
