@@ -8,6 +8,7 @@
 #include "ZrObjBas.h"
 #include "ZrObject.h"
 #include "ZrOutputDevice.h"
+#include "ZrThreads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +73,10 @@ void BM_SavePackage(benchmark::State& State)
 	GFileManager = &FM;
 	FOutputDevice* OldLog = GLog;
 	GLog = GNull;
+	// New package GUIDs ask for the host's address under this lock.
+	static FCriticalSection HostLock;
+	if (!gethostbyname_mutex)
+		gethostbyname_mutex = &HostLock;
 	FSaveBenchPackage& P = BenchPackage(N);
 	UBOOL Ok = 1;
 	for (auto _ : State)

@@ -12,7 +12,6 @@
 #include "ZrChar.h"
 #include "ZrClass.h"
 #include "ZrFormat.h"
-#include "ZrLocalize.h"
 #include "ZrOutputDevice.h"
 #include "ZrPackageSummary.h"
 
@@ -261,13 +260,17 @@ inline FString Arg(INT V)
 }
 } // namespace ZrLinkerText
 
+// The localised text of an error key of the Core package (the key itself
+// while there is none).
+const TCHAR* appLinkerErrorFormat(const TCHAR* Key);
+
 // The localised error text Key of the Core package ("Errors") formatted
 // with Args (texts and integers). A key without a localised text stands
 // for itself, followed by the arguments, so the message still says what
 // failed.
 template <typename... A> FString appLocalizedErrorText(const TCHAR* Key, const A&... Args)
 {
-	const TCHAR* Fmt = LocalizeError(Key, TEXT("Core"), nullptr);
+	const TCHAR* Fmt = appLinkerErrorFormat(Key);
 	if (!appStrchr(Fmt, '%') && sizeof...(A) > 0)
 	{
 		FString Text(Fmt);

@@ -5,10 +5,16 @@
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrLinker.h"
+#include "ZrLocalize.h"
 #include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
 
 ULinkerSave* GTempSave = nullptr;
+
+const TCHAR* appLinkerErrorFormat(const TCHAR* Key)
+{
+	return LocalizeError(Key, TEXT("Core"), nullptr);
+}
 
 void ULinkerSave::Open(UObject* InParent, const TCHAR* InFilename)
 {

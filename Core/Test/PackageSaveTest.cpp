@@ -131,10 +131,20 @@ public:
 		OldManager = GFileManager;
 		GFileManager = &FM;
 		OldPaths = GPackageSearchPaths;
+		// New package GUIDs ask for the host's address under this lock.
+		OldHostLock = gethostbyname_mutex;
+		if (!gethostbyname_mutex)
+			gethostbyname_mutex = &HostLock;
+		// Warnings (named events) reach the devices as they do once the
+		// system exists.
+		OldSysCreated = GSysCreated;
+		GSysCreated = 1;
 	}
 	~FSaveEnvironment()
 	{
 		ResetAllLoaders();
+		GSysCreated = OldSysCreated;
+		gethostbyname_mutex = OldHostLock;
 		GPackageSearchPaths = OldPaths;
 		GFileManager = OldManager;
 		GIsClient = OldClient;
@@ -149,7 +159,9 @@ public:
 	FFileManagerLinux FM;
 	FFileManager* OldManager = nullptr;
 	FPackageSearchPaths OldPaths;
-	UBOOL OldClient = 0, OldServer = 0;
+	FCriticalSection HostLock;
+	FCriticalSection* OldHostLock = nullptr;
+	UBOOL OldClient = 0, OldServer = 0, OldSysCreated = 0;
 };
 
 /*-----------------------------------------------------------------------------
@@ -260,6 +272,24 @@ struct FKindsPackage
 	}
 };
 
+// The text with every character above 255 as \uXXXX.
+std::string Escaped(const FString& S)
+{
+	std::string Out;
+	for (const TCHAR* P = *S; *P; P++)
+	{
+		if (*P < 256)
+			Out += char(*P);
+		else
+		{
+			char Buf[8];
+			snprintf(Buf, sizeof(Buf), "\\u%04X", unsigned(*P));
+			Out += Buf;
+		}
+	}
+	return Out;
+}
+
 // Every object inside Pkg, sorted by path: its class and path; properties
 // with their kind, layout and flags; objects of script classes with the
 // text of every element of every property.
@@ -289,7 +319,7 @@ std::string DumpPackage(UObject* Pkg)
 				It->ExportTextItem(Value, reinterpret_cast<BYTE*>(Obj) + It->Offset + j * It->ElementSize, nullptr,
 				                   PORT_None);
 				Lines.push_back(Narrow(Obj->GetPathName()) + "." + Narrow(It->GetName()) + "[" + std::to_string(j) +
-				                "]=" + Narrow(Value));
+				                "]=" + Escaped(Value));
 			}
 	}
 	std::sort(Lines.begin(), Lines.end());
@@ -569,8 +599,8 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	ASSERT_NE(iOnce, INDEX_NONE);
 	ASSERT_NE(iMany, INDEX_NONE);
 	EXPECT_LT(iMany, iOnce);
-	// Names: the most used first ("None" ends every property list).
-	EXPECT_EQ(L->NameMap(0), FName(NAME_None));
+	// Names: the most used first (one tag per element of Refs).
+	EXPECT_EQ(L->NameMap(0), FName(TEXT("Refs")));
 	ResetAllLoaders();
 
 	// The same file as another package: its holder has the references,
@@ -621,12 +651,23 @@ TEST_F(PackageSaveTest, PrivateImportFailsAndLeavesTheOldFile)
 
 TEST_F(PackageSaveTest, ReadOnlyPlacesFailAndLeaveTheOldFile)
 {
-	if (geteuid() == 0)
-		GTEST_SKIP() << "file modes do not bind the super-user";
 	const std::string Name = UniqueName("ReadOnly");
 	UPackage* Pkg = TextBuffers(Name, {TEXT("Thing")});
 	const std::string Target = Dir.Path(Name + ".q");
 	WriteFile(Target, "old bytes");
+
+	// Places no one can write to: a folder that does not exist, a target
+	// that is a folder, a file system that takes no files.
+	for (const std::string& Bad : {Dir.Path("missing/" + Name + ".q"), Dir.Root, std::string("/proc/" + Name + ".q")})
+	{
+		SCOPED_TRACE(Bad);
+		EXPECT_FALSE(UObject::SavePackage(Pkg, nullptr, RF_Public, *W(Bad), &Errors));
+	}
+	EXPECT_EQ(ReadFile(Target), "old bytes");
+	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
+
+	if (geteuid() == 0)
+		GTEST_SKIP() << "file modes do not bind the super-user";
 
 	// A read-only target in a writable folder.
 	chmod(Target.c_str(), 0400);
@@ -642,9 +683,6 @@ TEST_F(PackageSaveTest, ReadOnlyPlacesFailAndLeaveTheOldFile)
 	chmod(Dir.Root.c_str(), 0700);
 	EXPECT_EQ(ReadFile(Target), "old bytes");
 	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
-
-	// A folder that does not exist.
-	EXPECT_FALSE(UObject::SavePackage(Pkg, nullptr, RF_Public, *W(Dir.Path("missing/" + Name + ".q")), &Errors));
 }
 
 TEST_F(PackageSaveTest, FullDiskFailsAndLeavesTheOldFile)
@@ -787,6 +825,7 @@ TEST_F(PackageSaveTest, EveryPropertyKindRoundTripsThroughAFreshProcess)
 	EXPECT_NE(Before.find(Name + ".Thing.O[0]=TextBuffer'" + SrcName + ".Shared'"), std::string::npos) << Before;
 	EXPECT_NE(Before.find(Name + ".Thing.FS[1]="), std::string::npos) << Before;
 	EXPECT_NE(Before.find(Name + ".Thing.AV[0]="), std::string::npos) << Before;
+	EXPECT_NE(Before.find("and \\u263A"), std::string::npos) << Before;
 }
 
 TEST(PackageSaveChild, LoadAndDump)

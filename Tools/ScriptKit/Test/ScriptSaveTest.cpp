@@ -133,9 +133,14 @@ public:
 		FM.Init(0);
 		OldManager = GFileManager;
 		GFileManager = &FM;
+		// New package GUIDs ask for the host's address under this lock.
+		OldHostLock = gethostbyname_mutex;
+		if (!gethostbyname_mutex)
+			gethostbyname_mutex = &HostLock;
 	}
 	~FSaveScene()
 	{
+		gethostbyname_mutex = OldHostLock;
 		UObject::ResetLoaders(nullptr, 0, 1);
 		GFileManager = OldManager;
 		GIsClient = OldClient;
@@ -145,6 +150,8 @@ public:
 
 	FFileManagerLinux FM;
 	FFileManager* OldManager = nullptr;
+	FCriticalSection HostLock;
+	FCriticalSection* OldHostLock = nullptr;
 	UBOOL OldClient = 0, OldServer = 0, OldScriptable = 0;
 };
 
