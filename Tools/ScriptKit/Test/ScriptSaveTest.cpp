@@ -89,10 +89,10 @@ struct FSavedScript
 // What running Run(N) on a new object of Class gives, as one line.
 std::string RunOnce(UClass* Class, INT N)
 {
-	UFunction* Run = Class->FindFunction(FName(TEXT("Run")));
+	UObject* Obj = Make(Class);
+	UFunction* Run = Obj->FindFunction(FName(TEXT("Run")));
 	if (!Run)
 		return "no Run";
-	UObject* Obj = Make(Class);
 	struct
 	{
 		INT N;
@@ -207,7 +207,7 @@ TEST(ScriptSaveChild, LoadAndRun)
 	ASSERT_NE(Pkg, nullptr);
 	UClass* Class = FindObject<UClass>(Pkg, TEXT("Runner"));
 	ASSERT_NE(Class, nullptr);
-	UFunction* Run = Class->FindFunction(FName(TEXT("Run")));
+	UFunction* Run = FindField<UFunction>(Class, TEXT("Run"));
 	ASSERT_NE(Run, nullptr);
 	EXPECT_GT(Run->Script.Num(), 0);
 	const std::string Result = RunOnce(Class, 6);
