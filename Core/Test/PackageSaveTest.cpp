@@ -6,11 +6,13 @@
 // The fresh process is this test program started again with a test filter
 // that selects one PackageSaveChild test and environment variables that
 // name the files; without them those tests skip.
+#include "FConfigCacheIni.h"
 #include "FFileManagerLinux.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,6 +170,23 @@ public:
     A package of every property kind.
 -----------------------------------------------------------------------------*/
 
+// A script-like class Name in Pkg deriving from Object, ready for
+// properties (FinishClass lays it out).
+UClass* MakePackageClass(UPackage* Pkg, const TCHAR* Name)
+{
+	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(Name), RF_Public);
+	C->SuperField = UObject::StaticClass();
+	C->Children = nullptr;
+	C->ClassFlags = 0;
+	C->ClassWithin = UObject::StaticClass();
+	C->ClassConstructor = UObject::StaticClass()->ClassConstructor;
+	C->ClassVTable = UObject::StaticClass()->ClassVTable;
+	C->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
+	C->FriendlyName = C->GetFName();
+	C->ClassConfigName = NAME_System;
+	return C;
+}
+
 // Class Holder with a property of each kind, objects Thing and Other of it,
 // Thing referring to Other, to an object of a second package and to a
 // native class.
@@ -187,16 +206,7 @@ struct FKindsPackage
 	FKindsPackage(const std::string& Name, UObject* Foreign)
 	{
 		Pkg = UObject::CreatePackage(nullptr, *W(Name));
-		Holder = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(TEXT("Holder")), RF_Public);
-		Holder->SuperField = UObject::StaticClass();
-		Holder->Children = nullptr;
-		Holder->ClassFlags = 0;
-		Holder->ClassWithin = UObject::StaticClass();
-		Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-		Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
-		Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-		Holder->FriendlyName = Holder->GetFName();
-		Holder->ClassConfigName = NAME_System;
+		Holder = MakePackageClass(Pkg, TEXT("Holder"));
 		UStruct* Vec = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Vec")), RF_Public);
 		Vec->FriendlyName = Vec->GetFName();
 		AddProp<UFloatProperty>(Vec, TEXT("X"));
@@ -420,6 +430,25 @@ TEST_F(PackageSaveTest, SummaryCarriesTagVersionFlagsAndOneGeneration)
 	EXPECT_EQ(Again.Generations.Num(), 1);
 }
 
+TEST_F(PackageSaveTest, OfficialSettingMarksThePackageOfficial)
+{
+	// An ini cache whose "Official.ini" is never written back.
+	FConfigCacheIni* Cache = new FConfigCacheIni();
+	Cache->Init(TEXT("SaveTestSystem.ini"), TEXT("SaveTestUser.ini"), 0);
+	Cache->Detach(TEXT("Official.ini"));
+	Cache->SetBool(TEXT("Packages"), TEXT("SavePackagesAsOfficial"), 1, TEXT("Official.ini"));
+	FConfigCache* OldConfig = GConfig;
+	GConfig = Cache;
+	const std::string Name = UniqueName("Official");
+	UPackage* Pkg = TextBuffers(Name, {TEXT("Thing")});
+	const UBOOL Saved = Save(Pkg, Name + ".q");
+	GConfig = OldConfig;
+	delete Cache;
+	ASSERT_TRUE(Saved) << Narrow(Errors.Text);
+	EXPECT_EQ(ReadSummary(ReadFile(Dir.Path(Name + ".q"))).PackageFlags & (PKG_Downloadable | PKG_Official),
+	          DWORD(PKG_Downloadable | PKG_Official));
+}
+
 TEST_F(PackageSaveTest, EmptyPackageAndNonPackageRoot)
 {
 	// Nothing carries the top-level flags: empty tables, one generation.
@@ -560,13 +589,7 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 
 	const std::string Name = UniqueName("OrderPkg");
 	UPackage* Pkg = UObject::CreatePackage(nullptr, *W(Name));
-	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(TEXT("RefHolder")), RF_Public);
-	C->SuperField = UObject::StaticClass();
-	C->ClassWithin = UObject::StaticClass();
-	C->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	C->ClassVTable = UObject::StaticClass()->ClassVTable;
-	C->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	C->FriendlyName = C->GetFName();
+	UClass* C = MakePackageClass(Pkg, TEXT("RefHolder"));
 	UObjectProperty* Refs = AddProp<UObjectProperty>(C, TEXT("Refs"), 0, 12);
 	Refs->PropertyClass = UObject::StaticClass();
 	FinishClass(C);
@@ -618,35 +641,57 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	EXPECT_EQ(CopySlots[11], nullptr);
 }
 
-TEST_F(PackageSaveTest, PrivateImportFailsAndLeavesTheOldFile)
+TEST_F(PackageSaveTest, ReferencesThatCannotBeStoredFailAndLeaveTheOldFile)
 {
 	const std::string SrcName = UniqueName("PrivSrc");
 	UPackage* Src = UObject::CreatePackage(nullptr, *W(SrcName));
 	UObject* Private = UObject::StaticConstructObject(UTextBuffer::StaticClass(), Src, FName(TEXT("Hidden")), 0);
+	UObject* InTransient = UObject::StaticConstructObject(UTextBuffer::StaticClass(), UObject::GetTransientPackage(),
+	                                                      FName(TEXT("Loose")), RF_Public);
 
 	const std::string Name = UniqueName("PrivUser");
 	UPackage* Pkg = UObject::CreatePackage(nullptr, *W(Name));
-	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(TEXT("PrivHolder")), RF_Public);
-	C->SuperField = UObject::StaticClass();
-	C->ClassWithin = UObject::StaticClass();
-	C->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	C->ClassVTable = UObject::StaticClass()->ClassVTable;
-	C->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	C->FriendlyName = C->GetFName();
+	UClass* C = MakePackageClass(Pkg, TEXT("PrivHolder"));
 	UObjectProperty* Ref = AddProp<UObjectProperty>(C, TEXT("Ref"));
 	Ref->PropertyClass = UObject::StaticClass();
 	FinishClass(C);
 	UObject* Holder = UObject::StaticConstructObject(C, Pkg, FName(TEXT("User")), RF_Public);
-	*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Holder) + Ref->Offset) = Private;
+	// Temporary but public, inside the package: never saved, so it could
+	// only be an import of the package itself.
+	UObject* Unsaved = UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(TEXT("Scratch")),
+	                                                  RF_Public | RF_Temporary);
+	UObject*& Slot = *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Holder) + Ref->Offset);
 
-	WriteFile(Dir.Path(Name + ".q"), "previous contents");
-	FCaptureLog Log;
-	EXPECT_FALSE(Save(Pkg, Name + ".q"));
-	EXPECT_TRUE(Errors.Has(TEXT("FailedSavePrivate"))) << Narrow(Errors.Text);
-	EXPECT_TRUE(Log.Has(TEXT("Referencers of TextBuffer"))) << Narrow(Log.Text);
-	EXPECT_TRUE(Log.Has(*(FString(TEXT("   PrivHolder ")) + W(Name) + TEXT(".User")))) << Narrow(Log.Text);
-	EXPECT_EQ(ReadFile(Dir.Path(Name + ".q")), "previous contents");
-	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
+	struct FCase
+	{
+		const char* What;
+		UObject* Target;
+		const TCHAR* Error;
+	};
+	const FCase Cases[] = {
+	    {"private object of another package", Private, TEXT("FailedSavePrivate")},
+	    {"object in the transient package", InTransient, TEXT("TransientImport")},
+	    {"object inside the package that is not saved", Unsaved, TEXT("not saved with it")},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Slot = Case.Target;
+		WriteFile(Dir.Path(Name + ".q"), "previous contents");
+		FCaptureLog Log;
+		EXPECT_FALSE(Save(Pkg, Name + ".q"));
+		EXPECT_TRUE(Errors.Has(Case.Error)) << Narrow(Errors.Text);
+		if (Case.Target == Private)
+		{
+			EXPECT_TRUE(Log.Has(TEXT("Referencers of TextBuffer"))) << Narrow(Log.Text);
+			EXPECT_TRUE(Log.Has(*(FString(TEXT("   PrivHolder ")) + W(Name) + TEXT(".User")))) << Narrow(Log.Text);
+		}
+		EXPECT_EQ(ReadFile(Dir.Path(Name + ".q")), "previous contents");
+		EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
+	}
+	// With the reference gone the package saves.
+	Slot = nullptr;
+	EXPECT_TRUE(Save(Pkg, Name + ".q")) << Narrow(Errors.Text);
 }
 
 TEST_F(PackageSaveTest, ReadOnlyPlacesFailAndLeaveTheOldFile)
@@ -667,22 +712,49 @@ TEST_F(PackageSaveTest, ReadOnlyPlacesFailAndLeaveTheOldFile)
 	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
 
 	if (geteuid() == 0)
-		GTEST_SKIP() << "file modes do not bind the super-user";
-
-	// A read-only target in a writable folder.
-	chmod(Target.c_str(), 0400);
-	EXPECT_FALSE(Save(Pkg, Name + ".q"));
-	EXPECT_TRUE(Errors.Has(TEXT("OpenFailed"))) << Narrow(Errors.Text);
-	EXPECT_EQ(ReadFile(Target), "old bytes");
-	chmod(Target.c_str(), 0600);
-
-	// A writable target in a read-only folder: no temporary file can be
-	// made beside it.
-	chmod(Dir.Root.c_str(), 0500);
-	EXPECT_FALSE(Save(Pkg, Name + ".q"));
-	chmod(Dir.Root.c_str(), 0700);
+	{
+		// File modes do not bind the super-user: a child that has given up
+		// its privileges tries to replace a file it may only read in a
+		// folder it may only read.
+		chmod(Dir.Root.c_str(), 0755);
+		chmod(Target.c_str(), 0644);
+		EXPECT_EQ(RunChild("SaveWithoutPrivileges", {{"ZR_SAVE_CHILD_FILE", Target}}), ChildPassed);
+		chmod(Dir.Root.c_str(), 0700);
+	}
+	else
+	{
+		// A read-only target in a writable folder.
+		chmod(Target.c_str(), 0400);
+		EXPECT_FALSE(Save(Pkg, Name + ".q"));
+		EXPECT_TRUE(Errors.Has(TEXT("OpenFailed"))) << Narrow(Errors.Text);
+		chmod(Target.c_str(), 0600);
+		// A writable target in a read-only folder: no temporary file can
+		// be made beside it.
+		chmod(Dir.Root.c_str(), 0500);
+		EXPECT_FALSE(Save(Pkg, Name + ".q"));
+		chmod(Dir.Root.c_str(), 0700);
+	}
 	EXPECT_EQ(ReadFile(Target), "old bytes");
 	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
+}
+
+TEST(PackageSaveChild, SaveWithoutPrivileges)
+{
+	const char* File = ChildEnv("ZR_SAVE_CHILD_FILE");
+	if (!File)
+		GTEST_SKIP() << "started by PackageSaveTest.ReadOnlyPlacesFailAndLeaveTheOldFile";
+	// The user and group "nobody" of most systems.
+	const gid_t Nobody = 65534;
+	ASSERT_EQ(setgroups(0, nullptr), 0);
+	ASSERT_EQ(setgid(Nobody), 0);
+	ASSERT_EQ(setuid(Nobody), 0);
+	FSaveEnvironment Env;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("Unprivileged"));
+	UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(TEXT("Thing")), RF_Public);
+	FErrorText Errors;
+	EXPECT_FALSE(UObject::SavePackage(Pkg, nullptr, RF_Public, appFromAnsi(File), &Errors));
+	EXPECT_TRUE(Errors.Has(TEXT("OpenFailed"))) << Narrow(Errors.Text);
+	EndChild();
 }
 
 TEST_F(PackageSaveTest, FullDiskFailsAndLeavesTheOldFile)
@@ -704,13 +776,7 @@ TEST(PackageSaveChild, SaveUnderFileSizeLimit)
 	FSaveEnvironment Env;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("FullDisk"));
 	// A class whose one string holds a megabyte.
-	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(TEXT("BigHolder")), RF_Public);
-	C->SuperField = UObject::StaticClass();
-	C->ClassWithin = UObject::StaticClass();
-	C->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	C->ClassVTable = UObject::StaticClass()->ClassVTable;
-	C->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	C->FriendlyName = C->GetFName();
+	UClass* C = MakePackageClass(Pkg, TEXT("BigHolder"));
 	UStrProperty* S = AddProp<UStrProperty>(C, TEXT("Payload"));
 	FinishClass(C);
 	UObject* Holder = UObject::StaticConstructObject(C, Pkg, FName(TEXT("Holder")), RF_Public);
