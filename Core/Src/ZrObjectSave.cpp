@@ -89,7 +89,8 @@ void UntagAll()
 UBOOL IsOfficialSave()
 {
 	UBOOL Official = 0;
-	return GConfig && GConfig->GetBool(TEXT("Packages"), TEXT("SavePackagesAsOfficial"), Official, TEXT("Official.ini")) &&
+	return GConfig &&
+	       GConfig->GetBool(TEXT("Packages"), TEXT("SavePackagesAsOfficial"), Official, TEXT("Official.ini")) &&
 	       Official;
 }
 
@@ -346,23 +347,23 @@ void WritePackage(ULinkerSave* Linker, UObject* InOuter, const TCHAR* Filename, 
 		{
 			Export.ClassIndex = MappedIndex(Linker, Obj->GetClass());
 			if (!Export.ClassIndex)
-				FailSave(FString::Printf(TEXT("%s: the class of %s is not in the file"), Filename,
-				                         *Obj->GetFullName()));
+				FailSave(
+				    FString::Printf(TEXT("%s: the class of %s is not in the file"), Filename, *Obj->GetFullName()));
 		}
 		if (Obj->IsA(UStruct::StaticClass()))
 			if (UStruct* Super = static_cast<UStruct*>(Obj)->GetSuperStruct())
 			{
 				Export.SuperIndex = MappedIndex(Linker, Super);
 				if (!Export.SuperIndex)
-					FailSave(FString::Printf(TEXT("%s: the super of %s is not in the file"), Filename,
-					                         *Obj->GetFullName()));
+					FailSave(
+					    FString::Printf(TEXT("%s: the super of %s is not in the file"), Filename, *Obj->GetFullName()));
 			}
 		if (Obj->GetOuter() != InOuter)
 		{
 			Export.PackageIndex = MappedIndex(Linker, Obj->GetOuter());
 			if (!Obj->GetOuter()->IsIn(InOuter) || Export.PackageIndex <= 0)
-				FailSave(FString::Printf(TEXT("%s: the outer of %s is not saved with it"), Filename,
-				                         *Obj->GetFullName()));
+				FailSave(
+				    FString::Printf(TEXT("%s: the outer of %s is not saved with it"), Filename, *Obj->GetFullName()));
 		}
 		Export.SerialOffset = Linker->Tell();
 		Obj->ClearFlags(RF_SerializeRouted);

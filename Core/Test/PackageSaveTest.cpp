@@ -522,8 +522,8 @@ TEST_F(PackageSaveTest, ReferencesWriteMappedCompactIndicesAndRefuseUnmapped)
 		const char* What;
 		std::function<void(FArchive&)> Write;
 	};
-	UObject* Untagged = UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(TEXT("Untagged")),
-	                                                   RF_Public);
+	UObject* Untagged =
+	    UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(TEXT("Untagged")), RF_Public);
 	const FName Unmarked(TEXT("UnmarkedSaveName"));
 	const FCase Cases[] = {
 	    {"object neither exported nor imported",
@@ -606,8 +606,8 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	// The tables, read by a loader of the file.
 	Env.SearchIn(Dir.Root);
 	UObject::BeginLoad();
-	ULinkerLoad* L = UObject::GetPackageLinker(Pkg, *W(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning, nullptr,
-	                                           nullptr);
+	ULinkerLoad* L =
+	    UObject::GetPackageLinker(Pkg, *W(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning, nullptr, nullptr);
 	UObject::EndLoad();
 	ASSERT_NE(L, nullptr);
 	INT iOnce = INDEX_NONE, iMany = INDEX_NONE;
@@ -796,6 +796,25 @@ TEST(PackageSaveChild, SaveUnderFileSizeLimit)
 	EndChild();
 }
 
+TEST_F(PackageSaveTest, DeletePackageClosesItsLoadersAndRemovesTheFile)
+{
+	const std::string Name = UniqueName("Doomed");
+	UPackage* Pkg = TextBuffers(Name, {TEXT("One")});
+	ASSERT_TRUE(Save(Pkg, Name + ".q"));
+	// Under another name, so that the load makes new objects.
+	const std::string CopyName = UniqueName("DoomedCopy");
+	WriteFile(Dir.Path(CopyName + ".q"), ReadFile(Dir.Path(Name + ".q")));
+	const INT LoadersBefore = UObject::GObjLoaders.Num();
+	EXPECT_TRUE(UObject::DeletePackage(*W(Dir.Path(CopyName + ".q"))));
+	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
+	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
+	// The objects stay, with their data.
+	UObject* Copy = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(CopyName) + TEXT(".One")));
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->GetLinker(), nullptr);
+	EXPECT_FALSE(Copy->GetFlags() & RF_NeedLoad);
+}
+
 TEST_F(PackageSaveTest, ConformalSaveKeepsGuidNamesAndExportPositions)
 {
 	const std::string Name = UniqueName("Conform");
@@ -881,9 +900,8 @@ TEST_F(PackageSaveTest, EveryPropertyKindRoundTripsThroughAFreshProcess)
 	EXPECT_EQ(DumpPackage(P.Pkg), Before);
 	WriteFile(Dir.Path("before.txt"), Before);
 
-	const INT Code = RunChild("LoadAndDump", {{"ZR_SAVE_CHILD_DIR", Dir.Root},
-	                                          {"ZR_SAVE_CHILD_PKG", Name},
-	                                          {"ZR_SAVE_CHILD_SRC", SrcName}});
+	const INT Code = RunChild(
+	    "LoadAndDump", {{"ZR_SAVE_CHILD_DIR", Dir.Root}, {"ZR_SAVE_CHILD_PKG", Name}, {"ZR_SAVE_CHILD_SRC", SrcName}});
 	EXPECT_EQ(Code, ChildPassed);
 	const std::string After = ReadFile(Dir.Path("after.txt"));
 	EXPECT_EQ(After, Before);
@@ -911,8 +929,7 @@ TEST(PackageSaveChild, LoadAndDump)
 	UObject* Thing = UObject::StaticFindObject(nullptr, Pkg, TEXT("Thing"));
 	ASSERT_NE(Thing, nullptr);
 	// The import from the second package was loaded from its own file.
-	UObject* Shared =
-	    UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(SrcText) + TEXT(".Shared")));
+	UObject* Shared = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(SrcText) + TEXT(".Shared")));
 	ASSERT_NE(Shared, nullptr);
 	EXPECT_EQ(Shared->GetClass(), UTextBuffer::StaticClass());
 	WriteFile(std::string(DirText) + "/after.txt", DumpPackage(Pkg));
