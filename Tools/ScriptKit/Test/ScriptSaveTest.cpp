@@ -51,6 +51,8 @@ struct FSavedScript
 		{
 			FScriptAssembler A;
 			A.Token(EX_Return).Native(N_Multiply_IntInt).LocalVar(X).IntConst(2).EndParms();
+			// Compiled code ends with this token, as saved code always does.
+			A.Token(EX_EndOfScript);
 			B.SetCode(Double, A);
 		}
 
@@ -80,6 +82,7 @@ struct FSavedScript
 			A.Token(EX_Let).InstanceVar(Label).NameConst(FName(TEXT("Finished")));
 			A.Token(EX_Let).InstanceVar(Target).ObjectConst(UTextBuffer::StaticClass());
 			A.Token(EX_Return).InstanceVar(Total);
+			A.Token(EX_EndOfScript);
 			B.SetCode(Run, A);
 		}
 		B.Finish();
