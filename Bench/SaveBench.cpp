@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace
 struct FSaveBenchPackage
 {
 	UPackage* Pkg = nullptr;
+	std::string Dir;
 	FString File;
 };
 
@@ -59,7 +61,10 @@ FSaveBenchPackage& BenchPackage(INT N)
 	}
 	char Template[] = "/tmp/zrsavebenchXXXXXX";
 	if (mkdtemp(Template))
+	{
+		P->Dir = Template;
 		P->File = FString(appFromAnsi(Template)) + TEXT("/") + PkgName + TEXT(".q");
+	}
 	Made->Set(N, P);
 	return *P;
 }
@@ -78,6 +83,8 @@ void BM_SavePackage(benchmark::State& State)
 	if (!gethostbyname_mutex)
 		gethostbyname_mutex = &HostLock;
 	FSaveBenchPackage& P = BenchPackage(N);
+	// The folder goes after each run; a later run makes it again.
+	mkdir(P.Dir.c_str(), 0700);
 	UBOOL Ok = 1;
 	for (auto _ : State)
 		Ok &= UObject::SavePackage(P.Pkg, nullptr, RF_Public, *P.File, GNull);
@@ -90,6 +97,8 @@ void BM_SavePackage(benchmark::State& State)
 	}
 	struct stat St;
 	const SQWORD Bytes = stat(appToAnsi(*P.File), &St) == 0 ? St.st_size : 0;
+	unlink(appToAnsi(*P.File));
+	rmdir(P.Dir.c_str());
 	State.SetItemsProcessed(State.iterations() * N);
 	State.SetBytesProcessed(State.iterations() * Bytes);
 	State.counters["bytes_per_object"] = static_cast<double>(Bytes) / N;
