@@ -161,7 +161,7 @@ void BuildNameMap(ULinkerSave* Linker, const FConformInfo& Conform)
 
 // Orders the export records as the earlier file had them; records of
 // objects the earlier file lacked follow in their order.
-void ConformExports(ULinkerSave* Linker, UObject* InOuter, const FConformInfo& Conform)
+void ConformExports(ULinkerSave* Linker, const FConformInfo& Conform)
 {
 	guard(ConformExports);
 	TArray<FObjectExport> Copy = Linker->ExportMap;
@@ -185,7 +185,6 @@ void ConformExports(ULinkerSave* Linker, UObject* InOuter, const FConformInfo& C
 	for (INT i = 0; i < Copy.Num(); i++)
 		if (!Used(i))
 			Linker->ExportMap.AddItem(Copy(i));
-	(void)InOuter;
 	unguard;
 }
 
@@ -294,7 +293,8 @@ void WritePackage(ULinkerSave* Linker, UObject* InOuter, const TCHAR* Filename, 
 	{
 		FName Name = Linker->NameMap(i);
 		FNameEntry* Entry = FName::GetEntry(Name.GetIndex());
-		check(Entry);
+		if (!Entry || Name.GetIndex() >= Linker->NameIndices.Num())
+			FailSave(FString::Printf(TEXT("%s: the name %s was made during the save"), Filename, *Name));
 		MarkName(Name);
 		Ar << *Entry;
 		Linker->NameIndices(Name.GetIndex()) = i;
@@ -321,7 +321,7 @@ void WritePackage(ULinkerSave* Linker, UObject* InOuter, const TCHAR* Filename, 
 	INT FixedExports = 0;
 	if (Conform.bValid)
 	{
-		ConformExports(Linker, InOuter, Conform);
+		ConformExports(Linker, Conform);
 		FixedExports = Conform.ExportNames.Num();
 	}
 	if (Linker->ExportMap.Num() - FixedExports > 1)
