@@ -9,7 +9,10 @@
 #pragma once
 
 #include "ZrArchive.h"
+#include "ZrChar.h"
 #include "ZrClass.h"
+#include "ZrFormat.h"
+#include "ZrOutputDevice.h"
 #include "ZrPackageSummary.h"
 
 class UPackage;
@@ -240,3 +243,42 @@ extern TArray<UObject*> GLoadTransactionObjects;
 // out of line is a load error (FLoadError); other archives meet such code
 // as a fatal error, since only loaded code can be damaged.
 INT appSerializeScriptExpr(UStruct* Struct, INT& iCode, FArchive& Ar, INT Depth = 0);
+
+/*-----------------------------------------------------------------------------
+    Localised error texts.
+-----------------------------------------------------------------------------*/
+
+namespace ZrLinkerText
+{
+inline FString Arg(const TCHAR* S)
+{
+	return FString(S ? S : TEXT(""));
+}
+inline FString Arg(INT V)
+{
+	return FString(appItoa(V));
+}
+} // namespace ZrLinkerText
+
+// The localised text of an error key of the Core package (the key itself
+// while there is none).
+const TCHAR* appLinkerErrorFormat(const TCHAR* Key);
+
+// The localised error text Key of the Core package ("Errors") formatted
+// with Args (texts and integers). A key without a localised text stands
+// for itself, followed by the arguments, so the message still says what
+// failed.
+template <typename... A> FString appLocalizedErrorText(const TCHAR* Key, const A&... Args)
+{
+	const TCHAR* Fmt = appLinkerErrorFormat(Key);
+	if (!appStrchr(Fmt, '%') && sizeof...(A) > 0)
+	{
+		FString Text(Fmt);
+		Text += TEXT(":");
+		((Text += TEXT(" "), Text += ZrLinkerText::Arg(Args)), ...);
+		return Text;
+	}
+	TCHAR Buf[LOGF_BUFFER_SIZE];
+	appFormatChecked(Buf, LOGF_BUFFER_SIZE, Fmt, Args...);
+	return FString(Buf);
+}

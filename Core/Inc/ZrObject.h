@@ -317,6 +317,17 @@ public:
 	static void ResetLoaders(UObject* Pkg, UBOOL DynamicOnly, UBOOL ForceLazyLoad);
 	static void VerifyLinker(ULinkerLoad* Linker);
 	static void SafeLoadError(DWORD LoadFlags, const TCHAR* Error, const TCHAR* Message);
+	// Saving (ZrObjectSave.cpp): writes InOuter and the objects inside it
+	// that have any of TopLevelFlags, plus Base, with everything they
+	// reach inside InOuter, to Filename. Conform is the loader of an earlier
+	// version of the file whose GUID, names and export positions are kept.
+	// True when the new file replaced the old one; on failure the reason
+	// goes to Error (GWarn when null) and the old file is untouched.
+	static UBOOL SavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const TCHAR* Filename,
+	                         FOutputDevice* Error, ULinkerLoad* Conform = nullptr);
+	// Loads the package of the file, closes its loaders and deletes the
+	// file; the file manager's result.
+	static UBOOL DeletePackage(const TCHAR* Filename);
 	static UPackage* CreatePackage(UObject* InOuter, const TCHAR* PkgName);
 	static void BindPackage(UPackage* Pkg);
 	static UObject* GetIndexedObject(INT Index);
