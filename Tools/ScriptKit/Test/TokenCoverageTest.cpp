@@ -361,6 +361,39 @@ const std::vector<FTokenCase>& Cases()
 		     for (INT i = 0; i < 5; i++)
 			     EXPECT_EQ(C.DynOf(O)(i), Want[i]) << i;
 	     }},
+	    {"DynArrayInsert",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // Past the end: clamped, the elements are appended.
+		     A.Token(EX_DynArrayInsert).InstanceVar(C.Dyn).IntConst(7).IntConst(2);
+		     A.Token(EX_Return).Token(EX_DynArrayLength).InstanceVar(C.Dyn);
+	     },
+	     Int(6),
+	     [](FTokenClass& C, UObject* O)
+	     {
+		     for (INT V : {1, 2, 3, 4})
+			     C.DynOf(O).AddItem(V);
+	     },
+	     [](FTokenClass& C, UObject* O)
+	     {
+		     EXPECT_EQ(C.DynOf(O)(3), 4);
+		     EXPECT_EQ(C.DynOf(O)(4), 0);
+	     },
+	     "Attempt to insert 2 elements at 7 an 4-element array 'Dyn'"},
+	    {"DynArrayElement",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // Reading past the end: zero, reported.
+		     A.Token(EX_Return).Token(EX_DynArrayElement).IntConst(3).InstanceVar(C.Dyn);
+	     },
+	     Int(0),
+	     [](FTokenClass& C, UObject* O)
+	     {
+		     for (INT V : {4, 5, 6})
+			     C.DynOf(O).AddItem(V);
+	     },
+	     [](FTokenClass& C, UObject* O) { EXPECT_EQ(C.DynOf(O).Num(), 3); },
+	     "Accessed array 'Dyn' out of bounds (3/3)"},
 	    {"DynArrayRemove",
 	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
 	     {
@@ -449,6 +482,21 @@ const std::vector<FTokenCase>& Cases()
 		     A.Token(EX_Return).InstanceVar(C.IntVar);
 	     },
 	     Int(99)},
+	    {"Let",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // A member of None: the value goes nowhere, both reports made.
+		     A.Token(EX_Let)
+		         .Token(EX_Context)
+		         .InstanceVar(C.Other)
+		         .ContextMember(4)
+		         .InstanceVar(C.IntVar)
+		         .EndSkip()
+		         .IntConst(5);
+		     A.Token(EX_Return).InstanceVar(C.IntVar);
+	     },
+	     // The object's own variable keeps its default.
+	     Int(7), nullptr, nullptr, "Attempt to assign variable through None\n"},
 	    {"LetBool",
 	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
 	     {
