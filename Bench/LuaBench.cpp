@@ -16,15 +16,12 @@
 
 namespace
 {
-enum
-{
-	N_Add_IntInt = 146,
-	N_Less_IntInt = 150,
-	// JumpIfNot, Less, I, N, end of parameters, Let, I, Add, I, IntOne,
-	// end of parameters, Jump.
-	SCRIPT_TOKENS_PER_ITERATION = 12,
-	LOOP_COUNT = 1000000,
-};
+constexpr INT N_Add_IntInt = 146;
+constexpr INT N_Less_IntInt = 150;
+// JumpIfNot, Less, I, N, end of parameters, Let, I, Add, I, IntOne, end of
+// parameters, Jump.
+constexpr double SCRIPT_TOKENS_PER_ITERATION = 12.0;
+constexpr INT LOOP_COUNT = 1000000;
 
 struct FScriptLoop
 {
@@ -101,7 +98,7 @@ void BM_ScriptLoopWithOperators(benchmark::State& State)
 	for (auto _ : State)
 		benchmark::DoNotOptimize(Loop.Run(LOOP_COUNT));
 	GIsScriptable = Saved;
-	State.SetItemsProcessed(State.iterations() * INT64_C(LOOP_COUNT));
+	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
 	State.counters["Tokens"] = benchmark::Counter(double(State.iterations()) * LOOP_COUNT * SCRIPT_TOKENS_PER_ITERATION,
 	                                              benchmark::Counter::kIsRate);
 }
@@ -163,7 +160,7 @@ void BM_LuaLoop(benchmark::State& State)
 	for (auto _ : State)
 		benchmark::DoNotOptimize(RunLua(L, LOOP_COUNT));
 	lua_close(L);
-	State.SetItemsProcessed(State.iterations() * INT64_C(LOOP_COUNT));
+	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
 	State.counters["LuaInstructions"] =
 	    benchmark::Counter(double(State.iterations()) * LOOP_COUNT * PerIteration, benchmark::Counter::kIsRate);
 	State.counters["PerIteration"] = PerIteration;
