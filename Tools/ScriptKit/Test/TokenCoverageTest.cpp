@@ -731,6 +731,8 @@ struct FCoverageClass : FTokenClass
 			B.AddReturn(F, ReturnType(List[i].Expect));
 			FScriptAssembler A;
 			List[i].Code(*this, F, A);
+			// Compiled code ends with the end-of-script token.
+			A.Token(EX_EndOfScript);
 			EXPECT_FALSE(A.HasError()) << List[i].Token << ": " << Narrow(A.GetError());
 			EXPECT_TRUE(B.SetCode(F, A)) << List[i].Token << ": " << Narrow(B.GetError());
 			Funcs.AddItem(F);
