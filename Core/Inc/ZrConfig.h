@@ -12,7 +12,8 @@ extern UBOOL GDemoPlayback;
 extern UBOOL GIsZRC;
 
 // The language's words for None, Yes and No ("None", "Yes", "No" until a
-// language is set); GTrue and GFalse live with the properties.
+// language is set); GTrue and GFalse (declared with the properties, which
+// export booleans with them) are defined beside them.
 extern TCHAR GNone[64];
 extern TCHAR GYes[64];
 extern TCHAR GNo[64];

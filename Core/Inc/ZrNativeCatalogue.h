@@ -4,6 +4,7 @@
 // which of them this build has registered.
 #pragma once
 
+#include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
 #include "ZrString.h"
 
@@ -62,3 +63,38 @@ struct FNativeCatalogueCounts
 // Counts the catalogue; every row not in place is written to Missing (when
 // given) as "Package.Class.Function" with its number or "by name".
 FNativeCatalogueCounts appCheckNativeCatalogue(TArray<FString>* Missing = nullptr);
+
+/*-----------------------------------------------------------------------------
+    Name tables of the catalogued classes.
+-----------------------------------------------------------------------------*/
+
+// One name table per catalogued class, "G" + package + class + "Natives",
+// holding a row "int" + class + "exec" + function for every native of the
+// class but its latent poll functions, in catalogue order, and its lookup
+// function "Find" + package + class + "Native". A row whose native is not
+// built into this program has no function; its lookup answers null, so a
+// package that declares it fails to bind it.
+#define ZR_CATALOGUE_CLASS(Package, Class)                                                                             \
+	extern const FNativeTableRow G##Package##Class##Natives[];                                                         \
+	void* Find##Package##Class##Native(const TCHAR* Name);
+#define ZR_CATALOGUE_END(Package, Class)
+#define ZR_CATALOGUE_ROW(Package, Class, Function, Number)
+#define ZR_CATALOGUE_POLL(Package, Class, Function, Number)
+#include "ZrNativeCatalogue.inl"
+#undef ZR_CATALOGUE_CLASS
+#undef ZR_CATALOGUE_END
+#undef ZR_CATALOGUE_ROW
+#undef ZR_CATALOGUE_POLL
+
+// A catalogued class's lookup function by its name ("FindEngineAActorNative"),
+// Core's two included, or null.
+FNativeLookupFunc appFindCatalogueLookup(const TCHAR* LookupName);
+// The lookup functions of every class with natives, in the order the
+// launcher enters them in GNativeLookupFuncs: Core's two, then the
+// catalogue's classes.
+struct FCatalogueLookup
+{
+	const TCHAR* Name;
+	FNativeLookupFunc Func;
+};
+const FCatalogueLookup* appCatalogueLookups(INT& Count);

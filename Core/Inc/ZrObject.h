@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "ZrLocalize.h"
 #include "ZrName.h"
 #include "ZrObjFlags.h"
 #include "ZrScriptCore.h"
@@ -443,9 +444,7 @@ extern UBOOL GExitPurge;
 extern UBOOL GIsGarbageCollecting;
 extern INT GGarbageRefCount;
 
-// Localised error texts of the object system ("Errors" section). Until the
-// localisation files are read, the key itself.
-const TCHAR* LocalizeError(const TCHAR* Key, const TCHAR* Package = TEXT("Core"));
+// Localised error texts of the object system ("Errors" section): LocalizeError.
 
 // Maps keyed by object pointers hash by the object's table index (0 for a
 // null pointer) and compare the pointers themselves. Pointers to derived

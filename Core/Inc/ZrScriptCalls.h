@@ -77,7 +77,8 @@ extern const FNativeTableRow GCoreUObjectOperatorRows[];
 extern const FNativeTableRow GCoreUObjectStateRows[];
 extern const FNativeTableRow GCoreUCommandletNatives[];
 
-// The address of the Func of the first row named exactly Name, or null.
+// The address of the Func of the first row named exactly Name, or null
+// (also when that row has no function: its native is not built).
 const Native* ZrFindNativeRow(const FNativeTableRow* Table, const TCHAR* Name);
 void* FindCoreUObjectNative(const TCHAR* Name);
 void* FindCoreUCommandletNative(const TCHAR* Name);

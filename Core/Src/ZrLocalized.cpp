@@ -14,6 +14,8 @@
 TCHAR GNone[64] = u"None";
 TCHAR GYes[64] = u"Yes";
 TCHAR GNo[64] = u"No";
+TCHAR GTrue[64] = u"True";
+TCHAR GFalse[64] = u"False";
 
 namespace
 {

@@ -5,12 +5,17 @@
 
 namespace
 {
-#define ZR_CATALOGUE_ROW(Package, Class, Function, Number, PollOnly)                                                   \
-	{TEXT(Package), TEXT(Class), TEXT(Function), Number, PollOnly},
+#define ZR_CATALOGUE_CLASS(Package, Class)
+#define ZR_CATALOGUE_END(Package, Class)
+#define ZR_CATALOGUE_ROW(Package, Class, Function, Number) {TEXT(#Package), TEXT(#Class), TEXT(#Function), Number, 0},
+#define ZR_CATALOGUE_POLL(Package, Class, Function, Number) {TEXT(#Package), TEXT(#Class), TEXT(#Function), Number, 1},
 const FNativeCatalogueRow GNativeFunctionCatalogue[] = {
 #include "ZrNativeCatalogue.inl"
 };
+#undef ZR_CATALOGUE_CLASS
+#undef ZR_CATALOGUE_END
 #undef ZR_CATALOGUE_ROW
+#undef ZR_CATALOGUE_POLL
 } // namespace
 
 const FNativeCatalogueRow* appNativeFunctionCatalogue(INT& Count)

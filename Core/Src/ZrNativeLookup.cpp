@@ -1,6 +1,7 @@
-// Binding natives by name: the name tables of the Core classes, their
-// lookup functions, the binder of native functions without a number, and
-// the script-event name constants of the GUI and vehicle-mode packages.
+// Binding natives by name: the name table of the Object class and its
+// lookup function (the other classes' tables are made from the catalogue),
+// the binder of native functions without a number, and the script-event
+// name constants of the GUI and vehicle-mode packages.
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
@@ -36,19 +37,14 @@ const FNativeTableRow GCoreUObjectNatives[] = {
     {nullptr, nullptr},
 };
 
-// The commandlet's Main comes with the commandlet code; until then its
-// table holds only the end row.
-const FNativeTableRow GCoreUCommandletNatives[] = {
-    {nullptr, nullptr},
-};
-
 const Native* ZrFindNativeRow(const FNativeTableRow* Table, const TCHAR* Name)
 {
 	if (!Name)
 		return nullptr;
+	// A row whose native is not built into this program answers nothing.
 	for (const FNativeTableRow* Row = Table; Row->Name; Row++)
 		if (appStrcmp(Row->Name, Name) == 0)
-			return &Row->Func;
+			return Row->Func ? &Row->Func : nullptr;
 	return nullptr;
 }
 
@@ -64,11 +60,6 @@ void* FindCoreUObjectNative(const TCHAR* Name)
 	if (void* Found = ZrFindObjectNativeA(Name))
 		return Found;
 	return FindCoreUObjectNativeB(Name);
-}
-
-void* FindCoreUCommandletNative(const TCHAR* Name)
-{
-	return const_cast<Native*>(ZrFindNativeRow(GCoreUCommandletNatives, Name));
 }
 
 void ZrBindNativeByName(UFunction* Function)

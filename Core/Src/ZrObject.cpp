@@ -341,12 +341,6 @@ void UObject::InitExecution()
 // LoadConfig and the rest of the configuration: ZrConfig.cpp; LoadLocalized
 // and the language: ZrLocalized.cpp; the registry: ZrRegistry.cpp.
 
-const TCHAR* LocalizeError(const TCHAR* Key, const TCHAR*)
-{
-	// Until the localisation files are read, a key stands for its text.
-	return Key;
-}
-
 /*-----------------------------------------------------------------------------
     Serialisation.
 -----------------------------------------------------------------------------*/

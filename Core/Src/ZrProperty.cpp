@@ -8,9 +8,6 @@
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
 
-TCHAR GTrue[64] = u"True";
-TCHAR GFalse[64] = u"False";
-
 namespace
 {
 INT AlignUp(INT Value, INT Alignment)

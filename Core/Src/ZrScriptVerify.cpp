@@ -88,6 +88,10 @@ private:
 		if (!Need(Pos, 1))
 			return Fail(Pos, TEXT("parameter list without its end"));
 		Pos++;
+		// Finishing a call looks at the byte after its end for debug
+		// information, so a call may not be the last thing in the code.
+		if (Pos >= Size)
+			return Fail(Pos, TEXT("parameter list ends the code"));
 		if (Need(Pos, 1) && Code[Pos] == EX_DebugInfo)
 			return Expr(Pos, Depth + 1);
 		return 1;

@@ -1,4 +1,4 @@
-#include "RecordStoreSupport.h"
+#include "RecordTestSupport.h"
 
 using namespace ZrRecordTest;
 
@@ -169,7 +169,7 @@ TEST(BspRecords, SectionByVersion)
 {
 	FBspSection S;
 	S.Stream.Revision = 2;
-	S.Material = FakeObject(2);
+	S.Material = Obj(2);
 	S.NumNodes = 9;
 	S.PolyFlags = 0x400100;
 	S.LightMapTexture = 4;
@@ -189,7 +189,7 @@ TEST(BspRecords, SectionByVersion)
 		FBspSection Back;
 		ASSERT_TRUE(Load(Expected, Back, C.Version));
 		EXPECT_EQ(Back.LightMapTexture, C.LightMapTexture) << C.Version;
-		EXPECT_EQ(Back.Material, FakeObject(2));
+		EXPECT_EQ(Back.Material, Obj(2));
 		EXPECT_EQ(Back.NumNodes, 9);
 		EXPECT_EQ(Back.PolyFlags, 0x400100u);
 		EXPECT_EQ(Back.Stream.Revision, 2);
@@ -199,7 +199,7 @@ TEST(BspRecords, SectionByVersion)
 TEST(BspRecords, LightBitmapByVersion)
 {
 	FLightBitmap B;
-	B.LightActor = FakeObject(1);
+	B.LightActor = Obj(1);
 	B.Bits.AddItem(0xAB);
 	B.SizeX = 3;
 	B.SizeY = 1;
@@ -235,7 +235,7 @@ TEST(BspRecords, LightBitmapByVersion)
 		FLightBitmap Back = B;
 		Back.Stride = Back.MinX = Back.MaxY = 77;
 		ASSERT_TRUE(Load(*C.Expected, Back, C.Version));
-		EXPECT_EQ(Back.LightActor, FakeObject(1));
+		EXPECT_EQ(Back.LightActor, Obj(1));
 		ASSERT_EQ(Back.Bits.Num(), 1);
 		EXPECT_EQ(Back.Bits(0), 0xAB);
 		EXPECT_EQ(Back.SizeX, 3);
@@ -252,7 +252,7 @@ TEST(BspRecords, LightMapTextureByVersion)
 {
 	FLightMapTexture T;
 	EXPECT_EQ(T.StaticTexture.CacheId & 0xFF, 0xE0u);
-	T.Level = FakeObject(1);
+	T.Level = Obj(1);
 	T.LightMaps.AddItem(7);
 	T.CacheId = 0x1122334455667788ull;
 	T.Revision = 5;
@@ -284,7 +284,7 @@ TEST(BspRecords, LightMapTextureByVersion)
 		FLightMapTexture Back;
 		const QWORD StaticId = Back.StaticTexture.CacheId;
 		ASSERT_TRUE(Load(V115, Back, 115));
-		EXPECT_EQ(Back.Level, FakeObject(1));
+		EXPECT_EQ(Back.Level, Obj(1));
 		ASSERT_EQ(Back.LightMaps.Num(), 1);
 		EXPECT_EQ(Back.LightMaps(0), 7);
 		EXPECT_EQ(Back.CacheId, 0x1122334455667788ull);
@@ -350,7 +350,7 @@ TEST(BspRecords, DamagedDataIsRefused)
 	TArray<FBspSection> Sections;
 	Sections.AddItem(FBspSection());
 	Sections(0).Stream.Vertices.AddItem(MakeVertex());
-	Sections(0).Material = FakeObject(3);
+	Sections(0).Material = Obj(3);
 	ExpectTruncationRefused<FBspSection>(Save(Sections));
 	ExpectHugeCountRefused<FBspSection>();
 

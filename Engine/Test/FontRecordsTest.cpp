@@ -1,4 +1,4 @@
-#include "RecordStoreSupport.h"
+#include "RecordTestSupport.h"
 
 using namespace ZrRecordTest;
 
@@ -27,7 +27,7 @@ TEST(FontRecords, OldPageGolden)
 {
 	TArray<FOLDFontPage> Pages;
 	Pages.AddItem(FOLDFontPage());
-	Pages(0).Texture = FakeObject(2);
+	Pages(0).Texture = Obj(2);
 	Pages(0).Characters.AddItem(FOLDFontCharacter{4, 5, 6, 7});
 	FBytes Expected = {0x01, 0x02, 0x01};
 	for (INT V : {4, 5, 6, 7})
@@ -37,7 +37,7 @@ TEST(FontRecords, OldPageGolden)
 	TArray<FOLDFontPage> Back;
 	ASSERT_TRUE(Load(Expected, Back));
 	ASSERT_EQ(Back.Num(), 1);
-	EXPECT_EQ(Back(0).Texture, FakeObject(2));
+	EXPECT_EQ(Back(0).Texture, Obj(2));
 	ASSERT_EQ(Back(0).Characters.Num(), 1);
 	EXPECT_EQ(Back(0).Characters(0).VSize, 7);
 	ExpectTruncationRefused<FOLDFontPage>(Expected);

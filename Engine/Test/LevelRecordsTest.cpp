@@ -1,4 +1,4 @@
-#include "RecordStoreSupport.h"
+#include "RecordTestSupport.h"
 
 using namespace ZrRecordTest;
 
@@ -131,8 +131,8 @@ TEST(LevelRecords, ReachSpecStoresItsFieldList)
 {
 	FReachSpec S;
 	S.Distance = 500;
-	S.Start = FakeObject(1);
-	S.End = FakeObject(3);
+	S.Start = Obj(1);
+	S.End = Obj(3);
 	S.CollisionRadius = 40;
 	S.CollisionHeight = 80;
 	S.ReachFlags = 0x201;
@@ -153,8 +153,8 @@ TEST(LevelRecords, ReachSpecStoresItsFieldList)
 	Back.Unstored = 0x66;
 	ASSERT_TRUE(Load(Expected, Back));
 	EXPECT_EQ(Back.Distance, 500);
-	EXPECT_EQ(Back.Start, FakeObject(1));
-	EXPECT_EQ(Back.End, FakeObject(3));
+	EXPECT_EQ(Back.Start, Obj(1));
+	EXPECT_EQ(Back.End, Obj(3));
 	EXPECT_EQ(Back.ReachFlags, 0x201);
 	EXPECT_EQ(Back.bPruned, 1);
 	EXPECT_EQ(Back.Unstored, 0);
@@ -174,7 +174,7 @@ TEST(LevelRecords, DependencyRecord)
 
 	TArray<FDependency> A;
 	FDependency D;
-	D.Class = reinterpret_cast<UClass*>(FakeObject(2));
+	D.Class = reinterpret_cast<UClass*>(Obj(2));
 	D.Deep = 1;
 	D.ScriptTextCRC = 0xDEADBEEF;
 	A.AddItem(D);
@@ -183,7 +183,7 @@ TEST(LevelRecords, DependencyRecord)
 	TArray<FDependency> Back;
 	ASSERT_TRUE(Load(Expected, Back));
 	ASSERT_EQ(Back.Num(), 1);
-	EXPECT_EQ(reinterpret_cast<UObject*>(Back(0).Class), FakeObject(2));
+	EXPECT_EQ(reinterpret_cast<UObject*>(Back(0).Class), Obj(2));
 	EXPECT_EQ(Back(0).Deep, 1u);
 	EXPECT_EQ(Back(0).ScriptTextCRC, 0xDEADBEEFu);
 	ExpectTruncationRefused<FDependency>(Expected);
@@ -194,12 +194,12 @@ TEST(LevelRecords, PackageMapRecords)
 {
 	// A field cache stores its field only.
 	TArray<FFieldNetCache> Fields;
-	Fields.AddItem(FFieldNetCache(FakeObject(1), 4, -1));
-	Fields.AddItem(FFieldNetCache(FakeObject(2), 5, 0));
+	Fields.AddItem(FFieldNetCache(Obj(1), 4, -1));
+	Fields.AddItem(FFieldNetCache(Obj(2), 5, 0));
 	EXPECT_EQ(Save(Fields), (FBytes{0x02, 0x01, 0x02}));
 	FReferenceWalk Walk;
 	Walk << Fields;
-	EXPECT_EQ(Walk.Seen, (std::vector<UObject*>{FakeObject(1), FakeObject(2)}));
+	EXPECT_EQ(Walk.Seen, (std::vector<UObject*>{Obj(1), Obj(2)}));
 	EXPECT_EQ(Fields(0).NetIndex, 4);
 	EXPECT_EQ(Fields(0).ConditionSlot, -1);
 	ExpectHugeCountRefused<FFieldNetCache>();

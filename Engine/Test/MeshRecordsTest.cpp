@@ -25,7 +25,7 @@ TEST(MeshRecords, PackedVertexGoldenBytes)
 		FMeshVert V(C.X, C.Y, C.Z);
 		EXPECT_EQ(Save(V), C.Stored) << C.X << " " << C.Y << " " << C.Z;
 		FMeshVert Loaded;
-		ASSERT_TRUE(LoadAll(C.Stored, Loaded));
+		ASSERT_TRUE(Load(C.Stored, Loaded));
 		EXPECT_EQ(INT(Loaded.X), C.X);
 		EXPECT_EQ(INT(Loaded.Y), C.Y);
 		EXPECT_EQ(INT(Loaded.Z), C.Z);
@@ -82,7 +82,7 @@ TEST(MeshRecords, CollisionTriangleAndNodeUseCompactIndices)
 	Stored = Save(T);
 	EXPECT_EQ(Stored.size(), size_t(64 + 5));
 	FStaticMeshCollisionTriangle Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.Indices[1], 64);
 	EXPECT_EQ(Loaded.Reserved, 0);
 	ExpectTruncationFails(T);
@@ -165,7 +165,7 @@ TEST(MeshRecords, StaticMeshStreamsAndLights)
 	const FBytes Stored = Save(S);
 	EXPECT_EQ(Stored, FByteTable().Small(1).F32s({1, 2}).I32(1).I32(7).Bytes);
 	FStaticMeshUVStream Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_NE(Loaded.CacheId, Id);
 	EXPECT_EQ(Loaded.Revision, 7);
 	ExpectTruncationFails(S);
@@ -215,7 +215,7 @@ TEST(MeshRecords, RigidBodyShapes)
 	EXPECT_EQ(Save(Cyl), E3.F32s({4, 5}).Bytes);
 	EXPECT_EQ(Save(Convex), E4.Small(1).F32s({1, 2, 3}).Bytes);
 	FKConvexElem Loaded;
-	ASSERT_TRUE(LoadAll(E4.Bytes, Loaded));
+	ASSERT_TRUE(Load(E4.Bytes, Loaded));
 	EXPECT_EQ(Loaded.PlaneData.Num(), 0);
 	ExpectTruncationFails(Sphere);
 	ExpectTruncationFails(Box);
@@ -227,7 +227,7 @@ TEST(MeshRecords, RigidBodyShapes)
 TEST(MeshRecords, HostileCountsAreRefused)
 {
 	FBytes Bytes = {0x7F, 0xFF, 0xFF, 0xFF, 0x07, 1, 2, 3, 4};
-	FTestReader Ar(Bytes, 127);
+	FRecordReader Ar(Bytes, 127);
 	TArray<FMeshNorm> Norms;
 	Ar << Norms;
 	EXPECT_TRUE(Ar.IsError());

@@ -1,13 +1,16 @@
 // Helpers shared by the stored-record tests: archives that store names and
-// object references the way a package does (compact indices), a byte-table
-// builder, and generic round-trip and truncation checks.
+// object references the way a package does (compact indices), byte-table
+// builders for expected stored forms, and generic round-trip, truncation
+// and huge-count checks.
 #pragma once
 
 #include "Engine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -15,8 +18,13 @@ namespace ZrRecordTest
 {
 typedef std::vector<BYTE> FBytes;
 
-// Stand-in objects: object K (K >= 1) is the address K * 16, never
-// dereferenced; it is stored as the compact index K, none as 0.
+// Stand-in objects: object K (1 <= K <= RECORD_TEST_OBJECTS) is the address
+// K * 16, never dereferenced; it is stored as the compact index K, none as
+// 0, as a package's import and export maps make them.
+enum
+{
+	RECORD_TEST_OBJECTS = 15
+};
 inline UObject* Obj(INT K)
 {
 	return reinterpret_cast<UObject*>(static_cast<uintptr_t>(K) * 16);
@@ -31,59 +39,45 @@ inline FName Name(INT Index)
 	return FName(static_cast<EName>(Index));
 }
 
-class FTestWriter : public FBufferWriter
+inline FBytes ToBytes(const TArray<BYTE>& A)
 {
-public:
-	FTestWriter(TArray<BYTE>& Out, INT Version, UBOOL InPersistent) : FBufferWriter(Out)
-	{
-		PackageVersion = Version;
-		Persistent = InPersistent;
-	}
-	FArchive& operator<<(FName& N) override
-	{
-		INT Index = N.GetIndex();
-		return *this << AR_INDEX(Index);
-	}
-	FArchive& operator<<(UObject*& O) override
-	{
-		INT Index = ObjIndex(O);
-		return *this << AR_INDEX(Index);
-	}
-};
+	return FBytes(A.GetData(), A.GetData() + A.Num());
+}
 
-// Loads like a package: persistent, names and objects as compact indices,
-// lazy arrays attached at their data (so they load at once while GLazyLoad
-// is 0).
-class FTestReader : public FBufferReader
+// Little-endian pieces of expected byte strings, written independently of
+// the archives.
+inline void PutBytes(FBytes& Out, std::initializer_list<BYTE> In)
 {
-public:
-	FTestReader(const FBytes& In, INT Version) : FBufferReader(In.data(), static_cast<INT>(In.size()))
-	{
-		PackageVersion = Version;
-	}
-	FArchive& operator<<(FName& N) override
-	{
-		INT Index = 0;
-		*this << AR_INDEX(Index);
-		N = Index >= 0 && Index < 256 ? Name(Index) : FName();
-		return *this;
-	}
-	FArchive& operator<<(UObject*& O) override
-	{
-		INT Index = 0;
-		*this << AR_INDEX(Index);
-		O = Index > 0 ? Obj(Index) : nullptr;
-		return *this;
-	}
-	void AttachLazyLoader(FLazyLoader* L) override
-	{
-		L->SavedAr = this;
-		L->SavedPos = Tell();
-	}
-	void DetachLazyLoader(FLazyLoader* L) override { L->SavedAr = nullptr; }
-};
+	Out.insert(Out.end(), In.begin(), In.end());
+}
+inline void PutRaw(FBytes& Out, const void* P, size_t N)
+{
+	const BYTE* B = static_cast<const BYTE*>(P);
+	Out.insert(Out.end(), B, B + N);
+}
+inline void Put16(FBytes& Out, _WORD V)
+{
+	Out.push_back(static_cast<BYTE>(V));
+	Out.push_back(static_cast<BYTE>(V >> 8));
+}
+inline void Put32(FBytes& Out, DWORD V)
+{
+	for (INT i = 0; i < 4; i++)
+		Out.push_back(static_cast<BYTE>(V >> (8 * i)));
+}
+inline void Put64(FBytes& Out, QWORD V)
+{
+	for (INT i = 0; i < 8; i++)
+		Out.push_back(static_cast<BYTE>(V >> (8 * i)));
+}
+inline void PutF(FBytes& Out, FLOAT F)
+{
+	DWORD V;
+	std::memcpy(&V, &F, 4);
+	Put32(Out, V);
+}
 
-// Little-endian byte tables, written independently of the archives.
+// The same pieces as a chain.
 class FByteTable
 {
 public:
@@ -93,10 +87,22 @@ public:
 		Bytes.push_back(V);
 		return *this;
 	}
-	FByteTable& U16(_WORD V) { return Raw(&V, sizeof(V)); }
-	FByteTable& I32(INT V) { return Raw(&V, sizeof(V)); }
-	FByteTable& U32(DWORD V) { return Raw(&V, sizeof(V)); }
-	FByteTable& F32(FLOAT V) { return Raw(&V, sizeof(V)); }
+	FByteTable& U16(_WORD V)
+	{
+		Put16(Bytes, V);
+		return *this;
+	}
+	FByteTable& I32(INT V) { return U32(static_cast<DWORD>(V)); }
+	FByteTable& U32(DWORD V)
+	{
+		Put32(Bytes, V);
+		return *this;
+	}
+	FByteTable& F32(FLOAT V)
+	{
+		PutF(Bytes, V);
+		return *this;
+	}
 	FByteTable& F32s(std::initializer_list<FLOAT> Vs)
 	{
 		for (FLOAT V : Vs)
@@ -105,7 +111,7 @@ public:
 	}
 	FByteTable& List(std::initializer_list<BYTE> Vs)
 	{
-		Bytes.insert(Bytes.end(), Vs.begin(), Vs.end());
+		PutBytes(Bytes, Vs);
 		return *this;
 	}
 	// Compact index of a value below 64 (one byte).
@@ -114,31 +120,113 @@ public:
 		EXPECT_TRUE(V >= 0 && V < 64);
 		return U8(static_cast<BYTE>(V));
 	}
+};
 
-private:
-	FByteTable& Raw(const void* P, size_t N)
+// Saves like a package (or, not persistent, like a counting archive):
+// names and objects as compact indices.
+class FRecordWriter : public FBufferArchive
+{
+public:
+	explicit FRecordWriter(INT Version = DEFAULT_PACKAGE_VERSION, UBOOL InPersistent = 1)
 	{
-		const BYTE* B = static_cast<const BYTE*>(P);
-		Bytes.insert(Bytes.end(), B, B + N);
+		PackageVersion = Version;
+		Persistent = InPersistent;
+	}
+	FArchive& operator<<(FName& N) override
+	{
+		INT Index = N.GetIndex();
+		FArchive& Ar = *this;
+		return Ar << AR_INDEX(Index);
+	}
+	FArchive& operator<<(UObject*& O) override
+	{
+		INT Index = ObjIndex(O);
+		EXPECT_TRUE(Index >= 0 && Index <= RECORD_TEST_OBJECTS) << "object outside the test table";
+		FArchive& Ar = *this;
+		return Ar << AR_INDEX(Index);
+	}
+	using FArchive::operator<<;
+	FBytes Bytes() { return ToBytes(GetBytes()); }
+};
+
+// Loads like a package: persistent, names and objects as compact indices
+// (an object index outside the table sets the error flag), lazy arrays
+// attached at their data and kept until the reader goes, as the package
+// loader does.
+class FRecordReader : public FBufferReader
+{
+public:
+	std::vector<FLazyLoader*> Loaders;
+
+	FRecordReader(const FBytes& In, INT Version = DEFAULT_PACKAGE_VERSION, UBOOL InKnowsSize = 1)
+	    : FBufferReader(In.data(), static_cast<INT>(In.size())), KnowsSize(InKnowsSize)
+	{
+		PackageVersion = Version;
+	}
+	~FRecordReader() noexcept(false) override
+	{
+		for (FLazyLoader* L : Loaders)
+		{
+			L->SavedAr = nullptr;
+			L->SavedPos = 0;
+		}
+	}
+	// A stream (a network link) does not know how much data follows.
+	INT TotalSize() override { return KnowsSize ? FBufferReader::TotalSize() : INDEX_NONE; }
+	FArchive& operator<<(FName& N) override
+	{
+		INT Index = 0;
+		FArchive& Ar = *this;
+		Ar << AR_INDEX(Index);
+		N = Index >= 0 && Index < 256 ? Name(Index) : FName();
 		return *this;
 	}
+	FArchive& operator<<(UObject*& O) override
+	{
+		INT Index = 0;
+		FArchive& Ar = *this;
+		Ar << AR_INDEX(Index);
+		if (Index < 0 || Index > RECORD_TEST_OBJECTS)
+		{
+			SetError();
+			O = nullptr;
+		}
+		else
+			O = Index ? Obj(Index) : nullptr;
+		return *this;
+	}
+	using FArchive::operator<<;
+	void AttachLazyLoader(FLazyLoader* L) override
+	{
+		L->SavedAr = this;
+		L->SavedPos = Tell();
+		Loaders.push_back(L);
+	}
+	void DetachLazyLoader(FLazyLoader* L) override
+	{
+		Loaders.erase(std::remove(Loaders.begin(), Loaders.end(), L), Loaders.end());
+		L->SavedAr = nullptr;
+		L->SavedPos = 0;
+	}
+
+private:
+	UBOOL KnowsSize;
 };
 
 template <typename T> FBytes Save(T& Value, INT Version = FArchive::DEFAULT_PACKAGE_VERSION, UBOOL Persistent = 1)
 {
-	TArray<BYTE> Out;
-	FTestWriter Ar(Out, Version, Persistent);
-	Ar << Value;
-	EXPECT_FALSE(Ar.IsError());
-	return FBytes(Out.GetData(), Out.GetData() + Out.Num());
+	FRecordWriter W(Version, Persistent);
+	W << Value;
+	EXPECT_FALSE(W.IsError());
+	return W.Bytes();
 }
 
 // Loads Value from Bytes; true when every byte was used without error.
-template <typename T> bool LoadAll(const FBytes& Bytes, T& Value, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
+template <typename T> bool Load(const FBytes& Bytes, T& Value, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
 {
-	FTestReader Ar(Bytes, Version);
-	Ar << Value;
-	return !Ar.IsError() && Ar.Tell() == static_cast<INT>(Bytes.size());
+	FRecordReader R(Bytes, Version);
+	R << Value;
+	return !R.IsError() && R.Tell() == static_cast<INT>(Bytes.size());
 }
 
 // Saves Sample, loads it back into a fresh record and saves that again:
@@ -147,25 +235,57 @@ template <typename T> void ExpectRoundTrip(T& Sample, INT Version = FArchive::DE
 {
 	const FBytes First = Save(Sample, Version);
 	T Loaded;
-	ASSERT_TRUE(LoadAll(First, Loaded, Version));
+	ASSERT_TRUE(Load(First, Loaded, Version));
 	EXPECT_EQ(Save(Loaded, Version), First);
 }
 
-// Every proper prefix of Sample's stored form, loaded as a one-element
-// array, sets the error flag and leaves the array empty.
+// Every proper prefix of a saved array (element data cut off) sets the
+// error flag and leaves the array empty, whether or not the archive knows
+// its size.
+template <typename T> void ExpectTruncationRefused(const FBytes& Whole, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
+{
+	for (size_t Cut = 0; Cut < Whole.size(); Cut++)
+	{
+		for (UBOOL KnowsSize : {1, 0})
+		{
+			FBytes Part(Whole.begin(), Whole.begin() + Cut);
+			FRecordReader R(Part, Version, KnowsSize);
+			TArray<T> A;
+			R << A;
+			EXPECT_TRUE(R.IsError()) << "cut at " << Cut << " of " << Whole.size() << (KnowsSize ? "" : " (stream)");
+			EXPECT_EQ(A.Num(), 0) << "cut at " << Cut;
+		}
+	}
+}
+
+// The same for a one-element array holding Sample.
 template <typename T> void ExpectTruncationFails(T& Sample, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
 {
 	TArray<T> One;
 	new (One) T(Sample);
-	const FBytes Full = Save(One, Version);
-	for (size_t Cut = 0; Cut < Full.size(); Cut++)
+	ExpectTruncationRefused<T>(Save(One, Version), Version);
+}
+
+// A count far beyond the data: refused, nothing large reserved.
+template <typename T> void ExpectHugeCountRefused(INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
+{
+	for (UBOOL KnowsSize : {1, 0})
 	{
-		const FBytes Part(Full.begin(), Full.begin() + Cut);
-		FTestReader Ar(Part, Version);
-		TArray<T> Loaded;
-		Ar << Loaded;
-		EXPECT_TRUE(Ar.IsError()) << "cut at " << Cut << " of " << Full.size();
-		EXPECT_EQ(Loaded.Num(), 0) << "cut at " << Cut;
+		// Compact index 0x07FFFFFF, then a few bytes.
+		const FBytes Bytes = {0x7F, 0xFF, 0xFF, 0x7F, 0x01, 0x02, 0x03};
+		FRecordReader R(Bytes, Version, KnowsSize);
+		TArray<T> A;
+		R << A;
+		EXPECT_TRUE(R.IsError());
+		EXPECT_EQ(A.Num(), 0);
+		EXPECT_LE(A.Max(), 1 << 20);
 	}
+	// A negative count.
+	const FBytes Negative = {0x81, 0x00};
+	FRecordReader R(Negative, Version);
+	TArray<T> A;
+	R << A;
+	EXPECT_TRUE(R.IsError());
+	EXPECT_EQ(A.Num(), 0);
 }
 } // namespace ZrRecordTest

@@ -25,7 +25,7 @@ TEST(SkeletalRecords, PackedNormalGoldenBytes)
 		FMeshNorm N(C.X, C.Y, C.Z);
 		EXPECT_EQ(Save(N), C.Stored) << C.X << " " << C.Y << " " << C.Z;
 		FMeshNorm Loaded;
-		ASSERT_TRUE(LoadAll(C.Stored, Loaded));
+		ASSERT_TRUE(Load(C.Stored, Loaded));
 		EXPECT_EQ(Loaded.X, C.X);
 		EXPECT_EQ(Loaded.Y, C.Y);
 		EXPECT_EQ(Loaded.Z, C.Z);
@@ -40,7 +40,7 @@ TEST(SkeletalRecords, PackedNormalWritesTopBitsZeroAndLoadKeepsSpareBits)
 	// Stored top bits are ignored; the record's own spare bits stay.
 	FMeshNorm Loaded;
 	Loaded.Spare = 2;
-	ASSERT_TRUE(LoadAll(FBytes{0x01, 0x08, 0x30, 0xC0}, Loaded));
+	ASSERT_TRUE(Load(FBytes{0x01, 0x08, 0x30, 0xC0}, Loaded));
 	EXPECT_EQ(Loaded.Pack(), 0x00300801u);
 	EXPECT_EQ(Loaded.Spare, 2u);
 }
@@ -76,7 +76,7 @@ TEST(SkeletalRecords, MeshBoneStoresChildCountBeforeParent)
 	EXPECT_EQ(Save(B), Expected);
 	EXPECT_EQ(Expected.size(), size_t(1 + ARCHIVE_SIZE_FMeshBoneAfterName));
 	FMeshBone Loaded;
-	ASSERT_TRUE(LoadAll(Expected, Loaded));
+	ASSERT_TRUE(Load(Expected, Loaded));
 	EXPECT_EQ(Loaded.ParentIndex, 12);
 	EXPECT_EQ(Loaded.ChildCount, 13);
 	EXPECT_EQ(Loaded.Reserved, 0);
@@ -147,7 +147,7 @@ TEST(SkeletalRecords, SectionSkipsItsSixthValue)
 	EXPECT_EQ(Stored, (FBytes{1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 7, 0, 8, 0, 9, 0, 10, 0}));
 	EXPECT_EQ(Stored.size(), size_t(ARCHIVE_SIZE_FSkelMeshSection));
 	FSkelMeshSection Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.MemoryOnly, 0);
 	EXPECT_EQ(Loaded.BoneIndex, 7);
 }
@@ -184,7 +184,7 @@ TEST(SkeletalRecords, BoneSphereByVersion)
 
 		FSkelBoneSphere Loaded;
 		Loaded.BlockFlag = Loaded.BlockZeroExtent = Loaded.BlockNonZeroExtent = 7;
-		ASSERT_TRUE(LoadAll(Expected, Loaded, C.Version)) << C.Version;
+		ASSERT_TRUE(Load(Expected, Loaded, C.Version)) << C.Version;
 		EXPECT_EQ(Loaded.BoneName, Name(9));
 		EXPECT_EQ(Loaded.Radius, 4.f);
 		EXPECT_EQ(Loaded.BlockFlag, C.Version >= 124 ? 0 : 1);
@@ -218,7 +218,7 @@ TEST(SkeletalRecords, BoneBoxByVersion)
 			Expected.I32(2).I32(0);
 		EXPECT_EQ(Save(B, Version), Expected.Bytes) << Version;
 		FSkelBoneBox Loaded;
-		ASSERT_TRUE(LoadAll(Expected.Bytes, Loaded, Version));
+		ASSERT_TRUE(Load(Expected.Bytes, Loaded, Version));
 		EXPECT_EQ(Loaded.BlockFlag, Version >= 124 ? 0 : 1);
 		EXPECT_EQ(Loaded.BlockZeroExtent, Version >= 125 ? 0 : 1);
 		EXPECT_EQ(Loaded.BlockNonZeroExtent, Version >= 125 ? 2 : 1);
@@ -241,7 +241,7 @@ TEST(SkeletalRecords, AnimNotifyObjectFromVersion112)
 		TArray<FMeshAnimNotify> Loaded;
 		FBytes ArrayBytes = {1};
 		ArrayBytes.insert(ArrayBytes.end(), Expected.Bytes.begin(), Expected.Bytes.end());
-		ASSERT_TRUE(LoadAll(ArrayBytes, Loaded, Version));
+		ASSERT_TRUE(Load(ArrayBytes, Loaded, Version));
 		ASSERT_EQ(Loaded.Num(), 1);
 		EXPECT_EQ(Loaded(0).Time, 0.5f);
 		EXPECT_EQ(Loaded(0).NotifyObject, Version >= 112 ? Obj(6) : nullptr);
@@ -277,7 +277,7 @@ TEST(SkeletalRecords, NamedBonesAndBoneControls)
 	const FBytes Stored = Save(D);
 	EXPECT_EQ(Stored, FByteTable().I32(1).Small(7).I32(100).I32(-200).I32(300).F32s({1, 2, 3, 0.25f, 0.75f}).Bytes);
 	MeshBoneDirector Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.Space, 0);
 	EXPECT_EQ(Loaded.Rotation.Yaw, -200);
 	ExpectTruncationFails(D);
@@ -411,7 +411,7 @@ TEST(SkeletalRecords, LODModelPackageFormHasNoRuntimeData)
 	// The counting form ends with the runtime indices.
 	EXPECT_EQ(FBytes(Counting.end() - 3, Counting.end()), (FBytes{1, 0x34, 0x12}));
 
-	FTestReader Ar(Package, 127);
+	FRecordReader Ar(Package, 127);
 	FStaticLODModel Loaded;
 	Ar << Loaded;
 	ASSERT_FALSE(Ar.IsError());

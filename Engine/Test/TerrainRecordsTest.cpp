@@ -22,7 +22,7 @@ TEST(TerrainRecords, VertexStoresColourRGBA)
 	EXPECT_EQ(Stored, FByteTable().F32s({1, 2, 3, 0, 0, 1}).List({0x0A, 0x14, 0x1E, 0x28}).F32s({0.5f, 0.25f}).Bytes);
 	EXPECT_EQ(Stored.size(), size_t(ARCHIVE_SIZE_FTerrainVertex));
 	FTerrainVertex Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.Color, FColor(10, 20, 30, 40));
 	ExpectTruncationFails(V);
 }
@@ -39,7 +39,7 @@ TEST(TerrainRecords, VertexStreamOfTwoVertices)
 	EXPECT_EQ(FBytes(Stored.end() - 4, Stored.end()), (FBytes{9, 0, 0, 0}));
 	FTerrainVertexStream Loaded;
 	const QWORD Before = Loaded.CacheId;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.CacheId, Before);
 	EXPECT_NE(Loaded.CacheId, S.CacheId);
 	EXPECT_EQ(Loaded.CacheId & 0xFF, QWORD(CID_VertexStream));
@@ -58,7 +58,7 @@ TEST(TerrainRecords, SelectedVertexStoredOrder)
 	const FBytes Stored = Save(V);
 	EXPECT_EQ(Stored, FByteTable().I32(1).I32(2).F32(0.5f).I32(3).F32(0.25f).Bytes);
 	FSelectedTerrainVertex Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.OldHeight, 3);
 	EXPECT_EQ(Loaded.Weight, 0.5f);
 	ExpectTruncationFails(V);
@@ -141,7 +141,7 @@ TEST(TerrainRecords, RenderPassSkipsFirstField)
 	const FBytes Stored = Save(P, 127, 0);
 	EXPECT_EQ(Stored, FByteTable().I32(3).Small(3).U16(0).U16(1).U16(2).I32(1).I32(3).U32(0).U32(2).Bytes);
 	FTerrainSectorRenderPass Loaded;
-	ASSERT_TRUE(LoadAll(Stored, Loaded));
+	ASSERT_TRUE(Load(Stored, Loaded));
 	EXPECT_EQ(Loaded.Reserved, 0);
 	EXPECT_EQ(Loaded.MaxIndex, 2u);
 }

@@ -23,14 +23,22 @@ struct FNativeRegistrationResult
 	INT ClassesRegistered = 0; // of them, linked into this build
 	INT LookupsListed = 0;     // lookup functions in the catalogue, Core's included
 	INT LookupsEntered = 0;    // slots of GNativeLookupFuncs filled
+	// Catalogue positions at which the GUI and vehicle-mode packages' name
+	// constants were made (the first class of each package), -1 if never.
+	INT NamesRIraradedeAt = -1;
+	INT NamesSkirvaneAt = -1;
 };
 
 const FNativeCatalogueEntry* appNativeCatalogue(INT& Count);
 // The linked native code of a package, or null when it is not in this build.
 const FNativePackageInfo* appLinkedPackage(const TCHAR* Package);
 // Clears GNativeLookupFuncs, then registers every linked native class in
-// catalogue order and enters the lookup functions (Core's first, UWeb's
-// last). Classes already registered are left alone.
+// catalogue order and enters the lookup functions of every class with
+// natives in their fixed order (Core's first, UWeb's last; a package not
+// linked has its catalogue tables), then any other lookup Core uses. The
+// GUI package's name constants are made before its first class, the
+// vehicle-mode package's before its first. Classes already registered are
+// left alone.
 FNativeRegistrationResult appRegisterNatives();
 
 /*-----------------------------------------------------------------------------

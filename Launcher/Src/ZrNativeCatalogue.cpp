@@ -8,6 +8,7 @@
 // is registered when its package's code is linked into this build (the
 // package table of linked classes, FNativePackageInfo, knows it); the
 // others are skipped and counted.
+#include "ZrNativeCatalogue.h"
 #include "ZrLaunch.h"
 
 namespace
@@ -406,7 +407,7 @@ const FNativeCatalogueEntry GNativeCatalogue[] = {
 };
 // clang-format on
 
-// The Core package's lookup functions (entered by RegisterCoreClasses).
+// The Core package's lookup functions, entered first.
 const TCHAR* const GCoreLookupNames[] = {TEXT("FindCoreUObjectNative"), TEXT("FindCoreUCommandletNative")};
 
 // The packages whose native code is linked into this program.
@@ -424,6 +425,16 @@ void EnterLookup(FNativeLookupFunc Func, INT& Lookup, FNativeRegistrationResult&
 		appFailAssert("Lookup < ARRAY_COUNT(GNativeLookupFuncs)", __FILE__, __LINE__);
 	GNativeLookupFuncs[Lookup++] = Func;
 	Result.LookupsEntered++;
+}
+
+// A class's lookup function: the linked package's own, else the catalogue's
+// table of the class (its natives not built yet).
+FNativeLookupFunc ClassLookup(const FNativePackageInfo* Linked, const TCHAR* LookupName)
+{
+	if (const FNativeLookupInfo* Own = Linked ? Linked->FindLookup(LookupName) : nullptr)
+		if (Own->Func)
+			return Own->Func;
+	return appFindCatalogueLookup(LookupName);
 }
 } // namespace
 
@@ -450,25 +461,43 @@ FNativeRegistrationResult appRegisterNatives()
 
 	for (INT i = 0; i < NATIVE_LOOKUP_SLOTS; i++)
 		GNativeLookupFuncs[i] = nullptr;
-
-	// Core's classes exist already; this enters its lookup function again.
-	RegisterCoreClasses();
 	INT Lookup = 0;
-	while (Lookup < NATIVE_LOOKUP_SLOTS && GNativeLookupFuncs[Lookup])
-		Lookup++;
-	Result.LookupsEntered = Lookup;
+	for (const TCHAR* Name : GCoreLookupNames)
+		EnterLookup(appFindCatalogueLookup(Name), Lookup, Result);
+
+	// Core's classes exist already; this enters Core's other lookups again
+	// (the class finder), which move behind the classes' lookups.
+	RegisterCoreClasses();
+	TArray<FNativeLookupFunc> Extra;
+	for (INT i = Lookup; i < NATIVE_LOOKUP_SLOTS && GNativeLookupFuncs[i]; i++)
+	{
+		Extra.AddItem(GNativeLookupFuncs[i]);
+		GNativeLookupFuncs[i] = nullptr;
+	}
 
 	TArray<FNativeLookupFunc> Late;
 	const TCHAR* Package = nullptr;
 	const FNativePackageInfo* Linked = nullptr;
-	for (const FNativeCatalogueEntry& E : GNativeCatalogue)
+	for (INT i = 0; i < INT(ARRAY_COUNT(GNativeCatalogue)); i++)
 	{
+		const FNativeCatalogueEntry& E = GNativeCatalogue[i];
 		if (!Package || appStrcmp(Package, E.Package) != 0)
 		{
 			Package = E.Package;
 			Linked = FindLinkedPackage(Package);
-			// RIraradede and Skirvane make their script-event names here,
-			// once their code is linked.
+			// The GUI package's natives name script events through its
+			// constants, made after the internet package's classes; the
+			// vehicle-mode package's after the web package's.
+			if (appStrcmp(Package, TEXT("RIraradede")) == 0 && Result.NamesRIraradedeAt < 0)
+			{
+				RegisterNamesRIraradede();
+				Result.NamesRIraradedeAt = i;
+			}
+			else if (appStrcmp(Package, TEXT("Skirvane")) == 0 && Result.NamesSkirvaneAt < 0)
+			{
+				RegisterNamesSkirvane();
+				Result.NamesSkirvaneAt = i;
+			}
 		}
 		const FNativeClassInfo* Class = Linked ? Linked->FindClass(E.NameCPP) : nullptr;
 		if (Class)
@@ -479,18 +508,22 @@ FNativeRegistrationResult appRegisterNatives()
 				Class->StaticClass();
 			Result.ClassesRegistered++;
 		}
-		const FNativeLookupInfo* Func = E.LookupName && Linked ? Linked->FindLookup(E.LookupName) : nullptr;
-		if (Func && Func->Func)
+		if (!E.LookupName)
+			continue;
+		if (FNativeLookupFunc Func = ClassLookup(Linked, E.LookupName))
 		{
 			// UWeb's lookup functions come last, after Skirvane's classes.
 			if (appStrcmp(E.Package, TEXT("UWeb")) == 0)
-				Late.AddItem(Func->Func);
+				Late.AddItem(Func);
 			else
-				EnterLookup(Func->Func, Lookup, Result);
+				EnterLookup(Func, Lookup, Result);
 		}
 	}
 	for (INT i = 0; i < Late.Num(); i++)
 		EnterLookup(Late(i), Lookup, Result);
+	for (INT i = 0; i < Extra.Num(); i++)
+		if (Lookup < NATIVE_LOOKUP_SLOTS)
+			GNativeLookupFuncs[Lookup++] = Extra(i);
 	return Result;
 	unguard;
 }

@@ -1,5 +1,6 @@
 // The program's catalogue of native classes and its registration.
 #include "ZrLaunch.h"
+#include "ZrNativeCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,88 @@ TEST(NativeCatalogue, RegistrationReportsWhatIsLinked)
 	EXPECT_EQ(First.ClassesRegistered, Second.ClassesRegistered);
 	EXPECT_EQ(First.LookupsEntered, Second.LookupsEntered);
 	EXPECT_GE(First.ClassesRegistered, 1);
-	EXPECT_GE(First.LookupsEntered, 1);
-	for (INT i = First.LookupsEntered; i < NATIVE_LOOKUP_SLOTS; i++)
+	EXPECT_EQ(First.LookupsEntered, 69);
+	// Behind the classes' lookups only Core's class finder.
+	EXPECT_NE(GNativeLookupFuncs[69], nullptr);
+	for (INT i = First.LookupsEntered + 1; i < NATIVE_LOOKUP_SLOTS; i++)
 		EXPECT_EQ(GNativeLookupFuncs[i], nullptr) << i;
 	// Core's lookup still answers after the table was cleared.
 	EXPECT_NE(UObject::GetTransientPackage()->GetDllExport(TEXT("autoclassUObject"), 0), nullptr);
-	printf("Native registration: %d of %d classes, %d of %d lookup functions linked\n", First.ClassesRegistered,
+	printf("Native registration: %d of %d classes, %d of %d lookup functions entered\n", First.ClassesRegistered,
 	       First.ClassesListed, First.LookupsEntered, First.LookupsListed);
+}
+
+// The lookup functions stand in GNativeLookupFuncs in their fixed order,
+// whether or not their package's code is linked.
+TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
+{
+	EnsureObjects();
+	appRegisterNatives();
+	static const struct
+	{
+		INT Slot;
+		FNativeLookupFunc Func;
+	} Slots[] = {
+	    {0, &FindCoreUObjectNative},
+	    {1, &FindCoreUCommandletNative},
+	    {2, &FindEngineUStreamTagNative},
+	    {9, &FindEngineAActorNative},
+	    {15, &FindEngineAPawnNative},
+	    {16, &FindEngineASecurityNative},
+	    {17, &FindEngineUScriptedTextureNative},
+	    {28, &FindEngineAPlayerControllerNative},
+	    {29, &FindEngineAControllerNative},
+	    {30, &FindEngineAAIControllerNative},
+	    {44, &FindEngineAFileLogNative},
+	    {45, &FindIpDrvAUdpLinkNative},
+	    {51, &FindIpDrvAServerQueryClientNative},
+	    {52, &FindRIraradedeUGUIMultiComponentNative},
+	    {64, &FindRIraradedeAHudBaseNative},
+	    {65, &FindVAzarUxUtilNative},
+	    {66, &FindSkirvaneASKVWeaponNative},
+	    {67, &FindUWebUWebResponseNative},
+	    {68, &FindUWebUWebRequestNative},
+	};
+	for (const auto& S : Slots)
+		EXPECT_EQ(GNativeLookupFuncs[S.Slot], S.Func) << S.Slot;
+	// Every slot of the 69 holds the lookup function of the catalogue's
+	// class at that position: the same order as the catalogue's lookups.
+	INT Count = 0;
+	const FCatalogueLookup* Lookups = appCatalogueLookups(Count);
+	ASSERT_EQ(Count, 69);
+	// The catalogue lists UWeb before Skirvane; their slots are the other
+	// way round.
+	for (INT i = 0; i < 65; i++)
+		EXPECT_EQ(GNativeLookupFuncs[i], Lookups[i].Func) << Narrow(Lookups[i].Name);
+	EXPECT_EQ(GNativeLookupFuncs[66], appFindCatalogueLookup(TEXT("FindSkirvaneASKVWeaponNative")));
+	std::set<FNativeLookupFunc> Distinct(GNativeLookupFuncs, GNativeLookupFuncs + 69);
+	EXPECT_EQ(Distinct.size(), 69u);
+	EXPECT_EQ(Distinct.count(nullptr), 0u);
+}
+
+TEST(NativeCatalogue, NameConstantsAreMadeBetweenTheirNeighbourPackages)
+{
+	EnsureObjects();
+	const FNativeRegistrationResult R = appRegisterNatives();
+	INT Count = 0;
+	const FNativeCatalogueEntry* Catalogue = appNativeCatalogue(Count);
+	ASSERT_GT(R.NamesRIraradedeAt, 0);
+	ASSERT_GT(R.NamesSkirvaneAt, 0);
+	// After the internet package's last class, at the GUI package's first.
+	EXPECT_EQ(Narrow(Catalogue[R.NamesRIraradedeAt - 1].Package), "IpDrv");
+	EXPECT_EQ(Narrow(Catalogue[R.NamesRIraradedeAt].Package), "RIraradede");
+	// After the web package's last class, at the vehicle-mode package's first.
+	EXPECT_EQ(Narrow(Catalogue[R.NamesSkirvaneAt - 1].Package), "UWeb");
+	EXPECT_EQ(Narrow(Catalogue[R.NamesSkirvaneAt].Package), "Skirvane");
+	// The constants name what they say, first and last of each list.
+	EXPECT_EQ(Narrow(*RIRARADEDE_AddBuddy), "AddBuddy");
+	EXPECT_EQ(Narrow(*RIRARADEDE_OnClick), "OnClick");
+	EXPECT_EQ(Narrow(*RIRARADEDE_ValidSelectionAt), "ValidSelectionAt");
+	EXPECT_EQ(Narrow(*SKIRVANE_AttemptFire), "AttemptFire");
+	EXPECT_EQ(Narrow(*SKIRVANE_UpdateSparks), "UpdateSparks");
+	// Made again, they keep their indices.
+	const FName Before = RIRARADEDE_OnClick, Fire = SKIRVANE_AttemptFire;
+	appRegisterNatives();
+	EXPECT_EQ(RIRARADEDE_OnClick.GetIndex(), Before.GetIndex());
+	EXPECT_EQ(SKIRVANE_AttemptFire.GetIndex(), Fire.GetIndex());
 }

@@ -243,12 +243,18 @@ UProperty* FScriptClassBuilder::MakeProperty(UObject* Outer, const TCHAR* PropNa
 	case ESkKind::Array:
 		static_cast<UArrayProperty*>(P)->Inner = MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
 		break;
+	case ESkKind::Struct:
+		static_cast<UStructProperty*>(P)->Struct = Type.Struct;
+		break;
+	case ESkKind::FixedArray:
+		static_cast<UFixedArrayProperty*>(P)->Inner = MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
+		static_cast<UFixedArrayProperty*>(P)->Count = Type.Count;
+		break;
+	case ESkKind::Map:
+		static_cast<UMapProperty*>(P)->Key = MakeProperty(P, TEXT("Key"), *Type.Inner, 0, 1);
+		static_cast<UMapProperty*>(P)->Value = MakeProperty(P, TEXT("Value"), *Type.Value, 0, 1);
+		break;
 	default:
-		// Struct, map and fixed array members come with those kinds.
-		if (Type.Inner)
-			MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
-		if (Type.Value)
-			MakeProperty(P, TEXT("Value"), *Type.Value, 0, 1);
 		break;
 	}
 	return P;
