@@ -36,11 +36,7 @@ const FNativeTableRow GCoreUObjectNatives[] = {
     {nullptr, nullptr},
 };
 
-// The commandlet's Main comes with the commandlet code; until then its
-// table holds only the end row.
-const FNativeTableRow GCoreUCommandletNatives[] = {
-    {nullptr, nullptr},
-};
+// The commandlet's table is defined with the commandlet (ZrCommandlet.cpp).
 
 const Native* ZrFindNativeRow(const FNativeTableRow* Table, const TCHAR* Name)
 {

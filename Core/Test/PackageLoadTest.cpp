@@ -41,8 +41,8 @@ FTestPackage TwoTextBuffers(INT* OutClassRef = nullptr)
 	FTestPackage P;
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBufferClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Export(TextBufferClass, 0, 0, TEXT("First"), P.PlainData());
-	P.Export(TextBufferClass, 0, 0, TEXT("Second"), P.PlainData());
+	P.Export(TextBufferClass, 0, 0, TEXT("First"), P.TextBufferData());
+	P.Export(TextBufferClass, 0, 0, TEXT("Second"), P.TextBufferData());
 	if (OutClassRef)
 		*OutClassRef = TextBufferClass;
 	return P;
@@ -218,7 +218,7 @@ TEST_F(PackageLoadTest, ImportsBindToAnotherPackagesExports)
 	const INT BObj = A.Import(TEXT("Core"), TEXT("TextBuffer"), BPkg, TEXT("Second"));
 	// Object data of a text buffer holding nothing but an object reference
 	// would need a property; the import is reached through CreateImport.
-	A.Export(TextBufferClass, 0, 0, TEXT("Mine"), A.PlainData());
+	A.Export(TextBufferClass, 0, 0, TEXT("Mine"), A.TextBufferData());
 
 	FPackageSearchPaths Saved = GPackageSearchPaths;
 	GPackageSearchPaths.Paths.Empty();
