@@ -55,9 +55,8 @@ UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Mem
 	P->Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
 	P->PropertyFlags = InFlags;
 	Class->AddCppProperty(P);
-	TInner* Inner =
-	    static_cast<TInner*>(UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InnerName ? InnerName : InName),
-	                                                       RF_Public));
+	TInner* Inner = static_cast<TInner*>(
+	    UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InnerName ? InnerName : InName), RF_Public));
 	::new (Inner) TInner(EC_CppProperty, 0, TEXT(""), InFlags);
 	return P;
 }

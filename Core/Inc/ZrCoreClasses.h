@@ -196,8 +196,8 @@ T* ImportObject(ULevel* InLevel, UObject* InOuter, FName InName, DWORD Flags, co
                 UObject* Context = nullptr, UFactory* InFactory = nullptr, const TCHAR* Parms = nullptr,
                 FFeedbackContext* Warn = nullptr)
 {
-	UObject* Result = UFactory::StaticImportObject(InLevel, T::StaticClass(), InOuter, InName, Flags, Filename,
-	                                               Context, InFactory, Parms, Warn);
+	UObject* Result = UFactory::StaticImportObject(InLevel, T::StaticClass(), InOuter, InName, Flags, Filename, Context,
+	                                               InFactory, Parms, Warn);
 	return Result && Result->IsA(T::StaticClass()) ? static_cast<T*>(Result) : nullptr;
 }
 

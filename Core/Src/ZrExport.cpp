@@ -5,8 +5,8 @@
 #include "ZrArraySerialize.h"
 #include "ZrChar.h"
 #include "ZrClass.h"
-#include "ZrCoreClasses.h"
 #include "ZrConfig.h"
+#include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrFile.h"
 #include "ZrLocalize.h"
@@ -118,7 +118,9 @@ UExporter* UExporter::FindExporter(UObject* Object, const TCHAR* FileType)
 	for (TObjectIterator<UClass> It; It; ++It)
 	{
 		UClass* Cls = *It;
-		if (!Cls->IsChildOf(UExporter::StaticClass()))
+		// A class still waiting for its data (being loaded) has no defaults
+		// yet and takes no part.
+		if (!Cls->IsChildOf(UExporter::StaticClass()) || !Cls->Defaults.Num())
 			continue;
 		check(Cls->Defaults.Num() == Cls->GetPropertiesSize());
 		UExporter* Default = reinterpret_cast<UExporter*>(Cls->GetDefaults());
@@ -214,7 +216,8 @@ UBOOL UExporter::ExportToFile(UObject* Object, UExporter* Exporter, const TCHAR*
 	const auto ReportOpenError = [&]()
 	{
 		TCHAR Buf[LOGF_BUFFER_SIZE];
-		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("ExportOpen"), TEXT("Core"), nullptr), *Object->GetFullName(), Filename);
+		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("ExportOpen"), TEXT("Core"), nullptr),
+		                 *Object->GetFullName(), Filename);
 		ExportWarnDevice().Log(NAME_Error, Buf);
 	};
 	const auto AskOverwrite = [&]() -> UBOOL
@@ -258,9 +261,8 @@ UBOOL UExporter::ExportToFile(UObject* Object, UExporter* Exporter, const TCHAR*
 		else if (!AskOverwrite())
 			Result = 1;
 		else if (GFileManager->IsReadOnly(Filename))
-			ExportWarnDevice().Logf(NAME_Error,
-			                        TEXT("Could not write %s: a read-only file with that name already exists."),
-			                        Filename);
+			ExportWarnDevice().Logf(
+			    NAME_Error, TEXT("Could not write %s: a read-only file with that name already exists."), Filename);
 		else if (!appSaveArrayToFile(Buffer, Filename))
 			ReportOpenError();
 		else
@@ -289,8 +291,8 @@ UBOOL UObjectExporterT3D::ExportText(UObject* Object, const TCHAR*, FOutputDevic
 	guard(UObjectExporterT3D::ExportText);
 	const FString Indent = appSpc(IndentLevel);
 	UClass* Cls = Object->GetClass();
-	ExportLine(Out, FString::Printf(TEXT("%sBegin Object Class=%s Name=%s\r\n"), *Indent, Cls->GetName(),
-	                                Object->GetName()));
+	ExportLine(
+	    Out, FString::Printf(TEXT("%sBegin Object Class=%s Name=%s\r\n"), *Indent, Cls->GetName(), Object->GetName()));
 	UObject::ExportProperties(Out, Cls, reinterpret_cast<BYTE*>(Object), IndentLevel + 3, Cls,
 	                          Cls->Defaults.Num() == Cls->GetPropertiesSize() ? Cls->GetDefaults() : nullptr);
 	ExportLine(Out, FString::Printf(TEXT("%sEnd Object\r\n"), *Indent));

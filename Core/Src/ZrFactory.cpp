@@ -109,13 +109,15 @@ void GatherFactories(UClass* Class, TArray<UFactory*>& Factories)
 		if (Default->SupportedClass && Class->IsChildOf(Default->SupportedClass) && Default->AutoPriority >= 0)
 			Factories.AddItem(ConstructObject<UFactory>(Cls));
 	}
-	Sort(Factories.GetData(), Factories.Num(), [](UFactory*& A, UFactory*& B)
-	     { return A->AutoPriority < B->AutoPriority ? -1 : A->AutoPriority > B->AutoPriority ? 1 : 0; });
+	Sort(Factories.GetData(), Factories.Num(),
+	     [](UFactory*& A, UFactory*& B) {
+		     return A->AutoPriority < B->AutoPriority ? -1 : A->AutoPriority > B->AutoPriority ? 1 : 0;
+	     });
 }
 
 // One factory's try; null when it does not apply or makes nothing.
 UObject* TryFactory(UFactory* F, ULevel* InLevel, UClass* Class, UObject* InOuter, FName InName, DWORD Flags,
-                    const TCHAR* Filename, const TCHAR* Parms, FFeedbackContext* Warn)
+                    const TCHAR* Filename, UBOOL Plain, const TCHAR* Parms, FFeedbackContext* Warn)
 {
 	const UBOOL NoFile = appStricmp(Filename, TEXT("")) == 0;
 	if (F->bCreateNew)
@@ -129,9 +131,6 @@ UObject* TryFactory(UFactory* F, ULevel* InLevel, UClass* Class, UObject* InOute
 	}
 	if (NoFile)
 		return nullptr;
-	const UBOOL Plain = IsPlainImportName(Filename);
-	if (!Plain)
-		GLog->Logf(NAME_Warning, TEXT("Import file name refused (not a plain file name): %s"), Filename);
 	if (F->bText)
 	{
 		GLog->Logf(NAME_Log, TEXT("FactoryCreateText: %s with %s (%i %i %s)"), Class->GetName(),
@@ -144,16 +143,16 @@ UObject* TryFactory(UFactory* F, ULevel* InLevel, UClass* Class, UObject* InOute
 		return F->FactoryCreateText(InLevel, Class, InOuter, InName, Flags, nullptr, appFExt(Filename), Ptr,
 		                            Ptr + Data.Len(), Warn);
 	}
-	GLog->Logf(NAME_Log, TEXT("FactoryCreateBinary: %s with %s (%i %i %s)"), Class->GetName(),
-	           F->GetClass()->GetName(), INT(F->bCreateNew), INT(F->bText), Filename);
+	GLog->Logf(NAME_Log, TEXT("FactoryCreateBinary: %s with %s (%i %i %s)"), Class->GetName(), F->GetClass()->GetName(),
+	           INT(F->bCreateNew), INT(F->bText), Filename);
 	TArray<BYTE> Data;
 	if (!Plain || !appLoadFileToArray(Data, Filename))
 		return nullptr;
 	Data.AddItem(0);
 	F->ParseParms(Parms);
 	const BYTE* Ptr = Data.GetData();
-	return F->FactoryCreateBinary(Class, InOuter, InName, Flags, nullptr, appFExt(Filename), Ptr,
-	                              Ptr + Data.Num() - 1, Warn);
+	return F->FactoryCreateBinary(Class, InOuter, InName, Flags, nullptr, appFExt(Filename), Ptr, Ptr + Data.Num() - 1,
+	                              Warn);
 }
 } // namespace
 
@@ -175,10 +174,13 @@ UObject* UFactory::StaticImportObject(ULevel* InLevel, UClass* Class, UObject* I
 	{
 		GatherFactories(Class, Factories);
 	}
+	const UBOOL Plain = !*Filename || IsPlainImportName(Filename);
+	if (!Plain)
+		GLog->Logf(NAME_Warning, TEXT("Import file name refused (not a plain file name): %s"), Filename);
 	UObject* Result = nullptr;
 	for (INT i = 0; i < Factories.Num() && !Result; i++)
 	{
-		Result = TryFactory(Factories(i), InLevel, Class, InOuter, InName, Flags, Filename, Parms, Warn);
+		Result = TryFactory(Factories(i), InLevel, Class, InOuter, InName, Flags, Filename, Plain, Parms, Warn);
 		if (Result)
 			check(Result->IsA(Class));
 	}
@@ -187,8 +189,9 @@ UObject* UFactory::StaticImportObject(ULevel* InLevel, UClass* Class, UObject* I
 			delete Factories(i);
 	if (!Result)
 	{
-		FOutputDevice* Out = Warn ? static_cast<FOutputDevice*>(Warn)
-		                          : GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog;
+		FOutputDevice* Out = Warn    ? static_cast<FOutputDevice*>(Warn)
+		                     : GWarn ? static_cast<FOutputDevice*>(GWarn)
+		                             : GLog;
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("NoFindImport"), TEXT("Core"), nullptr), Filename);
 		Out->Log(NAME_Warning, Buf);

@@ -245,11 +245,7 @@ TEST_F(ExportTest, DynamicArrayWritesChangedElementsAndNonZeroExtras)
 		const char* Expected;
 	};
 	const FCase Cases[] = {
-	    {{10}, ""},
-	    {{11}, "List(0)=11\r\n"},
-	    {{10, 0, 5}, "List(2)=5\r\n"},
-	    {{0}, "List(0)=0\r\n"},
-	    {{}, ""},
+	    {{10}, ""}, {{11}, "List(0)=11\r\n"}, {{10, 0, 5}, "List(2)=5\r\n"}, {{0}, "List(0)=0\r\n"}, {{}, ""},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -454,8 +450,8 @@ TEST_F(ExportFileTest, TextFileIsWrittenAndAnIdenticalOneIsLeftAlone)
 	ASSERT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path));
 	FString Text;
 	ASSERT_TRUE(appLoadFileToString(Text, *Path));
-	const std::string Expected = "Begin Object Class=" + Str(T.Class->GetName()) +
-	                             " Name=Saved\r\n    Count=1\r\nEnd Object\r\n";
+	const std::string Expected =
+	    "Begin Object Class=" + Str(T.Class->GetName()) + " Name=Saved\r\n    Count=1\r\nEnd Object\r\n";
 	EXPECT_EQ(Str(Text), Expected);
 
 	FCaptureLog Log;

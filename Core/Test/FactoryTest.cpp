@@ -104,8 +104,8 @@ protected:
 	}
 	static UTextBuffer* Import(const TCHAR* File, const TCHAR* Parms = nullptr, UFactory* Factory = nullptr)
 	{
-		return ImportObject<UTextBuffer>(nullptr, UObject::GetTransientPackage(), NAME_None, 0, File, nullptr,
-		                                 Factory, Parms);
+		return ImportObject<UTextBuffer>(nullptr, UObject::GetTransientPackage(), NAME_None, 0, File, nullptr, Factory,
+		                                 Parms);
 	}
 	INT SavedPriority = 0;
 };
@@ -338,8 +338,8 @@ TEST(FactoryDeathTest, ProgrammingErrorsAreFatal)
 	    {
 		    ZrObjTest::EnsureObjects();
 		    UFactory* F = ConstructObject<UFactory>(UTextBufferFactory::StaticClass());
-		    UFactory::StaticImportObject(nullptr, UPackage::StaticClass(), UObject::GetTransientPackage(),
-		                                 NAME_None, 0, TEXT("x.txt"), nullptr, F);
+		    UFactory::StaticImportObject(nullptr, UPackage::StaticClass(), UObject::GetTransientPackage(), NAME_None, 0,
+		                                 TEXT("x.txt"), nullptr, F);
 	    },
 	    testing::ExitedWithCode(1), "IsChildOf");
 }

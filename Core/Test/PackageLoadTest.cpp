@@ -515,6 +515,8 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	Arr.AddItem(2);
 	Arr.AddItem(3);
 	reinterpret_cast<FLOAT*>(T + PV->Offset)[1] = 9.0f;
+	// One default that differs from the super class's.
+	*reinterpret_cast<INT*>(Holder->GetDefaults() + PInt->Offset) = 4;
 
 	FTestPackage P;
 	FTestObjectSaver Saver(SrcPkg, P);
@@ -528,6 +530,8 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	EXPECT_NE(Loaded, Holder);
 	EXPECT_EQ(Loaded->GetSuperClass(), UObject::StaticClass());
 	EXPECT_EQ(Loaded->GetPropertiesSize(), Holder->GetPropertiesSize());
+	// A loaded class keeps its defaults as text, against its super class.
+	EXPECT_EQ(Narrow(Loaded->DefaultPropText), "I=4\r\n");
 	struct FKind
 	{
 		const TCHAR* Name;
