@@ -42,8 +42,8 @@ using ZrScriptTest::FCode;
 
 namespace
 {
-// Runs execMain on Obj over Code (the parameter expression and the end of
-// the parameters); the result slot starts at Sentinel.
+// Runs execMain on Obj over Code (the parameter expression, the end of the
+// parameters and one more token); the result slot starts at Sentinel.
 INT RunExecMain(UCommandlet* Obj, const FCode& Code, INT Sentinel = -99)
 {
 	ZrScriptTest::FTestFunc F(0);
@@ -53,7 +53,7 @@ INT RunExecMain(UCommandlet* Obj, const FCode& Code, INT Sentinel = -99)
 	FFrame Stack(Obj, Node, 0, Locals);
 	INT Result = Sentinel;
 	Obj->execMain(Stack, &Result);
-	EXPECT_EQ(Stack.Code, Node->Script.GetData() + Node->Script.Num()) << "parameters not finished";
+	EXPECT_EQ(Stack.Code, Node->Script.GetData() + Node->Script.Num() - 1) << "parameters not finished";
 	return Result;
 }
 
@@ -65,6 +65,9 @@ FCode StringParm(const char* Text)
 		C.Byte(*P);
 	C.Byte(0);
 	C.Byte(EX_EndFunctionParms);
+	// Code goes on after a call (finishing the parameters looks at the
+	// next token).
+	C.Byte(EX_Nothing);
 	return C;
 }
 } // namespace

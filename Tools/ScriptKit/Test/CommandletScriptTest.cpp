@@ -53,6 +53,8 @@ protected:
 			A.Token(EX_Return).Native(146).Native(N_Len).LocalVar(Parms).EndParms().IntConst(Extra).EndParms();
 		else
 			A.Token(EX_Return).Native(N_Len).LocalVar(Parms).EndParms();
+		// Compiled code never ends on a call: a closing return follows.
+		A.Token(EX_Return).Nothing();
 		Code(B, Main, A);
 		return Main;
 	}
@@ -73,6 +75,7 @@ protected:
 		B.AddReturn(Run, FSkType::Int());
 		FScriptAssembler A;
 		A.Token(EX_Return).FinalFunction(Main).LocalVar(S).EndParms();
+		A.Token(EX_Return).Nothing();
 		Code(B, Run, A);
 	}
 	// After Finish: Main becomes the native found by its name.
