@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace ZrPropTest;
 using ZrObjTest::Narrow;
@@ -477,6 +478,64 @@ TEST_F(ExportFileTest, BinaryFileAndMissingExporter)
 	EXPECT_TRUE(Log.Has(TEXT("No zzz exporter found for")));
 	TArray<BYTE> None;
 	EXPECT_FALSE(appLoadFileToArray(None, *Other));
+}
+
+namespace
+{
+// Answers every question the same way and counts them.
+class FAnswerContext : public FFeedbackContext
+{
+public:
+	UBOOL Answer = 0;
+	INT Questions = 0;
+	FString LastQuestion;
+	void Serialize(const TCHAR*, EName) override {}
+	UBOOL YesNo(const TCHAR* Question) override
+	{
+		Questions++;
+		LastQuestion = Question;
+		return Answer;
+	}
+	void BeginSlowTask(const TCHAR*, UBOOL) override {}
+	void EndSlowTask() override {}
+	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
+	void SetContext(FContextSupplier*) override {}
+};
+} // namespace
+
+TEST_F(ExportFileTest, PromptAsksBeforeReplacingAFile)
+{
+	FThingClass T(UniqueName(TEXT("Ask")));
+	UObject* Obj = T.New(TEXT("Asked"));
+	const FString Path = FString(appFromAnsi((Root + "/asked.t3d").c_str()));
+	FAnswerContext Answers;
+	struct FRestoreWarn
+	{
+		FFeedbackContext* Old = GWarn;
+		~FRestoreWarn() { GWarn = Old; }
+	} Restore;
+	GWarn = &Answers;
+	// A new file is written without a question.
+	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 0, 1));
+	EXPECT_EQ(Answers.Questions, 0);
+	FString First;
+	ASSERT_TRUE(appLoadFileToString(First, *Path));
+
+	// No: the old file stays, and that counts as done.
+	FThingClass::At<INT>(Obj, T.Count) = 77;
+	Answers.Answer = 0;
+	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 0, 1));
+	EXPECT_EQ(Answers.Questions, 1);
+	EXPECT_NE(Str(Answers.LastQuestion).find("Overwrite"), std::string::npos) << Str(Answers.LastQuestion);
+	FString Now;
+	ASSERT_TRUE(appLoadFileToString(Now, *Path));
+	EXPECT_EQ(Str(Now), Str(First));
+
+	// Yes: replaced.
+	Answers.Answer = 1;
+	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 0, 1));
+	ASSERT_TRUE(appLoadFileToString(Now, *Path));
+	EXPECT_NE(Str(Now).find("Count=77"), std::string::npos);
 }
 
 TEST(ExportDeathTest, NullObjectIsFatal)
