@@ -60,14 +60,27 @@ FString DelegateKey(const TCHAR* Name)
 	return FString(Buf);
 }
 
+// Nested inline blocks at most: a chain of owned objects from a package
+// must not exhaust the stack. Deeper references are written as plain lines.
+enum
+{
+	MAX_INLINE_EXPORT_DEPTH = 64
+};
+INT GInlineExportDepth = 0;
+
 // Writes the object an inline-exported reference points at, once.
 void ExportInlineObject(FOutputDevice& Out, const BYTE* Element, INT Indent)
 {
 	UObject* Obj = nullptr;
 	appMemcpy(&Obj, Element, sizeof(Obj));
-	if (Obj && !(Obj->GetFlags() & RF_ImportTag))
+	if (Obj && !(Obj->GetFlags() & RF_ImportTag) && GInlineExportDepth < MAX_INLINE_EXPORT_DEPTH)
 	{
 		Obj->SetFlags(RF_ImportTag);
+		struct FDepth
+		{
+			FDepth() { GInlineExportDepth++; }
+			~FDepth() { GInlineExportDepth--; }
+		} Depth;
 		UExporter::ExportToOutputDevice(Obj, nullptr, Out, TEXT("T3D"), Indent + 1);
 	}
 }

@@ -311,6 +311,26 @@ TEST_F(ExportTest, InlineCyclesEndAtTheMark)
 	EXPECT_EQ(Text.substr(Text.size() - 12), "End Object\r\n");
 }
 
+TEST_F(ExportTest, LongInlineChainsStopNestingAtALimit)
+{
+	FThingClass T(UniqueName(TEXT("Chain")));
+	const INT Length = 200;
+	TArray<UObject*> Chain;
+	for (INT i = 0; i < Length; i++)
+		Chain.AddItem(T.New(*FString::Printf(TEXT("Link%i"), i)));
+	for (INT i = 0; i + 1 < Length; i++)
+		FThingClass::At<UObject*>(Chain(i), T.Child) = Chain(i + 1);
+	const std::string Text = Str(ExportT3D(Chain(0)));
+	size_t Blocks = 0;
+	for (size_t At = Text.find("Begin Object"); At != std::string::npos; At = Text.find("Begin Object", At + 1))
+		Blocks++;
+	// The outer block and 64 nested ones; the deepest holds a plain line.
+	EXPECT_EQ(Blocks, 65u);
+	EXPECT_NE(Text.find("Child=" + Str(T.Class->GetName()) + "'" + Str(Chain(65)->GetPathName()) + "'"),
+	          std::string::npos);
+	EXPECT_FALSE(Chain(65)->GetFlags() & RF_ImportTag);
+}
+
 TEST_F(ExportTest, MostSpecificExporterWinsAndFormatsIgnoreCase)
 {
 	UClass* A = MakeClass(*UniqueName(TEXT("ExpA")));
