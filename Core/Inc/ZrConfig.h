@@ -44,8 +44,10 @@ T* appDeclareNativeProperty(UObject* Defaults, const void* Member, const TCHAR* 
 	::new (P) T(EC_CppProperty, Offset, TEXT(""), InFlags, Extra...);
 	return P;
 }
+// The element is named InnerName, or like the array when none is given.
 template <class TInner>
-UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags)
+UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags,
+                                              const TCHAR* InnerName = nullptr)
 {
 	UClass* Class = Defaults->GetClass();
 	UArrayProperty* P = static_cast<UArrayProperty*>(
@@ -54,8 +56,8 @@ UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Mem
 	P->Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
 	P->PropertyFlags = InFlags;
 	Class->AddCppProperty(P);
-	TInner* Inner =
-	    static_cast<TInner*>(UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InName), RF_Public));
+	TInner* Inner = static_cast<TInner*>(
+	    UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InnerName ? InnerName : InName), RF_Public));
 	::new (Inner) TInner(EC_CppProperty, 0, TEXT(""), InFlags);
 	return P;
 }

@@ -280,6 +280,16 @@ public:
 	static void GetPreferences(TArray<FPreferencesInfo>& Results, const TCHAR* ParentCaption, UBOOL ForceRefresh = 0);
 	// Sets properties of this object from "Name=Value" pairs.
 	void ParseParms(const TCHAR* Parms);
+
+	// Text export (ZrExport.cpp): the property values of the data at Object
+	// (of ObjectClass) as "Name=Value" lines (and "Name(i)=Value" for array
+	// elements), only where they differ from the data at Diff of DiffClass
+	// (without diff data: where they are not zero or empty). Lines are
+	// indented by Indent + 1 blanks (none for a negative Indent); objects of
+	// properties marked for inline export are written first as nested
+	// blocks.
+	static void ExportProperties(FOutputDevice& Out, UClass* ObjectClass, BYTE* Object, INT Indent, UClass* DiffClass,
+	                             BYTE* Diff);
 	static TArray<FRegistryObjectInfo> GObjDrivers;
 	static TArray<FPreferencesInfo> GObjPreferences;
 	static TCHAR GObjCachedLanguage[32];

@@ -760,6 +760,10 @@ void UClass::Serialize(FArchive& Ar)
 		Defaults.AddZeroed(GetPropertiesSize());
 		InitClassDefaultObject(this);
 		SerializeTaggedProperties(Ar, Defaults.GetData(), GetSuperClass());
+		// The defaults that differ from the super class's, as text: what
+		// a configuration reset restores.
+		if (!GIsEditor && Defaults.Num() && !DefaultPropText.Len())
+			appFillDefaultPropText(this);
 		if ((ClassFlags & CLASS_ParseConfig))
 		{
 			FString Value;

@@ -482,46 +482,11 @@ void appFillDefaultPropText(UClass* Class)
 	if (!Class || Class->Defaults.Num() != Class->GetPropertiesSize() || !Class->Defaults.Num())
 		return;
 	UClass* Super = Class->GetSuperClass();
-	BYTE* Data = Class->Defaults.GetData();
-	BYTE* SuperData = Super && Super->Defaults.Num() ? Super->Defaults.GetData() : nullptr;
-	const INT SuperSize = SuperData ? Super->Defaults.Num() : 0;
-	FString Text;
-	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(Class); It; ++It)
-	{
-		UProperty* P = *It;
-		if (P->ElementSize <= 0)
-			continue;
-		const UBOOL InSuper = SuperData && P->Offset + P->GetSize() <= SuperSize;
-		const BYTE* Delta = InSuper ? SuperData : nullptr;
-		if (UArrayProperty* Array = AsArray(P))
-		{
-			if (!Array->Inner || (Delta && Array->Identical(P->ElementAddress(Data), Delta + P->Offset)) ||
-			    (!Delta && !Array->HasValue(P->ElementAddress(Data))))
-				continue;
-			const FArray& Elements = ArrayAt(P->ElementAddress(Data));
-			const INT Size = Array->Inner->ElementSize;
-			for (INT i = 0; i < Elements.Num(); i++)
-			{
-				const BYTE* Element = static_cast<const BYTE*>(Elements.GetData()) + i * Size;
-				FString Value;
-				Array->Inner->ExportTextItem(Value, Element, Element, 0);
-				Text += FString::Printf(TEXT("%s(%i)=%s\r\n"), P->GetName(), i, *Value);
-			}
-			continue;
-		}
-		if (IsMap(P))
-			continue;
-		for (INT i = 0; i < P->ArrayDim; i++)
-		{
-			FString Value;
-			if (!P->ExportText(i, Value, Data, Delta, 0))
-				continue;
-			if (P->ArrayDim == 1)
-				Text += FString::Printf(TEXT("%s=%s\r\n"), P->GetName(), *Value);
-			else
-				Text += FString::Printf(TEXT("%s(%i)=%s\r\n"), P->GetName(), i, *Value);
-		}
-	}
+	BYTE* SuperData = Super && Super->Defaults.Num() && Super->Defaults.Num() == Super->GetPropertiesSize()
+	                      ? Super->Defaults.GetData()
+	                      : nullptr;
+	FStringOutputDevice Text;
+	UObject::ExportProperties(Text, Class, Class->Defaults.GetData(), -1, SuperData ? Super : nullptr, SuperData);
 	Class->DefaultPropText = Text;
 	unguard;
 }

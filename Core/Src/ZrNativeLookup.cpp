@@ -37,6 +37,8 @@ const FNativeTableRow GCoreUObjectNatives[] = {
     {nullptr, nullptr},
 };
 
+// The commandlet's table is defined with the commandlet (ZrCommandlet.cpp).
+
 const Native* ZrFindNativeRow(const FNativeTableRow* Table, const TCHAR* Name)
 {
 	if (!Name)

@@ -132,8 +132,8 @@ TEST_F(LinkerTest, NamesAndExportsOutsideTheContextAreLeftOut)
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 	P.Name(TEXT("ClientOnlyName"), RF_ForClient);
-	P.Export(TextBuffer, 0, 0, TEXT("ForClients"), P.PlainData(), DWORD(RF_Public) | RF_ForClient);
-	P.Export(TextBuffer, 0, 0, TEXT("ForAll"), P.PlainData());
+	P.Export(TextBuffer, 0, 0, TEXT("ForClients"), P.TextBufferData(), DWORD(RF_Public) | RF_ForClient);
+	P.Export(TextBuffer, 0, 0, TEXT("ForAll"), P.TextBufferData());
 	const FString Path = Dir.Save("Context.q", P.Write());
 	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, Quiet);
 	ASSERT_NE(Pkg, nullptr);
@@ -163,7 +163,7 @@ TEST_F(LinkerTest, ResetLoadersClosesLoadersAndDetachesTheirObjects)
 	FTestPackage P;
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Export(TextBuffer, 0, 0, TEXT("Kept"), P.PlainData());
+	P.Export(TextBuffer, 0, 0, TEXT("Kept"), P.TextBufferData());
 	const FString Path = Dir.Save("Resettable.q", P.Write());
 	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, Quiet);
 	ASSERT_NE(Pkg, nullptr);

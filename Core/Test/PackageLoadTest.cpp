@@ -41,8 +41,8 @@ FTestPackage TwoTextBuffers(INT* OutClassRef = nullptr)
 	FTestPackage P;
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBufferClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Export(TextBufferClass, 0, 0, TEXT("First"), P.PlainData());
-	P.Export(TextBufferClass, 0, 0, TEXT("Second"), P.PlainData());
+	P.Export(TextBufferClass, 0, 0, TEXT("First"), P.TextBufferData());
+	P.Export(TextBufferClass, 0, 0, TEXT("Second"), P.TextBufferData());
 	if (OutClassRef)
 		*OutClassRef = TextBufferClass;
 	return P;
@@ -218,7 +218,7 @@ TEST_F(PackageLoadTest, ImportsBindToAnotherPackagesExports)
 	const INT BObj = A.Import(TEXT("Core"), TEXT("TextBuffer"), BPkg, TEXT("Second"));
 	// Object data of a text buffer holding nothing but an object reference
 	// would need a property; the import is reached through CreateImport.
-	A.Export(TextBufferClass, 0, 0, TEXT("Mine"), A.PlainData());
+	A.Export(TextBufferClass, 0, 0, TEXT("Mine"), A.TextBufferData());
 
 	FPackageSearchPaths Saved = GPackageSearchPaths;
 	GPackageSearchPaths.Paths.Empty();
@@ -515,6 +515,8 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	Arr.AddItem(2);
 	Arr.AddItem(3);
 	reinterpret_cast<FLOAT*>(T + PV->Offset)[1] = 9.0f;
+	// One default that differs from the super class's.
+	*reinterpret_cast<INT*>(Holder->GetDefaults() + PInt->Offset) = 4;
 
 	FTestPackage P;
 	FTestObjectSaver Saver(SrcPkg, P);
@@ -528,6 +530,8 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	EXPECT_NE(Loaded, Holder);
 	EXPECT_EQ(Loaded->GetSuperClass(), UObject::StaticClass());
 	EXPECT_EQ(Loaded->GetPropertiesSize(), Holder->GetPropertiesSize());
+	// A loaded class keeps its defaults as text, against its super class.
+	EXPECT_EQ(Narrow(Loaded->DefaultPropText), "I=4\r\n");
 	struct FKind
 	{
 		const TCHAR* Name;

@@ -74,6 +74,18 @@ public:
 	// The object data of a plain object: no state frame, an empty property
 	// list (the name None).
 	TArray<BYTE> PlainData() { return Compact(Name(TEXT("None"))); }
+	// The object data of a text buffer: the plain part, then its editing
+	// positions and its text.
+	TArray<BYTE> TextBufferData(const TCHAR* Text = TEXT(""))
+	{
+		TArray<BYTE> D = PlainData();
+		FBufferWriter W(D);
+		W.Seek(D.Num());
+		INT Pos = 0, Top = 0;
+		FString S(Text);
+		W << Pos << Top << S;
+		return D;
+	}
 
 	TArray<BYTE> Write()
 	{
