@@ -83,7 +83,4 @@ void UCommandlet::execMain(FFrame& Stack, void* Result)
 	unguard;
 }
 
-const FNativeTableRow GCoreUCommandletNatives[] = {
-    {TEXT("intUCommandletexecMain"), ZR_NATIVE(UCommandlet, execMain)},
-    {nullptr, nullptr},
-};
+// Its row in the name table comes from the catalogue (ZrNativeTables.cpp).

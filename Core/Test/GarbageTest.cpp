@@ -647,7 +647,7 @@ void LoadAndCollect(UBOOL KeepOne)
 	ZrPkgTest::FTestPackage P;
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT BufferClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Export(BufferClass, 0, 0, TEXT("GcLoaded"), P.PlainData());
+	P.Export(BufferClass, 0, 0, TEXT("GcLoaded"), P.TextBufferData());
 	const TCHAR* PkgName = KeepOne ? TEXT("GcPkgKept") : TEXT("GcPkgDropped");
 	const FString Path = Dir.Save(KeepOne ? "GcPkgKept.q" : "GcPkgDropped.q", P.Write());
 	const INT LoadersBefore = UObject::GObjLoaders.Num();
