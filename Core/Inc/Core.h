@@ -53,6 +53,7 @@
 #include "ZrScriptCalls.h"
 #include "ZrIntOps.h"
 #include "ZrObject.h"
+#include "ZrObjectGC.h"
 #include "ZrClass.h"
 #include "ZrProp.h"
 #include "ZrCoreClasses.h"

@@ -341,7 +341,32 @@ public:
 	static void StaticTick();
 	static void StaticShutdownAfterError();
 	static void ProcessRegistrants();
+
+	// Garbage collection (ZrObjectGC.cpp). The roots are GObjRoot and every
+	// object having any bit of KeepFlags; reachability is learnt from each
+	// reached object's Serialize.
+	static void CollectGarbage(DWORD KeepFlags);
+	// Presents the roots to Ar: the elements of GObjRoot in place, then, in
+	// table order, a copy of the pointer of every object with any bit of
+	// KeepFlags and all bits of RequiredFlags.
+	static void SerializeRootSet(FArchive& Ar, DWORD KeepFlags, DWORD RequiredFlags);
+	// Destroys, then deletes, what the last marking left unreached (natives
+	// are kept, and only destroyed by the exit purge), then deletes the
+	// unreached names that are not native. Does nothing under GNoGC.
 	static void PurgeGarbage();
+	// Marks from the roots (without purging) and tells whether Res's object
+	// was reached. IgnoreReference nulls Res during the marking, so the
+	// caller's own reference does not count.
+	static UBOOL IsReferenced(UObject*& Res, DWORD KeepFlags, UBOOL IgnoreReference);
+	// When Res's object is not native and not referenced, purges everything
+	// the marking left unreached and returns true.
+	static UBOOL AttemptDelete(UObject*& Res, DWORD KeepFlags, UBOOL IgnoreReference);
+	// Builds a native class object (the creation half of a registration
+	// pair) and links it (the linking half).
+	static UClass* CreateNativeClass(INT Size, DWORD Flags, const TCHAR* NameText, const TCHAR* PackageText,
+	                                 FClassConstructor Ctor, FClassVTableFunc VTable,
+	                                 FClassStaticConstructor StaticCtor);
+	static void LinkNativeClass(UClass* Class, UClass* SuperClass, UClass* WithinClass);
 
 	// The object system's console commands (ZrObjectExec.cpp): true when
 	// Cmd was one of them, also when it then reported a usage error.
@@ -358,12 +383,6 @@ public:
 	static void GetShortestRoute(UObject* Target, TArray<UObject*>& Route);
 	// Script: GetReferencers(Target, out array<Object> Referencers).
 	void execGetReferencers(FFrame& Stack, void* Result);
-	// Builds a native class object (the creation half of a registration
-	// pair) and links it (the linking half).
-	static UClass* CreateNativeClass(INT Size, DWORD Flags, const TCHAR* NameText, const TCHAR* PackageText,
-	                                 FClassConstructor Ctor, FClassVTableFunc VTable,
-	                                 FClassStaticConstructor StaticCtor);
-	static void LinkNativeClass(UClass* Class, UClass* SuperClass, UClass* WithinClass);
 
 	// GError as a plain output device (default argument of the allocators).
 	static FOutputDevice* GErrorDevice();
@@ -420,9 +439,14 @@ protected:
 
 // Flags shared by the object system.
 extern UBOOL GCheckConflicts;
+// Garbage collection: GNoGC ("NOGC") keeps the purge from freeing anything;
+// GExitPurge is set for the shutdown's final purge; GIsGarbageCollecting
+// while a purge destroys and deletes objects; GGarbageRefCount counts the
+// references presented to the last marking.
 extern UBOOL GNoGC;
 extern UBOOL GExitPurge;
 extern UBOOL GIsGarbageCollecting;
+extern INT GGarbageRefCount;
 
 // Localised error texts of the object system ("Errors" section). Until the
 // localisation files are read, the key itself.

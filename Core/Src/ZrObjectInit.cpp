@@ -1,4 +1,5 @@
-// Object system start-up and shutdown, native registration and the purge.
+// Object system start-up and shutdown, native registration and the exit
+// purge.
 #include "FMalloc.h"
 #include "ZrChar.h"
 #include "ZrClass.h"
@@ -7,6 +8,7 @@
 #include "ZrFile.h"
 #include "ZrMap.h"
 #include "ZrObject.h"
+#include "ZrObjectGC.h"
 #include "ZrRegistry.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
@@ -166,47 +168,6 @@ void UObject::StaticTick()
 	unguard;
 }
 
-void UObject::PurgeGarbage()
-{
-	guard(UObject::PurgeGarbage);
-	if (GNoGC)
-	{
-		GLog->Log(NAME_Log, TEXT("Not purging garbage"));
-		return;
-	}
-	GLog->Log(NAME_Log, TEXT("Purging garbage"));
-	GIsGarbageCollecting = 1;
-	INT CountBefore = 0, CountPurged = 0;
-	for (INT i = 0; i < GObjObjects.Num(); i++)
-	{
-		UObject* Obj = GObjObjects(i);
-		if (!Obj)
-			continue;
-		CountBefore++;
-		if ((Obj->GetFlags() & RF_Unreached) && (!(Obj->GetFlags() & RF_Native) || GExitPurge))
-		{
-			Obj->ConditionalDestroy();
-			CountPurged++;
-		}
-	}
-	for (INT i = 0; i < GObjObjects.Num(); i++)
-	{
-		UObject* Obj = GObjObjects(i);
-		if (Obj && (Obj->GetFlags() & RF_Unreached) && !(Obj->GetFlags() & RF_Native))
-			delete Obj;
-	}
-	GIsGarbageCollecting = 0;
-	// Names that no reached object presented go too; native names stay.
-	for (INT i = 0; i < FName::GetMaxNames(); i++)
-	{
-		const FNameEntry* Entry = FName::GetEntry(i);
-		if (Entry && (Entry->Flags & (RF_Native | RF_Unreached)) == RF_Unreached)
-			FName::DeleteEntry(i);
-	}
-	GLog->Logf(NAME_Log, TEXT("Garbage: objects: %i->%i; refs: %i"), CountBefore, CountBefore - CountPurged, 0);
-	unguard;
-}
-
 void UObject::StaticExit()
 {
 	guard(UObject::StaticExit);
@@ -216,12 +177,9 @@ void UObject::StaticExit()
 
 	if (GObjTransientPkg)
 		GObjTransientPkg->RemoveFromRoot();
-	for (UObject* Obj : GObjObjects)
-		if (Obj)
-			Obj->SetFlags(RF_Unreached | RF_TraceRefs);
-	for (INT i = 0; i < FName::GetMaxNames(); i++)
-		if (FNameEntry* Entry = FName::GetEntry(i))
-			Entry->Flags |= RF_Unreached;
+	// The exit purge marks nothing reached: every object is destroyed
+	// (natives too), every object and name that is not native deleted.
+	FArchiveTagUsed::MarkEverythingUnreached();
 	GExitPurge = 1;
 	PurgeGarbage();
 
