@@ -131,9 +131,11 @@ FString ExportAllElements(const UProperty* Property, const BYTE* Data)
 		Value = TEXT("(");
 		for (INT i = 0; i < Property->ArrayDim; i++)
 		{
+			FString Element;
+			Property->ExportText(i, Element, Data, Data, PORT_Localized);
 			if (i)
 				Value += TEXT(",");
-			Property->ExportText(i, Value, Data, Data, PORT_Localized);
+			Value += Element;
 		}
 		Value += TEXT(")");
 	}
@@ -608,6 +610,8 @@ void ObjDump(const TCHAR* Str, FOutputDevice& Ar)
 	UObject* Object = ParseObjectOrToken(Rest, Token, nullptr);
 	if (!Object)
 	{
+		while (*Rest == ' ' || *Rest == '\t')
+			Rest++;
 		Ar.Logf(NAME_ExecWarning, TEXT("No objects found using command '%s'"), Rest);
 		return;
 	}
@@ -911,8 +915,12 @@ void UObject::DumpProfilingData(FOutputDevice& Ar)
 	guard(UObject::DumpProfilingData);
 	Ar.Logf(TEXT("Profile of %i ticks:"), static_cast<INT>(static_cast<DWORD>(GTicks)));
 	// "Function", "usec/tick" and "calls/tick" right-aligned in their columns.
-	FString Header = FString::Printf(TEXT("%s%s  %s%s  %s%s"), appSpc(64 - 8), TEXT("Function"), appSpc(13 - 9),
-	                                 TEXT("usec/tick"), appSpc(11 - 10), TEXT("calls/tick"));
+	FString Header(appSpc(64 - 8));
+	Header += TEXT("Function  ");
+	Header += appSpc(13 - 9);
+	Header += TEXT("usec/tick  ");
+	Header += appSpc(11 - 10);
+	Header += TEXT("calls/tick");
 	Ar.Log(*Header);
 	FString Rule;
 	for (INT i = 0; i < 64; i++)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ZrRefsTest;
 
 namespace
@@ -47,7 +49,10 @@ TEST(ObjectRefs, ReferencersInTableOrderIncludingSelfReference)
 	TArray<UObject*> Result;
 	Result.AddItem(D); // emptied first
 	UObject::GetReferencers(B, Result);
-	EXPECT_EQ(ToVector(Result), (std::vector<UObject*>{A, B, C}));
+	// Table order (freed slots are reused, so not necessarily creation order).
+	std::vector<UObject*> Expected{A, B, C};
+	std::sort(Expected.begin(), Expected.end(), [](UObject* X, UObject* Y) { return X->GetIndex() < Y->GetIndex(); });
+	EXPECT_EQ(ToVector(Result), Expected);
 
 	UObject::GetReferencers(D, Result);
 	EXPECT_EQ(Result.Num(), 0);
