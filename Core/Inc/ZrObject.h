@@ -342,9 +342,9 @@ public:
 	static void StaticShutdownAfterError();
 	static void ProcessRegistrants();
 
-	// Garbage collection (ZrObjectGC.cpp). The roots are GObjRoot and every
-	// object having any bit of KeepFlags; reachability is learnt from each
-	// reached object's Serialize.
+	// Garbage collection (ZrObjectGC.cpp). The roots are GObjRoot, every
+	// native object and every object having any bit of KeepFlags;
+	// reachability is learnt from each reached object's Serialize.
 	static void CollectGarbage(DWORD KeepFlags);
 	// Presents the roots to Ar: the elements of GObjRoot in place, then, in
 	// table order, a copy of the pointer of every object with any bit of
@@ -354,8 +354,8 @@ public:
 	// are kept, and only destroyed by the exit purge), then deletes the
 	// unreached names that are not native. Does nothing under GNoGC.
 	static void PurgeGarbage();
-	// Marks from the roots (without purging) and tells whether Res's object
-	// was reached. IgnoreReference nulls Res during the marking, so the
+	// Marks from the roots as a collection does (without purging) and tells
+	// whether Res's object was reached. IgnoreReference nulls Res during the marking, so the
 	// caller's own reference does not count.
 	static UBOOL IsReferenced(UObject*& Res, DWORD KeepFlags, UBOOL IgnoreReference);
 	// When Res's object is not native and not referenced, purges everything

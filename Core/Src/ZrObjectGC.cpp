@@ -6,6 +6,7 @@
 #include "ZrObject.h"
 #include "ZrObjectGC.h"
 #include "ZrOutputDevice.h"
+#include "ZrScriptCore.h"
 
 INT GGarbageRefCount = 0;
 
@@ -116,6 +117,11 @@ void FArchiveTagUsed::FollowPending()
 
 /*-----------------------------------------------------------------------------
     Collection.
+
+    Native objects are never freed by a collection, so they are always
+    marked from as well, whatever the caller's keep flags: a native object
+    left unreached would otherwise keep pointers to whatever the purge
+    freed beneath it (its package, its defaults' references).
 -----------------------------------------------------------------------------*/
 
 void UObject::SerializeRootSet(FArchive& Ar, DWORD KeepFlags, DWORD RequiredFlags)
@@ -141,7 +147,7 @@ void UObject::CollectGarbage(DWORD KeepFlags)
 	GLog->Log(NAME_Log, TEXT("Collecting garbage"));
 	{
 		FArchiveTagUsed TagUsedAr;
-		SerializeRootSet(TagUsedAr, KeepFlags, RF_TraceRefs);
+		SerializeRootSet(TagUsedAr, KeepFlags | RF_Native, RF_TraceRefs);
 	}
 	PurgeGarbage();
 	unguard;
@@ -156,6 +162,8 @@ void UObject::PurgeGarbage()
 		return;
 	}
 	GLog->Log(NAME_Log, TEXT("Purging garbage"));
+	if (GDebugger)
+		GDebugger->NotifyGC();
 	GIsGarbageCollecting = 1;
 
 	// Every garbage object is destroyed before any is deleted, so a Destroy
@@ -211,7 +219,7 @@ UBOOL UObject::IsReferenced(UObject*& Res, DWORD KeepFlags, UBOOL IgnoreReferenc
 	// Reaching the object itself is the question: its own references do not
 	// keep anything.
 	Obj->ClearFlags(RF_TraceRefs);
-	SerializeRootSet(TagUsedAr, KeepFlags, RF_TraceRefs);
+	SerializeRootSet(TagUsedAr, KeepFlags | RF_Native, RF_TraceRefs);
 	Res = Obj;
 	return (Obj->GetFlags() & RF_Unreached) == 0;
 	unguard;
