@@ -2,6 +2,7 @@
 // and the script profile.
 #include "ConfigTestSupport.h"
 #include "ObjectRefsTestSupport.h"
+#include "PackageTestSupport.h"
 #include "ZrCoreInit.h"
 #include "ZrLaunchGlobals.h"
 #include "ZrPlatform.h"
@@ -76,14 +77,8 @@ struct FThingClass
 		ZrObjTest::EnsureObjects();
 		const std::u16string N = Unique(Base);
 		Name = N8(N);
-		Class = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(N.c_str()));
-		Class->SuperField = Super;
-		Class->Children = nullptr;
-		Class->ClassFlags = 0;
-		Class->ClassWithin = UObject::StaticClass();
-		Class->ClassConstructor = Super->ClassConstructor;
-		Class->ClassVTable = Super->ClassVTable;
-		Class->PropertiesSize = Super->GetPropertiesSize();
+		Class = ZrPropTest::MakeClass(N.c_str(), Super);
+		Class->Rename(N.c_str(), Pkg);
 		Class->ClassConfigName = FName(TEXT("System"));
 		Count = ZrPropTest::AddProp<UIntProperty>(Class, TEXT("Count"), PropFlags);
 		Count->Category = FName(TEXT("Numbers"));
@@ -566,6 +561,47 @@ TEST(ObjectExec, ObjLinkersStartsWithItsTitle)
 	ASSERT_FALSE(Lines.empty());
 	EXPECT_EQ(Lines[0], "Linkers:");
 	EXPECT_EQ(Lines.size(), size_t(UObject::GObjLoaders.Num()) + 1);
+}
+
+TEST(ObjectExec, ObjLinkersDescribesEachOpenLoader)
+{
+	ZrObjTest::EnsureObjects();
+	const UBOOL OldClient = GIsClient, OldServer = GIsServer;
+	GIsClient = GIsServer = 1;
+	FFileManagerLinux FM;
+	FM.Init(0);
+	FFileManager* OldManager = GFileManager;
+	GFileManager = &FM;
+	{
+		ZrPkgTest::FPackageDir Dir;
+		ZrPkgTest::FTestPackage P;
+		for (INT i = 0; i < 299; i++)
+			P.Name(*FString::Printf(TEXT("Name%03i"), i)); // 7 characters each
+		const std::u16string Name = Unique("LinkPkg");
+		const FString Path = Dir.Save((N8(Name) + ".q").c_str(), P.Write());
+		ASSERT_NE(UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning), nullptr);
+		const std::vector<std::string> Lines = RunCmd("OBJ LINKERS");
+		// 300 names of 4 bytes; 299 entries (None is not counted) of a
+		// 16-byte header and 8 characters.
+		const std::string Expected =
+		    Narrow(*Path) + " (Package " + N8(Name) + "): Names=300 (1K/9K) Imports=0 (0K) Exports=0 (0K) Gen=1 Lazy=0";
+		EXPECT_NE(std::find(Lines.begin(), Lines.end(), Expected), Lines.end()) << Lines.back();
+		ZrPkgTest::ResetAllLoaders();
+	}
+	GFileManager = OldManager;
+	GIsClient = OldClient;
+	GIsServer = OldServer;
+}
+
+TEST(ObjectExec, GetCutsTheValueToItsBuffer)
+{
+	std::string Pkg;
+	FThingClass T(NewPackage(Pkg), "LongThing");
+	FString Long;
+	for (INT i = 0; i < 400; i++)
+		Long += TEXT("y");
+	T.Def<FString>(T.Label) = Long;
+	EXPECT_EQ(RunCmd("GET " + T.Name + " Label"), (std::vector<std::string>{std::string(255, 'y')}));
 }
 
 /*-----------------------------------------------------------------------------
