@@ -76,19 +76,11 @@ public:
 	UObject* Referencer = nullptr;
 
 private:
-	// One object whose references are being followed: the references its
-	// Serialize presented, in order, and the next one to follow.
-	struct FFrame
-	{
-		UObject* Object;
-		TArray<UObject*> Refs;
-		INT Next;
-	};
 	// Records Obj at the current hop count; true on its first arrival.
 	UBOOL Arrive(UObject* Obj);
+	// Follows First's references and, depth-first, those of every first
+	// arrival below it.
 	void Walk(UObject* First);
-
-	TArray<FFrame*> Stack;
 };
 
 /*-----------------------------------------------------------------------------

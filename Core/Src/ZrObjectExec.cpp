@@ -24,14 +24,14 @@ namespace
 {
 enum
 {
-	EXEC_TOKEN_CHARS = 256,   // a command token, at most 255 characters
-	GET_VALUE_CHARS = 256,    // GET's value buffer
+	EXEC_TOKEN_CHARS = 256,     // a command token, at most 255 characters
+	GET_VALUE_CHARS = 256,      // GET's value buffer
 	GETALL_VALUE_CHARS = 65536, // GETALL's value buffer
 	DUMP_BUFFER_CHARS = 262144, // OBJ DUMP's text buffer
-	DUMP_VALUE_CHARS = 960,   // OBJ DUMP prints at most this much of a value
-	DUMP_LIST_CHARS = 1024,   // HIDE= and SHOW= values
-	CONSOLE_NAME_CHARS = 64,  // the function name of a console call
-	EXCLUDE_SLOTS = 16,       // EXCLUDE0= .. EXCLUDE15=
+	DUMP_VALUE_CHARS = 960,     // OBJ DUMP prints at most this much of a value
+	DUMP_LIST_CHARS = 1024,     // HIDE= and SHOW= values
+	CONSOLE_NAME_CHARS = 64,    // the function name of a console call
+	EXCLUDE_SLOTS = 16,         // EXCLUDE0= .. EXCLUDE15=
 };
 
 // Keeps at most Chars - 1 characters of Text (what fits a buffer of Chars).
@@ -509,8 +509,8 @@ void ObjList(const TCHAR* Str, FOutputDevice& Ar)
 			        INT(Items(i).NumBytes / 1024), INT(Items(i).MaxBytes / 1024));
 		Ar.Log(TEXT(""));
 	}
-	Ar.Logf(TEXT("%i Objects (%.3fM / %.3fM)"), Total.Count,
-	        DOUBLE(FLOAT(Total.NumBytes) * (1.f / 1048576.f)), DOUBLE(FLOAT(Total.MaxBytes) * (1.f / 1048576.f)));
+	Ar.Logf(TEXT("%i Objects (%.3fM / %.3fM)"), Total.Count, DOUBLE(FLOAT(Total.NumBytes) * (1.f / 1048576.f)),
+	        DOUBLE(FLOAT(Total.MaxBytes) * (1.f / 1048576.f)));
 	unguard;
 }
 
@@ -553,9 +553,9 @@ void ObjLinkers(FOutputDevice& Ar)
 				             static_cast<SQWORD>(appStrlen(*Name) + 1) * static_cast<SQWORD>(sizeof(TCHAR));
 		}
 		const INT Names = Linker->NameMap.Num(), Imports = Linker->ImportMap.Num(), Exports = Linker->ExportMap.Num();
-		Ar.Logf(TEXT("%s (%s): Names=%i (%iK/%iK) Imports=%i (%iK) Exports=%i (%iK) Gen=%i Lazy=%i"),
-		        *Linker->Filename, *GetFullNameSafe(Linker->LinkerRoot), Names, INT(SQWORD(Names) * 4 / 1024),
-		        INT(NameBytes / 1024), Imports, INT(SQWORD(Imports) * SQWORD(sizeof(FObjectImport)) / 1024), Exports,
+		Ar.Logf(TEXT("%s (%s): Names=%i (%iK/%iK) Imports=%i (%iK) Exports=%i (%iK) Gen=%i Lazy=%i"), *Linker->Filename,
+		        *GetFullNameSafe(Linker->LinkerRoot), Names, INT(SQWORD(Names) * 4 / 1024), INT(NameBytes / 1024),
+		        Imports, INT(SQWORD(Imports) * SQWORD(sizeof(FObjectImport)) / 1024), Exports,
 		        INT(SQWORD(Exports) * SQWORD(sizeof(FObjectExport)) / 1024), Linker->Summary.Generations.Num(),
 		        Linker->LazyLoaders.Num());
 	}
@@ -589,8 +589,7 @@ UBOOL MatchesList(const UProperty* Property, const TArray<FString>& List)
 	return 0;
 }
 
-void DumpValueLine(FOutputDevice& Ar, const TCHAR* Name, INT Index, FString Value, UBOOL Indexed,
-                   UBOOL Dynamic)
+void DumpValueLine(FOutputDevice& Ar, const TCHAR* Name, INT Index, FString Value, UBOOL Indexed, UBOOL Dynamic)
 {
 	CutToBuffer(Value, DUMP_BUFFER_CHARS);
 	Value = Value.Left(DUMP_VALUE_CHARS);
@@ -656,8 +655,8 @@ void ObjDump(const TCHAR* Str, FOutputDevice& Ar)
 			for (INT i = 0; Array->Inner && i < Elements->Num(); i++)
 			{
 				FString Value;
-				Array->Inner->ExportTextItem(Value, static_cast<const BYTE*>(Elements->GetData()) + i * Stride,
-				                             nullptr, PORT_Localized);
+				Array->Inner->ExportTextItem(Value, static_cast<const BYTE*>(Elements->GetData()) + i * Stride, nullptr,
+				                             PORT_Localized);
 				DumpValueLine(Ar, Property->GetName(), i, Value, 0, 1);
 			}
 		}
@@ -858,8 +857,8 @@ UBOOL UObject::ScriptConsoleExec(const TCHAR* Cmd, FOutputDevice& Ar, UObject* E
 			break;
 		Parms.AddItem(*It);
 	}
-	INT BlockSize = Function->GetPropertiesSize() > Function->ParmsSize ? Function->GetPropertiesSize()
-	                                                                    : Function->ParmsSize;
+	INT BlockSize =
+	    Function->GetPropertiesSize() > Function->ParmsSize ? Function->GetPropertiesSize() : Function->ParmsSize;
 	for (INT i = 0; i < Parms.Num(); i++)
 		if (Parms(i)->Offset < 0 || Parms(i)->Offset + Parms(i)->GetSize() > BlockSize)
 			return 1; // a damaged frame layout: nothing is read or called

@@ -147,19 +147,19 @@ FArchive& FArchiveTraceRoute::operator<<(UObject*& Obj)
 void FArchiveTraceRoute::Walk(UObject* First)
 {
 	guard(FArchiveTraceRoute::Walk);
-	struct FFrame
+	struct FWalkFrame
 	{
 		UObject* Object;
 		INT Start; // its references in Pending: Start..End-1
 		INT End;
 		INT Next;
 	};
-	TArray<FFrame> Frames;
+	TArray<FWalkFrame> Frames;
 	TArray<UObject*> Pending;
 	UObject* const OuterReferencer = Referencer;
 	auto Enter = [&](UObject* Obj)
 	{
-		FFrame F;
+		FWalkFrame F;
 		F.Object = Obj;
 		F.Start = Pending.Num();
 		FArchiveCollectRefs Collect(Pending);
@@ -173,7 +173,7 @@ void FArchiveTraceRoute::Walk(UObject* First)
 	Enter(First);
 	while (Frames.Num())
 	{
-		FFrame& Top = Frames.Last();
+		FWalkFrame& Top = Frames.Last();
 		if (Top.Next < Top.End)
 		{
 			UObject* Ref = Pending(Top.Next++);
@@ -268,7 +268,7 @@ UBOOL IsPropertyObject(const UObject* Obj)
 void ListReferences(FOutputDevice& Ar, UObject* Object, TArray<UObject*>& Visited, FString& Prefix, INT& MaxDepth)
 {
 	guard(ListReferences);
-	struct FFrame
+	struct FListFrame
 	{
 		UObject* Object;
 		INT Start; // its distinct references in Pending: Start..End-1
@@ -276,7 +276,7 @@ void ListReferences(FOutputDevice& Ar, UObject* Object, TArray<UObject*>& Visite
 		INT Next;
 		UBOOL Explore;
 	};
-	TArray<FFrame> Frames;
+	TArray<FListFrame> Frames;
 	TArray<UObject*> Pending;
 
 	// Lists one object; true when it has references (a frame was pushed and
@@ -300,7 +300,7 @@ void ListReferences(FOutputDevice& Ar, UObject* Object, TArray<UObject*>& Visite
 			if (R != Obj && R->IsA(UClass::StaticClass()) && R != Obj->GetClass())
 				Ar.Logf(TEXT("%s%s"), *Prefix, *R->GetFullName());
 		}
-		FFrame F;
+		FListFrame F;
 		F.Object = Obj;
 		F.Start = Pending.Num();
 		for (INT i = 0; i < Refs.Found.Num(); i++)
@@ -317,13 +317,12 @@ void ListReferences(FOutputDevice& Ar, UObject* Object, TArray<UObject*>& Visite
 	Enter(Object);
 	while (Frames.Num())
 	{
-		FFrame& Top = Frames.Last();
+		FListFrame& Top = Frames.Last();
 		if (Top.Explore && Top.Next < Top.End)
 		{
 			UObject* R = Pending(Top.Next++);
 			UObject* Owner = Top.Object;
-			if (R != Owner && !IsPropertyObject(R) && R != Owner->GetClass() &&
-			    Visited.FindItemIndex(R) == INDEX_NONE)
+			if (R != Owner && !IsPropertyObject(R) && R != Owner->GetClass() && Visited.FindItemIndex(R) == INDEX_NONE)
 				Enter(R);
 			continue;
 		}

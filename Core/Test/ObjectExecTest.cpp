@@ -269,10 +269,10 @@ TEST(ObjectExec, PokeAndSetRefuseNativeAndPointerProperties)
 	};
 	for (const FCase& C : Cases)
 	{
-		for (const std::string& Cmd : {"POKE " + T.Name + " " + Pkg + ".A " + C.Property + " 4660",
-		                               "SET " + T.Name + " " + C.Property + " 4660",
-		                               "POKE " + T.Name + " " + Pkg + ".A " + C.Property + " (Tag=1,Ptr=4660)",
-		                               "SET " + T.Name + " " + C.Property + " (Tag=1,Ptr=4660)"})
+		for (const std::string& Cmd :
+		     {"POKE " + T.Name + " " + Pkg + ".A " + C.Property + " 4660", "SET " + T.Name + " " + C.Property + " 4660",
+		      "POKE " + T.Name + " " + Pkg + ".A " + C.Property + " (Tag=1,Ptr=4660)",
+		      "SET " + T.Name + " " + C.Property + " (Tag=1,Ptr=4660)"})
 			EXPECT_EQ(RunCmd(Cmd), (std::vector<std::string>{C.Warning})) << Cmd;
 	}
 	EXPECT_EQ(FThingClass::At<PTRINT>(A, T.Handle), PTRINT(0));
@@ -406,9 +406,9 @@ TEST(ObjectExec, ObjRefMapByClassAndNameOrByToken)
 	UObject* A = G.Node(TEXT("A"));
 	UObject* B = G.Node(TEXT("B"));
 	FGraph::Ref(A, 0) = B;
-	const std::vector<std::string> Expected = {
-	    "  " + G.Full("A") + " references:",
-	    " Total number of objects referenced directly or indirectly by " + G.Full("A") + ": 1"};
+	const std::vector<std::string> Expected = {"  " + G.Full("A") + " references:",
+	                                           " Total number of objects referenced directly or indirectly by " +
+	                                               G.Full("A") + ": 1"};
 	EXPECT_EQ(RunCmd("OBJ REFMAP CLASS=RefsNode NAME=" + G.PackageName + ".A DEPTH=1"), Expected);
 	EXPECT_EQ(RunCmd("OBJ REFMAP " + G.PackageName + ".A DEPTH=1"), Expected);
 	EXPECT_EQ(RunCmd("OBJ REFMAP NoSuchThing"), (std::vector<std::string>{" No NoSuchThing objects found!"}));
@@ -627,8 +627,8 @@ struct FDumpFixture
 	}
 	std::string Header(bool Recursive = false) const
 	{
-		return std::string("*** Property dump for object ") + (Recursive ? "(Recursive) " : "") + "'" + T.Name +
-		       " " + Pkg + ".A' ***";
+		return std::string("*** Property dump for object ") + (Recursive ? "(Recursive) " : "") + "'" + T.Name + " " +
+		       Pkg + ".A' ***";
 	}
 	// Everything except the pointer-holding and native properties, which
 	// never port.
@@ -689,8 +689,7 @@ TEST(ObjectExec, ObjDumpRecursiveHeaderAndMissingObject)
 	const std::vector<std::string> Lines = RunCmd("OBJ DUMP " + F.Pkg + ".A RECURSE=TRUE");
 	ASSERT_GE(Lines.size(), 2u);
 	EXPECT_EQ(Lines[1], F.Header(true));
-	EXPECT_EQ(RunCmd("OBJ DUMP Nobody.Here"),
-	          (std::vector<std::string>{"!No objects found using command ''"}));
+	EXPECT_EQ(RunCmd("OBJ DUMP Nobody.Here"), (std::vector<std::string>{"!No objects found using command ''"}));
 	EXPECT_EQ(RunCmd("OBJ DUMP Nobody.Here trailing words"),
 	          (std::vector<std::string>{"!No objects found using command 'trailing words'"}));
 }
@@ -881,8 +880,9 @@ TEST_F(ObjectConsole, OnlyConsoleFunctionsAreHandled)
 	{
 		const char* Cmd;
 		bool Handled;
-	} Cases[] = {{"ConQuiet 1", false}, {"ConLoud", true},     {"", false},
-	             {"NoSuchFunctionNameEver", false}, {"Ref0", false}, {"ConLoud extra words", true}};
+	} Cases[] = {{"ConQuiet 1", false}, {"ConLoud", true},
+	             {"", false},           {"NoSuchFunctionNameEver", false},
+	             {"Ref0", false},       {"ConLoud extra words", true}};
 	for (const FCase& C2 : Cases)
 		EXPECT_EQ(Console(C2.Cmd, Out) != 0, C2.Handled) << C2.Cmd;
 	EXPECT_EQ(GConsoleCall.Calls, 2);
@@ -936,13 +936,12 @@ TEST(ObjectExec, DumpProfileListsCalledFunctionsByTime)
 	GSecondsPerCycle = 1e-9;
 	GTicks = 4;
 	const std::string Pad(56, ' ');
-	EXPECT_EQ(RunCmd("DUMPPROFILE"),
-	          (std::vector<std::string>{"Profile of 4 ticks:",
-	                                    Pad + "Function      usec/tick   calls/tick",
-	                                    std::string(64, '-') + "  " + std::string(13, '-') + "  " +
-	                                        std::string(11, '-'),
-	                                    G.PackageName + ".Owner.Slow        10.0000       2.0000",
-	                                    G.PackageName + ".Owner.Fast         2.0000       0.5000"}));
+	EXPECT_EQ(
+	    RunCmd("DUMPPROFILE"),
+	    (std::vector<std::string>{"Profile of 4 ticks:", Pad + "Function      usec/tick   calls/tick",
+	                              std::string(64, '-') + "  " + std::string(13, '-') + "  " + std::string(11, '-'),
+	                              G.PackageName + ".Owner.Slow        10.0000       2.0000",
+	                              G.PackageName + ".Owner.Fast         2.0000       0.5000"}));
 	GSecondsPerCycle = SavedSpc;
 	UObject::ResetProfilingData();
 }

@@ -298,13 +298,14 @@ TEST(ObjectRefs, ReferenceMapListsClassesAndExploresObjects)
 	FString Prefix(TEXT("  "));
 	INT Depth = -1;
 	ListReferences(Out, A, Visited, Prefix, Depth);
-	EXPECT_EQ(Out.Text(), "  " + G.Full("A") + " references:\n"
-	                      "    Class Core.Field\n"
-	                      "    " + G.Full("B") + " references:\n");
+	EXPECT_EQ(Out.Text(), "  " + G.Full("A") +
+	                          " references:\n"
+	                          "    Class Core.Field\n"
+	                          "    " +
+	                          G.Full("B") + " references:\n");
 	EXPECT_EQ(Narrow(*Prefix), "  ");
 	EXPECT_EQ(GListReferencesDepth, 0);
-	EXPECT_EQ(ToVector(Visited),
-	          (std::vector<UObject*>{G.Package, NodeClass(), UField::StaticClass(), A, B}));
+	EXPECT_EQ(ToVector(Visited), (std::vector<UObject*>{G.Package, NodeClass(), UField::StaticClass(), A, B}));
 }
 
 TEST(ObjectRefs, ReferenceMapDepthLimitsExploration)
@@ -401,11 +402,17 @@ TEST(ObjectRefs, ShowReferencesPrintsOutsideReferencesUnderOneHeader)
 	FLines Out;
 	FArchiveShowReferences Show(Out, P.Package, A, Excluded);
 	A->Serialize(Show);
-	EXPECT_EQ(Out.Text(), "   " + P.Full("A") + " references:\n"
-	                      "      Package " + P.PackageName + "\n"
-	                      "      Class Package.RefsNode\n"
-	                      "      " + Q.Full("X") + "\n"
-	                      "      " + Q.Full("X") + "\n");
+	EXPECT_EQ(Out.Text(), "   " + P.Full("A") +
+	                          " references:\n"
+	                          "      Package " +
+	                          P.PackageName +
+	                          "\n"
+	                          "      Class Package.RefsNode\n"
+	                          "      " +
+	                          Q.Full("X") +
+	                          "\n"
+	                          "      " +
+	                          Q.Full("X") + "\n");
 
 	// Only immediate outers are compared: an object in a group of an
 	// excluded package is still reported.
@@ -414,9 +421,13 @@ TEST(ObjectRefs, ShowReferencesPrintsOutsideReferencesUnderOneHeader)
 	FLines Out2;
 	FArchiveShowReferences Show2(Out2, P.Package, B, Excluded);
 	B->Serialize(Show2);
-	EXPECT_EQ(Out2.Text(), "   " + P.Full("B") + " references:\n"
-	                       "      Package " + P.PackageName + "\n"
-	                       "      RefsNode " + Q.PackageName + ".X.G\n");
+	EXPECT_EQ(Out2.Text(), "   " + P.Full("B") +
+	                           " references:\n"
+	                           "      Package " +
+	                           P.PackageName +
+	                           "\n"
+	                           "      RefsNode " +
+	                           Q.PackageName + ".X.G\n");
 }
 
 TEST(ObjectRefs, CountMemReportsTheObjectsOwnBytes)
@@ -449,7 +460,8 @@ TEST(ObjectRefs, CompareItemsSortsByAllocatedBytesLargestFirst)
 TEST(ObjectRefs, ScriptNativeFillsTheCallersArray)
 {
 	ZrNativesTest::EnsureNatives();
-	Native* Entry = static_cast<Native*>(UObject::GetTransientPackage()->GetDllExport(TEXT("intUObjectexecGetReferencers"), 0));
+	Native* Entry =
+	    static_cast<Native*>(UObject::GetTransientPackage()->GetDllExport(TEXT("intUObjectexecGetReferencers"), 0));
 	ASSERT_NE(Entry, nullptr);
 	FGraph G;
 	UObject* A = G.Node(TEXT("A"));

@@ -82,11 +82,14 @@ struct FGraph
 	}
 	UObject* Node(const TCHAR* Name, UObject* Outer = nullptr)
 	{
-		return UObject::StaticConstructObject(NodeClass(), Outer ? Outer : Package, Name ? FName(Name) : FName(NAME_None));
+		return UObject::StaticConstructObject(NodeClass(), Outer ? Outer : Package,
+		                                      Name ? FName(Name) : FName(NAME_None));
 	}
 	static UObject*& Ref(UObject* From, INT Slot)
 	{
-		UProperty* P = FindField<UProperty>(NodeClass(), Slot == 0 ? TEXT("Ref0") : Slot == 1 ? TEXT("Ref1") : TEXT("Ref2"));
+		UProperty* P = FindField<UProperty>(NodeClass(), Slot == 0   ? TEXT("Ref0")
+		                                                 : Slot == 1 ? TEXT("Ref1")
+		                                                             : TEXT("Ref2"));
 		return *reinterpret_cast<UObject**>(P->ElementAddress(reinterpret_cast<BYTE*>(From)));
 	}
 	// "RefsNode <package>.<name>".
