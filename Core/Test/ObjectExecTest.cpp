@@ -381,6 +381,10 @@ TEST(ObjectExec, ObjRefsPrintsReferencersAndTheRoute)
 	          (std::vector<std::string>{"", "Referencers of " + G.Full("B") + ":", "   " + G.Full("A") + " (2)", "",
 	                                    "Shortest reachability from root to " + G.Full("B") + ":",
 	                                    "   " + G.Full("A") + " (root)", "   " + G.Full("B"), ""}));
+	const std::vector<std::string> Root = RunCmd("OBJ REFS CLASS=RefsNode NAME=" + G.PackageName + ".A");
+	ASSERT_GE(Root.size(), 3u);
+	EXPECT_EQ(Root[Root.size() - 3], "Shortest reachability from root to " + G.Full("A") + ":");
+	EXPECT_EQ(Root[Root.size() - 2], "   " + G.Full("A") + " (root)");
 }
 
 TEST(ObjectExec, ObjRefsOfUnrootedAndNativeObjects)
