@@ -1,10 +1,10 @@
 // Garbage collection: marking from the root set, the purge of what stays
 // unreached, and the reference test built on the marking.
+#include "ZrObjectGC.h"
 #include "ZrArraySerialize.h"
 #include "ZrError.h"
 #include "ZrMem.h"
 #include "ZrObject.h"
-#include "ZrObjectGC.h"
 #include "ZrOutputDevice.h"
 #include "ZrScriptCore.h"
 
@@ -46,7 +46,7 @@ FArchive& FArchiveTagUsed::operator<<(FName& Name)
 
 FArchive& FArchiveTagUsed::operator<<(UObject*& Ref)
 {
-	guard(FArchiveTagUsed<<Obj);
+	guardSlow(FArchiveTagUsed << Obj);
 	GGarbageRefCount++;
 	// Owners may keep references at any alignment: raw bytes only.
 	UObject* Obj = appReadUnaligned<UObject*>(&Ref);
@@ -71,7 +71,7 @@ FArchive& FArchiveTagUsed::operator<<(UObject*& Ref)
 			FollowPending();
 	}
 	return *this;
-	unguard;
+	unguardSlow;
 }
 
 void FArchiveTagUsed::FollowPending()
@@ -82,10 +82,7 @@ void FArchiveTagUsed::FollowPending()
 	{
 		FArchiveTagUsed& Ar;
 		UObject* SavedReferencer;
-		explicit FFollowScope(FArchiveTagUsed& InAr) : Ar(InAr), SavedReferencer(InAr.Referencer)
-		{
-			Ar.Following = 1;
-		}
+		explicit FFollowScope(FArchiveTagUsed& InAr) : Ar(InAr), SavedReferencer(InAr.Referencer) { Ar.Following = 1; }
 		~FFollowScope()
 		{
 			Ar.Following = 0;

@@ -1,6 +1,8 @@
 // Garbage collection: marking from the root set and keep flags, dropped
 // references, the purge of objects and names, the reference tests.
+#include "FFileManagerLinux.h"
 #include "ObjectTestSupport.h"
+#include "PackageTestSupport.h"
 #include "TestSupport.h"
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
@@ -287,8 +289,8 @@ TEST(GarbageDeathTest, UnreachedNativeSurvivesAPurgeAndIsDestroyedAtExit)
 	EXPECT_EXIT(
 	    {
 		    EnsureObjects();
-		    UGarbageNode* Native = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), UObject::GetTransientPackage(),
-		                                                         NAME_None, RF_Native);
+		    UGarbageNode* Native = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(),
+		                                                         UObject::GetTransientPackage(), NAME_None, RF_Native);
 		    Native->Id = 1;
 		    // A marking that does not take it as a root leaves it unreached.
 		    {
@@ -321,6 +323,11 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 	Garbage->Label = FName(TEXT("GcGarbageLabel"));
 	const INT OrphanIndex = Orphan.GetIndex();
 	ASSERT_NE(FName::GetEntry(OrphanIndex), nullptr);
+	std::vector<INT> HardCoded;
+	for (INT i = 0; i < MAX_HARDCODED_NAME_INDEX; i++)
+		if (FName::GetEntry(i))
+			HardCoded.push_back(i);
+	ASSERT_EQ(HardCoded.size(), size_t(HARDCODED_NAME_COUNT));
 
 	UObject::CollectGarbage(RF_Native);
 
@@ -330,24 +337,24 @@ TEST_F(GarbageTest, UnpresentedNamesArePurgedNativeNamesNever)
 		const TCHAR* Text;
 		bool Kept;
 	} Cases[] = {
-	    {TEXT("GcHeldLabel"), true},    {TEXT("GcOrphanLabel"), false}, {TEXT("GcNativeLabel"), true},
-	    {TEXT("GcGarbageLabel"), false}, {TEXT("None"), true},          {TEXT("Core"), true},
+	    {TEXT("GcHeldLabel"), true},     {TEXT("GcOrphanLabel"), false}, {TEXT("GcNativeLabel"), true},
+	    {TEXT("GcGarbageLabel"), false}, {TEXT("Destroyed"), true},      {TEXT("Core"), true},
 	};
 	for (const auto& C : Cases)
-		EXPECT_EQ(FName(C.Text, FNAME_FindOnly) != NAME_None || C.Text == std::u16string(u"None"), C.Kept)
-		    << Narrow(C.Text);
+		EXPECT_EQ(FName(C.Text, FNAME_FindOnly) != NAME_None, C.Kept) << Narrow(C.Text);
 	EXPECT_EQ(Holder->Label, FName(TEXT("GcHeldLabel"), FNAME_FindOnly));
-	// Every hard-coded name is native and survives.
-	EXPECT_NE(FName(TEXT("Destroyed"), FNAME_FindOnly), NAME_None);
+	// Hard-coded names are native: none is ever deleted.
+	for (INT i : HardCoded)
+		EXPECT_NE(FName::GetEntry(i), nullptr) << i;
 }
 
 TEST_F(GarbageTest, NamesOfReachedObjectsAndTheirOuterSurvive)
 {
-	UGarbageNode* Holder = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg,
-	                                                     FName(TEXT("GcNamedHolder")));
+	UGarbageNode* Holder =
+	    ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg, FName(TEXT("GcNamedHolder")));
 	Holder->AddToRoot();
-	UGarbageNode* Garbage = ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg,
-	                                                      FName(TEXT("GcNamedGarbage")));
+	UGarbageNode* Garbage =
+	    ConstructObject<UGarbageNode>(UGarbageNode::StaticClass(), Pkg, FName(TEXT("GcNamedGarbage")));
 	Garbage->Id = 9;
 	UObject::CollectGarbage(RF_Native);
 	Holder->RemoveFromRoot();
@@ -552,7 +559,8 @@ TEST_F(GarbageTest, AttemptDelete)
 
 TEST_F(GarbageTest, CoreObjectsSurviveRepeatedCollections)
 {
-	const INT Classes = [] {
+	const INT Classes = []
+	{
 		INT N = 0;
 		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 			N += Cast<UClass>(UObject::GetIndexedObject(i)) != nullptr;
@@ -620,4 +628,65 @@ TEST_F(GarbageTest, PurgeNotifiesTheDebuggerHook)
 	EXPECT_EQ(Debugger.Notices, 1);
 	GNoGC = 0;
 	GDebugger = nullptr;
+}
+
+namespace
+{
+// A loaded package whose objects nothing keeps goes with its loader; a kept
+// object keeps its package and loader.
+void LoadAndCollect(UBOOL KeepOne)
+{
+	ZrPkgTest::FPackageDir Dir;
+	FFileManagerLinux FM;
+	FM.Init(0);
+	FFileManager* const OldManager = GFileManager;
+	const UBOOL OldClient = GIsClient, OldServer = GIsServer;
+	GFileManager = &FM;
+	GIsClient = GIsServer = 1;
+
+	ZrPkgTest::FTestPackage P;
+	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+	const INT BufferClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+	P.Export(BufferClass, 0, 0, TEXT("GcLoaded"), P.PlainData());
+	const TCHAR* PkgName = KeepOne ? TEXT("GcPkgKept") : TEXT("GcPkgDropped");
+	const FString Path = Dir.Save(KeepOne ? "GcPkgKept.q" : "GcPkgDropped.q", P.Write());
+	const INT LoadersBefore = UObject::GObjLoaders.Num();
+	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning);
+	ASSERT_NE(Pkg, nullptr);
+	UObject* Loaded = UObject::StaticFindObject(nullptr, Pkg, TEXT("GcLoaded"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_EQ(UObject::GObjLoaders.Num(), LoadersBefore + 1);
+	if (KeepOne)
+		Loaded->AddToRoot();
+
+	UObject::CollectGarbage(RF_Native);
+
+	if (KeepOne)
+	{
+		EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore + 1);
+		EXPECT_EQ(UObject::StaticFindObject(nullptr, ANY_PACKAGE, PkgName), Pkg);
+		EXPECT_NE(Loaded->GetLinker(), nullptr);
+		Loaded->RemoveFromRoot();
+		UObject::CollectGarbage(RF_Native);
+	}
+	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
+	EXPECT_EQ(UObject::StaticFindObject(nullptr, ANY_PACKAGE, PkgName), nullptr);
+	// Loading again starts afresh.
+	UObject* Again = UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning);
+	ASSERT_NE(Again, nullptr);
+	EXPECT_NE(UObject::StaticFindObject(nullptr, Again, TEXT("GcLoaded")), nullptr);
+	ZrPkgTest::ResetAllLoaders();
+	UObject::CollectGarbage(RF_Native);
+	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
+
+	GFileManager = OldManager;
+	GIsClient = OldClient;
+	GIsServer = OldServer;
+}
+} // namespace
+
+TEST(GarbageLoadTest, LoadedObjectsGoWithTheirPackageAndLoader)
+{
+	LoadAndCollect(0);
+	LoadAndCollect(1);
 }
