@@ -201,14 +201,24 @@ TEST(ObjectExec, GetAllPrintsClassDefaultsAndEveryInstance)
 		T.Def<INT>(T.Vals, i) = 7;
 	}
 	FThingClass::At<INT>(A, T.Count, 0) = 5;
+	// Lines come in object-table order (freed slots are reused, so not
+	// necessarily in creation order), numbered from 0.
+	auto Numbered = [](std::vector<std::pair<UObject*, std::string>> Rows)
+	{
+		std::stable_sort(Rows.begin(), Rows.end(),
+		                 [](const auto& X, const auto& Y) { return X.first->GetIndex() < Y.first->GetIndex(); });
+		std::vector<std::string> Out;
+		for (const auto& Row : Rows)
+			Out.push_back(std::to_string(Out.size()) + ") " + Row.second);
+		return Out;
+	};
 	EXPECT_EQ(RunCmd("GETALL " + T.Name + " Vals"),
-	          (std::vector<std::string>{"0) Class " + Pkg + "." + T.Name + ".Vals = (7,7,7)",
-	                                    "1) Class " + Pkg + "." + Sub.Name + ".Vals = (0,0,0)",
-	                                    "2) " + T.Name + " " + Pkg + ".A.Vals = (1,2,3)",
-	                                    "3) " + Sub.Name + " " + Pkg + ".B.Vals = (10,20,30)"}));
+	          Numbered({{T.Class, "Class " + Pkg + "." + T.Name + ".Vals = (7,7,7)"},
+	                    {Sub.Class, "Class " + Pkg + "." + Sub.Name + ".Vals = (0,0,0)"},
+	                    {A, T.Name + " " + Pkg + ".A.Vals = (1,2,3)"},
+	                    {B, Sub.Name + " " + Pkg + ".B.Vals = (10,20,30)"}}));
 	EXPECT_EQ(RunCmd("GETALL " + T.Name + " Count HIDECLASSES"),
-	          (std::vector<std::string>{"0) " + T.Name + " " + Pkg + ".A.Count = 5",
-	                                    "1) " + Sub.Name + " " + Pkg + ".B.Count = 0"}));
+	          Numbered({{A, T.Name + " " + Pkg + ".A.Count = 5"}, {B, Sub.Name + " " + Pkg + ".B.Count = 0"}}));
 }
 
 TEST(ObjectExec, PokeSetsOneObject)
