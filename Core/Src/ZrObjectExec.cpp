@@ -267,6 +267,13 @@ void ExecSet(const TCHAR* Str, FOutputDevice& Ar)
 	UProperty* Property;
 	if (!ParseClassAndProperty(Str, Ar, Class, Property) || RefuseConsoleWrite(Property, Ar))
 		return;
+	// The defaults take the value too: a class without them (not linked
+	// yet) is left alone.
+	if (Class->Defaults.Num() == 0 || Class->Defaults.Num() != Class->GetPropertiesSize())
+	{
+		Ar.Logf(NAME_ExecWarning, TEXT("Class %s has no defaults to set"), Class->GetName());
+		return;
+	}
 	while (*Str == ' ')
 		Str++;
 	UObject::GlobalSetProperty(Str, Class, Property, Property->Offset, 1);

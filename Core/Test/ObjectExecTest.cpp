@@ -161,6 +161,8 @@ TEST(ObjectExec, GetPrintsTheDefaultValue)
 
 	FThingClass Bare(P, "BareThing", UObject::StaticClass(), 0, 0);
 	EXPECT_EQ(RunCmd("GET " + Bare.Name + " Count"), (std::vector<std::string>{""}));
+	EXPECT_EQ(RunCmd("SET " + Bare.Name + " Count 4"),
+	          (std::vector<std::string>{"!Class " + Bare.Name + " has no defaults to set"}));
 	// A class must not stay without defaults: serialising it reads them.
 	ZrPropTest::FinishClass(Bare.Class);
 }
