@@ -62,6 +62,7 @@ UBOOL PropertyFits(const UProperty* Property, INT Size)
 // to an arbitrary address.
 UBOOL HoldsRawPointer(const UProperty* Property, INT Depth = 0)
 {
+	guard(HoldsRawPointer);
 	if (!Property || Depth > 32)
 		return 0;
 	if (Property->IsA(UPointerProperty::StaticClass()))
@@ -79,6 +80,7 @@ UBOOL HoldsRawPointer(const UProperty* Property, INT Depth = 0)
 				return 1;
 	}
 	return 0;
+	unguard;
 }
 
 // Refuses (with a warning) a console write into Property.
@@ -102,6 +104,7 @@ UBOOL RefuseConsoleWrite(const UProperty* Property, FOutputDevice& Ar)
 // Class and property tokens of GET, GETALL and SET.
 UBOOL ParseClassAndProperty(const TCHAR*& Str, FOutputDevice& Ar, UClass*& Class, UProperty*& Property)
 {
+	guard(ParseClassAndProperty);
 	TCHAR ClassName[EXEC_TOKEN_CHARS] = {};
 	TCHAR PropertyName[EXEC_TOKEN_CHARS] = {};
 	Class = NextToken(Str, ClassName) ? FindClassAnywhere(ClassName) : nullptr;
@@ -117,12 +120,14 @@ UBOOL ParseClassAndProperty(const TCHAR*& Str, FOutputDevice& Ar, UClass*& Class
 		return 0;
 	}
 	return 1;
+	unguard;
 }
 
 // GETALL's value of Property in Data: one element, or all of them as
 // "(a,b,c)".
 FString ExportAllElements(const UProperty* Property, const BYTE* Data)
 {
+	guard(ExportAllElements);
 	FString Value;
 	if (Property->ArrayDim == 1)
 		Property->ExportText(0, Value, Data, Data, PORT_Localized);
@@ -141,6 +146,7 @@ FString ExportAllElements(const UProperty* Property, const BYTE* Data)
 	}
 	CutToBuffer(Value, GETALL_VALUE_CHARS);
 	return Value;
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------
@@ -334,6 +340,7 @@ void ExecPoke(const TCHAR* Str, FOutputDevice& Ar)
 // The object of CLASS= and NAME= (both in any package), or null.
 UObject* ParseClassAndName(const TCHAR* Str)
 {
+	guard(ParseClassAndName);
 	UClass* Class = nullptr;
 	if (!ParseObject<UClass>(Str, TEXT("CLASS="), Class, ANY_PACKAGE) || !Class)
 		return nullptr;
@@ -342,12 +349,14 @@ UObject* ParseClassAndName(const TCHAR* Str)
 		return nullptr;
 	Name = Name.Left(63);
 	return UObject::StaticFindObject(Class, ANY_PACKAGE, *Name);
+	unguard;
 }
 
 // CLASS= and NAME=, else the first token as an object of any class in any
 // package. Token receives the token looked up.
 UObject* ParseObjectOrToken(const TCHAR*& Str, TCHAR (&Token)[EXEC_TOKEN_CHARS], UBOOL* NoToken)
 {
+	guard(ParseObjectOrToken);
 	if (UObject* Obj = ParseClassAndName(Str))
 		return Obj;
 	Token[0] = 0;
@@ -355,6 +364,7 @@ UObject* ParseObjectOrToken(const TCHAR*& Str, TCHAR (&Token)[EXEC_TOKEN_CHARS],
 	if (NoToken)
 		*NoToken = !Got;
 	return UObject::StaticFindObject(nullptr, ANY_PACKAGE, Token);
+	unguard;
 }
 
 void ObjRefs(const TCHAR* Str, FOutputDevice& Ar)
