@@ -304,24 +304,26 @@ protected:
 /*-----------------------------------------------------------------------------
     FArchiveCountMem: adds up the memory figures that serialisers report
     through CountBytes (bytes in use, bytes reserved). Neither loads nor
-    saves.
+    saves. Built for an object, it runs the object's Serialize at once;
+    object references are not followed, so only what the object itself
+    reports is counted.
 -----------------------------------------------------------------------------*/
 
 class FArchiveCountMem : public FArchive
 {
 public:
 	FArchiveCountMem() = default;
+	explicit FArchiveCountMem(UObject* Src);
 	void CountBytes(SIZE_T InNum, SIZE_T InMax) override
 	{
-		Num += InNum;
-		Max += InMax;
+		NumBytes += static_cast<DWORD>(InNum);
+		MaxBytes += static_cast<DWORD>(InMax);
 	}
-	SIZE_T GetNum() const { return Num; }
-	SIZE_T GetMax() const { return Max; }
+	SIZE_T GetNum() const { return NumBytes; }
+	SIZE_T GetMax() const { return MaxBytes; }
 
-protected:
-	SIZE_T Num = 0;
-	SIZE_T Max = 0;
+	DWORD NumBytes = 0;
+	DWORD MaxBytes = 0;
 };
 
 /*-----------------------------------------------------------------------------

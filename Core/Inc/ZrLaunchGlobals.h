@@ -23,6 +23,10 @@ extern FLOAT GDeltaTime;
 extern DWORD GScriptCycles;
 // The time base when the engine was created.
 extern QWORD GBaseCycles;
+// Engine frames ticked so far (the script profile's divisor).
+extern QWORD GTicks;
+// A scratch double for timing experiments; 0 unless someone sets it.
+extern DOUBLE GTempDouble;
 
 // The global console command handler; none is installed in this program.
 extern FExec* GExec;

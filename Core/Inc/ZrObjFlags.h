@@ -71,6 +71,7 @@ enum EClassFlags : DWORD
 enum EFunctionFlags : DWORD
 {
 	FUNC_Net = 0x00000040,
+	FUNC_Console = 0x00000200, // callable from the console
 	FUNC_Native = 0x00000400,
 };
 

@@ -390,6 +390,22 @@ public:
 	                                 FClassStaticConstructor StaticCtor);
 	static void LinkNativeClass(UClass* Class, UClass* SuperClass, UClass* WithinClass);
 
+	// The object system's console commands (ZrObjectExec.cpp): true when
+	// Cmd was one of them, also when it then reported a usage error.
+	static UBOOL StaticExec(const TCHAR* Cmd, FOutputDevice& Ar);
+	// The script profile: per-function time and calls per tick, and its
+	// reset (counters to 0, GTicks to 1).
+	static void DumpProfilingData(FOutputDevice& Ar);
+	static void ResetProfilingData();
+
+	// Reference tracing (ZrObjectRefs.cpp): every object that references
+	// Target, in table order; the recorded route from a root to Target
+	// (untouched for a null Target).
+	static void GetReferencers(UObject* Target, TArray<UObject*>& Result);
+	static void GetShortestRoute(UObject* Target, TArray<UObject*>& Route);
+	// Script: GetReferencers(Target, out array<Object> Referencers).
+	void execGetReferencers(FFrame& Stack, void* Result);
+
 	// GError as a plain output device (default argument of the allocators).
 	static FOutputDevice* GErrorDevice();
 	// The any-package sentinel as an outer argument.

@@ -14,6 +14,8 @@ DOUBLE GCurrentTime = 0.0;
 FLOAT GDeltaTime = 0.f;
 DWORD GScriptCycles = 0;
 QWORD GBaseCycles = 0;
+QWORD GTicks = 0;
+DOUBLE GTempDouble = 0.0;
 
 FExec* GExec = nullptr;
 

@@ -11,6 +11,7 @@
 #include "ZrLocalize.h"
 #include "ZrNativeCatalogue.h"
 #include "ZrObject.h"
+#include "ZrObjectRefs.h"
 #include "ZrPlatform.h"
 #include "ZrProp.h"
 #include "ZrString.h"
@@ -522,7 +523,7 @@ const FObjectNativeEntry GLibraryEntries[] = {
 
 // The units whose entries this registration and lookup cover.
 typedef const FObjectNativeEntry* (*FEntryList)(INT& Count);
-const FEntryList GEntryLists[] = {&ZrCastNatives, &ZrMathNatives, &ZrObjectLibraryNatives};
+const FEntryList GEntryLists[] = {&ZrCastNatives, &ZrMathNatives, &ZrObjectLibraryNatives, &ZrReferenceNatives};
 } // namespace
 
 const FObjectNativeEntry* ZrObjectLibraryNatives(INT& Count)

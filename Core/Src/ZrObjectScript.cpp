@@ -17,10 +17,6 @@ DWORD UObject::Release()
 {
 	return 0;
 }
-UBOOL UObject::ScriptConsoleExec(const TCHAR*, FOutputDevice&, UObject*)
-{
-	return 0;
-}
 
 void UObject::ExecutingBadStateCode(FFrame& Stack)
 {
