@@ -638,10 +638,13 @@ void ObjDump(const TCHAR* Str, FOutputDevice& Ar)
 	UClass* Class = Object->GetClass();
 	TArray<FString> Hide, Show;
 	FString ListText;
-	// The recursive form lists every property.
+	// The recursive form exports every property, owned objects included.
 	if (Recurse)
-		;
-	else if (Parse(Str, TEXT("HIDE="), ListText, TEXT(",")))
+	{
+		UObject::ExportProperties(Ar, Class, reinterpret_cast<BYTE*>(Object), 0, nullptr, nullptr);
+		return;
+	}
+	if (Parse(Str, TEXT("HIDE="), ListText, TEXT(",")))
 		SplitList(ListText.Left(DUMP_LIST_CHARS - 1), Hide);
 	else if (Parse(Str, TEXT("SHOW="), ListText, TEXT(",")))
 		SplitList(ListText.Left(DUMP_LIST_CHARS - 1), Show);

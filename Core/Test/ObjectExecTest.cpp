@@ -705,6 +705,11 @@ TEST(ObjectExec, ObjDumpRecursiveHeaderAndMissingObject)
 	const std::vector<std::string> Lines = RunCmd("OBJ DUMP " + F.Pkg + ".A RECURSE=TRUE");
 	ASSERT_GE(Lines.size(), 2u);
 	EXPECT_EQ(Lines[1], F.Header(true));
+	// The recursive form is the text export of the object: whole lines,
+	// one blank of indent, every value that is not empty.
+	const std::vector<std::string> Body(Lines.begin() + 2, Lines.end());
+	EXPECT_EQ(Body, (std::vector<std::string>{" Count=3\r\n", " Label=\"hi\"\r\n", " Vals(0)=4\r\n", " Vals(1)=5\r\n",
+	                                          " Vals(2)=6\r\n", " List(0)=8\r\n", " List(1)=9\r\n"}));
 	EXPECT_EQ(RunCmd("OBJ DUMP Nobody.Here"), (std::vector<std::string>{"!No objects found using command ''"}));
 	EXPECT_EQ(RunCmd("OBJ DUMP Nobody.Here trailing words"),
 	          (std::vector<std::string>{"!No objects found using command 'trailing words'"}));
