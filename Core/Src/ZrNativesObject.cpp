@@ -56,13 +56,30 @@ UBOOL IsPlainFileName(const TCHAR* Name)
 	return appStrcmp(Name, TEXT(".")) != 0 && appStrstr(Name, TEXT("..")) == nullptr;
 }
 
-// Reports once per process that a native cannot do its work in this build.
-void NotAvailable(UBOOL& Reported, const TCHAR* What)
+// A dotted object path that script supplies: each part a plain name, so
+// the package part can only name a package in the installation's folders.
+UBOOL IsPlainObjectPath(const TCHAR* Path)
 {
-	if (Reported)
-		return;
-	Reported = 1;
-	GLog->Logf(NAME_Warning, TEXT("%s is not available in this build; nothing was done"), What);
+	if (!Path || !*Path)
+		return 0;
+	TCHAR Part[NAME_SIZE];
+	INT Len = 0;
+	for (const TCHAR* C = Path;; C++)
+	{
+		if (*C == '.' || *C == 0)
+		{
+			Part[Len] = 0;
+			if (!IsPlainFileName(Part))
+				return 0;
+			if (*C == 0)
+				return 1;
+			Len = 0;
+		}
+		else if (Len == NAME_SIZE - 1)
+			return 0;
+		else
+			Part[Len++] = *C;
+	}
 }
 
 /*-----------------------------------------------------------------------------
@@ -262,11 +279,18 @@ void execDynamicLoadObject(UObject*, FFrame& Stack, void* Result)
 		GLog->Log(TEXT("WARNING - DynamicLoadObject() called with no object class!"));
 		return;
 	}
-	// Package loading is not part of this build: only an object already in
-	// memory is found.
-	Out = UObject::StaticFindObject(ObjectClass, nullptr, *ObjectName);
-	if (!Out && !bMayFail)
-		GLog->Logf(NAME_Warning, TEXT("DynamicLoadObject: failed to load '%s'"), *ObjectName);
+	// The name is a dotted object path; a path that reaches outside the
+	// installation's package folders is never opened.
+	if (!IsPlainObjectPath(*ObjectName))
+	{
+		if (!bMayFail)
+			GLog->Logf(NAME_Warning, TEXT("DynamicLoadObject: refused '%s'"), *ObjectName);
+		return;
+	}
+	// The loader logs a failure as a warning unless MayFail asks for quiet,
+	// and never hands it to the warning device.
+	Out = UObject::StaticLoadObject(ObjectClass, nullptr, *ObjectName, nullptr,
+	                                DWORD(LF_NoWarning) | (bMayFail ? DWORD(LF_Quiet) : 0u), nullptr);
 	unguard;
 }
 
@@ -295,41 +319,54 @@ void execIsA(UObject* Context, FFrame& Stack, void* Result)
     Configuration.
 -----------------------------------------------------------------------------*/
 
-UBOOL GSaveConfigReported = 0;
-UBOOL GResetConfigReported = 0;
-UBOOL GClearConfigReported = 0;
-
-void execSaveConfig(UObject*, FFrame& Stack, void*)
+// An empty property name means every configuration property.
+const TCHAR* PropertyOrAll(const FString& PropName)
 {
-	P_FINISH;
-	NotAvailable(GSaveConfigReported, TEXT("SaveConfig"));
+	return PropName.Len() ? *PropName : nullptr;
 }
 
-void execStaticSaveConfig(UObject*, FFrame& Stack, void*)
+void execSaveConfig(UObject* Context, FFrame& Stack, void*)
 {
+	guard(execSaveConfig);
 	P_FINISH;
-	NotAvailable(GSaveConfigReported, TEXT("SaveConfig"));
+	Context->SaveConfig(CPF_Config, nullptr);
+	unguard;
 }
 
-void execResetConfig(UObject*, FFrame& Stack, void*)
+void execStaticSaveConfig(UObject* Context, FFrame& Stack, void*)
 {
+	guard(execStaticSaveConfig);
+	P_FINISH;
+	Context->GetClass()->GetDefaultObject()->SaveConfig(CPF_Config, nullptr);
+	unguard;
+}
+
+void execResetConfig(UObject* Context, FFrame& Stack, void*)
+{
+	guard(execResetConfig);
 	P_GET_STR_OPTX(PropName, TEXT(""));
 	P_FINISH;
-	NotAvailable(GResetConfigReported, TEXT("ResetConfig"));
+	UObject::ResetConfig(Context->GetClass(), PropertyOrAll(PropName));
+	unguard;
 }
 
-void execClearConfig(UObject*, FFrame& Stack, void*)
+void execClearConfig(UObject* Context, FFrame& Stack, void*)
 {
+	guard(execClearConfig);
 	P_GET_STR_OPTX(PropName, TEXT(""));
 	P_FINISH;
-	NotAvailable(GClearConfigReported, TEXT("ClearConfig"));
+	Context->ClearConfig(Context->GetClass(), PropertyOrAll(PropName));
+	unguard;
 }
 
-void execStaticClearConfig(UObject*, FFrame& Stack, void*)
+void execStaticClearConfig(UObject* Context, FFrame& Stack, void*)
 {
+	guard(execStaticClearConfig);
 	P_GET_STR_OPTX(PropName, TEXT(""));
 	P_FINISH;
-	NotAvailable(GClearConfigReported, TEXT("ClearConfig"));
+	UClass* Class = Context->GetClass();
+	Class->GetDefaultObject()->ClearConfig(Class, PropertyOrAll(PropName));
+	unguard;
 }
 
 // The folder part of the main ini file's path ("" when it has none).

@@ -230,11 +230,13 @@ TEST(NativesObject, FindAndDynamicLoadObject)
 	EXPECT_EQ(CallName<UObject*>("FindObject", Missing), nullptr);
 
 	FLogCatcher L;
+	// DynamicLoadObject goes through the loader: a native package's object
+	// is found without a file.
 	FCode D;
-	S(D, "FindPkg.Thing");
-	O(D, UPackage::StaticClass());
+	S(D, "Core.Object");
+	O(D, UClass::StaticClass());
 	D.Byte(EX_Nothing);
-	EXPECT_EQ(CallName<UObject*>("DynamicLoadObject", D), Obj);
+	EXPECT_EQ(CallName<UObject*>("DynamicLoadObject", D), UObject::StaticClass());
 	FCode NoClass;
 	S(NoClass, "FindPkg.Thing");
 	O(NoClass, nullptr);
@@ -247,7 +249,20 @@ TEST(NativesObject, FindAndDynamicLoadObject)
 	O(MayFail, UPackage::StaticClass());
 	MayFail.Byte(EX_True);
 	EXPECT_EQ(CallName<UObject*>("DynamicLoadObject", MayFail), nullptr);
-	EXPECT_EQ(L.Str(), "");
+	EXPECT_EQ(L.Str().find("Warning"), std::string::npos) << L.Str();
+	// Paths that would reach outside the package folders are refused
+	// before the loader sees them.
+	for (const char* Bad : {"../Secret.Thing", "/etc/passwd.Thing", "Pkg..Thing", "C:Pkg.Thing", ""})
+	{
+		FCode B;
+		S(B, Bad);
+		O(B, UPackage::StaticClass());
+		B.Byte(EX_False);
+		L.Text.Empty();
+		EXPECT_EQ(CallName<UObject*>("DynamicLoadObject", B), nullptr) << Bad;
+		EXPECT_EQ(L.Str().find("Loading object"), std::string::npos) << Bad;
+	}
+	L.Text.Empty();
 	FCode Fail;
 	S(Fail, "NoSuchPkg.Thing");
 	O(Fail, UPackage::StaticClass());
