@@ -29,6 +29,11 @@ void Add(TArray<BYTE>& To, const TArray<BYTE>& From)
 	for (INT i = 0; i < From.Num(); i++)
 		To.AddItem(From(i));
 }
+void Add(TArray<BYTE>& To, std::initializer_list<int> From)
+{
+	for (int B : From)
+		To.AddItem(BYTE(B));
+}
 
 TArray<BYTE> PlainObjects(INT Version)
 {
@@ -51,14 +56,11 @@ TArray<BYTE> TaggedObject()
 	TArray<BYTE> D;
 	// Unknown properties of each size form, skipped by the loader.
 	Add(D, Compact(P.Name(TEXT("Count"))));
-	for (BYTE B : {0x22, 0x01, 0x00, 0x00, 0x00})
-		D.AddItem(B);
+	Add(D, {0x22, 0x01, 0x00, 0x00, 0x00});
 	Add(D, Compact(P.Name(TEXT("bOn"))));
-	for (BYTE B : {0xD3, 0x00})
-		D.AddItem(B);
+	Add(D, {0xD3, 0x00});
 	Add(D, Compact(P.Name(TEXT("Title"))));
-	for (BYTE B : {0x5D, 0x04, 0x03, 'H', 'i', 0x00})
-		D.AddItem(B);
+	Add(D, {0x5D, 0x04, 0x03, 'H', 'i', 0x00});
 	Add(D, Compact(P.Name(TEXT("Where"))));
 	D.AddItem(0xBA);
 	Add(D, Compact(P.Name(TEXT("Vector"))));
