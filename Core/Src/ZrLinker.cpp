@@ -862,9 +862,9 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	// An object of another class of the same name in the same outer stays:
 	// a package never replaces it.
 	const FName ObjectName = ExportMap(Index).ObjectName;
-	if (UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0))
-		if (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this))
-			appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
+	UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0);
+	if (Existing && (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this)))
+		appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
 
 	FStringOutputDevice Errors;
 	UObject* Obj = StaticConstructObject(LoadClass, ThisParent, ObjectName,
@@ -877,6 +877,8 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	Obj->SetLinker(this, Index);
 	GObjLoaded.AddItem(Obj);
 	GLoadTransactionObjects.AddItem(Obj);
+	if (Existing == Obj)
+		GLoadTransactionReplaced.AddItem(Obj);
 	GNull->Logf(NAME_DevLoad, TEXT("    Created export %s"), *Obj->GetFullName());
 
 	if (Obj->IsA(UStruct::StaticClass()) && Export.SuperIndex != 0)

@@ -30,8 +30,11 @@ void PurgeLoadedObjects()
 	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 	{
 		UObject* Obj = UObject::GetIndexedObject(i);
-		if (!Obj || (i < GKeep.Num() && GKeep(i) == Obj) || (Obj->GetFlags() & RF_Native))
+		if (!Obj || (i < GKeep.Num() && GKeep(i) == Obj))
 			continue;
+		// A package may give its exports the native flag; only the program's
+		// own objects are really native, and they are all kept.
+		Obj->ClearFlags(RF_Native);
 		Obj->SetFlags(RF_Unreached);
 		Any = 1;
 	}
