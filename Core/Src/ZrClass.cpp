@@ -25,9 +25,17 @@ IMPLEMENT_CLASS(UEnum)
 
 namespace
 {
-template <typename T> void SerializeRef(FArchive& Ar, T*& Ref)
+// A reference to an object of class Required (T's class unless given). A
+// loaded reference to anything else is damaged data: a load error.
+template <typename T> void SerializeRef(FArchive& Ar, T*& Ref, UObject* Owner, UClass* Required = T::StaticClass())
 {
 	Ar << *reinterpret_cast<UObject**>(&Ref);
+	if (Ar.IsLoading() && Ref && !reinterpret_cast<UObject*>(Ref)->IsA(Required))
+	{
+		Ref = nullptr;
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: reference of the wrong class"), *Owner->GetFullName());
+	}
 }
 
 INT AlignUp(INT Value, INT Alignment)
@@ -78,8 +86,9 @@ void UField::Serialize(FArchive& Ar)
 {
 	guard(UField::Serialize);
 	UObject::Serialize(Ar);
-	SerializeRef(Ar, SuperField);
-	SerializeRef(Ar, Next);
+	// A field's super is a field of its own kind.
+	SerializeRef(Ar, SuperField, this, GetClass());
+	SerializeRef(Ar, Next, this);
 	if (Ar.IsLoading())
 		HashNext = nullptr;
 	unguard;
@@ -341,8 +350,8 @@ void UStruct::Serialize(FArchive& Ar)
 {
 	guard(UStruct::Serialize);
 	UField::Serialize(Ar);
-	SerializeRef(Ar, ScriptText);
-	SerializeRef(Ar, Children);
+	SerializeRef(Ar, ScriptText, this);
+	SerializeRef(Ar, Children, this);
 	Ar << FriendlyName;
 	if (FriendlyName == NAME_None)
 	{
@@ -566,6 +575,12 @@ UBOOL FDependency::IsUpToDate()
 FArchive& operator<<(FArchive& Ar, FDependency& Dep)
 {
 	Ar << *reinterpret_cast<UObject**>(&Dep.Class);
+	if (Ar.IsLoading() && Dep.Class && !reinterpret_cast<UObject*>(Dep.Class)->IsA(UClass::StaticClass()))
+	{
+		Dep.Class = nullptr;
+		Ar.SetError(1);
+		appThrowf(TEXT("a class dependency that is not a class"));
+	}
 	return Ar << Dep.Deep << Dep.ScriptTextCRC;
 }
 
@@ -740,7 +755,7 @@ void UClass::Serialize(FArchive& Ar)
 	Ar << Dependencies << PackageImports;
 	if (Ar.Ver() > 61)
 	{
-		SerializeRef(Ar, ClassWithin);
+		SerializeRef(Ar, ClassWithin, this);
 		Ar << ClassConfigName;
 	}
 	else

@@ -90,3 +90,88 @@ TEST_F(PackageLoadDamageTest, LoadedExportsMarkedNativeLoad)
 	EXPECT_NE(UObject::StaticFindObject(nullptr, ANY_PACKAGE, TEXT("NativeLoaded.Child")), nullptr);
 	ExpectObjectTableWhole();
 }
+
+namespace
+{
+TArray<BYTE> Concat(std::initializer_list<TArray<BYTE>> Parts)
+{
+	TArray<BYTE> Out;
+	for (const TArray<BYTE>& P : Parts)
+		for (INT i = 0; i < P.Num(); i++)
+			Out.AddItem(P(i));
+	return Out;
+}
+TArray<BYTE> Zeros(INT Count)
+{
+	TArray<BYTE> Out;
+	Out.AddZeroed(Count);
+	return Out;
+}
+} // namespace
+
+// References inside object data that name an object of the wrong kind are
+// load errors, not objects used as what they are not.
+TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
+{
+	struct FCase
+	{
+		const char* What;
+		// Makes the package: the last export is the one that fails.
+		void (*Make)(FTestPackage& P, INT Plain, INT StructClass, INT TextBuffer);
+	};
+	// The data of a struct with no code: no properties, super Super, then
+	// next, script text, children, its name, licensee field, line, text
+	// position and a code size of 0.
+	static auto StructData = [](FTestPackage& P, INT Super, const TCHAR* Name)
+	{
+		return Concat({P.PlainData(), Compact(Super), Zeros(3), Compact(P.Name(Name)), Zeros(16)});
+	};
+	const FCase Cases[] = {
+	    {"a struct whose super is a text buffer",
+	     [](FTestPackage& P, INT Plain, INT StructClass, INT)
+	     { P.Export(StructClass, 0, 0, TEXT("Odd"), StructData(P, Plain, TEXT("Odd"))); }},
+	    {"a struct whose children are a text buffer",
+	     [](FTestPackage& P, INT Plain, INT StructClass, INT)
+	     {
+		     P.Export(StructClass, 0, 0, TEXT("Odd"),
+		              Concat({P.PlainData(), Zeros(3), Compact(Plain), Compact(P.Name(TEXT("Odd"))), Zeros(16)}));
+	     }},
+	    {"a state frame whose node is a text buffer",
+	     [](FTestPackage& P, INT Plain, INT, INT TextBuffer)
+	     {
+		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Plain), Zeros(13), P.PlainData()}),
+		              DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
+	     }},
+	    {"a state frame whose code offset is outside its node's code",
+	     [](FTestPackage& P, INT, INT StructClass, INT TextBuffer)
+	     {
+		     const INT Node = P.Export(StructClass, 0, 0, TEXT("Node"), StructData(P, 0, TEXT("Node")));
+		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Node), Zeros(13), Compact(5), P.PlainData()}),
+		              DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
+	     }},
+	};
+	INT Round = 0;
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FTestPackage P;
+		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
+		const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+		const INT Plain = P.Export(TextBuffer, 0, 0, TEXT("Plain"), P.PlainData());
+		C.Make(P, Plain, StructClass, TextBuffer);
+		const std::string File = "WrongKind" + std::to_string(++Round) + ".q";
+		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);
+		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+		ExpectObjectTableWhole();
+	}
+	// The well-formed neighbour of the last case loads.
+	FTestPackage P;
+	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+	const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
+	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+	const INT Node = P.Export(StructClass, 0, 0, TEXT("Node"), StructData(P, 0, TEXT("Node")));
+	P.Export(TextBuffer, 0, 0, TEXT("Fine"), Concat({Compact(Node), Zeros(13), Compact(-1), P.PlainData()}),
+	         DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
+	EXPECT_NE(Load("WrongKindFine.q", P.Write()), nullptr);
+}
