@@ -575,12 +575,6 @@ UBOOL FDependency::IsUpToDate()
 FArchive& operator<<(FArchive& Ar, FDependency& Dep)
 {
 	Ar << *reinterpret_cast<UObject**>(&Dep.Class);
-	if (Ar.IsLoading() && Dep.Class && !reinterpret_cast<UObject*>(Dep.Class)->IsA(UClass::StaticClass()))
-	{
-		Dep.Class = nullptr;
-		Ar.SetError(1);
-		appThrowf(TEXT("a class dependency that is not a class"));
-	}
 	return Ar << Dep.Deep << Dep.ScriptTextCRC;
 }
 
