@@ -175,3 +175,36 @@ TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
 	         DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
 	EXPECT_NE(Load("WrongKindFine.q", P.Write()), nullptr);
 }
+
+// Array properties whose element properties lead back to themselves would
+// link without end.
+TEST_F(PackageLoadDamageTest, ElementPropertiesThatLoopAreRefused)
+{
+	for (INT Variant = 0; Variant < 2; Variant++)
+	{
+		SCOPED_TRACE(Variant == 0 ? "an array of itself" : "two arrays of each other");
+		FTestPackage P;
+		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
+		const INT ArrayClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("ArrayProperty"));
+		// Export 1: a struct whose first child is export 2. Export 2 (and 3):
+		// array properties inside it; no properties, super, next, a dimension
+		// of 1, no flags, category None, then the element property.
+		auto ArrayData = [&](INT Inner)
+		{
+			TArray<BYTE> One;
+			One.AddItem(1);
+			return Concat({P.PlainData(), Zeros(2), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None"))),
+			               Compact(Inner)});
+		};
+		P.Export(StructClass, 0, 0, TEXT("Holder"),
+		         Concat({P.PlainData(), Zeros(3), Compact(2), Compact(P.Name(TEXT("Holder"))), Zeros(16)}));
+		P.Export(ArrayClass, 0, 1, TEXT("Loop"), ArrayData(Variant == 0 ? 2 : 3));
+		if (Variant == 1)
+			P.Export(ArrayClass, 0, 1, TEXT("Back"), ArrayData(2));
+		const std::string File = "InnerLoop" + std::to_string(Variant) + ".q";
+		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);
+		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+		ExpectObjectTableWhole();
+	}
+}

@@ -2,9 +2,11 @@
 // package file and loaded whole (tables, imports, exports, object data and
 // script code). A load error is the expected answer to damaged input; a
 // fatal error, a failed check, a crash or a sanitizer report is a fault of
-// the loader.
+// the loader. The same bytes go through PackageDump's reader and printer,
+// which read the same untrusted files.
 #include "Core.h"
 #include "FFileManagerLinux.h"
+#include "PackageDump.h"
 #include "ZrLinker.h"
 
 #include <stdint.h>
@@ -74,6 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
+	if (Size > (1u << 24))
+		return 0;
 	FILE* F = fopen(GFuzzFile.c_str(), "wb");
 	if (!F)
 		abort();
@@ -81,10 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		abort();
 	fclose(F);
 	const INT Fatal = appRunGuarded(
-	    []
+	    [&]
 	    {
 		    UObject::LoadPackage(nullptr, GFuzzPath, LF_Quiet | LF_NoWarning);
 		    PurgeLoadedObjects();
+		    FPackageDump Dump;
+		    Dump.PackageName = TEXT("FuzzPkg");
+		    Dump.Read(Data, static_cast<INT>(Size));
+		    FStringOutputDevice Text;
+		    Dump.Print(Text);
 	    });
 	// Damaged data must never reach the fatal road.
 	if (Fatal)
