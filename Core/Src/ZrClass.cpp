@@ -25,6 +25,9 @@ IMPLEMENT_CLASS(UEnum)
 
 namespace
 {
+// The longest chain of supers a loaded field may have.
+constexpr INT MAX_FIELD_CHAIN_DEPTH = 256;
+
 // A reference to an object of class Required (T's class unless given). A
 // loaded reference to anything else is damaged data: a load error.
 template <typename T> void SerializeRef(FArchive& Ar, T*& Ref, UObject* Owner, UClass* Required = T::StaticClass())
@@ -89,6 +92,18 @@ void UField::Serialize(FArchive& Ar)
 	// A field's super is a field of its own kind.
 	SerializeRef(Ar, SuperField, this, GetClass());
 	SerializeRef(Ar, Next, this);
+	if (Ar.IsLoading())
+	{
+		// Every walk up the supers must end.
+		INT Steps = 0;
+		for (UField* S = SuperField; S; S = S->SuperField)
+			if (S == this || ++Steps > MAX_FIELD_CHAIN_DEPTH)
+			{
+				SuperField = nullptr;
+				Ar.SetError(1);
+				appThrowf(TEXT("%s: the supers loop"), *GetFullName());
+			}
+	}
 	if (Ar.IsLoading())
 		HashNext = nullptr;
 	unguard;
@@ -211,8 +226,21 @@ void UStruct::Link(FArchive& Ar, UBOOL Props)
 			PropertiesSize = AlignUp(Inherit->GetPropertiesSize(), 4);
 		}
 		UProperty* Prev = nullptr;
+		// Loaded chains are checked as they are read: one that comes back
+		// on itself would make every later walk endless.
+		const INT MaxFields = UObject::GetObjectTableSize();
+		INT Steps = 0;
 		for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
 		{
+			if (++Steps > MaxFields)
+			{
+				if (Ar.IsLoading())
+				{
+					Ar.SetError(1);
+					appThrowf(TEXT("%s: the chain of fields loops"), *GetFullName());
+				}
+				appErrorf(TEXT("%s: the chain of fields loops"), *GetFullName());
+			}
 			Ar.Preload(Field);
 			if (UProperty* Property = FlagCast<UProperty, CLASS_IsAUProperty>(Field))
 			{

@@ -208,3 +208,46 @@ TEST_F(PackageLoadDamageTest, ElementPropertiesThatLoopAreRefused)
 		ExpectObjectTableWhole();
 	}
 }
+
+// Chains of fields and of supers read from object data must end.
+TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
+{
+	for (INT Variant = 0; Variant < 3; Variant++)
+	{
+		SCOPED_TRACE(Variant == 0 ? "fields that follow each other" : Variant == 1 ? "a field that follows itself"
+		                                                                            : "structs that extend each other");
+		FTestPackage P;
+		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
+		const INT IntClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("IntProperty"));
+		// A struct: no properties, super, next, script text, children, its
+		// name, licensee field, line, text position, no code.
+		auto StructData = [&](INT Super, INT Children, const TCHAR* Name)
+		{
+			return Concat({P.PlainData(), Compact(Super), Zeros(2), Compact(Children), Compact(P.Name(Name)), Zeros(16)});
+		};
+		// An int property: no properties, super, next, dimension 1, no
+		// flags, category None.
+		auto IntData = [&](INT Next)
+		{
+			TArray<BYTE> One;
+			One.AddItem(1);
+			return Concat({P.PlainData(), Zeros(1), Compact(Next), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None")))});
+		};
+		if (Variant < 2)
+		{
+			P.Export(StructClass, 0, 0, TEXT("Holder"), StructData(0, 2, TEXT("Holder")));
+			P.Export(IntClass, 0, 1, TEXT("A"), IntData(Variant == 0 ? 3 : 2));
+			P.Export(IntClass, 0, 1, TEXT("B"), IntData(2));
+		}
+		else
+		{
+			P.Export(StructClass, 0, 0, TEXT("First"), StructData(2, 0, TEXT("First")));
+			P.Export(StructClass, 0, 0, TEXT("Second"), StructData(1, 0, TEXT("Second")));
+		}
+		const std::string File = "ChainLoop" + std::to_string(Variant) + ".q";
+		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);
+		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+		ExpectObjectTableWhole();
+	}
+}
