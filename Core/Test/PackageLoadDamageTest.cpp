@@ -251,3 +251,49 @@ TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
 		ExpectObjectTableWhole();
 	}
 }
+
+// References that point outside the tables, through a chain of outers or
+// as the most negative compact index, are refused before anything follows
+// them.
+TEST_F(PackageLoadDamageTest, ReferencesOutsideTheTablesAreRefused)
+{
+	struct FCase
+	{
+		const char* What;
+		void (*Damage)(FTestPackage& P);
+	};
+	const FCase Cases[] = {
+	    {"an outer's outer outside the imports", [](FTestPackage& P) { P.Imports(2).Outer = -1000; }},
+	    {"an import outer of -2147483648", [](FTestPackage& P) { P.Imports(2).Outer = INT(0x80000000u); }},
+	    {"an export class of -2147483648", [](FTestPackage& P) { P.Exports(0).Class = INT(0x80000000u); }},
+	    {"an export outer's outer outside the exports",
+	     [](FTestPackage& P)
+	     {
+		     P.Exports(0).Outer = 2;
+		     P.Exports(1).Outer = 1000;
+	     }},
+	    {"a reference of -2147483648 in object data",
+	     [](FTestPackage& P)
+	     {
+		     P.Exports(1).Flags |= RF_HasStateFrame;
+		     P.Exports(1).Data = Concat({Compact(INT(0x80000000u)), Zeros(13), P.PlainData()});
+	     }},
+	};
+	INT Round = 0;
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FTestPackage P;
+		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+		const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+		// Import 2 is an object whose outer is import 1 (the class).
+		P.Import(TEXT("Core"), TEXT("TextBuffer"), TextBuffer, TEXT("Inner"));
+		P.Export(TextBuffer, 0, 0, TEXT("First"), P.PlainData());
+		P.Export(TextBuffer, 0, 0, TEXT("Second"), P.PlainData());
+		C.Damage(P);
+		const std::string File = "OutsideRef" + std::to_string(++Round) + ".q";
+		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);
+		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+		ExpectObjectTableWhole();
+	}
+}
