@@ -176,7 +176,7 @@ FString FPackageDump::ImportPath(INT i) const
 	{
 		Path = Path.Len() ? NameText(Imports(j).ObjectName) + TEXT(".") + Path : NameText(Imports(j).ObjectName);
 		const INT Outer = Imports(j).Outer;
-		j = Outer < 0 ? -Outer - 1 : -1;
+		j = Outer < 0 && -SQWORD(Outer) <= Imports.Num() ? -Outer - 1 : -1;
 	}
 	return Path;
 }
