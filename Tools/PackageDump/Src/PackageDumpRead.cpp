@@ -463,13 +463,6 @@ UBOOL FPackageDump::Read(const BYTE* Data, INT Size)
 			                        I.ClassPackage, I.ClassName, I.ObjectName, Names.Num());
 		else if (I.Outer > 0 || !ValidRef(I.Outer))
 			Error = FString::Printf(TEXT("import %i has a bad outer %i"), i, I.Outer);
-		else
-		{
-			INT Depth = 0;
-			for (INT j = I.Outer; j < 0 && !Error.Len(); j = Imports(-j - 1).Outer)
-				if (++Depth > MaxOuterDepth || -j - 1 == i)
-					Error = FString::Printf(TEXT("the outers of import %i loop"), i);
-		}
 	}
 	for (INT i = 0; i < Exports.Num() && !Error.Len(); i++)
 	{
@@ -484,13 +477,21 @@ UBOOL FPackageDump::Read(const BYTE* Data, INT Size)
 		         (E.SerialSize > 0 && (E.SerialOffset < 0 || E.SerialOffset > Size || E.SerialSize > Size - E.SerialOffset)))
 			Error = FString::Printf(TEXT("export %i has its data outside the file (%i bytes at %i)"), i, E.SerialSize,
 			                        E.SerialOffset);
-		else
-		{
-			INT Depth = 0;
-			for (INT j = E.Outer; j > 0 && !Error.Len(); j = Exports(j - 1).Outer)
-				if (++Depth > MaxOuterDepth || j - 1 == i)
-					Error = FString::Printf(TEXT("the outers of export %i loop"), i);
-		}
+	}
+	// Chains of outers, once every reference is known to be inside its table.
+	for (INT i = 0; i < Imports.Num() && !Error.Len(); i++)
+	{
+		INT Depth = 0;
+		for (INT j = Imports(i).Outer; j < 0 && !Error.Len(); j = Imports(-j - 1).Outer)
+			if (++Depth > MaxOuterDepth || -j - 1 == i)
+				Error = FString::Printf(TEXT("the outers of import %i loop"), i);
+	}
+	for (INT i = 0; i < Exports.Num() && !Error.Len(); i++)
+	{
+		INT Depth = 0;
+		for (INT j = Exports(i).Outer; j > 0 && !Error.Len(); j = Exports(j - 1).Outer)
+			if (++Depth > MaxOuterDepth || j - 1 == i)
+				Error = FString::Printf(TEXT("the outers of export %i loop"), i);
 	}
 	if (Error.Len())
 		return 0;

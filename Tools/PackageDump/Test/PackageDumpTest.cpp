@@ -592,6 +592,31 @@ TEST_F(PackageDumpTest, DamagedFilesGiveClearErrors)
 		EXPECT_NE(Narrow(Dump.Error).find("value of Count overruns"), std::string::npos) << Narrow(Dump.Error);
 		EXPECT_NE(Narrow(Dump.Error).find("TextBuffer"), std::string::npos) << Narrow(Dump.Error);
 	}
+	// An outer's outer outside its table: refused before any chain is
+	// followed.
+	for (INT Variant = 0; Variant < 3; Variant++)
+	{
+		SCOPED_TRACE(Variant);
+		FTestPackage P = Fixture();
+		if (Variant == 0)
+		{
+			P.Imports(1).Outer = -3;
+			P.Imports(2).Outer = -1000;
+		}
+		else if (Variant == 1)
+		{
+			P.Exports(0).Outer = 2;
+			P.Exports(1).Outer = 1000;
+		}
+		else
+			P.Imports(2).Outer = INT(0x80000000u);
+		const TArray<BYTE> F = P.Write();
+		FPackageDump Dump;
+		EXPECT_FALSE(Dump.Read(F.GetData(), F.Num()));
+		EXPECT_NE(Narrow(Dump.Error).find("bad"), std::string::npos) << Narrow(Dump.Error);
+		FStringOutputDevice Out;
+		Dump.Print(Out);
+	}
 	// Outers that loop.
 	{
 		FTestPackage P = Fixture();
