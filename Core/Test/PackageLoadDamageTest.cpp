@@ -122,13 +122,11 @@ TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
 	// The data of a struct with no code: no properties, super Super, then
 	// next, script text, children, its name, licensee field, line, text
 	// position and a code size of 0.
-	static auto StructData = [](FTestPackage& P, INT Super, const TCHAR* Name)
-	{
+	static auto StructData = [](FTestPackage& P, INT Super, const TCHAR* Name) {
 		return Concat({P.PlainData(), Compact(Super), Zeros(3), Compact(P.Name(Name)), Zeros(16)});
 	};
 	const FCase Cases[] = {
-	    {"a struct whose super is a text buffer",
-	     [](FTestPackage& P, INT Plain, INT StructClass, INT)
+	    {"a struct whose super is a text buffer", [](FTestPackage& P, INT Plain, INT StructClass, INT)
 	     { P.Export(StructClass, 0, 0, TEXT("Odd"), StructData(P, Plain, TEXT("Odd"))); }},
 	    {"a struct whose children are a text buffer",
 	     [](FTestPackage& P, INT Plain, INT StructClass, INT)
@@ -194,8 +192,8 @@ TEST_F(PackageLoadDamageTest, ElementPropertiesThatLoopAreRefused)
 		{
 			TArray<BYTE> One;
 			One.AddItem(1);
-			return Concat({P.PlainData(), Zeros(2), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None"))),
-			               Compact(Inner)});
+			return Concat(
+			    {P.PlainData(), Zeros(2), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None"))), Compact(Inner)});
 		};
 		P.Export(StructClass, 0, 0, TEXT("Holder"),
 		         Concat({P.PlainData(), Zeros(3), Compact(2), Compact(P.Name(TEXT("Holder"))), Zeros(16)}));
@@ -214,17 +212,18 @@ TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
 {
 	for (INT Variant = 0; Variant < 3; Variant++)
 	{
-		SCOPED_TRACE(Variant == 0 ? "fields that follow each other" : Variant == 1 ? "a field that follows itself"
-		                                                                            : "structs that extend each other");
+		SCOPED_TRACE(Variant == 0   ? "fields that follow each other"
+		             : Variant == 1 ? "a field that follows itself"
+		                            : "structs that extend each other");
 		FTestPackage P;
 		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
 		const INT IntClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("IntProperty"));
 		// A struct: no properties, super, next, script text, children, its
 		// name, licensee field, line, text position, no code.
-		auto StructData = [&](INT Super, INT Children, const TCHAR* Name)
-		{
-			return Concat({P.PlainData(), Compact(Super), Zeros(2), Compact(Children), Compact(P.Name(Name)), Zeros(16)});
+		auto StructData = [&](INT Super, INT Children, const TCHAR* Name) {
+			return Concat(
+			    {P.PlainData(), Compact(Super), Zeros(2), Compact(Children), Compact(P.Name(Name)), Zeros(16)});
 		};
 		// An int property: no properties, super, next, dimension 1, no
 		// flags, category None.
@@ -232,7 +231,8 @@ TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
 		{
 			TArray<BYTE> One;
 			One.AddItem(1);
-			return Concat({P.PlainData(), Zeros(1), Compact(Next), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None")))});
+			return Concat(
+			    {P.PlainData(), Zeros(1), Compact(Next), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None")))});
 		};
 		if (Variant < 2)
 		{

@@ -85,8 +85,8 @@ TArray<BYTE> StructWithCode()
 		D.AddItem(0);
 	// A final call with a debug record, a string, a default case, a jump,
 	// a label table would need alignment: left to the script class seed.
-	const BYTE Code[] = {0x1C, 0x00, 0x25, 0x16, 0x42, 100, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3,
-	                     0x1F, 'a', 0x00, 0x0A, 0xFF, 0xFF, 0x06, 0x00, 0x00, 0x47};
+	const BYTE Code[] = {0x1C, 0x00, 0x25, 0x16, 0x42, 100, 0,    0,    0,    1,    0,    0,    0,    2,
+	                     0,    0,    0,    3,    0x1F, 'a', 0x00, 0x0A, 0xFF, 0xFF, 0x06, 0x00, 0x00, 0x47};
 	const INT MemorySize = INT(sizeof(Code)) + 3;
 	for (INT i = 0; i < 4; i++)
 		D.AddItem(BYTE(MemorySize >> (8 * i)));

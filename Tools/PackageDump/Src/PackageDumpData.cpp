@@ -422,14 +422,30 @@ void ReadTaggedProperties(const FPackageDump& Pkg, FDumpReader& R, FDumpExport& 
 		}
 		switch ((Info >> 4) & 7)
 		{
-		case 0: P.Size = 1; break;
-		case 1: P.Size = 2; break;
-		case 2: P.Size = 4; break;
-		case 3: P.Size = 12; break;
-		case 4: P.Size = 16; break;
-		case 5: P.Size = R.Byte(TEXT("property size")); break;
-		case 6: P.Size = R.Word(TEXT("property size")); break;
-		default: P.Size = R.Int(TEXT("property size")); break;
+		case 0:
+			P.Size = 1;
+			break;
+		case 1:
+			P.Size = 2;
+			break;
+		case 2:
+			P.Size = 4;
+			break;
+		case 3:
+			P.Size = 12;
+			break;
+		case 4:
+			P.Size = 16;
+			break;
+		case 5:
+			P.Size = R.Byte(TEXT("property size"));
+			break;
+		case 6:
+			P.Size = R.Word(TEXT("property size"));
+			break;
+		default:
+			P.Size = R.Int(TEXT("property size"));
+			break;
 		}
 		if (ArrayFlag && P.Type != 3)
 		{
@@ -502,9 +518,9 @@ void FPackageDump::ReadObjectData(const BYTE* Data, INT Size, INT Index)
 		INT Offset = -1;
 		if (Node != 0)
 			Offset = R.Compact(TEXT("state code offset"));
-		E.DataLines.AddItem(FString::Printf(TEXT("    State frame: node %s, state %s, probe mask %08X%08X, latent %i, code %i"),
-		                                    *RefText(Node), *RefText(StateNode), DWORD(ProbeMask >> 32), DWORD(ProbeMask),
-		                                    Latent, Offset));
+		E.DataLines.AddItem(FString::Printf(
+		    TEXT("    State frame: node %s, state %s, probe mask %08X%08X, latent %i, code %i"), *RefText(Node),
+		    *RefText(StateNode), DWORD(ProbeMask >> 32), DWORD(ProbeMask), Latent, Offset));
 	}
 	if (!IsClass)
 		ReadTaggedProperties(*this, R, E, TEXT("Properties"));
@@ -527,7 +543,8 @@ void FPackageDump::ReadObjectData(const BYTE* Data, INT Size, INT Index)
 		if (R.Ok() && (E.ScriptSize < 0 || SQWORD(E.ScriptSize) > 4 * SQWORD(R.Left())))
 			R.Fail(FString::Printf(TEXT("bad script size %i"), E.ScriptSize));
 		E.DataLines.AddItem(FString::Printf(TEXT("    Struct: text %s, children %s, friendly name %s, line %i, pos %i"),
-		                                    *RefText(ScriptText), *RefText(Children), *NameText(Friendly), Line, TextPos));
+		                                    *RefText(ScriptText), *RefText(Children), *NameText(Friendly), Line,
+		                                    TextPos));
 		E.DataLines.AddItem(FString::Printf(TEXT("    Script: %i bytes in memory"), E.ScriptSize));
 		FScriptDump Walk{*this, R, E.ScriptSize, E.DataLines};
 		while (R.Ok() && Walk.iCode < E.ScriptSize)
@@ -559,9 +576,9 @@ void FPackageDump::ReadObjectData(const BYTE* Data, INT Size, INT Index)
 		const QWORD Ignore = R.Qword(TEXT("ignore mask"));
 		const INT LabelTable = R.Word(TEXT("label table offset"));
 		const DWORD StateFlags = R.Dword(TEXT("state flags"));
-		E.DataLines.AddItem(
-		    FString::Printf(TEXT("    State: probe %08X%08X, ignore %08X%08X, labels 0x%04X, flags %08X"),
-		                    DWORD(Probe >> 32), DWORD(Probe), DWORD(Ignore >> 32), DWORD(Ignore), LabelTable, StateFlags));
+		E.DataLines.AddItem(FString::Printf(
+		    TEXT("    State: probe %08X%08X, ignore %08X%08X, labels 0x%04X, flags %08X"), DWORD(Probe >> 32),
+		    DWORD(Probe), DWORD(Ignore >> 32), DWORD(Ignore), LabelTable, StateFlags));
 	}
 	if (IsClass && R.Ok())
 	{
@@ -626,8 +643,8 @@ void FPackageDump::ReadObjectData(const BYTE* Data, INT Size, INT Index)
 		const INT Dim = R.Int(TEXT("array dimension"));
 		const DWORD PropFlags = R.Dword(TEXT("property flags"));
 		const INT Category = R.Compact(TEXT("category"));
-		FString Line = FString::Printf(TEXT("    Property: dim %i, flags %08X, category %s"), Dim, PropFlags,
-		                               *NameText(Category));
+		FString Line =
+		    FString::Printf(TEXT("    Property: dim %i, flags %08X, category %s"), Dim, PropFlags, *NameText(Category));
 		if (PropFlags & PropertyNetFlag)
 			Line += FString::Printf(TEXT(", rep offset %i"), static_cast<INT>(R.Word(TEXT("replication offset"))));
 		if (PropFlags & PropertyCommentFlag)
@@ -639,8 +656,8 @@ void FPackageDump::ReadObjectData(const BYTE* Data, INT Size, INT Index)
 			const char* Extra;
 		};
 		static const FKindExtra Extras[] = {
-		    {TEXT("ByteProperty"), "R"},   {TEXT("ObjectProperty"), "R"},     {TEXT("ClassProperty"), "RR"},
-		    {TEXT("StructProperty"), "R"}, {TEXT("ArrayProperty"), "R"},      {TEXT("FixedArrayProperty"), "RI"},
+		    {TEXT("ByteProperty"), "R"},   {TEXT("ObjectProperty"), "R"},   {TEXT("ClassProperty"), "RR"},
+		    {TEXT("StructProperty"), "R"}, {TEXT("ArrayProperty"), "R"},    {TEXT("FixedArrayProperty"), "RI"},
 		    {TEXT("MapProperty"), "RR"},   {TEXT("DelegateProperty"), "R"},
 		};
 		for (const FKindExtra& K : Extras)

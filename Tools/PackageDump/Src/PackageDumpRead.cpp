@@ -59,8 +59,8 @@ DWORD FDumpReader::Dword(const TCHAR* What)
 {
 	if (!Need(4, What))
 		return 0;
-	const DWORD V = DWORD(Data[Pos]) | (DWORD(Data[Pos + 1]) << 8) | (DWORD(Data[Pos + 2]) << 16) |
-	                (DWORD(Data[Pos + 3]) << 24);
+	const DWORD V =
+	    DWORD(Data[Pos]) | (DWORD(Data[Pos + 1]) << 8) | (DWORD(Data[Pos + 2]) << 16) | (DWORD(Data[Pos + 3]) << 24);
 	Pos += 4;
 	return V;
 }
@@ -473,8 +473,8 @@ UBOOL FPackageDump::Read(const BYTE* Data, INT Size)
 		else if (!ValidRef(E.Class) || !ValidRef(E.Super) || !ValidRef(E.Outer))
 			Error = FString::Printf(TEXT("export %i has a bad reference (class %i, super %i, outer %i)"), i, E.Class,
 			                        E.Super, E.Outer);
-		else if (E.SerialSize < 0 ||
-		         (E.SerialSize > 0 && (E.SerialOffset < 0 || E.SerialOffset > Size || E.SerialSize > Size - E.SerialOffset)))
+		else if (E.SerialSize < 0 || (E.SerialSize > 0 && (E.SerialOffset < 0 || E.SerialOffset > Size ||
+		                                                   E.SerialSize > Size - E.SerialOffset)))
 			Error = FString::Printf(TEXT("export %i has its data outside the file (%i bytes at %i)"), i, E.SerialSize,
 			                        E.SerialOffset);
 	}

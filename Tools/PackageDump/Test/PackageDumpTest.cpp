@@ -1,8 +1,8 @@
 // PackageDump against the engine's loader: packages written by the tests'
 // own writer (by hand and through the objects' serialisers) must read the
 // same in both, and damaged files must give an error, never a crash.
-#include "FFileManagerLinux.h"
 #include "PackageDump.h"
+#include "FFileManagerLinux.h"
 #include "PackageDumpReader.h"
 #include "PackageTestSupport.h"
 #include "ScriptKit.h"
@@ -77,10 +77,7 @@ protected:
 	}
 
 	// Writes the bytes as a new package file; its path.
-	FString Save(const std::string& Pkg, const TArray<BYTE>& Data)
-	{
-		return Dir.Save((Pkg + ".q").c_str(), Data);
-	}
+	FString Save(const std::string& Pkg, const TArray<BYTE>& Data) { return Dir.Save((Pkg + ".q").c_str(), Data); }
 
 	// Opens the file with the engine's loader (tables only).
 	ULinkerLoad* OpenLoader(const FString& Path)
@@ -481,10 +478,10 @@ TEST_F(PackageDumpTest, ScriptClassSavedThroughItsSerialisersReadsWhole)
 	FPackageDump D;
 	ASSERT_TRUE(FPackageDump::DumpFile(*Path, Out, PDO_All, &D)) << Narrow(D.Error) << "\n" << Narrow(Out);
 	const std::string Text = Narrow(Out);
-	for (const char* Expected : {"EX_Let", "EX_InstanceVariable", "EX_IntConst 70000", "EX_Return", "EX_LocalVariable",
-	                             "EX_StringConst 'x'", "EX_NameConst Idle", "EX_LabelTable Begin@0x0000 None@",
-	                             "Count = 42", "Count = -7", "Title = 'Gizmo'", "Enum: MODE_Off MODE_On",
-	                             "Const: '10'"})
+	for (const char* Expected :
+	     {"EX_Let", "EX_InstanceVariable", "EX_IntConst 70000", "EX_Return", "EX_LocalVariable", "EX_StringConst 'x'",
+	      "EX_NameConst Idle", "EX_LabelTable Begin@0x0000 None@", "Count = 42", "Count = -7", "Title = 'Gizmo'",
+	      "Enum: MODE_Off MODE_On", "Const: '10'"})
 		EXPECT_NE(Text.find(Expected), std::string::npos) << Expected << "\n" << Text;
 	for (INT i = 0; i < D.Exports.Num(); i++)
 	{
@@ -501,8 +498,8 @@ TEST_F(PackageDumpTest, ScriptClassSavedThroughItsSerialisersReadsWhole)
 	INT Structs = 0;
 	for (INT i = 0; i < D.Exports.Num(); i++)
 	{
-		UStruct* S = Cast<UStruct>(UObject::StaticFindObject(nullptr, ANY_PACKAGE,
-		                                                     *(W(Name) + TEXT(".") + D.ExportPath(i))));
+		UStruct* S =
+		    Cast<UStruct>(UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(Name) + TEXT(".") + D.ExportPath(i))));
 		if (!S)
 			continue;
 		Structs++;
@@ -643,8 +640,8 @@ TEST_F(PackageDumpTest, EveryCutAndFlippedByteIsSurvived)
 	Append(D, Compact(P.Name(TEXT("Coded"))));
 	for (INT i = 0; i < 12; i++)
 		D.AddItem(0);
-	const TArray<BYTE> Code = Bytes({0x1C, 0x00, 0x25, 0x16, 0x42, 100, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0x1F, 'a', 0,
-	                                 0x0A, 0xFF, 0xFF, 0x47});
+	const TArray<BYTE> Code = Bytes(
+	    {0x1C, 0x00, 0x25, 0x16, 0x42, 100, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0x1F, 'a', 0, 0x0A, 0xFF, 0xFF, 0x47});
 	const INT MemorySize = Code.Num() + 3;
 	for (INT i = 0; i < 4; i++)
 		D.AddItem(BYTE(MemorySize >> (8 * i)));
