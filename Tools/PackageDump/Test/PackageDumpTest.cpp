@@ -4,8 +4,7 @@
 #include "PackageDump.h"
 #include "FFileManagerLinux.h"
 #include "PackageDumpReader.h"
-#include "PackageTestSupport.h"
-#include "ScriptKit.h"
+#include "PackageFixtures.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +12,7 @@
 
 using namespace ZrPkgTest;
 using ZrObjTest::Narrow;
+using ZrPkgFixtures::Append;
 
 namespace
 {
@@ -35,24 +35,10 @@ TArray<BYTE> Bytes(std::initializer_list<int> L)
 	return Out;
 }
 
-void Append(TArray<BYTE>& To, const TArray<BYTE>& From)
-{
-	for (INT i = 0; i < From.Num(); i++)
-		To.AddItem(From(i));
-}
-
 // A package of imports at three depths and exports in a group.
 FTestPackage Fixture()
 {
-	FTestPackage P;
-	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
-	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Package"));
-	const INT PackageClass = -3;
-	const INT Group = P.Export(PackageClass, 0, 0, TEXT("Pics"), TArray<BYTE>());
-	P.Export(TextBuffer, 0, 0, TEXT("First"), P.PlainData());
-	P.Export(TextBuffer, 0, Group, TEXT("Second"), P.PlainData());
-	return P;
+	return ZrPkgFixtures::GroupedTextBuffers();
 }
 
 class PackageDumpTest : public ::testing::Test
@@ -428,49 +414,9 @@ TEST_F(PackageDumpTest, ScriptClassSavedThroughItsSerialisersReadsWhole)
 	// function with code, a state with a label table, defaults, and an
 	// object of the class with values: written through the objects' own
 	// serialisers.
-	const std::string SrcName = UniqueName("DumpSrc");
-	FScriptClassBuilder B(*W(SrcName), TEXT("Gadget"));
-	UEnum* Mode = B.AddEnum(TEXT("EMode"), {TEXT("MODE_Off"), TEXT("MODE_On")});
-	UStruct* Pair = B.AddStruct(TEXT("Pair"));
-	B.AddProperty(Pair, TEXT("A"), FSkType::Int());
-	UProperty* PCount = B.AddProperty(TEXT("Count"), FSkType::Int());
-	B.AddProperty(TEXT("Mode"), FSkType::Byte(Mode));
-	B.AddProperty(TEXT("bOn"), FSkType::Bool());
-	B.AddProperty(TEXT("Title"), FSkType::String());
-	B.AddProperty(TEXT("Both"), FSkType::StructOf(Pair));
-	B.AddProperty(TEXT("List"), FSkType::Array(FSkType::Int()));
-	B.AddConst(TEXT("MaxCount"), TEXT("10"));
-	UFunction* Add = B.AddFunction(TEXT("Add"));
-	UProperty* X = B.AddParm(Add, TEXT("X"), FSkType::Int());
-	B.AddReturn(Add, FSkType::Int());
-	{
-		FScriptAssembler A;
-		A.Token(EX_Let).InstanceVar(PCount).IntConst(70000);
-		A.Token(EX_Return).LocalVar(X);
-		ASSERT_TRUE(B.SetCode(Add, A)) << Narrow(B.GetError());
-	}
-	UState* Idle = B.AddState(TEXT("Idle"));
-	{
-		FScriptAssembler A;
-		const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
-		A.Bind(Begin);
-		A.StringConst(TEXT("x"));
-		A.NameConst(FName(TEXT("Idle")));
-		A.Token(EX_Stop);
-		TArray<FSkLabel> Entries;
-		Entries.AddItem(Begin);
-		const INT Labels = A.LabelTable(Entries);
-		ASSERT_TRUE(B.SetStateCode(Idle, A, Labels)) << Narrow(B.GetError());
-	}
-	B.SetDefaultInt(TEXT("Count"), 42);
-	B.SetDefaultString(TEXT("Title"), TEXT("Gizmo"));
-	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
-	UObject* Thing = UObject::StaticConstructObject(B.GetClass(), B.GetPackage(), FName(TEXT("Thing")), RF_Public);
-	*reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Thing) + PCount->Offset) = -7;
-
 	FTestPackage P;
-	FTestObjectSaver Saver(B.GetPackage(), P);
-	Saver.SaveAll();
+	FString BuildError;
+	ASSERT_TRUE(ZrPkgFixtures::ScriptClassPackage(*W(UniqueName("DumpSrc")), P, BuildError)) << Narrow(BuildError);
 	const std::string Name = UniqueName("DumpScript");
 	const FString Path = Save(Name, P.Write());
 
@@ -633,20 +579,7 @@ TEST_F(PackageDumpTest, EveryCutAndFlippedByteIsSurvived)
 {
 	// A package with code: every prefix, and many single-byte changes, read
 	// and printed without a crash (the sanitizer build checks the reads).
-	FTestPackage P;
-	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
-	const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
-	TArray<BYTE> D = Bytes({0, 0, 0, 0, 0});
-	Append(D, Compact(P.Name(TEXT("Coded"))));
-	for (INT i = 0; i < 12; i++)
-		D.AddItem(0);
-	const TArray<BYTE> Code = Bytes(
-	    {0x1C, 0x00, 0x25, 0x16, 0x42, 100, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0x1F, 'a', 0, 0x0A, 0xFF, 0xFF, 0x47});
-	const INT MemorySize = Code.Num() + 3;
-	for (INT i = 0; i < 4; i++)
-		D.AddItem(BYTE(MemorySize >> (8 * i)));
-	Append(D, Code);
-	P.Export(StructClass, 0, 0, TEXT("Coded"), D);
+	FTestPackage P = ZrPkgFixtures::StructWithCode();
 	const TArray<BYTE> Good = P.Write();
 	{
 		FPackageDump Dump;
