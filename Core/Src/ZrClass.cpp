@@ -778,6 +778,13 @@ void UClass::Serialize(FArchive& Ar)
 	if (Ar.Ver() > 61)
 	{
 		SerializeRef(Ar, ClassWithin, this);
+		// Every class lives within one (objects are made only in an outer of
+		// that class): a stored class without one is damaged.
+		if (Ar.IsLoading() && !ClassWithin)
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: class without a within class"), *GetFullName());
+		}
 		Ar << ClassConfigName;
 	}
 	else

@@ -297,3 +297,33 @@ TEST_F(PackageLoadDamageTest, ReferencesOutsideTheTablesAreRefused)
 		ExpectObjectTableWhole();
 	}
 }
+
+// A stored class must name the class it lives within: objects of a class
+// without one cannot be made.
+TEST_F(PackageLoadDamageTest, ClassWithoutAWithinClassIsRefused)
+{
+	for (INT Within = 0; Within < 2; Within++)
+	{
+		SCOPED_TRACE(Within ? "within Object" : "within nothing");
+		FTestPackage P;
+		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+		const INT ObjectClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Object"));
+		const std::string ClassName = "Widget" + std::to_string(Within);
+		const FString WideName(appFromAnsi(ClassName.c_str()));
+		// The class: super Object, no next, script text or children, its
+		// name, licensee field, line, text position, no code; the state's
+		// masks, label table and flags; the class's flags, GUID, no
+		// dependencies or package imports, its within class, config name
+		// None, no hidden categories, no defaults.
+		const TArray<BYTE> ClassData =
+		    Concat({Compact(ObjectClass), Zeros(3), Compact(P.Name(*WideName)), Zeros(16), Zeros(22), Zeros(20),
+		            Zeros(2), Compact(Within ? ObjectClass : 0), P.PlainData(), Zeros(1), P.PlainData()});
+		const INT Class = P.Export(0, ObjectClass, 0, *WideName, ClassData);
+		P.Export(Class, 0, 0, TEXT("Thing"), P.PlainData());
+		const std::string File = "NoWithin" + std::to_string(Within) + ".q";
+		UObject* Pkg = Load(File.c_str(), P.Write());
+		EXPECT_EQ(Pkg != nullptr, Within != 0);
+		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+		ExpectObjectTableWhole();
+	}
+}
