@@ -10,6 +10,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrFile.h"
+#include "ZrLinker.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
@@ -798,7 +799,7 @@ void UClass::Serialize(FArchive& Ar)
 	{
 		if (GetPropertiesSize() < static_cast<INT>(sizeof(UObject)))
 			appThrowf(TEXT("%s: properties smaller than an object"), *GetFullName());
-		if (GetSuperClass() && (GetSuperClass()->GetFlags() & RF_NeedLoad))
+		if (GetSuperClass() && (GetSuperClass()->GetFlags() & (DWORD(RF_NeedLoad) | RF_DataLoading)))
 			appThrowf(TEXT("%s: super class not loaded"), *GetFullName());
 		Defaults.Empty();
 		Defaults.AddZeroed(GetPropertiesSize());

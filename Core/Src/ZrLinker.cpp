@@ -855,7 +855,9 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	if (LoadClass->GetFName() == NAME_Camera || LoadClass->GetFName() == NAME_PlayerInput)
 		return nullptr;
 	Preload(LoadClass);
-	if (LoadClass->GetFlags() & RF_NeedLoad)
+	// A class still being read (its data refers to an object of itself) has
+	// no layout yet.
+	if (LoadClass->GetFlags() & (DWORD(RF_NeedLoad) | RF_DataLoading))
 		appThrowf(TEXT("%s: the class of %s could not be read"), *Filename, *GetExportFullName(Index));
 
 	// Its outer.

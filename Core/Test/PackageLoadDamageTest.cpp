@@ -298,6 +298,17 @@ TEST_F(PackageLoadDamageTest, ReferencesOutsideTheTablesAreRefused)
 	}
 }
 
+// The data of a class: super Super, no next or script text, children
+// Children, its name, licensee field, line, text position, no code; the
+// state's masks, label table and flags; the class's flags, GUID, no
+// dependencies or package imports, its within class, config name None, no
+// hidden categories, no defaults.
+TArray<BYTE> ClassData(FTestPackage& P, INT Super, const TCHAR* Name, INT Children, INT Within)
+{
+	return Concat({Compact(Super), Zeros(2), Compact(Children), Compact(P.Name(Name)), Zeros(16), Zeros(22), Zeros(20),
+	               Zeros(2), Compact(Within), P.PlainData(), Zeros(1), P.PlainData()});
+}
+
 // A stored class must name the class it lives within: objects of a class
 // without one cannot be made.
 TEST_F(PackageLoadDamageTest, ClassWithoutAWithinClassIsRefused)
@@ -308,17 +319,9 @@ TEST_F(PackageLoadDamageTest, ClassWithoutAWithinClassIsRefused)
 		FTestPackage P;
 		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 		const INT ObjectClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Object"));
-		const std::string ClassName = "Widget" + std::to_string(Within);
-		const FString WideName(appFromAnsi(ClassName.c_str()));
-		// The class: super Object, no next, script text or children, its
-		// name, licensee field, line, text position, no code; the state's
-		// masks, label table and flags; the class's flags, GUID, no
-		// dependencies or package imports, its within class, config name
-		// None, no hidden categories, no defaults.
-		const TArray<BYTE> ClassData =
-		    Concat({Compact(ObjectClass), Zeros(3), Compact(P.Name(*WideName)), Zeros(16), Zeros(22), Zeros(20),
-		            Zeros(2), Compact(Within ? ObjectClass : 0), P.PlainData(), Zeros(1), P.PlainData()});
-		const INT Class = P.Export(0, ObjectClass, 0, *WideName, ClassData);
+		const FString Name = FString::Printf(TEXT("Widget%i"), Within);
+		const INT Class =
+		    P.Export(0, ObjectClass, 0, *Name, ClassData(P, ObjectClass, *Name, 0, Within ? ObjectClass : 0));
 		P.Export(Class, 0, 0, TEXT("Thing"), P.PlainData());
 		const std::string File = "NoWithin" + std::to_string(Within) + ".q";
 		UObject* Pkg = Load(File.c_str(), P.Write());
@@ -326,4 +329,19 @@ TEST_F(PackageLoadDamageTest, ClassWithoutAWithinClassIsRefused)
 		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
 		ExpectObjectTableWhole();
 	}
+}
+
+// A class whose own data refers to an object of itself: the object cannot
+// be made while the class has no layout yet.
+TEST_F(PackageLoadDamageTest, ObjectOfAClassStillBeingReadIsRefused)
+{
+	FTestPackage P;
+	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+	const INT ObjectClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Object"));
+	// Export 1 is the class; its children are export 2, an object of it.
+	P.Export(0, ObjectClass, 0, TEXT("Selfish"), ClassData(P, ObjectClass, TEXT("Selfish"), 2, ObjectClass));
+	P.Export(1, 0, 0, TEXT("Mine"), P.PlainData());
+	EXPECT_EQ(Load("Selfish.q", P.Write()), nullptr);
+	EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
+	ExpectObjectTableWhole();
 }
