@@ -231,7 +231,8 @@ void UStruct::Link(FArchive& Ar, UBOOL Props)
 		// on itself would make every later walk endless.
 		const INT MaxFields = UObject::GetObjectTableSize();
 		INT Steps = 0;
-		for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
+		UField* Field = Children;
+		for (; Field && Field->GetOuter() == this; Field = Field->Next)
 		{
 			if (++Steps > MaxFields)
 			{
@@ -251,6 +252,14 @@ void UStruct::Link(FArchive& Ar, UBOOL Props)
 					Alignment = Property->GetElementAlignment();
 				Prev = Property;
 			}
+		}
+		// A loaded chain holds the struct's own fields only: the walks over
+		// all fields follow the chain whole and would take another struct's
+		// properties, laid out elsewhere, for this one's.
+		if (Field && Ar.IsLoading())
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: field %s of another struct in its chain"), *GetFullName(), *Field->GetFullName());
 		}
 		PropertiesSize = AlignUp(PropertiesSize, Alignment > 4 ? Alignment : 4);
 	}

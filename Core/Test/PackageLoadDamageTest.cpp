@@ -210,11 +210,11 @@ TEST_F(PackageLoadDamageTest, ElementPropertiesThatLoopAreRefused)
 // Chains of fields and of supers read from object data must end.
 TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
 {
-	for (INT Variant = 0; Variant < 3; Variant++)
+	for (INT Variant = 0; Variant < 4; Variant++)
 	{
-		SCOPED_TRACE(Variant == 0   ? "fields that follow each other"
-		             : Variant == 1 ? "a field that follows itself"
-		                            : "structs that extend each other");
+		const char* const What[] = {"fields that follow each other", "a field that follows itself",
+		                            "structs that extend each other", "a field of another struct in the chain"};
+		SCOPED_TRACE(What[Variant]);
 		FTestPackage P;
 		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
@@ -234,7 +234,14 @@ TEST_F(PackageLoadDamageTest, FieldAndSuperChainsThatLoopAreRefused)
 			return Concat(
 			    {P.PlainData(), Zeros(1), Compact(Next), One, Zeros(3), Zeros(4), Compact(P.Name(TEXT("None")))});
 		};
-		if (Variant < 2)
+		if (Variant == 3)
+		{
+			P.Export(StructClass, 0, 0, TEXT("Holder"), StructData(0, 2, TEXT("Holder")));
+			P.Export(IntClass, 0, 1, TEXT("A"), IntData(3));
+			P.Export(IntClass, 0, 4, TEXT("B"), IntData(0));
+			P.Export(StructClass, 0, 0, TEXT("Other"), StructData(0, 0, TEXT("Other")));
+		}
+		else if (Variant < 2)
 		{
 			P.Export(StructClass, 0, 0, TEXT("Holder"), StructData(0, 2, TEXT("Holder")));
 			P.Export(IntClass, 0, 1, TEXT("A"), IntData(Variant == 0 ? 3 : 2));
