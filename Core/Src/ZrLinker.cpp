@@ -888,9 +888,11 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	Export._Object = Obj;
 	Obj->SetLinker(this, Index);
 	GObjLoaded.AddItem(Obj);
-	GLoadTransactionObjects.AddItem(Obj);
-	if (Existing == Obj)
+	// Only an object from before the transaction counts as replaced: one
+	// this load made (a second export of the same name) goes with the load.
+	if (Existing == Obj && GLoadTransactionObjects.FindItemIndex(Obj) == INDEX_NONE)
 		GLoadTransactionReplaced.AddItem(Obj);
+	GLoadTransactionObjects.AddItem(Obj);
 	GNull->Logf(NAME_DevLoad, TEXT("    Created export %s"), *Obj->GetFullName());
 
 	if (Obj->IsA(UStruct::StaticClass()) && Export.SuperIndex != 0)

@@ -78,6 +78,27 @@ TEST_F(PackageLoadDamageTest, FailedLoadDestroysExportsMarkedNative)
 	ExpectObjectTableWhole();
 }
 
+// A second export of the same name replaces the first in place; marked
+// native by the file, it is still an object of the failed load, not one
+// from before it.
+TEST_F(PackageLoadDamageTest, FailedLoadDestroysANativeMarkedExportItReplaced)
+{
+	FTestPackage P;
+	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
+	const INT PackageClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Package"));
+	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
+	const DWORD Flags = DWORD(RF_Public) | RF_LoadContextFlags;
+	const INT Group = P.Export(PackageClass, 0, 0, TEXT("Group"), TArray<BYTE>());
+	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.PlainData(), Flags | RF_Native);
+	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.PlainData(), Flags);
+	TArray<BYTE> Bad;
+	Bad.AddItem(0x3F);
+	P.Export(TextBuffer, 0, Group, TEXT("Broken"), Bad, Flags);
+	EXPECT_EQ(Load("NativeTwin.q", P.Write()), nullptr);
+	EXPECT_EQ(UObject::StaticFindObject(nullptr, ANY_PACKAGE, TEXT("NativeTwin.Group.Twin")), nullptr);
+	ExpectObjectTableWhole();
+}
+
 // A load that succeeds keeps its exports marked native.
 TEST_F(PackageLoadDamageTest, LoadedExportsMarkedNativeLoad)
 {

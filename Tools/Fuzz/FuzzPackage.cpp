@@ -28,6 +28,21 @@ TArray<UObject*> GKeep;
 void PurgeLoadedObjects()
 {
 	UObject::ResetLoaders(nullptr, 0, 1);
+	// For triage: ZR_FUZZ_CHECK_OUTERS=1 stops at the first input after which
+	// an object outlives its outer (a load that left something half-made).
+	if (getenv("ZR_FUZZ_CHECK_OUTERS"))
+	{
+		TArray<UObject*> Live;
+		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+			if (UObject* Obj = UObject::GetIndexedObject(i))
+				Live.AddItem(Obj);
+		for (INT i = 0; i < Live.Num(); i++)
+			if (Live(i)->GetOuter() && Live.FindItemIndex(Live(i)->GetOuter()) == INDEX_NONE)
+			{
+				fprintf(stderr, "object %i outlived its outer\n", Live(i)->GetIndex());
+				abort();
+			}
+	}
 	UBOOL Any = 0;
 	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 	{
