@@ -232,6 +232,10 @@ UBOOL appIsLinkedPackage(FName PackageName);
 // Every object made by loaders in the open load transaction, in creation
 // order; a failed transaction destroys them.
 extern TArray<UObject*> GLoadTransactionObjects;
+// Those of them that existed before the transaction and were replaced in
+// place; a failed transaction keeps the native ones (every other object it
+// made goes, whatever flags its package gave it).
+extern TArray<UObject*> GLoadTransactionReplaced;
 
 /*-----------------------------------------------------------------------------
     Script code.

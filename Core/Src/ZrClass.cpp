@@ -10,6 +10,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrFile.h"
+#include "ZrLinker.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
@@ -25,9 +26,20 @@ IMPLEMENT_CLASS(UEnum)
 
 namespace
 {
-template <typename T> void SerializeRef(FArchive& Ar, T*& Ref)
+// The longest chain of supers a loaded field may have.
+constexpr INT MAX_FIELD_CHAIN_DEPTH = 256;
+
+// A reference to an object of class Required (T's class unless given). A
+// loaded reference to anything else is damaged data: a load error.
+template <typename T> void SerializeRef(FArchive& Ar, T*& Ref, UObject* Owner, UClass* Required = T::StaticClass())
 {
 	Ar << *reinterpret_cast<UObject**>(&Ref);
+	if (Ar.IsLoading() && Ref && !reinterpret_cast<UObject*>(Ref)->IsA(Required))
+	{
+		Ref = nullptr;
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: reference of the wrong class"), *Owner->GetFullName());
+	}
 }
 
 INT AlignUp(INT Value, INT Alignment)
@@ -78,8 +90,21 @@ void UField::Serialize(FArchive& Ar)
 {
 	guard(UField::Serialize);
 	UObject::Serialize(Ar);
-	SerializeRef(Ar, SuperField);
-	SerializeRef(Ar, Next);
+	// A field's super is a field of its own kind.
+	SerializeRef(Ar, SuperField, this, GetClass());
+	SerializeRef(Ar, Next, this);
+	if (Ar.IsLoading())
+	{
+		// Every walk up the supers must end.
+		INT Steps = 0;
+		for (UField* S = SuperField; S; S = S->SuperField)
+			if (S == this || ++Steps > MAX_FIELD_CHAIN_DEPTH)
+			{
+				SuperField = nullptr;
+				Ar.SetError(1);
+				appThrowf(TEXT("%s: the supers loop"), *GetFullName());
+			}
+	}
 	if (Ar.IsLoading())
 		HashNext = nullptr;
 	unguard;
@@ -202,8 +227,22 @@ void UStruct::Link(FArchive& Ar, UBOOL Props)
 			PropertiesSize = AlignUp(Inherit->GetPropertiesSize(), 4);
 		}
 		UProperty* Prev = nullptr;
-		for (UField* Field = Children; Field && Field->GetOuter() == this; Field = Field->Next)
+		// Loaded chains are checked as they are read: one that comes back
+		// on itself would make every later walk endless.
+		const INT MaxFields = UObject::GetObjectTableSize();
+		INT Steps = 0;
+		UField* Field = Children;
+		for (; Field && Field->GetOuter() == this; Field = Field->Next)
 		{
+			if (++Steps > MaxFields)
+			{
+				if (Ar.IsLoading())
+				{
+					Ar.SetError(1);
+					appThrowf(TEXT("%s: the chain of fields loops"), *GetFullName());
+				}
+				appErrorf(TEXT("%s: the chain of fields loops"), *GetFullName());
+			}
 			Ar.Preload(Field);
 			if (UProperty* Property = FlagCast<UProperty, CLASS_IsAUProperty>(Field))
 			{
@@ -213,6 +252,14 @@ void UStruct::Link(FArchive& Ar, UBOOL Props)
 					Alignment = Property->GetElementAlignment();
 				Prev = Property;
 			}
+		}
+		// A loaded chain holds the struct's own fields only: the walks over
+		// all fields follow the chain whole and would take another struct's
+		// properties, laid out elsewhere, for this one's.
+		if (Field && Ar.IsLoading())
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: field %s of another struct in its chain"), *GetFullName(), *Field->GetFullName());
 		}
 		PropertiesSize = AlignUp(PropertiesSize, Alignment > 4 ? Alignment : 4);
 	}
@@ -341,8 +388,8 @@ void UStruct::Serialize(FArchive& Ar)
 {
 	guard(UStruct::Serialize);
 	UField::Serialize(Ar);
-	SerializeRef(Ar, ScriptText);
-	SerializeRef(Ar, Children);
+	SerializeRef(Ar, ScriptText, this);
+	SerializeRef(Ar, Children, this);
 	Ar << FriendlyName;
 	if (FriendlyName == NAME_None)
 	{
@@ -740,7 +787,14 @@ void UClass::Serialize(FArchive& Ar)
 	Ar << Dependencies << PackageImports;
 	if (Ar.Ver() > 61)
 	{
-		SerializeRef(Ar, ClassWithin);
+		SerializeRef(Ar, ClassWithin, this);
+		// Every class lives within one (objects are made only in an outer of
+		// that class): a stored class without one is damaged.
+		if (Ar.IsLoading() && !ClassWithin)
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: class without a within class"), *GetFullName());
+		}
 		Ar << ClassConfigName;
 	}
 	else
@@ -754,7 +808,7 @@ void UClass::Serialize(FArchive& Ar)
 	{
 		if (GetPropertiesSize() < static_cast<INT>(sizeof(UObject)))
 			appThrowf(TEXT("%s: properties smaller than an object"), *GetFullName());
-		if (GetSuperClass() && (GetSuperClass()->GetFlags() & RF_NeedLoad))
+		if (GetSuperClass() && (GetSuperClass()->GetFlags() & (DWORD(RF_NeedLoad) | RF_DataLoading)))
 			appThrowf(TEXT("%s: super class not loaded"), *GetFullName());
 		Defaults.Empty();
 		Defaults.AddZeroed(GetPropertiesSize());

@@ -209,7 +209,7 @@ FString ULinker::GetExportFullName(INT i, const TCHAR* FakeRoot)
 	FName ClassName = NAME_Class;
 	if (ClassIndex > 0 && ClassIndex <= ExportMap.Num())
 		ClassName = ExportMap(ClassIndex - 1).ObjectName;
-	else if (ClassIndex < 0 && -ClassIndex <= ImportMap.Num())
+	else if (ClassIndex < 0 && -SQWORD(ClassIndex) <= ImportMap.Num())
 		ClassName = ImportMap(-ClassIndex - 1).ObjectName;
 	return FString(*ClassName) + TEXT(" ") + (FakeRoot ? FString(FakeRoot) : LinkerRoot->GetPathName()) + TEXT(".") +
 	       Path;
@@ -385,12 +385,25 @@ void ULinkerLoad::CheckTables()
 	guard(ULinkerLoad::CheckTables);
 	const INT NumImports = ImportMap.Num(), NumExports = ExportMap.Num();
 	const INT FileSize = Loader->TotalSize();
-	auto ValidRef = [&](INT Ref) { return Ref == 0 || (Ref > 0 ? Ref <= NumExports : -Ref <= NumImports); };
+	// (The magnitude in 64 bits: -2147483648 has none in 32.)
+	auto ValidRef = [&](INT Ref) { return Ref == 0 || (Ref > 0 ? Ref <= NumExports : -SQWORD(Ref) <= NumImports); };
+	// Every reference first, so that the walks below stay inside the tables.
 	for (INT i = 0; i < NumImports; i++)
 	{
 		const INT Outer = ImportMap(i).PackageIndex;
 		if (Outer > 0 || !ValidRef(Outer))
 			appThrowf(TEXT("%s: import %i has a bad outer %i"), *Filename, i, Outer);
+	}
+	for (INT i = 0; i < NumExports; i++)
+	{
+		const FObjectExport& E = ExportMap(i);
+		if (!ValidRef(E.ClassIndex) || !ValidRef(E.SuperIndex) || !ValidRef(E.PackageIndex))
+			appThrowf(TEXT("%s: export %i has a bad reference (class %i, super %i, outer %i)"), *Filename, i,
+			          E.ClassIndex, E.SuperIndex, E.PackageIndex);
+	}
+	for (INT i = 0; i < NumImports; i++)
+	{
+		const INT Outer = ImportMap(i).PackageIndex;
 		INT Depth = 0;
 		for (INT j = Outer; j < 0; j = ImportMap(-j - 1).PackageIndex)
 			if (++Depth > LINKER_MAX_OUTER_DEPTH || -j - 1 == i)
@@ -399,9 +412,6 @@ void ULinkerLoad::CheckTables()
 	for (INT i = 0; i < NumExports; i++)
 	{
 		const FObjectExport& E = ExportMap(i);
-		if (!ValidRef(E.ClassIndex) || !ValidRef(E.SuperIndex) || !ValidRef(E.PackageIndex))
-			appThrowf(TEXT("%s: export %i has a bad reference (class %i, super %i, outer %i)"), *Filename, i,
-			          E.ClassIndex, E.SuperIndex, E.PackageIndex);
 		if (E.ClassIndex == i + 1 || E.SuperIndex == i + 1)
 			appThrowf(TEXT("%s: export %i is its own class or super"), *Filename, i);
 		if (E.SerialSize < 0 || (E.SerialSize > 0 && (E.SerialOffset <= 0 || E.SerialOffset > FileSize ||
@@ -845,7 +855,9 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	if (LoadClass->GetFName() == NAME_Camera || LoadClass->GetFName() == NAME_PlayerInput)
 		return nullptr;
 	Preload(LoadClass);
-	if (LoadClass->GetFlags() & RF_NeedLoad)
+	// A class still being read (its data refers to an object of itself) has
+	// no layout yet.
+	if (LoadClass->GetFlags() & (DWORD(RF_NeedLoad) | RF_DataLoading))
 		appThrowf(TEXT("%s: the class of %s could not be read"), *Filename, *GetExportFullName(Index));
 
 	// Its outer.
@@ -862,9 +874,9 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	// An object of another class of the same name in the same outer stays:
 	// a package never replaces it.
 	const FName ObjectName = ExportMap(Index).ObjectName;
-	if (UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0))
-		if (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this))
-			appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
+	UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0);
+	if (Existing && (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this)))
+		appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
 
 	FStringOutputDevice Errors;
 	UObject* Obj = StaticConstructObject(LoadClass, ThisParent, ObjectName,
@@ -876,6 +888,10 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	Export._Object = Obj;
 	Obj->SetLinker(this, Index);
 	GObjLoaded.AddItem(Obj);
+	// Only an object from before the transaction counts as replaced: one
+	// this load made (a second export of the same name) goes with the load.
+	if (Existing == Obj && GLoadTransactionObjects.FindItemIndex(Obj) == INDEX_NONE)
+		GLoadTransactionReplaced.AddItem(Obj);
 	GLoadTransactionObjects.AddItem(Obj);
 	GNull->Logf(NAME_DevLoad, TEXT("    Created export %s"), *Obj->GetFullName());
 
@@ -960,7 +976,7 @@ UObject* ULinkerLoad::IndexToObject(INT Index)
 	}
 	if (Index < 0)
 	{
-		if (-Index > ImportMap.Num())
+		if (-SQWORD(Index) > ImportMap.Num())
 			ThrowLocalized(TEXT("ImportIndex"), -Index - 1, ImportMap.Num());
 		return CreateImport(-Index - 1);
 	}

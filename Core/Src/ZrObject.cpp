@@ -368,6 +368,18 @@ void UObject::Serialize(FArchive& Ar)
 				StateFrame = ::new (appMalloc(sizeof(FStateFrame), TEXT("ObjectStateFrame"))) FStateFrame(this);
 			Ar << *reinterpret_cast<UObject**>(&StateFrame->Node);
 			Ar << *reinterpret_cast<UObject**>(&StateFrame->StateNode);
+			// A loaded frame runs code: its node must be code and its state a
+			// state.
+			if (Ar.IsLoading() &&
+			    ((StateFrame->Node && !reinterpret_cast<UObject*>(StateFrame->Node)->IsA(UStruct::StaticClass())) ||
+			     (StateFrame->StateNode &&
+			      !reinterpret_cast<UObject*>(StateFrame->StateNode)->IsA(UState::StaticClass()))))
+			{
+				StateFrame->Node = nullptr;
+				StateFrame->StateNode = nullptr;
+				Ar.SetError(1);
+				appThrowf(TEXT("%s: state frame of the wrong class"), *GetFullName());
+			}
 			Ar << StateFrame->ProbeMask;
 			Ar << StateFrame->LatentAction;
 			if (StateFrame->Node)
@@ -382,7 +394,17 @@ void UObject::Serialize(FArchive& Ar)
 				}
 				Ar << AR_INDEX(Offset);
 				if (Offset != INDEX_NONE && (Offset < 0 || Offset >= Script.Num()))
+				{
+					// Damaged data is a load error; anything else a fault of the
+					// program.
+					if (Ar.IsLoading())
+					{
+						StateFrame->Code = nullptr;
+						Ar.SetError(1);
+						appThrowf(TEXT("%s: Offset mismatch: %i %i"), *GetFullName(), Offset, Script.Num());
+					}
 					GError->Logf(TEXT("%s: Offset mismatch: %i %i"), *GetFullName(), Offset, Script.Num());
+				}
 				StateFrame->Code = Offset != INDEX_NONE ? Script.GetData() + Offset : nullptr;
 			}
 			else

@@ -22,6 +22,7 @@
 
 INT UObject::GImportCount = 0;
 TArray<UObject*> GLoadTransactionObjects;
+TArray<UObject*> GLoadTransactionReplaced;
 
 namespace
 {
@@ -106,16 +107,22 @@ void PurgeFailedLoad()
 		}
 	}
 	TArray<UObject*> Objects = GLoadTransactionObjects;
+	TArray<UObject*> Replaced = GLoadTransactionReplaced;
 	GLoadTransactionObjects.Empty();
+	GLoadTransactionReplaced.Empty();
 	TArray<INT> Indices;
 	for (INT i = 0; i < Objects.Num(); i++)
 		Indices.AddItem(Objects(i)->GetIndex());
-	// Objects that were replaced in place keep their slot; native ones stay.
+	// Objects that were replaced in place keep their slot; the program's
+	// native objects among them stay. A native mark that the package gave
+	// a new object keeps nothing: it would outlive its outer and class.
 	TArray<UObject*> Doomed;
 	for (INT i = Objects.Num() - 1; i >= 0; i--)
 	{
 		UObject* Obj = Objects(i);
-		if (!IsLiveObject(Obj, Indices(i)) || (Obj->GetFlags() & RF_Native) || Doomed.FindItemIndex(Obj) != INDEX_NONE)
+		if (!IsLiveObject(Obj, Indices(i)) || Doomed.FindItemIndex(Obj) != INDEX_NONE)
+			continue;
+		if ((Obj->GetFlags() & RF_Native) && Replaced.FindItemIndex(Obj) != INDEX_NONE)
 			continue;
 		Doomed.AddItem(Obj);
 	}
@@ -274,6 +281,7 @@ void UObject::EndLoad()
 			DissociateImports();
 		GImportCount = 0;
 		GLoadTransactionObjects.Empty();
+		GLoadTransactionReplaced.Empty();
 		GLoadTransactionLoaders.Empty();
 	}
 	catch (FLoadError&)

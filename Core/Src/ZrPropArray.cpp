@@ -23,12 +23,31 @@ void SerializeInnerRef(FArchive& Ar, UProperty*& Ref, UObject* Owner)
 	}
 }
 
+// Element properties nest (arrays of arrays); a loaded chain of them that
+// loops or nests without end is damaged data.
+constexpr INT MAX_INNER_DEPTH = 64;
+INT GInnerLinkDepth = 0;
+
+struct FInnerLinkScope
+{
+	FInnerLinkScope() { GInnerLinkDepth++; }
+	~FInnerLinkScope() { GInnerLinkDepth--; }
+	FInnerLinkScope(const FInnerLinkScope&) = delete;
+	FInnerLinkScope& operator=(const FInnerLinkScope&) = delete;
+};
+
 // Places an element property inside its owner: linked on its own, at offset
 // 0, a single element.
 void LinkInner(FArchive& Ar, UProperty* Inner)
 {
 	if (!Inner)
 		return;
+	if (GInnerLinkDepth >= MAX_INNER_DEPTH)
+	{
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: element properties nested too deeply or looping"), *Inner->GetFullName());
+	}
+	FInnerLinkScope Scope;
 	Ar.Preload(Inner);
 	Inner->ArrayDim = 1;
 	Inner->Link(Ar, nullptr);

@@ -1,5 +1,6 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
+#include "ZrLinker.h"
 #include "ZrRegistration.h"
 
 IMPLEMENT_CLASS(UEngine)
@@ -41,6 +42,18 @@ const FNativePackageInfo& appEnginePackageInfo()
 void RegisterEngineClasses()
 {
 	guard(RegisterEngineClasses);
+	// The Engine package's natives are compiled in: its package needs no
+	// module and its objects may come from memory. Registered before the
+	// classes make the package, so that the package is bound as it is made.
+	appRegisterLinkedPackage(TEXT("Engine"));
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
+	{
+		if (!Existing->DllHandle)
+		{
+			Existing->AttemptedBind = 0;
+			UObject::BindPackage(Existing);
+		}
+	}
 	for (const FNativeClassInfo& C : GEngineClasses)
 		C.StaticClass();
 	unguard;
