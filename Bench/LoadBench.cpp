@@ -42,7 +42,7 @@ FLoadFixture& Fixture(INT N)
 		const INT CorePkg = Lib.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 		const INT TextBuffer = Lib.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 		for (INT i = 0; i < NumLib; i++)
-			Lib.Export(TextBuffer, 0, 0, *FString::Printf(TEXT("Shared%i"), i), Lib.PlainData());
+			Lib.Export(TextBuffer, 0, 0, *FString::Printf(TEXT("Shared%i"), i), Lib.TextBufferData());
 		F->Dir.Save((LibName + ".q").c_str(), Lib.Write());
 	}
 	FTestPackage P;
@@ -52,7 +52,7 @@ FLoadFixture& Fixture(INT N)
 	for (INT i = 0; i < NumLib; i++)
 		P.Import(TEXT("Core"), TEXT("TextBuffer"), LibPkg, *FString::Printf(TEXT("Shared%i"), i));
 	for (INT i = 0; i < N; i++)
-		P.Export(TextBuffer, 0, 0, *FString::Printf(TEXT("Item%i"), i), P.PlainData());
+		P.Export(TextBuffer, 0, 0, *FString::Printf(TEXT("Item%i"), i), P.TextBufferData());
 	F->MainPath = F->Dir.Save(("LoadBench" + std::to_string(N) + ".q").c_str(), P.Write());
 	F->Exports = N;
 	Made.Set(N, F);

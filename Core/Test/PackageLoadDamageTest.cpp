@@ -68,7 +68,7 @@ TEST_F(PackageLoadDamageTest, FailedLoadDestroysExportsMarkedNative)
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 	const DWORD NativeFlags = DWORD(RF_Public) | RF_LoadContextFlags | RF_Native;
 	const INT Group = P.Export(PackageClass, 0, 0, TEXT("Group"), TArray<BYTE>());
-	P.Export(TextBuffer, 0, Group, TEXT("Child"), P.PlainData(), NativeFlags);
+	P.Export(TextBuffer, 0, Group, TEXT("Child"), P.TextBufferData(), NativeFlags);
 	// Damaged data: a property name outside the name table.
 	TArray<BYTE> Bad;
 	Bad.AddItem(0x3F);
@@ -89,8 +89,8 @@ TEST_F(PackageLoadDamageTest, FailedLoadDestroysANativeMarkedExportItReplaced)
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 	const DWORD Flags = DWORD(RF_Public) | RF_LoadContextFlags;
 	const INT Group = P.Export(PackageClass, 0, 0, TEXT("Group"), TArray<BYTE>());
-	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.PlainData(), Flags | RF_Native);
-	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.PlainData(), Flags);
+	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.TextBufferData(), Flags | RF_Native);
+	P.Export(TextBuffer, 0, Group, TEXT("Twin"), P.TextBufferData(), Flags);
 	TArray<BYTE> Bad;
 	Bad.AddItem(0x3F);
 	P.Export(TextBuffer, 0, Group, TEXT("Broken"), Bad, Flags);
@@ -105,7 +105,7 @@ TEST_F(PackageLoadDamageTest, LoadedExportsMarkedNativeLoad)
 	FTestPackage P;
 	const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	P.Export(TextBuffer, 0, 0, TEXT("Child"), P.PlainData(), DWORD(RF_Public) | RF_LoadContextFlags | RF_Native);
+	P.Export(TextBuffer, 0, 0, TEXT("Child"), P.TextBufferData(), DWORD(RF_Public) | RF_LoadContextFlags | RF_Native);
 	UObject* Pkg = Load("NativeLoaded.q", P.Write());
 	ASSERT_NE(Pkg, nullptr);
 	EXPECT_NE(UObject::StaticFindObject(nullptr, ANY_PACKAGE, TEXT("NativeLoaded.Child")), nullptr);
@@ -158,14 +158,14 @@ TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
 	    {"a state frame whose node is a text buffer",
 	     [](FTestPackage& P, INT Plain, INT, INT TextBuffer)
 	     {
-		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Plain), Zeros(13), P.PlainData()}),
+		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Plain), Zeros(13), P.TextBufferData()}),
 		              DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
 	     }},
 	    {"a state frame whose code offset is outside its node's code",
 	     [](FTestPackage& P, INT, INT StructClass, INT TextBuffer)
 	     {
 		     const INT Node = P.Export(StructClass, 0, 0, TEXT("Node"), StructData(P, 0, TEXT("Node")));
-		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Node), Zeros(13), Compact(5), P.PlainData()}),
+		     P.Export(TextBuffer, 0, 0, TEXT("Odd"), Concat({Compact(Node), Zeros(13), Compact(5), P.TextBufferData()}),
 		              DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
 	     }},
 	};
@@ -177,7 +177,7 @@ TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
 		const INT CorePkg = P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 		const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
 		const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-		const INT Plain = P.Export(TextBuffer, 0, 0, TEXT("Plain"), P.PlainData());
+		const INT Plain = P.Export(TextBuffer, 0, 0, TEXT("Plain"), P.TextBufferData());
 		C.Make(P, Plain, StructClass, TextBuffer);
 		const std::string File = "WrongKind" + std::to_string(++Round) + ".q";
 		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);
@@ -190,7 +190,7 @@ TEST_F(PackageLoadDamageTest, ReferencesOfTheWrongKindAreRefused)
 	const INT StructClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Struct"));
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 	const INT Node = P.Export(StructClass, 0, 0, TEXT("Node"), StructData(P, 0, TEXT("Node")));
-	P.Export(TextBuffer, 0, 0, TEXT("Fine"), Concat({Compact(Node), Zeros(13), Compact(-1), P.PlainData()}),
+	P.Export(TextBuffer, 0, 0, TEXT("Fine"), Concat({Compact(Node), Zeros(13), Compact(-1), P.TextBufferData()}),
 	         DWORD(RF_Public) | RF_LoadContextFlags | RF_HasStateFrame);
 	EXPECT_NE(Load("WrongKindFine.q", P.Write()), nullptr);
 }
@@ -316,8 +316,8 @@ TEST_F(PackageLoadDamageTest, ReferencesOutsideTheTablesAreRefused)
 		const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 		// Import 2 is an object whose outer is import 1 (the class).
 		P.Import(TEXT("Core"), TEXT("TextBuffer"), TextBuffer, TEXT("Inner"));
-		P.Export(TextBuffer, 0, 0, TEXT("First"), P.PlainData());
-		P.Export(TextBuffer, 0, 0, TEXT("Second"), P.PlainData());
+		P.Export(TextBuffer, 0, 0, TEXT("First"), P.TextBufferData());
+		P.Export(TextBuffer, 0, 0, TEXT("Second"), P.TextBufferData());
 		C.Damage(P);
 		const std::string File = "OutsideRef" + std::to_string(++Round) + ".q";
 		EXPECT_EQ(Load(File.c_str(), P.Write()), nullptr);

@@ -31,8 +31,8 @@ inline FTestPackage GroupedTextBuffers(INT Version = 127)
 	const INT TextBuffer = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
 	const INT PackageClass = P.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("Package"));
 	const INT Group = P.Export(PackageClass, 0, 0, TEXT("Pics"), TArray<BYTE>());
-	P.Export(TextBuffer, 0, 0, TEXT("First"), P.PlainData());
-	P.Export(TextBuffer, 0, Group, TEXT("Second"), P.PlainData());
+	P.Export(TextBuffer, 0, 0, TEXT("First"), P.TextBufferData());
+	P.Export(TextBuffer, 0, Group, TEXT("Second"), P.TextBufferData());
 	return P;
 }
 
