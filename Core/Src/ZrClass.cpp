@@ -773,6 +773,20 @@ void UClass::Link(FArchive& Ar, UBOOL Props)
 	unguard;
 }
 
+// Whether a data block of Size bytes holds every element of every property
+// the class's field chains (its own and its supers') lead to.
+static UBOOL PropertiesFitIn(UClass* Class, INT Size)
+{
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(Class); It; ++It)
+	{
+		const UProperty* P = *It;
+		if (P->Offset < 0 || P->ElementSize < 0 || P->ArrayDim < 1 ||
+		    static_cast<SQWORD>(P->Offset) + static_cast<SQWORD>(P->ArrayDim) * P->ElementSize > Size)
+			return 0;
+	}
+	return 1;
+}
+
 void UClass::Serialize(FArchive& Ar)
 {
 	guard(UClass::Serialize);
@@ -810,6 +824,21 @@ void UClass::Serialize(FArchive& Ar)
 			appThrowf(TEXT("%s: properties smaller than an object"), *GetFullName());
 		if (GetSuperClass() && (GetSuperClass()->GetFlags() & (DWORD(RF_NeedLoad) | RF_DataLoading)))
 			appThrowf(TEXT("%s: super class not loaded"), *GetFullName());
+		// A damaged package may chain in a field of another struct: its
+		// layout is settled there, maybe past the end of this class's data.
+		INT Steps = 0;
+		for (UField* Field = Children; Field; Field = Field->Next)
+			if (Field->GetOuter() != this || ++Steps > UObject::GetObjectTableSize())
+			{
+				Ar.SetError(1);
+				appThrowf(TEXT("%s: field %s does not belong to the class"), *GetFullName(), *Field->GetFullName());
+			}
+		// The defaults block must hold every property.
+		if (!PropertiesFitIn(this, GetPropertiesSize()))
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: a property lies outside the class's data"), *GetFullName());
+		}
 		Defaults.Empty();
 		Defaults.AddZeroed(GetPropertiesSize());
 		InitClassDefaultObject(this);
@@ -834,14 +863,35 @@ void UClass::Serialize(FArchive& Ar)
 		if (Ar.Ver() <= 61)
 			ClassWithin = UObject::StaticClass();
 	}
-	else if (Ar.IsSaving())
-	{
-		SerializeTaggedProperties(Ar, Defaults.GetData(), GetSuperClass());
-	}
 	else
 	{
-		Ar.CountBytes(Defaults.Num(), Defaults.Num());
-		SerializeBin(Ar, Defaults.GetData(), 0);
+		// A class made in memory may have properties but no defaults yet
+		// (or fewer bytes than its layout): its defaults are then neither
+		// stored nor walked.
+		const UBOOL HaveDefaults = Defaults.Num() > 0 && PropertiesFitIn(this, Defaults.Num());
+		if (Ar.IsSaving())
+		{
+			if (HaveDefaults)
+				SerializeTaggedProperties(Ar, Defaults.GetData(), GetSuperClass());
+			else if (Defaults.Num())
+			{
+				// Part of a block would not load back as it was.
+				Ar.SetError(1);
+				appThrowf(TEXT("%s: the defaults do not cover the properties"), *GetFullName());
+			}
+			else
+			{
+				// Nothing differs from the super class.
+				FName Terminator(NAME_None);
+				Ar << Terminator;
+			}
+		}
+		else
+		{
+			Ar.CountBytes(Defaults.Num(), Defaults.Num());
+			if (HaveDefaults)
+				SerializeBin(Ar, Defaults.GetData(), 0);
+		}
 	}
 	unguard;
 }

@@ -102,7 +102,15 @@ INT ULinkerSave::MapName(FName* Name)
 		SetError();
 		appThrowf(TEXT("%s: the name %s is not in the file's name table"), *Filename, **Name);
 	}
-	return NameIndices(Index);
+	// A name made after the maps may sit in a slot freed before them, and be
+	// tagged: only a table entry that holds this very name counts.
+	const INT Mapped = NameIndices(Index);
+	if (Mapped < 0 || Mapped >= NameMap.Num() || NameMap(Mapped) != *Name)
+	{
+		SetError();
+		appThrowf(TEXT("%s: the name %s is not in the file's name table"), *Filename, **Name);
+	}
+	return Mapped;
 	unguard;
 }
 

@@ -849,6 +849,9 @@ void UClassProperty::Serialize(FArchive& Ar)
 	guard(UClassProperty::Serialize);
 	UObjectProperty::Serialize(Ar);
 	SerializeTypedRef(Ar, MetaClass, this);
+	// A file never holds a class property without a meta class. A property
+	// still being built may lack one: walks over references (collection,
+	// referencers, listings) present the null like any other reference.
 	if (!MetaClass)
 	{
 		if (Ar.IsLoading())
@@ -856,7 +859,8 @@ void UClassProperty::Serialize(FArchive& Ar)
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: class property without a meta class"), *GetFullName());
 		}
-		check(MetaClass);
+		if (Ar.IsSaving())
+			check(MetaClass);
 	}
 	unguard;
 }

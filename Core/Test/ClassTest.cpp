@@ -1,5 +1,7 @@
 #include "ObjectTestSupport.h"
 #include "ZrArchive.h"
+#include "ZrError.h"
+#include "ZrObjectRefs.h"
 #include "ZrProp.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +223,61 @@ TEST(Class, NativeClassBindsThroughTheLookupTable)
 	C->ClassConstructor = nullptr;
 	C->Bind();
 	EXPECT_EQ(C->ClassConstructor, Saved);
+}
+
+// A class made in memory may have properties before it has defaults, or a
+// block shorter than its layout. Reference walks and saves must hold up:
+// only a block that covers every property is walked or stored.
+TEST(Class, DefaultsAreWalkedAndSavedOnlyWhenTheyCoverTheProperties)
+{
+	EnsureObjects();
+	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), UObject::CreatePackage(nullptr, TEXT("NoDefPkg")),
+	                                    FName(TEXT("NoDefClass")));
+	C->SuperField = UObject::StaticClass();
+	C->ClassWithin = UObject::StaticClass();
+	UObjectProperty* Ref = AddProp<UObjectProperty>(C);
+	Ref->PropertyClass = UObject::StaticClass();
+	AddProp<UIntProperty>(C, 0, 4);
+	FArchive Linker;
+	C->Link(Linker, 1);
+	const INT Size = C->GetPropertiesSize();
+	ASSERT_GT(Size, Ref->Offset + INT(sizeof(UObject*)) + 4);
+	UObject* Target = ConstructObject<UTextBuffer>(UTextBuffer::StaticClass());
+
+	struct FCase
+	{
+		const char* What;
+		INT Bytes;
+		UBOOL Walked;
+		UBOOL Saved;
+	};
+	const FCase Cases[] = {
+	    {"no defaults block", 0, 0, 1},
+	    {"a block short of the layout", Size - 4, 0, 0},
+	    {"a block that covers the layout", Size, 1, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		C->Defaults.Empty();
+		C->Defaults.AddZeroed(Case.Bytes);
+		if (Case.Bytes)
+			*reinterpret_cast<UObject**>(C->Defaults.GetData() + Ref->Offset) = Target;
+		FArchiveFindCulprit Walk(Target);
+		C->Serialize(Walk);
+		EXPECT_EQ(Walk.Hits, Case.Walked ? 1 : 0);
+		TArray<BYTE> Bytes;
+		FBufferWriter Writer(Bytes);
+		UBOOL Threw = 0;
+		try
+		{
+			C->Serialize(Writer);
+		}
+		catch (FLoadError&)
+		{
+			Threw = 1;
+		}
+		EXPECT_EQ(Threw, !Case.Saved);
+	}
+	C->Defaults.Empty();
 }

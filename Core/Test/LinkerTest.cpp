@@ -185,12 +185,26 @@ TEST_F(LinkerTest, ResetLoadersClosesLoadersAndDetachesTheirObjects)
 
 namespace
 {
-UStruct* CodeStruct(const TArray<BYTE>& Code)
+// The walk tests hand-make code that is damaged or only partly walkable.
+// Such a struct must not outlive its test: anything that later serialises
+// every object (referencers, collection, listings) would walk that code.
+struct FScratchStructs
 {
-	UStruct* S = ConstructObject<UStruct>(UStruct::StaticClass());
-	S->Script = Code;
-	return S;
-}
+	TArray<UStruct*> Made;
+
+	UStruct* Make(const TArray<BYTE>& Code)
+	{
+		UStruct* S = ConstructObject<UStruct>(UStruct::StaticClass());
+		S->Script = Code;
+		Made.AddItem(S);
+		return S;
+	}
+	~FScratchStructs()
+	{
+		for (INT i = 0; i < Made.Num(); i++)
+			delete Made(i);
+	}
+};
 } // namespace
 
 TEST(ScriptWalk, NeutralWalkEndsWhereEachExpressionEnds)
@@ -218,13 +232,14 @@ TEST(ScriptWalk, NeutralWalkEndsWhereEachExpressionEnds)
 	     {EX_Nothing, EX_Nothing, EX_Nothing, EX_LabelTable, 5, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 	     20},
 	};
+	FScratchStructs Scratch;
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.What);
 		TArray<BYTE> Code;
 		for (int B : C.Code)
 			Code.AddItem(BYTE(B));
-		UStruct* S = CodeStruct(Code);
+		UStruct* S = Scratch.Make(Code);
 		FArchive Neutral;
 		INT iCode = 0;
 		while (iCode < C.End && iCode < Code.Num())
@@ -244,12 +259,13 @@ TEST(ScriptWalk, LoadingDamagedCodeIsALoadErrorNotAFatalOne)
 	    {EX_IntConst, 1, 2},                                 // operand past the end
 	    {EX_Nothing, EX_LabelTable, 0, 0, 0, 0, 0, 0, 0, 0}, // label table out of line
 	};
+	FScratchStructs Scratch;
 	for (const std::initializer_list<int>& Code : Bad)
 	{
 		TArray<BYTE> Bytes;
 		for (int B : Code)
 			Bytes.AddItem(BYTE(B));
-		UStruct* S = CodeStruct(TArray<BYTE>());
+		UStruct* S = Scratch.Make(TArray<BYTE>());
 		S->Script.AddZeroed(Bytes.Num());
 		FBufferReader Reader(Bytes);
 		INT iCode = 0;

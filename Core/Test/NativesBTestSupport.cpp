@@ -52,7 +52,11 @@ UObject* TestObject()
 {
 	static UObject* Obj = nullptr;
 	if (!Obj)
+	{
 		Obj = UObject::CreatePackage(nullptr, TEXT("NativesBTestPkg"));
+		// Kept for the process: a collection in a later test must not free it.
+		Obj->AddToRoot();
+	}
 	return Obj;
 }
 } // namespace

@@ -461,11 +461,17 @@ TEST(ObjectExec, ObjDependenciesListsOutsideReferences)
 	UObject* B = P.Node(TEXT("B"));
 	FGraph::Ref(A, 0) = B;
 	FGraph::Ref(B, 0) = Q.Node(TEXT("X"));
+	// The package's objects come in object table order; a slot freed by an
+	// earlier test may put B first.
+	const std::vector<std::string> OfA = {"   " + P.Full("A") + " references:", "      Package " + P.PackageName};
+	const std::vector<std::string> OfB = {"   " + P.Full("B") + " references:", "      Package " + P.PackageName,
+	                                      "      " + Q.Full("X")};
+	const UBOOL AFirst = A->GetIndex() < B->GetIndex();
+	std::vector<std::string> Want = {"Dependencies of " + P.PackageName + ":"};
+	for (const std::vector<std::string>& Part : {AFirst ? OfA : OfB, AFirst ? OfB : OfA})
+		Want.insert(Want.end(), Part.begin(), Part.end());
 	EXPECT_EQ(RunCmd("OBJ DEPENDENCIES PACKAGE=" + P.PackageName + " EXCLUDE3=Package EXCLUDE16=" + Q.PackageName),
-	          (std::vector<std::string>{"Dependencies of " + P.PackageName + ":",
-	                                    "   " + P.Full("A") + " references:", "      Package " + P.PackageName,
-	                                    "   " + P.Full("B") + " references:", "      Package " + P.PackageName,
-	                                    "      " + Q.Full("X")}));
+	          Want);
 	EXPECT_EQ(FindObject<UPackage>(nullptr, TEXT("DepFresh")), nullptr);
 	const std::vector<std::string> Lines =
 	    RunCmd("OBJ DEPENDENCIES EXCLUDE0=DepFresh PACKAGE=" + P.PackageName + " EXCLUDE1=" + Q.PackageName);

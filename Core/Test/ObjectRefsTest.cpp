@@ -380,7 +380,11 @@ TEST(ObjectRefs, ShowClassesPrintsTheTreeInPreOrder)
 	ZrPropTest::MakeClass(TEXT("TreeThree"), C1);
 	FLines Out;
 	ShowClasses(Base, Out, 1);
-	EXPECT_EQ(Out.Text(), " TreeBase\n   TreeOne\n     TreeThree\n   TreeTwo\n");
+	// Siblings come in object table order; a slot freed by an earlier test
+	// may put the younger class first.
+	const std::string One = "   TreeOne\n     TreeThree\n";
+	const std::string Two = "   TreeTwo\n";
+	EXPECT_EQ(Out.Text(), " TreeBase\n" + (C1->GetIndex() < C2->GetIndex() ? One + Two : Two + One));
 	FLines Leaf;
 	ShowClasses(C2, Leaf, 0);
 	EXPECT_EQ(Leaf.Text(), "TreeTwo\n");

@@ -574,3 +574,47 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	EXPECT_EQ(CopyArr(2), 3);
 	EXPECT_EQ(reinterpret_cast<FLOAT*>(C + PV->Offset)[1], 9.0f);
 }
+
+// A damaged package can chain into a class's fields a property laid out in
+// another struct, past the end of the class's data. Loading that class is a
+// load error; the class's defaults are never written out of bounds.
+TEST_F(PackageLoadTest, ClassWhosePropertiesOutgrowItsDataFailsToLoad)
+{
+	using namespace ZrPropTest;
+	const FPkgNames Src = UniqueNames("OutgrowSrc");
+	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
+	UClass* Holder = ConstructObject<UClass>(UClass::StaticClass(), SrcPkg, FName(TEXT("Holder")), RF_Public);
+	Holder->SuperField = UObject::StaticClass();
+	Holder->Children = nullptr;
+	Holder->ClassFlags = 0;
+	Holder->ClassWithin = UObject::StaticClass();
+	Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
+	Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
+	Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
+	Holder->FriendlyName = Holder->GetFName();
+	UStruct* Big = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Big")), RF_Public);
+	Big->FriendlyName = Big->GetFName();
+	AddProp<UIntProperty>(Big, TEXT("Pad"), 0, 256);
+	UIntProperty* Far = AddProp<UIntProperty>(Big, TEXT("Far"));
+	LinkStruct(Big);
+	UIntProperty* Near = AddProp<UIntProperty>(Holder, TEXT("Near"));
+	FinishClass(Holder);
+	ASSERT_GT(Far->Offset, Holder->GetPropertiesSize());
+
+	// Saved with the foreign property chained in and a default for it, the
+	// block grown for the save only.
+	const INT Size = Holder->Defaults.Num();
+	Near->Next = Far;
+	Holder->Defaults.AddZeroed(Far->Offset + 4 - Size);
+	*reinterpret_cast<INT*>(Holder->Defaults.GetData() + Far->Offset) = 99;
+	FTestPackage P;
+	FTestObjectSaver Saver(SrcPkg, P);
+	Saver.SaveAll();
+	Near->Next = nullptr;
+	Far->Next = nullptr;
+	Holder->Defaults.Remove(Size, Holder->Defaults.Num() - Size);
+
+	const FPkgNames Dst = UniqueNames("OutgrowDst");
+	Load(Dst, P.Write());
+	EXPECT_EQ(Find(Dst, "Holder"), nullptr);
+}

@@ -507,6 +507,8 @@ TEST_F(PackageSaveTest, ReferencesWriteMappedCompactIndicesAndRefuseUnmapped)
 	L->ObjectIndices(Exported->GetIndex()) = 1;
 	L->ObjectIndices(Imported->GetIndex()) = -1;
 	L->NameIndices(Named.GetIndex()) = 64;
+	L->NameMap.AddZeroed(64);
+	L->NameMap.AddItem(Named);
 	UObject* None = nullptr;
 	FName NameRef = Named;
 	FArchive& Ar = *L;
@@ -544,6 +546,16 @@ TEST_F(PackageSaveTest, ReferencesWriteMappedCompactIndicesAndRefuseUnmapped)
 		     UObject* O = UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, NAME_None, RF_ExportTag);
 		     A << O;
 	     }},
+	    {"tagged name whose entry is another name's",
+	     [&](FArchive& A)
+	     {
+		     ULinkerSave& Linker = static_cast<ULinkerSave&>(A);
+		     Linker.NameMap.AddItem(Named);
+		     FName N = Unmarked;
+		     N.SetFlags(RF_ExportTag);
+		     Linker.NameIndices(N.GetIndex()) = 0;
+		     A << N;
+	     }},
 	    {"name made after the maps",
 	     [&](FArchive& A)
 	     {
@@ -576,6 +588,7 @@ TEST_F(PackageSaveTest, ReferencesWriteMappedCompactIndicesAndRefuseUnmapped)
 	Exported->ClearFlags(RF_ExportTag);
 	Imported->ClearFlags(RF_ImportTag);
 	Named.ClearFlags(RF_ExportTag);
+	Unmarked.ClearFlags(RF_ExportTag);
 }
 
 TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntriesComeFirst)

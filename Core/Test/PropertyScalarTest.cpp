@@ -1,4 +1,5 @@
 #include "PropertyTestSupport.h"
+#include "ZrObjectRefs.h"
 #include "ZrOutputDevice.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,31 @@ TEST(ScalarProperty, PackageRoundTrip)
 		P->SerializeItem(R, B.At(P));
 	EXPECT_FALSE(R.IsError());
 	EXPECT_TRUE(A.S->StructCompare(A.Data, B.Data));
+}
+
+// A class property still being built has no meta class yet. Reference
+// walks over it see a null reference; only writing it out is refused.
+TEST(ScalarProperty, ClassPropertyWithoutMetaClassWalksButNeverSaves)
+{
+	EnsureObjects();
+	UStruct* Owner = MakeStruct();
+	UClassProperty* Half = AddProp<UClassProperty>(Owner, TEXT("Half"));
+	Half->PropertyClass = UClass::StaticClass();
+	FArchiveFindCulprit Walk(UClass::StaticClass());
+	Half->Serialize(Walk);
+	Owner->Serialize(Walk);
+	EXPECT_FALSE(Walk.IsError());
+	EXPECT_EQ(Walk.Hits, 1);
+	EXPECT_EQ(Half->MetaClass, nullptr);
+	EXPECT_DEATH(
+	    {
+		    EnsureObjects();
+		    UClassProperty* P = AddProp<UClassProperty>(MakeStruct(), TEXT("Half"));
+		    TArray<BYTE> Bytes;
+		    FBufferWriter W(Bytes);
+		    P->Serialize(W);
+	    },
+	    "MetaClass");
 }
 
 namespace

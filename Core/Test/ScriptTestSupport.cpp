@@ -49,6 +49,8 @@ FTestFunc::FTestFunc(INT NumInts, INT NumBools, INT StaticDim)
 		Owner = ConstructObject<UClass>(UClass::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")),
 		                                FName(TEXT("ScriptTestClass")));
 		Owner->SuperField = nullptr;
+		// Kept for the process: a collection in a later test must not free it.
+		Owner->AddToRoot();
 	}
 	Func = ConstructObject<UFunction>(UFunction::StaticClass(), Owner);
 	UField** Tail = &Func->Children;
@@ -71,6 +73,11 @@ FTestFunc::FTestFunc(INT NumInts, INT NumBools, INT StaticDim)
 	FArchive Ar;
 	Func->Link(Ar, 1);
 	Frame.AddZeroed(Func->PropertiesSize + 16);
+}
+
+FTestFunc::~FTestFunc()
+{
+	Func->Script.Empty();
 }
 
 void FTestFunc::SetCode(const FCode& C)

@@ -81,6 +81,13 @@ struct FTestFunc
 	TArray<BYTE> Frame;
 
 	FTestFunc(INT NumInts, INT NumBools = 0, INT StaticDim = 1);
+	// Tests hand the function damaged code on purpose; it must not outlive
+	// the test, or the next walk over every object (collection, referencers)
+	// would stop on it. The function object itself stays: a test may have
+	// left references to it behind.
+	~FTestFunc();
+	FTestFunc(const FTestFunc&) = delete;
+	FTestFunc& operator=(const FTestFunc&) = delete;
 	void SetCode(const FCode& C);
 	BYTE* Locals() { return Frame.GetData(); }
 	INT& IntLocal(INT i) { return *reinterpret_cast<INT*>(Frame.GetData() + Ints(i)->Offset); }

@@ -1,9 +1,32 @@
 #include "FMalloc.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
+#include "ZrObjBas.h"
 #include "ZrObject.h"
+#include "ZrObjectRefs.h"
+#include "ZrPlatform.h"
 
 #include <gtest/gtest.h>
+
+namespace
+{
+// After every test, every live object must still take a walk over its
+// references, as collection and the object listings do. A test that
+// leaves damaged objects behind stops here, right after it, instead of in
+// whichever later test happens to walk them.
+class FObjectsStayWalkable : public testing::EmptyTestEventListener
+{
+	void OnTestEnd(const testing::TestInfo&) override
+	{
+		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+			if (UObject* Obj = UObject::GetIndexedObject(i))
+			{
+				FArchiveFindCulprit Walk(nullptr);
+				Obj->Serialize(Walk);
+			}
+	}
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +35,10 @@ int main(int argc, char** argv)
 	// Death tests fork; the thread-safe style re-executes the binary so that
 	// worker threads never leave a forked child in a broken state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// The base directory is the working directory at its first use, kept
+	// for the process. Settle it now, as the program does at start-up, so
+	// that a test running in a temporary folder does not fix it there.
+	appBaseDir();
 	// The object system starts once per test process. Death-test children
 	// start bare, so that they can test fresh starts and early faults.
 	if (GTEST_FLAG_GET(internal_run_death_test).empty())
@@ -21,5 +48,6 @@ int main(int argc, char** argv)
 		RegisterCoreClasses();
 		UObject::StaticInit();
 	}
+	testing::UnitTest::GetInstance()->listeners().Append(new FObjectsStayWalkable);
 	return RUN_ALL_TESTS();
 }
