@@ -10,26 +10,9 @@ namespace
 {
 const DWORD Quiet = LF_Quiet | LF_NoWarning;
 
-class LinkerTest : public ::testing::Test
+class LinkerTest : public ZrPkgTest::FPackageFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZrObjTest::EnsureObjects();
-		OldClient = GIsClient;
-		OldServer = GIsServer;
-		GIsClient = GIsServer = 1;
-		FM.Init(0);
-		OldManager = GFileManager;
-		GFileManager = &FM;
-	}
-	void TearDown() override
-	{
-		ResetAllLoaders();
-		GFileManager = OldManager;
-		GIsClient = OldClient;
-		GIsServer = OldServer;
-	}
 	// Opens the file's loader without creating anything.
 	ULinkerLoad* Open(const char* File, const TArray<BYTE>& Bytes, DWORD Flags = Quiet | LF_SkipVerify)
 	{
@@ -40,10 +23,6 @@ protected:
 		return L;
 	}
 
-	FPackageDir Dir;
-	FFileManagerLinux FM;
-	FFileManager* OldManager = nullptr;
-	UBOOL OldClient = 0, OldServer = 0;
 };
 
 TArray<BYTE> Hex(std::initializer_list<int> L)

@@ -23,26 +23,9 @@ void ExpectObjectTableWhole()
 	}
 }
 
-class PackageLoadDamageTest : public ::testing::Test
+class PackageLoadDamageTest : public ZrPkgTest::FPackageFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZrObjTest::EnsureObjects();
-		OldClient = GIsClient;
-		OldServer = GIsServer;
-		GIsClient = GIsServer = 1;
-		FM.Init(0);
-		OldManager = GFileManager;
-		GFileManager = &FM;
-	}
-	void TearDown() override
-	{
-		ResetAllLoaders();
-		GFileManager = OldManager;
-		GIsClient = OldClient;
-		GIsServer = OldServer;
-	}
 
 	UObject* Load(const char* File, const TArray<BYTE>& Bytes)
 	{
@@ -50,10 +33,6 @@ protected:
 		return UObject::LoadPackage(nullptr, *Path, LF_Quiet | LF_NoWarning);
 	}
 
-	FPackageDir Dir;
-	FFileManagerLinux FM;
-	FFileManager* OldManager = nullptr;
-	UBOOL OldClient = 0, OldServer = 0;
 };
 } // namespace
 

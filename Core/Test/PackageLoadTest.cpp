@@ -77,27 +77,9 @@ TArray<BYTE> ByteList(std::initializer_list<int> L)
 }
 } // namespace
 
-class PackageLoadTest : public ::testing::Test
+class PackageLoadTest : public ZrPkgTest::FPackageFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZrObjTest::EnsureObjects();
-		// Loaders need the names and exports of a client and a server.
-		OldClient = GIsClient;
-		OldServer = GIsServer;
-		GIsClient = GIsServer = 1;
-		FM.Init(0);
-		OldManager = GFileManager;
-		GFileManager = &FM;
-	}
-	void TearDown() override
-	{
-		ResetAllLoaders();
-		GFileManager = OldManager;
-		GIsClient = OldClient;
-		GIsServer = OldServer;
-	}
 
 	UObject* Load(const FPkgNames& N, const TArray<BYTE>& Bytes, DWORD Flags = Quiet)
 	{
@@ -109,10 +91,6 @@ protected:
 		return UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(N.Pkg) + TEXT(".") + W(Obj)));
 	}
 
-	FPackageDir Dir;
-	FFileManagerLinux FM;
-	FFileManager* OldManager = nullptr;
-	UBOOL OldClient = 0, OldServer = 0;
 };
 
 TEST_F(PackageLoadTest, ObjectsLoadAndImportsBindToNativeClasses)

@@ -263,4 +263,34 @@ inline void ResetAllLoaders()
 {
 	UObject::ResetLoaders(nullptr, 0, 1);
 }
+
+// A test that loads packages from a temporary folder: loaders see a client
+// and a server (so every name and export is read), files go through a
+// real file manager, and every loader is closed when the test ends.
+class FPackageFixture : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ZrObjTest::EnsureObjects();
+		OldClient = GIsClient;
+		OldServer = GIsServer;
+		GIsClient = GIsServer = 1;
+		FM.Init(0);
+		OldManager = GFileManager;
+		GFileManager = &FM;
+	}
+	void TearDown() override
+	{
+		ResetAllLoaders();
+		GFileManager = OldManager;
+		GIsClient = OldClient;
+		GIsServer = OldServer;
+	}
+
+	FPackageDir Dir;
+	FFileManagerLinux FM;
+	FFileManager* OldManager = nullptr;
+	UBOOL OldClient = 0, OldServer = 0;
+};
 } // namespace ZrPkgTest
