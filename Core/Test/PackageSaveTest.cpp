@@ -10,6 +10,7 @@
 #include "FFileManagerLinux.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
+#include "SavedKindsSupport.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -24,6 +25,7 @@
 
 using namespace ZrPkgTest;
 using namespace ZrPropTest;
+using namespace ZrSavedKinds;
 using ZrObjTest::Narrow;
 
 namespace
@@ -166,122 +168,6 @@ public:
 	UBOOL OldClient = 0, OldServer = 0, OldSysCreated = 0;
 };
 
-/*-----------------------------------------------------------------------------
-    A package of every property kind.
------------------------------------------------------------------------------*/
-
-// A script-like class Name in Pkg deriving from Object, ready for
-// properties (FinishClass lays it out).
-UClass* MakePackageClass(UPackage* Pkg, const TCHAR* Name)
-{
-	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(Name), RF_Public);
-	C->SuperField = UObject::StaticClass();
-	C->Children = nullptr;
-	C->ClassFlags = 0;
-	C->ClassWithin = UObject::StaticClass();
-	C->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	C->ClassVTable = UObject::StaticClass()->ClassVTable;
-	C->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	C->FriendlyName = C->GetFName();
-	C->ClassConfigName = NAME_System;
-	return C;
-}
-
-// Class Holder with a property of each kind, objects Thing and Other of it,
-// Thing referring to Other, to an object of a second package and to a
-// native class.
-struct FKindsPackage
-{
-	UPackage* Pkg = nullptr;
-	UClass* Holder = nullptr;
-	UObject* Thing = nullptr;
-	UObject* Other = nullptr;
-
-	template <class T> T& At(UObject* Obj, const TCHAR* Prop, INT Index = 0)
-	{
-		UProperty* P = FindField<UProperty>(Holder, Prop);
-		return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset + Index * P->ElementSize);
-	}
-
-	FKindsPackage(const std::string& Name, UObject* Foreign)
-	{
-		Pkg = UObject::CreatePackage(nullptr, *W(Name));
-		Holder = MakePackageClass(Pkg, TEXT("Holder"));
-		UStruct* Vec = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Vec")), RF_Public);
-		Vec->FriendlyName = Vec->GetFName();
-		AddProp<UFloatProperty>(Vec, TEXT("X"));
-		AddProp<UFloatProperty>(Vec, TEXT("Y"));
-		AddProp<UNameProperty>(Vec, TEXT("Tag"));
-		LinkStruct(Vec);
-
-		AddProp<UByteProperty>(Holder, TEXT("B"));
-		AddProp<UIntProperty>(Holder, TEXT("I"));
-		AddProp<UBoolProperty>(Holder, TEXT("Flag"));
-		AddProp<UBoolProperty>(Holder, TEXT("Flag2"));
-		AddProp<UFloatProperty>(Holder, TEXT("F"));
-		AddProp<UObjectProperty>(Holder, TEXT("O"))->PropertyClass = UObject::StaticClass();
-		AddProp<UObjectProperty>(Holder, TEXT("Peer"))->PropertyClass = UObject::StaticClass();
-		UClassProperty* PC = AddProp<UClassProperty>(Holder, TEXT("C"));
-		PC->PropertyClass = UClass::StaticClass();
-		PC->MetaClass = UObject::StaticClass();
-		AddProp<UNameProperty>(Holder, TEXT("N"));
-		AddProp<UStrProperty>(Holder, TEXT("S"));
-		AddArray<UIntProperty>(Holder, TEXT("A"));
-		AddArray<UStrProperty>(Holder, TEXT("AS"));
-		UArrayProperty* AV = AddArray<UStructProperty>(Holder, TEXT("AV"));
-		static_cast<UStructProperty*>(AV->Inner)->Struct = Vec;
-		UMapProperty* M = AddProp<UMapProperty>(Holder, TEXT("M"));
-		M->Key = ConstructObject<UIntProperty>(UIntProperty::StaticClass(), M);
-		M->Value = ConstructObject<UStrProperty>(UStrProperty::StaticClass(), M);
-		AddProp<UStructProperty>(Holder, TEXT("V"))->Struct = Vec;
-		AddProp<UIntProperty>(Holder, TEXT("FI"), 0, 3);
-		AddProp<UStrProperty>(Holder, TEXT("FS"), 0, 2);
-		UFixedArrayProperty* FA = AddProp<UFixedArrayProperty>(Holder, TEXT("FA"));
-		FA->Inner = ConstructObject<UFloatProperty>(UFloatProperty::StaticClass(), FA);
-		FA->Count = 4;
-		FinishClass(Holder);
-
-		Thing = UObject::StaticConstructObject(Holder, Pkg, FName(TEXT("Thing")), RF_Public);
-		Other = UObject::StaticConstructObject(Holder, Pkg, FName(TEXT("Other")), RF_Public);
-		At<BYTE>(Thing, TEXT("B")) = 200;
-		At<INT>(Thing, TEXT("I")) = -123456;
-		At<DWORD>(Thing, TEXT("Flag2")) |= FindField<UBoolProperty>(Holder, TEXT("Flag2"))->BitMask;
-		At<FLOAT>(Thing, TEXT("F")) = 0.15625f;
-		At<UObject*>(Thing, TEXT("O")) = Foreign;
-		At<UObject*>(Thing, TEXT("Peer")) = Other;
-		At<UObject*>(Thing, TEXT("C")) = UTextBuffer::StaticClass();
-		At<FName>(Thing, TEXT("N")) = FName(TEXT("SomeSavedName"));
-		At<FString>(Thing, TEXT("S")) = TEXT("Text with \"quotes\" and \x263A");
-		TArray<INT>& A = At<TArray<INT>>(Thing, TEXT("A"));
-		for (INT i = 0; i < 5; i++)
-			A.AddItem(i * i - 3);
-		TArray<FString>& AS = At<TArray<FString>>(Thing, TEXT("AS"));
-		AS.AddItem(FString(TEXT("first")));
-		AS.AddItem(FString(TEXT("")));
-		AS.AddItem(FString(TEXT("third")));
-		FArray& AVArr = At<FArray>(Thing, TEXT("AV"));
-		AVArr.Add(2, Vec->GetPropertiesSize());
-		BYTE* AV0 = static_cast<BYTE*>(AVArr.GetData());
-		appMemzero(AV0, 2 * Vec->GetPropertiesSize());
-		*reinterpret_cast<FLOAT*>(AV0 + FindField<UProperty>(Vec, TEXT("X"))->Offset) = 1.5f;
-		*reinterpret_cast<FName*>(AV0 + Vec->GetPropertiesSize() + FindField<UProperty>(Vec, TEXT("Tag"))->Offset) =
-		    FName(TEXT("ElementTag"));
-		BYTE* V = &At<BYTE>(Thing, TEXT("V"));
-		*reinterpret_cast<FLOAT*>(V + FindField<UProperty>(Vec, TEXT("Y"))->Offset) = -7.25f;
-		*reinterpret_cast<FName*>(V + FindField<UProperty>(Vec, TEXT("Tag"))->Offset) = FName(TEXT("VecTag"));
-		At<INT>(Thing, TEXT("FI"), 0) = 10;
-		At<INT>(Thing, TEXT("FI"), 2) = 30;
-		At<FString>(Thing, TEXT("FS"), 1) = TEXT("second of two");
-		FLOAT* FAV = &At<FLOAT>(Thing, TEXT("FA"));
-		FAV[1] = 2.0f;
-		FAV[3] = 4.0f;
-
-		At<INT>(Other, TEXT("I")) = 99;
-		At<UObject*>(Other, TEXT("Peer")) = Thing;
-		At<DWORD>(Other, TEXT("Flag")) |= FindField<UBoolProperty>(Holder, TEXT("Flag"))->BitMask;
-	}
-};
-
 // The text with every character above 255 as \uXXXX.
 std::string Escaped(const FString& S)
 {
@@ -337,6 +223,28 @@ std::string DumpPackage(UObject* Pkg)
 	for (const std::string& L : Lines)
 		Out += L + "\n";
 	return Out;
+}
+
+// The T3D export of every object inside Pkg, as the console's or the
+// editor's export makes it, in path order; each object's text is headed by
+// its full name.
+std::string ExportPackage(UObject* Pkg)
+{
+	std::vector<std::pair<std::string, std::string>> Objects;
+	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+	{
+		UObject* Obj = UObject::GetIndexedObject(i);
+		if (!Obj || !Obj->IsIn(Pkg))
+			continue;
+		FStringOutputDevice Out;
+		UExporter::ExportToOutputDevice(Obj, nullptr, Out, TEXT("T3D"), 0);
+		Objects.emplace_back(Narrow(Obj->GetFullName()), Escaped(Out));
+	}
+	std::sort(Objects.begin(), Objects.end());
+	std::string Text;
+	for (const auto& O : Objects)
+		Text += "== " + O.first + "\n" + O.second;
+	return Text;
 }
 
 // Runs one PackageSaveChild test in a fresh copy of this program with the
@@ -908,9 +816,11 @@ TEST_F(PackageSaveTest, EveryPropertyKindRoundTripsThroughAFreshProcess)
 	const std::string Name = UniqueName("Kinds");
 	FKindsPackage P(Name, FindObject<UObject>(Src, TEXT("Shared")));
 	const std::string Before = DumpPackage(P.Pkg);
+	const std::string ExportBefore = ExportPackage(P.Pkg);
 	ASSERT_TRUE(Save(P.Pkg, Name + ".q")) << Narrow(Errors.Text);
 	// Saving changes nothing in memory.
 	EXPECT_EQ(DumpPackage(P.Pkg), Before);
+	EXPECT_EQ(ExportPackage(P.Pkg), ExportBefore);
 	WriteFile(Dir.Path("before.txt"), Before);
 
 	const INT Code = RunChild(
@@ -918,6 +828,31 @@ TEST_F(PackageSaveTest, EveryPropertyKindRoundTripsThroughAFreshProcess)
 	EXPECT_EQ(Code, ChildPassed);
 	const std::string After = ReadFile(Dir.Path("after.txt"));
 	EXPECT_EQ(After, Before);
+	// The text export of every object reads the same in the loading process.
+	EXPECT_EQ(ReadFile(Dir.Path("export.txt")), ExportBefore);
+	// The export covers every kind, with the references spelled as paths.
+	for (const std::string& Line : std::vector<std::string>{"Begin Object Class=Holder Name=Thing",
+	                                                        "B=200",
+	                                                        "I=-123456",
+	                                                        "Flag2=True",
+	                                                        "F=0.156250",
+	                                                        "O=TextBuffer'" + SrcName + ".Shared'",
+	                                                        "Peer=Holder'" + Name + ".Other'",
+	                                                        "C=Core.TextBuffer",
+	                                                        "N=\"SomeSavedName\"",
+	                                                        "S=\"Text with \"quotes\" and \\u263A\"",
+	                                                        "A(4)=13",
+	                                                        "AS(2)=\"third\"",
+	                                                        "AV(0)=(X=1.500000)",
+	                                                        "AV(1)=(Tag=\"ElementTag\")",
+	                                                        "V=(Y=-7.250000,Tag=\"VecTag\")",
+	                                                        "FI(2)=30",
+	                                                        "FS(1)=\"second of two\"",
+	                                                        "FA=(0.000000,2.000000,0.000000,4.000000)",
+	                                                        "Begin Object Class=Holder Name=Other",
+	                                                        "Flag=True",
+	                                                        "Peer=Holder'" + Name + ".Thing'"})
+		EXPECT_NE(ExportBefore.find(Line), std::string::npos) << Line << "\n" << ExportBefore;
 	// The dump covers what it should.
 	EXPECT_NE(Before.find(Name + ".Thing.O[0]=TextBuffer'" + SrcName + ".Shared'"), std::string::npos) << Before;
 	EXPECT_NE(Before.find(Name + ".Thing.FS[1]="), std::string::npos) << Before;
@@ -946,5 +881,6 @@ TEST(PackageSaveChild, LoadAndDump)
 	ASSERT_NE(Shared, nullptr);
 	EXPECT_EQ(Shared->GetClass(), UTextBuffer::StaticClass());
 	WriteFile(std::string(DirText) + "/after.txt", DumpPackage(Pkg));
+	WriteFile(std::string(DirText) + "/export.txt", ExportPackage(Pkg));
 	EndChild();
 }

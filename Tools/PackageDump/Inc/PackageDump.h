@@ -38,7 +38,9 @@ struct FDumpProperty
 	INT ArrayIndex = 0;
 	FString StructName;
 	// The value as text ("12", "1.5", "Core.Object", "'Text'", "true",
-	// or the bytes in hexadecimal for kinds the reader does not spell out).
+	// or the bytes in hexadecimal for kinds the reader does not spell out,
+	// whole up to 1024 bytes). Texts escape ', \, control characters and
+	// characters above 126 as \xHH, and characters above 255 as \uHHHH.
 	FString Value;
 };
 

@@ -66,7 +66,7 @@ const FTokenInfo GTokens[0x48] = {
     {TEXT("EX_NoObject"), ""},
     {nullptr, "X"},
     {TEXT("EX_IntConstByte"), "B"},
-    {TEXT("EX_BoolVariable"), ""},
+    {TEXT("EX_BoolVariable"), "E"},
     {TEXT("EX_DynamicCast"), "OE"},
     {TEXT("EX_Iterator"), "EW"},
     {TEXT("EX_IteratorExit"), ""},
@@ -95,10 +95,13 @@ const FTokenInfo GTokens[0x48] = {
     {TEXT("EX_EndOfScript"), ""},
 };
 
-FString Hex(const BYTE* Data, INT Size)
+// Values of the kinds not spelled out are shown whole up to this size.
+constexpr INT PropertyHexLimit = 1024;
+
+FString Hex(const BYTE* Data, INT Size, INT Limit = 32)
 {
 	FString Out;
-	const INT Shown = Size < 32 ? Size : 32;
+	const INT Shown = Size < Limit ? Size : Limit;
 	for (INT i = 0; i < Shown; i++)
 		Out += FString::Printf(TEXT("%s%02X"), i ? TEXT(" ") : TEXT(""), static_cast<INT>(Data[i]));
 	if (Shown < Size)
@@ -111,7 +114,9 @@ FString Quoted(const FString& S)
 	FString Out(TEXT("'"));
 	for (const TCHAR* C = *S; *C; C++)
 	{
-		if (*C < 32 || *C == '\'' || *C == '\\' || *C > 126)
+		if (*C > 255)
+			Out += FString::Printf(TEXT("\\u%04X"), static_cast<INT>(*C));
+		else if (*C < 32 || *C == '\'' || *C == '\\' || *C > 126)
 			Out += FString::Printf(TEXT("\\x%02X"), static_cast<INT>(*C));
 		else
 		{
@@ -386,7 +391,7 @@ FString PropertyValue(const FPackageDump& Pkg, const FDumpReader& Outer, BYTE Ty
 	}
 	// A value the reader did not take whole is shown as its bytes.
 	if (!Text.Len() || !V.Ok() || V.Left() != 0)
-		Text = Size ? Hex(Outer.Data + Outer.Pos, Size) : FString(TEXT("(empty)"));
+		Text = Size ? Hex(Outer.Data + Outer.Pos, Size, PropertyHexLimit) : FString(TEXT("(empty)"));
 	return Text;
 }
 
