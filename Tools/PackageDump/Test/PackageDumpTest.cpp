@@ -41,27 +41,9 @@ FTestPackage Fixture()
 	return ZrPkgFixtures::GroupedTextBuffers();
 }
 
-class PackageDumpTest : public ::testing::Test
+class PackageDumpTest : public FPackageFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZrObjTest::EnsureObjects();
-		OldClient = GIsClient;
-		OldServer = GIsServer;
-		GIsClient = GIsServer = 1;
-		FM.Init(0);
-		OldManager = GFileManager;
-		GFileManager = &FM;
-	}
-	void TearDown() override
-	{
-		ResetAllLoaders();
-		GFileManager = OldManager;
-		GIsClient = OldClient;
-		GIsServer = OldServer;
-	}
-
 	// Writes the bytes as a new package file; its path.
 	FString Save(const std::string& Pkg, const TArray<BYTE>& Data) { return Dir.Save((Pkg + ".q").c_str(), Data); }
 
@@ -125,11 +107,6 @@ protected:
 			EXPECT_EQ(Narrow(D.ExportFullName(i)), Narrow(L->GetExportFullName(i, *D.PackageName)));
 		}
 	}
-
-	FPackageDir Dir;
-	FFileManagerLinux FM;
-	FFileManager* OldManager = nullptr;
-	UBOOL OldClient = 0, OldServer = 0;
 };
 } // namespace
 
