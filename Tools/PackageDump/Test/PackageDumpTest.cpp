@@ -1,6 +1,7 @@
 // PackageDump against the engine's loader: packages written by the tests'
 // own writer (by hand and through the objects' serialisers) must read the
 // same in both, and damaged files must give an error, never a crash.
+#include "DumpLoaderCompare.h"
 #include "PackageDump.h"
 #include "FFileManagerLinux.h"
 #include "PackageDumpReader.h"
@@ -57,56 +58,7 @@ protected:
 	}
 
 	// Everything PackageDump read matches what the loader read.
-	void ExpectSameAsLoader(const FPackageDump& D, ULinkerLoad* L)
-	{
-		ASSERT_NE(L, nullptr);
-		EXPECT_EQ(D.Tag, L->Summary.Tag);
-		EXPECT_EQ(D.FileVersion, L->Summary.FileVersion);
-		EXPECT_EQ(D.PackageFlags, L->Summary.PackageFlags);
-		EXPECT_EQ(D.Guid, L->Summary.Guid);
-		ASSERT_EQ(D.GenerationExports.Num(), L->Summary.Generations.Num());
-		for (INT i = 0; i < D.GenerationExports.Num(); i++)
-		{
-			EXPECT_EQ(D.GenerationExports(i), L->Summary.Generations(i).ExportCount);
-			EXPECT_EQ(D.GenerationNames(i), L->Summary.Generations(i).NameCount);
-		}
-		EXPECT_EQ(Narrow(D.QuickMD5()), Narrow(L->QuickMD5()));
-
-		ASSERT_EQ(D.Names.Num(), L->NameMap.Num());
-		for (INT i = 0; i < D.Names.Num(); i++)
-			EXPECT_EQ(Narrow(D.Names(i).Text), Narrow(*L->NameMap(i))) << i;
-
-		ASSERT_EQ(D.Imports.Num(), L->ImportMap.Num());
-		for (INT i = 0; i < D.Imports.Num(); i++)
-		{
-			SCOPED_TRACE(i);
-			const FObjectImport& I = L->ImportMap(i);
-			EXPECT_EQ(Narrow(D.NameText(D.Imports(i).ClassPackage)), Narrow(*I.ClassPackage));
-			EXPECT_EQ(Narrow(D.NameText(D.Imports(i).ClassName)), Narrow(*I.ClassName));
-			EXPECT_EQ(Narrow(D.NameText(D.Imports(i).ObjectName)), Narrow(*I.ObjectName));
-			EXPECT_EQ(D.Imports(i).Outer, I.PackageIndex);
-			EXPECT_EQ(Narrow(D.ImportFullName(i)), Narrow(L->GetImportFullName(i)));
-		}
-
-		ASSERT_EQ(D.Exports.Num(), L->ExportMap.Num());
-		for (INT i = 0; i < D.Exports.Num(); i++)
-		{
-			SCOPED_TRACE(i);
-			const FObjectExport& E = L->ExportMap(i);
-			const FDumpExport& X = D.Exports(i);
-			EXPECT_EQ(X.Class, E.ClassIndex);
-			EXPECT_EQ(X.Super, E.SuperIndex);
-			EXPECT_EQ(X.Outer, E.PackageIndex);
-			EXPECT_EQ(Narrow(D.NameText(X.ObjectName)), Narrow(*E.ObjectName));
-			EXPECT_EQ(X.Flags & RF_LoadMask, E.ObjectFlags);
-			EXPECT_EQ(X.SerialSize, E.SerialSize);
-			if (X.SerialSize)
-			{
-				EXPECT_EQ(X.SerialOffset, E.SerialOffset);
-			}
-			EXPECT_EQ(Narrow(D.ExportFullName(i)), Narrow(L->GetExportFullName(i, *D.PackageName)));
-		}
-	}
+	void ExpectSameAsLoader(const FPackageDump& D, ULinkerLoad* L) { ZrDumpTest::ExpectDumpMatchesLoader(D, L); }
 };
 } // namespace
 
