@@ -77,6 +77,22 @@ TArray<BYTE> ByteList(std::initializer_list<int> L)
 }
 } // namespace
 
+// A public class "Holder" in Pkg deriving from Object, with no properties
+// yet: the tests add theirs and link it.
+static UClass* NewHolderClass(UPackage* Pkg)
+{
+	UClass* Holder = ConstructObject<UClass>(UClass::StaticClass(), Pkg, FName(TEXT("Holder")), RF_Public);
+	Holder->SuperField = UObject::StaticClass();
+	Holder->Children = nullptr;
+	Holder->ClassFlags = 0;
+	Holder->ClassWithin = UObject::StaticClass();
+	Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
+	Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
+	Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
+	Holder->FriendlyName = Holder->GetFName();
+	return Holder;
+}
+
 class PackageLoadTest : public ZrPkgTest::FPackageFixture
 {
 protected:
@@ -453,15 +469,7 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	// serialisers, loaded as another package.
 	const FPkgNames Src = UniqueNames("PropSrc");
 	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
-	UClass* Holder = ConstructObject<UClass>(UClass::StaticClass(), SrcPkg, FName(TEXT("Holder")), RF_Public);
-	Holder->SuperField = UObject::StaticClass();
-	Holder->Children = nullptr;
-	Holder->ClassFlags = 0;
-	Holder->ClassWithin = UObject::StaticClass();
-	Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
-	Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	Holder->FriendlyName = Holder->GetFName();
+	UClass* Holder = NewHolderClass(SrcPkg);
 	UStruct* Vec = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Vec")), RF_Public);
 	Vec->FriendlyName = Vec->GetFName();
 	AddProp<UFloatProperty>(Vec, TEXT("X"));
@@ -561,15 +569,7 @@ TEST_F(PackageLoadTest, ClassWhosePropertiesOutgrowItsDataFailsToLoad)
 	using namespace ZrPropTest;
 	const FPkgNames Src = UniqueNames("OutgrowSrc");
 	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
-	UClass* Holder = ConstructObject<UClass>(UClass::StaticClass(), SrcPkg, FName(TEXT("Holder")), RF_Public);
-	Holder->SuperField = UObject::StaticClass();
-	Holder->Children = nullptr;
-	Holder->ClassFlags = 0;
-	Holder->ClassWithin = UObject::StaticClass();
-	Holder->ClassConstructor = UObject::StaticClass()->ClassConstructor;
-	Holder->ClassVTable = UObject::StaticClass()->ClassVTable;
-	Holder->PropertiesSize = UObject::StaticClass()->GetPropertiesSize();
-	Holder->FriendlyName = Holder->GetFName();
+	UClass* Holder = NewHolderClass(SrcPkg);
 	UStruct* Big = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Big")), RF_Public);
 	Big->FriendlyName = Big->GetFName();
 	AddProp<UIntProperty>(Big, TEXT("Pad"), 0, 256);

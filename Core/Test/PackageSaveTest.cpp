@@ -55,44 +55,8 @@ void WriteFile(const std::string& Path, const std::string& Bytes)
 	Out << Bytes;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> ListDir(const std::string& Dir)
-{
-	std::vector<std::string> Names;
-	if (DIR* D = opendir(Dir.c_str()))
-	{
-		while (dirent* E = readdir(D))
-			if (strcmp(E->d_name, ".") && strcmp(E->d_name, ".."))
-				Names.push_back(E->d_name);
-		closedir(D);
-	}
-	std::sort(Names.begin(), Names.end());
-	return Names;
-}
-
-// A temporary folder, removed with everything in it.
-class FSaveDir
-{
-public:
-	FSaveDir()
-	{
-		char Template[] = "/tmp/zrsaveXXXXXX";
-		if (mkdtemp(Template))
-			Root = Template;
-	}
-	~FSaveDir()
-	{
-		chmod(Root.c_str(), 0700);
-		for (const std::string& N : ListDir(Root))
-			unlink((Root + "/" + N).c_str());
-		rmdir(Root.c_str());
-	}
-	FSaveDir(const FSaveDir&) = delete;
-	FSaveDir& operator=(const FSaveDir&) = delete;
-	std::string Path(const std::string& Name) const { return Root + "/" + Name; }
-
-	std::string Root;
-};
+using ZrPkgTest::ListDir;
+using FSaveDir = ZrPkgTest::FPackageDir;
 
 // Collects what a save reports.
 class FErrorText : public FOutputDevice

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -220,6 +224,21 @@ public:
 	TArray<UObject*> ImportObjs;
 };
 
+// The names in a folder, sorted.
+inline std::vector<std::string> ListDir(const std::string& Dir)
+{
+	std::vector<std::string> Names;
+	if (DIR* D = opendir(Dir.c_str()))
+	{
+		while (dirent* E = readdir(D))
+			if (strcmp(E->d_name, ".") && strcmp(E->d_name, ".."))
+				Names.push_back(E->d_name);
+		closedir(D);
+	}
+	std::sort(Names.begin(), Names.end());
+	return Names;
+}
+
 // A temporary folder for package files, removed with its files.
 class FPackageDir
 {
@@ -230,14 +249,17 @@ public:
 		if (mkdtemp(Template))
 			Root = Template;
 	}
+	// Removes everything written into it, also by the code under test.
 	~FPackageDir()
 	{
-		for (const std::string& F : Files)
-			unlink(F.c_str());
+		chmod(Root.c_str(), 0700);
+		for (const std::string& N : ListDir(Root))
+			unlink((Root + "/" + N).c_str());
 		rmdir(Root.c_str());
 	}
 	FPackageDir(const FPackageDir&) = delete;
 	FPackageDir& operator=(const FPackageDir&) = delete;
+	std::string Path(const std::string& Name) const { return Root + "/" + Name; }
 
 	// Writes Bytes as Name (with its extension); the path as a text.
 	FString Save(const char* Name, const TArray<BYTE>& Bytes)
