@@ -66,12 +66,16 @@ template <typename R> INT Call(Native Func, FCode Code, R& Result, UObject* Obj 
 	EnsureNatives();
 	if (!NoFinish)
 		Code.Byte(EX_EndFunctionParms);
+	// Finishing a parameter list looks at the byte after it, as code always
+	// has one: end the operands the way compiled code ends.
+	const INT End = Code.B.Num();
+	Code.Byte(EX_EndOfScript);
 	if (!Obj)
 		Obj = UObject::GetTransientPackage();
 	FFrame Stack(Obj);
 	Stack.Code = Code.B.GetData();
 	Func(Obj, Stack, &Result);
-	return static_cast<INT>(Code.B.GetData() + Code.B.Num() - Stack.Code);
+	return static_cast<INT>(Code.B.GetData() + End - Stack.Code);
 }
 
 template <typename R> R CallNumber(INT Number, FCode Code, UObject* Obj = nullptr)
@@ -136,11 +140,13 @@ struct FFloatFunc
 	template <typename R> INT Call(Native N, FCode Code, R& Result)
 	{
 		Code.Byte(EX_EndFunctionParms);
+		const INT End = Code.B.Num();
+		Code.Byte(EX_EndOfScript);
 		UObject* Obj = UObject::GetTransientPackage();
 		FFrame Stack(Obj, Func, 0, Frame.GetData());
 		Stack.Code = Code.B.GetData();
 		N(Obj, Stack, &Result);
-		return static_cast<INT>(Code.B.GetData() + Code.B.Num() - Stack.Code);
+		return static_cast<INT>(Code.B.GetData() + End - Stack.Code);
 	}
 };
 } // namespace ZrNativesTest
