@@ -204,11 +204,45 @@ INT UStructProperty::GetElementAlignment() const
 	unguard;
 }
 
+namespace
+{
+// Structs nest (a struct member of a struct); a loaded struct that holds
+// itself, directly or through others, or nests without end has no size.
+constexpr INT MAX_STRUCT_NESTING = 64;
+
+UBOOL StructNestsItself(UStruct* Struct, TArray<UStruct*>& Open, TArray<UStruct*>& Done)
+{
+	if (Done.FindItemIndex(Struct) != INDEX_NONE)
+		return 0;
+	if (Open.FindItemIndex(Struct) != INDEX_NONE || Open.Num() >= MAX_STRUCT_NESTING)
+		return 1;
+	Open.AddItem(Struct);
+	for (FMemberIterator It(Struct); It; ++It)
+	{
+		const UStructProperty* Member = Cast<UStructProperty>(*It);
+		if (Member && Member->Struct && StructNestsItself(Member->Struct, Open, Done))
+			return 1;
+	}
+	Open.Pop();
+	Done.AddItem(Struct);
+	return 0;
+}
+} // namespace
+
 void UStructProperty::Link(FArchive& Ar, UProperty*)
 {
 	guard(UStructProperty::Link);
 	if (Struct)
 		Ar.Preload(Struct);
+	if (Struct && Ar.IsLoading())
+	{
+		TArray<UStruct*> Open, Done;
+		if (StructNestsItself(Struct, Open, Done))
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: struct holds itself or nests too deeply"), *GetFullName());
+		}
+	}
 	LinkAligned();
 	if (Struct && Struct->ConstructorLink && !(PropertyFlags & CPF_Native))
 		PropertyFlags |= CPF_NeedCtorLink;
