@@ -1,11 +1,10 @@
 // Fields, structs, states, classes, functions, constants and enumerations.
+#include "ZrClass.h"
 #include "FMalloc.h"
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
-#include "ZrClass.h"
-#include "ZrScriptCalls.h"
 #include "ZrConfig.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
@@ -14,6 +13,7 @@
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
+#include "ZrScriptCalls.h"
 #include "ZrSort.h"
 
 IMPLEMENT_CLASS(UField)
@@ -63,8 +63,8 @@ UPackage* GetOutermostPackage(UObject* Obj)
 
 UField::UField(ENativeConstructor, UClass* InClass, const TCHAR* InName, const TCHAR* InPackageName, DWORD InFlags,
                UField* InSuperField)
-    : UObject(EC_NativeConstructor, InClass, InName, InPackageName, InFlags), SuperField(InSuperField),
-      Next(nullptr), HashNext(nullptr)
+    : UObject(EC_NativeConstructor, InClass, InName, InPackageName, InFlags), SuperField(InSuperField), Next(nullptr),
+      HashNext(nullptr)
 {
 }
 
@@ -74,9 +74,7 @@ UField::UField(EStaticConstructor, const TCHAR* InName, const TCHAR* InPackageNa
 {
 }
 
-UField::UField(UField* InSuperField) : SuperField(InSuperField)
-{
-}
+UField::UField(UField* InSuperField) : SuperField(InSuperField) {}
 
 UClass* UField::GetOwnerClass()
 {
@@ -341,7 +339,8 @@ void UStruct::SerializeBin(FArchive& Ar, BYTE* Data, INT MaxReadBytes)
 		{
 			if (Ar.LicenseeVer() <= 27 && MaxReadBytes && Ar.IsLoading() && Ar.Tell() >= EndPos)
 			{
-				GLog->Logf(NAME_Warning, TEXT("Binary-serialized struct property %s of %s does not exist on disk.  Skipping."),
+				GLog->Logf(NAME_Warning,
+				           TEXT("Binary-serialized struct property %s of %s does not exist on disk.  Skipping."),
 				           P->GetName(), GetName());
 				continue;
 			}
@@ -377,7 +376,8 @@ UBOOL UStruct::StructCompare(const void* A, const void* B)
 		for (INT i = 0; i < It->ArrayDim; i++)
 		{
 			const INT Offset = It->Offset + i * It->ElementSize;
-			if (!It->Identical(static_cast<const BYTE*>(A) + Offset, B ? static_cast<const BYTE*>(B) + Offset : nullptr))
+			if (!It->Identical(static_cast<const BYTE*>(A) + Offset,
+			                   B ? static_cast<const BYTE*>(B) + Offset : nullptr))
 				return 0;
 		}
 	return 1;
@@ -549,9 +549,7 @@ UState::UState(EStaticConstructor, INT InSize, const TCHAR* InName, const TCHAR*
 	InitStateMembers(this);
 }
 
-UState::UState(UState* InSuperState) : UStruct(InSuperState)
-{
-}
+UState::UState(UState* InSuperState) : UStruct(InSuperState) {}
 
 void UState::Destroy()
 {
@@ -787,6 +785,46 @@ static UBOOL PropertiesFitIn(UClass* Class, INT Size)
 	return 1;
 }
 
+// Whether two properties of the class's field chains share storage. Only
+// booleans share, each with its own bit of one 32-bit word.
+static UBOOL PropertiesOverlap(UClass* Class)
+{
+	struct FRange
+	{
+		SQWORD Start, End;
+		const UProperty* Property;
+	};
+	TArray<FRange> Ranges;
+	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(Class); It; ++It)
+	{
+		const UProperty* P = *It;
+		const SQWORD Start = P->Offset;
+		Ranges.AddItem(FRange{Start, Start + static_cast<SQWORD>(P->ArrayDim) * P->ElementSize, P});
+	}
+	Sort(Ranges.GetData(), Ranges.Num(),
+	     [](const FRange& A, const FRange& B) -> INT
+	     {
+		     if (A.Start != B.Start)
+			     return A.Start < B.Start ? -1 : 1;
+		     return A.End < B.End ? -1 : A.End > B.End ? 1 : 0;
+	     });
+	for (INT i = 1; i < Ranges.Num(); i++)
+	{
+		const FRange& A = Ranges(i - 1);
+		const FRange& B = Ranges(i);
+		if (B.Start >= A.End || A.Start == A.End || B.Start == B.End)
+			continue;
+		const UBoolProperty* BoolA =
+		    A.Property->IsA(UBoolProperty::StaticClass()) ? static_cast<const UBoolProperty*>(A.Property) : nullptr;
+		const UBoolProperty* BoolB =
+		    B.Property->IsA(UBoolProperty::StaticClass()) ? static_cast<const UBoolProperty*>(B.Property) : nullptr;
+		if (BoolA && BoolB && A.Start == B.Start && !(BoolA->BitMask & BoolB->BitMask))
+			continue;
+		return 1;
+	}
+	return 0;
+}
+
 void UClass::Serialize(FArchive& Ar)
 {
 	guard(UClass::Serialize);
@@ -838,6 +876,30 @@ void UClass::Serialize(FArchive& Ar)
 		{
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: a property lies outside the class's data"), *GetFullName());
+		}
+		// Own properties follow the super class's data; only Object itself
+		// describes the object header, with native properties.
+		UClass* Super = GetSuperClass();
+		if (!Super && this != UObject::StaticClass())
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: class without a super class"), *GetFullName());
+		}
+		const INT Floor = Super ? Super->GetPropertiesSize() : static_cast<INT>(sizeof(UObject));
+		for (UField* Field = Children; Field; Field = Field->Next)
+			if (Field->IsA(UProperty::StaticClass()))
+			{
+				const UProperty* P = static_cast<UProperty*>(Field);
+				if (P->Offset < Floor && (Super || !(P->PropertyFlags & CPF_Native)))
+				{
+					Ar.SetError(1);
+					appThrowf(TEXT("%s: property %s lies inside the super class's data"), *GetFullName(), P->GetName());
+				}
+			}
+		if (PropertiesOverlap(this))
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: properties share storage"), *GetFullName());
 		}
 		Defaults.Empty();
 		Defaults.AddZeroed(GetPropertiesSize());
@@ -924,9 +986,7 @@ void UClass::Destroy()
     UConst, UEnum.
 -----------------------------------------------------------------------------*/
 
-UConst::UConst(UConst* InSuperConst, const TCHAR* InValue) : UField(InSuperConst), Value(InValue)
-{
-}
+UConst::UConst(UConst* InSuperConst, const TCHAR* InValue) : UField(InSuperConst), Value(InValue) {}
 
 void UConst::Serialize(FArchive& Ar)
 {
@@ -936,9 +996,7 @@ void UConst::Serialize(FArchive& Ar)
 	unguard;
 }
 
-UEnum::UEnum(UEnum* InSuperEnum) : UField(InSuperEnum)
-{
-}
+UEnum::UEnum(UEnum* InSuperEnum) : UField(InSuperEnum) {}
 
 void UEnum::Serialize(FArchive& Ar)
 {
