@@ -495,7 +495,9 @@ void UFunction::Bind()
 	guard(UFunction::Bind);
 	if (!(FunctionFlags & FUNC_Native))
 	{
-		check(iNative == 0);
+		// A script function with a native number is bad package data.
+		if (iNative != 0)
+			appThrowf(TEXT("Function %s: script function with native number %i"), *GetPathName(), INT(iNative));
 		Func = ZR_NATIVE(UObject, ProcessInternal);
 	}
 	else if (iNative != 0)
