@@ -14,5 +14,7 @@
 #include "ZrStats.h"
 #include "ZrEngineStats.h"
 #include "ZrEngine.h"
+#include "ZrTraceFlags.h"
+#include "ZrPrimitive.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
