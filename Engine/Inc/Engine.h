@@ -14,5 +14,7 @@
 #include "ZrStats.h"
 #include "ZrEngineStats.h"
 #include "ZrEngine.h"
+#include "ZrURL.h"
+#include "ZrGameEngine.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
