@@ -16,3 +16,4 @@
 #include "ZrEngine.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
+#include "ZrURL.h"
