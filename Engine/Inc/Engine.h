@@ -17,3 +17,5 @@
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
 #include "ZrURL.h"
+#include "ZrColorHSV.h"
+#include "ZrStatGraph.h"
