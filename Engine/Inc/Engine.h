@@ -14,6 +14,8 @@
 #include "ZrStats.h"
 #include "ZrEngineStats.h"
 #include "ZrEngine.h"
+#include "ZrTraceFlags.h"
+#include "ZrPrimitive.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
 #include "ZrURL.h"

@@ -1,5 +1,6 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
+#include "ZrPrimitive.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 
@@ -7,7 +8,7 @@ IMPLEMENT_CLASS(UEngine)
 
 // The Engine package's native classes linked into this build, in
 // registration order. Each package adds its classes here as they land.
-#define ZR_ENGINE_CLASSES(X) X(UEngine)
+#define ZR_ENGINE_CLASSES(X) X(UEngine) X(UPrimitive)
 
 namespace
 {
