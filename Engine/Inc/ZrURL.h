@@ -24,27 +24,30 @@ enum ETravelType : BYTE
 	TRAVEL_Relative = 2, // the base's protocol, host, port, map, portal and options remain
 };
 
-struct FURL
+// The fields are the no-init kinds because the script struct URL mirrors
+// them inside objects; every constructor here sets each one.
+class FURL
 {
-	FString Protocol; // a protocol equal to DefaultProtocol (any case) is internal
-	FString Host;     // empty for a local level
+public:
+	FStringNoInit Protocol; // a protocol equal to DefaultProtocol (any case) is internal
+	FStringNoInit Host;     // empty for a local level
 	INT Port;
-	FString Map;
-	TArray<FString> Op; // options in order; the key is the text before the first "="
-	FString Portal;     // entry point in the map; empty for none
-	INT bValid;         // 1 when the text parsed as a URL
+	FStringNoInit Map;
+	TArrayNoInit<FString> Op; // options in order; the key is the text before the first "="
+	FStringNoInit Portal;     // entry point in the map; empty for none
+	INT bValid;               // 1 when the text parsed as a URL
 
 	// The defaults, from the main ini's section "URL" (StaticInit).
-	static FString DefaultProtocol;
-	static FString DefaultProtocolDescription;
-	static FString DefaultName;
-	static FString DefaultMap;
-	static FString DefaultLocalMap;
-	static FString DefaultNetBrowseMap;
-	static FString DefaultHost;
-	static FString DefaultPortal;
-	static FString DefaultMapExt; // without the dot
-	static FString DefaultSaveExt;
+	static FStringNoInit DefaultProtocol;
+	static FStringNoInit DefaultProtocolDescription;
+	static FStringNoInit DefaultName;
+	static FStringNoInit DefaultMap;
+	static FStringNoInit DefaultLocalMap;
+	static FStringNoInit DefaultNetBrowseMap;
+	static FStringNoInit DefaultHost;
+	static FStringNoInit DefaultPortal;
+	static FStringNoInit DefaultMapExt; // without the dot
+	static FStringNoInit DefaultSaveExt;
 	static INT DefaultPort;
 
 	// Loads the eleven defaults (a missing key gives an empty text, port 0).
@@ -98,6 +101,7 @@ struct FURL
 
 	friend FArchive& operator<<(FArchive& Ar, FURL& U);
 };
+ZR_DECLARE_RELOCATABLE(FURL)
 
 // The mask that stands for a password option in logs and displays
 // ("?PASSWORD=XXXXX" or "?ADMINPASSWORD=XXXXX", with its "?"), or null when

@@ -5,16 +5,16 @@
     The defaults.
 -----------------------------------------------------------------------------*/
 
-FString FURL::DefaultProtocol;
-FString FURL::DefaultProtocolDescription;
-FString FURL::DefaultName;
-FString FURL::DefaultMap;
-FString FURL::DefaultLocalMap;
-FString FURL::DefaultNetBrowseMap;
-FString FURL::DefaultHost;
-FString FURL::DefaultPortal;
-FString FURL::DefaultMapExt;
-FString FURL::DefaultSaveExt;
+FStringNoInit FURL::DefaultProtocol;
+FStringNoInit FURL::DefaultProtocolDescription;
+FStringNoInit FURL::DefaultName;
+FStringNoInit FURL::DefaultMap;
+FStringNoInit FURL::DefaultLocalMap;
+FStringNoInit FURL::DefaultNetBrowseMap;
+FStringNoInit FURL::DefaultHost;
+FStringNoInit FURL::DefaultPortal;
+FStringNoInit FURL::DefaultMapExt;
+FStringNoInit FURL::DefaultSaveExt;
 INT FURL::DefaultPort = 0;
 
 namespace
@@ -142,13 +142,13 @@ void FURL::StaticExit()
 
 FURL::FURL(const TCHAR* Filename)
     : Protocol(DefaultProtocol), Host(DefaultHost), Port(DefaultPort), Map(Filename ? FString(Filename) : DefaultMap),
-      Portal(DefaultPortal), bValid(1)
+      Op(TArray<FString>()), Portal(DefaultPortal), bValid(1)
 {
 }
 
 FURL::FURL(const FURL* Base, const TCHAR* TextURL, ETravelType Type)
-    : Protocol(DefaultProtocol), Host(DefaultHost), Port(DefaultPort), Map(DefaultMap), Portal(DefaultPortal),
-      bValid(1)
+    : Protocol(DefaultProtocol), Host(DefaultHost), Port(DefaultPort), Map(DefaultMap), Op(TArray<FString>()),
+      Portal(DefaultPortal), bValid(1)
 {
 	guard(FURL::FURL);
 	check(TextURL);
