@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrMemberTable.h"
 
 // How a parsed text combines with its base URL.
 enum ETravelType : BYTE
@@ -102,6 +103,18 @@ public:
 	friend FArchive& operator<<(FArchive& Ar, FURL& U);
 };
 ZR_DECLARE_RELOCATABLE(FURL)
+
+// The script struct URL mirrors it.
+#define ZR_FURL_MEMBERS(M)                                                                                             \
+	M(STR, FStringNoInit, Protocol, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, Host, 1, 0, "")                                                                              \
+	M(INT, INT, Port, 1, 0, "")                                                                                        \
+	M(STR, FStringNoInit, Map, 1, 0, "")                                                                               \
+	M(ARRAY, TArrayNoInit<FString>, Op, 1, 0, "string")                                                                \
+	M(STR, FStringNoInit, Portal, 1, 0, "")                                                                            \
+	M(INT, INT, bValid, 1, 0, "")
+
+ZR_STRUCT_TABLE(FURL, ZR_FURL_MEMBERS)
 
 // The mask that stands for a password option in logs and displays
 // ("?PASSWORD=XXXXX" or "?ADMINPASSWORD=XXXXX", with its "?"), or null when
