@@ -16,5 +16,7 @@
 #include "ZrEngine.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
+#include "ZrFPoly.h"
+#include "ZrModel.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
