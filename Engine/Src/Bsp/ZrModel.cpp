@@ -191,7 +191,7 @@ void UModel::Serialize(FArchive& Ar)
 		NumZones = 0;
 		appThrowf(TEXT("%s: NumZones %i is outside 0..%i"), *GetFullName(), Bad, (INT)FBSPNODE_MAX_ZONES);
 	}
-	for (INT i = 0; i < NumZones && !Ar.IsError(); i++)
+	for (INT i = 0; i < NumZones && i < FBSPNODE_MAX_ZONES && !Ar.IsError(); i++)
 		Ar << Zones[i].ZoneActor << Zones[i].Connectivity << Zones[i].Visibility << Zones[i].LastRenderTime;
 	Ar << *reinterpret_cast<UObject**>(&Polys);
 	if (Polys && !Ar.IsTrans())
