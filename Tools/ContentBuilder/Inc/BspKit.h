@@ -7,7 +7,8 @@
 // - a room: the planes face into the room, whose inside is empty; the
 //   nodes form a chain through their front children that ends in the one
 //   leaf of the room; the back of every node is solid, with a hull of that
-//   node's plane and the box of its face;
+//   node's plane and the box of the space behind it, out to the kit's
+//   world box (32768 from the origin on each axis);
 // - a brush: the planes face out of a solid convex body; the nodes form a
 //   chain through their back children that ends in the body, whose hull
 //   holds every plane and the box of all points.

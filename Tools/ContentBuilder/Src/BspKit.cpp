@@ -5,6 +5,8 @@ namespace
 {
 constexpr FLOAT KIT_POINT_TOLERANCE = 0.01f;
 constexpr FLOAT KIT_FACE_SIZE = 16384.f;
+// The solid around a room reaches this far from the origin on each axis.
+constexpr FLOAT KIT_WORLD_HALF = 32768.f;
 
 // Index of an equal vector (within the tolerance) in Pool, appended when
 // there is none.
@@ -216,11 +218,21 @@ UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPl
 			Node.Leaves[1] = Next == INDEX_NONE ? 0 : INDEX_NONE;
 			Node.Zones[0] = 0;
 			Node.Zones[1] = NumZones ? 1 : 0;
-			// The solid behind this wall: its plane and its face's box.
+			// The solid behind this wall: its plane, and the box of the
+			// space behind it within the kit's world box.
 			Node.CollisionBoundIndex = Model->LeafHulls.Num();
 			Model->LeafHulls.AddItem(i);
 			Model->LeafHulls.AddItem(INDEX_NONE);
-			const FBox Box(Face.Vertices, Face.NumVertices);
+			FBox Box(FVector(-KIT_WORLD_HALF, -KIT_WORLD_HALF, -KIT_WORLD_HALF),
+			         FVector(KIT_WORLD_HALF, KIT_WORLD_HALF, KIT_WORLD_HALF));
+			for (INT a = 0; a < 3; a++)
+			{
+				const FLOAT Na = (&Planes(i).X)[a];
+				if (Na > 0.999f)
+					(&Box.Max.X)[a] = Planes(i).W / Na;
+				else if (Na < -0.999f)
+					(&Box.Min.X)[a] = Planes(i).W / Na;
+			}
 			PutFloat(Model->LeafHulls, Box.Min.X);
 			PutFloat(Model->LeafHulls, Box.Min.Y);
 			PutFloat(Model->LeafHulls, Box.Min.Z);
@@ -329,9 +341,7 @@ UBOOL appBspKitCheck(const UModel& Model, FString& Error)
 		                  GetFloat(Model.LeafHulls, k + 3));
 		const FVector Max(GetFloat(Model.LeafHulls, k + 4), GetFloat(Model.LeafHulls, k + 5),
 		                  GetFloat(Model.LeafHulls, k + 6));
-		FVector Sample = (Min + Max) * 0.5f;
-		if (k - Start == 1)
-			Sample -= FVector(Model.Nodes(Model.LeafHulls(Start) & ~HULL_FLIP_BIT).Plane);
+		const FVector Sample = (Min + Max) * 0.5f;
 		for (INT r = Start; r < k; r++)
 		{
 			const INT Ref = Model.LeafHulls(r);
