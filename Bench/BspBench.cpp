@@ -46,91 +46,84 @@ FRoom& Room()
 }
 const FVector PawnExtent(25, 25, 44);
 
-void BM_BspLineZeroExtent(benchmark::State& State)
+// Runs Check(start, end) over the room's segments and reports checks per
+// second.
+template <typename F> void RunChecks(benchmark::State& State, F&& Check)
 {
 	FRoom& R = Room();
 	size_t i = 0;
 	for (auto _ : State)
 	{
-		FCheckResult Hit;
-		benchmark::DoNotOptimize(R.Model->LineCheck(Hit, nullptr, R.Ends[i & 1023], R.Starts[i & 1023],
-		                                            FVector(0, 0, 0), 0, 0));
+		benchmark::DoNotOptimize(Check(R, R.Starts[i & 1023], R.Ends[i & 1023]));
 		i++;
 	}
 	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_BspLineZeroExtent(benchmark::State& State)
+{
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector& E)
+	          {
+		          FCheckResult Hit;
+		          return R.Model->LineCheck(Hit, nullptr, E, S, FVector(0, 0, 0), 0, 0);
+	          });
 }
 BENCHMARK(BM_BspLineZeroExtent);
 
 void BM_OracleLineZeroExtent(benchmark::State& State)
 {
-	FRoom& R = Room();
-	size_t i = 0;
-	for (auto _ : State)
-	{
-		FLOAT T, Margin, Edge;
-		INT Face;
-		const bool Solid = R.Body->Solid(R.Starts[i & 1023], Margin);
-		benchmark::DoNotOptimize(Solid || R.Body->FirstHit(R.Starts[i & 1023], R.Ends[i & 1023], T, Face, Edge));
-		i++;
-	}
-	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector& E)
+	          {
+		          FLOAT T, Margin, Edge;
+		          INT Face;
+		          return R.Body->Solid(S, Margin) || R.Body->FirstHit(S, E, T, Face, Edge);
+	          });
 }
 BENCHMARK(BM_OracleLineZeroExtent);
 
 void BM_BspLineSweptBox(benchmark::State& State)
 {
-	FRoom& R = Room();
-	size_t i = 0;
-	for (auto _ : State)
-	{
-		FCheckResult Hit;
-		benchmark::DoNotOptimize(
-		    R.Model->LineCheck(Hit, nullptr, R.Ends[i & 1023], R.Starts[i & 1023], PawnExtent, 0, 0));
-		i++;
-	}
-	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector& E)
+	          {
+		          FCheckResult Hit;
+		          return R.Model->LineCheck(Hit, nullptr, E, S, PawnExtent, 0, 0);
+	          });
 }
 BENCHMARK(BM_BspLineSweptBox);
 
 void BM_OracleLineSweptBox(benchmark::State& State)
 {
-	FRoom& R = Room();
-	size_t i = 0;
-	for (auto _ : State)
-	{
-		FLOAT T, Margin;
-		benchmark::DoNotOptimize(R.Body->SweptHit(R.Starts[i & 1023], R.Ends[i & 1023], PawnExtent, T, Margin));
-		i++;
-	}
-	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector& E)
+	          {
+		          FLOAT T, Margin;
+		          return R.Body->SweptHit(S, E, PawnExtent, T, Margin);
+	          });
 }
 BENCHMARK(BM_OracleLineSweptBox);
 
 void BM_BspPoint(benchmark::State& State)
 {
-	FRoom& R = Room();
-	size_t i = 0;
-	for (auto _ : State)
-	{
-		FCheckResult Hit;
-		benchmark::DoNotOptimize(R.Model->PointCheck(Hit, nullptr, R.Starts[i & 1023], FVector(0, 0, 0), 0));
-		i++;
-	}
-	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector&)
+	          {
+		          FCheckResult Hit;
+		          return R.Model->PointCheck(Hit, nullptr, S, FVector(0, 0, 0), 0);
+	          });
 }
 BENCHMARK(BM_BspPoint);
 
 void BM_OraclePoint(benchmark::State& State)
 {
-	FRoom& R = Room();
-	size_t i = 0;
-	for (auto _ : State)
-	{
-		FLOAT Margin;
-		benchmark::DoNotOptimize(R.Body->Solid(R.Starts[i & 1023], Margin));
-		i++;
-	}
-	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+	RunChecks(State,
+	          [](FRoom& R, const FVector& S, const FVector&)
+	          {
+		          FLOAT Margin;
+		          return R.Body->Solid(S, Margin);
+	          });
 }
 BENCHMARK(BM_OraclePoint);
 } // namespace

@@ -5,40 +5,15 @@
 // hold on any model that passed its load checks. PackageDump's independent
 // model reader reads the same bytes. Seeds: the BSP kit's fixture package.
 #include "Engine.h"
-#include "FFileManagerLinux.h"
+#include "FuzzSupport.h"
 #include "PackageDump.h"
-#include "ZrLinker.h"
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
 FFileManagerLinux GFuzzFiles;
-std::string GFuzzDir;
-std::string GFuzzFile;
-TCHAR GFuzzPath[1024];
-TArray<UObject*> GKeep;
-
-void PurgeLoadedObjects()
-{
-	UObject::ResetLoaders(nullptr, 0, 1);
-	UBOOL Any = 0;
-	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-	{
-		UObject* Obj = UObject::GetIndexedObject(i);
-		if (!Obj || (i < GKeep.Num() && GKeep(i) == Obj))
-			continue;
-		Obj->ClearFlags(RF_Native);
-		Obj->SetFlags(RF_Unreached);
-		Any = 1;
-	}
-	if (Any)
-		UObject::PurgeGarbage();
-}
+ZrFuzz::FFuzzFile GFuzzFile;
 
 // Walks a loaded model with every check.
 void Exercise(UModel& Model)
@@ -81,23 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	GIsClient = GIsServer = 1;
 	GFuzzFiles.Init(0);
 	GFileManager = &GFuzzFiles;
-	char Template[] = "/tmp/zrfuzzmodelXXXXXX";
-	if (!mkdtemp(Template))
-	{
-		perror("mkdtemp");
-		abort();
-	}
-	GFuzzDir = Template;
-	GFuzzFile = GFuzzDir + "/FuzzModel.krv";
-	appFromAnsi(GFuzzFile.c_str(), GFuzzPath, ARRAY_COUNT(GFuzzPath));
-	atexit(
-	    []
-	    {
-		    unlink(GFuzzFile.c_str());
-		    rmdir(GFuzzDir.c_str());
-	    });
-	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-		GKeep.AddItem(UObject::GetIndexedObject(i));
+	GFuzzFile.Init("zrfuzzmodel", "FuzzModel.krv");
+	ZrFuzz::KeepExistingObjects();
 	return 0;
 }
 
@@ -105,21 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > (1u << 24))
 		return 0;
-	FILE* F = fopen(GFuzzFile.c_str(), "wb");
-	if (!F)
-		abort();
-	if (Size && fwrite(Data, 1, Size, F) != Size)
-		abort();
-	fclose(F);
+	GFuzzFile.Write(Data, Size);
 	const INT Fatal = appRunGuarded(
 	    [&]
 	    {
-		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzPath, LF_Quiet | LF_NoWarning))
+		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzFile.WidePath, LF_Quiet | LF_NoWarning))
 			    for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 				    if (UModel* Model = Cast<UModel>(UObject::GetIndexedObject(i)))
 					    if (Model->IsIn(Pkg))
 						    Exercise(*Model);
-		    PurgeLoadedObjects();
+		    ZrFuzz::PurgeLoadedObjects();
 		    FPackageDump Dump;
 		    Dump.PackageName = TEXT("FuzzModel");
 		    Dump.Read(Data, static_cast<INT>(Size));

@@ -19,6 +19,16 @@ struct FTransformCase
 	bool AxisAligned;
 };
 
+// The body's world box grown by Margin on every side: where samples come
+// from.
+FBox Around(const FBody& Body, FLOAT Margin)
+{
+	FBox Region = Body.Bounds;
+	Region.Min -= FVector(Margin, Margin, Margin);
+	Region.Max += FVector(Margin, Margin, Margin);
+	return Region;
+}
+
 class OracleTest : public FBspFixture
 {
 protected:
@@ -39,9 +49,7 @@ protected:
 	void CheckPoints(UModel& Model, const FBody& Body, const FMatrix* M, bool WithExtent, INT Count, uint64_t Seed)
 	{
 		FRandom Rand(Seed);
-		FBox Region = Body.Bounds;
-		Region.Min -= FVector(100, 100, 100);
-		Region.Max += FVector(100, 100, 100);
+		const FBox Region = Around(Body, 100);
 		INT Checked = 0, Solid = 0;
 		for (INT i = 0; i < Count; i++)
 		{
@@ -97,9 +105,7 @@ protected:
 	void CheckLines(UModel& Model, const FBody& Body, const FMatrix* M, INT Count, uint64_t Seed)
 	{
 		FRandom Rand(Seed);
-		FBox Region = Body.Bounds;
-		Region.Min -= FVector(100, 100, 100);
-		Region.Max += FVector(100, 100, 100);
+		const FBox Region = Around(Body, 100);
 		INT Hits = 0, Checked = 0;
 		for (INT i = 0; i < Count; i++)
 		{
@@ -151,9 +157,7 @@ protected:
 	void CheckSwept(UModel& Model, const FBody& Body, const FMatrix* M, INT Count, uint64_t Seed)
 	{
 		FRandom Rand(Seed);
-		FBox Region = Body.Bounds;
-		Region.Min -= FVector(150, 150, 150);
-		Region.Max += FVector(150, 150, 150);
+		const FBox Region = Around(Body, 150);
 		INT Hits = 0, Checked = 0;
 		for (INT i = 0; i < Count; i++)
 		{

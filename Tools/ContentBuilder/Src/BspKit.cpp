@@ -43,11 +43,16 @@ FPoly BigFace(const FPlane& Plane)
 	return P;
 }
 
-void PutFloat(TArray<INT>& Hulls, FLOAT F)
+// A hull's box after its run: Min X, Y, Z, then Max X, Y, Z, as floats.
+void PutBox(TArray<INT>& Hulls, const FBox& Box)
 {
-	INT I;
-	appMemcpy(&I, &F, sizeof(I));
-	Hulls.AddItem(I);
+	const FLOAT F[6] = {Box.Min.X, Box.Min.Y, Box.Min.Z, Box.Max.X, Box.Max.Y, Box.Max.Z};
+	for (FLOAT V : F)
+	{
+		INT I;
+		appMemcpy(&I, &V, sizeof(I));
+		Hulls.AddItem(I);
+	}
 }
 FLOAT GetFloat(const TArray<INT>& Hulls, INT Index)
 {
@@ -233,12 +238,7 @@ UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPl
 				else if (Na < -0.999f)
 					(&Box.Min.X)[a] = Planes(i).W / Na;
 			}
-			PutFloat(Model->LeafHulls, Box.Min.X);
-			PutFloat(Model->LeafHulls, Box.Min.Y);
-			PutFloat(Model->LeafHulls, Box.Min.Z);
-			PutFloat(Model->LeafHulls, Box.Max.X);
-			PutFloat(Model->LeafHulls, Box.Max.Y);
-			PutFloat(Model->LeafHulls, Box.Max.Z);
+			PutBox(Model->LeafHulls, Box);
 		}
 		else
 			Node.Children[0] = Next;
@@ -252,12 +252,7 @@ UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPl
 			Model->LeafHulls.AddItem(i);
 		Model->LeafHulls.AddItem(INDEX_NONE);
 		const FBox Box(AllPoints.GetData(), AllPoints.Num());
-		PutFloat(Model->LeafHulls, Box.Min.X);
-		PutFloat(Model->LeafHulls, Box.Min.Y);
-		PutFloat(Model->LeafHulls, Box.Min.Z);
-		PutFloat(Model->LeafHulls, Box.Max.X);
-		PutFloat(Model->LeafHulls, Box.Max.Y);
-		PutFloat(Model->LeafHulls, Box.Max.Z);
+		PutBox(Model->LeafHulls, Box);
 	}
 	Model->BuildBound();
 	Model->PostLoad();

@@ -36,26 +36,18 @@ struct FModelReader
 	{
 		return Need(1) ? Data[Pos++] : 0;
 	}
-	INT Int()
+	template <typename T> T Value()
 	{
-		INT V = 0;
-		if (Need(4))
+		T V = 0;
+		if (Need(INT(sizeof(T))))
 		{
-			memcpy(&V, Data + Pos, 4);
-			Pos += 4;
+			memcpy(&V, Data + Pos, sizeof(T));
+			Pos += INT(sizeof(T));
 		}
 		return V;
 	}
-	FLOAT Float()
-	{
-		FLOAT V = 0;
-		if (Need(4))
-		{
-			memcpy(&V, Data + Pos, 4);
-			Pos += 4;
-		}
-		return V;
-	}
+	INT Int() { return Value<INT>(); }
+	FLOAT Float() { return Value<FLOAT>(); }
 	void Skip(INT N)
 	{
 		if (Need(N))
