@@ -194,6 +194,12 @@ void UModel::Serialize(FArchive& Ar)
 	for (INT i = 0; i < NumZones && i < FBSPNODE_MAX_ZONES && !Ar.IsError(); i++)
 		Ar << Zones[i].ZoneActor << Zones[i].Connectivity << Zones[i].Visibility << Zones[i].LastRenderTime;
 	Ar << *reinterpret_cast<UObject**>(&Polys);
+	if (Loading && Polys && !Polys->IsA(UPolys::StaticClass()))
+	{
+		const FString Found = Polys->GetFullName();
+		Polys = nullptr;
+		appThrowf(TEXT("%s: its polygons are %s, not a Polys object"), *GetFullName(), *Found);
+	}
 	if (Polys && !Ar.IsTrans())
 		Ar.Preload(Polys);
 	if (Ar.Ver() <= 91)

@@ -129,6 +129,8 @@ TEST_F(ModelLoadTest, DamagedModelsAreLoadErrors)
 	    {"polygon of 17 vertices", [](UModel& M) { M.Nodes(2).NumVertices = 17; }, "17 vertices"},
 	    {"vertex past the pool", [](UModel& M) { M.Nodes(5).VertexPoolIndex = 22; }, "past the pool"},
 	    {"vertex names no point", [](UModel& M) { M.Verts(3).PointIndex = 8; }, "names point 8"},
+	    {"polygons of another class", [](UModel& M) { M.Polys = reinterpret_cast<UPolys*>(&M); },
+	     "not a Polys object"},
 	};
 	INT Index = 0;
 	for (const FDamage& C : Cases)
