@@ -59,6 +59,9 @@ public:
 	typedef TArray<T> Super;
 
 	explicit TTransArray(UObject* InOwner) : Super(), Owner(InOwner) {}
+	// Without an owner: only for the virtual-table-only construction of a
+	// native class that holds transactional arrays.
+	TTransArray() : Super(), Owner(nullptr) {}
 	TTransArray(UObject* InOwner, const TArray<T>& Other) : Super(Other), Owner(InOwner) {}
 	TTransArray(const TTransArray& Other) : Super(Other), Owner(Other.Owner) {}
 	// Replaces the elements: the old ones are reported as removed, the new

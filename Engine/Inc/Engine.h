@@ -18,6 +18,8 @@
 #include "ZrGameEngine.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
+#include "ZrFPoly.h"
+#include "ZrModel.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
 #include "ZrColorHSV.h"

@@ -1,7 +1,9 @@
 // The base primitive: the owner's collision cylinder.
 #include "ZrPrimitive.h"
 
-#include <cmath>
+#include "ZrBspMath.h"
+
+using ZrBsp::SafeUnit;
 
 IMPLEMENT_CLASS(UPrimitive)
 
@@ -9,25 +11,6 @@ IMPLEMENT_CLASS(UPrimitive)
     Cylinder checks on bare values.
 -----------------------------------------------------------------------------*/
 
-namespace
-{
-bool Finite(FLOAT F)
-{
-	return std::isfinite(F);
-}
-bool Finite(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
-// V made unit length, or zero when its squared length is below 1e-8.
-FVector SafeUnit(const FVector& V)
-{
-	const FLOAT SizeSq = V.SizeSquared();
-	if (!(SizeSq >= 1e-8f))
-		return FVector(0, 0, 0);
-	return V * (1.f / appSqrt(SizeSq));
-}
-} // namespace
 
 INT appCylinderPointCheck(FCheckResult& Result, const FVector& C, FLOAT R, FLOAT H, const FVector& P,
                           const FVector& E)
@@ -63,7 +46,7 @@ ECylinderLineHit appCylinderLineCheck(FCheckResult& Result, const FVector& C, FL
 	guard(appCylinderLineCheck);
 	Result.Time = 1.f;
 	// Non-finite input never hits.
-	if (!Finite(Start) || !Finite(End) || !Finite(E) || !Finite(C) || !Finite(r) || !Finite(h))
+	if (!ZrBsp::IsFinite(Start) || !ZrBsp::IsFinite(End) || !ZrBsp::IsFinite(E) || !ZrBsp::IsFinite(C) || !ZrBsp::IsFinite(r) || !ZrBsp::IsFinite(h))
 		return CYLHIT_None;
 	const FVector D = End - Start;
 	const FLOAT R = r + E.X;

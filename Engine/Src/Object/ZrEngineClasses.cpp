@@ -1,6 +1,8 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
 #include "ZrPrimitive.h"
+#include "ZrFPoly.h"
+#include "ZrModel.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
@@ -15,7 +17,9 @@ IMPLEMENT_CLASS(UCrosshairPack)
 #define ZR_ENGINE_CLASSES(X)                                                                                           \
 	X(UEngine)                                                                                                         \
 	ZR_ENGINE_OBJECT_CLASSES(X)                                                                                        \
-	X(UPrimitive)
+	X(UPrimitive)                                                                                                      \
+	X(UPolys)                                                                                                          \
+	X(UModel)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \

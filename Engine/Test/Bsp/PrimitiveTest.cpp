@@ -120,3 +120,38 @@ TEST(CylinderChecks, PointCasesAgainstTheBareCylinder)
 	EXPECT_EQ(Top.Normal, FVector(0, 0, 1));
 	EXPECT_EQ(Top.Location, FVector(0, 0, H));
 }
+
+// The stored radius of a primitive's sphere exists from package version 62;
+// loading older data leaves the radius as it was.
+TEST(PrimitiveSerialize, SphereRadiusFollowsTheVersion)
+{
+	if (!FName::GetInitialized())
+		FName::StaticInit();
+	if (!UObject::GetInitialized())
+	{
+		RegisterCoreClasses();
+		UObject::StaticInit();
+	}
+	RegisterEngineClasses();
+	UPrimitive* Source = static_cast<UPrimitive*>(UObject::StaticConstructObject(UPrimitive::StaticClass()));
+	Source->BoundingBox = FBox(FVector(1, 2, 3), FVector(4, 5, 6));
+	Source->BoundingSphere = FSphere(FVector(7, 8, 9), 10);
+	for (INT Version : {61, 62})
+	{
+		SCOPED_TRACE(Version);
+		TArray<BYTE> Bytes;
+		FBufferWriter Writer(Bytes);
+		Writer.SetVer(Version);
+		Source->Serialize(Writer);
+		UPrimitive* Target = static_cast<UPrimitive*>(UObject::StaticConstructObject(UPrimitive::StaticClass()));
+		Target->BoundingSphere.W = 99.f;
+		FBufferReader Reader(Bytes);
+		Reader.SetVer(Version);
+		Target->Serialize(Reader);
+		EXPECT_FALSE(Reader.IsError());
+		EXPECT_EQ(Reader.Tell(), Bytes.Num());
+		EXPECT_EQ(Target->BoundingBox, Source->BoundingBox);
+		EXPECT_EQ(static_cast<FVector&>(Target->BoundingSphere), FVector(7, 8, 9));
+		EXPECT_EQ(Target->BoundingSphere.W, Version >= 62 ? 10.f : 99.f);
+	}
+}

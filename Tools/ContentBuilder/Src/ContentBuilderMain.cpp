@@ -2,9 +2,14 @@
 //
 //   ContentBuilder --out <installdir> [--only <name>[,<name>...]]
 //   ContentBuilder --list
+//   ContentBuilder --bsp-fixtures <file>
+//
+// --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
+// file, the fixture that the collision tests load.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
+#include "BspKit.h"
 #include "ContentBuilder.h"
 
 #include <stdio.h>
@@ -25,10 +30,43 @@ public:
 	}
 };
 
+// Brings up the object system with the Engine classes and writes the BSP
+// kit's fixture package.
+int WriteBspFixtures(const char* File)
+{
+	if (File[0] != '/' || strlen(File) >= FFileManagerLinux::MAX_PATH_CHARS - 16)
+	{
+		fprintf(stderr, "ContentBuilder: --bsp-fixtures needs an absolute file name\n");
+		return 2;
+	}
+	static FOutputDeviceStdout Report;
+	static FFileManagerLinux FileManager;
+	FileManager.SetHomeDir(TEXT(""));
+	GFileManager = &FileManager;
+	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
+	appFromAnsi(File, Path, ARRAY_COUNT(Path));
+	UBOOL bOk = 0;
+	const INT Fatal = appRunGuarded(
+	    [&]()
+	    {
+		    // Saving makes a package GUID, which reads the host's address
+		    // under this lock; the full start-up is not needed here.
+		    static FCriticalSection HostLock;
+		    gethostbyname_mutex = &HostLock;
+		    FName::StaticInit();
+		    RegisterCoreClasses();
+		    UObject::StaticInit();
+		    RegisterEngineClasses();
+		    bOk = appBspKitWriteFixtures(Path, Report);
+	    });
+	return Fatal ? 1 : bOk ? 0 : 1;
+}
+
 int Usage()
 {
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
-	                "       ContentBuilder --list\n");
+	                "       ContentBuilder --list\n"
+	                "       ContentBuilder --bsp-fixtures <file>\n");
 	return 2;
 }
 } // namespace
@@ -38,6 +76,7 @@ int main(int argc, char** argv)
 	appInstallDefaultMalloc();
 	const char* Out = nullptr;
 	const char* Only = nullptr;
+	const char* BspFixtures = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -45,6 +84,8 @@ int main(int argc, char** argv)
 			Out = argv[++i];
 		else if (!strcmp(argv[i], "--only") && i + 1 < argc)
 			Only = argv[++i];
+		else if (!strcmp(argv[i], "--bsp-fixtures") && i + 1 < argc)
+			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -63,6 +104,8 @@ int main(int argc, char** argv)
 		}
 		return 0;
 	}
+	if (BspFixtures)
+		return WriteBspFixtures(BspFixtures);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)

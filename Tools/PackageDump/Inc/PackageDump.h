@@ -123,6 +123,12 @@ public:
 
 	// Prints what was read.
 	void Print(FOutputDevice& Out, DWORD Options = PDO_All) const;
+	// Reads every BSP model export of the file (Data, Size: the whole file
+	// that Read was given) on its own, prints its counts and runs the
+	// structural checks (indices, tree, hull runs, points on planes,
+	// windings, matched edges, hull samples, bounds). False when a model is
+	// damaged or fails a check.
+	UBOOL DumpModels(const BYTE* Data, INT Size, FOutputDevice& Out) const;
 
 	// Reads Path and prints it to Out; on damage prints what it could and
 	// an "Error: ..." line. Result (when given) receives the structured form.

@@ -1,7 +1,10 @@
 // PackageDump: prints package files as text.
 //
 //   PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...
+//   PackageDump --model <file>...
 //
+// --model reads the BSP models of each file, prints their counts and runs
+// the structural checks.
 // With no section option everything is printed, the object data included.
 // --digest prints only each file's quick digest and path. Exit status 0
 // when every file read cleanly, 1 when one was damaged or missing, 2 for a
@@ -25,9 +28,34 @@ public:
 	}
 };
 
+// Reads a file and prints its models.
+bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out)
+{
+	FPackageDump Dump;
+	if (!Dump.ReadFile(Path))
+	{
+		Out.Logf(TEXT("Error: %s"), *Dump.Error);
+		return false;
+	}
+	FILE* F = fopen(AnsiPath, "rb");
+	if (!F)
+		return false;
+	TArray<BYTE> Bytes;
+	BYTE Buffer[65536];
+	size_t Got;
+	while ((Got = fread(Buffer, 1, sizeof(Buffer), F)) > 0 && Bytes.Num() < 0x40000000)
+	{
+		const INT At = Bytes.Add(INT(Got));
+		memcpy(Bytes.GetData() + At, Buffer, Got);
+	}
+	fclose(F);
+	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
+}
+
 int Usage()
 {
-	fprintf(stderr, "usage: PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...\n");
+	fprintf(stderr, "usage: PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...\n"
+	                "       PackageDump --model <file>...\n");
 	return 2;
 }
 } // namespace
@@ -37,6 +65,7 @@ int main(int argc, char** argv)
 	appInstallDefaultMalloc();
 	DWORD Options = 0;
 	bool bDigest = false;
+	bool bModel = false;
 	int First = argc;
 	for (int i = 1; i < argc; i++)
 	{
@@ -50,6 +79,8 @@ int main(int argc, char** argv)
 			Options |= PDO_Exports;
 		else if (!strcmp(argv[i], "--digest"))
 			bDigest = true;
+		else if (!strcmp(argv[i], "--model"))
+			bModel = true;
 		else if (argv[i][0] == '-' && argv[i][1] == '-')
 			return Usage();
 		else
@@ -71,7 +102,12 @@ int main(int argc, char** argv)
 			TCHAR Path[1024];
 			appFromAnsi(argv[i], Path, ARRAY_COUNT(Path));
 			FPackageDump Dump;
-			if (bDigest)
+			if (bModel)
+			{
+				if (!DumpModelFile(Path, argv[i], Out))
+					Status = 1;
+			}
+			else if (bDigest)
 			{
 				const UBOOL Ok = Dump.ReadFile(Path);
 				if (Dump.Tag == 0x9E2A83C1u)

@@ -1,0 +1,269 @@
+// The BSP model: the level's static world geometry and every brush's
+// geometry, one tree of nodes with their surfaces, point and vector pools,
+// collision hulls, leaves and zones.
+//
+// Loading checks the whole model before it is used (ValidateModel): every
+// index is in range or -1 where allowed, each node is reached exactly once
+// from node 0, hull runs end in time and are followed by their box, and zone
+// numbers fit. A model that fails is a load error for its package. Every
+// walk over the tree is iterative, bounded by the validated node count.
+#pragma once
+
+#include "Core.h"
+#include "ZrBspRecords.h"
+#include "ZrFPoly.h"
+#include "ZrPrimitive.h"
+
+class UModel;
+
+/*-----------------------------------------------------------------------------
+    Versions, sizes and flags.
+-----------------------------------------------------------------------------*/
+
+enum
+{
+	VER_BSP_NODE_SPHERE = 70,
+	VER_BSP_NODE_SECOND_SPHERE_LAST = 122,
+	VER_BSP_SURF_PANS_LAST = 77,
+	VER_BSP_SURF_PLANE = 87,
+	VER_BSP_SURF_OLD_INDEX_LAST = 100,
+	VER_BSP_NODE_SECTION = 101,
+	VER_BSP_NODE_LIGHTMAP_INDEX = 108,
+	VER_MODEL_SECTIONS = 105,
+	VER_MODEL_LIGHTMAPS_KEPT = 107,
+	VER_MODEL_LIGHTMAP_TEXTURES = 110,
+	VER_LIGHTMAP_BITMAPS = 107,
+	VER_LIGHTMAP_LEVEL = 110,
+
+	// A hull run holds at most this many node references.
+	MAX_HULL_REFS = 64,
+	// The zone table always has this many entries.
+	FBSPNODE_MAX_ZONES = 64,
+	// A hull reference whose plane is used turned around.
+	HULL_FLIP_BIT = 0x40000000,
+
+	ARCHIVE_MIN_SIZE_FBspNode = 16 + 8 + 1 + 7 + 3 + 8,
+	ARCHIVE_MIN_SIZE_FBspSurf = 1 + 4 + 4 + 1 + 1,
+	ARCHIVE_MIN_SIZE_FLightMap = 7 + 100,
+	ARCHIVE_MIN_SIZE_FLightMapIndex = 4 + 12 + 2,
+};
+
+// Node flags.
+enum EBspNodeFlags : BYTE
+{
+	NF_NonSolid = 0x01,
+	NF_Transient = 0x20,
+	NF_SphereFront = 0x40,
+	NF_SphereBack = 0x80,
+	// What loading keeps.
+	NF_StoredMask = 0x1F,
+	// What the solidity tests look at.
+	NF_NotSolidMask = NF_NonSolid | NF_Transient,
+};
+
+/*-----------------------------------------------------------------------------
+    Records.
+-----------------------------------------------------------------------------*/
+
+// A node of the tree.
+struct FBspNode
+{
+	// A point P is in front when Plane.PlaneDot(P) >= 0.
+	FPlane Plane;
+	QWORD ZoneMask;
+	INT VertexPoolIndex;
+	INT SurfaceIndex;
+	// [0] back child, [1] front child, [2] next coplanar node; -1 none.
+	INT Children[3];
+	FSphere SphereBound;
+	INT CollisionBoundIndex;
+	INT RenderBoundIndex;
+	// Zone behind ([0]) and in front ([1]).
+	BYTE Zones[2];
+	BYTE NumVertices;
+	BYTE NodeFlags;
+	// Leaf behind and in front where that child is -1; -1 none.
+	INT Leaves[2];
+	INT SectionIndex;
+	INT SectionVertexIndex;
+	INT LightMapIndex;
+	// Static projectors attached to the node (FStaticProjectorInfo records);
+	// never stored in a package.
+	TArray<void*> Projectors;
+
+	FBspNode();
+	friend FArchive& operator<<(FArchive& Ar, FBspNode& N);
+};
+ZR_DECLARE_RELOCATABLE(FBspNode)
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FBspNode, ARCHIVE_MIN_SIZE_FBspNode)
+
+// A surface: material, flags and texture mapping of a run of nodes.
+struct FBspSurf
+{
+	// A UMaterial, or null.
+	UObject* Material;
+	DWORD PolyFlags;
+	INT BasePointIndex;
+	INT NormalIndex;
+	INT TextureUIndex;
+	INT TextureVIndex;
+	INT BrushPolyIndex;
+	// The owning brush (an ABrush), or null.
+	UObject* Actor;
+	// The nodes whose SurfaceIndex is this surface; rebuilt by PostLoad.
+	TArray<INT> Nodes;
+	FPlane Plane;
+	FLOAT LightMapScale;
+
+	FBspSurf();
+	friend FArchive& operator<<(FArchive& Ar, FBspSurf& S);
+};
+ZR_DECLARE_RELOCATABLE(FBspSurf)
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FBspSurf, ARCHIVE_MIN_SIZE_FBspSurf)
+
+// One zone of the zone table.
+struct FZoneProperties
+{
+	// The zone's info actor (an AZoneInfo), or null.
+	UObject* ZoneActor;
+	FLOAT LastRenderTime;
+	QWORD Connectivity;
+	QWORD Visibility;
+};
+
+// A surface's light map, as the model stores it.
+struct FLightMap
+{
+	// The level (a ULevel); stored from version 110.
+	UObject* Level;
+	INT TextureIndex;
+	INT SurfaceIndex;
+	INT ZoneIndex;
+	INT OffsetX, OffsetY;
+	INT SizeX, SizeY;
+	INT Revision;
+	FMatrix WorldToLightMap;
+	FVector Origin;
+	FVector XAxis, YAxis;
+	TArray<FLightBitmap> Bitmaps;
+	// Not stored.
+	TArray<UObject*> DynamicLights;
+
+	FLightMap();
+	friend FArchive& operator<<(FArchive& Ar, FLightMap& L);
+};
+ZR_DECLARE_RELOCATABLE(FLightMap)
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FLightMap, ARCHIVE_MIN_SIZE_FLightMap)
+
+// The light-map record of packages older than version 105; read only to be
+// skipped.
+struct FLightMapIndex
+{
+	friend FArchive& operator<<(FArchive& Ar, FLightMapIndex& L);
+};
+ZR_DECLARE_ARCHIVE_MIN_SIZE(FLightMapIndex, ARCHIVE_MIN_SIZE_FLightMapIndex)
+
+// The answer of PointRegion.
+struct FPointRegion
+{
+	// The zone's info actor (an AZoneInfo).
+	UObject* Zone;
+	INT LeafIndex;
+	BYTE ZoneNumber;
+
+	FPointRegion() : Zone(nullptr), LeafIndex(INDEX_NONE), ZoneNumber(0) {}
+	FPointRegion(UObject* InZone, INT InLeaf, BYTE InZoneNumber)
+	    : Zone(InZone), LeafIndex(InLeaf), ZoneNumber(InZoneNumber)
+	{
+	}
+};
+
+/*-----------------------------------------------------------------------------
+    UModel.
+-----------------------------------------------------------------------------*/
+
+class UModel : public UPrimitive
+{
+	DECLARE_CLASS(UModel, UPrimitive, 0, Engine)
+
+public:
+	UPolys* Polys;
+	TTransArray<FBspNode> Nodes;
+	TTransArray<FVert> Verts;
+	TTransArray<FVector> Vectors;
+	TTransArray<FVector> Points;
+	TTransArray<FBspSurf> Surfs;
+	TArray<FBox> Bounds;
+	TArray<INT> LeafHulls;
+	TArray<FLeaf> Leaves;
+	// Light actors (AActor); a leaf's list is a run ended by null.
+	TArray<UObject*> Lights;
+	TArray<FBspSection> Sections;
+	TArray<FLightMapTexture> LightMapTextures;
+	TArray<FLightMap> LightMaps;
+	// Transient list of light maps to rebuild; never stored.
+	TArray<INT> DirtyLightMaps;
+	UBOOL RootOutside;
+	// Stored and loaded; nothing reads it.
+	INT Linked;
+	INT SharedSideCount;
+	INT NumZones;
+	FZoneProperties Zones[FBSPNODE_MAX_ZONES];
+
+	UModel();
+
+	// UObject.
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	void Destroy() override;
+	void Rename(const TCHAR* NewName = nullptr, UObject* NewOuter = nullptr) override;
+
+	// UPrimitive.
+	INT PointCheck(FCheckResult& Result, AActor* Owner, FVector Location, FVector Extent,
+	               DWORD ExtraNodeFlags) override;
+	INT LineCheck(FCheckResult& Result, AActor* Owner, FVector End, FVector Start, FVector Extent,
+	              DWORD ExtraNodeFlags, DWORD TraceFlags) override;
+	FBox GetRenderBoundingBox(const AActor* Owner) override;
+	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
+	INT UseCylinderCollision(const AActor* Owner) override;
+	void Illuminate(AActor* Owner, INT bDynamic) override;
+	FVector GetEncroachExtent(AActor* Owner) override;
+	FVector GetEncroachCenter(AActor* Owner) override;
+
+	// The checks with an explicit local-to-world matrix (null: the model's
+	// own space), as the owner's LocalToWorld gives it. The primitive
+	// interface above calls these.
+	INT PointCheckMatrix(FCheckResult& Result, AActor* Owner, const FMatrix* LocalToWorld, FVector Location,
+	                     FVector Extent, DWORD ExtraNodeFlags);
+	INT LineCheckMatrix(FCheckResult& Result, AActor* Owner, const FMatrix* LocalToWorld, FVector End,
+	                    FVector Start, FVector Extent, DWORD ExtraNodeFlags, DWORD TraceFlags,
+	                    UBOOL bOwnerUnscaled = 0);
+
+	// Maintenance.
+	void EmptyModel(INT EmptySurfInfo, INT EmptyPolys);
+	void BuildBound();
+	// Moves Polys by -PrePivot then +Location, neither rotating nor
+	// scaling: what transforming by an owning brush does with the brush's
+	// pre-pivot and location.
+	void TransformPolys(const FVector& PrePivot, const FVector& Location);
+	void ShrinkModel();
+	void Modify(INT DoTransArrays = 0);
+	FBspSurf& ModifySurf(INT Index, INT UpdateMaster);
+	void ModifyAllSurfs(INT UpdateMaster);
+	void ModifySelectedSurfs(INT UpdateMaster);
+	INT PotentiallyVisible(INT, INT) { return 1; }
+	TArray<INT> BoxLeaves(FBox Box);
+
+	// Queries.
+	INT FastLineCheck(FVector End, FVector Start);
+	FPointRegion PointRegion(UObject* Zone, FVector Location) const;
+	FLOAT FindNearestVertex(const FVector& SourcePoint, FVector& DestPoint, FLOAT MinRadius, INT& pVertex) const;
+	void PrecomputeSphereFilter(const FPlane& Sphere);
+	INT ConvexVolumeMultiCheck(FBox& Box, FPlane* Planes, INT NumPlanes, FVector Normal, TArray<INT>& Result);
+
+	// Checks the model's structure; false with the first fault in Error.
+	UBOOL ValidateModel(FString& Error) const;
+};
+
+// The node stack shared by the tree walks that use it (BoxLeaves).
+extern TArray<INT> GNodeCache;

@@ -1,0 +1,55 @@
+// The BSP kit: builds small BSP models from planes, checks them, and writes
+// them into packages. Maps and test fixtures are made with it.
+//
+// A convex model is made from its planes: each plane's face is a large
+// square on the plane clipped by every other plane with the engine's own
+// FPoly::Split. Two kinds:
+// - a room: the planes face into the room, whose inside is empty; the
+//   nodes form a chain through their front children that ends in the one
+//   leaf of the room; the back of every node is solid, with a hull of that
+//   node's plane and the box of the space behind it, out to the kit's
+//   world box (32768 from the origin on each axis);
+// - a brush: the planes face out of a solid convex body; the nodes form a
+//   chain through their back children that ends in the body, whose hull
+//   holds every plane and the box of all points.
+#pragma once
+
+#include "Engine.h"
+
+enum EBspKitShape
+{
+	// Interior -512..512, -512..512, -256..256; zones 2 (inside is zone 1).
+	BSPKIT_Room,
+	// The same room without zones.
+	BSPKIT_RoomUnzoned,
+	// A box brush: 64..192, -32..160, -80..16.
+	BSPKIT_Box,
+	// A wedge brush: a prism with a ridge, whose two roof planes make
+	// bevels in the box checks.
+	BSPKIT_Wedge,
+	BSPKIT_Count
+};
+
+// The model's object name in fixture packages ("Room", "RoomUnzoned", ...).
+const TCHAR* appBspKitShapeName(EBspKitShape Shape);
+// The planes of a shape, facing as its kind wants (into a room, out of a
+// brush).
+TArray<FPlane> appBspKitShapePlanes(EBspKitShape Shape);
+// Whether a shape is a room.
+UBOOL appBspKitShapeIsRoom(EBspKitShape Shape);
+
+// Builds a convex model in Outer (RF_Public). Null with the reason in Error
+// when the planes make no closed body or the model fails its checks.
+UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPlane>& Planes, UBOOL bRoom,
+                             INT NumZones, FString& Error);
+UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error);
+
+// The kit's structural checks: points lie on their node planes, windings
+// agree with the normals, every edge is matched by a reversed edge of
+// another polygon, hull sample points lie behind every hull plane, and the
+// bounding box holds every point; then the engine's load checks.
+UBOOL appBspKitCheck(const UModel& Model, FString& Error);
+
+// Builds every shape into a package named after the file and saves it as
+// Filename. The object system and the Engine classes must be up.
+UBOOL appBspKitWriteFixtures(const TCHAR* Filename, FOutputDevice& Report);

@@ -1,0 +1,75 @@
+// PackageDump's model reader on the BSP kit's fixture package: counts,
+// structural checks, and damaged model data.
+#include "PackageDump.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string>
+
+namespace
+{
+TArray<BYTE> ReadWhole(const char* Path)
+{
+	TArray<BYTE> Bytes;
+	if (FILE* F = fopen(Path, "rb"))
+	{
+		BYTE Buf[4096];
+		size_t N;
+		while ((N = fread(Buf, 1, sizeof(Buf), F)) > 0)
+		{
+			const INT At = Bytes.Add(INT(N));
+			memcpy(Bytes.GetData() + At, Buf, N);
+		}
+		fclose(F);
+	}
+	return Bytes;
+}
+std::string Narrow(const FString& S)
+{
+	std::string Out;
+	for (const TCHAR* P = *S; *P; P++)
+		Out += char(*P & 0xFF);
+	return Out;
+}
+} // namespace
+
+TEST(ModelDump, KitFixtureCountsAndChecks)
+{
+	const TArray<BYTE> Bytes = ReadWhole(ZR_BSP_FIXTURE);
+	ASSERT_GT(Bytes.Num(), 0);
+	FPackageDump Dump;
+	Dump.PackageName = TEXT("BspKit");
+	ASSERT_TRUE(Dump.Read(Bytes.GetData(), Bytes.Num())) << Narrow(Dump.Error);
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out));
+	const std::string Text = Narrow(Out);
+	// The device joins the lines without a separator.
+	const size_t Room = Text.find("Model Room  ");
+	ASSERT_NE(Room, std::string::npos) << Text;
+	const std::string Expected = "Model Room  Nodes 6  Surfs 6  Verts 24  Points 8  Vectors 6  Leaves 1"
+	                             "  NumZones 2  HullRuns 6  ";
+	EXPECT_EQ(Text.substr(Room, Expected.size()), Expected);
+	EXPECT_EQ(Text.find("Error"), std::string::npos) << Text;
+	EXPECT_NE(Text.find("Model Wedge"), std::string::npos);
+}
+
+// Every byte of the file changed in turn: the reader answers with an error
+// or passes, never reads out of bounds.
+TEST(ModelDump, DamagedBytesNeverCrashTheReader)
+{
+	const TArray<BYTE> Bytes = ReadWhole(ZR_BSP_FIXTURE);
+	ASSERT_GT(Bytes.Num(), 0);
+	INT Failures = 0;
+	for (INT i = 0; i < Bytes.Num(); i++)
+	{
+		TArray<BYTE> Bad = Bytes;
+		Bad(i) ^= (i & 1) ? 0xFF : 0x41;
+		FPackageDump Dump;
+		Dump.PackageName = TEXT("BspKit");
+		Dump.Read(Bad.GetData(), Bad.Num());
+		FStringOutputDevice Out;
+		Failures += !Dump.DumpModels(Bad.GetData(), Bad.Num(), Out);
+	}
+	EXPECT_GT(Failures, 0);
+}
