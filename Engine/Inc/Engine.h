@@ -16,5 +16,6 @@
 #include "ZrEngine.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
+#include "ZrRenderDevice.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

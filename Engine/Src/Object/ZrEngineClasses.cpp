@@ -1,6 +1,7 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
 #include "ZrPrimitive.h"
+#include "ZrRenderDevice.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 
@@ -8,7 +9,7 @@ IMPLEMENT_CLASS(UEngine)
 
 // The Engine package's native classes linked into this build, in
 // registration order. Each package adds its classes here as they land.
-#define ZR_ENGINE_CLASSES(X) X(UEngine) X(UPrimitive)
+#define ZR_ENGINE_CLASSES(X) X(UEngine) X(UPrimitive) X(URenderDevice)
 
 namespace
 {
