@@ -350,5 +350,8 @@ void FOpenGLRenderInterface::SetMaterial(UMaterial* /*Material*/, FString* /*Err
 
 void FOpenGLRenderInterface::SetMaterialBlending(FOpenGLMaterialState* MaterialState)
 {
+	// An untextured pass draws the vertex colours alone.
+	if (MaterialState && MaterialState != CurrentState->LastMaterialState && MaterialState->StagesUsed == 0)
+		GL::glDisable(GL_TEXTURE_2D);
 	CurrentState->LastMaterialState = MaterialState;
 }
