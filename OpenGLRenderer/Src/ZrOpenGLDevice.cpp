@@ -569,7 +569,8 @@ void UOpenGLRenderDevice::UnSetRes(INT /*Unused*/)
 void UOpenGLRenderDevice::Exit(UViewport* Viewport)
 {
 	guard(UOpenGLRenderDevice::Exit);
-	check(NumDevices > 0);
+	if (!(NumDevices > 0))
+		appFailAssert("NumDevices>0", __FILE__, __LINE__);
 	Flush(Viewport);
 	UnSetRes(1);
 	RestoreGamma();

@@ -787,3 +787,73 @@ TEST(RenderTestKit, RecordsCallsWithContentsAndCounts)
 	EXPECT_EQ(Base.BaseUnlock(), 0);
 	EXPECT_EQ(Base.BasePixo(), nullptr);
 }
+
+TEST_F(OpenGLFake, VertexArrayRangeSizeIsClampedToPhysicalMemory)
+{
+	struct FCase
+	{
+		QWORD Memory;
+		INT Configured, Expected;
+		const char* Line;
+	};
+	const FCase Cases[] = {
+	    {0, 500, 500, "Log: OpenGL: Don't know how much RAM you've got to clamp VARsize!"},
+	    {QWORD(1) << 30, 500, 192, "Log: OpenGL: Clamping VARsize to 192 (was 500): not enough physical RAM."},
+	    {QWORD(1) << 30, 100, 100, nullptr},
+	    {QWORD(1) << 30, -4, 0, nullptr},
+	};
+	const QWORD Saved = GPhysicalMemory;
+	for (const FCase& C : Cases)
+	{
+		GPhysicalMemory = C.Memory;
+		Device->VARSize = C.Configured;
+		Log.Clear();
+		Device->SetRes(TestViewport(), 640, 480, 0, 4);
+		EXPECT_EQ(Device->VARSize, C.Expected) << C.Configured;
+		if (C.Line)
+		{
+			EXPECT_TRUE(Log.Has(C.Line)) << C.Line;
+		}
+	}
+	GPhysicalMemory = Saved;
+}
+
+TEST_F(OpenGLFake, MultisampleAndItsHint)
+{
+	Fake.Extensions += " GL_ARB_multisample GL_NV_multisample_filter_hint";
+	Fake.Integers[GL_SAMPLE_BUFFERS_ARB] = 1;
+	Fake.Integers[GL_SAMPLES_ARB] = 4;
+	Device->MultisampleHint = 7;
+	Device->SetRes(TestViewport(), 640, 480, 0, 4);
+	EXPECT_EQ(Device->MultisampleHint, 2);
+	EXPECT_TRUE(Log.Has("Log: OpenGL: Have 1 multisamples buffer, 4 samples."));
+	EXPECT_TRUE(Log.Has("Log: OpenGL: Using multisample (1 buffers, 4 samples)"));
+	EXPECT_TRUE(Log.Has("Log: OpenGL: Using multisample hint: GL_NICEST"));
+	struct FCase
+	{
+		const TCHAR* Cmd;
+		const char* Line;
+		const char* Sent;
+	};
+	const FCase Cases[] = {
+	    {TEXT("FSAAHINT FASTEST"), "Log: OpenGL: Changing multisample hint", "glHint(0x8534,0x1101)"},
+	    {TEXT("FSAAHINT SOMETIMES"), "Log: OpenGL: Unknown FSAA hinting option", nullptr},
+	    {TEXT("FSAA DISABLE"), "Log: OpenGL: Disabling GL_MULTISAMPLE_ARB...", "glDisable(0x809D)"},
+	    {TEXT("FSAA ENABLE"), "Log: OpenGL: Enabling GL_MULTISAMPLE_ARB...", "glEnable(0x809D)"},
+	};
+	for (const FCase& C : Cases)
+	{
+		Log.Clear();
+		Fake.Calls.clear();
+		EXPECT_TRUE(Device->Exec(C.Cmd, *GLog));
+		EXPECT_TRUE(Log.Has(C.Line)) << C.Line;
+		EXPECT_EQ(Fake.Calls, C.Sent ? Calls{C.Sent} : Calls{}) << Narrow(C.Cmd);
+	}
+
+	// No multisample buffers: the context is refused and both flags go.
+	Fake.Integers[GL_SAMPLE_BUFFERS_ARB] = 0;
+	Device->SetRes(TestViewport(), 640, 480, 0, 4);
+	EXPECT_TRUE(Log.Has("Log: OpenGL: Failed to get a multisample GL context"));
+	EXPECT_FALSE(UOpenGLRenderDevice::SUPPORTS_GL_ARB_multisample);
+	EXPECT_FALSE(UOpenGLRenderDevice::SUPPORTS_GL_NV_multisample_filter_hint);
+}
