@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -147,15 +148,31 @@ void BM_GLRawDynQuads(benchmark::State& State)
 		return;
 	}
 	static const _WORD Indices[6] = {0, 1, 2, 0, 2, 3};
-	GLuint Buffer = 0;
+	GLuint Buffer = 0, IndexBuffer = 0;
 	if (UseVBO)
+	{
+		// The indices live in a buffer object too, the whole quad index
+		// buffer as the device keeps it: llvmpipe reads all of it on every
+		// indexed draw, which is what makes this path slow there.
 		GL::glGenBuffersARB(1, &Buffer);
+		GL::glGenBuffersARB(1, &IndexBuffer);
+	}
 	FBenchVertex Vertices[4];
 	// Nothing the device left bound may reinterpret the pointers below.
 	if (GL::glBindBufferARB)
 	{
 		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+	}
+	const void* IndexBase = Indices;
+	if (UseVBO)
+	{
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBuffer);
+		FQuadIndexBuffer Quads;
+		std::vector<BYTE> All(Quads.GetSize());
+		Quads.GetContents(All.data());
+		GL::glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, All.size(), All.data(), GL_STATIC_DRAW_ARB);
+		IndexBase = nullptr;
 	}
 	GL::glDisable(GL_TEXTURE_2D);
 	GL::glEnableClientState(GL_VERTEX_ARRAY);
@@ -177,14 +194,16 @@ void BM_GLRawDynQuads(benchmark::State& State)
 			}
 			GL::glVertexPointer(3, GL_FLOAT, sizeof(FBenchVertex), Base);
 			GL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FBenchVertex), Base + 12);
-			GL::glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_SHORT, Indices);
+			GL::glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_SHORT, IndexBase);
 		}
 		GL::glFinish();
 	}
 	if (UseVBO)
 	{
 		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 		GL::glDeleteBuffersARB(1, &Buffer);
+		GL::glDeleteBuffersARB(1, &IndexBuffer);
 	}
 	GL::glDisableClientState(GL_COLOR_ARRAY);
 	State.SetItemsProcessed(State.iterations() * 1000);
