@@ -14,6 +14,8 @@
 #include "ZrStats.h"
 #include "ZrEngineStats.h"
 #include "ZrEngine.h"
+#include "ZrURL.h"
+#include "ZrGameEngine.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
 #include "ZrRenderDevice.h"
