@@ -329,6 +329,17 @@ struct FRenderCaps
 	INT MergeTerrainBatches;
 };
 
+// A config property of a device class, declared in its static constructor
+// at the member's offset inside the defaults object, in Category.
+template <class T>
+void appDeclareDeviceProperty(UObject* Defaults, const void* Member, const TCHAR* Name, const TCHAR* Category)
+{
+	UClass* Class = Defaults->GetClass();
+	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
+	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
+	::new (P) T(EC_CppProperty, Offset, Category, CPF_Config);
+}
+
 class URenderDevice : public USubsystem
 {
 	DECLARE_CLASS(URenderDevice, USubsystem, CLASS_Abstract | CLASS_Config, Engine)

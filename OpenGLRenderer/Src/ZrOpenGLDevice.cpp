@@ -138,14 +138,6 @@ const FNativeClassInfo GOpenGLDrvClasses[] = {
     {TEXT("UOpenGLRenderDevice"), &UOpenGLRenderDevice::StaticClass, UOpenGLRenderDevice::StaticClassSlot()},
 };
 
-template <class T>
-void DeclareOption(UObject* Defaults, const void* Member, const TCHAR* Name)
-{
-	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
-	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
-	::new (P) T(EC_CppProperty, Offset, TEXT("Options"), CPF_Config);
-}
 } // namespace
 
 const FNativePackageInfo& appOpenGLDrvPackageInfo()
@@ -167,20 +159,20 @@ void RegisterOpenGLDrvClasses()
 void UOpenGLRenderDevice::StaticConstructor()
 {
 	guard(UOpenGLRenderDevice::StaticConstructor);
-	DeclareOption<UFloatProperty>(this, &DetailTexMipBias, TEXT("DetailTexMipBias"));
-	DeclareOption<UIntProperty>(this, &MaxTextureUnits, TEXT("MaxTextureUnits"));
-	DeclareOption<UIntProperty>(this, &AppleVA, TEXT("AppleVA"));
-	DeclareOption<UIntProperty>(this, &VARSize, TEXT("VARSize"));
-	DeclareOption<UBoolProperty>(this, &UseTrilinear, TEXT("UseTrilinear"));
-	DeclareOption<UBoolProperty>(this, &UseVBO, TEXT("UseVBO"));
-	DeclareOption<UBoolProperty>(this, &UseVSync, TEXT("UseVSync"));
-	DeclareOption<UBoolProperty>(this, &ReduceMouseLag, TEXT("ReduceMouseLag"));
-	DeclareOption<UBoolProperty>(this, &ForceCompression, TEXT("ForceCompression"));
-	DeclareOption<UIntProperty>(this, &DesiredRefreshRate, TEXT("DesiredRefreshRate"));
-	DeclareOption<UIntProperty>(this, &MultisampleBuffers, TEXT("MultisampleBuffers"));
-	DeclareOption<UIntProperty>(this, &MultisampleSamples, TEXT("MultisampleSamples"));
-	DeclareOption<UIntProperty>(this, &MultisampleHint, TEXT("MultisampleHint"));
-	DeclareOption<UFloatProperty>(this, &LevelOfAnisotropy, TEXT("LevelOfAnisotropy"));
+	appDeclareDeviceProperty<UFloatProperty>(this, &DetailTexMipBias, TEXT("DetailTexMipBias"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &MaxTextureUnits, TEXT("MaxTextureUnits"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &AppleVA, TEXT("AppleVA"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &VARSize, TEXT("VARSize"), TEXT("Options"));
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseTrilinear, TEXT("UseTrilinear"), TEXT("Options"));
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseVBO, TEXT("UseVBO"), TEXT("Options"));
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseVSync, TEXT("UseVSync"), TEXT("Options"));
+	appDeclareDeviceProperty<UBoolProperty>(this, &ReduceMouseLag, TEXT("ReduceMouseLag"), TEXT("Options"));
+	appDeclareDeviceProperty<UBoolProperty>(this, &ForceCompression, TEXT("ForceCompression"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &DesiredRefreshRate, TEXT("DesiredRefreshRate"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleBuffers, TEXT("MultisampleBuffers"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleSamples, TEXT("MultisampleSamples"), TEXT("Options"));
+	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleHint, TEXT("MultisampleHint"), TEXT("Options"));
+	appDeclareDeviceProperty<UFloatProperty>(this, &LevelOfAnisotropy, TEXT("LevelOfAnisotropy"), TEXT("Options"));
 	GIsOpenGL = 1;
 	GIsPixomatic = 0;
 	SupportsCubemaps = 1;
@@ -839,18 +831,24 @@ void UOpenGLRenderDevice::RestoreGamma()
     Commands.
 -----------------------------------------------------------------------------*/
 
+namespace
+{
+INT BucketLength(const FOpenGLResource* Head)
+{
+	INT Count = 0;
+	for (; Head; Head = Head->HashNext)
+		Count++;
+	return Count;
+}
+} // namespace
+
 UBOOL UOpenGLRenderDevice::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 {
 	guard(UOpenGLRenderDevice::Exec);
 	if (ParseCommand(&Cmd, TEXT("DUMPRESOURCEHASH")))
 	{
 		for (INT i = 0; i < OPENGL_RESOURCE_HASH_SIZE; i++)
-		{
-			INT Count = 0;
-			for (FOpenGLResource* R = ResourceHash[i]; R; R = R->HashNext)
-				Count++;
-			GLog->Logf(TEXT("Resource hash bin\t%u: %u resources."), DWORD(i), DWORD(Count));
-		}
+			GLog->Logf(TEXT("Resource hash bin\t%u: %u resources."), DWORD(i), DWORD(BucketLength(ResourceHash[i])));
 		return 1;
 	}
 	if (ParseCommand(&Cmd, TEXT("DUMPHASHCOLLISIONS")))
@@ -858,9 +856,7 @@ UBOOL UOpenGLRenderDevice::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		INT Total = 0, Collisions = 0;
 		for (INT i = 0; i < OPENGL_RESOURCE_HASH_SIZE; i++)
 		{
-			INT Count = 0;
-			for (FOpenGLResource* R = ResourceHash[i]; R; R = R->HashNext)
-				Count++;
+			const INT Count = BucketLength(ResourceHash[i]);
 			Total += Count;
 			if (Count)
 				Collisions += Count - 1;

@@ -27,33 +27,21 @@ bool FShaderDeclaration::operator==(const FShaderDeclaration& Other) const
 	return true;
 }
 
-namespace
-{
-// A config property of the device classes, in its category.
-template <class T>
-void DeclareDeviceProperty(UObject* Defaults, const void* Member, const TCHAR* Name, const TCHAR* Category)
-{
-	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
-	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
-	::new (P) T(EC_CppProperty, Offset, Category, CPF_Config);
-}
-} // namespace
 
 void URenderDevice::StaticConstructor()
 {
 	guard(URenderDevice::StaticConstructor);
 	const TCHAR* C = TEXT("Client");
-	DeclareDeviceProperty<UBoolProperty>(this, &HighDetailActors, TEXT("HighDetailActors"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &SuperHighDetailActors, TEXT("SuperHighDetailActors"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &DetailTextures, TEXT("DetailTextures"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &UseCompressedLightmaps, TEXT("UseCompressedLightmaps"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &UseStencil, TEXT("UseStencil"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &Use16bit, TEXT("Use16bit"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &Use16bitTextures, TEXT("Use16bitTextures"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &LowQualityTerrain, TEXT("LowQualityTerrain"), C);
-	DeclareDeviceProperty<UBoolProperty>(this, &SkyboxHack, TEXT("SkyboxHack"), C);
-	DeclareDeviceProperty<UIntProperty>(this, &TerrainLOD, TEXT("TerrainLOD"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &HighDetailActors, TEXT("HighDetailActors"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &SuperHighDetailActors, TEXT("SuperHighDetailActors"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &DetailTextures, TEXT("DetailTextures"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseCompressedLightmaps, TEXT("UseCompressedLightmaps"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseStencil, TEXT("UseStencil"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bit, TEXT("Use16bit"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bitTextures, TEXT("Use16bitTextures"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &LowQualityTerrain, TEXT("LowQualityTerrain"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &SkyboxHack, TEXT("SkyboxHack"), C);
+	appDeclareDeviceProperty<UIntProperty>(this, &TerrainLOD, TEXT("TerrainLOD"), C);
 	unguard;
 }
 
