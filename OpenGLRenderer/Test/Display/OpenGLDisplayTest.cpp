@@ -85,7 +85,8 @@ public:
 	}
 	void TearDown() override
 	{
-		SDL_Quit();
+		// SDL stays up: quitting unloads the GL driver, and leak reports of
+		// what the driver keeps would then name no library.
 		if (!Home.empty())
 			rmdir(Home.c_str());
 	}
