@@ -11,6 +11,8 @@
 #include "ZrNativeCatalogue.h"
 #include "ZrLaunch.h"
 
+#include "OpenGLDrv.h"
+
 namespace
 {
 // clang-format off
@@ -415,6 +417,8 @@ const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
 {
 	if (appStrcmp(Package, TEXT("Engine")) == 0)
 		return &appEnginePackageInfo();
+	if (appStrcmp(Package, TEXT("OpenGLDrv")) == 0)
+		return &appOpenGLDrvPackageInfo();
 	return nullptr;
 }
 

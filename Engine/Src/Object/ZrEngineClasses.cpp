@@ -3,6 +3,7 @@
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"
 #include "ZrModel.h"
+#include "ZrRenderDevice.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
@@ -19,7 +20,8 @@ IMPLEMENT_CLASS(UCrosshairPack)
 	ZR_ENGINE_OBJECT_CLASSES(X)                                                                                        \
 	X(UPrimitive)                                                                                                      \
 	X(UPolys)                                                                                                          \
-	X(UModel)
+	X(UModel)                                                                                                          \
+	X(URenderDevice)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \

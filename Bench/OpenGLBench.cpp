@@ -1,0 +1,212 @@
+// The OpenGL device on a real display (run under Xvfb with DISPLAY set;
+// without one the benchmarks are skipped): a state push/pop pair, and 1000
+// one-quad dynamic draws through the device against a raw GL loop that sends
+// the same arrays, with buffer objects and with client arrays.
+#include "OpenGLDrv.h"
+
+#include <SDL/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+typedef UOpenGLRenderDevice GL;
+
+SDL_Surface* GSurface = nullptr;
+
+struct FBenchVertex
+{
+	FLOAT X, Y, Z;
+	DWORD Color;
+};
+
+// One device with a 640×480 window, made on first use; null without a
+// display.
+UOpenGLRenderDevice* BenchDevice(UBOOL UseVBO)
+{
+	static UOpenGLRenderDevice* Device = nullptr;
+	static bool Tried = false;
+	if (!Tried)
+	{
+		Tried = true;
+		if (!std::getenv("DISPLAY"))
+			return nullptr;
+		setenv("SDL_VIDEODRIVER", "x11", 0);
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
+			return nullptr;
+		GRenderViewportHooks.GetSizeX = [](UViewport*) { return GSurface ? INT(GSurface->w) : 0; };
+		GRenderViewportHooks.GetSizeY = [](UViewport*) { return GSurface ? INT(GSurface->h) : 0; };
+		GRenderViewportHooks.ResizeViewport = [](UViewport*, DWORD, INT X, INT Y, UBOOL) -> UBOOL {
+			GSurface = SDL_SetVideoMode(X, Y, 0, SDL_OPENGL);
+			return GSurface != nullptr;
+		};
+		if (!FName::GetInitialized())
+			FName::StaticInit();
+		if (!UObject::GetInitialized())
+		{
+			RegisterCoreClasses();
+			UObject::StaticInit();
+		}
+		RegisterEngineClasses();
+		RegisterOpenGLDrvClasses();
+		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		Device = static_cast<UOpenGLRenderDevice*>(
+		    UObject::StaticConstructObject(UOpenGLRenderDevice::StaticClass(), UObject::GetTransientPackage()));
+		Device->MaxTextureUnits = 8;
+		Device->LevelOfAnisotropy = 1;
+		Device->Init();
+	}
+	if (!Device)
+		return nullptr;
+	static INT CurrentVBO = -1;
+	if (CurrentVBO != INT(UseVBO))
+	{
+		Device->UseVBO = UseVBO;
+		if (!Device->SetRes(reinterpret_cast<UViewport*>(&GSurface), 640, 480, 0, 4))
+			return nullptr;
+		CurrentVBO = UseVBO;
+	}
+	return Device;
+}
+
+void FillQuad(FBenchVertex* V, INT i)
+{
+	const FLOAT X = -1.0f + (i % 40) * 0.05f, Y = -1.0f + (i / 40) * 0.08f;
+	const FLOAT Corners[4][2] = {{X, Y}, {X + 0.04f, Y}, {X + 0.04f, Y + 0.06f}, {X, Y + 0.06f}};
+	for (INT v = 0; v < 4; v++)
+		V[v] = FBenchVertex{Corners[v][0], Corners[v][1], 0.5f, 0xFF8040FFu};
+}
+
+void BM_GLPushPopState(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
+		return;
+	}
+	FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+	for (auto _ : State)
+	{
+		RI->PushState();
+		RI->PopState();
+	}
+	Device->Unlock(RI);
+}
+BENCHMARK(BM_GLPushPopState);
+
+// 1000 one-quad DrawDynQuads in one frame.
+void BM_GLDeviceDynQuads(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(UBOOL(State.range(0)));
+	if (!Device)
+	{
+		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
+		return;
+	}
+	if (State.range(0) && !GL::SUPPORTS_GL_ARB_vertex_buffer_object)
+	{
+		State.SkipWithError("no buffer objects");
+		return;
+	}
+	for (auto _ : State)
+	{
+		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		for (INT i = 0; i < 1000; i++)
+		{
+			BYTE* Buffer = nullptr;
+			RI->LockDynBuffer(&Buffer, 4, sizeof(FBenchVertex), DVF_Position | DVF_Diffuse);
+			FillQuad(reinterpret_cast<FBenchVertex*>(Buffer), i);
+			RI->DrawDynQuads(1);
+		}
+		Device->Unlock(RI);
+		GL::glFinish();
+	}
+	State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_GLDeviceDynQuads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same arrays sent by a raw GL loop: per quad the vertices go to a
+// buffer object (re-specified and mapped, as the device does) or are
+// pointed at in client memory, then one indexed draw.
+void BM_GLRawDynQuads(benchmark::State& State)
+{
+	const UBOOL UseVBO = UBOOL(State.range(0));
+	UOpenGLRenderDevice* Device = BenchDevice(UseVBO);
+	if (!Device)
+	{
+		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
+		return;
+	}
+	if (UseVBO && !GL::SUPPORTS_GL_ARB_vertex_buffer_object)
+	{
+		State.SkipWithError("no buffer objects");
+		return;
+	}
+	static const _WORD Indices[6] = {0, 1, 2, 0, 2, 3};
+	GLuint Buffer = 0, IndexBuffer = 0;
+	if (UseVBO)
+	{
+		// The indices live in a buffer object too, the whole quad index
+		// buffer as the device keeps it: llvmpipe reads all of it on every
+		// indexed draw, which is what makes this path slow there.
+		GL::glGenBuffersARB(1, &Buffer);
+		GL::glGenBuffersARB(1, &IndexBuffer);
+	}
+	FBenchVertex Vertices[4];
+	// Nothing the device left bound may reinterpret the pointers below.
+	if (GL::glBindBufferARB)
+	{
+		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+	}
+	const void* IndexBase = Indices;
+	if (UseVBO)
+	{
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBuffer);
+		FQuadIndexBuffer Quads;
+		std::vector<BYTE> All(Quads.GetSize());
+		Quads.GetContents(All.data());
+		GL::glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, All.size(), All.data(), GL_STATIC_DRAW_ARB);
+		IndexBase = nullptr;
+	}
+	GL::glDisable(GL_TEXTURE_2D);
+	GL::glEnableClientState(GL_VERTEX_ARRAY);
+	GL::glEnableClientState(GL_COLOR_ARRAY);
+	for (auto _ : State)
+	{
+		for (INT i = 0; i < 1000; i++)
+		{
+			FillQuad(Vertices, i);
+			const BYTE* Base = reinterpret_cast<const BYTE*>(Vertices);
+			if (UseVBO)
+			{
+				GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, Buffer);
+				GL::glBufferDataARB(GL_ARRAY_BUFFER_ARB, 65536, nullptr, GL_DYNAMIC_DRAW_ARB);
+				void* Mapped = GL::glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB);
+				std::memcpy(Mapped, Vertices, sizeof(Vertices));
+				GL::glUnmapBufferARB(GL_ARRAY_BUFFER_ARB);
+				Base = nullptr;
+			}
+			GL::glVertexPointer(3, GL_FLOAT, sizeof(FBenchVertex), Base);
+			GL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FBenchVertex), Base + 12);
+			GL::glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_SHORT, IndexBase);
+		}
+		GL::glFinish();
+	}
+	if (UseVBO)
+	{
+		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+		GL::glDeleteBuffersARB(1, &Buffer);
+		GL::glDeleteBuffersARB(1, &IndexBuffer);
+	}
+	GL::glDisableClientState(GL_COLOR_ARRAY);
+	State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_GLRawDynQuads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+} // namespace

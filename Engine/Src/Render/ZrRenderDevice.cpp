@@ -1,0 +1,54 @@
+// The render device base class: its configuration and the declaration
+// comparison the devices key their vertex shaders by.
+#include "ZrRenderDevice.h"
+
+#include "ZrConfig.h"
+
+IMPLEMENT_CLASS(URenderDevice)
+
+bool FShaderDeclaration::operator==(const FShaderDeclaration& Other) const
+{
+	if (NumStreams != Other.NumStreams)
+		return false;
+	if (NumStreams < 0 || NumStreams > MAX_VERTEX_STREAMS)
+		return false;
+	for (INT s = 0; s < NumStreams; s++)
+	{
+		const FStreamDeclaration& A = Streams[s];
+		const FStreamDeclaration& B = Other.Streams[s];
+		if (A.NumComponents != B.NumComponents)
+			return false;
+		if (A.NumComponents < 0 || A.NumComponents > MAX_VERTEX_COMPONENTS)
+			return false;
+		for (INT c = 0; c < A.NumComponents; c++)
+			if (A.Components[c].Type != B.Components[c].Type || A.Components[c].Function != B.Components[c].Function)
+				return false;
+	}
+	return true;
+}
+
+
+void URenderDevice::StaticConstructor()
+{
+	guard(URenderDevice::StaticConstructor);
+	const TCHAR* C = TEXT("Client");
+	appDeclareDeviceProperty<UBoolProperty>(this, &HighDetailActors, TEXT("HighDetailActors"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &SuperHighDetailActors, TEXT("SuperHighDetailActors"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &DetailTextures, TEXT("DetailTextures"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseCompressedLightmaps, TEXT("UseCompressedLightmaps"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &UseStencil, TEXT("UseStencil"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bit, TEXT("Use16bit"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bitTextures, TEXT("Use16bitTextures"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &LowQualityTerrain, TEXT("LowQualityTerrain"), C);
+	appDeclareDeviceProperty<UBoolProperty>(this, &SkyboxHack, TEXT("SkyboxHack"), C);
+	appDeclareDeviceProperty<UIntProperty>(this, &TerrainLOD, TEXT("TerrainLOD"), C);
+	unguard;
+}
+
+FRenderViewportHooks GRenderViewportHooks = {};
+UBOOL GIsOpenGL = 0;
+UBOOL GIsPixomatic = 0;
+UBOOL GIsOpenGLRevComps = 0;
+DWORD GGPUVendorID = 0;
+DWORD GGPUDeviceID = 0;
+FLOAT NEAR_CLIPPING_PLANE = 10.0f;

@@ -1,0 +1,600 @@
+// The OpenGL render device (package "OpenGLDrv"): GL bound at run time
+// through SDL, the resource cache, the vertex-stream and index-buffer kinds
+// and the render interface with its saved-state stack.
+//
+// GL is never linked: every call goes through a pointer that the device
+// binds by name (FindProcs). The GL headers supply only types, tokens and
+// the declared signatures the pointers take their types from.
+#pragma once
+
+#include "Engine.h"
+
+#define GL_GLEXT_LEGACY 1
+#include <GL/gl.h>
+#undef GL_GLEXT_LEGACY
+#include <GL/glext.h>
+
+class UOpenGLRenderDevice;
+class FOpenGLRenderInterface;
+
+/*-----------------------------------------------------------------------------
+    The platform seam: what the device asks of SDL. SDL by default; tests
+    install a fake GL here.
+-----------------------------------------------------------------------------*/
+
+struct FOpenGLPlatform
+{
+	void* (*GetProcAddress)(const char* Name);
+	// 0 on success.
+	int (*LoadLibrary)(const char* Path);
+	const char* (*GetError)();
+	// An SDL_GLattr and its value.
+	int (*SetAttribute)(int Attribute, int Value);
+	void (*SwapBuffers)();
+	// 0 on success.
+	int (*SetGammaRamp)(const _WORD* Red, const _WORD* Green, const _WORD* Blue);
+	// The bits per pixel SDL would give the mode, 0 when none.
+	int (*VideoModeOK)(int Width, int Height, int Bpp, DWORD Flags);
+};
+
+// The seam in use; starts as the SDL one.
+FOpenGLPlatform& appOpenGLPlatform();
+// The SDL seam (to put it back).
+const FOpenGLPlatform& appOpenGLSDLPlatform();
+
+// Registers the package's native classes (each once).
+void RegisterOpenGLDrvClasses();
+const FNativePackageInfo& appOpenGLDrvPackageInfo();
+
+/*-----------------------------------------------------------------------------
+    Entry points and extension groups.
+-----------------------------------------------------------------------------*/
+
+typedef void(APIENTRYP FGLSwapIntervalProc)(int Interval);
+typedef int(APIENTRYP FGLGetSwapIntervalProc)();
+typedef void*(APIENTRYP FGLXAllocateMemoryProc)(GLsizei Size, GLfloat ReadFreq, GLfloat WriteFreq, GLfloat Priority);
+typedef void(APIENTRYP FGLXFreeMemoryProc)(void* Pointer);
+
+// Extension groups in binding order: X(extension name).
+#define ZR_GL_GROUPS(X)                                                                                                \
+	X(GL)                                                                                                              \
+	X(GL_EXT_bgra)                                                                                                     \
+	X(GL_ARB_texture_compression)                                                                                      \
+	X(GL_EXT_texture_compression_s3tc)                                                                                 \
+	X(GL_ARB_texture_cube_map)                                                                                         \
+	X(GL_ARB_texture_env_combine)                                                                                      \
+	X(GL_NV_texture_env_combine4)                                                                                      \
+	X(GL_ATIX_texture_env_combine3)                                                                                    \
+	X(GL_ATI_texture_env_combine3)                                                                                     \
+	X(GL_ARB_texture_env_crossbar)                                                                                     \
+	X(GL_EXT_texture_lod_bias)                                                                                         \
+	X(GL_ARB_multitexture)                                                                                             \
+	X(GL_ATI_vertex_array_object)                                                                                      \
+	X(GL_ATI_element_array)                                                                                            \
+	X(GL_ATI_map_object_buffer)                                                                                        \
+	X(GL_NV_vertex_array_range)                                                                                        \
+	X(GL_NV_vertex_array_range2)                                                                                       \
+	X(GL_APPLE_vertex_array_range)                                                                                     \
+	X(GL_APPLE_vertex_array_object)                                                                                    \
+	X(GL_ATI_array_rev_comps_in_4_bytes)                                                                               \
+	X(GL_ARB_multisample)                                                                                              \
+	X(GL_NV_multisample_filter_hint)                                                                                   \
+	X(GL_EXT_texture_filter_anisotropic)                                                                               \
+	X(WGL_EXT_swap_control)                                                                                            \
+	X(GL_ARB_vertex_buffer_object)
+
+// Extension entry points: X(group, name, pointer type).
+#define ZR_GL_EXT_PROCS(X)                                                                                             \
+	X(GL_EXT_bgra, glDrawRangeElements, PFNGLDRAWRANGEELEMENTSPROC)                                                    \
+	X(GL_ARB_texture_compression, glCompressedTexSubImage2DARB, PFNGLCOMPRESSEDTEXSUBIMAGE2DARBPROC)                   \
+	X(GL_ARB_texture_compression, glCompressedTexImage2DARB, PFNGLCOMPRESSEDTEXIMAGE2DARBPROC)                         \
+	X(GL_ARB_multitexture, glMultiTexCoord1fARB, PFNGLMULTITEXCOORD1FARBPROC)                                          \
+	X(GL_ARB_multitexture, glMultiTexCoord2fARB, PFNGLMULTITEXCOORD2FARBPROC)                                          \
+	X(GL_ARB_multitexture, glMultiTexCoord3fARB, PFNGLMULTITEXCOORD3FARBPROC)                                          \
+	X(GL_ARB_multitexture, glMultiTexCoord4fARB, PFNGLMULTITEXCOORD4FARBPROC)                                          \
+	X(GL_ARB_multitexture, glMultiTexCoord1fvARB, PFNGLMULTITEXCOORD1FVARBPROC)                                        \
+	X(GL_ARB_multitexture, glMultiTexCoord2fvARB, PFNGLMULTITEXCOORD2FVARBPROC)                                        \
+	X(GL_ARB_multitexture, glMultiTexCoord3fvARB, PFNGLMULTITEXCOORD3FVARBPROC)                                        \
+	X(GL_ARB_multitexture, glMultiTexCoord4fvARB, PFNGLMULTITEXCOORD4FVARBPROC)                                        \
+	X(GL_ARB_multitexture, glActiveTextureARB, PFNGLACTIVETEXTUREARBPROC)                                              \
+	X(GL_ARB_multitexture, glClientActiveTextureARB, PFNGLCLIENTACTIVETEXTUREARBPROC)                                  \
+	X(GL_ATI_vertex_array_object, glNewObjectBufferATI, PFNGLNEWOBJECTBUFFERATIPROC)                                   \
+	X(GL_ATI_vertex_array_object, glIsObjectBufferATI, PFNGLISOBJECTBUFFERATIPROC)                                     \
+	X(GL_ATI_vertex_array_object, glUpdateObjectBufferATI, PFNGLUPDATEOBJECTBUFFERATIPROC)                             \
+	X(GL_ATI_vertex_array_object, glGetObjectBufferfvATI, PFNGLGETOBJECTBUFFERFVATIPROC)                               \
+	X(GL_ATI_vertex_array_object, glGetObjectBufferivATI, PFNGLGETOBJECTBUFFERIVATIPROC)                               \
+	X(GL_ATI_vertex_array_object, glFreeObjectBufferATI, PFNGLFREEOBJECTBUFFERATIPROC)                                 \
+	X(GL_ATI_vertex_array_object, glArrayObjectATI, PFNGLARRAYOBJECTATIPROC)                                           \
+	X(GL_ATI_vertex_array_object, glGetArrayObjectfvATI, PFNGLGETARRAYOBJECTFVATIPROC)                                 \
+	X(GL_ATI_vertex_array_object, glGetArrayObjectivATI, PFNGLGETARRAYOBJECTIVATIPROC)                                 \
+	X(GL_ATI_element_array, glElementPointerATI, PFNGLELEMENTPOINTERATIPROC)                                           \
+	X(GL_ATI_element_array, glDrawElementArrayATI, PFNGLDRAWELEMENTARRAYATIPROC)                                       \
+	X(GL_ATI_element_array, glDrawRangeElementArrayATI, PFNGLDRAWRANGEELEMENTARRAYATIPROC)                             \
+	X(GL_ATI_map_object_buffer, glMapObjectBufferATI, PFNGLMAPOBJECTBUFFERATIPROC)                                     \
+	X(GL_ATI_map_object_buffer, glUnmapObjectBufferATI, PFNGLUNMAPOBJECTBUFFERATIPROC)                                 \
+	X(GL_NV_vertex_array_range, glFlushVertexArrayRangeNV, PFNGLFLUSHVERTEXARRAYRANGENVPROC)                           \
+	X(GL_NV_vertex_array_range, glVertexArrayRangeNV, PFNGLVERTEXARRAYRANGENVPROC)                                     \
+	X(GL_NV_vertex_array_range, glXAllocateMemoryNV, FGLXAllocateMemoryProc)                                           \
+	X(GL_NV_vertex_array_range, glXFreeMemoryNV, FGLXFreeMemoryProc)                                                   \
+	X(GL_APPLE_vertex_array_range, glVertexArrayRangeAPPLE, PFNGLVERTEXARRAYRANGEAPPLEPROC)                            \
+	X(GL_APPLE_vertex_array_range, glFlushVertexArrayRangeAPPLE, PFNGLFLUSHVERTEXARRAYRANGEAPPLEPROC)                  \
+	X(GL_APPLE_vertex_array_range, glVertexArrayParameteriAPPLE, PFNGLVERTEXARRAYPARAMETERIAPPLEPROC)                  \
+	X(GL_APPLE_vertex_array_range, glBindVertexArrayAPPLE, PFNGLBINDVERTEXARRAYAPPLEPROC)                              \
+	X(GL_APPLE_vertex_array_range, glDeleteVertexArraysAPPLE, PFNGLDELETEVERTEXARRAYSAPPLEPROC)                        \
+	X(GL_APPLE_vertex_array_range, glGenVertexArraysAPPLE, PFNGLGENVERTEXARRAYSAPPLEPROC)                              \
+	X(GL_APPLE_vertex_array_range, glIsVertexArrayAPPLE, PFNGLISVERTEXARRAYAPPLEPROC)                                  \
+	X(GL_ARB_multisample, glSampleCoverageARB, PFNGLSAMPLECOVERAGEARBPROC)                                             \
+	X(WGL_EXT_swap_control, wglSwapIntervalEXT, FGLSwapIntervalProc)                                                   \
+	X(WGL_EXT_swap_control, wglGetSwapIntervalEXT, FGLGetSwapIntervalProc)                                             \
+	X(GL_ARB_vertex_buffer_object, glBindBufferARB, PFNGLBINDBUFFERARBPROC)                                            \
+	X(GL_ARB_vertex_buffer_object, glDeleteBuffersARB, PFNGLDELETEBUFFERSARBPROC)                                      \
+	X(GL_ARB_vertex_buffer_object, glGenBuffersARB, PFNGLGENBUFFERSARBPROC)                                            \
+	X(GL_ARB_vertex_buffer_object, glIsBufferARB, PFNGLISBUFFERARBPROC)                                                \
+	X(GL_ARB_vertex_buffer_object, glBufferDataARB, PFNGLBUFFERDATAARBPROC)                                            \
+	X(GL_ARB_vertex_buffer_object, glBufferSubDataARB, PFNGLBUFFERSUBDATAARBPROC)                                      \
+	X(GL_ARB_vertex_buffer_object, glGetBufferSubDataARB, PFNGLGETBUFFERSUBDATAARBPROC)                                \
+	X(GL_ARB_vertex_buffer_object, glMapBufferARB, PFNGLMAPBUFFERARBPROC)                                              \
+	X(GL_ARB_vertex_buffer_object, glUnmapBufferARB, PFNGLUNMAPBUFFERARBPROC)                                          \
+	X(GL_ARB_vertex_buffer_object, glGetBufferParameterivARB, PFNGLGETBUFFERPARAMETERIVARBPROC)                        \
+	X(GL_ARB_vertex_buffer_object, glGetBufferPointervARB, PFNGLGETBUFFERPOINTERVARBPROC)
+
+// The number of OpenGL 1.1 entry points of the core group.
+enum
+{
+	GL_CORE_PROC_COUNT = 336
+};
+
+/*-----------------------------------------------------------------------------
+    Resource cache.
+-----------------------------------------------------------------------------*/
+
+class FOpenGLTexture;
+class FOpenGLVertexStream;
+class FOpenGLIndexBuffer;
+
+enum
+{
+	OPENGL_RESOURCE_HASH_SIZE = 4096
+};
+
+// The bucket of a cache id: spreads sequential ids (whose low byte is the
+// type byte) over all buckets.
+inline DWORD appOpenGLResourceHash(QWORD CacheId)
+{
+	const DWORD L = static_cast<DWORD>(CacheId);
+	return (L & 0xFFF) ^ (((L >> 4) & 0xFF0) + ((L >> 16) & 0xF));
+}
+
+class FOpenGLResource
+{
+public:
+	UOpenGLRenderDevice* RenDev;
+	QWORD CacheId;
+	INT CachedRevision;
+	INT HashIndex;
+	FOpenGLResource* NextResource;
+	FOpenGLResource* HashNext;
+	INT LastFrameUsed;
+
+	// Links itself at the head of the device's list and of its bucket.
+	FOpenGLResource(UOpenGLRenderDevice* InRenDev, QWORD InCacheId);
+	// Unlinks itself.
+	virtual ~FOpenGLResource() noexcept(false);
+	FOpenGLResource(const FOpenGLResource&) = delete;
+	FOpenGLResource& operator=(const FOpenGLResource&) = delete;
+
+	virtual FOpenGLTexture* GetTexture() { return nullptr; }
+	virtual FOpenGLVertexStream* GetVertexStream() { return nullptr; }
+	virtual FOpenGLIndexBuffer* GetIndexBuffer() { return nullptr; }
+	virtual INT CalculateFootprint() { return 0; }
+};
+
+/*-----------------------------------------------------------------------------
+    Vertex streams and index buffers. Two kinds of each run on this host:
+    client arrays in main memory and GL buffer objects.
+-----------------------------------------------------------------------------*/
+
+class FOpenGLVertexStream : public FOpenGLResource
+{
+public:
+	INT CachedSize = 0;
+	INT Tail = 0;
+	UBOOL IsDynamicVB;
+
+	FOpenGLVertexStream(UOpenGLRenderDevice* InRenDev, QWORD InCacheId, UBOOL InDynamic)
+	    : FOpenGLResource(InRenDev, InCacheId), IsDynamicVB(InDynamic)
+	{
+	}
+	FOpenGLVertexStream* GetVertexStream() override { return this; }
+	INT CalculateFootprint() override { return CachedSize; }
+
+	virtual void Cache(FVertexStream* SourceStream) = 0;
+	// A pointer for client arrays, offset 0 for a bound buffer object.
+	virtual const BYTE* GetVertexData() = 0;
+	virtual INT IsVAR() { return 0; }
+	virtual void Reallocate(INT NewSize) = 0;
+	// Appends the source's vertices; returns the index of the first.
+	virtual INT AddVertices(FVertexStream* SourceStream) = 0;
+	// The buffer object to bind before addressing the data, 0 for none.
+	virtual GLuint GetBufferName() { return 0; }
+};
+
+class FOpenGLVertexStreamARB_VA : public FOpenGLVertexStream
+{
+public:
+	TArray<BYTE> Data;
+
+	using FOpenGLVertexStream::FOpenGLVertexStream;
+	void Cache(FVertexStream* SourceStream) override;
+	const BYTE* GetVertexData() override { return Data.GetData(); }
+	void Reallocate(INT NewSize) override;
+	INT AddVertices(FVertexStream* SourceStream) override;
+};
+
+class FOpenGLVertexStreamARB_VBO : public FOpenGLVertexStream
+{
+public:
+	GLuint BufferName = 0;
+	UBOOL Allocated = 0;
+
+	using FOpenGLVertexStream::FOpenGLVertexStream;
+	~FOpenGLVertexStreamARB_VBO() noexcept(false) override;
+	void Cache(FVertexStream* SourceStream) override;
+	const BYTE* GetVertexData() override { return nullptr; }
+	void Reallocate(INT NewSize) override;
+	INT AddVertices(FVertexStream* SourceStream) override;
+	GLuint GetBufferName() override { return BufferName; }
+};
+
+class FOpenGLIndexBuffer : public FOpenGLResource
+{
+public:
+	INT CachedSize = 0;
+	INT Tail = 0;
+	UBOOL IsDynamicIB;
+
+	FOpenGLIndexBuffer(UOpenGLRenderDevice* InRenDev, QWORD InCacheId, UBOOL InDynamic)
+	    : FOpenGLResource(InRenDev, InCacheId), IsDynamicIB(InDynamic)
+	{
+	}
+	FOpenGLIndexBuffer* GetIndexBuffer() override { return this; }
+	INT CalculateFootprint() override { return CachedSize; }
+
+	virtual const BYTE* GetIndexData() = 0;
+	virtual void Cache(FIndexBuffer* SourceIndexBuffer) = 0;
+	virtual void Reallocate(INT NewSize) = 0;
+	// Appends the source's indices; returns the index of the first.
+	virtual INT AddIndices(FIndexBuffer* SourceIndexBuffer) = 0;
+	virtual GLuint GetBufferName() { return 0; }
+};
+
+class FOpenGLIndexBufferARB : public FOpenGLIndexBuffer
+{
+public:
+	TArray<BYTE> Data;
+
+	using FOpenGLIndexBuffer::FOpenGLIndexBuffer;
+	const BYTE* GetIndexData() override { return Data.GetData(); }
+	void Cache(FIndexBuffer* SourceIndexBuffer) override;
+	void Reallocate(INT NewSize) override;
+	INT AddIndices(FIndexBuffer* SourceIndexBuffer) override;
+};
+
+class FOpenGLIndexBufferARB_VBO : public FOpenGLIndexBuffer
+{
+public:
+	GLuint BufferName = 0;
+
+	using FOpenGLIndexBuffer::FOpenGLIndexBuffer;
+	~FOpenGLIndexBufferARB_VBO() noexcept(false) override;
+	const BYTE* GetIndexData() override { return nullptr; }
+	void Cache(FIndexBuffer* SourceIndexBuffer) override;
+	void Reallocate(INT NewSize) override;
+	INT AddIndices(FIndexBuffer* SourceIndexBuffer) override;
+	GLuint GetBufferName() override { return BufferName; }
+};
+
+// Rewrites the colour components of Count vertices of a stream into the
+// byte order GL reads.
+void appOpenGLReorderColors(BYTE* Data, INT Size, INT Stride, const FVertexComponent* Components, INT NumComponents);
+
+// The device's quad index buffer: 5461 quads of six 16-bit indices.
+class FQuadIndexBuffer final : public FIndexBuffer
+{
+public:
+	enum
+	{
+		NumQuads = 5461,
+		NumVertices = 21844,
+	};
+	QWORD CacheId;
+
+	FQuadIndexBuffer() : CacheId(MakeCacheID(CID_IndexBuffer)) {}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetSize() override { return 0xFFFC; }
+	void GetContents(void* Data) override;
+	INT GetIndexSize() override { return sizeof(_WORD); }
+};
+
+// The vertices lent by LockDynBuffer.
+class FDynVertStream final : public FVertexStream
+{
+public:
+	QWORD CacheId;
+	INT Revision = 1;
+	INT Size = 0;
+	INT Stride = 0;
+	DWORD ComponentFlags = 0;
+	TArray<BYTE> Data;
+
+	FDynVertStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return Stride; }
+	INT GetSize() override { return Size; }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override;
+	void GetRawStreamData(void** Dest, INT /*FirstVertex*/) override { *Dest = nullptr; }
+};
+
+class FOpenGLVertexShader
+{
+public:
+	EVertexShader Type;
+	FShaderDeclaration Declaration;
+	UOpenGLRenderDevice* RenDev;
+	FOpenGLVertexShader* NextVertexShader;
+
+	// Links itself at the head of the device's list.
+	FOpenGLVertexShader(UOpenGLRenderDevice* InRenDev, EVertexShader InType, const FShaderDeclaration& InDeclaration);
+	virtual ~FOpenGLVertexShader();
+	FOpenGLVertexShader(const FOpenGLVertexShader&) = delete;
+	FOpenGLVertexShader& operator=(const FOpenGLVertexShader&) = delete;
+};
+
+class FOpenGLFixedVertexShader : public FOpenGLVertexShader
+{
+public:
+	FOpenGLFixedVertexShader(UOpenGLRenderDevice* InRenDev, const FShaderDeclaration& InDeclaration)
+	    : FOpenGLVertexShader(InRenDev, VS_FixedFunction, InDeclaration)
+	{
+	}
+};
+
+/*-----------------------------------------------------------------------------
+    Material states: one per pass. The decoders fill them; until they are
+    built, every material decodes to one untextured pass.
+-----------------------------------------------------------------------------*/
+
+struct FOpenGLMaterialStateStage
+{
+	INT TexCoordIndex = 0;
+};
+
+struct FOpenGLMaterialState
+{
+	INT RefCount = 0;
+	INT StagesUsed = 0;
+	FOpenGLMaterialStateStage Stages[8];
+	UBOOL OverrideFogColor = 0;
+	FColor OverriddenFogColor = FColor(0, 0, 0, 0);
+};
+
+struct FOpenGLLightState
+{
+	UBOOL Enabled = 0;
+	FPlane Diffuse = FPlane(0, 0, 0, 0);
+	FPlane Position = FPlane(0, 0, 0, 0);
+};
+
+/*-----------------------------------------------------------------------------
+    The render interface.
+-----------------------------------------------------------------------------*/
+
+enum
+{
+	MAX_STATESTACKDEPTH = 128
+};
+
+class FOpenGLRenderInterface final : public FRenderInterface
+{
+public:
+	struct FOpenGLSavedState
+	{
+		INT ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;
+		INT ZBias = 0;
+		FMatrix LocalToWorld = FMatrix::Identity;
+		FMatrix WorldToCamera = FMatrix::Identity;
+		FMatrix CameraToScreen = FMatrix::Identity;
+		FOpenGLVertexShader* VertexShader = nullptr;
+		FOpenGLVertexStream* Streams[MAX_VERTEX_STREAMS] = {};
+		INT StreamStrides[MAX_VERTEX_STREAMS] = {};
+		INT NumStreams = 0;
+		FOpenGLIndexBuffer* IndexBuffer = nullptr;
+		INT IndexBufferBase = 0;
+		ECullMode CullMode = CM_None;
+		UBOOL UseDynamicLighting = 0;
+		UBOOL UseStaticLighting = 1;
+		UBOOL LightingModulate2X = 0;
+		UBOOL LightingOnly = 0;
+		FOpenGLTexture* Lightmap = nullptr;
+		FSphere LitSphere = FSphere(FVector(0, 0, 0), 0);
+		FColor AmbientLightColor = FColor(0, 0, 0, 0);
+		FOpenGLLightState Lights[8];
+		UBOOL VertexStreamHasDiffuse = 1;
+		UBOOL FogEnabled = 0;
+		FColor FogColor = FColor(0, 0, 0, 0);
+		FLOAT FogStart = 0, FogEnd = 0;
+		UBOOL ZWrite = 1;
+		UBOOL ZTest = 1;
+		UBOOL AlphaTest = 0;
+		INT AlphaRef = 0;
+		FOpenGLMaterialState* MaterialStates[8] = {};
+		INT NumMaterialStates = 0;
+		FOpenGLMaterialState* LastMaterialState = nullptr;
+		UBOOL RenderTargetActive = 0;
+	};
+
+	UBOOL LightsChanged = 0;
+	DWORD MatricesChanged = 0;
+	UBOOL StreamsChanged = 0;
+	FOpenGLSavedState SavedStates[MAX_STATESTACKDEPTH];
+	FOpenGLSavedState* CurrentState;
+	FOpenGLMaterialState DefaultMaterialState;
+	INT SavedStateIndex = 0;
+	TArray<FOpenGLMaterialState*> MaterialStatePool;
+	UOpenGLRenderDevice* RenDev;
+	UViewport* LockedViewport = nullptr;
+	EPrecacheMode PrecacheMode = PRECACHE_All;
+
+	explicit FOpenGLRenderInterface(UOpenGLRenderDevice* InRenDev);
+	~FOpenGLRenderInterface();
+	FOpenGLRenderInterface(const FOpenGLRenderInterface&) = delete;
+	FOpenGLRenderInterface& operator=(const FOpenGLRenderInterface&) = delete;
+
+	void PushState() override;
+	void PopState() override;
+	UBOOL SetRenderTarget(FRenderTarget* RenderTarget) override;
+	void SetViewport(INT X, INT Y, INT Width, INT Height) override;
+	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override;
+	void PushHit(const BYTE* /*Data*/, INT /*Count*/) override {}
+	void PopHit(INT /*Count*/, UBOOL /*Force*/) override {}
+	void SetCullMode(ECullMode CullMode) override;
+	void SetAmbientLight(FColor Color) override;
+	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
+	                    UBOOL LightingOnly, FSphere LitSphere) override;
+	void SetLight(INT LightIndex, FDynamicLight* Light, FLOAT Scale) override;
+	void SetNPatchTesselation(FLOAT /*Tesselation*/) override {}
+	void SetDistanceFog(UBOOL Enable, FLOAT FogStart, FLOAT FogEnd, FColor Color) override;
+	void SetGlobalColor(FColor Color) override;
+	void SetTransform(ETransformType Type, const FMatrix& Matrix) override;
+	void SetMaterial(UMaterial* Material, FString* ErrorString, UMaterial** ErrorMaterial, INT* NumPasses) override;
+	void SetStencilOp(ECompareFunction, DWORD, DWORD, EStencilOp, EStencilOp, EStencilOp, DWORD) override {}
+	void SetPrecacheMode(EPrecacheMode InPrecacheMode) override { PrecacheMode = InPrecacheMode; }
+	void SetZBias(INT ZBias) override;
+	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override;
+	INT SetDynamicStream(EVertexShader Shader, FVertexStream* Stream) override;
+	INT SetIndexBuffer(FIndexBuffer* IndexBuffer, INT BaseVertexIndex) override;
+	INT SetDynamicIndexBuffer(FIndexBuffer* IndexBuffer, INT BaseVertexIndex) override;
+	void DrawPrimitive(EPrimitiveType PrimitiveType, INT FirstIndex, INT NumPrimitives, INT MinIndex,
+	                   INT MaxIndex) override;
+	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD ComponentFlags) override;
+	INT UnlockDynBuffer() override;
+	void DrawDynQuads(INT NumQuads) override;
+	void DrawQuads(INT FirstVertex, INT NumQuads) override;
+
+	void Locked(UViewport* Viewport, BYTE* HitData, INT* HitSize);
+	void Unlocked();
+	void CommitLights();
+	void CommitMatrices();
+	void CommitStreams(INT FirstIndex, INT Pass);
+	void SetMaterialBlending(FOpenGLMaterialState* MaterialState);
+
+private:
+	// Sends the depth bias without storing it.
+	void SendZBias(INT ZBias);
+	// A material state from the pool, or a new one.
+	FOpenGLMaterialState* AllocateMaterialState();
+	// Drops one count; a state that reaches 0 goes back to the pool.
+	void ReleaseMaterialState(FOpenGLMaterialState* State);
+	// Releases the material states a saved state holds.
+	void ReleaseMaterialStates(FOpenGLSavedState& State);
+	// The vertices dynamic draws may take, one dynamic draw at a time.
+	INT DynQuadsGranted = 0;
+};
+
+/*-----------------------------------------------------------------------------
+    The device.
+-----------------------------------------------------------------------------*/
+
+class UOpenGLRenderDevice : public URenderDevice
+{
+	DECLARE_CLASS(UOpenGLRenderDevice, URenderDevice, CLASS_Config, OpenGLDrv)
+
+public:
+	// Configuration (category "Options"), section OpenGLDrv.OpenGLRenderDevice.
+	FLOAT DetailTexMipBias;
+	INT MaxTextureUnits;
+	INT AppleVA;
+	INT VARSize;
+	UBOOL UseTrilinear;
+	UBOOL UseVBO;
+	UBOOL UseVSync;
+	UBOOL ReduceMouseLag;
+	UBOOL ForceCompression;
+	INT DesiredRefreshRate;
+	INT MultisampleBuffers;
+	INT MultisampleSamples;
+	INT MultisampleHint;
+	FLOAT LevelOfAnisotropy;
+
+	// Built with the device (the class defaults included).
+	FOpenGLRenderInterface* RenderInterface;
+	FOpenGLResource* ResourceList;
+	FOpenGLResource* ResourceHash[OPENGL_RESOURCE_HASH_SIZE];
+	FOpenGLVertexShader* VertexShaders;
+	FOpenGLVertexStream* DynamicStream;
+	FOpenGLIndexBuffer* DynamicIndices;
+	FQuadIndexBuffer* QuadIndexBuffer;
+	FDynVertStream* DynamicVertices;
+	UViewport* LockedViewport;
+	INT FrameCounter;
+	TArray<BYTE> ScratchBuffer;
+	GLuint BlankTexture;
+	INT NumTextureUnits;
+	UBOOL OldRadeonZBias;
+	UBOOL ValidContext;
+	FRenderCaps RenderCaps;
+
+	// Class-wide: the library, the bound entry points and support flags.
+	static INT NumDevices;
+	static UBOOL GLLoaded;
+#define ZR_GL_DECLARE_CORE(Name) static decltype(&::Name) Name;
+#define X ZR_GL_DECLARE_CORE
+#include "ZrOpenGLCoreNames.inl"
+#undef X
+#undef ZR_GL_DECLARE_CORE
+#define ZR_GL_DECLARE_EXT(Group, Name, Type) static Type Name;
+	ZR_GL_EXT_PROCS(ZR_GL_DECLARE_EXT)
+#undef ZR_GL_DECLARE_EXT
+#define ZR_GL_DECLARE_FLAG(Group) static UBOOL SUPPORTS_##Group;
+	ZR_GL_GROUPS(ZR_GL_DECLARE_FLAG)
+#undef ZR_GL_DECLARE_FLAG
+
+	UOpenGLRenderDevice();
+	void StaticConstructor();
+	void Destroy() override;
+	void ShutdownAfterError() override;
+
+	UBOOL Init() override;
+	UBOOL SetRes(UViewport* Viewport, INT NewX, INT NewY, INT Fullscreen, INT ColorBytes = 0, INT Unused = 1) override;
+	void Exit(UViewport* Viewport) override;
+	void Flush(UViewport* Viewport) override;
+	void FlushResource(QWORD CacheId) override;
+	UBOOL ResourceCached(QWORD CacheId) override;
+	void UpdateGamma(UViewport* Viewport) override;
+	void RestoreGamma() override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	FRenderInterface* Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize) override;
+	void Unlock(FRenderInterface* RI) override;
+	void Present(UViewport* Viewport) override;
+	void ReadPixels(UViewport* Viewport, FColor* Pixels, INT Flags = 0) override;
+	void SetEmulationMode(EHardwareEmulationMode /*Mode*/) override {}
+	FRenderCaps* GetRenderCaps() override;
+
+	virtual UBOOL FindExt(const TCHAR* Name);
+	virtual void FindProc(void*& ProcAddress, const char* Name, const char* SupportName, UBOOL& Supports,
+	                      UBOOL AllowExt);
+	virtual void FindProcs(UBOOL AllowExt);
+	virtual void MakeCurrent();
+	virtual void GLError(const TCHAR* Tag);
+	virtual void UnSetRes(INT Unused);
+
+	FOpenGLResource* GetCachedResource(QWORD CacheId);
+	FOpenGLVertexShader* GetVertexShader(EVertexShader Type, const FShaderDeclaration& Declaration);
+
+	// Resets every bound entry point and support flag (a fresh process's
+	// state; tests bind against different fakes).
+	static void ResetBindings();
+};

@@ -1,0 +1,309 @@
+// The OpenGL device on Mesa under a virtual X display: binding, modes,
+// clears read back, the state left after each frame, and the commands that
+// ask the driver.
+#include "Kit/RenderTestKit.h"
+#include "TestSupport.h"
+
+#include "FMalloc.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace ZrRenderTest;
+
+namespace
+{
+typedef UOpenGLRenderDevice GL;
+
+// The SDL window of the test viewport. ResizeViewport sets the video mode;
+// a mode SDL refuses puts the previous one back (without multisample) and
+// answers failure.
+struct FSDLTestViewport
+{
+	static SDL_Surface* Surface;
+	static INT LastX, LastY;
+
+	static void Install()
+	{
+		GRenderViewportHooks.GetSizeX = [](UViewport*) { return Surface ? INT(Surface->w) : 0; };
+		GRenderViewportHooks.GetSizeY = [](UViewport*) { return Surface ? INT(Surface->h) : 0; };
+		GRenderViewportHooks.ResizeViewport = [](UViewport*, DWORD Flags, INT X, INT Y, UBOOL) -> UBOOL {
+			const Uint32 SDLFlags = SDL_OPENGL | ((Flags & 0x01) ? SDL_FULLSCREEN : 0);
+			if (SDL_Surface* S = SDL_SetVideoMode(X, Y, 0, SDLFlags))
+			{
+				Surface = S;
+				LastX = X;
+				LastY = Y;
+				return 1;
+			}
+			SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+			SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+			Surface = SDL_SetVideoMode(LastX, LastY, 0, SDL_OPENGL);
+			return 0;
+		};
+		GRenderViewportHooks.ClearPendingFrame = [](UViewport*) {};
+		GRenderViewportHooks.GetGamma = [](UViewport*, FLOAT& B, FLOAT& C, FLOAT& G) -> UBOOL {
+			B = 0.5f;
+			C = 0.5f;
+			G = 1.0f;
+			return 1;
+		};
+	}
+};
+SDL_Surface* FSDLTestViewport::Surface = nullptr;
+INT FSDLTestViewport::LastX = 640;
+INT FSDLTestViewport::LastY = 480;
+
+// Points the process at the fixture's display, a temporary home, software
+// GL and no gamma changes, and starts SDL's video once.
+class FDisplayEnvironment : public testing::Environment
+{
+public:
+	void SetUp() override
+	{
+		std::ifstream File(ZR_XVFB_DISPLAY_FILE);
+		std::string Number;
+		File >> Number;
+		ASSERT_FALSE(Number.empty()) << "no display in " << ZR_XVFB_DISPLAY_FILE;
+		setenv("DISPLAY", (":" + Number).c_str(), 1);
+		setenv("SDL_VIDEODRIVER", "x11", 1);
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+		char Template[] = "/tmp/zr-gl-home-XXXXXX";
+		ASSERT_NE(mkdtemp(Template), nullptr);
+		Home = Template;
+		setenv("HOME", Home.c_str(), 1);
+		setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
+		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+		FSDLTestViewport::Install();
+	}
+	void TearDown() override
+	{
+		// SDL stays up: quitting unloads the GL driver, and leak reports of
+		// what the driver keeps would then name no library.
+		if (!Home.empty())
+			rmdir(Home.c_str());
+	}
+
+private:
+	std::string Home;
+};
+
+class OpenGLDisplay : public testing::Test
+{
+protected:
+	ZrTest::FLogCapture Log;
+	UOpenGLRenderDevice* Device = nullptr;
+
+	void SetUp() override
+	{
+		Device = NewDevice();
+		Device->MaxTextureUnits = 8;
+		Device->LevelOfAnisotropy = 1;
+		ASSERT_TRUE(Device->Init());
+	}
+	void TearDown() override
+	{
+		if (Device)
+		{
+			Device->Exit(TestViewport());
+			Device->ConditionalDestroy();
+		}
+	}
+	void SetRes640()
+	{
+		ASSERT_TRUE(Device->SetRes(TestViewport(), 640, 480, 0, 4));
+		ASSERT_EQ(FSDLTestViewport::Surface->w, 640);
+	}
+	std::vector<FColor> Read(INT Flags)
+	{
+		std::vector<FColor> Pixels(640 * 480);
+		Device->ReadPixels(TestViewport(), Pixels.data(), Flags);
+		return Pixels;
+	}
+};
+
+// The GL state the frames must leave as SetRes set it.
+struct FStateSnapshot
+{
+	GLint DepthFunc = 0;
+	GLboolean DepthMask = 0, AlphaTest = 0, Cull = 0, Fog = 0, OffsetFill = 0;
+	GLfloat AlphaRef = 0, OffsetFactor = 0, OffsetUnits = 0;
+	GLint FogMode = 0;
+
+	static FStateSnapshot Take()
+	{
+		FStateSnapshot S;
+		GL::glGetIntegerv(GL_DEPTH_FUNC, &S.DepthFunc);
+		GL::glGetBooleanv(GL_DEPTH_WRITEMASK, &S.DepthMask);
+		S.AlphaTest = GL::glIsEnabled(GL_ALPHA_TEST);
+		GL::glGetFloatv(GL_ALPHA_TEST_REF, &S.AlphaRef);
+		S.Cull = GL::glIsEnabled(GL_CULL_FACE);
+		GL::glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &S.OffsetFactor);
+		GL::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &S.OffsetUnits);
+		S.OffsetFill = GL::glIsEnabled(GL_POLYGON_OFFSET_FILL);
+		S.Fog = GL::glIsEnabled(GL_FOG);
+		GL::glGetIntegerv(GL_FOG_MODE, &S.FogMode);
+		return S;
+	}
+	bool operator==(const FStateSnapshot& O) const
+	{
+		return DepthFunc == O.DepthFunc && DepthMask == O.DepthMask && AlphaTest == O.AlphaTest &&
+		       AlphaRef == O.AlphaRef && Cull == O.Cull && OffsetFactor == O.OffsetFactor &&
+		       OffsetUnits == O.OffsetUnits && OffsetFill == O.OffsetFill && Fog == O.Fog && FogMode == O.FogMode;
+	}
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	appInstallDefaultMalloc();
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	testing::AddGlobalTestEnvironment(new FDisplayEnvironment);
+	return RUN_ALL_TESTS();
+}
+
+TEST_F(OpenGLDisplay, BindsMesaAndSetsTheMode)
+{
+	SetRes640();
+	EXPECT_TRUE(Log.Has("Log: Enter SetRes: 640x480 Fullscreen 0"));
+	EXPECT_TRUE(Log.HasPrefix("Log: GL_VENDOR     : "));
+	EXPECT_FALSE(Log.HasPrefix("Log: Missing symbols"));
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL: Missing function"));
+	EXPECT_EQ(Device->SupportsCubemaps, 1);
+	EXPECT_EQ(Device->SupportsDecals, 1);
+	EXPECT_EQ(Device->NumTextureUnits, 8);
+	const FRenderCaps* Caps = Device->GetRenderCaps();
+	EXPECT_EQ(Caps->TerrainLayersPerPass, 1);
+	EXPECT_EQ(Caps->TerrainMultiLayerPath, 0);
+	EXPECT_EQ(Caps->MergeTerrainBatches, 1);
+	EXPECT_EQ(Narrow(GMachineVideo).rfind("llvmpipe", 0), 0u) << Narrow(GMachineVideo);
+	EXPECT_TRUE(UOpenGLRenderDevice::SUPPORTS_GL_EXT_bgra);
+}
+
+TEST_F(OpenGLDisplay, ClearsReadBackTopDown)
+{
+	SetRes640();
+	FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	RI->Clear(1, FColor(255, 0, 0), 1, 1.0f, 0, 0);
+	Device->Unlock(RI);
+	std::vector<FColor> Pixels = Read(0);
+	INT Wrong = 0;
+	for (const FColor& P : Pixels)
+		Wrong += !(P.B == 0 && P.G == 0 && P.R == 255);
+	EXPECT_EQ(Wrong, 0);
+
+	RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	RI->SetViewport(0, 0, 10, 10);
+	RI->Clear(1, FColor(0, 255, 0), 0, 1.0f, 0, 0);
+	Device->Unlock(RI);
+	Pixels = Read(0);
+	Wrong = 0;
+	for (INT y = 0; y < 480; y++)
+		for (INT x = 0; x < 640; x++)
+		{
+			const FColor& P = Pixels[y * 640 + x];
+			const bool Green = x < 10 && y < 10;
+			Wrong += Green ? !(P.G == 255 && P.R == 0) : !(P.R == 255 && P.G == 0);
+		}
+	EXPECT_EQ(Wrong, 0);
+
+	// Flag 1: rows bottom-up, the green corner at the end.
+	Pixels = Read(1);
+	EXPECT_EQ(Pixels[479 * 640].G, 255);
+	EXPECT_EQ(Pixels[0].G, 0);
+}
+
+TEST_F(OpenGLDisplay, EveryFrameLeavesTheDefaultState)
+{
+	SetRes640();
+	const FStateSnapshot Defaults = FStateSnapshot::Take();
+	for (INT Frame = 0; Frame < 3; Frame++)
+	{
+		FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
+		RI->SetCullMode(CM_CCW);
+		RI->SetZBias(Frame + 2);
+		RI->SetDistanceFog(1, 100, 1000, FColor(10, 20, 30));
+		RI->PushState();
+		RI->SetCullMode(CM_CW);
+		RI->SetZBias(9);
+		RI->SetViewport(0, 0, 32, 32);
+		RI->PopState();
+		Device->Unlock(RI);
+		EXPECT_TRUE(FStateSnapshot::Take() == Defaults) << Frame;
+	}
+	Device->Present(TestViewport());
+}
+
+TEST_F(OpenGLDisplay, DrawsDynamicQuads)
+{
+	SetRes640();
+	FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 0, 0);
+	INT Passes = 0;
+	RI->SetMaterial(nullptr, nullptr, nullptr, &Passes);
+	// A quad over the whole view in clip space, white.
+	BYTE* Buffer = nullptr;
+	ASSERT_EQ(RI->LockDynBuffer(&Buffer, 4, 16, DVF_Position | DVF_Diffuse), 4);
+	const FLOAT Corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+	for (INT v = 0; v < 4; v++)
+	{
+		const FLOAT P[3] = {Corners[v][0], Corners[v][1], 0.5f};
+		appMemcpy(Buffer + v * 16, P, 12);
+		const DWORD White = 0xFFFFFFFF;
+		appMemcpy(Buffer + v * 16 + 12, &White, 4);
+	}
+	RI->DrawDynQuads(1);
+	Device->Unlock(RI);
+	std::vector<FColor> Pixels = Read(0);
+	EXPECT_EQ(Pixels[240 * 640 + 320].R, 255);
+	EXPECT_EQ(Pixels[240 * 640 + 320].G, 255);
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}
+
+TEST_F(OpenGLDisplay, CommandsAskTheDriver)
+{
+	SetRes640();
+	struct FCase
+	{
+		const TCHAR* Cmd;
+		const char* Line;
+	};
+	const FCase Cases[] = {
+	    {TEXT("SUPPORTEDRESOLUTION WIDTH=800 HEIGHT=600 BITDEPTH=32"), "Log: 1"},
+	    {TEXT("SUPPORTEDRESOLUTION WIDTH=800 HEIGHT=600 BITDEPTH=16"), "Log: 0"},
+	    {TEXT("FSAAHINT NICEST"), "Log: OpenGL: No FSAA hinting available"},
+	};
+	for (const FCase& C : Cases)
+	{
+		Log.Clear();
+		EXPECT_TRUE(Device->Exec(C.Cmd, *GLog)) << Narrow(C.Cmd);
+		EXPECT_TRUE(Log.Has(C.Line)) << Narrow(C.Cmd) << ::testing::PrintToString(Log.NarrowLines());
+	}
+}
+
+TEST_F(OpenGLDisplay, MultisampleIsUsedOrRefusedAlive)
+{
+	// A fresh process: SDL keeps the first window's visual for later modes.
+	// llvmpipe under Xvfb offers multisample visuals; a driver that does not
+	// gets the refusal with the process alive.
+	EXPECT_EXIT(
+	    {
+		    ZrTest::FStderrLog Err;
+		    GLog = &Err;
+		    Device->MultisampleBuffers = 1;
+		    Device->MultisampleSamples = 4;
+		    const UBOOL Ok = Device->SetRes(TestViewport(), 640, 480, 0, 4);
+		    std::fprintf(stderr, "multisample context: %s\n", Ok ? "yes" : "refused");
+		    std::exit(Ok || FSDLTestViewport::Surface ? 0 : 1);
+	    },
+	    testing::ExitedWithCode(0),
+	    "Using multisample \\(1 buffers, 4 samples\\)|multisample context: refused");
+}
