@@ -233,8 +233,8 @@ TEST(ParseTest, Guids)
 	{
 		FGuid Guid = Kept;
 		EXPECT_EQ(Parse(C.Stream, TEXT("G="), Guid), C.Found) << N(C.Stream);
-		EXPECT_EQ(Guid, C.Value) << N(C.Stream) << " " << std::hex << Guid.A << " " << Guid.B << " " << Guid.C
-		                         << " " << Guid.D;
+		EXPECT_EQ(Guid, C.Value) << N(C.Stream) << " " << std::hex << Guid.A << " " << Guid.B << " " << Guid.C << " "
+		                         << Guid.D;
 	}
 	// The text form reads back.
 	const FGuid Some(0xDEADBEEF, 0x00C0FFEE, 0x12345678, 0x9ABCDEF0);
