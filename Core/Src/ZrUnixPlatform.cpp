@@ -911,7 +911,9 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 		appFromAnsi(Name, GMachineCPU, ARRAY_COUNT(GMachineCPU));
 		GLog->Logf(NAME_Init, TEXT("CPU Type=%s"), GMachineCPU);
 		GIsAltivec = 0;
-		GLog->Logf(NAME_Init, TEXT("This CPU %s Altivec support."), GIsAltivec ? TEXT("has") : TEXT("does not have"));
+		// No PowerPC vector unit here; the build uses no vector code paths of
+		// its own (the compiler's baseline instructions only).
+		GLog->Logf(NAME_Init, TEXT("This CPU's vector unit is not used: this build runs portable code."));
 		unguard;
 	}
 

@@ -858,7 +858,7 @@ TEST(Platform, FactsAreLoggedAndTheClockIsNotRescaled)
 	EXPECT_EQ(GSecondsPerCycle, 1e-9);
 	EXPECT_TRUE(Log.HasPrefix("Init: OS Type=Linux "));
 	EXPECT_TRUE(Log.HasPrefix("Init: CPU Type="));
-	EXPECT_TRUE(Log.Has("Init: This CPU does not have Altivec support."));
+	EXPECT_TRUE(Log.Has("Init: This CPU's vector unit is not used: this build runs portable code."));
 	EXPECT_TRUE(Log.HasPrefix("Init: Physical RAM: "));
 	EXPECT_TRUE(Log.HasPrefix("Init: CPU Speed="));
 	EXPECT_TRUE(Log.Has("Init: CPU Speed Overridden=1000.000000 MHz"));
