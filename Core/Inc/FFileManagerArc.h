@@ -139,6 +139,11 @@ public:
 	SQWORD GetGlobalTime(const TCHAR* Filename) override { return BaseManager->GetGlobalTime(Filename); }
 	UBOOL SetGlobalTime(const TCHAR* Filename) override { return BaseManager->SetGlobalTime(Filename); }
 	UBOOL MakeDirectory(const TCHAR* Path, UBOOL Tree = 0) override { return BaseManager->MakeDirectory(Path, Tree); }
+	UBOOL GetFileLastModTime(const TCHAR* Filename, DWORD& Hour, DWORD& Min, DWORD& Sec, DWORD& Day, DWORD& Month,
+	                         DWORD& Year) override
+	{
+		return BaseManager->GetFileLastModTime(Filename, Hour, Min, Sec, Day, Month, Year);
+	}
 	UBOOL DeleteDirectory(const TCHAR* Path, UBOOL RequireExists = 0, UBOOL Tree = 0) override
 	{
 		return BaseManager->DeleteDirectory(Path, RequireExists, Tree);

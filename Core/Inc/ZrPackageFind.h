@@ -127,3 +127,18 @@ inline UBOOL appFindUntrustedPackageFile(const TCHAR* In, const FGuid* Guid, TCH
 {
 	return appFindPackageFile(In, Guid, Out, OutCount, GenerationLevel, FINDPACKAGE_Untrusted);
 }
+
+/*-----------------------------------------------------------------------------
+    Download cache purge.
+-----------------------------------------------------------------------------*/
+
+// Cleans the download cache once at start-up, through GFileManager: every
+// "*.tmp" file in the cache folder (an unfinished download) is deleted, and
+// when PurgeCacheDays is above 0 so is every file with the cache extension
+// whose age in whole days is above it. A cache path that is empty or the
+// root of the file system is refused, as is an extension that is empty or
+// holds a wildcard or a separator (the purge step is then left out);
+// nothing outside the cache folder and no directory is ever deleted.
+void appCleanFileCache(const FPackageSearchPaths& Settings);
+// The same with GPackageSearchPaths (the system settings).
+void appCleanFileCache();

@@ -12,6 +12,9 @@
 #include "CoreTypes.h"
 #include "ZrString.h"
 
+class FName;
+struct FGuid;
+
 // The localised word for "true" that ParseUBOOL also accepts (besides "On",
 // "True" and "1"); null until localisation sets it.
 extern const TCHAR* GParseTrueWord;
@@ -40,6 +43,13 @@ UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, SWORD& Value);
 // An optional "-", then decimal digits, 64-bit wrapping; no digits give 0.
 UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, SQWORD& Value);
 UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, QWORD& Value);
+// The value (at most 63 characters) as a name, added to the table when new.
+UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, FName& Name);
+// The value (at most 255 characters): once Match is found the GUID is zero;
+// a value of exactly 32 characters gives its four parts from its groups of
+// eight hexadecimal digits, A first (each read with appStrtoi in base 16, so
+// a group stops at its first non-digit). True whenever Match is found.
+UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, FGuid& Guid);
 // "On", "True", the localised true word or "1" (any case) give true; any
 // other value false. Returns whether Match was found.
 UBOOL ParseUBOOL(const TCHAR* Stream, const TCHAR* Match, UBOOL& OnOff);

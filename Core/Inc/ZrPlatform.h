@@ -94,6 +94,19 @@ extern UBOOL GIsRequestingExit;
 void appRequestExit(UBOOL Force);
 
 /*-----------------------------------------------------------------------------
+    Debugger.
+-----------------------------------------------------------------------------*/
+
+// True while a debugger traces the process (the TracerPid of
+// /proc/self/status is not 0).
+UBOOL appIsDebuggerPresent();
+// Stops in the debugger with SIGTRAP; does nothing when no debugger is
+// attached (the trap would end the program as a crash).
+void appDebugBreak();
+// The TracerPid field of a /proc/<pid>/status text; 0 when it is missing.
+INT appTracerPidFromStatus(const ANSICHAR* Status);
+
+/*-----------------------------------------------------------------------------
     Child processes.
 
     No shell is involved: the program is started with an argument vector

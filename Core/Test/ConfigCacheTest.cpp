@@ -112,6 +112,7 @@ TEST(ConfigFileTest, GarbledTextNeverFails)
 	// about, including zeros in the middle of lines.
 	const char16_t Alphabet[] = u"[]=\"\r\n \x00ab\xFF\x263A";
 	DWORD Seed = 12345;
+	INT Checked = 0;
 	for (INT Round = 0; Round < 200; Round++)
 	{
 		std::u16string Text;
@@ -125,11 +126,29 @@ TEST(ConfigFileTest, GarbledTextNeverFails)
 		File.ReadText(Text.data(), INT(Text.size()));
 		File.CombineText(Text.data(), INT(Text.size()));
 		const FString Out = File.GetText();
-		// Written text reads back (a key that begins with "[" and a value
-		// that ends with "]" become a header: the format has no escapes).
+		// Written text reads back as it was written, unless a key begins
+		// with "[" and its value ends with "]": that line becomes a header
+		// (the format has no escapes). Then the text written from the read-
+		// back reads back unchanged.
+		UBOOL HeaderLike = 0;
+		for (FConfigFile::TConstIterator It(File); It; ++It)
+			for (FConfigSection::TConstIterator P(It.Value()); P; ++P)
+			{
+				const FString Line = P.Key() + TEXT("=") + P.Value();
+				HeaderLike |= Line.Len() > 0 && (*Line)[0] == '[' && (*Line)[Line.Len() - 1] == ']';
+			}
 		FConfigFile Again;
 		Again.ReadText(*Out, Out.Len());
+		const FString AgainText = Again.GetText();
+		if (!HeaderLike)
+			EXPECT_EQ(std::u16string(*AgainText), std::u16string(*Out)) << "round " << Round;
+		FConfigFile Third;
+		Third.ReadText(*AgainText, AgainText.Len());
+		EXPECT_EQ(std::u16string(*Third.GetText()), std::u16string(*AgainText)) << "round " << Round;
+		Checked += !HeaderLike;
 	}
+	// Most rounds compare the read-back itself.
+	EXPECT_GT(Checked, 150);
 }
 
 TEST(ConfigFileTest, CombineGrowsListsAndReplacesPlainKeys)

@@ -103,7 +103,7 @@ TEST_F(FCoreBootTest, CreatesIniFilesFromTheDefaultsAndLogsItsIdentity)
 	EXPECT_TRUE(HasLine(R.Log, "Init: Command line: -nothing ?PASSWORD=XXXXX?ADMINPASSWORD=XXXXX")) << R.Log;
 	EXPECT_EQ(R.Log.find("secret"), std::string::npos);
 	EXPECT_EQ(R.Log.find("hidden"), std::string::npos);
-	EXPECT_TRUE(HasLine(R.Log, "Init: (This is MacOSX patch version 3183.0)"));
+	EXPECT_TRUE(HasLine(R.Log, "Init: (This is Linux patch version 3183.0)"));
 	EXPECT_TRUE(HasLine(R.Log, "Init: Ini:Korrin.ini   UserIni:User.ini"));
 	EXPECT_TRUE(HasLine(R.Log, "Init: Character set: Unicode"));
 	EXPECT_NE(R.Log.find("Init: Compiled: "), std::string::npos);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -144,24 +146,33 @@ TEST_F(FFileManagerTest, WriterFlags)
 	Ar->Serialize(More, 4);
 	delete Ar;
 	EXPECT_EQ(Get(User + "Exists.txt"), "old+new");
-	// Read-only files are refused unless the caller insists.
-	if (geteuid() != 0)
-	{
-		chmod((User + "Exists.txt").c_str(), 0400);
-		EXPECT_TRUE(FM.IsReadOnly(TEXT("Exists.txt")));
-		EXPECT_EQ(FM.CreateFileWriter(TEXT("Exists.txt")), nullptr);
-		EXPECT_EQ(FM.CreateFileWriter(TEXT("Exists.txt"), FILEWRITE_Atomic), nullptr);
-		Ar = FM.CreateFileWriter(TEXT("Exists.txt"), FILEWRITE_EvenIfReadOnly);
-		ASSERT_NE(Ar, nullptr);
-		delete Ar;
-		EXPECT_EQ(Get(User + "Exists.txt"), "");
-	}
 }
 
-TEST_F(FFileManagerTest, IsReadOnlyTestsTheWrittenPath)
+namespace
 {
-	if (geteuid() == 0)
-		GTEST_SKIP() << "root may write anything";
+// Read-only files are refused unless the caller insists, and IsReadOnly
+// tests the file a write would reach. File modes do not bind the
+// super-user: as root the checks run in a child that gives up its
+// privileges (FileManagerChild).
+class FReadOnlyFilesTest : public FTempHomeTest
+{
+protected:
+	void CheckReadOnlyFiles();
+};
+
+void FReadOnlyFilesTest::CheckReadOnlyFiles()
+{
+	Put(User + "Exists.txt", "old");
+	chmod((User + "Exists.txt").c_str(), 0400);
+	EXPECT_TRUE(FM.IsReadOnly(TEXT("Exists.txt")));
+	EXPECT_EQ(FM.CreateFileWriter(TEXT("Exists.txt")), nullptr);
+	EXPECT_EQ(FM.CreateFileWriter(TEXT("Exists.txt"), FILEWRITE_Atomic), nullptr);
+	EXPECT_EQ(Get(User + "Exists.txt"), "old");
+	FArchive* Ar = FM.CreateFileWriter(TEXT("Exists.txt"), FILEWRITE_EvenIfReadOnly);
+	ASSERT_NE(Ar, nullptr);
+	delete Ar;
+	EXPECT_EQ(Get(User + "Exists.txt"), "");
+
 	Put(Install + "/Shipped.ini", "x");
 	chmod((Install + "/Shipped.ini").c_str(), 0444);
 	// Writes go to the user's copy, which can be made.
@@ -169,7 +180,62 @@ TEST_F(FFileManagerTest, IsReadOnlyTestsTheWrittenPath)
 	Put(User + "Mine.ini", "x");
 	chmod((User + "Mine.ini").c_str(), 0444);
 	EXPECT_TRUE(FM.IsReadOnly(TEXT("Mine.ini")));
+	EXPECT_FALSE(FM.IsReadOnly(TEXT("Missing.ini")));
 	EXPECT_FALSE(FM.IsReadOnly(nullptr));
+}
+
+// A child that passed ends with this code (one that skipped ends with 0).
+constexpr INT ReadOnlyChildPassed = 7;
+} // namespace
+
+TEST_F(FReadOnlyFilesTest, ReadOnlyFilesAreRefused)
+{
+	if (geteuid() != 0)
+	{
+		CheckReadOnlyFiles();
+		return;
+	}
+	char Self[1024] = {};
+	ASSERT_GT(readlink("/proc/self/exe", Self, sizeof(Self) - 1), 0);
+	setenv("ZR_FM_CHILD", "1", 1);
+	void* Proc = appCreateProc(appFromAnsi(Self), TEXT("--gtest_filter=FileManagerChild.ReadOnlyFilesAreRefused"));
+	unsetenv("ZR_FM_CHILD");
+	INT Code = -1;
+	ASSERT_NE(Proc, nullptr);
+	ASSERT_TRUE(appWaitForProc(Proc, &Code));
+	EXPECT_EQ(Code, ReadOnlyChildPassed);
+}
+
+namespace
+{
+// Gives up the super-user's privileges (user and group "nobody" of most
+// systems) before the temporary home is made, so that it owns its files.
+class FileManagerChild : public FReadOnlyFilesTest
+{
+protected:
+	void SetUp() override
+	{
+		if (!getenv("ZR_FM_CHILD"))
+			GTEST_SKIP() << "started by FReadOnlyFilesTest.ReadOnlyFilesAreRefused";
+		// The parent's folder is its own temporary one, closed to others.
+		ASSERT_EQ(chdir("/"), 0);
+		const gid_t Nobody = 65534;
+		ASSERT_EQ(setgroups(0, nullptr), 0);
+		ASSERT_EQ(setgid(Nobody), 0);
+		ASSERT_EQ(setuid(Nobody), 0);
+		ASSERT_NE(geteuid(), 0u);
+		FReadOnlyFilesTest::SetUp();
+	}
+};
+} // namespace
+
+TEST_F(FileManagerChild, ReadOnlyFilesAreRefused)
+{
+	CheckReadOnlyFiles();
+	TearDown();
+	fflush(stdout);
+	fflush(stderr);
+	_exit(::testing::Test::HasFailure() ? 1 : ReadOnlyChildPassed);
 }
 
 TEST_F(FFileManagerTest, DeleteGoesToUserCopy)

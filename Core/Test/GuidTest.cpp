@@ -74,10 +74,27 @@ TEST(Guid, TenThousandAreUniqueWithVersionAndVariantBits)
 	}
 }
 
-TEST(Guid, NullPointerIsIgnored)
+// A buffer gets exactly the 16 bytes of a new UUID; a null pointer gets
+// nothing and the process goes on making them.
+TEST(Guid, FillsSixteenBytesAndIgnoresANullPointer)
 {
 	FHostLock Lock;
+	BYTE Buffer[24];
+	appMemset(Buffer, 0xA5, sizeof(Buffer));
+	appGetGUID(Buffer + 4);
+	for (INT i : {0, 1, 2, 3, 20, 21, 22, 23})
+		EXPECT_EQ(Buffer[i], 0xA5) << "byte " << i << " outside the UUID was written";
+	EXPECT_EQ(Buffer[4 + 6] >> 4, 0x1);
+	EXPECT_EQ(Buffer[4 + 8] >> 6, 0x2);
+	const FGuid First = FGuid::FromBytes(Buffer + 4);
+
 	appGetGUID(nullptr);
+
+	BYTE Next[16];
+	appGetGUID(Next);
+	const FGuid Second = FGuid::FromBytes(Next);
+	EXPECT_NE(Second, First);
+	EXPECT_GT(StampOf(Second), StampOf(First));
 }
 
 TEST(Guid, FieldsHoldTheTimestampAndClockSequence)

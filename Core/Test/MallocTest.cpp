@@ -1,5 +1,6 @@
 #include "FMalloc.h"
 #include "FMallocAnsi.h"
+#include "ZrMem.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,32 @@ TEST(MallocAnsi, ReallocNullGivesFreshBlockAndKeepsContents)
 	M.Free(Block);
 }
 
+// Freeing null reports nothing and does nothing: no output, no error, no
+// log line, and the heap serves the next request as before.
 TEST(MallocAnsi, FreeNullIsHarmless)
 {
 	FMallocAnsi M;
+	HookCalls = 0;
+	LogLines.clear();
+	GMallocErrorHook = RecordError;
+	GMallocLogHook = RecordLog;
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
 	M.Free(nullptr);
+	appFree(nullptr);
 	M.HeapCheck();
+	const std::string Out = testing::internal::GetCapturedStdout();
+	const std::string Err = testing::internal::GetCapturedStderr();
+	GMallocErrorHook = nullptr;
+	GMallocLogHook = nullptr;
+	EXPECT_EQ(Out, "");
+	EXPECT_EQ(Err, "");
+	EXPECT_EQ(HookCalls, 0);
+	EXPECT_TRUE(LogLines.empty());
+	BYTE* Block = static_cast<BYTE*>(M.Malloc(8, TEXT("Test")));
+	ASSERT_NE(Block, nullptr);
+	appMemset(Block, 7, 8);
+	M.Free(Block);
 }
 
 TEST(MallocAnsi, DumpAllocsWritesOneExitLine)

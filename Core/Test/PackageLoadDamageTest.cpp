@@ -55,9 +55,9 @@ TEST_F(PackageLoadDamageTest, FailedLoadDestroysExportsMarkedNative)
 	ExpectObjectTableWhole();
 }
 
-// A second export of the same name replaces the first in place; marked
-// native by the file, it is still an object of the failed load, not one
-// from before it.
+// A second export of the same name fails the load; the first, marked
+// native by the file, is still an object of the failed load, not one from
+// before it.
 TEST_F(PackageLoadDamageTest, FailedLoadDestroysANativeMarkedExportItReplaced)
 {
 	FTestPackage P;

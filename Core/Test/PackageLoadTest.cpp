@@ -1,9 +1,11 @@
 // Loading packages written by the tests' own package writer: objects,
 // imports of native classes, imports of another package's exports, script
 // code, and damaged files that must be refused without leaving anything.
+#include "DamagedPackages.h"
 #include "FFileManagerLinux.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
+#include "TestSupport.h"
 
 using namespace ZrPkgTest;
 using ZrObjTest::Narrow;
@@ -96,7 +98,6 @@ static UClass* NewHolderClass(UPackage* Pkg)
 class PackageLoadTest : public ZrPkgTest::FPackageFixture
 {
 protected:
-
 	UObject* Load(const FPkgNames& N, const TArray<BYTE>& Bytes, DWORD Flags = Quiet)
 	{
 		const FString Path = Dir.Save(N.File.c_str(), Bytes);
@@ -106,7 +107,6 @@ protected:
 	{
 		return UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(N.Pkg) + TEXT(".") + W(Obj)));
 	}
-
 };
 
 TEST_F(PackageLoadTest, ObjectsLoadAndImportsBindToNativeClasses)
@@ -348,17 +348,6 @@ TEST_F(PackageLoadTest, DamagedFilesAreRefusedWithoutLeftovers)
 {
 	FTestPackage Good = TwoTextBuffers();
 	const TArray<BYTE> GoodBytes = Good.Write();
-	auto Patch32 = [](TArray<BYTE> B, INT Offset, INT Value)
-	{
-		for (INT i = 0; i < 4; i++)
-			B(Offset + i) = BYTE(Value >> (8 * i));
-		return B;
-	};
-	auto Truncate = [](TArray<BYTE> B, INT Size)
-	{
-		B.Remove(Size, B.Num() - Size);
-		return B;
-	};
 	// Export table entries start after the import table; the first
 	// export's class reference is its first byte.
 	const INT ExportOffset = appReadUnaligned<INT>(&GoodBytes(24));
@@ -367,6 +356,8 @@ TEST_F(PackageLoadTest, DamagedFilesAreRefusedWithoutLeftovers)
 	{
 		const char* What;
 		TArray<BYTE> Bytes;
+		// Part of the text of the warning the user sees.
+		const char* Error;
 	};
 	auto WithExportByte = [&](INT At, BYTE V)
 	{
@@ -380,30 +371,40 @@ TEST_F(PackageLoadTest, DamagedFilesAreRefusedWithoutLeftovers)
 		B(ImportOffset + At) = V;
 		return B;
 	};
-	const FCase Cases[] = {
-	    {"empty file", TArray<BYTE>()},
-	    {"bad tag", Patch32(GoodBytes, 0, 0x12345678)},
-	    {"summary cut short", Truncate(GoodBytes, 20)},
-	    {"file cut inside the export table", Truncate(GoodBytes, GoodBytes.Num() - 3)},
-	    {"huge name count", Patch32(GoodBytes, 12, 0x7FFFFFFF)},
-	    {"negative name count", Patch32(GoodBytes, 12, -5)},
-	    {"huge export count", Patch32(GoodBytes, 20, 100000000)},
-	    {"import table outside the file", Patch32(GoodBytes, 32, 0x10000000)},
-	    {"huge generation count", Patch32(GoodBytes, 52, 0x40000000)},
-	    {"export class is a bad import", WithExportByte(0, 0x80 | 0x3F)},
-	    {"export class is a bad export", WithExportByte(0, 0x3F)},
-	    {"export is its own class", WithExportByte(0, 0x01)},
-	    {"name index past the table", WithImportByte(0, 0x3F)},
-	    // Import 1 (the class) gets import 1 as its outer: a loop.
-	    {"import outer loops", Patch32(GoodBytes, ImportOffset + 3 + 2 + 1 + 3 + 2, -2)},
+	// The forms PackageDump's tests share, then damage inside the tables.
+	std::vector<FCase> Cases;
+	for (const ZrDamagedPackages::FDamagedForm& F : ZrDamagedPackages::Forms())
+		Cases.push_back({F.What, F.Make(GoodBytes), F.LoaderError});
+	const FCase TableCases[] = {
+	    {"file cut inside the export table", ZrDamagedPackages::Truncate(GoodBytes, GoodBytes.Num() - 3),
+	     "damaged export table at entry 1"},
+	    {"export class is a bad import", WithExportByte(0, 0x80 | 0x3F), "export 0 has a bad reference (class -63,"},
+	    {"export class is a bad export", WithExportByte(0, 0x3F), "export 0 has a bad reference (class 63,"},
+	    {"export is its own class", WithExportByte(0, 0x01), "export 0 is its own class or super"},
+	    {"name index past the table", WithImportByte(0, 0x3F), "Bad name index 63/"},
+	    // Import 1 (the class) gets import 1 as its outer: a loop. Import 0
+	    // takes 7 bytes (three one-byte names and its outer); import 1's
+	    // outer follows its two names.
+	    {"import outer loops", ZrDamagedPackages::Patch32(GoodBytes, ImportOffset + 7 + 2, -2),
+	     "the outers of import 1 loop"},
 	};
+	for (const FCase& C : TableCases)
+		Cases.push_back(C);
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.What);
 		const FPkgNames N = UniqueNames("Damaged");
 		const INT Before = CountLoaders();
 		const INT ObjectsBefore = UObject::GetObjectTableSize() - UObject::GObjAvailable.Num();
-		EXPECT_EQ(Load(N, C.Bytes), nullptr);
+		ZrTest::FLogCapture Log;
+		// Without warning flags the failure is reported (before the system
+		// object exists, as here, only its "Log" line passes the filter).
+		EXPECT_EQ(Load(N, C.Bytes, 0), nullptr);
+		const std::vector<std::string> Lines = Log.NarrowLines();
+		EXPECT_TRUE(std::any_of(Lines.begin(), Lines.end(),
+		                        [&](const std::string& L) { return L.find(C.Error) != std::string::npos; }))
+		    << "expected a report with \"" << C.Error << "\", got:\n"
+		    << testing::PrintToString(Lines);
 		EXPECT_EQ(CountLoaders(), Before);
 		EXPECT_EQ(Find(N, "First"), nullptr);
 		EXPECT_EQ(UObject::GObjBeginLoadCount, 0);

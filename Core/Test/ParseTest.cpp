@@ -1,3 +1,5 @@
+#include "ZrGuid.h"
+#include "ZrName.h"
 #include "ZrParse.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,73 @@ TEST(ParseTest, Booleans)
 	EXPECT_TRUE(ParseUBOOL(TEXT("B=VRAI"), TEXT("B="), V));
 	EXPECT_TRUE(V);
 	GParseTrueWord = nullptr;
+}
+
+TEST(ParseTest, Names)
+{
+	struct FCase
+	{
+		const TCHAR* Stream;
+		UBOOL Found;
+		const char16_t* Value;
+	};
+	// 70 letters: a name keeps the first 63.
+	const FText Long(70, u'q');
+	const FText LongStream = u"N=" + Long;
+	const FCase Cases[] = {
+	    {TEXT("N=Gadget"), 1, u"Gadget"},
+	    {TEXT("x n=Fresh_Parse_Name rest"), 1, u"Fresh_Parse_Name"},
+	    {TEXT("N=\"Two Words\""), 1, u"Two Words"},
+	    {TEXT("N="), 1, u"None"},
+	    {TEXT("XN=Gadget"), 0, u"Kept"},
+	    {TEXT("M=Gadget"), 0, u"Kept"},
+	    {LongStream.c_str(), 1, nullptr},
+	};
+	// A new name is added to the table.
+	ASSERT_EQ(FName(TEXT("Fresh_Parse_Name"), FNAME_FindOnly), FName(NAME_None));
+	for (const FCase& C : Cases)
+	{
+		FName Name(TEXT("Kept"));
+		EXPECT_EQ(Parse(C.Stream, TEXT("N="), Name), C.Found) << N(C.Stream);
+		const FText Expected = C.Value ? FText(C.Value) : Long.substr(0, NAME_SIZE - 1);
+		EXPECT_EQ(FText(*Name), Expected) << N(C.Stream);
+	}
+	EXPECT_NE(FName(TEXT("FRESH_PARSE_NAME"), FNAME_FindOnly), FName(NAME_None));
+}
+
+TEST(ParseTest, Guids)
+{
+	struct FCase
+	{
+		const TCHAR* Stream;
+		UBOOL Found;
+		FGuid Value;
+	};
+	const FGuid Kept(1, 2, 3, 4);
+	const FCase Cases[] = {
+	    {TEXT("G=0123456789ABCDEFfedcba9876543210"), 1, FGuid(0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210)},
+	    {TEXT("x g=FFFFFFFF000000010000000200000003 y"), 1, FGuid(0xFFFFFFFF, 1, 2, 3)},
+	    // 31 or 33 characters: found, and zero.
+	    {TEXT("G=0123456789ABCDEF0123456789ABCDE"), 1, FGuid()},
+	    {TEXT("G=0123456789ABCDEF0123456789ABCDEF0"), 1, FGuid()},
+	    {TEXT("G="), 1, FGuid()},
+	    // A group stops at its first non-hexadecimal character.
+	    {TEXT("G=12zz5678ABCDEF01000000g000000001"), 1, FGuid(0x12, 0xABCDEF01, 0, 1)},
+	    {TEXT("XG=0123456789ABCDEFfedcba9876543210"), 0, Kept},
+	    {TEXT("H=0123456789ABCDEFfedcba9876543210"), 0, Kept},
+	};
+	for (const FCase& C : Cases)
+	{
+		FGuid Guid = Kept;
+		EXPECT_EQ(Parse(C.Stream, TEXT("G="), Guid), C.Found) << N(C.Stream);
+		EXPECT_EQ(Guid, C.Value) << N(C.Stream) << " " << std::hex << Guid.A << " " << Guid.B << " " << Guid.C << " "
+		                         << Guid.D;
+	}
+	// The text form reads back.
+	const FGuid Some(0xDEADBEEF, 0x00C0FFEE, 0x12345678, 0x9ABCDEF0);
+	FGuid Back;
+	EXPECT_TRUE(Parse(*(FString(TEXT("G=")) + Some.String()), TEXT("G="), Back));
+	EXPECT_EQ(Back, Some);
 }
 
 TEST(ParseTest, Switches)

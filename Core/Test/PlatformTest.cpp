@@ -17,8 +17,10 @@ using ZrTest::FLogCapture;
 #include <fstream>
 #include <pwd.h>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -150,9 +152,71 @@ TEST(Platform, SecondsSlowStartsAtZeroAndGrows)
 
 TEST(Platform, SleepRefusesBadDurations)
 {
-	const FLOAT Cases[] = {0.f, -1.f, NAN, -INFINITY, 0.0005f};
-	for (FLOAT S : Cases)
+	// Zero, negative and non-finite durations only yield: each returns at
+	// once (a day's sleep, the cut for huge values, would hang the test).
+	const FLOAT Bad[] = {0.f, -1.f, -86400.f * 30, NAN, -NAN, INFINITY, -INFINITY};
+	for (FLOAT S : Bad)
+	{
+		const QWORD Start = appTimeBase();
 		appSleep(S);
+		EXPECT_LT(appTimeBase() - Start, 250000000ull) << S;
+	}
+	// A real duration is slept, at least that long.
+	for (FLOAT S : {0.0005f, 0.03f})
+	{
+		const QWORD Start = appTimeBase();
+		appSleep(S);
+		EXPECT_GE(appTimeBase() - Start, QWORD(DOUBLE(S) * 1e9)) << S;
+	}
+}
+
+TEST(Platform, DebuggerIsTheTracerOfTheProcess)
+{
+	struct FCase
+	{
+		const char* Status;
+		INT Pid;
+	};
+	const FCase Cases[] = {
+	    {"Name:\tKorrin\nState:\tR (running)\nTracerPid:\t0\nUid:\t0\n", 0},
+	    {"Name:\tKorrin\nTracerPid:\t4711\nUid:\t0\n", 4711},
+	    {"TracerPid: 12", 12},
+	    {"Name:\tTracerPid:\t9\n", 0},
+	    {"Name:\tKorrin\n", 0},
+	    {"", 0},
+	    {"TracerPid:\tx\n", 0},
+	};
+	for (const FCase& C : Cases)
+		EXPECT_EQ(appTracerPidFromStatus(C.Status), C.Pid) << C.Status;
+	EXPECT_EQ(appTracerPidFromStatus(nullptr), 0);
+
+	// Untraced (unless someone debugs the tests): the break does nothing.
+	if (appIsDebuggerPresent())
+		GTEST_SKIP() << "a debugger traces the tests";
+	appDebugBreak();
+
+	// A child traced by this process sees its tracer, and its break stops it
+	// with SIGTRAP for the tracer to see.
+	const pid_t Child = fork();
+	ASSERT_GE(Child, 0);
+	if (Child == 0)
+	{
+		if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+			_exit(3);
+		if (!appIsDebuggerPresent())
+			_exit(4);
+		appDebugBreak();
+		_exit(0);
+	}
+	int Status = 0;
+	ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+	ASSERT_TRUE(WIFSTOPPED(Status)) << "child ended with " << Status;
+	EXPECT_EQ(WSTOPSIG(Status), SIGTRAP);
+	// Let it go on without the signal.
+	ASSERT_EQ(ptrace(PTRACE_CONT, Child, nullptr, nullptr), 0);
+	ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+	ASSERT_TRUE(WIFEXITED(Status));
+	EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
 /*-----------------------------------------------------------------------------
@@ -794,7 +858,7 @@ TEST(Platform, FactsAreLoggedAndTheClockIsNotRescaled)
 	EXPECT_EQ(GSecondsPerCycle, 1e-9);
 	EXPECT_TRUE(Log.HasPrefix("Init: OS Type=Linux "));
 	EXPECT_TRUE(Log.HasPrefix("Init: CPU Type="));
-	EXPECT_TRUE(Log.Has("Init: This CPU does not have Altivec support."));
+	EXPECT_TRUE(Log.Has("Init: This CPU's vector unit is not used: this build runs portable code."));
 	EXPECT_TRUE(Log.HasPrefix("Init: Physical RAM: "));
 	EXPECT_TRUE(Log.HasPrefix("Init: CPU Speed="));
 	EXPECT_TRUE(Log.Has("Init: CPU Speed Overridden=1000.000000 MHz"));

@@ -6,6 +6,8 @@
 #include "ZrObjectRefs.h"
 #include "ZrPlatform.h"
 
+#include "ChildTests.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -31,6 +33,7 @@ class FObjectsStayWalkable : public testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that
 	// worker threads never leave a forked child in a broken state.

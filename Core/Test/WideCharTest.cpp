@@ -436,8 +436,9 @@ TEST(WideChar, DetectUnicodeKeepsTheCLocale)
 		unixDetectUNICODE();
 		EXPECT_EQ(GUnicode, 0u);
 		EXPECT_EQ(GUnicodeOS, 0u);
-		EXPECT_EQ(Capture.Lines(), (std::vector<FText>{u"Log: No locale detection on OS X at this moment.",
-		                                                    u"Log: Your locale: [Unknown].\n"}));
+		EXPECT_EQ(Capture.Lines(), (std::vector<FText>{u"Log: No locale detection on Linux: 8-bit text converts byte "
+		                                               u"for byte and case comes from built-in tables.",
+		                                               u"Log: Your locale: [Unknown].\n"}));
 	}
 	{
 		FLogCapture Capture;

@@ -1,9 +1,11 @@
 // Writes the seed corpus of the package fuzzer: small valid packages made
 // by the tests' package writer (plain objects, imports in groups, tagged
 // properties, script code, an older version) and a script class saved
-// through its own serialisers.
+// through its own serialisers, and every input the fuzzer found before
+// (FuzzFinds.h), so that each stays covered.
 //
 //   ZrFuzzSeeds <directory>
+#include "FuzzFinds.h"
 #include "PackageFixtures.h"
 
 #include <stdio.h>
@@ -69,7 +71,16 @@ int main(int argc, char** argv)
 	                 WriteSeed(Dir, "code.q", ZrPkgFixtures::StructWithCode().Write()) &&
 	                 ZrPkgFixtures::ScriptClassPackage(TEXT("FuzzSeedSrc"), Script, BuildError) &&
 	                 WriteSeed(Dir, "class.q", Script.Write());
-	if (!Ok)
+	UBOOL FindsOk = Ok;
+	const TArray<BYTE> ClassSeed = Ok ? Script.Write() : TArray<BYTE>();
+	INT Round = 0;
+	for (const ZrFuzzFinds::FFuzzFind& Find : ZrFuzzFinds::Finds())
+	{
+		TArray<BYTE> Data;
+		const std::string Name = "find" + std::to_string(Round++) + ".q";
+		FindsOk = FindsOk && ZrFuzzFinds::Apply(Find, ClassSeed, Data) && WriteSeed(Dir, Name.c_str(), Data);
+	}
+	if (!FindsOk)
 	{
 		fprintf(stderr, "ZrFuzzSeeds: cannot write the seeds into %s\n", argv[1]);
 		return 1;

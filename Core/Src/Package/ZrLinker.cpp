@@ -850,6 +850,12 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	UObject* Existing = StaticFindObjectFast(nullptr, ThisParent, ObjectName, 0, 0);
 	if (Existing && (Existing->GetClass() != LoadClass || (Existing->GetLinker() && Existing->GetLinker() != this)))
 		appThrowf(TEXT("%s: %s conflicts with %s"), *Filename, *GetExportFullName(Index), *Existing->GetFullName());
+	// Two exports of one name in one outer: making the second would destroy
+	// and rebuild the first in place, perhaps while its own data is still
+	// being read further up the stack. A saved package never holds twins.
+	if (Existing && Existing->GetLinker() == this)
+		appThrowf(TEXT("%s: %s is stored twice (exports %i and %i)"), *Filename, *GetExportFullName(Index),
+		          Existing->GetLinkerIndex(), Index);
 
 	FStringOutputDevice Errors;
 	UObject* Obj = StaticConstructObject(LoadClass, ThisParent, ObjectName,
@@ -861,8 +867,7 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	Export._Object = Obj;
 	Obj->SetLinker(this, Index);
 	GObjLoaded.AddItem(Obj);
-	// Only an object from before the transaction counts as replaced: one
-	// this load made (a second export of the same name) goes with the load.
+	// Only an object from before the transaction counts as replaced.
 	if (Existing == Obj && GLoadTransactionObjects.FindItemIndex(Obj) == INDEX_NONE)
 		GLoadTransactionReplaced.AddItem(Obj);
 	GLoadTransactionObjects.AddItem(Obj);

@@ -8,6 +8,9 @@
 #include "ZrChar.h"
 #include "ZrLocalize.h"
 #include "ZrOutputDevice.h"
+#include "ZrPlatform.h"
+
+#include <time.h>
 
 FPackageSearchPaths GPackageSearchPaths;
 
@@ -317,4 +320,106 @@ UBOOL appFindPackageFile(const TCHAR* In, const FGuid* Guid, TCHAR* Out, INT Out
 	}
 	return 0;
 	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Download cache purge.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// The cache folder without trailing separators; false (and a warning) when
+// it is empty or the root of the file system, where a purge would reach
+// everything.
+UBOOL CacheFolder(const FString& CachePath, FString& Out)
+{
+	Out = CachePath;
+	while (Out.Len() > 0 && (Out[Out.Len() - 1] == '/' || Out[Out.Len() - 1] == '\\'))
+		Out = Out.Left(Out.Len() - 1);
+	UBOOL Root = CachePath.Len() > 0 && (CachePath[0] == '/' || CachePath[0] == '\\');
+	// "/", "/.", "/../.." and the like are the root too.
+	for (INT i = 0; Root && i < Out.Len(); i++)
+		Root = Out[i] == '/' || Out[i] == '\\' || Out[i] == '.';
+	if (Out.Len() == 0 || Root)
+	{
+		GLog->Logf(NAME_Warning, TEXT("Cache path \"%s\" refused: the cache is not cleaned"), *CachePath);
+		return 0;
+	}
+	return 1;
+}
+
+// Whole days since the file was changed, as the file manager finds it (its
+// per-user copy first); GetFileAgeDays when the manager cannot tell.
+INT CacheFileAgeDays(const TCHAR* Path)
+{
+	DWORD Hour = 0, Min = 0, Sec = 0, Day = 0, Month = 0, Year = 0;
+	if (!GFileManager->GetFileLastModTime(Path, Hour, Min, Sec, Day, Month, Year))
+		return GetFileAgeDays(Path);
+	struct tm Local = {};
+	Local.tm_year = INT(Year) - 1900;
+	Local.tm_mon = INT(Month) - 1;
+	Local.tm_mday = INT(Day);
+	Local.tm_hour = INT(Hour);
+	Local.tm_min = INT(Min);
+	Local.tm_sec = INT(Sec);
+	Local.tm_isdst = -1;
+	const time_t When = mktime(&Local);
+	if (When == time_t(-1))
+		return 0;
+	const SQWORD Age = SQWORD(time(nullptr)) - SQWORD(When);
+	return Age > 0 ? INT(Age / 86400) : 0;
+}
+} // namespace
+
+void appCleanFileCache(const FPackageSearchPaths& Settings)
+{
+	guard(appCleanFileCache);
+	guard(DeleteTemps);
+	FString Folder;
+	if (!CacheFolder(Settings.CachePath, Folder))
+		return;
+	const TArray<FString> Temps = GFileManager->FindFiles(*FString::Printf(TEXT("%s/*.tmp"), *Folder), 1, 0);
+	for (INT i = 0; i < Temps.Num(); i++)
+	{
+		if (!appIsBarePackageName(*Temps(i)))
+			continue;
+		const FString Path = FString::Printf(TEXT("%s/%s"), *Folder, *Temps(i));
+		GLog->Logf(TEXT("Deleting temporary file: %s"), *Path);
+		GFileManager->Delete(*Path);
+	}
+
+	guard(DeleteExpired);
+	const FString& Ext = Settings.CacheExt;
+	if (Settings.PurgeCacheDays <= 0)
+		return;
+	if (Ext.Len() == 0 || Ext.InStr(TEXT("*")) != INDEX_NONE || Ext.InStr(TEXT("?")) != INDEX_NONE ||
+	    Ext.InStr(TEXT("/")) != INDEX_NONE || Ext.InStr(TEXT("\\")) != INDEX_NONE)
+	{
+		GLog->Logf(NAME_Warning, TEXT("Cache extension \"%s\" refused: outdated files are not purged"), *Ext);
+		return;
+	}
+	const TArray<FString> Files = GFileManager->FindFiles(*FString::Printf(TEXT("%s/*%s"), *Folder, *Ext), 1, 0);
+	for (INT i = 0; i < Files.Num(); i++)
+	{
+		const FString& Name = Files(i);
+		// Only names that end with the extension itself, whatever the
+		// wildcard matching of the file manager allows.
+		if (!appIsBarePackageName(*Name) || Name.Len() <= Ext.Len() || appStrcmp(*Name.Right(Ext.Len()), *Ext) != 0)
+			continue;
+		const FString Path = FString::Printf(TEXT("%s/%s"), *Folder, *Name);
+		const INT Age = CacheFileAgeDays(*Path);
+		if (Age > Settings.PurgeCacheDays)
+		{
+			GLog->Logf(TEXT("Purging outdated file from cache: %s (%i days old)"), *Path, Age);
+			GFileManager->Delete(*Path);
+		}
+	}
+	unguard;
+	unguard;
+	unguard;
+}
+
+void appCleanFileCache()
+{
+	appCleanFileCache(GPackageSearchPaths);
 }

@@ -189,7 +189,7 @@ void appInit(const TCHAR* InPackage, const TCHAR* InCmdLine, FMalloc* InMalloc, 
 	GLog->Logf(NAME_Init, TEXT("Command line: %s"), *MaskedCmdLine);
 
 	GIsStrict = ParseParam(appCmdLine(), TEXT("STRICT"));
-	GLog->Logf(NAME_Init, TEXT("(This is %s patch version %d.%d)"), TEXT("MacOSX"), INT(ENGINE_VERSION),
+	GLog->Logf(NAME_Init, TEXT("(This is %s patch version %d.%d)"), TEXT("Linux"), INT(ENGINE_VERSION),
 	           INT(ENGINE_PATCH_VERSION));
 	if (ParseParam(appCmdLine(), TEXT("MAKENAMES")))
 	{

@@ -36,7 +36,8 @@ void unixDetectUNICODE()
 		GUnicodeOS = 1;
 	}
 	else
-		appEarlyLog(TEXT("Log"), TEXT("No locale detection on OS X at this moment."));
+		appEarlyLog(TEXT("Log"), TEXT("No locale detection on Linux: 8-bit text converts byte for byte and case comes "
+		                              "from built-in tables."));
 	TCHAR Msg[1024];
 	appSprintf(Msg, TEXT("Your locale: [%s].\n"), TEXT("Unknown"));
 	appEarlyLog(TEXT("Log"), Msg);

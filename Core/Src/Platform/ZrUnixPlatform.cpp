@@ -7,9 +7,9 @@
 #include "ZrFormat.h"
 #include "ZrLogHook.h"
 #include "ZrMem.h"
+#include "ZrOutputDevice.h"
 #include "ZrPlatform.h"
 #include "ZrStartup.h"
-#include "ZrOutputDevice.h"
 #include "ZrThreads.h"
 
 #include <cerrno>
@@ -33,7 +33,6 @@
 
 extern char** environ;
 
-
 /*-----------------------------------------------------------------------------
     Program end.
 -----------------------------------------------------------------------------*/
@@ -47,6 +46,67 @@ void appRequestExit(UBOOL Force)
 	if (Force)
 		exit(1);
 	GIsRequestingExit = 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Debugger.
+-----------------------------------------------------------------------------*/
+
+INT appTracerPidFromStatus(const ANSICHAR* Status)
+{
+	if (!Status)
+		return 0;
+	for (const ANSICHAR* Line = Status; *Line;)
+	{
+		if (strncmp(Line, "TracerPid:", 10) == 0)
+		{
+			const ANSICHAR* P = Line + 10;
+			while (*P == ' ' || *P == '\t')
+				P++;
+			INT Pid = 0;
+			while (*P >= '0' && *P <= '9' && Pid < 100000000)
+				Pid = Pid * 10 + (*P++ - '0');
+			return Pid;
+		}
+		const ANSICHAR* Next = strchr(Line, '\n');
+		if (!Next)
+			break;
+		Line = Next + 1;
+	}
+	return 0;
+}
+
+UBOOL appIsDebuggerPresent()
+{
+	// Read in one go: the file is small and made up at each read.
+	const int Fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+	if (Fd < 0)
+		return 0;
+	ANSICHAR Text[8192];
+	size_t Len = 0;
+	for (;;)
+	{
+		const ssize_t Got = read(Fd, Text + Len, sizeof(Text) - 1 - Len);
+		if (Got < 0 && errno == EINTR)
+			continue;
+		if (Got <= 0)
+			break;
+		Len += size_t(Got);
+		if (Len == sizeof(Text) - 1)
+			break;
+	}
+	close(Fd);
+	Text[Len] = 0;
+	return appTracerPidFromStatus(Text) != 0;
+}
+
+void appDebugBreak()
+{
+	guard(appDebugBreak);
+	// Without a debugger the trap would end the program as a crash.
+	if (appIsDebuggerPresent())
+		raise(SIGTRAP);
 	unguard;
 }
 
@@ -129,8 +189,7 @@ static pid_t SpawnArgv(ANSICHAR* const* Argv)
 	posix_spawnattr_destroy(&Attr);
 	if (Result != 0)
 	{
-		GLog->Logf(NAME_Log, TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]),
-		            appFromAnsi(strerror(Result)));
+		GLog->Logf(NAME_Log, TEXT("Create Proc failed: %s (%s)"), appFromAnsi(Argv[0]), appFromAnsi(strerror(Result)));
 		return 0;
 	}
 	return Pid;
@@ -636,7 +695,7 @@ void* appGetDllExport(void* DllHandle, const TCHAR* ProcName)
 	void* Result = Module && Module->Lookup ? Module->Lookup(appToAnsi(ProcName)) : nullptr;
 	if (!Result)
 		GLog->Logf(NAME_Log, TEXT("dlerror: %s: undefined symbol: %s"),
-		            Module ? Module->Name : TEXT("(unknown module)"), ProcName);
+		           Module ? Module->Name : TEXT("(unknown module)"), ProcName);
 	return Result;
 	unguard;
 }
@@ -852,8 +911,9 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 		appFromAnsi(Name, GMachineCPU, ARRAY_COUNT(GMachineCPU));
 		GLog->Logf(NAME_Init, TEXT("CPU Type=%s"), GMachineCPU);
 		GIsAltivec = 0;
-		GLog->Logf(NAME_Init, TEXT("This CPU %s Altivec support."),
-		            GIsAltivec ? TEXT("has") : TEXT("does not have"));
+		// No PowerPC vector unit here; the build uses no vector code paths of
+		// its own (the compiler's baseline instructions only).
+		GLog->Logf(NAME_Init, TEXT("This CPU's vector unit is not used: this build runs portable code."));
 		unguard;
 	}
 
@@ -864,7 +924,7 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 	{
 		GPhysicalMemory = QWORD(Pages) * QWORD(PageSize);
 		GLog->Logf(NAME_Init, TEXT("Physical RAM: %I64u bytes (%I64u megabytes)"), GPhysicalMemory,
-		            GPhysicalMemory >> 20);
+		           GPhysicalMemory >> 20);
 	}
 	else
 	{

@@ -1,6 +1,9 @@
 // Text parsing.
 #include "ZrParse.h"
 
+#include "ZrGuid.h"
+#include "ZrName.h"
+
 const TCHAR* GParseTrueWord = nullptr;
 
 static inline UBOOL IsAsciiAlnum(TCHAR C)
@@ -166,6 +169,35 @@ UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, QWORD& Value)
 	const UBOOL Result = Parse(Stream, Match, Signed);
 	Value = static_cast<QWORD>(Signed);
 	return Result;
+}
+
+UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, FName& Name)
+{
+	guard(Parse);
+	TCHAR Temp[NAME_SIZE];
+	if (!Parse(Stream, Match, Temp, ARRAY_COUNT(Temp)))
+		return 0;
+	Name = FName(Temp, FNAME_FindOrAdd);
+	return 1;
+	unguard;
+}
+
+UBOOL Parse(const TCHAR* Stream, const TCHAR* Match, FGuid& Guid)
+{
+	guard(Parse);
+	TCHAR Temp[256];
+	if (!Parse(Stream, Match, Temp, ARRAY_COUNT(Temp)))
+		return 0;
+	Guid = FGuid();
+	if (appStrlen(Temp) == 32)
+		for (INT Part = 0; Part < 4; Part++)
+		{
+			TCHAR Group[9];
+			appStrncpy(Group, Temp + Part * 8, ARRAY_COUNT(Group));
+			Guid[Part] = static_cast<DWORD>(appStrtoi(Group, nullptr, 16));
+		}
+	return 1;
+	unguard;
 }
 
 UBOOL ParseUBOOL(const TCHAR* Stream, const TCHAR* Match, UBOOL& OnOff)

@@ -1,8 +1,9 @@
 // PackageDump against the engine's loader: packages written by the tests'
 // own writer (by hand and through the objects' serialisers) must read the
 // same in both, and damaged files must give an error, never a crash.
-#include "DumpLoaderCompare.h"
 #include "PackageDump.h"
+#include "DamagedPackages.h"
+#include "DumpLoaderCompare.h"
 #include "FFileManagerLinux.h"
 #include "PackageDumpReader.h"
 #include "PackageFixtures.h"
@@ -394,12 +395,6 @@ TEST_F(PackageDumpTest, ScriptClassSavedThroughItsSerialisersReadsWhole)
 TEST_F(PackageDumpTest, DamagedFilesGiveClearErrors)
 {
 	const TArray<BYTE> Good = Fixture().Write();
-	auto Patch32 = [](TArray<BYTE> B, INT Offset, INT Value)
-	{
-		for (INT i = 0; i < 4; i++)
-			B(Offset + i) = BYTE(Value >> (8 * i));
-		return B;
-	};
 	FPackageDump Probe;
 	ASSERT_TRUE(Probe.Read(Good.GetData(), Good.Num()));
 
@@ -428,13 +423,11 @@ TEST_F(PackageDumpTest, DamagedFilesGiveClearErrors)
 		TArray<BYTE> File;
 		const char* Error;
 	};
-	const FCase Cases[] = {
-	    {"empty file", TArray<BYTE>(), "not a package file"},
-	    {"wrong tag", Patch32(Good, 0, 0x12345678), "not a package file: tag 12345678"},
-	    {"huge name count", Patch32(Good, 12, 0x7FFFFFFF), "damaged name table"},
-	    {"negative import count", Patch32(Good, 28, -1), "damaged import table"},
-	    {"export table past the end", Patch32(Good, 24, Good.Num() - 2), "damaged export table"},
-	    {"huge generation count", Patch32(Good, 52, 0x10000000), "generation count"},
+	// The forms the core loader's tests share, then damage inside the data.
+	std::vector<FCase> Cases;
+	for (const ZrDamagedPackages::FDamagedForm& F : ZrDamagedPackages::Forms())
+		Cases.push_back({F.What, F.Make(Good), F.DumpError});
+	const FCase DataCases[] = {
 	    {"bad token", StructWithCode({0x03}, 1), "bad script token 03"},
 	    {"operand past the code", StructWithCode({0x1D, 1, 2, 3, 4}, 3), "overruns the code"},
 	    {"code ends early", StructWithCode({0x1D, 1, 2}, 5), "bytes needed"},
@@ -442,6 +435,8 @@ TEST_F(PackageDumpTest, DamagedFilesGiveClearErrors)
 	    {"script size beyond the data", StructWithCode({0x0B}, 1000), "bad script size 1000"},
 	    {"property name outside the table", WithExportData(Bytes({0x3F})), "property name 63 outside"},
 	};
+	for (const FCase& C : DataCases)
+		Cases.push_back(C);
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(C.What);

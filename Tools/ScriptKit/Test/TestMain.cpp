@@ -3,11 +3,14 @@
 #include "ZrName.h"
 #include "ZrObject.h"
 
+#include "ChildTests.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that
 	// worker threads never leave a forked child in a broken state.

@@ -1,0 +1,112 @@
+// The download cache's start-up clean: unfinished downloads go, outdated
+// cached packages go when a purge age is set, and nothing else is touched.
+#include "TempHome.h"
+#include "ZrPackageFind.h"
+
+#include <sys/time.h>
+#include <time.h>
+#include <utime.h>
+
+namespace
+{
+class CacheCleanTest : public FTempHomeTest
+{
+protected:
+	// The cache as the program writes it: "../Cache" below the per-user root.
+	std::string Cache() const { return Root + "/xdg/zarnak-korrin/Cache/"; }
+
+	// A file whose last change lies the given number of hours back.
+	// The folders are made once (MakeFolders).
+	static void PutAged(const std::string& Path, int Hours)
+	{
+		std::ofstream(Path, std::ios::binary | std::ios::trunc) << "x";
+		const time_t When = time(nullptr) - time_t(Hours) * 3600;
+		utimbuf Times{When, When};
+		ASSERT_EQ(utime(Path.c_str(), &Times), 0) << Path;
+	}
+
+	void MakeFolders()
+	{
+		ASSERT_EQ(system(("mkdir -p '" + Cache() + "Dir.uxx' '" + Root + "/xdg/zarnak-korrin/System' '" + Root +
+		                  "/install/Cache'")
+		                     .c_str()),
+		          0);
+	}
+
+	static FPackageSearchPaths Settings(const char16_t* CachePath, const char16_t* Ext, INT Days)
+	{
+		FPackageSearchPaths S;
+		S.CachePath = CachePath;
+		S.CacheExt = Ext;
+		S.PurgeCacheDays = Days;
+		return S;
+	}
+};
+} // namespace
+
+TEST_F(CacheCleanTest, DeletesTemporariesAndOutdatedCacheFilesOnly)
+{
+	struct FCase
+	{
+		const char* What;
+		const char16_t* CachePath;
+		const char16_t* Ext;
+		INT Days;
+		// Whether the unfinished download, the outdated and the fresh cached
+		// package are gone afterwards.
+		bool TempGone, OldGone, FreshGone;
+	};
+	const FCase Cases[] = {
+	    {"no purge age: temporary files only", u"../Cache", u".uxx", 0, true, false, false},
+	    {"purge after 3 days", u"../Cache", u".uxx", 3, true, true, false},
+	    {"a trailing slash on the path", u"../Cache/", u".uxx", 3, true, true, false},
+	    {"purge after 10 days: nothing is that old", u"../Cache", u".uxx", 10, true, false, false},
+	    {"a negative purge age never purges", u"../Cache", u".uxx", -1, true, false, false},
+	    {"an empty extension: no purge", u"../Cache", u"", 3, true, false, false},
+	    {"a wildcard extension: no purge", u"../Cache", u"*", 3, true, false, false},
+	    {"an extension with a separator: no purge", u"../Cache", u"/../System/*", 3, true, false, false},
+	    {"an empty cache path is refused", u"", u".uxx", 3, false, false, false},
+	    {"the root is refused", u"/", u".uxx", 3, false, false, false},
+	    {"the root by another name is refused", u"//./", u".uxx", 3, false, false, false},
+	};
+	MakeFolders();
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		PutAged(Cache() + "Part.tmp", 1);
+		PutAged(Cache() + "OLD.uxx", 24 * 5);
+		PutAged(Cache() + "FRESH.uxx", 47);
+		// Beside the cache: never touched.
+		PutAged(Cache() + "OLD.uxx.bak", 24 * 50);
+		PutAged(Cache() + "Other.txt", 24 * 50);
+		PutAged(Cache() + "Dir.uxx/Inner.uxx", 24 * 50);
+		PutAged(Root + "/xdg/zarnak-korrin/System/Keep.uxx", 24 * 50);
+		PutAged(Root + "/xdg/zarnak-korrin/System/Keep.tmp", 24 * 50);
+		PutAged(Root + "/xdg/zarnak-korrin/Keep.tmp", 24 * 50);
+		appCleanFileCache(Settings(C.CachePath, C.Ext, C.Days));
+		EXPECT_EQ(!Exists(Cache() + "Part.tmp"), C.TempGone);
+		EXPECT_EQ(!Exists(Cache() + "OLD.uxx"), C.OldGone);
+		EXPECT_EQ(!Exists(Cache() + "FRESH.uxx"), C.FreshGone);
+		for (const char* Kept : {"OLD.uxx.bak", "Other.txt", "Dir.uxx", "Dir.uxx/Inner.uxx"})
+			EXPECT_TRUE(Exists(Cache() + Kept)) << Kept;
+		for (const char* Kept : {"System/Keep.uxx", "System/Keep.tmp", "Keep.tmp"})
+			EXPECT_TRUE(Exists(Root + "/xdg/zarnak-korrin/" + Kept)) << Kept;
+	}
+}
+
+// The system settings are what the start-up call reads; a file of the
+// cache in the installation is not the program's to delete.
+TEST_F(CacheCleanTest, UsesTheSystemSettingsAndLeavesTheInstallation)
+{
+	const FPackageSearchPaths Saved = GPackageSearchPaths;
+	GPackageSearchPaths = Settings(u"../Cache", u".uxx", 2);
+	MakeFolders();
+	PutAged(Cache() + "OLD.uxx", 24 * 3);
+	PutAged(Root + "/install/Cache/Shipped.uxx", 24 * 30);
+	PutAged(Root + "/install/Cache/Shipped.tmp", 24 * 30);
+	appCleanFileCache();
+	GPackageSearchPaths = Saved;
+	EXPECT_FALSE(Exists(Cache() + "OLD.uxx"));
+	EXPECT_TRUE(Exists(Root + "/install/Cache/Shipped.uxx"));
+	EXPECT_TRUE(Exists(Root + "/install/Cache/Shipped.tmp"));
+}
