@@ -104,9 +104,9 @@ std::string Narrow(const FString& S)
 	return Out;
 }
 
-void BM_ScriptLoopWithOperators(benchmark::State& State)
+// Checks one run of 1000 against Expected, then times runs of Count.
+void TimeScript(benchmark::State& State, FScriptLoop& Loop, INT Expected, INT Count)
 {
-	FScriptLoop Loop;
 	if (!Loop.Object)
 	{
 		State.SkipWithError(Narrow(Loop.Error).c_str());
@@ -114,16 +114,19 @@ void BM_ScriptLoopWithOperators(benchmark::State& State)
 	}
 	const UBOOL Saved = GIsScriptable;
 	GIsScriptable = 1;
-	if (Loop.Run(10) != 10)
-	{
-		GIsScriptable = Saved;
-		State.SkipWithError("the script loop gives a wrong count");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(Loop.Run(LOOP_COUNT));
+	if (Loop.Run(1000) != Expected)
+		State.SkipWithError("the script loop gives a wrong result");
+	else
+		for (auto _ : State)
+			benchmark::DoNotOptimize(Loop.Run(Count));
 	GIsScriptable = Saved;
-	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
+	State.SetItemsProcessed(State.iterations() * int64_t(Count));
+}
+
+void BM_ScriptLoopWithOperators(benchmark::State& State)
+{
+	FScriptLoop Loop;
+	TimeScript(State, Loop, 1000, LOOP_COUNT);
 	State.counters["Tokens"] = benchmark::Counter(double(State.iterations()) * LOOP_COUNT * SCRIPT_TOKENS_PER_ITERATION,
 	                                              benchmark::Counter::kIsRate);
 }
@@ -146,23 +149,7 @@ constexpr INT CALL_LOOP_COUNT = 100000;
 void BM_ScriptCallLoop(benchmark::State& State)
 {
 	FScriptLoop Loop(true);
-	if (!Loop.Object)
-	{
-		State.SkipWithError(Narrow(Loop.Error).c_str());
-		return;
-	}
-	const UBOOL Saved = GIsScriptable;
-	GIsScriptable = 1;
-	if (Loop.Run(1000) != ExpectedSq7Sum(1000))
-	{
-		GIsScriptable = Saved;
-		State.SkipWithError("the script call loop gives a wrong sum");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(Loop.Run(CALL_LOOP_COUNT));
-	GIsScriptable = Saved;
-	State.SetItemsProcessed(State.iterations() * int64_t(CALL_LOOP_COUNT));
+	TimeScript(State, Loop, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
 }
 BENCHMARK(BM_ScriptCallLoop)->Unit(benchmark::kMillisecond);
 
@@ -193,16 +180,38 @@ long long RunLua(lua_State* L, long long Count)
 	return Result;
 }
 
-void BM_LuaLoop(benchmark::State& State)
+// A Lua state with Chunk loaded at stack index 1, or null (the benchmark
+// is skipped).
+lua_State* OpenLuaChunk(benchmark::State& State, const char* Chunk)
 {
 	lua_State* L = luaL_newstate();
-	if (!L || luaL_loadstring(L, GLuaLoop) != LUA_OK)
+	if (!L || luaL_loadstring(L, Chunk) != LUA_OK)
 	{
 		if (L)
 			lua_close(L);
-		State.SkipWithError("Lua refused the loop");
-		return;
+		State.SkipWithError("Lua refused the chunk");
+		return nullptr;
 	}
+	return L;
+}
+
+// Checks one short run against Expected, then times runs of Count.
+void TimeLua(benchmark::State& State, lua_State* L, long long Expected, long long Count)
+{
+	if (RunLua(L, 1000) != Expected)
+		State.SkipWithError("the Lua loop gives a wrong result");
+	else
+		for (auto _ : State)
+			benchmark::DoNotOptimize(RunLua(L, Count));
+	lua_close(L);
+	State.SetItemsProcessed(State.iterations() * int64_t(Count));
+}
+
+void BM_LuaLoop(benchmark::State& State)
+{
+	lua_State* L = OpenLuaChunk(State, GLuaLoop);
+	if (!L)
+		return;
 	// Instructions per iteration, counted once with a per-instruction hook
 	// (untimed): the difference between two loop lengths.
 	lua_sethook(L, &CountStep, LUA_MASKCOUNT, 1);
@@ -213,16 +222,7 @@ void BM_LuaLoop(benchmark::State& State)
 	RunLua(L, 2000);
 	const double PerIteration = double(GLuaSteps - Short) / 1000.0;
 	lua_sethook(L, nullptr, 0, 0);
-	if (RunLua(L, 10) != 10)
-	{
-		lua_close(L);
-		State.SkipWithError("the Lua loop gives a wrong count");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(RunLua(L, LOOP_COUNT));
-	lua_close(L);
-	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
+	TimeLua(State, L, 1000, LOOP_COUNT);
 	State.counters["LuaInstructions"] =
 	    benchmark::Counter(double(State.iterations()) * LOOP_COUNT * PerIteration, benchmark::Counter::kIsRate);
 	State.counters["PerIteration"] = PerIteration;
@@ -237,24 +237,8 @@ const char GLuaCallLoop[] = "local function sq7(x) return x*x - (x*x//7)*7 end\n
 
 void BM_LuaCallLoop(benchmark::State& State)
 {
-	lua_State* L = luaL_newstate();
-	if (!L || luaL_loadstring(L, GLuaCallLoop) != LUA_OK)
-	{
-		if (L)
-			lua_close(L);
-		State.SkipWithError("Lua refused the call loop");
-		return;
-	}
-	if (RunLua(L, 1000) != ExpectedSq7Sum(1000))
-	{
-		lua_close(L);
-		State.SkipWithError("the Lua call loop gives a wrong sum");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(RunLua(L, CALL_LOOP_COUNT));
-	lua_close(L);
-	State.SetItemsProcessed(State.iterations() * int64_t(CALL_LOOP_COUNT));
+	if (lua_State* L = OpenLuaChunk(State, GLuaCallLoop))
+		TimeLua(State, L, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
 }
 BENCHMARK(BM_LuaCallLoop)->Unit(benchmark::kMillisecond);
 #endif

@@ -45,7 +45,7 @@ void BM_ConstructUniqueNamed(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * N);
 }
-BENCHMARK(BM_ConstructUniqueNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructUniqueNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ConstructTransient(benchmark::State& State)
 {
