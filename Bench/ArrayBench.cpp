@@ -1,4 +1,5 @@
 // TArray against std::vector doing the same work in the same binary.
+#include "BenchSupport.h"
 #include "ZrTemplate.h"
 
 #include <benchmark/benchmark.h>
@@ -154,13 +155,13 @@ void BM_VectorCopyNested(benchmark::State& State)
 }
 } // namespace
 
-BENCHMARK(BM_TArrayAppend)->Arg(16)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_VectorAppend)->Arg(16)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_TArrayAppendNested)->Arg(1000);
-BENCHMARK(BM_VectorAppendNested)->Arg(1000);
-BENCHMARK(BM_TArrayRemoveFront)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_VectorRemoveFront)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_TArrayCopy)->Arg(16)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_VectorCopy)->Arg(16)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_TArrayCopyNested)->Arg(1000);
-BENCHMARK(BM_VectorCopyNested)->Arg(1000);
+BENCHMARK(BM_TArrayAppend)->Arg(16)->Arg(1000)->Arg(100000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_VectorAppend)->Arg(16)->Arg(1000)->Arg(100000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_TArrayAppendNested)->Arg(1000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_VectorAppendNested)->Arg(1000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_TArrayRemoveFront)->Arg(100)->Arg(1000)->Arg(10000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_VectorRemoveFront)->Arg(100)->Arg(1000)->Arg(10000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_TArrayCopy)->Arg(16)->Arg(1000)->Arg(100000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_VectorCopy)->Arg(16)->Arg(1000)->Arg(100000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_TArrayCopyNested)->Arg(1000)->Apply(ZrBench::Compared);
+BENCHMARK(BM_VectorCopyNested)->Arg(1000)->Apply(ZrBench::Compared);

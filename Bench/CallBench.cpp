@@ -1,6 +1,7 @@
 // Script calls: script-to-script calls with 0 and 3 parameters, a native
 // called by number against the same native bound by name, events from
 // native code, and state changes.
+#include "BenchSupport.h"
 #include "ScriptKit.h"
 
 #include <benchmark/benchmark.h>
@@ -9,13 +10,7 @@ namespace
 {
 void StartObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrBench::StartObjects();
 	GIsScriptable = 1;
 }
 

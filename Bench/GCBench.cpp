@@ -2,6 +2,7 @@
 // a live graph (every node kept by a keep flag: a full marking with nothing
 // to free) and a dead graph (no root reaches it: every node destroyed and
 // deleted).
+#include "BenchSupport.h"
 #include "ZrArraySerialize.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -27,12 +28,7 @@ public:
 
 void StartObjectSystem()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (UObject::GetInitialized())
-		return;
-	RegisterCoreClasses();
-	UObject::StaticInit();
+	ZrBench::StartObjects();
 }
 
 // N nodes in one package, each with R references to pseudo-random nodes

@@ -5,10 +5,14 @@
 //   verify   binding every import (the second package opens here)
 //   create   making every export's object (LoadAllObjects)
 //   read     reading every object's data and post-loading (EndLoad)
+// BM_PackageDumpWalk reads the same file with PackageDump's independent
+// reader (every table and every export's data, nothing printed) for scale.
+#include "BenchSupport.h"
 #include "../Core/Test/PackageTestSupport.h"
 #include "FFileManagerLinux.h"
 #include "ZrLinker.h"
 #include "ZrPackageFind.h"
+#include "PackageDump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,20 +63,10 @@ FLoadFixture& Fixture(INT N)
 	return *F;
 }
 
-FFileManagerLinux GBenchFiles;
-
 void EnsureObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-		GBenchFiles.Init(0);
-		GFileManager = &GBenchFiles;
-		GIsClient = GIsServer = 1;
-	}
+	ZrBench::StartObjects();
+	GIsClient = GIsServer = 1;
 }
 
 // Closes every loader and destroys what the loads made.
@@ -136,4 +130,26 @@ void BM_LoadPackage(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * F.Exports);
 }
 BENCHMARK(BM_LoadPackage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PackageDumpWalk(benchmark::State& State)
+{
+	EnsureObjects();
+	FLoadFixture& F = Fixture(static_cast<INT>(State.range(0)));
+	DOUBLE Total = 0;
+	for (auto _ : State)
+	{
+		const DOUBLE T0 = appSeconds();
+		FPackageDump Dump;
+		if (!Dump.ReadFile(*F.MainPath))
+		{
+			State.SkipWithError("PackageDump could not read the package");
+			break;
+		}
+		benchmark::DoNotOptimize(Dump);
+		Total += appSeconds() - T0;
+	}
+	State.counters["total_ns"] = Total * 1e9 / (static_cast<DOUBLE>(State.iterations()) * F.Exports);
+	State.SetItemsProcessed(State.iterations() * F.Exports);
+}
+BENCHMARK(BM_PackageDumpWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,16 @@
-// The interpreter against Lua 5.4 on the same integer loop,
-//     i = 0; while (i < n) i = i + 1; return i;
-// The script version is a class built with ScriptKit that uses the real
-// integer operators and is called through ProcessEvent; the Lua version is a
-// chunk run by an embedded Lua state. Both report loop iterations per second
-// (items) and the VM instructions they execute per second (the "Tokens" and
-// "LuaInstructions" counters); the ratio of the items rates is the figure
-// to compare. Lua is only in the benchmark, never in the engine.
+// The interpreter against Lua 5.4, side by side in one process, on two
+// integer loops:
+//     i = 0; while (i < n) i = i + 1; return i;                (call-free)
+//     s = 0; i = 0; while (i < n) { s = s + Sq7(i); i = i + 1; } return s;
+//     with Sq7(x) = x*x - (x*x/7)*7                            (one call each)
+// The script versions are classes built with ScriptKit that use the real
+// integer operators and are called through ProcessEvent; the Lua versions
+// are chunks run by an embedded Lua state. Each reports loop iterations per
+// second (items) and, for the call-free loop, the VM instructions executed
+// per second (the "Tokens" and "LuaInstructions" counters); the ratio of
+// the items rates is the figure to compare. Lua is only in the benchmark,
+// never in the engine.
+#include "BenchSupport.h"
 #include "ScriptKit.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +21,10 @@
 
 namespace
 {
+constexpr INT N_Multiply_IntInt = 144;
+constexpr INT N_Divide_IntInt = 145;
 constexpr INT N_Add_IntInt = 146;
+constexpr INT N_Subtract_IntInt = 147;
 constexpr INT N_Less_IntInt = 150;
 // JumpIfNot, Less, I, N, end of parameters, Let, I, Add, I, IntOne, end of
 // parameters, Jump.
@@ -29,27 +37,44 @@ struct FScriptLoop
 	UFunction* Loop = nullptr;
 	FString Error;
 
-	FScriptLoop()
+	// Call: false for the call-free loop, true for the loop that sums Sq7.
+	explicit FScriptLoop(bool Call = false)
 	{
-		if (!FName::GetInitialized())
-			FName::StaticInit();
-		if (!UObject::GetInitialized())
-		{
-			RegisterCoreClasses();
-			UObject::StaticInit();
-		}
+		ZrBench::StartObjects();
 		static INT Serial = 0;
 		FScriptClassBuilder B(TEXT("LuaBench"), *FString::Printf(TEXT("Loop%i"), ++Serial));
+		if (Call)
+		{
+			// Sq7(X) = X*X - (X*X/7)*7
+			UFunction* Sq7 = B.AddFunction(TEXT("Sq7"));
+			UProperty* X = B.AddParm(Sq7, TEXT("X"), FSkType::Int());
+			B.AddReturn(Sq7, FSkType::Int());
+			FScriptAssembler S;
+			S.Token(EX_Return).Native(N_Subtract_IntInt);
+			S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
+			S.Native(N_Multiply_IntInt).Native(N_Divide_IntInt);
+			S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
+			S.IntConstByte(7).EndParms().IntConstByte(7).EndParms().EndParms();
+			S.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			B.SetCode(Sq7, S);
+		}
 		Loop = B.AddFunction(TEXT("Loop"));
 		UProperty* N = B.AddParm(Loop, TEXT("N"), FSkType::Int());
 		B.AddReturn(Loop, FSkType::Int());
 		UProperty* I = B.AddLocal(Loop, TEXT("I"), FSkType::Int());
+		UProperty* Sum = Call ? B.AddLocal(Loop, TEXT("S"), FSkType::Int()) : nullptr;
 		FScriptAssembler A;
 		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
 		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).LocalVar(N).EndParms();
+		if (Call)
+		{
+			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
+			A.VirtualFunction(FName(TEXT("Sq7"))).LocalVar(I).EndParms().EndParms();
+		}
 		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
 		A.Jump(Top);
-		A.Bind(End).Token(EX_Return).LocalVar(I);
+		A.Bind(End).Token(EX_Return).LocalVar(Call ? Sum : I);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Loop, A);
 		B.Finish();
 		if (B.HasError())
@@ -79,9 +104,9 @@ std::string Narrow(const FString& S)
 	return Out;
 }
 
-void BM_ScriptLoopWithOperators(benchmark::State& State)
+// Checks one run of 1000 against Expected, then times runs of Count.
+void TimeScript(benchmark::State& State, FScriptLoop& Loop, INT Expected, INT Count)
 {
-	FScriptLoop Loop;
 	if (!Loop.Object)
 	{
 		State.SkipWithError(Narrow(Loop.Error).c_str());
@@ -89,20 +114,44 @@ void BM_ScriptLoopWithOperators(benchmark::State& State)
 	}
 	const UBOOL Saved = GIsScriptable;
 	GIsScriptable = 1;
-	if (Loop.Run(10) != 10)
-	{
-		GIsScriptable = Saved;
-		State.SkipWithError("the script loop gives a wrong count");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(Loop.Run(LOOP_COUNT));
+	if (Loop.Run(1000) != Expected)
+		State.SkipWithError("the script loop gives a wrong result");
+	else
+		for (auto _ : State)
+			benchmark::DoNotOptimize(Loop.Run(Count));
 	GIsScriptable = Saved;
-	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
+	State.SetItemsProcessed(State.iterations() * int64_t(Count));
+}
+
+void BM_ScriptLoopWithOperators(benchmark::State& State)
+{
+	FScriptLoop Loop;
+	TimeScript(State, Loop, 1000, LOOP_COUNT);
 	State.counters["Tokens"] = benchmark::Counter(double(State.iterations()) * LOOP_COUNT * SCRIPT_TOKENS_PER_ITERATION,
 	                                              benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptLoopWithOperators)->Unit(benchmark::kMillisecond);
+
+// The sum of Sq7(i) for i below Count, in the script's 32-bit arithmetic.
+INT ExpectedSq7Sum(INT Count)
+{
+	DWORD Sum = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		const INT Sq = INT(DWORD(i) * DWORD(i));
+		Sum += DWORD(Sq - (Sq / 7) * 7);
+	}
+	return INT(Sum);
+}
+
+constexpr INT CALL_LOOP_COUNT = 100000;
+
+void BM_ScriptCallLoop(benchmark::State& State)
+{
+	FScriptLoop Loop(true);
+	TimeScript(State, Loop, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
+}
+BENCHMARK(BM_ScriptCallLoop)->Unit(benchmark::kMillisecond);
 
 #if ZR_BENCH_LUA
 const char GLuaLoop[] = "local n = ...\n"
@@ -131,16 +180,38 @@ long long RunLua(lua_State* L, long long Count)
 	return Result;
 }
 
-void BM_LuaLoop(benchmark::State& State)
+// A Lua state with Chunk loaded at stack index 1, or null (the benchmark
+// is skipped).
+lua_State* OpenLuaChunk(benchmark::State& State, const char* Chunk)
 {
 	lua_State* L = luaL_newstate();
-	if (!L || luaL_loadstring(L, GLuaLoop) != LUA_OK)
+	if (!L || luaL_loadstring(L, Chunk) != LUA_OK)
 	{
 		if (L)
 			lua_close(L);
-		State.SkipWithError("Lua refused the loop");
-		return;
+		State.SkipWithError("Lua refused the chunk");
+		return nullptr;
 	}
+	return L;
+}
+
+// Checks one short run against Expected, then times runs of Count.
+void TimeLua(benchmark::State& State, lua_State* L, long long Expected, long long Count)
+{
+	if (RunLua(L, 1000) != Expected)
+		State.SkipWithError("the Lua loop gives a wrong result");
+	else
+		for (auto _ : State)
+			benchmark::DoNotOptimize(RunLua(L, Count));
+	lua_close(L);
+	State.SetItemsProcessed(State.iterations() * int64_t(Count));
+}
+
+void BM_LuaLoop(benchmark::State& State)
+{
+	lua_State* L = OpenLuaChunk(State, GLuaLoop);
+	if (!L)
+		return;
 	// Instructions per iteration, counted once with a per-instruction hook
 	// (untimed): the difference between two loop lengths.
 	lua_sethook(L, &CountStep, LUA_MASKCOUNT, 1);
@@ -151,20 +222,24 @@ void BM_LuaLoop(benchmark::State& State)
 	RunLua(L, 2000);
 	const double PerIteration = double(GLuaSteps - Short) / 1000.0;
 	lua_sethook(L, nullptr, 0, 0);
-	if (RunLua(L, 10) != 10)
-	{
-		lua_close(L);
-		State.SkipWithError("the Lua loop gives a wrong count");
-		return;
-	}
-	for (auto _ : State)
-		benchmark::DoNotOptimize(RunLua(L, LOOP_COUNT));
-	lua_close(L);
-	State.SetItemsProcessed(State.iterations() * int64_t(LOOP_COUNT));
+	TimeLua(State, L, 1000, LOOP_COUNT);
 	State.counters["LuaInstructions"] =
 	    benchmark::Counter(double(State.iterations()) * LOOP_COUNT * PerIteration, benchmark::Counter::kIsRate);
 	State.counters["PerIteration"] = PerIteration;
 }
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
+
+const char GLuaCallLoop[] = "local function sq7(x) return x*x - (x*x//7)*7 end\n"
+                            "local n = ...\n"
+                            "local i, s = 0, 0\n"
+                            "while i < n do s = s + sq7(i); i = i + 1 end\n"
+                            "return s\n";
+
+void BM_LuaCallLoop(benchmark::State& State)
+{
+	if (lua_State* L = OpenLuaChunk(State, GLuaCallLoop))
+		TimeLua(State, L, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
+}
+BENCHMARK(BM_LuaCallLoop)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace

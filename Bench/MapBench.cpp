@@ -1,5 +1,6 @@
 // TMap against std::unordered_map doing the same work in the same binary:
 // finds of present keys and adds into a fresh map, with INT and FString keys.
+#include "BenchSupport.h"
 #include "ZrMap.h"
 
 #include <benchmark/benchmark.h>
@@ -147,11 +148,11 @@ void BM_MapStringAdd_Std(benchmark::State& State)
 }
 } // namespace
 
-BENCHMARK(BM_MapIntFind_TMap)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_MapIntFind_Std)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_MapIntAdd_TMap)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_MapIntAdd_Std)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_MapStringFind_TMap)->Arg(64)->Arg(4096);
-BENCHMARK(BM_MapStringFind_Std)->Arg(64)->Arg(4096);
-BENCHMARK(BM_MapStringAdd_TMap)->Arg(64)->Arg(4096);
-BENCHMARK(BM_MapStringAdd_Std)->Arg(64)->Arg(4096);
+BENCHMARK(BM_MapIntFind_TMap)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapIntFind_Std)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapIntAdd_TMap)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapIntAdd_Std)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapStringFind_TMap)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapStringFind_Std)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapStringAdd_TMap)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapStringAdd_Std)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);

@@ -1,6 +1,7 @@
 // Float math natives per second: each call steps its float constant
 // operands, finishes its parameter list and writes the result, as compiled
 // script calls it.
+#include "BenchSupport.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -15,13 +16,7 @@ namespace
 {
 void EnsureStarted()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrBench::StartObjects();
 	RegisterCoreNatives();
 }
 

@@ -1,6 +1,7 @@
 // Object construction: unnamed objects of one class in a package (unique
 // names TestObj0, TestObj1, ... probed per object) and transient objects
 // named after their class, plus lookups by dotted name.
+#include "BenchSupport.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObjBas.h"
@@ -20,13 +21,7 @@ public:
 
 void EnsureObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrBench::StartObjects();
 }
 
 // Constructs N unnamed objects in a fresh package per iteration and frees
@@ -50,7 +45,7 @@ void BM_ConstructUniqueNamed(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * N);
 }
-BENCHMARK(BM_ConstructUniqueNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructUniqueNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ConstructTransient(benchmark::State& State)
 {

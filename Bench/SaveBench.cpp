@@ -1,6 +1,7 @@
 // Package saving: the time to save a package of N objects of a script class
 // (an int, a string, a name and a reference to the next object each) and
 // the bytes the file takes per object.
+#include "BenchSupport.h"
 #include "FFileManagerLinux.h"
 #include "ScriptKit.h"
 #include "ZrCoreClasses.h"
@@ -32,13 +33,7 @@ FSaveBenchPackage& BenchPackage(INT N)
 	static TMap<INT, FSaveBenchPackage*>* Made = new TMap<INT, FSaveBenchPackage*>();
 	if (FSaveBenchPackage** Found = Made->Find(N))
 		return **Found;
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrBench::StartObjects();
 	const FString PkgName = FString::Printf(TEXT("SaveBench%i"), N);
 	FScriptClassBuilder B(*PkgName, TEXT("Item"));
 	UProperty* Count = B.AddProperty(TEXT("Count"), FSkType::Int());

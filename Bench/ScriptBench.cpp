@@ -1,5 +1,6 @@
 // The interpreter on an integer loop: while (I < N) I = I + 1; counted in
 // tokens dispatched (12 per iteration).
+#include "BenchSupport.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -57,13 +58,7 @@ struct FBenchCode
 
 UFunction* MakeLoop(INT Count, UIntProperty*& Local)
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrBench::StartObjects();
 	static UBOOL Registered = 0;
 	if (!Registered)
 	{

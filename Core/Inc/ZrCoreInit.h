@@ -60,6 +60,10 @@ extern TCHAR GUserIni[INI_NAME_CHARS];
 extern TCHAR GBuildLabel[BUILD_LABEL_CHARS];
 // "PROFILINGSTACKDEPTH=", else DEFAULT_SCRIPT_PROFILING_STACK_DEPTH.
 extern INT GMaxScriptProfilingStackDepth;
+// Script calls count their cycles per function: "PROFILE" on the command
+// line or the console's SCRIPTPROFILE. Off by default: the two clock readings
+// per call cost more than a short function's body.
+extern UBOOL GIsScriptProfiling;
 
 // Counters the file statistics at exit report (nothing adds to them yet).
 extern QWORD GFileManagerBytesRead;

@@ -60,11 +60,17 @@ enum
 
 // One entry of the table. Entries made by AllocateNameEntry are allocated to
 // exactly their text; only Name's first Len + 1 characters exist then.
+// Besides its chain in the 4096 bins (HashNext), a table entry keeps the
+// text's full hash and a chain in the lookup index, whose bins grow with the
+// table, so that a lookup compares hashes first and walks short chains
+// however many names there are.
 struct FNameEntry
 {
 	INT Index = -1;
 	DWORD Flags = 0;
 	FNameEntry* HashNext = nullptr;
+	FNameEntry* LookupNext = nullptr;
+	DWORD Hash = 0;
 	TCHAR Name[NAME_SIZE] = {};
 
 	FNameEntry() = default;
@@ -147,6 +153,12 @@ private:
 	static TArray<INT> Available;
 	static FNameEntry* NameHash[HASH_COUNT];
 	static UBOOL Initialized;
+	// The lookup index: a power-of-two count of bins by full hash, grown to
+	// at least one bin per name.
+	static TArray<FNameEntry*> LookupBins;
+	static INT LookupCount;
+	static void LookupAdd(FNameEntry* Entry);
+	static void LookupRemove(FNameEntry* Entry);
 };
 
 inline DWORD GetTypeHash(const FName N)

@@ -341,7 +341,10 @@ public:
 	static UBOOL DeletePackage(const TCHAR* Filename);
 	static UPackage* CreatePackage(UObject* InOuter, const TCHAR* PkgName);
 	static void BindPackage(UPackage* Pkg);
-	static UObject* GetIndexedObject(INT Index);
+	static UObject* GetIndexedObject(INT Index)
+	{
+		return DWORD(Index) < DWORD(GObjObjects.Num()) ? GObjObjects.GetData()[Index] : nullptr;
+	}
 	static INT GetObjectTableSize() { return GObjObjects.Num(); }
 	static UPackage* GetTransientPackage() { return GObjTransientPkg; }
 	static ULinkerLoad* GetLoader(INT i) { return GObjLoaders(i); }
@@ -483,3 +486,13 @@ inline DWORD GetTypeHash(const UObject* Obj)
 // The full name of a possibly null object ("None" for null).
 FString GetFullNameSafe(const UObject* Obj);
 FString GetPathNameSafe(const UObject* Obj);
+
+// An object operand of loaded code: index plus one in the object table
+// (0 for none). Code keeps the objects it names alive, so the slot holds the
+// object the code was loaded with.
+inline UObject* FFrame::ReadObject()
+{
+	const DWORD V = appReadUnaligned<DWORD>(Code);
+	Code += 4;
+	return V - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(V - 1)) : nullptr;
+}

@@ -89,6 +89,9 @@ public:
 	UProperty* NextRef;
 	UProperty* RepOwner;
 	FString CommentText;
+	// How the interpreter copies this property's value (EScriptCopyKind):
+	// worked out on first use, again after each Link.
+	BYTE ScriptCopyKind;
 
 	// ArrayDim 1; the rest keeps the zero it was allocated with.
 	UProperty();
@@ -149,6 +152,27 @@ public:
 	virtual INT GetElementAlignment() const { return 4; }
 
 	INT GetSize() const { return ArrayDim * ElementSize; }
+
+	// The interpreter's fast paths: a single value of a plain kind moves
+	// with one load and store, everything else through CopyCompleteValue.
+	enum EScriptCopyKind : BYTE
+	{
+		SCK_Unknown = 0,
+		SCK_Generic, // CopyCompleteValue
+		SCK_Byte,    // byte
+		SCK_Dword,   // int, float, name
+		SCK_Object,  // object, class
+		SCK_Bool,    // the masked bit into the destination's word
+		SCK_Qword,   // pointer
+	};
+	BYTE GetScriptCopyKind()
+	{
+		return ScriptCopyKind != SCK_Unknown ? ScriptCopyKind : ComputeScriptCopyKind();
+	}
+	BYTE ComputeScriptCopyKind();
+	// CopyCompleteValue(Dest, Src) for a plain copy (no sub-object
+	// instancing), taking the fast path for the plain kinds.
+	void CopyScriptValue(void* Dest, void* Src);
 	// The property's outer struct (every property lives in one).
 	UStruct* GetOuterStruct() const { return static_cast<UStruct*>(GetOuter()); }
 	UField* GetOuterField() const;
@@ -644,3 +668,34 @@ struct FPropertyTag
 
 	friend FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag);
 };
+
+/*-----------------------------------------------------------------------------
+    The interpreter's copy.
+-----------------------------------------------------------------------------*/
+
+inline void UProperty::CopyScriptValue(void* Dest, void* Src)
+{
+	switch (GetScriptCopyKind())
+	{
+	case SCK_Byte:
+		*static_cast<BYTE*>(Dest) = *static_cast<const BYTE*>(Src);
+		return;
+	case SCK_Dword:
+		appWriteUnaligned<DWORD>(Dest, appReadUnaligned<DWORD>(Src));
+		return;
+	case SCK_Object:
+	case SCK_Qword:
+		appWriteUnaligned<QWORD>(Dest, appReadUnaligned<QWORD>(Src));
+		return;
+	case SCK_Bool:
+	{
+		const BITFIELD Mask = static_cast<UBoolProperty*>(this)->BitMask;
+		const BITFIELD Value = appReadUnaligned<BITFIELD>(Src);
+		appWriteUnaligned<BITFIELD>(Dest, (appReadUnaligned<BITFIELD>(Dest) & ~Mask) | (Value & Mask));
+		return;
+	}
+	default:
+		CopyCompleteValue(Dest, Src);
+		return;
+	}
+}

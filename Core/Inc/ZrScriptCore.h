@@ -267,12 +267,9 @@ struct FFrame : public FOutputDevice
 		return V;
 	}
 	FName ReadName();
-	UObject* ReadObject()
-	{
-		DWORD V = appReadUnaligned<DWORD>(Code);
-		Code += 4;
-		return appDecodeScriptObject(V);
-	}
+	// An object operand: one bounds check and one load from the object table
+	// (defined with UObject, ZrObject.h).
+	inline UObject* ReadObject();
 	// Skips the end-of-parameters token and a DebugInfo token after it.
 	inline void Finish();
 

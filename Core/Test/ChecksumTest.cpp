@@ -102,6 +102,29 @@ TEST(MemCrc, MatchesBitwiseRegisterForEveryLengthSplitAndAlignment)
 		}
 }
 
+TEST(MemCrc, MatchesByteAtATimeTableOnRandomBuffers)
+{
+	// Random contents, lengths (past several 16-byte steps), alignments and
+	// starting values against the one-lookup-per-byte form of GCRCTable.
+	const std::vector<BYTE> Data = PseudoRandomBytes(70000, 23);
+	DWORD Seed = 12345;
+	auto Next = [&Seed]() {
+		Seed = Seed * 1103515245u + 12345u;
+		return Seed >> 8;
+	};
+	for (INT Round = 0; Round < 400; Round++)
+	{
+		const SIZE_T Offset = Next() % 64;
+		const SIZE_T Length = Round < 200 ? Next() % 300 : Next() % (Data.size() - 64);
+		const DWORD Start = Round % 3 ? Next() : 0;
+		DWORD Expected = ~Start;
+		for (SIZE_T i = 0; i < Length; i++)
+			Expected = (Expected << 8) ^ GCRCTable[(Expected >> 24) ^ Data[Offset + i]];
+		ASSERT_EQ(appMemCrc(Data.data() + Offset, static_cast<INT>(Length), Start), ~Expected)
+		    << Round << " " << Offset << " " << Length;
+	}
+}
+
 TEST(StrCrc, KnownAnswers)
 {
 	EXPECT_EQ(appStrCrc(TEXT("abc")), 0xF2842F5Au);

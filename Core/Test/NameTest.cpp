@@ -582,3 +582,65 @@ TEST(NameEntryArchive, HostileEntriesSetTheErrorFlag)
 		EXPECT_EQ(E.Flags, 0u) << C.What;
 	}
 }
+
+namespace
+{
+// The entry the Part's own walk finds: the text's 4096-bin chain, compared
+// by text alone.
+INT FindByBinWalk(const TCHAR* Text)
+{
+	for (const FNameEntry* E = FName::GetHashHead(FName::HashText(Text)); E; E = E->HashNext)
+		if (appStricmp(Text, E->Name) == 0)
+			return E->Index;
+	return NAME_None;
+}
+
+std::u16string Upper(std::u16string S)
+{
+	for (char16_t& C : S)
+		if (C >= 'a' && C <= 'z')
+			C = char16_t(C - ('a' - 'A'));
+	return S;
+}
+} // namespace
+
+TEST(Name, LookupIndexFindsWhatTheBinWalkFindsAcrossGrowthAndDeletion)
+{
+	EnsureNames();
+	// Enough names to double the lookup index several times; every name is
+	// found, in any a-z case, by both the index and the bins.
+	std::vector<std::u16string> Texts;
+	std::vector<INT> Indices;
+	for (INT i = 0; i < 40000; i++)
+	{
+		Texts.push_back(FreshText(i % 2 ? "grow" : "Grow"));
+		Indices.push_back(FName(Texts.back().c_str()).GetIndex());
+	}
+	for (size_t i = 0; i < Texts.size(); i += 7)
+	{
+		const std::u16string Up = Upper(Texts[i]);
+		ASSERT_EQ(FName(Texts[i].c_str(), FNAME_FindOnly).GetIndex(), Indices[i]) << i;
+		ASSERT_EQ(FName(Up.c_str(), FNAME_FindOnly).GetIndex(), Indices[i]) << i;
+		ASSERT_EQ(FindByBinWalk(Up.c_str()), Indices[i]) << i;
+	}
+	// Hard-coded names stay found.
+	EXPECT_EQ(FName(TEXT("core"), FNAME_FindOnly), FName(NAME_Core));
+	EXPECT_EQ(FName(TEXT("NONE"), FNAME_FindOnly), FName(NAME_None));
+	// Deleted names leave both; their indices come back for new texts,
+	// which are found at once.
+	for (size_t i = 0; i < Texts.size(); i += 3)
+		FName::DeleteEntry(Indices[i]);
+	for (size_t i = 0; i < Texts.size(); i++)
+	{
+		const INT Want = i % 3 ? Indices[i] : INT(NAME_None);
+		ASSERT_EQ(FName(Texts[i].c_str(), FNAME_FindOnly).GetIndex(), Want) << i;
+		ASSERT_EQ(FindByBinWalk(Texts[i].c_str()), Want) << i;
+	}
+	const std::u16string Again = FreshText("Again");
+	const FName Reused(Again.c_str());
+	EXPECT_EQ(FName(Upper(Again).c_str(), FNAME_FindOnly), Reused);
+	for (size_t i = 1; i < Texts.size(); i++)
+		if (i % 3)
+			FName::DeleteEntry(Indices[i]);
+	FName::DeleteEntry(Reused.GetIndex());
+}

@@ -1023,3 +1023,19 @@ TEST(ObjectExec, ObjGarbageCollectsEvenUnderNoGC)
 	EXPECT_EQ(Log.Lines.Lines[0], "Collecting garbage");
 }
 } // namespace
+
+TEST(ObjectExec, ScriptProfileSwitchesCycleCounting)
+{
+	ZrObjTest::EnsureObjects();
+	const UBOOL Saved = GIsScriptProfiling;
+	GIsScriptProfiling = 0;
+	EXPECT_EQ(RunCmd("SCRIPTPROFILE ON"), (std::vector<std::string>{"Script profiling on"}));
+	EXPECT_TRUE(GIsScriptProfiling);
+	EXPECT_EQ(RunCmd("SCRIPTPROFILE OFF"), (std::vector<std::string>{"Script profiling off"}));
+	EXPECT_FALSE(GIsScriptProfiling);
+	RunCmd("SCRIPTPROFILE");
+	EXPECT_TRUE(GIsScriptProfiling);
+	RunCmd("scriptprofile");
+	EXPECT_FALSE(GIsScriptProfiling);
+	GIsScriptProfiling = Saved;
+}

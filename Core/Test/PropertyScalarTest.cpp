@@ -704,3 +704,56 @@ TEST(ObjectProperty, InstancedCopyMakesAPrivateObject)
 	Owned->CopyCompleteValue(&Dest, &Src, nullptr, OwnerObj, 1);
 	EXPECT_EQ(Dest, nullptr);
 }
+
+TEST(ScalarProperty, ScriptCopyMatchesCopyCompleteValue)
+{
+	EnsureObjects();
+	FScalars Src;
+	struct FCase
+	{
+		UProperty* P;
+		BYTE Kind;
+	} Cases[] = {
+	    {Src.Byte, UProperty::SCK_Byte},     {Src.EnumByte, UProperty::SCK_Byte}, {Src.Int, UProperty::SCK_Dword},
+	    {Src.BoolA, UProperty::SCK_Bool},    {Src.BoolB, UProperty::SCK_Bool},    {Src.Float, UProperty::SCK_Dword},
+	    {Src.Name, UProperty::SCK_Dword},    {Src.Str, UProperty::SCK_Generic},   {Src.Ptr, UProperty::SCK_Qword},
+	    {Src.Obj, UProperty::SCK_Object},    {Src.Cls, UProperty::SCK_Object},
+	};
+	// Every byte of the source block set (bools: both bits), the string a
+	// real value.
+	for (INT i = 0; i < INT(sizeof(Src.Data)); i++)
+		Src.Data[i] = BYTE(0x5A + i * 7);
+	*reinterpret_cast<BITFIELD*>(Src.At(Src.BoolA)) = Src.BoolA->BitMask | Src.BoolB->BitMask;
+	new (Src.At(Src.Str)) FString(TEXT("Copied"));
+	*reinterpret_cast<FName*>(Src.At(Src.Name)) = FName(TEXT("CopiedName"));
+	*reinterpret_cast<UObject**>(Src.At(Src.Obj)) = Src.Enum;
+	*reinterpret_cast<UObject**>(Src.At(Src.Cls)) = UClass::StaticClass();
+	for (const FCase& C : Cases)
+	{
+		EXPECT_EQ(C.P->GetScriptCopyKind(), C.Kind) << Narrow(C.P->GetName());
+		// Destinations that start out different (bools keep the other bit).
+		for (const BYTE Fill : {BYTE(0x00), BYTE(0xFF)})
+		{
+			FScalars Fast, Slow;
+			appMemset(Fast.Data, Fill, sizeof(Fast.Data));
+			appMemset(Slow.Data, Fill, sizeof(Slow.Data));
+			new (Fast.At(Fast.Str)) FString();
+			new (Slow.At(Slow.Str)) FString();
+			C.P->CopyScriptValue(Fast.At(C.P), Src.At(C.P));
+			C.P->CopyCompleteValue(Slow.At(C.P), Src.At(C.P));
+			if (C.P == Src.Str)
+				EXPECT_EQ(Narrow(*reinterpret_cast<FString*>(Fast.At(C.P))), "Copied");
+			else
+				EXPECT_EQ(0, memcmp(Fast.Data, Slow.Data, sizeof(Fast.Data))) << Narrow(C.P->GetName());
+		}
+	}
+	// A static array is copied whole, the generic way.
+	UStruct* S = MakeStruct();
+	UIntProperty* Arr = AddProp<UIntProperty>(S, TEXT("Arr"), 0, 3);
+	FArchive Ar;
+	S->Link(Ar, 1);
+	EXPECT_EQ(Arr->GetScriptCopyKind(), UProperty::SCK_Generic);
+	INT From[3] = {1, 2, 3}, To[3] = {};
+	Arr->CopyScriptValue(To, From);
+	EXPECT_EQ(To[2], 3);
+}

@@ -119,11 +119,6 @@ void UObject::AddObject(INT InIndex)
 	unguard;
 }
 
-UObject* UObject::GetIndexedObject(INT InIndex)
-{
-	return InIndex >= 0 && InIndex < GObjObjects.Num() ? GObjObjects(InIndex) : nullptr;
-}
-
 void UObject::AddToRoot()
 {
 	GObjRoot.AddItem(this);

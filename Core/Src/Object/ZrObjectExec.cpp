@@ -561,12 +561,14 @@ void ObjLinkers(FOutputDevice& Ar)
 		ULinkerLoad* Linker = UObject::GObjLoaders(i);
 		if (!Linker)
 			continue;
+		// Each entry counts its header of three fields (index, flags, chain)
+		// and its characters; the lookup index's fields are not counted.
 		SQWORD NameBytes = 0;
 		for (INT n = 0; n < Linker->NameMap.Num(); n++)
 		{
 			const FName& Name = Linker->NameMap(n);
 			if (Name != NAME_None)
-				NameBytes += static_cast<SQWORD>(offsetof(FNameEntry, Name)) +
+				NameBytes += static_cast<SQWORD>(offsetof(FNameEntry, LookupNext)) +
 				             static_cast<SQWORD>(appStrlen(*Name) + 1) * static_cast<SQWORD>(sizeof(TCHAR));
 		}
 		const INT Names = Linker->NameMap.Num(), Imports = Linker->ImportMap.Num(), Exports = Linker->ExportMap.Num();
@@ -838,6 +840,18 @@ UBOOL UObject::StaticExec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (ParseCommand(&Str, TEXT("RESETPROFILE")))
 	{
 		ResetProfilingData();
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("SCRIPTPROFILE")))
+	{
+		// ON, OFF, or nothing to switch.
+		if (ParseCommand(&Str, TEXT("ON")))
+			GIsScriptProfiling = 1;
+		else if (ParseCommand(&Str, TEXT("OFF")))
+			GIsScriptProfiling = 0;
+		else
+			GIsScriptProfiling = !GIsScriptProfiling;
+		Ar.Logf(TEXT("Script profiling %s"), GIsScriptProfiling ? TEXT("on") : TEXT("off"));
 		return 1;
 	}
 	if (ParseCommand(&Str, TEXT("PROFILINGSTACKDEPTH")))

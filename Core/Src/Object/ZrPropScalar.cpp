@@ -248,6 +248,7 @@ void UBoolProperty::Serialize(FArchive& Ar)
 
 void UBoolProperty::Link(FArchive&, UProperty* Prev)
 {
+	ScriptCopyKind = SCK_Unknown;
 	UBoolProperty* PrevBool = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(Prev);
 	// The outer may be an array property: no struct, no merging with Prev.
 	UField* OuterStruct = GetOuterField();

@@ -161,6 +161,7 @@ void UProperty::Serialize(FArchive& Ar)
 
 void UProperty::LinkAligned()
 {
+	ScriptCopyKind = SCK_Unknown;
 	ElementSize = GetElementSize();
 	// The outer may be an array or map property (inner elements: size 0).
 	Offset = AlignUp(GetOuterField()->GetPropertiesSize(), GetElementAlignment());
@@ -296,4 +297,32 @@ UBOOL UProperty::ShouldSerializeValue(FArchive& Ar) const
 	if ((PropertyFlags & CPF_Deprecated) && Ar.IsSaving())
 		return 0;
 	return 1;
+}
+
+/*-----------------------------------------------------------------------------
+    The interpreter's copy kinds.
+-----------------------------------------------------------------------------*/
+
+BYTE UProperty::ComputeScriptCopyKind()
+{
+	guard(UProperty::ComputeScriptCopyKind);
+	BYTE Kind = SCK_Generic;
+	const UClass* C = GetClass();
+	if (ArrayDim == 1)
+	{
+		if (C == UIntProperty::StaticClass() || C == UFloatProperty::StaticClass() ||
+		    C == UNameProperty::StaticClass())
+			Kind = SCK_Dword;
+		else if (C == UByteProperty::StaticClass())
+			Kind = SCK_Byte;
+		else if (C == UObjectProperty::StaticClass() || C == UClassProperty::StaticClass())
+			Kind = SCK_Object;
+		else if (C == UBoolProperty::StaticClass())
+			Kind = SCK_Bool;
+		else if (C == UPointerProperty::StaticClass())
+			Kind = SCK_Qword;
+	}
+	ScriptCopyKind = Kind;
+	return Kind;
+	unguard;
 }

@@ -12,12 +12,13 @@ namespace
 {
 constexpr DWORD CRCPolynomial = 0x04C11DB7;
 
-// Eight tables for processing eight bytes per step: table 0 is GCRCTable,
-// table k gives the register after byte i followed by k zero bytes. The
-// result equals feeding the bytes one at a time through table 0.
+// Sixteen tables for processing sixteen bytes per step: table 0 is
+// GCRCTable, table k gives the register after byte i followed by k zero
+// bytes. The result equals feeding the bytes one at a time through table 0.
+constexpr INT CRCSlices = 16;
 struct FCRCTables
 {
-	DWORD T[8][256];
+	DWORD T[CRCSlices][256];
 };
 
 constexpr FCRCTables MakeCRCTables()
@@ -30,7 +31,7 @@ constexpr FCRCTables MakeCRCTables()
 			CRC = (CRC & 0x80000000u) ? (CRC << 1) ^ CRCPolynomial : (CRC << 1);
 		Tables.T[0][i] = CRC;
 	}
-	for (INT k = 1; k < 8; k++)
+	for (INT k = 1; k < CRCSlices; k++)
 		for (INT i = 0; i < 256; i++)
 		{
 			const DWORD Prev = Tables.T[k - 1][i];
@@ -90,16 +91,22 @@ DWORD appMemCrc(const void* InData, INT Length, DWORD CRC)
 	CRC = ~CRC;
 	if (Length <= 0 || !Data)
 		return ~CRC;
-	const DWORD(&T)[8][256] = CRCTables.T;
-	// Eight bytes per step: the first four are folded into the register
-	// (most significant first), the other four index the lower tables.
-	while (Length >= 8)
+	const DWORD(&T)[CRCSlices][256] = CRCTables.T;
+	// Sixteen bytes per step: the first four are folded into the register
+	// (most significant first), the other twelve index the lower tables.
+	// The words are read little-endian (the host order), so byte j of a
+	// word is bits 8j to 8j+7.
+	while (Length >= 16)
 	{
-		const DWORD Hi = CRC ^ ((DWORD(Data[0]) << 24) | (DWORD(Data[1]) << 16) | (DWORD(Data[2]) << 8) | Data[3]);
-		CRC = T[7][Hi >> 24] ^ T[6][(Hi >> 16) & 0xFF] ^ T[5][(Hi >> 8) & 0xFF] ^ T[4][Hi & 0xFF] ^ T[3][Data[4]] ^
-		      T[2][Data[5]] ^ T[1][Data[6]] ^ T[0][Data[7]];
-		Data += 8;
-		Length -= 8;
+		const DWORD W0 = appReadUnaligned<DWORD>(Data), W1 = appReadUnaligned<DWORD>(Data + 4);
+		const DWORD W2 = appReadUnaligned<DWORD>(Data + 8), W3 = appReadUnaligned<DWORD>(Data + 12);
+		const DWORD Hi = CRC ^ __builtin_bswap32(W0);
+		CRC = T[15][Hi >> 24] ^ T[14][(Hi >> 16) & 0xFF] ^ T[13][(Hi >> 8) & 0xFF] ^ T[12][Hi & 0xFF] ^
+		      T[11][W1 & 0xFF] ^ T[10][(W1 >> 8) & 0xFF] ^ T[9][(W1 >> 16) & 0xFF] ^ T[8][W1 >> 24] ^
+		      T[7][W2 & 0xFF] ^ T[6][(W2 >> 8) & 0xFF] ^ T[5][(W2 >> 16) & 0xFF] ^ T[4][W2 >> 24] ^
+		      T[3][W3 & 0xFF] ^ T[2][(W3 >> 8) & 0xFF] ^ T[1][(W3 >> 16) & 0xFF] ^ T[0][W3 >> 24];
+		Data += 16;
+		Length -= 16;
 	}
 	while (Length-- > 0)
 		CRC = (CRC << 8) ^ T[0][(CRC >> 24) ^ *Data++];

@@ -35,6 +35,7 @@ TCHAR GIni[INI_NAME_CHARS] = {};
 TCHAR GUserIni[INI_NAME_CHARS] = {};
 TCHAR GBuildLabel[BUILD_LABEL_CHARS] = TEXT("No Label");
 INT GMaxScriptProfilingStackDepth = DEFAULT_SCRIPT_PROFILING_STACK_DEPTH;
+UBOOL GIsScriptProfiling = 0;
 
 QWORD GFileManagerBytesRead = 0;
 FLOAT GFileManagerLoadingTime = 0.f;
@@ -226,6 +227,7 @@ void appInit(const TCHAR* InPackage, const TCHAR* InCmdLine, FMalloc* InMalloc, 
 	INT Depth = 0;
 	GMaxScriptProfilingStackDepth =
 	    Parse(appCmdLine(), TEXT("PROFILINGSTACKDEPTH="), Depth) ? Depth : INT(DEFAULT_SCRIPT_PROFILING_STACK_DEPTH);
+	GIsScriptProfiling = ParseParam(appCmdLine(), TEXT("PROFILE"));
 
 	// Object system, memory stack, the platform's main part (GSys).
 	if (!GPlatformCreateSystemHook)

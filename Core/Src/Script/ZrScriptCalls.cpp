@@ -39,11 +39,6 @@ UBOOL AtDebugInfo(const FFrame& Stack)
 	}
 	return *Stack.Code == EX_DebugInfo;
 }
-
-UBOOL IsBoolProperty(UProperty* P)
-{
-	return P->IsA(UBoolProperty::StaticClass());
-}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -162,11 +157,10 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 			GPropObject = nullptr;
 			GPropElemPath.Clear();
 			Stack.Step(Stack.Object, Frame + Parm->Offset);
-			if (IsBoolProperty(Parm))
+			if (UBoolProperty* Bool = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(Parm))
 			{
-				const DWORD Mask = static_cast<UBoolProperty*>(Parm)->BitMask;
 				DWORD* Slot = reinterpret_cast<DWORD*>(Frame + Parm->Offset);
-				*Slot = *Slot ? Mask : 0;
+				*Slot = *Slot ? Bool->BitMask : 0;
 			}
 			if ((Parm->PropertyFlags & CPF_OutParameter) && GPropAddr && NumOuts < MaxOuts)
 			{
@@ -201,7 +195,8 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 {
 	guard(UObject::CallFunction);
 	GCallDepth++;
-	const DWORD Start = appCycles();
+	const UBOOL Profiling = GIsScriptProfiling;
+	const DWORD Start = Profiling ? appCycles() : 0;
 	if (Function->iNative)
 		Function->Func(this, Stack, Result);
 	else if (Function->FunctionFlags & FUNC_Native)
@@ -220,10 +215,10 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	}
 	else
 		CallScriptFunction(this, Stack, Result, Function, 0);
-	const DWORD Cycles = appCycles() - Start - 12;
 	if (GCallDepth <= GMaxScriptProfilingStackDepth)
 	{
-		Function->CycleCount += Cycles;
+		if (Profiling)
+			Function->CycleCount += DWORD(appCycles() - Start - 12);
 		Function->CallCount++;
 	}
 	GCallDepth--;

@@ -46,17 +46,25 @@ UBOOL IsPendingKillObject(UObject* Obj)
 
 // The value of a variable token into Result: every element, except an object
 // variable whose object is pending kill (Result keeps what it held).
-void CopyVariable(UProperty* P, BYTE* Addr, void* Result, UBOOL PendingKillRule)
+inline void CopyVariable(UProperty* P, BYTE* Addr, void* Result, UBOOL PendingKillRule)
 {
 	if (!Result)
 		return;
-	if (PendingKillRule && (P->GetClass()->ClassFlags & CLASS_IsAUObjectProperty) && P->ArrayDim == 1)
+	const BYTE Kind = P->GetScriptCopyKind();
+	if (Kind == UProperty::SCK_Dword)
+	{
+		appWriteUnaligned<DWORD>(Result, appReadUnaligned<DWORD>(Addr));
+		return;
+	}
+	if (PendingKillRule &&
+	    (Kind == UProperty::SCK_Object || (Kind == UProperty::SCK_Generic && P->ArrayDim == 1 &&
+	                                       (P->GetClass()->ClassFlags & CLASS_IsAUObjectProperty))))
 	{
 		UObject* Obj = appReadUnaligned<UObject*>(Addr);
 		if (IsPendingKillObject(Obj))
 			return;
 	}
-	P->CopyCompleteValue(Result, Addr);
+	P->CopyScriptValue(Result, Addr);
 }
 
 // Destroys every value of a struct block that needs it.
@@ -184,7 +192,7 @@ void execNativeParm(UObject*, FFrame& Stack, void* Result)
 	{
 		GPropAddr = Stack.Locals + P->Offset;
 		GPropObject = nullptr;
-		P->CopyCompleteValue(Result, GPropAddr);
+		P->CopyScriptValue(Result, GPropAddr);
 	}
 }
 

@@ -11,6 +11,8 @@ TArray<FNameEntry*> FName::Names;
 TArray<INT> FName::Available;
 FNameEntry* FName::NameHash[FName::HASH_COUNT];
 UBOOL FName::Initialized = 0;
+TArray<FNameEntry*> FName::LookupBins;
+INT FName::LookupCount = 0;
 
 namespace
 {
@@ -53,8 +55,57 @@ FNameEntry* AllocateNameEntry(const TCHAR* Name, INT Index, DWORD Flags, FNameEn
 	Entry->Index = Index;
 	Entry->Flags = Flags;
 	Entry->HashNext = HashNext;
+	Entry->LookupNext = nullptr;
+	Entry->Hash = appStrihash(Name);
 	appMemcpy(Entry->Name, Name, (static_cast<SIZE_T>(Len) + 1) * sizeof(TCHAR));
 	return Entry;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The lookup index.
+-----------------------------------------------------------------------------*/
+
+void FName::LookupAdd(FNameEntry* Entry)
+{
+	guard(FName::LookupAdd);
+	if (LookupCount >= LookupBins.Num())
+	{
+		// Double the bins (4096 at first) and deal the entries out again.
+		const INT NewNum = LookupBins.Num() ? LookupBins.Num() * 2 : HASH_COUNT;
+		const TArray<FNameEntry*> Old = LookupBins;
+		LookupBins.Empty(NewNum);
+		LookupBins.AddZeroed(NewNum);
+		for (INT i = 0; i < Old.Num(); i++)
+			for (FNameEntry* E = Old(i); E;)
+			{
+				FNameEntry* Next = E->LookupNext;
+				FNameEntry*& Head = LookupBins(INT(E->Hash & DWORD(NewNum - 1)));
+				E->LookupNext = Head;
+				Head = E;
+				E = Next;
+			}
+	}
+	FNameEntry*& Head = LookupBins(INT(Entry->Hash & DWORD(LookupBins.Num() - 1)));
+	Entry->LookupNext = Head;
+	Head = Entry;
+	LookupCount++;
+	unguard;
+}
+
+void FName::LookupRemove(FNameEntry* Entry)
+{
+	guard(FName::LookupRemove);
+	if (!LookupBins.Num())
+		return;
+	FNameEntry** Link = &LookupBins(INT(Entry->Hash & DWORD(LookupBins.Num() - 1)));
+	while (*Link && *Link != Entry)
+		Link = &(*Link)->LookupNext;
+	if (*Link)
+	{
+		*Link = Entry->LookupNext;
+		LookupCount--;
+	}
 	unguard;
 }
 
@@ -65,7 +116,8 @@ FNameEntry* AllocateNameEntry(const TCHAR* Name, INT Index, DWORD Flags, FNameEn
 void FName::Hardcode(FNameEntry* AutoName)
 {
 	guard(FName::Hardcode);
-	const INT Bin = HashText(AutoName->Name);
+	AutoName->Hash = appStrihash(AutoName->Name);
+	const INT Bin = static_cast<INT>(AutoName->Hash & (HASH_COUNT - 1));
 	AutoName->HashNext = NameHash[Bin];
 	NameHash[Bin] = AutoName;
 	if (AutoName->Index >= Names.Num())
@@ -77,6 +129,7 @@ void FName::Hardcode(FNameEntry* AutoName)
 	if (Names(AutoName->Index))
 		GError->Logf(TEXT("Hardcoded name %i was duplicated"), AutoName->Index);
 	Names(AutoName->Index) = AutoName;
+	LookupAdd(AutoName);
 	unguard;
 }
 
@@ -117,6 +170,8 @@ void FName::StaticExit()
 			appFree(Names(i));
 	Names.Empty();
 	Available.Empty();
+	LookupBins.Empty();
+	LookupCount = 0;
 	Initialized = 0;
 	GLog->Log(NAME_Exit, TEXT("Name subsystem shut down"));
 	unguard;
@@ -149,6 +204,7 @@ void FName::DeleteEntry(INT i)
 	if (!*Link)
 		GError->Logf(TEXT("Unhashed name '%s'"), static_cast<const TCHAR*>(Entry->Name));
 	*Link = Entry->HashNext;
+	LookupRemove(Entry);
 	appFree(Entry);
 	Names(i) = nullptr;
 	Available.AddItem(i);
@@ -168,10 +224,15 @@ FName::FName(const TCHAR* Name, EFindName FindType)
 	Index = NAME_None;
 	if (!*Name)
 		return;
-	const INT Bin = HashText(Name);
-	for (FNameEntry* E = NameHash[Bin]; E; E = E->HashNext)
+	// The lookup index finds the same entry the bin's chain would: texts
+	// that are equal apart from a-z case share their hash.
+	const DWORD Hash = appStrihash(Name);
+	const INT Bin = static_cast<INT>(Hash & (HASH_COUNT - 1));
+	FNameEntry* const* Bins = LookupBins.GetData();
+	const DWORD Mask = DWORD(LookupBins.Num() - 1);
+	for (FNameEntry* E = LookupBins.Num() ? Bins[Hash & Mask] : nullptr; E; E = E->LookupNext)
 	{
-		if (appStricmp(Name, E->Name) == 0)
+		if (E->Hash == Hash && appStricmp(Name, E->Name) == 0)
 		{
 			Index = E->Index;
 			if (FindType == FNAME_FindOrAddNative)
@@ -186,6 +247,7 @@ FName::FName(const TCHAR* Name, EFindName FindType)
 	else
 		Index = Names.Add();
 	Names(Index) = NameHash[Bin] = AllocateNameEntry(Name, Index, 0, NameHash[Bin]);
+	LookupAdd(Names(Index));
 	if (FindType == FNAME_FindOrAddNative)
 		Names(Index)->Flags |= RF_Native;
 	unguard;

@@ -1,4 +1,5 @@
 #include "CallsTestSupport.h"
+#include "ZrCoreInit.h"
 
 IMPLEMENT_CLASS(UCallsDoomable)
 
@@ -455,4 +456,27 @@ TEST(NativeLookup, PackageNameConstantsAreNativeAndStable)
 	EXPECT_EQ(Narrow(FString(*RIRARADEDE_ValidSelectionAt)), "ValidSelectionAt");
 	EXPECT_EQ(Narrow(FString(*SKIRVANE_UpdateSparks)), "UpdateSparks");
 	EXPECT_TRUE(FName::GetEntry(OnClick)->Flags & RF_Native);
+}
+
+TEST_F(ScriptCalls, CyclesAreCountedOnlyWhileProfiling)
+{
+	FCallsClass C;
+	UObject* Obj = Make(C.Class());
+	const UBOOL Saved = GIsScriptProfiling;
+	// Off: calls are counted, their time is not.
+	GIsScriptProfiling = 0;
+	C.Recurse->CallCount = C.Recurse->CycleCount = 0;
+	INT N = 50;
+	Obj->ProcessEvent(C.Recurse, &N);
+	EXPECT_EQ(C.Recurse->CallCount, 49u);
+	EXPECT_EQ(C.Recurse->CycleCount, 0u);
+	// On: both.
+	GIsScriptProfiling = 1;
+	C.Recurse->CallCount = C.Recurse->CycleCount = 0;
+	Var<INT>(Obj, C.Count) = 0;
+	N = 50;
+	Obj->ProcessEvent(C.Recurse, &N);
+	EXPECT_EQ(C.Recurse->CallCount, 49u);
+	EXPECT_GT(C.Recurse->CycleCount, 0u);
+	GIsScriptProfiling = Saved;
 }
