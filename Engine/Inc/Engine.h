@@ -16,3 +16,6 @@
 #include "ZrEngine.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
+#include "ZrActor.h"
+#include "ZrActorEvents.h"
+#include "ZrKarmaActor.h"

@@ -2,12 +2,13 @@
 #include "ZrEngine.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
+#include "ZrActor.h"
 
 IMPLEMENT_CLASS(UEngine)
 
 // The Engine package's native classes linked into this build, in
 // registration order. Each package adds its classes here as they land.
-#define ZR_ENGINE_CLASSES(X) X(UEngine)
+#define ZR_ENGINE_CLASSES(X) X(UEngine) ZR_ACTOR_CLASSES(X)
 
 namespace
 {
