@@ -3,19 +3,52 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrMemberTable.h"
 
+class UPrimitive;
 class UClient;
 class UViewport;
+class UAudioSubsystem;
+class URenderDevice;
+
+// The engine's fields, shared by the C++ class and the script class Engine.
+// Script declares nothing of its own beyond these rows.
+#define ZR_UENGINE_MEMBERS(M)                                                                                          \
+	M(OBJECT, UPrimitive*, CylinderPrimitive, 1, CPF_Transient, "Primitive")                                           \
+	M(OBJECT, UClient*, Client, 1, CPF_Transient, "Client")                                                            \
+	M(OBJECT, UAudioSubsystem*, AudioDevice, 1, CPF_Transient, "AudioSubsystem")                                       \
+	M(OBJECT, URenderDevice*, RenderDevice, 1, CPF_Transient, "RenderDevice")                                          \
+	M(INT, INT, StatFps, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, StatRender, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, StatHardware, 1, CPF_Transient, "")                                                                    \
+	M(INT, INT, StatGame, 1, CPF_Transient, "")                                                                        \
+	M(INT, INT, StatNet, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, StatAnim, 1, CPF_Transient, "")                                                                        \
+	M(INT, INT, StatHistograph, 1, CPF_Transient, "")                                                                  \
+	M(INT, INT, StatXboxMem, 1, CPF_Transient, "")                                                                     \
+	M(INT, INT, StatMatinee, 1, CPF_Transient, "")                                                                     \
+	M(INT, INT, StatAudio, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, StatLight, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, CacheSizeMegs, 1, CPF_Config, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, SoundEnabled, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, DetailSounds, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, ServerReadsStdin, 1, CPF_Config, "")                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, CurrentTickRate, 1, CPF_Transient, "")
 
 class UEngine : public USubsystem
 {
 	DECLARE_CLASS(UEngine, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 
 public:
-	// The window and input side; null on a dedicated server.
-	UClient* Client;
-	// Frames per second, written by the main loop once a second.
-	FLOAT CurrentTickRate;
+	// CylinderPrimitive: the shared plain primitive of actors without one.
+	// Client: the window and input side; null on a dedicated server.
+	// AudioDevice, RenderDevice: null when absent; every user tests first.
+	// Stat*: the groups the statistics display shows. CacheSizeMegs: the
+	// block cache's size. CurrentTickRate: frames per second, written by the
+	// main loop once a second.
+	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)
 
 	UEngine() {}
 
@@ -27,6 +60,8 @@ public:
 	// The highest frame rate the engine wants, or 0 for no limit.
 	virtual FLOAT GetMaxTickRate();
 };
+
+ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)
 
 /*-----------------------------------------------------------------------------
     The first viewport of an engine's client. Free functions, so that an

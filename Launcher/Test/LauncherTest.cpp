@@ -3,6 +3,8 @@
 // and end to end with the real program on the build's install tree.
 #include "ZrLaunch.h"
 
+#include "MissingEngineIni.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -377,9 +379,10 @@ FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
 
 TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)
 {
+	ASSERT_TRUE(WriteMissingEngineIni(User()));
 	const FProgramRun Run = RunKorrin(Root, "");
 	EXPECT_EQ(Run.Status, 1);
-	EXPECT_NE(Run.Stdout.find("GameEngine"), std::string::npos) << Run.Stdout;
+	EXPECT_NE(Run.Stdout.find("MissingTestEngine"), std::string::npos) << Run.Stdout;
 	ASSERT_GE(Run.Stdout.size(), 23u);
 	EXPECT_EQ(Run.Stdout.substr(Run.Stdout.size() - 23), "\n\nExiting due to error\n");
 	// A failed start leaves its marker behind.

@@ -10,6 +10,8 @@
 // Skipped when Xvfb, xwininfo or xev is not on PATH.
 #include "ZrLaunch.h"
 
+#include "MissingEngineIni.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -471,9 +473,10 @@ TEST_F(SplashTest, ProgramShowsThePictureBeforeItsFatalEnd)
 	FWindowWatch Watch(Server.Display, Root + "/xev.txt");
 	ASSERT_TRUE(Watch.Running());
 	ASSERT_TRUE(Watch.Sync());
+	// An engine class the program lacks: it ends through the fatal path.
+	ASSERT_TRUE(WriteMissingEngineIni(Root + "/xdg/zarnak-korrin/System"));
 	const pid_t Korrin = Spawn({ZR_KORRIN_EXE}, ProgramEnv());
 	ASSERT_GT(Korrin, 0);
-	// No engine class in the program yet: it ends through the fatal path.
 	EXPECT_EQ(WaitChild(Korrin, 60.0), 1);
 	ASSERT_TRUE(Watch.Sync());
 	EXPECT_TRUE(Watch.SawMappedWindowOfSize(Width, Height)) << ReadFile(Root + "/xev.txt");
@@ -485,6 +488,7 @@ TEST_F(SplashTest, ProgramWithNoSplashOpensNoWindow)
 	FWindowWatch Watch(Server.Display, Root + "/xev.txt");
 	ASSERT_TRUE(Watch.Running());
 	ASSERT_TRUE(Watch.Sync());
+	ASSERT_TRUE(WriteMissingEngineIni(Root + "/xdg/zarnak-korrin/System"));
 	const pid_t Korrin = Spawn({ZR_KORRIN_EXE, "-nosplash"}, ProgramEnv());
 	ASSERT_GT(Korrin, 0);
 	EXPECT_EQ(WaitChild(Korrin, 60.0), 1);

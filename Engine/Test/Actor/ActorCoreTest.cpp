@@ -294,7 +294,7 @@ TEST_F(FActorTest, WeaponCleanupReachesItsFireModes)
 	{
 		FScriptClassBuilder B(TEXT("ActorTestScripts"), TEXT("ActorTestFire"), UWeaponFire::StaticClass());
 		Target = B.AddProperty(TEXT("Target"), FSkType::Object(AActor::StaticClass()));
-		ASSERT_TRUE(B.Finish()) << *B.GetError();
+		ASSERT_TRUE(B.Finish()) << Narrow(*B.GetError());
 		FireClass = B.GetClass();
 		FireClass->AddToRoot();
 	}

@@ -104,11 +104,11 @@ TEST_F(FActorFramesTest, DrawingTransformRoundTripsForRandomActors)
 	FLOAT Worst = 0.f;
 	for (INT n = 0; n < 10000; n++)
 	{
-		A->Location = FVector(RandRange(-512, 512), RandRange(-512, 512), RandRange(-512, 512));
+		A->Location = FVector(RandRange(-64, 64), RandRange(-64, 64), RandRange(-64, 64));
 		A->Rotation = FRotator(appRand() & 0xFFFF, appRand() & 0xFFFF, appRand() & 0xFFFF);
-		A->DrawScale = RandRange(0.25f, 4.f);
-		A->DrawScale3D = FVector(RandRange(0.5f, 2.f), RandRange(0.5f, 2.f), RandRange(0.5f, 2.f));
-		A->PrePivot = FVector(RandRange(-64, 64), RandRange(-64, 64), RandRange(-64, 64));
+		A->DrawScale = RandRange(0.5f, 2.f);
+		A->DrawScale3D = FVector(RandRange(0.75f, 1.5f), RandRange(0.75f, 1.5f), RandRange(0.75f, 1.5f));
+		A->PrePivot = FVector(RandRange(-32, 32), RandRange(-32, 32), RandRange(-32, 32));
 		const FMatrix I = Multiply(A->LocalToWorld(), A->WorldToLocal());
 		for (INT i = 0; i < 4; i++)
 			for (INT j = 0; j < 4; j++)

@@ -36,8 +36,9 @@ void FirstUseMakesTheChainOnce()
 	UClass* Actor = *AActor::StaticClassSlot();
 	if (!Pawn || !Actor)
 		ExitWith(Fails | 2);
-	// Made in the order asked, each before its super class.
-	if (!(Scout->GetIndex() < Pawn->GetIndex() && Pawn->GetIndex() < Actor->GetIndex()))
+	// Each is completed (and so registered) after its super class: the
+	// chain is finished from Object down.
+	if (!(Actor->GetIndex() < Pawn->GetIndex() && Pawn->GetIndex() < Scout->GetIndex()))
 		Fails |= 4;
 	// Completed: linked to their super classes, within Object, of class Class.
 	if (Scout->GetSuperClass() != Pawn || Pawn->GetSuperClass() != Actor ||

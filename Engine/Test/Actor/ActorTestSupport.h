@@ -78,7 +78,7 @@ private:
 		LastOther = B.AddProperty(TEXT("LastOther"), FSkType::Object(AActor::StaticClass()));
 		AddRecorder(B, TEXT("LostChild"), LostCount, LostAt);
 		AddRecorder(B, TEXT("GainedChild"), GainedCount, GainedAt);
-		EXPECT_TRUE(B.Finish()) << *B.GetError();
+		EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
 		Class = B.GetClass();
 		Class->AddToRoot();
 	}

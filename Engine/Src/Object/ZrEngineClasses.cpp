@@ -1,14 +1,29 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
+#include "ZrPrimitive.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
+#include "ZrEngineTables.h"
 #include "ZrActor.h"
 
 IMPLEMENT_CLASS(UEngine)
+IMPLEMENT_CLASS(UGameEngine)
+IMPLEMENT_CLASS(UPackageCheckInfo)
+IMPLEMENT_CLASS(UCrosshairPack)
 
 // The Engine package's native classes linked into this build, in
 // registration order. Each package adds its classes here as they land.
-#define ZR_ENGINE_CLASSES(X) X(UEngine) ZR_ACTOR_CLASSES(X)
+#define ZR_ENGINE_CLASSES(X)                                                                                           \
+	X(UEngine)                                                                                                         \
+	ZR_ENGINE_OBJECT_CLASSES(X)                                                                                        \
+	X(UPrimitive)                                                                                                      \
+	ZR_ACTOR_CLASSES(X)
+
+// The engine objects and the records registered beside them.
+#define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
+	X(UGameEngine)                                                                                                     \
+	X(UPackageCheckInfo)                                                                                               \
+	X(UCrosshairPack)
 
 namespace
 {
@@ -58,4 +73,13 @@ void RegisterEngineClasses()
 	for (const FNativeClassInfo& C : GEngineClasses)
 		C.StaticClass();
 	unguard;
+}
+
+const FMemberTableInfo* appEngineMemberTables(INT& Count)
+{
+#define ZR_TABLE_ENTRY(T) appMemberTableInfo<T>(TEXT(#T)),
+	static const FMemberTableInfo Tables[] = {ZR_ENGINE_STRUCT_TABLES(ZR_TABLE_ENTRY) ZR_ENGINE_CLASS_TABLES(ZR_TABLE_ENTRY)};
+#undef ZR_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
 }

@@ -1,0 +1,100 @@
+// The game engine: the concrete engine that runs a client, a listen server
+// or a dedicated server, with its levels, last URL, server lists, package
+// checksum database and menu class names; and the small script-facing
+// classes registered beside it.
+#pragma once
+
+#include "ZrEngine.h"
+#include "ZrURL.h"
+
+class ULevel;
+class UPendingLevel;
+class UPackageCheckInfo;
+
+/*-----------------------------------------------------------------------------
+    UPackageCheckInfo: one record of the package checksum database.
+-----------------------------------------------------------------------------*/
+
+#define ZR_UPACKAGECHECKINFO_MEMBERS(M)                                                                                \
+	M(STR, FStringNoInit, PackageID, 1, 0, "")                                                                         \
+	M(ARRAY, TArrayNoInit<FString>, AllowedIDs, 1, 0, "string")                                                        \
+	M(INT, INT, Native, 1, 0, "")                                                                                      \
+	M(INT, INT, RevisionLevel, 1, 0, "")
+
+class UPackageCheckInfo : public UObject
+{
+	DECLARE_CLASS(UPackageCheckInfo, UObject, 0, Engine)
+
+public:
+	// PackageID: the package's GUID as text. AllowedIDs: the accepted
+	// digests. Native: 1 for records of shipped or updated packages.
+	// RevisionLevel: the database revision that added or raised it.
+	ZR_DECLARE_MEMBERS(ZR_UPACKAGECHECKINFO_MEMBERS)
+
+	UPackageCheckInfo() {}
+	void Serialize(FArchive& Ar) override;
+	// True when AllowedIDs holds ID, ignoring case.
+	virtual UBOOL VerifyID(FString ID);
+};
+ZR_MEMBER_TABLE(UPackageCheckInfo, ZR_UPACKAGECHECKINFO_MEMBERS, ZR_NO_EVENTS)
+
+/*-----------------------------------------------------------------------------
+    UCrosshairPack: a list of crosshairs; script gives its behaviour.
+-----------------------------------------------------------------------------*/
+
+struct FCrosshairItem
+{
+	FStringNoInit FriendlyName;
+	UObject* CrosshairTexture;
+};
+ZR_DECLARE_RELOCATABLE(FCrosshairItem)
+#define ZR_FCROSSHAIRITEM_MEMBERS(M)                                                                                   \
+	M(STR, FStringNoInit, FriendlyName, 1, 0, "")                                                                      \
+	M(OBJECT, UObject*, CrosshairTexture, 1, 0, "Core.Object")
+ZR_STRUCT_TABLE(FCrosshairItem, ZR_FCROSSHAIRITEM_MEMBERS)
+
+#define ZR_UCROSSHAIRPACK_MEMBERS(M) M(ARRAY, TArrayNoInit<FCrosshairItem>, Crosshair, 1, CPF_Edit, "struct:CrosshairItem")
+
+class UCrosshairPack : public UObject
+{
+	DECLARE_CLASS(UCrosshairPack, UObject, 0, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_UCROSSHAIRPACK_MEMBERS)
+	UCrosshairPack() {}
+};
+ZR_MEMBER_TABLE(UCrosshairPack, ZR_UCROSSHAIRPACK_MEMBERS, ZR_NO_EVENTS)
+
+/*-----------------------------------------------------------------------------
+    UGameEngine.
+-----------------------------------------------------------------------------*/
+
+#define ZR_UGAMEENGINE_MEMBERS(M)                                                                                      \
+	M(OBJECT, ULevel*, GLevel, 1, CPF_Transient, "Level")                                                              \
+	M(OBJECT, ULevel*, GEntry, 1, CPF_Transient, "Level")                                                              \
+	M(OBJECT, UPendingLevel*, GPendingLevel, 1, CPF_Transient, "PendingLevel")                                         \
+	M(STRUCT, FURL, LastURL, 1, CPF_Transient, "URL")                                                                  \
+	M(ARRAY, TArrayNoInit<FString>, ServerActors, 1, CPF_Config, "string")                                             \
+	M(ARRAY, TArrayNoInit<FString>, ServerPackages, 1, CPF_Config, "string")                                           \
+	M(ARRAY, TArrayNoInit<UPackageCheckInfo*>, PackageChecks, 1, CPF_Transient, "object:PackageCheckInfo")             \
+	M(OBJECT, UObject*, MD5Package, 1, CPF_Transient, "Core.Object")                                                   \
+	M(STR, FStringNoInit, PostLoadCommand, 1, CPF_Transient, "")                                                       \
+	M(STR, FStringNoInit, MainMenuClass, 1, CPF_Config, "")                                                            \
+	M(STR, FStringNoInit, ProfileMenuClass, 1, CPF_Config, "")                                                         \
+	M(STR, FStringNoInit, LoadingClass, 1, CPF_Config, "")                                                             \
+	M(STR, FStringNoInit, DisconnectMenuClass, 1, CPF_Config, "")                                                      \
+	M(STR, FStringNoInit, TeamScreenClass, 1, CPF_Config, "")                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bCheatProtection, 1, CPF_Transient, "")                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+class UGameEngine : public UEngine
+{
+	DECLARE_CLASS(UGameEngine, UEngine, CLASS_Config | CLASS_Transient, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_UGAMEENGINE_MEMBERS)
+
+	UGameEngine();
+};
+ZR_MEMBER_TABLE(UGameEngine, ZR_UGAMEENGINE_MEMBERS, ZR_NO_EVENTS)

@@ -1,0 +1,39 @@
+// The game engine object and the records registered beside it.
+#include "Engine.h"
+
+UGameEngine::UGameEngine() : LastURL(TEXT(""))
+{
+}
+
+/*-----------------------------------------------------------------------------
+    UPackageCheckInfo.
+-----------------------------------------------------------------------------*/
+
+void UPackageCheckInfo::Serialize(FArchive& Ar)
+{
+	guard(UPackageCheckInfo::Serialize);
+	UObject::Serialize(Ar);
+	if (Ar.IsLoading())
+	{
+		Ar << PackageID << AllowedIDs;
+		if (Ar.Ver() >= 121)
+			Ar << Native << RevisionLevel;
+		else
+			Native = RevisionLevel = 0;
+	}
+	else if (Ar.IsSaving())
+	{
+		Ar << PackageID << AllowedIDs << Native << RevisionLevel;
+	}
+	unguard;
+}
+
+UBOOL UPackageCheckInfo::VerifyID(FString ID)
+{
+	guard(UPackageCheckInfo::VerifyID);
+	for (INT i = 0; i < AllowedIDs.Num(); i++)
+		if (AllowedIDs(i) == ID)
+			return 1;
+	return 0;
+	unguard;
+}
