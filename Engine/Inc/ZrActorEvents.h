@@ -10,9 +10,3 @@ class AActor;
 // event. A receiver whose class lacks the event does nothing (one warning
 // per class and name); an actor's events also pass its gate.
 void appSendActorEvent(UObject* Receiver, FName Event, void* Parms, UBOOL Probed);
-
-// The parameters of an event that passes one actor.
-struct FActorEventParms
-{
-	AActor* Other;
-};

@@ -582,9 +582,73 @@
 #define ZR_APRECACHEHACK_MEMBERS(M) M(ARRAY, TArrayNoInit<UMaterial*>, PrecacheMaterials, 1, 0, "object:Core.Object")
 
 /*-----------------------------------------------------------------------------
-    Events native code sends to actors.
+    Events native code sends (E(Name, parameters), see Engine/README.md).
 -----------------------------------------------------------------------------*/
 
 #define ZR_AACTOR_EVENTS(E, P)                                                                                         \
+	E(PreBeginPlay, )                                                                                                  \
+	E(BeginPlay, )                                                                                                     \
+	E(PostBeginPlay, )                                                                                                 \
+	E(SetInitialState, )                                                                                               \
+	E(PostNetBeginPlay, )                                                                                              \
+	E(Destroyed, )                                                                                                     \
+	E(Tick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                         \
+	E(Timer, )                                                                                                         \
+	E(Touch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                    \
+	E(UnTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
+	E(Bump, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                     \
+	E(Attach, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                   \
+	E(Detach, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                   \
+	E(BaseChange, )                                                                                                    \
 	E(LostChild, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
-	E(GainedChild, P(OBJECT, AActor*, Other, 0, "Actor"))
+	E(GainedChild, P(OBJECT, AActor*, Other, 0, "Actor"))                                                              \
+	E(ZoneChange, P(OBJECT, AZoneInfo*, NewZone, 0, "ZoneInfo"))                                                       \
+	E(PhysicsVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                  \
+	E(EncroachingOn, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))            \
+	E(EncroachedBy, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \
+	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
+	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
+	E(Falling, )                                                                                                       \
+	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
+	E(PostNetReceive, )
+
+#define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
+	E(ActorEntered, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \
+	E(ActorLeaving, P(OBJECT, AActor*, Other, 0, "Actor"))
+
+#define ZR_APHYSICSVOLUME_EVENTS(E, P)                                                                                 \
+	E(ActorEnteredVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
+	E(ActorLeavingVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
+	E(PawnEnteredVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))                                                          \
+	E(PawnLeavingVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))
+
+#define ZR_APAWN_EVENTS(E, P)                                                                                          \
+	E(HeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                     \
+	E(UpdateEyeHeight, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                              \
+	E(BreathTimer, )                                                                                                   \
+	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))
+
+#define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
+	E(NotifyPhysicsVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume")                             \
+	                                 P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                  \
+	E(NotifyHeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume")                                \
+	                              P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                     \
+	E(NotifyBump, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))               \
+	E(EnemyNotVisible, )
+
+#define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \
+	E(InitInputSystem, )                                                                                               \
+	E(ClientSetViewTarget, P(OBJECT, AActor*, A, 0, "Actor"))                                                          \
+	E(KickWarning, )                                                                                                   \
+	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
+	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
+	                      P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                            \
+	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))
+
+#define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
+	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
+	E(GameEnding, )
+
+#define ZR_AVIGNETTE_EVENTS(E, P) E(Init, )
+
+#define ZR_UPLAYERINPUT_EVENTS(E, P) E(PlayerInput, P(FLOAT, FLOAT, DeltaTime, 0, ""))

@@ -259,13 +259,13 @@ void AActor::SetOwner(AActor* NewOwner)
 	}
 	if (Owner)
 	{
-		FActorEventParms Parms{this};
+		AActorEvents::LostChild_Parms Parms{this};
 		appSendActorEvent(Owner, NAME_LostChild, &Parms, 1);
 	}
 	Owner = NewOwner;
 	if (NewOwner)
 	{
-		FActorEventParms Parms{this};
+		AActorEvents::GainedChild_Parms Parms{this};
 		appSendActorEvent(NewOwner, NAME_GainedChild, &Parms, 1);
 	}
 	bRepDirty = 1;
