@@ -31,8 +31,8 @@ struct FActorEventBench
 		B.SetCode(Empty, Asm);
 		B.Finish();
 		B.GetClass()->AddToRoot();
-		ALevelInfo* Info =
-		    static_cast<ALevelInfo*>(UObject::StaticConstructObject(ALevelInfo::StaticClass(), UObject::GetTransientPackage()));
+		ALevelInfo* Info = static_cast<ALevelInfo*>(
+		    UObject::StaticConstructObject(ALevelInfo::StaticClass(), UObject::GetTransientPackage()));
 		Info->bPlayBegun = 1;
 		Info->AddToRoot();
 		Actor = static_cast<AActor*>(UObject::StaticConstructObject(B.GetClass(), UObject::GetTransientPackage()));

@@ -17,8 +17,7 @@
 // An object's memory holds its class defaults (or loaded values) before its
 // constructor runs, so members must not initialise themselves: these
 // wrappers construct their value type without touching it.
-template <class T>
-struct TNoInit : public T
+template <class T> struct TNoInit : public T
 {
 	TNoInit() : T(E_NoInit) {}
 	TNoInit(const T& V) : T(V) {}
@@ -955,7 +954,6 @@ public:
 	UWeaponFire() {}
 };
 
-
 /*-----------------------------------------------------------------------------
     Layout checks and published tables.
 -----------------------------------------------------------------------------*/
@@ -1058,34 +1056,48 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 
 // The actor classes in registration order (the order of the program's
 // class catalogue).
-#define ZR_ACTOR_CLASSES(X) X(AActor) X(AKeypoint) X(AInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) \
-	X(APrecacheHack) X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) \
-	X(APathNode) X(ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) \
-	X(UManifest) X(AJumpDest) X(AJumpPad) X(AAntiPortalActor) X(AWeaponAttachment) X(AInventoryAttachment) \
-	X(ATeamInfo) X(AAutoDoor) X(ADoor) X(AAutoLadder) X(ALadder) X(ASmallNavigationPoint) X(ABlockingVolume) \
-	X(AVolume) X(ABrush) X(APotentialClimbWatcher) X(ALadderVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume) \
-	X(ALineOfSightTrigger) X(AAIScript) X(ADamageType) X(ASVehicleTrigger) X(ASVehicleFactory) X(AVehiclePart) \
-	X(APlayerController) X(AController) X(AAIController) X(AAmmunition) X(AInventory) X(APowerups) X(APickup) \
-	X(AAmmo) X(ULogEntry) X(ULevelSummary) X(AGameReplicationInfo) X(AInternetInfo) X(ALinkedReplicationInfo) \
-	X(APlayerReplicationInfo) X(ALiftExit) X(ALiftCenter) X(ASavedMove) X(AHUD) X(AWarpZoneMarker) X(ATrigger) \
-	X(AAIMarker) X(AInventorySpot) X(APlayerStart) X(ATeleporter) X(AWarpZoneInfo) X(AZoneInfo) X(AProjectile) \
-	X(ADecoration) X(AInterpolationPoint) X(AScout) X(UReachSpec) X(ASkyZoneInfo) X(ACamera) X(AGameInfo) \
-	X(ALevelInfo) X(UTextToSpeechAlias) X(AAmbientSound) X(AVignette) X(ANote) X(UWeaponFire) X(AWeapon) \
-	X(APolyMarker) X(AClipMarker) X(ALight)
+#define ZR_ACTOR_CLASSES(X)                                                                                            \
+	X(AActor)                                                                                                          \
+	X(AKeypoint) X(AInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)             \
+	    X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) X(             \
+	        ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest) \
+	        X(AJumpDest) X(AJumpPad) X(AAntiPortalActor) X(AWeaponAttachment) X(AInventoryAttachment) X(ATeamInfo)     \
+	            X(AAutoDoor) X(ADoor) X(AAutoLadder) X(ALadder) X(ASmallNavigationPoint) X(ABlockingVolume) X(AVolume) \
+	                X(ABrush) X(APotentialClimbWatcher) X(ALadderVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume)    \
+	                    X(ALineOfSightTrigger) X(AAIScript) X(ADamageType) X(ASVehicleTrigger) X(ASVehicleFactory)     \
+	                        X(AVehiclePart) X(APlayerController) X(AController) X(AAIController) X(AAmmunition)        \
+	                            X(AInventory) X(APowerups) X(APickup) X(AAmmo) X(ULogEntry) X(ULevelSummary)           \
+	                                X(AGameReplicationInfo) X(AInternetInfo) X(ALinkedReplicationInfo)                 \
+	                                    X(APlayerReplicationInfo) X(ALiftExit) X(ALiftCenter) X(ASavedMove) X(AHUD)    \
+	                                        X(AWarpZoneMarker) X(ATrigger) X(AAIMarker) X(AInventorySpot)              \
+	                                            X(APlayerStart) X(ATeleporter) X(AWarpZoneInfo) X(AZoneInfo)           \
+	                                                X(AProjectile) X(ADecoration) X(AInterpolationPoint) X(AScout)     \
+	                                                    X(UReachSpec) X(ASkyZoneInfo) X(ACamera) X(AGameInfo)          \
+	                                                        X(ALevelInfo) X(UTextToSpeechAlias) X(AAmbientSound)       \
+	                                                            X(AVignette) X(ANote) X(UWeaponFire) X(AWeapon)        \
+	                                                                X(APolyMarker) X(AClipMarker) X(ALight)
 
 // The member tables of the actor structs and classes, super classes first.
 #define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion) X(FAnimRep) X(FPlayerNameInfo) X(FSoundEmitter) X(FSpeechReplacement)
-#define ZR_ACTOR_CLASS_TABLES(X) X(AActor) X(AAntiPortalActor) X(ABrush) X(AController) X(AAIController) X(ADamageType) X(ADecoration) X(AHUD) \
-	X(AInfo) X(AAnnouncerVoice) X(AGameInfo) X(AInternetInfo) X(AInventory) X(AAmmunition) X(AInventoryAttachment) \
-	X(AKeypoint) X(AAIScript) X(AAmbientSound) X(AClipMarker) X(AInterpolationPoint) X(ALight) \
-	X(AMaplistManagerBase) X(AMutator) X(ANavigationPoint) X(ADoor) X(AAutoDoor) X(AJumpDest) X(AJumpPad) \
-	X(ALiftCenter) X(ALiftExit) X(ANote) X(APathNode) X(AFlyingPathNode) X(APawn) X(APickup) X(AAmmo) \
-	X(APlayerController) X(ACamera) X(APolyMarker) X(APotentialClimbWatcher) X(APowerups) X(APrecacheHack) \
-	X(AProjectile) X(AReplicationInfo) X(AGameReplicationInfo) X(ALinkedReplicationInfo) X(APlayerReplicationInfo) \
-	X(ARoadPathNode) X(ASVehicleFactory) X(ASavedMove) X(AScout) X(ASmallNavigationPoint) X(AAIMarker) \
-	X(AInventorySpot) X(ALadder) X(AAutoLadder) X(APlayerStart) X(ATeamInfo) X(ATeleporter) X(ATriggers) \
-	X(AAvoidMarker) X(ALineOfSightTrigger) X(ASVehicleTrigger) X(ATrigger) X(AVehicle) X(AVehiclePart) \
-	X(AVignette) X(AVolume) X(ABlockingVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume) X(ALadderVolume) \
-	X(AWarpZoneMarker) X(AWeapon) X(AWeaponAttachment) X(AZoneInfo) X(ALevelInfo) X(ASkyZoneInfo) X(AWarpZoneInfo) \
-	X(UAdminBase) X(UCheatManager) X(UGameProfile) X(ULevelSummary) X(ULogEntry) X(UManifest) X(UPlayerInput) \
-	X(UReachSpec) X(UTextToSpeechAlias) X(UWeaponFire)
+#define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \
+	X(AActor)                                                                                                          \
+	X(AAntiPortalActor) X(ABrush) X(AController) X(AAIController) X(ADamageType) X(ADecoration) X(AHUD) X(AInfo)       \
+	    X(AAnnouncerVoice) X(AGameInfo) X(AInternetInfo) X(AInventory) X(AAmmunition) X(AInventoryAttachment)          \
+	        X(AKeypoint) X(AAIScript) X(AAmbientSound) X(AClipMarker) X(AInterpolationPoint) X(ALight)                 \
+	            X(AMaplistManagerBase) X(AMutator) X(ANavigationPoint) X(ADoor) X(AAutoDoor) X(AJumpDest) X(AJumpPad)  \
+	                X(ALiftCenter) X(ALiftExit) X(ANote) X(APathNode) X(AFlyingPathNode) X(APawn) X(APickup) X(AAmmo)  \
+	                    X(APlayerController) X(ACamera) X(APolyMarker) X(APotentialClimbWatcher) X(APowerups)          \
+	                        X(APrecacheHack) X(AProjectile) X(AReplicationInfo) X(AGameReplicationInfo)                \
+	                            X(ALinkedReplicationInfo) X(APlayerReplicationInfo) X(ARoadPathNode)                   \
+	                                X(ASVehicleFactory) X(ASavedMove) X(AScout) X(ASmallNavigationPoint) X(AAIMarker)  \
+	                                    X(AInventorySpot) X(ALadder) X(AAutoLadder) X(APlayerStart) X(ATeamInfo)       \
+	                                        X(ATeleporter) X(ATriggers) X(AAvoidMarker) X(ALineOfSightTrigger)         \
+	                                            X(ASVehicleTrigger) X(ATrigger) X(AVehicle) X(AVehiclePart)            \
+	                                                X(AVignette) X(AVolume) X(ABlockingVolume) X(APhysicsVolume)       \
+	                                                    X(ADefaultPhysicsVolume) X(ALadderVolume) X(AWarpZoneMarker)   \
+	                                                        X(AWeapon) X(AWeaponAttachment) X(AZoneInfo) X(ALevelInfo) \
+	                                                            X(ASkyZoneInfo) X(AWarpZoneInfo) X(UAdminBase)         \
+	                                                                X(UCheatManager) X(UGameProfile) X(ULevelSummary)  \
+	                                                                    X(ULogEntry) X(UManifest) X(UPlayerInput)      \
+	                                                                        X(UReachSpec) X(UTextToSpeechAlias)        \
+	                                                                            X(UWeaponFire)

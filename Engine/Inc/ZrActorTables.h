@@ -71,11 +71,11 @@
 	M(BYTE, BYTE, LightPhase, 1, CPF_Net, "")                                                                          \
 	M(BYTE, BYTE, DrawType, 1, CPF_Net, "")                                                                            \
 	M(OBJECT, UStaticMesh*, StaticMesh, 1, CPF_Net, "Core.Object")                                                     \
-	M(OBJECT, AActor*, Owner, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                         \
-	M(OBJECT, AActor*, Base, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                          \
-	M(POINTER, FDynamicActor*, ActorRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \
-	M(POINTER, FDynamicLight*, LightRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \
-	M(INT, INT, RenderRevision, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                     \
+	M(OBJECT, AActor*, Owner, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                  \
+	M(OBJECT, AActor*, Base, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                   \
+	M(POINTER, FDynamicActor*, ActorRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
+	M(POINTER, FDynamicLight*, LightRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
+	M(INT, INT, RenderRevision, 1, DWORD(CPF_Native) | CPF_Transient, "")                                              \
 	M(NAME, FNameNoInit, VisibilityZoneTag, 1, 0, "")                                                                  \
 	M(BYTE, BYTE, Physics, 1, CPF_Net, "")                                                                             \
 	M(BYTE, BYTE, RemoteRole, 1, CPF_Net, "")                                                                          \
@@ -87,32 +87,32 @@
 	M(OBJECT, USound*, AmbientSound, 1, CPF_Net, "Core.Object")                                                        \
 	M(NAME, FNameNoInit, AttachmentBone, 1, CPF_Net, "")                                                               \
 	M(FLOAT, FLOAT, NetUpdateDue, 1, CPF_Transient, "")                                                                \
-	M(OBJECT, ALevelInfo*, Level, 1, DWORD(CPF_Transient) | CPF_Const, "LevelInfo")                                           \
-	M(OBJECT, ULevel*, XLevel, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                            \
+	M(OBJECT, ALevelInfo*, Level, 1, DWORD(CPF_Transient) | CPF_Const, "LevelInfo")                                    \
+	M(OBJECT, ULevel*, XLevel, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                     \
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
 	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
-	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                                    \
+	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
 	M(OBJECT, AInventory*, Inventory, 1, CPF_Net, "Inventory")                                                         \
 	M(OBJECT, UObject*, MeshInstance, 1, CPF_Transient, "Core.Object")                                                 \
 	M(ARRAY, TArrayNoInit<AActor*>, TouchingActors, 1, CPF_Const, "object:Actor")                                      \
-	M(ARRAY, TArrayNoInit<DWORD>, OctreeNodeIds, 1, DWORD(CPF_Native) | CPF_Transient, "int")                                 \
-	M(OBJECT, AActor*, DeletedNext, 1, DWORD(CPF_Transient) | CPF_Const, "Actor")                                             \
+	M(ARRAY, TArrayNoInit<DWORD>, OctreeNodeIds, 1, DWORD(CPF_Native) | CPF_Transient, "int")                          \
+	M(OBJECT, AActor*, DeletedNext, 1, DWORD(CPF_Transient) | CPF_Const, "Actor")                                      \
 	M(NAME, FNameNoInit, JoinGroup, 1, 0, "")                                                                          \
 	M(NAME, FNameNoInit, AttachTag, 1, 0, "")                                                                          \
 	M(OBJECT, APhysicsVolume*, PhysicsVolume, 1, CPF_Transient, "PhysicsVolume")                                       \
-	M(STRUCT, FVectorNoInit, Location, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                               \
-	M(STRUCT, FRotatorNoInit, Rotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                                             \
+	M(STRUCT, FVectorNoInit, Location, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                        \
+	M(STRUCT, FRotatorNoInit, Rotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                                      \
 	M(STRUCT, FVectorNoInit, Velocity, 1, CPF_Net, "Vector")                                                           \
 	M(FLOAT, FLOAT, Mass, 1, 0, "")                                                                                    \
 	M(ARRAY, TArrayNoInit<AActor*>, AttachedActors, 1, CPF_Const, "object:Actor")                                      \
-	M(STRUCT, FVectorNoInit, RelativeLocation, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                       \
-	M(STRUCT, FRotatorNoInit, RelativeRotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                                     \
+	M(STRUCT, FVectorNoInit, RelativeLocation, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                \
+	M(STRUCT, FRotatorNoInit, RelativeRotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                              \
 	M(STRUCT, FMatrixNoInit, HardAttachMatrix, 1, CPF_Transient, "Matrix")                                             \
-	M(ARRAY, TArrayNoInit<FProjectorRenderInfo*>, Projectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")                \
-	M(ARRAY, TArrayNoInit<FStaticProjectorInfo*>, StaticProjectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")          \
+	M(ARRAY, TArrayNoInit<FProjectorRenderInfo*>, Projectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")         \
+	M(ARRAY, TArrayNoInit<FStaticProjectorInfo*>, StaticProjectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")   \
 	M(OBJECT, UMaterial*, Texture, 1, CPF_Net, "Core.Object")                                                          \
 	M(OBJECT, UModel*, Brush, 1, CPF_Const, "Core.Object")                                                             \
 	M(FLOAT, FLOAT, DrawScale, 1, CPF_Net, "")                                                                         \
@@ -127,8 +127,8 @@
 	M(BYTE, BYTE, SoundPitch, 1, CPF_Net, "")                                                                          \
 	M(BYTE, BYTE, SoundOcclusion, 1, CPF_Net, "")                                                                      \
 	M(FLOAT, FLOAT, SoundRadius, 1, CPF_Net, "")                                                                       \
-	M(FLOAT, FLOAT, CollisionRadius, 1, DWORD(CPF_Net) | CPF_Const, "")                                                       \
-	M(FLOAT, FLOAT, CollisionHeight, 1, DWORD(CPF_Net) | CPF_Const, "")                                                       \
+	M(FLOAT, FLOAT, CollisionRadius, 1, DWORD(CPF_Net) | CPF_Const, "")                                                \
+	M(FLOAT, FLOAT, CollisionHeight, 1, DWORD(CPF_Net) | CPF_Const, "")                                                \
 	M(STRUCT, FRotatorNoInit, RotationRate, 1, CPF_Net, "Rotator")                                                     \
 	M(STRUCT, FRotatorNoInit, DesiredRotation, 1, CPF_Net, "Rotator")                                                  \
 	M(STRUCT, FVectorNoInit, ExitPosition, 1, 0, "Vector")                                                             \
@@ -149,7 +149,7 @@
 	M(BOOL, BITFIELD, bLightingDirty, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bStatic, 1, CPF_Const, "")                                                                       \
 	M(BOOL, BITFIELD, bNoDelete, 1, CPF_Const, "")                                                                     \
-	M(BOOL, BITFIELD, bDeleteMe, 1, DWORD(CPF_Const) | CPF_Transient, "")                                                     \
+	M(BOOL, BITFIELD, bDeleteMe, 1, DWORD(CPF_Const) | CPF_Transient, "")                                              \
 	M(BOOL, BITFIELD, bOnlyDrawIfAttached, 1, CPF_Net, "")                                                             \
 	M(BOOL, BITFIELD, bWorldGeometry, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bAcceptsProjectors, 1, 0, "")                                                                    \
@@ -165,7 +165,7 @@
 	M(BOOL, BITFIELD, bBeingDestroyed, 1, CPF_Transient, "")                                                           \
 	M(BOOL, BITFIELD, bRigidAttach, 1, 0, "")                                                                          \
 	M(BOOL, BITFIELD, bAnimateAttachments, 1, 0, "")                                                                   \
-	M(BOOL, BITFIELD, bCollideActors, 1, DWORD(CPF_Net) | CPF_Const, "")                                                      \
+	M(BOOL, BITFIELD, bCollideActors, 1, DWORD(CPF_Net) | CPF_Const, "")                                               \
 	M(BOOL, BITFIELD, bCollideWorld, 1, CPF_Net, "")                                                                   \
 	M(BOOL, BITFIELD, bBlockActors, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bProjTarget, 1, CPF_Net, "")                                                                     \
@@ -183,7 +183,7 @@
 	M(BOOL, BITFIELD, bReplicateOnlyWhenDirty, 1, 0, "")                                                               \
 	M(BOOL, BITFIELD, bRepDirty, 1, CPF_Transient, "")                                                                 \
 	M(BOOL, BITFIELD, bRepInitial, 1, CPF_Transient, "")                                                               \
-	M(BOOL, BITFIELD, bNetOwner, 1, DWORD(CPF_Net) | CPF_Transient, "")                                                       \
+	M(BOOL, BITFIELD, bNetOwner, 1, DWORD(CPF_Net) | CPF_Transient, "")                                                \
 	M(BOOL, BITFIELD, bRepToDemo, 1, CPF_Transient, "")                                                                \
 	M(BOOL, BITFIELD, bRepToClientDemo, 1, CPF_Transient, "")                                                          \
 	M(BOOL, BITFIELD, bRepOwnerEffects, 1, CPF_Transient, "")                                                          \
@@ -371,7 +371,7 @@
 	M(OBJECT, APawn*, Pawn, 1, CPF_Net, "Pawn")                                                                        \
 	M(INT, INT, SpawnNumber, 1, CPF_Const, "")                                                                         \
 	M(FLOAT, FLOAT, SightCounter, 1, 0, "")                                                                            \
-	M(FLOAT, FLOAT, Adrenaline, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, Adrenaline, 1, CPF_Net, "")                                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bIsPlayer, 1, 0, "")                                                                             \
 	M(BOOL, BITFIELD, bAlternateSightTest, 1, 0, "")                                                                   \
@@ -426,7 +426,7 @@
 	M(OBJECT, AActor*, AvoidSpots, 2, 0, "Actor")                                                                      \
 	M(OBJECT, AActor*, LastReachFailTarget, 1, 0, "Actor")                                                             \
 	M(FLOAT, FLOAT, LastReachFailTime, 1, 0, "")                                                                       \
-	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")                                                   
+	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")
 
 #define ZR_AAICONTROLLER_MEMBERS(M)                                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -436,7 +436,7 @@
 	M(FLOAT, FLOAT, Skill, 1, 0, "")
 
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
-	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                           \
+	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bNoViewCone, 1, 0, "")                                                                           \
 	M(BOOL, BITFIELD, bOverlayFreeView, 1, 0, "")                                                                      \
@@ -508,7 +508,7 @@
 	M(FLOAT, FLOAT, StallZ, 1, 0, "")                                                                                  \
 	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
-	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                                \
+	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
 	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")
 
@@ -547,7 +547,7 @@
 #define ZR_AGAMEINFO_MEMBERS(M)                                                                                        \
 	M(INT, INT, ParticipantCount, 1, 0, "")                                                                            \
 	M(INT, INT, ExtraParticipantCount, 1, 0, "")                                                                       \
-	M(FLOAT, FLOAT, IdleKickTime, 1, 0, "") \
+	M(FLOAT, FLOAT, IdleKickTime, 1, 0, "")                                                                            \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bRaisedBandwidthFloor, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")
@@ -629,10 +629,10 @@
 	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
-	E(NotifyPhysicsVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume")                             \
-	                                 P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                  \
-	E(NotifyHeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume")                                \
-	                              P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                     \
+	E(NotifyPhysicsVolumeChange,                                                                                       \
+	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
+	E(NotifyHeadVolumeChange,                                                                                          \
+	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyBump, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))               \
 	E(EnemyNotVisible, )
 
@@ -642,7 +642,7 @@
 	E(KickWarning, )                                                                                                   \
 	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
 	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
-	                      P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                            \
+	                          P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                        \
 	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))
 
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \

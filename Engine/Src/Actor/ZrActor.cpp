@@ -1,10 +1,10 @@
 // The actor core: binding to a level, the event gate, loading, saving,
 // destruction, owners and the small class hooks that live with it.
 #include "ZrActor.h"
-#include "ZrActorRecords.h"
 #include "ZrActorEvents.h"
-#include "ZrKarmaActor.h"
 #include "ZrActorLinks.h"
+#include "ZrActorRecords.h"
+#include "ZrKarmaActor.h"
 
 /*-----------------------------------------------------------------------------
     Events.

@@ -127,8 +127,10 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 	{
 		EXPECT_EQ(appStrcmp(C.Class->GetName(), C.Name), 0) << ZrActorTest::Narrow(C.Class->GetName());
 		EXPECT_EQ(C.Class->GetSuperClass(), C.Super) << ZrActorTest::Narrow(C.Class->GetName());
-		EXPECT_EQ(C.Class->ClassFlags & ~DWORD(CLASS_Abstract), C.Flags | 0x12) << ZrActorTest::Narrow(C.Class->GetName());
-		EXPECT_EQ(appStrcmp(C.Class->GetOuter()->GetName(), TEXT("Engine")), 0) << ZrActorTest::Narrow(C.Class->GetName());
+		EXPECT_EQ(C.Class->ClassFlags & ~DWORD(CLASS_Abstract), C.Flags | 0x12)
+		    << ZrActorTest::Narrow(C.Class->GetName());
+		EXPECT_EQ(appStrcmp(C.Class->GetOuter()->GetName(), TEXT("Engine")), 0)
+		    << ZrActorTest::Narrow(C.Class->GetName());
 		EXPECT_EQ(C.Class->ClassConfigName, FName(TEXT("System"))) << ZrActorTest::Narrow(C.Class->GetName());
 	}
 	// Every actor class of the registration is in the package's list.

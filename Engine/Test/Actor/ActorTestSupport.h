@@ -60,7 +60,10 @@ struct FEventProbeClass
 		return *Probe;
 	}
 
-	INT Int(UObject* Obj, UProperty* P) const { return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Obj) + P->Offset); }
+	INT Int(UObject* Obj, UProperty* P) const
+	{
+		return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+	}
 	UObject* Object(UObject* Obj, UProperty* P) const
 	{
 		return *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
