@@ -1,6 +1,8 @@
 // The saving linker: the file writer, the stamped summary, and the
 // translation of names and object references into the file's compact
 // references through the save's two index maps.
+#include "ZrLinkerSave.h"
+
 #include "FFileManager.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
