@@ -1,23 +1,15 @@
 // Coordinate frames of actors and brushes.
 #include "ZrActor.h"
+#include "ZrRotatorAxes.h"
 
 namespace
 {
-// The rotation axes of a rotator, through the sine table.
+// The rotation axes of a rotator.
 struct FRotationAxes
 {
 	FVector X, Y, Z;
 
-	explicit FRotationAxes(const FRotator& R)
-	{
-		const FGlobalMath& Math = GMath;
-		const FLOAT SP = Math.SinTab(R.Pitch), CP = Math.CosTab(R.Pitch);
-		const FLOAT SY = Math.SinTab(R.Yaw), CY = Math.CosTab(R.Yaw);
-		const FLOAT SR = Math.SinTab(R.Roll), CR = Math.CosTab(R.Roll);
-		X = FVector(CP * CY, CP * SY, SP);
-		Y = FVector(SR * SP * CY - CR * SY, SR * SP * SY + CR * CY, -SR * CP);
-		Z = FVector(-(CR * SP * CY + SR * SY), CY * SR - CR * SP * SY, CR * CP);
-	}
+	explicit FRotationAxes(const FRotator& R) { appRotatorAxes(R, X, Y, Z); }
 };
 
 // The per-axis drawing scale of an actor.

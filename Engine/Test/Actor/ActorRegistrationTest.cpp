@@ -3,20 +3,10 @@
 
 #include <cstdlib>
 
+using ZrEngineTest::CountClassesNamed;
+
 namespace
 {
-INT CountClassesNamed(const TCHAR* Name)
-{
-	INT Count = 0;
-	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-	{
-		UObject* Obj = UObject::GetIndexedObject(i);
-		if (Obj && Obj->GetClass() == UClass::StaticClass() && appStrcmp(Obj->GetName(), Name) == 0)
-			Count++;
-	}
-	return Count;
-}
-
 // Exit code: one bit per failed check.
 [[noreturn]] void ExitWith(INT Fails)
 {

@@ -3,7 +3,7 @@
 // owner events it receives.
 #pragma once
 
-#include "Engine.h"
+#include "EngineTestSupport.h"
 #include "ScriptKit.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +22,7 @@ inline std::string Narrow(const TCHAR* S)
 
 inline void StartObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrEngineTest::EnsureObjects();
 	RegisterEngineClasses();
 }
 
