@@ -20,6 +20,8 @@
 #include "ZrPrimitive.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
+#include "ZrColorHSV.h"
+#include "ZrStatGraph.h"
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrKarmaActor.h"

@@ -13,11 +13,6 @@
 
 ULinkerSave* GTempSave = nullptr;
 
-const TCHAR* appLinkerErrorFormat(const TCHAR* Key)
-{
-	return LocalizeError(Key, TEXT("Core"), nullptr);
-}
-
 void ULinkerSave::Open(UObject* InParent, const TCHAR* InFilename)
 {
 	guard(ULinkerSave::Open);

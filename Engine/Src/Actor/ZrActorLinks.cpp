@@ -1,5 +1,6 @@
 // The actor code's links to classes of other subsystems (see ZrActorLinks.h).
 #include "ZrActorLinks.h"
+#include "ZrColorHSV.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* /*Level*/, AActor* /*Actor*/)
 {
@@ -44,7 +45,8 @@ void appClearActorRenderData(AActor* Actor)
 	Actor->RenderRevision++;
 }
 
-FVector appZoneAmbientVector(BYTE /*Hue*/, BYTE /*Saturation*/, BYTE /*Brightness*/)
+FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {
-	return FVector(0, 0, 0);
+	const FPlane Colour = FGetHSV(Hue, Saturation, Brightness);
+	return FVector(Colour.X, Colour.Y, Colour.Z);
 }

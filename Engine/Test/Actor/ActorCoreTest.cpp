@@ -390,8 +390,13 @@ TEST_F(FActorTest, ZoneEditsKeepTheUnscaledFog)
 {
 	AZoneInfo* Z = Spawn<AZoneInfo>();
 	Z->DistanceFogEnd = 1234.f;
+	Z->AmbientHue = 40;
+	Z->AmbientSaturation = 100;
+	Z->AmbientBrightness = 200;
 	Z->PostEditChange();
 	EXPECT_EQ(Z->UnscaledDistanceFogEnd, 1234.f);
+	const FPlane HSV = FGetHSV(40, 100, 200);
+	EXPECT_EQ(Z->AmbientVector, FVector(HSV.X, HSV.Y, HSV.Z));
 }
 
 TEST_F(FActorTest, BrushPlacementReset)
