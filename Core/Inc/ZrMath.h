@@ -438,6 +438,7 @@ struct FScale
 	BYTE SheerAxis; // ESheerAxis
 
 	constexpr FScale() : Scale(), SheerRate(0), SheerAxis(SHEER_None) {}
+	explicit FScale(ENoInit) : Scale(E_NoInit) {}
 	constexpr FScale(const FVector& InScale, FLOAT InSheerRate, ESheerAxis InSheerAxis)
 	    : Scale(InScale), SheerRate(InSheerRate), SheerAxis(BYTE(InSheerAxis))
 	{

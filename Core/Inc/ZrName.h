@@ -96,6 +96,9 @@ class FName
 {
 public:
 	FName() : Index(NAME_None) {}
+	// Leaves the index as it is: object members whose memory holds loaded
+	// or default values before the constructor runs.
+	explicit FName(ENoInit) {}
 	FName(EName N) : Index(N) {}
 	// The name of a text (case-insensitive). A null text is a failed
 	// assertion; before StaticInit any text is a fatal error.

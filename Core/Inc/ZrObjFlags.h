@@ -53,6 +53,7 @@ enum EClassFlags : DWORD
 	CLASS_Parsed = 0x00000010,
 	CLASS_Localized = 0x00000020,
 	CLASS_PerObjectConfig = 0x00000400,
+	CLASS_NativeReplication = 0x00000800,
 	CLASS_IsAUProperty = 0x00008000,
 	CLASS_IsAUObjectProperty = 0x00010000,
 	CLASS_IsAUBoolProperty = 0x00020000,

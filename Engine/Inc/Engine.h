@@ -25,3 +25,6 @@
 #include "ZrMainLoop.h"
 #include "ZrColorHSV.h"
 #include "ZrStatGraph.h"
+#include "ZrActor.h"
+#include "ZrActorEvents.h"
+#include "ZrKarmaActor.h"

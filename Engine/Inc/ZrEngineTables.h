@@ -9,13 +9,15 @@
 // ZR_ENGINE_STRUCT_TABLES.
 #define ZR_ENGINE_STRUCT_TABLES(X)                                                                                     \
 	X(FURL)                                                                                                            \
-	X(FCrosshairItem)
+	X(FCrosshairItem)                                                                                                  \
+	ZR_ACTOR_STRUCT_TABLES(X)
 
 #define ZR_ENGINE_CLASS_TABLES(X)                                                                                      \
 	X(UEngine)                                                                                                         \
 	X(UGameEngine)                                                                                                     \
 	X(UPackageCheckInfo)                                                                                               \
-	X(UCrosshairPack)
+	X(UCrosshairPack)                                                                                                  \
+	ZR_ACTOR_CLASS_TABLES(X)
 
 // The tables above, classes after structs.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

@@ -1,12 +1,11 @@
 // The rotator conversions, operators and functions of script.
 #include "ZrNativesValueTypes.h"
 #include "ZrPlatform.h"
+#include "ZrRotatorAxes.h"
 
 using namespace ZrNativeArgs;
 
-namespace ZrNativesB
-{
-void RotatorAxes(const FRotator& R, FVector& X, FVector& Y, FVector& Z)
+void appRotatorAxes(const FRotator& R, FVector& X, FVector& Y, FVector& Z)
 {
 	const FGlobalMath& Math = GMath;
 	const FLOAT SP = Math.SinTab(R.Pitch), CP = Math.CosTab(R.Pitch);
@@ -15,6 +14,13 @@ void RotatorAxes(const FRotator& R, FVector& X, FVector& Y, FVector& Z)
 	X = FVector(CP * CY, CP * SY, SP);
 	Y = FVector(SR * SP * CY - CR * SY, SR * SP * SY + CR * CY, -SR * CP);
 	Z = FVector(-(CR * SP * CY + SR * SY), CY * SR - CR * SP * SY, CR * CP);
+}
+
+namespace ZrNativesB
+{
+void RotatorAxes(const FRotator& R, FVector& X, FVector& Y, FVector& Z)
+{
+	appRotatorAxes(R, X, Y, Z);
 }
 } // namespace ZrNativesB
 

@@ -7,6 +7,7 @@
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
+#include "ZrActor.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -21,7 +22,8 @@ IMPLEMENT_CLASS(UCrosshairPack)
 	X(UPrimitive)                                                                                                      \
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
-	X(URenderDevice)
+	X(URenderDevice)                                                                                                   \
+	ZR_ACTOR_CLASSES(X)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \

@@ -1,32 +1,9 @@
 // The Engine package's registration.
-#include "Engine.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-void EnsureObjects()
-{
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
-}
-INT CountClassesNamed(const TCHAR* Name)
-{
-	INT Count = 0;
-	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-	{
-		UObject* Obj = UObject::GetIndexedObject(i);
-		if (Obj && Obj->GetClass() == UClass::StaticClass() && appStrcmp(Obj->GetName(), Name) == 0)
-			Count++;
-	}
-	return Count;
-}
-} // namespace
+using namespace ZrEngineTest;
 
 TEST(EngineRegistration, RegistersEachClassOnceInTheEnginePackage)
 {

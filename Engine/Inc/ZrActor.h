@@ -1,0 +1,1103 @@
+// The actor classes: AActor, the native base of everything placed in a
+// level, and the native classes derived from it, with the few other
+// classes of the same registration (game profile, log entry, reach spec,
+// the controller's companion objects...). Their fields come from the member
+// tables in ZrActorTables.h.
+#pragma once
+
+#include "Core.h"
+#include "ZrActorTables.h"
+
+#include "ZrMemberTable.h"
+
+/*-----------------------------------------------------------------------------
+    Members whose memory is filled before the constructor runs.
+-----------------------------------------------------------------------------*/
+
+// An object's memory holds its class defaults (or loaded values) before its
+// constructor runs, so members must not initialise themselves: these
+// wrappers construct their value type without touching it.
+template <class T> struct TNoInit : public T
+{
+	TNoInit() : T(E_NoInit) {}
+	TNoInit(const T& V) : T(V) {}
+	TNoInit& operator=(const T& V)
+	{
+		T::operator=(V);
+		return *this;
+	}
+};
+typedef TNoInit<FName> FNameNoInit;
+typedef TNoInit<FVector> FVectorNoInit;
+typedef TNoInit<FRotator> FRotatorNoInit;
+typedef TNoInit<FMatrix> FMatrixNoInit;
+typedef TNoInit<FScale> FScaleNoInit;
+
+/*-----------------------------------------------------------------------------
+    Declarations.
+-----------------------------------------------------------------------------*/
+
+class AAIController;
+class AAIMarker;
+class AAIScript;
+class AActor;
+class AAmbientSound;
+class AAmmo;
+class AAmmunition;
+class AAnnouncerVoice;
+class AAntiPortalActor;
+class AAutoDoor;
+class AAutoLadder;
+class AAvoidMarker;
+class ABlockingVolume;
+class ABrush;
+class ACamera;
+class AClipMarker;
+class AController;
+class ADamageType;
+class ADecoration;
+class ADefaultPhysicsVolume;
+class ADoor;
+class AFlyingPathNode;
+class AGameInfo;
+class AGameReplicationInfo;
+class AHUD;
+class AInfo;
+class AInternetInfo;
+class AInterpolationPoint;
+class AInventory;
+class AInventoryAttachment;
+class AInventorySpot;
+class AJumpDest;
+class AJumpPad;
+class AKeypoint;
+class ALadder;
+class ALadderVolume;
+class ALevelInfo;
+class ALiftCenter;
+class ALiftExit;
+class ALight;
+class ALineOfSightTrigger;
+class ALinkedReplicationInfo;
+class AMaplistManagerBase;
+class AMover;
+class AMutator;
+class ANavigationPoint;
+class ANote;
+class APathNode;
+class APawn;
+class APhysicsVolume;
+class APickup;
+class APlayerController;
+class APlayerReplicationInfo;
+class APlayerStart;
+class APolyMarker;
+class APotentialClimbWatcher;
+class APowerups;
+class APrecacheHack;
+class AProjectile;
+class AReplicationInfo;
+class ARoadPathNode;
+class ASVehicleFactory;
+class ASVehicleTrigger;
+class ASavedMove;
+class AScout;
+class ASkyZoneInfo;
+class ASmallNavigationPoint;
+class ATeamInfo;
+class ATeleporter;
+class ATrigger;
+class ATriggers;
+class AVehicle;
+class AVehiclePart;
+class AVignette;
+class AVolume;
+class AWarpZoneInfo;
+class AWarpZoneMarker;
+class AWeapon;
+class AWeaponAttachment;
+class AZoneInfo;
+class UAdminBase;
+class UCheatManager;
+class UGameProfile;
+class ULevelSummary;
+class ULogEntry;
+class UManifest;
+class UPlayerInput;
+class UReachSpec;
+class UTextToSpeechAlias;
+class UWeaponFire;
+class UStaticMesh;
+class UMesh;
+class UMaterial;
+class USound;
+class UModel;
+class UPrimitive;
+class ULevel;
+class UPlayer;
+class FLevelSceneNode;
+struct FDynamicActor;
+struct FDynamicLight;
+struct FProjectorRenderInfo;
+struct FStaticProjectorInfo;
+struct FKarmaModel;
+
+/*-----------------------------------------------------------------------------
+    Structs of the actor classes.
+-----------------------------------------------------------------------------*/
+
+// The zone of a point: the zone actor, the BSP leaf (-1 for none) and the
+// zone number.
+struct FPointRegion
+{
+	ZR_DECLARE_MEMBERS(ZR_FPOINTREGION_MEMBERS)
+};
+
+// The replicated animation of an actor: sequence, loop bit, and the rate,
+// frame and tween bytes.
+struct FAnimRep
+{
+	ZR_DECLARE_MEMBERS(ZR_FANIMREP_MEMBERS)
+};
+
+// A name queued for drawing by a player controller.
+struct FPlayerNameInfo
+{
+	ZR_DECLARE_MEMBERS(ZR_FPLAYERNAMEINFO_MEMBERS)
+};
+ZR_DECLARE_RELOCATABLE(FPlayerNameInfo)
+
+// One random sound of an ambient sound.
+struct FSoundEmitter
+{
+	ZR_DECLARE_MEMBERS(ZR_FSOUNDEMITTER_MEMBERS)
+};
+
+// One text-to-speech alias: the words it replaces and the text spoken.
+struct FSpeechReplacement
+{
+	ZR_DECLARE_MEMBERS(ZR_FSPEECHREPLACEMENT_MEMBERS)
+};
+ZR_DECLARE_RELOCATABLE(FSpeechReplacement)
+
+/*-----------------------------------------------------------------------------
+    The classes, each after its super class.
+-----------------------------------------------------------------------------*/
+
+class AActor : public UObject
+{
+	DECLARE_CLASS(AActor, UObject, CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_AACTOR_MEMBERS)
+
+	AActor() {}
+
+	// UObject.
+	void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr) override;
+	void PostLoad() override;
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
+	UBOOL IsPendingKill() override { return bDeleteMe; }
+	void ScriptInit(ALevelInfo* LevelInfo) override;
+	void PostEditChange() override;
+	void PreEditUndo() override;
+	void PostEditUndo() override;
+
+	// Lifetime and clean-up.
+	virtual void DoCleanup();
+	virtual void CleanupSubObjects();
+	virtual void PostScriptDestroyed() {}
+	virtual void Spawned() {}
+	void ClearOctreeData();
+
+	// Light radius in world units: 25 x (LightRadius + 1).
+	virtual FLOAT WorldLightRadius() const { return 25.f * (LightRadius + 1.f); }
+
+	// Coordinate frames.
+	virtual FCoords ToLocal() const;
+	virtual FCoords ToWorld() const;
+	virtual FMatrix LocalToWorld() const;
+	virtual FMatrix WorldToLocal() const;
+
+	// Editor and lighting hooks (nothing in the game).
+	virtual void PostEditMove() {}
+	virtual void PostEditLoad() {}
+	virtual void PreRaytrace() {}
+	virtual void PostRaytrace() {}
+	virtual void ClearMarker() {}
+	virtual void PrePath() {}
+	virtual void PostPath() {}
+	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+
+	// Plain answers that subclasses override.
+	virtual UMaterial* GetSkin(INT Index);
+	virtual UBOOL ShouldTickInEntry() { return 0; }
+	virtual UBOOL DelayScriptReplication(FLOAT /*LastFullUpdateTime*/) { return 0; }
+	virtual INT NoReachDistance() { return 0; }
+	virtual INT AddMyMarker(AActor* /*S*/) { return 0; }
+	virtual INT ReachedBy(APawn* /*P*/, const FVector& /*TestPosition*/) { return 0; }
+	virtual UBOOL KRepulsorsShouldHit(AActor* /*Other*/) { return 1; }
+	// The actor's rigid-body model: none in this build.
+	virtual FKarmaModel* getKModel() const { return nullptr; }
+	virtual UPrimitive* GetPrimitive();
+	virtual UBOOL IsABrush() { return 0; }
+	virtual UBOOL IsAMover() { return 0; }
+	virtual UBOOL IsAVolume() { return 0; }
+	virtual APlayerController* GetAPlayerController() { return nullptr; }
+	virtual APawn* GetAPawn() { return nullptr; }
+	virtual AProjectile* GetAProjectile() { return nullptr; }
+	virtual AMover* GetAMover() { return nullptr; }
+	virtual APlayerController* GetTopPlayerController();
+
+	// The actor a hit on this actor stands for.
+	AActor* GetHitActor() { return this; }
+
+	// Owner: sends LostChild to the old owner and GainedChild to the new one
+	// and marks the actor dirty. An owner that would close a loop of owners
+	// is refused with a warning.
+	void SetOwner(AActor* NewOwner);
+	// True when NewOwner may own this actor: no loop of owners results.
+	UBOOL CanBeOwnedBy(AActor* NewOwner) const;
+};
+
+// The longest owner chain any walk follows: loaded or damaged data cannot
+// make an owner walk endless.
+enum
+{
+	MAX_OWNER_CHAIN = 1000
+};
+
+class AAntiPortalActor : public AActor
+{
+	DECLARE_CLASS(AAntiPortalActor, AActor, 0, Engine)
+public:
+	AAntiPortalActor() {}
+};
+
+class ABrush : public AActor
+{
+	DECLARE_CLASS(ABrush, AActor, 0, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_ABRUSH_MEMBERS)
+
+	ABrush() {}
+
+	// The brush frames honour PrePivot.
+	FCoords ToLocal() const override;
+	FCoords ToWorld() const override;
+	UBOOL IsABrush() override { return 1; }
+	UPrimitive* GetPrimitive() override;
+	void PostLoad() override;
+	void PostEditChange() override;
+
+	// Unit scales, zero location, rotation and pre-pivot.
+	void InitPosRotScale();
+	// Location, rotation, pre-pivot and both scales of another brush; then
+	// the brush model's bounds are rebuilt.
+	void CopyPosRotScaleFrom(ABrush* Other);
+};
+
+class AController : public AActor
+{
+	DECLARE_CLASS(AController, AActor, CLASS_Config | CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_ACONTROLLER_MEMBERS)
+
+	AController() {}
+
+	// Whether this controller is a player on this machine.
+	virtual UBOOL LocalPlayerController() { return 0; }
+};
+
+class AAIController : public AController
+{
+	DECLARE_CLASS(AAIController, AController, CLASS_Config, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AAICONTROLLER_MEMBERS)
+	AAIController() {}
+};
+
+class ADamageType : public AActor
+{
+	DECLARE_CLASS(ADamageType, AActor, 0, Engine)
+public:
+	ADamageType() {}
+};
+
+class ADecoration : public AActor
+{
+	DECLARE_CLASS(ADecoration, AActor, 0, Engine)
+public:
+	ADecoration() {}
+};
+
+class AHUD : public AActor
+{
+	DECLARE_CLASS(AHUD, AActor, CLASS_Config | CLASS_Transient, Engine)
+public:
+	AHUD() {}
+};
+
+class AInfo : public AActor
+{
+	DECLARE_CLASS(AInfo, AActor, 0, Engine)
+public:
+	AInfo() {}
+};
+
+class AAnnouncerVoice : public AInfo
+{
+	DECLARE_CLASS(AAnnouncerVoice, AInfo, 0, Engine)
+public:
+	AAnnouncerVoice() {}
+};
+
+class AGameInfo : public AInfo
+{
+	DECLARE_CLASS(AGameInfo, AInfo, CLASS_Config, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AGAMEINFO_MEMBERS)
+	AGameInfo() {}
+};
+
+class AInternetInfo : public AInfo
+{
+	DECLARE_CLASS(AInternetInfo, AInfo, CLASS_Transient, Engine)
+public:
+	AInternetInfo() {}
+};
+
+class AInventory : public AActor
+{
+	DECLARE_CLASS(AInventory, AActor, CLASS_NativeReplication, Engine)
+public:
+	AInventory() {}
+};
+
+class AAmmunition : public AInventory
+{
+	DECLARE_CLASS(AAmmunition, AInventory, CLASS_NativeReplication, Engine)
+public:
+	AAmmunition() {}
+};
+
+class AInventoryAttachment : public AActor
+{
+	DECLARE_CLASS(AInventoryAttachment, AActor, CLASS_NativeReplication, Engine)
+public:
+	AInventoryAttachment() {}
+};
+
+class AKeypoint : public AActor
+{
+	DECLARE_CLASS(AKeypoint, AActor, 0, Engine)
+public:
+	AKeypoint() {}
+};
+
+class AAIScript : public AKeypoint
+{
+	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
+public:
+	AAIScript() {}
+};
+
+class AAmbientSound : public AKeypoint
+{
+	DECLARE_CLASS(AAmbientSound, AKeypoint, CLASS_Config, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AAMBIENTSOUND_MEMBERS)
+	AAmbientSound() {}
+};
+
+class AClipMarker : public AKeypoint
+{
+	DECLARE_CLASS(AClipMarker, AKeypoint, 0, Engine)
+public:
+	AClipMarker() {}
+};
+
+class AInterpolationPoint : public AKeypoint
+{
+	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
+public:
+	AInterpolationPoint() {}
+};
+
+class ALight : public AActor
+{
+	DECLARE_CLASS(ALight, AActor, 0, Engine)
+public:
+	ALight() {}
+};
+
+class AMaplistManagerBase : public AInfo
+{
+	DECLARE_CLASS(AMaplistManagerBase, AInfo, 0, Engine)
+public:
+	AMaplistManagerBase() {}
+};
+
+class AMutator : public AInfo
+{
+	DECLARE_CLASS(AMutator, AInfo, 0, Engine)
+public:
+	AMutator() {}
+};
+
+class ANavigationPoint : public AActor
+{
+	DECLARE_CLASS(ANavigationPoint, AActor, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_ANAVIGATIONPOINT_MEMBERS)
+	ANavigationPoint() {}
+};
+
+class ADoor : public ANavigationPoint
+{
+	DECLARE_CLASS(ADoor, ANavigationPoint, 0, Engine)
+public:
+	ADoor() {}
+};
+
+class AAutoDoor : public ADoor
+{
+	DECLARE_CLASS(AAutoDoor, ADoor, 0, Engine)
+public:
+	AAutoDoor() {}
+};
+
+class AJumpDest : public ANavigationPoint
+{
+	DECLARE_CLASS(AJumpDest, ANavigationPoint, 0, Engine)
+public:
+	AJumpDest() {}
+};
+
+class AJumpPad : public ANavigationPoint
+{
+	DECLARE_CLASS(AJumpPad, ANavigationPoint, 0, Engine)
+public:
+	AJumpPad() {}
+};
+
+class ALiftCenter : public ANavigationPoint
+{
+	DECLARE_CLASS(ALiftCenter, ANavigationPoint, 0, Engine)
+public:
+	ALiftCenter() {}
+};
+
+class ALiftExit : public ANavigationPoint
+{
+	DECLARE_CLASS(ALiftExit, ANavigationPoint, 0, Engine)
+public:
+	ALiftExit() {}
+};
+
+class ANote : public AActor
+{
+	DECLARE_CLASS(ANote, AActor, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_ANOTE_MEMBERS)
+	ANote() {}
+};
+
+class APathNode : public ANavigationPoint
+{
+	DECLARE_CLASS(APathNode, ANavigationPoint, 0, Engine)
+public:
+	APathNode() {}
+};
+
+class AFlyingPathNode : public APathNode
+{
+	DECLARE_CLASS(AFlyingPathNode, APathNode, 0, Engine)
+public:
+	AFlyingPathNode() {}
+};
+
+class APawn : public AActor
+{
+	DECLARE_CLASS(APawn, AActor, CLASS_Config | CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_APAWN_MEMBERS)
+
+	APawn() {}
+
+	APawn* GetAPawn() override { return this; }
+};
+
+class APickup : public AActor
+{
+	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
+	APickup() {}
+};
+
+class AAmmo : public APickup
+{
+	DECLARE_CLASS(AAmmo, APickup, 0, Engine)
+public:
+	AAmmo() {}
+};
+
+class APlayerController : public AController
+{
+	DECLARE_CLASS(APlayerController, AController, CLASS_Config | CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_APLAYERCONTROLLER_MEMBERS)
+
+	APlayerController() {}
+
+	APlayerController* GetAPlayerController() override { return this; }
+
+	// Binds a player (a viewport or a connection) to this controller.
+	void SetPlayer(UPlayer* InPlayer);
+};
+
+class ACamera : public APlayerController
+{
+	DECLARE_CLASS(ACamera, APlayerController, CLASS_Config, Engine)
+public:
+	ACamera() {}
+};
+
+class APolyMarker : public AKeypoint
+{
+	DECLARE_CLASS(APolyMarker, AKeypoint, 0, Engine)
+public:
+	APolyMarker() {}
+};
+
+class APotentialClimbWatcher : public AInfo
+{
+	DECLARE_CLASS(APotentialClimbWatcher, AInfo, 0, Engine)
+public:
+	APotentialClimbWatcher() {}
+};
+
+class APowerups : public AInventory
+{
+	DECLARE_CLASS(APowerups, AInventory, CLASS_NativeReplication, Engine)
+public:
+	APowerups() {}
+};
+
+class APrecacheHack : public AActor
+{
+	DECLARE_CLASS(APrecacheHack, AActor, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_APRECACHEHACK_MEMBERS)
+	APrecacheHack() {}
+};
+
+class AProjectile : public AActor
+{
+	DECLARE_CLASS(AProjectile, AActor, 0, Engine)
+
+public:
+	AProjectile() {}
+
+	AProjectile* GetAProjectile() override { return this; }
+};
+
+class AReplicationInfo : public AInfo
+{
+	DECLARE_CLASS(AReplicationInfo, AInfo, 0, Engine)
+public:
+	AReplicationInfo() {}
+};
+
+class AGameReplicationInfo : public AReplicationInfo
+{
+	DECLARE_CLASS(AGameReplicationInfo, AReplicationInfo, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	AGameReplicationInfo() {}
+};
+
+class ALinkedReplicationInfo : public AReplicationInfo
+{
+	DECLARE_CLASS(ALinkedReplicationInfo, AReplicationInfo, 0, Engine)
+public:
+	ALinkedReplicationInfo() {}
+};
+
+class APlayerReplicationInfo : public AReplicationInfo
+{
+	DECLARE_CLASS(APlayerReplicationInfo, AReplicationInfo, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_APLAYERREPLICATIONINFO_MEMBERS)
+	APlayerReplicationInfo() {}
+};
+
+class ARoadPathNode : public APathNode
+{
+	DECLARE_CLASS(ARoadPathNode, APathNode, 0, Engine)
+public:
+	ARoadPathNode() {}
+};
+
+class ASVehicleFactory : public AActor
+{
+	DECLARE_CLASS(ASVehicleFactory, AActor, 0, Engine)
+public:
+	ASVehicleFactory() {}
+};
+
+class ASavedMove : public AInfo
+{
+	DECLARE_CLASS(ASavedMove, AInfo, 0, Engine)
+public:
+	ASavedMove() {}
+};
+
+class AScout : public APawn
+{
+	DECLARE_CLASS(AScout, APawn, CLASS_Config, Engine)
+
+public:
+	AScout() {}
+};
+
+class ASmallNavigationPoint : public ANavigationPoint
+{
+	DECLARE_CLASS(ASmallNavigationPoint, ANavigationPoint, 0, Engine)
+public:
+	ASmallNavigationPoint() {}
+};
+
+class AAIMarker : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(AAIMarker, ASmallNavigationPoint, 0, Engine)
+public:
+	AAIMarker() {}
+};
+
+class AInventorySpot : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(AInventorySpot, ASmallNavigationPoint, 0, Engine)
+public:
+	AInventorySpot() {}
+};
+
+class ALadder : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(ALadder, ASmallNavigationPoint, 0, Engine)
+public:
+	ALadder() {}
+};
+
+class AAutoLadder : public ALadder
+{
+	DECLARE_CLASS(AAutoLadder, ALadder, 0, Engine)
+public:
+	AAutoLadder() {}
+};
+
+class APlayerStart : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(APlayerStart, ASmallNavigationPoint, 0, Engine)
+public:
+	APlayerStart() {}
+};
+
+class ATeamInfo : public AReplicationInfo
+{
+	DECLARE_CLASS(ATeamInfo, AReplicationInfo, CLASS_NativeReplication, Engine)
+public:
+	ATeamInfo() {}
+};
+
+class ATeleporter : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, 0, Engine)
+public:
+	ATeleporter() {}
+};
+
+class ATriggers : public AActor
+{
+	DECLARE_CLASS(ATriggers, AActor, 0, Engine)
+public:
+	ATriggers() {}
+};
+
+class AAvoidMarker : public ATriggers
+{
+	DECLARE_CLASS(AAvoidMarker, ATriggers, 0, Engine)
+public:
+	AAvoidMarker() {}
+};
+
+class ALineOfSightTrigger : public ATriggers
+{
+	DECLARE_CLASS(ALineOfSightTrigger, ATriggers, 0, Engine)
+public:
+	ALineOfSightTrigger() {}
+};
+
+class ASVehicleTrigger : public ATriggers
+{
+	DECLARE_CLASS(ASVehicleTrigger, ATriggers, 0, Engine)
+public:
+	ASVehicleTrigger() {}
+};
+
+class ATrigger : public ATriggers
+{
+	DECLARE_CLASS(ATrigger, ATriggers, 0, Engine)
+public:
+	ATrigger() {}
+};
+
+class AVehicle : public APawn
+{
+	DECLARE_CLASS(AVehicle, APawn, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	AVehicle() {}
+};
+
+class AVehiclePart : public AActor
+{
+	DECLARE_CLASS(AVehiclePart, AActor, 0, Engine)
+public:
+	AVehiclePart() {}
+};
+
+class AVignette : public AActor
+{
+	DECLARE_CLASS(AVignette, AActor, CLASS_Transient, Engine)
+public:
+	AVignette() {}
+};
+
+class AVolume : public ABrush
+{
+	DECLARE_CLASS(AVolume, ABrush, 0, Engine)
+
+public:
+	AVolume() {}
+
+	UBOOL IsAVolume() override { return 1; }
+};
+
+class ABlockingVolume : public AVolume
+{
+	DECLARE_CLASS(ABlockingVolume, AVolume, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_ABLOCKINGVOLUME_MEMBERS)
+	ABlockingVolume() {}
+};
+
+class APhysicsVolume : public AVolume
+{
+	DECLARE_CLASS(APhysicsVolume, AVolume, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_APHYSICSVOLUME_MEMBERS)
+	APhysicsVolume() {}
+};
+
+class ADefaultPhysicsVolume : public APhysicsVolume
+{
+	DECLARE_CLASS(ADefaultPhysicsVolume, APhysicsVolume, 0, Engine)
+public:
+	ADefaultPhysicsVolume() {}
+};
+
+class ALadderVolume : public APhysicsVolume
+{
+	DECLARE_CLASS(ALadderVolume, APhysicsVolume, 0, Engine)
+public:
+	ALadderVolume() {}
+};
+
+class AWarpZoneMarker : public ASmallNavigationPoint
+{
+	DECLARE_CLASS(AWarpZoneMarker, ASmallNavigationPoint, 0, Engine)
+public:
+	AWarpZoneMarker() {}
+};
+
+class AWeapon : public AInventory
+{
+	DECLARE_CLASS(AWeapon, AInventory, CLASS_Config | CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_AWEAPON_MEMBERS)
+
+	AWeapon() {}
+
+	// Clears references to deleted actors in both fire modes, then in the
+	// weapon itself.
+	void DoCleanup() override;
+};
+
+class AWeaponAttachment : public AInventoryAttachment
+{
+	DECLARE_CLASS(AWeaponAttachment, AInventoryAttachment, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AWEAPONATTACHMENT_MEMBERS)
+	AWeaponAttachment() {}
+};
+
+class AZoneInfo : public AInfo
+{
+	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_AZONEINFO_MEMBERS)
+
+	AZoneInfo() {}
+
+	void PostEditChange() override;
+};
+
+class ALevelInfo : public AZoneInfo
+{
+	DECLARE_CLASS(ALevelInfo, AZoneInfo, CLASS_Config | CLASS_NativeReplication, Engine)
+
+public:
+	ZR_DECLARE_MEMBERS(ZR_ALEVELINFO_MEMBERS)
+
+	ALevelInfo() {}
+};
+
+class ASkyZoneInfo : public AZoneInfo
+{
+	DECLARE_CLASS(ASkyZoneInfo, AZoneInfo, 0, Engine)
+public:
+	ASkyZoneInfo() {}
+};
+
+class AWarpZoneInfo : public AZoneInfo
+{
+	DECLARE_CLASS(AWarpZoneInfo, AZoneInfo, 0, Engine)
+public:
+	AWarpZoneInfo() {}
+};
+
+class UAdminBase : public UObject
+{
+	DECLARE_CLASS(UAdminBase, UObject, 0, Engine)
+public:
+	UAdminBase() {}
+};
+
+class UCheatManager : public UObject
+{
+	DECLARE_CLASS(UCheatManager, UObject, 0, Engine)
+public:
+	UCheatManager() {}
+};
+
+class UGameProfile : public UObject
+{
+	DECLARE_CLASS(UGameProfile, UObject, 0, Engine)
+public:
+	UGameProfile() {}
+};
+
+class ULevelSummary : public UObject
+{
+	DECLARE_CLASS(ULevelSummary, UObject, 0, Engine)
+public:
+	ULevelSummary() {}
+};
+
+class ULogEntry : public UObject
+{
+	DECLARE_CLASS(ULogEntry, UObject, CLASS_Config, Engine)
+public:
+	ULogEntry() {}
+};
+
+class UManifest : public UObject
+{
+	DECLARE_CLASS(UManifest, UObject, 0, Engine)
+public:
+	UManifest() {}
+};
+
+class UPlayerInput : public UObject
+{
+	DECLARE_CLASS(UPlayerInput, UObject, CLASS_Config | CLASS_Transient, Engine)
+public:
+	UPlayerInput() {}
+};
+
+class UReachSpec : public UObject
+{
+	DECLARE_CLASS(UReachSpec, UObject, 0, Engine)
+public:
+	UReachSpec() {}
+};
+
+class UTextToSpeechAlias : public UObject
+{
+	DECLARE_CLASS(UTextToSpeechAlias, UObject, CLASS_Config, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UTEXTTOSPEECHALIAS_MEMBERS)
+	UTextToSpeechAlias() {}
+};
+
+class UWeaponFire : public UObject
+{
+	DECLARE_CLASS(UWeaponFire, UObject, 0, Engine)
+public:
+	UWeaponFire() {}
+};
+
+/*-----------------------------------------------------------------------------
+    Layout checks and published tables.
+-----------------------------------------------------------------------------*/
+
+ZR_STRUCT_TABLE(FPointRegion, ZR_FPOINTREGION_MEMBERS)
+ZR_STRUCT_TABLE(FAnimRep, ZR_FANIMREP_MEMBERS)
+ZR_STRUCT_TABLE(FPlayerNameInfo, ZR_FPLAYERNAMEINFO_MEMBERS)
+ZR_STRUCT_TABLE(FSoundEmitter, ZR_FSOUNDEMITTER_MEMBERS)
+ZR_STRUCT_TABLE(FSpeechReplacement, ZR_FSPEECHREPLACEMENT_MEMBERS)
+
+ZR_MEMBER_TABLE(AActor, ZR_AACTOR_MEMBERS, ZR_AACTOR_EVENTS)
+ZR_MEMBER_TABLE(AAntiPortalActor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ABrush, ZR_ABRUSH_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
+ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADecoration, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AGameInfo, ZR_AGAMEINFO_MEMBERS, ZR_AGAMEINFO_EVENTS)
+ZR_MEMBER_TABLE(AInternetInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInventory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAmmunition, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAmbientSound, ZR_AAMBIENTSOUND_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALight, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AMaplistManagerBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AMutator, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAutoDoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AJumpDest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AJumpPad, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALiftCenter, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALiftExit, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ANote, ZR_ANOTE_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AFlyingPathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APawn, ZR_APAWN_MEMBERS, ZR_APAWN_EVENTS)
+ZR_MEMBER_TABLE(APickup, ZR_APICKUP_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAmmo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APlayerController, ZR_APLAYERCONTROLLER_MEMBERS, ZR_APLAYERCONTROLLER_EVENTS)
+ZR_MEMBER_TABLE(ACamera, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APolyMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APotentialClimbWatcher, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APowerups, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APrecacheHack, ZR_APRECACHEHACK_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AProjectile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALinkedReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ARoadPathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASVehicleFactory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASavedMove, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AScout, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASmallNavigationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInventorySpot, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAutoLadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APlayerStart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATeamInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATeleporter, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASVehicleTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVehicle, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVehiclePart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVignette, ZR_NO_MEMBERS, ZR_AVIGNETTE_EVENTS)
+ZR_MEMBER_TABLE(AVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ABlockingVolume, ZR_ABLOCKINGVOLUME_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APhysicsVolume, ZR_APHYSICSVOLUME_MEMBERS, ZR_APHYSICSVOLUME_EVENTS)
+ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALadderVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
+ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
+ZR_MEMBER_TABLE(UReachSpec, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+
+// The actor classes in registration order (the order of the program's
+// class catalogue).
+#define ZR_ACTOR_CLASSES(X)                                                                                            \
+	X(AActor)                                                                                                          \
+	X(AKeypoint) X(AInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)             \
+	    X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) X(             \
+	        ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest) \
+	        X(AJumpDest) X(AJumpPad) X(AAntiPortalActor) X(AWeaponAttachment) X(AInventoryAttachment) X(ATeamInfo)     \
+	            X(AAutoDoor) X(ADoor) X(AAutoLadder) X(ALadder) X(ASmallNavigationPoint) X(ABlockingVolume) X(AVolume) \
+	                X(ABrush) X(APotentialClimbWatcher) X(ALadderVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume)    \
+	                    X(ALineOfSightTrigger) X(AAIScript) X(ADamageType) X(ASVehicleTrigger) X(ASVehicleFactory)     \
+	                        X(AVehiclePart) X(APlayerController) X(AController) X(AAIController) X(AAmmunition)        \
+	                            X(AInventory) X(APowerups) X(APickup) X(AAmmo) X(ULogEntry) X(ULevelSummary)           \
+	                                X(AGameReplicationInfo) X(AInternetInfo) X(ALinkedReplicationInfo)                 \
+	                                    X(APlayerReplicationInfo) X(ALiftExit) X(ALiftCenter) X(ASavedMove) X(AHUD)    \
+	                                        X(AWarpZoneMarker) X(ATrigger) X(AAIMarker) X(AInventorySpot)              \
+	                                            X(APlayerStart) X(ATeleporter) X(AWarpZoneInfo) X(AZoneInfo)           \
+	                                                X(AProjectile) X(ADecoration) X(AInterpolationPoint) X(AScout)     \
+	                                                    X(UReachSpec) X(ASkyZoneInfo) X(ACamera) X(AGameInfo)          \
+	                                                        X(ALevelInfo) X(UTextToSpeechAlias) X(AAmbientSound)       \
+	                                                            X(AVignette) X(ANote) X(UWeaponFire) X(AWeapon)        \
+	                                                                X(APolyMarker) X(AClipMarker) X(ALight)
+
+// The member tables of the actor structs and classes, super classes first.
+#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion) X(FAnimRep) X(FPlayerNameInfo) X(FSoundEmitter) X(FSpeechReplacement)
+#define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \
+	X(AActor)                                                                                                          \
+	X(AAntiPortalActor) X(ABrush) X(AController) X(AAIController) X(ADamageType) X(ADecoration) X(AHUD) X(AInfo)       \
+	    X(AAnnouncerVoice) X(AGameInfo) X(AInternetInfo) X(AInventory) X(AAmmunition) X(AInventoryAttachment)          \
+	        X(AKeypoint) X(AAIScript) X(AAmbientSound) X(AClipMarker) X(AInterpolationPoint) X(ALight)                 \
+	            X(AMaplistManagerBase) X(AMutator) X(ANavigationPoint) X(ADoor) X(AAutoDoor) X(AJumpDest) X(AJumpPad)  \
+	                X(ALiftCenter) X(ALiftExit) X(ANote) X(APathNode) X(AFlyingPathNode) X(APawn) X(APickup) X(AAmmo)  \
+	                    X(APlayerController) X(ACamera) X(APolyMarker) X(APotentialClimbWatcher) X(APowerups)          \
+	                        X(APrecacheHack) X(AProjectile) X(AReplicationInfo) X(AGameReplicationInfo)                \
+	                            X(ALinkedReplicationInfo) X(APlayerReplicationInfo) X(ARoadPathNode)                   \
+	                                X(ASVehicleFactory) X(ASavedMove) X(AScout) X(ASmallNavigationPoint) X(AAIMarker)  \
+	                                    X(AInventorySpot) X(ALadder) X(AAutoLadder) X(APlayerStart) X(ATeamInfo)       \
+	                                        X(ATeleporter) X(ATriggers) X(AAvoidMarker) X(ALineOfSightTrigger)         \
+	                                            X(ASVehicleTrigger) X(ATrigger) X(AVehicle) X(AVehiclePart)            \
+	                                                X(AVignette) X(AVolume) X(ABlockingVolume) X(APhysicsVolume)       \
+	                                                    X(ADefaultPhysicsVolume) X(ALadderVolume) X(AWarpZoneMarker)   \
+	                                                        X(AWeapon) X(AWeaponAttachment) X(AZoneInfo) X(ALevelInfo) \
+	                                                            X(ASkyZoneInfo) X(AWarpZoneInfo) X(UAdminBase)         \
+	                                                                X(UCheatManager) X(UGameProfile) X(ULevelSummary)  \
+	                                                                    X(ULogEntry) X(UManifest) X(UPlayerInput)      \
+	                                                                        X(UReachSpec) X(UTextToSpeechAlias)        \
+	                                                                            X(UWeaponFire)

@@ -1,0 +1,654 @@
+// The member tables of the actor classes: one row per script-visible field,
+// in declaration order. Both the C++ members and the script classes'
+// properties are made from these rows (the row format is described in
+// Engine/README.md). A class whose fields are not built yet has no table and
+// only its super class's members; its table grows when its fields are
+// needed.
+//
+// Every run of BOOL rows is opened and closed by a BITS row, and every
+// table ends on an 8-byte boundary, so the script linker's layout and the
+// C++ layout agree (the checks are compile-time).
+//
+// References to classes not built yet are typed in C++ (the forward
+// declared class) and refer to "Core.Object" in script until the class
+// exists.
+#pragma once
+
+// A class without fields of its own.
+#define ZR_NO_MEMBERS(M)
+
+/*-----------------------------------------------------------------------------
+    Structs.
+-----------------------------------------------------------------------------*/
+
+// FPointRegion: the zone of a point.
+#define ZR_FPOINTREGION_MEMBERS(M)                                                                                     \
+	M(OBJECT, AZoneInfo*, Zone, 1, 0, "ZoneInfo")                                                                      \
+	M(INT, INT, iLeaf, 1, 0, "")                                                                                       \
+	M(BYTE, BYTE, ZoneNumber, 1, 0, "")
+
+// FAnimRep: the replicated animation of an actor.
+#define ZR_FANIMREP_MEMBERS(M)                                                                                         \
+	M(NAME, FNameNoInit, AnimSequence, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAnimLoop, 1, 0, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, AnimRate, 1, 0, "")                                                                                  \
+	M(BYTE, BYTE, AnimFrame, 1, 0, "")                                                                                 \
+	M(BYTE, BYTE, TweenRate, 1, 0, "")
+
+// FPlayerNameInfo: a name queued for drawing.
+#define ZR_FPLAYERNAMEINFO_MEMBERS(M)                                                                                  \
+	M(STR, FString, NameText, 1, 0, "")                                                                                \
+	M(STRUCT, FColor, NameColor, 1, 0, "Color")                                                                        \
+	M(FLOAT, FLOAT, ScreenX, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, ScreenY, 1, 0, "")
+
+// FSoundEmitter: one random sound of an ambient sound.
+#define ZR_FSOUNDEMITTER_MEMBERS(M)                                                                                    \
+	M(FLOAT, FLOAT, Interval, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, IntervalVariance, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, Countdown, 1, 0, "")                                                                               \
+	M(OBJECT, USound*, Sound, 1, 0, "Core.Object")
+
+// FSpeechReplacement: one text-to-speech alias.
+#define ZR_FSPEECHREPLACEMENT_MEMBERS(M)                                                                               \
+	M(ARRAY, TArray<FString>, MatchWords, 1, 0, "string")                                                              \
+	M(STR, FString, Replacement, 1, 0, "")
+
+/*-----------------------------------------------------------------------------
+    Actor.
+-----------------------------------------------------------------------------*/
+
+#define ZR_AACTOR_MEMBERS(M)                                                                                           \
+	M(BYTE, BYTE, LightType, 1, CPF_Net, "")                                                                           \
+	M(BYTE, BYTE, LightEffect, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, LightHue, 1, CPF_Net, "")                                                                            \
+	M(BYTE, BYTE, LightSaturation, 1, CPF_Net, "")                                                                     \
+	M(FLOAT, FLOAT, LightBrightness, 1, CPF_Net, "")                                                                   \
+	M(FLOAT, FLOAT, LightRadius, 1, CPF_Net, "")                                                                       \
+	M(BYTE, BYTE, LightPeriod, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, LightPhase, 1, CPF_Net, "")                                                                          \
+	M(BYTE, BYTE, DrawType, 1, CPF_Net, "")                                                                            \
+	M(OBJECT, UStaticMesh*, StaticMesh, 1, CPF_Net, "Core.Object")                                                     \
+	M(OBJECT, AActor*, Owner, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                  \
+	M(OBJECT, AActor*, Base, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                   \
+	M(POINTER, FDynamicActor*, ActorRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
+	M(POINTER, FDynamicLight*, LightRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
+	M(INT, INT, RenderRevision, 1, DWORD(CPF_Native) | CPF_Transient, "")                                              \
+	M(NAME, FNameNoInit, VisibilityZoneTag, 1, 0, "")                                                                  \
+	M(BYTE, BYTE, Physics, 1, CPF_Net, "")                                                                             \
+	M(BYTE, BYTE, RemoteRole, 1, CPF_Net, "")                                                                          \
+	M(BYTE, BYTE, Role, 1, CPF_Net, "")                                                                                \
+	M(BYTE, BYTE, AmbientGlow, 1, CPF_Net, "")                                                                         \
+	M(FLOAT, FLOAT, NetUpdateRate, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, NetPriority, 1, 0, "")                                                                             \
+	M(OBJECT, APawn*, Instigator, 1, CPF_Net, "Pawn")                                                                  \
+	M(OBJECT, USound*, AmbientSound, 1, CPF_Net, "Core.Object")                                                        \
+	M(NAME, FNameNoInit, AttachmentBone, 1, CPF_Net, "")                                                               \
+	M(FLOAT, FLOAT, NetUpdateDue, 1, CPF_Transient, "")                                                                \
+	M(OBJECT, ALevelInfo*, Level, 1, DWORD(CPF_Transient) | CPF_Const, "LevelInfo")                                    \
+	M(OBJECT, ULevel*, XLevel, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                     \
+	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
+	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
+	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
+	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
+	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
+	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
+	M(OBJECT, AInventory*, Inventory, 1, CPF_Net, "Inventory")                                                         \
+	M(OBJECT, UObject*, MeshInstance, 1, CPF_Transient, "Core.Object")                                                 \
+	M(ARRAY, TArrayNoInit<AActor*>, TouchingActors, 1, CPF_Const, "object:Actor")                                      \
+	M(ARRAY, TArrayNoInit<DWORD>, OctreeNodeIds, 1, DWORD(CPF_Native) | CPF_Transient, "int")                          \
+	M(OBJECT, AActor*, DeletedNext, 1, DWORD(CPF_Transient) | CPF_Const, "Actor")                                      \
+	M(NAME, FNameNoInit, JoinGroup, 1, 0, "")                                                                          \
+	M(NAME, FNameNoInit, AttachTag, 1, 0, "")                                                                          \
+	M(OBJECT, APhysicsVolume*, PhysicsVolume, 1, CPF_Transient, "PhysicsVolume")                                       \
+	M(STRUCT, FVectorNoInit, Location, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                        \
+	M(STRUCT, FRotatorNoInit, Rotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                                      \
+	M(STRUCT, FVectorNoInit, Velocity, 1, CPF_Net, "Vector")                                                           \
+	M(FLOAT, FLOAT, Mass, 1, 0, "")                                                                                    \
+	M(ARRAY, TArrayNoInit<AActor*>, AttachedActors, 1, CPF_Const, "object:Actor")                                      \
+	M(STRUCT, FVectorNoInit, RelativeLocation, 1, DWORD(CPF_Net) | CPF_Const, "Vector")                                \
+	M(STRUCT, FRotatorNoInit, RelativeRotation, 1, DWORD(CPF_Net) | CPF_Const, "Rotator")                              \
+	M(STRUCT, FMatrixNoInit, HardAttachMatrix, 1, CPF_Transient, "Matrix")                                             \
+	M(ARRAY, TArrayNoInit<FProjectorRenderInfo*>, Projectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")         \
+	M(ARRAY, TArrayNoInit<FStaticProjectorInfo*>, StaticProjectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")   \
+	M(OBJECT, UMaterial*, Texture, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UModel*, Brush, 1, CPF_Const, "Core.Object")                                                             \
+	M(FLOAT, FLOAT, DrawScale, 1, CPF_Net, "")                                                                         \
+	M(STRUCT, FVectorNoInit, DrawScale3D, 1, 0, "Vector")                                                              \
+	M(STRUCT, FVectorNoInit, PrePivot, 1, CPF_Net, "Vector")                                                           \
+	M(ARRAY, TArrayNoInit<UMaterial*>, Skins, 1, 0, "object:Core.Object")                                              \
+	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UPrimitive*, AntiPortal, 1, 0, "Core.Object")                                                            \
+	M(FLOAT, FLOAT, ScaleGlow, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, Style, 1, CPF_Net, "")                                                                               \
+	M(BYTE, BYTE, SoundVolume, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, SoundPitch, 1, CPF_Net, "")                                                                          \
+	M(BYTE, BYTE, SoundOcclusion, 1, CPF_Net, "")                                                                      \
+	M(FLOAT, FLOAT, SoundRadius, 1, CPF_Net, "")                                                                       \
+	M(FLOAT, FLOAT, CollisionRadius, 1, DWORD(CPF_Net) | CPF_Const, "")                                                \
+	M(FLOAT, FLOAT, CollisionHeight, 1, DWORD(CPF_Net) | CPF_Const, "")                                                \
+	M(STRUCT, FRotatorNoInit, RotationRate, 1, CPF_Net, "Rotator")                                                     \
+	M(STRUCT, FRotatorNoInit, DesiredRotation, 1, CPF_Net, "Rotator")                                                  \
+	M(STRUCT, FVectorNoInit, ExitPosition, 1, 0, "Vector")                                                             \
+	M(FLOAT, FLOAT, LastDrawnTime, 1, CPF_Transient, "")                                                               \
+	M(FLOAT, FLOAT, RemainingLife, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, TimerInterval, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, TimerCounter, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, OverlayTimer, 1, CPF_Net, "")                                                                      \
+	M(FLOAT, FLOAT, SeenOverlayTimer, 1, CPF_Transient, "")                                                            \
+	M(FLOAT, FLOAT, OverlayCountdown, 1, CPF_Transient, "")                                                            \
+	M(OBJECT, UObject*, KParams, 1, 0, "Core.Object")                                                                  \
+	M(STRUCT, FAnimRep, SimAnim, 1, CPF_Net, "AnimRep")                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bSpecialLit, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bHidden, 1, CPF_Net, "")                                                                         \
+	M(BOOL, BITFIELD, bOnlyOwnerSee, 1, CPF_Net, "")                                                                   \
+	M(BOOL, BITFIELD, bUnlit, 1, CPF_Net, "")                                                                          \
+	M(BOOL, BITFIELD, bLightingDirty, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bStatic, 1, CPF_Const, "")                                                                       \
+	M(BOOL, BITFIELD, bNoDelete, 1, CPF_Const, "")                                                                     \
+	M(BOOL, BITFIELD, bDeleteMe, 1, DWORD(CPF_Const) | CPF_Transient, "")                                              \
+	M(BOOL, BITFIELD, bOnlyDrawIfAttached, 1, CPF_Net, "")                                                             \
+	M(BOOL, BITFIELD, bWorldGeometry, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bAcceptsProjectors, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bOnlyAffectPawns, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bIgnoreEncroachers, 1, CPF_Net, "")                                                              \
+	M(BOOL, BITFIELD, bIgnoreVehicles, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bCastsStaticShadow, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bLightingFromBase, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bBoneAttachIgnoresOffset, 1, 0, "")                                                              \
+	M(BOOL, BITFIELD, bCanMove, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bFitWhenPlacing, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bBaseOnSpawn, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bBeingDestroyed, 1, CPF_Transient, "")                                                           \
+	M(BOOL, BITFIELD, bRigidAttach, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bAnimateAttachments, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bCollideActors, 1, DWORD(CPF_Net) | CPF_Const, "")                                               \
+	M(BOOL, BITFIELD, bCollideWorld, 1, CPF_Net, "")                                                                   \
+	M(BOOL, BITFIELD, bBlockActors, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bProjTarget, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bBlockKarma, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bBlockLineTraces, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bBlockExtentChecks, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bNotifyNetReceive, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bClientTrigger, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bFixedRotationDir, 1, CPF_Net, "")                                                               \
+	M(BOOL, BITFIELD, bRotateToDesired, 1, CPF_Net, "")                                                                \
+	M(BOOL, BITFIELD, bTeleportMoved, 1, CPF_Transient, "")                                                            \
+	M(BOOL, BITFIELD, bInterpolating, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bRelevantToAll, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bOwnerOnlyRelevant, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bReplicateOnlyWhenDirty, 1, 0, "")                                                               \
+	M(BOOL, BITFIELD, bRepDirty, 1, CPF_Transient, "")                                                                 \
+	M(BOOL, BITFIELD, bRepInitial, 1, CPF_Transient, "")                                                               \
+	M(BOOL, BITFIELD, bNetOwner, 1, DWORD(CPF_Net) | CPF_Transient, "")                                                \
+	M(BOOL, BITFIELD, bRepToDemo, 1, CPF_Transient, "")                                                                \
+	M(BOOL, BITFIELD, bRepToClientDemo, 1, CPF_Transient, "")                                                          \
+	M(BOOL, BITFIELD, bRepOwnerEffects, 1, CPF_Transient, "")                                                          \
+	M(BOOL, BITFIELD, bPositionPacked, 1, CPF_Transient, "")                                                           \
+	M(BOOL, BITFIELD, bTearOff, 1, CPF_Net, "")                                                                        \
+	M(BOOL, BITFIELD, bInitialActorPropsOnly, 1, 0, "")                                                                \
+	M(BOOL, BITFIELD, bSendMovement, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bSimulatedPositionUpdates, 1, 0, "")                                                             \
+	M(BOOL, BITFIELD, bRotationInOpenBunch, 1, 0, "")                                                                  \
+	M(BOOL, BITFIELD, bSendSimAnim, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bSendInstigator, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bOneShotChannel, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bNoMeshReplication, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bNoAmbientSoundToOwner, 1, 0, "")                                                                \
+	M(BOOL, BITFIELD, bTicked, 1, CPF_Transient, "")                                                                   \
+	M(BOOL, BITFIELD, bTickWhilePaused, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bTickOnlyWhenSeen, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bFadeWithLifeSpan, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bTimerRepeats, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bOwnerDrivesAnim, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bAmbientFullVolume, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bFixedAmbientVolume, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bRemoveOnDedicatedServer, 1, 0, "")                                                              \
+	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+/*-----------------------------------------------------------------------------
+    Pawn and controllers.
+-----------------------------------------------------------------------------*/
+
+#define ZR_APAWN_MEMBERS(M)                                                                                            \
+	M(OBJECT, AController*, Controller, 1, CPF_Net, "Controller")                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bIsWalking, 1, CPF_Net, "")                                                                      \
+	M(BOOL, BITFIELD, bWantsToCrouch, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bIsCrouched, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bTimedCrouch, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bCanCrouch, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bFollowFloorSlope, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bSlowingForArrival, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bJumpCapable, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bCanJump, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bCanWalk, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bCanSwim, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bCanFly, 1, 0, "")                                                                               \
+	M(BOOL, BITFIELD, bCanClimbLadders, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bCanStrafe, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bCanDoubleJump, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bCheckLedgeAhead, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bStopAtLedges, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bNoWallAdjustJump, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bSimulateGravity, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bNoVelocityUpdate, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bCanWalkOffLedges, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bPawnHandlesHitWall, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bNotSeenByOthers, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bHearInLineOfSight, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bHearSameZone, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bHearAdjacentZones, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bHearThroughWalls, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bHearAroundCorners, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bRollToDesired, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bStationary, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bPawnPositionReplication, 1, 0, "")                                                              \
+	M(BOOL, BITFIELD, bHideOverlay, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bIsTyping, 1, CPF_Net, "")                                                                       \
+	M(BOOL, BITFIELD, bScriptPostRender2D, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bSimGravitySuspended, 1, CPF_Transient, "")                                                      \
+	M(BOOL, BITFIELD, bEyeHeightEvents, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bDyingPlayed, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bCachedRelevant, 1, CPF_Transient, "")                                                           \
+	M(BOOL, BITFIELD, bLastAutoFire, 1, CPF_Transient, "")                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, Visibility, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, LastAnimPhysics, 1, CPF_Transient, "")                                                               \
+	M(BYTE, BYTE, ViewPitch, 1, CPF_Net, "")                                                                           \
+	M(BYTE, BYTE, LastFlashCount, 1, CPF_Transient, "")                                                                \
+	M(FLOAT, FLOAT, DesiredSpeedFraction, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, MaxDesiredSpeedFraction, 1, 0, "")                                                                 \
+	M(FLOAT, FLOAT, HearingThreshold, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, Alertness, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, SightRadius, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, PeripheralVision, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, SmoothedPhysicsTime, 1, CPF_Transient, "")                                                         \
+	M(FLOAT, FLOAT, MeleeReach, 1, 0, "")                                                                              \
+	M(OBJECT, ANavigationPoint*, Anchor, 1, 0, "NavigationPoint")                                                      \
+	M(OBJECT, ANavigationPoint*, LastAnchor, 1, 0, "NavigationPoint")                                                  \
+	M(FLOAT, FLOAT, AnchorFailedTime, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, LastAnchorTime, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, ArrivalOffset, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, NextPathRadius, 1, 0, "")                                                                          \
+	M(STRUCT, FVectorNoInit, SerpentineDir, 1, 0, "Vector")                                                            \
+	M(FLOAT, FLOAT, SerpentineDist, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, SerpentineTime, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, CrouchTimer, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, GroundSpeed, 1, CPF_Net, "")                                                                       \
+	M(FLOAT, FLOAT, WaterSpeed, 1, CPF_Net, "")                                                                        \
+	M(FLOAT, FLOAT, AirSpeed, 1, CPF_Net, "")                                                                          \
+	M(FLOAT, FLOAT, LadderSpeed, 1, CPF_Net, "")                                                                       \
+	M(FLOAT, FLOAT, AccelRate, 1, CPF_Net, "")                                                                         \
+	M(FLOAT, FLOAT, JumpZ, 1, CPF_Net, "")                                                                             \
+	M(FLOAT, FLOAT, AirControl, 1, CPF_Net, "")                                                                        \
+	M(FLOAT, FLOAT, WalkingSpeedFraction, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, MaxFallSpeed, 1, 0, "")                                                                            \
+	M(STRUCT, FVectorNoInit, ConstantAcceleration, 1, 0, "Vector")                                                     \
+	M(OBJECT, AVehicle*, DrivenVehicle, 1, CPF_Net, "Vehicle")                                                         \
+	M(STRUCT, FVectorNoInit, AirSteeringVelocity, 1, 0, "Vector")                                                      \
+	M(OBJECT, AActor*, HoverSoundActor, 1, 0, "Actor")                                                                 \
+	M(FLOAT, FLOAT, BaseEyeHeight, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, EyeHeight, 1, 0, "")                                                                               \
+	M(STRUCT, FVectorNoInit, Floor, 1, 0, "Vector")                                                                    \
+	M(FLOAT, FLOAT, CrouchHeight, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, CrouchRadius, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, OldZ, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, HealthMax, 1, CPF_Net, "")                                                                         \
+	M(INT, INT, Health, 1, CPF_Net, "")                                                                                \
+	M(CLASS, UClass*, ImmuneDamageType, 1, 0, "DamageType")                                                            \
+	M(STRUCT, FVectorNoInit, Noise1Spot, 1, 0, "Vector")                                                               \
+	M(FLOAT, FLOAT, Noise1Time, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, Noise1Loudness, 1, 0, "")                                                                          \
+	M(STRUCT, FVectorNoInit, Noise2Spot, 1, 0, "Vector")                                                               \
+	M(FLOAT, FLOAT, Noise2Time, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, Noise2Loudness, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, SelfNoiseScale, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, AmbientSoundScaling, 1, 0, "")                                                                     \
+	M(OBJECT, APlayerReplicationInfo*, PlayerReplicationInfo, 1, CPF_Net, "PlayerReplicationInfo")                     \
+	M(OBJECT, ALadderVolume*, OnLadder, 1, CPF_Net, "LadderVolume")                                                    \
+	M(NAME, FNameNoInit, AnimAction, 1, CPF_Net, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAnimateMovement, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bIdleWasCrouched, 1, CPF_Transient, "")                                                          \
+	M(BOOL, BITFIELD, bPlayedDeath, 1, CPF_Transient, "")                                                              \
+	M(BOOL, BITFIELD, bIsIdle, 1, CPF_Transient, "")                                                                   \
+	M(BOOL, BITFIELD, bWaitForAnim, 1, CPF_Transient, "")                                                              \
+	M(BOOL, BITFIELD, bTwistLook, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bTurningInPlace, 1, CPF_Transient, "")                                                           \
+	M(BOOL, BITFIELD, bStandingStill, 1, CPF_Transient, "")                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, SmoothViewPitch, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, SmoothViewYaw, 1, CPF_Transient, "")                                                                   \
+	M(STRUCT, FVectorNoInit, LastAcceleration, 1, CPF_Transient, "Vector")                                             \
+	M(NAME, FNameNoInit, RunAnims, 4, 0, "")                                                                           \
+	M(NAME, FNameNoInit, TurnInPlaceLeftAnim, 1, 0, "")                                                                \
+	M(NAME, FNameNoInit, TurnInPlaceRightAnim, 1, 0, "")                                                               \
+	M(FLOAT, FLOAT, FastTakeoffSpeedFactor, 1, 0, "")                                                                  \
+	M(INT, INT, LastRunDirection, 1, CPF_Transient, "")                                                                \
+	M(STRUCT, FVectorNoInit, LastAnimVelocity, 1, CPF_Transient, "Vector")                                             \
+	M(FLOAT, FLOAT, IdleStartTime, 1, CPF_Transient, "")                                                               \
+	M(NAME, FNameNoInit, SwimmingAnims, 4, 0, "")                                                                      \
+	M(NAME, FNameNoInit, CrouchedMoveAnims, 4, 0, "")                                                                  \
+	M(NAME, FNameNoInit, WalkingAnims, 4, 0, "")                                                                       \
+	M(NAME, FNameNoInit, FallingAnims, 4, 0, "")                                                                       \
+	M(NAME, FNameNoInit, RisingAnims, 4, 0, "")                                                                        \
+	M(NAME, FNameNoInit, LandingAnims, 4, 0, "")                                                                       \
+	M(NAME, FNameNoInit, FastTakeoffAnims, 4, 0, "")                                                                   \
+	M(NAME, FNameNoInit, FallingStillAnim, 1, 0, "")                                                                   \
+	M(NAME, FNameNoInit, RisingStillAnim, 1, 0, "")                                                                    \
+	M(NAME, FNameNoInit, CrouchedTurnRightAnim, 1, 0, "")                                                              \
+	M(NAME, FNameNoInit, CrouchedTurnLeftAnim, 1, 0, "")                                                               \
+	M(NAME, FNameNoInit, CrouchedIdleAnim, 1, 0, "")                                                                   \
+	M(NAME, FNameNoInit, SwimmingIdleAnim, 1, 0, "")                                                                   \
+	M(NAME, FNameNoInit, EarlyIdleAnim, 1, 0, "")                                                                      \
+	M(NAME, FNameNoInit, LateIdleAnim, 1, 0, "")                                                                       \
+	M(NAME, FNameNoInit, TypingIdleAnim, 1, 0, "")                                                                     \
+	M(INT, INT, LegYaw, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, TurnDirection, 1, CPF_Transient, "")                                                                   \
+	M(NAME, FNameNoInit, RootBone, 1, 0, "")                                                                           \
+	M(NAME, FNameNoInit, SpineBones, 3, 0, "")                                                                         \
+	M(FLOAT, FLOAT, MinFlySpeed, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, FaceVelocityThreshold, 1, 0, "")                                                                   \
+	M(OBJECT, AWeapon*, Weapon, 1, CPF_Net, "Weapon")                                                                  \
+	M(CLASS, UClass*, HitDamageType, 1, CPF_Net, "DamageType")                                                         \
+	M(STRUCT, FVectorNoInit, TakeHitLocation, 1, CPF_Net, "Vector")                                                    \
+	M(FLOAT, FLOAT, BreathCountdown, 1, 0, "")                                                                         \
+	M(STRUCT, FVectorNoInit, Acceleration, 1, 0, "Vector")                                                             \
+	M(OBJECT, APhysicsVolume*, HeadVolume, 1, CPF_Transient, "PhysicsVolume")                                          \
+	M(FLOAT, FLOAT, HeadScale, 1, CPF_Net, "")                                                                         \
+	M(NAME, FNameNoInit, AIScriptTag, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, RelevancyCacheTime, 1, CPF_Transient, "")                                                          \
+	M(OBJECT, AController*, RelevancyCacheController, 1, CPF_Transient, "Controller")                                  \
+	M(OBJECT, AActor*, RelevancyCacheViewer, 1, CPF_Transient, "Actor")
+
+#define ZR_ACONTROLLER_MEMBERS(M)                                                                                      \
+	M(OBJECT, APawn*, Pawn, 1, CPF_Net, "Pawn")                                                                        \
+	M(INT, INT, SpawnNumber, 1, CPF_Const, "")                                                                         \
+	M(FLOAT, FLOAT, SightCounter, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, Adrenaline, 1, CPF_Net, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bIsPlayer, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bAlternateSightTest, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bTacticalMovement, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bCanOpenDoors, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bCanUseSpecialPaths, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bAdjusting, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bPreparingMove, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bEnemySightingValid, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bNotifyApex, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bDeaf, 1, 0, "")                                                                                 \
+	M(BOOL, BITFIELD, bJumpOverWall, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bEnemyAcquired, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bSoaking, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bAdrenalineEnabled, 1, CPF_Net, "")                                                              \
+	M(BOOL, BITFIELD, bNotifyFallingHitWall, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bSlowVerticalAcquire, 1, 0, "")                                                                  \
+	M(BOOL, BITFIELD, bCheckDodgeLanding, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bAlwaysStrafe, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, AdjustLocation, 1, 0, "Vector")                                                           \
+	M(OBJECT, AController*, NextController, 1, CPF_Const, "Controller")                                                \
+	M(FLOAT, FLOAT, SightStimulus, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, MoveTimer, 1, 0, "")                                                                               \
+	M(OBJECT, AActor*, MoveTarget, 1, 0, "Actor")                                                                      \
+	M(STRUCT, FVectorNoInit, Destination, 1, 0, "Vector")                                                              \
+	M(STRUCT, FVectorNoInit, FocalPoint, 1, 0, "Vector")                                                               \
+	M(OBJECT, AActor*, Focus, 1, 0, "Actor")                                                                           \
+	M(FLOAT, FLOAT, TargetLead, 1, 0, "")                                                                              \
+	M(OBJECT, AActor*, PendingMover, 1, 0, "Actor")                                                                    \
+	M(OBJECT, AActor*, GoalStack, 4, 0, "Actor")                                                                       \
+	M(FLOAT, FLOAT, MinHitWall, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, RespawnWaitLimit, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, DodgeToGoalChance, 1, 0, "")                                                                       \
+	M(INT, INT, FocusYawRate, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, DodgeLandZ, 1, 0, "")                                                                              \
+	M(OBJECT, APawn*, Enemy, 1, 0, "Pawn")                                                                             \
+	M(STRUCT, FVectorNoInit, EnemySeenLocation, 1, 0, "Vector")                                                        \
+	M(STRUCT, FVectorNoInit, EnemySeenFromLocation, 1, 0, "Vector")                                                    \
+	M(FLOAT, FLOAT, EnemySeenTime, 1, 0, "")                                                                           \
+	M(OBJECT, AActor*, RouteCache, 16, 0, "Actor")                                                                     \
+	M(OBJECT, UReachSpec*, CurrentPath, 1, 0, "ReachSpec")                                                             \
+	M(OBJECT, UReachSpec*, NextRoutePath, 1, 0, "ReachSpec")                                                           \
+	M(STRUCT, FVectorNoInit, CurrentPathDir, 1, 0, "Vector")                                                           \
+	M(OBJECT, AActor*, RouteGoal, 1, 0, "Actor")                                                                       \
+	M(FLOAT, FLOAT, RouteDistance, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, LastRouteSearchTime, 1, 0, "")                                                                     \
+	M(OBJECT, APlayerReplicationInfo*, PlayerReplicationInfo, 1, CPF_Net, "PlayerReplicationInfo")                     \
+	M(CLASS, UClass*, PawnClass, 1, CPF_Net, "Pawn")                                                                   \
+	M(FLOAT, FLOAT, StairPitchSettledTime, 1, 0, "")                                                                   \
+	M(STRUCT, FVectorNoInit, ViewDirection, 1, 0, "Vector")                                                            \
+	M(OBJECT, AActor*, AvoidSpots, 2, 0, "Actor")                                                                      \
+	M(OBJECT, AActor*, LastReachFailTarget, 1, 0, "Actor")                                                             \
+	M(FLOAT, FLOAT, LastReachFailTime, 1, 0, "")                                                                       \
+	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")
+
+#define ZR_AAICONTROLLER_MEMBERS(M)                                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bWallAdjustEnabled, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bAirSteering, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, Skill, 1, 0, "")
+
+#define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
+	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNoViewCone, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bOverlayFreeView, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bOverlayNoTeam, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bSeesEveryActor, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bReceiveOwnEffects, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, OverlayDistanceScale, 1, 0, "")                                                                    \
+	M(OBJECT, AActor*, ViewTarget, 1, CPF_Net, "Actor")                                                                \
+	M(OBJECT, AController*, ViewTargetController, 1, 0, "Controller")                                                  \
+	M(STRUCT, FRotatorNoInit, TargetViewRotation, 1, CPF_Net, "Rotator")                                               \
+	M(FLOAT, FLOAT, TargetEyeHeight, 1, CPF_Net, "")                                                                   \
+	M(OBJECT, UObject*, HighlightedInfo, 1, 0, "Core.Object")                                                          \
+	M(FLOAT, FLOAT, LastMoveTime, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, ClientTimeAhead, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ClientTimeAheadLimit, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, ClientTimeSlack, 1, 0, "")                                                                         \
+	M(OBJECT, AGameReplicationInfo*, GameReplicationInfo, 1, CPF_Net, "GameReplicationInfo")                           \
+	M(OBJECT, AInfo*, VoiceReplicationInfo, 1, CPF_Net, "Info")                                                        \
+	M(INT, INT, DesiredTurnRate, 1, 0, "")                                                                             \
+	M(OBJECT, UCheatManager*, CheatManager, 1, 0, "CheatManager")                                                      \
+	M(OBJECT, UPlayerInput*, PlayerInput, 1, 0, "PlayerInput")                                                         \
+	M(OBJECT, UAdminBase*, AdminManager, 1, 0, "AdminBase")                                                            \
+	M(OBJECT, UObject*, ChatManager, 1, CPF_Net, "Core.Object")                                                        \
+	M(STRUCT, FVectorNoInit, LastFailedPathLocation, 1, 0, "Vector")                                                   \
+	M(FLOAT, FLOAT, OverlayMaxDistance, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, OverlayInfoDistance, 1, 0, "")                                                                     \
+	M(OBJECT, UMaterial*, TeamIconTexture, 1, 0, "Core.Object")                                                        \
+	M(OBJECT, UMaterial*, CarrierIconTexture, 1, 0, "Core.Object")                                                     \
+	M(OBJECT, UMaterial*, HighlightIconTexture, 1, 0, "Core.Object")                                                   \
+	M(ARRAY, TArrayNoInit<FPlayerNameInfo>, PlayerNameArray, 1, CPF_Transient, "struct:PlayerNameInfo")                \
+	M(INT, INT, TransientInputState, 1, CPF_Transient, "")                                                             \
+	M(INT, INT, RequestedNetSpeed, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, LastMoveServerTime, 1, CPF_Transient, "")                                                          \
+	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
+	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")
+
+/*-----------------------------------------------------------------------------
+    Zones, the level info, brushes and volumes.
+-----------------------------------------------------------------------------*/
+
+#define ZR_AZONEINFO_MEMBERS(M)                                                                                        \
+	M(BYTE, BYTE, AmbientBrightness, 1, 0, "")                                                                         \
+	M(BYTE, BYTE, AmbientHue, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, AmbientSaturation, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHasDistanceFog, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, AmbientVector, 1, CPF_Transient, "Vector")                                                \
+	M(FLOAT, FLOAT, DistanceFogEnd, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, UnscaledDistanceFogEnd, 1, CPF_Transient, "")                                                      \
+	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")
+
+#define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
+	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
+	M(FLOAT, FLOAT, TimeSeconds, 1, CPF_Transient, "")                                                                 \
+	M(OBJECT, APlayerReplicationInfo*, Pauser, 1, CPF_Net, "PlayerReplicationInfo")                                    \
+	M(FLOAT, FLOAT, PauseDelay, 1, CPF_Net, "")                                                                        \
+	M(BYTE, BYTE, NetMode, 1, CPF_Transient, "")                                                                       \
+	M(BYTE, BYTE, LevelAction, 1, CPF_Transient, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bPlayersOnly, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bPlayBegun, 1, CPF_Transient, "")                                                                \
+	M(BOOL, BITFIELD, bPathsDefined, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bHasPathNodes, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, DefaultGravity, 1, CPF_Net, "")                                                                    \
+	M(FLOAT, FLOAT, StallZ, 1, 0, "")                                                                                  \
+	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
+	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
+	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
+	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
+	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")
+
+#define ZR_ABRUSH_MEMBERS(M)                                                                                           \
+	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
+	M(STRUCT, FScaleNoInit, PostScale, 1, 0, "Scale")
+
+#define ZR_APHYSICSVOLUME_MEMBERS(M)                                                                                   \
+	M(STRUCT, FVectorNoInit, Gravity, 1, CPF_Net, "Vector")                                                            \
+	M(INT, INT, Priority, 1, 0, "")                                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bPainCausing, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bWaterVolume, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, DamagePerSec, 1, 0, "")                                                                            \
+	M(CLASS, UClass*, DamageType, 1, 0, "DamageType")
+
+#define ZR_ABLOCKINGVOLUME_MEMBERS(M)                                                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bClassBlocking, 1, 0, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<UClass*>, BlockedClasses, 1, 0, "class:Actor")
+
+/*-----------------------------------------------------------------------------
+    Other classes with fields.
+-----------------------------------------------------------------------------*/
+
+#define ZR_AWEAPON_MEMBERS(M) M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire")
+
+#define ZR_AWEAPONATTACHMENT_MEMBERS(M)                                                                                \
+	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAutoFire, 1, CPF_Net, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+#define ZR_AGAMEINFO_MEMBERS(M)                                                                                        \
+	M(INT, INT, ParticipantCount, 1, 0, "")                                                                            \
+	M(INT, INT, ExtraParticipantCount, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, IdleKickTime, 1, 0, "")                                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bRaisedBandwidthFloor, 1, 0, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+#define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
+	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
+	M(STR, FStringNoInit, CharacterName, 1, CPF_Net, "")                                                               \
+	M(STR, FStringNoInit, AppliedPlayerName, 1, CPF_Transient, "")                                                     \
+	M(STR, FStringNoInit, PreviousPlayerName, 1, CPF_Transient, "")                                                    \
+	M(STR, FStringNoInit, AppliedCharacterName, 1, CPF_Transient, "")                                                  \
+	M(BYTE, BYTE, Ping, 1, CPF_Net, "")
+
+#define ZR_ANAVIGATIONPOINT_MEMBERS(M)                                                                                 \
+	M(ARRAY, TArrayNoInit<UReachSpec*>, ReachSpecs, 1, 0, "object:ReachSpec")                                          \
+	M(INT, INT, ExtraCost, 1, 0, "")                                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bManualPathsOnly, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+#define ZR_APICKUP_MEMBERS(M) M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot")
+
+#define ZR_ANOTE_MEMBERS(M) M(STR, FStringNoInit, NoteText, 1, 0, "")
+
+#define ZR_AAMBIENTSOUND_MEMBERS(M)                                                                                    \
+	M(ARRAY, TArrayNoInit<FSoundEmitter>, Emitters, 1, 0, "struct:SoundEmitter")                                       \
+	M(FLOAT, FLOAT, EmitterVolumeScale, 1, CPF_Config, "")
+
+#define ZR_UTEXTTOSPEECHALIAS_MEMBERS(M)                                                                               \
+	M(ARRAY, TArrayNoInit<FSpeechReplacement>, Replacements, 1, CPF_Config, "struct:SpeechReplacement")                \
+	M(STR, FStringNoInit, StripCharacters, 1, CPF_Config, "")
+
+#define ZR_APRECACHEHACK_MEMBERS(M) M(ARRAY, TArrayNoInit<UMaterial*>, PrecacheMaterials, 1, 0, "object:Core.Object")
+
+/*-----------------------------------------------------------------------------
+    Events native code sends (E(Name, parameters), see Engine/README.md).
+-----------------------------------------------------------------------------*/
+
+#define ZR_AACTOR_EVENTS(E, P)                                                                                         \
+	E(PreBeginPlay, )                                                                                                  \
+	E(BeginPlay, )                                                                                                     \
+	E(PostBeginPlay, )                                                                                                 \
+	E(SetInitialState, )                                                                                               \
+	E(PostNetBeginPlay, )                                                                                              \
+	E(Destroyed, )                                                                                                     \
+	E(Tick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                         \
+	E(Timer, )                                                                                                         \
+	E(Touch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                    \
+	E(UnTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
+	E(Bump, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                     \
+	E(Attach, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                   \
+	E(Detach, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                   \
+	E(BaseChange, )                                                                                                    \
+	E(LostChild, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
+	E(GainedChild, P(OBJECT, AActor*, Other, 0, "Actor"))                                                              \
+	E(ZoneChange, P(OBJECT, AZoneInfo*, NewZone, 0, "ZoneInfo"))                                                       \
+	E(PhysicsVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                  \
+	E(EncroachingOn, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))            \
+	E(EncroachedBy, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \
+	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
+	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
+	E(Falling, )                                                                                                       \
+	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
+	E(PostNetReceive, )
+
+#define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
+	E(ActorEntered, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \
+	E(ActorLeaving, P(OBJECT, AActor*, Other, 0, "Actor"))
+
+#define ZR_APHYSICSVOLUME_EVENTS(E, P)                                                                                 \
+	E(ActorEnteredVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
+	E(ActorLeavingVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
+	E(PawnEnteredVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))                                                          \
+	E(PawnLeavingVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))
+
+#define ZR_APAWN_EVENTS(E, P)                                                                                          \
+	E(HeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                     \
+	E(UpdateEyeHeight, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                              \
+	E(BreathTimer, )                                                                                                   \
+	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))
+
+#define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
+	E(NotifyPhysicsVolumeChange,                                                                                       \
+	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
+	E(NotifyHeadVolumeChange,                                                                                          \
+	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
+	E(NotifyBump, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))               \
+	E(EnemyNotVisible, )
+
+#define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \
+	E(InitInputSystem, )                                                                                               \
+	E(ClientSetViewTarget, P(OBJECT, AActor*, A, 0, "Actor"))                                                          \
+	E(KickWarning, )                                                                                                   \
+	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
+	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
+	                          P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                        \
+	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))
+
+#define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
+	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
+	E(GameEnding, )
+
+#define ZR_AVIGNETTE_EVENTS(E, P) E(Init, )
+
+#define ZR_UPLAYERINPUT_EVENTS(E, P) E(PlayerInput, P(FLOAT, FLOAT, DeltaTime, 0, ""))

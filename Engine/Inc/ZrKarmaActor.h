@@ -1,0 +1,24 @@
+// The rigid-body layer as the actor code sees it. This build has no rigid
+// bodies for actors: the operations keep only their bookkeeping duties and
+// otherwise do nothing.
+#pragma once
+
+#include "Core.h"
+
+class AActor;
+class FOutputDevice;
+struct FKarmaModel;
+
+// Creates the actor's rigid-body state: nothing to create here.
+void KInitActorKarma(AActor* Actor);
+// Ends the actor's rigid-body state: takes the actor out of its level's
+// contact generators, so that destroying it never trips over them.
+void KTermActorKarma(AActor* Actor);
+// Ends the actor's dynamics: nothing to end here.
+void KTermActorDynamics(AActor* Actor);
+// Removes the actor's collision pairs: there are none.
+void KGoodbyeActorAffectedPairs(AActor* Actor);
+// Whether the actor's body is awake: never.
+UBOOL KIsAwake(AActor* Actor);
+// Rigid-body console commands: none, so every command is someone else's.
+UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);
