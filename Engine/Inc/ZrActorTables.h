@@ -24,7 +24,7 @@
 // FPointRegion: the zone of a point.
 #define ZR_FPOINTREGION_MEMBERS(M)                                                                                     \
 	M(OBJECT, AZoneInfo*, Zone, 1, 0, "ZoneInfo")                                                                      \
-	M(INT, INT, iLeaf, 1, 0, "")                                                                                       \
+	M(INT, INT, LeafIndex, 1, 0, "")                                                                                     \
 	M(BYTE, BYTE, ZoneNumber, 1, 0, "")
 
 // FAnimRep: the replicated animation of an actor.

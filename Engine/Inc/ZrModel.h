@@ -163,20 +163,9 @@ struct FLightMapIndex
 };
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FLightMapIndex, ARCHIVE_MIN_SIZE_FLightMapIndex)
 
-// The answer of PointRegion.
-struct FPointRegion
-{
-	// The zone's info actor (an AZoneInfo).
-	UObject* Zone;
-	INT LeafIndex;
-	BYTE ZoneNumber;
-
-	FPointRegion() : Zone(nullptr), LeafIndex(INDEX_NONE), ZoneNumber(0) {}
-	FPointRegion(UObject* InZone, INT InLeaf, BYTE InZoneNumber)
-	    : Zone(InZone), LeafIndex(InLeaf), ZoneNumber(InZoneNumber)
-	{
-	}
-};
+// The answer of PointRegion (Zone, LeafIndex, ZoneNumber), declared with
+// the actor classes that hold one.
+struct FPointRegion;
 
 /*-----------------------------------------------------------------------------
     UModel.

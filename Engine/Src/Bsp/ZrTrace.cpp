@@ -6,6 +6,7 @@
 // frames than the model has nodes, because each node is reached along one
 // path only (checked at load).
 #include "ZrModel.h"
+#include "ZrActor.h"
 
 #include "ZrBspMath.h"
 #include "ZrEngineStats.h"
@@ -704,12 +705,24 @@ INT UModel::FastLineCheck(FVector End, FVector Start)
 	unguard;
 }
 
+namespace
+{
+FPointRegion MakePointRegion(UObject* Zone, INT LeafIndex, BYTE ZoneNumber)
+{
+	FPointRegion Region;
+	Region.Zone = Cast<AZoneInfo>(Zone);
+	Region.LeafIndex = LeafIndex;
+	Region.ZoneNumber = ZoneNumber;
+	return Region;
+}
+} // namespace
+
 FPointRegion UModel::PointRegion(UObject* Zone, FVector Location) const
 {
 	guard(UModel::PointRegion);
 	check(Zone != nullptr);
 	if (!Nodes.Num())
-		return FPointRegion(Zone, INDEX_NONE, 0);
+		return MakePointRegion(Zone, INDEX_NONE, 0);
 	INT Node = 0, Last = 0, Side = 1;
 	INT Steps = Nodes.Num();
 	while (Node != INDEX_NONE && Steps-- > 0)
@@ -721,8 +734,8 @@ FPointRegion UModel::PointRegion(UObject* Zone, FVector Location) const
 	}
 	const FBspNode& N = Nodes(Last);
 	const BYTE ZoneNumber = NumZones ? N.Zones[Side] : 0;
-	UObject* ZoneActor = Zones[ZoneNumber < FBSPNODE_MAX_ZONES ? ZoneNumber : 0].ZoneActor;
-	return FPointRegion(ZoneActor ? ZoneActor : Zone, N.Leaves[Side], ZoneNumber);
+	UObject* ZoneActor = Cast<AZoneInfo>(Zones[ZoneNumber < FBSPNODE_MAX_ZONES ? ZoneNumber : 0].ZoneActor);
+	return MakePointRegion(ZoneActor ? ZoneActor : Zone, N.Leaves[Side], ZoneNumber);
 	unguard;
 }
 

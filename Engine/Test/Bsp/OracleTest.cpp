@@ -257,7 +257,8 @@ TEST_F(OracleTest, RegionsLeavesAndTheNodeFlagsModeBit)
 	UModel* Unzoned = FixtureModel(BSPKIT_RoomUnzoned);
 	ASSERT_NE(Room, nullptr);
 	ASSERT_NE(Unzoned, nullptr);
-	UObject* Given = Room;
+	// The zone given for points outside every zone: a zone actor of its own.
+	UObject* Given = UObject::StaticConstructObject(AZoneInfo::StaticClass(), UObject::GetTransientPackage());
 	FRandom Rand(99);
 	for (INT i = 0; i < 2000; i++)
 	{
