@@ -16,5 +16,6 @@
 #include "ZrEngine.h"
 #include "ZrURL.h"
 #include "ZrGameEngine.h"
+#include "ZrEngineShells.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

@@ -179,9 +179,9 @@ TEST(LauncherSplash, SwitchesThatSuppressIt)
     In-process runs with a test engine.
 -----------------------------------------------------------------------------*/
 
-class ULauncherTestEngine : public UEngine
+class ULauncherTestEngine : public UGameEngine
 {
-	DECLARE_CLASS(ULauncherTestEngine, UEngine, CLASS_Transient, Engine)
+	DECLARE_CLASS(ULauncherTestEngine, UGameEngine, CLASS_Transient, Engine)
 
 public:
 	INT Ticks;

@@ -37,3 +37,37 @@ UBOOL UPackageCheckInfo::VerifyID(FString ID)
 	return 0;
 	unguard;
 }
+
+/*-----------------------------------------------------------------------------
+    UGlobalTempObjects.
+-----------------------------------------------------------------------------*/
+
+UGlobalTempObjects* GGlobalTempObjects = nullptr;
+
+void UGlobalTempObjects::AddGlobalObject(UObject** Ref)
+{
+	guard(UGlobalTempObjects::AddGlobalObject);
+	if (Ref)
+		GlobalObjectRefs.AddItem(Ref);
+	unguard;
+}
+
+void UGlobalTempObjects::ClearReferences()
+{
+	guard(UGlobalTempObjects::ClearReferences);
+	for (INT i = 0; i < GlobalObjectRefs.Num(); i++)
+		*GlobalObjectRefs(i) = nullptr;
+	GlobalObjectRefs.Empty();
+	unguard;
+}
+
+void UGlobalTempObjects::Serialize(FArchive& Ar)
+{
+	guard(UGlobalTempObjects::Serialize);
+	UObject::Serialize(Ar);
+	// A collection is about to decide what lives: the listed references are
+	// temporary and never keep anything.
+	if (!Ar.IsLoading() && !Ar.IsSaving() && GIsGarbageCollecting)
+		ClearReferences();
+	unguard;
+}
