@@ -11,17 +11,22 @@ function(zr_module NAME)
   zr_module_tests(${NAME})
 endfunction()
 
-# Tests of a module: every Test/*.cpp goes into one executable.
+# Tests of a module: every .cpp under Test/ (subsystem folders included)
+# goes into one executable; Test/Programs/ holds helper programs that the
+# tests start, built separately.
 function(zr_module_tests NAME)
   if(NOT ZR_TESTS)
     return()
   endif()
-  file(GLOB TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Test/*.cpp)
+  file(GLOB_RECURSE TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Test/*.cpp)
+  list(FILTER TESTS EXCLUDE REGEX "/Test/Programs/")
   if(NOT TESTS)
     return()
   endif()
   add_executable(${NAME}Tests ${TESTS})
   target_link_libraries(${NAME}Tests PRIVATE ${NAME} GTest::gtest)
+  # Shared test helpers sit at the top of Test/, reached from every folder.
+  target_include_directories(${NAME}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
   target_compile_definitions(${NAME}Tests PRIVATE ZR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                   ZR_SYSTEM_DIR="${ZR_SYSTEM_DIR}")
   gtest_discover_tests(${NAME}Tests

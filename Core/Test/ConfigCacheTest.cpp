@@ -183,7 +183,7 @@ TEST_F(ConfigCacheTest, ResolvesNames)
 	} Cases[] = {
 	    {nullptr, "Main.ini"},     {u"System", "Main.ini"},     {u"system.INI", "Main.ini"},
 	    {u"User", "Person.ini"},   {u"user.ini", "Person.ini"}, {u"Foo", "Foo.ini"},
-	    {u"Core.int", "Core.int"}, {u"Core.utxt", "Core.utxt"}, {u"a.b", "a.b.ini"},
+	    {u"Core.int", "Core.int"}, {u"Core.qtx", "Core.qtx"}, {u"a.b", "a.b.ini"},
 	    {u"Some.x", "Some.x.ini"}, {u".ini", ".ini.ini"},       {u"", ".ini"},
 	};
 	for (const auto& C : Cases)

@@ -20,7 +20,7 @@ namespace
 {
 const char DefaultIni[] = "[Core.System]\n"
                           "Paths=../System/*.q\n"
-                          "Paths=../Maps/*.zrm\n"
+                          "Paths=../Maps/*.krv\n"
                           "PurgeCacheDays=30\n"
                           "\n"
                           "[Engine.Engine]\n"
@@ -254,7 +254,7 @@ TEST_F(FCoreBootTest, ModMergesItsDefaultsAndIgnoresIni)
 	    << R.Log;
 	EXPECT_FALSE(Exists(User + "Other.ini"));
 	const std::string Ini = Get(Root + "/xdg/zarnak-korrin/MyMod/system/MyMod.ini");
-	EXPECT_NE(Ini.find("Paths=../System/*.q\nPaths=../Maps/*.zrm\nPurgeCacheDays=5\nPaths=../MyMod/*.q\n"),
+	EXPECT_NE(Ini.find("Paths=../System/*.q\nPaths=../Maps/*.krv\nPurgeCacheDays=5\nPaths=../MyMod/*.q\n"),
 	          std::string::npos)
 	    << Ini;
 	EXPECT_EQ(Get(Root + "/xdg/zarnak-korrin/MyMod/system/MyModUser.ini"), DefUserIni);

@@ -93,15 +93,15 @@ TEST_F(FFileManagerTest, ReadsPreferUserCopy)
 
 TEST_F(FFileManagerTest, NamesAreCaseCorrected)
 {
-	Put(Install + "/../Textures/Stone.UTX", "tex");
-	EXPECT_EQ(FM.FileSize(TEXT("../textures/stone.utx")), 3);
-	EXPECT_EQ(FM.FileSize(TEXT("..\\TEXTURES\\STONE.utx")), 3);
+	Put(Install + "/../Textures/Stone.QTX", "tex");
+	EXPECT_EQ(FM.FileSize(TEXT("../textures/stone.qtx")), 3);
+	EXPECT_EQ(FM.FileSize(TEXT("..\\TEXTURES\\STONE.qtx")), 3);
 	// A write through a wrongly cased folder name reaches the existing one.
-	Put(User + "Saves/Old.sav", "x");
-	FArchive* Ar = FM.CreateFileWriter(TEXT("saves/New.sav"));
+	Put(User + "Saves/Old.qsa", "x");
+	FArchive* Ar = FM.CreateFileWriter(TEXT("saves/New.qsa"));
 	ASSERT_NE(Ar, nullptr);
 	delete Ar;
-	EXPECT_TRUE(Exists(User + "Saves/New.sav"));
+	EXPECT_TRUE(Exists(User + "Saves/New.qsa"));
 }
 
 TEST_F(FFileManagerTest, AbsoluteNamesAreNotJoined)
@@ -408,9 +408,9 @@ TEST_F(FFileManagerTest, PlainCopyAndMove)
 TEST_F(FFileManagerTest, CompressedChunksRoundTrip)
 {
 	const std::string Data = Pattern(70000);
-	Put(User + "pkg.u", Data);
-	EXPECT_EQ(FM.Copy(TEXT("out/pkg.u"), TEXT("pkg.u"), 1, 0, 0, FILECOPY_Compress), DWORD(COPY_OK));
-	const std::string Packed = Get(User + "out/pkg.u.qz2");
+	Put(User + "pkg.q", Data);
+	EXPECT_EQ(FM.Copy(TEXT("out/pkg.q"), TEXT("pkg.q"), 1, 0, 0, FILECOPY_Compress), DWORD(COPY_OK));
+	const std::string Packed = Get(User + "out/pkg.q.qz2");
 	ASSERT_FALSE(Packed.empty());
 	std::vector<DWORD> Sizes;
 	size_t At = 0;
@@ -423,8 +423,8 @@ TEST_F(FFileManagerTest, CompressedChunksRoundTrip)
 	}
 	EXPECT_EQ(At, Packed.size());
 	EXPECT_EQ(Sizes, (std::vector<DWORD>{32768, 32768, 4464}));
-	EXPECT_EQ(FM.Copy(TEXT("back.u"), TEXT("out/pkg.u"), 1, 0, 0, FILECOPY_Decompress), DWORD(COPY_OK));
-	EXPECT_EQ(Get(User + "back.u"), Data);
+	EXPECT_EQ(FM.Copy(TEXT("back.q"), TEXT("out/pkg.q"), 1, 0, 0, FILECOPY_Decompress), DWORD(COPY_OK));
+	EXPECT_EQ(Get(User + "back.q"), Data);
 }
 
 TEST_F(FFileManagerTest, ReadsFilesMadeByZlib)
@@ -474,15 +474,15 @@ TEST_F(FFileManagerTest, DamagedChunksFailWithoutDestination)
 	};
 	for (const FCase& C : Cases)
 	{
-		Put(User + "bad.u.qz2", C.Bytes);
-		EXPECT_EQ(FM.Copy(TEXT("bad.u"), TEXT("bad.u"), 1, 0, 0, FILECOPY_Decompress), C.Code);
-		EXPECT_FALSE(Exists(User + "bad.u"));
+		Put(User + "bad.q.qz2", C.Bytes);
+		EXPECT_EQ(FM.Copy(TEXT("bad.q"), TEXT("bad.q"), 1, 0, 0, FILECOPY_Decompress), C.Code);
+		EXPECT_FALSE(Exists(User + "bad.q"));
 	}
 	// An existing destination survives a failed copy unchanged.
-	Put(User + "keep.u", "precious");
-	Put(User + "keep.u.qz2", Corrupt);
-	EXPECT_EQ(FM.Copy(TEXT("keep.u"), TEXT("keep.u"), 1, 0, 0, FILECOPY_Decompress), DWORD(COPY_DecompFail));
-	EXPECT_EQ(Get(User + "keep.u"), "precious");
+	Put(User + "keep.q", "precious");
+	Put(User + "keep.q.qz2", Corrupt);
+	EXPECT_EQ(FM.Copy(TEXT("keep.q"), TEXT("keep.q"), 1, 0, 0, FILECOPY_Decompress), DWORD(COPY_DecompFail));
+	EXPECT_EQ(Get(User + "keep.q"), "precious");
 	EXPECT_EQ(CountEntries(User), 3);
 }
 

@@ -113,7 +113,7 @@ TEST_F(LocalizeTest, FallsBackToTheDefaultLanguageWithAWarning)
 	EXPECT_EQ(Narrow(Localize(u"Errors", u"Foo", u"Core", nullptr, 1)), "Int foo");
 	EXPECT_TRUE(Log.Lines().empty());
 
-	appStrcpy(GCmdLine, u"Map.unr -showlangerror");
+	appStrcpy(GCmdLine, u"Map.krv -showlangerror");
 	EXPECT_EQ(Narrow(Localize(u"Errors", u"Foo", u"Core", nullptr, 1)), "<?det?Core.Errors.Foo?>");
 	TCHAR Buffer[64];
 	EXPECT_NE(LocalizeBig(u"Errors", u"Foo", u"Core", nullptr, 1, Buffer, 64), 0);

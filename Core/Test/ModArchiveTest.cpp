@@ -190,7 +190,7 @@ TEST(ModArchiveNames, ToAndFromArchiveNames)
 	    {u"Foo.ini", u"System/Foo.ini"},
 	    {u"../Maps/Bar.krv", u"Maps/Bar.krv"},
 	    {u"..\\Maps\\Bar.krv", u"Maps\\Bar.krv"},
-	    {u"Sub/X.u", u"System/Sub/X.u"},
+	    {u"Sub/X.q", u"System/Sub/X.q"},
 	    {u"..", u"System/.."},
 	    {u"", u"System/"},
 	};
@@ -203,7 +203,7 @@ TEST(ModArchiveNames, ToAndFromArchiveNames)
 		const char16_t* Arc;
 		const char16_t* Listed;
 	} Back[] = {
-	    {u"System/Foo.ini", u"Foo.ini"},       {u"SYSTEM\\Foo.ini", u"Foo.ini"}, {u"system/Sub/X.u", u"Sub/X.u"},
+	    {u"System/Foo.ini", u"Foo.ini"},       {u"SYSTEM\\Foo.ini", u"Foo.ini"}, {u"system/Sub/X.q", u"Sub/X.q"},
 	    {u"Maps/Bar.krv", u"../Maps/Bar.krv"}, {u"Systemx/A", u"../Systemx/A"},  {u"System", u"../System"},
 	};
 	for (const FBack& C : Back)

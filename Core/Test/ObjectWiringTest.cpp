@@ -336,14 +336,14 @@ TEST(ObjectCommandLineDeathTest, StartupReadsItsSwitchesFromTheCoreCommandLine)
 {
 	EXPECT_EXIT(
 	    {
-		    appStrcpy(GCmdLine, TEXT("Map.unr -nogc /Conflicts"));
+		    appStrcpy(GCmdLine, TEXT("Map.krv -nogc /Conflicts"));
 		    EnsureObjects();
 		    _exit(GNoGC && GCheckConflicts ? 0 : 2);
 	    },
 	    testing::ExitedWithCode(0), "");
 	EXPECT_EXIT(
 	    {
-		    appStrcpy(GCmdLine, TEXT("Map.unr nogc"));
+		    appStrcpy(GCmdLine, TEXT("Map.krv nogc"));
 		    EnsureObjects();
 		    _exit(!GNoGC && !GCheckConflicts ? 0 : 2);
 	    },

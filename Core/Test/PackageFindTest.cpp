@@ -51,7 +51,7 @@ protected:
 		                           "Paths=../Maps/*.krv\n"
 		                           "Paths=../Textures/*.qtx\n"
 		                           "CachePath=../Cache\n"
-		                           "CacheExt=.uxx\n"
+		                           "CacheExt=.qxx\n"
 		                           "PurgeCacheDays=30\n"
 		                           "[Other]\n"
 		                           "Paths=../Nowhere/*.x\n");
@@ -108,7 +108,7 @@ TEST_F(PackageFindTest, ReadsTheSearchSettings)
 	EXPECT_EQ(Narrow(*P.Paths(1)), "../Maps/*.krv");
 	EXPECT_EQ(Narrow(*P.Paths(2)), "../Textures/*.qtx");
 	EXPECT_EQ(Narrow(*P.CachePath), "../Cache");
-	EXPECT_EQ(Narrow(*P.CacheExt), ".uxx");
+	EXPECT_EQ(Narrow(*P.CacheExt), ".qxx");
 	EXPECT_EQ(P.PurgeCacheDays, 30);
 
 	FPackageSearchPaths Other;
@@ -163,7 +163,7 @@ TEST_F(PackageFindTest, FailureLeavesTheLastCandidate)
 	EXPECT_FALSE(appFindPackageFile(u"Nothing", nullptr, Out, 256));
 	EXPECT_EQ(Narrow(Out), "../Textures/Nothing.qtx");
 	EXPECT_FALSE(appFindPackageFile(u"Nothing", &GuidA, Out, 256, 3));
-	EXPECT_EQ(Narrow(Out), "../Cache/" + std::string(GuidAHex) + "-3.uxx");
+	EXPECT_EQ(Narrow(Out), "../Cache/" + std::string(GuidAHex) + "-3.qxx");
 }
 
 TEST_F(PackageFindTest, GuidsDecide)
@@ -191,7 +191,7 @@ TEST_F(PackageFindTest, DownloadCacheByGuid)
 	} Cases[] = {{0, ""}, {2, "-2"}, {17, "-17"}};
 	for (const FCase& C : Cases)
 	{
-		const std::string Name = std::string(GuidAHex) + C.File + ".uxx";
+		const std::string Name = std::string(GuidAHex) + C.File + ".qxx";
 		Put(Cache + Name, PackageBytes(GuidA));
 		MakeOld(Cache + Name);
 		const time_t Before = time(nullptr);
@@ -202,22 +202,22 @@ TEST_F(PackageFindTest, DownloadCacheByGuid)
 		unlink((Cache + Name).c_str());
 	}
 	// Another GUID's cache file is not taken.
-	Put(Cache + GuidAHex + ".uxx", PackageBytes(GuidB));
+	Put(Cache + GuidAHex + ".qxx", PackageBytes(GuidB));
 	EXPECT_EQ(Find(u"Remote", &GuidA), "<none>");
 	// A search path wins over the cache, and the cache is left alone.
-	Put(Cache + GuidAHex + ".uxx", PackageBytes(GuidA));
-	MakeOld(Cache + GuidAHex + ".uxx");
+	Put(Cache + GuidAHex + ".qxx", PackageBytes(GuidA));
+	MakeOld(Cache + GuidAHex + ".qxx");
 	Put(Base + "Maps/Remote.krv", PackageBytes(GuidA));
 	EXPECT_EQ(Find(u"Remote", &GuidA), "../Maps/Remote.krv");
-	EXPECT_EQ(ModTime(Cache + GuidAHex + ".uxx"), 1000000);
+	EXPECT_EQ(ModTime(Cache + GuidAHex + ".qxx"), 1000000);
 }
 
 TEST_F(PackageFindTest, CacheLanguageVariantFirst)
 {
 	appSetLanguage(u"det");
-	Put(Cache + GuidAHex + ".uxx", PackageBytes(GuidA));
-	Put(Cache + GuidAHex + ".det_uxx", PackageBytes(GuidA));
-	EXPECT_EQ(Find(u"Remote", &GuidA), "../Cache/" + std::string(GuidAHex) + ".det_uxx");
+	Put(Cache + GuidAHex + ".qxx", PackageBytes(GuidA));
+	Put(Cache + GuidAHex + ".det_qxx", PackageBytes(GuidA));
+	EXPECT_EQ(Find(u"Remote", &GuidA), "../Cache/" + std::string(GuidAHex) + ".det_qxx");
 }
 
 // The platform's file manager corrects the case of names itself, taking
@@ -262,15 +262,15 @@ TEST_F(PackageFindTest, CaseInsensitiveSearchOnCaseExactNames)
 	Exact.UserDir = User;
 	GFileManager = &Exact;
 	Put(Base + "System/engine.q", "script");
-	Put(Cache + "112233445566778899aabbccddeeff00.uxx", PackageBytes(GuidA));
-	MakeOld(Cache + "112233445566778899aabbccddeeff00.uxx");
+	Put(Cache + "112233445566778899aabbccddeeff00.qxx", PackageBytes(GuidA));
+	MakeOld(Cache + "112233445566778899aabbccddeeff00.qxx");
 	ZrTest::FLogCapture Log;
 	EXPECT_EQ(Find(u"Engine"), "../System/engine.q");
 	EXPECT_TRUE(Log.Has("Log: Case-insensitive search: Engine -> ../System/engine.q"));
 	const time_t Before = time(nullptr);
-	EXPECT_EQ(Find(u"Remote", &GuidA), "../Cache/112233445566778899aabbccddeeff00.uxx");
-	EXPECT_TRUE(Log.Has("Log: Case-insensitive search: Remote -> ../Cache/112233445566778899aabbccddeeff00.uxx"));
-	EXPECT_GE(ModTime(Cache + "112233445566778899aabbccddeeff00.uxx"), Before - 1);
+	EXPECT_EQ(Find(u"Remote", &GuidA), "../Cache/112233445566778899aabbccddeeff00.qxx");
+	EXPECT_TRUE(Log.Has("Log: Case-insensitive search: Remote -> ../Cache/112233445566778899aabbccddeeff00.qxx"));
+	EXPECT_GE(ModTime(Cache + "112233445566778899aabbccddeeff00.qxx"), Before - 1);
 	GFileManager = &FM;
 }
 

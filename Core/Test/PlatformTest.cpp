@@ -588,7 +588,7 @@ TEST(Platform, UnixPathFindsTheCaseOnDisk)
 {
 	FTempDir Tmp;
 	fs::create_directories(Tmp.Path / "Maps" / "Sub");
-	std::ofstream((Tmp.Path / "Maps" / "Sub" / "DM-Test.UNR").string()) << "x";
+	std::ofstream((Tmp.Path / "Maps" / "Sub" / "DM-Test.KRV").string()) << "x";
 	const std::string Root = Tmp.Path.string();
 
 	struct FCase
@@ -596,10 +596,10 @@ TEST(Platform, UnixPathFindsTheCaseOnDisk)
 		std::string In, Out;
 	};
 	const FCase Cases[] = {
-	    {Root + "\\maps\\sub\\dm-test.unr", Root + "/Maps/Sub/DM-Test.UNR"},
-	    {Root + "/MAPS/Sub/DM-TEST.unr", Root + "/Maps/Sub/DM-Test.UNR"},
-	    {Root + "/maps/nothere/dm-test.unr", Root + "/Maps/nothere/dm-test.unr"},
-	    {Root + "/Maps/Sub/DM-Test.UNR", Root + "/Maps/Sub/DM-Test.UNR"},
+	    {Root + "\\maps\\sub\\dm-test.krv", Root + "/Maps/Sub/DM-Test.KRV"},
+	    {Root + "/MAPS/Sub/DM-TEST.krv", Root + "/Maps/Sub/DM-Test.KRV"},
+	    {Root + "/maps/nothere/dm-test.krv", Root + "/Maps/nothere/dm-test.krv"},
+	    {Root + "/Maps/Sub/DM-Test.KRV", Root + "/Maps/Sub/DM-Test.KRV"},
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(std::string(appUnixPath(C.In.c_str())), C.Out) << C.In;
@@ -608,9 +608,9 @@ TEST(Platform, UnixPathFindsTheCaseOnDisk)
 	char Cwd[PATH_MAX];
 	ASSERT_NE(getcwd(Cwd, sizeof(Cwd)), nullptr);
 	ASSERT_EQ(chdir(Root.c_str()), 0);
-	const std::string Relative = appUnixPath("maps\\SUB\\dm-test.unr");
+	const std::string Relative = appUnixPath("maps\\SUB\\dm-test.krv");
 	ASSERT_EQ(chdir(Cwd), 0);
-	EXPECT_EQ(Relative, "Maps/Sub/DM-Test.UNR");
+	EXPECT_EQ(Relative, "Maps/Sub/DM-Test.KRV");
 	EXPECT_EQ(std::string(appUnixPath(nullptr)), "");
 }
 

@@ -23,13 +23,13 @@ const char SystemIni[] = "[Core.System]\n"
                          "PurgeCacheDays=14\n"
                          "SavePath=../Save\n"
                          "CachePath=../Cache\n"
-                         "CacheExt=.zrc\n"
-                         "CacheRecordPath=../System/*.zrc\n"
+                         "CacheExt=.qxx\n"
+                         "CacheRecordPath=../System/*.qcl\n"
                          "MusicPath=../Music\n"
                          "SpeechPath=../Speech\n"
                          "Paths=../System/*.q\n"
                          "Suppress=DevNet\n"
-                         "Paths=../Maps/*.zrm\n"
+                         "Paths=../Maps/*.krv\n"
                          "Suppress=\n"
                          "Suppress=SysTestEventName\n"
                          "Suppress=AVeryLongEventNameThatCannotFitIntoTheNameTableBecauseItIsFarTooLongX\n"
@@ -92,15 +92,15 @@ TEST_F(FSystemTest, LoadsItsSettingsFromCoreSystem)
 	EXPECT_EQ(Sys->PurgeCacheDays, 14);
 	EXPECT_EQ(Narrow(Sys->SavePath), "../Save");
 	EXPECT_EQ(Narrow(Sys->CachePath), "../Cache");
-	EXPECT_EQ(Narrow(Sys->CacheExt), ".zrc");
-	EXPECT_EQ(Narrow(Sys->CacheRecordPath), "../System/*.zrc");
+	EXPECT_EQ(Narrow(Sys->CacheExt), ".qxx");
+	EXPECT_EQ(Narrow(Sys->CacheRecordPath), "../System/*.qcl");
 	EXPECT_EQ(Narrow(Sys->MusicPath), "../Music");
 	EXPECT_EQ(Narrow(Sys->SpeechPath), "../Speech");
 	// The lists in file order; an empty name and one too long for the name
 	// table are left out.
 	ASSERT_EQ(Sys->Paths.Num(), 3);
 	EXPECT_EQ(Narrow(Sys->Paths(0)), "../System/*.q");
-	EXPECT_EQ(Narrow(Sys->Paths(1)), "../Maps/*.zrm");
+	EXPECT_EQ(Narrow(Sys->Paths(1)), "../Maps/*.krv");
 	EXPECT_EQ(Narrow(Sys->Paths(2)), "../Textures/*.zrt");
 	ASSERT_EQ(Sys->Suppress.Num(), 2);
 	EXPECT_TRUE(Sys->Suppress(0) == NAME_DevNet);
@@ -150,7 +150,7 @@ TEST_F(FSystemTest, PublishesThePackageSearchPaths)
 		EXPECT_EQ(Narrow(GPackageSearchPaths.Paths(i)), Narrow(Direct.Paths(i)));
 	EXPECT_EQ(GPackageSearchPaths.PurgeCacheDays, 14);
 	EXPECT_EQ(Narrow(GPackageSearchPaths.CachePath), Narrow(Direct.CachePath));
-	EXPECT_EQ(Narrow(GPackageSearchPaths.CacheExt), ".zrc");
+	EXPECT_EQ(Narrow(GPackageSearchPaths.CacheExt), ".qxx");
 	EXPECT_EQ(Narrow(GPackageSearchPaths.SavePath), "../Save");
 	EXPECT_EQ(Narrow(GPackageSearchPaths.SpeechPath), "../Speech");
 }

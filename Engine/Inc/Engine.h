@@ -17,5 +17,7 @@
 #include "ZrURL.h"
 #include "ZrGameEngine.h"
 #include "ZrEngineShells.h"
+#include "ZrTraceFlags.h"
+#include "ZrPrimitive.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

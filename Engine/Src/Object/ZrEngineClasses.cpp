@@ -1,5 +1,6 @@
 // The Engine package's class catalogue and registration.
 #include "ZrEngine.h"
+#include "ZrPrimitive.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
@@ -29,7 +30,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 // registration order. Each package adds its classes here as they land.
 #define ZR_ENGINE_CLASSES(X)                                                                                           \
 	X(UEngine)                                                                                                         \
-	ZR_ENGINE_OBJECT_CLASSES(X)
+	ZR_ENGINE_OBJECT_CLASSES(X)                                                                                        \
+	X(UPrimitive)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \

@@ -64,8 +64,7 @@ void UEngine::Init()
 	if (!GTempLineBatcher)
 		GTempLineBatcher = new FTempLineBatcher();
 
-	// The shared plain primitive comes with the collision classes.
-	CylinderPrimitive = nullptr;
+	CylinderPrimitive = ConstructObject<UPrimitive>(UPrimitive::StaticClass(), GetTransientPackage());
 
 	AddToRoot();
 	GGlobalTempObjects = ConstructObject<UGlobalTempObjects>(UGlobalTempObjects::StaticClass(), GetTransientPackage());
