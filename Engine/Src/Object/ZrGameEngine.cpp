@@ -1,8 +1,62 @@
 // The game engine object and the records registered beside it.
 #include "Engine.h"
 
+BYTE GMD5[16] = {};
+
 UGameEngine::UGameEngine() : LastURL(TEXT(""))
 {
+}
+
+void UGameEngine::Serialize(FArchive& Ar)
+{
+	guard(UGameEngine::Serialize);
+	UEngine::Serialize(Ar);
+	Ar << *reinterpret_cast<UObject**>(&GLevel) << *reinterpret_cast<UObject**>(&GEntry)
+	   << *reinterpret_cast<UObject**>(&GPendingLevel);
+	unguard;
+}
+
+void UGameEngine::CancelPending()
+{
+	guard(UGameEngine::CancelPending);
+	if (GPendingLevel)
+	{
+		delete GPendingLevel;
+		GPendingLevel = nullptr;
+	}
+	unguard;
+}
+
+void UGameEngine::Destroy()
+{
+	guard(UGameEngine::Destroy);
+	if (GPendingLevel)
+		CancelPending();
+	GLevel = nullptr;
+	GLog->Log(NAME_Exit, TEXT("Game engine shut down"));
+	if (KGData)
+	{
+		KGData->bShutdown = 1;
+		KTermGameKarma();
+	}
+	UEngine::Destroy();
+	unguard;
+}
+
+INT UGameEngine::ChallengeResponse(INT Challenge)
+{
+	guard(UGameEngine::ChallengeResponse);
+	INT Constant = 0x4B6F7272;
+	if (GConfig)
+		GConfig->GetInt(TEXT("Engine.GameEngine"), TEXT("ChallengeConstant"), Constant);
+	// Unsigned arithmetic: the mix wraps on purpose.
+	DWORD X = DWORD(Challenge) ^ DWORD(Constant);
+	X *= 0x9E3779B1u;
+	X ^= X >> 15;
+	X *= 0x85EBCA77u;
+	X ^= X >> 13;
+	return INT(X);
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------
