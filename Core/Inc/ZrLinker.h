@@ -10,6 +10,7 @@
 
 #include "ZrArchive.h"
 #include "ZrChar.h"
+#include "ZrError.h"
 #include "ZrClass.h"
 #include "ZrFormat.h"
 #include "ZrOutputDevice.h"
@@ -285,4 +286,12 @@ template <typename... A> FString appLocalizedErrorText(const TCHAR* Key, const A
 	TCHAR Buf[LOGF_BUFFER_SIZE];
 	appFormatChecked(Buf, LOGF_BUFFER_SIZE, Fmt, Args...);
 	return FString(Buf);
+}
+
+// Throws the localised error text Key formatted with Args (as
+// appLocalizedErrorText) as a load error.
+template <typename... A> [[noreturn]] void appThrowLocalized(const TCHAR* Key, const A&... Args)
+{
+	const FString Text = appLocalizedErrorText(Key, Args...);
+	appThrowf(TEXT("%s"), *Text);
 }

@@ -9,7 +9,7 @@
 // the main ini file.
 #pragma once
 
-#include "ZrCoreClasses.h"
+#include "ZrSubsystem.h"
 #include "ZrString.h"
 #include "ZrTemplate.h"
 

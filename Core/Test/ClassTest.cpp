@@ -3,6 +3,7 @@
 #include "ZrError.h"
 #include "ZrObjectRefs.h"
 #include "ZrProp.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include "ScriptTestSupport.h"
 #include "ZrCoreClasses.h"
 #include "ZrScriptCalls.h"
+#include "ZrCommandlet.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

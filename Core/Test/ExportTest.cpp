@@ -5,6 +5,8 @@
 #include "TempHome.h"
 #include "ZrConfig.h"
 #include "ZrFile.h"
+#include "ZrExport.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // file names, and the text buffer as an object and an output device.
 #include "PropertyCompoundSupport.h"
 #include "TempHome.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

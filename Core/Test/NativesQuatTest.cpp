@@ -1,10 +1,10 @@
 // The interpolation curve and quaternion functions of script.
-#include "NativesBTestSupport.h"
+#include "NativesValueTestSupport.h"
 #include "ZrInterpCurve.h"
 
 #include <cmath>
 
-using namespace ZrNativesBTest;
+using namespace ZrNativesValueTest;
 
 namespace
 {

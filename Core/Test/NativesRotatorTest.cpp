@@ -1,7 +1,7 @@
 // The rotator conversions, operators and functions of script.
-#include "NativesBTestSupport.h"
+#include "NativesValueTestSupport.h"
 
-using namespace ZrNativesBTest;
+using namespace ZrNativesValueTest;
 
 namespace
 {

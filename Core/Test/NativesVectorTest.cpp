@@ -1,9 +1,9 @@
 // The vector conversions, operators and functions of script.
-#include "NativesBTestSupport.h"
+#include "NativesValueTestSupport.h"
 
 #include <cmath>
 
-using namespace ZrNativesBTest;
+using namespace ZrNativesValueTest;
 
 namespace
 {

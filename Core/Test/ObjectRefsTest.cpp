@@ -1,6 +1,6 @@
 // Reference tracing: referencers, the route walk from the root set,
 // reference maps, package dependencies, memory counts and the class tree.
-#include "NativesBTestSupport.h"
+#include "NativesValueTestSupport.h"
 #include "NativesMathSupport.h"
 #include "ObjectRefsTestSupport.h"
 #include "ZrSort.h"
@@ -474,11 +474,11 @@ TEST(ObjectRefs, ScriptNativeFillsTheCallersArray)
 	TArray<UObject*> Out;
 	Out.AddItem(B);
 	Out.AddItem(B);
-	ZrNativesBTest::FCall(*Entry).Val(B).Arg(Out).RunVoid();
+	ZrNativesValueTest::FCall(*Entry).Val(B).Arg(Out).RunVoid();
 	EXPECT_EQ(ToVector(Out), (std::vector<UObject*>{A}));
 
 	// Without an array variable the result is dropped.
-	ZrNativesBTest::FCall Dropped(*Entry);
+	ZrNativesValueTest::FCall Dropped(*Entry);
 	Dropped.Val(B).Skip().RunVoid();
 	EXPECT_EQ(Dropped.Unread(), 0);
 }

@@ -3,6 +3,12 @@
 #include "ZrError.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
+#include "ZrSystem.h"
+#include "ZrLinker.h"
+#include "ZrSubsystem.h"
+#include "ZrExport.h"
+#include "ZrFactory.h"
+#include "ZrCommandlet.h"
 
 #include <gtest/gtest.h>
 

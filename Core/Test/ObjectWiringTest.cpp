@@ -10,6 +10,8 @@
 #include "ZrMap.h"
 #include "ZrProp.h"
 #include "ZrSort.h"
+#include "ZrLinker.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "PropertyTestSupport.h"
 #include "ZrObjectRefs.h"
 #include "ZrOutputDevice.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

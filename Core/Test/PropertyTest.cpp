@@ -1,5 +1,6 @@
 #include "PropertyTestSupport.h"
 #include "ZrOutputDevice.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include "ConfigTestSupport.h"
 #include "ZrRegistry.h"
 #include "ZrSystem.h"
+#include "ZrSubsystem.h"
+#include "ZrFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -21,3 +21,5 @@
 #include "ZrPrimitive.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
+#include "ZrColorHSV.h"
+#include "ZrStatGraph.h"

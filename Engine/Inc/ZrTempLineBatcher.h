@@ -37,10 +37,6 @@ public:
 // Destroy.
 extern FTempLineBatcher* GTempLineBatcher;
 
-// A colour from hue, saturation and brightness bytes: red, green and blue
-// in X, Y and Z (0 to 1), alpha 1 in W.
-FPlane FGetHSV(BYTE H, BYTE S, BYTE V);
-
 // The rigid-body layer's global data. There is no rigid-body world in this
 // build yet: the data holds only its shutdown flag.
 struct KGDataRecord

@@ -2,6 +2,7 @@
 // with its parameters, and script reaches Main through the native execMain,
 // which runs a native override or the script event alike.
 #include "CallsTestSupport.h"
+#include "ZrCommandlet.h"
 
 // A native tool: its Main is its own work.
 class UCommandletSkNative : public UCommandlet

@@ -8,6 +8,8 @@
 // file; without them that test skips.
 #include "CallsTestSupport.h"
 #include "FFileManagerLinux.h"
+#include "ZrLinker.h"
+#include "ZrFactory.h"
 
 #include <dirent.h>
 #include <stdio.h>

@@ -8,6 +8,7 @@
 #include "ZrConfig.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
+#include "ZrFactory.h"
 #include "ZrFile.h"
 #include "ZrLinker.h"
 #include "ZrOutputDevice.h"
@@ -15,6 +16,7 @@
 #include "ZrProp.h"
 #include "ZrScriptCalls.h"
 #include "ZrSort.h"
+#include "ZrCommandlet.h"
 
 IMPLEMENT_CLASS(UField)
 IMPLEMENT_CLASS(UStruct)

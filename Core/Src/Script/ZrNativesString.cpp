@@ -1,6 +1,6 @@
 // The string operators and functions of script, the string-discarding
 // token, and the registration and name table of the value natives.
-#include "ZrNativesB.h"
+#include "ZrNativesValueTypes.h"
 
 using namespace ZrNativeArgs;
 

@@ -1,7 +1,7 @@
 // The caller of the value natives' tests.
-#include "NativesBTestSupport.h"
+#include "NativesValueTestSupport.h"
 
-namespace ZrNativesBTest
+namespace ZrNativesValueTest
 {
 INT GCounterRuns = 0;
 
@@ -115,4 +115,4 @@ void FCall::RunInto(void* Result)
 	Left = End - INT(Stack.Code - Code.B.GetData());
 	GSlots = nullptr;
 }
-} // namespace ZrNativesBTest
+} // namespace ZrNativesValueTest

@@ -1,7 +1,7 @@
 // The interpolation curve and quaternion functions of script.
 #include "ZrInterpCurve.h"
 #include "ZrMathQuat.h"
-#include "ZrNativesB.h"
+#include "ZrNativesValueTypes.h"
 
 using namespace ZrNativeArgs;
 

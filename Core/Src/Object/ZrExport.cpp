@@ -2,6 +2,8 @@
 // the three ways to run one (to an archive, to an output device, to a
 // file), the "Begin Object" text exporter and the property lines of an
 // object.
+#include "ZrExport.h"
+
 #include "ZrArraySerialize.h"
 #include "ZrChar.h"
 #include "ZrClass.h"

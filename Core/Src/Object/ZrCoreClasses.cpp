@@ -2,7 +2,12 @@
 // and the property shells.
 #include "ZrArchive.h"
 #include "ZrChar.h"
+#include "ZrCommandlet.h"
 #include "ZrCoreClasses.h"
+#include "ZrExport.h"
+#include "ZrFactory.h"
+#include "ZrLinkerSave.h"
+#include "ZrSystem.h"
 #include "ZrScriptCalls.h"
 #include "ZrError.h"
 #include "ZrFile.h"
@@ -10,6 +15,8 @@
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
+#include "ZrLinker.h"
+#include "ZrSubsystem.h"
 
 IMPLEMENT_CLASS(UPackage)
 IMPLEMENT_CLASS(UTextBuffer)

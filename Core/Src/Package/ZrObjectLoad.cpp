@@ -29,32 +29,6 @@ namespace
 // Loaders opened inside the open load transaction.
 TArray<ULinkerLoad*> GLoadTransactionLoaders;
 
-FString ArgText(const TCHAR* S)
-{
-	return FString(S ? S : TEXT(""));
-}
-
-template <typename... A> FString FormatLocalized(const TCHAR* Key, const A&... Args)
-{
-	const TCHAR* Fmt = LocalizeError(Key, TEXT("Core"), nullptr);
-	if (!appStrchr(Fmt, '%') && sizeof...(A) > 0)
-	{
-		FString Text(Fmt);
-		Text += TEXT(":");
-		((Text += TEXT(" "), Text += ArgText(Args)), ...);
-		return Text;
-	}
-	TCHAR Buf[LOGF_BUFFER_SIZE];
-	appFormatChecked(Buf, LOGF_BUFFER_SIZE, Fmt, Args...);
-	return FString(Buf);
-}
-
-template <typename... A> [[noreturn]] void ThrowLocalized(const TCHAR* Key, const A&... Args)
-{
-	const FString Text = FormatLocalized(Key, Args...);
-	appThrowf(TEXT("%s"), *Text);
-}
-
 // Destroyed whole first: a destructor no longer reaches the loader's own
 // Destroy.
 void DestroyLoader(ULinkerLoad* L)
@@ -332,7 +306,7 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 			if (!InFilename)
 			{
 				if (!InOuter)
-					ThrowLocalized(TEXT("PackageResolveFailed"));
+					appThrowLocalized(TEXT("PackageResolveFailed"));
 				// A package name from a file or a peer: a bare name only.
 				if (!appFindUntrustedPackageFile(InOuter->GetName(), CompatibleGuid, NewFilename,
 				                                 ARRAY_COUNT(NewFilename), Generation))
@@ -340,13 +314,13 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 					if ((LoadFlags & LF_AllowNative) && InOuter->IsA(UPackage::StaticClass()) &&
 					    static_cast<UPackage*>(InOuter)->DllHandle)
 						return nullptr;
-					ThrowLocalized(TEXT("PackageNotFound"), InOuter->GetName());
+					appThrowLocalized(TEXT("PackageNotFound"), InOuter->GetName());
 				}
 			}
 			else
 			{
 				if (!appFindPackageFile(InFilename, CompatibleGuid, NewFilename, ARRAY_COUNT(NewFilename), Generation))
-					ThrowLocalized(TEXT("FileNotFound"), InFilename);
+					appThrowLocalized(TEXT("FileNotFound"), InFilename);
 				const FString PkgName = PackageNameOfFile(InFilename);
 				UPackage* FilePkg = PkgName.Len() ? CreatePackage(nullptr, *PkgName) : nullptr;
 				if (InOuter && InOuter != FilePkg)
@@ -358,7 +332,7 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 				else if (!InOuter)
 				{
 					if (!FilePkg)
-						ThrowLocalized(TEXT("FilenameToPackage"), InFilename);
+						appThrowLocalized(TEXT("FilenameToPackage"), InFilename);
 					InOuter = FilePkg;
 					for (INT i = 0; i < GObjLoaders.Num() && !Result; i++)
 						if (GObjLoaders(i)->LinkerRoot == InOuter)
@@ -388,14 +362,14 @@ ULinkerLoad* UObject::GetPackageLinker(UObject* InOuter, const TCHAR* InFilename
 			Result = L;
 		}
 		if (CompatibleGuid && !(Result->Summary.Guid == *CompatibleGuid))
-			ThrowLocalized(TEXT("PackageVersion"), InOuter->GetName());
+			appThrowLocalized(TEXT("PackageVersion"), InOuter->GetName());
 	}
 	catch (FLoadError& Error)
 	{
 		const FString Name = InFilename ? FString(InFilename)
 		                     : InOuter  ? FString(InOuter->GetName())
 		                                : FString(TEXT("NULL"));
-		const FString Message = FormatLocalized(TEXT("FailedLoad"), *Name, *Error);
+		const FString Message = appLocalizedErrorText(TEXT("FailedLoad"), *Name, *Error);
 		SafeLoadError(LoadFlags, *Error, *Message);
 		return nullptr;
 	}
@@ -491,7 +465,7 @@ UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const 
 			Found = Result != nullptr;
 		}
 		if (!Found)
-			ThrowLocalized(TEXT("ObjectNotFound"), ObjectClass->GetName(), *GetPathNameSafe(InOuter), InName);
+			appThrowLocalized(TEXT("ObjectNotFound"), ObjectClass->GetName(), *GetPathNameSafe(InOuter), InName);
 		if (Exists)
 			*Exists = 1;
 		Ended = 1;
@@ -532,7 +506,7 @@ UObject* UObject::StaticLoadObject(UClass* ObjectClass, UObject* InOuter, const 
 					return Remapped;
 			}
 		}
-		const FString Message = FormatLocalized(TEXT("FailedLoadObject"), ObjectClass->GetName(),
+		const FString Message = appLocalizedErrorText(TEXT("FailedLoadObject"), ObjectClass->GetName(),
 		                                        *GetPathNameSafe(InOuter), InName, *Error);
 		SafeLoadError(LoadFlags, *Error, *Message);
 		return nullptr;
@@ -552,7 +526,7 @@ UClass* UObject::StaticLoadClass(UClass* BaseClass, UObject* InOuter, const TCHA
 		    StaticLoadObject(UClass::StaticClass(), InOuter, InName, Filename, LoadFlags | LF_Throw, Sandbox);
 		UClass* Class = static_cast<UClass*>(Obj);
 		if (Class && !Class->IsChildOf(BaseClass))
-			ThrowLocalized(TEXT("LoadClassMismatch"), *Class->GetFullName(), *BaseClass->GetFullName());
+			appThrowLocalized(TEXT("LoadClassMismatch"), *Class->GetFullName(), *BaseClass->GetFullName());
 		return Class;
 	}
 	catch (FLoadError& Error)
@@ -608,7 +582,7 @@ UObject* UObject::LoadPackage(UObject* InOuter, const TCHAR* Filename, DWORD Loa
 				GObjBeginLoadCount--;
 			}
 		}
-		const FString Message = FormatLocalized(TEXT("FailedLoadPackage"), *Error);
+		const FString Message = appLocalizedErrorText(TEXT("FailedLoadPackage"), *Error);
 		SafeLoadError(LoadFlags, *Error, *Message);
 		return nullptr;
 	}

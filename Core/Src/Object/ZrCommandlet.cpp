@@ -1,5 +1,7 @@
 // Commandlets: the native default of Main, which runs the script event
 // Main, and the script-callable native behind it.
+#include "ZrCommandlet.h"
+
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrObject.h"

@@ -1,5 +1,5 @@
 // The vector conversions, operators and functions of script.
-#include "ZrNativesB.h"
+#include "ZrNativesValueTypes.h"
 #include "ZrPlatform.h"
 
 using namespace ZrNativeArgs;

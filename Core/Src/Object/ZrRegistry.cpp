@@ -7,6 +7,7 @@
 #include "FFileManager.h"
 #include "ZrChar.h"
 #include "ZrConfig.h"
+#include "ZrCoreClasses.h"
 #include "ZrLocalize.h"
 #include "ZrParse.h"
 #include "ZrPlatform.h"

@@ -1,6 +1,8 @@
 // The saving linker: the file writer, the stamped summary, and the
 // translation of names and object references into the file's compact
 // references through the save's two index maps.
+#include "ZrLinkerSave.h"
+
 #include "FFileManager.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
@@ -10,11 +12,6 @@
 #include "ZrOutputDevice.h"
 
 ULinkerSave* GTempSave = nullptr;
-
-const TCHAR* appLinkerErrorFormat(const TCHAR* Key)
-{
-	return LocalizeError(Key, TEXT("Core"), nullptr);
-}
 
 void ULinkerSave::Open(UObject* InParent, const TCHAR* InFilename)
 {

@@ -15,6 +15,7 @@
 #include "ZrPlatform.h"
 #include "ZrProp.h"
 #include "ZrString.h"
+#include "ZrLinker.h"
 
 #include <alloca.h>
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace ZrNativesBTest
+namespace ZrNativesValueTest
 {
 // Test tokens at numbers no package uses.
 enum
@@ -115,4 +115,4 @@ inline DWORD Bits(FLOAT F)
 	appMemcpy(&D, &F, 4);
 	return D;
 }
-} // namespace ZrNativesBTest
+} // namespace ZrNativesValueTest

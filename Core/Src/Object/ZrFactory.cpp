@@ -1,6 +1,8 @@
 // Factories and text buffers: the import entry that tries every factory
 // able to make a class, the text-buffer factory, and the text buffer that
 // is an object and an output device at once.
+#include "ZrFactory.h"
+
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrClass.h"

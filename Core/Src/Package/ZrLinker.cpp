@@ -35,33 +35,6 @@ struct FDepthGuard
 	FDepthGuard& operator=(const FDepthGuard&) = delete;
 };
 
-FString ArgText(const TCHAR* S)
-{
-	return FString(S ? S : TEXT(""));
-}
-FString ArgText(INT V)
-{
-	return FString(appItoa(V));
-}
-
-// Throws the localised error text Key formatted with Args. Without a
-// localised text (the key stands for itself) the arguments follow the key,
-// so the message still says what failed.
-template <typename... A> [[noreturn]] void ThrowLocalized(const TCHAR* Key, const A&... Args)
-{
-	const TCHAR* Fmt = LocalizeError(Key, TEXT("Core"), nullptr);
-	TCHAR Buf[LOGF_BUFFER_SIZE];
-	if (!appStrchr(Fmt, '%') && sizeof...(A) > 0)
-	{
-		FString Text(Fmt);
-		Text += TEXT(":");
-		((Text += TEXT(" "), Text += ArgText(Args)), ...);
-		appThrowf(TEXT("%s"), *Text);
-	}
-	appFormatChecked(Buf, LOGF_BUFFER_SIZE, Fmt, Args...);
-	appThrowf(TEXT("%s"), Buf);
-}
-
 UBOOL IsNamed(FName Name, const TCHAR* Text)
 {
 	return appStricmp(*Name, Text) == 0;
@@ -236,10 +209,10 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 	// and raises its error flag, which the loader checks.
 	Loader = GFileManager->CreateFileReader(InFilename, 0, GNull);
 	if (!Loader)
-		ThrowLocalized(TEXT("OpenFailed"));
+		appThrowLocalized(TEXT("OpenFailed"));
 	for (INT i = 0; i < GObjLoaders.Num(); i++)
 		if (GObjLoaders(i) != this && GObjLoaders(i)->LinkerRoot == LinkerRoot)
-			ThrowLocalized(TEXT("LinkerExists"), LinkerRoot->GetName());
+			appThrowLocalized(TEXT("LinkerExists"), LinkerRoot->GetName());
 
 	{
 		TCHAR Buf[LOGF_BUFFER_SIZE];
@@ -267,7 +240,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("BinaryFormat"), TEXT("Core"), nullptr), InFilename);
 		if (GWarn)
 			GWarn->Log(Buf);
-		ThrowLocalized(TEXT("Aborted"));
+		appThrowLocalized(TEXT("Aborted"));
 	}
 	if (IsError() || Loader->IsError())
 		appThrowf(TEXT("%s: damaged package summary"), InFilename);
@@ -282,7 +255,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, Localize(TEXT("Query"), TEXT("OldVersion"), TEXT("Core")), InFilename);
 		if (!GWarn || !GWarn->YesNo(Buf))
-			ThrowLocalized(TEXT("Aborted"));
+			appThrowLocalized(TEXT("Aborted"));
 	}
 
 	// The tables, each bounded by the bytes the file holds after its offset.
@@ -661,7 +634,7 @@ void ULinkerLoad::VerifyImport(INT i)
 						           *Source->Filename);
 						return;
 					}
-					ThrowLocalized(TEXT("FailedImportPrivate"), *Import.ClassName, *GetImportFullName(i));
+					appThrowLocalized(TEXT("FailedImportPrivate"), *Import.ClassName, *GetImportFullName(i));
 				}
 				Import.SourceIndex = j;
 				break;
@@ -709,7 +682,7 @@ void ULinkerLoad::VerifyImport(INT i)
 			GLog->Logf(TEXT("Broken import: %s %s (file %s)"), *Import.ClassName, *GetImportFullName(i), *SourceFile);
 			return;
 		}
-		ThrowLocalized(TEXT("FailedImport"), *Import.ClassName, *GetImportFullName(i));
+		appThrowLocalized(TEXT("FailedImport"), *Import.ClassName, *GetImportFullName(i));
 	}
 	unguard;
 }
@@ -790,7 +763,7 @@ UObject* ULinkerLoad::Create(UClass* ObjectClass, FName ObjectName, DWORD InLoad
 	if (Index != INDEX_NONE)
 		return (InLoadFlags & LF_VerifyOnly) ? nullptr : CreateExport(Index);
 	if (Checked)
-		ThrowLocalized(TEXT("FailedCreate"), ObjectClass->GetName(), *ObjectName);
+		appThrowLocalized(TEXT("FailedCreate"), ObjectClass->GetName(), *ObjectName);
 	return nullptr;
 	unguard;
 }
@@ -799,7 +772,7 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 {
 	guard(ULinkerLoad::CreateExport);
 	if (Index < 0 || Index >= ExportMap.Num())
-		ThrowLocalized(TEXT("ExportIndex"), Index, ExportMap.Num());
+		appThrowLocalized(TEXT("ExportIndex"), Index, ExportMap.Num());
 	if (ExportMap(Index)._Object)
 		return ExportMap(Index)._Object;
 	if (!(ExportMap(Index).ObjectFlags & _ContextFlags))
@@ -941,13 +914,13 @@ UObject* ULinkerLoad::IndexToObject(INT Index)
 	if (Index > 0)
 	{
 		if (Index > ExportMap.Num())
-			ThrowLocalized(TEXT("ExportIndex"), Index - 1, ExportMap.Num());
+			appThrowLocalized(TEXT("ExportIndex"), Index - 1, ExportMap.Num());
 		return CreateExport(Index - 1);
 	}
 	if (Index < 0)
 	{
 		if (-SQWORD(Index) > ImportMap.Num())
-			ThrowLocalized(TEXT("ImportIndex"), -Index - 1, ImportMap.Num());
+			appThrowLocalized(TEXT("ImportIndex"), -Index - 1, ImportMap.Num());
 		return CreateImport(-Index - 1);
 	}
 	return nullptr;
@@ -1016,7 +989,7 @@ void ULinkerLoad::Preload(UObject* Object)
 		appThrowf(TEXT("%s: the data of %s is damaged"), *Filename, *Object->GetFullName());
 	const INT Read = Loader->Tell() - SerialOffset;
 	if (Read != SerialSize)
-		ThrowLocalized(TEXT("SerialSize"), *Object->GetFullName(), Read, SerialSize);
+		appThrowLocalized(TEXT("SerialSize"), *Object->GetFullName(), Read, SerialSize);
 	Seek(SavedPos);
 	unguard;
 }
@@ -1039,4 +1012,9 @@ void ULinkerLoad::DetachExport(INT i)
 	Obj->SetLinker(nullptr, INDEX_NONE);
 	E._Object = nullptr;
 	unguard;
+}
+
+const TCHAR* appLinkerErrorFormat(const TCHAR* Key)
+{
+	return LocalizeError(Key, TEXT("Core"), nullptr);
 }

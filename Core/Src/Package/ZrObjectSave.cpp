@@ -8,6 +8,8 @@
 // the target. Any failure - the file cannot be made, the disk is full, a
 // reference the tables cannot express - removes the temporary file, reports
 // the reason to the caller's device and returns false.
+#include "ZrObjectSave.h"
+
 #include "FConfigCache.h"
 #include "FFileManager.h"
 #include "ZrCoreClasses.h"
@@ -20,6 +22,7 @@
 #include "ZrOutputDevice.h"
 #include "ZrPlatform.h"
 #include "ZrSort.h"
+#include "ZrLinkerSave.h"
 
 namespace
 {

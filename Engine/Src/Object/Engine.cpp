@@ -1,2 +1,0 @@
-// The engine module.
-#include "Engine.h"
