@@ -239,6 +239,14 @@ constexpr FPlace Walk(const FMemberRow* Rows, INT Count, INT Start, INT Stop, UB
 	Result.Align = Align;
 	return Result;
 }
+// A struct's alignment as the linker gives it: its members' largest, and
+// at least 4 when it is larger than 3 bytes (2 when it is 2 bytes).
+constexpr INT StructAlign(const FMemberRow* Rows, INT Count)
+{
+	const FPlace P = Walk(Rows, Count, 0, Count);
+	const INT Floor = P.End > 3 ? 4 : P.End == 2 ? 2 : 1;
+	return P.Align > Floor ? P.Align : Floor;
+}
 constexpr INT IndexOf(const FMemberRow* Rows, INT Count, const TCHAR* Name)
 {
 	for (INT i = 0; i < Count; i++)
@@ -350,7 +358,7 @@ struct TStorage<T, 1>
 
 // A boolean row's setter, so a test can find its word and bit at run time.
 #define ZR_MEMBER_BOOL_SETTER(Kind, CppType, Name, Dim, Flags, Ref) ZR_MBS_##Kind(Name)
-#define ZR_MBS_BOOL(N) [](void* Obj) { static_cast<ThisTableClass*>(Obj)->N = 1; },
+#define ZR_MBS_BOOL(N) [](void* Obj) __attribute__((no_sanitize_undefined)) { static_cast<ThisTableClass*>(Obj)->N = 1; },
 #define ZR_MBS_BYTE(N) nullptr,
 #define ZR_MBS_INT(N) nullptr,
 #define ZR_MBS_FLOAT(N) nullptr,
@@ -455,7 +463,7 @@ struct TStorage<T, 1>
 		              #TStruct ": open and close every run of BOOL rows with a BITS row");                            \
 		static_assert(ZrMemberLayout::Walk(Rows, Count, Start, Count).End == Size,                                     \
 		              #TStruct ": the table does not cover the struct (size differs)");                               \
-		static_assert(ZrMemberLayout::Walk(Rows, Count, Start, Count).Align == INT(alignof(TStruct)),                  \
+		static_assert(ZrMemberLayout::StructAlign(Rows, Count) == INT(alignof(TStruct)),                               \
 		              #TStruct ": the table's alignment differs from the struct's");                                  \
 		static constexpr const FMemberEvent* EventList = nullptr;                                                         \
 		static constexpr INT NumEvents = 0;                                                                            \

@@ -108,3 +108,19 @@ struct FPackageFileSummary
 	friend FArchive& operator<<(FArchive& Ar, FPackageFileSummary& Sum);
 };
 ZR_DECLARE_RELOCATABLE(FPackageFileSummary)
+
+/*-----------------------------------------------------------------------------
+    The quick package digest: the summary's table figures, GUID and
+    generations, then each name entry's flags and first two characters,
+    every 32-bit value most significant byte first and every character high
+    byte first. The loader and the checksum commandlet both compute it with
+    these functions.
+-----------------------------------------------------------------------------*/
+
+#include "ZrChecksum.h"
+void appQuickDigestSummary(FMD5Context& Ctx, const FPackageFileSummary& Summary);
+void appQuickDigestName(FMD5Context& Ctx, DWORD Flags, const TCHAR* Name);
+// The digest of the package file Ar reads (from its start) and its GUID;
+// false, with the reason in Error, when the summary or the name table is cut
+// short or damaged.
+UBOOL appQuickPackageDigest(FArchive& Ar, BYTE OutDigest[16], FGuid& OutGuid, FString& Error);

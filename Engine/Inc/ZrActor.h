@@ -1077,27 +1077,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 	                                                            X(AVignette) X(ANote) X(UWeaponFire) X(AWeapon)        \
 	                                                                X(APolyMarker) X(AClipMarker) X(ALight)
 
-// The member tables of the actor structs and classes, super classes first.
-#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion) X(FAnimRep) X(FPlayerNameInfo) X(FSoundEmitter) X(FSpeechReplacement)
-#define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \
-	X(AActor)                                                                                                          \
-	X(AAntiPortalActor) X(ABrush) X(AController) X(AAIController) X(ADamageType) X(ADecoration) X(AHUD) X(AInfo)       \
-	    X(AAnnouncerVoice) X(AGameInfo) X(AInternetInfo) X(AInventory) X(AAmmunition) X(AInventoryAttachment)          \
-	        X(AKeypoint) X(AAIScript) X(AAmbientSound) X(AClipMarker) X(AInterpolationPoint) X(ALight)                 \
-	            X(AMaplistManagerBase) X(AMutator) X(ANavigationPoint) X(ADoor) X(AAutoDoor) X(AJumpDest) X(AJumpPad)  \
-	                X(ALiftCenter) X(ALiftExit) X(ANote) X(APathNode) X(AFlyingPathNode) X(APawn) X(APickup) X(AAmmo)  \
-	                    X(APlayerController) X(ACamera) X(APolyMarker) X(APotentialClimbWatcher) X(APowerups)          \
-	                        X(APrecacheHack) X(AProjectile) X(AReplicationInfo) X(AGameReplicationInfo)                \
-	                            X(ALinkedReplicationInfo) X(APlayerReplicationInfo) X(ARoadPathNode)                   \
-	                                X(ASVehicleFactory) X(ASavedMove) X(AScout) X(ASmallNavigationPoint) X(AAIMarker)  \
-	                                    X(AInventorySpot) X(ALadder) X(AAutoLadder) X(APlayerStart) X(ATeamInfo)       \
-	                                        X(ATeleporter) X(ATriggers) X(AAvoidMarker) X(ALineOfSightTrigger)         \
-	                                            X(ASVehicleTrigger) X(ATrigger) X(AVehicle) X(AVehiclePart)            \
-	                                                X(AVignette) X(AVolume) X(ABlockingVolume) X(APhysicsVolume)       \
-	                                                    X(ADefaultPhysicsVolume) X(ALadderVolume) X(AWarpZoneMarker)   \
-	                                                        X(AWeapon) X(AWeaponAttachment) X(AZoneInfo) X(ALevelInfo) \
-	                                                            X(ASkyZoneInfo) X(AWarpZoneInfo) X(UAdminBase)         \
-	                                                                X(UCheatManager) X(UGameProfile) X(ULevelSummary)  \
-	                                                                    X(ULogEntry) X(UManifest) X(UPlayerInput)      \
-	                                                                        X(UReachSpec) X(UTextToSpeechAlias)        \
-	                                                                            X(UWeaponFire)
+// The actor structs, X(Struct, OwnerClass), and the actor classes,
+// X(Class, SuperClass), super classes first.
+#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion, AActor) X(FAnimRep, AActor) X(FPlayerNameInfo, APlayerController) X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
+#define ZR_ACTOR_CLASS_TABLES(X) X(AActor, UObject) X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo) X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint) X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase, AInfo) X(AMutator, AInfo) X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor) X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint) X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor) X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo) X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(AReplicationInfo, AInfo) X(AGameReplicationInfo, AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo) X(APlayerReplicationInfo, AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor) X(ASavedMove, AInfo) X(AScout, APawn) X(ASmallNavigationPoint, ANavigationPoint) X(AAIMarker, ASmallNavigationPoint) X(AInventorySpot, ASmallNavigationPoint) X(ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder) X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo) X(ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor) X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers) X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(AVehicle, APawn) X(AVehiclePart, AActor) X(AVignette, AActor) X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(APhysicsVolume, AVolume) X(ADefaultPhysicsVolume, APhysicsVolume) X(ALadderVolume, APhysicsVolume) X(AWarpZoneMarker, ASmallNavigationPoint) X(AWeapon, AInventory) X(AWeaponAttachment, AInventoryAttachment) X(AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) X(ASkyZoneInfo, AZoneInfo) X(AWarpZoneInfo, AZoneInfo) X(UAdminBase, UObject) X(UCheatManager, UObject) X(UGameProfile, UObject) X(ULevelSummary, UObject) X(ULogEntry, UObject) X(UManifest, UObject) X(UPlayerInput, UObject) X(UReachSpec, UObject) X(UTextToSpeechAlias, UObject) X(UWeaponFire, UObject)

@@ -4,6 +4,8 @@
 
 #include "Core.h"
 #include "ZrMemberTable.h"
+#include "ZrEngineNames.h"
+#include "ZrTempLineBatcher.h"
 
 class UPrimitive;
 class UClient;
@@ -14,7 +16,7 @@ class URenderDevice;
 // The engine's fields, shared by the C++ class and the script class Engine.
 // Script declares nothing of its own beyond these rows.
 #define ZR_UENGINE_MEMBERS(M)                                                                                          \
-	M(OBJECT, UPrimitive*, CylinderPrimitive, 1, CPF_Transient, "Primitive")                                           \
+	M(OBJECT, UPrimitive*, CylinderPrimitive, 1, CPF_Transient, "Core.Object")                                           \
 	M(OBJECT, UClient*, Client, 1, CPF_Transient, "Client")                                                            \
 	M(OBJECT, UAudioSubsystem*, AudioDevice, 1, CPF_Transient, "AudioSubsystem")                                       \
 	M(OBJECT, URenderDevice*, RenderDevice, 1, CPF_Transient, "RenderDevice")                                          \
@@ -51,14 +53,39 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)
 
 	UEngine() {}
+	// Declares CacheSizeMegs as a configuration property, so that it loads
+	// from the ini before any script package does.
+	void StaticConstructor();
 
-	// Brings the engine up after construction; fatal errors unwind to the
-	// launcher.
+	// The object part, then CylinderPrimitive, Client, AudioDevice and
+	// RenderDevice.
+	void Serialize(FArchive& Ar) override;
+	// Shuts the engine's globals down, then the object.
+	void Destroy() override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+
+	// Placeholder that keeps the operation order.
+	virtual void BreakCompatibility() {}
+	// Brings the engine up after construction: names, URL defaults, memory
+	// stack, block cache, statistics, random seed, line batcher, cylinder
+	// primitive, the temporary-object holder and the script sides of the
+	// native classes. Fatal errors unwind to the launcher.
 	virtual void Init();
+	// Creates the audio device named in the ini when sound is wanted.
+	virtual void InitAudio();
+	// Flushes the block cache (locked items stay) and the client.
+	virtual void Flush(UBOOL AllowPrecache);
+	virtual void UpdateGamma();
+	virtual void RestoreGamma();
+	// The login handshake's answer; the base engine has none (0).
+	virtual INT ChallengeResponse(INT Challenge);
+	// The highest frame rate the engine wants: 30 in the editor, else 0
+	// (no limit).
+	virtual FLOAT GetMaxTickRate();
+	// Shows progress texts; nothing in the base engine.
+	virtual void SetProgress(const TCHAR* Str1, const TCHAR* Str2, const TCHAR* Str3, FLOAT Seconds = -1.f);
 	// Advances the game by DeltaSeconds.
 	virtual void Tick(FLOAT DeltaSeconds);
-	// The highest frame rate the engine wants, or 0 for no limit.
-	virtual FLOAT GetMaxTickRate();
 };
 
 ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)

@@ -1,23 +1,44 @@
-// Every member table of the Engine package, in the order the content
-// builder writes the script classes (super classes first). Tools and tests
-// read it; adding a class with a table means adding one line here.
+// Every script class of the Engine package, in the order the content
+// builder writes them (super classes first), and the structs they hold.
+// Tools and tests read it; a new class is one line here.
 #pragma once
 
 #include "Engine.h"
 
-// X(CppClass): a class with ZR_MEMBER_TABLE. Structs come through
-// ZR_ENGINE_STRUCT_TABLES.
+// X(Struct, OwnerClass): a struct with ZR_STRUCT_TABLE, written inside the
+// script class of OwnerClass, before any class's fields.
 #define ZR_ENGINE_STRUCT_TABLES(X)                                                                                     \
-	X(FURL)                                                                                                            \
-	X(FCrosshairItem)                                                                                                  \
-	ZR_ACTOR_STRUCT_TABLES(X)
+	X(FURL, UEngine)                                                                                                   \
+	X(FCrosshairItem, UCrosshairPack)
 
-#define ZR_ENGINE_CLASS_TABLES(X)                                                                                      \
-	X(UEngine)                                                                                                         \
-	X(UGameEngine)                                                                                                     \
-	X(UPackageCheckInfo)                                                                                               \
-	X(UCrosshairPack)                                                                                                  \
-	ZR_ACTOR_CLASS_TABLES(X)
+// X(Class, SuperClass): every Engine class of the script package. A class
+// with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
+// of its own beyond its super class's.
+#define ZR_ENGINE_SCRIPT_CLASSES(X)                                                                                    \
+	X(UEngine, USubsystem)                                                                                             \
+	X(URenderDevice, USubsystem)                                                                                       \
+	X(UAudioSubsystem, USubsystem)                                                                                     \
+	X(UPlayer, UObject)                                                                                                \
+	X(UViewport, UPlayer)                                                                                              \
+	X(UClient, UObject)                                                                                                \
+	X(UCanvas, UObject)                                                                                                \
+	X(UInteractionMaster, UObject)                                                                                     \
+	X(ULevelBase, UObject)                                                                                             \
+	X(ULevel, ULevelBase)                                                                                              \
+	X(UPendingLevel, ULevelBase)                                                                                       \
+	X(UNetPendingLevel, UPendingLevel)                                                                                 \
+	X(UDemoPlayPendingLevel, UPendingLevel)                                                                            \
+	X(UPackageCheckInfo, UObject)                                                                                      \
+	X(UCrosshairPack, UObject)                                                                                         \
+	X(UGlobalTempObjects, UObject)                                                                                     \
+	X(UGameEngine, UEngine)                                                                                            \
+	X(UServerCommandlet, UCommandlet)                                                                                  \
+	X(UQModUnpackCommandlet, UCommandlet)                                                                              \
+	X(UMasterMD5Commandlet, UCommandlet)
 
-// The tables above, classes after structs.
+// The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);
+
+// The actor classes (ZR_ACTOR_CLASS_TABLES, ZR_ACTOR_STRUCT_TABLES in
+// ZrActor.h) join these lists once Core.q carries every math struct their
+// rows name (Matrix, Box, Sphere, ...).

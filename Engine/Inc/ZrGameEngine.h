@@ -96,5 +96,41 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UGAMEENGINE_MEMBERS)
 
 	UGameEngine();
+
+	// The engine part, then GLevel, GEntry and GPendingLevel.
+	void Serialize(FArchive& Ar) override;
+	// Cancels a pending level, drops the level, releases the rigid-body
+	// data, then the engine part.
+	void Destroy() override;
+	// The login handshake's answer: a fixed mix of the challenge with the
+	// constant "ChallengeConstant" of [Engine.GameEngine] (a built-in one
+	// when unset). A liveness check between two ends of the same program,
+	// not a proof of identity.
+	INT ChallengeResponse(INT Challenge) override;
+
+	// Drops a connection or demo still being set up.
+	virtual void CancelPending();
+
+	// The package checksum database.
+	// Loads "Packages.md5" into MD5Package and collects its records; false
+	// (with the localised error in Error) when it cannot be loaded.
+	UBOOL LoadMD5Database(FString& Error);
+	// Adds the shipped code packages ([Editor.EditorEngine] EditPackages)
+	// and computes GMD5.
+	void DefaultMD5();
+	// Adds or raises a record.
+	void AddMD5(const TCHAR* PackageID, const TCHAR* Digest, INT Revision);
+	// Saves MD5Package as "Packages.md5"; false when there is none or the
+	// save failed (reported on GWarn).
+	UBOOL SaveMD5Database();
+	// Records the open loaders' code packages as temporary entries.
+	void ServerUpdateMD5();
+	// The highest RevisionLevel of the records, -1 when there are none.
+	INT MD5RevisionLevel() const;
+	// The first record of PackageID (case ignored), or null.
+	UPackageCheckInfo* FindPackageCheck(const TCHAR* PackageID) const;
 };
+
+// The digest over the shipped code packages' digests (DefaultMD5).
+extern BYTE GMD5[16];
 ZR_MEMBER_TABLE(UGameEngine, ZR_UGAMEENGINE_MEMBERS, ZR_NO_EVENTS)

@@ -215,21 +215,6 @@ void TouchFile(const TCHAR* Filename)
 		delete Ar;
 }
 
-// The class a "Package.Class" reference names among the registered native
-// classes, when it derives from Base; null otherwise.
-UClass* FindNativeClass(const TCHAR* Reference, UClass* Base)
-{
-	const TCHAR* Dot = appStrchr(Reference, '.');
-	if (!Dot || !Dot[1])
-		return nullptr;
-	TCHAR PackageName[256];
-	appStrncpy(PackageName, Reference, Dot - Reference + 1 < 256 ? INT(Dot - Reference + 1) : 256);
-	UClass* Class = FindObject<UClass>(ANY_PACKAGE, Dot + 1);
-	if (!Class || !Class->IsChildOf(Base) || !Class->GetOuter() ||
-	    appStricmp(Class->GetOuter()->GetName(), PackageName) != 0)
-		return nullptr;
-	return Class;
-}
 } // namespace
 
 UEngine* InitEngine()
@@ -317,14 +302,11 @@ UEngine* InitEngine()
 		FirstRun = 3183;
 	GConfig->SetInt(TEXT("FirstRun"), TEXT("FirstRun"), FirstRun);
 
-	// The engine class named by "GameEngine" of "Engine.Engine": a native
-	// class linked into the program; a missing one is fatal.
-	FString EngineClassName;
-	GConfig->GetString(TEXT("Engine.Engine"), TEXT("GameEngine"), EngineClassName);
-	UClass* EngineClass = FindNativeClass(*EngineClassName, UEngine::StaticClass());
-	if (!EngineClass)
-		appErrorf(TEXT("Failed to load 'Class %s': Can't find engine class (ini:Engine.Engine.GameEngine)"),
-		          EngineClassName.Len() ? *EngineClassName : TEXT("None"));
+	// The engine class named by "GameEngine" of "Engine.Engine", loaded with
+	// its script side bound; a missing one is fatal.
+	UClass* EngineClass = UObject::StaticLoadClass(UGameEngine::StaticClass(), nullptr,
+	                                               TEXT("ini:Engine.Engine.GameEngine"), nullptr, LF_Fatal, nullptr);
+	check(EngineClass);
 	UEngine* Engine = ConstructObject<UEngine>(EngineClass, UObject::GetTransientPackage());
 	check(Engine);
 	Engine->Init();

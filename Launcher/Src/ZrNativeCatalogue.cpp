@@ -489,6 +489,10 @@ FNativeRegistrationResult appRegisterNatives()
 		{
 			Package = E.Package;
 			Linked = FindLinkedPackage(Package);
+			// A package whose natives are compiled in needs no module, and
+			// its objects may come from memory when it has no file.
+			if (Linked)
+				appRegisterLinkedPackage(Package);
 			// The GUI package's natives name script events through its
 			// constants, made after the internet package's classes; the
 			// vehicle-mode package's after the web package's.

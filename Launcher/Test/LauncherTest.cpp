@@ -11,6 +11,9 @@
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -179,9 +182,9 @@ TEST(LauncherSplash, SwitchesThatSuppressIt)
     In-process runs with a test engine.
 -----------------------------------------------------------------------------*/
 
-class ULauncherTestEngine : public UEngine
+class ULauncherTestEngine : public UGameEngine
 {
-	DECLARE_CLASS(ULauncherTestEngine, UEngine, CLASS_Transient, Engine)
+	DECLARE_CLASS(ULauncherTestEngine, UGameEngine, CLASS_Transient, Engine)
 
 public:
 	INT Ticks;
@@ -376,6 +379,41 @@ FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
 	return Run;
 }
 } // namespace
+
+// The real program on the install tree, headless: the game engine class is
+// loaded with its script side from Engine.q, initialises and idles until it
+// is asked to end.
+TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
+{
+	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+	                                "SDL_VIDEODRIVER=dummy"};
+	std::vector<char*> Envp;
+	for (std::string& E : Env)
+		Envp.push_back(E.data());
+	Envp.push_back(nullptr);
+	std::string Exe = ZR_KORRIN_EXE, Server = "-SERVER";
+	char* Argv[] = {Exe.data(), Server.data(), nullptr};
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t Pid = 0;
+	ASSERT_EQ(posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()), 0);
+	posix_spawn_file_actions_destroy(&Actions);
+	std::string Log;
+	for (int i = 0; i < 300 && Log.find("Zarnak engine initialized") == std::string::npos; i++)
+	{
+		usleep(100000);
+		Log = ReadFile(User() + "Korrin.log");
+	}
+	kill(Pid, SIGTERM);
+	int Status = 0;
+	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+	Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Init: Zarnak engine initialized"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	EXPECT_TRUE(WIFEXITED(Status)) << Status;
+}
 
 TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)
 {

@@ -288,9 +288,9 @@ int GSplashVerdict = 60;
 // Each frame looks at the display. "ZR_SPLASH_EXPECT=shown" waits (up to
 // about ten seconds) for a viewable window of the picture's size;
 // "ZR_SPLASH_EXPECT=none" checks after a few frames that no window exists.
-class USplashTestEngine : public UEngine
+class USplashTestEngine : public UGameEngine
 {
-	DECLARE_CLASS(USplashTestEngine, UEngine, CLASS_Transient, Engine)
+	DECLARE_CLASS(USplashTestEngine, UGameEngine, CLASS_Transient, Engine)
 
 public:
 	INT Frames;

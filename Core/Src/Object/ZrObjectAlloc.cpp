@@ -1,10 +1,12 @@
 // Object allocation, the object table and hash, lookup by name, packages
 // by name and the root set.
+#include "FConfigCache.h"
 #include "FMalloc.h"
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
+#include "ZrCoreInit.h"
 #include "ZrError.h"
 #include "ZrObject.h"
 #include "ZrLinker.h"
@@ -148,11 +150,24 @@ UBOOL UObject::ResolveName(UObject*& InPackage, const TCHAR*& InName, UBOOL Crea
 	if ((appStrnicmp(InName, TEXT("ini:"), 4) == 0 || appStrnicmp(InName, TEXT("usr:"), 4) == 0) &&
 	    appStrchr(InName, '.'))
 	{
-		// Configuration references are read by the configuration code; until
-		// it exists none can be read.
-		if (Throw)
-			appThrowf(TEXT("%s"), LocalizeError(TEXT("ConfigNotFound")));
-		return 0;
+		// A configuration reference: the text after the prefix is split at
+		// its last dot into section and key, read from the main ini ("ini:")
+		// or the user ini ("usr:"), and the value read is the name.
+		static TCHAR Resolved[1024];
+		const UBOOL User = appStrnicmp(InName, TEXT("usr:"), 4) == 0;
+		const FString Ref(InName + 4);
+		const INT Dot = Ref.InStr(TEXT("."), 1);
+		FString Value;
+		if (Dot <= 0 || !GConfig ||
+		    !GConfig->GetString(*Ref.Left(Dot), *Ref.Mid(Dot + 1), Value, User ? GUserIni : GIni) || !Value.Len() ||
+		    Value.Len() >= INT(ARRAY_COUNT(Resolved)))
+		{
+			if (Throw)
+				appThrowf(TEXT("%s"), LocalizeError(TEXT("ConfigNotFound")));
+			return 0;
+		}
+		appStrncpy(Resolved, *Value, ARRAY_COUNT(Resolved));
+		InName = Resolved;
 	}
 	while (const TCHAR* Dot = appStrchr(InName, '.'))
 	{

@@ -35,17 +35,6 @@ struct FDepthGuard
 	FDepthGuard& operator=(const FDepthGuard&) = delete;
 };
 
-void DigestWord(FMD5Context& Ctx, DWORD V)
-{
-	BYTE B[4] = {BYTE(V >> 24), BYTE(V >> 16), BYTE(V >> 8), BYTE(V)};
-	appMD5Update(&Ctx, B, 4);
-}
-void DigestChar(FMD5Context& Ctx, TCHAR C)
-{
-	BYTE B[2] = {BYTE(C >> 8), BYTE(C)};
-	appMD5Update(&Ctx, B, 2);
-}
-
 UBOOL IsNamed(FName Name, const TCHAR* Text)
 {
 	return appStricmp(*Name, Text) == 0;
@@ -243,24 +232,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 	Seek(0);
 	FArchive& Ar = *this;
 	Ar << Summary;
-	DigestWord(Digest, Summary.Tag);
-	DigestWord(Digest, static_cast<DWORD>(Summary.FileVersion));
-	DigestWord(Digest, Summary.PackageFlags);
-	DigestWord(Digest, static_cast<DWORD>(Summary.NameCount));
-	DigestWord(Digest, static_cast<DWORD>(Summary.NameOffset));
-	DigestWord(Digest, static_cast<DWORD>(Summary.ExportCount));
-	DigestWord(Digest, static_cast<DWORD>(Summary.ExportOffset));
-	DigestWord(Digest, static_cast<DWORD>(Summary.ImportCount));
-	DigestWord(Digest, static_cast<DWORD>(Summary.ImportOffset));
-	DigestWord(Digest, Summary.Guid.A);
-	DigestWord(Digest, Summary.Guid.B);
-	DigestWord(Digest, Summary.Guid.C);
-	DigestWord(Digest, Summary.Guid.D);
-	for (INT i = 0; i < Summary.Generations.Num(); i++)
-	{
-		DigestWord(Digest, static_cast<DWORD>(Summary.Generations(i).ExportCount));
-		DigestWord(Digest, static_cast<DWORD>(Summary.Generations(i).NameCount));
-	}
+	appQuickDigestSummary(Digest, Summary);
 
 	if (!Summary.HasPackageTag())
 	{
@@ -313,9 +285,7 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 				appThrowf(TEXT("%s: damaged name table at entry %i"), InFilename, i);
 			const UBOOL Needed = (Entry.Flags & _ContextFlags) != 0 && Entry.Name[0] != 0;
 			NameMap.AddItem(Needed ? FName(Entry.Name) : FName(NAME_None));
-			DigestWord(Digest, Entry.Flags);
-			DigestChar(Digest, Entry.Name[0]);
-			DigestChar(Digest, Entry.Name[0] ? Entry.Name[1] : 0);
+			appQuickDigestName(Digest, Entry.Flags, Entry.Name);
 		}
 	}
 	if (Summary.ImportCount > 0)

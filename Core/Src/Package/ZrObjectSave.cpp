@@ -261,8 +261,11 @@ void WritePackage(ULinkerSave* Linker, UObject* InOuter, const TCHAR* Filename, 
 				ListReferencers(Obj);
 				FailSave(appLocalizedErrorText(TEXT("FailedSavePrivate"), Filename, *Obj->GetFullName()));
 			}
-			// What lies inside the package is saved in it or not at all.
-			if (Obj->IsIn(InOuter))
+			// What lies inside the package is saved in it or not at all,
+			// except native objects that live only in memory: a loader
+			// finds them there (a linked package's script side).
+			const DWORD InMemory = RF_Public | RF_Native | RF_Temporary;
+			if (Obj->IsIn(InOuter) && (Obj->GetFlags() & InMemory) != InMemory)
 				FailSave(FString::Printf(TEXT("%s: %s lies inside %s but is not saved with it"), Filename,
 				                         *Obj->GetFullName(), InOuter->GetName()));
 		}

@@ -1,5 +1,6 @@
 // The package file summary and its archive form.
 #include "ZrPackageSummary.h"
+#include "ZrName.h"
 
 FPackageFileSummary::FPackageFileSummary()
     : Tag(0), FileVersion(0), PackageFlags(0), NameCount(0), NameOffset(0), ExportCount(0), ExportOffset(0),
@@ -135,5 +136,92 @@ FArchive& operator<<(FArchive& Ar, FPackageFileSummary& Sum)
 			Ar.SetError();
 	}
 	return Ar;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The quick package digest.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+void DigestWord(FMD5Context& Ctx, DWORD V)
+{
+	BYTE B[4] = {BYTE(V >> 24), BYTE(V >> 16), BYTE(V >> 8), BYTE(V)};
+	appMD5Update(&Ctx, B, 4);
+}
+void DigestChar(FMD5Context& Ctx, TCHAR C)
+{
+	BYTE B[2] = {BYTE(C >> 8), BYTE(C)};
+	appMD5Update(&Ctx, B, 2);
+}
+} // namespace
+
+void appQuickDigestSummary(FMD5Context& Ctx, const FPackageFileSummary& Summary)
+{
+	DigestWord(Ctx, Summary.Tag);
+	DigestWord(Ctx, static_cast<DWORD>(Summary.FileVersion));
+	DigestWord(Ctx, Summary.PackageFlags);
+	DigestWord(Ctx, static_cast<DWORD>(Summary.NameCount));
+	DigestWord(Ctx, static_cast<DWORD>(Summary.NameOffset));
+	DigestWord(Ctx, static_cast<DWORD>(Summary.ExportCount));
+	DigestWord(Ctx, static_cast<DWORD>(Summary.ExportOffset));
+	DigestWord(Ctx, static_cast<DWORD>(Summary.ImportCount));
+	DigestWord(Ctx, static_cast<DWORD>(Summary.ImportOffset));
+	DigestWord(Ctx, Summary.Guid.A);
+	DigestWord(Ctx, Summary.Guid.B);
+	DigestWord(Ctx, Summary.Guid.C);
+	DigestWord(Ctx, Summary.Guid.D);
+	for (INT i = 0; i < Summary.Generations.Num(); i++)
+	{
+		DigestWord(Ctx, static_cast<DWORD>(Summary.Generations(i).ExportCount));
+		DigestWord(Ctx, static_cast<DWORD>(Summary.Generations(i).NameCount));
+	}
+}
+
+void appQuickDigestName(FMD5Context& Ctx, DWORD Flags, const TCHAR* Name)
+{
+	DigestWord(Ctx, Flags);
+	DigestChar(Ctx, Name[0]);
+	DigestChar(Ctx, Name[0] ? Name[1] : 0);
+}
+
+UBOOL appQuickPackageDigest(FArchive& Ar, BYTE OutDigest[16], FGuid& OutGuid, FString& Error)
+{
+	guard(appQuickPackageDigest);
+	FMD5Context Ctx;
+	appMD5Init(&Ctx);
+	Ar.Seek(0);
+	FPackageFileSummary Summary;
+	Ar << Summary;
+	if (Ar.IsError() || !Summary.HasPackageTag())
+	{
+		Error = TEXT("the package summary is damaged or cut short");
+		return 0;
+	}
+	appQuickDigestSummary(Ctx, Summary);
+	const SQWORD Size = Ar.TotalSize();
+	if (Summary.NameCount < 0 || Summary.NameOffset < 0 || (Size >= 0 && Summary.NameOffset > Size) ||
+	    (Size >= 0 && SQWORD(Summary.NameCount) * 2 > Size - Summary.NameOffset))
+	{
+		Error = TEXT("the name table lies outside the file");
+		return 0;
+	}
+	if (Summary.NameCount > 0)
+		Ar.Seek(Summary.NameOffset);
+	for (INT i = 0; i < Summary.NameCount; i++)
+	{
+		FNameEntry Entry;
+		Ar << Entry;
+		if (Ar.IsError())
+		{
+			Error = FString::Printf(TEXT("the name table is cut short at entry %i"), i);
+			return 0;
+		}
+		appQuickDigestName(Ctx, Entry.Flags, Entry.Name);
+	}
+	appMD5Final(OutDigest, &Ctx);
+	OutGuid = Summary.Guid;
+	return 1;
 	unguard;
 }

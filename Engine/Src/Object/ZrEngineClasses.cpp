@@ -13,6 +13,21 @@ IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
 IMPLEMENT_CLASS(UPackageCheckInfo)
 IMPLEMENT_CLASS(UCrosshairPack)
+IMPLEMENT_CLASS(UPlayer)
+IMPLEMENT_CLASS(UViewport)
+IMPLEMENT_CLASS(UClient)
+IMPLEMENT_CLASS(UCanvas)
+IMPLEMENT_CLASS(UInteractionMaster)
+IMPLEMENT_CLASS(UAudioSubsystem)
+IMPLEMENT_CLASS(ULevelBase)
+IMPLEMENT_CLASS(ULevel)
+IMPLEMENT_CLASS(UPendingLevel)
+IMPLEMENT_CLASS(UNetPendingLevel)
+IMPLEMENT_CLASS(UDemoPlayPendingLevel)
+IMPLEMENT_CLASS(UGlobalTempObjects)
+IMPLEMENT_CLASS(UServerCommandlet)
+IMPLEMENT_CLASS(UQModUnpackCommandlet)
+IMPLEMENT_CLASS(UMasterMD5Commandlet)
 
 // The Engine package's native classes linked into this build, in
 // registration order. Each package adds its classes here as they land.
@@ -22,14 +37,29 @@ IMPLEMENT_CLASS(UCrosshairPack)
 	X(UPrimitive)                                                                                                      \
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
-	X(URenderDevice)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
+	X(URenderDevice)                                                                                                   \
+	X(UServerCommandlet)                                                                                               \
+	X(UQModUnpackCommandlet)                                                                                           \
+	X(UMasterMD5Commandlet)                                                                                            \
+	X(UGlobalTempObjects)                                                                                              \
 	X(UGameEngine)                                                                                                     \
+	X(UCrosshairPack)                                                                                                  \
 	X(UPackageCheckInfo)                                                                                               \
-	X(UCrosshairPack)
+	X(UPlayer)                                                                                                         \
+	X(UViewport)                                                                                                       \
+	X(UClient)                                                                                                         \
+	X(UCanvas)                                                                                                         \
+	X(UInteractionMaster)                                                                                              \
+	X(UAudioSubsystem)                                                                                                 \
+	X(ULevelBase)                                                                                                      \
+	X(ULevel)                                                                                                          \
+	X(UPendingLevel)                                                                                                   \
+	X(UNetPendingLevel)                                                                                                \
+	X(UDemoPlayPendingLevel)
 
 namespace
 {
@@ -81,11 +111,26 @@ void RegisterEngineClasses()
 	unguard;
 }
 
+namespace
+{
+template <class T>
+concept HasEngineTable = requires { TMemberTable<T>::Count; };
+}
+
 const FMemberTableInfo* appEngineMemberTables(INT& Count)
 {
-#define ZR_TABLE_ENTRY(T) appMemberTableInfo<T>(TEXT(#T)),
-	static const FMemberTableInfo Tables[] = {ZR_ENGINE_STRUCT_TABLES(ZR_TABLE_ENTRY) ZR_ENGINE_CLASS_TABLES(ZR_TABLE_ENTRY)};
-#undef ZR_TABLE_ENTRY
-	Count = INT(ARRAY_COUNT(Tables));
-	return Tables;
+	static TArray<FMemberTableInfo> Tables;
+	if (!Tables.Num())
+	{
+#define ZR_STRUCT_ENTRY(T, Owner) Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
+#define ZR_CLASS_ENTRY(T, Super)                                                                                       \
+	if constexpr (HasEngineTable<T>)                                                                                   \
+		Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
+		ZR_ENGINE_STRUCT_TABLES(ZR_STRUCT_ENTRY)
+		ZR_ENGINE_SCRIPT_CLASSES(ZR_CLASS_ENTRY)
+#undef ZR_STRUCT_ENTRY
+#undef ZR_CLASS_ENTRY
+	}
+	Count = Tables.Num();
+	return Tables.GetData();
 }

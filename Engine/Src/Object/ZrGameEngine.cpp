@@ -1,8 +1,62 @@
 // The game engine object and the records registered beside it.
 #include "Engine.h"
 
+BYTE GMD5[16] = {};
+
 UGameEngine::UGameEngine() : LastURL(TEXT(""))
 {
+}
+
+void UGameEngine::Serialize(FArchive& Ar)
+{
+	guard(UGameEngine::Serialize);
+	UEngine::Serialize(Ar);
+	Ar << *reinterpret_cast<UObject**>(&GLevel) << *reinterpret_cast<UObject**>(&GEntry)
+	   << *reinterpret_cast<UObject**>(&GPendingLevel);
+	unguard;
+}
+
+void UGameEngine::CancelPending()
+{
+	guard(UGameEngine::CancelPending);
+	if (GPendingLevel)
+	{
+		delete GPendingLevel;
+		GPendingLevel = nullptr;
+	}
+	unguard;
+}
+
+void UGameEngine::Destroy()
+{
+	guard(UGameEngine::Destroy);
+	if (GPendingLevel)
+		CancelPending();
+	GLevel = nullptr;
+	GLog->Log(NAME_Exit, TEXT("Game engine shut down"));
+	if (KGData)
+	{
+		KGData->bShutdown = 1;
+		KTermGameKarma();
+	}
+	UEngine::Destroy();
+	unguard;
+}
+
+INT UGameEngine::ChallengeResponse(INT Challenge)
+{
+	guard(UGameEngine::ChallengeResponse);
+	INT Constant = 0x4B6F7272;
+	if (GConfig)
+		GConfig->GetInt(TEXT("Engine.GameEngine"), TEXT("ChallengeConstant"), Constant);
+	// Unsigned arithmetic: the mix wraps on purpose.
+	DWORD X = DWORD(Challenge) ^ DWORD(Constant);
+	X *= 0x9E3779B1u;
+	X ^= X >> 15;
+	X *= 0x85EBCA77u;
+	X ^= X >> 13;
+	return INT(X);
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------
@@ -35,5 +89,39 @@ UBOOL UPackageCheckInfo::VerifyID(FString ID)
 		if (AllowedIDs(i) == ID)
 			return 1;
 	return 0;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UGlobalTempObjects.
+-----------------------------------------------------------------------------*/
+
+UGlobalTempObjects* GGlobalTempObjects = nullptr;
+
+void UGlobalTempObjects::AddGlobalObject(UObject** Ref)
+{
+	guard(UGlobalTempObjects::AddGlobalObject);
+	if (Ref)
+		GlobalObjectRefs.AddItem(Ref);
+	unguard;
+}
+
+void UGlobalTempObjects::ClearReferences()
+{
+	guard(UGlobalTempObjects::ClearReferences);
+	for (INT i = 0; i < GlobalObjectRefs.Num(); i++)
+		*GlobalObjectRefs(i) = nullptr;
+	GlobalObjectRefs.Empty();
+	unguard;
+}
+
+void UGlobalTempObjects::Serialize(FArchive& Ar)
+{
+	guard(UGlobalTempObjects::Serialize);
+	UObject::Serialize(Ar);
+	// A collection is about to decide what lives: the listed references are
+	// temporary and never keep anything.
+	if (!Ar.IsLoading() && !Ar.IsSaving() && GIsGarbageCollecting)
+		ClearReferences();
 	unguard;
 }

@@ -54,3 +54,14 @@ enum
 void appDrawSplash(TArray<FColor>& Pixels);
 // Writes "Help/<Package>Logo.bmp".
 UBOOL appGenerateSplash(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
+    The base packages.
+-----------------------------------------------------------------------------*/
+
+// Writes "System/Core.q" and "System/Engine.q" from the member tables. Needs
+// the object system running with Core's classes registered and Engine's
+// not.
+UBOOL appGenerateBasePackages(const FContentContext& Context);
+// Starts the object system for the generators (once; Core's classes only).
+void appStartContentObjects();

@@ -19,6 +19,7 @@ namespace
 // checksum database) adds its generators here, in the order they must run.
 const FContentGenerator GGenerators[] = {
     {TEXT("splash"), TEXT("Help/KorrinLogo.bmp, the splash picture"), &appGenerateSplash},
+    {TEXT("packages"), TEXT("System/Core.q and System/Engine.q, the base script packages"), &appGenerateBasePackages},
 };
 
 // Whether Name is one of the comma-separated names in List.

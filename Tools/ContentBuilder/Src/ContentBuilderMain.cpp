@@ -126,6 +126,7 @@ int main(int argc, char** argv)
 	const INT Fatal = appRunGuarded(
 	    [&]()
 	    {
+		    appStartContentObjects();
 		    FContentContext Context{FString(OutDir), &FileManager, &Report};
 		    // No trailing separators: paths are joined with one "/".
 		    while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')

@@ -144,7 +144,7 @@ TEST(SplashPicture, GradientBoxAndLettersAreWhereExpected)
 TEST_F(ContentBuilderTest, WritesTheSplashBitmap)
 {
 	ASSERT_FALSE(Dir.empty());
-	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_TRUE(appBuildContent(Context(), TEXT("splash")));
 	const std::vector<unsigned char> B = ReadBytes(Dir + "/Help/KorrinLogo.bmp");
 	ASSERT_EQ(SQWORD(B.size()), appBitmapFileSize(SPLASH_WIDTH, SPLASH_HEIGHT));
 	EXPECT_EQ(B[0], 'B');
@@ -219,7 +219,10 @@ TEST_F(ContentBuilderTest, ExecutableCommandLine)
 TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
-	const std::vector<unsigned char> Built = ReadBytes(ZR_GAME_DIR "/Help/KorrinLogo.bmp");
-	ASSERT_FALSE(Built.empty());
-	EXPECT_EQ(Built, ReadBytes(Dir + "/Help/KorrinLogo.bmp"));
+	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q"})
+	{
+		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+		ASSERT_FALSE(Built.empty()) << File;
+		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
+	}
 }

@@ -11,5 +11,7 @@ int main(int argc, char** argv)
 	static FFileManagerLinux FileManager;
 	FileManager.SetHomeDir(TEXT(""));
 	GFileManager = &FileManager;
+	if (GTEST_FLAG_GET(internal_run_death_test).empty())
+		appStartContentObjects();
 	return RUN_ALL_TESTS();
 }

@@ -130,6 +130,10 @@ public:
 	FScriptClassBuilder(const TCHAR* PackageName, const TCHAR* ClassName, UClass* SuperClass = nullptr,
 	                    DWORD ClassFlags = 0, const TCHAR* ConfigName = nullptr);
 
+	// Adds to a class that exists already (a native class whose script
+	// side is being written): its fields stay and new ones follow them.
+	explicit FScriptClassBuilder(UClass* Existing);
+
 	UClass* GetClass() const { return Class; }
 	UPackage* GetPackage() const { return Package; }
 	const FString& GetError() const { return Error; }

@@ -89,6 +89,24 @@ FScriptClassBuilder::FScriptClassBuilder(const TCHAR* PackageName, const TCHAR* 
 	unguard;
 }
 
+FScriptClassBuilder::FScriptClassBuilder(UClass* Existing)
+{
+	guard(FScriptClassBuilder::FScriptClassBuilder);
+	if (!Existing)
+	{
+		SetError(TEXT("No class to add to"));
+		return;
+	}
+	Class = Existing;
+	UObject* Top = Existing;
+	while (Top->GetOuter())
+		Top = Top->GetOuter();
+	Package = Top->IsA(UPackage::StaticClass()) ? static_cast<UPackage*>(Top) : nullptr;
+	if (!Package)
+		SetError(FString::Printf(TEXT("%s is not inside a package"), *Existing->GetFullName()));
+	unguard;
+}
+
 FScriptClassBuilder::~FScriptClassBuilder()
 {
 	for (FPendingDefault* D : Defaults)

@@ -1,0 +1,587 @@
+// The base packages: Core's and Engine's script sides, written from the
+// member tables of the native classes so that every script class's layout is
+// its C++ class's. Core's classes exist in this process (native); their
+// script properties are added to them before the package is saved. Engine's
+// native code is not registered here: its script classes are made fresh,
+// under the native classes' names, and bind to them when the game loads them.
+#include "ContentBuilder.h"
+#include "ScriptKit.h"
+#include "ZrCoreTables.h"
+#include "ZrEngineTables.h"
+
+#include <deque>
+#include <string.h>
+
+namespace
+{
+enum : DWORD
+{
+	// A script function that native code calls by name.
+	FUNC_Event = 0x00000800,
+};
+
+// Resolves a row's type into a ScriptKit type; inner types live in Store.
+class FTypeResolver
+{
+public:
+	explicit FTypeResolver(UPackage* InPackage) : Package(InPackage) {}
+
+	FString Error;
+
+	UClass* FindClassRef(const TCHAR* Ref)
+	{
+		if (const TCHAR* Dot = appStrchr(Ref, '.'))
+		{
+			const FString Pkg = FString(Ref).Left(INT(Dot - Ref));
+			UPackage* P = FindObject<UPackage>(nullptr, *Pkg);
+			return P ? FindObject<UClass>(P, Dot + 1) : nullptr;
+		}
+		if (UClass* C = FindObject<UClass>(Package, Ref))
+			return C;
+		UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
+		return Core ? FindObject<UClass>(Core, Ref) : nullptr;
+	}
+	UStruct* FindStructRef(const TCHAR* Ref)
+	{
+		const TCHAR* Name = appStrchr(Ref, '.') ? appStrchr(Ref, '.') + 1 : Ref;
+		UStruct* Fallback = nullptr;
+		for (TObjectIterator<UStruct> It; It; ++It)
+		{
+			if (It->GetClass() != UStruct::StaticClass() || appStricmp(It->GetName(), Name) != 0)
+				continue;
+			UObject* Top = *It;
+			while (Top->GetOuter())
+				Top = Top->GetOuter();
+			if (Top == Package)
+				return *It;
+			if (appStricmp(Top->GetName(), TEXT("Core")) == 0)
+				Fallback = *It;
+		}
+		return Fallback;
+	}
+
+	// Kind and Ref as a ScriptKit type; false with Error set when a
+	// reference is missing.
+	UBOOL Resolve(EMemberKind Kind, const TCHAR* Ref, FSkType& Out)
+	{
+		switch (Kind)
+		{
+		case EMemberKind::Byte:
+			Out = FSkType::Byte(*Ref ? FindObject<UEnum>(ANY_PACKAGE, Ref) : nullptr);
+			if (*Ref && !Out.Enum)
+				return Fail(TEXT("enumeration"), Ref);
+			return 1;
+		case EMemberKind::Int:
+			Out = FSkType::Int();
+			return 1;
+		case EMemberKind::Bool:
+			Out = FSkType::Bool();
+			return 1;
+		case EMemberKind::Float:
+			Out = FSkType::Float();
+			return 1;
+		case EMemberKind::Name:
+			Out = FSkType::Name();
+			return 1;
+		case EMemberKind::String:
+			Out = FSkType::String();
+			return 1;
+		case EMemberKind::Pointer:
+			Out = FSkType::Pointer();
+			return 1;
+		case EMemberKind::Object:
+			Out = FSkType::Object(FindClassRef(Ref));
+			return Out.PropertyClass ? 1 : Fail(TEXT("class"), Ref);
+		case EMemberKind::Class:
+			Out = FSkType::Class(FindClassRef(*Ref ? Ref : TEXT("Core.Object")));
+			return Out.MetaClass ? 1 : Fail(TEXT("class"), Ref);
+		case EMemberKind::Struct:
+			Out = FSkType::StructOf(FindStructRef(Ref));
+			return Out.Struct ? 1 : Fail(TEXT("struct"), Ref);
+		case EMemberKind::Array:
+		{
+			FSkType& Inner = Store.emplace_back();
+			if (!ResolveSpec(Ref, Inner))
+				return 0;
+			Out = FSkType::Array(Inner);
+			return 1;
+		}
+		case EMemberKind::Map:
+		{
+			const TCHAR* Comma = appStrchr(Ref, ',');
+			if (!Comma)
+				return Fail(TEXT("map key and value"), Ref);
+			FSkType& Key = Store.emplace_back();
+			FSkType& Value = Store.emplace_back();
+			if (!ResolveSpec(*FString(Ref).Left(INT(Comma - Ref)), Key) || !ResolveSpec(Comma + 1, Value))
+				return 0;
+			Out = FSkType::Map(Key, Value);
+			return 1;
+		}
+		default:
+			return Fail(TEXT("kind"), Ref);
+		}
+	}
+
+private:
+	UPackage* Package;
+	std::deque<FSkType> Store;
+
+	UBOOL Fail(const TCHAR* What, const TCHAR* Ref)
+	{
+		if (!Error.Len())
+			Error = FString::Printf(TEXT("no %s '%s'"), What, Ref);
+		return 0;
+	}
+	// "kind" or "kind:Ref".
+	UBOOL ResolveSpec(const TCHAR* Spec, FSkType& Out)
+	{
+		static const struct
+		{
+			const TCHAR* Word;
+			EMemberKind Kind;
+		} Kinds[] = {
+		    {TEXT("byte"), EMemberKind::Byte},     {TEXT("int"), EMemberKind::Int},
+		    {TEXT("bool"), EMemberKind::Bool},     {TEXT("float"), EMemberKind::Float},
+		    {TEXT("name"), EMemberKind::Name},     {TEXT("string"), EMemberKind::String},
+		    {TEXT("object"), EMemberKind::Object}, {TEXT("class"), EMemberKind::Class},
+		    {TEXT("struct"), EMemberKind::Struct}, {TEXT("pointer"), EMemberKind::Pointer},
+		};
+		const TCHAR* Colon = appStrchr(Spec, ':');
+		const FString Word = Colon ? FString(Spec).Left(INT(Colon - Spec)) : FString(Spec);
+		for (const auto& K : Kinds)
+			if (appStricmp(*Word, K.Word) == 0)
+				return Resolve(K.Kind, Colon ? Colon + 1 : TEXT(""), Out);
+		return Fail(TEXT("element kind"), Spec);
+	}
+};
+
+// Adds a table's rows to a class or struct of the builder.
+UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, const FMemberRow* Rows, INT Count,
+              FString& Error)
+{
+	for (INT i = 0; i < Count; i++)
+	{
+		const FMemberRow& R = Rows[i];
+		if (R.Kind == EMemberKind::Bits)
+			continue;
+		FSkType Type;
+		if (!Types.Resolve(R.Kind, R.Ref, Type))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), R.Name, *Types.Error);
+			return 0;
+		}
+		if (!B.AddProperty(Owner, R.Name, Type, R.Flags, R.ArrayDim))
+		{
+			Error = B.GetError();
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// Adds the events as script functions with empty bodies.
+UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent* Events, INT NumEvents,
+                FString& Error)
+{
+	for (INT e = 0; e < NumEvents; e++)
+	{
+		const FMemberEvent& Ev = Events[e];
+		UFunction* F = B.AddFunction(Ev.Name, FUNC_Event);
+		if (!F)
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		for (INT p = 0; p < Ev.NumParms; p++)
+		{
+			const FMemberRow& R = Ev.Parms[p];
+			FSkType Type;
+			if (!Types.Resolve(R.Kind, R.Ref, Type))
+			{
+				Error = FString::Printf(TEXT("%s.%s: %s"), Ev.Name, R.Name, *Types.Error);
+				return 0;
+			}
+			if (R.Flags & CPF_ReturnParm)
+				B.AddReturn(F, Type);
+			else
+				B.AddParm(F, R.Name, Type, R.Flags & ~DWORD(CPF_Parm));
+		}
+		FScriptAssembler Asm;
+		Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!B.SetCode(F, Asm))
+		{
+			Error = B.GetError();
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// Covers the rest of a native class that has no table with one byte array
+// of its own data, so that the loaded class keeps its native size. Fields
+// the class declared natively must already lie where the linker puts them.
+[[maybe_unused]] UBOOL CoverNativeClass(UClass* Class, INT NativeSize, FString& Error)
+{
+	guard(CoverNativeClass);
+	FArchive Ar;
+	Class->Link(Ar, 1);
+	INT End = Class->GetSuperClass() ? (Class->GetSuperClass()->GetPropertiesSize() + 3) & ~3 : 0;
+	UField** Tail = &Class->Children;
+	for (UField* F = Class->Children; F; F = F->Next)
+	{
+		if (UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(F))
+			End = P->Offset + P->GetSize();
+		Tail = &F->Next;
+	}
+	if (Class->GetPropertiesSize() == NativeSize)
+		return 1;
+	if (End > NativeSize)
+	{
+		Error = FString::Printf(TEXT("%s: its fields end at %i, past its native size %i"), Class->GetName(), End,
+		                        NativeSize);
+		return 0;
+	}
+	FString Name = FString(TEXT("NativeData")) + Class->GetName();
+	UByteProperty* P = static_cast<UByteProperty*>(
+	    UObject::StaticConstructObject(UByteProperty::StaticClass(), Class, FName(*Name), RF_Public));
+	P->ArrayDim = NativeSize - End;
+	P->PropertyFlags = CPF_Native | CPF_Transient;
+	P->Next = nullptr;
+	*Tail = P;
+	Class->Link(Ar, 1);
+	if (Class->GetPropertiesSize() != NativeSize)
+	{
+		Error = FString::Printf(TEXT("%s: covered to %i, native size %i"), Class->GetName(),
+		                        Class->GetPropertiesSize(), NativeSize);
+		return 0;
+	}
+	return 1;
+	unguard;
+}
+
+// Makes a saved package's GUID from its name and its bytes with the GUID
+// zeroed, so that two builds give the same file.
+UBOOL StampStableGuid(const FContentContext& Context, const TCHAR* Relative, const TCHAR* PackageName)
+{
+	guard(StampStableGuid);
+	const FString Path = Context.Path(Relative);
+	TArray<BYTE> Bytes;
+	if (!appLoadFileToArray(Bytes, *Path, Context.FileManager) || Bytes.Num() < 52)
+		return 0;
+	enum
+	{
+		GuidOffset = 36
+	};
+	appMemzero(&Bytes(GuidOffset), 16);
+	FMD5Context Md5;
+	appMD5Init(&Md5);
+	ANSICHAR Name[256];
+	appToAnsi(PackageName, Name, ARRAY_COUNT(Name));
+	appMD5Update(&Md5, reinterpret_cast<BYTE*>(Name), DWORD(strlen(Name)));
+	appMD5Update(&Md5, Bytes.GetData(), DWORD(Bytes.Num()));
+	BYTE Digest[16];
+	appMD5Final(Digest, &Md5);
+	appMemcpy(&Bytes(GuidOffset), Digest, 16);
+	return appSaveArrayToFile(Bytes, *Path, Context.FileManager);
+	unguard;
+}
+
+UBOOL SaveBase(const FContentContext& Context, UPackage* Package, const TCHAR* Relative, DWORD TopLevelFlags)
+{
+	guard(SaveBase);
+	FStringOutputDevice Errors;
+	if (!UObject::SavePackage(Package, nullptr, TopLevelFlags, *Context.Path(Relative), &Errors))
+	{
+		Context.Report->Logf(TEXT("Could not save %s: %s"), Relative, *Errors);
+		return 0;
+	}
+	if (!StampStableGuid(Context, Relative, Package->GetName()))
+	{
+		Context.Report->Logf(TEXT("Could not stamp %s"), Relative);
+		return 0;
+	}
+	Context.Report->Logf(TEXT("Wrote %s"), Relative);
+	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Core.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildCore(const FContentContext& Context, UBOOL& Made, FString& Error)
+{
+	guard(BuildCore);
+	UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
+	if (!Core)
+	{
+		Error = TEXT("no Core package");
+		return 0;
+	}
+	// Every native class of Core with its native size, before anything is
+	// added.
+	TArray<UClass*> Classes;
+	TArray<INT> Sizes;
+	for (TObjectIterator<UClass> It; It; ++It)
+		if (It->GetOuter() == Core && (It->GetFlags() & RF_Native))
+		{
+			Classes.AddItem(*It);
+			Sizes.AddItem(It->GetPropertiesSize());
+		}
+
+	FTypeResolver Types(Core);
+	if (!Made)
+	{
+	{
+		// Object: its header, which script never touches.
+		FScriptClassBuilder B(UObject::StaticClass());
+		static_assert(sizeof(UObject) % 8 == 0, "the object header is covered by pointers");
+		B.AddProperty(TEXT("ObjectInternal"), FSkType::Pointer(), CPF_Native | CPF_Transient,
+		              INT(sizeof(UObject) / 8));
+		// The math structs.
+#define ZR_CORE_STRUCT(TStruct, ScriptName)                                                                            \
+	if (UStruct* S = B.AddStruct(TEXT(#ScriptName)))                                                                  \
+	{                                                                                                                  \
+		if (!AddRows(B, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))                   \
+			return 0;                                                                                                  \
+		FArchive LinkAr;                                                                                               \
+		S->Link(LinkAr, 1);                                                                                            \
+		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
+		{                                                                                                              \
+			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#ScriptName), S->GetPropertiesSize(), \
+			                        INT(sizeof(TStruct)));                                                             \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+	}
+		ZR_CORE_STRUCT_TABLES(ZR_CORE_STRUCT)
+#undef ZR_CORE_STRUCT
+		if (!B.Finish())
+		{
+			Error = FString(TEXT("Object: ")) + B.GetError();
+			return 0;
+		}
+	}
+	{
+		// Subsystem: the command executor's table pointer.
+		FScriptClassBuilder B(USubsystem::StaticClass());
+		B.AddProperty(TEXT("ExecVtbl"), FSkType::Pointer(), CPF_Native | CPF_Transient);
+		if (!B.Finish())
+		{
+			Error = FString(TEXT("Subsystem: ")) + B.GetError();
+			return 0;
+		}
+	}
+	{
+		typedef TMemberTable<UCommandlet> T;
+		FScriptClassBuilder B(UCommandlet::StaticClass());
+		if (!AddRows(B, nullptr, Types, T::Rows, T::Count, Error) || !AddEvents(B, Types, T::EventList, T::NumEvents, Error))
+			return 0;
+		if (!B.Finish())
+		{
+			Error = FString(TEXT("Commandlet: ")) + B.GetError();
+			return 0;
+		}
+	}
+	Made = 1;
+	}
+	// The classes with a script side are saved; the others stay in memory
+	// and are imported from there.
+	// Marked for the save only (the mark is never stored).
+	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass()})
+	{
+		C->ClearFlags(RF_Temporary);
+		C->SetFlags(RF_CmdMarked);
+	}
+	(void)Sizes;
+	const UBOOL Saved = SaveBase(Context, Core, TEXT("System/Core.q"), RF_CmdMarked);
+	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass()})
+		C->ClearFlags(RF_CmdMarked);
+	return Saved;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Engine.
+-----------------------------------------------------------------------------*/
+
+struct FEngineClass
+{
+	const TCHAR* Name;  // the C++ name
+	const TCHAR* Super; // the super class's C++ name
+	DWORD Flags;
+	INT Size;
+	const FMemberTableInfo* Table; // null for a class without script fields
+};
+
+template <class T>
+concept HasMemberTable = requires { TMemberTable<T>::Count; };
+
+template <class T>
+const FMemberTableInfo* TableOf()
+{
+	if constexpr (HasMemberTable<T>)
+	{
+		static const FMemberTableInfo Info = appMemberTableInfo<T>(TEXT(""));
+		return &Info;
+	}
+	else
+		return nullptr;
+}
+
+UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
+{
+	guard(BuildEngine);
+	if (Made)
+	{
+		UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine"));
+		return Existing && SaveBase(Context, Existing, TEXT("System/Engine.q"), RF_Public);
+	}
+#define ZR_ENGINE_CLASS_ENTRY(TClass, TSuper)                                                                          \
+	FEngineClass{TEXT(#TClass), TEXT(#TSuper), DWORD(TClass::StaticClassFlags), INT(sizeof(TClass)), TableOf<TClass>()},
+	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_ENGINE_CLASS_ENTRY)};
+#undef ZR_ENGINE_CLASS_ENTRY
+
+	UPackage* Engine = UObject::CreatePackage(nullptr, TEXT("Engine"));
+	FTypeResolver Types(Engine);
+	TArray<FScriptClassBuilder*> Builders;
+	struct FCleanup
+	{
+		TArray<FScriptClassBuilder*>& B;
+		~FCleanup()
+		{
+			for (FScriptClassBuilder* X : B)
+				delete X;
+		}
+	} Cleanup{Builders};
+
+	// The classes first, so that every reference finds its class.
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = nullptr;
+		for (INT i = 0; i < Builders.Num() && !Super; i++)
+			if (appStrcmp(Classes[i].Name, C.Super) == 0)
+				Super = Builders(i)->GetClass();
+		if (!Super)
+			Super = Types.FindClassRef(C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		Builders.AddItem(new FScriptClassBuilder(TEXT("Engine"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
+		                                         TEXT("System")));
+		if (Builders.Last()->HasError())
+		{
+			Error = Builders.Last()->GetError();
+			return 0;
+		}
+	}
+	// The structs, inside the class the list names.
+#define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
+	{                                                                                                                  \
+		FScriptClassBuilder* Owner = nullptr;                                                                          \
+		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
+			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
+				Owner = Builders(i);                                                                                   \
+		UStruct* S = Owner ? Owner->AddStruct(TEXT(#TStruct) + 1) : nullptr;                                           \
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
+		{                                                                                                              \
+			if (!Error.Len())                                                                                          \
+				Error = FString::Printf(TEXT("struct %s"), TEXT(#TStruct));                                           \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+		FArchive LinkAr;                                                                                               \
+		S->Link(LinkAr, 1);                                                                                            \
+	}
+	ZR_ENGINE_STRUCT_TABLES(ZR_ENGINE_STRUCT_ENTRY)
+#undef ZR_ENGINE_STRUCT_ENTRY
+	// Then each class's fields and events, and the class is finished in
+	// order (super classes first).
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
+		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		if (!C.Table)
+		{
+			// A class without a table keeps its native data to itself: the
+			// script class reserves the same bytes as one transient native
+			// block, so that its subclasses lay out where C++ puts them.
+			UClass* Super = B.GetClass()->GetSuperClass();
+			const INT Used = Super ? (Super->GetPropertiesSize() + 3) & ~3 : 0;
+			if (C.Size > Used)
+			{
+				const FMemberRow Pad = {EMemberKind::Byte, TEXT("NativeData"), C.Size - Used,
+				                        CPF_Native | CPF_Transient, TEXT(""), 1, 1};
+				if (!AddRows(B, nullptr, Types, &Pad, 1, Error))
+				{
+					Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+					return 0;
+				}
+			}
+		}
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	Made = 1;
+	return SaveBase(Context, Engine, TEXT("System/Engine.q"), RF_Public);
+	unguard;
+}
+} // namespace
+
+void appStartContentObjects()
+{
+	guard(appStartContentObjects);
+	if (!FName::GetInitialized())
+		FName::StaticInit();
+	if (!UObject::GetInitialized())
+	{
+		RegisterCoreClasses();
+		UObject::StaticInit();
+	}
+	// Every report line passes: there is no system object to filter them.
+	GSysCreated = 1;
+	// Saving makes a GUID, which reads the host's name under this lock.
+	static FCriticalSection HostLock;
+	if (!gethostbyname_mutex)
+		gethostbyname_mutex = &HostLock;
+	unguard;
+}
+
+UBOOL appGenerateBasePackages(const FContentContext& Context)
+{
+	guard(appGenerateBasePackages);
+	if (!UObject::GetInitialized())
+	{
+		Context.Report->Log(TEXT("The object system is not running"));
+		return 0;
+	}
+	// The script sides are made once per process; a later run saves them
+	// again.
+	static UBOOL CoreMade = 0, EngineMade = 0;
+	FString Error;
+	const UBOOL Ok = Context.MakeFolder(TEXT("System")) && BuildCore(Context, CoreMade, Error) &&
+	                 BuildEngine(Context, EngineMade, Error);
+	if (!Ok)
+	{
+		Context.Report->Logf(TEXT("Base packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
+		return 0;
+	}
+	return 1;
+	unguard;
+}
