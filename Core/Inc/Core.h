@@ -62,6 +62,7 @@
 #include "ZrFactory.h"
 #include "ZrExport.h"
 #include "ZrExec.h"
+#include "ZrCoreExec.h"
 #include "ZrSystem.h"
 #include "ZrCoreInit.h"
 #include "ZrObjBas.h"

@@ -7,8 +7,10 @@
 #include "FMalloc.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
+#include "ZrCoreExec.h"
 #include "ZrError.h"
 #include "ZrFile.h"
+#include "ZrLaunchGlobals.h"
 #include "ZrLocalize.h"
 #include "ZrMemStack.h"
 #include "ZrName.h"
@@ -234,6 +236,8 @@ void appInit(const TCHAR* InPackage, const TCHAR* InCmdLine, FMalloc* InMalloc, 
 		UObject::StaticInit();
 	GMem.Init(65536);
 	appPlatformInit(appCmdLine());
+	// The core console commands (system object, object system, cache).
+	appInstallCoreExec();
 
 	// The host-name lookup lock, last: its existence marks a finished
 	// start-up.
@@ -261,6 +265,8 @@ void appPreExit()
 	GMem.Exit();
 	if (UObject::GetInitialized())
 		UObject::StaticExit();
+	if (GExec == appCoreExec())
+		GExec = nullptr;
 	unguard;
 }
 
