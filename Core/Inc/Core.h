@@ -63,6 +63,7 @@
 #include "ZrExport.h"
 #include "ZrExec.h"
 #include "ZrCoreExec.h"
+#include "ZrNativePackage.h"
 #include "ZrSystem.h"
 #include "ZrCoreInit.h"
 #include "ZrObjBas.h"
