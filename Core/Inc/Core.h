@@ -62,6 +62,8 @@
 #include "ZrFactory.h"
 #include "ZrExport.h"
 #include "ZrExec.h"
+#include "ZrCoreExec.h"
+#include "ZrNativePackage.h"
 #include "ZrSystem.h"
 #include "ZrCoreInit.h"
 #include "ZrObjBas.h"

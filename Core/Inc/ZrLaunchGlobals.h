@@ -28,7 +28,9 @@ extern QWORD GTicks;
 // A scratch double for timing experiments; 0 unless someone sets it.
 extern DOUBLE GTempDouble;
 
-// The global console command handler; none is installed in this program.
+// The global console command handler: the core handler (ZrCoreExec.h),
+// installed by appInit and again when the engine is created; null before
+// start-up and after appPreExit.
 extern FExec* GExec;
 
 // The program's module name (8-bit); appPackage() widens it ("Korrin").

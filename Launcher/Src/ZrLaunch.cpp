@@ -222,7 +222,9 @@ UEngine* InitEngine()
 	guard(InitEngine);
 	GBaseCycles = appTimeBase();
 	const DOUBLE StartTime = appSeconds();
-	GExec = nullptr;
+	// The core command handler serves "consolecommand=" and, later, the
+	// engine's Exec, which offers every command to it.
+	appInstallCoreExec();
 
 	INT FirstRun = 0;
 	GConfig->GetInt(TEXT("FirstRun"), TEXT("FirstRun"), FirstRun);
@@ -262,7 +264,6 @@ UEngine* InitEngine()
 	FString Command;
 	if (Parse(appCmdLine(), TEXT("consolecommand="), Command))
 	{
-		// No global command handler is installed in this program.
 		if (GExec)
 		{
 			debugf(TEXT("Executing console command %s"), *Command);

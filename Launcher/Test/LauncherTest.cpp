@@ -437,3 +437,19 @@ TEST_F(LauncherRunTest, ProgramRenderDeviceTestExitsCleanly)
 	EXPECT_TRUE(Exists(User() + "Detected.ini"));
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
 }
+
+// "consolecommand=" runs its value through the core command handler and
+// ends without an engine; the answer goes to the log.
+TEST_F(LauncherRunTest, ProgramRunsAConsoleCommandAndLogsItsOutput)
+{
+	const FProgramRun Run = RunKorrin(Root, "'consolecommand=\"OBJ LIST\"'");
+	EXPECT_EQ(Run.Status, 0) << Run.Stdout;
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Executing console command OBJ LIST"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Can't use consolecommand"), std::string::npos) << Log;
+	// OBJ LIST's table: its heading and the class of the system object.
+	EXPECT_NE(Log.find("Objects:"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("System"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Startup time"), std::string::npos) << Log;
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+}

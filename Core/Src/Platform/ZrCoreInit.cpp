@@ -7,8 +7,10 @@
 #include "FMalloc.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
+#include "ZrCoreExec.h"
 #include "ZrError.h"
 #include "ZrFile.h"
+#include "ZrLaunchGlobals.h"
 #include "ZrLocalize.h"
 #include "ZrMemStack.h"
 #include "ZrName.h"
@@ -236,6 +238,8 @@ void appInit(const TCHAR* InPackage, const TCHAR* InCmdLine, FMalloc* InMalloc, 
 		UObject::StaticInit();
 	GMem.Init(65536);
 	appPlatformInit(appCmdLine());
+	// The core console commands (system object, object system, cache).
+	appInstallCoreExec();
 
 	// The host-name lookup lock, last: its existence marks a finished
 	// start-up.
@@ -263,6 +267,8 @@ void appPreExit()
 	GMem.Exit();
 	if (UObject::GetInitialized())
 		UObject::StaticExit();
+	if (GExec == appCoreExec())
+		GExec = nullptr;
 	unguard;
 }
 

@@ -68,22 +68,6 @@ const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 #undef ZR_ENGINE_ENTRY
 } // namespace
 
-const FNativeClassInfo* FNativePackageInfo::FindClass(const TCHAR* NameCPP) const
-{
-	for (INT i = 0; i < NumClasses; i++)
-		if (appStrcmp(Classes[i].NameCPP, NameCPP) == 0)
-			return &Classes[i];
-	return nullptr;
-}
-
-const FNativeLookupInfo* FNativePackageInfo::FindLookup(const TCHAR* Name) const
-{
-	for (INT i = 0; i < NumLookups; i++)
-		if (appStrcmp(Lookups[i].Name, Name) == 0)
-			return &Lookups[i];
-	return nullptr;
-}
-
 const FNativePackageInfo& appEnginePackageInfo()
 {
 	// No Engine class with script-callable natives is linked yet.

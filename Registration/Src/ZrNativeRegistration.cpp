@@ -8,8 +8,10 @@
 // is registered when its package's code is linked into this build (the
 // package table of linked classes, FNativePackageInfo, knows it); the
 // others are skipped and counted.
+#include "ZrNativeRegistration.h"
+
 #include "ZrNativeCatalogue.h"
-#include "ZrLaunch.h"
+#include "ZrRegistration.h"
 
 #include "OpenGLDrv.h"
 
@@ -412,13 +414,23 @@ const FNativeCatalogueEntry GNativeCatalogue[] = {
 // The Core package's lookup functions, entered first.
 const TCHAR* const GCoreLookupNames[] = {TEXT("FindCoreUObjectNative"), TEXT("FindCoreUCommandletNative")};
 
-// The packages whose native code is linked into this program.
+// The modules whose native code is linked into this program: a module
+// with native classes adds one line.
+struct FLinkedModule
+{
+	const TCHAR* Package;
+	const FNativePackageInfo& (*Info)();
+};
+const FLinkedModule GLinkedModules[] = {
+	{TEXT("Engine"), &appEnginePackageInfo},
+	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
+};
+
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
 {
-	if (appStrcmp(Package, TEXT("Engine")) == 0)
-		return &appEnginePackageInfo();
-	if (appStrcmp(Package, TEXT("OpenGLDrv")) == 0)
-		return &appOpenGLDrvPackageInfo();
+	for (const FLinkedModule& Module : GLinkedModules)
+		if (appStrcmp(Package, Module.Package) == 0)
+			return &Module.Info();
 	return nullptr;
 }
 
