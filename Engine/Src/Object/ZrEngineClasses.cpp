@@ -99,6 +99,16 @@ namespace
 {
 template <class T>
 concept HasEngineTable = requires { TMemberTable<T>::Count; };
+
+// Adds a class's table when it has one. A template, so that the table of a
+// class without one is never instantiated (a discarded branch outside a
+// template is still checked).
+template <class T>
+void AddEngineTable(TArray<FMemberTableInfo>& Tables, const TCHAR* Name)
+{
+	if constexpr (HasEngineTable<T>)
+		Tables.AddItem(appMemberTableInfo<T>(Name));
+}
 }
 
 const FMemberTableInfo* appEngineMemberTables(INT& Count)
@@ -107,9 +117,7 @@ const FMemberTableInfo* appEngineMemberTables(INT& Count)
 	if (!Tables.Num())
 	{
 #define ZR_STRUCT_ENTRY(T, Owner) Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
-#define ZR_CLASS_ENTRY(T, Super)                                                                                       \
-	if constexpr (HasEngineTable<T>)                                                                                   \
-		Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
+#define ZR_CLASS_ENTRY(T, Super) AddEngineTable<T>(Tables, TEXT(#T));
 		ZR_ENGINE_STRUCT_TABLES(ZR_STRUCT_ENTRY)
 		ZR_ENGINE_SCRIPT_CLASSES(ZR_CLASS_ENTRY)
 #undef ZR_STRUCT_ENTRY
