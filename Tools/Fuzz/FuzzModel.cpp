@@ -48,16 +48,7 @@ void Exercise(UModel& Model)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-	appInstallDefaultMalloc();
-	FName::StaticInit();
-	RegisterCoreClasses();
-	UObject::StaticInit();
-	RegisterEngineClasses();
-	GIsClient = GIsServer = 1;
-	GFuzzFiles.Init(0);
-	GFileManager = &GFuzzFiles;
-	GFuzzFile.Init("zrfuzzmodel", "FuzzModel.krv");
-	ZrFuzz::KeepExistingObjects();
+	ZrFuzz::StartObjects(GFuzzFiles, GFuzzFile, "zrfuzzmodel", "FuzzModel.krv", &RegisterEngineClasses);
 	return 0;
 }
 

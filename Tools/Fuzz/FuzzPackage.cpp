@@ -17,15 +17,7 @@ FFileManagerLinux GFuzzFiles;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-	appInstallDefaultMalloc();
-	FName::StaticInit();
-	RegisterCoreClasses();
-	UObject::StaticInit();
-	GIsClient = GIsServer = 1;
-	GFuzzFiles.Init(0);
-	GFileManager = &GFuzzFiles;
-	GFuzzFile.Init("zrfuzz", "FuzzPkg.q");
-	ZrFuzz::KeepExistingObjects();
+	ZrFuzz::StartObjects(GFuzzFiles, GFuzzFile, "zrfuzz", "FuzzPkg.q");
 	return 0;
 }
 

@@ -67,6 +67,26 @@ inline void KeepExistingObjects()
 		KeptObjects().AddItem(UObject::GetIndexedObject(i));
 }
 
+// Starts what a package-loading target needs: the allocator, names, the
+// object system with Core's classes (and any more RegisterMore registers),
+// a real file manager, and the file each input is written to; then keeps
+// every object that exists so far.
+inline void StartObjects(FFileManagerLinux& Files, FFuzzFile& File, const char* Folder, const char* Name,
+                         void (*RegisterMore)() = nullptr)
+{
+	appInstallDefaultMalloc();
+	FName::StaticInit();
+	RegisterCoreClasses();
+	UObject::StaticInit();
+	if (RegisterMore)
+		RegisterMore();
+	GIsClient = GIsServer = 1;
+	Files.Init(0);
+	GFileManager = &Files;
+	File.Init(Folder, Name);
+	KeepExistingObjects();
+}
+
 // Closes the loaders and purges every object made since KeepExistingObjects.
 inline void PurgeLoadedObjects()
 {
