@@ -58,51 +58,46 @@ template <typename F> void RunChecks(benchmark::State& State, F&& Check)
 	State.counters["checks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A zero-extent line (no extent given) or a swept box, through the tree or
+// the loop over every triangle.
+template <bool bTree> void LineChecks(benchmark::State& State)
+{
+	RunChecks(State,
+	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
+	          {
+		          FCheckResult R;
+		          FkDOPLineCollisionCheck Check(R, nullptr, H.Mesh(), S, E);
+		          return bTree ? H.Tree.LineCheck(Check) : ZrKDopOracle::BruteLineCheck(H, Check);
+	          });
+}
+template <bool bTree> void BoxChecks(benchmark::State& State)
+{
+	RunChecks(State,
+	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
+	          {
+		          FCheckResult R;
+		          FkDOPBoxCollisionCheck Check(R, nullptr, H.Mesh(), S, E, BoxExtent);
+		          return bTree ? H.Tree.BoxCheck(Check) : ZrKDopOracle::BruteBoxCheck(H, Check);
+	          });
+}
 void BM_KDopLine(benchmark::State& State)
 {
-	RunChecks(State,
-	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
-	          {
-		          FCheckResult R;
-		          FkDOPLineCollisionCheck Check(R, nullptr, H.Mesh(), S, E);
-		          return H.Tree.LineCheck(Check);
-	          });
+	LineChecks<true>(State);
 }
-BENCHMARK(BM_KDopLine)->Arg(1000)->Arg(10000);
-
 void BM_KDopLineEveryTriangle(benchmark::State& State)
 {
-	RunChecks(State,
-	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
-	          {
-		          FCheckResult R;
-		          FkDOPLineCollisionCheck Check(R, nullptr, H.Mesh(), S, E);
-		          return ZrKDopOracle::BruteLineCheck(H, Check);
-	          });
+	LineChecks<false>(State);
 }
-BENCHMARK(BM_KDopLineEveryTriangle)->Arg(1000)->Arg(10000);
-
 void BM_KDopBox(benchmark::State& State)
 {
-	RunChecks(State,
-	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
-	          {
-		          FCheckResult R;
-		          FkDOPBoxCollisionCheck Check(R, nullptr, H.Mesh(), S, E, BoxExtent);
-		          return H.Tree.BoxCheck(Check);
-	          });
+	BoxChecks<true>(State);
 }
-BENCHMARK(BM_KDopBox)->Arg(1000)->Arg(10000);
-
 void BM_KDopBoxEveryTriangle(benchmark::State& State)
 {
-	RunChecks(State,
-	          [](const FMeshHolder& H, const FVector& S, const FVector& E)
-	          {
-		          FCheckResult R;
-		          FkDOPBoxCollisionCheck Check(R, nullptr, H.Mesh(), S, E, BoxExtent);
-		          return ZrKDopOracle::BruteBoxCheck(H, Check);
-	          });
+	BoxChecks<false>(State);
 }
+BENCHMARK(BM_KDopLine)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KDopLineEveryTriangle)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_KDopBox)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_KDopBoxEveryTriangle)->Arg(1000)->Arg(10000);
 } // namespace

@@ -380,6 +380,31 @@ struct FBoxVisit
 	INT HitsBefore;
 };
 
+// Walks from the root, each inner node's left child before its right one,
+// entering the children that Enter accepts and handing every leaf reached
+// to Leaf.
+template <typename FEnter, typename FLeaf>
+void WalkLeftFirst(const TArray<FkDOPNode>& Nodes, FEnter&& Enter, FLeaf&& Leaf)
+{
+	TkDOPWalkStack<INT> Stack;
+	Stack.Push(0);
+	while (!Stack.IsEmpty())
+	{
+		const INT Index = Stack.Pop();
+		const FkDOPNode& Node = Nodes(Index);
+		if (Node.IsLeaf)
+		{
+			Leaf(Node);
+			continue;
+		}
+		// Right pushed first, so the left child is searched first.
+		const INT Children[2] = {Node.StartOrSecondChild, Node.CountOrFirstChild};
+		for (const INT Child : Children)
+			if (IsChildOf(Nodes, Index, Child) && Enter(Nodes(Child)))
+				Stack.Push(Child);
+	}
+}
+
 // Pushes the children a line or box walk enters, far first so that the
 // near one is searched first. HitL/HitR tell which children's bounds the
 // segment enters, TL/TR their entry times; the left child is near on a tie.
@@ -498,25 +523,14 @@ INT FkDOPTree::PointCheck(FkDOPPointCollisionCheck& Check) const
 	if (!FkDOP(Nodes(0)).Grown(Check.LocalExtent).Contains(Point))
 		return 0;
 	INT Hit = 0;
-	TkDOPWalkStack<INT> Stack;
-	Stack.Push(0);
-	while (!Stack.IsEmpty())
-	{
-		const INT Index = Stack.Pop();
-		const FkDOPNode& Node = Nodes(Index);
-		if (Node.IsLeaf)
-		{
-			Hit |= ForLeafTriangles(Node, Triangles, Check.Vertices,
-			                        [&](const FVector& V1, const FVector& V2, const FVector& V3, INT Material)
-			                        { return FkDOPNode::PointCheckTriangle(Check, V1, V2, V3, Material); });
-			continue;
-		}
-		// Right pushed first, so the left child is searched first.
-		const INT Children[2] = {Node.StartOrSecondChild, Node.CountOrFirstChild};
-		for (const INT Child : Children)
-			if (IsChildOf(Nodes, Index, Child) && FkDOP(Nodes(Child)).Grown(Check.LocalExtent).Contains(Point))
-				Stack.Push(Child);
-	}
+	WalkLeftFirst(
+	    Nodes, [&](const FkDOPNode& Child) { return FkDOP(Child).Grown(Check.LocalExtent).Contains(Point); },
+	    [&](const FkDOPNode& Leaf)
+	    {
+		    Hit |= ForLeafTriangles(Leaf, Triangles, Check.Vertices,
+		                            [&](const FVector& V1, const FVector& V2, const FVector& V3, INT Material)
+		                            { return FkDOPNode::PointCheckTriangle(Check, V1, V2, V3, Material); });
+	    });
 	return Hit;
 	unguard;
 }
@@ -526,24 +540,14 @@ void FkDOPTree::SphereQuery(FkDOPSphereQuery& Query) const
 	guard(FkDOPTree::SphereQuery);
 	if (!Nodes.Num() || !FkDOP(Nodes(0)).Overlaps(Query.LocalBox))
 		return;
-	TkDOPWalkStack<INT> Stack;
-	Stack.Push(0);
-	while (!Stack.IsEmpty())
-	{
-		const INT Index = Stack.Pop();
-		const FkDOPNode& Node = Nodes(Index);
-		if (Node.IsLeaf)
-		{
-			const INT First = Node.StartOrSecondChild;
-			const INT Last = ZrBsp::Min(First + INT(Node.CountOrFirstChild), Triangles.Num());
-			for (INT i = First; i < Last; i++)
-				Query.ReturnTriangles.AddItem(i);
-			continue;
-		}
-		const INT Children[2] = {Node.StartOrSecondChild, Node.CountOrFirstChild};
-		for (const INT Child : Children)
-			if (IsChildOf(Nodes, Index, Child) && FkDOP(Nodes(Child)).Overlaps(Query.LocalBox))
-				Stack.Push(Child);
-	}
+	WalkLeftFirst(
+	    Nodes, [&](const FkDOPNode& Child) { return FkDOP(Child).Overlaps(Query.LocalBox); },
+	    [&](const FkDOPNode& Leaf)
+	    {
+		    const INT First = Leaf.StartOrSecondChild;
+		    const INT Last = ZrBsp::Min(First + INT(Leaf.CountOrFirstChild), Triangles.Num());
+		    for (INT i = First; i < Last; i++)
+			    Query.ReturnTriangles.AddItem(i);
+	    });
 	unguard;
 }

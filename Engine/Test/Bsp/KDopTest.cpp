@@ -351,10 +351,7 @@ TEST_F(FKDopTest, HitNormalsFlipOnlyForMirroredOwners)
 		FkDOPLineCollisionCheck Check(R, Owner, H.Mesh(), C.Start, C.End);
 		ASSERT_EQ(H.Tree.LineCheck(Check), 1) << C.Name;
 		EXPECT_NEAR(R.Time, 0.5f, 1e-6f) << C.Name;
-		const FVector N = Check.GetHitNormal();
-		EXPECT_NEAR(N.X, C.Normal.X, 1e-6f) << C.Name;
-		EXPECT_NEAR(N.Y, C.Normal.Y, 1e-6f) << C.Name;
-		EXPECT_NEAR(N.Z, C.Normal.Z, 1e-6f) << C.Name;
+		EXPECT_NEAR((Check.GetHitNormal() - C.Normal).Size(), 0.f, 1e-6f) << C.Name;
 	}
 }
 
@@ -430,10 +427,7 @@ TEST_F(FKDopTest, SweptBoxes)
 		if (!C.Hit)
 			continue;
 		EXPECT_NEAR(R.Time, C.Time, 1e-5f) << C.Name;
-		const FVector N = Check.GetHitNormal();
-		EXPECT_NEAR(N.X, C.Normal.X, 1e-6f) << C.Name;
-		EXPECT_NEAR(N.Y, C.Normal.Y, 1e-6f) << C.Name;
-		EXPECT_NEAR(N.Z, C.Normal.Z, 1e-6f) << C.Name;
+		EXPECT_NEAR((Check.GetHitNormal() - C.Normal).Size(), 0.f, 1e-6f) << C.Name;
 	}
 }
 
