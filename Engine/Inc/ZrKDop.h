@@ -36,7 +36,7 @@ enum
 inline constexpr FVector PlaneNormals[KDOP_NUM_PLANES] = {FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)};
 
 // The largest finite float: the empty kDOP's bounds and a fresh check's time.
-inline constexpr FLOAT KDOP_MAX_FLOAT = 3.4028235e38f;
+inline constexpr FLOAT KDOP_MAX_FLOAT = FkDOPNode::MAX_FLT_FINITE;
 
 /*-----------------------------------------------------------------------------
     Build input and the kDOP itself.
