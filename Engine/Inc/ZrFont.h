@@ -21,12 +21,15 @@ class UFont : public UObject
 public:
 	TArray<FFontCharacter> Characters;
 	TArray<UTexture*> Textures;
-	FFontCharacterRemap CharRemap;
+	// Made by the constructor (a map allocates, and the class's vtable copy
+	// must not), freed by Destroy.
+	FFontCharacterRemap* CharRemap = nullptr;
 	INT IsRemapped = 0;
 	INT Kerning = 0;
 	FLOAT Scale = 1.f;
 
 	UFont();
+	void Destroy() override;
 	void Serialize(FArchive& Ar) override;
 
 	// The code a character draws as: remapped or folded to '~' / ' '.

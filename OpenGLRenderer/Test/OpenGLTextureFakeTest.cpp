@@ -130,7 +130,9 @@ TEST_F(OpenGLTextureFake, LevelsUploadedByTheSizeRules)
 		EXPECT_EQ(CountPrefix("glTexImage2D("), C.Levels);
 		EXPECT_TRUE(Has("glTexParameteri(0xDE1,0x813D," + std::to_string(C.Levels - 1) + ")"));
 		if (C.Format == TEXF_L8)
+		{
 			EXPECT_EQ(T.Conversions, C.Levels);
+		}
 		// The same revision uploads nothing again.
 		Fake.Calls.clear();
 		RI->CacheTexture(&T);

@@ -5,7 +5,14 @@
 
 IMPLEMENT_CLASS(UFont)
 
-UFont::UFont() {}
+UFont::UFont() : CharRemap(new FFontCharacterRemap) {}
+
+void UFont::Destroy()
+{
+	delete CharRemap;
+	CharRemap = nullptr;
+	Super::Destroy();
+}
 
 void UFont::Serialize(FArchive& Ar)
 {
@@ -52,7 +59,9 @@ void UFont::Serialize(FArchive& Ar)
 	GLazyLoad = SavedLazy;
 	if (Ar.Ver() >= VER_FONT_REMAP)
 	{
-		Ar << CharRemap;
+		if (!CharRemap)
+			CharRemap = new FFontCharacterRemap;
+		Ar << *CharRemap;
 		Ar << IsRemapped;
 	}
 	else if (Ar.IsLoading())
@@ -85,7 +94,7 @@ TCHAR UFont::RemapChar(TCHAR Ch) const
 {
 	if (IsRemapped)
 	{
-		if (const TCHAR* Found = CharRemap.Find(Ch))
+		if (const TCHAR* Found = CharRemap ? CharRemap->Find(Ch) : nullptr)
 			return *Found;
 		return Ch > 255 ? TCHAR('~') : TCHAR(' ');
 	}

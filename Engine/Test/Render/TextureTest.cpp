@@ -381,7 +381,7 @@ TEST_F(TextureTest, FontsPalettesAndResourcesInPackages)
 	Font->Textures.AddItem(nullptr);
 	FFontCharacter G{1, 2, 3, 4, 0};
 	Font->Characters.AddItem(G);
-	Font->CharRemap.Set(TCHAR(0x263A), TCHAR(0));
+	Font->CharRemap->Set(TCHAR(0x263A), TCHAR(0));
 	Font->IsRemapped = 1;
 	UObject* Loaded = SaveAndLoad(FontPkg, "GlyphFonts.qtx", 127, Error);
 	ASSERT_NE(Loaded, nullptr) << appToAnsi(*Error);
