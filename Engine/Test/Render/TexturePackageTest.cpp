@@ -103,6 +103,51 @@ TEST_F(TexturePackageChild, DamagedTexturesAreRefusedAtLoad)
 			EXPECT_NE(Error.InStr(V.Error), INDEX_NONE) << appToAnsi(*Error);
 		}
 	}
+
+	// The generated fixture: every texture loads through the checks.
+	UObject* Fixture = nullptr;
+	FString FixtureError;
+	try
+	{
+		Fixture = UObject::LoadPackage(nullptr, *ZrBspTest::W(ZR_SYSTEM_DIR "/../Textures/Fixture.qtx"),
+		                               LF_Quiet | LF_NoWarning | LF_Throw);
+	}
+	catch (FLoadError& E)
+	{
+		FixtureError = *E;
+	}
+	ASSERT_NE(Fixture, nullptr) << appToAnsi(*FixtureError);
+	INT Textures = 0;
+	for (TObjectIterator<UTexture> It; It; ++It)
+		if (It->IsIn(Fixture))
+		{
+			Textures++;
+			EXPECT_EQ(It->CheckMips().Len(), 0) << appToAnsi(It->GetName());
+		}
+	EXPECT_EQ(Textures, 24);
+	UTexture* Checker = FindObject<UTexture>(Fixture, TEXT("Checker"));
+	ASSERT_NE(Checker, nullptr);
+	EXPECT_EQ(Checker->Mips.Num(), 9);
+	EXPECT_EQ(Checker->MaxLOD, 3);
+	UTexture* Wide = FindObject<UTexture>(Fixture, TEXT("Size512x32"));
+	ASSERT_NE(Wide, nullptr);
+	EXPECT_EQ(Wide->MaxLOD, 2);
+	UTexture* Anim = FindObject<UTexture>(Fixture, TEXT("Anim0"));
+	ASSERT_NE(Anim, nullptr);
+	ASSERT_NE(Anim->AnimNext, nullptr);
+	ASSERT_NE(Anim->AnimNext->AnimNext, nullptr);
+	EXPECT_EQ(Anim->AnimNext->AnimNext->AnimNext, Anim);
+	UTexture* Masked = FindObject<UTexture>(Fixture, TEXT("P8Masked"));
+	ASSERT_NE(Masked, nullptr);
+	ASSERT_NE(Masked->Palette, nullptr);
+	EXPECT_EQ(Masked->Palette->Colors.Num(), 256);
+	EXPECT_TRUE(Masked->bMasked);
+	UCubemap* Cube = FindObject<UCubemap>(Fixture, TEXT("Cube"));
+	ASSERT_NE(Cube, nullptr);
+	for (INT f = 0; f < 6; f++)
+		EXPECT_NE(Cube->Faces[f], nullptr);
+	EXPECT_EQ(Cube->GetRenderInterface()->GetWidth(), 16);
+
 	fflush(stdout);
 	_exit(::testing::Test::HasFailure() ? 1 : TextureChildPassed);
 }
