@@ -4,8 +4,10 @@
 // then hands every mip to a buffer of its size in the device's formats,
 // block formats are decoded, fonts look glyphs up and palettes match
 // colours. Nothing that passed the checks may read or write out of bounds.
+// PackageDump's independent texture reader reads the same bytes.
 #include "Engine.h"
 #include "FuzzSupport.h"
+#include "PackageDump.h"
 
 #include <stdint.h>
 
@@ -77,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				    }
 			    }
 		    ZrFuzz::PurgeLoadedObjects();
+		    FPackageDump Dump;
+		    Dump.PackageName = TEXT("FuzzTexture");
+		    Dump.Read(Data, static_cast<INT>(Size));
+		    FStringOutputDevice Text;
+		    Dump.DumpTextures(Data, static_cast<INT>(Size), Text);
 	    });
 	if (Fatal)
 		abort();
