@@ -3,6 +3,7 @@
 // one-quad dynamic draws through the device against a raw GL loop that sends
 // the same arrays, with buffer objects and with client arrays.
 #include "OpenGLDrv.h"
+#include "ZrTexture.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -209,4 +210,121 @@ void BM_GLRawDynQuads(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * 1000);
 }
 BENCHMARK(BM_GLRawDynQuads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+/*-----------------------------------------------------------------------------
+    Texture uploads: the device's cache against a raw glTexImage2D /
+    glCompressedTexImage2D loop over the same bytes. Arg 0: 256x256 RGBA8
+    with mips, 1: 1024x1024 RGBA8 with mips, 2: 256x256 DXT1 with mips,
+    3: 256x256 P8 with mips (the device expands it through its palette; the
+    raw loop sends the expanded texels).
+-----------------------------------------------------------------------------*/
+
+struct FBenchTexture
+{
+	UTexture* Texture = nullptr;
+	std::vector<std::vector<BYTE>> Upload; // what the raw loop sends per level
+	INT Format = TEXF_RGBA8;
+	SQWORD Bytes = 0;
+};
+
+FBenchTexture& BenchTexture(INT Kind)
+{
+	static FBenchTexture Textures[4];
+	FBenchTexture& B = Textures[Kind];
+	if (B.Texture)
+		return B;
+	const INT Size = Kind == 1 ? 1024 : 256;
+	B.Format = Kind == 2 ? TEXF_DXT1 : Kind == 3 ? TEXF_P8 : TEXF_RGBA8;
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = static_cast<BYTE>(B.Format);
+	T->USize = T->VSize = T->UClamp = T->VClamp = Size;
+	T->UBits = T->VBits = static_cast<BYTE>(appCeilLogTwo(Size));
+	if (B.Format == TEXF_P8)
+	{
+		T->Palette = ConstructObject<UPalette>(UPalette::StaticClass(), UObject::GetTransientPackage());
+		for (INT i = 0; i < 256; i++)
+			T->Palette->Colors.AddItem(FColor(BYTE(i), BYTE(255 - i), BYTE(i / 2), 255));
+	}
+	for (INT m = 0; (Size >> m) >= 1; m++)
+	{
+		const INT W = Size >> m;
+		FMipmap* M = new (T->Mips) FMipmap(BYTE(appCeilLogTwo(W)), BYTE(appCeilLogTwo(W)));
+		M->DataArray.AddZeroed(INT(appTextureMipBytes(B.Format, W, W)));
+		for (INT i = 0; i < M->DataArray.Num(); i++)
+			M->DataArray(i) = BYTE(i * 7 + m);
+		if (B.Format == TEXF_P8)
+		{
+			std::vector<BYTE> Expanded(size_t(W) * W * 4);
+			for (INT i = 0; i < W * W; i++)
+				memcpy(&Expanded[size_t(i) * 4], &T->Palette->Colors(M->DataArray(i)), 4);
+			B.Upload.push_back(Expanded);
+		}
+		else
+			B.Upload.emplace_back(M->DataArray.GetData(), M->DataArray.GetData() + M->DataArray.Num());
+		B.Bytes += SQWORD(B.Upload.back().size());
+	}
+	T->PostLoad();
+	B.Texture = T;
+	return B;
+}
+
+void BM_GLDeviceTextureUpload(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchTexture& B = BenchTexture(INT(State.range(0)));
+	for (auto _ : State)
+	{
+		B.Texture->bRealtimeChanged = 1;
+		Device->RenderInterface->CacheTexture(B.Texture->GetRenderInterface());
+		GL::glFinish();
+	}
+	State.SetBytesProcessed(State.iterations() * B.Bytes);
+}
+BENCHMARK(BM_GLDeviceTextureUpload)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_GLRawTextureUpload(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchTexture& B = BenchTexture(INT(State.range(0)));
+	GLuint Name = 0;
+	GL::glGenTextures(1, &Name);
+	GL::glBindTexture(GL_TEXTURE_2D, Name);
+	const UBOOL S3TC = GL::SUPPORTS_GL_EXT_texture_compression_s3tc;
+	for (auto _ : State)
+	{
+		const INT Size = B.Texture->USize;
+		for (size_t m = 0; m < B.Upload.size(); m++)
+		{
+			const INT W = std::max(Size >> m, 1);
+			if (B.Format == TEXF_DXT1 && S3TC)
+			{
+				if (W < 4)
+					break;
+				GL::glCompressedTexImage2DARB(GL_TEXTURE_2D, GLint(m), GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, W, W, 0,
+				                              GLsizei(B.Upload[m].size()), B.Upload[m].data());
+			}
+			else if (B.Format != TEXF_DXT1)
+			{
+				if (m > 0 && W <= 1)
+					break;
+				GL::glTexImage2D(GL_TEXTURE_2D, GLint(m), GL_RGBA, W, W, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+				                 B.Upload[m].data());
+			}
+		}
+		GL::glFinish();
+	}
+	GL::glDeleteTextures(1, &Name);
+	State.SetBytesProcessed(State.iterations() * B.Bytes);
+}
+BENCHMARK(BM_GLRawTextureUpload)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 } // namespace

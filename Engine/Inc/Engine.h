@@ -30,3 +30,6 @@
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrKarmaActor.h"
+#include "ZrMaterial.h"
+#include "ZrTexture.h"
+#include "ZrFont.h"

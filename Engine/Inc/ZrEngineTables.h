@@ -34,7 +34,20 @@
 	X(UGameEngine, UEngine)                                                                                            \
 	X(UServerCommandlet, UCommandlet)                                                                                  \
 	X(UQModUnpackCommandlet, UCommandlet)                                                                              \
-	X(UMasterMD5Commandlet, UCommandlet)
+	X(UMasterMD5Commandlet, UCommandlet)                                                                               \
+	X(UMaterial, UObject)                                                                                              \
+	X(URenderedMaterial, UMaterial)                                                                                    \
+	X(UBitmapMaterial, URenderedMaterial)                                                                              \
+	X(UProxyBitmapMaterial, UBitmapMaterial)                                                                           \
+	X(UConstantMaterial, URenderedMaterial)                                                                            \
+	X(UConstantColor, UConstantMaterial)                                                                               \
+	X(UFadeColor, UConstantMaterial)                                                                                   \
+	X(UVertexColor, URenderedMaterial)                                                                                 \
+	X(UTexCoordMaterial, URenderedMaterial)                                                                            \
+	X(UPalette, UObject)                                                                                               \
+	X(UTexture, UBitmapMaterial)                                                                                       \
+	X(UCubemap, UTexture)                                                                                              \
+	X(UFont, UObject)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

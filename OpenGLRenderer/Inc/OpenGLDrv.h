@@ -190,6 +190,44 @@ public:
 };
 
 /*-----------------------------------------------------------------------------
+    Textures: plain, compressed, cube maps and composites (atlases).
+-----------------------------------------------------------------------------*/
+
+class FOpenGLTexture : public FOpenGLResource
+{
+public:
+	GLuint TextureName = 0;
+	UBOOL IsCubemap = 0;
+	UBOOL IsRenderTarget = 0;
+	UBOOL IsCubemapFace = 0;
+	INT CachedWidth = 0;
+	INT CachedHeight = 0;
+	INT CachedFirstMip = 0;
+	INT CachedNumMips = 0;
+	INT CachedFormat = 0;
+	TArray<INT> ChildRevisions;
+
+	using FOpenGLResource::FOpenGLResource;
+	~FOpenGLTexture() noexcept(false) override;
+	FOpenGLTexture* GetTexture() override { return this; }
+	INT CalculateFootprint() override;
+
+	// Uploads the source and records its revision.
+	void Cache(FBaseTexture* Source);
+
+private:
+	void CacheComposite(FCompositeTexture* Composite, INT Width, INT Height, INT UploadFormat, UBOOL Recreate);
+	// Uploads the mips of one 2D target (a plain texture or a cube face);
+	// returns the number of levels uploaded.
+	INT UploadMips(FTexture* Source, GLenum Target, INT FirstMip, INT NumMips, INT UploadFormat,
+	               UBOOL ForceCompressed, UBOOL IsFace);
+};
+
+// Bytes per texel of a format in the footprint (DXT1 counts half a byte
+// and is handled by the caller).
+INT appOpenGLBytesPerTexel(INT Format);
+
+/*-----------------------------------------------------------------------------
     Vertex streams and index buffers. Two kinds of each run on this host:
     client arrays in main memory and GL buffer objects.
 -----------------------------------------------------------------------------*/
@@ -490,6 +528,11 @@ public:
 	void CommitMatrices();
 	void CommitStreams(INT FirstIndex, INT Pass);
 	void SetMaterialBlending(FOpenGLMaterialState* MaterialState);
+	// The device's texture for a render texture, created and uploaded as
+	// needed and stamped with the frame; null for none.
+	FOpenGLTexture* CacheTexture(FBaseTexture* Texture);
+	// Binds a texture on the active unit (the blank texture for none).
+	void SetTexture(FOpenGLTexture* Texture);
 
 private:
 	// Sends the depth bias without storing it.

@@ -37,7 +37,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPrimitive)                                                                                                      \
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
-	ZR_ACTOR_CLASSES(X)
+	ZR_ACTOR_CLASSES(X)                                                                                                \
+	ZR_ENGINE_MATERIAL_CLASSES(X)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
@@ -60,6 +61,22 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPendingLevel)                                                                                                   \
 	X(UNetPendingLevel)                                                                                                \
 	X(UDemoPlayPendingLevel)
+
+// Materials, palettes, textures and fonts.
+#define ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                  \
+	X(UMaterial)                                                                                                       \
+	X(URenderedMaterial)                                                                                               \
+	X(UBitmapMaterial)                                                                                                 \
+	X(UProxyBitmapMaterial)                                                                                            \
+	X(UConstantMaterial)                                                                                               \
+	X(UConstantColor)                                                                                                  \
+	X(UFadeColor)                                                                                                      \
+	X(UVertexColor)                                                                                                    \
+	X(UTexCoordMaterial)                                                                                               \
+	X(UPalette)                                                                                                        \
+	X(UTexture)                                                                                                        \
+	X(UCubemap)                                                                                                        \
+	X(UFont)
 
 namespace
 {

@@ -307,3 +307,125 @@ TEST_F(OpenGLDisplay, MultisampleIsUsedOrRefusedAlive)
 	    testing::ExitedWithCode(0),
 	    "Using multisample \\(1 buffers, 4 samples\\)|multisample context: refused");
 }
+
+/*-----------------------------------------------------------------------------
+    Textures, read back from the driver.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A texture of RGBA8 or DXT1 mips filled by a function of (mip, x, y).
+class FDisplayTexture : public FTexture
+{
+public:
+	QWORD CacheId = MakeCacheID(CID_Texture);
+	INT Revision = 1, W, H, N, Format;
+	std::vector<std::vector<BYTE>> Data;
+
+	FDisplayTexture(INT InW, INT InH, INT InN, INT InFormat, BYTE Fill) : W(InW), H(InH), N(InN), Format(InFormat)
+	{
+		for (INT i = 0; i < N; i++)
+			Data.emplace_back(size_t(appTextureMipBytes(Format, std::max(W >> i, 1), std::max(H >> i, 1))), Fill);
+	}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetWidth() override { return W; }
+	INT GetHeight() override { return H; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return N; }
+	INT GetFormat() override { return Format; }
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+	void* GetRawTextureData(INT Mip) override { return Data[Mip].data(); }
+	void GetTextureData(INT Mip, void* Dest, INT Stride, INT, UBOOL) override
+	{
+		const INT w = std::max(W >> Mip, 1), h = std::max(H >> Mip, 1);
+		for (INT y = 0; y < h; y++)
+			memcpy(static_cast<BYTE*>(Dest) + y * Stride, Data[Mip].data() + y * w * 4, size_t(w) * 4);
+	}
+	void UnloadRawTextureData(INT) override {}
+	UObject* GetUTexture() override { return nullptr; }
+};
+
+class FDisplayComposite : public FCompositeTexture
+{
+public:
+	QWORD CacheId = MakeCacheID(CID_Texture);
+	FDisplayTexture Left{8, 8, 1, TEXF_RGBA8, 0x40}, Right{8, 8, 1, TEXF_RGBA8, 0xC0};
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetWidth() override { return 16; }
+	INT GetHeight() override { return 8; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 1; }
+	INT GetFormat() override { return TEXF_RGBA8; }
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+	INT GetNumChildren() override { return 2; }
+	FTexture* GetChild(INT Index, INT* X, INT* Y) override
+	{
+		*X = Index * 8;
+		*Y = 0;
+		return Index ? static_cast<FTexture*>(&Right) : &Left;
+	}
+};
+
+std::vector<BYTE> ReadLevel(GLenum Target, INT Level, INT W, INT H)
+{
+	std::vector<BYTE> Out(size_t(W) * H * 4, 0x11);
+	GL::glGetTexImage(Target, Level, GL_BGRA, GL_UNSIGNED_BYTE, Out.data());
+	return Out;
+}
+} // namespace
+
+TEST_F(OpenGLDisplay, TexturesReadBackByLevel)
+{
+	SetRes640();
+	FOpenGLRenderInterface* RI = Device->RenderInterface;
+
+	// 256x256 with 9 mips: levels 0..7.
+	FDisplayTexture Big(256, 256, 9, TEXF_RGBA8, 0x80);
+	FOpenGLTexture* GLBig = RI->CacheTexture(&Big);
+	ASSERT_NE(GLBig, nullptr);
+	RI->SetTexture(GLBig);
+	GLint MaxLevel = -1, Width = 0;
+	GL::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+	EXPECT_EQ(MaxLevel, 7);
+	GL::glGetTexLevelParameteriv(GL_TEXTURE_2D, 7, GL_TEXTURE_WIDTH, &Width);
+	EXPECT_EQ(Width, 2);
+	GL::glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &Width);
+	EXPECT_EQ(Width, 0);
+	EXPECT_EQ(ReadLevel(GL_TEXTURE_2D, 3, 32, 32)[5], 0x80);
+
+	// A black 1x1 solid colour reads back black.
+	FSolidColorTexture Black(FColor(0, 0, 0, 255));
+	RI->SetTexture(RI->CacheTexture(&Black));
+	const std::vector<BYTE> Texel = ReadLevel(GL_TEXTURE_2D, 0, 1, 1);
+	EXPECT_EQ(Texel[0], 0);
+	EXPECT_EQ(Texel[1], 0);
+	EXPECT_EQ(Texel[2], 0);
+	EXPECT_EQ(Texel[3], 255);
+
+	// Two children side by side.
+	FDisplayComposite Page;
+	RI->SetTexture(RI->CacheTexture(&Page));
+	const std::vector<BYTE> Both = ReadLevel(GL_TEXTURE_2D, 0, 16, 8);
+	EXPECT_EQ(Both[0], 0x40);
+	EXPECT_EQ(Both[8 * 4], 0xC0);
+	EXPECT_EQ(Both[(7 * 16 + 15) * 4], 0xC0);
+
+	// DXT1 stays compressed down to 4x4 when the driver takes S3TC.
+	if (UOpenGLRenderDevice::SUPPORTS_GL_EXT_texture_compression_s3tc)
+	{
+		FDisplayTexture Blocks(64, 64, 7, TEXF_DXT1, 0);
+		RI->SetTexture(RI->CacheTexture(&Blocks));
+		GLint Compressed = 0;
+		GL::glGetTexLevelParameteriv(GL_TEXTURE_2D, 4, GL_TEXTURE_COMPRESSED_ARB, &Compressed);
+		EXPECT_EQ(Compressed, 1);
+		GL::glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &MaxLevel);
+		EXPECT_EQ(MaxLevel, 4);
+	}
+	Device->GLError(TEXT("TexturesReadBackByLevel"));
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+	delete GLBig;
+}

@@ -238,6 +238,9 @@ void APIENTRY FakeGenTextures(GLsizei N, GLuint* Out) { for (GLsizei i = 0; i < 
 void APIENTRY FakeDeleteTextures(GLsizei N, const GLuint*) { Rec(Format("glDeleteTextures(%d)", N)); }
 void APIENTRY FakeBindTexture(GLenum T, GLuint N) { Rec(Format("glBindTexture(0x%X,%u)", T, N)); }
 void APIENTRY FakeTexImage2D(GLenum T, GLint L, GLint I, GLsizei W, GLsizei H, GLint B, GLenum F, GLenum Ty, const void*) { Rec(Format("glTexImage2D(0x%X,%d,0x%X,%d,%d,%d,0x%X,0x%X)", T, L, I, W, H, B, F, Ty)); }
+void APIENTRY FakeTexSubImage2D(GLenum T, GLint L, GLint X, GLint Y, GLsizei W, GLsizei H, GLenum F, GLenum Ty, const void*) { Rec(Format("glTexSubImage2D(0x%X,%d,%d,%d,%d,%d,0x%X,0x%X)", T, L, X, Y, W, H, F, Ty)); }
+void APIENTRY FakeTexParameteri(GLenum T, GLenum P, GLint V) { Rec(Format("glTexParameteri(0x%X,0x%X,%d)", T, P, V)); }
+void APIENTRY FakeCompressedTexImage2D(GLenum T, GLint L, GLenum I, GLsizei W, GLsizei H, GLint B, GLsizei Size, const void*) { Rec(Format("glCompressedTexImage2DARB(0x%X,%d,0x%X,%d,%d,%d,%d)", T, L, I, W, H, B, Size)); }
 void APIENTRY FakeHint(GLenum T, GLenum M) { Rec(Format("glHint(0x%X,0x%X)", T, M)); }
 void APIENTRY FakeVertexPointer(GLint S, GLenum T, GLsizei St, const void* P) { Rec(Format("glVertexPointer(%d,0x%X,%d,%p)", S, T, St, P)); }
 void APIENTRY FakeNormalPointer(GLenum T, GLsizei St, const void* P) { Rec(Format("glNormalPointer(0x%X,%d,%p)", T, St, P)); }
@@ -323,6 +326,9 @@ const FStub GStubs[] = {
     STUB(glDeleteTextures, FakeDeleteTextures),
     STUB(glBindTexture, FakeBindTexture),
     STUB(glTexImage2D, FakeTexImage2D),
+    STUB(glTexSubImage2D, FakeTexSubImage2D),
+    STUB(glTexParameteri, FakeTexParameteri),
+    STUB(glCompressedTexImage2DARB, FakeCompressedTexImage2D),
     STUB(glHint, FakeHint),
     STUB(glVertexPointer, FakeVertexPointer),
     STUB(glNormalPointer, FakeNormalPointer),

@@ -65,3 +65,21 @@ UBOOL appGenerateSplash(const FContentContext& Context);
 UBOOL appGenerateBasePackages(const FContentContext& Context);
 // Starts the object system for the generators (once; Core's classes only).
 void appStartContentObjects();
+
+// Saves a generated package with a stable GUID (its name and bytes) and
+// reports the file.
+UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
+                              DWORD TopLevelFlags);
+
+/*-----------------------------------------------------------------------------
+    Textures. Needs the Engine classes registered with their script sides
+    (Core.q and Engine.q of the install tree loaded).
+-----------------------------------------------------------------------------*/
+
+// Writes "Textures/Fixture.qtx": RGBA8 with mips (a checker whose mips
+// differ in colour), P8 masked and plain, L8, G16, DXT1/3/5, the sizes 1x1,
+// 2x2, 4x1, 512x32 and 256x64, a three-frame animation ring and a cube map
+// of six solid faces.
+UBOOL appGenerateTextureFixtures(const FContentContext& Context);
+// The colour of the checker's light squares on mip Mip.
+FColor appFixtureMipColor(INT Mip);

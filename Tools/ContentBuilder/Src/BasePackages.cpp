@@ -544,6 +544,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 }
 } // namespace
 
+UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
+                               DWORD TopLevelFlags)
+{
+	return SaveBase(Context, Package, Relative, TopLevelFlags);
+}
+
 void appStartContentObjects()
 {
 	guard(appStartContentObjects);

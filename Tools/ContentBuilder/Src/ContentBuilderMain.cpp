@@ -3,9 +3,13 @@
 //   ContentBuilder --out <installdir> [--only <name>[,<name>...]]
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
+//   ContentBuilder --textures <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
-// file, the fixture that the collision tests load.
+// file, the fixture that the collision tests load. --textures writes the
+// texture packages of an install tree whose System/Core.q and
+// System/Engine.q exist already (their script sides are loaded onto the
+// Engine classes first).
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -62,11 +66,47 @@ int WriteBspFixtures(const char* File)
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
 
+// Brings up the object system with the Engine classes and their script
+// sides from the install tree, and writes its texture packages.
+int WriteTextures(const char* Out)
+{
+	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
+	{
+		fprintf(stderr, "ContentBuilder: --textures needs an absolute install folder\n");
+		return 2;
+	}
+	static FOutputDeviceStdout Report;
+	static FFileManagerLinux FileManager;
+	FileManager.SetHomeDir(TEXT(""));
+	GFileManager = &FileManager;
+	TCHAR OutDir[FFileManagerLinux::MAX_PATH_CHARS];
+	appFromAnsi(Out, OutDir, ARRAY_COUNT(OutDir));
+	UBOOL bOk = 0;
+	const INT Fatal = appRunGuarded(
+	    [&]()
+	    {
+		    appStartContentObjects();
+		    RegisterEngineClasses();
+		    // Loads everything the packages hold, as a client and server would.
+		    GIsClient = GIsServer = 1;
+		    FContentContext Context{FString(OutDir), &FileManager, &Report};
+		    for (const TCHAR* Base : {TEXT("System/Core.q"), TEXT("System/Engine.q")})
+			    if (!UObject::LoadPackage(nullptr, *Context.Path(Base), LF_Quiet | LF_NoWarning))
+			    {
+				    Report.Logf(TEXT("Could not load %s"), Base);
+				    return;
+			    }
+		    bOk = appGenerateTextureFixtures(Context);
+	    });
+	return Fatal ? 1 : bOk ? 0 : 1;
+}
+
 int Usage()
 {
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
 	                "       ContentBuilder --list\n"
-	                "       ContentBuilder --bsp-fixtures <file>\n");
+	                "       ContentBuilder --bsp-fixtures <file>\n"
+	                "       ContentBuilder --textures <installdir>\n");
 	return 2;
 }
 } // namespace
@@ -77,6 +117,7 @@ int main(int argc, char** argv)
 	const char* Out = nullptr;
 	const char* Only = nullptr;
 	const char* BspFixtures = nullptr;
+	const char* Textures = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -86,6 +127,8 @@ int main(int argc, char** argv)
 			Only = argv[++i];
 		else if (!strcmp(argv[i], "--bsp-fixtures") && i + 1 < argc)
 			BspFixtures = argv[++i];
+		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
+			Textures = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -106,6 +149,8 @@ int main(int argc, char** argv)
 	}
 	if (BspFixtures)
 		return WriteBspFixtures(BspFixtures);
+	if (Textures)
+		return WriteTextures(Textures);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)

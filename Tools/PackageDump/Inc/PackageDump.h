@@ -129,6 +129,12 @@ public:
 	// windings, matched edges, hull samples, bounds). False when a model is
 	// damaged or fails a check.
 	UBOOL DumpModels(const BYTE* Data, INT Size, FOutputDevice& Out) const;
+	// Reads every texture, palette and font export on its own (the mip
+	// arrays, colours, glyphs and remaps after their tagged properties),
+	// decodes each texture's mips to 32-bit texels and runs the load
+	// checks the engine runs (appCheckTextureMips, 256 colours, glyph
+	// pages). False when one is damaged or fails a check.
+	UBOOL DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out) const;
 
 	// Reads Path and prints it to Out; on damage prints what it could and
 	// an "Error: ..." line. Result (when given) receives the structured form.
