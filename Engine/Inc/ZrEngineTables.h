@@ -34,7 +34,12 @@
 	X(UGameEngine, UEngine)                                                                                            \
 	X(UServerCommandlet, UCommandlet)                                                                                  \
 	X(UQModUnpackCommandlet, UCommandlet)                                                                              \
-	X(UMasterMD5Commandlet, UCommandlet)
+	X(UMasterMD5Commandlet, UCommandlet)                                                                               \
+	X(UNetDriver, USubsystem)                                                                                          \
+	X(UNetConnection, UPlayer)                                                                                         \
+	X(UChannel, UObject)                                                                                               \
+	X(UControlChannel, UChannel)                                                                                       \
+	X(UPackageMapLevel, UPackageMap)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

@@ -59,7 +59,12 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \
 	X(UNetPendingLevel)                                                                                                \
-	X(UDemoPlayPendingLevel)
+	X(UDemoPlayPendingLevel)                                                                                            \
+	X(UPackageMapLevel)                                                                                                \
+	X(UChannel)                                                                                                        \
+	X(UControlChannel)                                                                                                 \
+	X(UNetDriver)                                                                                                      \
+	X(UNetConnection)
 
 namespace
 {
