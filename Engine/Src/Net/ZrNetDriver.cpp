@@ -18,7 +18,7 @@ UNetDriver::UNetDriver() : ClientConnections()
 	// The actor class's role properties; a build without the actor script
 	// side leaves them unset (nothing here reads them yet).
 	RoleProperty = RemoteRoleProperty = nullptr;
-	if (UClass* ActorClass = FindObject<UClass>(ANY_PACKAGE, TEXT("Actor")))
+	if (UClass* ActorClass = FindObject<UClass>(reinterpret_cast<UObject*>(ANY_PACKAGE), TEXT("Actor")))
 	{
 		RoleProperty = Cast<UProperty>(ActorClass->FindObjectField(FName(TEXT("Role"))));
 		RemoteRoleProperty = Cast<UProperty>(ActorClass->FindObjectField(FName(TEXT("RemoteRole"))));

@@ -112,6 +112,9 @@ TEST(NetVectors, HelloAndChallenge)
 	ASSERT_EQ(P.Wire.Sent.size(), 2u);
 	EXPECT_EQ(P.Wire.Sent[1].Data.size(), 65u);
 	EXPECT_EQ(Hex(P.Wire.Sent[1].Data).substr(0, 29), "00 40 00 80 00 04 10 E0 B8 19");
+	EXPECT_EQ(Hex(P.Wire.Sent[1].Data), "00 40 00 80 00 04 10 E0 B8 19 42 0A 62 62 2A 72 3A 2A 02 B1 2A 92 EA 99 89 C1 99 "
+	                                     "01 19 42 0A 62 62 2A 72 3A 2A EA 89 91 99 A1 A9 01 99 A2 0A A2 9A EA 81 01 99 2A "
+	                                     "1A EA 81 01 39 D2 EA A1 91 01 08");
 	P.Wire.Deliver();
 	ASSERT_EQ(P.ClientNotify.Texts.Num(), 1);
 	EXPECT_TEXT(*P.ClientNotify.Texts(0), TEXT("CHALLENGE VER=3183 CHALLENGE=12345 STATS=0 SEC=0 GZ=42"));
