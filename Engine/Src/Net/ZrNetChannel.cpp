@@ -17,6 +17,21 @@ INT EarlyBunchBytes(const FInBunch& Bunch)
 	return Bunch.GetNumBytes() + INT(sizeof(FInBunch));
 }
 
+// Unlinks and frees the first unacknowledged record of a channel; the
+// connection forgets it as the bunch a next one could merge into.
+void ReleaseFirstRecord(UChannel& Channel)
+{
+	FOutBunch* Release = Channel.OutRec;
+	Channel.OutRec = Release->Next;
+	if (Channel.Connection->LastOutBunch == Release)
+	{
+		Channel.Connection->LastOutBunch = nullptr;
+		Channel.Connection->bAllowMerge = 0;
+	}
+	delete Release;
+	Channel.NumOutRec--;
+}
+
 // The early-queue allowance of a connection: some seconds of the fastest
 // rate a client may ask for.
 INT EarlyQueueLimit(UNetConnection* Connection)
@@ -96,16 +111,7 @@ void UChannel::Destroy()
 	{
 		check(Connection->Channels[ChIndex] == this);
 		while (OutRec)
-		{
-			FOutBunch* Release = OutRec;
-			OutRec = OutRec->Next;
-			if (Connection->LastOutBunch == Release)
-			{
-				Connection->LastOutBunch = nullptr;
-				Connection->bAllowMerge = 0;
-			}
-			delete Release;
-		}
+			ReleaseFirstRecord(*this);
 		while (InQueue)
 		{
 			FInBunch* Release = InQueue;
@@ -113,7 +119,7 @@ void UChannel::Destroy()
 			Connection->EarlyQueueBytes -= EarlyBunchBytes(*Release);
 			delete Release;
 		}
-		NumOutRec = NumInQueue = 0;
+		NumInQueue = 0;
 		const INT Removed = Connection->OpenChannels.RemoveItem(this);
 		check(Removed == 1);
 		Connection->Channels[ChIndex] = nullptr;
@@ -327,15 +333,7 @@ void UChannel::ReceivedAcks()
 	while (OutRec && OutRec->ReceivedAck)
 	{
 		bDoClose |= OutRec->bClose;
-		FOutBunch* Release = OutRec;
-		OutRec = OutRec->Next;
-		if (Connection->LastOutBunch == Release)
-		{
-			Connection->LastOutBunch = nullptr;
-			Connection->bAllowMerge = 0;
-		}
-		delete Release;
-		NumOutRec--;
+		ReleaseFirstRecord(*this);
 	}
 	if (bDoClose || (bTemporary && OpenAcked))
 	{

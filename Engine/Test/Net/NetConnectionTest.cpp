@@ -1,6 +1,6 @@
 // Packets, acknowledgements, channels, the control channel and the driver,
 // on the in-memory test transport.
-#include "NetTestKit.h"
+#include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,6 @@ using namespace ZrNetTest;
 
 namespace
 {
-std::string Narrow(const TCHAR* T)
-{
-	std::string S;
-	for (; T && *T; T++)
-		S += *T < 128 ? char(*T) : '?';
-	return S;
-}
 #define EXPECT_TEXT(A, B) EXPECT_EQ(Narrow(A), Narrow(B))
 
 std::string Hex(const std::vector<BYTE>& Bytes)
@@ -32,30 +25,6 @@ std::string Hex(const std::vector<BYTE>& Bytes)
 	return S;
 }
 
-// Captures what the engine logs while it lives (named events included).
-class FLogCapture : public FOutputDevice
-{
-public:
-	FString Text;
-	FOutputDevice* Old;
-	UBOOL OldSys;
-	FLogCapture() : Old(GLog), OldSys(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FLogCapture()
-	{
-		GLog = Old;
-		GSysCreated = OldSys;
-	}
-	void Serialize(const TCHAR* V, EName) override
-	{
-		Text += V;
-		Text += TEXT("\n");
-	}
-	UBOOL Has(const TCHAR* S) const { return appStrstr(*Text, S) != nullptr; }
-};
 
 struct FClock
 {

@@ -1,7 +1,7 @@
 // Delivery of many control lines under simulated loss, reordering,
 // duplication and lag, and the hostile-peer table: what a peer that breaks
 // the protocol can and cannot do to a server.
-#include "NetTestKit.h"
+#include "NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,37 +12,7 @@ using namespace ZrNetTest;
 
 namespace
 {
-std::string Narrow(const TCHAR* T)
-{
-	std::string S;
-	for (; T && *T; T++)
-		S += *T < 128 ? char(*T) : '?';
-	return S;
-}
 
-class FLogCapture : public FOutputDevice
-{
-public:
-	FString Text;
-	FOutputDevice* Old;
-	UBOOL OldSys;
-	FLogCapture() : Old(GLog), OldSys(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FLogCapture()
-	{
-		GLog = Old;
-		GSysCreated = OldSys;
-	}
-	void Serialize(const TCHAR* V, EName) override
-	{
-		Text += V;
-		Text += TEXT("\n");
-	}
-	UBOOL Has(const TCHAR* S) const { return appStrstr(*Text, S) != nullptr; }
-};
 
 struct FDeliveryCase
 {

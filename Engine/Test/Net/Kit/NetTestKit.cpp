@@ -1,5 +1,6 @@
 // The in-memory test transport.
 #include "NetTestKit.h"
+#include "../../EngineTestSupport.h"
 
 IMPLEMENT_CLASS(UTestNetDriver)
 IMPLEMENT_CLASS(UTestNetConnection)
@@ -10,13 +11,7 @@ DOUBLE FTestClock::Now = 1000.0;
 
 void EnsureNetObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrEngineTest::EnsureObjects();
 	RegisterEngineClasses();
 	UTestNetDriver::StaticClass();
 	UTestNetConnection::StaticClass();
