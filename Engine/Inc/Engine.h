@@ -17,6 +17,7 @@
 #include "ZrURL.h"
 #include "ZrGameEngine.h"
 #include "ZrEngineShells.h"
+#include "ZrNet.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"

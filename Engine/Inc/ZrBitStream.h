@@ -44,7 +44,7 @@ class FBitWriter : public FArchive
 
 public:
 	// An empty writer of InMaxBits bits (a negative capacity is 0).
-	explicit FBitWriter(INT InMaxBits);
+	explicit FBitWriter(INT InMaxBits = 0);
 
 	void Serialize(void* Src, INT LengthBytes) override;
 	void SerializeBits(void* Src, INT LengthBits) override;

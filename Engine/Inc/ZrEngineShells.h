@@ -10,12 +10,66 @@
 
 class UPrimitive;
 
-class UPlayer : public UObject
+class APlayerController;
+
+// A human player: a local window or a network connection. Its controller
+// hangs off Actor; console commands for the player go through Exec, and
+// text written to it goes to the window's console or over the wire.
+class UPlayer : public UObject, public FOutputDevice, public FExec
 {
 	DECLARE_CLASS(UPlayer, UObject, CLASS_Transient | CLASS_Config, Engine)
 public:
+	// Actor: the controller, null until a level logs the player in.
+	// bWindowsMouseAvailable: script shows the system cursor (blocks mouse
+	// capture). WindowsMouseX/Y: the last mouse position of the viewport.
+	// ReservedBandwidth: a rate script keeps back from the net speed.
+	// NetSpeed: bytes per second of the player's link. ConfiguredInternetSpeed,
+	// ConfiguredLanSpeed: the rates a new connection starts with over the
+	// internet and on a LAN ([Engine.Player] of the main ini).
+	// LocalInteractions: the viewport's own interactions, offered commands
+	// last. GUIController: the viewport's GUI controller.
+	APlayerController* Actor;
+	BITFIELD bWindowsMouseAvailable : 1;
+	BITFIELD : 0;
+	FLOAT WindowsMouseX;
+	FLOAT WindowsMouseY;
+	INT ReservedBandwidth;
+	INT NetSpeed;
+	INT ConfiguredInternetSpeed;
+	INT ConfiguredLanSpeed;
+	TArrayNoInit<UObject*> LocalInteractions;
+	UObject* GUIController;
+
 	UPlayer() {}
+	void StaticConstructor();
+
+	// Only the object part.
+	void Serialize(FArchive& Ar) override;
+	// Logs the controller out of its level while the engine runs.
+	void Destroy() override;
+	// Offers the command to the level, the game, the controller and its
+	// helpers, the pawn, the engine and the local interactions, in that
+	// order; false without a controller or when none handles it.
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	// Reads input for a tick; the window gives the behaviour.
+	virtual void ReadInput(FLOAT /*DeltaSeconds*/) {}
+	// Text written to the player; the window or connection gives the
+	// behaviour.
+	void Serialize(const TCHAR* /*Text*/, EName /*Event*/) override {}
 };
+
+// The facts about a player's controller that the network layer reads and
+// writes, so that it needs no actor headers.
+enum EPlayerTimeout : INT
+{
+	PLAYERTIMEOUT_Initial = 0, // no controller yet, or none of its flags set
+	PLAYERTIMEOUT_Normal = 1,  // the controller asks for the normal timeout
+	PLAYERTIMEOUT_Dying = 2,   // the controller is being destroyed
+};
+EPlayerTimeout appPlayerTimeoutKind(UPlayer* Player);
+// Sets the HUD's bad-connection flag and the replication info's packet loss
+// of the player's controller, where they exist.
+void appPlayerNetStatus(UPlayer* Player, UBOOL bBadConnection, BYTE PacketLoss);
 
 class UViewport : public UPlayer
 {

@@ -47,7 +47,12 @@
 	X(UPalette, UObject)                                                                                               \
 	X(UTexture, UBitmapMaterial)                                                                                       \
 	X(UCubemap, UTexture)                                                                                              \
-	X(UFont, UObject)
+	X(UFont, UObject)                                                                                                  \
+	X(UNetDriver, USubsystem)                                                                                          \
+	X(UNetConnection, UPlayer)                                                                                         \
+	X(UChannel, UObject)                                                                                               \
+	X(UControlChannel, UChannel)                                                                                       \
+	X(UPackageMapLevel, UPackageMap)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

@@ -60,7 +60,12 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \
 	X(UNetPendingLevel)                                                                                                \
-	X(UDemoPlayPendingLevel)
+	X(UDemoPlayPendingLevel)                                                                                            \
+	X(UPackageMapLevel)                                                                                                \
+	X(UChannel)                                                                                                        \
+	X(UControlChannel)                                                                                                 \
+	X(UNetDriver)                                                                                                      \
+	X(UNetConnection)
 
 // Materials, palettes, textures and fonts.
 #define ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                  \

@@ -515,15 +515,19 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			// block, so that its subclasses lay out where C++ puts them.
 			UClass* Super = B.GetClass()->GetSuperClass();
 			const INT Used = Super ? (Super->GetPropertiesSize() + 3) & ~3 : 0;
-			if (C.Size > Used)
+			// A property holds at most 2048 elements: large blocks take
+			// several ("NativeData", "NativeData1", ...).
+			for (INT Done = Used, Part = 0; Done < C.Size; Part++)
 			{
-				const FMemberRow Pad = {EMemberKind::Byte, TEXT("NativeData"), C.Size - Used,
-				                        CPF_Native | CPF_Transient, TEXT(""), 1, 1};
+				const INT Piece = C.Size - Done < 2048 ? C.Size - Done : 2048;
+				const FString PadName = Part ? FString::Printf(TEXT("NativeData%i"), Part) : FString(TEXT("NativeData"));
+				const FMemberRow Pad = {EMemberKind::Byte, *PadName, Piece, CPF_Native | CPF_Transient, TEXT(""), 1, 1};
 				if (!AddRows(B, nullptr, Types, &Pad, 1, Error))
 				{
 					Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 					return 0;
 				}
+				Done += Piece;
 			}
 		}
 		if (!B.Finish())

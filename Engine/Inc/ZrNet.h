@@ -1,0 +1,486 @@
+// Network connections: packets, bunches and acknowledgements, channels with
+// in-order reliable delivery, the control channel that carries text lines,
+// the net driver that owns the connections, and the package map of one
+// connection.
+//
+// Wire form of one packet (integers below a maximum, bits least significant
+// first; ZrBitStream.h):
+//   packet number below 16384
+//   items until the terminator:
+//     1 bit kind: 1 = acknowledgement, 0 = bunch
+//     acknowledgement: packet number below 16384
+//     bunch: bControl; [bOpen, bClose]; bReliable; ChIndex below 1023;
+//            [ChSequence below 1024 when reliable];
+//            [ChType below 8 when reliable or opening];
+//            payload bits below MaxPacket * 8; the payload
+//   a 1 bit, then 0 bits to the byte boundary.
+//
+// Everything a peer sends is untrusted: a packet that breaks a rule is
+// dropped or closes its own connection (State = USOCK_Closed), never the
+// program. Only local misuse (sending on a closing channel, a reliable
+// buffer overrun by the sender) is an assertion.
+#pragma once
+
+#include "ZrBitStream.h"
+#include "ZrEngineShells.h"
+#include "ZrURL.h"
+
+class UNetDriver;
+class UNetConnection;
+class UChannel;
+class UPackageMapLevel;
+class AActor;
+
+/*-----------------------------------------------------------------------------
+    Limits and states.
+-----------------------------------------------------------------------------*/
+
+enum : INT
+{
+	MAX_PACKET_NUMBER = 16384,
+	MAX_CHANNELS = 1023,
+	MAX_RELIABLE_SEQUENCE = 1024,
+	MAX_CHANNEL_TYPES = 8,
+	MAX_PACKET_HEADER_BITS = 16,
+	MAX_BUNCH_HEAD_BITS = 64,
+	PACKET_END_BITS = 1,
+	RELIABLE_BUFFER = 128,
+	// Bits of a packet that a bunch payload can never use: packet number,
+	// the largest bunch header and the terminator.
+	MAX_BUNCH_OVERHEAD_BITS = 81,
+	MIN_PROTOCOL_VERSION = 1,
+	MAX_PROTOCOL_VERSION = 1,
+	// Network versions: this program's, and the oldest it accepts.
+	ENGINE_NEGOTIATION_VERSION = 3183,
+	ENGINE_MIN_NET_VERSION = 3140,
+	// Strings read from a bunch are at most this many characters.
+	MAX_BUNCH_STRING = 10000,
+	// Channel refusals a server answers within one packet before it treats
+	// the peer as hostile.
+	MAX_REFUSALS_PER_PACKET = 8,
+	// Seconds of the driver's MaxClientRate that early (out of order)
+	// bunches of one connection may hold.
+	EARLY_QUEUE_SECONDS = 4,
+};
+
+enum EConnectionState : INT
+{
+	USOCK_Invalid = 0,
+	USOCK_Closed = 1,
+	USOCK_Pending = 2,
+	USOCK_Open = 3,
+};
+
+enum EChannelType : INT
+{
+	CHTYPE_None = 0,
+	CHTYPE_Control = 1,
+	CHTYPE_Actor = 2,
+	CHTYPE_File = 3,
+	CHTYPE_Voice = 4,
+};
+
+// A sequence number received modulo Range (a power of two), widened to the
+// number closest to Reference: Reference - Range/2 .. Reference + Range/2 - 1.
+inline INT appNetWiden(INT Received, INT Reference, INT Range)
+{
+	const DWORD Half = DWORD(Range) / 2;
+	const DWORD Delta = (DWORD(Received) - DWORD(Reference) + Half) & (DWORD(Range) - 1);
+	return INT(DWORD(Reference) + Delta - Half);
+}
+
+// Traces that explain a dropped packet or bunch: formatted for the null
+// device, so they never reach the log.
+#define ZR_NET_TRACE(...) GNull->Logf(NAME_DevNetTraffic, __VA_ARGS__)
+
+// The clock the simulated lag reads (appSeconds by default); tests replace it
+// with their own.
+extern DOUBLE (*GNetSeconds)();
+
+// Peer text made fit for the log: control characters escaped (\n, \xNN),
+// passwords masked, cut to MaxChars characters with "..." after the cut.
+FString appNetLogText(const TCHAR* Text, INT MaxChars = 256);
+
+/*-----------------------------------------------------------------------------
+    FNetworkNotify: the owner of a driver (the level, or the level being
+    connected to).
+-----------------------------------------------------------------------------*/
+
+enum EAcceptConnection : INT
+{
+	ACCEPTC_Reject = 0,
+	ACCEPTC_Accept = 1,
+	ACCEPTC_Ignore = 2,
+};
+
+class FNetworkNotify
+{
+public:
+	virtual EAcceptConnection NotifyAcceptingConnection() = 0;
+	virtual void NotifyAcceptedConnection(UNetConnection* Connection) = 0;
+	virtual UBOOL NotifyAcceptingChannel(UChannel* Channel) = 0;
+	virtual ULevel* NotifyGetLevel() = 0;
+	virtual void NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text) = 0;
+	virtual void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
+	                                INT Attempt) = 0;
+	virtual UBOOL NotifySendingFile(UNetConnection* Connection, FGuid GUID) = 0;
+	virtual void NotifyProgress(const TCHAR* Str1, const TCHAR* Str2, const TCHAR* Str3, FLOAT Seconds) = 0;
+
+protected:
+	~FNetworkNotify() = default;
+};
+
+/*-----------------------------------------------------------------------------
+    Bunches.
+-----------------------------------------------------------------------------*/
+
+class FOutBunch : public FBitWriter
+{
+public:
+	FOutBunch* Next = nullptr;
+	UChannel* Channel = nullptr;
+	DOUBLE Time = 0.0;
+	UBOOL ReceivedAck = 0;
+	INT ChIndex = 0;
+	INT ChType = 0;
+	INT ChSequence = 0;
+	INT PacketId = 0;
+	BYTE bOpen = 0;
+	BYTE bClose = 0;
+	BYTE bReliable = 0;
+
+	// Empty, capacity 0: the connection's copy of the last bunch sent.
+	FOutBunch();
+	// A bunch for Channel with room for one packet's payload. When the
+	// channel already holds its limit of unacknowledged reliable bunches
+	// (127, or 128 for a closing bunch) the bunch starts with its error flag
+	// set and must not be sent.
+	FOutBunch(UChannel* InChannel, UBOOL bInClose);
+	FOutBunch(const FOutBunch& Other);
+	FOutBunch& operator=(const FOutBunch& Other);
+
+	FArchive& operator<<(FName& Name) override;
+	FArchive& operator<<(UObject*& Object) override;
+	using FArchive::operator<<;
+};
+
+class FInBunch : public FBitReader
+{
+public:
+	INT PacketId = 0;
+	FInBunch* Next = nullptr;
+	UNetConnection* Connection = nullptr;
+	INT ChIndex = 0;
+	INT ChType = 0;
+	INT ChSequence = 0;
+	BYTE bOpen = 0;
+	BYTE bClose = 0;
+	BYTE bReliable = 0;
+
+	explicit FInBunch(UNetConnection* InConnection);
+	FInBunch(const FInBunch& Other);
+
+	FArchive& operator<<(FName& Name) override;
+	FArchive& operator<<(UObject*& Object) override;
+	using FArchive::operator<<;
+};
+
+/*-----------------------------------------------------------------------------
+    UPackageMapLevel: the package map of one connection. Until packages are
+    listed it is empty: every name travels as no bits and reads as None,
+    every object as "no channel" and reads as None.
+-----------------------------------------------------------------------------*/
+
+class UPackageMapLevel : public UPackageMap
+{
+	DECLARE_CLASS(UPackageMapLevel, UPackageMap, CLASS_Transient, Engine)
+public:
+	UNetConnection* Connection;
+	INT MaxObjectIndex;
+	INT MaxNameIndex;
+
+	UPackageMapLevel() {}
+	UPackageMapLevel(UNetConnection* InConnection) : Connection(InConnection) {}
+
+	// A name as one integer below MaxNameIndex + 1; true when written mapped.
+	virtual UBOOL SerializeName(FArchive& Ar, FName& Name);
+	UBOOL SerializeObject(FArchive& Ar, UClass* Class, UObject*& Obj) override;
+	virtual UBOOL CanSerializeObject(UObject* Obj);
+	virtual INT ObjectToIndex(UObject* Obj);
+	virtual UObject* IndexToObject(INT Index, UBOOL Load);
+};
+
+/*-----------------------------------------------------------------------------
+    UChannel: one stream of a connection.
+-----------------------------------------------------------------------------*/
+
+class UChannel : public UObject
+{
+	DECLARE_CLASS(UChannel, UObject, CLASS_Abstract | CLASS_Transient, Engine)
+public:
+	UNetConnection* Connection;
+	UBOOL OpenAcked;
+	UBOOL Closing;
+	INT ChIndex;
+	UBOOL OpenedLocally;
+	INT OpenPacketId;
+	UBOOL bTemporary;
+	INT ChType;
+	INT NumInQueue;
+	INT NumOutRec;
+	INT NegotiatedVersion;
+	FInBunch* InQueue;
+	FOutBunch* OutRec;
+	UBOOL bBroken;
+	UBOOL bTornOff;
+
+	// The class of each channel type; null where no class is registered.
+	static UClass* ChannelClasses[MAX_CHANNEL_TYPES];
+
+	UChannel() {}
+
+	virtual void Init(UNetConnection* InConnection, INT InChIndex, UBOOL InOpenedLocally);
+	virtual void SetClosingFlag();
+	virtual void Close();
+	virtual FString Describe();
+	// What the channel kind does with a bunch; the base drops it.
+	virtual void ReceivedBunch(FInBunch& /*Bunch*/) {}
+	virtual void ReceivedNak(INT NakPacketId);
+	virtual void Tick();
+	void Destroy() override;
+
+	// True when the connection is being collected and was destroyed here.
+	UBOOL RouteDestroy();
+	void ReceivedAcks();
+	INT MaxSendBytes();
+	void AssertInSequenced();
+	// Delivers one in-order bunch; true when the channel was destroyed.
+	UBOOL ReceivedSequencedBunch(FInBunch& Bunch);
+	void ReceivedRawBunch(FInBunch& Bunch);
+	INT SendBunch(FOutBunch* Bunch, UBOOL Merge);
+	UBOOL IsNetReady(UBOOL Saturate);
+	static UBOOL IsKnownChannelType(INT Type);
+};
+
+/*-----------------------------------------------------------------------------
+    UControlChannel: text lines on channel 0.
+-----------------------------------------------------------------------------*/
+
+class UControlChannel : public UChannel, public FOutputDevice
+{
+	DECLARE_CLASS(UControlChannel, UChannel, CLASS_Transient, Engine)
+public:
+	UControlChannel() {}
+	void StaticConstructor();
+
+	void Destroy() override;
+	void Init(UNetConnection* InConnection, INT InChIndex, UBOOL InOpenedLocally) override;
+	FString Describe() override;
+	void ReceivedBunch(FInBunch& Bunch) override;
+	// Sends Text as one line (one reliable bunch).
+	void Serialize(const TCHAR* Text, EName Event) override;
+	using UObject::Serialize;
+};
+
+/*-----------------------------------------------------------------------------
+    UNetConnection: one end of a game connection.
+-----------------------------------------------------------------------------*/
+
+struct FDownloadInfo
+{
+	UClass* Class;
+	FStringNoInit ClassName;
+	FStringNoInit Params;
+	UBOOL Compression;
+};
+ZR_DECLARE_RELOCATABLE(FDownloadInfo)
+
+struct FDelayedPacket
+{
+	TArray<BYTE> Data;
+	DOUBLE SendTime = 0.0;
+};
+ZR_DECLARE_RELOCATABLE(FDelayedPacket)
+
+class UNetConnection : public UPlayer
+{
+	DECLARE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+public:
+	UNetDriver* Driver;
+	INT State;
+	FURL URL;
+	UPackageMapLevel* PackageMap;
+	INT ProtocolVersion;
+	INT MaxPacket;
+	INT PacketOverhead;
+	UBOOL bNoAcks;
+	INT Challenge;
+	INT NegotiatedVersion;
+	FStringNoInit LoginURL;
+	DOUBLE LastReceiveTime;
+	DOUBLE LastSendTime;
+	DOUBLE LastTickTime;
+	INT QueuedBytes;
+	UBOOL bChallengePassed;
+	FBitWriterMark LastStart;
+	FBitWriterMark LastEnd;
+	UBOOL bAllowMerge;
+	UBOOL bTimeSensitive;
+	FOutBunch* LastOutBunch;
+	FOutBunch LastOut;
+	DOUBLE StatUpdateTime;
+	FLOAT StatPeriod;
+	FLOAT InRate, OutRate;
+	FLOAT InPacketRate, OutPacketRate;
+	FLOAT InBunchRate, OutBunchRate;
+	FLOAT InLoss, OutLoss;
+	FLOAT InOrderRate;
+	FLOAT BestLag, AvgLag;
+	FLOAT LagAcc;
+	INT InPacketsLost, OutPacketsLost;
+	INT InPackets, OutPackets;
+	INT InBunches, OutBunches;
+	INT InBytes, OutBytes;
+	INT InOutOfOrder;
+	INT LagCount;
+	DOUBLE FrameTimeSum;
+	DOUBLE AverageFrameTime;
+	INT FrameCount;
+	FBitWriter Out;
+	DOUBLE OutLagTime[256];
+	INT OutLagPacketId[256];
+	INT InPacketId;
+	INT OutPacketId;
+	INT OutAckPacketId;
+	UChannel* Channels[MAX_CHANNELS];
+	INT OutReliable[MAX_CHANNELS];
+	INT InReliable[MAX_CHANNELS];
+	TArray<INT> QueuedAcks;
+	TArray<INT> ResendAcks;
+	TArray<UChannel*> OpenChannels;
+	TArray<AActor*> SentTemporaries;
+	UObject* Download;
+	TArray<FDownloadInfo> DownloadInfo;
+	INT PktLoss, PktOrder, PktDup, PktLag, PktLagVariance;
+	TArray<FDelayedPacket> DelayedPackets;
+
+	// Guards against a hostile peer (this program's own): bytes held in the
+	// channels' early queues, refusals answered in the packet being read,
+	// and whether a refusal reply waits for the end of that packet.
+	INT EarlyQueueBytes;
+	INT PacketRefusals;
+	UBOOL bRefusalFlushPending;
+	// Peer text lines logged in the current second (at most a few are).
+	DOUBLE PeerLogSecond;
+	INT PeerLogLines;
+
+	UNetConnection() : Out(0) {}
+	// Sets a new connection up for Driver and URL; the transports call it
+	// right after constructing the object, before their own set-up.
+	void InitBase(UNetDriver* InDriver, const FURL& InURL);
+
+	// From UPlayer.
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	void ReadInput(FLOAT /*DeltaSeconds*/) override {}
+	// Text to the peer as a control line (dropped without channel 0).
+	void Serialize(const TCHAR* Text, EName Event) override;
+
+	// Transport.
+	// The transport's part; the base has no address and sends nothing.
+	virtual FString LowLevelGetRemoteAddress() { return FString(); }
+	virtual FString LowLevelDescribe() { return FString(); }
+	virtual void LowLevelSend(void* /*Data*/, INT /*Count*/) {}
+	virtual void InitOut();
+	virtual void AssertValid();
+	virtual void SendAck(INT AckPacketId, UBOOL FirstTime = 1);
+	virtual void FlushNet();
+	virtual void Tick();
+	virtual UBOOL IsNetReady(UBOOL Saturate);
+	virtual void HandleClientPlayer(APlayerController* Controller);
+
+	// Packets.
+	void PreSend(INT SizeBits);
+	void PostSend();
+	INT SendRawBunch(FOutBunch& Bunch, UBOOL InAllowMerge);
+	void PurgeAcks();
+	void ReceivedRawPacket(void* Data, INT Count);
+	void ReceivedPacket(FBitReader& Reader);
+	void ReceivedNak(INT NakPacketId);
+
+	UChannel* CreateChannel(INT ChType, UBOOL bOpenedLocally, INT ChIndex = INDEX_NONE);
+	// Closes the connection because its peer broke the protocol; logs once.
+	void CloseCorrupt(const TCHAR* Why);
+	// Whether another peer-text line may be logged now (a few per second).
+	UBOOL AllowPeerLog();
+	// The packet loss in percent as the byte the controller shows: kept to
+	// 0..100 (the loss can exceed 100 when more packets go missing than
+	// arrive, and a byte would wrap).
+	static BYTE PacketLossByte(FLOAT MaxLoss);
+
+private:
+	void SendToTransport(const BYTE* Data, INT Count);
+	UBOOL ReceivedAck(INT AckPacketId);
+	void ReadBunch(FBitReader& Reader, INT PacketId, UBOOL& bStop);
+};
+
+/*-----------------------------------------------------------------------------
+    UNetDriver: the connections of one level.
+-----------------------------------------------------------------------------*/
+
+struct FVoiceInfo;
+
+class UNetDriver : public USubsystem
+{
+	DECLARE_CLASS(UNetDriver, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+public:
+	TArray<UNetConnection*> ClientConnections;
+	UNetConnection* ServerConnection;
+	FVoiceInfo* VoiceInfos[64];
+	BYTE VoiceAckMap[64][64];
+	FNetworkNotify* Notify;
+	UPackageMap* MasterMap;
+	DOUBLE Time;
+	FLOAT ConnectionTimeout;
+	FLOAT InitialConnectTimeout;
+	FLOAT KeepAliveTime;
+	FLOAT RelevantTimeout;
+	FLOAT SpawnPrioritySeconds;
+	FLOAT ServerTravelPause;
+	INT MaxClientRate;
+	INT MaxInternetClientRate;
+	INT NetServerMaxTickRate;
+	INT LanServerMaxTickRate;
+	UBOOL AllowDownloads;
+	UProperty* RoleProperty;
+	UProperty* RemoteRoleProperty;
+	INT SendCycles;
+	INT RecvCycles;
+	INT MaxDownloadSize;
+	TArrayNoInit<FString> DownloadManagers;
+	UBOOL DisableKSecFix;
+	TArrayNoInit<FString> ClientRedirectURLs;
+
+	UNetDriver();
+	void StaticConstructor();
+
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+
+	// The transport's part; the base has none.
+	virtual void LowLevelDestroy() {}
+	virtual FString LowLevelGetNetworkNumber() { return FString(); }
+	virtual void AssertValid() {}
+	virtual UBOOL InitConnect(FNetworkNotify* InNotify, FURL& ConnectURL, FString& Error);
+	virtual UBOOL InitListen(FNetworkNotify* InNotify, FURL& ListenURL, FString& Error);
+	virtual void TickFlush();
+	virtual void TickDispatch(FLOAT DeltaTime);
+	virtual void NotifyActorDestroyed(AActor* Actor);
+	virtual UBOOL IsDemoDriver() { return 0; }
+};
+
+// Destroys an object whole (its own Destroy runs before the destructors take
+// it apart) and frees it.
+void appNetDestroyObject(UObject* Obj);

@@ -1,0 +1,255 @@
+// The net driver base (clock, connections, configuration, SOCKETS) and the
+// package map of a connection.
+#include "Engine.h"
+
+IMPLEMENT_CLASS(UNetDriver)
+IMPLEMENT_CLASS(UPackageMapLevel)
+
+/*-----------------------------------------------------------------------------
+    UNetDriver.
+-----------------------------------------------------------------------------*/
+
+UNetDriver::UNetDriver() : ClientConnections()
+{
+	guard(UNetDriver::UNetDriver);
+	Time = 0.0;
+	ServerConnection = nullptr;
+	Notify = nullptr;
+	// The actor class's role properties; a build without the actor script
+	// side leaves them unset (nothing here reads them yet).
+	RoleProperty = RemoteRoleProperty = nullptr;
+	if (UClass* ActorClass = FindObject<UClass>(reinterpret_cast<UObject*>(ANY_PACKAGE), TEXT("Actor")))
+	{
+		RoleProperty = Cast<UProperty>(ActorClass->FindObjectField(FName(TEXT("Role"))));
+		RemoteRoleProperty = Cast<UProperty>(ActorClass->FindObjectField(FName(TEXT("RemoteRole"))));
+	}
+	MasterMap = ConstructObject<UPackageMap>(UPackageMap::StaticClass(), UObject::GetTransientPackage());
+	for (INT i = 0; i < 64; i++)
+	{
+		VoiceInfos[i] = nullptr;
+		for (INT j = 0; j < 64; j++)
+			VoiceAckMap[i][j] = USOCK_Closed;
+	}
+	unguard;
+}
+
+void UNetDriver::StaticConstructor()
+{
+	guard(UNetDriver::StaticConstructor);
+	MaxClientRate = 15000;
+	MaxInternetClientRate = 10000;
+	appDeclareNativeProperty<UFloatProperty>(this, &ConnectionTimeout, TEXT("ConnectionTimeout"), CPF_Config);
+	appDeclareNativeProperty<UFloatProperty>(this, &InitialConnectTimeout, TEXT("InitialConnectTimeout"), CPF_Config);
+	appDeclareNativeProperty<UFloatProperty>(this, &KeepAliveTime, TEXT("KeepAliveTime"), CPF_Config);
+	appDeclareNativeProperty<UFloatProperty>(this, &RelevantTimeout, TEXT("RelevantTimeout"), CPF_Config);
+	appDeclareNativeProperty<UFloatProperty>(this, &SpawnPrioritySeconds, TEXT("SpawnPrioritySeconds"), CPF_Config);
+	appDeclareNativeProperty<UFloatProperty>(this, &ServerTravelPause, TEXT("ServerTravelPause"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &MaxClientRate, TEXT("MaxClientRate"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &MaxInternetClientRate, TEXT("MaxInternetClientRate"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &NetServerMaxTickRate, TEXT("NetServerMaxTickRate"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &LanServerMaxTickRate, TEXT("LanServerMaxTickRate"), CPF_Config);
+	appDeclareNativeProperty<UBoolProperty>(this, &AllowDownloads, TEXT("AllowDownloads"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &MaxDownloadSize, TEXT("MaxDownloadSize"), CPF_Config);
+	appDeclareNativeArrayProperty<UStrProperty>(this, &DownloadManagers, TEXT("DownloadManagers"), CPF_Config,
+	                                            TEXT("StrProperty0"));
+	appDeclareNativeProperty<UBoolProperty>(this, &DisableKSecFix, TEXT("DisableKSecFix"), CPF_Config);
+	appDeclareNativeArrayProperty<UStrProperty>(this, &ClientRedirectURLs, TEXT("ClientRedirectURLs"), CPF_Config,
+	                                            TEXT("StrProperty0"));
+	unguard;
+}
+
+UBOOL UNetDriver::InitConnect(FNetworkNotify* InNotify, FURL& /*ConnectURL*/, FString& /*Error*/)
+{
+	Notify = InNotify;
+	return 1;
+}
+
+UBOOL UNetDriver::InitListen(FNetworkNotify* InNotify, FURL& /*ListenURL*/, FString& /*Error*/)
+{
+	Notify = InNotify;
+	return 1;
+}
+
+void UNetDriver::TickDispatch(FLOAT DeltaTime)
+{
+	guard(UNetDriver::TickDispatch);
+	// A step that is not a number, or negative, does not move the clock.
+	if (DeltaTime > 0.f && DeltaTime < 1e30f)
+		Time += DeltaTime;
+	SendCycles = RecvCycles = 0;
+	if (!ServerConnection)
+		for (INT i = ClientConnections.Num() - 1; i >= 0; i--)
+			if (i < ClientConnections.Num() && ClientConnections(i)->State == USOCK_Closed)
+			{
+				UNetConnection* Closed = ClientConnections(i);
+				appNetDestroyObject(Closed);
+				if (i < ClientConnections.Num() && ClientConnections(i) == Closed)
+					ClientConnections.Remove(i);
+			}
+	unguard;
+}
+
+void UNetDriver::TickFlush()
+{
+	guard(UNetDriver::TickFlush);
+	if (ServerConnection)
+		ServerConnection->Tick();
+	for (INT i = 0; i < ClientConnections.Num(); i++)
+		ClientConnections(i)->Tick();
+	unguard;
+}
+
+void UNetDriver::NotifyActorDestroyed(AActor* Actor)
+{
+	guard(UNetDriver::NotifyActorDestroyed);
+	// A one-shot actor is forgotten by every connection; closing its actor
+	// channels comes with the actor channel.
+	for (INT i = ClientConnections.Num() - 1; i >= 0; i--)
+		ClientConnections(i)->SentTemporaries.RemoveItem(Actor);
+	unguard;
+}
+
+UBOOL UNetDriver::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	guard(UNetDriver::Exec);
+	if (ParseCommand(&Cmd, TEXT("SOCKETS")))
+	{
+		Ar.Logf(TEXT("Connections:"));
+		auto Describe = [&Ar](UNetConnection* Connection)
+		{
+			for (INT i = 0; i < Connection->OpenChannels.Num(); i++)
+			{
+				UChannel* Channel = Connection->OpenChannels(i);
+				Ar.Logf(TEXT("      Channel %i: %s"), Channel->ChIndex, *Channel->Describe());
+			}
+		};
+		if (ServerConnection)
+		{
+			Ar.Logf(TEXT("   Server %s"), *ServerConnection->LowLevelDescribe());
+			Describe(ServerConnection);
+		}
+		for (INT i = 0; i < ClientConnections.Num(); i++)
+		{
+			Ar.Logf(TEXT("   Client %s"), *ClientConnections(i)->LowLevelDescribe());
+			Describe(ClientConnections(i));
+		}
+		return 1;
+	}
+	return 0;
+	unguard;
+}
+
+void UNetDriver::Destroy()
+{
+	guard(UNetDriver::Destroy);
+	{
+		guard(DestroyServerConnection);
+		if (ServerConnection)
+		{
+			UNetConnection* Connection = ServerConnection;
+			appNetDestroyObject(Connection);
+			ServerConnection = nullptr;
+		}
+		unguard;
+	}
+	{
+		guard(DestroyClientConnections);
+		while (ClientConnections.Num())
+		{
+			UNetConnection* Connection = ClientConnections(0);
+			appNetDestroyObject(Connection);
+			if (ClientConnections.Num() && ClientConnections(0) == Connection)
+				ClientConnections.Remove(0);
+		}
+		unguard;
+	}
+	LowLevelDestroy();
+	appNetDestroyObject(MasterMap);
+	MasterMap = nullptr;
+	USubsystem::Destroy();
+	unguard;
+}
+
+void UNetDriver::Serialize(FArchive& Ar)
+{
+	guard(UNetDriver::Serialize);
+	USubsystem::Serialize(Ar);
+	for (INT i = 0; i < ClientConnections.Num(); i++)
+		Ar << *reinterpret_cast<UObject**>(&ClientConnections(i));
+	Ar << *reinterpret_cast<UObject**>(&ServerConnection) << *reinterpret_cast<UObject**>(&MasterMap)
+	   << *reinterpret_cast<UObject**>(&RoleProperty) << *reinterpret_cast<UObject**>(&RemoteRoleProperty);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UPackageMapLevel. Until packages are listed the map is empty.
+-----------------------------------------------------------------------------*/
+
+UBOOL UPackageMapLevel::SerializeName(FArchive& Ar, FName& Name)
+{
+	guard(UPackageMapLevel::SerializeName);
+	if (Ar.IsLoading())
+	{
+		DWORD Value = 0;
+		Ar.SerializeInt(Value, DWORD(MaxNameIndex + 1));
+		// No listed package holds a name yet.
+		Name = NAME_None;
+		return 1;
+	}
+	DWORD Value = DWORD(MaxNameIndex);
+	Ar.SerializeInt(Value, DWORD(MaxNameIndex + 1));
+	return 0;
+	unguard;
+}
+
+INT UPackageMapLevel::ObjectToIndex(UObject* /*Obj*/)
+{
+	return INDEX_NONE;
+}
+
+UObject* UPackageMapLevel::IndexToObject(INT /*Index*/, UBOOL /*Load*/)
+{
+	return nullptr;
+}
+
+UBOOL UPackageMapLevel::CanSerializeObject(UObject* /*Obj*/)
+{
+	return 1;
+}
+
+UBOOL UPackageMapLevel::SerializeObject(FArchive& Ar, UClass* /*Class*/, UObject*& Obj)
+{
+	guard(UPackageMapLevel::SerializeObject);
+	if (Ar.IsLoading())
+	{
+		Obj = nullptr;
+		BYTE bChannel = 0;
+		Ar.SerializeBits(&bChannel, 1);
+		DWORD Index = 0;
+		if (bChannel)
+			Ar.SerializeInt(Index, MAX_CHANNELS);
+		else
+		{
+			Ar.SerializeInt(Index, DWORD(MaxObjectIndex));
+			if (!Ar.IsError())
+				Obj = IndexToObject(INT(Index), 1);
+		}
+		// Actor channels come later: no channel index names an actor yet.
+		return 1;
+	}
+	const INT Index = ObjectToIndex(Obj);
+	if (Obj && Index != INDEX_NONE)
+	{
+		BYTE Bit = 0;
+		Ar.SerializeBits(&Bit, 1);
+		DWORD Value = DWORD(Index);
+		Ar.SerializeInt(Value, DWORD(MaxObjectIndex));
+		return 1;
+	}
+	BYTE Bit = 1;
+	Ar.SerializeBits(&Bit, 1);
+	DWORD Zero = 0;
+	Ar.SerializeInt(Zero, MAX_CHANNELS);
+	return 1;
+	unguard;
+}

@@ -1,0 +1,87 @@
+// The player object: controller link, console-command routing, and the
+// controller facts the network layer reads.
+#include "Engine.h"
+
+void UPlayer::StaticConstructor()
+{
+	guard(UPlayer::StaticConstructor);
+	appDeclareNativeProperty<UIntProperty>(this, &ConfiguredInternetSpeed, TEXT("ConfiguredInternetSpeed"), CPF_Config);
+	appDeclareNativeProperty<UIntProperty>(this, &ConfiguredLanSpeed, TEXT("ConfiguredLanSpeed"), CPF_Config);
+	unguard;
+}
+
+void UPlayer::Serialize(FArchive& Ar)
+{
+	guard(UPlayer::Serialize);
+	UObject::Serialize(Ar);
+	unguard;
+}
+
+void UPlayer::Destroy()
+{
+	guard(UPlayer::Destroy);
+	// Destroying the controller through its level comes with the level; the
+	// link is cut here so that neither side keeps a dangling reference.
+	if (GIsRunning && Actor)
+	{
+		Actor->Player = nullptr;
+		Actor = nullptr;
+	}
+	UObject::Destroy();
+	unguard;
+}
+
+UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	guard(UPlayer::Exec);
+	APlayerController* C = Actor;
+	if (!C)
+		return 0;
+	APawn* Pawn = C->Pawn;
+	// 1. The controller's level: answers nothing until levels take commands.
+	// 2. The game rules.
+	if (C->Level && C->Level->Game && C->Level->Game->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	// 3. The HUD: controllers carry none yet.
+	// 4, 5. The command helpers.
+	if (C->CheatManager && C->CheatManager->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	if (C->AdminManager && C->AdminManager->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	// 6. The controller itself, 7. its input object.
+	if (C->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	if (C->PlayerInput && C->PlayerInput->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	// 8. The pawn.
+	if (Pawn && Pawn->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
+	// 9. The level's engine: answers nothing until levels know their engine.
+	// 10. The local interactions.
+	for (INT i = 0; i < LocalInteractions.Num(); i++)
+		if (UObject* I = LocalInteractions(i))
+			if (I->ScriptConsoleExec(Cmd, Ar, Pawn))
+				return 1;
+	return 0;
+	unguard;
+}
+
+EPlayerTimeout appPlayerTimeoutKind(UPlayer* Player)
+{
+	guard(appPlayerTimeoutKind);
+	if (!Player || !Player->Actor)
+		return PLAYERTIMEOUT_Initial;
+	if (Player->Actor->bDeleteMe)
+		return PLAYERTIMEOUT_Dying;
+	return PLAYERTIMEOUT_Normal;
+	unguard;
+}
+
+void appPlayerNetStatus(UPlayer* Player, UBOOL /*bBadConnection*/, BYTE /*PacketLoss*/)
+{
+	guard(appPlayerNetStatus);
+	// The HUD's bad-connection flag and the replication info's packet loss
+	// come with the HUD link and the replication info's network fields.
+	(void)Player;
+	unguard;
+}
