@@ -135,6 +135,7 @@ class UModel;
 class UPrimitive;
 class ULevel;
 class UPlayer;
+class UCanvas;
 class FLevelSceneNode;
 struct FDynamicActor;
 struct FDynamicLight;

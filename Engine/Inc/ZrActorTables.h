@@ -473,7 +473,8 @@
 	M(FLOAT, FLOAT, LastMoveServerTime, 1, CPF_Transient, "")                                                          \
 	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
-	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")
+	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                    \
+	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -643,12 +644,17 @@
 	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
 	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
 	                          P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                        \
-	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))
+	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))                                           \
+	E(SetProgressMessage, P(INT, INT, Index, 0, "") P(STR, FString, S, 0, "") P(STRUCT, FColor, C, 0, "Color"))        \
+	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
+	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))
 
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
 	E(GameEnding, )
 
-#define ZR_AVIGNETTE_EVENTS(E, P) E(Init, )
+#define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
+	E(Init, )                                                                                                          \
+	E(DrawVignette, P(OBJECT, UCanvas*, C, 0, "Canvas") P(FLOAT, FLOAT, Progress, 0, ""))
 
 #define ZR_UPLAYERINPUT_EVENTS(E, P) E(PlayerInput, P(FLOAT, FLOAT, DeltaTime, 0, ""))
