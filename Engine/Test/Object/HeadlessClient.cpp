@@ -98,6 +98,8 @@ FHeadlessSetup::FHeadlessSetup()
 	ZrEngineTest::EnsureObjects();
 	RegisterEngineClasses();
 	appInitEngineNames();
+	SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
 	Log().clear();
 	UObject* Transient = UObject::GetTransientPackage();
 	Engine = ConstructObject<UHeadlessGameEngine>(UHeadlessGameEngine::StaticClass(), Transient);
@@ -131,6 +133,7 @@ FHeadlessSetup::~FHeadlessSetup()
 	for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller,
 	                                                    Viewport->RenDev})
 		Obj->RemoveFromRoot();
+	GIsScriptable = SavedScriptable;
 }
 } // namespace ZrHeadless
 

@@ -142,6 +142,7 @@ struct FHeadlessSetup
 	ALevelInfo* LevelInfo = nullptr;
 	FHeadlessRenderInterface RI;
 	FHeadlessBatcher Batcher;
+	UBOOL SavedScriptable = 0;
 
 	FHeadlessSetup();
 	~FHeadlessSetup();
