@@ -2,7 +2,7 @@
 // order, then its own commands; and the statistics graph and URL defaults
 // that Init makes and Destroy frees.
 #include "HeadlessClient.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 
 #include <gtest/gtest.h>
 

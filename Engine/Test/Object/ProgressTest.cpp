@@ -2,7 +2,7 @@
 // headless client: progress texts and commands, loading-screen frames, the
 // connecting text, the menu test and abandoning a pending level.
 #include "HeadlessClient.h"
-#include "../../../Core/Test/IniTestSupport.h"
+#include "IniTestSupport.h"
 
 #include <gtest/gtest.h>
 

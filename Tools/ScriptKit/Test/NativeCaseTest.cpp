@@ -10,7 +10,7 @@
 // case loads one file in a fresh process (this program started again with
 // the filter NativeCaseChild.Load), after interning a spelling or none.
 #include "CallsTestSupport.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
 
 #include <stdio.h>
