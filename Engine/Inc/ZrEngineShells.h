@@ -7,6 +7,7 @@
 
 #include "ZrRenderDevice.h"
 #include "ZrEngine.h"
+#include "ZrLevel.h"
 #include "ZrURL.h"
 
 class UPrimitive;
@@ -181,31 +182,13 @@ public:
 	virtual UBOOL Init() { return 0; }
 };
 
-class ULevelBase : public UObject
-{
-	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract | CLASS_Transient, Engine)
-public:
-	ULevelBase() {}
-};
-
-class ULevel : public ULevelBase
-{
-	DECLARE_CLASS(ULevel, ULevelBase, 0, Engine)
-public:
-	ULevel() {}
-};
-
 class UPendingLevel : public ULevelBase
 {
 	DECLARE_CLASS(UPendingLevel, ULevelBase, CLASS_Abstract | CLASS_Transient, Engine)
 public:
-	// NetDriver: the connection to the server (none before it opens).
-	// DemoRecDriver: the demo being set up for playback. URL: where the
-	// pending level leads.
-	UNetDriver* NetDriver;
-	UNetDriver* DemoRecDriver;
-	FURL URL;
-
+	// The level base's NetDriver is the connection to the server (none
+	// before it opens), its DemoRecDriver the demo being set up for
+	// playback, its URL where the pending level leads.
 	UPendingLevel() {}
 };
 
