@@ -15,14 +15,6 @@ namespace
 {
 typedef std::vector<std::string> FLines;
 
-// Keeps what a command writes.
-class FCaptureDevice : public FOutputDevice
-{
-public:
-	void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
-	FLines Lines;
-};
-
 // A handler that takes exactly one command, and logs it.
 class FOneCommand : public FExec
 {
@@ -88,10 +80,10 @@ protected:
 	}
 	UBOOL Exec(const TCHAR* Cmd, FLines* Out = nullptr)
 	{
-		FCaptureDevice Ar;
+		ZrTest::FLogCapture Ar;
 		const UBOOL Result = Engine->Exec(Cmd, Ar);
 		if (Out)
-			*Out = Ar.Lines;
+			*Out = Ar.NarrowLines();
 		return Result;
 	}
 	// The statistics flags as a string of 0 and 1, in declaration order.
@@ -168,16 +160,17 @@ TEST_F(FEngineExecTest, OwnCommands)
 		FLines Output;
 	};
 	const FCase Cases[] = {
-	    {TEXT("FLUSH"), true, {"Flushed engine caches"}},
+	    {TEXT("FLUSH"), true, {"Log: Flushed engine caches"}},
 	    {TEXT("SHIP"), true, {}},
 	    {TEXT("RENDEREMULATE gf2"), true, {}},
 	    {TEXT("RENDEREMULATE"), true, {}},
-	    {TEXT("CRACKURL"), true, {"BAD URL"}},
+	    {TEXT("CRACKURL"), true, {"Log: BAD URL"}},
 	    {TEXT("CRACKURL korrin://example.net:7778/Map.krv?Name=Bob?Password=secret#Start"),
 	     true,
-	     {"     Protocol: korrin", "         Host: example.net", "         Port: 7778", "          Map: Map.krv",
-	      "   NumOptions: 2", "     Option 0: Name=Bob", "     Option 1: PASSWORD=XXXXX", "       Portal: Start",
-	      "       String: 'korrin://example.net:7778/Map.krv?Name=Bob?PASSWORD=XXXXX#Start'"}},
+	     {"Log:      Protocol: korrin", "Log:          Host: example.net", "Log:          Port: 7778",
+	      "Log:           Map: Map.krv", "Log:    NumOptions: 2", "Log:      Option 0: Name=Bob",
+	      "Log:      Option 1: PASSWORD=XXXXX", "Log:        Portal: Start",
+	      "Log:        String: 'korrin://example.net:7778/Map.krv?Name=Bob?PASSWORD=XXXXX#Start'"}},
 	    {TEXT("NOSUCHCOMMAND"), false, {}},
 	    {TEXT(""), false, {}},
 	    {TEXT("FLUSHX"), false, {}},

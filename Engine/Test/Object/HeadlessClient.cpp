@@ -32,14 +32,6 @@ std::vector<std::string>& Log()
 	return Lines;
 }
 
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
-
 namespace
 {
 void Line(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -10,6 +10,7 @@
 
 #include "EngineTestSupport.h"
 #include "ScriptKit.h"
+#include "TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace ZrHeadless
 {
 // Everything the headless parts and the probes were asked, in order.
 std::vector<std::string>& Log();
-std::string Narrow(const TCHAR* S);
+using ZrTest::Narrow;
 } // namespace ZrHeadless
 
 // A render interface that draws nothing and logs its clears.

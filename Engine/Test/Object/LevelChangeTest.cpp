@@ -11,28 +11,6 @@ namespace
 {
 typedef std::vector<std::string> FLines;
 
-// Keeps the lines logged while it lives.
-class FCaptureLog : public FOutputDevice
-{
-public:
-	FCaptureLog() : Saved(GLog), SavedSysCreated(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FCaptureLog()
-	{
-		GLog = Saved;
-		GSysCreated = SavedSysCreated;
-	}
-	void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
-	std::vector<std::string> Lines;
-
-private:
-	FOutputDevice* Saved;
-	UBOOL SavedSysCreated;
-};
-
 class FLevelChangeTest : public testing::Test
 {
 public:
@@ -210,25 +188,25 @@ TEST(MapFixUp, TheFirstMatchingEntryIsAppliedWhateverTheCase)
 	};
 	const FCase Cases[] = {
 	    {"one of an entry's maps", {{ExactNames, 2, TEXT("Fix Map"), ApplyFirst}}, {"first MyLevel"},
-	     {"Fixing up Fix Map"}},
+	     {"Log: Fixing up Fix Map"}},
 	    {"a name differing only in case", {{OtherCase, 1, TEXT("Fix Map"), ApplyFirst}}, {"first MyLevel"},
-	     {"Fixing up Fix Map"}},
+	     {"Log: Fixing up Fix Map"}},
 	    {"only the first matching entry",
 	     {{Elsewhere, 2, TEXT("Nope"), ApplySecond},
 	      {OtherCase, 1, TEXT("One"), ApplyFirst},
 	      {ExactNames, 2, TEXT("Two"), ApplySecond}},
 	     {"first MyLevel"},
-	     {"Fixing up One"}},
+	     {"Log: Fixing up One"}},
 	    {"a map not in the table", {{Elsewhere, 2, TEXT("Nope"), ApplySecond}}, {}, {}},
 	    {"an empty table", {}, {}, {}},
 	};
 	for (const FCase& C : Cases)
 	{
 		GApplied.clear();
-		FCaptureLog Capture;
+		ZrTest::FLogCapture Capture;
 		appFixUpLevel(Level, C.Table.data(), INT(C.Table.size()), nullptr, 0);
 		EXPECT_EQ(GApplied, C.Applied) << C.Name;
-		EXPECT_EQ(Capture.Lines, C.Logged) << C.Name;
+		EXPECT_EQ(Capture.NarrowLines(), C.Logged) << C.Name;
 	}
 	// No level: nothing, even with a table.
 	GApplied.clear();
@@ -276,8 +254,8 @@ TEST(MapFixUp, ShaderFallbacksAreRepointedWhenLoaded)
 	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	Engine->GLevel = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::CreatePackage(nullptr, TEXT("FixMap3")),
 	                                         FName(TEXT("MyLevel")));
-	FCaptureLog Capture;
+	ZrTest::FLogCapture Capture;
 	Engine->FixUpLevel();
-	EXPECT_TRUE(Capture.Lines.empty());
+	EXPECT_TRUE(Capture.Lines().empty());
 	Engine->GLevel = nullptr;
 }

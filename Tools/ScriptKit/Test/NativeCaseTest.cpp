@@ -9,9 +9,7 @@
 // spelled wrong, and a copy with the spelling mended byte for byte; each
 // case loads one file in a fresh process (this program started again with
 // the filter NativeCaseChild.Load), after interning a spelling or none.
-#include "CallsTestSupport.h"
-#include "ZrFileManagerLinux.h"
-#include "ZrLinker.h"
+#include "SaveSceneSupport.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,7 +17,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 // The native class whose script side the package holds.
 class UCaseProbeNative : public UObject
@@ -50,50 +47,15 @@ void* FindCaseProbeNative(const TCHAR* Name)
 constexpr INT CaseProbeSlot = 120;
 constexpr INT ChildPassed = 7;
 
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream In(Path, std::ios::binary);
-	std::stringstream S;
-	S << In.rdbuf();
-	return S.str();
-}
-
-// Files, client and server contexts and scripting.
-class FCaseScene
+// The class's lookup in a free slot while it lives.
+class FCaseLookup
 {
 public:
-	FCaseScene()
-	{
-		OldClient = GIsClient;
-		OldServer = GIsServer;
-		OldScriptable = GIsScriptable;
-		GIsClient = GIsServer = GIsScriptable = 1;
-		FM.Init(0);
-		OldManager = GFileManager;
-		GFileManager = &FM;
-		OldHostLock = gethostbyname_mutex;
-		if (!gethostbyname_mutex)
-			gethostbyname_mutex = &HostLock;
-		OldLookup = GNativeLookupFuncs[CaseProbeSlot];
-		GNativeLookupFuncs[CaseProbeSlot] = &FindCaseProbeNative;
-	}
-	~FCaseScene()
-	{
-		GNativeLookupFuncs[CaseProbeSlot] = OldLookup;
-		gethostbyname_mutex = OldHostLock;
-		UObject::ResetLoaders(nullptr, 0, 1);
-		GFileManager = OldManager;
-		GIsClient = OldClient;
-		GIsServer = OldServer;
-		GIsScriptable = OldScriptable;
-	}
+	FCaseLookup() : Old(GNativeLookupFuncs[CaseProbeSlot]) { GNativeLookupFuncs[CaseProbeSlot] = &FindCaseProbeNative; }
+	~FCaseLookup() { GNativeLookupFuncs[CaseProbeSlot] = Old; }
 
-	FFileManagerLinux FM;
-	FFileManager* OldManager = nullptr;
-	FCriticalSection HostLock;
-	FCriticalSection* OldHostLock = nullptr;
-	FNativeLookupFunc OldLookup = nullptr;
-	UBOOL OldClient = 0, OldServer = 0, OldScriptable = 0;
+private:
+	FNativeLookupFunc Old;
 };
 
 // Loads File in a fresh process after interning First (none when empty);
@@ -115,7 +77,7 @@ std::string LoadInChild(const std::string& File, const std::string& First, const
 		return "not started";
 	if (Code != ChildPassed)
 		return "child ended with " + std::to_string(Code);
-	const std::string Result = ReadFile(Out);
+	const std::string Result = ReadText(Out);
 	unlink(Out.c_str());
 	return Result;
 }
@@ -125,7 +87,8 @@ TEST(NativeCase, TheFilesSpellingDecidesWhetherANativeBinds)
 {
 	std::string Wrong, Right, Dir;
 	{
-		FCaseScene Scene;
+		FSaveScene Scene;
+		FCaseLookup Lookup;
 		char Template[] = "/tmp/zrnativecaseXXXXXX";
 		ASSERT_NE(mkdtemp(Template), nullptr);
 		Dir = Template;
@@ -156,7 +119,7 @@ TEST(NativeCase, TheFilesSpellingDecidesWhetherANativeBinds)
 		ASSERT_TRUE(Saved) << Narrow(Errors);
 	}
 	// The same package with the name mended: only the letters' case differs.
-	std::string Bytes = ReadFile(Wrong);
+	std::string Bytes = ReadText(Wrong);
 	const size_t At = Bytes.find("caseprobeping");
 	ASSERT_NE(At, std::string::npos);
 	ASSERT_EQ(Bytes.find("caseprobeping", At + 1), std::string::npos);
@@ -194,7 +157,8 @@ TEST(NativeCaseChild, Load)
 	const char* Out = getenv("ZR_NATIVECASE_OUT");
 	if (!File || !First || !Out)
 		GTEST_SKIP() << "started by NativeCase.TheFilesSpellingDecidesWhetherANativeBinds";
-	FCaseScene Scene;
+	FSaveScene Scene;
+	FCaseLookup Lookup;
 	UCaseProbeNative::StaticClass();
 	if (*First)
 		FName(appFromAnsi(First));
