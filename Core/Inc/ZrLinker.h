@@ -171,6 +171,11 @@ public:
 	FArchive* Loader;
 	// The end of the object data being read (INDEX_NONE outside Preload).
 	INT DataEnd;
+	// Names that the file spells otherwise than the name table, which keeps
+	// the spelling it met first (names compare without case): the file's
+	// spelling of each, so that natives bind by the package's own text.
+	TArray<FName> RespelledNames;
+	TArray<FString> RespelledTexts;
 
 	ULinkerLoad() {}
 	// Opens the file and reads its tables; throws a load error on failure.
@@ -196,6 +201,9 @@ public:
 	UObject* CreateExport(INT i);
 	UObject* CreateImport(INT i);
 	UObject* IndexToObject(INT Index);
+	// The file's spelling of a name of its name table (the name table's
+	// own text when the file spells it the same way).
+	const TCHAR* StoredNameText(FName Name) const;
 	void LoadAllObjects();
 	void DetachExport(INT i);
 	void DetachAllLazyLoaders(UBOOL Load);

@@ -209,6 +209,7 @@
 	M(BOOL, BITFIELD, bRemoveOnDedicatedServer, 1, 0, "")                                                              \
 	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bHighDetailOnly, 1, 0, "")                                                                       \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -473,7 +474,8 @@
 	M(FLOAT, FLOAT, LastMoveServerTime, 1, CPF_Transient, "")                                                          \
 	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
-	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")
+	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                    \
+	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -510,7 +512,19 @@
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
-	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")
+	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                              \
+	M(INT, INT, Year, 1, CPF_Transient, "")                                                                            \
+	M(INT, INT, Month, 1, CPF_Transient, "")                                                                           \
+	M(INT, INT, DayOfWeek, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, Day, 1, CPF_Transient, "")                                                                             \
+	M(INT, INT, Hour, 1, CPF_Transient, "")                                                                            \
+	M(INT, INT, Minute, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, Second, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, Millisecond, 1, CPF_Transient, "")                                                                     \
+	M(BYTE, BYTE, DetailMode, 1, 0, "")                                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bDropDetail, 1, CPF_Transient, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
@@ -643,12 +657,17 @@
 	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
 	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
 	                          P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                        \
-	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))
+	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))                                           \
+	E(SetProgressMessage, P(INT, INT, Index, 0, "") P(STR, FString, S, 0, "") P(STRUCT, FColor, C, 0, "Color"))        \
+	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
+	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))
 
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
 	E(GameEnding, )
 
-#define ZR_AVIGNETTE_EVENTS(E, P) E(Init, )
+#define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
+	E(Init, )                                                                                                          \
+	E(DrawVignette, P(OBJECT, UCanvas*, C, 0, "Canvas") P(FLOAT, FLOAT, Progress, 0, ""))
 
 #define ZR_UPLAYERINPUT_EVENTS(E, P) E(PlayerInput, P(FLOAT, FLOAT, DeltaTime, 0, ""))

@@ -84,6 +84,9 @@ public:
 	virtual FLOAT GetMaxTickRate();
 	// Shows progress texts; nothing in the base engine.
 	virtual void SetProgress(const TCHAR* Str1, const TCHAR* Str2, const TCHAR* Str3, FLOAT Seconds = -1.f);
+	// Draws one frame of the game into a locked viewport; the base engine
+	// draws nothing.
+	virtual void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr);
 	// Advances the game by DeltaSeconds.
 	virtual void Tick(FLOAT DeltaSeconds);
 };

@@ -7,8 +7,87 @@
 
 #include "ZrRenderDevice.h"
 #include "ZrEngine.h"
+#include "ZrLevel.h"
+#include "ZrURL.h"
 
 class UPrimitive;
+class UPlayer;
+class UCanvas;
+class UClient;
+class UInteraction;
+class UInteractionMaster;
+class UBaseGUIController;
+class APlayerController;
+class UNetDriver;
+
+/*-----------------------------------------------------------------------------
+    Interactions: script objects that see input, ticks and drawing before
+    the key bindings do. The GUI controller and the console are two of them;
+    the interaction master holds the global list.
+-----------------------------------------------------------------------------*/
+
+class UInteractions : public UObject
+{
+	DECLARE_CLASS(UInteractions, UObject, 0, Engine)
+public:
+	UInteractions() {}
+};
+
+#define ZR_UINTERACTION_MEMBERS(M)                                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bInputEnabled, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bRenderEnabled, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bTickEnabled, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bUseNativeHooks, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, UPlayer*, OwnerViewport, 1, 0, "Player")                                                                 \
+	M(OBJECT, UInteractionMaster*, OwnerMaster, 1, 0, "InteractionMaster")
+
+class UInteraction : public UInteractions
+{
+	DECLARE_CLASS(UInteraction, UInteractions, 0, Engine)
+public:
+	// bInputEnabled: the interaction takes input; for the GUI controller,
+	// a menu is up. OwnerViewport may be null.
+	ZR_DECLARE_MEMBERS(ZR_UINTERACTION_MEMBERS)
+	UInteraction() {}
+};
+ZR_MEMBER_TABLE(UInteraction, ZR_UINTERACTION_MEMBERS, ZR_NO_EVENTS)
+
+class UBaseGUIController : public UInteraction
+{
+	DECLARE_CLASS(UBaseGUIController, UInteraction, CLASS_Config, Engine)
+public:
+	UBaseGUIController() {}
+};
+
+#define ZR_UINTERACTIONMASTER_MEMBERS(M)                                                                               \
+	M(OBJECT, UClient*, Client, 1, 0, "Client")                                                                        \
+	M(OBJECT, UInteraction*, MenuController, 1, 0, "Interaction")                                                      \
+	M(OBJECT, UInteraction*, ConsoleInteraction, 1, 0, "Interaction")                                                  \
+	M(ARRAY, TArrayNoInit<UInteraction*>, GlobalInteractionList, 1, 0, "object:Interaction")                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bTrackConsumedKeys, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+#define ZR_UINTERACTIONMASTER_EVENTS(E, P)                                                                             \
+	E(NotifyLevelChange, P(ARRAY, TArray<UInteraction*>, Interactions, 0, "object:Interaction"))
+
+class UInteractionMaster : public UInteractions
+{
+	DECLARE_CLASS(UInteractionMaster, UInteractions, CLASS_Transient, Engine)
+public:
+	// Client: whose viewports hold the local interactions.
+	// GlobalInteractionList: the global interactions, in dispatch order.
+	ZR_DECLARE_MEMBERS(ZR_UINTERACTIONMASTER_MEMBERS)
+	UInteractionMaster() {}
+};
+ZR_MEMBER_TABLE(UInteractionMaster, ZR_UINTERACTIONMASTER_MEMBERS, ZR_UINTERACTIONMASTER_EVENTS)
+
+/*-----------------------------------------------------------------------------
+    Players, viewports, the client and the canvas: what the engine reads of
+    them. The window and input side derives from these.
+-----------------------------------------------------------------------------*/
 
 class APlayerController;
 
@@ -26,8 +105,9 @@ public:
 	// NetSpeed: bytes per second of the player's link. ConfiguredInternetSpeed,
 	// ConfiguredLanSpeed: the rates a new connection starts with over the
 	// internet and on a LAN ([Engine.Player] of the main ini).
-	// LocalInteractions: the viewport's own interactions, offered commands
-	// last. GUIController: the viewport's GUI controller.
+	// LocalInteractions: the viewport's own interactions (the console among
+	// them), offered commands last. GUIController: the viewport's GUI
+	// controller; null for connections.
 	APlayerController* Actor;
 	BITFIELD bWindowsMouseAvailable : 1;
 	BITFIELD : 0;
@@ -37,8 +117,8 @@ public:
 	INT NetSpeed;
 	INT ConfiguredInternetSpeed;
 	INT ConfiguredLanSpeed;
-	TArrayNoInit<UObject*> LocalInteractions;
-	UObject* GUIController;
+	TArrayNoInit<UInteraction*> LocalInteractions;
+	UBaseGUIController* GUIController;
 
 	UPlayer() {}
 	void StaticConstructor();
@@ -70,37 +150,73 @@ EPlayerTimeout appPlayerTimeoutKind(UPlayer* Player);
 // Sets the HUD's bad-connection flag and the replication info's packet loss
 // of the player's controller, where they exist.
 void appPlayerNetStatus(UPlayer* Player, UBOOL bBadConnection, BYTE PacketLoss);
+// The canvas's 2-D batcher. The canvas subsystem gives it its drawing.
+class FCanvasUtil
+{
+public:
+	virtual ~FCanvasUtil() {}
+	// Draws and empties what is batched.
+	virtual void Flush() {}
+};
 
 class UViewport : public UPlayer
 {
 	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
 public:
+	// Canvas: the viewport's 2-D drawing object. RenDev: the render device
+	// drawing this viewport. FrameInterface: the render interface between
+	// Lock and Unlock, null outside. bLetterbox: the cinematics view.
+	UCanvas* Canvas;
+	URenderDevice* RenDev;
+	FRenderInterface* FrameInterface;
+	UBOOL bLetterbox;
+
 	UViewport() {}
+	// The object part, then Canvas and RenDev.
+	void Serialize(FArchive& Ar) override;
+
+	// Starts a frame; false when the viewport cannot be drawn. A viewport
+	// without a window never locks.
+	virtual UBOOL Lock(BYTE* /*HitData*/ = nullptr, INT* /*HitSize*/ = nullptr) { return 0; }
+	// Ends the frame begun by Lock.
+	virtual void Unlock() {}
+	// Shows the pending frame.
+	virtual void Present() {}
+	// Ends movie recording; nothing is ever recorded here.
+	virtual void MovieEncodeStop() {}
 };
 
 class UClient : public UObject
 {
 	DECLARE_CLASS(UClient, UObject, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 public:
+	// Viewports: the client's windows, first one first. InteractionMaster:
+	// set by the game engine's start-up.
+	TArrayNoInit<UViewport*> Viewports;
+	UInteractionMaster* InteractionMaster;
+
 	UClient() {}
+	// The object part, then the viewports.
+	void Serialize(FArchive& Ar) override;
 	// Drops cached render data; the window side gives the behaviour.
 	virtual void Flush(UBOOL /*AllowPrecache*/) {}
 	virtual void UpdateGamma() {}
 	virtual void RestoreGamma() {}
+	// The client's console commands; none here.
+	virtual UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) { return 0; }
 };
 
 class UCanvas : public UObject
 {
 	DECLARE_CLASS(UCanvas, UObject, CLASS_Transient, Engine)
 public:
-	UCanvas() {}
-};
+	// Batcher: the viewport's 2-D batcher once drawing has begun; owned by
+	// the canvas subsystem.
+	FCanvasUtil* Batcher;
 
-class UInteractionMaster : public UObject
-{
-	DECLARE_CLASS(UInteractionMaster, UObject, CLASS_Transient, Engine)
-public:
-	UInteractionMaster() {}
+	UCanvas() {}
+	// Prepares the canvas for a new frame.
+	virtual void Update() {}
 };
 
 class UAudioSubsystem : public USubsystem
@@ -112,26 +228,21 @@ public:
 	virtual UBOOL Init() { return 0; }
 };
 
-class ULevelBase : public UObject
-{
-	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract | CLASS_Transient, Engine)
-public:
-	ULevelBase() {}
-};
-
-class ULevel : public ULevelBase
-{
-	DECLARE_CLASS(ULevel, ULevelBase, 0, Engine)
-public:
-	ULevel() {}
-};
-
 class UPendingLevel : public ULevelBase
 {
 	DECLARE_CLASS(UPendingLevel, ULevelBase, CLASS_Abstract | CLASS_Transient, Engine)
 public:
+	// The level base's NetDriver is the connection to the server (none
+	// before it opens), its DemoRecDriver the demo being set up for
+	// playback, its URL where the pending level leads.
 	UPendingLevel() {}
 };
+
+// Closes the control channel of the driver's server connection and sends
+// the close at once, so that the server learns that the client has left.
+// False, with nothing sent, when there is no server connection or it never
+// opened its control channel.
+UBOOL appCloseServerControlChannel(UNetDriver* Driver);
 
 class UNetPendingLevel : public UPendingLevel
 {

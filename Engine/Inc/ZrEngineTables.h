@@ -22,7 +22,10 @@
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \
 	X(UCanvas, UObject)                                                                                                \
-	X(UInteractionMaster, UObject)                                                                                     \
+	X(UInteractions, UObject)                                                                                          \
+	X(UInteraction, UInteractions)                                                                                     \
+	X(UBaseGUIController, UInteraction)                                                                                \
+	X(UInteractionMaster, UInteractions)                                                                               \
 	X(ULevelBase, UObject)                                                                                             \
 	X(ULevel, ULevelBase)                                                                                              \
 	X(UPendingLevel, ULevelBase)                                                                                       \

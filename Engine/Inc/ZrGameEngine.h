@@ -10,6 +10,9 @@
 class ULevel;
 class UPendingLevel;
 class UPackageCheckInfo;
+class AVignette;
+class UClient;
+class UViewport;
 
 /*-----------------------------------------------------------------------------
     UPackageCheckInfo: one record of the package checksum database.
@@ -108,8 +111,34 @@ public:
 	// not a proof of identity.
 	INT ChallengeResponse(INT Challenge) override;
 
-	// Drops a connection or demo still being set up.
+	// Progress display: every progress text and progress command goes
+	// through SetProgress to the first viewport's player controller. An
+	// empty command sets both lines (white) and their time; a negative time
+	// takes the controller class's default ProgressTimeOut. Any other
+	// command is sent on as a progress command alone.
+	void SetProgress(const TCHAR* Cmd, const TCHAR* Msg1, const TCHAR* Msg2, FLOAT Seconds = -1.f) override;
+	// Draws the game's own frame into the first viewport.
+	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
+
+	// Drops a connection or demo still being set up: closes the server
+	// connection's control channel (when it has one) and deletes the
+	// pending level at once.
 	virtual void CancelPending();
+	// Draws one loading-screen frame outside the normal frame: the
+	// vignette's drawing over the previous frame, or the game's frame when
+	// there is no vignette.
+	virtual void PaintProgress(AVignette* Vignette, FLOAT Progress);
+	// While a connection is pending, puts the connecting text up again once
+	// the previous progress text has expired (not while a menu is up).
+	virtual void UpdateConnectingMessage();
+	// Tells the parts of the client that outlive a level that the level is
+	// about to change.
+	virtual void NotifyLevelChange();
+	// True when the client's (or the engine's) first viewport shows a menu.
+	virtual UBOOL GUIActive(UClient* InClient = nullptr) const;
+	// Repairs known faults of particular maps in the current level, then
+	// repoints the listed shaders' fallbacks.
+	void FixUpLevel();
 
 	// The package checksum database.
 	// Loads "Packages.md5" into MD5Package and collects its records; false
@@ -130,6 +159,38 @@ public:
 	// The first record of PackageID (case ignored), or null.
 	UPackageCheckInfo* FindPackageCheck(const TCHAR* PackageID) const;
 };
+
+/*-----------------------------------------------------------------------------
+    Map fix-ups: repairs of known faults of particular maps, made again at
+    every load (nothing is saved).
+-----------------------------------------------------------------------------*/
+
+// One entry of the map fix table: the levels it applies to, by full name
+// ("Level Package.MyLevel", compared without case), the name logged, and
+// the repair, which walks the level's actors itself.
+struct FLevelFixUp
+{
+	const TCHAR* const* LevelNames;
+	INT NumLevelNames;
+	const TCHAR* DisplayName;
+	void (*Apply)(ULevel* Level);
+};
+
+// One shader repair: in the loaded texture package Package, group
+// "Shaders", the shader Shader falls back to the material Material of the
+// same group (none when that material is not loaded).
+struct FShaderFixUp
+{
+	const TCHAR* Package;
+	const TCHAR* Shader;
+	const TCHAR* Material;
+};
+
+// Applies the first fix-table entry naming Level (if any), then every
+// shader repair whose package, group and shader are loaded. The game
+// engine's FixUpLevel passes its own tables.
+void appFixUpLevel(ULevel* Level, const FLevelFixUp* Fixes, INT NumFixes, const FShaderFixUp* ShaderFixes,
+                   INT NumShaderFixes);
 
 // The digest over the shipped code packages' digests (DefaultMD5).
 extern BYTE GMD5[16];

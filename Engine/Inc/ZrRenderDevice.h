@@ -83,6 +83,8 @@ enum EStencilOp : INT
 enum EHardwareEmulationMode : INT
 {
 	HEM_None = 0,
+	HEM_GeForce = 1,
+	HEM_Console = 2,
 };
 
 /*-----------------------------------------------------------------------------

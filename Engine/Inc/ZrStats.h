@@ -152,3 +152,5 @@ ZR_DECLARE_RELOCATABLE(FStats::FMovingAverage)
 
 // The one statistics store.
 extern FStats GStats;
+// Cycle timing of the statistics is on (the console's CLOCK and STAT).
+extern UBOOL GIsClocking;

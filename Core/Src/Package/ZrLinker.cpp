@@ -285,6 +285,12 @@ void ULinkerLoad::Open(UObject* InParent, const TCHAR* InFilename, DWORD InLoadF
 				appThrowf(TEXT("%s: damaged name table at entry %i"), InFilename, i);
 			const UBOOL Needed = (Entry.Flags & _ContextFlags) != 0 && Entry.Name[0] != 0;
 			NameMap.AddItem(Needed ? FName(Entry.Name) : FName(NAME_None));
+			if (Needed && appStrcmp(*NameMap.Last(), Entry.Name) != 0 &&
+			    RespelledNames.FindItemIndex(NameMap.Last()) == INDEX_NONE)
+			{
+				RespelledNames.AddItem(NameMap.Last());
+				RespelledTexts.AddItem(FString(Entry.Name));
+			}
 			appQuickDigestName(Digest, Entry.Flags, Entry.Name);
 		}
 	}
@@ -911,6 +917,12 @@ UObject* ULinkerLoad::CreateImport(INT Index)
 	}
 	return ImportMap(Index).XObject;
 	unguard;
+}
+
+const TCHAR* ULinkerLoad::StoredNameText(FName Name) const
+{
+	const INT i = RespelledNames.FindItemIndex(Name);
+	return i == INDEX_NONE ? *Name : *RespelledTexts(i);
 }
 
 UObject* ULinkerLoad::IndexToObject(INT Index)

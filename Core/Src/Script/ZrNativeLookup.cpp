@@ -5,6 +5,7 @@
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
+#include "ZrLinker.h"
 #include "ZrFile.h"
 #include "ZrObjBas.h"
 #include "ZrObject.h"
@@ -52,8 +53,15 @@ void ZrBindNativeByName(UFunction* Function)
 {
 	guard(ZrBindNativeByName);
 	UClass* OwnerClass = Function->GetOwnerClass();
+	// Lookups compare exactly, so the function's name is taken as its
+	// package spells it: names are shared without regard to case, and the
+	// name table keeps whichever spelling came first. A package that names
+	// a native in the wrong case then fails to load whatever was loaded
+	// before it, and a correct one never fails because of another's.
+	const ULinkerLoad* Linker = Function->GetLinker();
+	const TCHAR* FunctionName = Linker ? Linker->StoredNameText(Function->GetFName()) : Function->GetName();
 	const FString ExportName =
-	    FString::Printf(TEXT("int%sexec%s"), OwnerClass ? *OwnerClass->GetNameCPP() : TEXT(""), Function->GetName());
+	    FString::Printf(TEXT("int%sexec%s"), OwnerClass ? *OwnerClass->GetNameCPP() : TEXT(""), FunctionName);
 	UObject* Top = Function;
 	while (Top->GetOuter())
 		Top = Top->GetOuter();

@@ -26,6 +26,11 @@ void appSendActorEvent(UObject* Receiver, FName Event, void* Parms, UBOOL Probed
     Binding, the event gate.
 -----------------------------------------------------------------------------*/
 
+void AActor::StaticConstructor()
+{
+	Role = ROLE_Authority;
+}
+
 void AActor::ScriptInit(ALevelInfo* LevelInfo)
 {
 	Level = LevelInfo;
@@ -150,6 +155,11 @@ void AActor::Destroy()
 	}
 	UObject::Destroy();
 	unguard;
+}
+
+void AActor::ClearRenderData()
+{
+	appClearActorRenderData(this);
 }
 
 void AActor::ClearOctreeData()

@@ -61,6 +61,8 @@ void UEngine::Init()
 
 	appRandInit(GUseFixedTimeStep ? 0 : appCycles());
 
+	if (!GStatGraph)
+		GStatGraph = new FStatGraph();
 	if (!GTempLineBatcher)
 		GTempLineBatcher = new FTempLineBatcher();
 
@@ -110,15 +112,149 @@ void UEngine::Destroy()
 	FURL::StaticExit();
 	GEngineMem.Exit();
 	GCache.Exit(1);
+	delete GStatGraph;
+	GStatGraph = nullptr;
 	delete GTempLineBatcher;
 	GTempLineBatcher = nullptr;
 	USubsystem::Destroy();
 	unguard;
 }
 
-UBOOL UEngine::Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/)
+namespace
 {
+// The STAT groups: the flags a group toggles, sets or clears.
+struct FStatGroup
+{
+	const TCHAR* Word;
+	enum EAction
+	{
+		Toggle,
+		Set,
+		Clear
+	} Action;
+	INT UEngine::* Flags[8];
+};
+
+const FStatGroup GStatGroups[] = {
+    {TEXT("ANIM"), FStatGroup::Toggle, {&UEngine::StatAnim}},
+    {TEXT("LIGHT"), FStatGroup::Toggle, {&UEngine::StatLight}},
+    {TEXT("DEFAULT"), FStatGroup::Clear,
+     {&UEngine::StatHistograph, &UEngine::StatAnim, &UEngine::StatRender, &UEngine::StatHardware,
+      &UEngine::StatMatinee, &UEngine::StatGame, &UEngine::StatAudio, &UEngine::StatNet}},
+    {TEXT("RESET"), FStatGroup::Clear,
+     {&UEngine::StatHistograph, &UEngine::StatAnim, &UEngine::StatRender, &UEngine::StatHardware,
+      &UEngine::StatMatinee, &UEngine::StatGame, &UEngine::StatAudio, &UEngine::StatNet}},
+    {TEXT("FPS"), FStatGroup::Toggle, {&UEngine::StatFps}},
+    {TEXT("RENDER"), FStatGroup::Toggle, {&UEngine::StatRender}},
+    {TEXT("HARDWARE"), FStatGroup::Toggle, {&UEngine::StatHardware}},
+    {TEXT("GAME"), FStatGroup::Toggle, {&UEngine::StatGame}},
+    {TEXT("HISTOGRAPH"), FStatGroup::Toggle, {&UEngine::StatHistograph}},
+    {TEXT("XBOXMEM"), FStatGroup::Toggle, {&UEngine::StatXboxMem}},
+    {TEXT("MATINEE"), FStatGroup::Toggle, {&UEngine::StatMatinee}},
+    {TEXT("AUDIO"), FStatGroup::Toggle, {&UEngine::StatAudio}},
+    {TEXT("NET"), FStatGroup::Toggle, {&UEngine::StatNet}},
+    {TEXT("ALL"), FStatGroup::Set,
+     {&UEngine::StatNet, &UEngine::StatFps, &UEngine::StatRender, &UEngine::StatHardware, &UEngine::StatMatinee,
+      &UEngine::StatGame, &UEngine::StatAudio}},
+    {TEXT("NONE"), FStatGroup::Clear,
+     {&UEngine::StatNet, &UEngine::StatAnim, &UEngine::StatFps, &UEngine::StatRender, &UEngine::StatHardware,
+      &UEngine::StatMatinee, &UEngine::StatGame, &UEngine::StatAudio}},
+};
+
+// STAT <group>: false for a word that names no group (nothing changes).
+UBOOL ExecStat(UEngine* Engine, const TCHAR* Str)
+{
+	for (const FStatGroup& Group : GStatGroups)
+	{
+		if (!ParseCommand(&Str, Group.Word))
+			continue;
+		for (INT UEngine::* Flag : Group.Flags)
+			if (Flag)
+				Engine->*Flag = Group.Action == FStatGroup::Toggle ? !(Engine->*Flag) : Group.Action == FStatGroup::Set;
+		// Only the groups that time their work need the clock.
+		GIsClocking = Engine->StatAnim || Engine->StatRender || Engine->StatHardware || Engine->StatMatinee ||
+		              Engine->StatGame || Engine->StatAudio || Engine->StatNet;
+		return 1;
+	}
 	return 0;
+}
+
+// CRACKURL <url>: the parts of the URL, or "BAD URL".
+void ExecCrackURL(const TCHAR* Str, FOutputDevice& Ar)
+{
+	FURL URL(nullptr, Str, TRAVEL_Absolute);
+	if (!URL.bValid)
+	{
+		Ar.Log(TEXT("BAD URL"));
+		return;
+	}
+	Ar.Logf(TEXT("     Protocol: %s"), *URL.Protocol);
+	Ar.Logf(TEXT("         Host: %s"), *URL.Host);
+	Ar.Logf(TEXT("         Port: %i"), URL.Port);
+	Ar.Logf(TEXT("          Map: %s"), *URL.Map);
+	Ar.Logf(TEXT("   NumOptions: %i"), URL.Op.Num());
+	// Passwords are shown masked, as everywhere on screen.
+	for (INT i = 0; i < URL.Op.Num(); i++)
+	{
+		const TCHAR* Mask = appURLPasswordMask(*URL.Op(i));
+		Ar.Logf(TEXT("     Option %i: %s"), i, Mask ? Mask + 1 : *URL.Op(i));
+	}
+	Ar.Logf(TEXT("       Portal: %s"), *URL.Portal);
+	Ar.Logf(TEXT("       String: '%s'"), *URL.String(0, 1));
+}
+} // namespace
+
+UBOOL UEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	guard(UEngine::Exec);
+	const TCHAR* Str = Cmd;
+	// The platform, the object system and the block cache answer through
+	// the core handler.
+	if (GExec && GExec->Exec(Cmd, Ar))
+		return 1;
+	if (Client && Client->Exec(Cmd, Ar))
+		return 1;
+	if (AudioDevice && AudioDevice->Exec(Cmd, Ar))
+		return 1;
+	if (GStatGraph && GStatGraph->Exec(Cmd, Ar))
+		return 1;
+
+	if (ParseCommand(&Str, TEXT("FLUSH")))
+	{
+		Flush(1);
+		Ar.Log(TEXT("Flushed engine caches"));
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("CLOCK")))
+	{
+		GIsClocking = !GIsClocking;
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("STAT")))
+		return ExecStat(this, Str);
+	if (ParseCommand(&Str, TEXT("SHIP")))
+	{
+		GShowBuildLabel = !GShowBuildLabel;
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("CRACKURL")))
+	{
+		ExecCrackURL(Str, Ar);
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("RENDEREMULATE")))
+	{
+		EHardwareEmulationMode Mode = HEM_None;
+		if (ParseCommand(&Str, TEXT("gf1")) || ParseCommand(&Str, TEXT("gf2")))
+			Mode = HEM_GeForce;
+		else if (ParseCommand(&Str, TEXT("xbox")))
+			Mode = HEM_Console;
+		if (RenderDevice)
+			RenderDevice->SetEmulationMode(Mode);
+		return 1;
+	}
+	return 0;
+	unguard;
 }
 
 void UEngine::Flush(UBOOL AllowPrecache)
@@ -177,3 +313,5 @@ UBOOL appFirstViewportMapName(UEngine* Engine, FString& /*Out*/)
 {
 	return appFirstViewport(Engine) != nullptr;
 }
+
+void UEngine::Draw(UViewport* /*Viewport*/, UBOOL /*Blit*/, BYTE* /*HitData*/, INT* /*HitSize*/) {}

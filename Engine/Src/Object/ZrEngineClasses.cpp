@@ -17,6 +17,9 @@ IMPLEMENT_CLASS(UPlayer)
 IMPLEMENT_CLASS(UViewport)
 IMPLEMENT_CLASS(UClient)
 IMPLEMENT_CLASS(UCanvas)
+IMPLEMENT_CLASS(UInteractions)
+IMPLEMENT_CLASS(UInteraction)
+IMPLEMENT_CLASS(UBaseGUIController)
 IMPLEMENT_CLASS(UInteractionMaster)
 IMPLEMENT_CLASS(UAudioSubsystem)
 IMPLEMENT_CLASS(ULevelBase)
@@ -54,6 +57,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UViewport)                                                                                                       \
 	X(UClient)                                                                                                         \
 	X(UCanvas)                                                                                                         \
+	X(UInteractions)                                                                                                   \
+	X(UInteraction)                                                                                                    \
+	X(UBaseGUIController)                                                                                              \
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(ULevelBase)                                                                                                      \

@@ -16,17 +16,6 @@ void UGameEngine::Serialize(FArchive& Ar)
 	unguard;
 }
 
-void UGameEngine::CancelPending()
-{
-	guard(UGameEngine::CancelPending);
-	if (GPendingLevel)
-	{
-		delete GPendingLevel;
-		GPendingLevel = nullptr;
-	}
-	unguard;
-}
-
 void UGameEngine::Destroy()
 {
 	guard(UGameEngine::Destroy);

@@ -524,12 +524,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 				const FMemberRow Pad = {EMemberKind::Byte, *PadName, Piece, CPF_Native | CPF_Transient, TEXT(""), 1, 1};
 				if (!AddRows(B, nullptr, Types, &Pad, 1, Error))
 				{
-					Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+					Error = FString::Printf(TEXT("%s: %s"), C.Name, Part >= 4 ? TEXT("native data too large") : *Error);
 					return 0;
 				}
 				Done += Piece;
 			}
 		}
+		// Actors start under this machine's authority (the native defaults
+		// say the same).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultByte(TEXT("Role"), ROLE_Authority);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());

@@ -1,0 +1,274 @@
+// The engine's console commands: the handlers it offers a command to, in
+// order, then its own commands; and the statistics graph and URL defaults
+// that Init makes and Destroy frees.
+#include "HeadlessClient.h"
+#include "ZrFileManagerLinux.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace ZrHeadless;
+
+namespace
+{
+typedef std::vector<std::string> FLines;
+
+// A handler that takes exactly one command, and logs it.
+class FOneCommand : public FExec
+{
+public:
+	explicit FOneCommand(const TCHAR* InTaken) : Taken(InTaken) {}
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override
+	{
+		if (appStricmp(Cmd, Taken) != 0)
+			return 0;
+		Log().push_back("GExec " + Narrow(Cmd));
+		return 1;
+	}
+	const TCHAR* Taken;
+};
+
+class UCommandClient : public UHeadlessClient
+{
+	DECLARE_CLASS(UCommandClient, UHeadlessClient, CLASS_Transient, EngineTest)
+public:
+	UCommandClient() {}
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override
+	{
+		if (appStricmp(Cmd, TEXT("CLIENTCMD")) != 0 && appStricmp(Cmd, TEXT("GRAPH SHOW")) != 0)
+			return 0;
+		Log().push_back("Client " + Narrow(Cmd));
+		return 1;
+	}
+};
+
+class FEngineExecTest : public testing::Test
+{
+protected:
+	UGameEngine* Engine = nullptr;
+	FExec* SavedExec = nullptr;
+	FStatGraph* SavedGraph = nullptr;
+	UBOOL SavedClocking = 0;
+	UBOOL SavedLabel = 0;
+
+	void SetUp() override
+	{
+		ZrEngineTest::EnsureObjects();
+		RegisterEngineClasses();
+		Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		Engine->AddToRoot();
+		SavedExec = GExec;
+		GExec = nullptr;
+		SavedGraph = GStatGraph;
+		GStatGraph = new FStatGraph();
+		SavedClocking = GIsClocking;
+		SavedLabel = GShowBuildLabel;
+		GIsClocking = 0;
+		Log().clear();
+	}
+	void TearDown() override
+	{
+		GExec = SavedExec;
+		delete GStatGraph;
+		GStatGraph = SavedGraph;
+		GIsClocking = SavedClocking;
+		GShowBuildLabel = SavedLabel;
+		Engine->Client = nullptr;
+		Engine->RemoveFromRoot();
+	}
+	UBOOL Exec(const TCHAR* Cmd, FLines* Out = nullptr)
+	{
+		ZrTest::FLogCapture Ar;
+		const UBOOL Result = Engine->Exec(Cmd, Ar);
+		if (Out)
+			*Out = Ar.NarrowLines();
+		return Result;
+	}
+	// The statistics flags as a string of 0 and 1, in declaration order.
+	std::string Flags() const
+	{
+		const INT UEngine::* All[] = {&UEngine::StatFps,      &UEngine::StatRender,     &UEngine::StatHardware,
+		                              &UEngine::StatGame,     &UEngine::StatNet,        &UEngine::StatAnim,
+		                              &UEngine::StatHistograph, &UEngine::StatXboxMem,  &UEngine::StatMatinee,
+		                              &UEngine::StatAudio,    &UEngine::StatLight};
+		std::string S;
+		for (const INT UEngine::* F : All)
+			S += Engine->*F ? '1' : '0';
+		return S;
+	}
+};
+} // namespace
+IMPLEMENT_CLASS(UCommandClient)
+
+// Flags in order: Fps Render Hardware Game Net Anim Histograph XboxMem
+// Matinee Audio Light.
+TEST_F(FEngineExecTest, StatGroupsAndTheClock)
+{
+	struct FStep
+	{
+		const TCHAR* Cmd;
+		bool Handled;
+		const char* Flags;
+		UBOOL Clocking;
+	};
+	const FStep Steps[] = {
+	    {TEXT("STAT FPS"), true, "10000000000", 0},
+	    {TEXT("STAT RENDER"), true, "11000000000", 1},
+	    {TEXT("STAT HISTOGRAPH"), true, "11000010000", 1},
+	    {TEXT("STAT NONE"), true, "00000010000", 0},
+	    {TEXT("STAT ALL"), true, "11111010110", 1},
+	    {TEXT("STAT LIGHT"), true, "11111010111", 1},
+	    {TEXT("STAT XBOXMEM"), true, "11111011111", 1},
+	    {TEXT("stat reset"), true, "10000001001", 0},
+	    {TEXT("STAT ANIM"), true, "10000101001", 1},
+	    {TEXT("STAT DEFAULT"), true, "10000001001", 0},
+	    {TEXT("STAT GAME"), true, "10010001001", 1},
+	    {TEXT("STAT GAME"), true, "10000001001", 0},
+	    {TEXT("STAT HARDWARE"), true, "10100001001", 1},
+	    {TEXT("STAT MATINEE"), true, "10100001101", 1},
+	    {TEXT("STAT AUDIO"), true, "10100001111", 1},
+	    {TEXT("STAT NET"), true, "10101001111", 1},
+	    // Words that name no group change nothing, not even the clock.
+	    {TEXT("STAT NOSUCHGROUP"), false, "10101001111", 1},
+	    {TEXT("STAT"), false, "10101001111", 1},
+	    {TEXT("STAT FPSX"), false, "10101001111", 1},
+	    {TEXT("STAT NONE"), true, "00000001001", 0},
+	    {TEXT("STAT FPS"), true, "10000001001", 0},
+	};
+	for (const FStep& S : Steps)
+	{
+		EXPECT_EQ(Exec(S.Cmd) != 0, S.Handled) << Narrow(S.Cmd);
+		EXPECT_EQ(Flags(), S.Flags) << Narrow(S.Cmd);
+		EXPECT_EQ(GIsClocking, S.Clocking) << Narrow(S.Cmd);
+	}
+	// CLOCK flips the clock alone.
+	EXPECT_TRUE(Exec(TEXT("CLOCK")));
+	EXPECT_EQ(GIsClocking, 1u);
+	EXPECT_TRUE(Exec(TEXT("clock")));
+	EXPECT_EQ(GIsClocking, 0u);
+	EXPECT_EQ(Flags(), "10000001001");
+}
+
+TEST_F(FEngineExecTest, OwnCommands)
+{
+	struct FCase
+	{
+		const TCHAR* Cmd;
+		bool Handled;
+		FLines Output;
+	};
+	const FCase Cases[] = {
+	    {TEXT("FLUSH"), true, {"Log: Flushed engine caches"}},
+	    {TEXT("SHIP"), true, {}},
+	    {TEXT("RENDEREMULATE gf2"), true, {}},
+	    {TEXT("RENDEREMULATE"), true, {}},
+	    {TEXT("CRACKURL"), true, {"Log: BAD URL"}},
+	    {TEXT("CRACKURL korrin://example.net:7778/Map.krv?Name=Bob?Password=secret#Start"),
+	     true,
+	     {"Log:      Protocol: korrin", "Log:          Host: example.net", "Log:          Port: 7778",
+	      "Log:           Map: Map.krv", "Log:    NumOptions: 2", "Log:      Option 0: Name=Bob",
+	      "Log:      Option 1: PASSWORD=XXXXX", "Log:        Portal: Start",
+	      "Log:        String: 'korrin://example.net:7778/Map.krv?Name=Bob?PASSWORD=XXXXX#Start'"}},
+	    {TEXT("NOSUCHCOMMAND"), false, {}},
+	    {TEXT(""), false, {}},
+	    {TEXT("FLUSHX"), false, {}},
+	};
+	for (const FCase& C : Cases)
+	{
+		FLines Out;
+		EXPECT_EQ(Exec(C.Cmd, &Out) != 0, C.Handled) << Narrow(C.Cmd);
+		EXPECT_EQ(Out, C.Output) << Narrow(C.Cmd);
+	}
+	const UBOOL Label = GShowBuildLabel;
+	EXPECT_TRUE(Exec(TEXT("SHIP")));
+	EXPECT_EQ(GShowBuildLabel, !Label);
+}
+
+TEST_F(FEngineExecTest, HandlersComeBeforeTheEnginesOwnCommands)
+{
+	UCommandClient* Client = ConstructObject<UCommandClient>(UCommandClient::StaticClass(), UObject::GetTransientPackage());
+	FOneCommand Core(TEXT("STAT FPS"));
+	struct FCase
+	{
+		const char* Name;
+		bool WithCore;
+		bool WithClient;
+		const TCHAR* Cmd;
+		FLines Log;
+		const char* Flags;
+		UBOOL GraphHidden;
+	};
+	// The graph starts hidden; GRAPH SHOW shows it.
+	const FCase Cases[] = {
+	    {"the core handler takes its command first", true, true, TEXT("STAT FPS"), {"GExec STAT FPS"}, "00000000000",
+	     1},
+	    {"without it the engine's STAT runs", false, true, TEXT("STAT FPS"), {}, "10000000000", 1},
+	    {"the client comes before the graph", true, true, TEXT("GRAPH SHOW"), {"Client GRAPH SHOW"}, "00000000000", 1},
+	    {"the graph takes GRAPH", true, false, TEXT("GRAPH SHOW"), {}, "00000000000", 0},
+	    {"a client command", false, true, TEXT("CLIENTCMD"), {"Client CLIENTCMD"}, "00000000000", 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		Engine->StatFps = 0;
+		GStatGraph->bHidden = 1;
+		GExec = C.WithCore ? &Core : nullptr;
+		Engine->Client = C.WithClient ? Client : nullptr;
+		Log().clear();
+		EXPECT_TRUE(Exec(C.Cmd)) << C.Name;
+		EXPECT_EQ(Log(), C.Log) << C.Name;
+		EXPECT_EQ(Flags(), C.Flags) << C.Name;
+		EXPECT_EQ(GStatGraph->bHidden, C.GraphHidden) << C.Name;
+	}
+	// Without a graph GRAPH is nobody's command.
+	GExec = nullptr;
+	Engine->Client = nullptr;
+	delete GStatGraph;
+	GStatGraph = nullptr;
+	EXPECT_FALSE(Exec(TEXT("GRAPH SHOW")));
+}
+
+// Init makes the statistics graph (keeping one that exists) and loads the
+// URL defaults; Destroy frees both. In a child: Init and Destroy change the
+// process's globals.
+TEST(EngineInit, MakesAndFreesTheGraphAndURLDefaults)
+{
+	for (int Existing = 0; Existing < 2; Existing++)
+	{
+		EXPECT_EXIT(
+		    {
+			    ZrEngineTest::EnsureObjects();
+			    RegisterEngineClasses();
+			    char Dir[] = "/tmp/zrinitXXXXXX";
+			    if (!mkdtemp(Dir) || chdir(Dir) != 0)
+				    exit(10);
+			    FFileManagerLinux FM;
+			    FM.Init(0);
+			    GFileManager = &FM;
+			    FStatGraph* Before = Existing ? new FStatGraph() : nullptr;
+			    GStatGraph = Before;
+			    UGameEngine* E =
+			        ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+			    E->CacheSizeMegs = 1;
+			    E->Init();
+			    if (!GStatGraph || (Before && GStatGraph != Before) || !GTempLineBatcher)
+				    exit(11);
+			    // The graph's commands reach it through the engine.
+			    const UBOOL Hidden = GStatGraph->bHidden;
+			    if (!E->Exec(TEXT("GRAPH SHOW"), *GLog) || GStatGraph->bHidden == Hidden)
+				    exit(12);
+			    if (!E->Exec(TEXT("GRAPH LOCKSCALE"), *GLog) || !GStatGraph->bScaleLocked)
+				    exit(13);
+			    if (!E->Exec(TEXT("GRAPH ADDSTAT=NoSuchStat"), *GLog))
+				    exit(14);
+			    E->ConditionalDestroy();
+			    if (GStatGraph || GTempLineBatcher || FURL::DefaultMap.Len() || FURL::DefaultMapExt.Len())
+				    exit(15);
+			    rmdir(Dir);
+			    exit(0);
+		    },
+		    ::testing::ExitedWithCode(0), "")
+		    << (Existing ? "with a graph made before" : "without one");
+	}
+}

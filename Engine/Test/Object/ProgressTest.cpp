@@ -1,0 +1,417 @@
+// The game engine's progress display and pending connections, through a
+// headless client: progress texts and commands, loading-screen frames, the
+// connecting text, the menu test and abandoning a pending level.
+#include "HeadlessClient.h"
+#include "IniTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace ZrHeadless;
+
+namespace
+{
+typedef std::vector<std::string> FLines;
+
+// Stands for a demo driver: only its presence is tested, it is never used.
+alignas(8) BYTE GDemoDriverStandIn[16];
+UNetDriver* DemoDriverStandIn()
+{
+	return reinterpret_cast<UNetDriver*>(GDemoDriverStandIn);
+}
+
+class FProgressTest : public testing::Test
+{
+protected:
+	FHeadlessSetup* S = nullptr;
+	void SetUp() override
+	{
+		S = new FHeadlessSetup();
+		static_cast<APlayerController*>(ProgressProbeClass()->GetDefaultObject())->ProgressTimeOut = 8.f;
+	}
+	void TearDown() override { delete S; }
+
+	UPendingLevel* MakePending(UClass* Class, const TCHAR* Map)
+	{
+		UPendingLevel* P = static_cast<UPendingLevel*>(UObject::StaticConstructObject(Class));
+		P->URL = FURL(nullptr, Map, TRAVEL_Absolute);
+		P->URL.Protocol = TEXT("korrin");
+		P->URL.Host = TEXT("example.net");
+		return P;
+	}
+	UBaseGUIController* MakeGUI(UBOOL Active)
+	{
+		UBaseGUIController* G =
+		    ConstructObject<UBaseGUIController>(UBaseGUIController::StaticClass(), UObject::GetTransientPackage());
+		G->bInputEnabled = Active ? 1 : 0;
+		return G;
+	}
+};
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    SetProgress.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FProgressTest, SetProgressSendsMessagesOrACommand)
+{
+	struct FCase
+	{
+		const char* Name;
+		const TCHAR* Cmd;
+		FLOAT Seconds;
+		FLines Expected;
+	};
+	const FCase Cases[] = {
+	    {"empty command, negative time: white lines, the class default time",
+	     TEXT(""),
+	     -1.f,
+	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
+	      "SetProgressTime 8.00"}},
+	    {"empty command, a time given", TEXT(""), 3.5f,
+	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
+	      "SetProgressTime 3.50"}},
+	    {"zero seconds is a time", TEXT(""), 0.f,
+	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
+	      "SetProgressTime 0.00"}},
+	    {"a time that is not a number takes the default", TEXT(""), std::nanf(""),
+	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
+	      "SetProgressTime 8.00"}},
+	    {"null command counts as empty", nullptr, 2.f,
+	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
+	      "SetProgressTime 2.00"}},
+	    {"a command goes alone, no time", TEXT("menu:Pkg.Menu"), 5.f,
+	     {"ProgressCommand 'menu:Pkg.Menu' 'First' 'Second'"}},
+	    {"a blank is a command", TEXT(" "), -1.f, {"ProgressCommand ' ' 'First' 'Second'"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		Log().clear();
+		S->Engine->SetProgress(C.Cmd, TEXT("First"), TEXT("Second"), C.Seconds);
+		EXPECT_EQ(Log(), C.Expected) << C.Name;
+	}
+}
+
+TEST_F(FProgressTest, SetProgressWithoutARecipientDoesNothing)
+{
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FHeadlessSetup&)> Break;
+	};
+	const FCase Cases[] = {
+	    {"no client", [](FHeadlessSetup& X) { X.Engine->Client = nullptr; }},
+	    {"no viewport", [](FHeadlessSetup& X) { X.Client->Viewports.Empty(); }},
+	    {"a null first viewport", [](FHeadlessSetup& X) { X.Client->Viewports(0) = nullptr; }},
+	    {"no player controller", [](FHeadlessSetup& X) { X.Viewport->Actor = nullptr; }},
+	};
+	for (const FCase& C : Cases)
+	{
+		FHeadlessSetup Local;
+		C.Break(Local);
+		Local.Engine->SetProgress(TEXT(""), TEXT("A"), TEXT("B"), -1.f);
+		Local.Engine->SetProgress(TEXT("cmd"), TEXT("A"), TEXT("B"), -1.f);
+		EXPECT_EQ(Log(), FLines{}) << C.Name;
+		Local.Client->Viewports.Empty();
+		Local.Client->Viewports.AddItem(Local.Viewport);
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    PaintProgress.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
+{
+	AVignetteProbe* Vignette =
+	    static_cast<AVignetteProbe*>(UObject::StaticConstructObject(VignetteProbeClass(), UObject::GetTransientPackage()));
+	Vignette->ScriptInit(S->LevelInfo);
+	const std::string Canvas = Narrow(S->Canvas->GetName());
+	const std::string Viewport = Narrow(S->Viewport->GetName());
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FHeadlessSetup&)> Prepare;
+		AVignette* Vignette;
+		FLines Expected;
+	};
+	const FCase Cases[] = {
+	    {"without a vignette: the game's own frame",
+	     [](FHeadlessSetup&) {},
+	     nullptr,
+	     {"Lock", "Update", "Clear color=0 depth=1:1.00 stencil=1:0", "Draw " + Viewport + " blit=1 hit=0", "Flush",
+	      "Unlock", "Present"}},
+	    {"with a vignette: only its drawing, over the last frame",
+	     [](FHeadlessSetup&) {},
+	     Vignette,
+	     {"Lock", "Update", "Clear color=0 depth=1:1.00 stencil=1:0", "DrawVignette " + Canvas + " 0.25", "Flush",
+	      "Unlock", "Present"}},
+	    {"no batcher: nothing to flush",
+	     [](FHeadlessSetup& X) { X.Canvas->Batcher = nullptr; },
+	     Vignette,
+	     {"Lock", "Update", "Clear color=0 depth=1:1.00 stencil=1:0", "DrawVignette " + Canvas + " 0.25", "Unlock",
+	      "Present"}},
+	    {"a failed lock stops", [](FHeadlessSetup& X) { X.Viewport->LockAnswer = 0; }, Vignette, {"Lock"}},
+	    {"a lock without a render interface is undone",
+	     [](FHeadlessSetup& X) { X.Viewport->LentInterface = nullptr; },
+	     Vignette,
+	     {"Lock", "Unlock"}},
+	    {"no canvas", [](FHeadlessSetup& X) { X.Viewport->Canvas = nullptr; }, Vignette, {}},
+	    {"no render device", [](FHeadlessSetup& X) { X.Viewport->RenDev = nullptr; }, Vignette, {}},
+	    {"no viewport", [](FHeadlessSetup& X) { X.Client->Viewports.Empty(); }, Vignette, {}},
+	    {"no client", [](FHeadlessSetup& X) { X.Engine->Client = nullptr; }, nullptr, {}},
+	};
+	for (const FCase& C : Cases)
+	{
+		URenderDevice* Device = S->Viewport->RenDev;
+		C.Prepare(*S);
+		Log().clear();
+		S->Engine->PaintProgress(C.Vignette, 0.25f);
+		EXPECT_EQ(Log(), C.Expected) << C.Name;
+		// Put the setup back for the next case.
+		S->Engine->Client = S->Client;
+		S->Client->Viewports.Empty();
+		S->Client->Viewports.AddItem(S->Viewport);
+		S->Viewport->Canvas = S->Canvas;
+		S->Viewport->RenDev = Device;
+		S->Viewport->LockAnswer = 1;
+		S->Viewport->LentInterface = &S->RI;
+		S->Canvas->Batcher = &S->Batcher;
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    GUIActive.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FProgressTest, GUIActiveLooksAtTheFirstViewportsController)
+{
+	UHeadlessClient* Other = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UHeadlessViewport* OtherViewport = ConstructObject<UHeadlessViewport>(UHeadlessViewport::StaticClass(), Other);
+	Other->Viewports.AddItem(OtherViewport);
+	OtherViewport->GUIController = MakeGUI(1);
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FHeadlessSetup&)> Prepare;
+		UClient* Given;
+		bool Expected;
+	};
+	UBaseGUIController* Active = MakeGUI(1);
+	UBaseGUIController* Idle = MakeGUI(0);
+	const FCase Cases[] = {
+	    {"no GUI controller", [](FHeadlessSetup&) {}, nullptr, false},
+	    {"an active controller", [&](FHeadlessSetup& X) { X.Viewport->GUIController = Active; }, nullptr, true},
+	    {"a controller whose flag is clear", [&](FHeadlessSetup& X) { X.Viewport->GUIController = Idle; }, nullptr,
+	     false},
+	    {"a client without viewports",
+	     [&](FHeadlessSetup& X) {
+		     X.Viewport->GUIController = Active;
+		     X.Client->Viewports.Empty();
+	     },
+	     nullptr, false},
+	    {"no client at all", [&](FHeadlessSetup& X) { X.Engine->Client = nullptr; }, nullptr, false},
+	    {"the given client counts, not the engine's", [&](FHeadlessSetup& X) { X.Viewport->GUIController = Idle; },
+	     Other, true},
+	    {"only the first viewport counts",
+	     [&](FHeadlessSetup& X) {
+		     X.Viewport->GUIController = Idle;
+		     X.Client->Viewports.AddItem(OtherViewport);
+	     },
+	     nullptr, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		C.Prepare(*S);
+		EXPECT_EQ(S->Engine->GUIActive(C.Given) != 0, C.Expected) << C.Name;
+		S->Engine->Client = S->Client;
+		S->Client->Viewports.Empty();
+		S->Client->Viewports.AddItem(S->Viewport);
+		S->Viewport->GUIController = nullptr;
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    UpdateConnectingMessage and the engine's frame.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FProgressTest, ConnectingMessageOnlyWhenTheLastTextExpired)
+{
+	struct FCase
+	{
+		const char* Name;
+		UClass* Pending; // null: none
+		FLOAT TimeOut;
+		UBOOL GUI;
+		FLines Expected;
+	};
+	const FLines Connecting = {"SetProgressMessage 0 'ConnectingText' 255,255,255,255",
+	                           "SetProgressMessage 1 'ConnectingURL' 255,255,255,255", "SetProgressTime 60.00"};
+	const FCase Cases[] = {
+	    {"expired: the connecting text, for 60 seconds", UNetPendingLevel::StaticClass(), 4.f, 0, Connecting},
+	    {"not yet expired", UNetPendingLevel::StaticClass(), 6.f, 0, {}},
+	    {"expiring exactly now is not earlier", UNetPendingLevel::StaticClass(), 5.f, 0, {}},
+	    {"a menu is up", UNetPendingLevel::StaticClass(), 4.f, 1, {}},
+	    {"no pending level", nullptr, 4.f, 0, {}},
+	    {"a demo being set up: an empty line and its map", UDemoPlayPendingLevel::StaticClass(), 4.f, 0,
+	     {"SetProgressMessage 0 '' 255,255,255,255", "SetProgressMessage 1 'DemoMap' 255,255,255,255",
+	      "SetProgressTime 60.00"}},
+	};
+	S->LevelInfo->TimeSeconds = 5.f;
+	for (const FCase& C : Cases)
+	{
+		if (C.Pending)
+		{
+			S->Engine->GPendingLevel = MakePending(C.Pending, TEXT("DemoMap"));
+			if (C.Pending == UDemoPlayPendingLevel::StaticClass())
+				S->Engine->GPendingLevel->DemoRecDriver = DemoDriverStandIn();
+		}
+		S->Controller->ProgressTimeOut = C.TimeOut;
+		S->Viewport->GUIController = C.GUI ? MakeGUI(1) : nullptr;
+		Log().clear();
+		S->Engine->UpdateConnectingMessage();
+		EXPECT_EQ(Log(), C.Expected) << C.Name;
+		if (S->Engine->GPendingLevel)
+			S->Engine->GPendingLevel->DemoRecDriver = nullptr;
+		S->Engine->CancelPending();
+	}
+	S->Viewport->GUIController = nullptr;
+}
+
+TEST_F(FProgressTest, TheGameFrameKeepsTheConnectingTextUp)
+{
+	// The game engine's own Draw (not the headless one) puts the text up.
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->Client = S->Client;
+	Engine->GPendingLevel = MakePending(UNetPendingLevel::StaticClass(), TEXT("Map"));
+	S->LevelInfo->TimeSeconds = 5.f;
+	S->Controller->ProgressTimeOut = 1.f;
+	Log().clear();
+	Engine->Draw(S->Viewport, 1, nullptr, nullptr);
+	EXPECT_EQ(Log().size(), 3u);
+	Engine->CancelPending();
+	Engine->Client = nullptr;
+}
+
+// The localised texts come from Engine.int; its "ConnectingURL" is a format
+// that is used only when it takes exactly the three texts.
+class FConnectingTextTest : public FIniTempHomeTest
+{
+protected:
+	FHeadlessSetup* S = nullptr;
+	FConfigCacheIni* Cache = nullptr;
+	FConfigCache* SavedConfig = nullptr;
+	UBOOL SavedStarted = 0;
+	TCHAR SavedIni[INI_NAME_CHARS];
+	TCHAR SavedUserIni[INI_NAME_CHARS];
+
+	void SetUp() override
+	{
+		FIniTempHomeTest::SetUp();
+		S = new FHeadlessSetup();
+		SavedConfig = GConfig;
+		SavedStarted = GIsStarted;
+		appStrcpy(SavedIni, GIni);
+		appStrcpy(SavedUserIni, GUserIni);
+		appStrcpy(GIni, TEXT("Korrin.ini"));
+		appStrcpy(GUserIni, TEXT("User.ini"));
+		WriteInstalled("Default.ini", "[URL]\nPort=7777\n");
+		WriteInstalled("DefUser.ini", "[DefaultPlayer]\nName=Player\n");
+	}
+	void TearDown() override
+	{
+		GConfig = SavedConfig;
+		GIsStarted = SavedStarted;
+		appStrcpy(GIni, SavedIni);
+		appStrcpy(GUserIni, SavedUserIni);
+		delete Cache;
+		delete S;
+		FIniTempHomeTest::TearDown();
+	}
+	// The second line shown for a pending connection to korrin://example.net/Map
+	// under this "ConnectingURL".
+	std::string SecondLine(const std::string& Format)
+	{
+		WriteInstalled("Engine.int", "[Progress]\nConnectingText=Connecting now\nConnectingURL=" + Format + "\n");
+		delete Cache;
+		Cache = new FConfigCacheIni();
+		Cache->Init(TEXT("Korrin.ini"), TEXT("User.ini"), 0);
+		GConfig = Cache;
+		GIsStarted = 1;
+		UPendingLevel* P = static_cast<UPendingLevel*>(UObject::StaticConstructObject(UNetPendingLevel::StaticClass()));
+		P->URL.Protocol = TEXT("korrin");
+		P->URL.Host = TEXT("example.net");
+		P->URL.Map = TEXT("Map");
+		S->Engine->GPendingLevel = P;
+		S->LevelInfo->TimeSeconds = 5.f;
+		S->Controller->ProgressTimeOut = 1.f;
+		Log().clear();
+		S->Engine->UpdateConnectingMessage();
+		S->Engine->CancelPending();
+		GIsStarted = SavedStarted;
+		GConfig = SavedConfig;
+		if (Log().size() != 3 || Log()[0] != "SetProgressMessage 0 'Connecting now' 255,255,255,255")
+			return "<unexpected: " + (Log().empty() ? std::string() : Log()[0]) + ">";
+		const std::string& L = Log()[1];
+		const std::string Head = "SetProgressMessage 1 '", Tail = "' 255,255,255,255";
+		return L.substr(Head.size(), L.size() - Head.size() - Tail.size());
+	}
+};
+
+TEST_F(FConnectingTextTest, ConnectingURLIsUsedOnlyWithExactlyThreeTexts)
+{
+	const std::string Long(300, 'x');
+	struct FCase
+	{
+		std::string Format;
+		std::string Expected;
+	};
+	const FCase Cases[] = {
+	    {"%s://%s/%s", "korrin://example.net/Map"},
+	    {"To %s at %s (%s) 100%%", "To korrin at example.net (Map) 100%"},
+	    {"%s and %s", "%s and %s"},
+	    {"%s%s%s%s", "%s%s%s%s"},
+	    {"%i %s %s", "%i %s %s"},
+	    {"%d%d%d", "%d%d%d"},
+	    {"No conversions", "No conversions"},
+	    {"", ""},
+	    // At most 255 characters, formatted or not.
+	    {Long + "%s%s%s", std::string(255, 'x')},
+	    {Long, std::string(255, 'x')},
+	};
+	for (const FCase& C : Cases)
+		EXPECT_EQ(SecondLine(C.Format), C.Expected) << C.Format;
+}
+
+/*-----------------------------------------------------------------------------
+    CancelPending.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FProgressTest, CancelPendingDeletesThePendingLevelAtOnce)
+{
+	// Nothing pending: nothing happens.
+	S->Engine->CancelPending();
+	EXPECT_EQ(S->Engine->GPendingLevel, nullptr);
+	struct FCase
+	{
+		const char* Name;
+		UClass* Class;
+	};
+	const FCase Cases[] = {
+	    {"a connection that never opened", UNetPendingLevel::StaticClass()},
+	    {"a demo being set up", UDemoPlayPendingLevel::StaticClass()},
+	};
+	for (const FCase& C : Cases)
+	{
+		UPendingLevel* P = MakePending(C.Class, TEXT("Map"));
+		const INT Index = P->GetIndex();
+		S->Engine->GPendingLevel = P;
+		Log().clear();
+		S->Engine->CancelPending();
+		EXPECT_EQ(S->Engine->GPendingLevel, nullptr) << C.Name;
+		EXPECT_NE(UObject::GetIndexedObject(Index), static_cast<UObject*>(P)) << C.Name;
+		EXPECT_EQ(Log(), FLines{}) << C.Name;
+	}
+}
