@@ -21,6 +21,7 @@
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"
 #include "ZrModel.h"
+#include "ZrConvexVolume.h"
 #include "ZrRenderDevice.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"
