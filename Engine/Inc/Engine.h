@@ -16,6 +16,7 @@
 #include "ZrEngine.h"
 #include "ZrURL.h"
 #include "ZrGameEngine.h"
+#include "ZrLevel.h"
 #include "ZrEngineShells.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"

@@ -276,7 +276,30 @@ public:
 	void SetOwner(AActor* NewOwner);
 	// True when NewOwner may own this actor: no loop of owners results.
 	UBOOL CanBeOwnedBy(AActor* NewOwner) const;
+
+	// Zones and volumes. SetZone recomputes Region and PhysicsVolume and,
+	// unless bTest, tells script of the changes; bForceRefresh starts from
+	// the level info's zone. SetVolumes adds mutual touches with the listed
+	// volumes (or every volume of the level) that contain the actor and
+	// picks the highest-priority physics volume among them.
+	virtual void SetZone(UBOOL bTest, UBOOL bForceRefresh);
+	virtual void SetVolumes(const TArray<AVolume*>& Volumes);
+	virtual void SetVolumes();
+	// Native hook right after the PostBeginPlay script event.
+	virtual void PostBeginPlay() {}
+	// Looks for a base below a newly placed actor (physics; nothing yet).
+	virtual void FindBase() {}
+	// The physics mode change hook (physics; nothing yet).
+	virtual void setPhysics(BYTE /*NewPhysics*/, AActor* /*NewFloor*/ = nullptr, FVector /*NewFloorV*/ = FVector(0, 0, 1)) {}
+	// Marks the actor's render records stale.
+	void ClearRenderData();
 };
+
+// Actor references pass through archives as object references.
+inline FArchive& operator<<(FArchive& Ar, AActor*& Actor)
+{
+	return Ar << *reinterpret_cast<UObject**>(&Actor);
+}
 
 // The longest owner chain any walk follows: loaded or damaged data cannot
 // make an owner walk endless.
@@ -301,6 +324,39 @@ FMatrix appActorRigidMatrix(const AActor* Actor);
 // The inverse of a rigid transform: transposed axes, the translation
 // carried back into the frame.
 FMatrix appRigidInverse(const FMatrix& M);
+
+// Network roles of an actor (Role on this machine, RemoteRole on the other
+// side).
+enum ENetRole
+{
+	ROLE_None = 0,
+	ROLE_DumbProxy = 1,
+	ROLE_SimulatedProxy = 2,
+	ROLE_AutonomousProxy = 3,
+	ROLE_Authority = 4,
+};
+
+// Physics modes the engine tests for.
+enum EPhysics
+{
+	PHYS_None = 0,
+	PHYS_Walking = 1,
+	PHYS_Falling = 2,
+	PHYS_Rotating = 5,
+	PHYS_MovingBrush = 8,
+	PHYS_Trailer = 10,
+	PHYS_Karma = 13,
+	PHYS_KarmaRagDoll = 14,
+};
+
+// The level info's NetMode.
+enum ENetMode
+{
+	NM_Standalone = 0,
+	NM_DedicatedServer = 1,
+	NM_ListenServer = 2,
+	NM_Client = 3,
+};
 
 class AAntiPortalActor : public AActor
 {
@@ -567,6 +623,8 @@ public:
 	// Keeps the floor normal, then sets the base as any actor does.
 	void SetBase(AActor* NewBase, FVector NewFloor = FVector(0, 0, 1), INT bNotifyActor = 1) override;
 	UBOOL ShouldUpdateRelativeLocation() override;
+	// Zone as actors; physics volume with the pawn's events; head volume.
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 };
 
 class APickup : public AActor
@@ -823,6 +881,11 @@ public:
 	AVolume() {}
 
 	UBOOL IsAVolume() override { return 1; }
+	// Volumes take part in no volumes.
+	void SetVolumes(const TArray<AVolume*>& /*Volumes*/) override {}
+	void SetVolumes() override {}
+	// Whether the point lies inside the volume's brush (false without one).
+	UBOOL Encompasses(FVector Point);
 };
 
 class ABlockingVolume : public AVolume
@@ -839,6 +902,8 @@ class APhysicsVolume : public AVolume
 public:
 	ZR_DECLARE_MEMBERS(ZR_APHYSICSVOLUME_MEMBERS)
 	APhysicsVolume() {}
+	// Zone as actors; a physics volume is its own physics volume.
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 };
 
 class ADefaultPhysicsVolume : public APhysicsVolume
@@ -904,6 +969,20 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ALEVELINFO_MEMBERS)
 
 	ALevelInfo() {}
+
+	// The level info's region is the default zone; no volumes.
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
+	void SetVolumes(const TArray<AVolume*>& /*Volumes*/) override {}
+	void SetVolumes() override {}
+	// The level's default physics volume, spawned on first use.
+	APhysicsVolume* GetDefaultPhysicsVolume();
+	// The physics volume that applies at Point for Actor; bUseTouch looks
+	// through the actor's touching list instead of the collision structure.
+	APhysicsVolume* GetPhysicsVolume(FVector Point, AActor* Actor, UBOOL bUseTouch);
+	// Remembers each zone's fog end as its unscaled value.
+	void InitDistanceFogLOD();
+	// Rescales each zone's fog end by Factor (clients only).
+	void UpdateDistanceFogLOD(FLOAT Factor);
 };
 
 class ASkyZoneInfo : public AZoneInfo

@@ -209,6 +209,7 @@
 	M(BOOL, BITFIELD, bRemoveOnDedicatedServer, 1, 0, "")                                                              \
 	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bHighDetailOnly, 1, 0, "")                                                                       \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -510,7 +511,19 @@
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
-	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")
+	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                              \
+	M(INT, INT, Year, 1, CPF_Transient, "")                                                                            \
+	M(INT, INT, Month, 1, CPF_Transient, "")                                                                           \
+	M(INT, INT, DayOfWeek, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, Day, 1, CPF_Transient, "")                                                                             \
+	M(INT, INT, Hour, 1, CPF_Transient, "")                                                                            \
+	M(INT, INT, Minute, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, Second, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, Millisecond, 1, CPF_Transient, "")                                                                     \
+	M(BYTE, BYTE, DetailMode, 1, 0, "")                                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bDropDetail, 1, CPF_Transient, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \

@@ -7,6 +7,7 @@
 
 #include "ZrRenderDevice.h"
 #include "ZrEngine.h"
+#include "ZrLevel.h"
 
 class UPrimitive;
 
@@ -56,20 +57,6 @@ public:
 	UAudioSubsystem() {}
 	// Starts the device; false when it cannot run.
 	virtual UBOOL Init() { return 0; }
-};
-
-class ULevelBase : public UObject
-{
-	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract | CLASS_Transient, Engine)
-public:
-	ULevelBase() {}
-};
-
-class ULevel : public ULevelBase
-{
-	DECLARE_CLASS(ULevel, ULevelBase, 0, Engine)
-public:
-	ULevel() {}
 };
 
 class UPendingLevel : public ULevelBase

@@ -162,6 +162,11 @@ void AActor::Destroy()
 	unguard;
 }
 
+void AActor::ClearRenderData()
+{
+	appClearActorRenderData(this);
+}
+
 void AActor::ClearOctreeData()
 {
 	OctreeNodeIds.Empty();

@@ -8,14 +8,9 @@
 
 namespace
 {
-// The level info's net mode of a network client, and the role of the
-// machine that owns an actor's state.
-constexpr BYTE NetModeClient = 3;
-constexpr BYTE RoleAuthority = 4;
-
 UBOOL IsNetClient(const AActor* Actor)
 {
-	return Actor->Level && Actor->Level->NetMode == NetModeClient;
+	return Actor->Level && Actor->Level->NetMode == NM_Client;
 }
 
 // A base that keeps a list of its attached actors and hears of them.
@@ -129,7 +124,7 @@ void APawn::SetBase(AActor* NewBase, FVector NewFloor, INT bNotifyActor)
 
 UBOOL AActor::ShouldUpdateRelativeLocation()
 {
-	return !bRigidAttach || Role == RoleAuthority;
+	return !bRigidAttach || Role == ROLE_Authority;
 }
 
 UBOOL APawn::ShouldUpdateRelativeLocation()

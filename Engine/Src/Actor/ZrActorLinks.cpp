@@ -1,24 +1,41 @@
 // The actor code's links to classes of other subsystems (see ZrActorLinks.h).
 #include "ZrActorLinks.h"
 #include "ZrColorHSV.h"
+#include "ZrEngine.h"
+#include "ZrLevel.h"
+#include "ZrModel.h"
 
-UBOOL appLevelGeneratesContactsFor(ULevel* /*Level*/, AActor* /*Actor*/)
+UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)
 {
-	return 0;
+	return Level && Level->KContactGenActors.FindItemIndex(Actor) != INDEX_NONE;
 }
 
-void appLevelStopContactsFor(ULevel* /*Level*/, AActor* /*Actor*/) {}
-
-UBOOL appLevelRemoveFromCollision(ULevel* /*Level*/, AActor* /*Actor*/)
+void appLevelStopContactsFor(ULevel* Level, AActor* Actor)
 {
-	return 0;
+	if (Level)
+		Level->KContactGenActors.RemoveItem(Actor);
 }
 
-void appLevelAddToCollision(ULevel* /*Level*/, AActor* /*Actor*/) {}
-
-UPrimitive* appDefaultCylinderPrimitive(ULevel* /*Level*/)
+UBOOL appLevelRemoveFromCollision(ULevel* Level, AActor* Actor)
 {
-	return nullptr;
+	if (!Level || !Level->CollisionHash)
+		return 0;
+	if (Actor->bCollideActors)
+		Level->CollisionHash->RemoveActor(Actor);
+	else
+		Actor->OctreeNodeIds.Empty();
+	return 1;
+}
+
+void appLevelAddToCollision(ULevel* Level, AActor* Actor)
+{
+	if (Level && Level->CollisionHash && Actor->bCollideActors)
+		Level->CollisionHash->AddActor(Actor);
+}
+
+UPrimitive* appDefaultCylinderPrimitive(ULevel* Level)
+{
+	return Level && Level->Engine ? Level->Engine->CylinderPrimitive : nullptr;
 }
 
 UPrimitive* appMeshPrimitive(UMesh* /*Mesh*/)
@@ -31,9 +48,9 @@ UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
 	return nullptr;
 }
 
-UPrimitive* appModelPrimitive(UModel* /*Model*/)
+UPrimitive* appModelPrimitive(UModel* Model)
 {
-	return nullptr;
+	return Model;
 }
 
 void appMarkBrushTransactional(AActor* /*Actor*/) {}

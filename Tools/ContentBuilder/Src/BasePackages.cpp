@@ -515,15 +515,21 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			// block, so that its subclasses lay out where C++ puts them.
 			UClass* Super = B.GetClass()->GetSuperClass();
 			const INT Used = Super ? (Super->GetPropertiesSize() + 3) & ~3 : 0;
-			if (C.Size > Used)
+			// A static array holds at most 2048 elements: larger blocks take
+			// several (NativeData, NativeData1, ...).
+			static const TCHAR* const PadNames[] = {TEXT("NativeData"), TEXT("NativeData1"), TEXT("NativeData2"),
+			                                        TEXT("NativeData3")};
+			for (INT Left = C.Size - Used, Part = 0; Left > 0; Part++)
 			{
-				const FMemberRow Pad = {EMemberKind::Byte, TEXT("NativeData"), C.Size - Used,
-				                        CPF_Native | CPF_Transient, TEXT(""), 1, 1};
-				if (!AddRows(B, nullptr, Types, &Pad, 1, Error))
+				const INT Bytes = Left < 2048 ? Left : 2048;
+				const FMemberRow Pad = {EMemberKind::Byte, Part < 4 ? PadNames[Part] : TEXT("NativeDataMore"),
+				                        Bytes, CPF_Native | CPF_Transient, TEXT(""), 1, 1};
+				if (Part >= 4 || !AddRows(B, nullptr, Types, &Pad, 1, Error))
 				{
-					Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+					Error = FString::Printf(TEXT("%s: %s"), C.Name, Part >= 4 ? TEXT("native data too large") : *Error);
 					return 0;
 				}
+				Left -= Bytes;
 			}
 		}
 		if (!B.Finish())

@@ -1,0 +1,257 @@
+// The level: one loaded map while it runs.
+//
+// ULevelBase is the part a running level shares with the pending level of a
+// connection attempt (the actor list, the drivers, the engine and the URL);
+// ULevel adds the world: the BSP model, the actor collision structure, the
+// render data derived from the map, the bookkeeping of ticks and of the
+// replication pass, and the rigid-body world. The level spawns and destroys
+// actors (ZrLevelSpawn.cpp) and keeps their zones and volumes current
+// (ZrLevelZones.cpp); sources are in Engine/Src/Level/.
+#pragma once
+
+#include "Core.h"
+#include "ZrCollisionHash.h"
+#include "ZrLevelRecords.h"
+#include "ZrNetworkNotify.h"
+#include "ZrURL.h"
+
+class AActor;
+class ABrush;
+class ALevelInfo;
+class APawn;
+class UEngine;
+class UModel;
+class UNetDriver;
+class UViewport;
+struct FProjectorRenderInfo;
+
+/*-----------------------------------------------------------------------------
+    Render records of the level. The scene renderer fills them in; the
+    level only keeps them.
+-----------------------------------------------------------------------------*/
+
+// The static-mesh batch of one material.
+struct FStaticMeshBatch
+{
+	// The material (a UMaterial) of every section in the batch.
+	UObject* Material = nullptr;
+	// Whether the batch sorts its elements.
+	UBOOL bSorted = 0;
+	// Bytes of vertex and index data the batch holds.
+	INT VertexBytes = 0;
+	INT IndexBytes = 0;
+};
+ZR_DECLARE_RELOCATABLE(FStaticMeshBatch)
+
+// One BSP leaf: the static actors filtered into it.
+struct FLeafRenderInfo
+{
+	TArray<AActor*> StaticActors;
+};
+ZR_DECLARE_RELOCATABLE(FLeafRenderInfo)
+
+// One zone.
+struct FZoneRenderInfo
+{
+	// Anti-portal actors of the zone.
+	TArray<AActor*> AntiPortals;
+};
+ZR_DECLARE_RELOCATABLE(FZoneRenderInfo)
+
+// One entry of the level's list of actors spawned during a tick, on
+// GEngineMem.
+struct FActorLink
+{
+	AActor* Actor;
+	FActorLink* Next;
+	FActorLink(AActor* InActor, FActorLink* InNext) : Actor(InActor), Next(InNext) {}
+};
+
+// A level has at most this many zones; zone numbers at or above it (from a
+// damaged model) are unreachable.
+enum
+{
+	LEVEL_MAX_ZONES = 64,
+	// Unless forced, destroyed actors are freed in batches larger than this.
+	LEVEL_CLEANUP_BATCH = 127,
+};
+
+/*-----------------------------------------------------------------------------
+    ULevelBase.
+-----------------------------------------------------------------------------*/
+
+class ULevelBase : public UObject, public FNetworkNotify
+{
+	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+
+public:
+	// Every actor of the level in spawn order; slot 0 the level info, slot 1
+	// the builder brush; destroyed actors leave null slots until compaction.
+	TTransArray<AActor*> Actors;
+	// Present while the level listens or is connected to a server; owned.
+	UNetDriver* NetDriver;
+	// The engine running the level; not owned.
+	UEngine* Engine;
+	// The URL the level was loaded from.
+	FURL URL;
+	// Present while a demo is recorded or played back; owned.
+	UNetDriver* DemoRecDriver;
+
+	// For the object system: an empty list owned by this level.
+	ULevelBase();
+	ULevelBase(UEngine* InEngine, const FURL& InURL);
+
+	// UObject.
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+
+	// FNetworkNotify: progress goes to the engine's display. The other
+	// notifications belong to the running level and the pending levels;
+	// here they refuse and ignore.
+	void NotifyProgress(const TCHAR* CmdStr, const TCHAR* Str1, const TCHAR* Str2, FLOAT Seconds) override;
+	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }
+	void NotifyAcceptedConnection(UNetConnection* /*Connection*/) override {}
+	UBOOL NotifyAcceptingChannel(UChannel* /*Channel*/) override { return 0; }
+	ULevel* NotifyGetLevel() override { return nullptr; }
+	void NotifyReceivedText(UNetConnection* /*Connection*/, const TCHAR* /*Text*/) override {}
+	UBOOL NotifySendingFile(UNetConnection* /*Connection*/, FGuid /*GUID*/) override { return 0; }
+	void NotifyReceivedFile(UNetConnection* /*Connection*/, INT /*PackageIndex*/, const TCHAR* /*Error*/,
+	                        UBOOL /*Skipped*/, INT /*Attempt*/) override
+	{
+	}
+};
+
+/*-----------------------------------------------------------------------------
+    ULevel.
+-----------------------------------------------------------------------------*/
+
+class ULevel : public ULevelBase
+{
+	DECLARE_CLASS(ULevel, ULevelBase, 0, Engine)
+
+public:
+	// The level's BSP model.
+	UModel* Model;
+	// Text blocks kept with the map; stored, not otherwise used.
+	UObject* LevelTexts[16];
+	// The level's running time in seconds.
+	DOUBLE LevelTime;
+	// Travel data kept with the level.
+	FTravelPairs TravelMap;
+	// The actor collision structure while actor collision is on; owned.
+	FCollisionHashBase* CollisionHash;
+	// Head of the chain of destroyed actors waiting for clean-up
+	// (linked through DeletedNext).
+	AActor* FirstDeleted;
+	// Actors spawned during the current tick, newest first, on GEngineMem.
+	FActorLink* SpawnedDuringTick;
+	UBOOL bInTick;
+	// Flips after every tick; an actor whose bTicked equals it has ticked.
+	UBOOL TickParity;
+	UBOOL bPrecached;
+	// Index of the first actor that is not static.
+	INT FirstDynamicActor;
+	// Index of the first actor that can be network-relevant.
+	INT FirstNetRelevantActor;
+	INT RelevancyTag;
+	// Zone steps between two zones, [from][to]; scales sound radii.
+	BYTE ZoneDistance[LEVEL_MAX_ZONES][LEVEL_MAX_ZONES];
+	TArray<FStaticMeshBatch> MeshBatches;
+	TArray<FLeafRenderInfo> LeafRenderInfos;
+	TArray<FZoneRenderInfo> ZoneRenderInfos;
+	TArray<FProjectorRenderInfo*> ProjectorInfos;
+	TArray<AActor*> AntiPortals;
+	UBOOL bRenderDataBuilt;
+	UBOOL bBatchingEnabled;
+	// Debug switches of the level's console commands.
+	UBOOL bShowLineChecks;
+	UBOOL bShowExtentLineChecks;
+	UBOOL bShowPointChecks;
+	UBOOL bCheckSlowOverlaps;
+	// Milliseconds; goes with bCheckSlowOverlaps.
+	FLOAT SlowOverlapTime;
+	// The rigid-body world and its collision bridges; null until the
+	// rigid-body integration makes them.
+	void* KWorld;
+	void* KBridge;
+	void* KLevelModel;
+	void* KFrameworkData;
+	TArray<AActor*> Ragdolls;
+	TArray<void*> TriListData;
+	TArray<AActor*> KContactGenActors;
+	TMap<QWORD, void*> ModelPairs;
+	TMap<QWORD, INT> PairIndices;
+
+	// For the object system (a level about to be loaded).
+	ULevel();
+	// A new, empty level: level info in slot 0, builder brush in slot 1, a
+	// default physics volume. RootOutside goes to the new BSP model.
+	ULevel(UEngine* InEngine, UBOOL RootOutside);
+	// Makes a new level object in Outer with the constructor above.
+	static ULevel* CreateLevel(UObject* Outer, FName Name, UEngine* InEngine, UBOOL RootOutside);
+
+	// UObject.
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	void Destroy() override;
+
+	// Level info and builder brush.
+	ALevelInfo* GetLevelInfo();
+	ABrush* Brush();
+
+	// Records the level and its model in the active undo transaction.
+	virtual void Modify(UBOOL DoTransArrays = 0);
+	// Creates or deletes the collision structure.
+	virtual void SetActorCollision(UBOOL bCollision, UBOOL bKeepEntries = 0);
+	// Re-files one static actor into the leaf lists (render data only).
+	virtual void ResetStaticFilterState(AActor* Actor);
+	virtual void ShrinkLevel();
+	// Drops null and destroyed entries from FirstDynamicActor on.
+	virtual void CompactActors();
+	// False on a connected client or while a demo plays back.
+	virtual UBOOL IsServer();
+
+	// Spawning and destroying.
+	virtual UBOOL DestroyActor(AActor* Actor, UBOOL bNetForce = 0);
+	virtual void CleanupDestroyed(UBOOL bForce);
+	virtual AActor* SpawnActor(UClass* Class, FName InName = NAME_None, FVector Location = FVector(0, 0, 0),
+	                           FRotator Rotation = FRotator(0, 0, 0), AActor* Template = nullptr,
+	                           UBOOL bNoCollisionFail = 0, UBOOL bRemoteOwned = 0, AActor* Owner = nullptr,
+	                           APawn* Instigator = nullptr, UBOOL bNoFail = 0);
+	virtual ABrush* SpawnBrush();
+	virtual void SpawnViewActor(UViewport* Viewport);
+	UBOOL EditorDestroyActor(AActor* Actor);
+
+	// Fitting (stand-ins until the encroachment services land: every spot
+	// fits and nothing encroaches).
+	virtual UBOOL FindSpot(FVector Extent, FVector& Location);
+	virtual UBOOL CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator TestRotation, UBOOL bTouchNotify);
+
+	// Applies a detail mode (an EDetailMode byte).
+	virtual void DetailChange(BYTE NewDetailMode);
+	// Fills the level info's calendar from the system clock.
+	virtual void UpdateTime(ALevelInfo* Info);
+	// The factor a sound radius shrinks by from zone A to zone B.
+	virtual FLOAT CalculateRadiusMultiplier(INT ZoneA, INT ZoneB);
+
+	// Loads the data of every sound in memory.
+	void LoadSounds();
+
+	// FNetworkNotify. A running level accepts nobody until listening is
+	// built; the answers here are the safe ones.
+	EAcceptConnection NotifyAcceptingConnection() override;
+	void NotifyAcceptedConnection(UNetConnection* Connection) override;
+	UBOOL NotifyAcceptingChannel(UChannel* Channel) override;
+	ULevel* NotifyGetLevel() override { return this; }
+	void NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text) override;
+	UBOOL NotifySendingFile(UNetConnection* Connection, FGuid GUID) override;
+	void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
+	                        INT Attempt) override;
+
+	// Counts the destroyed chain, stopping after Limit links (the chain of
+	// a damaged level cannot make it endless).
+	INT CountDestroyed(INT Limit) const;
+};
+
+// The level info of a level; null for no level.
+ALevelInfo* appLevelInfo(ULevel* Level);

@@ -1,0 +1,77 @@
+// The level code's links to subsystems that are not in this build yet (see
+// ZrLevelPrivate.h).
+#include "ZrActorEvents.h"
+#include "ZrActorRecords.h"
+#include "ZrLevelPrivate.h"
+#include "ZrModel.h"
+
+void appLevelDeleteDriver(UNetDriver* Driver)
+{
+	// Drivers are objects of the object system: deleting one destroys it.
+	if (Driver)
+		delete reinterpret_cast<UObject*>(Driver);
+}
+
+UBOOL appLevelDriverHasServerConnection(UNetDriver* /*Driver*/)
+{
+	return 0;
+}
+
+void appLevelDriverActorDestroyed(UNetDriver* /*Driver*/, AActor* /*Actor*/) {}
+
+DWORD appLevelViewShowFlags(APlayerController* /*Controller*/)
+{
+	return 0;
+}
+
+void appLevelBuildModelRenderData(UModel* /*Model*/) {}
+
+void appLevelReleaseProjector(FProjectorRenderInfo* Info)
+{
+	if (Info)
+		Info->RemoveReference();
+}
+
+void appLevelTermKarma(ULevel* Level)
+{
+	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
+	Level->KContactGenActors.Empty();
+}
+
+void appLevelResetCoronas() {}
+
+void appLevelCoronasForgetDestroyed() {}
+
+void appLevelLoadSounds() {}
+
+void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
+
+UBOOL appLevelViewportUses(UEngine* /*Engine*/, AActor* /*Actor*/, UBOOL /*bDetach*/)
+{
+	return 0;
+}
+
+UBOOL appLevelCloseRemotePlayer(APlayerController* /*Controller*/)
+{
+	return 0;
+}
+
+void appLevelSetBase(AActor* Actor, AActor* NewBase)
+{
+	Actor->SetBase(NewBase, FVector(0, 0, 1), 1);
+}
+
+void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf)
+{
+	Actor->EndTouch(Other, bNoNotifySelf);
+}
+
+UBOOL appActorBlocksPaths(AActor* /*Actor*/)
+{
+	return 0;
+}
+
+UBOOL appActorMeshIsSkeletal(AActor* /*Actor*/)
+{
+	return 0;
+}
