@@ -4,6 +4,8 @@
 #include "ActorTestSupport.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace ZrActorTest;
 
@@ -486,4 +488,83 @@ TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 	EXPECT_EQ(Weapon->Base, nullptr);
 	EXPECT_EQ(L.Count(Elsewhere, NAME_Detach), 1);
 	Holder->Mesh = nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    Destroying detaches and untouches.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FActorBaseTest, DestroyingDetachesAttachedActorsAndEndsTouchesOnBothSides)
+{
+	// Without the script package the native classes' defaults hold no
+	// role: the classes a new level spawns get authority for this test.
+	struct FAuthorityDefaults
+	{
+		std::vector<std::pair<AActor*, BYTE>> Saved;
+		FAuthorityDefaults(std::initializer_list<UClass*> Classes)
+		{
+			for (UClass* C : Classes)
+			{
+				AActor* D = reinterpret_cast<AActor*>(C->Defaults.GetData());
+				Saved.emplace_back(D, D->Role);
+				D->Role = ROLE_Authority;
+			}
+		}
+		~FAuthorityDefaults()
+		{
+			for (auto& [D, Role] : Saved)
+				D->Role = Role;
+		}
+	} Authority{ALevelInfo::StaticClass(), ABrush::StaticClass(), ADefaultPhysicsVolume::StaticClass(),
+	            FActorEventLog::Get(AActor::StaticClass()).Class};
+	ULevel* Level = ULevel::CreateLevel(UObject::GetTransientPackage(), FName(TEXT("BaseDestroyLevel")), nullptr, 1);
+	ASSERT_NE(Level, nullptr);
+	Level->GetLevelInfo()->bPlayBegun = 1;
+	UClass* ProbeClass = FActorEventLog::Get(AActor::StaticClass()).Class;
+	const FActorEventLog& L = FActorEventLog::Get(AActor::StaticClass());
+	auto SpawnProbe = [&]
+	{
+		AActor* A = Level->SpawnActor(ProbeClass);
+		EXPECT_NE(A, nullptr);
+		return A;
+	};
+
+	AActor* Doomed = SpawnProbe();
+	AActor* Below = SpawnProbe();
+	AActor* Riders[3] = {SpawnProbe(), SpawnProbe(), SpawnProbe()};
+	AActor* Toucher = SpawnProbe();
+	AActor* OneSided = SpawnProbe();
+	ASSERT_TRUE(Doomed && Below && Riders[0] && Riders[1] && Riders[2] && Toucher && OneSided);
+	Doomed->SetBase(Below, FVector(0, 0, 1), 1);
+	for (AActor* R : Riders)
+		R->SetBase(Doomed, FVector(0, 0, 1), 1);
+	Doomed->BeginTouch(Toucher);
+	// A touch only the destroyed actor remembers is left alone.
+	Doomed->TouchingActors.AddItem(OneSided);
+	const INT RiderBaseChanges = L.Count(Riders[0], NAME_BaseChange);
+
+	EXPECT_TRUE(Level->DestroyActor(Doomed));
+	EXPECT_TRUE(Doomed->bDeleteMe);
+	// Off its own base, with the base told.
+	EXPECT_EQ(Doomed->Base, nullptr);
+	EXPECT_EQ(Below->AttachedActors.Num(), 0);
+	EXPECT_EQ(L.Count(Below, NAME_Detach), 1);
+	// All three riders detached, each told through SetBase.
+	EXPECT_EQ(Doomed->AttachedActors.Num(), 0);
+	EXPECT_EQ(L.Count(Doomed, NAME_Detach), 3);
+	for (AActor* R : Riders)
+	{
+		EXPECT_EQ(R->Base, nullptr);
+		EXPECT_EQ(L.Count(R, NAME_BaseChange), RiderBaseChanges + 1);
+	}
+	// The touch ends on both sides; the destroyed actor is not told.
+	EXPECT_EQ(Toucher->TouchingActors.Num(), 0);
+	EXPECT_EQ(L.Count(Toucher, NAME_UnTouch), 1);
+	EXPECT_EQ(L.Other(Toucher, NAME_UnTouch), Doomed);
+	EXPECT_EQ(L.Count(Doomed, NAME_UnTouch), 0);
+	EXPECT_EQ(L.Count(OneSided, NAME_UnTouch), 0);
+
+	// Destroying again answers true and changes nothing.
+	EXPECT_TRUE(Level->DestroyActor(Doomed));
+	EXPECT_EQ(L.Count(Below, NAME_Detach), 1);
 }
