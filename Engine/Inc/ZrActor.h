@@ -192,6 +192,8 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_AACTOR_MEMBERS)
 
 	AActor() {}
+	// Native class defaults: an actor starts under this machine's authority.
+	void StaticConstructor();
 
 	// UObject.
 	void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr) override;

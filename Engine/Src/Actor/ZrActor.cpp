@@ -26,6 +26,11 @@ void appSendActorEvent(UObject* Receiver, FName Event, void* Parms, UBOOL Probed
     Binding, the event gate.
 -----------------------------------------------------------------------------*/
 
+void AActor::StaticConstructor()
+{
+	Role = ROLE_Authority;
+}
+
 void AActor::ScriptInit(ALevelInfo* LevelInfo)
 {
 	Level = LevelInfo;

@@ -99,6 +99,8 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, FVector Location, FRotat
 	    static_cast<AActor*>(StaticConstructObject(Class, GetOuter(), InName, 0, Template, GErrorDevice(), nullptr));
 	Actors(Index) = Actor;
 	Actor->SetFlags(RF_Undoable);
+	// The first actor of a new level is its level info.
+	Info = GetLevelInfo();
 
 	Actor->Tag = Class->GetFName();
 	Actor->Region.Zone = Info;

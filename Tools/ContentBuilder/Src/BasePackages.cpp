@@ -532,6 +532,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 				Left -= Bytes;
 			}
 		}
+		// Actors start under this machine's authority (the native defaults
+		// say the same).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultByte(TEXT("Role"), ROLE_Authority);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
