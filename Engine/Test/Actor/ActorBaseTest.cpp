@@ -4,8 +4,6 @@
 #include "ActorTestSupport.h"
 
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 using namespace ZrActorTest;
 
@@ -496,27 +494,6 @@ TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 
 TEST_F(FActorBaseTest, DestroyingDetachesAttachedActorsAndEndsTouchesOnBothSides)
 {
-	// Without the script package the native classes' defaults hold no
-	// role: the classes a new level spawns get authority for this test.
-	struct FAuthorityDefaults
-	{
-		std::vector<std::pair<AActor*, BYTE>> Saved;
-		FAuthorityDefaults(std::initializer_list<UClass*> Classes)
-		{
-			for (UClass* C : Classes)
-			{
-				AActor* D = reinterpret_cast<AActor*>(C->Defaults.GetData());
-				Saved.emplace_back(D, D->Role);
-				D->Role = ROLE_Authority;
-			}
-		}
-		~FAuthorityDefaults()
-		{
-			for (auto& [D, Role] : Saved)
-				D->Role = Role;
-		}
-	} Authority{ALevelInfo::StaticClass(), ABrush::StaticClass(), ADefaultPhysicsVolume::StaticClass(),
-	            FActorEventLog::Get(AActor::StaticClass()).Class};
 	ULevel* Level = ULevel::CreateLevel(UObject::GetTransientPackage(), FName(TEXT("BaseDestroyLevel")), nullptr, 1);
 	ASSERT_NE(Level, nullptr);
 	Level->GetLevelInfo()->bPlayBegun = 1;
