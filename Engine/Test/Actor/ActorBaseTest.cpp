@@ -1,6 +1,7 @@
 // Bases and attachment: SetBase with its events and refusals, the relative
 // position and rotation, rigid attachment, bones and joined actors.
 #include "ActorEventLog.h"
+#include "PropertyCompoundSupport.h"
 #include "ActorTestSupport.h"
 
 #include <cstdlib>
@@ -445,7 +446,7 @@ TEST_F(FActorBaseTest, JoinedActorsFollowTheBaseChainAndTheGroup)
 
 TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 {
-	FActorLogCapture Capture;
+	FCaptureLog Capture;
 	AActor* Holder = Probe();
 	AActor* Weapon = Probe();
 	const FActorEventLog& L = Log(Weapon);
@@ -453,7 +454,7 @@ TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 
 	EXPECT_FALSE(Holder->AttachToBone(Weapon, Hand)) << "no mesh";
 	EXPECT_FALSE(Holder->DetachFromBone(Weapon)) << "no mesh";
-	EXPECT_TRUE(Capture.Lines.empty());
+	EXPECT_EQ(Capture.Text.Len(), 0);
 
 	// Any object stands for a mesh that is not skeletal: its bone index is
 	// never tested.
@@ -469,9 +470,9 @@ TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 
 	// The null attachment: the mesh answers -1 for every bone.
 	EXPECT_FALSE(Holder->AttachToBone(nullptr, Hand));
-	ASSERT_EQ(Capture.Lines.size(), 1u);
-	EXPECT_EQ(Capture.Lines[0],
-	          "AttachToBone: No bone named [Hand] found in actor " + Narrow(Holder->GetName()) + "'s skeleton.");
+	const FString Expected = FString(TEXT("AttachToBone: No bone named [Hand] found in actor ")) + Holder->GetName() +
+	                         TEXT("'s skeleton.\n");
+	EXPECT_EQ(Narrow(*Capture.Text), Narrow(*Expected));
 
 	EXPECT_FALSE(Holder->DetachFromBone(nullptr));
 	EXPECT_TRUE(Holder->DetachFromBone(Weapon));

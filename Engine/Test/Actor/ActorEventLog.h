@@ -1,7 +1,6 @@
 // Script actor classes that record the attachment and touching events they
 // receive (how often, when in a sequence shared by the class's instances,
-// and the actor passed), and
-// a log device that keeps the lines written to it.
+// and the actor passed).
 #pragma once
 
 #include "ActorTestSupport.h"
@@ -100,28 +99,5 @@ private:
 		B.SetCode(F, A);
 		Recorders.push_back(R);
 	}
-};
-
-// Keeps every line written to GLog while it lives.
-class FActorLogCapture : public FOutputDevice
-{
-public:
-	std::vector<std::string> Lines;
-
-	FActorLogCapture() : Saved(GLog), SavedSysCreated(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FActorLogCapture()
-	{
-		GLog = Saved;
-		GSysCreated = SavedSysCreated;
-	}
-	void Serialize(const TCHAR* V, EName /*Event*/) override { Lines.push_back(Narrow(V)); }
-
-private:
-	FOutputDevice* Saved;
-	UBOOL SavedSysCreated;
 };
 } // namespace ZrActorTest
