@@ -50,6 +50,9 @@ function(zr_tests LABEL LIB)
     return()
   endif()
   add_executable(${LABEL}Tests ${TESTS})
+  # Test files keep their own file-local helpers under common names: they
+  # are never merged into unity sources.
+  set_target_properties(${LABEL}Tests PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${LABEL}Tests PRIVATE ${LIB} ZrTestMain)
   # Shared test helpers sit at the top of Test/, reached from every folder.
   target_include_directories(${LABEL}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
