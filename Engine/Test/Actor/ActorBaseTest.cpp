@@ -446,7 +446,7 @@ TEST_F(FActorBaseTest, JoinedActorsFollowTheBaseChainAndTheGroup)
 
 TEST_F(FActorBaseTest, BoneAttachmentNeedsAMeshAndAValidActor)
 {
-	FCaptureLog Capture;
+	ZrPropTest::FCaptureLog Capture;
 	AActor* Holder = Probe();
 	AActor* Weapon = Probe();
 	const FActorEventLog& L = Log(Weapon);
