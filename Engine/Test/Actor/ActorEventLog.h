@@ -19,14 +19,11 @@ public:
 	// The recorder derived from Super (AActor, APawn...), made once.
 	static const FActorEventLog& Get(UClass* Super)
 	{
-		static std::map<UClass*, FActorEventLog*> Logs;
-		FActorEventLog*& Log = Logs[Super];
-		if (!Log)
-		{
-			Log = new FActorEventLog();
-			Log->Build(Super);
-		}
-		return *Log;
+		static std::map<UClass*, FActorEventLog> Logs;
+		FActorEventLog& Log = Logs[Super];
+		if (!Log.Class)
+			Log.Build(Super);
+		return Log;
 	}
 
 	INT Count(UObject* Obj, FName Event) const { return Int(Obj, Find(Event).Count); }
