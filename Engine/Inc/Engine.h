@@ -23,6 +23,7 @@
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"
 #include "ZrModel.h"
+#include "ZrConvexVolume.h"
 #include "ZrKDop.h"
 #include "ZrRenderDevice.h"
 #include "ZrRegistration.h"

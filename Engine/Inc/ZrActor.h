@@ -223,6 +223,23 @@ public:
 	virtual FMatrix LocalToWorld() const;
 	virtual FMatrix WorldToLocal() const;
 
+	// Bases and attachment. SetBase refuses a base that would close a loop
+	// of bases; callers without a better floor normal pass (0, 0, 1) and 1.
+	virtual void SetBase(AActor* NewBase, FVector NewFloor = FVector(0, 0, 1), INT bNotifyActor = 1);
+	virtual UBOOL ShouldUpdateRelativeLocation();
+	virtual UBOOL IsJoinedTo(const AActor* Other) const;
+	// Recomputes RelativeRotation from Rotation and the base's rotation.
+	void UpdateRelativeRotation();
+	// True when NewBase may become this actor's base: no loop of bases
+	// results and the chain stays within MAX_BASE_CHAIN links.
+	UBOOL CanBeBasedOn(const AActor* NewBase) const;
+	UBOOL AttachToBone(AActor* Attachment, FName BoneName);
+	UBOOL DetachFromBone(AActor* Attachment);
+
+	// Touching: both sides learn of a touch; the lists stay mutual.
+	void BeginTouch(AActor* Other);
+	void EndTouch(AActor* Other, UBOOL bNoNotifySelf);
+
 	// Editor and lighting hooks (nothing in the game).
 	virtual void PostEditMove() {}
 	virtual void PostEditLoad() {}
@@ -293,6 +310,23 @@ enum
 {
 	MAX_OWNER_CHAIN = 1000
 };
+
+// The longest chain of bases any base walk follows.
+enum
+{
+	MAX_BASE_CHAIN = 1000
+};
+
+// Adds Other to Actor's touching list and sends Actor "Touch"; true when,
+// afterwards, Other is still in the list. Actor and Other must differ.
+UBOOL TouchTo(AActor* Actor, AActor* Other);
+
+// The rigid transform of an actor: the axes of its rotation in the first
+// three rows, its location in the last; no scale or pre-pivot.
+FMatrix appActorRigidMatrix(const AActor* Actor);
+// The inverse of a rigid transform: transposed axes, the translation
+// carried back into the frame.
+FMatrix appRigidInverse(const FMatrix& M);
 
 // Network roles of an actor (Role on this machine, RemoteRole on the other
 // side).
@@ -589,6 +623,9 @@ public:
 	APawn() {}
 
 	APawn* GetAPawn() override { return this; }
+	// Keeps the floor normal, then sets the base as any actor does.
+	void SetBase(AActor* NewBase, FVector NewFloor = FVector(0, 0, 1), INT bNotifyActor = 1) override;
+	UBOOL ShouldUpdateRelativeLocation() override;
 	// Zone as actors; physics volume with the pawn's events; head volume.
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 };

@@ -106,6 +106,18 @@ public:
 		Sum.NameOffset = W.Tell();
 		for (INT i = 0; i < Names.Num(); i++)
 		{
+			if (Version <= 63)
+			{
+				// Packages up to version 63 store names as bytes ended by 0.
+				for (const TCHAR* C = *Names(i); *C; C++)
+				{
+					BYTE B = static_cast<BYTE>(*C);
+					W << B;
+				}
+				BYTE End = 0;
+				W << End << NameFlags(i);
+				continue;
+			}
 			FString T = Names(i);
 			W << T << NameFlags(i);
 		}

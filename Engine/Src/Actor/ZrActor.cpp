@@ -66,6 +66,16 @@ void AActor::PostLoad()
 		Owner = nullptr;
 	}
 
+	// Likewise a loaded chain of bases that comes back to this actor: the
+	// actor leaves its base (and the base's list) without events.
+	if (Base && !CanBeBasedOn(Base))
+	{
+		GLog->Logf(NAME_Warning, TEXT("%s: base %s closes a loop of bases; base cleared"), GetName(),
+		           Base->GetName());
+		Base->AttachedActors.RemoveItem(this);
+		Base = nullptr;
+	}
+
 	for (INT i = 0; i < AttachedActors.Num();)
 	{
 		AActor* A = AttachedActors(i);

@@ -57,6 +57,12 @@ void appMarkBrushTransactional(AActor* /*Actor*/) {}
 
 void appBuildModelBound(UModel* /*Model*/) {}
 
+INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeletal)
+{
+	bSkeletal = 0;
+	return INDEX_NONE;
+}
+
 void appClearActorRenderData(AActor* Actor)
 {
 	Actor->RenderRevision++;

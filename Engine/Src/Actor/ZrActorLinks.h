@@ -26,6 +26,10 @@ UPrimitive* appModelPrimitive(UModel* Model);
 void appMarkBrushTransactional(AActor* Actor);
 // Rebuilds a brush model's bounds.
 void appBuildModelBound(UModel* Model);
+// The index of a bone in the reference skeleton of the actor's mesh
+// instance, -1 when it has none of that name; bSkeletal tells whether the
+// mesh is a skeletal mesh (other meshes answer -1 for every name).
+INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);
 // Marks the actor's cached render records stale.
 void appClearActorRenderData(AActor* Actor);
 // A zone's ambient colour vector from its hue, saturation and brightness.

@@ -54,4 +54,32 @@ inline FMatrix TransposeAdjoint(const FMatrix& M)
 	TA.M[3][3] = 1.f;
 	return TA;
 }
+
+// Carries planes of a primitive's local space into world space through its
+// local-to-world matrix (none: planes stay as they are).
+struct FWorldXform
+{
+	const FMatrix* M;
+	FMatrix TA;
+	FLOAT Det;
+
+	explicit FWorldXform(const FMatrix* InM) : M(InM), TA(FMatrix::Identity), Det(1.f)
+	{
+		if (M)
+		{
+			TA = ZrBsp::TransposeAdjoint(*M);
+			Det = M->Determinant();
+		}
+	}
+	FPlane Plane(const FPlane& P) const
+	{
+		if (!M)
+			return P;
+		FVector N = SafeUnit(TA.TransformNormal(P));
+		if (Det < 0.f)
+			N = -N;
+		const FVector Pt = M->TransformFVector(static_cast<const FVector&>(P) * P.W);
+		return FPlane(N, Pt | N);
+	}
+};
 } // namespace ZrBsp

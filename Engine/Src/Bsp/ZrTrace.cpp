@@ -66,32 +66,7 @@ struct FCollisionTimer
 	~FCollisionTimer() { GStats.AddDword(GEngineStats.STATS_Collision_BSP, appCycles() - Start); }
 };
 
-// Carries planes of the model into world space.
-struct FWorldXform
-{
-	const FMatrix* M;
-	FMatrix TA;
-	FLOAT Det;
-
-	explicit FWorldXform(const FMatrix* InM) : M(InM), TA(FMatrix::Identity), Det(1.f)
-	{
-		if (M)
-		{
-			TA = ZrBsp::TransposeAdjoint(*M);
-			Det = M->Determinant();
-		}
-	}
-	FPlane Plane(const FPlane& P) const
-	{
-		if (!M)
-			return P;
-		FVector N = SafeUnit(TA.TransformNormal(P));
-		if (Det < 0.f)
-			N = -N;
-		const FVector Pt = M->TransformFVector(static_cast<const FVector&>(P) * P.W);
-		return FPlane(N, Pt | N);
-	}
-};
+using ZrBsp::FWorldXform;
 
 inline bool IsSolid(const FBspNode& N, DWORD Mask)
 {

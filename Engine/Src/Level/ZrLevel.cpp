@@ -159,6 +159,12 @@ void ULevel::Serialize(FArchive& Ar)
 	else if (Ar.Ver() >= 61)
 	{
 		TArray<FString> Keys, Values;
+		if (!Ar.IsLoading())
+			for (FTravelPairs::TConstIterator It(TravelMap); It; ++It)
+			{
+				Keys.AddItem(It.Key());
+				Values.AddItem(It.Value());
+			}
 		Ar << Keys << Values;
 		if (Ar.IsLoading())
 		{

@@ -58,44 +58,12 @@ UBOOL appLevelCloseRemotePlayer(APlayerController* /*Controller*/)
 
 void appLevelSetBase(AActor* Actor, AActor* NewBase)
 {
-	guard(appLevelSetBase);
-	AActor* OldBase = Actor->Base;
-	if (NewBase == OldBase)
-		return;
-	if (OldBase)
-	{
-		OldBase->AttachedActors.RemoveItem(Actor);
-		AActorEvents::Detach_Parms Parms{Actor};
-		appSendActorEvent(OldBase, NAME_Detach, &Parms, 1);
-	}
-	Actor->Base = NewBase;
-	if (NewBase)
-	{
-		NewBase->AttachedActors.AddItem(Actor);
-		AActorEvents::Attach_Parms Parms{Actor};
-		appSendActorEvent(NewBase, NAME_Attach, &Parms, 1);
-	}
-	appSendActorEvent(Actor, NAME_BaseChange, nullptr, 1);
-	unguard;
+	Actor->SetBase(NewBase, FVector(0, 0, 1), 1);
 }
 
 void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf)
 {
-	guard(appLevelEndTouch);
-	check(Other != Actor);
-	if (!bNoNotifySelf && Actor->TouchingActors.FindItemIndex(Other) != INDEX_NONE)
-	{
-		AActorEvents::UnTouch_Parms Parms{Other};
-		appSendActorEvent(Actor, NAME_UnTouch, &Parms, 1);
-	}
-	Actor->TouchingActors.RemoveItem(Other);
-	if (Other->TouchingActors.FindItemIndex(Actor) != INDEX_NONE)
-	{
-		AActorEvents::UnTouch_Parms Parms{Actor};
-		appSendActorEvent(Other, NAME_UnTouch, &Parms, 1);
-		Other->TouchingActors.RemoveItem(Actor);
-	}
-	unguard;
+	Actor->EndTouch(Other, bNoNotifySelf);
 }
 
 UBOOL appActorBlocksPaths(AActor* /*Actor*/)

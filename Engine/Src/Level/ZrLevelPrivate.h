@@ -42,9 +42,8 @@ UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach);
 // False when the controller's player is not a connection.
 UBOOL appLevelCloseRemotePlayer(APlayerController* Controller);
 
-// Stand-ins for the base and touch services: SetBase(NewBase) with the
-// floor (0, 0, 1) and notification, and EndTouch(Other, bNoNotifySelf) on
-// Actor. They keep both lists mutual and send Detach/BaseChange and UnTouch.
+// The base and touch services: SetBase(NewBase) with the floor (0, 0, 1)
+// and notification, and EndTouch(Other, bNoNotifySelf) on Actor.
 void appLevelSetBase(AActor* Actor, AActor* NewBase);
 void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf);
 // Whether the actor blocks paths (navigation; false until it lands).

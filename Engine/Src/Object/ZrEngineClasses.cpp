@@ -3,6 +3,7 @@
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"
 #include "ZrModel.h"
+#include "ZrConvexVolume.h"
 #include "ZrRenderDevice.h"
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
@@ -40,6 +41,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPrimitive)                                                                                                      \
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
+	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)
 

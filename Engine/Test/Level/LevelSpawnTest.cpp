@@ -415,32 +415,22 @@ TEST_F(FLevelSpawnTest, DestroyDetachesAttachedActorsAndEndsTouches)
 
 TEST_F(FLevelSpawnTest, SelfDestroyingActorFailsItsSpawn)
 {
-	struct FHook : public FOutputDevice
+	struct FHook : public FLevelLog
 	{
 		ULevel* Level;
-		FOutputDevice* Saved;
-		UBOOL SavedSys;
-		explicit FHook(ULevel* L) : Level(L), Saved(GLog), SavedSys(GSysCreated)
+		explicit FHook(ULevel* L) : Level(L) {}
+		void Serialize(const TCHAR* V, EName Event) override
 		{
-			GLog = this;
-			GSysCreated = 1;
-		}
-		~FHook()
-		{
-			GLog = Saved;
-			GSysCreated = SavedSys;
-		}
-		void Serialize(const TCHAR* V, EName) override
-		{
+			FLevelLog::Serialize(V, Event);
 			// BeginPlay's line stands for its call to Destroy.
-			if (appStrcmp(V, TEXT("Self BeginPlay")) == 0)
-				for (INT i = Level->Actors.Num() - 1; i >= 0; i--)
-					if (Level->Actors(i) &&
-					    Level->Actors(i)->GetClass()->GetFName() == FName(TEXT("LvSelfDestroyActor")))
-					{
-						Level->DestroyActor(Level->Actors(i));
-						break;
-					}
+			if (appStrcmp(V, TEXT("Self BeginPlay")) != 0)
+				return;
+			for (INT i = Level->Actors.Num() - 1; i >= 0; i--)
+				if (Level->Actors(i) && Level->Actors(i)->GetClass()->GetFName() == FName(TEXT("LvSelfDestroyActor")))
+				{
+					Level->DestroyActor(Level->Actors(i));
+					break;
+				}
 		}
 	} Hook(Level);
 	const INT Before = Level->Actors.Num();
