@@ -2,14 +2,21 @@
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObject.h"
+#include "ZrScriptCore.h"
 
 #include "ChildTests.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	// The whole suite once more through the token handlers alone (CTest's
+	// ScriptKit.TokensOnly): both ways must give the same results.
+	if (const char* Tokens = getenv("ZR_SCRIPT_TOKENS_ONLY"); Tokens && *Tokens == '1')
+		GScriptFastEnabled = 0;
 	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that
