@@ -420,7 +420,7 @@ public:
 	void AddObject(INT InIndex);
 
 	// The name hash starts with OBJ_HASH_COUNT bins and doubles whenever it
-	// holds more than two objects per bin, so chains stay short at any
+	// holds as many objects as bins, so chains stay short at any
 	// count; each chain keeps its order (newest first) through a doubling.
 	enum
 	{

@@ -120,7 +120,7 @@ void UObject::HashObject()
 {
 	if (!GObjHash)
 		ResetObjectHash();
-	if (GObjHashed >= 2 * GObjHashBins && GObjHashBins < (1 << 26))
+	if (GObjHashed >= GObjHashBins && GObjHashBins < (1 << 26))
 		GrowObjectHash();
 	const INT Bin = ObjectHashBin(Name);
 	HashNext = GObjHash[Bin];
