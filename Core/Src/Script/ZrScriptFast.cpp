@@ -346,8 +346,10 @@ struct FScriptFastCode
 
 namespace
 {
-TArray<FScriptFastCode*> GFastCodes;
-TArray<INT> GFreeFastSlots;
+// The forms by slot and the free slots. Never destroyed: forms stay
+// reachable until the process ends, whatever static destructors run first.
+TArray<FScriptFastCode*>& GFastCodes = *new TArray<FScriptFastCode*>();
+TArray<INT>& GFreeFastSlots = *new TArray<INT>();
 
 /*-----------------------------------------------------------------------------
     The decoder.
