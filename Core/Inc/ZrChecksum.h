@@ -37,6 +37,10 @@ void appInitChecksums();
 -----------------------------------------------------------------------------*/
 
 DWORD appMemCrc(const void* Data, INT Length, DWORD CRC = 0);
+// appMemCrc folds buffers of 64 bytes and more with carry-less
+// multiplication when the processor has it (same results as the tables);
+// 0 makes it use the tables only (the differential tests).
+extern UBOOL GCrcFolding;
 DWORD appStrCrc(const TCHAR* Text);
 DWORD appStrCrcCaps(const TCHAR* Text);
 

@@ -117,6 +117,9 @@ public:
 	Native Func;
 	QWORD CallCount;
 	QWORD CycleCount;
+	// The slot of the body's decoded form plus one (0: none yet); checked
+	// against the form's owner before use.
+	INT FastCodeSlot;
 
 	UFunction() {}
 	explicit UFunction(UFunction* InSuperFunction);

@@ -419,10 +419,16 @@ public:
 	void UnhashObject(INT OuterIndex);
 	void AddObject(INT InIndex);
 
+	// The name hash starts with OBJ_HASH_COUNT bins and doubles whenever it
+	// holds as many objects as bins, so chains stay short at any
+	// count; each chain keeps its order (newest first) through a doubling.
 	enum
 	{
 		OBJ_HASH_COUNT = 4096
 	};
+	static INT ObjectHashBin(FName InName) { return InName.GetIndex() & (GObjHashBins - 1); }
+	static void ResetObjectHash();
+	static void GrowObjectHash();
 
 	// Object-system globals.
 	static UBOOL GObjInitialized;
@@ -435,7 +441,9 @@ public:
 	static TArray<UObject*> GObjRoot;
 	static TArray<UObject*> GObjLoaded;
 	static TArray<ULinkerLoad*> GObjLoaders;
-	static UObject* GObjHash[OBJ_HASH_COUNT];
+	static UObject** GObjHash;
+	static INT GObjHashBins;
+	static INT GObjHashed;
 	static UPackage* GObjTransientPkg;
 	static TMultiMap<FName, FName>* GObjPackageRemap;
 	static INT GObjBeginLoadCount;

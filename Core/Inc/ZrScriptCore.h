@@ -415,6 +415,17 @@ void ZrLeaveScriptBody();
 // runner.
 void ZrRunScriptBody(FFrame& Stack, void* Result);
 
+// Function bodies run through a form decoded once from their code
+// (Core/Src/Script/ZrScriptFast.h). GScriptFastGeneration is bumped whenever
+// what the decoded forms rest on may have changed (a struct linked anew, a
+// native registered, the native tables reset); ZrFreeFastCode frees a
+// function's form when the function goes away.
+// GScriptFastEnabled = 0 runs every body through the token handlers (the
+// differential tests compare both).
+extern INT GScriptFastGeneration;
+extern UBOOL GScriptFastEnabled;
+void ZrFreeFastCode(UFunction* Function);
+
 // Skips one complete expression at Stack.Code without running it; false
 // when the code is not well formed (only verified code is skipped at run
 // time).

@@ -125,6 +125,39 @@ TEST(MemCrc, MatchesByteAtATimeTableOnRandomBuffers)
 	}
 }
 
+TEST(MemCrc, FoldingGivesTheTablesResultsOnRandomBuffers)
+{
+	// The carry-less folding path (64 bytes and more) against the tables
+	// alone, over random lengths around and far past the fold widths,
+	// alignments, starting values and 1 MB.
+	const std::vector<BYTE> Data = PseudoRandomBytes((1 << 20) + 200, 41);
+	DWORD Seed = 777;
+	auto Next = [&Seed]() {
+		Seed = Seed * 1103515245u + 12345u;
+		return Seed >> 8;
+	};
+	auto Both = [](const BYTE* P, INT Length, DWORD Start, DWORD& Tables) {
+		GCrcFolding = 0;
+		Tables = appMemCrc(P, Length, Start);
+		GCrcFolding = 1;
+		return appMemCrc(P, Length, Start);
+	};
+	for (INT Round = 0; Round < 600; Round++)
+	{
+		const SIZE_T Offset = Next() % 64;
+		const INT Length = Round < 300 ? INT(Next() % 400) : Round < 590 ? INT(Next() % 70000) : (1 << 20) - Round % 7;
+		const DWORD Start = Round % 4 ? Next() : 0;
+		DWORD Tables = 0;
+		const DWORD Folded = Both(Data.data() + Offset, Length, Start, Tables);
+		ASSERT_EQ(Folded, Tables) << Round << " " << Offset << " " << Length;
+	}
+	for (INT Length = 60; Length <= 200; Length++)
+	{
+		DWORD Tables = 0;
+		ASSERT_EQ(Both(Data.data() + 3, Length, 0x5A5A5A5Au, Tables), Tables) << Length;
+	}
+}
+
 TEST(StrCrc, KnownAnswers)
 {
 	EXPECT_EQ(appStrCrc(TEXT("abc")), 0xF2842F5Au);

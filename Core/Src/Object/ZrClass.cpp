@@ -195,6 +195,8 @@ void UStruct::PostLoad()
 void UStruct::Destroy()
 {
 	guard(UStruct::Destroy);
+	if (UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(this))
+		ZrFreeFastCode(F);
 	Script.Empty();
 	UField::Destroy();
 	unguard;
@@ -216,6 +218,7 @@ FString UStruct::FunctionMD5() const
 void UStruct::Link(FArchive& Ar, UBOOL Props)
 {
 	guard(UStruct::Link);
+	GScriptFastGeneration++;
 	if (Props)
 	{
 		// Lay the properties out anew.

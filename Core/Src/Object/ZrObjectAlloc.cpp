@@ -23,7 +23,9 @@ TArray<INT> UObject::GObjAvailable;
 TArray<UObject*> UObject::GObjRoot;
 TArray<UObject*> UObject::GObjLoaded;
 TArray<ULinkerLoad*> UObject::GObjLoaders;
-UObject* UObject::GObjHash[UObject::OBJ_HASH_COUNT];
+UObject** UObject::GObjHash = nullptr;
+INT UObject::GObjHashBins = 0;
+INT UObject::GObjHashed = 0;
 UPackage* UObject::GObjTransientPkg = nullptr;
 TMultiMap<FName, FName>* UObject::GObjPackageRemap = nullptr;
 INT UObject::GObjBeginLoadCount = 0;
@@ -54,7 +56,9 @@ template <typename... A> void ReportLocalized(FOutputDevice* Error, const TCHAR*
 UObject* UObject::StaticFindObjectFast(UClass* Class, UObject* InOuter, FName InName, UBOOL ExactClass,
                                        UBOOL AnyPackage)
 {
-	for (UObject* Hash = GObjHash[InName.GetIndex() & (OBJ_HASH_COUNT - 1)]; Hash; Hash = Hash->HashNext)
+	if (!GObjHash)
+		return nullptr;
+	for (UObject* Hash = GObjHash[ObjectHashBin(InName)]; Hash; Hash = Hash->HashNext)
 	{
 		if (Hash->Name != InName)
 			continue;
@@ -71,19 +75,65 @@ UObject* UObject::StaticFindObjectFast(UClass* Class, UObject* InOuter, FName In
     Table and hash.
 -----------------------------------------------------------------------------*/
 
+void UObject::ResetObjectHash()
+{
+	if (GObjHashBins != OBJ_HASH_COUNT)
+	{
+		appFree(GObjHash);
+		GObjHash = static_cast<UObject**>(appMalloc(sizeof(UObject*) * SIZE_T(OBJ_HASH_COUNT), TEXT("ObjectHash")));
+		GObjHashBins = OBJ_HASH_COUNT;
+	}
+	for (INT i = 0; i < GObjHashBins; i++)
+		GObjHash[i] = nullptr;
+	GObjHashed = 0;
+}
+
+void UObject::GrowObjectHash()
+{
+	guard(UObject::GrowObjectHash);
+	const INT OldBins = GObjHashBins;
+	const INT NewBins = OldBins * 2;
+	UObject** NewHash = static_cast<UObject**>(appMalloc(sizeof(UObject*) * SIZE_T(NewBins), TEXT("ObjectHash")));
+	// Old bin b splits into new bins b and b + OldBins; walking each old
+	// chain in order and appending keeps every new chain in the old order.
+	for (INT b = 0; b < OldBins; b++)
+	{
+		UObject** Tails[2] = {&NewHash[b], &NewHash[b + OldBins]};
+		for (UObject* Obj = GObjHash[b]; Obj;)
+		{
+			UObject* Next = Obj->HashNext;
+			UObject**& Tail = Tails[(Obj->Name.GetIndex() & OldBins) ? 1 : 0];
+			*Tail = Obj;
+			Tail = &Obj->HashNext;
+			Obj = Next;
+		}
+		*Tails[0] = nullptr;
+		*Tails[1] = nullptr;
+	}
+	appFree(GObjHash);
+	GObjHash = NewHash;
+	GObjHashBins = NewBins;
+	unguard;
+}
+
 void UObject::HashObject()
 {
-	const INT Bin = Name.GetIndex() & (OBJ_HASH_COUNT - 1);
+	if (!GObjHash)
+		ResetObjectHash();
+	if (GObjHashed >= GObjHashBins && GObjHashBins < (1 << 26))
+		GrowObjectHash();
+	const INT Bin = ObjectHashBin(Name);
 	HashNext = GObjHash[Bin];
 	GObjHash[Bin] = this;
+	GObjHashed++;
 }
 
 void UObject::UnhashObject(INT)
 {
 	guard(UObject::UnhashObject);
 	INT Removed = 0;
-	UObject** Hash = &GObjHash[Name.GetIndex() & (OBJ_HASH_COUNT - 1)];
-	while (*Hash)
+	UObject** Hash = GObjHash ? &GObjHash[ObjectHashBin(Name)] : nullptr;
+	while (Hash && *Hash)
 	{
 		if (*Hash == this)
 		{
@@ -97,6 +147,7 @@ void UObject::UnhashObject(INT)
 	}
 	check(Removed != 0);
 	check(Removed == 1);
+	GObjHashed--;
 	unguard;
 }
 
@@ -338,9 +389,9 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 		NamedAfterClass = 1;
 	}
 
-	if (GCheckConflicts && InName != NAME_None)
+	if (GCheckConflicts && InName != NAME_None && GObjHash)
 	{
-		for (UObject* Hash = GObjHash[InName.GetIndex() & (OBJ_HASH_COUNT - 1)]; Hash; Hash = Hash->HashNext)
+		for (UObject* Hash = GObjHash[ObjectHashBin(InName)]; Hash; Hash = Hash->HashNext)
 			if (Hash->Name == InName && Hash->Outer == InOuter && Hash->Class != InClass)
 				GLog->Logf(TEXT("CONFLICT: %s - %s"), *Hash->GetFullName(), InClass->GetName());
 	}

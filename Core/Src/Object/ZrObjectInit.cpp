@@ -133,8 +133,7 @@ void UObject::StaticInit()
 	GObjNoRegister = 1;
 	GCheckConflicts = ParseParam(appCmdLine(), TEXT("CONFLICTS"));
 	GNoGC = ParseParam(appCmdLine(), TEXT("NOGC"));
-	for (INT i = 0; i < OBJ_HASH_COUNT; i++)
-		GObjHash[i] = nullptr;
+	ResetObjectHash();
 
 	// The class objects of Core, in catalogue order.
 	RegisterCoreClasses();
@@ -195,8 +194,7 @@ void UObject::StaticExit()
 	delete GObjPackageRemap;
 	GObjPackageRemap = nullptr;
 	GObjTransientPkg = nullptr;
-	for (INT i = 0; i < OBJ_HASH_COUNT; i++)
-		GObjHash[i] = nullptr;
+	ResetObjectHash();
 	if (GShutdownAfterErrorHook == &UObject::StaticShutdownAfterError)
 		GShutdownAfterErrorHook = nullptr;
 

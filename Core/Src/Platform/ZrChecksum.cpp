@@ -4,6 +4,10 @@
 #include "ZrMalloc.h"
 #include "ZrMem.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 /*-----------------------------------------------------------------------------
     Tables, computed by the compiler.
 -----------------------------------------------------------------------------*/
@@ -72,6 +76,8 @@ static_assert(LogTable.T[0] == 0 && LogTable.T[1] == 1 && LogTable.T[255] == 8 &
 constinit const DWORD (&GCRCTable)[256] = CRCTables.T[0];
 constinit const BYTE (&GLogs)[257] = LogTable.T;
 
+UBOOL GCrcFolding = 1;
+
 void appInitChecksums()
 {
 	guard(appInitChecksums);
@@ -85,12 +91,11 @@ void appInitChecksums()
     CRC-32.
 -----------------------------------------------------------------------------*/
 
-DWORD appMemCrc(const void* InData, INT Length, DWORD CRC)
+namespace
 {
-	const BYTE* Data = static_cast<const BYTE*>(InData);
-	CRC = ~CRC;
-	if (Length <= 0 || !Data)
-		return ~CRC;
+// The register after Length bytes fed through the tables (no inversion).
+DWORD TableCrc(const BYTE* Data, INT Length, DWORD CRC)
+{
 	const DWORD(&T)[CRCSlices][256] = CRCTables.T;
 	// Sixteen bytes per step: the first four are folded into the register
 	// (most significant first), the other twelve index the lower tables.
@@ -110,7 +115,95 @@ DWORD appMemCrc(const void* InData, INT Length, DWORD CRC)
 	}
 	while (Length-- > 0)
 		CRC = (CRC << 8) ^ T[0][(CRC >> 24) ^ *Data++];
-	return ~CRC;
+	return CRC;
+}
+
+#if defined(__x86_64__)
+// Folding with carry-less multiplication. The data is read as big-endian
+// 128-bit polynomials (the first byte's top bit is the highest
+// coefficient); an accumulator A stands for everything read so far, kept
+// congruent modulo the polynomial while new blocks are added: A * x^n is
+// replaced by its high and low 64-bit halves times x^(n+64) and x^n modulo
+// the polynomial. At the end the register is (A * x^32) mod P, which is
+// what the byte tables give for A's 16 bytes from a zero register.
+
+// x^N modulo the CRC polynomial.
+constexpr QWORD XPowModP(INT N)
+{
+	DWORD V = 1;
+	for (INT i = 0; i < N; i++)
+		V = (V & 0x80000000u) ? (V << 1) ^ CRCPolynomial : (V << 1);
+	return V;
+}
+
+#define ZR_FOLD_TARGET __attribute__((target("pclmul,ssse3,sse4.1")))
+
+// 16 bytes as a big-endian 128-bit value.
+ZR_FOLD_TARGET inline __m128i LoadReversed(const BYTE* P)
+{
+	const __m128i Reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+	return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)), Reverse);
+}
+
+// A * x^n + B modulo P, with K = (x^(n+64) mod P, x^n mod P) in its halves.
+ZR_FOLD_TARGET inline __m128i Fold(__m128i A, __m128i K, __m128i B)
+{
+	return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(A, K, 0x11), _mm_clmulepi64_si128(A, K, 0x00)), B);
+}
+
+ZR_FOLD_TARGET DWORD FoldCrc(const BYTE* Data, INT Length, DWORD CRC)
+{
+	// Fold constants: high qword x^(n+64), low qword x^n, modulo P.
+	const __m128i K128 = _mm_set_epi64x(XPowModP(192), XPowModP(128));
+	const __m128i K512 = _mm_set_epi64x(XPowModP(576), XPowModP(512));
+	// The incoming register goes into the first four bytes' place.
+	__m128i A0 = _mm_xor_si128(LoadReversed(Data), _mm_set_epi32(static_cast<INT>(CRC), 0, 0, 0));
+	__m128i A1 = LoadReversed(Data + 16), A2 = LoadReversed(Data + 32), A3 = LoadReversed(Data + 48);
+	Data += 64;
+	Length -= 64;
+	while (Length >= 64)
+	{
+		A0 = Fold(A0, K512, LoadReversed(Data));
+		A1 = Fold(A1, K512, LoadReversed(Data + 16));
+		A2 = Fold(A2, K512, LoadReversed(Data + 32));
+		A3 = Fold(A3, K512, LoadReversed(Data + 48));
+		Data += 64;
+		Length -= 64;
+	}
+	__m128i A = Fold(Fold(Fold(A0, K128, A1), K128, A2), K128, A3);
+	while (Length >= 16)
+	{
+		A = Fold(A, K128, LoadReversed(Data));
+		Data += 16;
+		Length -= 16;
+	}
+	alignas(16) BYTE Bytes[16];
+	_mm_store_si128(reinterpret_cast<__m128i*>(Bytes),
+	                _mm_shuffle_epi8(A, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+	return TableCrc(Data, Length, TableCrc(Bytes, 16, 0));
+}
+
+UBOOL HasFolding()
+{
+	static const UBOOL Has = (__builtin_cpu_init(), 1) && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3") &&
+	                         __builtin_cpu_supports("sse4.1");
+	return Has;
+}
+#endif
+} // namespace
+
+// Buffers from 64 bytes fold with carry-less multiplication where the
+// processor has it; the tables give the same register for every input.
+DWORD appMemCrc(const void* InData, INT Length, DWORD CRC)
+{
+	const BYTE* Data = static_cast<const BYTE*>(InData);
+	if (Length <= 0 || !Data)
+		return CRC;
+#if defined(__x86_64__)
+	if (Length >= 64 && GCrcFolding && HasFolding())
+		return ~FoldCrc(Data, Length, ~CRC);
+#endif
+	return ~TableCrc(Data, Length, ~CRC);
 }
 
 namespace

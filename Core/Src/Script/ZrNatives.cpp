@@ -45,6 +45,7 @@ BYTE RegisterIn(Native* Table, INT Count, UBOOL& Initialized, INT& Duplicate, IN
 
 BYTE GRegisterNative(INT iNative, const Native& Func)
 {
+	GScriptFastGeneration++;
 	return RegisterIn(GNatives, EX_Max, GNativesInitialized, GNativeDuplicate, iNative, Func);
 }
 
@@ -55,6 +56,7 @@ BYTE GRegisterCast(INT CastCode, const Native& Func)
 
 void ZrResetNativeTables()
 {
+	GScriptFastGeneration++;
 	GNativesInitialized = GCastsInitialized = 0;
 	GNativeDuplicate = GCastDuplicate = 0;
 	GRegisterNative(INDEX_NONE, &ZrExecUndefined);

@@ -8,6 +8,7 @@
 #include "ZrParse.h"
 #include "ZrProp.h"
 #include "ZrScriptCore.h"
+#include "ZrScriptFast.h"
 
 #include <alloca.h>
 
@@ -18,9 +19,9 @@ DWORD GRuntimeUCFlags = 0;
 INT GScriptEntryTag = 0;
 FScriptDebugger* GDebugger = nullptr;
 
+INT GScriptRunaway = 0;
 namespace
 {
-INT GRunaway = 0;
 INT GRecurse = 0;
 } // namespace
 
@@ -81,7 +82,7 @@ void FFrame::ReportArgs(EName Event, const TCHAR* Fmt, const FFormatArgs& Args)
 
 INT GetScriptRunaway()
 {
-	return GRunaway;
+	return GScriptRunaway;
 }
 INT GetScriptRecurse()
 {
@@ -89,24 +90,24 @@ INT GetScriptRecurse()
 }
 void SetScriptRunaway(INT Value)
 {
-	GRunaway = Value;
+	GScriptRunaway = Value;
 }
 
 INT GInitRunaway()
 {
-	GRunaway = 0;
+	GScriptRunaway = 0;
 	GRecurse = 0;
 	return 0;
 }
 
 void ZrCheckRunaway(FFrame& Stack)
 {
-	if (++GRunaway > SCRIPT_RUNAWAY_LIMIT)
+	if (++GScriptRunaway > SCRIPT_RUNAWAY_LIMIT)
 	{
 		if (!ParseParam(appCmdLine(), TEXT("norunaway")) && (!GDebugger || GDebugger->NotifyInfiniteLoop()))
 			Stack.Reportf(NAME_Critical, TEXT("Runaway loop detected (over %i iterations)"),
 			              INT(SCRIPT_RUNAWAY_LIMIT));
-		GRunaway = 0;
+		GScriptRunaway = 0;
 	}
 }
 
@@ -191,15 +192,18 @@ void ZrRunScriptBody(FFrame& Stack, void* Result)
 		return;
 	const INT ScratchSize = GScriptScratchSize;
 	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
-	while (Stack.Code && *Stack.Code != EX_Return)
+	if (!ZrRunFastBody(Stack, Result, Buffer, ScratchSize))
 	{
-		appMemzero(Buffer, ScratchSize);
-		Stack.Step(Stack.Object, Buffer);
-	}
-	if (Stack.Code)
-	{
-		Stack.Code++;
-		Stack.Step(Stack.Object, Result);
+		while (Stack.Code && *Stack.Code != EX_Return)
+		{
+			appMemzero(Buffer, ScratchSize);
+			Stack.Step(Stack.Object, Buffer);
+		}
+		if (Stack.Code)
+		{
+			Stack.Code++;
+			Stack.Step(Stack.Object, Result);
+		}
 	}
 	ZrLeaveScriptBody();
 	unguard;

@@ -11,6 +11,7 @@
 #include "ZrProp.h"
 #include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
+#include "ZrScriptFast.h"
 
 #include <alloca.h>
 
@@ -21,10 +22,28 @@ namespace
 {
 INT GCallDepth = 0;
 
-// A zeroed block of Size bytes on the caller's stack, 16-byte aligned.
+// A zeroed block of Size bytes on the caller's stack, 16-byte aligned (its
+// size rounded up to 16, so that small blocks are cleared without a call).
 #define ZR_STACK_BLOCK(Var, Size)                                                                                      \
-	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca((Size) + 16)) + 15) & ~PTRINT(15));           \
-	appMemzero(Var, (Size))
+	const SIZE_T Var##Bytes = (SIZE_T(Size) + 15) & ~SIZE_T(15);                                                     \
+	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca(Var##Bytes + 16)) + 15) & ~PTRINT(15));      \
+	ZeroStackBlock(Var, Var##Bytes)
+
+// Clears a 16-byte aligned block whose size is a multiple of 16.
+inline void ZeroStackBlock(BYTE* Block, SIZE_T Bytes)
+{
+	if (Bytes > 128)
+	{
+		appMemzero(Block, Bytes);
+		return;
+	}
+	for (SIZE_T i = 0; i < Bytes; i += 16)
+	{
+		QWORD* Q = reinterpret_cast<QWORD*>(Block + i);
+		Q[0] = 0;
+		Q[1] = 0;
+	}
+}
 
 // A debug token follows at the code position (never read past the code).
 UBOOL AtDebugInfo(const FFrame& Stack)
@@ -140,7 +159,18 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 	FOutRecord* Outs = static_cast<FOutRecord*>(alloca(sizeof(FOutRecord) * MaxOuts));
 	INT NumOuts = 0;
 
-	if (Size == 0)
+	UBOOL ArgsDone = 0;
+	if (GScriptFastCall.Stack == &Stack)
+	{
+		// A decoded call: its arguments may be evaluated from their decoded
+		// form, straight into their slots.
+		const FFastCallHandoff Handoff = GScriptFastCall;
+		GScriptFastCall.Stack = nullptr;
+		ArgsDone = Handoff.Code == Stack.Code && Size > 0 && ZrFastCallArgs(Handoff.Site, Stack, Function, Frame);
+	}
+	if (ArgsDone)
+		Stack.Code++;
+	else if (Size == 0)
 		Stack.Code++;
 	else
 	{
@@ -247,19 +277,27 @@ void UObject::ProcessInternal(FFrame& Stack, void* Result)
 		ObjectFlags &= ~Singular;
 		return;
 	}
-	while (Stack.Code && *Stack.Code != EX_Return)
+	// A caller without a result slot (a statement call) gets the scratch.
+	void* Out = Result ? Result : Buffer;
+	UBOOL Returned = ZrRunFastBody(Stack, Result, Buffer, 12);
+	if (!Returned)
 	{
-		appMemzero(Buffer, 12);
-		Stack.Step(Stack.Object, Buffer);
+		while (Stack.Code && *Stack.Code != EX_Return)
+		{
+			appMemzero(Buffer, 12);
+			Stack.Step(Stack.Object, Buffer);
+		}
+		if (Stack.Code)
+		{
+			Stack.Code++;
+			if (!Result)
+				appMemzero(Buffer, ScratchSize);
+			Stack.Step(Stack.Object, Out);
+			Returned = 1;
+		}
 	}
-	if (Stack.Code)
+	if (Returned)
 	{
-		Stack.Code++;
-		// A caller without a result slot (a statement call) gets the scratch.
-		void* Out = Result ? Result : Buffer;
-		if (!Result)
-			appMemzero(Buffer, ScratchSize);
-		Stack.Step(Stack.Object, Out);
 		if (AtDebugInfo(Stack))
 		{
 			Stack.Code++;
@@ -413,6 +451,17 @@ void execLetDelegate(UObject*, FFrame& Stack, void*)
 }
 
 } // namespace
+
+Native ZrBuiltinCallHandler(INT Token)
+{
+	switch (Token)
+	{
+	case EX_VirtualFunction: return &execVirtualFunction;
+	case EX_FinalFunction: return &execFinalFunction;
+	case EX_GlobalFunction: return &execGlobalFunction;
+	default: return nullptr;
+	}
+}
 
 void RegisterCallNatives()
 {

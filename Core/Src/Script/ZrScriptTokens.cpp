@@ -7,6 +7,7 @@
 #include "ZrProp.h"
 #include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
+#include "ZrScriptFast.h"
 
 #include <alloca.h>
 
@@ -804,6 +805,26 @@ template <INT... K> void RegisterHighNatives(std::integer_sequence<INT, K...>)
 	(GRegisterNative(EX_ExtendedNative + K, &execHighNative<K>), ...);
 }
 } // namespace
+
+Native ZrBuiltinTokenHandler(INT Token)
+{
+	switch (Token)
+	{
+	case EX_LocalVariable: return &execLocalVariable;
+	case EX_InstanceVariable: return &execInstanceVariable;
+	case EX_Let: return &execLet;
+	case EX_Jump: return &execJump;
+	case EX_JumpIfNot: return &execJumpIfNot;
+	case EX_Nothing: return &execNothing;
+	case EX_IntConst: return &execIntConst;
+	case EX_IntConstByte: return &execIntConstByte;
+	case EX_IntZero: return &execIntZero;
+	case EX_IntOne: return &execIntOne;
+	case EX_True: return &execTrue;
+	case EX_False: return &execFalse;
+	default: return nullptr;
+	}
+}
 
 void RegisterCoreNatives()
 {

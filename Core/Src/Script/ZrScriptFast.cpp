@@ -1,0 +1,976 @@
+// The pre-decoded form of script function bodies (see ZrScriptFast.h): the
+// decoder, the statement runner and the argument evaluation of decoded
+// calls.
+#include "ZrScriptFast.h"
+
+#include "ZrClass.h"
+#include "ZrIntOps.h"
+#include "ZrObject.h"
+#include "ZrProp.h"
+#include "ZrScriptCalls.h"
+
+#include <memory>
+#include <vector>
+
+INT GScriptFastGeneration = 0;
+UBOOL GScriptFastEnabled = 1;
+FFastCallHandoff GScriptFastCall;
+
+// The integer operators' entries in the native tables (ZrOperators.cpp).
+extern Native intUObjectexecMultiply_IntInt, intUObjectexecDivide_IntInt, intUObjectexecAdd_IntInt,
+    intUObjectexecSubtract_IntInt, intUObjectexecLessLess_IntInt, intUObjectexecGreaterGreater_IntInt,
+    intUObjectexecGreaterGreaterGreater_IntInt, intUObjectexecLess_IntInt, intUObjectexecGreater_IntInt,
+    intUObjectexecLessEqual_IntInt, intUObjectexecGreaterEqual_IntInt, intUObjectexecEqualEqual_IntInt,
+    intUObjectexecNotEqual_IntInt, intUObjectexecAnd_IntInt, intUObjectexecXor_IntInt, intUObjectexecOr_IntInt,
+    intUObjectexecMin, intUObjectexecMax;
+
+namespace
+{
+/*-----------------------------------------------------------------------------
+    Operations.
+-----------------------------------------------------------------------------*/
+
+enum EFastOp
+{
+	OP_Mul,
+	OP_Div,
+	OP_Add,
+	OP_Sub,
+	OP_Shl,
+	OP_Shr,
+	OP_UShr,
+	OP_Less,
+	OP_Greater,
+	OP_LessEqual,
+	OP_GreaterEqual,
+	OP_Equal,
+	OP_NotEqual,
+	OP_And,
+	OP_Xor,
+	OP_Or,
+	OP_Min,
+	OP_Max,
+	OP_Count,
+	OP_None = -1,
+};
+
+// The operation a native table entry performs, when it is one of the
+// integer operators (each takes two ints, finishes and writes 4 bytes).
+INT OperatorOf(Native F)
+{
+	const Native* const Table[OP_Count] = {
+	    &intUObjectexecMultiply_IntInt,   &intUObjectexecDivide_IntInt,
+	    &intUObjectexecAdd_IntInt,        &intUObjectexecSubtract_IntInt,
+	    &intUObjectexecLessLess_IntInt,   &intUObjectexecGreaterGreater_IntInt,
+	    &intUObjectexecGreaterGreaterGreater_IntInt, &intUObjectexecLess_IntInt,
+	    &intUObjectexecGreater_IntInt,    &intUObjectexecLessEqual_IntInt,
+	    &intUObjectexecGreaterEqual_IntInt, &intUObjectexecEqualEqual_IntInt,
+	    &intUObjectexecNotEqual_IntInt,   &intUObjectexecAnd_IntInt,
+	    &intUObjectexecXor_IntInt,        &intUObjectexecOr_IntInt,
+	    &intUObjectexecMin,               &intUObjectexecMax,
+	};
+	if (!F)
+		return OP_None;
+	for (INT i = 0; i < OP_Count; i++)
+		if (*Table[i] == F)
+			return i;
+	return OP_None;
+}
+
+template <INT Op> inline INT Apply(INT A, INT B)
+{
+	if constexpr (Op == OP_Mul)
+		return appWrapMul(A, B);
+	else if constexpr (Op == OP_Div)
+		return appScriptDiv(A, B);
+	else if constexpr (Op == OP_Add)
+		return appWrapAdd(A, B);
+	else if constexpr (Op == OP_Sub)
+		return appWrapSub(A, B);
+	else if constexpr (Op == OP_Shl)
+		return appScriptShl(A, B);
+	else if constexpr (Op == OP_Shr)
+		return appScriptShr(A, B);
+	else if constexpr (Op == OP_UShr)
+		return appScriptUShr(A, B);
+	else if constexpr (Op == OP_Less)
+		return A < B ? 1 : 0;
+	else if constexpr (Op == OP_Greater)
+		return A > B ? 1 : 0;
+	else if constexpr (Op == OP_LessEqual)
+		return A <= B ? 1 : 0;
+	else if constexpr (Op == OP_GreaterEqual)
+		return A >= B ? 1 : 0;
+	else if constexpr (Op == OP_Equal)
+		return A == B ? 1 : 0;
+	else if constexpr (Op == OP_NotEqual)
+		return A != B ? 1 : 0;
+	else if constexpr (Op == OP_And)
+		return A & B;
+	else if constexpr (Op == OP_Xor)
+		return A ^ B;
+	else if constexpr (Op == OP_Or)
+		return A | B;
+	else if constexpr (Op == OP_Min)
+		return A <= B ? A : B;
+	else
+		return A >= B ? A : B;
+}
+
+/*-----------------------------------------------------------------------------
+    The decoded form.
+-----------------------------------------------------------------------------*/
+
+// Where an operand comes from.
+enum EFastKind
+{
+	K_Const,    // Value
+	K_Local,    // the frame's locals + Value
+	K_Instance, // the frame's object + Value
+	K_Node,     // another node
+	K_Count,
+};
+
+struct FFastRun
+{
+	FFrame* Stack;
+	UObject* Object;
+	BYTE* Locals;
+};
+
+struct FFastNode;
+typedef INT (*FFastEval)(const FFastNode& N, FFastRun& R);
+typedef void (*FFastInto)(const FFastNode& N, FFastRun& R, void* Result);
+
+struct FFastOperand
+{
+	INT Kind = K_Const;
+	INT Value = 0;
+	UProperty* Prop = nullptr;
+	const FFastNode* Node = nullptr;
+};
+
+} // namespace
+
+struct FFastCallSite
+{
+	INT NameIndex = 0;         // virtual and global calls
+	UBOOL Global = 0;          // a global call
+	UBOOL IsFinal = 0;         // a final call: Final is the function (or null)
+	UFunction* Final = nullptr;
+	BYTE* Args = nullptr;      // the first argument
+	BYTE* End = nullptr;       // the end-of-parameters token
+	INT NumArgs = 0;
+	const FFastNode* const* ArgNodes = nullptr;
+	// The function the last lookup found, for the class, state and name
+	// entry it was found with.
+	mutable UClass* FoundClass = nullptr;
+	mutable UState* FoundState = nullptr;
+	mutable const FNameEntry* FoundEntry = nullptr;
+	mutable INT FoundGeneration = -1;
+	mutable UFunction* Found = nullptr;
+	// The last function checked against the arguments, with its verdict.
+	mutable UFunction* ShapeFunction = nullptr;
+	mutable INT ShapeGeneration = -1;
+	mutable UBOOL ShapeFits = 0;
+	mutable std::vector<INT> ParmOffsets;
+};
+
+namespace
+{
+struct FFastNode
+{
+	FFastEval Eval = nullptr;
+	FFastInto Into = nullptr; // set for nodes that write into the caller's place
+	FFastOperand A, B;
+	BYTE* Code = nullptr;            // a node run from the code: where it starts
+	const FFastCallSite* Call = nullptr;
+};
+
+// What a variable token leaves in the interpreter globals.
+inline void NoteVariable(UProperty* P, BYTE* Addr, UObject* Obj)
+{
+	GPropElemPath.Clear();
+	GProperty = P;
+	GPropAddr = Addr;
+	GPropObject = Obj;
+}
+
+// An operand's value. Note is false where the next thing read is another
+// variable, which overwrites the globals before anything can look at them.
+template <INT K, bool Note = true> inline INT Read(const FFastOperand& O, FFastRun& R)
+{
+	if constexpr (K == K_Const)
+		return O.Value;
+	else if constexpr (K == K_Local)
+	{
+		BYTE* Addr = R.Locals + O.Value;
+		if constexpr (Note)
+			NoteVariable(O.Prop, Addr, nullptr);
+		return appReadUnaligned<INT>(Addr);
+	}
+	else if constexpr (K == K_Instance)
+	{
+		BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + O.Value;
+		if constexpr (Note)
+			NoteVariable(O.Prop, Addr, R.Object);
+		return appReadUnaligned<INT>(Addr);
+	}
+	else
+		return O.Node->Eval(*O.Node, R);
+}
+
+template <INT K> INT EvalLeaf(const FFastNode& N, FFastRun& R)
+{
+	return Read<K>(N.A, R);
+}
+
+template <INT Op, INT KA, INT KB> INT EvalBinary(const FFastNode& N, FFastRun& R)
+{
+	const INT A = Read<KA, !(KB == K_Local || KB == K_Instance)>(N.A, R);
+	const INT B = Read<KB>(N.B, R);
+	return Apply<Op>(A, B);
+}
+
+// Nodes that write into the caller's place: as an operand they write into
+// a zeroed int, as the natives' operands do.
+INT EvalInto(const FFastNode& N, FFastRun& R)
+{
+	INT V = 0;
+	N.Into(N, R, &V);
+	return V;
+}
+
+// A sub-expression the form does not cover: stepped from the code.
+void IntoFromCode(const FFastNode& N, FFastRun& R, void* Result)
+{
+	R.Stack->Code = N.Code;
+	R.Stack->Step(R.Stack->Object, Result);
+}
+
+// A call: the function looked up as the call token does, then CallFunction
+// with the arguments handed to the decoded form.
+void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+{
+	FFrame& Stack = *R.Stack;
+	const FFastCallSite& S = *N.Call;
+	UObject* Context = Stack.Object;
+	UFunction* F;
+	if (S.IsFinal)
+		F = S.Final;
+	else
+	{
+		// The lookup depends on the class, the state (unless global) and the
+		// name; the classes' function hashes change only when they are linked.
+		const FNameEntry* Entry = FName::GetEntry(S.NameIndex);
+		const FStateFrame* SF = S.Global ? nullptr : Context->GetStateFrame();
+		UState* State = SF ? SF->StateNode : nullptr;
+		UClass* Class = Context->GetClass();
+		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundEntry == Entry &&
+		    S.FoundGeneration == GScriptFastGeneration && GIsScriptable)
+			F = S.Found;
+		else
+		{
+			const FName Name = Entry ? FName(static_cast<EName>(S.NameIndex)) : FName(NAME_None);
+			F = Context->FindFunctionChecked(Name, S.Global);
+			S.Found = F;
+			S.FoundClass = Class;
+			S.FoundState = State;
+			S.FoundEntry = Entry;
+			S.FoundGeneration = GScriptFastGeneration;
+		}
+	}
+	Stack.Code = S.Args;
+	if (!F)
+	{
+		ZrSkipCallParms(Stack);
+		return;
+	}
+	GScriptFastCall.Stack = &Stack;
+	GScriptFastCall.Code = S.Args;
+	GScriptFastCall.Site = &S;
+	Context->CallFunction(Stack, Result, F);
+	GScriptFastCall.Stack = nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    Statements.
+-----------------------------------------------------------------------------*/
+
+enum EFastStmt
+{
+	ST_FromCode,      // stepped from the code
+	ST_Bail,          // the token loop goes on from here
+	ST_LetLocal,      // Lhs.Value: the local's offset
+	ST_LetInstance,   // Lhs.Value: the instance variable's offset
+	ST_JumpIfNot,
+	ST_Jump,
+	ST_Return,
+	ST_ReturnNothing,
+};
+
+struct FFastStmt
+{
+	INT Kind = ST_Bail;
+	INT Start = 0;  // the statement's first byte
+	INT End = 0;    // just after it
+	INT Target = 0; // a jump's target offset
+	INT TargetStmt = -1;
+	FFastOperand Lhs;
+	const FFastNode* Expr = nullptr;
+};
+
+struct FFastDep
+{
+	INT Slot;
+	Native Func;
+};
+
+} // namespace
+
+struct FScriptFastCode
+{
+	UFunction* Owner = nullptr; // null: replaced or freed while running
+	INT Running = 0;            // bodies running on this form now
+	const BYTE* ScriptData = nullptr;
+	INT Generation = -1;
+	TArray<BYTE> Code; // the code the form was decoded from
+	UBOOL Useful = 0;
+	std::vector<FFastStmt> Stmts;
+	std::vector<INT> StmtAt; // per code offset: the statement starting there, or -1
+	std::vector<std::unique_ptr<FFastNode>> Nodes;
+	std::vector<std::unique_ptr<FFastCallSite>> Sites;
+	std::vector<std::unique_ptr<const FFastNode*[]>> ArgLists;
+	std::vector<FFastDep> Deps;
+};
+
+namespace
+{
+// The forms by slot and the free slots. Never destroyed: forms stay
+// reachable until the process ends, whatever static destructors run first.
+TArray<FScriptFastCode*>& GFastCodes = *new TArray<FScriptFastCode*>();
+TArray<INT>& GFreeFastSlots = *new TArray<INT>();
+
+/*-----------------------------------------------------------------------------
+    The decoder.
+-----------------------------------------------------------------------------*/
+
+typedef FFastEval FBinaryTable[OP_Count][K_Count][K_Count];
+
+template <INT Op, INT KA, INT KB> void FillBinary(FBinaryTable& T)
+{
+	T[Op][KA][KB] = &EvalBinary<Op, KA, KB>;
+}
+template <INT Op, INT KA, INT... KB> void FillBinaryB(FBinaryTable& T, std::integer_sequence<INT, KB...>)
+{
+	(FillBinary<Op, KA, KB>(T), ...);
+}
+template <INT Op, INT... KA> void FillBinaryA(FBinaryTable& T, std::integer_sequence<INT, KA...>)
+{
+	(FillBinaryB<Op, KA>(T, std::make_integer_sequence<INT, K_Count>()), ...);
+}
+template <INT... Op> void FillBinaryOps(FBinaryTable& T, std::integer_sequence<INT, Op...>)
+{
+	(FillBinaryA<Op>(T, std::make_integer_sequence<INT, K_Count>()), ...);
+}
+const FBinaryTable& BinaryTable()
+{
+	static FBinaryTable T = {};
+	static bool Filled = false;
+	if (!Filled)
+	{
+		FillBinaryOps(T, std::make_integer_sequence<INT, OP_Count>());
+		Filled = true;
+	}
+	return T;
+}
+
+constexpr INT MaxDecodeDepth = 64;
+constexpr INT MaxDecodedArgs = 32;
+
+struct FDecoder
+{
+	FScriptFastCode& C;
+	UFunction* Function;
+	BYTE* Base;
+	INT Size;
+
+	// Records the native slot a decoded token relies on; true when it holds
+	// the built-in handler Expected.
+	UBOOL Relies(INT Slot, Native Expected)
+	{
+		const Native Now = GNatives[Slot];
+		UBOOL Seen = 0;
+		for (const FFastDep& D : C.Deps)
+			Seen |= D.Slot == Slot;
+		if (!Seen)
+			C.Deps.push_back({Slot, Now});
+		return Expected && Now == Expected;
+	}
+
+	FFastNode* NewNode()
+	{
+		C.Nodes.push_back(std::make_unique<FFastNode>());
+		return C.Nodes.back().get();
+	}
+
+	// A property operand of a variable token at Pos: a plain 4-byte one.
+	UProperty* PlainVariable(INT Pos)
+	{
+		if (Pos + 5 > Size)
+			return nullptr;
+		const BYTE T = Base[Pos];
+		if ((T != EX_LocalVariable && T != EX_InstanceVariable) || !Relies(T, ZrBuiltinTokenHandler(T)))
+			return nullptr;
+		const DWORD Ref = appReadUnaligned<DWORD>(Base + Pos + 1);
+		UObject* Obj = Ref - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Ref - 1)) : nullptr;
+		UProperty* P = FlagCast<UProperty, CLASS_IsAUProperty>(Obj);
+		return P && P->GetScriptCopyKind() == UProperty::SCK_Dword ? P : nullptr;
+	}
+
+	// A leaf operand at Pos (a variable or a constant); false for others.
+	UBOOL Leaf(INT Pos, FFastOperand& O, INT& End)
+	{
+		if (Pos >= Size)
+			return 0;
+		const BYTE T = Base[Pos];
+		switch (T)
+		{
+		case EX_LocalVariable:
+		case EX_InstanceVariable:
+			if (UProperty* P = PlainVariable(Pos))
+			{
+				O.Kind = T == EX_LocalVariable ? K_Local : K_Instance;
+				O.Value = P->Offset;
+				O.Prop = P;
+				End = Pos + 5;
+				return 1;
+			}
+			return 0;
+		case EX_IntConst:
+			if (Pos + 5 > Size || !Relies(T, ZrBuiltinTokenHandler(T)))
+				return 0;
+			O.Value = appReadUnaligned<INT>(Base + Pos + 1);
+			End = Pos + 5;
+			break;
+		case EX_IntConstByte:
+			if (Pos + 2 > Size || !Relies(T, ZrBuiltinTokenHandler(T)))
+				return 0;
+			O.Value = Base[Pos + 1];
+			End = Pos + 2;
+			break;
+		case EX_IntZero:
+		case EX_IntOne:
+		case EX_True:
+		case EX_False:
+			if (!Relies(T, ZrBuiltinTokenHandler(T)))
+				return 0;
+			O.Value = T == EX_IntOne || T == EX_True ? 1 : 0;
+			End = Pos + 1;
+			break;
+		default: return 0;
+		}
+		O.Kind = K_Const;
+		return 1;
+	}
+
+	// The expression at Pos as a node giving its 4-byte value; null when the
+	// code is not well formed there.
+	const FFastNode* Expr(INT Pos, INT& End, INT Depth)
+	{
+		if (Pos >= Size)
+			return nullptr;
+		FFastOperand O;
+		if (Leaf(Pos, O, End))
+		{
+			FFastNode* N = NewNode();
+			N->A = O;
+			N->Eval = O.Kind == K_Const ? &EvalLeaf<K_Const> : O.Kind == K_Local ? &EvalLeaf<K_Local> : &EvalLeaf<K_Instance>;
+			return N;
+		}
+		const BYTE T = Base[Pos];
+		if (Depth < MaxDecodeDepth)
+		{
+			if (T >= EX_FirstNative)
+			{
+				const INT Op = OperatorOf(GNatives[T]);
+				Relies(T, nullptr);
+				if (Op != OP_None)
+					if (const FFastNode* N = Binary(Op, Pos, End, Depth))
+						return N;
+			}
+			else if (T == EX_VirtualFunction || T == EX_GlobalFunction || T == EX_FinalFunction)
+			{
+				if (Relies(T, ZrBuiltinCallHandler(T)))
+					if (const FFastNode* N = Call(Pos, End, Depth))
+						return N;
+			}
+		}
+		INT Q = Pos;
+		if (!ZrSkipExpr(Base, Size, Q))
+			return nullptr;
+		FFastNode* N = NewNode();
+		N->Code = Base + Pos;
+		N->Into = &IntoFromCode;
+		N->Eval = &EvalInto;
+		End = Q;
+		return N;
+	}
+
+	// An operand of an operator: a leaf inline, anything else as a node.
+	UBOOL Operand(INT Pos, FFastOperand& O, INT& End, INT Depth)
+	{
+		if (Leaf(Pos, O, End))
+			return 1;
+		O.Kind = K_Node;
+		O.Node = Expr(Pos, End, Depth + 1);
+		return O.Node != nullptr;
+	}
+
+	// A two-int operator whose parameter list ends without a debug token.
+	const FFastNode* Binary(INT Op, INT Pos, INT& End, INT Depth)
+	{
+		FFastOperand A, B;
+		INT P = Pos + 1;
+		if (!Operand(P, A, P, Depth) || !Operand(P, B, P, Depth))
+			return nullptr;
+		if (P + 1 >= Size || Base[P] != EX_EndFunctionParms || Base[P + 1] == EX_DebugInfo)
+			return nullptr;
+		FFastNode* N = NewNode();
+		N->A = A;
+		N->B = B;
+		N->Eval = BinaryTable()[Op][A.Kind][B.Kind];
+		End = P + 1;
+		return N;
+	}
+
+	// A call by name or a final call, with its argument expressions.
+	const FFastNode* Call(INT Pos, INT& End, INT Depth)
+	{
+		if (Pos + 5 > Size)
+			return nullptr;
+		auto Site = std::make_unique<FFastCallSite>();
+		const BYTE T = Base[Pos];
+		const DWORD Operand = appReadUnaligned<DWORD>(Base + Pos + 1);
+		if (T == EX_FinalFunction)
+		{
+			UObject* Obj = Operand - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Operand - 1)) : nullptr;
+			Site->IsFinal = 1;
+			Site->Final = FlagCast<UFunction, CLASS_IsAUFunction>(Obj);
+		}
+		else
+		{
+			Site->NameIndex = static_cast<INT>(Operand);
+			Site->Global = T == EX_GlobalFunction;
+		}
+		INT P = Pos + 5;
+		Site->Args = Base + P;
+		std::unique_ptr<const FFastNode*[]> Args(new const FFastNode*[MaxDecodedArgs]);
+		INT NumArgs = 0;
+		while (P < Size && Base[P] != EX_EndFunctionParms)
+		{
+			if (NumArgs == MaxDecodedArgs)
+				return nullptr;
+			const FFastNode* Arg = Expr(P, P, Depth + 1);
+			if (!Arg)
+				return nullptr;
+			Args[NumArgs++] = Arg;
+		}
+		if (P >= Size)
+			return nullptr;
+		Site->End = Base + P;
+		Site->NumArgs = NumArgs;
+		Site->ArgNodes = Args.get();
+		C.ArgLists.push_back(std::move(Args));
+		FFastNode* N = NewNode();
+		N->Call = Site.get();
+		N->Into = &IntoCall;
+		N->Eval = &EvalInto;
+		C.Sites.push_back(std::move(Site));
+		End = P + 1;
+		return N;
+	}
+
+	// A plain 4-byte return value (the return expression writes 4 bytes).
+	UBOOL PlainReturn()
+	{
+		UProperty* Ret = Function->GetReturnProperty();
+		return Ret && Ret->GetScriptCopyKind() == UProperty::SCK_Dword;
+	}
+
+	void Statement(INT Pos, FFastStmt& S)
+	{
+		S.Start = Pos;
+		S.Kind = ST_FromCode;
+		const BYTE T = Base[Pos];
+		INT End = Pos;
+		switch (T)
+		{
+		case EX_Return:
+			if (Pos + 1 < Size && Base[Pos + 1] == EX_Nothing && Relies(EX_Nothing, ZrBuiltinTokenHandler(EX_Nothing)))
+			{
+				S.Kind = ST_ReturnNothing;
+				S.End = Pos + 2;
+				return;
+			}
+			if (PlainReturn())
+				if (const FFastNode* E = Expr(Pos + 1, End, 0))
+				{
+					S.Kind = ST_Return;
+					S.Expr = E;
+					S.End = End;
+					return;
+				}
+			S.Kind = ST_Bail;
+			break;
+		case EX_Let:
+			if (Relies(EX_Let, ZrBuiltinTokenHandler(EX_Let)))
+				if (UProperty* P = PlainVariable(Pos + 1))
+					if (const FFastNode* E = Expr(Pos + 6, End, 0))
+					{
+						S.Kind = Base[Pos + 1] == EX_LocalVariable ? ST_LetLocal : ST_LetInstance;
+						S.Lhs.Value = P->Offset;
+						S.Lhs.Prop = P;
+						S.Expr = E;
+						S.End = End;
+						return;
+					}
+			break;
+		case EX_JumpIfNot:
+			if (Pos + 3 < Size && Relies(EX_JumpIfNot, ZrBuiltinTokenHandler(EX_JumpIfNot)))
+				if (const FFastNode* E = Expr(Pos + 3, End, 0))
+				{
+					S.Kind = ST_JumpIfNot;
+					S.Target = appReadUnaligned<_WORD>(Base + Pos + 1);
+					S.Expr = E;
+					S.End = End;
+					return;
+				}
+			break;
+		case EX_Jump:
+			if (Pos + 3 <= Size && Relies(EX_Jump, ZrBuiltinTokenHandler(EX_Jump)))
+			{
+				S.Kind = ST_Jump;
+				S.Target = appReadUnaligned<_WORD>(Base + Pos + 1);
+				S.End = Pos + 3;
+				return;
+			}
+			break;
+		default: break;
+		}
+		// Stepped from the code; its end is where the next statement starts.
+		End = Pos;
+		if (!ZrSkipExpr(Base, Size, End))
+		{
+			S.Kind = ST_Bail;
+			S.End = Size;
+			return;
+		}
+		S.End = End;
+	}
+
+	void Run()
+	{
+		C.StmtAt.assign(Size + 1, -1);
+		INT Pos = 0;
+		UBOOL AnyDecoded = 0;
+		while (Pos < Size)
+		{
+			FFastStmt S;
+			Statement(Pos, S);
+			C.StmtAt[Pos] = static_cast<INT>(C.Stmts.size());
+			AnyDecoded |= S.Kind != ST_FromCode && S.Kind != ST_Bail;
+			const UBOOL Stop = S.Kind == ST_Bail && S.End == Size;
+			C.Stmts.push_back(S);
+			if (Stop)
+				break;
+			Pos = S.End;
+		}
+		// Running off the end: the token loop takes over where it would.
+		FFastStmt Tail;
+		Tail.Kind = ST_Bail;
+		Tail.Start = Tail.End = Pos < Size ? Pos : Size;
+		C.Stmts.push_back(Tail);
+		for (FFastStmt& S : C.Stmts)
+			if (S.Kind == ST_Jump || S.Kind == ST_JumpIfNot)
+				S.TargetStmt = S.Target < Size ? C.StmtAt[S.Target] : -1;
+		C.Useful = AnyDecoded;
+	}
+};
+
+void Decode(FScriptFastCode& C, UFunction* F)
+{
+	C.Stmts.clear();
+	C.StmtAt.clear();
+	C.Nodes.clear();
+	C.Sites.clear();
+	C.ArgLists.clear();
+	C.Deps.clear();
+	C.Useful = 0;
+	C.Owner = F;
+	C.Code = F->Script;
+	C.ScriptData = F->Script.GetData();
+	C.Generation = GScriptFastGeneration;
+	const INT Size = F->Script.Num();
+	if (Size <= 0 || Size > SCRIPT_MAX_CODE + 1)
+		return;
+	FDecoder D{C, F, F->Script.GetData(), Size};
+	D.Run();
+}
+
+inline UBOOL StillFits(const FScriptFastCode& C, const UFunction* F)
+{
+	if (C.ScriptData != F->Script.GetData() || C.Generation != GScriptFastGeneration || C.Code.Num() != F->Script.Num())
+		return 0;
+	for (const FFastDep& D : C.Deps)
+		if (GNatives[D.Slot] != D.Func)
+			return 0;
+	return appMemcmp(C.Code.GetData(), F->Script.GetData(), C.Code.Num()) == 0;
+}
+
+// A form that is no longer its function's: freed now, or by the last body
+// still running on it.
+void Retire(FScriptFastCode* C)
+{
+	C->Owner = nullptr;
+	if (C->Running == 0)
+		delete C;
+}
+
+// The function's decoded form, made or made again when needed. A form in
+// use by a running body (an outer call of the same function) is never
+// changed: a new one takes its slot.
+FScriptFastCode* FastCodeOf(UFunction* F)
+{
+	const INT Slot = F->FastCodeSlot - 1;
+	FScriptFastCode* C = Slot >= 0 && Slot < GFastCodes.Num() ? GFastCodes(Slot) : nullptr;
+	if (C && C->Owner == F)
+	{
+		if (StillFits(*C, F))
+			return C;
+		if (C->Running == 0)
+		{
+			Decode(*C, F);
+			return C;
+		}
+		Retire(C);
+		C = new FScriptFastCode();
+		GFastCodes(Slot) = C;
+		Decode(*C, F);
+		return C;
+	}
+	C = new FScriptFastCode();
+	INT NewSlot;
+	if (GFreeFastSlots.Num())
+	{
+		NewSlot = GFreeFastSlots.Last();
+		GFreeFastSlots.Pop();
+		GFastCodes(NewSlot) = C;
+	}
+	else
+		NewSlot = GFastCodes.AddItem(C);
+	F->FastCodeSlot = NewSlot + 1;
+	Decode(*C, F);
+	return C;
+}
+
+// Keeps a form alive while a body runs on it (also when a fatal error
+// unwinds through the body).
+struct FRunningForm
+{
+	FScriptFastCode* C;
+	explicit FRunningForm(FScriptFastCode* InC) : C(InC) { C->Running++; }
+	~FRunningForm()
+	{
+		if (--C->Running == 0 && !C->Owner)
+			delete C;
+	}
+	FRunningForm(const FRunningForm&) = delete;
+	FRunningForm& operator=(const FRunningForm&) = delete;
+};
+
+// A jump counted as the token handler counts it (reported at the operand).
+inline void CountJump(FFrame& Stack, BYTE* Base, const FFastStmt& S)
+{
+	if (++GScriptRunaway > SCRIPT_RUNAWAY_LIMIT)
+	{
+		GScriptRunaway--;
+		Stack.Code = Base + S.Start + 1;
+		ZrCheckRunaway(Stack);
+	}
+}
+
+inline INT EvalTop(const FFastNode& N, FFastRun& R)
+{
+	return N.Eval(N, R);
+}
+
+inline void EvalTopInto(const FFastNode& N, FFastRun& R, void* Dest)
+{
+	if (N.Into)
+		N.Into(N, R, Dest);
+	else
+		appWriteUnaligned<INT>(Dest, N.Eval(N, R));
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    The runner.
+-----------------------------------------------------------------------------*/
+
+UBOOL ZrRunFastBody(FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize)
+{
+	if (!GScriptFastEnabled || !Stack.Code)
+		return 0;
+	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Stack.Node);
+	if (!F || Stack.Code != F->Script.GetData())
+		return 0;
+	FScriptFastCode* C = FastCodeOf(F);
+	if (!C->Useful)
+		return 0;
+	const FRunningForm Hold(C);
+	BYTE* const Base = F->Script.GetData();
+	const INT Size = F->Script.Num();
+	const FFastStmt* const Stmts = C->Stmts.data();
+	FFastRun R{&Stack, Stack.Object, Stack.Locals};
+	INT i = 0;
+	for (;;)
+	{
+		const FFastStmt& S = Stmts[i];
+		switch (S.Kind)
+		{
+		case ST_LetLocal:
+		{
+			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
+			{
+				Stack.Code = Base + S.Start;
+				return 0;
+			}
+			BYTE* Addr = R.Locals + S.Lhs.Value;
+			NoteVariable(S.Lhs.Prop, Addr, nullptr);
+			EvalTopInto(*S.Expr, R, Addr);
+			i++;
+			break;
+		}
+		case ST_LetInstance:
+		{
+			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
+			{
+				Stack.Code = Base + S.Start;
+				return 0;
+			}
+			BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + S.Lhs.Value;
+			NoteVariable(S.Lhs.Prop, Addr, R.Object);
+			if (S.Lhs.Prop->PropertyFlags & CPF_Net)
+				R.Object->NetDirty(S.Lhs.Prop);
+			EvalTopInto(*S.Expr, R, Addr);
+			i++;
+			break;
+		}
+		case ST_JumpIfNot:
+		{
+			CountJump(Stack, Base, S);
+			if (EvalTop(*S.Expr, R))
+				i++;
+			else if (S.TargetStmt >= 0)
+				i = S.TargetStmt;
+			else
+			{
+				Stack.Code = Base + S.Target;
+				return 0;
+			}
+			break;
+		}
+		case ST_Jump:
+			CountJump(Stack, Base, S);
+			if (S.TargetStmt < 0)
+			{
+				Stack.Code = Base + S.Target;
+				return 0;
+			}
+			i = S.TargetStmt;
+			break;
+		case ST_Return:
+			if (!Out)
+			{
+				Stack.Code = Base + S.Start;
+				return 0;
+			}
+			EvalTopInto(*S.Expr, R, Out);
+			Stack.Code = Base + S.End;
+			return 1;
+		case ST_ReturnNothing:
+			Stack.Code = Base + S.End;
+			return 1;
+		case ST_FromCode:
+		{
+			Stack.Code = Base + S.Start;
+			appMemzero(Buffer, ZeroSize);
+			Stack.Step(Stack.Object, Buffer);
+			if (!Stack.Code)
+				return 0;
+			const SQWORD At = Stack.Code - Base;
+			if (At == S.End)
+				i++;
+			else if (At >= 0 && At < Size && C->StmtAt[At] >= 0)
+				i = C->StmtAt[At];
+			else
+				return 0;
+			break;
+		}
+		default:
+			Stack.Code = Base + S.Start;
+			return 0;
+		}
+	}
+}
+
+void ZrFreeFastCode(UFunction* Function)
+{
+	const INT Slot = Function->FastCodeSlot - 1;
+	if (Slot < 0 || Slot >= GFastCodes.Num() || !GFastCodes(Slot) || GFastCodes(Slot)->Owner != Function)
+		return;
+	Retire(GFastCodes(Slot));
+	GFastCodes(Slot) = nullptr;
+	GFreeFastSlots.AddItem(Slot);
+	Function->FastCodeSlot = 0;
+}
+
+/*-----------------------------------------------------------------------------
+    Arguments of decoded calls.
+-----------------------------------------------------------------------------*/
+
+UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Function, BYTE* Frame)
+{
+	if (Site->ShapeFunction != Function || Site->ShapeGeneration != GScriptFastGeneration)
+	{
+		Site->ShapeFunction = Function;
+		Site->ShapeGeneration = GScriptFastGeneration;
+		Site->ShapeFits = Function->GetPropertiesSize() > 0;
+		Site->ParmOffsets.assign(Site->NumArgs, 0);
+		UField* Field = Function->Children;
+		for (INT i = 0; Site->ShapeFits && i < Site->NumArgs; i++)
+		{
+			UProperty* Parm = FlagCast<UProperty, CLASS_IsAUProperty>(Field);
+			Field = Field ? Field->Next : nullptr;
+			if (!Parm || !(Parm->PropertyFlags & CPF_Parm) || (Parm->PropertyFlags & CPF_OutParameter) ||
+			    Parm->GetScriptCopyKind() != UProperty::SCK_Dword || Parm->Offset < 0 ||
+			    Parm->Offset + 4 > Function->GetPropertiesSize())
+				Site->ShapeFits = 0;
+			else
+				Site->ParmOffsets[i] = Parm->Offset;
+		}
+	}
+	if (!Site->ShapeFits)
+		return 0;
+	FFastRun R{&Stack, Stack.Object, Stack.Locals};
+	for (INT i = 0; i < Site->NumArgs; i++)
+	{
+		GPropAddr = nullptr;
+		GPropObject = nullptr;
+		GPropElemPath.Clear();
+		EvalTopInto(*Site->ArgNodes[i], R, Frame + Site->ParmOffsets[i]);
+	}
+	Stack.Code = Site->End;
+	return 1;
+}

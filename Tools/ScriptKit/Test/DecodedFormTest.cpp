@@ -1,0 +1,337 @@
+// The decoded form of function bodies against the token handlers: random
+// integer programs (lets of locals and instance variables, every integer
+// operator, branches, bounded loops, virtual and final calls, and tokens the
+// form leaves to the handlers) run once each way on the same object, and
+// must give the same return value, the same variables and the same
+// interpreter globals.
+#include "CallsTestSupport.h"
+
+#include <vector>
+
+using namespace SkCallsTest;
+
+namespace
+{
+// The integer operators the decoded form covers, and natives it leaves to
+// the handlers (unary minus and complement, Clamp).
+const INT GBinaryNatives[] = {144, 145, 146, 147, 148, 149, 196, 150, 151, 152, 153, 154, 155, 156, 157, 158, 249, 250};
+enum
+{
+	N_Subtract_PreInt = 143,
+	N_Complement_PreInt = 141,
+	N_Clamp = 251,
+	N_Less_IntInt = 150,
+	N_Add_IntInt = 146,
+	NUM_INSTANCE = 3,
+	NUM_LOCALS = 3,
+};
+
+struct FRandom
+{
+	DWORD Seed;
+	INT Below(INT N)
+	{
+		Seed = Seed * 1664525u + 1013904223u;
+		return static_cast<INT>((Seed >> 8) % static_cast<DWORD>(N));
+	}
+	INT AnyInt()
+	{
+		static const INT Edges[] = {0, 1, -1, 2, 7, 31, 32, 33, 64, 0x7FFFFFFF, INT(0x80000000), -7};
+		if (Below(3) == 0)
+			return Edges[Below(ARRAY_COUNT(Edges))];
+		Seed = Seed * 1664525u + 1013904223u;
+		return static_cast<INT>(Seed) >> Below(31);
+	}
+};
+
+struct FProgram
+{
+	FScriptClassBuilder B{TEXT("SkDecoded"), *Unique(TEXT("Decoded")), UCallsDoomable::StaticClass()};
+	UProperty* Inst[NUM_INSTANCE] = {};
+	UFunction* Helper = nullptr;
+	UFunction* Main = nullptr;
+	UProperty* Parms[2] = {};
+	UProperty* Locals[NUM_LOCALS] = {};
+	UProperty* Counter = nullptr;
+	UObject* Obj = nullptr;
+	FRandom R;
+
+	explicit FProgram(DWORD Seed) : R{Seed}
+	{
+		for (INT i = 0; i < NUM_INSTANCE; i++)
+			Inst[i] = B.AddProperty(*FString::Printf(TEXT("V%i"), i), FSkType::Int());
+		// Helper(X): a few statements over X and the instance variables.
+		Helper = B.AddFunction(TEXT("Helper"));
+		UProperty* X = B.AddParm(Helper, TEXT("X"), FSkType::Int());
+		B.AddReturn(Helper, FSkType::Int());
+		Main = B.AddFunction(TEXT("Main"));
+		Parms[0] = B.AddParm(Main, TEXT("A"), FSkType::Int());
+		Parms[1] = B.AddParm(Main, TEXT("B"), FSkType::Int());
+		B.AddReturn(Main, FSkType::Int());
+		for (INT i = 0; i < NUM_LOCALS; i++)
+			Locals[i] = B.AddLocal(Main, *FString::Printf(TEXT("L%i"), i), FSkType::Int());
+		Counter = B.AddLocal(Main, TEXT("Count"), FSkType::Int());
+		{
+			FScriptAssembler A;
+			UProperty* HelperVars[] = {X};
+			if (R.Below(2))
+			{
+				A.Token(EX_Let).InstanceVar(Inst[R.Below(NUM_INSTANCE)]);
+				Expr(A, HelperVars, 1, 2, 0);
+			}
+			A.Token(EX_Return);
+			Expr(A, HelperVars, 1, 1 + R.Below(3), 0);
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			EXPECT_TRUE(B.SetCode(Helper, A)) << Narrow(B.GetError());
+		}
+		{
+			FScriptAssembler A;
+			UProperty* Vars[] = {Parms[0], Parms[1], Locals[0], Locals[1], Locals[2]};
+			const INT Statements = 2 + R.Below(6);
+			for (INT s = 0; s < Statements; s++)
+				Statement(A, Vars, ARRAY_COUNT(Vars), 1);
+			A.Token(EX_Return);
+			if (R.Below(8) == 0)
+				A.Nothing();
+			else
+				Expr(A, Vars, ARRAY_COUNT(Vars), 3, 1);
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			EXPECT_TRUE(B.SetCode(Main, A)) << Narrow(B.GetError());
+		}
+		EXPECT_TRUE(B.Finish()) << Narrow(B.GetError());
+		Obj = Make(B.GetClass());
+	}
+
+	void Let(FScriptAssembler& A, UProperty** Vars, INT NumVars, UBOOL Calls)
+	{
+		A.Token(EX_Let);
+		if (R.Below(3) == 0)
+			A.InstanceVar(Inst[R.Below(NUM_INSTANCE)]);
+		else
+			A.LocalVar(Vars[2 + R.Below(NumVars - 2)]);
+		Expr(A, Vars, NumVars, 3, Calls);
+	}
+
+	void Statement(FScriptAssembler& A, UProperty** Vars, INT NumVars, UBOOL Calls)
+	{
+		switch (R.Below(5))
+		{
+		case 0:
+		{
+			// if (cond) { lets }
+			const FSkLabel Skip = A.NewLabel();
+			A.JumpIfNot(Skip);
+			Expr(A, Vars, NumVars, 2, Calls);
+			for (INT i = R.Below(3); i >= 0; i--)
+				Let(A, Vars, NumVars, Calls);
+			A.Bind(Skip);
+			break;
+		}
+		case 1:
+		{
+			// for (Count = 0; Count < k; Count++) { lets }
+			const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+			A.Token(EX_Let).LocalVar(Counter).IntZero();
+			A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(Counter).IntConstByte(BYTE(1 + R.Below(6)));
+			A.EndParms();
+			for (INT i = R.Below(2); i >= 0; i--)
+				Let(A, Vars, NumVars, Calls);
+			A.Token(EX_Let).LocalVar(Counter).Native(N_Add_IntInt).LocalVar(Counter).IntOne().EndParms();
+			A.Jump(Top).Bind(End);
+			break;
+		}
+		case 2:
+			// A statement the form leaves to the handlers.
+			A.Native(N_Subtract_PreInt);
+			Expr(A, Vars, NumVars, 1, Calls);
+			A.EndParms();
+			break;
+		default: Let(A, Vars, NumVars, Calls); break;
+		}
+	}
+
+	void Expr(FScriptAssembler& A, UProperty** Vars, INT NumVars, INT Depth, UBOOL Calls)
+	{
+		const INT Pick = Depth <= 0 ? R.Below(6) : R.Below(Calls ? 13 : 11);
+		switch (Pick)
+		{
+		case 0: A.LocalVar(Vars[R.Below(NumVars)]); break;
+		case 1: A.InstanceVar(Inst[R.Below(NUM_INSTANCE)]); break;
+		case 2: A.IntConst(R.AnyInt()); break;
+		case 3: A.IntConstByte(BYTE(R.Below(256))); break;
+		case 4: R.Below(2) ? A.IntZero() : A.IntOne(); break;
+		case 5: R.Below(2) ? A.True() : A.False(); break;
+		case 6:
+		case 7:
+		case 8:
+			A.Native(GBinaryNatives[R.Below(ARRAY_COUNT(GBinaryNatives))]);
+			Expr(A, Vars, NumVars, Depth - 1, Calls);
+			Expr(A, Vars, NumVars, Depth - 1, Calls);
+			A.EndParms();
+			break;
+		case 9:
+			A.Native(R.Below(2) ? N_Subtract_PreInt : N_Complement_PreInt);
+			Expr(A, Vars, NumVars, Depth - 1, Calls);
+			A.EndParms();
+			break;
+		case 10:
+			A.Native(N_Clamp);
+			for (INT i = 0; i < 3; i++)
+				Expr(A, Vars, NumVars, Depth - 1, Calls);
+			A.EndParms();
+			break;
+		default:
+			if (Pick == 11)
+				A.VirtualFunction(FName(TEXT("Helper")));
+			else
+				A.FinalFunction(Helper);
+			Expr(A, Vars, NumVars, Depth - 1, Calls);
+			A.EndParms();
+			break;
+		}
+	}
+
+	struct FOutcome
+	{
+		INT Ret = 0;
+		INT Vars[NUM_INSTANCE] = {};
+		UProperty* Property = nullptr;
+		UObject* PropObject = nullptr;
+		INT Runaway = 0;
+		QWORD HelperCalls = 0;
+	};
+
+	FOutcome Run(UBOOL Decoded, INT A, INT Bv, const INT* Start)
+	{
+		for (INT i = 0; i < NUM_INSTANCE; i++)
+			Var<INT>(Obj, Inst[i]) = Start[i];
+		struct
+		{
+			INT A, B, Ret;
+		} P = {A, Bv, 0x5EED};
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		GInitRunaway();
+		GProperty = nullptr;
+		GPropObject = nullptr;
+		const QWORD Calls = Helper->CallCount;
+		Obj->ProcessEvent(Main, &P);
+		GScriptFastEnabled = Saved;
+		FOutcome O;
+		O.Ret = P.Ret;
+		for (INT i = 0; i < NUM_INSTANCE; i++)
+			O.Vars[i] = Var<INT>(Obj, Inst[i]);
+		O.Property = GProperty;
+		O.PropObject = GPropObject;
+		O.Runaway = GetScriptRunaway();
+		O.HelperCalls = Helper->CallCount - Calls;
+		return O;
+	}
+};
+
+class ScriptDecodedForm : public FScriptOn
+{
+};
+} // namespace
+
+TEST_F(ScriptDecodedForm, RandomProgramsGiveTheHandlersResults)
+{
+	for (DWORD Seed = 1; Seed <= 300; Seed++)
+	{
+		FProgram Prog(Seed * 2654435761u);
+		ASSERT_TRUE(Prog.Obj) << Seed;
+		for (INT Round = 0; Round < 4; Round++)
+		{
+			const INT A = Prog.R.AnyInt(), Bv = Prog.R.AnyInt();
+			const INT Start[NUM_INSTANCE] = {Prog.R.AnyInt(), Prog.R.AnyInt(), Prog.R.AnyInt()};
+			const FProgram::FOutcome Tokens = Prog.Run(0, A, Bv, Start);
+			const FProgram::FOutcome Decoded = Prog.Run(1, A, Bv, Start);
+			ASSERT_NE(Prog.Main->FastCodeSlot, 0) << "the decoded form was not made";
+			ASSERT_EQ(Decoded.Ret, Tokens.Ret) << "seed " << Seed << " round " << Round;
+			for (INT i = 0; i < NUM_INSTANCE; i++)
+				ASSERT_EQ(Decoded.Vars[i], Tokens.Vars[i]) << "seed " << Seed << " variable " << i;
+			ASSERT_EQ(Decoded.Property, Tokens.Property) << "seed " << Seed;
+			ASSERT_EQ(Decoded.PropObject, Tokens.PropObject) << "seed " << Seed;
+			ASSERT_EQ(Decoded.Runaway, Tokens.Runaway) << "seed " << Seed;
+			ASSERT_EQ(Decoded.HelperCalls, Tokens.HelperCalls) << "seed " << Seed;
+		}
+	}
+}
+
+TEST_F(ScriptDecodedForm, FollowsCodeChangesAndReplacedNatives)
+{
+	// The same function given new code of the same length, and a native
+	// slot replaced behind the interpreter's back: the decoded form must
+	// notice both.
+	FScriptClassBuilder B(TEXT("SkDecoded"), *Unique(TEXT("Swap")), UCallsDoomable::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("F"));
+	UProperty* X = B.AddParm(F, TEXT("X"), FSkType::Int());
+	B.AddReturn(F, FSkType::Int());
+	auto Code = [&](FScriptAssembler& A, INT Native) {
+		A.Token(EX_Return).Native(Native).LocalVar(X).IntConstByte(3).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	};
+	{
+		FScriptAssembler A;
+		Code(A, N_Add_IntInt);
+		ASSERT_TRUE(B.SetCode(F, A));
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UObject* Obj = Make(B.GetClass());
+	auto Call = [&](INT V) {
+		struct
+		{
+			INT X, Ret;
+		} P = {V, 0};
+		Obj->ProcessEvent(F, &P);
+		return P.Ret;
+	};
+	EXPECT_EQ(Call(10), 13);
+	{
+		FScriptAssembler A;
+		Code(A, 144);
+		TArray<BYTE> NewCode;
+		ASSERT_TRUE(A.Finish(NewCode));
+		ASSERT_EQ(NewCode.Num(), F->Script.Num());
+		appMemcpy(F->Script.GetData(), NewCode.GetData(), NewCode.Num());
+	}
+	EXPECT_EQ(Call(10), 30);
+	const Native Saved = GNatives[144];
+	GNatives[144] = GNatives[147];
+	EXPECT_EQ(Call(10), 7);
+	GNatives[144] = Saved;
+	EXPECT_EQ(Call(10), 30);
+}
+
+TEST_F(ScriptDecodedForm, RecursiveCallsShareOneForm)
+{
+	// Fact(N) = N <= 1 ? 1 : N * Fact(N - 1), through a call by name.
+	FScriptClassBuilder B(TEXT("SkDecoded"), *Unique(TEXT("Fact")), UCallsDoomable::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("Fact"));
+	UProperty* N = B.AddParm(F, TEXT("N"), FSkType::Int());
+	B.AddReturn(F, FSkType::Int());
+	{
+		FScriptAssembler A;
+		const FSkLabel Recurse = A.NewLabel();
+		A.JumpIfNot(Recurse).Native(152).LocalVar(N).IntOne().EndParms();
+		A.Token(EX_Return).IntOne();
+		A.Bind(Recurse).Token(EX_Return).Native(144).LocalVar(N);
+		A.VirtualFunction(FName(TEXT("Fact"))).Native(147).LocalVar(N).IntOne().EndParms().EndParms();
+		A.EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UObject* Obj = Make(B.GetClass());
+	for (UBOOL Decoded = 0; Decoded <= 1; Decoded++)
+	{
+		GScriptFastEnabled = Decoded;
+		struct
+		{
+			INT N, Ret;
+		} P = {10, 0};
+		Obj->ProcessEvent(F, &P);
+		EXPECT_EQ(P.Ret, 3628800) << Decoded;
+	}
+	GScriptFastEnabled = 1;
+}
