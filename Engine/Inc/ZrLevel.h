@@ -127,7 +127,16 @@ public:
 
 class ULevel : public ULevelBase
 {
-	DECLARE_CLASS(ULevel, ULevelBase, 0, Engine)
+	DECLARE_BASE_CLASS(ULevel, ULevelBase, 0, Engine)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the maps, which allocate when constructed, give
+	// their memory back at once.
+	ULevel(EInternalVTable V) : ULevelBase(V)
+	{
+		TravelMap.~FTravelPairs();
+		ModelPairs.~TMap();
+		PairIndices.~TMap();
+	}
 
 public:
 	// The level's BSP model.
