@@ -141,7 +141,9 @@ TEST(ConfigFileTest, GarbledTextNeverFails)
 		Again.ReadText(*Out, Out.Len());
 		const FString AgainText = Again.GetText();
 		if (!HeaderLike)
+		{
 			EXPECT_EQ(std::u16string(*AgainText), std::u16string(*Out)) << "round " << Round;
+		}
 		FConfigFile Third;
 		Third.ReadText(*AgainText, AgainText.Len());
 		EXPECT_EQ(std::u16string(*Third.GetText()), std::u16string(*AgainText)) << "round " << Round;

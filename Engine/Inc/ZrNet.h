@@ -23,6 +23,7 @@
 
 #include "ZrBitStream.h"
 #include "ZrEngineShells.h"
+#include "ZrNetworkNotify.h"
 #include "ZrURL.h"
 
 class UNetDriver;
@@ -106,29 +107,6 @@ FString appNetLogText(const TCHAR* Text, INT MaxChars = 256);
     connected to).
 -----------------------------------------------------------------------------*/
 
-enum EAcceptConnection : INT
-{
-	ACCEPTC_Reject = 0,
-	ACCEPTC_Accept = 1,
-	ACCEPTC_Ignore = 2,
-};
-
-class FNetworkNotify
-{
-public:
-	virtual EAcceptConnection NotifyAcceptingConnection() = 0;
-	virtual void NotifyAcceptedConnection(UNetConnection* Connection) = 0;
-	virtual UBOOL NotifyAcceptingChannel(UChannel* Channel) = 0;
-	virtual ULevel* NotifyGetLevel() = 0;
-	virtual void NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text) = 0;
-	virtual void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
-	                                INT Attempt) = 0;
-	virtual UBOOL NotifySendingFile(UNetConnection* Connection, FGuid GUID) = 0;
-	virtual void NotifyProgress(const TCHAR* Str1, const TCHAR* Str2, const TCHAR* Str3, FLOAT Seconds) = 0;
-
-protected:
-	~FNetworkNotify() = default;
-};
 
 /*-----------------------------------------------------------------------------
     Bunches.
