@@ -36,6 +36,9 @@
 	X(UServerCommandlet, UCommandlet)                                                                                  \
 	X(UQModUnpackCommandlet, UCommandlet)                                                                              \
 	X(UMasterMD5Commandlet, UCommandlet)                                                                               \
+	X(UPrimitive, UObject)                                                                                             \
+	X(UPolys, UObject)                                                                                                 \
+	X(UModel, UPrimitive)                                                                                              \
 	ZR_ACTOR_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.

@@ -1,3 +1,4 @@
+#include "ChildTests.h"
 #include "FMalloc.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that
 	// worker threads never leave a forked child in a broken state.

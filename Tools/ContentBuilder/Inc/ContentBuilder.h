@@ -65,3 +65,18 @@ UBOOL appGenerateSplash(const FContentContext& Context);
 UBOOL appGenerateBasePackages(const FContentContext& Context);
 // Starts the object system for the generators (once; Core's classes only).
 void appStartContentObjects();
+// Gives a saved package a GUID made from its name and its bytes with the
+// GUID zeroed (rewriting the file), so that two builds give the same bytes.
+UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager);
+
+/*-----------------------------------------------------------------------------
+    The package checksum database.
+-----------------------------------------------------------------------------*/
+
+// The base packages the database of the install tree lists, in order.
+extern const TCHAR* const GChecksumPackages[2];
+// Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
+// and quick digest, native, revision 0), made by the game engine's own
+// checksum database. Needs the object system with Core's and Engine's
+// native classes registered (and no Engine.q loaded).
+UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report);

@@ -62,11 +62,42 @@ int WriteBspFixtures(const char* File)
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
 
+// Brings up the object system with the Engine classes and writes the
+// package checksum database of the System folder's base packages.
+int WriteChecksums(const char* Dir)
+{
+	if (Dir[0] != '/' || strlen(Dir) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
+	{
+		fprintf(stderr, "ContentBuilder: --checksums needs an absolute folder name\n");
+		return 2;
+	}
+	static FOutputDeviceStdout Report;
+	static FFileManagerLinux FileManager;
+	FileManager.SetHomeDir(TEXT(""));
+	GFileManager = &FileManager;
+	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
+	appFromAnsi(Dir, Path, ARRAY_COUNT(Path));
+	UBOOL bOk = 0;
+	const INT Fatal = appRunGuarded(
+	    [&]()
+	    {
+		    static FCriticalSection HostLock;
+		    gethostbyname_mutex = &HostLock;
+		    FName::StaticInit();
+		    RegisterCoreClasses();
+		    UObject::StaticInit();
+		    RegisterEngineClasses();
+		    bOk = appWriteChecksumDatabase(Path, Report);
+	    });
+	return Fatal ? 1 : bOk ? 0 : 1;
+}
+
 int Usage()
 {
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
 	                "       ContentBuilder --list\n"
-	                "       ContentBuilder --bsp-fixtures <file>\n");
+	                "       ContentBuilder --bsp-fixtures <file>\n"
+	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
 } // namespace
@@ -77,6 +108,7 @@ int main(int argc, char** argv)
 	const char* Out = nullptr;
 	const char* Only = nullptr;
 	const char* BspFixtures = nullptr;
+	const char* Checksums = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -86,6 +118,8 @@ int main(int argc, char** argv)
 			Only = argv[++i];
 		else if (!strcmp(argv[i], "--bsp-fixtures") && i + 1 < argc)
 			BspFixtures = argv[++i];
+		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
+			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -106,6 +140,8 @@ int main(int argc, char** argv)
 	}
 	if (BspFixtures)
 		return WriteBspFixtures(BspFixtures);
+	if (Checksums)
+		return WriteChecksums(Checksums);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
