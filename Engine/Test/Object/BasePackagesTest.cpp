@@ -360,3 +360,114 @@ TEST(BasePackages, TamperedCopiesOfEngine)
 	ASSERT_TRUE(RenameFirstName(Renamed, "StatFps", 'X'));
 	EXPECT_NE(QuickDigestOf(Renamed), OriginalDigest);
 }
+
+namespace
+{
+const TCHAR* const GLoopNames[3] = {TEXT("LoopA"), TEXT("LoopB"), TEXT("LoopC")};
+
+// The script row of an actor property (AActor's table or a super's), or null.
+const FMemberRow* ActorRow(const TCHAR* Name)
+{
+	const FMemberTableInfo Table = appMemberTableInfo<AActor>(TEXT("AActor"));
+	const INT i = ZrMemberLayout::IndexOf(Table.Rows, Table.Count, Name);
+	return i >= 0 ? &Table.Rows[i] : nullptr;
+}
+} // namespace
+
+// Saves three actors of the loaded Actor class whose owners form a loop
+// (A -> B -> C -> A), set directly as a damaged package would hold them.
+TEST(BasePackagesChild, SaveOwnerLoop)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("OwnerLoop"));
+	AActor* Actors[3];
+	for (INT i = 0; i < 3; i++)
+		Actors[i] = ConstructObject<AActor>(AActor::StaticClass(), Pkg, FName(GLoopNames[i]), RF_Public);
+	for (INT i = 0; i < 3; i++)
+		Actors[i]->Owner = Actors[(i + 1) % 3];
+	Actors[0]->LightRadius = 2.5f;
+	FStringOutputDevice Errors;
+	EXPECT_TRUE(UObject::SavePackage(Pkg, nullptr, RF_Public, appFromAnsi(ChildEnv("ZR_BASE_OUT")), &Errors))
+	    << Narrow(*Errors);
+	EndChild();
+}
+
+// Loads them in a fresh process: the loop is broken (one owner cleared),
+// the other owners and the saved value stay.
+TEST(BasePackagesChild, LoadOwnerLoop)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	UObject* Pkg = UObject::LoadPackage(nullptr, appFromAnsi(ChildEnv("ZR_BASE_OUT")), LF_NoWarning);
+	ASSERT_NE(Pkg, nullptr);
+	AActor* Actors[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Actors[i] = FindObject<AActor>(Pkg, GLoopNames[i]);
+		ASSERT_NE(Actors[i], nullptr) << i;
+	}
+	INT Owned = 0;
+	for (INT i = 0; i < 3; i++)
+	{
+		if (Actors[i]->Owner)
+		{
+			EXPECT_EQ(Actors[i]->Owner, Actors[(i + 1) % 3]) << i;
+			Owned++;
+		}
+		// Every chain of owners ends.
+		INT Steps = 0;
+		for (AActor* A = Actors[i]; A && Steps < 10; A = A->Owner)
+			Steps++;
+		EXPECT_LT(Steps, 10) << i;
+	}
+	EXPECT_EQ(Owned, 2);
+	EXPECT_EQ(Actors[0]->LightRadius, 2.5f);
+	EndChild();
+}
+
+// A package of actors saved with the generated Actor class: PackageDump
+// reads it clean, the owners are stored as references among the tagged
+// properties, nothing transient or native is stored; loaded again the
+// owner loop is broken.
+TEST(BasePackages, SavedActorsAndAnOwnerLoop)
+{
+	FTempSystem Temp;
+	ASSERT_TRUE(Temp.Make());
+	const std::string File = Temp.Dir + "/OwnerLoop.krv";
+	ASSERT_EQ(RunChild("BasePackagesChild.SaveOwnerLoop", {{"ZR_BASE_DIR", SystemDir()}, {"ZR_BASE_OUT", File}}),
+	          ChildPassed);
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.ReadFile(appFromAnsi(File.c_str()))) << Narrow(*Dump.Error);
+	INT Seen = 0;
+	for (INT e = 0; e < Dump.Exports.Num(); e++)
+	{
+		const FDumpExport& E = Dump.Exports(e);
+		const std::string Name = Narrow(*Dump.Names(E.ObjectName).Text);
+		if (Name.rfind("Loop", 0) != 0)
+			continue;
+		Seen++;
+		EXPECT_EQ(Narrow(*E.DataError), "") << Name;
+		bool HasOwner = false;
+		for (INT p = 0; p < E.Properties.Num(); p++)
+		{
+			const FDumpProperty& P = E.Properties(p);
+			const FMemberRow* Row = ActorRow(*P.Name);
+			ASSERT_NE(Row, nullptr) << Name << "." << Narrow(*P.Name);
+			EXPECT_EQ(Row->Flags & (CPF_Transient | CPF_Native), 0u) << Name << "." << Narrow(*P.Name);
+			if (Narrow(*P.Name) == "Owner")
+			{
+				HasOwner = true;
+				EXPECT_NE(Narrow(*P.Value).find("OwnerLoop.Loop"), std::string::npos) << Narrow(*P.Value);
+			}
+		}
+		EXPECT_TRUE(HasOwner) << Name;
+	}
+	EXPECT_EQ(Seen, 3);
+	EXPECT_EQ(RunChild("BasePackagesChild.LoadOwnerLoop", {{"ZR_BASE_DIR", SystemDir()}, {"ZR_BASE_OUT", File}}),
+	          ChildPassed);
+}
