@@ -66,6 +66,8 @@ UBOOL UGameEngine::LoadMD5Database(FString& Error)
 		// "Could not load %s": a localised format, filled only when it
 		// asks for exactly the one text.
 		const TCHAR* Format = LocalizeError(TEXT("FailedMD5Load"), TEXT("Engine"));
+		if (!*Format)
+			Format = TEXT("FailedMD5Load");
 		TCHAR Text[1024];
 		appFormatChecked(Text, ARRAY_COUNT(Text), Format, TEXT("Packages.md5"));
 		Error = appStrchr(Format, '%') ? FString(Text) : FString::Printf(TEXT("%s: Packages.md5"), Format);
