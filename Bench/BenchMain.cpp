@@ -1,7 +1,7 @@
 // Benchmark entry point: installs the engine's allocator like start-up does,
 // and keeps freed memory mapped so that container benchmarks measure the
 // containers rather than the kernel's page faults.
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // calls ZrBench::StartObjects() first; repeated calls do nothing.
 #pragma once
 
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObject.h"

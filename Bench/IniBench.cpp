@@ -1,7 +1,7 @@
 // Ini lookups: GetString on a cached file of 2,000 keys (one section of
 // 2,000 keys, and 100 sections of 20), and the reader on the same text.
-#include "FConfigCacheIni.h"
-#include "FFileManagerLinux.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrFile.h"
 
 #include <benchmark/benchmark.h>

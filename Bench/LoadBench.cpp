@@ -8,8 +8,8 @@
 // BM_PackageDumpWalk reads the same file with PackageDump's independent
 // reader (every table and every export's data, nothing printed) for scale.
 #include "BenchSupport.h"
-#include "../Core/Test/PackageTestSupport.h"
-#include "FFileManagerLinux.h"
+#include "PackageTestSupport.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
 #include "ZrPackageFind.h"
 #include "PackageDump.h"

@@ -2,7 +2,7 @@
 // (an int, a string, a name and a reference to the next object each) and
 // the bytes the file takes per object.
 #include "BenchSupport.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ScriptKit.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"

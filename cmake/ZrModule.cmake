@@ -8,13 +8,39 @@ function(zr_module NAME)
   add_library(${NAME} STATIC ${SRC})
   target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Inc)
   target_link_libraries(${NAME} PUBLIC ${M_DEPS} Threads::Threads)
-  zr_module_tests(${NAME})
+  zr_tests(${NAME} ${NAME})
 endfunction()
 
-# Tests of a module: every .cpp under Test/ (subsystem folders included)
-# goes into one executable; Test/Programs/ holds helper programs that the
-# tests start, built separately.
-function(zr_module_tests NAME)
+# zr_program(<Name> MAIN <file in Src/> KIT <library> [TESTS <label>]
+#            [OUTPUT_DIR <dir>] [DEPS <modules/libs>...])
+#
+# A program: every source under Src/ but the main builds the library <KIT>
+# (Inc/ public), so that tests can run the program's code in process; the
+# main builds the executable <Name>; Test/ builds <label>Tests labelled
+# <label> (default <Name>) against the library.
+function(zr_program NAME)
+  cmake_parse_arguments(P "" "MAIN;KIT;TESTS;OUTPUT_DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE SRC CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Src/*.cpp)
+  list(REMOVE_ITEM SRC ${CMAKE_CURRENT_SOURCE_DIR}/Src/${P_MAIN})
+  add_library(${P_KIT} STATIC ${SRC})
+  target_include_directories(${P_KIT} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/Inc)
+  target_link_libraries(${P_KIT} PUBLIC ${P_DEPS} Threads::Threads)
+  add_executable(${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/Src/${P_MAIN})
+  target_link_libraries(${NAME} PRIVATE ${P_KIT})
+  if(P_OUTPUT_DIR)
+    set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
+  endif()
+  if(NOT P_TESTS)
+    set(P_TESTS ${NAME})
+  endif()
+  zr_tests(${P_TESTS} ${P_KIT})
+endfunction()
+
+# Tests: every .cpp under Test/ (subsystem folders included) goes into one
+# executable <Label>Tests, linked with the library under test and the shared
+# test main (ZrTestMain); Test/Programs/ holds helper programs that the tests
+# start, built separately.
+function(zr_tests LABEL LIB)
   if(NOT ZR_TESTS)
     return()
   endif()
@@ -23,14 +49,17 @@ function(zr_module_tests NAME)
   if(NOT TESTS)
     return()
   endif()
-  add_executable(${NAME}Tests ${TESTS})
-  target_link_libraries(${NAME}Tests PRIVATE ${NAME} GTest::gtest)
+  add_executable(${LABEL}Tests ${TESTS})
+  # Test files keep their own file-local helpers under common names: they
+  # are never merged into unity sources.
+  set_target_properties(${LABEL}Tests PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${LABEL}Tests PRIVATE ${LIB} ZrTestMain)
   # Shared test helpers sit at the top of Test/, reached from every folder.
-  target_include_directories(${NAME}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
-  target_compile_definitions(${NAME}Tests PRIVATE ZR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
-                                                  ZR_SYSTEM_DIR="${ZR_SYSTEM_DIR}")
-  gtest_discover_tests(${NAME}Tests
+  target_include_directories(${LABEL}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
+  target_compile_definitions(${LABEL}Tests PRIVATE ZR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+                                                   ZR_SYSTEM_DIR="${ZR_SYSTEM_DIR}")
+  gtest_discover_tests(${LABEL}Tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${NAME}
+    PROPERTIES LABELS ${LABEL}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 #include "ZrString.h"
 
 class FOutputDevice;

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrArchive.h"
 #include "ZrChecksum.h"
 #include "ZrString.h"

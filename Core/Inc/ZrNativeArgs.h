@@ -89,6 +89,12 @@ template <class T> inline void Result(void* Result, const T& Value)
 {
 	*static_cast<T*>(Result) = Value;
 }
+
+// A boolean result slot.
+inline UBOOL& OutBool(void* Result)
+{
+	return *static_cast<UBOOL*>(Result);
+}
 } // namespace ZrNativeArgs
 
 // A row of a name table: "int" + class + "exec" + function, and the entry.

@@ -179,6 +179,12 @@ FOutputDeviceError* appErrorStandby();
 // and wires the allocator's and the text library's early hooks to them.
 void appInstallOutputDevices(FOutputDevice* Log, FOutputDeviceError* Error, FFeedbackContext* Warn);
 
+// Where warnings go: GWarn, or GLog while there is none.
+inline FOutputDevice& appWarnDevice()
+{
+	return GWarn ? *static_cast<FOutputDevice*>(GWarn) : *GLog;
+}
+
 // Shorthands: debugf logs on GLog, warnf on GWarn (GLog while there is none).
 template <typename... A> inline void debugf(TFmt<A...> Fmt, const A&... Args)
 {
@@ -190,7 +196,7 @@ template <typename... A> inline void debugf(EName Event, TFmt<A...> Fmt, const A
 }
 template <typename... A> inline void warnf(TFmt<A...> Fmt, const A&... Args)
 {
-	(GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog)->Logf(NAME_Warning, Fmt, Args...);
+	appWarnDevice().Logf(NAME_Warning, Fmt, Args...);
 }
 
 /*-----------------------------------------------------------------------------

@@ -73,6 +73,7 @@ struct FNativeTableRow
 // The UObject table is kept in segments, one per source file of natives,
 // asked in this order.
 extern const FNativeTableRow GCoreUObjectNatives[];
+void ZrExecIsA(UObject* Context, FFrame& Stack, void* Result);
 extern const FNativeTableRow GCoreUObjectOperatorRows[];
 extern const FNativeTableRow GCoreUObjectStateRows[];
 extern const FNativeTableRow GCoreUCommandletNatives[];

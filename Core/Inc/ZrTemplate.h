@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CoreTypes.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrMem.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "FMallocAnsi.h"
+#include "ZrMallocAnsi.h"
 #include "ZrTemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The ini cache: the text format, merging, lookups, aliases, flushing and
 // the files on disk.
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 #include "IniTestSupport.h"
 #include "TestSupport.h"
 #include "ZrString.h"

@@ -3,7 +3,7 @@
 // configurable or localised properties built at run time inside packages.
 #pragma once
 
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 #include "IniTestSupport.h"
 #include "PropertyTestSupport.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrError.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"

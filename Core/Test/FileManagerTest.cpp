@@ -1,4 +1,4 @@
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "TempHome.h"
 #include "ZrFile.h"
 #include "ZrOutputDevice.h"

@@ -1,6 +1,6 @@
 // Garbage collection: marking from the root set and keep flags, dropped
 // references, the purge of objects and names, the reference tests.
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ObjectTestSupport.h"
 #include "PackageTestSupport.h"
 #include "TestSupport.h"

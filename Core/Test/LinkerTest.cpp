@@ -1,6 +1,6 @@
 // The loader's tables against golden bytes of the format, the export hash,
 // load contexts, and the script code walk.
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageTestSupport.h"
 
 using namespace ZrPkgTest;

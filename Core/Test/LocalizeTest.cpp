@@ -1,5 +1,5 @@
 // Localised text lookup through the ini cache.
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 #include "IniTestSupport.h"
 #include "TestSupport.h"
 #include "ZrChar.h"

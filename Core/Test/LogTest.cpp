@@ -1,4 +1,4 @@
-#include "FMallocAnsi.h"
+#include "ZrMallocAnsi.h"
 #include "ZrError.h"
 #include "ZrLogHook.h"
 #include "ZrName.h"

@@ -1,5 +1,5 @@
-#include "FMalloc.h"
-#include "FMallocAnsi.h"
+#include "ZrMalloc.h"
+#include "ZrMallocAnsi.h"
 #include "ZrMem.h"
 
 #include <gtest/gtest.h>

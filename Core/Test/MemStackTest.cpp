@@ -1,4 +1,4 @@
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrMemStack.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "FFileManagerArc.h"
+#include "ZrFileManagerArc.h"
 #include "TempHome.h"
 #include "ZrChecksum.h"
 #include "ZrName.h"

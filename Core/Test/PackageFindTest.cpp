@@ -1,7 +1,7 @@
 // Finding package files on a real install tree: the search order, language
 // variants, the download cache, names that differ in case, untrusted names,
 // the output buffer, and the summary readers on damaged files.
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 #include "TempHome.h"
 #include "TestSupport.h"
 #include "ZrLocalize.h"

@@ -1,6 +1,6 @@
 // Damaged packages found by fuzzing the loader: each must fail its load
 // cleanly and leave every remaining object whole.
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageTestSupport.h"
 
 #include <set>

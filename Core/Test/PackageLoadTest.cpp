@@ -2,7 +2,7 @@
 // imports of native classes, imports of another package's exports, script
 // code, and damaged files that must be refused without leaving anything.
 #include "DamagedPackages.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 #include "TestSupport.h"

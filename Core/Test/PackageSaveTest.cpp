@@ -6,8 +6,8 @@
 // The fresh process is this test program started again with a test filter
 // that selects one PackageSaveChild test and environment variables that
 // name the files; without them those tests skip.
-#include "FConfigCacheIni.h"
-#include "FFileManagerLinux.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 #include "SavedKindsSupport.h"

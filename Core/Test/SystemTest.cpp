@@ -1,6 +1,6 @@
 // The system object: its settings from "Core.System", the suppression of
 // event names, the search paths it publishes and its console commands.
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 #include "ObjectTestSupport.h"
 #include "TempHome.h"
 #include "TestSupport.h"

@@ -21,6 +21,7 @@
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"
 #include "ZrModel.h"
+#include "ZrKDop.h"
 #include "ZrRenderDevice.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

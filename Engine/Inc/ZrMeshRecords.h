@@ -11,6 +11,10 @@
 #include "ZrSkeletalRecords.h"
 
 class UObject;
+class UMaterial;
+struct FkDOPLineCollisionCheck;
+struct FkDOPBoxCollisionCheck;
+struct FkDOPPointCollisionCheck;
 
 // Bytes of the fixed-size stored forms.
 enum
@@ -220,6 +224,24 @@ struct FStaticMeshTriangle
 	DWORD LegacyPolyFlags = 0;
 };
 
+// A welded render vertex of a static mesh: its position, then its normal.
+// (The stored form depends on the package version and belongs to the
+// static mesh.)
+struct FStaticMeshVertex
+{
+	FVector Position;
+	FVector Normal;
+};
+
+// A material slot of a static mesh. BuiltEnableCollision is the value the
+// collision data was last built with.
+struct FStaticMeshMaterial
+{
+	UMaterial* Material = nullptr;
+	UBOOL EnableCollision = 1;
+	UBOOL BuiltEnableCollision = 1;
+};
+
 /*-----------------------------------------------------------------------------
     Static mesh collision records.
 -----------------------------------------------------------------------------*/
@@ -239,6 +261,16 @@ struct FkDOPNode
 	_WORD StartOrSecondChild = 0xFFFF;
 
 	static constexpr FLOAT MAX_FLT_FINITE = 3.4028235e38f;
+
+	// One triangle against a kDOP tree check (ZrKDop.h), given the three
+	// vertex positions and the material slot: 1 when it is the best hit so
+	// far (the check record updated), else 0.
+	static INT LineCheckTriangle(FkDOPLineCollisionCheck& Check, const FVector& V1, const FVector& V2,
+	                             const FVector& V3, INT MaterialIndex);
+	static INT BoxCheckTriangle(FkDOPBoxCollisionCheck& Check, const FVector& V1, const FVector& V2,
+	                            const FVector& V3, INT MaterialIndex);
+	static INT PointCheckTriangle(FkDOPPointCollisionCheck& Check, const FVector& V1, const FVector& V2,
+	                              const FVector& V3, INT MaterialIndex);
 
 	friend FArchive& operator<<(FArchive& Ar, FkDOPNode& N)
 	{

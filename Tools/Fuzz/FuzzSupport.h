@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Core.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
 
 #include <stdio.h>

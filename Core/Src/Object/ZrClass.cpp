@@ -1,6 +1,6 @@
 // Fields, structs, states, classes, functions, constants and enumerations.
 #include "ZrClass.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
 #include "ZrChar.h"

@@ -3,8 +3,8 @@
 // resetting them.
 #include "ZrConfig.h"
 
-#include "FConfigCache.h"
-#include "FConfigCacheIni.h"
+#include "ZrConfigCache.h"
+#include "ZrConfigCacheIni.h"
 #include "ZrChar.h"
 #include "ZrCoreClasses.h"
 #include "ZrObjBas.h"

@@ -21,12 +21,6 @@
 
 namespace
 {
-// Where warnings of an export go: GWarn, or the log before it exists.
-FOutputDevice& ExportWarnDevice()
-{
-	return GWarn ? static_cast<FOutputDevice&>(*GWarn) : *GLog;
-}
-
 // Blanks before a line: none for a negative indent.
 FString ExportIndent(INT Indent)
 {
@@ -168,7 +162,7 @@ UExporter* ChooseExporter(UObject* Object, UExporter* Exporter, const TCHAR* Fil
 		Exporter = UExporter::FindExporter(Object, FileType);
 		if (!Exporter)
 		{
-			ExportWarnDevice().Logf(TEXT("No %s exporter found for %s"), FileType ? FileType : TEXT(""),
+			appWarnDevice().Logf(TEXT("No %s exporter found for %s"), FileType ? FileType : TEXT(""),
 			                        *Object->GetFullName());
 			return nullptr;
 		}
@@ -233,7 +227,7 @@ UBOOL UExporter::ExportToFile(UObject* Object, UExporter* Exporter, const TCHAR*
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("ExportOpen"), TEXT("Core"), nullptr),
 		                 *Object->GetFullName(), Filename);
-		ExportWarnDevice().Log(NAME_Error, Buf);
+		appWarnDevice().Log(NAME_Error, Buf);
 	};
 	const auto AskOverwrite = [&]() -> UBOOL
 	{
@@ -276,7 +270,7 @@ UBOOL UExporter::ExportToFile(UObject* Object, UExporter* Exporter, const TCHAR*
 		else if (!AskOverwrite())
 			Result = 1;
 		else if (GFileManager->IsReadOnly(Filename))
-			ExportWarnDevice().Logf(
+			appWarnDevice().Logf(
 			    NAME_Error, TEXT("Could not write %s: a read-only file with that name already exists."), Filename);
 		else if (!appSaveArrayToFile(Buffer, Filename))
 			ReportOpenError();

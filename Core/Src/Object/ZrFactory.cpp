@@ -191,9 +191,7 @@ UObject* UFactory::StaticImportObject(ULevel* InLevel, UClass* Class, UObject* I
 			delete Factories(i);
 	if (!Result)
 	{
-		FOutputDevice* Out = Warn    ? static_cast<FOutputDevice*>(Warn)
-		                     : GWarn ? static_cast<FOutputDevice*>(GWarn)
-		                             : GLog;
+		FOutputDevice* Out = Warn ? static_cast<FOutputDevice*>(Warn) : &appWarnDevice();
 		TCHAR Buf[LOGF_BUFFER_SIZE];
 		appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("NoFindImport"), TEXT("Core"), nullptr), Filename);
 		Out->Log(NAME_Warning, Buf);

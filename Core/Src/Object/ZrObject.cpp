@@ -1,7 +1,7 @@
 // UObject: construction, names, lifecycle routing, serialisation and
 // field lookup.
 #include "ZrObject.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrClass.h"

@@ -1,7 +1,7 @@
 // Object allocation, the object table and hash, lookup by name, packages
 // by name and the root set.
-#include "FConfigCache.h"
-#include "FMalloc.h"
+#include "ZrConfigCache.h"
+#include "ZrMalloc.h"
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrClass.h"

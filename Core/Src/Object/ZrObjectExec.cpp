@@ -1,8 +1,8 @@
 // The object system's console commands (UObject::StaticExec), console calls
 // of script functions (UObject::ScriptConsoleExec) and the script profile.
-#include "FConfigCache.h"
-#include "FConfigCacheIni.h"
-#include "FMalloc.h"
+#include "ZrConfigCache.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrMalloc.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrCoreInit.h"

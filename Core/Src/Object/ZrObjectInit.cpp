@@ -1,6 +1,6 @@
 // Object system start-up and shutdown, native registration and the exit
 // purge.
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"

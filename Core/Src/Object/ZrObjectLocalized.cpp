@@ -3,7 +3,7 @@
 // and the language itself.
 #include "ZrConfig.h"
 
-#include "FConfigCache.h"
+#include "ZrConfigCache.h"
 #include "ZrChar.h"
 #include "ZrCoreClasses.h"
 #include "ZrLocalize.h"

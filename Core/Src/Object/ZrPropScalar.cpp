@@ -40,10 +40,6 @@ template <typename T> void SerializeTypedRef(FArchive& Ar, T*& Ref, UObject* Own
 	}
 }
 
-FOutputDevice& WarnDevice()
-{
-	return GWarn ? *static_cast<FOutputDevice*>(GWarn) : *GLog;
-}
 
 // The longest object or function name a delegate text may give.
 constexpr INT DELEGATE_PART_MAX = 63;
@@ -771,7 +767,7 @@ const TCHAR* UObjectProperty::ImportText(const TCHAR* Buffer, BYTE* Data, DWORD 
 		if (!ObjectClass)
 		{
 			if (PortFlags & PORT_ReportErrors)
-				WarnDevice().Logf(NAME_Error, TEXT("%s: unresolved cast in '%s'"), *GetFullName(), Given);
+				appWarnDevice().Logf(NAME_Error, TEXT("%s: unresolved cast in '%s'"), *GetFullName(), Given);
 			return nullptr;
 		}
 		// Found in memory; loading by path comes with the package loader.
@@ -780,7 +776,7 @@ const TCHAR* UObjectProperty::ImportText(const TCHAR* Buffer, BYTE* Data, DWORD 
 		{
 			// Never kept: a reference of another class.
 			if (PortFlags & PORT_ReportErrors)
-				WarnDevice().Logf(NAME_Error, TEXT("%s: bad cast in '%s'"), *GetFullName(), Given);
+				appWarnDevice().Logf(NAME_Error, TEXT("%s: bad cast in '%s'"), *GetFullName(), Given);
 			Result = nullptr;
 			return nullptr;
 		}
@@ -793,7 +789,7 @@ const TCHAR* UObjectProperty::ImportText(const TCHAR* Buffer, BYTE* Data, DWORD 
 	if (!Result)
 	{
 		if (PortFlags & PORT_ReportErrors)
-			WarnDevice().Logf(NAME_Error, TEXT("%s: unresolved reference to '%s'"), *GetFullName(), Given);
+			appWarnDevice().Logf(NAME_Error, TEXT("%s: unresolved reference to '%s'"), *GetFullName(), Given);
 		return nullptr;
 	}
 	return After;

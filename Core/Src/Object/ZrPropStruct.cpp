@@ -15,10 +15,6 @@
 
 namespace
 {
-FOutputDevice& WarnDevice()
-{
-	return GWarn ? *static_cast<FOutputDevice*>(GWarn) : *GLog;
-}
 
 // Members of a struct, own first.
 using FMemberIterator = TFieldFlagIterator<UProperty, CLASS_IsAUProperty>;
@@ -406,7 +402,7 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 				Buffer++;
 			if (*Buffer != ']')
 			{
-				WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal array element in: %s"), GetName(),
+				appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal array element in: %s"), GetName(),
 				                  InBuffer);
 				return nullptr;
 			}
@@ -415,13 +411,13 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 		}
 		if (*Buffer != '=')
 		{
-			WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal or missing key name in: %s"), GetName(),
+			appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Illegal or missing key name in: %s"), GetName(),
 			                  InBuffer);
 			return nullptr;
 		}
 		if (Index < 0)
 		{
-			WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Negative array index in: %s"), GetName(), InBuffer);
+			appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Negative array index in: %s"), GetName(), InBuffer);
 			return nullptr;
 		}
 		Buffer++;
@@ -439,7 +435,7 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 		{
 			if (Index >= Member->ArrayDim)
 			{
-				WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Array index out of bounds in: %s"), GetName(),
+				appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Array index out of bounds in: %s"), GetName(),
 				                  InBuffer);
 				return nullptr;
 			}
@@ -449,14 +445,14 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 				                            PortFlags | PORT_Delimited);
 				if (!Buffer)
 				{
-					WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText failed in: %s"), GetName(), InBuffer);
+					appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText failed in: %s"), GetName(), InBuffer);
 					return nullptr;
 				}
 			}
 		}
 		else
 		{
-			WarnDevice().Logf(NAME_Error, TEXT("Unknown member %s in %s"), Key, GetName());
+			appWarnDevice().Logf(NAME_Error, TEXT("Unknown member %s in %s"), Key, GetName());
 			INT Depth = 0;
 			while (*Buffer && *Buffer != '\r' && *Buffer != '\n' && (Depth > 0 || (*Buffer != ',' && *Buffer != ')')))
 			{
@@ -468,7 +464,7 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 			}
 			if (Depth > 0)
 			{
-				WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Incomplete parenthesised struct in: %s"), GetName(),
+				appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Incomplete parenthesised struct in: %s"), GetName(),
 				                  InBuffer);
 				return nullptr;
 			}
@@ -483,7 +479,7 @@ const TCHAR* UStructProperty::ImportText(const TCHAR* InBuffer, BYTE* Data, DWOR
 		}
 		if (*Buffer == ')')
 			return Buffer + 1;
-		WarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Bad termination in: %s"), GetName(), InBuffer);
+		appWarnDevice().Logf(NAME_Error, TEXT("%s::ImportText: Bad termination in: %s"), GetName(), InBuffer);
 		return nullptr;
 	}
 	unguard;

@@ -86,8 +86,7 @@ const TCHAR* ReadToken(const TCHAR* Buffer, TCHAR* Result, INT MaxLength, UBOOL 
 		}
 		if (*P != '"')
 		{
-			(GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog)
-			    ->Logf(NAME_Warning, TEXT("ReadToken: Bad quoted string"));
+			appWarnDevice().Logf(NAME_Warning, TEXT("ReadToken: Bad quoted string"));
 			return nullptr;
 		}
 		return P + 1;

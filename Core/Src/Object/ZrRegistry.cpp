@@ -3,8 +3,8 @@
 // parameter text.
 #include "ZrRegistry.h"
 
-#include "FConfigCache.h"
-#include "FFileManager.h"
+#include "ZrConfigCache.h"
+#include "ZrFileManager.h"
 #include "ZrChar.h"
 #include "ZrConfig.h"
 #include "ZrCoreClasses.h"

@@ -2,9 +2,9 @@
 // during the platform's start-up.
 #include "ZrSystem.h"
 
-#include "FConfigCache.h"
-#include "FConfigCacheIni.h"
-#include "FMalloc.h"
+#include "ZrConfigCache.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrConfig.h"
 #include "ZrError.h"

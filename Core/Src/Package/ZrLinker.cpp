@@ -1,7 +1,7 @@
 // The linker base and the package loader: opening a file, its tables, the
 // export hash and the quick digest; imports, exports and object data.
 #include "ZrLinker.h"
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
 #include "ZrCoreClasses.h"

@@ -3,7 +3,7 @@
 // references through the save's two index maps.
 #include "ZrLinkerSave.h"
 
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrLinker.h"

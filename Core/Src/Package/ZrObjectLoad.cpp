@@ -285,7 +285,7 @@ void UObject::SafeLoadError(DWORD LoadFlags, const TCHAR* Error, const TCHAR* Me
 	if (LoadFlags & LF_Fatal)
 		GError->Log(Message);
 	else if (!(LoadFlags & LF_NoWarning))
-		(GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog)->Log(Message);
+		appWarnDevice().Log(Message);
 	unguard;
 }
 

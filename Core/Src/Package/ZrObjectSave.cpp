@@ -10,8 +10,8 @@
 // the reason to the caller's device and returns false.
 #include "ZrObjectSave.h"
 
-#include "FConfigCache.h"
-#include "FFileManager.h"
+#include "ZrConfigCache.h"
+#include "ZrFileManager.h"
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrLinker.h"
@@ -200,7 +200,7 @@ void ConformExports(ULinkerSave* Linker, const FConformInfo& Conform)
 void ListReferencers(UObject* Import)
 {
 	guard(ListReferencers);
-	FOutputDevice* Out = GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog;
+	FOutputDevice* Out = &appWarnDevice();
 	Out->Logf(TEXT("Referencers of %s:"), *Import->GetFullName());
 	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 	{
@@ -549,7 +549,7 @@ UBOOL UObject::SavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags,
 	check(InOuter);
 	check(Filename);
 	const DWORD StartCycles = appCycles();
-	FOutputDevice* ErrorOut = Error ? Error : (GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog);
+	FOutputDevice* ErrorOut = Error ? Error : &appWarnDevice();
 
 	if (InOuter->IsA(UPackage::StaticClass()))
 	{

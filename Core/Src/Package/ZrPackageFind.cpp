@@ -2,9 +2,9 @@
 // reading the summaries of candidate files.
 #include "ZrPackageFind.h"
 
-#include "FConfigCache.h"
-#include "FConfigCacheIni.h"
-#include "FFileManager.h"
+#include "ZrConfigCache.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrFileManager.h"
 #include "ZrChar.h"
 #include "ZrLocalize.h"
 #include "ZrOutputDevice.h"

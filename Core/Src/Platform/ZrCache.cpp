@@ -1,7 +1,7 @@
 // The memory cache.
 #include "ZrCache.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrPlatform.h"
 #include "ZrChar.h"
 #include "ZrFormat.h"

@@ -1,7 +1,7 @@
 // CRC-32, MD5 and the small bit and block helpers.
 #include "ZrChecksum.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrMem.h"
 
 /*-----------------------------------------------------------------------------

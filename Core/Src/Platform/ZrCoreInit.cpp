@@ -1,10 +1,10 @@
 // Core start-up and shutdown: appInit, appPreExit, appExit.
 #include "ZrCoreInit.h"
 
-#include "FConfigCache.h"
-#include "FConfigCacheIni.h"
-#include "FFileManager.h"
-#include "FMalloc.h"
+#include "ZrConfigCache.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrFileManager.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
 #include "ZrCoreExec.h"

@@ -1,6 +1,6 @@
 // The memory stack: chunks, the shared free list and the leak report.
 #include "ZrMemStack.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrFormat.h"
 #include "ZrLogHook.h"
 

@@ -1,6 +1,6 @@
 // The output devices: the name filter and formatting of FOutputDevice, the
 // log file, the console feedback context, and the small devices.
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrLogHook.h"

@@ -1,7 +1,7 @@
 // Platform services on Linux: program end, child processes, the clipboard,
 // names, directories, path case resolution, built-in modules, web addresses
 // and the machine's facts.
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrFloat.h"
 #include "ZrFormat.h"

@@ -4,7 +4,7 @@
 // ZrSignals.cpp.
 #include "ZrStartup.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrOutputDevice.h"

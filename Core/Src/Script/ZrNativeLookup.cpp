@@ -14,26 +14,10 @@
 #include "ZrNativeArgs.h"
 #include "ZrNativeCatalogue.h"
 
-namespace
-{
-// IsA by class name: the class or one of its supers has that name (a class
-// need not be loaded to be named).
-void execIsA(UObject* Context, FFrame& Stack, void* Result)
-{
-	FName ClassName = NAME_None;
-	Stack.Step(Stack.Object, &ClassName);
-	Stack.Finish();
-	UBOOL Found = 0;
-	for (UClass* C = Context->GetClass(); C && !Found; C = C->GetSuperClass())
-		Found = C->GetFName() == ClassName;
-	*static_cast<UBOOL*>(Result) = Found;
-}
-} // namespace
-
-Native intUObjectexecIsA = &execIsA;
+Native intUObjectexecIsA = &ZrExecIsA;
 
 const FNativeTableRow GCoreUObjectNatives[] = {
-    {TEXT("intUObjectexecIsA"), &execIsA},
+    {TEXT("intUObjectexecIsA"), &ZrExecIsA},
     {nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 // Nothing here reports anything: infinities and NaNs flow on into script.
 #include "ZrFloat.h"
 #include "ZrMath.h"
+#include "ZrNativeArgs.h"
 #include "ZrNativeCatalogue.h"
 #include "ZrObject.h"
 #include "ZrPlatform.h"
@@ -19,10 +20,7 @@ FLOAT& Out(void* Result)
 {
 	return *static_cast<FLOAT*>(Result);
 }
-UBOOL& OutBool(void* Result)
-{
-	return *static_cast<UBOOL*>(Result);
-}
+using ZrNativeArgs::OutBool;
 
 // The clamp of FClamp and of a clamped Lerp: the lower bound first.
 FLOAT ClampFloat(FLOAT V, FLOAT A, FLOAT B)

@@ -3,12 +3,13 @@
 // configuration, finding objects by name, the object iterator, a stopwatch
 // and platform queries. Also the registration of the Object natives of the
 // conversions, math and library units, and their lookup by name.
-#include "FConfigCache.h"
-#include "FFileManager.h"
+#include "ZrConfigCache.h"
+#include "ZrFileManager.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrCoreInit.h"
 #include "ZrLocalize.h"
+#include "ZrNativeArgs.h"
 #include "ZrNativeCatalogue.h"
 #include "ZrObject.h"
 #include "ZrObjectRefs.h"
@@ -40,10 +41,7 @@ DOUBLE NowCycles()
 	return DOUBLE(appTimeBase());
 }
 
-UBOOL& OutBool(void* Result)
-{
-	return *static_cast<UBOOL*>(Result);
-}
+using ZrNativeArgs::OutBool;
 
 // A name that script supplies for a file: a bare name, no folders, no
 // parent references, no drive or URL prefixes.
@@ -563,6 +561,13 @@ const FObjectNativeEntry GLibraryEntries[] = {
 typedef const FObjectNativeEntry* (*FEntryList)(INT& Count);
 const FEntryList GEntryLists[] = {&ZrCastNatives, &ZrMathNatives, &ZrObjectLibraryNatives, &ZrReferenceNatives};
 } // namespace
+
+// IsA by class name (the class or one of its supers has that name; a class
+// need not be loaded to be named), also bound by name through Object's table.
+void ZrExecIsA(UObject* Context, FFrame& Stack, void* Result)
+{
+	execIsA(Context, Stack, Result);
+}
 
 const FObjectNativeEntry* ZrObjectLibraryNatives(INT& Count)
 {

@@ -2,7 +2,7 @@
 // the per-user directory first, writes go there, atomically.
 #include "ZrIniFileIO.h"
 
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 #include "ZrFile.h"
 #include "ZrOutputDevice.h"
 

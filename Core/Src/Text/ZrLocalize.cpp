@@ -1,7 +1,7 @@
 // Localised text lookup.
 #include "ZrLocalize.h"
 
-#include "FConfigCache.h"
+#include "ZrConfigCache.h"
 #include "ZrChar.h"
 #include "ZrCoreGlobals.h"
 #include "ZrFile.h"

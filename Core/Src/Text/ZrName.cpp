@@ -1,6 +1,6 @@
 // The name table: hard-coded names, lookup and adding from text.
 #include "ZrName.h"
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrArchive.h"
 #include "ZrChar.h"
 #include "ZrMap.h"

@@ -1,7 +1,7 @@
 // FURL: parsing, text forms, options, ini sections and the archive form.
 #include "Engine.h"
 
-#include "../../../Core/Test/IniTestSupport.h"
+#include "IniTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Engine package is linked into the program: its package is bound to
 // the program as it is made, and its classes load by name without a file.
 #include "Engine.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Kit/RenderTestKit.h"
 #include "TestSupport.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>

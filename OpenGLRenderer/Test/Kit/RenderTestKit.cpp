@@ -1,7 +1,7 @@
 // The render test kit.
 #include "RenderTestKit.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The package loader's fuzz finds (FuzzFinds.h): each must fail its load.
 #include "FuzzFinds.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "PackageDump.h"
 #include "DamagedPackages.h"
 #include "DumpLoaderCompare.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageDumpReader.h"
 #include "PackageFixtures.h"
 

@@ -2,7 +2,7 @@
 // it reads must be those the loader reads, its property text must give
 // every saved value, and the script code it walks must be the code the
 // class was built with, token by token.
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "DumpLoaderCompare.h"
 #include "PackageDump.h"
 #include "PackageTestSupport.h"

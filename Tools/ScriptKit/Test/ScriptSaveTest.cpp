@@ -7,7 +7,7 @@
 // selects ScriptSaveChild.LoadAndRun and environment variables naming the
 // file; without them that test skips.
 #include "CallsTestSupport.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
 #include "ZrFactory.h"
 

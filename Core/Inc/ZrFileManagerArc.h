@@ -21,7 +21,7 @@
 // seeks outside a contained file set the reader's error flag.
 #pragma once
 
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 #include "ZrArchive.h"
 #include "ZrArraySerialize.h"
 #include "ZrString.h"

@@ -1,6 +1,6 @@
 // The file manager base, the stand-by manager and the generic operations.
-#include "FFileManagerGeneric.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerGeneric.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrStartup.h"
 #include "ZrChar.h"
 #include "ZrError.h"

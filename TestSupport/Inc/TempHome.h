@@ -4,7 +4,7 @@
 // restored and removed afterwards.
 #pragma once
 
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrChar.h"
 #include "ZrOutputDevice.h"
 

@@ -1,7 +1,7 @@
 // The stand-by allocator, the global allocator pointer and the out-of-memory
 // path.
-#include "FMalloc.h"
-#include "FMallocAnsi.h"
+#include "ZrMalloc.h"
+#include "ZrMallocAnsi.h"
 #include "ZrError.h"
 
 #include <cstdio>

@@ -17,7 +17,7 @@
 // survive a round trip.
 #pragma once
 
-#include "FConfigCache.h"
+#include "ZrConfigCache.h"
 #include "ZrMap.h"
 
 class FOutputDevice;

@@ -1,7 +1,7 @@
 // Helpers shared by the Core tests.
 #pragma once
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrLogHook.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"

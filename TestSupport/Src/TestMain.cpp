@@ -1,4 +1,8 @@
-#include "FMalloc.h"
+// The main of every test executable: Google Test, the default allocator,
+// thread-safe death tests, hidden child-helper suites, a settled base
+// directory, the executable's own start (ZrTestStartProcess) and, after
+// every test, a walk over every live object's references.
+#include "ZrMalloc.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObjBas.h"
@@ -7,6 +11,7 @@
 #include "ZrPlatform.h"
 
 #include "ChildTests.h"
+#include "ZrTestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,8 @@ class FObjectsStayWalkable : public testing::EmptyTestEventListener
 {
 	void OnTestEnd(const testing::TestInfo&) override
 	{
+		if (!UObject::GetInitialized())
+			return;
 		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 			if (UObject* Obj = UObject::GetIndexedObject(i))
 			{
@@ -30,6 +37,23 @@ class FObjectsStayWalkable : public testing::EmptyTestEventListener
 };
 } // namespace
 
+// Executables that start nothing up front (their tests start what they
+// need) keep this empty default.
+__attribute__((weak)) void ZrTestStartProcess()
+{
+}
+
+void ZrTestStartObjectSystem()
+{
+	if (!FName::GetInitialized())
+		FName::StaticInit();
+	if (!UObject::GetInitialized())
+	{
+		RegisterCoreClasses();
+		UObject::StaticInit();
+	}
+}
+
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
@@ -38,18 +62,16 @@ int main(int argc, char** argv)
 	// Death tests fork; the thread-safe style re-executes the binary so that
 	// worker threads never leave a forked child in a broken state.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	// The base directory is the working directory at its first use, kept
-	// for the process. Settle it now, as the program does at start-up, so
-	// that a test running in a temporary folder does not fix it there.
-	appBaseDir();
-	// The object system starts once per test process. Death-test children
-	// start bare, so that they can test fresh starts and early faults.
+	// Death-test children start bare, so that they can test fresh starts,
+	// early faults and programs that find their base directory themselves.
 	if (GTEST_FLAG_GET(internal_run_death_test).empty())
 	{
-		if (!FName::GetInitialized())
-			FName::StaticInit();
-		RegisterCoreClasses();
-		UObject::StaticInit();
+		// The base directory is the working directory at its first use,
+		// kept for the process. Settle it now, as the program does at
+		// start-up, so that a test running in a temporary folder does not
+		// fix it there.
+		appBaseDir();
+		ZrTestStartProcess();
 	}
 	testing::UnitTest::GetInstance()->listeners().Append(new FObjectsStayWalkable);
 	return RUN_ALL_TESTS();

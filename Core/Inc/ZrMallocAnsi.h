@@ -1,7 +1,7 @@
 // The allocator over the C library's heap.
 #pragma once
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The file manager of this platform and its buffered file archives.
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrFile.h"

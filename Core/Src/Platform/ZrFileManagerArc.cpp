@@ -1,5 +1,5 @@
 // The mod-archive file manager.
-#include "FFileManagerArc.h"
+#include "ZrFileManagerArc.h"
 
 #include "ZrChar.h"
 #include "ZrChecksum.h"
@@ -180,7 +180,7 @@ void FFileManagerArc::Fail(const FString& Text)
 {
 	guard(FFileManagerArc::Fail);
 	ErrorText = Text;
-	FOutputDevice* Device = ErrorDevice ? ErrorDevice : (GWarn ? static_cast<FOutputDevice*>(GWarn) : GLog);
+	FOutputDevice* Device = ErrorDevice ? ErrorDevice : &appWarnDevice();
 	Device->Log(NAME_Warning, *Text);
 	CloseArchive();
 	unguard;

@@ -11,7 +11,7 @@
 // descriptor is close-on-exec.
 #pragma once
 
-#include "FFileManagerGeneric.h"
+#include "ZrFileManagerGeneric.h"
 
 class FOutputDevice;
 

@@ -1,7 +1,7 @@
 // The ini file cache.
-#include "FConfigCacheIni.h"
+#include "ZrConfigCacheIni.h"
 
-#include "FMalloc.h"
+#include "ZrMalloc.h"
 #include "ZrChar.h"
 #include "ZrIniFileIO.h"
 #include "ZrOutputDevice.h"

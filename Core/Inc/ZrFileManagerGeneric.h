@@ -3,7 +3,7 @@
 // directory creation and deletion.
 #pragma once
 
-#include "FFileManager.h"
+#include "ZrFileManager.h"
 
 class FFileManagerGeneric : public FFileManager
 {
