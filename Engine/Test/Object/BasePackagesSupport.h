@@ -4,8 +4,9 @@
 #pragma once
 
 #include "Engine.h"
+#include "ChildTests.h"
 #include "EngineTestSupport.h"
-#include "FFileManagerLinux.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageDump.h"
 #include "ZrPackageFind.h"
 
@@ -37,24 +38,9 @@ inline std::string SystemDir()
 	return std::string(ZR_GAME_DIR) + "/System";
 }
 
-// Runs the test Name (Suite.Test) in a fresh copy of this program with the
-// given environment; its exit code.
 inline INT RunChild(const char* Name, std::initializer_list<std::pair<const char*, std::string>> Env)
 {
-	char Self[1024] = {};
-	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-	if (N <= 0)
-		return -1;
-	for (const auto& E : Env)
-		setenv(E.first, E.second.c_str(), 1);
-	const std::string Filter = std::string("--gtest_filter=") + Name;
-	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
-	for (const auto& E : Env)
-		unsetenv(E.first);
-	INT Code = -1;
-	if (!Proc || !appWaitForProc(Proc, &Code))
-		return -1;
-	return Code;
+	return ZrRunChildTest(Name, Env);
 }
 
 inline const char* ChildEnv(const char* Name)
@@ -62,14 +48,10 @@ inline const char* ChildEnv(const char* Name)
 	return getenv(Name);
 }
 
-// A child test that ran ends with this code when it passed, so that a
-// child that skipped (and ended with 0) is not taken for a pass.
-constexpr INT ChildPassed = 7;
+constexpr INT ChildPassed = ZrChildPassed;
 inline void EndChild()
 {
-	fflush(stdout);
-	fflush(stderr);
-	_exit(::testing::Test::HasFailure() ? 1 : ChildPassed);
+	ZrEndChild();
 }
 
 // The object system with the engine classes, a client and a server (so the

@@ -30,13 +30,14 @@ public:
 	}
 };
 
-// Brings up the object system with the Engine classes and writes the BSP
-// kit's fixture package.
-int WriteBspFixtures(const char* File)
+// Brings up the object system with the Engine classes and runs Write with
+// the absolute path Arg (a file or folder named after Option); its exit
+// status.
+int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(const TCHAR* Path, FOutputDevice& Report))
 {
-	if (File[0] != '/' || strlen(File) >= FFileManagerLinux::MAX_PATH_CHARS - 16)
+	if (Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
-		fprintf(stderr, "ContentBuilder: --bsp-fixtures needs an absolute file name\n");
+		fprintf(stderr, "ContentBuilder: %s needs an absolute name\n", Option);
 		return 2;
 	}
 	static FOutputDeviceStdout Report;
@@ -44,7 +45,7 @@ int WriteBspFixtures(const char* File)
 	FileManager.SetHomeDir(TEXT(""));
 	GFileManager = &FileManager;
 	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
-	appFromAnsi(File, Path, ARRAY_COUNT(Path));
+	appFromAnsi(Arg, Path, ARRAY_COUNT(Path));
 	UBOOL bOk = 0;
 	const INT Fatal = appRunGuarded(
 	    [&]()
@@ -57,37 +58,7 @@ int WriteBspFixtures(const char* File)
 		    RegisterCoreClasses();
 		    UObject::StaticInit();
 		    RegisterEngineClasses();
-		    bOk = appBspKitWriteFixtures(Path, Report);
-	    });
-	return Fatal ? 1 : bOk ? 0 : 1;
-}
-
-// Brings up the object system with the Engine classes and writes the
-// package checksum database of the System folder's base packages.
-int WriteChecksums(const char* Dir)
-{
-	if (Dir[0] != '/' || strlen(Dir) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
-	{
-		fprintf(stderr, "ContentBuilder: --checksums needs an absolute folder name\n");
-		return 2;
-	}
-	static FOutputDeviceStdout Report;
-	static FFileManagerLinux FileManager;
-	FileManager.SetHomeDir(TEXT(""));
-	GFileManager = &FileManager;
-	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
-	appFromAnsi(Dir, Path, ARRAY_COUNT(Path));
-	UBOOL bOk = 0;
-	const INT Fatal = appRunGuarded(
-	    [&]()
-	    {
-		    static FCriticalSection HostLock;
-		    gethostbyname_mutex = &HostLock;
-		    FName::StaticInit();
-		    RegisterCoreClasses();
-		    UObject::StaticInit();
-		    RegisterEngineClasses();
-		    bOk = appWriteChecksumDatabase(Path, Report);
+		    bOk = Write(Path, Report);
 	    });
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
@@ -139,9 +110,9 @@ int main(int argc, char** argv)
 		return 0;
 	}
 	if (BspFixtures)
-		return WriteBspFixtures(BspFixtures);
+		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Checksums)
-		return WriteChecksums(Checksums);
+		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
