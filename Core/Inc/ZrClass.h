@@ -224,6 +224,12 @@ public:
 	FString DefaultPropText;
 	// The configuration-name text of a native class until it registers.
 	const TCHAR* ClassConfigText;
+	// A native class's instance size (0 for a class script alone made): a
+	// script side loaded over the class must give the same size, and the
+	// members of its native table (appFindNativeMemberTable) the same
+	// places, or the load fails: objects are made at the script size and
+	// then handed to native code.
+	INT NativeSize;
 
 	UClass();
 	explicit UClass(UClass* InSuperClass);
@@ -242,6 +248,14 @@ public:
 	UBOOL MergeBools() override { return 1; }
 	UStruct* GetInheritanceSuper() override { return GetSuperClass(); }
 	void Link(FArchive& Ar, UBOOL Props) override;
+	// A loaded script side over a native class: the size and every member
+	// of the native table where native code has them; a load error if not.
+	void CheckNativeLayout(FArchive& Ar);
+	// After a failed load that had replaced this native class in place:
+	// drops the loaded fields and code (purged with the rest of the load)
+	// and goes back to the native size with zeroed defaults, so nothing
+	// points into the purged objects.
+	void ResetAfterFailedLoad();
 	FString GetNameCPP() override;
 
 	UClass* GetSuperClass() const { return static_cast<UClass*>(SuperField); }

@@ -28,6 +28,11 @@ ZR_STRUCT_TABLE(FVector, ZR_FVECTOR_MEMBERS)
 ZR_STRUCT_TABLE(FPlane, ZR_FPLANE_MEMBERS)
 ZR_STRUCT_TABLE(FSphere, ZR_FPLANE_MEMBERS)
 
+// The sixteen elements row by row (the row macro is not called M here:
+// the member is).
+#define ZR_FMATRIX_MEMBERS(X) X(FLOAT, FLOAT, M, 16, 0, "")
+ZR_STRUCT_TABLE(FMatrix, ZR_FMATRIX_MEMBERS)
+
 #define ZR_FROTATOR_MEMBERS(M)                                                                                         \
 	M(INT, INT, Pitch, 1, 0, "")                                                                                       \
 	M(INT, INT, Yaw, 1, 0, "")                                                                                         \
@@ -92,6 +97,7 @@ ZR_MEMBER_TABLE(UCommandlet, ZR_UCOMMANDLET_MEMBERS, ZR_UCOMMANDLET_EVENTS)
 	X(FVector, Vector)                                                                                                 \
 	X(FPlane, Plane)                                                                                                   \
 	X(FSphere, Sphere)                                                                                                 \
+	X(FMatrix, Matrix)                                                                                                 \
 	X(FRotator, Rotator)                                                                                               \
 	X(FCoords, Coords)                                                                                                 \
 	X(FQuat, Quat)                                                                                                     \

@@ -14,8 +14,11 @@
 //
 // Row: M(Kind, CppType, Name, Dim, Flags, Ref)
 //   Kind    BYTE INT BOOL FLOAT NAME STR OBJECT CLASS STRUCT ARRAY POINTER
-//           DELEGATE MAP, or BITS (a `BITFIELD :0;` in C++, nothing in
-//           script) which opens and closes every run of BOOL rows.
+//           DELEGATE MAP, NATIVE (native data of any C++ type that script
+//           never reads: its size and alignment are the C++ type's, and
+//           script holds it as one transient native block), or BITS (a
+//           `BITFIELD :0;` in C++, nothing in script) which opens and
+//           closes every run of BOOL rows.
 //   CppType the member's C++ type, one token list without commas (use a
 //           typedef for a map): BYTE, INT, BITFIELD, FLOAT, FName,
 //           FStringNoInit, UClass*, TArrayNoInit<FString>, void* ...
@@ -88,6 +91,7 @@ enum class EMemberKind : BYTE
 	Delegate,
 	Map,
 	Bits,
+	Native,
 };
 
 #define ZR_MK_BYTE EMemberKind::Byte
@@ -104,6 +108,7 @@ enum class EMemberKind : BYTE
 #define ZR_MK_DELEGATE EMemberKind::Delegate
 #define ZR_MK_MAP EMemberKind::Map
 #define ZR_MK_BITS EMemberKind::Bits
+#define ZR_MK_NATIVE EMemberKind::Native
 
 // One row of a table, as data.
 struct FMemberRow
@@ -163,6 +168,7 @@ constexpr INT ElementSize(const FMemberRow& R)
 		return 16;
 	case EMemberKind::Struct:
 	case EMemberKind::Map:
+	case EMemberKind::Native:
 		return R.CppSize;
 	default:
 		return 0;
@@ -180,6 +186,7 @@ constexpr INT ElementAlign(const FMemberRow& R)
 	case EMemberKind::Name:
 		return 4;
 	case EMemberKind::Struct:
+	case EMemberKind::Native:
 		return R.CppAlign;
 	case EMemberKind::Bits:
 		return 1;
@@ -241,6 +248,17 @@ constexpr FPlace Walk(const FMemberRow* Rows, INT Count, INT Start, INT Stop, UB
 }
 // A struct's alignment as the linker gives it: its members' largest, and
 // at least 4 when it is larger than 3 bytes (2 when it is 2 bytes).
+// How script holds a NATIVE row: Words elements of WordSize bytes (8:
+// pointers, 4: integers, 1: bytes), which the linker aligns as the C++
+// type.
+constexpr INT NativeWordSize(const FMemberRow& R)
+{
+	return R.CppAlign >= 8 && R.CppSize % 8 == 0 ? 8 : R.CppAlign >= 4 && R.CppSize % 4 == 0 ? 4 : 1;
+}
+constexpr INT NativeWords(const FMemberRow& R)
+{
+	return R.CppSize / NativeWordSize(R) * R.ArrayDim;
+}
 constexpr INT StructAlign(const FMemberRow* Rows, INT Count)
 {
 	const FPlace P = Walk(Rows, Count, 0, Count);
@@ -323,6 +341,7 @@ struct TStorage<T, 1>
 #define ZR_MD_POINTER(T, N, D) ZR_MD_PLAIN(T, N, D)
 #define ZR_MD_DELEGATE(T, N, D) ZR_MD_PLAIN(T, N, D)
 #define ZR_MD_MAP(T, N, D) ZR_MD_PLAIN(T, N, D)
+#define ZR_MD_NATIVE(T, N, D) ZR_MD_PLAIN(T, N, D)
 #define ZR_MD_BOOL(T, N, D) BITFIELD N : 1;
 #define ZR_MD_BITS(T, N, D) BITFIELD : 0;
 #define ZR_MD_PLAIN(T, N, D) typename ZrMemberLayout::TStorage<T, D>::Type N;
@@ -353,6 +372,7 @@ struct TStorage<T, 1>
 #define ZR_MOC_POINTER(N) ZR_MOC_PLAIN(N)
 #define ZR_MOC_DELEGATE(N) ZR_MOC_PLAIN(N)
 #define ZR_MOC_MAP(N) ZR_MOC_PLAIN(N)
+#define ZR_MOC_NATIVE(N) ZR_MOC_PLAIN(N)
 #define ZR_MOC_BOOL(N)
 #define ZR_MOC_BITS(N)
 
@@ -371,6 +391,7 @@ struct TStorage<T, 1>
 #define ZR_MBS_POINTER(N) nullptr,
 #define ZR_MBS_DELEGATE(N) nullptr,
 #define ZR_MBS_MAP(N) nullptr,
+#define ZR_MBS_NATIVE(N) nullptr,
 #define ZR_MBS_BITS(N) nullptr,
 
 // Events: parameter structs, rows and offsets, inside the namespace
@@ -497,3 +518,10 @@ constexpr FMemberTableInfo appMemberTableInfo(const TCHAR* ClassName)
 	typedef TMemberTable<TClass> T;
 	return FMemberTableInfo{ClassName, T::Rows, T::Count, T::Start, T::Size, T::BoolSetters, T::EventList, T::NumEvents};
 }
+
+// The member tables of a package whose classes are linked in (ClassName the
+// C++ name, "UEngine", "AActor"), registered with the package's classes.
+// A script class loaded over one of these native classes must lay out
+// every row where the table does, or its package fails to load.
+void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count);
+const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP);

@@ -8,6 +8,7 @@
 // name the files; without them those tests skip.
 #include "ZrConfigCacheIni.h"
 #include "ZrFileManagerLinux.h"
+#include "ChildTests.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 #include "SavedKindsSupport.h"
@@ -212,23 +213,10 @@ std::string ExportPackage(UObject* Pkg)
 }
 
 // Runs one PackageSaveChild test in a fresh copy of this program with the
-// given environment; its exit code (0 when the child test passed).
+// given environment; its exit code (ChildPassed when the child test passed).
 INT RunChild(const char* TestName, std::initializer_list<std::pair<const char*, std::string>> Env)
 {
-	char Self[1024] = {};
-	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-	if (N <= 0)
-		return -1;
-	for (const auto& E : Env)
-		setenv(E.first, E.second.c_str(), 1);
-	const std::string Filter = std::string("--gtest_filter=PackageSaveChild.") + TestName;
-	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
-	for (const auto& E : Env)
-		unsetenv(E.first);
-	INT Code = -1;
-	if (!Proc || !appWaitForProc(Proc, &Code))
-		return -1;
-	return Code;
+	return ZrRunChildTest((std::string("PackageSaveChild.") + TestName).c_str(), Env);
 }
 
 const char* ChildEnv(const char* Name)
@@ -236,14 +224,10 @@ const char* ChildEnv(const char* Name)
 	return getenv(Name);
 }
 
-// A child test that ran ends with this code when it passed, so that a
-// child that skipped (and ended with 0) is not taken for a pass.
-constexpr INT ChildPassed = 7;
+constexpr INT ChildPassed = ZrChildPassed;
 void EndChild()
 {
-	fflush(stdout);
-	fflush(stderr);
-	_exit(::testing::Test::HasFailure() ? 1 : ChildPassed);
+	ZrEndChild();
 }
 } // namespace
 

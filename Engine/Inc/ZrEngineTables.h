@@ -9,7 +9,8 @@
 // script class of OwnerClass, before any class's fields.
 #define ZR_ENGINE_STRUCT_TABLES(X)                                                                                     \
 	X(FURL, UEngine)                                                                                                   \
-	X(FCrosshairItem, UCrosshairPack)
+	X(FCrosshairItem, UCrosshairPack)                                                                                  \
+	ZR_ACTOR_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
 // with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
@@ -55,11 +56,11 @@
 	X(UNetConnection, UPlayer)                                                                                         \
 	X(UChannel, UObject)                                                                                               \
 	X(UControlChannel, UChannel)                                                                                       \
-	X(UPackageMapLevel, UPackageMap)
+	X(UPackageMapLevel, UPackageMap)                                                                                   \
+	X(UPrimitive, UObject)                                                                                             \
+	X(UPolys, UObject)                                                                                                 \
+	X(UModel, UPrimitive)                                                                                              \
+	ZR_ACTOR_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);
-
-// The actor classes (ZR_ACTOR_CLASS_TABLES, ZR_ACTOR_STRUCT_TABLES in
-// ZrActor.h) join these lists once Core.q carries every math struct their
-// rows name (Matrix, Box, Sphere, ...).

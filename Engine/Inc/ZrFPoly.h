@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrMemberTable.h"
 
 class UObject;
 
@@ -141,3 +142,7 @@ public:
 
 	void Serialize(FArchive& Ar) override;
 };
+
+// The polygons, written natively by Serialize.
+#define ZR_UPOLYS_MEMBERS(M) M(NATIVE, TTransArray<FPoly>, Element, 1, DWORD(CPF_Native) | CPF_Transient, "")
+ZR_MEMBER_TABLE(UPolys, ZR_UPOLYS_MEMBERS, ZR_NO_EVENTS)

@@ -102,6 +102,11 @@ public:
 
 	// The engine part, then GLevel, GEntry and GPendingLevel.
 	void Serialize(FArchive& Ar) override;
+	// Start-up: the engine part, the package checksum database (fatal
+	// "FailedMD5Load" without one) and its default records, cheat
+	// protection. The client, the entry level and browsing come with map
+	// loading.
+	void Init() override;
 	// Cancels a pending level, drops the level, releases the rigid-body
 	// data, then the engine part.
 	void Destroy() override;
@@ -149,9 +154,9 @@ public:
 	void DefaultMD5();
 	// Adds or raises a record.
 	void AddMD5(const TCHAR* PackageID, const TCHAR* Digest, INT Revision);
-	// Saves MD5Package as "Packages.md5"; false when there is none or the
-	// save failed (reported on GWarn).
-	UBOOL SaveMD5Database();
+	// Saves MD5Package as "Packages.md5" (or Filename); false when there is
+	// none or the save failed (reported on GWarn).
+	UBOOL SaveMD5Database(const TCHAR* Filename = TEXT("Packages.md5"));
 	// Records the open loaders' code packages as temporary entries.
 	void ServerUpdateMD5();
 	// The highest RevisionLevel of the records, -1 when there are none.

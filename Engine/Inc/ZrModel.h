@@ -254,5 +254,29 @@ public:
 	UBOOL ValidateModel(FString& Error) const;
 };
 
+// The model's data, written natively by Serialize (so never saved as
+// properties); script sees the plain arrays.
+#define ZR_UMODEL_MEMBERS(M)                                                                                           \
+	M(OBJECT, UPolys*, Polys, 1, DWORD(CPF_Native) | CPF_Transient, "Polys")                                           \
+	M(NATIVE, TTransArray<FBspNode>, Nodes, 1, DWORD(CPF_Native) | CPF_Transient, "")                                  \
+	M(NATIVE, TTransArray<FVert>, Verts, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \
+	M(NATIVE, TTransArray<FVector>, Vectors, 1, DWORD(CPF_Native) | CPF_Transient, "")                                 \
+	M(NATIVE, TTransArray<FVector>, Points, 1, DWORD(CPF_Native) | CPF_Transient, "")                                  \
+	M(NATIVE, TTransArray<FBspSurf>, Surfs, 1, DWORD(CPF_Native) | CPF_Transient, "")                                  \
+	M(ARRAY, TArray<FBox>, Bounds, 1, DWORD(CPF_Native) | CPF_Transient, "struct:Box")                                 \
+	M(ARRAY, TArray<INT>, LeafHulls, 1, DWORD(CPF_Native) | CPF_Transient, "int")                                      \
+	M(NATIVE, TArray<FLeaf>, Leaves, 1, DWORD(CPF_Native) | CPF_Transient, "")                                         \
+	M(ARRAY, TArray<UObject*>, Lights, 1, DWORD(CPF_Native) | CPF_Transient, "object:Actor")                           \
+	M(NATIVE, TArray<FBspSection>, Sections, 1, DWORD(CPF_Native) | CPF_Transient, "")                                 \
+	M(NATIVE, TArray<FLightMapTexture>, LightMapTextures, 1, DWORD(CPF_Native) | CPF_Transient, "")                    \
+	M(NATIVE, TArray<FLightMap>, LightMaps, 1, DWORD(CPF_Native) | CPF_Transient, "")                                  \
+	M(ARRAY, TArray<INT>, DirtyLightMaps, 1, DWORD(CPF_Native) | CPF_Transient, "int")                                 \
+	M(INT, UBOOL, RootOutside, 1, DWORD(CPF_Native) | CPF_Transient, "")                                               \
+	M(INT, INT, Linked, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                      \
+	M(INT, INT, SharedSideCount, 1, DWORD(CPF_Native) | CPF_Transient, "")                                             \
+	M(INT, INT, NumZones, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                    \
+	M(NATIVE, FZoneProperties, Zones, FBSPNODE_MAX_ZONES, DWORD(CPF_Native) | CPF_Transient, "")
+ZR_MEMBER_TABLE(UModel, ZR_UMODEL_MEMBERS, ZR_NO_EVENTS)
+
 // The node stack shared by the tree walks that use it (BoxLeaves).
 extern TArray<INT> GNodeCache;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrMemberTable.h"
 #include "ZrTraceFlags.h"
 
 class AActor;
@@ -91,6 +92,9 @@ public:
 	// Box and sphere of the primitive in its own space (W the radius).
 	FBox BoundingBox;
 	FSphere BoundingSphere;
+	// Ends the primitive's data on an 8-byte boundary, where C++ places a
+	// subclass's first member whatever its alignment.
+	INT PrimitiveTail;
 
 	UPrimitive() {}
 
@@ -111,3 +115,11 @@ public:
 	virtual FVector GetEncroachExtent(AActor* Owner);
 	virtual FVector GetEncroachCenter(AActor* Owner);
 };
+
+// The primitive's data, written natively by Serialize (so never saved as
+// properties).
+#define ZR_UPRIMITIVE_MEMBERS(M)                                                                                       \
+	M(STRUCT, FBox, BoundingBox, 1, DWORD(CPF_Native) | CPF_Transient, "Box")                                          \
+	M(STRUCT, FSphere, BoundingSphere, 1, DWORD(CPF_Native) | CPF_Transient, "Sphere")                                 \
+	M(INT, INT, PrimitiveTail, 1, DWORD(CPF_Native) | CPF_Transient, "")
+ZR_MEMBER_TABLE(UPrimitive, ZR_UPRIMITIVE_MEMBERS, ZR_NO_EVENTS)

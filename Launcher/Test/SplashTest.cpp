@@ -335,7 +335,7 @@ void RegisterSplashTestEngine()
 int RunLauncherWithSplash(const std::string& Root, std::vector<const char*> Args)
 {
 	const std::string Install = Root + "/install";
-	if (system(("mkdir -p '" + Install + "/System' '" + Install + "/Help' && cp '" ZR_SYSTEM_DIR "/DefUser.ini' '" +
+	if (system(("mkdir -p '" + Install + "/System' '" + Install + "/Help' && cp '" ZR_SYSTEM_DIR "/DefUser.ini' '" ZR_SYSTEM_DIR "/Packages.md5' '" +
 	            Install + "/System/' && cp '" + GSplashBitmap + "' '" + Install + "/Help/'")
 	               .c_str()) != 0)
 		return 90;

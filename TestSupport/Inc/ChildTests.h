@@ -5,9 +5,16 @@
 // real tests, and a skip always means a missing facility.
 #pragma once
 
+#include "Core.h"
+
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 inline void ZrHideChildTests()
 {
@@ -16,4 +23,34 @@ inline void ZrHideChildTests()
 		return;
 	Filter += Filter.find('-') == std::string::npos ? "-*Child.*" : ":*Child.*";
 	GTEST_FLAG_SET(filter, Filter);
+}
+
+// Runs the test Name ("Suite.Test") in a fresh copy of this program with
+// the given environment; its exit code, -1 when it could not run.
+inline INT ZrRunChildTest(const char* Name, std::initializer_list<std::pair<const char*, std::string>> Env)
+{
+	char Self[1024] = {};
+	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+	if (N <= 0)
+		return -1;
+	for (const auto& E : Env)
+		setenv(E.first, E.second.c_str(), 1);
+	const std::string Filter = std::string("--gtest_filter=") + Name;
+	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
+	for (const auto& E : Env)
+		unsetenv(E.first);
+	INT Code = -1;
+	if (!Proc || !appWaitForProc(Proc, &Code))
+		return -1;
+	return Code;
+}
+
+// A child test that ran ends with this code when it passed, so that a
+// child that skipped (and ended with 0) is not taken for a pass.
+constexpr INT ZrChildPassed = 7;
+inline void ZrEndChild()
+{
+	fflush(stdout);
+	fflush(stderr);
+	_exit(::testing::Test::HasFailure() ? 1 : ZrChildPassed);
 }

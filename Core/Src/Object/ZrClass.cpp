@@ -11,6 +11,7 @@
 #include "ZrFactory.h"
 #include "ZrFile.h"
 #include "ZrLinker.h"
+#include "ZrMemberTable.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrProp.h"
@@ -638,6 +639,7 @@ UClass::UClass(UClass* InSuperClass) : UState(InSuperClass)
 	ClassStaticConstructor = nullptr;
 	ClassVTable = nullptr;
 	ClassConfigText = nullptr;
+	NativeSize = 0;
 	if (GetSuperClass())
 	{
 		ClassWithin = GetSuperClass()->ClassWithin;
@@ -665,6 +667,7 @@ UClass::UClass(ENativeConstructor, DWORD InSize, DWORD InClassFlags, UClass* InS
 {
 	InitClassMembers(this, InClassFlags, InGuid, InClassConfigName, InClassConstructor, InClassStaticConstructor);
 	ClassWithin = InWithinClass;
+	NativeSize = INT(InSize);
 }
 
 UClass::UClass(EStaticConstructor, DWORD InSize, DWORD InClassFlags, FGuid InGuid, const TCHAR* InNameStr,
@@ -674,6 +677,114 @@ UClass::UClass(EStaticConstructor, DWORD InSize, DWORD InClassFlags, FGuid InGui
 {
 	InitClassMembers(this, InClassFlags, InGuid, InClassConfigName, InClassConstructor, InClassStaticConstructor);
 	ClassWithin = nullptr;
+	NativeSize = INT(InSize);
+}
+
+namespace
+{
+struct FNativeTables
+{
+	const TCHAR* Package;
+	const FMemberTableInfo* Tables;
+	INT Count;
+};
+TArray<FNativeTables>& NativeTables()
+{
+	static TArray<FNativeTables> Tables;
+	return Tables;
+}
+} // namespace
+
+void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count)
+{
+	TArray<FNativeTables>& All = NativeTables();
+	for (INT i = 0; i < All.Num(); i++)
+		if (appStricmp(All(i).Package, Package) == 0)
+		{
+			All(i).Tables = Tables;
+			All(i).Count = Count;
+			return;
+		}
+	All.AddItem(FNativeTables{Package, Tables, Count});
+}
+
+const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP)
+{
+	const TArray<FNativeTables>& All = NativeTables();
+	for (INT i = 0; i < All.Num(); i++)
+		if (appStricmp(All(i).Package, Package) == 0)
+			for (INT t = 0; t < All(i).Count; t++)
+				if (appStrcmp(All(i).Tables[t].ClassName, ClassNameCPP) == 0)
+					return &All(i).Tables[t];
+	return nullptr;
+}
+
+void UClass::CheckNativeLayout(FArchive& Ar)
+{
+	guard(UClass::CheckNativeLayout);
+	if (!NativeSize)
+		return;
+	if (GetPropertiesSize() != NativeSize)
+	{
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: script size %i differs from the native size %i"), *GetFullName(), GetPropertiesSize(),
+		          NativeSize);
+	}
+	const UObject* Package = GetOuter();
+	const FMemberTableInfo* Table = Package ? appFindNativeMemberTable(Package->GetName(), *GetNameCPP()) : nullptr;
+	if (!Table)
+		return;
+	const FMemberTableInfo& T = *Table;
+	for (INT i = 0; i < T.Count; i++)
+	{
+		const FMemberRow& Row = T.Rows[i];
+		if (Row.Kind == EMemberKind::Bits || Row.Kind == EMemberKind::None)
+			continue;
+		UProperty* Found = nullptr;
+		for (UField* Field = Children; Field && !Found; Field = Field->Next)
+			if (Field->IsA(UProperty::StaticClass()) && appStricmp(Field->GetName(), Row.Name) == 0)
+				Found = static_cast<UProperty*>(Field);
+		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, i);
+		// A native block is held as words (ZrMemberLayout::NativeWords).
+		const INT Dim = Row.Kind == EMemberKind::Bool     ? 1
+		                : Row.Kind == EMemberKind::Native ? ZrMemberLayout::NativeWords(Row)
+		                                                  : Row.ArrayDim;
+		if (!Found)
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: no property %s, which native code reads"), *GetFullName(), Row.Name);
+		}
+		const INT Bytes = ZrMemberLayout::ElementSize(Row) * (Row.Kind == EMemberKind::Bool ? 1 : Row.ArrayDim);
+		const DWORD Mask = Row.Kind == EMemberKind::Bool ? 1u << Place.Bit : 0;
+		const UBoolProperty* Bool = Found->IsA(UBoolProperty::StaticClass()) ? static_cast<UBoolProperty*>(Found)
+		                                                                       : nullptr;
+		if (Found->Offset != Place.Offset || Found->GetSize() != Bytes || Found->ArrayDim != Dim ||
+		    (Mask != 0) != (Bool != nullptr) || (Bool && Bool->BitMask != Mask))
+		{
+			Ar.SetError(1);
+			appThrowf(TEXT("%s: property %s is %i bytes at %i, native code has %i bytes at %i"), *GetFullName(),
+			          Found->GetName(), Found->GetSize(), Found->Offset, Bytes, Place.Offset);
+		}
+	}
+	unguard;
+}
+
+void UClass::ResetAfterFailedLoad()
+{
+	guard(UClass::ResetAfterFailedLoad);
+	Children = nullptr;
+	Script.Empty();
+	appMemzero(VfHash, sizeof(VfHash));
+	NetFields.Empty();
+	ClassReps.Empty();
+	FArchive Ar;
+	Link(Ar, 1);
+	if (NativeSize)
+		PropertiesSize = NativeSize;
+	Defaults.Empty();
+	Defaults.AddZeroed(GetPropertiesSize());
+	InitClassDefaultObject(this);
+	unguard;
 }
 
 FString UClass::GetNameCPP()
@@ -908,6 +1019,7 @@ void UClass::Serialize(FArchive& Ar)
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: properties share storage"), *GetFullName());
 		}
+		CheckNativeLayout(Ar);
 		Defaults.Empty();
 		Defaults.AddZeroed(GetPropertiesSize());
 		InitClassDefaultObject(this);

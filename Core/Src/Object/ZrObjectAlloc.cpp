@@ -401,6 +401,7 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 	UClass* ClassWithin = nullptr;
 	FClassConstructor ClassConstructor = nullptr;
 	FClassVTableFunc ClassVTable = nullptr;
+	INT NativeSize = 0;
 	DWORD ClassAbstract = 0;
 	UBOOL WasClass = 0;
 	if (!Obj)
@@ -429,6 +430,7 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 			ClassWithin = OldClass->ClassWithin;
 			ClassConstructor = OldClass->ClassConstructor;
 			ClassVTable = OldClass->ClassVTable;
+			NativeSize = OldClass->NativeSize;
 		}
 		// Destroyed while the object is still whole, so that the class's own
 		// Destroy runs before the destructors take it apart.
@@ -473,6 +475,7 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 		NewClass->ClassWithin = ClassWithin;
 		NewClass->ClassConstructor = ClassConstructor;
 		NewClass->ClassVTable = ClassVTable;
+		NewClass->NativeSize = NativeSize;
 		NewClass->ClassFlags |= ClassAbstract;
 	}
 	return Ptr;

@@ -100,6 +100,11 @@ void PurgeFailedLoad()
 			continue;
 		Doomed.AddItem(Obj);
 	}
+	// A native class kept here may still chain in fields of the failed load.
+	for (INT i = 0; i < Objects.Num(); i++)
+		if (Doomed.FindItemIndex(Objects(i)) == INDEX_NONE && IsLiveObject(Objects(i), Indices(i)) &&
+		    Objects(i)->IsA(UClass::StaticClass()))
+			static_cast<UClass*>(Objects(i))->ResetAfterFailedLoad();
 	for (INT i = 0; i < Doomed.Num(); i++)
 		Doomed(i)->ConditionalDestroy();
 	for (INT i = 0; i < Doomed.Num(); i++)

@@ -98,8 +98,17 @@ const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 #undef ZR_ENGINE_ENTRY
 } // namespace
 
+// The native layouts the loader checks Engine.q's classes against.
+static void RegisterEngineMemberTables()
+{
+	INT Count = 0;
+	const FMemberTableInfo* Tables = appEngineMemberTables(Count);
+	appRegisterNativeMemberTables(TEXT("Engine"), Tables, Count);
+}
+
 const FNativePackageInfo& appEnginePackageInfo()
 {
+	RegisterEngineMemberTables();
 	// No Engine class with script-callable natives is linked yet.
 	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses), nullptr, 0};
 	return Info;
@@ -112,6 +121,7 @@ void RegisterEngineClasses()
 	// module and its objects may come from memory. Registered before the
 	// classes make the package, so that the package is bound as it is made.
 	appRegisterLinkedPackage(TEXT("Engine"));
+	RegisterEngineMemberTables();
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
 	{
 		if (!Existing->DllHandle)

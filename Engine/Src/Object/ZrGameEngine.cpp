@@ -7,6 +7,22 @@ UGameEngine::UGameEngine() : LastURL(TEXT(""))
 {
 }
 
+void UGameEngine::Init()
+{
+	guard(UGameEngine::Init);
+	check(sizeof(*this) == GetClass()->GetPropertiesSize());
+	UEngine::Init();
+	GLevel = nullptr;
+	FString Error;
+	if (!LoadMD5Database(Error))
+		appErrorf(TEXT("%s"), *Error);
+	DefaultMD5();
+	bCheatProtection = !ParseParam(appCmdLine(), TEXT("nocheat"));
+	if (!bCheatProtection)
+		GWarn->Log(TEXT("Cheat protection disabled"));
+	unguard;
+}
+
 void UGameEngine::Serialize(FArchive& Ar)
 {
 	guard(UGameEngine::Serialize);

@@ -63,7 +63,14 @@ UBOOL UGameEngine::LoadMD5Database(FString& Error)
 	MD5Package = LoadPackage(nullptr, TEXT("Packages.md5"), LF_NoWarning);
 	if (!MD5Package)
 	{
-		Error = FString::Printf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("FailedMD5Load"), TEXT("Engine")));
+		// "Could not load %s": a localised format, filled only when it
+		// asks for exactly the one text.
+		const TCHAR* Format = LocalizeError(TEXT("FailedMD5Load"), TEXT("Engine"));
+		if (!*Format)
+			Format = TEXT("FailedMD5Load");
+		TCHAR Text[1024];
+		appFormatChecked(Text, ARRAY_COUNT(Text), Format, TEXT("Packages.md5"));
+		Error = appStrchr(Format, '%') ? FString(Text) : FString::Printf(TEXT("%s: Packages.md5"), Format);
 		return 0;
 	}
 	PackageChecks.Empty();
@@ -148,7 +155,7 @@ void UGameEngine::DefaultMD5()
 	unguard;
 }
 
-UBOOL UGameEngine::SaveMD5Database()
+UBOOL UGameEngine::SaveMD5Database(const TCHAR* Filename)
 {
 	guard(UGameEngine::SaveMD5Database);
 	if (!MD5Package)
@@ -157,7 +164,7 @@ UBOOL UGameEngine::SaveMD5Database()
 		return 0;
 	}
 	debugf(TEXT("Saving Packages.md5..."));
-	const UBOOL Saved = SavePackage(MD5Package, nullptr, RF_Public, TEXT("Packages.md5"), GWarn);
+	const UBOOL Saved = SavePackage(MD5Package, nullptr, RF_Public, Filename, GWarn);
 	if (!Saved)
 		GWarn->Logf(NAME_Warning, TEXT("Saving Packages.md5 failed"));
 	return Saved;

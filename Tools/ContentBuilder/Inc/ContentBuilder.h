@@ -83,3 +83,18 @@ UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package,
 UBOOL appGenerateTextureFixtures(const FContentContext& Context);
 // The colour of the checker's light squares on mip Mip.
 FColor appFixtureMipColor(INT Mip);
+// Gives a saved package a GUID made from its name and its bytes with the
+// GUID zeroed (rewriting the file), so that two builds give the same bytes.
+UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager);
+
+/*-----------------------------------------------------------------------------
+    The package checksum database.
+-----------------------------------------------------------------------------*/
+
+// The base packages the database of the install tree lists, in order.
+extern const TCHAR* const GChecksumPackages[2];
+// Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
+// and quick digest, native, revision 0), made by the game engine's own
+// checksum database. Needs the object system with Core's and Engine's
+// native classes registered (and no Engine.q loaded).
+UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report);

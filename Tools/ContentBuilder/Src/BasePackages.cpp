@@ -166,12 +166,23 @@ UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, cons
 		if (R.Kind == EMemberKind::Bits)
 			continue;
 		FSkType Type;
-		if (!Types.Resolve(R.Kind, R.Ref, Type))
+		INT Dim = R.ArrayDim;
+		DWORD Flags = R.Flags;
+		if (R.Kind == EMemberKind::Native)
+		{
+			// Native data script never reads: words of the C++ type's
+			// alignment covering it, one transient native block.
+			const INT Word = ZrMemberLayout::NativeWordSize(R);
+			Type = Word == 8 ? FSkType::Pointer() : Word == 4 ? FSkType::Int() : FSkType::Byte(nullptr);
+			Dim = ZrMemberLayout::NativeWords(R);
+			Flags |= CPF_Native | CPF_Transient;
+		}
+		else if (!Types.Resolve(R.Kind, R.Ref, Type))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), R.Name, *Types.Error);
 			return 0;
 		}
-		if (!B.AddProperty(Owner, R.Name, Type, R.Flags, R.ArrayDim))
+		if (!B.AddProperty(Owner, R.Name, Type, Flags, Dim))
 		{
 			Error = B.GetError();
 			return 0;
@@ -260,31 +271,9 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 	unguard;
 }
 
-// Makes a saved package's GUID from its name and its bytes with the GUID
-// zeroed, so that two builds give the same file.
 UBOOL StampStableGuid(const FContentContext& Context, const TCHAR* Relative, const TCHAR* PackageName)
 {
-	guard(StampStableGuid);
-	const FString Path = Context.Path(Relative);
-	TArray<BYTE> Bytes;
-	if (!appLoadFileToArray(Bytes, *Path, Context.FileManager) || Bytes.Num() < 52)
-		return 0;
-	enum
-	{
-		GuidOffset = 36
-	};
-	appMemzero(&Bytes(GuidOffset), 16);
-	FMD5Context Md5;
-	appMD5Init(&Md5);
-	ANSICHAR Name[256];
-	appToAnsi(PackageName, Name, ARRAY_COUNT(Name));
-	appMD5Update(&Md5, reinterpret_cast<BYTE*>(Name), DWORD(strlen(Name)));
-	appMD5Update(&Md5, Bytes.GetData(), DWORD(Bytes.Num()));
-	BYTE Digest[16];
-	appMD5Final(Digest, &Md5);
-	appMemcpy(&Bytes(GuidOffset), Digest, 16);
-	return appSaveArrayToFile(Bytes, *Path, Context.FileManager);
-	unguard;
+	return appStampStableGuid(*Context.Path(Relative), PackageName, Context.FileManager);
 }
 
 UBOOL SaveBase(const FContentContext& Context, UPackage* Package, const TCHAR* Relative, DWORD TopLevelFlags)
@@ -556,6 +545,30 @@ UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package,
                                DWORD TopLevelFlags)
 {
 	return SaveBase(Context, Package, Relative, TopLevelFlags);
+}
+
+UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager)
+{
+	guard(appStampStableGuid);
+	TArray<BYTE> Bytes;
+	if (!appLoadFileToArray(Bytes, Path, FileManager) || Bytes.Num() < 52)
+		return 0;
+	enum
+	{
+		GuidOffset = 36
+	};
+	appMemzero(&Bytes(GuidOffset), 16);
+	FMD5Context Md5;
+	appMD5Init(&Md5);
+	ANSICHAR Name[256];
+	appToAnsi(PackageName, Name, ARRAY_COUNT(Name));
+	appMD5Update(&Md5, reinterpret_cast<BYTE*>(Name), DWORD(strlen(Name)));
+	appMD5Update(&Md5, Bytes.GetData(), DWORD(Bytes.Num()));
+	BYTE Digest[16];
+	appMD5Final(Digest, &Md5);
+	appMemcpy(&Bytes(GuidOffset), Digest, 16);
+	return appSaveArrayToFile(Bytes, Path, FileManager);
+	unguard;
 }
 
 void appStartContentObjects()

@@ -34,13 +34,14 @@ public:
 	}
 };
 
-// Brings up the object system with the Engine classes and writes the BSP
-// kit's fixture package.
-int WriteBspFixtures(const char* File)
+// Brings up the object system with the Engine classes and runs Write with
+// the absolute path Arg (a file or folder named after Option); its exit
+// status.
+int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(const TCHAR* Path, FOutputDevice& Report))
 {
-	if (File[0] != '/' || strlen(File) >= FFileManagerLinux::MAX_PATH_CHARS - 16)
+	if (Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
-		fprintf(stderr, "ContentBuilder: --bsp-fixtures needs an absolute file name\n");
+		fprintf(stderr, "ContentBuilder: %s needs an absolute name\n", Option);
 		return 2;
 	}
 	static FOutputDeviceStdout Report;
@@ -48,7 +49,7 @@ int WriteBspFixtures(const char* File)
 	FileManager.SetHomeDir(TEXT(""));
 	GFileManager = &FileManager;
 	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
-	appFromAnsi(File, Path, ARRAY_COUNT(Path));
+	appFromAnsi(Arg, Path, ARRAY_COUNT(Path));
 	UBOOL bOk = 0;
 	const INT Fatal = appRunGuarded(
 	    [&]()
@@ -61,7 +62,7 @@ int WriteBspFixtures(const char* File)
 		    RegisterCoreClasses();
 		    UObject::StaticInit();
 		    RegisterEngineClasses();
-		    bOk = appBspKitWriteFixtures(Path, Report);
+		    bOk = Write(Path, Report);
 	    });
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
@@ -106,7 +107,8 @@ int Usage()
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
-	                "       ContentBuilder --textures <installdir>\n");
+	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
 } // namespace
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
 	const char* Only = nullptr;
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
+	const char* Checksums = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -129,6 +132,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
+			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -148,9 +153,11 @@ int main(int argc, char** argv)
 		return 0;
 	}
 	if (BspFixtures)
-		return WriteBspFixtures(BspFixtures);
+		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
 		return WriteTextures(Textures);
+	if (Checksums)
+		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)

@@ -1,0 +1,473 @@
+// The generated base packages of the build's install tree (System/Core.q,
+// System/Engine.q) as the game loads them, in a fresh copy of this program:
+// every class and struct with a member table keeps its native size and
+// places, every event its native parameter layout, the quick digests agree
+// with the independent reader; a tampered Engine.q fails to load.
+#include "Engine.h"
+#include "BasePackagesSupport.h"
+#include "ChildTests.h"
+#include "PackageDump.h"
+#include "ZrCoreTables.h"
+#include "ZrEngineTables.h"
+#include "ZrLinker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ZrBaseTest;
+
+namespace
+{
+// The byte offset and bit a boolean setter changes in a zeroed block.
+bool FindSetBit(const FMemberTableInfo& T, void (*Setter)(void*), INT& Offset, DWORD& Mask)
+{
+	std::vector<BYTE> Block(size_t(T.Size) + 16, 0);
+	Setter(Block.data());
+	for (INT i = 0; i < T.Size; i += 4)
+	{
+		DWORD Word = 0;
+		appMemcpy(&Word, Block.data() + i, 4);
+		if (Word)
+		{
+			Offset = i;
+			Mask = Word;
+			return true;
+		}
+	}
+	return false;
+}
+
+UProperty* OwnProperty(UStruct* S, const TCHAR* Name)
+{
+	for (UField* F = S->Children; F; F = F->Next)
+		if (F->IsA(UProperty::StaticClass()) && appStricmp(F->GetName(), Name) == 0)
+			return static_cast<UProperty*>(F);
+	return nullptr;
+}
+
+INT CountOwnProperties(UStruct* S)
+{
+	INT Count = 0;
+	for (UField* F = S->Children; F; F = F->Next)
+		if (F->IsA(UProperty::StaticClass()))
+			Count++;
+	return Count;
+}
+
+// The loaded struct or class against its table: size, every row's offset,
+// size, dimension and boolean bit, and no property the table lacks.
+void CompareWithTable(UStruct* S, const FMemberTableInfo& T, const std::string& What)
+{
+	ASSERT_NE(S, nullptr) << What;
+	EXPECT_NE(S->GetLinker(), nullptr) << What << " was not loaded from the file";
+	EXPECT_EQ(S->GetPropertiesSize(), T.Size) << What;
+	INT Rows = 0;
+	for (INT i = 0; i < T.Count; i++)
+	{
+		const FMemberRow& R = T.Rows[i];
+		if (R.Kind == EMemberKind::Bits)
+			continue;
+		Rows++;
+		const std::string Where = What + "." + Narrow(R.Name);
+		UProperty* P = OwnProperty(S, R.Name);
+		if (!P)
+		{
+			ADD_FAILURE() << Where << " is missing";
+			continue;
+		}
+		if (R.Kind == EMemberKind::Bool)
+		{
+			ASSERT_TRUE(P->IsA(UBoolProperty::StaticClass())) << Where;
+			INT Offset = -1;
+			DWORD Mask = 0;
+			ASSERT_TRUE(FindSetBit(T, T.BoolSetters[i], Offset, Mask)) << Where;
+			EXPECT_EQ(P->Offset, Offset) << Where;
+			EXPECT_EQ(static_cast<UBoolProperty*>(P)->BitMask, Mask) << Where;
+			continue;
+		}
+		// The tables' offsets are offsetof (checked when the engine is
+		// compiled).
+		EXPECT_EQ(P->Offset, ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, i).Offset) << Where;
+		if (R.Kind == EMemberKind::Native)
+		{
+			// Held as native words, never saved.
+			EXPECT_EQ(P->ArrayDim, ZrMemberLayout::NativeWords(R)) << Where;
+			EXPECT_EQ(P->ElementSize * P->ArrayDim, R.CppSize * R.ArrayDim) << Where;
+			EXPECT_EQ(P->PropertyFlags & (CPF_Native | CPF_Transient), DWORD(CPF_Native | CPF_Transient)) << Where;
+			continue;
+		}
+		EXPECT_EQ(P->ArrayDim, R.ArrayDim) << Where;
+		EXPECT_EQ(P->ElementSize, ZrMemberLayout::ElementSize(R)) << Where;
+	}
+	EXPECT_EQ(CountOwnProperties(S), Rows) << What;
+}
+
+// Each event's script function against its native parameter struct.
+void CompareEvents(UClass* C, const FMemberTableInfo& T, const std::string& What)
+{
+	for (INT e = 0; e < T.NumEvents; e++)
+	{
+		const FMemberEvent& Ev = T.Events[e];
+		const std::string Where = What + "." + Narrow(Ev.Name);
+		UFunction* F = nullptr;
+		for (UField* Field = C->Children; Field && !F; Field = Field->Next)
+			if (Field->IsA(UFunction::StaticClass()) && appStricmp(Field->GetName(), Ev.Name) == 0)
+				F = static_cast<UFunction*>(Field);
+		if (!F)
+		{
+			ADD_FAILURE() << Where << " is missing";
+			continue;
+		}
+		// The script frame ends after the last parameter; the native
+		// struct may add tail padding (less than its 8-byte alignment).
+		EXPECT_LE(INT(F->ParmsSize), Ev.ParmsSize) << Where;
+		EXPECT_LT(Ev.ParmsSize - INT(F->ParmsSize), 8) << Where;
+		INT p = 0;
+		for (UField* Field = F->Children; Field; Field = Field->Next)
+		{
+			if (!Field->IsA(UProperty::StaticClass()) || !(static_cast<UProperty*>(Field)->PropertyFlags & CPF_Parm))
+				continue;
+			if (p >= Ev.NumParms)
+			{
+				ADD_FAILURE() << Where << ": more parameters than the native struct";
+				break;
+			}
+			EXPECT_EQ(appStricmp(Field->GetName(), Ev.Parms[p].Name), 0) << Where << " parameter " << p;
+			EXPECT_EQ(static_cast<UProperty*>(Field)->Offset, Ev.ParmOffsets[p]) << Where << " parameter " << p;
+			p++;
+		}
+		EXPECT_EQ(p, Ev.NumParms) << Where;
+	}
+}
+
+// The loader's digest, DoQuickMD5's and the independent reader's agree, and
+// the reader reads every export clean.
+void CompareDigests(const TCHAR* PackageName)
+{
+	const std::string What = Narrow(PackageName);
+	ULinkerLoad* Linker = nullptr;
+	for (TObjectIterator<ULinkerLoad> It; It && !Linker; ++It)
+		if (It->LinkerRoot && appStricmp(It->LinkerRoot->GetName(), PackageName) == 0)
+			Linker = *It;
+	ASSERT_NE(Linker, nullptr) << What;
+	FString Digest, Guid;
+	UMasterMD5Commandlet* Digester = ConstructObject<UMasterMD5Commandlet>(UMasterMD5Commandlet::StaticClass(),
+	                                                                      UObject::GetTransientPackage());
+	ASSERT_TRUE(Digester->DoQuickMD5(*Linker->Filename, Digest, Guid)) << What;
+	delete Digester;
+	EXPECT_EQ(Narrow(*Digest), Narrow(*Linker->QuickMD5())) << What;
+	const FGuid& G = Linker->Summary.Guid;
+	EXPECT_EQ(Narrow(*Guid), Narrow(*FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D))) << What;
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.ReadFile(*Linker->Filename)) << What << ": " << Narrow(*Dump.Error);
+	EXPECT_EQ(Narrow(*Digest), Narrow(*DigestText(Dump.QuickDigest))) << What;
+	for (INT i = 0; i < Dump.Exports.Num(); i++)
+		EXPECT_EQ(Narrow(*Dump.Exports(i).DataError), "") << What << " export " << i;
+}
+// The identity and digest texts of a loaded package.
+void LoadedIdentity(const TCHAR* PackageName, FString& ID, FString& Digest)
+{
+	for (TObjectIterator<ULinkerLoad> It; It; ++It)
+		if (It->LinkerRoot && appStricmp(It->LinkerRoot->GetName(), PackageName) == 0)
+		{
+			const FGuid& G = It->Summary.Guid;
+			ID = FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D);
+			Digest = It->QuickMD5();
+		}
+}
+
+// The install tree's Packages.md5 holds one native record per base package
+// with its identity and digest; a server's update over the loaded packages
+// leaves known digests alone, appends a new one to a known identity and
+// records an unknown code package as temporary (Native 0, revision 0).
+void CheckInstallDatabase()
+{
+	FString CoreID, CoreDigest, EngineID, EngineDigest;
+	LoadedIdentity(TEXT("Core"), CoreID, CoreDigest);
+	LoadedIdentity(TEXT("Engine"), EngineID, EngineDigest);
+	ASSERT_EQ(CoreID.Len(), 32);
+	ASSERT_EQ(EngineID.Len(), 32);
+
+	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	FString Error;
+	ASSERT_TRUE(E->LoadMD5Database(Error)) << Narrow(*Error);
+	ASSERT_EQ(E->PackageChecks.Num(), 2);
+	const FString IDs[2] = {CoreID, EngineID}, Digests[2] = {CoreDigest, EngineDigest};
+	for (INT i = 0; i < 2; i++)
+	{
+		UPackageCheckInfo* Info = E->PackageChecks(i);
+		EXPECT_EQ(Narrow(*Info->PackageID), Narrow(*IDs[i]));
+		ASSERT_EQ(Info->AllowedIDs.Num(), 1);
+		EXPECT_EQ(Narrow(*Info->AllowedIDs(0)), Narrow(*Digests[i]));
+		EXPECT_EQ(Info->Native, 1);
+		EXPECT_EQ(Info->RevisionLevel, 0);
+	}
+	E->ServerUpdateMD5();
+	EXPECT_EQ(E->PackageChecks.Num(), 2);
+	EXPECT_EQ(E->PackageChecks(0)->AllowedIDs.Num(), 1);
+	EXPECT_EQ(E->PackageChecks(1)->AllowedIDs.Num(), 1);
+
+	UGameEngine* Server = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Server->MD5Package = UObject::CreatePackage(nullptr, TEXT("ServerPackages"));
+	Server->AddMD5(*CoreID, TEXT("00000000000000000000000000000000"), 3);
+	Server->ServerUpdateMD5();
+	ASSERT_EQ(Server->PackageChecks.Num(), 2);
+	UPackageCheckInfo* Core = Server->FindPackageCheck(*CoreID);
+	ASSERT_NE(Core, nullptr);
+	ASSERT_EQ(Core->AllowedIDs.Num(), 2);
+	EXPECT_EQ(Narrow(*Core->AllowedIDs(1)), Narrow(*CoreDigest));
+	EXPECT_EQ(Core->Native, 1);
+	EXPECT_EQ(Core->RevisionLevel, 3);
+	UPackageCheckInfo* Engine = Server->FindPackageCheck(*EngineID);
+	ASSERT_NE(Engine, nullptr);
+	ASSERT_EQ(Engine->AllowedIDs.Num(), 1);
+	EXPECT_EQ(Narrow(*Engine->AllowedIDs(0)), Narrow(*EngineDigest));
+	EXPECT_EQ(Engine->Native, 0);
+	EXPECT_EQ(Engine->RevisionLevel, 0);
+	EXPECT_EQ(Server->MD5RevisionLevel(), 3);
+}
+} // namespace
+
+TEST(BasePackagesChild, LoadedLayoutsMatchTheTables)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+
+	// Core: the object header, the math structs, Commandlet.
+	EXPECT_NE(UObject::StaticClass()->GetLinker(), nullptr);
+	EXPECT_EQ(UObject::StaticClass()->GetPropertiesSize(), INT(sizeof(UObject)));
+#define ZR_CHECK_CORE_STRUCT(TStruct, ScriptName)                                                                      \
+	CompareWithTable(FindObject<UStruct>(UObject::StaticClass(), TEXT(#ScriptName)),                                  \
+	                 appMemberTableInfo<TStruct>(TEXT(#TStruct)), #ScriptName);
+	ZR_CORE_STRUCT_TABLES(ZR_CHECK_CORE_STRUCT)
+#undef ZR_CHECK_CORE_STRUCT
+	const FMemberTableInfo Commandlet = appMemberTableInfo<UCommandlet>(TEXT("UCommandlet"));
+	CompareWithTable(UCommandlet::StaticClass(), Commandlet, "Commandlet");
+	CompareEvents(UCommandlet::StaticClass(), Commandlet, "Commandlet");
+
+	// Engine: every class and struct with a table.
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	ASSERT_NE(Engine, nullptr);
+	INT NumTables = 0;
+	const FMemberTableInfo* Tables = appEngineMemberTables(NumTables);
+	INT Classes = 0, Events = 0;
+	for (INT t = 0; t < NumTables; t++)
+	{
+		const FMemberTableInfo& T = Tables[t];
+		const TCHAR* ScriptName = T.ClassName + 1;
+		if (T.ClassName[0] == 'F')
+		{
+			UStruct* Found = nullptr;
+			for (TObjectIterator<UStruct> It; It && !Found; ++It)
+				if (It->GetClass() == UStruct::StaticClass() && It->IsIn(Engine) &&
+				    appStrcmp(It->GetName(), ScriptName) == 0)
+					Found = *It;
+			CompareWithTable(Found, T, Narrow(T.ClassName));
+			continue;
+		}
+		UClass* C = FindObject<UClass>(Engine, ScriptName);
+		ASSERT_NE(C, nullptr) << Narrow(T.ClassName);
+		CompareWithTable(C, T, Narrow(T.ClassName));
+		CompareEvents(C, T, Narrow(T.ClassName));
+		Classes++;
+		Events += T.NumEvents;
+	}
+	// The engine objects and every actor class.
+	EXPECT_GT(Classes, 90);
+	EXPECT_GT(Events, 40);
+	// Objects of the loaded classes are whole native objects.
+	AActor* Actor = ConstructObject<AActor>(AActor::StaticClass(), UObject::GetTransientPackage());
+	ASSERT_NE(Actor, nullptr);
+	EXPECT_EQ(Actor->GetClass()->GetPropertiesSize(), INT(sizeof(AActor)));
+
+	CompareDigests(TEXT("Core"));
+	CompareDigests(TEXT("Engine"));
+	CheckInstallDatabase();
+	EndChild();
+}
+
+TEST(BasePackagesChild, TamperedEngineFailsToLoad)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	FString Error;
+	try
+	{
+		EXPECT_EQ(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_Throw | LF_Quiet | LF_NoWarning), nullptr);
+	}
+	catch (FLoadError& E)
+	{
+		Error = *E;
+	}
+	const std::string Expected = ChildEnv("ZR_BASE_ERROR") ? ChildEnv("ZR_BASE_ERROR") : "?";
+	EXPECT_NE(Narrow(*Error).find(Expected), std::string::npos) << Narrow(*Error);
+	// The native class is untouched.
+	EXPECT_EQ(UEngine::StaticClass()->GetPropertiesSize(), INT(sizeof(UEngine)));
+	EndChild();
+}
+
+TEST(BasePackages, LoadedLayoutsMatchTheTables)
+{
+	EXPECT_EQ(RunChild("BasePackagesChild.LoadedLayoutsMatchTheTables", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}
+
+// Tampered copies of Engine.q: the quick digest ignores object data and
+// follows the name table; a changed property layout fails the load.
+TEST(BasePackages, TamperedCopiesOfEngine)
+{
+	FTempSystem Temp;
+	ASSERT_TRUE(Temp.Make());
+	const std::vector<BYTE> Original = ReadBytes(SystemDir() + "/Engine.q");
+	ASSERT_FALSE(Original.empty());
+	const std::string OriginalDigest = QuickDigestOf(Original);
+	ASSERT_EQ(OriginalDigest.size(), 32u);
+
+	struct
+	{
+		const char* Class;
+		const char* Property;
+		INT Dim;
+		const char* Error;
+	} Cases[] = {
+	    // One more element: the class grows by four bytes, eight aligned.
+	    {"Engine", "StatFps", 2, "Class Engine.Engine: script size 176 differs from the native size 168"},
+	    // The same size, but the next members move: an actor field.
+	    {"Actor", "Owner", 1, nullptr},
+	};
+	for (auto& C : Cases)
+	{
+		if (!C.Error)
+			continue;
+		std::vector<BYTE> Bytes = Original;
+		ASSERT_TRUE(SetPropertyDim(Bytes, C.Class, C.Property, C.Dim)) << C.Property;
+		// Object data only: the quick digest stays.
+		EXPECT_EQ(QuickDigestOf(Bytes), OriginalDigest);
+		ASSERT_TRUE(Temp.Write("Engine.q", Bytes));
+		EXPECT_EQ(RunChild("BasePackagesChild.TamperedEngineFailsToLoad",
+		                   {{"ZR_BASE_DIR", Temp.Dir}, {"ZR_BASE_ERROR", C.Error}}),
+		          ChildPassed)
+		    << C.Property;
+	}
+
+	// A name's first character: the digest changes.
+	std::vector<BYTE> Renamed = Original;
+	ASSERT_TRUE(RenameFirstName(Renamed, "StatFps", 'X'));
+	EXPECT_NE(QuickDigestOf(Renamed), OriginalDigest);
+}
+
+namespace
+{
+const TCHAR* const GLoopNames[3] = {TEXT("LoopA"), TEXT("LoopB"), TEXT("LoopC")};
+
+// The script row of an actor property (AActor's table or a super's), or null.
+const FMemberRow* ActorRow(const TCHAR* Name)
+{
+	const FMemberTableInfo Table = appMemberTableInfo<AActor>(TEXT("AActor"));
+	const INT i = ZrMemberLayout::IndexOf(Table.Rows, Table.Count, Name);
+	return i >= 0 ? &Table.Rows[i] : nullptr;
+}
+} // namespace
+
+// Saves three actors of the loaded Actor class whose owners form a loop
+// (A -> B -> C -> A), set directly as a damaged package would hold them.
+TEST(BasePackagesChild, SaveOwnerLoop)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("OwnerLoop"));
+	AActor* Actors[3];
+	for (INT i = 0; i < 3; i++)
+		Actors[i] = ConstructObject<AActor>(AActor::StaticClass(), Pkg, FName(GLoopNames[i]), RF_Public);
+	for (INT i = 0; i < 3; i++)
+		Actors[i]->Owner = Actors[(i + 1) % 3];
+	Actors[0]->LightRadius = 2.5f;
+	FStringOutputDevice Errors;
+	EXPECT_TRUE(UObject::SavePackage(Pkg, nullptr, RF_Public, appFromAnsi(ChildEnv("ZR_BASE_OUT")), &Errors))
+	    << Narrow(*Errors);
+	EndChild();
+}
+
+// Loads them in a fresh process: the loop is broken (one owner cleared),
+// the other owners and the saved value stay.
+TEST(BasePackagesChild, LoadOwnerLoop)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	UObject* Pkg = UObject::LoadPackage(nullptr, appFromAnsi(ChildEnv("ZR_BASE_OUT")), LF_NoWarning);
+	ASSERT_NE(Pkg, nullptr);
+	AActor* Actors[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Actors[i] = FindObject<AActor>(Pkg, GLoopNames[i]);
+		ASSERT_NE(Actors[i], nullptr) << i;
+	}
+	INT Owned = 0;
+	for (INT i = 0; i < 3; i++)
+	{
+		if (Actors[i]->Owner)
+		{
+			EXPECT_EQ(Actors[i]->Owner, Actors[(i + 1) % 3]) << i;
+			Owned++;
+		}
+		// Every chain of owners ends.
+		INT Steps = 0;
+		for (AActor* A = Actors[i]; A && Steps < 10; A = A->Owner)
+			Steps++;
+		EXPECT_LT(Steps, 10) << i;
+	}
+	EXPECT_EQ(Owned, 2);
+	EXPECT_EQ(Actors[0]->LightRadius, 2.5f);
+	EndChild();
+}
+
+// A package of actors saved with the generated Actor class: PackageDump
+// reads it clean, the owners are stored as references among the tagged
+// properties, nothing transient or native is stored; loaded again the
+// owner loop is broken.
+TEST(BasePackages, SavedActorsAndAnOwnerLoop)
+{
+	FTempSystem Temp;
+	ASSERT_TRUE(Temp.Make());
+	const std::string File = Temp.Dir + "/OwnerLoop.krv";
+	ASSERT_EQ(RunChild("BasePackagesChild.SaveOwnerLoop", {{"ZR_BASE_DIR", SystemDir()}, {"ZR_BASE_OUT", File}}),
+	          ChildPassed);
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.ReadFile(appFromAnsi(File.c_str()))) << Narrow(*Dump.Error);
+	INT Seen = 0;
+	for (INT e = 0; e < Dump.Exports.Num(); e++)
+	{
+		const FDumpExport& E = Dump.Exports(e);
+		const std::string Name = Narrow(*Dump.Names(E.ObjectName).Text);
+		if (Name.rfind("Loop", 0) != 0)
+			continue;
+		Seen++;
+		EXPECT_EQ(Narrow(*E.DataError), "") << Name;
+		bool HasOwner = false;
+		for (INT p = 0; p < E.Properties.Num(); p++)
+		{
+			const FDumpProperty& P = E.Properties(p);
+			const FMemberRow* Row = ActorRow(*P.Name);
+			ASSERT_NE(Row, nullptr) << Name << "." << Narrow(*P.Name);
+			EXPECT_EQ(Row->Flags & (CPF_Transient | CPF_Native), 0u) << Name << "." << Narrow(*P.Name);
+			if (Narrow(*P.Name) == "Owner")
+			{
+				HasOwner = true;
+				EXPECT_NE(Narrow(*P.Value).find("OwnerLoop.Loop"), std::string::npos) << Narrow(*P.Value);
+			}
+		}
+		EXPECT_TRUE(HasOwner) << Name;
+	}
+	EXPECT_EQ(Seen, 3);
+	EXPECT_EQ(RunChild("BasePackagesChild.LoadOwnerLoop", {{"ZR_BASE_DIR", SystemDir()}, {"ZR_BASE_OUT", File}}),
+	          ChildPassed);
+}
