@@ -251,7 +251,9 @@ TEST(EngineInit, MakesAndFreesTheGraphAndURLDefaults)
 			    UGameEngine* E =
 			        ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 			    E->CacheSizeMegs = 1;
-			    E->Init();
+			    // The base engine's start (the game engine's also needs a
+			    // package checksum database).
+			    E->UEngine::Init();
 			    if (!GStatGraph || (Before && GStatGraph != Before) || !GTempLineBatcher)
 				    exit(11);
 			    // The graph's commands reach it through the engine.
