@@ -3,19 +3,14 @@
 #pragma once
 
 #include "Engine.h"
+#include "ObjectTestSupport.h"
 
 namespace ZrEngineTest
 {
 // Starts names and objects once per process (Core's classes included).
 inline void EnsureObjects()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrObjTest::EnsureObjects();
 }
 
 // How many class objects carry the name.

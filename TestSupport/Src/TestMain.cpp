@@ -11,6 +11,7 @@
 #include "ZrPlatform.h"
 
 #include "ChildTests.h"
+#include "ObjectTestSupport.h"
 #include "ZrTestMain.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,7 @@ __attribute__((weak)) void ZrTestStartProcess()
 
 void ZrTestStartObjectSystem()
 {
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
+	ZrObjTest::EnsureObjects();
 }
 
 int main(int argc, char** argv)
