@@ -5,6 +5,9 @@
 #include "ZrActorLinks.h"
 #include "ZrActorRecords.h"
 #include "ZrKarmaActor.h"
+#include "ZrEngineNames.h"
+#include "ZrLevel.h"
+#include "ZrNet.h"
 
 /*-----------------------------------------------------------------------------
     Events.
@@ -364,5 +367,34 @@ void ABrush::PostEditChange()
 	AActor::PostEditChange();
 	if (Brush)
 		appBuildModelBound(Brush);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Binding a player to a controller.
+-----------------------------------------------------------------------------*/
+
+void APlayerController::SetPlayer(UPlayer* InPlayer)
+{
+	guard(APlayerController::SetPlayer);
+	check(InPlayer != NULL);
+	debugf(TEXT("SET PLAYER!"));
+	// The player leaves the controller it had.
+	if (InPlayer->Actor)
+		InPlayer->Actor->Player = nullptr;
+	check(Player == NULL);
+	Player = InPlayer;
+	InPlayer->Actor = this;
+	// A client asks for more than the default rate: the connection to the
+	// server and the player both take it, up to the driver's limit.
+	UNetDriver* Driver = XLevel ? XLevel->NetDriver : nullptr;
+	if (RequestedNetSpeed > 1800 && Driver && Driver->ServerConnection)
+	{
+		const INT Speed = RequestedNetSpeed < Driver->MaxClientRate ? RequestedNetSpeed : Driver->MaxClientRate;
+		Driver->ServerConnection->NetSpeed = Speed;
+		InPlayer->NetSpeed = Speed;
+	}
+	if (InPlayer->IsA(UViewport::StaticClass()))
+		appSendActorEvent(this, ENGINE_InitInputSystem, nullptr, 0);
 	unguard;
 }

@@ -2,6 +2,7 @@
 // the small answers.
 #include "ActorTestSupport.h"
 #include "ZrActorRecords.h"
+#include "TestSupport.h"
 
 using namespace ZrActorTest;
 
@@ -428,4 +429,31 @@ TEST(ActorKarma, TheInertLayerAnswersNone)
 	KTermActorKarma(nullptr);
 	EXPECT_FALSE(KIsAwake(A));
 	EXPECT_FALSE(KExecCommand(TEXT("KSTEP"), GLog));
+}
+
+// Binding a player: the player leaves its old controller; without a net
+// driver (standalone) a requested speed above 1800 changes nothing.
+TEST_F(FActorTest, SetPlayerMovesThePlayerToTheNewController)
+{
+	UPlayer* Player = ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+	Player->NetSpeed = 2600;
+	APlayerController* First = Spawn<APlayerController>();
+	APlayerController* Second = Spawn<APlayerController>();
+	Second->RequestedNetSpeed = 10000;
+	ZrTest::FLogCapture Log;
+	First->SetPlayer(Player);
+	bool Logged = false;
+	for (const std::string& Line : Log.NarrowLines())
+		Logged |= Line.find("SET PLAYER!") != std::string::npos;
+	EXPECT_TRUE(Logged);
+	EXPECT_EQ(First->Player, Player);
+	EXPECT_EQ(Player->Actor, First);
+	Second->SetPlayer(Player);
+	EXPECT_EQ(First->Player, nullptr);
+	EXPECT_EQ(Second->Player, Player);
+	EXPECT_EQ(Player->Actor, Second);
+	EXPECT_EQ(Player->NetSpeed, 2600);
+	Second->Player = nullptr;
+	Player->Actor = nullptr;
+	Player->ConditionalDestroy();
 }
