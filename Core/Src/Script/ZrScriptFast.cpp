@@ -12,6 +12,14 @@
 #include <memory>
 #include <vector>
 
+// The decoded form's records are file-local types held by the two records
+// the header names; a unity build includes this file into a larger one,
+// where GCC would take that for a header's types.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
+
 INT GScriptFastGeneration = 0;
 UBOOL GScriptFastEnabled = 1;
 FFastCallHandoff GScriptFastCall;
@@ -974,3 +982,7 @@ UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Functi
 	Stack.Code = Site->End;
 	return 1;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
