@@ -14,6 +14,7 @@
 #include "ZrFPoly.h"
 #include "ZrPrimitive.h"
 
+class ABrush;
 class UModel;
 
 /*-----------------------------------------------------------------------------
@@ -235,6 +236,9 @@ public:
 	// scaling: what transforming by an owning brush does with the brush's
 	// pre-pivot and location.
 	void TransformPolys(const FVector& PrePivot, const FVector& Location);
+	// Records Polys for undo, then moves them by the owning brush's
+	// pre-pivot and location (TransformPolys). The owner is required.
+	void Transform(ABrush* Owner);
 	void ShrinkModel();
 	void Modify(INT DoTransArrays = 0);
 	FBspSurf& ModifySurf(INT Index, INT UpdateMaster);

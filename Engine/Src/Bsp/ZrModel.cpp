@@ -1,6 +1,7 @@
 // The BSP model: records, package form, load checks and maintenance.
 #include "ZrModel.h"
 
+#include "ZrActor.h"
 #include "ZrBspMath.h"
 
 IMPLEMENT_CLASS(UModel)
@@ -530,6 +531,16 @@ void UModel::TransformPolys(const FVector& PrePivot, const FVector& Location)
 	const FModelCoords Coords(Unit, Unit.Transpose());
 	for (INT i = 0; i < Polys->Element.Num(); i++)
 		Polys->Element(i).Transform(Coords, PrePivot, Location, 0.f);
+	unguard;
+}
+
+void UModel::Transform(ABrush* Owner)
+{
+	guard(UModel::Transform);
+	check(Owner);
+	if (Polys)
+		Polys->Element.ModifyAllItems();
+	TransformPolys(Owner->PrePivot, Owner->Location);
 	unguard;
 }
 

@@ -1,6 +1,7 @@
 // The base primitive: the owner's collision cylinder.
 #include "ZrPrimitive.h"
 
+#include "ZrActor.h"
 #include "ZrBspMath.h"
 
 using ZrBsp::SafeUnit;
@@ -150,35 +151,73 @@ void UPrimitive::Serialize(FArchive& Ar)
 	unguard;
 }
 
-// The checks against the owner's cylinder need the actor's location and
-// collision size; until the actor class is linked a primitive with an owner
-// answers as one without.
-INT UPrimitive::PointCheck(FCheckResult& /*Result*/, AActor* /*Owner*/, FVector /*Location*/, FVector /*Extent*/,
+// The checks against the owner's cylinder; without an owner nothing is hit.
+INT UPrimitive::PointCheck(FCheckResult& Result, AActor* Owner, FVector Location, FVector Extent,
                            DWORD /*ExtraNodeFlags*/)
 {
-	return 1;
+	guard(UPrimitive::PointCheck);
+	if (!Owner)
+		return 1;
+	if (appCylinderPointCheck(Result, Owner->Location, Owner->CollisionRadius, Owner->CollisionHeight, Location,
+	                          Extent))
+		return 1;
+	Result.Actor = Owner;
+	return 0;
+	unguard;
 }
 
-INT UPrimitive::LineCheck(FCheckResult& Result, AActor* /*Owner*/, FVector /*End*/, FVector /*Start*/,
-                          FVector /*Extent*/, DWORD /*ExtraNodeFlags*/, DWORD /*TraceFlags*/)
+INT UPrimitive::LineCheck(FCheckResult& Result, AActor* Owner, FVector End, FVector Start, FVector Extent,
+                          DWORD /*ExtraNodeFlags*/, DWORD /*TraceFlags*/)
 {
+	guard(UPrimitive::LineCheck);
 	Result.Time = 1.f;
-	return 1;
+	if (!Owner)
+		return 1;
+	const ECylinderLineHit How = appCylinderLineCheck(Result, Owner->Location, Owner->CollisionRadius,
+	                                                  Owner->CollisionHeight, End, Start, Extent);
+	if (How == CYLHIT_None)
+		return 1;
+	Result.Primitive = nullptr;
+	Result.Actor = Owner;
+	// A hit at the start, from inside, carries the owner's first skin.
+	if (How == CYLHIT_Inside)
+		Result.Material = Owner->Skins.Num() ? Owner->Skins(0) : nullptr;
+	return 0;
+	unguard;
 }
 
-FBox UPrimitive::GetRenderBoundingBox(const AActor* /*Owner*/)
+namespace
 {
-	return BoundingBox;
+// The owner's cylinder half-sizes, one unit larger on every axis.
+FVector CylinderBoxExtent(const AActor& Owner)
+{
+	return FVector(Owner.CollisionRadius + 1.f, Owner.CollisionRadius + 1.f, Owner.CollisionHeight + 1.f);
+}
+} // namespace
+
+FBox UPrimitive::GetRenderBoundingBox(const AActor* Owner)
+{
+	if (!Owner)
+		return BoundingBox;
+	const FVector E = CylinderBoxExtent(*Owner);
+	return FBox(-E, E);
 }
 
-FSphere UPrimitive::GetRenderBoundingSphere(const AActor* /*Owner*/)
+FSphere UPrimitive::GetRenderBoundingSphere(const AActor* Owner)
 {
-	return BoundingSphere;
+	if (!Owner)
+		return BoundingSphere;
+	const FLOAT R = Owner->CollisionRadius, H = Owner->CollisionHeight;
+	const FLOAT SizeSquared = R * R + H * H;
+	return FSphere(FVector(0, 0, 0), SizeSquared > 0.f ? appSqrt(SizeSquared) : 0.f);
 }
 
-FBox UPrimitive::GetCollisionBoundingBox(const AActor* /*Owner*/) const
+FBox UPrimitive::GetCollisionBoundingBox(const AActor* Owner) const
 {
-	return BoundingBox;
+	if (!Owner)
+		return BoundingBox;
+	const FVector E = CylinderBoxExtent(*Owner);
+	return FBox(Owner->Location - E, Owner->Location + E);
 }
 
 INT UPrimitive::UseCylinderCollision(const AActor* /*Owner*/)
@@ -188,12 +227,14 @@ INT UPrimitive::UseCylinderCollision(const AActor* /*Owner*/)
 
 void UPrimitive::Illuminate(AActor* /*Owner*/, INT /*bDynamic*/) {}
 
-FVector UPrimitive::GetEncroachExtent(AActor* /*Owner*/)
+FVector UPrimitive::GetEncroachExtent(AActor* Owner)
 {
-	return FVector(0, 0, 0);
+	if (!Owner)
+		return FVector(0, 0, 0);
+	return FVector(Owner->CollisionRadius, Owner->CollisionRadius, Owner->CollisionHeight);
 }
 
-FVector UPrimitive::GetEncroachCenter(AActor* /*Owner*/)
+FVector UPrimitive::GetEncroachCenter(AActor* Owner)
 {
-	return FVector(0, 0, 0);
+	return Owner ? Owner->Location : FVector(0, 0, 0);
 }

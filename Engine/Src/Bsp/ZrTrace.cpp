@@ -479,17 +479,29 @@ struct FBoxLineCheckInfo : FBoxCheckInfo
     The primitive interface.
 -----------------------------------------------------------------------------*/
 
-// The owner's LocalToWorld is the actor class's; until it is linked, the
-// primitive interface checks in the model's own space.
+// With an owner the model stands in the world through the owner's
+// LocalToWorld; without one, in its own space.
 INT UModel::PointCheck(FCheckResult& Result, AActor* Owner, FVector Location, FVector Extent, DWORD ExtraNodeFlags)
 {
-	return PointCheckMatrix(Result, Owner, nullptr, Location, Extent, ExtraNodeFlags);
+	guard(UModel::PointCheck);
+	if (!Owner)
+		return PointCheckMatrix(Result, nullptr, nullptr, Location, Extent, ExtraNodeFlags);
+	const FMatrix Frame = Owner->LocalToWorld();
+	return PointCheckMatrix(Result, Owner, &Frame, Location, Extent, ExtraNodeFlags);
+	unguard;
 }
 
 INT UModel::LineCheck(FCheckResult& Result, AActor* Owner, FVector End, FVector Start, FVector Extent,
                       DWORD ExtraNodeFlags, DWORD TraceFlags)
 {
-	return LineCheckMatrix(Result, Owner, nullptr, End, Start, Extent, ExtraNodeFlags, TraceFlags);
+	guard(UModel::LineCheck);
+	if (!Owner)
+		return LineCheckMatrix(Result, nullptr, nullptr, End, Start, Extent, ExtraNodeFlags, TraceFlags);
+	const FMatrix Frame = Owner->LocalToWorld();
+	// An owner drawn at unit scale keeps the carried normal as it comes.
+	const UBOOL bUnscaled = Owner->DrawScale == 1.f && Owner->DrawScale3D == FVector(1, 1, 1);
+	return LineCheckMatrix(Result, Owner, &Frame, End, Start, Extent, ExtraNodeFlags, TraceFlags, bUnscaled);
+	unguard;
 }
 
 FBox UModel::GetRenderBoundingBox(const AActor* /*Owner*/)
@@ -497,9 +509,12 @@ FBox UModel::GetRenderBoundingBox(const AActor* /*Owner*/)
 	return BoundingBox;
 }
 
-FBox UModel::GetCollisionBoundingBox(const AActor* /*Owner*/) const
+FBox UModel::GetCollisionBoundingBox(const AActor* Owner) const
 {
-	return BoundingBox;
+	guard(UModel::GetCollisionBoundingBox);
+	// An empty (invalid) box stays empty wherever the owner stands.
+	return Owner && BoundingBox.IsValid ? BoundingBox.TransformBy(Owner->LocalToWorld()) : BoundingBox;
+	unguard;
 }
 
 INT UModel::UseCylinderCollision(const AActor* /*Owner*/)

@@ -68,10 +68,9 @@ FBox ActorBox(AActor* Actor)
 {
 	if (UModel* Model = BrushModel(Actor))
 	{
-		const FMatrix Frame = Actor->LocalToWorld();
-		const FBox Local = Model->GetCollisionBoundingBox(Actor);
-		if (Local.IsValid)
-			return Local.TransformBy(Frame);
+		const FBox World = Model->GetCollisionBoundingBox(Actor);
+		if (World.IsValid)
+			return World;
 	}
 	const FVector Extent(Actor->CollisionRadius, Actor->CollisionRadius, Actor->CollisionHeight);
 	return FBox(Actor->Location - Extent, Actor->Location + Extent);

@@ -45,6 +45,23 @@ protected:
 		};
 	}
 
+	// The actor that owns the model under test: the checks then go through
+	// the primitive interface and the owner's frame. Null: the matrix
+	// given to each helper, without an owner.
+	AActor* CheckOwner = nullptr;
+
+	INT PointAt(UModel& Model, FCheckResult& Hit, const FMatrix* M, const FVector& P, const FVector& Extent)
+	{
+		return CheckOwner ? Model.PointCheck(Hit, CheckOwner, P, Extent, 0)
+		                  : Model.PointCheckMatrix(Hit, nullptr, M, P, Extent, 0);
+	}
+	INT LineFrom(UModel& Model, FCheckResult& Hit, const FMatrix* M, const FVector& E, const FVector& S,
+	             const FVector& Extent)
+	{
+		return CheckOwner ? Model.LineCheck(Hit, CheckOwner, E, S, Extent, 0, 0)
+		                  : Model.LineCheckMatrix(Hit, nullptr, M, E, S, Extent, 0, 0);
+	}
+
 	// Point checks with zero and pawn extents against the oracle.
 	void CheckPoints(UModel& Model, const FBody& Body, const FMatrix* M, bool WithExtent, INT Count, uint64_t Seed)
 	{
@@ -59,7 +76,7 @@ protected:
 			if (Margin < 0.1f)
 				continue;
 			FCheckResult Hit;
-			const INT Got = Model.PointCheckMatrix(Hit, nullptr, M, P, FVector(0, 0, 0), 0);
+			const INT Got = PointAt(Model, Hit, M, P, FVector(0, 0, 0));
 			EXPECT_EQ(Got, Expect ? 0 : 1) << "point " << P.X << " " << P.Y << " " << P.Z;
 			Checked++;
 			Solid += Expect;
@@ -92,7 +109,7 @@ protected:
 				continue;
 			const bool ExpectBox = Room ? !InBox : InBox;
 			FCheckResult BoxHit;
-			EXPECT_EQ(Model.PointCheckMatrix(BoxHit, nullptr, M, P, PawnExtent, 0), ExpectBox ? 0 : 1)
+			EXPECT_EQ(PointAt(Model, BoxHit, M, P, PawnExtent), ExpectBox ? 0 : 1)
 			    << "box at " << P.X << " " << P.Y << " " << P.Z;
 		}
 		EXPECT_GT(Checked, Count / 2);
@@ -127,10 +144,12 @@ protected:
 				continue;
 			Checked++;
 			FCheckResult Hit;
-			const INT Got = Model.LineCheckMatrix(Hit, nullptr, M, E, S, FVector(0, 0, 0), 0, 0);
+			const INT Got = LineFrom(Model, Hit, M, E, S, FVector(0, 0, 0));
 			const bool Expect = StartSolid || Crosses;
 			ASSERT_EQ(Got, Expect ? 0 : 1) << "line " << i;
-			EXPECT_EQ(Model.FastLineCheck(M ? Body.ToLocal(E) : E, M ? Body.ToLocal(S) : S), Expect ? 0 : 1);
+			// The fast check works in the model's own space.
+			const bool Local = M || CheckOwner;
+			EXPECT_EQ(Model.FastLineCheck(Local ? Body.ToLocal(E) : E, Local ? Body.ToLocal(S) : S), Expect ? 0 : 1);
 			if (!Expect)
 				continue;
 			Hits++;
@@ -144,6 +163,7 @@ protected:
 			EXPECT_LE(Hit.Time, T);
 			EXPECT_EQ(Hit.Item, Face);
 			EXPECT_EQ(Hit.Primitive, &Model);
+			EXPECT_EQ(Hit.Actor, CheckOwner);
 			EXPECT_GT(Hit.Normal | (-D), 0.f);
 			EXPECT_NEAR(std::fabs(Hit.Normal | Body.Faces(Face).Normal), 1.f, 1e-3f);
 			const FVector Loc = S + D * Hit.Time;
@@ -197,7 +217,7 @@ protected:
 			}
 			Checked++;
 			FCheckResult Hit;
-			const INT Got = Model.LineCheckMatrix(Hit, nullptr, M, E, S, PawnExtent, 0, 0);
+			const INT Got = LineFrom(Model, Hit, M, E, S, PawnExtent);
 			ASSERT_EQ(Got, Expect ? 0 : 1) << "sweep " << i << " from " << S.X << " " << S.Y << " " << S.Z << " to "
 			                               << E.X << " " << E.Y << " " << E.Z << " oracle time " << T << " got "
 			                               << Hit.Time;
@@ -211,6 +231,7 @@ protected:
 			EXPECT_NEAR(Hit.Time, std::fmax(0.f, T - Pull), 0.25f / Along + 1e-4f) << "sweep " << i;
 			EXPECT_NEAR(Hit.Normal.Size(), 1.f, 1e-3f);
 			EXPECT_GT(Hit.Normal | (-D), 0.f);
+			EXPECT_EQ(Hit.Actor, CheckOwner);
 		}
 		EXPECT_GT(Checked, Count / 4);
 		EXPECT_GT(Hits, 0);
@@ -249,6 +270,123 @@ TEST_F(OracleTest, BrushesAgreeWithTheOracleUnderTransforms)
 				CheckSwept(*Brush, Body, M, 3000, Seed++);
 		}
 	}
+}
+
+TEST_F(OracleTest, BrushesAgreeWithTheOracleThroughTheirOwners)
+{
+	struct FOwnerCase
+	{
+		const char* Name;
+		FVector Location;
+		FRotator Rotation;
+		FLOAT DrawScale;
+		FVector DrawScale3D;
+		FVector PrePivot;
+		bool AxisAligned;
+	};
+	const FOwnerCase Cases[] = {
+	    {"moved about a pre-pivot", FVector(30, -40, 12), FRotator(0, 0, 0), 1.f, FVector(1, 1, 1),
+	     FVector(10, 5, -3), true},
+	    {"scaled", FVector(-20, 10, 5), FRotator(0, 0, 0), 1.5f, FVector(1, 0.5f, 2), FVector(4, 0, 0), true},
+	    {"mirrored", FVector(5, 5, -60), FRotator(0, 0, 0), 1.f, FVector(-1, 1, 1), FVector(0, 0, 0), true},
+	    {"rotated", FVector(15, 25, -35), FRotator(3641, 5461, 1820), 1.f, FVector(1, 1, 1), FVector(8, -2, 6),
+	     false},
+	    {"rotated, scaled and mirrored", FVector(-5, 0, 40), FRotator(-2731, 12743, 910), 0.8f,
+	     FVector(1.25f, -0.75f, 1), FVector(0, 3, 0), false},
+	};
+	for (EBspKitShape Shape : {BSPKIT_Box, BSPKIT_Wedge})
+	{
+		UModel* Model = FixtureModel(Shape);
+		ASSERT_NE(Model, nullptr);
+		ASSERT_TRUE(Model->BoundingBox.IsValid);
+		uint64_t Seed = 40;
+		for (const FOwnerCase& C : Cases)
+		{
+			SCOPED_TRACE(std::string(C.Name) + " " + N(appBspKitShapeName(Shape)));
+			ABrush* Brush = static_cast<ABrush*>(
+			    UObject::StaticConstructObject(ABrush::StaticClass(), UObject::GetTransientPackage()));
+			Brush->Brush = Model;
+			Brush->Location = C.Location;
+			Brush->Rotation = C.Rotation;
+			Brush->DrawScale = C.DrawScale;
+			Brush->DrawScale3D = C.DrawScale3D;
+			Brush->PrePivot = C.PrePivot;
+			const FMatrix M = Brush->LocalToWorld();
+			const FBody Body(*Model, 0, appBspKitShapePlanes(Shape), M);
+			CheckOwner = Brush;
+			const bool Boxes = C.AxisAligned && Shape == BSPKIT_Box;
+			CheckPoints(*Model, Body, nullptr, Boxes, 4000, Seed++);
+			CheckLines(*Model, Body, nullptr, 2000, Seed++);
+			if (Boxes)
+				CheckSwept(*Model, Body, nullptr, 2000, Seed++);
+			CheckOwner = nullptr;
+
+			// The collision box is the model's box carried into the world:
+			// it holds every face point, and for the box brush it is their
+			// box exactly. The render box ignores the owner.
+			const FBox World = Model->GetCollisionBoundingBox(Brush);
+			ASSERT_TRUE(World.IsValid);
+			for (INT a = 0; a < 3; a++)
+			{
+				EXPECT_LE((&World.Min.X)[a], (&Body.Bounds.Min.X)[a] + 1e-3f);
+				EXPECT_GE((&World.Max.X)[a], (&Body.Bounds.Max.X)[a] - 1e-3f);
+				if (Shape == BSPKIT_Box)
+				{
+					EXPECT_NEAR((&World.Min.X)[a], (&Body.Bounds.Min.X)[a], 1e-2f);
+					EXPECT_NEAR((&World.Max.X)[a], (&Body.Bounds.Max.X)[a], 1e-2f);
+				}
+			}
+			EXPECT_EQ(Model->GetRenderBoundingBox(Brush), Model->BoundingBox);
+			EXPECT_EQ(Model->GetCollisionBoundingBox(nullptr), Model->BoundingBox);
+			const FVector Half = (World.Max - World.Min) * 0.5f;
+			EXPECT_EQ(Model->GetEncroachExtent(Brush), Half);
+			EXPECT_EQ(Model->GetEncroachCenter(Brush), World.Min + Half);
+			EXPECT_EQ(Model->UseCylinderCollision(Brush), 0);
+		}
+	}
+}
+
+TEST_F(OracleTest, AnOwnerAtUnitScaleKeepsTheCarriedNormal)
+{
+	UModel* Model = FixtureModel(BSPKIT_Box);
+	ASSERT_NE(Model, nullptr);
+	ABrush* Brush =
+	    static_cast<ABrush*>(UObject::StaticConstructObject(ABrush::StaticClass(), UObject::GetTransientPackage()));
+	Brush->Brush = Model;
+	Brush->Location = FVector(0, 0, 0);
+	Brush->Rotation = FRotator(0, 0, 0);
+	Brush->PrePivot = FVector(0, 0, 0);
+	const FBody Body(*Model, 0, appBspKitShapePlanes(BSPKIT_Box), FMatrix::Identity);
+	const FVector S(Body.Bounds.Max.X + 100, 0, 0), E(Body.Bounds.Min.X - 100, 0, 0);
+	// A line straight at the +X face. The face normal carried by the
+	// transpose-adjoint of a scaled frame is longer than 1 (6 for the
+	// scales 1, 2, 3) and is made unit length; at unit scale it comes unit.
+	struct FScaleCase
+	{
+		FLOAT DrawScale;
+		FVector DrawScale3D;
+	};
+	const FScaleCase Cases[] = {{1.f, FVector(1, 1, 1)}, {2.f, FVector(1, 1, 1)}, {1.f, FVector(1, 2, 3)}};
+	for (const FScaleCase& C : Cases)
+	{
+		Brush->DrawScale = C.DrawScale;
+		Brush->DrawScale3D = C.DrawScale3D;
+		FCheckResult Hit;
+		ASSERT_EQ(Model->LineCheck(Hit, Brush, E * C.DrawScale, S * C.DrawScale * 3.f, FVector(0, 0, 0), 0, 0), 0);
+		EXPECT_NEAR(Hit.Normal.X, 1.f, 1e-5f) << C.DrawScale;
+		EXPECT_NEAR(Hit.Normal.Size(), 1.f, 1e-5f);
+		EXPECT_EQ(Hit.Actor, Brush);
+	}
+	// Without an owner the model stands in its own space.
+	FCheckResult Own;
+	ASSERT_EQ(Model->PointCheck(Own, nullptr, Body.Bounds.GetCenter(), FVector(0, 0, 0), 0), 0);
+	EXPECT_EQ(Own.Actor, nullptr);
+	Brush->Location = FVector(10000, 0, 0);
+	FCheckResult Moved;
+	EXPECT_EQ(Model->PointCheck(Moved, Brush, Body.Bounds.GetCenter(), FVector(0, 0, 0), 0), 1);
+	EXPECT_EQ(Model->PointCheck(Moved, Brush, Body.Bounds.GetCenter() + FVector(10000, 0, 0), FVector(0, 0, 0), 0),
+	          0);
+	EXPECT_EQ(Moved.Actor, Brush);
 }
 
 TEST_F(OracleTest, RegionsLeavesAndTheNodeFlagsModeBit)

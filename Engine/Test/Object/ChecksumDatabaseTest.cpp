@@ -2,9 +2,12 @@
 // loaded again in a fresh process, a file from before version 121, and the
 // database of the build's install tree.
 #include "BasePackagesSupport.h"
+#include "IniTestSupport.h"
 #include "PackageTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ZrBaseTest;
 
@@ -149,4 +152,161 @@ TEST_F(ChecksumDatabaseFile, Version120LoadsWithNativeZero)
 	ExpectRecord(Info, TEXT("0000000A0000000B0000000C0000000D"), Digests, 0, 0);
 	ASSERT_NE(Info, nullptr);
 	EXPECT_TRUE(Info->VerifyID(TEXT("aabb")));
+}
+
+namespace
+{
+// Keeps what the digest operation reports.
+class FWarnLines : public FFeedbackContext
+{
+public:
+	std::vector<std::string> Lines;
+	void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
+	UBOOL YesNo(const TCHAR*) override { return 1; }
+	void BeginSlowTask(const TCHAR*, UBOOL) override {}
+	void EndSlowTask() override {}
+	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
+	void SetContext(FContextSupplier*) override {}
+	INT Errors() const
+	{
+		INT Count = 0;
+		for (const std::string& L : Lines)
+			Count += L.find("ERROR: Could not") != std::string::npos;
+		return Count;
+	}
+};
+
+// The global digest over the packages of [Editor.EditorEngine] EditPackages,
+// made from an ini and package files in a temporary install tree.
+class EditPackagesDigest : public FIniTempHomeTest
+{
+protected:
+	void SetUp() override
+	{
+		FIniTempHomeTest::SetUp();
+		ZrEngineTest::EnsureObjects();
+		RegisterEngineClasses();
+		SavedConfig = GConfig;
+		appStrcpy(SavedIni, GIni);
+		appStrcpy(SavedUserIni, GUserIni);
+		memcpy(SavedMD5, GMD5, sizeof(GMD5));
+		SavedWarn = GWarn;
+		GWarn = &Warn;
+		appStrcpy(GIni, TEXT("Korrin.ini"));
+		appStrcpy(GUserIni, TEXT("User.ini"));
+		CoreBytes = ZrBaseTest::ReadBytes(SystemDir() + "/Core.q");
+		EngineBytes = ZrBaseTest::ReadBytes(SystemDir() + "/Engine.q");
+		ASSERT_FALSE(CoreBytes.empty());
+		ASSERT_FALSE(EngineBytes.empty());
+	}
+	void TearDown() override
+	{
+		GConfig = SavedConfig;
+		appStrcpy(GIni, SavedIni);
+		appStrcpy(GUserIni, SavedUserIni);
+		memcpy(GMD5, SavedMD5, sizeof(GMD5));
+		GWarn = SavedWarn;
+		delete Cache;
+		FIniTempHomeTest::TearDown();
+	}
+
+	// Runs DefaultMD5 with one EditPackages entry per letter of Kinds: 'C'
+	// a copy of Core.q, 'E' of Engine.q, 'M' a missing file, 'D' a file cut
+	// short. Fills the digest text expected from the entries below position
+	// 30 and answers the engine.
+	UGameEngine* Run(const std::string& Kinds, std::string& Expected)
+	{
+		std::string Ini = "[Engine.Engine]\nCacheSizeMegs=32\n";
+		if (!Kinds.empty())
+			Ini += "[Editor.EditorEngine]\n";
+		std::string Running;
+		for (size_t i = 0; i < Kinds.size(); i++)
+		{
+			char Name[16];
+			snprintf(Name, sizeof(Name), "Pkg%02d", int(i));
+			Ini += std::string("EditPackages=") + Name + "\n";
+			const std::vector<BYTE>* Bytes = Kinds[i] == 'E' ? &EngineBytes : &CoreBytes;
+			if (Kinds[i] == 'M')
+			{
+				unlink((Install + "/" + Name + ".q").c_str());
+				continue;
+			}
+			std::string Data(Bytes->begin(), Bytes->end());
+			if (Kinds[i] == 'D')
+				Data.resize(20);
+			WriteInstalled(std::string(Name) + ".q", Data);
+			if (Kinds[i] != 'D' && i < 30)
+				Running += QuickDigestOf(*Bytes);
+		}
+		WriteInstalled("Korrin.ini", Ini);
+		delete Cache;
+		Cache = new FConfigCacheIni();
+		Cache->Init(TEXT("Korrin.ini"), TEXT("User.ini"), 0);
+		GConfig = Cache;
+
+		FMD5Context Ctx;
+		appMD5Init(&Ctx);
+		for (char C : Running)
+		{
+			const BYTE Pair[2] = {0, BYTE(C)};
+			appMD5Update(&Ctx, Pair, 2);
+		}
+		BYTE Digest[16];
+		appMD5Final(Digest, &Ctx);
+		Expected = Narrow(*DigestText(Digest));
+
+		Warn.Lines.clear();
+		UGameEngine* E = NewEngine();
+		E->MD5Package = UObject::CreatePackage(nullptr, TEXT("EditPackagesDigestTest"));
+		E->DefaultMD5();
+		return E;
+	}
+
+	FConfigCacheIni* Cache = nullptr;
+	FConfigCache* SavedConfig = nullptr;
+	TCHAR SavedIni[INI_NAME_CHARS];
+	TCHAR SavedUserIni[INI_NAME_CHARS];
+	BYTE SavedMD5[16];
+	FFeedbackContext* SavedWarn = nullptr;
+	FWarnLines Warn;
+	std::vector<BYTE> CoreBytes, EngineBytes;
+};
+} // namespace
+
+TEST_F(EditPackagesDigest, OnlyReadableEntriesBelowPosition30Count)
+{
+	const std::string Thirty = "CECECECECECECECECECECECECECECE";
+	struct FCase
+	{
+		const char* Name;
+		std::string Kinds;
+		INT Records; // records afterwards
+	};
+	const FCase Cases[] = {
+	    {"no list: the digest of no bytes", "", 0},
+	    {"one package", "C", 1},
+	    {"exactly thirty", Thirty, 2},
+	    // Engine only from position 30 on: it gets its record but leaves the
+	    // digest alone.
+	    {"past thirty", std::string(30, 'C') + "EEEE", 2},
+	    // A missing and a damaged file add nothing but take their positions,
+	    // so Engine at position 30 still does not count.
+	    {"unreadable entries keep their places", "CMD" + std::string(27, 'C') + "E", 2},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::string Expected;
+		UGameEngine* E = Run(C.Kinds, Expected);
+		EXPECT_EQ(Narrow(*DigestText(GMD5)), Expected);
+		EXPECT_EQ(E->PackageChecks.Num(), C.Records);
+		// Each unreadable entry is reported once.
+		EXPECT_EQ(Warn.Errors(), INT(std::count(C.Kinds.begin(), C.Kinds.end(), 'M') +
+		                             std::count(C.Kinds.begin(), C.Kinds.end(), 'D')));
+		for (UPackageCheckInfo* Info : E->PackageChecks)
+			EXPECT_EQ(Info->RevisionLevel, 0);
+	}
+	std::string Empty;
+	Run("", Empty);
+	EXPECT_EQ(Narrow(*DigestText(GMD5)), "d41d8cd98f00b204e9800998ecf8427e");
 }
