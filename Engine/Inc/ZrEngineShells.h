@@ -119,6 +119,7 @@ public:
 	INT ConfiguredLanSpeed;
 	TArrayNoInit<UInteraction*> LocalInteractions;
 	UBaseGUIController* GUIController;
+	APlayerController* ScriptController; // the controller as script reads it; SetPlayer keeps it equal to Actor
 
 	UPlayer() {}
 	void StaticConstructor();

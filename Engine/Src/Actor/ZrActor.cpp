@@ -385,6 +385,7 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	check(Player == NULL);
 	Player = InPlayer;
 	InPlayer->Actor = this;
+	InPlayer->ScriptController = this;
 	// A client asks for more than the default rate: the connection to the
 	// server and the player both take it, up to the driver's limit.
 	UNetDriver* Driver = XLevel ? XLevel->NetDriver : nullptr;

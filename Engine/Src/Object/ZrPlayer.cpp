@@ -26,6 +26,7 @@ void UPlayer::Destroy()
 	{
 		Actor->Player = nullptr;
 		Actor = nullptr;
+		ScriptController = nullptr;
 	}
 	UObject::Destroy();
 	unguard;

@@ -448,12 +448,15 @@ TEST_F(FActorTest, SetPlayerMovesThePlayerToTheNewController)
 	EXPECT_TRUE(Logged);
 	EXPECT_EQ(First->Player, Player);
 	EXPECT_EQ(Player->Actor, First);
+	EXPECT_EQ(Player->ScriptController, First);
 	Second->SetPlayer(Player);
 	EXPECT_EQ(First->Player, nullptr);
 	EXPECT_EQ(Second->Player, Player);
 	EXPECT_EQ(Player->Actor, Second);
+	EXPECT_EQ(Player->ScriptController, Second);
 	EXPECT_EQ(Player->NetSpeed, 2600);
 	Second->Player = nullptr;
 	Player->Actor = nullptr;
+	Player->ScriptController = nullptr;
 	Player->ConditionalDestroy();
 }
