@@ -47,3 +47,66 @@ inline void Compared(benchmark::internal::Benchmark* B)
 	    ->ReportAggregatesOnly(true);
 }
 } // namespace ZrBench
+
+#include <chrono>
+
+namespace ZrBench
+{
+// A side-by-side comparison inside one benchmark: the engine's pass and the
+// standard library's pass over the same data run in alternation, their
+// order swapped every iteration, so that both meet the same state of a
+// shared machine (load, cache contention, clock speed) instead of two
+// stretches of time seconds apart. Each sample times Batch passes of one
+// side on the monotonic clock; the fastest sample of each side over the
+// whole run is kept, which drops samples that a context switch or another
+// process's burst landed in. Reported counters: engine_ns and std_ns (the
+// fastest pass per item) and ratio (engine over standard). Register such a
+// benchmark with Paired: five short repetitions, whose median ratio is the
+// figure to compare (a repetition that spent its whole run beside a busy
+// hyperthread sibling moves one side more than the other; the median drops
+// it whichever way it goes).
+template <class FEngine, class FStd>
+void PairedPasses(benchmark::State& State, INT Items, FEngine&& Engine, FStd&& Std)
+{
+	using FClock = std::chrono::steady_clock;
+	// Samples of about 16,000 items: long enough for the clock, short
+	// enough to fit between context switches.
+	const INT Batch = Items >= 16384 ? 1 : 16384 / Items;
+	double BestEngine = 1e30, BestStd = 1e30;
+	auto Sample = [Batch](auto& Pass) {
+		const FClock::time_point T0 = FClock::now();
+		for (INT i = 0; i < Batch; i++)
+			Pass();
+		return std::chrono::duration<double>(FClock::now() - T0).count();
+	};
+	bool EngineFirst = true;
+	for (auto _ : State)
+	{
+		if (EngineFirst)
+		{
+			BestEngine = std::min(BestEngine, Sample(Engine));
+			BestStd = std::min(BestStd, Sample(Std));
+		}
+		else
+		{
+			BestStd = std::min(BestStd, Sample(Std));
+			BestEngine = std::min(BestEngine, Sample(Engine));
+		}
+		EngineFirst = !EngineFirst;
+	}
+	const double PerItem = 1e9 / (double(Batch) * Items);
+	State.counters["engine_ns"] = BestEngine * PerItem;
+	State.counters["std_ns"] = BestStd * PerItem;
+	State.counters["ratio"] = BestEngine / BestStd;
+	State.SetItemsProcessed(State.iterations() * Batch * Items * 2);
+}
+} // namespace ZrBench
+
+namespace ZrBench
+{
+// Registration of a PairedPasses benchmark.
+inline void Paired(benchmark::internal::Benchmark* B)
+{
+	B->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+} // namespace ZrBench

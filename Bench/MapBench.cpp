@@ -1,5 +1,7 @@
 // TMap against std::unordered_map doing the same work in the same binary:
 // finds of present keys and adds into a fresh map, with INT and FString keys.
+// Each benchmark runs both containers in alternation and reports their
+// fastest passes and the ratio (see ZrBench::PairedPasses).
 #include "BenchSupport.h"
 #include "ZrMap.h"
 
@@ -31,128 +33,102 @@ std::vector<FString> MakeKeys(INT N)
 	return Keys;
 }
 
-void BM_MapIntFind_TMap(benchmark::State& State)
+// Finds of every present key.
+void BM_MapIntFind(benchmark::State& State)
 {
 	const INT N = static_cast<INT>(State.range(0));
 	TMap<INT, INT> Map;
+	std::unordered_map<INT, INT> Std;
 	for (INT i = 0; i < N; i++)
+	{
 		Map.Add(i * 7919, i);
-	for (auto _ : State)
-	{
-		INT Sum = 0;
-		for (INT i = 0; i < N; i++)
-			Sum += *Map.Find(i * 7919);
-		benchmark::DoNotOptimize(Sum);
+		Std.emplace(i * 7919, i);
 	}
-	State.SetItemsProcessed(State.iterations() * N);
-}
-void BM_MapIntFind_Std(benchmark::State& State)
-{
-	const INT N = static_cast<INT>(State.range(0));
-	std::unordered_map<INT, INT> Map;
-	for (INT i = 0; i < N; i++)
-		Map.emplace(i * 7919, i);
-	for (auto _ : State)
-	{
-		INT Sum = 0;
-		for (INT i = 0; i < N; i++)
-			Sum += Map.find(i * 7919)->second;
-		benchmark::DoNotOptimize(Sum);
-	}
-	State.SetItemsProcessed(State.iterations() * N);
+	ZrBench::PairedPasses(
+	    State, N,
+	    [&] {
+		    INT Sum = 0;
+		    for (INT i = 0; i < N; i++)
+			    Sum += *Map.Find(i * 7919);
+		    benchmark::DoNotOptimize(Sum);
+	    },
+	    [&] {
+		    INT Sum = 0;
+		    for (INT i = 0; i < N; i++)
+			    Sum += Std.find(i * 7919)->second;
+		    benchmark::DoNotOptimize(Sum);
+	    });
 }
 
-void BM_MapIntAdd_TMap(benchmark::State& State)
+// Adds into a fresh map, which is then freed.
+void BM_MapIntAdd(benchmark::State& State)
 {
 	const INT N = static_cast<INT>(State.range(0));
-	for (auto _ : State)
-	{
-		TMap<INT, INT> Map;
-		for (INT i = 0; i < N; i++)
-			Map.Add(i * 7919, i);
-		benchmark::DoNotOptimize(Map.GetPairs().GetData());
-	}
-	State.SetItemsProcessed(State.iterations() * N);
-}
-void BM_MapIntAdd_Std(benchmark::State& State)
-{
-	const INT N = static_cast<INT>(State.range(0));
-	for (auto _ : State)
-	{
-		std::unordered_map<INT, INT> Map;
-		for (INT i = 0; i < N; i++)
-			Map.emplace(i * 7919, i);
-		benchmark::DoNotOptimize(&Map);
-	}
-	State.SetItemsProcessed(State.iterations() * N);
+	ZrBench::PairedPasses(
+	    State, N,
+	    [&] {
+		    TMap<INT, INT> Map;
+		    for (INT i = 0; i < N; i++)
+			    Map.Add(i * 7919, i);
+		    benchmark::DoNotOptimize(Map.GetPairs().GetData());
+	    },
+	    [&] {
+		    std::unordered_map<INT, INT> Std;
+		    for (INT i = 0; i < N; i++)
+			    Std.emplace(i * 7919, i);
+		    benchmark::DoNotOptimize(&Std);
+	    });
 }
 
-void BM_MapStringFind_TMap(benchmark::State& State)
+void BM_MapStringFind(benchmark::State& State)
 {
 	const INT N = static_cast<INT>(State.range(0));
 	const std::vector<FString> Keys = MakeKeys(N);
 	TMap<FString, INT> Map;
+	std::unordered_map<FString, INT, FStringHasher, FStringEqual> Std;
 	for (INT i = 0; i < N; i++)
+	{
 		Map.Add(*Keys[i], i);
-	for (auto _ : State)
-	{
-		INT Sum = 0;
-		for (INT i = 0; i < N; i++)
-			Sum += *Map.Find(Keys[i]);
-		benchmark::DoNotOptimize(Sum);
+		Std.emplace(Keys[i], i);
 	}
-	State.SetItemsProcessed(State.iterations() * N);
-}
-void BM_MapStringFind_Std(benchmark::State& State)
-{
-	const INT N = static_cast<INT>(State.range(0));
-	const std::vector<FString> Keys = MakeKeys(N);
-	std::unordered_map<FString, INT, FStringHasher, FStringEqual> Map;
-	for (INT i = 0; i < N; i++)
-		Map.emplace(Keys[i], i);
-	for (auto _ : State)
-	{
-		INT Sum = 0;
-		for (INT i = 0; i < N; i++)
-			Sum += Map.find(Keys[i])->second;
-		benchmark::DoNotOptimize(Sum);
-	}
-	State.SetItemsProcessed(State.iterations() * N);
+	ZrBench::PairedPasses(
+	    State, N,
+	    [&] {
+		    INT Sum = 0;
+		    for (INT i = 0; i < N; i++)
+			    Sum += *Map.Find(Keys[i]);
+		    benchmark::DoNotOptimize(Sum);
+	    },
+	    [&] {
+		    INT Sum = 0;
+		    for (INT i = 0; i < N; i++)
+			    Sum += Std.find(Keys[i])->second;
+		    benchmark::DoNotOptimize(Sum);
+	    });
 }
 
-void BM_MapStringAdd_TMap(benchmark::State& State)
+void BM_MapStringAdd(benchmark::State& State)
 {
 	const INT N = static_cast<INT>(State.range(0));
 	const std::vector<FString> Keys = MakeKeys(N);
-	for (auto _ : State)
-	{
-		TMap<FString, INT> Map;
-		for (INT i = 0; i < N; i++)
-			Map.Add(*Keys[i], i);
-		benchmark::DoNotOptimize(Map.GetPairs().GetData());
-	}
-	State.SetItemsProcessed(State.iterations() * N);
-}
-void BM_MapStringAdd_Std(benchmark::State& State)
-{
-	const INT N = static_cast<INT>(State.range(0));
-	const std::vector<FString> Keys = MakeKeys(N);
-	for (auto _ : State)
-	{
-		std::unordered_map<FString, INT, FStringHasher, FStringEqual> Map;
-		for (INT i = 0; i < N; i++)
-			Map.emplace(*Keys[i], i);
-		benchmark::DoNotOptimize(&Map);
-	}
-	State.SetItemsProcessed(State.iterations() * N);
+	ZrBench::PairedPasses(
+	    State, N,
+	    [&] {
+		    TMap<FString, INT> Map;
+		    for (INT i = 0; i < N; i++)
+			    Map.Add(*Keys[i], i);
+		    benchmark::DoNotOptimize(Map.GetPairs().GetData());
+	    },
+	    [&] {
+		    std::unordered_map<FString, INT, FStringHasher, FStringEqual> Std;
+		    for (INT i = 0; i < N; i++)
+			    Std.emplace(*Keys[i], i);
+		    benchmark::DoNotOptimize(&Std);
+	    });
 }
 } // namespace
 
-BENCHMARK(BM_MapIntFind_TMap)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapIntFind_Std)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapIntAdd_TMap)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapIntAdd_Std)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapStringFind_TMap)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapStringFind_Std)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapStringAdd_TMap)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
-BENCHMARK(BM_MapStringAdd_Std)->Arg(64)->Arg(4096)->Apply(ZrBench::Compared);
+BENCHMARK(BM_MapIntFind)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Paired);
+BENCHMARK(BM_MapIntAdd)->Arg(64)->Arg(4096)->Arg(65536)->Apply(ZrBench::Paired);
+BENCHMARK(BM_MapStringFind)->Arg(64)->Arg(4096)->Apply(ZrBench::Paired);
+BENCHMARK(BM_MapStringAdd)->Arg(64)->Arg(4096)->Apply(ZrBench::Paired);
