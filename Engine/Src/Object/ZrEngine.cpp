@@ -202,6 +202,106 @@ void ExecCrackURL(const TCHAR* Str, FOutputDevice& Ar)
 	Ar.Logf(TEXT("       Portal: %s"), *URL.Portal);
 	Ar.Logf(TEXT("       String: '%s'"), *URL.String(0, 1));
 }
+
+// texstats: one record per cached texture.
+struct FTextureSizeSort
+{
+	UBitmapMaterial* Texture;
+	DWORD Size;
+	// The render texture measured.
+	FTexture* Interface;
+};
+// By size, smallest first.
+INT Compare(const FTextureSizeSort& A, const FTextureSizeSort& B)
+{
+	return A.Size < B.Size ? -1 : A.Size > B.Size ? 1 : 0;
+}
+
+// Bytes per texel of a texture format, as a fraction (DXT1 is half a byte),
+// and bits per pixel; 0 for formats without a size.
+struct FTexelSize
+{
+	INT Times;
+	INT Divide;
+	INT BitsPerPixel;
+};
+FTexelSize TexelSizeOf(INT Format)
+{
+	switch (Format)
+	{
+	case TEXF_P8:
+	case TEXF_DXT3:
+	case TEXF_DXT5:
+	case TEXF_L8:
+		return {1, 1, 8};
+	case TEXF_RAW32:
+	case TEXF_RGBA8:
+		return {4, 1, 32};
+	case TEXF_RAW16:
+	case TEXF_G16:
+		return {2, 1, 16};
+	case TEXF_DXT1:
+		return {1, 2, 4};
+	case TEXF_RAW24:
+		return {3, 1, 24};
+	default:
+		return {0, 1, 0};
+	}
+}
+
+// The bytes of a texture's mips from its first mip up to its mip count, in
+// 64 bits; a shift past the word's width leaves nothing.
+QWORD TextureBytes(FBaseTexture& Texture)
+{
+	const FTexelSize Texel = TexelSizeOf(Texture.GetFormat());
+	const INT Width = Texture.GetWidth(), Height = Texture.GetHeight();
+	QWORD Total = 0;
+	for (INT Mip = Texture.GetFirstMip(); Mip < Texture.GetNumMips(); Mip++)
+	{
+		if (Mip < 0 || Mip >= 32 || Width <= 0 || Height <= 0)
+			continue;
+		const QWORD Texels = QWORD(DWORD(Width) >> Mip) * QWORD(DWORD(Height) >> Mip);
+		Total += Texels * QWORD(Texel.Times) / QWORD(Texel.Divide);
+	}
+	return Total;
+}
+
+// A byte count shown in a 32-bit field.
+DWORD ShownBytes(QWORD Bytes)
+{
+	return Bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(Bytes);
+}
+
+// texstats: every bitmap whose texture the render device holds, smallest
+// first, then the total.
+void ExecTexStats(UEngine* Engine, FOutputDevice& Ar)
+{
+	TArray<FTextureSizeSort> Sizes;
+	QWORD Total = 0;
+	URenderDevice* Device = Engine->RenderDevice;
+	for (INT i = 0; Device && i < UObject::GetObjectTableSize(); i++)
+	{
+		UBitmapMaterial* Bitmap = Cast<UBitmapMaterial>(UObject::GetIndexedObject(i));
+		FBaseTexture* Base = Bitmap ? Bitmap->GetRenderInterface() : nullptr;
+		FTexture* Texture = Base ? Base->GetTextureInterface() : nullptr;
+		if (!Texture || !Device->ResourceCached(Texture->GetCacheId()))
+			continue;
+		const QWORD Bytes = TextureBytes(*Texture);
+		Total += Bytes;
+		Sizes.AddItem(FTextureSizeSort{Bitmap, ShownBytes(Bytes), Texture});
+	}
+	Sort(Sizes.GetData(), Sizes.Num());
+	for (const FTextureSizeSort& Entry : Sizes)
+	{
+		FTexture* Texture = Entry.Interface;
+		const INT FirstMip = Texture->GetFirstMip();
+		const DWORD Shift = FirstMip >= 0 && FirstMip < 32 ? DWORD(FirstMip) : 0;
+		Ar.Logf(TEXT("%u bytes\t%ux%u\t%u mips\t%u BPP: %s"), Entry.Size, DWORD(Texture->GetWidth()) >> Shift,
+		        DWORD(Texture->GetHeight()) >> Shift, DWORD(Texture->GetNumMips() - FirstMip),
+		        DWORD(TexelSizeOf(Texture->GetFormat()).BitsPerPixel), *Entry.Texture->GetFullName());
+	}
+	Ar.Logf(TEXT("Total texture size: %u bytes"), ShownBytes(Total));
+}
 } // namespace
 
 UBOOL UEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
@@ -232,6 +332,11 @@ UBOOL UEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	}
 	if (ParseCommand(&Str, TEXT("STAT")))
 		return ExecStat(this, Str);
+	if (ParseCommand(&Str, TEXT("texstats")))
+	{
+		ExecTexStats(this, Ar);
+		return 1;
+	}
 	if (ParseCommand(&Str, TEXT("SHIP")))
 	{
 		GShowBuildLabel = !GShowBuildLabel;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -42,6 +45,46 @@ public:
 		Log().push_back("Client " + Narrow(Cmd));
 		return 1;
 	}
+};
+
+// A render device that holds the textures whose cache ids it was given.
+class UTexStatsDevice : public URenderDevice
+{
+	DECLARE_CLASS(UTexStatsDevice, URenderDevice, CLASS_Transient, EngineTest)
+public:
+	UTexStatsDevice() {}
+	std::vector<QWORD> Cached;
+	UBOOL ResourceCached(QWORD CacheId) override
+	{
+		return std::find(Cached.begin(), Cached.end(), CacheId) != Cached.end();
+	}
+};
+
+// A texture of a size, mip range and format, without texels.
+class FSizedTexture : public FTexture
+{
+public:
+	FSizedTexture(INT InWidth, INT InHeight, INT InFirstMip, INT InNumMips, INT InFormat)
+	    : CacheId(MakeCacheID(CID_Texture)), Width(InWidth), Height(InHeight), FirstMip(InFirstMip),
+	      NumMips(InNumMips), Format(InFormat)
+	{
+	}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetWidth() override { return Width; }
+	INT GetHeight() override { return Height; }
+	INT GetFirstMip() override { return FirstMip; }
+	INT GetNumMips() override { return NumMips; }
+	INT GetFormat() override { return Format; }
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+	void* GetRawTextureData(INT) override { return nullptr; }
+	void GetTextureData(INT, void*, INT, INT, UBOOL) override {}
+	void UnloadRawTextureData(INT) override {}
+	UObject* GetUTexture() override { return nullptr; }
+
+	QWORD CacheId;
+	INT Width, Height, FirstMip, NumMips, Format;
 };
 
 class FEngineExecTest : public testing::Test
@@ -101,6 +144,7 @@ protected:
 };
 } // namespace
 IMPLEMENT_CLASS(UCommandClient)
+IMPLEMENT_CLASS(UTexStatsDevice)
 
 // Flags in order: Fps Render Hardware Game Net Anim Histograph XboxMem
 // Matinee Audio Light.
@@ -273,4 +317,54 @@ TEST(EngineInit, MakesAndFreesTheGraphAndURLDefaults)
 		    ::testing::ExitedWithCode(0), "")
 		    << (Existing ? "with a graph made before" : "without one");
 	}
+}
+
+// texstats: the bitmaps whose textures the render device holds, smallest
+// first, sized over their mips by format, then the total.
+TEST_F(FEngineExecTest, TexstatsListsCachedTexturesBySize)
+{
+	FLines Out;
+	EXPECT_TRUE(Exec(TEXT("texstats"), &Out));
+	EXPECT_EQ(Out, FLines({"Log: Total texture size: 0 bytes"}));
+
+	UTexStatsDevice* Device =
+	    ConstructObject<UTexStatsDevice>(UTexStatsDevice::StaticClass(), UObject::GetTransientPackage());
+	struct FCase
+	{
+		const TCHAR* Name;
+		INT Width, Height, FirstMip, NumMips, Format;
+		bool Cached;
+	};
+	// 64x64 RGBA8 with mips 1..2: (32*32 + 16*16) * 4 = 5120 bytes. 16x8 DXT1,
+	// one mip: 16*8 / 2 = 64. 32x32 P8, three mips: 1024 + 256 + 64 = 1344.
+	// 8x8 RAW24: 192. A format without a size counts 0. One not cached.
+	const FCase Cases[] = {
+	    {TEXT("TexBig"), 64, 64, 1, 3, TEXF_RGBA8, true},   {TEXT("TexDxt"), 16, 8, 0, 1, TEXF_DXT1, true},
+	    {TEXT("TexPal"), 32, 32, 0, 3, TEXF_P8, true},      {TEXT("TexRaw"), 8, 8, 0, 1, TEXF_RAW24, true},
+	    {TEXT("TexNone"), 8, 8, 0, 1, TEXF_NODATA, true},   {TEXT("TexAway"), 128, 128, 0, 1, TEXF_RGBA8, false},
+	};
+	std::vector<std::unique_ptr<FSizedTexture>> Textures;
+	std::vector<UProxyBitmapMaterial*> Bitmaps;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("TexStatsTest"));
+	for (const FCase& C : Cases)
+	{
+		Textures.push_back(std::make_unique<FSizedTexture>(C.Width, C.Height, C.FirstMip, C.NumMips, C.Format));
+		UProxyBitmapMaterial* B = ConstructObject<UProxyBitmapMaterial>(UProxyBitmapMaterial::StaticClass(), Pkg,
+		                                                                FName(C.Name));
+		B->SetTextureInterface(Textures.back().get());
+		Bitmaps.push_back(B);
+		if (C.Cached)
+			Device->Cached.push_back(Textures.back()->CacheId);
+	}
+	Engine->RenderDevice = Device;
+	EXPECT_TRUE(Exec(TEXT("TEXSTATS"), &Out));
+	Engine->RenderDevice = nullptr;
+	EXPECT_EQ(Out, FLines({"Log: 0 bytes\t8x8\t1 mips\t0 BPP: ProxyBitmapMaterial TexStatsTest.TexNone",
+	                       "Log: 64 bytes\t16x8\t1 mips\t4 BPP: ProxyBitmapMaterial TexStatsTest.TexDxt",
+	                       "Log: 192 bytes\t8x8\t1 mips\t24 BPP: ProxyBitmapMaterial TexStatsTest.TexRaw",
+	                       "Log: 1344 bytes\t32x32\t3 mips\t8 BPP: ProxyBitmapMaterial TexStatsTest.TexPal",
+	                       "Log: 5120 bytes\t32x32\t2 mips\t32 BPP: ProxyBitmapMaterial TexStatsTest.TexBig",
+	                       "Log: Total texture size: 6720 bytes"}));
+	for (UProxyBitmapMaterial* B : Bitmaps)
+		B->SetTextureInterface(nullptr);
 }
