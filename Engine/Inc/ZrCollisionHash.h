@@ -168,8 +168,8 @@ private:
 	void FilterTest(AActor* Actor, UBOOL bSingle, INT Node, const FPlane& Cube, INT Depth, TArray<DWORD>& Out);
 
 	// Queries.
-	void ZeroExtentNode(INT Node, const FPlane& Cube, FLOAT tx0, FLOAT ty0, FLOAT tz0, FLOAT tx1, FLOAT ty1,
-	                    FLOAT tz1, INT Depth);
+	void ZeroExtentNode(INT Node, const FPlane& Cube, FLOAT tx0, FLOAT ty0, FLOAT tz0, FLOAT tx1, FLOAT ty1, FLOAT tz1,
+	                    INT Depth);
 	void ExtentNode(INT Node, const FPlane& Cube, INT Depth);
 	void PointNode(INT Node, const FPlane& Cube, INT Depth);
 	void RadiusNode(INT Node, const FPlane& Cube, INT Depth);

@@ -555,15 +555,13 @@ TEST_F(FLevelSpawnTest, PointCheckOfTheListFindsCylindersInFilingOrder)
 	EXPECT_EQ(Hit->Actor, A);
 	ASSERT_NE(Hit->Next, nullptr);
 	EXPECT_EQ(Hit->Next->Actor, B);
-	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitPawns, 0, 0),
-	          nullptr);
-	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(500, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0),
-	          nullptr);
-	FCheckResult* Line = List.ActorLineCheck(GMem, FVector(-100, 0, 0), FVector(-200, 0, 0),
-	                                                          FVector(0, 0, 0), TRACE_HitOthers, 0, nullptr);
+	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitPawns, 0, 0), nullptr);
+	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(500, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0), nullptr);
+	FCheckResult* Line = List.ActorLineCheck(GMem, FVector(-100, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
+	                                         TRACE_HitOthers, 0, nullptr);
 	EXPECT_EQ(Line, nullptr);
 	Line = List.ActorLineCheck(GMem, FVector(200, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
-	                                            TRACE_HitOthers | TRACE_NearestOnly, 0, nullptr);
+	                           TRACE_HitOthers | TRACE_NearestOnly, 0, nullptr);
 	ASSERT_NE(Line, nullptr);
 	EXPECT_EQ(Line->Actor, A);
 	EXPECT_EQ(Line->Next, nullptr);
