@@ -63,7 +63,7 @@ UBOOL IsCylinder(UPrimitive* Primitive)
 UBOOL PassesCommonRules(AActor* Actor, AActor* Source, DWORD Flags, UBOOL bLevelInfoException)
 {
 	if ((Flags & TRACE_ShadowCasters) && !Actor->bCastsStaticShadow &&
-	    !(bLevelInfoException && Actor->Level && reinterpret_cast<AActor*>(Actor->Level) == Actor))
+	    !(bLevelInfoException && Actor->Level && static_cast<AActor*>(Actor->Level) == Actor))
 		return 0;
 	if (Source && Source->bOnlyAffectPawns)
 		return 0;
@@ -278,7 +278,7 @@ UBOOL AActor::IsOverlapping(AActor* Other, FCheckResult* Hit)
 		return 0;
 	if (IsBrushActor(this) && IsBrushActor(Other))
 		return 0;
-	if (reinterpret_cast<AActor*>(Level) == Other || Other == this)
+	if (static_cast<AActor*>(Level) == Other || Other == this)
 		return 0;
 	const UBOOL ThisEnc = IsEncroacher(), OtherEnc = Other->IsEncroacher();
 	if (ThisEnc && OtherEnc)
@@ -491,7 +491,7 @@ void AActor::SetCollision(UBOOL NewCollideActors, UBOOL NewBlockActors)
 		for (FCheckResult* H = List; H; H = H->Next)
 		{
 			AActor* A = H->Actor;
-			if (!A || A == this || A->IsJoinedTo(this) || reinterpret_cast<AActor*>(Level) == A || IsBlockedBy(A))
+			if (!A || A == this || A->IsJoinedTo(this) || static_cast<AActor*>(Level) == A || IsBlockedBy(A))
 				continue;
 			BeginTouch(A);
 		}

@@ -201,6 +201,20 @@ INT GetNextNode(FLOAT A, INT I, FLOAT B, INT J, FLOAT C, INT K)
 		return A < C ? I : K;
 	return B < C ? J : K;
 }
+// Visits the children of a node that the query box reaches, in
+// descending order, while the depth bound allows.
+template <class F>
+void DescendQueryBox(const TArray<FOctreeNode>& Nodes, INT Node, const FPlane& Cube, const FBox& Box, INT Depth,
+                     F&& Visit)
+{
+	const INT First = Nodes(Node).Children;
+	if (First == INDEX_NONE || Depth >= OCTREE_MAX_DEPTH)
+		return;
+	INT Children[8];
+	const INT Count = appOctreeFindChildren(Cube, Box, Children);
+	for (INT i = 0; i < Count; i++)
+		Visit(First + Children[i], appOctreeChildCube(Cube, Children[i]), Depth + 1);
+}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -608,13 +622,9 @@ void FCollisionOctree::PointNode(INT Node, const FPlane& Cube, INT Depth)
 		if (QTraceFlags & TRACE_AnyHit)
 			return;
 	}
-	const INT First = Nodes(Node).Children;
-	if (First == INDEX_NONE || Depth >= OCTREE_MAX_DEPTH)
-		return;
-	INT Children[8];
-	const INT Count = appOctreeFindChildren(Cube, QBox, Children);
-	for (INT i = 0; i < Count; i++)
-		PointNode(First + Children[i], appOctreeChildCube(Cube, Children[i]), Depth + 1);
+	DescendQueryBox(Nodes, Node, Cube, QBox, Depth,
+	                [this](INT Child, const FPlane& ChildCube, INT ChildDepth)
+	                { PointNode(Child, ChildCube, ChildDepth); });
 }
 
 FCheckResult* FCollisionOctree::ActorRadiusCheck(FMemStack& Mem, const FVector& Location, FLOAT Radius,
@@ -652,13 +662,9 @@ void FCollisionOctree::RadiusNode(INT Node, const FPlane& Cube, INT Depth)
 			AddHit(Hit);
 		}
 	}
-	const INT First = Nodes(Node).Children;
-	if (First == INDEX_NONE || Depth >= OCTREE_MAX_DEPTH)
-		return;
-	INT Children[8];
-	const INT Count = appOctreeFindChildren(Cube, QBox, Children);
-	for (INT i = 0; i < Count; i++)
-		RadiusNode(First + Children[i], appOctreeChildCube(Cube, Children[i]), Depth + 1);
+	DescendQueryBox(Nodes, Node, Cube, QBox, Depth,
+	                [this](INT Child, const FPlane& ChildCube, INT ChildDepth)
+	                { RadiusNode(Child, ChildCube, ChildDepth); });
 }
 
 FCheckResult* FCollisionOctree::ActorEncroachmentCheck(FMemStack& Mem, AActor* Actor, FVector Location,
@@ -713,13 +719,9 @@ void FCollisionOctree::EncroachmentNode(INT Node, const FPlane& Cube, INT Depth)
 		Hit.Primitive = nullptr;
 		AddHit(Hit);
 	}
-	const INT First = Nodes(Node).Children;
-	if (First == INDEX_NONE || Depth >= OCTREE_MAX_DEPTH)
-		return;
-	INT Children[8];
-	const INT Count = appOctreeFindChildren(Cube, QBox, Children);
-	for (INT i = 0; i < Count; i++)
-		EncroachmentNode(First + Children[i], appOctreeChildCube(Cube, Children[i]), Depth + 1);
+	DescendQueryBox(Nodes, Node, Cube, QBox, Depth,
+	                [this](INT Child, const FPlane& ChildCube, INT ChildDepth)
+	                { EncroachmentNode(Child, ChildCube, ChildDepth); });
 }
 
 FCheckResult* FCollisionOctree::ActorOverlapCheck(FMemStack& Mem, AActor* Actor, FBox* Box, UBOOL bBlockKarmaOnly)
@@ -759,13 +761,9 @@ void FCollisionOctree::OverlapNode(INT Node, const FPlane& Cube, INT Depth)
 			AddHit(Hit);
 		}
 	}
-	const INT First = Nodes(Node).Children;
-	if (First == INDEX_NONE || Depth >= OCTREE_MAX_DEPTH)
-		return;
-	INT Children[8];
-	const INT Count = appOctreeFindChildren(Cube, QBox, Children);
-	for (INT i = 0; i < Count; i++)
-		OverlapNode(First + Children[i], appOctreeChildCube(Cube, Children[i]), Depth + 1);
+	DescendQueryBox(Nodes, Node, Cube, QBox, Depth,
+	                [this](INT Child, const FPlane& ChildCube, INT ChildDepth)
+	                { OverlapNode(Child, ChildCube, ChildDepth); });
 }
 
 /*-----------------------------------------------------------------------------

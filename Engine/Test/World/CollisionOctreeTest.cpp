@@ -72,14 +72,6 @@ protected:
 			}
 	}
 };
-
-INT CountHits(FCheckResult* List)
-{
-	INT N = 0;
-	for (; List; List = List->Next)
-		N++;
-	return N;
-}
 } // namespace
 
 TEST_F(FCollisionOctreeTest, AFourthActorSplitsALeafOfHalfSize256OrMore)
@@ -468,4 +460,52 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			Tree.RemoveActor(InTree[i]);
 			List.RemoveActor(InList[i]);
 		}
+}
+
+TEST_F(FCollisionOctreeTest, HostileActorsAreNotFiledOrFiledSanely)
+{
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	struct FCase
+	{
+		const char* Name;
+		FVector Where;
+		FLOAT Radius, Height;
+		bool bFiled;
+	} Cases[] = {
+	    {"NaN location", FVector(NaN, 0, 0), 10, 10, false},
+	    {"infinite location", FVector(0, -Inf, 0), 10, 10, false},
+	    {"infinite radius", FVector(0, 0, 0), Inf, 10, false},
+	    {"NaN height", FVector(0, 0, 0), 10, NaN, false},
+	    {"huge radius", FVector(0, 0, 0), 1e30f, 10, true},
+	    {"zero size", FVector(100, 100, 100), 0, 0, true},
+	};
+	FCollisionOctree T;
+	FBruteForceCollisionHash L;
+	for (const FCase& C : Cases)
+	{
+		for (FCollisionHashBase* H : {static_cast<FCollisionHashBase*>(&T), static_cast<FCollisionHashBase*>(&L)})
+		{
+			Log->Clear();
+			AActor* A = Loose(C.Where, C.Radius, C.Height);
+			H->AddActor(A);
+			EXPECT_EQ(A->OctreeNodeIds.Num() != 0, C.bFiled) << C.Name;
+			EXPECT_EQ(
+			    Log->Has(std::string("Log: Octree Warning (AddActor): ") + Narrow(A->GetName()) + " Outside World."),
+			    !C.bFiled)
+			    << C.Name;
+			FMemStackMark Mark(GMem);
+			// Queries stay sane around it.
+			CountHits(H->ActorLineCheck(GMem, FVector(1000, 0, 0), FVector(-1000, 0, 0), FVector(0, 0, 0),
+			                            TRACE_AllColliding, 0, nullptr));
+			CountHits(H->ActorLineCheck(GMem, FVector(1000, 0, 0), FVector(-1000, 0, 0), FVector(1e20f, 1, 1),
+			                            TRACE_AllColliding, 0, nullptr));
+			CountHits(
+			    H->ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1e20f, 1e20f, 1e20f), TRACE_AllColliding, 0, 0));
+			EXPECT_EQ(H->ActorEncroachmentCheck(GMem, A, FVector(NaN, 0, 0), FRotator(0, 0, 0), TRACE_AllColliding, 0),
+			          nullptr);
+			H->RemoveActor(A);
+			EXPECT_EQ(A->OctreeNodeIds.Num(), 0) << C.Name;
+		}
+	}
 }

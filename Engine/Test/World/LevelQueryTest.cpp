@@ -9,14 +9,6 @@ namespace
 class FLevelQueryTest : public FWorldTest
 {
 };
-
-INT CountHits(FCheckResult* List)
-{
-	INT N = 0;
-	for (; List; List = List->Next)
-		N++;
-	return N;
-}
 } // namespace
 
 TEST_F(FLevelQueryTest, SingleLineCheckGivesTheWallOrAClearMiss)

@@ -24,6 +24,15 @@ enum EWorldFlags : DWORD
 	WF_Solid = WF_CollideActors | WF_CollideWorld | WF_BlockActors | WF_LineTraces | WF_ExtentChecks,
 };
 
+// The length of a result list.
+inline INT CountHits(FCheckResult* List)
+{
+	INT N = 0;
+	for (; List; List = List->Next)
+		N++;
+	return N;
+}
+
 // Sets an actor's collision flags and size without filing it.
 inline void SetShape(AActor* A, DWORD Flags, FLOAT Radius, FLOAT Height)
 {
