@@ -298,13 +298,13 @@ void FCollisionOctree::StoreActor(AActor* Actor, INT Node, const FPlane& Cube, I
 		for (INT i = 0; i < 8; i++)
 			Nodes(First + i).Children = INDEX_NONE;
 		Nodes(Node).Children = First;
-		TArray<AActor*> Refile = Nodes(Node).Actors;
-		Refile.AddItem(Actor);
+		TArray<AActor*> Arrivals = Nodes(Node).Actors;
+		Arrivals.AddItem(Actor);
 		Nodes(Node).Actors.Empty();
 		const DWORD Id = DWORD(Node + 1);
-		for (INT i = 0; i < Refile.Num(); i++)
+		for (INT i = 0; i < Arrivals.Num(); i++)
 		{
-			AActor* A = Refile(i);
+			AActor* A = Arrivals(i);
 			{
 				const INT At = A->OctreeNodeIds.FindItemIndex(Id);
 				if (At != INDEX_NONE)
