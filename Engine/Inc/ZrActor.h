@@ -32,6 +32,7 @@ typedef TNoInit<FVector> FVectorNoInit;
 typedef TNoInit<FRotator> FRotatorNoInit;
 typedef TNoInit<FMatrix> FMatrixNoInit;
 typedef TNoInit<FScale> FScaleNoInit;
+typedef TNoInit<FBox> FBoxNoInit;
 
 /*-----------------------------------------------------------------------------
     Declarations.
@@ -137,6 +138,7 @@ class ULevel;
 class UPlayer;
 class UCanvas;
 class FLevelSceneNode;
+struct FCheckResult;
 struct FDynamicActor;
 struct FDynamicLight;
 struct FProjectorRenderInfo;
@@ -240,6 +242,27 @@ public:
 	void BeginTouch(AActor* Other);
 	void EndTouch(AActor* Other, UBOOL bNoNotifySelf);
 
+	// Collision rules (ZrActorCollision.cpp). ShouldTrace: whether a trace
+	// with these flags from this source may hit the actor. IsBlockedBy:
+	// whether Other blocks this actor. IsOverlapping: whether the two
+	// overlap, the hit (when asked) filled by a primitive check.
+	virtual UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags);
+	UBOOL IsBlockedBy(const AActor* Other) const;
+	UBOOL IsOverlapping(AActor* Other, FCheckResult* Hit = nullptr);
+	// A mover with a static mesh, a rag-doll or a rigid body other than a
+	// constraint, colliding with actors: it pushes instead of sweeping.
+	UBOOL IsEncroacher();
+	// Another actor ran into this one (script event Bump).
+	virtual void NotifyBump(AActor* Other);
+	// Setters that keep the collision structure, touches and render data
+	// in step.
+	void SetCollision(UBOOL NewCollideActors, UBOOL NewBlockActors);
+	void SetCollisionSize(FLOAT NewRadius, FLOAT NewHeight);
+	void SetDrawScale(FLOAT NewScale);
+	void SetDrawScale3D(FVector NewScale3D);
+	void SetStaticMesh(UStaticMesh* NewStaticMesh);
+	void SetDrawType(BYTE NewDrawType);
+
 	// Editor and lighting hooks (nothing in the game).
 	virtual void PostEditMove() {}
 	virtual void PostEditLoad() {}
@@ -320,6 +343,16 @@ enum
 // Adds Other to Actor's touching list and sends Actor "Touch"; true when,
 // afterwards, Other is still in the list. Actor and Other must differ.
 UBOOL TouchTo(AActor* Actor, AActor* Other);
+
+// Checks of an actor's collision primitive: its brush model in the actor's
+// frame, its cylinder, or its primitive's own checks. 0 and Hit filled (its
+// Actor the tested actor) on a hit, else 1.
+INT appActorPointCheck(FCheckResult& Hit, AActor* Actor, const FVector& Location, const FVector& Extent,
+                       DWORD ExtraNodeFlags);
+INT appActorLineCheck(FCheckResult& Hit, AActor* Actor, const FVector& End, const FVector& Start,
+                      const FVector& Extent, DWORD ExtraNodeFlags, DWORD TraceFlags);
+// The actor's collision box in the world (not valid when it has none).
+FBox appActorCollisionBox(AActor* Actor);
 
 // The rigid transform of an actor: the axes of its rotation in the first
 // three rows, its location in the last; no scale or pre-pivot.
@@ -623,6 +656,9 @@ public:
 	APawn() {}
 
 	APawn* GetAPawn() override { return this; }
+	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
+	// The controller hears of a bump first; the pawn only when it declines.
+	void NotifyBump(AActor* Other) override;
 	// Keeps the floor normal, then sets the base as any actor does.
 	void SetBase(AActor* NewBase, FVector NewFloor = FVector(0, 0, 1), INT bNotifyActor = 1) override;
 	UBOOL ShouldUpdateRelativeLocation() override;
@@ -884,6 +920,7 @@ public:
 	AVolume() {}
 
 	UBOOL IsAVolume() override { return 1; }
+	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
 	// Volumes take part in no volumes.
 	void SetVolumes(const TArray<AVolume*>& /*Volumes*/) override {}
 	void SetVolumes() override {}
@@ -897,6 +934,7 @@ class ABlockingVolume : public AVolume
 public:
 	ZR_DECLARE_MEMBERS(ZR_ABLOCKINGVOLUME_MEMBERS)
 	ABlockingVolume() {}
+	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
 };
 
 class APhysicsVolume : public AVolume

@@ -99,6 +99,11 @@
 	M(OBJECT, UObject*, MeshInstance, 1, CPF_Transient, "Core.Object")                                                 \
 	M(ARRAY, TArrayNoInit<AActor*>, TouchingActors, 1, CPF_Const, "object:Actor")                                      \
 	M(ARRAY, TArrayNoInit<DWORD>, OctreeNodeIds, 1, DWORD(CPF_Native) | CPF_Transient, "int")                          \
+	M(STRUCT, FBoxNoInit, OctreeBox, 1, DWORD(CPF_Native) | CPF_Transient, "Box")                                      \
+	M(STRUCT, FVectorNoInit, OctreeBoxCenter, 1, DWORD(CPF_Native) | CPF_Transient, "Vector")                          \
+	M(STRUCT, FVectorNoInit, OctreeBoxExtent, 1, DWORD(CPF_Native) | CPF_Transient, "Vector")                          \
+	M(STRUCT, FVectorNoInit, OctreeLocation, 1, DWORD(CPF_Native) | CPF_Transient, "Vector")                           \
+	M(INT, INT, CollisionTag, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                \
 	M(OBJECT, AActor*, DeletedNext, 1, DWORD(CPF_Transient) | CPF_Const, "Actor")                                      \
 	M(NAME, FNameNoInit, JoinGroup, 1, 0, "")                                                                          \
 	M(NAME, FNameNoInit, AttachTag, 1, 0, "")                                                                          \
@@ -210,6 +215,9 @@
 	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bHighDetailOnly, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bOctreeSingleNode, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \
+	M(BOOL, BITFIELD, bKarmaCarried, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bTraceBoneModels, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -258,6 +266,7 @@
 	M(BOOL, BITFIELD, bDyingPlayed, 1, 0, "")                                                                          \
 	M(BOOL, BITFIELD, bCachedRelevant, 1, CPF_Transient, "")                                                           \
 	M(BOOL, BITFIELD, bLastAutoFire, 1, CPF_Transient, "")                                                             \
+	M(BOOL, BITFIELD, bSteersRoll, 1, 0, "")                                                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BYTE, BYTE, Visibility, 1, 0, "")                                                                                \
 	M(BYTE, BYTE, LastAnimPhysics, 1, CPF_Transient, "")                                                               \
@@ -620,6 +629,7 @@
 	E(PhysicsVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                  \
 	E(EncroachingOn, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))            \
 	E(EncroachedBy, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \
+	E(RanInto, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
 	E(Falling, )                                                                                                       \

@@ -82,3 +82,113 @@ public:
 private:
 	TArray<AActor*> Actors;
 };
+
+/*-----------------------------------------------------------------------------
+    The collision octree.
+-----------------------------------------------------------------------------*/
+
+// The world cube of the octree: centre (0, 0, 0), half-size 262144 (W).
+extern const FPlane RootNodeBox;
+
+enum
+{
+	// Nodes never split below this half-size: 262144 halves eleven times
+	// down to 128, so no walk goes deeper than OCTREE_MAX_DEPTH below the
+	// root.
+	OCTREE_MIN_SPLIT_HALFSIZE = 100,
+	OCTREE_MAX_DEPTH = 11,
+};
+
+// One node: the actors filed here and its eight children (none, or eight
+// consecutive nodes of the pool). Nodes never store their cube.
+struct FOctreeNode
+{
+	TArray<AActor*> Actors;
+	// Pool index of the first child; INDEX_NONE for a leaf.
+	INT Children = INDEX_NONE;
+};
+ZR_DECLARE_RELOCATABLE(FOctreeNode)
+
+// The octree over the world cube. Nodes live in one pool and are named by
+// 32-bit ids (pool index + 1) in the actors' OctreeNodeIds, so a pool that
+// grows never leaves a stale node address behind. Inner nodes hold the
+// actors whose box straddles a mid-plane of theirs.
+class FCollisionOctree : public FCollisionHashBase
+{
+public:
+	FCollisionOctree();
+	~FCollisionOctree() noexcept(false) override;
+
+	void Tick() override {}
+	void AddActor(AActor* Actor) override;
+	void RemoveActor(AActor* Actor) override;
+	FCheckResult* ActorLineCheck(FMemStack& Mem, const FVector& End, const FVector& Start, const FVector& Extent,
+	                             DWORD TraceFlags, DWORD ExtraNodeFlags, AActor* SourceActor) override;
+	FCheckResult* ActorPointCheck(FMemStack& Mem, const FVector& Location, const FVector& Extent, DWORD TraceFlags,
+	                              DWORD ExtraNodeFlags, UBOOL bSingleResult) override;
+	FCheckResult* ActorRadiusCheck(FMemStack& Mem, const FVector& Location, FLOAT Radius,
+	                               DWORD ExtraNodeFlags) override;
+	FCheckResult* ActorEncroachmentCheck(FMemStack& Mem, AActor* Actor, FVector Location, FRotator Rotation,
+	                                     DWORD TraceFlags, DWORD ExtraNodeFlags) override;
+	FCheckResult* ActorOverlapCheck(FMemStack& Mem, AActor* Actor, FBox* Box, UBOOL bBlockKarmaOnly) override;
+	void CheckActorNotReferenced(AActor* Actor) override;
+	void CheckIsEmpty() override;
+	void CheckActorLocations(ULevel* Level) override;
+
+	// The node pool (tests check the invariants with it); node id N is
+	// Nodes(N - 1), the root is id 1.
+	const TArray<FOctreeNode>& GetNodes() const { return Nodes; }
+	// The tag of the last query.
+	INT CollisionTag;
+
+private:
+	TArray<FOctreeNode> Nodes;
+
+	// The state of the running query.
+	FMemStack* QMem = nullptr;
+	FCheckResult* QList = nullptr;
+	FCheckResult* QNearest = nullptr;
+	FVector QStart, QEnd, QDir, QInvDir, QExtent, QOrigin;
+	DWORD QTraceFlags = 0, QExtraNodeFlags = 0;
+	AActor* QSource = nullptr;
+	FBox QBox;
+	FLOAT QRadiusSquared = 0.f;
+	INT QReflect = 0;
+	UBOOL QParallel[3] = {0, 0, 0};
+	UBOOL QBlockKarmaOnly = 0;
+	UBOOL QEncroacher = 0;
+
+	void NextTag() { CollisionTag = INT(DWORD(CollisionTag) + 1u); }
+	FCheckResult* AddHit(const FCheckResult& Hit);
+
+	// Filing.
+	void SingleNodeFilter(AActor* Actor, INT Node, const FPlane& Cube, INT Depth);
+	void MultiNodeFilter(AActor* Actor, INT Node, const FPlane& Cube, INT Depth);
+	void StoreActor(AActor* Actor, INT Node, const FPlane& Cube, INT Depth);
+	void FilterTest(AActor* Actor, UBOOL bSingle, INT Node, const FPlane& Cube, INT Depth, TArray<DWORD>& Out);
+
+	// Queries.
+	void ZeroExtentNode(INT Node, const FPlane& Cube, FLOAT tx0, FLOAT ty0, FLOAT tz0, FLOAT tx1, FLOAT ty1, FLOAT tz1,
+	                    INT Depth);
+	void ExtentNode(INT Node, const FPlane& Cube, INT Depth);
+	void PointNode(INT Node, const FPlane& Cube, INT Depth);
+	void RadiusNode(INT Node, const FPlane& Cube, INT Depth);
+	void EncroachmentNode(INT Node, const FPlane& Cube, INT Depth);
+	void OverlapNode(INT Node, const FPlane& Cube, INT Depth);
+	void RemoveAllActors(INT Node, INT Depth);
+	void WarnStillFiled(INT Node, INT Depth);
+};
+
+// The cube of child I (bit 4 +X, bit 2 +Y, bit 1 +Z) of a node's cube.
+FPlane appOctreeChildCube(const FPlane& Cube, INT I);
+// The one child of a cube that wholly holds the box, or -1.
+INT appOctreeFindChild(const FPlane& Cube, const FBox& Box);
+// The children of a cube that the box reaches, in descending order; the
+// count.
+INT appOctreeFindChildren(const FPlane& Cube, const FBox& Box, INT Children[8]);
+// Whether the segment Start + t Dir (0 <= t <= 1) meets the closed box.
+UBOOL appOctreeLineBoxIntersect(const FVector& Center, const FVector& HalfSize, const FVector& Start,
+                                const FVector& Dir, const FVector& InvDir);
+// The least-Time hit of a list (the first of equal times), its Next
+// cleared; null for an empty list.
+FCheckResult* appFindFirstResult(FCheckResult* List);

@@ -231,10 +231,38 @@ public:
 	virtual void SpawnViewActor(UViewport* Viewport);
 	UBOOL EditorDestroyActor(AActor* Actor);
 
-	// Fitting (stand-ins until the encroachment services land: every spot
-	// fits and nothing encroaches).
+	// Fitting (ZrLevelMove.cpp): whether an actor may be at a place (true
+	// when it encroaches), where near a place a box fits the world.
 	virtual UBOOL FindSpot(FVector Extent, FVector& Location);
 	virtual UBOOL CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator TestRotation, UBOOL bTouchNotify);
+	virtual UBOOL CheckSlice(FVector& Location, FVector Extent, INT& bKeepTrying);
+
+	// Moving actors (ZrLevelMove.cpp): the swept move and the teleport.
+	virtual UBOOL MoveActor(AActor* Actor, FVector Delta, FRotator NewRotation, FCheckResult& Hit, UBOOL bTest = 0,
+	                        UBOOL bIgnorePawns = 0, UBOOL bIgnoreBases = 0, UBOOL bNoFail = 0);
+	virtual UBOOL FarMoveActor(AActor* Actor, FVector DestLocation, UBOOL bTest = 0, UBOOL bNoCheck = 0,
+	                           UBOOL bAttachedMove = 0);
+	// Drops an actor onto the floor below it.
+	virtual UBOOL ToFloor(AActor* InActor, UBOOL bAlign, AActor* IgnoreActor);
+
+	// Collision queries (ZrLevelCollision.cpp). Lists live on Mem; the
+	// single forms answer 1 when nothing was hit.
+	virtual FCheckResult* MultiLineCheck(FMemStack& Mem, const FVector& End, const FVector& Start,
+	                                     const FVector& Extent, ALevelInfo* LevelInfo, DWORD TraceFlags,
+	                                     AActor* SourceActor);
+	virtual UBOOL SingleLineCheck(FCheckResult& Hit, AActor* SourceActor, const FVector& End, const FVector& Start,
+	                              DWORD TraceFlags, FVector Extent = FVector(0, 0, 0));
+	virtual FCheckResult* MultiPointCheck(FMemStack& Mem, const FVector& Location, const FVector& Extent,
+	                                      DWORD ExtraNodeFlags, ALevelInfo* LevelInfo, UBOOL bActors,
+	                                      UBOOL bOnlyWorldGeometry = 0, UBOOL bSingleResult = 0);
+	virtual UBOOL SinglePointCheck(FCheckResult& Hit, const FVector& Location, const FVector& Extent,
+	                               DWORD ExtraNodeFlags, ALevelInfo* LevelInfo, UBOOL bActors);
+	virtual UBOOL EncroachingWorldGeometry(FCheckResult& Hit, FVector Location, FVector Extent, DWORD ExtraNodeFlags,
+	                                       ALevelInfo* LevelInfo);
+	// Whether a sound at the source is heard at the listener (an
+	// ESoundOcclusion byte).
+	virtual UBOOL IsAudibleAt(FVector SourceLocation, FVector ListenerLocation, AActor* SourceActor,
+	                          BYTE SoundOcclusion);
 
 	// Applies a detail mode (an EDetailMode byte).
 	virtual void DetailChange(BYTE NewDetailMode);
@@ -261,6 +289,10 @@ public:
 	// a damaged level cannot make it endless).
 	INT CountDestroyed(INT Limit) const;
 };
+
+// The order of hits: -1, 0 or 1 by Time (0 also when a time is not a
+// number).
+INT CompareHits(const FCheckResult* A, const FCheckResult* B);
 
 // The level info of a level; null for no level.
 ALevelInfo* appLevelInfo(ULevel* Level);

@@ -22,8 +22,14 @@ UBOOL appLevelRemoveFromCollision(ULevel* Level, AActor* Actor)
 		return 0;
 	if (Actor->bCollideActors)
 		Level->CollisionHash->RemoveActor(Actor);
-	else
-		Actor->OctreeNodeIds.Empty();
+	else if (Actor->OctreeNodeIds.Num())
+	{
+		// Filed, then its flag was cleared behind the structure's back: it
+		// still leaves every node that holds it.
+		Actor->bCollideActors = 1;
+		Level->CollisionHash->RemoveActor(Actor);
+		Actor->bCollideActors = 0;
+	}
 	return 1;
 }
 

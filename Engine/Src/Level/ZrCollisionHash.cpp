@@ -1,81 +1,14 @@
 // The plain actor collision structure: one list, every query tests every
-// filed actor in filing order.
-#include "ZrCollisionHash.h"
-#include "ZrActor.h"
+// filed actor in filing order with the same per-actor tests as the octree.
+#include "ZrCollisionFilters.h"
 #include "ZrLevel.h"
-#include "ZrModel.h"
+
+using namespace ZrCollision;
 
 FCollisionHashBase* GNewCollisionHash()
 {
-	return new FBruteForceCollisionHash();
+	return new FCollisionOctree();
 }
-
-namespace
-{
-// Which actors a trace may hit, by kind. The actors' own trace rules
-// replace this when they land; until then volumes answer the volume bit,
-// pawns the pawn bit, movers the mover bit, world geometry its bit and
-// everything else the others bit.
-UBOOL TraceSelects(AActor* Actor, DWORD TraceFlags)
-{
-	if (Actor->IsAVolume())
-		return (TraceFlags & TRACE_HitVolumes) != 0;
-	if (Actor->GetAPawn())
-		return (TraceFlags & TRACE_HitPawns) != 0;
-	if (Actor->IsAMover())
-		return (TraceFlags & TRACE_HitMovers) != 0;
-	if (Actor->bWorldGeometry)
-		return (TraceFlags & TRACE_HitWorldGeometry) != 0;
-	return (TraceFlags & TRACE_HitOthers) != 0;
-}
-
-// The brush model an actor collides with, or null for its cylinder.
-UModel* BrushModel(AActor* Actor)
-{
-	return Actor->IsABrush() ? Actor->Brush : nullptr;
-}
-
-// Point check of one actor: 0 and Hit filled when the box overlaps it.
-INT ActorPointCheckOne(FCheckResult& Hit, AActor* Actor, const FVector& Location, const FVector& Extent,
-                       DWORD ExtraNodeFlags)
-{
-	if (UModel* Model = BrushModel(Actor))
-	{
-		const FMatrix Frame = Actor->LocalToWorld();
-		return Model->PointCheckMatrix(Hit, Actor, &Frame, Location, Extent, ExtraNodeFlags);
-	}
-	return appCylinderPointCheck(Hit, Actor->Location, Actor->CollisionRadius, Actor->CollisionHeight, Location,
-	                             Extent);
-}
-
-// Line check of one actor: 0 and Hit filled on a hit.
-INT ActorLineCheckOne(FCheckResult& Hit, AActor* Actor, const FVector& End, const FVector& Start, const FVector& Extent,
-                      DWORD ExtraNodeFlags, DWORD TraceFlags)
-{
-	if (UModel* Model = BrushModel(Actor))
-	{
-		const FMatrix Frame = Actor->LocalToWorld();
-		return Model->LineCheckMatrix(Hit, Actor, &Frame, End, Start, Extent, ExtraNodeFlags, TraceFlags);
-	}
-	return appCylinderLineCheck(Hit, Actor->Location, Actor->CollisionRadius, Actor->CollisionHeight, End, Start,
-	                            Extent) == CYLHIT_None
-	           ? 1
-	           : 0;
-}
-
-// The actor's collision box in the world.
-FBox ActorBox(AActor* Actor)
-{
-	if (UModel* Model = BrushModel(Actor))
-	{
-		const FBox World = Model->GetCollisionBoundingBox(Actor);
-		if (World.IsValid)
-			return World;
-	}
-	const FVector Extent(Actor->CollisionRadius, Actor->CollisionRadius, Actor->CollisionHeight);
-	return FBox(Actor->Location - Extent, Actor->Location + Extent);
-}
-} // namespace
 
 FBruteForceCollisionHash::~FBruteForceCollisionHash() noexcept(false)
 {
@@ -96,20 +29,30 @@ UBOOL FBruteForceCollisionHash::Contains(const AActor* Actor) const
 void FBruteForceCollisionHash::AddActor(AActor* Actor)
 {
 	guard(FBruteForceCollisionHash::AddActor);
+	if (!Actor)
+		return;
 	check(Actor->bCollideActors);
-	if (Actor->bDeleteMe || Actor->bBeingDestroyed || Contains(Actor))
+	if (Actor->bDeleteMe || Actor->bBeingDestroyed)
+		return;
+	if (Contains(Actor))
+		RemoveActor(Actor);
+	if (!SetFilingBox(Actor))
 		return;
 	Actors.AddItem(Actor);
 	// One node holds every actor: the list itself, id 1.
 	Actor->OctreeNodeIds.Empty();
 	Actor->OctreeNodeIds.AddItem(1);
+	Actor->bOctreeSingleNode = 1;
+	Actor->OctreeLocation = Actor->Location;
 	unguard;
 }
 
 void FBruteForceCollisionHash::RemoveActor(AActor* Actor)
 {
 	guard(FBruteForceCollisionHash::RemoveActor);
-	check(Actor->bCollideActors);
+	if (!Actor)
+		return;
+	check(Actor->bCollideActors || GIsEditor);
 	Actors.RemoveItem(Actor);
 	Actor->OctreeNodeIds.Empty();
 	unguard;
@@ -120,25 +63,25 @@ FCheckResult* FBruteForceCollisionHash::ActorLineCheck(FMemStack& Mem, const FVe
                                                        AActor* SourceActor)
 {
 	guard(FBruteForceCollisionHash::ActorLineCheck);
+	if (!IsFinite(Start) || !IsFinite(End) || !IsFinite(Extent))
+		return nullptr;
+	if (SourceActor && SourceActor->bTraceBoneModels)
+		ExtraNodeFlags |= 0x100;
+	const UBOOL bZeroExtent = Extent == FVector(0, 0, 0);
+	const FVector Dir = End - Start;
+	const FVector InvDir(Dir.X != 0.f ? 1.f / Dir.X : 0.f, Dir.Y != 0.f ? 1.f / Dir.Y : 0.f,
+	                     Dir.Z != 0.f ? 1.f / Dir.Z : 0.f);
 	FCheckResult* Result = nullptr;
-	for (AActor* Actor : Actors)
+	for (INT i = 0; i < Actors.Num(); i++)
 	{
-		if (!Actor || Actor == SourceActor || Actor->bDeleteMe || !TraceSelects(Actor, TraceFlags))
+		AActor* Actor = Actors(i);
+		if (!Actor || Actor->bDeleteMe || !IsLineCandidate(Actor, SourceActor, TraceFlags, bZeroExtent))
+			continue;
+		if (!appOctreeLineBoxIntersect(Actor->OctreeBoxCenter, Actor->OctreeBoxExtent + Extent, Start, Dir, InvDir))
 			continue;
 		FCheckResult Hit(1.f);
-		if (ActorLineCheckOne(Hit, Actor, End, Start, Extent, ExtraNodeFlags, TraceFlags) != 0)
+		if (appActorLineCheck(Hit, Actor, End, Start, Extent, ExtraNodeFlags, TraceFlags) != 0)
 			continue;
-		Hit.Actor = Actor;
-		if (TraceFlags & TRACE_NearestOnly)
-		{
-			if (Result && Result->Time <= Hit.Time)
-				continue;
-			if (!Result)
-				Result = FCheckResult::New(Mem);
-			Hit.Next = nullptr;
-			*Result = Hit;
-			continue;
-		}
 		FCheckResult* New = FCheckResult::New(Mem, Result);
 		Hit.Next = Result;
 		*New = Hit;
@@ -146,24 +89,31 @@ FCheckResult* FBruteForceCollisionHash::ActorLineCheck(FMemStack& Mem, const FVe
 		if (TraceFlags & TRACE_AnyHit)
 			break;
 	}
+	if (Result && (TraceFlags & TRACE_NearestOnly))
+		Result = appFindFirstResult(Result);
 	return Result;
 	unguard;
 }
 
 FCheckResult* FBruteForceCollisionHash::ActorPointCheck(FMemStack& Mem, const FVector& Location, const FVector& Extent,
-                                                        DWORD TraceFlags, DWORD ExtraNodeFlags, UBOOL bSingleResult)
+                                                        DWORD TraceFlags, DWORD /*ExtraNodeFlags*/, UBOOL bSingleResult)
 {
 	guard(FBruteForceCollisionHash::ActorPointCheck);
+	if (!IsFinite(Location) || !IsFinite(Extent))
+		return nullptr;
+	const FBox Query(Location - Extent, Location + Extent);
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
-	for (AActor* Actor : Actors)
+	for (INT i = 0; i < Actors.Num(); i++)
 	{
-		if (!Actor || Actor->bDeleteMe || !TraceSelects(Actor, TraceFlags))
+		AActor* Actor = Actors(i);
+		if (!Actor || Actor->bDeleteMe || !Actor->bBlockExtentChecks || !Actor->ShouldTrace(nullptr, TraceFlags))
+			continue;
+		if (!BoxesOverlap(Actor->OctreeBox, Query))
 			continue;
 		FCheckResult Hit(1.f);
-		if (ActorPointCheckOne(Hit, Actor, Location, Extent, ExtraNodeFlags) != 0)
+		if (appActorPointCheck(Hit, Actor, Location, Extent, 0) != 0)
 			continue;
-		Hit.Actor = Actor;
 		Hit.Next = nullptr;
 		// Hits keep the filing order.
 		FCheckResult* New = FCheckResult::New(Mem);
@@ -181,16 +131,21 @@ FCheckResult* FBruteForceCollisionHash::ActorRadiusCheck(FMemStack& Mem, const F
                                                          DWORD /*ExtraNodeFlags*/)
 {
 	guard(FBruteForceCollisionHash::ActorRadiusCheck);
+	if (!IsFinite(Location) || !IsFinite(Radius))
+		return nullptr;
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
 	const FLOAT RadiusSquared = Radius * Radius;
-	for (AActor* Actor : Actors)
+	for (INT i = 0; i < Actors.Num(); i++)
 	{
-		if (!Actor || Actor->bDeleteMe || (Actor->Location - Location).SizeSquared() > RadiusSquared)
+		AActor* Actor = Actors(i);
+		if (!Actor || Actor->bDeleteMe)
+			continue;
+		const FVector Center = (Actor->OctreeBox.Min + Actor->OctreeBox.Max) * 0.5f;
+		if (!((Center - Location).SizeSquared() < RadiusSquared))
 			continue;
 		FCheckResult* New = FCheckResult::New(Mem);
 		New->Actor = Actor;
-		New->Location = Actor->Location;
 		*Tail = New;
 		Tail = &New->Next;
 	}
@@ -200,46 +155,42 @@ FCheckResult* FBruteForceCollisionHash::ActorRadiusCheck(FMemStack& Mem, const F
 
 FCheckResult* FBruteForceCollisionHash::ActorEncroachmentCheck(FMemStack& Mem, AActor* Actor, FVector Location,
                                                                FRotator Rotation, DWORD TraceFlags,
-                                                               DWORD ExtraNodeFlags)
+                                                               DWORD /*ExtraNodeFlags*/)
 {
 	guard(FBruteForceCollisionHash::ActorEncroachmentCheck);
-	check(Actor);
+	if (!Actor || !IsFinite(Location))
+		return nullptr;
 	// The actor's shape, moved there for the test and moved back after.
 	const FVector SavedLocation = Actor->Location;
 	const FRotator SavedRotation = Actor->Rotation;
 	Actor->Location = Location;
 	Actor->Rotation = Rotation;
-	const FVector Extent(Actor->CollisionRadius, Actor->CollisionRadius, Actor->CollisionHeight);
-	UModel* Own = BrushModel(Actor);
-
+	const FBox Query = appActorCollisionBox(Actor);
+	const UBOOL bEncroacher = Actor->IsEncroacher();
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
-	for (AActor* Other : Actors)
+	if (Query.IsValid && IsFinite(Query.Min) && IsFinite(Query.Max))
 	{
-		if (!Other || Other == Actor || Other->bDeleteMe || !TraceSelects(Other, TraceFlags))
-			continue;
-		FCheckResult Hit(1.f);
-		INT Free = 1;
-		if (Own)
+		for (INT i = 0; i < Actors.Num(); i++)
 		{
-			// A brush encroaches on what its model contains at the other's
-			// place with the other's extent.
-			const FMatrix Frame = Actor->LocalToWorld();
-			const FVector OtherExtent(Other->CollisionRadius, Other->CollisionRadius, Other->CollisionHeight);
-			Free = Own->PointCheckMatrix(Hit, Actor, &Frame, Other->Location, OtherExtent, ExtraNodeFlags);
+			AActor* Other = Actors(i);
+			if (!Other || Other->bDeleteMe || Other->IsJoinedTo(Actor) || !Other->ShouldTrace(Actor, TraceFlags))
+				continue;
+			if (bEncroacher && Other->bWorldGeometry)
+				continue;
+			if (!BoxesOverlap(Other->OctreeBox, Query))
+				continue;
+			FCheckResult Hit(1.f);
+			if (!Actor->IsOverlapping(Other, &Hit))
+				continue;
+			FCheckResult* New = FCheckResult::New(Mem);
+			*New = Hit;
+			New->Next = nullptr;
+			New->Actor = Other;
+			New->Primitive = nullptr;
+			*Tail = New;
+			Tail = &New->Next;
 		}
-		else
-		{
-			Free = ActorPointCheckOne(Hit, Other, Location, Extent, ExtraNodeFlags);
-		}
-		if (Free != 0)
-			continue;
-		FCheckResult* New = FCheckResult::New(Mem);
-		*New = Hit;
-		New->Next = nullptr;
-		New->Actor = Other;
-		*Tail = New;
-		Tail = &New->Next;
 	}
 	Actor->Location = SavedLocation;
 	Actor->Rotation = SavedRotation;
@@ -251,14 +202,17 @@ FCheckResult* FBruteForceCollisionHash::ActorOverlapCheck(FMemStack& Mem, AActor
                                                           UBOOL bBlockKarmaOnly)
 {
 	guard(FBruteForceCollisionHash::ActorOverlapCheck);
-	const FBox Test = Box ? *Box : (Actor ? ActorBox(Actor) : FBox(0));
+	const FBox Test = Box ? *Box : (Actor ? Actor->OctreeBox : FBox(0));
+	if (!Test.IsValid || !IsFinite(Test.Min) || !IsFinite(Test.Max))
+		return nullptr;
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
-	for (AActor* Other : Actors)
+	for (INT i = 0; i < Actors.Num(); i++)
 	{
+		AActor* Other = Actors(i);
 		if (!Other || Other == Actor || Other->bDeleteMe || (bBlockKarmaOnly && !Other->bBlockKarma))
 			continue;
-		if (!ActorBox(Other).Intersect(Test))
+		if (!BoxesOverlap(Other->OctreeBox, Test))
 			continue;
 		FCheckResult* New = FCheckResult::New(Mem);
 		New->Actor = Other;

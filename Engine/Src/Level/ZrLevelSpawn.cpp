@@ -402,18 +402,3 @@ void ULevel::CleanupDestroyed(UBOOL bForce)
 	}
 	unguard;
 }
-
-/*-----------------------------------------------------------------------------
-    Fitting (stand-ins).
------------------------------------------------------------------------------*/
-
-UBOOL ULevel::FindSpot(FVector /*Extent*/, FVector& /*Location*/)
-{
-	return 1;
-}
-
-UBOOL ULevel::CheckEncroachment(AActor* /*Actor*/, FVector /*TestLocation*/, FRotator /*TestRotation*/,
-                                UBOOL /*bTouchNotify*/)
-{
-	return 0;
-}

@@ -515,18 +515,17 @@ TEST_F(FLevelSpawnTest, CollisionStructureComesAndGoes)
 
 	Level->SetActorCollision(1);
 	ASSERT_NE(Level->CollisionHash, nullptr);
-	FBruteForceCollisionHash* Hash = static_cast<FBruteForceCollisionHash*>(Level->CollisionHash);
-	EXPECT_TRUE(Hash->Contains(Colliding));
-	EXPECT_FALSE(Hash->Contains(Plain));
+	FCollisionHashBase* Hash = Level->CollisionHash;
 	EXPECT_EQ(Colliding->OctreeNodeIds.Num(), 1);
+	EXPECT_EQ(Plain->OctreeNodeIds.Num(), 0);
 
 	// Spawned and destroyed actors come and go with it.
 	DefaultsOf<AActor>(AActor::StaticClass())->bCollideActors = 1;
 	AActor* Later = Spawn(AActor::StaticClass());
 	DefaultsOf<AActor>(AActor::StaticClass())->bCollideActors = 0;
-	EXPECT_TRUE(Hash->Contains(Later));
+	EXPECT_EQ(Later->OctreeNodeIds.Num(), 1);
 	Level->DestroyActor(Later);
-	EXPECT_FALSE(Hash->Contains(Later));
+	EXPECT_EQ(Later->OctreeNodeIds.Num(), 0);
 
 	Level->SetActorCollision(1);
 	EXPECT_EQ(Level->CollisionHash, Hash) << "already on: nothing happens";
@@ -537,36 +536,37 @@ TEST_F(FLevelSpawnTest, CollisionStructureComesAndGoes)
 
 TEST_F(FLevelSpawnTest, PointCheckOfTheListFindsCylindersInFilingOrder)
 {
-	Level->SetActorCollision(1);
+	FBruteForceCollisionHash List;
 	AActor* A = Spawn(AActor::StaticClass());
 	AActor* B = Spawn(AActor::StaticClass());
 	for (AActor* X : {A, B})
 	{
 		X->bCollideActors = 1;
+		X->bBlockLineTraces = 1;
+		X->bBlockExtentChecks = 1;
 		X->CollisionRadius = 20;
 		X->CollisionHeight = 40;
-		Level->CollisionHash->AddActor(X);
+		List.AddActor(X);
 	}
 	B->Location = FVector(10, 0, 0);
 	FMemStackMark Mark(GMem);
-	FCheckResult* Hit =
-	    Level->CollisionHash->ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0);
+	FCheckResult* Hit = List.ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0);
 	ASSERT_NE(Hit, nullptr);
 	EXPECT_EQ(Hit->Actor, A);
 	ASSERT_NE(Hit->Next, nullptr);
 	EXPECT_EQ(Hit->Next->Actor, B);
-	EXPECT_EQ(Level->CollisionHash->ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitPawns, 0, 0),
-	          nullptr);
-	EXPECT_EQ(Level->CollisionHash->ActorPointCheck(GMem, FVector(500, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0),
-	          nullptr);
-	FCheckResult* Line = Level->CollisionHash->ActorLineCheck(GMem, FVector(-100, 0, 0), FVector(-200, 0, 0),
-	                                                          FVector(0, 0, 0), TRACE_HitOthers, 0, nullptr);
+	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(5, 0, 0), FVector(1, 1, 1), TRACE_HitPawns, 0, 0), nullptr);
+	EXPECT_EQ(List.ActorPointCheck(GMem, FVector(500, 0, 0), FVector(1, 1, 1), TRACE_HitOthers, 0, 0), nullptr);
+	FCheckResult* Line = List.ActorLineCheck(GMem, FVector(-100, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
+	                                         TRACE_HitOthers, 0, nullptr);
 	EXPECT_EQ(Line, nullptr);
-	Line = Level->CollisionHash->ActorLineCheck(GMem, FVector(200, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
-	                                            TRACE_HitOthers | TRACE_NearestOnly, 0, nullptr);
+	Line = List.ActorLineCheck(GMem, FVector(200, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
+	                           TRACE_HitOthers | TRACE_NearestOnly, 0, nullptr);
 	ASSERT_NE(Line, nullptr);
 	EXPECT_EQ(Line->Actor, A);
 	EXPECT_EQ(Line->Next, nullptr);
+	List.RemoveActor(A);
+	List.RemoveActor(B);
 }
 
 TEST_F(FLevelSpawnTest, DetailChangeStoresTheMode)

@@ -121,6 +121,9 @@ protected:
 		V->MainScale = GMath.UnitScale;
 		V->PostScale = GMath.UnitScale;
 		V->bCollideActors = 1;
+		// Point checks find what blocks extent checks (an actor's script
+		// default).
+		V->bBlockExtentChecks = 1;
 		Level->CollisionHash->AddActor(V);
 		return V;
 	}
@@ -284,7 +287,9 @@ TEST_F(FLevelZonesTest, PawnWithoutAVolumeTellsOnlyItsController)
 TEST_F(FLevelZonesTest, FirstOfTwoEqualVolumesWins)
 {
 	APhysicsVolume* Second = SpawnVolume(5);
-	EXPECT_EQ(Info->GetPhysicsVolume(InBox, nullptr, 0), Volume) << "point check order";
+	// The octree lists hits in reverse order of discovery: of two volumes in
+	// one node, the one filed later comes first.
+	EXPECT_EQ(Info->GetPhysicsVolume(InBox, nullptr, 0), Second) << "point check order";
 	APhysicsVolume* Higher = SpawnVolume(6);
 	EXPECT_EQ(Info->GetPhysicsVolume(InBox, nullptr, 0), Higher);
 	Level->CollisionHash->RemoveActor(Higher);

@@ -1,0 +1,511 @@
+// The collision octree on its own: filing and splitting, the warnings, the
+// query rules; and seeded random scenes on which it must answer exactly
+// what the plain list answers.
+#include "WorldTestSupport.h"
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace ZrWorldTest;
+
+namespace
+{
+class FCollisionOctreeTest : public FWorldTest
+{
+protected:
+	// An actor outside any level's structure (no level: filed in single
+	// node mode).
+	AActor* Loose(const FVector& Where, FLOAT R, FLOAT H, DWORD Flags = WF_Solid, UClass* Class = nullptr)
+	{
+		AActor* A = ZrActorTest::Make<AActor>(Class ? Class : AActor::StaticClass());
+		SetShape(A, Flags, R, H);
+		A->Location = Where;
+		A->Rotation = FRotator(0, 0, 0);
+		return A;
+	}
+
+	// The depth of a node id below the root, and its half-size.
+	static INT DepthOf(const FCollisionOctree& T, DWORD Id, FLOAT* HalfSize = nullptr)
+	{
+		INT Depth = 0;
+		FLOAT Half = RootNodeBox.W;
+		const INT Target = INT(Id) - 1;
+		INT Node = 0;
+		// Walk down by searching the child blocks.
+		std::vector<std::pair<INT, std::pair<INT, FLOAT>>> Stack{{0, {0, Half}}};
+		while (!Stack.empty())
+		{
+			auto [N, DH] = Stack.back();
+			Stack.pop_back();
+			if (N == Target)
+			{
+				Depth = DH.first;
+				Half = DH.second;
+				Node = N;
+				break;
+			}
+			const INT First = T.GetNodes()(N).Children;
+			if (First != INDEX_NONE)
+				for (INT i = 0; i < 8; i++)
+					Stack.push_back({First + i, {DH.first + 1, DH.second * 0.5f}});
+		}
+		(void)Node;
+		if (HalfSize)
+			*HalfSize = Half;
+		return Depth;
+	}
+
+	// Actor in node <=> node in its list, and each listed once per node.
+	static void ExpectInvariant(const FCollisionOctree& T, const std::vector<AActor*>& Actors)
+	{
+		const TArray<FOctreeNode>& Nodes = T.GetNodes();
+		for (INT n = 0; n < Nodes.Num(); n++)
+			for (INT i = 0; i < Nodes(n).Actors.Num(); i++)
+				ASSERT_NE(Nodes(n).Actors(i)->OctreeNodeIds.FindItemIndex(DWORD(n + 1)), INDEX_NONE);
+		for (AActor* A : Actors)
+			for (INT i = 0; i < A->OctreeNodeIds.Num(); i++)
+			{
+				const DWORD Id = A->OctreeNodeIds(i);
+				ASSERT_TRUE(Id >= 1 && Id <= DWORD(Nodes.Num()));
+				ASSERT_NE(Nodes(INT(Id) - 1).Actors.FindItemIndex(A), INDEX_NONE);
+			}
+	}
+};
+} // namespace
+
+TEST_F(FCollisionOctreeTest, AFourthActorSplitsALeafOfHalfSize256OrMore)
+{
+	FCollisionOctree T;
+	std::vector<AActor*> Actors;
+	// Four small actors in four different octants of the root.
+	const FVector Spots[] = {FVector(1000, 1000, 1000), FVector(-1000, 1000, 1000), FVector(1000, -1000, 1000),
+	                         FVector(1000, 1000, -1000)};
+	for (INT i = 0; i < 3; i++)
+	{
+		Actors.push_back(Loose(Spots[i], 10, 10));
+		T.AddActor(Actors.back());
+	}
+	EXPECT_EQ(T.GetNodes().Num(), 1) << "three actors do not split";
+	Actors.push_back(Loose(Spots[3], 10, 10));
+	T.AddActor(Actors.back());
+	EXPECT_EQ(T.GetNodes()(0).Actors.Num(), 0);
+	EXPECT_NE(T.GetNodes()(0).Children, INDEX_NONE);
+	ExpectInvariant(T, Actors);
+
+	// Tightly packed actors go down to half-size 128 and stop there.
+	std::vector<AActor*> Packed;
+	for (INT i = 0; i < 10; i++)
+	{
+		Packed.push_back(Loose(FVector(50.f + i * 2.f, 50, 50), 1, 1));
+		T.AddActor(Packed.back());
+	}
+	FLOAT Half = 0.f;
+	const INT Depth = DepthOf(T, Packed[0]->OctreeNodeIds(0), &Half);
+	EXPECT_EQ(Depth, OCTREE_MAX_DEPTH);
+	EXPECT_EQ(Half, 128.f);
+	const INT Node = INT(Packed[0]->OctreeNodeIds(0)) - 1;
+	EXPECT_EQ(T.GetNodes()(Node).Actors.Num(), 10) << "a node of half-size 128 never splits";
+	EXPECT_EQ(T.GetNodes()(Node).Children, INDEX_NONE);
+	Actors.insert(Actors.end(), Packed.begin(), Packed.end());
+	ExpectInvariant(T, Actors);
+	for (AActor* A : Actors)
+		T.RemoveActor(A);
+}
+
+TEST_F(FCollisionOctreeTest, FilingEdgeCases)
+{
+	FCollisionOctree T;
+	std::vector<AActor*> Actors;
+	for (INT i = 0; i < 8; i++)
+	{
+		Actors.push_back(
+		    Loose(FVector((i & 4) ? 5000 : -5000, (i & 2) ? 5000 : -5000, (i & 1) ? 5000 : -5000), 10, 10));
+		T.AddActor(Actors.back());
+	}
+	AActor* Straddler = Loose(FVector(0, 0, 0), 10, 10);
+	T.AddActor(Straddler);
+	ASSERT_EQ(Straddler->OctreeNodeIds.Num(), 1);
+	EXPECT_EQ(Straddler->OctreeNodeIds(0), 1u) << "a root straddler stays in the root";
+	EXPECT_TRUE(Straddler->bOctreeSingleNode);
+	Actors.push_back(Straddler);
+
+	// Outside the world cube: not filed, never found.
+	AActor* Far = Loose(FVector(300000, 0, 0), 10, 10);
+	T.AddActor(Far);
+	EXPECT_EQ(Far->OctreeNodeIds.Num(), 0);
+	EXPECT_TRUE(Log->Has(std::string("Log: Octree Warning (AddActor): ") + Narrow(Far->GetName()) + " Outside World."));
+	// Partly beyond: filed.
+	AActor* Edge = Loose(FVector(262140, 0, 0), 10, 10);
+	T.AddActor(Edge);
+	EXPECT_EQ(Edge->OctreeNodeIds.Num(), 1);
+	Actors.push_back(Edge);
+
+	// A second AddActor warns and files again.
+	Log->Clear();
+	T.AddActor(Edge);
+	EXPECT_TRUE(
+	    Log->Has(std::string("Log: Octree Warning (AddActor): ") + Narrow(Edge->GetName()) + " Already In Octree."));
+	EXPECT_EQ(Edge->OctreeNodeIds.Num(), 1);
+	ExpectInvariant(T, Actors);
+
+	// Moving without re-filing is reported on removal, which still works.
+	Log->Clear();
+	Edge->Location.X -= 100.f;
+	T.RemoveActor(Edge);
+	EXPECT_TRUE(Log->Has(std::string("Log: Octree Warning (RemoveActor): ") + Narrow(Edge->GetName()) +
+	                     " moved without proper hashing"));
+	EXPECT_EQ(Edge->OctreeNodeIds.Num(), 0);
+	Actors.pop_back();
+	ExpectInvariant(T, Actors);
+
+	// Multi-node filing while the level loads: the box reaches several
+	// leaves.
+	ALevelInfo* Loading = ZrActorTest::Make<ALevelInfo>();
+	Loading->bPlayBegun = 0;
+	AActor* Wide = Loose(FVector(5000, 5000, 0), 10, 10);
+	Wide->Level = Loading;
+	T.AddActor(Wide);
+	EXPECT_FALSE(Wide->bOctreeSingleNode);
+	EXPECT_EQ(Wide->OctreeNodeIds.Num(), 2) << "straddles z = 0 below the root";
+	Actors.push_back(Wide);
+	ExpectInvariant(T, Actors);
+	Log->Clear();
+	T.CheckActorLocations(nullptr);
+	for (AActor* A : Actors)
+		T.RemoveActor(A);
+	T.CheckIsEmpty();
+	for (const std::string& L : Log->Lines)
+		EXPECT_EQ(L.find("Still In Node"), std::string::npos) << L;
+}
+
+TEST_F(FCollisionOctreeTest, LineCheckRules)
+{
+	FCollisionOctree T;
+	std::vector<AActor*> Actors;
+	for (INT i = 0; i < 20; i++)
+	{
+		Actors.push_back(Loose(FVector(-1900.f + 200.f * i, 0, 0), 20, 40));
+		T.AddActor(Actors.back());
+	}
+	FMemStackMark Mark(GMem);
+	const FVector Start(-2500, 0, 0), End(2500, 0, 0), Zero(0, 0, 0);
+	EXPECT_EQ(CountHits(T.ActorLineCheck(GMem, End, Start, Zero, TRACE_AllColliding, 0, nullptr)), 20);
+	EXPECT_EQ(CountHits(T.ActorLineCheck(GMem, End, Start, FVector(5, 5, 5), TRACE_AllColliding, 0, nullptr)), 20);
+
+	// Nearest only: the least time, one hit.
+	FCheckResult* Nearest =
+	    T.ActorLineCheck(GMem, End, Start, Zero, TRACE_AllColliding | TRACE_NearestOnly, 0, nullptr);
+	ASSERT_EQ(CountHits(Nearest), 1);
+	EXPECT_EQ(Nearest->Actor, Actors[0]);
+	Nearest = T.ActorLineCheck(GMem, Start, End, FVector(5, 5, 5), TRACE_AllColliding | TRACE_NearestOnly, 0, nullptr);
+	ASSERT_EQ(CountHits(Nearest), 1);
+	EXPECT_EQ(Nearest->Actor, Actors.back());
+
+	// Any hit: one is enough.
+	EXPECT_GE(CountHits(T.ActorLineCheck(GMem, End, Start, Zero, TRACE_AllColliding | TRACE_AnyHit, 0, nullptr)), 1);
+
+	// The source and its owner chain are never hit.
+	Actors[1]->Owner = Actors[2];
+	Actors[2]->Owner = Actors[3];
+	FCheckResult* List = T.ActorLineCheck(GMem, End, Start, Zero, TRACE_AllColliding, 0, Actors[1]);
+	EXPECT_EQ(CountHits(List), 17);
+	for (FCheckResult* H = List; H; H = H->Next)
+		EXPECT_TRUE(H->Actor != Actors[1] && H->Actor != Actors[2] && H->Actor != Actors[3]);
+
+	// Axis-parallel rays along each axis and backwards.
+	struct FCase
+	{
+		const char* Name;
+		FVector S, E;
+		INT Hits;
+	} Cases[] = {
+	    {"+x", FVector(-2500, 0, 0), FVector(2500, 0, 0), 20},
+	    {"-x", FVector(2500, 0, 0), FVector(-2500, 0, 0), 20},
+	    {"down through one", FVector(-1900, 0, 500), FVector(-1900, 0, -500), 1},
+	    {"+y through one", FVector(100, -500, 0), FVector(100, 500, 0), 1},
+	    {"-y missing", FVector(110, 500, 50), FVector(110, -500, 50), 0},
+	    {"parallel above", FVector(-2500, 0, 100), FVector(2500, 0, 100), 0},
+	};
+	for (const FCase& C : Cases)
+		EXPECT_EQ(CountHits(T.ActorLineCheck(GMem, C.E, C.S, Zero, TRACE_AllColliding, 0, nullptr)), C.Hits) << C.Name;
+
+	// Blocking flags choose what each kind of check may hit.
+	Actors[5]->bBlockLineTraces = 0;
+	Actors[6]->bBlockExtentChecks = 0;
+	EXPECT_EQ(CountHits(T.ActorLineCheck(GMem, End, Start, Zero, TRACE_AllColliding, 0, nullptr)), 19);
+	EXPECT_EQ(CountHits(T.ActorLineCheck(GMem, End, Start, FVector(1, 1, 1), TRACE_AllColliding, 0, nullptr)), 19);
+	EXPECT_EQ(CountHits(T.ActorPointCheck(GMem, Actors[6]->Location, FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
+
+	// Radius: by box centre, whatever the actor blocks.
+	Actors[7]->bBlockActors = 0;
+	EXPECT_EQ(CountHits(T.ActorRadiusCheck(GMem, Actors[7]->Location, 150.f, 0)), 1);
+	EXPECT_EQ(CountHits(T.ActorRadiusCheck(GMem, Actors[7]->Location, 250.f, 0)), 3);
+	// Overlap with an invalid box: nothing.
+	FBox Invalid(0);
+	EXPECT_EQ(T.ActorOverlapCheck(GMem, nullptr, &Invalid, 0), nullptr);
+	FBox Around(FVector(90, -10, -10), FVector(110, 10, 10));
+	EXPECT_EQ(CountHits(T.ActorOverlapCheck(GMem, nullptr, &Around, 0)), 1);
+	for (AActor* A : Actors)
+		T.RemoveActor(A);
+}
+
+TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
+{
+	std::mt19937 Rng(20261217u);
+	auto Uniform = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
+	FCollisionOctree Tree;
+	FBruteForceCollisionHash List;
+	ALevelInfo* Loading = ZrActorTest::Make<ALevelInfo>();
+	Loading->bPlayBegun = 0;
+
+	// Twin actors: the octree holds one of each pair, the list the other.
+	const INT Count = 2000;
+	std::vector<AActor*> InTree, InList;
+	std::map<AActor*, INT> IndexOf;
+	std::vector<bool> Filed(Count, false);
+	auto MakeTwin =
+	    [&](INT i, UClass* Class, DWORD Flags, const FVector& Where, FLOAT R, FLOAT H, UBOOL bBox, UBOOL bLoading)
+	{
+		for (INT Side = 0; Side < 2; Side++)
+		{
+			AActor* A = Loose(Where, R, H, Flags, Class);
+			if (bBox)
+			{
+				A->Brush = BoxModel;
+				static_cast<ABrush*>(A)->MainScale = GMath.UnitScale;
+				static_cast<ABrush*>(A)->PostScale = GMath.UnitScale;
+			}
+			if (bLoading)
+				A->Level = Loading;
+			(Side ? InList : InTree).push_back(A);
+			IndexOf[A] = i;
+		}
+	};
+	for (INT i = 0; i < Count; i++)
+	{
+		const DWORD Kind = Rng() % 10;
+		const FVector Where(Uniform(-6000, 6000), Uniform(-6000, 6000), Uniform(-3000, 3000));
+		DWORD Flags = WF_Solid;
+		if (Rng() % 8 == 0)
+			Flags &= ~DWORD(WF_LineTraces);
+		if (Rng() % 8 == 0)
+			Flags &= ~DWORD(WF_ExtentChecks);
+		if (Kind < 2)
+			MakeTwin(i, ABlockingVolume::StaticClass(), Flags, Where, 0, 0, 1, Rng() % 4 == 0);
+		else if (Kind < 5)
+			MakeTwin(i, APawn::StaticClass(), Flags, Where, Uniform(5, 60), Uniform(5, 80), 0, Rng() % 4 == 0);
+		else
+			MakeTwin(i, AActor::StaticClass(), Flags, Where, Uniform(1, 300), Uniform(1, 300), 0, Rng() % 4 == 0);
+	}
+	// Some owner chains among the pairs.
+	for (INT i = 0; i + 1 < Count; i += 7)
+	{
+		InTree[i]->Owner = InTree[i + 1];
+		InList[i]->Owner = InList[i + 1];
+	}
+
+	// Random adds, moves and removes with the invariant after each.
+	for (INT Step = 0; Step < 6000; Step++)
+	{
+		const INT i = INT(Rng() % Count);
+		const DWORD Op = Rng() % 4;
+		if (!Filed[i])
+		{
+			Tree.AddActor(InTree[i]);
+			List.AddActor(InList[i]);
+			Filed[i] = true;
+		}
+		else if (Op == 0)
+		{
+			Tree.RemoveActor(InTree[i]);
+			List.RemoveActor(InList[i]);
+			Filed[i] = false;
+		}
+		else
+		{
+			const FVector D(Uniform(-500, 500), Uniform(-500, 500), Uniform(-200, 200));
+			Tree.RemoveActor(InTree[i]);
+			List.RemoveActor(InList[i]);
+			InTree[i]->Location += D;
+			InList[i]->Location += D;
+			if (Op == 3)
+			{
+				const FRotator R(INT(Rng() % 65536), INT(Rng() % 65536), 0);
+				InTree[i]->Rotation = R;
+				InList[i]->Rotation = R;
+			}
+			Tree.AddActor(InTree[i]);
+			List.AddActor(InList[i]);
+		}
+		if (Step % 50 == 0)
+			ExpectInvariant(Tree, InTree);
+		if (HasFatalFailure())
+			return;
+	}
+	ExpectInvariant(Tree, InTree);
+
+	auto HitSet = [&](FCheckResult* L)
+	{
+		std::set<INT> S;
+		for (; L; L = L->Next)
+			S.insert(IndexOf[L->Actor]);
+		return S;
+	};
+	auto MinTime = [](FCheckResult* L)
+	{
+		FLOAT T = 2.f;
+		for (; L; L = L->Next)
+			T = ZrMathDetail::FMin(T, L->Time);
+		return T;
+	};
+	const DWORD FlagChoices[] = {TRACE_AllColliding,
+	                             TRACE_World,
+	                             TRACE_HitPawns,
+	                             TRACE_HitVolumes,
+	                             TRACE_HitOthers | TRACE_OnlyBlocking,
+	                             TRACE_HitOthers | TRACE_OnlyProjTargets};
+	INT NonEmpty = 0;
+	for (INT Q = 0; Q < 10000; Q++)
+	{
+		FMemStackMark Mark(GMem);
+		const FVector A(Uniform(-7000, 7000), Uniform(-7000, 7000), Uniform(-3500, 3500));
+		FVector B(Uniform(-7000, 7000), Uniform(-7000, 7000), Uniform(-3500, 3500));
+		// Some axis-parallel segments.
+		if (Q % 16 == 0)
+			B = FVector(A.X, A.Y, B.Z);
+		if (Q % 16 == 1)
+			B = FVector(B.X, A.Y, A.Z);
+		const DWORD Flags = FlagChoices[Rng() % 6];
+		const INT SourceIndex = (Rng() % 3 == 0) ? INT(Rng() % Count) : -1;
+		AActor* TreeSource = SourceIndex >= 0 ? InTree[SourceIndex] : nullptr;
+		AActor* ListSource = SourceIndex >= 0 ? InList[SourceIndex] : nullptr;
+		const DWORD Kind = Q % 6;
+		FCheckResult *TL = nullptr, *LL = nullptr;
+		bool bAnyHitOnly = false, bCompareTime = false, bCompareSet = true;
+		switch (Kind)
+		{
+		case 0:
+		case 1:
+		{
+			const FVector Extent =
+			    Kind == 0 ? FVector(0, 0, 0) : FVector(Uniform(1, 60), Uniform(1, 60), Uniform(1, 60));
+			const DWORD Mode = Rng() % 3;
+			const DWORD F =
+			    Flags | (Mode == 1 ? DWORD(TRACE_NearestOnly) : 0u) | (Mode == 2 ? DWORD(TRACE_AnyHit) : 0u);
+			TL = Tree.ActorLineCheck(GMem, B, A, Extent, F, 0, TreeSource);
+			LL = List.ActorLineCheck(GMem, B, A, Extent, F, 0, ListSource);
+			bAnyHitOnly = Mode == 2;
+			bCompareTime = true;
+			// Equal nearest times may name different actors.
+			bCompareSet = Mode != 1;
+			break;
+		}
+		case 2:
+		{
+			const FVector Extent(Uniform(0, 400), Uniform(0, 400), Uniform(0, 400));
+			TL = Tree.ActorPointCheck(GMem, A, Extent, Flags, 0, 0);
+			LL = List.ActorPointCheck(GMem, A, Extent, Flags, 0, 0);
+			break;
+		}
+		case 3:
+		{
+			const FLOAT R = Uniform(0, 2000);
+			TL = Tree.ActorRadiusCheck(GMem, A, R, 0);
+			LL = List.ActorRadiusCheck(GMem, A, R, 0);
+			break;
+		}
+		case 4:
+		{
+			const INT i = INT(Rng() % Count);
+			const FRotator R(0, INT(Rng() % 65536), 0);
+			TL = Tree.ActorEncroachmentCheck(GMem, InTree[i], A, R, TRACE_AllColliding, 0);
+			LL = List.ActorEncroachmentCheck(GMem, InList[i], A, R, TRACE_AllColliding, 0);
+			break;
+		}
+		default:
+		{
+			FBox Box(A, A);
+			Box += A + FVector(Uniform(0, 800), Uniform(0, 800), Uniform(0, 800));
+			const UBOOL bKarma = Rng() % 2;
+			TL = Tree.ActorOverlapCheck(GMem, nullptr, &Box, bKarma);
+			LL = List.ActorOverlapCheck(GMem, nullptr, &Box, bKarma);
+			break;
+		}
+		}
+		if (bAnyHitOnly)
+		{
+			ASSERT_EQ(TL != nullptr, LL != nullptr) << "query " << Q;
+			continue;
+		}
+		const std::set<INT> TS = HitSet(TL), LS = HitSet(LL);
+		if (bCompareSet)
+		{
+			ASSERT_EQ(TS, LS) << "query " << Q << " kind " << Kind;
+		}
+		else
+		{
+			ASSERT_EQ(TS.size(), LS.size()) << "query " << Q;
+		}
+		if (bCompareTime)
+		{
+			ASSERT_EQ(MinTime(TL), MinTime(LL)) << "query " << Q;
+		}
+		NonEmpty += !TS.empty();
+	}
+	EXPECT_GT(NonEmpty, 1000) << "the scenes are busy enough to test something";
+	for (INT i = 0; i < Count; i++)
+		if (Filed[i])
+		{
+			Tree.RemoveActor(InTree[i]);
+			List.RemoveActor(InList[i]);
+		}
+}
+
+TEST_F(FCollisionOctreeTest, HostileActorsAreNotFiledOrFiledSanely)
+{
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	struct FCase
+	{
+		const char* Name;
+		FVector Where;
+		FLOAT Radius, Height;
+		bool bFiled;
+	} Cases[] = {
+	    {"NaN location", FVector(NaN, 0, 0), 10, 10, false},
+	    {"infinite location", FVector(0, -Inf, 0), 10, 10, false},
+	    {"infinite radius", FVector(0, 0, 0), Inf, 10, false},
+	    {"NaN height", FVector(0, 0, 0), 10, NaN, false},
+	    {"huge radius", FVector(0, 0, 0), 1e30f, 10, true},
+	    {"zero size", FVector(100, 100, 100), 0, 0, true},
+	};
+	FCollisionOctree T;
+	FBruteForceCollisionHash L;
+	for (const FCase& C : Cases)
+	{
+		for (FCollisionHashBase* H : {static_cast<FCollisionHashBase*>(&T), static_cast<FCollisionHashBase*>(&L)})
+		{
+			Log->Clear();
+			AActor* A = Loose(C.Where, C.Radius, C.Height);
+			H->AddActor(A);
+			EXPECT_EQ(A->OctreeNodeIds.Num() != 0, C.bFiled) << C.Name;
+			EXPECT_EQ(
+			    Log->Has(std::string("Log: Octree Warning (AddActor): ") + Narrow(A->GetName()) + " Outside World."),
+			    !C.bFiled)
+			    << C.Name;
+			FMemStackMark Mark(GMem);
+			// Queries stay sane around it.
+			CountHits(H->ActorLineCheck(GMem, FVector(1000, 0, 0), FVector(-1000, 0, 0), FVector(0, 0, 0),
+			                            TRACE_AllColliding, 0, nullptr));
+			CountHits(H->ActorLineCheck(GMem, FVector(1000, 0, 0), FVector(-1000, 0, 0), FVector(1e20f, 1, 1),
+			                            TRACE_AllColliding, 0, nullptr));
+			CountHits(
+			    H->ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1e20f, 1e20f, 1e20f), TRACE_AllColliding, 0, 0));
+			EXPECT_EQ(H->ActorEncroachmentCheck(GMem, A, FVector(NaN, 0, 0), FRotator(0, 0, 0), TRACE_AllColliding, 0),
+			          nullptr);
+			H->RemoveActor(A);
+			EXPECT_EQ(A->OctreeNodeIds.Num(), 0) << C.Name;
+		}
+	}
+}
