@@ -410,6 +410,10 @@ void ZrCheckRunaway(FFrame& Stack);
 UBOOL ZrEnterScriptBody(FFrame& Stack);
 void ZrLeaveScriptBody();
 
+// The bytes of the scratch buffer each statement's value goes into: the
+// largest value script can produce (never below 1 KB).
+extern INT GScriptScratchSize;
+
 // Runs a function body's code (frame set up on Node = the function) until
 // its Return; the return value goes to Result. The interpreter's bytecode
 // runner.

@@ -145,6 +145,35 @@ struct FProjectorRenderInfo;
 struct FStaticProjectorInfo;
 struct FKarmaModel;
 
+// What a level tick covers (ULevel::Tick): 0 the time only, 1 the actors of
+// local players only, 2 everything.
+enum ELevelTick : INT
+{
+	LEVELTICK_TimeOnly = 0,
+	LEVELTICK_ViewportsOnly = 1,
+	LEVELTICK_All = 2,
+};
+
+// Calls of the stand-ins for physics, animation and the rigid-body step,
+// counted until those subsystems land; tests read and clear them.
+struct FTickStandInCalls
+{
+	INT PerformPhysics = 0;
+	INT SetPhysics = 0;
+	INT MoveSmooth = 0;
+	INT UpdateAnimation = 0;
+	INT UpdateMovementAnimation = 0;
+	INT KarmaSteps = 0;
+	// The seconds the last performPhysics call was given.
+	FLOAT LastPhysicsDelta = 0.f;
+};
+extern FTickStandInCalls GTickStandIns;
+
+// A time value from a package or from script that feeds the tick (time
+// dilation, timer interval, life span, sleep): a value that is not finite
+// gives Fallback, with one warning per class and What.
+FLOAT appCheckTickFloat(UObject* Obj, const TCHAR* What, FLOAT Value, FLOAT Fallback);
+
 /*-----------------------------------------------------------------------------
     Structs of the actor classes.
 -----------------------------------------------------------------------------*/
@@ -315,10 +344,49 @@ public:
 	virtual void PostBeginPlay() {}
 	// Looks for a base below a newly placed actor (physics; nothing yet).
 	virtual void FindBase() {}
-	// The physics mode change hook (physics; nothing yet).
-	virtual void setPhysics(BYTE /*NewPhysics*/, AActor* /*NewFloor*/ = nullptr, FVector /*NewFloorV*/ = FVector(0, 0, 1)) {}
+	// The physics mode change (stand-in until physics lands: sets Physics
+	// and counts the call).
+	virtual void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1));
 	// Marks the actor's render records stale.
 	void ClearRenderData();
+
+	// Ticking (ZrActorTick.cpp). Tick answers 1 when the actor ticked or
+	// was passed over as handled, 0 when it deferred itself behind its
+	// owner (it is then on the level's SpawnedDuringTick).
+	virtual UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType);
+	virtual UBOOL CheckOwnerUpdated();
+	virtual void TickAuthoritative(FLOAT DeltaSeconds);
+	virtual void TickSimulated(FLOAT DeltaSeconds);
+	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
+	virtual UBOOL PlayerControlled() { return 0; }
+	void UpdateTimers(FLOAT DeltaSeconds);
+	void UpdateOverlay(FLOAT DeltaSeconds);
+	// Animation and physics (stand-ins until those subsystems land: they
+	// count their calls in GTickStandIns).
+	virtual void UpdateAnimation(FLOAT DeltaSeconds);
+	virtual void performPhysics(FLOAT DeltaSeconds);
+	void moveSmooth(FVector Delta);
+
+	// State code and latent actions (ZrActorState.cpp).
+	void ProcessState(FLOAT DeltaSeconds) override;
+	void InitExecution() override;
+	void ExecutingBadStateCode(FFrame& Stack) override;
+	virtual void StartAnimPoll();
+	virtual UBOOL CheckAnimFinished(INT Channel);
+	// Whether the actor is playing an animation on the channel (meshes:
+	// none in this build).
+	UBOOL IsAnimating(INT Channel);
+
+	// Script natives of state code, spawning, destroying and timers.
+	void execSleep(FFrame& Stack, void* Result);
+	void execFinishAnim(FFrame& Stack, void* Result);
+	void execFinishInterpolation(FFrame& Stack, void* Result);
+	void execPollSleep(FFrame& Stack, void* Result);
+	void execPollFinishAnim(FFrame& Stack, void* Result);
+	void execPollFinishInterpolation(FFrame& Stack, void* Result);
+	void execSpawn(FFrame& Stack, void* Result);
+	void execDestroy(FFrame& Stack, void* Result);
+	void execSetTimer(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -378,9 +446,13 @@ enum EPhysics
 	PHYS_None = 0,
 	PHYS_Walking = 1,
 	PHYS_Falling = 2,
+	PHYS_Swimming = 3,
+	PHYS_Flying = 4,
 	PHYS_Rotating = 5,
+	PHYS_Projectile = 6,
 	PHYS_MovingBrush = 8,
 	PHYS_Trailer = 10,
+	PHYS_Ladder = 11,
 	PHYS_Karma = 13,
 	PHYS_KarmaRagDoll = 14,
 };
@@ -436,6 +508,8 @@ public:
 
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
+	// Controllers tick before their pawns: a controller's own tick comes
+	// with controller ticking; until then it ticks as any actor.
 };
 
 class AAIController : public AController
@@ -664,6 +738,20 @@ public:
 	UBOOL ShouldUpdateRelativeLocation() override;
 	// Zone as actors; physics volume with the pawn's events; head volume.
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
+
+	// Ticking: after the owner and the controller; the simulated copy
+	// moves by its velocity; the special tick keeps the weapon, the eye
+	// height and the breath timer.
+	UBOOL CheckOwnerUpdated() override;
+	void TickSimulated(FLOAT DeltaSeconds) override;
+	void TickSpecial(FLOAT DeltaSeconds) override;
+	UBOOL PlayerControlled() override { return IsLocallyControlled(); }
+	// A controller that is a local player controls the pawn.
+	UBOOL IsLocallyControlled();
+	// A player controller (local or remote) controls the pawn.
+	UBOOL IsHumanControlled();
+	// Picks the movement animation (animation stand-in: counts calls).
+	void UpdateMovementAnimation(FLOAT DeltaSeconds);
 };
 
 class APickup : public AActor
@@ -691,6 +779,8 @@ public:
 	APlayerController() {}
 
 	APlayerController* GetAPlayerController() override { return this; }
+	// A player controller whose player is a viewport plays on this machine.
+	UBOOL LocalPlayerController() override;
 
 	// Binds a player (a viewport or a connection) to this controller.
 	void SetPlayer(UPlayer* InPlayer);

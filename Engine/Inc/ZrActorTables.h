@@ -144,6 +144,7 @@
 	M(FLOAT, FLOAT, OverlayTimer, 1, CPF_Net, "")                                                                      \
 	M(FLOAT, FLOAT, SeenOverlayTimer, 1, CPF_Transient, "")                                                            \
 	M(FLOAT, FLOAT, OverlayCountdown, 1, CPF_Transient, "")                                                            \
+	M(FLOAT, FLOAT, LatentFloat, 1, CPF_Transient, "")                                                                 \
 	M(OBJECT, UObject*, KParams, 1, 0, "Core.Object")                                                                  \
 	M(STRUCT, FAnimRep, SimAnim, 1, CPF_Net, "AnimRep")                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -218,6 +219,7 @@
 	M(BOOL, BITFIELD, bOctreeSingleNode, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \
 	M(BOOL, BITFIELD, bKarmaCarried, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bTraceBoneModels, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bBadStateCode, 1, CPF_Transient, "")                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -453,6 +455,7 @@
 	M(BOOL, BITFIELD, bOverlayNoTeam, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bSeesEveryActor, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bReceiveOwnEffects, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bThirdPersonView, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, OverlayDistanceScale, 1, 0, "")                                                                    \
 	M(OBJECT, AActor*, ViewTarget, 1, CPF_Net, "Actor")                                                                \
@@ -517,6 +520,7 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, DefaultGravity, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, StallZ, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, MoveRepSize, 1, 0, "")                                                                             \
 	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
@@ -634,7 +638,8 @@
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
 	E(Falling, )                                                                                                       \
 	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
-	E(PostNetReceive, )
+	E(PostNetReceive, )                                                                                                \
+	E(RecoverFromBadStateCode, )
 
 #define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
 	E(ActorEntered, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \

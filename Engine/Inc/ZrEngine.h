@@ -12,6 +12,8 @@ class UClient;
 class UViewport;
 class UAudioSubsystem;
 class URenderDevice;
+class UPlayer;
+enum ETravelType : BYTE;
 
 // The engine's fields, shared by the C++ class and the script class Engine.
 // Script declares nothing of its own beyond these rows.
@@ -89,6 +91,12 @@ public:
 	virtual void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr);
 	// Advances the game by DeltaSeconds.
 	virtual void Tick(FLOAT DeltaSeconds);
+	// Records a travel request of a local player for the next tick; the
+	// base engine has nowhere to travel.
+	virtual void SetClientTravel(UPlayer* /*Player*/, const TCHAR* /*NextURL*/, UBOOL /*bItems*/,
+	                             ETravelType /*TravelType*/)
+	{
+	}
 };
 
 ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)

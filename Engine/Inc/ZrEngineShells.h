@@ -171,6 +171,12 @@ public:
 	URenderDevice* RenDev;
 	FRenderInterface* FrameInterface;
 	UBOOL bLetterbox;
+	// A travel requested by SetClientTravel and carried out by the next
+	// game-engine tick: the URL (empty for none), its travel type and
+	// whether the player's pawn and inventory travel along.
+	FStringNoInit TravelURL;
+	BYTE TravelType;
+	UBOOL bTravelItems;
 
 	UViewport() {}
 	// The object part, then Canvas and RenDev.

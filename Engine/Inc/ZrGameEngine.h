@@ -89,7 +89,9 @@ ZR_MEMBER_TABLE(UCrosshairPack, ZR_UCROSSHAIRPACK_MEMBERS, ZR_NO_EVENTS)
 	M(STR, FStringNoInit, TeamScreenClass, 1, CPF_Config, "")                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bCheatProtection, 1, CPF_Transient, "")                                                          \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, TickCycles, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, LevelTickCycles, 1, CPF_Transient, "")
 
 class UGameEngine : public UEngine
 {
@@ -122,6 +124,17 @@ public:
 	// takes the controller class's default ProgressTimeOut. Any other
 	// command is sent on as a progress command alone.
 	void SetProgress(const TCHAR* Cmd, const TCHAR* Msg1, const TCHAR* Msg2, FLOAT Seconds = -1.f) override;
+	// One frame (ZrGameEngineTick.cpp): the object system, the block cache,
+	// the current level, the entry level, then the tick times and GTicks.
+	// A negative step is fatal.
+	void Tick(FLOAT DeltaSeconds) override;
+	// The most ticks a second the engine wants (0: no limit): a dedicated
+	// server or a recording one keeps to its driver's rate, a connected
+	// client to what its link carries.
+	FLOAT GetMaxTickRate() override;
+	// Records a travel request in the player's viewport for the next tick;
+	// a last URL with "Listen" loses it.
+	void SetClientTravel(UPlayer* Player, const TCHAR* NextURL, UBOOL bItems, ETravelType TravelType) override;
 	// Draws the game's own frame into the first viewport.
 	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
 
@@ -196,6 +209,10 @@ struct FShaderFixUp
 // engine's FixUpLevel passes its own tables.
 void appFixUpLevel(ULevel* Level, const FLevelFixUp* Fixes, INT NumFixes, const FShaderFixUp* ShaderFixes,
                    INT NumShaderFixes);
+
+// The "lanplay" switch as GetMaxTickRate sees it: -1 until its first call
+// reads the command line, then 0 or 1.
+extern INT GMaxTickRateLanPlay;
 
 // The digest over the shipped code packages' digests (DefaultMD5).
 extern BYTE GMD5[16];

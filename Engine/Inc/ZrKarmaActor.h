@@ -6,6 +6,7 @@
 #include "Core.h"
 
 class AActor;
+class ULevel;
 class FOutputDevice;
 struct FKarmaModel;
 
@@ -20,5 +21,9 @@ void KTermActorDynamics(AActor* Actor);
 void KGoodbyeActorAffectedPairs(AActor* Actor);
 // Whether the actor's body is awake: never.
 UBOOL KIsAwake(AActor* Actor);
+// Steps the level's rigid-body world by DeltaSeconds (stand-in until the
+// rigid-body world lands: sets the stepped flag of the global data and
+// counts the step).
+void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds);
 // Rigid-body console commands: none, so every command is someone else's.
 UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);

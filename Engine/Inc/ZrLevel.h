@@ -15,6 +15,9 @@
 #include "ZrNetworkNotify.h"
 #include "ZrURL.h"
 
+// What a level tick covers; defined with the actor classes.
+enum ELevelTick : INT;
+
 class AActor;
 class ABrush;
 class ALevelInfo;
@@ -23,6 +26,7 @@ class UEngine;
 class UModel;
 class UNetDriver;
 class UViewport;
+struct FCheckResult;
 struct FProjectorRenderInfo;
 
 /*-----------------------------------------------------------------------------
@@ -219,6 +223,21 @@ public:
 	virtual void CompactActors();
 	// False on a connected client or while a demo plays back.
 	virtual UBOOL IsServer();
+
+	// The level tick (ZrLevelTick.cpp): demo and network receive, the
+	// collision structure, the time step, the actor passes, the network and
+	// demo send, then the clean-up of destroyed actors.
+	virtual void Tick(ELevelTick TickType, FLOAT DeltaSeconds);
+	// A client's check of its server connection: a closed one travels to
+	// "?closed".
+	virtual void TickNetClient(FLOAT DeltaSeconds);
+	// The server's replication pass (nothing until replication lands).
+	virtual void TickNetServer(FLOAT DeltaSeconds);
+	virtual INT TickDemoRecord(FLOAT DeltaSeconds);
+	virtual INT TickDemoPlayback(FLOAT DeltaSeconds);
+	// Paused: the level info has a Pauser and the level time has reached
+	// its PauseDelay.
+	virtual UBOOL IsPaused();
 
 	// Spawning and destroying.
 	virtual UBOOL DestroyActor(AActor* Actor, UBOOL bNetForce = 0);

@@ -7,6 +7,10 @@
 
 // The Engine package's native classes and lookup functions.
 const FNativePackageInfo& appEnginePackageInfo();
+// The script natives of the actor classes built so far: entered in GNatives
+// by number (each slot once), and found by name through the lookup below.
+void RegisterEngineActorNatives();
+void* appFindEngineActorNative(const TCHAR* Name);
 // Registers every native class of the Engine package (each once; a class
 // already registered is left alone).
 void RegisterEngineClasses();

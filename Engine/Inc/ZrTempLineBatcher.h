@@ -42,6 +42,8 @@ extern FTempLineBatcher* GTempLineBatcher;
 struct KGDataRecord
 {
 	UBOOL bShutdown = 0;
+	// Set by the level's rigid-body step, cleared after the actor pass.
+	UBOOL bSteppedThisTick = 0;
 };
 extern KGDataRecord* KGData;
 // Frees KGData once its shutdown flag is set (no collision geometry exists

@@ -106,7 +106,9 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
 	    {2, &FindEngineUStreamTagNative},
-	    {9, &FindEngineAActorNative},
+	    // The Engine module's own lookup of the actor natives it builds wins
+	    // over the catalogue's table.
+	    {9, &appFindEngineActorNative},
 	    {15, &FindEngineAPawnNative},
 	    {16, &FindEngineASecurityNative},
 	    {17, &FindEngineUScriptedTextureNative},
@@ -132,8 +134,16 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	ASSERT_EQ(Count, 69);
 	// The catalogue lists UWeb before Skirvane; their slots are the other
 	// way round.
+	// A linked package's own lookup takes its class's slot.
 	for (INT i = 0; i < 65; i++)
-		EXPECT_EQ(GNativeLookupFuncs[i], Lookups[i].Func) << Narrow(Lookups[i].Name);
+	{
+		FNativeLookupFunc Expected = Lookups[i].Func;
+		for (const TCHAR* Package : {TEXT("Engine"), TEXT("OpenGLDrv")})
+			if (const FNativePackageInfo* Linked = appLinkedPackage(Package))
+				if (const FNativeLookupInfo* Own = Linked->FindLookup(Lookups[i].Name))
+					Expected = Own->Func;
+		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);
+	}
 	EXPECT_EQ(GNativeLookupFuncs[66], appFindCatalogueLookup(TEXT("FindSkirvaneASKVWeaponNative")));
 	std::set<FNativeLookupFunc> Distinct(GNativeLookupFuncs, GNativeLookupFuncs + 69);
 	EXPECT_EQ(Distinct.size(), 69u);

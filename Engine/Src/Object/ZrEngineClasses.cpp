@@ -109,8 +109,12 @@ static void RegisterEngineMemberTables()
 const FNativePackageInfo& appEnginePackageInfo()
 {
 	RegisterEngineMemberTables();
-	// No Engine class with script-callable natives is linked yet.
-	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses), nullptr, 0};
+	RegisterEngineActorNatives();
+	static const FNativeLookupInfo Lookups[] = {
+	    {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
+	};
+	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses), Lookups,
+	                                        ARRAY_COUNT(Lookups)};
 	return Info;
 }
 
@@ -122,6 +126,7 @@ void RegisterEngineClasses()
 	// classes make the package, so that the package is bound as it is made.
 	appRegisterLinkedPackage(TEXT("Engine"));
 	RegisterEngineMemberTables();
+	RegisterEngineActorNatives();
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
 	{
 		if (!Existing->DllHandle)

@@ -1,0 +1,285 @@
+// State code and latent actions of actors (stepping an actor's state code
+// each tick, the sleep, animation and interpolation waits, the recovery
+// from bad or runaway state code) and the script natives that spawn and
+// destroy actors and set their timers.
+//
+// Every native here reads its parameters through the shared helpers of
+// ZrScriptCore.h (P_GET_*, P_FINISH): one evaluation step per parameter
+// into a local holding the parameter's default, then the end of the
+// parameters.
+#include "ZrActor.h"
+#include "ZrActorEvents.h"
+#include "ZrClass.h"
+#include "ZrEngineNames.h"
+#include "ZrEngineStats.h"
+#include "ZrLevel.h"
+#include "ZrRegistration.h"
+#include "ZrStats.h"
+
+namespace
+{
+enum
+{
+	// The state flag of states whose code also runs on simulated proxies.
+	STATE_Simulated = 0x00000004,
+	// The latent actions, by the fixed number of their poll natives.
+	LATENT_Sleep = 384,
+	LATENT_FinishAnim = 385,
+	LATENT_FinishInterpolation = 302,
+	// Statements of state code one ProcessState call runs at most.
+	STATE_CODE_STEP_LIMIT = 1000000,
+	// State changes after which the state code goes on in the next tick.
+	STATE_CHANGE_LIMIT = 4,
+};
+
+// The full name of the state frame's current state ("None" without).
+FString StateFullName(AActor* Actor)
+{
+	FStateFrame* SF = Actor->GetStateFrame();
+	return SF && SF->StateNode ? SF->StateNode->GetFullName() : FString(TEXT("None"));
+}
+
+// Sets the latent action of the actor's state frame (when it has one).
+void SetLatentAction(AActor* Actor, INT Action)
+{
+	if (FStateFrame* SF = Actor->GetStateFrame())
+		SF->LatentAction = Action;
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    State code.
+-----------------------------------------------------------------------------*/
+
+void AActor::InitExecution()
+{
+	UObject::InitExecution();
+}
+
+void AActor::ProcessState(FLOAT DeltaSeconds)
+{
+	guard(AActor::ProcessState);
+	FStateFrame* SF = GetStateFrame();
+	if (!SF || !SF->Code || bDeleteMe)
+		return;
+	if (Role != ROLE_Authority && !(SF->StateNode && (SF->StateNode->StateFlags & STATE_Simulated)))
+		return;
+	UState* OldState = SF->StateNode;
+
+	if (++GScriptEntryTag == 1)
+		GScriptCycles -= appCycles();
+
+	if (SF->LatentAction)
+	{
+		// A latent action that names no native (saved or damaged data)
+		// ends the wait.
+		if (SF->LatentAction > 0 && SF->LatentAction < EX_Max)
+		{
+			FLOAT Delta = DeltaSeconds;
+			GNatives[SF->LatentAction](this, *SF, &Delta);
+		}
+		else
+			SF->LatentAction = 0;
+	}
+
+	INT Steps = 0;
+	INT StateChanges = 0;
+	BYTE* Buffer = static_cast<BYTE*>(alloca(GScriptScratchSize));
+	while (!bDeleteMe && SF->Code && !SF->LatentAction && !bBadStateCode)
+	{
+		appMemzero(Buffer, GScriptScratchSize);
+		SF->Step(this, Buffer);
+		if (Steps++ > STATE_CODE_STEP_LIMIT)
+		{
+			bBadStateCode = 1;
+			SF->Code = nullptr;
+			GLog->Logf(NAME_Critical,
+			           TEXT("%s Infinite loop in state code - possibly because of state change to %s during execution "
+			                "of subexpression"),
+			           *GetFullName(), *StateFullName(this));
+		}
+		if (bBadStateCode)
+		{
+			appSendActorEvent(this, ENGINE_RecoverFromBadStateCode, nullptr, 0);
+			break;
+		}
+		if (SF->StateNode != OldState)
+		{
+			OldState = SF->StateNode;
+			if (++StateChanges > STATE_CHANGE_LIMIT)
+				break;
+		}
+	}
+
+	if (--GScriptEntryTag == 0)
+		GScriptCycles += appCycles() - 12;
+	unguard;
+}
+
+void AActor::ExecutingBadStateCode(FFrame& Stack)
+{
+	guard(AActor::ExecutingBadStateCode);
+	GLog->Logf(NAME_Critical, TEXT("Unknown code token %02X - attempt to recover by setting bBadStateCode for actors"),
+	           INT(Stack.Code ? Stack.Code[-1] : 0));
+	GLog->Logf(TEXT("Problem is in %s possibly because of state change to %s during execution of subexpression"),
+	           *GetFullName(), *StateFullName(this));
+	bBadStateCode = 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Animation waits. Mesh instances come with animation: until then no
+    channel is ever animating, so a wait ends at once.
+-----------------------------------------------------------------------------*/
+
+UBOOL AActor::IsAnimating(INT /*Channel*/)
+{
+	return 0;
+}
+
+void AActor::StartAnimPoll()
+{
+	const INT Channel = appTrunc(LatentFloat);
+	if (!Mesh || !IsAnimating(Channel))
+		return;
+	SetLatentAction(this, LATENT_FinishAnim);
+}
+
+UBOOL AActor::CheckAnimFinished(INT Channel)
+{
+	return !Mesh || !IsAnimating(Channel);
+}
+
+/*-----------------------------------------------------------------------------
+    Latent natives and their polls.
+-----------------------------------------------------------------------------*/
+
+void AActor::execSleep(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_FLOAT(Seconds);
+	P_FINISH;
+	LatentFloat = appCheckTickFloat(this, TEXT("Sleep"), Seconds, 0.f);
+	SetLatentAction(this, LATENT_Sleep);
+}
+
+void AActor::execFinishAnim(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_INT(Channel);
+	P_FINISH;
+	LatentFloat = FLOAT(Channel);
+	StartAnimPoll();
+}
+
+void AActor::execFinishInterpolation(FFrame& Stack, void* /*Result*/)
+{
+	P_FINISH;
+	SetLatentAction(this, LATENT_FinishInterpolation);
+}
+
+void AActor::execPollSleep(FFrame& /*Stack*/, void* Result)
+{
+	const FLOAT DeltaSeconds = *static_cast<FLOAT*>(Result);
+	LatentFloat -= DeltaSeconds;
+	if (DOUBLE(LatentFloat) < DOUBLE(DeltaSeconds) * 0.5)
+		SetLatentAction(this, 0);
+}
+
+void AActor::execPollFinishAnim(FFrame& /*Stack*/, void* /*Result*/)
+{
+	if (CheckAnimFinished(appTrunc(LatentFloat)))
+		SetLatentAction(this, 0);
+}
+
+void AActor::execPollFinishInterpolation(FFrame& /*Stack*/, void* /*Result*/)
+{
+	if (!bInterpolating)
+		SetLatentAction(this, 0);
+}
+
+/*-----------------------------------------------------------------------------
+    Spawning, destroying and timers.
+-----------------------------------------------------------------------------*/
+
+void AActor::execSpawn(FFrame& Stack, void* Result)
+{
+	P_GET_OBJECT(UClass, SpawnClass);
+	P_GET_OBJECT(AActor, SpawnOwner);
+	P_GET_NAME(SpawnTag);
+	FVector SpawnLocation = Location;
+	Stack.Step(Stack.Object, &SpawnLocation);
+	FRotator SpawnRotation = Rotation;
+	Stack.Step(Stack.Object, &SpawnRotation);
+	P_FINISH;
+
+	const DWORD Start = appCycles();
+	AActor* Spawned = nullptr;
+	if (SpawnClass && XLevel)
+		Spawned = XLevel->SpawnActor(SpawnClass, NAME_None, SpawnLocation, SpawnRotation, nullptr, 0, 0, SpawnOwner,
+		                             Instigator, 0);
+	if (Spawned && SpawnTag != NAME_None)
+		Spawned->Tag = SpawnTag;
+	GStats.AddDword(GEngineStats.STATS_Game_Spawning, appCycles() - Start - 12);
+	*static_cast<AActor**>(Result) = Spawned;
+}
+
+void AActor::execDestroy(FFrame& Stack, void* Result)
+{
+	P_FINISH;
+	*static_cast<UBOOL*>(Result) = XLevel ? XLevel->DestroyActor(this) : 0;
+}
+
+void AActor::execSetTimer(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_FLOAT(Rate);
+	P_GET_UBOOL(bLoop);
+	P_FINISH;
+	bTimerRepeats = bLoop ? 1 : 0;
+	TimerCounter = 0.f;
+	TimerInterval = appCheckTickFloat(this, TEXT("TimerInterval"), Rate, 0.f);
+}
+
+/*-----------------------------------------------------------------------------
+    Registration.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+struct FActorNative
+{
+	const TCHAR* Name; // null for a poll (by number only)
+	INT Number;
+	Native Func;
+};
+const FActorNative GActorNatives[] = {
+    {TEXT("intAActorexecSleep"), 256, ZR_NATIVE(AActor, execSleep)},
+    {TEXT("intAActorexecFinishAnim"), 261, ZR_NATIVE(AActor, execFinishAnim)},
+    {TEXT("intAActorexecSpawn"), 278, ZR_NATIVE(AActor, execSpawn)},
+    {TEXT("intAActorexecDestroy"), 279, ZR_NATIVE(AActor, execDestroy)},
+    {TEXT("intAActorexecSetTimer"), 280, ZR_NATIVE(AActor, execSetTimer)},
+    {TEXT("intAActorexecFinishInterpolation"), 301, ZR_NATIVE(AActor, execFinishInterpolation)},
+    {nullptr, LATENT_FinishInterpolation, ZR_NATIVE(AActor, execPollFinishInterpolation)},
+    {nullptr, LATENT_Sleep, ZR_NATIVE(AActor, execPollSleep)},
+    {nullptr, LATENT_FinishAnim, ZR_NATIVE(AActor, execPollFinishAnim)},
+};
+} // namespace
+
+void* appFindEngineActorNative(const TCHAR* Name)
+{
+	if (!Name)
+		return nullptr;
+	for (const FActorNative& N : GActorNatives)
+		if (N.Name && appStrcmp(N.Name, Name) == 0)
+			return const_cast<Native*>(&N.Func);
+	return nullptr;
+}
+
+void RegisterEngineActorNatives()
+{
+	guard(RegisterEngineActorNatives);
+	// Each slot once: registering again (a second start-up in a test
+	// process) leaves the table as it is.
+	for (const FActorNative& N : GActorNatives)
+		if (GNatives[N.Number] != N.Func)
+			GRegisterNative(N.Number, N.Func);
+	unguard;
+}

@@ -1,0 +1,134 @@
+// The game engine's frame: the object system, the block cache, the current
+// level, the entry level and a local player's own level, with the tick
+// times; the maximum tick rate and the client travel request.
+//
+// Travelling (server and client travel), pending connections, mouse
+// capture, the canvas's render-level flag, the detail reduction under load
+// and the client's own tick come with the travel, login and client work.
+#include "Engine.h"
+
+#include <cmath>
+
+INT GMaxTickRateLanPlay = -1;
+
+namespace
+{
+// Rate clamped to Lo..Hi.
+INT ClampRate(INT Rate, INT Lo, INT Hi)
+{
+	return Rate < Lo ? Lo : (Rate > Hi ? Hi : Rate);
+}
+
+// Cycles since Start, less the cost of reading the clock.
+INT CyclesSince(DWORD Start)
+{
+	return INT(appCycles() - Start - 12);
+}
+
+// The entry level's own tick while another level is current: its clock and
+// the actors that ask to tick there.
+void TickEntryLevel(ULevel* Entry, FLOAT DeltaSeconds)
+{
+	ALevelInfo* Info = Entry->GetLevelInfo();
+	FLOAT Step = DeltaSeconds;
+	if (!GUseFixedTimeStep && Info)
+		Step *= appCheckTickFloat(Info, TEXT("TimeDilation"), Info->TimeDilation, 1.f);
+	Entry->LevelTime += Step;
+	if (Info)
+		Info->TimeSeconds = FLOAT(Entry->LevelTime);
+	for (INT i = Entry->FirstDynamicActor; i < Entry->Actors.Num(); i++)
+	{
+		AActor* Actor = Entry->Actors(i);
+		if (Actor && !Actor->bDeleteMe && Actor->ShouldTickInEntry())
+			Actor->Tick(Step, LEVELTICK_All);
+	}
+}
+} // namespace
+
+void UGameEngine::Tick(FLOAT DeltaSeconds)
+{
+	guard(UGameEngine::Tick);
+	const DWORD TickStart = appCycles();
+	if (DeltaSeconds < 0.f)
+		appErrorf(TEXT("Negative delta time!"));
+
+	if (Client && Client->Viewports.Num() == 0)
+	{
+		GLog->Log(TEXT("All Windows Closed"));
+		appRequestExit(0);
+		return;
+	}
+
+	UObject::StaticTick();
+	GCache.Tick();
+
+	// The level part.
+	const DWORD LevelStart = appCycles();
+	if (GLevel)
+		GLevel->Tick(LEVELTICK_All, DeltaSeconds);
+	if (GEntry && GEntry != GLevel)
+		TickEntryLevel(GEntry, DeltaSeconds);
+	if (Client && Client->Viewports.Num())
+	{
+		APlayerController* PC = Client->Viewports(0)->Actor;
+		ULevel* PlayerLevel = PC ? PC->XLevel : nullptr;
+		if (PlayerLevel && PlayerLevel != GLevel)
+			PlayerLevel->Tick(LEVELTICK_All, DeltaSeconds);
+	}
+	LevelTickCycles = CyclesSince(LevelStart);
+
+	// The client's own tick (and its time) comes with the client.
+	TickCycles = CyclesSince(TickStart);
+	GTicks++;
+	unguard;
+}
+
+FLOAT UGameEngine::GetMaxTickRate()
+{
+	guard(UGameEngine::GetMaxTickRate);
+	if (GMaxTickRateLanPlay < 0)
+		GMaxTickRateLanPlay = ParseParam(appCmdLine(), TEXT("lanplay")) ? 1 : 0;
+	UNetDriver* NetDriver = GLevel ? GLevel->NetDriver : nullptr;
+	UNetDriver* DemoDriver = GLevel ? GLevel->DemoRecDriver : nullptr;
+	if (DemoDriver && !DemoDriver->ServerConnection && NetDriver && !GIsClient)
+	{
+		const INT Rate = GMaxTickRateLanPlay ? DemoDriver->LanServerMaxTickRate : DemoDriver->NetServerMaxTickRate;
+		return FLOAT(ClampRate(Rate, 20, 60));
+	}
+	if (NetDriver && !GIsClient)
+	{
+		const INT Rate = GMaxTickRateLanPlay ? NetDriver->LanServerMaxTickRate : NetDriver->NetServerMaxTickRate;
+		return FLOAT(ClampRate(Rate, 10, 120));
+	}
+	if (NetDriver && NetDriver->ServerConnection)
+	{
+		UNetConnection* Connection = NetDriver->ServerConnection;
+		ALevelInfo* Info = GLevel->GetLevelInfo();
+		// The size comes from the level's data: a size that is not a
+		// positive number counts as one byte.
+		FLOAT Size = Info ? Info->MoveRepSize : 1.f;
+		if (!(Size > 0.f) || !std::isfinite(Size))
+			Size = 1.f;
+		const FLOAT Rate = FLOAT(Connection->NetSpeed - Connection->ReservedBandwidth) / Size;
+		if (!(Rate >= 10.f))
+			return 10.f;
+		return Rate > 90.f ? 90.f : Rate;
+	}
+	return 0.f;
+	unguard;
+}
+
+void UGameEngine::SetClientTravel(UPlayer* Player, const TCHAR* NextURL, UBOOL bItems, ETravelType TravelType)
+{
+	guard(UGameEngine::SetClientTravel);
+	check(Player);
+	if (!Player->IsA(UViewport::StaticClass()))
+		appErrorf(TEXT("Cast of %s to Viewport failed"), *Player->GetFullName());
+	UViewport* Viewport = static_cast<UViewport*>(Player);
+	Viewport->TravelURL = NextURL ? NextURL : TEXT("");
+	Viewport->bTravelItems = bItems;
+	Viewport->TravelType = BYTE(TravelType);
+	if (LastURL.HasOption(TEXT("Listen")))
+		LastURL.RemoveOption(TEXT("Listen"));
+	unguard;
+}

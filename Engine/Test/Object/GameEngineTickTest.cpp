@@ -1,0 +1,142 @@
+// The game engine's frame: the level and entry ticks, the tick count, the
+// fatal negative step, the maximum tick rate and the client travel request.
+#include "Level/TickTestSupport.h"
+#include "NetTestKit.h"
+
+using namespace ZrTickTest;
+
+namespace
+{
+class GameEngineTick : public FTickTest
+{
+protected:
+	UGameEngine* Engine = nullptr;
+	UBOOL SavedClient = 0;
+	INT SavedLanPlay = -1;
+
+	void SetUp() override
+	{
+		FTickTest::SetUp();
+		Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		Engine->AddToRoot();
+		Engine->GLevel = Level;
+		SavedClient = GIsClient;
+		SavedLanPlay = GMaxTickRateLanPlay;
+	}
+	void TearDown() override
+	{
+		Level->NetDriver = nullptr;
+		Level->DemoRecDriver = nullptr;
+		Engine->GLevel = Engine->GEntry = nullptr;
+		Engine->RemoveFromRoot();
+		GIsClient = SavedClient;
+		GMaxTickRateLanPlay = SavedLanPlay;
+		FTickTest::TearDown();
+	}
+};
+} // namespace
+
+TEST_F(GameEngineTick, TicksTheLevelAndCountsTicks)
+{
+	FTickClasses& C = FTickClasses::Get();
+	Spawn(C.Actor.Class);
+	const QWORD Ticks = GTicks;
+	Take();
+	for (INT i = 0; i < 100; i++)
+		Engine->Tick(0.05f);
+	EXPECT_EQ(GTicks, Ticks + 100);
+	EXPECT_DOUBLE_EQ(Level->LevelTime, 5.000000074505806);
+	EXPECT_EQ(Info->TimeSeconds, 5.f);
+	EXPECT_EQ(Count(Take(), "A Tick"), 100);
+}
+
+TEST_F(GameEngineTick, EntryLevelRunsItsClockWithItsDilation)
+{
+	ULevel* Entry = NewLevel();
+	Entry->GetLevelInfo()->TimeDilation = 2.f;
+	Engine->GEntry = Entry;
+	Engine->Tick(0.25f);
+	// Not clamped: the entry level's actors tick only when they ask to.
+	EXPECT_DOUBLE_EQ(Entry->LevelTime, 0.5);
+	EXPECT_EQ(Entry->GetLevelInfo()->TimeSeconds, 0.5f);
+	GUseFixedTimeStep = 1;
+	Engine->Tick(0.25f);
+	EXPECT_DOUBLE_EQ(Entry->LevelTime, 0.75);
+}
+
+TEST_F(GameEngineTick, NegativeStepIsFatal)
+{
+	// The error device reports on the standard error once the test's log
+	// capture is gone.
+	EXPECT_EXIT(
+	    {
+		    LogHolder.reset();
+		    Engine->Tick(-0.01f);
+	    },
+	    testing::ExitedWithCode(1), "Negative delta time!");
+}
+
+TEST_F(GameEngineTick, MaxTickRate)
+{
+	ZrNetTest::FTestPair Pair;
+	UTestNetDriver* Demo = ConstructObject<UTestNetDriver>(UTestNetDriver::StaticClass(), UObject::GetTransientPackage());
+	struct FCase
+	{
+		const char* Name;
+		UBOOL bDrawing;
+		UBOOL bLanPlay;
+		UBOOL bClient; // the level's driver is the client's
+		UBOOL bDemo;
+		INT NetRate;
+		INT LanRate;
+		INT NetSpeed;
+		FLOAT MoveRepSize;
+		FLOAT Expected;
+	};
+	const FCase Cases[] = {
+	    {"dedicated server, 200", 0, 0, 0, 0, 200, 30, 0, 0.f, 120.f},
+	    {"dedicated server, 5", 0, 0, 0, 0, 5, 30, 0, 0.f, 10.f},
+	    {"dedicated server, lanplay", 0, 1, 0, 0, 200, 30, 0, 0.f, 30.f},
+	    {"recording dedicated server", 0, 0, 0, 1, 200, 30, 0, 0.f, 60.f},
+	    {"recording dedicated server, 5", 0, 0, 0, 1, 5, 30, 0, 0.f, 20.f},
+	    {"drawing listen server", 1, 0, 0, 0, 200, 30, 0, 0.f, 0.f},
+	    {"client, 10000 over 100", 1, 0, 1, 0, 0, 0, 10000, 100.f, 90.f},
+	    {"client, 500 over 100", 1, 0, 1, 0, 0, 0, 500, 100.f, 10.f},
+	    {"client, 5000 over 100", 1, 0, 1, 0, 0, 0, 5000, 100.f, 50.f},
+	    {"client, a size of 0 counts as 1", 1, 0, 1, 0, 0, 0, 50, 0.f, 50.f},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		GIsClient = Case.bDrawing;
+		GMaxTickRateLanPlay = Case.bLanPlay;
+		UNetDriver* Driver = Case.bClient ? Pair.ClientDriver : Pair.ServerDriver;
+		Driver->NetServerMaxTickRate = Case.NetRate;
+		Driver->LanServerMaxTickRate = Case.LanRate;
+		Demo->NetServerMaxTickRate = Case.NetRate;
+		Demo->LanServerMaxTickRate = Case.LanRate;
+		Pair.ClientSide->NetSpeed = Case.NetSpeed;
+		Pair.ClientSide->ReservedBandwidth = 0;
+		Info->MoveRepSize = Case.MoveRepSize;
+		Level->NetDriver = Driver;
+		Level->DemoRecDriver = Case.bDemo ? Demo : nullptr;
+		EXPECT_EQ(Engine->GetMaxTickRate(), Case.Expected);
+	}
+	Level->NetDriver = nullptr;
+	Level->DemoRecDriver = nullptr;
+	// Without a driver there is no limit.
+	EXPECT_EQ(Engine->GetMaxTickRate(), 0.f);
+}
+
+TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
+{
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), UObject::GetTransientPackage());
+	Engine->LastURL = FURL(nullptr, TEXT("TestMap?Listen?Name=Player"), TRAVEL_Absolute);
+	ASSERT_TRUE(Engine->LastURL.HasOption(TEXT("Listen")));
+	Engine->SetClientTravel(Viewport, TEXT("?closed"), 1, TRAVEL_Relative);
+	EXPECT_EQ(Viewport->TravelURL, FString(TEXT("?closed")));
+	EXPECT_TRUE(Viewport->bTravelItems);
+	EXPECT_EQ(Viewport->TravelType, BYTE(TRAVEL_Relative));
+	EXPECT_FALSE(Engine->LastURL.HasOption(TEXT("Listen")));
+	EXPECT_EQ(Engine->LastURL.GetOption(TEXT("Name="), TEXT("")), FString(TEXT("Player")));
+}
