@@ -694,6 +694,8 @@ private:
 	// unknown coordinate source); the decode then fails with the text.
 	UBOOL DecodeFailed = 0;
 	FString DecodeFailure;
+	// How deep HandleCombinedMaterial is in nested combiners.
+	INT CombineDepth = 0;
 };
 
 /*-----------------------------------------------------------------------------

@@ -47,6 +47,16 @@ UBOOL FOpenGLRenderInterface::HandleCombinedMaterial(UMaterial* Material, INT& P
 	const INT Units = RenDev->NumTextureUnits;
 	auto Fail = [&](const FString& Text, UMaterial* At) -> UBOOL
 	{ return appOpenGLMaterialError(ErrorString, ErrorMaterial, Text, At); };
+	// Combiners nest through their first operand; a combiner that reaches
+	// itself (package data) fails instead of recursing without end.
+	struct FDepth
+	{
+		INT& Depth;
+		explicit FDepth(INT& In) : Depth(In) { Depth++; }
+		~FDepth() { Depth--; }
+	} Depth(CombineDepth);
+	if (CombineDepth > MATERIAL_MAX_DEPTH)
+		return Fail(FString::Printf(TEXT("Circular material reference in %s"), Material->GetName()), Material);
 
 	if (UVertexColor* Vertex = CheckMaterial<UVertexColor>(Material, MATKIND_VertexColor, &Info, 0))
 	{

@@ -506,6 +506,28 @@ UOpenGLRenderDevice* NewDevice()
     Test resources.
 -----------------------------------------------------------------------------*/
 
+UTexture* MakeKitTexture(INT W, INT H, const std::vector<FColor>& Texels)
+{
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = TEXF_RGBA8;
+	T->USize = T->UClamp = W;
+	T->VSize = T->VClamp = H;
+	T->UBits = static_cast<BYTE>(appCeilLogTwo(W));
+	T->VBits = static_cast<BYTE>(appCeilLogTwo(H));
+	FMipmap* M = new (T->Mips) FMipmap(T->UBits, T->VBits);
+	M->USize = W;
+	M->VSize = H;
+	M->DataArray.AddZeroed(W * H * 4);
+	for (INT i = 0; i < W * H && i < INT(Texels.size()); i++)
+		appMemcpy(&M->DataArray(i * 4), &Texels[i], 4);
+	return T;
+}
+
+UTexture* SolidKitTexture(INT W, INT H, FColor Color)
+{
+	return MakeKitTexture(W, H, std::vector<FColor>(size_t(W * H), Color));
+}
+
 INT FTestVertexStream::GetComponents(FVertexComponent* Out)
 {
 	const INT N = INT(Components.size() < size_t(MAX_VERTEX_COMPONENTS) ? Components.size() : size_t(MAX_VERTEX_COMPONENTS));
