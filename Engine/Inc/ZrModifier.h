@@ -416,3 +416,11 @@ FMatrix appTexTranslation(FLOAT U, FLOAT V);
 FMatrix appTexRotationMatrix(const FRotator& R);
 // Whether every entry is finite.
 UBOOL appMatrixIsFinite(const FMatrix& M);
+// A transient object made once in the transient package under Name and
+// kept by the engine's holder of temporary objects (the root set when there
+// is none); Ref is where it is remembered.
+UObject* appSharedTempObject(UObject*& Ref, UClass* Class, const TCHAR* Name);
+template <class T> T* appSharedTempObject(T*& Ref, const TCHAR* Name)
+{
+	return static_cast<T*>(appSharedTempObject(reinterpret_cast<UObject*&>(Ref), T::StaticClass(), Name));
+}

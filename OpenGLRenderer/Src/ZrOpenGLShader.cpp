@@ -19,6 +19,26 @@ void OverrideFog(FOpenGLMaterialState* Pass, BYTE Level)
 	Pass->OverrideFogColor = 1;
 	Pass->OverriddenFogColor = FColor(Level, Level, Level, 0);
 }
+
+// A colour modifier's tint: the last stage, when it only replaces, is
+// modulated by the constant colour; otherwise a stage without texture does
+// it. False without room.
+UBOOL ConstantColorStage(FOpenGLMaterialState* Pass, INT& Stages, INT Units, FLOAT LightScale)
+{
+	if (Stages > 0 && Pass->Stages[Stages - 1].ColorOp == GL_REPLACE && Pass->Stages[Stages - 1].AlphaOp == GL_REPLACE)
+		ModulateWith(Pass->Stages[Stages - 1], K, LightScale);
+	else if (Stages < Units)
+	{
+		FOpenGLMaterialStateStage& St = Pass->Stages[Stages++];
+		St.Texture = nullptr;
+		Color(St, GL_MODULATE, P, K);
+		Alpha(St, GL_MODULATE, P, K);
+		St.ColorScale = LightScale;
+	}
+	else
+		return 0;
+	return 1;
+}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -361,54 +381,37 @@ UBOOL FOpenGLRenderInterface::SetShaderMaterial(UShader* Shader, FOpenGLModifier
 		ApplyFinalBlend(&Info);
 	else
 	{
-		switch (Shader->OutputBlending)
+		// Per output blending: blend factors, alpha test, reference, depth
+		// writes and the fog override (-1 none). Row 0 is normal without
+		// opacity, row 7 normal with it.
+		static const struct
 		{
-		case OB_Normal:
-			if (Opacity)
-			{
-				Blend(Base0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-				Base0->AlphaTest = 1;
-				Base0->ZWrite = 0;
-			}
-			else
-			{
-				Blend(Base0, GL_ONE, GL_ZERO);
-				Base0->AlphaTest = 0;
-				Base0->ZWrite = 1;
-			}
-			break;
-		case OB_Masked:
-			Blend(Base0, GL_ONE, GL_ZERO);
-			Base0->AlphaTest = 1;
-			Base0->AlphaRef = 127;
-			Base0->ZWrite = 1;
-			break;
-		case OB_Modulate:
-			Blend(Base0, GL_DST_COLOR, GL_SRC_COLOR);
-			Base0->ZWrite = 0;
-			OverrideFog(Base0, 127);
-			break;
-		case OB_Translucent:
-			Blend(Base0, GL_ONE, GL_ONE);
-			Base0->ZWrite = 0;
-			OverrideFog(Base0, 0);
-			break;
-		case OB_Invisible:
-			Blend(Base0, GL_ZERO, GL_ONE);
-			Base0->ZWrite = 0;
-			break;
-		case OB_Brighten:
-			Blend(Base0, GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-			Base0->ZWrite = 0;
-			OverrideFog(Base0, 0);
-			break;
-		case OB_Darken:
-			Blend(Base0, GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-			Base0->ZWrite = 0;
-			OverrideFog(Base0, 0);
-			break;
-		default:
-			break;
+			INT Src, Dst;
+			UBOOL AlphaTest;
+			BYTE AlphaRef;
+			UBOOL ZWrite;
+			INT Fog;
+		} Rows[8] = {{GL_ONE, GL_ZERO, 0, 0, 1, -1},
+		             {GL_ONE, GL_ZERO, 1, 127, 1, -1},
+		             {GL_DST_COLOR, GL_SRC_COLOR, 0, 0, 0, 127},
+		             {GL_ONE, GL_ONE, 0, 0, 0, 0},
+		             {GL_ZERO, GL_ONE, 0, 0, 0, -1},
+		             {GL_ONE, GL_ONE_MINUS_SRC_COLOR, 0, 0, 0, 0},
+		             {GL_ZERO, GL_ONE_MINUS_SRC_COLOR, 0, 0, 0, 0},
+		             {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1, 0, 0, -1}};
+		const INT Row = Shader->OutputBlending > OB_Darken                  ? 8
+		                : (Shader->OutputBlending == OB_Normal && Opacity) ? 7
+		                                                                   : Shader->OutputBlending;
+		if (Row < 8)
+		{
+			Blend(Base0, Rows[Row].Src, Rows[Row].Dst);
+			Base0->ZWrite = Rows[Row].ZWrite;
+			if (Row == OB_Normal || Row == OB_Masked || Row == 7)
+				Base0->AlphaTest = Rows[Row].AlphaTest;
+			if (Row == OB_Masked)
+				Base0->AlphaRef = Rows[Row].AlphaRef;
+			if (Rows[Row].Fog >= 0)
+				OverrideFog(Base0, BYTE(Rows[Row].Fog));
 		}
 		Base0->TwoSided = Shader->TwoSided ? 1 : 0;
 	}
@@ -421,19 +424,7 @@ UBOOL FOpenGLRenderInterface::SetShaderMaterial(UShader* Shader, FOpenGLModifier
 			Blend(Base0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 		Base0->ConstantColor = Info.Color;
 		Base0->TwoSided |= Info.TwoSided;
-		INT& BaseStages = Pass == 0 ? Stages : Base0->StagesUsed;
-		const INT N = BaseStages;
-		if (N > 0 && Base0->Stages[N - 1].ColorOp == GL_REPLACE && Base0->Stages[N - 1].AlphaOp == GL_REPLACE)
-			ModulateWith(Base0->Stages[N - 1], K, LightScale);
-		else if (N < Units)
-		{
-			FOpenGLMaterialStateStage& St = Base0->Stages[BaseStages++];
-			St.Texture = nullptr;
-			Color(St, GL_MODULATE, P, K);
-			Alpha(St, GL_MODULATE, P, K);
-			St.ColorScale = LightScale;
-		}
-		else
+		if (!ConstantColorStage(Base0, Pass == 0 ? Stages : Base0->StagesUsed, Units, LightScale))
 			return Fail(TEXT("No stages left for constant color modifier."), Shader);
 	}
 	Current()->StagesUsed = Stages;
@@ -523,18 +514,7 @@ UBOOL FOpenGLRenderInterface::SetSimpleMaterial(UMaterial* Material, FOpenGLModi
 		FOpenGLMaterialState* State = Current();
 		if (Info.AlphaBlend && State->SrcBlend == GL_ONE && State->DstBlend == GL_ZERO)
 			Blend(State, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-		if (Stages > 0 && State->Stages[Stages - 1].ColorOp == GL_REPLACE &&
-		    State->Stages[Stages - 1].AlphaOp == GL_REPLACE)
-			ModulateWith(State->Stages[Stages - 1], K, LightScale);
-		else if (Stages < Units)
-		{
-			FOpenGLMaterialStateStage& St = State->Stages[Stages++];
-			St.Texture = nullptr;
-			Color(St, GL_MODULATE, P, K);
-			Alpha(St, GL_MODULATE, P, K);
-			St.ColorScale = LightScale;
-		}
-		else
+		if (!ConstantColorStage(State, Stages, Units, LightScale))
 			return appOpenGLMaterialError(ErrorString, ErrorMaterial, TEXT("No stages left for constant color modifier."),
 			                              Material);
 		State->ConstantColor = Info.Color;
@@ -691,18 +671,6 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 namespace
 {
 // The transient modifiers a terrain pass wraps a shader layer in.
-template <class T> T* TerrainTemp(T*& Ref, const TCHAR* Name)
-{
-	if (!Ref)
-	{
-		Ref = ConstructObject<T>(T::StaticClass(), UObject::GetTransientPackage(), FName(Name));
-		if (GGlobalTempObjects)
-			GGlobalTempObjects->AddGlobalObject(reinterpret_cast<UObject**>(&Ref));
-		else
-			Ref->AddToRoot();
-	}
-	return Ref;
-}
 UTexMatrix* GLayerTexCoordModifier = nullptr;
 UTexMatrix* GAlphaTexCoordModifier = nullptr;
 UOpacityModifier* GTerrainOpacityModifier = nullptr;
@@ -774,12 +742,12 @@ UBOOL FOpenGLRenderInterface::SetTerrainMaterial(UTerrainMaterial* Material, FOp
 		}
 		else
 		{
-			UTexMatrix* LayerMod = TerrainTemp(GLayerTexCoordModifier, TEXT("LayerTexCoordModifier"));
-			UTexMatrix* AlphaMod = TerrainTemp(GAlphaTexCoordModifier, TEXT("AlphaTexCoordModifier"));
+			UTexMatrix* LayerMod = appSharedTempObject(GLayerTexCoordModifier, TEXT("LayerTexCoordModifier"));
+			UTexMatrix* AlphaMod = appSharedTempObject(GAlphaTexCoordModifier, TEXT("AlphaTexCoordModifier"));
 			UOpacityModifier* OpacityMod = GTerrainOpacityModifier;
 			if (!OpacityMod)
 			{
-				OpacityMod = TerrainTemp(GTerrainOpacityModifier, TEXT("OpacityModifier"));
+				OpacityMod = appSharedTempObject(GTerrainOpacityModifier, TEXT("OpacityModifier"));
 				OpacityMod->OverrideTexModifier = 1;
 			}
 			LayerMod->Material = Layer0.Texture;

@@ -159,23 +159,20 @@ UBOOL UMaterialSequence::CheckCircularReferences(TArray<UMaterial*>& History)
 	unguard;
 }
 
-namespace
+UObject* appSharedTempObject(UObject*& Ref, UClass* Class, const TCHAR* Name)
 {
-// Makes the shared fade objects once, kept by the engine's holder of
-// temporary objects (or the root set when there is none).
-template <class T> T* MakeShared(T*& Ref, const TCHAR* Name)
-{
+	guard(appSharedTempObject);
 	if (!Ref)
 	{
-		Ref = ConstructObject<T>(T::StaticClass(), UObject::GetTransientPackage(), FName(Name));
+		Ref = UObject::StaticConstructObject(Class, UObject::GetTransientPackage(), FName(Name));
 		if (GGlobalTempObjects)
-			GGlobalTempObjects->AddGlobalObject(reinterpret_cast<UObject**>(&Ref));
+			GGlobalTempObjects->AddGlobalObject(&Ref);
 		else
 			Ref->AddToRoot();
 	}
 	return Ref;
+	unguard;
 }
-} // namespace
 
 void UMaterialSequence::PreSetMaterial(FLOAT TimeSeconds)
 {
@@ -210,8 +207,8 @@ void UMaterialSequence::PreSetMaterial(FLOAT TimeSeconds)
 		}
 		if (Chosen != INDEX_NONE)
 		{
-			UConstantColor* Color = MakeShared(SharedColor, TEXT("ConstantColor"));
-			UCombiner* Combiner = MakeShared(SharedCombiner, TEXT("Combiner"));
+			UConstantColor* Color = appSharedTempObject(SharedColor, TEXT("ConstantColor"));
+			UCombiner* Combiner = appSharedTempObject(SharedCombiner, TEXT("Combiner"));
 			Combiner->Mask = Color;
 			Combiner->CombineOperation = CO_AlphaBlend_With_Mask;
 			const FMaterialSequenceItem& Item = SequenceItems(Chosen);
