@@ -327,4 +327,198 @@ void BM_GLRawTextureUpload(benchmark::State& State)
 	State.SetBytesProcessed(State.iterations() * B.Bytes);
 }
 BENCHMARK(BM_GLRawTextureUpload)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+/*-----------------------------------------------------------------------------
+    Materials: SetMaterial for four kinds with the pass pool warm, and a
+    frame of 1000 tiles that cycle through them, with the GL state calls the
+    per-unit stage cache sent and left out, against a raw GL loop that sets
+    the same state for every tile.
+-----------------------------------------------------------------------------*/
+
+UTexture* BenchSolid(FColor Color)
+{
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = TEXF_RGBA8;
+	T->USize = T->VSize = T->UClamp = T->VClamp = 16;
+	T->UBits = T->VBits = 4;
+	FMipmap* M = new (T->Mips) FMipmap(4, 4);
+	M->DataArray.AddZeroed(16 * 16 * 4);
+	for (INT i = 0; i < 256; i++)
+		memcpy(&M->DataArray(i * 4), &Color, 4);
+	return T;
+}
+
+// 0 a bitmap, 1 a shader with a light map (lighting on), 2 a nested
+// combiner, 3 a final blend.
+struct FBenchMaterials
+{
+	UMaterial* Kinds[4] = {};
+	UTexture* Lightmap = nullptr;
+};
+
+FBenchMaterials& BenchMaterials()
+{
+	static FBenchMaterials B;
+	if (B.Kinds[0])
+		return B;
+	UTexture* Red = BenchSolid(FColor(255, 0, 0, 255));
+	UTexture* Green = BenchSolid(FColor(0, 255, 0, 255));
+	B.Lightmap = BenchSolid(FColor(128, 128, 128, 255));
+	UShader* Shader = ConstructObject<UShader>(UShader::StaticClass(), UObject::GetTransientPackage());
+	Shader->Diffuse = Red;
+	UCombiner* Inner = ConstructObject<UCombiner>(UCombiner::StaticClass(), UObject::GetTransientPackage());
+	Inner->Material1 = Red;
+	Inner->Material2 = Green;
+	Inner->CombineOperation = CO_Multiply;
+	UCombiner* Outer = ConstructObject<UCombiner>(UCombiner::StaticClass(), UObject::GetTransientPackage());
+	Outer->Material1 = Inner;
+	Outer->Material2 = Green;
+	Outer->CombineOperation = CO_Add;
+	UFinalBlend* Final = ConstructObject<UFinalBlend>(UFinalBlend::StaticClass(), UObject::GetTransientPackage());
+	Final->Material = Green;
+	Final->FrameBufferBlending = FB_AlphaBlend;
+	B.Kinds[0] = Red;
+	B.Kinds[1] = Shader;
+	B.Kinds[2] = Outer;
+	B.Kinds[3] = Final;
+	return B;
+}
+
+void BenchLighting(FRenderInterface* RI, INT Kind)
+{
+	FBenchMaterials& B = BenchMaterials();
+	RI->EnableLighting(0, Kind == 1, 0, Kind == 1 ? B.Lightmap->GetRenderInterface() : nullptr, 0,
+	                   FSphere(FVector(0, 0, 0), 0));
+}
+
+void BM_GLSetMaterial(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	const INT Kind = INT(State.range(0));
+	UMaterial* M = BenchMaterials().Kinds[Kind];
+	FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+	BenchLighting(RI, Kind);
+	RI->SetMaterial(M, nullptr, nullptr, nullptr);
+	for (auto _ : State)
+		RI->SetMaterial(M, nullptr, nullptr, nullptr);
+	Device->Unlock(RI);
+}
+BENCHMARK(BM_GLSetMaterial)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+// 1000 tiles, each with the next material of the four and one quad.
+void BM_GLDeviceMaterialTiles(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchMaterials& B = BenchMaterials();
+	const QWORD Sent0 = Device->StageCallsSent, Suppressed0 = Device->StageCallsSuppressed;
+	for (auto _ : State)
+	{
+		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		for (INT i = 0; i < 1000; i++)
+		{
+			BenchLighting(RI, i & 3);
+			RI->SetMaterial(B.Kinds[i & 3], nullptr, nullptr, nullptr);
+			BYTE* Buffer = nullptr;
+			RI->LockDynBuffer(&Buffer, 4, sizeof(FBenchVertex), DVF_Position | DVF_Diffuse);
+			FillQuad(reinterpret_cast<FBenchVertex*>(Buffer), i);
+			RI->DrawDynQuads(1);
+		}
+		Device->Unlock(RI);
+		GL::glFinish();
+	}
+	const DOUBLE Frames = DOUBLE(State.iterations());
+	State.counters["sent/frame"] = DOUBLE(Device->StageCallsSent - Sent0) / Frames;
+	State.counters["suppressed/frame"] = DOUBLE(Device->StageCallsSuppressed - Suppressed0) / Frames;
+	State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_GLDeviceMaterialTiles)->Unit(benchmark::kMillisecond);
+
+// The same frame by hand: every tile binds its textures and sends every
+// combiner value of its stages, blending and depth state, then draws.
+void BM_GLRawMaterialTiles(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchMaterials& B = BenchMaterials();
+	// The decoded passes of each kind, taken from the device once.
+	std::vector<FOpenGLMaterialState> Passes[4];
+	{
+		FOpenGLRenderInterface* RI =
+		    static_cast<FOpenGLRenderInterface*>(Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr));
+		for (INT k = 0; k < 4; k++)
+		{
+			BenchLighting(RI, k);
+			RI->SetMaterial(B.Kinds[k], nullptr, nullptr, nullptr);
+			for (INT p = 0; p < RI->CurrentState->NumMaterialStates; p++)
+				Passes[k].push_back(*RI->CurrentState->MaterialStates[p]);
+		}
+		Device->Unlock(RI);
+	}
+	if (GL::glBindBufferARB)
+	{
+		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+	}
+	static const _WORD Indices[6] = {0, 1, 2, 0, 2, 3};
+	FBenchVertex Vertices[4];
+	GL::glEnableClientState(GL_VERTEX_ARRAY);
+	GL::glEnableClientState(GL_COLOR_ARRAY);
+	for (auto _ : State)
+	{
+		for (INT i = 0; i < 1000; i++)
+		{
+			for (const FOpenGLMaterialState& Pass : Passes[i & 3])
+			{
+				GL::glBlendFunc(Pass.SrcBlend, Pass.DstBlend);
+				GL::glDepthMask(Pass.ZWrite ? GL_TRUE : GL_FALSE);
+				for (INT s = 0; s < Pass.StagesUsed; s++)
+				{
+					const FOpenGLMaterialStateStage& St = Pass.Stages[s];
+					GL::glActiveTextureARB(GL_TEXTURE0_ARB + s);
+					GL::glEnable(GL_TEXTURE_2D);
+					GL::glBindTexture(GL_TEXTURE_2D, St.Texture ? St.Texture->TextureName : 0);
+					const GLenum Names[16] = {GL_COMBINE_RGB_ARB,    GL_COMBINE_ALPHA_ARB,  GL_RGB_SCALE_ARB,
+					                          GL_ALPHA_SCALE,        GL_SOURCE0_RGB_ARB,    GL_SOURCE1_RGB_ARB,
+					                          GL_SOURCE2_RGB_ARB,    GL_SOURCE0_ALPHA_ARB,  GL_SOURCE1_ALPHA_ARB,
+					                          GL_SOURCE2_ALPHA_ARB,  GL_OPERAND0_RGB_ARB,   GL_OPERAND1_RGB_ARB,
+					                          GL_OPERAND2_RGB_ARB,   GL_OPERAND0_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB,
+					                          GL_OPERAND2_ALPHA_ARB};
+					const GLint Values[16] = {St.ColorOp,      St.AlphaOp,       GLint(St.ColorScale), GLint(St.AlphaScale),
+					                          St.ColorSource0, St.ColorSource1,  St.ColorSource2,      St.AlphaSource0,
+					                          St.AlphaSource1, St.AlphaSource2,  St.ColorOperand0,     St.ColorOperand1,
+					                          St.ColorOperand2, St.AlphaOperand0, St.AlphaOperand1,    St.AlphaOperand2};
+					for (INT v = 0; v < 16; v++)
+						GL::glTexEnvi(GL_TEXTURE_ENV, Names[v], Values[v]);
+				}
+				for (INT s = Pass.StagesUsed; s < Device->NumTextureUnits; s++)
+				{
+					GL::glActiveTextureARB(GL_TEXTURE0_ARB + s);
+					GL::glDisable(GL_TEXTURE_2D);
+				}
+				GL::glActiveTextureARB(GL_TEXTURE0_ARB);
+				FillQuad(Vertices, i);
+				GL::glVertexPointer(3, GL_FLOAT, sizeof(FBenchVertex), Vertices);
+				GL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FBenchVertex), reinterpret_cast<BYTE*>(Vertices) + 12);
+				GL::glDrawRangeElements(GL_TRIANGLES, 0, 3, 6, GL_UNSIGNED_SHORT, Indices);
+			}
+		}
+		GL::glFinish();
+	}
+	GL::glDisableClientState(GL_COLOR_ARRAY);
+	State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_GLRawMaterialTiles)->Unit(benchmark::kMillisecond);
 } // namespace

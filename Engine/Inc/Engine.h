@@ -34,5 +34,7 @@
 #include "ZrActorEvents.h"
 #include "ZrKarmaActor.h"
 #include "ZrMaterial.h"
+#include "ZrShader.h"
+#include "ZrModifier.h"
 #include "ZrTexture.h"
 #include "ZrFont.h"

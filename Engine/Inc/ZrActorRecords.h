@@ -24,6 +24,15 @@ struct FDynamicLight
 {
 	AActor* Actor = nullptr;
 	INT Revision = -1;
+	FPlane Color = FPlane(0, 0, 0, 0); // scaled by brightness and the light type
+	FVector Position = FVector(0, 0, 0);
+	FVector Direction = FVector(0, 0, 0); // sunlight and spot lights only
+	FLOAT Radius = 0;
+	_WORD Dynamic = 0;
+	_WORD Changed = 0;
+	INT SortKey = 0;
+	INT ConsideredTag = 0;
+	FLOAT Alpha = 1.0f; // fade factor for the actor being lit
 };
 
 // One projection, shared by every actor it falls on: each holds one

@@ -69,6 +69,7 @@
 	M(FLOAT, FLOAT, LightRadius, 1, CPF_Net, "")                                                                       \
 	M(BYTE, BYTE, LightPeriod, 1, CPF_Net, "")                                                                         \
 	M(BYTE, BYTE, LightPhase, 1, CPF_Net, "")                                                                          \
+	M(BYTE, BYTE, LightCone, 1, CPF_Net, "")                                                                           \
 	M(BYTE, BYTE, DrawType, 1, CPF_Net, "")                                                                            \
 	M(OBJECT, UStaticMesh*, StaticMesh, 1, CPF_Net, "Core.Object")                                                     \
 	M(OBJECT, AActor*, Owner, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                  \

@@ -10,6 +10,8 @@
 #define ZR_ENGINE_STRUCT_TABLES(X)                                                                                     \
 	X(FURL, UEngine)                                                                                                   \
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
+	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
+	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
 	ZR_ACTOR_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
@@ -48,6 +50,28 @@
 	X(UFadeColor, UConstantMaterial)                                                                                   \
 	X(UVertexColor, URenderedMaterial)                                                                                 \
 	X(UTexCoordMaterial, URenderedMaterial)                                                                            \
+	X(UShader, URenderedMaterial)                                                                                      \
+	X(UCombiner, UMaterial)                                                                                            \
+	X(UModifier, UMaterial)                                                                                            \
+	X(UFinalBlend, UModifier)                                                                                          \
+	X(UColorModifier, UModifier)                                                                                       \
+	X(UOpacityModifier, UModifier)                                                                                     \
+	X(UMaterialSwitch, UModifier)                                                                                      \
+	X(UMaterialSequence, UModifier)                                                                                    \
+	X(UTexModifier, UModifier)                                                                                         \
+	X(UTexPanner, UTexModifier)                                                                                        \
+	X(UTexPannerTriggered, UTexPanner)                                                                                 \
+	X(UVariableTexPanner, UTexModifier)                                                                                \
+	X(UTexScaler, UTexModifier)                                                                                        \
+	X(UTexRotator, UTexModifier)                                                                                       \
+	X(UTexOscillator, UTexModifier)                                                                                    \
+	X(UTexOscillatorTriggered, UTexOscillator)                                                                         \
+	X(UTexEnvMap, UTexModifier)                                                                                        \
+	X(UTexMatrix, UTexModifier)                                                                                        \
+	X(UTexCoordSource, UTexModifier)                                                                                   \
+	X(UParticleMaterial, URenderedMaterial)                                                                            \
+	X(UTerrainMaterial, URenderedMaterial)                                                                             \
+	X(UProjectorMaterial, URenderedMaterial)                                                                           \
 	X(UPalette, UObject)                                                                                               \
 	X(UTexture, UBitmapMaterial)                                                                                       \
 	X(UCubemap, UTexture)                                                                                              \

@@ -415,6 +415,15 @@ struct FRenderViewportHooks
 	// The viewport's client's brightness, contrast and gamma; false when
 	// there is no client.
 	UBOOL (*GetGamma)(UViewport* Viewport, FLOAT& Brightness, FLOAT& Contrast, FLOAT& Gamma);
+	// The level time in seconds of the viewport's player's level, which
+	// materials animate by; 0 without a level.
+	FLOAT (*GetLevelTime)(UViewport* Viewport);
+	// The viewport's current time, which animated textures choose their
+	// frame by.
+	DOUBLE (*GetCurrentTime)(UViewport* Viewport);
+	// Whether the viewport's player asked to see materials without their
+	// fallbacks (the "FALLBACKMATERIALS" toggle).
+	UBOOL (*GetShowFallbackMaterials)(UViewport* Viewport);
 };
 extern FRenderViewportHooks GRenderViewportHooks;
 

@@ -401,30 +401,123 @@ public:
 };
 
 /*-----------------------------------------------------------------------------
-    Material states: one per pass. The decoders fill them; until they are
-    built, every material decodes to one untextured pass.
+    Material states: one per pass, each with up to eight texture stages (a
+    complete texture-environment combiner set-up per unit).
 -----------------------------------------------------------------------------*/
 
+enum
+{
+	MAX_MATERIAL_PASSES = 8,
+	MAX_TEXTURE_STAGES = 8,
+	// Rounds of the fallback loop in SetMaterial before it gives up and
+	// draws the default material.
+	MAX_FALLBACK_ROUNDS = 8,
+};
+
+// One texture unit. GL enumerants are stored as their values.
 struct FOpenGLMaterialStateStage
 {
-	INT TexCoordIndex = 0;
+	FOpenGLTexture* Texture = nullptr;
+	INT TextureAddressU = GL_CLAMP_TO_EDGE;
+	INT TextureAddressV = GL_CLAMP_TO_EDGE;
+	INT TextureAddressW = GL_CLAMP_TO_EDGE;
+	FLOAT LODBias = -0.5f;
+	INT ColorOp = GL_REPLACE;
+	INT AlphaOp = GL_REPLACE;
+	INT ColorSource2 = GL_PREVIOUS_ARB;
+	INT ColorSource0 = GL_PREVIOUS_ARB;
+	INT ColorSource1 = GL_PREVIOUS_ARB;
+	INT AlphaSource2 = GL_PREVIOUS_ARB;
+	INT AlphaSource0 = GL_PREVIOUS_ARB;
+	INT AlphaSource1 = GL_PREVIOUS_ARB;
+	INT ColorOperand2 = GL_SRC_COLOR;
+	INT ColorOperand0 = GL_SRC_COLOR;
+	INT ColorOperand1 = GL_SRC_COLOR;
+	INT AlphaOperand2 = GL_SRC_ALPHA;
+	INT AlphaOperand0 = GL_SRC_ALPHA;
+	INT AlphaOperand1 = GL_SRC_ALPHA;
+	UBOOL UseCombine4 = 0;
+	FLOAT ColorScale = 1.0f;
+	FLOAT AlphaScale = 1.0f;
+	INT TexCoordIndex = 13;
+	INT TexCoordCount = 0;
+	UBOOL UseTexMatrix = 0;
+	FMatrix TexMatrix = FMatrix::Identity;
+	INT TexGenMode = 13;
+	UBOOL TexCoordProjected = 0;
+	UBOOL TexMatrixSet = 0;
 };
 
+// One rendering pass.
 struct FOpenGLMaterialState
 {
-	INT RefCount = 0;
-	INT StagesUsed = 0;
-	FOpenGLMaterialStateStage Stages[8];
+	UBOOL AlphaTest = 0;
+	BYTE AlphaRef = 0;
+	UBOOL ZTest = 1;
+	UBOOL ZWrite = 1;
+	UBOOL TwoSided = 0;
+	INT FillMode = 2;
+	FColor ConstantColor = FColor(0, 0, 0, 0);
+	INT SrcBlend = GL_ONE;
+	INT DstBlend = GL_ZERO;
 	UBOOL OverrideFogColor = 0;
 	FColor OverriddenFogColor = FColor(0, 0, 0, 0);
+	UBOOL ModulateVertexLighting = 1;
+	INT StagesUsed = 0;
+	FOpenGLMaterialStateStage Stages[MAX_TEXTURE_STAGES];
+	INT RefCount = 0;
 };
 
+// What the modifiers wrapped around a material ask for.
+struct FOpenGLModifierInfo
+{
+	UBOOL ModifyTextureTransforms = 0;
+	UBOOL ModifyFramebufferBlending = 0;
+	UBOOL ModifyColor = 0;
+	UBOOL ModifyOpacity = 0;
+	FMatrix TexMatrix = FMatrix::Identity;
+	BYTE TexCoordSource = 0;
+	BYTE TexCoordCount = 0;
+	UBOOL TexCoordProjected = 0;
+	BYTE FrameBufferBlending = 0;
+	UBOOL ZWrite = 1;
+	UBOOL ZTest = 1;
+	UBOOL AlphaTest = 0;
+	UBOOL TwoSided = 0;
+	BYTE AlphaRef = 0;
+	FColor Color = FColor(0, 0, 0, 0);
+	UBOOL AlphaBlend = 0;
+	UMaterial* BestFallbackPoint = nullptr;
+	UMaterial* Opacity = nullptr;
+	UBOOL OverrideTexModifier = 0;
+
+	// Scales U and V of the texture matrix (a detail texture's scale).
+	void SetDetailTextureScale(FLOAT Scale);
+};
+
+// One light slot of a saved state, filled by value so that committing needs
+// no scene lights.
 struct FOpenGLLightState
 {
 	UBOOL Enabled = 0;
-	FPlane Diffuse = FPlane(0, 0, 0, 0);
-	FPlane Position = FPlane(0, 0, 0, 0);
+	UBOOL IsSpot = 0;
+	FLOAT Position[4] = {0, 0, 0, 0};
+	FLOAT SpotDirection[4] = {0, 0, 0, 0};
+	FLOAT Diffuse[4] = {0, 0, 0, 0};
+	FLOAT SpotCutoff = 180.0f;
+	FLOAT SpotExponent = 0;
+	FLOAT ConstantAttenuation = 1.0f;
+	FLOAT LinearAttenuation = 0;
+	FLOAT QuadraticAttenuation = 0;
 };
+
+// v scaled by the inverse of its squared length.
+FVector HackVector(const FVector& V);
+
+// Sets a decoder's failure outputs: the text (unless the string already
+// holds that very text) and the material, each when given. Returns 0.
+UBOOL appOpenGLMaterialError(FString* ErrorString, UMaterial** ErrorMaterial, const FString& Text,
+                             UMaterial* Material);
 
 /*-----------------------------------------------------------------------------
     The render interface.
@@ -527,7 +620,54 @@ public:
 	void CommitLights();
 	void CommitMatrices();
 	void CommitStreams(INT FirstIndex, INT Pass);
+	// Sends one pass to GL (nothing when it is the pass sent last).
 	void SetMaterialBlending(FOpenGLMaterialState* MaterialState);
+
+	// The material at the bottom of Material's modifier chain when it is of
+	// the kind (bit and class), else null; fills Info from the chain.
+	UMaterial* CheckMaterialKind(UMaterial* Material, DWORD KindBit, UClass* Class, FOpenGLModifierInfo* Info,
+	                             UBOOL UseFallback);
+	template <class T>
+	T* CheckMaterial(UMaterial* Material, DWORD KindBit, FOpenGLModifierInfo* Info, UBOOL UseFallback)
+	{
+		return static_cast<T*>(CheckMaterialKind(Material, KindBit, T::StaticClass(), Info, UseFallback));
+	}
+	// Writes the final-blend settings into the first pass.
+	void ApplyFinalBlend(FOpenGLModifierInfo* Info);
+	// Writes the texture-modifier settings into a stage; false (with the
+	// error set) for a coordinate source the device does not know.
+	UBOOL ApplyTexModifier(FOpenGLMaterialStateStage& Stage, FOpenGLModifierInfo* Info);
+
+	// The decoders: each fills the passes of the current state.
+	UBOOL SetShaderMaterial(UShader* Shader, FOpenGLModifierInfo Info, FString* ErrorString,
+	                        UMaterial** ErrorMaterial);
+	UBOOL SetSimpleMaterial(UMaterial* Material, FOpenGLModifierInfo Info, FString* ErrorString,
+	                        UMaterial** ErrorMaterial);
+	void SetLightingOnlyMaterial();
+	UBOOL SetParticleMaterial(UParticleMaterial* Material, FOpenGLModifierInfo Info, FString* ErrorString,
+	                          UMaterial** ErrorMaterial);
+	UBOOL SetTerrainMaterial(UTerrainMaterial* Material, FOpenGLModifierInfo Info, FString* ErrorString,
+	                         UMaterial** ErrorMaterial);
+	UBOOL SetProjectorMaterial(UProjectorMaterial* Material, FOpenGLModifierInfo Info, FString* ErrorString,
+	                           UMaterial** ErrorMaterial);
+
+	// The stage builders, appending to pass Pass which has Stages stages.
+	void SetShaderBitmap(FOpenGLMaterialStateStage& Stage, UBitmapMaterial* Bitmap);
+	UBOOL HandleCombinedMaterial(UMaterial* Material, INT& Pass, INT& Stages, FOpenGLModifierInfo Info,
+	                             UBOOL InvertAlpha, FString* ErrorString, UMaterial** ErrorMaterial);
+	void HandleDetail(UBitmapMaterial* Detail, INT& Pass, INT& Stages, FOpenGLModifierInfo Info, UBOOL NoNewPass);
+	void HandleSpecular_SP(FOpenGLMaterialStateStage& Stage, UBitmapMaterial* Specular, UBOOL HasMask,
+	                       UBOOL MaskIsConstant, UBOOL Modulate2X);
+	void HandleLighting_MP(FOpenGLMaterialStateStage& Stage, FOpenGLTexture* Lightmap, UBOOL VertexLit);
+
+	// Closes pass Pass with Stages stages and opens the next one (Pass + 1,
+	// 0 stages); null when all passes are taken.
+	FOpenGLMaterialState* NewPass(INT& Pass, INT& Stages);
+	// The level time materials animate by, and the viewport's time.
+	FLOAT MaterialTime();
+	DOUBLE ViewportTime();
+	// The light-map stage of a pass.
+	void LightmapStage(FOpenGLMaterialStateStage& Stage);
 	// The device's texture for a render texture, created and uploaded as
 	// needed and stamped with the frame; null for none.
 	FOpenGLTexture* CacheTexture(FBaseTexture* Texture);
@@ -543,8 +683,19 @@ private:
 	void ReleaseMaterialState(FOpenGLMaterialState* State);
 	// Releases the material states a saved state holds.
 	void ReleaseMaterialStates(FOpenGLSavedState& State);
+	// Replaces the current passes by one fresh default pass.
+	void ResetPasses();
+	// One decode of Material into the current passes; false on failure.
+	UBOOL DecodeMaterial(UMaterial* Material, UBOOL UseFallback, FOpenGLModifierInfo& Info, FString* ErrorString,
+	                     UMaterial** ErrorMaterial);
 	// The vertices dynamic draws may take, one dynamic draw at a time.
 	INT DynQuadsGranted = 0;
+	// Set by a stage builder that met data the device cannot draw (an
+	// unknown coordinate source); the decode then fails with the text.
+	UBOOL DecodeFailed = 0;
+	FString DecodeFailure;
+	// How deep HandleCombinedMaterial is in nested combiners.
+	INT CombineDepth = 0;
 };
 
 /*-----------------------------------------------------------------------------
@@ -589,6 +740,15 @@ public:
 	UBOOL OldRadeonZBias;
 	UBOOL ValidContext;
 	FRenderCaps RenderCaps;
+	// The combiner values last sent to each texture unit.
+	FOpenGLMaterialStateStage TextureUnitStates[MAX_TEXTURE_STAGES];
+	// GL state calls SetMaterialBlending sent and those it left out because
+	// the unit already had the value (for the benchmarks).
+	QWORD StageCallsSent;
+	QWORD StageCallsSuppressed;
+
+	// Marks every unit's record unknown, so that the next pass sends all.
+	void ResetTextureUnitStates();
 
 	// Class-wide: the library, the bound entry points and support flags.
 	static INT NumDevices;

@@ -199,6 +199,8 @@ UOpenGLRenderDevice::UOpenGLRenderDevice()
 	DynamicVertices = new FDynVertStream;
 	LockedViewport = nullptr;
 	FrameCounter = 0;
+	StageCallsSent = StageCallsSuppressed = 0;
+	ResetTextureUnitStates();
 	BlankTexture = 0;
 	NumTextureUnits = 0;
 	OldRadeonZBias = 0;
@@ -506,6 +508,8 @@ UBOOL UOpenGLRenderDevice::SetRes(UViewport* Viewport, INT NewX, INT NewY, INT F
 		glActiveTextureARB(GL_TEXTURE0_ARB);
 	}
 	glEnable(GL_TEXTURE_2D);
+	// A new context: the units' combiner values are unknown.
+	ResetTextureUnitStates();
 
 	// 24. Material and lights.
 	static const GLfloat One[4] = {1, 1, 1, 1};

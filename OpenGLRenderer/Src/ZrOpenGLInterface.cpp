@@ -1,8 +1,10 @@
 // The OpenGL render interface: the saved-state stack, viewport, clears,
 // culling, depth bias, and the lazily committed matrices and lights.
 #include "OpenGLDrv.h"
+#include "ZrActorRecords.h"
 
 #include <algorithm>
+#include <math.h>
 
 namespace
 {
@@ -243,31 +245,150 @@ void FOpenGLRenderInterface::SetAmbientLight(FColor Color)
 }
 
 void FOpenGLRenderInterface::EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X,
-                                            FBaseTexture* /*Lightmap*/, UBOOL LightingOnly, FSphere LitSphere)
+                                            FBaseTexture* Lightmap, UBOOL LightingOnly, FSphere LitSphere)
 {
 	CurrentState->UseDynamicLighting = UseDynamic;
 	CurrentState->UseStaticLighting = UseStatic;
 	CurrentState->LightingModulate2X = Modulate2X;
 	CurrentState->LightingOnly = LightingOnly;
-	CurrentState->Lightmap = nullptr;
+	CurrentState->Lightmap = Lightmap ? CacheTexture(Lightmap) : nullptr;
 	CurrentState->LitSphere = LitSphere;
 	LightsChanged = 1;
 }
 
-void FOpenGLRenderInterface::SetLight(INT LightIndex, FDynamicLight* Light, FLOAT /*Scale*/)
+FVector HackVector(const FVector& V)
 {
+	return V * (1.0f / (V | V));
+}
+
+namespace
+{
+// The falloff the fitted attenuation matches: 2 (1 - 3t^2 + 2t^3), t = x / R.
+FLOAT LightFalloff(FLOAT X, FLOAT Radius)
+{
+	const FLOAT T = X / Radius;
+	if (T > 1.0f)
+		return 0.0f;
+	return 2.0f * (1.0f - 3.0f * T * T + 2.0f * T * T * T);
+}
+
+FLOAT Clamp(FLOAT V, FLOAT Lo, FLOAT Hi)
+{
+	return V < Lo ? Lo : V > Hi ? Hi : V;
+}
+} // namespace
+
+void FOpenGLRenderInterface::SetLight(INT LightIndex, FDynamicLight* Light, FLOAT Scale)
+{
+	guardSlow(FOpenGLRenderInterface::SetLight);
+	LightsChanged = 1;
 	if (LightIndex < 0 || LightIndex > 7)
 		return;
-	CurrentState->Lights[LightIndex].Enabled = Light != nullptr;
-	LightsChanged = 1;
+	FOpenGLLightState& L = CurrentState->Lights[LightIndex];
+	if (!Light)
+	{
+		L.Enabled = 0;
+		return;
+	}
+	const FLOAT Brightness = Light->Alpha * Scale;
+	const FLOAT C[3] = {Light->Color.X * Brightness, Light->Color.Y * Brightness, Light->Color.Z * Brightness};
+	const BYTE Effect = Light->Actor ? Light->Actor->LightEffect : 0;
+	const FSphere& Sphere = CurrentState->LitSphere;
+	L.Enabled = 1;
+	L.IsSpot = 0;
+	L.SpotCutoff = 180.0f;
+	L.SpotExponent = 0.0f;
+	auto SetDiffuse = [&](FLOAT Factor)
+	{
+		for (INT i = 0; i < 3; i++)
+			L.Diffuse[i] = C[i] * Factor;
+		L.Diffuse[3] = 1.0f;
+	};
+	auto SetPosition = [&](FLOAT* Out, const FVector& V, FLOAT W)
+	{
+		Out[0] = V.X;
+		Out[1] = V.Y;
+		Out[2] = V.Z;
+		Out[3] = W;
+	};
+	// A radius from content below 1 counts as 1, so that the terms stay
+	// finite.
+	const FLOAT Radius = Light->Radius >= 1.0f ? Light->Radius : 1.0f;
+	if (Light->Actor && Effect == 20)
+	{
+		SetPosition(L.Position, -Light->Direction, 0.0f);
+		L.ConstantAttenuation = 1.0f;
+		L.LinearAttenuation = L.QuadraticAttenuation = 0.0f;
+		SetDiffuse(2.25f);
+	}
+	else if ((Light->Actor && Effect == 21) || Sphere.W == -1.0f)
+	{
+		SetPosition(L.Position, Light->Position, 1.0f);
+		L.ConstantAttenuation = L.LinearAttenuation = 0.0f;
+		L.QuadraticAttenuation = 8.0f / (Radius * Radius);
+		SetDiffuse(1.0f);
+	}
+	else
+	{
+		SetDiffuse(1.25f);
+		SetPosition(L.Position, Light->Position, 1.0f);
+		if (Light->Actor && (Effect == 8 || Effect == 12))
+		{
+			L.IsSpot = 1;
+			SetPosition(L.SpotDirection, -Light->Direction, 0.0f);
+			L.SpotCutoff = Light->Actor->LightCone * 0.3515625f;
+			L.SpotExponent = 2.0f;
+		}
+		FLOAT D = (Light->Position - FVector(Sphere.X, Sphere.Y, Sphere.Z)).Size();
+		if (!(D >= 0.1f))
+			D = 0.1f;
+		const FLOAT R = Sphere.W;
+		const FLOAT Far = Clamp(D + R, 0.05f * Radius, 0.9f * Radius);
+		const FLOAT Near = Clamp(D - R, 0.1f * Radius, 0.95f * Radius);
+		const FLOAT AN = 1.0f / LightFalloff(Near, Radius);
+		const FLOAT AF = 1.0f / LightFalloff(Far, Radius);
+		if (fabsf(AN - AF) < 1e-8f)
+		{
+			L.ConstantAttenuation = AN;
+			L.LinearAttenuation = 0.0f;
+		}
+		else
+		{
+			const FLOAT Slope = (AF - AN) / (Far - Near);
+			L.ConstantAttenuation = AN - Slope * Near;
+			if (!(L.ConstantAttenuation >= 0.01f))
+				L.ConstantAttenuation = 0.01f;
+			L.LinearAttenuation = (AN - L.ConstantAttenuation) / Near;
+			if (!(L.LinearAttenuation >= 0.0f))
+				L.LinearAttenuation = 0.0f;
+		}
+		L.QuadraticAttenuation = 0.0f;
+		if (Light->Actor && Effect == 19)
+			for (INT i = 0; i < 3; i++)
+				L.Diffuse[i] = -L.Diffuse[i];
+	}
+	// Nothing non-finite reaches GL.
+	FLOAT* Values[] = {&L.ConstantAttenuation, &L.LinearAttenuation, &L.QuadraticAttenuation, &L.SpotCutoff};
+	for (FLOAT* V : Values)
+		if (!isfinite(*V))
+			*V = 0.0f;
+	for (INT i = 0; i < 4; i++)
+		if (!isfinite(L.Diffuse[i]) || !isfinite(L.Position[i]) || !isfinite(L.SpotDirection[i]))
+		{
+			L.Enabled = 0;
+			break;
+		}
+	unguardSlow;
 }
 
 void FOpenGLRenderInterface::SetDistanceFog(UBOOL Enable, FLOAT FogStart, FLOAT FogEnd, FColor Color)
 {
-	CurrentState->FogEnabled = Enable;
-	CurrentState->FogStart = FogStart;
-	CurrentState->FogEnd = FogEnd;
-	CurrentState->FogColor = Color;
+	if (fabsf(FogStart - FogEnd) < 1.0f)
+	{
+		FogStart = FogEnd - 1.0f;
+		if (FogStart < 0.0f)
+			FogStart = 0.0f;
+	}
 	if (Enable)
 	{
 		const GLfloat C[4] = {Color.R / 255.0f, Color.G / 255.0f, Color.B / 255.0f, Color.A / 255.0f};
@@ -278,9 +399,29 @@ void FOpenGLRenderInterface::SetDistanceFog(UBOOL Enable, FLOAT FogStart, FLOAT 
 	}
 	else
 		GL::glDisable(GL_FOG);
+	CurrentState->FogEnabled = Enable;
+	CurrentState->FogStart = FogStart;
+	CurrentState->FogEnd = FogEnd;
+	CurrentState->FogColor = Color;
 }
 
-void FOpenGLRenderInterface::SetGlobalColor(FColor /*Color*/) {}
+void FOpenGLRenderInterface::SetGlobalColor(FColor Color)
+{
+	if (CurrentState->NumMaterialStates <= 0 || CurrentState->NumMaterialStates > MAX_MATERIAL_PASSES)
+		return;
+	FOpenGLMaterialState* Pass = CurrentState->MaterialStates[CurrentState->NumMaterialStates - 1];
+	if (!Pass)
+		return;
+	Pass->ConstantColor = Color;
+	const GLfloat C[4] = {Color.R / 255.0f, Color.G / 255.0f, Color.B / 255.0f, Color.A / 255.0f};
+	if (!GL::glActiveTextureARB)
+		return;
+	for (INT i = 0; i < Pass->StagesUsed && i < MAX_TEXTURE_STAGES; i++)
+	{
+		GL::glActiveTextureARB(GL_TEXTURE0_ARB + i);
+		GL::glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, C);
+	}
+}
 
 void FOpenGLRenderInterface::SetTransform(ETransformType Type, const FMatrix& Matrix)
 {
@@ -301,7 +442,8 @@ void FOpenGLRenderInterface::SetTransform(ETransformType Type, const FMatrix& Ma
 	default:
 		return;
 	}
-	if (CurrentState->UseDynamicLighting)
+	// Lights are sent in eye space.
+	if (Type == TT_WorldToCamera && CurrentState->UseDynamicLighting)
 		LightsChanged = 1;
 }
 
@@ -323,35 +465,53 @@ void FOpenGLRenderInterface::CommitMatrices()
 
 void FOpenGLRenderInterface::CommitLights()
 {
-	if (CurrentState->UseDynamicLighting)
-		GL::glEnable(GL_LIGHTING);
-	else
+	guardSlow(FOpenGLRenderInterface::CommitLights);
+	FOpenGLSavedState& S = *CurrentState;
+	if (!S.UseDynamicLighting)
+	{
 		GL::glDisable(GL_LIGHTING);
-	LightsChanged = 0;
-}
-
-/*-----------------------------------------------------------------------------
-    Materials: every material is one untextured pass until the decoders
-    are built.
------------------------------------------------------------------------------*/
-
-void FOpenGLRenderInterface::SetMaterial(UMaterial* /*Material*/, FString* /*ErrorString*/,
-                                         UMaterial** /*ErrorMaterial*/, INT* NumPasses)
-{
-	if (CurrentState->RenderTargetActive)
+		LightsChanged = 0;
 		return;
-	ReleaseMaterialStates(*CurrentState);
-	CurrentState->MaterialStates[0] = AllocateMaterialState();
-	CurrentState->NumMaterialStates = 1;
-	CurrentState->LastMaterialState = nullptr;
-	if (NumPasses)
-		*NumPasses = 1;
-}
-
-void FOpenGLRenderInterface::SetMaterialBlending(FOpenGLMaterialState* MaterialState)
-{
-	// An untextured pass draws the vertex colours alone.
-	if (MaterialState && MaterialState != CurrentState->LastMaterialState && MaterialState->StagesUsed == 0)
-		GL::glDisable(GL_TEXTURE_2D);
-	CurrentState->LastMaterialState = MaterialState;
+	}
+	GL::glMatrixMode(GL_MODELVIEW);
+	GL::glPushMatrix();
+	GL::glLoadIdentity();
+	auto Transform = [&](const FLOAT* In, GLfloat* Out)
+	{
+		for (INT c = 0; c < 4; c++)
+			Out[c] = In[0] * S.WorldToCamera.M[0][c] + In[1] * S.WorldToCamera.M[1][c] +
+			         In[2] * S.WorldToCamera.M[2][c] + In[3] * S.WorldToCamera.M[3][c];
+	};
+	for (INT i = 0; i < 8; i++)
+	{
+		const FOpenGLLightState& L = S.Lights[i];
+		const GLenum Light = GL_LIGHT0 + i;
+		if (!L.Enabled)
+		{
+			GL::glDisable(Light);
+			continue;
+		}
+		GLfloat V[4];
+		Transform(L.Position, V);
+		GL::glLightfv(Light, GL_POSITION, V);
+		if (L.IsSpot)
+		{
+			Transform(L.SpotDirection, V);
+			GL::glLightfv(Light, GL_SPOT_DIRECTION, V);
+		}
+		GL::glLightf(Light, GL_SPOT_CUTOFF, L.SpotCutoff);
+		GL::glLightf(Light, GL_SPOT_EXPONENT, L.SpotExponent);
+		GL::glLightf(Light, GL_CONSTANT_ATTENUATION, L.ConstantAttenuation);
+		GL::glLightf(Light, GL_LINEAR_ATTENUATION, L.LinearAttenuation);
+		GL::glLightf(Light, GL_QUADRATIC_ATTENUATION, L.QuadraticAttenuation);
+		GL::glLightfv(Light, GL_DIFFUSE, L.Diffuse);
+		GL::glEnable(Light);
+	}
+	const FColor& A = S.AmbientLightColor;
+	const GLfloat Ambient[4] = {A.R / 255.0f, A.G / 255.0f, A.B / 255.0f, A.A / 255.0f};
+	GL::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, Ambient);
+	GL::glEnable(GL_LIGHTING);
+	GL::glPopMatrix();
+	LightsChanged = 0;
+	unguardSlow;
 }

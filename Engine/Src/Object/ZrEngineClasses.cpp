@@ -86,6 +86,28 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UFadeColor)                                                                                                      \
 	X(UVertexColor)                                                                                                    \
 	X(UTexCoordMaterial)                                                                                               \
+	X(UShader)                                                                                                         \
+	X(UCombiner)                                                                                                       \
+	X(UModifier)                                                                                                       \
+	X(UFinalBlend)                                                                                                     \
+	X(UColorModifier)                                                                                                  \
+	X(UOpacityModifier)                                                                                                \
+	X(UMaterialSwitch)                                                                                                 \
+	X(UMaterialSequence)                                                                                               \
+	X(UTexModifier)                                                                                                    \
+	X(UTexPanner)                                                                                                      \
+	X(UTexPannerTriggered)                                                                                             \
+	X(UVariableTexPanner)                                                                                              \
+	X(UTexScaler)                                                                                                      \
+	X(UTexRotator)                                                                                                     \
+	X(UTexOscillator)                                                                                                  \
+	X(UTexOscillatorTriggered)                                                                                         \
+	X(UTexEnvMap)                                                                                                      \
+	X(UTexMatrix)                                                                                                      \
+	X(UTexCoordSource)                                                                                                 \
+	X(UParticleMaterial)                                                                                               \
+	X(UTerrainMaterial)                                                                                                \
+	X(UProjectorMaterial)                                                                                              \
 	X(UPalette)                                                                                                        \
 	X(UTexture)                                                                                                        \
 	X(UCubemap)                                                                                                        \

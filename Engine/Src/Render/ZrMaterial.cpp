@@ -1,6 +1,8 @@
 // The material base, the fallback protocol and the simple materials.
 #include "ZrMaterial.h"
 #include "ZrTexture.h"
+#include "ZrShader.h"
+#include "ZrModifier.h"
 
 #include <math.h>
 
@@ -80,6 +82,26 @@ DWORD UMaterial::GetMaterialKindBits()
 			Bits |= MATKIND_ConstantMaterial;
 		if (IsA(UVertexColor::StaticClass()))
 			Bits |= MATKIND_VertexColor;
+		if (IsA(UModifier::StaticClass()))
+			Bits |= MATKIND_Modifier;
+		if (IsA(UCombiner::StaticClass()))
+			Bits |= MATKIND_Combiner;
+		if (IsA(UShader::StaticClass()))
+			Bits |= MATKIND_Shader;
+		if (IsA(UColorModifier::StaticClass()))
+			Bits |= MATKIND_ColorModifier;
+		if (IsA(UFinalBlend::StaticClass()))
+			Bits |= MATKIND_FinalBlend;
+		if (IsA(UOpacityModifier::StaticClass()))
+			Bits |= MATKIND_OpacityModifier;
+		if (IsA(UProjectorMaterial::StaticClass()))
+			Bits |= MATKIND_ProjectorMaterial;
+		if (IsA(UTerrainMaterial::StaticClass()))
+			Bits |= MATKIND_TerrainMaterial;
+		if (IsA(UParticleMaterial::StaticClass()))
+			Bits |= MATKIND_ParticleMaterial;
+		if (IsA(UTexModifier::StaticClass()))
+			Bits |= MATKIND_TexModifier;
 		MaterialKindBits = Bits;
 	}
 	return MaterialKindBits;

@@ -230,6 +230,16 @@ void APIENTRY FakeBlendFunc(GLenum S, GLenum D) { Rec(Format("glBlendFunc(0x%X,0
 void APIENTRY FakeEnableClientState(GLenum A) { Rec(Format("glEnableClientState(0x%X)", A)); }
 void APIENTRY FakeDisableClientState(GLenum A) { Rec(Format("glDisableClientState(0x%X)", A)); }
 void APIENTRY FakeTexEnvi(GLenum T, GLenum P, GLint V) { Rec(Format("glTexEnvi(0x%X,0x%X,0x%X)", T, P, V)); }
+void APIENTRY FakeTexEnvf(GLenum T, GLenum P, GLfloat V) { Rec(Format("glTexEnvf(0x%X,0x%X,%g)", T, P, V)); }
+void APIENTRY FakeTexEnvfv(GLenum T, GLenum P, const GLfloat* V) { Rec(Format("glTexEnvfv(0x%X,0x%X,%g,%g,%g,%g)", T, P, V[0], V[1], V[2], V[3])); }
+void APIENTRY FakeTexGeni(GLenum C, GLenum P, GLint V) { Rec(Format("glTexGeni(0x%X,0x%X,0x%X)", C, P, V)); }
+void APIENTRY FakeTexGenfv(GLenum C, GLenum P, const GLfloat* V) { Rec(Format("glTexGenfv(0x%X,0x%X,%g,%g,%g,%g)", C, P, V[0], V[1], V[2], V[3])); }
+void APIENTRY FakeLightf(GLenum L, GLenum P, GLfloat V) { Rec(Format("glLightf(0x%X,0x%X,%g)", L, P, V)); }
+void APIENTRY FakeLightModelfv(GLenum P, const GLfloat* V) { Rec(Format("glLightModelfv(0x%X,%g,%g,%g,%g)", P, V[0], V[1], V[2], V[3])); }
+void APIENTRY FakeLoadIdentity() { Rec("glLoadIdentity()"); }
+void APIENTRY FakePushMatrix() { Rec("glPushMatrix()"); }
+void APIENTRY FakePopMatrix() { Rec("glPopMatrix()"); }
+void APIENTRY FakePolygonMode(GLenum F, GLenum M) { Rec(Format("glPolygonMode(0x%X,0x%X)", F, M)); }
 void APIENTRY FakeMaterialfv(GLenum F, GLenum P, const GLfloat* V) { Rec(Format("glMaterialfv(0x%X,0x%X,%g,%g,%g,%g)", F, P, V[0], V[1], V[2], V[3])); }
 void APIENTRY FakeColorMaterial(GLenum F, GLenum M) { Rec(Format("glColorMaterial(0x%X,0x%X)", F, M)); }
 void APIENTRY FakeLightModeli(GLenum P, GLint V) { Rec(Format("glLightModeli(0x%X,%d)", P, V)); }
@@ -318,6 +328,16 @@ const FStub GStubs[] = {
     STUB(glEnableClientState, FakeEnableClientState),
     STUB(glDisableClientState, FakeDisableClientState),
     STUB(glTexEnvi, FakeTexEnvi),
+    STUB(glTexEnvf, FakeTexEnvf),
+    STUB(glTexEnvfv, FakeTexEnvfv),
+    STUB(glTexGeni, FakeTexGeni),
+    STUB(glTexGenfv, FakeTexGenfv),
+    STUB(glLightf, FakeLightf),
+    STUB(glLightModelfv, FakeLightModelfv),
+    STUB(glLoadIdentity, FakeLoadIdentity),
+    STUB(glPushMatrix, FakePushMatrix),
+    STUB(glPopMatrix, FakePopMatrix),
+    STUB(glPolygonMode, FakePolygonMode),
     STUB(glMaterialfv, FakeMaterialfv),
     STUB(glColorMaterial, FakeColorMaterial),
     STUB(glLightModeli, FakeLightModeli),
@@ -485,6 +505,28 @@ UOpenGLRenderDevice* NewDevice()
 /*-----------------------------------------------------------------------------
     Test resources.
 -----------------------------------------------------------------------------*/
+
+UTexture* MakeKitTexture(INT W, INT H, const std::vector<FColor>& Texels)
+{
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = TEXF_RGBA8;
+	T->USize = T->UClamp = W;
+	T->VSize = T->VClamp = H;
+	T->UBits = static_cast<BYTE>(appCeilLogTwo(W));
+	T->VBits = static_cast<BYTE>(appCeilLogTwo(H));
+	FMipmap* M = new (T->Mips) FMipmap(T->UBits, T->VBits);
+	M->USize = W;
+	M->VSize = H;
+	M->DataArray.AddZeroed(W * H * 4);
+	for (INT i = 0; i < W * H && i < INT(Texels.size()); i++)
+		appMemcpy(&M->DataArray(i * 4), &Texels[i], 4);
+	return T;
+}
+
+UTexture* SolidKitTexture(INT W, INT H, FColor Color)
+{
+	return MakeKitTexture(W, H, std::vector<FColor>(size_t(W * H), Color));
+}
 
 INT FTestVertexStream::GetComponents(FVertexComponent* Out)
 {

@@ -223,6 +223,12 @@ void EnsureRenderObjects();
 // zero: there is no ini in these tests).
 UOpenGLRenderDevice* NewDevice();
 
+// A texture of W x H RGBA8 texels (row-major, B, G, R, A), one mip, in the
+// transient package.
+UTexture* MakeKitTexture(INT W, INT H, const std::vector<FColor>& Texels);
+// W x H texels of one colour.
+UTexture* SolidKitTexture(INT W, INT H, FColor Color);
+
 // Test resources.
 class FTestVertexStream : public FVertexStream
 {

@@ -81,6 +81,12 @@ UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package,
 // 2x2, 4x1, 512x32 and 256x64, a three-frame animation ring and a cube map
 // of six solid faces.
 UBOOL appGenerateTextureFixtures(const FContentContext& Context);
+// Writes "Textures/Materials.qtx": flat-colour sources, a shader per output
+// blending with and without opacity, combiner operations with masks, final
+// blends in every mode, colour and opacity modifiers, a switch, a
+// sequence, the texture modifiers, a self-referencing combiner and a
+// circular fallback chain.
+UBOOL appGenerateMaterialFixtures(const FContentContext& Context);
 // The colour of the checker's light squares on mip Mip.
 FColor appFixtureMipColor(INT Mip);
 // Gives a saved package a GUID made from its name and its bytes with the

@@ -87,7 +87,7 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 			Report.Logf(TEXT("Could not load %s"), Base);
 			return 0;
 		}
-	return appGenerateTextureFixtures(Context);
+	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context);
 }
 
 int Usage()
