@@ -20,6 +20,12 @@ inline void EnsureIpObjects()
 {
 	ZrNetTest::EnsureNetObjects();
 	RegisterIpDrvClasses();
+	// Host-name lookups share this lock (the core start-up makes it in
+	// the game); named log lines pass.
+	static FCriticalSection HostLock;
+	if (!gethostbyname_mutex)
+		gethostbyname_mutex = &HostLock;
+	GSysCreated = 1;
 }
 
 inline sockaddr_in Loopback(BYTE Last = 1, INT Port = 0)
