@@ -96,7 +96,15 @@ public:
 
 class UPackageMap : public UObject
 {
-	DECLARE_CLASS(UPackageMap, UObject, CLASS_Transient, Core)
+	DECLARE_BASE_CLASS(UPackageMap, UObject, CLASS_Transient, Core)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the maps, which allocate when constructed, give
+	// their memory back at once.
+	UPackageMap(EInternalVTable V) : UObject(V)
+	{
+		LinkerToPackage.~TMap();
+		ClassCaches.~TMap();
+	}
 
 public:
 	TArray<FPackageInfo> List;

@@ -32,7 +32,11 @@ enum : INT
 
 class UTcpNetDriver : public UNetDriver
 {
-	DECLARE_CLASS(UTcpNetDriver, UNetDriver, CLASS_Config | CLASS_Transient, IpDrv)
+	DECLARE_BASE_CLASS(UTcpNetDriver, UNetDriver, CLASS_Config | CLASS_Transient, IpDrv)
+	// The virtual-table-only construction never destroys its scratch
+	// object: the map gives its memory back at once.
+	UTcpNetDriver(EInternalVTable V) : UNetDriver(V) { ConnectionsByAddr.~TMap(); }
+
 public:
 	UBOOL AllowPlayerPortUnreach;
 	UBOOL LogPortUnreach;
