@@ -81,9 +81,10 @@ struct FUdpServer
 		ZrBench::StartObjects();
 		EnsureNetObjects();
 		RegisterIpDrvClasses();
-		static FCriticalSection HostLock;
+		// Never destroyed: a lookup thread may still hold it at exit.
+		alignas(FCriticalSection) static BYTE HostLockStorage[sizeof(FCriticalSection)];
 		if (!gethostbyname_mutex)
-			gethostbyname_mutex = &HostLock;
+			gethostbyname_mutex = ::new (HostLockStorage) FCriticalSection;
 		TCHAR Saved[CMDLINE_CHARS];
 		appStrcpy(Saved, GCmdLine);
 		appStrcpy(GCmdLine, TEXT("MULTIHOME=127.0.0.1"));

@@ -22,9 +22,10 @@ inline void EnsureIpObjects()
 	RegisterIpDrvClasses();
 	// Host-name lookups share this lock (the core start-up makes it in
 	// the game); named log lines pass.
-	static FCriticalSection HostLock;
+	// Never destroyed: a lookup thread may still hold it at exit.
+	alignas(FCriticalSection) static BYTE HostLockStorage[sizeof(FCriticalSection)];
 	if (!gethostbyname_mutex)
-		gethostbyname_mutex = &HostLock;
+		gethostbyname_mutex = ::new (HostLockStorage) FCriticalSection;
 	GSysCreated = 1;
 }
 

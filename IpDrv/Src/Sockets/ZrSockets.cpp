@@ -244,8 +244,11 @@ void* ResolveThreadEntry(void* Arg)
 	try
 	{
 		appInitThreadAltStack();
-		static FCriticalSection FallbackLock;
-		FCriticalSection* Lock = gethostbyname_mutex ? gethostbyname_mutex : &FallbackLock;
+		// Without the start-up's lock (tools, tests) one of our own, never
+		// destroyed: a lookup may still run while the process exits.
+		alignas(FCriticalSection) static BYTE FallbackStorage[sizeof(FCriticalSection)];
+		static FCriticalSection* FallbackLock = ::new (FallbackStorage) FCriticalSection;
+		FCriticalSection* Lock = gethostbyname_mutex ? gethostbyname_mutex : FallbackLock;
 		UBOOL Found = 0;
 		int LastError = 0;
 		for (INT Try = 0; Try < 3 && !Found; Try++)

@@ -166,6 +166,9 @@ TEST(TcpNetDriver, ClientAddressFromTheURL)
 		{
 			EXPECT_TRUE(C->ResolveInfo) << Narrow(T.Host);
 			EXPECT_TRUE(Log.Has("Log: Resolving " + Narrow(T.Host) + "..."));
+			// The lookup ends before the test does (bounded).
+			for (int i = 0; i < 600 && C->ResolveInfo->Busy.load(); i++)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
 		}
 		appNetDestroyObject(C);
 	}
