@@ -7,6 +7,7 @@
 
 #include "ZrClass.h"
 #include "ZrOutputDevice.h"
+#include "ZrPackageMap.h"
 
 class UPackage : public UObject
 {
@@ -25,22 +26,6 @@ public:
 	// The native function or class pointer registered under ExportName, or
 	// null; with Checked, a missing export is fatal unless "nobind".
 	void* GetDllExport(const TCHAR* ExportName, UBOOL Checked);
-};
-
-class UPackageMap : public UObject
-{
-	DECLARE_CLASS(UPackageMap, UObject, CLASS_Transient, Core)
-
-public:
-	UPackageMap() {}
-	// An object reference of Class in its network form; false when the
-	// object cannot be sent or a received reference cannot be resolved. The
-	// base form sends the reference through the archive.
-	virtual UBOOL SerializeObject(FArchive& Ar, UClass* /*Class*/, UObject*& Obj)
-	{
-		Ar << Obj;
-		return 1;
-	}
 };
 
 // Told about changes of the objects its implementer watches.

@@ -348,6 +348,7 @@ public:
 	static INT GetObjectTableSize() { return GObjObjects.Num(); }
 	static UPackage* GetTransientPackage() { return GObjTransientPkg; }
 	static ULinkerLoad* GetLoader(INT i) { return GObjLoaders(i); }
+	static INT GetLoaderCount() { return GObjLoaders.Num(); }
 	static UBOOL GetInitialized() { return GObjInitialized; }
 	static INT GetRootSetSize() { return GObjRoot.Num(); }
 	static UBOOL IsRooted(const UObject* Obj);

@@ -19,6 +19,8 @@ class UInteractionMaster;
 class UBaseGUIController;
 class APlayerController;
 class UNetDriver;
+class UChannel;
+class AActor;
 
 /*-----------------------------------------------------------------------------
     Interactions: script objects that see input, ticks and drawing before
@@ -151,6 +153,12 @@ EPlayerTimeout appPlayerTimeoutKind(UPlayer* Player);
 // Sets the HUD's bad-connection flag and the replication info's packet loss
 // of the player's controller, where they exist.
 void appPlayerNetStatus(UPlayer* Player, UBOOL bBadConnection, BYTE PacketLoss);
+// Whether Obj is an actor that exists only at run time (neither bStatic nor
+// bNoDelete): the package map sends such an actor by its channel.
+UBOOL appNetIsRuntimeActor(UObject* Obj);
+// The actor an open actor channel carries (null until actor channels
+// carry actors, and for any other channel).
+AActor* appNetChannelActor(UChannel* Channel);
 // The canvas's 2-D batcher. The canvas subsystem gives it its drawing.
 class FCanvasUtil
 {

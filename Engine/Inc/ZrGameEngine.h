@@ -8,6 +8,7 @@
 #include "ZrURL.h"
 
 class ULevel;
+class UNetDriver;
 class UPendingLevel;
 class UPackageCheckInfo;
 class AVignette;
@@ -157,6 +158,9 @@ public:
 	// Repairs known faults of particular maps in the current level, then
 	// repoints the listed shaders' fallbacks.
 	void FixUpLevel();
+	// Fills the listening driver's master package map: the map's package,
+	// ServerPackages in order, the game's package, then computes it.
+	void BuildServerMasterMap(UNetDriver* NetDriver, ULevel* InLevel);
 
 	// The package checksum database.
 	// Loads "Packages.md5" into MD5Package and collects its records; false

@@ -293,8 +293,7 @@ public:
 	// Loads the data of every sound in memory.
 	void LoadSounds();
 
-	// FNetworkNotify. A running level accepts nobody until listening is
-	// built; the answers here are the safe ones.
+	// FNetworkNotify: a listening level's answers to its driver.
 	EAcceptConnection NotifyAcceptingConnection() override;
 	void NotifyAcceptedConnection(UNetConnection* Connection) override;
 	UBOOL NotifyAcceptingChannel(UChannel* Channel) override;
@@ -303,6 +302,10 @@ public:
 	UBOOL NotifySendingFile(UNetConnection* Connection, FGuid GUID) override;
 	void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
 	                        INT Attempt) override;
+
+	// Sends a client whose login was accepted the package list and the
+	// WELCOME line (with Optional appended when not empty).
+	void WelcomePlayer(UNetConnection* Connection, const TCHAR* Optional = TEXT(""));
 
 	// Counts the destroyed chain, stopping after Limit links (the chain of
 	// a damaged level cannot make it endless).

@@ -73,25 +73,8 @@ typedef TMap<FString, FString> FTravelPairs;
     collector's reference walks and through memory counters.
 -----------------------------------------------------------------------------*/
 
-// One replicated field of a class. Stored: the field only.
-struct FFieldNetCache
-{
-	// The property or function.
-	UObject* Field;
-	// Its wire index within the class.
-	INT NetIndex;
-	// The slot of the replication condition that governs a property; -1
-	// for a function.
-	INT ConditionSlot;
-
-	FFieldNetCache() = default;
-	FFieldNetCache(UObject* InField, INT InNetIndex, INT InConditionSlot)
-	    : Field(InField), NetIndex(InNetIndex), ConditionSlot(InConditionSlot)
-	{
-	}
-
-	friend FArchive& operator<<(FArchive& Ar, FFieldNetCache& C) { return Ar << C.Field; }
-};
+// One replicated field of a class (FFieldNetCache, ZrPackageMap.h). Stored:
+// the field only.
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FFieldNetCache, ARCHIVE_MIN_SIZE_FFieldNetCache)
 
 // Object to index (key, value stored); class to its field cache (the key

@@ -158,9 +158,9 @@ public:
 };
 
 /*-----------------------------------------------------------------------------
-    UPackageMapLevel: the package map of one connection. Until packages are
-    listed it is empty: every name travels as no bits and reads as None,
-    every object as "no channel" and reads as None.
+    UPackageMapLevel: the package map of one connection. It adds run-time
+    actors, which travel as the index of the connection's actor channel
+    that carries them.
 -----------------------------------------------------------------------------*/
 
 class UPackageMapLevel : public UPackageMap
@@ -168,18 +168,15 @@ class UPackageMapLevel : public UPackageMap
 	DECLARE_CLASS(UPackageMapLevel, UPackageMap, CLASS_Transient, Engine)
 public:
 	UNetConnection* Connection;
-	INT MaxObjectIndex;
-	INT MaxNameIndex;
 
 	UPackageMapLevel() {}
 	UPackageMapLevel(UNetConnection* InConnection) : Connection(InConnection) {}
 
-	// A name as one integer below MaxNameIndex + 1; true when written mapped.
-	virtual UBOOL SerializeName(FArchive& Ar, FName& Name);
+	// Wire form: a bit; 1: a channel index below MAX_CHANNELS (0 = None),
+	// 0: an object index below MaxObjectIndex. A received object that is
+	// not of Class reads as None ("Forged object").
 	UBOOL SerializeObject(FArchive& Ar, UClass* Class, UObject*& Obj) override;
-	virtual UBOOL CanSerializeObject(UObject* Obj);
-	virtual INT ObjectToIndex(UObject* Obj);
-	virtual UObject* IndexToObject(INT Index, UBOOL Load);
+	UBOOL CanSerializeObject(UObject* Obj) override;
 };
 
 /*-----------------------------------------------------------------------------
@@ -371,6 +368,9 @@ public:
 	virtual void Tick();
 	virtual UBOOL IsNetReady(UBOOL Saturate);
 	virtual void HandleClientPlayer(APlayerController* Controller);
+	// Server, welcoming a client: one USES line per package of PackageMap,
+	// in order (the download managers' lines come with the downloads).
+	void SendPackageMap(ULevel* Level);
 
 	// Packets.
 	void PreSend(INT SizeBits);

@@ -14,6 +14,7 @@
 #include "ZrRegistration.h"
 
 #include "OpenGLDrv.h"
+#include "ZrTcpNetDriver.h"
 
 namespace
 {
@@ -424,6 +425,7 @@ struct FLinkedModule
 const FLinkedModule GLinkedModules[] = {
 	{TEXT("Engine"), &appEnginePackageInfo},
 	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
+	{TEXT("IpDrv"), &appIpDrvPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

@@ -48,6 +48,9 @@ public:
 	TArray<FExp> Exports;
 	INT Version = 127, Licensee = 29;
 	FGuid Guid{1, 2, 3, 4};
+	DWORD PackageFlags = PKG_Downloadable;
+	// Generations before the current one (export and name counts).
+	TArray<FGenerationInfo> OlderGenerations;
 
 	FTestPackage() { Name(TEXT("None")); }
 
@@ -98,8 +101,9 @@ public:
 		FPackageFileSummary Sum;
 		Sum.Tag = PACKAGE_FILE_TAG;
 		Sum.SetFileVersions(Version, Licensee);
-		Sum.PackageFlags = PKG_Downloadable;
+		Sum.PackageFlags = PackageFlags;
 		Sum.Guid = Guid;
+		Sum.Generations = OlderGenerations;
 		Sum.Generations.AddItem(FGenerationInfo(Exports.Num(), Names.Num()));
 		W << Sum;
 		Sum.NameCount = Names.Num();

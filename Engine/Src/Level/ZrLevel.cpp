@@ -372,33 +372,3 @@ void ULevel::DetailChange(BYTE NewDetailMode)
 	unguard;
 }
 
-/*-----------------------------------------------------------------------------
-    ULevel: network notifications (a level that does not listen).
------------------------------------------------------------------------------*/
-
-EAcceptConnection ULevel::NotifyAcceptingConnection()
-{
-	return ACCEPTC_Reject;
-}
-
-void ULevel::NotifyAcceptedConnection(UNetConnection* /*Connection*/) {}
-
-UBOOL ULevel::NotifyAcceptingChannel(UChannel* /*Channel*/)
-{
-	return 0;
-}
-
-void ULevel::NotifyReceivedText(UNetConnection* /*Connection*/, const TCHAR* /*Text*/) {}
-
-UBOOL ULevel::NotifySendingFile(UNetConnection* /*Connection*/, FGuid /*GUID*/)
-{
-	return 0;
-}
-
-void ULevel::NotifyReceivedFile(UNetConnection* /*Connection*/, INT /*PackageIndex*/, const TCHAR* /*Error*/,
-                                UBOOL /*Skipped*/, INT /*Attempt*/)
-{
-	// A running level never asks for files; one arriving is ignored rather
-	// than trusted.
-	GLog->Logf(NAME_Warning, TEXT("Level received unexpected file"));
-}

@@ -182,42 +182,34 @@ void UNetDriver::Serialize(FArchive& Ar)
 }
 
 /*-----------------------------------------------------------------------------
-    UPackageMapLevel. Until packages are listed the map is empty.
+    UPackageMapLevel.
 -----------------------------------------------------------------------------*/
 
-UBOOL UPackageMapLevel::SerializeName(FArchive& Ar, FName& Name)
+namespace
 {
-	guard(UPackageMapLevel::SerializeName);
-	if (Ar.IsLoading())
+// The connection's actor channel for Actor, or null.
+UChannel* FindActorChannel(UNetConnection* Connection, UObject* Actor)
+{
+	if (!Connection)
+		return nullptr;
+	for (INT i = 0; i < Connection->OpenChannels.Num(); i++)
 	{
-		DWORD Value = 0;
-		Ar.SerializeInt(Value, DWORD(MaxNameIndex + 1));
-		// No listed package holds a name yet.
-		Name = NAME_None;
-		return 1;
+		UChannel* Channel = Connection->OpenChannels(i);
+		if (Channel && Channel->ChType == CHTYPE_Actor && appNetChannelActor(Channel) == Actor)
+			return Channel;
 	}
-	DWORD Value = DWORD(MaxNameIndex);
-	Ar.SerializeInt(Value, DWORD(MaxNameIndex + 1));
-	return 0;
+	return nullptr;
+}
+} // namespace
+
+UBOOL UPackageMapLevel::CanSerializeObject(UObject* Obj)
+{
+	guard(UPackageMapLevel::CanSerializeObject);
+	return !appNetIsRuntimeActor(Obj) || FindActorChannel(Connection, Obj) != nullptr;
 	unguard;
 }
 
-INT UPackageMapLevel::ObjectToIndex(UObject* /*Obj*/)
-{
-	return INDEX_NONE;
-}
-
-UObject* UPackageMapLevel::IndexToObject(INT /*Index*/, UBOOL /*Load*/)
-{
-	return nullptr;
-}
-
-UBOOL UPackageMapLevel::CanSerializeObject(UObject* /*Obj*/)
-{
-	return 1;
-}
-
-UBOOL UPackageMapLevel::SerializeObject(FArchive& Ar, UClass* /*Class*/, UObject*& Obj)
+UBOOL UPackageMapLevel::SerializeObject(FArchive& Ar, UClass* Class, UObject*& Obj)
 {
 	guard(UPackageMapLevel::SerializeObject);
 	if (Ar.IsLoading())
@@ -225,20 +217,45 @@ UBOOL UPackageMapLevel::SerializeObject(FArchive& Ar, UClass* /*Class*/, UObject
 		Obj = nullptr;
 		BYTE bChannel = 0;
 		Ar.SerializeBits(&bChannel, 1);
-		DWORD Index = 0;
 		if (bChannel)
+		{
+			DWORD Index = 0;
 			Ar.SerializeInt(Index, MAX_CHANNELS);
+			if (Index > 0 && Index < DWORD(MAX_CHANNELS) && !Ar.IsError() && Connection)
+			{
+				UChannel* Channel = Connection->Channels[Index];
+				if (Channel && Channel->ChType == CHTYPE_Actor && !Channel->Closing)
+					Obj = appNetChannelActor(Channel);
+			}
+		}
 		else
 		{
+			DWORD Index = 0;
 			Ar.SerializeInt(Index, DWORD(MaxObjectIndex));
 			if (!Ar.IsError())
 				Obj = IndexToObject(INT(Index), 1);
 		}
-		// Actor channels come later: no channel index names an actor yet.
+		if (Obj && Class && !Obj->IsA(Class))
+		{
+			if (!Connection || Connection->AllowPeerLog())
+				GLog->Logf(TEXT("Forged object: got %s, expecting %s"), *appNetLogText(*Obj->GetFullName()),
+				           *Class->GetFullName());
+			Obj = nullptr;
+		}
 		return 1;
 	}
-	const INT Index = ObjectToIndex(Obj);
-	if (Obj && Index != INDEX_NONE)
+
+	if (appNetIsRuntimeActor(Obj))
+	{
+		UChannel* Channel = FindActorChannel(Connection, Obj);
+		BYTE Bit = 1;
+		Ar.SerializeBits(&Bit, 1);
+		DWORD Index = Channel ? DWORD(Channel->ChIndex) : 0;
+		Ar.SerializeInt(Index, MAX_CHANNELS);
+		return Channel && Channel->OpenAcked;
+	}
+	const INT Index = Obj ? ObjectToIndex(Obj) : INDEX_NONE;
+	if (Index != INDEX_NONE)
 	{
 		BYTE Bit = 0;
 		Ar.SerializeBits(&Bit, 1);

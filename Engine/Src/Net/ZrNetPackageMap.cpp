@@ -1,0 +1,35 @@
+// The package list a server sends to a client it welcomes.
+#include "Engine.h"
+
+namespace
+{
+// The file name without directories: for each separator in turn, as long
+// as the name holds it, what follows its first occurrence.
+FString BareFileName(const FString& FileName)
+{
+	FString Name = FileName;
+	static const TCHAR* const Separators[] = {TEXT("/"), TEXT(":"), TEXT("/"), TEXT("\\")};
+	for (const TCHAR* Sep : Separators)
+		for (INT At = Name.InStr(Sep); At != INDEX_NONE; At = Name.InStr(Sep))
+			Name = Name.Mid(At + 1);
+	return Name;
+}
+} // namespace
+
+void UNetConnection::SendPackageMap(ULevel* /*Level*/)
+{
+	guard(UNetConnection::SendPackageMap);
+	if (!PackageMap)
+		return;
+	for (INT i = 0; i < PackageMap->List.Num(); i++)
+	{
+		const FPackageInfo& Info = PackageMap->List(i);
+		const FString Guid = FString::Printf(TEXT("%08X%08X%08X%08X"), Info.Guid.A, Info.Guid.B, Info.Guid.C, Info.Guid.D);
+		Logf(TEXT("USES GUID=%s PKG=%s FLAGS=%i SIZE=%i GEN=%i FNAME=%s"), *Guid,
+		     Info.Package ? Info.Package->GetName() : TEXT("None"), INT(Info.PackageFlags), Info.FileSize,
+		     Info.LocalGeneration, *BareFileName(Info.FileName));
+	}
+	// Download managers ("DLMGR") are announced once the download classes
+	// exist.
+	unguard;
+}

@@ -1,0 +1,5 @@
+// The internet package "IpDrv": the socket layer and the UDP net driver.
+#pragma once
+
+#include "ZrSockets.h"
+#include "ZrTcpNetDriver.h"

@@ -1,0 +1,117 @@
+// The UDP transport: UTcpNetDriver moves packets over one non-blocking UDP
+// socket; UTcpipConnection is a connection addressed by an IPv4 address and
+// port.
+//
+// Hostile peers: datagrams longer than the receive buffer are dropped, not
+// read cut; senders that cannot be peers (0.0.0.0, broadcast, multicast,
+// port 0) are dropped; one tick reads at most ReceiveBudget datagrams; new
+// senders are admitted only below MaxPendingConnections connections that
+// have not passed the login challenge and below MaxConnPerIPPerMinute per
+// address; a port-unreachable report (which anyone can forge) is logged,
+// never acted on.
+#pragma once
+
+#include "Engine.h"
+#include "ZrSockets.h"
+
+class UTcpipConnection;
+
+enum : INT
+{
+	// Bytes one receive reads; a longer datagram is dropped.
+	TCP_NET_RECV_BUFFER = 576,
+	// Datagrams one tick reads at most, so that a flood cannot starve the
+	// game thread.
+	TCP_NET_RECEIVE_BUDGET = 1000,
+	// Connections that have not passed the challenge, when the ini gives
+	// no MaxPendingConnections.
+	TCP_NET_DEFAULT_MAX_PENDING = 64,
+	// Ports tried after the requested one is taken (without "PORT=").
+	TCP_NET_PORT_TRIES = 20,
+};
+
+class UTcpNetDriver : public UNetDriver
+{
+	DECLARE_BASE_CLASS(UTcpNetDriver, UNetDriver, CLASS_Config | CLASS_Transient, IpDrv)
+	// The virtual-table-only construction never destroys its scratch
+	// object: the map gives its memory back at once.
+	UTcpNetDriver(EInternalVTable V) : UNetDriver(V) { ConnectionsByAddr.~TMap(); }
+
+public:
+	UBOOL AllowPlayerPortUnreach;
+	UBOOL LogPortUnreach;
+	INT MaxConnPerIPPerMinute;
+	UBOOL LogMaxConnPerIPPerMin;
+	sockaddr_in LocalAddr;
+	INT Socket;
+	// This program's own: the cap on connections that have not passed the
+	// challenge (0 or less: TCP_NET_DEFAULT_MAX_PENDING), the datagrams read
+	// per tick, and the client connections by address and port.
+	INT MaxPendingConnections;
+	INT ReceiveBudget;
+	TMap<QWORD, UTcpipConnection*> ConnectionsByAddr;
+	// Counters for tests and the SOCKETS view: datagrams dropped as too
+	// long, from unacceptable senders, by the admission caps.
+	INT DroppedOversize;
+	INT DroppedSource;
+	INT DroppedAdmission;
+
+	UTcpNetDriver();
+	void StaticConstructor();
+
+	// From UNetDriver.
+	void LowLevelDestroy() override;
+	FString LowLevelGetNetworkNumber() override;
+	UBOOL InitConnect(FNetworkNotify* InNotify, FURL& ConnectURL, FString& Error) override;
+	UBOOL InitListen(FNetworkNotify* InNotify, FURL& ListenURL, FString& Error) override;
+	void TickDispatch(FLOAT DeltaTime) override;
+
+	UBOOL InitBase(UBOOL Connect, FNetworkNotify* InNotify, FURL& URL, FString& Error);
+	UTcpipConnection* GetServerConnection();
+	FSocketData GetSocketData();
+
+	// One received datagram from From (steps after the receive): finds or
+	// admits its connection and hands the datagram over.
+	void ReceivedDatagram(const sockaddr_in& From, BYTE* Data, INT Count);
+	// A port-unreachable report naming From: logged (LogPortUnreach), never
+	// acted on.
+	void ReceivedPortUnreach(const sockaddr_in& From);
+	// The client connection whose peer is From, or null.
+	UTcpipConnection* FindConnection(const sockaddr_in& From);
+	// Called by a connection that goes away.
+	void ForgetConnection(UTcpipConnection* Connection);
+	// Client connections that have not passed the challenge.
+	INT CountPendingConnections();
+
+	static QWORD AddressKey(const sockaddr_in& Addr);
+};
+
+class UTcpipConnection : public UNetConnection
+{
+	DECLARE_CLASS(UTcpipConnection, UNetConnection, CLASS_Config | CLASS_Transient, IpDrv)
+public:
+	sockaddr_in RemoteAddr;
+	INT Socket;
+	UBOOL OpenedLocally;
+	FResolveInfo* ResolveInfo;
+	DOUBLE ConnectTime;
+
+	UTcpipConnection() {}
+	void StaticConstructor();
+	// Sets a constructed connection up (the transport's constructor).
+	void InitConnection(INT InSocket, UNetDriver* InDriver, const sockaddr_in& InRemoteAddr, INT InState,
+	                    UBOOL InOpenedLocally, const FURL& InURL);
+
+	void Destroy() override;
+	FString LowLevelGetRemoteAddress() override;
+	FString LowLevelDescribe() override;
+	void LowLevelSend(void* Data, INT Count) override;
+
+	// "a.b.c.d": starts with a digit and holds exactly three more dots,
+	// each followed by a digit.
+	static UBOOL IsDottedAddress(const TCHAR* Host);
+};
+
+// Registers the package's native classes (each once).
+void RegisterIpDrvClasses();
+const FNativePackageInfo& appIpDrvPackageInfo();
