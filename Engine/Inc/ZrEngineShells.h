@@ -203,6 +203,8 @@ struct FPlayerViewFacts
 	UBOOL bDemoOwner = 0;
 };
 extern FPlayerViewFacts (*GPlayerViewFacts)(APlayerController* Controller);
+// The stand-in: the game's defaults for every controller.
+FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* Controller);
 // The controller's facts, the defaults for none.
 FPlayerViewFacts appPlayerViewFacts(APlayerController* Controller);
 

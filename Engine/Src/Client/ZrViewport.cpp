@@ -7,12 +7,13 @@
     The view facts of a player controller.
 -----------------------------------------------------------------------------*/
 
-namespace
-{
-FPlayerViewFacts DefaultViewFacts(APlayerController* /*Controller*/)
+FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* /*Controller*/)
 {
 	return FPlayerViewFacts();
 }
+
+namespace
+{
 
 // A class named in [Engine.Engine] of the main ini, or Base when the key
 // is missing (tools and tests without an ini).
@@ -52,7 +53,7 @@ void InstallViewportHooks()
 }
 } // namespace
 
-FPlayerViewFacts (*GPlayerViewFacts)(APlayerController* Controller) = &DefaultViewFacts;
+FPlayerViewFacts (*GPlayerViewFacts)(APlayerController* Controller) = &appPlayerViewFactsDefault;
 
 FPlayerViewFacts appPlayerViewFacts(APlayerController* Controller)
 {

@@ -147,7 +147,11 @@ protected:
 		Engine->GLevel = nullptr;
 		for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Device, Controller, Level})
 			Obj->RemoveFromRoot();
-		GPlayerViewFacts = nullptr;
+		// The client is the texture code's client while it lives.
+		Viewport->ConditionalDestroy();
+		Client->ConditionalDestroy();
+		EXPECT_EQ(UTexture::__Client, nullptr);
+		GPlayerViewFacts = &appPlayerViewFactsDefault;
 		GIsScriptable = SavedScriptable;
 		GIsRunning = SavedRunning;
 	}
