@@ -37,3 +37,4 @@
 #include "ZrTexture.h"
 #include "ZrFont.h"
 #include "ZrSceneNode.h"
+#include "ZrNullRenderInterface.h"

@@ -1,9 +1,7 @@
 // The SDL client's joystick set-up through the seam, and the null render
 // device driving whole frames on SDL's dummy video driver (no X server).
-#include "NullDrv.h"
-#include "OpenGLDrv.h"
-#include "SDLDrv.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -14,22 +12,6 @@
 
 namespace
 {
-void EnsureWindowObjects()
-{
-	if (!FName::GetInitialized())
-		FName::StaticInit();
-	if (!UObject::GetInitialized())
-	{
-		RegisterCoreClasses();
-		UObject::StaticInit();
-	}
-	RegisterEngineClasses();
-	appInitEngineNames();
-	RegisterOpenGLDrvClasses();
-	RegisterNullDrvClasses();
-	RegisterSDLDrvClasses();
-}
-
 // Joysticks as a table: one entry per stick.
 struct FFakeStick
 {

@@ -19,12 +19,11 @@ std::vector<std::string>& Calls()
 }
 
 // A render interface that records what the frame asks of it.
-class FRecordingInterface : public FRenderInterface
+class FRecordingInterface : public FIgnoringRenderInterface
 {
 public:
 	void PushState() override { Calls().push_back("PushState"); }
 	void PopState() override { Calls().push_back("PopState"); }
-	UBOOL SetRenderTarget(FRenderTarget*) override { return 1; }
 	void SetViewport(INT X, INT Y, INT W, INT H) override
 	{
 		Calls().push_back("SetViewport " + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(W) +
@@ -37,28 +36,11 @@ public:
 		         unsigned(Stencil));
 		Calls().push_back(Line);
 	}
-	void PushHit(const BYTE*, INT) override {}
-	void PopHit(INT, UBOOL) override {}
-	void SetCullMode(ECullMode) override {}
-	void SetAmbientLight(FColor) override {}
-	void EnableLighting(UBOOL, UBOOL, UBOOL, FBaseTexture*, UBOOL, FSphere) override {}
-	void SetLight(INT, FDynamicLight*, FLOAT) override {}
-	void SetNPatchTesselation(FLOAT) override {}
-	void SetDistanceFog(UBOOL, FLOAT, FLOAT, FColor) override {}
-	void SetGlobalColor(FColor) override {}
-	void SetTransform(ETransformType, const FMatrix&) override {}
-	void SetMaterial(UMaterial*, FString*, UMaterial**, INT*) override {}
 	void SetStencilOp(ECompareFunction Test, DWORD, DWORD, EStencilOp, EStencilOp, EStencilOp, DWORD) override
 	{
 		Calls().push_back("SetStencilOp " + std::to_string(INT(Test)));
 	}
 	void SetPrecacheMode(EPrecacheMode Mode) override { Calls().push_back("SetPrecacheMode " + std::to_string(INT(Mode))); }
-	void SetZBias(INT) override {}
-	INT SetVertexStreams(EVertexShader, FVertexStream**, INT) override { return 0; }
-	INT SetDynamicStream(EVertexShader, FVertexStream*) override { return 0; }
-	INT SetIndexBuffer(FIndexBuffer*, INT) override { return 0; }
-	INT SetDynamicIndexBuffer(FIndexBuffer*, INT) override { return 0; }
-	void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override {}
 	void PixoSetHint(DWORD Hint) override { Calls().push_back("PixoSetHint " + std::to_string(Hint)); }
 };
 

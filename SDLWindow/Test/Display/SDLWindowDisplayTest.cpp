@@ -1,11 +1,9 @@
 // The SDL client and viewport with the OpenGL device on Mesa under a
 // virtual X display (1024x768): the window, its caption, the clear colour
 // read back, and the window commands.
-#include "NullDrv.h"
-#include "OpenGLDrv.h"
-#include "SDLDrv.h"
 #include "IniTestSupport.h"
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -179,18 +177,7 @@ public:
 		setenv("SDL_VIDEODRIVER", "x11", 1);
 		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
-		if (!FName::GetInitialized())
-			FName::StaticInit();
-		if (!UObject::GetInitialized())
-		{
-			RegisterCoreClasses();
-			UObject::StaticInit();
-		}
-		RegisterEngineClasses();
-		appInitEngineNames();
-		RegisterOpenGLDrvClasses();
-		RegisterNullDrvClasses();
-		RegisterSDLDrvClasses();
+		EnsureWindowObjects();
 	}
 };
 } // namespace
