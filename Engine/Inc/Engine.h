@@ -38,3 +38,5 @@
 #include "ZrModifier.h"
 #include "ZrTexture.h"
 #include "ZrFont.h"
+#include "ZrSceneNode.h"
+#include "ZrNullRenderInterface.h"

@@ -9,6 +9,7 @@
 #include "ZrEngine.h"
 #include "ZrLevel.h"
 #include "ZrURL.h"
+#include "ZrTexture.h"
 
 class UPrimitive;
 class UPlayer;
@@ -168,70 +169,284 @@ public:
 	virtual void Flush() {}
 };
 
+class FSceneNode;
+class UInput;
+
+// The back buffer of a viewport as a render target.
+class FViewportRenderTarget : public FRenderTarget
+{
+public:
+	UViewport* Viewport = nullptr;
+	QWORD CacheId = 0;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetWidth() override;
+	INT GetHeight() override;
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 1; }
+	// The 16-bit format for a 2-byte back buffer, else TEXF_RGBA8.
+	INT GetFormat() override;
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+};
+
+// What the view code reads of a viewing player controller: its render mode,
+// show flags, field of view, flash, fixed visibility and listener. The
+// controller class does not hold these yet; GPlayerViewFacts answers for it
+// (the stand-in gives the game's defaults) and tests install their own.
+struct FPlayerViewFacts
+{
+	INT RendMap = 5;          // render mode: 8 depth complexity, 13-15 orthographic
+	DWORD ShowFlags = 0x4808; // SHOW_Actors (0x8), game view (0x800), SHOW_RealTime (0x4000)
+	FLOAT FovAngle = 90.f;
+	FLOAT OrthoZoom = 10000.f;
+	FVector FlashScale = FVector(1, 1, 1);
+	FVector FlashFog = FVector(0, 0, 0);
+	UBOOL bFixedVisibility = 0;
+	FVector FixedLocation = FVector(0, 0, 0);
+	FRotator FixedRotation = FRotator(0, 0, 0);
+	UBOOL bUseSeparateListener = 0;
+	FVector ListenerLocation = FVector(0, 0, 0);
+	FRotator ListenerRotation = FRotator(0, 0, 0);
+	UBOOL bDemoOwner = 0;
+};
+extern FPlayerViewFacts (*GPlayerViewFacts)(APlayerController* Controller);
+// The stand-in: the game's defaults for every controller.
+FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* Controller);
+// The controller's facts, the defaults for none.
+FPlayerViewFacts appPlayerViewFacts(APlayerController* Controller);
+
+// Show flags the frame code tests.
+enum EViewShowFlags : DWORD
+{
+	SHOW_Actors = 0x0008,
+	SHOW_ChildWindow = 0x0200,
+	SHOW_PlayerCtrl = 0x0800,
+	SHOW_RealTime = 0x4000,
+};
+
+// One window onto the game: the local player, its canvas, input and render
+// device. A frame is Lock, drawing through FrameInterface, Unlock, and a
+// Present at the start of the next frame.
 class UViewport : public UPlayer
 {
+	DECLARE_WITHIN(UClient)
 	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
 public:
-	// Canvas: the viewport's 2-D drawing object. RenDev: the render device
-	// drawing this viewport. FrameInterface: the render interface between
-	// Lock and Unlock, null outside. bLetterbox: the cinematics view.
 	UCanvas* Canvas;
+	UInput* Input;
 	URenderDevice* RenDev;
-	FRenderInterface* FrameInterface;
+	UObject* AuxObject;
+	DOUBLE PresentTime;
+	// Non-zero asks the client's tick for a repaint; -1 one without blit.
+	INT PendingRepaint;
+	INT SizeX;
+	INT SizeY;
+	FLOAT OrthoScaleX;
+	FLOAT OrthoScaleY;
+	INT BytesPerPixel;
+	INT LockCount;
+	// Bit 0: a 16-bit desktop of 5-6-5 layout.
+	DWORD DisplayCaps;
+	UBOOL bIsCurrent;
+	UBOOL bDragging;
+	UBOOL bRefRasterizer;
+	FViewportRenderTarget BackBufferTarget;
+	UBOOL bDebugBounds;
+	UBOOL bDebugBones;
+	UBOOL bDebugSkin;
+	UBOOL bDebugNormals;
+	UBOOL bDebugCollision;
 	UBOOL bLetterbox;
-	// A travel requested by SetClientTravel and carried out by the next
-	// game-engine tick: the URL (empty for none), its travel type and
-	// whether the player's pawn and inventory travel along.
-	FStringNoInit TravelURL;
-	BYTE TravelType;
-	UBOOL bTravelItems;
+	FLOAT LetterboxRatio;
+	INT PendingTravelType;
+	FStringNoInit PendingTravelURL;
+	UBOOL bPendingTravelItems;
+	DOUBLE FrameTime;
+	// Pixels of a temporary viewport (SizeX x SizeY x 2 bytes), owned.
+	BYTE* OffscreenPixels;
+	FRenderInterface* FrameInterface;
+	// The scene node of the frame's main view, set by the engine's draw.
+	FSceneNode* LodSceneNode;
+	BYTE NextStencilBit;
+	UBOOL PendingFrame;
+	UBOOL bHitTestFrame;
+	TArrayNoInit<INT> HitSizes;
+	// Set while the engine draws a frame or precaches into it.
+	UBOOL bRenderingFrame;
+	// The cinematic view ("CINEMATICS", "CINEMATICSRATIO") and the view-axis
+	// scales the camera reads (1.0 after construction).
+	UBOOL bRenderCinematics;
+	FLOAT CinematicsRatio;
+	FLOAT ViewAxisScaleX;
+	FLOAT ViewAxisScaleY;
 
-	UViewport() {}
-	// The object part, then Canvas and RenDev.
+	UViewport();
+	// Everything but the window: the canvas, input and device go.
+	void Destroy() override;
+	// The player part, then the console, AuxObject, Canvas, RenDev, Input.
 	void Serialize(FArchive& Ar) override;
+	// The output device: the text goes to the log.
+	void Serialize(const TCHAR* Text, EName Event) override;
+	// Pumps window events (unless DeltaSeconds is -1), then the input object.
+	void ReadInput(FLOAT DeltaSeconds) override;
 
-	// Starts a frame; false when the viewport cannot be drawn. A viewport
-	// without a window never locks.
-	virtual UBOOL Lock(BYTE* /*HitData*/ = nullptr, INT* /*HitSize*/ = nullptr) { return 0; }
-	// Ends the frame begun by Lock.
-	virtual void Unlock() {}
-	// Shows the pending frame.
-	virtual void Present() {}
+	// Starts a frame; false when the device lends no render interface.
+	virtual UBOOL Lock(BYTE* HitData = nullptr, INT* HitSize = nullptr);
+	// Ends the frame begun by Lock; the frame is then pending.
+	virtual void Unlock();
+	// Shows the pending frame (one must be pending).
+	virtual void Present();
+	// Returns the previous drag state.
+	virtual UBOOL SetDrag(UBOOL NewDrag);
+	virtual UBOOL IsFullscreen() { return 0; }
+	virtual UBOOL ResizeViewport(DWORD /*BlitFlags*/, INT /*NewX*/ = -1, INT /*NewY*/ = -1, INT /*Save*/ = 1)
+	{
+		return 0;
+	}
+	virtual void SetModeCursor() {}
+	virtual void UpdateWindowFrame() {}
+	virtual void OpenWindow(PTRINT /*ParentWindow*/, UBOOL /*Temporary*/, INT /*NewX*/, INT /*NewY*/,
+	                        INT /*OpenX*/, INT /*OpenY*/)
+	{
+	}
+	virtual void CloseWindow() {}
+	virtual void UpdateInput(UBOOL /*Reset*/, FLOAT /*DeltaSeconds*/) {}
+	virtual void* GetWindow() { return nullptr; }
+	virtual void* GetServer() { return nullptr; }
+	virtual void UpdateMousePosition() {}
+	virtual void SetMouseCapture(UBOOL /*Capture*/, UBOOL /*Clip*/, UBOOL /*FocusOnly*/ = 0) {}
+	virtual void Repaint(UBOOL /*Blit*/) {}
+	virtual UBOOL TryRenderDevice(const TCHAR* /*ClassName*/, INT /*NewX*/, INT /*NewY*/, UBOOL /*Fullscreen*/)
+	{
+		return 0;
+	}
+	virtual const TCHAR* GetLocalizedKeyName(INT /*Key*/) { return TEXT(""); }
+	virtual void LoadSRGrammar(INT /*Index*/, const FString& /*Grammar*/) {}
+	virtual void TextToSpeech(const FString& /*Text*/, FLOAT /*Volume*/) {}
+	virtual void MovieEncodeStart(const FString& /*File*/, FLOAT /*Quality*/, INT /*X*/, INT /*Y*/) {}
+	virtual void MovieEncodeFrame() {}
 	// Ends movie recording; nothing is ever recorded here.
 	virtual void MovieEncodeStop() {}
+
+	// True when the view draws as wireframe.
+	UBOOL IsWire();
+	// Hit proxies: Data is a record whose second word (pointer-sized) is
+	// its size; ExecuteHits turns the records of a hit buffer into a
+	// parent chain and acts on the innermost match.
+	void PushHit(BYTE* Data, INT Size);
+	void PopHit(UBOOL Force);
+	// The record found: its first data word for ColorResult, else null.
+	// Returns the matched record (null when none or the buffer is damaged).
+	BYTE* ExecuteHits(BYTE* HitData, INT HitSize);
 };
 
+// Set by the screenshot command: the engine's next frame writes "Shot.bmp".
+extern UBOOL QueueScreenShot;
+
+// The viewport manager: viewports and the display settings the renderer,
+// the texture code and the game read.
 class UClient : public UObject
 {
-	DECLARE_CLASS(UClient, UObject, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+	DECLARE_CLASS(UClient, UObject, CLASS_Abstract | CLASS_Config, Engine)
 public:
-	// Viewports: the client's windows, first one first. InteractionMaster:
-	// set by the game engine's start-up.
+	UEngine* Engine;
+	// Viewports: the client's windows, first one first.
 	TArrayNoInit<UViewport*> Viewports;
+	UBOOL CaptureMouse;
+	UBOOL ScreenFlashes;
+	UBOOL NoLighting;
+	UBOOL Decals;
+	UBOOL NoDynamicLights;
+	UBOOL NoFractalAnim;
+	UBOOL Coronas;
+	UBOOL DecoLayers;
+	UBOOL Projectors;
+	UBOOL ReportDynamicUploads;
+	UBOOL WeatherEffects;
+	INT WindowedViewportX;
+	INT WindowedViewportY;
+	INT FullscreenViewportX;
+	INT FullscreenViewportY;
+	INT MenuViewportX;
+	INT MenuViewportY;
+	FLOAT Brightness;
+	FLOAT Contrast;
+	FLOAT Gamma;
+	// One word per texture group; the setting is its first byte.
+	DWORD TextureDetails[LODSET_MAX];
+	FLOAT MinDesiredFrameRate;
+	UViewport* LastCurrent;
+	FLOAT ScaleHUDX;
+	FLOAT AnimMeshDynamicLOD;
+	FLOAT DrawDistanceLOD;
+	UEnum* PTextureDetail;
+	// Set by the game engine's start-up.
 	UInteractionMaster* InteractionMaster;
 
-	UClient() {}
+	UClient();
+	// Declares the configuration keys and the ETextureDetail enumeration.
+	void StaticConstructor();
+	void Destroy() override;
 	// The object part, then the viewports.
 	void Serialize(FArchive& Ar) override;
-	// Drops cached render data; the window side gives the behaviour.
-	virtual void Flush(UBOOL /*AllowPrecache*/) {}
-	virtual void UpdateGamma() {}
-	virtual void RestoreGamma() {}
-	// The client's console commands; none here.
-	virtual UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) { return 0; }
+	// Clamps brightness, contrast and gamma, applies and saves them.
+	void PostEditChange() override;
+
+	virtual void Init(UEngine* InEngine);
+	// Every viewport's device drops its cached resources.
+	virtual void Flush(UBOOL AllowPrecache);
+	virtual void UpdateGamma();
+	virtual void RestoreGamma();
+	virtual void ShowViewportWindows(DWORD /*ShowFlags*/, INT /*DoShow*/) {}
+	virtual void EnableViewportWindows(DWORD /*ShowFlags*/, INT /*DoEnable*/) {}
+	virtual void Tick() {}
+	// BRIGHTNESS, CONTRAST and GAMMA.
+	virtual UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar);
+	virtual UViewport* NewViewport(FName /*Name*/) { return nullptr; }
+	virtual void MakeCurrent(UViewport* /*Viewport*/) {}
+	virtual UViewport* GetLastCurrent() { return LastCurrent; }
+	virtual void TeardownSR() {}
+
+	// The LOD bias of a texture group: its setting minus the middle of the
+	// ETextureDetail range.
+	INT GetTextureLODBias(INT LODSet);
 };
 
+// The 2-D drawing object of a viewport; the canvas subsystem gives it its
+// drawing.
 class UCanvas : public UObject
 {
 	DECLARE_CLASS(UCanvas, UObject, CLASS_Transient, Engine)
 public:
 	// Batcher: the viewport's 2-D batcher once drawing has begun; owned by
-	// the canvas subsystem.
+	// the canvas subsystem. Viewport: set by Init. bRenderLevel: the frame
+	// draws the 3-D level. DrawColor: the colour of what it draws next.
 	FCanvasUtil* Batcher;
+	UViewport* Viewport;
+	UBOOL bRenderLevel;
+	FColor DrawColor;
 
 	UCanvas() {}
+	// Binds the canvas to its viewport.
+	virtual void Init(UViewport* InViewport);
 	// Prepares the canvas for a new frame.
 	virtual void Update() {}
+};
+
+// The viewport's input bindings; the input subsystem gives it behaviour.
+class UInput : public USubsystem
+{
+	DECLARE_CLASS(UInput, USubsystem, CLASS_Transient | CLASS_Config, Engine)
+public:
+	UViewport* Viewport;
+
+	UInput() {}
+	// Binds the input object to its viewport.
+	virtual void Init(UViewport* InViewport);
+	// Runs the bindings held for this tick.
+	virtual void ReadInput(FLOAT /*DeltaSeconds*/, FOutputDevice& /*Ar*/) {}
 };
 
 class UAudioSubsystem : public USubsystem

@@ -25,6 +25,7 @@
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \
 	X(UCanvas, UObject)                                                                                                \
+	X(UInput, USubsystem)                                                                                              \
 	X(UInteractions, UObject)                                                                                          \
 	X(UInteraction, UInteractions)                                                                                     \
 	X(UBaseGUIController, UInteraction)                                                                                \

@@ -15,6 +15,8 @@
 
 #include "OpenGLDrv.h"
 #include "ZrTcpNetDriver.h"
+#include "NullDrv.h"
+#include "SDLDrv.h"
 
 namespace
 {
@@ -426,6 +428,8 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("Engine"), &appEnginePackageInfo},
 	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
 	{TEXT("IpDrv"), &appIpDrvPackageInfo},
+	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
+	{TEXT("NullDrv"), &appNullDrvPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
@@ -543,6 +547,21 @@ FNativeRegistrationResult appRegisterNatives()
 	}
 	for (INT i = 0; i < Late.Num(); i++)
 		EnterLookup(Late(i), Lookup, Result);
+	// Linked packages of this build that the catalogue does not list (the
+	// null render device) register after it, with no lookup functions.
+	for (const FLinkedModule& Module : GLinkedModules)
+	{
+		UBOOL Listed = 0;
+		for (const FNativeCatalogueEntry& E : GNativeCatalogue)
+			Listed = Listed || appStrcmp(E.Package, Module.Package) == 0;
+		if (Listed)
+			continue;
+		appRegisterLinkedPackage(Module.Package);
+		const FNativePackageInfo& Info = Module.Info();
+		for (INT c = 0; c < Info.NumClasses; c++)
+			if (!*Info.Classes[c].Slot)
+				Info.Classes[c].StaticClass();
+	}
 	for (INT i = 0; i < Extra.Num(); i++)
 		if (Lookup < NATIVE_LOOKUP_SLOTS)
 			GNativeLookupFuncs[Lookup++] = Extra(i);

@@ -397,26 +397,43 @@ FLOAT UEngine::GetMaxTickRate()
 	return GIsEditor ? 30.f : 0.f;
 }
 
-// No client class is linked into this build yet, so no engine has a
-// viewport: the main loop and the launcher skip their viewport steps.
-UViewport* appFirstViewport(UEngine* /*Engine*/)
+UViewport* appFirstViewport(UEngine* Engine)
 {
-	return nullptr;
+	if (!Engine || !Engine->Client || Engine->Client->Viewports.Num() == 0)
+		return nullptr;
+	return Engine->Client->Viewports(0);
 }
 
 UBOOL appPumpFirstViewport(UEngine* Engine)
 {
-	return appFirstViewport(Engine) != nullptr;
+	guard(appPumpFirstViewport);
+	UViewport* Viewport = appFirstViewport(Engine);
+	if (!Viewport)
+		return 0;
+	Viewport->UpdateInput(0, 0.f);
+	return 1;
+	unguard;
 }
 
-UBOOL appExecFirstViewport(UEngine* Engine, const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/)
+UBOOL appExecFirstViewport(UEngine* Engine, const TCHAR* Cmd, FOutputDevice& Ar)
 {
-	return appFirstViewport(Engine) != nullptr;
+	guard(appExecFirstViewport);
+	UViewport* Viewport = appFirstViewport(Engine);
+	if (!Viewport)
+		return 0;
+	Viewport->Exec(Cmd, Ar);
+	return 1;
+	unguard;
 }
 
-UBOOL appFirstViewportMapName(UEngine* Engine, FString& /*Out*/)
+UBOOL appFirstViewportMapName(UEngine* Engine, FString& Out)
 {
-	return appFirstViewport(Engine) != nullptr;
+	UViewport* Viewport = appFirstViewport(Engine);
+	if (!Viewport)
+		return 0;
+	if (Viewport->Actor && Viewport->Actor->XLevel)
+		Out = Viewport->Actor->XLevel->GetOuter()->GetName();
+	return 1;
 }
 
 void UEngine::Draw(UViewport* /*Viewport*/, UBOOL /*Blit*/, BYTE* /*HitData*/, INT* /*HitSize*/) {}

@@ -18,6 +18,7 @@ IMPLEMENT_CLASS(UPlayer)
 IMPLEMENT_CLASS(UViewport)
 IMPLEMENT_CLASS(UClient)
 IMPLEMENT_CLASS(UCanvas)
+IMPLEMENT_CLASS(UInput)
 IMPLEMENT_CLASS(UInteractions)
 IMPLEMENT_CLASS(UInteraction)
 IMPLEMENT_CLASS(UBaseGUIController)
@@ -59,6 +60,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UViewport)                                                                                                       \
 	X(UClient)                                                                                                         \
 	X(UCanvas)                                                                                                         \
+	X(UInput)                                                                                                          \
 	X(UInteractions)                                                                                                   \
 	X(UInteraction)                                                                                                    \
 	X(UBaseGUIController)                                                                                              \

@@ -1,18 +1,3 @@
-// What the engine's shell classes do themselves: keeping their references.
+// What the engine's shell classes do themselves. The viewport, client,
+// canvas and input live in Engine/Src/Client/.
 #include "Engine.h"
-
-void UViewport::Serialize(FArchive& Ar)
-{
-	guard(UViewport::Serialize);
-	UPlayer::Serialize(Ar);
-	Ar << *reinterpret_cast<UObject**>(&Canvas) << *reinterpret_cast<UObject**>(&RenDev);
-	unguard;
-}
-
-void UClient::Serialize(FArchive& Ar)
-{
-	guard(UClient::Serialize);
-	UObject::Serialize(Ar);
-	Ar << *reinterpret_cast<TArray<UObject*>*>(&Viewports);
-	unguard;
-}

@@ -132,12 +132,3 @@ void UGameEngine::CancelPending()
 	GPendingLevel = nullptr;
 	unguard;
 }
-
-void UGameEngine::Draw(UViewport* /*Viewport*/, UBOOL /*Blit*/, BYTE* /*HitData*/, INT* /*HitSize*/)
-{
-	guard(UGameEngine::Draw);
-	// The scene itself is drawn by the renderer once it is linked; the
-	// connecting text is kept up on every frame.
-	UpdateConnectingMessage();
-	unguard;
-}

@@ -125,9 +125,9 @@ void UGameEngine::SetClientTravel(UPlayer* Player, const TCHAR* NextURL, UBOOL b
 	if (!Player->IsA(UViewport::StaticClass()))
 		appErrorf(TEXT("Cast of %s to Viewport failed"), *Player->GetFullName());
 	UViewport* Viewport = static_cast<UViewport*>(Player);
-	Viewport->TravelURL = NextURL ? NextURL : TEXT("");
-	Viewport->bTravelItems = bItems;
-	Viewport->TravelType = BYTE(TravelType);
+	Viewport->PendingTravelURL = NextURL ? NextURL : TEXT("");
+	Viewport->bPendingTravelItems = bItems;
+	Viewport->PendingTravelType = TravelType;
 	if (LastURL.HasOption(TEXT("Listen")))
 		LastURL.RemoveOption(TEXT("Listen"));
 	unguard;

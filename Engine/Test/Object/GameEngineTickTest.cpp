@@ -134,9 +134,9 @@ TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
 	Engine->LastURL = FURL(nullptr, TEXT("TestMap?Listen?Name=Player"), TRAVEL_Absolute);
 	ASSERT_TRUE(Engine->LastURL.HasOption(TEXT("Listen")));
 	Engine->SetClientTravel(Viewport, TEXT("?closed"), 1, TRAVEL_Relative);
-	EXPECT_EQ(Viewport->TravelURL, FString(TEXT("?closed")));
-	EXPECT_TRUE(Viewport->bTravelItems);
-	EXPECT_EQ(Viewport->TravelType, BYTE(TRAVEL_Relative));
+	EXPECT_EQ(Viewport->PendingTravelURL, FString(TEXT("?closed")));
+	EXPECT_TRUE(Viewport->bPendingTravelItems);
+	EXPECT_EQ(Viewport->PendingTravelType, INT(TRAVEL_Relative));
 	EXPECT_FALSE(Engine->LastURL.HasOption(TEXT("Listen")));
 	EXPECT_EQ(Engine->LastURL.GetOption(TEXT("Name="), TEXT("")), FString(TEXT("Player")));
 }

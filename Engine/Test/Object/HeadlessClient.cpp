@@ -103,7 +103,6 @@ FHeadlessSetup::FHeadlessSetup()
 	Controller = static_cast<AProgressProbe*>(UObject::StaticConstructObject(ProgressProbeClass(), Transient));
 	Controller->ScriptInit(LevelInfo);
 	Engine->Client = Client;
-	Client->Viewports.AddItem(Viewport);
 	Viewport->Canvas = Canvas;
 	Viewport->RenDev = ConstructObject<URenderDevice>(UHeadlessRenderDevice::StaticClass(), Transient);
 	Viewport->LentInterface = &RI;
@@ -119,6 +118,9 @@ FHeadlessSetup::~FHeadlessSetup()
 	if (Engine->GPendingLevel)
 		Engine->CancelPending();
 	Engine->Client = nullptr;
+	// The client is the texture code's client while it lives.
+	if (UTexture::__Client == Client)
+		UTexture::__Client = nullptr;
 	Canvas->Batcher = nullptr;
 	Viewport->LentInterface = nullptr;
 	Viewport->FrameInterface = nullptr;

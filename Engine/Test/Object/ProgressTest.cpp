@@ -289,8 +289,14 @@ TEST_F(FProgressTest, TheGameFrameKeepsTheConnectingTextUp)
 	S->LevelInfo->TimeSeconds = 5.f;
 	S->Controller->ProgressTimeOut = 1.f;
 	Log().clear();
+	const UBOOL SavedRunning = GIsRunning;
+	GIsRunning = 1;
 	Engine->Draw(S->Viewport, 1, nullptr, nullptr);
-	EXPECT_EQ(Log().size(), 3u);
+	GIsRunning = SavedRunning;
+	INT ProgressLines = 0;
+	for (const std::string& L : Log())
+		ProgressLines += L.rfind("SetProgress", 0) == 0;
+	EXPECT_EQ(ProgressLines, 3);
 	Engine->CancelPending();
 	Engine->Client = nullptr;
 }

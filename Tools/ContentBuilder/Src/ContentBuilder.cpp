@@ -18,7 +18,7 @@ namespace
 // Later content (the base packages, sample maps, textures and sounds, the
 // checksum database) adds its generators here, in the order they must run.
 const FContentGenerator GGenerators[] = {
-    {TEXT("splash"), TEXT("Help/KorrinLogo.bmp, the splash picture"), &appGenerateSplash},
+    {TEXT("splash"), TEXT("Help/KorrinLogo.bmp, the splash picture, and Help/Zarnak.bmp, the window icon"), &appGenerateSplash},
     {TEXT("packages"), TEXT("System/Core.q and System/Engine.q, the base script packages"), &appGenerateBasePackages},
 };
 

@@ -106,6 +106,32 @@ UBOOL appGenerateSplash(const FContentContext& Context)
 		return 0;
 	}
 	Context.Report->Logf(TEXT("Wrote %s.bmp (%ix%i)"), *Pattern, INT(SPLASH_WIDTH), INT(SPLASH_HEIGHT));
+
+	// The window icon: a gold disc with a dark "K" on magenta, the colour
+	// the window code leaves out of the icon's mask.
+	enum
+	{
+		ICON_SIZE = 32
+	};
+	TArray<FColor> Icon;
+	Icon.AddZeroed(ICON_SIZE * ICON_SIZE);
+	for (INT y = 0; y < ICON_SIZE; y++)
+		for (INT x = 0; x < ICON_SIZE; x++)
+		{
+			const INT DX = 2 * x - (ICON_SIZE - 1), DY = 2 * y - (ICON_SIZE - 1);
+			const UBOOL Disc = DX * DX + DY * DY <= (ICON_SIZE - 2) * (ICON_SIZE - 2);
+			const UBOOL Stem = x >= 10 && x < 14 && y >= 7 && y < 25;
+			const INT D = (x - 14) - (y < 16 ? 16 - y : y - 15);
+			const UBOOL Arm = x >= 14 && x < 23 && y >= 7 && y < 25 && D >= -2 && D <= 1;
+			Icon(y * ICON_SIZE + x) = !Disc ? FColor(255, 0, 255) : (Stem || Arm) ? FColor(40, 24, 16) : FColor(224, 184, 88);
+		}
+	const FString IconPattern = Context.Path(TEXT("Help/Zarnak"));
+	if (appCreateBitmap(*IconPattern, ICON_SIZE, ICON_SIZE, Icon.GetData(), Context.FileManager) != 0)
+	{
+		Context.Report->Logf(TEXT("Can't write %s.bmp"), *IconPattern);
+		return 0;
+	}
+	Context.Report->Logf(TEXT("Wrote %s.bmp (%ix%i)"), *IconPattern, INT(ICON_SIZE), INT(ICON_SIZE));
 	return 1;
 	unguard;
 }

@@ -161,8 +161,19 @@ TEST_F(ContentBuilderTest, WritesTheSplashBitmap)
 	EXPECT_EQ(B[Data + 0], BottomLeft.B);
 	EXPECT_EQ(B[Data + 1], BottomLeft.G);
 	EXPECT_EQ(B[Data + 2], BottomLeft.R);
-	ASSERT_EQ(Report.Lines.size(), 1u);
+	ASSERT_EQ(Report.Lines.size(), 2u);
 	EXPECT_NE(Report.Lines[0].find("KorrinLogo.bmp (400x240)"), std::string::npos);
+	// The window icon beside it: magenta corners (left out of its mask), a
+	// gold disc.
+	EXPECT_NE(Report.Lines[1].find("Zarnak.bmp (32x32)"), std::string::npos);
+	const std::vector<unsigned char> Icon = ReadBytes(Dir + "/Help/Zarnak.bmp");
+	ASSERT_EQ(SQWORD(Icon.size()), appBitmapFileSize(32, 32));
+	const size_t IconData = Get32(Icon, 10);
+	EXPECT_EQ(Icon[IconData + 0], 255);
+	EXPECT_EQ(Icon[IconData + 1], 0);
+	EXPECT_EQ(Icon[IconData + 2], 255);
+	const size_t Centre = IconData + (16 * 32 + 3) * 3;
+	EXPECT_EQ(Icon[Centre + 2], 224);
 }
 
 TEST_F(ContentBuilderTest, UnknownNamesFailTheRun)

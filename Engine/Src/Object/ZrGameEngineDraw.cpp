@@ -1,0 +1,168 @@
+// The game engine's frame: the view from script, the previous frame's
+// present, precaching after a device flush, the player's scene node, and a
+// queued screenshot.
+#include "Engine.h"
+
+UBOOL QueueScreenShot = 0;
+
+namespace
+{
+// Adds the cycles since Start (less the read's own cost) to a counter.
+void CloseCounter(INT Counter, DWORD Start)
+{
+	GStats.AddDword(Counter, appCycles() - Start - 12);
+}
+
+// Writes the frame's pixels as "Shot.bmp". The buffer is zeroed first: a
+// device that reads nothing leaves it as it was.
+void TakeScreenshot(UViewport* Viewport)
+{
+	guard(TakeScreenshot);
+	if (!Viewport->RenDev || Viewport->SizeX <= 0 || Viewport->SizeY <= 0)
+		return;
+	FMemStackMark Mark(GMem);
+	const SQWORD Bytes = SQWORD(Viewport->SizeX) * Viewport->SizeY * 4;
+	if (Bytes > FMemStack::MaxAllocSize)
+		return;
+	FColor* Pixels = reinterpret_cast<FColor*>(GMem.PushBytes(Bytes, 8));
+	appMemzero(Pixels, Bytes);
+	Viewport->RenDev->ReadPixels(Viewport, Pixels, 0);
+	appCreateBitmap(TEXT("Shot"), Viewport->SizeX, Viewport->SizeY, Pixels, GFileManager);
+	unguard;
+}
+} // namespace
+
+void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitSize)
+{
+	guard(UGameEngine::Draw);
+	static UBOOL LastbNoPresent = 0;
+	// 1.
+	if (!GIsRunning || !Viewport)
+		return;
+	// 2.
+	const DWORD Start = appCycles();
+	APlayerController* Controller = Viewport->Actor;
+	URenderDevice* Device = Viewport->RenDev;
+	if (!Controller || !Device)
+	{
+		CloseCounter(GEngineStats.STATS_Frame_Render, Start);
+		return;
+	}
+	// 3.
+	APlayerControllerEvents::PlayerCalcView_Parms View{Controller, Controller->Location, Controller->Rotation};
+	appSendActorEvent(Controller, ENGINE_PlayerCalcView, &View, 0);
+	if (!View.ViewActor)
+	{
+		GLog->Logf(TEXT("Warning: NULL CameraActor returned from PlayerCalcView for %s"), *Controller->GetPathName());
+		View.ViewActor = Controller;
+	}
+	// 4.
+	if (Controller->XLevel != GLevel)
+	{
+		CloseCounter(GEngineStats.STATS_Frame_Render, Start);
+		return;
+	}
+	// 5.
+	UpdateConnectingMessage();
+	// 6. No device here shows intro movies: no frame is an intro frame.
+	const UBOOL IntroFrame = 0;
+	// 7.
+	ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
+	const BYTE SavedAction = Info ? Info->LevelAction : 0;
+	if (Device->PrecacheRequested && Info)
+		Info->LevelAction = 4;
+	// 8.
+	const FPlayerViewFacts Facts = appPlayerViewFacts(Controller);
+	const UBOOL NoPresent = IntroFrame || LastbNoPresent;
+	LastbNoPresent = Viewport->Canvas && !Viewport->Canvas->bRenderLevel && Facts.bDemoOwner;
+	// 9.
+	if (!NoPresent && Viewport->PendingFrame && !Device->PrecacheRequested)
+		Viewport->Present();
+
+	if (Device->PrecacheRequested)
+	{
+		// Precaching: two passes that upload what the level uses.
+		GLog->Logf(TEXT("Precaching: %s"), Info ? *Info->GetPathName() : TEXT("None"));
+		Device->PrecacheRequested = 0;
+		if (Info)
+		{
+			struct
+			{
+				UBOOL bFullPrecache;
+			} Parms{1};
+			appSendActorEvent(Info, FName(TEXT("FillPrecacheMaterialsArray")), &Parms, 0);
+			appSendActorEvent(Info, FName(TEXT("FillPrecacheStaticMeshesArray")), &Parms, 0);
+		}
+		Viewport->bRenderingFrame = 1;
+		for (INT Pass = 0; Pass < 2; Pass++)
+		{
+			const DWORD PassStart = appCycles();
+			if (Viewport->Lock(HitData, HitSize))
+			{
+				FPlayerSceneNode Node(Viewport, &Viewport->BackBufferTarget, View.ViewActor, View.CameraLocation,
+				                      View.CameraRotation, Facts.FovAngle);
+				Viewport->LodSceneNode = &Node;
+				Viewport->FrameInterface->SetPrecacheMode(Pass == 0 ? PRECACHE_VertexBuffers : PRECACHE_All);
+				if (!IntroFrame)
+					Node.Render(Viewport->FrameInterface);
+				// The precache lists of meshes and materials come with the
+				// level info's script side; they are empty here.
+				Viewport->LodSceneNode = nullptr;
+				Viewport->Unlock();
+			}
+			const DOUBLE Seconds = DOUBLE(DWORD(appCycles() - PassStart)) * GSecondsPerCycle;
+			if (Pass == 0)
+				GLog->Logf(TEXT("Finished precaching geometry in %5.3f seconds"), Seconds);
+			else
+				GLog->Logf(TEXT("Finished precaching textures in %5.3f seconds"), Seconds);
+		}
+		Viewport->PendingFrame = 0;
+		Viewport->bRenderingFrame = 0;
+		if (GLevel)
+			GLevel->bPrecached = 1;
+	}
+	else if (Viewport->Lock(HitData, HitSize))
+	{
+		FRenderInterface* RI = Viewport->FrameInterface;
+		FVector Location = View.CameraLocation;
+		FRotator Rotation = View.CameraRotation;
+		// 12. The camera's own transform is kept while the view is fixed.
+		if (Facts.bFixedVisibility)
+		{
+			// The controller's world-to-camera matrix comes with its field;
+			// the view is drawn from the fixed place.
+			Location = Facts.FixedLocation;
+			Rotation = Facts.FixedRotation;
+			RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 1, 0);
+		}
+		// 13.
+		FPlayerSceneNode Node(Viewport, &Viewport->BackBufferTarget, View.ViewActor, Location, Rotation,
+		                      Facts.FovAngle);
+		Viewport->LodSceneNode = &Node;
+		// 14.
+		RI->Clear(0, FColor(0, 0, 0, 0), 1, 1.0f, 1, Facts.RendMap == 8 ? 0xFFFFFFF0u : 0xFFFFFFFFu);
+		// 15. The listener goes to the audio subsystem once it is linked.
+		// 16.
+		if (!IntroFrame)
+			Node.Render(RI);
+		if (Viewport->Canvas && Viewport->Canvas->Batcher)
+			Viewport->Canvas->Batcher->Flush();
+		// 17. The precache lists script fills are empty until the level
+		// info holds them.
+		// 18.
+		Viewport->LodSceneNode = nullptr;
+		Viewport->bRenderingFrame = 0;
+		Viewport->Unlock();
+		Viewport->PendingFrame = Blit != 0;
+	}
+	// 19.
+	if (Info)
+		Info->LevelAction = SavedAction;
+	CloseCounter(GEngineStats.STATS_Frame_Render, Start);
+	if (QueueScreenShot)
+	{
+		TakeScreenshot(Viewport);
+		QueueScreenShot = 0;
+	}
+	unguard;
+}

@@ -1,0 +1,249 @@
+// Scene nodes: the base node's view transforms and projection, the level
+// node's fields, the camera node's matrices and the player node's frame.
+#include "Engine.h"
+#include "ZrSceneNode.h"
+
+FLOAT FAR_CLIPPING_PLANE = 65536.0f;
+
+FSceneMemStack& appSceneMem()
+{
+	static FSceneMemStack Stack;
+	return Stack;
+}
+
+/*-----------------------------------------------------------------------------
+    FSceneNode.
+-----------------------------------------------------------------------------*/
+
+FSceneNode::FSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget)
+    : Viewport(InViewport), RenderTarget(InRenderTarget), Parent(nullptr), RecursionDepth(0),
+      WorldToView(FMatrix::Identity), ViewToWorld(FMatrix::Identity), ViewToScreen(FMatrix::Identity),
+      ScreenToView(FMatrix::Identity), WorldToScreen(FMatrix::Identity), ScreenToWorld(FMatrix::Identity),
+      ViewLocation(0, 0, 0), PixelStepX(0, 0, 0), PixelStepY(0, 0, 0), Determinant(1.f)
+{
+}
+
+FSceneNode::FSceneNode(FSceneNode* InParent)
+    : Viewport(InParent->Viewport), RenderTarget(InParent->RenderTarget), Parent(InParent),
+      RecursionDepth(InParent->RecursionDepth + 1), WorldToView(InParent->WorldToView),
+      ViewToWorld(InParent->ViewToWorld), ViewToScreen(InParent->ViewToScreen), ScreenToView(InParent->ScreenToView),
+      WorldToScreen(InParent->WorldToScreen), ScreenToWorld(InParent->ScreenToWorld),
+      ViewLocation(InParent->ViewLocation), PixelStepX(InParent->PixelStepX), PixelStepY(InParent->PixelStepY),
+      Determinant(InParent->WorldToScreen.Determinant())
+{
+}
+
+FPlane FSceneNode::Project(const FVector& P) const
+{
+	const FPlane S = WorldToScreen.TransformFPlane(FPlane(P.X, P.Y, P.Z, 1.f));
+	const FLOAT R = 1.f / S.W;
+	return FPlane(S.X * R, S.Y * R, S.Z * R, S.W);
+}
+
+FVector FSceneNode::Deproject(const FPlane& S) const
+{
+	const FPlane W = ScreenToWorld.TransformFPlane(FPlane(S.X * S.W, S.Y * S.W, S.Z * S.W, S.W));
+	return FVector(W.X, W.Y, W.Z);
+}
+
+void FSceneNode::UpdateDerived()
+{
+	WorldToScreen = WorldToView * ViewToScreen;
+	ScreenToWorld = ScreenToView * ViewToWorld;
+	Determinant = WorldToScreen.Determinant();
+	const INT W = Viewport ? Viewport->SizeX : 0;
+	const INT H = Viewport ? Viewport->SizeY : 0;
+	const FLOAT SX = W > 0 ? 2.f / FLOAT(W) : 0.f;
+	const FLOAT SY = H > 0 ? 2.f / FLOAT(H) : 0.f;
+	PixelStepX = FVector(ScreenToWorld.M[0][0], ScreenToWorld.M[0][1], ScreenToWorld.M[0][2]) * SX;
+	PixelStepY = FVector(ScreenToWorld.M[1][0], ScreenToWorld.M[1][1], ScreenToWorld.M[1][2]) * SY;
+}
+
+/*-----------------------------------------------------------------------------
+    FLevelSceneNode.
+-----------------------------------------------------------------------------*/
+
+FLevelSceneNode::FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget)
+    : FSceneNode(InViewport, InRenderTarget), Level(nullptr), Model(nullptr), ViewActor(nullptr), ViewZone(-1),
+      ExcludedZone(-1), StencilMask(0)
+{
+	if (InViewport && InViewport->Actor)
+		Level = InViewport->Actor->XLevel;
+	Model = Level ? Level->Model : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    FCameraSceneNode.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+FLOAT TableSin(INT A)
+{
+	return GMath.SinTab(A);
+}
+FLOAT TableCos(INT A)
+{
+	return GMath.SinTab(16384 - A);
+}
+UBOOL IsOrtho(INT RendMap)
+{
+	return RendMap == 13 || RendMap == 14 || RendMap == 15;
+}
+} // namespace
+
+FMatrix appCameraWorldToView(const FVector& O, const FRotator& R, INT RendMap, FLOAT SX, FLOAT SY)
+{
+	FMatrix T = FMatrix::Identity;
+	if (IsOrtho(RendMap))
+	{
+		// Each row is a world axis; columns are view x, view y, depth.
+		FMatrix M;
+		M.M[3][3] = 1.f;
+		if (RendMap == 13)
+		{
+			M.M[0][0] = SX, M.M[1][1] = -SY, M.M[2][2] = -1.f;
+			M.M[3][0] = -SX * O.X, M.M[3][1] = SY * O.Y;
+		}
+		else if (RendMap == 14)
+		{
+			M.M[0][0] = SX, M.M[2][1] = SY, M.M[1][2] = -1.f;
+			M.M[3][0] = -SX * O.X, M.M[3][1] = -SY * O.Z;
+		}
+		else
+		{
+			M.M[1][0] = SX, M.M[2][1] = SY, M.M[0][2] = 1.f;
+			M.M[3][0] = -SX * O.Y, M.M[3][1] = -SY * O.Z;
+		}
+		return M;
+	}
+	T.M[3][0] = -O.X, T.M[3][1] = -O.Y, T.M[3][2] = -O.Z;
+	const FLOAT CY = TableCos(R.Yaw), SY_ = TableSin(-R.Yaw);
+	const FLOAT CP = TableCos(R.Pitch), SP = TableSin(-R.Pitch);
+	const FLOAT CR = TableCos(R.Roll), SR = TableSin(-R.Roll);
+	const FMatrix Yaw(FPlane(CY, SY_, 0, 0), FPlane(-SY_, CY, 0, 0), FPlane(0, 0, 1, 0), FPlane(0, 0, 0, 1));
+	const FMatrix Pitch(FPlane(CP, 0, SP, 0), FPlane(0, 1, 0, 0), FPlane(-SP, 0, CP, 0), FPlane(0, 0, 0, 1));
+	const FMatrix Roll(FPlane(1, 0, 0, 0), FPlane(0, CR, -SR, 0), FPlane(0, SR, CR, 0), FPlane(0, 0, 0, 1));
+	const FMatrix Basis(FPlane(0, 0, 1, 0), FPlane(SX, 0, 0, 0), FPlane(0, SY, 0, 0), FPlane(0, 0, 0, 1));
+	return T * Yaw * Pitch * Roll * Basis;
+}
+
+FCameraSceneNode::FCameraSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget, AActor* InViewActor,
+                                   const FVector& InLocation, const FRotator& InRotation, FLOAT InFOV)
+    : FLevelSceneNode(InViewport, InRenderTarget), ViewRotation(InRotation), FieldOfView(InFOV)
+{
+	ViewActor = InViewActor;
+	ViewLocation = InLocation;
+	// The eye's zone comes with the BSP's point regions for levels; a view
+	// outside every zone until then.
+	ViewZone = 0;
+	UpdateMatrices();
+}
+
+void FCameraSceneNode::UpdateMatrices()
+{
+	guard(FCameraSceneNode::UpdateMatrices);
+	const INT RendMap = Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor).RendMap : 0;
+	const FLOAT SX = Viewport ? Viewport->ViewAxisScaleX : 1.f;
+	const FLOAT SY = Viewport ? Viewport->ViewAxisScaleY : 1.f;
+	const FLOAT W = RenderTarget ? FLOAT(RenderTarget->GetWidth()) : 1.f;
+	const FLOAT H = RenderTarget ? FLOAT(RenderTarget->GetHeight()) : 1.f;
+	WorldToView = appCameraWorldToView(ViewLocation, ViewRotation, RendMap, SX, SY);
+	ViewToWorld = WorldToView.Inverse();
+	ViewToScreen = FMatrix();
+	if (IsOrtho(RendMap))
+	{
+		const FLOAT Zoom = appPlayerViewFacts(Viewport->Actor).OrthoZoom / (FLOAT(Viewport->SizeX) * 15.0f);
+		ViewToScreen.M[0][0] = 1.f / (Zoom * W * 0.5f);
+		ViewToScreen.M[1][1] = 1.f / (Zoom * H * 0.5f);
+		ViewToScreen.M[2][2] = 1.f / 524288.f;
+		ViewToScreen.M[3][2] = 0.5f;
+		ViewToScreen.M[3][3] = 1.f;
+	}
+	else
+	{
+		const FLOAT T = FLOAT(std::tan(DOUBLE(FieldOfView) * 0.008726646));
+		const FLOAT N = NEAR_CLIPPING_PLANE, F = FAR_CLIPPING_PLANE;
+		ViewToScreen.M[0][0] = 1.f / T;
+		ViewToScreen.M[1][1] = (W / H) / T;
+		ViewToScreen.M[2][2] = F / (F - N);
+		ViewToScreen.M[2][3] = 1.f;
+		ViewToScreen.M[3][2] = -N * F / (F - N);
+	}
+	ScreenToView = ViewToScreen.Inverse();
+	UpdateDerived();
+	unguard;
+}
+
+namespace
+{
+// The clear of a camera view: always in a wireframe game view, else only
+// when the canvas does not draw the level.
+void ClearView(UViewport* Viewport, FRenderInterface* RI)
+{
+	const UBOOL RenderLevel = Viewport->Canvas && Viewport->Canvas->bRenderLevel;
+	if ((!GIsEditor && Viewport->IsWire()) || !RenderLevel)
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 1, 0);
+}
+
+void CountingStencil(FRenderInterface* RI)
+{
+	RI->SetStencilOp(CF_Always, 0, 0, SO_Keep, SO_Keep, SO_Increment, 0xF);
+}
+} // namespace
+
+void FCameraSceneNode::Render(FRenderInterface* RI)
+{
+	guard(FCameraSceneNode::Render);
+	const INT RendMap = appPlayerViewFacts(Viewport->Actor).RendMap;
+	RI->PushState();
+	if (RendMap == 8)
+		CountingStencil(RI);
+	ClearView(Viewport, RI);
+	FLevelSceneNode::Render(RI);
+	// The depth-complexity overlay, the vertex pools and the canvas's tile
+	// batch come with the canvas and the level renderer.
+	if (Viewport->Canvas && Viewport->Canvas->Batcher)
+		Viewport->Canvas->Batcher->Flush();
+	RI->PopState();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    FPlayerSceneNode.
+-----------------------------------------------------------------------------*/
+
+void FPlayerSceneNode::Render(FRenderInterface* RI)
+{
+	guard(FPlayerSceneNode::Render);
+	check(Viewport);
+	const INT RendMap = Viewport->Actor ? appPlayerViewFacts(Viewport->Actor).RendMap : 0;
+	UClient* Client = Cast<UClient>(Viewport->GetOuter());
+	const FLOAT ScaleHUDX = Client ? Client->ScaleHUDX : 0.f;
+	const UBOOL HUDBand = ScaleHUDX > 0.f && ScaleHUDX < 1.f;
+	// 1, 2.
+	RI->PushState();
+	if (RendMap == 8)
+		CountingStencil(RI);
+	ClearView(Viewport, RI);
+	// 3-5: the canvas's frame, the interactions and the level view come
+	// with the canvas, interaction and level-renderer subsystems.
+	// 6.
+	RI->PixoSetHint(2);
+	// 7.
+	if (HUDBand)
+		RI->SetViewport(appTrunc(Viewport->SizeX * ScaleHUDX), 0, appTrunc(Viewport->SizeX * ScaleHUDX),
+		                Viewport->SizeY);
+	// 8: the HUD's drawing comes with the HUD link of the controller.
+	// 9.
+	if (HUDBand)
+		RI->SetViewport(0, 0, Viewport->SizeX, Viewport->SizeY);
+	// 11. The statistics display draws in green once it is linked.
+	if (Viewport->Canvas)
+		Viewport->Canvas->DrawColor = FColor(0, 255, 0, 255);
+	// 13.
+	if (Viewport->Canvas && Viewport->Canvas->Batcher)
+		Viewport->Canvas->Batcher->Flush();
+	RI->PopState();
+	unguard;
+}

@@ -1,0 +1,423 @@
+// The viewport's frame protocol, the game engine's frame on a recording
+// device, the client's display commands and LOD bias, hit buffers, and the
+// camera node's matrices.
+#include "Actor/ActorTestSupport.h"
+#include "Level/LevelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string>& Calls()
+{
+	static std::vector<std::string> Lines;
+	return Lines;
+}
+
+// A render interface that records what the frame asks of it.
+class FRecordingInterface : public FIgnoringRenderInterface
+{
+public:
+	void PushState() override { Calls().push_back("PushState"); }
+	void PopState() override { Calls().push_back("PopState"); }
+	void SetViewport(INT X, INT Y, INT W, INT H) override
+	{
+		Calls().push_back("SetViewport " + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(W) +
+		                  "," + std::to_string(H));
+	}
+	void Clear(UBOOL UseColor, FColor, UBOOL UseDepth, FLOAT, UBOOL UseStencil, DWORD Stencil) override
+	{
+		char Line[128];
+		snprintf(Line, sizeof(Line), "Clear %d %d %d %08X", UseColor ? 1 : 0, UseDepth ? 1 : 0, UseStencil ? 1 : 0,
+		         unsigned(Stencil));
+		Calls().push_back(Line);
+	}
+	void SetStencilOp(ECompareFunction Test, DWORD, DWORD, EStencilOp, EStencilOp, EStencilOp, DWORD) override
+	{
+		Calls().push_back("SetStencilOp " + std::to_string(INT(Test)));
+	}
+	void SetPrecacheMode(EPrecacheMode Mode) override { Calls().push_back("SetPrecacheMode " + std::to_string(INT(Mode))); }
+	void PixoSetHint(DWORD Hint) override { Calls().push_back("PixoSetHint " + std::to_string(Hint)); }
+};
+
+class UFrameTestDevice : public URenderDevice
+{
+	DECLARE_CLASS(UFrameTestDevice, URenderDevice, CLASS_Transient, EngineTest)
+public:
+	FRecordingInterface RI;
+	UFrameTestDevice() {}
+	FRenderInterface* Lock(UViewport*, BYTE*, INT*) override
+	{
+		Calls().push_back("Lock");
+		return &RI;
+	}
+	void Unlock(FRenderInterface*) override { Calls().push_back("Unlock"); }
+	void Present(UViewport*) override { Calls().push_back("Present"); }
+	void UpdateGamma(UViewport*) override { Calls().push_back("UpdateGamma"); }
+};
+
+class UFrameTestClient : public UClient
+{
+	DECLARE_CLASS(UFrameTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	UFrameTestClient() {}
+};
+
+FPlayerViewFacts GFacts;
+FPlayerViewFacts TestFacts(APlayerController*)
+{
+	return GFacts;
+}
+
+using ZrLevelTest::FLevelLog;
+} // namespace
+IMPLEMENT_CLASS(UFrameTestDevice)
+IMPLEMENT_CLASS(UFrameTestClient)
+
+namespace
+{
+class FClientTest : public testing::Test
+{
+protected:
+	UBOOL SavedScriptable = 0, SavedRunning = 0;
+	UGameEngine* Engine = nullptr;
+	UFrameTestClient* Client = nullptr;
+	UViewport* Viewport = nullptr;
+	UFrameTestDevice* Device = nullptr;
+	APlayerController* Controller = nullptr;
+	ULevel* Level = nullptr;
+	static INT Counter;
+
+	void SetUp() override
+	{
+		ZrActorTest::StartObjects();
+		appInitEngineNames();
+		SavedScriptable = GIsScriptable;
+		SavedRunning = GIsRunning;
+		GIsScriptable = 1;
+		GFacts = FPlayerViewFacts();
+		GPlayerViewFacts = &TestFacts;
+		UObject* Transient = UObject::GetTransientPackage();
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("ClientTest%i"), Counter++));
+		Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+		Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), Transient);
+		Client = ConstructObject<UFrameTestClient>(UFrameTestClient::StaticClass(), Transient);
+		Client->Init(Engine);
+		Engine->Client = Client;
+		Engine->GLevel = Level;
+		Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+		Device = ConstructObject<UFrameTestDevice>(UFrameTestDevice::StaticClass(), Transient);
+		Viewport->RenDev = Device;
+		Viewport->SizeX = 640;
+		Viewport->SizeY = 480;
+		Controller = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+		Controller->XLevel = Level;
+		Viewport->Actor = Controller;
+		for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Device, Controller, Level})
+			Obj->AddToRoot();
+		Calls().clear();
+	}
+	void TearDown() override
+	{
+		Viewport->Actor = nullptr;
+		Viewport->RenDev = nullptr;
+		Engine->Client = nullptr;
+		Engine->GLevel = nullptr;
+		for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Device, Controller, Level})
+			Obj->RemoveFromRoot();
+		// The client is the texture code's client while it lives.
+		Viewport->ConditionalDestroy();
+		Client->ConditionalDestroy();
+		EXPECT_EQ(UTexture::__Client, nullptr);
+		GPlayerViewFacts = &appPlayerViewFactsDefault;
+		GIsScriptable = SavedScriptable;
+		GIsRunning = SavedRunning;
+	}
+	INT Count(const std::string& Line) const
+	{
+		INT N = 0;
+		for (const std::string& L : Calls())
+			N += L == Line;
+		return N;
+	}
+	void DrawFrame()
+	{
+		GIsRunning = 1;
+		Engine->Draw(Viewport, 1, nullptr, nullptr);
+		GIsRunning = SavedRunning;
+	}
+};
+INT FClientTest::Counter = 0;
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    The frame protocol.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FClientTest, ConstructionEntersTheViewportAndMakesCanvasAndInput)
+{
+	EXPECT_EQ(Client->Viewports.Num(), 1);
+	EXPECT_EQ(Client->Viewports(0), Viewport);
+	ASSERT_NE(Viewport->Canvas, nullptr);
+	EXPECT_EQ(Viewport->Canvas->Viewport, Viewport);
+	EXPECT_NE(Viewport->Input, nullptr);
+	EXPECT_EQ(Viewport->BytesPerPixel, 4);
+	EXPECT_FLOAT_EQ(Viewport->LetterboxRatio, 1.66f);
+	EXPECT_EQ(Viewport->BackBufferTarget.GetCacheId() & 0xFF, QWORD(CID_Texture));
+	EXPECT_EQ(Viewport->BackBufferTarget.GetWidth(), 640);
+	EXPECT_EQ(Viewport->BackBufferTarget.GetFormat(), INT(TEXF_RGBA8));
+}
+
+TEST_F(FClientTest, TwoFramesWithoutPresentKeepOnePendingFrame)
+{
+	ASSERT_TRUE(Viewport->Lock());
+	Viewport->Unlock();
+	ASSERT_TRUE(Viewport->Lock());
+	Viewport->Unlock();
+	EXPECT_TRUE(Viewport->PendingFrame);
+	EXPECT_EQ(Viewport->LockCount, 2);
+	Viewport->PendingRepaint = 1;
+	Viewport->Present();
+	EXPECT_FALSE(Viewport->PendingFrame);
+	EXPECT_EQ(Viewport->PendingRepaint, 0);
+	EXPECT_EQ(Viewport->PresentTime, Viewport->FrameTime);
+	EXPECT_EQ(Count("Present"), 1);
+}
+
+TEST_F(FClientTest, PresentWithoutAPendingFrameEndsTheProcess)
+{
+	EXPECT_DEATH(Viewport->Present(), "PendingFrame");
+}
+
+TEST_F(FClientTest, LockChoosesTheFirstStencilBitByRenderMode)
+{
+	const struct
+	{
+		INT RendMap;
+		UBOOL HasActor;
+		BYTE Expected;
+	} Cases[] = {{8, 1, 0x10}, {5, 1, 1}, {13, 1, 1}, {8, 0, 1}};
+	for (const auto& C : Cases)
+	{
+		GFacts.RendMap = C.RendMap;
+		Viewport->Actor = C.HasActor ? Controller : nullptr;
+		ASSERT_TRUE(Viewport->Lock());
+		EXPECT_EQ(Viewport->NextStencilBit, C.Expected) << C.RendMap << " " << C.HasActor;
+		Viewport->FrameInterface = nullptr;
+	}
+}
+
+TEST_F(FClientTest, HitBuffersThatDoNotAddUpExecuteNothing)
+{
+	const INT Header = INT(2 * sizeof(void*));
+	alignas(8) BYTE Buffer[64] = {};
+	auto SetSize = [&](INT At, PTRINT Size) { appMemcpy(Buffer + At + sizeof(void*), &Size, sizeof(Size)); };
+	SetSize(0, Header);
+	SetSize(Header, Header + 8);
+	EXPECT_EQ(Viewport->ExecuteHits(Buffer, 2 * Header + 8), Buffer + Header);
+	// The first record now points at none, the second at the first.
+	void* Parent = nullptr;
+	appMemcpy(&Parent, Buffer + Header + sizeof(void*), sizeof(Parent));
+	EXPECT_EQ(Parent, static_cast<void*>(Buffer));
+	SetSize(0, Header);
+	SetSize(Header, Header + 8);
+	EXPECT_EQ(Viewport->ExecuteHits(Buffer, 2 * Header + 4), nullptr);
+	SetSize(0, 1);
+	EXPECT_EQ(Viewport->ExecuteHits(Buffer, Header), nullptr);
+}
+
+/*-----------------------------------------------------------------------------
+    The game engine's frame.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FClientTest, TheFirstFrameAfterAFlushPrecachesAndPresentsNothing)
+{
+	FLevelLog Log;
+	Device->PrecacheRequested = 1;
+	Viewport->PendingFrame = 1;
+	DrawFrame();
+	EXPECT_EQ(Count("Present"), 0);
+	EXPECT_EQ(Count("SetPrecacheMode 0"), 1);
+	EXPECT_EQ(Count("SetPrecacheMode 1"), 1);
+	EXPECT_FALSE(Viewport->PendingFrame);
+	EXPECT_FALSE(Device->PrecacheRequested);
+	EXPECT_TRUE(Level->bPrecached);
+	INT Precaching = 0, Finished = 0;
+	for (const std::string& L : Log.Lines)
+	{
+		Precaching += L.rfind("Log: Precaching: ", 0) == 0;
+		Finished += L.rfind("Log: Finished precaching geometry in ", 0) == 0 ||
+		            L.rfind("Log: Finished precaching textures in ", 0) == 0;
+	}
+	EXPECT_EQ(Precaching, 1);
+	EXPECT_EQ(Finished, 2);
+
+	// The next frame draws and leaves its frame pending; the one after
+	// presents it first.
+	Calls().clear();
+	DrawFrame();
+	EXPECT_EQ(Count("Present"), 0);
+	EXPECT_EQ(Count("Lock"), 1);
+	EXPECT_TRUE(Viewport->PendingFrame);
+	Calls().clear();
+	DrawFrame();
+	ASSERT_FALSE(Calls().empty());
+	EXPECT_EQ(Calls().front(), "Present");
+}
+
+TEST_F(FClientTest, TheFrameClearsStencilByRenderMode)
+{
+	const struct
+	{
+		INT RendMap;
+		const char* Clear;
+	} Cases[] = {{8, "Clear 0 1 1 FFFFFFF0"}, {5, "Clear 0 1 1 FFFFFFFF"}, {1, "Clear 0 1 1 FFFFFFFF"}};
+	for (const auto& C : Cases)
+	{
+		GFacts.RendMap = C.RendMap;
+		Calls().clear();
+		DrawFrame();
+		EXPECT_EQ(Count(C.Clear), 1) << C.RendMap;
+		// The player node: state pushed and popped, the software hint.
+		EXPECT_EQ(Count("PushState"), 1);
+		EXPECT_EQ(Count("PopState"), 1);
+		EXPECT_EQ(Count("PixoSetHint 2"), 1);
+		EXPECT_EQ(Count("SetStencilOp 8"), C.RendMap == 8 ? 1 : 0);
+	}
+}
+
+TEST_F(FClientTest, AControllerOutsideTheCurrentLevelDrawsNothing)
+{
+	Controller->XLevel = nullptr;
+	DrawFrame();
+	EXPECT_EQ(Count("Lock"), 0);
+	EXPECT_FALSE(Viewport->PendingFrame);
+}
+
+TEST_F(FClientTest, TheHUDBandFollowsScaleHUDX)
+{
+	const struct
+	{
+		FLOAT Scale;
+		INT Bands;
+	} Cases[] = {{0.f, 0}, {1.f, 0}, {1.f / 3.f, 1}};
+	for (const auto& C : Cases)
+	{
+		Client->ScaleHUDX = C.Scale;
+		Calls().clear();
+		DrawFrame();
+		EXPECT_EQ(Count("SetViewport 213,0,213,480"), C.Bands) << C.Scale;
+		EXPECT_EQ(Count("SetViewport 0,0,640,480"), C.Bands) << C.Scale;
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    The client.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FClientTest, DisplayCommandsStepClampAndWrap)
+{
+	const struct
+	{
+		FLOAT UClient::*Field;
+		FLOAT Before;
+		const TCHAR* Cmd;
+		FLOAT After;
+	} Cases[] = {
+	    {&UClient::Brightness, 0.95f, TEXT("BRIGHTNESS +"), 0.0f},
+	    {&UClient::Brightness, 0.5f, TEXT("BRIGHTNESS +"), 0.6f},
+	    {&UClient::Brightness, 0.3f, TEXT("BRIGHTNESS -1"), 0.0f},
+	    {&UClient::Brightness, 0.3f, TEXT("brightness text"), 0.0f},
+	    {&UClient::Brightness, 0.3f, TEXT("BRIGHTNESS nan"), 0.3f},
+	    {&UClient::Brightness, 0.3f, TEXT("BRIGHTNESS inf"), 0.3f},
+	    {&UClient::Contrast, 1.5f, TEXT("CONTRAST +"), 0.0f},
+	    {&UClient::Contrast, 0.2f, TEXT("CONTRAST 1.5"), 1.5f},
+	    {&UClient::Gamma, 1.0f, TEXT("GAMMA"), 1.7f},
+	    {&UClient::Gamma, 1.0f, TEXT("GAMMA 3"), 2.5f},
+	    {&UClient::Gamma, 1.0f, TEXT("GAMMA 0.1"), 0.5f},
+	    {&UClient::Gamma, 2.4f, TEXT("GAMMA +"), 0.5f},
+	};
+	for (const auto& C : Cases)
+	{
+		Client->*C.Field = C.Before;
+		EXPECT_TRUE(Client->Exec(C.Cmd, *GLog)) << ZrActorTest::Narrow(C.Cmd);
+		EXPECT_NEAR(Client->*C.Field, C.After, 1e-6f) << ZrActorTest::Narrow(C.Cmd);
+	}
+	EXPECT_FALSE(Client->Exec(TEXT("BRIGHT"), *GLog));
+}
+
+TEST_F(FClientTest, TheLODBiasIsTheSettingLessTheMiddle)
+{
+	ASSERT_NE(Client->PTextureDetail, nullptr);
+	EXPECT_EQ(Client->PTextureDetail->Names.Num(), 9);
+	EXPECT_EQ(Client->TextureDetails[0], 0u);
+	EXPECT_EQ(Client->GetTextureLODBias(0), -4);
+	Client->TextureDetails[LODSET_World] = 4; // Normal
+	EXPECT_EQ(Client->GetTextureLODBias(LODSET_World), 0);
+	Client->TextureDetails[LODSET_Lightmap] = 8; // UltraLow
+	EXPECT_EQ(Client->GetTextureLODBias(LODSET_Lightmap), 4);
+	EXPECT_EQ(UTexture::__Client, static_cast<UClient*>(Client));
+}
+
+/*-----------------------------------------------------------------------------
+    Scene nodes.
+-----------------------------------------------------------------------------*/
+
+TEST_F(FClientTest, TheCameraAtTheOriginHasTheStatedProjection)
+{
+	FCameraSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	EXPECT_NEAR(Node.ViewToScreen.M[0][0], 1.f, 1e-5f);
+	EXPECT_NEAR(Node.ViewToScreen.M[1][1], 1.33333f, 1e-4f);
+	EXPECT_NEAR(Node.ViewToScreen.M[2][2], 1.00015f, 1e-5f);
+	EXPECT_EQ(Node.ViewToScreen.M[2][3], 1.f);
+	EXPECT_NEAR(Node.ViewToScreen.M[3][2], -10.0015f, 1e-3f);
+	const FVector Ahead = Node.WorldToView.TransformFVector(FVector(1, 0, 0));
+	EXPECT_NEAR(Ahead.Z, 1.f, 1e-6f);
+	EXPECT_NEAR(Node.PixelStepX.X, 0.f, 1e-6f);
+	EXPECT_NEAR(Node.PixelStepX.Y, 0.003125f, 1e-6f);
+	EXPECT_NEAR(Node.PixelStepX.Z, 0.f, 1e-6f);
+	EXPECT_GT(Node.Determinant, 0.f);
+	EXPECT_EQ(Node.GetCameraSceneNode(), &Node);
+	EXPECT_EQ(Node.GetLevelSceneNode(), &Node);
+	EXPECT_EQ(Node.Parent, nullptr);
+	EXPECT_EQ(Node.RecursionDepth, 0);
+	// A point in front projects and comes back.
+	const FVector P(300, -40, 25);
+	const FVector Back = Node.Deproject(Node.Project(P));
+	EXPECT_NEAR(Back.X, P.X, 1e-2f);
+	EXPECT_NEAR(Back.Y, P.Y, 1e-2f);
+	EXPECT_NEAR(Back.Z, P.Z, 1e-2f);
+	// The eye itself has w = 0.
+	const FPlane Eye = Node.Project(FVector(0, 0, 0));
+	EXPECT_EQ(Eye.W, 0.f);
+	EXPECT_FALSE(std::isfinite(Eye.X));
+}
+
+TEST_F(FClientTest, YawAndMirroredAxisScale)
+{
+	FCameraSceneNode Turned(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 16384, 0),
+	                        90.f);
+	const FVector AlongY = Turned.WorldToView.TransformFVector(FVector(0, 1, 0));
+	EXPECT_NEAR(AlongY.Z, 1.f, 1e-5f);
+	const FVector MinusX = Turned.WorldToView.TransformFVector(FVector(-1, 0, 0));
+	EXPECT_NEAR(MinusX.X, 1.f, 1e-5f);
+	Viewport->ViewAxisScaleX = -1.f;
+	FCameraSceneNode Mirrored(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0),
+	                          FRotator(0, 0, 0), 90.f);
+	EXPECT_LT(Mirrored.Determinant, 0.f);
+	Viewport->ViewAxisScaleX = 1.f;
+}
+
+TEST_F(FClientTest, OrthographicTopViewSpansTheZoom)
+{
+	GFacts.RendMap = 13;
+	GFacts.OrthoZoom = 10000.f;
+	FCameraSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	const FPlane Edge = Node.Project(FVector(333.333f, -250.f, 0));
+	EXPECT_NEAR(Edge.X, 1.f, 1e-3f);
+	EXPECT_NEAR(Edge.Y, 1.f, 1e-3f);
+}

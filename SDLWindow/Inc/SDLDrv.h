@@ -1,0 +1,152 @@
+// The SDL client and viewport (package "SDLDrv"): SDL's video and joystick
+// subsystems, one SDL video surface as the game's window or full screen,
+// the choice of render device and the window commands.
+#pragma once
+
+#include "Engine.h"
+
+#include <string>
+
+class USDLViewport;
+
+/*-----------------------------------------------------------------------------
+    The joystick seam: what the client asks of SDL's joysticks. SDL by
+    default; tests install a table of their own.
+-----------------------------------------------------------------------------*/
+
+class FSDLJoysticks
+{
+public:
+	virtual ~FSDLJoysticks() {}
+	virtual INT Count() = 0;
+	// The name SDL gives, or null.
+	virtual const ANSICHAR* Name(INT Index) = 0;
+	// A handle, or null when the joystick cannot be opened.
+	virtual void* Open(INT Index) = 0;
+	virtual void Close(void* Joystick) = 0;
+	virtual INT NumButtons(void* Joystick) = 0;
+	virtual INT NumHats(void* Joystick) = 0;
+	virtual INT NumBalls(void* Joystick) = 0;
+	virtual INT NumAxes(void* Joystick) = 0;
+};
+// The seam in use; null means SDL's own.
+extern FSDLJoysticks* GSDLJoysticks;
+FSDLJoysticks& appSDLJoysticks();
+
+/*-----------------------------------------------------------------------------
+    USDLClient.
+-----------------------------------------------------------------------------*/
+
+class USDLClient : public UClient, public FNotifyHook
+{
+	DECLARE_CLASS(USDLClient, UClient, CLASS_Transient | CLASS_Config, SDLDrv)
+public:
+	UBOOL UseJoystick;
+	UBOOL StartupFullscreen;
+	INT JoystickNumber;
+	INT JoystickHatNumber;
+	FLOAT ScaleJBX;
+	FLOAT ScaleJBY;
+	UBOOL IgnoreHat;
+	UBOOL IgnoreUngrabbedMouse;
+	UBOOL AllowUnicodeKeys;
+	UBOOL AllowCommandQKeys;
+	UBOOL MacFakeMouseButtons;
+	UBOOL MacKeepAllScreensOn;
+	UBOOL MacNativeTextToSpeech;
+	FStringNoInit TextToSpeechFile;
+
+	// The open joystick and what of it is used.
+	static void* Joystick;
+	static INT JoystickButtons;
+	static INT JoystickAxes;
+	static INT JoystickHats;
+	static INT JoystickBalls;
+
+	USDLClient() {}
+	void StaticConstructor();
+
+	void Destroy() override;
+	void ShutdownAfterError() override;
+	void PostEditChange() override;
+
+	void Init(UEngine* InEngine) override;
+	void Tick() override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	UViewport* NewViewport(FName Name) override;
+	void MakeCurrent(UViewport* Viewport) override;
+	void NotifyDestroy(void* /*Src*/) override {}
+
+	// The joystick part of Init, through the seam (tests run it alone).
+	void InitJoysticks();
+};
+
+/*-----------------------------------------------------------------------------
+    USDLViewport.
+-----------------------------------------------------------------------------*/
+
+enum ESDLModeFlags : DWORD
+{
+	SDLMODE_Fullscreen = 0x01,
+	SDLMODE_Temporary = 0x02,
+	SDLMODE_Direct3D = 0x10, // BLIT_Direct3D: a plain surface without OpenGL
+	SDLMODE_Unused = 0x20,   // never kept
+	SDLMODE_OpenGL = 0x80,
+};
+
+class USDLViewport : public UViewport
+{
+	DECLARE_WITHIN(USDLClient)
+	DECLARE_CLASS(USDLViewport, UViewport, CLASS_Transient | CLASS_Config, SDLDrv)
+public:
+	void* NativeWindow;
+	DWORD ModeFlags;
+	UBOOL bMouseGrabbed;
+
+	USDLViewport();
+	void Destroy() override;
+	void ShutdownAfterError() override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+
+	UBOOL Lock(BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
+	void Unlock() override;
+	UBOOL IsFullscreen() override { return (ModeFlags & SDLMODE_Fullscreen) != 0; }
+	// The only place the window and its GL context are made. Sizes outside
+	// 1..16384 are refused; a mode SDL refuses puts the previous one back
+	// and answers 0.
+	UBOOL ResizeViewport(DWORD BlitFlags, INT NewX = -1, INT NewY = -1, INT Save = 1) override;
+	void UpdateWindowFrame() override;
+	void OpenWindow(PTRINT ParentWindow, UBOOL Temporary, INT NewX, INT NewY, INT OpenX, INT OpenY) override;
+	void UpdateInput(UBOOL Reset, FLOAT DeltaSeconds) override;
+	void* GetWindow() override { return NativeWindow; }
+	void SetMouseCapture(UBOOL Capture, UBOOL Clip, UBOOL FocusOnly = 0) override;
+	void Repaint(UBOOL Blit) override;
+	UBOOL TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, UBOOL Fullscreen) override;
+
+	void ToggleFullscreen();
+	void EndFullscreen();
+	void SetTitleBar();
+	void SetTopness() {}
+	void UpdateMouseGrabState();
+
+	// The client this viewport belongs to.
+	USDLClient* GetClient() const;
+};
+
+/*-----------------------------------------------------------------------------
+    The package.
+-----------------------------------------------------------------------------*/
+
+// The caption text as UTF-8, for SDL.
+std::string appToUTF8(const TCHAR* Text);
+
+// Force feedback: nothing on this platform.
+extern UBOOL GForceFeedbackAvailable;
+void InitForceFeedback(void* Instance, void* Window);
+void ExitForceFeedback();
+
+// SDL's video subsystem goes down once at process exit.
+void sdl_atexit_handler();
+
+void RegisterSDLDrvClasses();
+const FNativePackageInfo& appSDLDrvPackageInfo();
