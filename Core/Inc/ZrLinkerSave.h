@@ -53,6 +53,7 @@ public:
 	INT Tell() override;
 	void Serialize(void* V, INT Length) override;
 	using FArchive::operator<<;
+	using ULinker::Serialize;
 };
 
 // The saver in use while a package is saved (null otherwise); read by the

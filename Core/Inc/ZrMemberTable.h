@@ -378,7 +378,7 @@ struct TStorage<T, 1>
 
 // A boolean row's setter, so a test can find its word and bit at run time.
 #define ZR_MEMBER_BOOL_SETTER(Kind, CppType, Name, Dim, Flags, Ref) ZR_MBS_##Kind(Name)
-#define ZR_MBS_BOOL(N) [](void* Obj) __attribute__((no_sanitize_undefined)) { static_cast<ThisTableClass*>(Obj)->N = 1; },
+#define ZR_MBS_BOOL(N) [](void* Obj) __attribute__((no_sanitize("undefined"))) { static_cast<ThisTableClass*>(Obj)->N = 1; },
 #define ZR_MBS_BYTE(N) nullptr,
 #define ZR_MBS_INT(N) nullptr,
 #define ZR_MBS_FLOAT(N) nullptr,

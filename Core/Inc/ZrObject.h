@@ -55,8 +55,10 @@ typedef void* (*FClassVTableFunc)();
 // A static constructor, run on a class's defaults.
 typedef void (UObject::*FClassStaticConstructor)();
 
-// The any-package sentinel of lookups, and ConstructObject's default outer.
-#define ANY_PACKAGE (reinterpret_cast<UPackage*>(~PTRINT(0)))
+// The any-package sentinel of lookups, and ConstructObject's default outer:
+// an address no object has, aligned like one, so converting it to a
+// UObject* is an ordinary pointer conversion.
+#define ANY_PACKAGE (reinterpret_cast<UPackage*>(~PTRINT(7)))
 
 /*-----------------------------------------------------------------------------
     Globals of the program shell that the object system reads. Start-up
@@ -122,7 +124,7 @@ public:                                                                         
 	UClass* TClass::PrivateStaticClass = nullptr;                                                                      \
 	UClass* TClass::GetPrivateStaticClass##TClass(const TCHAR* Package)                                               \
 	{                                                                                                                  \
-		return UObject::CreateNativeClass(sizeof(TClass), TClass::StaticClassFlags, TEXT(#TClass) + 1, Package,         \
+		return UObject::CreateNativeClass(sizeof(TClass), TClass::StaticClassFlags, &TEXT(#TClass)[1], Package,       \
 		                                  &TClass::InternalConstructor, &TClass::InternalVTable,                        \
 		                                  static_cast<FClassStaticConstructor>(&TClass::StaticConstructor));           \
 	}                                                                                                                  \

@@ -133,8 +133,10 @@ const char* TemplateFailure(const char* Text)
 ZR_DECLARE_RELOCATABLE(FTracked)
 ZR_DECLARE_RELOCATABLE(FNode)
 
-static_assert(TIsBitwiseRelocatable<INT>::Value && TIsBitwiseRelocatable<FTracked*>::Value);
-static_assert(TIsBitwiseRelocatable<TArray<FTracked>>::Value && TIsBitwiseRelocatable<TArrayNoInit<INT>>::Value);
+static_assert(TIsBitwiseRelocatable<INT>::Value);
+static_assert(TIsBitwiseRelocatable<FTracked*>::Value);
+static_assert(TIsBitwiseRelocatable<TArray<FTracked>>::Value);
+static_assert(TIsBitwiseRelocatable<TArrayNoInit<INT>>::Value);
 static_assert(!TIsBitwiseRelocatable<std::string>::Value, "never reviewed for raw moves");
 static_assert(sizeof(FArray) == 16 && sizeof(TArray<BYTE>) == 16 && sizeof(TArrayNoInit<INT>) == 16);
 

@@ -95,7 +95,7 @@ static_assert(!ZrFormat::FormatMatches(u"%I64q", KQ, 1));
 static_assert(!ZrFormat::FormatMatches(u"%d", KQ, 1));
 static_assert(ZrFormat::FormatMatches(nullptr, nullptr, 0));
 // A literal format is checked when the front end is called.
-constexpr TFormatString<INT, const TCHAR*> Checked(u"%d %s");
+[[maybe_unused]] constexpr TFormatString<INT, const TCHAR*> Checked(u"%d %s");
 constexpr EFormatArgKind KII[] = {EFormatArgKind::Int32, EFormatArgKind::Int32};
 static_assert(ZrFormat::FormatMatches(u"% 3d %ld", KII, 2));
 static_assert(ZrFormat::FormatMatches(u"%c%c", KII, 2));

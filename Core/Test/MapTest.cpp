@@ -300,7 +300,8 @@ TEST(MapTest, CopiesKeepSlotsAndLookups)
 	FStrMap Assigned;
 	Assigned.Add(TEXT("old"), TEXT("gone"));
 	Assigned = Map;
-	Assigned = Assigned;
+	FStrMap& Self = Assigned;
+	Assigned = Self;
 	for (FStrMap* M : {&Copy, &Assigned})
 	{
 		EXPECT_EQ(M->GetHashSlots(), 32);

@@ -473,7 +473,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
 			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
 				Owner = Builders(i);                                                                                   \
-		UStruct* S = Owner ? Owner->AddStruct(TEXT(#TStruct) + 1) : nullptr;                                           \
+		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
 		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
 		{                                                                                                              \
 			if (!Error.Len())                                                                                          \
