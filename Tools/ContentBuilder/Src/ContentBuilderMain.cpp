@@ -4,12 +4,15 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --fonts <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first).
+// Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
+// writes Textures/Fonts.qtx the same way; it runs before the checksum
+// database is made, since it rewrites Engine.q.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -68,12 +71,13 @@ int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(con
 }
 
 // Brings up the object system with the Engine classes and their script
-// sides from the install tree, and writes its texture packages.
-int WriteTextures(const char* Out)
+// sides from the install tree, and runs Generate on it (the texture or the
+// font packages).
+int WriteWithEngine(const char* Option, const char* Out, UBOOL (*Generate)(const FContentContext& Context))
 {
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
-		fprintf(stderr, "ContentBuilder: --textures needs an absolute install folder\n");
+		fprintf(stderr, "ContentBuilder: %s needs an absolute install folder\n", Option);
 		return 2;
 	}
 	static FOutputDeviceStdout Report;
@@ -97,7 +101,7 @@ int WriteTextures(const char* Out)
 				    Report.Logf(TEXT("Could not load %s"), Base);
 				    return;
 			    }
-		    bOk = appGenerateTextureFixtures(Context);
+		    bOk = Generate(Context);
 	    });
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
@@ -108,6 +112,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -120,6 +125,7 @@ int main(int argc, char** argv)
 	const char* Only = nullptr;
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
+	const char* Fonts = nullptr;
 	const char* Checksums = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
@@ -132,6 +138,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--fonts") && i + 1 < argc)
+			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
 			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
@@ -155,7 +163,9 @@ int main(int argc, char** argv)
 	if (BspFixtures)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
-		return WriteTextures(Textures);
+		return WriteWithEngine("--textures", Textures, &appGenerateTextureFixtures);
+	if (Fonts)
+		return WriteWithEngine("--fonts", Fonts, &appGenerateFonts);
 	if (Checksums)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	// The install tree is named absolutely, so that nothing depends on the
