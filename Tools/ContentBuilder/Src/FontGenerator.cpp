@@ -94,8 +94,8 @@ UFont* appMakeBlockFont(UObject* Outer, const TCHAR* Name)
 {
 	guard(appMakeBlockFont);
 	const FString Base(Name);
-	UPalette* Pal = ConstructObject<UPalette>(UPalette::StaticClass(), Outer, FName(*(Base + TEXT("Palette"))),
-	                                          RF_Public);
+	UPalette* Pal =
+	    ConstructObject<UPalette>(UPalette::StaticClass(), Outer, FName(*(Base + TEXT("Palette"))), RF_Public);
 	Pal->Colors.AddItem(FColor(0, 0, 0, 0));
 	for (INT i = 1; i < 256; i++)
 		Pal->Colors.AddItem(FColor(255, 255, 255, 255));
