@@ -36,3 +36,4 @@
 #include "ZrMaterial.h"
 #include "ZrTexture.h"
 #include "ZrFont.h"
+#include "ZrRenderResourceClasses.h"

@@ -131,9 +131,19 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	const FCatalogueLookup* Lookups = appCatalogueLookups(Count);
 	ASSERT_EQ(Count, 69);
 	// The catalogue lists UWeb before Skirvane; their slots are the other
-	// way round.
+	// way round. A linked package's own lookup (its natives built) takes
+	// the place of the catalogue's empty one.
 	for (INT i = 0; i < 65; i++)
-		EXPECT_EQ(GNativeLookupFuncs[i], Lookups[i].Func) << Narrow(Lookups[i].Name);
+	{
+		FNativeLookupFunc Expected = Lookups[i].Func;
+		for (const TCHAR* Package : {TEXT("Engine")})
+			if (const FNativePackageInfo* Linked = appLinkedPackage(Package))
+				if (const FNativeLookupInfo* Own = Linked->FindLookup(Lookups[i].Name))
+					Expected = Own->Func;
+		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);
+	}
+	// The material natives are the Engine package's own.
+	EXPECT_EQ(GNativeLookupFuncs[12], &appFindEngineMaterialNative);
 	EXPECT_EQ(GNativeLookupFuncs[66], appFindCatalogueLookup(TEXT("FindSkirvaneASKVWeaponNative")));
 	std::set<FNativeLookupFunc> Distinct(GNativeLookupFuncs, GNativeLookupFuncs + 69);
 	EXPECT_EQ(Distinct.size(), 69u);
