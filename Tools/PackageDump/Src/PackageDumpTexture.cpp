@@ -76,21 +76,25 @@ FString FPackageDump::DumpFont(FDumpReader& R, FOutputDevice& Out) const
 	std::vector<FGlyph> Glyphs;
 	TArray<INT> Pages;
 	FString Fault;
+	// One glyph's four sizes; the current layout stores its page after
+	// them (OldPage -1), the old one takes the index of the page it is on.
+	auto ReadGlyph = [&](INT OldPage)
+	{
+		FGlyph G;
+		G.StartU = R.Int(TEXT("glyph StartU"));
+		G.StartV = R.Int(TEXT("glyph StartV"));
+		G.USize = R.Int(TEXT("glyph USize"));
+		G.VSize = R.Int(TEXT("glyph VSize"));
+		G.Page = OldPage >= 0 ? BYTE(OldPage) : R.Byte(TEXT("glyph page"));
+		Glyphs.push_back(G);
+	};
 	if (Licensee() > 28)
 	{
 		const INT NumGlyphs = R.Compact(TEXT("glyph count"));
 		if (R.Ok() && (NumGlyphs < 0 || NumGlyphs > R.Left() / 17))
 			R.Fail(FString::Printf(TEXT("glyph count %i"), NumGlyphs));
 		for (INT g = 0; g < NumGlyphs && R.Ok(); g++)
-		{
-			FGlyph G;
-			G.StartU = R.Int(TEXT("glyph StartU"));
-			G.StartV = R.Int(TEXT("glyph StartV"));
-			G.USize = R.Int(TEXT("glyph USize"));
-			G.VSize = R.Int(TEXT("glyph VSize"));
-			G.Page = R.Byte(TEXT("glyph page"));
-			Glyphs.push_back(G);
-		}
+			ReadGlyph(-1);
 		const INT NumPages = R.Compact(TEXT("page count"));
 		if (R.Ok() && (NumPages < 0 || NumPages > R.Left()))
 			R.Fail(FString::Printf(TEXT("page count %i"), NumPages));
@@ -110,15 +114,7 @@ FString FPackageDump::DumpFont(FDumpReader& R, FOutputDevice& Out) const
 			if (R.Ok() && (NumGlyphs < 0 || NumGlyphs > R.Left() / 16))
 				R.Fail(FString::Printf(TEXT("glyph count %i"), NumGlyphs));
 			for (INT g = 0; g < NumGlyphs && R.Ok(); g++)
-			{
-				FGlyph G;
-				G.StartU = R.Int(TEXT("glyph StartU"));
-				G.StartV = R.Int(TEXT("glyph StartV"));
-				G.USize = R.Int(TEXT("glyph USize"));
-				G.VSize = R.Int(TEXT("glyph VSize"));
-				G.Page = BYTE(p);
-				Glyphs.push_back(G);
-			}
+				ReadGlyph(p);
 		}
 		R.Int(TEXT("old font word"));
 	}

@@ -1,6 +1,7 @@
 // The texture reader on the generated fixture: every texture, palette and
 // font decodes and passes the checks the loader runs.
 #include "PackageDump.h"
+#include "PackageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,39 @@ TEST(TextureDump, DamagedFontGlyphsAreReported)
 		EXPECT_FALSE(DumpBytes(Damaged, TEXT("Fonts"), Out, Again));
 		EXPECT_TRUE(HasLine(Out, C.Error)) << C.Error;
 	}
+}
+
+// A licensee-28 font: pages with their own glyphs, read as one font.
+TEST(TextureDump, OldFontPagesAreRead)
+{
+	ZrPkgTest::FTestPackage P;
+	P.Licensee = 28;
+	const INT FontClass =
+	    P.Import(TEXT("Core"), TEXT("Class"), P.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Engine")), TEXT("Font"));
+	TArray<BYTE> Data = P.PlainData();
+	FBufferWriter W(Data);
+	W.Seek(Data.Num());
+	INT Pages = 2;
+	W << AR_INDEX(Pages);
+	for (INT p = 0; p < 2; p++)
+	{
+		INT None = 0, Count = p == 0 ? 3 : 2;
+		W << AR_INDEX(None) << AR_INDEX(Count);
+		for (INT c = 0; c < Count; c++)
+		{
+			INT U = c, V = p, SU = 4, SV = 5;
+			W << U << V << SU << SV;
+		}
+	}
+	INT Ignored = 0, Kerning = 2, Remap = 0, IsRemapped = 0;
+	W << Ignored << Kerning << AR_INDEX(Remap) << IsRemapped;
+	P.Export(FontClass, 0, 0, TEXT("OldFont"), Data);
+	const TArray<BYTE> Bytes = P.Write();
+	FPackageDump Dump;
+	Dump.PackageName = TEXT("OldFonts");
+	ASSERT_TRUE(Dump.Read(Bytes.GetData(), Bytes.Num())) << appToAnsi(*Dump.Error);
+	FLines Out;
+	EXPECT_TRUE(Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out));
+	EXPECT_TRUE(HasLine(Out, "Glyphs 5 Pages 2 Remap 0,"));
+	EXPECT_TRUE(HasLine(Out, "Checks passed"));
 }
