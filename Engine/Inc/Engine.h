@@ -40,3 +40,4 @@
 #include "ZrFont.h"
 #include "ZrSceneNode.h"
 #include "ZrNullRenderInterface.h"
+#include "ZrRenderResourceClasses.h"

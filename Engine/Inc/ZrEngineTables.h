@@ -77,6 +77,15 @@
 	X(UTexture, UBitmapMaterial)                                                                                       \
 	X(UCubemap, UTexture)                                                                                              \
 	X(UFont, UObject)                                                                                                  \
+	X(URenderResource, UObject)                                                                                        \
+	X(UVertexStreamBase, URenderResource)                                                                              \
+	X(UVertexStreamVECTOR, UVertexStreamBase)                                                                          \
+	X(UVertexStreamCOLOR, UVertexStreamBase)                                                                           \
+	X(UVertexStreamUV, UVertexStreamBase)                                                                              \
+	X(UVertexStreamPosNormTex, UVertexStreamBase)                                                                      \
+	X(UVertexBuffer, UVertexStreamBase)                                                                                \
+	X(UIndexBuffer, URenderResource)                                                                                   \
+	X(USkinVertexBuffer, URenderResource)                                                                              \
 	X(UNetDriver, USubsystem)                                                                                          \
 	X(UNetConnection, UPlayer)                                                                                         \
 	X(UChannel, UObject)                                                                                               \

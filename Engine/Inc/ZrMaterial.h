@@ -90,8 +90,16 @@ public:
 	static UMaterial* GetDefaultMaterial();
 
 	void Serialize(FArchive& Ar) override;
+
+	// Script natives, bound by name (ZrMaterialNatives.cpp).
+	void execMaterialUSize(FFrame& Stack, void* Result);
+	void execMaterialVSize(FFrame& Stack, void* Result);
 };
 ZR_MEMBER_TABLE(UMaterial, ZR_UMATERIAL_MEMBERS, ZR_NO_EVENTS)
+
+// The lookup of the material natives by row name ("intUMaterialexec" and
+// the function), or null; the Engine package's "FindEngineUMaterialNative".
+void* appFindEngineMaterialNative(const TCHAR* Name);
 
 // CheckFallback with a bounded walk: at most MATERIAL_MAX_DEPTH flagged
 // links are followed; a longer (or cyclic) chain ends where the walk stops.

@@ -144,6 +144,8 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 					Expected = Own->Func;
 		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);
 	}
+	// The material natives are the Engine package's own.
+	EXPECT_EQ(GNativeLookupFuncs[12], &appFindEngineMaterialNative);
 	EXPECT_EQ(GNativeLookupFuncs[66], appFindCatalogueLookup(TEXT("FindSkirvaneASKVWeaponNative")));
 	std::set<FNativeLookupFunc> Distinct(GNativeLookupFuncs, GNativeLookupFuncs + 69);
 	EXPECT_EQ(Distinct.size(), 69u);

@@ -113,13 +113,28 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPalette)                                                                                                        \
 	X(UTexture)                                                                                                        \
 	X(UCubemap)                                                                                                        \
-	X(UFont)
+	X(UFont)                                                                                                           \
+	X(URenderResource)                                                                                                 \
+	X(UVertexStreamBase)                                                                                               \
+	X(UVertexStreamVECTOR)                                                                                             \
+	X(UVertexStreamCOLOR)                                                                                              \
+	X(UVertexStreamUV)                                                                                                 \
+	X(UVertexStreamPosNormTex)                                                                                         \
+	X(UVertexBuffer)                                                                                                   \
+	X(UIndexBuffer)                                                                                                    \
+	X(USkinVertexBuffer)
 
 namespace
 {
 #define ZR_ENGINE_ENTRY(TClass) {TEXT(#TClass), &TClass::StaticClass, TClass::StaticClassSlot()},
 const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 #undef ZR_ENGINE_ENTRY
+
+// The Engine classes whose script natives are built, with their lookups.
+const FNativeLookupInfo GEngineLookups[] = {
+    {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
+    {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
+};
 } // namespace
 
 // The native layouts the loader checks Engine.q's classes against.
@@ -134,11 +149,8 @@ const FNativePackageInfo& appEnginePackageInfo()
 {
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
-	static const FNativeLookupInfo Lookups[] = {
-	    {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
-	};
-	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses), Lookups,
-	                                        ARRAY_COUNT(Lookups)};
+	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses),
+	                                        GEngineLookups, ARRAY_COUNT(GEngineLookups)};
 	return Info;
 }
 
@@ -161,6 +173,10 @@ void RegisterEngineClasses()
 	}
 	for (const FNativeClassInfo& C : GEngineClasses)
 		C.StaticClass();
+	// Programs that register the Engine classes without the launcher's
+	// catalogue (tools, tests) reach the built natives too.
+	for (const FNativeLookupInfo& L : GEngineLookups)
+		GRegisterNativeLookup(L.Func);
 	unguard;
 }
 

@@ -429,3 +429,84 @@ TEST_F(OpenGLDisplay, TexturesReadBackByLevel)
 	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
 	delete GLBig;
 }
+
+/*-----------------------------------------------------------------------------
+    Block textures: the driver's decode of a compressed upload against the
+    engine's software decode. The same test runs a second time with S3TC
+    taken from the driver (MESA_EXTENSION_OVERRIDE, CTest entry
+    OpenGLDisplay.NoS3TC): the device then uploads the software decode.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A 16x16 texture of one mip of pseudo-random blocks (both DXT1 colour
+// modes, every index and alpha value), made the same every run.
+UTexture* NewBlockTexture(INT Format, DWORD Seed)
+{
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = static_cast<BYTE>(Format);
+	T->USize = T->UClamp = T->VSize = T->VClamp = 16;
+	T->UBits = T->VBits = 4;
+	FMipmap* M = new (T->Mips) FMipmap(4, 4);
+	M->USize = M->VSize = 16;
+	M->DataArray.AddZeroed(INT(appDXTBytes(Format, 16, 16)));
+	DWORD X = Seed;
+	for (INT i = 0; i < M->DataArray.Num(); i++)
+	{
+		X ^= X << 13;
+		X ^= X >> 17;
+		X ^= X << 5;
+		M->DataArray(i) = BYTE(X >> 7);
+	}
+	return T;
+}
+} // namespace
+
+TEST_F(OpenGLDisplay, BlockTexturesMatchTheSoftwareDecode)
+{
+	const char* Override = getenv("MESA_EXTENSION_OVERRIDE");
+	const bool NoS3TC = Override && std::string(Override).find("-GL_EXT_texture_compression_s3tc") != std::string::npos;
+	SetRes640();
+	FOpenGLRenderInterface* RI = Device->RenderInterface;
+	if (NoS3TC)
+	{
+		EXPECT_FALSE(UOpenGLRenderDevice::SUPPORTS_GL_EXT_texture_compression_s3tc);
+		EXPECT_FALSE(Log.Has("Log: OpenGL: Device supports: GL_EXT_texture_compression_s3tc"));
+	}
+	else if (!UOpenGLRenderDevice::SUPPORTS_GL_EXT_texture_compression_s3tc)
+		GTEST_SKIP() << "the driver takes no S3TC textures";
+	const struct
+	{
+		INT Format;
+		DWORD Seed;
+	} Cases[] = {{TEXF_DXT1, 1}, {TEXF_DXT1, 77}, {TEXF_DXT3, 5}, {TEXF_DXT5, 9}, {TEXF_DXT5, 1234}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(testing::Message() << "format " << C.Format << " seed " << C.Seed);
+		UTexture* T = NewBlockTexture(C.Format, C.Seed);
+		std::vector<BYTE> Soft(16 * 16 * 4, 0);
+		const FMipmap& M = T->Mips(0);
+		if (C.Format == TEXF_DXT1)
+			DXT1DecompressTexture32bpp(M.DataArray.GetData(), M.DataArray.Num(), 16, 16, Soft.data());
+		else if (C.Format == TEXF_DXT3)
+			DXT3DecompressTexture32bpp(M.DataArray.GetData(), M.DataArray.Num(), 16, 16, Soft.data());
+		else
+			DXT5DecompressTexture32bpp(M.DataArray.GetData(), M.DataArray.Num(), 16, 16, Soft.data());
+		FOpenGLTexture* Cached = RI->CacheTexture(T->GetRenderInterface()->GetTextureInterface());
+		ASSERT_NE(Cached, nullptr);
+		RI->SetTexture(Cached);
+		GLint Compressed = -1;
+		GL::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_ARB, &Compressed);
+		EXPECT_EQ(Compressed, NoS3TC ? 0 : 1);
+		const std::vector<BYTE> Driver = ReadLevel(GL_TEXTURE_2D, 0, 16, 16);
+		// The driver decodes the 5:6:5 endpoints and the blends its own
+		// way: within 4 of the software decode; the software upload exactly.
+		INT Worst = 0;
+		for (size_t i = 0; i < Soft.size(); i++)
+			Worst = std::max(Worst, std::abs(INT(Driver[i]) - INT(Soft[i])));
+		EXPECT_LE(Worst, NoS3TC ? 0 : 4);
+		delete Cached;
+	}
+	Device->GLError(TEXT("BlockTexturesMatchTheSoftwareDecode"));
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}

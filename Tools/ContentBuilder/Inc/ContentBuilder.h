@@ -6,6 +6,9 @@
 
 #include "Core.h"
 
+class UFont;
+class UTexture;
+
 // Where a generator writes and whom it tells.
 struct FContentContext
 {
@@ -87,11 +90,55 @@ UBOOL appGenerateTextureFixtures(const FContentContext& Context);
 // sequence, the texture modifiers, a self-referencing combiner and a
 // circular fallback chain.
 UBOOL appGenerateMaterialFixtures(const FContentContext& Context);
+// A texture of Outer with NumMips zeroed mips of the chain from U x V (no
+// creation time, so that builds repeat).
+UTexture* appNewGeneratedTexture(UObject* Outer, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips);
 // The colour of the checker's light squares on mip Mip.
 FColor appFixtureMipColor(INT Mip);
 // Gives a saved package a GUID made from its name and its bytes with the
 // GUID zeroed (rewriting the file), so that two builds give the same bytes.
 UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager);
+
+/*-----------------------------------------------------------------------------
+    Fonts. Need the Engine classes registered with their script sides.
+-----------------------------------------------------------------------------*/
+
+// A block font's page: the glyphs of the block table (BlockGlyphs.h) in
+// fixed cells, BLOCK_FONT_COLUMNS to a row, one P8 masked page whose
+// palette index 0 is the hole and index 1 white. A glyph's rectangle is
+// its whole cell (the glyph, one empty column and one empty row).
+enum
+{
+	BLOCK_FONT_CELL_U = 6,
+	BLOCK_FONT_CELL_V = 8,
+	BLOCK_FONT_STRIDE = 8,
+	BLOCK_FONT_COLUMNS = 16,
+	BLOCK_FONT_PAGE_U = 128,
+	BLOCK_FONT_PAGE_V = 64,
+};
+// The top left corner of Code's cell on the page.
+void appBlockFontCell(INT Code, INT& U, INT& V);
+// Makes a block font named Name in Outer, with its page and palette.
+UFont* appMakeBlockFont(UObject* Outer, const TCHAR* Name);
+
+// The characters above 255 that the outline fonts draw, through their
+// remap, from the glyph slots 256 and up in this order.
+const TCHAR* appOutlineFontExtraCodes(INT& Count);
+// Rasterises the font file FontFile (FreeType) at PixelHeight pixels into
+// a font named Name in Outer: codes 32 to 126 and 160 to 255 and the extra
+// codes, each glyph a cell of its advance by the line height, white with
+// the coverage in alpha on RGBA8 pages PageU x PageV (more pages as
+// needed), one texel between cells. The remap maps every drawn code to its
+// slot. Null with Error set when the file cannot be read.
+UFont* appMakeOutlineFont(UObject* Outer, const TCHAR* Name, const char* FontFile, INT PixelHeight, INT PageU,
+                          INT PageV, FString& Error);
+// The outline font's file this build uses (DejaVu Sans from the system).
+const char* appOutlineFontFile();
+
+// Adds "DefaultFont" (a block font) to the loaded Engine package and saves
+// "System/Engine.q" again, then writes "Textures/Fonts.qtx": "TinyFont" (a
+// block font), "SmallFont" and "MediumFont" (outline fonts).
+UBOOL appGenerateFonts(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

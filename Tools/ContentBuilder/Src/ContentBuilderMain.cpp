@@ -4,12 +4,15 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --fonts <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first).
+// Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
+// writes Textures/Fonts.qtx the same way; it runs before the checksum
+// database is made, since it rewrites Engine.q.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -74,9 +77,10 @@ int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(con
 	                     });
 }
 
-// Loads the script sides of Core and Engine from the install tree and
-// writes its texture packages.
-UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
+// Loads the script sides of Core and Engine from the install tree and runs
+// Generate on it (the texture or the font packages).
+UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
+                             UBOOL (*Generate)(const FContentContext& Context))
 {
 	// Loads everything the packages hold, as a client and server would.
 	GIsClient = GIsServer = 1;
@@ -87,7 +91,23 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 			Report.Logf(TEXT("Could not load %s"), Base);
 			return 0;
 		}
+	return Generate(Context);
+}
+
+// The texture fixtures and the material fixtures that draw with them.
+UBOOL GenerateTexturesAndMaterials(const FContentContext& Context)
+{
 	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context);
+}
+
+UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &GenerateTexturesAndMaterials);
+}
+
+UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
 }
 
 int Usage()
@@ -96,6 +116,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -108,6 +129,7 @@ int main(int argc, char** argv)
 	const char* Only = nullptr;
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
+	const char* Fonts = nullptr;
 	const char* Checksums = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
@@ -120,6 +142,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--fonts") && i + 1 < argc)
+			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
 			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
@@ -144,6 +168,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
 		return RunWithEngineClasses("--textures", Textures, &WriteTexturePackages);
+	if (Fonts)
+		return RunWithEngineClasses("--fonts", Fonts, &WriteFontPackages);
 	if (Checksums)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	// The install tree is named absolutely, so that nothing depends on the

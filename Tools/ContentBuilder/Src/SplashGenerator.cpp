@@ -1,36 +1,11 @@
 // The splash picture: a stand-in drawn by code, a gradient with a bordered
 // box and the program's name in block letters.
+#include "BlockGlyphs.h"
 #include "ContentBuilder.h"
 
 namespace
 {
-// 5 x 7 block letters, top row first, 'X' for a filled cell.
-struct FGlyph
-{
-	TCHAR Letter;
-	const char* Rows[7];
-};
-const FGlyph GGlyphs[] = {
-    {'K', {"X...X", "X..X.", "X.X..", "XX...", "X.X..", "X..X.", "X...X"}},
-    {'O', {".XXX.", "X...X", "X...X", "X...X", "X...X", "X...X", ".XXX."}},
-    {'R', {"XXXX.", "X...X", "X...X", "XXXX.", "X.X..", "X..X.", "X...X"}},
-    {'I', {"XXXXX", "..X..", "..X..", "..X..", "..X..", "..X..", "XXXXX"}},
-    {'N', {"X...X", "XX..X", "X.X.X", "X.X.X", "X..XX", "X...X", "X...X"}},
-};
-enum
-{
-	GLYPH_W = 5,
-	GLYPH_H = 7,
-	CELL = 6, // pixels per glyph cell
-};
-
-const FGlyph* FindGlyph(TCHAR Letter)
-{
-	for (const FGlyph& G : GGlyphs)
-		if (G.Letter == appToUpper(Letter))
-			return &G;
-	return nullptr;
-}
+constexpr INT CELL = 6; // pixels per glyph dot
 
 // Fills [X0, X1) x [Y0, Y1), cut to the picture.
 void FillRect(TArray<FColor>& Pixels, INT X0, INT Y0, INT X1, INT Y1, FColor Color)
@@ -52,13 +27,11 @@ BYTE Mix(INT A, INT B, INT Num, INT Den)
 // The text in block letters, its top left corner at (X, Y).
 void DrawText(TArray<FColor>& Pixels, const TCHAR* Text, INT X, INT Y, FColor Color)
 {
-	for (; *Text; Text++, X += (GLYPH_W + 1) * CELL)
-		if (const FGlyph* G = FindGlyph(*Text))
-			for (INT Row = 0; Row < GLYPH_H; Row++)
-				for (INT Col = 0; Col < GLYPH_W; Col++)
-					if (G->Rows[Row][Col] == 'X')
-						FillRect(Pixels, X + Col * CELL, Y + Row * CELL, X + (Col + 1) * CELL, Y + (Row + 1) * CELL,
-						         Color);
+	for (; *Text; Text++, X += (BLOCK_GLYPH_W + 1) * CELL)
+		for (INT Row = 0; Row < BLOCK_GLYPH_H; Row++)
+			for (INT Col = 0; Col < BLOCK_GLYPH_W; Col++)
+				if (appBlockGlyphDot(appToUpper(*Text), Col, Row))
+					FillRect(Pixels, X + Col * CELL, Y + Row * CELL, X + (Col + 1) * CELL, Y + (Row + 1) * CELL, Color);
 }
 } // namespace
 
@@ -81,9 +54,9 @@ void appDrawSplash(TArray<FColor>& Pixels)
 
 	// The name, centred in the box, with a drop shadow.
 	const TCHAR* Name = TEXT("KORRIN");
-	const INT TextW = appStrlen(Name) * (GLYPH_W + 1) * CELL - CELL;
+	const INT TextW = appStrlen(Name) * (BLOCK_GLYPH_W + 1) * CELL - CELL;
 	const INT TextX = (SPLASH_WIDTH - TextW) / 2;
-	const INT TextY = (SPLASH_HEIGHT - GLYPH_H * CELL) / 2;
+	const INT TextY = (SPLASH_HEIGHT - BLOCK_GLYPH_H * CELL) / 2;
 	DrawText(Pixels, Name, TextX + 3, TextY + 3, FColor(60, 40, 20));
 	DrawText(Pixels, Name, TextX, TextY, FColor(244, 208, 112));
 	unguard;

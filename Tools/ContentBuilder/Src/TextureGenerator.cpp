@@ -8,11 +8,9 @@
 
 #include <algorithm>
 
-namespace
+UTexture* appNewGeneratedTexture(UObject* Outer, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips)
 {
-UTexture* NewTexture(UPackage* Pkg, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips)
-{
-	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), Pkg, FName(Name), RF_Public);
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), Outer, FName(Name), RF_Public);
 	T->Format = static_cast<BYTE>(Format);
 	T->USize = T->UClamp = U;
 	T->VSize = T->VClamp = V;
@@ -28,6 +26,13 @@ UTexture* NewTexture(UPackage* Pkg, const TCHAR* Name, INT Format, INT U, INT V,
 		M->DataArray.AddZeroed(INT(appTextureMipBytes(Format, W, H)));
 	}
 	return T;
+}
+
+namespace
+{
+UTexture* NewTexture(UPackage* Pkg, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips)
+{
+	return appNewGeneratedTexture(Pkg, Name, Format, U, V, NumMips);
 }
 
 INT FullChain(INT U, INT V)

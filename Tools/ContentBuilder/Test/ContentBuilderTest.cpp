@@ -219,6 +219,8 @@ TEST_F(ContentBuilderTest, ExecutableCommandLine)
 	    {{"--out", "/proc/zr-no-such-tree"}, 1},
 	    {{"--out", Dir, "--only", "nothing"}, 1},
 	    {{"--out", Dir + "/"}, 0},
+	    {{"--fonts", "relative/dir"}, 2},
+	    {{"--fonts", "/proc/zr-no-such-tree"}, 1},
 	};
 	for (auto& C : Cases)
 		EXPECT_EQ(RunBuilder(C.Args), C.Status) << (C.Args.empty() ? "" : C.Args[0]);
@@ -230,7 +232,10 @@ TEST_F(ContentBuilderTest, ExecutableCommandLine)
 TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
-	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q"})
+	// The fonts need the Engine classes, so they are written by a process
+	// of their own, as the build does.
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q", "/Textures/Fonts.qtx"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;

@@ -163,6 +163,9 @@ public:
 
 private:
 	void ReadObjectData(const BYTE* Data, INT Size, INT Index);
+	// A font's data after its properties: prints its counts and pages and
+	// returns the first fault (empty when it passes).
+	FString DumpFont(class FDumpReader& R, FOutputDevice& Out) const;
 };
 
 // The texts of script tokens ("EX_Let", "Native(129)", ...).

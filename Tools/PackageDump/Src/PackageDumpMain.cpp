@@ -2,9 +2,11 @@
 //
 //   PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...
 //   PackageDump --model <file>...
+//   PackageDump --textures <file>...
 //
 // --model reads the BSP models of each file, prints their counts and runs
-// the structural checks.
+// the structural checks. --textures reads every texture, palette and font
+// (mips, colours, glyphs and remaps), decodes them and runs the load checks.
 // With no section option everything is printed, the object data included.
 // --digest prints only each file's quick digest and path. Exit status 0
 // when every file read cleanly, 1 when one was damaged or missing, 2 for a
@@ -28,8 +30,8 @@ public:
 	}
 };
 
-// Reads a file and prints its models.
-bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out)
+// Reads a file and prints its models (or its textures, palettes and fonts).
+bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, bool bTextures)
 {
 	FPackageDump Dump;
 	if (!Dump.ReadFile(Path))
@@ -49,13 +51,16 @@ bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out)
 		memcpy(Bytes.GetData() + At, Buffer, Got);
 	}
 	fclose(F);
+	if (bTextures)
+		return Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
 }
 
 int Usage()
 {
 	fprintf(stderr, "usage: PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...\n"
-	                "       PackageDump --model <file>...\n");
+	                "       PackageDump --model <file>...\n"
+	                "       PackageDump --textures <file>...\n");
 	return 2;
 }
 } // namespace
@@ -66,6 +71,7 @@ int main(int argc, char** argv)
 	DWORD Options = 0;
 	bool bDigest = false;
 	bool bModel = false;
+	bool bTextures = false;
 	int First = argc;
 	for (int i = 1; i < argc; i++)
 	{
@@ -81,6 +87,8 @@ int main(int argc, char** argv)
 			bDigest = true;
 		else if (!strcmp(argv[i], "--model"))
 			bModel = true;
+		else if (!strcmp(argv[i], "--textures"))
+			bTextures = true;
 		else if (argv[i][0] == '-' && argv[i][1] == '-')
 			return Usage();
 		else
@@ -102,9 +110,9 @@ int main(int argc, char** argv)
 			TCHAR Path[1024];
 			appFromAnsi(argv[i], Path, ARRAY_COUNT(Path));
 			FPackageDump Dump;
-			if (bModel)
+			if (bModel || bTextures)
 			{
-				if (!DumpModelFile(Path, argv[i], Out))
+				if (!DumpModelFile(Path, argv[i], Out, bTextures))
 					Status = 1;
 			}
 			else if (bDigest)

@@ -65,6 +65,102 @@ UBOOL ReadMips(FDumpReader& R, INT Version, std::vector<FMipRec>& Mips)
 }
 } // namespace
 
+FString FPackageDump::DumpFont(FDumpReader& R, FOutputDevice& Out) const
+{
+	guard(FPackageDump::DumpFont);
+	struct FGlyph
+	{
+		INT StartU, StartV, USize, VSize;
+		BYTE Page;
+	};
+	std::vector<FGlyph> Glyphs;
+	TArray<INT> Pages;
+	FString Fault;
+	// One glyph's four sizes; the current layout stores its page after
+	// them (OldPage -1), the old one takes the index of the page it is on.
+	auto ReadGlyph = [&](INT OldPage)
+	{
+		FGlyph G;
+		G.StartU = R.Int(TEXT("glyph StartU"));
+		G.StartV = R.Int(TEXT("glyph StartV"));
+		G.USize = R.Int(TEXT("glyph USize"));
+		G.VSize = R.Int(TEXT("glyph VSize"));
+		G.Page = OldPage >= 0 ? BYTE(OldPage) : R.Byte(TEXT("glyph page"));
+		Glyphs.push_back(G);
+	};
+	if (Licensee() > 28)
+	{
+		const INT NumGlyphs = R.Compact(TEXT("glyph count"));
+		if (R.Ok() && (NumGlyphs < 0 || NumGlyphs > R.Left() / 17))
+			R.Fail(FString::Printf(TEXT("glyph count %i"), NumGlyphs));
+		for (INT g = 0; g < NumGlyphs && R.Ok(); g++)
+			ReadGlyph(-1);
+		const INT NumPages = R.Compact(TEXT("page count"));
+		if (R.Ok() && (NumPages < 0 || NumPages > R.Left()))
+			R.Fail(FString::Printf(TEXT("page count %i"), NumPages));
+		for (INT p = 0; p < NumPages && R.Ok(); p++)
+			Pages.AddItem(R.Compact(TEXT("page")));
+	}
+	else
+	{
+		// The old layout: pages with their own glyphs, then a word.
+		const INT NumPages = R.Compact(TEXT("page count"));
+		if (R.Ok() && (NumPages < 0 || NumPages > R.Left() / 2))
+			R.Fail(FString::Printf(TEXT("page count %i"), NumPages));
+		for (INT p = 0; p < NumPages && R.Ok(); p++)
+		{
+			Pages.AddItem(R.Compact(TEXT("page")));
+			const INT NumGlyphs = R.Compact(TEXT("glyph count"));
+			if (R.Ok() && (NumGlyphs < 0 || NumGlyphs > R.Left() / 16))
+				R.Fail(FString::Printf(TEXT("glyph count %i"), NumGlyphs));
+			for (INT g = 0; g < NumGlyphs && R.Ok(); g++)
+				ReadGlyph(p);
+		}
+		R.Int(TEXT("old font word"));
+	}
+	R.Int(TEXT("kerning"));
+	INT RemapPairs = 0, Remapped = 0, NoSlot = 0;
+	if (Version() > 68)
+	{
+		RemapPairs = R.Compact(TEXT("remap count"));
+		if (R.Ok() && (RemapPairs < 0 || RemapPairs > R.Left() / 4))
+			R.Fail(FString::Printf(TEXT("remap count %i"), RemapPairs));
+		for (INT p = 0; p < RemapPairs && R.Ok(); p++)
+		{
+			R.Word(TEXT("remap key"));
+			// A code mapped past the glyphs draws nothing, as the engine does.
+			NoSlot += R.Word(TEXT("remap value")) >= Glyphs.size();
+		}
+		Remapped = R.Int(TEXT("IsRemapped"));
+	}
+	if (!R.Ok())
+		return R.Error;
+	Out.Logf(TEXT("  Glyphs %i Pages %i Remap %i%s, %i past the glyphs"), INT(Glyphs.size()), Pages.Num(),
+	         RemapPairs, Remapped ? TEXT(" (on)") : TEXT(""), NoSlot);
+	for (INT p = 0; p < Pages.Num(); p++)
+		Out.Logf(TEXT("  Page %i %s"), p, *RefText(Pages(p)));
+	// Every glyph on a page the font has, inside that page when the page
+	// is in this file (empty glyphs draw nothing and may sit anywhere).
+	for (size_t g = 0; g < Glyphs.size() && !Fault.Len(); g++)
+	{
+		const FGlyph& G = Glyphs[g];
+		if (G.Page >= Pages.Num())
+			Fault = FString::Printf(TEXT("glyph %i is on page %i of %i"), INT(g), G.Page, Pages.Num());
+		else if (G.USize < 0 || G.VSize < 0)
+			Fault = FString::Printf(TEXT("glyph %i has the size %ix%i"), INT(g), G.USize, G.VSize);
+		else if (G.USize && G.VSize && Pages(G.Page) > 0 && Pages(G.Page) <= Exports.Num())
+		{
+			const FDumpExport& Page = Exports(Pages(G.Page) - 1);
+			const INT PU = PropInt(Page, TEXT("USize")), PV = PropInt(Page, TEXT("VSize"));
+			if (G.StartU < 0 || G.StartV < 0 || SQWORD(G.StartU) + G.USize > PU || SQWORD(G.StartV) + G.VSize > PV)
+				Fault = FString::Printf(TEXT("glyph %i (%i,%i %ix%i) lies outside its %ix%i page"), INT(g), G.StartU,
+				                        G.StartV, G.USize, G.VSize, PU, PV);
+		}
+	}
+	return Fault;
+	unguard;
+}
+
 UBOOL FPackageDump::DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out) const
 {
 	guard(FPackageDump::DumpTextures);
@@ -134,31 +230,7 @@ UBOOL FPackageDump::DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out)
 				Fault = FString::Printf(TEXT("a palette of %i colours, not 256"), Count);
 		}
 		else
-		{
-			TArray<INT> Pages;
-			INT Glyphs = 0;
-			if (Licensee() > 28)
-			{
-				Glyphs = R.Compact(TEXT("glyph count"));
-				if (R.Ok() && (Glyphs < 0 || Glyphs > R.Left() / 17))
-					R.Fail(FString::Printf(TEXT("glyph count %i"), Glyphs));
-				const INT GlyphsAt = R.Tell();
-				R.Skip(Glyphs * 17);
-				const INT NumPages = R.Compact(TEXT("page count"));
-				if (R.Ok() && (NumPages < 0 || NumPages > R.Left()))
-					R.Fail(FString::Printf(TEXT("page count %i"), NumPages));
-				for (INT p = 0; p < NumPages && R.Ok(); p++)
-					Pages.AddItem(R.Compact(TEXT("page")));
-				for (INT g = 0; g < Glyphs && R.Ok() && !Fault.Len(); g++)
-				{
-					const BYTE Page = Data[GlyphsAt + g * 17 + 16];
-					if (Page >= Pages.Num())
-						Fault = FString::Printf(TEXT("glyph %i is on page %i of %i"), g, Page, Pages.Num());
-				}
-			}
-			R.Int(TEXT("kerning"));
-			Out.Logf(TEXT("  Glyphs %i Pages %i"), Glyphs, Pages.Num());
-		}
+			Fault = DumpFont(R, Out);
 		if (!R.Ok())
 			Fault = R.Error;
 		if (Fault.Len())
