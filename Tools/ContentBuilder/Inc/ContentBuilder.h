@@ -68,8 +68,9 @@ void appStartContentObjects();
 
 // Saves a generated package with a stable GUID (its name and bytes) and
 // reports the file.
+// Base, when given, is saved with everything it references (a map's level).
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
-                              DWORD TopLevelFlags);
+                              DWORD TopLevelFlags, UObject* Base = nullptr);
 
 /*-----------------------------------------------------------------------------
     Textures. Needs the Engine classes registered with their script sides
@@ -86,6 +87,20 @@ FColor appFixtureMipColor(INT Mip);
 // Gives a saved package a GUID made from its name and its bytes with the
 // GUID zeroed (rewriting the file), so that two builds give the same bytes.
 UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager);
+
+/*-----------------------------------------------------------------------------
+    The test game and the sample maps. Need the Engine classes registered
+    with their script sides (Core.q and Engine.q loaded).
+-----------------------------------------------------------------------------*/
+
+// Writes "System/TestGame.q": the test game's classes (TestGame, TestActor,
+// TestStaticActor, TestHighDetailActor, TestVolume, TestZoneInfo,
+// TestZoneActor, TestPawn, TestController, TestServerActor,
+// TestTimerActor, TestStateActor).
+UBOOL appGenerateTestGame(const FContentContext& Context);
+// Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
+// the TestGame classes made by appGenerateTestGame in this process.
+UBOOL appGenerateTestMaps(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -4,12 +4,14 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --test-content <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first).
+// Engine classes first). --test-content writes the test game's package and
+// the sample maps the same way.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -68,12 +70,13 @@ int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(con
 }
 
 // Brings up the object system with the Engine classes and their script
-// sides from the install tree, and writes its texture packages.
-int WriteTextures(const char* Out)
+// sides from the install tree, and runs Write on it (the texture packages,
+// the test content).
+int WriteOverBasePackages(const char* Option, const char* Out, UBOOL (*Write)(const FContentContext& Context))
 {
 	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
-		fprintf(stderr, "ContentBuilder: --textures needs an absolute install folder\n");
+		fprintf(stderr, "ContentBuilder: %s needs an absolute install folder\n", Option);
 		return 2;
 	}
 	static FOutputDeviceStdout Report;
@@ -97,7 +100,7 @@ int WriteTextures(const char* Out)
 				    Report.Logf(TEXT("Could not load %s"), Base);
 				    return;
 			    }
-		    bOk = appGenerateTextureFixtures(Context);
+		    bOk = Write(Context);
 	    });
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
@@ -108,6 +111,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -121,6 +125,7 @@ int main(int argc, char** argv)
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
 	const char* Checksums = nullptr;
+	const char* TestContent = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -134,6 +139,8 @@ int main(int argc, char** argv)
 			Textures = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
 			Checksums = argv[++i];
+		else if (!strcmp(argv[i], "--test-content") && i + 1 < argc)
+			TestContent = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -155,7 +162,11 @@ int main(int argc, char** argv)
 	if (BspFixtures)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
-		return WriteTextures(Textures);
+		return WriteOverBasePackages("--textures", Textures, &appGenerateTextureFixtures);
+	if (TestContent)
+		return WriteOverBasePackages("--test-content", TestContent,
+		                             [](const FContentContext& Context) -> UBOOL
+		                             { return appGenerateTestGame(Context) && appGenerateTestMaps(Context); });
 	if (Checksums)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	// The install tree is named absolutely, so that nothing depends on the
