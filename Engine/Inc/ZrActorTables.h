@@ -686,7 +686,8 @@
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
 	E(GameEnding, )                                                                                                    \
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
-	E(SetGrammar, )
+	E(SetGrammar, )                                                                                                    \
+	E(DetailChange, )
 
 #define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
 	E(Init, )                                                                                                          \

@@ -54,6 +54,7 @@
 	X(UFont, UObject)                                                                                                  \
 	X(UNetDriver, USubsystem)                                                                                          \
 	X(UNetConnection, UPlayer)                                                                                         \
+	X(UStandInNetDriver, UNetDriver)                                                                                   \
 	X(UChannel, UObject)                                                                                               \
 	X(UControlChannel, UChannel)                                                                                       \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \

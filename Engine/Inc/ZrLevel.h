@@ -246,6 +246,11 @@ public:
 	// Loads the data of every sound in memory.
 	void LoadSounds();
 
+	// Makes the level a game server: the driver named by
+	// "ini:Engine.Engine.NetworkDevice" listens, the client rates are set,
+	// the server actors spawn. False with the reason in Error.
+	virtual UBOOL Listen(FString& Error);
+
 	// FNetworkNotify. A running level accepts nobody until listening is
 	// built; the answers here are the safe ones.
 	EAcceptConnection NotifyAcceptingConnection() override;
@@ -261,6 +266,11 @@ public:
 	// a damaged level cannot make it endless).
 	INT CountDestroyed(INT Limit) const;
 };
+
+// The client rates of a listening driver: without lanplay an internet rate
+// between 2500 and MaxClientRate lowers MaxClientRate to it; a game for
+// more than 16 players caps it at 10000.
+void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPlay, INT MaxPlayers);
 
 // The level info of a level; null for no level.
 ALevelInfo* appLevelInfo(ULevel* Level);

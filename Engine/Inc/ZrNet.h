@@ -453,6 +453,23 @@ public:
 	virtual UBOOL IsDemoDriver() { return 0; }
 };
 
+/*-----------------------------------------------------------------------------
+    UStandInNetDriver: a driver without sockets, which listens at once and
+    never has a connection. The network device until a real transport is
+    configured.
+-----------------------------------------------------------------------------*/
+
+class UStandInNetDriver : public UNetDriver
+{
+	DECLARE_CLASS(UStandInNetDriver, UNetDriver, CLASS_Transient | CLASS_Config, Engine)
+public:
+	UStandInNetDriver() {}
+	// Listens without a socket: always succeeds.
+	UBOOL InitListen(FNetworkNotify* InNotify, FURL& ListenURL, FString& Error) override;
+	// There is nobody to connect to.
+	UBOOL InitConnect(FNetworkNotify* InNotify, FURL& ConnectURL, FString& Error) override;
+};
+
 // Destroys an object whole (its own Destroy runs before the destructors take
 // it apart) and frees it.
 void appNetDestroyObject(UObject* Obj);

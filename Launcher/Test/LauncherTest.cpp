@@ -170,6 +170,8 @@ TEST(LauncherSplash, SwitchesThatSuppressIt)
 	    {TEXT("-LOG=other.log"), false},
 	    {TEXT("-server"), false},
 	    {TEXT("-SERVER"), false},
+	    {TEXT("SERVER TestMap"), false},
+	    {TEXT("TestMap SERVER"), true},
 	    {TEXT("-nosplash"), false},
 	    {TEXT("testrendev=OpenGLDrv.OpenGLRenderDevice"), false},
 	    {TEXT("-TESTRENDEV=x"), false},
@@ -413,6 +415,80 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 	EXPECT_NE(Log.find("Init: Zarnak engine initialized"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_TRUE(WIFEXITED(Status)) << Status;
+}
+
+// The dedicated server on the generated map: it loads TestMap, spawns the
+// configured server actor with its settings, starts play and listens with
+// the stand-in driver, then runs until a TERM ends it cleanly.
+TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
+{
+	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+	                                "SDL_VIDEODRIVER=dummy"};
+	std::vector<char*> Envp;
+	for (std::string& E : Env)
+		Envp.push_back(E.data());
+	Envp.push_back(nullptr);
+	std::string Exe = ZR_KORRIN_EXE, Server = "SERVER", Map = "TestMap", Log_ = "-log";
+	char* Argv[] = {Exe.data(), Server.data(), Map.data(), Log_.data(), nullptr};
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t Pid = 0;
+	ASSERT_EQ(posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()), 0);
+	posix_spawn_file_actions_destroy(&Actions);
+	std::string Log;
+	for (int i = 0; i < 300 && Log.find("Game engine initialized") == std::string::npos &&
+	                Log.find("Critical: ") == std::string::npos;
+	     i++)
+	{
+		usleep(100000);
+		Log = ReadFile(User() + "Korrin.log");
+	}
+	// A few frames of the running server.
+	usleep(300000);
+	kill(Pid, SIGTERM);
+	int Status = 0;
+	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+	Log = ReadFile(User() + "Korrin.log");
+	const char* InOrder[] = {"Browse: TestMap",
+	                         "LoadMap: TestMap",
+	                         "Game class is 'TestGame'",
+	                         "Spawning: TestGame.TestServerActor",
+	                         "Bringing Level TestMap.MyLevel up for play (",
+	                         "TestGame InitGame ",
+	                         "TestActor PreBeginPlay",
+	                         "TestActor BeginPlay",
+	                         "TestActor PostBeginPlay",
+	                         "Foo=7 Bar=hello",
+	                         "TestActor PostNetBeginPlay",
+	                         "TestActor SetInitialState",
+	                         "Game engine initialized",
+	                         "Game engine shut down"};
+	size_t At = 0;
+	for (const char* Line : InOrder)
+	{
+		const size_t Found = Log.find(Line, At);
+		EXPECT_NE(Found, std::string::npos) << Line << "\n" << Log;
+		if (Found != std::string::npos)
+			At = Found;
+	}
+	EXPECT_NE(Log.find("TestStateActor PreBeginPlay"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("TestStateActor BeginPlay"), std::string::npos) << "its state ignores BeginPlay\n" << Log;
+	EXPECT_NE(Log.find("TestStateActor PostBeginPlay"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_TRUE(WIFEXITED(Status)) << Status;
+	EXPECT_EQ(WEXITSTATUS(Status), 0);
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+}
+
+// Without a client the plain program stops at once and says how to start
+// the dedicated server.
+TEST_F(LauncherRunTest, ProgramWithoutClientNamesTheServerCommand)
+{
+	const FProgramRun Run = RunKorrin(Root, "");
+	EXPECT_EQ(Run.Status, 1);
+	EXPECT_NE(Run.Stdout.find("Korrin SERVER"), std::string::npos) << Run.Stdout;
 }
 
 TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)

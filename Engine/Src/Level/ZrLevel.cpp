@@ -203,7 +203,10 @@ void ULevel::PostLoad()
 		APlayerController* PC = Actor->GetAPlayerController();
 		if (PC && appLevelViewShowFlags(PC) & 0x100)
 			continue;
+		// The level info reference is not stored: every loaded actor gets
+		// its level's.
 		Actor->XLevel = this;
+		Actor->Level = static_cast<ALevelInfo*>(Actors(0));
 	}
 	appLevelBuildModelRenderData(Model);
 	unguard;

@@ -181,7 +181,9 @@ TEST_F(FLevelSaveTest, SlotOneHoldsTheBuilderBrushOrNothing)
 		ULevel* Loaded = RoundTrip(127, Error);
 		EXPECT_EQ(Loaded != nullptr, C.Loads) << ZrBspTest::N(Error);
 		if (!C.Loads)
+		{
 			EXPECT_NE(ZrBspTest::N(Error).find("slot 1 the builder brush"), std::string::npos) << ZrBspTest::N(Error);
+		}
 	}
 	Level->Actors(1) = Builder;
 }
