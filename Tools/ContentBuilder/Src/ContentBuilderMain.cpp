@@ -36,73 +36,72 @@ public:
 	}
 };
 
-// Brings up the object system with the Engine classes and runs Write with
-// the absolute path Arg (a file or folder named after Option); its exit
-// status.
-int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(const TCHAR* Path, FOutputDevice& Report))
+static FOutputDeviceStdout GReport;
+static FFileManagerLinux GContentFiles;
+
+// Runs Job with the absolute path Arg (a file or folder named after Option)
+// inside the guarded frame, the object system started, writes going
+// through the plain Linux file manager; the exit status.
+template <typename TJob>
+int RunContentJob(const char* Option, const char* Arg, TJob&& Job)
 {
-	if (Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
+	if (!Arg || Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
 		fprintf(stderr, "ContentBuilder: %s needs an absolute name\n", Option);
 		return 2;
 	}
-	static FOutputDeviceStdout Report;
-	static FFileManagerLinux FileManager;
-	FileManager.SetHomeDir(TEXT(""));
-	GFileManager = &FileManager;
+	GContentFiles.SetHomeDir(TEXT(""));
+	GFileManager = &GContentFiles;
 	TCHAR Path[FFileManagerLinux::MAX_PATH_CHARS];
 	appFromAnsi(Arg, Path, ARRAY_COUNT(Path));
 	UBOOL bOk = 0;
 	const INT Fatal = appRunGuarded(
 	    [&]()
 	    {
-		    // Saving makes a package GUID, which reads the host's address
-		    // under this lock; the full start-up is not needed here.
-		    static FCriticalSection HostLock;
-		    gethostbyname_mutex = &HostLock;
-		    FName::StaticInit();
-		    RegisterCoreClasses();
-		    UObject::StaticInit();
-		    RegisterEngineClasses();
-		    bOk = Write(Path, Report);
+		    appStartContentObjects();
+		    bOk = Job(Path);
 	    });
 	return Fatal ? 1 : bOk ? 0 : 1;
 }
 
-// Brings up the object system with the Engine classes and their script
-// sides from the install tree, and runs Write on it (the texture packages,
-// the test content).
-int WriteOverBasePackages(const char* Option, const char* Out, UBOOL (*Write)(const FContentContext& Context))
+// The same with the Engine classes registered, for writers that save
+// engine objects.
+int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(const TCHAR* Path, FOutputDevice& Report))
 {
-	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
-	{
-		fprintf(stderr, "ContentBuilder: %s needs an absolute install folder\n", Option);
-		return 2;
-	}
-	static FOutputDeviceStdout Report;
-	static FFileManagerLinux FileManager;
-	FileManager.SetHomeDir(TEXT(""));
-	GFileManager = &FileManager;
-	TCHAR OutDir[FFileManagerLinux::MAX_PATH_CHARS];
-	appFromAnsi(Out, OutDir, ARRAY_COUNT(OutDir));
-	UBOOL bOk = 0;
-	const INT Fatal = appRunGuarded(
-	    [&]()
-	    {
-		    appStartContentObjects();
-		    RegisterEngineClasses();
-		    // Loads everything the packages hold, as a client and server would.
-		    GIsClient = GIsServer = 1;
-		    FContentContext Context{FString(OutDir), &FileManager, &Report};
-		    for (const TCHAR* Base : {TEXT("System/Core.q"), TEXT("System/Engine.q")})
-			    if (!UObject::LoadPackage(nullptr, *Context.Path(Base), LF_Quiet | LF_NoWarning))
-			    {
-				    Report.Logf(TEXT("Could not load %s"), Base);
-				    return;
-			    }
-		    bOk = Write(Context);
-	    });
-	return Fatal ? 1 : bOk ? 0 : 1;
+	return RunContentJob(Option, Arg,
+	                     [&](const TCHAR* Path)
+	                     {
+		                     RegisterEngineClasses();
+		                     return Write(Path, GReport);
+	                     });
+}
+
+// Loads the script sides of Core and Engine from the install tree and runs
+// Write on it.
+UBOOL WriteOverBasePackages(const TCHAR* InstallDir, FOutputDevice& Report, UBOOL (*Write)(const FContentContext&))
+{
+	// Loads everything the packages hold, as a client and server would.
+	GIsClient = GIsServer = 1;
+	FContentContext Context{FString(InstallDir), GFileManager, &Report};
+	for (const TCHAR* Base : {TEXT("System/Core.q"), TEXT("System/Engine.q")})
+		if (!UObject::LoadPackage(nullptr, *Context.Path(Base), LF_Quiet | LF_NoWarning))
+		{
+			Report.Logf(TEXT("Could not load %s"), Base);
+			return 0;
+		}
+	return Write(Context);
+}
+
+UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteOverBasePackages(InstallDir, Report, &appGenerateTextureFixtures);
+}
+
+UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteOverBasePackages(InstallDir, Report,
+	                             [](const FContentContext& Context) -> UBOOL
+	                             { return appGenerateTestGame(Context) && appGenerateTestMaps(Context); });
 }
 
 int Usage()
@@ -162,39 +161,25 @@ int main(int argc, char** argv)
 	if (BspFixtures)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
-		return WriteOverBasePackages("--textures", Textures, &appGenerateTextureFixtures);
-	if (TestContent)
-		return WriteOverBasePackages("--test-content", TestContent,
-		                             [](const FContentContext& Context) -> UBOOL
-		                             { return appGenerateTestGame(Context) && appGenerateTestMaps(Context); });
+		return RunWithEngineClasses("--textures", Textures, &WriteTexturePackages);
 	if (Checksums)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
+	if (TestContent)
+		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
-	if (!Out || Out[0] != '/' || strlen(Out) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
+	if (!Out)
 		return Usage();
-
-	static FOutputDeviceStdout Report;
-	static FFileManagerLinux FileManager;
-	FileManager.SetHomeDir(TEXT(""));
-	GFileManager = &FileManager;
-
-	TCHAR OutDir[FFileManagerLinux::MAX_PATH_CHARS];
-	appFromAnsi(Out, OutDir, ARRAY_COUNT(OutDir));
 	TCHAR OnlyList[1024] = {};
 	if (Only)
 		appFromAnsi(Only, OnlyList, ARRAY_COUNT(OnlyList));
-
-	UBOOL bOk = 0;
-	const INT Fatal = appRunGuarded(
-	    [&]()
-	    {
-		    appStartContentObjects();
-		    FContentContext Context{FString(OutDir), &FileManager, &Report};
-		    // No trailing separators: paths are joined with one "/".
-		    while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
-			    Context.InstallDir = Context.InstallDir.Left(Context.InstallDir.Len() - 1);
-		    bOk = appBuildContent(Context, OnlyList);
-	    });
-	return Fatal ? 1 : bOk ? 0 : 1;
+	return RunContentJob("--out", Out,
+	                     [&](const TCHAR* OutDir)
+	                     {
+		                     FContentContext Context{FString(OutDir), &GContentFiles, &GReport};
+		                     // No trailing separators: paths are joined with one "/".
+		                     while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
+			                     Context.InstallDir = Context.InstallDir.Left(Context.InstallDir.Len() - 1);
+		                     return appBuildContent(Context, OnlyList);
+	                     });
 }
