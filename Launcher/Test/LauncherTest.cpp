@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
@@ -380,12 +381,10 @@ FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
 	}
 	return Run;
 }
-} // namespace
 
-// The real program on the install tree, headless: the game engine class is
-// loaded with its script side from Engine.q, initialises and idles until it
-// is asked to end.
-TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
+// Starts the real program headless in the test's home with Args, its output
+// dropped; its process id, or -1.
+pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args)
 {
 	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
 	                                "SDL_VIDEODRIVER=dummy"};
@@ -393,15 +392,30 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 	for (std::string& E : Env)
 		Envp.push_back(E.data());
 	Envp.push_back(nullptr);
-	std::string Exe = ZR_KORRIN_EXE, Server = "-SERVER";
-	char* Argv[] = {Exe.data(), Server.data(), nullptr};
+	std::vector<std::string> Words = {ZR_KORRIN_EXE};
+	Words.insert(Words.end(), Args.begin(), Args.end());
+	std::vector<char*> Argv;
+	for (std::string& W : Words)
+		Argv.push_back(W.data());
+	Argv.push_back(nullptr);
 	posix_spawn_file_actions_t Actions;
 	posix_spawn_file_actions_init(&Actions);
 	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
 	pid_t Pid = 0;
-	ASSERT_EQ(posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()), 0);
+	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
 	posix_spawn_file_actions_destroy(&Actions);
+	return Rc == 0 ? Pid : -1;
+}
+} // namespace
+
+// The real program on the install tree, headless: the game engine class is
+// loaded with its script side from Engine.q, initialises and idles until it
+// is asked to end.
+TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
+{
+	const pid_t Pid = SpawnKorrin(Root, {"-SERVER"});
+	ASSERT_GT(Pid, 0);
 	std::string Log;
 	for (int i = 0; i < 300 && Log.find("Zarnak engine initialized") == std::string::npos; i++)
 	{
@@ -422,21 +436,8 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 // the stand-in driver, then runs until a TERM ends it cleanly.
 TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 {
-	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                "SDL_VIDEODRIVER=dummy"};
-	std::vector<char*> Envp;
-	for (std::string& E : Env)
-		Envp.push_back(E.data());
-	Envp.push_back(nullptr);
-	std::string Exe = ZR_KORRIN_EXE, Server = "SERVER", Map = "TestMap", Log_ = "-log";
-	char* Argv[] = {Exe.data(), Server.data(), Map.data(), Log_.data(), nullptr};
-	posix_spawn_file_actions_t Actions;
-	posix_spawn_file_actions_init(&Actions);
-	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t Pid = 0;
-	ASSERT_EQ(posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()), 0);
-	posix_spawn_file_actions_destroy(&Actions);
+	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "TestMap", "-log"});
+	ASSERT_GT(Pid, 0);
 	std::string Log;
 	for (int i = 0; i < 300 && Log.find("Game engine initialized") == std::string::npos &&
 	                Log.find("Critical: ") == std::string::npos;
