@@ -82,7 +82,11 @@ enum
 
 class ULevelBase : public UObject, public FNetworkNotify
 {
-	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+	DECLARE_BASE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the URL, which allocates when constructed, gives its
+	// memory back at once.
+	ULevelBase(EInternalVTable V) : UObject(V) { URL.~FURL(); }
 
 public:
 	// Every actor of the level in spawn order; slot 0 the level info, slot 1

@@ -276,7 +276,11 @@ ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 
 class UNetConnection : public UPlayer
 {
-	DECLARE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+	DECLARE_BASE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the URL gives its memory back at once.
+	UNetConnection(EInternalVTable V) : UPlayer(V) { URL.~FURL(); }
+
 public:
 	UNetDriver* Driver;
 	INT State;
