@@ -221,6 +221,9 @@
 	M(BOOL, BITFIELD, bKarmaCarried, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bTraceBoneModels, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBadStateCode, 1, CPF_Transient, "")                                                             \
+	M(BOOL, BITFIELD, bScriptStarted, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bBaseAtStartup, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bHoldRoles, 1, 0, "")                                                                            \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -515,7 +518,7 @@
 	M(BYTE, BYTE, LevelAction, 1, CPF_Transient, "")                                                                   \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPlayersOnly, 1, CPF_Net, "")                                                                    \
-	M(BOOL, BITFIELD, bPlayBegun, 1, CPF_Transient, "")                                                                \
+	M(BOOL, BITFIELD, bPlayBegun, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bPathsDefined, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bHasPathNodes, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -538,6 +541,20 @@
 	M(BYTE, BYTE, DetailMode, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bDropDetail, 1, CPF_Transient, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STR, FStringNoInit, DefaultGameType, 1, 0, "")                                                                   \
+	M(STR, FStringNoInit, ComputerName, 1, CPF_Transient, "")                                                          \
+	M(STR, FStringNoInit, EngineVersion, 1, CPF_Transient, "")                                                         \
+	M(STR, FStringNoInit, MinNetVersion, 1, CPF_Transient, "")                                                         \
+	M(STR, FStringNoInit, ServerTravelURL, 1, CPF_Transient, "")                                                       \
+	M(FLOAT, FLOAT, ServerTravelCountdown, 1, CPF_Transient, "")                                                       \
+	M(INT, INT, HubStackLevel, 1, 0, "")                                                                               \
+	M(INT, INT, RagdollBuffers, 1, 0, "")                                                                              \
+	M(BYTE, BYTE, RigidBodyDetail, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bStartup, 1, CPF_Transient, "")                                                                  \
+	M(BOOL, BITFIELD, bNoRigidBodies, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bLonePlayer, 1, CPF_Transient, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
@@ -578,7 +595,10 @@
 	M(FLOAT, FLOAT, IdleKickTime, 1, 0, "")                                                                            \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bRaisedBandwidthFloor, 1, 0, "")                                                                 \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, MaxPlayers, 1, CPF_Config, "")                                                                         \
+	M(OBJECT, AMutator*, BaseMutator, 1, 0, "Mutator")                                                                 \
+	M(OBJECT, UGameProfile*, CurrentGameProfile, 1, 0, "GameProfile")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -680,7 +700,10 @@
 
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
-	E(GameEnding, )
+	E(GameEnding, )                                                                                                    \
+	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
+	E(SetGrammar, )                                                                                                    \
+	E(DetailChange, )
 
 #define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
 	E(Init, )                                                                                                          \

@@ -88,6 +88,7 @@
 	X(USkinVertexBuffer, URenderResource)                                                                              \
 	X(UNetDriver, USubsystem)                                                                                          \
 	X(UNetConnection, UPlayer)                                                                                         \
+	X(UStandInNetDriver, UNetDriver)                                                                                   \
 	X(UChannel, UObject)                                                                                               \
 	X(UControlChannel, UChannel)                                                                                       \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \

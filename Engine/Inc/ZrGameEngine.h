@@ -14,6 +14,7 @@ class UPackageCheckInfo;
 class AVignette;
 class UClient;
 class UViewport;
+class UNetDriver;
 
 /*-----------------------------------------------------------------------------
     UPackageCheckInfo: one record of the package checksum database.
@@ -139,6 +140,25 @@ public:
 	// Draws the game's own frame into the first viewport.
 	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
 
+	// Travel. Browse decides what a URL asks for (a link file, an abort to
+	// the entry level, a hub step, a restart, a local map, a server) and
+	// starts it: nonzero when a level was loaded or the abort ran, with
+	// Error holding the reason of a failure. LoadMap replaces the current
+	// level by the map the URL names, in named phases; none when the map's
+	// packages fail verification (Error says why).
+	virtual UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error);
+	virtual ULevel* LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
+	                        FString& Error);
+	// A dedicated server that listens runs at its driver's configured rate
+	// (10 to 120 ticks a second); anything else has no limit.
+	FLOAT GetMaxTickRate() override;
+	// Compares every script class's size with its native class's and four
+	// members' offsets; any difference is logged, then fatal.
+	void VerifyClasses();
+	// Fills the listening driver's master package map (comes with the
+	// package maps; nothing yet).
+	virtual void BuildServerMasterMap(UNetDriver* Driver, ULevel* Level);
+
 	// Drops a connection or demo still being set up: closes the server
 	// connection's control channel (when it has one) and deletes the
 	// pending level at once.
@@ -217,6 +237,35 @@ void appFixUpLevel(ULevel* Level, const FLevelFixUp* Fixes, INT NumFixes, const 
 // The "lanplay" switch as GetMaxTickRate sees it: -1 until its first call
 // reads the command line, then 0 or 1.
 extern INT GMaxTickRateLanPlay;
+/*-----------------------------------------------------------------------------
+    Map loading's pieces.
+-----------------------------------------------------------------------------*/
+
+// A localised error of package "Engine" filled with up to two texts (the
+// texts fill it only when its conversions ask for exactly them).
+FString appGameEngineError(const TCHAR* Key, const TCHAR* A = nullptr, const TCHAR* B = nullptr);
+// The zone distance table from the 64 zones' connectivity masks: [i][i] 0,
+// [i][j] the pass that first reached j from i (the reach doubling each
+// pass), 255 for unreachable.
+void appComputeZoneDistances(const QWORD Connectivity[64], BYTE Distance[64][64]);
+// The new level's hub-stack depth for URL's options ("load" keeps the
+// stored depth, "push" one deeper, "pop" one shallower but not below 0,
+// "peer" the same, none 0).
+INT appHubStackDepth(const FURL& URL, INT OldDepth, INT StoredDepth);
+// The game's options text ("?a?b", at most 1023 characters) and the game
+// class named by the last option holding "GAME="; false without one.
+UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass);
+// Whether every checked script class has its native layout; logs each
+// difference.
+UBOOL appVerifyClassLayouts();
+// The BeginPlay phase on a loaded level: the start-up events in order.
+void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Options);
+// The Rearrange phase: level info and builder brush, static actors, static
+// always-relevant ones, then the rest; sets both indices.
+void appRearrangeActors(ULevel* Level);
+// Told when a map other than the entry map loads (the matchmaking kit's
+// host-ready notice); none by default.
+extern void (*GHostReadyNotice)();
 
 // The digest over the shipped code packages' digests (DefaultMD5).
 extern BYTE GMD5[16];

@@ -86,7 +86,11 @@ enum
 
 class ULevelBase : public UObject, public FNetworkNotify
 {
-	DECLARE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+	DECLARE_BASE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the URL, which allocates when constructed, gives its
+	// memory back at once.
+	ULevelBase(EInternalVTable V) : UObject(V) { URL.~FURL(); }
 
 public:
 	// Every actor of the level in spawn order; slot 0 the level info, slot 1
@@ -293,6 +297,11 @@ public:
 	// Loads the data of every sound in memory.
 	void LoadSounds();
 
+	// Makes the level a game server: the driver named by
+	// "ini:Engine.Engine.NetworkDevice" listens, the client rates are set,
+	// the server actors spawn. False with the reason in Error.
+	virtual UBOOL Listen(FString& Error);
+
 	// FNetworkNotify: a listening level's answers to its driver.
 	EAcceptConnection NotifyAcceptingConnection() override;
 	void NotifyAcceptedConnection(UNetConnection* Connection) override;
@@ -315,6 +324,10 @@ public:
 // The order of hits: -1, 0 or 1 by Time (0 also when a time is not a
 // number).
 INT CompareHits(const FCheckResult* A, const FCheckResult* B);
+// The client rates of a listening driver: without lanplay an internet rate
+// between 2500 and MaxClientRate lowers MaxClientRate to it; a game for
+// more than 16 players caps it at 10000.
+void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPlay, INT MaxPlayers);
 
 // The level info of a level; null for no level.
 ALevelInfo* appLevelInfo(ULevel* Level);

@@ -273,7 +273,11 @@ ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 
 class UNetConnection : public UPlayer
 {
-	DECLARE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+	DECLARE_BASE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+	// The virtual-table-only construction runs on scratch memory that is
+	// never destroyed: the URL gives its memory back at once.
+	UNetConnection(EInternalVTable V) : UPlayer(V) { URL.~FURL(); }
+
 public:
 	UNetDriver* Driver;
 	INT State;
@@ -451,6 +455,23 @@ public:
 	virtual void TickDispatch(FLOAT DeltaTime);
 	virtual void NotifyActorDestroyed(AActor* Actor);
 	virtual UBOOL IsDemoDriver() { return 0; }
+};
+
+/*-----------------------------------------------------------------------------
+    UStandInNetDriver: a driver without sockets, which listens at once and
+    never has a connection. The network device until a real transport is
+    configured.
+-----------------------------------------------------------------------------*/
+
+class UStandInNetDriver : public UNetDriver
+{
+	DECLARE_CLASS(UStandInNetDriver, UNetDriver, CLASS_Transient | CLASS_Config, Engine)
+public:
+	UStandInNetDriver() {}
+	// Listens without a socket: always succeeds.
+	UBOOL InitListen(FNetworkNotify* InNotify, FURL& ListenURL, FString& Error) override;
+	// There is nobody to connect to.
+	UBOOL InitConnect(FNetworkNotify* InNotify, FURL& ConnectURL, FString& Error) override;
 };
 
 // Destroys an object whole (its own Destroy runs before the destructors take

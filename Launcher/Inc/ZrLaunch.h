@@ -75,5 +75,8 @@ void InitSplash(const TCHAR* Filename);
 UEngine* InitEngine();
 // Whether the splash is shown for this launcher command line.
 UBOOL appWantsSplash(const TCHAR* LauncherCmdLine);
+// Whether a command line runs the dedicated server: the switch "-SERVER",
+// or "SERVER" as its first word ("Korrin SERVER TestMap").
+UBOOL appIsServerCommandLine(const TCHAR* CmdLine);
 // The splash bitmap's path for the package.
 FString appSplashPath(const TCHAR* LauncherCmdLine, const TCHAR* Package);

@@ -179,9 +179,22 @@ void AlertGameRangerHostReady()
     Splash.
 -----------------------------------------------------------------------------*/
 
+UBOOL appIsServerCommandLine(const TCHAR* CmdLine)
+{
+	guard(appIsServerCommandLine);
+	// The switch "-SERVER", or "SERVER" as the first word (before the map:
+	// "Korrin SERVER TestMap").
+	if (ParseParam(CmdLine, TEXT("SERVER")))
+		return 1;
+	TCHAR First[64];
+	const TCHAR* Str = CmdLine;
+	return ParseToken(Str, First, ARRAY_COUNT(First), 0) && appStricmp(First, TEXT("SERVER")) == 0;
+	unguard;
+}
+
 UBOOL appWantsSplash(const TCHAR* LauncherCmdLine)
 {
-	return !ParseParam(LauncherCmdLine, TEXT("LOG")) && !ParseParam(LauncherCmdLine, TEXT("server")) &&
+	return !ParseParam(LauncherCmdLine, TEXT("LOG")) && !appIsServerCommandLine(LauncherCmdLine) &&
 	       !ParseParam(LauncherCmdLine, TEXT("nosplash")) && !appStrfind(LauncherCmdLine, TEXT("TestRenDev"));
 }
 
@@ -404,7 +417,7 @@ void GuardedMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* L
 		GLauncherAfterRegistration();
 
 	GIsServer = 1;
-	GIsClient = !ParseParam(appCmdLine(), TEXT("SERVER"));
+	GIsClient = !appIsServerCommandLine(appCmdLine());
 	GIsEditor = 0;
 	GIsScriptable = 1;
 	GLazyLoad = !GIsClient || ParseParam(appCmdLine(), TEXT("LAZY"));

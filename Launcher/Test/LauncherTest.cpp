@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
@@ -170,6 +171,8 @@ TEST(LauncherSplash, SwitchesThatSuppressIt)
 	    {TEXT("-LOG=other.log"), false},
 	    {TEXT("-server"), false},
 	    {TEXT("-SERVER"), false},
+	    {TEXT("SERVER TestMap"), false},
+	    {TEXT("TestMap SERVER"), true},
 	    {TEXT("-nosplash"), false},
 	    {TEXT("testrendev=OpenGLDrv.OpenGLRenderDevice"), false},
 	    {TEXT("-TESTRENDEV=x"), false},
@@ -378,12 +381,10 @@ FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
 	}
 	return Run;
 }
-} // namespace
 
-// The real program on the install tree, headless: the game engine class is
-// loaded with its script side from Engine.q, initialises and idles until it
-// is asked to end.
-TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
+// Starts the real program headless in the test's home with Args, its output
+// dropped; its process id, or -1.
+pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args)
 {
 	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
 	                                "SDL_VIDEODRIVER=dummy"};
@@ -391,15 +392,30 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 	for (std::string& E : Env)
 		Envp.push_back(E.data());
 	Envp.push_back(nullptr);
-	std::string Exe = ZR_KORRIN_EXE, Server = "-SERVER";
-	char* Argv[] = {Exe.data(), Server.data(), nullptr};
+	std::vector<std::string> Words = {ZR_KORRIN_EXE};
+	Words.insert(Words.end(), Args.begin(), Args.end());
+	std::vector<char*> Argv;
+	for (std::string& W : Words)
+		Argv.push_back(W.data());
+	Argv.push_back(nullptr);
 	posix_spawn_file_actions_t Actions;
 	posix_spawn_file_actions_init(&Actions);
 	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
 	pid_t Pid = 0;
-	ASSERT_EQ(posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()), 0);
+	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
 	posix_spawn_file_actions_destroy(&Actions);
+	return Rc == 0 ? Pid : -1;
+}
+} // namespace
+
+// The real program on the install tree, headless: the game engine class is
+// loaded with its script side from Engine.q, initialises and idles until it
+// is asked to end.
+TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
+{
+	const pid_t Pid = SpawnKorrin(Root, {"-SERVER"});
+	ASSERT_GT(Pid, 0);
 	std::string Log;
 	for (int i = 0; i < 300 && Log.find("Zarnak engine initialized") == std::string::npos; i++)
 	{
@@ -413,6 +429,67 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 	EXPECT_NE(Log.find("Init: Zarnak engine initialized"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_TRUE(WIFEXITED(Status)) << Status;
+}
+
+// The dedicated server on the generated map: it loads TestMap, spawns the
+// configured server actor with its settings, starts play and listens with
+// the stand-in driver, then runs until a TERM ends it cleanly.
+TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
+{
+	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "TestMap", "-log"});
+	ASSERT_GT(Pid, 0);
+	std::string Log;
+	for (int i = 0; i < 300 && Log.find("Game engine initialized") == std::string::npos &&
+	                Log.find("Critical: ") == std::string::npos;
+	     i++)
+	{
+		usleep(100000);
+		Log = ReadFile(User() + "Korrin.log");
+	}
+	// A few frames of the running server.
+	usleep(300000);
+	kill(Pid, SIGTERM);
+	int Status = 0;
+	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+	Log = ReadFile(User() + "Korrin.log");
+	const char* InOrder[] = {"Browse: TestMap",
+	                         "LoadMap: TestMap",
+	                         "Game class is 'TestGame'",
+	                         "Spawning: TestGame.TestServerActor",
+	                         "Bringing Level TestMap.MyLevel up for play (",
+	                         "TestGame InitGame ",
+	                         "TestActor PreBeginPlay",
+	                         "TestActor BeginPlay",
+	                         "TestActor PostBeginPlay",
+	                         "Foo=7 Bar=hello",
+	                         "TestActor PostNetBeginPlay",
+	                         "TestActor SetInitialState",
+	                         "Game engine initialized",
+	                         "Game engine shut down"};
+	size_t At = 0;
+	for (const char* Line : InOrder)
+	{
+		const size_t Found = Log.find(Line, At);
+		EXPECT_NE(Found, std::string::npos) << Line << "\n" << Log;
+		if (Found != std::string::npos)
+			At = Found;
+	}
+	EXPECT_NE(Log.find("TestStateActor PreBeginPlay"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("TestStateActor BeginPlay"), std::string::npos) << "its state ignores BeginPlay\n" << Log;
+	EXPECT_NE(Log.find("TestStateActor PostBeginPlay"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_TRUE(WIFEXITED(Status)) << Status;
+	EXPECT_EQ(WEXITSTATUS(Status), 0);
+	EXPECT_FALSE(Exists(User() + "Running.ini"));
+}
+
+// Without a client the plain program stops at once and says how to start
+// the dedicated server.
+TEST_F(LauncherRunTest, ProgramWithoutClientNamesTheServerCommand)
+{
+	const FProgramRun Run = RunKorrin(Root, "");
+	EXPECT_EQ(Run.Status, 1);
+	EXPECT_NE(Run.Stdout.find("Korrin SERVER"), std::string::npos) << Run.Stdout;
 }
 
 TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)

@@ -32,7 +32,9 @@ TEST(NativeCatalogue, ListsEveryClassOnceInPackageOrder)
 {
 	INT Count = 0;
 	const FNativeCatalogueEntry* Catalogue = appNativeCatalogue(Count);
-	EXPECT_EQ(Count, 379);
+	// The engine packages' 379 classes and the project's stand-in network
+	// device.
+	EXPECT_EQ(Count, 380);
 	std::set<std::string> Names, Lookups;
 	static const char* const Order[] = {"Engine",     "SDLDrv", "Fire", "ALAudio", "OpenGLDrv",
 	                                    "IpDrv",      "RIraradede", "VAzar", "UWeb", "Skirvane"};
@@ -76,7 +78,7 @@ TEST(NativeCatalogue, RegistrationReportsWhatIsLinked)
 	const FNativeRegistrationResult Second = appRegisterNatives();
 	// A second registration creates no second class object.
 	EXPECT_EQ(UObject::GetObjectTableSize(), Objects);
-	EXPECT_EQ(First.ClassesListed, 379);
+	EXPECT_EQ(First.ClassesListed, 380);
 	EXPECT_EQ(First.LookupsListed, 69);
 	EXPECT_EQ(First.ClassesRegistered, Second.ClassesRegistered);
 	EXPECT_EQ(First.LookupsEntered, Second.LookupsEntered);

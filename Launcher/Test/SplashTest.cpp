@@ -295,6 +295,9 @@ class USplashTestEngine : public UGameEngine
 public:
 	INT Frames;
 	USplashTestEngine() {}
+	// The base engine's start-up only: the test install has no map to go
+	// to and no client.
+	void Init() override { UEngine::Init(); }
 	FLOAT GetMaxTickRate() override { return 50.f; }
 	void Tick(FLOAT) override
 	{

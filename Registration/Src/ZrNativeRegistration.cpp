@@ -174,6 +174,7 @@ const FNativeCatalogueEntry GNativeCatalogue[] = {
 	{TEXT("Engine"), TEXT("UDemoRecDriver"), nullptr},
 	{TEXT("Engine"), TEXT("UDemoRecConnection"), nullptr},
 	{TEXT("Engine"), TEXT("UNetConnection"), nullptr},
+	{TEXT("Engine"), TEXT("UStandInNetDriver"), nullptr},
 	{TEXT("Engine"), TEXT("UDemoPlayPendingLevel"), nullptr},
 	{TEXT("Engine"), TEXT("UConvexVolume"), nullptr},
 	{TEXT("Engine"), TEXT("UAdminBase"), nullptr},

@@ -189,8 +189,10 @@ void ULevel::PostLoad()
 	Super::PostLoad();
 
 	// A level must hold its level info in slot 0 and its builder brush in
-	// slot 1; everything that runs the level relies on both.
-	if (Actors.Num() < 2 || !Cast<ALevelInfo>(Actors(0)) || !Cast<ABrush>(Actors(1)))
+	// slot 1; everything that runs the level relies on both. The game
+	// leaves the builder brush out of its loads (it is for neither client
+	// nor server), so slot 1 may be empty, but never another actor.
+	if (Actors.Num() < 2 || !Cast<ALevelInfo>(Actors(0)) || (Actors(1) && !Cast<ABrush>(Actors(1))))
 		appThrowf(TEXT("%s: slot 0 must hold the level info and slot 1 the builder brush"), *GetFullName());
 
 	for (TObjectIterator<AActor> It; It; ++It)
@@ -201,7 +203,10 @@ void ULevel::PostLoad()
 		APlayerController* PC = Actor->GetAPlayerController();
 		if (PC && appLevelViewShowFlags(PC) & 0x100)
 			continue;
+		// The level info reference is not stored: every loaded actor gets
+		// its level's.
 		Actor->XLevel = this;
+		Actor->Level = static_cast<ALevelInfo*>(Actors(0));
 	}
 	appLevelBuildModelRenderData(Model);
 	unguard;

@@ -4,6 +4,7 @@
 #include "ZrActorRecords.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
+#include "ZrNet.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -12,12 +13,16 @@ void appLevelDeleteDriver(UNetDriver* Driver)
 		delete reinterpret_cast<UObject*>(Driver);
 }
 
-UBOOL appLevelDriverHasServerConnection(UNetDriver* /*Driver*/)
+UBOOL appLevelDriverHasServerConnection(UNetDriver* Driver)
 {
-	return 0;
+	return Driver && Driver->ServerConnection;
 }
 
-void appLevelDriverActorDestroyed(UNetDriver* /*Driver*/, AActor* /*Actor*/) {}
+void appLevelDriverActorDestroyed(UNetDriver* Driver, AActor* Actor)
+{
+	if (Driver)
+		Driver->NotifyActorDestroyed(Actor);
+}
 
 DWORD appLevelViewShowFlags(APlayerController* /*Controller*/)
 {

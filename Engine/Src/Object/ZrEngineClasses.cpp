@@ -75,7 +75,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UChannel)                                                                                                        \
 	X(UControlChannel)                                                                                                 \
 	X(UNetDriver)                                                                                                      \
-	X(UNetConnection)
+	X(UNetConnection)                                                                                                  \
+	X(UStandInNetDriver)
 
 // Materials, palettes, textures and fonts.
 #define ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                  \

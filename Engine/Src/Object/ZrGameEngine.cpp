@@ -7,21 +7,8 @@ UGameEngine::UGameEngine() : LastURL(TEXT(""))
 {
 }
 
-void UGameEngine::Init()
-{
-	guard(UGameEngine::Init);
-	check(sizeof(*this) == GetClass()->GetPropertiesSize());
-	UEngine::Init();
-	GLevel = nullptr;
-	FString Error;
-	if (!LoadMD5Database(Error))
-		appErrorf(TEXT("%s"), *Error);
-	DefaultMD5();
-	bCheatProtection = !ParseParam(appCmdLine(), TEXT("nocheat"));
-	if (!bCheatProtection)
-		GWarn->Log(TEXT("Cheat protection disabled"));
-	unguard;
-}
+// Init, Browse and the tick rate: ZrGameEngineBrowse.cpp; LoadMap:
+// ZrGameEngineMap.cpp.
 
 void UGameEngine::Serialize(FArchive& Ar)
 {

@@ -161,3 +161,29 @@ TEST_F(FLevelSaveTest, UndoTransactionRecordsTheLoadOfTheList)
 	ASSERT_NE(Loaded, nullptr) << ZrBspTest::N(Error);
 	EXPECT_GE(Recorder.Adds, Loaded->Actors.Num());
 }
+
+TEST_F(FLevelSaveTest, SlotOneHoldsTheBuilderBrushOrNothing)
+{
+	// The game leaves the builder brush out of its loads: an empty slot 1
+	// loads, another actor there does not.
+	AActor* Builder = Level->Actors(1);
+	AActor* Other = Level->SpawnActor(AActor::StaticClass());
+	ASSERT_NE(Other, nullptr);
+	struct
+	{
+		AActor* InSlot;
+		bool Loads;
+	} Cases[] = {{nullptr, true}, {Other, false}};
+	for (const auto& C : Cases)
+	{
+		Level->Actors(1) = C.InSlot;
+		FString Error;
+		ULevel* Loaded = RoundTrip(127, Error);
+		EXPECT_EQ(Loaded != nullptr, C.Loads) << ZrBspTest::N(Error);
+		if (!C.Loads)
+		{
+			EXPECT_NE(ZrBspTest::N(Error).find("slot 1 the builder brush"), std::string::npos) << ZrBspTest::N(Error);
+		}
+	}
+	Level->Actors(1) = Builder;
+}

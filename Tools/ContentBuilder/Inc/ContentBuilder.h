@@ -71,8 +71,9 @@ void appStartContentObjects();
 
 // Saves a generated package with a stable GUID (its name and bytes) and
 // reports the file.
+// Base, when given, is saved with everything it references (a map's level).
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
-                              DWORD TopLevelFlags);
+                              DWORD TopLevelFlags, UObject* Base = nullptr);
 
 /*-----------------------------------------------------------------------------
     Textures. Needs the Engine classes registered with their script sides
@@ -139,6 +140,18 @@ const char* appOutlineFontFile();
 // "System/Engine.q" again, then writes "Textures/Fonts.qtx": "TinyFont" (a
 // block font), "SmallFont" and "MediumFont" (outline fonts).
 UBOOL appGenerateFonts(const FContentContext& Context);
+    The test game and the sample maps. Need the Engine classes registered
+    with their script sides (Core.q and Engine.q loaded).
+-----------------------------------------------------------------------------*/
+
+// Writes "System/TestGame.q": the test game's classes (TestGame, TestActor,
+// TestStaticActor, TestHighDetailActor, TestVolume, TestZoneInfo,
+// TestZoneActor, TestPawn, TestController, TestServerActor,
+// TestTimerActor, TestStateActor).
+UBOOL appGenerateTestGame(const FContentContext& Context);
+// Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
+// the TestGame classes made by appGenerateTestGame in this process.
+UBOOL appGenerateTestMaps(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -276,11 +276,12 @@ UBOOL StampStableGuid(const FContentContext& Context, const TCHAR* Relative, con
 	return appStampStableGuid(*Context.Path(Relative), PackageName, Context.FileManager);
 }
 
-UBOOL SaveBase(const FContentContext& Context, UPackage* Package, const TCHAR* Relative, DWORD TopLevelFlags)
+UBOOL SaveBase(const FContentContext& Context, UPackage* Package, const TCHAR* Relative, DWORD TopLevelFlags,
+              UObject* Base = nullptr)
 {
 	guard(SaveBase);
 	FStringOutputDevice Errors;
-	if (!UObject::SavePackage(Package, nullptr, TopLevelFlags, *Context.Path(Relative), &Errors))
+	if (!UObject::SavePackage(Package, Base, TopLevelFlags, *Context.Path(Relative), &Errors))
 	{
 		Context.Report->Logf(TEXT("Could not save %s: %s"), Relative, *Errors);
 		return 0;
@@ -542,9 +543,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 } // namespace
 
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
-                               DWORD TopLevelFlags)
+                               DWORD TopLevelFlags, UObject* Base)
 {
-	return SaveBase(Context, Package, Relative, TopLevelFlags);
+	return SaveBase(Context, Package, Relative, TopLevelFlags, Base);
 }
 
 UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager)

@@ -5,6 +5,7 @@
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
 //   ContentBuilder --fonts <installdir>
+//   ContentBuilder --test-content <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
@@ -13,6 +14,8 @@
 // Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
 // writes Textures/Fonts.qtx the same way; it runs before the checksum
 // database is made, since it rewrites Engine.q.
+// Engine classes first). --test-content writes the test game's package and
+// the sample maps the same way.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -110,6 +113,13 @@ UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
 }
 
+UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report,
+	                              [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateTestGame(Context) && appGenerateTestMaps(Context); });
+}
+
 int Usage()
 {
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
@@ -117,6 +127,7 @@ int Usage()
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
+	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -131,6 +142,7 @@ int main(int argc, char** argv)
 	const char* Textures = nullptr;
 	const char* Fonts = nullptr;
 	const char* Checksums = nullptr;
+	const char* TestContent = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -146,6 +158,8 @@ int main(int argc, char** argv)
 			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
 			Checksums = argv[++i];
+		else if (!strcmp(argv[i], "--test-content") && i + 1 < argc)
+			TestContent = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -172,6 +186,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--fonts", Fonts, &WriteFontPackages);
 	if (Checksums)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
+	if (TestContent)
+		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

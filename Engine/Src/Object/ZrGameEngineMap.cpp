@@ -1,0 +1,408 @@
+// Map loading: LoadMap's phases, from verifying the map's packages to
+// remembering the URL, and the zone distance table.
+#include "Engine.h"
+
+namespace
+{
+// A localised error of package Package filled with up to two texts; the
+// texts fill it only when its conversions ask for exactly them, otherwise
+// it stands as it is (the key itself when it has no text).
+FString LocalizedError(const TCHAR* Key, const TCHAR* Package, const TCHAR* A = nullptr, const TCHAR* B = nullptr)
+{
+	const TCHAR* Format = LocalizeError(Key, Package);
+	if (!*Format)
+		Format = Key;
+	TCHAR Text[2048];
+	if (B)
+		appFormatChecked(Text, ARRAY_COUNT(Text), Format, A, B);
+	else if (A)
+		appFormatChecked(Text, ARRAY_COUNT(Text), Format, A);
+	else
+		appFormatChecked(Text, ARRAY_COUNT(Text), Format);
+	return FString(Text);
+}
+
+// The option of URL that begins with Prefix (ignoring case), searching from
+// the last; INDEX_NONE when there is none.
+INT LastOptionWithPrefix(const FURL& URL, const TCHAR* Prefix)
+{
+	for (INT i = URL.Op.Num() - 1; i >= 0; i--)
+		if (appStrPrefix(*URL.Op(i), Prefix) == 0)
+			return i;
+	return INDEX_NONE;
+}
+
+// Whether a URL's text names the entry map (options and extension cut off).
+UBOOL NamesEntryMap(const FString& Text)
+{
+	FString Name = Text;
+	const INT Q = Name.InStr(TEXT("?"));
+	if (Q >= 0)
+		Name = Name.Left(Q);
+	const INT Dot = Name.InStr(TEXT("."));
+	if (Dot >= 0)
+		Name = Name.Left(Dot);
+	return appStricmp(*Name, TEXT("entry")) == 0 || appStricmp(*Name, TEXT("KorrinLogo")) == 0;
+}
+} // namespace
+
+void (*GHostReadyNotice)() = nullptr;
+
+FString appGameEngineError(const TCHAR* Key, const TCHAR* A, const TCHAR* B)
+{
+	return LocalizedError(Key, TEXT("Engine"), A, B);
+}
+
+void appComputeZoneDistances(const QWORD Connectivity[64], BYTE Distance[64][64])
+{
+	guard(appComputeZoneDistances);
+	QWORD V[64], N[64];
+	for (INT i = 0; i < 64; i++)
+	{
+		V[i] = Connectivity[i];
+		for (INT j = 0; j < 64; j++)
+			Distance[i][j] = i == j ? 0 : 255;
+	}
+	for (INT k = 1; k < 64; k++)
+	{
+		for (INT i = 0; i < 64; i++)
+			for (INT j = 0; j < 64; j++)
+				if (Distance[i][j] > k && (V[i] & (QWORD(1) << j)))
+					Distance[i][j] = BYTE(k);
+		for (INT i = 0; i < 64; i++)
+		{
+			N[i] = 0;
+			for (INT j = 0; j < 64; j++)
+				if (V[i] & (QWORD(1) << j))
+					N[i] |= V[j];
+		}
+		for (INT i = 0; i < 64; i++)
+			V[i] = N[i];
+	}
+	unguard;
+}
+
+INT appHubStackDepth(const FURL& URL, INT OldDepth, INT StoredDepth)
+{
+	if (URL.HasOption(TEXT("load")))
+		return StoredDepth;
+	if (URL.HasOption(TEXT("push")))
+		return OldDepth + 1;
+	if (URL.HasOption(TEXT("pop")))
+		return OldDepth - 1 < 0 ? 0 : OldDepth - 1;
+	if (URL.HasOption(TEXT("peer")))
+		return OldDepth;
+	return 0;
+}
+
+UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass)
+{
+	Options = TEXT("");
+	GameClass = TEXT("");
+	UBOOL Found = 0;
+	for (INT i = 0; i < URL.Op.Num(); i++)
+	{
+		// The options text keeps at most 1023 characters.
+		FString Next = Options + TEXT("?") + URL.Op(i);
+		Options = Next.Len() > 1023 ? Next.Left(1023) : Next;
+		TCHAR Name[256];
+		if (Parse(*URL.Op(i), TEXT("GAME="), Name, ARRAY_COUNT(Name)))
+		{
+			GameClass = Name;
+			Found = 1;
+		}
+	}
+	return Found;
+}
+
+ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
+                             FString& Error)
+{
+	guard(UGameEngine::LoadMap);
+	if (GEntry)
+		GEntry->CleanupDestroyed(1);
+	Error = TEXT("");
+	GLog->Logf(NAME_Init, TEXT("LoadMap: %s"), *URL.String(0, 1));
+	GInitRunaway();
+	if (GHostReadyNotice && !NamesEntryMap(URL.String(0, 1)))
+		GHostReadyNotice();
+	const INT OldHubStackLevel = GLevel && GLevel->GetLevelInfo() ? GLevel->GetLevelInfo()->HubStackLevel : 0;
+
+	UObject* MapParent = nullptr;
+	{
+		guard(VerifyPackages);
+		UObject::BeginLoad();
+		try
+		{
+			// The package maps of a server connection come with the network
+			// driver; without one the map is loaded on its own.
+			StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Throw | LF_NoWarning | LF_VerifyOnly,
+			                 nullptr);
+			UObject::EndLoad();
+		}
+		catch (FLoadError& E)
+		{
+			UObject::EndLoad();
+			Error = *E;
+			const FString Failed = LocalizedError(TEXT("UrlFailed"), TEXT("Core"));
+			if (Pending && Pending->NetDriver && Pending->NetDriver->ServerConnection)
+			{
+				GLog->Logf(NAME_Debug, TEXT("SetProgress LoadMap Had error while connected '%s'"), *Error);
+				SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass), *Failed, *Error, -1.f);
+				Error = TEXT("");
+			}
+			else if (GLevel && GLevel == GEntry)
+			{
+				GLog->Logf(NAME_Debug, TEXT("SetProgress LoadMap Had error '%s'"), *Error);
+				SetProgress(*FString::Printf(TEXT("menu:%s"), *MainMenuClass), *Failed, *Error, -1.f);
+			}
+			else
+				SetProgress(TEXT(""), *Failed, *Error, -1.f);
+			return nullptr;
+		}
+		unguard;
+	}
+
+	{
+		guard(LoadingScreen);
+		// Needs a client with a viewport; there is none in this build.
+		if (Client && appFirstViewport(this) && GLevel && !URL.HasOption(TEXT("quiet")))
+		{
+			ALevelInfo* Info = GLevel->GetLevelInfo();
+			Info->LevelAction = 1;
+			Info->Pauser = nullptr;
+			PaintProgress(nullptr, 1.f);
+			Info->LevelAction = 0;
+		}
+		unguard;
+	}
+
+	{
+		guard(NotifyLevelChange);
+		if (GLevel)
+			NotifyLevelChange();
+		unguard;
+	}
+
+	{
+		guard(DissociateViewports);
+		// Viewports come with the client; a dedicated server has none.
+		unguard;
+	}
+
+	{
+		guard(ExitLevel);
+		if (GLevel)
+		{
+			GLevel->SetActorCollision(0, 1);
+			UObject::ResetLoaders(GLevel->GetOuter(), 1, 0);
+			if (GLevel->NetDriver)
+			{
+				appNetDestroyObject(GLevel->NetDriver);
+				GLevel->NetDriver = nullptr;
+			}
+			if (GLevel->DemoRecDriver)
+			{
+				appNetDestroyObject(GLevel->DemoRecDriver);
+				GLevel->DemoRecDriver = nullptr;
+			}
+			if (URL.HasOption(TEXT("push")))
+			{
+				GLevel->CleanupDestroyed(1);
+				const FString Save = FString::Printf(TEXT("%s/Game%i.qsa"), *GSys->SavePath, OldHubStackLevel);
+				// A failed save is reported; the load goes on, and a later
+				// "pop" finds no file.
+				if (!SavePackage(GLevel->GetOuter(), GLevel, 0, *Save, GLog))
+					GLog->Logf(NAME_Error, TEXT("Could not save the hub level %s"), *Save);
+			}
+			if (!GIsEditor)
+				for (INT i = 0; i < GLevel->Actors.Num(); i++)
+					if (GLevel->Actors(i))
+						KTermActorKarma(GLevel->Actors(i));
+			GLevel = nullptr;
+		}
+		unguard;
+	}
+
+	{
+		guard(LoadLevel);
+		GLevel = Cast<ULevel>(StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr));
+		unguard;
+	}
+
+	{
+		guard(VerifyClasses);
+		VerifyClasses();
+		unguard;
+	}
+	check(GLevel);
+	ALevelInfo* Info = GLevel->GetLevelInfo();
+	check(Info);
+	Info->ComputerName = appComputerName();
+
+	{
+		guard(ProcessHubStack);
+		Info->HubStackLevel = appHubStackDepth(URL, OldHubStackLevel, Info->HubStackLevel);
+		unguard;
+	}
+
+	{
+		guard(ActivatePending);
+		if (Pending)
+		{
+			check(Pending == GPendingLevel);
+			GLevel->NetDriver = Pending->NetDriver;
+			if (GLevel->NetDriver)
+				GLevel->NetDriver->Notify = GLevel;
+			GLevel->DemoRecDriver = Pending->DemoRecDriver;
+			if (GLevel->DemoRecDriver)
+				GLevel->DemoRecDriver->Notify = GLevel;
+			// The level owns the drivers now: nothing deletes them twice.
+			Pending->NetDriver = nullptr;
+			Pending->DemoRecDriver = nullptr;
+			Info->NetMode = NM_Client;
+			GLog->Logf(TEXT("NetMode now NM_Client"));
+		}
+		else
+			check(!GLevel->NetDriver);
+		unguard;
+	}
+
+	{
+		guard(InitLevel);
+		if (LastOptionWithPrefix(URL, TEXT("load")) == INDEX_NONE)
+			GLevel->URL = URL;
+		Info->EngineVersion = FString::Printf(TEXT("%i"), 3183);
+		Info->MinNetVersion = FString::Printf(TEXT("%i"), 3140);
+		GLevel->Engine = this;
+		if (TravelInfo)
+			GLevel->TravelMap = *TravelInfo;
+		unguard;
+	}
+
+	{
+		guard(Cleanup);
+		if (appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) != 0)
+		{
+			Flush(0);
+			for (TObjectIterator<AActor> It; It; ++It)
+				if (It->IsIn(GLevel->GetOuter()))
+					It->SetFlags(RF_DropRefs);
+			for (INT i = 0; i < GLevel->Actors.Num(); i++)
+				if (GLevel->Actors(i))
+					GLevel->Actors(i)->ClearFlags(RF_DropRefs);
+			CollectGarbage(RF_Native);
+		}
+		GLevel->SetActorCollision(1, 0);
+		unguard;
+	}
+
+	{
+		guard(SetupZoneTable);
+		QWORD Masks[64] = {};
+		if (GLevel->Model)
+			for (INT i = 0; i < 64; i++)
+				Masks[i] = GLevel->Model->Zones[i].Connectivity;
+		appComputeZoneDistances(Masks, GLevel->ZoneDistance);
+		GLevel->UpdateTime(Info);
+		unguard;
+	}
+
+	{
+		guard(InitGameInfo);
+		FString Options, GameClassName;
+		appGameClassName(URL, Options, GameClassName);
+		if (GLevel->IsServer() && !Info->Game)
+		{
+			UClass* GameClass = nullptr;
+			if (GameClassName.Len())
+				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
+			if (!GameClass && Info->DefaultGameType.Len())
+				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
+			if (!GameClass && appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) == 0)
+				GameClass = AGameInfo::StaticClass();
+			if (!GameClass)
+				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr,
+				                            Client ? TEXT("ini:Engine.Engine.DefaultGame")
+				                                   : TEXT("ini:Engine.Engine.DefaultServerGame"),
+				                            nullptr, 0, nullptr);
+			if (!GameClass)
+				GameClass = AGameInfo::StaticClass();
+			GLog->Logf(TEXT("Game class is '%s'"), GameClass->GetName());
+			Info->Game = Cast<AGameInfo>(GLevel->SpawnActor(GameClass));
+			check(Info->Game != nullptr);
+		}
+
+		{
+			guard(Listen);
+			if (!Client || URL.HasOption(TEXT("Listen")))
+			{
+				{
+					guard(CancelPendingForListen);
+					if (GPendingLevel)
+					{
+						check(!Pending);
+						appNetDestroyObject(GPendingLevel);
+						GPendingLevel = nullptr;
+					}
+					unguard;
+				}
+				FString ListenError;
+				if (!GLevel->Listen(ListenError))
+					appErrorf(TEXT("%s"), *LocalizedError(TEXT("ServerListen"), TEXT("Engine"), *ListenError));
+			}
+			Info->DetailMode = 2;
+			if (GStatGraph)
+				GStatGraph->Reset();
+			unguard;
+		}
+
+		{
+			guard(BeginPlay);
+			appBeginPlayLevel(this, GLevel, Options);
+			unguard;
+		}
+		unguard;
+	}
+
+	{
+		guard(Rearrange);
+		appRearrangeActors(GLevel);
+		ResetProfilingData();
+		unguard;
+	}
+
+	{
+		guard(ClientInit);
+		GLevel->DetailChange(Info->DetailMode);
+		unguard;
+	}
+
+	{
+		guard(RememberURL);
+		LastURL = URL;
+		const INT Menu = LastOptionWithPrefix(LastURL, TEXT("Menu="));
+		if (Menu != INDEX_NONE)
+			LastURL.Op.Remove(Menu);
+		if (GIsClient)
+		{
+			if (!URL.HasOption(TEXT("NoSaveDefPlayer")))
+				for (const TCHAR* Key : {TEXT("Name"), TEXT("Team"), TEXT("Character"), TEXT("Class"), TEXT("Skin"),
+				                         TEXT("Face"), TEXT("Voice"), TEXT("OverrideClass")})
+					URL.SaveURLConfig(TEXT("DefaultPlayer"), Key, TEXT("User"));
+			if (URL.HasOption(TEXT("ResetDefPlayer")))
+				LastURL.LoadURLConfig(TEXT("DefaultPlayer"), TEXT("User"));
+		}
+		GLevel->LoadSounds();
+		// The ragdoll buffers come with the rigid-body integration; the
+		// count from map data is kept to 0..64.
+		if (Info->RagdollBuffers < 0 || Info->RagdollBuffers > 64)
+		{
+			GLog->Logf(NAME_Warning, TEXT("Ragdoll buffer count %i kept to 0..64"), Info->RagdollBuffers);
+			Info->RagdollBuffers = Info->RagdollBuffers < 0 ? 0 : 64;
+		}
+		unguard;
+	}
+	return GLevel;
+	unguard;
+}

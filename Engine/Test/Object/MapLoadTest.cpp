@@ -1,0 +1,150 @@
+// Map loading's tables: zone distances, hub-stack depth, the game class
+// named by the URL's options, and the client rates of a listening level.
+#include "Engine.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Zones 0..Count-1 in a chain: each mask holds the zone and its neighbours.
+void ChainMasks(INT Count, QWORD Masks[64])
+{
+	for (INT i = 0; i < 64; i++)
+		Masks[i] = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		Masks[i] |= QWORD(1) << i;
+		if (i > 0)
+			Masks[i] |= QWORD(1) << (i - 1);
+		if (i + 1 < Count)
+			Masks[i] |= QWORD(1) << (i + 1);
+	}
+}
+} // namespace
+
+TEST(MapLoadTables, ZoneDistancesDoubleTheReachEachPass)
+{
+	struct
+	{
+		INT Chain;
+		INT From, To;
+		INT Distance;
+	} Cases[] = {
+	    {3, 0, 0, 0}, {3, 0, 1, 1}, {3, 0, 2, 2}, {5, 0, 4, 3}, {5, 4, 0, 3}, {5, 1, 3, 2}, {5, 0, 5, 255}, {1, 0, 63, 255},
+	};
+	for (const auto& C : Cases)
+	{
+		QWORD Masks[64];
+		ChainMasks(C.Chain, Masks);
+		BYTE Distance[64][64];
+		appComputeZoneDistances(Masks, Distance);
+		EXPECT_EQ(Distance[C.From][C.To], C.Distance) << C.Chain << ": " << C.From << " to " << C.To;
+	}
+	// No connectivity at all: every other zone unreachable.
+	QWORD None[64] = {};
+	BYTE Distance[64][64];
+	appComputeZoneDistances(None, Distance);
+	EXPECT_EQ(Distance[7][7], 0);
+	EXPECT_EQ(Distance[7][8], 255);
+}
+
+TEST(MapLoadTables, HubStackDepthFollowsTheFirstHubOption)
+{
+	ZrEngineTest::EnsureObjects();
+	struct
+	{
+		const TCHAR* Url;
+		INT Old, Stored, Expected;
+	} Cases[] = {
+	    {TEXT("Map?load"), 2, 5, 5}, {TEXT("Map?push"), 2, 5, 3}, {TEXT("Map?pop"), 2, 5, 1},
+	    {TEXT("Map?pop"), 0, 5, 0},  {TEXT("Map?peer"), 2, 5, 2}, {TEXT("Map"), 2, 5, 0},
+	    {TEXT("Map?loader"), 2, 5, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		FURL URL(nullptr, C.Url, TRAVEL_Absolute);
+		EXPECT_EQ(appHubStackDepth(URL, C.Old, C.Stored), C.Expected) << ZrObjTest::Narrow(C.Url) << " from " << C.Old;
+	}
+}
+
+TEST(MapLoadTables, GameOptionTheLaterWins)
+{
+	ZrEngineTest::EnsureObjects();
+	// Two options that hold "GAME=": the later one names the class.
+	FURL URL(nullptr, TEXT("Map?GAME=First.One?Name=P?Extra=1,game=Second.Two"), TRAVEL_Absolute);
+	FString Options, Game;
+	EXPECT_TRUE(appGameClassName(URL, Options, Game));
+	EXPECT_EQ(ZrObjTest::Narrow(*Game), "Second.Two");
+	EXPECT_EQ(ZrObjTest::Narrow(*Options), "?GAME=First.One?Name=P?Extra=1,game=Second.Two");
+	FURL Plain(nullptr, TEXT("Map?Name=P"), TRAVEL_Absolute);
+	EXPECT_FALSE(appGameClassName(Plain, Options, Game));
+	EXPECT_EQ(Game.Len(), 0);
+}
+
+TEST(MapLoadTables, ListenRates)
+{
+	struct
+	{
+		INT Max, Internet;
+		UBOOL Lan;
+		INT Players, Expected;
+	} Cases[] = {
+	    {15000, 10000, 0, 8, 10000}, {15000, 2500, 0, 8, 15000}, {15000, 10000, 1, 8, 15000},
+	    {15000, 10000, 1, 32, 10000}, {15000, 20000, 1, 16, 15000}, {15000, 20000, 0, 17, 10000},
+	};
+	for (const auto& C : Cases)
+	{
+		INT Rate = C.Max;
+		appListenRates(Rate, C.Internet, C.Lan, C.Players);
+		EXPECT_EQ(Rate, C.Expected) << C.Max << " " << C.Internet << " " << C.Lan << " " << C.Players;
+	}
+}
+
+TEST(MapLoadVerify, MatchingLayoutsLogNothingAndAChangedSizeIsLoggedTwice)
+{
+	ZrEngineTest::EnsureObjects();
+	RegisterEngineClasses();
+	struct FCapture : public FOutputDevice
+	{
+		std::vector<std::string> Lines;
+		FOutputDevice* Saved = GLog;
+		UBOOL SavedSysCreated = GSysCreated;
+		FCapture()
+		{
+			GLog = this;
+			GSysCreated = 1;
+		}
+		~FCapture()
+		{
+			GLog = Saved;
+			GSysCreated = SavedSysCreated;
+		}
+		void Serialize(const TCHAR* V, EName) override { Lines.push_back(ZrObjTest::Narrow(V)); }
+	};
+	{
+		FCapture Log;
+		EXPECT_TRUE(appVerifyClassLayouts());
+		EXPECT_TRUE(Log.Lines.empty()) << Log.Lines.front();
+	}
+	UClass* Class = UGameEngine::StaticClass();
+	const INT Size = Class->GetPropertiesSize();
+	Class->SetPropertiesSize(Size + 4);
+	std::vector<std::string> Lines;
+	UBOOL Ok = 1;
+	{
+		FCapture Log;
+		Ok = appVerifyClassLayouts();
+		Lines = Log.Lines;
+	}
+	Class->SetPropertiesSize(Size);
+	EXPECT_FALSE(Ok);
+	const std::string Expected = "VERIFY: Class UGameEngine size problem; Script=" + std::to_string(Size + 4) +
+	                             " C++=" + std::to_string(Class->NativeSize);
+	ASSERT_EQ(Lines.size(), 2u);
+	EXPECT_EQ(Lines[0], Expected);
+	EXPECT_EQ(Lines[1], Expected) << "the second pass logs it again";
+}

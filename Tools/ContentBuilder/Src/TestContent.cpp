@@ -1,0 +1,364 @@
+// The test game and the sample maps: the package "TestGame"
+// (System/TestGame.q), whose small script classes log what the engine does
+// to them, and the maps Entry, TestMap and BoxRoom (Maps/*.krv), built from
+// the BSP kit's room. Every class is one block of MakeTestClasses; a new
+// test class is a new block.
+#include "BspKit.h"
+#include "ContentBuilder.h"
+#include "ScriptKit.h"
+
+#include <initializer_list>
+
+namespace
+{
+// One logged event: its name, the class of its one object parameter (none
+// for no parameter) and whether it returns the object's bAnswer.
+struct FTestEvent
+{
+	const TCHAR* Name;
+	UClass* ParmClass;
+	UBOOL ReturnsAnswer;
+};
+
+// Log(Text, 'ScriptLog') as a statement; Body writes the text expression.
+template <class F> void EmitLog(FScriptAssembler& A, F Body)
+{
+	A.Native(231);
+	Body(A);
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+}
+
+// Adds the events; each logs "<Tag> <Event>" under ScriptLog. Extra, when
+// given, writes statements after the log line of the event it names.
+typedef void (*FExtraCode)(FScriptClassBuilder& B, const TCHAR* Event, FScriptAssembler& A);
+UBOOL AddLoggingEvents(FScriptClassBuilder& B, const TCHAR* Tag, UProperty* Answer, const FTestEvent* Events,
+                       INT NumEvents, FExtraCode Extra = nullptr)
+{
+	for (INT i = 0; i < NumEvents; i++)
+	{
+		const FTestEvent& E = Events[i];
+		UFunction* F = B.AddFunction(E.Name);
+		if (E.ParmClass)
+			B.AddParm(F, TEXT("Other"), FSkType::Object(E.ParmClass));
+		if (E.ReturnsAnswer)
+			B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FString Text = FString::Printf(TEXT("%s %s"), Tag, E.Name);
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*Text); });
+		if (Extra)
+			Extra(B, E.Name, A);
+		if (E.ReturnsAnswer && Answer)
+			A.Token(EX_Return).BoolVar(EX_InstanceVariable, Answer);
+		else
+			A.Token(EX_Return).Nothing();
+		A.Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return !B.HasError();
+}
+
+UBOOL AddLoggingEvents(FScriptClassBuilder& B, const TCHAR* Tag, UProperty* Answer,
+                       std::initializer_list<FTestEvent> Events)
+{
+	return AddLoggingEvents(B, Tag, Answer, Events.begin(), INT(Events.size()));
+}
+
+// The five start-up events an actor gets from map loading.
+const FTestEvent GStartupEvents[] = {{TEXT("PreBeginPlay"), nullptr, 0},
+                                     {TEXT("BeginPlay"), nullptr, 0},
+                                     {TEXT("PostBeginPlay"), nullptr, 0},
+                                     {TEXT("PostNetBeginPlay"), nullptr, 0},
+                                     {TEXT("SetInitialState"), nullptr, 0}};
+
+UBOOL Finish(FScriptClassBuilder& B, FString& Error)
+{
+	if (!B.Finish() || B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+// The classes of TestGame, one block each.
+UBOOL MakeTestClasses(FString& Error)
+{
+	guard(MakeTestClasses);
+	const TCHAR* Pkg = TEXT("TestGame");
+	UClass* Actor = AActor::StaticClass();
+	UClass* PV = APhysicsVolume::StaticClass();
+	UClass* Zone = AZoneInfo::StaticClass();
+	{
+		// TestGame: the game type of TestMap; InitGame logs its options.
+		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
+		UFunction* F = B.AddFunction(TEXT("InitGame"));
+		UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
+		B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+		FScriptAssembler A;
+		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestActor: logs the five start-up events.
+		FScriptClassBuilder B(Pkg, TEXT("TestActor"), Actor);
+		if (!AddLoggingEvents(B, TEXT("TestActor"), nullptr, GStartupEvents, INT(ARRAY_COUNT(GStartupEvents))) || !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestStaticActor: static (placed in maps only).
+		FScriptClassBuilder B(Pkg, TEXT("TestStaticActor"), Actor);
+		B.SetDefaultBool(TEXT("bStatic"), 1);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestHighDetailActor: only where high detail is shown.
+		FScriptClassBuilder B(Pkg, TEXT("TestHighDetailActor"), Actor);
+		B.SetDefaultBool(TEXT("bHighDetailOnly"), 1);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestVolume: a physics volume of priority 5 that logs its events.
+		FScriptClassBuilder B(Pkg, TEXT("TestVolume"), PV);
+		B.SetDefaultInt(TEXT("Priority"), 5);
+		if (!AddLoggingEvents(B, TEXT("TestVolume"), nullptr,
+		                      {{TEXT("ActorEnteredVolume"), Actor, 0},
+		                       {TEXT("ActorLeavingVolume"), Actor, 0},
+		                       {TEXT("PawnEnteredVolume"), APawn::StaticClass(), 0},
+		                       {TEXT("PawnLeavingVolume"), APawn::StaticClass(), 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestZoneInfo: a zone that logs who enters and leaves.
+		FScriptClassBuilder B(Pkg, TEXT("TestZoneInfo"), Zone);
+		if (!AddLoggingEvents(B, TEXT("TestZoneInfo"), nullptr,
+		                      {{TEXT("ActorEntered"), Actor, 0}, {TEXT("ActorLeaving"), Actor, 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestZoneActor: logs its zone and volume changes.
+		FScriptClassBuilder B(Pkg, TEXT("TestZoneActor"), Actor);
+		if (!AddLoggingEvents(B, TEXT("TestZoneActor"), nullptr,
+		                      {{TEXT("ZoneChange"), Zone, 0}, {TEXT("PhysicsVolumeChange"), PV, 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestPawn and TestController: the head-volume events; the
+		// controller's notifications answer bAnswer.
+		FScriptClassBuilder B(Pkg, TEXT("TestPawn"), APawn::StaticClass());
+		if (!AddLoggingEvents(B, TEXT("TestPawn"), nullptr,
+		                      {{TEXT("ZoneChange"), Zone, 0},
+		                       {TEXT("PhysicsVolumeChange"), PV, 0},
+		                       {TEXT("HeadVolumeChange"), PV, 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestController"), AController::StaticClass());
+		UProperty* Answer = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
+		if (!AddLoggingEvents(B, TEXT("TestController"), Answer,
+		                      {{TEXT("NotifyPhysicsVolumeChange"), PV, 1}, {TEXT("NotifyHeadVolumeChange"), PV, 1}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestServerActor: spawned from the ServerActors list with its
+		// settings; PostBeginPlay logs "Foo=%i Bar=%s".
+		FScriptClassBuilder B(Pkg, TEXT("TestServerActor"), Actor);
+		UProperty* Foo = B.AddProperty(TEXT("Foo"), FSkType::Int(), CPF_Config);
+		UProperty* Bar = B.AddProperty(TEXT("Bar"), FSkType::String(), CPF_Config);
+		UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler A;
+		EmitLog(A,
+		        [&](FScriptAssembler& X)
+		        {
+			        X.Native(112).Native(112).Native(112).StringConst(TEXT("Foo="));
+			        X.Token(EX_PrimitiveCast).Byte(CST_IntToString).InstanceVar(Foo).EndParms();
+			        X.StringConst(TEXT(" Bar=")).EndParms().InstanceVar(Bar).EndParms();
+		        });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestTimerActor: a repeating timer of one second; each call logs
+		// "Timer n".
+		FScriptClassBuilder B(Pkg, TEXT("TestTimerActor"), Actor);
+		UProperty* Count = B.AddProperty(TEXT("TimerCount"), FSkType::Int());
+		B.SetDefaultFloat(TEXT("TimerInterval"), 1.f);
+		B.SetDefaultBool(TEXT("bTimerRepeats"), 1);
+		UFunction* F = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler A;
+		A.Native(163).InstanceVar(Count).EndParms();
+		EmitLog(A,
+		        [&](FScriptAssembler& X)
+		        {
+			        X.Native(112).StringConst(TEXT("Timer "));
+			        X.Token(EX_PrimitiveCast).Byte(CST_IntToString).InstanceVar(Count).EndParms();
+		        });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestStateActor: PreBeginPlay enters the state Waiting, which
+		// ignores BeginPlay; every start-up event logs.
+		FScriptClassBuilder B(Pkg, TEXT("TestStateActor"), Actor);
+		UState* Waiting = B.AddState(TEXT("Waiting"));
+		B.IgnoreProbe(Waiting, FName(TEXT("BeginPlay")));
+		auto EnterWaiting = [](FScriptClassBuilder&, const TCHAR* Event, FScriptAssembler& A)
+		{
+			if (appStrcmp(Event, TEXT("PreBeginPlay")) == 0)
+				A.Native(113).NameConst(FName(TEXT("Waiting"))).Nothing().EndParms();
+		};
+		if (!AddLoggingEvents(B, TEXT("TestStateActor"), nullptr, GStartupEvents, INT(ARRAY_COUNT(GStartupEvents)),
+		                      EnterWaiting) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	return 1;
+	unguard;
+}
+
+UClass* TestClass(const TCHAR* Name)
+{
+	UPackage* Pkg = FindObject<UPackage>(nullptr, TEXT("TestGame"));
+	return Pkg ? FindObject<UClass>(Pkg, Name) : nullptr;
+}
+
+// A new map package Name with its level "MyLevel", the kit's room (zoned or
+// not) as its world model, and a zone info for the room's inside when
+// zoned. Null with Error set on failure.
+ULevel* NewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error)
+{
+	guard(NewKitLevel);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, Name);
+	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	UModel* Room = appBspKitBuild(bZoned ? BSPKIT_Room : BSPKIT_RoomUnzoned, Pkg, Error);
+	if (!Room)
+		return nullptr;
+	Level->Model = Room;
+	if (bZoned)
+	{
+		AActor* ZoneActor = Level->SpawnActor(TestClass(TEXT("TestZoneInfo")), NAME_None, FVector(0, 0, 0));
+		if (!ZoneActor)
+		{
+			Error = TEXT("no zone info");
+			return nullptr;
+		}
+		Room->Zones[1].ZoneActor = static_cast<AZoneInfo*>(ZoneActor);
+	}
+	if (!Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FVector(-256, -256, -128)))
+	{
+		Error = TEXT("no player start");
+		return nullptr;
+	}
+	return Level;
+	unguard;
+}
+
+// Spawns a placed actor (static ones too, as a map editor places them).
+AActor* Place(ULevel* Level, const TCHAR* ClassName, FVector Where, FString& Error)
+{
+	UClass* Class = TestClass(ClassName);
+	AActor* A = Class ? Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1)
+	                  : nullptr;
+	if (!A && !Error.Len())
+		Error = FString::Printf(TEXT("could not place %s"), ClassName);
+	return A;
+}
+
+UBOOL SaveMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative)
+{
+	return appSaveGeneratedPackage(Context, static_cast<UPackage*>(Level->GetOuter()), Relative, 0, Level);
+}
+} // namespace
+
+UBOOL appGenerateTestGame(const FContentContext& Context)
+{
+	guard(appGenerateTestGame);
+	FString Error;
+	if (!TestClass(TEXT("TestGame")) && !MakeTestClasses(Error))
+	{
+		Context.Report->Logf(TEXT("TestGame: %s"), *Error);
+		return 0;
+	}
+	UPackage* Pkg = FindObject<UPackage>(nullptr, TEXT("TestGame"));
+	return Context.MakeFolder(TEXT("System")) && appSaveGeneratedPackage(Context, Pkg, TEXT("System/TestGame.q"), RF_Public);
+	unguard;
+}
+
+UBOOL appGenerateTestMaps(const FContentContext& Context)
+{
+	guard(appGenerateTestMaps);
+	if (!TestClass(TEXT("TestGame")))
+	{
+		Context.Report->Log(TEXT("Maps: the TestGame classes are not made"));
+		return 0;
+	}
+	// Placed actors get the unique names a map editor gives them.
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	FString Error;
+	UBOOL bOk = Context.MakeFolder(TEXT("Maps"));
+
+	// Entry: the unzoned room and a player start.
+	if (ULevel* Entry = NewKitLevel(TEXT("Entry"), 0, Error))
+		bOk = SaveMap(Context, Entry, TEXT("Maps/Entry.krv")) && bOk;
+	else
+		bOk = 0;
+
+	// TestMap: the zoned room, the test game as default game type, one of
+	// each logging actor.
+	if (ULevel* Map = NewKitLevel(TEXT("TestMap"), 1, Error))
+	{
+		Map->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		const UBOOL Placed = Place(Map, TEXT("TestActor"), FVector(0, 0, 0), Error) &&
+		                     Place(Map, TEXT("TestTimerActor"), FVector(64, 0, 0), Error) &&
+		                     Place(Map, TEXT("TestStateActor"), FVector(-64, 0, 0), Error) &&
+		                     Place(Map, TEXT("TestStaticActor"), FVector(0, 64, 0), Error);
+		bOk = Placed && SaveMap(Context, Map, TEXT("Maps/TestMap.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+
+	// BoxRoom: the zoned room, a box volume, actors inside and outside it,
+	// an attached pair.
+	if (ULevel* Box = NewKitLevel(TEXT("BoxRoom"), 1, Error))
+	{
+		UModel* BoxBrush = appBspKitBuild(BSPKIT_Box, Box->GetOuter(), Error);
+		AActor* Volume = BoxBrush ? Place(Box, TEXT("TestVolume"), FVector(0, 0, 0), Error) : nullptr;
+		AActor* Inside = Place(Box, TEXT("TestZoneActor"), FVector(100, 50, -20), Error);
+		AActor* Outside = Place(Box, TEXT("TestZoneActor"), FVector(-300, -300, 0), Error);
+		AActor* Parent = Place(Box, TEXT("TestActor"), FVector(-200, 200, 0), Error);
+		AActor* Child = Place(Box, TEXT("TestActor"), FVector(-200, 200, 64), Error);
+		if (Volume && Inside && Outside && Parent && Child)
+		{
+			ABrush* V = static_cast<ABrush*>(Volume);
+			V->Brush = BoxBrush;
+			V->MainScale = GMath.UnitScale;
+			V->PostScale = GMath.UnitScale;
+			Child->SetBase(Parent, FVector(0, 0, 1), 0);
+			bOk = SaveMap(Context, Box, TEXT("Maps/BoxRoom.krv")) && bOk;
+		}
+		else
+			bOk = 0;
+	}
+	else
+		bOk = 0;
+
+	GTransientNaming = SavedNaming;
+	if (Error.Len())
+		Context.Report->Logf(TEXT("Maps: %s"), *Error);
+	return bOk;
+	unguard;
+}
