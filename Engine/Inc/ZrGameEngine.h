@@ -149,15 +149,9 @@ public:
 	virtual UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error);
 	virtual ULevel* LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
 	                        FString& Error);
-	// A dedicated server that listens runs at its driver's configured rate
-	// (10 to 120 ticks a second); anything else has no limit.
-	FLOAT GetMaxTickRate() override;
 	// Compares every script class's size with its native class's and four
 	// members' offsets; any difference is logged, then fatal.
 	void VerifyClasses();
-	// Fills the listening driver's master package map (comes with the
-	// package maps; nothing yet).
-	virtual void BuildServerMasterMap(UNetDriver* Driver, ULevel* Level);
 
 	// Drops a connection or demo still being set up: closes the server
 	// connection's control channel (when it has one) and deletes the

@@ -2,6 +2,7 @@
 // fatal negative step, the maximum tick rate and the client travel request.
 #include "Level/TickTestSupport.h"
 #include "NetTestKit.h"
+#include "Object/HeadlessClient.h"
 
 using namespace ZrTickTest;
 
@@ -130,7 +131,9 @@ TEST_F(GameEngineTick, MaxTickRate)
 
 TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
 {
-	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), UObject::GetTransientPackage());
+	// A viewport lives within a client.
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
 	Engine->LastURL = FURL(nullptr, TEXT("TestMap?Listen?Name=Player"), TRAVEL_Absolute);
 	ASSERT_TRUE(Engine->LastURL.HasOption(TEXT("Listen")));
 	Engine->SetClientTravel(Viewport, TEXT("?closed"), 1, TRAVEL_Relative);

@@ -140,6 +140,8 @@ const char* appOutlineFontFile();
 // "System/Engine.q" again, then writes "Textures/Fonts.qtx": "TinyFont" (a
 // block font), "SmallFont" and "MediumFont" (outline fonts).
 UBOOL appGenerateFonts(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
     The test game and the sample maps. Need the Engine classes registered
     with their script sides (Core.q and Engine.q loaded).
 -----------------------------------------------------------------------------*/
