@@ -167,6 +167,16 @@ void UObject::PurgeGarbage()
 	// may still look at other garbage. The table may grow meanwhile: its
 	// size is read again at every step.
 	INT CountBefore = 0, CountPurged = 0;
+	// At exit the classes go first, while every property their defaults
+	// chain in (their own and those of the classes above them, which may
+	// come from packages loaded later) can still destroy its value.
+	if (GExitPurge)
+		for (INT i = 0; i < GObjObjects.Num(); i++)
+		{
+			UObject* Obj = GObjObjects(i);
+			if (Obj && (Obj->GetFlags() & RF_Unreached) && Obj->IsA(UClass::StaticClass()))
+				Obj->ConditionalDestroy();
+		}
 	for (INT i = 0; i < GObjObjects.Num(); i++)
 	{
 		UObject* Obj = GObjObjects(i);
