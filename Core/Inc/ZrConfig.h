@@ -34,12 +34,14 @@ void appFillDefaultPropText(UClass* Class);
 // A config property of a native class declared in its static constructor:
 // allocated with its class as outer and InName, at the member's offset
 // inside the defaults object Defaults. The dynamic-array form takes the
-// element kind and declares both.
+// element kind and declares both. Like the class they are native: a
+// package that gives the class its script side replaces them, but the
+// classes below it keep them in their chains, so they are never collected.
 template <class T, typename... A>
 T* appDeclareNativeProperty(UObject* Defaults, const void* Member, const TCHAR* InName, DWORD InFlags, A... Extra)
 {
 	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(InName), RF_Public));
+	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(InName), RF_Public | RF_Native));
 	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
 	::new (P) T(EC_CppProperty, Offset, TEXT(""), InFlags, Extra...);
 	return P;
@@ -51,13 +53,13 @@ UArrayProperty* appDeclareNativeArrayProperty(UObject* Defaults, const void* Mem
 {
 	UClass* Class = Defaults->GetClass();
 	UArrayProperty* P = static_cast<UArrayProperty*>(
-	    UObject::StaticAllocateObject(UArrayProperty::StaticClass(), Class, FName(InName), RF_Public));
+	    UObject::StaticAllocateObject(UArrayProperty::StaticClass(), Class, FName(InName), RF_Public | RF_Native));
 	::new (P) UArrayProperty();
 	P->Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
 	P->PropertyFlags = InFlags;
 	Class->AddCppProperty(P);
 	TInner* Inner = static_cast<TInner*>(
-	    UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InnerName ? InnerName : InName), RF_Public));
+	    UObject::StaticAllocateObject(TInner::StaticClass(), P, FName(InnerName ? InnerName : InName), RF_Public | RF_Native));
 	::new (Inner) TInner(EC_CppProperty, 0, TEXT(""), InFlags);
 	return P;
 }

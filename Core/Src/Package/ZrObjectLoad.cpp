@@ -60,49 +60,6 @@ void DissociateImports()
 // Undoes a failed outermost transaction: destroys the objects its loaders
 // made (instances before their classes: the reverse of creation), then
 // closes the loaders it opened.
-// Classes that were not loaded themselves but derive from a class a load
-// replaced in place (a native class the package gave its script side)
-// still chain in the fields they linked before: link them again, parents
-// before children, so that their chains hold the fields that now exist.
-void RelinkSubclassesOfReplaced(const TArray<UObject*>& Replaced, const TArray<UObject*>& Loaded)
-{
-	guard(RelinkSubclassesOfReplaced);
-	TArray<UClass*> Roots;
-	for (INT i = 0; i < Replaced.Num(); i++)
-		if (Replaced(i) && Replaced(i)->IsA(UClass::StaticClass()))
-			Roots.AddItem(static_cast<UClass*>(Replaced(i)));
-	if (!Roots.Num())
-		return;
-	TArray<UClass*> Relink;
-	TArray<INT> Depths;
-	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-	{
-		UObject* Obj = UObject::GetIndexedObject(i);
-		if (!Obj || !Obj->IsA(UClass::StaticClass()) || Loaded.FindItemIndex(Obj) != INDEX_NONE)
-			continue;
-		UClass* Class = static_cast<UClass*>(Obj);
-		UBOOL bBelow = 0;
-		INT Depth = 0;
-		for (UClass* Super = Class->GetSuperClass(); Super && Depth < 4096; Super = Super->GetSuperClass(), Depth++)
-			if (Roots.FindItemIndex(Super) != INDEX_NONE)
-				bBelow = 1;
-		if (bBelow)
-		{
-			Relink.AddItem(Class);
-			Depths.AddItem(Depth);
-		}
-	}
-	FArchive Ar;
-	for (INT Depth = 0, Done = 0; Done < Relink.Num(); Depth++)
-		for (INT i = 0; i < Relink.Num(); i++)
-			if (Depths(i) == Depth)
-			{
-				Relink(i)->Link(Ar, 0);
-				Done++;
-			}
-	unguard;
-}
-
 void PurgeFailedLoad()
 {
 	guard(PurgeFailedLoad);
@@ -148,7 +105,6 @@ void PurgeFailedLoad()
 		if (Doomed.FindItemIndex(Objects(i)) == INDEX_NONE && IsLiveObject(Objects(i), Indices(i)) &&
 		    Objects(i)->IsA(UClass::StaticClass()))
 			static_cast<UClass*>(Objects(i))->ResetAfterFailedLoad();
-	RelinkSubclassesOfReplaced(Replaced, Objects);
 	for (INT i = 0; i < Doomed.Num(); i++)
 		Doomed(i)->ConditionalDestroy();
 	for (INT i = 0; i < Doomed.Num(); i++)
@@ -303,7 +259,6 @@ void UObject::EndLoad()
 		if (GImportCount)
 			DissociateImports();
 		GImportCount = 0;
-		RelinkSubclassesOfReplaced(GLoadTransactionReplaced, GLoadTransactionObjects);
 		GLoadTransactionObjects.Empty();
 		GLoadTransactionReplaced.Empty();
 		GLoadTransactionLoaders.Empty();
