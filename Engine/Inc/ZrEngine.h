@@ -14,6 +14,8 @@ class UAudioSubsystem;
 class URenderDevice;
 class UPlayer;
 enum ETravelType : BYTE;
+enum EInputKey : INT;
+enum EInputAction : INT;
 
 // The engine's fields, shared by the C++ class and the script class Engine.
 // Script declares nothing of its own beyond these rows.
@@ -79,6 +81,14 @@ public:
 	virtual void Flush(UBOOL AllowPrecache);
 	virtual void UpdateGamma();
 	virtual void RestoreGamma();
+	// A typed character of a viewport: to the interaction master; true when
+	// it was consumed.
+	virtual UBOOL Key(UViewport* Viewport, EInputKey Key, TCHAR Unicode);
+	// A key, button or axis event of a viewport: to the interaction master,
+	// then to the viewport's input bindings; true when consumed.
+	virtual UBOOL InputEvent(UViewport* Viewport, EInputKey Key, EInputAction Action, FLOAT Delta = 0.f);
+	// Mouse motion of a viewport (the game engine's player may use it).
+	virtual void MouseDelta(UViewport* /*Viewport*/, DWORD /*Buttons*/, FLOAT /*DX*/, FLOAT /*DY*/) {}
 	// The login handshake's answer; the base engine has none (0).
 	virtual INT ChallengeResponse(INT Challenge);
 	// The highest frame rate the engine wants: 30 in the editor, else 0

@@ -54,6 +54,15 @@ public:
 	// a menu is up. OwnerViewport may be null.
 	ZR_DECLARE_MEMBERS(ZR_UINTERACTION_MEMBERS)
 	UInteraction() {}
+
+	// The native hooks, called only with bUseNativeHooks (and the input,
+	// tick or render flag); the base ones do nothing.
+	virtual void NativeMessage(const FString /*Msg*/, FLOAT /*MsgLife*/) {}
+	virtual UBOOL NativeKeyType(BYTE& /*Key*/, TCHAR /*Unicode*/) { return 0; }
+	virtual UBOOL NativeKeyEvent(BYTE& /*Key*/, BYTE& /*Action*/, FLOAT /*Delta*/) { return 0; }
+	virtual void NativeTick(FLOAT /*DeltaTime*/) {}
+	virtual void NativePreRender(UCanvas* /*Canvas*/) {}
+	virtual void NativePostRender(UCanvas* /*Canvas*/) {}
 };
 ZR_MEMBER_TABLE(UInteraction, ZR_UINTERACTION_MEMBERS, ZR_NO_EVENTS)
 
@@ -62,6 +71,8 @@ class UBaseGUIController : public UInteraction
 	DECLARE_CLASS(UBaseGUIController, UInteraction, CLASS_Config, Engine)
 public:
 	UBaseGUIController() {}
+	virtual void ResolutionChanged(INT /*ResX*/, INT /*ResY*/) {}
+	virtual void ResetInput() {}
 };
 
 #define ZR_UINTERACTIONMASTER_MEMBERS(M)                                                                               \
@@ -74,7 +85,24 @@ public:
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_UINTERACTIONMASTER_EVENTS(E, P)                                                                             \
-	E(NotifyLevelChange, P(ARRAY, TArray<UInteraction*>, Interactions, 0, "object:Interaction"))
+	E(NotifyLevelChange, P(ARRAY, TArray<UInteraction*>, Interactions, 0, "object:Interaction"))                       \
+	E(AddInteraction, P(STR, FString, InteractionName, 0, "")                                                          \
+	  P(OBJECT, UPlayer*, AttachTo, CPF_OptionalParameter, "Player")                                                   \
+	  P(OBJECT, UInteraction*, ReturnValue, CPF_ReturnParm, "Interaction"))                                            \
+	E(Process_Message, P(STR, FString, Msg, 0, "") P(FLOAT, FLOAT, MsgLife, 0, "")                                     \
+	  P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction"))                                      \
+	E(Process_Tick, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                         \
+	  P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                               \
+	E(Process_PreRender, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                    \
+	  P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                                        \
+	E(Process_PostRender, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                   \
+	  P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                                        \
+	E(Process_KeyType, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                      \
+	  P(BYTE, BYTE, Key, CPF_OutParameter, "") P(STR, FString, Unicode, 0, "")                                         \
+	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
+	E(Process_KeyEvent, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                     \
+	  P(BYTE, BYTE, Key, CPF_OutParameter, "") P(BYTE, BYTE, Action, CPF_OutParameter, "")                            \
+	  P(FLOAT, FLOAT, Delta, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 class UInteractionMaster : public UInteractions
 {
@@ -84,6 +112,19 @@ public:
 	// GlobalInteractionList: the global interactions, in dispatch order.
 	ZR_DECLARE_MEMBERS(ZR_UINTERACTIONMASTER_MEMBERS)
 	UInteractionMaster() {}
+
+	// Input goes to the global interactions first (script, then native
+	// hooks), then to each viewport's local ones; true when one consumed it.
+	UBOOL MasterProcessKeyType(INT Key, TCHAR Unicode);
+	UBOOL MasterProcessKeyEvent(INT Key, INT Action, FLOAT Delta);
+	void MasterProcessTick(FLOAT DeltaTime);
+	// Drawing runs the other way: local lists first, global ones last.
+	void MasterProcessPreRender(UCanvas* Canvas);
+	void MasterProcessPostRender(UCanvas* Canvas);
+	void MasterProcessMessage(const FString& Msg, FLOAT MsgLife);
+	// The first viewport's whole command chain; false without one.
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar);
+	void DisplayCopyright() {}
 };
 ZR_MEMBER_TABLE(UInteractionMaster, ZR_UINTERACTIONMASTER_MEMBERS, ZR_UINTERACTIONMASTER_EVENTS)
 
@@ -281,6 +322,8 @@ public:
 	FLOAT CinematicsRatio;
 	FLOAT ViewAxisScaleX;
 	FLOAT ViewAxisScaleY;
+	// The console interaction, set by the game engine's start-up.
+	UInteraction* Console;
 
 	UViewport();
 	// Everything but the window: the canvas, input and device go.
@@ -435,19 +478,7 @@ public:
 	virtual void Update() {}
 };
 
-// The viewport's input bindings; the input subsystem gives it behaviour.
-class UInput : public USubsystem
-{
-	DECLARE_CLASS(UInput, USubsystem, CLASS_Transient | CLASS_Config, Engine)
-public:
-	UViewport* Viewport;
-
-	UInput() {}
-	// Binds the input object to its viewport.
-	virtual void Init(UViewport* InViewport);
-	// Runs the bindings held for this tick.
-	virtual void ReadInput(FLOAT /*DeltaSeconds*/, FOutputDevice& /*Ar*/) {}
-};
+// UInput: ZrInput.h.
 
 class UAudioSubsystem : public USubsystem
 {

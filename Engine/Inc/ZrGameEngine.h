@@ -108,8 +108,8 @@ public:
 	void Serialize(FArchive& Ar) override;
 	// Start-up: the engine part, the package checksum database (fatal
 	// "FailedMD5Load" without one) and its default records, cheat
-	// protection. The client, the entry level and browsing come with map
-	// loading.
+	// protection; on a client the client and render device, the entry
+	// level and, after browsing, the local player.
 	void Init() override;
 	// Cancels a pending level, drops the level, releases the rigid-body
 	// data, then the engine part.
@@ -152,6 +152,10 @@ public:
 	// Compares every script class's size with its native class's and four
 	// members' offsets; any difference is logged, then fatal.
 	void VerifyClasses();
+	// The client's half of start-up after browsing: input tables, the
+	// interaction master, the viewport with its GUI controller and console,
+	// audio, the local player and the window.
+	void InitLocalPlayer(const FURL& URL);
 
 	// Drops a connection or demo still being set up: closes the server
 	// connection's control channel (when it has one) and deletes the
@@ -264,3 +268,7 @@ extern void (*GHostReadyNotice)();
 // The digest over the shipped code packages' digests (DefaultMD5).
 extern BYTE GMD5[16];
 ZR_MEMBER_TABLE(UGameEngine, ZR_UGAMEENGINE_MEMBERS, ZR_NO_EVENTS)
+
+// Logs a client's local player in to Level through Viewport; the error text
+// when no player controller came back (empty on success).
+FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& URL);

@@ -374,7 +374,7 @@ void ApplySwitches()
 	if (ParseParam(CmdLine, TEXT("OPENGL")))
 		GConfig->SetString(TEXT("Engine.Engine"), TEXT("RenderDevice"), TEXT("OpenGLDrv.OpenGLRenderDevice"));
 	if (ParseParam(CmdLine, TEXT("NULLRENDER")))
-		GConfig->SetString(TEXT("Engine.Engine"), TEXT("RenderDevice"), TEXT("Engine.NullRenderDevice"));
+		GConfig->SetString(TEXT("Engine.Engine"), TEXT("RenderDevice"), TEXT("NullDrv.NullRenderDevice"));
 	if (GIsBenchmarking || ParseParam(CmdLine, TEXT("NOINI")) || ParseParam(CmdLine, TEXT("EXITAFTERDEMO")))
 	{
 		GConfig->Detach(GIni);

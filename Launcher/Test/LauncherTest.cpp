@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <fcntl.h>
 #include <signal.h>
@@ -529,4 +530,46 @@ TEST_F(LauncherRunTest, ProgramRunsAConsoleCommandAndLogsItsOutput)
 	EXPECT_NE(Log.find("System"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Startup time"), std::string::npos) << Log;
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
+}
+
+
+// A client makes its client and render device, loads the entry level, browses
+// to the start map and then sets up its interactions: without a GUI
+// controller that start-up ends there.
+TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
+{
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER -log");
+	unsetenv("SDL_VIDEODRIVER");
+	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("SDLClient initialized."), std::string::npos) << Log;
+	EXPECT_NE(Log.find("Browse: TestMap"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("This program has no client"), std::string::npos) << Log;
+	// The entry level is loaded before the start map.
+	const size_t Entry = Log.find("LoadMap: Entry");
+	ASSERT_NE(Entry, std::string::npos) << Log;
+	EXPECT_LT(Entry, Log.find("Browse: TestMap"));
+	// -NULLRENDER names the null device's class in its package.
+	EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
+}
+
+// A client whose entry map cannot be found ends with "FailedBrowse".
+TEST_F(LauncherRunTest, ProgramClientWithoutEntryMapEndsWithFailedBrowse)
+{
+	std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
+	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
+	const size_t Maps = Ini.find("Paths=../Maps/*.krv\n");
+	ASSERT_NE(Maps, std::string::npos) << Ini;
+	Ini.erase(Maps, strlen("Paths=../Maps/*.krv\n"));
+	{
+		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
+		Out << Ini;
+	}
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER");
+	unsetenv("SDL_VIDEODRIVER");
+	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
+	EXPECT_NE(Run.Stdout.find("Could not go to Entry: "), std::string::npos) << Run.Stdout;
 }

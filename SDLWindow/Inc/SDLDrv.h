@@ -28,6 +28,10 @@ public:
 	virtual INT NumHats(void* Joystick) = 0;
 	virtual INT NumBalls(void* Joystick) = 0;
 	virtual INT NumAxes(void* Joystick) = 0;
+	// The polled state: refreshed by Update, read by button and axis.
+	virtual void Update() {}
+	virtual UBOOL Button(void* /*Joystick*/, INT /*Index*/) { return 0; }
+	virtual INT Axis(void* /*Joystick*/, INT /*Index*/) { return 0; }
 };
 // The seam in use; null means SDL's own.
 extern FSDLJoysticks* GSDLJoysticks;
@@ -102,6 +106,20 @@ public:
 	void* NativeWindow;
 	DWORD ModeFlags;
 	UBOOL bMouseGrabbed;
+	// Input: the code of each SDL key symbol (0: the symbol's own value),
+	// the typed character that repeats while held, the hat direction held.
+	BYTE KeyTable[512];
+	INT LastKeyChar;
+	_WORD LastKeyUnicode;
+	DOUBLE LastKeyTime;
+	UBOOL bRepeatDelay;
+	INT CurrentHatKey;
+	// The code each held SDL key symbol pressed, so that its release sends
+	// the same code (a key-up carries no Unicode value).
+	BYTE PressedCodes[512];
+
+	// The clock the key repeat reads (appSeconds; tests set their own).
+	static DOUBLE (*InputClock)();
 
 	USDLViewport();
 	void Destroy() override;
@@ -123,6 +141,26 @@ public:
 	void Repaint(UBOOL Blit) override;
 	UBOOL TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, UBOOL Fullscreen) override;
 
+	// One event of the pump (keys, buttons, motion, hat, quit); the pump's
+	// per-call sums are kept in Pump.
+	struct FPumpState
+	{
+		INT DX = 0, DY = 0;
+		UBOOL bMoved = 0, bHatSeen = 0;
+		INT HatKey = 0;
+	};
+	void HandleEvent(const void* SDLEvent, FPumpState& Pump);
+	// Hands a key, button or axis event to the engine.
+	void CauseInputEvent(INT Key, INT Action, FLOAT Delta = 0.f);
+
+	// The viewport's own commands of the chain: 1 handled, 0 not one of
+	// them, -1 not handled and offered no further (a standalone-only command
+	// in a net game).
+	INT ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar);
+	// Runs each line of a command file (a bare name in System, at most 1 MiB;
+	// files running files stop 8 deep).
+	void ExecMacro(const TCHAR* Filename, FOutputDevice& Ar);
+
 	void ToggleFullscreen();
 	void EndFullscreen();
 	void SetTitleBar();
@@ -136,6 +174,9 @@ public:
 /*-----------------------------------------------------------------------------
     The package.
 -----------------------------------------------------------------------------*/
+
+// The input code of each SDL key symbol 0..511 (0: the symbol's own).
+void appSDLInitKeyTable(BYTE* KeyTable);
 
 // The caption text as UTF-8, for SDL.
 std::string appToUTF8(const TCHAR* Text);

@@ -30,6 +30,9 @@ public:
 	INT NumHats(void* J) override { return SDL_JoystickNumHats(static_cast<SDL_Joystick*>(J)); }
 	INT NumBalls(void* J) override { return SDL_JoystickNumBalls(static_cast<SDL_Joystick*>(J)); }
 	INT NumAxes(void* J) override { return SDL_JoystickNumAxes(static_cast<SDL_Joystick*>(J)); }
+	void Update() override { SDL_JoystickUpdate(); }
+	UBOOL Button(void* J, INT Index) override { return SDL_JoystickGetButton(static_cast<SDL_Joystick*>(J), Index) != 0; }
+	INT Axis(void* J, INT Index) override { return SDL_JoystickGetAxis(static_cast<SDL_Joystick*>(J), Index); }
 };
 
 template <class T>
@@ -118,7 +121,7 @@ void USDLClient::Init(UEngine* InEngine)
 	const char* Driver = getenv("SDL_VIDEODRIVER");
 	if ((!Display || !*Display) && (!Driver || !*Driver))
 		appErrorf(TEXT("No display: DISPLAY is not set. Set SDL_VIDEODRIVER=dummy to run without a window, or start "
-		               "a dedicated server with SERVER."));
+		               "a dedicated server with \"Korrin SERVER <map>\"."));
 	// 3. After the engine's own signal handlers, which SDL must not replace.
 	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) != 0)
 		appErrorf(TEXT("Couldn't initialize SDL: %s\n"), *FString(SDL_GetError()));

@@ -109,6 +109,7 @@ USDLViewport::USDLViewport()
 	NativeWindow = nullptr;
 	ModeFlags = 0;
 	bMouseGrabbed = 0;
+	appSDLInitKeyTable(KeyTable);
 	const SDL_VideoInfo* Info = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoInfo() : nullptr;
 	const INT Depth = Info && Info->vfmt ? Info->vfmt->BitsPerPixel : 32;
 	if (Depth == 8 || Depth == 15)
@@ -166,19 +167,7 @@ void USDLViewport::Repaint(UBOOL Blit)
 	unguard;
 }
 
-void USDLViewport::UpdateInput(UBOOL /*Reset*/, FLOAT /*DeltaSeconds*/)
-{
-	guard(USDLViewport::UpdateInput);
-	// Keys, the mouse and the joystick come with the input subsystem; the
-	// window's close request is taken here.
-	if (!SDL_WasInit(SDL_INIT_VIDEO))
-		return;
-	SDL_Event Event;
-	while (SDL_PollEvent(&Event))
-		if (Event.type == SDL_QUIT)
-			appRequestExit(0);
-	unguard;
-}
+// UpdateInput, the event pump: ZrSDLInput.cpp.
 
 /*-----------------------------------------------------------------------------
     Opening the window and choosing a device.
@@ -444,6 +433,8 @@ UBOOL USDLViewport::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		return 1;
 	if (RenDev && RenDev->Exec(Cmd, Ar))
 		return 1;
+	if (const INT Own = ExecViewportCommand(Cmd, Ar))
+		return Own > 0;
 	if (UViewport::Exec(Cmd, Ar))
 		return 1;
 	const TCHAR* Str = Cmd;

@@ -166,7 +166,7 @@ void UViewport::Serialize(FArchive& Ar)
 {
 	guard(UViewport::Serialize);
 	UPlayer::Serialize(Ar);
-	Ar << AuxObject << *reinterpret_cast<UObject**>(&Canvas) << *reinterpret_cast<UObject**>(&RenDev)
+	Ar << *reinterpret_cast<UObject**>(&Console) << AuxObject << *reinterpret_cast<UObject**>(&Canvas) << *reinterpret_cast<UObject**>(&RenDev)
 	   << *reinterpret_cast<UObject**>(&Input);
 	unguard;
 }
@@ -304,15 +304,10 @@ BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
 }
 
 /*-----------------------------------------------------------------------------
-    UCanvas and UInput shells.
+    The UCanvas shell.
 -----------------------------------------------------------------------------*/
 
 void UCanvas::Init(UViewport* InViewport)
-{
-	Viewport = InViewport;
-}
-
-void UInput::Init(UViewport* InViewport)
 {
 	Viewport = InViewport;
 }

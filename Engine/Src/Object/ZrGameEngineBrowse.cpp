@@ -9,13 +9,17 @@ void UGameEngine::Init()
 	UEngine::Init();
 	GLevel = nullptr;
 	appCleanFileCache();
+	// 5. The client and the render device.
 	if (GIsClient)
 	{
-		// The client half (viewport manager, render device, entry level,
-		// viewport, menus, audio) comes with the window layer; until then
-		// only the dedicated server runs.
-		appErrorf(TEXT("This program has no client yet: start the dedicated server with \"Korrin SERVER <map>\" (for "
-		               "example \"Korrin SERVER TestMap\")"));
+		UClass* ClientClass = StaticLoadClass(UClient::StaticClass(), nullptr, TEXT("ini:Engine.Engine.ViewportManager"),
+		                                      nullptr, LF_Fatal, nullptr);
+		Client = ConstructObject<UClient>(ClientClass, UObject::GetTransientPackage());
+		Client->Init(this);
+		UClass* DeviceClass = StaticLoadClass(URenderDevice::StaticClass(), nullptr,
+		                                      TEXT("ini:Engine.Engine.RenderDevice"), nullptr, LF_Fatal, nullptr);
+		RenderDevice = ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
+		RenderDevice->Init();
 	}
 	FString Error;
 	if (!LoadMD5Database(Error))
@@ -24,6 +28,15 @@ void UGameEngine::Init()
 	bCheatProtection = !ParseParam(appCmdLine(), TEXT("nocheat"));
 	if (!bCheatProtection)
 		GWarn->Log(TEXT("Cheat protection disabled"));
+
+	// 10. The entry level, which a client keeps for the whole run.
+	if (Client)
+	{
+		if (!LoadMap(FURL(nullptr, TEXT("Entry"), TRAVEL_Absolute), nullptr, nullptr, Error))
+			appErrorf(TEXT("%s"), *appGameEngineError(TEXT("FailedBrowse"), TEXT("Entry"), *Error));
+		GEntry = GLevel;
+		GLevel = nullptr;
+	}
 
 	FURL DefaultURL;
 	DefaultURL.LoadURLConfig(TEXT("DefaultPlayer"), TEXT("User"));
@@ -44,7 +57,92 @@ void UGameEngine::Init()
 		Good = Browse(FURL(&DefaultURL, *FURL::DefaultNetBrowseMap, TRAVEL_Partial), nullptr, Error);
 	if (!Good)
 		appErrorf(TEXT("%s"), *appGameEngineError(TEXT("FailedBrowse"), Parm, *Error));
+	if (Client)
+		InitLocalPlayer(URL);
 	GLog->Log(NAME_Init, TEXT("Game engine initialized"));
+	unguard;
+}
+
+namespace
+{
+// The interaction master's AddInteraction: the new interaction, or null.
+UInteraction* AddInteraction(UInteractionMaster* Master, const TCHAR* ClassName, UPlayer* AttachTo)
+{
+	UInteractionMasterEvents::AddInteraction_Parms Parms;
+	Parms.InteractionName = ClassName;
+	Parms.AttachTo = AttachTo;
+	Parms.ReturnValue = nullptr;
+	appSendActorEvent(Master, ENGINE_AddInteraction, &Parms, 0);
+	return Parms.ReturnValue;
+}
+
+// Whether Obj is of the script class Name or one below it (the console has
+// no native class).
+UBOOL IsAScriptClass(UObject* Obj, const TCHAR* Name)
+{
+	for (UClass* C = Obj ? Obj->GetClass() : nullptr; C; C = C->GetSuperClass())
+		if (appStricmp(C->GetName(), Name) == 0)
+			return 1;
+	return 0;
+}
+} // namespace
+
+void UGameEngine::InitLocalPlayer(const FURL& URL)
+{
+	guard(UGameEngine::InitLocalPlayer);
+	// 1, 2.
+	UInput::StaticInitInput();
+	UClass* MasterClass = StaticLoadClass(UInteractionMaster::StaticClass(), nullptr, TEXT("engine.InteractionMaster"),
+	                                      nullptr, LF_Fatal, nullptr);
+	UInteractionMaster* Master = ConstructObject<UInteractionMaster>(MasterClass, UObject::GetTransientPackage());
+	Client->InteractionMaster = Master;
+	Master->Client = Client;
+	Master->DisplayCopyright();
+	// 3.
+	UViewport* Viewport = Client->NewViewport(NAME_None);
+	if (!Viewport)
+		appErrorf(TEXT("The client made no viewport"));
+	// 4.
+	UInteraction* GUI = AddInteraction(Master, TEXT("ini:Engine.Engine.GUIController"), nullptr);
+	if (!GUI)
+		appErrorf(TEXT("Could not spawn a GUI Controller!"));
+	GUI->OwnerViewport = Viewport;
+	if (UBaseGUIController* Controller = Cast<UBaseGUIController>(GUI))
+	{
+		appSendActorEvent(Controller, ENGINE_InitializeController, nullptr, 0);
+		Viewport->GUIController = Controller;
+		Master->MenuController = Controller;
+	}
+	// 5.
+	UInteraction* Console = AddInteraction(Master, TEXT("ini:Engine.Engine.Console"), nullptr);
+	if (!Console)
+		appErrorf(TEXT("Error creating console! Please check the Console line of the [Engine.Engine] section of the "
+		               "Korrin.ini file."));
+	Master->ConsoleInteraction = Console;
+	Console->OwnerViewport = Viewport;
+	Viewport->Console = Console;
+	// 6.
+	if (!AddInteraction(Master, TEXT("ini:Engine.Engine.StreamPlayer"), Viewport))
+		GLog->Log(TEXT("Error creating music player! Please check the StreamPlayer line of the [Engine.Engine] "
+		               "section of the Korrin.ini file."));
+	// 7.
+	if (IsAScriptClass(Console, TEXT("Console")))
+		appSendActorEvent(Console, ENGINE_ViewportInitialized, nullptr, 0);
+	// 8.
+	FString MenuClass;
+	if (Parse(appCmdLine(), TEXT("-MainMenu="), MenuClass) && MenuClass.Len() <= 1024)
+		MainMenuClass = MenuClass;
+	// 9.
+	InitAudio();
+	// 10. The local player logs in to the level the start URL reached.
+	if (!Viewport->Actor)
+		appErrorf(TEXT("%s"), *appSpawnLocalPlayer(GLevel, Viewport, URL));
+	// 11, 12.
+	Viewport->Input->Init(Viewport);
+	Viewport->OpenWindow(0, 0, -1, -1, -1, -1);
+	// 13.
+	if (GLevel && Viewport->RenDev)
+		GLevel->DetailChange(Viewport->RenDev->SuperHighDetailActors ? 2 : Viewport->RenDev->HighDetailActors ? 1 : 0);
 	unguard;
 }
 
@@ -128,3 +226,14 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	unguard;
 }
 
+
+FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& /*URL*/)
+{
+	guard(appSpawnLocalPlayer);
+	if (Viewport && Viewport->Actor)
+		return FString();
+	// The level's player login is not part of this build yet.
+	return FString::Printf(TEXT("Could not log the local player in to %s: no player login in this build"),
+	                       Level ? *Level->GetPathName() : TEXT("no level"));
+	unguard;
+}

@@ -2,9 +2,8 @@
 // level, the entry level and a local player's own level, with the tick
 // times; the maximum tick rate and the client travel request.
 //
-// Travelling (server and client travel), pending connections, mouse
-// capture, the canvas's render-level flag, the detail reduction under load
-// and the client's own tick come with the travel, login and client work.
+// Server travel, pending connections and the detail reduction under load
+// come with the travel and login work.
 #include "Engine.h"
 
 #include <cmath>
@@ -59,6 +58,26 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 		return;
 	}
 
+	// The one window draws the level; the mouse is let go while the game
+	// is paused (or script shows the cursor) and caught again after.
+	static UBOOL WasPaused = 0;
+	UBOOL Paused = 0;
+	if (Client && Client->Viewports.Num() == 1)
+	{
+		UViewport* Viewport = Client->Viewports(0);
+		if (Viewport->Canvas)
+			Viewport->Canvas->bRenderLevel = 1;
+		if (GLevel && !Viewport->IsFullscreen())
+		{
+			Paused = GLevel->IsPaused() || Viewport->bWindowsMouseAvailable;
+			if (Paused && !WasPaused)
+				Viewport->SetMouseCapture(0, 0, 0);
+			else if (!Paused && WasPaused && Client->CaptureMouse)
+				Viewport->SetMouseCapture(1, 1, 1);
+		}
+	}
+	WasPaused = Paused;
+
 	UObject::StaticTick();
 	GCache.Tick();
 
@@ -77,7 +96,29 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	}
 	LevelTickCycles = CyclesSince(LevelStart);
 
-	// The client's own tick (and its time) comes with the client.
+	// A local player's travel request.
+	if (Client && Client->Viewports.Num() && Client->Viewports(0)->PendingTravelURL.Len())
+	{
+		UViewport* Viewport = Client->Viewports(0);
+		ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
+		if (Info && Info->NetMode != NM_Client && Info->Game)
+			appSendActorEvent(Info->Game, ENGINE_GameEnding, nullptr, 0);
+		FTravelPairs TravelInfo;
+		if (GLevel && appStricmp(*Viewport->PendingTravelURL, TEXT("?RESTART")) == 0)
+			TravelInfo = GLevel->TravelMap;
+		// (The items' travel texts come with saved games.)
+		const FURL TravelURL(&LastURL, *Viewport->PendingTravelURL, ETravelType(Viewport->PendingTravelType));
+		FString Error;
+		Browse(TravelURL, &TravelInfo, Error);
+		Viewport->PendingTravelURL = TEXT("");
+		TickCycles = CyclesSince(TickStart);
+		GTicks++;
+		return;
+	}
+
+	// The client: its viewports draw the frame.
+	if (Client)
+		Client->Tick();
 	TickCycles = CyclesSince(TickStart);
 	GTicks++;
 	unguard;

@@ -467,6 +467,20 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		}
 	}
+	// The key codes' names, declared by the interactions' class.
+	for (INT i = 0; i < Builders.Num(); i++)
+		if (appStrcmp(Classes[i].Name, TEXT("UInteractions")) == 0)
+		{
+			const TCHAR* const* KeyNames = appInputKeyNames();
+			UEnum* Keys = Builders(i)->AddEnum(TEXT("EInputKey"), {KeyNames[0]});
+			if (!Keys)
+			{
+				Error = Builders(i)->GetError();
+				return 0;
+			}
+			for (INT k = 1; k < IK_MAX; k++)
+				Keys->Names.AddItem(FName(KeyNames[k]));
+		}
 	// The structs, inside the class the list names.
 #define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
 	{                                                                                                                  \

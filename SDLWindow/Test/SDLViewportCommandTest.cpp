@@ -1,0 +1,152 @@
+// The viewport's own commands on the null device (SDL's dummy driver):
+// screenshots with their name rules, command files, the cinematic view,
+// debug switches and movie recording's usage.
+#include "IniTestSupport.h"
+#include "TestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "ZrConfigCacheIni.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string>
+
+namespace
+{
+class FViewportCommandTest : public FIniTempHomeTest
+{
+protected:
+	FConfigCache* SavedConfig = nullptr;
+	FConfigCacheIni* Cache = nullptr;
+	TCHAR SavedIni[256] = {}, SavedUserIni[256] = {};
+	UBOOL SavedSysCreated = 0;
+	USDLClient* Client = nullptr;
+	USDLViewport* Viewport = nullptr;
+	APlayerController* Controller = nullptr;
+
+	void SetUp() override
+	{
+		FIniTempHomeTest::SetUp();
+		EnsureWindowObjects();
+		// Warnings reach the log.
+		SavedSysCreated = GSysCreated;
+		GSysCreated = 1;
+		SavedConfig = GConfig;
+		appStrcpy(SavedIni, GIni);
+		appStrcpy(SavedUserIni, GUserIni);
+		appStrcpy(GIni, TEXT("Korrin.ini"));
+		appStrcpy(GUserIni, TEXT("User.ini"));
+		WriteInstalled("Default.ini", "[URL]\nPort=7777\n");
+		WriteInstalled("DefUser.ini", "[Screenshots]\n");
+		Cache = new FConfigCacheIni();
+		Cache->Init(TEXT("Korrin.ini"), TEXT("User.ini"), 0);
+		GConfig = Cache;
+		unsetenv("DISPLAY");
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		UObject* Transient = UObject::GetTransientPackage();
+		Client = ConstructObject<USDLClient>(USDLClient::StaticClass(), Transient);
+		Client->Init(nullptr);
+		Viewport = static_cast<USDLViewport*>(Client->NewViewport(FName(TEXT("CommandViewport"))));
+		Controller = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+		Viewport->Actor = Controller;
+		Viewport->OpenWindow(0, 1, 64, 32, -1, -1);
+	}
+	void TearDown() override
+	{
+		Viewport->Actor = nullptr;
+		Client->ConditionalDestroy();
+		GConfig = SavedConfig;
+		delete Cache;
+		appStrcpy(GIni, SavedIni);
+		appStrcpy(GUserIni, SavedUserIni);
+		GSysCreated = SavedSysCreated;
+		FIniTempHomeTest::TearDown();
+	}
+	std::string Shots() const { return Root + "/xdg/zarnak-korrin/ScreenShots/"; }
+	UBOOL Run(const TCHAR* Cmd)
+	{
+		FStringOutputDevice Out;
+		return Viewport->Exec(Cmd, Out);
+	}
+	INT ShotCount()
+	{
+		INT Count = -1;
+		GConfig->GetInt(TEXT("Screenshots"), TEXT("ShotCount"), Count, TEXT("User"));
+		return Count;
+	}
+};
+} // namespace
+
+TEST_F(FViewportCommandTest, ShotWritesNamedAndNumberedBitmaps)
+{
+	ASSERT_TRUE(Run(TEXT("shot Shot")));
+	ASSERT_TRUE(Exists(Shots() + "Shot.bmp")) << Shots();
+	EXPECT_EQ(SQWORD(Get(Shots() + "Shot.bmp").size()), appBitmapFileSize(64, 32));
+	EXPECT_EQ(ShotCount(), 1);
+	EXPECT_TRUE(Run(TEXT("shot")));
+	EXPECT_TRUE(Run(TEXT("shot")));
+	EXPECT_TRUE(Exists(Shots() + "Shot00001.bmp"));
+	EXPECT_TRUE(Exists(Shots() + "Shot00002.bmp"));
+	EXPECT_EQ(ShotCount(), 3);
+	// The date and time stamps: one full stamp, then the time, then the date.
+	ASSERT_TRUE(Run(TEXT("shot %td_%t_%d")));
+	EXPECT_EQ(CountEntries(Shots()), 4);
+}
+
+TEST_F(FViewportCommandTest, ShotNamesThatLeaveTheFolderAreRefused)
+{
+	ZrTest::FLogCapture Log;
+	for (const TCHAR* Cmd : {TEXT("shot ../x"), TEXT("shot a/b"), TEXT("shot ..\\y"), TEXT("shot %m")})
+		EXPECT_TRUE(Run(Cmd));
+	EXPECT_EQ(CountEntries(Shots()), 0);
+	EXPECT_FALSE(Exists(Root + "/xdg/zarnak-korrin/x.bmp"));
+	EXPECT_TRUE(Log.HasPrefix("Warning: Screenshot name refused: "));
+	EXPECT_EQ(ShotCount(), -1);
+}
+
+TEST_F(FViewportCommandTest, ExecRunsCommandFilesAndStopsAtDepthEight)
+{
+	Put(User + "Cine.txt", "CINEMATICS 1\nCINEMATICSRATIO 2.5\nREND BONE\n");
+	ZrTest::FLogCapture Log;
+	EXPECT_TRUE(Run(TEXT("EXEC Cine.txt")));
+	EXPECT_TRUE(Viewport->bLetterbox);
+	EXPECT_FLOAT_EQ(Viewport->LetterboxRatio, 2.5f);
+	EXPECT_TRUE(Viewport->bDebugBones);
+	EXPECT_TRUE(Log.Has("Log: Execing Cine.txt"));
+	// A word not in REND's table is not handled.
+	EXPECT_FALSE(Run(TEXT("REND NOSUCHWORD")));
+	EXPECT_TRUE(Run(TEXT("CINEMATICS")));
+	EXPECT_FALSE(Viewport->bLetterbox);
+
+	// A file that runs itself stops after eight levels.
+	Put(User + "Loop.txt", "CINEMATICS\nEXEC Loop.txt\n");
+	EXPECT_TRUE(Run(TEXT("EXEC Loop.txt")));
+	EXPECT_TRUE(Log.HasPrefix("Warning: Not execing Loop.txt: command files nest deeper than 8"));
+	EXPECT_FALSE(Viewport->bLetterbox); // eight toggles
+
+	// Only bare names in System; a missing file says so.
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Viewport->Exec(TEXT("EXEC ../Cine.txt"), Out));
+	EXPECT_GT(Out.Len(), 0);
+	EXPECT_TRUE(Run(TEXT("EXEC")));
+}
+
+TEST_F(FViewportCommandTest, SmallCommandsAndRecordMovieUsage)
+{
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Viewport->Exec(TEXT("ISFULLSCREEN"), Out));
+	EXPECT_TRUE(Viewport->Exec(TEXT("GETPING"), Out));
+	EXPECT_EQ(ZrTest::Narrow(*Out), "false0");
+	FStringOutputDevice Usage;
+	EXPECT_FALSE(Viewport->Exec(TEXT("RECORDMOVIE START FILENAME=a FPS=0"), Usage));
+	EXPECT_NE(Usage.InStr(TEXT("Usage is: RECORDMOVIE START")), -1);
+	EXPECT_FALSE(GUseFixedTimeStep);
+	EXPECT_TRUE(Run(TEXT("REND COLLISION")));
+	EXPECT_TRUE(Viewport->bDebugCollision);
+	Viewport->bDebugSkin = 1;
+	EXPECT_TRUE(Run(TEXT("REND RESET")));
+	EXPECT_FALSE(Viewport->bDebugCollision);
+	EXPECT_TRUE(Viewport->bDebugSkin);
+}
