@@ -46,17 +46,6 @@ void appPhysicsSanitize(AActor* Actor)
 	}
 }
 
-UBOOL appIsKarmaConstraint(const AActor* Actor)
-{
-	const FName Wanted(TEXT("KConstraint"), FNAME_FindOnly);
-	if (Wanted == NAME_None)
-		return 0;
-	for (UClass* C = Actor->GetClass(); C; C = C->GetSuperClass())
-		if (C->GetFName() == Wanted)
-			return 1;
-	return 0;
-}
-
 /*-----------------------------------------------------------------------------
     Mode changes and bases.
 -----------------------------------------------------------------------------*/

@@ -5,6 +5,7 @@
 
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
+#include "ZrActorLinks.h"
 #include "ZrEngineNames.h"
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
@@ -117,7 +118,3 @@ inline FLOAT appPhysicsRand()
 {
 	return FLOAT(DOUBLE(appRand()) / 2147483648.0);
 }
-
-// Whether the actor is a rigid-body constraint (a script class of that
-// name: constraints are not native in this build).
-UBOOL appIsKarmaConstraint(const AActor* Actor);
