@@ -154,8 +154,8 @@ enum ELevelTick : INT
 	LEVELTICK_All = 2,
 };
 
-// Calls of the stand-ins for physics, animation and the rigid-body step,
-// counted until those subsystems land; tests read and clear them.
+// Calls of the physics entries and of the stand-ins for animation and the
+// rigid-body step; tests read and clear them.
 struct FTickStandInCalls
 {
 	INT PerformPhysics = 0;
@@ -342,10 +342,11 @@ public:
 	virtual void SetVolumes();
 	// Native hook right after the PostBeginPlay script event.
 	virtual void PostBeginPlay() {}
-	// Looks for a base below a newly placed actor (physics; nothing yet).
-	virtual void FindBase() {}
-	// The physics mode change (stand-in until physics lands: sets Physics
-	// and counts the call).
+	// Makes the actor it stands on (8 units down) its base.
+	virtual void FindBase();
+	// The only way the physics mode changes at run time: tears down what the
+	// old mode needed, sets up the new one's base and tells the physics
+	// volume. NewFloor null: a floor is looked for when the mode keeps one.
 	virtual void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1));
 	// Marks the actor's render records stale.
 	void ClearRenderData();
@@ -361,11 +362,49 @@ public:
 	virtual UBOOL PlayerControlled() { return 0; }
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
-	// Animation and physics (stand-ins until those subsystems land: they
-	// count their calls in GTickStandIns).
+	// Animation (a stand-in until skeletal animation lands: it counts its
+	// calls in GTickStandIns).
 	virtual void UpdateAnimation(FLOAT DeltaSeconds);
+
+	// Physics (ZrPhysics*.cpp). performPhysics runs the step of the mode,
+	// turns the actor and serves the pending touch; moveSmooth moves with
+	// step-ups and slides and answers the first move's result.
 	virtual void performPhysics(FLOAT DeltaSeconds);
-	void moveSmooth(FVector Delta);
+	UBOOL moveSmooth(FVector Delta);
+	// The plain actor's own mode steps: seams that do nothing until those
+	// modes are built. The rigid-body steps are the inert rigid-body layer's.
+	virtual void physWalking(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physFalling(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physFlying(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physProjectile(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physTrailer(FLOAT /*DeltaTime*/) {}
+	virtual void physRootMotion(FLOAT /*DeltaTime*/) {}
+	virtual void physKarma(FLOAT DeltaTime);
+	virtual void physKarmaRagDoll(FLOAT DeltaTime);
+	// Wall hits and landings.
+	virtual void processHitWall(FVector HitNormal, AActor* HitActor);
+	virtual void processLanded(FVector HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations);
+	virtual void SmoothHitWall(FVector HitNormal, AActor* HitActor);
+	// Climbs a step (35 units for plain actors) or slides along what
+	// blocked the move; Hit is the blocking hit on entry and the last hit on
+	// return.
+	virtual void stepUp(const FVector& GravDir, const FVector& DesiredDir, const FVector& Delta, FCheckResult& Hit);
+	virtual UBOOL ShrinkCollision(AActor* /*HitActor*/, const FVector& /*StartLocation*/) { return 0; }
+	// Rewrites Delta for a slide after a second wall hit.
+	void TwoWallAdjust(const FVector& DesiredDir, FVector& Delta, const FVector& HitNormal, const FVector& OldHitNormal,
+	                   FLOAT HitTime);
+	// Rotation (ZrPhysicsRotation.cpp).
+	INT fixedTurn(INT Current, INT Desired, INT DeltaRate);
+	void physicsRotation(FLOAT DeltaTime);
+	virtual FRotator FindSlopeRotation(FVector FloorNormal, FRotator NewRotation);
+	// Buoyancy and fluid friction in the physics volume (outputs start at 0).
+	void GetNetBuoyancy(FLOAT& NetBuoyancy, FLOAT& NetFluidFriction);
+	// Raises PostTouch on the head of the pending-touch chain and unlinks it.
+	void ServePendingTouch();
+	// Script natives of physics.
+	void execMoveSmooth(FFrame& Stack, void* Result);
+	void execSetPhysics(FFrame& Stack, void* Result);
+	void execAutonomousPhysics(FFrame& Stack, void* Result);
 
 	// State code and latent actions (ZrActorState.cpp).
 	void ProcessState(FLOAT DeltaSeconds) override;
@@ -450,11 +489,18 @@ enum EPhysics
 	PHYS_Flying = 4,
 	PHYS_Rotating = 5,
 	PHYS_Projectile = 6,
+	PHYS_Reserved = 7,
 	PHYS_MovingBrush = 8,
+	PHYS_Spider = 9,
 	PHYS_Trailer = 10,
 	PHYS_Ladder = 11,
+	PHYS_RootMotion = 12,
 	PHYS_Karma = 13,
 	PHYS_KarmaRagDoll = 14,
+	PHYS_Hovering = 15,
+	PHYS_RootMotionNoCollision = 16,
+	// Modes above this have no step anywhere and act as PHYS_None.
+	PHYS_MAX = 16,
 };
 
 // The level info's NetMode.
@@ -508,6 +554,18 @@ public:
 
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
+	// The pawn, or the controller itself without one (ZrController.cpp).
+	virtual AActor* GetViewTarget();
+	// The controller's answers to the pawn's physics: whether a walking
+	// pawn is held back at ledges, whether a move ends at a ledge, how a
+	// falling pawn steers.
+	virtual UBOOL WantsLedgeCheck();
+	virtual UBOOL StopAtLedge();
+	virtual void AirSteering(FLOAT /*DeltaTime*/) {}
+	// Wall adjustment hooks: nothing for a plain controller (the AI's own
+	// come with route following).
+	virtual void AdjustFromWall(FVector /*HitNormal*/, AActor* /*HitActor*/) {}
+	virtual void SetAdjustLocation(FVector /*NewLocation*/) {}
 	// Controllers tick before their pawns: a controller's own tick comes
 	// with controller ticking; until then it ticks as any actor.
 };
@@ -518,6 +576,8 @@ class AAIController : public AController
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAICONTROLLER_MEMBERS)
 	AAIController() {}
+	// (Air steering keeps the plain controller's answer until the AI's
+	// movement natives are built.)
 };
 
 class ADamageType : public AActor
@@ -531,6 +591,7 @@ class ADecoration : public AActor
 {
 	DECLARE_CLASS(ADecoration, AActor, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ADECORATION_MEMBERS)
 	ADecoration() {}
 };
 
@@ -752,6 +813,48 @@ public:
 	UBOOL IsHumanControlled();
 	// Picks the movement animation (animation stand-in: counts calls).
 	void UpdateMovementAnimation(FLOAT DeltaSeconds);
+
+	// Small queries (ZrPawn.cpp).
+	UBOOL IsPlayer();
+	FLOAT GetMaxSpeed();
+	virtual UBOOL SharingVehicleWith(APawn* Other);
+	virtual UBOOL HurtByVolume(AActor* Other);
+	virtual AVehicle* GetVehicleBase();
+	UBOOL DelayScriptReplication(FLOAT T) override;
+	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag);
+	FLOAT GetAmbientVolume(FLOAT Attenuation);
+	// Crouching: the crouched cylinder, the pivot and the events.
+	void Crouch(INT bClientSimulation);
+	void UnCrouch(INT bClientSimulation);
+	void execForceCrouch(FFrame& Stack, void* Result);
+
+	// Physics (ZrPawnPhysics.cpp and the mode files). startNewPhysics runs
+	// the step of the current mode for the rest of a tick.
+	void performPhysics(FLOAT DeltaSeconds) override;
+	void startNewPhysics(FLOAT DeltaTime, INT Iterations);
+	void physWalking(FLOAT DeltaTime, INT Iterations) override;
+	void physFalling(FLOAT DeltaTime, INT Iterations) override;
+	void physSwimming(FLOAT DeltaTime, INT Iterations);
+	// Pawn modes that are seams until they are built.
+	void physFlying(FLOAT /*DeltaTime*/, INT /*Iterations*/) override {}
+	virtual void physSpider(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physLadder(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	virtual void physHovering(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	void processHitWall(FVector HitNormal, AActor* HitActor) override;
+	void processLanded(FVector HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
+	void SmoothHitWall(FVector HitNormal, AActor* HitActor) override;
+	void stepUp(const FVector& GravDir, const FVector& DesiredDir, const FVector& Delta, FCheckResult& Hit) override;
+	FRotator FindSlopeRotation(FVector FloorNormal, FRotator NewRotation) override;
+	virtual void physicsRotation(FLOAT DeltaTime, FVector OldVelocity);
+	void calcVelocity(FVector AccelDir, FLOAT DeltaTime, FLOAT MaxSpeed, FLOAT Friction, INT bFluid, INT bBrake,
+	                  INT bBuoyant);
+	FVector CheckForLedges(FVector AccelDir, FVector Delta, FVector GravDir, INT& bCheckedFall, INT& bMustJump);
+	UBOOL CanCrouchWalk(const FVector& StartLocation, const FVector& EndLocation, AActor* HitActor);
+	FVector NewFallVelocity(FVector OldVelocity, FVector OldAcceleration, FLOAT TimeTick);
+	// Water (ZrPawnSwimming.cpp).
+	FVector findWaterLine(FVector InWater, FVector OutOfWater);
+	FLOAT Swim(FVector Delta, FCheckResult& Hit);
+	void startSwimming(FVector OldLocation, FVector OldVelocity, FLOAT TimeTick, FLOAT RemainingTime, INT Iterations);
 };
 
 class APickup : public AActor
@@ -781,6 +884,15 @@ public:
 	APlayerController* GetAPlayerController() override { return this; }
 	// A player controller whose player is a viewport plays on this machine.
 	UBOOL LocalPlayerController() override;
+	// The followed controller's view, else a live view target, else the
+	// pawn, else the controller itself.
+	AActor* GetViewTarget() override;
+	// A walking or crouched player's pawn is held back at ledges; a player
+	// never stops a move at a ledge.
+	UBOOL WantsLedgeCheck() override;
+	UBOOL StopAtLedge() override { return 0; }
+	// Clears the companion objects and leaves them to garbage collection.
+	void CleanupSubObjects() override;
 
 	// Binds a player (a viewport or a connection) to this controller.
 	void SetPlayer(UPlayer* InPlayer);
@@ -1217,7 +1329,7 @@ ZR_MEMBER_TABLE(ABrush, ZR_ABRUSH_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ADecoration, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)

@@ -224,7 +224,15 @@
 	M(BOOL, BITFIELD, bScriptStarted, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bBaseAtStartup, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bHoldRoles, 1, 0, "")                                                                            \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, Acceleration, 1, 0, "Vector")                                                             \
+	M(FLOAT, FLOAT, Buoyancy, 1, 0, "")                                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bBounce, 1, 0, "")                                                                               \
+	M(BOOL, BITFIELD, bOrientOnSlope, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bIgnoreOutOfWorld, 1, 0, "")                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -375,7 +383,6 @@
 	M(CLASS, UClass*, HitDamageType, 1, CPF_Net, "DamageType")                                                         \
 	M(STRUCT, FVectorNoInit, TakeHitLocation, 1, CPF_Net, "Vector")                                                    \
 	M(FLOAT, FLOAT, BreathCountdown, 1, 0, "")                                                                         \
-	M(STRUCT, FVectorNoInit, Acceleration, 1, 0, "Vector")                                                             \
 	M(OBJECT, APhysicsVolume*, HeadVolume, 1, CPF_Transient, "PhysicsVolume")                                          \
 	M(FLOAT, FLOAT, HeadScale, 1, CPF_Net, "")                                                                         \
 	M(NAME, FNameNoInit, AIScriptTag, 1, 0, "")                                                                        \
@@ -503,11 +510,14 @@
 	M(BYTE, BYTE, AmbientSaturation, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bHasDistanceFog, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bSoftKillZ, 1, 0, "")                                                                            \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, AmbientVector, 1, CPF_Transient, "Vector")                                                \
 	M(FLOAT, FLOAT, DistanceFogEnd, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, UnscaledDistanceFogEnd, 1, CPF_Transient, "")                                                      \
-	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")
+	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
+	M(BYTE, BYTE, KillZType, 1, 0, "")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -567,9 +577,14 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPainCausing, 1, 0, "")                                                                          \
 	M(BOOL, BITFIELD, bWaterVolume, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bLandingBounce, 1, 0, "")                                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, DamagePerSec, 1, 0, "")                                                                            \
-	M(CLASS, UClass*, DamageType, 1, 0, "DamageType")
+	M(CLASS, UClass*, DamageType, 1, 0, "DamageType")                                                                  \
+	M(STRUCT, FVectorNoInit, ZoneVelocity, 1, 0, "Vector")                                                             \
+	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")
 
 #define ZR_ABLOCKINGVOLUME_MEMBERS(M)                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -580,6 +595,12 @@
 /*-----------------------------------------------------------------------------
     Other classes with fields.
 -----------------------------------------------------------------------------*/
+
+#define ZR_ADECORATION_MEMBERS(M)                                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bPushable, 1, 0, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, TipCount, 1, 0, "")
 
 #define ZR_AWEAPON_MEMBERS(M) M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire")
 
@@ -660,6 +681,9 @@
 	E(Falling, )                                                                                                       \
 	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
 	E(PostNetReceive, )                                                                                                \
+	E(PostTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
+	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
+	E(EndedRotation, )                                                                                                 \
 	E(RecoverFromBadStateCode, )
 
 #define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
@@ -670,12 +694,16 @@
 	E(ActorEnteredVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
 	E(ActorLeavingVolume, P(OBJECT, AActor*, Other, 0, "Actor"))                                                       \
 	E(PawnEnteredVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))                                                          \
+	E(PhysicsChangedFor, P(OBJECT, AActor*, ChangedActor, 0, "Actor"))                                                 \
 	E(PawnLeavingVolume, P(OBJECT, APawn*, Other, 0, "Pawn"))
 
 #define ZR_APAWN_EVENTS(E, P)                                                                                          \
 	E(HeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                     \
 	E(UpdateEyeHeight, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                              \
 	E(BreathTimer, )                                                                                                   \
+	E(ModifyVelocity, P(FLOAT, FLOAT, DeltaTime, 0, "") P(STRUCT, FVector, OldVelocity, 0, "Vector"))                  \
+	E(StartCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                               \
+	E(EndCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                                 \
 	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
@@ -684,6 +712,13 @@
 	E(NotifyHeadVolumeChange,                                                                                          \
 	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyBump, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))               \
+	E(NotifyHitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor")                   \
+	              P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                     \
+	E(NotifyFallingHitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))           \
+	E(MayFall, )                                                                                                       \
+	E(NotifyJumpApex, )                                                                                                \
+	E(NotifyLanded, P(STRUCT, FVector, HitNormal, 0, "Vector") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
+	E(MissedDodge, )                                                                                                   \
 	E(EnemyNotVisible, )
 
 #define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \

@@ -17,6 +17,8 @@ void KInitActorKarma(AActor* Actor);
 void KTermActorKarma(AActor* Actor);
 // Ends the actor's dynamics: nothing to end here.
 void KTermActorDynamics(AActor* Actor);
+// Ends a rigid-body constraint's state: nothing to end here.
+void KTermConstraintKarma(AActor* Constraint);
 // Removes the actor's collision pairs: there are none.
 void KGoodbyeActorAffectedPairs(AActor* Actor);
 // Whether the actor's body is awake: never.

@@ -11,6 +11,11 @@ const FNativePackageInfo& appEnginePackageInfo();
 // by number (each slot once), and found by name through the lookup below.
 void RegisterEngineActorNatives();
 void* appFindEngineActorNative(const TCHAR* Name);
+// The physics natives of actors and pawns (MoveSmooth 3969, SetPhysics 3970,
+// AutonomousPhysics 3971, the pawn's ForceCrouch by name).
+void RegisterEnginePhysicsNatives();
+void* appFindEnginePhysicsNative(const TCHAR* Name);
+void* appFindEnginePawnNative(const TCHAR* Name);
 // Registers every native class of the Engine package (each once; a class
 // already registered is left alone).
 void RegisterEngineClasses();

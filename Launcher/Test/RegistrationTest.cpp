@@ -108,10 +108,10 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
 	    {2, &FindEngineUStreamTagNative},
-	    // The Engine module's own lookup of the actor natives it builds wins
-	    // over the catalogue's table.
+	    // The Engine module's own lookups of the actor and pawn natives it
+	    // builds win over the catalogue's tables.
 	    {9, &appFindEngineActorNative},
-	    {15, &FindEngineAPawnNative},
+	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
 	    {17, &FindEngineUScriptedTextureNative},
 	    {28, &FindEngineAPlayerControllerNative},

@@ -503,3 +503,8 @@ void AActor::SetCollision(UBOOL NewCollideActors, UBOOL NewBlockActors)
 		appLevelStopContactsFor(Lev, this);
 	unguard;
 }
+
+UBOOL appIsKarmaConstraint(const AActor* Actor)
+{
+	return IsOfClassNamed(Actor, TEXT("KConstraint"));
+}

@@ -270,7 +270,7 @@ void* appFindEngineActorNative(const TCHAR* Name)
 	for (const FActorNative& N : GActorNatives)
 		if (N.Name && appStrcmp(N.Name, Name) == 0)
 			return const_cast<Native*>(&N.Func);
-	return nullptr;
+	return appFindEnginePhysicsNative(Name);
 }
 
 void RegisterEngineActorNatives()
@@ -281,5 +281,6 @@ void RegisterEngineActorNatives()
 	for (const FActorNative& N : GActorNatives)
 		if (GNatives[N.Number] != N.Func)
 			GRegisterNative(N.Number, N.Func);
+	RegisterEnginePhysicsNatives();
 	unguard;
 }

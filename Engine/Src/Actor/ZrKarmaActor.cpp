@@ -12,6 +12,8 @@ void KTermActorKarma(AActor* Actor)
 
 void KTermActorDynamics(AActor* /*Actor*/) {}
 
+void KTermConstraintKarma(AActor* /*Constraint*/) {}
+
 void KGoodbyeActorAffectedPairs(AActor* /*Actor*/) {}
 
 UBOOL KIsAwake(AActor* /*Actor*/)

@@ -1,30 +1,14 @@
-// Stand-ins for the physics, animation and rigid-body steps that the actor
-// tick calls, under their own names, until those subsystems land: each
-// counts its calls in GTickStandIns (setPhysics also sets the mode, the
-// rigid-body step sets its stepped flag). The real code replaces these
-// bodies; the callers stay as they are.
+// Stand-ins for the animation and rigid-body steps that the actor tick and
+// the physics call, under their own names, until those subsystems land:
+// the animation steps count their calls in GTickStandIns, the rigid-body
+// step sets its stepped flag, and the rigid-body modes do nothing (they
+// join the inert rigid-body layer). The real code replaces these bodies;
+// the callers stay as they are.
 #include "ZrActor.h"
 #include "ZrKarmaActor.h"
 #include "ZrTempLineBatcher.h"
 
 FTickStandInCalls GTickStandIns;
-
-void AActor::performPhysics(FLOAT DeltaSeconds)
-{
-	GTickStandIns.PerformPhysics++;
-	GTickStandIns.LastPhysicsDelta = DeltaSeconds;
-}
-
-void AActor::setPhysics(BYTE NewPhysics, AActor* /*NewFloor*/, FVector /*NewFloorV*/)
-{
-	GTickStandIns.SetPhysics++;
-	Physics = NewPhysics;
-}
-
-void AActor::moveSmooth(FVector /*Delta*/)
-{
-	GTickStandIns.MoveSmooth++;
-}
 
 void AActor::UpdateAnimation(FLOAT /*DeltaSeconds*/)
 {
@@ -35,6 +19,10 @@ void APawn::UpdateMovementAnimation(FLOAT /*DeltaSeconds*/)
 {
 	GTickStandIns.UpdateMovementAnimation++;
 }
+
+void AActor::physKarma(FLOAT /*DeltaTime*/) {}
+
+void AActor::physKarmaRagDoll(FLOAT /*DeltaTime*/) {}
 
 void KTickLevelKarma(ULevel* /*Level*/, FLOAT /*DeltaSeconds*/)
 {

@@ -538,6 +538,33 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("Role"), ROLE_Authority);
+		// Physics values that must not be zero: zones kill far below the
+		// world, volumes have friction and a speed limit, pawns can move.
+		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
+			B.SetDefaultFloat(TEXT("KillZ"), -1000000.f);
+		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("GroundFriction"), 8.f);
+			B.SetDefaultFloat(TEXT("FluidFriction"), 0.3f);
+			B.SetDefaultFloat(TEXT("TerminalVelocity"), 2500.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0)
+		{
+			const struct
+			{
+				const TCHAR* Name;
+				FLOAT Value;
+			} PawnDefaults[] = {{TEXT("Mass"), 100.f},       {TEXT("AccelRate"), 2048.f},
+			                    {TEXT("GroundSpeed"), 440.f}, {TEXT("WaterSpeed"), 300.f},
+			                    {TEXT("AirSpeed"), 440.f},    {TEXT("JumpZ"), 420.f},
+			                    {TEXT("AirControl"), 0.05f},  {TEXT("WalkingSpeedFraction"), 0.5f},
+			                    {TEXT("DesiredSpeedFraction"), 1.f}, {TEXT("MaxDesiredSpeedFraction"), 1.f},
+			                    {TEXT("CrouchHeight"), 34.f}, {TEXT("CrouchRadius"), 22.f}};
+			for (const auto& D : PawnDefaults)
+				B.SetDefaultFloat(D.Name, D.Value);
+		}
+		if (appStrcmp(C.Name, TEXT("AController")) == 0)
+			B.SetDefaultFloat(TEXT("MinHitWall"), -0.5f);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
