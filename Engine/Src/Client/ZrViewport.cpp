@@ -304,13 +304,8 @@ BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
 }
 
 /*-----------------------------------------------------------------------------
-    UCanvas and UInput shells.
+    UInput shell.
 -----------------------------------------------------------------------------*/
-
-void UCanvas::Init(UViewport* InViewport)
-{
-	Viewport = InViewport;
-}
 
 void UInput::Init(UViewport* InViewport)
 {

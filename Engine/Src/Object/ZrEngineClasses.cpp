@@ -135,6 +135,7 @@ const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
+    {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
 };
 } // namespace
 
@@ -150,6 +151,7 @@ const FNativePackageInfo& appEnginePackageInfo()
 {
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineCanvasNatives();
 	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses),
 	                                        GEngineLookups, ARRAY_COUNT(GEngineLookups)};
 	return Info;
@@ -164,6 +166,7 @@ void RegisterEngineClasses()
 	appRegisterLinkedPackage(TEXT("Engine"));
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineCanvasNatives();
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
 	{
 		if (!Existing->DllHandle)
