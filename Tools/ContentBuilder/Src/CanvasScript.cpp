@@ -5,8 +5,17 @@
 #include "Engine.h"
 #include "ScriptKit.h"
 
+#include <initializer_list>
+
 namespace
 {
+enum : DWORD
+{
+	// Function flags of the script declarations.
+	CANVAS_FUNC_Final = 0x00000001,
+	CANVAS_FUNC_Event = 0x00000800,
+};
+
 UStruct* FindCoreStruct(const TCHAR* Name)
 {
 	UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
@@ -116,7 +125,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	};
 	for (const FNativeDecl& N : Natives)
 	{
-		UFunction* F = B.AddFunction(N.Name, FUNC_Native | FUNC_Final, nullptr, N.Number);
+		UFunction* F = B.AddFunction(N.Name, FUNC_Native | CANVAS_FUNC_Final, nullptr, N.Number);
 		if (!F)
 			break;
 		for (const FParm& P : N.Parms)
@@ -125,7 +134,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	// Reset: the pen, origin, clip, colour, style, font, spacing and
 	// centring go back to the class defaults.
 	UClass* C = B.GetClass();
-	UFunction* Reset = B.AddFunction(TEXT("Reset"), FUNC_Event);
+	UFunction* Reset = B.AddFunction(TEXT("Reset"), CANVAS_FUNC_Event);
 	FScriptAssembler Asm;
 	for (const TCHAR* Name : {TEXT("PenX"), TEXT("PenY"), TEXT("OriginX"), TEXT("OriginY"), TEXT("ClipWidth"),
 	                          TEXT("ClipHeight"), TEXT("PenColor"), TEXT("RenderStyle"), TEXT("TextFont"),
