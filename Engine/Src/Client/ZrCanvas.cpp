@@ -64,13 +64,16 @@ void UCanvas::Init(UViewport* InViewport)
 		S.Font = Cast<UFont>(Loaded);
 		if (!S.Font)
 		{
-			GWarn->Logf(TEXT("Could not load stock %s font %s"), S.Label, *S.Name);
+			// Tools and tests may run without a warning device.
+			FOutputDevice* Warn = GWarn ? GWarn : GLog;
+			if (Warn)
+				Warn->Logf(TEXT("Could not load stock %s font %s"), S.Label, *S.Name);
 			// Viewports of tools and tests run without the font package:
 			// a missing "DefaultFont" leaves the stock font None (the text
 			// natives then report that there is no font).
 			S.Font = FindObject<UFont>(reinterpret_cast<UObject*>(ANY_PACKAGE), TEXT("DefaultFont"));
-			if (!S.Font)
-				GWarn->Logf(TEXT("Could not find DefaultFont"));
+			if (!S.Font && Warn)
+				Warn->Logf(TEXT("Could not find DefaultFont"));
 		}
 	}
 	unguard;

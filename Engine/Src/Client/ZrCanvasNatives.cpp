@@ -12,6 +12,23 @@ FPlane PenPlaneOf(const UCanvas* Canvas)
 	return Canvas->PenPlane();
 }
 
+// The parameters of the tile natives: a material and floats, then the end
+// of the parameters.
+struct FTileParms
+{
+	UMaterial* Mat = nullptr;
+	FLOAT F[6] = {};
+};
+FTileParms ReadTileParms(FFrame& Stack, INT NumFloats)
+{
+	FTileParms P;
+	Stack.Step(Stack.Object, &P.Mat);
+	for (INT i = 0; i < NumFloats; i++)
+		Stack.Step(Stack.Object, &P.F[i]);
+	Stack.Finish();
+	return P;
+}
+
 // White space as the "C" set has it.
 UBOOL IsBlank(TCHAR C)
 {
@@ -186,14 +203,9 @@ void UCanvas::execDrawTextJustified(FFrame& Stack, void* /*Result*/)
 void UCanvas::execDrawTile(FFrame& Stack, void* /*Result*/)
 {
 	guard(UCanvas::execDrawTile);
-	P_GET_OBJECT(UMaterial, Mat);
-	P_GET_FLOAT(XL);
-	P_GET_FLOAT(YL);
-	P_GET_FLOAT(U);
-	P_GET_FLOAT(V);
-	P_GET_FLOAT(UL);
-	P_GET_FLOAT(VL);
-	P_FINISH;
+	const FTileParms P = ReadTileParms(Stack, 6);
+	UMaterial* Mat = P.Mat;
+	FLOAT XL = P.F[0], YL = P.F[1], U = P.F[2], V = P.F[3], UL = P.F[4], VL = P.F[5];
 	if (!Mat)
 	{
 		Stack.Reportf(NAME_Log, TEXT("DrawTile: Missing Material"));
@@ -211,14 +223,9 @@ void UCanvas::execDrawTile(FFrame& Stack, void* /*Result*/)
 void UCanvas::execDrawTileClipped(FFrame& Stack, void* /*Result*/)
 {
 	guard(UCanvas::execDrawTileClipped);
-	P_GET_OBJECT(UMaterial, Mat);
-	P_GET_FLOAT(XL);
-	P_GET_FLOAT(YL);
-	P_GET_FLOAT(U);
-	P_GET_FLOAT(V);
-	P_GET_FLOAT(UL);
-	P_GET_FLOAT(VL);
-	P_FINISH;
+	const FTileParms P = ReadTileParms(Stack, 6);
+	UMaterial* Mat = P.Mat;
+	FLOAT XL = P.F[0], YL = P.F[1], U = P.F[2], V = P.F[3], UL = P.F[4], VL = P.F[5];
 	if (!Mat)
 	{
 		Stack.Reportf(NAME_Log, TEXT("DrawTileClipped: Missing Material"));
@@ -282,33 +289,24 @@ void UCanvas::execDrawTileJustified(FFrame& Stack, void* /*Result*/)
 void UCanvas::execDrawTileStretched(FFrame& Stack, void* /*Result*/)
 {
 	guard(UCanvas::execDrawTileStretched);
-	P_GET_OBJECT(UMaterial, Mat);
-	P_GET_FLOAT(XL);
-	P_GET_FLOAT(YL);
-	P_FINISH;
-	DrawTileStretched(Mat, PenX, PenY, XL, YL);
+	const FTileParms P = ReadTileParms(Stack, 2);
+	DrawTileStretched(P.Mat, PenX, PenY, P.F[0], P.F[1]);
 	unguard;
 }
 
 void UCanvas::execDrawTilePartialStretched(FFrame& Stack, void* /*Result*/)
 {
 	guard(UCanvas::execDrawTilePartialStretched);
-	P_GET_OBJECT(UMaterial, Mat);
-	P_GET_FLOAT(XL);
-	P_GET_FLOAT(YL);
-	P_FINISH;
-	DrawTileStretchedOrScaled(Mat, PenX, PenY, XL, YL, -1.f, -1.f);
+	const FTileParms P = ReadTileParms(Stack, 2);
+	DrawTileStretchedOrScaled(P.Mat, PenX, PenY, P.F[0], P.F[1], -1.f, -1.f);
 	unguard;
 }
 
 void UCanvas::execDrawTileScaled(FFrame& Stack, void* /*Result*/)
 {
 	guard(UCanvas::execDrawTileScaled);
-	P_GET_OBJECT(UMaterial, Mat);
-	P_GET_FLOAT(NewXScale);
-	P_GET_FLOAT(NewYScale);
-	P_FINISH;
-	DrawTileScaled(Mat, PenX, PenY, NewXScale, NewYScale);
+	const FTileParms P = ReadTileParms(Stack, 2);
+	DrawTileScaled(P.Mat, PenX, PenY, P.F[0], P.F[1]);
 	unguard;
 }
 

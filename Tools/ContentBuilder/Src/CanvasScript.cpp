@@ -16,22 +16,6 @@ enum : DWORD
 	CANVAS_FUNC_Event = 0x00000800,
 };
 
-UStruct* FindCoreStruct(const TCHAR* Name)
-{
-	UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
-	for (TObjectIterator<UStruct> It; It; ++It)
-	{
-		if (It->GetClass() != UStruct::StaticClass() || appStricmp(It->GetName(), Name) != 0)
-			continue;
-		UObject* Top = *It;
-		while (Top->GetOuter())
-			Top = Top->GetOuter();
-		if (Top == Core)
-			return *It;
-	}
-	return nullptr;
-}
-
 UProperty* FindProp(UStruct* S, const TCHAR* Name)
 {
 	for (TFieldIterator<UProperty> It(S); It; ++It)
@@ -72,27 +56,14 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 		INT Number;
 		std::initializer_list<FParm> Parms;
 	};
+	const std::initializer_list<FParm> TileParms = {{TEXT("Mat"), Mat, 0}, {TEXT("XL"), Flt, 0}, {TEXT("YL"), Flt, 0},
+	                                                {TEXT("U"), Flt, 0},   {TEXT("V"), Flt, 0},   {TEXT("UL"), Flt, 0},
+	                                                {TEXT("VL"), Flt, 0}};
 	const FNativeDecl Natives[] = {
 	    {TEXT("StrLen"), 464, {{TEXT("String"), Str, 0}, {TEXT("XL"), Flt, Out}, {TEXT("YL"), Flt, Out}}},
 	    {TEXT("DrawText"), 465, {{TEXT("Text"), Str, 0}, {TEXT("bCR"), Bool, Opt}}},
-	    {TEXT("DrawTile"),
-	     466,
-	     {{TEXT("Mat"), Mat, 0},
-	      {TEXT("XL"), Flt, 0},
-	      {TEXT("YL"), Flt, 0},
-	      {TEXT("U"), Flt, 0},
-	      {TEXT("V"), Flt, 0},
-	      {TEXT("UL"), Flt, 0},
-	      {TEXT("VL"), Flt, 0}}},
-	    {TEXT("DrawTileClipped"),
-	     468,
-	     {{TEXT("Mat"), Mat, 0},
-	      {TEXT("XL"), Flt, 0},
-	      {TEXT("YL"), Flt, 0},
-	      {TEXT("U"), Flt, 0},
-	      {TEXT("V"), Flt, 0},
-	      {TEXT("UL"), Flt, 0},
-	      {TEXT("VL"), Flt, 0}}},
+	    {TEXT("DrawTile"), 466, TileParms},
+	    {TEXT("DrawTileClipped"), 468, TileParms},
 	    {TEXT("DrawTextClipped"), 469, {{TEXT("Text"), Str, 0}, {TEXT("bCheckHotKey"), Bool, Opt}}},
 	    {TEXT("TextSize"), 470, {{TEXT("String"), Str, 0}, {TEXT("XL"), Flt, Out}, {TEXT("YL"), Flt, Out}}},
 	    {TEXT("WrapStringToArray"),
@@ -178,7 +149,7 @@ UBOOL appFinishCanvasDefaults(UClass* Canvas, FString& Error)
 	UProperty* Pen = FindProp(Canvas, TEXT("PenColor"));
 	UProperty* Scale = FindProp(Canvas, TEXT("ColorScale"));
 	BYTE* Defaults = Canvas->GetDefaults();
-	if (!Pen || !Scale || !Defaults || !FindCoreStruct(TEXT("Color")))
+	if (!Pen || !Scale || !Defaults)
 	{
 		Error = TEXT("Canvas: no colour defaults");
 		return 0;
