@@ -50,6 +50,8 @@ protected:
 	{
 		Canvas->Batcher->Vertices.Empty();
 		Canvas->Batcher->NumPrimitives = 0;
+		delete Canvas->Batcher;
+		Canvas->Batcher = nullptr;
 		delete Canvas;
 		GIsOpenGL = SavedOpenGL;
 	}
