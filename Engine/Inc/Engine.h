@@ -40,5 +40,7 @@
 #include "ZrTexture.h"
 #include "ZrFont.h"
 #include "ZrSceneNode.h"
+#include "ZrHitProxy.h"
+#include "ZrCanvasUtil.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderResourceClasses.h"

@@ -186,6 +186,7 @@
 	X(RemoveInteraction) \
 	X(RenderTexture) \
 	X(ReplaceMenu) \
+	X(Reset) \
 	X(SceneAbort) \
 	X(SceneEnded) \
 	X(SceneStarted) \

@@ -10,6 +10,7 @@
 #include "ZrLevel.h"
 #include "ZrURL.h"
 #include "ZrTexture.h"
+#include "ZrCanvasUtil.h"
 
 class UPrimitive;
 class UPlayer;
@@ -201,15 +202,6 @@ UBOOL appNetIsRuntimeActor(UObject* Obj);
 // The actor an open actor channel carries (null until actor channels
 // carry actors, and for any other channel).
 AActor* appNetChannelActor(UChannel* Channel);
-// The canvas's 2-D batcher. The canvas subsystem gives it its drawing.
-class FCanvasUtil
-{
-public:
-	virtual ~FCanvasUtil() {}
-	// Draws and empties what is batched.
-	virtual void Flush() {}
-};
-
 class FSceneNode;
 class UInput;
 
@@ -457,26 +449,194 @@ public:
 	INT GetTextureLODBias(INT LODSet);
 };
 
-// The 2-D drawing object of a viewport; the canvas subsystem gives it its
-// drawing.
+// Render styles of canvas tiles and text (and of actors).
+enum ERenderStyle : BYTE
+{
+	RSTY_None = 0,
+	RSTY_Normal = 1,
+	RSTY_Masked = 2,
+	RSTY_Translucent = 3,
+	RSTY_Modulated = 4,
+	RSTY_Alpha = 5,
+	RSTY_Additive = 6,
+	RSTY_Subtractive = 7,
+};
+
+// A plane member that leaves the object's memory (its defaults) alone when
+// the object is constructed.
+struct FCanvasPlane : public FPlane
+{
+	FCanvasPlane() : FPlane(E_NoInit) {}
+	FCanvasPlane& operator=(const FPlane& P)
+	{
+		FPlane::operator=(P);
+		return *this;
+	}
+};
+
+class UFont;
+
+#define ZR_UCANVAS_MEMBERS(M)                                                                                          \
+	M(OBJECT, UFont*, TextFont, 1, 0, "Font")                                                                          \
+	M(FLOAT, FLOAT, TextScaleX, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, TextScaleY, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, SpacingX, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, SpacingY, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, OriginX, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, OriginY, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, ClipWidth, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, ClipHeight, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, PenX, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, PenY, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, DrawDepth, 1, 0, "")                                                                               \
+	M(BYTE, BYTE, RenderStyle, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, LineHeight, 1, 0, "")                                                                              \
+	M(STRUCT, FColor, PenColor, 1, 0, "Color")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bCenterText, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, ScreenWidth, 1, CPF_Const, "")                                                                         \
+	M(INT, INT, ScreenHeight, 1, CPF_Const, "")                                                                        \
+	M(STRUCT, FCanvasPlane, ColorScale, 1, 0, "Plane")                                                                 \
+	M(INT, INT, bOverrideAlpha, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, OverrideAlpha, 1, 0, "")                                                                           \
+	M(INT, INT, bRenderWorld, 1, 0, "")                                                                                \
+	M(OBJECT, UFont*, StockTinyFont, 1, 0, "Font")                                                                     \
+	M(OBJECT, UFont*, StockSmallFont, 1, 0, "Font")                                                                    \
+	M(OBJECT, UFont*, StockMediumFont, 1, 0, "Font")                                                                   \
+	M(STR, FStringNoInit, StockTinyFontName, 1, CPF_Config, "")                                                        \
+	M(STR, FStringNoInit, StockSmallFontName, 1, CPF_Config, "")                                                       \
+	M(STR, FStringNoInit, StockMediumFontName, 1, CPF_Config, "")                                                      \
+	M(OBJECT, UViewport*, Viewport, 1, CPF_Const, "Viewport")                                                          \
+	M(POINTER, FCanvasUtil*, Batcher, 1, CPF_Native | CPF_Transient, "")
+
+// The 2-D drawing object of a viewport. Every primitive ends in DrawTile,
+// which turns the colour and render style into a colour and a material and
+// appends a quad to the viewport's batcher.
+//
+// TextFont: font of the text operations (None: no font). TextScaleX/Y: the
+// scales the text natives pass on. SpacingX: extra pixels after every glyph
+// and after every tile the natives draw at the pen; SpacingY: extra pixels
+// of a wrapped line's height. OriginX/Y, ClipWidth/Height: the drawing
+// region in render-target pixels; the pen (PenX, PenY) is relative to the
+// origin. DrawDepth: passed with tiles, unused. RenderStyle: an
+// ERenderStyle. LineHeight: the tallest item of the current line.
+// PenColor: colour of tiles and text. bCenterText: wrapped text is centred.
+// ScreenWidth/Height: the viewport's size, copied by Update. ColorScale:
+// per-channel multiplier of every tile colour. bOverrideAlpha: tiles take
+// OverrideAlpha and the style becomes RSTY_Alpha. bRenderWorld: the player's
+// view renders the level. Stock fonts: loaded by Init from the names.
+// Viewport: the owner. Batcher: the viewport's batcher, made by Update.
 class UCanvas : public UObject
 {
-	DECLARE_CLASS(UCanvas, UObject, CLASS_Transient, Engine)
+	DECLARE_CLASS(UCanvas, UObject, CLASS_Transient | CLASS_Config, Engine)
 public:
-	// Batcher: the viewport's 2-D batcher once drawing has begun; owned by
-	// the canvas subsystem. Viewport: set by Init. bRenderLevel: the frame
-	// draws the 3-D level. DrawColor: the colour of what it draws next.
-	FCanvasUtil* Batcher;
-	UViewport* Viewport;
-	UBOOL bRenderLevel;
-	FColor DrawColor;
+	ZR_DECLARE_MEMBERS(ZR_UCANVAS_MEMBERS)
 
 	UCanvas() {}
-	// Binds the canvas to its viewport.
+	// Frees the batcher.
+	void Destroy() override;
+
+	// Binds the canvas to its viewport and loads the stock fonts.
 	virtual void Init(UViewport* InViewport);
-	// Prepares the canvas for a new frame.
-	virtual void Update() {}
+	// Script Reset, the viewport's size, the batcher and its transform.
+	virtual void Update();
+	// The only primitive (render-target pixels, texels; no clipping).
+	virtual void DrawTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U, FLOAT V, FLOAT UL,
+	                      FLOAT VL, FLOAT Z, FPlane Color, FPlane Fog);
+	virtual void DrawIcon(UMaterial* Material, FLOAT ScreenX, FLOAT ScreenY, FLOAT XSize, FLOAT YSize, FLOAT Z,
+	                      FPlane Color, FPlane Fog);
+	virtual void DrawPattern(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT Scale, FLOAT OrgX,
+	                         FLOAT OrgY, FLOAT Z, FPlane Color, FPlane Fog);
+	// Formats (4096 characters) and measures / prints wrapped text.
+	template <class... A>
+	void WrappedStrLenf(UFont* Font, INT& XL, INT& YL, TFmt<A...> Fmt, const A&... Args)
+	{
+		WrappedStrLen(Font, 1.f, 1.f, XL, YL, *FString::Printf(Fmt, Args...));
+	}
+	template <class... A>
+	void WrappedPrintf(UFont* Font, UBOOL Center, TFmt<A...> Fmt, const A&... Args)
+	{
+		WrappedPrintText(Font, 1.f, 1.f, Center, *FString::Printf(Fmt, Args...));
+	}
+	template <class... A>
+	void WrappedStrLenf(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT& XL, INT& YL, TFmt<A...> Fmt, const A&... Args)
+	{
+		WrappedStrLen(Font, ScaleX, ScaleY, XL, YL, *FString::Printf(Fmt, Args...));
+	}
+	template <class... A>
+	void WrappedPrintf(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center, TFmt<A...> Fmt, const A&... Args)
+	{
+		WrappedPrintText(Font, ScaleX, ScaleY, Center, *FString::Printf(Fmt, Args...));
+	}
+	// The virtual forms the formatting wrappers end in (text cut to 4096
+	// characters).
+	virtual void WrappedStrLen(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT& XL, INT& YL, const TCHAR* Text);
+	virtual void WrappedPrintText(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center, const TCHAR* Text);
+	// Appends the text cut into lines no wider than Width (null font:
+	// TextFont); the break character forces a new line.
+	virtual void WrapStringToArray(const TCHAR* Text, TArray<FString>* OutArray, FLOAT Width, UFont* Font,
+	                               TCHAR EOL);
+	// Size of the text as one line (null font: TextFont).
+	virtual void ClippedStrLen(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, FLOAT& XL, FLOAT& YL, const TCHAR* Text);
+	// The text as one line at the pen, clipped; the pen stays.
+	virtual void ClippedPrint(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center, const TCHAR* Text);
+	virtual void DrawTileStretched(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT AWidth, FLOAT AHeight);
+	virtual void DrawTileScaled(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT NewXScale, FLOAT NewYScale);
+	virtual void DrawTileBound(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT Width, FLOAT Height);
+	virtual void DrawTileJustified(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT Width, FLOAT Height,
+	                               BYTE Justification);
+	virtual void DrawTileScaleBound(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT Width, FLOAT Height);
+	virtual void DrawTileStretchedOrScaled(UMaterial* Material, FLOAT Left, FLOAT Top, FLOAT AWidth, FLOAT AHeight,
+	                                       FLOAT, FLOAT);
+	// The text (formatted, 4096 characters) as one line in the rectangle,
+	// clipped to it, centred vertically; 0 left, 1 centre, 2 right.
+	template <class... A>
+	void DrawTextJustified(BYTE Justification, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, TFmt<A...> Fmt,
+	                       const A&... Args)
+	{
+		DrawTextJustifiedText(Justification, X1, Y1, X2, Y2, *FString::Printf(Fmt, Args...));
+	}
+	virtual void DrawTextJustifiedText(BYTE Justification, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, const TCHAR* Text);
+	virtual void SetClip(INT X, INT Y, INT XL, INT YL);
+
+	// Prints (or, in RSTY_None, measures) the text at the pen, wrapped at
+	// ClipWidth; the pen ends at the start of the line after it.
+	void WrappedPrint(ERenderStyle Style, INT& XL, INT& YL, UFont* Font, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center,
+	                  const TCHAR* Text);
+	// PenColor with each channel divided by 255.
+	FPlane PenPlane() const;
+
+	// Script natives.
+	void execStrLen(FFrame& Stack, void* Result);
+	void execDrawText(FFrame& Stack, void* Result);
+	void execDrawTile(FFrame& Stack, void* Result);
+	void execDrawTileClipped(FFrame& Stack, void* Result);
+	void execDrawTextClipped(FFrame& Stack, void* Result);
+	void execTextSize(FFrame& Stack, void* Result);
+	void execWrapStringToArray(FFrame& Stack, void* Result);
+	void execWrapText(FFrame& Stack, void* Result);
+	void execDrawTextJustified(FFrame& Stack, void* Result);
+	void execDrawTileJustified(FFrame& Stack, void* Result);
+	void execDrawTileStretched(FFrame& Stack, void* Result);
+	void execDrawTilePartialStretched(FFrame& Stack, void* Result);
+	void execDrawTileScaled(FFrame& Stack, void* Result);
+	void execClear(FFrame& Stack, void* Result);
 };
+ZR_MEMBER_TABLE(UCanvas, ZR_UCANVAS_MEMBERS, ZR_NO_EVENTS)
+
+// One line of text at (X, Y) relative to the canvas origin, glyph by glyph
+// through the canvas's DrawTile; colour codes change Color for the rest of
+// the text. Returns the advance in pixels.
+INT DrawString(UCanvas* Canvas, UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT X, INT Y, const TCHAR* Text,
+               FPlane& Color, UBOOL bClip, UBOOL bHandleHotkey);
+// Cuts the first line (at most Width pixels at the font's scale times
+// FontScale) off Text into Line; a width of 0 or less takes one character.
+void appCanvasWrapText(FString& Text, FString& Line, FLOAT Width, UFont* Font, FLOAT FontScale);
+// The canvas natives bound by name (Engine's "FindEngineUCanvasNative").
+void* appFindEngineCanvasNative(const TCHAR* Name);
+// Registers the canvas natives that have fixed numbers.
+void RegisterEngineCanvasNatives();
 
 // UInput: ZrInput.h.
 

@@ -302,12 +302,3 @@ BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
 	return Remaining == 0 ? Hit : nullptr;
 	unguard;
 }
-
-/*-----------------------------------------------------------------------------
-    The UCanvas shell.
------------------------------------------------------------------------------*/
-
-void UCanvas::Init(UViewport* InViewport)
-{
-	Viewport = InViewport;
-}

@@ -136,6 +136,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
+    {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
 };
 } // namespace
 
@@ -151,6 +152,7 @@ const FNativePackageInfo& appEnginePackageInfo()
 {
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineCanvasNatives();
 	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses),
 	                                        GEngineLookups, ARRAY_COUNT(GEngineLookups)};
 	return Info;
@@ -165,6 +167,7 @@ void RegisterEngineClasses()
 	appRegisterLinkedPackage(TEXT("Engine"));
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineCanvasNatives();
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
 	{
 		if (!Existing->DllHandle)

@@ -74,7 +74,7 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 	// 8.
 	const FPlayerViewFacts Facts = appPlayerViewFacts(Controller);
 	const UBOOL NoPresent = IntroFrame || LastbNoPresent;
-	LastbNoPresent = Viewport->Canvas && !Viewport->Canvas->bRenderLevel && Facts.bDemoOwner;
+	LastbNoPresent = Viewport->Canvas && !Viewport->Canvas->bRenderWorld && Facts.bDemoOwner;
 	// 9.
 	if (!NoPresent && Viewport->PendingFrame && !Device->PrecacheRequested)
 		Viewport->Present();

@@ -181,7 +181,7 @@ namespace
 // when the canvas does not draw the level.
 void ClearView(UViewport* Viewport, FRenderInterface* RI)
 {
-	const UBOOL RenderLevel = Viewport->Canvas && Viewport->Canvas->bRenderLevel;
+	const UBOOL RenderLevel = Viewport->Canvas && Viewport->Canvas->bRenderWorld;
 	if ((!GIsEditor && Viewport->IsWire()) || !RenderLevel)
 		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 1, 0);
 }
@@ -226,8 +226,15 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 	if (RendMap == 8)
 		CountingStencil(RI);
 	ClearView(Viewport, RI);
-	// 3-5: the canvas's frame, the interactions and the level view come
-	// with the canvas, interaction and level-renderer subsystems.
+	// 3.
+	if (Viewport->Canvas)
+	{
+		Viewport->Canvas->Update();
+		if (Viewport->Canvas->Batcher)
+			Viewport->Canvas->Batcher->Flush();
+	}
+	// 4, 5: the interactions and the level view come with the interaction
+	// and level-renderer subsystems.
 	// 6.
 	RI->PixoSetHint(2);
 	// 7.
@@ -240,8 +247,9 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		RI->SetViewport(0, 0, Viewport->SizeX, Viewport->SizeY);
 	// 11. The statistics display draws in green once it is linked.
 	if (Viewport->Canvas)
-		Viewport->Canvas->DrawColor = FColor(0, 255, 0, 255);
+		Viewport->Canvas->PenColor = FColor(0, 255, 0, 255);
 	// 13.
+	UpdateVertexPools(Viewport);
 	if (Viewport->Canvas && Viewport->Canvas->Batcher)
 		Viewport->Canvas->Batcher->Flush();
 	RI->PopState();

@@ -166,3 +166,9 @@ extern const TCHAR* const GChecksumPackages[2];
 // checksum database. Needs the object system with Core's and Engine's
 // native classes registered (and no Engine.q loaded).
 UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report);
+
+// The Canvas class's script natives, Reset and plain defaults (before the
+// class is finished), and its struct defaults (after).
+class FScriptClassBuilder;
+UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error);
+UBOOL appFinishCanvasDefaults(UClass* Canvas, FString& Error);

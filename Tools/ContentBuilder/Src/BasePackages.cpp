@@ -534,6 +534,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 				Done += Piece;
 			}
 		}
+		// The canvas's natives, Reset and defaults.
+		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appAddCanvasScript(B, Error))
+			return 0;
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -570,6 +573,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
 			return 0;
 		}
+		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appFinishCanvasDefaults(B.GetClass(), Error))
+			return 0;
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,

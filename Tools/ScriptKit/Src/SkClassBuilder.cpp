@@ -811,6 +811,14 @@ UBOOL FScriptClassBuilder::Finish()
 				                         INT(F->iNative)));
 				return 0;
 			}
+			if (!F->iNative && !(Class->GetFlags() & RF_Native))
+			{
+				// Bound by name when the saved package loads onto the
+				// native class; a class built without its native side has
+				// nothing to bind here.
+				F->Func = nullptr;
+				continue;
+			}
 			if (!F->iNative)
 			{
 				SetError(FString::Printf(TEXT("Function %s: a native function needs its native number"),
