@@ -136,7 +136,12 @@ void UViewport::Destroy()
 		if (Input)
 			delete Input;
 		if (Canvas)
+		{
+			// Its own Destroy frees the batcher; the base destructor no longer
+			// reaches it.
+			Canvas->ConditionalDestroy();
 			delete Canvas;
+		}
 	}
 	Input = nullptr;
 	Canvas = nullptr;
