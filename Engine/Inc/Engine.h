@@ -31,6 +31,7 @@
 #include "ZrColorHSV.h"
 #include "ZrStatGraph.h"
 #include "ZrActor.h"
+#include "ZrActorChannel.h"
 #include "ZrActorEvents.h"
 #include "ZrInput.h"
 #include "ZrKarmaActor.h"

@@ -118,6 +118,14 @@ class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
 class AZoneInfo;
+class UActorChannel;
+class UPackageMap;
+struct FPropertyRetirement;
+
+// The replication list of a class with native replication conditions.
+#define ZR_DECLARE_REP_LIST                                                                                            \
+	INT* GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* Ptr, UPackageMap* Map,                    \
+	                         UActorChannel* Channel) override;
 class UAdminBase;
 class UCheatManager;
 class UGameProfile;
@@ -192,6 +200,16 @@ struct FAnimRep
 	ZR_DECLARE_MEMBERS(ZR_FANIMREP_MEMBERS)
 };
 
+// A pawn's packed position and one of its replicated hit effects.
+struct FPackedPosition
+{
+	ZR_DECLARE_MEMBERS(ZR_FPACKEDPOSITION_MEMBERS)
+};
+struct FHitFxData
+{
+	ZR_DECLARE_MEMBERS(ZR_FHITFXDATA_MEMBERS)
+};
+
 // A name queued for drawing by a player controller.
 struct FPlayerNameInfo
 {
@@ -219,6 +237,18 @@ ZR_DECLARE_RELOCATABLE(FSpeechReplacement)
 class AActor : public UObject
 {
 	DECLARE_CLASS(AActor, UObject, CLASS_NativeReplication, Engine)
+public:
+	// Replication (ZrActorReplication.cpp, ZrActorRelevancy.cpp). The
+	// replication list appends the rep indices of the properties this update
+	// must send; relevancy says whether a client's player must know the
+	// actor; NetDirty marks the actor when script changes a replicated
+	// property; ReplicateAnim packs the animation of channel 0 into SimAnim.
+	virtual INT* GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* Ptr, UPackageMap* Map,
+	                                 UActorChannel* Channel);
+	virtual UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation);
+	void NetDirty(UProperty* Property) override;
+	void ReplicateAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT Frame, FLOAT TweenRate, FLOAT LastFrame,
+	                   UBOOL bLoop);
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_AACTOR_MEMBERS)
@@ -546,6 +576,8 @@ public:
 class AController : public AActor
 {
 	DECLARE_CLASS(AController, AActor, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_ACONTROLLER_MEMBERS)
@@ -635,6 +667,9 @@ class AInventory : public AActor
 {
 	DECLARE_CLASS(AInventory, AActor, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AINVENTORY_MEMBERS)
+	ZR_DECLARE_REP_LIST
+public:
 	AInventory() {}
 };
 
@@ -642,12 +677,17 @@ class AAmmunition : public AInventory
 {
 	DECLARE_CLASS(AAmmunition, AInventory, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAMMUNITION_MEMBERS)
+	ZR_DECLARE_REP_LIST
+public:
 	AAmmunition() {}
 };
 
 class AInventoryAttachment : public AActor
 {
 	DECLARE_CLASS(AInventoryAttachment, AActor, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 public:
 	AInventoryAttachment() {}
 };
@@ -784,6 +824,10 @@ public:
 class APawn : public AActor
 {
 	DECLARE_CLASS(APawn, AActor, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
+	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
+	UBOOL CacheNetRelevancy(UBOOL bIsRelevant, APlayerController* RealViewer, AActor* Viewer);
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_APAWN_MEMBERS)
@@ -861,6 +905,8 @@ class APickup : public AActor
 {
 	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_REP_LIST
+public:
 	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
 	APickup() {}
 };
@@ -875,6 +921,9 @@ public:
 class APlayerController : public AController
 {
 	DECLARE_CLASS(APlayerController, AController, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
+	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_APLAYERCONTROLLER_MEMBERS)
@@ -923,6 +972,9 @@ class APowerups : public AInventory
 {
 	DECLARE_CLASS(APowerups, AInventory, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_APOWERUPS_MEMBERS)
+	ZR_DECLARE_REP_LIST
+public:
 	APowerups() {}
 };
 
@@ -948,12 +1000,17 @@ class AReplicationInfo : public AInfo
 {
 	DECLARE_CLASS(AReplicationInfo, AInfo, 0, Engine)
 public:
+	ZR_DECLARE_REP_LIST
+public:
 	AReplicationInfo() {}
 };
 
 class AGameReplicationInfo : public AReplicationInfo
 {
 	DECLARE_CLASS(AGameReplicationInfo, AReplicationInfo, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AGAMEREPLICATIONINFO_MEMBERS)
+	ZR_DECLARE_REP_LIST
 public:
 	AGameReplicationInfo() {}
 };
@@ -968,6 +1025,8 @@ public:
 class APlayerReplicationInfo : public AReplicationInfo
 {
 	DECLARE_CLASS(APlayerReplicationInfo, AReplicationInfo, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 public:
 	ZR_DECLARE_MEMBERS(ZR_APLAYERREPLICATIONINFO_MEMBERS)
 	APlayerReplicationInfo() {}
@@ -1048,6 +1107,9 @@ class ATeamInfo : public AReplicationInfo
 {
 	DECLARE_CLASS(ATeamInfo, AReplicationInfo, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ATEAMINFO_MEMBERS)
+	ZR_DECLARE_REP_LIST
+public:
 	ATeamInfo() {}
 };
 
@@ -1097,6 +1159,10 @@ class AVehicle : public APawn
 {
 	DECLARE_CLASS(AVehicle, APawn, CLASS_Config | CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AVEHICLE_MEMBERS)
+	ZR_DECLARE_REP_LIST
+	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
+public:
 	AVehicle() {}
 };
 
@@ -1143,6 +1209,8 @@ class APhysicsVolume : public AVolume
 {
 	DECLARE_CLASS(APhysicsVolume, AVolume, CLASS_NativeReplication, Engine)
 public:
+	ZR_DECLARE_REP_LIST
+public:
 	ZR_DECLARE_MEMBERS(ZR_APHYSICSVOLUME_MEMBERS)
 	APhysicsVolume() {}
 	// Zone as actors; a physics volume is its own physics volume.
@@ -1173,6 +1241,8 @@ public:
 class AWeapon : public AInventory
 {
 	DECLARE_CLASS(AWeapon, AInventory, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWEAPON_MEMBERS)
@@ -1187,6 +1257,8 @@ public:
 class AWeaponAttachment : public AInventoryAttachment
 {
 	DECLARE_CLASS(AWeaponAttachment, AInventoryAttachment, CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWEAPONATTACHMENT_MEMBERS)
 	AWeaponAttachment() {}
@@ -1207,6 +1279,8 @@ public:
 class ALevelInfo : public AZoneInfo
 {
 	DECLARE_CLASS(ALevelInfo, AZoneInfo, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_REP_LIST
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALEVELINFO_MEMBERS)
@@ -1319,6 +1393,8 @@ public:
 
 ZR_STRUCT_TABLE(FPointRegion, ZR_FPOINTREGION_MEMBERS)
 ZR_STRUCT_TABLE(FAnimRep, ZR_FANIMREP_MEMBERS)
+ZR_STRUCT_TABLE(FPackedPosition, ZR_FPACKEDPOSITION_MEMBERS)
+ZR_STRUCT_TABLE(FHitFxData, ZR_FHITFXDATA_MEMBERS)
 ZR_STRUCT_TABLE(FPlayerNameInfo, ZR_FPLAYERNAMEINFO_MEMBERS)
 ZR_STRUCT_TABLE(FSoundEmitter, ZR_FSOUNDEMITTER_MEMBERS)
 ZR_STRUCT_TABLE(FSpeechReplacement, ZR_FSPEECHREPLACEMENT_MEMBERS)
@@ -1335,8 +1411,8 @@ ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameInfo, ZR_AGAMEINFO_MEMBERS, ZR_AGAMEINFO_EVENTS)
 ZR_MEMBER_TABLE(AInternetInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AInventory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAmmunition, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAmmunition, ZR_AAMMUNITION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1363,11 +1439,11 @@ ZR_MEMBER_TABLE(APlayerController, ZR_APLAYERCONTROLLER_MEMBERS, ZR_APLAYERCONTR
 ZR_MEMBER_TABLE(ACamera, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APolyMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APotentialClimbWatcher, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(APowerups, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APowerups, ZR_APOWERUPS_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APrecacheHack, ZR_APRECACHEHACK_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AProjectile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_AGAMEREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALinkedReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ARoadPathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1380,14 +1456,14 @@ ZR_MEMBER_TABLE(AInventorySpot, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoLadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerStart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ATeamInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATeamInfo, ZR_ATEAMINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeleporter, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AVehicle, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVehiclePart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVignette, ZR_NO_MEMBERS, ZR_AVIGNETTE_EVENTS)
 ZR_MEMBER_TABLE(AVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1438,5 +1514,5 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 
 // The actor structs, X(Struct, OwnerClass), and the actor classes,
 // X(Class, SuperClass), super classes first.
-#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion, AActor) X(FAnimRep, AActor) X(FPlayerNameInfo, APlayerController) X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
+#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion, AActor) X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController) X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
 #define ZR_ACTOR_CLASS_TABLES(X) X(AActor, UObject) X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo) X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint) X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase, AInfo) X(AMutator, AInfo) X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor) X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint) X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor) X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo) X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(AReplicationInfo, AInfo) X(AGameReplicationInfo, AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo) X(APlayerReplicationInfo, AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor) X(ASavedMove, AInfo) X(AScout, APawn) X(ASmallNavigationPoint, ANavigationPoint) X(AAIMarker, ASmallNavigationPoint) X(AInventorySpot, ASmallNavigationPoint) X(ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder) X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo) X(ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor) X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers) X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(AVehicle, APawn) X(AVehiclePart, AActor) X(AVignette, AActor) X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(APhysicsVolume, AVolume) X(ADefaultPhysicsVolume, APhysicsVolume) X(ALadderVolume, APhysicsVolume) X(AWarpZoneMarker, ASmallNavigationPoint) X(AWeapon, AInventory) X(AWeaponAttachment, AInventoryAttachment) X(AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) X(ASkyZoneInfo, AZoneInfo) X(AWarpZoneInfo, AZoneInfo) X(UAdminBase, UObject) X(UCheatManager, UObject) X(UGameProfile, UObject) X(ULevelSummary, UObject) X(ULogEntry, UObject) X(UManifest, UObject) X(UPlayerInput, UObject) X(UReachSpec, UObject) X(UTextToSpeechAlias, UObject) X(UWeaponFire, UObject)

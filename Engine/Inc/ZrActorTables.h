@@ -37,6 +37,28 @@
 	M(BYTE, BYTE, AnimFrame, 1, 0, "")                                                                                 \
 	M(BYTE, BYTE, TweenRate, 1, 0, "")
 
+// FPackedPosition: a pawn's location, rotation and velocity packed into one
+// replicated value.
+#define ZR_FPACKEDPOSITION_MEMBERS(M) \
+	M(FLOAT, FLOAT, LocX, 1, 0, "") \
+	M(FLOAT, FLOAT, LocY, 1, 0, "") \
+	M(FLOAT, FLOAT, LocZ, 1, 0, "") \
+	M(INT, INT, Pitch, 1, 0, "") \
+	M(INT, INT, Yaw, 1, 0, "") \
+	M(INT, INT, Roll, 1, 0, "") \
+	M(FLOAT, FLOAT, VelX, 1, 0, "") \
+	M(FLOAT, FLOAT, VelY, 1, 0, "") \
+	M(FLOAT, FLOAT, VelZ, 1, 0, "")
+
+// FHitFxData: one replicated hit effect of a pawn.
+#define ZR_FHITFXDATA_MEMBERS(M) \
+	M(NAME, FNameNoInit, Bone, 1, 0, "") \
+	M(INT, INT, Damage, 1, 0, "") \
+	M(FLOAT, FLOAT, DirX, 1, 0, "") \
+	M(FLOAT, FLOAT, DirY, 1, 0, "") \
+	M(FLOAT, FLOAT, DirZ, 1, 0, "") \
+	M(INT, INT, Flags, 1, 0, "")
+
 // FPlayerNameInfo: a name queued for drawing.
 #define ZR_FPLAYERNAMEINFO_MEMBERS(M)                                                                                  \
 	M(STR, FString, NameText, 1, 0, "")                                                                                \
@@ -259,7 +281,7 @@
 	M(BOOL, BITFIELD, bCheckLedgeAhead, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bStopAtLedges, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bNoWallAdjustJump, 1, 0, "")                                                                     \
-	M(BOOL, BITFIELD, bSimulateGravity, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bSimulateGravity, 1, CPF_Net, "")                                                                      \
 	M(BOOL, BITFIELD, bNoVelocityUpdate, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bCanWalkOffLedges, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bPawnHandlesHitWall, 1, 0, "")                                                                   \
@@ -388,7 +410,23 @@
 	M(NAME, FNameNoInit, AIScriptTag, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, RelevancyCacheTime, 1, CPF_Transient, "")                                                          \
 	M(OBJECT, AController*, RelevancyCacheController, 1, CPF_Transient, "Controller")                                  \
-	M(OBJECT, AActor*, RelevancyCacheViewer, 1, CPF_Transient, "Actor")
+	M(OBJECT, AActor*, RelevancyCacheViewer, 1, CPF_Transient, "Actor") \
+	/* Replicated pawn state: the packed position, hit effects, owner-only limits. */ \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bPackedPawnPosition, 1, 0, "") \
+	M(BOOL, BITFIELD, bCanWallDodge, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bSteadyFiring, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bSpecialHUD, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, LastPositionPackTime, 1, CPF_Transient, "") \
+	M(FLOAT, FLOAT, ShieldStrength, 1, CPF_Net, "") \
+	M(INT, INT, PitchUpLimit, 1, CPF_Net, "") \
+	M(INT, INT, PitchDownLimit, 1, CPF_Net, "") \
+	M(INT, INT, HitFxTicker, 1, CPF_Net, "") \
+	M(STRUCT, FVectorNoInit, TearOffMomentum, 1, CPF_Net, "Vector") \
+	M(STRUCT, FPackedPosition, PawnPosition, 1, CPF_Net, "PackedPosition") \
+	M(STRUCT, FHitFxData, HitFx, 8, CPF_Net, "HitFxData") \
+	M(OBJECT, AInventory*, SelectedItem, 1, CPF_Net, "Inventory")
 
 #define ZR_ACONTROLLER_MEMBERS(M)                                                                                      \
 	M(OBJECT, APawn*, Pawn, 1, CPF_Net, "Pawn")                                                                        \
@@ -565,7 +603,10 @@
 	M(BOOL, BITFIELD, bStartup, 1, CPF_Transient, "")                                                                  \
 	M(BOOL, BITFIELD, bNoRigidBodies, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bLonePlayer, 1, CPF_Transient, "")                                                               \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
@@ -602,13 +643,19 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, TipCount, 1, 0, "")
 
-#define ZR_AWEAPON_MEMBERS(M) M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire")
+#define ZR_AWEAPON_MEMBERS(M) \
+	M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire") \
+	M(OBJECT, AAmmunition*, Ammo, 2, CPF_Net, "Ammunition") \
+	M(INT, INT, AmmoCharge, 2, CPF_Net, "")
 
 #define ZR_AWEAPONATTACHMENT_MEMBERS(M)                                                                                \
 	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bAutoFire, 1, CPF_Net, "")                                                                       \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BYTE, BYTE, SpawnHitCount, 1, CPF_Net, "") \
+	M(BYTE, BYTE, FiringMode, 1, CPF_Net, "") \
+	M(STRUCT, FVectorNoInit, mHitLocation, 1, CPF_Net, "Vector")
 
 #define ZR_AGAMEINFO_MEMBERS(M)                                                                                        \
 	M(INT, INT, ParticipantCount, 1, 0, "")                                                                            \
@@ -627,7 +674,105 @@
 	M(STR, FStringNoInit, AppliedPlayerName, 1, CPF_Transient, "")                                                     \
 	M(STR, FStringNoInit, PreviousPlayerName, 1, CPF_Transient, "")                                                    \
 	M(STR, FStringNoInit, AppliedCharacterName, 1, CPF_Transient, "")                                                  \
-	M(BYTE, BYTE, Ping, 1, CPF_Net, "")
+	M(BYTE, BYTE, Ping, 1, CPF_Net, "") \
+	M(BYTE, BYTE, PacketLoss, 1, CPF_Net, "") \
+	M(BYTE, BYTE, VoiceID, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, Score, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, Deaths, 1, CPF_Net, "") \
+	M(INT, INT, TeamID, 1, CPF_Net, "") \
+	M(INT, INT, ActiveChannel, 1, CPF_Net, "") \
+	M(INT, INT, VoiceMemberMask, 1, CPF_Net, "") \
+	M(INT, INT, PlayerID, 1, CPF_Net, "") \
+	M(INT, INT, StartTime, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bAdmin, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bIsFemale, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bIsSpectator, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bOnlySpectator, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bWaitingPlayer, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bReadyToPlay, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bOutOfLives, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bBot, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bNoTeam, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(OBJECT, AActor*, HasFlag, 1, CPF_Net, "Actor") \
+	M(OBJECT, APhysicsVolume*, PlayerVolume, 1, CPF_Net, "PhysicsVolume") \
+	M(OBJECT, AZoneInfo*, PlayerZone, 1, CPF_Net, "ZoneInfo") \
+	M(OBJECT, ATeamInfo*, Team, 1, CPF_Net, "TeamInfo") \
+	M(OBJECT, ALinkedReplicationInfo*, CustomReplicationInfo, 1, CPF_Net, "LinkedReplicationInfo") \
+	M(STR, FStringNoInit, VoiceTypeName, 1, CPF_Net, "")
+
+#define ZR_AGAMEREPLICATIONINFO_MEMBERS(M) \
+	M(STR, FStringNoInit, GameName, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, GameClass, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, ServerName, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, ShortName, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, AdminName, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, AdminEmail, 1, CPF_Net, "") \
+	M(STR, FStringNoInit, MessageOfTheDay, 1, CPF_Net, "") \
+	M(INT, INT, MatchID, 1, CPF_Net, "") \
+	M(INT, INT, RemainingTime, 1, CPF_Net, "") \
+	M(INT, INT, ElapsedTime, 1, CPF_Net, "") \
+	M(INT, INT, RemainingMinute, 1, CPF_Net, "") \
+	M(INT, INT, ServerRegion, 1, CPF_Net, "") \
+	M(INT, INT, GoalScore, 1, CPF_Net, "") \
+	M(INT, INT, TimeLimit, 1, CPF_Net, "") \
+	M(INT, INT, MaxLives, 1, CPF_Net, "") \
+	M(INT, INT, MinNetPlayers, 1, CPF_Net, "") \
+	M(INT, INT, BotDifficulty, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, WeaponBerserk, 1, CPF_Net, "") \
+	M(BYTE, BYTE, FlagState, 2, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bStopCountDown, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bMatchHasBegun, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bTeamGame, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bNoTeamSkins, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bForceTeamSkins, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bForceNoPlayerLights, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bAllowPlayerLights, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bFastWeaponSwitching, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bNoTeamChanges, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(STRUCT, FVectorNoInit, FlagPos, 1, CPF_Net, "Vector") \
+	M(OBJECT, AActor*, Winner, 1, CPF_Net, "Actor") \
+	M(OBJECT, AActor*, FlagTarget, 1, CPF_Net, "Actor") \
+	M(OBJECT, AInfo*, VoiceReplicationInfo, 1, CPF_Net, "Info") \
+	M(OBJECT, ATeamInfo*, Teams, 2, CPF_Net, "TeamInfo") \
+	M(OBJECT, UMaterial*, TeamSymbols, 2, CPF_Net, "Core.Object")
+
+#define ZR_ATEAMINFO_MEMBERS(M) \
+	M(STR, FStringNoInit, TeamName, 1, CPF_Net, "") \
+	M(INT, INT, TeamIndex, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, Score, 1, CPF_Net, "") \
+	M(STRUCT, FColor, TeamColor, 1, CPF_Net, "Color") \
+	M(STRUCT, FColor, AltTeamColor, 1, CPF_Net, "Color") \
+	M(OBJECT, AActor*, HomeBase, 1, CPF_Net, "Actor")
+
+#define ZR_AINVENTORY_MEMBERS(M) \
+	M(INT, INT, Charge, 1, CPF_Net, "") \
+	M(OBJECT, AInventoryAttachment*, ThirdPersonActor, 1, CPF_Net, "InventoryAttachment")
+
+#define ZR_AAMMUNITION_MEMBERS(M) \
+	M(INT, INT, MaxAmmo, 1, 0, "") \
+	M(INT, INT, AmmoAmount, 1, CPF_Net, "")
+
+#define ZR_APOWERUPS_MEMBERS(M) \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bActivatable, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(INT, INT, NumCopies, 1, CPF_Net, "")
+
+#define ZR_AVEHICLE_MEMBERS(M) \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bTeamLocked, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bVehicleDestroyed, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bHUDTrackVehicle, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
+	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")
 
 #define ZR_ANAVIGATIONPOINT_MEMBERS(M)                                                                                 \
 	M(ARRAY, TArrayNoInit<UReachSpec*>, ReachSpecs, 1, 0, "object:ReachSpec")                                          \
@@ -636,7 +781,11 @@
 	M(BOOL, BITFIELD, bManualPathsOnly, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
-#define ZR_APICKUP_MEMBERS(M) M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot")
+#define ZR_APICKUP_MEMBERS(M) \
+	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_ANOTE_MEMBERS(M) M(STR, FStringNoInit, NoteText, 1, 0, "")
 

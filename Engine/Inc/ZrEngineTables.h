@@ -91,6 +91,7 @@
 	X(UStandInNetDriver, UNetDriver)                                                                                   \
 	X(UChannel, UObject)                                                                                               \
 	X(UControlChannel, UChannel)                                                                                       \
+	X(UActorChannel, UChannel)                                                                                         \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \

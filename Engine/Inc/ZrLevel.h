@@ -235,8 +235,11 @@ public:
 	// A client's check of its server connection: a closed one travels to
 	// "?closed".
 	virtual void TickNetClient(FLOAT DeltaSeconds);
-	// The server's replication pass (nothing until replication lands).
+	// The server's replication pass (ZrLevelReplication.cpp): marks the
+	// channels of changed actors, then replicates to every client; the
+	// client pass answers the number of ReplicateActor calls it made.
 	virtual void TickNetServer(FLOAT DeltaSeconds);
+	virtual INT ServerTickClients(FLOAT DeltaSeconds);
 	virtual INT TickDemoRecord(FLOAT DeltaSeconds);
 	virtual INT TickDemoPlayback(FLOAT DeltaSeconds);
 	// Paused: the level info has a Pauser and the level time has reached

@@ -30,6 +30,7 @@ class UNetDriver;
 class UNetConnection;
 class UChannel;
 class UPackageMapLevel;
+class UActorChannel;
 class AActor;
 
 /*-----------------------------------------------------------------------------
@@ -276,7 +277,11 @@ class UNetConnection : public UPlayer
 	DECLARE_BASE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 	// The virtual-table-only construction runs on scratch memory that is
 	// never destroyed: the URL gives its memory back at once.
-	UNetConnection(EInternalVTable V) : UPlayer(V) { URL.~FURL(); }
+	UNetConnection(EInternalVTable V) : UPlayer(V)
+	{
+		URL.~FURL();
+		ActorChannels.~TMap();
+	}
 
 public:
 	UNetDriver* Driver;
@@ -347,6 +352,18 @@ public:
 	DOUBLE PeerLogSecond;
 	INT PeerLogLines;
 
+	// Replication to this connection: the open actor channels by actor, the
+	// statistics the client asked for ("USERFLAG"), and the server pass's
+	// per-connection state (the view target and the owned consider list
+	// live on GMem during one pass only).
+	TMap<UObject*, UActorChannel*> ActorChannels;
+	INT UserFlags;
+	INT ReplicationPassCount;
+	DOUBLE LastReplicationTime;
+	AActor* PassViewTarget;
+	AActor** OwnedConsiderList;
+	INT OwnedConsiderCount;
+
 	UNetConnection() : Out(0) {}
 	// Sets a new connection up for Driver and URL; the transports call it
 	// right after constructing the object, before their own set-up.
@@ -386,6 +403,9 @@ public:
 	void ReceivedNak(INT NakPacketId);
 
 	UChannel* CreateChannel(INT ChType, UBOOL bOpenedLocally, INT ChIndex = INDEX_NONE);
+	// Marks the channel of Actor (if any) dirty while the connection is open
+	// and has a player.
+	void SetActorDirty(AActor* Actor);
 	// Closes the connection because its peer broke the protocol; logs once.
 	void CloseCorrupt(const TCHAR* Why);
 	// Whether another peer-text line may be logged now (a few per second).

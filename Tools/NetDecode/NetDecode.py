@@ -23,7 +23,13 @@ bunch (channel type 1, or channel 0) holds text lines, each a compact index
 count (terminator included; negative for 2-byte characters) followed by the
 characters.
 
-Usage: NetDecode.py [--max-packet N] [HEX ...]   (reads stdin without HEX)
+Actor-channel bunches are decoded with a schema of the actor's class (a
+JSON file, see actor_bunch): the opening data (class, compressed location,
+compressed rotator) and each field (field index, element byte of a fixed
+array, value).
+
+Usage: NetDecode.py [--max-packet N] [--actor-schema FILE] [HEX ...]
+(reads stdin without HEX)
 Exit status 1 when a datagram could not be decoded whole.
 """
 import sys
@@ -33,6 +39,7 @@ MAX_CHANNELS = 1023
 MAX_SEQUENCE = 1024
 MAX_CHANNEL_TYPES = 8
 CONTROL = 1
+ACTOR = 2
 
 
 class DecodeError(Exception):
@@ -134,8 +141,10 @@ def text_line(bits):
     return "".join(chr(c) for c in chars[:-1])
 
 
-def decode(data, max_packet=512):
-    """Returns a list of text lines describing the datagram."""
+def decode(data, max_packet=512, actor_schema=None):
+    """Returns a list of text lines describing the datagram. With an actor
+    schema, the payloads of actor-channel bunches (type 2, or any bunch of a
+    channel other than 0 that is not a control bunch) are decoded too."""
     out = []
     bits = Bits(bytes(data), packet_bits(data))
     out.append("packet %d" % bits.bounded(MAX_PACKET_NUMBER))
@@ -165,6 +174,71 @@ def decode(data, max_packet=512):
         if kind == CONTROL or (index == 0 and kind == 0):
             while payload.left() > 0:
                 out.append("    line %r" % text_line(payload))
+        elif actor_schema is not None and kind in (0, ACTOR):
+            out.extend(actor_bunch(payload, actor_schema, opening))
+    return out
+
+
+def compressed_location(bits):
+    """Bits-1 below 20, then X, Y, Z plus 2^Bits below 2^(Bits+1)."""
+    count = bits.bounded(20) + 1
+    bias = 1 << count
+    return tuple(bits.bounded(1 << (count + 1)) - bias for _ in range(3))
+
+
+def compressed_rotator(bits):
+    """Pitch, yaw, roll: a bit, and when set the high byte of the angle."""
+    return tuple((bits.byte() << 8) if bits.bit() else 0 for _ in range(3))
+
+
+def object_ref(bits, max_object):
+    """A run-time actor by channel index (bit 1) or an object by index."""
+    if bits.bit():
+        return ("channel", bits.bounded(MAX_CHANNELS))
+    return ("object", bits.bounded(max_object))
+
+
+FIELD_BITS = {"bool": 1, "byte": 8, "int": 32, "float": 32, "name": None, "object": None}
+
+
+def actor_bunch(payload, schema, opening):
+    """Decodes the payload of an actor-channel bunch with a schema.
+
+    schema: {"objects": MaxObjectIndex, "limit": the class cache's field
+    limit, "names": MaxNameIndex (for name fields), "rotation": whether the
+    opening data carries the rotation, "static": whether the actor is
+    static (the opening data is the actor itself), "fields": {NetIndex:
+    [name, kind, dim]}} with kinds bool, byte, int, float, object, name.
+    Returns text lines."""
+    out = []
+    if opening:
+        if schema.get("static"):
+            out.append("    actor %s %d" % object_ref(payload, schema["objects"]))
+        else:
+            out.append("    class %s %d" % object_ref(payload, schema["objects"]))
+            out.append("    location %d %d %d" % compressed_location(payload))
+            if schema.get("rotation"):
+                out.append("    rotation %d %d %d" % compressed_rotator(payload))
+    fields = {int(k): v for k, v in schema["fields"].items()}
+    while payload.left() > 0:
+        index = payload.bounded(schema["limit"])
+        if index not in fields:
+            raise DecodeError("field %d is not in the schema" % index)
+        name, kind, dim = fields[index]
+        if dim > 1:
+            name = "%s[%d]" % (name, payload.byte())
+        if kind == "object":
+            value = "%s %d" % object_ref(payload, schema["objects"])
+        elif kind == "name":
+            value = "name %d" % payload.bounded(schema.get("names", 0) + 1)
+        else:
+            count = FIELD_BITS.get(kind)
+            if count is None:
+                raise DecodeError("field kind %r cannot be read" % kind)
+            value = 0
+            for i in range(count):
+                value |= payload.bit() << i
+        out.append("    field %s = %s" % (name, value))
     return out
 
 
@@ -177,15 +251,21 @@ def parse_hex(text):
 
 def main(argv):
     max_packet = 512
+    schema = None
     args = list(argv)
-    if len(args) >= 2 and args[0] == "--max-packet":
-        max_packet = int(args[1])
+    while len(args) >= 2 and args[0] in ("--max-packet", "--actor-schema"):
+        if args[0] == "--max-packet":
+            max_packet = int(args[1])
+        else:
+            import json
+            with open(args[1]) as f:
+                schema = json.load(f)
         args = args[2:]
     sources = args if args else [line for line in sys.stdin if line.strip()]
     status = 0
     for src in sources:
         try:
-            for line in decode(parse_hex(src), max_packet):
+            for line in decode(parse_hex(src), max_packet, schema):
                 print(line)
         except (DecodeError, ValueError) as e:
             print("error: %s" % e)

@@ -48,6 +48,70 @@ class Vectors(unittest.TestCase):
             self.assertEqual(NetDecode.compact_index(NetDecode.Bits(raw, len(raw) * 8)), value)
 
 
+class Writer:
+    """Bits least significant first, bounded integers as the format says."""
+
+    def __init__(self):
+        self.bits = []
+
+    def bit(self, b):
+        self.bits.append(1 if b else 0)
+
+    def bounded(self, value, maximum):
+        mask = 1
+        while value + mask < maximum:
+            self.bit(value & mask)
+            mask <<= 1
+
+    def byte(self, v):
+        for i in range(8):
+            self.bit((v >> i) & 1)
+
+    def reader(self):
+        data = bytearray((len(self.bits) + 7) // 8)
+        for i, b in enumerate(self.bits):
+            data[i >> 3] |= b << (i & 7)
+        return NetDecode.Bits(bytes(data), len(self.bits))
+
+
+class ActorBunches(unittest.TestCase):
+    def test_opening_vectors(self):
+        # (0.4, -0.6, 3) rounds to (0, -1, 3): Bits 2, bytes 81 3B.
+        bits = NetDecode.Bits(bytes([0x81, 0x3B]), 14)
+        self.assertEqual(NetDecode.compressed_location(bits), (0, -1, 3))
+        self.assertEqual(bits.pos, 14)
+        # (300, 65535, 0) travels as 03 FE 03 and reads (256, 65280, 0).
+        bits = NetDecode.Bits(bytes([0x03, 0xFE, 0x03]), 19)
+        self.assertEqual(NetDecode.compressed_rotator(bits), (256, 65280, 0))
+
+    def test_fields_with_schema(self):
+        schema = {"objects": 100, "limit": 20, "rotation": False,
+                  "fields": {"3": ["Role", "byte", 1], "4": ["RemoteRole", "byte", 1],
+                             "7": ["bHidden", "bool", 1], "9": ["Teams", "object", 2]}}
+        w = Writer()
+        w.bit(0)
+        w.bounded(42, 100)          # the class
+        for b in (1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1):
+            w.bit(b)                # location 81 3B
+        w.bounded(4, 20)            # RemoteRole's field carries Role
+        w.byte(4)
+        w.bounded(3, 20)
+        w.byte(2)
+        w.bounded(7, 20)
+        w.bit(1)
+        w.bounded(9, 20)
+        w.byte(1)                   # element 1
+        w.bit(1)
+        w.bounded(5, 1023)          # a run-time actor on channel 5
+        lines = NetDecode.actor_bunch(w.reader(), schema, True)
+        self.assertEqual(lines, ["    class object 42", "    location 0 -1 3", "    field RemoteRole = 4",
+                                 "    field Role = 2", "    field bHidden = 1", "    field Teams[1] = channel 5"])
+        w = Writer()
+        w.bounded(11, 20)
+        with self.assertRaises(NetDecode.DecodeError):
+            NetDecode.actor_bunch(w.reader(), schema, False)
+
+
 class Damaged(unittest.TestCase):
     def test_errors(self):
         for hex_text in ("", "05 00", "01", "00 80 05 20 80 E0 84 09 40"):

@@ -287,11 +287,6 @@ void ULevel::TickNetClient(FLOAT /*DeltaSeconds*/)
 	unguard;
 }
 
-void ULevel::TickNetServer(FLOAT /*DeltaSeconds*/)
-{
-	// The replication pass comes with actor replication.
-}
-
 INT ULevel::TickDemoRecord(FLOAT /*DeltaSeconds*/)
 {
 	// Recording replicates into the demo connection's channels, which come

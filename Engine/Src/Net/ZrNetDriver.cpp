@@ -102,10 +102,16 @@ void UNetDriver::TickFlush()
 void UNetDriver::NotifyActorDestroyed(AActor* Actor)
 {
 	guard(UNetDriver::NotifyActorDestroyed);
-	// A one-shot actor is forgotten by every connection; closing its actor
-	// channels comes with the actor channel.
+	// Every connection closes the actor's channel and forgets it as a
+	// one-shot actor.
 	for (INT i = ClientConnections.Num() - 1; i >= 0; i--)
-		ClientConnections(i)->SentTemporaries.RemoveItem(Actor);
+	{
+		UNetConnection* Connection = ClientConnections(i);
+		if (UActorChannel** Channel = Connection->ActorChannels.Find(Actor))
+			if (*Channel)
+				(*Channel)->Close();
+		Connection->SentTemporaries.RemoveItem(Actor);
+	}
 	unguard;
 }
 

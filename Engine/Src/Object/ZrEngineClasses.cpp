@@ -9,6 +9,7 @@
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
 #include "ZrActor.h"
+#include "ZrActorChannel.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -74,6 +75,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPackageMapLevel)                                                                                                \
 	X(UChannel)                                                                                                        \
 	X(UControlChannel)                                                                                                 \
+	X(UActorChannel)                                                                                                   \
 	X(UNetDriver)                                                                                                      \
 	X(UNetConnection)                                                                                                  \
 	X(UStandInNetDriver)

@@ -8,8 +8,8 @@ UBOOL appNetIsRuntimeActor(UObject* Obj)
 	return Actor && !Actor->bStatic && !Actor->bNoDelete;
 }
 
-AActor* appNetChannelActor(UChannel* /*Channel*/)
+AActor* appNetChannelActor(UChannel* Channel)
 {
-	// Actor channels do not carry actors yet.
-	return nullptr;
+	UActorChannel* ActorChannel = Cast<UActorChannel>(Channel);
+	return ActorChannel ? ActorChannel->Actor : nullptr;
 }
