@@ -3,8 +3,8 @@
 // times; the maximum tick rate and the client travel request.
 //
 // Travelling (server and client travel), pending connections, mouse
-// capture, the canvas's render-level flag, the detail reduction under load
-// and the client's own tick come with the travel, login and client work.
+// capture and the detail reduction under load come with the travel, login
+// and client work.
 #include "Engine.h"
 
 #include <cmath>
@@ -59,6 +59,10 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 		return;
 	}
 
+	// One window: its canvas draws the level.
+	if (Client && Client->Viewports.Num() == 1 && Client->Viewports(0)->Canvas)
+		Client->Viewports(0)->Canvas->bRenderLevel = 1;
+
 	UObject::StaticTick();
 	GCache.Tick();
 
@@ -77,7 +81,14 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	}
 	LevelTickCycles = CyclesSince(LevelStart);
 
-	// The client's own tick (and its time) comes with the client.
+	// The client's own tick, which repaints its viewports.
+	ClientTickCycles = 0;
+	if (Client)
+	{
+		const DWORD ClientStart = appCycles();
+		Client->Tick();
+		ClientTickCycles = CyclesSince(ClientStart);
+	}
 	TickCycles = CyclesSince(TickStart);
 	GTicks++;
 	unguard;

@@ -524,6 +524,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("Role"), ROLE_Authority);
+		// A level's time runs at the real pace: BeginPlay resets the level
+		// info's dilation to this default.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("TimeDilation"), 1.f);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
