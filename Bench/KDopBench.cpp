@@ -31,7 +31,7 @@ struct FSoup
 			// Segments of about 400 units, the length of a typical trace.
 			const FVector S = Rand.InBox(Region);
 			Starts.push_back(S);
-			Ends.push_back(S + FVector(Rand.Range(-230, 230), Rand.Range(-230, 230), Rand.Range(-230, 230)));
+			Ends.push_back(S + Rand.InCube(-230, 230));
 		}
 	}
 };

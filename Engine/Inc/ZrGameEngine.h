@@ -93,7 +93,8 @@ ZR_MEMBER_TABLE(UCrosshairPack, ZR_UCROSSHAIRPACK_MEMBERS, ZR_NO_EVENTS)
 	M(BOOL, BITFIELD, bCheatProtection, 1, CPF_Transient, "")                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, TickCycles, 1, CPF_Transient, "")                                                                      \
-	M(INT, INT, LevelTickCycles, 1, CPF_Transient, "")
+	M(INT, INT, LevelTickCycles, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, ClientTickCycles, 1, CPF_Transient, "")
 
 class UGameEngine : public UEngine
 {

@@ -216,7 +216,10 @@ public:
 	ALevelInfo* GetLevelInfo();
 	ABrush* Brush();
 
-	// Records the level and its model in the active undo transaction.
+	// Records the level and its model in the active undo transaction (the
+	// object's own Modify stays visible; a call without an argument is
+	// ambiguous on purpose: say which one).
+	using UObject::Modify;
 	virtual void Modify(UBOOL DoTransArrays = 0);
 	// Creates or deletes the collision structure.
 	virtual void SetActorCollision(UBOOL bCollision, UBOOL bKeepEntries = 0);

@@ -240,6 +240,7 @@ public:
 	// pre-pivot and location (TransformPolys). The owner is required.
 	void Transform(ABrush* Owner);
 	void ShrinkModel();
+	using UObject::Modify;
 	void Modify(INT DoTransArrays = 0);
 	FBspSurf& ModifySurf(INT Index, INT UpdateMaster);
 	void ModifyAllSurfs(INT UpdateMaster);

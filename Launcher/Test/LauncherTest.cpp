@@ -4,9 +4,11 @@
 #include "ZrLaunch.h"
 
 #include "MissingEngineIni.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -29,23 +31,8 @@ std::string Narrow(const TCHAR* S)
 		Out += char(*S & 0xff);
 	return Out;
 }
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
-bool Exists(const std::string& Path)
-{
-	return access(Path.c_str(), F_OK) == 0;
-}
-std::string MakeTempDir()
-{
-	char Template[] = "/tmp/zrlaunchXXXXXX";
-	return mkdtemp(Template) ? std::string(Template) : std::string();
-}
 } // namespace
+using namespace ZrProgramRun;
 
 /*-----------------------------------------------------------------------------
     Command line.
@@ -359,56 +346,6 @@ TEST_F(LauncherRunTest, NoIniKeepsTheFilesOnDiskUnchanged)
     End to end: the real program on the build's install tree.
 -----------------------------------------------------------------------------*/
 
-namespace
-{
-struct FProgramRun
-{
-	int Status = -1;
-	std::string Stdout;
-};
-FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
-{
-	FProgramRun Run;
-	const std::string Cmd = "env -u DISPLAY HOME='" + Root + "/home' XDG_DATA_HOME='" + Root + "/xdg' '" +
-	                        ZR_KORRIN_EXE "' " + Args + " 2>/dev/null";
-	if (FILE* P = popen(Cmd.c_str(), "r"))
-	{
-		char Buf[4096];
-		size_t N;
-		while ((N = fread(Buf, 1, sizeof(Buf), P)) > 0)
-			Run.Stdout.append(Buf, N);
-		const int S = pclose(P);
-		Run.Status = WIFEXITED(S) ? WEXITSTATUS(S) : -1;
-	}
-	return Run;
-}
-
-// Starts the real program headless in the test's home with Args, its output
-// dropped; its process id, or -1.
-pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args)
-{
-	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                "SDL_VIDEODRIVER=dummy"};
-	std::vector<char*> Envp;
-	for (std::string& E : Env)
-		Envp.push_back(E.data());
-	Envp.push_back(nullptr);
-	std::vector<std::string> Words = {ZR_KORRIN_EXE};
-	Words.insert(Words.end(), Args.begin(), Args.end());
-	std::vector<char*> Argv;
-	for (std::string& W : Words)
-		Argv.push_back(W.data());
-	Argv.push_back(nullptr);
-	posix_spawn_file_actions_t Actions;
-	posix_spawn_file_actions_init(&Actions);
-	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t Pid = 0;
-	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
-	posix_spawn_file_actions_destroy(&Actions);
-	return Rc == 0 ? Pid : -1;
-}
-} // namespace
 
 // The real program on the install tree, headless: the game engine class is
 // loaded with its script side from Engine.q, initialises and idles until it
@@ -447,8 +384,12 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 		usleep(100000);
 		Log = ReadFile(User() + "Korrin.log");
 	}
-	// A few frames of the running server.
-	usleep(300000);
+	// The running server: its timer actor's lines, one a second at 20 ticks
+	// a second; the sleeping actor's state code and the actor it spawns,
+	// whose life ends half a second later.
+	const auto Started = std::chrono::steady_clock::now();
+	Log = WaitForLog(User() + "Korrin.log", "Timer 2");
+	const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
 	kill(Pid, SIGTERM);
 	int Status = 0;
 	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
@@ -466,6 +407,9 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 	                         "TestActor PostNetBeginPlay",
 	                         "TestActor SetInitialState",
 	                         "Game engine initialized",
+	                         "TestSleepActor Spawned",
+	                         "Timer 1",
+	                         "Timer 2",
 	                         "Game engine shut down"};
 	size_t At = 0;
 	for (const char* Line : InOrder)
@@ -475,6 +419,15 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 		if (Found != std::string::npos)
 			At = Found;
 	}
+	// The first timer is due a second after play begins: the server does
+	// not run its ticks faster than the clock.
+	EXPECT_GT(Waited, 1.0) << Log;
+	EXPECT_EQ(Log.find("Timer 0"), std::string::npos) << Log;
+	EXPECT_LT(Log.find("TestSleepActor Start"), Log.find("TestSleepActor Spawned")) << Log;
+	EXPECT_GT(Log.find("TestLifeSpanActor Destroyed"), Log.find("TestSleepActor Spawned")) << Log;
+	EXPECT_NE(Log.find("TestLifeSpanActor Destroyed"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("TestSleepActor Timer"), std::string::npos) << "its timer does not repeat\n" << Log;
+	EXPECT_EQ(Log.find("TestSleepActor Timer"), Log.rfind("TestSleepActor Timer")) << Log;
 	EXPECT_NE(Log.find("TestStateActor PreBeginPlay"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("TestStateActor BeginPlay"), std::string::npos) << "its state ignores BeginPlay\n" << Log;
 	EXPECT_NE(Log.find("TestStateActor PostBeginPlay"), std::string::npos) << Log;

@@ -33,10 +33,18 @@ struct FRandom
 	}
 	// Uniform in [Lo, Hi).
 	FLOAT Range(FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT((Next() >> 11) * (1.0 / 9007199254740992.0)); }
+	// X, then Y, then Z: the order in which a constructor's arguments are
+	// evaluated differs between compilers, so the draws are sequenced here
+	// and every build checks the same samples.
 	FVector InBox(const FBox& B)
 	{
-		return FVector(Range(B.Min.X, B.Max.X), Range(B.Min.Y, B.Max.Y), Range(B.Min.Z, B.Max.Z));
+		const FLOAT X = Range(B.Min.X, B.Max.X);
+		const FLOAT Y = Range(B.Min.Y, B.Max.Y);
+		const FLOAT Z = Range(B.Min.Z, B.Max.Z);
+		return FVector(X, Y, Z);
 	}
+	// Each coordinate uniform in [Lo, Hi), drawn X first.
+	FVector InCube(FLOAT Lo, FLOAT Hi) { return InBox(FBox(FVector(Lo, Lo, Lo), FVector(Hi, Hi, Hi))); }
 };
 
 // Rotation by pitch, yaw and roll in degrees, then the translation, for
@@ -147,11 +155,31 @@ struct FBody
 		return Face >= 0;
 	}
 
+	// How far the point P on a face of B lies from that face's edges: its
+	// smallest distance to a face of B other than the one it lies on.
+	static FLOAT EdgeMargin(const FVector& P, const FBox& B)
+	{
+		FLOAT Nearest[3];
+		INT On = 0;
+		for (INT a = 0; a < 3; a++)
+		{
+			Nearest[a] = std::fmin(std::fabs((&P.X)[a] - (&B.Min.X)[a]), std::fabs((&P.X)[a] - (&B.Max.X)[a]));
+			if (Nearest[a] < Nearest[On])
+				On = a;
+		}
+		FLOAT Margin = 1e30f;
+		for (INT a = 0; a < 3; a++)
+			if (a != On)
+				Margin = std::fmin(Margin, Nearest[a]);
+		return Margin;
+	}
+
 	// The swept box's contact time (axis-aligned world bodies): when the
 	// centre leaves the room shrunk by Extent, or enters the brush grown by
 	// it, along the segment carried on to twice its length (Time 2 when
 	// never). True when the contact lies within the segment. Margin: how far
-	// the start lies from that box's faces.
+	// the start lies from that box's faces, and the contact from the edges
+	// of its face.
 	bool SweptHit(const FVector& Start, const FVector& End, const FVector& Extent, FLOAT& Time, FLOAT& Margin) const
 	{
 		const FVector D = End - Start;
@@ -184,6 +212,7 @@ struct FBody
 					Exit = std::fmin(Exit, ((&B.Min.X)[a] - S) / V);
 			}
 			Time = Exit;
+			Margin = std::fmin(Margin, EdgeMargin(Start + D * Exit, B));
 			return Exit <= 1.f;
 		}
 		for (INT a = 0; a < 3; a++)
@@ -203,8 +232,12 @@ struct FBody
 			T1 = std::fmin(T1, C);
 		}
 		// A sweep that only grazes an edge or corner is as near the
-		// boundary as its open interval is short.
+		// boundary as its open interval is short, or as its contact point
+		// lies near another face (the check's hull box stands up to 0.1 off
+		// the body on some faces, so such contacts are edge cases).
 		Margin = std::fmin(Margin, std::fabs(T1 - T0) * D.Size());
+		if (T0 <= T1)
+			Margin = std::fmin(Margin, EdgeMargin(Start + D * T0, B));
 		Time = T0 <= T1 ? T0 : 2.f;
 		return T0 <= T1 && T0 > 0.f && T0 <= 1.f;
 	}

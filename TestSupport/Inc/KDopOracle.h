@@ -44,10 +44,8 @@ inline void MakeSoup(FMeshHolder& Holder, uint64_t Seed, INT Count, const FBox& 
 	for (INT i = 0; i < Count; i++)
 	{
 		const FVector A = Rand.InBox(Region);
-		const FVector B = A + FVector(Rand.Range(-MaxSize, MaxSize), Rand.Range(-MaxSize, MaxSize),
-		                              Rand.Range(-MaxSize, MaxSize));
-		const FVector C = A + FVector(Rand.Range(-MaxSize, MaxSize), Rand.Range(-MaxSize, MaxSize),
-		                              Rand.Range(-MaxSize, MaxSize));
+		const FVector B = A + Rand.InCube(-MaxSize, MaxSize);
+		const FVector C = A + Rand.InCube(-MaxSize, MaxSize);
 		Holder.AddTriangle(A, B, C, i % 4);
 	}
 	Holder.Build();

@@ -2,6 +2,7 @@
 // ZrLevelPrivate.h).
 #include "ZrActorEvents.h"
 #include "ZrActorRecords.h"
+#include "ZrEngineShells.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrNet.h"
@@ -51,9 +52,30 @@ void appLevelLoadSounds() {}
 
 void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
 
-UBOOL appLevelViewportUses(UEngine* /*Engine*/, AActor* /*Actor*/, UBOOL /*bDetach*/)
+UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 {
-	return 0;
+	guard(appLevelViewportUses);
+	// Whether a viewport of the engine's client views through Actor; with
+	// bDetach every such viewport lets go of it, so none keeps a pointer to
+	// an actor that is about to be deleted.
+	if (!Engine || !Engine->Client || !Actor)
+		return 0;
+	UBOOL bUsed = 0;
+	for (INT i = 0; i < Engine->Client->Viewports.Num(); i++)
+	{
+		UViewport* Viewport = Engine->Client->Viewports(i);
+		if (!Viewport || static_cast<AActor*>(Viewport->Actor) != Actor)
+			continue;
+		bUsed = 1;
+		if (bDetach)
+		{
+			Viewport->Actor = nullptr;
+			if (static_cast<AActor*>(Viewport->ScriptController) == Actor)
+				Viewport->ScriptController = nullptr;
+		}
+	}
+	return bUsed;
+	unguard;
 }
 
 UBOOL appLevelCloseRemotePlayer(APlayerController* /*Controller*/)

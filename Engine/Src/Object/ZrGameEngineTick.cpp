@@ -66,7 +66,7 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	{
 		UViewport* Viewport = Client->Viewports(0);
 		if (Viewport->Canvas)
-			Viewport->Canvas->bRenderLevel = 1;
+			Viewport->Canvas->bRenderWorld = 1;
 		if (GLevel && !Viewport->IsFullscreen())
 		{
 			Paused = GLevel->IsPaused() || Viewport->bWindowsMouseAvailable;
@@ -116,9 +116,14 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 		return;
 	}
 
-	// The client: its viewports draw the frame.
+	// The client's own tick, which repaints its viewports.
+	ClientTickCycles = 0;
 	if (Client)
+	{
+		const DWORD ClientStart = appCycles();
 		Client->Tick();
+		ClientTickCycles = CyclesSince(ClientStart);
+	}
 	TickCycles = CyclesSince(TickStart);
 	GTicks++;
 	unguard;

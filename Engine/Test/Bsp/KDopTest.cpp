@@ -601,8 +601,8 @@ void CompareSoup(const FSoupCase& C, AActor* Owner)
 	for (INT i = 0; i < 200; i++)
 	{
 		const FVector Start = Rand.InBox(Around);
-		const FVector End = Start + FVector(Rand.Range(-400, 400), Rand.Range(-400, 400), Rand.Range(-400, 400));
-		const FVector Extent(Rand.Range(1, 40), Rand.Range(1, 40), Rand.Range(1, 40));
+		const FVector End = Start + Rand.InCube(-400, 400);
+		const FVector Extent = Rand.InCube(1, 40);
 		FCheckResult RT, RB;
 		FkDOPBoxCollisionCheck Tree(RT, Owner, H.Mesh(), Start, End, Extent);
 		FkDOPBoxCollisionCheck Brute(RB, Owner, H.Mesh(), Start, End, Extent);
@@ -624,8 +624,8 @@ void CompareSoup(const FSoupCase& C, AActor* Owner)
 		// Near a vertex, so that about half the boxes touch something.
 		const INT Vertex = INT(Rand.Next() % DWORD(H.Vertices.Num()));
 		const FVector Where = ToWorld.TransformFVector(H.Vertices(Vertex).Position) +
-		                      FVector(Rand.Range(-40, 40), Rand.Range(-40, 40), Rand.Range(-40, 40));
-		const FVector Extent(Rand.Range(1, 40), Rand.Range(1, 40), Rand.Range(1, 40));
+		                      Rand.InCube(-40, 40);
+		const FVector Extent = Rand.InCube(1, 40);
 		FCheckResult RT, RB;
 		FkDOPPointCollisionCheck Tree(RT, Owner, H.Mesh(), Where, Extent);
 		FkDOPPointCollisionCheck Brute(RB, Owner, H.Mesh(), Where, Extent);

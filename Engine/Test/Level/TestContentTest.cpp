@@ -32,6 +32,63 @@ AActor* FindActor(ULevel* Level, const TCHAR* Class)
 	return nullptr;
 }
 
+// The actor slots stored in the level "MyLevel" of the package file at
+// Path, read by PackageDump on its own: "Class Name" for each actor, "" for
+// an empty slot. The level's data after its properties starts with the
+// slot count twice, then one object reference per slot.
+bool DumpSlots(const std::string& Path, std::vector<std::string>& Slots, std::string& Error)
+{
+	std::vector<BYTE> Bytes = ReadBytes(Path);
+	FPackageDump Dump;
+	if (Bytes.empty() || !Dump.Read(Bytes.data(), INT(Bytes.size())))
+	{
+		Error = Path + ": " + Narrow(*Dump.Error);
+		return false;
+	}
+	for (INT i = 0; i < Dump.Exports.Num(); i++)
+	{
+		const FDumpExport& E = Dump.Exports(i);
+		if (Narrow(*Dump.ExportClassName(i)) != "Level" || Narrow(*Dump.NameText(E.ObjectName)) != "MyLevel")
+			continue;
+		FBufferReader Reader(Bytes.data() + E.SerialOffset + E.SerialSize - E.TrailingBytes, E.TrailingBytes);
+		INT Count = 0, Second = 0;
+		Reader << Count << Second;
+		if (Reader.IsError() || Count != Second || Count < 0 || Count > E.TrailingBytes)
+		{
+			Error = "bad slot count";
+			return false;
+		}
+		Slots.clear();
+		for (INT Slot = 0; Slot < Count; Slot++)
+		{
+			INT Ref = 0;
+			Reader << AR_INDEX(Ref);
+			if (Reader.IsError() || Ref < 0 || Ref > Dump.Exports.Num())
+			{
+				Error = "bad reference in slot " + std::to_string(Slot);
+				return false;
+			}
+			Slots.push_back(Ref ? Narrow(*Dump.ExportClassName(Ref - 1)) + " " +
+			                          Narrow(*Dump.NameText(Dump.Exports(Ref - 1).ObjectName))
+			                    : std::string());
+		}
+		return true;
+	}
+	Error = "no level";
+	return false;
+}
+
+// The slots of a loaded level in the form of DumpSlots.
+std::vector<std::string> LevelSlots(ULevel* Level)
+{
+	std::vector<std::string> Slots;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		Slots.push_back(Level->Actors(i) ? Narrow(Level->Actors(i)->GetClass()->GetName()) + " " +
+		                                       Narrow(Level->Actors(i)->GetName())
+		                                 : std::string());
+	return Slots;
+}
+
 INT CountActors(ULevel* Level, const TCHAR* Class)
 {
 	INT Count = 0;
@@ -135,4 +192,97 @@ TEST(TestContentChild, MapsAndClassesLoad)
 TEST(TestContent, MapsAndClassesLoad)
 {
 	EXPECT_EQ(RunChild("TestContentChild.MapsAndClassesLoad", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// A map in a fresh process (ZR_MAP_FILE) holds its actors slot for slot,
+// empty slots included, as PackageDump reads them from the file, and its
+// attached pair; with ZR_SAVE_TO set the level is saved there again.
+TEST(TestContentChild, MapMatchesItsDump)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	const char* File = ChildEnv("ZR_MAP_FILE");
+	ASSERT_NE(File, nullptr);
+	std::vector<std::string> Dumped;
+	std::string Error;
+	ASSERT_TRUE(DumpSlots(File, Dumped, Error)) << Error;
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning), nullptr);
+	UObject* Pkg = nullptr;
+	try
+	{
+		Pkg = UObject::LoadPackage(nullptr, *FString(appFromAnsi(File)), LF_NoWarning | LF_Throw);
+	}
+	catch (FLoadError& E)
+	{
+		FAIL() << Narrow(*E);
+	}
+	ASSERT_NE(Pkg, nullptr);
+	ULevel* Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
+	ASSERT_NE(Level, nullptr);
+	const std::vector<std::string> Loaded = LevelSlots(Level);
+	// Slot 1 holds the builder brush in a map as the builder saves it; the
+	// game leaves it out (it is marked for neither client nor server).
+	ASSERT_EQ(Loaded.size(), Dumped.size());
+	ASSERT_GE(Loaded.size(), 2u);
+	EXPECT_EQ(Loaded[1], "") << "no builder brush in a game map";
+	EXPECT_TRUE(Dumped[1] == "" || Dumped[1].rfind("Brush ", 0) == 0) << Dumped[1];
+	for (size_t i = 0; i < Loaded.size(); i++)
+	{
+		if (i != 1)
+		{
+			EXPECT_EQ(Loaded[i], Dumped[i]) << "slot " << i;
+		}
+	}
+
+	// The attached pair.
+	INT Attached = 0;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* A = Level->Actors(i);
+		if (!A || !A->Base)
+			continue;
+		Attached++;
+		EXPECT_STREQ(Narrow(A->GetClass()->GetName()).c_str(), "TestActor");
+		EXPECT_STREQ(Narrow(A->Base->GetClass()->GetName()).c_str(), "TestActor");
+		EXPECT_EQ(A->Base->AttachedActors.FindItemIndex(A), 0);
+		EXPECT_EQ(A->Base->Base, nullptr);
+	}
+	EXPECT_EQ(Attached, 1);
+
+	if (const char* SaveTo = ChildEnv("ZR_SAVE_TO"))
+	{
+		EXPECT_TRUE(UObject::SavePackage(Level->GetOuter(), Level, 0, *FString(appFromAnsi(SaveTo)), GWarn));
+	}
+	EndChild();
+}
+
+// BoxRoom.krv as the content builder wrote it, loaded in a fresh process and
+// saved again; the saved file, loaded in another fresh process, keeps the
+// same slots, and PackageDump reads the same slots from both files.
+TEST(TestContent, BoxRoomRoundTripKeepsItsSlots)
+{
+	char Template[] = "/tmp/zrboxroomXXXXXX";
+	ASSERT_NE(mkdtemp(Template), nullptr);
+	const std::string Dir = Template;
+	const std::string Original = std::string(ZR_GAME_DIR) + "/Maps/BoxRoom.krv";
+	const std::string Saved = Dir + "/BoxRoom.krv";
+	EXPECT_EQ(RunChild("TestContentChild.MapMatchesItsDump",
+	                   {{"ZR_BASE_DIR", SystemDir()}, {"ZR_MAP_FILE", Original}, {"ZR_SAVE_TO", Saved}}),
+	          ChildPassed);
+	EXPECT_EQ(RunChild("TestContentChild.MapMatchesItsDump", {{"ZR_BASE_DIR", SystemDir()}, {"ZR_MAP_FILE", Saved}}),
+	          ChildPassed);
+	std::vector<std::string> Before, After;
+	std::string Error;
+	ASSERT_TRUE(DumpSlots(Original, Before, Error)) << Error;
+	ASSERT_TRUE(DumpSlots(Saved, After, Error)) << Error;
+	// The same slots, but for the builder brush, which the game left out:
+	// its slot is saved empty and stays empty.
+	ASSERT_EQ(Before.size(), After.size());
+	ASSERT_GE(Before.size(), 2u);
+	EXPECT_EQ(Before[1].rfind("Brush ", 0), 0u) << Before[1];
+	EXPECT_EQ(After[1], "");
+	Before[1].clear();
+	EXPECT_EQ(Before, After);
+	(void)system(("rm -rf '" + Dir + "'").c_str());
 }

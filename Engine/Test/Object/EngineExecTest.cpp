@@ -61,7 +61,7 @@ public:
 };
 
 // A texture of a size, mip range and format, without texels.
-class FSizedTexture : public FTexture
+class FSizedTexture final : public FTexture
 {
 public:
 	FSizedTexture(INT InWidth, INT InHeight, INT InFirstMip, INT InNumMips, INT InFormat)

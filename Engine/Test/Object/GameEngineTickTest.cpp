@@ -143,3 +143,60 @@ TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
 	EXPECT_FALSE(Engine->LastURL.HasOption(TEXT("Listen")));
 	EXPECT_EQ(Engine->LastURL.GetOption(TEXT("Name="), TEXT("")), FString(TEXT("Player")));
 }
+
+// A controller that a viewport still views through is destroyed: the
+// clean-up makes the viewport let go of it rather than keep a pointer to
+// the deleted actor.
+TEST_F(GameEngineTick, DestroyedViewControllerIsLetGoByItsViewport)
+{
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	UViewport* Other = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Engine->Client = Client;
+	UEngine* SavedEngine = Level->Engine;
+	Level->Engine = Engine;
+	APlayerController* PC = static_cast<APlayerController*>(Spawn(APlayerController::StaticClass()));
+	APlayerController* Kept = static_cast<APlayerController*>(Spawn(APlayerController::StaticClass()));
+	ASSERT_NE(PC, nullptr);
+	ASSERT_NE(Kept, nullptr);
+	Viewport->Actor = Viewport->ScriptController = PC;
+	Other->Actor = Other->ScriptController = Kept;
+	EXPECT_TRUE(Level->DestroyActor(PC));
+	EXPECT_EQ(Viewport->Actor, PC) << "let go when the actor is deleted";
+	Level->CleanupDestroyed(1);
+	EXPECT_EQ(Viewport->Actor, nullptr);
+	EXPECT_EQ(Viewport->ScriptController, nullptr);
+	EXPECT_EQ(Other->Actor, Kept);
+	EXPECT_EQ(Other->ScriptController, Kept);
+	Other->Actor = Other->ScriptController = nullptr;
+	Level->Engine = SavedEngine;
+	Engine->Client = nullptr;
+}
+
+// A client with one window: each tick sets its canvas's render-level flag
+// and ticks the client, timing it; without a client that time is 0.
+TEST_F(GameEngineTick, OneWindowDrawsTheLevelAndTheClientTickIsTimed)
+{
+	Engine->ClientTickCycles = 123;
+	Engine->Tick(0.05f);
+	EXPECT_EQ(Engine->ClientTickCycles, 0) << "no client";
+
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	ASSERT_NE(Viewport->Canvas, nullptr);
+	Engine->Client = Client;
+	Viewport->Canvas->bRenderWorld = 0;
+	Engine->Tick(0.05f);
+	EXPECT_TRUE(Viewport->Canvas->bRenderWorld);
+	EXPECT_GE(Engine->ClientTickCycles, 0);
+	EXPECT_LE(Engine->ClientTickCycles, Engine->TickCycles);
+
+	// Two windows: the flags are left as they are.
+	UViewport* Second = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Viewport->Canvas->bRenderWorld = 0;
+	Second->Canvas->bRenderWorld = 0;
+	Engine->Tick(0.05f);
+	EXPECT_FALSE(Viewport->Canvas->bRenderWorld);
+	EXPECT_FALSE(Second->Canvas->bRenderWorld);
+	Engine->Client = nullptr;
+}

@@ -2,6 +2,7 @@
 // named by the URL's options, and the client rates of a listening level.
 #include "Engine.h"
 #include "EngineTestSupport.h"
+#include "Level/TickTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,61 @@ TEST(MapLoadVerify, MatchingLayoutsLogNothingAndAChangedSizeIsLoggedTwice)
 	ASSERT_EQ(Lines.size(), 2u);
 	EXPECT_EQ(Lines[0], Expected);
 	EXPECT_EQ(Lines[1], Expected) << "the second pass logs it again";
+}
+
+namespace
+{
+class MapLoadRearrange : public ZrTickTest::FTickTest
+{
+};
+} // namespace
+
+// Rearrange: slots 0 and 1 stay; then the static actors that are not
+// relevant to all, then the static ones that are, then every other actor,
+// each group in list order, empty slots dropped; the two indices mark the
+// groups' starts.
+TEST_F(MapLoadRearrange, StaticActorsFirstThenTheRelevantOnesThenTheRest)
+{
+	auto Make = [&](UBOOL bStatic, UBOOL bRelevantToAll)
+	{
+		AActor* A = Spawn(AActor::StaticClass());
+		A->bStatic = bStatic;
+		A->bRelevantToAll = bRelevantToAll;
+		return A;
+	};
+	std::vector<AActor*> Before;
+	for (INT i = 2; i < Level->Actors.Num(); i++)
+		Before.push_back(Level->Actors(i));
+	AActor* Dynamic1 = Make(0, 0);
+	AActor* Relevant1 = Make(1, 1);
+	AActor* Static1 = Make(1, 0);
+	AActor* Gone = Make(0, 0);
+	AActor* Dynamic2 = Make(0, 1);
+	AActor* Static2 = Make(1, 0);
+	AActor* Relevant2 = Make(1, 1);
+	ASSERT_TRUE(Level->DestroyActor(Gone));
+	AActor* Info0 = Level->Actors(0);
+	AActor* Slot1 = Level->Actors(1);
+
+	appRearrangeActors(Level);
+
+	// The level's own actors (the default physics volume) come before the
+	// spawned ones in their groups.
+	std::vector<AActor*> Expected = {Info0, Slot1};
+	auto Group = [&](bool bStatic, bool bRelevant, std::initializer_list<AActor*> Spawned)
+	{
+		for (AActor* A : Before)
+			if (A && bool(A->bStatic) == bStatic && (!bStatic || bool(A->bRelevantToAll) == bRelevant))
+				Expected.push_back(A);
+		Expected.insert(Expected.end(), Spawned);
+		return INT(Expected.size());
+	};
+	const INT NetRelevant = Group(true, false, {Static1, Static2});
+	const INT Dynamic = Group(true, true, {Relevant1, Relevant2});
+	Group(false, false, {Dynamic1, Dynamic2});
+	ASSERT_EQ(Level->Actors.Num(), INT(Expected.size()));
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		EXPECT_EQ(Level->Actors(i), Expected[i]) << "slot " << i;
+	EXPECT_EQ(Level->FirstNetRelevantActor, NetRelevant);
+	EXPECT_EQ(Level->FirstDynamicActor, Dynamic);
 }

@@ -568,6 +568,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("AController")) == 0)
 			B.SetDefaultFloat(TEXT("MinHitWall"), -0.5f);
+		// A level's time runs at the real pace: BeginPlay resets the level
+		// info's dilation to this default.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("TimeDilation"), 1.f);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());

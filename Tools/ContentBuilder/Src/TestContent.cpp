@@ -70,6 +70,19 @@ const FTestEvent GStartupEvents[] = {{TEXT("PreBeginPlay"), nullptr, 0},
                                      {TEXT("PostNetBeginPlay"), nullptr, 0},
                                      {TEXT("SetInitialState"), nullptr, 0}};
 
+// Adds TickCount and a Tick event that counts in it.
+UBOOL AddTickCounter(FScriptClassBuilder& B)
+{
+	UProperty* Count = B.AddProperty(TEXT("TickCount"), FSkType::Int());
+	UFunction* F = B.AddFunction(TEXT("Tick"));
+	B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+	FScriptAssembler A;
+	A.Native(163).InstanceVar(Count).EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+}
+
 UBOOL Finish(FScriptClassBuilder& B, FString& Error)
 {
 	if (!B.Finish() || B.HasError())
@@ -225,6 +238,65 @@ UBOOL MakeTestClasses(FString& Error)
 		    !Finish(B, Error))
 			return 0;
 	}
+	{
+		// TestTickActor: counts its ticks in TickCount.
+		FScriptClassBuilder B(Pkg, TEXT("TestTickActor"), Actor);
+		if (!AddTickCounter(B) || !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestDormantActor: ticks only while it is seen (a dedicated server
+		// ticks it always); counts its ticks in TickCount.
+		FScriptClassBuilder B(Pkg, TEXT("TestDormantActor"), Actor);
+		B.SetDefaultBool(TEXT("bTickOnlyWhenSeen"), 1);
+		if (!AddTickCounter(B) || !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestLifeSpanActor: lives half a second; Destroyed logs.
+		FScriptClassBuilder B(Pkg, TEXT("TestLifeSpanActor"), Actor);
+		B.SetDefaultFloat(TEXT("RemainingLife"), 0.5f);
+		if (!AddLoggingEvents(B, TEXT("TestLifeSpanActor"), nullptr, {{TEXT("Destroyed"), nullptr, 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		// TestSleepActor: PostBeginPlay enters the state Working, whose code
+		// logs "Start", sleeps half a second, spawns a TestLifeSpanActor,
+		// logs "Spawned", sets a one-second timer that does not repeat and
+		// logs "Waiting"; Timer logs.
+		FScriptClassBuilder B(Pkg, TEXT("TestSleepActor"), Actor);
+		UClass* LifeSpan = B.GetPackage() ? FindObject<UClass>(B.GetPackage(), TEXT("TestLifeSpanActor")) : nullptr;
+		if (!LifeSpan)
+		{
+			Error = TEXT("TestSleepActor: no TestLifeSpanActor");
+			return 0;
+		}
+		UState* Working = B.AddState(TEXT("Working"));
+		FScriptAssembler A;
+		const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+		A.Bind(Begin);
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestSleepActor Start")); });
+		A.Native(256).FloatConst(0.5f).EndParms();
+		A.Native(278).ObjectConst(LifeSpan).EndParms();
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestSleepActor Spawned")); });
+		A.Native(280).FloatConst(1.f).False().EndParms();
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestSleepActor Waiting")); });
+		A.Token(EX_Stop);
+		TArray<FSkLabel> Labels;
+		Labels.AddItem(Begin);
+		const INT Table = A.LabelTable(Labels);
+		B.SetStateCode(Working, A, Table);
+		auto EnterWorking = [](FScriptClassBuilder&, const TCHAR* Event, FScriptAssembler& X)
+		{
+			if (appStrcmp(Event, TEXT("PostBeginPlay")) == 0)
+				X.Native(113).NameConst(FName(TEXT("Working"))).Nothing().EndParms();
+		};
+		const FTestEvent Events[] = {{TEXT("PostBeginPlay"), nullptr, 0}, {TEXT("Timer"), nullptr, 0}};
+		if (!AddLoggingEvents(B, TEXT("TestSleepActor"), nullptr, Events, INT(ARRAY_COUNT(Events)), EnterWorking) ||
+		    !Finish(B, Error))
+			return 0;
+	}
 	return 1;
 	unguard;
 }
@@ -277,6 +349,19 @@ AActor* Place(ULevel* Level, const TCHAR* ClassName, FVector Where, FString& Err
 	return A;
 }
 
+// Three TestTickActors whose owners stand after them in the actor list: the
+// first is owned by the second, the second by the third.
+UBOOL PlaceOwnerChain(ULevel* Level, FString& Error)
+{
+	AActor* Chain[3];
+	for (INT i = 0; i < 3; i++)
+		if (!(Chain[i] = Place(Level, TEXT("TestTickActor"), FVector(-64, 64 * (i - 1), 64), Error)))
+			return 0;
+	Chain[0]->SetOwner(Chain[1]);
+	Chain[1]->SetOwner(Chain[2]);
+	return 1;
+}
+
 UBOOL SaveMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative)
 {
 	return appSaveGeneratedPackage(Context, static_cast<UPackage*>(Level->GetOuter()), Relative, 0, Level);
@@ -325,7 +410,9 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 		const UBOOL Placed = Place(Map, TEXT("TestActor"), FVector(0, 0, 0), Error) &&
 		                     Place(Map, TEXT("TestTimerActor"), FVector(64, 0, 0), Error) &&
 		                     Place(Map, TEXT("TestStateActor"), FVector(-64, 0, 0), Error) &&
-		                     Place(Map, TEXT("TestStaticActor"), FVector(0, 64, 0), Error);
+		                     Place(Map, TEXT("TestStaticActor"), FVector(0, 64, 0), Error) &&
+		                     Place(Map, TEXT("TestDormantActor"), FVector(0, -64, 0), Error) &&
+		                     Place(Map, TEXT("TestSleepActor"), FVector(64, 64, 0), Error) && PlaceOwnerChain(Map, Error);
 		bOk = Placed && SaveMap(Context, Map, TEXT("Maps/TestMap.krv")) && bOk;
 	}
 	else

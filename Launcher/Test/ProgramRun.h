@@ -1,0 +1,129 @@
+// Runs of the real program for the launcher's tests: a temporary root with
+// a home, the program started headless (to its end, or in the background
+// until a signal ends it), the per-user log read back.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <stdlib.h>
+#include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ZrProgramRun
+{
+inline std::string ReadFile(const std::string& Path)
+{
+	std::ifstream F(Path, std::ios::binary);
+	std::stringstream S;
+	S << F.rdbuf();
+	return S.str();
+}
+inline bool Exists(const std::string& Path)
+{
+	return access(Path.c_str(), F_OK) == 0;
+}
+inline std::string MakeTempDir()
+{
+	char Template[] = "/tmp/zrlaunchXXXXXX";
+	return mkdtemp(Template) ? std::string(Template) : std::string();
+}
+
+struct FProgramRun
+{
+	int Status = -1;
+	std::string Stdout;
+};
+
+// Runs the program (Exe, the build's by default) headless with Args to its
+// end, in Root's home; its standard output and exit status.
+inline FProgramRun RunKorrin(const std::string& Root, const std::string& Args, const std::string& Exe = ZR_KORRIN_EXE)
+{
+	FProgramRun Run;
+	const std::string Cmd = "env -u DISPLAY HOME='" + Root + "/home' XDG_DATA_HOME='" + Root + "/xdg' '" + Exe +
+	                        "' " + Args + " 2>/dev/null";
+	if (FILE* P = popen(Cmd.c_str(), "r"))
+	{
+		char Buf[4096];
+		size_t N;
+		while ((N = fread(Buf, 1, sizeof(Buf), P)) > 0)
+			Run.Stdout.append(Buf, N);
+		const int S = pclose(P);
+		Run.Status = WIFEXITED(S) ? WEXITSTATUS(S) : -1;
+	}
+	return Run;
+}
+
+// Starts the program (Exe, the build's by default) headless in Root's home
+// with Args, its output dropped; its process id, or -1.
+inline pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args,
+                         const std::string& Exe = ZR_KORRIN_EXE)
+{
+	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+	                                "SDL_VIDEODRIVER=dummy"};
+	std::vector<char*> Envp;
+	for (std::string& E : Env)
+		Envp.push_back(E.data());
+	Envp.push_back(nullptr);
+	std::vector<std::string> Words = {Exe};
+	Words.insert(Words.end(), Args.begin(), Args.end());
+	std::vector<char*> Argv;
+	for (std::string& W : Words)
+		Argv.push_back(W.data());
+	Argv.push_back(nullptr);
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t Pid = 0;
+	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+	posix_spawn_file_actions_destroy(&Actions);
+	return Rc == 0 ? Pid : -1;
+}
+
+// Reads the log at Path every tenth of a second until it holds Line or a
+// fatal line, or Seconds have passed; the log as last read.
+inline std::string WaitForLog(const std::string& Path, const char* Line, int Seconds = 30)
+{
+	std::string Log;
+	for (int i = 0; i < Seconds * 10; i++)
+	{
+		Log = ReadFile(Path);
+		if (Log.find(Line) != std::string::npos || Log.find("Critical: ") != std::string::npos)
+			break;
+		usleep(100000);
+	}
+	return Log;
+}
+
+// Sends SIGTERM to Pid and reaps it; its wait status, or -1.
+inline int StopKorrin(pid_t Pid)
+{
+	kill(Pid, SIGTERM);
+	int Status = 0;
+	return waitpid(Pid, &Status, 0) == Pid ? Status : -1;
+}
+// Waits up to Seconds for Pid to end by itself, then ends it with SIGKILL;
+// its wait status (-1 when it had to be killed or could not be reaped).
+inline int WaitForExit(pid_t Pid, int Seconds = 60)
+{
+	int Status = 0;
+	for (int i = 0; i < Seconds * 10; i++)
+	{
+		const pid_t Done = waitpid(Pid, &Status, WNOHANG);
+		if (Done == Pid)
+			return Status;
+		if (Done < 0)
+			return -1;
+		usleep(100000);
+	}
+	kill(Pid, SIGKILL);
+	waitpid(Pid, &Status, 0);
+	return -1;
+}
+} // namespace ZrProgramRun
