@@ -454,18 +454,23 @@ const FMemberTableInfo* TableOf()
 		return nullptr;
 }
 
+// One class of a script package's list X(Class, SuperClass).
+#define ZR_SCRIPT_CLASS_ENTRY(TClass, TSuper)                                                                          \
+	FEngineClass{TEXT(#TClass), TEXT(#TSuper), DWORD(TClass::StaticClassFlags), INT(sizeof(TClass)), TableOf<TClass>()},
+
+// A package made earlier in this process, saved again.
+UBOOL SaveMadePackage(const FContentContext& Context, const TCHAR* Name, const TCHAR* Relative)
+{
+	UPackage* Existing = FindObject<UPackage>(nullptr, Name);
+	return Existing && SaveBase(Context, Existing, Relative, RF_Public);
+}
+
 UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
 	guard(BuildEngine);
 	if (Made)
-	{
-		UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine"));
-		return Existing && SaveBase(Context, Existing, TEXT("System/Engine.q"), RF_Public);
-	}
-#define ZR_ENGINE_CLASS_ENTRY(TClass, TSuper)                                                                          \
-	FEngineClass{TEXT(#TClass), TEXT(#TSuper), DWORD(TClass::StaticClassFlags), INT(sizeof(TClass)), TableOf<TClass>()},
-	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_ENGINE_CLASS_ENTRY)};
-#undef ZR_ENGINE_CLASS_ENTRY
+		return SaveMadePackage(Context, TEXT("Engine"), TEXT("System/Engine.q"));
+	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 
 	UPackage* Engine = UObject::CreatePackage(nullptr, TEXT("Engine"));
 	FTypeResolver Types(Engine);
@@ -588,14 +593,8 @@ UBOOL BuildIpDrv(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
 	guard(BuildIpDrv);
 	if (Made)
-	{
-		UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("IpDrv"));
-		return Existing && SaveBase(Context, Existing, TEXT("System/IpDrv.q"), RF_Public);
-	}
-#define ZR_IPDRV_CLASS_ENTRY(TClass, TSuper)                                                                           \
-	FEngineClass{TEXT(#TClass), TEXT(#TSuper), DWORD(TClass::StaticClassFlags), INT(sizeof(TClass)), TableOf<TClass>()},
-	const FEngineClass Classes[] = {ZR_IPDRV_SCRIPT_CLASSES(ZR_IPDRV_CLASS_ENTRY)};
-#undef ZR_IPDRV_CLASS_ENTRY
+		return SaveMadePackage(Context, TEXT("IpDrv"), TEXT("System/IpDrv.q"));
+	const FEngineClass Classes[] = {ZR_IPDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	UPackage* IpDrv = UObject::CreatePackage(nullptr, TEXT("IpDrv"));
 	FTypeResolver Types(IpDrv);
