@@ -3,6 +3,7 @@
 // and end to end with the real program on the build's install tree.
 #include "ZrLaunch.h"
 
+#include "KorrinProcess.h"
 #include "MissingEngineIni.h"
 #include "ProgramRun.h"
 
@@ -371,9 +372,13 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 
 // The dedicated server on the generated map: it loads TestMap, spawns the
 // configured server actor with its settings, starts play and listens with
-// the stand-in driver, then runs until a TERM ends it cleanly.
+// the UDP driver (on a port of its own), then runs until a TERM ends it
+// cleanly.
 TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 {
+	const int Port = ZrKorrin::ServerPort(0);
+	ASSERT_GT(Port, 0);
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"URL", "Port", std::to_string(Port)}}));
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "TestMap", "-log"});
 	ASSERT_GT(Pid, 0);
 	std::string Log;

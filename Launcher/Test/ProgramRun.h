@@ -3,6 +3,8 @@
 // until a signal ends it), the per-user log read back.
 #pragma once
 
+#include "KorrinProcess.h"
+
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -17,13 +19,7 @@
 
 namespace ZrProgramRun
 {
-inline std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrKorrin::ReadFile;
 inline bool Exists(const std::string& Path)
 {
 	return access(Path.c_str(), F_OK) == 0;
@@ -64,26 +60,7 @@ inline FProgramRun RunKorrin(const std::string& Root, const std::string& Args, c
 inline pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args,
                          const std::string& Exe = ZR_KORRIN_EXE)
 {
-	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                "SDL_VIDEODRIVER=dummy"};
-	std::vector<char*> Envp;
-	for (std::string& E : Env)
-		Envp.push_back(E.data());
-	Envp.push_back(nullptr);
-	std::vector<std::string> Words = {Exe};
-	Words.insert(Words.end(), Args.begin(), Args.end());
-	std::vector<char*> Argv;
-	for (std::string& W : Words)
-		Argv.push_back(W.data());
-	Argv.push_back(nullptr);
-	posix_spawn_file_actions_t Actions;
-	posix_spawn_file_actions_init(&Actions);
-	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t Pid = 0;
-	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
-	posix_spawn_file_actions_destroy(&Actions);
-	return Rc == 0 ? Pid : -1;
+	return ZrKorrin::Spawn(Root, std::vector<std::string>(Args.begin(), Args.end()), Exe);
 }
 
 // Reads the log at Path every tenth of a second until it holds Line or a
