@@ -11,6 +11,8 @@ const FNativePackageInfo& appEnginePackageInfo();
 // by number (each slot once), and found by name through the lookup below.
 void RegisterEngineActorNatives();
 void* appFindEngineActorNative(const TCHAR* Name);
+void* appFindEngineZoneInfoNative(const TCHAR* Name);
+void* appFindEngineNavigationPointNative(const TCHAR* Name);
 // Registers every native class of the Engine package (each once; a class
 // already registered is left alone).
 void RegisterEngineClasses();

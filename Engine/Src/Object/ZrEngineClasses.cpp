@@ -134,6 +134,8 @@ const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 // The Engine classes whose script natives are built, with their lookups.
 const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
+    {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
+    {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
 };
 } // namespace
