@@ -339,6 +339,10 @@ public:
 	virtual INT NoReachDistance() { return 0; }
 	virtual INT AddMyMarker(AActor* /*S*/) { return 0; }
 	virtual INT ReachedBy(APawn* /*P*/, const FVector& /*TestPosition*/) { return 0; }
+	// The level geometry that belongs to the actor (itself when it is world
+	// geometry), and whether Other is of it.
+	virtual AActor* AssociatedLevelGeometry();
+	virtual UBOOL HasAssociatedLevelGeometry(AActor* Other);
 	virtual UBOOL KRepulsorsShouldHit(AActor* /*Other*/) { return 1; }
 	// The actor's rigid-body model: none in this build.
 	virtual FKarmaModel* getKModel() const { return nullptr; }
@@ -456,6 +460,33 @@ public:
 	void execSpawn(FFrame& Stack, void* Result);
 	void execDestroy(FFrame& Stack, void* Result);
 	void execSetTimer(FFrame& Stack, void* Result);
+
+	// Script natives that move, turn, place and attach (ZrActorNatives.cpp).
+	void execMove(FFrame& Stack, void* Result);
+	void execSetLocation(FFrame& Stack, void* Result);
+	void execSetRotation(FFrame& Stack, void* Result);
+	void execSetRelativeLocation(FFrame& Stack, void* Result);
+	void execSetRelativeRotation(FFrame& Stack, void* Result);
+	void execSetBase(FFrame& Stack, void* Result);
+	void execSetOwner(FFrame& Stack, void* Result);
+	void execAttachToBone(FFrame& Stack, void* Result);
+	void execDetachFromBone(FFrame& Stack, void* Result);
+	void execIsJoinedTo(FFrame& Stack, void* Result);
+	// The trace natives (ZrActorNatives.cpp).
+	void execTrace(FFrame& Stack, void* Result);
+	void execFastTrace(FFrame& Stack, void* Result);
+	void execTraceThisActor(FFrame& Stack, void* Result);
+	// The actor iterators (ZrActorIterators.cpp).
+	void execAllActors(FFrame& Stack, void* Result);
+	void execDynamicActors(FFrame& Stack, void* Result);
+	void execChildActors(FFrame& Stack, void* Result);
+	void execBasedActors(FFrame& Stack, void* Result);
+	void execTouchingActors(FFrame& Stack, void* Result);
+	void execTraceActors(FFrame& Stack, void* Result);
+	void execRadiusActors(FFrame& Stack, void* Result);
+	void execVisibleActors(FFrame& Stack, void* Result);
+	void execVisibleCollidingActors(FFrame& Stack, void* Result);
+	void execCollidingActors(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -755,12 +786,57 @@ class ANavigationPoint : public AActor
 public:
 	ZR_DECLARE_MEMBERS(ZR_ANAVIGATIONPOINT_MEMBERS)
 	ANavigationPoint() {}
+
+	// UObject and AActor (ZrNavigationPoint.cpp).
+	void Destroy() override;
+	void Spawned() override;
+	void PostEditMove() override;
+	void SetVolumes(const TArray<AVolume*>& Volumes) override;
+	void SetVolumes() override;
+	void FindBase() override;
+
+	// The node's own operations, in their slot order. ProscribedPathTo,
+	// addReachSpecs, ClearPaths and ReviewPath belong to path building and
+	// do nothing until it is built.
+	virtual INT ProscribedPathTo(ANavigationPoint* /*Dest*/) { return 0; }
+	virtual void addReachSpecs(APawn* /*Scout*/, UBOOL /*bOnlyChanged*/) {}
+	virtual void PostaddReachSpecs(APawn* /*Scout*/) {}
+	virtual void InitForPathFinding() {}
+	virtual void SetupForcedPath(APawn* /*Scout*/, UReachSpec* /*Path*/) {}
+	virtual void ClearPaths() {}
+	virtual UBOOL ShouldBeBased();
+	virtual UBOOL IsIdentifiedAs(FName Name);
+	virtual UBOOL ReviewPath(APawn* /*Scout*/) { return 1; }
+	virtual void CheckSymmetry(ANavigationPoint* /*Other*/) {}
+	virtual void ClearForPathFinding();
+	virtual AInventorySpot* GetAInventorySpot() { return nullptr; }
+	virtual UBOOL BigAnchor(APawn* /*P*/, FVector /*TestLocation*/) { return 0; }
+
+	// The first spec of PathList that ends at Nav.
+	UReachSpec* GetReachSpecTo(ANavigationPoint* Nav);
+	// Whether Dest is reachable from here within MaxDist.
+	UBOOL CanReach(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark);
+	// Spreads the distance from a base node (BaseNum 0 or 1) over the
+	// network.
+	void SetBaseDistance(INT BaseNum, FLOAT Dist);
+	// Drops the specs of PathList marked bPruned.
+	void CleanUpPruned();
+
+	void execSetBaseDistance(FFrame& Stack, void* Result);
+
+private:
+	UBOOL CanReachFrom(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark, INT Depth);
 };
 
 class ADoor : public ANavigationPoint
 {
 	DECLARE_CLASS(ADoor, ANavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ADOOR_MEMBERS)
+	AActor* AssociatedLevelGeometry() override;
+	UBOOL HasAssociatedLevelGeometry(AActor* Other) override;
+	void FindBase() override;
+	UBOOL IsIdentifiedAs(FName Name) override;
 	ADoor() {}
 };
 
@@ -775,6 +851,7 @@ class AJumpDest : public ANavigationPoint
 {
 	DECLARE_CLASS(AJumpDest, ANavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AJUMPDEST_MEMBERS)
 	AJumpDest() {}
 };
 
@@ -782,6 +859,7 @@ class AJumpPad : public ANavigationPoint
 {
 	DECLARE_CLASS(AJumpPad, ANavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AJUMPPAD_MEMBERS)
 	AJumpPad() {}
 };
 
@@ -789,6 +867,7 @@ class ALiftCenter : public ANavigationPoint
 {
 	DECLARE_CLASS(ALiftCenter, ANavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ALIFTCENTER_MEMBERS)
 	ALiftCenter() {}
 };
 
@@ -796,6 +875,7 @@ class ALiftExit : public ANavigationPoint
 {
 	DECLARE_CLASS(ALiftExit, ANavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ALIFTEXIT_MEMBERS)
 	ALiftExit() {}
 };
 
@@ -819,6 +899,10 @@ class AFlyingPathNode : public APathNode
 	DECLARE_CLASS(AFlyingPathNode, APathNode, 0, Engine)
 public:
 	AFlyingPathNode() {}
+	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
+	INT NoReachDistance() override;
+	UBOOL ShouldBeBased() override { return 0; }
+	UBOOL BigAnchor(APawn* P, FVector TestLocation) override;
 };
 
 class APawn : public AActor
@@ -1036,6 +1120,7 @@ class ARoadPathNode : public APathNode
 {
 	DECLARE_CLASS(ARoadPathNode, APathNode, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AROADPATHNODE_MEMBERS)
 	ARoadPathNode() {}
 };
 
@@ -1072,6 +1157,8 @@ class AAIMarker : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(AAIMarker, ASmallNavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAIMARKER_MEMBERS)
+	UBOOL IsIdentifiedAs(FName Name) override;
 	AAIMarker() {}
 };
 
@@ -1079,6 +1166,9 @@ class AInventorySpot : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(AInventorySpot, ASmallNavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AINVENTORYSPOT_MEMBERS)
+	UBOOL IsIdentifiedAs(FName Name) override;
+	AInventorySpot* GetAInventorySpot() override { return this; }
 	AInventorySpot() {}
 };
 
@@ -1086,6 +1176,8 @@ class ALadder : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(ALadder, ASmallNavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ALADDER_MEMBERS)
+	INT NoReachDistance() override { return 1; }
 	ALadder() {}
 };
 
@@ -1094,6 +1186,7 @@ class AAutoLadder : public ALadder
 	DECLARE_CLASS(AAutoLadder, ALadder, 0, Engine)
 public:
 	AAutoLadder() {}
+	UBOOL IsIdentifiedAs(FName Name) override;
 };
 
 class APlayerStart : public ASmallNavigationPoint
@@ -1117,6 +1210,9 @@ class ATeleporter : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ATELEPORTER_MEMBERS)
+	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
+	INT NoReachDistance() override;
 	ATeleporter() {}
 };
 
@@ -1125,6 +1221,7 @@ class ATriggers : public AActor
 	DECLARE_CLASS(ATriggers, AActor, 0, Engine)
 public:
 	ATriggers() {}
+	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 };
 
 class AAvoidMarker : public ATriggers
@@ -1235,6 +1332,8 @@ class AWarpZoneMarker : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(AWarpZoneMarker, ASmallNavigationPoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AWARPZONEMARKER_MEMBERS)
+	UBOOL IsIdentifiedAs(FName Name) override;
 	AWarpZoneMarker() {}
 };
 
@@ -1274,6 +1373,9 @@ public:
 	AZoneInfo() {}
 
 	void PostEditChange() override;
+
+	// The iterator over the actors in this zone (ZrActorIterators.cpp).
+	void execZoneActors(FFrame& Stack, void* Result);
 };
 
 class ALevelInfo : public AZoneInfo
@@ -1369,6 +1471,7 @@ class UReachSpec : public UObject
 {
 	DECLARE_CLASS(UReachSpec, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
 };
 
@@ -1423,12 +1526,12 @@ ZR_MEMBER_TABLE(ALight, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMaplistManagerBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMutator, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ADoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADoor, ZR_ADOOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoDoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AJumpDest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AJumpPad, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ALiftCenter, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ALiftExit, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AJumpDest, ZR_AJUMPDEST_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AJumpPad, ZR_AJUMPPAD_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALiftCenter, ZR_ALIFTCENTER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALiftExit, ZR_ALIFTEXIT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ANote, ZR_ANOTE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AFlyingPathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1446,18 +1549,18 @@ ZR_MEMBER_TABLE(AReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_AGAMEREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALinkedReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ARoadPathNode, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ARoadPathNode, ZR_AROADPATHNODE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleFactory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASavedMove, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AScout, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASmallNavigationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAIMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AInventorySpot, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ALadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIMarker, ZR_AAIMARKER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AInventorySpot, ZR_AINVENTORYSPOT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALadder, ZR_ALADDER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoLadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerStart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeamInfo, ZR_ATEAMINFO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ATeleporter, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ATeleporter, ZR_ATELEPORTER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1471,7 +1574,7 @@ ZR_MEMBER_TABLE(ABlockingVolume, ZR_ABLOCKINGVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APhysicsVolume, ZR_APHYSICSVOLUME_MEMBERS, ZR_APHYSICSVOLUME_EVENTS)
 ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALadderVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_AWARPZONEMARKER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
@@ -1485,7 +1588,7 @@ ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
-ZR_MEMBER_TABLE(UReachSpec, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UReachSpec, ZR_UREACHSPEC_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 

@@ -16,6 +16,8 @@ void* appFindEngineActorNative(const TCHAR* Name);
 void RegisterEnginePhysicsNatives();
 void* appFindEnginePhysicsNative(const TCHAR* Name);
 void* appFindEnginePawnNative(const TCHAR* Name);
+void* appFindEngineZoneInfoNative(const TCHAR* Name);
+void* appFindEngineNavigationPointNative(const TCHAR* Name);
 // Registers every native class of the Engine package (each once; a class
 // already registered is left alone).
 void RegisterEngineClasses();

@@ -260,17 +260,60 @@ const FActorNative GActorNatives[] = {
     {nullptr, LATENT_FinishInterpolation, ZR_NATIVE(AActor, execPollFinishInterpolation)},
     {nullptr, LATENT_Sleep, ZR_NATIVE(AActor, execPollSleep)},
     {nullptr, LATENT_FinishAnim, ZR_NATIVE(AActor, execPollFinishAnim)},
+    // Movement, placement, traces and iterators (ZrActorNatives.cpp,
+    // ZrActorIterators.cpp); -1: bound by name only.
+    {TEXT("intAActorexecMove"), 266, ZR_NATIVE(AActor, execMove)},
+    {TEXT("intAActorexecSetLocation"), 267, ZR_NATIVE(AActor, execSetLocation)},
+    {TEXT("intAActorexecSetOwner"), 272, ZR_NATIVE(AActor, execSetOwner)},
+    {TEXT("intAActorexecTrace"), 277, ZR_NATIVE(AActor, execTrace)},
+    {TEXT("intAActorexecSetBase"), 298, ZR_NATIVE(AActor, execSetBase)},
+    {TEXT("intAActorexecSetRotation"), 299, ZR_NATIVE(AActor, execSetRotation)},
+    {TEXT("intAActorexecAllActors"), 304, ZR_NATIVE(AActor, execAllActors)},
+    {TEXT("intAActorexecChildActors"), 305, ZR_NATIVE(AActor, execChildActors)},
+    {TEXT("intAActorexecBasedActors"), 306, ZR_NATIVE(AActor, execBasedActors)},
+    {TEXT("intAActorexecTouchingActors"), 307, ZR_NATIVE(AActor, execTouchingActors)},
+    {TEXT("intAActorexecTraceActors"), 309, ZR_NATIVE(AActor, execTraceActors)},
+    {TEXT("intAActorexecRadiusActors"), 310, ZR_NATIVE(AActor, execRadiusActors)},
+    {TEXT("intAActorexecVisibleActors"), 311, ZR_NATIVE(AActor, execVisibleActors)},
+    {TEXT("intAActorexecVisibleCollidingActors"), 312, ZR_NATIVE(AActor, execVisibleCollidingActors)},
+    {TEXT("intAActorexecDynamicActors"), 313, ZR_NATIVE(AActor, execDynamicActors)},
+    {TEXT("intAActorexecCollidingActors"), 321, ZR_NATIVE(AActor, execCollidingActors)},
+    {TEXT("intAActorexecFastTrace"), 548, ZR_NATIVE(AActor, execFastTrace)},
+    {TEXT("intAActorexecSetRelativeLocation"), -1, ZR_NATIVE(AActor, execSetRelativeLocation)},
+    {TEXT("intAActorexecSetRelativeRotation"), -1, ZR_NATIVE(AActor, execSetRelativeRotation)},
+    {TEXT("intAActorexecAttachToBone"), -1, ZR_NATIVE(AActor, execAttachToBone)},
+    {TEXT("intAActorexecDetachFromBone"), -1, ZR_NATIVE(AActor, execDetachFromBone)},
+    {TEXT("intAActorexecIsJoinedTo"), -1, ZR_NATIVE(AActor, execIsJoinedTo)},
+    {TEXT("intAActorexecTraceThisActor"), -1, ZR_NATIVE(AActor, execTraceThisActor)},
+    {TEXT("intAZoneInfoexecZoneActors"), 308, ZR_NATIVE(AZoneInfo, execZoneActors)},
+    {TEXT("intANavigationPointexecSetBaseDistance"), -1, ZR_NATIVE(ANavigationPoint, execSetBaseDistance)},
 };
 } // namespace
 
-void* appFindEngineActorNative(const TCHAR* Name)
+// The native of the table named Name, when Name is one of Prefix's class.
+static void* FindActorNative(const TCHAR* Name, const TCHAR* Prefix)
 {
-	if (!Name)
+	if (!Name || appStrncmp(Name, Prefix, appStrlen(Prefix)) != 0)
 		return nullptr;
 	for (const FActorNative& N : GActorNatives)
 		if (N.Name && appStrcmp(N.Name, Name) == 0)
 			return const_cast<Native*>(&N.Func);
 	return appFindEnginePhysicsNative(Name);
+}
+
+void* appFindEngineActorNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAActorexec"));
+}
+
+void* appFindEngineZoneInfoNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAZoneInfoexec"));
+}
+
+void* appFindEngineNavigationPointNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intANavigationPointexec"));
 }
 
 void RegisterEngineActorNatives()
@@ -279,7 +322,7 @@ void RegisterEngineActorNatives()
 	// Each slot once: registering again (a second start-up in a test
 	// process) leaves the table as it is.
 	for (const FActorNative& N : GActorNatives)
-		if (GNatives[N.Number] != N.Func)
+		if (N.Number >= 0 && GNatives[N.Number] != N.Func)
 			GRegisterNative(N.Number, N.Func);
 	RegisterEnginePhysicsNatives();
 	unguard;

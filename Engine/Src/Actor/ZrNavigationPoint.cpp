@@ -1,0 +1,372 @@
+// The navigation network's nodes: arrival tests, identification, the
+// spec lookups, the reachability and base-distance walks over PathList,
+// the per-search reset, and the editor's hooks (base finding, clean-up of
+// specs into a destroyed node).
+//
+// The network is map data, so every walk here is bounded: CanReach stops at
+// a fixed depth and SetBaseDistance works through a queue instead of
+// recursing.
+#include "ZrActor.h"
+#include "ZrLevel.h"
+#include "ZrPrimitive.h"
+
+#include <queue>
+#include <vector>
+
+namespace
+{
+enum
+{
+	// The deepest chain of specs CanReach follows.
+	MAX_CANREACH_DEPTH = 4096,
+	// Trace flags of FindBase: pawns, movers, level, volumes, others that
+	// block, world geometry.
+	TRACE_NodeBase = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitVolumes | TRACE_HitOthers |
+	                 TRACE_OnlyBlocking | TRACE_HitWorldGeometry,
+	// The reach flag of specs that may never be used.
+	REACH_Proscribed = 0x80,
+};
+
+// A mover as the actor it is (the mover class derives from the actor
+// class alone).
+inline AActor* MoverActor(AMover* Mover)
+{
+	return reinterpret_cast<AActor*>(Mover);
+}
+
+inline UBOOL NamedAs(UObject* Obj, FName Name)
+{
+	return Obj && Obj->GetFName() == Name;
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    Level geometry that belongs to an actor.
+-----------------------------------------------------------------------------*/
+
+AActor* AActor::AssociatedLevelGeometry()
+{
+	return bWorldGeometry ? this : nullptr;
+}
+
+UBOOL AActor::HasAssociatedLevelGeometry(AActor* Other)
+{
+	return bWorldGeometry && Other == this;
+}
+
+AActor* ADoor::AssociatedLevelGeometry()
+{
+	return MoverActor(MyDoor);
+}
+
+UBOOL ADoor::HasAssociatedLevelGeometry(AActor* Other)
+{
+	// The door's first mover; the rest of its mover chain joins when the
+	// mover class is built.
+	return Other && MyDoor && Other->GetAMover() == MyDoor;
+}
+
+/*-----------------------------------------------------------------------------
+    Arrival.
+-----------------------------------------------------------------------------*/
+
+INT AFlyingPathNode::ReachedBy(APawn* P, const FVector& TestPosition)
+{
+	if (!P)
+		return 0;
+	const UBOOL bCan = P->bCanFly || (PhysicsVolume && PhysicsVolume->bWaterVolume);
+	if (!bCan || appFabs(TestPosition.Z - Location.Z) > CollisionHeight)
+		return 0;
+	return appSquare(TestPosition.X - Location.X) + appSquare(TestPosition.Y - Location.Y) <
+	       appSquare(CollisionRadius);
+}
+
+INT AFlyingPathNode::NoReachDistance()
+{
+	return GIsEditor ? 0 : 1;
+}
+
+UBOOL AFlyingPathNode::BigAnchor(APawn* P, FVector TestLocation)
+{
+	return ReachedBy(P, TestLocation);
+}
+
+INT ATeleporter::ReachedBy(APawn* /*P*/, const FVector& /*TestPosition*/)
+{
+	return bCollideActors && !GIsEditor;
+}
+
+INT ATeleporter::NoReachDistance()
+{
+	return bCollideActors && !GIsEditor;
+}
+
+INT ATriggers::ReachedBy(APawn* /*P*/, const FVector& /*TestPosition*/)
+{
+	return bCollideActors && !GIsEditor;
+}
+
+/*-----------------------------------------------------------------------------
+    Identification.
+-----------------------------------------------------------------------------*/
+
+UBOOL ANavigationPoint::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName();
+}
+
+UBOOL AInventorySpot::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName() || NamedAs(MarkedPickupBase, Name) || NamedAs(MarkedItem, Name);
+}
+
+UBOOL AAutoLadder::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName() || NamedAs(MyLadder, Name);
+}
+
+UBOOL ADoor::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName() || NamedAs(MoverActor(MyDoor), Name);
+}
+
+UBOOL AAIMarker::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName() || NamedAs(MarkedScript, Name);
+}
+
+UBOOL AWarpZoneMarker::IsIdentifiedAs(FName Name)
+{
+	return Name == GetFName() || NamedAs(MarkedWarpZone, Name);
+}
+
+/*-----------------------------------------------------------------------------
+    Specs and walks.
+-----------------------------------------------------------------------------*/
+
+UReachSpec* ANavigationPoint::GetReachSpecTo(ANavigationPoint* Nav)
+{
+	for (UReachSpec* Spec : PathList)
+		if (Spec && Spec->End == Nav)
+			return Spec;
+	return nullptr;
+}
+
+UBOOL ANavigationPoint::CanReach(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark)
+{
+	guard(ANavigationPoint::CanReach);
+	return CanReachFrom(Dest, MaxDist, bUseMark, 0);
+	unguard;
+}
+
+UBOOL ANavigationPoint::CanReachFrom(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark, INT Depth)
+{
+	if (bUseMark && bKnownToReach)
+		return 1;
+	if (this == Dest)
+	{
+		bKnownToReach = 1;
+		return 1;
+	}
+	if (FLOAT(visitedWeight) >= MaxDist || !(MaxDist == MaxDist))
+		return 0;
+	visitedWeight = appTrunc(MaxDist);
+	if (MaxDist <= 1.f || Depth >= MAX_CANREACH_DEPTH)
+		return 0;
+	for (INT i = 0; i < PathList.Num(); i++)
+	{
+		UReachSpec* Spec = PathList(i);
+		if (!Spec || (Spec->ReachFlags & REACH_Proscribed))
+			continue;
+		if (Spec->Distance <= 1)
+		{
+			const TCHAR* EndName = Spec->End ? Spec->End->GetName() : TEXT("None");
+			GLog->Logf(TEXT("%s negative or zero distance to %s!"), GetName(), EndName);
+			if (GWarn)
+				GWarn->MapCheck_Add(0, this, *FString::Printf(TEXT("negative or zero distance to %s!"), EndName));
+			continue;
+		}
+		if (Spec->End && Spec->End->CanReachFrom(Dest, MaxDist - Spec->Distance, 0, Depth + 1))
+		{
+			bKnownToReach = 1;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+void ANavigationPoint::SetBaseDistance(INT BaseNum, FLOAT Dist)
+{
+	guard(ANavigationPoint::SetBaseDistance);
+	if (BaseNum < 0 || BaseNum > 1)
+	{
+		GLog->Logf(NAME_Warning, TEXT("SetBaseDistance: base %i of %s is not 0 or 1; ignored"), BaseNum, GetName());
+		return;
+	}
+	if (!(Dist < BaseDist[BaseNum]))
+		return;
+	// Shortest distances from this node: a node's entry improves only with
+	// a smaller sum, so every node settles at the least sum over all paths,
+	// as the depth-first spreading would leave it, and each node is expanded
+	// once per improvement that is still current when taken.
+	using FEntry = std::pair<FLOAT, INT>;
+	std::vector<ANavigationPoint*> Nodes;
+	std::priority_queue<FEntry, std::vector<FEntry>, std::greater<FEntry>> Open;
+	BaseDist[BaseNum] = Dist;
+	Nodes.push_back(this);
+	Open.push(FEntry(Dist, 0));
+	while (!Open.empty())
+	{
+		const FEntry Top = Open.top();
+		Open.pop();
+		ANavigationPoint* Node = Nodes[Top.second];
+		if (Top.first != Node->BaseDist[BaseNum])
+			continue; // a stale entry: the node improved since
+		for (INT i = 0; i < Node->PathList.Num(); i++)
+		{
+			UReachSpec* Spec = Node->PathList(i);
+			if (!Spec || !Spec->End || (Spec->ReachFlags & REACH_Proscribed) || Spec->Distance < 0)
+				continue;
+			const FLOAT Next = Top.first + FLOAT(Spec->Distance);
+			if (Next < Spec->End->BaseDist[BaseNum])
+			{
+				Spec->End->BaseDist[BaseNum] = Next;
+				Nodes.push_back(Spec->End);
+				Open.push(FEntry(Next, INT(Nodes.size()) - 1));
+			}
+		}
+	}
+	unguard;
+}
+
+void ANavigationPoint::CleanUpPruned()
+{
+	for (INT i = PathList.Num() - 1; i >= 0; i--)
+		if (PathList(i) && PathList(i)->bPruned)
+			PathList.Remove(i);
+}
+
+void ANavigationPoint::execSetBaseDistance(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_INT(BaseNum);
+	P_FINISH;
+	SetBaseDistance(BaseNum, 0.f);
+}
+
+/*-----------------------------------------------------------------------------
+    Searches and bases.
+-----------------------------------------------------------------------------*/
+
+UBOOL ANavigationPoint::ShouldBeBased()
+{
+	if (PhysicsVolume && PhysicsVolume->bWaterVolume)
+		return 0;
+	return !bNotBased;
+}
+
+void ANavigationPoint::ClearForPathFinding()
+{
+	visitedWeight = 10000000;
+	nextOrdered = nullptr;
+	prevOrdered = nullptr;
+	previousPath = nullptr;
+	bEndPoint = bTransientEndPoint;
+	bTransientEndPoint = 0;
+	bVisited = 0;
+	Cost = ExtraCost + TransientCost + FearCost;
+	TransientCost = 0;
+}
+
+void ANavigationPoint::Spawned()
+{
+	AActor::Spawned();
+	if (Level)
+		Level->bPathsDefined = 0;
+	bPathsChanged = 1;
+}
+
+void ANavigationPoint::PostEditMove()
+{
+	AActor::PostEditMove();
+	if (Level)
+		Level->bPathsDefined = 0;
+	bPathsChanged = 1;
+}
+
+void ANavigationPoint::Destroy()
+{
+	guard(ANavigationPoint::Destroy);
+	// The editor's clean-up reads this node's specs, so it runs while they
+	// are still held; the actor's own destruction follows.
+	if (GIsEditor)
+	{
+		if (Level)
+			Level->bPathsDefined = 0;
+		for (UReachSpec* Spec : PathList)
+			if (Spec)
+				Spec->Start = nullptr;
+		if (XLevel)
+		{
+			for (INT i = 0; i < XLevel->Actors.Num(); i++)
+			{
+				AActor* A = XLevel->Actors(i);
+				if (!A || A == this || !A->IsA(ANavigationPoint::StaticClass()))
+					continue;
+				ANavigationPoint* N = static_cast<ANavigationPoint*>(A);
+				for (UReachSpec* Spec : N->PathList)
+					if (Spec && Spec->End == this)
+					{
+						Spec->bPruned = 1;
+						Spec->End = nullptr;
+					}
+				N->CleanUpPruned();
+			}
+		}
+	}
+	AActor::Destroy();
+	unguard;
+}
+
+void ANavigationPoint::SetVolumes(const TArray<AVolume*>& Volumes)
+{
+	AActor::SetVolumes(Volumes);
+	if (PhysicsVolume)
+		bInPainVolume = PhysicsVolume->DamagePerSec != 0.f;
+}
+
+void ANavigationPoint::SetVolumes()
+{
+	AActor::SetVolumes();
+	if (PhysicsVolume)
+		bInPainVolume = PhysicsVolume->DamagePerSec != 0.f;
+}
+
+void ANavigationPoint::FindBase()
+{
+	guard(ANavigationPoint::FindBase);
+	if (!GIsEditor || !XLevel)
+		return;
+	SetZone(1, 1);
+	FCheckResult Hit(1.f);
+	if (ShouldBeBased() && Region.ZoneNumber != 0)
+	{
+		const FLOAT E = CollisionRadius < 26.f ? CollisionRadius : 26.f;
+		XLevel->SingleLineCheck(Hit, this, Location - FVector(0, 0, 2.f * CollisionHeight), Location, TRACE_NodeBase,
+		                        FVector(E, E, 1.f));
+		if (Hit.Actor && Hit.Normal.Z > 0.7f)
+			XLevel->FarMoveActor(this, Hit.Location + FVector(0, 0, CollisionHeight - 1.f), 0, 1);
+		else
+			Hit.Actor = nullptr;
+	}
+	SetBase(Hit.Actor, Hit.Normal, 1);
+	unguard;
+}
+
+void ADoor::FindBase()
+{
+	if (!GIsEditor)
+		return;
+	PrePath();
+	ANavigationPoint::FindBase();
+	PostPath();
+}
