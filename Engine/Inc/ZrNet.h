@@ -64,6 +64,17 @@ enum : INT
 	EARLY_QUEUE_SECONDS = 4,
 };
 
+// How far a client has come through the login, as its server sees it:
+// HELLO answered with CHALLENGE, LOGIN answered with the welcome, JOIN
+// answered with a player.
+enum ELoginStage : BYTE
+{
+	LOGIN_None = 0,
+	LOGIN_Challenged = 1,
+	LOGIN_Welcomed = 2,
+	LOGIN_Joined = 3,
+};
+
 enum EConnectionState : INT
 {
 	USOCK_Invalid = 0,
@@ -346,6 +357,25 @@ public:
 	// Peer text lines logged in the current second (at most a few are).
 	DOUBLE PeerLogSecond;
 	INT PeerLogLines;
+
+	// The login. Both ends: UserFlags (the USERFLAG line), PackageCheckKey
+	// (the GZ value of CHALLENGE, never 0 on a server). Server end:
+	// LoginStage (an ELoginStage: which lines the client may send next),
+	// the statistics login of AUTH, and the package-digest report: the
+	// lines KOLT announced, those received, its package count and the lines
+	// kept until the check.
+	INT UserFlags;
+	BYTE PackageCheckKey;
+	// Client end: the server's CHALLENGE asked for the package-digest
+	// report (its SEC value).
+	BYTE bServerChecksPackages;
+	BYTE LoginStage;
+	INT DigestLinesExpected;
+	INT DigestLinesReceived;
+	INT DigestPackageCount;
+	TArray<FString> DigestLines;
+	FStringNoInit StatsUsername;
+	FStringNoInit StatsPassword;
 
 	UNetConnection() : Out(0) {}
 	// Sets a new connection up for Driver and URL; the transports call it

@@ -2,6 +2,7 @@
 // unreached, and the reference test built on the marking.
 #include "ZrObjectGC.h"
 #include "ZrArraySerialize.h"
+#include "ZrClass.h"
 #include "ZrError.h"
 #include "ZrMem.h"
 #include "ZrObject.h"

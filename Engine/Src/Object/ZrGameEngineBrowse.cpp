@@ -9,7 +9,7 @@ void UGameEngine::Init()
 	UEngine::Init();
 	GLevel = nullptr;
 	appCleanFileCache();
-	if (GIsClient)
+	if (GIsClient && !GHeadlessClient)
 	{
 		// The client half (viewport manager, render device, entry level,
 		// viewport, menus, audio) comes with the window layer; until then
@@ -114,7 +114,22 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	}
 	if (URL.IsInternal() && GIsClient)
 	{
-		// Server connections come with the pending level.
+		// A server: the pending level connects, later ticks finish the
+		// login and load the server's map.
+		if (GPendingLevel)
+			CancelPending();
+		GPendingLevel = UNetPendingLevel::Create(this, URL);
+		if (!GPendingLevel->NetDriver)
+		{
+			GLog->Log(NAME_Debug, TEXT("SetProgress Browse Network error"));
+			SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass), TEXT("Networking Failed"),
+			            *GPendingLevel->Error, -1.f);
+			// Without a viewport the reason goes to the log.
+			if (!Client)
+				GLog->Logf(TEXT("Networking Failed: %s"), *GPendingLevel->Error);
+			appNetDestroyObject(GPendingLevel);
+			GPendingLevel = nullptr;
+		}
 		return 0;
 	}
 	if (!URL.IsInternal())

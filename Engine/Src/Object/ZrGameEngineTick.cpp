@@ -77,6 +77,9 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	}
 	LevelTickCycles = CyclesSince(LevelStart);
 
+	if (GPendingLevel)
+		TickPending(DeltaSeconds);
+
 	// The client's own tick (and its time) comes with the client.
 	TickCycles = CyclesSince(TickStart);
 	GTicks++;
