@@ -359,3 +359,28 @@ TEST_F(FLevelLoginTest, ReportIsCheckedAgainstTheDatabase)
 		EXPECT_TRUE(Closed());
 	}
 }
+
+// A second KOLT empties the lines kept so far: the report after it is
+// checked on its own.
+TEST_F(FLevelLoginTest, SecondKoltStartsTheReportAgain)
+{
+	TArray<FString> Entries;
+	Entries.AddItem(FString(TEXT("0000000A0000000B0000000C0000000D0123456789abcdef0123456789abcdef")));
+	Engine->AddMD5(*Entries(0).Left(32), *Entries(0).Right(32), 0);
+	LogIn(TEXT("TestMap?Name=Probe"));
+	const TArray<FString> Lines = appDigestReportLines(Entries, Server()->PackageCheckKey, 50);
+	ASSERT_EQ(Lines.Num(), 2);
+	P->ClientNotify.Texts.Empty();
+	P->ClientSide->Logf(TEXT("KOLT PKT=2 PKG=1"));
+	P->ClientSide->Logf(TEXT("REPEAT %s"), *Lines(0));
+	P->ClientSide->Logf(TEXT("KOLT PKT=2 PKG=1"));
+	P->ClientSide->Logf(TEXT("REPEAT %s"), *Lines(0));
+	P->ClientSide->Logf(TEXT("REPEAT %s"), *Lines(1));
+	P->ClientSide->FlushNet();
+	for (int i = 0; i < 6; i++)
+		P->Tick(0.05f);
+	EXPECT_EQ(P->ClientNotify.Texts.Num(), 0);
+	ASSERT_FALSE(Closed());
+	EXPECT_EQ(Server()->DigestLinesReceived, 2);
+	EXPECT_EQ(Server()->DigestLines.Num(), 0);
+}

@@ -232,3 +232,35 @@ TEST_F(FNetPendingLevelTest, FailuresEndTheConnectWithoutAViewport)
 	Pending->Tick(0.05f);
 	EXPECT_NE(Pending->Error.Len(), 0);
 }
+
+// A failed connect is reported through the localised "Pending" format
+// (shown as it stands unless it takes exactly the address and the reason)
+// and ends the pending level.
+TEST_F(FNetPendingLevelTest, FailedConnectEndsThePendingLevel)
+{
+	Pending->NetDriver = nullptr;
+	Pending->Error = TEXT("");
+	UNetPendingLevel* Failing = Pending;
+	Pending = ConstructObject<UNetPendingLevel>(UNetPendingLevel::StaticClass(), UObject::GetTransientPackage());
+	Pending->AddToRoot();
+	P->ClientDriver->Notify = Pending;
+	Engine->GPendingLevel = Failing;
+	Failing->RemoveFromRoot();
+	struct FLines : FOutputDevice
+	{
+		std::vector<std::string> Lines;
+		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
+	} Log;
+	FOutputDevice* Saved = GLog;
+	const UBOOL SavedSys = GSysCreated;
+	GLog = &Log;
+	GSysCreated = 1;
+	Engine->TickPending(0.05f);
+	GLog = Saved;
+	GSysCreated = SavedSys;
+	EXPECT_EQ(Engine->GPendingLevel, nullptr);
+	bool Reported = false;
+	for (const std::string& L : Log.Lines)
+		Reported = Reported || L == "SetProgress TickPending PendingFailed";
+	EXPECT_TRUE(Reported);
+}
