@@ -24,6 +24,7 @@ UClass* TestGameClass()
 	                                           {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}});
 	FScriptClassBuilder B(TEXT("LevelTestScripts"), TEXT("SpawnTestGame"), AGameInfo::StaticClass());
 	UProperty* Refuse = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
+	UProperty* Ready = B.AddProperty(TEXT("ReadyController"), FSkType::Object(APlayerController::StaticClass()));
 	UFunction* F = B.AddFunction(TEXT("Login"));
 	B.AddParm(F, TEXT("Portal"), FSkType::String());
 	UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
@@ -37,6 +38,13 @@ UClass* TestGameClass()
 	A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("Refused by the test game"));
 	A.Token(EX_Return).NoObject();
 	A.Bind(Spawn);
+	// A controller the test made ready (with a pawn) is handed out first.
+	FSkLabel Fresh = A.NewLabel();
+	A.JumpIfNot(Fresh).Native(119).InstanceVar(Ready).NoObject().EndParms();
+	// (The login then adds an actor, as a spawned controller would.)
+	A.Native(278).ObjectConst(AActor::StaticClass()).Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.Token(EX_Return).InstanceVar(Ready);
+	A.Bind(Fresh);
 	A.Token(EX_Return).Native(278).ObjectConst(ControllerClass).Nothing().Nothing().Nothing().Nothing().EndParms();
 	A.Token(EX_EndOfScript);
 	B.SetCode(F, A);
@@ -135,4 +143,66 @@ TEST_F(FSpawnPlayActorTest, RefusalAndLongOptions)
 	APlayerController* PC = Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy, Fits, Error);
 	EXPECT_NE(PC, nullptr);
 	P.ServerSide->Actor = nullptr;
+}
+
+// Travel data: a player arriving with a pawn gets the actors it carried,
+// once, and only from the address the data was recorded for.
+TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
+{
+	// The travelling class comes through the loader, which reads script
+	// classes from package files only: a native class stands in here.
+	UClass* ItemClass = AActor::StaticClass();
+	UProperty* Ready = FindField<UProperty>(Game->GetClass(), TEXT("ReadyController"));
+	ASSERT_NE(Ready, nullptr);
+	UClass* ControllerClass = FindObject<UClass>(ANY_PACKAGE, TEXT("SpawnTestController"));
+	const FString Text = TEXT("CLASS=Engine.Actor NAME=Item1\n{\n  Unknown=5\n}\nCLASS=Engine.NoSuchClass NAME=Item2\n{\n}\n");
+	for (int Case = 0; Case < 2; Case++)
+	{
+		FTestPair P;
+		APlayerController* PC =
+		    Cast<APlayerController>(Level->SpawnActor(ControllerClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+		APawn* Pawn = Cast<APawn>(Level->SpawnActor(APawn::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+		ASSERT_NE(PC, nullptr);
+		ASSERT_NE(Pawn, nullptr);
+		PC->Pawn = Pawn;
+		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = PC;
+		Level->TravelMap.Set(TEXT("Probe"), *Text);
+		Level->TravelAddresses.Set(TEXT("Probe"), Case == 0 ? *P.ServerSide->LowLevelGetRemoteAddress() : TEXT("10.9.8.7:1"));
+		FLevelLog Log;
+		FString Error;
+		EXPECT_EQ(Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy,
+		                                FURL(nullptr, TEXT("Map?Name=Probe"), TRAVEL_Absolute), Error),
+		          PC);
+		AActor* Item = nullptr;
+		for (INT i = 0; i < Level->Actors.Num(); i++)
+			if (Level->Actors(i) && Level->Actors(i)->GetClass() == ItemClass && !Level->Actors(i)->bDeleteMe &&
+			    Level->Actors(i)->Owner == Pawn)
+				Item = Level->Actors(i);
+		std::string All;
+		for (const std::string& L : Log.Lines)
+			All += L + "\n";
+		if (Case == 0)
+		{
+			ASSERT_NE(Item, nullptr) << All;
+			EXPECT_EQ(Item->Owner, Pawn);
+			EXPECT_EQ(Level->TravelMap.Find(TEXT("Probe")), nullptr);
+			const std::vector<std::string> Expected = {"SpawnTestGame Login ?Name=Probe", "SpawnTestGame PostLogin",
+			                                           "SpawnTestController TravelPreAccept",
+			                                           "SpawnTestController TravelPostAccept"};
+			EXPECT_EQ(Log.Script, Expected);
+			EXPECT_TRUE(Log.Has("Log: SpawnPlayActor: Spawned travelling actor")) << All;
+			EXPECT_TRUE(Log.Has("Log: SpawnPlayActor: Cannot accept travelling class 'Engine.NoSuchClass'")) << All;
+			Level->DestroyActor(Item);
+		}
+		else
+		{
+			EXPECT_EQ(Item, nullptr);
+			EXPECT_NE(Level->TravelMap.Find(TEXT("Probe")), nullptr);
+			Level->TravelMap.Empty();
+			Level->TravelAddresses.Empty();
+		}
+		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = nullptr;
+		P.ServerSide->Actor = nullptr;
+		PC->Player = nullptr;
+	}
 }
