@@ -58,6 +58,12 @@ function(zr_tests LABEL LIB)
   target_include_directories(${LABEL}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
   target_compile_definitions(${LABEL}Tests PRIVATE ZR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                                    ZR_SYSTEM_DIR="${ZR_SYSTEM_DIR}")
+  # A module may run its tests through a wrapper (ZR_TEST_WRAPPER_<Label>,
+  # set before the module's call): the launcher's run in a private network
+  # namespace.
+  if(ZR_TEST_WRAPPER_${LABEL})
+    set_property(TARGET ${LABEL}Tests PROPERTY CROSSCOMPILING_EMULATOR ${ZR_TEST_WRAPPER_${LABEL}})
+  endif()
   gtest_discover_tests(${LABEL}Tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${LABEL}

@@ -427,7 +427,13 @@ struct TStorage<T, 1>
     TClass##Events::Event##_Parms.
 -----------------------------------------------------------------------------*/
 
-#define ZR_MEMBER_TABLE(TClass, Table, EventTable)                                                                         \
+#define ZR_MEMBER_TABLE(TClass, Table, EventTable)                                                                     \
+	ZR_MEMBER_TABLE_AT(TClass, Table, EventTable, ZrMemberLayout::AlignUp(INT(sizeof(TClass::Super)), 4))
+
+// The same for a class whose own data starts later than its super class's
+// end (it adds interface bases, whose tables script holds as one native
+// block before the rows): Start is where the first row begins.
+#define ZR_MEMBER_TABLE_AT(TClass, Table, EventTable, StartAt)                                                        \
 	_Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")                           \
 	namespace TClass##Events                                                                                           \
 	{                                                                                                                  \
@@ -444,7 +450,7 @@ struct TStorage<T, 1>
 		static constexpr FMemberRow Rows[] = {Table(ZR_MEMBER_ROW)                                                     \
 		                                          FMemberRow{EMemberKind::None, nullptr, 0, 0, nullptr, 0, 0}};        \
 		static constexpr INT Count = INT(sizeof(Rows) / sizeof(FMemberRow)) - 1;                                       \
-		static constexpr INT Start = ZrMemberLayout::AlignUp(INT(sizeof(TClass::Super)), 4);                          \
+		static constexpr INT Start = StartAt;                                                                          \
 		static constexpr INT Size = INT(sizeof(TClass));                                                               \
 		static_assert(ZrMemberLayout::BitRunsMarked(Rows, Count),                                                      \
 		              #TClass ": open and close every run of BOOL rows with a BITS row");                             \
@@ -525,3 +531,17 @@ constexpr FMemberTableInfo appMemberTableInfo(const TCHAR* ClassName)
 // every row where the table does, or its package fails to load.
 void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count);
 const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP);
+
+// Declares the configuration rows of a table (CPF_Config) as native
+// properties of the class whose defaults object is Defaults (in its static
+// constructor), at the offsets and bits the table gives, so that the class
+// loads its ini section before any package gives it its script side. Ints,
+// floats, bytes, booleans, strings and dynamic arrays of strings (whose
+// element is named "StrProperty0"); other kinds are left to script.
+void appDeclareConfigMembers(UObject* Defaults, const FMemberRow* Rows, INT Count, INT Start);
+template <class TClass>
+void appDeclareConfigMembers(TClass* Defaults)
+{
+	typedef TMemberTable<TClass> T;
+	appDeclareConfigMembers(Defaults, T::Rows, T::Count, T::Start);
+}

@@ -97,6 +97,21 @@ class APlayerController;
 // A human player: a local window or a network connection. Its controller
 // hangs off Actor; console commands for the player go through Exec, and
 // text written to it goes to the window's console or over the wire.
+#define ZR_UPLAYER_MEMBERS(M)                                                                                          \
+	M(OBJECT, APlayerController*, Actor, 1, 0, "PlayerController")                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bWindowsMouseAvailable, 1, 0, "")                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, WindowsMouseX, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, WindowsMouseY, 1, 0, "")                                                                           \
+	M(INT, INT, ReservedBandwidth, 1, 0, "")                                                                           \
+	M(INT, INT, NetSpeed, 1, 0, "")                                                                                    \
+	M(INT, INT, ConfiguredInternetSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                     \
+	M(INT, INT, ConfiguredLanSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                          \
+	M(ARRAY, TArrayNoInit<UInteraction*>, LocalInteractions, 1, 0, "object:Interaction")                               \
+	M(OBJECT, UBaseGUIController*, GUIController, 1, 0, "BaseGUIController")                                           \
+	M(OBJECT, APlayerController*, ScriptController, 1, 0, "PlayerController")
+
 class UPlayer : public UObject, public FOutputDevice, public FExec
 {
 	DECLARE_CLASS(UPlayer, UObject, CLASS_Transient | CLASS_Config, Engine)
@@ -111,18 +126,7 @@ public:
 	// LocalInteractions: the viewport's own interactions (the console among
 	// them), offered commands last. GUIController: the viewport's GUI
 	// controller; null for connections.
-	APlayerController* Actor;
-	BITFIELD bWindowsMouseAvailable : 1;
-	BITFIELD : 0;
-	FLOAT WindowsMouseX;
-	FLOAT WindowsMouseY;
-	INT ReservedBandwidth;
-	INT NetSpeed;
-	INT ConfiguredInternetSpeed;
-	INT ConfiguredLanSpeed;
-	TArrayNoInit<UInteraction*> LocalInteractions;
-	UBaseGUIController* GUIController;
-	APlayerController* ScriptController; // the controller as script reads it; SetPlayer keeps it equal to Actor
+	ZR_DECLARE_MEMBERS(ZR_UPLAYER_MEMBERS)
 
 	UPlayer() {}
 	void StaticConstructor();
@@ -141,6 +145,9 @@ public:
 	// behaviour.
 	void Serialize(const TCHAR* /*Text*/, EName /*Event*/) override {}
 };
+// The output device's and command executor's tables lie between the
+// object and the player's fields: script holds them as one native block.
+ZR_MEMBER_TABLE_AT(UPlayer, ZR_UPLAYER_MEMBERS, ZR_NO_EVENTS, INT(offsetof(UPlayer, Actor)))
 
 // The facts about a player's controller that the network layer reads and
 // writes, so that it needs no actor headers.

@@ -329,6 +329,11 @@ public:
 	// when the game refused.
 	virtual APlayerController* SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, const FURL& URL, FString& Error);
 
+	// Gives the first level info (in object order) whose default game type
+	// names no loaded class the game of MapName's file part
+	// (GetDefaultGameType), when there is one.
+	void CheckDefaultGameType(const TCHAR* MapName);
+
 	// Counts the destroyed chain, stopping after Limit links (the chain of
 	// a damaged level cannot make it endless).
 	INT CountDestroyed(INT Limit) const;
@@ -341,6 +346,23 @@ INT CompareHits(const FCheckResult* A, const FCheckResult* B);
 // between 2500 and MaxClientRate lowers MaxClientRate to it; a game for
 // more than 16 players caps it at 10000.
 void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPlay, INT MaxPlayers);
+
+// A game type of the content cache: its class and the prefix of its maps'
+// file names.
+struct FGameRecord
+{
+	FString ClassName;
+	FString MapPrefix;
+};
+ZR_DECLARE_RELOCATABLE(FGameRecord)
+// The cache manager's records of Kind ("Game"); null for an unknown kind.
+// A stand-in until the content cache is built: its game records start
+// empty and tests fill them (appCacheGameRecords).
+TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind);
+TArray<FGameRecord>& appCacheGameRecords();
+// The class name of the first game record whose map prefix, followed by
+// "-", starts MapFile (compared without case); empty when none does.
+FString GetDefaultGameType(const TCHAR* MapFile);
 
 // The level info of a level; null for no level.
 ALevelInfo* appLevelInfo(ULevel* Level);

@@ -282,6 +282,102 @@ struct FDelayedPacket
 };
 ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 
+// The connection's fields, script-visible where script reads them, native
+// blocks elsewhere. Driver: the owner. State: EConnectionState. URL: the
+// address the connection was made for. PackageMap: the connection's
+// package map. Then the packet and acknowledgement state, the statistics,
+// the simulated network conditions. This program's own, at the end: bytes
+// held in the channels' early queues, refusals answered in the packet being
+// read and whether a refusal reply waits for the end of that packet, and
+// the peer text lines logged in the current second (the table ends on an
+// 8-byte boundary: the transports' fields follow).
+#define ZR_UNETCONNECTION_MEMBERS(M)                                                                                   \
+	M(OBJECT, UNetDriver*, Driver, 1, CPF_Transient, "NetDriver")                                                      \
+	M(INT, INT, State, 1, CPF_Transient, "")                                                                           \
+	M(STRUCT, FURL, URL, 1, CPF_Transient, "URL")                                                                      \
+	M(OBJECT, UPackageMapLevel*, PackageMap, 1, CPF_Transient, "PackageMapLevel")                                      \
+	M(INT, INT, ProtocolVersion, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, MaxPacket, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, PacketOverhead, 1, CPF_Transient, "")                                                                  \
+	M(INT, UBOOL, bNoAcks, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, Challenge, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, NegotiatedVersion, 1, CPF_Transient, "")                                                               \
+	M(STR, FStringNoInit, LoginURL, 1, CPF_Transient, "")                                                              \
+	M(NATIVE, DOUBLE, LastReceiveTime, 1, 0, "")                                                                        \
+	M(NATIVE, DOUBLE, LastSendTime, 1, 0, "")                                                                           \
+	M(NATIVE, DOUBLE, LastTickTime, 1, 0, "")                                                                           \
+	M(INT, INT, QueuedBytes, 1, CPF_Transient, "")                                                                     \
+	M(INT, UBOOL, bChallengePassed, 1, CPF_Transient, "")                                                              \
+	M(NATIVE, FBitWriterMark, LastStart, 1, 0, "")                                                                      \
+	M(NATIVE, FBitWriterMark, LastEnd, 1, 0, "")                                                                        \
+	M(INT, UBOOL, bAllowMerge, 1, CPF_Transient, "")                                                                   \
+	M(INT, UBOOL, bTimeSensitive, 1, CPF_Transient, "")                                                                \
+	M(NATIVE, FOutBunch*, LastOutBunch, 1, 0, "")                                                                       \
+	M(NATIVE, FOutBunch, LastOut, 1, 0, "")                                                                             \
+	M(NATIVE, DOUBLE, StatUpdateTime, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, StatPeriod, 1, CPF_Transient, "")                                                                  \
+	M(FLOAT, FLOAT, InRate, 1, CPF_Transient, "")                                                                      \
+	M(FLOAT, FLOAT, OutRate, 1, CPF_Transient, "")                                                                     \
+	M(FLOAT, FLOAT, InPacketRate, 1, CPF_Transient, "")                                                                \
+	M(FLOAT, FLOAT, OutPacketRate, 1, CPF_Transient, "")                                                               \
+	M(FLOAT, FLOAT, InBunchRate, 1, CPF_Transient, "")                                                                 \
+	M(FLOAT, FLOAT, OutBunchRate, 1, CPF_Transient, "")                                                                \
+	M(FLOAT, FLOAT, InLoss, 1, CPF_Transient, "")                                                                      \
+	M(FLOAT, FLOAT, OutLoss, 1, CPF_Transient, "")                                                                     \
+	M(FLOAT, FLOAT, InOrderRate, 1, CPF_Transient, "")                                                                 \
+	M(FLOAT, FLOAT, BestLag, 1, CPF_Transient, "")                                                                     \
+	M(FLOAT, FLOAT, AvgLag, 1, CPF_Transient, "")                                                                      \
+	M(FLOAT, FLOAT, LagAcc, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, InPacketsLost, 1, CPF_Transient, "")                                                                   \
+	M(INT, INT, OutPacketsLost, 1, CPF_Transient, "")                                                                  \
+	M(INT, INT, InPackets, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, OutPackets, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, InBunches, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, OutBunches, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, InBytes, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, OutBytes, 1, CPF_Transient, "")                                                                        \
+	M(INT, INT, InOutOfOrder, 1, CPF_Transient, "")                                                                    \
+	M(INT, INT, LagCount, 1, CPF_Transient, "")                                                                        \
+	M(NATIVE, DOUBLE, FrameTimeSum, 1, 0, "")                                                                           \
+	M(NATIVE, DOUBLE, AverageFrameTime, 1, 0, "")                                                                       \
+	M(INT, INT, FrameCount, 1, CPF_Transient, "")                                                                      \
+	M(NATIVE, FBitWriter, Out, 1, 0, "")                                                                                \
+	M(NATIVE, DOUBLE, OutLagTime, 256, 0, "")                                                                           \
+	M(INT, INT, OutLagPacketId, 256, CPF_Transient, "")                                                                \
+	M(INT, INT, InPacketId, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, OutPacketId, 1, CPF_Transient, "")                                                                     \
+	M(INT, INT, OutAckPacketId, 1, CPF_Transient, "")                                                                  \
+	M(NATIVE, UChannel*, Channels, MAX_CHANNELS, 0, "")                                                                 \
+	M(INT, INT, OutReliable, MAX_CHANNELS, CPF_Transient, "")                                                          \
+	M(INT, INT, InReliable, MAX_CHANNELS, CPF_Transient, "")                                                           \
+	M(NATIVE, TArray<INT>, QueuedAcks, 1, 0, "")                                                                        \
+	M(NATIVE, TArray<INT>, ResendAcks, 1, 0, "")                                                                        \
+	M(NATIVE, TArray<UChannel*>, OpenChannels, 1, 0, "")                                                                \
+	M(NATIVE, TArray<AActor*>, SentTemporaries, 1, 0, "")                                                               \
+	M(OBJECT, UObject*, Download, 1, CPF_Transient, "Core.Object")                                                     \
+	M(NATIVE, TArray<FDownloadInfo>, DownloadInfo, 1, 0, "")                                                            \
+	M(INT, INT, PktLoss, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, PktOrder, 1, CPF_Transient, "")                                                                        \
+	M(INT, INT, PktDup, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, PktLag, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, PktLagVariance, 1, CPF_Transient, "")                                                                  \
+	M(NATIVE, TArray<FDelayedPacket>, DelayedPackets, 1, 0, "")                                                         \
+	M(INT, INT, EarlyQueueBytes, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, PacketRefusals, 1, CPF_Transient, "")                                                                  \
+	M(INT, UBOOL, bRefusalFlushPending, 1, CPF_Transient, "")                                                          \
+	M(INT, INT, PeerLogLines, 1, CPF_Transient, "")                                                                    \
+	M(NATIVE, DOUBLE, PeerLogSecond, 1, 0, "")                                                                         \
+	M(INT, INT, UserFlags, 1, CPF_Transient, "")                                                                       \
+	M(BYTE, BYTE, PackageCheckKey, 1, CPF_Transient, "")                                                               \
+	M(BYTE, BYTE, bServerChecksPackages, 1, CPF_Transient, "")                                                         \
+	M(BYTE, BYTE, LoginStage, 1, CPF_Transient, "")                                                                    \
+	M(INT, INT, DigestLinesExpected, 1, CPF_Transient, "")                                                             \
+	M(INT, INT, DigestLinesReceived, 1, CPF_Transient, "")                                                             \
+	M(INT, INT, DigestPackageCount, 1, CPF_Transient, "")                                                              \
+	M(ARRAY, TArrayNoInit<FString>, DigestLines, 1, CPF_Transient, "string")                                           \
+	M(STR, FStringNoInit, StatsUsername, 1, CPF_Transient, "")                                                         \
+	M(STR, FStringNoInit, StatsPassword, 1, CPF_Transient, "")
+
 class UNetConnection : public UPlayer
 {
 	DECLARE_BASE_CLASS(UNetConnection, UPlayer, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
@@ -290,92 +386,14 @@ class UNetConnection : public UPlayer
 	UNetConnection(EInternalVTable V) : UPlayer(V) { URL.~FURL(); }
 
 public:
-	UNetDriver* Driver;
-	INT State;
-	FURL URL;
-	UPackageMapLevel* PackageMap;
-	INT ProtocolVersion;
-	INT MaxPacket;
-	INT PacketOverhead;
-	UBOOL bNoAcks;
-	INT Challenge;
-	INT NegotiatedVersion;
-	FStringNoInit LoginURL;
-	DOUBLE LastReceiveTime;
-	DOUBLE LastSendTime;
-	DOUBLE LastTickTime;
-	INT QueuedBytes;
-	UBOOL bChallengePassed;
-	FBitWriterMark LastStart;
-	FBitWriterMark LastEnd;
-	UBOOL bAllowMerge;
-	UBOOL bTimeSensitive;
-	FOutBunch* LastOutBunch;
-	FOutBunch LastOut;
-	DOUBLE StatUpdateTime;
-	FLOAT StatPeriod;
-	FLOAT InRate, OutRate;
-	FLOAT InPacketRate, OutPacketRate;
-	FLOAT InBunchRate, OutBunchRate;
-	FLOAT InLoss, OutLoss;
-	FLOAT InOrderRate;
-	FLOAT BestLag, AvgLag;
-	FLOAT LagAcc;
-	INT InPacketsLost, OutPacketsLost;
-	INT InPackets, OutPackets;
-	INT InBunches, OutBunches;
-	INT InBytes, OutBytes;
-	INT InOutOfOrder;
-	INT LagCount;
-	DOUBLE FrameTimeSum;
-	DOUBLE AverageFrameTime;
-	INT FrameCount;
-	FBitWriter Out;
-	DOUBLE OutLagTime[256];
-	INT OutLagPacketId[256];
-	INT InPacketId;
-	INT OutPacketId;
-	INT OutAckPacketId;
-	UChannel* Channels[MAX_CHANNELS];
-	INT OutReliable[MAX_CHANNELS];
-	INT InReliable[MAX_CHANNELS];
-	TArray<INT> QueuedAcks;
-	TArray<INT> ResendAcks;
-	TArray<UChannel*> OpenChannels;
-	TArray<AActor*> SentTemporaries;
-	UObject* Download;
-	TArray<FDownloadInfo> DownloadInfo;
-	INT PktLoss, PktOrder, PktDup, PktLag, PktLagVariance;
-	TArray<FDelayedPacket> DelayedPackets;
-
-	// Guards against a hostile peer (this program's own): bytes held in the
-	// channels' early queues, refusals answered in the packet being read,
-	// and whether a refusal reply waits for the end of that packet.
-	INT EarlyQueueBytes;
-	INT PacketRefusals;
-	UBOOL bRefusalFlushPending;
-	// Peer text lines logged in the current second (at most a few are).
-	DOUBLE PeerLogSecond;
-	INT PeerLogLines;
-
-	// The login. Both ends: UserFlags (the USERFLAG line), PackageCheckKey
-	// (the GZ value of CHALLENGE, never 0 on a server). Server end:
-	// LoginStage (an ELoginStage: which lines the client may send next),
-	// the statistics login of AUTH, and the package-digest report: the
-	// lines KOLT announced, those received, its package count and the lines
-	// kept until the check.
-	INT UserFlags;
-	BYTE PackageCheckKey;
-	// Client end: the server's CHALLENGE asked for the package-digest
-	// report (its SEC value).
-	BYTE bServerChecksPackages;
-	BYTE LoginStage;
-	INT DigestLinesExpected;
-	INT DigestLinesReceived;
-	INT DigestPackageCount;
-	TArray<FString> DigestLines;
-	FStringNoInit StatsUsername;
-	FStringNoInit StatsPassword;
+	// The last rows are the login's. Both ends: UserFlags (the USERFLAG
+	// line), PackageCheckKey (the GZ value of CHALLENGE, never 0 on a
+	// server). Client end: bServerChecksPackages (the server's SEC). Server
+	// end: LoginStage (an ELoginStage: which lines the client may send
+	// next), the package-digest report (the lines KOLT announced, those
+	// received, its package count, the lines kept until the check) and the
+	// statistics login of AUTH.
+	ZR_DECLARE_MEMBERS(ZR_UNETCONNECTION_MEMBERS)
 
 	UNetConnection() : Out(0) {}
 	// Sets a new connection up for Driver and URL; the transports call it
@@ -430,6 +448,7 @@ private:
 	UBOOL ReceivedAck(INT AckPacketId);
 	void ReadBunch(FBitReader& Reader, INT PacketId, UBOOL& bStop);
 };
+ZR_MEMBER_TABLE(UNetConnection, ZR_UNETCONNECTION_MEMBERS, ZR_NO_EVENTS)
 
 /*-----------------------------------------------------------------------------
     UNetDriver: the connections of one level.
@@ -437,36 +456,60 @@ private:
 
 struct FVoiceInfo;
 
+// One talker's row of the voice join table: its state towards each talker
+// (word-aligned, so that script holds the table in words).
+struct alignas(4) FVoiceAckRow
+{
+	BYTE Talkers[64];
+	BYTE& operator[](INT i) { return Talkers[i]; }
+	const BYTE& operator[](INT i) const { return Talkers[i]; }
+};
+
+// ClientConnections: a server's connection per client. ServerConnection: a
+// client's connection to its server. VoiceInfos, VoiceAckMap: the voice
+// talkers and their join states. Notify: the owner (level or pending level).
+// MasterMap: the server's package list. Time: the network clock in
+// seconds. The configuration rows load from the driver class's section of
+// the main ini. RoleProperty, RemoteRoleProperty: the actor class's role
+// properties. SendCycles, RecvCycles: time spent in the transport this
+// tick.
+#define ZR_UNETDRIVER_MEMBERS(M)                                                                                       \
+	M(ARRAY, TArrayNoInit<UNetConnection*>, ClientConnections, 1, CPF_Transient, "object:NetConnection")               \
+	M(OBJECT, UNetConnection*, ServerConnection, 1, CPF_Transient, "NetConnection")                                    \
+	M(NATIVE, FVoiceInfo*, VoiceInfos, 64, 0, "")                                                                       \
+	M(NATIVE, FVoiceAckRow, VoiceAckMap, 64, 0, "")                                                                     \
+	M(NATIVE, FNetworkNotify*, Notify, 1, 0, "")                                                                        \
+	M(OBJECT, UPackageMap*, MasterMap, 1, CPF_Transient, "PackageMap")                                                 \
+	M(NATIVE, DOUBLE, Time, 1, 0, "")                                                                                   \
+	M(FLOAT, FLOAT, ConnectionTimeout, 1, CPF_Config, "")                                                              \
+	M(FLOAT, FLOAT, InitialConnectTimeout, 1, CPF_Config, "")                                                          \
+	M(FLOAT, FLOAT, KeepAliveTime, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, RelevantTimeout, 1, CPF_Config, "")                                                                \
+	M(FLOAT, FLOAT, SpawnPrioritySeconds, 1, CPF_Config, "")                                                           \
+	M(FLOAT, FLOAT, ServerTravelPause, 1, CPF_Config, "")                                                              \
+	M(INT, INT, MaxClientRate, 1, CPF_Config, "")                                                                      \
+	M(INT, INT, MaxInternetClientRate, 1, CPF_Config, "")                                                              \
+	M(INT, INT, NetServerMaxTickRate, 1, CPF_Config, "")                                                               \
+	M(INT, INT, LanServerMaxTickRate, 1, CPF_Config, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, AllowDownloads, 1, CPF_Config, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, UProperty*, RoleProperty, 1, CPF_Transient, "Property")                                                  \
+	M(OBJECT, UProperty*, RemoteRoleProperty, 1, CPF_Transient, "Property")                                            \
+	M(INT, INT, SendCycles, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, RecvCycles, 1, CPF_Transient, "")                                                                      \
+	M(INT, INT, MaxDownloadSize, 1, CPF_Config, "")                                                                    \
+	M(ARRAY, TArrayNoInit<FString>, DownloadManagers, 1, CPF_Config, "string")                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, DisableKSecFix, 1, CPF_Config, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<FString>, ClientRedirectURLs, 1, CPF_Config, "string")
+
 class UNetDriver : public USubsystem
 {
 	DECLARE_CLASS(UNetDriver, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 public:
-	TArray<UNetConnection*> ClientConnections;
-	UNetConnection* ServerConnection;
-	FVoiceInfo* VoiceInfos[64];
-	BYTE VoiceAckMap[64][64];
-	FNetworkNotify* Notify;
-	UPackageMap* MasterMap;
-	DOUBLE Time;
-	FLOAT ConnectionTimeout;
-	FLOAT InitialConnectTimeout;
-	FLOAT KeepAliveTime;
-	FLOAT RelevantTimeout;
-	FLOAT SpawnPrioritySeconds;
-	FLOAT ServerTravelPause;
-	INT MaxClientRate;
-	INT MaxInternetClientRate;
-	INT NetServerMaxTickRate;
-	INT LanServerMaxTickRate;
-	UBOOL AllowDownloads;
-	UProperty* RoleProperty;
-	UProperty* RemoteRoleProperty;
-	INT SendCycles;
-	INT RecvCycles;
-	INT MaxDownloadSize;
-	TArrayNoInit<FString> DownloadManagers;
-	UBOOL DisableKSecFix;
-	TArrayNoInit<FString> ClientRedirectURLs;
+	ZR_DECLARE_MEMBERS(ZR_UNETDRIVER_MEMBERS)
 
 	UNetDriver();
 	void StaticConstructor();
@@ -486,6 +529,7 @@ public:
 	virtual void NotifyActorDestroyed(AActor* Actor);
 	virtual UBOOL IsDemoDriver() { return 0; }
 };
+ZR_MEMBER_TABLE(UNetDriver, ZR_UNETDRIVER_MEMBERS, ZR_NO_EVENTS)
 
 /*-----------------------------------------------------------------------------
     UStandInNetDriver: a driver without sockets, which listens at once and

@@ -30,6 +30,45 @@ enum : INT
 	TCP_NET_PORT_TRIES = 20,
 };
 
+// The client connections by address and port (UTcpNetDriver::AddressKey).
+typedef TMap<QWORD, UTcpipConnection*> FTcpConnectionMap;
+
+// AllowPlayerPortUnreach, LogPortUnreach, MaxConnPerIPPerMinute,
+// LogMaxConnPerIPPerMin: configuration ([IpDrv.TcpNetDriver]). LocalAddr:
+// the bound address and port. Socket: 0 for none. This program's own:
+// MaxPendingConnections, the cap on connections that have not passed the
+// challenge (0 or less: TCP_NET_DEFAULT_MAX_PENDING); ReceiveBudget, the
+// datagrams read per tick; ConnectionsByAddr, the client connections by
+// address and port; counters for tests and the SOCKETS view: datagrams
+// dropped as too long, from unacceptable senders, by the admission caps.
+#define ZR_UTCPNETDRIVER_MEMBERS(M)                                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, AllowPlayerPortUnreach, 1, CPF_Config, "")                                                       \
+	M(BOOL, BITFIELD, LogPortUnreach, 1, CPF_Config, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, MaxConnPerIPPerMinute, 1, CPF_Config, "")                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, LogMaxConnPerIPPerMin, 1, CPF_Config, "")                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NATIVE, sockaddr_in, LocalAddr, 1, 0, "")                                                                         \
+	M(INT, INT, Socket, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, MaxPendingConnections, 1, CPF_Config, "")                                                              \
+	M(INT, INT, ReceiveBudget, 1, CPF_Transient, "")                                                                   \
+	M(NATIVE, FTcpConnectionMap, ConnectionsByAddr, 1, 0, "")                                                           \
+	M(INT, INT, DroppedOversize, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, DroppedSource, 1, CPF_Transient, "")                                                                   \
+	M(INT, INT, DroppedAdmission, 1, CPF_Transient, "")
+
+// RemoteAddr: the peer's address and port. Socket: the driver's socket.
+// OpenedLocally: this side connected. ResolveInfo: the pending host-name
+// lookup, or null. ConnectTime: GCurrentTime when the connection was made.
+#define ZR_UTCPIPCONNECTION_MEMBERS(M)                                                                                 \
+	M(NATIVE, sockaddr_in, RemoteAddr, 1, 0, "")                                                                        \
+	M(INT, INT, Socket, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, OpenedLocally, 1, CPF_Transient, "")                                                                   \
+	M(NATIVE, FResolveInfo*, ResolveInfo, 1, 0, "")                                                                     \
+	M(NATIVE, DOUBLE, ConnectTime, 1, 0, "")
+
 class UTcpNetDriver : public UNetDriver
 {
 	DECLARE_BASE_CLASS(UTcpNetDriver, UNetDriver, CLASS_Config | CLASS_Transient, IpDrv)
@@ -38,23 +77,7 @@ class UTcpNetDriver : public UNetDriver
 	UTcpNetDriver(EInternalVTable V) : UNetDriver(V) { ConnectionsByAddr.~TMap(); }
 
 public:
-	UBOOL AllowPlayerPortUnreach;
-	UBOOL LogPortUnreach;
-	INT MaxConnPerIPPerMinute;
-	UBOOL LogMaxConnPerIPPerMin;
-	sockaddr_in LocalAddr;
-	INT Socket;
-	// This program's own: the cap on connections that have not passed the
-	// challenge (0 or less: TCP_NET_DEFAULT_MAX_PENDING), the datagrams read
-	// per tick, and the client connections by address and port.
-	INT MaxPendingConnections;
-	INT ReceiveBudget;
-	TMap<QWORD, UTcpipConnection*> ConnectionsByAddr;
-	// Counters for tests and the SOCKETS view: datagrams dropped as too
-	// long, from unacceptable senders, by the admission caps.
-	INT DroppedOversize;
-	INT DroppedSource;
-	INT DroppedAdmission;
+	ZR_DECLARE_MEMBERS(ZR_UTCPNETDRIVER_MEMBERS)
 
 	UTcpNetDriver();
 	void StaticConstructor();
@@ -90,11 +113,7 @@ class UTcpipConnection : public UNetConnection
 {
 	DECLARE_CLASS(UTcpipConnection, UNetConnection, CLASS_Config | CLASS_Transient, IpDrv)
 public:
-	sockaddr_in RemoteAddr;
-	INT Socket;
-	UBOOL OpenedLocally;
-	FResolveInfo* ResolveInfo;
-	DOUBLE ConnectTime;
+	ZR_DECLARE_MEMBERS(ZR_UTCPIPCONNECTION_MEMBERS)
 
 	UTcpipConnection() {}
 	void StaticConstructor();
@@ -111,6 +130,19 @@ public:
 	// each followed by a digit.
 	static UBOOL IsDottedAddress(const TCHAR* Host);
 };
+
+ZR_MEMBER_TABLE(UTcpNetDriver, ZR_UTCPNETDRIVER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UTcpipConnection, ZR_UTCPIPCONNECTION_MEMBERS, ZR_NO_EVENTS)
+
+// The script classes of the package IpDrv, super classes first: X(Class,
+// SuperClass). The content builder writes them into IpDrv.q from their
+// tables; the loader checks the loaded classes against the tables.
+#define ZR_IPDRV_SCRIPT_CLASSES(X)                                                                                     \
+	X(UTcpNetDriver, UNetDriver)                                                                                       \
+	X(UTcpipConnection, UNetConnection)
+
+// The tables above, for the loader's layout check.
+const FMemberTableInfo* appIpDrvMemberTables(INT& Count);
 
 // Registers the package's native classes (each once).
 void RegisterIpDrvClasses();

@@ -3,6 +3,7 @@
 // and end to end with the real program on the build's install tree.
 #include "ZrLaunch.h"
 
+#include "KorrinProcess.h"
 #include "MissingEngineIni.h"
 
 #include <gtest/gtest.h>
@@ -386,26 +387,7 @@ FProgramRun RunKorrin(const std::string& Root, const std::string& Args)
 // dropped; its process id, or -1.
 pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const char*> Args)
 {
-	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                "SDL_VIDEODRIVER=dummy"};
-	std::vector<char*> Envp;
-	for (std::string& E : Env)
-		Envp.push_back(E.data());
-	Envp.push_back(nullptr);
-	std::vector<std::string> Words = {ZR_KORRIN_EXE};
-	Words.insert(Words.end(), Args.begin(), Args.end());
-	std::vector<char*> Argv;
-	for (std::string& W : Words)
-		Argv.push_back(W.data());
-	Argv.push_back(nullptr);
-	posix_spawn_file_actions_t Actions;
-	posix_spawn_file_actions_init(&Actions);
-	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t Pid = 0;
-	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
-	posix_spawn_file_actions_destroy(&Actions);
-	return Rc == 0 ? Pid : -1;
+	return ZrKorrin::Spawn(Root, std::vector<std::string>(Args.begin(), Args.end()));
 }
 } // namespace
 
@@ -433,9 +415,13 @@ TEST_F(LauncherRunTest, ProgramLoadsTheGameEngineFromTheInstallTree)
 
 // The dedicated server on the generated map: it loads TestMap, spawns the
 // configured server actor with its settings, starts play and listens with
-// the stand-in driver, then runs until a TERM ends it cleanly.
+// the UDP driver (on a port of its own), then runs until a TERM ends it
+// cleanly.
 TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 {
+	const int Port = ZrKorrin::ServerPort(0);
+	ASSERT_GT(Port, 0);
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"URL", "Port", std::to_string(Port)}}));
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "TestMap", "-log"});
 	ASSERT_GT(Pid, 0);
 	std::string Log;

@@ -719,6 +719,48 @@ const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCH
 	return nullptr;
 }
 
+void appDeclareConfigMembers(UObject* Defaults, const FMemberRow* Rows, INT Count, INT Start)
+{
+	guard(appDeclareConfigMembers);
+	BYTE* Base = reinterpret_cast<BYTE*>(Defaults);
+	for (INT i = 0; i < Count; i++)
+	{
+		const FMemberRow& R = Rows[i];
+		if (!(R.Flags & CPF_Config))
+			continue;
+		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(Rows, Count, Start, i);
+		BYTE* Member = Base + Place.Offset;
+		UProperty* P = nullptr;
+		switch (R.Kind)
+		{
+		case EMemberKind::Int:
+			P = appDeclareNativeProperty<UIntProperty>(Defaults, Member, R.Name, R.Flags);
+			break;
+		case EMemberKind::Float:
+			P = appDeclareNativeProperty<UFloatProperty>(Defaults, Member, R.Name, R.Flags);
+			break;
+		case EMemberKind::Byte:
+			P = appDeclareNativeProperty<UByteProperty>(Defaults, Member, R.Name, R.Flags, static_cast<UEnum*>(nullptr));
+			break;
+		case EMemberKind::Bool:
+			P = appDeclareNativeProperty<UBoolProperty>(Defaults, Member, R.Name, R.Flags, DWORD(1u << Place.Bit));
+			break;
+		case EMemberKind::String:
+			P = appDeclareNativeProperty<UStrProperty>(Defaults, Member, R.Name, R.Flags);
+			break;
+		case EMemberKind::Array:
+			if (appStricmp(R.Ref, TEXT("string")) == 0)
+				appDeclareNativeArrayProperty<UStrProperty>(Defaults, Member, R.Name, R.Flags, TEXT("StrProperty0"));
+			break;
+		default:
+			break;
+		}
+		if (P && R.ArrayDim > 1)
+			P->ArrayDim = R.ArrayDim;
+	}
+	unguard;
+}
+
 void UClass::CheckNativeLayout(FArchive& Ar)
 {
 	guard(UClass::CheckNativeLayout);

@@ -93,3 +93,57 @@ void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPla
 	if (MaxPlayers > 16 && MaxClientRate > 10000)
 		MaxClientRate = 10000;
 }
+
+/*-----------------------------------------------------------------------------
+    Default game type by map name.
+-----------------------------------------------------------------------------*/
+
+TArray<FGameRecord>& appCacheGameRecords()
+{
+	static TArray<FGameRecord> Records;
+	return Records;
+}
+
+TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind)
+{
+	return Kind && appStricmp(Kind, TEXT("Game")) == 0 ? &appCacheGameRecords() : nullptr;
+}
+
+FString GetDefaultGameType(const TCHAR* MapFile)
+{
+	guard(GetDefaultGameType);
+	TArray<FGameRecord>* Records = appCacheGetRecords(TEXT("Game"));
+	check(Records);
+	for (INT i = 0; i < Records->Num(); i++)
+	{
+		const FGameRecord& R = (*Records)(i);
+		const INT Len = R.MapPrefix.Len();
+		if (appStrlen(MapFile) > Len && appStrnicmp(MapFile, *R.MapPrefix, Len) == 0 && MapFile[Len] == '-')
+			return R.ClassName;
+	}
+	return FString();
+	unguard;
+}
+
+void ULevel::CheckDefaultGameType(const TCHAR* MapName)
+{
+	guard(ULevel::CheckDefaultGameType);
+	const TCHAR* File = MapName;
+	for (const TCHAR* P = MapName; *P; P++)
+		if (*P == '\\' || *P == '/')
+			File = P + 1;
+	for (TObjectIterator<ALevelInfo> It; It; ++It)
+	{
+		if (It->DefaultGameType.Len() &&
+		    StaticFindObject(UClass::StaticClass(), reinterpret_cast<UObject*>(ANY_PACKAGE), *It->DefaultGameType))
+			continue;
+		const FString GameType = GetDefaultGameType(File);
+		if (GameType.Len())
+		{
+			It->DefaultGameType = GameType;
+			GLog->Logf(TEXT("Set default game type to %s"), *GameType);
+			return;
+		}
+	}
+	unguard;
+}

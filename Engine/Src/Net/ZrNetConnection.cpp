@@ -332,6 +332,10 @@ UChannel* UNetConnection::CreateChannel(INT ChType, UBOOL bOpenedLocally, INT Ch
 	check(ChIndex >= 0 && ChIndex < MAX_CHANNELS);
 	check(Channels[ChIndex] == nullptr);
 	UChannel* Channel = ConstructObject<UChannel>(UChannel::ChannelClasses[ChType], UObject::GetTransientPackage());
+	// The type is the object's own: a channel class's defaults lose what
+	// its static constructor set once a package gives the class its script
+	// side.
+	Channel->ChType = ChType;
 	Channel->Init(this, ChIndex, bOpenedLocally);
 	Channels[ChIndex] = Channel;
 	OpenChannels.AddItem(Channel);

@@ -38,23 +38,7 @@ void UNetDriver::StaticConstructor()
 	guard(UNetDriver::StaticConstructor);
 	MaxClientRate = 15000;
 	MaxInternetClientRate = 10000;
-	appDeclareNativeProperty<UFloatProperty>(this, &ConnectionTimeout, TEXT("ConnectionTimeout"), CPF_Config);
-	appDeclareNativeProperty<UFloatProperty>(this, &InitialConnectTimeout, TEXT("InitialConnectTimeout"), CPF_Config);
-	appDeclareNativeProperty<UFloatProperty>(this, &KeepAliveTime, TEXT("KeepAliveTime"), CPF_Config);
-	appDeclareNativeProperty<UFloatProperty>(this, &RelevantTimeout, TEXT("RelevantTimeout"), CPF_Config);
-	appDeclareNativeProperty<UFloatProperty>(this, &SpawnPrioritySeconds, TEXT("SpawnPrioritySeconds"), CPF_Config);
-	appDeclareNativeProperty<UFloatProperty>(this, &ServerTravelPause, TEXT("ServerTravelPause"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &MaxClientRate, TEXT("MaxClientRate"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &MaxInternetClientRate, TEXT("MaxInternetClientRate"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &NetServerMaxTickRate, TEXT("NetServerMaxTickRate"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &LanServerMaxTickRate, TEXT("LanServerMaxTickRate"), CPF_Config);
-	appDeclareNativeProperty<UBoolProperty>(this, &AllowDownloads, TEXT("AllowDownloads"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &MaxDownloadSize, TEXT("MaxDownloadSize"), CPF_Config);
-	appDeclareNativeArrayProperty<UStrProperty>(this, &DownloadManagers, TEXT("DownloadManagers"), CPF_Config,
-	                                            TEXT("StrProperty0"));
-	appDeclareNativeProperty<UBoolProperty>(this, &DisableKSecFix, TEXT("DisableKSecFix"), CPF_Config);
-	appDeclareNativeArrayProperty<UStrProperty>(this, &ClientRedirectURLs, TEXT("ClientRedirectURLs"), CPF_Config,
-	                                            TEXT("StrProperty0"));
+	appDeclareConfigMembers(this);
 	unguard;
 }
 

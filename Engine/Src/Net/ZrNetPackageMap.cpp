@@ -29,7 +29,30 @@ void UNetConnection::SendPackageMap(ULevel* /*Level*/)
 		     Info.Package ? Info.Package->GetName() : TEXT("None"), INT(Info.PackageFlags), Info.FileSize,
 		     Info.LocalGeneration, *BareFileName(Info.FileName));
 	}
-	// Download managers ("DLMGR") are announced once the download classes
-	// exist.
+	// The download managers whose classes load and give parameters. Until
+	// the download base class is built, a download class is any class whose
+	// defaults hold the string "DownloadParams"; "UseCompression" is its
+	// compression flag. The game's mutators may veto or rewrite the HTTP
+	// manager's parameters once the mutator chain exists.
+	if (!Driver)
+		return;
+	for (INT i = 0; i < Driver->DownloadManagers.Num(); i++)
+	{
+		UClass* Class = StaticLoadClass(UObject::StaticClass(), nullptr, *Driver->DownloadManagers(i), nullptr,
+		                                LF_NoWarning | LF_Quiet, nullptr);
+		UStrProperty* ParamsProp = Class ? FindField<UStrProperty>(Class, TEXT("DownloadParams")) : nullptr;
+		if (!ParamsProp)
+			continue;
+		BYTE* Defaults = Class->GetDefaults();
+		const FString Params = *reinterpret_cast<FString*>(Defaults + ParamsProp->Offset);
+		if (!Params.Len())
+			continue;
+		UBoolProperty* CompressionProp = FindField<UBoolProperty>(Class, TEXT("UseCompression"));
+		const INT Compression =
+		    CompressionProp && (*reinterpret_cast<BITFIELD*>(Defaults + CompressionProp->Offset) & CompressionProp->BitMask)
+		        ? 1
+		        : 0;
+		Logf(TEXT("DLMGR CLASS=%s PARAMS=%s COMPRESSION=%d"), *Class->GetPathName(), *Params, Compression);
+	}
 	unguard;
 }

@@ -5,8 +5,7 @@
 void UPlayer::StaticConstructor()
 {
 	guard(UPlayer::StaticConstructor);
-	appDeclareNativeProperty<UIntProperty>(this, &ConfiguredInternetSpeed, TEXT("ConfiguredInternetSpeed"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &ConfiguredLanSpeed, TEXT("ConfiguredLanSpeed"), CPF_Config);
+	appDeclareConfigMembers(this);
 	unguard;
 }
 
@@ -57,7 +56,9 @@ UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	// 8. The pawn.
 	if (Pawn && Pawn->ScriptConsoleExec(Cmd, Ar, Pawn))
 		return 1;
-	// 9. The level's engine: answers nothing until levels know their engine.
+	// 9. The engine of the controller's level.
+	if (C->XLevel && C->XLevel->Engine && C->XLevel->Engine->Exec(Cmd, Ar))
+		return 1;
 	// 10. The local interactions.
 	for (INT i = 0; i < LocalInteractions.Num(); i++)
 		if (UObject* I = LocalInteractions(i))

@@ -151,3 +151,171 @@ TEST_F(FLevelNetTest, WelcomeSendsOneUsesLinePerPackageThenWelcome)
 	P.ServerSide->PackageMap->List.Empty();
 	Master->List.Empty();
 }
+
+namespace
+{
+// A download class as the welcome sees one: its defaults give the
+// parameters and the compression flag.
+class ULevelNetTestDownload : public UObject
+{
+	DECLARE_CLASS(ULevelNetTestDownload, UObject, CLASS_Transient, Engine)
+public:
+	FStringNoInit DownloadParams;
+	UBOOL UseCompression;
+	ULevelNetTestDownload() {}
+	void StaticConstructor()
+	{
+		appDeclareNativeProperty<UStrProperty>(this, &DownloadParams, TEXT("DownloadParams"), 0);
+		appDeclareNativeProperty<UBoolProperty>(this, &UseCompression, TEXT("UseCompression"), 0);
+		DownloadParams = TEXT("http://redirect.invalid/files");
+		UseCompression = 1;
+	}
+};
+} // namespace
+IMPLEMENT_CLASS(ULevelNetTestDownload)
+
+// After the USES lines, one DLMGR line per configured download manager
+// whose class loads and has parameters; unknown classes, classes that are
+// not download classes and empty parameters send nothing.
+TEST_F(FLevelNetTest, WelcomeAnnouncesTheDownloadManagers)
+{
+	ULevelNetTestDownload::StaticClass();
+	FTestPair P;
+	Level->NetDriver = P.ServerDriver;
+	P.ServerDriver->MasterMap->List.Empty();
+	P.ServerDriver->DownloadManagers.Empty();
+	for (const TCHAR* Name : {TEXT("Engine.LevelNetTestNoSuchDownload"), TEXT("Engine.Level"),
+	                          TEXT("Engine.LevelNetTestDownload")})
+		new (P.ServerDriver->DownloadManagers) FString(Name);
+	P.ClientSide->Logf(TEXT("HELLO"));
+	for (int i = 0; i < 5 && P.ServerNotify.Texts.Num() == 0; i++)
+		P.Tick(0.1f);
+	ASSERT_TRUE(P.ServerSide->Channels[0]);
+	P.ClientNotify.Texts.Empty();
+	Level->WelcomePlayer(P.ServerSide);
+	for (int i = 0; i < 5; i++)
+		P.Tick(0.1f);
+	ASSERT_EQ(P.ClientNotify.Texts.Num(), 2);
+	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(0)),
+	          "DLMGR CLASS=Engine.LevelNetTestDownload PARAMS=http://redirect.invalid/files COMPRESSION=1");
+	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(1)), "WELCOME LEVEL=" + Narrow(Pkg->GetName()) + " GAME= LONE=0");
+
+	// Without parameters the manager is not announced.
+	ULevelNetTestDownload* Defaults =
+	    static_cast<ULevelNetTestDownload*>(ULevelNetTestDownload::StaticClass()->GetDefaultObject());
+	const FString Saved = Defaults->DownloadParams;
+	Defaults->DownloadParams = FString();
+	P.ClientNotify.Texts.Empty();
+	Level->WelcomePlayer(P.ServerSide);
+	for (int i = 0; i < 5; i++)
+		P.Tick(0.1f);
+	ASSERT_EQ(P.ClientNotify.Texts.Num(), 1);
+	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(0)).rfind("WELCOME ", 0), 0u);
+	Defaults->DownloadParams = Saved;
+	P.ServerDriver->DownloadManagers.Empty();
+}
+
+// A map's default game type from its file name: the first game record whose
+// prefix, followed by "-", starts the name (without case); a level info
+// whose game type names a loaded class keeps it.
+TEST_F(FLevelNetTest, DefaultGameTypeFromTheMapPrefix)
+{
+	TArray<FGameRecord>& Records = appCacheGameRecords();
+	const TArray<FGameRecord> Saved = Records;
+	Records.Empty();
+	FGameRecord AB, Long;
+	AB.ClassName = TEXT("ABGame.ABGame");
+	AB.MapPrefix = TEXT("AB");
+	Long.ClassName = TEXT("ABXGame.Game");
+	Long.MapPrefix = TEXT("ABXY");
+	Records.AddItem(Long);
+	Records.AddItem(AB);
+	struct
+	{
+		const TCHAR* Map;
+		const char* Expected;
+	} Cases[] = {
+	    {TEXT("AB-Sample"), "ABGame.ABGame"}, {TEXT("ABX-Sample"), ""},  {TEXT("ab-sample"), "ABGame.ABGame"},
+	    {TEXT("ABXY-Map"), "ABXGame.Game"},   {TEXT("AB"), ""},          {TEXT("-AB"), ""},
+	    {TEXT("Sample"), ""},
+	};
+	for (const auto& C : Cases)
+		EXPECT_EQ(Narrow(*GetDefaultGameType(C.Map)), C.Expected) << Narrow(C.Map);
+	EXPECT_EQ(appCacheGetRecords(TEXT("Weapon")), nullptr);
+	EXPECT_EQ(appCacheGetRecords(TEXT("game")), &Records);
+
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	// Other level infos in memory go first when they have no loaded game:
+	// give them one, so that this level's is the one set.
+	TArray<ALevelInfo*> Others;
+	TArray<FString> OtherTypes;
+	for (TObjectIterator<ALevelInfo> It; It; ++It)
+		if (*It != Info)
+		{
+			Others.AddItem(*It);
+			OtherTypes.AddItem(It->DefaultGameType);
+			It->DefaultGameType = TEXT("Engine.GameInfo");
+		}
+	{
+		Info->DefaultGameType = TEXT("");
+		FLevelLog Log;
+		Level->CheckDefaultGameType(TEXT("../Maps/AB-Sample.krv"));
+		EXPECT_EQ(Narrow(*Info->DefaultGameType), "ABGame.ABGame");
+		EXPECT_TRUE(Has(Log, "Log: Set default game type to ABGame.ABGame"));
+	}
+	{
+		Info->DefaultGameType = TEXT("Engine.GameInfo");
+		Level->CheckDefaultGameType(TEXT("C:\\Maps\\AB-Sample.krv"));
+		EXPECT_EQ(Narrow(*Info->DefaultGameType), "Engine.GameInfo");
+		Info->DefaultGameType = TEXT("NotLoaded.Game");
+		Level->CheckDefaultGameType(TEXT("C:\\Maps\\AB-Sample.krv"));
+		EXPECT_EQ(Narrow(*Info->DefaultGameType), "ABGame.ABGame");
+		Info->DefaultGameType = TEXT("NotLoaded.Game");
+		Level->CheckDefaultGameType(TEXT("Maps/Other-Sample.krv"));
+		EXPECT_EQ(Narrow(*Info->DefaultGameType), "NotLoaded.Game");
+	}
+	for (INT i = 0; i < Others.Num(); i++)
+		Others(i)->DefaultGameType = OtherTypes(i);
+	Records = Saved;
+}
+
+namespace
+{
+// An engine that takes one command.
+class UPlayerRouteEngine : public UEngine
+{
+	DECLARE_CLASS(UPlayerRouteEngine, UEngine, CLASS_Transient, Engine)
+public:
+	UPlayerRouteEngine() {}
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override { return appStricmp(Cmd, TEXT("ROUTETEST")) == 0; }
+	// Never initialised: nothing of the engine's globals to shut down.
+	void Destroy() override { USubsystem::Destroy(); }
+};
+} // namespace
+IMPLEMENT_CLASS(UPlayerRouteEngine)
+
+// A player's command reaches the engine of its controller's level when
+// nothing before it takes the command; without a controller nothing is
+// asked.
+TEST_F(FLevelNetTest, PlayerCommandsReachTheLevelsEngine)
+{
+	UPlayerRouteEngine* E =
+	    ConstructObject<UPlayerRouteEngine>(UPlayerRouteEngine::StaticClass(), UObject::GetTransientPackage());
+	UEngine* SavedEngine = Level->Engine;
+	Level->Engine = E;
+	APlayerController* PC = Cast<APlayerController>(Level->SpawnActor(APlayerController::StaticClass()));
+	ASSERT_NE(PC, nullptr);
+	UPlayer* Player = ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+	EXPECT_FALSE(Player->Exec(TEXT("ROUTETEST"), *GLog));
+	Player->Actor = PC;
+	EXPECT_TRUE(Player->Exec(TEXT("ROUTETEST"), *GLog));
+	EXPECT_FALSE(Player->Exec(TEXT("NOSUCHROUTE"), *GLog));
+	Level->Engine = nullptr;
+	EXPECT_FALSE(Player->Exec(TEXT("ROUTETEST"), *GLog));
+	Player->Actor = nullptr;
+	Level->Engine = SavedEngine;
+	Level->DestroyActor(PC);
+	Player->ConditionalDestroy();
+	E->ConditionalDestroy();
+}

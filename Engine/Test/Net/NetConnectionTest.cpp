@@ -537,3 +537,60 @@ TEST(NetConnection, PeerTextForTheLog)
 	for (const auto& T : Cases)
 		EXPECT_EQ(UNetConnection::PacketLossByte(T.Loss), T.Expected) << T.Loss;
 }
+
+// The driver's configuration rows are configuration properties of the
+// native class at the places of the table (a boolean with its bit), so
+// that the driver loads its ini section before Engine.q gives the class its
+// script side.
+TEST(NetDriver, ConfigurationRowsAreNativeProperties)
+{
+	EnsureNetObjects();
+	typedef TMemberTable<UNetDriver> T;
+	INT Config = 0;
+	for (INT i = 0; i < T::Count; i++)
+	{
+		const FMemberRow& R = T::Rows[i];
+		if (!(R.Flags & CPF_Config))
+			continue;
+		Config++;
+		UProperty* P = nullptr;
+		for (TFieldIterator<UProperty> It(UNetDriver::StaticClass()); It && !P; ++It)
+			if (appStricmp(It->GetName(), R.Name) == 0)
+				P = *It;
+		ASSERT_NE(P, nullptr) << Narrow(R.Name);
+		EXPECT_TRUE(P->PropertyFlags & CPF_Config) << Narrow(R.Name);
+		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(T::Rows, T::Count, T::Start, i);
+		EXPECT_EQ(P->Offset, Place.Offset) << Narrow(R.Name);
+		if (R.Kind == EMemberKind::Bool)
+		{
+			ASSERT_TRUE(P->IsA(UBoolProperty::StaticClass())) << Narrow(R.Name);
+			EXPECT_EQ(static_cast<UBoolProperty*>(P)->BitMask, 1u << Place.Bit) << Narrow(R.Name);
+		}
+		if (R.Kind == EMemberKind::Array)
+		{
+			ASSERT_TRUE(P->IsA(UArrayProperty::StaticClass())) << Narrow(R.Name);
+			EXPECT_EQ(Narrow(static_cast<UArrayProperty*>(P)->Inner->GetName()), "StrProperty0");
+		}
+	}
+	EXPECT_EQ(Config, 15);
+	// The two rates the class defaults set.
+	const UNetDriver* Defaults = static_cast<UNetDriver*>(UNetDriver::StaticClass()->GetDefaultObject());
+	EXPECT_EQ(Defaults->MaxInternetClientRate, 10000);
+}
+
+// A channel knows its type from its creation, not from its class's
+// defaults (which a script side loaded over the class resets).
+TEST(NetChannels, TypeComesFromTheCreation)
+{
+	FClock C;
+	EnsureNetObjects();
+	FTestPair P;
+	UControlChannel* Defaults = static_cast<UControlChannel*>(UControlChannel::StaticClass()->GetDefaultObject());
+	const INT Saved = Defaults->ChType;
+	Defaults->ChType = 0;
+	UChannel* Channel = P.ClientSide->CreateChannel(CHTYPE_Control, 1, 5);
+	Defaults->ChType = Saved;
+	ASSERT_NE(Channel, nullptr);
+	EXPECT_EQ(Channel->ChType, INT(CHTYPE_Control));
+	Channel->Close();
+}

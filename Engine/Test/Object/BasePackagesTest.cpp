@@ -101,7 +101,9 @@ void CompareWithTable(UStruct* S, const FMemberTableInfo& T, const std::string& 
 		EXPECT_EQ(P->ArrayDim, R.ArrayDim) << Where;
 		EXPECT_EQ(P->ElementSize, ZrMemberLayout::ElementSize(R)) << Where;
 	}
-	EXPECT_EQ(CountOwnProperties(S), Rows) << What;
+	// A class whose rows start past its super class (interface bases) holds
+	// the bases' bytes in one native block before them.
+	EXPECT_EQ(CountOwnProperties(S) - (OwnProperty(S, TEXT("InterfaceData")) ? 1 : 0), Rows) << What;
 }
 
 // Each event's script function against its native parameter struct.

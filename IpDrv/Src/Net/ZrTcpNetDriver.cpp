@@ -60,11 +60,7 @@ void UTcpNetDriver::StaticConstructor()
 {
 	guard(UTcpNetDriver::StaticConstructor);
 	MaxPendingConnections = TCP_NET_DEFAULT_MAX_PENDING;
-	appDeclareNativeProperty<UBoolProperty>(this, &AllowPlayerPortUnreach, TEXT("AllowPlayerPortUnreach"), CPF_Config);
-	appDeclareNativeProperty<UBoolProperty>(this, &LogPortUnreach, TEXT("LogPortUnreach"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &MaxConnPerIPPerMinute, TEXT("MaxConnPerIPPerMinute"), CPF_Config);
-	appDeclareNativeProperty<UBoolProperty>(this, &LogMaxConnPerIPPerMin, TEXT("LogMaxConnPerIPPerMin"), CPF_Config);
-	appDeclareNativeProperty<UIntProperty>(this, &MaxPendingConnections, TEXT("MaxPendingConnections"), CPF_Config);
+	appDeclareConfigMembers(this);
 	unguard;
 }
 
@@ -512,8 +508,26 @@ const FNativeClassInfo GIpDrvClasses[] = {
 };
 } // namespace
 
+const FMemberTableInfo* appIpDrvMemberTables(INT& Count)
+{
+#define ZR_IPDRV_TABLE_ENTRY(TClass, TSuper) appMemberTableInfo<TClass>(TEXT(#TClass)),
+	static const FMemberTableInfo Tables[] = {ZR_IPDRV_SCRIPT_CLASSES(ZR_IPDRV_TABLE_ENTRY)};
+#undef ZR_IPDRV_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
+}
+
+// The native layouts the loader checks IpDrv.q's classes against.
+static void RegisterIpDrvMemberTables()
+{
+	INT NumTables = 0;
+	const FMemberTableInfo* Tables = appIpDrvMemberTables(NumTables);
+	appRegisterNativeMemberTables(TEXT("IpDrv"), Tables, NumTables);
+}
+
 const FNativePackageInfo& appIpDrvPackageInfo()
 {
+	RegisterIpDrvMemberTables();
 	static const FNativePackageInfo Info = {TEXT("IpDrv"), GIpDrvClasses, ARRAY_COUNT(GIpDrvClasses), nullptr, 0};
 	return Info;
 }
@@ -522,6 +536,7 @@ void RegisterIpDrvClasses()
 {
 	guard(RegisterIpDrvClasses);
 	appRegisterLinkedPackage(TEXT("IpDrv"));
+	RegisterIpDrvMemberTables();
 	for (const FNativeClassInfo& C : GIpDrvClasses)
 		C.StaticClass();
 	unguard;

@@ -5,8 +5,10 @@
 // native code is not registered here: its script classes are made fresh,
 // under the native classes' names, and bind to them when the game loads them.
 #include "ContentBuilder.h"
+#include "IpDrv.h"
 #include "ScriptKit.h"
 #include "ZrCoreTables.h"
+#include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
 
 #include <deque>
@@ -191,6 +193,25 @@ UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, cons
 	return 1;
 }
 
+// A class whose rows start past its super class's end (its C++ class adds
+// interface bases) holds the bases' bytes as one transient native block of
+// pointers, "InterfaceData", before its rows.
+UBOOL AddInterfacePad(FScriptClassBuilder& B, const FMemberTableInfo& Table, FTypeResolver& Types, FString& Error)
+{
+	UClass* Super = B.GetClass()->GetSuperClass();
+	const INT Used = Super ? (Super->GetPropertiesSize() + 3) & ~3 : 0;
+	if (Table.Start <= Used)
+		return 1;
+	if (Used % 8 || Table.Start % 8)
+	{
+		Error = FString::Printf(TEXT("its rows start at %i, after %i: not whole pointers"), Table.Start, Used);
+		return 0;
+	}
+	const FMemberRow Pad = {EMemberKind::Pointer, TEXT("InterfaceData"), (Table.Start - Used) / 8,
+	                        CPF_Native | CPF_Transient, TEXT(""), 8, 8};
+	return AddRows(B, nullptr, Types, &Pad, 1, Error);
+}
+
 // Adds the events as script functions with empty bodies.
 UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent* Events, INT NumEvents,
                 FString& Error)
@@ -373,19 +394,33 @@ UBOOL BuildCore(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		}
 	}
+	{
+		// PackageMap: its native data only, which script never reads.
+		FScriptClassBuilder B(UPackageMap::StaticClass());
+		static_assert(sizeof(UPackageMap) % 8 == 0 && sizeof(UObject) % 8 == 0, "covered by pointers");
+		B.AddProperty(TEXT("NativeData"), FSkType::Pointer(), CPF_Native | CPF_Transient,
+		              INT((sizeof(UPackageMap) - sizeof(UObject)) / 8));
+		if (!B.Finish())
+		{
+			Error = FString(TEXT("PackageMap: ")) + B.GetError();
+			return 0;
+		}
+	}
 	Made = 1;
 	}
 	// The classes with a script side are saved; the others stay in memory
 	// and are imported from there.
 	// Marked for the save only (the mark is never stored).
-	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass()})
+	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass(),
+	                  UPackageMap::StaticClass()})
 	{
 		C->ClearFlags(RF_Temporary);
 		C->SetFlags(RF_CmdMarked);
 	}
 	(void)Sizes;
 	const UBOOL Saved = SaveBase(Context, Core, TEXT("System/Core.q"), RF_CmdMarked);
-	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass()})
+	for (UClass* C : {UObject::StaticClass(), USubsystem::StaticClass(), UCommandlet::StaticClass(),
+	                  UPackageMap::StaticClass()})
 		C->ClearFlags(RF_CmdMarked);
 	return Saved;
 	unguard;
@@ -492,6 +527,11 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 	{
 		FScriptClassBuilder& B = *Builders(i);
 		const FEngineClass& C = Classes[i];
+		if (C.Table && !AddInterfacePad(B, *C.Table, Types, Error))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
 		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
 		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
 		{
@@ -538,6 +578,56 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 	}
 	Made = 1;
 	return SaveBase(Context, Engine, TEXT("System/Engine.q"), RF_Public);
+	unguard;
+}
+/*-----------------------------------------------------------------------------
+    IpDrv: the UDP driver's classes over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildIpDrv(const FContentContext& Context, UBOOL& Made, FString& Error)
+{
+	guard(BuildIpDrv);
+	if (Made)
+	{
+		UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("IpDrv"));
+		return Existing && SaveBase(Context, Existing, TEXT("System/IpDrv.q"), RF_Public);
+	}
+#define ZR_IPDRV_CLASS_ENTRY(TClass, TSuper)                                                                           \
+	FEngineClass{TEXT(#TClass), TEXT(#TSuper), DWORD(TClass::StaticClassFlags), INT(sizeof(TClass)), TableOf<TClass>()},
+	const FEngineClass Classes[] = {ZR_IPDRV_SCRIPT_CLASSES(ZR_IPDRV_CLASS_ENTRY)};
+#undef ZR_IPDRV_CLASS_ENTRY
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* IpDrv = UObject::CreatePackage(nullptr, TEXT("IpDrv"));
+	FTypeResolver Types(IpDrv);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(IpDrv, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super || !C.Table)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s or no table"), C.Name, C.Super);
+			return 0;
+		}
+		// Connections keep their settings in the user ini, drivers in the
+		// main one.
+		const TCHAR* Config = appStrcmp(C.Super, TEXT("UNetConnection")) == 0 ? TEXT("User") : TEXT("System");
+		FScriptClassBuilder B(TEXT("IpDrv"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), Config);
+		if (B.HasError() || !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
+		    !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	Made = 1;
+	return SaveBase(Context, IpDrv, TEXT("System/IpDrv.q"), RF_Public);
 	unguard;
 }
 } // namespace
@@ -601,10 +691,10 @@ UBOOL appGenerateBasePackages(const FContentContext& Context)
 	}
 	// The script sides are made once per process; a later run saves them
 	// again.
-	static UBOOL CoreMade = 0, EngineMade = 0;
+	static UBOOL CoreMade = 0, EngineMade = 0, IpDrvMade = 0;
 	FString Error;
 	const UBOOL Ok = Context.MakeFolder(TEXT("System")) && BuildCore(Context, CoreMade, Error) &&
-	                 BuildEngine(Context, EngineMade, Error);
+	                 BuildEngine(Context, EngineMade, Error) && BuildIpDrv(Context, IpDrvMade, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Base packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
