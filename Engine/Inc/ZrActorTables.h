@@ -942,6 +942,8 @@
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
 	E(Falling, )                                                                                                       \
+	E(TravelPreAccept, )                                                                                               \
+	E(TravelPostAccept, )                                                                                              \
 	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
 	E(PostNetReceive, )                                                                                                \
 	E(PostTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
@@ -999,6 +1001,12 @@
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
 	E(GameEnding, )                                                                                                    \
+	E(PreLogin, P(STR, FString, Options, 0, "") P(STR, FString, Address, 0, "") P(STR, FString, PlayerID, 0, "")        \
+	              P(STR, FString, Error, CPF_OutParameter, "") P(STR, FString, FailCode, CPF_OutParameter, ""))        \
+	E(Login, P(STR, FString, Portal, 0, "") P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, "") \
+	           P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "PlayerController"))                         \
+	E(PostLogin, P(OBJECT, APlayerController*, NewPlayer, 0, "PlayerController"))                                      \
+	E(AcceptInventory, P(OBJECT, APawn*, PlayerPawn, 0, "Pawn"))                                                       \
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
 	E(SetGrammar, )                                                                                                    \
 	E(DetailChange, )

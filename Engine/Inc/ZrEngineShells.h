@@ -663,7 +663,27 @@ public:
 	// The level base's NetDriver is the connection to the server (none
 	// before it opens), its DemoRecDriver the demo being set up for
 	// playback, its URL where the pending level leads.
+	// bWelcomed: WELCOME was accepted and its package check passed.
+	// bJoinSent: JOIN went out. bLone: WELCOME said LONE=1. PendingFiles:
+	// packages still to download. Error: empty while the connect goes well;
+	// anything else ends it.
+	UBOOL bWelcomed;
+	UBOOL bJoinSent;
+	UBOOL bLone;
+	INT PendingFiles;
+	FStringNoInit Error;
+
 	UPendingLevel() {}
+	UPendingLevel(UEngine* InEngine, const FURL& InURL);
+
+	// The kinds of pending level fill these in; the base does nothing.
+	virtual void Tick(FLOAT /*DeltaSeconds*/) {}
+	virtual UNetDriver* GetDriver() { return NetDriver; }
+	virtual void SendJoin() {}
+	// Skips the package being downloaded; false when nothing was skipped.
+	virtual UBOOL TrySkipFile();
+	void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
+	                        INT Attempt) override;
 };
 
 // Closes the control channel of the driver's server connection and sends
@@ -672,11 +692,78 @@ public:
 // opened its control channel.
 UBOOL appCloseServerControlChannel(UNetDriver* Driver);
 
+// A connection to a server while it is set up: the client's side of the
+// login, the server's package list, the downloads, until the map loads.
 class UNetPendingLevel : public UPendingLevel
 {
 	DECLARE_CLASS(UNetPendingLevel, UPendingLevel, CLASS_Transient, Engine)
 public:
 	UNetPendingLevel() {}
+	// Makes the driver named by "ini:Engine.Engine.NetworkDevice", connects
+	// it to the URL and sends HELLO; without a driver Error says why.
+	UNetPendingLevel(UEngine* InEngine, const FURL& InURL);
+	// Makes one in the transient package with the constructor above.
+	static UNetPendingLevel* Create(UEngine* InEngine, const FURL& InURL);
+
+	void Tick(FLOAT DeltaSeconds) override;
+	UNetDriver* GetDriver() override { return NetDriver; }
+	void SendJoin() override;
+	// Starts the download of the first package still needed with download
+	// manager number Attempt; drops the download when nothing is needed.
+	void ReceiveNextFile(UNetConnection* Connection, INT Attempt);
+
+	// FNetworkNotify: a client accepts nothing and sends no files.
+	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }
+	void NotifyAcceptedConnection(UNetConnection* /*Connection*/) override {}
+	UBOOL NotifyAcceptingChannel(UChannel* /*Channel*/) override { return 0; }
+	ULevel* NotifyGetLevel() override { return nullptr; }
+	void NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text) override;
+	UBOOL NotifySendingFile(UNetConnection* Connection, FGuid GUID) override;
+};
+
+// The package file extensions a server may name in USES (FNAME).
+UBOOL appIsNetPackageFileName(const TCHAR* Name);
+// A bare name: letters, digits, '_' and '-' only, not empty.
+UBOOL appIsBareNetName(const TCHAR* Name);
+
+/*-----------------------------------------------------------------------------
+    Downloads. The download kinds (over a file channel, over HTTP) come with
+    the file channel; until then a download reports that it cannot fetch
+    the package, which ends the connect with "DownloadFailed".
+-----------------------------------------------------------------------------*/
+
+class UDownload : public UObject
+{
+	DECLARE_CLASS(UDownload, UObject, CLASS_Transient | CLASS_Config, Engine)
+public:
+	UNetConnection* Connection;
+	INT PackageIndex;
+	INT Attempt;
+	FStringNoInit Params;
+	UBOOL bCompression;
+	// Set when the download has ended (Error empty for success); the owner
+	// reads the result at its next tick and destroys the download.
+	UBOOL bFinished;
+	UBOOL bSkipped;
+	FStringNoInit Error;
+
+	UDownload() {}
+	// Starts fetching package PackageIndex of the connection's package map.
+	virtual void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams,
+	                         UBOOL InCompression, INT InAttempt);
+	// Marks the download as ended with Error (empty for success).
+	virtual void DownloadDone();
+	virtual UBOOL TrySkipFile() { return 0; }
+	void Serialize(FArchive& Ar) override;
+};
+
+class UChannelDownload : public UDownload
+{
+	DECLARE_CLASS(UChannelDownload, UDownload, CLASS_Transient | CLASS_Config, Engine)
+public:
+	UChannelDownload() {}
+	void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams, UBOOL InCompression,
+	                 INT InAttempt) override;
 };
 
 class UDemoPlayPendingLevel : public UPendingLevel

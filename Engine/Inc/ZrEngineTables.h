@@ -35,6 +35,8 @@
 	X(UPendingLevel, ULevelBase)                                                                                       \
 	X(UNetPendingLevel, UPendingLevel)                                                                                 \
 	X(UDemoPlayPendingLevel, UPendingLevel)                                                                            \
+	X(UDownload, UObject)                                                                                              \
+	X(UChannelDownload, UDownload)                                                                                     \
 	X(UPackageCheckInfo, UObject)                                                                                      \
 	X(UCrosshairPack, UObject)                                                                                         \
 	X(UGlobalTempObjects, UObject)                                                                                     \

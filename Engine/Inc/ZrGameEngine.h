@@ -199,6 +199,25 @@ public:
 	INT MD5RevisionLevel() const;
 	// The first record of PackageID (case ignored), or null.
 	UPackageCheckInfo* FindPackageCheck(const TCHAR* PackageID) const;
+
+	// The package-digest check of connections (ZrGameEngineDigest.cpp).
+	// A client that loaded a server's map reports its code packages over
+	// the level's server connection (KOLT, then the REPEAT lines).
+	virtual void AdjustNetConnection(ULevel* Level);
+	// The server's check of a report: empty when every entry is known to
+	// the database, else the first rejected entry's text.
+	virtual FString InitNewNetConnection(TArray<FString> Lines, INT NumPackages, INT Key);
+	// The highest revision level of the database, -1 when empty.
+	virtual INT PackageRevisionLevel();
+	// True (with one log line each) when a loaded code package is not in
+	// the current level's server connection's package map.
+	virtual UBOOL CheckForRogues();
+	// The MD5 digest of a whole file in lower-case hexadecimal, empty when
+	// it cannot be opened.
+	virtual FString InitSpecial(const TCHAR* Filename);
+	// The pending connection's part of the tick (ZrGameEngineTickPending.cpp):
+	// ticks it, reports its failure, or loads the server's map and joins.
+	void TickPending(FLOAT DeltaSeconds);
 };
 
 /*-----------------------------------------------------------------------------
@@ -243,6 +262,21 @@ extern INT GMaxTickRateLanPlay;
 // A localised error of package "Engine" filled with up to two texts (the
 // texts fill it only when its conversions ask for exactly them).
 FString appGameEngineError(const TCHAR* Key, const TCHAR* A = nullptr, const TCHAR* B = nullptr);
+
+// A client without a viewport manager (the headless probe): the game
+// engine starts with no client, then browses to servers as a client does.
+extern UBOOL GHeadlessClient;
+
+// The package-digest report of the code packages loaded now: per package
+// its GUID text and its quick digest, in loader order.
+TArray<FString> appLoadedCodePackageDigests();
+// The report's lines: the entries' characters column by column, each
+// shifted by a rolling value started from Key, cut every LineLimit
+// characters.
+TArray<FString> appDigestReportLines(const TArray<FString>& Entries, INT Key, INT LineLimit);
+// Sees (and may change) the entries a client reports, before they are
+// scrambled; null normally. The probe's tampering mode uses it.
+extern void (*GDigestEntriesHook)(TArray<FString>& Entries);
 // The zone distance table from the 64 zones' connectivity masks: [i][i] 0,
 // [i][j] the pass that first reached j from i (the reach doubling each
 // pass), 255 for unreachable.

@@ -22,6 +22,8 @@ class AActor;
 class ABrush;
 class ALevelInfo;
 class APawn;
+class APlayerController;
+class UPlayer;
 class UEngine;
 class UModel;
 class UNetDriver;
@@ -142,6 +144,7 @@ class ULevel : public ULevelBase
 	ULevel(EInternalVTable V) : ULevelBase(V)
 	{
 		TravelMap.~FTravelPairs();
+		TravelAddresses.~FTravelPairs();
 		ModelPairs.~TMap();
 		PairIndices.~TMap();
 	}
@@ -155,6 +158,9 @@ public:
 	DOUBLE LevelTime;
 	// Travel data kept with the level.
 	FTravelPairs TravelMap;
+	// For travel data of a remote player: the address of the connection it
+	// was recorded for, by player name (not stored).
+	FTravelPairs TravelAddresses;
 	// The actor collision structure while actor collision is on; owned.
 	FCollisionHashBase* CollisionHash;
 	// Head of the chain of destroyed actors waiting for clean-up
@@ -321,6 +327,13 @@ public:
 	// Sends a client whose login was accepted the package list and the
 	// WELCOME line (with Optional appended when not empty).
 	void WelcomePlayer(UNetConnection* Connection, const TCHAR* Optional = TEXT(""));
+
+	// Brings a player (a local viewport or a client's connection) into the
+	// level: the game's Login makes its controller, which gets the player,
+	// then the actors it carried from its last map (ZrLevelPlayer.cpp).
+	// RemoteRole is an ENetRole. Null, with the game's reason in Error,
+	// when the game refused.
+	virtual APlayerController* SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, const FURL& URL, FString& Error);
 
 	// Gives the first level info (in object order) whose default game type
 	// names no loaded class the game of MapName's file part

@@ -65,6 +65,17 @@ enum : INT
 	EARLY_QUEUE_SECONDS = 4,
 };
 
+// How far a client has come through the login, as its server sees it:
+// HELLO answered with CHALLENGE, LOGIN answered with the welcome, JOIN
+// answered with a player.
+enum ELoginStage : BYTE
+{
+	LOGIN_None = 0,
+	LOGIN_Challenged = 1,
+	LOGIN_Welcomed = 2,
+	LOGIN_Joined = 3,
+};
+
 enum EConnectionState : INT
 {
 	USOCK_Invalid = 0,
@@ -356,7 +367,17 @@ ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 	M(INT, INT, PacketRefusals, 1, CPF_Transient, "")                                                                  \
 	M(INT, UBOOL, bRefusalFlushPending, 1, CPF_Transient, "")                                                          \
 	M(INT, INT, PeerLogLines, 1, CPF_Transient, "")                                                                    \
-	M(NATIVE, DOUBLE, PeerLogSecond, 1, 0, "")
+	M(NATIVE, DOUBLE, PeerLogSecond, 1, 0, "")                                                                         \
+	M(INT, INT, UserFlags, 1, CPF_Transient, "")                                                                       \
+	M(BYTE, BYTE, PackageCheckKey, 1, CPF_Transient, "")                                                               \
+	M(BYTE, BYTE, bServerChecksPackages, 1, CPF_Transient, "")                                                         \
+	M(BYTE, BYTE, LoginStage, 1, CPF_Transient, "")                                                                    \
+	M(INT, INT, DigestLinesExpected, 1, CPF_Transient, "")                                                             \
+	M(INT, INT, DigestLinesReceived, 1, CPF_Transient, "")                                                             \
+	M(INT, INT, DigestPackageCount, 1, CPF_Transient, "")                                                              \
+	M(ARRAY, TArrayNoInit<FString>, DigestLines, 1, CPF_Transient, "string")                                           \
+	M(STR, FStringNoInit, StatsUsername, 1, CPF_Transient, "")                                                         \
+	M(STR, FStringNoInit, StatsPassword, 1, CPF_Transient, "")
 
 class UNetConnection : public UPlayer
 {
@@ -370,6 +391,13 @@ class UNetConnection : public UPlayer
 	}
 
 public:
+	// The last rows are the login's. Both ends: UserFlags (the USERFLAG
+	// line), PackageCheckKey (the GZ value of CHALLENGE, never 0 on a
+	// server). Client end: bServerChecksPackages (the server's SEC). Server
+	// end: LoginStage (an ELoginStage: which lines the client may send
+	// next), the package-digest report (the lines KOLT announced, those
+	// received, its package count, the lines kept until the check) and the
+	// statistics login of AUTH.
 	ZR_DECLARE_MEMBERS(ZR_UNETCONNECTION_MEMBERS)
 
 	// Replication to this connection: the open actor channels by actor, the

@@ -64,11 +64,6 @@ UBOOL ULevel::NotifyAcceptingChannel(UChannel* Channel)
 	unguard;
 }
 
-void ULevel::NotifyReceivedText(UNetConnection* /*Connection*/, const TCHAR* /*Text*/)
-{
-	// The login's text messages come with the login.
-}
-
 UBOOL ULevel::NotifySendingFile(UNetConnection* /*Connection*/, FGuid /*GUID*/)
 {
 	guard(ULevel::NotifySendingFile);

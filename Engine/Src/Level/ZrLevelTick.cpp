@@ -280,8 +280,10 @@ void ULevel::TickNetClient(FLOAT /*DeltaSeconds*/)
 			else
 				GameEngine->SetProgress(TEXT(""), Lost, TEXT(""), -1.f);
 		}
-		check(Engine && Engine->Client && Engine->Client->Viewports.Num());
-		Engine->SetClientTravel(Engine->Client->Viewports(0), TEXT("?closed"), 0, TRAVEL_Absolute);
+		// A client without viewports (the headless probe) has nowhere to
+		// travel: its owner sees the closed connection.
+		if (Engine && Engine->Client && Engine->Client->Viewports.Num())
+			Engine->SetClientTravel(Engine->Client->Viewports(0), TEXT("?closed"), 0, TRAVEL_Absolute);
 	}
 	AddStatCycles(GEngineStats.STATS_Game_Net, Start);
 	unguard;

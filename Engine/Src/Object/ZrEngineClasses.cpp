@@ -30,6 +30,8 @@ IMPLEMENT_CLASS(ULevel)
 IMPLEMENT_CLASS(UPendingLevel)
 IMPLEMENT_CLASS(UNetPendingLevel)
 IMPLEMENT_CLASS(UDemoPlayPendingLevel)
+IMPLEMENT_CLASS(UDownload)
+IMPLEMENT_CLASS(UChannelDownload)
 IMPLEMENT_CLASS(UGlobalTempObjects)
 IMPLEMENT_CLASS(UServerCommandlet)
 IMPLEMENT_CLASS(UQModUnpackCommandlet)
@@ -72,6 +74,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPendingLevel)                                                                                                   \
 	X(UNetPendingLevel)                                                                                                \
 	X(UDemoPlayPendingLevel)                                                                                            \
+	X(UDownload)                                                                                                       \
+	X(UChannelDownload)                                                                                                \
 	X(UPackageMapLevel)                                                                                                \
 	X(UChannel)                                                                                                        \
 	X(UControlChannel)                                                                                                 \

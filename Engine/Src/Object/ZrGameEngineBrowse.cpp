@@ -9,8 +9,8 @@ void UGameEngine::Init()
 	UEngine::Init();
 	GLevel = nullptr;
 	appCleanFileCache();
-	// 5. The client and the render device.
-	if (GIsClient)
+	// 5. The client and the render device (a headless client has neither).
+	if (GIsClient && !GHeadlessClient)
 	{
 		UClass* ClientClass = StaticLoadClass(UClient::StaticClass(), nullptr, TEXT("ini:Engine.Engine.ViewportManager"),
 		                                      nullptr, LF_Fatal, nullptr);
@@ -212,7 +212,22 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	}
 	if (URL.IsInternal() && GIsClient)
 	{
-		// Server connections come with the pending level.
+		// A server: the pending level connects, later ticks finish the
+		// login and load the server's map.
+		if (GPendingLevel)
+			CancelPending();
+		GPendingLevel = UNetPendingLevel::Create(this, URL);
+		if (!GPendingLevel->NetDriver)
+		{
+			GLog->Log(NAME_Debug, TEXT("SetProgress Browse Network error"));
+			SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass), TEXT("Networking Failed"),
+			            *GPendingLevel->Error, -1.f);
+			// Without a viewport the reason goes to the log.
+			if (!Client)
+				GLog->Logf(TEXT("Networking Failed: %s"), *GPendingLevel->Error);
+			appNetDestroyObject(GPendingLevel);
+			GPendingLevel = nullptr;
+		}
 		return 0;
 	}
 	if (!URL.IsInternal())
@@ -227,13 +242,16 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 }
 
 
-FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& /*URL*/)
+FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& URL)
 {
 	guard(appSpawnLocalPlayer);
-	if (Viewport && Viewport->Actor)
+	if (!Level || !Viewport)
+		return TEXT("No level or viewport for the local player");
+	if (Viewport->Actor)
 		return FString();
-	// The level's player login is not part of this build yet.
-	return FString::Printf(TEXT("Could not log the local player in to %s: no player login in this build"),
-	                       Level ? *Level->GetPathName() : TEXT("no level"));
+	FString Error;
+	if (!Level->SpawnPlayActor(Viewport, ROLE_SimulatedProxy, URL, Error))
+		return Error.Len() ? Error : FString::Printf(TEXT("Could not log the local player in to %s"), *Level->GetPathName());
+	return FString();
 	unguard;
 }

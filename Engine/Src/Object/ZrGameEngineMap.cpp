@@ -134,8 +134,25 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		UObject::BeginLoad();
 		try
 		{
-			// The package maps of a server connection come with the network
-			// driver; without one the map is loaded on its own.
+			// A server's map: every package of the connection's list must be
+			// here with the server's GUID; the map lives in the first one.
+			UPackageMap* PendingMap = Pending && Pending->NetDriver && Pending->NetDriver->ServerConnection
+			                              ? Pending->NetDriver->ServerConnection->PackageMap
+			                              : nullptr;
+			if (PendingMap)
+			{
+				for (INT i = 0; i < PendingMap->List.Num(); i++)
+				{
+					FPackageInfo& Info = PendingMap->List(i);
+					Info.Linker = GetPackageLinker(Info.Package, nullptr,
+					                               LF_SkipVerify | LF_VerifyOnly | LF_Throw | LF_NoWarning, nullptr,
+					                               &Info.Guid, Info.RemoteGeneration);
+				}
+				for (INT i = 0; i < PendingMap->List.Num(); i++)
+					VerifyLinker(PendingMap->List(i).Linker);
+				if (PendingMap->List.Num())
+					MapParent = PendingMap->List(0).Package;
+			}
 			StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Throw | LF_NoWarning | LF_VerifyOnly,
 			                 nullptr);
 			UObject::EndLoad();
@@ -248,9 +265,24 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		guard(ActivatePending);
+		// A lone-player server's connection ends with the load.
+		if (Pending && Pending->bLone)
+			Pending = nullptr;
 		if (Pending)
 		{
 			check(Pending == GPendingLevel);
+			UNetConnection* Connection = Pending->NetDriver ? Pending->NetDriver->ServerConnection : nullptr;
+			if (Connection && Connection->PackageMap)
+			{
+				Connection->PackageMap->Compute();
+				for (INT i = 0; i < Connection->PackageMap->List.Num(); i++)
+				{
+					const FPackageInfo& Info = Connection->PackageMap->List(i);
+					if (Info.LocalGeneration != Info.RemoteGeneration)
+						Connection->Logf(TEXT("HAVE GUID=%08X%08X%08X%08X GEN=%i"), Info.Guid.A, Info.Guid.B,
+						                 Info.Guid.C, Info.Guid.D, Info.LocalGeneration);
+				}
+			}
 			GLevel->NetDriver = Pending->NetDriver;
 			if (GLevel->NetDriver)
 				GLevel->NetDriver->Notify = GLevel;
@@ -335,7 +367,9 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 		{
 			guard(Listen);
-			if (!Client || URL.HasOption(TEXT("Listen")))
+			// A dedicated server listens; a client without viewports (the
+			// headless probe) does not.
+			if ((!Client && !GHeadlessClient) || URL.HasOption(TEXT("Listen")))
 			{
 				{
 					guard(CancelPendingForListen);

@@ -116,6 +116,10 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 		return;
 	}
 
+	// A connection being made.
+	if (GPendingLevel)
+		TickPending(DeltaSeconds);
+
 	// The client's own tick, which repaints its viewports.
 	ClientTickCycles = 0;
 	if (Client)

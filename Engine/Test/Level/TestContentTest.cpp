@@ -123,13 +123,17 @@ TEST(TestContentChild, MapsAndClassesLoad)
 	               {TEXT("TestController"), AController::StaticClass()},
 	               {TEXT("TestServerActor"), AActor::StaticClass()},
 	               {TEXT("TestTimerActor"), AActor::StaticClass()},
-	               {TEXT("TestStateActor"), AActor::StaticClass()}};
+	               {TEXT("TestStateActor"), AActor::StaticClass()},
+	               {TEXT("TestPlayerController"), APlayerController::StaticClass()}};
 	for (const auto& C : Classes)
 	{
 		UClass* Class = FindObject<UClass>(Game, C.Name);
 		ASSERT_NE(Class, nullptr) << Narrow(C.Name);
 		EXPECT_TRUE(Class->IsChildOf(C.Super)) << Narrow(C.Name);
 	}
+	// The login functions of the test game.
+	for (const TCHAR* F : {TEXT("PreLogin"), TEXT("Login"), TEXT("PostLogin"), TEXT("AcceptInventory")})
+		EXPECT_NE(FindField<UFunction>(FindObject<UClass>(Game, TEXT("TestGame")), F), nullptr) << Narrow(F);
 	auto Defaults = [&](const TCHAR* Name) { return reinterpret_cast<AActor*>(FindObject<UClass>(Game, Name)->GetDefaults()); };
 	EXPECT_TRUE(Defaults(TEXT("TestStaticActor"))->bStatic);
 	EXPECT_TRUE(Defaults(TEXT("TestHighDetailActor"))->bHighDetailOnly);

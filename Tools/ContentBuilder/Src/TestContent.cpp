@@ -93,6 +93,76 @@ UBOOL Finish(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
+// The login of TestGame: TestPlayerController (logs its travel events) and
+// TestGame's PreLogin (refuses a client without the configured game
+// password), Login (spawns a TestPlayerController), PostLogin and
+// AcceptInventory. None of them logs the options: they hold the password.
+UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
+{
+	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
+	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
+	                      {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}}) ||
+	    !Finish(B, Error))
+		return nullptr;
+	return B.GetClass();
+}
+
+UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
+{
+	guard(AddLoginFunctions);
+	UProperty* GamePassword = B.AddProperty(TEXT("GamePassword"), FSkType::String(), CPF_Config);
+	{
+		// PreLogin(Options, Address, PlayerID, out Error, out FailCode)
+		UFunction* F = B.AddFunction(TEXT("PreLogin"));
+		UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
+		UProperty* Address = B.AddParm(F, TEXT("Address"), FSkType::String());
+		B.AddParm(F, TEXT("PlayerID"), FSkType::String());
+		UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+		UProperty* FailCode = B.AddParm(F, TEXT("FailCode"), FSkType::String(), SK_CPF_OutParm);
+		FScriptAssembler A;
+		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame PreLogin ")).LocalVar(Address).EndParms(); });
+		FSkLabel Done = A.NewLabel();
+		// if (GamePassword != "" && InStr(Caps(Options $ "?"), Caps("?Password=" $ GamePassword $ "?")) < 0)
+		A.JumpIfNot(Done).Native(123).InstanceVar(GamePassword).StringConst(TEXT("")).EndParms();
+		A.JumpIfNot(Done).Native(150).Native(126);
+		A.Native(235).Native(112).LocalVar(Options).StringConst(TEXT("?")).EndParms().EndParms();
+		A.Native(235).Native(112).Native(112).StringConst(TEXT("?Password=")).InstanceVar(GamePassword).EndParms();
+		A.StringConst(TEXT("?")).EndParms().EndParms();
+		A.EndParms().IntZero().EndParms();
+		A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("Wrong game password"));
+		A.Token(EX_Let).LocalVar(FailCode).StringConst(TEXT("WRONGPW"));
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame PreLogin refused")); });
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		// Login(Portal, Options, out Error) returns a TestPlayerController.
+		UFunction* F = B.AddFunction(TEXT("Login"));
+		B.AddParm(F, TEXT("Portal"), FSkType::String());
+		B.AddParm(F, TEXT("Options"), FSkType::String());
+		UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+		B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
+		UProperty* NewPlayer = B.AddLocal(F, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
+		FScriptAssembler A;
+		FSkLabel Failed = A.NewLabel();
+		A.Token(EX_Let).LocalVar(NewPlayer).Native(278).ObjectConst(PCClass);
+		A.Nothing().Nothing().Nothing().Nothing().EndParms();
+		A.JumpIfNot(Failed).Native(119).LocalVar(NewPlayer).NoObject().EndParms();
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login")); });
+		A.Token(EX_Return).LocalVar(NewPlayer);
+		A.Bind(Failed);
+		A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("TestGame could not spawn a player"));
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login failed")); });
+		A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return AddLoggingEvents(B, TEXT("TestGame"), nullptr,
+	                        {{TEXT("PostLogin"), APlayerController::StaticClass(), 0},
+	                         {TEXT("AcceptInventory"), APawn::StaticClass(), 0}});
+	unguard;
+}
+
 // The classes of TestGame, one block each.
 UBOOL MakeTestClasses(FString& Error)
 {
@@ -103,6 +173,9 @@ UBOOL MakeTestClasses(FString& Error)
 	UClass* Zone = AZoneInfo::StaticClass();
 	{
 		// TestGame: the game type of TestMap; InitGame logs its options.
+		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
+		if (!PCClass)
+			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		UFunction* F = B.AddFunction(TEXT("InitGame"));
 		UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
@@ -111,7 +184,7 @@ UBOOL MakeTestClasses(FString& Error)
 		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
-		if (!Finish(B, Error))
+		if (!AddLoginFunctions(B, PCClass) || !Finish(B, Error))
 			return 0;
 	}
 	{

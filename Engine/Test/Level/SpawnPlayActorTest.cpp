@@ -1,0 +1,208 @@
+// Spawning a player into the level: the game's Login makes the controller,
+// which gets its player and roles; a refusal comes back with the game's
+// error; an option text too long for its buffer is refused. The game and
+// controller are script classes made here.
+#include "LevelTestSupport.h"
+#include "NetTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace ZrLevelTest;
+using namespace ZrNetTest;
+
+namespace
+{
+// A game whose Login spawns a SpawnTestController (or refuses with
+// "Refused by the test game" when its bAnswer is set) and whose PostLogin
+// logs.
+UClass* TestGameClass()
+{
+	if (UClass* Existing = FindObject<UClass>(ANY_PACKAGE, TEXT("SpawnTestGame")))
+		return Existing;
+	UClass* ControllerClass = MakeLoggingClass(TEXT("SpawnTestController"), APlayerController::StaticClass(),
+	                                           TEXT("SpawnTestController"),
+	                                           {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}});
+	FScriptClassBuilder B(TEXT("LevelTestScripts"), TEXT("SpawnTestGame"), AGameInfo::StaticClass());
+	UProperty* Refuse = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
+	UProperty* Ready = B.AddProperty(TEXT("ReadyController"), FSkType::Object(APlayerController::StaticClass()));
+	UFunction* F = B.AddFunction(TEXT("Login"));
+	B.AddParm(F, TEXT("Portal"), FSkType::String());
+	UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
+	UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+	B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
+	FScriptAssembler A;
+	FSkLabel Spawn = A.NewLabel();
+	A.Native(231).Native(112).StringConst(TEXT("SpawnTestGame Login ")).LocalVar(Options).EndParms();
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.JumpIfNot(Spawn).BoolVar(EX_InstanceVariable, Refuse);
+	A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("Refused by the test game"));
+	A.Token(EX_Return).NoObject();
+	A.Bind(Spawn);
+	// A controller the test made ready (with a pawn) is handed out first.
+	FSkLabel Fresh = A.NewLabel();
+	A.JumpIfNot(Fresh).Native(119).InstanceVar(Ready).NoObject().EndParms();
+	// (The login then adds an actor, as a spawned controller would.)
+	A.Native(278).ObjectConst(AActor::StaticClass()).Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.Token(EX_Return).InstanceVar(Ready);
+	A.Bind(Fresh);
+	A.Token(EX_Return).Native(278).ObjectConst(ControllerClass).Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	UFunction* Post = B.AddFunction(TEXT("PostLogin"));
+	B.AddParm(Post, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
+	FScriptAssembler PA;
+	PA.Native(231).StringConst(TEXT("SpawnTestGame PostLogin")).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	PA.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Post, PA);
+	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+
+class FSpawnPlayActorTest : public testing::Test
+{
+protected:
+	UPackage* Pkg = nullptr;
+	ULevel* Level = nullptr;
+	AGameInfo* Game = nullptr;
+	UBOOL SavedScriptable = 0;
+	static INT Counter;
+
+	void SetUp() override
+	{
+		ZrActorTest::StartObjects();
+		SavedScriptable = GIsScriptable;
+		GIsScriptable = 1;
+		GInitRunaway();
+		appInitEngineNames();
+		EnsureNetObjects();
+		Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("SpawnPlayActorTest%i"), Counter++));
+		Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+		Level->AddToRoot();
+		Level->GetLevelInfo()->bPlayBegun = 1;
+		Level->GetLevelInfo()->DetailMode = 1;
+		Game = Cast<AGameInfo>(Level->SpawnActor(TestGameClass()));
+		ASSERT_NE(Game, nullptr);
+		Level->GetLevelInfo()->Game = Game;
+	}
+	void TearDown() override
+	{
+		Level->RemoveFromRoot();
+		GIsScriptable = SavedScriptable;
+	}
+};
+INT FSpawnPlayActorTest::Counter = 0;
+} // namespace
+
+TEST_F(FSpawnPlayActorTest, LoginMakesTheControllerOfTheConnection)
+{
+	FTestPair P;
+	FLevelLog Log;
+	FString Error = TEXT("old");
+	const FURL URL(nullptr, TEXT("Map?Name=Probe?Team=1#Portal"), TRAVEL_Absolute);
+	APlayerController* PC = Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy, URL, Error);
+	ASSERT_NE(PC, nullptr);
+	EXPECT_EQ(Error.Len(), 0);
+	EXPECT_EQ(PC->GetClass()->GetName(), FString(TEXT("SpawnTestController")));
+	EXPECT_EQ(PC->Player, P.ServerSide);
+	EXPECT_EQ(P.ServerSide->Actor, PC);
+	EXPECT_EQ(PC->Role, ROLE_Authority);
+	EXPECT_EQ(PC->RemoteRole, ROLE_AutonomousProxy);
+	// The options, each after "?"; no pawn, so no travel events.
+	ASSERT_EQ(Log.Script.size(), 2u);
+	EXPECT_EQ(Log.Script[0], "SpawnTestGame Login ?Name=Probe?Team=1");
+	EXPECT_EQ(Log.Script[1], "SpawnTestGame PostLogin");
+	P.ServerSide->Actor = nullptr;
+}
+
+TEST_F(FSpawnPlayActorTest, RefusalAndLongOptions)
+{
+	FTestPair P;
+	SetAnswer(Game, 1);
+	{
+		FLevelLog Log;
+		FString Error;
+		EXPECT_EQ(Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy, FURL(nullptr, TEXT("Map?Name=X"), TRAVEL_Absolute),
+		                                Error),
+		          nullptr);
+		EXPECT_EQ(Narrow(*Error), "Refused by the test game");
+		EXPECT_TRUE(Log.Has("Warning: Login failed: Refused by the test game"));
+	}
+	SetAnswer(Game, 0);
+	// Options over the 1024-character buffer are refused, not cut.
+	FURL Long(nullptr, TEXT("Map"), TRAVEL_Absolute);
+	Long.AddOption(*(FString(TEXT("Name=")) + FString(std::string(1100, 'a').c_str())));
+	FLevelLog Log;
+	FString Error;
+	EXPECT_EQ(Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy, Long, Error), nullptr);
+	EXPECT_NE(Error.Len(), 0);
+	EXPECT_TRUE(Log.Script.empty());
+	// Just below the limit the login goes through.
+	FURL Fits(nullptr, TEXT("Map"), TRAVEL_Absolute);
+	Fits.AddOption(*(FString(TEXT("Name=")) + FString(std::string(1017, 'a').c_str())));
+	APlayerController* PC = Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy, Fits, Error);
+	EXPECT_NE(PC, nullptr);
+	P.ServerSide->Actor = nullptr;
+}
+
+// Travel data: a player arriving with a pawn gets the actors it carried,
+// once, and only from the address the data was recorded for.
+TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
+{
+	// The travelling class comes through the loader, which reads script
+	// classes from package files only: a native class stands in here.
+	UClass* ItemClass = AActor::StaticClass();
+	UProperty* Ready = FindField<UProperty>(Game->GetClass(), TEXT("ReadyController"));
+	ASSERT_NE(Ready, nullptr);
+	UClass* ControllerClass = FindObject<UClass>(ANY_PACKAGE, TEXT("SpawnTestController"));
+	const FString Text = TEXT("CLASS=Engine.Actor NAME=Item1\n{\n  Unknown=5\n}\nCLASS=Engine.NoSuchClass NAME=Item2\n{\n}\n");
+	for (int Case = 0; Case < 2; Case++)
+	{
+		FTestPair P;
+		APlayerController* PC =
+		    Cast<APlayerController>(Level->SpawnActor(ControllerClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+		APawn* Pawn = Cast<APawn>(Level->SpawnActor(APawn::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+		ASSERT_NE(PC, nullptr);
+		ASSERT_NE(Pawn, nullptr);
+		PC->Pawn = Pawn;
+		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = PC;
+		Level->TravelMap.Set(TEXT("Probe"), *Text);
+		Level->TravelAddresses.Set(TEXT("Probe"), Case == 0 ? *P.ServerSide->LowLevelGetRemoteAddress() : TEXT("10.9.8.7:1"));
+		FLevelLog Log;
+		FString Error;
+		EXPECT_EQ(Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy,
+		                                FURL(nullptr, TEXT("Map?Name=Probe"), TRAVEL_Absolute), Error),
+		          PC);
+		AActor* Item = nullptr;
+		for (INT i = 0; i < Level->Actors.Num(); i++)
+			if (Level->Actors(i) && Level->Actors(i)->GetClass() == ItemClass && !Level->Actors(i)->bDeleteMe &&
+			    Level->Actors(i)->Owner == Pawn)
+				Item = Level->Actors(i);
+		std::string All;
+		for (const std::string& L : Log.Lines)
+			All += L + "\n";
+		if (Case == 0)
+		{
+			ASSERT_NE(Item, nullptr) << All;
+			EXPECT_EQ(Item->Owner, Pawn);
+			EXPECT_EQ(Level->TravelMap.Find(TEXT("Probe")), nullptr);
+			const std::vector<std::string> Expected = {"SpawnTestGame Login ?Name=Probe", "SpawnTestGame PostLogin",
+			                                           "SpawnTestController TravelPreAccept",
+			                                           "SpawnTestController TravelPostAccept"};
+			EXPECT_EQ(Log.Script, Expected);
+			EXPECT_TRUE(Log.Has("Log: SpawnPlayActor: Spawned travelling actor")) << All;
+			EXPECT_TRUE(Log.Has("Log: SpawnPlayActor: Cannot accept travelling class 'Engine.NoSuchClass'")) << All;
+			Level->DestroyActor(Item);
+		}
+		else
+		{
+			EXPECT_EQ(Item, nullptr);
+			EXPECT_NE(Level->TravelMap.Find(TEXT("Probe")), nullptr);
+			Level->TravelMap.Empty();
+			Level->TravelAddresses.Empty();
+		}
+		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = nullptr;
+		P.ServerSide->Actor = nullptr;
+		PC->Player = nullptr;
+	}
+}

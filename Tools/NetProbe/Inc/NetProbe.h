@@ -1,0 +1,21 @@
+// NetProbe: a headless client of the game's network protocol.
+//
+//   NetProbe join "<address>[?options]" [switches]
+//     Starts the engine without a viewport manager and browses to the
+//     server as a client does: pending level, HELLO, LOGIN, the server's
+//     packages, the map, HAVE, the package report, JOIN. Exits 0 once
+//     joined (and still connected a moment later), 1 when the connect
+//     failed or the server closed, 2 on a timeout. "-tamperdigest" alters
+//     one digest of the package report.
+//   NetProbe script "<address>" line... [-- switches]
+//     Sends each line on the control channel, waits a moment, and prints
+//     every line the server sends ("RECV <line>"); "%RESPONSE%" in a line
+//     is the answer to the last CHALLENGE. Ends with "STATE OPEN" or
+//     "STATE CLOSED".
+// Every log line is also printed on standard output. Switches (MULTIHOME=,
+// -nocheat, LOG=...) go to the engine's command line.
+#pragma once
+
+#include "Engine.h"
+
+INT NetProbeMain(INT ArgC, ANSICHAR** ArgV);

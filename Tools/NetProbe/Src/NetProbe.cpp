@@ -1,0 +1,252 @@
+// NetProbe: a headless client (see NetProbe.h). The join mode runs the
+// engine's own connect path; the script mode speaks control lines over the
+// UDP driver directly.
+#include "NetProbe.h"
+#include "ZrFileManagerLinux.h"
+#include "ZrNativeRegistration.h"
+
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Seconds the probe waits for a join, and stays after it to see whether the
+// server keeps the connection.
+const DOUBLE JoinTimeout = 30.0;
+const DOUBLE JoinLinger = 1.5;
+// Seconds the script mode waits after each line.
+const FLOAT LineWait = 0.5f;
+const FLOAT TickStep = 0.02f;
+
+std::string Narrow(const TCHAR* S)
+{
+	std::string Out;
+	for (; S && *S; S++)
+		Out += char(*S & 0xff);
+	return Out;
+}
+
+// The log file, with every line also on standard output.
+class FProbeLog : public FOutputDevice
+{
+public:
+	FOutputDeviceFile File;
+	void Serialize(const TCHAR* V, EName Event) override
+	{
+		File.Serialize(V, Event);
+		printf("%s\n", Narrow(V).c_str());
+		fflush(stdout);
+	}
+	void Flush() override { File.Flush(); }
+};
+
+// The script mode's end of the connection: prints every line the server
+// sends and keeps the last challenge.
+class FProbeNotify : public FNetworkNotify
+{
+public:
+	INT Challenge = 0;
+	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }
+	void NotifyAcceptedConnection(UNetConnection*) override {}
+	UBOOL NotifyAcceptingChannel(UChannel*) override { return 0; }
+	ULevel* NotifyGetLevel() override { return nullptr; }
+	void NotifyReceivedText(UNetConnection*, const TCHAR* Text) override
+	{
+		printf("RECV %s\n", Narrow(*appNetLogText(Text, 1024)).c_str());
+		fflush(stdout);
+		const TCHAR* Str = Text;
+		if (ParseCommand(&Str, TEXT("CHALLENGE")))
+			Parse(Str, TEXT("CHALLENGE="), Challenge);
+	}
+	void NotifyReceivedFile(UNetConnection*, INT, const TCHAR*, UBOOL, INT) override {}
+	UBOOL NotifySendingFile(UNetConnection*, FGuid) override { return 0; }
+	void NotifyProgress(const TCHAR*, const TCHAR*, const TCHAR*, FLOAT) override {}
+};
+
+// The tampering mode: the first entry's digest loses its last digit.
+void TamperDigest(TArray<FString>& Entries)
+{
+	if (Entries.Num() == 0 || Entries(0).Len() == 0)
+		return;
+	FString& E = Entries(0);
+	const TCHAR Last = (*E)[E.Len() - 1];
+	E = E.Left(E.Len() - 1) + (Last == '0' ? TEXT("1") : TEXT("0"));
+	printf("NetProbe: digest of %s altered\n", Narrow(*E.Left(32)).c_str());
+}
+
+void StartEngineObjects()
+{
+	appRegisterNatives();
+	GIsServer = 1;
+	GIsClient = 1;
+	GIsEditor = 0;
+	GIsScriptable = 1;
+	GLazyLoad = 0;
+	// The probe always speaks UDP.
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("NetworkDevice"), TEXT("IpDrv.TcpNetDriver"));
+}
+
+INT RunJoin()
+{
+	GHeadlessClient = 1;
+	if (ParseParam(appCmdLine(), TEXT("tamperdigest")))
+		GDigestEntriesHook = &TamperDigest;
+	UClass* EngineClass = UObject::StaticLoadClass(UGameEngine::StaticClass(), nullptr,
+	                                               TEXT("ini:Engine.Engine.GameEngine"), nullptr, LF_Fatal, nullptr);
+	UGameEngine* Engine = ConstructObject<UGameEngine>(EngineClass, UObject::GetTransientPackage());
+	Engine->Init();
+	GIsRunning = 1;
+	const DOUBLE Start = appSeconds();
+	DOUBLE JoinedAt = 0.0;
+	INT Result = -1;
+	while (Result < 0)
+	{
+		Engine->Tick(TickStep);
+		appSleep(TickStep);
+		const DOUBLE Now = appSeconds();
+		UNetDriver* Driver = Engine->GLevel ? Engine->GLevel->NetDriver : nullptr;
+		UNetConnection* Connection = Driver ? Driver->ServerConnection : nullptr;
+		if (!Engine->GPendingLevel && Connection)
+		{
+			if (JoinedAt == 0.0)
+				JoinedAt = Now;
+			if (Connection->State == USOCK_Closed)
+			{
+				printf("NetProbe: the server closed the connection after JOIN\n");
+				Result = 1;
+			}
+			else if (Now - JoinedAt > JoinLinger)
+			{
+				printf("NetProbe: joined %s\n", Narrow(Engine->GLevel->GetOuter()->GetName()).c_str());
+				Result = 0;
+			}
+		}
+		else if (!Engine->GPendingLevel)
+		{
+			printf("NetProbe: the connect failed\n");
+			Result = 1;
+		}
+		else if (Now - Start > JoinTimeout)
+		{
+			printf("NetProbe: no answer in %i seconds\n", INT(JoinTimeout));
+			Result = 2;
+		}
+	}
+	fflush(stdout);
+	GIsRunning = 0;
+	return Result;
+}
+
+INT RunScript(const TCHAR* Address, const std::vector<FString>& Lines)
+{
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	UClass* DriverClass = UObject::StaticLoadClass(UNetDriver::StaticClass(), nullptr, TEXT("IpDrv.TcpNetDriver"),
+	                                               nullptr, LF_Fatal, nullptr);
+	UNetDriver* Driver = ConstructObject<UNetDriver>(DriverClass, UObject::GetTransientPackage());
+	FProbeNotify Notify;
+	FURL URL(nullptr, Address, TRAVEL_Absolute);
+	FString Error;
+	if (!URL.bValid || !Driver->InitConnect(&Notify, URL, Error))
+	{
+		printf("NetProbe: cannot connect: %s\n", Narrow(*Error).c_str());
+		return 1;
+	}
+	auto Pump = [&](FLOAT Seconds)
+	{
+		for (FLOAT T = 0.f; T < Seconds; T += TickStep)
+		{
+			Driver->TickDispatch(TickStep);
+			if (!Driver->ServerConnection || Driver->ServerConnection->State == USOCK_Closed)
+				return;
+			Driver->TickFlush();
+			appSleep(TickStep);
+		}
+	};
+	for (const FString& Line : Lines)
+	{
+		UNetConnection* Connection = Driver->ServerConnection;
+		if (!Connection || Connection->State == USOCK_Closed)
+			break;
+		FString Text = Line;
+		const INT At = Text.InStr(TEXT("%RESPONSE%"));
+		if (At >= 0)
+			Text = Text.Left(At) + FString::Printf(TEXT("%i"), Engine->ChallengeResponse(Notify.Challenge)) +
+			       Text.Mid(At + 10);
+		printf("SEND %s\n", Narrow(*Text).c_str());
+		fflush(stdout);
+		Connection->Logf(TEXT("%s"), *Text);
+		Connection->FlushNet();
+		Pump(LineWait);
+	}
+	Pump(LineWait);
+	const UBOOL Closed = !Driver->ServerConnection || Driver->ServerConnection->State == USOCK_Closed;
+	printf("STATE %s\n", Closed ? "CLOSED" : "OPEN");
+	fflush(stdout);
+	return 0;
+}
+} // namespace
+
+INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
+{
+	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
+	{
+		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [switches]\n"
+		                "       NetProbe script \"<address>\" line... [-- switches]\n");
+		return 64;
+	}
+	static FMallocAnsi Malloc;
+	static FProbeLog Log;
+	static FOutputDeviceAnsiError Error;
+	static FFeedbackContextAnsi Warn;
+	static FFileManagerLinux FileManager;
+	appArgv0(ArgV[0]);
+
+	// Nothing may allocate before the engine's allocator is in place: the
+	// command line is built in a fixed buffer.
+	const bool Join = strcmp(ArgV[1], "join") == 0;
+	std::string Words = Join ? ArgV[2] : "";
+	std::vector<std::string> Lines;
+	INT i = 3;
+	if (!Join)
+		for (; i < ArgC && strcmp(ArgV[i], "--") != 0; i++)
+			Lines.push_back(ArgV[i]);
+	if (!Join && i < ArgC)
+		i++;
+	bool HasLog = false;
+	for (; i < ArgC; i++)
+	{
+		if (!Words.empty())
+			Words += " ";
+		Words += ArgV[i];
+		HasLog = HasLog || strncmp(ArgV[i], "LOG=", 4) == 0;
+	}
+	if (!HasLog)
+		Words += " LOG=NetProbe.log";
+	static TCHAR CmdLine[4096];
+	appFromAnsi(Words.c_str(), CmdLine, ARRAY_COUNT(CmdLine));
+
+	GIsStarted = 1;
+	GModule = "NetProbe";
+	appStrncpy(GPackage, TEXT("NetProbe"), ARRAY_COUNT(GPackage));
+	GIsClient = 1;
+	INT Result = 1;
+	const INT Guarded = appRunGuarded(
+	    [&]()
+	    {
+		    appInit(TEXT("NetProbe"), CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory,
+		            1);
+		    StartEngineObjects();
+		    {
+			    std::vector<FString> Texts;
+			    for (const std::string& L : Lines)
+				    Texts.push_back(FString(appFromAnsi(L.c_str())));
+			    Result = Join ? RunJoin() : RunScript(appFromAnsi(ArgV[2]), Texts);
+		    }
+		    appPreExit();
+	    });
+	GIsGuarded = 0;
+	appExit();
+	GIsStarted = 0;
+	return Guarded ? Guarded : Result;
+}

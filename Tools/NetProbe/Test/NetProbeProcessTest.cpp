@@ -1,0 +1,345 @@
+// End to end: the dedicated server and the probe as real processes over
+// UDP. Each scenario runs in a private network namespace when one can be
+// made (unshare -n, or -rn without privileges, with the loopback brought
+// up), otherwise on 127.0.0.1 with a free port.
+#include "ChildTests.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string ReadFile(const std::string& Path)
+{
+	std::ifstream F(Path, std::ios::binary);
+	std::stringstream S;
+	S << F.rdbuf();
+	return S.str();
+}
+
+bool Has(const std::string& Text, const std::string& Part)
+{
+	return Text.find(Part) != std::string::npos;
+}
+
+// A UDP port nobody uses on 127.0.0.1 right now.
+int FreePort()
+{
+	const int S = socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in A = {};
+	A.sin_family = AF_INET;
+	A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t Len = sizeof(A);
+	int Port = 0;
+	if (S >= 0 && bind(S, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
+	    getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
+		Port = ntohs(A.sin_port);
+	if (S >= 0)
+		close(S);
+	return Port;
+}
+
+// A temporary root with a home for the server and one for the probe.
+class FProcessRoot
+{
+public:
+	std::string Root;
+	FProcessRoot()
+	{
+		char Template[] = "/tmp/zrprobeXXXXXX";
+		if (mkdtemp(Template))
+			Root = Template;
+	}
+	~FProcessRoot()
+	{
+		if (!Root.empty() && system(("rm -rf '" + Root + "'").c_str()) != 0)
+			ADD_FAILURE() << "cannot remove " << Root;
+	}
+	std::string User(const std::string& Who) const { return Root + "/" + Who + "/xdg/zarnak-korrin/System/"; }
+	// The main ini of Who (Korrin.ini or NetProbe.ini): the install's
+	// Default.ini with the port, the UDP driver and the game password.
+	bool WriteIni(const std::string& Who, const std::string& Name, int Port, bool bPassword) const
+	{
+		std::string Ini = ReadFile(std::string(ZR_GAME_DIR) + "/System/Default.ini");
+		auto Replace = [&](const std::string& Key, const std::string& Value)
+		{
+			const size_t At = Ini.find("\n" + Key + "=");
+			if (At == std::string::npos)
+				return;
+			const size_t End = Ini.find('\n', At + 1);
+			Ini.replace(At + 1, End - At - 1, Key + "=" + Value);
+		};
+		Replace("Port", std::to_string(Port));
+		Replace("NetworkDevice", "IpDrv.TcpNetDriver");
+		if (bPassword)
+			Ini += "\n[TestGame.TestGame]\nGamePassword=secret\n";
+		const std::string Dir = User(Who);
+		if (system(("mkdir -p '" + Dir + "' && chmod 700 '" + Dir + "'").c_str()) != 0)
+			return false;
+		std::ofstream(Dir + Name) << Ini;
+		return true;
+	}
+};
+
+// Starts a program with HOME and XDG_DATA_HOME in Who's folder.
+pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
+            const std::string& Stdout)
+{
+	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home", "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg",
+	                                "SDL_VIDEODRIVER=dummy", "PATH=/usr/bin:/bin"};
+	std::vector<char*> Envp;
+	for (std::string& E : Env)
+		Envp.push_back(E.data());
+	Envp.push_back(nullptr);
+	std::vector<std::string> W = Words;
+	std::vector<char*> Argv;
+	for (std::string& A : W)
+		Argv.push_back(A.data());
+	Argv.push_back(nullptr);
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, Stdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t Pid = 0;
+	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+	posix_spawn_file_actions_destroy(&Actions);
+	return Rc == 0 ? Pid : -1;
+}
+
+int WaitStatus(pid_t Pid)
+{
+	int Status = 0;
+	if (waitpid(Pid, &Status, 0) != Pid)
+		return -1;
+	return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+// A running dedicated server on TestMap.
+class FServer
+{
+public:
+	const FProcessRoot& R;
+	pid_t Pid = -1;
+	int Port;
+	FServer(const FProcessRoot& InR, int InPort, bool bPassword, std::vector<std::string> Extra = {})
+	    : R(InR), Port(InPort)
+	{
+		if (!R.WriteIni("server", "Korrin.ini", Port, bPassword))
+			return;
+		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", "TestMap", "-log"};
+		Words.insert(Words.end(), Extra.begin(), Extra.end());
+		Pid = Spawn(R, "server", Words, R.Root + "/server.out");
+		for (int i = 0; i < 300 && !Has(Log(), "Game engine initialized") && !Has(Log(), "Critical: "); i++)
+			usleep(100000);
+	}
+	~FServer() { Stop(); }
+	std::string Log() const { return ReadFile(R.User("server") + "Korrin.log"); }
+	bool Alive() const { return Pid > 0 && kill(Pid, 0) == 0; }
+	void Stop()
+	{
+		if (Pid > 0)
+		{
+			kill(Pid, SIGTERM);
+			WaitStatus(Pid);
+			Pid = -1;
+		}
+	}
+};
+
+// Runs the probe to its end; its standard output.
+std::string Probe(const FProcessRoot& R, std::vector<std::string> Args, int* Status = nullptr)
+{
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	std::vector<std::string> Words = {ZR_NETPROBE_EXE};
+	Words.insert(Words.end(), Args.begin(), Args.end());
+	const std::string Out = R.Root + "/probe.out";
+	const pid_t Pid = Spawn(R, "probe", Words, Out);
+	const int S = Pid > 0 ? WaitStatus(Pid) : -1;
+	if (Status)
+		*Status = S;
+	return ReadFile(Out);
+}
+
+// Whether a private network namespace can be made here.
+bool CanUnshare(std::string& Prefix)
+{
+	for (const char* Flags : {"-n", "-rn"})
+		if (system((std::string("unshare ") + Flags + " sh -c 'ip link set lo up' >/dev/null 2>&1").c_str()) == 0)
+		{
+			Prefix = std::string("unshare ") + Flags + " sh -c 'ip link set lo up && exec \"$0\" \"$@\"' ";
+			return true;
+		}
+	return false;
+}
+
+// Runs a child scenario in a private network namespace when possible,
+// else directly on 127.0.0.1.
+void RunScenario(const char* Child)
+{
+	std::string Prefix;
+	if (!getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix))
+	{
+		char Self[4096];
+		const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+		ASSERT_GT(N, 0);
+		Self[N] = 0;
+		const std::string Cmd = "ZR_PROBE_IN_NAMESPACE=1 " + Prefix + "'" + std::string(Self) +
+		                        "' --gtest_filter=" + Child + " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
+		FILE* P = popen(Cmd.c_str(), "r");
+		ASSERT_NE(P, nullptr);
+		std::string Out;
+		char Buf[4096];
+		size_t Got;
+		while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
+			Out.append(Buf, Got);
+		const int S = pclose(P);
+		EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
+		EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
+		return;
+	}
+	EXPECT_EQ(ZrRunChildTest(Child, {}), ZrChildPassed);
+}
+
+// The port: the ini's own in a private namespace, else a free one.
+int ScenarioPort()
+{
+	return getenv("ZR_PROBE_IN_NAMESPACE") ? 7777 : FreePort();
+}
+} // namespace
+
+TEST(NetProbeProcessChild, JoinWithPassword)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, true);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe?Password=secret"}, &Status);
+	Server.Stop();
+	const std::string Log = Server.Log();
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "PendingLevel received: CHALLENGE VER=3183 ")) << Out;
+	EXPECT_TRUE(Has(Out, "PendingLevel received: USES GUID=")) << Out;
+	EXPECT_TRUE(Has(Out, "Welcomed by server: WELCOME LEVEL=TestMap")) << Out;
+	EXPECT_TRUE(Has(Out, "LoadMap: ")) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_TRUE(Has(Log, "Client netspeed is ")) << Log;
+	EXPECT_TRUE(Has(Log, "Login request: ")) << Log;
+	EXPECT_TRUE(Has(Log, "?PASSWORD=XXXXX")) << Log;
+	EXPECT_TRUE(Has(Log, "Join succeeded: Probe")) << Log;
+	EXPECT_TRUE(Has(Log, "TestGame PostLogin")) << Log;
+	EXPECT_FALSE(Has(Log, "secret")) << Log;
+	EXPECT_FALSE(Has(Out, "secret")) << Out;
+	EXPECT_FALSE(Has(ReadFile(R.User("probe") + "NetProbe.log"), "secret"));
+	// One USES line per entry of the server's package map.
+	size_t Uses = 0;
+	for (size_t At = Out.find("PendingLevel received: USES "); At != std::string::npos;
+	     At = Out.find("PendingLevel received: USES ", At + 1))
+		Uses++;
+	EXPECT_GE(Uses, 3u) << Out;
+}
+
+TEST(NetProbeProcessChild, RefusalsAndTampering)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, true);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	int Host = 2;
+	auto Script = [&](std::vector<std::string> Lines)
+	{
+		std::vector<std::string> Args = {"script", Address};
+		Args.insert(Args.end(), Lines.begin(), Lines.end());
+		Args.push_back("--");
+		Args.push_back("MULTIHOME=127.0.0." + std::to_string(Host++));
+		return Probe(R, Args);
+	};
+	std::string Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3139"});
+	EXPECT_TRUE(Has(Out, "RECV UPGRADE MINVER=3140 VER=3183")) << Out;
+	Out = Script({"HELLO"});
+	EXPECT_TRUE(Has(Out, "RECV UPGRADE MINVER=3140 VER=3183")) << Out;
+	Out = Script({"HELLO VER=4000 MINVER=3100"});
+	EXPECT_TRUE(Has(Out, "RECV CHALLENGE VER=3183 ")) << Out;
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=1 URL=TestMap?Name=X"});
+	EXPECT_TRUE(Has(Out, "RECV FAILCODE CHALLENGE")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), " failed CHALLENGE.")) << Server.Log();
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=wrong"});
+	EXPECT_TRUE(Has(Out, "RECV FAILCODE WRONGPW")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "PreLogin failure: (WRONGPW) (Wrong game password)")) << Server.Log();
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "JOIN"});
+	EXPECT_TRUE(Has(Out, "STATE CLOSED") || !Has(Server.Log(), "Join request")) << Out;
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
+	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret", "JOIN"});
+	EXPECT_TRUE(Has(Out, "RECV BRAWL SPOOF")) << Out;
+	// Hostile lines close only their own connection.
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
+	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret",
+	              "HAVE GUID=00000000000000000000000000000000 GEN=-5", "JOIN"});
+	EXPECT_FALSE(Has(Out, "RECV BRAWL")) << Out;
+	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
+	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret", "KOLT PKT=100000 PKG=1"});
+	EXPECT_TRUE(Has(Out, "RECV BRAWL SPOOF")) << Out;
+	EXPECT_TRUE(Server.Alive());
+
+	// A tampered digest: the four lines and BRAWL with the GUID.
+	int Status = -1;
+	Out = Probe(R, {"join", Address + "?Name=Probe?Password=secret", "-tamperdigest"}, &Status);
+	EXPECT_NE(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: digest of ")) << Out;
+	const std::string Log = Server.Log();
+	for (const char* Line : {"[INVALID PACKAGE] Name   : Probe (", "[INVALID PACKAGE] GUID   : ",
+	                         "[INVALID PACKAGE] MD5    : ", "[INVALID PACKAGE] Ver.   : 3183"})
+		EXPECT_TRUE(Has(Log, Line)) << Line << "\n" << Log;
+	// A second probe still joins.
+	Out = Probe(R, {"join", Address + "?Name=Second?Password=secret"}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcessChild, NoCheatNeedsNoReport)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {"-nocheat"});
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, " SEC=0 ")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Join succeeded: Probe")) << Server.Log();
+	EXPECT_FALSE(Has(Server.Log(), "Level server received: KOLT")) << Server.Log();
+}
+
+TEST(NetProbeProcess, JoinWithPassword)
+{
+	RunScenario("NetProbeProcessChild.JoinWithPassword");
+}
+
+TEST(NetProbeProcess, RefusalsAndTampering)
+{
+	RunScenario("NetProbeProcessChild.RefusalsAndTampering");
+}
+
+TEST(NetProbeProcess, NoCheatNeedsNoReport)
+{
+	RunScenario("NetProbeProcessChild.NoCheatNeedsNoReport");
+}
