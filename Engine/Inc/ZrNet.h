@@ -292,6 +292,12 @@ ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 // read and whether a refusal reply waits for the end of that packet, and
 // the peer text lines logged in the current second (the table ends on an
 // 8-byte boundary: the transports' fields follow).
+// The open actor channels of a connection, by actor.
+typedef TMap<UObject*, UActorChannel*> FActorChannelMap;
+
+// The last rows are replication's: the open actor channels by actor and the
+// server pass's per-connection state (the view target and the owned
+// consider list live on GMem during one pass only).
 #define ZR_UNETCONNECTION_MEMBERS(M)                                                                                   \
 	M(OBJECT, UNetDriver*, Driver, 1, CPF_Transient, "NetDriver")                                                      \
 	M(INT, INT, State, 1, CPF_Transient, "")                                                                           \
@@ -377,7 +383,13 @@ ZR_DECLARE_RELOCATABLE(FDelayedPacket)
 	M(INT, INT, DigestPackageCount, 1, CPF_Transient, "")                                                              \
 	M(ARRAY, TArrayNoInit<FString>, DigestLines, 1, CPF_Transient, "string")                                           \
 	M(STR, FStringNoInit, StatsUsername, 1, CPF_Transient, "")                                                         \
-	M(STR, FStringNoInit, StatsPassword, 1, CPF_Transient, "")
+	M(STR, FStringNoInit, StatsPassword, 1, CPF_Transient, "")                                                         \
+	M(NATIVE, FActorChannelMap, ActorChannels, 1, 0, "")                                                                \
+	M(NATIVE, DOUBLE, LastReplicationTime, 1, 0, "")                                                                    \
+	M(NATIVE, AActor*, PassViewTarget, 1, 0, "")                                                                        \
+	M(NATIVE, AActor**, OwnedConsiderList, 1, 0, "")                                                                    \
+	M(INT, INT, ReplicationPassCount, 1, CPF_Transient, "")                                                            \
+	M(INT, INT, OwnedConsiderCount, 1, CPF_Transient, "")
 
 class UNetConnection : public UPlayer
 {
@@ -399,18 +411,6 @@ public:
 	// received, its package count, the lines kept until the check) and the
 	// statistics login of AUTH.
 	ZR_DECLARE_MEMBERS(ZR_UNETCONNECTION_MEMBERS)
-
-	// Replication to this connection: the open actor channels by actor, the
-	// statistics the client asked for ("USERFLAG"), and the server pass's
-	// per-connection state (the view target and the owned consider list
-	// live on GMem during one pass only).
-	TMap<UObject*, UActorChannel*> ActorChannels;
-	INT UserFlags;
-	INT ReplicationPassCount;
-	DOUBLE LastReplicationTime;
-	AActor* PassViewTarget;
-	AActor** OwnedConsiderList;
-	INT OwnedConsiderCount;
 
 	UNetConnection() : Out(0) {}
 	// Sets a new connection up for Driver and URL; the transports call it
