@@ -384,6 +384,11 @@ public:
 	BYTE* ExecuteHits(BYTE* HitData, INT HitSize);
 };
 
+// Reads the viewport's frame (into a zeroed buffer: a device that reads
+// nothing leaves it black) and writes it as the bitmap File; false when
+// there is no frame to read or the file cannot be written.
+UBOOL appSaveViewportBitmap(UViewport* Viewport, const TCHAR* File);
+
 // Set by the screenshot command: the engine's next frame writes "Shot.bmp".
 extern UBOOL QueueScreenShot;
 

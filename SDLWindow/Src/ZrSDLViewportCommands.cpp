@@ -74,16 +74,9 @@ void TakeShot(USDLViewport* Viewport, const TCHAR* Str)
 		GLog->Logf(NAME_Warning, TEXT("Screenshot name refused: %s"), *Mask.Left(MaxShotMask));
 		return;
 	}
-	FMemStackMark Mark(GMem);
-	const SQWORD Bytes = SQWORD(Viewport->SizeX) * Viewport->SizeY * 4;
-	if (Bytes > FMemStack::MaxAllocSize)
-		return;
-	FColor* Pixels = reinterpret_cast<FColor*>(GMem.PushBytes(Bytes, 8));
-	appMemzero(Pixels, Bytes);
-	Viewport->RenDev->ReadPixels(Viewport, Pixels, 0);
 	const FString Folder = TEXT("../ScreenShots");
 	GFileManager->MakeDirectory(*Folder, 0);
-	if (appCreateBitmap(*(Folder + TEXT("/") + Mask), Viewport->SizeX, Viewport->SizeY, Pixels, GFileManager) != 0)
+	if (!appSaveViewportBitmap(Viewport, *(Folder + TEXT("/") + Mask)))
 	{
 		GLog->Logf(NAME_Warning, TEXT("Could not write the screenshot %s"), *Mask);
 		return;

@@ -307,3 +307,19 @@ BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
 	return Remaining == 0 ? Hit : nullptr;
 	unguard;
 }
+
+UBOOL appSaveViewportBitmap(UViewport* Viewport, const TCHAR* File)
+{
+	guard(appSaveViewportBitmap);
+	if (!Viewport || !Viewport->RenDev || Viewport->SizeX <= 0 || Viewport->SizeY <= 0)
+		return 0;
+	FMemStackMark Mark(GMem);
+	const SQWORD Bytes = SQWORD(Viewport->SizeX) * Viewport->SizeY * 4;
+	if (Bytes > FMemStack::MaxAllocSize)
+		return 0;
+	FColor* Pixels = reinterpret_cast<FColor*>(GMem.PushBytes(Bytes, 8));
+	appMemzero(Pixels, Bytes);
+	Viewport->RenDev->ReadPixels(Viewport, Pixels, 0);
+	return appCreateBitmap(File, Viewport->SizeX, Viewport->SizeY, Pixels, GFileManager) == 0;
+	unguard;
+}

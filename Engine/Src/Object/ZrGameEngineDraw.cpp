@@ -13,22 +13,10 @@ void CloseCounter(INT Counter, DWORD Start)
 	GStats.AddDword(Counter, appCycles() - Start - 12);
 }
 
-// Writes the frame's pixels as "Shot.bmp". The buffer is zeroed first: a
-// device that reads nothing leaves it as it was.
+// Writes the frame's pixels as "Shot.bmp".
 void TakeScreenshot(UViewport* Viewport)
 {
-	guard(TakeScreenshot);
-	if (!Viewport->RenDev || Viewport->SizeX <= 0 || Viewport->SizeY <= 0)
-		return;
-	FMemStackMark Mark(GMem);
-	const SQWORD Bytes = SQWORD(Viewport->SizeX) * Viewport->SizeY * 4;
-	if (Bytes > FMemStack::MaxAllocSize)
-		return;
-	FColor* Pixels = reinterpret_cast<FColor*>(GMem.PushBytes(Bytes, 8));
-	appMemzero(Pixels, Bytes);
-	Viewport->RenDev->ReadPixels(Viewport, Pixels, 0);
-	appCreateBitmap(TEXT("Shot"), Viewport->SizeX, Viewport->SizeY, Pixels, GFileManager);
-	unguard;
+	appSaveViewportBitmap(Viewport, TEXT("Shot"));
 }
 } // namespace
 

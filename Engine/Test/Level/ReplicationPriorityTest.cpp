@@ -50,7 +50,9 @@ TEST(ActorChannelEncoding, CompressedLocationVectors)
 		ASSERT_FALSE(W.IsError());
 		EXPECT_EQ(W.GetNumBits(), C.Bits);
 		if (!C.Wire.empty())
+		{
 			EXPECT_EQ(Bytes(W), C.Wire);
+		}
 		FBitReader R(W.GetData(), W.GetNumBits());
 		FVector Back(9, 9, 9);
 		SerializeCompressedLocation(R, Back);
@@ -76,7 +78,9 @@ TEST(ActorChannelEncoding, CompressedLocationLimits)
 		FVector Back;
 		SerializeCompressedLocation(R, Back);
 		if (Value == 1048575.f)
+		{
 			EXPECT_EQ(Back.X, 1048575.f);
+		}
 	}
 }
 

@@ -96,7 +96,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	};
 	for (const FNativeDecl& N : Natives)
 	{
-		UFunction* F = B.AddFunction(N.Name, FUNC_Native | CANVAS_FUNC_Final, nullptr, N.Number);
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | DWORD(CANVAS_FUNC_Final), nullptr, N.Number);
 		if (!F)
 			break;
 		for (const FParm& P : N.Parms)
