@@ -432,6 +432,21 @@ UObject* UObject::StaticAllocateObject(UClass* InClass, UObject* InOuter, FName 
 			ClassVTable = OldClass->ClassVTable;
 			NativeSize = OldClass->NativeSize;
 		}
+		// A class replaced in place may chain fields that an earlier load
+		// replaced in place too (a native class's declared fields given
+		// their script side): link it again first, so that its Destroy
+		// frees its defaults through the fields that exist now.
+		if (WasClass && !GIsGarbageCollecting)
+		{
+			FArchive RelinkAr;
+			static_cast<UClass*>(Obj)->Link(RelinkAr, 0);
+		}
+		// A natively declared array's element is native too; once the array
+		// is replaced, the loaded one brings its own element and the old one
+		// is garbage like any other object.
+		if (UArrayProperty* Array = Cast<UArrayProperty>(Obj))
+			if (Array->Inner && Array->Inner->GetOuter() == Obj)
+				Array->Inner->ClearFlags(RF_Native);
 		// Destroyed while the object is still whole, so that the class's own
 		// Destroy runs before the destructors take it apart.
 		Obj->ConditionalDestroy();
