@@ -154,6 +154,9 @@ UBOOL appGenerateTestGame(const FContentContext& Context);
 // Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
 // the TestGame classes made by appGenerateTestGame in this process.
 UBOOL appGenerateTestMaps(const FContentContext& Context);
+// Writes "ServerOnly/NetFixture.q" (the package only a server has, which a
+// joining client downloads) and its compressed form "NetFixture.q.qz2".
+UBOOL appGenerateNetFixture(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -73,6 +73,19 @@ public:
 			ADD_FAILURE() << "cannot remove " << Root;
 	}
 	std::string User(const std::string& Who) const { return Root + "/" + Who + "/xdg/zarnak-korrin/System/"; }
+	// Whether the server's ini names the ServerOnly folder and NetFixture.
+	bool bServerOnly = false;
+	static void AddServerOnly(std::string& Ini)
+	{
+		auto After = [&](const std::string& Line, const std::string& Added)
+		{
+			const size_t At = Ini.find("\n" + Line + "\n");
+			if (At != std::string::npos)
+				Ini.insert(At + Line.size() + 2, Added + "\n");
+		};
+		After("Paths=../System/*.q", "Paths=../ServerOnly/*.q");
+		After("ServerPackages=Engine", "ServerPackages=NetFixture");
+	}
 	// The main ini of Who (Korrin.ini or NetProbe.ini): the install's
 	// Default.ini with the port, the UDP driver and the game password.
 	bool WriteIni(const std::string& Who, const std::string& Name, int Port, bool bPassword) const
@@ -90,6 +103,10 @@ public:
 		Replace("NetworkDevice", "IpDrv.TcpNetDriver");
 		if (bPassword)
 			Ini += "\n[TestGame.TestGame]\nGamePassword=secret\n";
+		// The server alone finds the ServerOnly folder (NetFixture) and
+		// sends its package to every client.
+		if (Who == "server" && bServerOnly)
+			AddServerOnly(Ini);
 		const std::string Dir = User(Who);
 		if (system(("mkdir -p '" + Dir + "' && chmod 700 '" + Dir + "'").c_str()) != 0)
 			return false;
@@ -329,6 +346,22 @@ TEST(NetProbeProcessChild, NoCheatNeedsNoReport)
 	EXPECT_FALSE(Has(Server.Log(), "Level server received: KOLT")) << Server.Log();
 }
 
+// NetFixture only on the server: the server loads it from the ServerOnly
+// folder and lists it to the client with its file name.
+TEST(NetProbeProcessChild, ServerOnlyPackageIsListed)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	EXPECT_TRUE(Has(Server.Log(), "Server Package: NetFixture")) << Server.Log();
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"});
+	EXPECT_TRUE(Has(Out, " PKG=NetFixture ")) << Out;
+	EXPECT_TRUE(Has(Out, " FNAME=NetFixture.q")) << Out;
+	EXPECT_TRUE(Server.Alive());
+}
+
 TEST(NetProbeProcess, JoinWithPassword)
 {
 	RunScenario("NetProbeProcessChild.JoinWithPassword");
@@ -342,4 +375,9 @@ TEST(NetProbeProcess, RefusalsAndTampering)
 TEST(NetProbeProcess, NoCheatNeedsNoReport)
 {
 	RunScenario("NetProbeProcessChild.NoCheatNeedsNoReport");
+}
+
+TEST(NetProbeProcess, ServerOnlyPackageIsListed)
+{
+	RunScenario("NetProbeProcessChild.ServerOnlyPackageIsListed");
 }

@@ -1,0 +1,65 @@
+// The download fixture: the package "NetFixture" (ServerOnly/NetFixture.q),
+// which only a server has (the server's ini adds the ServerOnly folder to
+// its Paths and names the package in ServerPackages), so a client that
+// joins must download it. Its compressed form NetFixture.q.qz2 sits beside
+// it for the HTTP download. Every class is one block of MakeNetFixtureClasses.
+#include "ContentBuilder.h"
+#include "Engine.h"
+#include "ScriptKit.h"
+
+namespace
+{
+UBOOL FinishClass(FScriptClassBuilder& B, FString& Error)
+{
+	if (!B.Finish() || B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL MakeNetFixtureClasses(FString& Error)
+{
+	guard(MakeNetFixtureClasses);
+	const TCHAR* Pkg = TEXT("NetFixture");
+	{
+		// NetFixtureInfo: a plain actor class, the package's first content.
+		FScriptClassBuilder B(Pkg, TEXT("NetFixtureInfo"), AActor::StaticClass());
+		B.AddProperty(TEXT("FixtureValue"), FSkType::Int());
+		if (!FinishClass(B, Error))
+			return 0;
+	}
+	return 1;
+	unguard;
+}
+} // namespace
+
+UBOOL appGenerateNetFixture(const FContentContext& Context)
+{
+	guard(appGenerateNetFixture);
+	UPackage* Pkg = FindObject<UPackage>(nullptr, TEXT("NetFixture"));
+	FString Error;
+	if (!Pkg || !FindObject<UClass>(Pkg, TEXT("NetFixtureInfo")))
+	{
+		if (!MakeNetFixtureClasses(Error))
+		{
+			Context.Report->Logf(TEXT("NetFixture: %s"), *Error);
+			return 0;
+		}
+		Pkg = FindObject<UPackage>(nullptr, TEXT("NetFixture"));
+	}
+	if (!Pkg || !Context.MakeFolder(TEXT("ServerOnly")) ||
+	    !appSaveGeneratedPackage(Context, Pkg, TEXT("ServerOnly/NetFixture.q"), RF_Public))
+		return 0;
+	// The compressed form beside it: Copy's compression appends ".qz2".
+	const FString Plain = Context.Path(TEXT("ServerOnly/NetFixture.q"));
+	if (Context.FileManager->Copy(*Plain, *Plain, 1, 0, 0, FILECOPY_Compress) != COPY_OK)
+	{
+		Context.Report->Logf(TEXT("NetFixture: could not compress %s"), *Plain);
+		return 0;
+	}
+	Context.Report->Logf(TEXT("Wrote ServerOnly/NetFixture.q%s"), COMPRESSED_EXTENSION);
+	return 1;
+	unguard;
+}
