@@ -32,6 +32,7 @@
 #include "ZrStatGraph.h"
 #include "ZrActor.h"
 #include "ZrActorChannel.h"
+#include "ZrDownload.h"
 #include "ZrActorEvents.h"
 #include "ZrInput.h"
 #include "ZrKarmaActor.h"

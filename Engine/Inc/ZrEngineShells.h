@@ -731,46 +731,6 @@ UBOOL appIsNetPackageFileName(const TCHAR* Name);
 // A bare name: letters, digits, '_' and '-' only, not empty.
 UBOOL appIsBareNetName(const TCHAR* Name);
 
-/*-----------------------------------------------------------------------------
-    Downloads. The download kinds (over a file channel, over HTTP) come with
-    the file channel; until then a download reports that it cannot fetch
-    the package, which ends the connect with "DownloadFailed".
------------------------------------------------------------------------------*/
-
-class UDownload : public UObject
-{
-	DECLARE_CLASS(UDownload, UObject, CLASS_Transient | CLASS_Config, Engine)
-public:
-	UNetConnection* Connection;
-	INT PackageIndex;
-	INT Attempt;
-	FStringNoInit Params;
-	UBOOL bCompression;
-	// Set when the download has ended (Error empty for success); the owner
-	// reads the result at its next tick and destroys the download.
-	UBOOL bFinished;
-	UBOOL bSkipped;
-	FStringNoInit Error;
-
-	UDownload() {}
-	// Starts fetching package PackageIndex of the connection's package map.
-	virtual void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams,
-	                         UBOOL InCompression, INT InAttempt);
-	// Marks the download as ended with Error (empty for success).
-	virtual void DownloadDone();
-	virtual UBOOL TrySkipFile() { return 0; }
-	void Serialize(FArchive& Ar) override;
-};
-
-class UChannelDownload : public UDownload
-{
-	DECLARE_CLASS(UChannelDownload, UDownload, CLASS_Transient | CLASS_Config, Engine)
-public:
-	UChannelDownload() {}
-	void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams, UBOOL InCompression,
-	                 INT InAttempt) override;
-};
-
 class UDemoPlayPendingLevel : public UPendingLevel
 {
 	DECLARE_CLASS(UDemoPlayPendingLevel, UPendingLevel, CLASS_Transient, Engine)

@@ -94,6 +94,7 @@
 	X(UChannel, UObject)                                                                                               \
 	X(UControlChannel, UChannel)                                                                                       \
 	X(UActorChannel, UChannel)                                                                                         \
+	X(UFileChannel, UChannel)                                                                                          \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \

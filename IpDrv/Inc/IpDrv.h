@@ -3,3 +3,4 @@
 
 #include "ZrSockets.h"
 #include "ZrTcpNetDriver.h"
+#include "ZrHTTPDownload.h"

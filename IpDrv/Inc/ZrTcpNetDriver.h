@@ -139,7 +139,8 @@ ZR_MEMBER_TABLE(UTcpipConnection, ZR_UTCPIPCONNECTION_MEMBERS, ZR_NO_EVENTS)
 // tables; the loader checks the loaded classes against the tables.
 #define ZR_IPDRV_SCRIPT_CLASSES(X)                                                                                     \
 	X(UTcpNetDriver, UNetDriver)                                                                                       \
-	X(UTcpipConnection, UNetConnection)
+	X(UTcpipConnection, UNetConnection)                                                                                \
+	X(UHTTPDownload, UDownload)
 
 // The tables above, for the loader's layout check.
 const FMemberTableInfo* appIpDrvMemberTables(INT& Count);

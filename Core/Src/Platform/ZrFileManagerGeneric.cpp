@@ -1,5 +1,6 @@
 // The file manager base, the stand-by manager and the generic operations.
 #include "ZrFileManagerGeneric.h"
+#include "ZrCompressedFile.h"
 #include "ZrFileManagerLinux.h"
 #include "ZrStartup.h"
 #include "ZrChar.h"
@@ -156,8 +157,9 @@ DWORD GetLittleEndian(const BYTE* In)
 }
 
 // Copies the chunks; returns the result code.
-DWORD Transfer(FArchive* Src, FArchive* Dest, INT Size, DWORD Compress, FCopyProgress* Progress)
+DWORD Transfer(FArchive* Src, FArchive* Dest, INT Size, DWORD Compress, FCopyProgress* Progress, SQWORD MaxSize)
 {
+	SQWORD Written = 0;
 	TArray<BYTE> Plain;
 	TArray<BYTE> Packed;
 	Plain.Add(COMPRESSED_CHUNK_SIZE);
@@ -188,6 +190,10 @@ DWORD Transfer(FArchive* Src, FArchive* Dest, INT Size, DWORD Compress, FCopyPro
 				return COPY_ReadFail;
 			uLongf OutLen = PlainSize;
 			if (uncompress(Plain.GetData(), &OutLen, Packed.GetData(), PackedSize) != Z_OK)
+				return COPY_DecompFail;
+			// A bounded inflation stops before the bound is passed.
+			Written += SQWORD(OutLen);
+			if (MaxSize >= 0 && Written > MaxSize)
 				return COPY_DecompFail;
 			Dest->Serialize(Plain.GetData(), INT(OutLen));
 			if (Dest->IsError())
@@ -225,8 +231,11 @@ DWORD Transfer(FArchive* Src, FArchive* Dest, INT Size, DWORD Compress, FCopyPro
 }
 } // namespace
 
-DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL Replace, UBOOL EvenIfReadOnly,
-                                UBOOL /*Attributes*/, DWORD Compress, FCopyProgress* Progress)
+namespace
+{
+// Copy's body; MaxSize bounds a decompression's result (-1: no bound).
+DWORD BoundedCopy(FFileManager* Self, const TCHAR* InDest, const TCHAR* InSrc, UBOOL Replace, UBOOL EvenIfReadOnly,
+                  DWORD Compress, FCopyProgress* Progress, SQWORD MaxSize)
 {
 	guard(FFileManagerGeneric::Copy);
 	if (Progress && !Progress->Poll(0.f))
@@ -239,7 +248,7 @@ DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL R
 		Dest += COMPRESSED_EXTENSION;
 	else if (Compress == FILECOPY_Decompress)
 		Src += COMPRESSED_EXTENSION;
-	if (SamePath(this, *Dest, *Src))
+	if (SamePath(Self, *Dest, *Src))
 		return COPY_WriteFail;
 
 	FArchive* SrcAr = GFileManager->CreateFileReader(*Src, 0, GNull);
@@ -255,7 +264,7 @@ DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL R
 		delete SrcAr;
 		return COPY_WriteFail;
 	}
-	DWORD Result = Transfer(SrcAr, DestAr, Size, Compress, Progress);
+	DWORD Result = Transfer(SrcAr, DestAr, Size, Compress, Progress, MaxSize);
 	if (Result == COPY_OK)
 	{
 		if (!DestAr->Close())
@@ -270,13 +279,27 @@ DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL R
 	// A writer that could not work atomically may have left a partial new
 	// file; an existing destination is never deleted.
 	if (Result != COPY_OK && !bDestExisted)
-		Delete(*Dest, 0, 0);
+		Self->Delete(*Dest, 0, 0);
 	if (Result == COPY_OK && !SrcAr->Close())
 		Result = COPY_ReadFail;
 	delete SrcAr;
 	if (Progress && Result == COPY_OK && !Progress->Poll(1.f))
 		Result = COPY_Canceled;
 	return Result;
+	unguard;
+}
+} // namespace
+
+DWORD FFileManagerGeneric::Copy(const TCHAR* InDest, const TCHAR* InSrc, UBOOL Replace, UBOOL EvenIfReadOnly,
+                                UBOOL /*Attributes*/, DWORD Compress, FCopyProgress* Progress)
+{
+	return BoundedCopy(this, InDest, InSrc, Replace, EvenIfReadOnly, Compress, Progress, -1);
+}
+
+DWORD appDecompressFileBounded(const TCHAR* Dest, const TCHAR* Src, SQWORD MaxSize)
+{
+	guard(appDecompressFileBounded);
+	return BoundedCopy(GFileManager, Dest, Src, 1, 0, FILECOPY_Decompress, nullptr, MaxSize < 0 ? 0 : MaxSize);
 	unguard;
 }
 

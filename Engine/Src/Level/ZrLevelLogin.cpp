@@ -13,6 +13,7 @@
 #include "ZrGameEngine.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
+#include "ZrDownload.h"
 
 #include <sys/random.h>
 
@@ -28,8 +29,6 @@ enum : INT
 	MAX_DIGEST_LINE = 120,
 	MIN_DIGEST_LINE = 50,
 	DIGEST_ENTRY_CHARS = 64,
-	// Package flag: the client may do without the package.
-	PKG_ClientOptional = 0x0002,
 };
 
 // A fresh 32-bit challenge from the system's random source.

@@ -217,7 +217,7 @@ void UNetConnection::InitBase(UNetDriver* InDriver, const FURL& InURL)
 		{
 			GLog->Logf(TEXT("Adding client redirect URL: %s"), *appNetLogText(*Driver->ClientRedirectURLs(i)));
 			FDownloadInfo& Info = DownloadInfo(DownloadInfo.AddZeroed());
-			Info.Class = nullptr; // the HTTP download class comes with the download managers
+			Info.Class = nullptr; // loaded by its name when first used
 			Info.ClassName = TEXT("IpDrv.HTTPDownload");
 			Info.Params = Driver->ClientRedirectURLs(i);
 			Info.Compression = 1;
@@ -983,6 +983,15 @@ void UNetConnection::Tick()
 				OpenChannels(i)->Tick();
 		if (!Channels[0] && (OutReliable[0] || InReliable[0]))
 			State = USOCK_Closed;
+	}
+
+	// A download in progress (a finished one waits for its owner).
+	if (UDownload* Current = Cast<UDownload>(Download))
+	{
+		guard(TickDownload);
+		if (!Current->bFinished)
+			Current->Tick();
+		unguard;
 	}
 
 	PurgeAcks();

@@ -80,6 +80,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UChannel)                                                                                                        \
 	X(UControlChannel)                                                                                                 \
 	X(UActorChannel)                                                                                                   \
+	X(UFileChannel)                                                                                                    \
 	X(UNetDriver)                                                                                                      \
 	X(UNetConnection)                                                                                                  \
 	X(UStandInNetDriver)

@@ -2,7 +2,7 @@
 // It plays the client's side of the login on the control channel, builds
 // the connection's package list from the server's USES lines, finds the
 // packages missing here and fetches them, and tells the engine when the
-// map may be loaded. Also the download shells.
+// map may be loaded.
 #include "Engine.h"
 
 namespace
@@ -204,7 +204,7 @@ void UNetPendingLevel::Tick(FLOAT DeltaSeconds)
 	if (Download && Download->bFinished)
 	{
 		const INT Index = Download->PackageIndex;
-		const INT Attempt = Download->Attempt;
+		const INT Attempt = Download->ManagerAttempt;
 		const FString DownloadError = Download->Error;
 		const UBOOL Skipped = Download->bSkipped;
 		Connection->Download = nullptr;
@@ -258,8 +258,13 @@ void UNetPendingLevel::ReceiveNextFile(UNetConnection* Connection, INT Attempt)
 	if (!Class)
 		Class = StaticLoadClass(UDownload::StaticClass(), nullptr, *Manager.ClassName, nullptr,
 		                        LF_Quiet | LF_NoWarning, nullptr);
-	if (!Class)
-		Class = UDownload::StaticClass();
+	// A manager whose class is missing here (or cannot be made) fails,
+	// and the next one is tried.
+	if (!Class || (Class->ClassFlags & CLASS_Abstract) || !Class->IsChildOf(UDownload::StaticClass()))
+	{
+		NotifyReceivedFile(Connection, Index, LocalizeError(TEXT("NoDownloads"), TEXT("Engine")), 0, Attempt);
+		return;
+	}
 	UDownload* Download = ConstructObject<UDownload>(Class, GetTransientPackage());
 	Connection->Download = Download;
 	Download->ReceiveFile(Connection, Index, *Manager.Params, Manager.Compression, Attempt);
@@ -440,43 +445,4 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 		return;
 	}
 	unguard;
-}
-
-/*-----------------------------------------------------------------------------
-    Downloads.
------------------------------------------------------------------------------*/
-
-void UDownload::ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams,
-                            UBOOL InCompression, INT InAttempt)
-{
-	guard(UDownload::ReceiveFile);
-	Connection = InConnection;
-	PackageIndex = InPackageIndex;
-	Attempt = InAttempt;
-	Params = InParams ? InParams : TEXT("");
-	bCompression = InCompression;
-	Error = LocalizeError(TEXT("NoDownloads"), TEXT("Engine"));
-	DownloadDone();
-	unguard;
-}
-
-void UDownload::DownloadDone()
-{
-	// The owner takes a finished download apart at its next tick.
-	bFinished = 1;
-}
-
-void UDownload::Serialize(FArchive& Ar)
-{
-	guard(UDownload::Serialize);
-	Super::Serialize(Ar);
-	Ar << *reinterpret_cast<UObject**>(&Connection);
-	unguard;
-}
-
-void UChannelDownload::ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams,
-                                   UBOOL InCompression, INT InAttempt)
-{
-	// Fetching over a file channel comes with the file channel.
-	UDownload::ReceiveFile(InConnection, InPackageIndex, InParams, InCompression, InAttempt);
 }

@@ -1,5 +1,6 @@
 // The UDP net driver and its connections.
 #include "ZrTcpNetDriver.h"
+#include "ZrHTTPDownload.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -505,6 +506,7 @@ namespace
 const FNativeClassInfo GIpDrvClasses[] = {
     {TEXT("UTcpNetDriver"), &UTcpNetDriver::StaticClass, UTcpNetDriver::StaticClassSlot()},
     {TEXT("UTcpipConnection"), &UTcpipConnection::StaticClass, UTcpipConnection::StaticClassSlot()},
+    {TEXT("UHTTPDownload"), &UHTTPDownload::StaticClass, UHTTPDownload::StaticClassSlot()},
 };
 } // namespace
 

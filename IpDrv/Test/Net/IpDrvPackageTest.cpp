@@ -58,7 +58,7 @@ TEST(IpDrvPackageChild, LayoutsMatchTheTables)
 	ASSERT_NE(IpDrv, nullptr);
 	INT NumTables = 0;
 	const FMemberTableInfo* Tables = appIpDrvMemberTables(NumTables);
-	ASSERT_EQ(NumTables, 2);
+	ASSERT_EQ(NumTables, 3);
 	for (INT t = 0; t < NumTables; t++)
 	{
 		const FMemberTableInfo& T = Tables[t];

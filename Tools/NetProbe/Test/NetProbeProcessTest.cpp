@@ -39,6 +39,28 @@ bool Has(const std::string& Text, const std::string& Part)
 	return Text.find(Part) != std::string::npos;
 }
 
+// The names in a folder, one a line, sorted.
+std::string ListFolder(const std::string& Dir)
+{
+	std::string Out;
+	FILE* P = popen(("ls -1 '" + Dir + "' 2>/dev/null").c_str(), "r");
+	if (!P)
+		return Out;
+	char Buf[4096];
+	size_t Got;
+	while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
+		Out.append(Buf, Got);
+	pclose(P);
+	return Out;
+}
+
+// The permission bits of a file, -1 when it is missing.
+int FileMode(const std::string& Path)
+{
+	struct stat St;
+	return stat(Path.c_str(), &St) == 0 ? int(St.st_mode & 0777) : -1;
+}
+
 // A UDP port nobody uses on 127.0.0.1 right now.
 int FreePort()
 {
@@ -75,6 +97,10 @@ public:
 	std::string User(const std::string& Who) const { return Root + "/" + Who + "/xdg/zarnak-korrin/System/"; }
 	// Whether the server's ini names the ServerOnly folder and NetFixture.
 	bool bServerOnly = false;
+	// The server's HTTP download address (empty: none) and the probes'
+	// own redirect address (empty: none).
+	std::string HttpParams;
+	std::string ClientRedirect;
 	static void AddServerOnly(std::string& Ini)
 	{
 		auto After = [&](const std::string& Line, const std::string& Added)
@@ -107,6 +133,17 @@ public:
 		// sends its package to every client.
 		if (Who == "server" && bServerOnly)
 			AddServerOnly(Ini);
+		// The server names the HTTP download manager first.
+		if (Who == "server" && !HttpParams.empty())
+		{
+			const std::string Line = "\nDownloadManagers=Engine.ChannelDownload\n";
+			const size_t At = Ini.find(Line);
+			if (At != std::string::npos)
+				Ini.insert(At + 1, "DownloadManagers=IpDrv.HTTPDownload\n");
+			Ini += "\n[IpDrv.HTTPDownload]\nDownloadParams=" + HttpParams + "\nUseCompression=True\n";
+		}
+		if (Who != "server" && !ClientRedirect.empty())
+			Ini += "\n[IpDrv.TcpNetDriver]\nClientRedirectURLs=" + ClientRedirect + "\n";
 		const std::string Dir = User(Who);
 		if (system(("mkdir -p '" + Dir + "' && chmod 700 '" + Dir + "'").c_str()) != 0)
 			return false;
@@ -181,13 +218,14 @@ public:
 };
 
 // Runs the probe to its end; its standard output.
-std::string Probe(const FProcessRoot& R, std::vector<std::string> Args, int* Status = nullptr)
+std::string Probe(const FProcessRoot& R, std::vector<std::string> Args, int* Status = nullptr,
+                  const std::string& Who = "probe")
 {
-	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	R.WriteIni(Who, "NetProbe.ini", 0, false);
 	std::vector<std::string> Words = {ZR_NETPROBE_EXE};
 	Words.insert(Words.end(), Args.begin(), Args.end());
-	const std::string Out = R.Root + "/probe.out";
-	const pid_t Pid = Spawn(R, "probe", Words, Out);
+	const std::string Out = R.Root + "/" + Who + ".out";
+	const pid_t Pid = Spawn(R, Who, Words, Out);
 	const int S = Pid > 0 ? WaitStatus(Pid) : -1;
 	if (Status)
 		*Status = S;
@@ -347,8 +385,9 @@ TEST(NetProbeProcessChild, NoCheatNeedsNoReport)
 }
 
 // NetFixture only on the server: the server loads it from the ServerOnly
-// folder and lists it to the client with its file name.
-TEST(NetProbeProcessChild, ServerOnlyPackageIsListed)
+// folder and lists it with its file name; the probe downloads it into its
+// cache (file and cache.ini record, mode 0600) and a second join finds it.
+TEST(NetProbeProcessChild, ServerOnlyPackageIsDownloaded)
 {
 	FProcessRoot R;
 	R.bServerOnly = true;
@@ -356,9 +395,110 @@ TEST(NetProbeProcessChild, ServerOnlyPackageIsListed)
 	FServer Server(R, Port, false);
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 	EXPECT_TRUE(Has(Server.Log(), "Server Package: NetFixture")) << Server.Log();
-	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"});
+	int Status = -1;
+	std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"}, &Status);
 	EXPECT_TRUE(Has(Out, " PKG=NetFixture ")) << Out;
 	EXPECT_TRUE(Has(Out, " FNAME=NetFixture.q")) << Out;
+	// The probe downloads it over a file channel into its cache, then joins.
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "Receiving package 'NetFixture'")) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Join succeeded: Probe")) << Server.Log();
+	const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
+	const std::string Listing = ListFolder(Cache);
+	const size_t Guid = Out.find(" PKG=NetFixture ");
+	ASSERT_NE(Guid, std::string::npos);
+	const size_t GuidAt = Out.rfind("USES GUID=", Guid);
+	ASSERT_NE(GuidAt, std::string::npos);
+	const std::string GuidText = Out.substr(GuidAt + 10, 32);
+	const size_t GenAt = Out.find(" GEN=", Guid);
+	const int Gen = GenAt == std::string::npos ? -1 : atoi(Out.c_str() + GenAt + 5);
+	const std::string Key = Gen > 0 ? GuidText + "-" + std::to_string(Gen) : GuidText;
+	EXPECT_TRUE(Has(Listing, Key + ".qxx\n")) << Key << "\n" << Listing;
+	EXPECT_EQ(FileMode(Cache + Key + ".qxx"), 0600);
+	const std::string Index = ReadFile(Cache + "cache.ini");
+	EXPECT_TRUE(Has(Index, "[Cache]\n" + Key + "=NetFixture.q\n")) << Index;
+	EXPECT_EQ(FileMode(Cache + "cache.ini"), 0600);
+	EXPECT_FALSE(Has(Listing, ".tmp")) << Listing;
+	// A second join finds it in the cache.
+	Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_FALSE(Has(Out, "Receiving package")) << Out;
+	EXPECT_TRUE(Server.Alive());
+}
+
+// An HTTP server (Python's http.server) on 127.0.0.1 serving a folder;
+// stopped with the object.
+class FHttpServer
+{
+public:
+	pid_t Pid = -1;
+	std::string URL;
+	FHttpServer(const FProcessRoot& R, const std::string& Folder)
+	{
+		const std::string PortFile = R.Root + "/http.port";
+		std::vector<std::string> Words = {"/usr/bin/python3", ZR_HTTP_FIXTURE_SERVER, Folder, PortFile};
+		std::vector<char*> Argv;
+		for (std::string& W : Words)
+			Argv.push_back(W.data());
+		Argv.push_back(nullptr);
+		if (posix_spawn(&Pid, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0)
+			Pid = -1;
+		for (int i = 0; i < 200 && URL.empty() && Pid > 0; i++)
+		{
+			const std::string Port = ReadFile(PortFile);
+			if (!Port.empty())
+				URL = "http://127.0.0.1:" + Port;
+			else
+				usleep(50000);
+		}
+	}
+	~FHttpServer() { Stop(); }
+	void Stop()
+	{
+		if (Pid > 0)
+		{
+			kill(Pid, SIGTERM);
+			WaitStatus(Pid);
+			Pid = -1;
+		}
+	}
+};
+
+// The server lists the HTTP manager (the ServerOnly folder over HTTP, the
+// compressed form) before the file channel: the probe fetches, inflates and
+// caches NetFixture over HTTP; with the HTTP server stopped a fresh probe
+// gets it over the file channel. A probe's own redirect address is logged.
+TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	FHttpServer Http(R, std::string(ZR_GAME_DIR) + "/ServerOnly");
+	ASSERT_FALSE(Http.URL.empty());
+	R.HttpParams = Http.URL;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "DLMGR CLASS=IpDrv.HTTPDownload PARAMS=" + Http.URL + " COMPRESSION=1")) << Out;
+	EXPECT_TRUE(Has(Out, "HTTP download of 'NetFixture' from " + Http.URL + "/NetFixture.q.qz2")) << Out;
+	EXPECT_TRUE(Has(Out, "Receiving package 'NetFixture'")) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_FALSE(Has(Server.Log(), "Sending file")) << Server.Log();
+	EXPECT_TRUE(Has(ListFolder(R.Root + "/probe/xdg/zarnak-korrin/Cache/"), ".qxx")) << Out;
+
+	// The HTTP server gone: the file channel takes over.
+	Http.Stop();
+	R.ClientRedirect = Http.URL;
+	Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Second"}, &Status, "second");
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "Adding client redirect URL: " + Http.URL)) << Out;
+	EXPECT_TRUE(Has(Out, "HTTP download of 'NetFixture' failed")) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Sending file")) << Server.Log();
+	EXPECT_TRUE(Has(ListFolder(R.Root + "/second/xdg/zarnak-korrin/Cache/"), ".qxx")) << Out;
 	EXPECT_TRUE(Server.Alive());
 }
 
@@ -377,7 +517,12 @@ TEST(NetProbeProcess, NoCheatNeedsNoReport)
 	RunScenario("NetProbeProcessChild.NoCheatNeedsNoReport");
 }
 
-TEST(NetProbeProcess, ServerOnlyPackageIsListed)
+TEST(NetProbeProcess, ServerOnlyPackageIsDownloaded)
 {
-	RunScenario("NetProbeProcessChild.ServerOnlyPackageIsListed");
+	RunScenario("NetProbeProcessChild.ServerOnlyPackageIsDownloaded");
+}
+
+TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
+{
+	RunScenario("NetProbeProcessChild.ServerOnlyPackageOverHttp");
 }
