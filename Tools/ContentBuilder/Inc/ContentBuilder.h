@@ -154,6 +154,10 @@ UBOOL appGenerateTestGame(const FContentContext& Context);
 // Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
 // the TestGame classes made by appGenerateTestGame in this process.
 UBOOL appGenerateTestMaps(const FContentContext& Context);
+// Writes "Maps/BenchMap100.krv", "Maps/BenchMap1k.krv" and
+// "Maps/BenchMap10k.krv" (the zoned room with that many TestActors) for the
+// map-load benchmark; makes the TestGame classes when they are not made.
+UBOOL appGenerateBenchMaps(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.
