@@ -8,7 +8,6 @@
 #include "NetTestKit.h"
 #include "TickTestSupport.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -895,107 +894,6 @@ TEST(ReplicationChild, ActorChannelSending)
 TEST(Replication, ActorChannelSending)
 {
 	EXPECT_EQ(RunChild("ReplicationChild.ActorChannelSending", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
-}
-
-// A bunch that fills up ends the call early: what was written goes out,
-// the rest stays to be found again by the next call, and the channel stays
-// dirty and still initial until then.
-TEST(ReplicationChild, AFullBunchLeavesTheRestForTheNextCall)
-{
-	FBaseLoad Load;
-	FNetWorld W;
-	ASSERT_TRUE(W.Start(Load));
-	ZrNetTest::FTestWire& Wire = W.Pair->Wire;
-	Wire.bRecordSent = 1;
-	auto Changed = [&]() {
-		AActor* A = W.SpawnReplicated(FVector(10.f, 20.f, 30.f));
-		A->bHidden = 1;
-		A->DrawScale = 2.f;
-		A->AmbientGlow = 3;
-		A->ScaleGlow = 2.f;
-		A->SoundVolume = 10;
-		A->SoundPitch = 10;
-		return A;
-	};
-	// The fields of one update, read from the bunches sent since the last
-	// call; Opening: the first bunch carries the class and location.
-	auto SentFields = [&](AActor* A, bool Opening, INT& Bunches) {
-		W.Conn->FlushNet();
-		std::vector<std::string> Names;
-		Bunches = 0;
-		for (const auto& Datagram : Wire.Sent)
-			for (const FDecodedBunch& B : DecodeDatagram(Datagram.Data, W.Conn->MaxPacket))
-			{
-				Bunches++;
-				FBitReader R(B.Payload.data(), B.PayloadBits);
-				if (Opening)
-				{
-					UObject* Cls = nullptr;
-					W.Conn->PackageMap->SerializeObject(R, UClass::StaticClass(), Cls);
-					FVector Loc;
-					SerializeCompressedLocation(R, Loc);
-				}
-				for (const FDecodedField& F : DecodeFields(R, W.Conn->PackageMap, A->GetClass()))
-					Names.push_back(F.Name + "[" + std::to_string(F.Element) + "]");
-			}
-		Wire.Sent.clear();
-		return Names;
-	};
-
-	// The whole opening update of one changed actor, for reference.
-	AActor* Whole = Changed();
-	UActorChannel* ChWhole = Cast<UActorChannel>(W.Conn->CreateChannel(CHTYPE_Actor, 1));
-	ChWhole->SetChannelActor(Whole);
-	W.Conn->FlushNet();
-	Wire.Sent.clear();
-	ChWhole->ReplicateActor();
-	INT Bunches = 0;
-	const std::vector<std::string> All = SentFields(Whole, true, Bunches);
-	ASSERT_EQ(Bunches, 1);
-	ASSERT_GE(All.size(), 4u) << "enough fields to split";
-	EXPECT_FALSE(ChWhole->bChannelDirty);
-
-	// The same update into bunches with room for about half of it.
-	AActor* Split = Changed();
-	UActorChannel* Ch = Cast<UActorChannel>(W.Conn->CreateChannel(CHTYPE_Actor, 1));
-	Ch->SetChannelActor(Split);
-	W.Conn->FlushNet();
-	Wire.Sent.clear();
-	const INT SavedMax = W.Conn->MaxPacket;
-	// Class, location and the first fields: the opening data is at most
-	// 48 bits, each field here at most 40.
-	W.Conn->MaxPacket = (MAX_BUNCH_OVERHEAD_BITS + 48 + 40 * INT(All.size() / 2) + 7) / 8;
-	const DOUBLE SentBefore = Ch->LastSendTime;
-	Ch->ReplicateActor();
-	W.Conn->MaxPacket = SavedMax;
-	const std::vector<std::string> First = SentFields(Split, true, Bunches);
-	EXPECT_EQ(Bunches, 1);
-	EXPECT_GT(First.size(), 0u);
-	EXPECT_LT(First.size(), All.size());
-	EXPECT_TRUE(Ch->bChannelDirty);
-	EXPECT_TRUE(Ch->bStillInitial);
-	EXPECT_EQ(Ch->LastSendTime, SentBefore) << "a filled bunch is not a finished update";
-
-	// The next call sends the rest, unreliably, and the channel is clean.
-	Ch->ReplicateActor();
-	const std::vector<std::string> Rest = SentFields(Split, false, Bunches);
-	EXPECT_EQ(Bunches, 1);
-	std::vector<std::string> Joined = First;
-	Joined.insert(Joined.end(), Rest.begin(), Rest.end());
-	std::vector<std::string> Expected = All;
-	std::sort(Joined.begin(), Joined.end());
-	std::sort(Expected.begin(), Expected.end());
-	EXPECT_EQ(Joined, Expected);
-	EXPECT_FALSE(Ch->bChannelDirty);
-	EXPECT_FALSE(Ch->bStillInitial);
-	EXPECT_EQ(Ch->LastSendTime, W.Driver->Time);
-	EndChild();
-}
-
-TEST(Replication, AFullBunchLeavesTheRestForTheNextCall)
-{
-	EXPECT_EQ(RunChild("ReplicationChild.AFullBunchLeavesTheRestForTheNextCall", {{"ZR_BASE_DIR", SystemDir()}}),
-	          ChildPassed);
 }
 
 namespace

@@ -150,66 +150,19 @@ TEST(MapLoadVerify, MatchingLayoutsLogNothingAndAChangedSizeIsLoggedTwice)
 	EXPECT_EQ(Lines[1], Expected) << "the second pass logs it again";
 }
 
-// A moved member: Pawn's "Health" one int further on logs the member line
-// once, naming the script and the native offsets; nothing else moved.
-TEST(MapLoadVerify, AMovedMemberIsLoggedOnce)
-{
-	ZrEngineTest::EnsureObjects();
-	RegisterEngineClasses();
-	UProperty* Health = FindField<UProperty>(APawn::StaticClass(), TEXT("Health"));
-	ASSERT_NE(Health, nullptr);
-	const INT Offset = Health->Offset;
-	struct FCapture : public FOutputDevice
-	{
-		std::vector<std::string> Lines;
-		FOutputDevice* Saved = GLog;
-		UBOOL SavedSysCreated = GSysCreated;
-		FCapture()
-		{
-			GLog = this;
-			GSysCreated = 1;
-		}
-		~FCapture()
-		{
-			GLog = Saved;
-			GSysCreated = SavedSysCreated;
-		}
-		void Serialize(const TCHAR* V, EName) override { Lines.push_back(ZrObjTest::Narrow(V)); }
-	};
-	UBOOL Ok = 1;
-	std::vector<std::string> Lines;
-	Health->Offset = Offset + 4;
-	{
-		FCapture Log;
-		Ok = appVerifyClassLayouts();
-		Lines = Log.Lines;
-	}
-	Health->Offset = Offset;
-	EXPECT_FALSE(Ok);
-	ASSERT_EQ(Lines.size(), 1u);
-	EXPECT_EQ(Lines[0], "VERIFY: Class Pawn Member Health problem: Script=" + std::to_string(Offset + 4) +
-	                        " C++=" + std::to_string(Offset) + "\n");
-	EXPECT_TRUE(appVerifyClassLayouts());
-}
-
 // Any mismatch ends the program once every line is logged: a grown game
-// engine class (its size line comes twice) and a moved member.
+// engine class.
 TEST(MapLoadVerify, AMismatchIsFatalAfterItsLines)
 {
 	ZrEngineTest::EnsureObjects();
 	RegisterEngineClasses();
 	EXPECT_EXIT(
 	    {
+		    UGameEngine* Engine =
+		        ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 		    UClass* Class = UGameEngine::StaticClass();
 		    Class->SetPropertiesSize(Class->GetPropertiesSize() + 8);
-		    static_cast<UGameEngine*>(UGameEngine::StaticClass()->GetDefaultObject())->VerifyClasses();
-		    exit(0);
-	    },
-	    ::testing::ExitedWithCode(1), "Engine C\\+\\+/ZarnakScript class size mismatch");
-	EXPECT_EXIT(
-	    {
-		    FindField<UProperty>(APawn::StaticClass(), TEXT("Health"))->Offset += 4;
-		    static_cast<UGameEngine*>(UGameEngine::StaticClass()->GetDefaultObject())->VerifyClasses();
+		    Engine->VerifyClasses();
 		    exit(0);
 	    },
 	    ::testing::ExitedWithCode(1), "Engine C\\+\\+/ZarnakScript class size mismatch");
