@@ -615,6 +615,11 @@ public:
 
 	AController() {}
 
+	// Animation waits of the controller's state code watch its pawn's mesh
+	// (ZrActorState.cpp).
+	void StartAnimPoll() override;
+	UBOOL CheckAnimFinished(INT Channel) override;
+
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
 	// The pawn, or the controller itself without one (ZrController.cpp).

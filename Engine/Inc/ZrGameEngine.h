@@ -291,6 +291,10 @@ UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass);
 // Whether every checked script class has its native layout; logs each
 // difference.
 UBOOL appVerifyClassLayouts();
+// Called, when set, at the end of each named phase of UGameEngine::LoadMap
+// with its name and the seconds it took (nested phases inside their
+// parent's time); the map-load benchmark's per-phase figures.
+extern void (*GLoadMapPhaseHook)(const TCHAR* Phase, DOUBLE Seconds);
 // The BeginPlay phase on a loaded level: the start-up events in order.
 void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Options);
 // The Rearrange phase: level info and builder brush, static actors, static

@@ -236,6 +236,10 @@ public:
 	virtual void CompactActors();
 	// False on a connected client or while a demo plays back.
 	virtual UBOOL IsServer();
+	// Console commands (ZrLevelExec.cpp): the drivers first, then the
+	// collision queries' debug switches, then the rigid-body commands of a
+	// standalone game; true when handled.
+	virtual UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar);
 
 	// The level tick (ZrLevelTick.cpp): demo and network receive, the
 	// collision structure, the time step, the actor passes, the network and

@@ -10,6 +10,7 @@
 #include "ZrError.h"
 #include "ZrObjBas.h"
 #include "ZrObject.h"
+#include "ZrObjBas.h"
 #include "ZrLinker.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"

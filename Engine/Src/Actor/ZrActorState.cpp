@@ -150,6 +150,21 @@ UBOOL AActor::CheckAnimFinished(INT Channel)
 	return !Mesh || !IsAnimating(Channel);
 }
 
+// A controller waits on its pawn's animation: no pawn, or a pawn without a
+// mesh, means no wait. The wait is the controller's own.
+void AController::StartAnimPoll()
+{
+	const INT Channel = appTrunc(LatentFloat);
+	if (!Pawn || !Pawn->Mesh || !Pawn->IsAnimating(Channel))
+		return;
+	SetLatentAction(this, LATENT_FinishAnim);
+}
+
+UBOOL AController::CheckAnimFinished(INT Channel)
+{
+	return !Pawn || Pawn->CheckAnimFinished(Channel);
+}
+
 /*-----------------------------------------------------------------------------
     Latent natives and their polls.
 -----------------------------------------------------------------------------*/

@@ -205,9 +205,16 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 	}
 	AddStatCycles(GEngineStats.STATS_Game_Actor, ActorStart);
 
-	// The client's interactions tick with the interaction master, and a
-	// demo that has fallen behind skips drawing the level: both come with
-	// the client side.
+	{
+		guard(UpdateClient);
+		// The client's interactions tick with the interaction master. A
+		// demo that has fallen behind will clear only the first viewport's
+		// render-level bit (bRenderWorld), never its canvas's other flags,
+		// once the demo driver keeps its late flag.
+		if (Engine && Engine->Client && Engine->Client->InteractionMaster)
+			Engine->Client->InteractionMaster->MasterProcessTick(DeltaSeconds);
+		unguard;
+	}
 
 	{
 		guard(UpdateNetServer);

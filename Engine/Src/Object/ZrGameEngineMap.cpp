@@ -115,6 +115,29 @@ UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass)
 	return Found;
 }
 
+void (*GLoadMapPhaseHook)(const TCHAR* Phase, DOUBLE Seconds) = nullptr;
+
+namespace
+{
+// Times one phase of LoadMap for the hook, when one is set.
+struct FLoadMapPhaseTimer
+{
+	const TCHAR* Name;
+	DOUBLE Start;
+	explicit FLoadMapPhaseTimer(const TCHAR* InName) : Name(InName), Start(GLoadMapPhaseHook ? appSeconds() : 0.0) {}
+	~FLoadMapPhaseTimer()
+	{
+		if (GLoadMapPhaseHook)
+			GLoadMapPhaseHook(Name, appSeconds() - Start);
+	}
+};
+} // namespace
+
+// A phase of LoadMap: its guard name, and its time for the hook.
+#define LOADMAP_PHASE(Name)                                                                                            \
+	guard(Name);                                                                                                       \
+	const FLoadMapPhaseTimer PhaseTimer(TEXT(#Name))
+
 ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
                              FString& Error)
 {
@@ -130,7 +153,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	UObject* MapParent = nullptr;
 	{
-		guard(VerifyPackages);
+		LOADMAP_PHASE(VerifyPackages);
 		UObject::BeginLoad();
 		try
 		{
@@ -181,7 +204,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(LoadingScreen);
+		LOADMAP_PHASE(LoadingScreen);
 		// Needs a client with a viewport; there is none in this build.
 		if (Client && appFirstViewport(this) && GLevel && !URL.HasOption(TEXT("quiet")))
 		{
@@ -195,20 +218,20 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(NotifyLevelChange);
+		LOADMAP_PHASE(NotifyLevelChange);
 		if (GLevel)
 			NotifyLevelChange();
 		unguard;
 	}
 
 	{
-		guard(DissociateViewports);
+		LOADMAP_PHASE(DissociateViewports);
 		// Viewports come with the client; a dedicated server has none.
 		unguard;
 	}
 
 	{
-		guard(ExitLevel);
+		LOADMAP_PHASE(ExitLevel);
 		if (GLevel)
 		{
 			GLevel->SetActorCollision(0, 1);
@@ -242,13 +265,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(LoadLevel);
+		LOADMAP_PHASE(LoadLevel);
 		GLevel = Cast<ULevel>(StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr));
 		unguard;
 	}
 
 	{
-		guard(VerifyClasses);
+		LOADMAP_PHASE(VerifyClasses);
 		VerifyClasses();
 		unguard;
 	}
@@ -258,13 +281,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	Info->ComputerName = appComputerName();
 
 	{
-		guard(ProcessHubStack);
+		LOADMAP_PHASE(ProcessHubStack);
 		Info->HubStackLevel = appHubStackDepth(URL, OldHubStackLevel, Info->HubStackLevel);
 		unguard;
 	}
 
 	{
-		guard(ActivatePending);
+		LOADMAP_PHASE(ActivatePending);
 		// A lone-player server's connection ends with the load.
 		if (Pending && Pending->bLone)
 			Pending = nullptr;
@@ -301,7 +324,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(InitLevel);
+		LOADMAP_PHASE(InitLevel);
 		if (LastOptionWithPrefix(URL, TEXT("load")) == INDEX_NONE)
 			GLevel->URL = URL;
 		Info->EngineVersion = FString::Printf(TEXT("%i"), 3183);
@@ -313,7 +336,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(Cleanup);
+		LOADMAP_PHASE(Cleanup);
 		if (appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) != 0)
 		{
 			Flush(0);
@@ -330,7 +353,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(SetupZoneTable);
+		LOADMAP_PHASE(SetupZoneTable);
 		QWORD Masks[64] = {};
 		if (GLevel->Model)
 			for (INT i = 0; i < 64; i++)
@@ -341,7 +364,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(InitGameInfo);
+		LOADMAP_PHASE(InitGameInfo);
 		FString Options, GameClassName;
 		appGameClassName(URL, Options, GameClassName);
 		if (GLevel->IsServer() && !Info->Game)
@@ -366,7 +389,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		}
 
 		{
-			guard(Listen);
+			LOADMAP_PHASE(Listen);
 			// A dedicated server listens; a client without viewports (the
 			// headless probe) does not.
 			if ((!Client && !GHeadlessClient) || URL.HasOption(TEXT("Listen")))
@@ -392,7 +415,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		}
 
 		{
-			guard(BeginPlay);
+			LOADMAP_PHASE(BeginPlay);
 			appBeginPlayLevel(this, GLevel, Options);
 			unguard;
 		}
@@ -400,20 +423,20 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	}
 
 	{
-		guard(Rearrange);
+		LOADMAP_PHASE(Rearrange);
 		appRearrangeActors(GLevel);
 		ResetProfilingData();
 		unguard;
 	}
 
 	{
-		guard(ClientInit);
+		LOADMAP_PHASE(ClientInit);
 		GLevel->DetailChange(Info->DetailMode);
 		unguard;
 	}
 
 	{
-		guard(RememberURL);
+		LOADMAP_PHASE(RememberURL);
 		LastURL = URL;
 		const INT Menu = LastOptionWithPrefix(LastURL, TEXT("Menu="));
 		if (Menu != INDEX_NONE)

@@ -38,7 +38,9 @@ UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (!C)
 		return 0;
 	APawn* Pawn = C->Pawn;
-	// 1. The controller's level: answers nothing until levels take commands.
+	// 1. The controller's level.
+	if (C->XLevel && C->XLevel->Exec(Cmd, Ar))
+		return 1;
 	// 2. The game rules.
 	if (C->Level && C->Level->Game && C->Level->Game->ScriptConsoleExec(Cmd, Ar, Pawn))
 		return 1;

@@ -3,6 +3,7 @@
 // camera node's matrices.
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
+#include "ScriptKit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,27 @@ FPlayerViewFacts TestFacts(APlayerController*)
 }
 
 using ZrLevelTest::FLevelLog;
+// A player controller that keeps the messages it is sent.
+class AMessageProbeController : public APlayerController
+{
+	DECLARE_CLASS(AMessageProbeController, APlayerController, CLASS_Transient, EngineTest)
+public:
+	std::vector<std::string> Messages;
+	AMessageProbeController() {}
+	void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr) override
+	{
+		if (appStricmp(Function->GetName(), TEXT("ClientMessage")) == 0)
+		{
+			const auto* P = static_cast<APlayerControllerEvents::ClientMessage_Parms*>(Parms);
+			Messages.push_back(ZrActorTest::Narrow(*P->S) + "|" + ZrActorTest::Narrow(*P->Type));
+		}
+		APlayerController::ProcessEvent(Function, Parms, Result);
+	}
+};
 } // namespace
 IMPLEMENT_CLASS(UFrameTestDevice)
 IMPLEMENT_CLASS(UFrameTestClient)
+IMPLEMENT_CLASS(AMessageProbeController)
 
 namespace
 {
@@ -348,6 +367,64 @@ TEST_F(FClientTest, DisplayCommandsStepClampAndWrap)
 		EXPECT_NEAR(Client->*C.Field, C.After, 1e-6f) << ZrActorTest::Narrow(C.Cmd);
 	}
 	EXPECT_FALSE(Client->Exec(TEXT("BRIGHT"), *GLog));
+}
+
+// Each display command tells the first viewport's player what it set;
+// a refused value says nothing.
+TEST_F(FClientTest, DisplayCommandsTellThePlayer)
+{
+	static UClass* ProbeClass = nullptr;
+	if (!ProbeClass)
+	{
+		FScriptClassBuilder B(TEXT("ClientTestScripts"), TEXT("MessageProbePC"),
+		                      AMessageProbeController::StaticClass());
+		UFunction* F = B.AddFunction(TEXT("ClientMessage"));
+		B.AddParm(F, TEXT("S"), FSkType::String());
+		B.AddParm(F, TEXT("Type"), FSkType::Name());
+		FScriptAssembler A;
+		A.Token(EX_Return).Nothing();
+		A.Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		ASSERT_TRUE(B.Finish()) << ZrActorTest::Narrow(*B.GetError());
+		ProbeClass = B.GetClass();
+		ProbeClass->AddToRoot();
+	}
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->bPlayBegun = 1;
+	auto* Probe = static_cast<AMessageProbeController*>(
+	    UObject::StaticConstructObject(ProbeClass, UObject::GetTransientPackage()));
+	Probe->ScriptInit(Info);
+	Probe->AddToRoot();
+	Viewport->Actor = Probe;
+	const struct
+	{
+		FLOAT UClient::*Field;
+		FLOAT Before;
+		const TCHAR* Cmd;
+		const char* Message;
+	} Cases[] = {
+	    {&UClient::Brightness, 0.5f, TEXT("BRIGHTNESS +"), "Brightness 6|None"},
+	    {&UClient::Brightness, 0.95f, TEXT("BRIGHTNESS +"), "Brightness 0|None"},
+	    {&UClient::Brightness, 0.3f, TEXT("BRIGHTNESS"), "Brightness 5|None"},
+	    {&UClient::Contrast, 0.2f, TEXT("CONTRAST 1.55"), "Contrast 15|None"},
+	    {&UClient::Gamma, 1.0f, TEXT("GAMMA"), "Gamma 1.7|None"},
+	    {&UClient::Brightness, 0.3f, TEXT("BRIGHTNESS nan"), nullptr},
+	};
+	for (const auto& C : Cases)
+	{
+		Probe->Messages.clear();
+		Client->*C.Field = C.Before;
+		EXPECT_TRUE(Client->Exec(C.Cmd, *GLog)) << ZrActorTest::Narrow(C.Cmd);
+		if (C.Message)
+		{
+			ASSERT_EQ(Probe->Messages.size(), 1u) << ZrActorTest::Narrow(C.Cmd);
+			EXPECT_EQ(Probe->Messages[0], C.Message);
+		}
+		else
+			EXPECT_TRUE(Probe->Messages.empty()) << ZrActorTest::Narrow(C.Cmd);
+	}
+	Viewport->Actor = Controller;
+	Probe->RemoveFromRoot();
 }
 
 TEST_F(FClientTest, TheLODBiasIsTheSettingLessTheMiddle)

@@ -411,3 +411,34 @@ TEST_F(FInputTest, ConsumedKeysSkipTheBindingsButReleaseTheKey)
 	Master->GlobalInteractionList.Empty();
 	Client->InteractionMaster = nullptr;
 }
+
+// The level's tick ticks the client's interactions once per level tick.
+TEST_F(FInputTest, TheLevelTickTicksTheInteractions)
+{
+	if (!GMem.GetDefaultChunkSize())
+		GMem.Init(65536);
+	if (!GEngineMem.GetDefaultChunkSize())
+		GEngineMem.Init(65536);
+	UInteractionMaster* Master =
+	    ConstructObject<UInteractionMaster>(UInteractionMaster::StaticClass(), UObject::GetTransientPackage());
+	Master->Client = Client;
+	UInputTestInteraction* Ticker =
+	    ConstructObject<UInputTestInteraction>(UInputTestInteraction::StaticClass(), UObject::GetTransientPackage());
+	Ticker->bUseNativeHooks = 1;
+	Ticker->bTickEnabled = 1;
+	Master->GlobalInteractionList.AddItem(Ticker);
+	ULevel* Level =
+	    ULevel::CreateLevel(UObject::CreatePackage(nullptr, TEXT("InputTickLevel")), NAME_None, nullptr, 1);
+	Level->GetLevelInfo()->TimeDilation = 1.f;
+	Level->Engine = Engine;
+	// No interaction master: nothing to tick.
+	Level->Tick(LEVELTICK_All, 0.1f);
+	EXPECT_EQ(Ticker->Ticks, 0);
+	Client->InteractionMaster = Master;
+	Level->Tick(LEVELTICK_All, 0.1f);
+	Level->Tick(LEVELTICK_All, 0.1f);
+	EXPECT_EQ(Ticker->Ticks, 2);
+	Level->Engine = nullptr;
+	Master->GlobalInteractionList.Empty();
+	Client->InteractionMaster = nullptr;
+}

@@ -319,3 +319,48 @@ TEST_F(FLevelNetTest, PlayerCommandsReachTheLevelsEngine)
 	Player->ConditionalDestroy();
 	E->ConditionalDestroy();
 }
+
+// The level's own commands: the collision queries' debug switches, as a
+// table; a player's command reaches the level first.
+TEST_F(FLevelNetTest, LevelCommandsSetTheDebugSwitches)
+{
+	FStringOutputDevice Out;
+	struct
+	{
+		const TCHAR* Cmd;
+		UBOOL Handled;
+		UBOOL Line, Extent, Point, Slow;
+		FLOAT SlowTime;
+	} Cases[] = {
+	    {TEXT("SHOWLINECHECK"), 1, 1, 0, 0, 0, 0.f},
+	    {TEXT("showextentlinecheck"), 1, 1, 1, 0, 0, 0.f},
+	    {TEXT("SHOWPOINTCHECK"), 1, 1, 1, 1, 0, 0.f},
+	    {TEXT("SHOWLINECHECK"), 1, 0, 1, 1, 0, 0.f},
+	    {TEXT("SHOWSLOWOVERLAP TIME=5"), 1, 0, 1, 1, 1, 5.f},
+	    {TEXT("SHOWSLOWOVERLAP"), 1, 0, 1, 1, 0, 0.f},
+	    {TEXT("SHOWSLOWOVERLAP TIME=2.5"), 1, 0, 1, 1, 1, 2.5f},
+	    {TEXT("SHOWSLOWOVERLAP TIME=nan"), 1, 0, 1, 1, 0, 0.f},
+	    // A word that only starts like a command is not that command.
+	    {TEXT("SHOWLINECHECKS"), 0, 0, 1, 1, 0, 0.f},
+	    {TEXT("NOSUCHCOMMAND"), 0, 0, 1, 1, 0, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		EXPECT_EQ(Level->Exec(C.Cmd, Out), C.Handled) << Narrow(C.Cmd);
+		EXPECT_EQ(Level->bShowLineChecks, C.Line) << Narrow(C.Cmd);
+		EXPECT_EQ(Level->bShowExtentLineChecks, C.Extent) << Narrow(C.Cmd);
+		EXPECT_EQ(Level->bShowPointChecks, C.Point) << Narrow(C.Cmd);
+		EXPECT_EQ(Level->bCheckSlowOverlaps, C.Slow) << Narrow(C.Cmd);
+		EXPECT_EQ(Level->SlowOverlapTime, C.SlowTime) << Narrow(C.Cmd);
+	}
+	APlayerController* PC = Cast<APlayerController>(Level->SpawnActor(APlayerController::StaticClass()));
+	ASSERT_NE(PC, nullptr);
+	UPlayer* Player = ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+	Player->Actor = PC;
+	EXPECT_TRUE(Player->Exec(TEXT("SHOWPOINTCHECK"), Out));
+	EXPECT_FALSE(Level->bShowPointChecks);
+	Player->Actor = nullptr;
+	Level->bShowExtentLineChecks = 0;
+	Level->DestroyActor(PC);
+	Player->ConditionalDestroy();
+}

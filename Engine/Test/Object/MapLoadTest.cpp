@@ -150,6 +150,24 @@ TEST(MapLoadVerify, MatchingLayoutsLogNothingAndAChangedSizeIsLoggedTwice)
 	EXPECT_EQ(Lines[1], Expected) << "the second pass logs it again";
 }
 
+// Any mismatch ends the program once every line is logged: a grown game
+// engine class.
+TEST(MapLoadVerify, AMismatchIsFatalAfterItsLines)
+{
+	ZrEngineTest::EnsureObjects();
+	RegisterEngineClasses();
+	EXPECT_EXIT(
+	    {
+		    UGameEngine* Engine =
+		        ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		    UClass* Class = UGameEngine::StaticClass();
+		    Class->SetPropertiesSize(Class->GetPropertiesSize() + 8);
+		    Engine->VerifyClasses();
+		    exit(0);
+	    },
+	    ::testing::ExitedWithCode(1), "Engine C\\+\\+/ZarnakScript class size mismatch");
+}
+
 namespace
 {
 class MapLoadRearrange : public ZrTickTest::FTickTest

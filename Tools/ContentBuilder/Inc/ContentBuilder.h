@@ -157,6 +157,10 @@ UBOOL appGenerateTestMaps(const FContentContext& Context);
 // Writes "ServerOnly/NetFixture.q" (the package only a server has, which a
 // joining client downloads) and its compressed form "NetFixture.q.qz2".
 UBOOL appGenerateNetFixture(const FContentContext& Context);
+// Writes "Maps/BenchMap100.krv", "Maps/BenchMap1k.krv" and
+// "Maps/BenchMap10k.krv" (the zoned room with that many TestActors) for the
+// map-load benchmark; makes the TestGame classes when they are not made.
+UBOOL appGenerateBenchMaps(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -158,6 +158,23 @@ private:
 	}
 };
 
+// The configuration rows of the network drivers and the render device are
+// in the category "Client"; a configured string array's element is
+// "StrProperty0", the name its native declaration gives it, so loading the
+// script side keeps the name.
+void NameConfigRow(UStruct* Owner, UProperty* P)
+{
+	if (!(P->PropertyFlags & CPF_Config))
+		return;
+	static const TCHAR* const ClientClasses[] = {TEXT("NetDriver"), TEXT("TcpNetDriver"), TEXT("RenderDevice")};
+	for (const TCHAR* Name : ClientClasses)
+		if (appStricmp(Owner->GetName(), Name) == 0)
+			P->Category = FName(TEXT("Client"));
+	UArrayProperty* Array = Cast<UArrayProperty>(P);
+	if (Array && Array->Inner && Array->Inner->IsA(UStrProperty::StaticClass()))
+		Array->Inner->Rename(TEXT("StrProperty0"));
+}
+
 // Adds a table's rows to a class or struct of the builder.
 UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, const FMemberRow* Rows, INT Count,
               FString& Error)
@@ -184,11 +201,13 @@ UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, cons
 			Error = FString::Printf(TEXT("%s: %s"), R.Name, *Types.Error);
 			return 0;
 		}
-		if (!B.AddProperty(Owner, R.Name, Type, Flags, Dim))
+		UProperty* P = B.AddProperty(Owner, R.Name, Type, Flags, Dim);
+		if (!P)
 		{
 			Error = B.GetError();
 			return 0;
 		}
+		NameConfigRow(Owner ? Owner : static_cast<UStruct*>(B.GetClass()), P);
 	}
 	return 1;
 }

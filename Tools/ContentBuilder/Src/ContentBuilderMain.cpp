@@ -6,6 +6,7 @@
 //   ContentBuilder --textures <installdir>
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
+//   ContentBuilder --bench-maps <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
@@ -15,7 +16,8 @@
 // writes Textures/Fonts.qtx the same way; it runs before the checksum
 // database is made, since it rewrites Engine.q.
 // Engine classes first). --test-content writes the test game's package and
-// the sample maps the same way.
+// the sample maps the same way. --bench-maps writes the map-load
+// benchmark's maps the same way (after --test-content).
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -123,6 +125,11 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              });
 }
 
+UBOOL WriteBenchMaps(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateBenchMaps);
+}
+
 int Usage()
 {
 	fprintf(stderr, "usage: ContentBuilder --out <installdir> [--only <name>[,<name>...]]\n"
@@ -131,6 +138,7 @@ int Usage()
 	                "       ContentBuilder --textures <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
+	                "       ContentBuilder --bench-maps <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -146,6 +154,7 @@ int main(int argc, char** argv)
 	const char* Fonts = nullptr;
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
+	const char* BenchMaps = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -163,6 +172,8 @@ int main(int argc, char** argv)
 			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--test-content") && i + 1 < argc)
 			TestContent = argv[++i];
+		else if (!strcmp(argv[i], "--bench-maps") && i + 1 < argc)
+			BenchMaps = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -191,6 +202,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	if (TestContent)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
+	if (BenchMaps)
+		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

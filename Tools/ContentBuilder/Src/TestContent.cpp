@@ -522,3 +522,42 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	return bOk;
 	unguard;
 }
+
+UBOOL appGenerateBenchMaps(const FContentContext& Context)
+{
+	guard(appGenerateBenchMaps);
+	FString Error;
+	if (!TestClass(TEXT("TestGame")) && !MakeTestClasses(Error))
+	{
+		Context.Report->Logf(TEXT("BenchMaps: %s"), *Error);
+		return 0;
+	}
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	UBOOL bOk = Context.MakeFolder(TEXT("Maps"));
+	const struct
+	{
+		const TCHAR* Name;
+		INT Count;
+	} Maps[] = {{TEXT("BenchMap100"), 100}, {TEXT("BenchMap1k"), 1000}, {TEXT("BenchMap10k"), 10000}};
+	for (const auto& M : Maps)
+	{
+		ULevel* Map = NewKitLevel(M.Name, 1, Error);
+		if (!Map)
+		{
+			bOk = 0;
+			break;
+		}
+		Map->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// A grid of 4-unit steps inside the room, 100 to a row.
+		for (INT i = 0; i < M.Count && bOk; i++)
+			bOk = Place(Map, TEXT("TestActor"), FVector(FLOAT(i % 100) * 4.f - 200.f, FLOAT(i / 100) * 4.f - 200.f, 0.f),
+			            Error) != nullptr;
+		bOk = bOk && SaveMap(Context, Map, *FString::Printf(TEXT("Maps/%s.krv"), M.Name));
+	}
+	GTransientNaming = SavedNaming;
+	if (Error.Len())
+		Context.Report->Logf(TEXT("BenchMaps: %s"), *Error);
+	return bOk;
+	unguard;
+}
