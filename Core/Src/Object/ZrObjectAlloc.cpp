@@ -9,6 +9,7 @@
 #include "ZrCoreInit.h"
 #include "ZrError.h"
 #include "ZrObject.h"
+#include "ZrObjBas.h"
 #include "ZrLinker.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"

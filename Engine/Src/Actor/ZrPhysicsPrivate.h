@@ -118,3 +118,11 @@ inline FLOAT appPhysicsRand()
 {
 	return FLOAT(DOUBLE(appRand()) / 2147483648.0);
 }
+
+// The draw types the physics steps read and set.
+enum : BYTE
+{
+	DT_None = 0,
+	DT_Sprite = 1,
+	DT_AntiPortal = 11,
+};
