@@ -11,12 +11,6 @@ const INT HOVER_JITTER_SIZE = 30;
 FLOAT GHoverJitter[HOVER_JITTER_SIZE] = {};
 INT GHoverJitterPos = 0;
 
-UBOOL MoveBy(AActor* Actor, const FVector& Delta, FCheckResult& Hit)
-{
-	Hit = FCheckResult(1.f);
-	return Actor->XLevel->MoveActor(Actor, Delta, Actor->Rotation, Hit);
-}
-
 // Outside every zone: an AI's pawn is logged and destroyed, a player's
 // stays where it is; either way the step ends.
 void FlewOutOfTheWorld(APawn* P)
@@ -34,11 +28,6 @@ FVector CurrentVelocity(const FVector& ZoneVelocity, UBOOL bHuman)
 	return (bHuman || ZoneVelocity.SizeSquared() > 90000.f) ? ZoneVelocity : FVector(0, 0, 0);
 }
 
-FVector DirectionOf(const FVector& V)
-{
-	return V.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : V.SafeNormal();
-}
-
 // The slide after a blocked move; Hit holds the blocking hit on entry.
 // Answers the slide asked for (zero when the slide pointed back).
 FVector SlideAfterHit(APawn* P, const FVector& Adjusted, FCheckResult& Hit)
@@ -51,14 +40,14 @@ FVector SlideAfterHit(APawn* P, const FVector& Adjusted, FCheckResult& Hit)
 	if ((Delta | Adjusted) >= 0.f)
 	{
 		const FVector Asked = Delta;
-		MoveBy(P, Delta, Hit);
+		appPhysicsMoveBy(P, Delta, Hit);
 		if (Hit.Time < 1.f && !P->bDeleteMe)
 		{
 			P->processHitWall(Hit.Normal, Hit.Actor);
 			if (P->bDeleteMe)
 				return Asked;
-			P->TwoWallAdjust(DirectionOf(Adjusted), Delta, Hit.Normal, N, Hit.Time);
-			MoveBy(P, Delta, Hit);
+			P->TwoWallAdjust(appPhysicsDirection(Adjusted), Delta, Hit.Normal, N, Hit.Time);
+			appPhysicsMoveBy(P, Delta, Hit);
 		}
 		return Asked;
 	}
@@ -105,7 +94,7 @@ void APawn::physFlying(FLOAT DeltaTime, INT /*Iterations*/)
 	const FPhysicsVolumeFacts Vol(this);
 	const FVector CurrentVel = CurrentVelocity(Vol.ZoneVelocity, IsHumanControlled());
 
-	FVector AccelDir = DirectionOf(Acceleration);
+	FVector AccelDir = appPhysicsDirection(Acceleration);
 	if (Acceleration.IsZero() && MinFlySpeed > 0.f && Velocity.SizeSquared() < MinFlySpeed * MinFlySpeed)
 	{
 		const FVector Facing = Rotation.Vector();
@@ -120,7 +109,7 @@ void APawn::physFlying(FLOAT DeltaTime, INT /*Iterations*/)
 	bTeleportMoved = 0;
 	const FVector Adjusted = (Velocity + CurrentVel) * DeltaTime;
 	FCheckResult Hit(1.f);
-	MoveBy(this, Adjusted, Hit);
+	appPhysicsMoveBy(this, Adjusted, Hit);
 	if (bDeleteMe)
 		return;
 	if (Hit.Time >= 1.f)
@@ -129,14 +118,14 @@ void APawn::physFlying(FLOAT DeltaTime, INT /*Iterations*/)
 	{
 		Floor = Hit.Normal;
 		const FVector GravDir = appPhysicsGravDir(this);
-		const FLOAT UpDown = GravDir | DirectionOf(Velocity);
+		const FLOAT UpDown = GravDir | appPhysicsDirection(Velocity);
 		if (PhysAbs(Hit.Normal.Z) >= 0.2f || UpDown >= 0.5f || UpDown <= -0.2f)
 			SlideAfterHit(this, Adjusted, Hit);
 		else
 		{
 			// A steep wall met while flying level: climb it.
 			const FLOAT OldZ = Location.Z;
-			stepUp(GravDir, DirectionOf(Adjusted), Adjusted * (1.f - Hit.Time), Hit);
+			stepUp(GravDir, appPhysicsDirection(Adjusted), Adjusted * (1.f - Hit.Time), Hit);
 			OldLocation.Z += Location.Z - OldZ;
 		}
 		if (bDeleteMe)
@@ -164,7 +153,7 @@ void APawn::physHovering(FLOAT DeltaTime, INT /*Iterations*/)
 	}
 	const FPhysicsVolumeFacts Vol(this);
 
-	const FVector AccelDir = DirectionOf(Acceleration);
+	const FVector AccelDir = appPhysicsDirection(Acceleration);
 	bIsWalking = 0;
 	if (Acceleration.SizeSquared() > AccelRate * AccelRate)
 		Acceleration = AccelDir * AccelRate;
@@ -240,7 +229,7 @@ void APawn::physHovering(FLOAT DeltaTime, INT /*Iterations*/)
 
 	const FVector Adjusted = (Velocity + CurrentVel) * DeltaTime;
 	FCheckResult Hit(1.f);
-	MoveBy(this, Adjusted, Hit);
+	appPhysicsMoveBy(this, Adjusted, Hit);
 	if (bDeleteMe)
 		return;
 	if (Hit.Time >= 1.f)

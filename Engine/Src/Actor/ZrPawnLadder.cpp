@@ -9,17 +9,6 @@ namespace
 // The restarts SpiderstepUp makes at most for one move.
 const INT MAX_SPIDER_RESTARTS = 8;
 
-UBOOL MoveBy(AActor* Actor, const FVector& Delta, FCheckResult& Hit)
-{
-	Hit = FCheckResult(1.f);
-	return Actor->XLevel->MoveActor(Actor, Delta, Actor->Rotation, Hit);
-}
-
-FVector DirectionOf(const FVector& V)
-{
-	return V.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : V.SafeNormal();
-}
-
 // Off a ladder: swimming in water, else walking.
 void LeaveLadder(APawn* P)
 {
@@ -51,7 +40,7 @@ void APawn::physLadder(FLOAT DeltaTime, INT Iterations)
 		if (!Ladder->bNoLadderWall && bClimbUp)
 		{
 			Velocity = Facing * GroundSpeed;
-			MoveBy(this, Velocity * DeltaTime, Hit);
+			appPhysicsMoveBy(this, Velocity * DeltaTime, Hit);
 			if (bDeleteMe)
 				return;
 			RemainingTime = DeltaTime * (1.f - Hit.Time);
@@ -68,7 +57,7 @@ void APawn::physLadder(FLOAT DeltaTime, INT Iterations)
 		// Climbing.
 		Velocity = Ladder->ClimbDirection * (bClimbUp ? LadderSpeed : -LadderSpeed);
 		const FVector Delta = Velocity * RemainingTime;
-		MoveBy(this, Delta, Hit);
+		appPhysicsMoveBy(this, Delta, Hit);
 		if (bDeleteMe)
 			return;
 		RemainingTime *= 1.f - Hit.Time;
@@ -81,11 +70,11 @@ void APawn::physLadder(FLOAT DeltaTime, INT Iterations)
 				return;
 			}
 			// Out of the top: up, over the edge, down again, onto the ledge.
-			const FVector Up = DirectionOf(Delta) * (1.1f * CollisionHeight);
-			MoveBy(this, Up, Hit);
-			MoveBy(this, Facing * (0.5f * CollisionRadius), Hit);
-			MoveBy(this, -(Up + Delta), Hit);
-			MoveBy(this, Facing * (3.f - 0.5f * CollisionRadius), Hit);
+			const FVector Up = appPhysicsDirection(Delta) * (1.1f * CollisionHeight);
+			appPhysicsMoveBy(this, Up, Hit);
+			appPhysicsMoveBy(this, Facing * (0.5f * CollisionRadius), Hit);
+			appPhysicsMoveBy(this, -(Up + Delta), Hit);
+			appPhysicsMoveBy(this, Facing * (3.f - 0.5f * CollisionRadius), Hit);
 			if (bDeleteMe)
 				return;
 			Velocity = FVector(0, 0, 0);
@@ -99,9 +88,9 @@ void APawn::physLadder(FLOAT DeltaTime, INT Iterations)
 			// The climb met the world: step along the ladder's facing.
 			const FVector OldLocation = Location;
 			const FVector Step = Facing * (GroundSpeed * RemainingTime * (bClimbUp ? 1.f : -1.f));
-			MoveBy(this, Step, Hit);
+			appPhysicsMoveBy(this, Step, Hit);
 			if (Hit.Time < 1.f && !bDeleteMe)
-				stepUp(appPhysicsGravDir(this), DirectionOf(Step), Step, Hit);
+				stepUp(appPhysicsGravDir(this), appPhysicsDirection(Step), Step, Hit);
 			if (bDeleteMe)
 				return;
 			if (OnLadder && Physics != PHYS_Ladder)
@@ -112,11 +101,11 @@ void APawn::physLadder(FLOAT DeltaTime, INT Iterations)
 		else if (!Ladder->bNoLadderWall && !bClimbUp)
 		{
 			// Climbing down: keep against the ladder unless a floor is near.
-			MoveBy(this, Ladder->ClimbDirection * -35.f, Hit);
+			appPhysicsMoveBy(this, Ladder->ClimbDirection * -35.f, Hit);
 			const FLOAT Dist = Hit.Time * 35.f;
 			if (Hit.Time == 1.f)
-				MoveBy(this, Facing * (DeltaTime * GroundSpeed), Hit);
-			MoveBy(this, Ladder->ClimbDirection * Dist, Hit);
+				appPhysicsMoveBy(this, Facing * (DeltaTime * GroundSpeed), Hit);
+			appPhysicsMoveBy(this, Ladder->ClimbDirection * Dist, Hit);
 			if (bDeleteMe)
 				return;
 			if (!OnLadder)
@@ -197,12 +186,12 @@ void APawn::SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit)
 		{
 			Floor = Hit.Normal;
 			Down = Floor * -35.f;
-			MoveBy(this, Delta + FVector(0, 0, Delta.Size() * Hit.Normal.Z), Hit);
+			appPhysicsMoveBy(this, Delta + FVector(0, 0, Delta.Size() * Hit.Normal.Z), Hit);
 		}
 		else
 		{
-			MoveBy(this, Floor * 35.f, Hit);
-			MoveBy(this, Delta, Hit);
+			appPhysicsMoveBy(this, Floor * 35.f, Hit);
+			appPhysicsMoveBy(this, Delta, Hit);
 		}
 		if (bDeleteMe)
 			return;
@@ -211,7 +200,7 @@ void APawn::SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit)
 			if ((Floor | Hit.Normal) < 0.1f && Hit.Time * Delta.SizeSquared() > 144.f &&
 			    Restart < MAX_SPIDER_RESTARTS)
 			{
-				MoveBy(this, Down, Hit);
+				appPhysicsMoveBy(this, Down, Hit);
 				if (bDeleteMe)
 					return;
 				Delta = Delta * (1.f - Hit.Time);
@@ -221,7 +210,7 @@ void APawn::SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit)
 			const FVector OldFloor = Floor;
 			Floor = Hit.Normal;
 			Down = Floor * -35.f;
-			const FVector Flat = DirectionOf(FVector(Hit.Normal.X, Hit.Normal.Y, 0.f));
+			const FVector Flat = appPhysicsDirection(FVector(Hit.Normal.X, Hit.Normal.Y, 0.f));
 			Hit.Normal = Flat;
 			FVector Hinge = Floor ^ OldFloor;
 			if (Hinge.SizeSquared() >= 1e-8f)
@@ -232,7 +221,7 @@ void APawn::SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit)
 			FVector NewDelta = (Hinge ^ Floor) * (Side | Delta) + Hinge * (Hinge | Delta) + Floor * (OldFloor | Delta);
 			if ((NewDelta | Delta) >= 0.f)
 			{
-				MoveBy(this, NewDelta, Hit);
+				appPhysicsMoveBy(this, NewDelta, Hit);
 				if (bDeleteMe)
 					return;
 				if (Hit.Time < 1.f)
@@ -241,13 +230,13 @@ void APawn::SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit)
 					if (bDeleteMe || Physics == PHYS_Falling)
 						return;
 					TwoWallAdjust(DesiredDir, NewDelta, Hit.Normal, Flat, Hit.Time);
-					MoveBy(this, NewDelta, Hit);
+					appPhysicsMoveBy(this, NewDelta, Hit);
 					if (bDeleteMe)
 						return;
 				}
 			}
 		}
-		MoveBy(this, Down, Hit);
+		appPhysicsMoveBy(this, Down, Hit);
 		return;
 	}
 	unguard;
@@ -272,7 +261,7 @@ void APawn::physSpider(FLOAT DeltaTime, INT Iterations)
 	}
 	else
 	{
-		const FVector AccelDir = DirectionOf(Acceleration);
+		const FVector AccelDir = appPhysicsDirection(Acceleration);
 		const FLOAT VelSize = Velocity.Size();
 		if (Acceleration.SizeSquared() > AccelRate * AccelRate)
 			Acceleration = AccelDir * AccelRate;
@@ -283,7 +272,7 @@ void APawn::physSpider(FLOAT DeltaTime, INT Iterations)
 	Velocity -= Floor * (Floor | Velocity);
 	const FLOAT MaxSpeed = GroundSpeed * DesiredSpeedFraction;
 	if (Velocity.SizeSquared() > MaxSpeed * MaxSpeed)
-		Velocity = DirectionOf(Velocity) * PhysMax(MaxSpeed, 0.f);
+		Velocity = appPhysicsDirection(Velocity) * PhysMax(MaxSpeed, 0.f);
 
 	const FVector OldLocation = Location;
 	bTeleportMoved = 0;
@@ -315,11 +304,11 @@ void APawn::physSpider(FLOAT DeltaTime, INT Iterations)
 		}
 		else
 		{
-			MoveBy(this, Delta, Hit);
+			appPhysicsMoveBy(this, Delta, Hit);
 			if (bDeleteMe)
 				return;
 			if (Hit.Time < 1.f)
-				SpiderstepUp(DirectionOf(Delta), Delta * (1.f - Hit.Time), Hit);
+				SpiderstepUp(appPhysicsDirection(Delta), Delta * (1.f - Hit.Time), Hit);
 			if (bDeleteMe)
 				return;
 			if (Physics == PHYS_Swimming)
@@ -335,14 +324,14 @@ void APawn::physSpider(FLOAT DeltaTime, INT Iterations)
 		                        FVector(CollisionRadius, CollisionRadius, CollisionHeight));
 		if (Hit.Time >= 1.f)
 		{
-			MoveBy(this, Floor * -8.f, Hit);
+			appPhysicsMoveBy(this, Floor * -8.f, Hit);
 			if (bDeleteMe || !findNewFloor(Location, DeltaTime, DeltaTime, Iterations))
 				return;
 		}
 		else
 		{
 			Floor = Hit.Normal;
-			MoveBy(this, Floor * -37.f, Hit);
+			appPhysicsMoveBy(this, Floor * -37.f, Hit);
 			if (bDeleteMe)
 				return;
 			if (Hit.Actor != Base)

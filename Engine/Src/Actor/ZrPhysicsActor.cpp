@@ -12,13 +12,6 @@ namespace
 // time back cannot hold the tick.
 const INT MAX_FLIGHT_PASSES = 8;
 
-// The move of every step here: current rotation, no optional flags.
-UBOOL MoveBy(AActor* Actor, const FVector& Delta, FCheckResult& Hit)
-{
-	Hit = FCheckResult(1.f);
-	return Actor->XLevel->MoveActor(Actor, Delta, Actor->Rotation, Hit);
-}
-
 // The kill height and the outside of every zone, shared by falling and
 // flight; true when the step ends here.
 UBOOL LeavesTheWorld(AActor* Actor, UBOOL bFalling)
@@ -98,14 +91,14 @@ void AActor::physFalling(FLOAT DeltaTime, INT Iterations)
 		           (Acceleration + Vol.Gravity * BuoyancyFactor(this, NetBuoyancy)) * (0.5f * TimeTick);
 
 		FVector Adjusted = (Velocity + Vol.ZoneVelocity) * TimeTick;
-		MoveBy(this, Adjusted, Hit);
+		appPhysicsMoveBy(this, Adjusted, Hit);
 		if (bDeleteMe)
 			return;
 		if (Hit.Time < 1.f && ShrinkCollision(Hit.Actor, OldLocation))
 		{
 			TimeTick *= 1.f - Hit.Time;
 			Adjusted = (Velocity + Vol.ZoneVelocity) * TimeTick;
-			MoveBy(this, Adjusted, Hit);
+			appPhysicsMoveBy(this, Adjusted, Hit);
 			if (bDeleteMe)
 				return;
 		}
@@ -143,7 +136,7 @@ void AActor::physFalling(FLOAT DeltaTime, INT Iterations)
 				{
 					if (Delta.Z > 0.f)
 						Delta *= 0.5f;
-					MoveBy(this, Delta, Hit);
+					appPhysicsMoveBy(this, Delta, Hit);
 					if (bDeleteMe)
 						return;
 					if (Hit.Time < 1.f)
@@ -156,12 +149,11 @@ void AActor::physFalling(FLOAT DeltaTime, INT Iterations)
 						processHitWall(Hit.Normal, Hit.Actor);
 						if (bDeleteMe)
 							return;
-						const FVector AdjustedDir =
-						    Adjusted.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : Adjusted.SafeNormal();
+						const FVector AdjustedDir = appPhysicsDirection(Adjusted);
 						TwoWallAdjust(AdjustedDir, Delta, Hit.Normal, OldHitNormal, Hit.Time);
 						const UBOOL bDitch = OldHitNormal.Z > 0.f && Hit.Normal.Z > 0.f && Delta.Z == 0.f &&
 						                     (Hit.Normal | OldHitNormal) < 0.f;
-						MoveBy(this, Delta, Hit);
+						appPhysicsMoveBy(this, Delta, Hit);
 						if (bDeleteMe)
 							return;
 						if (bDitch || Hit.Normal.Z >= 0.7f)
@@ -218,19 +210,19 @@ void AActor::physWalking(FLOAT DeltaTime, INT /*Iterations*/)
 	if (N.Z < 0.7f && !Move.IsNearlyZero() && (Move | N) < 0.f)
 	{
 		// Sliding off a slope: a drop of 35 projected onto it.
-		MoveBy(this, FVector(35.f * N.X * N.Z, 35.f * N.Y * N.Z, -35.f * (1.f - N.Z * N.Z)), Hit);
+		appPhysicsMoveBy(this, FVector(35.f * N.X * N.Z, 35.f * N.Y * N.Z, -35.f * (1.f - N.Z * N.Z)), Hit);
 		if (!bDeleteMe && Hit.Actor != Base && Physics == PHYS_Walking)
 			SetBase(Hit.Actor, Hit.Normal, 1);
 		return;
 	}
 	if (Probe.Time < 1.f && (Probe.Actor != Base || FloorDist > 2.4f))
 	{
-		MoveBy(this, FVector(0, 0, 37.f * GravDir), Hit);
+		appPhysicsMoveBy(this, FVector(0, 0, 37.f * GravDir), Hit);
 		if (!bDeleteMe && Hit.Actor != Base && Physics == PHYS_Walking)
 			SetBase(Hit.Actor, Hit.Normal, 1);
 	}
 	else if (FloorDist < 1.9f)
-		MoveBy(this, FVector(0, 0, 2.15f - FloorDist), Hit);
+		appPhysicsMoveBy(this, FVector(0, 0, 2.15f - FloorDist), Hit);
 	else if (Probe.Time < 1.f && N.Z >= 0.7f)
 	{
 	}
@@ -281,7 +273,7 @@ static void FlyActor(AActor* Actor, FLOAT DeltaTime, INT Iterations, UBOOL bProj
 		const FLOAT TimeTick = RemainingTime;
 		RemainingTime = 0.f;
 		const FVector OldLocation = Actor->Location;
-		MoveBy(Actor, Actor->Velocity * TimeTick, Hit);
+		appPhysicsMoveBy(Actor, Actor->Velocity * TimeTick, Hit);
 		if (Actor->bDeleteMe)
 			return;
 		if (Hit.Time < 1.f && !Actor->bTeleportMoved)

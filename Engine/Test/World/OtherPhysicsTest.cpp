@@ -191,20 +191,6 @@ protected:
 		}
 		return P;
 	}
-	// A solid convex brush of the given planes (facing out).
-	AActor* Block(const TArray<FPlane>& Planes)
-	{
-		FString Error;
-		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("OBlock%i"), Counter++), Planes, 0, 0, Error);
-		EXPECT_NE(M, nullptr) << ZrBspTest::N(Error);
-		ABrush* B = Place<ABrush>(ABrush::StaticClass(), FVector(0, 0, 0), WF_Solid | WF_WorldGeometry, 0.f, 0.f);
-		Level->CollisionHash->RemoveActor(B);
-		B->Brush = M;
-		B->MainScale = GMath.UnitScale;
-		B->PostScale = GMath.UnitScale;
-		Level->CollisionHash->AddActor(B);
-		return B;
-	}
 	AActor* Box(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
 	{
 		TArray<FPlane> P;
