@@ -31,6 +31,8 @@
 #include "ZrColorHSV.h"
 #include "ZrStatGraph.h"
 #include "ZrActor.h"
+#include "ZrMover.h"
+#include "ZrRootMotion.h"
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"

@@ -405,14 +405,18 @@ public:
 	// step-ups and slides and answers the first move's result.
 	virtual void performPhysics(FLOAT DeltaSeconds);
 	UBOOL moveSmooth(FVector Delta);
-	// The plain actor's own mode steps: seams that do nothing until those
-	// modes are built. The rigid-body steps are the inert rigid-body layer's.
-	virtual void physWalking(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physFalling(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physFlying(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physProjectile(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physTrailer(FLOAT /*DeltaTime*/) {}
-	virtual void physRootMotion(FLOAT /*DeltaTime*/) {}
+	// The plain actor's own mode steps (ZrPhysicsActor.cpp, trailers and
+	// root motion ZrPhysicsTrailer.cpp). The rigid-body steps are the inert
+	// rigid-body layer's.
+	virtual void physWalking(FLOAT DeltaTime, INT Iterations);
+	virtual void physFalling(FLOAT DeltaTime, INT Iterations);
+	virtual void physFlying(FLOAT DeltaTime, INT Iterations);
+	void physProjectile(FLOAT DeltaTime, INT Iterations);
+	virtual void physTrailer(FLOAT DeltaTime);
+	virtual void physRootMotion(FLOAT DeltaTime);
+	// A projectile's speed limit: the size of Acceleration (projectiles:
+	// their MaxSpeed).
+	virtual void BoundProjectileVelocity();
 	virtual void physKarma(FLOAT DeltaTime);
 	virtual void physKarmaRagDoll(FLOAT DeltaTime);
 	// Wall hits and landings.
@@ -968,11 +972,18 @@ public:
 	void physWalking(FLOAT DeltaTime, INT Iterations) override;
 	void physFalling(FLOAT DeltaTime, INT Iterations) override;
 	void physSwimming(FLOAT DeltaTime, INT Iterations);
-	// Pawn modes that are seams until they are built.
-	void physFlying(FLOAT /*DeltaTime*/, INT /*Iterations*/) override {}
-	virtual void physSpider(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physLadder(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
-	virtual void physHovering(FLOAT /*DeltaTime*/, INT /*Iterations*/) {}
+	// Flying and hovering (ZrPawnFlying.cpp), ladders and spider walking
+	// (ZrPawnLadder.cpp).
+	void physFlying(FLOAT DeltaTime, INT Iterations) override;
+	virtual void physHovering(FLOAT DeltaTime, INT Iterations);
+	virtual void physLadder(FLOAT DeltaTime, INT Iterations);
+	virtual void physSpider(FLOAT DeltaTime, INT Iterations);
+	// Whether a surface lies within 35 units against Dir (then based on it).
+	UBOOL checkFloor(FVector Dir, FCheckResult& Hit);
+	// A surface to cling to in six directions, else falling.
+	UBOOL findNewFloor(FVector OldLocation, FLOAT DeltaTime, FLOAT RemainingTime, INT Iterations);
+	// A spider move that hit something: turn onto it or step over it.
+	void SpiderstepUp(FVector DesiredDir, FVector Delta, FCheckResult& Hit);
 	void processHitWall(FVector HitNormal, AActor* HitActor) override;
 	void processLanded(FVector HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
 	void SmoothHitWall(FVector HitNormal, AActor* HitActor) override;
@@ -989,6 +1000,12 @@ public:
 	FLOAT Swim(FVector Delta, FCheckResult& Hit);
 	void startSwimming(FVector OldLocation, FVector OldVelocity, FLOAT TimeTick, FLOAT RemainingTime, INT Iterations);
 };
+
+// The hover spring: a force along Z toward RestHeight above the ground
+// (Height is the height above it), damped by the vertical speed.
+void OneWaySpring(FVector& Force, FLOAT Height, FLOAT MaxHeightFactor, FVector Velocity, FLOAT RestHeight, FLOAT& Out);
+// Empties the hover jitter table every hovering pawn shares (tests).
+void appResetHoverJitter();
 
 class APickup : public AActor
 {
@@ -1080,7 +1097,10 @@ class AProjectile : public AActor
 	DECLARE_CLASS(AProjectile, AActor, 0, Engine)
 
 public:
+	ZR_DECLARE_MEMBERS(ZR_APROJECTILE_MEMBERS)
 	AProjectile() {}
+	// Cuts the velocity to MaxSpeed.
+	void BoundProjectileVelocity() override;
 
 	AProjectile* GetAProjectile() override { return this; }
 };
@@ -1330,6 +1350,7 @@ class ALadderVolume : public APhysicsVolume
 {
 	DECLARE_CLASS(ALadderVolume, APhysicsVolume, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ALADDERVOLUME_MEMBERS)
 	ALadderVolume() {}
 };
 
@@ -1549,7 +1570,7 @@ ZR_MEMBER_TABLE(APolyMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APotentialClimbWatcher, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APowerups, ZR_APOWERUPS_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APrecacheHack, ZR_APRECACHEHACK_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AProjectile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AProjectile, ZR_APROJECTILE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_AGAMEREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALinkedReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1578,7 +1599,7 @@ ZR_MEMBER_TABLE(AVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ABlockingVolume, ZR_ABLOCKINGVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APhysicsVolume, ZR_APHYSICSVOLUME_MEMBERS, ZR_APHYSICSVOLUME_EVENTS)
 ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ALadderVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALadderVolume, ZR_ALADDERVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_AWARPZONEMARKER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_NO_EVENTS)

@@ -253,6 +253,9 @@
 	M(BOOL, BITFIELD, bBounce, 1, 0, "")                                                                               \
 	M(BOOL, BITFIELD, bOrientOnSlope, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bIgnoreOutOfWorld, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bTrailerPrePivot, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bTrailerSameRotation, 1, 0, "")                                                                  \
+	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")
 
@@ -626,6 +629,23 @@
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")
+
+#define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
+	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator")                                                         \
+	M(STRUCT, FVectorNoInit, LadderFacing, 1, 0, "Vector")                                                             \
+	M(STRUCT, FVectorNoInit, ClimbDirection, 1, 0, "Vector")                                                           \
+	M(OBJECT, ALadder*, LadderList, 1, 0, "Ladder")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNoLadderWall, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bAutoLadderMarkers, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+#define ZR_APROJECTILE_MEMBERS(M)                                                                                      \
+	M(FLOAT, FLOAT, MaxSpeed, 1, 0, "")                                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bSwitchToZeroCollision, 1, 0, "")                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AActor*, ShrinkTouchActor, 1, 0, "Actor")
 
 #define ZR_ABLOCKINGVOLUME_MEMBERS(M)                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \

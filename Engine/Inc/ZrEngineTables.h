@@ -99,7 +99,8 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
-	ZR_ACTOR_CLASS_TABLES(X)
+	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
+	X(AMover, AActor)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

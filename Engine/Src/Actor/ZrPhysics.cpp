@@ -6,6 +6,7 @@
 #include "ZrKarmaActor.h"
 #include "ZrModel.h"
 #include "ZrRegistration.h"
+#include "ZrRootMotion.h"
 
 /*-----------------------------------------------------------------------------
     Checked values.
@@ -57,7 +58,9 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 	if (Physics == NewPhysics)
 		return;
 	const BYTE OldPhysics = Physics;
-	// (Root motion locks come with skeletal animation: nothing to release.)
+	const UBOOL bSkeletal = GRootMotionSource && GRootMotionSource->IsSkeletalMesh(this);
+	if (bSkeletal && (OldPhysics == PHYS_RootMotion || OldPhysics == PHYS_RootMotionNoCollision))
+		GRootMotionSource->LockRootMotion(this, 0);
 	Physics = NewPhysics;
 
 	if (OldPhysics == PHYS_Karma)
@@ -80,6 +83,8 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 			FindBase();
 		else if (NewFloor != Base)
 			SetBase(NewFloor, NewFloorV, 1);
+		if (bSkeletal && NewPhysics == PHYS_RootMotion)
+			GRootMotionSource->LockRootMotion(this, 1);
 		if (NewPhysics == PHYS_Spider)
 			if (APawn* P = GetAPawn())
 				P->bPawnPositionReplication = 0;
@@ -92,7 +97,11 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 		Velocity = FVector(0, 0, 0);
 		Acceleration = FVector(0, 0, 0);
 		if (NewPhysics == PHYS_RootMotionNoCollision)
+		{
+			if (bSkeletal)
+				GRootMotionSource->LockRootMotion(this, 2);
 			physRootMotion(0.f);
+		}
 	}
 
 	if (PhysicsVolume)

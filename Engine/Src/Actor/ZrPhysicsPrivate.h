@@ -89,6 +89,20 @@ inline UBOOL appPhysicsTimeStepOk(FLOAT DeltaTime)
 	return std::isfinite(DeltaTime) && DeltaTime > 0.f;
 }
 
+// The move of the mode steps: by Delta with the current rotation and no
+// optional flags; Hit starts empty.
+inline UBOOL appPhysicsMoveBy(AActor* Actor, const FVector& Delta, FCheckResult& Hit)
+{
+	Hit = FCheckResult(1.f);
+	return Actor->XLevel->MoveActor(Actor, Delta, Actor->Rotation, Hit);
+}
+
+// The direction of V, zero when V is tiny.
+inline FVector appPhysicsDirection(const FVector& V)
+{
+	return V.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : V.SafeNormal();
+}
+
 // Zeroes a Velocity or Acceleration that is not finite (set by script or a
 // peer), with one warning per actor class and field.
 void appPhysicsSanitize(AActor* Actor);
@@ -118,3 +132,11 @@ inline FLOAT appPhysicsRand()
 {
 	return FLOAT(DOUBLE(appRand()) / 2147483648.0);
 }
+
+// The draw types the physics steps read and set.
+enum : BYTE
+{
+	DT_None = 0,
+	DT_Sprite = 1,
+	DT_AntiPortal = 11,
+};

@@ -159,9 +159,7 @@ void APawn::physicsRotation(FLOAT DeltaTime, FVector OldVelocity)
 	}
 
 	if (Physics == PHYS_Ladder && OnLadder)
-	{
-		// (The ladder's rotation comes with ladder climbing.)
-	}
+		NewRotation = OnLadder->LadderRotation;
 	else if (bRotateToDesired)
 	{
 		NewRotation.Yaw = fixedTurn(NewRotation.Yaw, DesiredRotation.Yaw, Step);

@@ -137,6 +137,7 @@ void APawn::SetZone(UBOOL bTest, UBOOL bForceRefresh)
 			}
 		}
 		PhysicsVolume = NewVolume;
+		OnLadder = Cast<ALadderVolume>(NewVolume);
 		if (!bTest)
 		{
 			APhysicsVolumeEvents::PawnEnteredVolume_Parms Entered{this};
@@ -202,6 +203,9 @@ void AActor::SetVolumes(const TArray<AVolume*>& Volumes)
 				PhysicsVolume = PV;
 		}
 	}
+	// A pawn is on the ladder of the ladder volume it is in.
+	if (APawn* P = GetAPawn())
+		P->OnLadder = Cast<ALadderVolume>(PhysicsVolume);
 	unguard;
 }
 

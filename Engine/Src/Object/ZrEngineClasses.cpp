@@ -47,6 +47,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UModel)                                                                                                          \
 	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
+	X(AMover)                                                                                                          \
 	ZR_ENGINE_MATERIAL_CLASSES(X)
 
 // The engine objects and the records registered beside them.

@@ -169,20 +169,6 @@ protected:
 		}
 		return P;
 	}
-	// A solid convex brush actor of the given planes (facing out).
-	AActor* Block(const TArray<FPlane>& Planes)
-	{
-		FString Error;
-		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("Block%i"), Counter++), Planes, 0, 0, Error);
-		EXPECT_NE(M, nullptr) << ZrBspTest::N(Error);
-		ABrush* B = Place<ABrush>(ABrush::StaticClass(), FVector(0, 0, 0), WF_Solid | WF_WorldGeometry, 0.f, 0.f);
-		Level->CollisionHash->RemoveActor(B);
-		B->Brush = M;
-		B->MainScale = GMath.UnitScale;
-		B->PostScale = GMath.UnitScale;
-		Level->CollisionHash->AddActor(B);
-		return B;
-	}
 	// A box X0..X1 by Y0..Y1 from the floor up to Top.
 	AActor* Step(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Top)
 	{

@@ -122,6 +122,20 @@ protected:
 			Level->CollisionHash->AddActor(A);
 		return static_cast<T*>(A);
 	}
+	// A solid convex brush actor of the given planes (facing out).
+	AActor* Block(const TArray<FPlane>& Planes)
+	{
+		FString Error;
+		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("Block%i"), Counter++), Planes, 0, 0, Error);
+		EXPECT_NE(M, nullptr) << ZrBspTest::N(Error);
+		ABrush* B = Place<ABrush>(ABrush::StaticClass(), FVector(0, 0, 0), WF_Solid | WF_WorldGeometry, 0.f, 0.f);
+		Level->CollisionHash->RemoveActor(B);
+		B->Brush = M;
+		B->MainScale = GMath.UnitScale;
+		B->PostScale = GMath.UnitScale;
+		Level->CollisionHash->AddActor(B);
+		return B;
+	}
 	AActor* PlaceActor(const FVector& Where, DWORD Flags, FLOAT Radius = 20.f, FLOAT Height = 40.f)
 	{
 		return Place(AActor::StaticClass(), Where, Flags, Radius, Height);
