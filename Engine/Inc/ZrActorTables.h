@@ -567,7 +567,7 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPlayersOnly, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bPlayBegun, 1, 0, "")                                                                            \
-	M(BOOL, BITFIELD, bPathsDefined, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bPathsRebuilt, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bHasPathNodes, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, DefaultGravity, 1, CPF_Net, "")                                                                    \
@@ -575,6 +575,7 @@
 	M(FLOAT, FLOAT, MoveRepSize, 1, 0, "")                                                                             \
 	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
+	M(OBJECT, ANavigationPoint*, NavigationPointList, 1, CPF_Const, "NavigationPoint") \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
 	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                              \
@@ -626,6 +627,16 @@
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")
+
+#define ZR_ALADDERVOLUME_MEMBERS(M) \
+	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator") \
+	M(STRUCT, FVectorNoInit, LadderFacing, 1, 0, "Vector") \
+	M(STRUCT, FVectorNoInit, ClimbDirection, 1, 0, "Vector") \
+	M(OBJECT, ALadder*, LadderList, 1, 0, "Ladder") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bNoLadderWall, 1, 0, "") \
+	M(BOOL, BITFIELD, bAutoLadderMarkers, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_ABLOCKINGVOLUME_MEMBERS(M)                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -772,7 +783,8 @@
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
-	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")
+	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
 // tail rows are the padding C++ gives the classes: the node ends on an 8-byte
@@ -879,6 +891,10 @@
 	M(BOOL, BITFIELD, bSuperPickup, 1, 0, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
+#define ZR_ASCOUT_MEMBERS(M) \
+	M(FLOAT, FLOAT, MaxLandingVelocity, 1, 0, "") \
+	M(INT, INT, ScoutTail, 1, DWORD(CPF_Native) | CPF_Transient, "")
+
 #define ZR_AAIMARKER_MEMBERS(M)                                                                                        \
 	M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
@@ -897,6 +913,7 @@
 
 #define ZR_APICKUP_MEMBERS(M) \
 	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot") \
+	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "")
@@ -983,7 +1000,8 @@
 	E(MayFall, )                                                                                                       \
 	E(NotifyJumpApex, )                                                                                                \
 	E(NotifyLanded, P(STRUCT, FVector, HitNormal, 0, "Vector") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
-	E(MissedDodge, )                                                                                                   \
+	E(MissedDodge, ) \
+	E(NotifyMissedJump, ) \
 	E(EnemyNotVisible, )
 
 #define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \

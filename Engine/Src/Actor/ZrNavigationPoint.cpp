@@ -23,8 +23,6 @@ enum
 	// block, world geometry.
 	TRACE_NodeBase = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitVolumes | TRACE_HitOthers |
 	                 TRACE_OnlyBlocking | TRACE_HitWorldGeometry,
-	// The reach flag of specs that may never be used.
-	REACH_Proscribed = 0x80,
 };
 
 // A mover as the actor it is (the mover class derives from the actor
@@ -281,7 +279,7 @@ void ANavigationPoint::Spawned()
 {
 	AActor::Spawned();
 	if (Level)
-		Level->bPathsDefined = 0;
+		Level->bPathsRebuilt = 0;
 	bPathsChanged = 1;
 }
 
@@ -289,7 +287,7 @@ void ANavigationPoint::PostEditMove()
 {
 	AActor::PostEditMove();
 	if (Level)
-		Level->bPathsDefined = 0;
+		Level->bPathsRebuilt = 0;
 	bPathsChanged = 1;
 }
 
@@ -301,7 +299,7 @@ void ANavigationPoint::Destroy()
 	if (GIsEditor)
 	{
 		if (Level)
-			Level->bPathsDefined = 0;
+			Level->bPathsRebuilt = 0;
 		for (UReachSpec* Spec : PathList)
 			if (Spec)
 				Spec->Start = nullptr;
