@@ -26,6 +26,8 @@ INT APawn::walkMove(FVector Delta, FCheckResult& Hit, AActor* GoalActor, FLOAT T
 	guard(APawn::walkMove);
 	const FVector Start = Location;
 	Delta.Z = 0.f;
+	// Floors are walkable against gravity: under upward gravity the floor
+	// is above, its normal pointing down.
 	const FVector Down = appPhysicsGravDir(this);
 
 	appPawnTestMove(this, Delta, Hit);
@@ -40,7 +42,7 @@ INT APawn::walkMove(FVector Delta, FCheckResult& Hit, AActor* GoalActor, FLOAT T
 		if (BumpedGoal(Hit, GoalActor))
 			return HitGoal(GoalActor);
 		appPawnTestMove(this, Down * TestStepHeight, Hit);
-		if (Hit.Time < 1.f && Hit.Normal.Z < TestWalkableZ)
+		if (Hit.Time < 1.f && (Hit.Normal | -Down) < TestWalkableZ)
 		{
 			appPawnSnapBack(this, AfterMove);
 			return STEP_Stopped;
@@ -50,7 +52,7 @@ INT APawn::walkMove(FVector Delta, FCheckResult& Hit, AActor* GoalActor, FLOAT T
 	// The floor test.
 	const FVector Before = Location;
 	appPawnTestMove(this, Down * TestFloorReach, Hit);
-	if (Hit.Time == 1.f || Hit.Normal.Z < TestWalkableZ)
+	if (Hit.Time == 1.f || (Hit.Normal | -Down) < TestWalkableZ)
 	{
 		appPawnSnapBack(this, Before);
 		return STEP_Fell;

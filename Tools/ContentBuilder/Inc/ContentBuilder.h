@@ -154,6 +154,9 @@ UBOOL appGenerateTestGame(const FContentContext& Context);
 // Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
 // the TestGame classes made by appGenerateTestGame in this process.
 UBOOL appGenerateTestMaps(const FContentContext& Context);
+// Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
+// a pool, a ladder, a pickup, a goal corner) with its network made by hand.
+UBOOL appGenerateAIFixture(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

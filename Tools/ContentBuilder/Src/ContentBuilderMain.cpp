@@ -117,7 +117,10 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report,
 	                              [](const FContentContext& Context) -> UBOOL
-	                              { return appGenerateTestGame(Context) && appGenerateTestMaps(Context); });
+	                              {
+		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                                     appGenerateAIFixture(Context);
+	                              });
 }
 
 int Usage()
