@@ -122,7 +122,8 @@ INT ALadder::ReachedBy(APawn* P, const FVector& TestPosition)
 INT APawn::pointReachable(FVector Point, INT bKnowVisible)
 {
 	guard(APawn::pointReachable);
-	if (!XLevel)
+	// A point from script that is no point at all is out of reach.
+	if (!XLevel || !appPhysicsFinite(Point))
 		return 0;
 	if (!GIsEditor && (Point - Location).SizeSquared2D() > ReachActorLimitSquared)
 		return 0;

@@ -264,6 +264,12 @@ UBOOL APawn::moveToward(const FVector& Dest, AActor* GoalActor)
 	guard(APawn::moveToward);
 	if (!Controller)
 		return 0;
+	// A destination from script that is not finite steers nowhere.
+	if (!appPhysicsFinite(Dest))
+	{
+		Acceleration = FVector(0, 0, 0);
+		return 0;
+	}
 	if (Controller->bAdjusting)
 		GoalActor = nullptr;
 	FVector Direction = Dest - Location;
@@ -460,6 +466,8 @@ void APawn::rotateToward(AActor* Focus, FVector FocalPoint)
 			Point = Focus->Location;
 	}
 	FVector FaceDir = Point - Location;
+	if (!appPhysicsFinite(FaceDir))
+		return;
 
 	if (Physics == PHYS_Flying && MinFlySpeed > 0.f && Controller && Controller->MoveTarget &&
 	    Controller->MoveTarget != Focus)

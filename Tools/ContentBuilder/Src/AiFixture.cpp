@@ -35,7 +35,11 @@ struct FAiMap
 	{
 		T* N = Spawn<T>(FVector(X, Y, Floor + AiNodeHeight));
 		if (N)
+		{
+			N->CollisionRadius = 40.f;
+			N->CollisionHeight = AiNodeHeight;
 			Nodes.AddItem(N);
+		}
 		return N;
 	}
 	UModel* Model(const TArray<FPlane>& Planes)
@@ -57,6 +61,9 @@ struct FAiMap
 	static void SetBrush(ABrush* B, UModel* M)
 	{
 		B->Brush = M;
+		B->DrawScale = 1.f;
+		B->DrawScale3D = FVector(1, 1, 1);
+		B->PrePivot = FVector(0, 0, 0);
 		B->MainScale = GMath.UnitScale;
 		B->PostScale = GMath.UnitScale;
 	}
@@ -144,6 +151,8 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 	if (bOk)
 	{
 		ALevelInfo* Info = M.Level->GetLevelInfo();
+		// The world model blocks as world geometry.
+		Info->bWorldGeometry = 1;
 		// The start corridor along the south wall, over a step of 30.
 		bOk = M.Block(-250.f, -50.f, -512.f, -350.f, AiFloor + 30.f);
 		APathNode* N1 = M.Node(-430, -430);
