@@ -60,6 +60,28 @@ inline FVector EyeOf(const APawn* P)
 {
 	return P->Location + FVector(0, 0, P->BaseEyeHeight);
 }
+
+// One iteration of a flying or swimming simulation: arrival (bArrived and
+// bSuccess set), else a step of Move toward Dest, at most Step long; a step
+// that bumped into its goal succeeds and answers STEP_Stopped.
+INT FloatingStep(APawn* P, const FVector& Dest, AActor* GoalActor, FLOAT Step,
+                 INT (APawn::*Move)(FVector, AActor*, FLOAT), UBOOL& bSuccess, UBOOL& bArrived)
+{
+	const FVector Delta = Dest - P->Location;
+	if (P->ReachedDestination(Delta, GoalActor))
+	{
+		bSuccess = bArrived = 1;
+		return STEP_Stopped;
+	}
+	INT R = Delta.SizeSquared() < Step * Step ? (P->*Move)(Delta, GoalActor, 8.f)
+	                                           : (P->*Move)(Delta.SafeNormal() * Step, GoalActor, 4.1f);
+	if (R == STEP_ReachedGoal)
+	{
+		R = STEP_Stopped;
+		bSuccess = 1;
+	}
+	return R;
+}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -440,19 +462,10 @@ INT APawn::flyReachable(FVector Dest, INT ReachFlags, AActor* GoalActor)
 	UBOOL bSwim = 0;
 	for (;;)
 	{
-		const FVector Delta = Dest - Location;
-		if (ReachedDestination(Delta, GoalActor))
-		{
-			bSuccess = 1;
+		UBOOL bArrived = 0;
+		const INT R = FloatingStep(this, Dest, GoalActor, Step, &APawn::flyMove, bSuccess, bArrived);
+		if (bArrived)
 			break;
-		}
-		INT R = Delta.SizeSquared() < Step * Step ? flyMove(Delta, GoalActor, 8.f)
-		                                           : flyMove(Delta.SafeNormal() * Step, GoalActor, 4.1f);
-		if (R == STEP_ReachedGoal)
-		{
-			R = STEP_Stopped;
-			bSuccess = 1;
-		}
 		if (R != STEP_Stopped && appPhysicsInWater(this))
 		{
 			bSwim = bCanSwim && !HurtByVolume(this);
@@ -482,19 +495,10 @@ INT APawn::swimReachable(FVector Dest, INT ReachFlags, AActor* GoalActor)
 	UBOOL bSuccess = 0;
 	for (;;)
 	{
-		const FVector Delta = Dest - Location;
-		if (ReachedDestination(Delta, GoalActor))
-		{
-			bSuccess = 1;
+		UBOOL bArrived = 0;
+		const INT R = FloatingStep(this, Dest, GoalActor, Step, &APawn::swimMove, bSuccess, bArrived);
+		if (bArrived)
 			break;
-		}
-		INT R = Delta.SizeSquared() < Step * Step ? swimMove(Delta, GoalActor, 8.f)
-		                                           : swimMove(Delta.SafeNormal() * Step, GoalActor, 4.1f);
-		if (R == STEP_ReachedGoal)
-		{
-			R = STEP_Stopped;
-			bSuccess = 1;
-		}
 		if (!appPhysicsInWater(this))
 		{
 			// Out of the water: fly on, or climb out and walk.

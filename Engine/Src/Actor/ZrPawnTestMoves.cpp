@@ -14,6 +14,23 @@ inline UBOOL BumpedGoal(const FCheckResult& Hit, AActor* GoalActor)
 {
 	return GoalActor && Hit.Actor == GoalActor;
 }
+
+// The end of a flying or swimming step whose first move left Hit: when
+// blocked, up by the step height (whatever the gravity) and on by the rest;
+// then progress against the threshold.
+INT FinishFloatingStep(APawn* P, const FVector& Start, const FVector& Delta, FCheckResult& Hit, AActor* GoalActor,
+                       FLOAT Threshold)
+{
+	if (Hit.Time < 1.f)
+	{
+		const FVector Rest = Delta * (1.f - Hit.Time);
+		appPawnTestMove(P, FVector(0, 0, TestStepHeight), Hit);
+		appPawnTestMove(P, Rest, Hit);
+		if (BumpedGoal(Hit, GoalActor))
+			return P->HitGoal(GoalActor);
+	}
+	return (P->Location - Start).SizeSquared() >= Threshold * Threshold ? STEP_Moved : STEP_Stopped;
+}
 } // namespace
 
 INT APawn::HitGoal(AActor* GoalActor)
@@ -72,15 +89,7 @@ INT APawn::flyMove(FVector Delta, AActor* GoalActor, FLOAT Threshold)
 	appPawnTestMove(this, Delta, Hit);
 	if (BumpedGoal(Hit, GoalActor))
 		return HitGoal(GoalActor);
-	if (Hit.Time < 1.f)
-	{
-		const FVector Rest = Delta * (1.f - Hit.Time);
-		appPawnTestMove(this, FVector(0, 0, TestStepHeight), Hit);
-		appPawnTestMove(this, Rest, Hit);
-		if (BumpedGoal(Hit, GoalActor))
-			return HitGoal(GoalActor);
-	}
-	return (Location - Start).SizeSquared() >= Threshold * Threshold ? STEP_Moved : STEP_Stopped;
+	return FinishFloatingStep(this, Start, Delta, Hit, GoalActor, Threshold);
 	unguard;
 }
 
@@ -100,14 +109,6 @@ INT APawn::swimMove(FVector Delta, AActor* GoalActor, FLOAT Threshold)
 			appPawnTestMove(this, WaterLine - Location, Hit);
 		return STEP_Stopped;
 	}
-	if (Hit.Time < 1.f)
-	{
-		const FVector Rest = Delta * (1.f - Hit.Time);
-		appPawnTestMove(this, FVector(0, 0, TestStepHeight), Hit);
-		appPawnTestMove(this, Rest, Hit);
-		if (BumpedGoal(Hit, GoalActor))
-			return HitGoal(GoalActor);
-	}
-	return (Location - Start).SizeSquared() >= Threshold * Threshold ? STEP_Moved : STEP_Stopped;
+	return FinishFloatingStep(this, Start, Delta, Hit, GoalActor, Threshold);
 	unguard;
 }
