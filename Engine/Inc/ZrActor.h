@@ -431,6 +431,9 @@ public:
 	// Rewrites Delta for a slide after a second wall hit.
 	void TwoWallAdjust(const FVector& DesiredDir, FVector& Delta, const FVector& HitNormal, const FVector& OldHitNormal,
 	                   FLOAT HitTime);
+	// Launch velocity from Start to Dest under the physics volume's gravity
+	// (ZrPawnJumping.cpp).
+	FVector SuggestFallVelocity(FVector Dest, FVector Start, FLOAT XYSpeed, FLOAT BaseZ, FLOAT JumpZ, FLOAT MaxXYSpeed);
 	// Rotation (ZrPhysicsRotation.cpp).
 	INT fixedTurn(INT Current, INT Desired, INT DeltaRate);
 	void physicsRotation(FLOAT DeltaTime);
@@ -566,6 +569,32 @@ enum EPhysics
 	PHYS_RootMotionNoCollision = 16,
 	// Modes above this have no step anywhere and act as PHYS_None.
 	PHYS_MAX = 16,
+};
+
+// The kinds of movement a path needs (a reach spec's ReachFlags) and a
+// pawn's abilities as the same set.
+enum EReachFlags
+{
+	REACH_Walk = 0x1,
+	REACH_Fly = 0x2,
+	REACH_Swim = 0x4,
+	REACH_Jump = 0x8,
+	REACH_Door = 0x10,
+	REACH_Special = 0x20,
+	REACH_Ladder = 0x40,
+	REACH_Proscribed = 0x80,
+	REACH_Forced = 0x100,
+	REACH_Player = 0x200,
+};
+
+// The result of one test step of a pawn.
+enum ETestStepResult
+{
+	STEP_NoFloor = -1,
+	STEP_Stopped = 0,
+	STEP_Moved = 1,
+	STEP_Fell = 2,
+	STEP_ReachedGoal = 5,
 };
 
 // The level info's NetMode.
@@ -954,9 +983,48 @@ public:
 	// Small queries (ZrPawn.cpp).
 	UBOOL IsPlayer();
 	FLOAT GetMaxSpeed();
+	// The pawn's own virtual operations, in their slot order.
+	virtual void setMoveTimer(FVector MoveDir);
+	virtual UBOOL moveToward(const FVector& Dest, AActor* GoalActor);
+	virtual void rotateToward(AActor* Focus, FVector FocalPoint);
+	virtual UBOOL ReachedDesiredRotation();
 	virtual UBOOL SharingVehicleWith(APawn* Other);
+	virtual INT pointReachable(FVector Point, INT bKnowVisible = 0);
+	virtual INT actorReachable(AActor* Other, INT bKnowVisible = 0, INT bNoAnchorCheck = 0);
 	virtual UBOOL HurtByVolume(AActor* Other);
+	virtual void physicsRotation(FLOAT DeltaTime, FVector OldVelocity);
 	virtual AVehicle* GetVehicleBase();
+
+	// Steering (ZrPawnSteering.cpp): arrival, the serpentine, the anchor.
+	UBOOL ReachedDestination(FVector Dir, AActor* GoalActor);
+	void StartNewSerpentine(FVector Dir, FVector Start);
+	void ClearSerpentine();
+	void SetAnchor(ANavigationPoint* NewAnchor);
+	UBOOL ValidAnchor();
+
+	// Reachability (ZrPawnReach.cpp): the simulations push the pawn with
+	// test steps and put it back; each answers its reach flags or 0.
+	INT Reachable(FVector Dest, AActor* GoalActor);
+	INT walkReachable(FVector Dest, INT ReachFlags, AActor* GoalActor);
+	INT flyReachable(FVector Dest, INT ReachFlags, AActor* GoalActor);
+	INT swimReachable(FVector Dest, INT ReachFlags, AActor* GoalActor);
+	INT ladderReachable(FVector Dest, INT ReachFlags, AActor* GoalActor);
+	INT jumpReachable(FVector Dest, INT ReachFlags, AActor* GoalActor);
+	INT calcMoveFlags();
+	// Whether Spec lets this pawn through (size, flags, landing speed).
+	UBOOL SpecAdmits(const UReachSpec* Spec);
+
+	// Test steps (ZrPawnTestMoves.cpp), answering an ETestStepResult.
+	INT walkMove(FVector Delta, FCheckResult& Hit, AActor* GoalActor, FLOAT Threshold);
+	INT flyMove(FVector Delta, AActor* GoalActor, FLOAT Threshold);
+	INT swimMove(FVector Delta, AActor* GoalActor, FLOAT Threshold);
+	INT HitGoal(AActor* GoalActor);
+
+	// Jumps (ZrPawnJumping.cpp).
+	FVector SuggestJumpVelocity(FVector Dest, FLOAT XYSpeed, FLOAT BaseZ);
+	UBOOL jumpLanding(FVector TestVelocity, INT bMoveActor);
+	INT FindBestJump(FVector Dest);
+	INT FindJumpUp(FVector Delta);
 	UBOOL DelayScriptReplication(FLOAT T) override;
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag);
 	FLOAT GetAmbientVolume(FLOAT Attenuation);
@@ -989,7 +1057,6 @@ public:
 	void SmoothHitWall(FVector HitNormal, AActor* HitActor) override;
 	void stepUp(const FVector& GravDir, const FVector& DesiredDir, const FVector& Delta, FCheckResult& Hit) override;
 	FRotator FindSlopeRotation(FVector FloorNormal, FRotator NewRotation) override;
-	virtual void physicsRotation(FLOAT DeltaTime, FVector OldVelocity);
 	void calcVelocity(FVector AccelDir, FLOAT DeltaTime, FLOAT MaxSpeed, FLOAT Friction, INT bFluid, INT bBrake,
 	                  INT bBuoyant);
 	FVector CheckForLedges(FVector AccelDir, FVector Delta, FVector GravDir, INT& bCheckedFall, INT& bMustJump);
@@ -1168,7 +1235,10 @@ class AScout : public APawn
 	DECLARE_CLASS(AScout, APawn, CLASS_Config, Engine)
 
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASCOUT_MEMBERS)
 	AScout() {}
+	// The path builder's probe is hurt by nothing.
+	UBOOL HurtByVolume(AActor* /*Other*/) override { return 0; }
 };
 
 class ASmallNavigationPoint : public ANavigationPoint
@@ -1202,6 +1272,7 @@ class ALadder : public ASmallNavigationPoint
 	DECLARE_CLASS(ALadder, ASmallNavigationPoint, 0, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALADDER_MEMBERS)
+	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 	INT NoReachDistance() override { return 1; }
 	ALadder() {}
 };
@@ -1268,6 +1339,7 @@ class ASVehicleTrigger : public ATriggers
 	DECLARE_CLASS(ASVehicleTrigger, ATriggers, 0, Engine)
 public:
 	ASVehicleTrigger() {}
+	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 };
 
 class ATrigger : public ATriggers
@@ -1578,7 +1650,7 @@ ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_NO
 ZR_MEMBER_TABLE(ARoadPathNode, ZR_AROADPATHNODE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleFactory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASavedMove, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AScout, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AScout, ZR_ASCOUT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASmallNavigationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAIMarker, ZR_AAIMARKER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventorySpot, ZR_AINVENTORYSPOT_MEMBERS, ZR_NO_EVENTS)

@@ -570,7 +570,7 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPlayersOnly, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bPlayBegun, 1, 0, "")                                                                            \
-	M(BOOL, BITFIELD, bPathsDefined, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bPathsRebuilt, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bHasPathNodes, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, DefaultGravity, 1, CPF_Net, "")                                                                    \
@@ -578,6 +578,7 @@
 	M(FLOAT, FLOAT, MoveRepSize, 1, 0, "")                                                                             \
 	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
+	M(OBJECT, ANavigationPoint*, NavigationPointList, 1, CPF_Const, "NavigationPoint") \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
 	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                              \
@@ -792,7 +793,8 @@
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
-	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")
+	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
 // tail rows are the padding C++ gives the classes: the node ends on an 8-byte
@@ -899,6 +901,10 @@
 	M(BOOL, BITFIELD, bSuperPickup, 1, 0, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
+#define ZR_ASCOUT_MEMBERS(M) \
+	M(FLOAT, FLOAT, MaxLandingVelocity, 1, 0, "") \
+	M(INT, INT, ScoutTail, 1, DWORD(CPF_Native) | CPF_Transient, "")
+
 #define ZR_AAIMARKER_MEMBERS(M)                                                                                        \
 	M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
@@ -917,6 +923,7 @@
 
 #define ZR_APICKUP_MEMBERS(M) \
 	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot") \
+	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "")
@@ -1003,7 +1010,8 @@
 	E(MayFall, )                                                                                                       \
 	E(NotifyJumpApex, )                                                                                                \
 	E(NotifyLanded, P(STRUCT, FVector, HitNormal, 0, "Vector") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
-	E(MissedDodge, )                                                                                                   \
+	E(MissedDodge, ) \
+	E(NotifyMissedJump, ) \
 	E(EnemyNotVisible, )
 
 #define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \

@@ -12,6 +12,7 @@
 #include "ZrObject.h"
 #include "ZrObjBas.h"
 #include "ZrLinker.h"
+#include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
 

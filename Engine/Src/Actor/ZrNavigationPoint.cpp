@@ -8,6 +8,7 @@
 // recursing.
 #include "ZrActor.h"
 #include "ZrLevel.h"
+#include "ZrNavigation.h"
 #include "ZrPrimitive.h"
 
 #include <queue>
@@ -23,8 +24,6 @@ enum
 	// block, world geometry.
 	TRACE_NodeBase = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitVolumes | TRACE_HitOthers |
 	                 TRACE_OnlyBlocking | TRACE_HitWorldGeometry,
-	// The reach flag of specs that may never be used.
-	REACH_Proscribed = 0x80,
 };
 
 // A mover as the actor it is (the mover class derives from the actor
@@ -281,7 +280,7 @@ void ANavigationPoint::Spawned()
 {
 	AActor::Spawned();
 	if (Level)
-		Level->bPathsDefined = 0;
+		Level->bPathsRebuilt = 0;
 	bPathsChanged = 1;
 }
 
@@ -289,7 +288,7 @@ void ANavigationPoint::PostEditMove()
 {
 	AActor::PostEditMove();
 	if (Level)
-		Level->bPathsDefined = 0;
+		Level->bPathsRebuilt = 0;
 	bPathsChanged = 1;
 }
 
@@ -301,7 +300,7 @@ void ANavigationPoint::Destroy()
 	if (GIsEditor)
 	{
 		if (Level)
-			Level->bPathsDefined = 0;
+			Level->bPathsRebuilt = 0;
 		for (UReachSpec* Spec : PathList)
 			if (Spec)
 				Spec->Start = nullptr;
@@ -369,4 +368,65 @@ void ADoor::FindBase()
 	PrePath();
 	ANavigationPoint::FindBase();
 	PostPath();
+}
+
+/*-----------------------------------------------------------------------------
+    The network of a loaded map.
+-----------------------------------------------------------------------------*/
+
+INT appCheckNavigationNetwork(ULevel* Level)
+{
+	guard(appCheckNavigationNetwork);
+	ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
+	if (!Info)
+		return 0;
+	// The list: at most one entry per actor of the level, no node twice.
+	TMap<UObject*, INT> Listed;
+	const INT Limit = Level->Actors.Num();
+	ANavigationPoint* Last = nullptr;
+	INT Count = 0;
+	for (ANavigationPoint* N = Info->NavigationPointList; N; N = N->NextNavigationPoint)
+	{
+		if (Listed.Find(N) || Count >= Limit)
+		{
+			GLog->Logf(NAME_Warning, TEXT("Navigation point list cut after %i points (loop)"), Count);
+			if (Last)
+				Last->NextNavigationPoint = nullptr;
+			else
+				Info->NavigationPointList = nullptr;
+			break;
+		}
+		Listed.Set(N, Count++);
+		Last = N;
+	}
+	// Specs without a start or with an end outside the list are dropped;
+	// the per-search links and marks start clear.
+	UBOOL bReportedDistance = 0;
+	for (ANavigationPoint* N = Info->NavigationPointList; N; N = N->NextNavigationPoint)
+	{
+		INT Dropped = 0;
+		for (INT i = N->PathList.Num() - 1; i >= 0; i--)
+		{
+			UReachSpec* Spec = N->PathList(i);
+			if (!Spec || !Spec->Start || !Spec->End || !Listed.Find(Spec->End))
+			{
+				N->PathList.Remove(i);
+				Dropped++;
+			}
+			else if (Spec->Distance <= 0 && !bReportedDistance)
+			{
+				GLog->Logf(NAME_Warning, TEXT("%s negative or zero distance to %s!"), N->GetName(),
+				           Spec->End->GetName());
+				bReportedDistance = 1;
+			}
+		}
+		if (Dropped)
+			GLog->Logf(NAME_Warning, TEXT("%s: %i broken paths dropped"), N->GetName(), Dropped);
+		N->nextOrdered = N->prevOrdered = N->previousPath = nullptr;
+		N->visitedWeight = 0;
+		N->TransientCost = 0;
+		N->bEndPoint = N->bTransientEndPoint = N->bKnownToReach = N->bVisited = 0;
+	}
+	return Count;
+	unguard;
 }

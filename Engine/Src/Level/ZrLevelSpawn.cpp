@@ -329,7 +329,7 @@ UBOOL ULevel::EditorDestroyActor(AActor* Actor)
 	ALevelInfo* Info = GetLevelInfo();
 	if (Info && (Actor->IsA(ANavigationPoint::StaticClass()) || Actor->IsA(APickup::StaticClass()) ||
 	             (appActorBlocksPaths(Actor) && Actor->bBlockActors)))
-		Info->bPathsDefined = 0;
+		Info->bPathsRebuilt = 0;
 	return DestroyActor(Actor);
 	unguard;
 }

@@ -1,6 +1,7 @@
 // Map loading: LoadMap's phases, from verifying the map's packages to
 // remembering the URL, and the zone distance table.
 #include "Engine.h"
+#include "ZrNavigation.h"
 
 namespace
 {
@@ -349,6 +350,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			CollectGarbage(RF_Native);
 		}
 		GLevel->SetActorCollision(1, 0);
+		appCheckNavigationNetwork(GLevel);
 		unguard;
 	}
 

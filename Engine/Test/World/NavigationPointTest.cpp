@@ -233,15 +233,15 @@ TEST_F(NavigationPointTest, ArrivalAndIdentification)
 TEST_F(NavigationPointTest, EditorHooks)
 {
 	APathNode* N = Node(FVector(0, 0, 0));
-	Info->bPathsDefined = 1;
+	Info->bPathsRebuilt = 1;
 	N->bPathsChanged = 0;
 	N->Spawned();
-	EXPECT_FALSE(Info->bPathsDefined);
+	EXPECT_FALSE(Info->bPathsRebuilt);
 	EXPECT_TRUE(N->bPathsChanged);
-	Info->bPathsDefined = 1;
+	Info->bPathsRebuilt = 1;
 	N->bPathsChanged = 0;
 	N->PostEditMove();
-	EXPECT_FALSE(Info->bPathsDefined);
+	EXPECT_FALSE(Info->bPathsRebuilt);
 	EXPECT_TRUE(N->bPathsChanged);
 
 	// FindBase does nothing in the game; in the editor a node in no zone

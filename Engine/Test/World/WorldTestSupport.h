@@ -64,6 +64,10 @@ protected:
 	FLevelLog* Log = nullptr;
 	static inline INT Counter = 0;
 
+	// The room the level is built around (fixtures that need zones take the
+	// zoned one).
+	virtual EBspKitShape RoomShape() const { return BSPKIT_RoomUnzoned; }
+
 	void SetUp() override
 	{
 		FBspFixture::SetUp();
@@ -74,7 +78,7 @@ protected:
 		GInitRunaway();
 		Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("WorldTest%i"), Counter++));
 		FString Error;
-		Room = appBspKitBuild(BSPKIT_RoomUnzoned, Pkg, Error);
+		Room = appBspKitBuild(RoomShape(), Pkg, Error);
 		ASSERT_NE(Room, nullptr) << ZrBspTest::N(Error);
 		BoxModel = appBspKitBuild(BSPKIT_Box, Pkg, Error);
 		ASSERT_NE(BoxModel, nullptr) << ZrBspTest::N(Error);

@@ -161,6 +161,9 @@ UBOOL appGenerateNetFixture(const FContentContext& Context);
 // "Maps/BenchMap10k.krv" (the zoned room with that many TestActors) for the
 // map-load benchmark; makes the TestGame classes when they are not made.
 UBOOL appGenerateBenchMaps(const FContentContext& Context);
+// Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
+// a pool, a ladder, a pickup, a goal corner) with its network made by hand.
+UBOOL appGenerateAIFixture(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -643,6 +643,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appFinishCanvasDefaults(B.GetClass(), Error))
 			return 0;
+		// No path building writes a node's largest pawn size yet: every
+		// node takes the largest size the network knows, so pawns fit.
+		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)
+			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,

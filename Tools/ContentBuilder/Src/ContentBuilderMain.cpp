@@ -121,7 +121,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
-		                                     appGenerateNetFixture(Context);
+		                                     appGenerateNetFixture(Context) &&
+		                                     appGenerateAIFixture(Context);
 	                              });
 }
 

@@ -1,0 +1,241 @@
+// The map "AIFixture" (Maps/AIFixture.krv): the kit's zoned room with a
+// step, a pit between two platforms, a pool, a ladder, a pickup with its
+// inventory spot and a goal corner, and a navigation network written by
+// hand the way the path builder would write it: specs with the map package
+// as outer, PathList by ascending distance, the NextNavigationPoint chain
+// from the level info, every node's base, and the per-search fields clear.
+//
+// The floor is at Z -256. Nodes stand 50 above their floor; every spec is
+// shorter than 848 units.
+#include "BspKit.h"
+#include "ContentBuilder.h"
+
+namespace
+{
+const FLOAT AiFloor = -256.f;
+const FLOAT AiNodeHeight = 50.f;
+
+struct FAiMap
+{
+	ULevel* Level = nullptr;
+	UPackage* Pkg = nullptr;
+	TArray<ANavigationPoint*> Nodes;
+	FString Error;
+	INT Models = 0;
+
+	template <class T> T* Spawn(const FVector& Where)
+	{
+		AActor* A = Level->SpawnActor(T::StaticClass(), NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr,
+		                              nullptr, 1);
+		if (!A && !Error.Len())
+			Error = FString::Printf(TEXT("could not place %s"), T::StaticClass()->GetName());
+		return static_cast<T*>(A);
+	}
+	template <class T = APathNode> T* Node(FLOAT X, FLOAT Y, FLOAT Floor = AiFloor)
+	{
+		T* N = Spawn<T>(FVector(X, Y, Floor + AiNodeHeight));
+		if (N)
+		{
+			N->CollisionRadius = 40.f;
+			N->CollisionHeight = AiNodeHeight;
+			Nodes.AddItem(N);
+		}
+		return N;
+	}
+	UModel* Model(const TArray<FPlane>& Planes)
+	{
+		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("AiModel%i"), Models++), Planes, 0, 0, Error);
+		return M;
+	}
+	static TArray<FPlane> Box(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
+	{
+		TArray<FPlane> P;
+		P.AddItem(FPlane(1, 0, 0, X1));
+		P.AddItem(FPlane(-1, 0, 0, -X0));
+		P.AddItem(FPlane(0, 1, 0, Y1));
+		P.AddItem(FPlane(0, -1, 0, -Y0));
+		P.AddItem(FPlane(0, 0, 1, Z1));
+		P.AddItem(FPlane(0, 0, -1, -Z0));
+		return P;
+	}
+	static void SetBrush(ABrush* B, UModel* M)
+	{
+		B->Brush = M;
+		B->DrawScale = 1.f;
+		B->DrawScale3D = FVector(1, 1, 1);
+		B->PrePivot = FVector(0, 0, 0);
+		B->MainScale = GMath.UnitScale;
+		B->PostScale = GMath.UnitScale;
+	}
+	// A solid block from the floor up to Top: a brush that is world
+	// geometry.
+	UBOOL Block(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Top)
+	{
+		UModel* M = Model(Box(X0, X1, Y0, Y1, AiFloor, Top));
+		ABrush* B = M ? Spawn<ABrush>(FVector(0, 0, 0)) : nullptr;
+		if (!B)
+			return 0;
+		SetBrush(B, M);
+		B->bStatic = 1;
+		B->bCollideActors = 1;
+		B->bBlockActors = 1;
+		B->bBlockLineTraces = 1;
+		B->bBlockExtentChecks = 1;
+		B->bWorldGeometry = 1;
+		return 1;
+	}
+	template <class T> T* Volume(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
+	{
+		UModel* M = Model(Box(X0, X1, Y0, Y1, Z0, Z1));
+		T* V = M ? Spawn<T>(FVector(0, 0, 0)) : nullptr;
+		if (!V)
+			return nullptr;
+		SetBrush(V, M);
+		V->bStatic = 1;
+		V->bCollideActors = 1;
+		V->bBlockExtentChecks = 1;
+		V->Priority = 5;
+		V->Gravity = FVector(0, 0, -950.f);
+		V->TerminalVelocity = 2500.f;
+		V->GroundFriction = 8.f;
+		return V;
+	}
+	// A one-way spec as the path builder writes it.
+	void Spec(ANavigationPoint* From, ANavigationPoint* To, INT Flags, INT Radius = 72, INT Height = 100)
+	{
+		if (!From || !To)
+			return;
+		UReachSpec* S = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), Pkg, NAME_None, RF_Public);
+		S->Start = From;
+		S->End = To;
+		S->Distance = appTrunc((To->Location - From->Location).Size());
+		if (Flags & REACH_Swim)
+			S->Distance *= 2;
+		S->CollisionRadius = Radius;
+		S->CollisionHeight = Height;
+		S->ReachFlags = Flags;
+		S->MaxLandingVelocity = 0;
+		// By ascending distance.
+		INT At = 0;
+		while (At < From->PathList.Num() && From->PathList(At) && From->PathList(At)->Distance <= S->Distance)
+			At++;
+		From->PathList.InsertZeroed(At);
+		From->PathList(At) = S;
+	}
+	void Both(ANavigationPoint* A, ANavigationPoint* B, INT Flags = REACH_Walk)
+	{
+		Spec(A, B, Flags);
+		Spec(B, A, Flags);
+	}
+};
+} // namespace
+
+UBOOL appGenerateAIFixture(const FContentContext& Context)
+{
+	guard(appGenerateAIFixture);
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	FAiMap M;
+	M.Pkg = UObject::CreatePackage(nullptr, TEXT("AIFixture"));
+	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
+	UBOOL bOk = Room != nullptr && Context.MakeFolder(TEXT("Maps"));
+	if (bOk)
+	{
+		M.Level->Model = Room;
+		AZoneInfo* Zone = M.Spawn<AZoneInfo>(FVector(0, 0, 0));
+		bOk = Zone != nullptr;
+		if (Zone)
+			Room->Zones[1].ZoneActor = Zone;
+	}
+	if (bOk)
+	{
+		ALevelInfo* Info = M.Level->GetLevelInfo();
+		// The world model blocks as world geometry.
+		Info->bWorldGeometry = 1;
+		// The start corridor along the south wall, over a step of 30.
+		bOk = M.Block(-250.f, -50.f, -512.f, -350.f, AiFloor + 30.f);
+		APathNode* N1 = M.Node(-430, -430);
+		APathNode* N2 = M.Node(-150, -430, AiFloor + 30.f);
+		APathNode* N3 = M.Node(150, -430);
+		APathNode* N4 = M.Node(430, -430);
+		APathNode* N5 = M.Node(430, -150);
+		APathNode* N6 = M.Node(430, 150);
+		// The pit: two platforms 100 high with a gap of 100 between them.
+		bOk = bOk && M.Block(-350.f, -50.f, -250.f, -50.f, AiFloor + 100.f) &&
+		      M.Block(50.f, 350.f, -250.f, -50.f, AiFloor + 100.f);
+		APathNode* J1 = M.Node(-200, -150, AiFloor + 100.f);
+		APathNode* J2 = M.Node(200, -150, AiFloor + 100.f);
+		// The pool: water 90 deep.
+		APhysicsVolume* Pool = M.Volume<APhysicsVolume>(50.f, 300.f, 100.f, 300.f, AiFloor, AiFloor + 90.f);
+		if (Pool)
+		{
+			Pool->bWaterVolume = 1;
+			Pool->bBlockLineTraces = 1;
+			Pool->FluidFriction = 2.4f;
+		}
+		APathNode* W = M.Node(200, 200);
+		// The pickup with its spot, the goal corner and the way to the
+		// ladder along the north wall.
+		APickup* Item = M.Spawn<APickup>(FVector(430, 430, AiFloor + 20.f));
+		AInventorySpot* Spot = M.Node<AInventorySpot>(430, 430);
+		APathNode* Goal = M.Node(150, 430);
+		APathNode* Hall = M.Node(-200, 430);
+		// The ladder: a volume against the west wall, a node at its foot and
+		// one near its top.
+		ALadderVolume* LadderVolume = M.Volume<ALadderVolume>(-512.f, -400.f, 380.f, 512.f, AiFloor, AiFloor + 250.f);
+		ALadder* Foot = M.Node<ALadder>(-450, 450);
+		ALadder* Top = M.Node<ALadder>(-450, 450, AiFloor + 180.f);
+		bOk = bOk && Pool && Item && Spot && LadderVolume && Foot && Top && N1 && N2 && N3 && N4 && N5 && N6 &&
+		      J1 && J2 && W && Goal && Hall;
+		if (bOk)
+		{
+			LadderVolume->ClimbDirection = FVector(0, 0, 1);
+			LadderVolume->LadderFacing = FVector(-1, 0, 0);
+			LadderVolume->LadderList = Foot;
+			Foot->MyLadder = LadderVolume;
+			Top->MyLadder = LadderVolume;
+			Foot->NextLadder = Top;
+			Item->MyMarker = Spot;
+			Spot->MarkedItem = Item;
+			M.Both(N1, N2);
+			M.Both(N2, N3);
+			M.Both(N3, N4);
+			M.Both(N4, N5);
+			M.Both(N5, N6);
+			M.Spec(J1, J2, REACH_Walk | REACH_Jump);
+			M.Spec(N6, W, REACH_Walk | REACH_Swim);
+			M.Spec(W, N6, REACH_Walk | REACH_Swim);
+			M.Both(N6, Spot);
+			M.Both(Spot, Goal);
+			M.Both(Goal, Hall);
+			M.Both(Hall, Foot);
+			M.Spec(Foot, Top, REACH_Ladder);
+			M.Spec(Top, Foot, REACH_Ladder);
+			// The list in spawn order, the bases (the level's world model
+			// under floor nodes), the marks clear.
+			for (INT i = 0; i < M.Nodes.Num(); i++)
+			{
+				ANavigationPoint* N = M.Nodes(i);
+				N->NextNavigationPoint = i + 1 < M.Nodes.Num() ? M.Nodes(i + 1) : nullptr;
+				N->MaxPathSize = FVector(260, 0, 120);
+				N->visitedWeight = 0;
+				N->bKnownToReach = 0;
+				N->bEndPoint = 0;
+				N->bTransientEndPoint = 0;
+				N->nextOrdered = N->prevOrdered = N->previousPath = nullptr;
+				N->TransientCost = 0;
+				N->BaseDist[0] = N->BaseDist[1] = 0.f;
+			}
+			Info->NavigationPointList = M.Nodes(0);
+			Info->bPathsRebuilt = 1;
+			Info->bHasPathNodes = 1;
+			bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/AIFixture.krv"), 0, M.Level);
+		}
+	}
+	GTransientNaming = SavedNaming;
+	if (!bOk)
+		Context.Report->Logf(TEXT("AIFixture: %s"), M.Error.Len() ? *M.Error : TEXT("could not build the map"));
+	return bOk;
+	unguard;
+}
