@@ -38,6 +38,7 @@
 #include "ZrActorEvents.h"
 #include "ZrInput.h"
 #include "ZrKarmaActor.h"
+#include "ZrRoute.h"
 #include "ZrMaterial.h"
 #include "ZrShader.h"
 #include "ZrModifier.h"

@@ -153,6 +153,11 @@ struct FProjectorRenderInfo;
 struct FStaticProjectorInfo;
 struct FKarmaModel;
 
+// A route search's rating of a node it takes from its open list: the node,
+// the searching pawn and the best weight so far. 1.0 or more ends the
+// search at the node.
+typedef FLOAT (*PathWeightFunction)(ANavigationPoint* Node, APawn* Seeker, FLOAT BestWeight);
+
 // What a level tick covers (ULevel::Tick): 0 the time only, 1 the actors of
 // local players only, 2 everything.
 enum ELevelTick : INT
@@ -358,6 +363,8 @@ public:
 
 	// The actor a hit on this actor stands for.
 	AActor* GetHitActor() { return this; }
+	// Where a controller goes to reach this actor (ZrLatentMove.cpp).
+	virtual FVector GetDestination(AController* Asker);
 
 	// Owner: sends LostChild to the old owner and GainedChild to the new one
 	// and marks the actor dirty. An owner that would close a loop of owners
@@ -667,6 +674,54 @@ public:
 	// come with route following).
 	virtual void AdjustFromWall(FVector /*HitNormal*/, AActor* /*HitActor*/) {}
 	virtual void SetAdjustLocation(FVector /*NewLocation*/) {}
+	// Whether an end anchor that only sees Goal will do (ZrRouteFollow.cpp).
+	virtual UBOOL AcceptNearbyPath(AActor* /*Goal*/) { return 0; }
+
+	// Routes (ZrRouteSearch.cpp, ZrRouteFollow.cpp, ZrPathNatives.cpp).
+	// SetRouteCache fills RouteCache, RouteGoal and RouteDistance from the
+	// search's back-links; 0 when the route was too long to walk (the
+	// search then counts as failed). SetPath picks the next actor to move
+	// toward, HandleSpecial lets a node ask for a detour to an actor first.
+	UBOOL SetRouteCache(ANavigationPoint* EndPath, FLOAT StartDist, FLOAT EndDist);
+	AActor* SetPath(INT bInitialPath);
+	AActor* HandleSpecial(AActor* BestPath);
+	// Steers the pawn's acceleration out of the AvoidSpots it stands in.
+	void CheckFears();
+	// The common body of the path natives: a search toward Goal (or
+	// Point), then SetPath.
+	AActor* FindPath(FVector Point, AActor* Goal, UBOOL bWeightDetours);
+	// Line of sight from the view point (ZrLineOfSight.cpp); sightings of
+	// the enemy are recorded.
+	UBOOL LineOfSightTo(AActor* Other, INT bAlternate = 0);
+	// The latent action of the state frame (0 without one).
+	INT GetLatentAction() const;
+
+	// The latent moves (ZrLatentMove.cpp): the set-up of MoveTo and
+	// MoveToward and the polls, one tick each.
+	void StartMoveTo(FVector TargetPoint, AActor* FacingActor, UBOOL bWalk);
+	void StartMoveToward(AActor* TargetActor, AActor* FacingActor, FLOAT OffsetOverride, UBOOL bMayStrafe,
+	                     UBOOL bWalk);
+	void PollMoveTo();
+	void PollMoveToward();
+
+	// Script natives.
+	void execMoveTo(FFrame& Stack, void* Result);
+	void execPollMoveTo(FFrame& Stack, void* Result);
+	void execMoveToward(FFrame& Stack, void* Result);
+	void execPollMoveToward(FFrame& Stack, void* Result);
+	void execFinishRotation(FFrame& Stack, void* Result);
+	void execPollFinishRotation(FFrame& Stack, void* Result);
+	void execFindPathTo(FFrame& Stack, void* Result);
+	void execFindPathToward(FFrame& Stack, void* Result);
+	void execFindPathToIntercept(FFrame& Stack, void* Result);
+	void execFindPathTowardNearest(FFrame& Stack, void* Result);
+	void execFindRandomDest(FFrame& Stack, void* Result);
+	void execFindBestInventoryPath(FFrame& Stack, void* Result);
+	void execFindBestSuperPickup(FFrame& Stack, void* Result);
+	void execCanMakePathTo(FFrame& Stack, void* Result);
+	void execEndClimbLadder(FFrame& Stack, void* Result);
+	void execInLatentExecution(FFrame& Stack, void* Result);
+	void execLineOfSightTo(FFrame& Stack, void* Result);
 	// Controllers tick before their pawns: a controller's own tick comes
 	// with controller ticking; until then it ticks as any actor.
 };
@@ -679,6 +734,10 @@ public:
 	AAIController() {}
 	// (Air steering keeps the plain controller's answer until the AI's
 	// movement natives are built.)
+	// Wall hits, adjust points and nearby end anchors (ZrRouteFollow.cpp).
+	UBOOL AcceptNearbyPath(AActor* Goal) override;
+	void AdjustFromWall(FVector HitNormal, AActor* HitActor) override;
+	void SetAdjustLocation(FVector NewLocation) override;
 };
 
 class ADamageType : public AActor
@@ -980,6 +1039,19 @@ public:
 	// Picks the movement animation (animation stand-in: counts calls).
 	void UpdateMovementAnimation(FLOAT DeltaSeconds);
 
+	// Route search (ZrRouteSearch.cpp, ZrRouteGraph.cpp): the search
+	// toward a goal (0: no route), the graph search from an anchor and the
+	// detour a neighbour of the anchor may ask for.
+	FLOAT findPathToward(AActor* Goal, FVector GoalLocation, PathWeightFunction WeightFunc, FLOAT MaxWeight,
+	                     UBOOL bWeightDetours);
+	ANavigationPoint* breadthPathTo(PathWeightFunction WeightFunc, ANavigationPoint* Start, INT MoveFlags,
+	                                FLOAT* Weight, UBOOL bWeightDetours);
+	ANavigationPoint* CheckDetour(ANavigationPoint* Best, ANavigationPoint* Start, UBOOL bWeightDetours);
+	// Wall adjustment (ZrWallAdjust.cpp): an adjust point or a jump around
+	// the wall the pawn ran into; true when one was picked.
+	UBOOL PickWallAdjust(FVector WallHitNormal, AActor* HitActor);
+	UBOOL Pick3DWallAdjust(FVector WallHitNormal, AActor* HitActor);
+
 	// Small queries (ZrPawn.cpp).
 	UBOOL IsPlayer();
 	FLOAT GetMaxSpeed();
@@ -1082,6 +1154,9 @@ public:
 public:
 	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
 	APickup() {}
+	// A vehicle touching the pickup keeps it from being taken (when the
+	// game says so).
+	UBOOL BlockedByVehicle();
 };
 
 class AAmmo : public APickup
@@ -1358,6 +1433,8 @@ public:
 	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
 public:
 	AVehicle() {}
+	// The entry point: Location + EntryPosition (not rotated).
+	FVector GetDestination(AController* Asker) override;
 };
 
 class AVehiclePart : public AActor
@@ -1604,9 +1681,9 @@ ZR_MEMBER_TABLE(AActor, ZR_AACTOR_MEMBERS, ZR_AACTOR_EVENTS)
 ZR_MEMBER_TABLE(AAntiPortalActor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ABrush, ZR_ABRUSH_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
-ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_AAICONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_ADECORATION_EVENTS)
 ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1623,7 +1700,7 @@ ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALight, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMaplistManagerBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMutator, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_ANAVIGATIONPOINT_EVENTS)
 ZR_MEMBER_TABLE(ADoor, ZR_ADOOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoDoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AJumpDest, ZR_AJUMPDEST_MEMBERS, ZR_NO_EVENTS)

@@ -662,7 +662,9 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPushable, 1, 0, "")                                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(INT, INT, TipCount, 1, 0, "")
+	M(INT, INT, TipCount, 1, 0, "")                                                                                    \
+	M(OBJECT, ANavigationPoint*, LastAnchor, 1, 0, "NavigationPoint")                                                  \
+	M(FLOAT, FLOAT, LastAnchorTime, 1, 0, "")
 
 #define ZR_AWEAPON_MEMBERS(M) \
 	M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire") \
@@ -684,6 +686,7 @@
 	M(FLOAT, FLOAT, IdleKickTime, 1, 0, "")                                                                            \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bRaisedBandwidthFloor, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bVehiclesBlockPickups, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, MaxPlayers, 1, CPF_Config, "")                                                                         \
 	M(OBJECT, AMutator*, BaseMutator, 1, 0, "Mutator")                                                                 \
@@ -926,7 +929,9 @@
 	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BOOL, BITFIELD, bRespawnPredictable, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, MaxDesireability, 1, 0, "")
 
 #define ZR_ANOTE_MEMBERS(M) M(STR, FStringNoInit, NoteText, 1, 0, "")
 
@@ -996,7 +1001,8 @@
 	E(ModifyVelocity, P(FLOAT, FLOAT, DeltaTime, 0, "") P(STRUCT, FVector, OldVelocity, 0, "Vector"))                  \
 	E(StartCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                               \
 	E(EndCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                                 \
-	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))
+	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))              \
+	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
 	E(NotifyPhysicsVolumeChange,                                                                                       \
@@ -1012,7 +1018,27 @@
 	E(NotifyLanded, P(STRUCT, FVector, HitNormal, 0, "Vector") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
 	E(MissedDodge, ) \
 	E(NotifyMissedJump, ) \
+	E(SetupSpecialPathAbilities, )                                                                                     \
+	E(AllowDetourTo, P(OBJECT, ANavigationPoint*, N, 0, "NavigationPoint") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, "")) \
+	E(PrepareForMove, P(OBJECT, ANavigationPoint*, Goal, 0, "NavigationPoint") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec")) \
+	E(MayDodgeToMoveTarget, )                                                                                          \
+	E(Desireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))          \
+	E(SuperDesireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))     \
 	E(EnemyNotVisible, )
+
+// Route search and route following.
+#define ZR_AAICONTROLLER_EVENTS(E, P)                                                                                  \
+	E(NotifyHitMover, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))
+
+#define ZR_ANAVIGATIONPOINT_EVENTS(E, P)                                                                               \
+	E(SpecialCost, P(OBJECT, APawn*, Seeker, 0, "Pawn") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec")                    \
+	                   P(INT, INT, ReturnValue, CPF_ReturnParm, ""))                                                   \
+	E(DetourWeight, P(OBJECT, APawn*, Other, 0, "Pawn") P(FLOAT, FLOAT, PathWeight, 0, "")                             \
+	                    P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))                                              \
+	E(SuggestMovePreparation, P(OBJECT, APawn*, Other, 0, "Pawn") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))     \
+	E(SpecialHandling, P(OBJECT, APawn*, Other, 0, "Pawn") P(OBJECT, AActor*, ReturnValue, CPF_ReturnParm, "Actor"))
+
+#define ZR_ADECORATION_EVENTS(E, P) E(NotReachableBy, P(OBJECT, APawn*, Other, 0, "Pawn"))
 
 #define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \
 	E(InitInputSystem, )                                                                                               \

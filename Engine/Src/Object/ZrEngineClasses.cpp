@@ -10,6 +10,7 @@
 #include "ZrEngineTables.h"
 #include "ZrActor.h"
 #include "ZrActorChannel.h"
+#include "ZrRoute.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -145,6 +146,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
 };
@@ -162,6 +164,7 @@ const FNativePackageInfo& appEnginePackageInfo()
 {
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineControllerNatives();
 	RegisterEngineCanvasNatives();
 	static const FNativePackageInfo Info = {TEXT("Engine"), GEngineClasses, ARRAY_COUNT(GEngineClasses),
 	                                        GEngineLookups, ARRAY_COUNT(GEngineLookups)};

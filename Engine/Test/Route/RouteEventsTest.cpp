@@ -1,0 +1,312 @@
+// The script events of route search and following, answered by C++ hooks:
+// each event of the test classes returns what a test native reports, so a
+// test decides per event what script says (hostile values, nested
+// searches, a new actor each call).
+#include "RouteTestSupport.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace ZrRouteTest;
+
+namespace
+{
+const FLOAT FloorZ = -216.f;
+
+// Hooks by event name; the native writes the event's result.
+std::map<std::string, std::function<void(UObject*, void*)>> GHooks;
+std::map<std::string, INT> GCalls;
+
+void execRouteHook(UObject* Obj, FFrame& Stack, void* Result)
+{
+	P_FINISH;
+	const std::string Name = Stack.Node ? Narrow(Stack.Node->GetName()) : std::string();
+	GCalls[Name]++;
+	auto It = GHooks.find(Name);
+	if (It != GHooks.end() && Result)
+		It->second(Obj, Result);
+}
+INT HookSlot()
+{
+	static INT Slot = -1;
+	if (Slot < 0)
+	{
+		for (INT i = EX_Max - 1; i >= EX_FirstNative && Slot < 0; i--)
+			if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
+				Slot = i;
+		GRegisterNative(Slot, &execRouteHook);
+	}
+	return Slot;
+}
+
+// An event of B's class whose body returns what the hook native reports.
+void HookedEvent(FScriptClassBuilder& B, const TCHAR* Name,
+                 std::initializer_list<std::pair<const TCHAR*, FSkType>> Parms, const FSkType* Return)
+{
+	UFunction* F = B.AddFunction(Name);
+	for (const auto& P : Parms)
+		B.AddParm(F, P.first, P.second);
+	if (Return)
+		B.AddReturn(F, *Return);
+	FScriptAssembler A;
+	if (Return)
+		A.Token(EX_Return).Native(HookSlot()).EndParms();
+	else
+		A.Native(HookSlot()).EndParms();
+	A.Token(EX_Return).Nothing();
+	A.Token(EX_EndOfScript);
+	EXPECT_TRUE(B.SetCode(F, A));
+}
+
+struct FRouteClasses
+{
+	UClass* Node = nullptr;
+	UClass* Controller = nullptr;
+	static FRouteClasses& Get()
+	{
+		static FRouteClasses* C = nullptr;
+		if (C)
+			return *C;
+		C = new FRouteClasses();
+		const FSkType Int = FSkType::Int(), Float = FSkType::Float(), Bool = FSkType::Bool();
+		const FSkType PawnT = FSkType::Object(APawn::StaticClass());
+		const FSkType ActorT = FSkType::Object(AActor::StaticClass());
+		{
+			FScriptClassBuilder B(TEXT("RouteTestScripts"), TEXT("RtNode"), APathNode::StaticClass());
+			HookedEvent(B, TEXT("SpecialCost"),
+			            {{TEXT("Seeker"), PawnT}, {TEXT("Path"), FSkType::Object(UReachSpec::StaticClass())}}, &Int);
+			HookedEvent(B, TEXT("DetourWeight"), {{TEXT("Other"), PawnT}, {TEXT("PathWeight"), Float}}, &Float);
+			HookedEvent(B, TEXT("SpecialHandling"), {{TEXT("Other"), PawnT}}, &ActorT);
+			HookedEvent(B, TEXT("SuggestMovePreparation"), {{TEXT("Other"), PawnT}}, &Bool);
+			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+			C->Node = B.GetClass();
+			C->Node->AddToRoot();
+		}
+		{
+			FScriptClassBuilder B(TEXT("RouteTestScripts"), TEXT("RtController"), AAIController::StaticClass());
+			HookedEvent(B, TEXT("AllowDetourTo"), {{TEXT("N"), FSkType::Object(ANavigationPoint::StaticClass())}},
+			            &Bool);
+			HookedEvent(B, TEXT("Desireability"), {{TEXT("Item"), FSkType::Object(APickup::StaticClass())}}, &Float);
+			HookedEvent(B, TEXT("SetupSpecialPathAbilities"), {}, nullptr);
+			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+			C->Controller = B.GetClass();
+			C->Controller->AddToRoot();
+		}
+		return *C;
+	}
+};
+
+class RouteEventsTest : public FRouteTest
+{
+protected:
+	FRouteClasses* RC = nullptr;
+	void SetUp() override
+	{
+		FRouteTest::SetUp();
+		RC = &FRouteClasses::Get();
+		GHooks.clear();
+		GCalls.clear();
+		MakePawn(FVector(0, 0, FloorZ), RC->Controller);
+	}
+	void TearDown() override
+	{
+		GHooks.clear();
+		FRouteTest::TearDown();
+	}
+	ANavigationPoint* ScriptNode(const FVector& Where) { return Node<ANavigationPoint>(Where, RC->Node); }
+};
+} // namespace
+
+TEST_F(RouteEventsTest, SpecialCostHostileValuesStayBounded)
+{
+	const struct
+	{
+		INT Special;
+		INT Expected; // -1: not reached through the forced spec
+	} Cases[] = {{-2147483647 - 1, 1}, {2147483647, -1}, {-100, 1}, {50, 150}, {0, 100}};
+	for (const auto& C : Cases)
+	{
+		for (ANavigationPoint* N : Nodes)
+			N->PathList.Empty();
+		ANavigationPoint* S = ScriptNode(FVector(0, 0, FloorZ));
+		ANavigationPoint* E = ScriptNode(FVector(100, 0, FloorZ));
+		UReachSpec* Sp = Spec(S, E, 100);
+		Sp->bForced = 1;
+		E->bPrepareForcedMove = 1;
+		E->bTransientEndPoint = 1;
+		const INT Special = C.Special;
+		GHooks["SpecialCost"] = [Special](UObject*, void* R) { *static_cast<INT*>(R) = Special; };
+		Clear(S);
+		FLOAT Weight = 0.f;
+		ANavigationPoint* Best = Pawn->breadthPathTo(&FindEndPoint, S, REACH_Walk | REACH_Forced, &Weight, 0);
+		EXPECT_EQ(Best, C.Expected < 0 ? nullptr : E) << C.Special;
+		if (C.Expected >= 0)
+		{
+			EXPECT_EQ(E->visitedWeight, C.Expected) << C.Special;
+		}
+	}
+	EXPECT_GE(GCalls["SpecialCost"], 5);
+	EXPECT_EQ(GCalls["SetupSpecialPathAbilities"], 5);
+}
+
+TEST_F(RouteEventsTest, NestedSearchFromSpecialCostGetsNoRoute)
+{
+	ANavigationPoint* S = ScriptNode(FVector(0, 0, FloorZ));
+	ANavigationPoint* M = ScriptNode(FVector(100, 0, FloorZ));
+	ANavigationPoint* E = ScriptNode(FVector(200, 0, FloorZ));
+	UReachSpec* Sp = Spec(S, M, 100);
+	Sp->bForced = 1;
+	M->bPrepareForcedMove = 1;
+	Spec(M, E, 100);
+	Pawn->Location = S->Location;
+	Pawn->Anchor = S;
+	FLOAT Nested = -1.f;
+	APawn* P = Pawn;
+	GHooks["SpecialCost"] = [&Nested, P, E](UObject*, void* R) {
+		Nested = P->findPathToward(E, E->Location, nullptr, 0.f, 0);
+		*static_cast<INT*>(R) = 5;
+	};
+	Log->Clear();
+	const FLOAT W = Pawn->findPathToward(E, E->Location, nullptr, 0.f, 0);
+	EXPECT_GT(W, 0.f);
+	EXPECT_EQ(Nested, 0.f);
+	EXPECT_EQ(Ctrl->RouteGoal, E);
+	EXPECT_FLOAT_EQ(Ctrl->RouteDistance, 205.f);
+	UBOOL bWarned = 0;
+	for (const std::string& L : Log->Lines)
+		if (L.rfind("DevPath: Warning:", 0) == 0)
+			bWarned = 1;
+	EXPECT_TRUE(bWarned);
+}
+
+TEST_F(RouteEventsTest, DetourIsSplicedAfterTheAnchor)
+{
+	// Anchor A, route A -> B -> C -> End; D a neighbour of A with a spec
+	// back, reached for less than 2400.
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
+	ANavigationPoint* C = ScriptNode(FVector(200, 0, FloorZ));
+	ANavigationPoint* End = ScriptNode(FVector(300, 0, FloorZ));
+	ANavigationPoint* D = ScriptNode(FVector(0, 100, FloorZ));
+	ANavigationPoint* D2 = ScriptNode(FVector(0, -100, FloorZ));
+	Link(A, B, 100);
+	Link(B, C, 100);
+	Link(C, End, 100);
+	Link(A, D, 150);
+	Link(A, D2, 150);
+	Pawn->Anchor = A;
+	Pawn->Location = A->Location;
+	// D2 rates itself 0: only D is offered.
+	GHooks["DetourWeight"] = [D](UObject* Obj, void* R) { *static_cast<FLOAT*>(R) = Obj == D ? 0.5f : 0.f; };
+	const struct
+	{
+		UBOOL bAllow;
+		ANavigationPoint* First;
+	} Cases[] = {{0, B}, {1, D}};
+	for (const auto& Cs : Cases)
+	{
+		const UBOOL bAllow = Cs.bAllow;
+		GHooks["AllowDetourTo"] = [bAllow](UObject*, void* R) { *static_cast<UBOOL*>(R) = bAllow; };
+		const FLOAT W = Pawn->findPathToward(End, End->Location, nullptr, 0.f, 1);
+		ASSERT_GT(W, 0.f) << bAllow;
+		EXPECT_EQ(Ctrl->RouteCache[0], Cs.First) << bAllow;
+		if (bAllow)
+		{
+			EXPECT_EQ(Ctrl->RouteCache[1], B);
+			EXPECT_EQ(Ctrl->RouteCache[2], C);
+		}
+		EXPECT_EQ(D->LastDetourWeight, 0.5f);
+		EXPECT_EQ(D2->LastDetourWeight, 0.f);
+	}
+}
+
+TEST_F(RouteEventsTest, SpecialHandlingIsBoundedAndGuarded)
+{
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
+	Link(A, B, 100);
+	Pawn->Anchor = A;
+	Pawn->Location = A->Location;
+	Ctrl->bCanUseSpecialPaths = 1;
+	Ctrl->RouteCache[0] = B;
+	Ctrl->RouteGoal = B;
+
+	// A new actor every call: each one is reachable (or routed to) and asks
+	// again, but the depth stays bounded.
+	ULevel* L = Level;
+	INT Made = 0;
+	GHooks["SpecialHandling"] = [L, &Made](UObject*, void* R) {
+		AActor* New = L->SpawnActor(APathNode::StaticClass(), NAME_None, FVector(FLOAT(Made % 10) * 20.f, 50, FloorZ));
+		Made++;
+		*static_cast<AActor**>(R) = New;
+	};
+	AActor* Next = Ctrl->SetPath(1);
+	EXPECT_NE(Next, nullptr);
+	EXPECT_LE(Made, 16);
+
+	// The same point returned again in one chain is handled only once.
+	GCalls.clear();
+	Ctrl->GoalStack[0] = nullptr;
+	Ctrl->GoalStack[1] = Ctrl->GoalStack[2] = Ctrl->GoalStack[3] = nullptr;
+	GHooks["SpecialHandling"] = [B](UObject*, void* R) { *static_cast<AActor**>(R) = B; };
+	EXPECT_EQ(Ctrl->SetPath(1), B);
+	EXPECT_EQ(GCalls["SpecialHandling"], 1);
+
+	// Without special paths, the route's own hop.
+	Ctrl->bCanUseSpecialPaths = 0;
+	GHooks["SpecialHandling"] = [A](UObject*, void* R) { *static_cast<AActor**>(R) = A; };
+	EXPECT_EQ(Ctrl->SetPath(1), B);
+}
+
+TEST_F(RouteEventsTest, GoalStackPushAndPop)
+{
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
+	ANavigationPoint* Sub = ScriptNode(FVector(0, 100, FloorZ));
+	Link(A, B, 100);
+	Pawn->Anchor = A;
+	Pawn->Location = A->Location;
+	Ctrl->RouteCache[0] = B;
+
+	// A new goal replaces the stack.
+	Ctrl->RouteGoal = B;
+	Ctrl->GoalStack[1] = Sub;
+	EXPECT_EQ(Ctrl->SetPath(1), B);
+	EXPECT_EQ(Ctrl->GoalStack[0], B);
+	EXPECT_EQ(Ctrl->GoalStack[1], nullptr);
+
+	// The same goal with a sub-goal: a reachable one is popped and
+	// returned without special handling; one without a route keeps the
+	// route's hop and the saved preparation.
+	Ctrl->GoalStack[1] = Sub;
+	Ctrl->bPreparingMove = 1;
+	GCalls.clear();
+	const UBOOL bReachable = Pawn->actorReachable(Sub, 0, 0) != 0;
+	if (bReachable)
+	{
+		EXPECT_EQ(Ctrl->SetPath(1), Sub);
+		EXPECT_EQ(Ctrl->GoalStack[1], nullptr);
+		EXPECT_FALSE(Ctrl->bPreparingMove);
+		EXPECT_EQ(GCalls["SpecialHandling"], 0);
+	}
+	else
+	{
+		EXPECT_EQ(Ctrl->SetPath(1), B);
+		EXPECT_EQ(Ctrl->GoalStack[1], Sub);
+		EXPECT_TRUE(Ctrl->bPreparingMove);
+	}
+	Ctrl->GoalStack[1] = nullptr;
+	Ctrl->bPreparingMove = 0;
+
+	// SetPath(0) pushes the route goal into the first free entry; a full
+	// stack stays as it is.
+	Ctrl->GoalStack[1] = A;
+	Ctrl->RouteGoal = Sub;
+	Ctrl->SetPath(0);
+	EXPECT_EQ(Ctrl->GoalStack[2], Sub);
+	Ctrl->GoalStack[3] = A;
+	Ctrl->RouteGoal = B;
+	Ctrl->SetPath(0);
+	EXPECT_EQ(Ctrl->GoalStack[3], A);
+}
