@@ -10,6 +10,7 @@
 #include "ZrError.h"
 #include "ZrObject.h"
 #include "ZrLinker.h"
+#include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
 
