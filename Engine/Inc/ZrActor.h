@@ -654,6 +654,13 @@ public:
 	void execLineOfSightTo(FFrame& Stack, void* Result);
 	void execPickTarget(FFrame& Stack, void* Result);
 	void execPickAnyTarget(FFrame& Stack, void* Result);
+	// Controller bookkeeping natives (ZrAIControllerNatives.cpp): the
+	// landing wait (poll 528), the end of a sleep, the controller list.
+	void execWaitForLanding(FFrame& Stack, void* Result);
+	void execPollWaitForLanding(FFrame& Stack, void* Result);
+	void execStopWaiting(FFrame& Stack, void* Result);
+	void execAddController(FFrame& Stack, void* Result);
+	void execRemoveController(FFrame& Stack, void* Result);
 };
 
 class AAIController : public AController
@@ -665,8 +672,9 @@ public:
 	// The latent wait until the enemy is in sight (poll 511).
 	void execWaitToSeeEnemy(FFrame& Stack, void* Result);
 	void execPollWaitToSeeEnemy(FFrame& Stack, void* Result);
-	// (Air steering keeps the plain controller's answer until the AI's
-	// movement natives are built.)
+	// Steers a falling pawn against its air-steering velocity (skilled
+	// bots with bAirSteering only).
+	void AirSteering(FLOAT DeltaTime) override;
 };
 
 class ADamageType : public AActor

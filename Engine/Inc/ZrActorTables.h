@@ -1049,7 +1049,8 @@
 	E(SeeMonster, P(OBJECT, APawn*, Seen, 0, "Pawn"))                                                                  \
 	E(HearNoise, P(FLOAT, FLOAT, Loudness, 0, "") P(OBJECT, AActor*, NoiseMaker, 0, "Actor"))                          \
 	E(DelayedWarning, )                                                                                                \
-	E(MonitoredPawnAlert, )
+	E(MonitoredPawnAlert, )                                                                                            \
+	E(LongFall, )
 
 #define ZR_APLAYERCONTROLLER_EVENTS(E, P)                                                                              \
 	E(InitInputSystem, )                                                                                               \

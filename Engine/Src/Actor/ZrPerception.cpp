@@ -698,6 +698,12 @@ const FPerceptionNative GPerceptionNatives[] = {
     {TEXT("intAControllerexecPickAnyTarget"), -1, ZR_NATIVE(AController, execPickAnyTarget)},
     {TEXT("intAAIControllerexecWaitToSeeEnemy"), -1, ZR_NATIVE(AAIController, execWaitToSeeEnemy)},
     {nullptr, LATENT_WaitToSeeEnemy, ZR_NATIVE(AAIController, execPollWaitToSeeEnemy)},
+    // Controller bookkeeping (ZrAIControllerNatives.cpp).
+    {TEXT("intAControllerexecWaitForLanding"), -1, ZR_NATIVE(AController, execWaitForLanding)},
+    {nullptr, 528, ZR_NATIVE(AController, execPollWaitForLanding)},
+    {TEXT("intAControllerexecStopWaiting"), -1, ZR_NATIVE(AController, execStopWaiting)},
+    {TEXT("intAControllerexecAddController"), -1, ZR_NATIVE(AController, execAddController)},
+    {TEXT("intAControllerexecRemoveController"), -1, ZR_NATIVE(AController, execRemoveController)},
 };
 } // namespace
 

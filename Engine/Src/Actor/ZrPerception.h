@@ -35,6 +35,10 @@ template <class F> UBOOL appControllerWalk(ALevelInfo* Info, F&& Visit)
 	return 0;
 }
 
+// Unlinks C from Info's controller list (nothing when it is not listed);
+// C's own NextController is left as it was.
+void appRemoveFromControllerList(ALevelInfo* Info, AController* C);
+
 // The pawn's steering toward its focus and its rotation test, as far as
 // the controller tick and the latent waits need them.
 void appPawnRotateToward(APawn* P, AActor* Focus, FVector FocalPoint);

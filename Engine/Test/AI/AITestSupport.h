@@ -8,6 +8,7 @@
 
 #include "ZrRegistration.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,23 @@ struct FAiClasses
 	}
 };
 
+// A native of the perception table bound to a function of Class, called
+// on Obj with the assembled parameters.
+inline void CallNative(FWorldTest* /*Test*/, UObject* Obj, const TCHAR* Row,
+                const std::function<void(FScriptAssembler&)>& Args, void* Result)
+{
+	Native* Found = static_cast<Native*>(appFindEnginePerceptionNative(Row));
+	ASSERT_NE(Found, nullptr) << Narrow(Row);
+	FScriptAssembler A;
+	Args(A);
+	A.EndParms();
+	A.Token(EX_Return).Nothing();
+	A.Token(EX_EndOfScript);
+	UFunction* Node = ConstructObject<UFunction>(UFunction::StaticClass(), Obj->GetClass());
+	ASSERT_TRUE(A.Finish(Node)) << Narrow(*A.GetError());
+	FFrame Stack(Obj, Node, 0, nullptr);
+	(*Found)(Obj, Stack, Result);
+}
 // The box room with the recording classes; pawns and controllers made in
 // pairs and linked into the level's controller list.
 class FAITest : public FWorldTest

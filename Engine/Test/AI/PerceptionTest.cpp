@@ -21,23 +21,6 @@ protected:
 	}
 };
 
-// A native of the perception table bound to a function of Class, called
-// on Obj with the assembled parameters.
-void CallNative(FWorldTest* /*Test*/, UObject* Obj, const TCHAR* Row,
-                const std::function<void(FScriptAssembler&)>& Args, void* Result)
-{
-	Native* Found = static_cast<Native*>(appFindEnginePerceptionNative(Row));
-	ASSERT_NE(Found, nullptr) << Narrow(Row);
-	FScriptAssembler A;
-	Args(A);
-	A.EndParms();
-	A.Token(EX_Return).Nothing();
-	A.Token(EX_EndOfScript);
-	UFunction* Node = ConstructObject<UFunction>(UFunction::StaticClass(), Obj->GetClass());
-	ASSERT_TRUE(A.Finish(Node)) << Narrow(*A.GetError());
-	FFrame Stack(Obj, Node, 0, nullptr);
-	(*Found)(Obj, Stack, Result);
-}
 } // namespace
 
 TEST_F(Perception, VisibilityScalesTheSightRadius)
@@ -341,4 +324,36 @@ TEST_F(Perception, ALoopingControllerListEnds)
 	EXPECT_GE(Count("SeePlayer", Bot), 1);
 	EXPECT_LE(Count("SeePlayer", Bot), Level->Actors.Num() + 1);
 	Bot->NextController = nullptr;
+}
+
+TEST_F(Perception, SightDistanceLimitsWithTheCentreBlocked)
+{
+	// An open level (a model without nodes): the centre line is blocked by
+	// a post just short of the target, the head line passes over it.
+	UModel* Room = Level->Model;
+	Level->Model = ConstructObject<UModel>(UModel::StaticClass(), Level->GetOuter());
+	Looker->Location = FVector(0, 0, 0);
+	Looker->BaseEyeHeight = 0.f;
+	const struct
+	{
+		FLOAT Distance;
+		UBOOL bPlayer;
+		UBOOL bPawn;
+		UBOOL bSeen;
+	} Cases[] = {
+	    {1900.f, 0, 1, 1}, {2100.f, 0, 1, 0}, {2100.f, 1, 1, 1}, {7900.f, 1, 1, 1},
+	    {8100.f, 1, 1, 0}, {1900.f, 1, 0, 1}, {2100.f, 1, 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		Bot->bIsPlayer = Case.bPlayer;
+		const FVector At(Case.Distance, 0, 0);
+		AActor* Other = Case.bPawn ? static_cast<AActor*>(MakePawn(At)) : PlaceActor(At, WF_Solid);
+		AActor* Post = Wall(At - FVector(100, 0, 0), 10.f, 10.f);
+		EXPECT_EQ(Bot->LineOfSightTo(Other, 0), Case.bSeen)
+		    << Case.Distance << (Case.bPlayer ? " player" : " bot") << (Case.bPawn ? " pawn" : " actor");
+		Level->DestroyActor(Post);
+		Level->DestroyActor(Other);
+	}
+	Level->Model = Room;
 }
