@@ -280,6 +280,27 @@ protected:
 		AActor* A = PlaceActor(Where, WF_Solid | WF_WorldGeometry, Radius, Height);
 		return A;
 	}
+	// A weapon of Class held by Holder, with two recording fire modes.
+	AWeapon* MakeWeapon(UClass* Class, APawn* Holder, UWeaponFire** OutModes = nullptr)
+	{
+		AWeapon* W = static_cast<AWeapon*>(Level->SpawnActor(Class, NAME_None, FVector(0, 0, 0)));
+		EXPECT_NE(W, nullptr);
+		if (!W)
+			return nullptr;
+		W->Instigator = Holder;
+		Holder->Weapon = W;
+		for (INT i = 0; i < 2; i++)
+		{
+			UWeaponFire* M = ConstructObject<UWeaponFire>(AC->Fire, W);
+			M->OwnerWeapon = W;
+			M->FiringPawn = Holder;
+			M->ModeLevel = Info;
+			W->WeaponFires[i] = M;
+			if (OutModes)
+				OutModes[i] = M;
+		}
+		return W;
+	}
 	INT Count(const char* Name, UObject* Self = nullptr) const
 	{
 		INT N = 0;

@@ -80,18 +80,9 @@ TEST_F(LocalPlayer, FireButtonsFollowTheClassDefaultSwap)
 		APawn* Holder = MakePawn(FVector(0, 0, 0));
 		APlayerController* PC = Local(Holder);
 		UClass* Class = Swap ? AC->SwapWeapon : AC->Weapon;
-		AWeapon* Gun = static_cast<AWeapon*>(Level->SpawnActor(Class, NAME_None, FVector(0, 0, 0)));
-		Gun->Instigator = Holder;
-		Holder->Weapon = Gun;
+		AWeapon* Gun = MakeWeapon(Class, Holder);
+		ASSERT_NE(Gun, nullptr);
 		Gun->SwapFireButtons = Swap ? 0 : 1; // the instance's value is not used
-		for (INT i = 0; i < 2; i++)
-		{
-			UWeaponFire* M = ConstructObject<UWeaponFire>(AC->Fire, Gun);
-			M->OwnerWeapon = Gun;
-			M->FiringPawn = Holder;
-			M->ModeLevel = Info;
-			Gun->WeaponFires[i] = M;
-		}
 		Gun->ClientState = 4;
 		PC->FireButton = 1;
 		Gun->TickAuthoritative(0.01f);

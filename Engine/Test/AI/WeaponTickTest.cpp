@@ -19,23 +19,7 @@ protected:
 		FAITest::SetUp();
 		Holder = MakePawn(FVector(0, 0, 0));
 		Owner = MakeController(Holder);
-		Gun = MakeWeapon(AC->Weapon);
-	}
-	AWeapon* MakeWeapon(UClass* Class)
-	{
-		AWeapon* W = static_cast<AWeapon*>(Level->SpawnActor(Class, NAME_None, FVector(0, 0, 0)));
-		EXPECT_NE(W, nullptr);
-		W->Instigator = Holder;
-		Holder->Weapon = W;
-		for (INT i = 0; i < 2; i++)
-		{
-			UWeaponFire* M = ConstructObject<UWeaponFire>(AC->Fire, W);
-			M->OwnerWeapon = W;
-			M->FiringPawn = Holder;
-			M->ModeLevel = Info;
-			W->WeaponFires[i] = Modes[i] = M;
-		}
-		return W;
+		Gun = MakeWeapon(AC->Weapon, Holder, Modes);
 	}
 	INT ModeCount(const char* Name, INT Mode) const { return Count(Name, Modes[Mode]); }
 	INT CountMode(const char* Name, INT Mode) const
