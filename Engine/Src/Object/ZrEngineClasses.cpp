@@ -141,8 +141,6 @@ const FNativeClassInfo GEngineClasses[] = {ZR_ENGINE_CLASSES(ZR_ENGINE_ENTRY)};
 const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAActorNative"), &appFindEngineActorNative},
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
-    {TEXT("FindEngineAControllerNative"), &appFindEnginePerceptionNative},
-    {TEXT("FindEngineAAIControllerNative"), &appFindEnginePerceptionNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
