@@ -398,6 +398,13 @@ public:
 	virtual UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType);
 	virtual UBOOL CheckOwnerUpdated();
 	virtual void TickAuthoritative(FLOAT DeltaSeconds);
+	// Hearing and being seen (ZrPerception.cpp): a noise of the actor's
+	// instigator offered to the controllers; whether a player's view sees
+	// the actor; the natives PlayerCanSeeMe and MakeNoise.
+	void CheckNoiseHearing(FLOAT Loudness);
+	UBOOL TestCanSeeMe(APlayerController* Viewer);
+	void execPlayerCanSeeMe(FFrame& Stack, void* Result);
+	void execMakeNoise(FFrame& Stack, void* Result);
 	virtual void TickSimulated(FLOAT DeltaSeconds);
 	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
 	virtual UBOOL PlayerControlled() { return 0; }
@@ -690,9 +697,6 @@ public:
 	// The common body of the path natives: a search toward Goal (or
 	// Point), then SetPath.
 	AActor* FindPath(FVector Point, AActor* Goal, UBOOL bWeightDetours);
-	// Line of sight from the view point (ZrLineOfSight.cpp); sightings of
-	// the enemy are recorded.
-	UBOOL LineOfSightTo(AActor* Other, INT bAlternate = 0);
 	// The latent action of the state frame (0 without one).
 	INT GetLatentAction() const;
 
@@ -721,9 +725,31 @@ public:
 	void execCanMakePathTo(FFrame& Stack, void* Result);
 	void execEndClimbLadder(FFrame& Stack, void* Result);
 	void execInLatentExecution(FFrame& Stack, void* Result);
+
+	// Controller ticking (ZrControllerTick.cpp): the staggered enemy check,
+	// the delayed warning, ShowSelf, turning the pawn toward the focus, the
+	// monitored pawn. Replaces the actor tick entirely; always 1.
+	UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType) override;
+
+	// Perception (ZrPerception.cpp).
+	UBOOL SeePawn(APawn* Other, UBOOL bMaySkip);
+	UBOOL LineOfSightTo(AActor* Other, UBOOL bAlternate = 0);
+	void ShowSelf();
+	void CheckEnemyVisible();
+	UBOOL CanHear(FVector NoiseLoc, FLOAT Loudness, AActor* NoiseMaker);
+	AActor* PickTarget(FLOAT& BestAim, FLOAT& BestDist, FVector FireDir, FVector ProjStart, FLOAT MaxRange);
+	AActor* PickAnyTarget(FLOAT& BestAim, FLOAT& BestDist, FVector FireDir, FVector ProjStart);
+	void execCanSee(FFrame& Stack, void* Result);
 	void execLineOfSightTo(FFrame& Stack, void* Result);
-	// Controllers tick before their pawns: a controller's own tick comes
-	// with controller ticking; until then it ticks as any actor.
+	void execPickTarget(FFrame& Stack, void* Result);
+	void execPickAnyTarget(FFrame& Stack, void* Result);
+	// Controller bookkeeping natives (ZrAIControllerNatives.cpp): the
+	// landing wait (poll 528), the end of a sleep, the controller list.
+	void execWaitForLanding(FFrame& Stack, void* Result);
+	void execPollWaitForLanding(FFrame& Stack, void* Result);
+	void execStopWaiting(FFrame& Stack, void* Result);
+	void execAddController(FFrame& Stack, void* Result);
+	void execRemoveController(FFrame& Stack, void* Result);
 };
 
 class AAIController : public AController
@@ -732,12 +758,16 @@ class AAIController : public AController
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAICONTROLLER_MEMBERS)
 	AAIController() {}
-	// (Air steering keeps the plain controller's answer until the AI's
-	// movement natives are built.)
 	// Wall hits, adjust points and nearby end anchors (ZrRouteFollow.cpp).
 	UBOOL AcceptNearbyPath(AActor* Goal) override;
 	void AdjustFromWall(FVector HitNormal, AActor* HitActor) override;
 	void SetAdjustLocation(FVector NewLocation) override;
+	// The latent wait until the enemy is in sight (poll 511).
+	void execWaitToSeeEnemy(FFrame& Stack, void* Result);
+	void execPollWaitToSeeEnemy(FFrame& Stack, void* Result);
+	// Steers a falling pawn against its air-steering velocity (skilled
+	// bots with bAirSteering only).
+	void AirSteering(FLOAT DeltaTime) override;
 };
 
 class ADamageType : public AActor
@@ -1104,6 +1134,8 @@ public:
 	void Crouch(INT bClientSimulation);
 	void UnCrouch(INT bClientSimulation);
 	void execForceCrouch(FFrame& Stack, void* Result);
+	// View, visibility and noise natives (ZrPerception.cpp).
+	void execSetViewPitch(FFrame& Stack, void* Result);
 
 	// Physics (ZrPawnPhysics.cpp and the mode files). startNewPhysics runs
 	// the step of the current mode for the rest of a tick.
@@ -1193,6 +1225,16 @@ public:
 
 	// Binds a player (a viewport or a connection) to this controller.
 	void SetPlayer(UPlayer* InPlayer);
+
+	// The player controller's own tick (ZrControllerTick.cpp): input and
+	// PlayerTick of local players, the idle kick of remote ones.
+	UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType) override;
+	// An editor view actor whose show flags exclude players (none are
+	// built: no).
+	virtual UBOOL IsEditorViewActor() { return 0; }
+	// Whether a demo is playing back into this level (demos are not built:
+	// no).
+	UBOOL IsDemoPlayback() { return 0; }
 };
 
 class ACamera : public APlayerController
@@ -1407,6 +1449,10 @@ class ALineOfSightTrigger : public ATriggers
 	DECLARE_CLASS(ALineOfSightTrigger, ATriggers, 0, Engine)
 public:
 	ALineOfSightTrigger() {}
+	ZR_DECLARE_MEMBERS(ZR_ALINEOFSIGHTTRIGGER_MEMBERS)
+	// Tells script when the first local player in range looks at the
+	// watched actor (ZrWeaponTick.cpp).
+	void TickAuthoritative(FLOAT DeltaSeconds) override;
 };
 
 class ASVehicleTrigger : public ATriggers
@@ -1526,6 +1572,9 @@ public:
 	// Clears references to deleted actors in both fire modes, then in the
 	// weapon itself.
 	void DoCleanup() override;
+	// Ticks both fire modes and keeps them in step with the holder's fire
+	// buttons (ZrWeaponTick.cpp).
+	void TickAuthoritative(FLOAT DeltaSeconds) override;
 };
 
 class AWeaponAttachment : public AInventoryAttachment
@@ -1662,7 +1711,11 @@ class UWeaponFire : public UObject
 {
 	DECLARE_CLASS(UWeaponFire, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UWEAPONFIRE_MEMBERS)
 	UWeaponFire() {}
+	// The mode's timer, its script tick and the fire decision
+	// (ZrWeaponTick.cpp).
+	void ModeTick(FLOAT DeltaSeconds);
 };
 
 /*-----------------------------------------------------------------------------
@@ -1738,7 +1791,7 @@ ZR_MEMBER_TABLE(ATeamInfo, ZR_ATEAMINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeleporter, ZR_ATELEPORTER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_ALINEOFSIGHTTRIGGER_MEMBERS, ZR_ALINEOFSIGHTTRIGGER_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_NO_EVENTS)
@@ -1750,7 +1803,7 @@ ZR_MEMBER_TABLE(APhysicsVolume, ZR_APHYSICSVOLUME_MEMBERS, ZR_APHYSICSVOLUME_EVE
 ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALadderVolume, ZR_ALADDERVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_AWARPZONEMARKER_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_AWEAPON_EVENTS)
 ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
@@ -1765,7 +1818,7 @@ ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
 ZR_MEMBER_TABLE(UReachSpec, ZR_UREACHSPEC_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(UWeaponFire, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 
 // The actor classes in registration order (the order of the program's
 // class catalogue).

@@ -420,6 +420,7 @@
 	M(BOOL, BITFIELD, bCanWallDodge, 1, CPF_Net, "") \
 	M(BOOL, BITFIELD, bSteadyFiring, 1, CPF_Net, "") \
 	M(BOOL, BITFIELD, bSpecialHUD, 1, CPF_Net, "") \
+	M(BOOL, BITFIELD, bSuspendWeaponTick, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(FLOAT, FLOAT, LastPositionPackTime, 1, CPF_Transient, "") \
 	M(FLOAT, FLOAT, ShieldStrength, 1, CPF_Net, "") \
@@ -490,7 +491,15 @@
 	M(OBJECT, AActor*, AvoidSpots, 2, 0, "Actor")                                                                      \
 	M(OBJECT, AActor*, LastReachFailTarget, 1, 0, "Actor")                                                             \
 	M(FLOAT, FLOAT, LastReachFailTime, 1, 0, "")                                                                       \
-	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")
+	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")                                                    \
+	/* Controller ticking: the delayed warning, the monitored pawn, the fire buttons. */                              \
+	M(FLOAT, FLOAT, WarningTime, 1, 0, "")                                                                             \
+	M(BYTE, BYTE, FireButton, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, AltFireButton, 1, 0, "")                                                                             \
+	M(STRUCT, FVectorNoInit, MonitorOrigin, 1, 0, "Vector")                                                            \
+	M(FLOAT, FLOAT, MonitorRadiusSquared, 1, 0, "")                                                                    \
+	M(OBJECT, AActor*, WarningActor, 1, 0, "Actor")                                                                    \
+	M(OBJECT, APawn*, MonitoredPawn, 1, 0, "Pawn")
 
 #define ZR_AAICONTROLLER_MEMBERS(M)                                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -539,7 +548,14 @@
 	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
 	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                    \
-	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")
+	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")                                                                         \
+	/* Controller ticking: the fog blend, the idle kick, the pending adjustment. */                                   \
+	M(FLOAT, FLOAT, FogTransitionTime, 1, CPF_Transient, "")                                                           \
+	M(FLOAT, FLOAT, LastActivityTime, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, PendingAdjustmentTime, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bJoinedPlayer, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -669,7 +685,45 @@
 #define ZR_AWEAPON_MEMBERS(M) \
 	M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire") \
 	M(OBJECT, AAmmunition*, Ammo, 2, CPF_Net, "Ammunition") \
-	M(INT, INT, AmmoCharge, 2, CPF_Net, "")
+	M(INT, INT, AmmoCharge, 2, CPF_Net, "") \
+	M(BYTE, BYTE, ClientState, 1, 0, "") \
+	M(BYTE, BYTE, SwapFireButtons, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+// A weapon's fire mode: a small state machine of its own.
+#define ZR_UWEAPONFIRE_MEMBERS(M) \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bModeTimerRepeats, 1, 0, "") \
+	M(BOOL, BITFIELD, bReleaseFires, 1, 0, "") \
+	M(BOOL, BITFIELD, bOneShotPerPress, 1, 0, "") \
+	M(BOOL, BITFIELD, bModeFiring, 1, 0, "") \
+	M(BOOL, BITFIELD, bAwaitingRelease, 1, 0, "") \
+	M(BOOL, BITFIELD, bStopRequested, 1, 0, "") \
+	M(BOOL, BITFIELD, bStartRequested, 1, 0, "") \
+	M(BOOL, BITFIELD, bFireOverride, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, ModeTimerInterval, 1, 0, "") \
+	M(OBJECT, AWeapon*, OwnerWeapon, 1, 0, "Weapon") \
+	M(OBJECT, APawn*, FiringPawn, 1, 0, "Pawn") \
+	M(OBJECT, ALevelInfo*, ModeLevel, 1, 0, "LevelInfo") \
+	M(FLOAT, FLOAT, ModeTimerDue, 1, 0, "") \
+	M(FLOAT, FLOAT, NextShotTime, 1, 0, "") \
+	M(FLOAT, FLOAT, StartLeadTime, 1, 0, "") \
+	M(FLOAT, FLOAT, HoldLimit, 1, 0, "") \
+	M(FLOAT, FLOAT, HeldTime, 1, 0, "")
+
+// A trigger that tells script when a local player looks at its watched actor.
+#define ZR_ALINEOFSIGHTTRIGGER_MEMBERS(M) \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bSightCheckEnabled, 1, 0, "") \
+	M(BOOL, BITFIELD, bSightCheckSuspended, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, SightDistance, 1, 0, "") \
+	M(OBJECT, AActor*, WatchedActor, 1, 0, "Actor") \
+	M(FLOAT, FLOAT, MinViewDot, 1, 0, "") \
+	M(FLOAT, FLOAT, LastSightCheckTime, 1, 0, "")
 
 #define ZR_AWEAPONATTACHMENT_MEMBERS(M)                                                                                \
 	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
@@ -690,7 +744,13 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, MaxPlayers, 1, CPF_Config, "")                                                                         \
 	M(OBJECT, AMutator*, BaseMutator, 1, 0, "Mutator")                                                                 \
-	M(OBJECT, UGameProfile*, CurrentGameProfile, 1, 0, "GameProfile")
+	M(OBJECT, UGameProfile*, CurrentGameProfile, 1, 0, "GameProfile")                                                 \
+	/* While either hold is set nobody counts as idle. */                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bIdleHoldMatch, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bIdleHoldScript, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bTeamGame, 1, 0, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -1024,7 +1084,13 @@
 	E(MayDodgeToMoveTarget, )                                                                                          \
 	E(Desireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))          \
 	E(SuperDesireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))     \
-	E(EnemyNotVisible, )
+	E(EnemyNotVisible, ) \
+	E(SeePlayer, P(OBJECT, APawn*, Seen, 0, "Pawn")) \
+	E(SeeMonster, P(OBJECT, APawn*, Seen, 0, "Pawn")) \
+	E(HearNoise, P(FLOAT, FLOAT, Loudness, 0, "") P(OBJECT, AActor*, NoiseMaker, 0, "Actor")) \
+	E(DelayedWarning, ) \
+	E(MonitoredPawnAlert, ) \
+	E(LongFall, )
 
 // Route search and route following.
 #define ZR_AAICONTROLLER_EVENTS(E, P)                                                                                  \
@@ -1050,7 +1116,24 @@
 	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))                                           \
 	E(SetProgressMessage, P(INT, INT, Index, 0, "") P(STR, FString, S, 0, "") P(STRUCT, FColor, C, 0, "Color"))        \
 	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
-	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))
+	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))        \
+	E(PlayerTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
+	E(SendClientAdjustment, )
+
+#define ZR_AWEAPON_EVENTS(E, P) \
+	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \
+	E(ServerStartFire, P(BYTE, BYTE, Mode, 0, "")) \
+	E(StopFire, P(INT, INT, Mode, 0, "")) \
+	E(ClientStartFire, P(INT, INT, Mode, 0, "")) \
+	E(ClientStopFire, P(INT, INT, Mode, 0, ""))
+
+#define ZR_UWEAPONFIRE_EVENTS(E, P) \
+	E(Timer, ) \
+	E(ModeTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \
+	E(ModeDoFire, ) \
+	E(ModeHoldFire, )
+
+#define ZR_ALINEOFSIGHTTRIGGER_EVENTS(E, P) E(PlayerSeesMe, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))
 
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \

@@ -16,6 +16,9 @@ void* appFindEngineActorNative(const TCHAR* Name);
 void RegisterEnginePhysicsNatives();
 void* appFindEnginePhysicsNative(const TCHAR* Name);
 void* appFindEnginePawnNative(const TCHAR* Name);
+// Sight, hearing and noise natives of actors, pawns and controllers.
+void RegisterEnginePerceptionNatives();
+void* appFindEnginePerceptionNative(const TCHAR* Name);
 void* appFindEngineZoneInfoNative(const TCHAR* Name);
 void* appFindEngineNavigationPointNative(const TCHAR* Name);
 // Registers every native class of the Engine package (each once; a class

@@ -313,6 +313,8 @@ static void* FindActorNative(const TCHAR* Name, const TCHAR* Prefix)
 	for (const FActorNative& N : GActorNatives)
 		if (N.Name && appStrcmp(N.Name, Name) == 0)
 			return const_cast<Native*>(&N.Func);
+	if (void* Found = appFindEnginePerceptionNative(Name))
+		return Found;
 	return appFindEnginePhysicsNative(Name);
 }
 
@@ -340,5 +342,6 @@ void RegisterEngineActorNatives()
 		if (N.Number >= 0 && GNatives[N.Number] != N.Func)
 			GRegisterNative(N.Number, N.Func);
 	RegisterEnginePhysicsNatives();
+	RegisterEnginePerceptionNatives();
 	unguard;
 }

@@ -486,7 +486,9 @@ void* appFindEnginePhysicsNative(const TCHAR* Name)
 
 void* appFindEnginePawnNative(const TCHAR* Name)
 {
-	return FindPhysicsNative(GPawnNatives, Name);
+	if (void* Found = FindPhysicsNative(GPawnNatives, Name))
+		return Found;
+	return appFindEnginePerceptionNative(Name);
 }
 
 void RegisterEnginePhysicsNatives()

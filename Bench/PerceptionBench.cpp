@@ -1,0 +1,141 @@
+// Perception in an open arena: 32 AI controllers with pawns spread over a
+// 4096-unit square and one player stand-in in the middle. Per tick, every
+// bot looks (ShowSelf of the stand-in to the 32 looking bots, and each bot's
+// CheckEnemyVisible of the stand-in), and the stand-in's noise is offered
+// to the 32 listeners (CheckNoiseHearing). Beside them, a plain loop of the
+// same zero-extent line checks from each bot's eye to the stand-in. Items
+// are bots: nanoseconds per bot are 1e9 / items per second.
+#include "BenchSupport.h"
+#include "Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr INT BOTS = 32;
+
+struct FArena
+{
+	ULevel* Level = nullptr;
+	ALevelInfo* Info = nullptr;
+	std::vector<AController*> Bots;
+	AController* Stand = nullptr;
+	APawn* StandPawn = nullptr;
+};
+
+APawn* ArenaPawn(ULevel* Level, const FVector& Where)
+{
+	APawn* P = static_cast<APawn*>(Level->SpawnActor(APawn::StaticClass(), NAME_None, Where, FRotator(0, 0, 0), nullptr, 1));
+	P->Visibility = 128;
+	P->SightRadius = 5000.f;
+	P->PeripheralVision = -1.f;
+	P->HearingThreshold = 4000.f;
+	P->bHearSameZone = 1;
+	P->SelfNoiseScale = 1.f;
+	P->BaseEyeHeight = 30.f;
+	P->CollisionRadius = 25.f;
+	P->CollisionHeight = 44.f;
+	P->Health = 100;
+	return P;
+}
+
+AController* ArenaController(FArena& A, APawn* P)
+{
+	AController* C = static_cast<AController*>(
+	    A.Level->SpawnActor(AAIController::StaticClass(), NAME_None, P->Location, FRotator(0, 0, 0), nullptr, 1));
+	C->Pawn = P;
+	P->Controller = C;
+	C->NextController = A.Info->ControllerList;
+	A.Info->ControllerList = C;
+	return C;
+}
+
+FArena& Arena()
+{
+	static FArena* A = nullptr;
+	if (A)
+		return *A;
+	ZrBench::StartObjects();
+	RegisterEngineClasses();
+	appInitEngineNames();
+	if (!GMem.GetDefaultChunkSize())
+		GMem.Init(65536);
+	if (!GEngineMem.GetDefaultChunkSize())
+		GEngineMem.Init(65536);
+	GIsScriptable = 1;
+	A = new FArena();
+	A->Level = ULevel::CreateLevel(UObject::CreatePackage(nullptr, TEXT("PerceptionBench")), NAME_None, nullptr, 1);
+	A->Level->AddToRoot();
+	A->Info = A->Level->GetLevelInfo();
+	A->Info->bPlayBegun = 1;
+	A->Info->NetMode = NM_DedicatedServer;
+	A->Level->SetActorCollision(1);
+	std::mt19937 Rng(99u);
+	auto U = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
+	A->StandPawn = ArenaPawn(A->Level, FVector(0, 0, 0));
+	A->Stand = ArenaController(*A, A->StandPawn);
+	A->Stand->bIsPlayer = 1;
+	A->StandPawn->Instigator = A->StandPawn;
+	for (INT i = 0; i < BOTS; i++)
+	{
+		AController* C = ArenaController(*A, ArenaPawn(A->Level, FVector(U(-2048, 2048), U(-2048, 2048), 0)));
+		C->Enemy = A->StandPawn;
+		A->Bots.push_back(C);
+	}
+	return *A;
+}
+
+// Every bot looks at the stand-in and checks its enemy.
+void BM_PerceptionSight(benchmark::State& State)
+{
+	FArena& A = Arena();
+	for (auto _ : State)
+	{
+		for (AController* C : A.Bots)
+			C->SightCounter = -1.f;
+		A.Stand->ShowSelf();
+		for (AController* C : A.Bots)
+			C->CheckEnemyVisible();
+	}
+	State.SetItemsProcessed(State.iterations() * BOTS);
+}
+BENCHMARK(BM_PerceptionSight);
+
+// The stand-in's noise offered to 32 listeners (merging defeated by time).
+void BM_PerceptionHearing(benchmark::State& State)
+{
+	FArena& A = Arena();
+	DOUBLE Now = 10.0;
+	for (auto _ : State)
+	{
+		Now += 1.0;
+		A.Level->LevelTime = Now;
+		A.Info->TimeSeconds = FLOAT(Now);
+		A.StandPawn->CheckNoiseHearing(1.f);
+	}
+	State.SetItemsProcessed(State.iterations() * BOTS);
+}
+BENCHMARK(BM_PerceptionHearing);
+
+// The same line checks in a plain loop: from each bot's eye to the
+// stand-in, twice (the look and the enemy check).
+void BM_PerceptionPlainTraces(benchmark::State& State)
+{
+	FArena& A = Arena();
+	for (auto _ : State)
+		for (INT Pass = 0; Pass < 2; Pass++)
+			for (AController* C : A.Bots)
+			{
+				FCheckResult Hit(1.f);
+				A.Level->SingleLineCheck(Hit, C, A.StandPawn->Location,
+				                         C->Pawn->Location + FVector(0, 0, C->Pawn->BaseEyeHeight),
+				                         TRACE_World | TRACE_AnyHit);
+				benchmark::DoNotOptimize(Hit.Time);
+			}
+	State.SetItemsProcessed(State.iterations() * BOTS);
+}
+BENCHMARK(BM_PerceptionPlainTraces);
+} // namespace

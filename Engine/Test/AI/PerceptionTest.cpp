@@ -1,0 +1,359 @@
+// Sight and hearing of controllers: SeePawn's limits, LineOfSightTo's
+// traces, ShowSelf and CheckEnemyVisible, noise merging and CanHear, the
+// target pickers and the pawn natives of view, visibility and noise.
+#include "AI/AITestSupport.h"
+
+using namespace ZrAITest;
+
+namespace
+{
+class Perception : public FAITest
+{
+protected:
+	APawn* Looker = nullptr;
+	AController* Bot = nullptr;
+
+	void SetUp() override
+	{
+		FAITest::SetUp();
+		Looker = MakePawn(FVector(-400, 0, 0));
+		Bot = MakeController(Looker);
+	}
+};
+
+} // namespace
+
+TEST_F(Perception, VisibilityScalesTheSightRadius)
+{
+	// (Visibility, distance, seen) with a sight radius of 1000.
+	const struct
+	{
+		BYTE Visibility;
+		FLOAT Distance;
+		UBOOL bSeen;
+	} Cases[] = {
+	    {128, 700.f, 1}, {255, 700.f, 1}, {64, 450.f, 1}, {64, 550.f, 0}, {0, 100.f, 0}, {1, 100.f, 0}, {1, 5.f, 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		APawn* Other = MakePawn(FVector(-400.f + Case.Distance, 0, 0));
+		Other->Visibility = Case.Visibility;
+		EXPECT_EQ(Bot->SeePawn(Other, 0), Case.bSeen) << INT(Case.Visibility) << " at " << Case.Distance;
+		Level->DestroyActor(Other);
+	}
+}
+
+TEST_F(Perception, TheEnemyIsSeenWithoutRadiusOrConeOnlyFogLimits)
+{
+	APawn* Other = MakePawn(FVector(400, 0, 0));
+	Other->Visibility = 0;
+	Looker->SightRadius = 10.f;
+	Looker->PeripheralVision = 0.99f;
+	Bot->Rotation = FRotator(0, 32768, 0); // looking away
+	EXPECT_FALSE(Bot->SeePawn(Other, 0));
+	Bot->Enemy = Other;
+	EXPECT_TRUE(Bot->SeePawn(Other, 0));
+	EXPECT_TRUE(Bot->bEnemySightingValid);
+	EXPECT_EQ(Bot->EnemySeenTime, 100.f);
+	EXPECT_EQ(FVector(Bot->EnemySeenLocation), FVector(400, 0, 0));
+
+	// Fog ends 100 units out: the enemy counts to 100 + 1000 + radius, others
+	// to 100 + 500 + radius (measured from the view target, 800 away).
+	Info->bHasDistanceFog = 1;
+	Info->DistanceFogEnd = 100.f;
+	EXPECT_TRUE(Bot->LineOfSightTo(Other, 0));
+	Info->DistanceFogEnd = -300.f; // enemy limit 720 < 800
+	EXPECT_FALSE(Bot->LineOfSightTo(Other, 0));
+	Bot->Enemy = nullptr;
+	Info->DistanceFogEnd = 250.f; // other limit 770 < 800
+	EXPECT_FALSE(Bot->LineOfSightTo(Other, 0));
+	Info->DistanceFogEnd = 300.f; // 820
+	EXPECT_TRUE(Bot->LineOfSightTo(Other, 0));
+}
+
+TEST_F(Perception, TheViewConeUsesTheControllersRotation)
+{
+	APawn* Other = MakePawn(FVector(200, 0, 0));
+	Looker->PeripheralVision = 0.5f;
+	Bot->Rotation = FRotator(0, 0, 0);
+	Looker->Rotation = FRotator(0, 32768, 0);
+	EXPECT_TRUE(Bot->SeePawn(Other, 0));
+	EXPECT_EQ(Bot->SightStimulus, 1.f);
+	Bot->Rotation = FRotator(0, 16384, 0);
+	EXPECT_FALSE(Bot->SeePawn(Other, 0));
+	EXPECT_LT(Bot->SightStimulus, 0.5f);
+}
+
+TEST_F(Perception, AlternateSightTriesTheHeadOnlyAndSkipsTheSideTest)
+{
+	// The centre and the head are behind a post; the side points are not.
+	APawn* Other = MakePawn(FVector(300, 0, 0), 40.f, 40.f);
+	Looker->BaseEyeHeight = 0.f;
+	Wall(FVector(-50, 0, 0), 10.f, 60.f);
+	Bot->bAlternateSightTest = 0;
+	EXPECT_FALSE(Bot->LineOfSightTo(Other, 1)) << "head blocked, no side test";
+	EXPECT_TRUE(Bot->LineOfSightTo(Other, 0)) << "the side test sees past the post";
+	Bot->bAlternateSightTest = 1;
+	EXPECT_TRUE(Bot->LineOfSightTo(Other, 1)) << "the side test instead of the head";
+
+	// SeePawn flips the alternate test on every look at a non-enemy.
+	const UBOOL Before = Bot->bAlternateSightTest;
+	Bot->SeePawn(Other, 0);
+	EXPECT_NE(UBOOL(Bot->bAlternateSightTest), Before);
+}
+
+TEST_F(Perception, ShowSelfOffersPlayersToLookingControllers)
+{
+	APawn* PlayerPawn = MakePawn(FVector(100, 0, 0));
+	AController* Stand = MakeController(PlayerPawn);
+	Stand->bIsPlayer = 1;
+	Looker->PeripheralVision = -1.f;
+	// Far pawns are noticed on some looks only; within a tenth of the sight
+	// radius on every one.
+	Looker->SightRadius = 10000.f;
+
+	Bot->SightCounter = 1.f; // not looking
+	Stand->ShowSelf();
+	EXPECT_EQ(Count("SeePlayer"), 0);
+	Bot->SightCounter = -0.01f;
+	Stand->ShowSelf();
+	ASSERT_EQ(Count("SeePlayer", Bot), 1);
+	EXPECT_EQ(Find("SeePlayer")->Other, PlayerPawn);
+
+	// Two monsters do not see each other; a player sees a monster.
+	GAiEvents.clear();
+	Stand->bIsPlayer = 0;
+	Stand->ShowSelf();
+	EXPECT_EQ(Count("SeeMonster"), 0);
+	Bot->bIsPlayer = 1;
+	Stand->ShowSelf();
+	EXPECT_EQ(Count("SeeMonster", Bot), 1);
+}
+
+TEST_F(Perception, CheckEnemyVisibleRaisesEnemyNotVisibleBehindAWall)
+{
+	APawn* Other = MakePawn(FVector(300, 0, 0));
+	Bot->Enemy = Other;
+	Bot->CheckEnemyVisible();
+	EXPECT_EQ(Count("EnemyNotVisible"), 0);
+	Wall(FVector(0, 0, 0), 60.f, 200.f);
+	Bot->CheckEnemyVisible();
+	EXPECT_EQ(Count("EnemyNotVisible"), 1);
+	// A pending-kill enemy is still traced.
+	Other->bDeleteMe = 1;
+	Bot->CheckEnemyVisible();
+	EXPECT_EQ(Count("EnemyNotVisible"), 2);
+	Other->bDeleteMe = 0;
+}
+
+TEST_F(Perception, NoisesCloseInTimeAndPlaceMerge)
+{
+	APawn* Maker = MakePawn(FVector(300, 0, 0));
+	AController* Stand = MakeController(Maker);
+	Stand->bIsPlayer = 1;
+	Maker->Instigator = Maker;
+
+	Maker->CheckNoiseHearing(1.f);
+	EXPECT_EQ(Count("HearNoise", Bot), 1);
+	EXPECT_EQ(Maker->Noise1Time, 100.f);
+
+	// 0.1 s later, 40 units away, as loud: dropped.
+	SetTime(100.1f);
+	Maker->Location = FVector(300, 40, 0);
+	Maker->CheckNoiseHearing(1.f);
+	EXPECT_EQ(Count("HearNoise", Bot), 1);
+	// 60 units away: offered.
+	Maker->Location = FVector(300, 60, 0);
+	Maker->CheckNoiseHearing(1.f);
+	ASSERT_EQ(Count("HearNoise", Bot), 2);
+	EXPECT_FLOAT_EQ(GAiEvents.back().Value, 1.f);
+	EXPECT_EQ(GAiEvents.back().Other, Maker);
+	// Remembered in the second slot (the first is not stale yet).
+	EXPECT_FLOAT_EQ(Maker->Noise2Time, 100.1f);
+
+	// A noise of a non-player reaches only controllers with its tag.
+	GAiEvents.clear();
+	Stand->bIsPlayer = 0;
+	SetTime(110.f);
+	Maker->CheckNoiseHearing(1.f);
+	EXPECT_EQ(Count("HearNoise"), 0);
+	Bot->Tag = Maker->Tag;
+	SetTime(120.f);
+	Maker->CheckNoiseHearing(1.f);
+	EXPECT_EQ(Count("HearNoise", Bot), 1);
+}
+
+TEST_F(Perception, HearingRangeAndZones)
+{
+	APawn* Maker = MakePawn(FVector(0, 0, 0));
+	MakeController(Maker);
+	Maker->Instigator = Maker;
+	Looker->Location = FVector(-500, 0, 0);
+	// Loudness 1, threshold 1000, alertness 0, same zone.
+	Maker->Location = FVector(499, 0, 0);
+	EXPECT_TRUE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	Maker->Location = FVector(501, 0, 0);
+	EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	Maker->Location = FVector(0, 0, 0);
+	Bot->bDeaf = 1;
+	EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	Bot->bDeaf = 0;
+
+	// Adjacent zones through the model's connectivity masks, zones 32-63
+	// as the others; numbers past the table are not connected.
+	UModel* Model = Level->Model;
+	const INT SavedZones = Model->NumZones;
+	Model->NumZones = 64;
+	Looker->bHearSameZone = 0;
+	Looker->bHearAdjacentZones = 1;
+	Looker->bHearInLineOfSight = 0;
+	Looker->Region.Zone = Info;
+	Maker->Region.Zone = static_cast<AZoneInfo*>(Place(AZoneInfo::StaticClass(), FVector(0, 0, 0), 0));
+	for (INT Zone : {3, 40, 63})
+	{
+		Looker->Region.ZoneNumber = 5;
+		Maker->Region.ZoneNumber = BYTE(Zone);
+		Model->Zones[5].Connectivity = 0;
+		EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker)) << Zone;
+		Model->Zones[5].Connectivity = QWORD(1) << Zone;
+		EXPECT_TRUE(Bot->CanHear(Maker->Location, 1.f, Maker)) << Zone;
+	}
+	Model->Zones[5].Connectivity = ~QWORD(0);
+	Maker->Region.ZoneNumber = 200;
+	EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	Looker->Region.ZoneNumber = 70;
+	Maker->Region.ZoneNumber = 5;
+	EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	Model->NumZones = SavedZones;
+
+	// In line of sight: heard when nothing of the level is in between.
+	Looker->bHearAdjacentZones = 0;
+	Looker->bHearInLineOfSight = 1;
+	EXPECT_TRUE(Bot->CanHear(Maker->Location, 1.f, Maker));
+}
+
+TEST_F(Perception, PickTargetNeedsARange)
+{
+	APawn* Target = MakePawn(FVector(300, 0, 0));
+	MakeController(Target);
+	FLOAT BestAim = 0.9f, BestDist = 0.f;
+	EXPECT_EQ(Bot->PickTarget(BestAim, BestDist, FVector(1, 0, 0), Looker->Location, 0.f), nullptr);
+	EXPECT_EQ(Bot->PickTarget(BestAim, BestDist, FVector(1, 0, 0), Looker->Location, 2000.f), Target);
+	EXPECT_FLOAT_EQ(BestAim, 1.f);
+	EXPECT_FLOAT_EQ(BestDist, 700.f);
+	// A dead pawn is no target.
+	Target->Health = 0;
+	BestAim = 0.9f;
+	EXPECT_EQ(Bot->PickTarget(BestAim, BestDist, FVector(1, 0, 0), Looker->Location, 2000.f), nullptr);
+}
+
+TEST_F(Perception, PawnNatives)
+{
+	// SetViewPitch keeps the upper byte of the 16-bit pitch.
+	for (const auto& [Pitch, Expected] : {std::pair{-1, 255}, {70000, 17}, {256, 1}, {0, 0}})
+	{
+		CallNative(this, Looker, TEXT("intAPawnexecSetViewPitch"), [&](FScriptAssembler& A) { A.IntConst(Pitch); },
+		           nullptr);
+		EXPECT_EQ(INT(Looker->ViewPitch), Expected) << Pitch;
+	}
+
+	// MakeNoise: the instigator's own noise scales by SelfNoiseScale, a
+	// nearly invisible instigator by 0.3.
+	APawn* Maker = MakePawn(FVector(300, 0, 0));
+	MakeController(Maker)->bIsPlayer = 1;
+	Maker->Instigator = Maker;
+	Maker->SelfNoiseScale = 0.5f;
+	CallNative(this, Maker, TEXT("intAActorexecMakeNoise"), [](FScriptAssembler& A) { A.FloatConst(1.f); }, nullptr);
+	EXPECT_FLOAT_EQ(Maker->Noise1Loudness, 0.5f);
+	ASSERT_EQ(Count("HearNoise", Bot), 1);
+	EXPECT_FLOAT_EQ(GAiEvents.back().Value, 0.5f);
+	SetTime(105.f);
+	Maker->Visibility = 1;
+	CallNative(this, Maker, TEXT("intAActorexecMakeNoise"), [](FScriptAssembler& A) { A.FloatConst(1.f); }, nullptr);
+	EXPECT_FLOAT_EQ(Maker->Noise1Loudness, 0.15f);
+	// A client makes no noise.
+	SetTime(110.f);
+	Info->NetMode = NM_Client;
+	CallNative(this, Maker, TEXT("intAActorexecMakeNoise"), [](FScriptAssembler& A) { A.FloatConst(1.f); }, nullptr);
+	EXPECT_EQ(Maker->Noise1Time, 105.f);
+}
+
+TEST_F(Perception, TestCanSeeMeComparesTheSquaredCosine)
+{
+	APlayerController* Viewer = MakeController<APlayerController>(Looker, AC->Player);
+	Looker->BaseEyeHeight = 0.f;
+	Viewer->Rotation = FRotator(0, 0, 0);
+	// Radius 25, 500 units straight ahead and straight behind: both pass.
+	AActor* Ahead = PlaceActor(FVector(100, 0, 0), WF_Solid, 25.f, 40.f);
+	EXPECT_TRUE(Ahead->TestCanSeeMe(Viewer));
+	Viewer->Rotation = FRotator(0, 32768, 0);
+	EXPECT_TRUE(Ahead->TestCanSeeMe(Viewer));
+	// Sideways fails the cone, unless the viewer has no cone.
+	Viewer->Rotation = FRotator(0, 16384, 0);
+	EXPECT_FALSE(Ahead->TestCanSeeMe(Viewer));
+	Viewer->bNoViewCone = 1;
+	EXPECT_TRUE(Ahead->TestCanSeeMe(Viewer));
+	// The view target itself is always seen; no viewer sees nothing.
+	EXPECT_TRUE(Looker->TestCanSeeMe(Viewer));
+	EXPECT_FALSE(Ahead->TestCanSeeMe(nullptr));
+
+	// A server asks every controller; the render time is not used.
+	UBOOL bSeen = 0;
+	Ahead->LastDrawnTime = 0.f;
+	CallNative(this, Ahead, TEXT("intAActorexecPlayerCanSeeMe"), [](FScriptAssembler&) {}, &bSeen);
+	EXPECT_TRUE(bSeen);
+	Info->NetMode = NM_Standalone;
+	CallNative(this, Ahead, TEXT("intAActorexecPlayerCanSeeMe"), [](FScriptAssembler&) {}, &bSeen);
+	EXPECT_FALSE(bSeen);
+	Ahead->LastDrawnTime = 99.5f;
+	CallNative(this, Ahead, TEXT("intAActorexecPlayerCanSeeMe"), [](FScriptAssembler&) {}, &bSeen);
+	EXPECT_TRUE(bSeen);
+}
+
+TEST_F(Perception, ALoopingControllerListEnds)
+{
+	APawn* Other = MakePawn(FVector(100, 0, 0));
+	AController* Stand = MakeController(Other);
+	Stand->bIsPlayer = 1;
+	Looker->SightRadius = 10000.f;
+	Bot->SightCounter = -1.f;
+	// The list loops: Stand -> Bot -> Stand ...
+	Bot->NextController = Stand;
+	Stand->ShowSelf();
+	// The walk ends after as many links as the level has actors.
+	EXPECT_GE(Count("SeePlayer", Bot), 1);
+	EXPECT_LE(Count("SeePlayer", Bot), Level->Actors.Num() + 1);
+	Bot->NextController = nullptr;
+}
+
+TEST_F(Perception, SightDistanceLimitsWithTheCentreBlocked)
+{
+	// An open level (a model without nodes): the centre line is blocked by
+	// a post just short of the target, the head line passes over it.
+	UModel* Room = Level->Model;
+	Level->Model = ConstructObject<UModel>(UModel::StaticClass(), Level->GetOuter());
+	Looker->Location = FVector(0, 0, 0);
+	Looker->BaseEyeHeight = 0.f;
+	const struct
+	{
+		FLOAT Distance;
+		UBOOL bPlayer;
+		UBOOL bPawn;
+		UBOOL bSeen;
+	} Cases[] = {
+	    {1900.f, 0, 1, 1}, {2100.f, 0, 1, 0}, {2100.f, 1, 1, 1}, {7900.f, 1, 1, 1},
+	    {8100.f, 1, 1, 0}, {1900.f, 1, 0, 1}, {2100.f, 1, 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		Bot->bIsPlayer = Case.bPlayer;
+		const FVector At(Case.Distance, 0, 0);
+		AActor* Other = Case.bPawn ? static_cast<AActor*>(MakePawn(At)) : PlaceActor(At, WF_Solid);
+		AActor* Post = Wall(At - FVector(100, 0, 0), 10.f, 10.f);
+		EXPECT_EQ(Bot->LineOfSightTo(Other, 0), Case.bSeen)
+		    << Case.Distance << (Case.bPlayer ? " player" : " bot") << (Case.bPawn ? " pawn" : " actor");
+		Level->DestroyActor(Post);
+		Level->DestroyActor(Other);
+	}
+	Level->Model = Room;
+}
