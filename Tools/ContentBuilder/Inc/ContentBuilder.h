@@ -157,6 +157,14 @@ UBOOL appGenerateTestMaps(const FContentContext& Context);
 // Writes "ServerOnly/NetFixture.q" (the package only a server has, which a
 // joining client downloads) and its compressed form "NetFixture.q.qz2".
 UBOOL appGenerateNetFixture(const FContentContext& Context);
+// A replicated test actor class Name in package Pkg: Counter, Slots[4] and
+// Label travel while Role == Authority; ClientPing(int) (reliable,
+// simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
+// and ServerSay(string) to the server; each logs what it got, and
+// PostNetReceive logs "Counter=%i". With OwnerClass, a half-second Timer
+// moves it, raises Counter and pings every controller of that class.
+UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRole, UClass* OwnerClass,
+                             FString& Error);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.
