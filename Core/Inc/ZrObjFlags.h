@@ -72,8 +72,11 @@ enum EClassFlags : DWORD
 enum EFunctionFlags : DWORD
 {
 	FUNC_Net = 0x00000040,
+	FUNC_NetReliable = 0x00000080, // a replicated call goes in a reliable bunch
+	FUNC_Simulated = 0x00000100,   // runs on a simulated proxy
 	FUNC_Console = 0x00000200, // callable from the console
 	FUNC_Native = 0x00000400,
+	FUNC_Static = 0x00002000,
 };
 
 // Property flags read by struct layout and class linking.

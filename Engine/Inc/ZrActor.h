@@ -254,6 +254,18 @@ public:
 	void NetDirty(UProperty* Property) override;
 	void ReplicateAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT Frame, FLOAT TweenRate, FLOAT LastFrame,
 	                   UBOOL bLoop);
+	// Receiving (ZrActorNetReceive.cpp): the channel brackets the values it
+	// writes into the actor with PreNetReceive and PostNetReceive, which
+	// apply what cannot take effect by being written (moves, collision,
+	// bases, animation). GetNetPriority weighs the actor's age.
+	virtual void PreNetReceive();
+	virtual void PostNetReceive();
+	virtual void PostNetReceiveLocation();
+	virtual FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag);
+	void PlayReplicatedAnim();
+	// Replicated calls (ZrRemoteFunction.cpp): true when the call must not
+	// run here (absorbed, sent or dropped).
+	UBOOL ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* Stack) override;
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_AACTOR_MEMBERS)
@@ -549,6 +561,9 @@ FMatrix appActorRigidMatrix(const AActor* Actor);
 // The inverse of a rigid transform: transposed axes, the translation
 // carried back into the frame.
 FMatrix appRigidInverse(const FMatrix& M);
+// A rotation applied after a base's: each axis of Q carried into the base's
+// rotated frame, then turned back into a rotator.
+FRotator appAfterBaseRotation(const FRotator& BaseRotation, const FRotator& Q);
 
 // Network roles of an actor (Role on this machine, RemoteRole on the other
 // side).
@@ -1039,6 +1054,9 @@ public:
 	ZR_DECLARE_REP_LIST
 	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
 	UBOOL CacheNetRelevancy(UBOOL bIsRelevant, APlayerController* RealViewer, AActor* Viewer);
+	void PreNetReceive() override;
+	void PostNetReceive() override;
+	void PostNetReceiveLocation() override;
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_APAWN_MEMBERS)
@@ -1128,7 +1146,7 @@ public:
 	INT FindBestJump(FVector Dest);
 	INT FindJumpUp(FVector Delta);
 	UBOOL DelayScriptReplication(FLOAT T) override;
-	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag);
+	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
 	FLOAT GetAmbientVolume(FLOAT Attenuation);
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
@@ -1320,6 +1338,7 @@ class APlayerReplicationInfo : public AReplicationInfo
 	DECLARE_CLASS(APlayerReplicationInfo, AReplicationInfo, CLASS_NativeReplication, Engine)
 public:
 	ZR_DECLARE_REP_LIST
+	void PostNetReceive() override;
 public:
 	ZR_DECLARE_MEMBERS(ZR_APLAYERREPLICATIONINFO_MEMBERS)
 	APlayerReplicationInfo() {}
@@ -1582,6 +1601,7 @@ class AWeaponAttachment : public AInventoryAttachment
 	DECLARE_CLASS(AWeaponAttachment, AInventoryAttachment, CLASS_NativeReplication, Engine)
 public:
 	ZR_DECLARE_REP_LIST
+	void PostNetReceive() override;
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWEAPONATTACHMENT_MEMBERS)
 	AWeaponAttachment() {}
@@ -1607,6 +1627,8 @@ class ALevelInfo : public AZoneInfo
 	DECLARE_CLASS(ALevelInfo, AZoneInfo, CLASS_Config | CLASS_NativeReplication, Engine)
 public:
 	ZR_DECLARE_REP_LIST
+	void PreNetReceive() override;
+	void PostNetReceive() override;
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALEVELINFO_MEMBERS)
@@ -1776,7 +1798,7 @@ ZR_MEMBER_TABLE(AProjectile, ZR_APROJECTILE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameReplicationInfo, ZR_AGAMEREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALinkedReplicationInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(APlayerReplicationInfo, ZR_APLAYERREPLICATIONINFO_MEMBERS, ZR_APLAYERREPLICATIONINFO_EVENTS)
 ZR_MEMBER_TABLE(ARoadPathNode, ZR_AROADPATHNODE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleFactory, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASavedMove, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1804,7 +1826,7 @@ ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALadderVolume, ZR_ALADDERVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_AWARPZONEMARKER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_AWEAPON_EVENTS)
-ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_AWEAPONATTACHMENT_EVENTS)
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)

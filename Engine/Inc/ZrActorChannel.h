@@ -72,8 +72,8 @@ public:
 	void SetClosingFlag() override;
 	void Close() override;
 	FString Describe() override;
-	// The receiving side comes later: received bunches are dropped.
-	void ReceivedBunch(FInBunch& /*Bunch*/) override {}
+	// The receiving side (ZrActorChannelReceive.cpp).
+	void ReceivedBunch(FInBunch& Bunch) override;
 	void ReceivedNak(INT NakPacketId) override;
 	void Tick() override;
 
@@ -81,8 +81,32 @@ public:
 	void SetChannelActor(AActor* InActor);
 	// Builds and sends at most one bunch of the actor's changed properties.
 	void ReplicateActor();
+
+	// A peer's bunch could not be used: a client ignores everything on the
+	// channel from now on, a server closes the connection.
+	void BreakChannel(const TCHAR* Why);
+
+private:
+	// The opening data of a channel without an actor: binds the actor named
+	// or spawns one of the class named; false when the channel broke.
+	UBOOL ReceiveOpening(FInBunch& Bunch, UBOOL& bSpawned);
+	// Reads one call's parameters and runs it when it is accepted; false
+	// when the channel broke.
+	UBOOL ReceiveCall(FInBunch& Bunch, UFunction* Received);
 };
 ZR_DECLARE_RELOCATABLE(FPropertyRetirement)
+
+// The replication condition the class OwnerClass keeps at RepOffset of its
+// script, run on Actor (false when the offset lies outside the script).
+UBOOL appEvaluateRepCondition(AActor* Actor, UClass* OwnerClass, INT RepOffset);
+// The first declaration of a function (replication uses its condition,
+// parameters and network index).
+UFunction* appTopFunction(UFunction* Function);
+// Writes one replicated call of Function on Actor into the actor's channel
+// of Connection and sends it (the parameters from Parms, or evaluated from
+// Stack when given).
+void InternalProcessRemoteFunction(AActor* Actor, UNetConnection* Connection, UFunction* Function, void* Parms,
+                                   FFrame* Stack, UBOOL bIsServer);
 
 // Opening-bunch encodings. A location travels as integers of Bits
 // significant bits (1..20) after a bound-20 count; each coordinate rounded,

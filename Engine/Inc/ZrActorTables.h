@@ -215,6 +215,7 @@
 	M(BOOL, BITFIELD, bNetOwner, 1, DWORD(CPF_Net) | CPF_Transient, "")                                                \
 	M(BOOL, BITFIELD, bRepToDemo, 1, CPF_Transient, "")                                                                \
 	M(BOOL, BITFIELD, bRepToClientDemo, 1, CPF_Transient, "")                                                          \
+	M(BOOL, BITFIELD, bNetReceivedCall, 1, CPF_Transient, "")                                                          \
 	M(BOOL, BITFIELD, bRepOwnerEffects, 1, CPF_Transient, "")                                                          \
 	M(BOOL, BITFIELD, bPositionPacked, 1, CPF_Transient, "")                                                           \
 	M(BOOL, BITFIELD, bTearOff, 1, CPF_Net, "")                                                                        \
@@ -1038,6 +1039,8 @@
 	E(TravelPostAccept, )                                                                                              \
 	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
 	E(PostNetReceive, )                                                                                                \
+	E(ClientTrigger, )                                                                                                    \
+	E(TornOff, )                                                                                                          \
 	E(PostTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
 	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
 	E(EndedRotation, )                                                                                                 \
@@ -1056,6 +1059,10 @@
 
 #define ZR_APAWN_EVENTS(E, P)                                                                                          \
 	E(HeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                     \
+	E(StopDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                                 \
+	E(StartDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                                \
+	E(SetAnimAction, P(NAME, FName, NewAction, 0, ""))                                                                    \
+	E(SetHeadScale, P(FLOAT, FLOAT, NewScale, 0, ""))                                                                     \
 	E(UpdateEyeHeight, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                              \
 	E(BreathTimer, )                                                                                                   \
 	E(ModifyVelocity, P(FLOAT, FLOAT, DeltaTime, 0, "") P(STRUCT, FVector, OldVelocity, 0, "Vector"))                  \
@@ -1147,6 +1154,13 @@
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
 	E(SetGrammar, )                                                                                                    \
 	E(DetailChange, )
+
+#define ZR_APLAYERREPLICATIONINFO_EVENTS(E, P)                                                                         \
+	E(ClientNameChange, )                                                                                              \
+	E(UpdateCharacter, )
+
+#define ZR_AWEAPONATTACHMENT_EVENTS(E, P)                                                                              \
+	E(ThirdPersonEffects, )
 
 #define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
 	E(Init, )                                                                                                          \

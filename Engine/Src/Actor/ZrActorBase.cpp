@@ -33,6 +33,15 @@ FMatrix appActorRigidMatrix(const AActor* Actor)
 	               FPlane(L.X, L.Y, L.Z, 1.f));
 }
 
+FRotator appAfterBaseRotation(const FRotator& BaseRotation, const FRotator& Q)
+{
+	FVector XB, YB, ZB, QX, QY, QZ;
+	appRotatorAxes(BaseRotation, XB, YB, ZB);
+	appRotatorAxes(Q, QX, QY, QZ);
+	auto Carry = [&](const FVector& V) { return XB * V.X + YB * V.Y + ZB * V.Z; };
+	return FCoords(FVector(0, 0, 0), Carry(QX), Carry(QY), Carry(QZ)).OrthoRotation();
+}
+
 FMatrix appRigidInverse(const FMatrix& M)
 {
 	FMatrix Result(E_NoInit);

@@ -23,16 +23,6 @@ enum : DWORD
 	TRACE_NativeFast = TRACE_NativeWorld | TRACE_AnyHit,
 };
 
-// A rotation applied after a base's: each axis of Q carried into the base's
-// rotated frame, then turned back into a rotator.
-FRotator AfterBaseRotation(const FRotator& BaseRotation, const FRotator& Q)
-{
-	FVector XB, YB, ZB, QX, QY, QZ;
-	appRotatorAxes(BaseRotation, XB, YB, ZB);
-	appRotatorAxes(Q, QX, QY, QZ);
-	auto Carry = [&](const FVector& V) { return XB * V.X + YB * V.Y + ZB * V.Z; };
-	return FCoords(FVector(0, 0, 0), Carry(QX), Carry(QY), Carry(QZ)).OrthoRotation();
-}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -103,7 +93,7 @@ void AActor::execSetRelativeRotation(FFrame& Stack, void* Result)
 	FRotator World = NewRelative;
 	if (Base)
 	{
-		World = AfterBaseRotation(Base->Rotation, NewRelative);
+		World = appAfterBaseRotation(Base->Rotation, NewRelative);
 		if (bRigidAttach && !bBlockActors)
 		{
 			// The rigid transform takes the new relative axes and keeps its

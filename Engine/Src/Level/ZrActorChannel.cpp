@@ -287,13 +287,7 @@ namespace
 UBOOL EvaluateScriptCondition(AActor* Actor, UProperty* Property)
 {
 	UProperty* Owner = Property->RepOwner ? Property->RepOwner : Property;
-	UClass* OwnerClass = Owner->GetOwnerClass();
-	if (!OwnerClass || INT(Owner->RepOffset) >= OwnerClass->Script.Num())
-		return 0;
-	FFrame Frame(Actor, OwnerClass, Owner->RepOffset, nullptr);
-	UBOOL Result = 0;
-	Frame.Step(Actor, &Result);
-	return Result != 0;
+	return appEvaluateRepCondition(Actor, Owner->GetOwnerClass(), Owner->RepOffset);
 }
 
 UBOOL HoldsObject(UProperty* Property)

@@ -311,11 +311,6 @@ void UNetConnection::Serialize(const TCHAR* Text, EName Event)
 	unguard;
 }
 
-void UNetConnection::HandleClientPlayer(APlayerController* /*Controller*/)
-{
-	// Binding the local viewport to the controller comes with the viewport.
-}
-
 UChannel* UNetConnection::CreateChannel(INT ChType, UBOOL bOpenedLocally, INT ChIndex)
 {
 	guard(UNetConnection::CreateChannel);

@@ -164,6 +164,14 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// A replicated test actor class Name in package Pkg: Counter, Slots[4] and
+// Label travel while Role == Authority; ClientPing(int) (reliable,
+// simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
+// and ServerSay(string) to the server; each logs what it got, and
+// PostNetReceive logs "Counter=%i". With OwnerClass, a half-second Timer
+// moves it, raises Counter and pings every controller of that class.
+UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRole, UClass* OwnerClass,
+                             FString& Error);
 
 /*-----------------------------------------------------------------------------
     The package checksum database.

@@ -30,6 +30,20 @@ UBOOL MakeNetFixtureClasses(FString& Error)
 		if (!FinishClass(B, Error))
 			return 0;
 	}
+	{
+		// NetFixtureActor: replicated to dumb proxies; every half second it
+		// steps, raises Counter and pings the test game's player controllers
+		// ("ClientPing %i" on the client, "Counter=%i" after each update).
+		UPackage* Game = FindObject<UPackage>(nullptr, TEXT("TestGame"));
+		UClass* Controller = Game ? FindObject<UClass>(Game, TEXT("TestPlayerController")) : nullptr;
+		if (!Controller)
+		{
+			Error = TEXT("NetFixtureActor: no TestGame.TestPlayerController");
+			return 0;
+		}
+		if (!appMakeNetActorClass(Pkg, TEXT("NetFixtureActor"), ROLE_DumbProxy, Controller, Error))
+			return 0;
+	}
 	return 1;
 	unguard;
 }

@@ -93,6 +93,46 @@ UBOOL Finish(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
+// A replication condition comparing the actor's Role with Authority (4):
+// Native is 154 (==) or 150 (<). Returns the condition's offset.
+INT EmitRoleCondition(FScriptAssembler& A, INT Native)
+{
+	const INT Offset = A.GetCode().Num();
+	UProperty* Role = FindField<UProperty>(AActor::StaticClass(), TEXT("Role"));
+	A.Native(Native).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(Role).IntConst(4).EndParms();
+	return Offset;
+}
+
+// A function that logs "<Text><its one parameter as text>".
+UFunction* AddLoggingCall(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags, const TCHAR* Text,
+                          const FSkType& Type, BYTE Cast)
+{
+	UFunction* F = B.AddFunction(Name, Flags);
+	UProperty* Parm = B.AddParm(F, TEXT("Value"), Type);
+	FScriptAssembler A;
+	EmitLog(A, [&](FScriptAssembler& X)
+	        { X.Native(112).StringConst(Text).Token(EX_PrimitiveCast).Byte(Cast).LocalVar(Parm).EndParms(); });
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return F;
+}
+
+// TestPlayerController's ServerMoveTo(Vector): replicated, reliable, sent
+// while Role < Authority; the server logs "ServerMoveTo %s".
+UBOOL AddServerMoveTo(FScriptClassBuilder& B)
+{
+	UFunction* F = AddLoggingCall(B, TEXT("ServerMoveTo"), FUNC_Net | FUNC_NetReliable, TEXT("ServerMoveTo "),
+	                              FSkType::StructOf(FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"))),
+	                              CST_VectorToString);
+	FScriptAssembler Conditions;
+	const INT Less = EmitRoleCondition(Conditions, 150);
+	Conditions.Token(EX_EndOfScript);
+	B.SetCode(B.GetClass(), Conditions);
+	if (F)
+		B.SetRepOffset(F, Less);
+	return !B.HasError();
+}
+
 // The login of TestGame: TestPlayerController (logs its travel events) and
 // TestGame's PreLogin (refuses a client without the configured game
 // password), Login (spawns a TestPlayerController), PostLogin and
@@ -102,7 +142,7 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}}) ||
-	    !Finish(B, Error))
+	    !AddServerMoveTo(B) || !Finish(B, Error))
 		return nullptr;
 	return B.GetClass();
 }
@@ -163,6 +203,110 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 	unguard;
 }
 
+// Every half second: Location steps 8 units along X, Counter rises, and
+// every OwnerClass controller becomes the owner and gets ClientPing(Counter).
+void AddOwnerTimer(FScriptClassBuilder& B, UProperty* Counter, UFunction* ClientPing, UClass* OwnerClass)
+{
+	B.SetDefaultFloat(TEXT("TimerInterval"), 0.5f);
+	B.SetDefaultBool(TEXT("bTimerRepeats"), 1);
+	UFunction* F = B.AddFunction(TEXT("Timer"));
+	UProperty* Found = B.AddLocal(F, TEXT("Found"), FSkType::Object(OwnerClass));
+	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	FScriptAssembler A;
+	A.Native(267).Native(215).InstanceVar(Location).VectorConst(8.f, 0.f, 0.f).EndParms().EndParms();
+	A.Native(163).InstanceVar(Counter).EndParms();
+	const FSkLabel End = A.NewLabel();
+	A.Iterator();
+	A.Native(313).ObjectConst(OwnerClass).LocalVar(Found).EndParms();
+	A.IteratorEnd(End);
+	A.Native(272).LocalVar(Found).EndParms();
+	A.FinalFunction(ClientPing).InstanceVar(Counter).EndParms();
+	A.Token(EX_IteratorNext);
+	A.Bind(End);
+	A.Token(EX_IteratorPop);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+}
+} // namespace
+
+// A replicated test actor (see ContentBuilder.h).
+UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRole, UClass* OwnerClass, FString& Error)
+{
+	guard(appMakeNetActorClass);
+	// Replicated to proxies of RemoteRole. Counter travels
+	// while Role == Authority; PostNetReceive logs "Counter=%i"
+	// (bNotifyNetReceive); ClientPing (reliable, simulated, while Role ==
+	// Authority) logs "ClientPing %i"; ServerPing (reliable) and
+	// ServerNote (unreliable), while Role < Authority, log "ServerPing %i"
+	// and "ServerNote %i"; ServerSay(Text) logs "ServerSay %s". Slots[4]
+	// and Label travel with Counter. Everything a proxy runs is simulated.
+	// With OwnerClass, a Timer every half second moves the actor, raises
+	// Counter and pings every controller of that class (its new owner).
+	FScriptClassBuilder B(Pkg, Name, AActor::StaticClass());
+	B.SetDefaultBool(TEXT("bSendMovement"), 1);
+	UProperty* Counter = B.AddProperty(TEXT("Counter"), FSkType::Int());
+	UProperty* Slots = B.AddProperty(TEXT("Slots"), FSkType::Int(), 0, 4);
+	UProperty* Label = B.AddProperty(TEXT("Label"), FSkType::String());
+	B.SetDefaultBool(TEXT("bNotifyNetReceive"), 1);
+	B.SetDefaultByte(TEXT("RemoteRole"), RemoteRole);
+	B.SetDefaultBool(TEXT("bRelevantToAll"), 1);
+	UFunction* F = B.AddFunction(TEXT("PostNetReceive"), FUNC_Simulated);
+	{
+		FScriptAssembler A;
+		EmitLog(A, [&](FScriptAssembler& X)
+		        {
+			        X.Native(112).StringConst(TEXT("Counter="));
+			        X.Token(EX_PrimitiveCast).Byte(CST_IntToString).InstanceVar(Counter).EndParms();
+		        });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	const FSkType IntType = FSkType::Int();
+	UFunction* Client = AddLoggingCall(B, TEXT("ClientPing"), FUNC_Net | FUNC_NetReliable | FUNC_Simulated,
+	                                   TEXT("ClientPing "), IntType, CST_IntToString);
+	UFunction* Server = AddLoggingCall(B, TEXT("ServerPing"), FUNC_Net | FUNC_NetReliable, TEXT("ServerPing "),
+	                                   IntType, CST_IntToString);
+	UFunction* Note =
+	    AddLoggingCall(B, TEXT("ServerNote"), FUNC_Net, TEXT("ServerNote "), IntType, CST_IntToString);
+	UFunction* Say = B.AddFunction(TEXT("ServerSay"), FUNC_Net | FUNC_NetReliable);
+	{
+		UProperty* Text = B.AddParm(Say, TEXT("Text"), FSkType::String());
+		FScriptAssembler A;
+		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("ServerSay ")).LocalVar(Text).EndParms(); });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Say, A);
+	}
+	for (const TCHAR* Event : {TEXT("PostNetBeginPlay"), TEXT("TornOff")})
+	{
+		UFunction* E = B.AddFunction(Event, FUNC_Simulated);
+		FScriptAssembler A;
+		const FString Text = FString::Printf(TEXT("%s %s"), Name, Event);
+		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*Text); });
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(E, A);
+	}
+	if (OwnerClass)
+		AddOwnerTimer(B, Counter, Client, OwnerClass);
+	FScriptAssembler Conditions;
+	const INT Equal = EmitRoleCondition(Conditions, 154);
+	const INT Less = EmitRoleCondition(Conditions, 150);
+	Conditions.Token(EX_EndOfScript);
+	B.SetCode(B.GetClass(), Conditions);
+	B.SetRepOffset(Counter, Equal);
+	B.SetRepOffset(Slots, Equal);
+	B.SetRepOffset(Label, Equal);
+	B.SetRepOffset(Say, Less);
+	B.SetRepOffset(Client, Equal);
+	B.SetRepOffset(Server, Less);
+	B.SetRepOffset(Note, Less);
+	if (!Finish(B, Error))
+		return nullptr;
+	return B.GetClass();
+	unguard;
+}
+
+namespace
+{
 // The classes of TestGame, one block each.
 UBOOL MakeTestClasses(FString& Error)
 {
@@ -370,6 +514,8 @@ UBOOL MakeTestClasses(FString& Error)
 		    !Finish(B, Error))
 			return 0;
 	}
+	if (!appMakeNetActorClass(Pkg, TEXT("TestNetActor"), ROLE_SimulatedProxy, nullptr, Error))
+		return 0;
 	return 1;
 	unguard;
 }

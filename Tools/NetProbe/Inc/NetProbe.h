@@ -6,7 +6,9 @@
 //     packages, the map, HAVE, the package report, JOIN. Exits 0 once
 //     joined (and still connected a moment later), 1 when the connect
 //     failed or the server closed, 2 on a timeout. "-tamperdigest" alters
-//     one digest of the package report.
+//     one digest of the package report. "--call N": once the server's
+//     controller for the probe has arrived ("%s setplayer %s"), the probe
+//     calls its ServerMoveTo N times, 0.2 s apart, then lingers.
 //   NetProbe script "<address>" line... [-- switches]
 //     Sends each line on the control channel, waits a moment, and prints
 //     every line the server sends ("RECV <line>"); "%RESPONSE%" in a line

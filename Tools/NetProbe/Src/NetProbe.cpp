@@ -6,6 +6,7 @@
 #include "ZrNativeRegistration.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ const DOUBLE JoinLinger = 1.5;
 // Seconds the script mode waits after each line.
 const FLOAT LineWait = 0.5f;
 const FLOAT TickStep = 0.02f;
+// Seconds between the calls of --call.
+const DOUBLE CallInterval = 0.2;
+// The calls of ServerMoveTo the join mode makes after its controller arrived.
+INT GCalls = 0;
 
 std::string Narrow(const TCHAR* S)
 {
@@ -99,6 +104,8 @@ INT RunJoin()
 	GIsRunning = 1;
 	const DOUBLE Start = appSeconds();
 	DOUBLE JoinedAt = 0.0;
+	DOUBLE NextCall = 0.0;
+	INT CallsMade = 0;
 	INT Result = -1;
 	while (Result < 0)
 	{
@@ -111,12 +118,31 @@ INT RunJoin()
 		{
 			if (JoinedAt == 0.0)
 				JoinedAt = Now;
+			// The calls start once the server's controller for this
+			// connection has arrived; the linger counts from the last.
+			APlayerController* Controller = Cast<APlayerController>(Connection->Actor);
+			if (CallsMade < GCalls && Controller && Now >= NextCall)
+			{
+				if (UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo"))))
+				{
+					BYTE Parms[64] = {};
+					FVector Where(FLOAT(CallsMade + 1) * 16.f, 0.f, 0.f);
+					appMemcpy(Parms, &Where, sizeof(Where));
+					if (Function->ParmsSize <= INT(sizeof(Parms)))
+						Controller->ProcessEvent(Function, Parms);
+				}
+				else
+					printf("NetProbe: %s has no ServerMoveTo\n", Narrow(Controller->GetName()).c_str());
+				CallsMade++;
+				NextCall = Now + CallInterval;
+				JoinedAt = Now;
+			}
 			if (Connection->State == USOCK_Closed)
 			{
 				printf("NetProbe: the server closed the connection after JOIN\n");
 				Result = 1;
 			}
-			else if (Now - JoinedAt > JoinLinger)
+			else if (Now - JoinedAt > JoinLinger && CallsMade >= GCalls)
 			{
 				printf("NetProbe: joined %s\n", Narrow(Engine->GLevel->GetOuter()->GetName()).c_str());
 				Result = 0;
@@ -191,7 +217,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 {
 	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
 	{
-		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [switches]\n"
+		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [switches]\n"
 		                "       NetProbe script \"<address>\" line... [-- switches]\n");
 		return 64;
 	}
@@ -216,6 +242,12 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	bool HasLog = false;
 	for (; i < ArgC; i++)
 	{
+		if (Join && strcmp(ArgV[i], "--call") == 0 && i + 1 < ArgC)
+		{
+			GCalls = atoi(ArgV[++i]);
+			GCalls = GCalls < 0 ? 0 : GCalls > 1000 ? 1000 : GCalls;
+			continue;
+		}
 		if (!Words.empty())
 			Words += " ";
 		Words += ArgV[i];

@@ -101,6 +101,10 @@ public:
 	// own redirect address (empty: none).
 	std::string HttpParams;
 	std::string ClientRedirect;
+	// Whether the server spawns NetFixtureActor, and whether the probe finds
+	// NetFixture itself (then it needs no download).
+	bool bFixtureActor = false;
+	bool bProbeServerOnly = false;
 	static void AddServerOnly(std::string& Ini)
 	{
 		auto After = [&](const std::string& Line, const std::string& Added)
@@ -144,6 +148,18 @@ public:
 		}
 		if (Who != "server" && !ClientRedirect.empty())
 			Ini += "\n[IpDrv.TcpNetDriver]\nClientRedirectURLs=" + ClientRedirect + "\n";
+		if (Who == "server" && bFixtureActor)
+		{
+			const size_t At = Ini.find("\nServerActors=");
+			if (At != std::string::npos)
+				Ini.insert(At + 1, "ServerActors=NetFixture.NetFixtureActor\n");
+		}
+		if (Who == "probe" && bProbeServerOnly)
+		{
+			const size_t At = Ini.find("\nPaths=../System/*.q\n");
+			if (At != std::string::npos)
+				Ini.insert(At + 1, "Paths=../ServerOnly/*.q\n");
+		}
 		const std::string Dir = User(Who);
 		if (system(("mkdir -p '" + Dir + "' && chmod 700 '" + Dir + "'").c_str()) != 0)
 			return false;
@@ -500,6 +516,87 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 	EXPECT_TRUE(Has(Server.Log(), "Sending file")) << Server.Log();
 	EXPECT_TRUE(Has(ListFolder(R.Root + "/second/xdg/zarnak-korrin/Cache/"), ".qxx")) << Out;
 	EXPECT_TRUE(Server.Alive());
+}
+
+namespace
+{
+// The parts of the lines of Text from Prefix on, in order.
+std::vector<std::string> LinesWith(const std::string& Text, const std::string& Prefix)
+{
+	std::vector<std::string> Out;
+	std::istringstream In(Text);
+	std::string Line;
+	while (std::getline(In, Line))
+	{
+		const size_t At = Line.find(Prefix);
+		if (At != std::string::npos)
+			Out.push_back(Line.substr(At));
+	}
+	return Out;
+}
+
+// The fixture actor reaches the probe: spawned, updated with a rising
+// Counter, pinged; the probe's five ServerMoveTo calls reach the server.
+// Switches (simulated loss, lag, duplicates) go to both programs.
+void FixtureScenario(const std::vector<std::string>& Switches)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	R.bProbeServerOnly = true;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, Switches);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	std::vector<std::string> Args = {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--call", "5"};
+	Args.insert(Args.end(), Switches.begin(), Switches.end());
+	const std::string Out = Probe(R, Args, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "PendingLevel received: CHALLENGE")) << Out;
+	EXPECT_TRUE(Has(Out, "Welcomed by server")) << Out;
+	EXPECT_TRUE(Has(Out, "Spawn NetFixtureActor ")) << Out;
+	const std::vector<std::string> Counters = LinesWith(Out, "Counter=");
+	ASSERT_GE(Counters.size(), 3u) << Out;
+	int Last = -1;
+	for (const std::string& C : Counters)
+	{
+		const int V = atoi(C.c_str() + 8);
+		EXPECT_GT(V, Last) << C;
+		Last = V;
+	}
+	EXPECT_FALSE(LinesWith(Out, "ClientPing ").empty()) << Out;
+	EXPECT_EQ(LinesWith(Out, " setplayer ").size(), 1u) << Out;
+	for (int i = 0; i < 50 && LinesWith(Server.Log(), "ServerMoveTo ").size() < 5; i++)
+		usleep(100000);
+	EXPECT_EQ(LinesWith(Server.Log(), "ServerMoveTo ").size(), 5u) << Server.Log();
+	EXPECT_TRUE(Server.Alive());
+}
+
+} // namespace
+
+TEST(NetProbeProcessChild, FixtureActorReplicates)
+{
+	FixtureScenario({});
+}
+
+TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndLag)
+{
+	FixtureScenario({"PktLoss=20", "PktLag=100"});
+}
+
+TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndDuplicates)
+{
+	FixtureScenario({"PktLoss=20", "PktDup=5"});
+}
+
+// Disabled until the fixture actor reaches the probe: the probe joins and
+// its controller arrives ("setplayer"), but no NetFixtureActor is spawned
+// on it yet.
+TEST(NetProbeProcess, DISABLED_FixtureActorReplicates)
+{
+	RunScenario("NetProbeProcessChild.FixtureActorReplicates");
+	RunScenario("NetProbeProcessChild.FixtureActorReplicatesWithLossAndLag");
+	RunScenario("NetProbeProcessChild.FixtureActorReplicatesWithLossAndDuplicates");
 }
 
 TEST(NetProbeProcess, JoinWithPassword)

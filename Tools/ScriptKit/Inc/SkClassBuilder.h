@@ -173,6 +173,12 @@ public:
 	// returned.
 	UBOOL SetStateCode(UState* State, FScriptAssembler& Asm, INT LabelTableOffset);
 
+	// Replication: Field's condition is the bool expression at Offset of
+	// the class's own code (set with SetCode on the class). A property
+	// becomes replicated; a function keeps the flags it was added with
+	// (0x40 replicated, 0x80 reliable, 0x100 simulated).
+	void SetRepOffset(UField* Field, INT Offset);
+
 	UConst* AddConst(const TCHAR* ConstName, const TCHAR* Value, UStruct* Owner = nullptr);
 	UEnum* AddEnum(const TCHAR* EnumName, std::initializer_list<const TCHAR*> Values, UStruct* Owner = nullptr);
 

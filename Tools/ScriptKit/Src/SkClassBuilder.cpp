@@ -534,6 +534,32 @@ UBOOL FScriptClassBuilder::SetCode(UStruct* Node, FScriptAssembler& Asm)
 	unguard;
 }
 
+void FScriptClassBuilder::SetRepOffset(UField* Field, INT Offset)
+{
+	guard(FScriptClassBuilder::SetRepOffset);
+	if (HasError())
+		return;
+	if (!Field || Field->GetOuter() != Class || Offset < 0 || Offset > 0xFFFF)
+	{
+		SetError(FString::Printf(TEXT("SetRepOffset: %s is not a field of this class, or offset %i is out of range"),
+		                         *GetFullNameSafe(Field), Offset));
+		return;
+	}
+	if (UProperty* P = Cast<UProperty>(Field))
+	{
+		P->PropertyFlags |= CPF_Net;
+		P->RepOffset = static_cast<_WORD>(Offset);
+	}
+	else if (UFunction* F = Cast<UFunction>(Field))
+	{
+		F->FunctionFlags |= FUNC_Net;
+		F->RepOffset = static_cast<_WORD>(Offset);
+	}
+	else
+		SetError(FString::Printf(TEXT("SetRepOffset: %s is neither a property nor a function"), Field->GetName()));
+	unguard;
+}
+
 UBOOL FScriptClassBuilder::SetStateCode(UState* State, FScriptAssembler& Asm, INT LabelTableOffset)
 {
 	guard(FScriptClassBuilder::SetStateCode);

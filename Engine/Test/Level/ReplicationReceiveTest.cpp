@@ -1,0 +1,582 @@
+// The receiving side of replication with the generated Engine.q and
+// TestGame loaded (in a fresh process, as the sending tests): bunches built
+// bit by bit the way a server (honest or not) writes them, handed to a
+// client's actor channel; calls a client sends to its server; the remote
+// call hook of the script machine. Both ends share the box room: the
+// server's actors and the client's copies live side by side.
+#include "Object/BasePackagesSupport.h"
+#include "LevelTestSupport.h"
+#include "NetTestKit.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using ZrBaseTest::ChildPassed;
+using ZrBaseTest::EndChild;
+using ZrBaseTest::FBaseLoad;
+using ZrBaseTest::RunChild;
+using ZrBaseTest::SystemDir;
+
+namespace
+{
+std::string Str(const TCHAR* S)
+{
+	return ZrBaseTest::Narrow(S);
+}
+
+bool LoadBase(FBaseLoad& Load)
+{
+	return Load.Start() && UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) &&
+	       UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning) &&
+	       UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
+}
+
+class FRecvWorld
+{
+public:
+	ZrNetTest::FTestClock Clock;
+	ZrNetTest::FTestPair* Pair = nullptr;
+	ULevel* Level = nullptr;
+	UObject* Game = nullptr;
+	UNetConnection* Client = nullptr; // the client's connection to the server
+	UNetConnection* Server = nullptr; // the server's connection to the client
+	INT NextChannel = 1;
+
+	bool Start(FBaseLoad& Load)
+	{
+		if (!LoadBase(Load))
+			return false;
+		GIsScriptable = 1;
+		appInitEngineNames();
+		Game = FindObject<UPackage>(nullptr, TEXT("TestGame"));
+		const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/BoxRoom.krv");
+		UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_NoWarning);
+		Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+		if (!Level)
+			return false;
+		ZrNetTest::EnsureNetObjects();
+		Pair = new ZrNetTest::FTestPair();
+		Client = Pair->ClientSide;
+		Server = Pair->ServerSide;
+		Pair->ClientDriver->Notify = Level;
+		Pair->ServerDriver->Notify = Level;
+		for (UNetConnection* C : {Client, Server})
+		{
+			UObject::BeginLoad();
+			C->PackageMap->AddLinker(Level->GetLinker());
+			C->PackageMap->AddLinker(UObject::GetPackageLinker(nullptr, TEXT("Engine"), LF_NoWarning, nullptr, nullptr));
+			C->PackageMap->AddLinker(
+			    UObject::GetPackageLinker(nullptr, TEXT("TestGame"), LF_NoWarning, nullptr, nullptr));
+			UObject::EndLoad();
+			C->PackageMap->Compute();
+		}
+		Level->GetLevelInfo()->bPlayBegun = 1;
+		AsClient();
+		return true;
+	}
+	~FRecvWorld()
+	{
+		if (Level)
+			Level->NetDriver = nullptr;
+		delete Pair;
+	}
+	void AsClient()
+	{
+		Level->NetDriver = Pair->ClientDriver;
+		Level->GetLevelInfo()->NetMode = NM_Client;
+	}
+	void AsServer()
+	{
+		Level->NetDriver = Pair->ServerDriver;
+		Level->GetLevelInfo()->NetMode = NM_DedicatedServer;
+	}
+	UClass* Class(const TCHAR* Name) { return FindObject<UClass>(Game, Name); }
+	UActorChannel* ClientChannel()
+	{
+		return Cast<UActorChannel>(Client->CreateChannel(CHTYPE_Actor, 0, NextChannel++));
+	}
+	UActorChannel* ChannelOf(UNetConnection* C, AActor* A)
+	{
+		UActorChannel** Found = C->ActorChannels.Find(A);
+		return Found ? *Found : nullptr;
+	}
+};
+
+// A bunch body written the way the sender writes it.
+class FBody
+{
+public:
+	FBitWriter W;
+	UPackageMap* Map;
+	UClass* Class;
+
+	FBody(UNetConnection* C, UClass* InClass) : W(8 * 16384), Map(C->PackageMap), Class(InClass) {}
+	FBody& Object(UObject* O)
+	{
+		Map->SerializeObject(W, UObject::StaticClass(), O);
+		return *this;
+	}
+	FBody& Location(FVector L)
+	{
+		SerializeCompressedLocation(W, L);
+		return *this;
+	}
+	FBody& Index(const TCHAR* Name)
+	{
+		FClassNetCache* Cache = Map->GetClassNetCache(Class);
+		UField* Field = FindField<UField>(Class, Name);
+		FFieldNetCache* F = Cache && Field ? Cache->GetFromField(Field) : nullptr;
+		EXPECT_NE(F, nullptr) << Str(Name);
+		if (F)
+			W.WriteInt(DWORD(F->NetIndex), DWORD(Cache->GetMaxIndex()));
+		return *this;
+	}
+	// A property: index, element byte for a fixed array, value.
+	template <class T> FBody& Prop(const TCHAR* Name, T Value, INT Element = 0)
+	{
+		Index(Name);
+		UProperty* P = FindField<UProperty>(Class, Name);
+		if (P && P->ArrayDim > 1)
+		{
+			BYTE E = BYTE(Element);
+			W << E;
+		}
+		if (P)
+			P->NetSerializeItem(W, Map, &Value);
+		return *this;
+	}
+	FBody& Bool(const TCHAR* Name, UBOOL Value)
+	{
+		Index(Name);
+		W.WriteBit(Value ? 1 : 0);
+		return *this;
+	}
+	// A call with one int parameter (present bit, then 32 bits).
+	FBody& CallInt(const TCHAR* Name, INT Value)
+	{
+		Index(Name);
+		W.WriteBit(Value != 0);
+		if (Value)
+			W << Value;
+		return *this;
+	}
+};
+
+// Hands Body to Channel as one bunch from packet PacketId.
+void Feed(UActorChannel* Channel, FBody& Body, UBOOL bOpen, INT PacketId = 1)
+{
+	FInBunch B(Channel->Connection);
+	FBitReader R(Body.W.GetData(), Body.W.GetNumBits());
+	B.SetData(R, Body.W.GetNumBits());
+	B.bOpen = BYTE(bOpen);
+	B.bReliable = 1;
+	B.PacketId = PacketId;
+	B.ChIndex = Channel->ChIndex;
+	if (bOpen)
+	{
+		Channel->OpenAcked = 1;
+		Channel->OpenPacketId = PacketId;
+	}
+	Channel->ReceivedBunch(B);
+}
+
+INT Count(const std::vector<std::string>& Lines, const std::string& Prefix)
+{
+	INT N = 0;
+	for (const std::string& L : Lines)
+		N += L.rfind(Prefix, 0) == 0;
+	return N;
+}
+
+// A new client copy of TestNetActor at Location, bound to a fresh channel.
+AActor* SpawnCopy(FRecvWorld& W, UActorChannel*& Ch, FVector Location = FVector(10, 20, 30))
+{
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	FBody Body(W.Client, C);
+	Body.Object(C).Location(Location);
+	Ch = W.ClientChannel();
+	Feed(Ch, Body, 1);
+	return Ch->Actor;
+}
+
+template <class T> T& Field(AActor* A, const TCHAR* Name)
+{
+	UProperty* P = FindField<UProperty>(A->GetClass(), Name);
+	EXPECT_NE(P, nullptr) << Str(Name);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(A) + P->Offset);
+}
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    The client.
+-----------------------------------------------------------------------------*/
+
+TEST(ReplicationReceiveChild, ClientReceives)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	ASSERT_NE(C, nullptr);
+
+	// An opening bunch with only class and location spawns, binds and
+	// sends PostNetBeginPlay.
+	{
+		ZrLevelTest::FLevelLog Log;
+		UActorChannel* Ch = nullptr;
+		AActor* A = SpawnCopy(W, Ch);
+		ASSERT_NE(A, nullptr);
+		EXPECT_EQ(A->GetClass(), C);
+		EXPECT_EQ(A->Location, FVector(10, 20, 30));
+		EXPECT_EQ(A->Role, ROLE_SimulatedProxy);
+		EXPECT_EQ(A->RemoteRole, ROLE_Authority);
+		EXPECT_EQ(W.ChannelOf(W.Client, A), Ch);
+		EXPECT_EQ(Count(Log.Script, "TestNetActor PostNetBeginPlay"), 1);
+		EXPECT_TRUE(Log.Has("DevNetTraffic:       Spawn " + Str(*A->GetFullName()) + ":"));
+
+		// Property, property, call, property: two brackets, the call in
+		// between; values land in the actor.
+		Log.Clear();
+		FBody Body(W.Client, C);
+		Body.Prop<INT>(TEXT("Counter"), 1).Prop<INT>(TEXT("Slots"), 9, 2).CallInt(TEXT("ClientPing"), 7);
+		Body.Prop<INT>(TEXT("Counter"), 3);
+		Feed(Ch, Body, 0, 2);
+		EXPECT_EQ(Log.Script, (std::vector<std::string>{"Counter=1", "ClientPing 7", "Counter=3"}));
+		EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 3);
+		EXPECT_EQ((&Field<INT>(A, TEXT("Slots")))[2], 9);
+		EXPECT_EQ(Count(Log.Script, "TestNetActor PostNetBeginPlay"), 0);
+
+		// Out of date: an older packet's value is dropped, an equal one taken.
+		Log.Clear();
+		FBody Newer(W.Client, C);
+		Newer.Prop<INT>(TEXT("Counter"), 10);
+		Feed(Ch, Newer, 0, 10);
+		FBody Older(W.Client, C);
+		Older.Prop<INT>(TEXT("Counter"), 9);
+		Feed(Ch, Older, 0, 9);
+		EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 10);
+		FBody Same(W.Client, C);
+		Same.Prop<INT>(TEXT("Counter"), 11);
+		Feed(Ch, Same, 0, 10);
+		EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 11);
+		// A string that arrives late is destroyed in scratch (the sanitizer
+		// build sees a leak otherwise).
+		FBody Text(W.Client, C);
+		Text.Prop<FString>(TEXT("Label"), FString(TEXT("new")));
+		Feed(Ch, Text, 0, 11);
+		FBody LateText(W.Client, C);
+		LateText.Prop<FString>(TEXT("Label"), FString(TEXT("late")));
+		Feed(Ch, LateText, 0, 3);
+		EXPECT_EQ(Str(*Field<FString>(A, TEXT("Label"))), "new");
+
+		// Values that are not finite are not applied.
+		const FLOAT Radius = A->CollisionRadius;
+		const FLOAT Scale = A->DrawScale;
+		FBody Bad(W.Client, C);
+		Bad.Prop<FLOAT>(TEXT("CollisionRadius"), std::numeric_limits<FLOAT>::quiet_NaN());
+		Bad.Prop<FLOAT>(TEXT("DrawScale"), std::numeric_limits<FLOAT>::infinity());
+		Feed(Ch, Bad, 0, 12);
+		EXPECT_EQ(A->CollisionRadius, Radius);
+		EXPECT_EQ(A->DrawScale, Scale);
+		EXPECT_FALSE(Ch->bBroken);
+
+		// Tear-off: the actor stays as a local actor; the channel ignores
+		// what follows.
+		Log.Clear();
+		FBody Tear(W.Client, C);
+		Tear.Bool(TEXT("bTearOff"), 1);
+		Feed(Ch, Tear, 0, 13);
+		EXPECT_TRUE(Ch->bTornOff);
+		EXPECT_EQ(Ch->Actor, nullptr);
+		EXPECT_EQ(A->Role, ROLE_Authority);
+		EXPECT_EQ(A->RemoteRole, ROLE_None);
+		EXPECT_EQ(W.ChannelOf(W.Client, A), nullptr);
+		EXPECT_EQ(Count(Log.Script, "TestNetActor TornOff"), 1);
+		FBody After(W.Client, C);
+		After.Prop<INT>(TEXT("Counter"), 99);
+		Feed(Ch, After, 0, 14);
+		EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 11);
+		appNetDestroyObject(Ch);
+		EXPECT_FALSE(A->bDeleteMe);
+	}
+
+	// An actor that exists on both sides binds without spawning and gets no
+	// PostNetBeginPlay.
+	{
+		AActor* Static = nullptr;
+		for (INT i = 0; i < W.Level->Actors.Num() && !Static; i++)
+			if (AActor* A = W.Level->Actors(i))
+				if ((A->bStatic || A->bNoDelete) && W.Client->PackageMap->ObjectToIndex(A) != INDEX_NONE &&
+				    !W.ChannelOf(W.Client, A) && !A->IsA(ALevelInfo::StaticClass()))
+					Static = A;
+		ASSERT_NE(Static, nullptr);
+		const INT Before = W.Level->Actors.Num();
+		ZrLevelTest::FLevelLog Log;
+		FBody Body(W.Client, Static->GetClass());
+		Body.Object(Static);
+		UActorChannel* Ch = W.ClientChannel();
+		Feed(Ch, Body, 1);
+		EXPECT_EQ(Ch->Actor, Static);
+		EXPECT_EQ(W.Level->Actors.Num(), Before);
+		EXPECT_EQ(Count(Log.Script, "TestNetActor PostNetBeginPlay"), 0);
+		Ch->Close();
+	}
+	EndChild();
+}
+
+TEST(ReplicationReceive, ClientReceives)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.ClientReceives", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// What a hostile server can send: the channel breaks, the client goes on.
+TEST(ReplicationReceiveChild, HostileServer)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	// An abstract actor class the map can name: the test actor, made abstract
+	// for this test.
+	UClass* Abstract = W.Class(TEXT("TestActor"));
+	ASSERT_NE(Abstract, nullptr);
+	Abstract->ClassFlags |= CLASS_Abstract;
+
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FBody&)> Write;
+		UBOOL bOpen;
+		const char* Warning; // a line the log must hold, or null
+	};
+	const std::vector<FCase> Cases = {
+	    {"non-open first bunch", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)); }, 0,
+	     "Warning: New actor channel received non-open packet: 0/0/1"},
+	    {"Core.Object", [&](FBody& B) { B.Object(UObject::StaticClass()).Location(FVector(0, 0, 0)); }, 1,
+	     "Warning: Received invalid actor class 'Object'"},
+	    {"None", [&](FBody& B) { B.Object(nullptr); }, 1, "Warning: Received invalid actor class ''"},
+	    {"abstract class", [&](FBody& B) { B.Object(Abstract).Location(FVector(0, 0, 0)); }, 1, nullptr},
+	    {"element 255",
+	     [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<INT>(TEXT("Slots"), 1, 255); }, 1, nullptr},
+	    {"Role 7", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Role"), 7); }, 1,
+	     nullptr},
+	    {"Physics 200",
+	     [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Physics"), 200); }, 1, nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		ZrLevelTest::FLevelLog Log;
+		FBody Body(W.Client, C);
+		Case.Write(Body);
+		UActorChannel* Ch = W.ClientChannel();
+		Feed(Ch, Body, Case.bOpen);
+		EXPECT_TRUE(Ch->bBroken);
+		EXPECT_NE(W.Client->State, USOCK_Closed);
+		if (Case.Warning)
+			EXPECT_TRUE(Log.Has(Case.Warning));
+		if (Ch->Actor)
+		{
+			EXPECT_NE(Ch->Actor->Role, 7);
+			EXPECT_LE(INT(Ch->Actor->Physics), INT(PHYS_MAX));
+		}
+		// Nothing more is read on a broken channel.
+		FBody More(W.Client, C);
+		More.Prop<INT>(TEXT("Counter"), 5);
+		Feed(Ch, More, 0, 2);
+		appNetDestroyObject(Ch);
+	}
+	// The client still receives on a new channel.
+	UActorChannel* Ch = nullptr;
+	EXPECT_NE(SpawnCopy(W, Ch), nullptr);
+	EXPECT_FALSE(Ch->bBroken);
+	EndChild();
+}
+
+TEST(ReplicationReceive, HostileServer)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.HostileServer", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+/*-----------------------------------------------------------------------------
+    The server.
+-----------------------------------------------------------------------------*/
+
+TEST(ReplicationReceiveChild, ServerReceives)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	W.AsServer();
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	APlayerController* PC = static_cast<APlayerController*>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+	ASSERT_NE(PC, nullptr);
+	PC->Player = W.Server;
+	W.Server->Actor = PC;
+	AActor* Owned = W.Level->SpawnActor(C);
+	AActor* Other = W.Level->SpawnActor(C);
+	ASSERT_TRUE(Owned && Other);
+	Owned->SetOwner(PC);
+	UActorChannel* ChOwned = Cast<UActorChannel>(W.Server->CreateChannel(CHTYPE_Actor, 1));
+	ChOwned->SetChannelActor(Owned);
+	UActorChannel* ChOther = Cast<UActorChannel>(W.Server->CreateChannel(CHTYPE_Actor, 1));
+	ChOther->SetChannelActor(Other);
+
+	ZrLevelTest::FLevelLog Log;
+	// A call on an actor the connection does not own is refused; a call
+	// whose condition is false is refused; the owned actor's call runs.
+	FBody Refused(W.Server, C);
+	Refused.CallInt(TEXT("ServerPing"), 1);
+	Feed(ChOther, Refused, 0, 2);
+	EXPECT_TRUE(Log.Has("DevNetTraffic: Received unwanted function ServerPing in " + Str(*Other->GetFullName())));
+	FBody Wrong(W.Server, C);
+	Wrong.CallInt(TEXT("ClientPing"), 4).CallInt(TEXT("ServerPing"), 2);
+	Feed(ChOwned, Wrong, 0, 3);
+	EXPECT_EQ(Log.Script, (std::vector<std::string>{"ServerPing 2"}));
+
+	// Property values are read and dropped; strings are freed each time.
+	Log.Clear();
+	for (INT i = 0; i < 2000; i++)
+	{
+		FBody Props(W.Server, C);
+		Props.Prop<INT>(TEXT("Counter"), 50).Prop<FString>(TEXT("Label"), FString(TEXT("from the client")));
+		Feed(ChOwned, Props, 0, 4 + i);
+	}
+	EXPECT_EQ(Field<INT>(Owned, TEXT("Counter")), 0);
+	EXPECT_EQ(Str(*Field<FString>(Owned, TEXT("Label"))), "");
+	EXPECT_EQ(Count(Log.Script, "Counter="), 0);
+
+	// A string parameter beyond the bunch string limit runs nothing.
+	{
+		FString Long;
+		for (INT i = 0; i < MAX_BUNCH_STRING + 1; i++)
+			Long += TEXT("x");
+		FBody Say(W.Server, C);
+		Say.Index(TEXT("ServerSay"));
+		Say.W.WriteBit(1);
+		Say.W << Long;
+		Feed(ChOwned, Say, 0, 5000);
+		EXPECT_EQ(Count(Log.Script, "ServerSay"), 0);
+	}
+	EXPECT_EQ(W.Server->State, USOCK_Open);
+
+	// An element past the array closes the connection.
+	FBody Element(W.Server, C);
+	Element.Prop<INT>(TEXT("Slots"), 1, 255);
+	Feed(ChOwned, Element, 0, 5001);
+	EXPECT_EQ(W.Server->State, USOCK_Closed);
+	EndChild();
+}
+
+TEST(ReplicationReceive, ServerReceives)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.ServerReceives", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+/*-----------------------------------------------------------------------------
+    The remote call hook.
+-----------------------------------------------------------------------------*/
+
+TEST(ReplicationReceiveChild, RemoteCalls)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	auto Call = [](AActor* A, const TCHAR* Name, INT Value)
+	{
+		UFunction* F = A->FindFunctionChecked(FName(Name));
+		INT Parms[4] = {Value, 0, 0, 0};
+		A->ProcessEvent(F, Parms);
+	};
+
+	// Standalone: everything runs here.
+	{
+		W.Level->GetLevelInfo()->NetMode = NM_Standalone;
+		AActor* A = W.Level->SpawnActor(C);
+		ASSERT_NE(A, nullptr);
+		ZrLevelTest::FLevelLog Log;
+		A->Role = ROLE_SimulatedProxy;
+		Call(A, TEXT("ServerPing"), 1);
+		Call(A, TEXT("ClientPing"), 2);
+		EXPECT_EQ(Log.Script, (std::vector<std::string>{"ServerPing 1", "ClientPing 2"}));
+		W.Level->DestroyActor(A);
+	}
+
+	// The client: a proxy absorbs what is not simulated; a replicated call
+	// goes to the server; an unreliable one on a saturated connection is
+	// dropped, a reliable one still sent.
+	{
+		W.AsClient();
+		UActorChannel* Ch = nullptr;
+		AActor* A = SpawnCopy(W, Ch);
+		ASSERT_NE(A, nullptr);
+		ZrLevelTest::FLevelLog Log;
+		W.Client->QueuedBytes = 0;
+		INT Bits = W.Client->Out.GetNumBits();
+		Call(A, TEXT("ServerPing"), 3);
+		EXPECT_GT(W.Client->Out.GetNumBits(), Bits);
+		EXPECT_EQ(Count(Log.Script, "ServerPing"), 0);
+
+		W.Client->FlushNet();
+		W.Client->QueuedBytes = 1000000;
+		Bits = W.Client->Out.GetNumBits();
+		Call(A, TEXT("ServerNote"), 3);
+		EXPECT_EQ(W.Client->Out.GetNumBits(), Bits);
+		EXPECT_EQ(Count(Log.Script, "ServerNote"), 0);
+		Call(A, TEXT("ServerPing"), 4);
+		EXPECT_GT(W.Client->Out.GetNumBits(), Bits);
+		W.Client->QueuedBytes = 0;
+		W.Client->FlushNet();
+
+		// A simulated replicated function whose condition is false here runs
+		// here.
+		Call(A, TEXT("ClientPing"), 5);
+		EXPECT_EQ(Count(Log.Script, "ClientPing 5"), 1);
+		Ch->Close();
+	}
+
+	// The server: a call on an actor its player owns goes out on the
+	// actor's channel; a zero parameter costs one bit.
+	{
+		W.AsServer();
+		APlayerController* PC =
+		    static_cast<APlayerController*>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+		ASSERT_NE(PC, nullptr);
+		PC->Player = W.Server;
+		W.Server->Actor = PC;
+		AActor* A = W.Level->SpawnActor(C);
+		A->SetOwner(PC);
+		ZrLevelTest::FLevelLog Log;
+		W.Server->FlushNet();
+		Call(A, TEXT("ClientPing"), 0); // opens the channel first
+		UActorChannel* Ch = W.ChannelOf(W.Server, A);
+		ASSERT_NE(Ch, nullptr);
+		EXPECT_NE(Ch->OpenPacketId, INDEX_NONE);
+		W.Server->FlushNet();
+		INT Bits = W.Server->Out.GetNumBits();
+		Call(A, TEXT("ClientPing"), 0);
+		const INT ZeroCost = W.Server->Out.GetNumBits() - Bits;
+		W.Server->FlushNet();
+		Bits = W.Server->Out.GetNumBits();
+		Call(A, TEXT("ClientPing"), 5);
+		const INT FiveCost = W.Server->Out.GetNumBits() - Bits;
+		EXPECT_GT(ZeroCost, 0);
+		EXPECT_EQ(FiveCost - ZeroCost, 32);
+		EXPECT_EQ(Count(Log.Script, "ClientPing"), 0);
+
+		// Not owned by a remote player: runs here.
+		AActor* Lone = W.Level->SpawnActor(C);
+		Call(Lone, TEXT("ClientPing"), 6);
+		EXPECT_EQ(Count(Log.Script, "ClientPing 6"), 1);
+	}
+	EndChild();
+}
+
+TEST(ReplicationReceive, RemoteCalls)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.RemoteCalls", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
