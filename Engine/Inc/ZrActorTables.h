@@ -536,7 +536,8 @@
 	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
 	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                    \
-	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")
+	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")                                                                         \
+	M(OBJECT, AHUD*, HUDActor, 1, 0, "HUD")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.

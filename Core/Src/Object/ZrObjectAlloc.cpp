@@ -8,6 +8,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrCoreInit.h"
 #include "ZrError.h"
+#include "ZrObjBas.h"
 #include "ZrObject.h"
 #include "ZrLinker.h"
 #include "ZrOutputDevice.h"

@@ -23,6 +23,7 @@ IMPLEMENT_CLASS(UInput)
 IMPLEMENT_CLASS(UInteractions)
 IMPLEMENT_CLASS(UInteraction)
 IMPLEMENT_CLASS(UBaseGUIController)
+IMPLEMENT_CLASS(UConsole)
 IMPLEMENT_CLASS(UInteractionMaster)
 IMPLEMENT_CLASS(UAudioSubsystem)
 IMPLEMENT_CLASS(ULevelBase)
@@ -67,6 +68,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractions)                                                                                                   \
 	X(UInteraction)                                                                                                    \
 	X(UBaseGUIController)                                                                                              \
+	X(UConsole)                                                                                                        \
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(ULevelBase)                                                                                                      \
@@ -145,6 +147,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
+    {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
+    {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
 };
 } // namespace
 
