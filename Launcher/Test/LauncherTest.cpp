@@ -250,6 +250,18 @@ protected:
 	}
 	bool bOwner = false;
 	std::string User() const { return Root + "/xdg/zarnak-korrin/System/"; }
+	// Writes the user's main ini as the installed Default.ini less Line.
+	bool WriteIniWithout(const std::string& Line) const
+	{
+		std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
+		const size_t At = Ini.find(Line);
+		if (At == std::string::npos || system(("mkdir -p '" + User() + "'").c_str()) != 0)
+			return false;
+		Ini.erase(At, Line.size());
+		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
+		Out << Ini;
+		return bool(Out);
+	}
 	std::string Root;
 };
 } // namespace
@@ -540,16 +552,7 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 // error text.
 TEST_F(LauncherRunTest, ProgramClientWithoutConsoleEndsWithItsError)
 {
-	std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
-	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
-	const std::string Line = "Console=TestGame.TestConsole\n";
-	const size_t At = Ini.find(Line);
-	ASSERT_NE(At, std::string::npos) << Ini;
-	Ini.erase(At, Line.size());
-	{
-		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
-		Out << Ini;
-	}
+	ASSERT_TRUE(WriteIniWithout("Console=TestGame.TestConsole\n"));
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER");
 	unsetenv("SDL_VIDEODRIVER");
@@ -560,15 +563,7 @@ TEST_F(LauncherRunTest, ProgramClientWithoutConsoleEndsWithItsError)
 // A client whose entry map cannot be found ends with "FailedBrowse".
 TEST_F(LauncherRunTest, ProgramClientWithoutEntryMapEndsWithFailedBrowse)
 {
-	std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
-	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
-	const size_t Maps = Ini.find("Paths=../Maps/*.krv\n");
-	ASSERT_NE(Maps, std::string::npos) << Ini;
-	Ini.erase(Maps, strlen("Paths=../Maps/*.krv\n"));
-	{
-		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
-		Out << Ini;
-	}
+	ASSERT_TRUE(WriteIniWithout("Paths=../Maps/*.krv\n"));
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER");
 	unsetenv("SDL_VIDEODRIVER");

@@ -297,42 +297,53 @@ void UInteraction::execConsoleCommand(FFrame& Stack, void* Result)
 	unguard;
 }
 
-void UInteraction::execWorldToScreen(FFrame& Stack, void* Result)
+namespace
 {
-	guard(UInteraction::execWorldToScreen);
+// The projection natives' common part: the location, the camera, a
+// temporary camera node and canvas transform for the viewport; Body gets
+// them and the vector result (zero when there is no viewport controller).
+template <class F> void WithInteractionCamera(UInteraction* I, FFrame& Stack, void* Result, F Body)
+{
 	FVector Location(0, 0, 0);
 	Stack.Step(Stack.Object, &Location);
 	FInteractionCamera Camera;
 	FVector& Out = *static_cast<FVector*>(Result);
 	Out = FVector(0, 0, 0);
-	if (!ReadCamera(this, Stack, Camera))
+	if (!ReadCamera(I, Stack, Camera))
 		return;
 	UViewport* V = Camera.Viewport;
 	FCameraSceneNode Node(V, &V->BackBufferTarget, Camera.ViewActor, Camera.Location, Camera.Rotation, Camera.Fov);
 	FCanvasUtil Util(&V->BackBufferTarget, V->FrameInterface);
-	const FPlane Screen = Node.Project(Location);
-	Out = Util.ScreenToCanvas.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
+	Out = Body(Location, Camera, Node, Util);
+}
+} // namespace
+
+void UInteraction::execWorldToScreen(FFrame& Stack, void* Result)
+{
+	guard(UInteraction::execWorldToScreen);
+	WithInteractionCamera(this, Stack, Result,
+	                      [](const FVector& Location, const FInteractionCamera&, FCameraSceneNode& Node, FCanvasUtil& Util)
+	                      {
+		                      const FPlane Screen = Node.Project(Location);
+		                      return Util.ScreenToCanvas.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
+	                      });
 	unguard;
 }
 
 void UInteraction::execScreenToWorld(FFrame& Stack, void* Result)
 {
 	guard(UInteraction::execScreenToWorld);
-	FVector Location(0, 0, 0);
-	Stack.Step(Stack.Object, &Location);
-	FInteractionCamera Camera;
-	FVector& Out = *static_cast<FVector*>(Result);
-	Out = FVector(0, 0, 0);
-	if (!ReadCamera(this, Stack, Camera))
-		return;
-	UViewport* V = Camera.Viewport;
-	FCameraSceneNode Node(V, &V->BackBufferTarget, Camera.ViewActor, Camera.Location, Camera.Rotation, Camera.Fov);
-	FCanvasUtil Util(&V->BackBufferTarget, V->FrameInterface);
-	const FVector Screen = Util.CanvasToScreen.TransformFVector(Location);
-	const FVector Dir = Node.Deproject(FPlane(Screen.X, Screen.Y, Screen.Z, NEAR_CLIPPING_PLANE)) - Camera.Location;
-	const FLOAT SizeSquared = Dir.SizeSquared();
-	if (std::isfinite(SizeSquared) && SizeSquared >= 1e-8f)
-		Out = Dir * (1.f / appSqrt(SizeSquared));
+	WithInteractionCamera(
+	    this, Stack, Result,
+	    [](const FVector& Location, const FInteractionCamera& Camera, FCameraSceneNode& Node, FCanvasUtil& Util)
+	    {
+		    const FVector Screen = Util.CanvasToScreen.TransformFVector(Location);
+		    const FVector Dir =
+		        Node.Deproject(FPlane(Screen.X, Screen.Y, Screen.Z, NEAR_CLIPPING_PLANE)) - Camera.Location;
+		    const FLOAT SizeSquared = Dir.SizeSquared();
+		    return std::isfinite(SizeSquared) && SizeSquared >= 1e-8f ? Dir * (1.f / appSqrt(SizeSquared))
+		                                                              : FVector(0, 0, 0);
+	    });
 	unguard;
 }
 
