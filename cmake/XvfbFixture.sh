@@ -11,7 +11,7 @@ case "$Action" in
 start)
   mkdir -p "$Dir"
   rm -f "$Dir/display" "$Dir/pid"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$Dir/display" >"$Dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -ardelay 5000 -nolisten tcp 3>"$Dir/display" >"$Dir/xvfb.log" 2>&1 &
   echo $! >"$Dir/pid"
   i=0
   while [ ! -s "$Dir/display" ]; do

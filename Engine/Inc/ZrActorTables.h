@@ -556,7 +556,8 @@
 	M(FLOAT, FLOAT, PendingAdjustmentTime, 1, 0, "")                                                                   \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bJoinedPlayer, 1, 0, "")                                                                         \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AHUD*, HUDActor, 1, 0, "HUD")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.

@@ -14,6 +14,7 @@
 
 class UPrimitive;
 class UPlayer;
+class UViewport;
 class UCanvas;
 class UClient;
 class UInteraction;
@@ -64,6 +65,15 @@ public:
 	virtual void NativeTick(FLOAT /*DeltaTime*/) {}
 	virtual void NativePreRender(UCanvas* /*Canvas*/) {}
 	virtual void NativePostRender(UCanvas* /*Canvas*/) {}
+
+	// Script natives.
+	void execInitialize(FFrame& Stack, void* Result);
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execWorldToScreen(FFrame& Stack, void* Result);
+	void execScreenToWorld(FFrame& Stack, void* Result);
+	// The viewport the interaction works through: its own, else the first
+	// one of its master's client; null when there is none.
+	UViewport* GetWorkingViewport();
 };
 ZR_MEMBER_TABLE(UInteraction, ZR_UINTERACTION_MEMBERS, ZR_NO_EVENTS)
 
@@ -74,6 +84,14 @@ public:
 	UBaseGUIController() {}
 	virtual void ResolutionChanged(INT /*ResX*/, INT /*ResY*/) {}
 	virtual void ResetInput() {}
+};
+
+// The console: a configurable interaction whose behaviour is script.
+class UConsole : public UInteraction
+{
+	DECLARE_CLASS(UConsole, UInteraction, CLASS_Config, Engine)
+public:
+	UConsole() {}
 };
 
 #define ZR_UINTERACTIONMASTER_MEMBERS(M)                                                                               \
@@ -126,6 +144,9 @@ public:
 	// The first viewport's whole command chain; false without one.
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar);
 	void DisplayCopyright() {}
+
+	// Script native: the first viewport travels to a URL on the next tick.
+	void execTravel(FFrame& Stack, void* Result);
 };
 ZR_MEMBER_TABLE(UInteractionMaster, ZR_UINTERACTIONMASTER_MEMBERS, ZR_UINTERACTIONMASTER_EVENTS)
 
@@ -371,6 +392,17 @@ public:
 	virtual void MovieEncodeFrame() {}
 	// Ends movie recording; nothing is ever recorded here.
 	virtual void MovieEncodeStop() {}
+
+	// The command chain: input, render device, the viewport's own commands,
+	// the console's exec functions, then the player's chain.
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	// The viewport's own commands of the chain: 1 handled, 0 not one of
+	// them, -1 not handled and offered no further (a standalone-only command
+	// in a net game).
+	INT ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar);
+	// Runs each line of a command file (a bare name in System, at most 1 MiB;
+	// files running files stop 8 deep).
+	void ExecMacro(const TCHAR* Filename, FOutputDevice& Ar);
 
 	// True when the view draws as wireframe.
 	UBOOL IsWire();
@@ -645,6 +677,32 @@ INT DrawString(UCanvas* Canvas, UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT X, 
 // Cuts the first line (at most Width pixels at the font's scale times
 // FontScale) off Text into Line; a width of 0 or less takes one character.
 void appCanvasWrapText(FString& Text, FString& Line, FLOAT Width, UFont* Font, FLOAT FontScale);
+// Where a console command comes from. While script of a package from the
+// download cache runs a command (an interaction's ConsoleCommand), the
+// commands that write files or change settings are refused: the chain's
+// entry asks appRefuseCommandFromCachedScript first.
+class FScriptCommandOrigin
+{
+public:
+	// Caller: the script function or state that issues the command.
+	explicit FScriptCommandOrigin(UStruct* Caller);
+	~FScriptCommandOrigin();
+	FScriptCommandOrigin(const FScriptCommandOrigin&) = delete;
+	FScriptCommandOrigin& operator=(const FScriptCommandOrigin&) = delete;
+
+private:
+	UBOOL Saved;
+};
+// Whether the command runs for script of a downloaded package.
+UBOOL appCommandFromCachedScript();
+// Whether Object was loaded from a package file in the download cache.
+UBOOL appIsFromDownloadCache(UObject* Object);
+// True (with a logged refusal) when Cmd may not run for its origin.
+UBOOL appRefuseCommandFromCachedScript(const TCHAR* Cmd);
+
+// The interactions' and the interaction master's natives, bound by name.
+void* appFindEngineInteractionNative(const TCHAR* Name);
+void* appFindEngineInteractionMasterNative(const TCHAR* Name);
 // The canvas natives bound by name (Engine's "FindEngineUCanvasNative").
 void* appFindEngineCanvasNative(const TCHAR* Name);
 // Registers the canvas natives that have fixed numbers.

@@ -29,6 +29,7 @@
 	X(UInteractions, UObject)                                                                                          \
 	X(UInteraction, UInteractions)                                                                                     \
 	X(UBaseGUIController, UInteraction)                                                                                \
+	X(UConsole, UInteraction)                                                                                          \
 	X(UInteractionMaster, UInteractions)                                                                               \
 	X(ULevelBase, UObject)                                                                                             \
 	X(ULevel, ULevelBase)                                                                                              \

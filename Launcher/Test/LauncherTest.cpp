@@ -250,6 +250,18 @@ protected:
 	}
 	bool bOwner = false;
 	std::string User() const { return Root + "/xdg/zarnak-korrin/System/"; }
+	// Writes the user's main ini as the installed Default.ini less Line.
+	bool WriteIniWithout(const std::string& Line) const
+	{
+		std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
+		const size_t At = Ini.find(Line);
+		if (At == std::string::npos || system(("mkdir -p '" + User() + "'").c_str()) != 0)
+			return false;
+		Ini.erase(At, Line.size());
+		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
+		Out << Ini;
+		return bool(Out);
+	}
 	std::string Root;
 };
 } // namespace
@@ -492,18 +504,41 @@ TEST_F(LauncherRunTest, ProgramRunsAConsoleCommandAndLogsItsOutput)
 
 
 // A client makes its client and render device, loads the entry level, browses
-// to the start map and then sets up its interactions: without a GUI
-// controller that start-up ends there.
+// to the start map, sets up its GUI controller and console, logs the local
+// player in and runs until SIGTERM ends it with status 0.
 TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 {
+	// A start-up command file takes a screenshot: the null device draws
+	// nothing, so the picture is black, of the window's size.
+	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
+	{
+		std::ofstream Out(User() + "Snap.txt");
+		Out << "shot Black\n";
+	}
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER -log");
+	const pid_t Pid = SpawnKorrin(Root, {"-NULLRENDER", "-log", "EXEC=Snap.txt"});
 	unsetenv("SDL_VIDEODRIVER");
-	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
-	const std::string Log = ReadFile(User() + "Korrin.log");
+	ASSERT_GT(Pid, 0);
+	WaitForLog(User() + "Korrin.log", "Game engine initialized", 60);
+	const std::string Log = WaitForLog(User() + "Korrin.log", "Execing Snap.txt", 10);
+	usleep(300000);
+	const int Status = StopKorrin(Pid);
+	const std::string Shot = ReadFile(Root + "/xdg/zarnak-korrin/ScreenShots/Black.bmp");
+	ASSERT_GE(Shot.size(), 54u + 640u * 480u * 3u) << Log;
+	int32_t Width = 0, Height = 0;
+	memcpy(&Width, Shot.data() + 18, 4);
+	memcpy(&Height, Shot.data() + 22, 4);
+	EXPECT_EQ(Width, 640);
+	EXPECT_EQ(Height < 0 ? -Height : Height, 480);
+	EXPECT_EQ(Shot.find_first_not_of('\0', 54), std::string::npos) << "the picture is not black";
+	ASSERT_TRUE(WIFEXITED(Status)) << Status << Log;
+	EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
 	EXPECT_NE(Log.find("SDLClient initialized."), std::string::npos) << Log;
 	EXPECT_NE(Log.find("Browse: TestMap"), std::string::npos) << Log;
-	EXPECT_NE(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("Game engine initialized"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("TestGUIController InitializeController"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("TestPlayerController InitInputSystem"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("This program has no client"), std::string::npos) << Log;
 	// The entry level is loaded before the start map.
 	const size_t Entry = Log.find("LoadMap: Entry");
@@ -513,18 +548,22 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 	EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
 }
 
+// Without a console class in the ini the client stops with the console's
+// error text.
+TEST_F(LauncherRunTest, ProgramClientWithoutConsoleEndsWithItsError)
+{
+	ASSERT_TRUE(WriteIniWithout("Console=TestGame.TestConsole\n"));
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER");
+	unsetenv("SDL_VIDEODRIVER");
+	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
+	EXPECT_NE(Run.Stdout.find("Error creating console!"), std::string::npos) << Run.Stdout;
+}
+
 // A client whose entry map cannot be found ends with "FailedBrowse".
 TEST_F(LauncherRunTest, ProgramClientWithoutEntryMapEndsWithFailedBrowse)
 {
-	std::string Ini = ReadFile(ZR_SYSTEM_DIR "/Default.ini");
-	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
-	const size_t Maps = Ini.find("Paths=../Maps/*.krv\n");
-	ASSERT_NE(Maps, std::string::npos) << Ini;
-	Ini.erase(Maps, strlen("Paths=../Maps/*.krv\n"));
-	{
-		std::ofstream Out(User() + "Korrin.ini", std::ios::trunc);
-		Out << Ini;
-	}
+	ASSERT_TRUE(WriteIniWithout("Paths=../Maps/*.krv\n"));
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	const FProgramRun Run = RunKorrin(Root, "-NULLRENDER");
 	unsetenv("SDL_VIDEODRIVER");

@@ -153,13 +153,8 @@ public:
 	// Hands a key, button or axis event to the engine.
 	void CauseInputEvent(INT Key, INT Action, FLOAT Delta = 0.f);
 
-	// The viewport's own commands of the chain: 1 handled, 0 not one of
-	// them, -1 not handled and offered no further (a standalone-only command
-	// in a net game).
-	INT ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar);
-	// Runs each line of a command file (a bare name in System, at most 1 MiB;
-	// files running files stop 8 deep).
-	void ExecMacro(const TCHAR* Filename, FOutputDevice& Ar);
+	// The window's own commands, offered after the viewport's whole chain.
+	UBOOL ExecWindowCommand(const TCHAR* Cmd, FOutputDevice& Ar);
 
 	void ToggleFullscreen();
 	void EndFullscreen();

@@ -1,234 +1,121 @@
-// The viewport's own console commands (after the input object and the
-// render device in the command chain): screenshots, command files, the
-// cinematic view, debug drawing switches, movie recording.
+// The SDL viewport's window commands, offered after the viewport's whole
+// command chain: full screen, resolution and colour depth queries, the
+// mouse, speech and the editor-style exits.
 #include "SDLDrv.h"
+
+#include <SDL/SDL.h>
 
 namespace
 {
-enum : INT
-{
-	MaxShotMask = 64,
-	MaxMacroBytes = 1024 * 1024,
-	MaxMacroDepth = 8,
-};
-
-INT GMacroDepth = 0;
-
-// Replaces the first occurrence of Find in Text by With.
-void ReplaceFirst(FString& Text, const TCHAR* Find, const FString& With)
-{
-	const INT At = Text.InStr(Find);
-	if (At >= 0)
-		Text = Text.Left(At) + With + Text.Mid(At + appStrlen(Find));
-}
-
-// A bare file name: no separators, no "..", no control characters.
-UBOOL IsBareName(const FString& Name, INT MaxLen)
-{
-	if (!Name.Len() || Name.Len() > MaxLen || Name.InStr(TEXT("..")) >= 0)
-		return 0;
-	for (INT i = 0; i < Name.Len(); i++)
-	{
-		const TCHAR C = (*Name)[i];
-		if (C < 32 || C == 127 || C == '/' || C == '\\' || C == ':')
-			return 0;
-	}
-	return 1;
-}
-
-UBOOL IsStandalone(UViewport* Viewport)
-{
-	ALevelInfo* Info = Viewport->Actor && Viewport->Actor->XLevel ? Viewport->Actor->XLevel->GetLevelInfo() : nullptr;
-	return !Info || Info->NetMode == NM_Standalone;
-}
-
-void TakeShot(USDLViewport* Viewport, const TCHAR* Str)
-{
-	guard(TakeShot);
-	if (!GConfig || !Viewport->RenDev || Viewport->SizeX <= 0 || Viewport->SizeY <= 0)
-		return;
-	FString Mask;
-	if (!ParseToken(Str, Mask, 0))
-	{
-		FString Configured;
-		Mask = GConfig->GetString(TEXT("Screenshots"), TEXT("ShotMask"), Configured, TEXT("User")) ? Configured
-		                                                                                            : TEXT("Shot%c");
-	}
-	INT Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec;
-	appSystemTime(Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec);
-	const INT MsOfDay = ((Hour * 3600 + Min * 60 + Sec) * 1000) + MSec;
-	ALevelInfo* Info = Viewport->Actor && Viewport->Actor->XLevel ? Viewport->Actor->XLevel->GetLevelInfo() : nullptr;
-	INT Count = 0;
-	GConfig->GetInt(TEXT("Screenshots"), TEXT("ShotCount"), Count, TEXT("User"));
-	ReplaceFirst(Mask, TEXT("%m"), Info ? FString(*Info->Title) : FString());
-	ReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, MsOfDay));
-	ReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
-	ReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), MsOfDay));
-	if (Viewport->Actor && Viewport->Actor->PlayerReplicationInfo)
-		ReplaceFirst(Mask, TEXT("%p"), FString(*Viewport->Actor->PlayerReplicationInfo->PlayerName));
-	ReplaceFirst(Mask, TEXT("%c"), FString::Printf(TEXT("%05i"), Count));
-	// The mask may hold a map's title or a player's name: only a bare name
-	// is written, and only into the screenshot folder.
-	if (!IsBareName(Mask, MaxShotMask))
-	{
-		GLog->Logf(NAME_Warning, TEXT("Screenshot name refused: %s"), *Mask.Left(MaxShotMask));
-		return;
-	}
-	const FString Folder = TEXT("../ScreenShots");
-	GFileManager->MakeDirectory(*Folder, 0);
-	if (!appSaveViewportBitmap(Viewport, *(Folder + TEXT("/") + Mask)))
-	{
-		GLog->Logf(NAME_Warning, TEXT("Could not write the screenshot %s"), *Mask);
-		return;
-	}
-	GConfig->SetInt(TEXT("Screenshots"), TEXT("ShotCount"), Count + 1, TEXT("User"));
-	unguard;
-}
+// The largest width or height asked of SDL.
+constexpr INT SupportedSizeLimit = 16384;
 } // namespace
 
-void USDLViewport::ExecMacro(const TCHAR* Filename, FOutputDevice& Ar)
+UBOOL USDLViewport::ExecWindowCommand(const TCHAR* Cmd, FOutputDevice& Ar)
 {
-	guard(USDLViewport::ExecMacro);
-	const FString Name = Filename;
-	FString Text;
-	const INT Size = IsBareName(Name, 511) ? GFileManager->FileSize(*Name) : -1;
-	if (Size < 0 || Size > MaxMacroBytes || !appLoadFileToString(Text, *Name))
-	{
-		TCHAR Message[1024];
-		appFormatChecked(Message, ARRAY_COUNT(Message), Localize(TEXT("Errors"), TEXT("FileNotFound"), TEXT("Core")),
-		                 *Name);
-		Ar.Log(NAME_ExecWarning, Message);
-		return;
-	}
-	if (GMacroDepth >= MaxMacroDepth)
-	{
-		GLog->Logf(NAME_Warning, TEXT("Not execing %s: command files nest deeper than %i"), *Name, INT(MaxMacroDepth));
-		return;
-	}
-	GLog->Logf(TEXT("Execing %s"), *Name);
-	GMacroDepth++;
-	const TCHAR* Data = *Text;
-	TCHAR Line[256];
-	while (ParseLine(&Data, Line, ARRAY_COUNT(Line)))
-		Exec(Line, Ar);
-	GMacroDepth--;
-	unguard;
-}
-
-INT USDLViewport::ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar)
-{
-	guard(USDLViewport::ExecViewportCommand);
+	guard(USDLViewport::ExecWindowCommand);
 	const TCHAR* Str = Cmd;
-	if (ParseCommand(&Str, TEXT("ISFULLSCREEN")))
+	if (ParseCommand(&Str, TEXT("ENDFULLSCREEN")))
 	{
-		Ar.Log(IsFullscreen() ? TEXT("true") : TEXT("false"));
+		if (IsFullscreen())
+			EndFullscreen();
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("GETPING")))
+	if (ParseCommand(&Str, TEXT("TOGGLEFULLSCREEN")))
 	{
-		Ar.Log(TEXT("0"));
+		ToggleFullscreen();
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("SHOWALL")))
+	if (ParseCommand(&Str, TEXT("GETCURRENTRES")))
 	{
-		ULevel* Level = Actor ? Actor->XLevel : nullptr;
-		for (INT i = 0; Level && i < Level->Actors.Num(); i++)
-			if (Level->Actors(i))
-				Level->Actors(i)->bHidden = 0;
+		Ar.Logf(TEXT("%ix%i"), SizeX, SizeY);
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("SHOT")))
+	if (ParseCommand(&Str, TEXT("GETCURRENTCOLORDEPTH")))
 	{
-		TakeShot(this, Str);
+		Ar.Logf(TEXT("%i"), BytesPerPixel ? BytesPerPixel * 8 : 16);
 		return 1;
 	}
-	const UBOOL Standalone = IsStandalone(this);
-	if (ParseCommand(&Str, TEXT("REND")))
+	if (ParseCommand(&Str, TEXT("GETCOLORDEPTHS")))
 	{
-		if (!Standalone)
-			return -1;
-		if (ParseCommand(&Str, TEXT("BLEND")) || ParseCommand(&Str, TEXT("NORMALS")))
-			bDebugNormals = !bDebugNormals;
-		else if (ParseCommand(&Str, TEXT("BONE")))
-			bDebugBones = !bDebugBones;
-		else if (ParseCommand(&Str, TEXT("SKIN")))
-			bDebugSkin = !bDebugSkin;
-		else if (ParseCommand(&Str, TEXT("BOUND")))
-			bDebugBounds = !bDebugBounds;
-		else if (ParseCommand(&Str, TEXT("DEFAULT")) || ParseCommand(&Str, TEXT("RESET")))
-			bDebugCollision = bDebugBounds = bDebugNormals = bDebugBones = 0;
-		else if (ParseCommand(&Str, TEXT("COLLISION")))
-			bDebugCollision = !bDebugCollision;
-		else
-			return -1;
+		Ar.Log(TEXT("32"));
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("CINEMATICS")))
+	if (ParseCommand(&Str, TEXT("GETCURRENTRENDERDEVICE")))
 	{
-		if (!Standalone)
-			return -1;
-		bLetterbox = *Str ? appAtoi(Str) : !bLetterbox;
-		return 1;
-	}
-	if (ParseCommand(&Str, TEXT("CINEMATICSRATIO")))
-	{
-		if (!Standalone)
-			return -1;
-		LetterboxRatio = appAtof(Str);
-		return 1;
-	}
-	if (ParseCommand(&Str, TEXT("TOGGLEREFRAST")))
-	{
-		bRefRasterizer = !bRefRasterizer;
 		if (RenDev)
-			RenDev->SetRes(this, SizeX, SizeY, IsFullscreen(), 0, 1);
+			Ar.Log(*RenDev->GetClass()->GetPathName());
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("EXEC")))
+	if (ParseCommand(&Str, TEXT("SUPPORTEDRESOLUTION")))
 	{
-		TCHAR Filename[512];
-		if (ParseToken(Str, Filename, ARRAY_COUNT(Filename), 0))
-			ExecMacro(Filename, Ar);
+		INT Width = 0, Height = 0, BitDepth = 0;
+		DWORD Supported = 0;
+		if (Parse(Str, TEXT("WIDTH="), Width) && Parse(Str, TEXT("HEIGHT="), Height) &&
+		    Parse(Str, TEXT("BITDEPTH="), BitDepth) && Width > 0 && Height > 0 && Width <= SupportedSizeLimit &&
+		    Height <= SupportedSizeLimit)
+		{
+			const Uint32 Flags = SDL_FULLSCREEN | ((RenDev && (ModeFlags & SDLMODE_OpenGL)) ? SDL_OPENGL : 0);
+			Supported = SDL_VideoModeOK(Width, Height, BitDepth, Flags) ? 1 : 0;
+		}
+		Ar.Logf(TEXT("%u"), Supported);
 		return 1;
 	}
-	if (ParseCommand(&Str, TEXT("RECORDMOVIE")))
+	if (ParseCommand(&Str, TEXT("SETRES")))
 	{
-		const TCHAR* StartUsage =
-		    TEXT("Usage is: RECORDMOVIE START FILENAME=<x> QUALITY=<0-1> WIDTH=<x> HEIGHT=<x> FPS=<x>");
-		if (ParseCommand(&Str, TEXT("START")))
+		const INT X = appAtoi(Str);
+		const TCHAR* HeightSep = appStrchr(Str, 'x');
+		if (!HeightSep)
+			HeightSep = appStrchr(Str, 'X');
+		const INT Y = HeightSep ? appAtoi(HeightSep + 1) : 0;
+		const TCHAR* DepthSep = nullptr;
+		if (HeightSep)
 		{
-			FString File;
-			FLOAT Quality = 0.5f, Fps = 30.f;
-			INT Width = 320, Height = 240;
-			Parse(Str, TEXT("QUALITY="), Quality);
-			Parse(Str, TEXT("WIDTH="), Width);
-			Parse(Str, TEXT("HEIGHT="), Height);
-			Parse(Str, TEXT("FPS="), Fps);
-			// A rate of 0 or less would make the fixed step infinite.
-			if (!Parse(Str, TEXT("FILENAME="), File) || !(Fps > 0.f))
-			{
-				Ar.Log(StartUsage);
-				return 0;
-			}
-			GUseFixedTimeStep = 1;
-			GFixedTimeStep = 1.f / Fps;
-			MovieEncodeStart(File, Quality, Width, Height);
-			return 1;
+			DepthSep = appStrchr(HeightSep + 1, 'x');
+			if (!DepthSep)
+				DepthSep = appStrchr(HeightSep + 1, 'X');
 		}
-		if (ParseCommand(&Str, TEXT("STOP")))
+		const INT Depth = DepthSep ? appAtoi(DepthSep + 1) : 0;
+		UBOOL Fullscreen = IsFullscreen();
+		if (DepthSep)
 		{
-			if (GUseFixedTimeStep)
-			{
-				GUseFixedTimeStep = 0;
-				GFixedTimeStep = 0.f;
-			}
-			MovieEncodeStop();
-			return 1;
+			if (appStrchr(DepthSep + 1, 'w') || appStrchr(DepthSep + 1, 'W'))
+				Fullscreen = 0;
+			else if (appStrchr(DepthSep + 1, 'f') || appStrchr(DepthSep + 1, 'F'))
+				Fullscreen = 1;
 		}
-		Ar.Log(StartUsage);
-		Ar.Log(TEXT("Usage is: RECORDMOVIE STOP"));
-		return 0;
+		if (X && Y && RenDev)
+		{
+			const INT ColorBytes = (Depth == 24 || Depth == 32) ? 4 : Depth == 16 ? 2 : 0;
+			if (!RenDev->SetRes(this, X, Y, Fullscreen, ColorBytes, 1))
+				EndFullscreen();
+		}
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("SETMOUSE")))
+	{
+		const INT X = appAtoi(Str);
+		while ((*Str >= '0' && *Str <= '9') || *Str == '-')
+			Str++;
+		while (*Str == ' ' || *Str == '\t')
+			Str++;
+		const INT Y = appAtoi(Str);
+		if (SDL_GetVideoSurface())
+			SDL_WarpMouse(Uint16(X < 0 ? 0 : X > 65535 ? 65535 : X), Uint16(Y < 0 ? 0 : Y > 65535 ? 65535 : Y));
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("TTS")))
+	{
+		if (*Str)
+			TextToSpeech(FString(Str), 1.0f);
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT(":wq")) || ParseCommand(&Str, TEXT(":q!")))
+	{
+		appRequestExit(0);
+		return 1;
 	}
 	return 0;
 	unguard;
 }
+

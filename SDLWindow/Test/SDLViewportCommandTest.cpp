@@ -150,3 +150,41 @@ TEST_F(FViewportCommandTest, SmallCommandsAndRecordMovieUsage)
 	EXPECT_FALSE(Viewport->bDebugCollision);
 	EXPECT_TRUE(Viewport->bDebugSkin);
 }
+
+// REPORT logs its lines (no game: a network client); INJECT without a
+// server does nothing but is handled; NETSPEED below 1800 changes nothing,
+// above it sets the configured internet rate when there is no server.
+TEST_F(FViewportCommandTest, ReportInjectAndNetSpeed)
+{
+	ZrTest::FLogCapture Log;
+	EXPECT_TRUE(Run(TEXT("REPORT a comment")));
+	std::string All;
+	for (const std::string& L : Log.NarrowLines())
+		All += L + "\n";
+	EXPECT_NE(All.find("Report:\r\n"), std::string::npos) << All;
+	EXPECT_NE(All.find("   Comment: a comment\r\n"), std::string::npos) << All;
+	EXPECT_NE(All.find("   Network client\r\n"), std::string::npos) << All;
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Viewport->Exec(TEXT("INJECT hello ?PASSWORD=secret"), Out));
+	EXPECT_EQ(Out.Len(), 0);
+	UPlayer* Defaults = static_cast<UPlayer*>(UPlayer::StaticClass()->GetDefaultObject());
+	const INT Saved = Defaults->ConfiguredInternetSpeed;
+	EXPECT_TRUE(Run(TEXT("NETSPEED 1000")));
+	EXPECT_EQ(Defaults->ConfiguredInternetSpeed, Saved);
+	EXPECT_TRUE(Run(TEXT("NETSPEED 20000")));
+	EXPECT_EQ(Defaults->ConfiguredInternetSpeed, 20000);
+	Defaults->ConfiguredInternetSpeed = Saved;
+}
+
+// While a downloaded package's script runs a command, the commands that
+// write files or change settings are refused; others still run.
+TEST_F(FViewportCommandTest, CommandsFromCachedScriptAreRefused)
+{
+	EXPECT_FALSE(appCommandFromCachedScript());
+	EXPECT_FALSE(appRefuseCommandFromCachedScript(TEXT("shot Name")));
+	// A function without a linker is not from the cache.
+	{
+		const FScriptCommandOrigin Origin(nullptr);
+		EXPECT_FALSE(appCommandFromCachedScript());
+	}
+}

@@ -278,6 +278,18 @@ void execDynamicLoadObject(UObject*, FFrame& Stack, void* Result)
 		GLog->Log(TEXT("WARNING - DynamicLoadObject() called with no object class!"));
 		return;
 	}
+	// A configuration reference ("ini:Section.Key", "usr:Section.Key")
+	// names the object through the ini's value, which must be a plain path
+	// too.
+	if ((appStrnicmp(*ObjectName, TEXT("ini:"), 4) == 0 || appStrnicmp(*ObjectName, TEXT("usr:"), 4) == 0))
+	{
+		const FString Ref = ObjectName.Mid(4);
+		const INT Dot = Ref.InStr(TEXT("."), 1);
+		FString Value;
+		const UBOOL User = appStrnicmp(*ObjectName, TEXT("usr:"), 4) == 0;
+		if (Dot > 0 && GConfig && GConfig->GetString(*Ref.Left(Dot), *Ref.Mid(Dot + 1), Value, User ? GUserIni : GIni))
+			ObjectName = Value;
+	}
 	// The name is a dotted object path; a path that reaches outside the
 	// installation's package folders is never opened.
 	if (!IsPlainObjectPath(*ObjectName))

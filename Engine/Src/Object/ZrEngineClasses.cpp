@@ -24,6 +24,7 @@ IMPLEMENT_CLASS(UInput)
 IMPLEMENT_CLASS(UInteractions)
 IMPLEMENT_CLASS(UInteraction)
 IMPLEMENT_CLASS(UBaseGUIController)
+IMPLEMENT_CLASS(UConsole)
 IMPLEMENT_CLASS(UInteractionMaster)
 IMPLEMENT_CLASS(UAudioSubsystem)
 IMPLEMENT_CLASS(ULevelBase)
@@ -69,6 +70,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractions)                                                                                                   \
 	X(UInteraction)                                                                                                    \
 	X(UBaseGUIController)                                                                                              \
+	X(UConsole)                                                                                                        \
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(ULevelBase)                                                                                                      \
@@ -149,6 +151,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
+    {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
+    {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
 };
 } // namespace
 

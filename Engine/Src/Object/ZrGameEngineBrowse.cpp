@@ -136,7 +136,11 @@ void UGameEngine::InitLocalPlayer(const FURL& URL)
 	InitAudio();
 	// 10. The local player logs in to the level the start URL reached.
 	if (!Viewport->Actor)
-		appErrorf(TEXT("%s"), *appSpawnLocalPlayer(GLevel, Viewport, URL));
+	{
+		const FString Error = appSpawnLocalPlayer(GLevel, Viewport, URL);
+		if (!Viewport->Actor)
+			appErrorf(TEXT("%s"), *Error);
+	}
 	// 11, 12.
 	Viewport->Input->Init(Viewport);
 	Viewport->OpenWindow(0, 0, -1, -1, -1, -1);

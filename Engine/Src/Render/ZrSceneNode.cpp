@@ -233,18 +233,51 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		if (Viewport->Canvas->Batcher)
 			Viewport->Canvas->Batcher->Flush();
 	}
-	// 4, 5: the interactions and the level view come with the interaction
-	// and level-renderer subsystems.
+	// 4.
+	UInteractionMaster* Master = Client ? Client->InteractionMaster : nullptr;
+	UCanvas* Canvas = Viewport->Canvas;
+	if (Master && Canvas)
+	{
+		const DWORD Start = appCycles();
+		Master->MasterProcessPreRender(Canvas);
+		GStats.AddDword(GEngineStats.STATS_Game_InteractionPre, appCycles() - Start - 12);
+	}
+	// 5: the level view comes with the level renderer.
 	// 6.
 	RI->PixoSetHint(2);
 	// 7.
 	if (HUDBand)
 		RI->SetViewport(appTrunc(Viewport->SizeX * ScaleHUDX), 0, appTrunc(Viewport->SizeX * ScaleHUDX),
 		                Viewport->SizeY);
-	// 8: the HUD's drawing comes with the HUD link of the controller.
+	// 8.
+	APlayerController* PC = Viewport->Actor;
+	if (PC && Canvas && (appPlayerViewFacts(PC).ShowFlags & 0x8))
+	{
+		const DWORD Start = appCycles();
+		GUglyHackFlags |= 2;
+		if (AHUD* HUD = PC->HUDActor)
+		{
+			if (!HUD->bDeleteMe)
+			{
+				UCanvas* Parms = Canvas;
+				appSendActorEvent(HUD, ENGINE_PostRender, &Parms, 0);
+				if (Canvas->Batcher)
+					Canvas->Batcher->Flush();
+			}
+		}
+		GUglyHackFlags &= ~2u;
+		GStats.AddDword(GEngineStats.STATS_Game_HUDPostRender, appCycles() - Start - 12);
+	}
 	// 9.
 	if (HUDBand)
 		RI->SetViewport(0, 0, Viewport->SizeX, Viewport->SizeY);
+	// 10.
+	if (Master && Canvas)
+	{
+		const DWORD Start = appCycles();
+		Master->MasterProcessPostRender(Canvas);
+		GStats.AddDword(GEngineStats.STATS_Game_InteractionPost, appCycles() - Start - 12);
+	}
 	// 11. The statistics display draws in green once it is linked.
 	if (Viewport->Canvas)
 		Viewport->Canvas->PenColor = FColor(0, 255, 0, 255);

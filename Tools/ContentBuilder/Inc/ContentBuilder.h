@@ -190,3 +190,16 @@ UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report);
 class FScriptClassBuilder;
 UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error);
 UBOOL appFinishCanvasDefaults(UClass* Canvas, FString& Error);
+
+// The Object library natives that generated script calls (Core's Object
+// class, before it is finished).
+UBOOL appAddCoreLibraryScript(FScriptClassBuilder& B, FString& Error);
+// The script side of the interaction classes: Interaction's natives and
+// events, the master's Travel, AddInteraction and dispatch events, the
+// console's and GUI controller's start-up events. ClassName is the script
+// name of the class being built; other classes are left alone.
+UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
+UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
+// TestPlayerController's InitInputSystem, which spawns its TestHUD.
+UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error);

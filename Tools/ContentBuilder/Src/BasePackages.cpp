@@ -386,6 +386,9 @@ UBOOL BuildCore(const FContentContext& Context, UBOOL& Made, FString& Error)
 	}
 		ZR_CORE_STRUCT_TABLES(ZR_CORE_STRUCT)
 #undef ZR_CORE_STRUCT
+		// The library natives the generated script calls.
+		if (!appAddCoreLibraryScript(B, Error))
+			return 0;
 		if (!B.Finish())
 		{
 			Error = FString(TEXT("Object: ")) + B.GetError();
@@ -600,6 +603,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		// The canvas's natives, Reset and defaults.
 		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appAddCanvasScript(B, Error))
+			return 0;
+		// The interactions' natives, events and the master's dispatch.
+		if (!appAddInteractionScript(B, C.Name + 1, Error))
 			return 0;
 		// Actors start under this machine's authority (the native defaults
 		// say the same).

@@ -142,7 +142,7 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}}) ||
-	    !AddServerMoveTo(B) || !Finish(B, Error))
+	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !Finish(B, Error))
 		return nullptr;
 	return B.GetClass();
 }
@@ -317,6 +317,10 @@ UBOOL MakeTestClasses(FString& Error)
 	UClass* Zone = AZoneInfo::StaticClass();
 	{
 		// TestGame: the game type of TestMap; InitGame logs its options.
+		// The interface classes come first: the player controller spawns
+		// the HUD.
+		if (!appMakeTestInterfaceClasses(Pkg, Error))
+			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
 		if (!PCClass)
 			return 0;

@@ -847,9 +847,24 @@ UBOOL FScriptClassBuilder::Finish()
 			}
 			if (!F->iNative)
 			{
-				SetError(FString::Printf(TEXT("Function %s: a native function needs its native number"),
-				                         F->GetName()));
-				return 0;
+				// A native class's by-name native binds through the native
+				// lookups now; one that no lookup knows is an error.
+				F->Func = nullptr;
+				try
+				{
+					F->Bind();
+				}
+				catch (FLoadError&)
+				{
+					F->Func = nullptr;
+				}
+				if (!F->Func || F->Func == &ZrExecUndefined)
+				{
+					SetError(FString::Printf(TEXT("Function %s: no native of that name is registered"),
+					                         F->GetName()));
+					return 0;
+				}
+				continue;
 			}
 		}
 		F->Bind();

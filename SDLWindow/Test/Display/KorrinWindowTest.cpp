@@ -1,0 +1,218 @@
+// The real program as a windowed client on the virtual display: it starts
+// on TestMap with its console and HUD, takes typed commands through the
+// console, writes screenshots of what it drew, and ends cleanly on SIGTERM.
+// Keys come from xdotool, which reaches the display like any X client.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+std::string ReadText(const std::string& Path)
+{
+	std::ifstream F(Path, std::ios::binary);
+	std::stringstream S;
+	S << F.rdbuf();
+	return S.str();
+}
+
+std::string Display()
+{
+	std::string Number;
+	std::ifstream File(ZR_XVFB_DISPLAY_FILE);
+	File >> Number;
+	return Number.empty() ? std::string() : ":" + Number;
+}
+
+pid_t Spawn(std::vector<std::string> Args, const std::vector<std::string>& Env)
+{
+	std::vector<char*> Argv, Envp;
+	for (std::string& A : Args)
+		Argv.push_back(A.data());
+	Argv.push_back(nullptr);
+	std::vector<std::string> EnvCopy = Env;
+	for (std::string& E : EnvCopy)
+		Envp.push_back(E.data());
+	Envp.push_back(nullptr);
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t Pid = 0;
+	const int Rc = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+	posix_spawn_file_actions_destroy(&Actions);
+	return Rc == 0 ? Pid : -1;
+}
+
+int Wait(pid_t Pid)
+{
+	int Status = 0;
+	if (waitpid(Pid, &Status, 0) != Pid)
+		return -1;
+	return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+// xdotool on the test display; its exit status.
+int XDo(const std::string& Disp, std::vector<std::string> Args)
+{
+	Args.insert(Args.begin(), "xdotool");
+	return Wait(Spawn(Args, {"DISPLAY=" + Disp, "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")}));
+}
+
+bool WaitFor(const std::function<bool()>& Ready, int Seconds)
+{
+	for (int i = 0; i < Seconds * 10; i++)
+	{
+		if (Ready())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return Ready();
+}
+
+// A 24- or 32-bit bottom-up BMP: its size and pixels (R, G, B per pixel,
+// top row first).
+struct FPicture
+{
+	int Width = 0, Height = 0;
+	std::vector<uint8_t> Rgb;
+	bool Read(const std::string& Path)
+	{
+		const std::string B = ReadText(Path);
+		if (B.size() < 54 || B[0] != 'B' || B[1] != 'M')
+			return false;
+		auto U32 = [&](size_t At) { uint32_t V; memcpy(&V, B.data() + At, 4); return V; };
+		auto U16 = [&](size_t At) { uint16_t V; memcpy(&V, B.data() + At, 2); return V; };
+		const uint32_t Offset = U32(10);
+		int32_t W, H;
+		memcpy(&W, B.data() + 18, 4);
+		memcpy(&H, B.data() + 22, 4);
+		const int Bits = U16(28);
+		if (W <= 0 || H == 0 || (Bits != 24 && Bits != 32))
+			return false;
+		const bool BottomUp = H > 0;
+		Width = W;
+		Height = H > 0 ? H : -H;
+		const size_t Bpp = Bits / 8, Row = (size_t(Width) * Bpp + 3) & ~size_t(3);
+		if (Offset + Row * Height > B.size())
+			return false;
+		Rgb.resize(size_t(Width) * Height * 3);
+		for (int y = 0; y < Height; y++)
+		{
+			const size_t Src = Offset + Row * size_t(BottomUp ? Height - 1 - y : y);
+			for (int x = 0; x < Width; x++)
+				for (int c = 0; c < 3; c++)
+					Rgb[(size_t(y) * Width + x) * 3 + c] = uint8_t(B[Src + x * Bpp + 2 - c]);
+		}
+		return true;
+	}
+	const uint8_t* At(int X, int Y) const { return &Rgb[(size_t(Y) * Width + X) * 3]; }
+};
+
+class KorrinWindow : public ::testing::Test
+{
+protected:
+	std::string Root, User, Shots, Disp;
+	pid_t Pid = -1;
+
+	void SetUp() override
+	{
+		Disp = Display();
+		ASSERT_FALSE(Disp.empty()) << "no display in " << ZR_XVFB_DISPLAY_FILE;
+		char Template[] = "/tmp/zr-korrin-window-XXXXXX";
+		ASSERT_NE(mkdtemp(Template), nullptr);
+		Root = Template;
+		User = Root + "/xdg/zarnak-korrin/System/";
+		Shots = Root + "/xdg/zarnak-korrin/ScreenShots/";
+	}
+	void TearDown() override
+	{
+		if (Pid > 0)
+		{
+			kill(Pid, SIGKILL);
+			Wait(Pid);
+		}
+		const std::string Cmd = "rm -rf '" + Root + "'";
+		if (!Root.empty() && system(Cmd.c_str()) != 0)
+			ADD_FAILURE() << "could not remove " << Root;
+	}
+	void Start(const std::vector<std::string>& Extra = {})
+	{
+		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin", "-log"};
+		Args.insert(Args.end(), Extra.begin(), Extra.end());
+		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
+		                   "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin", "LSAN_OPTIONS=" +
+		                   std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
+		ASSERT_GT(Pid, 0);
+	}
+	std::string Log() { return ReadText(User + "Korrin.log"); }
+	bool Logged(const std::string& Text) { return Log().find(Text) != std::string::npos; }
+	int Stop()
+	{
+		kill(Pid, SIGTERM);
+		const int Status = Wait(Pid);
+		Pid = -1;
+		return Status;
+	}
+};
+} // namespace
+
+// The client starts on TestMap with its GUI controller, console and HUD,
+// the console takes a typed "shot" command, the picture shows the HUD, and
+// SIGTERM ends the program with status 0.
+TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
+{
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	std::string L = Log();
+	EXPECT_NE(L.find("Browse: TestMap"), std::string::npos) << L;
+	EXPECT_NE(L.find("TestGUIController InitializeController"), std::string::npos) << L;
+	EXPECT_NE(L.find("TestPlayerController InitInputSystem"), std::string::npos) << L;
+	// Let a few frames pass, put the pointer into the window and type.
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "shot Typed"}), 0);
+	ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+	const std::string Shot = Shots + "Typed.bmp";
+	ASSERT_TRUE(WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 20)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	FPicture P;
+	ASSERT_TRUE(P.Read(Shot));
+	EXPECT_EQ(P.Width, 640);
+	EXPECT_EQ(P.Height, 480);
+	// The HUD's grey back: a spot away from the tiles and the text.
+	const uint8_t* Back = P.At(600, 300);
+	for (int c = 0; c < 3; c++)
+		EXPECT_NEAR(Back[c], 128, 2) << "channel " << c;
+	// The first style tile (normal: the material's colour 200, 100, 50).
+	const uint8_t* Tile = P.At(16 + 32, 96 + 32);
+	EXPECT_NEAR(Tile[0], 200, 2);
+	EXPECT_NEAR(Tile[1], 100, 2);
+	EXPECT_NEAR(Tile[2], 50, 2);
+	// "Hello 0123" drew white pixels in its row.
+	int White = 0;
+	for (int y = 32; y < 48; y++)
+		for (int x = 16; x < 160; x++)
+			White += P.At(x, y)[0] > 240 && P.At(x, y)[1] > 240 && P.At(x, y)[2] > 240;
+	EXPECT_GT(White, 20);
+	EXPECT_EQ(Stop(), 0) << Log();
+}

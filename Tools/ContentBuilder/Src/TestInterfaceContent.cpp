@@ -1,0 +1,356 @@
+// The test game's interface classes: TestConsole (typed characters make a
+// command line that Return runs; it draws its prompt), TestGUIController
+// (a GUI controller that does nothing but log its start) and TestHUD (a
+// grey full-screen tile, one fixture tile in each render style 1-7 and a
+// line of text, at positions scaled from the canvas size).
+#include "ContentBuilder.h"
+#include "Engine.h"
+#include "ScriptKit.h"
+
+namespace
+{
+enum : INT
+{
+	N_Log = 231,
+	N_Concat_StrStr = 112,
+	N_ConcatEqual_StrStr = 322,
+	N_Len = 125,
+	N_Left = 128,
+	N_Asc = 237,
+	N_Subtract_IntInt = 147,
+	N_Less_IntInt = 150,
+	N_GreaterEqual_IntInt = 153,
+	N_EqualEqual_IntInt = 154,
+	N_EqualEqual_ObjectObject = 114,
+	N_Multiply_FloatFloat = 171,
+	N_Divide_FloatFloat = 172,
+	N_DrawText = 465,
+	N_DrawTile = 466,
+	N_Spawn = 278,
+};
+
+enum : DWORD
+{
+	TEST_FUNC_Event = 0x00000800,
+};
+
+UProperty* FindProp(UStruct* S, const TCHAR* Name)
+{
+	for (TFieldIterator<UProperty> It(S); It; ++It)
+		if (appStricmp(It->GetName(), Name) == 0)
+			return *It;
+	return nullptr;
+}
+
+UClass* EngineClass(const TCHAR* Name)
+{
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	return Engine ? FindObject<UClass>(Engine, Name) : nullptr;
+}
+
+UBOOL Finish(FScriptClassBuilder& B, FString& Error)
+{
+	if (!B.Finish() || B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+// if (Prop == None) Prop = Class(DynamicLoadObject(Path, Class));
+void EmitLoadOnce(FScriptAssembler& A, UProperty* Prop, const TCHAR* Path, UClass* Class)
+{
+	UFunction* Load = FindObject<UFunction>(UObject::StaticClass(), TEXT("DynamicLoadObject"));
+	const FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).Native(N_EqualEqual_ObjectObject).InstanceVar(Prop).NoObject().EndParms();
+	A.Token(EX_Let).InstanceVar(Prop).Token(EX_DynamicCast).Object(Class);
+	A.FinalFunction(Load).StringConst(Path).ObjectConst(Class).Nothing().EndParms();
+	A.Bind(Done);
+}
+
+// Canvas.Member (a float or object member of the canvas parameter C).
+void CanvasMember(FScriptAssembler& A, UProperty* C, UProperty* Member, BYTE Size)
+{
+	A.Token(EX_Context).LocalVar(C).ContextMember(Size).InstanceVar(Member).EndSkip();
+}
+
+// Canvas.Member = <value>; the value follows.
+FScriptAssembler& LetCanvas(FScriptAssembler& A, UProperty* C, UProperty* Member, BYTE Size)
+{
+	A.Token(EX_Let);
+	CanvasMember(A, C, Member, Size);
+	return A;
+}
+
+// Scale * V.
+FScriptAssembler& Scaled(FScriptAssembler& A, UProperty* Scale, FLOAT V)
+{
+	return A.Native(N_Multiply_FloatFloat).FloatConst(V).LocalVar(Scale).EndParms();
+}
+
+struct FCanvasFields
+{
+	UProperty *PenX, *PenY, *ClipWidth, *ClipHeight, *TextFont, *RenderStyle, *PenColor;
+	UBOOL Find(UClass* Canvas)
+	{
+		PenX = FindProp(Canvas, TEXT("PenX"));
+		PenY = FindProp(Canvas, TEXT("PenY"));
+		ClipWidth = FindProp(Canvas, TEXT("ClipWidth"));
+		ClipHeight = FindProp(Canvas, TEXT("ClipHeight"));
+		TextFont = FindProp(Canvas, TEXT("TextFont"));
+		RenderStyle = FindProp(Canvas, TEXT("RenderStyle"));
+		PenColor = FindProp(Canvas, TEXT("PenColor"));
+		return PenX && PenY && ClipWidth && ClipHeight && TextFont && RenderStyle && PenColor;
+	}
+};
+
+// Canvas.PenColor = (B, G, R, A) through its four byte members.
+void EmitPenColor(FScriptAssembler& A, UProperty* C, const FCanvasFields& F, BYTE R, BYTE G, BYTE Bl, BYTE Al)
+{
+	UStruct* Color = Cast<UStructProperty>(F.PenColor) ? Cast<UStructProperty>(F.PenColor)->Struct : nullptr;
+	const struct
+	{
+		const TCHAR* Name;
+		BYTE Value;
+	} Parts[] = {{TEXT("R"), R}, {TEXT("G"), G}, {TEXT("B"), Bl}, {TEXT("A"), Al}};
+	for (const auto& P : Parts)
+	{
+		UProperty* Member = Color ? FindProp(Color, P.Name) : nullptr;
+		if (!Member)
+			continue;
+		A.Token(EX_Let).Token(EX_StructMember).Object(Member);
+		CanvasMember(A, C, F.PenColor, BYTE(sizeof(FColor)));
+		A.ByteConst(P.Value);
+	}
+}
+
+UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Error)
+{
+	UClass* Console = EngineClass(TEXT("Console"));
+	FCanvasFields CF;
+	if (!Console || !CF.Find(Canvas))
+	{
+		Error = TEXT("TestConsole: no Console class or canvas fields");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("TestConsole"), Console);
+	UProperty* Typed = B.AddProperty(TEXT("TypedStr"), FSkType::String());
+	UProperty* ConsoleFont = B.AddProperty(TEXT("ConsoleFont"), FSkType::Object(Font), CPF_Transient);
+	const FSkType Byte = FSkType::Byte(), Str = FSkType::String(), Bool = FSkType::Bool();
+	{
+		// KeyType: a printable character joins the typed line.
+		UFunction* F = B.AddFunction(TEXT("KeyType"), TEST_FUNC_Event);
+		B.AddParm(F, TEXT("Key"), Byte, SK_CPF_OutParm);
+		UProperty* Unicode = B.AddParm(F, TEXT("Unicode"), Str, SK_CPF_OptionalParm);
+		B.AddReturn(F, Bool);
+		FScriptAssembler A;
+		const FSkLabel No = A.NewLabel();
+		A.JumpIfNot(No).Native(N_GreaterEqual_IntInt).Native(N_Asc).LocalVar(Unicode).EndParms().IntConst(32).EndParms();
+		A.Native(N_ConcatEqual_StrStr).InstanceVar(Typed).LocalVar(Unicode).EndParms();
+		A.Token(EX_Return).True();
+		A.Bind(No);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		// KeyEvent: the press of Return runs the typed line, Backspace takes
+		// its last character off; nothing else is consumed.
+		UFunction* F = B.AddFunction(TEXT("KeyEvent"), TEST_FUNC_Event);
+		UProperty* Key = B.AddParm(F, TEXT("Key"), Byte, SK_CPF_OutParm);
+		UProperty* Action = B.AddParm(F, TEXT("Action"), Byte, SK_CPF_OutParm);
+		B.AddParm(F, TEXT("Delta"), FSkType::Float());
+		B.AddReturn(F, Bool);
+		UFunction* Command = FindObject<UFunction>(EngineClass(TEXT("Interaction")), TEXT("ConsoleCommand"));
+		if (!Command)
+		{
+			Error = TEXT("TestConsole: no ConsoleCommand");
+			return nullptr;
+		}
+		FScriptAssembler A;
+		const FSkLabel No = A.NewLabel(), NotReturn = A.NewLabel(), Ran = A.NewLabel(), NotBack = A.NewLabel(),
+		               Empty = A.NewLabel();
+		auto IntOf = [](FScriptAssembler& X, UProperty* P)
+		{ X.Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(P); };
+		A.JumpIfNot(No).Native(N_EqualEqual_IntInt);
+		IntOf(A, Action);
+		A.IntOne().EndParms();
+		A.JumpIfNot(NotReturn).Native(N_EqualEqual_IntInt);
+		IntOf(A, Key);
+		A.IntConst(IK_Enter).EndParms();
+		A.JumpIfNot(Ran).Native(N_Less_IntInt).IntZero().Native(N_Len).InstanceVar(Typed).EndParms().EndParms();
+		A.FinalFunction(Command).InstanceVar(Typed).EndParms();
+		A.Token(EX_Let).InstanceVar(Typed).StringConst(TEXT(""));
+		A.Bind(Ran);
+		A.Token(EX_Return).True();
+		A.Bind(NotReturn);
+		A.JumpIfNot(NotBack).Native(N_EqualEqual_IntInt);
+		IntOf(A, Key);
+		A.IntConst(IK_Backspace).EndParms();
+		A.JumpIfNot(Empty).Native(N_Less_IntInt).IntZero().Native(N_Len).InstanceVar(Typed).EndParms().EndParms();
+		A.Token(EX_Let).InstanceVar(Typed).Native(N_Left).InstanceVar(Typed);
+		A.Native(N_Subtract_IntInt).Native(N_Len).InstanceVar(Typed).EndParms().IntOne().EndParms().EndParms();
+		A.Bind(Empty);
+		A.Token(EX_Return).True();
+		A.Bind(NotBack);
+		A.Bind(No);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		// PostRender: "> " and the typed line near the bottom left, in
+		// "DefaultFont", white.
+		UFunction* F = B.AddFunction(TEXT("PostRender"), TEST_FUNC_Event);
+		UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas));
+		FScriptAssembler A;
+		const FSkLabel NoCanvas = A.NewLabel();
+		A.JumpIfNot(NoCanvas).Native(119).LocalVar(C).NoObject().EndParms();
+		EmitLoadOnce(A, ConsoleFont, TEXT("Engine.DefaultFont"), Font);
+		LetCanvas(A, C, CF.TextFont, 8).InstanceVar(ConsoleFont);
+		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
+		EmitPenColor(A, C, CF, 255, 255, 255, 255);
+		LetCanvas(A, C, CF.PenX, 4).FloatConst(8.f);
+		LetCanvas(A, C, CF.PenY, 4).Native(N_Multiply_FloatFloat);
+		CanvasMember(A, C, CF.ClipHeight, 4);
+		A.FloatConst(0.9f).EndParms();
+		A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText);
+		A.Native(N_Concat_StrStr).StringConst(TEXT("> ")).InstanceVar(Typed).EndParms();
+		A.Nothing().EndParms().EndSkip();
+		A.Bind(NoCanvas);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return Finish(B, Error) ? B.GetClass() : nullptr;
+}
+
+UClass* MakeTestGUIController(const TCHAR* Pkg, FString& Error)
+{
+	UClass* Base = EngineClass(TEXT("BaseGUIController"));
+	if (!Base)
+	{
+		Error = TEXT("TestGUIController: no BaseGUIController");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("TestGUIController"), Base);
+	UFunction* F = B.AddFunction(TEXT("InitializeController"), TEST_FUNC_Event);
+	FScriptAssembler A;
+	A.Native(N_Log).StringConst(TEXT("TestGUIController InitializeController"));
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return Finish(B, Error) ? B.GetClass() : nullptr;
+}
+
+UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Error)
+{
+	UClass* HUD = EngineClass(TEXT("HUD"));
+	UClass* Material = EngineClass(TEXT("Material"));
+	FCanvasFields CF;
+	if (!HUD || !Material || !CF.Find(Canvas))
+	{
+		Error = TEXT("TestHUD: no HUD or Material class or canvas fields");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("TestHUD"), HUD);
+	UProperty* HUDFont = B.AddProperty(TEXT("HUDFont"), FSkType::Object(Font), CPF_Transient);
+	UProperty* Back = B.AddProperty(TEXT("BackMaterial"), FSkType::Object(Material), CPF_Transient);
+	UProperty* Tile = B.AddProperty(TEXT("TileMaterial"), FSkType::Object(Material), CPF_Transient);
+	UFunction* F = B.AddFunction(TEXT("PostRender"), TEST_FUNC_Event);
+	UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas));
+	UProperty* Scale = B.AddLocal(F, TEXT("Scale"), FSkType::Float());
+	FScriptAssembler A;
+	const FSkLabel NoCanvas = A.NewLabel();
+	A.JumpIfNot(NoCanvas).Native(119).LocalVar(C).NoObject().EndParms();
+	EmitLoadOnce(A, HUDFont, TEXT("Engine.DefaultFont"), Font);
+	EmitLoadOnce(A, Back, TEXT("Materials.HalfAlpha"), Material);
+	EmitLoadOnce(A, Tile, TEXT("Materials.Source"), Material);
+	// Scale = Canvas.ClipWidth / 640.
+	A.Token(EX_Let).LocalVar(Scale).Native(N_Divide_FloatFloat);
+	CanvasMember(A, C, CF.ClipWidth, 4);
+	A.FloatConst(640.f).EndParms();
+	auto DrawTile = [&](UProperty* Mat, FLOAT W, FLOAT H, FLOAT UL, FLOAT VL, UBOOL FullScreen)
+	{
+		A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawTile).InstanceVar(Mat);
+		if (FullScreen)
+		{
+			CanvasMember(A, C, CF.ClipWidth, 4);
+			CanvasMember(A, C, CF.ClipHeight, 4);
+		}
+		else
+		{
+			Scaled(A, Scale, W);
+			Scaled(A, Scale, H);
+		}
+		A.FloatConst(0.f).FloatConst(0.f).FloatConst(UL).FloatConst(VL).EndParms().EndSkip();
+	};
+	// The grey back: the whole canvas, normal style, mid grey.
+	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
+	EmitPenColor(A, C, CF, 128, 128, 128, 255);
+	LetCanvas(A, C, CF.PenX, 4).FloatConst(0.f);
+	LetCanvas(A, C, CF.PenY, 4).FloatConst(0.f);
+	DrawTile(Back, 0, 0, 16.f, 16.f, 1);
+	// One 64 x 64 tile in each style 1-7, in a row at (16 + 80 i, 96).
+	EmitPenColor(A, C, CF, 255, 255, 255, 255);
+	for (INT Style = 1; Style <= 7; Style++)
+	{
+		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(BYTE(Style));
+		LetCanvas(A, C, CF.PenX, 4);
+		Scaled(A, Scale, 16.f + 80.f * FLOAT(Style - 1));
+		LetCanvas(A, C, CF.PenY, 4);
+		Scaled(A, Scale, 96.f);
+		DrawTile(Tile, 64.f, 64.f, 64.f, 64.f, 0);
+	}
+	// "Hello 0123" at (16, 32), white, normal style.
+	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
+	LetCanvas(A, C, CF.TextFont, 8).InstanceVar(HUDFont);
+	LetCanvas(A, C, CF.PenX, 4);
+	Scaled(A, Scale, 16.f);
+	LetCanvas(A, C, CF.PenY, 4);
+	Scaled(A, Scale, 32.f);
+	A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).StringConst(TEXT("Hello 0123"));
+	A.Nothing().EndParms().EndSkip();
+	A.Bind(NoCanvas);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return Finish(B, Error) ? B.GetClass() : nullptr;
+}
+} // namespace
+
+UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error)
+{
+	guard(appMakeTestInterfaceClasses);
+	UClass* Canvas = EngineClass(TEXT("Canvas"));
+	UClass* Font = EngineClass(TEXT("Font"));
+	if (!Canvas || !Font)
+	{
+		Error = TEXT("no Canvas or Font class");
+		return 0;
+	}
+	return MakeTestGUIController(Pkg, Error) && MakeTestConsole(Pkg, Canvas, Font, Error) &&
+	       MakeTestHUD(Pkg, Canvas, Font, Error);
+	unguard;
+}
+
+UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error)
+{
+	guard(appAddSpawnHUD);
+	UPackage* Pkg = B.GetPackage();
+	UClass* TestHUD = Pkg ? FindObject<UClass>(Pkg, TEXT("TestHUD")) : nullptr;
+	UProperty* HUDActor = FindProp(B.GetClass(), TEXT("HUDActor"));
+	if (!TestHUD || !HUDActor)
+	{
+		Error = TEXT("TestPlayerController: no TestHUD or HUDActor");
+		return 0;
+	}
+	// InitInputSystem (a local player's viewport arrived): the HUD.
+	UFunction* F = B.AddFunction(TEXT("InitInputSystem"), TEST_FUNC_Event);
+	FScriptAssembler A;
+	A.Token(EX_Let).InstanceVar(HUDActor).Native(N_Spawn).ObjectConst(TestHUD).Self();
+	A.Nothing().Nothing().Nothing().EndParms();
+	A.Native(N_Log).StringConst(TEXT("TestPlayerController InitInputSystem"));
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+	unguard;
+}
