@@ -9,9 +9,11 @@
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
-	// Drivers are objects of the object system: deleting one destroys it.
-	if (Driver)
-		delete reinterpret_cast<UObject*>(Driver);
+	// The driver's own Destroy must run before its memory goes: a plain
+	// delete reaches only UObject's part of it (the destructor runs after the
+	// driver's part is gone), which would leave its connections open with a
+	// dangling pointer to it and its socket unclosed.
+	appNetDestroyObject(Driver);
 }
 
 UBOOL appLevelDriverHasServerConnection(UNetDriver* Driver)

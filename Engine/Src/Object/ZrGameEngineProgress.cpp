@@ -128,7 +128,8 @@ void UGameEngine::CancelPending()
 	// Tell the server at once that the client has left.
 	if (GPendingLevel->NetDriver)
 		appCloseServerControlChannel(GPendingLevel->NetDriver);
-	delete GPendingLevel;
+	// Destroyed through its own Destroy first, which closes its driver.
+	appNetDestroyObject(GPendingLevel);
 	GPendingLevel = nullptr;
 	unguard;
 }

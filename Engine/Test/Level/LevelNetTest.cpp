@@ -364,3 +364,34 @@ TEST_F(FLevelNetTest, LevelCommandsSetTheDebugSwitches)
 	Level->DestroyActor(PC);
 	Player->ConditionalDestroy();
 }
+
+// Destroying a level closes its driver through the driver's own Destroy:
+// the driver's connections are closed and deleted with it, so none is left
+// holding a pointer to a freed driver for the exit purge to find.
+TEST_F(FLevelNetTest, DestroyedLevelClosesItsDriversConnections)
+{
+	struct
+	{
+		const char* Name;
+		UBOOL bServer;
+	} Cases[] = {{"client driver", 0}, {"server driver", 1}};
+	for (const auto& T : Cases)
+	{
+		FTestWire Wire;
+		FTestNotify Notify;
+		UTestNetConnection* Connection = nullptr;
+		UTestNetDriver* Driver = MakeLoneDriver(Wire, &Notify, T.bServer, Connection);
+		const INT DriverIndex = Driver->GetIndex();
+		const INT ConnectionIndex = Connection->GetIndex();
+		ULevel* Doomed = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+		Doomed->NetDriver = Driver;
+		FLevelLog Log;
+		appNetDestroyObject(Doomed);
+		EXPECT_EQ(UObject::GetIndexedObject(DriverIndex), nullptr) << T.Name;
+		EXPECT_EQ(UObject::GetIndexedObject(ConnectionIndex), nullptr) << T.Name;
+		bool Closed = false;
+		for (const std::string& L : Log.Lines)
+			Closed = Closed || L.find("Close ") != std::string::npos;
+		EXPECT_TRUE(Closed) << T.Name;
+	}
+}

@@ -328,6 +328,28 @@ TEST(NetProbeProcessChild, JoinWithPassword)
 	EXPECT_GE(Uses, 3u) << Out;
 }
 
+// A refused login ends the probe with its failure status, not a crash at
+// exit: the pending level's driver and its still-open connection go down
+// together when the connect fails.
+TEST(NetProbeProcessChild, JoinWithWrongPassword)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, true);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	for (const char* Options : {"?Name=Probe", "?Name=Probe?Password=wrong"})
+	{
+		int Status = -1;
+		const std::string Out = Probe(R, {"join", Address + Options}, &Status);
+		EXPECT_EQ(Status, 1) << Options << "\n" << Out;
+		EXPECT_TRUE(Has(Out, "FAILCODE")) << Options << "\n" << Out;
+		EXPECT_TRUE(Has(Out, "NetProbe: the connect failed")) << Options << "\n" << Out;
+		EXPECT_TRUE(Has(Out, "Object subsystem successfully closed.")) << Options << "\n" << Out;
+	}
+	EXPECT_TRUE(Server.Alive());
+}
+
 TEST(NetProbeProcessChild, RefusalsAndTampering)
 {
 	FProcessRoot R;
@@ -602,6 +624,11 @@ TEST(NetProbeProcess, DISABLED_FixtureActorReplicates)
 TEST(NetProbeProcess, JoinWithPassword)
 {
 	RunScenario("NetProbeProcessChild.JoinWithPassword");
+}
+
+TEST(NetProbeProcess, JoinWithWrongPassword)
+{
+	RunScenario("NetProbeProcessChild.JoinWithWrongPassword");
 }
 
 TEST(NetProbeProcess, RefusalsAndTampering)
