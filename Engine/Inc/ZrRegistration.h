@@ -21,6 +21,10 @@ void RegisterEnginePerceptionNatives();
 void* appFindEnginePerceptionNative(const TCHAR* Name);
 void* appFindEngineZoneInfoNative(const TCHAR* Name);
 void* appFindEngineNavigationPointNative(const TCHAR* Name);
+// The controller natives of route search, route following and latent
+// moves, found by name ("intAControllerexecMoveTo").
+void* appFindEngineControllerNative(const TCHAR* Name);
+void RegisterEngineControllerNatives();
 // Registers every native class of the Engine package (each once; a class
 // already registered is left alone).
 void RegisterEngineClasses();

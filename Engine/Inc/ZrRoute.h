@@ -47,7 +47,3 @@ enum
 	MAX_ROUTE_STEPS = 600
 };
 
-// The controller natives of route search, route following and latent
-// moves, found by name ("intAControllerexecMoveTo").
-void* appFindEngineControllerNative(const TCHAR* Name);
-void RegisterEngineControllerNatives();

@@ -108,14 +108,14 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
 	    {2, &FindEngineUStreamTagNative},
-	    // The Engine module's own lookups of the actor and pawn natives it
-	    // builds win over the catalogue's tables.
+	    // The Engine module's own lookups of the actor, pawn and controller
+	    // natives it builds win over the catalogue's tables.
 	    {9, &appFindEngineActorNative},
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
 	    {17, &FindEngineUScriptedTextureNative},
 	    {28, &FindEngineAPlayerControllerNative},
-	    {29, &FindEngineAControllerNative},
+	    {29, &appFindEngineControllerNative},
 	    {30, &FindEngineAAIControllerNative},
 	    {44, &FindEngineAFileLogNative},
 	    {45, &FindIpDrvAUdpLinkNative},
