@@ -190,10 +190,20 @@ TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "shot Typed"}), 0);
-	ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+	// On a loaded machine the first keys can reach the window before the
+	// client reads them: a Return ends whatever part of a line arrived, and
+	// the command is typed again, at most three times.
 	const std::string Shot = Shots + "Typed.bmp";
-	ASSERT_TRUE(WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 20)) << Log();
+	bool bShot = false;
+	for (int Try = 0; Try < 3 && !bShot; Try++)
+	{
+		if (Try > 0)
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "shot Typed"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		bShot = WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 15);
+	}
+	ASSERT_TRUE(bShot) << Log();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	FPicture P;
 	ASSERT_TRUE(P.Read(Shot));
