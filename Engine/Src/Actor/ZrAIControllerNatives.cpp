@@ -9,7 +9,7 @@
 namespace
 {
 // The latent actions, by the number of their poll natives.
-constexpr INT LATENT_Sleep = 384;
+constexpr INT LATENT_SleepAction = 384;
 constexpr INT LATENT_WaitForLanding = 528;
 } // namespace
 
@@ -64,7 +64,7 @@ void AController::execStopWaiting(FFrame& Stack, void* /*Result*/)
 {
 	P_FINISH;
 	FStateFrame* SF = GetStateFrame();
-	if (SF && SF->LatentAction == LATENT_Sleep)
+	if (SF && SF->LatentAction == LATENT_SleepAction)
 		LatentFloat = -1.f;
 }
 
