@@ -114,7 +114,6 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UCHANNELDOWNLOAD_MEMBERS)
 
 	UChannelDownload() {}
-	void StaticConstructor();
 
 	UBOOL TrySkipFile() override;
 	void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams, UBOOL InCompression,

@@ -279,13 +279,6 @@ void UDownload::Serialize(FArchive& Ar)
     UChannelDownload.
 -----------------------------------------------------------------------------*/
 
-void UChannelDownload::StaticConstructor()
-{
-	guard(UChannelDownload::StaticConstructor);
-	DownloadParams = TEXT("Enabled");
-	unguard;
-}
-
 UBOOL UChannelDownload::TrySkipFile()
 {
 	guard(UChannelDownload::TrySkipFile);
