@@ -102,9 +102,11 @@ public:                                                                         
 	static void InternalConstructor(void* X) { ::new (X) TClass; }                                                     \
 	static void* InternalVTable()                                                                                      \
 	{                                                                                                                  \
-		alignas(TClass) BYTE Scratch[sizeof(TClass)];                                                                  \
-		::new (Scratch) TClass(EC_InternalVTable);                                                                     \
-		return *reinterpret_cast<void**>(Scratch);                                                                     \
+		/* Built once and kept: the members' own constructors run too, and what */                                   \
+		/* they allocate (a URL's strings) stays reachable. */                                                         \
+		alignas(TClass) static BYTE Scratch[sizeof(TClass)];                                                           \
+		static void* const VTable = (::new (Scratch) TClass(EC_InternalVTable), *reinterpret_cast<void**>(Scratch));  \
+		return VTable;                                                                                                 \
 	}
 
 // A class with a super class: adds the vtable-only constructor.

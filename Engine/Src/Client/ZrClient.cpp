@@ -40,6 +40,9 @@ void UClient::StaticConstructor()
 	for (const TCHAR* Name : {TEXT("UltraHigh"), TEXT("VeryHigh"), TEXT("High"), TEXT("Higher"), TEXT("Normal"),
 	                          TEXT("Lower"), TEXT("Low"), TEXT("VeryLow"), TEXT("UltraLow")})
 		Details->Names.AddItem(FName(Name));
+	// The byte properties below name it only until the class gets its
+	// script side; the LOD bias reads it for as long as the program runs.
+	Details->AddToRoot();
 	PTextureDetail = Details;
 
 	const TCHAR* Display = TEXT("Display");

@@ -32,7 +32,10 @@ protected:
 		EXPECT_TRUE(A.Finish(Node)) << Narrow(*A.GetError());
 		FFrame Stack(Ctrl, Node, 0, nullptr);
 		T Result{};
-		(Ctrl->*Exec)(Stack, &Result);
+		// Through a local: GCC's vptr check of a member-function-pointer
+		// call on a member reads a register it never set (-O0, UBSan).
+		AController* Target = Ctrl;
+		(Target->*Exec)(Stack, &Result);
 		return Result;
 	}
 	// Whether a logged line starts with Prefix.

@@ -147,7 +147,8 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		FScriptAssembler A;
 		const FSkLabel No = A.NewLabel();
 		A.JumpIfNot(No).Native(N_GreaterEqual_IntInt).Native(N_Asc).LocalVar(Unicode).EndParms().IntConst(32).EndParms();
-		A.Native(N_ConcatEqual_StrStr).InstanceVar(Typed).LocalVar(Unicode).EndParms();
+		// The operator's value (the new line) is thrown away.
+		A.Token(EX_EatString).Native(N_ConcatEqual_StrStr).InstanceVar(Typed).LocalVar(Unicode).EndParms();
 		A.Token(EX_Return).True();
 		A.Bind(No);
 		A.Token(EX_Return).False().Token(EX_EndOfScript);
