@@ -220,7 +220,7 @@ UBOOL USDLViewport::TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, 
 	if (RenDev && RenDev != Shared)
 	{
 		RenDev->Exit(this);
-		delete RenDev;
+		appNetDestroyObject(RenDev);
 	}
 	RenDev = nullptr;
 	// 2.
@@ -239,7 +239,7 @@ UBOOL USDLViewport::TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, 
 		RenDev = ConstructObject<URenderDevice>(DeviceClass, this);
 		if (!RenDev->Init())
 		{
-			delete RenDev;
+			appNetDestroyObject(RenDev);
 			RenDev = nullptr;
 			return 0;
 		}
@@ -259,7 +259,7 @@ UBOOL USDLViewport::TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, 
 			if (RenDev != Shared)
 			{
 				RenDev->Exit(this);
-				delete RenDev;
+				appNetDestroyObject(RenDev);
 			}
 			RenDev = nullptr;
 		}

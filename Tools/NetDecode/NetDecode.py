@@ -30,6 +30,9 @@ array, value).
 
 Usage: NetDecode.py [--max-packet N] [--actor-schema FILE] [HEX ...]
 (reads stdin without HEX)
+       NetDecode.py [--max-packet N] --pcap FILE
+(every IPv4 UDP datagram of a pcap capture with Ethernet framing, as
+Capture.py or tcpdump writes it, each after a line "datagram A:P -> B:Q")
 Exit status 1 when a datagram could not be decoded whole.
 """
 import sys
@@ -249,18 +252,72 @@ def parse_hex(text):
     return bytes.fromhex(text)
 
 
+def pcap_datagrams(path):
+    """Yields (source, destination, payload) of each IPv4 UDP datagram of a
+    pcap file with Ethernet framing; addresses as "a.b.c.d:port"."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 24:
+        raise DecodeError("capture too short for its header")
+    magic = struct.unpack("<I", data[:4])[0]
+    if magic == 0xA1B2C3D4:
+        order = "<"
+    elif magic == 0xD4C3B2A1:
+        order = ">"
+    else:
+        raise DecodeError("not a pcap capture")
+    if struct.unpack(order + "I", data[20:24])[0] != 1:
+        raise DecodeError("capture is not Ethernet framed")
+    at = 24
+    while at + 16 <= len(data):
+        kept = struct.unpack(order + "I", data[at + 8:at + 12])[0]
+        frame = data[at + 16:at + 16 + kept]
+        at += 16 + kept
+        if len(frame) < 42 or frame[12:14] != b"\x08\x00":
+            continue
+        ip = frame[14:]
+        header = (ip[0] & 0x0F) * 4
+        if ip[0] >> 4 != 4 or ip[9] != 17 or len(ip) < header + 8:
+            continue
+        total = struct.unpack("!H", ip[2:4])[0]
+        sport, dport, length = struct.unpack("!HHH", ip[header:header + 6])
+        payload = ip[header + 8:min(header + length, total, len(ip))]
+        source = "%d.%d.%d.%d:%d" % (tuple(ip[12:16]) + (sport,))
+        dest = "%d.%d.%d.%d:%d" % (tuple(ip[16:20]) + (dport,))
+        yield source, dest, payload
+
+
 def main(argv):
     max_packet = 512
     schema = None
+    pcap = None
     args = list(argv)
-    while len(args) >= 2 and args[0] in ("--max-packet", "--actor-schema"):
+    while len(args) >= 2 and args[0] in ("--max-packet", "--actor-schema", "--pcap"):
         if args[0] == "--max-packet":
             max_packet = int(args[1])
+        elif args[0] == "--pcap":
+            pcap = args[1]
         else:
             import json
             with open(args[1]) as f:
                 schema = json.load(f)
         args = args[2:]
+    if pcap is not None:
+        status = 0
+        try:
+            for source, dest, payload in pcap_datagrams(pcap):
+                print("datagram %s -> %s" % (source, dest))
+                try:
+                    for line in decode(payload, max_packet, schema):
+                        print(line)
+                except DecodeError as e:
+                    print("error: %s" % e)
+                    status = 1
+        except (DecodeError, OSError) as e:
+            print("error: %s" % e)
+            return 1
+        return status
     sources = args if args else [line for line in sys.stdin if line.strip()]
     status = 0
     for src in sources:

@@ -133,15 +133,10 @@ void UViewport::Destroy()
 	// viewport and are purged with it.
 	if (!GIsGarbageCollecting)
 	{
-		if (Input)
-			delete Input;
-		if (Canvas)
-		{
-			// Its own Destroy frees the batcher; the base destructor no longer
-			// reaches it.
-			Canvas->ConditionalDestroy();
-			delete Canvas;
-		}
+		// Each goes through its own Destroy (the canvas's frees the
+		// batcher, a device's its resources).
+		appNetDestroyObject(Input);
+		appNetDestroyObject(Canvas);
 	}
 	Input = nullptr;
 	Canvas = nullptr;
@@ -154,7 +149,7 @@ void UViewport::Destroy()
 		{
 			RenDev->Exit(this);
 			if (!GIsGarbageCollecting)
-				delete RenDev;
+				appNetDestroyObject(RenDev);
 		}
 		RenDev = nullptr;
 	}

@@ -97,7 +97,8 @@ void UEngine::InitAudio()
 	if (!AudioDevice->Init())
 	{
 		GLog->Log(NAME_Error, TEXT("Audio initialization failed."));
-		delete AudioDevice;
+		// Its own Destroy releases what the failed start left behind.
+		appNetDestroyObject(AudioDevice);
 		AudioDevice = nullptr;
 	}
 	unguard;

@@ -27,6 +27,47 @@ FString GuidText(const FGuid& G)
 {
 	return FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D);
 }
+
+// The checksum records by package GUID text for one report: a report of
+// many packages looks each up in a table made once (a walk of the records
+// per package grows with the square of a large report); a small one walks
+// the records as FindPackageCheck does. Either way the first record in list
+// order whose GUID text matches, case ignored, is the one found.
+class FDigestCheckIndex
+{
+public:
+	FDigestCheckIndex(const UGameEngine& InEngine, INT NumPackages) : Engine(InEngine)
+	{
+		if (SQWORD(NumPackages) * Engine.PackageChecks.Num() <= DIRECT_WALK_LIMIT)
+			return;
+		bIndexed = 1;
+		for (INT i = 0; i < Engine.PackageChecks.Num(); i++)
+		{
+			UPackageCheckInfo* Info = Engine.PackageChecks(i);
+			if (!Info)
+				continue;
+			const FString Upper = Info->PackageID.Caps();
+			if (!ByGuid.Find(Upper))
+				ByGuid.Set(*Upper, Info);
+		}
+	}
+	UPackageCheckInfo* Find(const FString& Guid) const
+	{
+		if (!bIndexed)
+			return Engine.FindPackageCheck(*Guid);
+		UPackageCheckInfo* const* Found = ByGuid.Find(Guid.Caps());
+		return Found ? *Found : nullptr;
+	}
+
+private:
+	enum : INT
+	{
+		DIRECT_WALK_LIMIT = 4096,
+	};
+	const UGameEngine& Engine;
+	UBOOL bIndexed = 0;
+	TMap<FString, UPackageCheckInfo*> ByGuid;
+};
 } // namespace
 
 void (*GDigestEntriesHook)(TArray<FString>& Entries) = nullptr;
@@ -95,27 +136,33 @@ FString UGameEngine::InitNewNetConnection(TArray<FString> Lines, INT NumPackages
 	// it gets here).
 	if (NumPackages <= 0)
 		return FString();
-	TArray<FString> Entries;
-	Entries.AddZeroed(NumPackages);
+	// The report's characters in order, unscrambled; entry e holds the
+	// characters at e, e + NumPackages, e + 2 * NumPackages, ...
+	TArray<TCHAR> Plain;
+	INT Total = 0;
+	for (INT l = 0; l < Lines.Num(); l++)
+		Total += Lines(l).Len();
+	Plain.Add(Total);
 	DWORD Running = DWORD(Key);
-	INT Entry = 0;
+	INT At = 0;
 	for (INT l = 0; l < Lines.Num(); l++)
 		for (const TCHAR* P = *Lines(l); *P; P++)
-		{
-			const TCHAR One[2] = {TCHAR(*P - DigestShift(Running++)), 0};
-			Entries(Entry) += One;
-			if (++Entry == NumPackages)
-				Entry = 0;
-		}
-	for (INT e = 0; e < Entries.Num(); e++)
+			Plain(At++) = TCHAR(*P - DigestShift(Running++));
+	FDigestCheckIndex Index(*this, NumPackages);
+	// One entry at a time: at most Total / NumPackages + 1 characters.
+	TArray<TCHAR> Text;
+	Text.Add(Total / NumPackages + 2);
+	for (INT e = 0; e < NumPackages; e++)
 	{
-		const FString& Text = Entries(e);
-		const INT Take = Text.Len() < DIGEST_GUID_CHARS ? Text.Len() : DIGEST_GUID_CHARS;
-		const FString Guid = Text.Left(Take);
-		const FString Digest = Text.Right(Take);
-		UPackageCheckInfo* Info = FindPackageCheck(*Guid);
-		if (!Info || !Info->VerifyID(Digest))
-			return Text;
+		INT Len = 0;
+		for (INT c = e; c < Total; c += NumPackages)
+			Text(Len++) = Plain(c);
+		Text(Len) = 0;
+		const INT Take = Len < DIGEST_GUID_CHARS ? Len : DIGEST_GUID_CHARS;
+		const FString Guid(Take, &Text(0));
+		UPackageCheckInfo* Info = Index.Find(Guid);
+		if (!Info || !Info->VerifyID(FString(Take, &Text(Len - Take))))
+			return FString(&Text(0));
 	}
 	return FString();
 	unguard;

@@ -98,6 +98,55 @@ TEST(PackageDigest, DecodingGivesBackTheEntries)
 	EXPECT_EQ(E->InitNewNetConnection(Short, 0, 0), FString());
 }
 
+// Reports of many packages are looked up through a table made once per
+// report; the answers are those of the record walk: every entry found, the
+// first refused entry returned, case ignored, the first record of a GUID in
+// list order deciding.
+TEST(PackageDigest, LargeReportsAnswerLikeSmallOnes)
+{
+	struct FCase
+	{
+		INT Packages;
+		INT ExtraRecords;
+	};
+	const FCase Cases[] = {{1, 0}, {3, 2}, {64, 0}, {65, 10}, {300, 200}, {1024, 0}};
+	INT Number = 0;
+	for (const FCase& C : Cases)
+	{
+		UGameEngine* E = NewEngine(*FString::Printf(TEXT("PackageDigestLarge%i"), Number++));
+		TArray<FString> Entries;
+		for (INT i = 0; i < C.Packages; i++)
+			Entries.AddItem(Entry(DWORD(0x1000 + 16 * i), i % 2 ? DigestA : DigestB));
+		for (INT i = 0; i < C.ExtraRecords; i++)
+			E->AddMD5(*Entry(DWORD(0x900000 + 16 * i), DigestA).Left(32), DigestA, 0);
+		// The database holds the GUIDs in lower case.
+		for (const FString& En : Entries)
+			E->AddMD5(*En.Left(32).Locs(), *En.Right(32), 0);
+		const TArray<FString> Lines = appDigestReportLines(Entries, 77, 120);
+		EXPECT_EQ(E->InitNewNetConnection(Lines, Entries.Num(), 77), FString()) << C.Packages;
+		// The last entry refused, then the middle one too: the first comes back.
+		TArray<FString> Bad = Entries;
+		Bad.Last() = Entry(DWORD(0x1000 + 16 * (C.Packages - 1)), (C.Packages - 1) % 2 ? DigestB : DigestA);
+		EXPECT_EQ(E->InitNewNetConnection(appDigestReportLines(Bad, 77, 120), Bad.Num(), 77), Bad.Last())
+		    << C.Packages;
+		const INT Middle = C.Packages / 2;
+		Bad(Middle) = Entry(0xDEAD0000, DigestA);
+		EXPECT_EQ(E->InitNewNetConnection(appDigestReportLines(Bad, 77, 120), Bad.Num(), 77), Bad(Middle))
+		    << C.Packages;
+		// A second record of the first GUID, later in the list, allowing
+		// another digest: the first record decides, so that digest is refused.
+		UPackageCheckInfo* Later = ConstructObject<UPackageCheckInfo>(UPackageCheckInfo::StaticClass(),
+		                                                              E->MD5Package, NAME_None, RF_Public);
+		Later->PackageID = Entries(0).Left(32);
+		new (Later->AllowedIDs) FString(TEXT("00000000000000000000000000000000"));
+		E->PackageChecks.AddItem(Later);
+		Bad = Entries;
+		Bad(0) = Entries(0).Left(32) + TEXT("00000000000000000000000000000000");
+		EXPECT_EQ(E->InitNewNetConnection(appDigestReportLines(Bad, 77, 120), Bad.Num(), 77), Bad(0))
+		    << C.Packages;
+	}
+}
+
 TEST(PackageDigest, EmptyDatabaseRejectsAndRevisionLevel)
 {
 	UGameEngine* E = NewEngine(TEXT("PackageDigestEmpty"));

@@ -39,19 +39,28 @@ bool Has(const std::string& Text, const std::string& Part)
 	return Text.find(Part) != std::string::npos;
 }
 
-// The names in a folder, one a line, sorted.
-std::string ListFolder(const std::string& Dir)
+// What a shell command writes to its standard output; its status in
+// *Status when asked.
+std::string CommandOutput(const std::string& Cmd, int* Status = nullptr)
 {
 	std::string Out;
-	FILE* P = popen(("ls -1 '" + Dir + "' 2>/dev/null").c_str(), "r");
+	FILE* P = popen(Cmd.c_str(), "r");
 	if (!P)
 		return Out;
 	char Buf[4096];
 	size_t Got;
 	while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
 		Out.append(Buf, Got);
-	pclose(P);
+	const int S = pclose(P);
+	if (Status)
+		*Status = S;
 	return Out;
+}
+
+// The names in a folder, one a line, sorted.
+std::string ListFolder(const std::string& Dir)
+{
+	return CommandOutput("ls -1 '" + Dir + "' 2>/dev/null");
 }
 
 // The permission bits of a file, -1 when it is missing.
@@ -281,6 +290,9 @@ void RunScenario(const char* Child)
 		while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
 			Out.append(Buf, Got);
 		const int S = pclose(P);
+		// A child that cannot do its part here says why and is skipped.
+		if (Has(Out, "[  SKIPPED ] 1 test"))
+			GTEST_SKIP() << Out;
 		EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
 		EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
 		return;
@@ -649,4 +661,117 @@ TEST(NetProbeProcess, ServerOnlyPackageIsDownloaded)
 TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
 {
 	RunScenario("NetProbeProcessChild.ServerOnlyPackageOverHttp");
+}
+
+namespace
+{
+// The text lines of control bunches in NetDecode's listing of a capture,
+// split by direction: sent to the server's port, or sent from it.
+void CapturedLines(const std::string& Listing, int Port, std::vector<std::string>& ToServer,
+                   std::vector<std::string>& FromServer)
+{
+	const std::string ServerEnd = "127.0.0.1:" + std::to_string(Port);
+	std::istringstream In(Listing);
+	std::string Line;
+	bool bToServer = false;
+	while (std::getline(In, Line))
+	{
+		if (Line.rfind("datagram ", 0) == 0)
+			bToServer = Line.size() >= ServerEnd.size() &&
+			            Line.compare(Line.size() - ServerEnd.size(), ServerEnd.size(), ServerEnd) == 0;
+		else if (Line.rfind("    line ", 0) == 0 && Line.size() >= 11)
+			(bToServer ? ToServer : FromServer).push_back(Line.substr(10, Line.size() - 11));
+	}
+}
+
+bool Contains(const std::vector<std::string>& Lines, const std::string& Line)
+{
+	for (const std::string& L : Lines)
+		if (L == Line)
+			return true;
+	return false;
+}
+} // namespace
+
+// A login recorded from the loopback of a private network namespace (a
+// packet socket, Tools/NetDecode/Capture.py) and decoded by NetDecode: every
+// control line either log shows as received is on the wire, in its
+// direction.
+TEST(NetProbeProcessChild, CaptureOfALogin)
+{
+	if (!getenv("ZR_PROBE_IN_NAMESPACE"))
+		GTEST_SKIP() << "a capture is taken only inside a private network namespace";
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	const std::string Pcap = R.Root + "/login.pcap", Ready = R.Root + "/capture.ready";
+	std::vector<std::string> Words = {"/usr/bin/python3", std::string(ZR_NETDECODE_DIR) + "/Capture.py", Pcap,
+	                                  std::to_string(Port), "--ready", Ready};
+	std::vector<char*> Argv;
+	for (std::string& W : Words)
+		Argv.push_back(W.data());
+	Argv.push_back(nullptr);
+	pid_t Capture = -1;
+	ASSERT_EQ(posix_spawn(&Capture, Argv[0], nullptr, nullptr, Argv.data(), environ), 0);
+	for (int i = 0; i < 100 && ReadFile(Ready).empty() && kill(Capture, 0) == 0; i++)
+		usleep(50000);
+	if (ReadFile(Ready).empty())
+	{
+		const int Status = WaitStatus(Capture);
+		if (Status == 2)
+			GTEST_SKIP() << "packet sockets are not permitted in this network namespace: no capture";
+		FAIL() << "Capture.py ended with status " << Status;
+	}
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"}, &Status);
+	Server.Stop();
+	kill(Capture, SIGTERM);
+	EXPECT_EQ(WaitStatus(Capture), 0);
+	ASSERT_EQ(Status, 0) << Out;
+
+	int DecodeStatus = -1;
+	const std::string Listing = CommandOutput(
+	    "/usr/bin/python3 '" + std::string(ZR_NETDECODE_DIR) + "/NetDecode.py' --pcap '" + Pcap + "'", &DecodeStatus);
+	EXPECT_EQ(DecodeStatus, 0) << Listing;
+	std::vector<std::string> ToServer, FromServer;
+	CapturedLines(Listing, Port, ToServer, FromServer);
+
+	// What the server received, and what the probe received, line by line.
+	const std::vector<std::string> ServerGot = LinesWith(Server.Log(), "Level server received: ");
+	const std::vector<std::string> ProbeGot = LinesWith(Out, "PendingLevel received: ");
+	ASSERT_FALSE(ServerGot.empty()) << Server.Log();
+	ASSERT_FALSE(ProbeGot.empty()) << Out;
+	for (const std::string& L : ServerGot)
+		EXPECT_TRUE(Contains(ToServer, L.substr(std::string("Level server received: ").size()))) << L << "\n" << Listing;
+	for (const std::string& L : ProbeGot)
+		EXPECT_TRUE(Contains(FromServer, L.substr(std::string("PendingLevel received: ").size()))) << L << "\n"
+		                                                                                          << Listing;
+	// The whole dialogue is there, each line in its direction.
+	for (const char* Start : {"HELLO REVISION=0 MINVER=3140 VER=3183", "NETSPEED ", "LOGIN RESPONSE=", "KOLT PKT=",
+	                          "REPEAT ", "JOIN"})
+	{
+		bool Found = false;
+		for (const std::string& L : ToServer)
+			Found = Found || L.rfind(Start, 0) == 0;
+		EXPECT_TRUE(Found) << Start << "\n" << Listing;
+	}
+	for (const char* Start : {"CHALLENGE VER=3183 ", "USES GUID=", "WELCOME LEVEL=TestMap"})
+	{
+		bool Found = false;
+		for (const std::string& L : FromServer)
+			Found = Found || L.rfind(Start, 0) == 0;
+		EXPECT_TRUE(Found) << Start << "\n" << Listing;
+	}
+}
+
+// Runs the capture in a private network namespace; where none can be made
+// (or packet sockets are refused there) the test says so and is skipped.
+TEST(NetProbeProcess, CaptureOfALogin)
+{
+	std::string Prefix;
+	if (getenv("ZR_PROBE_NO_UNSHARE") || !CanUnshare(Prefix))
+		GTEST_SKIP() << "no private network namespace here (unshare -n and -rn refused): a capture on the "
+		                "machine's own loopback is not taken";
+	RunScenario("NetProbeProcessChild.CaptureOfALogin");
 }
