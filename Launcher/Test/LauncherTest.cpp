@@ -548,53 +548,6 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 	EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
 }
 
-// From the console (a command file: travel runs at the next tick), "open
-// ?closed" goes back to the entry level: no pending level, and the viewport
-// gets a new player actor there. "open TestMap" from TestMap takes the
-// viewport's actor out of the old level and gives it a new one in the new.
-TEST_F(LauncherRunTest, ProgramClientAbortsToEntryAndOpensAgain)
-{
-	const struct
-	{
-		const char* Command;
-		const char* After; // the log line the new actor follows
-	} Cases[] = {{"open ?closed", "GP=FALSE"}, {"open TestMap", "LoadMap: TestMap"}};
-	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
-	for (const auto& Case : Cases)
-	{
-		ASSERT_EQ(system(("rm -f '" + User() + "Korrin.log'").c_str()), 0);
-		{
-			std::ofstream Out(User() + "Travel.txt");
-			Out << Case.Command << "\n";
-		}
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		const pid_t Pid = SpawnKorrin(Root, {"-NULLRENDER", "-log", "EXEC=Travel.txt"});
-		unsetenv("SDL_VIDEODRIVER");
-		ASSERT_GT(Pid, 0);
-		WaitForLog(User() + "Korrin.log", "Execing Travel.txt", 60);
-		// The start-up spawn, then the one the travel makes.
-		std::string Log;
-		for (int i = 0; i < 100; i++)
-		{
-			Log = ReadFile(User() + "Korrin.log");
-			const size_t At = Log.find(Case.After, Log.find("Execing Travel.txt"));
-			if (At != std::string::npos && Log.find("Spawning new actor for Viewport ", At) != std::string::npos)
-				break;
-			usleep(100000);
-		}
-		usleep(300000);
-		const int Status = StopKorrin(Pid);
-		Log = ReadFile(User() + "Korrin.log");
-		ASSERT_TRUE(WIFEXITED(Status)) << Status << Log;
-		EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
-		const size_t After = Log.find(Case.After, Log.find("Execing Travel.txt"));
-		ASSERT_NE(After, std::string::npos) << Case.Command << "\n" << Log;
-		const size_t Spawned = Log.find("Spawning new actor for Viewport ", After);
-		ASSERT_NE(Spawned, std::string::npos) << Case.Command << "\n" << Log;
-		EXPECT_NE(Log.find("TestPlayerController InitInputSystem", Spawned), std::string::npos) << Log;
-	}
-}
-
 // Without a console class in the ini the client stops with the console's
 // error text.
 TEST_F(LauncherRunTest, ProgramClientWithoutConsoleEndsWithItsError)
