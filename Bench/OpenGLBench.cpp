@@ -521,4 +521,220 @@ void BM_GLRawMaterialTiles(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * 1000);
 }
 BENCHMARK(BM_GLRawMaterialTiles)->Unit(benchmark::kMillisecond);
+
+/*-----------------------------------------------------------------------------
+    The canvas: a frame of 1000 tiles of one texture, of 1000 tiles that
+    alternate between two textures, and of 200 lines of 40 glyphs, drawn
+    through UCanvas and its batcher into the device; each against a minimal
+    GL path that draws the same quads with the same textures (client arrays,
+    one draw per texture run). Also WrappedPrint of 1 KB of text.
+-----------------------------------------------------------------------------*/
+
+struct FBenchCanvas
+{
+	UCanvas* Canvas = nullptr;
+	UFont* Font = nullptr;
+	UTexture* Textures[2] = {};
+};
+
+FBenchCanvas& BenchCanvas()
+{
+	static FBenchCanvas C;
+	if (C.Canvas)
+		return C;
+	C.Textures[0] = BenchSolid(FColor(200, 100, 50, 255));
+	C.Textures[1] = BenchSolid(FColor(50, 100, 200, 255));
+	C.Font = ConstructObject<UFont>(UFont::StaticClass(), UObject::GetTransientPackage());
+	C.Font->Textures.AddItem(BenchSolid(FColor(255, 255, 255, 255)));
+	for (INT c = 0; c < 256; c++)
+	{
+		FFontCharacter G{};
+		G.StartU = c % 2;
+		G.StartV = c / 128;
+		G.USize = 8;
+		G.VSize = 12;
+		C.Font->Characters.AddItem(G);
+	}
+	C.Font->Kerning = 1;
+	C.Font->Scale = 1.f;
+	UCanvas* K = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
+	K->ColorScale = FPlane(1, 1, 1, 1);
+	K->RenderStyle = RSTY_Normal;
+	K->TextScaleX = K->TextScaleY = 1.f;
+	K->PenColor = FColor(255, 255, 255, 255);
+	K->ClipWidth = 640.f;
+	K->ClipHeight = 480.f;
+	K->ScreenWidth = 640;
+	K->ScreenHeight = 480;
+	K->TextFont = C.Font;
+	K->Batcher = new FCanvasUtil(nullptr, nullptr);
+	K->Batcher->SetSize(640, 480);
+	for (UObject* Obj : {static_cast<UObject*>(K), static_cast<UObject*>(C.Font), static_cast<UObject*>(C.Textures[0]),
+	                     static_cast<UObject*>(C.Textures[1])})
+		Obj->AddToRoot();
+	C.Canvas = K;
+	return C;
+}
+
+// The text of line i: 40 printable characters.
+const TCHAR* BenchLine(INT i)
+{
+	static TCHAR Line[41];
+	for (INT c = 0; c < 40; c++)
+		Line[c] = TCHAR('!' + (i * 7 + c) % 90);
+	Line[40] = 0;
+	return Line;
+}
+
+// 0: 1000 tiles of one texture; 1: 1000 tiles alternating two; 2: 200 lines
+// of 40 glyphs.
+void DrawBenchCanvasFrame(FBenchCanvas& C, INT Kind)
+{
+	UCanvas* K = C.Canvas;
+	if (Kind < 2)
+	{
+		for (INT i = 0; i < 1000; i++)
+			K->DrawTile(C.Textures[Kind ? (i & 1) : 0], FLOAT((i % 40) * 16), FLOAT((i / 40) * 16), 14.f, 14.f, 0.f,
+			            0.f, 16.f, 16.f, 0.f, FPlane(1, 1, 1, 1), FPlane(0, 0, 0, 0));
+		return;
+	}
+	for (INT i = 0; i < 200; i++)
+	{
+		FPlane Color(1, 1, 1, 1);
+		DrawString(K, C.Font, 1.f, 1.f, 0, (i % 40) * 12, BenchLine(i), Color, 0, 0);
+	}
+}
+
+void BM_CanvasFrame(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchCanvas& C = BenchCanvas();
+	const INT Kind = INT(State.range(0));
+	for (auto _ : State)
+	{
+		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		C.Canvas->Batcher->RenderInterface = RI;
+		DrawBenchCanvasFrame(C, Kind);
+		C.Canvas->Batcher->Flush();
+		C.Canvas->Batcher->RenderInterface = nullptr;
+		Device->Unlock(RI);
+		GL::glFinish();
+	}
+	State.SetItemsProcessed(State.iterations() * (Kind < 2 ? 1000 : 8000));
+}
+BENCHMARK(BM_CanvasFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same quads by hand: the canvas's own vertices of the frame (taken
+// once from its batcher), drawn from client arrays with one glDrawArrays
+// per run of one texture, through textures uploaded here.
+void BM_CanvasRawGL(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchCanvas& C = BenchCanvas();
+	const INT Kind = INT(State.range(0));
+	// The vertices and the texture of each quad.
+	struct FRun
+	{
+		INT Texture, First, Count;
+	};
+	std::vector<FCanvasVertex> Vertices;
+	std::vector<FRun> Runs;
+	{
+		FCanvasUtil* B = C.Canvas->Batcher;
+		B->RenderInterface = nullptr;
+		// One texture keeps the whole frame in the batcher (a change of
+		// material would flush it); the runs below alternate.
+		DrawBenchCanvasFrame(C, Kind == 1 ? 0 : Kind);
+		for (INT i = 0; i < B->Vertices.Num(); i++)
+			Vertices.push_back(B->Vertices(i));
+		B->Vertices.Empty();
+		B->NumPrimitives = 0;
+		B->CurrentMaterial = nullptr;
+		const INT Quads = INT(Vertices.size()) / 6;
+		for (INT q = 0; q < Quads; q++)
+		{
+			const INT Tex = Kind == 1 ? (q & 1) : 0;
+			if (!Runs.empty() && Runs.back().Texture == Tex)
+				Runs.back().Count += 6;
+			else
+				Runs.push_back({Tex, q * 6, 6});
+		}
+	}
+	GLuint Names[2] = {};
+	GL::glGenTextures(2, Names);
+	for (INT t = 0; t < 2; t++)
+	{
+		std::vector<BYTE> Texels(16 * 16 * 4, BYTE(100 + t * 50));
+		GL::glBindTexture(GL_TEXTURE_2D, Names[t]);
+		GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+		GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
+	}
+	if (GL::glBindBufferARB)
+	{
+		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+	}
+	GL::glActiveTextureARB(GL_TEXTURE0_ARB);
+	GL::glEnable(GL_TEXTURE_2D);
+	GL::glEnableClientState(GL_VERTEX_ARRAY);
+	GL::glEnableClientState(GL_COLOR_ARRAY);
+	GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+	const BYTE* Base = reinterpret_cast<const BYTE*>(Vertices.data());
+	for (auto _ : State)
+	{
+		GL::glVertexPointer(3, GL_FLOAT, sizeof(FCanvasVertex), Base);
+		GL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FCanvasVertex), Base + 12);
+		GL::glTexCoordPointer(2, GL_FLOAT, sizeof(FCanvasVertex), Base + 16);
+		for (const FRun& Run : Runs)
+		{
+			GL::glBindTexture(GL_TEXTURE_2D, Names[Run.Texture]);
+			GL::glDrawArrays(GL_TRIANGLES, Run.First, Run.Count);
+		}
+		GL::glFinish();
+	}
+	GL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+	GL::glDisableClientState(GL_COLOR_ARRAY);
+	GL::glDeleteTextures(2, Names);
+	State.SetItemsProcessed(State.iterations() * (Kind < 2 ? 1000 : 8000));
+}
+BENCHMARK(BM_CanvasRawGL)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// WrappedPrint of 1 KB of words into a 400-pixel column (batched, not
+// drawn: the batcher has no render interface).
+void BM_CanvasWrappedPrint1K(benchmark::State& State)
+{
+	if (!BenchDevice(0))
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	FBenchCanvas& C = BenchCanvas();
+	FString Text;
+	for (INT i = 0; Text.Len() < 1024; i++)
+		Text += FString::Printf(TEXT("word%i "), i);
+	Text = Text.Left(1024);
+	UCanvas* K = C.Canvas;
+	K->Batcher->RenderInterface = nullptr;
+	K->ClipWidth = 400.f;
+	for (auto _ : State)
+	{
+		K->PenX = K->PenY = 0.f;
+		K->WrappedPrintText(C.Font, 1.f, 1.f, 0, *Text);
+		K->Batcher->Vertices.Empty();
+		K->Batcher->NumPrimitives = 0;
+	}
+	K->ClipWidth = 640.f;
+	State.SetBytesProcessed(State.iterations() * 1024);
+}
+BENCHMARK(BM_CanvasWrappedPrint1K);
 } // namespace

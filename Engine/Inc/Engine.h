@@ -46,6 +46,7 @@
 #include "ZrFont.h"
 #include "ZrSceneNode.h"
 #include "ZrHitProxy.h"
+#include "ZrSceneVisibility.h"
 #include "ZrCanvasUtil.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderResourceClasses.h"

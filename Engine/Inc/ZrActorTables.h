@@ -557,7 +557,15 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bJoinedPlayer, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(OBJECT, AHUD*, HUDActor, 1, 0, "HUD")
+	M(OBJECT, AHUD*, HUDActor, 1, 0, "HUD")                                                                            \
+	/* The view: render mode ("RMODE"), show flags ("SHOW"), fixed visibility. */                                      \
+	M(INT, INT, RendMap, 1, 0, "")                                                                                     \
+	M(INT, DWORD, ShowFlags, 1, 0, "")                                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bFixedVisibility, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, FixedLocation, 1, 0, "Vector")                                                            \
+	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.

@@ -253,9 +253,11 @@ public:
 };
 
 // What the view code reads of a viewing player controller: its render mode,
-// show flags, field of view, flash, fixed visibility and listener. The
-// controller class does not hold these yet; GPlayerViewFacts answers for it
-// (the stand-in gives the game's defaults) and tests install their own.
+// show flags, field of view, flash, fixed visibility and listener.
+// GPlayerViewFacts answers for it: the default takes the render mode, show
+// flags and fixed visibility from the controller's own fields and the
+// game's defaults for the rest (the controller holds no field of view,
+// flash or listener yet); tests install their own.
 struct FPlayerViewFacts
 {
 	INT RendMap = 5;          // render mode: 8 depth complexity, 13-15 orthographic
@@ -285,6 +287,12 @@ enum EViewShowFlags : DWORD
 	SHOW_ChildWindow = 0x0200,
 	SHOW_PlayerCtrl = 0x0800,
 	SHOW_RealTime = 0x4000,
+};
+// The show flags and render mode a player's view starts with.
+enum : DWORD
+{
+	SHOW_PlayerDefault = 0x334CC80C,
+	RMODE_PlayerDefault = 5,
 };
 
 // One window onto the game: the local player, its canvas, input and render

@@ -177,6 +177,12 @@ public:
 	// Repairs known faults of particular maps in the current level, then
 	// repoints the listed shaders' fallbacks.
 	void FixUpLevel();
+	// Gives every viewport of InClient a new player actor in Level (a
+	// refused login is fatal), then opens MenuClass on each viewport whose
+	// GUI is not up, when MenuClass is not empty.
+	void MatchViewportsToActors(UClient* InClient, ULevel* Level, const FURL& URL, const FString& MenuClass);
+	// Takes every viewport's player actor (and its pawn) out of its level.
+	void DissociateViewports();
 	// Fills the listening driver's master package map: the map's package,
 	// ServerPackages in order, the game's package, then computes it.
 	void BuildServerMasterMap(UNetDriver* NetDriver, ULevel* InLevel);

@@ -188,3 +188,126 @@ TEST_F(FViewportCommandTest, CommandsFromCachedScriptAreRefused)
 		EXPECT_FALSE(appCommandFromCachedScript());
 	}
 }
+
+// The view commands of the controller: SHOWACTORS, HIDEACTORS, RMODE, SHOW
+// and FIXEDVISIBILITY act in a standalone game only; in a net game they are
+// not handled and change nothing.
+class FViewCommandTest : public FViewportCommandTest
+{
+protected:
+	ULevel* Level = nullptr;
+	ALevelInfo* Info = nullptr;
+
+	void SetUp() override
+	{
+		FViewportCommandTest::SetUp();
+		if (!GMem.GetDefaultChunkSize())
+			GMem.Init(65536);
+		if (!GEngineMem.GetDefaultChunkSize())
+			GEngineMem.Init(65536);
+		static INT Count = 0;
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("ViewCommandLevel%i"), Count++));
+		Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+		ASSERT_NE(Level, nullptr);
+		Level->AddToRoot();
+		Info = Level->GetLevelInfo();
+		ASSERT_NE(Info, nullptr);
+		Info->NetMode = NM_Standalone;
+		Controller->XLevel = Level;
+		Controller->ShowFlags = SHOW_PlayerDefault;
+		Controller->RendMap = RMODE_PlayerDefault;
+	}
+	void TearDown() override
+	{
+		Controller->XLevel = nullptr;
+		if (Level)
+			Level->RemoveFromRoot();
+		FViewportCommandTest::TearDown();
+	}
+};
+
+TEST_F(FViewCommandTest, ShowTogglesOneFlagPerWord)
+{
+	const struct
+	{
+		const TCHAR* Word;
+		DWORD Bit;
+	} Cases[] = {
+	    {TEXT("ACTORS"), 0x8},          {TEXT("ACTORINFO"), 0x4000000},       {TEXT("STATICMESHES"), 0x8000},
+	    {TEXT("TERRAIN"), 0x40000},     {TEXT("FOG"), 0x80000},               {TEXT("SKY"), 0x4},
+	    {TEXT("CORONAS"), 0x400000},    {TEXT("PARTICLES"), 0x1000000},       {TEXT("BSP"), 0x2000000},
+	    {TEXT("RADII"), 0x2},           {TEXT("FLUID"), 0x10000000},          {TEXT("PROJECTORS"), 0x20000000},
+	    {TEXT("FALLBACKMATERIALS"), 0x40000000}, {TEXT("COLLISION"), 0x80000000}, {TEXT("VOLUMES"), 0x800000},
+	};
+	for (const auto& Case : Cases)
+	{
+		const DWORD Before = Controller->ShowFlags;
+		EXPECT_TRUE(Run(*(FString(TEXT("SHOW ")) + Case.Word))) << ZrTest::Narrow(Case.Word);
+		EXPECT_EQ(Controller->ShowFlags, Before ^ Case.Bit) << ZrTest::Narrow(Case.Word);
+		// The viewport's own view follows the controller's flags.
+		EXPECT_EQ(appPlayerViewFacts(Controller).ShowFlags, Controller->ShowFlags);
+		EXPECT_TRUE(Run(*(FString(TEXT("show ")) + Case.Word)));
+		EXPECT_EQ(Controller->ShowFlags, Before);
+	}
+	// Without a sub-command, or with one not in the table: handled, no
+	// flag changes.
+	for (const TCHAR* Cmd : {TEXT("SHOW"), TEXT("SHOW NOSUCHTHING"), TEXT("SHOW ACTORSX")})
+	{
+		EXPECT_TRUE(Run(Cmd)) << ZrTest::Narrow(Cmd);
+		EXPECT_EQ(Controller->ShowFlags, DWORD(SHOW_PlayerDefault)) << ZrTest::Narrow(Cmd);
+	}
+}
+
+TEST_F(FViewCommandTest, ActorsAndRenderModeInStandalone)
+{
+	EXPECT_TRUE(Run(TEXT("HIDEACTORS")));
+	EXPECT_EQ(Controller->ShowFlags & SHOW_Actors, 0u);
+	EXPECT_TRUE(Run(TEXT("HIDEACTORS")));
+	EXPECT_EQ(Controller->ShowFlags & SHOW_Actors, 0u);
+	EXPECT_TRUE(Run(TEXT("SHOWACTORS")));
+	EXPECT_EQ(Controller->ShowFlags, DWORD(SHOW_PlayerDefault));
+	// RMODE above 0 sets the mode; 0 or less is handled and changes nothing.
+	EXPECT_TRUE(Run(TEXT("RMODE 8")));
+	EXPECT_EQ(Controller->RendMap, 8);
+	EXPECT_EQ(appPlayerViewFacts(Controller).RendMap, 8);
+	EXPECT_TRUE(Run(TEXT("RMODE 0")));
+	EXPECT_TRUE(Run(TEXT("RMODE -3")));
+	EXPECT_TRUE(Run(TEXT("RMODE")));
+	EXPECT_EQ(Controller->RendMap, 8);
+}
+
+TEST_F(FViewCommandTest, FixedVisibilityFreezesTheCamera)
+{
+	Controller->Location = FVector(10, 20, 30);
+	Controller->Rotation = FRotator(100, 200, 300);
+	EXPECT_TRUE(Run(TEXT("FIXEDVISIBILITY")));
+	EXPECT_TRUE(Controller->bFixedVisibility);
+	EXPECT_EQ(Controller->FixedLocation, FVector(10, 20, 30));
+	EXPECT_EQ(Controller->FixedRotation, FRotator(100, 200, 300));
+	const FPlayerViewFacts Facts = appPlayerViewFacts(Controller);
+	EXPECT_TRUE(Facts.bFixedVisibility);
+	EXPECT_EQ(Facts.FixedLocation, FVector(10, 20, 30));
+	// The camera moves on; the fixed place stays until the command comes
+	// again.
+	Controller->Location = FVector(-5, 0, 0);
+	EXPECT_TRUE(Run(TEXT("FIXEDVISIBILITY")));
+	EXPECT_FALSE(Controller->bFixedVisibility);
+	EXPECT_EQ(Controller->FixedLocation, FVector(10, 20, 30));
+	EXPECT_TRUE(Run(TEXT("FIXEDVISIBILITY")));
+	EXPECT_EQ(Controller->FixedLocation, FVector(-5, 0, 0));
+}
+
+TEST_F(FViewCommandTest, NetGameLeavesViewCommandsUnhandled)
+{
+	for (const BYTE Mode : {BYTE(NM_Client), BYTE(NM_ListenServer)})
+	{
+		Info->NetMode = Mode;
+		for (const TCHAR* Cmd : {TEXT("RMODE 5"), TEXT("RMODE 13"), TEXT("SHOWACTORS"), TEXT("HIDEACTORS"),
+		                         TEXT("SHOW ACTORS"), TEXT("SHOW"), TEXT("FIXEDVISIBILITY"), TEXT("REND BONE")})
+			EXPECT_FALSE(Run(Cmd)) << ZrTest::Narrow(Cmd);
+		EXPECT_EQ(Controller->RendMap, INT(RMODE_PlayerDefault));
+		EXPECT_EQ(Controller->ShowFlags, DWORD(SHOW_PlayerDefault));
+		EXPECT_FALSE(Controller->bFixedVisibility);
+		EXPECT_FALSE(Viewport->bDebugBones);
+	}
+}

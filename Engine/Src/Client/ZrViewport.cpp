@@ -7,9 +7,18 @@
     The view facts of a player controller.
 -----------------------------------------------------------------------------*/
 
-FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* /*Controller*/)
+FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* Controller)
 {
-	return FPlayerViewFacts();
+	FPlayerViewFacts Facts;
+	if (Controller)
+	{
+		Facts.RendMap = Controller->RendMap;
+		Facts.ShowFlags = Controller->ShowFlags;
+		Facts.bFixedVisibility = Controller->bFixedVisibility ? 1 : 0;
+		Facts.FixedLocation = Controller->FixedLocation;
+		Facts.FixedRotation = Controller->FixedRotation;
+	}
+	return Facts;
 }
 
 namespace

@@ -1,7 +1,8 @@
 // The viewport's command chain and its own console commands (after the
 // input object and the render device): the server link (INJECT, NETSPEED),
-// reports, screenshots, command files, the cinematic view, debug drawing
-// switches, movie recording.
+// reports, screenshots, command files, the view's show flags, render mode
+// and fixed visibility, the cinematic view, debug drawing switches, movie
+// recording.
 #include "Engine.h"
 
 namespace
@@ -119,6 +120,61 @@ void ExecNetSpeed(UViewport* Viewport, INT Speed)
 	Server->NetSpeed = Used;
 	Viewport->NetSpeed = Used;
 	Server->Logf(TEXT("NETSPEED %i"), Speed);
+	unguard;
+}
+
+// SHOW <what>: toggles one show flag of the controller; a word not in the
+// table changes nothing.
+void ToggleShowFlag(APlayerController* Controller, const TCHAR* Str)
+{
+	static const struct
+	{
+		const TCHAR* Word;
+		DWORD Bit;
+	} Flags[] = {
+	    {TEXT("ACTORS"), 0x8},
+	    {TEXT("ACTORINFO"), 0x4000000},
+	    {TEXT("STATICMESHES"), 0x8000},
+	    {TEXT("TERRAIN"), 0x40000},
+	    {TEXT("FOG"), 0x80000},
+	    {TEXT("SKY"), 0x4},
+	    {TEXT("CORONAS"), 0x400000},
+	    {TEXT("PARTICLES"), 0x1000000},
+	    {TEXT("BSP"), 0x2000000},
+	    {TEXT("RADII"), 0x2},
+	    {TEXT("FLUID"), 0x10000000},
+	    {TEXT("PROJECTORS"), 0x20000000},
+	    {TEXT("FALLBACKMATERIALS"), 0x40000000},
+	    {TEXT("COLLISION"), 0x80000000},
+	    {TEXT("VOLUMES"), 0x800000},
+	};
+	for (const auto& Flag : Flags)
+	{
+		const TCHAR* Rest = Str;
+		if (ParseCommand(&Rest, Flag.Word))
+		{
+			if (Controller)
+				Controller->ShowFlags ^= Flag.Bit;
+			return;
+		}
+	}
+}
+
+// FIXEDVISIBILITY: freezes the camera visibility is computed from (the
+// controller's view as PlayerCalcView gives it), or thaws it.
+void ToggleFixedVisibility(APlayerController* Controller)
+{
+	guard(ToggleFixedVisibility);
+	Controller->bFixedVisibility = !Controller->bFixedVisibility;
+	if (!Controller->bFixedVisibility)
+		return;
+	Controller->FixedLocation = Controller->Location;
+	Controller->FixedRotation = Controller->Rotation;
+	APlayerControllerEvents::PlayerCalcView_Parms View{Controller, Controller->FixedLocation,
+	                                                   Controller->FixedRotation};
+	appSendActorEvent(Controller, ENGINE_PlayerCalcView, &View, 0);
+	Controller->FixedLocation = View.CameraLocation;
+	Controller->FixedRotation = View.CameraRotation;
 	unguard;
 }
 
@@ -249,6 +305,31 @@ INT UViewport::ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar)
 		return 1;
 	}
 	const UBOOL Standalone = IsStandalone(this);
+	if (ParseCommand(&Str, TEXT("SHOWACTORS")))
+	{
+		if (!Standalone)
+			return -1;
+		if (Actor)
+			Actor->ShowFlags |= SHOW_Actors;
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("HIDEACTORS")))
+	{
+		if (!Standalone)
+			return -1;
+		if (Actor)
+			Actor->ShowFlags &= ~DWORD(SHOW_Actors);
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("RMODE")))
+	{
+		if (!Standalone)
+			return -1;
+		const INT Mode = appAtoi(Str);
+		if (Mode > 0 && Actor)
+			Actor->RendMap = Mode;
+		return 1;
+	}
 	if (ParseCommand(&Str, TEXT("REND")))
 	{
 		if (!Standalone)
@@ -269,6 +350,16 @@ INT UViewport::ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar)
 			return -1;
 		return 1;
 	}
+	if (ParseCommand(&Str, TEXT("SHOW")))
+	{
+		if (!Standalone)
+			return -1;
+		ToggleShowFlag(Actor, Str);
+		ULevel* Level = Actor ? Actor->XLevel : nullptr;
+		for (INT i = 0; Level && i < Level->Actors.Num(); i++)
+			Level->ResetStaticFilterState(Level->Actors(i));
+		return 1;
+	}
 	if (ParseCommand(&Str, TEXT("CINEMATICS")))
 	{
 		if (!Standalone)
@@ -281,6 +372,14 @@ INT UViewport::ExecViewportCommand(const TCHAR* Cmd, FOutputDevice& Ar)
 		if (!Standalone)
 			return -1;
 		LetterboxRatio = appAtof(Str);
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("FIXEDVISIBILITY")))
+	{
+		if (!Standalone)
+			return -1;
+		if (Actor)
+			ToggleFixedVisibility(Actor);
 		return 1;
 	}
 	if (ParseCommand(&Str, TEXT("TOGGLEREFRAST")))

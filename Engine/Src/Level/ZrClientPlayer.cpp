@@ -26,6 +26,8 @@ void UNetConnection::HandleClientPlayer(APlayerController* Controller)
 	{
 		guard(InitialPlayerPawn);
 		Controller->Role = ROLE_AutonomousProxy;
+		Controller->ShowFlags = SHOW_PlayerDefault;
+		Controller->RendMap = RMODE_PlayerDefault;
 		if (Viewport)
 		{
 			Controller->SetPlayer(Viewport);

@@ -138,8 +138,8 @@ APlayerController* ULevel::SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, cons
 	}
 
 	Controller->SetPlayer(Player);
-	// The view show flags and render mode a new player starts with come
-	// with the controller's view fields.
+	Controller->ShowFlags = SHOW_PlayerDefault;
+	Controller->RendMap = RMODE_PlayerDefault;
 	Controller->Role = ROLE_Authority;
 	Controller->RemoteRole = RemoteRole;
 	{

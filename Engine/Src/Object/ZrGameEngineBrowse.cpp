@@ -188,10 +188,16 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 		}
 		NotifyLevelChange();
 		GLevel = GEntry;
-		// A client's entry level, its viewports and menus come with the
-		// window layer; a dedicated server has no entry level.
-		if (GLevel && GLevel->GetLevelInfo())
-			GLevel->GetLevelInfo()->LevelAction = 0;
+		// A dedicated server has no entry level.
+		if (GLevel)
+		{
+			if (GLevel->GetLevelInfo())
+				GLevel->GetLevelInfo()->LevelAction = 0;
+			GLog->Log(GPendingLevel ? TEXT("GP=TRUE") : TEXT("GP=FALSE"));
+			// A game profile holds no in-progress flag yet: the main menu.
+			const FString Menu = URL.HasOption(TEXT("closed")) && GPendingLevel ? FString() : FString(*MainMenuClass);
+			MatchViewportsToActors(Client, GLevel, URL, Menu);
+		}
 		return 1;
 	}
 	if (URL.HasOption(TEXT("pop")))

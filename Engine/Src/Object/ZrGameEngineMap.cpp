@@ -227,7 +227,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		LOADMAP_PHASE(DissociateViewports);
-		// Viewports come with the client; a dedicated server has none.
+		DissociateViewports();
 		unguard;
 	}
 
@@ -433,6 +433,18 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		LOADMAP_PHASE(ClientInit);
+		if (Client)
+		{
+			MatchViewportsToActors(Client, GLevel->IsServer() ? GLevel : GEntry, URL, FString());
+			for (INT i = 0; i < Client->Viewports.Num(); i++)
+			{
+				UViewport* Viewport = Client->Viewports(i);
+				if (Viewport && Viewport->Input)
+					Viewport->Input->ResetInput();
+				if (Viewport && Viewport->RenDev)
+					Viewport->RenDev->Flush(Viewport);
+			}
+		}
 		GLevel->DetailChange(Info->DetailMode);
 		unguard;
 	}

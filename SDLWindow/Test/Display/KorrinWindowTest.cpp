@@ -165,6 +165,24 @@ protected:
 	}
 	std::string Log() { return ReadText(User + "Korrin.log"); }
 	bool Logged(const std::string& Text) { return Log().find(Text) != std::string::npos; }
+	// Types Cmd into the console and Return until File (in ScreenShots)
+	// is written. On a loaded machine the first keys can reach the window
+	// before the client reads them: a Return ends whatever part of a line
+	// arrived, and the command is typed again, at most three times.
+	bool TypeUntilShot(const std::string& Cmd, const std::string& File)
+	{
+		const std::string Shot = Shots + File;
+		for (int Try = 0; Try < 3; Try++)
+		{
+			if (Try > 0 && XDo(Disp, {"key", "Return"}) != 0)
+				return false;
+			if (XDo(Disp, {"type", "--delay", "60", Cmd}) != 0 || XDo(Disp, {"key", "Return"}) != 0)
+				return false;
+			if (WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 15))
+				return true;
+		}
+		return false;
+	}
 	int Stop()
 	{
 		kill(Pid, SIGTERM);
@@ -190,20 +208,8 @@ TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	// On a loaded machine the first keys can reach the window before the
-	// client reads them: a Return ends whatever part of a line arrived, and
-	// the command is typed again, at most three times.
 	const std::string Shot = Shots + "Typed.bmp";
-	bool bShot = false;
-	for (int Try = 0; Try < 3 && !bShot; Try++)
-	{
-		if (Try > 0)
-			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
-		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "shot Typed"}), 0);
-		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
-		bShot = WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 15);
-	}
-	ASSERT_TRUE(bShot) << Log();
+	ASSERT_TRUE(TypeUntilShot("shot Typed", "Typed.bmp")) << Log();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	FPicture P;
 	ASSERT_TRUE(P.Read(Shot));
@@ -224,5 +230,94 @@ TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
 		for (int x = 16; x < 160; x++)
 			White += P.At(x, y)[0] > 240 && P.At(x, y)[1] > 240 && P.At(x, y)[2] > 240;
 	EXPECT_GT(White, 20);
+	EXPECT_EQ(Stop(), 0) << Log();
+}
+
+// Key bindings from the user's ini run their commands: a numbered shot
+// twice (two numbered files), a named shot twice (one file, replaced), and
+// an alias of two commands bound to a key.
+TEST_F(KorrinWindow, BoundKeysTakeShots)
+{
+	ASSERT_EQ(system(("mkdir -p '" + User + "'").c_str()), 0);
+	{
+		std::ofstream Ini(User + "User.ini");
+		Ini << "[DefaultPlayer]\nName=Player\n"
+		    << "[Engine.Input]\nF12=shot Shot\nF11=shot\nF10=SnapTwice\n"
+		    << "Aliases[0]=(Alias=SnapTwice,Command=\"shot A|shot B\")\n";
+	}
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	auto Written = [&](const std::string& Name) {
+		struct stat S;
+		return stat((Shots + Name).c_str(), &S) == 0 && S.st_size > 54;
+	};
+	// A key pressed before the client reads the window is pressed again.
+	auto Press = [&](const std::string& Key, const std::string& Name) {
+		for (int Try = 0; Try < 3; Try++)
+		{
+			if (XDo(Disp, {"key", Key}) != 0)
+				return false;
+			if (WaitFor([&] { return Written(Name); }, 10))
+				return true;
+		}
+		return false;
+	};
+	ASSERT_TRUE(Press("F11", "Shot00000.bmp")) << Log();
+	ASSERT_TRUE(Press("F11", "Shot00001.bmp")) << Log();
+	ASSERT_TRUE(Press("F12", "Shot.bmp")) << Log();
+	// The second press writes the same name again.
+	{
+		std::ofstream Marker(Shots + "Shot.bmp", std::ios::trunc);
+		Marker << "x";
+	}
+	ASSERT_TRUE(Press("F12", "Shot.bmp")) << Log();
+	ASSERT_TRUE(Press("F10", "B.bmp")) << Log();
+	EXPECT_TRUE(Written("A.bmp"));
+	FPicture P;
+	ASSERT_TRUE(P.Read(Shots + "Shot.bmp"));
+	EXPECT_EQ(P.Width, 640);
+	EXPECT_EQ(P.Height, 480);
+	EXPECT_FALSE(Written("Shot00002.bmp"));
+	EXPECT_EQ(Stop(), 0) << Log();
+	// Every shot counted, named or not.
+	const std::string Ini = ReadText(User + "User.ini");
+	EXPECT_NE(Ini.find("ShotCount="), std::string::npos) << Ini;
+	int Count = -1;
+	sscanf(Ini.c_str() + Ini.find("ShotCount=") + 10, "%d", &Count);
+	EXPECT_GE(Count, 6) << Ini;
+}
+
+// After SETRES 800x600 the next shot is 800 x 600 and the HUD's layout is
+// scaled with the canvas.
+TEST_F(KorrinWindow, SetResScalesTheNextShot)
+{
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "setres 800x600"}), 0);
+	ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+	// The window moved under the pointer: put it back inside.
+	ASSERT_EQ(XDo(Disp, {"mousemove", "300", "300"}), 0);
+	ASSERT_TRUE(TypeUntilShot("shot Big", "Big.bmp")) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	FPicture P;
+	ASSERT_TRUE(P.Read(Shots + "Big.bmp"));
+	EXPECT_EQ(P.Width, 800);
+	EXPECT_EQ(P.Height, 600);
+	// The grey back and the first style tile at the places of the 640 x 480
+	// layout scaled by 1.25.
+	const uint8_t* Back = P.At(750, 375);
+	for (int c = 0; c < 3; c++)
+		EXPECT_NEAR(Back[c], 128, 2) << "channel " << c;
+	const uint8_t* Tile = P.At(60, 160);
+	EXPECT_NEAR(Tile[0], 200, 2);
+	EXPECT_NEAR(Tile[1], 100, 2);
+	EXPECT_NEAR(Tile[2], 50, 2);
 	EXPECT_EQ(Stop(), 0) << Log();
 }

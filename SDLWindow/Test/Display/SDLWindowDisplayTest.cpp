@@ -124,6 +124,9 @@ protected:
 		W.Engine->RenderDevice->LoadConfig();
 		W.Engine->RenderDevice->Init();
 		W.Controller = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+		// The view a logged-in player starts with.
+		W.Controller->ShowFlags = SHOW_PlayerDefault;
+		W.Controller->RendMap = RMODE_PlayerDefault;
 		W.Viewport = static_cast<USDLViewport*>(W.Client->NewViewport(NAME_None));
 		W.Viewport->Actor = W.Controller;
 		W.Viewport->OpenWindow(0, 0, -1, -1, -1, -1);

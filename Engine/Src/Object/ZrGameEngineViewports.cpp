@@ -1,0 +1,73 @@
+// The client's viewports and their player actors across a change of level:
+// the old actors go before the level does, each viewport gets a new one in
+// the next level (or the entry level), and the menu opens where none is up.
+#include "Engine.h"
+
+namespace
+{
+// The GUI controller's OpenMenu(MenuClass, Param1, Param2).
+struct FViewportOpenMenuParms
+{
+	FString MenuClass;
+	FString Param1;
+	FString Param2;
+	UBOOL ReturnValue = 0;
+};
+} // namespace
+
+void UGameEngine::MatchViewportsToActors(UClient* InClient, ULevel* Level, const FURL& URL, const FString& MenuClass)
+{
+	guard(UGameEngine::MatchViewportsToActors);
+	if (!InClient || !Level)
+		return;
+	for (INT i = 0; i < InClient->Viewports.Num(); i++)
+	{
+		UViewport* Viewport = InClient->Viewports(i);
+		if (!Viewport)
+			continue;
+		GLog->Logf(NAME_Log, TEXT("Spawning new actor for Viewport %s"), Viewport->GetName());
+		FString Error;
+		if (!Level->SpawnPlayActor(Viewport, ROLE_SimulatedProxy, URL, Error))
+			appErrorf(TEXT("%s"), *Error);
+		UBaseGUIController* GUI = Viewport->GUIController;
+		if (!MenuClass.Len() || !GUI || GUI->bInputEnabled)
+			continue;
+		GLog->Logf(NAME_Log, TEXT("MatchViewportsToActors: %s"), *MenuClass);
+		UFunction* OpenMenu = GUI->FindFunctionChecked(ENGINE_OpenMenu);
+		// A controller whose OpenMenu takes other parameters is not called
+		// with these.
+		if (!OpenMenu || OpenMenu->ParmsSize > INT(sizeof(FViewportOpenMenuParms)))
+		{
+			if (OpenMenu)
+				GLog->Logf(NAME_Warning, TEXT("%s: OpenMenu takes other parameters"), *GUI->GetClass()->GetPathName());
+			continue;
+		}
+		FViewportOpenMenuParms Parms;
+		Parms.MenuClass = MenuClass;
+		Parms.Param1 = URL.OptionString();
+		Parms.Param2 = TEXT("MatchingViewport");
+		GUI->ProcessEvent(OpenMenu, &Parms);
+	}
+	unguard;
+}
+
+void UGameEngine::DissociateViewports()
+{
+	guard(UGameEngine::DissociateViewports);
+	for (INT i = 0; Client && i < Client->Viewports.Num(); i++)
+	{
+		UViewport* Viewport = Client->Viewports(i);
+		APlayerController* Controller = Viewport ? Viewport->Actor : nullptr;
+		if (!Controller)
+			continue;
+		Controller->Player = nullptr;
+		Viewport->Actor = nullptr;
+		if (ULevel* Level = Controller->XLevel)
+		{
+			if (Controller->Pawn)
+				Level->DestroyActor(Controller->Pawn);
+			Level->DestroyActor(Controller);
+		}
+	}
+	unguard;
+}
