@@ -341,6 +341,10 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 	ASSERT_NE(Map, nullptr);
 	ALevelInfo* Info = Map->GetLevelInfo();
 	Info->TimeSeconds = 10.f;
+	// Script runs, and actors take events once play has begun.
+	GIsScriptable = 1;
+	appInitEngineNames();
+	Info->bPlayBegun = 1;
 	ZrLevelTest::FLevelLog Log;
 
 	// A held weapon with two fire modes: requests on the authority, shots,
