@@ -417,6 +417,8 @@ public:
 	UBOOL TestCanSeeMe(APlayerController* Viewer);
 	void execPlayerCanSeeMe(FFrame& Stack, void* Result);
 	void execMakeNoise(FFrame& Stack, void* Result);
+	// The actor native SuggestFallVelocity (ZrAIControllerNatives.cpp).
+	void execSuggestFallVelocity(FFrame& Stack, void* Result);
 	virtual void TickSimulated(FLOAT DeltaSeconds);
 	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
 	virtual UBOOL PlayerControlled() { return 0; }
@@ -765,6 +767,13 @@ public:
 	void execStopWaiting(FFrame& Stack, void* Result);
 	void execAddController(FFrame& Stack, void* Result);
 	void execRemoveController(FFrame& Stack, void* Result);
+	// Movement tests for script (ZrAIControllerNatives.cpp): wall
+	// adjustment, the jump toward Destination, reachability with its
+	// one-entry failure cache.
+	void execPickWallAdjust(FFrame& Stack, void* Result);
+	void execEAdjustJump(FFrame& Stack, void* Result);
+	void execactorReachable(FFrame& Stack, void* Result);
+	void execpointReachable(FFrame& Stack, void* Result);
 };
 
 class AAIController : public AController
@@ -1154,6 +1163,8 @@ public:
 	void execForceCrouch(FFrame& Stack, void* Result);
 	// View, visibility and noise natives (ZrPerception.cpp).
 	void execSetViewPitch(FFrame& Stack, void* Result);
+	// Whether the pawn has reached an actor (ZrAIControllerNatives.cpp).
+	void execReachedDestination(FFrame& Stack, void* Result);
 
 	// Physics (ZrPawnPhysics.cpp and the mode files). startNewPhysics runs
 	// the step of the current mode for the rest of a tick.
@@ -1207,6 +1218,11 @@ public:
 	// A vehicle touching the pickup keeps it from being taken (when the
 	// game says so).
 	UBOOL BlockedByVehicle();
+	// Joining and leaving the navigation network at run time: the pickup's
+	// marker is the nearest navigation point a player's pawn could take
+	// it from (ZrAIControllerNatives.cpp).
+	void execAddToNavigation(FFrame& Stack, void* Result);
+	void execRemoveFromNavigation(FFrame& Stack, void* Result);
 };
 
 class AAmmo : public APickup

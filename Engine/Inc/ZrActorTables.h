@@ -997,6 +997,7 @@
 #define ZR_APICKUP_MEMBERS(M) \
 	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot") \
 	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint") \
+	M(OBJECT, ANavigationPoint*, RuntimeMarker, 1, 0, "NavigationPoint") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
 	M(BOOL, BITFIELD, bRespawnPredictable, 1, 0, "") \

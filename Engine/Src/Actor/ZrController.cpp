@@ -48,10 +48,34 @@ AActor* APlayerController::GetViewTarget()
 
 UBOOL AController::WantsLedgeCheck()
 {
-	if (!Pawn)
+	guard(AController::WantsLedgeCheck);
+	APawn* P = Pawn;
+	if (!P)
 		return 0;
-	// (The latent move's shortcuts come with the AI's movement natives.)
-	return !Pawn->bCanFly;
+	// Moving toward a target by MoveToward (poll 503), a jumping pawn may
+	// leave the ledge: when it keeps to the path toward the target, or when
+	// a fall lands it near enough.
+	if (P->bCanJump && MoveTarget && GetLatentAction() == 503)
+	{
+		if (CurrentPath && CurrentPath->End == MoveTarget && CurrentPath->Start)
+		{
+			const FVector Start = CurrentPath->Start->Location;
+			const FVector Dir = CurrentPathDir;
+			const FVector Closest = Start + Dir * ((P->Location - Start) | Dir);
+			// (The squared distance against half the radius, as it stands.)
+			if ((P->Location - Closest).SizeSquared() < 0.5f * P->CollisionRadius)
+				return 0;
+		}
+		if (MoveTarget->Physics != PHYS_Falling)
+		{
+			const FVector Fall = P->SuggestFallVelocity(MoveTarget->Location, P->Location, P->GroundSpeed, 0.f,
+			                                            2.f * P->JumpZ, P->GroundSpeed);
+			if (Fall.Z < P->JumpZ)
+				return 0;
+		}
+	}
+	return !P->bCanFly;
+	unguard;
 }
 
 UBOOL AController::StopAtLedge()

@@ -71,7 +71,7 @@ UBOOL AController::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 	if (Pawn && !bDeleteMe)
 	{
 		if (Pawn->bRotateToDesired)
-			appPawnRotateToward(Pawn, Focus, FocalPoint);
+			Pawn->rotateToward(Focus, FocalPoint);
 		if (Pawn)
 			Rotation = Pawn->Rotation;
 	}

@@ -88,46 +88,6 @@ void appWarnControllerLoop(ALevelInfo* Info, INT Limit)
 	           Info ? Info->GetName() : TEXT("None"), Limit);
 }
 
-UBOOL appPawnReachedDesiredRotation(APawn* P)
-{
-	if (!P)
-		return 0;
-	const INT Diff = PhysAbs(P->DesiredRotation.Yaw - (P->Rotation.Yaw & 65535));
-	return Diff < 2000 || Diff > 63535;
-}
-
-void appPawnRotateToward(APawn* P, AActor* Focus, FVector FocalPoint)
-{
-	guard(appPawnRotateToward);
-	// Faces the focus (or the focal point); a walking pawn keeps a level
-	// body. (The path-following and flying refinements come with the
-	// pawn's own steering.)
-	if (!P || P->bRollToDesired || P->Physics == PHYS_Spider)
-		return;
-	AController* C = P->Controller;
-	FVector Point = FocalPoint;
-	if (Focus)
-	{
-		Point = Focus->Location;
-		if (C && C->TargetLead != 0.f)
-			Point += Focus->Velocity * C->TargetLead * (P->Location - Focus->Location).Size();
-	}
-	FVector FaceDir = Point - P->Location;
-	if (P->FaceVelocityThreshold > 0.f && (FaceDir.SafeNormal() | P->Velocity.SafeNormal()) < P->FaceVelocityThreshold)
-		FaceDir = 2.f * P->Velocity;
-	FRotator Desired = FaceDir.Rotation();
-	Desired.Pitch &= 65535;
-	Desired.Yaw &= 65535;
-	if (P->PitchUpLimit < Desired.Pitch && Desired.Pitch < P->PitchDownLimit)
-		Desired.Pitch = (Desired.Pitch - P->PitchUpLimit < P->PitchDownLimit - Desired.Pitch) ? P->PitchUpLimit
-		                                                                                      : P->PitchDownLimit;
-	P->DesiredRotation = Desired;
-	P->ViewPitch = BYTE(Desired.Pitch / 256);
-	if (P->Physics == PHYS_Walking && !(C && C->MoveTarget && C->MoveTarget->GetAPawn()))
-		P->DesiredRotation.Pitch = 0;
-	unguard;
-}
-
 /*-----------------------------------------------------------------------------
     Sight.
 -----------------------------------------------------------------------------*/
@@ -672,7 +632,7 @@ void AAIController::execPollWaitToSeeEnemy(FFrame& /*Stack*/, void* /*Result*/)
 		return;
 	}
 	const FLOAT Now = Level ? Level->TimeSeconds : 0.f;
-	if (Now - EnemySeenTime <= 0.1f && appPawnReachedDesiredRotation(Pawn))
+	if (Now - EnemySeenTime <= 0.1f && Pawn->ReachedDesiredRotation())
 		SF->LatentAction = 0;
 }
 
@@ -704,6 +664,14 @@ const FPerceptionNative GPerceptionNatives[] = {
     {TEXT("intAControllerexecStopWaiting"), -1, ZR_NATIVE(AController, execStopWaiting)},
     {TEXT("intAControllerexecAddController"), -1, ZR_NATIVE(AController, execAddController)},
     {TEXT("intAControllerexecRemoveController"), -1, ZR_NATIVE(AController, execRemoveController)},
+    {TEXT("intAControllerexecPickWallAdjust"), -1, ZR_NATIVE(AController, execPickWallAdjust)},
+    {TEXT("intAControllerexecEAdjustJump"), -1, ZR_NATIVE(AController, execEAdjustJump)},
+    {TEXT("intAControllerexecactorReachable"), -1, ZR_NATIVE(AController, execactorReachable)},
+    {TEXT("intAControllerexecpointReachable"), -1, ZR_NATIVE(AController, execpointReachable)},
+    {TEXT("intAActorexecSuggestFallVelocity"), -1, ZR_NATIVE(AActor, execSuggestFallVelocity)},
+    {TEXT("intAPawnexecReachedDestination"), -1, ZR_NATIVE(APawn, execReachedDestination)},
+    {TEXT("intAPickupexecAddToNavigation"), -1, ZR_NATIVE(APickup, execAddToNavigation)},
+    {TEXT("intAPickupexecRemoveFromNavigation"), -1, ZR_NATIVE(APickup, execRemoveFromNavigation)},
 };
 } // namespace
 

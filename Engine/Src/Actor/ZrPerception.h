@@ -1,6 +1,6 @@
 // Helpers shared by perception and controller ticking: the random fraction
 // the AI draws, whether a receiver's state takes an event, the bounded walk
-// of the level's controller list, and the seams to the pawn's steering.
+// of the level's controller list.
 #pragma once
 
 #include "ZrActor.h"
@@ -38,8 +38,3 @@ template <class F> UBOOL appControllerWalk(ALevelInfo* Info, F&& Visit)
 // Unlinks C from Info's controller list (nothing when it is not listed);
 // C's own NextController is left as it was.
 void appRemoveFromControllerList(ALevelInfo* Info, AController* C);
-
-// The pawn's steering toward its focus and its rotation test, as far as
-// the controller tick and the latent waits need them.
-void appPawnRotateToward(APawn* P, AActor* Focus, FVector FocalPoint);
-UBOOL appPawnReachedDesiredRotation(APawn* P);

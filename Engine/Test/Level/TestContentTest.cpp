@@ -2,7 +2,10 @@
 // of TestGame.q and the actors of Entry, TestMap and BoxRoom as the game
 // loads them (in a fresh process: loading Engine.q binds the script sides
 // for the rest of the process).
+#include "LevelTestSupport.h"
 #include "Object/BasePackagesSupport.h"
+
+#include <algorithm>
 
 using namespace ZrBaseTest;
 
@@ -289,4 +292,131 @@ TEST(TestContent, BoxRoomRoundTripKeepsItsSlots)
 	Before[1].clear();
 	EXPECT_EQ(Before, After);
 	(void)system(("rm -rf '" + Dir + "'").c_str());
+}
+
+namespace
+{
+AActor* SpawnPlaced(ULevel* Level, UClass* Class, const FVector& Where)
+{
+	return Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
+}
+
+bool LoggedByScript(const ZrLevelTest::FLevelLog& Log, const std::string& Line)
+{
+	return std::find(Log.Script.begin(), Log.Script.end(), Line) != Log.Script.end();
+}
+} // namespace
+
+// The test game's weapon, fire mode and sight trigger log their events;
+// its PostLogin sets up the idle kick when TestIdleKickTime is above 0.
+
+TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	UObject* Game = UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
+	ASSERT_NE(Game, nullptr);
+	UClass* WeaponClass = FindObject<UClass>(Game, TEXT("TestWeapon"));
+	UClass* FireClass = FindObject<UClass>(Game, TEXT("TestWeaponFire"));
+	UClass* TriggerClass = FindObject<UClass>(Game, TEXT("TestSightTrigger"));
+	UClass* GameClass = FindObject<UClass>(Game, TEXT("TestGame"));
+	UClass* PCClass = FindObject<UClass>(Game, TEXT("TestPlayerController"));
+	UClass* CtrlClass = FindObject<UClass>(Game, TEXT("TestController"));
+	ASSERT_TRUE(WeaponClass && FireClass && TriggerClass && GameClass && PCClass && CtrlClass);
+	EXPECT_TRUE(WeaponClass->IsChildOf(AWeapon::StaticClass()));
+	EXPECT_TRUE(FireClass->IsChildOf(UWeaponFire::StaticClass()));
+	EXPECT_TRUE(TriggerClass->IsChildOf(ALineOfSightTrigger::StaticClass()));
+	EXPECT_EQ(reinterpret_cast<UWeaponFire*>(FireClass->GetDefaults())->ModeTimerInterval, 0.25f);
+	const ALineOfSightTrigger* TriggerDefaults = reinterpret_cast<ALineOfSightTrigger*>(TriggerClass->GetDefaults());
+	EXPECT_TRUE(TriggerDefaults->bSightCheckEnabled);
+	EXPECT_EQ(TriggerDefaults->SightDistance, 2000.f);
+	EXPECT_EQ(TriggerDefaults->MinViewDot, 0.7f);
+	UProperty* KickAfter = FindField<UProperty>(GameClass, TEXT("TestIdleKickTime"));
+	ASSERT_NE(KickAfter, nullptr);
+	EXPECT_TRUE(KickAfter->PropertyFlags & CPF_Config);
+
+	ULevel* Map = LoadMap("TestMap");
+	ASSERT_NE(Map, nullptr);
+	ALevelInfo* Info = Map->GetLevelInfo();
+	Info->TimeSeconds = 10.f;
+	// Script runs, and actors take events once play has begun.
+	GIsScriptable = 1;
+	appInitEngineNames();
+	Info->bPlayBegun = 1;
+	ZrLevelTest::FLevelLog Log;
+
+	// A held weapon with two fire modes: requests on the authority, shots,
+	// holds and the timer log.
+	APawn* Holder = static_cast<APawn*>(SpawnPlaced(Map, APawn::StaticClass(), FVector(-128, -128, 0)));
+	AController* Owner = static_cast<AController*>(SpawnPlaced(Map, CtrlClass, FVector(-128, -128, 0)));
+	AWeapon* Gun = static_cast<AWeapon*>(SpawnPlaced(Map, WeaponClass, FVector(-128, -128, 0)));
+	ASSERT_TRUE(Holder && Owner && Gun);
+	Holder->Controller = Owner;
+	Owner->Pawn = Holder;
+	Holder->Weapon = Gun;
+	Gun->Instigator = Holder;
+	UWeaponFire* Modes[2];
+	for (INT i = 0; i < 2; i++)
+	{
+		Modes[i] = ConstructObject<UWeaponFire>(FireClass, Gun);
+		Modes[i]->OwnerWeapon = Gun;
+		Modes[i]->FiringPawn = Holder;
+		Modes[i]->ModeLevel = Info;
+		Gun->WeaponFires[i] = Modes[i];
+	}
+	Modes[0]->bStartRequested = 1;
+	Modes[0]->NextShotTime = 9.f;
+	Modes[1]->bModeFiring = 1;
+	Gun->TickAuthoritative(0.05f);
+	EXPECT_TRUE(LoggedByScript(Log, "TestWeapon ServerStartFire 0"));
+	EXPECT_TRUE(LoggedByScript(Log, "TestWeaponFire ModeDoFire"));
+	EXPECT_TRUE(LoggedByScript(Log, "TestWeaponFire Timer"));
+	Modes[0]->bStartRequested = 0;
+	Modes[0]->bStopRequested = 1;
+	Modes[0]->bOneShotPerPress = 1;
+	Gun->TickAuthoritative(0.05f);
+	EXPECT_TRUE(LoggedByScript(Log, "TestWeapon StopFire 0"));
+	EXPECT_TRUE(LoggedByScript(Log, "TestWeaponFire ModeHoldFire"));
+
+	// The sight trigger's event.
+	AActor* Trigger = SpawnPlaced(Map, TriggerClass, FVector(128, 128, 0));
+	APlayerController* PC = static_cast<APlayerController*>(SpawnPlaced(Map, PCClass, FVector(128, -128, 0)));
+	ASSERT_TRUE(Trigger && PC);
+	ALineOfSightTriggerEvents::PlayerSeesMe_Parms Seen{PC};
+	Trigger->ProcessEvent(Trigger->FindFunctionChecked(ENGINE_PlayerSeesMe), &Seen);
+	EXPECT_TRUE(LoggedByScript(Log, "TestSightTrigger PlayerSeesMe"));
+
+	// PostLogin: without TestIdleKickTime nothing changes; with it the game
+	// kicks after that time and the new player counts as joined, idle from
+	// now, with a replication info.
+	AGameInfo* TheGame = static_cast<AGameInfo*>(SpawnPlaced(Map, GameClass, FVector(0, 0, 0)));
+	ASSERT_NE(TheGame, nullptr);
+	AGameInfoEvents::PostLogin_Parms Login{PC};
+	TheGame->ProcessEvent(TheGame->FindFunctionChecked(ENGINE_PostLogin), &Login);
+	EXPECT_TRUE(LoggedByScript(Log, "TestGame PostLogin"));
+	EXPECT_EQ(TheGame->IdleKickTime, 0.f);
+	EXPECT_EQ(PC->PlayerReplicationInfo, nullptr);
+	EXPECT_FALSE(PC->bJoinedPlayer);
+	*reinterpret_cast<FLOAT*>(reinterpret_cast<BYTE*>(TheGame) + KickAfter->Offset) = 12.f;
+	Info->TimeSeconds = 42.5f;
+	TheGame->ProcessEvent(TheGame->FindFunctionChecked(ENGINE_PostLogin), &Login);
+	EXPECT_EQ(TheGame->IdleKickTime, 12.f);
+	ASSERT_NE(PC->PlayerReplicationInfo, nullptr);
+	EXPECT_EQ(PC->PlayerReplicationInfo->Owner, PC);
+	EXPECT_TRUE(PC->bJoinedPlayer);
+	EXPECT_EQ(PC->LastActivityTime, 42.5f);
+	AGameInfoEvents::KickIdler_Parms Kick{PC};
+	TheGame->ProcessEvent(TheGame->FindFunctionChecked(ENGINE_KickIdler), &Kick);
+	EXPECT_TRUE(LoggedByScript(Log, "TestGame KickIdler"));
+	PC->ProcessEvent(PC->FindFunctionChecked(ENGINE_KickWarning), nullptr);
+	EXPECT_TRUE(LoggedByScript(Log, "TestPlayerController KickWarning"));
+	EndChild();
+}
+
+TEST(TestWeaponContent, FixturesLogAndTheIdleKickIsSet)
+{
+	EXPECT_EQ(RunChild("TestWeaponContentChild.FixturesLogAndTheIdleKickIsSet", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }

@@ -141,10 +141,53 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 {
 	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
-	                      {{TEXT("TravelPreAccept"), nullptr, 0}, {TEXT("TravelPostAccept"), nullptr, 0}}) ||
+	                      {{TEXT("TravelPreAccept"), nullptr, 0},
+	                       {TEXT("TravelPostAccept"), nullptr, 0},
+	                       {TEXT("KickWarning"), nullptr, 0}}) ||
 	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !Finish(B, Error))
 		return nullptr;
 	return B.GetClass();
+}
+
+// TestGame's PostLogin logs; with TestIdleKickTime (config) above 0 it
+// also makes the game's IdleKickTime that value and gives the new player
+// what the idle kick looks at: a replication info, bJoinedPlayer and its
+// last activity now (idle time counts from the join). KickIdler only logs.
+UBOOL AddIdleKick(FScriptClassBuilder& B)
+{
+	guard(AddIdleKick);
+	UProperty* KickAfter = B.AddProperty(TEXT("TestIdleKickTime"), FSkType::Float(), CPF_Config);
+	UProperty* IdleKickTime = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("IdleKickTime"));
+	UProperty* PRI = FindField<UProperty>(AController::StaticClass(), TEXT("PlayerReplicationInfo"));
+	UProperty* Joined = FindField<UProperty>(APlayerController::StaticClass(), TEXT("bJoinedPlayer"));
+	UProperty* LastActivity = FindField<UProperty>(APlayerController::StaticClass(), TEXT("LastActivityTime"));
+	UProperty* LevelProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	UProperty* TimeSeconds = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
+	if (!KickAfter || !IdleKickTime || !PRI || !Joined || !LastActivity || !LevelProp || !TimeSeconds)
+	{
+		B.SetError(TEXT("the idle kick's properties are missing"));
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("PostLogin"));
+	UProperty* Other = B.AddParm(F, TEXT("Other"), FSkType::Object(APlayerController::StaticClass()));
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	FScriptAssembler A;
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame PostLogin")); });
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).Native(177).InstanceVar(KickAfter).FloatConst(0.f).EndParms();
+	A.Token(EX_Let).InstanceVar(IdleKickTime).InstanceVar(KickAfter);
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI).EndSkip();
+	A.Native(278).ObjectConst(APlayerReplicationInfo::StaticClass()).LocalVar(Other).Nothing().Nothing().Nothing();
+	A.EndParms();
+	A.Token(EX_LetBool).Token(EX_Context).LocalVar(Other).ContextMember(4);
+	A.BoolVar(EX_InstanceVariable, Joined).EndSkip().True();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(4).InstanceVar(LastActivity).EndSkip();
+	A.Token(EX_Context).InstanceVar(LevelProp).ContextMember(4).InstanceVar(TimeSeconds).EndSkip();
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+	unguard;
 }
 
 UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
@@ -197,9 +240,9 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 		A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	return AddLoggingEvents(B, TEXT("TestGame"), nullptr,
-	                        {{TEXT("PostLogin"), APlayerController::StaticClass(), 0},
-	                         {TEXT("AcceptInventory"), APawn::StaticClass(), 0}});
+	return AddIdleKick(B) && AddLoggingEvents(B, TEXT("TestGame"), nullptr,
+	                                          {{TEXT("AcceptInventory"), APawn::StaticClass(), 0},
+	                                           {TEXT("KickIdler"), APlayerController::StaticClass(), 0}});
 	unguard;
 }
 
@@ -307,6 +350,52 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
 
 namespace
 {
+// TestWeaponFire: a fire mode whose shots, holds and timer log; it fires
+// every 0.25 s while held. TestWeapon: a weapon with two such modes (given
+// by whoever arms it) whose fire requests log with their mode.
+// TestSightTrigger: enabled, looks 2000 units within a 0.7 cosine of the
+// view, logs "TestSightTrigger PlayerSeesMe".
+UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
+{
+	guard(MakeWeaponClasses);
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestWeaponFire"), UWeaponFire::StaticClass());
+		B.SetDefaultFloat(TEXT("ModeTimerInterval"), 0.25f);
+		if (!AddLoggingEvents(B, TEXT("TestWeaponFire"), nullptr,
+		                      {{TEXT("ModeDoFire"), nullptr, 0}, {TEXT("ModeHoldFire"), nullptr, 0}, {TEXT("Timer"), nullptr, 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestWeapon"), AWeapon::StaticClass());
+		const struct
+		{
+			const TCHAR* Name;
+			UBOOL bByte;
+		} Requests[] = {{TEXT("ServerStartFire"), 1},
+		                {TEXT("StopFire"), 0},
+		                {TEXT("ClientStartFire"), 0},
+		                {TEXT("ClientStopFire"), 0}};
+		for (const auto& R : Requests)
+			AddLoggingCall(B, R.Name, 0, *FString::Printf(TEXT("TestWeapon %s "), R.Name),
+			               R.bByte ? FSkType::Byte() : FSkType::Int(), R.bByte ? CST_ByteToString : CST_IntToString);
+		if (!Finish(B, Error))
+			return 0;
+	}
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestSightTrigger"), ALineOfSightTrigger::StaticClass());
+		B.SetDefaultBool(TEXT("bSightCheckEnabled"), 1);
+		B.SetDefaultFloat(TEXT("SightDistance"), 2000.f);
+		B.SetDefaultFloat(TEXT("MinViewDot"), 0.7f);
+		if (!AddLoggingEvents(B, TEXT("TestSightTrigger"), nullptr,
+		                      {{TEXT("PlayerSeesMe"), APlayerController::StaticClass(), 0}}) ||
+		    !Finish(B, Error))
+			return 0;
+	}
+	return 1;
+	unguard;
+}
+
 // The classes of TestGame, one block each.
 UBOOL MakeTestClasses(FString& Error)
 {
@@ -519,6 +608,8 @@ UBOOL MakeTestClasses(FString& Error)
 			return 0;
 	}
 	if (!appMakeNetActorClass(Pkg, TEXT("TestNetActor"), ROLE_SimulatedProxy, nullptr, Error))
+		return 0;
+	if (!MakeWeaponClasses(Pkg, Error))
 		return 0;
 	return 1;
 	unguard;

@@ -9,6 +9,7 @@
 //     one digest of the package report. "--call N": once the server's
 //     controller for the probe has arrived ("%s setplayer %s"), the probe
 //     calls its ServerMoveTo N times, 0.2 s apart, then lingers.
+//     "--linger S": stays S seconds after joining (1.5 by default).
 //   NetProbe script "<address>" line... [-- switches]
 //     Sends each line on the control channel, waits a moment, and prints
 //     every line the server sends ("RECV <line>"); "%RESPONSE%" in a line

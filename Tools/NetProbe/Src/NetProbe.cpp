@@ -23,6 +23,8 @@ const FLOAT TickStep = 0.02f;
 const DOUBLE CallInterval = 0.2;
 // The calls of ServerMoveTo the join mode makes after its controller arrived.
 INT GCalls = 0;
+// Seconds the join mode stays after joining (--linger, at most 600).
+DOUBLE GLinger = JoinLinger;
 
 std::string Narrow(const TCHAR* S)
 {
@@ -142,7 +144,7 @@ INT RunJoin()
 				printf("NetProbe: the server closed the connection after JOIN\n");
 				Result = 1;
 			}
-			else if (Now - JoinedAt > JoinLinger && CallsMade >= GCalls)
+			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls)
 			{
 				printf("NetProbe: joined %s\n", Narrow(Engine->GLevel->GetOuter()->GetName()).c_str());
 				Result = 0;
@@ -217,7 +219,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 {
 	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
 	{
-		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [switches]\n"
+		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [switches]\n"
 		                "       NetProbe script \"<address>\" line... [-- switches]\n");
 		return 64;
 	}
@@ -246,6 +248,12 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			GCalls = atoi(ArgV[++i]);
 			GCalls = GCalls < 0 ? 0 : GCalls > 1000 ? 1000 : GCalls;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--linger") == 0 && i + 1 < ArgC)
+		{
+			const double Seconds = atof(ArgV[++i]);
+			GLinger = Seconds >= 0.0 && Seconds <= 600.0 ? Seconds : JoinLinger;
 			continue;
 		}
 		if (!Words.empty())

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +115,8 @@ public:
 	// NetFixture itself (then it needs no download).
 	bool bFixtureActor = false;
 	bool bProbeServerOnly = false;
+	// Lines added to the server's ini.
+	std::string ServerIniExtra;
 	static void AddServerOnly(std::string& Ini)
 	{
 		auto After = [&](const std::string& Line, const std::string& Added)
@@ -163,6 +166,8 @@ public:
 			if (At != std::string::npos)
 				Ini.insert(At + 1, "ServerActors=NetFixture.NetFixtureActor\n");
 		}
+		if (Who == "server")
+			Ini += ServerIniExtra;
 		if (Who == "probe" && bProbeServerOnly)
 		{
 			const size_t At = Ini.find("\nPaths=../System/*.q\n");
@@ -774,4 +779,68 @@ TEST(NetProbeProcess, CaptureOfALogin)
 		GTEST_SKIP() << "no private network namespace here (unshare -n and -rn refused): a capture on the "
 		                "machine's own loopback is not taken";
 	RunScenario("NetProbeProcessChild.CaptureOfALogin");
+}
+
+namespace
+{
+// Seconds since Start.
+double SecondsSince(const timespec& Start)
+{
+	timespec Now;
+	clock_gettime(CLOCK_MONOTONIC, &Now);
+	return double(Now.tv_sec - Start.tv_sec) + double(Now.tv_nsec - Start.tv_nsec) * 1e-9;
+}
+} // namespace
+
+// A joined probe that does nothing (no pawn) is warned during the last 10
+// seconds before the game's IdleKickTime (12 here), counted from its join,
+// and the game is told to kick it at 12 s.
+TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKicked)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nTestIdleKickTime=12\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	const pid_t Pid = Spawn(R, "probe",
+	                        {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Idle", "--linger", "30"},
+	                        R.Root + "/probe.out");
+	ASSERT_GT(Pid, 0);
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	double Joined = -1.0, Warned = -1.0, Kicked = -1.0;
+	while (Kicked < 0.0 && SecondsSince(Start) < 60.0)
+	{
+		const std::string Log = Server.Log();
+		const double Now = SecondsSince(Start);
+		if (Joined < 0.0 && Has(Log, "TestGame PostLogin"))
+			Joined = Now;
+		if (Warned < 0.0 && Has(Log, "TestPlayerController KickWarning"))
+			Warned = Now;
+		if (Has(Log, "TestGame KickIdler"))
+			Kicked = Now;
+		usleep(50000);
+	}
+	kill(Pid, SIGTERM);
+	WaitStatus(Pid);
+	Server.Stop();
+	const std::string Log = Server.Log();
+	ASSERT_GE(Joined, 0.0) << Log;
+	ASSERT_GE(Warned, 0.0) << Log;
+	ASSERT_GE(Kicked, 0.0) << Log;
+	// Warnings from 2 s after the join, the kick at 12 s (level time runs
+	// no faster than the clock; a loaded machine may make it slower).
+	EXPECT_GE(Warned - Joined, 1.5) << Log;
+	EXPECT_LE(Warned - Joined, 8.0) << Log;
+	EXPECT_GE(Kicked - Joined, 11.5) << Log;
+	EXPECT_LE(Kicked - Joined, 25.0) << Log;
+	// Warned every tick until the kick.
+	EXPECT_GE(LinesWith(Log, "TestPlayerController KickWarning").size(), 20u) << Log;
+	EXPECT_LT(Log.find("TestPlayerController KickWarning"), Log.find("TestGame KickIdler")) << Log;
+}
+
+TEST(NetProbeProcess, IdlePlayerIsWarnedAndKicked)
+{
+	RunScenario("NetProbeProcessChild.IdlePlayerIsWarnedAndKicked");
 }
