@@ -1,6 +1,7 @@
 // The controllers' own operations: view targets, the answers to the pawn's
 // physics at ledges, and the player controller's companion objects.
 #include "ZrPhysicsPrivate.h"
+#include "ZrRouteSearchPrivate.h"
 
 /*-----------------------------------------------------------------------------
     View targets.
@@ -43,15 +44,48 @@ AActor* APlayerController::GetViewTarget()
 }
 
 /*-----------------------------------------------------------------------------
+    Spawning.
+-----------------------------------------------------------------------------*/
+
+void AController::Spawned()
+{
+	if (!XLevel)
+		return;
+	SpawnNumber = XLevel->ControllerSpawnCount;
+	XLevel->ControllerSpawnCount = INT(DWORD(XLevel->ControllerSpawnCount) + 1u);
+}
+
+/*-----------------------------------------------------------------------------
     Ledges.
 -----------------------------------------------------------------------------*/
 
 UBOOL AController::WantsLedgeCheck()
 {
+	guard(AController::WantsLedgeCheck);
 	if (!Pawn)
 		return 0;
-	// (The latent move's shortcuts come with the AI's movement natives.)
-	return !Pawn->bCanFly;
+	APawn* P = Pawn;
+	// A jumper moving toward its target may leave a ledge: while it keeps to
+	// the path line, or when the target lies within a jump's reach.
+	if (P->bCanJump && MoveTarget && GetLatentAction() == LATENT_MoveToward)
+	{
+		if (CurrentPath && CurrentPath->End == MoveTarget && CurrentPath->Start)
+		{
+			const FVector S = CurrentPath->Start->Location;
+			const FVector Q = S + FVector(CurrentPathDir) * ((P->Location - S) | FVector(CurrentPathDir));
+			if ((P->Location - Q).SizeSquared() < 0.5f * P->CollisionRadius)
+				return 0;
+		}
+		if (MoveTarget->Physics != PHYS_Falling)
+		{
+			const FVector V = P->SuggestFallVelocity(MoveTarget->Location, P->Location, P->GroundSpeed, 0.f,
+			                                         2.f * P->JumpZ, P->GroundSpeed);
+			if (V.Z < P->JumpZ)
+				return 0;
+		}
+	}
+	return !P->bCanFly;
+	unguard;
 }
 
 UBOOL AController::StopAtLedge()
