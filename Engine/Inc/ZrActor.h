@@ -679,6 +679,9 @@ public:
 
 	AController() {}
 
+	// Numbers the controller from the level's running count (ZrController.cpp).
+	void Spawned() override;
+
 	// Animation waits of the controller's state code watch its pawn's mesh
 	// (ZrActorState.cpp).
 	void StartAnimPoll() override;
@@ -1319,6 +1322,9 @@ public:
 	AProjectile() {}
 	// Cuts the velocity to MaxSpeed.
 	void BoundProjectileVelocity() override;
+	// Drops the collision cylinder once, after a blocked move, when a line
+	// would have passed (ZrPhysicsActor.cpp).
+	UBOOL ShrinkCollision(AActor* HitActor, const FVector& StartLocation) override;
 
 	AProjectile* GetAProjectile() override { return this; }
 };
@@ -1391,6 +1397,10 @@ public:
 	AScout() {}
 	// The path builder's probe is hurt by nothing.
 	UBOOL HurtByVolume(AActor* /*Other*/) override { return 0; }
+	// Puts the scout at Start and lets it down onto a floor it can stand
+	// on (at most ten looks of 100 units, sliding down steep slopes); false
+	// when it does not fit at Start or finds no floor.
+	UBOOL findStart(FVector Start);
 };
 
 class ASmallNavigationPoint : public ANavigationPoint

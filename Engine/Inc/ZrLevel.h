@@ -177,6 +177,8 @@ public:
 	// Index of the first actor that can be network-relevant.
 	INT FirstNetRelevantActor;
 	INT RelevancyTag;
+	// Controllers spawned so far: the next controller's SpawnNumber.
+	INT ControllerSpawnCount;
 	// Zone steps between two zones, [from][to]; scales sound radii.
 	BYTE ZoneDistance[LEVEL_MAX_ZONES][LEVEL_MAX_ZONES];
 	TArray<FStaticMeshBatch> MeshBatches;

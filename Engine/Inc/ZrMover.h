@@ -71,6 +71,21 @@ public:
 	void Spawned() override;
 	void performPhysics(FLOAT DeltaSeconds) override;
 	UBOOL IsAMover() override { return 1; }
+
+	// Replication: the simulation state a server sends, and a client's
+	// start of the replicated move (ZrActorReplication.cpp,
+	// ZrActorNetReceive.cpp).
+	ZR_DECLARE_REP_LIST
+	void PreNetReceive() override;
+	void PostNetReceive() override;
+
+	// Traces see a mover exactly when they ask for movers.
+	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
+
+	// Path building: a mover that wants a door node gets an "AutoDoor"
+	// placed near it by the scout (1), else 0; ClearMarker forgets it.
+	INT AddMyMarker(AActor* Scout) override;
+	void ClearMarker() override;
 	AMover* GetAMover() override { return this; }
 
 	// The lighting build's keys: the mover stands at WorldRaytraceKey (255:

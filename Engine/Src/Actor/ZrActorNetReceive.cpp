@@ -13,6 +13,7 @@
 #include "ZrEngine.h"
 #include "ZrEngineShells.h"
 #include "ZrLevel.h"
+#include "ZrMover.h"
 #include "ZrNet.h"
 
 #include <cmath>
@@ -43,6 +44,7 @@ struct FSavedNet
 	FLOAT HeadScale;
 	AVehicle* DrivenVehicle;
 	FLOAT Gravity;
+	FVector SimInterpolate;
 };
 FSavedNet GSaved;
 
@@ -146,6 +148,14 @@ void ALevelInfo::PreNetReceive()
 {
 	guard(ALevelInfo::PreNetReceive);
 	GSaved.Gravity = DefaultGravity;
+	AActor::PreNetReceive();
+	unguard;
+}
+
+void AMover::PreNetReceive()
+{
+	guard(AMover::PreNetReceive);
+	GSaved.SimInterpolate = SimInterpolate;
 	AActor::PreNetReceive();
 	unguard;
 }
@@ -417,6 +427,39 @@ void ALevelInfo::PostNetReceive()
 		if (APhysicsVolume* Volume = GetDefaultPhysicsVolume())
 			Volume->Gravity.Z = DefaultGravity;
 	AActor::PostNetReceive();
+	unguard;
+}
+
+// A new SimInterpolate starts the server's move here: its start, its
+// fraction and rate in hundredths, the previous and current key in the low
+// two bytes of its Z. The move's own step checks the fraction, the rate and
+// the key before it uses them.
+void AMover::PostNetReceive()
+{
+	guard(AMover::PostNetReceive);
+	AActor::PostNetReceive();
+	if (bDeleteMe)
+		return;
+	const FVector& Saved = GSaved.SimInterpolate;
+	if (SimInterpolate.X != Saved.X || SimInterpolate.Y != Saved.Y || SimInterpolate.Z != Saved.Z)
+	{
+		FVector Start = SimOldPos;
+		KeepFinite(this, Start, FVector(PrevPosition), TEXT("SimOldPos"));
+		PrevPosition = Start;
+		PrevRotation = FRotator(SimOldRotPitch, SimOldRotYaw, SimOldRotRoll);
+		MoveAlpha = SimInterpolate.X * 0.01f;
+		MoveRate = SimInterpolate.Y * 0.01f;
+		const DWORD Keys = DWORD(appTrunc(SimInterpolate.Z));
+		PreviousKey = BYTE((Keys >> 8) & 0xff);
+		CurrentKey = BYTE(Keys & 0xff);
+		setPhysics(PHYS_MovingBrush, nullptr, FVector(0, 0, 1));
+		bInterpolating = 1;
+	}
+	if (StoppedPosition != ClientStoppedPosition)
+	{
+		ClientStoppedPosition = StoppedPosition;
+		setPhysics(StoppedPosition == 0 ? PHYS_MovingBrush : PHYS_None, nullptr, FVector(0, 0, 1));
+	}
 	unguard;
 }
 

@@ -8,6 +8,7 @@
 #include "ZrActorChannel.h"
 #include "ZrEngineNames.h"
 #include "ZrLevel.h"
+#include "ZrMover.h"
 #include "ZrNet.h"
 
 namespace
@@ -628,6 +629,34 @@ INT* ALevelInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, 
 		R.Rep32(ZR_REP(ALevelInfo, RagdollTimeScale));
 		R.Rep32(ZR_REP(ALevelInfo, KarmaGravScale));
 	}
+	return R.Ptr;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Mover.
+-----------------------------------------------------------------------------*/
+
+// The mover's simulation state goes whenever it changed: no dirty flag, no
+// role or initial-update test. Velocity is compared again here, so it may
+// stand in the list twice.
+INT* AMover::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* Ptr, UPackageMap* Map,
+                                 UActorChannel* Channel)
+{
+	guard(AMover::GetOptimizedRepList);
+	Ptr = AActor::GetOptimizedRepList(Recent, Retire, Ptr, Map, Channel);
+	if (!NativeReplicated(AMover::StaticClass()) || Role != ROLE_Authority)
+		return Ptr;
+	FRepList R = MakeList(this, Recent, Ptr, Map, Channel);
+	R.RepVec(ZR_REP(AMover, SimOldPos));
+	R.Rep32(ZR_REP(AMover, SimOldRotPitch));
+	R.Rep32(ZR_REP(AMover, SimOldRotYaw));
+	R.Rep32(ZR_REP(AMover, SimOldRotRoll));
+	R.RepVec(ZR_REP(AMover, SimInterpolate));
+	R.RepVec(ZR_REP(AMover, RealPosition));
+	R.RepVec(ZR_REP(AMover, RealRotation));
+	R.RepByte(ZR_REP(AMover, StoppedPosition));
+	R.RepVec(ZR_REP(AActor, Velocity));
 	return R.Ptr;
 	unguard;
 }

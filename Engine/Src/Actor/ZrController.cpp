@@ -1,6 +1,7 @@
 // The controllers' own operations: view targets, the answers to the pawn's
 // physics at ledges, and the player controller's companion objects.
 #include "ZrPhysicsPrivate.h"
+#include "ZrRouteSearchPrivate.h"
 
 /*-----------------------------------------------------------------------------
     View targets.
@@ -40,6 +41,18 @@ AActor* APlayerController::GetViewTarget()
 	}
 	return ViewTarget;
 	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Spawning.
+-----------------------------------------------------------------------------*/
+
+void AController::Spawned()
+{
+	if (!XLevel)
+		return;
+	SpawnNumber = XLevel->ControllerSpawnCount;
+	XLevel->ControllerSpawnCount = INT(DWORD(XLevel->ControllerSpawnCount) + 1u);
 }
 
 /*-----------------------------------------------------------------------------

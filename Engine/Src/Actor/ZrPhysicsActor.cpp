@@ -328,3 +328,33 @@ void AProjectile::BoundProjectileVelocity()
 	if (Velocity.SizeSquared() > Limit * Limit)
 		Velocity = Velocity.SafeNormal() * Limit;
 }
+
+// A projectile that may pass as a line gives up its cylinder once, when it
+// hit something a line would have missed: the line back past where the
+// move started must be clear. Static meshes whose line checks use their
+// simple hull are the exception to a line-blocking hit actor; there are no
+// static meshes yet, so such a hit actor never lets the projectile shrink.
+UBOOL AProjectile::ShrinkCollision(AActor* HitActor, const FVector& StartLocation)
+{
+	guard(AProjectile::ShrinkCollision);
+	if (!bSwitchToZeroCollision || (CollisionHeight == 0.f && CollisionRadius == 0.f) || !XLevel)
+		return 0;
+	if (HitActor && HitActor->bBlockLineTraces)
+		return 0;
+	const DWORD Flags = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitVolumes | TRACE_HitOthers |
+	                    TRACE_OnlyBlocking | TRACE_HitWorldGeometry | TRACE_AnyHit;
+	const FVector Dir = (StartLocation - Location).SafeNormal();
+	const FVector Far = StartLocation + Dir * 100.f;
+	FCheckResult Hit(1.f);
+	XLevel->SingleLineCheck(Hit, this, Far, Location, Flags);
+	const FVector Back = Hit.Time < 1.f ? FVector(Hit.Location) : Far;
+	FCheckResult Again(1.f);
+	XLevel->SingleLineCheck(Again, this, Location, Back, Flags);
+	if (Again.Time < 1.f)
+		return 0;
+	bSwitchToZeroCollision = 0;
+	SetCollisionSize(0.f, 0.f);
+	ShrinkTouchActor = HitActor;
+	return 1;
+	unguard;
+}

@@ -8,6 +8,7 @@
 #include "NetTestKit.h"
 #include "TickTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1032,4 +1033,62 @@ TEST(ReplicationChild, ServerPass)
 TEST(Replication, ServerPass)
 {
 	EXPECT_EQ(RunChild("ReplicationChild.ServerPass", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+/*-----------------------------------------------------------------------------
+    The mover's conditions.
+-----------------------------------------------------------------------------*/
+
+TEST(ReplicationChild, MoverConditions)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(LoadBase(Load));
+	ALevelInfo* Info = MakeActor<ALevelInfo>(nullptr);
+	AMover* M = MakeActor<AMover>(Info);
+	// Neither the dirty flag nor the initial update matters: each property
+	// goes when it changed.
+	M->bRepDirty = 0;
+	M->bSendMovement = 0;
+	M->RemoteRole = ROLE_None;
+	FEval E(M);
+	EXPECT_EQ(E.Run(), FNames{});
+	M->SimInterpolate = FVector(30, 50, 517);
+	M->SimOldRotYaw = 1000;
+	M->StoppedPosition = 1;
+	EXPECT_EQ(E.Run(), (FNames{"SimOldRotYaw", "SimInterpolate", "StoppedPosition"}));
+	M->SimOldPos = FVector(1, 2, 3);
+	M->RealPosition = FVector(4, 5, 6);
+	M->RealRotation = FRotator(0, 7, 0);
+	M->SimOldRotPitch = 1;
+	M->SimOldRotRoll = 2;
+	E.Snapshot();
+	EXPECT_EQ(E.Run(), FNames{});
+	M->SimOldPos = FVector(1, 2, 4);
+	M->RealPosition = FVector(4, 5, 7);
+	M->RealRotation = FRotator(0, 8, 0);
+	M->SimOldRotPitch = 3;
+	M->SimOldRotRoll = 4;
+	EXPECT_EQ(E.Run(), (FNames{"SimOldPos", "SimOldRotPitch", "SimOldRotRoll", "RealPosition", "RealRotation"}));
+	E.Snapshot();
+	// Velocity goes with the mover's own, and stands twice when Actor's
+	// movement group sends it too (a falling mover seen as a dumb proxy).
+	M->Velocity = FVector(0, 0, 50);
+	EXPECT_EQ(E.Run(), FNames{"Velocity"});
+	M->bSendMovement = 1;
+	M->RemoteRole = ROLE_DumbProxy;
+	M->Physics = PHYS_Falling;
+	E.Old<BYTE>(TEXT("Physics")) = PHYS_Falling;
+	E.Old<BYTE>(TEXT("RemoteRole")) = ROLE_DumbProxy;
+	EXPECT_EQ(E.Run(), (FNames{"Velocity", "Velocity"}));
+	// Without authority nothing of the mover's own.
+	M->Role = ROLE_SimulatedProxy;
+	M->SimInterpolate = FVector(1, 1, 1);
+	const FNames NoAuthority = E.Run();
+	EXPECT_EQ(std::count(NoAuthority.begin(), NoAuthority.end(), std::string("SimInterpolate")), 0);
+	EndChild();
+}
+
+TEST(Replication, MoverConditions)
+{
+	EXPECT_EQ(RunChild("ReplicationChild.MoverConditions", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }

@@ -334,6 +334,61 @@ TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
 	}
 }
 
+TEST_F(FPawnPhysicsTest, SlopeOfNormalZ072SlidesWithFrictionFourNotFive)
+{
+	// A ramp rising toward +X whose top has normal Z 0.72: 0.72 x 4 is below
+	// the slippery limit 3.3, 0.72 x 5 is not.
+	const FLOAT NZ = 0.72f;
+	const FLOAT NX = std::sqrt(1.f - NZ * NZ);
+	TArray<FPlane> Planes;
+	// The top passes through (0, 0, floor + 100).
+	Planes.AddItem(FPlane(-NX, 0.f, NZ, NZ * (FloorZ + 100.f)));
+	Planes.AddItem(FPlane(1, 0, 0, 300.f));
+	// A lip of 13 at the low end keeps the box centre behind the slope.
+	Planes.AddItem(FPlane(-1, 0, 0, 90.f));
+	Planes.AddItem(FPlane(0, 1, 0, 200.f));
+	Planes.AddItem(FPlane(0, -1, 0, 200.f));
+	Planes.AddItem(FPlane(0, 0, -1, -FloorZ));
+	AActor* Ramp = Block(Planes);
+	struct
+	{
+		FLOAT Friction;
+		bool bSlides;
+	} Cases[] = {{4.f, true}, {5.f, false}};
+	for (const auto& C : Cases)
+	{
+		Volume->GroundFriction = C.Friction;
+		// Dropped onto the ramp above X 100, where its top is at
+		// floor + 100 + 100 x NX / NZ.
+		APawn* P = MakePawn(FVector(100, 0, FloorZ + 100.f + 100.f * NX / NZ + 80.f));
+		P->setPhysics(PHYS_Falling, nullptr, FVector(0, 0, 1));
+		for (INT i = 0; i < 60 && P->Physics != PHYS_Walking; i++)
+		{
+			P->Acceleration = FVector(0, 0, 0);
+			P->performPhysics(0.05f);
+		}
+		ASSERT_EQ(P->Physics, PHYS_Walking) << C.Friction;
+		Run(P, 0.05f, 5);
+		const FVector Rest = P->Location;
+		for (INT i = 0; i < 40; i++)
+		{
+			P->Acceleration = FVector(0, 0, 0);
+			P->performPhysics(0.05f);
+		}
+		const FLOAT Moved = Rest.X - P->Location.X;
+		if (C.bSlides)
+		{
+			EXPECT_GT(Moved, 2.f) << "slides down the ramp";
+			EXPECT_LT(P->Location.Z, Rest.Z);
+		}
+		else
+			EXPECT_NEAR(Moved, 0.f, 0.2f) << "stays on the ramp";
+		Level->DestroyActor(P->Controller);
+		Level->DestroyActor(P);
+	}
+	Level->DestroyActor(Ramp);
+}
+
 TEST_F(FPawnPhysicsTest, WallHitRaisesNotifyHitWallThenHitWall)
 {
 	APawn* P = MakePawn(FVector(400, 0, Standing(FloorZ)));

@@ -164,6 +164,10 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// Writes "System/PhysicsGame.q" (a logging pawn and lift) and
+// "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
+// ladder volume, a lift, two falling pawns that walk east once landed).
+UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)

@@ -642,6 +642,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// info's dilation to this default.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("TimeDilation"), 1.f);
+		// Levels and physics volumes pull down: a volume's class default is
+		// also the normal gravity that weaker gravity is measured against.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("DefaultGravity"), -950.f);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
@@ -653,6 +657,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
+		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
+			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,

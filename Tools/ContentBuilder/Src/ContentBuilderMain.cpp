@@ -122,7 +122,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
-		                                     appGenerateAIFixture(Context);
+		                                     appGenerateAIFixture(Context) &&
+		                                     appGeneratePhysicsFixture(Context);
 	                              });
 }
 
