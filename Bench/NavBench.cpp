@@ -52,6 +52,9 @@ FNavRoom& NavRoom()
 	Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, -950.f);
 	R->Level->SetActorCollision(1);
 
+	// The class's standing height is the height arrival measures against.
+	reinterpret_cast<APawn*>(APawn::StaticClass()->GetDefaults())->CollisionHeight = 44.f;
+	reinterpret_cast<APawn*>(APawn::StaticClass()->GetDefaults())->CollisionRadius = 26.f;
 	R->Start = FVector(-400.f, 0.f, NavBenchFloor + 45.f);
 	APawn* P = static_cast<APawn*>(
 	    R->Level->SpawnActor(APawn::StaticClass(), NAME_None, R->Start, FRotator(0, 0, 0), nullptr, 1));
@@ -61,6 +64,7 @@ FNavRoom& NavRoom()
 	P->bBlockExtentChecks = 1;
 	P->SetCollision(1, 1);
 	P->Physics = PHYS_Walking;
+	P->bCanMove = 1;
 	P->bCanWalk = 1;
 	P->bJumpCapable = 1;
 	P->bCanJump = 1;
@@ -73,6 +77,10 @@ FNavRoom& NavRoom()
 	R->Level->MoveActor(P, FVector(0, 0, -10.f), P->Rotation, Hit, 1, 1);
 	R->Start = P->Location;
 	R->Pawn = P;
+	AController* C = static_cast<AController*>(
+	    R->Level->SpawnActor(AAIController::StaticClass(), NAME_None, P->Location, FRotator(0, 0, 0), nullptr, 1));
+	C->Pawn = P;
+	P->Controller = C;
 
 	ANavigationPoint* N = static_cast<ANavigationPoint*>(R->Level->SpawnActor(
 	    APathNode::StaticClass(), NAME_None, FVector(400.f, 0.f, NavBenchFloor + 50.f), FRotator(0, 0, 0), nullptr, 1));

@@ -20,6 +20,14 @@ std::string NavDumpNarrow(const FString& S)
 	return Out;
 }
 
+// The dump's lines, one line per call.
+class FNavDumpLines : public FOutputDevice
+{
+public:
+	std::string Text;
+	void Serialize(const TCHAR* V, EName) override { Text += NavDumpNarrow(FString(V)) + "\n"; }
+};
+
 // One reach spec as the dump lists it: property name to printed value.
 struct FDumpedSpec
 {
@@ -71,10 +79,11 @@ std::vector<FDumpedSpec> ExportsOf(const std::string& Text, const std::string& C
 
 TEST(NavDump, ListsTheFixtureNetwork)
 {
-	FStringOutputDevice Out;
+	FNavDumpLines Out;
 	FPackageDump D;
-	ASSERT_TRUE(FPackageDump::DumpFile(*FString(appFromAnsi(ZR_AIFIXTURE_MAP)), Out, PDO_All, &D)) << NavDumpNarrow(D.Error);
-	const std::string Text = NavDumpNarrow(Out);
+	ASSERT_TRUE(FPackageDump::DumpFile(*FString(appFromAnsi(ZR_AIFIXTURE_MAP)), Out, PDO_All, &D))
+	    << NavDumpNarrow(D.Error);
+	const std::string Text = Out.Text;
 
 	const std::vector<FDumpedSpec> Specs = ExportsOf(Text, "ReachSpec");
 	ASSERT_EQ(Specs.size(), 23u) << Text;
@@ -107,14 +116,15 @@ TEST(NavDump, ListsTheFixtureNetwork)
 	EXPECT_EQ(First->Int("Distance"), 281);
 
 	// Every navigation point is listed with its path list and the chain.
-	INT Nodes = 0, Chained = 0;
+	INT Nodes = 0, Chained = 0, WithPaths = 0;
 	for (const char* Class : {"PathNode", "InventorySpot", "Ladder"})
 		for (const FDumpedSpec& N : ExportsOf(Text, Class))
 		{
 			Nodes++;
-			EXPECT_FALSE(N.Text("PathList").empty()) << N.Name;
+			WithPaths += !N.Text("PathList").empty();
 			Chained += !N.Text("NextNavigationPoint").empty();
 		}
 	EXPECT_EQ(Nodes, 14);
+	EXPECT_EQ(WithPaths, 13) << "the far side of the pit has no path back";
 	EXPECT_EQ(Chained, 13) << "the last node ends the list";
 }
