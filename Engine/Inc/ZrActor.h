@@ -991,6 +991,14 @@ public:
 	UBOOL HasAssociatedLevelGeometry(AActor* Other) override;
 	void FindBase() override;
 	UBOOL IsIdentifiedAs(FName Name) override;
+	// Path building: the door's movers let the scout through while specs
+	// are measured (PrePath switches their collision off, PostPath back
+	// on); InitForPathFinding gathers the mover chain by DoorTag and
+	// DoorGroup; PostaddReachSpecs marks every spec through the door.
+	void PrePath() override;
+	void PostPath() override;
+	void InitForPathFinding() override;
+	void PostaddReachSpecs(APawn* Scout) override;
 	ADoor() {}
 };
 
@@ -1022,6 +1030,8 @@ class ALiftCenter : public ANavigationPoint
 	DECLARE_CLASS(ALiftCenter, ANavigationPoint, 0, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALIFTCENTER_MEMBERS)
+	// Editor only: rides on the one mover tagged LiftTag.
+	void FindBase() override;
 	ALiftCenter() {}
 };
 

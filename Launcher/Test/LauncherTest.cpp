@@ -454,6 +454,46 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
 }
 
+// The dedicated server on the navigation fixture: the map's own bot walks
+// its route node by node and arrives at its goal; a TERM then ends the
+// server cleanly.
+TEST_F(LauncherRunTest, BotWalksItsRouteOnTheAIFixture)
+{
+	const int Port = ZrKorrin::ServerPort(0);
+	ASSERT_GT(Port, 0);
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"URL", "Port", std::to_string(Port)}}));
+	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "AIFixture", "-log"});
+	ASSERT_GT(Pid, 0);
+	std::string Log = WaitForLog(User() + "Korrin.log", "reached goal", 60);
+	kill(Pid, SIGTERM);
+	int Status = 0;
+	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+	Log = ReadFile(User() + "Korrin.log");
+	const char* InOrder[] = {"LoadMap: AIFixture",
+	                         "Game engine initialized",
+	                         "node PathNode1",
+	                         "node PathNode2",
+	                         "node PathNode3",
+	                         "node PathNode4",
+	                         "node PathNode5",
+	                         "node InventorySpot0",
+	                         "node PathNode9",
+	                         "reached goal",
+	                         "Game engine shut down"};
+	size_t At = 0;
+	for (const char* Line : InOrder)
+	{
+		const size_t Found = Log.find(Line, At);
+		EXPECT_NE(Found, std::string::npos) << Line << "\n" << Log;
+		if (Found != std::string::npos)
+			At = Found;
+	}
+	EXPECT_EQ(Log.find("no route"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_TRUE(WIFEXITED(Status)) << Status;
+	EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
 // Without a client the plain program stops at once and says how to start
 // the dedicated server.
 TEST_F(LauncherRunTest, ProgramWithoutClientNamesTheServerCommand)

@@ -8,6 +8,7 @@
 // recursing.
 #include "ZrActor.h"
 #include "ZrLevel.h"
+#include "ZrMover.h"
 #include "ZrNavigation.h"
 #include "ZrPrimitive.h"
 
@@ -24,13 +25,36 @@ enum
 	// block, world geometry.
 	TRACE_NodeBase = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitVolumes | TRACE_HitOthers |
 	                 TRACE_OnlyBlocking | TRACE_HitWorldGeometry,
+	// Map-check kinds.
+	NAVCHECK_Error = 0,
+	NAVCHECK_Warning = 1,
 };
 
-// A mover as the actor it is (the mover class derives from the actor
-// class alone).
-inline AActor* MoverActor(AMover* Mover)
+// A door's or lift's mover field as a mover: the script side declares the
+// field as a plain object, so map data may hold anything there; anything
+// but a live mover counts as none.
+inline AMover* ValidMover(AMover* Mover)
 {
-	return reinterpret_cast<AActor*>(Mover);
+	// The class test reads the object as the object it is: no typed cast
+	// before it is known to be a mover.
+	UObject* Obj = reinterpret_cast<UObject*>(Mover);
+	return Obj && Obj->IsA(AMover::StaticClass()) && !Mover->bDeleteMe ? Mover : nullptr;
+}
+
+// Walks a door's mover chain from its first mover along NextDoorMover; the
+// chain is map data, so the walk ends at a repeated mover or after as many
+// steps as the level has actors.
+template <class F> void ForEachDoorMover(ADoor* Door, F Visit)
+{
+	const INT Limit = Door->XLevel ? Door->XLevel->Actors.Num() + 1 : 256;
+	AMover* First = ValidMover(Door->MyDoor);
+	INT Steps = 0;
+	for (AMover* M = First; M && Steps < Limit; M = ValidMover(M->NextDoorMover), Steps++)
+	{
+		if (Steps > 0 && M == First)
+			break;
+		Visit(M);
+	}
 }
 
 inline UBOOL NamedAs(UObject* Obj, FName Name)
@@ -55,14 +79,134 @@ UBOOL AActor::HasAssociatedLevelGeometry(AActor* Other)
 
 AActor* ADoor::AssociatedLevelGeometry()
 {
-	return MoverActor(MyDoor);
+	return ValidMover(MyDoor);
 }
 
 UBOOL ADoor::HasAssociatedLevelGeometry(AActor* Other)
 {
-	// The door's first mover; the rest of its mover chain joins when the
-	// mover class is built.
-	return Other && MyDoor && Other->GetAMover() == MyDoor;
+	AMover* Mover = Other ? Other->GetAMover() : nullptr;
+	if (!Mover)
+		return 0;
+	UBOOL bFound = 0;
+	ForEachDoorMover(this, [&](AMover* M) { bFound |= M == Mover; });
+	return bFound;
+}
+
+/*-----------------------------------------------------------------------------
+    Doors and lifts in path building.
+-----------------------------------------------------------------------------*/
+
+void ADoor::PrePath()
+{
+	guard(ADoor::PrePath);
+	ForEachDoorMover(this,
+	                 [&](AMover* M)
+	                 {
+		                 if (M->bCollideActors && M->bBlockActors)
+		                 {
+			                 M->SetCollision(0, M->bBlockActors);
+			                 bTempNoCollide = 1;
+		                 }
+	                 });
+	unguard;
+}
+
+void ADoor::PostPath()
+{
+	guard(ADoor::PostPath);
+	if (bTempNoCollide)
+		ForEachDoorMover(this, [](AMover* M) { M->SetCollision(1, M->bBlockActors); });
+	unguard;
+}
+
+void ADoor::InitForPathFinding()
+{
+	guard(ADoor::InitForPathFinding);
+	if (DoorTag == NAME_None || !XLevel)
+		return;
+	MyDoor = nullptr;
+	for (INT i = 0; i < XLevel->Actors.Num(); i++)
+	{
+		AActor* A = XLevel->Actors(i);
+		AMover* M = A && !A->bDeleteMe ? A->GetAMover() : nullptr;
+		if (!M)
+			continue;
+		UBOOL bJoins = 0;
+		if (M->Tag == DoorTag)
+		{
+			if (MyDoor && (MyDoor->DoorGroup == NAME_None || M->DoorGroup != MyDoor->DoorGroup) && GWarn)
+			{
+				GWarn->MapCheck_Add(NAVCHECK_Error, MyDoor, TEXT("Door has same tag as another door"));
+				GWarn->MapCheck_Add(NAVCHECK_Error, M, TEXT("Door has same tag as another door"));
+			}
+			bJoins = 1;
+		}
+		else
+			bJoins = MyDoor && MyDoor->DoorGroup != NAME_None && M->DoorGroup == MyDoor->DoorGroup;
+		if (!bJoins || M == MyDoor)
+			continue;
+		M->MoverMarker = this;
+		if (!MyDoor)
+		{
+			MyDoor = M;
+			M->DoorLeader = M;
+			M->NextDoorMover = nullptr;
+		}
+		else
+		{
+			M->DoorLeader = MyDoor;
+			M->NextDoorMover = MyDoor->NextDoorMover;
+			MyDoor->NextDoorMover = M;
+		}
+	}
+	if (!MyDoor && GWarn)
+		GWarn->MapCheck_Add(NAVCHECK_Warning, this, TEXT("No Mover found for this Door"));
+	unguard;
+}
+
+void ADoor::PostaddReachSpecs(APawn* /*Scout*/)
+{
+	guard(ADoor::PostaddReachSpecs);
+	for (UReachSpec* Spec : PathList)
+		if (Spec)
+			Spec->ReachFlags |= REACH_Door;
+	const INT Limit = XLevel ? XLevel->Actors.Num() + 1 : 0;
+	INT Count = 0;
+	for (ANavigationPoint* N = Level ? Level->NavigationPointList : nullptr; N && Count < Limit;
+	     N = N->NextNavigationPoint, Count++)
+		for (UReachSpec* Spec : N->PathList)
+			if (Spec && Spec->End == this)
+				Spec->ReachFlags |= REACH_Door;
+	unguard;
+}
+
+void ALiftCenter::FindBase()
+{
+	guard(ALiftCenter::FindBase);
+	if (!GIsEditor || LiftTag == NAME_None || !XLevel)
+		return;
+	LiftMover = nullptr;
+	for (INT i = 0; i < XLevel->Actors.Num(); i++)
+	{
+		AActor* A = XLevel->Actors(i);
+		AMover* M = A && A->Tag == LiftTag ? A->GetAMover() : nullptr;
+		if (!M)
+			continue;
+		if (LiftMover)
+		{
+			if (GWarn)
+			{
+				GWarn->MapCheck_Add(NAVCHECK_Error, LiftMover, TEXT("Lift has same tag as another lift"));
+				GWarn->MapCheck_Add(NAVCHECK_Error, M, TEXT("Lift has same tag as another lift"));
+			}
+			return;
+		}
+		LiftMover = M;
+		M->MoverMarker = this;
+		SetBase(M, FVector(0, 0, 1), 1);
+		CenterOffset = Location - M->Location;
+	}
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------
@@ -126,7 +270,7 @@ UBOOL AAutoLadder::IsIdentifiedAs(FName Name)
 
 UBOOL ADoor::IsIdentifiedAs(FName Name)
 {
-	return Name == GetFName() || NamedAs(MoverActor(MyDoor), Name);
+	return Name == GetFName() || NamedAs(ValidMover(MyDoor), Name);
 }
 
 UBOOL AAIMarker::IsIdentifiedAs(FName Name)

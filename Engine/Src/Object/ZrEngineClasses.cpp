@@ -184,6 +184,7 @@ void RegisterEngineClasses()
 	appRegisterLinkedPackage(TEXT("Engine"));
 	RegisterEngineMemberTables();
 	RegisterEngineActorNatives();
+	RegisterEngineControllerNatives();
 	RegisterEngineCanvasNatives();
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Engine")))
 	{

@@ -3,6 +3,7 @@
 // test decides per event what script says (hostile values, nested
 // searches, a new actor each call).
 #include "RouteTestSupport.h"
+#include "ZrMover.h"
 
 #include <functional>
 #include <map>
@@ -63,6 +64,7 @@ struct FRouteClasses
 {
 	UClass* Node = nullptr;
 	UClass* Controller = nullptr;
+	UClass* Door = nullptr;
 	static FRouteClasses& Get()
 	{
 		static FRouteClasses* C = nullptr;
@@ -89,9 +91,23 @@ struct FRouteClasses
 			            &Bool);
 			HookedEvent(B, TEXT("Desireability"), {{TEXT("Item"), FSkType::Object(APickup::StaticClass())}}, &Float);
 			HookedEvent(B, TEXT("SetupSpecialPathAbilities"), {}, nullptr);
+			// A struct laid out as FVector for the hit normal.
+			UStruct* VecS = B.AddStruct(TEXT("RtVector"));
+			for (const TCHAR* F : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+				B.AddProperty(VecS, F, FSkType::Float());
+			HookedEvent(B, TEXT("NotifyHitMover"), {{TEXT("HitNormal"), FSkType::StructOf(VecS)}, {TEXT("Wall"), ActorT}},
+			            nullptr);
 			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
 			C->Controller = B.GetClass();
 			C->Controller->AddToRoot();
+		}
+		{
+			FScriptClassBuilder B(TEXT("RouteTestScripts"), TEXT("RtDoor"), ADoor::StaticClass());
+			HookedEvent(B, TEXT("SpecialHandling"), {{TEXT("Other"), PawnT}}, &ActorT);
+			HookedEvent(B, TEXT("SuggestMovePreparation"), {{TEXT("Other"), PawnT}}, &Bool);
+			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+			C->Door = B.GetClass();
+			C->Door->AddToRoot();
 		}
 		return *C;
 	}
@@ -309,4 +325,154 @@ TEST_F(RouteEventsTest, GoalStackPushAndPop)
 	Ctrl->RouteGoal = B;
 	Ctrl->SetPath(0);
 	EXPECT_EQ(Ctrl->GoalStack[3], A);
+}
+
+/*-----------------------------------------------------------------------------
+    Doors and lifts on the way.
+-----------------------------------------------------------------------------*/
+
+TEST_F(RouteEventsTest, WallHitOnADoorsMoverTellsTheController)
+{
+	ADoor* Door = Node<ADoor>(FVector(300, 0, FloorZ), RC->Door);
+	AMover* First = Place<AMover>(AMover::StaticClass(), FVector(150, -60, FloorZ), WF_Solid, 20.f, 40.f);
+	AMover* Second = Place<AMover>(AMover::StaticClass(), FVector(150, 60, FloorZ), WF_Solid, 20.f, 40.f);
+	AMover* Stranger = Place<AMover>(AMover::StaticClass(), FVector(150, 200, FloorZ), WF_Solid, 20.f, 40.f);
+	Door->MyDoor = First;
+	First->NextDoorMover = Second;
+	if (!Ctrl->GetStateFrame())
+		Ctrl->InitExecution();
+	Ctrl->GetStateFrame()->LatentAction = 503;
+	Ctrl->bWallAdjustEnabled = 1;
+	Ctrl->MoveTarget = Door;
+	Ctrl->Destination = Door->Location;
+
+	// The door's second mover: the controller hears of it.
+	Ctrl->AdjustFromWall(FVector(-1, 0, 0), Second);
+	EXPECT_EQ(GCalls["NotifyHitMover"], 1);
+	EXPECT_EQ(GCalls["SuggestMovePreparation"], 0);
+
+	// A door that prepares moves itself answers first: true keeps the
+	// controller out of it, false tells it.
+	Door->bAlwaysPrepareMove = 1;
+	for (const UBOOL bPrepared : {1, 0})
+	{
+		GHooks["SuggestMovePreparation"] = [bPrepared](UObject*, void* R) { *static_cast<UBOOL*>(R) = bPrepared; };
+		Ctrl->AdjustFromWall(FVector(-1, 0, 0), First);
+	}
+	EXPECT_EQ(GCalls["SuggestMovePreparation"], 2);
+	EXPECT_EQ(GCalls["NotifyHitMover"], 2);
+
+	// A mover that is not the door's is a wall like any other; so is any
+	// mover while no move runs.
+	Ctrl->AdjustFromWall(FVector(-1, 0, 0), Stranger);
+	Ctrl->GetStateFrame()->LatentAction = 509;
+	Ctrl->AdjustFromWall(FVector(-1, 0, 0), First);
+	EXPECT_EQ(GCalls["NotifyHitMover"], 2);
+	Ctrl->GetStateFrame()->LatentAction = 0;
+}
+
+TEST_F(RouteEventsTest, MoveTowardADoorAsksItToPrepare)
+{
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
+	ADoor* Door = Node<ADoor>(FVector(200, 0, FloorZ), RC->Door);
+	UReachSpec* Forced = Spec(A, Door, 200);
+	Pawn->Anchor = A;
+	Pawn->Location = A->Location;
+	if (!Ctrl->GetStateFrame())
+		Ctrl->InitExecution();
+	const struct
+	{
+		UBOOL bAlways, bForced, bPrepareForced;
+		INT Calls;
+	} Cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 1, 1}, {1, 1, 1, 2}, {0, 1, 0, 0}};
+	for (const auto& C : Cases)
+	{
+		GCalls.clear();
+		Door->bAlwaysPrepareMove = C.bAlways;
+		Door->bPrepareForcedMove = C.bPrepareForced;
+		Forced->bForced = C.bForced;
+		Ctrl->StartMoveToward(Door, Door, 0.f, 0, 0);
+		EXPECT_EQ(Ctrl->CurrentPath, Forced);
+		EXPECT_EQ(GCalls["SuggestMovePreparation"], C.Calls) << C.bAlways << C.bForced << C.bPrepareForced;
+		Ctrl->GetStateFrame()->LatentAction = 0;
+	}
+}
+
+TEST_F(RouteEventsTest, DoorAndLiftPathsNeedTheirAbilities)
+{
+	// Start -> Door -> End is short but needs a door; Start -> Exit ->
+	// Centre -> Exit2 -> End rides a lift; the long way round is plain.
+	ANavigationPoint* Start = ScriptNode(FVector(0, 0, FloorZ));
+	ADoor* Door = Node<ADoor>(FVector(200, 0, FloorZ), RC->Door);
+	ANavigationPoint* End = ScriptNode(FVector(400, 0, FloorZ));
+	ALiftExit* Exit = Node<ALiftExit>(FVector(0, 200, FloorZ));
+	ALiftCenter* Centre = Node<ALiftCenter>(FVector(200, 200, FloorZ));
+	ALiftExit* Exit2 = Node<ALiftExit>(FVector(400, 200, FloorZ));
+	ANavigationPoint* Round = ScriptNode(FVector(200, -400, FloorZ));
+	Spec(Start, Door, 200, REACH_Walk | REACH_Door);
+	Spec(Door, End, 200, REACH_Walk | REACH_Door);
+	Spec(Start, Exit, 200);
+	Spec(Exit, Centre, 250, REACH_Special);
+	Spec(Centre, Exit2, 250, REACH_Special);
+	Spec(Exit2, End, 200);
+	Spec(Start, Round, 500);
+	Spec(Round, End, 500);
+	Pawn->Anchor = Start;
+	Pawn->Location = Start->Location;
+	const struct
+	{
+		UBOOL bDoors, bSpecial;
+		ANavigationPoint* First;
+		FLOAT Distance;
+	} Cases[] = {{0, 0, Round, 1000.f}, {0, 1, Exit, 900.f}, {1, 0, Door, 400.f}, {1, 1, Door, 400.f}};
+	for (const auto& C : Cases)
+	{
+		Ctrl->bCanOpenDoors = C.bDoors;
+		Ctrl->bCanUseSpecialPaths = C.bSpecial;
+		const FLOAT W = Pawn->findPathToward(End, End->Location, nullptr, 0.f, 0);
+		ASSERT_GT(W, 0.f) << C.bDoors << C.bSpecial;
+		EXPECT_EQ(Ctrl->RouteCache[0], C.First) << C.bDoors << C.bSpecial;
+		EXPECT_FLOAT_EQ(Ctrl->RouteDistance, C.Distance) << C.bDoors << C.bSpecial;
+	}
+}
+
+TEST_F(RouteEventsTest, FlyingPawnRisesOnTheLiftBeforeLeavingIt)
+{
+	ALiftCenter* Centre = Node<ALiftCenter>(FVector(0, 0, FloorZ));
+	ANavigationPoint* Plain = ScriptNode(FVector(0, -100, FloorZ));
+	ALiftExit* Exit = Node<ALiftExit>(FVector(300, 0, FloorZ + 200.f));
+	UReachSpec* Ride = Spec(Centre, Exit, 360, REACH_Special);
+	UReachSpec* Walk = Spec(Plain, Exit, 360);
+	Pawn->bCanFly = 1;
+	Pawn->bCanStrafe = 1;
+	Pawn->setPhysics(PHYS_Flying);
+	if (!Ctrl->GetStateFrame())
+		Ctrl->InitExecution();
+	for (UReachSpec* Path : {Ride, Walk})
+	{
+		Pawn->Velocity = FVector(0, 0, 0);
+		Pawn->Acceleration = FVector(0, 0, 0);
+		Pawn->ClearSerpentine();
+		Ctrl->MoveTarget = Exit;
+		Ctrl->CurrentPath = Path;
+		Ctrl->bAdjusting = 0;
+		Ctrl->bPreparingMove = 0;
+		Ctrl->MoveTimer = 5.f;
+		Ctrl->GetStateFrame()->LatentAction = 503;
+		Ctrl->PollMoveToward();
+		EXPECT_EQ(Ctrl->GetLatentAction(), 503);
+		if (Path == Ride)
+		{
+			// Straight up to the exit's height first.
+			EXPECT_NEAR(Pawn->Acceleration.X, 0.f, 1e-3f);
+			EXPECT_NEAR(Pawn->Acceleration.Y, 0.f, 1e-3f);
+			EXPECT_GT(Pawn->Acceleration.Z, 0.f);
+		}
+		else
+		{
+			EXPECT_GT(Pawn->Acceleration.X, 0.f) << "off a plain node it heads for the exit";
+			EXPECT_GT(Pawn->Acceleration.Z, 0.f);
+		}
+	}
+	Ctrl->GetStateFrame()->LatentAction = 0;
 }

@@ -3,12 +3,22 @@
 // inventory spot and a goal corner, and a navigation network written by
 // hand the way the path builder would write it: specs with the map package
 // as outer, PathList by ascending distance, the NextNavigationPoint chain
-// from the level info, every node's base, and the per-search fields clear.
+// from the level info, every node's base (what the editor's FindBase finds
+// for it), and the per-search fields clear.
 //
 // The floor is at Z -256. Nodes stand 50 above their floor; every spec is
 // shorter than 848 units.
+//
+// The map carries its own fixture bot: the script classes "FixturePawn" (a
+// walking, swimming, jumping pawn of radius 26 and height 44) and
+// "FixtureBot" (an AI controller) live in the map package, and one of each
+// stands at the start node, linked to each other. The bot's state Walking
+// loops FindPathToward(Goal), logs "node <tag>" (every node's tag is its
+// object name) and moves toward that node until its pawn's anchor is the
+// goal, then logs "reached goal"; without a route it logs "no route".
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "ScriptKit.h"
 
 namespace
 {
@@ -30,6 +40,15 @@ struct FAiMap
 		if (!A && !Error.Len())
 			Error = FString::Printf(TEXT("could not place %s"), T::StaticClass()->GetName());
 		return static_cast<T*>(A);
+	}
+	AActor* SpawnOf(UClass* Class, const FVector& Where)
+	{
+		AActor* A = Class ? Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr,
+		                                      nullptr, 1)
+		                  : nullptr;
+		if (!A && !Error.Len())
+			Error = FString::Printf(TEXT("could not place %s"), Class ? Class->GetName() : TEXT("a fixture class"));
+		return A;
 	}
 	template <class T = APathNode> T* Node(FLOAT X, FLOAT Y, FLOAT Floor = AiFloor)
 	{
@@ -69,10 +88,13 @@ struct FAiMap
 	}
 	// A solid block from the floor up to Top: a brush that is world
 	// geometry.
+	// The block made last: the base of the nodes on it.
+	ABrush* LastBlock = nullptr;
 	UBOOL Block(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Top)
 	{
 		UModel* M = Model(Box(X0, X1, Y0, Y1, AiFloor, Top));
 		ABrush* B = M ? Spawn<ABrush>(FVector(0, 0, 0)) : nullptr;
+		LastBlock = B;
 		if (!B)
 			return 0;
 		SetBrush(B, M);
@@ -128,6 +150,107 @@ struct FAiMap
 		Spec(B, A, Flags);
 	}
 };
+
+// Log(Text, 'ScriptLog') where Body writes the text expression.
+template <class F> void EmitFixtureLog(FScriptAssembler& A, F Body)
+{
+	A.Native(231);
+	Body(A);
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+}
+
+// Object.Member as an expression: the context token, the object, the
+// member's host size and the member.
+void EmitFixtureMember(FScriptAssembler& A, UProperty* Object, UProperty* Member, BYTE Size)
+{
+	A.Token(EX_Context).InstanceVar(Object).ContextMember(Size).InstanceVar(Member).EndSkip();
+}
+
+UBOOL FinishFixtureClass(FScriptClassBuilder& B, FString& Error)
+{
+	if (!B.Finish() || B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+// FixturePawn: the pawn the fixture's specs are made for.
+UClass* MakeFixturePawn(FString& Error)
+{
+	FScriptClassBuilder B(TEXT("AIFixture"), TEXT("FixturePawn"), APawn::StaticClass());
+	B.SetDefaultFloat(TEXT("CollisionRadius"), 26.f);
+	B.SetDefaultFloat(TEXT("CollisionHeight"), 44.f);
+	B.SetDefaultFloat(TEXT("MaxFallSpeed"), 1200.f);
+	B.SetDefaultFloat(TEXT("BaseEyeHeight"), 30.f);
+	B.SetDefaultFloat(TEXT("EyeHeight"), 30.f);
+	B.SetDefaultByte(TEXT("Physics"), PHYS_Walking);
+	const TCHAR* Flags[] = {TEXT("bCanMove"),       TEXT("bCanWalk"),      TEXT("bCanSwim"),     TEXT("bJumpCapable"), TEXT("bCanJump"),
+	                        TEXT("bCollideActors"), TEXT("bBlockActors"), TEXT("bCollideWorld")};
+	for (const TCHAR* Flag : Flags)
+		B.SetDefaultBool(Flag, 1);
+	B.SetDefaultBool(TEXT("bCanCrouch"), 0);
+	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// FixtureBot: walks its route to Goal (see the head of this file).
+UClass* MakeFixtureBot(FString& Error)
+{
+	UProperty* PawnProp = FindField<UProperty>(AController::StaticClass(), TEXT("Pawn"));
+	UProperty* AnchorProp = FindField<UProperty>(APawn::StaticClass(), TEXT("Anchor"));
+	UProperty* TagProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Tag"));
+	if (!PawnProp || !AnchorProp || !TagProp)
+	{
+		Error = TEXT("FixtureBot: the Engine classes have no script side");
+		return nullptr;
+	}
+	FScriptClassBuilder B(TEXT("AIFixture"), TEXT("FixtureBot"), AAIController::StaticClass());
+	UProperty* Goal = B.AddProperty(TEXT("Goal"), FSkType::Object(ANavigationPoint::StaticClass()));
+	UProperty* Next = B.AddProperty(TEXT("NextNode"), FSkType::Object(AActor::StaticClass()));
+	UState* Walking = B.AddState(TEXT("Walking"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	const FSkLabel Arrived = A.NewLabel();
+	const FSkLabel NoRoute = A.NewLabel();
+	A.Bind(Begin);
+	// if (Pawn == None) goto NoRoute; if (Pawn.Anchor == Goal) goto Arrived
+	A.JumpIfNot(NoRoute).Native(119).InstanceVar(PawnProp).NoObject().EndParms();
+	A.JumpIfNot(Arrived).Native(119);
+	EmitFixtureMember(A, PawnProp, AnchorProp, 8);
+	A.InstanceVar(Goal).EndParms();
+	// NextNode = FindPathToward(Goal, false); if (NextNode == None) goto NoRoute
+	A.Token(EX_Let).InstanceVar(Next).Native(517).InstanceVar(Goal).False().EndParms();
+	A.JumpIfNot(NoRoute).Native(119).InstanceVar(Next).NoObject().EndParms();
+	// Log("node " $ string(NextNode.Tag))
+	EmitFixtureLog(A,
+	               [&](FScriptAssembler& X)
+	               {
+		               X.Native(112).StringConst(TEXT("node ")).Token(EX_PrimitiveCast).Byte(CST_NameToString);
+		               EmitFixtureMember(X, Next, TagProp, 4);
+		               X.EndParms();
+	               });
+	// MoveToward(NextNode, NextNode, 0.0, false, false); goto Begin
+	A.Native(502).InstanceVar(Next).InstanceVar(Next).FloatConst(0.f).False().False().EndParms();
+	A.Jump(Begin);
+	A.Bind(Arrived);
+	EmitFixtureLog(A, [](FScriptAssembler& X) { X.StringConst(TEXT("reached goal")); });
+	A.Token(EX_Stop);
+	A.Bind(NoRoute);
+	EmitFixtureLog(A, [](FScriptAssembler& X) { X.StringConst(TEXT("no route")); });
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(Walking, A, Table);
+	// PostBeginPlay: GotoState('Walking').
+	UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler P;
+	P.Native(113).NameConst(FName(TEXT("Walking"))).Nothing().EndParms();
+	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, P);
+	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
+}
 } // namespace
 
 UBOOL appGenerateAIFixture(const FContentContext& Context)
@@ -155,6 +278,7 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		Info->bWorldGeometry = 1;
 		// The start corridor along the south wall, over a step of 30.
 		bOk = M.Block(-250.f, -50.f, -512.f, -350.f, AiFloor + 30.f);
+		ABrush* Step = M.LastBlock;
 		APathNode* N1 = M.Node(-430, -430);
 		APathNode* N2 = M.Node(-150, -430, AiFloor + 30.f);
 		APathNode* N3 = M.Node(150, -430);
@@ -162,8 +286,10 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		APathNode* N5 = M.Node(430, -150);
 		APathNode* N6 = M.Node(430, 150);
 		// The pit: two platforms 100 high with a gap of 100 between them.
-		bOk = bOk && M.Block(-350.f, -50.f, -250.f, -50.f, AiFloor + 100.f) &&
-		      M.Block(50.f, 350.f, -250.f, -50.f, AiFloor + 100.f);
+		bOk = bOk && M.Block(-350.f, -50.f, -250.f, -50.f, AiFloor + 100.f);
+		ABrush* WestPlatform = M.LastBlock;
+		bOk = bOk && M.Block(50.f, 350.f, -250.f, -50.f, AiFloor + 100.f);
+		ABrush* EastPlatform = M.LastBlock;
 		APathNode* J1 = M.Node(-200, -150, AiFloor + 100.f);
 		APathNode* J2 = M.Node(200, -150, AiFloor + 100.f);
 		// The pool: water 90 deep.
@@ -227,6 +353,36 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 				N->TransientCost = 0;
 				N->BaseDist[0] = N->BaseDist[1] = 0.f;
 			}
+			// Every node is tagged with its own name, for the bot's log, and
+			// stands on the floor below it: the level's world model, a
+			// block, or nothing (in the pool, high on the ladder).
+			for (INT i = 0; i < M.Nodes.Num(); i++)
+			{
+				M.Nodes(i)->Tag = M.Nodes(i)->GetFName();
+				M.Nodes(i)->Base = Info;
+			}
+			N2->Base = Step;
+			J1->Base = WestPlatform;
+			J2->Base = EastPlatform;
+			W->Base = nullptr;
+			Top->Base = nullptr;
+			// The fixture bot and its pawn at the start node, the goal
+			// corner as the bot's goal.
+			UClass* PawnClass = MakeFixturePawn(M.Error);
+			UClass* BotClass = PawnClass ? MakeFixtureBot(M.Error) : nullptr;
+			APawn* BotPawn = static_cast<APawn*>(M.SpawnOf(PawnClass, N1->Location - FVector(0, 0, 5.f)));
+			AAIController* Bot = static_cast<AAIController*>(M.SpawnOf(BotClass, N1->Location));
+			UProperty* GoalProp = BotClass ? FindField<UProperty>(BotClass, TEXT("Goal")) : nullptr;
+			bOk = BotPawn && Bot && GoalProp;
+			if (bOk)
+			{
+				BotPawn->Controller = Bot;
+				Bot->Pawn = BotPawn;
+				*reinterpret_cast<ANavigationPoint**>(reinterpret_cast<BYTE*>(Bot) + GoalProp->Offset) = Goal;
+			}
+		}
+		if (bOk)
+		{
 			Info->NavigationPointList = M.Nodes(0);
 			Info->bPathsRebuilt = 1;
 			Info->bHasPathNodes = 1;
