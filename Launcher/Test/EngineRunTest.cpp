@@ -248,6 +248,7 @@ TEST_F(EngineRunTest, BrowseFromALoadedLevel)
 	    "?restart",
 	    "LoadMap: TestMap",
 	    "Scenario: restart result=1 error=[] level=TestMap",
+	    "Lost the way: returning to the start map",
 	    "Scenario: entry result=1 error=[] level=None",
 	};
 	size_t At = Log.find("Scenario: no entry");
@@ -262,6 +263,8 @@ TEST_F(EngineRunTest, BrowseFromALoadedLevel)
 	ASSERT_EQ(Missing.size(), 1u) << Log;
 	EXPECT_NE(Missing[0].find("level=TestMap"), std::string::npos) << Missing[0];
 	EXPECT_EQ(Missing[0].find("error=[]"), std::string::npos) << "a failed load says why: " << Missing[0];
+	// The abort's line is the localised text as it stands: no placeholder.
+	EXPECT_EQ(Log.find("%s"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 }
 

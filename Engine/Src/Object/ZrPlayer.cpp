@@ -44,7 +44,9 @@ UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	// 2. The game rules.
 	if (C->Level && C->Level->Game && C->Level->Game->ScriptConsoleExec(Cmd, Ar, Pawn))
 		return 1;
-	// 3. The HUD: controllers carry none yet.
+	// 3. The HUD.
+	if (C->HUDActor && C->HUDActor->ScriptConsoleExec(Cmd, Ar, Pawn))
+		return 1;
 	// 4, 5. The command helpers.
 	if (C->CheatManager && C->CheatManager->ScriptConsoleExec(Cmd, Ar, Pawn))
 		return 1;
@@ -55,9 +57,17 @@ UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		return 1;
 	if (C->PlayerInput && C->PlayerInput->ScriptConsoleExec(Cmd, Ar, Pawn))
 		return 1;
-	// 8. The pawn.
-	if (Pawn && Pawn->ScriptConsoleExec(Cmd, Ar, Pawn))
-		return 1;
+	// 8. The pawn, then its two command references: the weapon it holds
+	// and its selected inventory item.
+	if (Pawn)
+	{
+		if (Pawn->ScriptConsoleExec(Cmd, Ar, Pawn))
+			return 1;
+		if (Pawn->Weapon && Pawn->Weapon->ScriptConsoleExec(Cmd, Ar, Pawn))
+			return 1;
+		if (Pawn->SelectedItem && Pawn->SelectedItem->ScriptConsoleExec(Cmd, Ar, Pawn))
+			return 1;
+	}
 	// 9. The engine of the controller's level.
 	if (C->XLevel && C->XLevel->Engine && C->XLevel->Engine->Exec(Cmd, Ar))
 		return 1;

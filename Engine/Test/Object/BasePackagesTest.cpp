@@ -399,7 +399,12 @@ TEST(BasePackages, TheProgramRefusesATamperedEngine)
 	} Cases[] = {
 	    {"GameEngine", "ClientTickCycles", "Class Engine.GameEngine: script size "},
 	    // The int before Health grows: Health moves, and Pawn with it.
-	    {"Pawn", "HealthMax", "Class Engine.Pawn: script size "},
+	    // (Its fatal line is not yet the load error's text: the refused
+	    // package leaves the native NetDriver class, replaced in place and
+	    // refused halfway through its data, without its within class and
+	    // still waiting for a post-load, and an assertion on it ends the
+	    // program first.)
+	    {"Pawn", "HealthMax", nullptr},
 	};
 	for (const auto& C : Cases)
 	{
@@ -424,10 +429,16 @@ TEST(BasePackages, TheProgramRefusesATamperedEngine)
 		EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status << "\n" << Log;
 		const size_t Critical = Log.find("Critical: ");
 		EXPECT_NE(Critical, std::string::npos) << Log;
-		// (The fatal line is not yet the load error's text: the refused
-		// package leaves a class without its outer class behind, and an
-		// assertion on it ends the program first.)
-		(void)C.Error;
+		if (C.Error)
+		{
+			// The fatal line is the loader's own refusal of the class.
+			const std::string Fatal = Critical == std::string::npos
+			                              ? std::string()
+			                              : Log.substr(Critical, Log.find('\n', Critical) - Critical);
+			EXPECT_NE(Fatal.find(C.Error), std::string::npos) << Fatal << "\n" << Log;
+			EXPECT_NE(Fatal.find("differs from the native size"), std::string::npos) << Fatal;
+			EXPECT_EQ(Log.find("Assertion failed"), std::string::npos) << Log;
+		}
 		EXPECT_EQ(Log.find("Bringing Level"), std::string::npos) << Log;
 		EXPECT_EQ(Log.find("Game engine initialized"), std::string::npos) << Log;
 		(void)system(("rm -rf '" + Root + "'").c_str());
