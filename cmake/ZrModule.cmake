@@ -54,6 +54,7 @@ function(zr_tests LABEL LIB)
   # are never merged into unity sources.
   set_target_properties(${LABEL}Tests PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${LABEL}Tests PRIVATE ${LIB} ZrTestMain)
+  zr_test_headers(${LABEL}Tests ${LIB})
   # Shared test helpers sit at the top of Test/, reached from every folder.
   target_include_directories(${LABEL}Tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Test)
   target_compile_definitions(${LABEL}Tests PRIVATE ZR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -68,4 +69,71 @@ function(zr_tests LABEL LIB)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${LABEL}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# True in <out> when <lib> is <want> or links it (directly or through the
+# libraries it links publicly).
+function(zr_links LIB WANT OUT)
+  set(${OUT} FALSE PARENT_SCOPE)
+  if(LIB STREQUAL WANT)
+    set(${OUT} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT TARGET ${LIB})
+    return()
+  endif()
+  get_target_property(DEPS ${LIB} INTERFACE_LINK_LIBRARIES)
+  if(NOT DEPS)
+    return()
+  endif()
+  foreach(DEP ${DEPS})
+    zr_links(${DEP} ${WANT} FOUND)
+    if(FOUND)
+      set(${OUT} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# zr_test_headers(<test executable> <library under test>)
+#
+# About half of a test file's compile time goes into the headers every test
+# reads: Google Test, the standard strings and vectors and the module's
+# umbrella header (Core.h, or Engine.h where the library under test builds
+# on the engine). They are precompiled once per umbrella by a target of
+# their own (ZrTestHeaders<Key>, built with the library's usage
+# requirements and none of a test executable's own definitions, since the
+# compiler refuses a precompiled header made with a macro the reader lacks)
+# and read before anything else in every test file, so a test file's
+# file-local names must not be names those headers declare. SDL's compile
+# flags (-D_REENTRANT) change what the system headers declare, so
+# executables that link SDL share a precompiled header of their own. A
+# precompiled header the compiler cannot use is an error, never a silent
+# fall-back to the slow path.
+function(zr_test_headers TARGET LIB)
+  zr_links(${LIB} Engine WITH_ENGINE)
+  zr_links(${LIB} PkgConfig::SDL12 WITH_SDL)
+  if(WITH_ENGINE)
+    set(UMBRELLA Engine)
+  else()
+    set(UMBRELLA Core)
+  endif()
+  set(HOST ZrTestHeaders${UMBRELLA})
+  if(WITH_SDL)
+    set(HOST ${HOST}SDL)
+  endif()
+  if(NOT TARGET ${HOST})
+    add_library(${HOST} OBJECT ${CMAKE_SOURCE_DIR}/TestSupport/Src/TestHeaders.cpp)
+    target_link_libraries(${HOST} PRIVATE ${LIB} GTest::gtest)
+    set_target_properties(${HOST} PROPERTIES UNITY_BUILD OFF)
+    target_precompile_headers(${HOST} PRIVATE <gtest/gtest.h> <string> <vector> <${UMBRELLA}.h>)
+    if(ZR_CCACHE_PCH_LAUNCHER)
+      set_target_properties(${HOST} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
+    endif()
+  endif()
+  target_precompile_headers(${TARGET} REUSE_FROM ${HOST})
+  target_compile_options(${TARGET} PRIVATE -Werror=invalid-pch)
+  if(ZR_CCACHE_PCH_LAUNCHER)
+    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
+  endif()
 endfunction()

@@ -14,7 +14,7 @@
 
 namespace
 {
-typedef FMemCache::FCacheItem FItem;
+typedef FMemCache::FCacheItem FMemItem;
 typedef std::u16string FText;
 
 // The cache is large (its hash table alone is 128 KB): keep it off the stack.
@@ -44,7 +44,7 @@ struct FLayout
 std::vector<FLayout> Layout(FMemCache& Cache)
 {
 	std::vector<FLayout> Out;
-	for (FItem* I = Cache.GetFirstItem(); I != Cache.GetLastItem(); I = I->LinearNext)
+	for (FMemItem* I = Cache.GetFirstItem(); I != Cache.GetLastItem(); I = I->LinearNext)
 		Out.push_back({I->Id, INT(I->Data - Cache.GetCacheMemory()), I->GetSize()});
 	return Out;
 }
@@ -52,7 +52,7 @@ std::vector<FLayout> Layout(FMemCache& Cache)
 // Creates an item and releases its lock.
 BYTE* Make(FMemCache& Cache, QWORD Id, INT Size, INT Align = 1, INT Pad = 0)
 {
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	BYTE* Data = Cache.Create(Id, Item, Size, Align, Pad);
 	Item->Unlock();
 	return Data;
@@ -61,7 +61,7 @@ BYTE* Make(FMemCache& Cache, QWORD Id, INT Size, INT Align = 1, INT Pad = 0)
 // Fetches an item and releases its lock; false on a miss.
 bool Touch(FMemCache& Cache, QWORD Id)
 {
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	if (!Cache.Get(Id, Item))
 		return false;
 	Item->Unlock();
@@ -79,7 +79,7 @@ INT Decayed(INT Cost, INT Ticks)
 TEST(MemCache, InitLeavesOneFreeItemAndTheEndItem)
 {
 	auto Cache = NewCache(1 << 20);
-	FItem* First = Cache->GetFirstItem();
+	FMemItem* First = Cache->GetFirstItem();
 	EXPECT_EQ(First->Id, 0u);
 	EXPECT_EQ(First->Data, Cache->GetCacheMemory());
 	EXPECT_EQ(First->Segment, 0);
@@ -98,7 +98,7 @@ TEST(MemCache, InitCutsSegments)
 	const std::vector<FLayout> Want = {{0, 0, 300}, {0, 300, 300}, {0, 600, 300}, {0, 900, 100}};
 	EXPECT_EQ(Layout(*Cache), Want);
 	INT Segment = 0;
-	for (FItem* I = Cache->GetFirstItem(); I; I = I->LinearNext)
+	for (FMemItem* I = Cache->GetFirstItem(); I; I = I->LinearNext)
 		EXPECT_EQ(I->Segment, Segment++);
 	EXPECT_EQ(Segment, 5);
 	Cache->Exit(1);
@@ -117,7 +117,7 @@ TEST(MemCache, InitUsesTheGivenBlockAndNeverFreesIt)
 TEST(MemCache, CreateThenGetReturnsTheSameAlignedBlock)
 {
 	auto Cache = NewCache(1 << 20);
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	BYTE* Data = Cache->Create(5, Item, 100, 16);
 	ASSERT_NE(Data, nullptr);
 	EXPECT_EQ(PTRINT(Data) % 16, 0u);
@@ -132,7 +132,7 @@ TEST(MemCache, CreateThenGetReturnsTheSameAlignedBlock)
 	Item->Unlock();
 	EXPECT_EQ(Item->Locks, 0);
 
-	FItem* Again = nullptr;
+	FMemItem* Again = nullptr;
 	EXPECT_EQ(Cache->Get(5, Again, 16), Data); // most recently used
 	EXPECT_EQ(Again, Item);
 	EXPECT_EQ(Item->Locks, 1);
@@ -142,7 +142,7 @@ TEST(MemCache, CreateThenGetReturnsTheSameAlignedBlock)
 	EXPECT_EQ(Item->Locks, 1);
 	Item->Unlock();
 
-	FItem* Missing = Item;
+	FMemItem* Missing = Item;
 	EXPECT_EQ(Cache->Get(6, Missing), nullptr);
 	EXPECT_EQ(Cache->Get(0, Missing), nullptr);
 	Cache->CheckState();
@@ -160,7 +160,7 @@ TEST(MemCache, IdsSharingABucketStayApart)
 	Cache->Tick();
 	for (INT i = 0; i < 3; i++)
 	{
-		FItem* Item = nullptr;
+		FMemItem* Item = nullptr;
 		EXPECT_EQ(Cache->Get(Ids[i], Item), Datas[i]);
 		EXPECT_EQ(Item->Id, Ids[i]);
 		Item->Unlock();
@@ -235,18 +235,18 @@ TEST(MemCache, EvictsTheCheapestRunExactly)
 		Cache->Tick();
 		for (QWORD Id : C.Flushed)
 			Cache->Flush(Id);
-		std::vector<FItem*> Held;
+		std::vector<FMemItem*> Held;
 		for (QWORD Id : C.Locked)
 		{
-			FItem* Item = nullptr;
+			FMemItem* Item = nullptr;
 			ASSERT_NE(Cache->Get(Id, Item), nullptr);
 			Held.push_back(Item);
 		}
-		FItem* Item = nullptr;
+		FMemItem* Item = nullptr;
 		BYTE* Data = Cache->Create(100, Item, C.Size, 1, C.Pad);
 		EXPECT_EQ(Data - Cache->GetCacheMemory(), C.WantOffset);
 		Item->Unlock();
-		for (FItem* H : Held)
+		for (FMemItem* H : Held)
 			H->Unlock();
 		Cache->CheckState();
 		for (QWORD Id = 1; Id <= 10; Id++)
@@ -273,7 +273,7 @@ TEST(MemCache, EvictionNeverCrossesASegment)
 			Touch(*Cache, Id);
 		Cache->Tick();
 	}
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	BYTE* Data = Cache->Create(50, Item, 200);
 	Item->Unlock();
 	EXPECT_EQ(Data - Cache->GetCacheMemory(), 100); // items 2 and 3
@@ -287,8 +287,8 @@ TEST(MemCache, EvictionNeverCrossesASegment)
 TEST(MemCache, UnusedItemsDecayByAThirtySecondPerTick)
 {
 	auto Cache = NewCache(1 << 20);
-	FItem* Fresh = nullptr;
-	FItem* Stale = nullptr;
+	FMemItem* Fresh = nullptr;
+	FMemItem* Stale = nullptr;
 	Cache->Create(1, Fresh, 100000);
 	Fresh->Unlock();
 	Cache->Create(2, Stale, 100000);
@@ -312,7 +312,7 @@ TEST(MemCache, UnusedItemsDecayByAThirtySecondPerTick)
 TEST(MemCache, LocksHeldAcrossTicksDoNotDecay)
 {
 	auto Cache = NewCache(1000);
-	FItem* Held = nullptr;
+	FMemItem* Held = nullptr;
 	Cache->Create(1, Held, 500); // first in memory, stays locked
 	Make(*Cache, 2, 500);
 	for (INT t = 0; t < 2000; t++)
@@ -321,7 +321,7 @@ TEST(MemCache, LocksHeldAcrossTicksDoNotDecay)
 	EXPECT_EQ(Held->Cost, 31);
 	// Both items have decayed to the same cost; the locked one, though
 	// earlier, must not be evicted.
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	BYTE* Data = Cache->Create(3, Item, 500);
 	EXPECT_EQ(Data, Cache->GetCacheMemory() + 500);
 	Item->Unlock();
@@ -357,10 +357,10 @@ TEST(MemCache, CreateReplacesAnUnlockedBlockOfTheSameId)
 	Make(*Cache, 4, 300);
 	Cache->CheckState();
 	INT Count = 0;
-	for (FItem* I = Cache->GetFirstItem(); I != Cache->GetLastItem(); I = I->LinearNext)
+	for (FMemItem* I = Cache->GetFirstItem(); I != Cache->GetLastItem(); I = I->LinearNext)
 		Count += I->Id == 4;
 	EXPECT_EQ(Count, 1);
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	ASSERT_NE(Cache->Get(4, Item), nullptr);
 	EXPECT_EQ(Item->GetSize(), 300);
 	Item->Unlock();
@@ -371,10 +371,10 @@ TEST(MemCache, WithoutFreeRecordsTheRestStaysInTheItem)
 {
 	// Three records: the free item, the end item and one more.
 	auto Cache = NewCache(1000, 3);
-	FItem* A = nullptr;
+	FMemItem* A = nullptr;
 	Cache->Create(1, A, 100);
 	EXPECT_EQ(A->GetSize(), 100); // the old free item's record now covers the rest
-	FItem* B = nullptr;
+	FMemItem* B = nullptr;
 	Cache->Create(2, B, 100);
 	EXPECT_EQ(B->GetSize(), 900); // no record left for the rest
 	A->Unlock();
@@ -434,14 +434,14 @@ TEST(MemCache, FlushIgnoringLockedKeepsLockedItems)
 	auto Cache = NewCache(1000);
 	for (QWORD Id = 1; Id <= 5; Id++)
 		Make(*Cache, Id, 100);
-	FItem* Held = nullptr;
+	FMemItem* Held = nullptr;
 	BYTE* Data = Cache->Get(3, Held);
 	Cache->Flush(0, ~0u, 1);
 	Cache->CheckState();
 	const std::vector<FLayout> Want = {{0, 0, 200}, {3, 200, 100}, {0, 300, 700}};
 	EXPECT_EQ(Layout(*Cache), Want);
 	Held->Unlock();
-	FItem* Again = nullptr;
+	FMemItem* Again = nullptr;
 	EXPECT_EQ(Cache->Get(3, Again), Data);
 	Again->Unlock();
 	Cache->Exit(1);
@@ -455,7 +455,7 @@ TEST(MemCache, DumpCacheShowsEachItemsState)
 	Make(*Cache, 0x3C3, 300);
 	Cache->Tick();
 	EXPECT_TRUE(Touch(*Cache, 0x2B2));
-	FItem* Held = nullptr;
+	FMemItem* Held = nullptr;
 	Cache->Get(0x3C3, Held);
 	const std::vector<FText> Want = {u"A1 [100]: Stale", u"B2 [200]: Fresh", u"C3 [300]: Locked", u"00 [400]: Empty"};
 	EXPECT_EQ(Dump(*Cache), Want);
@@ -501,7 +501,7 @@ TEST(MemCache, FlushAndTickBeforeInitDoNothing)
 	auto Cache = std::make_unique<FMemCache>();
 	Cache->Flush();
 	Cache->Tick();
-	FItem* Item = nullptr;
+	FMemItem* Item = nullptr;
 	EXPECT_EQ(Cache->Get(1, Item), nullptr);
 	Cache->Exit(1);
 }
@@ -518,11 +518,11 @@ TEST(MemCacheDeathTest, CreateWithEverythingLockedDumpsAndFails)
 		                ZrTest::FStderrLog Err;
 		                GLog = &Err;
 		                auto Cache = NewCache(1000);
-		                FItem* A = nullptr;
-		                FItem* B = nullptr;
+		                FMemItem* A = nullptr;
+		                FMemItem* B = nullptr;
 		                Cache->Create(0x700000001ull, A, 600);
 		                Cache->Create(0x2ull, B, 400);
-		                FItem* C = nullptr;
+		                FMemItem* C = nullptr;
 		                Cache->Create(0x1234567800000063ull, C, 100, 4, 8);
 	                })(),
 	            testing::ExitedWithCode(1),
@@ -536,7 +536,7 @@ TEST(MemCacheDeathTest, RequestLargerThanASegmentFails)
 	                [&]
 	                {
 		                auto Cache = NewCache(1000, 16, 500);
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache->Create(1, A, 501);
 	                })(),
 	            testing::ExitedWithCode(1), "Create 00000000.00000001 failed: Size=501 Pad=0 Align=1 NumLocked=0");
@@ -548,7 +548,7 @@ TEST(MemCacheDeathTest, FlushingALockedItemIsFatal)
 	                [&]
 	                {
 		                auto Cache = NewCache(1000);
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache->Create(0xAB0000CDull, A, 100);
 		                Cache->Flush(0xAB0000CDull);
 	                })(),
@@ -557,7 +557,7 @@ TEST(MemCacheDeathTest, FlushingALockedItemIsFatal)
 	                [&]
 	                {
 		                auto Cache = NewCache(1000);
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache->Create(0x5ull, A, 100);
 		                Cache->Flush();
 	                })(),
@@ -570,7 +570,7 @@ TEST(MemCacheDeathTest, ReplacingALockedBlockIsFatal)
 	                [&]
 	                {
 		                auto Cache = NewCache(1000);
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache->Create(7, A, 100);
 		                Cache->Create(7, A, 100);
 	                })(),
@@ -583,7 +583,7 @@ TEST(MemCacheDeathTest, UnlockingTooOftenIsFatal)
 	                [&]
 	                {
 		                auto Cache = NewCache(1000);
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache->Create(7, A, 100);
 		                A->Unlock();
 		                A->Unlock();
@@ -616,7 +616,7 @@ TEST(MemCacheDeathTest, BadRequestsAreFatal)
 			                auto Cache = std::make_unique<FMemCache>();
 			                Cache->Init(sizeof(Block), 64, Block, 0);
 			                Make(*Cache, 99, 1);
-			                FItem* A = nullptr;
+			                FMemItem* A = nullptr;
 			                Cache->Create(C.Id, A, C.Size, C.Align, C.Pad);
 		                })(),
 		            testing::ExitedWithCode(1), C.Text);
@@ -625,7 +625,7 @@ TEST(MemCacheDeathTest, BadRequestsAreFatal)
 	                [&]
 	                {
 		                FMemCache Cache;
-		                FItem* A = nullptr;
+		                FMemItem* A = nullptr;
 		                Cache.Create(1, A, 10);
 	                })(),
 	            testing::ExitedWithCode(1), "Assertion failed: Initialized");
@@ -707,7 +707,7 @@ struct FShadow
 	INT Size;
 	BYTE Seed;
 	INT Locks;
-	FItem* Item;
+	FMemItem* Item;
 };
 
 void Fill(BYTE* Data, INT Size, BYTE Seed)
@@ -758,7 +758,7 @@ void Soak(const FSoakConfig& Config, INT Steps)
 			// Fetch, building on a miss; keep the lock now and then.
 			const QWORD Id = IdFor(Rng.Range(160));
 			const INT Align = 1 << Rng.Range(7);
-			FItem* Item = nullptr;
+			FMemItem* Item = nullptr;
 			BYTE* Data = Cache->Get(Id, Item, Align);
 			auto It = Shadow.find(Id);
 			if (Data)
@@ -819,7 +819,7 @@ void Soak(const FSoakConfig& Config, INT Steps)
 				continue;
 			if (It != Shadow.end())
 				Shadow.erase(It);
-			FItem* Item = nullptr;
+			FMemItem* Item = nullptr;
 			const INT Size = 1 + Rng.Range(512);
 			BYTE* Data = Cache->Create(Id, Item, Size);
 			const BYTE Seed = BYTE(Rng.Next());
@@ -865,7 +865,7 @@ void Soak(const FSoakConfig& Config, INT Steps)
 	// Every block still cached is intact.
 	for (auto& [Id, S] : Shadow)
 	{
-		FItem* Item = nullptr;
+		FMemItem* Item = nullptr;
 		BYTE* Data = Cache->Get(Id, Item);
 		if (!Data)
 			continue;

@@ -4,6 +4,7 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 #include <initializer_list>
 
@@ -16,20 +17,6 @@ enum : DWORD
 	CANVAS_FUNC_Event = 0x00000800,
 };
 
-UProperty* FindProp(UStruct* S, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(S); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
-}
-
-struct FParm
-{
-	const TCHAR* Name;
-	FSkType Type;
-	DWORD Flags;
-};
 } // namespace
 
 UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
@@ -54,11 +41,11 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	{
 		const TCHAR* Name;
 		INT Number;
-		std::initializer_list<FParm> Parms;
+		std::initializer_list<FScriptParmDecl> Parms;
 	};
-	const std::initializer_list<FParm> TileParms = {{TEXT("Mat"), Mat, 0}, {TEXT("XL"), Flt, 0}, {TEXT("YL"), Flt, 0},
-	                                                {TEXT("U"), Flt, 0},   {TEXT("V"), Flt, 0},   {TEXT("UL"), Flt, 0},
-	                                                {TEXT("VL"), Flt, 0}};
+	const std::initializer_list<FScriptParmDecl> TileParms = {
+	    {TEXT("Mat"), Mat, 0}, {TEXT("XL"), Flt, 0}, {TEXT("YL"), Flt, 0}, {TEXT("U"), Flt, 0},
+	    {TEXT("V"), Flt, 0},   {TEXT("UL"), Flt, 0}, {TEXT("VL"), Flt, 0}};
 	const FNativeDecl Natives[] = {
 	    {TEXT("StrLen"), 464, {{TEXT("String"), Str, 0}, {TEXT("XL"), Flt, Out}, {TEXT("YL"), Flt, Out}}},
 	    {TEXT("DrawText"), 465, {{TEXT("Text"), Str, 0}, {TEXT("bCR"), Bool, Opt}}},
@@ -99,7 +86,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | DWORD(CANVAS_FUNC_Final), nullptr, N.Number);
 		if (!F)
 			break;
-		for (const FParm& P : N.Parms)
+		for (const FScriptParmDecl& P : N.Parms)
 			B.AddParm(F, P.Name, P.Type, P.Flags);
 	}
 	// Reset: the pen, origin, clip, colour, style, font, spacing and
@@ -111,7 +98,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	                          TEXT("ClipHeight"), TEXT("PenColor"), TEXT("RenderStyle"), TEXT("TextFont"),
 	                          TEXT("SpacingX"), TEXT("SpacingY"), TEXT("bCenterText")})
 	{
-		UProperty* P = FindProp(C, Name);
+		UProperty* P = appFindScriptField(C, Name);
 		if (!P)
 		{
 			Error = FString::Printf(TEXT("Canvas: no property %s"), Name);
@@ -146,8 +133,8 @@ UBOOL appFinishCanvasDefaults(UClass* Canvas, FString& Error)
 	guard(appFinishCanvasDefaults);
 	// Struct defaults the builder cannot set by name: a white pen and a
 	// neutral colour scale.
-	UProperty* Pen = FindProp(Canvas, TEXT("PenColor"));
-	UProperty* Scale = FindProp(Canvas, TEXT("ColorScale"));
+	UProperty* Pen = appFindScriptField(Canvas, TEXT("PenColor"));
+	UProperty* Scale = appFindScriptField(Canvas, TEXT("ColorScale"));
 	BYTE* Defaults = Canvas->GetDefaults();
 	if (!Pen || !Scale || !Defaults)
 	{

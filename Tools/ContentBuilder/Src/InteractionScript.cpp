@@ -6,6 +6,7 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 #include <initializer_list>
 
@@ -19,28 +20,13 @@ enum : DWORD
 	INTER_FUNC_Event = 0x00000800,
 };
 
-// Native numbers the generated code uses.
-enum : INT
-{
-	N_NotEqual_ObjectObject = 119,
-	N_Less_IntInt = 150,
-	N_PreIncrement_Int = 163,
-};
-
-struct FParm
-{
-	const TCHAR* Name;
-	FSkType Type;
-	DWORD Flags;
-};
-
-UFunction* AddDecl(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags, std::initializer_list<FParm> Parms,
+UFunction* AddDecl(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags, std::initializer_list<FScriptParmDecl> Parms,
                    const FSkType* Return = nullptr)
 {
 	UFunction* F = B.AddFunction(Name, Flags);
 	if (!F)
 		return nullptr;
-	for (const FParm& P : Parms)
+	for (const FScriptParmDecl& P : Parms)
 		B.AddParm(F, P.Name, P.Type, P.Flags);
 	if (Return)
 		B.AddReturn(F, *Return);
@@ -48,7 +34,7 @@ UFunction* AddDecl(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags, std::
 }
 
 // An event whose body returns nothing (or false for a bool result).
-UBOOL AddEmptyEvent(FScriptClassBuilder& B, const TCHAR* Name, std::initializer_list<FParm> Parms,
+UBOOL AddEmptyEvent(FScriptClassBuilder& B, const TCHAR* Name, std::initializer_list<FScriptParmDecl> Parms,
                     UBOOL bReturnsBool = 0)
 {
 	const FSkType Bool = FSkType::Bool();
@@ -60,22 +46,6 @@ UBOOL AddEmptyEvent(FScriptClassBuilder& B, const TCHAR* Name, std::initializer_
 		A.Token(EX_Return).Nothing();
 	A.Token(EX_EndOfScript);
 	return F && B.SetCode(F, A);
-}
-
-UProperty* FindParm(UFunction* F, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(F); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
-}
-
-UProperty* FindProp(UStruct* S, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(S); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
 }
 
 // for (i = 0; i < List.Length; i++) if (List[i] != None) Body;
@@ -105,7 +75,7 @@ UBOOL SetDispatchCode(FScriptClassBuilder& B, UClass* Master, const TCHAR* Proce
                       std::initializer_list<const TCHAR*> Args, UBOOL bConsumes)
 {
 	UFunction* F = FindObject<UFunction>(Master, ProcessName);
-	UProperty* List = F ? FindParm(F, TEXT("InteractionArray")) : nullptr;
+	UProperty* List = F ? appFindScriptField(F, TEXT("InteractionArray")) : nullptr;
 	if (!List)
 	{
 		B.SetError(FString::Printf(TEXT("InteractionMaster: no %s with an InteractionArray"), ProcessName));
@@ -114,7 +84,7 @@ UBOOL SetDispatchCode(FScriptClassBuilder& B, UClass* Master, const TCHAR* Proce
 	TArray<UProperty*> ArgProps;
 	for (const TCHAR* Name : Args)
 	{
-		UProperty* P = FindParm(F, Name);
+		UProperty* P = appFindScriptField(F, Name);
 		if (!P)
 		{
 			B.SetError(FString::Printf(TEXT("InteractionMaster: %s has no %s"), ProcessName, Name));
@@ -154,12 +124,12 @@ UBOOL SetAddInteractionCode(FScriptClassBuilder& B, UClass* Master, UClass* Inte
 {
 	UFunction* F = FindObject<UFunction>(Master, TEXT("AddInteraction"));
 	UFunction* Load = FindObject<UFunction>(UObject::StaticClass(), TEXT("DynamicLoadObject"));
-	UProperty* Name = F ? FindParm(F, TEXT("InteractionName")) : nullptr;
-	UProperty* AttachTo = F ? FindParm(F, TEXT("AttachTo")) : nullptr;
-	UProperty* Global = FindProp(Master, TEXT("GlobalInteractionList"));
-	UProperty* OwnerMaster = FindProp(Interaction, TEXT("OwnerMaster"));
-	UProperty* OwnerViewport = FindProp(Interaction, TEXT("OwnerViewport"));
-	UProperty* Local = FindProp(Player, TEXT("LocalInteractions"));
+	UProperty* Name = F ? appFindScriptField(F, TEXT("InteractionName")) : nullptr;
+	UProperty* AttachTo = F ? appFindScriptField(F, TEXT("AttachTo")) : nullptr;
+	UProperty* Global = appFindScriptField(Master, TEXT("GlobalInteractionList"));
+	UProperty* OwnerMaster = appFindScriptField(Interaction, TEXT("OwnerMaster"));
+	UProperty* OwnerViewport = appFindScriptField(Interaction, TEXT("OwnerViewport"));
+	UProperty* Local = appFindScriptField(Player, TEXT("LocalInteractions"));
 	if (!F || !Load || !Name || !AttachTo || !Global || !OwnerMaster || !OwnerViewport || !Local)
 	{
 		B.SetError(TEXT("InteractionMaster: AddInteraction's parts are missing"));

@@ -6,19 +6,10 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 namespace
 {
-UBOOL FinishClass(FScriptClassBuilder& B, FString& Error)
-{
-	if (!B.Finish() || B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
-		return 0;
-	}
-	return 1;
-}
-
 UBOOL MakeNetFixtureClasses(FString& Error)
 {
 	guard(MakeNetFixtureClasses);
@@ -27,7 +18,7 @@ UBOOL MakeNetFixtureClasses(FString& Error)
 		// NetFixtureInfo: a plain actor class, the package's first content.
 		FScriptClassBuilder B(Pkg, TEXT("NetFixtureInfo"), AActor::StaticClass());
 		B.AddProperty(TEXT("FixtureValue"), FSkType::Int());
-		if (!FinishClass(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{

@@ -10,22 +10,13 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 #include <initializer_list>
 
 namespace
 {
 const FLOAT PhysFxFloor = -256.f;
-
-UBOOL PhysFxFinish(FScriptClassBuilder& B, FString& Error)
-{
-	if (!B.Finish() || B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
-		return 0;
-	}
-	return 1;
-}
 
 // Log("<Tag> <Event> at " $ string(Location), 'ScriptLog').
 void PhysFxLogHere(FScriptAssembler& A, const FString& Text)
@@ -98,14 +89,14 @@ UBOOL MakePhysicsGameClasses(FString& Error)
 		                  {{TEXT("Landed"), 1, nullptr, nullptr},
 		                   {TEXT("HitWall"), 1, AActor::StaticClass(), nullptr},
 		                   {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), nullptr}}) ||
-		    !PhysFxFinish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// PhysicsLift: logs each key it reaches.
 		FScriptClassBuilder B(Pkg, TEXT("PhysicsLift"), AMover::StaticClass());
 		if (!PhysFxEvents(B, TEXT("PhysicsLift"), {{TEXT("KeyFrameReached"), 0, nullptr, nullptr}}) ||
-		    !PhysFxFinish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	return 1;

@@ -6,6 +6,7 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 #include <initializer_list>
 
@@ -83,16 +84,6 @@ UBOOL AddTickCounter(FScriptClassBuilder& B)
 	return !B.HasError();
 }
 
-UBOOL Finish(FScriptClassBuilder& B, FString& Error)
-{
-	if (!B.Finish() || B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
-		return 0;
-	}
-	return 1;
-}
-
 // A replication condition comparing the actor's Role with Authority (4):
 // Native is 154 (==) or 150 (<). Returns the condition's offset.
 INT EmitRoleCondition(FScriptAssembler& A, INT Native)
@@ -144,7 +135,7 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	                      {{TEXT("TravelPreAccept"), nullptr, 0},
 	                       {TEXT("TravelPostAccept"), nullptr, 0},
 	                       {TEXT("KickWarning"), nullptr, 0}}) ||
-	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !Finish(B, Error))
+	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !appFinishScriptClass(B, Error))
 		return nullptr;
 	return B.GetClass();
 }
@@ -342,7 +333,7 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
 	B.SetRepOffset(Client, Equal);
 	B.SetRepOffset(Server, Less);
 	B.SetRepOffset(Note, Less);
-	if (!Finish(B, Error))
+	if (!appFinishScriptClass(B, Error))
 		return nullptr;
 	return B.GetClass();
 	unguard;
@@ -363,7 +354,7 @@ UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
 		B.SetDefaultFloat(TEXT("ModeTimerInterval"), 0.25f);
 		if (!AddLoggingEvents(B, TEXT("TestWeaponFire"), nullptr,
 		                      {{TEXT("ModeDoFire"), nullptr, 0}, {TEXT("ModeHoldFire"), nullptr, 0}, {TEXT("Timer"), nullptr, 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -379,7 +370,7 @@ UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
 		for (const auto& R : Requests)
 			AddLoggingCall(B, R.Name, 0, *FString::Printf(TEXT("TestWeapon %s "), R.Name),
 			               R.bByte ? FSkType::Byte() : FSkType::Int(), R.bByte ? CST_ByteToString : CST_IntToString);
-		if (!Finish(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -389,7 +380,7 @@ UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
 		B.SetDefaultFloat(TEXT("MinViewDot"), 0.7f);
 		if (!AddLoggingEvents(B, TEXT("TestSightTrigger"), nullptr,
 		                      {{TEXT("PlayerSeesMe"), APlayerController::StaticClass(), 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	return 1;
@@ -421,27 +412,28 @@ UBOOL MakeTestClasses(FString& Error)
 		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
-		if (!AddLoginFunctions(B, PCClass) || !Finish(B, Error))
+		if (!AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// TestActor: logs the five start-up events.
 		FScriptClassBuilder B(Pkg, TEXT("TestActor"), Actor);
-		if (!AddLoggingEvents(B, TEXT("TestActor"), nullptr, GStartupEvents, INT(ARRAY_COUNT(GStartupEvents))) || !Finish(B, Error))
+		if (!AddLoggingEvents(B, TEXT("TestActor"), nullptr, GStartupEvents, INT(ARRAY_COUNT(GStartupEvents))) ||
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// TestStaticActor: static (placed in maps only).
 		FScriptClassBuilder B(Pkg, TEXT("TestStaticActor"), Actor);
 		B.SetDefaultBool(TEXT("bStatic"), 1);
-		if (!Finish(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// TestHighDetailActor: only where high detail is shown.
 		FScriptClassBuilder B(Pkg, TEXT("TestHighDetailActor"), Actor);
 		B.SetDefaultBool(TEXT("bHighDetailOnly"), 1);
-		if (!Finish(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -453,7 +445,7 @@ UBOOL MakeTestClasses(FString& Error)
 		                       {TEXT("ActorLeavingVolume"), Actor, 0},
 		                       {TEXT("PawnEnteredVolume"), APawn::StaticClass(), 0},
 		                       {TEXT("PawnLeavingVolume"), APawn::StaticClass(), 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -461,7 +453,7 @@ UBOOL MakeTestClasses(FString& Error)
 		FScriptClassBuilder B(Pkg, TEXT("TestZoneInfo"), Zone);
 		if (!AddLoggingEvents(B, TEXT("TestZoneInfo"), nullptr,
 		                      {{TEXT("ActorEntered"), Actor, 0}, {TEXT("ActorLeaving"), Actor, 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -469,7 +461,7 @@ UBOOL MakeTestClasses(FString& Error)
 		FScriptClassBuilder B(Pkg, TEXT("TestZoneActor"), Actor);
 		if (!AddLoggingEvents(B, TEXT("TestZoneActor"), nullptr,
 		                      {{TEXT("ZoneChange"), Zone, 0}, {TEXT("PhysicsVolumeChange"), PV, 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -480,7 +472,7 @@ UBOOL MakeTestClasses(FString& Error)
 		                      {{TEXT("ZoneChange"), Zone, 0},
 		                       {TEXT("PhysicsVolumeChange"), PV, 0},
 		                       {TEXT("HeadVolumeChange"), PV, 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -488,7 +480,7 @@ UBOOL MakeTestClasses(FString& Error)
 		UProperty* Answer = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
 		if (!AddLoggingEvents(B, TEXT("TestController"), Answer,
 		                      {{TEXT("NotifyPhysicsVolumeChange"), PV, 1}, {TEXT("NotifyHeadVolumeChange"), PV, 1}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -508,7 +500,7 @@ UBOOL MakeTestClasses(FString& Error)
 		        });
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
-		if (!Finish(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -529,7 +521,7 @@ UBOOL MakeTestClasses(FString& Error)
 		        });
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
-		if (!Finish(B, Error))
+		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -545,13 +537,13 @@ UBOOL MakeTestClasses(FString& Error)
 		};
 		if (!AddLoggingEvents(B, TEXT("TestStateActor"), nullptr, GStartupEvents, INT(ARRAY_COUNT(GStartupEvents)),
 		                      EnterWaiting) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// TestTickActor: counts its ticks in TickCount.
 		FScriptClassBuilder B(Pkg, TEXT("TestTickActor"), Actor);
-		if (!AddTickCounter(B) || !Finish(B, Error))
+		if (!AddTickCounter(B) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -559,7 +551,7 @@ UBOOL MakeTestClasses(FString& Error)
 		// ticks it always); counts its ticks in TickCount.
 		FScriptClassBuilder B(Pkg, TEXT("TestDormantActor"), Actor);
 		B.SetDefaultBool(TEXT("bTickOnlyWhenSeen"), 1);
-		if (!AddTickCounter(B) || !Finish(B, Error))
+		if (!AddTickCounter(B) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -567,7 +559,7 @@ UBOOL MakeTestClasses(FString& Error)
 		FScriptClassBuilder B(Pkg, TEXT("TestLifeSpanActor"), Actor);
 		B.SetDefaultFloat(TEXT("RemainingLife"), 0.5f);
 		if (!AddLoggingEvents(B, TEXT("TestLifeSpanActor"), nullptr, {{TEXT("Destroyed"), nullptr, 0}}) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -604,7 +596,7 @@ UBOOL MakeTestClasses(FString& Error)
 		};
 		const FTestEvent Events[] = {{TEXT("PostBeginPlay"), nullptr, 0}, {TEXT("Timer"), nullptr, 0}};
 		if (!AddLoggingEvents(B, TEXT("TestSleepActor"), nullptr, Events, INT(ARRAY_COUNT(Events)), EnterWorking) ||
-		    !Finish(B, Error))
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	if (!appMakeNetActorClass(Pkg, TEXT("TestNetActor"), ROLE_SimulatedProxy, nullptr, Error))

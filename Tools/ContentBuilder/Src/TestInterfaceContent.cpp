@@ -6,24 +6,12 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 namespace
 {
 enum : INT
 {
-	N_Log = 231,
-	N_Concat_StrStr = 112,
-	N_ConcatEqual_StrStr = 322,
-	N_Len = 125,
-	N_Left = 128,
-	N_Asc = 237,
-	N_Subtract_IntInt = 147,
-	N_Less_IntInt = 150,
-	N_GreaterEqual_IntInt = 153,
-	N_EqualEqual_IntInt = 154,
-	N_EqualEqual_ObjectObject = 114,
-	N_Multiply_FloatFloat = 171,
-	N_Divide_FloatFloat = 172,
 	N_DrawText = 465,
 	N_DrawTile = 466,
 	N_Spawn = 278,
@@ -34,28 +22,10 @@ enum : DWORD
 	TEST_FUNC_Event = 0x00000800,
 };
 
-UProperty* FindProp(UStruct* S, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(S); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
-}
-
 UClass* EngineClass(const TCHAR* Name)
 {
 	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	return Engine ? FindObject<UClass>(Engine, Name) : nullptr;
-}
-
-UBOOL Finish(FScriptClassBuilder& B, FString& Error)
-{
-	if (!B.Finish() || B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
-		return 0;
-	}
-	return 1;
 }
 
 // if (Prop == None) Prop = Class(DynamicLoadObject(Path, Class));
@@ -94,13 +64,13 @@ struct FCanvasFields
 	UProperty *PenX, *PenY, *ClipWidth, *ClipHeight, *TextFont, *RenderStyle, *PenColor;
 	UBOOL Find(UClass* Canvas)
 	{
-		PenX = FindProp(Canvas, TEXT("PenX"));
-		PenY = FindProp(Canvas, TEXT("PenY"));
-		ClipWidth = FindProp(Canvas, TEXT("ClipWidth"));
-		ClipHeight = FindProp(Canvas, TEXT("ClipHeight"));
-		TextFont = FindProp(Canvas, TEXT("TextFont"));
-		RenderStyle = FindProp(Canvas, TEXT("RenderStyle"));
-		PenColor = FindProp(Canvas, TEXT("PenColor"));
+		PenX = appFindScriptField(Canvas, TEXT("PenX"));
+		PenY = appFindScriptField(Canvas, TEXT("PenY"));
+		ClipWidth = appFindScriptField(Canvas, TEXT("ClipWidth"));
+		ClipHeight = appFindScriptField(Canvas, TEXT("ClipHeight"));
+		TextFont = appFindScriptField(Canvas, TEXT("TextFont"));
+		RenderStyle = appFindScriptField(Canvas, TEXT("RenderStyle"));
+		PenColor = appFindScriptField(Canvas, TEXT("PenColor"));
 		return PenX && PenY && ClipWidth && ClipHeight && TextFont && RenderStyle && PenColor;
 	}
 };
@@ -116,7 +86,7 @@ void EmitPenColor(FScriptAssembler& A, UProperty* C, const FCanvasFields& F, BYT
 	} Parts[] = {{TEXT("R"), R}, {TEXT("G"), G}, {TEXT("B"), Bl}, {TEXT("A"), Al}};
 	for (const auto& P : Parts)
 	{
-		UProperty* Member = Color ? FindProp(Color, P.Name) : nullptr;
+		UProperty* Member = Color ? appFindScriptField(Color, P.Name) : nullptr;
 		if (!Member)
 			continue;
 		A.Token(EX_Let).Token(EX_StructMember).Object(Member);
@@ -221,7 +191,7 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	return Finish(B, Error) ? B.GetClass() : nullptr;
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
 UClass* MakeTestGUIController(const TCHAR* Pkg, FString& Error)
@@ -239,7 +209,7 @@ UClass* MakeTestGUIController(const TCHAR* Pkg, FString& Error)
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
-	return Finish(B, Error) ? B.GetClass() : nullptr;
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
 UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Error)
@@ -313,7 +283,7 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	A.Bind(NoCanvas);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
-	return Finish(B, Error) ? B.GetClass() : nullptr;
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 } // namespace
 
@@ -337,7 +307,7 @@ UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error)
 	guard(appAddSpawnHUD);
 	UPackage* Pkg = B.GetPackage();
 	UClass* TestHUD = Pkg ? FindObject<UClass>(Pkg, TEXT("TestHUD")) : nullptr;
-	UProperty* HUDActor = FindProp(B.GetClass(), TEXT("HUDActor"));
+	UProperty* HUDActor = appFindScriptField(B.GetClass(), TEXT("HUDActor"));
 	if (!TestHUD || !HUDActor)
 	{
 		Error = TEXT("TestPlayerController: no TestHUD or HUDActor");

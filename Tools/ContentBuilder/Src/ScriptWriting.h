@@ -1,0 +1,43 @@
+// What the script writers share: the native numbers of the Object library
+// functions their generated code calls, a parameter of a declaration, the
+// lookup of a field by name and the last step of a class.
+#pragma once
+
+#include "Core.h"
+#include "ScriptKit.h"
+
+// Native numbers of the Object library functions generated code calls.
+enum : INT
+{
+	N_Concat_StrStr = 112,
+	N_EqualEqual_ObjectObject = 114,
+	N_NotEqual_ObjectObject = 119,
+	N_Len = 125,
+	N_Left = 128,
+	N_Subtract_IntInt = 147,
+	N_Less_IntInt = 150,
+	N_GreaterEqual_IntInt = 153,
+	N_EqualEqual_IntInt = 154,
+	N_PreIncrement_Int = 163,
+	N_Multiply_FloatFloat = 171,
+	N_Divide_FloatFloat = 172,
+	N_Log = 231,
+	N_Asc = 237,
+	N_ConcatEqual_StrStr = 322,
+};
+
+// One parameter of a script declaration.
+struct FScriptParmDecl
+{
+	const TCHAR* Name;
+	FSkType Type;
+	DWORD Flags;
+};
+
+// The property (or parameter) of S with that name, case-insensitive; null
+// when there is none.
+UProperty* appFindScriptField(UStruct* S, const TCHAR* Name);
+
+// Finishes the builder's class; false with Error ("<Class>: <what failed>")
+// when the builder failed.
+UBOOL appFinishScriptClass(FScriptClassBuilder& B, FString& Error);
