@@ -897,6 +897,151 @@ TEST(Replication, ActorChannelSending)
 	EXPECT_EQ(RunChild("ReplicationChild.ActorChannelSending", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
+// A bunch that fills up ends the call early: what was written goes out (the
+// opening bunch always, with its class and location), the rest stays for
+// the next calls, and the channel stays dirty and still initial until the
+// whole first update is out. The packet size is that of the connection for
+// the whole case, so the bunch headers read back with the same bound.
+TEST(ReplicationChild, AFullBunchLeavesTheRestForTheNextCall)
+{
+	FBaseLoad Load;
+	FNetWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	ZrNetTest::FTestWire& Wire = W.Pair->Wire;
+	Wire.bRecordSent = 1;
+	const INT FullPacket = W.Conn->MaxPacket;
+	auto Changed = [&]() {
+		AActor* A = W.SpawnReplicated(FVector(10.f, 20.f, 30.f));
+		A->bHidden = 1;
+		A->DrawScale = 2.f;
+		A->DrawType = 2;
+		A->AmbientGlow = 3;
+		A->ScaleGlow = 2.f;
+		A->Style = 2;
+		A->LightType = 1;
+		A->LightBrightness = 100.f;
+		A->LightRadius = 5.f;
+		A->LightHue = 7;
+		return A;
+	};
+	// One call's bunches, read back with the connection's packet size.
+	struct FCall
+	{
+		std::vector<FDecodedBunch> Bunches;
+		std::vector<std::string> Fields;
+		INT OpeningBits = 0;
+	};
+	auto Replicate = [&](UActorChannel* Ch) {
+		FCall Call;
+		W.Conn->FlushNet();
+		Wire.Sent.clear();
+		Ch->ReplicateActor();
+		W.Conn->FlushNet();
+		for (const auto& Datagram : Wire.Sent)
+			for (const FDecodedBunch& B : DecodeDatagram(Datagram.Data, W.Conn->MaxPacket))
+			{
+				Call.Bunches.push_back(B);
+				FBitReader R(B.Payload.data(), B.PayloadBits);
+				if (B.bOpen)
+				{
+					UObject* Cls = nullptr;
+					W.Conn->PackageMap->SerializeObject(R, UClass::StaticClass(), Cls);
+					EXPECT_EQ(Cls, Ch->ActorClass);
+					FVector Loc;
+					SerializeCompressedLocation(R, Loc);
+					EXPECT_EQ(Loc, FVector(10.f, 20.f, 30.f));
+					Call.OpeningBits = R.GetPosBits();
+				}
+				for (const FDecodedField& F : DecodeFields(R, W.Conn->PackageMap, Ch->ActorClass))
+					Call.Fields.push_back(F.Name + "[" + std::to_string(F.Element) + "]");
+				EXPECT_FALSE(R.IsError());
+			}
+		Wire.Sent.clear();
+		return Call;
+	};
+	auto NewChannel = [&](AActor* A) {
+		UActorChannel* Ch = Cast<UActorChannel>(W.Conn->CreateChannel(CHTYPE_Actor, 1));
+		EXPECT_NE(Ch, nullptr);
+		if (Ch)
+			Ch->SetChannelActor(A);
+		return Ch;
+	};
+
+	// The whole opening update of one changed actor, for reference.
+	UActorChannel* ChWhole = NewChannel(Changed());
+	ASSERT_NE(ChWhole, nullptr);
+	const FCall Whole = Replicate(ChWhole);
+	ASSERT_EQ(Whole.Bunches.size(), 1u);
+	ASSERT_GE(Whole.Fields.size(), 4u) << "enough fields to split";
+	EXPECT_FALSE(ChWhole->bChannelDirty);
+	const INT OpeningBits = Whole.OpeningBits;
+	const INT FieldBits = Whole.Bunches[0].PayloadBits - OpeningBits;
+	ASSERT_GT(OpeningBits, 0);
+	std::vector<std::string> Expected = Whole.Fields;
+	std::sort(Expected.begin(), Expected.end());
+
+	// Bunches with room for the opening data and a share of the fields
+	// (in percent; 0: the opening data and not one field).
+	for (const INT Share : {0, 10, 25, 50, 75, 90})
+	{
+		SCOPED_TRACE("share " + std::to_string(Share));
+		AActor* A = Changed();
+		UActorChannel* Ch = NewChannel(A);
+		ASSERT_NE(Ch, nullptr);
+		W.Conn->FlushNet();
+		W.Conn->MaxPacket = (MAX_BUNCH_OVERHEAD_BITS + OpeningBits + FieldBits * Share / 100 + 7) / 8;
+		W.Conn->InitOut();
+		const DOUBLE SentBefore = Ch->LastSendTime;
+
+		// The opening bunch goes out even when not one field fits.
+		const FCall First = Replicate(Ch);
+		ASSERT_EQ(First.Bunches.size(), 1u);
+		EXPECT_TRUE(First.Bunches[0].bOpen);
+		EXPECT_TRUE(First.Bunches[0].bReliable);
+		EXPECT_EQ(First.OpeningBits, OpeningBits);
+		EXPECT_LT(First.Fields.size(), Whole.Fields.size());
+		EXPECT_TRUE(Ch->bChannelDirty);
+		EXPECT_TRUE(Ch->bStillInitial);
+		EXPECT_EQ(Ch->LastSendTime, SentBefore) << "a filled bunch is not a finished update";
+		EXPECT_NE(Ch->OpenPacketId, INDEX_NONE);
+
+		// The next calls send the rest, unreliably and without opening data,
+		// until the update is whole; the channel is clean then.
+		std::vector<std::string> Joined = First.Fields;
+		for (INT Call = 0; Call < 16 && Ch->bChannelDirty; Call++)
+		{
+			W.Driver->Time += 0.1;
+			const FCall Next = Replicate(Ch);
+			for (const FDecodedBunch& B : Next.Bunches)
+			{
+				EXPECT_FALSE(B.bOpen);
+				EXPECT_FALSE(B.bReliable);
+			}
+			Joined.insert(Joined.end(), Next.Fields.begin(), Next.Fields.end());
+		}
+		std::sort(Joined.begin(), Joined.end());
+		EXPECT_EQ(Joined, Expected);
+		EXPECT_FALSE(Ch->bChannelDirty);
+		EXPECT_FALSE(Ch->bStillInitial);
+		EXPECT_EQ(Ch->LastSendTime, W.Driver->Time);
+		EXPECT_EQ(Ch->DirtyReps.Num(), 0);
+
+		// Nothing is left to send: a further call sends no field.
+		Ch->bChannelDirty = 1;
+		EXPECT_TRUE(Replicate(Ch).Fields.empty());
+		W.Conn->FlushNet();
+		W.Conn->MaxPacket = FullPacket;
+		W.Conn->InitOut();
+	}
+	EndChild();
+}
+
+TEST(Replication, AFullBunchLeavesTheRestForTheNextCall)
+{
+	EXPECT_EQ(RunChild("ReplicationChild.AFullBunchLeavesTheRestForTheNextCall", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}
+
 namespace
 {
 // A player controller whose ClientMessage logs "Msg" (ScriptLog).

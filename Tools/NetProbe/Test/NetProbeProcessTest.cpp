@@ -594,15 +594,19 @@ void FixtureScenario(const std::vector<std::string>& Switches)
 	EXPECT_TRUE(Has(Out, "PendingLevel received: CHALLENGE")) << Out;
 	EXPECT_TRUE(Has(Out, "Welcomed by server")) << Out;
 	EXPECT_TRUE(Has(Out, "Spawn NetFixtureActor ")) << Out;
+	// Every update logs the counter (a step of the location alone too), so
+	// values repeat; they never fall, and at least three different ones come.
 	const std::vector<std::string> Counters = LinesWith(Out, "Counter=");
-	ASSERT_GE(Counters.size(), 3u) << Out;
 	int Last = -1;
+	int Rises = 0;
 	for (const std::string& C : Counters)
 	{
 		const int V = atoi(C.c_str() + 8);
-		EXPECT_GT(V, Last) << C;
+		EXPECT_GE(V, Last) << C;
+		Rises += V > Last;
 		Last = V;
 	}
+	EXPECT_GE(Rises, 3) << Out;
 	EXPECT_FALSE(LinesWith(Out, "ClientPing ").empty()) << Out;
 	EXPECT_EQ(LinesWith(Out, " setplayer ").size(), 1u) << Out;
 	for (int i = 0; i < 50 && LinesWith(Server.Log(), "ServerMoveTo ").size() < 5; i++)
@@ -628,13 +632,18 @@ TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndDuplicates)
 	FixtureScenario({"PktLoss=20", "PktDup=5"});
 }
 
-// Disabled until the fixture actor reaches the probe: the probe joins and
-// its controller arrives ("setplayer"), but no NetFixtureActor is spawned
-// on it yet.
-TEST(NetProbeProcess, DISABLED_FixtureActorReplicates)
+TEST(NetProbeProcess, FixtureActorReplicates)
 {
 	RunScenario("NetProbeProcessChild.FixtureActorReplicates");
+}
+
+TEST(NetProbeProcess, FixtureActorReplicatesWithLossAndLag)
+{
 	RunScenario("NetProbeProcessChild.FixtureActorReplicatesWithLossAndLag");
+}
+
+TEST(NetProbeProcess, FixtureActorReplicatesWithLossAndDuplicates)
+{
 	RunScenario("NetProbeProcessChild.FixtureActorReplicatesWithLossAndDuplicates");
 }
 
