@@ -54,6 +54,11 @@ void LoadPackages()
 		{
 			GActorClass = FindObject<UClass>(Pkg, TEXT("TestNetActor"));
 			GControllerClass = FindObject<UClass>(Pkg, TEXT("TestPlayerController"));
+			// Every input spawns them; the periodic collection must not take
+			// them once the last of their actors is gone.
+			for (UClass* Kept : {GActorClass, GControllerClass})
+				if (Kept)
+					Kept->AddToRoot();
 		}
 	}
 	GMaster->Compute();

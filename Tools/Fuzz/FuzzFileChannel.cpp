@@ -11,6 +11,7 @@
 // request; bit 2: tick the channel afterwards), a length byte and that many
 // bytes.
 #include "NetTestKit.h"
+#include "ZrFileManagerLinux.h"
 #include "PackageTestSupport.h"
 
 #include <stdint.h>
@@ -71,12 +72,17 @@ void Deliver(UChannel*& Channel, const BYTE* Data, INT Count, BYTE Flags)
 }
 } // namespace
 
+// The real file manager: the cache and the served package are files.
+static FFileManagerLinux GFileChannelFiles;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
 	appInstallDefaultMalloc();
 	ZrNetTest::EnsureNetObjects();
 	appInitEngineNames();
 	GSysCreated = 1;
+	GFileChannelFiles.Init(0);
+	GFileManager = &GFileChannelFiles;
 	char Template[] = "/tmp/zrfuzzfcXXXXXX";
 	if (!mkdtemp(Template))
 		abort();
