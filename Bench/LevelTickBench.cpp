@@ -3,7 +3,7 @@
 // probe mask, and with a timer due every tick; each against a plain C++
 // loop over the same actors sending the same events. Also 10,000 actors
 // whose state code sleeps.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "Engine.h"
 #include "ScriptKit.h"
 
@@ -26,14 +26,7 @@ struct FTickBenchClasses
 
 	FTickBenchClasses()
 	{
-		ZrBench::StartObjects();
-		RegisterEngineClasses();
-		appInitEngineNames();
-		if (!GMem.GetDefaultChunkSize())
-			GMem.Init(65536);
-		if (!GEngineMem.GetDefaultChunkSize())
-			GEngineMem.Init(65536);
-		GIsScriptable = 1;
+		ZrBench::StartEngineObjects();
 		FScriptClassBuilder B(TEXT("TickBenchScripts"), TEXT("TickBenchActor"), AActor::StaticClass());
 		for (const TCHAR* Event : {TEXT("Tick"), TEXT("Timer")})
 		{

@@ -4,7 +4,7 @@
 // (nested phases, Listen and BeginPlay, are inside InitGameInfo's time),
 // against PackageDump reading the same file. Each iteration leaves the
 // previous copy of the map (its ExitLevel phase) and loads it again.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "Engine.h"
 #include "PackageDump.h"
 #include "ZrPackageFind.h"
@@ -48,14 +48,7 @@ UGameEngine* StartEngine()
 	if (Tried)
 		return Engine;
 	Tried = true;
-	ZrBench::StartObjects();
-	RegisterEngineClasses();
-	appInitEngineNames();
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GIsScriptable = 1;
+	ZrBench::StartEngineObjects();
 	GIsServer = 1;
 	GIsClient = 0;
 	// A server engine that does not listen: the stand-in for a headless

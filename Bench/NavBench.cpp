@@ -4,7 +4,7 @@
 // MoveActor sweeps of the same pawn over the same length in steps of the
 // same size, each followed by the snap back. The ratio is the cost of the
 // simulation's bookkeeping and its extra probes per step.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "BspKit.h"
 #include "Engine.h"
 
@@ -27,18 +27,10 @@ FNavRoom& NavRoom()
 	static FNavRoom* R = nullptr;
 	if (R)
 		return *R;
-	ZrBench::StartObjects();
-	RegisterEngineClasses();
-	appInitEngineNames();
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GIsScriptable = 1;
+	ZrBench::StartEngineObjects();
 	R = new FNavRoom();
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("NavBench"));
-	R->Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
-	R->Level->AddToRoot();
+	R->Level = ZrBench::NewRootedLevel(TEXT("NavBench"));
+	UPackage* Pkg = static_cast<UPackage*>(R->Level->GetOuter());
 	FString Error;
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	check(Room);

@@ -5,7 +5,7 @@
 // to the 32 listeners (CheckNoiseHearing). Beside them, a plain loop of the
 // same zero-extent line checks from each bot's eye to the stand-in. Items
 // are bots: nanoseconds per bot are 1e9 / items per second.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -58,17 +58,9 @@ FArena& Arena()
 	static FArena* A = nullptr;
 	if (A)
 		return *A;
-	ZrBench::StartObjects();
-	RegisterEngineClasses();
-	appInitEngineNames();
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GIsScriptable = 1;
+	ZrBench::StartEngineObjects();
 	A = new FArena();
-	A->Level = ULevel::CreateLevel(UObject::CreatePackage(nullptr, TEXT("PerceptionBench")), NAME_None, nullptr, 1);
-	A->Level->AddToRoot();
+	A->Level = ZrBench::NewRootedLevel(TEXT("PerceptionBench"));
 	A->Info = A->Level->GetLevelInfo();
 	A->Info->bPlayBegun = 1;
 	A->Info->NetMode = NM_DedicatedServer;

@@ -4,7 +4,7 @@
 // of bare MoveActor sweeps of the same pawns by the same distance. Items are
 // pawn steps: the ratio of the two rates is the cost of the walking step
 // over its one sweep.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "BspKit.h"
 #include "Engine.h"
 
@@ -32,18 +32,10 @@ FPhysField& Field()
 	static FPhysField* F = nullptr;
 	if (F)
 		return *F;
-	ZrBench::StartObjects();
-	RegisterEngineClasses();
-	appInitEngineNames();
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GIsScriptable = 1;
+	ZrBench::StartEngineObjects();
 	F = new FPhysField();
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("PhysicsBench"));
-	F->Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
-	F->Level->AddToRoot();
+	F->Level = ZrBench::NewRootedLevel(TEXT("PhysicsBench"));
+	UPackage* Pkg = static_cast<UPackage*>(F->Level->GetOuter());
 	TArray<FPlane> Planes;
 	Planes.AddItem(FPlane(1, 0, 0, -HALF_SIZE));
 	Planes.AddItem(FPlane(-1, 0, 0, -HALF_SIZE));
