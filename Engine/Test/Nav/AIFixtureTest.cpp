@@ -21,31 +21,9 @@ std::string SystemDir()
 	return std::string(ZR_GAME_DIR) + "/System";
 }
 
-// The game's view of its packages: a real file manager in the System
-// folder, the package search path there, client and server.
-struct FFixtureLoad
+// The game's packages loaded with AIFixture on top.
+struct FFixtureLoad : FGameFolderLoad
 {
-	FFileManagerLinux FileManager;
-	bool Start()
-	{
-		const char* Dir = getenv("ZR_BASE_DIR");
-		if (!Dir)
-			return false;
-		ZrActorTest::StartObjects();
-		appInitEngineNames();
-		GIsClient = GIsServer = 1;
-		static FCriticalSection HostLock;
-		if (!gethostbyname_mutex)
-			gethostbyname_mutex = &HostLock;
-		if (chdir(Dir) != 0)
-			return false;
-		FileManager.SetHomeDir(TEXT(""));
-		FileManager.Init(0);
-		GFileManager = &FileManager;
-		GPackageSearchPaths.Paths.Empty();
-		GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
-		return true;
-	}
 	// Core, Engine and the map; the map's level or null.
 	ULevel* LoadMap()
 	{

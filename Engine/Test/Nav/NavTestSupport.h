@@ -7,9 +7,39 @@
 #include "World/WorldTestSupport.h"
 
 #include <cmath>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace ZrNavTest
 {
+// The game's view of its packages, for a child process that loads the
+// generated maps: a real file manager in the System folder named by
+// ZR_BASE_DIR, the package search path there, client and server.
+struct FGameFolderLoad
+{
+	FFileManagerLinux FileManager;
+	bool Start()
+	{
+		const char* Dir = getenv("ZR_BASE_DIR");
+		if (!Dir)
+			return false;
+		ZrActorTest::StartObjects();
+		appInitEngineNames();
+		GIsClient = GIsServer = 1;
+		static FCriticalSection HostLock;
+		if (!gethostbyname_mutex)
+			gethostbyname_mutex = &HostLock;
+		if (chdir(Dir) != 0)
+			return false;
+		FileManager.SetHomeDir(TEXT(""));
+		FileManager.Init(0);
+		GFileManager = &FileManager;
+		GPackageSearchPaths.Paths.Empty();
+		GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
+		return true;
+	}
+};
+
 using namespace ZrWorldTest;
 
 const FLOAT FloorZ = -256.f;

@@ -12,34 +12,6 @@
 
 using namespace ZrNavTest;
 
-namespace
-{
-struct FPhysFixtureLoad
-{
-	FFileManagerLinux FileManager;
-	bool Start()
-	{
-		const char* Dir = getenv("ZR_BASE_DIR");
-		if (!Dir)
-			return false;
-		ZrActorTest::StartObjects();
-		appInitEngineNames();
-		GIsClient = GIsServer = 1;
-		static FCriticalSection HostLock;
-		if (!gethostbyname_mutex)
-			gethostbyname_mutex = &HostLock;
-		if (chdir(Dir) != 0)
-			return false;
-		FileManager.SetHomeDir(TEXT(""));
-		FileManager.Init(0);
-		GFileManager = &FileManager;
-		GPackageSearchPaths.Paths.Empty();
-		GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
-		return true;
-	}
-};
-} // namespace
-
 TEST(PhysicsFixtureMap, PawnsLandAndTheLiftRises)
 {
 	EXPECT_EQ(ZrRunChildTest("PhysicsFixtureMapChild.PawnsLandAndTheLiftRises",
@@ -49,7 +21,7 @@ TEST(PhysicsFixtureMap, PawnsLandAndTheLiftRises)
 
 TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 {
-	FPhysFixtureLoad Load;
+	FGameFolderLoad Load;
 	ASSERT_TRUE(Load.Start());
 	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
 	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
