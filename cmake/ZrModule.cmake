@@ -65,10 +65,48 @@ function(zr_tests LABEL LIB)
   if(ZR_TEST_WRAPPER_${LABEL})
     set_property(TARGET ${LABEL}Tests PROPERTY CROSSCOMPILING_EMULATOR ${ZR_TEST_WRAPPER_${LABEL}})
   endif()
-  gtest_discover_tests(${LABEL}Tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${LABEL}
-    DISCOVERY_TIMEOUT 60)
+  zr_discover_tests(${LABEL}Tests PROPERTIES LABELS ${LABEL})
+endfunction()
+
+# Registers the Google Test cases of <target> with ctest, found when ctest
+# starts. One ctest test per case; with ZR_TEST_PER_SUITE one per test
+# suite, which runs the suite's cases in one process (a test program's
+# start is most of a small case's time under the sanitizers).
+# CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
+function(zr_discover_tests TARGET)
+  cmake_parse_arguments(ZR "" "CASE_TIMEOUT" "PROPERTIES" ${ARGN})
+  if(NOT ZR_TEST_PER_SUITE)
+    set(ZR_TIMEOUT)
+    if(ZR_CASE_TIMEOUT)
+      set(ZR_TIMEOUT TIMEOUT ${ZR_CASE_TIMEOUT})
+    endif()
+    gtest_discover_tests(${TARGET}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ${ZR_PROPERTIES} ${ZR_TIMEOUT}
+      DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  if(NOT ZR_CASE_TIMEOUT)
+    set(ZR_CASE_TIMEOUT 0)
+  endif()
+  get_property(ZR_EXECUTOR TARGET ${TARGET} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(ZR_OUT ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_suites.cmake)
+  set(ZR_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_suites_include.cmake)
+  file(GENERATE OUTPUT ${ZR_INCLUDE} CONTENT "set(ZR_EXE [==[$<TARGET_FILE:${TARGET}>]==])
+if(EXISTS \"\${ZR_EXE}\")
+  if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==])
+    set(ZR_EXECUTOR [==[${ZR_EXECUTOR}]==])
+    set(ZR_PROPERTIES [==[${ZR_PROPERTIES}]==])
+    set(ZR_CASE_TIMEOUT ${ZR_CASE_TIMEOUT})
+    set(ZR_OUT [==[${ZR_OUT}]==])
+    include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
+  endif()
+  include([==[${ZR_OUT}]==])
+else()
+  add_test(${TARGET}_NOT_BUILT ${TARGET}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ZR_INCLUDE})
 endfunction()
 
 # True in <out> when <lib> is <want> or links it (directly or through the
