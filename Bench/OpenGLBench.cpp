@@ -99,6 +99,56 @@ void BM_GLPushPopState(benchmark::State& State)
 }
 BENCHMARK(BM_GLPushPopState);
 
+/*-----------------------------------------------------------------------------
+    One empty frame at 640x480: the device's lock, a colour and depth clear,
+    an empty canvas batch, unlock and present, against SDL and GL doing
+    the same clear and swap by hand.
+-----------------------------------------------------------------------------*/
+
+void BM_FrameDevice(benchmark::State& State)
+{
+	UOpenGLRenderDevice* Device = BenchDevice(0);
+	if (!Device)
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	UViewport* Viewport = reinterpret_cast<UViewport*>(&GSurface);
+	FCanvasUtil Batcher(nullptr, nullptr);
+	Batcher.SetSize(640, 480);
+	for (auto _ : State)
+	{
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		RI->Clear(1, FColor(32, 64, 96, 255), 1, 1.f, 0, 0);
+		Batcher.RenderInterface = RI;
+		Batcher.Flush();
+		Batcher.RenderInterface = nullptr;
+		Device->Unlock(RI);
+		Device->Present(Viewport);
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_FrameDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameRawSDL(benchmark::State& State)
+{
+	if (!BenchDevice(0))
+	{
+		State.SkipWithError("no display");
+		return;
+	}
+	for (auto _ : State)
+	{
+		GL::glViewport(0, 0, 640, 480);
+		GL::glClearColor(32 / 255.f, 64 / 255.f, 96 / 255.f, 1.f);
+		GL::glClearDepth(1.0);
+		GL::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		SDL_GL_SwapBuffers();
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_FrameRawSDL)->Unit(benchmark::kMicrosecond);
+
 // 1000 one-quad DrawDynQuads in one frame.
 void BM_GLDeviceDynQuads(benchmark::State& State)
 {

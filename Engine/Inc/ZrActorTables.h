@@ -619,7 +619,10 @@
 	M(BYTE, BYTE, DetailMode, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bDropDetail, 1, CPF_Transient, "")                                                               \
+	M(BOOL, BITFIELD, bAggressiveDetail, 1, CPF_Transient, "")                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, MeshLODFactor, 1, CPF_Transient, "")                                                               \
+	M(INT, INT, WorldTextureLODOffset, 1, 0, "")                                                                       \
 	M(STR, FStringNoInit, DefaultGameType, 1, 0, "")                                                                   \
 	M(STR, FStringNoInit, ComputerName, 1, CPF_Transient, "")                                                          \
 	M(STR, FStringNoInit, EngineVersion, 1, CPF_Transient, "")                                                         \

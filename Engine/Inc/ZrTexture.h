@@ -18,6 +18,7 @@
 class UTexture;
 class UCubemap;
 class UClient;
+class ALevelInfo;
 
 enum ETextureFormat : BYTE
 {
@@ -234,6 +235,13 @@ public:
 	// The bias the client adds for a level-of-detail set; the client
 	// installs it (0 until then).
 	static INT (*GetTextureLODBias)(UClient* Client, INT LODSet);
+	// The level info of the level the client's player is in: the first
+	// viewport's player actor's or, with AnyViewport, that of the first
+	// viewport whose player actor is in a level; null when there is none.
+	static ALevelInfo* ClientViewLevelInfo(UBOOL AnyViewport);
+	// Whether the game engine's debug switch for LODSet colours textures:
+	// only in a standalone game the client's first viewport shows.
+	static UBOOL EngineColorsLODSet(INT LODSet);
 
 	UTexture();
 	void Destroy() override;

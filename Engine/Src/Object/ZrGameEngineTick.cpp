@@ -2,8 +2,7 @@
 // level, the entry level and a local player's own level, with the tick
 // times; the maximum tick rate and the client travel request.
 //
-// Server travel, pending connections and the detail reduction under load
-// come with the travel and login work.
+// Server travel comes with the travel work.
 #include "Engine.h"
 
 #include <cmath>
@@ -22,6 +21,32 @@ INT ClampRate(INT Rate, INT Lo, INT Hi)
 INT CyclesSince(DWORD Start)
 {
 	return INT(appCycles() - Start - 12);
+}
+
+// A finite value clamped to Lo..Hi; anything else is Lo.
+FLOAT ClampDetailSetting(FLOAT V, FLOAT Lo, FLOAT Hi)
+{
+	return !std::isfinite(V) || V < Lo ? Lo : (V > Hi ? Hi : V);
+}
+
+// A frame slower than the client's minimum frame rate makes the level shed
+// detail (more of it 5 frames a second below), and meshes lose detail by a
+// smoothed factor that grows with the frame's time.
+void UpdateDetailUnderLoad(ALevelInfo* Info, UClient* Client, FLOAT DeltaSeconds)
+{
+	const FLOAT Rate = ClampDetailSetting(Client->MinDesiredFrameRate, 1.f, 100.f);
+	const FLOAT AggressiveRate = ClampDetailSetting(Client->MinDesiredFrameRate - 5.f, 1.f, 100.f);
+	Info->bDropDetail = DeltaSeconds > 1.f / Rate && !GUseFixedTimeStep;
+	Info->bAggressiveDetail = DeltaSeconds > 1.f / AggressiveRate && !GUseFixedTimeStep;
+	if (Info->bDropDetail)
+	{
+		const FLOAT Target =
+		    ClampDetailSetting(Client->AnimMeshDynamicLOD * (DeltaSeconds * Rate - 1.f) + 1.f, 1.f, 3.f);
+		const FLOAT Old = std::isfinite(Info->MeshLODFactor) ? Info->MeshLODFactor : 1.f;
+		Info->MeshLODFactor = 0.5f * (Old + Target);
+	}
+	else
+		Info->MeshLODFactor = 1.f;
 }
 
 // The entry level's own tick while another level is current: its clock and
@@ -83,6 +108,9 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 
 	// The level part.
 	const DWORD LevelStart = appCycles();
+	if (GLevel && Client)
+		if (ALevelInfo* Info = GLevel->GetLevelInfo())
+			UpdateDetailUnderLoad(Info, Client, DeltaSeconds);
 	if (GLevel)
 		GLevel->Tick(LEVELTICK_All, DeltaSeconds);
 	if (GEntry && GEntry != GLevel)

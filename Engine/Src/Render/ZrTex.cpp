@@ -1,7 +1,7 @@
 // Palettes, textures and cube maps: the package form and its load check,
 // loading fix-ups, frame animation, level of detail, mip generation, texel
 // arithmetic, and the render resources that hand mips to the device.
-#include "ZrTexture.h"
+#include "Engine.h"
 #include "ZrLaunchGlobals.h"
 
 #include <algorithm>
@@ -507,16 +507,59 @@ void UTexture::ConstantTimeTick()
 		AnimCurrent = this;
 }
 
+ALevelInfo* UTexture::ClientViewLevelInfo(UBOOL AnyViewport)
+{
+	if (!__Client)
+		return nullptr;
+	for (INT i = 0; i < __Client->Viewports.Num(); i++)
+	{
+		UViewport* Viewport = __Client->Viewports(i);
+		APlayerController* Actor = Viewport ? Viewport->Actor : nullptr;
+		if (Actor && Actor->XLevel)
+			return Actor->XLevel->GetLevelInfo();
+		if (!AnyViewport)
+			break;
+	}
+	return nullptr;
+}
+
+UBOOL UTexture::EngineColorsLODSet(INT LODSet)
+{
+	UGameEngine* GameEngine = __Client ? Cast<UGameEngine>(__Client->Engine) : nullptr;
+	if (!GameEngine)
+		return 0;
+	const ALevelInfo* Info = ClientViewLevelInfo(0);
+	if (!Info || Info->NetMode != NM_Standalone)
+		return 0;
+	switch (LODSet)
+	{
+	case LODSET_World:
+		return GameEngine->bColorWorldTextures;
+	case LODSET_PlayerSkin:
+	case LODSET_WeaponSkin:
+		return GameEngine->bColorSkinTextures;
+	case LODSET_Interface:
+		return GameEngine->bColorInterfaceTextures;
+	default:
+		return 0;
+	}
+}
+
 INT UTexture::DefaultLOD()
 {
-	INT LOD = BaseLOD;
+	// Summed wide: the offset comes from a map and the bias from the ini.
+	SQWORD LOD = BaseLOD;
 	if (__Client && GetTextureLODBias)
 		LOD += GetTextureLODBias(__Client, LODSet);
+	if (__Client && !GIsEditor && LODSet == LODSET_World)
+		if (const ALevelInfo* Info = ClientViewLevelInfo(1))
+			LOD += Info->WorldTextureLODOffset < 0 ? -SQWORD(Info->WorldTextureLODOffset)
+			                                       : SQWORD(Info->WorldTextureLODOffset);
 	if (LOD < MinLOD)
 		LOD = MinLOD;
 	else if (LOD >= MaxLOD)
 		LOD = MaxLOD;
-	return LOD;
+	return INT(LOD);
 }
 
 /*-----------------------------------------------------------------------------

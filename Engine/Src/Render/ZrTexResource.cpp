@@ -136,9 +136,14 @@ void FStaticTexture::GetTextureData(INT MipIndex, void* Dest, INT DestStride, IN
 	const BYTE* Src = M.DataArray.GetData();
 	BYTE* Out = static_cast<BYTE*>(Dest);
 	const INT Stride = std::max(DestStride, 0);
-	if (ColorMips)
+	// The game engine's debug switches colour a whole LOD set in its own
+	// colour; ColorMips colours by mip.
+	if (ColorMips || UTexture::EngineColorsLODSet(T->LODSet))
 	{
-		const FColor Color = GMipColors[std::clamp(MipIndex, 0, 11)];
+		const FColor Color = ColorMips ? GMipColors[std::clamp(MipIndex, 0, 11)]
+		                     : T->LODSet == LODSET_World     ? FColor(255, 0, 0, 255)
+		                     : T->LODSet == LODSET_Interface ? FColor(0, 255, 0, 255)
+		                                                     : FColor(0, 0, 255, 255);
 		if (DestFormat == TEXF_RGBA8)
 		{
 			for (INT y = 0; y < H; y++)

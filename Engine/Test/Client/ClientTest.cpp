@@ -1,12 +1,14 @@
 // The viewport's frame protocol, the game engine's frame on a recording
-// device, the client's display commands and LOD bias, hit buffers, and the
-// camera node's matrices.
+// device, the client's display commands and LOD bias, hit buffers, the
+// camera node's matrices, and what the client's view gives textures (the
+// level's world-texture offset, the engine's group colouring).
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "ScriptKit.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -497,4 +499,147 @@ TEST_F(FClientTest, OrthographicTopViewSpansTheZoom)
 	const FPlane Edge = Node.Project(FVector(333.333f, -250.f, 0));
 	EXPECT_NEAR(Edge.X, 1.f, 1e-3f);
 	EXPECT_NEAR(Edge.Y, 1.f, 1e-3f);
+}
+
+/*-----------------------------------------------------------------------------
+    What the client's view gives the textures: the level's world-texture
+    offset and the game engine's debug colouring of texture groups.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A texture of one zeroed mip in a texture group.
+UTexture* MakeGroupTexture(INT Format, INT Size, INT LODSet)
+{
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	T->Format = static_cast<BYTE>(Format);
+	T->Init(Size, Size);
+	T->LODSet = static_cast<BYTE>(LODSet);
+	return T;
+}
+} // namespace
+
+// The offset counts as its absolute value, for world textures only,
+// outside the editor and only while a viewing player is in a level; the
+// sum stays within the texture's own bounds.
+TEST_F(FClientTest, TheLevelsOffsetLowersWorldTexturesOnly)
+{
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	const UBOOL SavedEditor = GIsEditor;
+	// Every group at "Normal": no bias of the client's own.
+	for (INT i = 0; i < LODSET_MAX; i++)
+		Client->TextureDetails[i] = 4;
+	EXPECT_EQ(Info->WorldTextureLODOffset, 0);
+	const struct
+	{
+		INT LODSet;
+		INT Offset;
+		UBOOL Editor;
+		UBOOL InLevel;
+		INT Expected;
+	} Cases[] = {
+	    {LODSET_World, 0, 0, 1, 1},
+	    {LODSET_World, 2, 0, 1, 3},
+	    {LODSET_World, -2, 0, 1, 3},
+	    {LODSET_World, 9, 0, 1, 5},
+	    {LODSET_World, INT_MIN, 0, 1, 5},
+	    {LODSET_World, INT_MAX, 0, 1, 5},
+	    {LODSET_Interface, 2, 0, 1, 1},
+	    {LODSET_PlayerSkin, 2, 0, 1, 1},
+	    {LODSET_World, 2, 1, 1, 1},
+	    {LODSET_World, 2, 0, 0, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		UTexture* T = MakeGroupTexture(TEXF_RGBA8, 4, C.LODSet);
+		T->BaseLOD = 1;
+		T->MinLOD = 0;
+		T->MaxLOD = 5;
+		Info->WorldTextureLODOffset = C.Offset;
+		GIsEditor = C.Editor;
+		Controller->XLevel = C.InLevel ? Level : nullptr;
+		EXPECT_EQ(T->DefaultLOD(), C.Expected)
+		    << "set " << C.LODSet << " offset " << C.Offset << " editor " << C.Editor << " in level " << C.InLevel;
+	}
+	GIsEditor = SavedEditor;
+	Controller->XLevel = Level;
+	// The client's bias and the offset add up.
+	UTexture* T = MakeGroupTexture(TEXF_RGBA8, 4, LODSET_World);
+	T->MaxLOD = 8;
+	Client->TextureDetails[LODSET_World] = 6; // Low: +2
+	Info->WorldTextureLODOffset = -3;
+	EXPECT_EQ(T->DefaultLOD(), 5);
+	// A second viewport whose player is in a level counts when the first
+	// has no player.
+	UViewport* Second = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Second->Actor = Controller;
+	Viewport->Actor = nullptr;
+	EXPECT_EQ(T->DefaultLOD(), 5);
+	Second->Actor = nullptr;
+	EXPECT_EQ(T->DefaultLOD(), 2);
+	Viewport->Actor = Controller;
+	Second->ConditionalDestroy();
+	Info->WorldTextureLODOffset = 0;
+}
+
+// Each switch colours its groups in their colour, in a standalone game the
+// first viewport shows; the mip colours win when asked for.
+TEST_F(FClientTest, EngineSwitchesColourTheirGroups)
+{
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	const FColor Red(255, 0, 0, 255), Blue(0, 0, 255, 255), Green(0, 255, 0, 255), Untouched(0, 0, 0, 0);
+	const struct
+	{
+		INT LODSet;
+		UBOOL World, Skin, Interface;
+		BYTE NetMode;
+		FColor Expected;
+	} Cases[] = {
+	    {LODSET_World, 1, 0, 0, NM_Standalone, Red},
+	    {LODSET_PlayerSkin, 0, 1, 0, NM_Standalone, Blue},
+	    {LODSET_WeaponSkin, 0, 1, 0, NM_Standalone, Blue},
+	    {LODSET_Interface, 0, 0, 1, NM_Standalone, Green},
+	    {LODSET_World, 0, 1, 1, NM_Standalone, Untouched},
+	    {LODSET_Terrain, 1, 1, 1, NM_Standalone, Untouched},
+	    {LODSET_World, 1, 0, 0, NM_Client, Untouched},
+	    {LODSET_World, 1, 0, 0, NM_ListenServer, Untouched},
+	};
+	for (const auto& C : Cases)
+	{
+		Engine->bColorWorldTextures = C.World;
+		Engine->bColorSkinTextures = C.Skin;
+		Engine->bColorInterfaceTextures = C.Interface;
+		Info->NetMode = C.NetMode;
+		UTexture* T = MakeGroupTexture(TEXF_RGBA8, 2, C.LODSet);
+		FColor Out[4];
+		T->RenderInterface->GetTextureData(0, Out, 8, TEXF_RGBA8, 0);
+		for (const FColor& Texel : Out)
+			EXPECT_EQ(Texel, C.Expected) << "set " << C.LODSet << " net mode " << INT(C.NetMode);
+	}
+	Info->NetMode = NM_Standalone;
+	Engine->bColorWorldTextures = 1;
+	// The mip colours take precedence (mip 0: red at half alpha).
+	UTexture* T = MakeGroupTexture(TEXF_RGBA8, 2, LODSET_World);
+	FColor Out[4];
+	T->RenderInterface->GetTextureData(0, Out, 8, TEXF_RGBA8, 1);
+	EXPECT_EQ(Out[0], FColor(255, 0, 0, 128));
+	// A block texture gets a block of the colour: every texel decodes red.
+	UTexture* D = MakeGroupTexture(TEXF_DXT1, 4, LODSET_World);
+	BYTE Block[8] = {};
+	D->RenderInterface->GetTextureData(0, Block, 8, TEXF_DXT1, 0);
+	EXPECT_EQ(Block[0] | (Block[1] << 8), 0xF800);
+	EXPECT_EQ(Block[4] | Block[5] | Block[6] | Block[7], 0);
+	// Without a player in a level, or with an engine that is not the game
+	// engine, nothing is coloured.
+	Viewport->Actor = nullptr;
+	T->RenderInterface->GetTextureData(0, Out, 8, TEXF_RGBA8, 0);
+	EXPECT_EQ(Out[0], Untouched);
+	Viewport->Actor = Controller;
+	Client->Engine = nullptr;
+	T->RenderInterface->GetTextureData(0, Out, 8, TEXF_RGBA8, 0);
+	EXPECT_EQ(Out[0], Untouched);
+	Client->Engine = Engine;
+	Engine->bColorWorldTextures = 0;
 }

@@ -4,6 +4,8 @@
 #include "NetTestKit.h"
 #include "Object/HeadlessClient.h"
 
+#include <limits>
+
 using namespace ZrTickTest;
 
 namespace
@@ -198,5 +200,75 @@ TEST_F(GameEngineTick, OneWindowDrawsTheLevelAndTheClientTickIsTimed)
 	Engine->Tick(0.05f);
 	EXPECT_FALSE(Viewport->Canvas->bRenderWorld);
 	EXPECT_FALSE(Second->Canvas->bRenderWorld);
+	Engine->Client = nullptr;
+}
+
+// With a client, a frame slower than the minimum frame rate makes the level
+// shed detail (more of it 5 frames a second below) and meshes lose detail
+// by a smoothed factor; settings that are not numbers count as the lowest.
+TEST_F(GameEngineTick, SlowFramesShedDetail)
+{
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Engine->Client = Client;
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	const struct
+	{
+		FLOAT MinRate, MeshLOD, Step;
+		UBOOL Fixed;
+		FLOAT OldFactor;
+		UBOOL Drop, Aggressive;
+		FLOAT Factor;
+	} Cases[] = {
+	    {35.f, 2.f, 0.02f, 0, 1.f, 0, 0, 1.f},
+	    {35.f, 2.f, 0.03f, 0, 1.f, 1, 0, 1.05f},
+	    {35.f, 2.f, 0.05f, 0, 1.f, 1, 1, 1.75f},
+	    {35.f, 2.f, 0.05f, 0, 2.f, 1, 1, 2.25f},
+	    {35.f, 2.f, 0.5f, 0, 1.f, 1, 1, 2.f},
+	    {35.f, 2.f, 0.5f, 1, 2.f, 0, 0, 1.f},
+	    {0.f, 2.f, 0.5f, 0, 1.f, 0, 0, 1.f},
+	    {300.f, 0.f, 0.011f, 0, 1.f, 1, 1, 1.f},
+	    {NaN, 2.f, 0.5f, 0, 1.f, 0, 0, 1.f},
+	    {35.f, NaN, 0.05f, 0, NaN, 1, 1, 1.f},
+	};
+	const UBOOL SavedFixed = GUseFixedTimeStep;
+	for (const auto& C : Cases)
+	{
+		Client->MinDesiredFrameRate = C.MinRate;
+		Client->AnimMeshDynamicLOD = C.MeshLOD;
+		GUseFixedTimeStep = C.Fixed;
+		Info->MeshLODFactor = C.OldFactor;
+		Info->bDropDetail = !C.Drop;
+		Info->bAggressiveDetail = !C.Aggressive;
+		Engine->Tick(C.Step);
+		EXPECT_EQ(UBOOL(Info->bDropDetail), C.Drop) << C.MinRate << " fps, step " << C.Step;
+		EXPECT_EQ(UBOOL(Info->bAggressiveDetail), C.Aggressive) << C.MinRate << " fps, step " << C.Step;
+		EXPECT_NEAR(Info->MeshLODFactor, C.Factor, 1e-4f) << C.MinRate << " fps, step " << C.Step;
+	}
+	GUseFixedTimeStep = SavedFixed;
+	// Without a client the flags are left alone.
+	Engine->Client = nullptr;
+	Info->bDropDetail = 1;
+	Info->MeshLODFactor = 2.f;
+	Engine->Tick(0.5f);
+	EXPECT_TRUE(Info->bDropDetail);
+	EXPECT_EQ(Info->MeshLODFactor, 2.f);
+}
+
+// A client whose last window has closed asks the program to end and ticks
+// nothing.
+TEST_F(GameEngineTick, AClientWithoutWindowsRequestsExit)
+{
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	Engine->Client = Client;
+	const UBOOL SavedExit = GIsRequestingExit;
+	GIsRequestingExit = 0;
+	const QWORD Ticks = GTicks;
+	Engine->Tick(0.05f);
+	EXPECT_TRUE(GIsRequestingExit);
+	GIsRequestingExit = SavedExit;
+	EXPECT_TRUE(Log->Has("Log: All Windows Closed"));
+	EXPECT_EQ(Level->LevelTime, 0.0);
+	EXPECT_EQ(GTicks, Ticks);
 	Engine->Client = nullptr;
 }

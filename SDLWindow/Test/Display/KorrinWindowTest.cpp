@@ -321,3 +321,39 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	EXPECT_NEAR(Tile[2], 50, 2);
 	EXPECT_EQ(Stop(), 0) << Log();
 }
+
+// With StartupFullscreen=True the client opens on the whole 1024 x 768
+// screen; "-windowed" opens a window of the windowed size instead.
+TEST_F(KorrinWindow, WindowedSwitchOpensAWindowDespiteAFullScreenStart)
+{
+	std::string Ini = ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini");
+	const std::string Setting = "StartupFullscreen=False";
+	ASSERT_NE(Ini.find(Setting), std::string::npos);
+	Ini.replace(Ini.find(Setting), Setting.size(), "StartupFullscreen=True");
+	const struct
+	{
+		std::vector<std::string> Args;
+		int Width, Height;
+	} Cases[] = {{{"-windowed"}, 640, 480}, {{}, 1024, 768}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Args.empty() ? "full screen" : C.Args[0]);
+		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg' && mkdir -p '" + User + "'").c_str()), 0);
+		{
+			std::ofstream Out(User + "Korrin.ini");
+			Out << Ini;
+		}
+		Start(C.Args);
+		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		ASSERT_TRUE(TypeUntilShot("shot Start", "Start.bmp")) << Log();
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		FPicture P;
+		ASSERT_TRUE(P.Read(Shots + "Start.bmp"));
+		EXPECT_EQ(P.Width, C.Width);
+		EXPECT_EQ(P.Height, C.Height);
+		EXPECT_EQ(Stop(), 0) << Log();
+	}
+}
