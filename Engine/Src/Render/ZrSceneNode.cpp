@@ -2,6 +2,7 @@
 // node's fields, the camera node's matrices and the player node's frame.
 #include "Engine.h"
 #include "ZrSceneNode.h"
+#include "ZrSceneNodeKinds.h"
 
 FLOAT FAR_CLIPPING_PLANE = 65536.0f;
 
@@ -92,6 +93,28 @@ UBOOL IsOrtho(INT RendMap)
 }
 } // namespace
 
+namespace
+{
+// The three turns that undo a rotation, in the order the camera applies
+// them (yaw, then pitch, then roll).
+void SceneInverseRotationParts(const FRotator& R, FMatrix& Yaw, FMatrix& Pitch, FMatrix& Roll)
+{
+	const FLOAT CY = TableCos(R.Yaw), SY_ = TableSin(-R.Yaw);
+	const FLOAT CP = TableCos(R.Pitch), SP = TableSin(-R.Pitch);
+	const FLOAT CR = TableCos(R.Roll), SR = TableSin(-R.Roll);
+	Yaw = FMatrix(FPlane(CY, SY_, 0, 0), FPlane(-SY_, CY, 0, 0), FPlane(0, 0, 1, 0), FPlane(0, 0, 0, 1));
+	Pitch = FMatrix(FPlane(CP, 0, SP, 0), FPlane(0, 1, 0, 0), FPlane(-SP, 0, CP, 0), FPlane(0, 0, 0, 1));
+	Roll = FMatrix(FPlane(1, 0, 0, 0), FPlane(0, CR, -SR, 0), FPlane(0, SR, CR, 0), FPlane(0, 0, 0, 1));
+}
+
+FMatrix SceneTranslation(const FVector& V)
+{
+	FMatrix M = FMatrix::Identity;
+	M.M[3][0] = V.X, M.M[3][1] = V.Y, M.M[3][2] = V.Z;
+	return M;
+}
+} // namespace
+
 FMatrix appCameraWorldToView(const FVector& O, const FRotator& R, INT RendMap, FLOAT SX, FLOAT SY)
 {
 	FMatrix T = FMatrix::Identity;
@@ -118,12 +141,8 @@ FMatrix appCameraWorldToView(const FVector& O, const FRotator& R, INT RendMap, F
 		return M;
 	}
 	T.M[3][0] = -O.X, T.M[3][1] = -O.Y, T.M[3][2] = -O.Z;
-	const FLOAT CY = TableCos(R.Yaw), SY_ = TableSin(-R.Yaw);
-	const FLOAT CP = TableCos(R.Pitch), SP = TableSin(-R.Pitch);
-	const FLOAT CR = TableCos(R.Roll), SR = TableSin(-R.Roll);
-	const FMatrix Yaw(FPlane(CY, SY_, 0, 0), FPlane(-SY_, CY, 0, 0), FPlane(0, 0, 1, 0), FPlane(0, 0, 0, 1));
-	const FMatrix Pitch(FPlane(CP, 0, SP, 0), FPlane(0, 1, 0, 0), FPlane(-SP, 0, CP, 0), FPlane(0, 0, 0, 1));
-	const FMatrix Roll(FPlane(1, 0, 0, 0), FPlane(0, CR, -SR, 0), FPlane(0, SR, CR, 0), FPlane(0, 0, 0, 1));
+	FMatrix Yaw, Pitch, Roll;
+	SceneInverseRotationParts(R, Yaw, Pitch, Roll);
 	const FMatrix Basis(FPlane(0, 0, 1, 0), FPlane(SX, 0, 0, 0), FPlane(0, SY, 0, 0), FPlane(0, 0, 0, 1));
 	return T * Yaw * Pitch * Roll * Basis;
 }
@@ -286,5 +305,128 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 	if (Viewport->Canvas && Viewport->Canvas->Batcher)
 		Viewport->Canvas->Batcher->Flush();
 	RI->PopState();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Child level nodes: sky, mirror, warp zone.
+-----------------------------------------------------------------------------*/
+
+void appInitChildSceneNode(FLevelSceneNode& Child, FLevelSceneNode* Parent, INT Zone, const FMatrix& Transform)
+{
+	guard(appInitChildSceneNode);
+	Child.Parent = Parent;
+	Child.RecursionDepth = Parent->RecursionDepth + 1;
+	Child.Level = Parent->Level;
+	Child.Model = Parent->Model;
+	Child.ViewActor = nullptr;
+	Child.ViewZone = Zone;
+	Child.ExcludedZone = -1;
+	Child.StencilMask = 0;
+	// One stencil bit per child; after the eighth there is none left.
+	if (UViewport* Viewport = Child.Viewport)
+	{
+		Child.StencilMask = Viewport->NextStencilBit;
+		Viewport->NextStencilBit = BYTE(Viewport->NextStencilBit << 1);
+	}
+	const FMatrix Inverse = Transform.Inverse();
+	Child.WorldToView = Transform * Parent->WorldToView;
+	Child.ViewToWorld = Parent->ViewToWorld * Inverse;
+	Child.ViewToScreen = Parent->ViewToScreen;
+	Child.ScreenToView = Parent->ScreenToView;
+	Child.UpdateDerived();
+	Child.ViewLocation = Inverse.TransformFVector(Parent->ViewLocation);
+	unguard;
+}
+
+namespace
+{
+// The transform of a sky view: the sky zone's zone actor (the level info
+// when the zone has none) is the eye, turned back by its rotation, moved to
+// the parent's eye.
+FMatrix SkyTransform(FLevelSceneNode* Parent, INT Zone)
+{
+	AActor* Z = nullptr;
+	if (Parent->Model && Zone >= 0 && Zone < FBSPNODE_MAX_ZONES)
+		Z = Cast<AActor>(Parent->Model->Zones[Zone].ZoneActor);
+	if (!Z && Parent->Level)
+		Z = Parent->Level->GetLevelInfo();
+	if (!Z)
+		return FMatrix::Identity;
+	FMatrix Yaw, Pitch, Roll;
+	SceneInverseRotationParts(Z->Rotation, Yaw, Pitch, Roll);
+	return SceneTranslation(-Z->Location) * Yaw * Pitch * Roll * SceneTranslation(Parent->ViewLocation);
+}
+} // namespace
+
+FSkySceneNode::FSkySceneNode(FLevelSceneNode* InParent, INT InZone)
+    : FLevelSceneNode(InParent->Viewport, InParent->RenderTarget)
+{
+	appInitChildSceneNode(*this, InParent, InZone, SkyTransform(InParent, InZone));
+}
+
+FMatrix MirrorMatrix(const FPlane& P)
+{
+	const FLOAT N[3] = {P.X, P.Y, P.Z};
+	FMatrix M;
+	for (INT i = 0; i < 3; i++)
+		for (INT j = 0; j < 3; j++)
+			M.M[i][j] = (i == j ? 1.f : 0.f) - 2.f * N[i] * N[j];
+	for (INT j = 0; j < 3; j++)
+		M.M[3][j] = 2.f * P.W * N[j];
+	M.M[3][3] = 1.f;
+	return M;
+}
+
+FMirrorSceneNode::FMirrorSceneNode(FLevelSceneNode* InParent, const FPlane& MirrorPlane, INT InZone, INT InSurface)
+    : FLevelSceneNode(InParent->Viewport, InParent->RenderTarget), MirrorSurface(InSurface)
+{
+	appInitChildSceneNode(*this, InParent, InZone, MirrorMatrix(MirrorPlane));
+}
+
+FMatrix appCoordsMatrix(const FCoords& C)
+{
+	return FMatrix(FPlane(C.XAxis.X, C.YAxis.X, C.ZAxis.X, 0), FPlane(C.XAxis.Y, C.YAxis.Y, C.ZAxis.Y, 0),
+	               FPlane(C.XAxis.Z, C.YAxis.Z, C.ZAxis.Z, 0),
+	               FPlane(-(C.Origin | C.XAxis), -(C.Origin | C.YAxis), -(C.Origin | C.ZAxis), 1));
+}
+
+FWarpZoneSceneNode::FWarpZoneSceneNode(FLevelSceneNode* InParent, const FCoords& From, const FCoords& To, INT ToZone)
+    : FLevelSceneNode(InParent->Viewport, InParent->RenderTarget)
+{
+	appInitChildSceneNode(*this, InParent, ToZone, appCoordsMatrix(To) * appCoordsMatrix(From.Transpose()));
+	ExcludedZone = ToZone;
+}
+
+/*-----------------------------------------------------------------------------
+    FActorSceneNode.
+-----------------------------------------------------------------------------*/
+
+FActorSceneNode::FActorSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget, AActor* InDrawnActor,
+                                 AActor* InViewActor, const FVector& InLocation, const FRotator& InRotation,
+                                 FLOAT InFOV)
+    : FCameraSceneNode(InViewport, InRenderTarget, InViewActor, InLocation, InRotation, InFOV),
+      DrawnActor(InDrawnActor)
+{
+}
+
+void FActorSceneNode::Render(FRenderInterface* RI)
+{
+	guard(FActorSceneNode::Render);
+	FMemStackMark Mark(GSceneMem);
+	RI->PushState();
+	// A fixed-visibility viewer keeps the view it had when it was fixed.
+	const FPlayerViewFacts Facts =
+	    Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor) : FPlayerViewFacts();
+	FMatrix View = WorldToView;
+	if (Viewport && Viewport->Actor && Facts.bFixedVisibility)
+		View = appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Facts.RendMap,
+		                            Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY);
+	RI->SetTransform(TT_WorldToCamera, View);
+	RI->SetTransform(TT_CameraToScreen, ViewToScreen);
+	// The actor's render data with its lights and projectors, and its cull
+	// mode, come with actor rendering.
+	RI->PopState();
+	Mark.Pop();
 	unguard;
 }

@@ -5,6 +5,7 @@
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "ScriptKit.h"
+#include "ZrSceneNodeKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -642,4 +643,221 @@ TEST_F(FClientTest, EngineSwitchesColourTheirGroups)
 	EXPECT_EQ(Out[0], Untouched);
 	Client->Engine = Engine;
 	Engine->bColorWorldTextures = 0;
+}
+
+/*-----------------------------------------------------------------------------
+    Scene-node kinds and the child views.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+bool SameMatrix(const FMatrix& A, const FMatrix& B, FLOAT Tolerance)
+{
+	for (INT i = 0; i < 4; i++)
+		for (INT j = 0; j < 4; j++)
+			if (!(std::fabs(A.M[i][j] - B.M[i][j]) <= Tolerance))
+				return false;
+	return true;
+}
+void ExpectNearVector(const FVector& A, const FVector& B, FLOAT Tolerance, const char* What)
+{
+	EXPECT_NEAR(A.X, B.X, Tolerance) << What;
+	EXPECT_NEAR(A.Y, B.Y, Tolerance) << What;
+	EXPECT_NEAR(A.Z, B.Z, Tolerance) << What;
+}
+
+// Records the transforms a node sets.
+class FTransformRecorder : public FRecordingInterface
+{
+public:
+	std::vector<std::pair<INT, FMatrix>> Transforms;
+	void SetTransform(ETransformType Type, const FMatrix& Matrix) override
+	{
+		Calls().push_back("SetTransform " + std::to_string(INT(Type)));
+		Transforms.push_back({INT(Type), Matrix});
+	}
+};
+} // namespace
+
+TEST_F(FClientTest, EveryNodeAnswersItsOwnKindsOnly)
+{
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	FActorSceneNode Actor(Viewport, &Viewport->BackBufferTarget, Controller, Controller, FVector(0, 0, 0),
+	                      FRotator(0, 0, 0), 90.f);
+	FSkySceneNode Sky(&Camera, 0);
+	FMirrorSceneNode Mirror(&Camera, FPlane(1, 0, 0, 100), 0, 7);
+	FWarpZoneSceneNode Warp(&Camera, FCoords(FVector(0, 0, 0)), FCoords(FVector(0, 0, 0)), 0);
+	const struct
+	{
+		const char* Name;
+		FSceneNode* Node;
+		bool Level, Camera, Actor, Sky, Mirror, Warp;
+	} Cases[] = {
+	    {"camera", &Camera, true, true, false, false, false, false},
+	    {"actor", &Actor, true, true, true, false, false, false},
+	    {"sky", &Sky, true, false, false, true, false, false},
+	    {"mirror", &Mirror, true, false, false, false, true, false},
+	    {"warp zone", &Warp, true, false, false, false, false, true},
+	};
+	for (const auto& C : Cases)
+	{
+		EXPECT_EQ(C.Node->GetLodSceneNode(), C.Node) << C.Name;
+		EXPECT_EQ(C.Node->GetLevelSceneNode() != nullptr, C.Level) << C.Name;
+		EXPECT_EQ(C.Node->GetCameraSceneNode() != nullptr, C.Camera) << C.Name;
+		EXPECT_EQ(C.Node->GetActorSceneNode() != nullptr, C.Actor) << C.Name;
+		EXPECT_EQ(C.Node->GetSkySceneNode() != nullptr, C.Sky) << C.Name;
+		EXPECT_EQ(C.Node->GetMirrorSceneNode() != nullptr, C.Mirror) << C.Name;
+		EXPECT_EQ(C.Node->GetWarpZoneSceneNode() != nullptr, C.Warp) << C.Name;
+	}
+	EXPECT_EQ(static_cast<FSceneNode*>(Actor.GetActorSceneNode()), static_cast<FSceneNode*>(&Actor));
+	EXPECT_EQ(Actor.DrawnActor, Controller);
+	EXPECT_EQ(Mirror.GetMirrorSceneNode()->MirrorSurface, 7);
+}
+
+// A child takes the parent's level, no view actor, its zone, and the
+// viewport's next stencil bit; the ninth child of a frame gets none. With
+// the identity transform it sees exactly what its parent sees.
+TEST_F(FClientTest, ChildNodesTakeOneStencilBitEach)
+{
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(10, 20, 30),
+	                        FRotator(1000, 2000, 0), 90.f);
+	ASSERT_EQ(Camera.Level, Level);
+	std::vector<INT> Masks;
+	for (INT i = 0; i < 9; i++)
+	{
+		FWarpZoneSceneNode Child(&Camera, FCoords(FVector(0, 0, 0)), FCoords(FVector(0, 0, 0)), 4);
+		Masks.push_back(Child.StencilMask);
+		EXPECT_EQ(Child.Parent, &Camera);
+		EXPECT_EQ(Child.RecursionDepth, 1);
+		EXPECT_EQ(Child.Level, Level);
+		EXPECT_EQ(Child.Model, Camera.Model);
+		EXPECT_EQ(Child.ViewActor, nullptr);
+		EXPECT_EQ(Child.ViewZone, 4);
+		EXPECT_TRUE(SameMatrix(Child.WorldToView, Camera.WorldToView, 1e-4f));
+		EXPECT_TRUE(SameMatrix(Child.WorldToScreen, Camera.WorldToScreen, 1e-4f));
+		ExpectNearVector(Child.ViewLocation, Camera.ViewLocation, 1e-3f, "eye");
+		EXPECT_NEAR(Child.Determinant, Camera.Determinant, std::fabs(Camera.Determinant) * 1e-4f);
+	}
+	EXPECT_EQ(Masks, std::vector<INT>({1, 2, 4, 8, 16, 32, 64, 128, 0}));
+	// A depth-complexity frame starts at 16.
+	Viewport->NextStencilBit = 16;
+	std::vector<INT> Deep;
+	for (INT i = 0; i < 5; i++)
+		Deep.push_back(FSkySceneNode(&Camera, 0).StencilMask);
+	EXPECT_EQ(Deep, std::vector<INT>({16, 32, 64, 128, 0}));
+}
+
+// A mirror child sees the level reflected about the plane: the eye moves to
+// its mirror image, the determinant changes sign.
+TEST_F(FClientTest, MirrorChildReflectsTheEye)
+{
+	const FMatrix M = MirrorMatrix(FPlane(1, 0, 0, 100));
+	ExpectNearVector(M.TransformFVector(FVector(30, 5, -2)), FVector(170, 5, -2), 1e-4f, "reflected point");
+	EXPECT_TRUE(SameMatrix(M * M, FMatrix::Identity, 1e-6f));
+	EXPECT_NEAR(M.Determinant(), -1.f, 1e-6f);
+	const FMatrix Slanted = MirrorMatrix(FPlane(0.6f, 0.8f, 0, 10));
+	ExpectNearVector(Slanted.TransformFVector(FVector(0, 0, 7)), FVector(12, 16, 7), 1e-4f, "slanted plane");
+
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 50), FRotator(0, 0, 0),
+	                        90.f);
+	FMirrorSceneNode Mirror(&Camera, FPlane(1, 0, 0, 100), 2, 11);
+	ExpectNearVector(Mirror.ViewLocation, FVector(200, 0, 50), 1e-3f, "mirrored eye");
+	EXPECT_LT(Mirror.Determinant * Camera.Determinant, 0.f);
+	EXPECT_EQ(Mirror.ViewZone, 2);
+	EXPECT_EQ(Mirror.MirrorSurface, 11);
+	EXPECT_EQ(Mirror.ExcludedZone, -1);
+	// A point in front of the mirror, seen in it, lies where its image lies
+	// for the parent.
+	const FPlane Seen = Mirror.Project(FVector(60, 10, 50));
+	const FPlane Image = Camera.Project(FVector(140, 10, 50));
+	EXPECT_NEAR(Seen.X, Image.X, 1e-4f);
+	EXPECT_NEAR(Seen.Y, Image.Y, 1e-4f);
+}
+
+// The sky is seen from its zone actor, turned by the actor's rotation, in
+// the parent's view direction: moving the player does not move the sky's
+// eye. A zone without an actor uses the level info.
+TEST_F(FClientTest, SkyChildSeesFromTheSkyZoneActor)
+{
+	ASSERT_NE(Level->Model, nullptr);
+	AActor* Zone = Level->SpawnActor(ASkyZoneInfo::StaticClass(), NAME_None, FVector(1000, 2000, 3000),
+	                                 FRotator(0, 16384, 0), nullptr, 1);
+	ASSERT_NE(Zone, nullptr);
+	Level->Model->Zones[2].ZoneActor = Zone;
+	for (const FVector& Eye : {FVector(0, 0, 0), FVector(-500, 40, 75)})
+	{
+		Viewport->NextStencilBit = 1;
+		FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, Eye, FRotator(0, 0, 0), 90.f);
+		FSkySceneNode Sky(&Camera, 2);
+		ExpectNearVector(Sky.ViewLocation, Zone->Location, 1e-2f, "the sky's eye");
+		EXPECT_EQ(Sky.ViewZone, 2);
+		// The zone actor faces +Y: a sky point 100 along +Y is straight ahead.
+		const FVector Ahead = Sky.WorldToView.TransformFVector(Zone->Location + FVector(0, 100, 0));
+		EXPECT_NEAR(Ahead.X, 0.f, 1e-2f);
+		EXPECT_NEAR(Ahead.Y, 0.f, 1e-2f);
+		EXPECT_NEAR(Ahead.Z, 100.f, 1e-2f);
+	}
+	Level->Model->Zones[2].ZoneActor = nullptr;
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(5, 6, 7), FRotator(0, 0, 0), 90.f);
+	FSkySceneNode Sky(&Camera, 2);
+	ExpectNearVector(Sky.ViewLocation, Info->Location, 1e-2f, "the level info stands for the zone");
+}
+
+// A warp zone child carries the linked zone's space behind the portal: a
+// point of the far side, relative to the far warp frame, appears at the
+// same place relative to the near one; the far zone is the view's and is
+// not drawn in it.
+TEST_F(FClientTest, WarpZoneChildSeesTheLinkedZoneBehindThePortal)
+{
+	const FCoords Near(FVector(100, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
+	const FCoords Far(FVector(0, 500, 0), FVector(0, 1, 0), FVector(-1, 0, 0), FVector(0, 0, 1));
+	const FMatrix M = appCoordsMatrix(Far);
+	ExpectNearVector(M.TransformFVector(FVector(0, 510, 3)), FVector(10, 0, 3), 1e-4f, "into the far frame");
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(40, 0, 0), FRotator(0, 0, 0),
+	                        90.f);
+	FWarpZoneSceneNode Warp(&Camera, Near, Far, 3);
+	EXPECT_EQ(Warp.ViewZone, 3);
+	EXPECT_EQ(Warp.ExcludedZone, 3);
+	// The eye 60 before the near portal (along its X) is 60 before the far
+	// one along the far X axis (+Y).
+	ExpectNearVector(Warp.ViewLocation, FVector(0, 440, 0), 1e-3f, "the eye behind the far portal");
+	// A far-side point 20 beyond the far portal shows where a point 20
+	// beyond the near portal would.
+	const FPlane Seen = Warp.Project(FVector(0, 520, 0));
+	const FPlane Here = Camera.Project(FVector(120, 0, 0));
+	EXPECT_NEAR(Seen.X, Here.X, 1e-4f);
+	EXPECT_NEAR(Seen.Y, Here.Y, 1e-4f);
+	EXPECT_NEAR(Seen.W, Here.W, 1e-3f);
+}
+
+// The actor node draws with its own view, or with the fixed view while the
+// viewer's visibility is fixed.
+TEST_F(FClientTest, ActorNodeSetsItsViewOrTheFixedOne)
+{
+	FActorSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, Controller, FVector(0, 0, 0),
+	                     FRotator(0, 0, 0), 90.f);
+	for (bool Fixed : {false, true})
+	{
+		GFacts.bFixedVisibility = Fixed;
+		GFacts.FixedLocation = FVector(10, 0, 0);
+		GFacts.FixedRotation = FRotator(0, 16384, 0);
+		FTransformRecorder RI;
+		Calls().clear();
+		Node.Render(&RI);
+		EXPECT_EQ(Calls(), std::vector<std::string>({"PushState", "SetTransform 1", "SetTransform 2", "PopState"}))
+		    << Fixed;
+		ASSERT_EQ(RI.Transforms.size(), 2u);
+		const FMatrix Expected = Fixed ? appCameraWorldToView(FVector(10, 0, 0), FRotator(0, 16384, 0), 5, 1.f, 1.f)
+		                               : Node.WorldToView;
+		EXPECT_TRUE(SameMatrix(RI.Transforms[0].second, Expected, 1e-5f)) << Fixed;
+		EXPECT_TRUE(SameMatrix(RI.Transforms[1].second, Node.ViewToScreen, 1e-6f)) << Fixed;
+	}
+	GFacts.bFixedVisibility = 0;
 }

@@ -4,6 +4,7 @@
 // controller are script classes made here.
 #include "LevelTestSupport.h"
 #include "NetTestKit.h"
+#include "Object/HeadlessClient.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,167 @@ TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
 		P.ServerSide->Actor = nullptr;
 		PC->Player = nullptr;
 	}
+}
+
+// The client's viewports across a change of level: every viewport gets a
+// player of its own from the level's game, the old players (and their
+// pawns) leave their level, and an abort to the entry level opens the main
+// menu only where the GUI is not up already.
+namespace
+{
+// A GUI controller whose OpenMenu logs its three texts.
+UClass* MatchTestGUIClass()
+{
+	if (UClass* Existing = FindObject<UClass>(ANY_PACKAGE, TEXT("MatchTestGUI")))
+		return Existing;
+	FScriptClassBuilder B(TEXT("LevelTestScripts"), TEXT("MatchTestGUI"), UBaseGUIController::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("OpenMenu"));
+	UProperty* Menu = B.AddParm(F, TEXT("MenuClass"), FSkType::String());
+	UProperty* Param1 = B.AddParm(F, TEXT("Param1"), FSkType::String());
+	UProperty* Param2 = B.AddParm(F, TEXT("Param2"), FSkType::String());
+	B.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	// Log("OpenMenu " $ MenuClass $ " " $ Param1 $ " " $ Param2)
+	A.Native(231).Native(112).Native(112).Native(112).Native(112);
+	A.Native(112).StringConst(TEXT("OpenMenu ")).LocalVar(Menu).EndParms();
+	A.StringConst(TEXT(" ")).EndParms().LocalVar(Param1).EndParms();
+	A.StringConst(TEXT(" ")).EndParms().LocalVar(Param2).EndParms();
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+
+class FViewportMatchTest : public FSpawnPlayActorTest
+{
+protected:
+	UGameEngine* Engine = nullptr;
+	UClient* Client = nullptr;
+	UViewport* Viewports[2] = {};
+
+	void SetUp() override
+	{
+		FSpawnPlayActorTest::SetUp();
+		UObject* Transient = UObject::GetTransientPackage();
+		Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), Transient);
+		Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), Transient);
+		Engine->Client = Client;
+		Engine->AddToRoot();
+		Client->AddToRoot();
+		for (UViewport*& V : Viewports)
+			V = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+		ASSERT_EQ(Client->Viewports.Num(), 2);
+	}
+	void TearDown() override
+	{
+		Engine->DissociateViewports();
+		for (UViewport* V : Viewports)
+			V->GUIController = nullptr;
+		Engine->GLevel = Engine->GEntry = nullptr;
+		Engine->Client = nullptr;
+		Engine->RemoveFromRoot();
+		Client->RemoveFromRoot();
+		FSpawnPlayActorTest::TearDown();
+	}
+	UBaseGUIController* NewGUI(UBOOL InputEnabled)
+	{
+		UBaseGUIController* GUI =
+		    ConstructObject<UBaseGUIController>(MatchTestGUIClass(), UObject::GetTransientPackage());
+		GUI->bInputEnabled = InputEnabled;
+		return GUI;
+	}
+};
+} // namespace
+
+TEST_F(FViewportMatchTest, EveryViewportGetsAPlayerAndTheOldOnesLeave)
+{
+	APlayerController* First[2] = {};
+	{
+		FLevelLog Log;
+		Engine->MatchViewportsToActors(Client, Level, FURL(nullptr, TEXT("Map?Name=Probe"), TRAVEL_Absolute), FString());
+		for (int i = 0; i < 2; i++)
+		{
+			First[i] = Viewports[i]->Actor;
+			ASSERT_NE(First[i], nullptr) << i;
+			EXPECT_EQ(First[i]->GetClass()->GetName(), FString(TEXT("SpawnTestController")));
+			EXPECT_EQ(First[i]->Player, Viewports[i]);
+			EXPECT_EQ(First[i]->XLevel, Level);
+			EXPECT_EQ(First[i]->Role, ROLE_Authority);
+			EXPECT_EQ(First[i]->RemoteRole, ROLE_SimulatedProxy);
+			EXPECT_TRUE(Log.Has("Log: Spawning new actor for Viewport " + Narrow(Viewports[i]->GetName())));
+		}
+		EXPECT_NE(First[0], First[1]);
+		const std::vector<std::string> Expected = {"SpawnTestGame Login ?Name=Probe", "SpawnTestGame PostLogin",
+		                                           "SpawnTestGame Login ?Name=Probe", "SpawnTestGame PostLogin"};
+		EXPECT_EQ(Log.Script, Expected);
+	}
+	// The first player has a pawn: both leave the level with it.
+	APawn* Pawn = Cast<APawn>(Level->SpawnActor(APawn::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(Pawn, nullptr);
+	First[0]->Pawn = Pawn;
+	Engine->DissociateViewports();
+	for (int i = 0; i < 2; i++)
+	{
+		EXPECT_EQ(Viewports[i]->Actor, nullptr) << i;
+		EXPECT_EQ(First[i]->Player, nullptr) << i;
+		EXPECT_TRUE(First[i]->bDeleteMe) << i;
+	}
+	EXPECT_TRUE(Pawn->bDeleteMe);
+	// A viewport without a player, or a player outside any level, is passed over.
+	Engine->DissociateViewports();
+	// The next level gives new players.
+	Engine->MatchViewportsToActors(Client, Level, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString());
+	for (int i = 0; i < 2; i++)
+	{
+		ASSERT_NE(Viewports[i]->Actor, nullptr);
+		EXPECT_NE(Viewports[i]->Actor, First[i]);
+		EXPECT_FALSE(Viewports[i]->Actor->bDeleteMe);
+	}
+	// Nothing to do without a client or a level.
+	Engine->MatchViewportsToActors(nullptr, Level, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString());
+	Engine->MatchViewportsToActors(Client, nullptr, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString());
+}
+
+// "?closed" aborts to the entry level: no pending level ("GP=FALSE"), a new
+// player for each viewport in the entry level, and the main menu on the
+// viewport whose GUI is not taking input (a viewport without a GUI, or
+// with its GUI up, opens nothing).
+TEST_F(FViewportMatchTest, AbortToEntryMatchesInTheEntryLevelAndOpensTheMenu)
+{
+	Engine->GLevel = Engine->GEntry = Level;
+	Engine->MainMenuClass = TEXT("MatchMenus.MainMenu");
+	Viewports[0]->GUIController = NewGUI(0);
+	Viewports[1]->GUIController = NewGUI(1);
+	FLevelLog Log;
+	FString Error;
+	EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?closed"), TRAVEL_Absolute), nullptr, Error));
+	EXPECT_EQ(Error.Len(), 0);
+	std::string All;
+	for (const std::string& L : Log.Lines)
+		All += L + "\n";
+	EXPECT_TRUE(Log.Has("Log: GP=FALSE")) << All;
+	for (UViewport* V : Viewports)
+	{
+		ASSERT_NE(V->Actor, nullptr) << All;
+		EXPECT_EQ(V->Actor->XLevel, Level);
+		EXPECT_TRUE(Log.Has("Log: Spawning new actor for Viewport " + Narrow(V->GetName()))) << All;
+	}
+	const std::vector<std::string> Expected = {"SpawnTestGame Login ?closed", "SpawnTestGame PostLogin",
+	                                           "OpenMenu MatchMenus.MainMenu ?closed MatchingViewport",
+	                                           "SpawnTestGame Login ?closed", "SpawnTestGame PostLogin"};
+	EXPECT_EQ(Log.Script, Expected) << All;
+	EXPECT_TRUE(Log.Has("Log: MatchViewportsToActors: MatchMenus.MainMenu")) << All;
+	EXPECT_EQ(Engine->GLevel, Level);
+}
+
+// A login the entry level refuses leaves a viewport without a player: the
+// program cannot go on.
+TEST_F(FViewportMatchTest, ARefusedLoginIsFatal)
+{
+	SetAnswer(Game, 1);
+	EXPECT_EXIT(Engine->MatchViewportsToActors(Client, Level, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString()),
+	            testing::ExitedWithCode(1), "Refused by the test game");
+	SetAnswer(Game, 0);
 }

@@ -2,13 +2,16 @@
 // virtual X display (1024x768): the window, its caption, the clear colour
 // read back, and the window commands.
 #include "IniTestSupport.h"
+#include "ScriptKit.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -328,4 +331,357 @@ TEST_F(SDLWindowDisplay, DefaultResSetsEverySizeTo640x480)
 	// Destroying it would stop SDL's video under the shared window: it stays.
 	Other->AddToRoot();
 	UTexture::__Client = GWindow.Client;
+}
+
+// Real keys and mouse events from xdotool through the X server into the
+// window's event pump: a key held down (the display's own auto-repeat is
+// off, -ardelay 5000), the character repeat, the shortcuts, relative mouse
+// motion and the wheel. The engine routes the events to the key bindings,
+// as the game engine does.
+class USDLDisplayProbeEngine : public UGameEngine
+{
+	DECLARE_CLASS(USDLDisplayProbeEngine, UGameEngine, CLASS_Transient, SDLDrvDisplayTest)
+public:
+	struct FEvent
+	{
+		std::string Text;
+		DOUBLE Time;
+	};
+	std::vector<FEvent>* Events = nullptr;
+	USDLDisplayProbeEngine() {}
+	void Destroy() override { UObject::Destroy(); }
+	void Record(const char* Text)
+	{
+		if (Events)
+			Events->push_back({Text, appSeconds()});
+	}
+	UBOOL InputEvent(UViewport* Viewport, EInputKey InKey, EInputAction Action, FLOAT Delta) override
+	{
+		char Line[64];
+		snprintf(Line, sizeof(Line), "Event %02X %d %g", unsigned(InKey), int(Action), double(Delta));
+		Record(Line);
+		return UGameEngine::InputEvent(Viewport, InKey, Action, Delta);
+	}
+	UBOOL Key(UViewport* Viewport, EInputKey InKey, TCHAR Unicode) override
+	{
+		char Line[64];
+		snprintf(Line, sizeof(Line), "Key %02X %04X", unsigned(InKey), unsigned(Unicode));
+		Record(Line);
+		return UGameEngine::Key(Viewport, InKey, Unicode);
+	}
+	void MouseDelta(UViewport*, DWORD, FLOAT DX, FLOAT DY) override
+	{
+		char Line[64];
+		snprintf(Line, sizeof(Line), "Mouse %g %g", double(DX), double(DY));
+		Record(Line);
+	}
+};
+IMPLEMENT_CLASS(USDLDisplayProbeEngine)
+
+namespace
+{
+// A player controller with the two input variables of the bindings below.
+UClass* DisplayInputControllerClass()
+{
+	static UClass* Class = nullptr;
+	if (!Class)
+	{
+		FScriptClassBuilder B(TEXT("SDLDisplayTestScripts"), TEXT("DisplayInputController"),
+		                      APlayerController::StaticClass());
+		B.AddProperty(TEXT("bFire"), FSkType::Byte(), CPF_InputVariable);
+		B.AddProperty(TEXT("aBaseY"), FSkType::Float(), CPF_InputVariable);
+		EXPECT_TRUE(B.Finish()) << ZrTest::Narrow(*B.GetError());
+		Class = B.GetClass();
+		Class->AddToRoot();
+	}
+	return Class;
+}
+
+class SDLWindowInput : public SDLWindowDisplay
+{
+protected:
+	typedef USDLDisplayProbeEngine::FEvent FEvent;
+	std::vector<FEvent> Events;
+	USDLDisplayProbeEngine* Probe = nullptr;
+	UEngine* SavedEngine = nullptr;
+	APlayerController* SavedActor = nullptr;
+	APlayerController* Controller = nullptr;
+	UInput* Input = nullptr;
+	UBOOL SavedRunning = 0;
+	UBOOL SavedIgnore = 0, SavedUnicode = 0;
+
+	void SetUp() override
+	{
+		SDLWindowDisplay::SetUp();
+		Reset();
+		USDLClient* Client = GWindow.Client;
+		static USDLDisplayProbeEngine* Shared = nullptr;
+		if (!Shared)
+		{
+			Shared = ConstructObject<USDLDisplayProbeEngine>(USDLDisplayProbeEngine::StaticClass(),
+			                                                 UObject::GetTransientPackage());
+			Shared->AddToRoot();
+		}
+		Probe = Shared;
+		Probe->Client = Client;
+		Probe->Events = &Events;
+		SavedEngine = Client->Engine;
+		Client->Engine = Probe;
+		SavedIgnore = Client->IgnoreUngrabbedMouse;
+		SavedUnicode = Client->AllowUnicodeKeys;
+		Client->IgnoreUngrabbedMouse = 0;
+		Client->AllowUnicodeKeys = 0;
+		SavedRunning = GIsRunning;
+		GIsRunning = 1;
+		SavedActor = GWindow.Viewport->Actor;
+		Controller = ConstructObject<APlayerController>(DisplayInputControllerClass(), UObject::GetTransientPackage());
+		Controller->AddToRoot();
+		GWindow.Viewport->Actor = Controller;
+		Input = GWindow.Viewport->Input;
+		ASSERT_NE(Input, nullptr);
+		Input->Init(GWindow.Viewport);
+		Input->KeyBindings[IK_Space] = TEXT("Button bFire|Axis aBaseY Speed=2");
+		// The pointer in the window (keys go to the window under it), and a
+		// frame that sees it there.
+		ASSERT_EQ(XDo({"mousemove", "100", "100"}), 0);
+		Frames(0.3);
+		Events.clear();
+	}
+	void TearDown() override
+	{
+		USDLClient* Client = GWindow.Client;
+		if (SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON)
+			SDL_WM_GrabInput(SDL_GRAB_OFF);
+		if (Input)
+		{
+			Input->KeyBindings[IK_Space] = TEXT("");
+			Input->ResetInput();
+		}
+		GWindow.Viewport->Actor = SavedActor;
+		if (Controller)
+			Controller->RemoveFromRoot();
+		Client->Engine = SavedEngine;
+		Client->IgnoreUngrabbedMouse = SavedIgnore;
+		Client->AllowUnicodeKeys = SavedUnicode;
+		Probe->Events = nullptr;
+		GIsRunning = SavedRunning;
+		Reset();
+		SDLWindowDisplay::TearDown();
+	}
+	static int XDo(std::vector<std::string> Args)
+	{
+		Args.insert(Args.begin(), "xdotool");
+		return RunProgram(Args);
+	}
+	BYTE& Fire() { return *Input->FindButtonName(Controller, TEXT("bFire")); }
+	FLOAT& BaseY() { return *Input->FindAxisName(Controller, TEXT("aBaseY")); }
+	// One frame as the player's tick has it: the pump, the input pass, what
+	// the controller saw, then the axes cleared.
+	struct FFrame
+	{
+		DOUBLE Time;
+		INT Fire;
+		FLOAT BaseY;
+	};
+	FFrame Frame(FLOAT Delta = 0.01f)
+	{
+		GWindow.Viewport->UpdateInput(0, Delta);
+		Input->ReadInput(Delta, *GLog);
+		const FFrame Seen{appSeconds(), Fire(), BaseY()};
+		Input->ReadInput(-1.f, *GLog);
+		return Seen;
+	}
+	std::vector<FFrame> Frames(DOUBLE Seconds)
+	{
+		std::vector<FFrame> Seen;
+		const DOUBLE End = appSeconds() + Seconds;
+		while (appSeconds() < End)
+		{
+			Seen.push_back(Frame());
+			usleep(10000);
+		}
+		return Seen;
+	}
+	// Frames until Ready holds (at most Seconds); whether it did.
+	bool FramesUntil(const std::function<bool()>& Ready, DOUBLE Seconds = 10.0)
+	{
+		const DOUBLE End = appSeconds() + Seconds;
+		while (appSeconds() < End)
+		{
+			Frame();
+			if (Ready())
+				return true;
+			usleep(10000);
+		}
+		return false;
+	}
+	std::vector<std::string> Texts() const
+	{
+		std::vector<std::string> Out;
+		for (const FEvent& E : Events)
+			Out.push_back(E.Text);
+		return Out;
+	}
+	size_t Count(const std::string& Text) const
+	{
+		size_t N = 0;
+		for (const FEvent& E : Events)
+			N += E.Text == Text;
+		return N;
+	}
+	bool Seen(const std::string& Text) const { return Count(Text) > 0; }
+	std::string All() const
+	{
+		std::string S;
+		for (const FEvent& E : Events)
+			S += E.Text + "\n";
+		return S;
+	}
+};
+} // namespace
+
+// Space bound to "Button bFire|Axis aBaseY Speed=2", held for a second: the
+// button is 1 and the axis moves in every frame while it is held, both are
+// 0 after; one press and one release reach the engine.
+TEST_F(SDLWindowInput, HeldKeyDrivesItsButtonAndAxis)
+{
+	ASSERT_EQ(XDo({"keydown", "space"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Input->KeyDownStates[IK_Space] != 0; })) << All();
+	const std::vector<FFrame> Held = Frames(1.0);
+	ASSERT_EQ(XDo({"keyup", "space"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Input->KeyDownStates[IK_Space] == 0; })) << All();
+	const std::vector<FFrame> After = Frames(0.2);
+	ASSERT_GT(Held.size(), 10u);
+	for (const FFrame& F : Held)
+	{
+		EXPECT_EQ(F.Fire, 1);
+		EXPECT_NE(F.BaseY, 0.f);
+		EXPECT_TRUE(std::isfinite(F.BaseY));
+	}
+	for (const FFrame& F : After)
+	{
+		EXPECT_EQ(F.Fire, 0);
+		EXPECT_EQ(F.BaseY, 0.f);
+	}
+	EXPECT_EQ(Count("Event 20 1 0"), 1u) << All();
+	EXPECT_EQ(Count("Event 20 3 0"), 1u) << All();
+}
+
+// A character key held for a second types its character once, then again
+// from half a second after the press every tenth of a second (5 or 6 in a
+// second's hold); the key itself is pressed once.
+TEST_F(SDLWindowInput, HeldCharacterRepeatsFromHalfASecond)
+{
+	ASSERT_EQ(XDo({"keydown", "a"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event 41 1 0"); })) << All();
+	Frames(1.0);
+	ASSERT_EQ(XDo({"keyup", "a"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event 41 3 0"); })) << All();
+	Frames(0.3);
+	std::vector<DOUBLE> Typed;
+	DOUBLE Pressed = 0.0, Released = 0.0;
+	for (const FEvent& E : Events)
+	{
+		if (E.Text == "Key 61 0061")
+			Typed.push_back(E.Time);
+		else if (E.Text == "Event 41 1 0")
+			Pressed = E.Time;
+		else if (E.Text == "Event 41 3 0")
+			Released = E.Time;
+	}
+	EXPECT_EQ(Count("Event 41 1 0"), 1u) << All();
+	ASSERT_GE(Typed.size(), 2u) << All();
+	EXPECT_LT(Typed[0] - Pressed, 0.05);
+	// The first repeat half a second after the press, the next ones a
+	// tenth apart (a busy machine may run a frame late).
+	EXPECT_GE(Typed[1] - Typed[0], 0.49);
+	EXPECT_LT(Typed[1] - Typed[0], 0.8);
+	for (size_t i = 2; i < Typed.size(); i++)
+	{
+		EXPECT_GE(Typed[i] - Typed[i - 1], 0.099) << i;
+		EXPECT_LT(Typed[i] - Typed[i - 1], 0.3) << i;
+	}
+	const DOUBLE Hold = Released - Pressed;
+	const int Repeats = int(Typed.size()) - 1;
+	const int Expected = Hold < 0.5 ? 0 : int((Hold - 0.5) / 0.1) + 1;
+	EXPECT_GE(Repeats, Expected - 2) << "held " << Hold << " s\n" << All();
+	EXPECT_LE(Repeats, Expected) << "held " << Hold << " s\n" << All();
+	if (Hold >= 0.95 && Hold < 1.1)
+	{
+		EXPECT_GE(Repeats, 4);
+		EXPECT_LE(Repeats, 6);
+	}
+	// Nothing repeats after the release.
+	for (DOUBLE T : Typed)
+		EXPECT_LT(T, Released + 0.001);
+}
+
+// Ctrl+G grabs and lets go of the mouse without typing or pressing G;
+// Alt+Return goes to full screen and back.
+TEST_F(SDLWindowInput, ShortcutsGrabAndToggleFullScreen)
+{
+	ASSERT_NE(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_ON);
+	ASSERT_EQ(XDo({"key", "ctrl+g"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON; })) << All();
+	EXPECT_TRUE(GWindow.Viewport->bMouseGrabbed);
+	ASSERT_EQ(XDo({"key", "ctrl+g"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return SDL_WM_GrabInput(SDL_GRAB_QUERY) != SDL_GRAB_ON; })) << All();
+	Frames(0.2);
+	EXPECT_FALSE(GWindow.Viewport->bMouseGrabbed);
+	EXPECT_FALSE(Seen("Event 47 1 0")) << All();
+	for (const FEvent& E : Events)
+		EXPECT_NE(E.Text.rfind("Key ", 0), 0u) << All();
+
+	ASSERT_EQ(XDo({"key", "alt+Return"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return Fullscreen(); })) << All();
+	Frames(0.3);
+	ASSERT_EQ(XDo({"mousemove", "100", "100"}), 0);
+	Frames(0.2);
+	ASSERT_EQ(XDo({"key", "alt+Return"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return !Fullscreen(); })) << All();
+	EXPECT_FALSE(Seen("Event 0D 1 0")) << All();
+}
+
+// The pointer moved by (5, 3) gives the mouse axes +5 and -3 (up is
+// positive); the wheel's two directions are their own keys, pressed and
+// released.
+TEST_F(SDLWindowInput, RelativeMotionAndTheWheel)
+{
+	// SDL learns where the pointer is from a first move.
+	ASSERT_EQ(XDo({"mousemove", "110", "110"}), 0);
+	Frames(0.3);
+	Events.clear();
+	ASSERT_EQ(XDo({"mousemove_relative", "--", "5", "3"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Mouse 5 3") || Events.size() >= 3; })) << All();
+	Frames(0.2);
+	float X = 0.f, Y = 0.f;
+	for (const FEvent& E : Events)
+	{
+		float D = 0.f;
+		if (sscanf(E.Text.c_str(), "Event E4 4 %g", &D) == 1)
+			X += D;
+		if (sscanf(E.Text.c_str(), "Event E5 4 %g", &D) == 1)
+			Y += D;
+	}
+	EXPECT_EQ(X, 5.f) << All();
+	EXPECT_EQ(Y, -3.f) << All();
+	Events.clear();
+	ASSERT_EQ(XDo({"click", "4"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event EC 3 0"); })) << All();
+	ASSERT_EQ(XDo({"click", "5"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event ED 3 0"); })) << All();
+	EXPECT_EQ(Texts(), std::vector<std::string>({"Event EC 1 0", "Event EC 3 0", "Event ED 1 0", "Event ED 3 0"}));
+}
+
+// With Unicode keys, Shift+1 types '!' and, once released, leaves no key
+// held (X11 releases carry no character).
+TEST_F(SDLWindowInput, ShiftedDigitWithUnicodeKeysLeavesNoKeyHeld)
+{
+	GWindow.Client->AllowUnicodeKeys = 1;
+	ASSERT_EQ(XDo({"key", "shift+1"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event A0 3 0") || Seen("Event 10 3 0"); })) << All();
+	Frames(0.2);
+	EXPECT_TRUE(Seen("Key 21 0021")) << All();
+	for (INT i = 0; i < IK_MAX; i++)
+		EXPECT_EQ(Input->KeyDownStates[i], 0) << "key " << i << "\n" << All();
 }
