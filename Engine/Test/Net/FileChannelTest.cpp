@@ -3,6 +3,7 @@
 // server end and received into a temporary cache folder by the client end.
 #include "NetTestSupport.h"
 #include "PackageTestSupport.h"
+#include "ChildTests.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,13 @@ using namespace ZrPkgTest;
 
 namespace
 {
+// The command line of the LAN child: "-lanplay" when the parent asks.
+const TCHAR* ZrNetTestLanChildSwitch()
+{
+	const char* Env = getenv("ZR_TEST_LANPLAY");
+	return Env && *Env == '1' ? TEXT("-lanplay") : TEXT("");
+}
+
 // A server end that sends every file it is asked for.
 class FSendingNotify : public FTestNotify
 {
@@ -119,7 +127,7 @@ protected:
 		return Out;
 	}
 	// Runs the download of the case; the finished download (not destroyed).
-	UChannelDownload* Run(const FDownloadCase& C, FPackageInfo& ServerInfo)
+	UChannelDownload* Run(const FDownloadCase& C, FPackageInfo& ServerInfo, INT* OutTicks = nullptr)
 	{
 		// The last case's closed channels finish their handshake first.
 		for (INT i = 0; i < 5; i++)
@@ -155,7 +163,8 @@ protected:
 		    ConstructObject<UChannelDownload>(UChannelDownload::StaticClass(), UObject::GetTransientPackage());
 		P->ClientSide->Download = D;
 		D->ReceiveFile(P->ClientSide, P->ClientSide->PackageMap->List.Num() - 1, TEXT(""), 0, 0);
-		for (INT i = 0; i < 400 && !D->bFinished; i++)
+		INT Ticks = 0;
+		for (; Ticks < 400 && !D->bFinished; Ticks++)
 		{
 			P->Tick(0.05f);
 			if (C.bSkip && D->BytesReceived > 0 && !D->bSkipped)
@@ -163,6 +172,8 @@ protected:
 				EXPECT_TRUE(D->TrySkipFile());
 			}
 		}
+		if (OutTicks)
+			*OutTicks = Ticks;
 		EXPECT_TRUE(D->bFinished) << C.Name;
 		return D;
 	}
@@ -254,6 +265,42 @@ TEST_F(FileChannelTest, ReplacesTheCachedFile)
 	EXPECT_NE(Index.InStr(TEXT("OTHERKEY=Other.q")), INDEX_NONE) << Narrow(*Index);
 	const FString Key = appDownloadCacheName(ServerInfo.Guid, 1) + TEXT("=");
 	EXPECT_EQ(Index.InStr(Key), Index.InStr(Key, 1)) << Narrow(*Index);
+}
+
+namespace
+{
+// The LAN switch is read once per process: these run in a fresh copy.
+class FileChannelLanChild : public FileChannelTest
+{
+};
+} // namespace
+
+// Without the LAN switch the file goes at the connection's speed; with it
+// the whole file goes at once, even when an acknowledgement already waits
+// in the packet being built.
+TEST_F(FileChannelLanChild, WholeFileGoesAtOnce)
+{
+	appStrcpy(GCmdLine, ZrNetTestLanChildSwitch());
+	FDownloadCase C{.Name = "Lan", .Exports = 400};
+	FPackageInfo ServerInfo;
+	INT Ticks = 0;
+	UChannelDownload* D = Run(C, ServerInfo, &Ticks);
+	ASSERT_NE(D, nullptr);
+	EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+	// 4000 bytes a second and 20 ticks a second: 200 bytes a tick.
+	const INT AtSpeed = ServerInfo.FileSize / 200;
+	if (*ZrNetTestLanChildSwitch())
+		EXPECT_LT(Ticks, AtSpeed / 4) << ServerInfo.FileSize;
+	else
+		EXPECT_GT(Ticks, AtSpeed / 2) << ServerInfo.FileSize;
+	Finish(D);
+	ZrEndChild();
+}
+
+TEST(FileChannelLan, WholeFileGoesAtOnceOnALan)
+{
+	EXPECT_EQ(ZrRunChildTest("FileChannelLanChild.WholeFileGoesAtOnce", {{"ZR_TEST_LANPLAY", "1"}}), ZrChildPassed);
+	EXPECT_EQ(ZrRunChildTest("FileChannelLanChild.WholeFileGoesAtOnce", {}), ZrChildPassed);
 }
 
 // The names and limits the download relies on.
