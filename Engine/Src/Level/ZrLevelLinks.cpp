@@ -27,9 +27,9 @@ void appLevelDriverActorDestroyed(UNetDriver* Driver, AActor* Actor)
 		Driver->NotifyActorDestroyed(Actor);
 }
 
-DWORD appLevelViewShowFlags(APlayerController* /*Controller*/)
+DWORD appLevelViewShowFlags(APlayerController* Controller)
 {
-	return 0;
+	return Controller ? Controller->ShowFlags : 0;
 }
 
 void appLevelBuildModelRenderData(UModel* /*Model*/) {}

@@ -29,7 +29,21 @@ enum : INT
 	MAX_DIGEST_LINE = 120,
 	MIN_DIGEST_LINE = 50,
 	DIGEST_ENTRY_CHARS = 64,
+	// The shortest statistics login a game that keeps statistics takes.
+	MIN_STATS_USERNAME = 4,
+	MIN_STATS_PASSWORD = 12,
 };
+
+// Whether the level's game keeps player statistics (and so wants
+// statistics logins): the game class's boolean "bPlayerStats" (a script
+// property, usually configured), off when the class has none.
+UBOOL PlayerStatsOf(ULevel* Level)
+{
+	ALevelInfo* Info = Level->GetLevelInfo();
+	AGameInfo* Game = Info ? Info->Game : nullptr;
+	UBoolProperty* Prop = Game ? FindField<UBoolProperty>(Game->GetClass(), TEXT("bPlayerStats")) : nullptr;
+	return Prop && (*reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Prop->Offset) & Prop->BitMask);
+}
 
 // A fresh 32-bit challenge from the system's random source.
 INT NewChallenge()
@@ -192,7 +206,11 @@ void ULevel::NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text)
 		return;
 	}
 
-	// The server side.
+	// The server side. A login this level has ended reads nothing more:
+	// the rest of the packet that was refused (a JOIN after the package
+	// report, say) must not go on to spawn a player.
+	if (Connection->State == USOCK_Closed)
+		return;
 	GLog->Logf(NAME_DevNet, TEXT("Level server received: %s"), *LoginLogText(Text));
 	UGameEngine* GameEngine = GameEngineOf(Engine);
 	if (ParseCommand(&Str, TEXT("HELLO")))
@@ -216,8 +234,7 @@ void ULevel::NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text)
 		Connection->Challenge = NewChallenge();
 		Connection->PackageCheckKey = NewDigestKey();
 		Connection->LoginStage = LOGIN_Challenged;
-		// The game's statistics come with statistics logging.
-		const INT Stats = 0;
+		const INT Stats = PlayerStatsOf(this) ? 1 : 0;
 		Connection->Logf(TEXT("CHALLENGE VER=%i CHALLENGE=%i STATS=%i SEC=%i GZ=%i"), Connection->NegotiatedVersion,
 		                 Connection->Challenge, Stats, GameEngine && GameEngine->bCheatProtection ? 1 : 0,
 		                 INT(Connection->PackageCheckKey));
@@ -303,10 +320,14 @@ void ULevel::NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text)
 		GLog->Logf(NAME_DevNet, TEXT("Login request: %s"), *appNetLogText(Request, LOGIN_URL_CHARS));
 		const TCHAR* Options = appStrchr(Request, '?');
 		FString Error, FailCode;
-		// Statistics logins come with statistics logging.
 		ALevelInfo* Info = GetLevelInfo();
 		AGameInfo* Game = Info ? Info->Game : nullptr;
-		if (Game)
+		// A game that keeps player statistics wants a statistics login
+		// (AUTH) first; the game itself is not asked.
+		if (PlayerStatsOf(this) &&
+		    (Connection->StatsUsername.Len() < MIN_STATS_USERNAME || Connection->StatsPassword.Len() < MIN_STATS_PASSWORD))
+			FailCode = TEXT("NEEDSTATS");
+		if (Game && !FailCode.Len())
 		{
 			FString Address = Connection->LowLevelGetRemoteAddress();
 			// The player's identity for the game: the address it comes

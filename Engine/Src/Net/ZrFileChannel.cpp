@@ -159,8 +159,11 @@ void UFileChannel::Tick()
 	Connection->bTimeSensitive = 1;
 	while (SendFile && !Closing && !OpenedLocally)
 	{
+		// On a LAN the bandwidth debt is cleared, the bytes already in the
+		// packet being built included (else an acknowledgement waiting there
+		// keeps the file from ever going out).
 		if (IsLanPlay())
-			Connection->QueuedBytes = 0;
+			Connection->QueuedBytes = -Connection->Out.GetNumBytes();
 		if (!IsNetReady(0))
 			break;
 		const INT Allowed = MaxSendBytes();

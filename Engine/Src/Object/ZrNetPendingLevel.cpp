@@ -78,6 +78,11 @@ UBOOL appIsBareNetName(const TCHAR* Name)
 
 UBOOL appIsNetPackageFileName(const TCHAR* Name)
 {
+	// As long as the PKG= value a USES line may give.
+	enum : INT
+	{
+		MAX_NET_FILE_BASE_CHARS = 63,
+	};
 	static const TCHAR* const Extensions[] = {TEXT(".q"),   TEXT(".krv"), TEXT(".qtx"), TEXT(".qsx"),
 	                                          TEXT(".qkx"), TEXT(".qax"), TEXT(".qmx")};
 	if (!Name)
@@ -85,8 +90,10 @@ UBOOL appIsNetPackageFileName(const TCHAR* Name)
 	const TCHAR* Dot = appStrchr(Name, '.');
 	if (!Dot || appStrchr(Dot + 1, '.'))
 		return 0;
+	// The base is a package name: no longer than the USES line's PKG= may
+	// be (a longer one names no package this client could load).
 	const FString Base(INT(Dot - Name), Name);
-	if (!appIsBareNetName(*Base))
+	if (Base.Len() > MAX_NET_FILE_BASE_CHARS || !appIsBareNetName(*Base))
 		return 0;
 	for (const TCHAR* Ext : Extensions)
 		if (appStricmp(Dot, Ext) == 0)
@@ -282,6 +289,10 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 	guard(UNetPendingLevel::NotifyReceivedText);
 	// Only the server connection speaks to a pending level.
 	if (!NetDriver || Connection != NetDriver->ServerConnection || !Text)
+		return;
+	// A connect ended by a refused line reads nothing more (the rest of the
+	// packet may still hold the server's WELCOME).
+	if (Connection->State == USOCK_Closed)
 		return;
 	GLog->Logf(NAME_DevNet, TEXT("PendingLevel received: %s"), *appNetLogText(Text));
 	UViewport* Viewport = FirstViewport(Engine);

@@ -217,6 +217,79 @@ TEST_F(FLevelLoginTest, NetSpeedAuthUserFlagAndBadBoy)
 		EXPECT_EQ(L.find("hidden"), std::string::npos) << L;
 }
 
+namespace
+{
+// A game class with the statistics switch (a script property).
+UClass* StatsGameClass()
+{
+	if (UClass* Existing = FindObject<UClass>(ANY_PACKAGE, TEXT("StatsTestGame")))
+		return Existing;
+	FScriptClassBuilder B(TEXT("LevelLoginScripts"), TEXT("StatsTestGame"), AGameInfo::StaticClass());
+	B.AddProperty(TEXT("bPlayerStats"), FSkType::Bool());
+	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+} // namespace
+
+// A game that keeps player statistics says STATS=1 and refuses a login
+// whose statistics login (AUTH) is missing or too short with NEEDSTATS,
+// before the game's PreLogin; the password never reaches the log.
+TEST_F(FLevelLoginTest, StatisticsLogins)
+{
+	struct
+	{
+		UBOOL bStats;
+		const TCHAR* Auth; // nullptr: no AUTH line
+		bool Welcomed;
+	} const Cases[] = {
+	    {0, nullptr, true},
+	    {1, nullptr, false},
+	    {1, TEXT("AUTH USERNAME=abc PASSWORD=secret123456"), false},
+	    {1, TEXT("AUTH USERNAME=abcd PASSWORD=secret12345"), false},
+	    {1, TEXT("AUTH USERNAME=abcd PASSWORD=secret123456"), true},
+	    {1, TEXT("AUTH USERNAME=abcd"), false},
+	    {0, TEXT("AUTH USERNAME=a PASSWORD=secret"), true},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Auth ? Narrow(C.Auth) : std::string("no AUTH"));
+		TearDown();
+		SetUp();
+		AGameInfo* Game = Cast<AGameInfo>(Level->SpawnActor(StatsGameClass()));
+		ASSERT_NE(Game, nullptr);
+		Level->GetLevelInfo()->Game = Game;
+		UBoolProperty* Stats = FindField<UBoolProperty>(Game->GetClass(), TEXT("bPlayerStats"));
+		ASSERT_NE(Stats, nullptr);
+		BITFIELD& Word = *reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Stats->Offset);
+		Word = C.bStats ? (Word | Stats->BitMask) : (Word & ~Stats->BitMask);
+		FLevelLog Log;
+		const std::vector<std::string> Challenge = Send({TEXT("HELLO MINVER=3140 VER=3183")});
+		ASSERT_EQ(Challenge.size(), 1u);
+		EXPECT_NE(Challenge[0].find(C.bStats ? " STATS=1 " : " STATS=0 "), std::string::npos) << Challenge[0];
+		if (C.Auth)
+			Send({C.Auth});
+		INT Value = 0;
+		Parse(*FString(appFromAnsi(Challenge[0].c_str())), TEXT("CHALLENGE="), Value);
+		const std::vector<std::string> Replies =
+		    Send({FString::Printf(TEXT("LOGIN RESPONSE=%i URL=TestMap?Name=Probe"), Engine->ChallengeResponse(Value))});
+		ASSERT_FALSE(Replies.empty());
+		if (C.Welcomed)
+		{
+			EXPECT_TRUE(StartsWith(Replies.back(), "WELCOME ")) << Replies.back();
+			EXPECT_FALSE(Closed());
+		}
+		else
+		{
+			EXPECT_TRUE(StartsWith(Replies.back(), "FAILCODE NEEDSTATS")) << Replies.back();
+			EXPECT_TRUE(Closed());
+			EXPECT_TRUE(Log.Has("DevNet: PreLogin failure: (NEEDSTATS) ()"));
+		}
+		for (const std::string& L : Log.Lines)
+			EXPECT_EQ(L.find("secret"), std::string::npos) << L;
+	}
+}
+
 TEST_F(FLevelLoginTest, HaveAndSkip)
 {
 	UPackageMap* Master = P->ServerDriver->MasterMap;
@@ -337,6 +410,9 @@ TEST_F(FLevelLoginTest, ReportIsCheckedAgainstTheDatabase)
 		P->ClientSide->Logf(TEXT("KOLT PKT=%i PKG=%i"), Lines.Num(), Sent.Num());
 		for (INT i = 0; i < Lines.Num(); i++)
 			P->ClientSide->Logf(TEXT("REPEAT %s"), *Lines(i));
+		// A JOIN in the same packet as the refused report is not read.
+		if (Tampered)
+			P->ClientSide->Logf(TEXT("JOIN"));
 		P->ClientSide->FlushNet();
 		for (int i = 0; i < 6; i++)
 			P->Tick(0.05f);
@@ -357,6 +433,8 @@ TEST_F(FLevelLoginTest, ReportIsCheckedAgainstTheDatabase)
 		EXPECT_TRUE(Log.Has("Log: [INVALID PACKAGE] MD5    : 0123456789abcdef0123456789abcdef"));
 		EXPECT_TRUE(Log.Has("Log: [INVALID PACKAGE] Ver.   : 3183"));
 		EXPECT_TRUE(Closed());
+		for (const std::string& L : Log.Lines)
+			EXPECT_EQ(L.find("JOIN"), std::string::npos) << L;
 	}
 }
 

@@ -109,6 +109,9 @@ TEST_F(FSpawnPlayActorTest, LoginMakesTheControllerOfTheConnection)
 	EXPECT_EQ(P.ServerSide->Actor, PC);
 	EXPECT_EQ(PC->Role, ROLE_Authority);
 	EXPECT_EQ(PC->RemoteRole, ROLE_AutonomousProxy);
+	// The player's view: the game's show flags and render mode.
+	EXPECT_EQ(PC->ShowFlags, 0x334CC80Cu);
+	EXPECT_EQ(PC->RendMap, 5);
 	// The options, each after "?"; no pawn, so no travel events.
 	ASSERT_EQ(Log.Script.size(), 2u);
 	EXPECT_EQ(Log.Script[0], "SpawnTestGame Login ?Name=Probe?Team=1");

@@ -3,6 +3,7 @@
 // server end and received into a temporary cache folder by the client end.
 #include "NetTestSupport.h"
 #include "PackageTestSupport.h"
+#include "ChildTests.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,13 @@ using namespace ZrPkgTest;
 
 namespace
 {
+// The command line of the LAN child: "-lanplay" when the parent asks.
+const TCHAR* ZrNetTestLanChildSwitch()
+{
+	const char* Env = getenv("ZR_TEST_LANPLAY");
+	return Env && *Env == '1' ? TEXT("-lanplay") : TEXT("");
+}
+
 // A server end that sends every file it is asked for.
 class FSendingNotify : public FTestNotify
 {
@@ -119,7 +127,7 @@ protected:
 		return Out;
 	}
 	// Runs the download of the case; the finished download (not destroyed).
-	UChannelDownload* Run(const FDownloadCase& C, FPackageInfo& ServerInfo)
+	UChannelDownload* Run(const FDownloadCase& C, FPackageInfo& ServerInfo, INT* OutTicks = nullptr)
 	{
 		// The last case's closed channels finish their handshake first.
 		for (INT i = 0; i < 5; i++)
@@ -155,7 +163,8 @@ protected:
 		    ConstructObject<UChannelDownload>(UChannelDownload::StaticClass(), UObject::GetTransientPackage());
 		P->ClientSide->Download = D;
 		D->ReceiveFile(P->ClientSide, P->ClientSide->PackageMap->List.Num() - 1, TEXT(""), 0, 0);
-		for (INT i = 0; i < 400 && !D->bFinished; i++)
+		INT Ticks = 0;
+		for (; Ticks < 400 && !D->bFinished; Ticks++)
 		{
 			P->Tick(0.05f);
 			if (C.bSkip && D->BytesReceived > 0 && !D->bSkipped)
@@ -163,6 +172,8 @@ protected:
 				EXPECT_TRUE(D->TrySkipFile());
 			}
 		}
+		if (OutTicks)
+			*OutTicks = Ticks;
 		EXPECT_TRUE(D->bFinished) << C.Name;
 		return D;
 	}
@@ -254,6 +265,42 @@ TEST_F(FileChannelTest, ReplacesTheCachedFile)
 	EXPECT_NE(Index.InStr(TEXT("OTHERKEY=Other.q")), INDEX_NONE) << Narrow(*Index);
 	const FString Key = appDownloadCacheName(ServerInfo.Guid, 1) + TEXT("=");
 	EXPECT_EQ(Index.InStr(Key), Index.InStr(Key, 1)) << Narrow(*Index);
+}
+
+namespace
+{
+// The LAN switch is read once per process: these run in a fresh copy.
+class FileChannelLanChild : public FileChannelTest
+{
+};
+} // namespace
+
+// Without the LAN switch the file goes at the connection's speed; with it
+// the whole file goes at once, even when an acknowledgement already waits
+// in the packet being built.
+TEST_F(FileChannelLanChild, WholeFileGoesAtOnce)
+{
+	appStrcpy(GCmdLine, ZrNetTestLanChildSwitch());
+	FDownloadCase C{.Name = "Lan", .Exports = 400};
+	FPackageInfo ServerInfo;
+	INT Ticks = 0;
+	UChannelDownload* D = Run(C, ServerInfo, &Ticks);
+	ASSERT_NE(D, nullptr);
+	EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+	// 4000 bytes a second and 20 ticks a second: 200 bytes a tick.
+	const INT AtSpeed = ServerInfo.FileSize / 200;
+	if (*ZrNetTestLanChildSwitch())
+		EXPECT_LT(Ticks, AtSpeed / 4) << ServerInfo.FileSize;
+	else
+		EXPECT_GT(Ticks, AtSpeed / 2) << ServerInfo.FileSize;
+	Finish(D);
+	ZrEndChild();
+}
+
+TEST(FileChannelLan, WholeFileGoesAtOnceOnALan)
+{
+	EXPECT_EQ(ZrRunChildTest("FileChannelLanChild.WholeFileGoesAtOnce", {{"ZR_TEST_LANPLAY", "1"}}), ZrChildPassed);
+	EXPECT_EQ(ZrRunChildTest("FileChannelLanChild.WholeFileGoesAtOnce", {}), ZrChildPassed);
 }
 
 // The names and limits the download relies on.
@@ -366,4 +413,292 @@ TEST_F(FileChannelPeerTest, SkipOfAnOptionalPackage)
 	EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0);
 	EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 0);
 	EXPECT_NE(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << Narrow(*Log.Text);
+}
+
+namespace
+{
+// Download runs that stop after the server's first sending tick, to see
+// how the file was cut into bunches.
+class FileChannelBunchTest : public FileChannelTest
+{
+protected:
+	// The server's file channel of the connection, or null.
+	UFileChannel* ServerFileChannel()
+	{
+		for (INT i = 0; i < P->ServerSide->OpenChannels.Num(); i++)
+			if (UFileChannel* Channel = Cast<UFileChannel>(P->ServerSide->OpenChannels(i)))
+				if (!Channel->OpenedLocally)
+					return Channel;
+		return nullptr;
+	}
+	// Starts the download of Bytes (saved as File) and ticks until the
+	// server has sent its first bunch; that channel, or null.
+	UFileChannel* StartAndSendOnce(const char* File, const TArray<BYTE>& Bytes, UChannelDownload*& OutDownload)
+	{
+		for (INT i = 0; i < 5; i++)
+			P->Tick(0.05f);
+		ULinkerLoad* Linker = Open(File, Bytes);
+		EXPECT_NE(Linker, nullptr);
+		if (!Linker)
+			return nullptr;
+		FPackageInfo ServerInfo(Linker);
+		P->ServerSide->PackageMap->List.AddItem(ServerInfo);
+		FPackageInfo ClientInfo;
+		ClientInfo.Guid = ServerInfo.Guid;
+		ClientInfo.FileSize = ClientInfo.DownloadSize = ServerInfo.FileSize;
+		ClientInfo.PackageFlags = ServerInfo.PackageFlags;
+		ClientInfo.RemoteGeneration = 1;
+		ClientInfo.FileName = FString(File);
+		ClientInfo.Package = UObject::CreatePackage(nullptr, *(FString(TEXT("Bunch")) + FString(File).LeftChop(2)));
+		P->ClientSide->PackageMap->List.AddItem(ClientInfo);
+		OutDownload =
+		    ConstructObject<UChannelDownload>(UChannelDownload::StaticClass(), UObject::GetTransientPackage());
+		P->ClientSide->Download = OutDownload;
+		OutDownload->ReceiveFile(P->ClientSide, P->ClientSide->PackageMap->List.Num() - 1, TEXT(""), 0, 0);
+		for (INT i = 0; i < 20; i++)
+		{
+			P->Tick(0.05f);
+			UFileChannel* Channel = ServerFileChannel();
+			if (Channel && Channel->BytesSent > 0)
+				return Channel;
+		}
+		return nullptr;
+	}
+	void FinishDownload(UChannelDownload* D)
+	{
+		for (INT i = 0; i < 400 && !D->bFinished; i++)
+			P->Tick(0.05f);
+		EXPECT_TRUE(D->bFinished);
+		EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+		Finish(D);
+	}
+};
+} // namespace
+
+// A file of exactly the size one bunch may carry goes out in one closing
+// bunch; one byte less too; one byte more takes a second bunch.
+TEST_F(FileChannelBunchTest, FileOfTheAllowedSizeGoesInOneClosingBunch)
+{
+	// What one bunch carries at this point of the exchange: the first bunch
+	// of a large file.
+	UChannelDownload* D = nullptr;
+	UFileChannel* Channel = StartAndSendOnce("DlCalibrate.q", DownloadPackage(400, PKG_Downloadable, 0xCA11), D);
+	ASSERT_NE(Channel, nullptr);
+	const INT Allowed = Channel->BytesSent;
+	EXPECT_TRUE(Channel->SendFile != nullptr);
+	FinishDownload(D);
+	const TArray<BYTE> Small = DownloadPackage(1, PKG_Downloadable, 0x5EED);
+	ASSERT_LT(Small.Num(), Allowed - 1);
+
+	const struct
+	{
+		const char* File;
+		INT Delta;
+		UBOOL bOneBunch;
+	} Cases[] = {{"DlExact.q", 0, 1}, {"DlExactLess.q", -1, 1}, {"DlExactMore.q", 1, 0}};
+	DWORD Guid = 0xE0;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.File);
+		// The package padded to size: the loader reads by offsets, so the
+		// tail is never looked at.
+		TArray<BYTE> Bytes = DownloadPackage(1, PKG_Downloadable, Guid++);
+		while (Bytes.Num() < Allowed + C.Delta)
+			Bytes.AddItem(0);
+		Channel = StartAndSendOnce(C.File, Bytes, D);
+		ASSERT_NE(Channel, nullptr);
+		if (C.bOneBunch)
+		{
+			EXPECT_EQ(Channel->BytesSent, Bytes.Num());
+			EXPECT_TRUE(Channel->Closing);
+			EXPECT_EQ(Channel->SendFile, nullptr);
+		}
+		else
+		{
+			EXPECT_EQ(Channel->BytesSent, Allowed);
+			EXPECT_FALSE(Channel->Closing);
+			EXPECT_NE(Channel->SendFile, nullptr);
+		}
+		FinishDownload(D);
+		const FPackageInfo& ClientInfo = P->ClientSide->PackageMap->List.Last();
+		const FString CacheFile = CacheDir() + TEXT("/") + appDownloadCacheName(ClientInfo.Guid, 1) + TEXT(".qxx");
+		EXPECT_EQ(GFileManager->FileSize(*CacheFile), Bytes.Num());
+	}
+}
+
+namespace
+{
+// A scripted server end: the server's own lines (USES and WELCOME) are
+// written by the test, with hostile names and sizes; the client is a real
+// pending level that reads them and downloads over a file channel from the
+// server end, which serves the real file.
+struct FHostileServerCase
+{
+	const char* Name;
+	std::string Uses;         // the USES line after "USES GUID=%s PKG=%s FLAGS=1 " (%S: the real size)
+	INT SizeDelta = 0;        // added to the real size where the line says %S
+	UBOOL bServerOtherGuid = 0; // the server serves the file under another GUID
+	const char* LineError = ""; // the pending level refuses the line with this key
+	const char* DownloadError = ""; // the download ends with this key
+};
+
+class FileChannelServerTest : public FileChannelTest
+{
+protected:
+	UGameEngine* Engine = nullptr;
+	UNetPendingLevel* Pending = nullptr;
+
+	void StartClient()
+	{
+		appInitEngineNames();
+		Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		Engine->AddToRoot();
+		Pending = ConstructObject<UNetPendingLevel>(UNetPendingLevel::StaticClass(), UObject::GetTransientPackage());
+		Pending->AddToRoot();
+		Pending->Engine = Engine;
+		Pending->NetDriver = P->ClientDriver;
+		P->ClientDriver->Notify = Pending;
+		P->ClientDriver->AllowDownloads = 1;
+	}
+	void StopClient()
+	{
+		P->ClientDriver->Notify = &P->ClientNotify;
+		Pending->NetDriver = nullptr;
+		Pending->RemoveFromRoot();
+		appNetDestroyObject(Pending);
+		Pending = nullptr;
+		Engine->RemoveFromRoot();
+		Engine = nullptr;
+	}
+	// Every file under the test's root, one a line.
+	std::string Files()
+	{
+		std::string Out;
+		FILE* F = popen(("cd '" + Dir.Root + "' && find . -type f | sort").c_str(), "r");
+		if (!F)
+			return Out;
+		char Buf[4096];
+		size_t Got;
+		while ((Got = fread(Buf, 1, sizeof(Buf), F)) > 0)
+			Out.append(Buf, Got);
+		pclose(F);
+		return Out;
+	}
+};
+} // namespace
+
+// What a hostile server can send: names that are not bare package file
+// names fail the connect before anything is written; sizes that do not
+// match the file fail the download and leave no file; in no case is a file
+// written outside the cache folder.
+TEST_F(FileChannelServerTest, HostileServerEnd)
+{
+	const std::string Long(300, 'a');
+	const FHostileServerCase Cases[] = {
+	    {.Name = "Honest", .Uses = "SIZE=%S GEN=1 FNAME=HostileHonest.q"},
+	    {.Name = "UpTwo", .Uses = "SIZE=%S GEN=1 FNAME=../../System/Default.ini", .LineError = "BadServerLine"},
+	    {.Name = "Passwd", .Uses = "SIZE=%S GEN=1 FNAME=/etc/passwd", .LineError = "BadServerLine"},
+	    {.Name = "Long", .Uses = "SIZE=%S GEN=1 FNAME=" + Long + ".q", .LineError = "BadServerLine"},
+	    {.Name = "LongestName", .Uses = "SIZE=%S GEN=1 FNAME=" + std::string(63, 'b') + ".q"},
+	    {.Name = "SizeZero", .Uses = "SIZE=0 GEN=1 FNAME=HostileZero.q", .DownloadError = "NetSize"},
+	    {.Name = "SizeNegative", .Uses = "SIZE=-1 GEN=1 FNAME=HostileNeg.q", .LineError = "BadServerLine"},
+	    {.Name = "SizeHuge", .Uses = "SIZE=2147483647 GEN=1 FNAME=HostileHuge.q", .DownloadError = "NetSize"},
+	    {.Name = "OneMore", .Uses = "SIZE=%S GEN=1 FNAME=HostileMore.q", .SizeDelta = -1, .DownloadError = "NetSize"},
+	    {.Name = "OtherGuid", .Uses = "SIZE=%S GEN=1 FNAME=HostileGuid.q", .bServerOtherGuid = 1,
+	     .DownloadError = "PackageVersion"},
+	};
+	DWORD GuidA = 0x4057110;
+	for (const FHostileServerCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		TearDown();
+		SetUp();
+		StartClient();
+		// The server's copy of the package, listed under its GUID (or
+		// another one).
+		ULinkerLoad* Linker =
+		    Open((std::string("HostileServe") + C.Name + ".q").c_str(), DownloadPackage(40, PKG_Downloadable, GuidA++));
+		ASSERT_NE(Linker, nullptr);
+		FPackageInfo ServerInfo(Linker);
+		const FGuid RealGuid = ServerInfo.Guid;
+		if (C.bServerOtherGuid)
+			ServerInfo.Guid.B ^= 0x1234;
+		P->ServerSide->PackageMap->List.AddItem(ServerInfo);
+		const std::string Before = Files();
+
+		std::string Line = C.Uses;
+		const size_t At = Line.find("%S");
+		if (At != std::string::npos)
+			Line.replace(At, 2, std::to_string(ServerInfo.FileSize + C.SizeDelta));
+		const FGuid& G = ServerInfo.Guid;
+		const FString Uses =
+		    FString::Printf(TEXT("USES GUID=%08X%08X%08X%08X PKG=Hostile%s FLAGS=1 "), G.A, G.B, G.C, G.D,
+		                    *FString(C.Name)) +
+		    FString(Line.c_str());
+		FLogCapture Log;
+		P->ServerSide->Logf(TEXT("%s"), *Uses);
+		P->ServerSide->Logf(TEXT("WELCOME LEVEL=Hostile%s GAME= LONE=0"), *FString(C.Name));
+		P->ServerSide->FlushNet();
+		FString DownloadError;
+		UBOOL bDownloaded = 0;
+		for (INT i = 0; i < 400 && !Pending->Error.Len(); i++)
+		{
+			P->Tick(0.05f);
+			UDownload* D = Cast<UDownload>(P->ClientSide->Download);
+			if (D && D->bFinished)
+			{
+				bDownloaded = 1;
+				DownloadError = D->Error;
+				Pending->Tick(0.05f);
+				break;
+			}
+		}
+		if (*C.LineError)
+		{
+			EXPECT_NE(Pending->Error.InStr(FString(C.LineError)), INDEX_NONE) << Narrow(*Pending->Error);
+			EXPECT_FALSE(bDownloaded);
+			EXPECT_FALSE(Pending->bWelcomed);
+			EXPECT_EQ(P->ClientSide->State, USOCK_Closed);
+		}
+		else if (*C.DownloadError)
+		{
+			EXPECT_TRUE(bDownloaded) << Narrow(*Log.Text);
+			EXPECT_NE(DownloadError.InStr(FString(C.DownloadError)), INDEX_NONE)
+			    << Narrow(*DownloadError) << "\n" << Narrow(*Log.Text);
+			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << Narrow(*Pending->Error);
+		}
+		else
+		{
+			EXPECT_TRUE(bDownloaded) << Narrow(*Log.Text);
+			EXPECT_EQ(DownloadError.Len(), 0) << Narrow(*DownloadError);
+			EXPECT_EQ(Pending->Error.Len(), 0) << Narrow(*Pending->Error);
+			EXPECT_EQ(Pending->PendingFiles, 0);
+		}
+		// Only the cache folder changed, and it holds the package only when
+		// the download succeeded.
+		const std::string After = Files();
+		std::string Added;
+		for (size_t From = 0; From < After.size();)
+		{
+			const size_t End = After.find('\n', From);
+			const std::string Name = After.substr(From, End - From);
+			if (Before.find(Name + "\n") == std::string::npos)
+				Added += Name + "\n";
+			From = End == std::string::npos ? After.size() : End + 1;
+		}
+		const std::string Key = Narrow(*appDownloadCacheName(RealGuid, 1));
+		if (!*C.LineError && !*C.DownloadError)
+			EXPECT_EQ(Added, "./Cache/" + Key + ".qxx\n./Cache/cache.ini\n");
+		else
+			EXPECT_EQ(Added, "");
+		EXPECT_NE(Before.find(".q\n"), std::string::npos);
+		for (size_t From = 0; From < Before.size();)
+		{
+			const size_t End = Before.find('\n', From);
+			EXPECT_NE(After.find(Before.substr(From, End - From + 1)), std::string::npos);
+			From = End == std::string::npos ? Before.size() : End + 1;
+		}
+		EXPECT_EQ(GFileManager->FileSize(*(CacheDir() + TEXT("/../../System/Default.ini"))), -1);
+		StopClient();
+	}
 }

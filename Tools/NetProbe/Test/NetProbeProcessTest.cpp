@@ -88,6 +88,29 @@ int FreePort()
 	return Port;
 }
 
+// Changes one byte of a package file in place, its size and summary (so its
+// GUID) kept: the top bit of the first name's flags, a bit the loader does
+// not read, which the package's quick digest covers. False when the file
+// is not laid out as expected.
+bool FlipPackageByte(const std::string& Path)
+{
+	std::string Bytes = ReadFile(Path);
+	if (Bytes.size() < 20)
+		return false;
+	const unsigned char* B = reinterpret_cast<const unsigned char*>(Bytes.data());
+	const size_t NameOffset = size_t(B[16]) | size_t(B[17]) << 8 | size_t(B[18]) << 16 | size_t(B[19]) << 24;
+	// The first name: a one-byte length (below 64, terminator included),
+	// its characters, then four bytes of flags.
+	if (NameOffset + 1 > Bytes.size() || B[NameOffset] == 0 || B[NameOffset] >= 64)
+		return false;
+	const size_t FlagsTop = NameOffset + 1 + B[NameOffset] + 3;
+	if (FlagsTop >= Bytes.size())
+		return false;
+	Bytes[FlagsTop] = char(Bytes[FlagsTop] ^ 0x80);
+	std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+	return ReadFile(Path) == Bytes;
+}
+
 // A temporary root with a home for the server and one for the probe.
 class FProcessRoot
 {
@@ -475,10 +498,27 @@ TEST(NetProbeProcessChild, ServerOnlyPackageIsDownloaded)
 	EXPECT_TRUE(Has(Index, "[Cache]\n" + Key + "=NetFixture.q\n")) << Index;
 	EXPECT_EQ(FileMode(Cache + "cache.ini"), 0600);
 	EXPECT_FALSE(Has(Listing, ".tmp")) << Listing;
-	// A second join finds it in the cache.
+	// A second join finds it in the cache; the server checks packages
+	// (SEC=1) and the cached copy passes.
 	Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
 	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, " SEC=1 ")) << Out;
 	EXPECT_FALSE(Has(Out, "Receiving package")) << Out;
+	EXPECT_TRUE(Server.Alive());
+
+	// One byte of the cached file changed, its size and GUID kept: the next
+	// join's package report names it and the server refuses with its GUID.
+	const std::string Cached = Cache + Key + ".qxx";
+	const std::string Before = ReadFile(Cached);
+	ASSERT_TRUE(FlipPackageByte(Cached)) << Cached;
+	EXPECT_EQ(ReadFile(Cached).size(), Before.size());
+	EXPECT_EQ(ReadFile(Cached).compare(0, 52, Before, 0, 52), 0); // summary and GUID
+	Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Tampered"}, &Status);
+	EXPECT_NE(Status, 0) << Out;
+	EXPECT_FALSE(Has(Out, "Receiving package")) << Out;
+	EXPECT_TRUE(Has(Out, "Level client received: BRAWL " + GuidText)) << GuidText << "\n" << Out;
+	EXPECT_TRUE(Has(Server.Log(), "[INVALID PACKAGE] GUID   : " + GuidText)) << Server.Log();
+	EXPECT_FALSE(Has(Server.Log(), "Join succeeded: Tampered")) << Server.Log();
 	EXPECT_TRUE(Server.Alive());
 }
 
