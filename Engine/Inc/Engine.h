@@ -45,6 +45,7 @@
 #include "ZrTexture.h"
 #include "ZrFont.h"
 #include "ZrSceneNode.h"
+#include "ZrSceneNodeKinds.h"
 #include "ZrHitProxy.h"
 #include "ZrSceneVisibility.h"
 #include "ZrCanvasUtil.h"
