@@ -4,9 +4,9 @@
 // the spec's start, and the map's own bot walking its route to the goal
 // through the level's ticks.
 #include "NavTestSupport.h"
+#include "Route/RouteTestSupport.h"
 
 #include "ChildTests.h"
-#include "ScriptKit.h"
 
 #include <functional>
 #include <stdlib.h>
@@ -105,6 +105,9 @@ struct FFixturePlay
 	ALevelInfo* Info = nullptr;
 	AAIController* Bot = nullptr;
 	APawn* Pawn = nullptr;
+	// The inventory spot and its pickup.
+	AInventorySpot* Spot = nullptr;
+	APickup* Item = nullptr;
 	UBOOL Start()
 	{
 		Level = Load.LoadMap();
@@ -127,7 +130,9 @@ struct FFixturePlay
 			return 0;
 		Pawn->SetZone(0, 1);
 		Pawn->SetVolumes();
-		return 1;
+		Spot = Cast<AInventorySpot>(Node(TEXT("InventorySpot0")));
+		Item = Spot ? Spot->MarkedItem : nullptr;
+		return Item != nullptr;
 	}
 	ANavigationPoint* Node(const TCHAR* Name) const
 	{
@@ -160,25 +165,7 @@ struct FFixturePlay
 	template <class T>
 	T Call(void (AController::*Exec)(FFrame&, void*), const std::function<void(FScriptAssembler&)>& Args)
 	{
-		return CallOn<T>(static_cast<AController*>(Bot), Exec, Args);
-	}
-	template <class T, class C>
-	T CallOn(C* Obj, void (C::*Exec)(FFrame&, void*), const std::function<void(FScriptAssembler&)>& Args)
-	{
-		FScriptAssembler A;
-		Args(A);
-		A.EndParms();
-		A.Token(EX_Return).Nothing();
-		A.Token(EX_EndOfScript);
-		UFunction* Code = ConstructObject<UFunction>(UFunction::StaticClass(), Obj->GetClass());
-		EXPECT_TRUE(A.Finish(Code)) << Narrow(*A.GetError());
-		FFrame Stack(Obj, Code, 0, nullptr);
-		T Result{};
-		// Through a local: the sanitizer build miscompiles the call through a
-		// member.
-		C* Target = Obj;
-		(Target->*Exec)(Stack, &Result);
-		return Result;
+		return ZrRouteTest::CallNative<T>(static_cast<AController*>(Bot), Exec, Args);
 	}
 	// Every node's search fields as the map keeps them, and no route.
 	void ClearRoute()
@@ -278,32 +265,13 @@ TEST(AIFixture, BotWalksItsRouteToTheGoal)
 
 TEST(AIFixtureChild, BotWalksItsRouteToTheGoal)
 {
-	FFixtureLoad Load;
-	ULevel* Level = Load.LoadMap();
-	ASSERT_NE(Level, nullptr);
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GInitRunaway();
-	GIsScriptable = 1;
-	ALevelInfo* Info = Level->GetLevelInfo();
-	Info->bPlayBegun = 1;
-	Info->TimeDilation = 1.f;
-	Level->SetActorCollision(1);
-	Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, NormalGravity);
-	AController* Bot = Cast<AController>(FindFixtureActor(Level, TEXT("FixtureBot")));
-	ASSERT_NE(Bot, nullptr);
-	ASSERT_NE(Bot->Pawn, nullptr);
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	ULevel* Level = F.Level;
+	AController* Bot = F.Bot;
 	EXPECT_EQ(Bot->Pawn->Controller, Bot);
-	UProperty* GoalProp = FindField<UProperty>(Bot->GetClass(), TEXT("Goal"));
-	ASSERT_NE(GoalProp, nullptr);
-	ANavigationPoint* Goal = *reinterpret_cast<ANavigationPoint**>(reinterpret_cast<BYTE*>(Bot) + GoalProp->Offset);
+	ANavigationPoint* Goal = F.Prop<ANavigationPoint*>(Bot, TEXT("Goal"));
 	ASSERT_NE(Goal, nullptr);
-
-	// What the level's start of play gives the pawn: its zone and volumes.
-	Bot->Pawn->SetZone(0, 1);
-	Bot->Pawn->SetVolumes();
 	ASSERT_NE(Bot->Pawn->PhysicsVolume, nullptr);
 	FFixtureScriptLog Log;
 	// What the level's start of play sends the bot.
@@ -375,10 +343,8 @@ TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
 {
 	FFixturePlay F;
 	ASSERT_TRUE(F.Start());
-	AInventorySpot* Spot = Cast<AInventorySpot>(F.Node(TEXT("InventorySpot0")));
-	ASSERT_NE(Spot, nullptr);
-	APickup* Item = Spot->MarkedItem;
-	ASSERT_NE(Item, nullptr);
+	AInventorySpot* Spot = F.Spot;
+	APickup* Item = F.Item;
 	EXPECT_EQ(Narrow(Item->GetClass()->GetName()), "FixturePickup");
 	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
 	ANavigationPoint* Far = F.Node(TEXT("PathNode9"));
@@ -508,10 +474,8 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 {
 	FFixturePlay F;
 	ASSERT_TRUE(F.Start());
-	AInventorySpot* Spot = Cast<AInventorySpot>(F.Node(TEXT("InventorySpot0")));
-	ASSERT_NE(Spot, nullptr);
-	APickup* Item = Spot->MarkedItem;
-	ASSERT_NE(Item, nullptr);
+	AInventorySpot* Spot = F.Spot;
+	APickup* Item = F.Item;
 	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
 	ANavigationPoint* First = F.Node(TEXT("PathNode1"));
 	FLOAT& Super = F.Prop<FLOAT>(F.Bot, TEXT("SuperDesire"));
@@ -689,8 +653,8 @@ TEST(AIFixtureChild, BotSeesAndHearsThePlayerStandIn)
 	EXPECT_EQ(F.Bot->Enemy, Player);
 
 	// A noise of loudness 1, 355 units away in the same zone: heard.
-	F.CallOn<INT>(static_cast<AActor*>(Player), &AActor::execMakeNoise,
-	              [](FScriptAssembler& A) { A.FloatConst(1.f); });
+	ZrRouteTest::CallNative<INT>(static_cast<AActor*>(Player), &AActor::execMakeNoise,
+	                             [](FScriptAssembler& A) { A.FloatConst(1.f); });
 	RunFor(0.2f);
 	const std::string HeardLine = "HearNoise 1.00 " + Narrow(*Player->GetPathName());
 	EXPECT_TRUE(Log.Has(HeardLine.c_str())) << Dump();
