@@ -80,9 +80,21 @@ UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 	unguard;
 }
 
-UBOOL appLevelCloseRemotePlayer(APlayerController* /*Controller*/)
+UBOOL appLevelCloseRemotePlayer(APlayerController* Controller)
 {
-	return 0;
+	guard(appLevelCloseRemotePlayer);
+	// A remote player's controller is never destroyed directly: its
+	// connection's control channel closes, and the connection takes the
+	// controller with it once the peer has seen the close.
+	UNetConnection* Connection = Controller ? Cast<UNetConnection>(Controller->Player) : nullptr;
+	if (!Connection)
+		return 0;
+	// The closing control channel marks the controller as being destroyed
+	// (its connection then times out after 2 s).
+	if (Connection->Channels[0] && Connection->State != USOCK_Closed)
+		Connection->Channels[0]->Close();
+	return 1;
+	unguard;
 }
 
 void appLevelSetBase(AActor* Actor, AActor* NewBase)

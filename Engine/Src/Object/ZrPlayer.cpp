@@ -19,11 +19,18 @@ void UPlayer::Serialize(FArchive& Ar)
 void UPlayer::Destroy()
 {
 	guard(UPlayer::Destroy);
-	// Destroying the controller through its level comes with the level; the
-	// link is cut here so that neither side keeps a dangling reference.
+	// The controller goes with its player: it is unlinked, then destroyed
+	// through its level (network-forced), unless that level is itself being
+	// collected or the controller views in render mode 20 or 21.
 	if (GIsRunning && Actor)
 	{
-		Actor->Player = nullptr;
+		APlayerController* Controller = Actor;
+		Controller->Player = nullptr;
+		ULevel* Level = Controller->XLevel;
+		if (Level && !(Level->GetFlags() & (RF_Unreached | RF_Destroyed)) &&
+		    !(Controller->GetFlags() & (RF_Unreached | RF_Destroyed)) && !Controller->bDeleteMe &&
+		    Controller->RendMap != 20 && Controller->RendMap != 21)
+			Level->DestroyActor(Controller, 1);
 		Actor = nullptr;
 		ScriptController = nullptr;
 	}
@@ -85,8 +92,13 @@ EPlayerTimeout appPlayerTimeoutKind(UPlayer* Player)
 	guard(appPlayerTimeoutKind);
 	if (!Player || !Player->Actor)
 		return PLAYERTIMEOUT_Initial;
+	// Being destroyed: pending kill, or (a remote player) asked to go, which
+	// closes the connection's control channel.
 	if (Player->Actor->bDeleteMe)
 		return PLAYERTIMEOUT_Dying;
+	if (UNetConnection* Connection = Cast<UNetConnection>(Player))
+		if (Connection->Channels[0] && Connection->Channels[0]->Closing)
+			return PLAYERTIMEOUT_Dying;
 	return PLAYERTIMEOUT_Normal;
 	unguard;
 }

@@ -407,11 +407,15 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 	EXPECT_EQ(PC->PlayerReplicationInfo->Owner, PC);
 	EXPECT_TRUE(PC->bJoinedPlayer);
 	EXPECT_EQ(PC->LastActivityTime, 42.5f);
+	PC->ProcessEvent(PC->FindFunctionChecked(ENGINE_KickWarning), nullptr);
+	EXPECT_TRUE(LoggedByScript(Log, "TestPlayerController KickWarning"));
+	// KickIdler destroys the player: this one has no connection, so it goes
+	// at once (a remote player's connection would close instead).
 	AGameInfoEvents::KickIdler_Parms Kick{PC};
 	TheGame->ProcessEvent(TheGame->FindFunctionChecked(ENGINE_KickIdler), &Kick);
 	EXPECT_TRUE(LoggedByScript(Log, "TestGame KickIdler"));
-	PC->ProcessEvent(PC->FindFunctionChecked(ENGINE_KickWarning), nullptr);
-	EXPECT_TRUE(LoggedByScript(Log, "TestPlayerController KickWarning"));
+	EXPECT_TRUE(LoggedByScript(Log, "TestPlayerController Destroyed"));
+	EXPECT_TRUE(PC->bDeleteMe);
 	EndChild();
 }
 

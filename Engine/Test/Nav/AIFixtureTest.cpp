@@ -4,9 +4,11 @@
 // the spec's start, and the map's own bot walking its route to the goal
 // through the level's ticks.
 #include "NavTestSupport.h"
+#include "Route/RouteTestSupport.h"
 
 #include "ChildTests.h"
 
+#include <functional>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -18,7 +20,9 @@ namespace
 {
 std::string SystemDir()
 {
-	return std::string(ZR_GAME_DIR) + "/System";
+	std::string Dir(ZR_GAME_DIR);
+	Dir += "/System";
+	return Dir;
 }
 
 // The game's packages loaded with AIFixture on top.
@@ -90,6 +94,87 @@ public:
 private:
 	FOutputDevice* Saved;
 	UBOOL SavedSysCreated;
+};
+
+// The map ready for play with its bot and the bot's pawn found (zones and
+// volumes set, as the start of play leaves them); the bot is not started.
+struct FFixturePlay
+{
+	FFixtureLoad Load;
+	ULevel* Level = nullptr;
+	ALevelInfo* Info = nullptr;
+	AAIController* Bot = nullptr;
+	APawn* Pawn = nullptr;
+	// The inventory spot and its pickup.
+	AInventorySpot* Spot = nullptr;
+	APickup* Item = nullptr;
+	UBOOL Start()
+	{
+		Level = Load.LoadMap();
+		if (!Level)
+			return 0;
+		if (!GMem.GetDefaultChunkSize())
+			GMem.Init(65536);
+		if (!GEngineMem.GetDefaultChunkSize())
+			GEngineMem.Init(65536);
+		GInitRunaway();
+		GIsScriptable = 1;
+		Info = Level->GetLevelInfo();
+		Info->bPlayBegun = 1;
+		Info->TimeDilation = 1.f;
+		Level->SetActorCollision(1);
+		Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, NormalGravity);
+		Bot = Cast<AAIController>(FindFixtureActor(Level, TEXT("FixtureBot")));
+		Pawn = Bot ? Bot->Pawn : nullptr;
+		if (!Pawn)
+			return 0;
+		Pawn->SetZone(0, 1);
+		Pawn->SetVolumes();
+		Spot = Cast<AInventorySpot>(Node(TEXT("InventorySpot0")));
+		Item = Spot ? Spot->MarkedItem : nullptr;
+		return Item != nullptr;
+	}
+	ANavigationPoint* Node(const TCHAR* Name) const
+	{
+		INT Count = 0;
+		for (ANavigationPoint* N = Info->NavigationPointList; N && Count < 100; N = N->NextNavigationPoint, Count++)
+			if (appStrcmp(N->GetName(), Name) == 0)
+				return N;
+		ADD_FAILURE() << "no node " << Narrow(Name);
+		return nullptr;
+	}
+	// A script property of Obj by name.
+	template <class T> T& Prop(UObject* Obj, const TCHAR* Name) const
+	{
+		UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+		EXPECT_NE(P, nullptr) << Narrow(Name);
+		static T Dummy{};
+		return P ? *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset) : Dummy;
+	}
+	// The pawn standing at Node with Node as its anchor.
+	void StandAt(ANavigationPoint* N)
+	{
+		ASSERT_TRUE(Level->FarMoveActor(Pawn, N->Location, 0, 1)) << Narrow(N->GetName());
+		FCheckResult Hit;
+		Level->MoveActor(Pawn, FVector(0, 0, -20.f), Pawn->Rotation, Hit, 1, 1);
+		Pawn->Anchor = N;
+		// No failed search at this level time (both start at 0).
+		Pawn->AnchorFailedTime = -1.f;
+	}
+	// Calls a controller native of the bot with the parameters Args writes.
+	template <class T>
+	T Call(void (AController::*Exec)(FFrame&, void*), const std::function<void(FScriptAssembler&)>& Args)
+	{
+		return ZrRouteTest::CallNative<T>(static_cast<AController*>(Bot), Exec, Args);
+	}
+	// Every node's search fields as the map keeps them, and no route.
+	void ClearRoute()
+	{
+		Bot->RouteGoal = nullptr;
+		Bot->RouteDistance = 0.f;
+		for (INT i = 0; i < 16; i++)
+			Bot->RouteCache[i] = nullptr;
+	}
 };
 } // namespace
 
@@ -180,32 +265,13 @@ TEST(AIFixture, BotWalksItsRouteToTheGoal)
 
 TEST(AIFixtureChild, BotWalksItsRouteToTheGoal)
 {
-	FFixtureLoad Load;
-	ULevel* Level = Load.LoadMap();
-	ASSERT_NE(Level, nullptr);
-	if (!GMem.GetDefaultChunkSize())
-		GMem.Init(65536);
-	if (!GEngineMem.GetDefaultChunkSize())
-		GEngineMem.Init(65536);
-	GInitRunaway();
-	GIsScriptable = 1;
-	ALevelInfo* Info = Level->GetLevelInfo();
-	Info->bPlayBegun = 1;
-	Info->TimeDilation = 1.f;
-	Level->SetActorCollision(1);
-	Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, NormalGravity);
-	AController* Bot = Cast<AController>(FindFixtureActor(Level, TEXT("FixtureBot")));
-	ASSERT_NE(Bot, nullptr);
-	ASSERT_NE(Bot->Pawn, nullptr);
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	ULevel* Level = F.Level;
+	AController* Bot = F.Bot;
 	EXPECT_EQ(Bot->Pawn->Controller, Bot);
-	UProperty* GoalProp = FindField<UProperty>(Bot->GetClass(), TEXT("Goal"));
-	ASSERT_NE(GoalProp, nullptr);
-	ANavigationPoint* Goal = *reinterpret_cast<ANavigationPoint**>(reinterpret_cast<BYTE*>(Bot) + GoalProp->Offset);
+	ANavigationPoint* Goal = F.Prop<ANavigationPoint*>(Bot, TEXT("Goal"));
 	ASSERT_NE(Goal, nullptr);
-
-	// What the level's start of play gives the pawn: its zone and volumes.
-	Bot->Pawn->SetZone(0, 1);
-	Bot->Pawn->SetVolumes();
 	ASSERT_NE(Bot->Pawn->PhysicsVolume, nullptr);
 	FFixtureScriptLog Log;
 	// What the level's start of play sends the bot.
@@ -259,5 +325,344 @@ TEST(AIFixtureChild, FindBaseKeepsEachStoredBase)
 	EXPECT_EQ(Nodes, 14);
 	EXPECT_EQ(Unbased, 2);
 	EXPECT_EQ(Based, 12);
+	ZrEndChild();
+}
+
+/*-----------------------------------------------------------------------------
+    The path natives with the fixture's own script: the bot's Desireability
+    and SuperDesireability, and the pickup that sleeps.
+-----------------------------------------------------------------------------*/
+
+TEST(AIFixture, InventorySearchFollowsTheScriptsAnswers)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.InventorySearchFollowsTheScriptsAnswers", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ZrChildPassed);
+}
+
+TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	AInventorySpot* Spot = F.Spot;
+	APickup* Item = F.Item;
+	EXPECT_EQ(Narrow(Item->GetClass()->GetName()), "FixturePickup");
+	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
+	ANavigationPoint* Far = F.Node(TEXT("PathNode9"));
+	ANavigationPoint* Mid = F.Node(TEXT("PathNode3"));
+	FLOAT& Desire = F.Prop<FLOAT>(F.Bot, TEXT("PickupDesire"));
+	INT& Asked = F.Prop<INT>(F.Bot, TEXT("DesireAsked"));
+	FLOAT& MinWeight = F.Prop<FLOAT>(F.Bot, TEXT("Skill"));
+	UProperty* MinWeightProp = FindField<UProperty>(F.Bot->GetClass(), TEXT("Skill"));
+	ASSERT_NE(MinWeightProp, nullptr);
+	auto Search = [&]() -> AActor*
+	{
+		F.StandAt(Start);
+		F.ClearRoute();
+		MinWeight = 0.f;
+		return F.Call<AActor*>(&AController::execFindBestInventoryPath,
+		                       [&](FScriptAssembler& A) { A.InstanceVar(MinWeightProp); });
+	};
+
+	// Desirability 0 (the class default): nothing is worth the way.
+	Asked = 0;
+	EXPECT_EQ(Search(), nullptr);
+	EXPECT_EQ(MinWeight, 0.f);
+	EXPECT_EQ(Asked, 1);
+
+	// Below 1: the spot is the best, rated by its distance, and the search
+	// goes on past it (the goal corner beyond it is visited).
+	Desire = 0.5f;
+	AActor* Next = Search();
+	EXPECT_EQ(Next, F.Node(TEXT("PathNode1")));
+	EXPECT_EQ(F.Bot->RouteGoal, Spot);
+	const FLOAT Dist = FLOAT(Spot->visitedWeight);
+	EXPECT_GT(Dist, 1000.f);
+	EXPECT_FLOAT_EQ(MinWeight, 0.5f / Dist);
+	EXPECT_LT(Far->visitedWeight, 10000000);
+
+	// 1 or more: the search ends at the spot with weight 2.
+	Desire = 1.f;
+	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	EXPECT_EQ(F.Bot->RouteGoal, Spot);
+	EXPECT_EQ(MinWeight, 2.f);
+	EXPECT_EQ(Far->visitedWeight, 10000000);
+
+	// A node's cached pickup worth 1 ends the search there, before the spot.
+	Mid->InventoryCache = Item;
+	Mid->InventoryDist = 100.f;
+	Asked = 0;
+	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	EXPECT_EQ(F.Bot->RouteGoal, Mid);
+	EXPECT_EQ(MinWeight, 2.f);
+	EXPECT_EQ(Asked, 1);
+	EXPECT_EQ(Spot->visitedWeight, 10000000);
+	Mid->InventoryCache = nullptr;
+
+	// The anchor's cached pickup within reach: taken at once, no search, no
+	// question to script, MinWeight untouched.
+	F.StandAt(Spot);
+	Spot->InventoryCache = Item;
+	F.ClearRoute();
+	MinWeight = 0.25f;
+	Asked = 0;
+	Next = F.Call<AActor*>(&AController::execFindBestInventoryPath,
+	                       [&](FScriptAssembler& A) { A.InstanceVar(MinWeightProp); });
+	EXPECT_EQ(Next, Item);
+	EXPECT_EQ(F.Bot->RouteGoal, nullptr);
+	EXPECT_EQ(MinWeight, 0.25f);
+	EXPECT_EQ(Asked, 0);
+	Spot->InventoryCache = nullptr;
+
+	// The sleeping pickup: its state "Sleeping" disables Touch and sleeps
+	// RespawnTime (4 s), which is its LatentTime.
+	Desire = 0.5f;
+	const FLOAT Awake = [&]()
+	{
+		Search();
+		return MinWeight;
+	}();
+	// What script's GotoState('Sleeping') does: the state, then its Begin.
+	Item->GotoState(FName(TEXT("Sleeping")));
+	Item->GotoLabel(FName(TEXT("Begin")));
+	Item->ProcessState(0.f);
+	ASSERT_NE(Item->GetStateFrame(), nullptr);
+	EXPECT_FALSE(ZrProbeAllows(Item, FName(TEXT("Touch"))));
+	EXPECT_FLOAT_EQ(Item->LatentFloat, 4.f);
+	const struct
+	{
+		UBOOL bPredictable;
+		FLOAT WaitLimit;
+		UBOOL bRated;
+	} Cases[] = {{0, 10.f, 0}, {1, 4.f, 0}, {1, 3.f, 0}, {1, 4.5f, 1}, {1, 60.f, 1}};
+	for (const auto& C : Cases)
+	{
+		Item->bRespawnPredictable = C.bPredictable;
+		F.Bot->RespawnWaitLimit = C.WaitLimit;
+		Asked = 0;
+		AActor* R = Search();
+		if (C.bRated)
+		{
+			// As if GroundSpeed x the time left farther away.
+			EXPECT_EQ(R, F.Node(TEXT("PathNode1"))) << C.WaitLimit;
+			EXPECT_FLOAT_EQ(MinWeight, 0.5f / (0.5f / Awake + F.Pawn->GroundSpeed * 4.f)) << C.WaitLimit;
+			EXPECT_EQ(Asked, 1);
+		}
+		else
+		{
+			EXPECT_EQ(R, nullptr) << C.bPredictable << " " << C.WaitLimit;
+			EXPECT_EQ(MinWeight, 0.f);
+			EXPECT_EQ(Asked, 0);
+		}
+	}
+	// Awake again once the time is up.
+	Item->ProcessState(4.5f);
+	Item->ProcessState(0.f);
+	EXPECT_TRUE(ZrProbeAllows(Item, FName(TEXT("Touch"))));
+	Item->bRespawnPredictable = 0;
+	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	EXPECT_FLOAT_EQ(MinWeight, Awake);
+	ZrEndChild();
+}
+
+TEST(AIFixture, SuperPickupAndNearestClassFollowTheScript)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.SuperPickupAndNearestClassFollowTheScript", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ZrChildPassed);
+}
+
+TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	AInventorySpot* Spot = F.Spot;
+	APickup* Item = F.Item;
+	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
+	ANavigationPoint* First = F.Node(TEXT("PathNode1"));
+	FLOAT& Super = F.Prop<FLOAT>(F.Bot, TEXT("SuperDesire"));
+	Spot->bSuperPickup = 1;
+	auto Super_ = [&](FLOAT MaxDist) -> AActor*
+	{
+		F.StandAt(Start);
+		F.ClearRoute();
+		return F.Call<AActor*>(&AController::execFindBestSuperPickup,
+		                       [MaxDist](FScriptAssembler& A) { A.FloatConst(MaxDist); });
+	};
+	// Not wanted (0): none, no search.
+	Super = 0.f;
+	EXPECT_EQ(Super_(1e6f), nullptr);
+	EXPECT_EQ(F.Bot->RouteGoal, nullptr);
+	// Wanted: the route's first hop within MaxDist; beyond it none, though
+	// the route was found.
+	Super = 1.f;
+	EXPECT_EQ(Super_(1e6f), First);
+	EXPECT_EQ(F.Bot->RouteGoal, Spot);
+	const FLOAT Route = F.Bot->RouteDistance;
+	EXPECT_GT(Route, 1000.f);
+	EXPECT_EQ(Super_(Route - 1.f), nullptr);
+	EXPECT_EQ(F.Bot->RouteGoal, Spot);
+	EXPECT_EQ(F.Bot->RouteCache[0], First);
+	EXPECT_EQ(Super_(Route), First);
+	// Asleep: skipped, so nothing qualifies.
+	Item->GotoState(FName(TEXT("Sleeping")));
+	EXPECT_EQ(Super_(1e6f), nullptr);
+	EXPECT_EQ(F.Bot->RouteGoal, nullptr);
+	Item->GotoState(FName(TEXT("Pickup")));
+	EXPECT_EQ(Super_(1e6f), First);
+
+	// The nearest node of a class takes that class only: every node is a
+	// subclass of NavigationPoint, so none; the ladder class marks both
+	// ladder nodes and the route ends at the nearer, its foot.
+	const struct
+	{
+		UClass* Class;
+		const TCHAR* Goal;
+	} Nearest[] = {{ANavigationPoint::StaticClass(), nullptr},
+	               {AInventorySpot::StaticClass(), TEXT("InventorySpot0")},
+	               {ALadder::StaticClass(), TEXT("Ladder0")},
+	               {APathNode::StaticClass(), TEXT("PathNode0")}};
+	for (const auto& C : Nearest)
+	{
+		F.StandAt(Start);
+		F.ClearRoute();
+		UClass* GoalClass = C.Class;
+		AActor* R = F.Call<AActor*>(&AController::execFindPathTowardNearest,
+		                            [GoalClass](FScriptAssembler& A) { A.ObjectConst(GoalClass).False(); });
+		if (!C.Goal)
+		{
+			EXPECT_EQ(R, nullptr);
+			EXPECT_EQ(F.Bot->RouteGoal, nullptr);
+			continue;
+		}
+		EXPECT_EQ(F.Bot->RouteGoal, F.Node(C.Goal)) << Narrow(C.Goal);
+		if (appStrcmp(C.Goal, TEXT("PathNode0")) != 0)
+		{
+			EXPECT_EQ(R, First) << Narrow(C.Goal);
+		}
+	}
+	ZrEndChild();
+}
+
+// CanMakePathTo on the fixture's own specs: a walk straight on passes; a
+// jump, a ladder, a swim ahead, a node off the line do not.
+TEST(AIFixture, CanMakePathToOnlyAlongWalks)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.CanMakePathToOnlyAlongWalks", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ZrChildPassed);
+}
+
+TEST(AIFixtureChild, CanMakePathToOnlyAlongWalks)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	const struct
+	{
+		const TCHAR* At;
+		const TCHAR* PathTo;
+		const TCHAR* Target;
+		UBOOL bExpected;
+	} Cases[] = {
+	    {TEXT("PathNode3"), TEXT("PathNode4"), TEXT("PathNode5"), 1}, // straight on along the east wall
+	    {TEXT("PathNode6"), TEXT("PathNode7"), TEXT("PathNode5"), 0}, // the current path is the jump
+	    {TEXT("Ladder0"), TEXT("Ladder1"), TEXT("PathNode10"), 0},    // the current path is the ladder
+	    {TEXT("PathNode4"), TEXT("PathNode5"), TEXT("PathNode8"), 0}, // the next spec swims
+	    {TEXT("PathNode2"), TEXT("PathNode3"), TEXT("PathNode4"), 0}, // a corner: off the line
+	};
+	for (const auto& C : Cases)
+	{
+		ANavigationPoint* At = F.Node(C.At);
+		ANavigationPoint* To = F.Node(C.PathTo);
+		ANavigationPoint* Target = F.Node(C.Target);
+		ASSERT_TRUE(At && To && Target);
+		F.StandAt(At);
+		F.Bot->CurrentPath = At->GetReachSpecTo(To);
+		ASSERT_NE(F.Bot->CurrentPath, nullptr) << Narrow(C.At);
+		const UBOOL bOk = F.Call<UBOOL>(&AController::execCanMakePathTo,
+		                                 [Target](FScriptAssembler& A) { A.ObjectConst(Target); });
+		EXPECT_EQ(bOk, C.bExpected) << Narrow(C.At) << " -> " << Narrow(C.PathTo) << ", " << Narrow(C.Target);
+	}
+	ZrEndChild();
+}
+
+/*-----------------------------------------------------------------------------
+    Perception on the fixture: a player stand-in walks out from behind the
+    west platform into the bot's view, makes a noise, and goes back.
+-----------------------------------------------------------------------------*/
+
+TEST(AIFixture, BotSeesAndHearsThePlayerStandIn)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.BotSeesAndHearsThePlayerStandIn", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ZrChildPassed);
+}
+
+TEST(AIFixtureChild, BotSeesAndHearsThePlayerStandIn)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	const FLOAT Stand = -256.f + 45.f;
+	const FVector Hidden(-150.f, 20.f, Stand), InView(-100.f, -300.f, Stand);
+	// The stand-in: a pawn of the bot's class with a player AI controller.
+	APawn* Player = static_cast<APawn*>(F.Level->SpawnActor(F.Pawn->GetClass(), NAME_None, Hidden));
+	ASSERT_NE(Player, nullptr);
+	AAIController* Stand_ = static_cast<AAIController*>(F.Level->SpawnActor(AAIController::StaticClass()));
+	ASSERT_NE(Stand_, nullptr);
+	Stand_->Pawn = Player;
+	Player->Controller = Stand_;
+	Stand_->bIsPlayer = 1;
+	Player->Instigator = Player;
+	Player->SetZone(0, 1);
+	Player->SetVolumes();
+	// Both controllers listed, as PreBeginPlay's AddController leaves them.
+	F.Info->ControllerList = F.Bot;
+	F.Bot->NextController = Stand_;
+	Stand_->NextController = nullptr;
+	EXPECT_EQ(F.Pawn->Visibility, 128);
+	EXPECT_EQ(F.Pawn->SightRadius, 2000.f);
+	EXPECT_TRUE(F.Pawn->bHearSameZone);
+
+	FFixtureScriptLog Log;
+	auto RunFor = [&](FLOAT Seconds)
+	{
+		for (FLOAT T = 0.f; T < Seconds; T += 0.05f)
+			F.Level->Tick(LEVELTICK_All, 0.05f);
+	};
+	auto Count = [&](const std::string& Prefix)
+	{
+		INT N = 0;
+		for (const std::string& L : Log.Lines)
+			if (L.rfind(Prefix, 0) == 0)
+				N++;
+		return N;
+	};
+	auto Dump = [&]()
+	{
+		std::string All;
+		for (const std::string& L : Log.Lines)
+			All += L + "\n";
+		return All;
+	};
+	// Behind the platform: nothing.
+	RunFor(1.f);
+	EXPECT_EQ(Count("SeePlayer"), 0) << Dump();
+	EXPECT_EQ(F.Bot->Enemy, nullptr);
+
+	// In view: seen, and taken as the enemy.
+	ASSERT_TRUE(F.Level->FarMoveActor(Player, InView, 0, 1));
+	RunFor(1.f);
+	const std::string SeenLine = "SeePlayer " + Narrow(*Player->GetPathName());
+	EXPECT_TRUE(Log.Has(SeenLine.c_str())) << Dump();
+	EXPECT_EQ(F.Bot->Enemy, Player);
+
+	// A noise of loudness 1, 355 units away in the same zone: heard.
+	ZrRouteTest::CallNative<INT>(static_cast<AActor*>(Player), &AActor::execMakeNoise,
+	                             [](FScriptAssembler& A) { A.FloatConst(1.f); });
+	RunFor(0.2f);
+	const std::string HeardLine = "HearNoise 1.00 " + Narrow(*Player->GetPathName());
+	EXPECT_TRUE(Log.Has(HeardLine.c_str())) << Dump();
+
+	// Back behind the platform: the enemy is no longer visible.
+	EXPECT_EQ(Count("EnemyNotVisible"), 0) << Dump();
+	ASSERT_TRUE(F.Level->FarMoveActor(Player, Hidden, 0, 1));
+	RunFor(1.f);
+	EXPECT_GE(Count("EnemyNotVisible"), 1) << Dump();
 	ZrEndChild();
 }

@@ -23,20 +23,7 @@ protected:
 	// Calls Exec on the controller with the parameters Args writes.
 	template <class T> T Call(FControllerExec Exec, const std::function<void(FScriptAssembler&)>& Args)
 	{
-		FScriptAssembler A;
-		Args(A);
-		A.EndParms();
-		A.Token(EX_Return).Nothing();
-		A.Token(EX_EndOfScript);
-		UFunction* Node = ConstructObject<UFunction>(UFunction::StaticClass(), Ctrl->GetClass());
-		EXPECT_TRUE(A.Finish(Node)) << Narrow(*A.GetError());
-		FFrame Stack(Ctrl, Node, 0, nullptr);
-		T Result{};
-		// Through a local: GCC's vptr check of a member-function-pointer
-		// call on a member reads a register it never set (-O0, UBSan).
-		AController* Target = Ctrl;
-		(Target->*Exec)(Stack, &Result);
-		return Result;
+		return CallNative<T>(static_cast<AController*>(Ctrl), Exec, Args);
 	}
 	// Whether a logged line starts with Prefix.
 	UBOOL Logs(const std::string& Prefix) const

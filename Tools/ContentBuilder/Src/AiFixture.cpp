@@ -15,7 +15,9 @@
 // stands at the start node, linked to each other. The bot's state Walking
 // loops FindPathToward(Goal), logs "node <tag>" (every node's tag is its
 // object name) and moves toward that node until its pawn's anchor is the
-// goal, then logs "reached goal"; without a route it logs "no route".
+// goal, then logs "reached goal"; without a route it logs "no route". Its
+// Desireability and SuperDesireability answer what a test sets, and the
+// pickup on the inventory spot is a "FixturePickup" that can sleep.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
@@ -191,6 +193,15 @@ UClass* MakeFixturePawn(FString& Error)
 	for (const TCHAR* Flag : Flags)
 		B.SetDefaultBool(Flag, 1);
 	B.SetDefaultBool(TEXT("bCanCrouch"), 0);
+	// It sees ahead (a half-space) up to 2000 units and hears a noise of
+	// loudness 1 up to 1000 units in its zone.
+	B.SetDefaultByte(TEXT("Visibility"), 128);
+	B.SetDefaultFloat(TEXT("SightRadius"), 2000.f);
+	B.SetDefaultFloat(TEXT("PeripheralVision"), 0.f);
+	B.SetDefaultFloat(TEXT("HearingThreshold"), 1000.f);
+	B.SetDefaultFloat(TEXT("SelfNoiseScale"), 1.f);
+	B.SetDefaultBool(TEXT("bHearSameZone"), 1);
+	B.SetDefaultInt(TEXT("Health"), 100);
 	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
 }
 
@@ -243,12 +254,117 @@ UClass* MakeFixtureBot(FString& Error)
 	Labels.AddItem(Begin);
 	const INT Table = A.LabelTable(Labels);
 	B.SetStateCode(Walking, A, Table);
+	// The inventory events the path natives raise: Desireability counts its
+	// calls in DesireAsked and answers PickupDesire; SuperDesireability
+	// answers SuperDesire. Both are 0 until a test sets them.
+	UProperty* PickupDesire = B.AddProperty(TEXT("PickupDesire"), FSkType::Float());
+	UProperty* SuperDesire = B.AddProperty(TEXT("SuperDesire"), FSkType::Float());
+	UProperty* Asked = B.AddProperty(TEXT("DesireAsked"), FSkType::Int());
+	const struct
+	{
+		const TCHAR* Name;
+		UProperty* Answer;
+		UBOOL bCount;
+	} DesireEvents[] = {{TEXT("Desireability"), PickupDesire, 1}, {TEXT("SuperDesireability"), SuperDesire, 0}};
+	for (const auto& E : DesireEvents)
+	{
+		UFunction* D = B.AddFunction(E.Name);
+		B.AddParm(D, TEXT("Item"), FSkType::Object(APickup::StaticClass()));
+		B.AddReturn(D, FSkType::Float());
+		FScriptAssembler X;
+		if (E.bCount)
+			X.Native(163).InstanceVar(Asked).EndParms();
+		X.Token(EX_Return).InstanceVar(E.Answer);
+		X.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(D, X);
+	}
+	// What it perceives: SeePlayer logs "SeePlayer <pawn>" and takes the
+	// pawn as its Enemy; HearNoise logs "HearNoise <loudness> <maker>";
+	// EnemyNotVisible logs its name.
+	UProperty* EnemyProp = FindField<UProperty>(AController::StaticClass(), TEXT("Enemy"));
+	if (!EnemyProp)
+	{
+		Error = TEXT("FixtureBot: the controller has no Enemy");
+		return nullptr;
+	}
+	{
+		UFunction* See = B.AddFunction(TEXT("SeePlayer"));
+		UProperty* Seen = B.AddParm(See, TEXT("Seen"), FSkType::Object(APawn::StaticClass()));
+		FScriptAssembler X;
+		EmitFixtureLog(X,
+		               [&](FScriptAssembler& Y)
+		               {
+			               Y.Native(112).StringConst(TEXT("SeePlayer ")).Token(EX_PrimitiveCast).Byte(CST_ObjectToString);
+			               Y.LocalVar(Seen).EndParms();
+		               });
+		X.Token(EX_Let).InstanceVar(EnemyProp).LocalVar(Seen);
+		X.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(See, X);
+	}
+	{
+		UFunction* Hear = B.AddFunction(TEXT("HearNoise"));
+		UProperty* Loudness = B.AddParm(Hear, TEXT("Loudness"), FSkType::Float());
+		UProperty* Maker = B.AddParm(Hear, TEXT("NoiseMaker"), FSkType::Object(AActor::StaticClass()));
+		FScriptAssembler X;
+		EmitFixtureLog(X,
+		               [&](FScriptAssembler& Y)
+		               {
+			               Y.Native(112).Native(112).StringConst(TEXT("HearNoise ")).Token(EX_PrimitiveCast);
+			               Y.Byte(CST_FloatToString).LocalVar(Loudness).EndParms();
+			               Y.Native(112).StringConst(TEXT(" ")).Token(EX_PrimitiveCast).Byte(CST_ObjectToString);
+			               Y.LocalVar(Maker).EndParms().EndParms();
+		               });
+		X.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Hear, X);
+	}
+	{
+		UFunction* Lost = B.AddFunction(TEXT("EnemyNotVisible"));
+		FScriptAssembler X;
+		EmitFixtureLog(X, [](FScriptAssembler& Y) { Y.StringConst(TEXT("EnemyNotVisible")); });
+		X.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Lost, X);
+	}
 	// PostBeginPlay: GotoState('Walking').
 	UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
 	FScriptAssembler P;
 	P.Native(113).NameConst(FName(TEXT("Walking"))).Nothing().EndParms();
 	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, P);
+	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
+}
+// FixturePickup: the map's pickup. Touch is handled in every state but
+// "Sleeping", which disables it as it begins, waits RespawnTime seconds
+// (the pickup's LatentTime is the time left) and goes back to "Pickup".
+UClass* MakeFixturePickup(FString& Error)
+{
+	FScriptClassBuilder B(TEXT("AIFixture"), TEXT("FixturePickup"), APickup::StaticClass());
+	UProperty* Respawn = B.AddProperty(TEXT("RespawnTime"), FSkType::Float());
+	B.SetDefaultFloat(TEXT("RespawnTime"), 4.f);
+	B.SetDefaultFloat(TEXT("MaxDesireability"), 1.f);
+	UFunction* Touch = B.AddFunction(TEXT("Touch"));
+	B.AddParm(Touch, TEXT("Other"), FSkType::Object(AActor::StaticClass()));
+	FScriptAssembler T;
+	T.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Touch, T);
+	B.AddState(TEXT("Pickup"));
+	UState* Sleeping = B.AddState(TEXT("Sleeping"));
+	// BeginState: Disable('Touch').
+	UFunction* Begin = B.AddFunction(TEXT("BeginState"), 0, Sleeping);
+	FScriptAssembler D;
+	D.Native(118).NameConst(FName(TEXT("Touch"))).EndParms();
+	D.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Begin, D);
+	// Begin: Sleep(RespawnTime); GotoState('Pickup').
+	FScriptAssembler A;
+	const FSkLabel Start = A.NewLabel(TEXT("Begin"));
+	A.Bind(Start);
+	A.Native(256).InstanceVar(Respawn).EndParms();
+	A.Native(113).NameConst(FName(TEXT("Pickup"))).Nothing().EndParms();
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Start);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(Sleeping, A, Table);
 	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
 }
 } // namespace
@@ -303,7 +419,8 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		APathNode* W = M.Node(200, 200);
 		// The pickup with its spot, the goal corner and the way to the
 		// ladder along the north wall.
-		APickup* Item = M.Spawn<APickup>(FVector(430, 430, AiFloor + 20.f));
+		UClass* PickupClass = MakeFixturePickup(M.Error);
+		APickup* Item = static_cast<APickup*>(M.SpawnOf(PickupClass, FVector(430, 430, AiFloor + 20.f)));
 		AInventorySpot* Spot = M.Node<AInventorySpot>(430, 430);
 		APathNode* Goal = M.Node(150, 430);
 		APathNode* Hall = M.Node(-200, 430);

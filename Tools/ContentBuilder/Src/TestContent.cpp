@@ -134,7 +134,8 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0},
 	                       {TEXT("TravelPostAccept"), nullptr, 0},
-	                       {TEXT("KickWarning"), nullptr, 0}}) ||
+	                       {TEXT("KickWarning"), nullptr, 0},
+	                       {TEXT("Destroyed"), nullptr, 0}}) ||
 	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !appFinishScriptClass(B, Error))
 		return nullptr;
 	return B.GetClass();
@@ -179,6 +180,20 @@ UBOOL AddIdleKick(FScriptClassBuilder& B)
 	B.SetCode(F, A);
 	return !B.HasError();
 	unguard;
+}
+
+// KickIdler's end: Other.Destroy(). For a remote player the level closes
+// the player's connection instead, and the controller goes with it.
+void EmitKickDestroy(FScriptClassBuilder& B, const TCHAR* Event, FScriptAssembler& A)
+{
+	UFunction* F = FindObject<UFunction>(B.GetClass(), Event);
+	UProperty* Other = F ? FindObject<UProperty>(F, TEXT("Other")) : nullptr;
+	if (!Other)
+	{
+		B.SetError(TEXT("KickIdler has no parameter"));
+		return;
+	}
+	A.Token(EX_Context).LocalVar(Other).ContextMember(4).Native(279).EndParms().EndSkip();
 }
 
 UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
@@ -231,9 +246,10 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 		A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	return AddIdleKick(B) && AddLoggingEvents(B, TEXT("TestGame"), nullptr,
-	                                          {{TEXT("AcceptInventory"), APawn::StaticClass(), 0},
-	                                           {TEXT("KickIdler"), APlayerController::StaticClass(), 0}});
+	static const FTestEvent KickEvents[] = {{TEXT("KickIdler"), APlayerController::StaticClass(), 0}};
+	return AddIdleKick(B) &&
+	       AddLoggingEvents(B, TEXT("TestGame"), nullptr, {{TEXT("AcceptInventory"), APawn::StaticClass(), 0}}) &&
+	       AddLoggingEvents(B, TEXT("TestGame"), nullptr, KickEvents, 1, &EmitKickDestroy);
 	unguard;
 }
 

@@ -871,10 +871,31 @@ TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKicked)
 			Kicked = Now;
 		usleep(50000);
 	}
-	kill(Pid, SIGTERM);
-	WaitStatus(Pid);
+	// The kick closes the player's connection: the probe sees it closed and
+	// ends by itself long before its linger.
+	int ProbeStatus = -1;
+	while (Kicked >= 0.0 && ProbeStatus < 0 && SecondsSince(Start) < Kicked + 10.0)
+	{
+		int Status = 0;
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			ProbeStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+		else
+			usleep(50000);
+	}
+	if (ProbeStatus < 0)
+	{
+		kill(Pid, SIGTERM);
+		WaitStatus(Pid);
+	}
+	// The server drops the closed connection and its controller.
+	for (int i = 0; i < 100 && !Has(Server.Log(), "TestPlayerController Destroyed"); i++)
+		usleep(50000);
 	Server.Stop();
 	const std::string Log = Server.Log();
+	const std::string Probe = ReadFile(R.Root + "/probe.out");
+	EXPECT_EQ(ProbeStatus, 1) << Probe;
+	EXPECT_TRUE(Has(Probe, "NetProbe: the server closed the connection after JOIN")) << Probe;
+	EXPECT_LT(Log.find("TestGame KickIdler"), Log.find("TestPlayerController Destroyed")) << Log;
 	ASSERT_GE(Joined, 0.0) << Log;
 	ASSERT_GE(Warned, 0.0) << Log;
 	ASSERT_GE(Kicked, 0.0) << Log;
