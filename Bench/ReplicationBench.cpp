@@ -248,7 +248,7 @@ FPassSetup* PassSetup(FRepBenchWorld* W)
 
 // One pass a tenth of a second on, every connection heard from and with
 // room; Dirty of every 100 actors moved first.
-void RunPass(FRepBenchWorld* W, FPassSetup* S, INT DirtyPercent, INT Round)
+void MoveSome(FPassSetup* S, INT DirtyPercent, INT Round)
 {
 	for (INT i = 0; i < PASS_ACTORS; i++)
 		if ((i * 37 + Round) % 100 < DirtyPercent)
@@ -256,6 +256,24 @@ void RunPass(FRepBenchWorld* W, FPassSetup* S, INT DirtyPercent, INT Round)
 			S->Actors[i]->Location.Z += (Round & 1) ? 1.f : -1.f;
 			S->Actors[i]->bRepDirty = 1;
 		}
+}
+
+// The world and the pass set-up on the server side, or null (the benchmark
+// then skips).
+FPassSetup* ReadyPass(benchmark::State& State, FRepBenchWorld*& W)
+{
+	W = World();
+	FPassSetup* S = W ? PassSetup(W) : nullptr;
+	if (!S)
+		State.SkipWithError("the pass set-up failed");
+	else
+		W->AsServer();
+	return S;
+}
+
+void RunPass(FRepBenchWorld* W, FPassSetup* S, INT DirtyPercent, INT Round)
+{
+	MoveSome(S, DirtyPercent, Round);
 	W->Level->LevelTime += 0.1;
 	W->Pair->ServerDriver->Time += 0.1;
 	for (UNetConnection* C : S->Connections)
@@ -270,17 +288,13 @@ void RunPass(FRepBenchWorld* W, FPassSetup* S, INT DirtyPercent, INT Round)
 
 void BM_RepServerPass(benchmark::State& State)
 {
-	FRepBenchWorld* W = World();
-	FPassSetup* S = W ? PassSetup(W) : nullptr;
+	FRepBenchWorld* W = nullptr;
+	FPassSetup* S = ReadyPass(State, W);
 	if (!S)
-	{
-		State.SkipWithError("the pass set-up failed");
 		return;
-	}
 	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
-	W->AsServer();
 	const INT Dirty = INT(State.range(0));
 	INT Round = 0;
 	RunPass(W, S, 100, Round++); // channels open
@@ -301,17 +315,13 @@ BENCHMARK(BM_RepServerPass)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillise
 // every actor against what each connection's channel last sent.
 void BM_RepServerPassBaseline(benchmark::State& State)
 {
-	FRepBenchWorld* W = World();
-	FPassSetup* S = W ? PassSetup(W) : nullptr;
+	FRepBenchWorld* W = nullptr;
+	FPassSetup* S = ReadyPass(State, W);
 	if (!S)
-	{
-		State.SkipWithError("the pass set-up failed");
 		return;
-	}
 	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
-	W->AsServer();
 	RunPass(W, S, 100, 0);
 	GLog = SavedLog;
 	std::vector<std::vector<const BYTE*>> Sent(S->Connections.size());
@@ -327,10 +337,7 @@ void BM_RepServerPassBaseline(benchmark::State& State)
 	for (auto _ : State)
 	{
 		const DOUBLE T0 = appSeconds();
-		for (INT i = 0; i < PASS_ACTORS; i++)
-			if ((i * 37 + Round) % 100 < Dirty)
-				S->Actors[i]->Location.Z += (Round & 1) ? 1.f : -1.f;
-		Round++;
+		MoveSome(S, Dirty, Round++);
 		INT Differ = 0;
 		for (size_t c = 0; c < S->Connections.size(); c++)
 			for (INT i = 0; i < PASS_ACTORS; i++)
@@ -401,15 +408,22 @@ UActorChannel* OpenClientCopy(FRepBenchWorld* W, UClass* Class, INT ChIndex)
 	return Ch;
 }
 
-void BM_RepClientReceive(benchmark::State& State)
+// TestNetActor in the world, or null (the benchmark then skips).
+UClass* NetActorClass(benchmark::State& State, FRepBenchWorld*& W)
 {
-	FRepBenchWorld* W = World();
+	W = World();
 	UClass* Class = W ? W->Class(TEXT("TestNetActor")) : nullptr;
 	if (!Class)
-	{
 		State.SkipWithError("the box room or TestNetActor did not load");
+	return Class;
+}
+
+void BM_RepClientReceive(benchmark::State& State)
+{
+	FRepBenchWorld* W = nullptr;
+	UClass* Class = NetActorClass(State, W);
+	if (!Class)
 		return;
-	}
 	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
@@ -449,13 +463,10 @@ BENCHMARK(BM_RepClientReceive)->Unit(benchmark::kMicrosecond);
 // The same bits read into a scratch block with a bit reader.
 void BM_RepClientReceiveBaseline(benchmark::State& State)
 {
-	FRepBenchWorld* W = World();
-	UClass* Class = W ? W->Class(TEXT("TestNetActor")) : nullptr;
+	FRepBenchWorld* W = nullptr;
+	UClass* Class = NetActorClass(State, W);
 	if (!Class)
-	{
-		State.SkipWithError("the box room or TestNetActor did not load");
 		return;
-	}
 	FUpdateBits U(W->Client, Class, FVector(108, 0, 0), 2);
 	for (auto _ : State)
 	{
@@ -479,13 +490,10 @@ BENCHMARK(BM_RepClientReceiveBaseline)->Unit(benchmark::kMicrosecond);
 
 void BM_RepCallRoundTrip(benchmark::State& State)
 {
-	FRepBenchWorld* W = World();
-	UClass* Class = W ? W->Class(TEXT("TestNetActor")) : nullptr;
+	FRepBenchWorld* W = nullptr;
+	UClass* Class = NetActorClass(State, W);
 	if (!Class)
-	{
-		State.SkipWithError("the box room or TestNetActor did not load");
 		return;
-	}
 	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
