@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #ifdef ZR_GAME_DIR
@@ -41,16 +42,20 @@ public:
 	UNetConnection* Server = nullptr;
 	APlayerController* PC = nullptr; // the server's controller of the client
 	bool bReady = false;
+	const char* Failure = "the game packages did not load";
 
 	FRepBenchWorld()
 	{
 		if (!ZrBench::LoadInstalledGamePackages())
 			return;
+		Failure = "the box room did not load";
 		EnsureNetObjects();
 		Game = FindObject<UPackage>(nullptr, TEXT("TestGame"));
-		const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/BoxRoom.krv");
-		UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_NoWarning);
-		Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+		UObject* Pkg = UObject::LoadPackage(nullptr, TEXT("BoxRoom"), 0);
+		if (!Pkg)
+			return;
+		Failure = "the box room has no level";
+		Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
 		if (!Level)
 			return;
 		Level->AddToRoot();
@@ -65,6 +70,7 @@ public:
 		Level->GetLevelInfo()->bPlayBegun = 1;
 		Level->GetLevelInfo()->RemoteRole = ROLE_None;
 		AsServer();
+		Failure = "no TestPlayerController was spawned";
 		PC = Cast<APlayerController>(Level->SpawnActor(Class(TEXT("TestPlayerController"))));
 		if (!PC)
 			return;
@@ -103,6 +109,8 @@ public:
 FRepBenchWorld* World()
 {
 	static FRepBenchWorld* W = new FRepBenchWorld();
+	if (!W->bReady)
+		fprintf(stderr, "ReplicationBench: %s\n", W->Failure);
 	return W->bReady ? W : nullptr;
 }
 
