@@ -46,6 +46,8 @@ public:
 
 	FRepBenchWorld()
 	{
+		// Both sides live here: exports marked for either one load.
+		GIsClient = GIsServer = 1;
 		if (!ZrBench::LoadInstalledGamePackages())
 			return;
 		Failure = "the box room did not load";
@@ -435,7 +437,11 @@ void BM_RepClientReceive(benchmark::State& State)
 	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
-	UActorChannel* Ch = OpenClientCopy(W, Class, 900);
+	// The benchmark runs more than once; a closed channel's index stays
+	// taken until its close is acknowledged, so each run takes a new one.
+	static INT NextIndex = 900;
+	NextIndex = NextIndex < 1020 ? NextIndex + 1 : 901;
+	UActorChannel* Ch = OpenClientCopy(W, Class, NextIndex);
 	if (!Ch || !Ch->Actor)
 	{
 		GLog = SavedLog;
