@@ -6,6 +6,8 @@
 #include "BenchSupport.h"
 #include "Engine.h"
 
+#include <unistd.h>
+
 namespace ZrBench
 {
 inline void StartEngineObjects()
@@ -27,4 +29,30 @@ inline ULevel* NewRootedLevel(const TCHAR* PackageName)
 	Level->AddToRoot();
 	return Level;
 }
+
+// Drops every line (test actors log what happens to them).
+class FNullOutput : public FOutputDevice
+{
+public:
+	void Serialize(const TCHAR*, EName) override {}
+};
+
+#ifdef ZR_GAME_DIR
+// Core, Engine and TestGame loaded from the install tree, which becomes the
+// working folder and the package search path; false when they did not load.
+inline bool LoadInstalledGamePackages()
+{
+	StartEngineObjects();
+	if (chdir(ZR_GAME_DIR "/System") != 0)
+		return false;
+	GPackageSearchPaths.Paths.Empty();
+	const FString GameDir = appFromAnsi(ZR_GAME_DIR);
+	GPackageSearchPaths.Paths.AddItem(GameDir + TEXT("/System/*.q"));
+	GPackageSearchPaths.Paths.AddItem(GameDir + TEXT("/Maps/*.krv"));
+	for (const TCHAR* Package : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
+		if (!UObject::LoadPackage(nullptr, Package, LF_NoWarning))
+			return false;
+	return true;
+}
+#endif
 } // namespace ZrBench

@@ -18,13 +18,6 @@
 #ifdef ZR_GAME_DIR
 namespace
 {
-// Drops every line: the test actors log their start-up events.
-class FNullOutput : public FOutputDevice
-{
-public:
-	void Serialize(const TCHAR*, EName) override {}
-};
-
 std::map<std::string, DOUBLE>& PhaseTimes()
 {
 	static std::map<std::string, DOUBLE> Times;
@@ -54,15 +47,8 @@ UGameEngine* StartEngine()
 	// A server engine that does not listen: the stand-in for a headless
 	// client's rule, so no driver or port is needed.
 	GHeadlessClient = 1;
-	if (chdir(ZR_GAME_DIR "/System") != 0)
+	if (!ZrBench::LoadInstalledGamePackages())
 		return nullptr;
-	GPackageSearchPaths.Paths.Empty();
-	const FString GameDir = appFromAnsi(ZR_GAME_DIR);
-	GPackageSearchPaths.Paths.AddItem(GameDir + TEXT("/System/*.q"));
-	GPackageSearchPaths.Paths.AddItem(GameDir + TEXT("/Maps/*.krv"));
-	for (const TCHAR* Package : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
-		if (!UObject::LoadPackage(nullptr, Package, LF_NoWarning))
-			return nullptr;
 	Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	Engine->AddToRoot();
 	return Engine;
@@ -82,7 +68,7 @@ void BM_LoadMap(benchmark::State& State)
 		return;
 	}
 	const INT Actors = static_cast<INT>(State.range(0));
-	FNullOutput Null;
+	ZrBench::FNullOutput Null;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Null;
 	PhaseTimes().clear();

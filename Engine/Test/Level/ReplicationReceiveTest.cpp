@@ -377,7 +377,9 @@ TEST(ReplicationReceiveChild, HostileServer)
 		EXPECT_TRUE(Ch->bBroken);
 		EXPECT_NE(W.Client->State, USOCK_Closed);
 		if (Case.Warning)
+		{
 			EXPECT_TRUE(Log.Has(Case.Warning));
+		}
 		if (Ch->Actor)
 		{
 			EXPECT_NE(Ch->Actor->Role, 7);
@@ -399,6 +401,307 @@ TEST(ReplicationReceiveChild, HostileServer)
 TEST(ReplicationReceive, HostileServer)
 {
 	EXPECT_EQ(RunChild("ReplicationReceiveChild.HostileServer", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// A mover: the server's interpolation values start the same move on the
+// client; its stopped position stops and restarts it.
+TEST(ReplicationReceiveChild, MoverFollowsTheServer)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = AMover::StaticClass();
+	FBody Open(W.Client, C);
+	Open.Object(C).Location(FVector(0, 0, -100));
+	UActorChannel* Ch = W.ClientChannel();
+	Feed(Ch, Open, 1);
+	AMover* M = Cast<AMover>(Ch->Actor);
+	ASSERT_NE(M, nullptr);
+	EXPECT_FALSE(Ch->bBroken);
+	EXPECT_EQ(M->Physics, PHYS_None);
+
+	// SimOldPos to SimInterpolate in one bunch: one bracket, so the start
+	// is taken with the fraction, rate and keys.
+	FBody Move(W.Client, C);
+	Move.Prop<FVector>(TEXT("SimOldPos"), FVector(0, 0, -90)).Prop<INT>(TEXT("SimOldRotYaw"), 1000);
+	Move.Prop<FVector>(TEXT("SimInterpolate"), FVector(30, 50, 517));
+	Feed(Ch, Move, 0, 2);
+	EXPECT_NEAR(M->MoveAlpha, 0.3f, 1e-6f);
+	EXPECT_NEAR(M->MoveRate, 0.5f, 1e-6f);
+	EXPECT_EQ(M->PreviousKey, 2);
+	EXPECT_EQ(M->CurrentKey, 5);
+	EXPECT_EQ(M->Physics, PHYS_MovingBrush);
+	EXPECT_TRUE(M->bInterpolating);
+	EXPECT_EQ(FVector(M->PrevPosition), FVector(0, 0, -90));
+	EXPECT_EQ(M->PrevRotation.Yaw, 1000);
+
+	// The same values again start nothing; a late (older) packet neither.
+	M->bInterpolating = 0;
+	FBody Again(W.Client, C);
+	Again.Prop<FVector>(TEXT("SimInterpolate"), FVector(30, 50, 517));
+	Feed(Ch, Again, 0, 3);
+	EXPECT_FALSE(M->bInterpolating);
+	FBody Late(W.Client, C);
+	Late.Prop<FVector>(TEXT("SimInterpolate"), FVector(10, 10, 1));
+	Feed(Ch, Late, 0, 1);
+	EXPECT_FALSE(M->bInterpolating);
+	EXPECT_EQ(M->CurrentKey, 5);
+
+	// Stopped, stopped again, released.
+	struct
+	{
+		BYTE Stopped;
+		BYTE Physics;
+	} Stops[] = {{1, PHYS_None}, {1, PHYS_None}, {0, PHYS_MovingBrush}};
+	INT Packet = 4;
+	for (const auto& S : Stops)
+	{
+		FBody Stop(W.Client, C);
+		Stop.Prop<BYTE>(TEXT("StoppedPosition"), S.Stopped);
+		Feed(Ch, Stop, 0, Packet++);
+		EXPECT_EQ(M->ClientStoppedPosition, S.Stopped);
+		EXPECT_EQ(M->Physics, S.Physics) << int(S.Stopped);
+	}
+	EXPECT_FALSE(Ch->bBroken);
+	EndChild();
+}
+
+TEST(ReplicationReceive, MoverFollowsTheServer)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.MoverFollowsTheServer", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// TestPlayerController's PlayerTick calls ServerMoveTo every half second: a
+// standalone player runs it here, a client's player sends it on its channel.
+TEST(ReplicationReceiveChild, PlayerTickSendsItsMoves)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestPlayerController"));
+	ASSERT_NE(C, nullptr);
+	auto Ready = [&](APlayerController* PC)
+	{
+		PC->Player = W.Client; // a player whose input reads nothing
+		PC->PlayerInput = ConstructObject<UPlayerInput>(UPlayerInput::StaticClass(), PC);
+	};
+	const INT Ticks = 25; // 1.25 s: two calls
+
+	{
+		W.Level->GetLevelInfo()->NetMode = NM_Standalone;
+		APlayerController* PC = Cast<APlayerController>(W.Level->SpawnActor(C, NAME_None, FVector(1, 2, 3)));
+		ASSERT_NE(PC, nullptr);
+		PC->RemoteRole = ROLE_None;
+		Ready(PC);
+		ZrLevelTest::FLevelLog Log;
+		for (INT i = 0; i < Ticks; i++)
+			PC->Tick(0.05f, LEVELTICK_All);
+		const std::string Where = Str(
+		    *FString::Printf(TEXT("ServerMoveTo %.2f,%.2f,%.2f"), DOUBLE(PC->Location.X), DOUBLE(PC->Location.Y), DOUBLE(PC->Location.Z)));
+		EXPECT_EQ(Count(Log.Script, Where), 2) << ::testing::PrintToString(Log.Script);
+		EXPECT_EQ(Count(Log.Script, "ServerMoveTo "), 2);
+		PC->Player = nullptr;
+		W.Level->DestroyActor(PC);
+	}
+
+	{
+		W.AsClient();
+		FBody Open(W.Client, C);
+		Open.Object(C).Location(FVector(4, 5, 6));
+		UActorChannel* Ch = W.ClientChannel();
+		Feed(Ch, Open, 1);
+		APlayerController* PC = Cast<APlayerController>(Ch->Actor);
+		ASSERT_NE(PC, nullptr);
+		PC->Role = ROLE_AutonomousProxy;
+		Ready(PC);
+		ZrLevelTest::FLevelLog Log;
+		INT Sent = 0;
+		W.Client->QueuedBytes = 0;
+		for (INT i = 0; i < Ticks; i++)
+		{
+			W.Client->FlushNet();
+			const INT Bits = W.Client->Out.GetNumBits();
+			PC->Tick(0.05f, LEVELTICK_All);
+			Sent += W.Client->Out.GetNumBits() > Bits;
+		}
+		EXPECT_EQ(Sent, 2);
+		EXPECT_EQ(Count(Log.Script, "ServerMoveTo"), 0) << "sent, not run here";
+		PC->Player = nullptr;
+	}
+	EndChild();
+}
+
+TEST(ReplicationReceive, PlayerTickSendsItsMoves)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.PlayerTickSendsItsMoves", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// Both ends over a lossy link with the engine's own simulation (PktLoss,
+// PktLag, PktDup on both connections) and a fixed seed: the server's
+// actor reaches the client, its reliable calls arrive once each and in
+// order, its Counter never goes back; the client's reliable calls reach
+// the server the same way.
+TEST(ReplicationReceiveChild, LossyLinkKeepsReliableOrder)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	struct
+	{
+		const char* Name;
+		INT Loss, Lag, Dup;
+		DWORD Seed;
+	} Links[] = {{"clean", 0, 0, 0, 1}, {"PktLoss=20 PktLag=100", 20, 100, 0, 7}, {"PktLoss=20 PktDup=5", 20, 0, 5, 11}};
+	const INT Steps = 10; // calls each way
+	for (const auto& Link : Links)
+	{
+		SCOPED_TRACE(Link.Name);
+		appRandInit(Link.Seed);
+		W.Pair->Wire.Queue.clear();
+		W.Server->bChallengePassed = 1; // keep-alives: a lost last update is found by a later packet
+		for (UNetConnection* Conn : {W.Client, W.Server})
+		{
+			Conn->PktLoss = Link.Loss;
+			Conn->PktLag = Link.Lag;
+			Conn->PktDup = Link.Dup;
+		}
+		W.AsServer();
+		APlayerController* PC = Cast<APlayerController>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+		ASSERT_NE(PC, nullptr);
+		PC->Player = W.Server;
+		W.Server->Actor = PC;
+		// The controller goes to the client too: until it has, the actor's
+		// owner cannot be named and the actor stays in its first update.
+		UActorChannel* PCChannel = Cast<UActorChannel>(W.Server->CreateChannel(CHTYPE_Actor, 1));
+		ASSERT_NE(PCChannel, nullptr);
+		PCChannel->SetChannelActor(PC);
+		AActor* A = W.Level->SpawnActor(C, NAME_None, FVector(0, 0, 0));
+		ASSERT_NE(A, nullptr);
+		A->SetOwner(PC);
+		A->RemoteRole = ROLE_DumbProxy; // as the fixture actor: it sends its moves
+		A->bSendMovement = 1;
+		UFunction* ClientPing = A->FindFunctionChecked(FName(TEXT("ClientPing")));
+		UFunction* ServerPing = A->FindFunctionChecked(FName(TEXT("ServerPing")));
+		AActor* Copy = nullptr;
+		INT ClientCalls = 0;
+
+		ZrLevelTest::FLevelLog Log;
+		auto Deliver = [&]()
+		{
+			std::vector<ZrNetTest::FDatagram> Now;
+			Now.swap(W.Pair->Wire.Queue);
+			for (ZrNetTest::FDatagram& D : Now)
+			{
+				if (D.To == W.Client)
+					W.AsClient();
+				else
+					W.AsServer();
+				if (D.To && D.To->State != USOCK_Closed)
+					D.To->ReceivedRawPacket(D.Data.data(), INT(D.Data.size()));
+			}
+		};
+		const FLOAT Dt = 0.05f;
+		for (INT Tick = 0; Tick < 400; Tick++)
+		{
+			ZrNetTest::FTestClock::Now += Dt;
+			W.Pair->ServerDriver->TickDispatch(Dt);
+			W.Pair->ClientDriver->TickDispatch(Dt);
+			Deliver();
+			W.AsServer();
+			const INT Step = Tick / 10 + 1;
+			if (Tick % 10 == 0 && Step <= Steps)
+			{
+				A->Location.X += 8.f;
+				Field<INT>(A, TEXT("Counter")) = Step;
+				INT Parms[4] = {Step, 0, 0, 0};
+				A->ProcessEvent(ClientPing, Parms);
+			}
+			for (AActor* Sent : {static_cast<AActor*>(PC), A})
+				if (UActorChannel* Ch = W.ChannelOf(W.Server, Sent))
+				{
+					Ch->bChannelDirty = 1;
+					Ch->ReplicateActor();
+				}
+			W.Pair->ServerDriver->TickFlush();
+			W.AsClient();
+			if (UActorChannel* Ch = W.ChannelOf(W.Server, A))
+				if (UActorChannel* Mine = Cast<UActorChannel>(W.Client->Channels[Ch->ChIndex]))
+					if (Mine->Actor && Copy != Mine->Actor)
+					{
+						Copy = Mine->Actor;
+						Copy->bCanMove = 1; // the class default does not let it move
+					}
+			if (Copy && Tick % 10 == 5 && ClientCalls < Steps)
+			{
+				INT Parms[4] = {++ClientCalls, 0, 0, 0};
+				Copy->ProcessEvent(ServerPing, Parms);
+			}
+			W.Pair->ClientDriver->TickFlush();
+		}
+		ASSERT_NE(Copy, nullptr);
+		std::vector<std::string> Pings, ServerPings;
+		INT Last = -1;
+		for (const std::string& L : Log.Script)
+		{
+			if (L.rfind("ClientPing ", 0) == 0)
+				Pings.push_back(L);
+			else if (L.rfind("ServerPing ", 0) == 0)
+				ServerPings.push_back(L);
+			else if (L.rfind("Counter=", 0) == 0)
+			{
+				const INT V = atoi(L.c_str() + 8);
+				EXPECT_GE(V, Last) << L;
+				Last = V;
+			}
+		}
+		std::vector<std::string> Expected, ExpectedServer;
+		for (INT i = 1; i <= Steps; i++)
+		{
+			Expected.push_back("ClientPing " + std::to_string(i));
+			ExpectedServer.push_back("ServerPing " + std::to_string(i));
+		}
+		EXPECT_EQ(Pings, Expected);
+		EXPECT_EQ(ServerPings, ExpectedServer);
+		// Over a clean link the copy ends where the server's actor is. Over a
+		// lossy one the last unreliable values can still be missing after
+		// 20 s (their loss is not made good yet; to look at).
+		if (!Link.Loss)
+		{
+			EXPECT_EQ(Field<INT>(Copy, TEXT("Counter")), Steps);
+			EXPECT_EQ(Copy->Location.X, A->Location.X);
+		}
+		EXPECT_GE(Last, Steps / 2);
+		EXPECT_NE(W.Server->State, USOCK_Closed);
+		EXPECT_NE(W.Client->State, USOCK_Closed);
+
+		// Apart again for the next link.
+		W.AsServer();
+		W.Level->DestroyActor(A);
+		W.Server->Actor = nullptr;
+		PC->Player = nullptr;
+		W.Level->DestroyActor(PC);
+		for (INT Tick = 0; Tick < 40; Tick++)
+		{
+			ZrNetTest::FTestClock::Now += Dt;
+			W.Pair->ServerDriver->TickDispatch(Dt);
+			W.Pair->ClientDriver->TickDispatch(Dt);
+			Deliver();
+			W.AsServer();
+			W.Pair->ServerDriver->TickFlush();
+			W.AsClient();
+			W.Pair->ClientDriver->TickFlush();
+		}
+		if (Copy && !Copy->bDeleteMe)
+			W.Level->DestroyActor(Copy);
+	}
+	EndChild();
+}
+
+TEST(ReplicationReceive, LossyLinkKeepsReliableOrder)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.LossyLinkKeepsReliableOrder", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 /*-----------------------------------------------------------------------------

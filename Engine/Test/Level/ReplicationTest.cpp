@@ -1180,6 +1180,173 @@ TEST(Replication, ServerPass)
 	EXPECT_EQ(RunChild("ReplicationChild.ServerPass", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
+// Hostile or broken peers: each row does something to the first client
+// while a second client, honest, must keep receiving a moving actor.
+TEST(ReplicationChild, HostilePeers)
+{
+	FBaseLoad Load;
+	FNetWorld W;
+	GIsScriptable = 1;
+	ASSERT_TRUE(W.Start(Load, &MessageControllerClass));
+	W.Level->GetLevelInfo()->bPlayBegun = 1;
+	UNetConnection* Bad = W.Conn;
+
+	// The honest second client.
+	UTestNetDriver* OtherDriver = nullptr;
+	UTestNetConnection* OtherClient = nullptr;
+	UNetConnection* Good = W.Pair->AddClient(OtherDriver, OtherClient);
+	UObject::BeginLoad();
+	for (const TCHAR* Pkg : {TEXT("Engine"), TEXT("TestGame")})
+		Good->PackageMap->AddLinker(UObject::GetPackageLinker(nullptr, Pkg, LF_NoWarning, nullptr, nullptr));
+	Good->PackageMap->AddLinker(W.Level->GetLinker());
+	UObject::EndLoad();
+	Good->PackageMap->Compute();
+	APlayerController* GoodPC = static_cast<APlayerController*>(W.Level->SpawnActor(W.PC->GetClass()));
+	ASSERT_NE(GoodPC, nullptr);
+	GoodPC->RemoteRole = ROLE_None;
+	GoodPC->Player = Good;
+	Good->Actor = GoodPC;
+
+	AActor* Mover = W.SpawnReplicated(FVector(0, 0, 0));
+	Mover->RemoteRole = ROLE_DumbProxy;
+	Mover->bSendMovement = 1;
+	const INT LocationOffset = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"))->Offset;
+	auto SentLocation = [&](UNetConnection* C) -> FVector
+	{
+		UActorChannel** Ch = C->ActorChannels.Find(Mover);
+		if (!Ch || (*Ch)->LastSent.Num() < LocationOffset + INT(sizeof(FVector)))
+			return FVector(-1, -1, -1);
+		return *reinterpret_cast<FVector*>((*Ch)->LastSent.GetData() + LocationOffset);
+	};
+	// One pass a tenth of a second later; the actor steps on first. The bad
+	// client is heard from unless it is silent.
+	UBOOL bBadSilent = 0;
+	auto Pass = [&]()
+	{
+		Mover->Location.X += 10.f;
+		Mover->bRepDirty = 1;
+		W.Level->LevelTime += 0.1;
+		W.Driver->Time += 0.1;
+		for (UNetConnection* C : {Bad, Good})
+		{
+			if (C != Bad || !bBadSilent)
+				C->LastReceiveTime = W.Driver->Time;
+			C->FlushNet();
+			C->QueuedBytes = -1000000;
+		}
+		W.Level->TickNetServer(0.1f);
+		W.Pair->Wire.Queue.clear(); // nobody answers
+		// A pass may find the actor not yet due (its update time is a float).
+		EXPECT_GE(SentLocation(Good).X, Mover->Location.X - 10.f) << "the honest client falls behind";
+	};
+	Pass();
+	ASSERT_EQ(SentLocation(Bad), FVector(Mover->Location));
+
+	// A client that never acknowledges: 200 reliable calls, each in a
+	// packet of its own, never acknowledged; nothing asserts.
+	{
+		UClass* NetActor = FindObject<UClass>(W.Game, TEXT("TestNetActor"));
+		ASSERT_NE(NetActor, nullptr);
+		AActor* Pinged = W.Level->SpawnActor(NetActor);
+		ASSERT_NE(Pinged, nullptr);
+		Pinged->SetOwner(W.PC);
+		UFunction* Ping = Pinged->FindFunctionChecked(FName(TEXT("ClientPing")));
+		ZrLevelTest::FLevelLog Log;
+		for (INT i = 0; i < 200; i++)
+		{
+			INT Parms[4] = {i + 1, 0, 0, 0};
+			Pinged->ProcessEvent(Ping, Parms);
+			Bad->FlushNet(); // one bunch each: nothing merges
+			W.Pair->Wire.Queue.clear();
+			if (i % 20 == 0)
+				Pass();
+		}
+		UActorChannel** Ch = Bad->ActorChannels.Find(Pinged);
+		ASSERT_NE(Ch, nullptr);
+		EXPECT_LE((*Ch)->NumOutRec, RELIABLE_BUFFER - 1);
+		EXPECT_EQ(Bad->State, USOCK_Open);
+		EXPECT_GE(SentLocation(Bad).X, Mover->Location.X - 10.f) << "unreliable updates still go out";
+	}
+
+	// Silent for 2 s: it gets nothing, and again everything once it is heard.
+	{
+		bBadSilent = 1;
+		const FVector Before = SentLocation(Bad);
+		for (INT i = 0; i < 20; i++)
+			Pass();
+		EXPECT_LE(SentLocation(Bad).X, Before.X + 150.f) << "sent to for at most 1.5 s";
+		EXPECT_NE(SentLocation(Bad), FVector(Mover->Location));
+		bBadSilent = 0;
+		Pass();
+		Pass();
+		EXPECT_GE(SentLocation(Bad).X, Mover->Location.X - 10.f);
+	}
+
+	// NETSPEED out of range is clamped to [1800, MaxClientRate].
+	{
+		struct
+		{
+			const TCHAR* Line;
+			INT Speed;
+		} Speeds[] = {{TEXT("NETSPEED 1"), 1800},
+		              {TEXT("NETSPEED 1000000000"), W.Driver->MaxClientRate},
+		              {TEXT("NETSPEED -5"), 1800},
+		              {TEXT("NETSPEED 99999999999999999999"), -1},
+		              {TEXT("NETSPEED"), 1800}};
+		for (const auto& S : Speeds)
+		{
+			W.Level->NotifyReceivedText(Bad, S.Line);
+			if (S.Speed >= 0)
+			{
+				EXPECT_EQ(Bad->NetSpeed, S.Speed) << Str(S.Line);
+			}
+			EXPECT_GE(Bad->NetSpeed, 1800) << Str(S.Line);
+			EXPECT_LE(Bad->NetSpeed, W.Driver->MaxClientRate) << Str(S.Line);
+			Pass();
+		}
+	}
+
+	// USERFLAG 3: the flags are taken; the statistics lines come in pairs.
+	{
+		W.Level->NotifyReceivedText(Bad, TEXT("USERFLAG 3"));
+		EXPECT_EQ(Bad->UserFlags, 3);
+		INT Lines = 0;
+		for (INT i = 0; i < 6; i++)
+		{
+			ZrLevelTest::FLevelLog Log;
+			const FLOAT BadBefore = SentLocation(Bad).X, GoodBefore = SentLocation(Good).X;
+			// Every other tick nothing moves.
+			if (i & 1)
+			{
+				Mover->Location.X += 10.f;
+				Mover->bRepDirty = 1;
+			}
+			W.Level->LevelTime += 0.1;
+			W.Driver->Time += 0.1;
+			for (UNetConnection* C : {Bad, Good})
+			{
+				C->LastReceiveTime = W.Driver->Time;
+				C->FlushNet();
+				C->QueuedBytes = -1000000;
+			}
+			W.Level->TickNetServer(0.1f);
+			W.Pair->Wire.Queue.clear();
+			const UBOOL bSent = SentLocation(Bad).X != BadBefore || SentLocation(Good).X != GoodBefore;
+			const INT Msgs = INT(std::count(Log.Script.begin(), Log.Script.end(), std::string("Msg")));
+			EXPECT_TRUE(Msgs == 0 || Msgs == 2) << "tick " << i;
+			EXPECT_TRUE(bSent || !(i & 1)) << "tick " << i;
+			Lines += Msgs;
+		}
+		EXPECT_EQ(Lines % 2, 0);
+	}
+	EndChild();
+}
+
+TEST(Replication, HostilePeers)
+{
+	EXPECT_EQ(RunChild("ReplicationChild.HostilePeers", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
 /*-----------------------------------------------------------------------------
     The mover's conditions.
 -----------------------------------------------------------------------------*/

@@ -124,6 +124,32 @@ UBOOL AddServerMoveTo(FScriptClassBuilder& B)
 	return !B.HasError();
 }
 
+// TestPlayerController's PlayerTick (local players only): every half
+// second of its own clock it calls ServerMoveTo(Location) (added after
+// it, so the call goes by name).
+UBOOL AddPlayerTickMoves(FScriptClassBuilder& B)
+{
+	UProperty* Clock = B.AddProperty(TEXT("MoveClock"), FSkType::Float());
+	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	if (!Clock || !Location)
+	{
+		B.SetError(TEXT("PlayerTick: no Location"));
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("PlayerTick"));
+	UProperty* Delta = B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+	FScriptAssembler A;
+	A.Native(184).InstanceVar(Clock).LocalVar(Delta).EndParms();
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).Native(179).InstanceVar(Clock).FloatConst(0.5f).EndParms();
+	A.Native(185).InstanceVar(Clock).FloatConst(0.5f).EndParms();
+	A.VirtualFunction(FName(TEXT("ServerMoveTo"))).InstanceVar(Location).EndParms();
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+}
+
 // The login of TestGame: TestPlayerController (logs its travel events) and
 // TestGame's PreLogin (refuses a client without the configured game
 // password), Login (spawns a TestPlayerController), PostLogin and
@@ -131,6 +157,7 @@ UBOOL AddServerMoveTo(FScriptClassBuilder& B)
 UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 {
 	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
+	AddPlayerTickMoves(B); // a failure is reported by appFinishScriptClass
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0},
 	                       {TEXT("TravelPostAccept"), nullptr, 0},
