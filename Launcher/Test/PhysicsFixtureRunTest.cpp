@@ -208,6 +208,21 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	for (const FPhysFxSpot& S : Riding)
 	{
 		EXPECT_NEAR(S.Z, -240.f + 256.f + 44.f, 3.f);
-		EXPECT_EQ(S.Rest, " Rider on PhysicsFixture.PhysicsLift0");
+		EXPECT_EQ(S.Rest, " Rider on PhysicsFixture.PhysicsLift0 physics 1");
 	}
+
+	// The walker walked over the step of 30 (X 0..200, Y -512..-300); the
+	// swimmer swam in the pool (X 100..350); the climber was on the ladder
+	// above the floor.
+	bool OnStep = false, Swam = false, Climbed = false;
+	for (const FPhysFxSpot& S : SpotsOf(Log, "PhysicsPawn Timer"))
+	{
+		OnStep |= S.Rest.rfind(" Walker on ", 0) == 0 && S.X > 10.f && S.X < 190.f &&
+		          S.Z > -256.f + 30.f + 44.f - 2.f && S.Z < -256.f + 30.f + 44.f + 8.f;
+		Swam |= S.Rest == " Swimmer on None physics 3" && S.X > 100.f && S.X < 350.f;
+		Climbed |= S.Rest == " Climber on None physics 11" && S.Z > -190.f;
+	}
+	EXPECT_TRUE(OnStep) << Log;
+	EXPECT_TRUE(Swam) << Log;
+	EXPECT_TRUE(Climbed) << Log;
 }

@@ -181,9 +181,24 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	ASSERT_FALSE(Timers.empty()) << All;
 	int RiderHigh = 0;
 	for (const FPhysFxLine& L : Timers)
-		if (L.Rest == OnLift && L.At.Z > 50.f)
+		if (L.Rest == OnLift + " physics 1" && L.At.Z > 50.f)
 			RiderHigh++;
-	EXPECT_GE(RiderHigh, 10) << All;
+	EXPECT_GE(RiderHigh, 40) << All;
+
+	// The walker walked over the step of 30 (X 0..200, Y -512..-300); the
+	// swimmer swam in the pool (X 100..350); the climber was on the ladder
+	// above the floor.
+	bool OnStep = false, Swam = false, Climbed = false;
+	for (const FPhysFxLine& L : Timers)
+	{
+		OnStep |= L.Rest.rfind(" Walker on ", 0) == 0 && L.At.X > 10.f && L.At.X < 190.f &&
+		          L.At.Z > -256.f + 30.f + 44.f - 2.f && L.At.Z < -256.f + 30.f + 44.f + 8.f;
+		Swam |= L.Rest == " Swimmer on None physics 3" && L.At.X > 100.f && L.At.X < 350.f;
+		Climbed |= L.Rest == " Climber on None physics 11" && L.At.Z > -190.f;
+	}
+	EXPECT_TRUE(OnStep) << All;
+	EXPECT_TRUE(Swam) << All;
+	EXPECT_TRUE(Climbed) << All;
 	EXPECT_EQ(Rider->Base, Lift);
 
 	// The climber: into the ladder volume, up the ladder, off at its top

@@ -78,7 +78,7 @@ enum EPhysFxLine
 {
 	PHYSFX_Plain,  // nothing more
 	PHYSFX_Tag,    // " <Tag>"
-	PHYSFX_OnBase, // " <Tag> on <Base>"
+	PHYSFX_OnBase, // " <Tag> on <Base> physics <Physics>"
 	PHYSFX_ByOther // " by <Other's Tag>"
 };
 
@@ -114,7 +114,8 @@ UBOOL PhysFxEvents(FScriptClassBuilder& B, const TCHAR* Tag, std::initializer_li
 			break;
 		case PHYSFX_OnBase:
 			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" ")), TagText, PhysFxText(TEXT(" on ")),
-			              PhysFxString(CST_ObjectToString, BaseProp)});
+			              PhysFxString(CST_ObjectToString, BaseProp), PhysFxText(TEXT(" physics ")),
+			              PhysFxString(CST_ByteToString, PhysFxProp(AActor::StaticClass(), TEXT("Physics")))});
 			break;
 		case PHYSFX_ByOther:
 			// string(Other.Tag)
@@ -135,15 +136,24 @@ UBOOL PhysFxEvents(FScriptClassBuilder& B, const TCHAR* Tag, std::initializer_li
 	return !B.HasError();
 }
 
-// A pawn entering a ladder volume climbs it:
-// if (LadderVolume(Other) != None) SetPhysics(PHYS_Ladder).
-void PhysFxClimbLadders(FScriptAssembler& A, UProperty* Other)
+// A pawn entering a ladder volume climbs it, one entering water swims:
+// if (LadderVolume(Other) != None) SetPhysics(PHYS_Ladder);
+// else if (Other != None && Other.bWaterVolume) SetPhysics(PHYS_Swimming).
+void PhysFxEnterVolume(FScriptAssembler& A, UProperty* Other)
 {
+	UProperty* Water = PhysFxProp(APhysicsVolume::StaticClass(), TEXT("bWaterVolume"));
 	FSkLabel NoLadder = A.NewLabel();
+	FSkLabel Done = A.NewLabel();
 	A.JumpIfNot(NoLadder).Native(N_NotEqual_ObjectObject);
 	A.Token(EX_DynamicCast).Object(ALadderVolume::StaticClass()).LocalVar(Other).NoObject().EndParms();
 	A.Native(3970).ByteConst(PHYS_Ladder).EndParms();
+	A.Jump(Done);
 	A.Bind(NoLadder);
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(Other).NoObject().EndParms();
+	A.JumpIfNot(Done).Token(EX_Context).LocalVar(Other).ContextMember(4);
+	A.BoolVar(EX_InstanceVariable, Water).EndSkip();
+	A.Native(3970).ByteConst(PHYS_Swimming).EndParms();
+	A.Bind(Done);
 }
 
 // A projectile that hits a wall explodes there: its line, then Destroy().
@@ -172,10 +182,10 @@ UBOOL MakePhysicsGameClasses(FString& Error)
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 	{
 		// PhysicsPawn: logs landing, walls, volume changes and (on its
-		// timer) where it is and what it stands on; every tick it
+		// timer) where it is, what it stands on and its physics; every tick it
 		// accelerates by its WalkAccel (a landing leaves only the direction
 		// of the acceleration, so it is set again each tick). It climbs the
-		// ladder volumes it enters.
+		// ladder volumes it enters and swims in the water it enters.
 		FScriptClassBuilder B(Pkg, TEXT("PhysicsPawn"), APawn::StaticClass());
 		UProperty* WalkAccel = B.AddProperty(TEXT("WalkAccel"), FSkType::StructOf(Vector));
 		B.SetDefaultFloat(TEXT("LadderSpeed"), 200.f);
@@ -190,7 +200,7 @@ UBOOL MakePhysicsGameClasses(FString& Error)
 		                  {{TEXT("Landed"), 1, nullptr, PHYSFX_Tag, nullptr},
 		                   {TEXT("HitWall"), 1, AActor::StaticClass(), PHYSFX_Tag, nullptr},
 		                   {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), PHYSFX_Tag,
-		                    PhysFxClimbLadders},
+		                    PhysFxEnterVolume},
 		                   {TEXT("Timer"), 0, nullptr, PHYSFX_OnBase, nullptr}}) ||
 		    !appFinishScriptClass(B, Error))
 			return 0;
@@ -366,7 +376,8 @@ struct FPhysFxMap
 namespace
 {
 // A pawn of the fixture: tagged, accelerating by WalkAccel each tick toward
-// its controller's far destination, logging where it is every second.
+// its controller's far destination, logging where it is four times a
+// second.
 APawn* PhysFxPawn(FPhysFxMap& M, UClass* Class, const TCHAR* Tag, const FVector& Where, const FVector& WalkAccel)
 {
 	APawn* P = M.Pawn(Class, Where);
@@ -376,7 +387,7 @@ APawn* PhysFxPawn(FPhysFxMap& M, UClass* Class, const TCHAR* Tag, const FVector&
 	P->Tag = FName(Tag);
 	*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(P) + Walk->Offset) = WalkAccel;
 	P->Controller->Destination = Where + WalkAccel * 8.f;
-	P->TimerInterval = 1.f;
+	P->TimerInterval = 0.25f;
 	P->bTimerRepeats = 1;
 	return P;
 }
