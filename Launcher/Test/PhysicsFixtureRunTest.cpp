@@ -80,7 +80,8 @@ bool EverythingHappened(const std::string& Log)
 	float WallY = 0, LastY = 0;
 	WalkerAlongWall(Log, WallY, LastY);
 	return SpotsOf(Log, "PhysicsPawn HitWall").size() >= 2 && ClimberOnLedgeAtWall(Log) && LastY > WallY + 100.f &&
-	       Log.find("PhysicsTrigger UnTouch") != std::string::npos &&
+	       Log.rfind("PhysicsTrigger ") != std::string::npos &&
+	       Log.compare(Log.rfind("PhysicsTrigger "), 22, "PhysicsTrigger UnTouch") == 0 &&
 	       Log.find("PhysicsProjectile Explode") != std::string::npos &&
 	       Log.find("PhysicsTracer Trace hit") != std::string::npos;
 }
@@ -147,14 +148,21 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	EXPECT_LT(WallY, -280.f) << Log;
 	EXPECT_GT(LastY, WallY + 100.f) << Log;
 
-	// The trigger east of the step: the walker came and went, once.
-	const std::vector<FPhysFxSpot> Touch = SpotsOf(Log, "PhysicsTrigger Touch");
-	const std::vector<FPhysFxSpot> UnTouch = SpotsOf(Log, "PhysicsTrigger UnTouch");
-	ASSERT_EQ(Touch.size(), 1u) << Log;
-	ASSERT_EQ(UnTouch.size(), 1u) << Log;
-	EXPECT_EQ(Touch[0].Rest, " by Walker");
-	EXPECT_EQ(UnTouch[0].Rest, " by Walker");
-	EXPECT_LT(Log.find("PhysicsTrigger Touch"), Log.find("PhysicsTrigger UnTouch"));
+	// The trigger east of the step: the walker came and went. A move finds
+	// a touch with its swept box, whose corner reaches a little further
+	// than the cylinder that keeps a touch, so near the edge a touch may
+	// end at once and begin again: Touch and UnTouch alternate, Touch
+	// first, UnTouch last.
+	std::vector<std::string> TriggerLines;
+	for (size_t At = Log.find("PhysicsTrigger "); At != std::string::npos; At = Log.find("PhysicsTrigger ", At + 1))
+		TriggerLines.push_back(Log.substr(At, Log.find('\n', At) - At));
+	ASSERT_GE(TriggerLines.size(), 2u) << Log;
+	EXPECT_EQ(TriggerLines.size() % 2, 0u) << Log;
+	for (size_t i = 0; i < TriggerLines.size(); i++)
+	{
+		const std::string Event = i % 2 == 0 ? "Touch" : "UnTouch";
+		EXPECT_EQ(TriggerLines[i], "PhysicsTrigger " + Event + " at 360.00,-330.00,-200.00 by Walker") << i;
+	}
 
 	// The climber entered the ladder volume at the ledge's foot, climbed
 	// and walked on the ledge to the west wall.
@@ -217,8 +225,9 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	bool OnStep = false, Swam = false, Climbed = false;
 	for (const FPhysFxSpot& S : SpotsOf(Log, "PhysicsPawn Timer"))
 	{
-		OnStep |= S.Rest.rfind(" Walker on ", 0) == 0 && S.X > 10.f && S.X < 190.f &&
-		          S.Z > -256.f + 30.f + 44.f - 2.f && S.Z < -256.f + 30.f + 44.f + 8.f;
+		// The step is the only raised floor on the walker's way.
+		OnStep |=
+		    S.Rest.rfind(" Walker on ", 0) == 0 && S.Z > -256.f + 30.f + 44.f - 2.f && S.Z < -256.f + 30.f + 44.f + 8.f;
 		Swam |= S.Rest == " Swimmer on None physics 3" && S.X > 100.f && S.X < 350.f;
 		Climbed |= S.Rest == " Climber on None physics 11" && S.Z > -190.f;
 	}

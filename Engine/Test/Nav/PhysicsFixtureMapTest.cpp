@@ -19,39 +19,6 @@ using namespace ZrNavTest;
 
 namespace
 {
-// The script log lines of the fixture's actors while it lives.
-class FPhysFxScriptLog : public FOutputDevice
-{
-public:
-	std::vector<std::string> Lines;
-	FPhysFxScriptLog() : Saved(GLog), SavedSysCreated(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FPhysFxScriptLog()
-	{
-		GLog = Saved;
-		GSysCreated = SavedSysCreated;
-	}
-	void Serialize(const TCHAR* V, EName Event) override
-	{
-		if (FName(Event) == FName(TEXT("ScriptLog")))
-			Lines.push_back(Narrow(V));
-	}
-	std::string All() const
-	{
-		std::string Out;
-		for (const std::string& L : Lines)
-			Out += L + "\n";
-		return Out;
-	}
-
-private:
-	FOutputDevice* Saved;
-	UBOOL SavedSysCreated;
-};
-
 // A line "<What> at X,Y,Z<Rest>".
 struct FPhysFxLine
 {
@@ -144,7 +111,7 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 		P->SetVolumes();
 	}
 	EXPECT_EQ(Info->GetDefaultPhysicsVolume()->Gravity.Z, -950.f) << "the physics volume class default";
-	FPhysFxScriptLog Log;
+	FScriptLogLines Log;
 	// Two and a half seconds: the lift's move takes two.
 	for (INT i = 0; i < 50; i++)
 		Level->Tick(LEVELTICK_All, 0.05f);
@@ -191,8 +158,9 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	bool OnStep = false, Swam = false, Climbed = false;
 	for (const FPhysFxLine& L : Timers)
 	{
-		OnStep |= L.Rest.rfind(" Walker on ", 0) == 0 && L.At.X > 10.f && L.At.X < 190.f &&
-		          L.At.Z > -256.f + 30.f + 44.f - 2.f && L.At.Z < -256.f + 30.f + 44.f + 8.f;
+		// The step is the only raised floor on the walker's way.
+		OnStep |= L.Rest.rfind(" Walker on ", 0) == 0 && L.At.Z > -256.f + 30.f + 44.f - 2.f &&
+		          L.At.Z < -256.f + 30.f + 44.f + 8.f;
 		Swam |= L.Rest == " Swimmer on None physics 3" && L.At.X > 100.f && L.At.X < 350.f;
 		Climbed |= L.Rest == " Climber on None physics 11" && L.At.Z > -190.f;
 	}
@@ -227,14 +195,19 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	EXPECT_LT(WallY, -280.f) << All;
 	EXPECT_GT(LastY, WallY + 100.f) << All;
 
-	// The trigger saw the walker come and go, in that order.
-	const std::vector<FPhysFxLine> Touch = PhysFxLinesOf(Log.Lines, "PhysicsTrigger Touch");
-	const std::vector<FPhysFxLine> UnTouch = PhysFxLinesOf(Log.Lines, "PhysicsTrigger UnTouch");
-	ASSERT_EQ(Touch.size(), 1u) << All;
-	ASSERT_EQ(UnTouch.size(), 1u) << All;
-	EXPECT_EQ(Touch[0].Rest, " by Walker");
-	EXPECT_EQ(UnTouch[0].Rest, " by Walker");
-	EXPECT_LT(All.find("PhysicsTrigger Touch"), All.find("PhysicsTrigger UnTouch"));
+	// The trigger saw the walker come and go: Touch and UnTouch alternate,
+	// Touch first, UnTouch last (a move finds a touch with its swept box,
+	// which reaches a little further than the cylinder that keeps it).
+	std::vector<std::string> TriggerLines;
+	for (const std::string& L : Log.Lines)
+		if (L.rfind("PhysicsTrigger ", 0) == 0)
+			TriggerLines.push_back(L);
+	ASSERT_GE(TriggerLines.size(), 2u) << All;
+	EXPECT_EQ(TriggerLines.size() % 2, 0u) << All;
+	for (size_t i = 0; i < TriggerLines.size(); i++)
+		EXPECT_EQ(TriggerLines[i], std::string("PhysicsTrigger ") + (i % 2 == 0 ? "Touch" : "UnTouch") +
+		                               " at 360.00,-330.00,-200.00 by Walker")
+		    << i;
 
 	// One projectile flew east, hit the east wall and exploded there; it
 	// is gone.

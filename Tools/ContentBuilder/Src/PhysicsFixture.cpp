@@ -119,7 +119,8 @@ UBOOL PhysFxEvents(FScriptClassBuilder& B, const TCHAR* Tag, std::initializer_li
 			break;
 		case PHYSFX_ByOther:
 			// string(Other.Tag)
-			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" by ")), [Other, TagProp](FScriptAssembler& X)
+			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" by ")),
+			              [Other, TagProp](FScriptAssembler& X)
 			              {
 				              X.Token(EX_PrimitiveCast).Byte(CST_NameToString);
 				              X.Token(EX_Context).LocalVar(Other).ContextMember(4).InstanceVar(TagProp).EndSkip();
@@ -192,16 +193,18 @@ UBOOL MakePhysicsGameClasses(FString& Error)
 		UFunction* Tick = B.AddFunction(TEXT("Tick"));
 		B.AddParm(Tick, TEXT("DeltaTime"), FSkType::Float());
 		FScriptAssembler TickCode;
-		TickCode.Token(EX_Let).InstanceVar(PhysFxProp(AActor::StaticClass(), TEXT("Acceleration"))).InstanceVar(WalkAccel);
+		TickCode.Token(EX_Let)
+		    .InstanceVar(PhysFxProp(AActor::StaticClass(), TEXT("Acceleration")))
+		    .InstanceVar(WalkAccel);
 		TickCode.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Tick, TickCode);
 		if (!WalkAccel ||
-		    !PhysFxEvents(B, TEXT("PhysicsPawn"),
-		                  {{TEXT("Landed"), 1, nullptr, PHYSFX_Tag, nullptr},
-		                   {TEXT("HitWall"), 1, AActor::StaticClass(), PHYSFX_Tag, nullptr},
-		                   {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), PHYSFX_Tag,
-		                    PhysFxEnterVolume},
-		                   {TEXT("Timer"), 0, nullptr, PHYSFX_OnBase, nullptr}}) ||
+		    !PhysFxEvents(
+		        B, TEXT("PhysicsPawn"),
+		        {{TEXT("Landed"), 1, nullptr, PHYSFX_Tag, nullptr},
+		         {TEXT("HitWall"), 1, AActor::StaticClass(), PHYSFX_Tag, nullptr},
+		         {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), PHYSFX_Tag, PhysFxEnterVolume},
+		         {TEXT("Timer"), 0, nullptr, PHYSFX_OnBase, nullptr}}) ||
 		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
@@ -518,9 +521,9 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		APawn* Climber = PhysFxPawn(M, PawnClass, TEXT("Climber"), FVector(-300, 360, -150), FVector(-2048, 0, 0));
 		APawn* Rider = PhysFxPawn(M, PawnClass, TEXT("Rider"), FVector(300, -150, -240 + 44 + 1), FVector(0, 0, 0));
 		bOk = bOk && Water && Ladder && Lift && Walker && Swimmer && Climber && Rider;
-		// The trigger on the walker's way east of the step.
+		// The trigger on the walker's way, well east of the step.
 		if (bOk)
-			bOk = PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsTrigger")), FVector(300, -340, -200), 0.f) &&
+			bOk = PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsTrigger")), FVector(360, -330, -200), 0.f) &&
 			      // The launcher, 256 above the floor, fires east after half
 			      // a second (over the ramp, the lift and the pawns).
 			      PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsLauncher")), FVector(-300, 0, 0), 0.5f) &&
