@@ -64,37 +64,7 @@ AActor* FindFixtureActor(ULevel* Level, const TCHAR* Name)
 }
 
 // The script lines logged while it lives.
-class FFixtureScriptLog : public FOutputDevice
-{
-public:
-	std::vector<std::string> Lines;
-	FFixtureScriptLog() : Saved(GLog), SavedSysCreated(GSysCreated)
-	{
-		GLog = this;
-		GSysCreated = 1;
-	}
-	~FFixtureScriptLog()
-	{
-		GLog = Saved;
-		GSysCreated = SavedSysCreated;
-	}
-	void Serialize(const TCHAR* V, EName Event) override
-	{
-		if (FName(Event) == FName(TEXT("ScriptLog")))
-			Lines.push_back(Narrow(V));
-	}
-	bool Has(const char* Line) const
-	{
-		for (const std::string& L : Lines)
-			if (L == Line)
-				return true;
-		return false;
-	}
-
-private:
-	FOutputDevice* Saved;
-	UBOOL SavedSysCreated;
-};
+using FFixtureScriptLog = FScriptLogLines;
 
 // The map ready for play with its bot and the bot's pawn found (zones and
 // volumes set, as the start of play leaves them); the bot is not started.

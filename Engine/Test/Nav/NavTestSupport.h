@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <stdlib.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ZrNavTest
 {
@@ -216,5 +218,44 @@ protected:
 	}
 	// The height of a pawn of height H standing on a floor at Z.
 	static FLOAT Standing(FLOAT Z, FLOAT H = 44.f) { return Z + H + 2.f; }
+};
+// The script log lines (event ScriptLog) written while it lives.
+class FScriptLogLines : public FOutputDevice
+{
+public:
+	std::vector<std::string> Lines;
+	FScriptLogLines() : Saved(GLog), SavedSysCreated(GSysCreated)
+	{
+		GLog = this;
+		GSysCreated = 1;
+	}
+	~FScriptLogLines()
+	{
+		GLog = Saved;
+		GSysCreated = SavedSysCreated;
+	}
+	void Serialize(const TCHAR* V, EName Event) override
+	{
+		if (FName(Event) == FName(TEXT("ScriptLog")))
+			Lines.push_back(Narrow(V));
+	}
+	bool Has(const char* Line) const
+	{
+		for (const std::string& L : Lines)
+			if (L == Line)
+				return true;
+		return false;
+	}
+	std::string All() const
+	{
+		std::string Out;
+		for (const std::string& L : Lines)
+			Out += L + "\n";
+		return Out;
+	}
+
+private:
+	FOutputDevice* Saved;
+	UBOOL SavedSysCreated;
 };
 } // namespace ZrNavTest

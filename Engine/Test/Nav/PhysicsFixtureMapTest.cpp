@@ -1,16 +1,58 @@
 // The generated map PhysicsFixture in a fresh process: as the game loads it,
-// its two pawns fall onto the floor and its lift rises to its upper key
-// when the level ticks.
+// its pawns fall onto the floor, the lift rises to its upper key carrying
+// its rider, the climber climbs the ladder onto the ledge, the walker passes
+// through the trigger, the launcher's projectile explodes at the east wall
+// and the tracer names the ledge, when the level ticks.
 #include "NavTestSupport.h"
 
 #include "ChildTests.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using namespace ZrNavTest;
+
+namespace
+{
+// A line "<What> at X,Y,Z<Rest>".
+struct FPhysFxLine
+{
+	FVector At = FVector(0, 0, 0);
+	std::string Rest;
+};
+
+std::vector<FPhysFxLine> PhysFxLinesOf(const std::vector<std::string>& Lines, const std::string& What)
+{
+	std::vector<FPhysFxLine> Out;
+	const std::string Key = What + " at ";
+	for (const std::string& L : Lines)
+	{
+		if (L.rfind(Key, 0) != 0)
+			continue;
+		FPhysFxLine F;
+		int Used = 0;
+		if (sscanf(L.c_str() + Key.size(), "%f,%f,%f%n", &F.At.X, &F.At.Y, &F.At.Z, &Used) == 3)
+		{
+			F.Rest = L.substr(Key.size() + Used);
+			Out.push_back(F);
+		}
+	}
+	return Out;
+}
+
+APawn* TaggedPawn(const std::vector<APawn*>& Pawns, const TCHAR* Tag)
+{
+	for (APawn* P : Pawns)
+		if (P->Tag == FName(Tag))
+			return P;
+	return nullptr;
+}
+} // namespace
 
 TEST(PhysicsFixtureMap, PawnsLandAndTheLiftRises)
 {
@@ -36,6 +78,7 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	Level->SetActorCollision(1);
 	std::vector<APawn*> Pawns;
 	AMover* Lift = nullptr;
+	AActor* Ledge = nullptr;
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (AActor* A = Level->Actors(i))
 		{
@@ -43,9 +86,21 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 				Pawns.push_back(P);
 			if (AMover* M = A->GetAMover())
 				Lift = M;
+			if (A->GetClass() == ABrush::StaticClass() && A->bWorldGeometry && A->Brush)
+			{
+				// The world brush around a point inside the ledge.
+				const FBox Box = A->Brush->GetCollisionBoundingBox(A);
+				if (Box.Min.X < -460.f && Box.Max.X > -460.f && Box.Min.Y < 360.f && Box.Max.Y > 360.f &&
+				    Box.Min.Z < -200.f && Box.Max.Z > -200.f)
+					Ledge = A;
+			}
 		}
-	ASSERT_EQ(Pawns.size(), 2u);
+	ASSERT_EQ(Pawns.size(), 4u);
 	ASSERT_NE(Lift, nullptr);
+	ASSERT_NE(Ledge, nullptr);
+	APawn* Rider = TaggedPawn(Pawns, TEXT("Rider"));
+	APawn* Climber = TaggedPawn(Pawns, TEXT("Climber"));
+	ASSERT_TRUE(Rider && Climber);
 	// As play begins: the pawns in the level's default volume, each with
 	// its controller.
 	for (APawn* P : Pawns)
@@ -56,15 +111,131 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 		P->SetVolumes();
 	}
 	EXPECT_EQ(Info->GetDefaultPhysicsVolume()->Gravity.Z, -950.f) << "the physics volume class default";
+	FScriptLogLines Log;
 	// Two and a half seconds: the lift's move takes two.
 	for (INT i = 0; i < 50; i++)
 		Level->Tick(LEVELTICK_All, 0.05f);
 	for (APawn* P : Pawns)
-	{
-		EXPECT_EQ(P->Physics, PHYS_Walking);
-		EXPECT_NEAR(P->Location.Z, -256.f + 44.f, 6.f);
-	}
+		if (P != Rider && P != Climber)
+		{
+			EXPECT_EQ(P->Physics, PHYS_Walking);
+			EXPECT_NEAR(P->Location.Z, -256.f + 44.f, 6.f);
+		}
 	EXPECT_NEAR(Lift->Location.Z, -248.f + 256.f, 0.01f);
 	EXPECT_FALSE(Lift->bInterpolating);
+	// The rider was carried up with it and still stands on it.
+	EXPECT_EQ(Rider->Base, Lift);
+	EXPECT_EQ(Rider->Physics, PHYS_Walking);
+	EXPECT_NEAR(Rider->Location.Z, -240.f + 256.f + 44.f, 3.f);
+
+	// Twelve seconds more: everything has happened.
+	for (INT i = 0; i < 240; i++)
+		Level->Tick(LEVELTICK_All, 0.05f);
+	const std::string All = Log.All();
+
+	// The rider landed on the lift where it started and stays on it.
+	const std::vector<FPhysFxLine> Landed = PhysFxLinesOf(Log.Lines, "PhysicsPawn Landed");
+	bool RiderLanded = false;
+	for (const FPhysFxLine& L : Landed)
+		if (L.Rest == " Rider")
+		{
+			RiderLanded = true;
+			EXPECT_NEAR(L.At.Z, -240.f + 44.f, 4.f);
+		}
+	EXPECT_TRUE(RiderLanded) << All;
+	const std::string OnLift = std::string(" Rider on ") + Narrow(*Lift->GetPathName());
+	const std::vector<FPhysFxLine> Timers = PhysFxLinesOf(Log.Lines, "PhysicsPawn Timer");
+	ASSERT_FALSE(Timers.empty()) << All;
+	int RiderHigh = 0;
+	for (const FPhysFxLine& L : Timers)
+		if (L.Rest == OnLift + " physics 1" && L.At.Z > 50.f)
+			RiderHigh++;
+	EXPECT_GE(RiderHigh, 40) << All;
+
+	// The walker walked over the step of 30 (X 0..200, Y -512..-300); the
+	// swimmer swam in the pool (X 100..350); the climber was on the ladder
+	// above the floor.
+	bool OnStep = false, Swam = false, Climbed = false;
+	for (const FPhysFxLine& L : Timers)
+	{
+		// The step is the only raised floor on the walker's way.
+		OnStep |= L.Rest.rfind(" Walker on ", 0) == 0 && L.At.Z > -256.f + 30.f + 44.f - 2.f &&
+		          L.At.Z < -256.f + 30.f + 44.f + 8.f;
+		Swam |= L.Rest == " Swimmer on None physics 3" && L.At.X > 100.f && L.At.X < 350.f;
+		Climbed |= L.Rest == " Climber on None physics 11" && L.At.Z > -190.f;
+	}
+	EXPECT_TRUE(OnStep) << All;
+	EXPECT_TRUE(Swam) << All;
+	EXPECT_TRUE(Climbed) << All;
+	EXPECT_EQ(Rider->Base, Lift);
+
+	// The climber: into the ladder volume, up the ladder, off at its top
+	// onto the ledge (top at Z -56), walking there to the west wall.
+	bool IntoLadder = false;
+	for (const FPhysFxLine& L : PhysFxLinesOf(Log.Lines, "PhysicsPawn PhysicsVolumeChange"))
+		IntoLadder |= L.Rest == " Climber" && L.At.X < -340.f && L.At.Z < -200.f;
+	EXPECT_TRUE(IntoLadder) << All;
+	bool AtWestWall = false;
+	for (const FPhysFxLine& L : PhysFxLinesOf(Log.Lines, "PhysicsPawn HitWall"))
+		AtWestWall |= L.Rest == " Climber" && L.At.X < -480.f && L.At.Z > -56.f + 30.f && L.At.Z < -56.f + 54.f;
+	EXPECT_TRUE(AtWestWall) << All;
+	EXPECT_EQ(Climber->Physics, PHYS_Walking);
+	EXPECT_EQ(Climber->Base, Ledge);
+	EXPECT_NEAR(Climber->Location.Z, -56.f + 44.f, 6.f);
+	EXPECT_EQ(Climber->OnLadder, nullptr);
+
+	// The walker hit the east wall and then moved north along it.
+	FLOAT WallY = 1e9f, LastY = -1e9f;
+	for (const FPhysFxLine& L : PhysFxLinesOf(Log.Lines, "PhysicsPawn HitWall"))
+		if (L.Rest == " Walker" && L.At.X > 480.f)
+			WallY = std::min(WallY, L.At.Y);
+	for (const FPhysFxLine& L : Timers)
+		if (L.Rest.rfind(" Walker on ", 0) == 0 && L.At.X > 480.f)
+			LastY = std::max(LastY, L.At.Y);
+	EXPECT_LT(WallY, -280.f) << All;
+	EXPECT_GT(LastY, WallY + 100.f) << All;
+
+	// The trigger saw the walker come and go: Touch and UnTouch alternate,
+	// Touch first, UnTouch last (a move finds a touch with its swept box,
+	// which reaches a little further than the cylinder that keeps it).
+	std::vector<std::string> TriggerLines;
+	for (const std::string& L : Log.Lines)
+		if (L.rfind("PhysicsTrigger ", 0) == 0)
+			TriggerLines.push_back(L);
+	ASSERT_GE(TriggerLines.size(), 2u) << All;
+	EXPECT_EQ(TriggerLines.size() % 2, 0u) << All;
+	for (size_t i = 0; i < TriggerLines.size(); i++)
+		EXPECT_EQ(TriggerLines[i], std::string("PhysicsTrigger ") + (i % 2 == 0 ? "Touch" : "UnTouch") +
+		                               " at 360.00,-330.00,-200.00 by Walker")
+		    << i;
+
+	// One projectile flew east, hit the east wall and exploded there; it
+	// is gone.
+	const std::vector<FPhysFxLine> Hits = PhysFxLinesOf(Log.Lines, "PhysicsProjectile HitWall");
+	const std::vector<FPhysFxLine> Blasts = PhysFxLinesOf(Log.Lines, "PhysicsProjectile Explode");
+	ASSERT_EQ(Hits.size(), 1u) << All;
+	ASSERT_EQ(Blasts.size(), 1u) << All;
+	// Short of the wall by the projectile's radius of 4 and the blocked
+	// move's pull-back.
+	EXPECT_GT(Blasts[0].At.X, 512.f - 4.f - 12.f);
+	EXPECT_LT(Blasts[0].At.X, 512.f - 4.f);
+	EXPECT_EQ(Hits[0].At, Blasts[0].At);
+	EXPECT_NEAR(Blasts[0].At.Y, 0.f, 0.01f);
+	EXPECT_NEAR(Blasts[0].At.Z, 0.f, 0.01f);
+	INT Projectiles = 0;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (AActor* A = Level->Actors(i))
+			Projectiles += A->GetAProjectile() != nullptr;
+	EXPECT_EQ(Projectiles, 0);
+
+	// The tracer's line names the ledge, the point on its face (a line
+	// check stops half a unit short) and the face's normal.
+	const std::vector<FPhysFxLine> Traces =
+	    PhysFxLinesOf(Log.Lines, "PhysicsTracer Trace hit " + Narrow(*Ledge->GetPathName()));
+	ASSERT_EQ(Traces.size(), 1u) << All;
+	EXPECT_NEAR(Traces[0].At.X, -420.f, 0.6f);
+	EXPECT_NEAR(Traces[0].At.Y, 440.f, 0.01f);
+	EXPECT_NEAR(Traces[0].At.Z, -100.f, 0.01f);
+	EXPECT_EQ(Traces[0].Rest, " normal 1.00,0.00,0.00");
 	ZrEndChild();
 }

@@ -1,102 +1,273 @@
 // The physics fixture: the package "PhysicsGame" (System/PhysicsGame.q)
-// with a logging pawn and a logging lift, and the map "PhysicsFixture"
-// (Maps/PhysicsFixture.krv): the kit's zoned room (floor at Z -256) with a
-// step of 30, a ramp whose top has normal Z 0.72, a ladder volume against
-// the west wall, a water volume and a lift (a brush mover with key 1 at
-// (0, 0, 256)). Two pawns fall at the start: the walker lands, walks east
-// over the step into the east wall; the swimmer lands, walks east into the
-// water and out again to the wall. Every logged line names where the actor
-// is ("PhysicsPawn Landed at X,Y,Z").
+// with a logging pawn, lift, trigger, launcher, projectile and tracer, and
+// the map "PhysicsFixture" (Maps/PhysicsFixture.krv): the kit's zoned room
+// (floor at Z -256) with a step of 30, a ramp whose top has normal Z 0.72,
+// a ledge against the west wall with a ladder volume on its face, a water
+// volume and a lift (a brush mover with key 1 at (0, 0, 256)). Four pawns
+// fall at the start: the walker lands, walks east over the step and through
+// the trigger into the east wall and along it; the swimmer lands, walks
+// east into the water and out again to the wall; the climber walks west,
+// climbs the ladder onto the ledge and walks there to the west wall; the
+// rider lands on the lift and rides it up. The launcher fires one
+// projectile at the east wall, where it explodes; the tracer traces a line
+// into the ledge. Every logged line names where the actor is ("PhysicsPawn
+// Landed at X,Y,Z Walker").
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
 
+#include <functional>
 #include <initializer_list>
 
 namespace
 {
 const FLOAT PhysFxFloor = -256.f;
 
-// Log("<Tag> <Event> at " $ string(Location), 'ScriptLog').
-void PhysFxLogHere(FScriptAssembler& A, const FString& Text)
+// A piece of a logged line: code that leaves a string.
+using FPhysFxPiece = std::function<void(FScriptAssembler&)>;
+
+UProperty* PhysFxProp(UClass* Class, const TCHAR* Name)
 {
-	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
-	A.Native(231)
-	    .Native(112)
-	    .StringConst(*(Text + TEXT(" at ")))
-	    .Token(EX_PrimitiveCast)
-	    .Byte(CST_VectorToString)
-	    .InstanceVar(Location)
-	    .EndParms()
-	    .NameConst(FName(TEXT("ScriptLog")))
-	    .EndParms();
+	return FindField<UProperty>(Class, Name);
 }
 
-// One event of the fixture's classes: its parameters and what it does
-// after its log line.
+FPhysFxPiece PhysFxText(const FString& Text)
+{
+	return [Text](FScriptAssembler& A) { A.StringConst(*Text); };
+}
+
+// string(<the variable>): an instance variable, or a local one (or a
+// parameter) when bLocal is set.
+FPhysFxPiece PhysFxString(BYTE Cast, UProperty* Var, UBOOL bLocal = 0)
+{
+	return [Cast, Var, bLocal](FScriptAssembler& A)
+	{
+		A.Token(EX_PrimitiveCast).Byte(Cast);
+		if (bLocal)
+			A.LocalVar(Var);
+		else
+			A.InstanceVar(Var);
+	};
+}
+
+FPhysFxPiece PhysFxLocation()
+{
+	return PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location")));
+}
+
+// Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
+void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces)
+{
+	A.Native(N_Log);
+	for (size_t i = 1; i < Pieces.size(); i++)
+		A.Native(N_Concat_StrStr);
+	UBOOL bFirst = 1;
+	for (const FPhysFxPiece& P : Pieces)
+	{
+		P(A);
+		if (!bFirst)
+			A.EndParms();
+		bFirst = 0;
+	}
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+}
+
+// What an event's line holds after "<Class> <Event> at X,Y,Z".
+enum EPhysFxLine
+{
+	PHYSFX_Plain,  // nothing more
+	PHYSFX_Tag,    // " <Tag>"
+	PHYSFX_OnBase, // " <Tag> on <Base> physics <Physics>"
+	PHYSFX_ByOther // " by <Other's Tag>"
+};
+
+// One event of the fixture's classes: its parameters, its line and what
+// it does after its line (Other is the object parameter, if any).
 struct FPhysFxEvent
 {
 	const TCHAR* Name;
 	UBOOL bVector; // a vector parameter (a hit normal) first
 	UClass* ObjectParm;
-	void (*Extra)(FScriptAssembler& A);
+	EPhysFxLine Line;
+	void (*Extra)(FScriptAssembler& A, UProperty* Other);
 };
 
 UBOOL PhysFxEvents(FScriptClassBuilder& B, const TCHAR* Tag, std::initializer_list<FPhysFxEvent> Events)
 {
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UProperty* TagProp = PhysFxProp(AActor::StaticClass(), TEXT("Tag"));
+	UProperty* BaseProp = PhysFxProp(AActor::StaticClass(), TEXT("Base"));
 	for (const FPhysFxEvent& E : Events)
 	{
 		UFunction* F = B.AddFunction(E.Name);
 		if (E.bVector)
 			B.AddParm(F, TEXT("HitNormal"), FSkType::StructOf(Vector));
-		if (E.ObjectParm)
-			B.AddParm(F, TEXT("Other"), FSkType::Object(E.ObjectParm));
+		UProperty* Other = E.ObjectParm ? B.AddParm(F, TEXT("Other"), FSkType::Object(E.ObjectParm)) : nullptr;
 		FScriptAssembler A;
-		PhysFxLogHere(A, FString::Printf(TEXT("%s %s"), Tag, E.Name));
+		const FPhysFxPiece Head = PhysFxText(FString::Printf(TEXT("%s %s at "), Tag, E.Name));
+		const FPhysFxPiece TagText = PhysFxString(CST_NameToString, TagProp);
+		switch (E.Line)
+		{
+		case PHYSFX_Tag:
+			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" ")), TagText});
+			break;
+		case PHYSFX_OnBase:
+			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" ")), TagText, PhysFxText(TEXT(" on ")),
+			              PhysFxString(CST_ObjectToString, BaseProp), PhysFxText(TEXT(" physics ")),
+			              PhysFxString(CST_ByteToString, PhysFxProp(AActor::StaticClass(), TEXT("Physics")))});
+			break;
+		case PHYSFX_ByOther:
+			// string(Other.Tag)
+			PhysFxLog(A, {Head, PhysFxLocation(), PhysFxText(TEXT(" by ")),
+			              [Other, TagProp](FScriptAssembler& X)
+			              {
+				              X.Token(EX_PrimitiveCast).Byte(CST_NameToString);
+				              X.Token(EX_Context).LocalVar(Other).ContextMember(4).InstanceVar(TagProp).EndSkip();
+			              }});
+			break;
+		default:
+			PhysFxLog(A, {Head, PhysFxLocation()});
+		}
 		if (E.Extra)
-			E.Extra(A);
+			E.Extra(A, Other);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
 	return !B.HasError();
 }
 
-// Acceleration = (2048, 0, 0): the pawn walks east.
-void PhysFxWalkEast(FScriptAssembler& A)
+// A pawn entering a ladder volume climbs it, one entering water swims:
+// if (LadderVolume(Other) != None) SetPhysics(PHYS_Ladder);
+// else if (Other != None && Other.bWaterVolume) SetPhysics(PHYS_Swimming).
+void PhysFxEnterVolume(FScriptAssembler& A, UProperty* Other)
 {
-	UProperty* Accel = FindField<UProperty>(AActor::StaticClass(), TEXT("Acceleration"));
-	A.Token(EX_Let).InstanceVar(Accel).VectorConst(2048.f, 0.f, 0.f);
+	UProperty* Water = PhysFxProp(APhysicsVolume::StaticClass(), TEXT("bWaterVolume"));
+	FSkLabel NoLadder = A.NewLabel();
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(NoLadder).Native(N_NotEqual_ObjectObject);
+	A.Token(EX_DynamicCast).Object(ALadderVolume::StaticClass()).LocalVar(Other).NoObject().EndParms();
+	A.Native(3970).ByteConst(PHYS_Ladder).EndParms();
+	A.Jump(Done);
+	A.Bind(NoLadder);
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(Other).NoObject().EndParms();
+	A.JumpIfNot(Done).Token(EX_Context).LocalVar(Other).ContextMember(4);
+	A.BoolVar(EX_InstanceVariable, Water).EndSkip();
+	A.Native(3970).ByteConst(PHYS_Swimming).EndParms();
+	A.Bind(Done);
+}
+
+// A projectile that hits a wall explodes there: its line, then Destroy().
+void PhysFxExplode(FScriptAssembler& A, UProperty*)
+{
+	PhysFxLog(A, {PhysFxText(TEXT("PhysicsProjectile Explode at ")), PhysFxLocation()});
+	A.Native(279).EndParms();
+}
+
+// The launcher fires once, east:
+// Spawn(class'PhysicsProjectile').Velocity = vect(1200, 0, 0).
+void PhysFxFire(FScriptAssembler& A, UProperty*)
+{
+	UClass* Projectile = FindObject<UClass>(ANY_PACKAGE, TEXT("PhysicsProjectile"));
+	UProperty* Velocity = PhysFxProp(AActor::StaticClass(), TEXT("Velocity"));
+	A.Token(EX_Let).Token(EX_Context).Native(278).ObjectConst(Projectile);
+	A.Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.ContextMember(sizeof(FVector)).InstanceVar(Velocity).EndSkip();
+	A.VectorConst(1200.f, 0.f, 0.f);
 }
 
 UBOOL MakePhysicsGameClasses(FString& Error)
 {
 	guard(MakePhysicsGameClasses);
 	const TCHAR* Pkg = TEXT("PhysicsGame");
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 	{
-		// PhysicsPawn: logs landing, walls and volume changes where it is;
-		// every tick it accelerates east (a landing leaves only the
-		// direction of the acceleration, so it is set again each tick).
+		// PhysicsPawn: logs landing, walls, volume changes and (on its
+		// timer) where it is, what it stands on and its physics; every tick it
+		// accelerates by its WalkAccel (a landing leaves only the direction
+		// of the acceleration, so it is set again each tick). It climbs the
+		// ladder volumes it enters and swims in the water it enters.
 		FScriptClassBuilder B(Pkg, TEXT("PhysicsPawn"), APawn::StaticClass());
+		UProperty* WalkAccel = B.AddProperty(TEXT("WalkAccel"), FSkType::StructOf(Vector));
+		B.SetDefaultFloat(TEXT("LadderSpeed"), 200.f);
 		UFunction* Tick = B.AddFunction(TEXT("Tick"));
 		B.AddParm(Tick, TEXT("DeltaTime"), FSkType::Float());
 		FScriptAssembler TickCode;
-		PhysFxWalkEast(TickCode);
+		TickCode.Token(EX_Let)
+		    .InstanceVar(PhysFxProp(AActor::StaticClass(), TEXT("Acceleration")))
+		    .InstanceVar(WalkAccel);
 		TickCode.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Tick, TickCode);
-		if (!PhysFxEvents(B, TEXT("PhysicsPawn"),
-		                  {{TEXT("Landed"), 1, nullptr, nullptr},
-		                   {TEXT("HitWall"), 1, AActor::StaticClass(), nullptr},
-		                   {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), nullptr}}) ||
+		if (!WalkAccel ||
+		    !PhysFxEvents(
+		        B, TEXT("PhysicsPawn"),
+		        {{TEXT("Landed"), 1, nullptr, PHYSFX_Tag, nullptr},
+		         {TEXT("HitWall"), 1, AActor::StaticClass(), PHYSFX_Tag, nullptr},
+		         {TEXT("PhysicsVolumeChange"), 0, APhysicsVolume::StaticClass(), PHYSFX_Tag, PhysFxEnterVolume},
+		         {TEXT("Timer"), 0, nullptr, PHYSFX_OnBase, nullptr}}) ||
 		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
 		// PhysicsLift: logs each key it reaches.
 		FScriptClassBuilder B(Pkg, TEXT("PhysicsLift"), AMover::StaticClass());
-		if (!PhysFxEvents(B, TEXT("PhysicsLift"), {{TEXT("KeyFrameReached"), 0, nullptr, nullptr}}) ||
+		if (!PhysFxEvents(B, TEXT("PhysicsLift"), {{TEXT("KeyFrameReached"), 0, nullptr, PHYSFX_Plain, nullptr}}) ||
 		    !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	{
+		// PhysicsTrigger: logs who touches it and who leaves it.
+		FScriptClassBuilder B(Pkg, TEXT("PhysicsTrigger"), ATrigger::StaticClass());
+		if (!PhysFxEvents(B, TEXT("PhysicsTrigger"),
+		                  {{TEXT("Touch"), 0, AActor::StaticClass(), PHYSFX_ByOther, nullptr},
+		                   {TEXT("UnTouch"), 0, AActor::StaticClass(), PHYSFX_ByOther, nullptr}}) ||
+		    !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	{
+		// PhysicsProjectile: flies as a projectile; a wall hit logs, then
+		// it explodes and destroys itself.
+		FScriptClassBuilder B(Pkg, TEXT("PhysicsProjectile"), AProjectile::StaticClass());
+		B.SetDefaultByte(TEXT("Physics"), PHYS_Projectile);
+		B.SetDefaultFloat(TEXT("MaxSpeed"), 2000.f);
+		B.SetDefaultFloat(TEXT("CollisionRadius"), 4.f);
+		B.SetDefaultFloat(TEXT("CollisionHeight"), 4.f);
+		B.SetDefaultBool(TEXT("bCollideActors"), 1);
+		B.SetDefaultBool(TEXT("bCollideWorld"), 1);
+		B.SetDefaultBool(TEXT("bCanMove"), 1);
+		if (!PhysFxEvents(B, TEXT("PhysicsProjectile"),
+		                  {{TEXT("HitWall"), 1, AActor::StaticClass(), PHYSFX_Plain, PhysFxExplode}}) ||
+		    !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	{
+		// PhysicsLauncher: fires one projectile when its timer runs out.
+		FScriptClassBuilder B(Pkg, TEXT("PhysicsLauncher"), AActor::StaticClass());
+		if (!PhysFxEvents(B, TEXT("PhysicsLauncher"), {{TEXT("Timer"), 0, nullptr, PHYSFX_Plain, PhysFxFire}}) ||
+		    !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	{
+		// PhysicsTracer: when its timer runs out, traces the world 300
+		// units west and logs what it hit, where and the hit normal:
+		// "PhysicsTracer Trace hit <Actor> at X,Y,Z normal X,Y,Z".
+		FScriptClassBuilder B(Pkg, TEXT("PhysicsTracer"), AActor::StaticClass());
+		UFunction* F = B.AddFunction(TEXT("Timer"));
+		UProperty* HitLocation = B.AddLocal(F, TEXT("HitLocation"), FSkType::StructOf(Vector));
+		UProperty* HitNormal = B.AddLocal(F, TEXT("HitNormal"), FSkType::StructOf(Vector));
+		UProperty* HitActor = B.AddLocal(F, TEXT("HitActor"), FSkType::Object(AActor::StaticClass()));
+		UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
+		FScriptAssembler A;
+		// HitActor = Trace(HitLocation, HitNormal, Location - vect(300, 0, 0));
+		A.Token(EX_Let).LocalVar(HitActor).Native(277).LocalVar(HitLocation).LocalVar(HitNormal);
+		A.Native(216).InstanceVar(Location).VectorConst(300.f, 0.f, 0.f).EndParms();
+		A.Nothing().Nothing().Nothing().Nothing().EndParms();
+		PhysFxLog(A, {PhysFxText(TEXT("PhysicsTracer Trace hit ")), PhysFxString(CST_ObjectToString, HitActor, 1),
+		              PhysFxText(TEXT(" at ")), PhysFxString(CST_VectorToString, HitLocation, 1),
+		              PhysFxText(TEXT(" normal ")), PhysFxString(CST_VectorToString, HitNormal, 1)});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		if (!HitLocation || !HitNormal || !HitActor || !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	return 1;
@@ -205,6 +376,45 @@ struct FPhysFxMap
 };
 } // namespace
 
+namespace
+{
+// A pawn of the fixture: tagged, accelerating by WalkAccel each tick toward
+// its controller's far destination, logging where it is four times a
+// second.
+APawn* PhysFxPawn(FPhysFxMap& M, UClass* Class, const TCHAR* Tag, const FVector& Where, const FVector& WalkAccel)
+{
+	APawn* P = M.Pawn(Class, Where);
+	UProperty* Walk = FindField<UProperty>(Class, TEXT("WalkAccel"));
+	if (!P || !Walk || !P->Controller)
+		return nullptr;
+	P->Tag = FName(Tag);
+	*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(P) + Walk->Offset) = WalkAccel;
+	P->Controller->Destination = Where + WalkAccel * 8.f;
+	P->TimerInterval = 0.25f;
+	P->bTimerRepeats = 1;
+	return P;
+}
+
+// One of the other logging actors, its timer running out after Timer
+// seconds (none when 0); a trigger collides with actors (a pawn's move is
+// a swept box, which finds only actors that block extent checks).
+AActor* PhysFxTimed(FPhysFxMap& M, UClass* Class, const FVector& Where, FLOAT Timer)
+{
+	AActor* A = Class ? M.Spawn(Class, Where) : nullptr;
+	if (!A)
+		return nullptr;
+	A->TimerInterval = Timer;
+	if (A->IsA(ATrigger::StaticClass()))
+	{
+		A->CollisionRadius = 40.f;
+		A->CollisionHeight = 60.f;
+		A->bCollideActors = 1;
+		A->bBlockExtentChecks = 1;
+	}
+	return A;
+}
+} // namespace
+
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 {
 	guard(appGeneratePhysicsFixture);
@@ -267,9 +477,12 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 			Water->bWaterVolume = 1;
 			Water->FluidFriction = 2.4f;
 		}
-		// The ladder against the west wall up to 250 above the floor.
+		// The ledge against the west wall, 200 high, with the ladder on its
+		// face up to 220 above the floor: a climber leaving the ladder's top
+		// stands on the ledge.
+		bOk = bOk && M.Solid(FPhysFxMap::BoxPlanes(-512.f, -420.f, 260.f, 460.f, PhysFxFloor, PhysFxFloor + 200.f));
 		ALadderVolume* Ladder =
-		    M.Volume<ALadderVolume>(-512.f, -440.f, 300.f, 420.f, PhysFxFloor, PhysFxFloor + 250.f);
+		    M.Volume<ALadderVolume>(-420.f, -370.f, 300.f, 420.f, PhysFxFloor, PhysFxFloor + 220.f);
 		if (Ladder)
 		{
 			Ladder->ClimbDirection = FVector(0, 0, 1);
@@ -299,11 +512,23 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 			Lift->bInterpolating = 1;
 			Lift->Physics = PHYS_MovingBrush;
 		}
-		// The walker (south-west) and the swimmer (north-west), both high
-		// above the floor.
-		APawn* Walker = M.Pawn(PawnClass, FVector(-250, -400, -100));
-		APawn* Swimmer = M.Pawn(PawnClass, FVector(-250, 300, -100));
-		bOk = bOk && Water && Ladder && Lift && Walker && Swimmer;
+		// The walker (south-west, heading a little north of east, so that
+		// it slides along the east wall), the swimmer (north-west), the
+		// climber (heading west to the ladder), all high above the floor,
+		// and the rider just above the lift.
+		APawn* Walker = PhysFxPawn(M, PawnClass, TEXT("Walker"), FVector(-250, -420, -100), FVector(2048, 300, 0));
+		APawn* Swimmer = PhysFxPawn(M, PawnClass, TEXT("Swimmer"), FVector(-250, 300, -100), FVector(2048, 0, 0));
+		APawn* Climber = PhysFxPawn(M, PawnClass, TEXT("Climber"), FVector(-300, 360, -150), FVector(-2048, 0, 0));
+		APawn* Rider = PhysFxPawn(M, PawnClass, TEXT("Rider"), FVector(300, -150, -240 + 44 + 1), FVector(0, 0, 0));
+		bOk = bOk && Water && Ladder && Lift && Walker && Swimmer && Climber && Rider;
+		// The trigger on the walker's way, well east of the step.
+		if (bOk)
+			bOk = PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsTrigger")), FVector(360, -330, -200), 0.f) &&
+			      // The launcher, 256 above the floor, fires east after half
+			      // a second (over the ramp, the lift and the pawns).
+			      PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsLauncher")), FVector(-300, 0, 0), 0.5f) &&
+			      // The tracer, east of the ledge's face, looks west.
+			      PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsTracer")), FVector(-300, 440, -100), 0.2f);
 		if (bOk)
 			bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/PhysicsFixture.krv"), 0, M.Level);
 	}
