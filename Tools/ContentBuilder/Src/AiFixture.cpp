@@ -58,6 +58,8 @@ struct FAiMap
 		{
 			N->CollisionRadius = 40.f;
 			N->CollisionHeight = AiNodeHeight;
+			// A node stays where the network was written for it.
+			N->bCanMove = 0;
 			Nodes.AddItem(N);
 		}
 		return N;
