@@ -137,8 +137,11 @@ void appRestoreLoadImages()
 void appFreeLoadImages()
 {
 	guard(appFreeLoadImages);
-	// A replaced class's old defaults are destroyed through its old
-	// properties: their images where they were replaced too.
+	// A replaced class's old defaults are destroyed through its old fields
+	// and those of its supers, as they were before the load: their images
+	// where this load replaced them too. (The stored link chains may never
+	// have been built for a native class, so they are not used.)
+	const INT Bound = UObject::GetObjectTableSize();
 	for (INT i = 0; i < GLoadImages.Num(); i++)
 	{
 		if (!GLoadImages(i).Live->IsA(UClass::StaticClass()))
@@ -147,16 +150,21 @@ void appFreeLoadImages()
 		BYTE* Data = Old->Defaults.GetData();
 		const INT Num = Old->Defaults.Num();
 		INT Steps = 0;
-		for (UProperty* P = Old->ConstructorLink; P && Num && Steps < UObject::GetObjectTableSize(); Steps++)
+		for (UStruct* S = Old; S && Num && Steps < Bound; Steps++)
 		{
-			UProperty* Was = static_cast<UProperty*>(ImageOrLive(P));
-			// A field that is neither built in nor kept in an image may have
-			// changed: the walk stops rather than guess.
-			if (Was == P && !(P->GetFlags() & RF_Native))
-				break;
-			if (Was->Offset >= 0 && Was->GetSize() > 0 && Was->Offset + Was->GetSize() <= Num)
-				Was->DestroyValue(Data + Was->Offset);
-			P = Was->ConstructorLinkNext;
+			for (UField* F = S->Children; F && Steps < Bound; Steps++)
+			{
+				UField* Was = static_cast<UField*>(ImageOrLive(F));
+				if (F->IsA(UProperty::StaticClass()))
+				{
+					UProperty* P = static_cast<UProperty*>(Was);
+					if ((P->PropertyFlags & CPF_NeedCtorLink) && P->Offset >= 0 && P->GetSize() > 0 &&
+					    P->Offset + P->GetSize() <= Num)
+						P->DestroyValue(Data + P->Offset);
+				}
+				F = Was->Next;
+			}
+			S = S->SuperField ? static_cast<UStruct*>(ImageOrLive(S->SuperField)) : nullptr;
 		}
 		Old->Defaults.Empty();
 	}
