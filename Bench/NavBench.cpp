@@ -56,7 +56,6 @@ FNavRoom& NavRoom()
 	P->bBlockExtentChecks = 1;
 	P->SetCollision(1, 1);
 	P->Physics = PHYS_Walking;
-	P->bCanMove = 1;
 	P->bCanWalk = 1;
 	P->bJumpCapable = 1;
 	P->bCanJump = 1;

@@ -82,7 +82,6 @@ FPhysField& Field()
 		P->DesiredSpeedFraction = 1.f;
 		P->bCanWalk = P->bCanJump = 1;
 		P->Health = 100;
-		P->bCanMove = 1;
 		// The floor is one unzoned room.
 		P->bIgnoreOutOfWorld = 1;
 		// A pawn walks only under a controller.

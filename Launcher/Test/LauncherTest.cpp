@@ -578,6 +578,15 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 	EXPECT_NE(Log.find("Game engine initialized"), std::string::npos) << Log;
 	EXPECT_NE(Log.find("TestGUIController InitializeController"), std::string::npos) << Log;
 	EXPECT_NE(Log.find("TestPlayerController InitInputSystem"), std::string::npos) << Log;
+	// The controller makes its input object when its viewport arrives: it is
+	// asked once per level it plays in, not once a frame.
+	auto Lines = [&](const std::string& What) {
+		size_t N = 0;
+		for (size_t At = Log.find(What); At != std::string::npos; At = Log.find(What, At + 1))
+			N++;
+		return N;
+	};
+	EXPECT_LE(Lines("TestPlayerController InitInputSystem"), Lines("LoadMap: ")) << Log;
 	EXPECT_EQ(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("This program has no client"), std::string::npos) << Log;
 	// The entry level is loaded before the start map.

@@ -416,16 +416,17 @@ public:
 	// Opens and closes a small window of another program until the report
 	// shows one: everything the server did before is reported by then. The
 	// first probes may come before the listener has chosen its events. False
-	// when none shows.
+	// when none shows. A probe may take seconds to start on a loaded
+	// machine: each attempt waits half a second longer than the last (at
+	// most 39 s in all), and stops waiting as soon as its window shows.
 	bool Sync()
 	{
-		for (int Attempt = 0; Attempt < 10; Attempt++)
+		for (int Attempt = 0; Attempt < 12; Attempt++)
 		{
 			const size_t Before = Count(ProbeCreated);
 			const pid_t Probe = Spawn({"xev", "-geometry", "131x97"}, {DisplayVar(Display)});
 			bool bSeen = false;
-			// Each attempt waits longer, for a loaded machine.
-			for (int i = 0; i < 25 * (Attempt + 1) && Probe > 0 && !bSeen; i++, usleep(10000))
+			for (int i = 0; i < 50 * (Attempt + 1) && Probe > 0 && !bSeen; i++, usleep(10000))
 				bSeen = Count(ProbeCreated) > Before;
 			if (Probe > 0)
 			{
@@ -480,7 +481,8 @@ TEST_F(SplashTest, ProgramShowsThePictureBeforeItsFatalEnd)
 	ASSERT_TRUE(WriteMissingEngineIni(Root + "/xdg/zarnak-korrin/System"));
 	const pid_t Korrin = Spawn({ZR_KORRIN_EXE}, ProgramEnv());
 	ASSERT_GT(Korrin, 0);
-	EXPECT_EQ(WaitChild(Korrin, 60.0), 1);
+	// A loaded machine may take long to start and end the program.
+	EXPECT_EQ(WaitChild(Korrin, 180.0), 1);
 	ASSERT_TRUE(Watch.Sync());
 	EXPECT_TRUE(Watch.SawMappedWindowOfSize(Width, Height)) << ReadFile(Root + "/xev.txt");
 	EXPECT_NE(ReadFile(Root + "/xdg/zarnak-korrin/System/Korrin.log").find("Exiting."), std::string::npos);

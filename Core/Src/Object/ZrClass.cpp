@@ -766,19 +766,14 @@ void UClass::CheckNativeLayout(FArchive& Ar)
 	guard(UClass::CheckNativeLayout);
 	if (!NativeSize)
 		return;
-	if (GetPropertiesSize() != NativeSize)
-	{
-		Ar.SetError(1);
-		appThrowf(TEXT("%s: script size %i differs from the native size %i"), *GetFullName(), GetPropertiesSize(),
-		          NativeSize);
-	}
+	// A size that differs ends the load after every member that moved with
+	// it is logged; otherwise the first member out of place ends it.
+	const UBOOL SizeDiffers = GetPropertiesSize() != NativeSize;
 	const UObject* Package = GetOuter();
 	const FMemberTableInfo* Table = Package ? appFindNativeMemberTable(Package->GetName(), *GetNameCPP()) : nullptr;
-	if (!Table)
-		return;
-	const FMemberTableInfo& T = *Table;
-	for (INT i = 0; i < T.Count; i++)
+	for (INT i = 0; Table && i < Table->Count; i++)
 	{
+		const FMemberTableInfo& T = *Table;
 		const FMemberRow& Row = T.Rows[i];
 		if (Row.Kind == EMemberKind::Bits || Row.Kind == EMemberKind::None)
 			continue;
@@ -793,6 +788,11 @@ void UClass::CheckNativeLayout(FArchive& Ar)
 		                                                  : Row.ArrayDim;
 		if (!Found)
 		{
+			if (SizeDiffers)
+			{
+				GLog->Logf(TEXT("%s: no property %s, which native code reads"), *GetFullName(), Row.Name);
+				continue;
+			}
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: no property %s, which native code reads"), *GetFullName(), Row.Name);
 		}
@@ -803,10 +803,22 @@ void UClass::CheckNativeLayout(FArchive& Ar)
 		if (Found->Offset != Place.Offset || Found->GetSize() != Bytes || Found->ArrayDim != Dim ||
 		    (Mask != 0) != (Bool != nullptr) || (Bool && Bool->BitMask != Mask))
 		{
+			if (SizeDiffers)
+			{
+				GLog->Logf(TEXT("%s: property %s is %i bytes at %i, native code has %i bytes at %i"), *GetFullName(),
+				           Found->GetName(), Found->GetSize(), Found->Offset, Bytes, Place.Offset);
+				continue;
+			}
 			Ar.SetError(1);
 			appThrowf(TEXT("%s: property %s is %i bytes at %i, native code has %i bytes at %i"), *GetFullName(),
 			          Found->GetName(), Found->GetSize(), Found->Offset, Bytes, Place.Offset);
 		}
+	}
+	if (SizeDiffers)
+	{
+		Ar.SetError(1);
+		appThrowf(TEXT("%s: script size %i differs from the native size %i"), *GetFullName(), GetPropertiesSize(),
+		          NativeSize);
 	}
 	unguard;
 }

@@ -1,6 +1,7 @@
 // The linker base and the package loader: opening a file, its tables, the
 // export hash and the quick digest; imports, exports and object data.
 #include "ZrLinker.h"
+#include "ZrLoadImages.h"
 #include "ZrFileManager.h"
 #include "ZrChar.h"
 #include "ZrChecksum.h"
@@ -834,9 +835,13 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 		          Existing->GetLinkerIndex(), Index);
 
 	FStringOutputDevice Errors;
-	UObject* Obj = StaticConstructObject(LoadClass, ThisParent, ObjectName,
-	                                     (ExportMap(Index).ObjectFlags & RF_LoadMask) | RF_NeedLoad | RF_NeedPostLoad,
-	                                     nullptr, &Errors);
+	const DWORD NewFlags = (ExportMap(Index).ObjectFlags & RF_LoadMask) | RF_NeedLoad | RF_NeedPostLoad;
+	// An object from before this transaction (a built-in class or one of
+	// its fields) keeps its old state while it is replaced, so that a
+	// refused package leaves it as it was.
+	UObject* Obj = Existing && GLoadTransactionObjects.FindItemIndex(Existing) == INDEX_NONE
+	                   ? appReplaceKeepingImage(Existing, LoadClass, ThisParent, ObjectName, NewFlags, &Errors)
+	                   : StaticConstructObject(LoadClass, ThisParent, ObjectName, NewFlags, nullptr, &Errors);
 	if (!Obj)
 		appThrowf(TEXT("%s: cannot create %s: %s"), *Filename, *GetExportFullName(Index), *Errors);
 	FObjectExport& Export = ExportMap(Index);

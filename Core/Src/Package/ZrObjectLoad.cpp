@@ -11,6 +11,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrError.h"
 #include "ZrLinker.h"
+#include "ZrLoadImages.h"
 #include "ZrLocalize.h"
 #include "ZrMap.h"
 #include "ZrObjBas.h"
@@ -57,6 +58,12 @@ void DissociateImports()
 	}
 }
 
+// A loader's error marks, reached the way a derived archive may.
+struct FLoaderErrorMarks : public FArchive
+{
+	static constexpr UBOOL FArchive::*Marks[2] = {&FLoaderErrorMarks::Error, &FLoaderErrorMarks::CriticalError};
+};
+
 // Undoes a failed outermost transaction: destroys the objects its loaders
 // made (instances before their classes: the reverse of creation), then
 // closes the loaders it opened.
@@ -87,32 +94,55 @@ void PurgeFailedLoad()
 	TArray<INT> Indices;
 	for (INT i = 0; i < Objects.Num(); i++)
 		Indices.AddItem(Objects(i)->GetIndex());
-	// Objects that were replaced in place keep their slot; the program's
-	// native objects among them stay. A native mark that the package gave
-	// a new object keeps nothing: it would outlive its outer and class.
+	// Objects that were replaced in place keep their slot and get their old
+	// state back (native ones replaced without an image just stay). A
+	// native mark that the package gave a new object keeps nothing: it
+	// would outlive its outer and class.
 	TArray<UObject*> Doomed;
+	TArray<UObject*> Restored;
 	for (INT i = Objects.Num() - 1; i >= 0; i--)
 	{
 		UObject* Obj = Objects(i);
-		if (!IsLiveObject(Obj, Indices(i)) || Doomed.FindItemIndex(Obj) != INDEX_NONE)
+		if (!IsLiveObject(Obj, Indices(i)) || Doomed.FindItemIndex(Obj) != INDEX_NONE ||
+		    Restored.FindItemIndex(Obj) != INDEX_NONE)
 			continue;
+		// What was replaced in place gets its old state back.
+		if (Replaced.FindItemIndex(Obj) != INDEX_NONE && appHasLoadImage(Obj))
+		{
+			Restored.AddItem(Obj);
+			continue;
+		}
 		if ((Obj->GetFlags() & RF_Native) && Replaced.FindItemIndex(Obj) != INDEX_NONE)
 			continue;
 		Doomed.AddItem(Obj);
 	}
-	// A native class kept here may still chain in fields of the failed load.
+	// A native class kept without an image may still chain in fields of the
+	// failed load.
 	for (INT i = 0; i < Objects.Num(); i++)
-		if (Doomed.FindItemIndex(Objects(i)) == INDEX_NONE && IsLiveObject(Objects(i), Indices(i)) &&
-		    Objects(i)->IsA(UClass::StaticClass()))
+		if (Doomed.FindItemIndex(Objects(i)) == INDEX_NONE && Restored.FindItemIndex(Objects(i)) == INDEX_NONE &&
+		    IsLiveObject(Objects(i), Indices(i)) && Objects(i)->IsA(UClass::StaticClass()))
 			static_cast<UClass*>(Objects(i))->ResetAfterFailedLoad();
+	// Everything the load made or changed is destroyed while all of it is
+	// still whole; then the replaced built-in objects get their old state
+	// back, and the rest is freed.
 	for (INT i = 0; i < Doomed.Num(); i++)
 		Doomed(i)->ConditionalDestroy();
+	for (INT i = 0; i < Restored.Num(); i++)
+		Restored(i)->ConditionalDestroy();
+	appRestoreLoadImages();
 	for (INT i = 0; i < Doomed.Num(); i++)
 		delete Doomed(i);
 	GNull->Logf(NAME_DevLoad, TEXT("Purged %i objects of a failed load"), Doomed.Num());
 
 	TArray<ULinkerLoad*> Loaders = GLoadTransactionLoaders;
 	GLoadTransactionLoaders.Empty();
+	// A loader opened before the transaction stays open: its refusal is
+	// undone with the objects, so that the next load reads its data afresh
+	// (and meets the same fault again) instead of reading nothing.
+	for (INT i = 0; i < UObject::GObjLoaders.Num(); i++)
+		if (Loaders.FindItemIndex(UObject::GObjLoaders(i)) == INDEX_NONE)
+			for (UBOOL FArchive::*Mark : FLoaderErrorMarks::Marks)
+				static_cast<FArchive*>(UObject::GObjLoaders(i))->*Mark = 0;
 	for (INT i = Loaders.Num() - 1; i >= 0; i--)
 	{
 		ULinkerLoad* L = Loaders(i);
@@ -259,6 +289,7 @@ void UObject::EndLoad()
 		if (GImportCount)
 			DissociateImports();
 		GImportCount = 0;
+		appFreeLoadImages();
 		GLoadTransactionObjects.Empty();
 		GLoadTransactionReplaced.Empty();
 		GLoadTransactionLoaders.Empty();

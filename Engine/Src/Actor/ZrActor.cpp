@@ -32,6 +32,7 @@ void appSendActorEvent(UObject* Receiver, FName Event, void* Parms, UBOOL Probed
 void AActor::StaticConstructor()
 {
 	Role = ROLE_Authority;
+	bCanMove = 1;
 }
 
 void AActor::ScriptInit(ALevelInfo* LevelInfo)

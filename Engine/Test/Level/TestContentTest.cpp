@@ -4,6 +4,7 @@
 // for the rest of the process).
 #include "LevelTestSupport.h"
 #include "Object/BasePackagesSupport.h"
+#include "Object/HeadlessClient.h"
 
 #include <algorithm>
 
@@ -305,6 +306,16 @@ bool LoggedByScript(const ZrLevelTest::FLevelLog& Log, const std::string& Line)
 {
 	return std::find(Log.Script.begin(), Log.Script.end(), Line) != Log.Script.end();
 }
+
+// Core, Engine and the test game, loaded as the game loads them: the test
+// game's package, or null.
+UObject* LoadTestGamePackages()
+{
+	if (!UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) ||
+	    !UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning))
+		return nullptr;
+	return UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
+}
 } // namespace
 
 // The test game's weapon, fire mode and sight trigger log their events;
@@ -314,9 +325,7 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 {
 	FBaseLoad Load;
 	ASSERT_TRUE(Load.Start());
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
-	UObject* Game = UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
+	UObject* Game = LoadTestGamePackages();
 	ASSERT_NE(Game, nullptr);
 	UClass* WeaponClass = FindObject<UClass>(Game, TEXT("TestWeapon"));
 	UClass* FireClass = FindObject<UClass>(Game, TEXT("TestWeaponFire"));
@@ -422,5 +431,62 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 TEST(TestWeaponContent, FixturesLogAndTheIdleKickIsSet)
 {
 	EXPECT_EQ(RunChild("TestWeaponContentChild.FixturesLogAndTheIdleKickIsSet", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}
+
+// A local player's viewport that counts its input reads instead of reading
+// devices.
+class UContentTestViewport : public UViewport
+{
+	DECLARE_CLASS(UContentTestViewport, UViewport, CLASS_Transient, EngineTest)
+public:
+	INT Reads = 0;
+	UContentTestViewport() {}
+	void ReadInput(FLOAT) override { Reads++; }
+};
+IMPLEMENT_CLASS(UContentTestViewport)
+
+// The test game's player controller makes its input object when its
+// viewport arrives, so it is asked once, reads input every tick, and keeps
+// one HUD however long the client runs.
+TEST(TestPlayerControllerContentChild, OneInputObjectAndOneHUD)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	UObject* Game = LoadTestGamePackages();
+	ASSERT_NE(Game, nullptr);
+	UClass* PCClass = FindObject<UClass>(Game, TEXT("TestPlayerController"));
+	ASSERT_NE(PCClass, nullptr);
+	ULevel* Map = LoadMap("TestMap");
+	ASSERT_NE(Map, nullptr);
+	GIsScriptable = 1;
+	appInitEngineNames();
+	Map->GetLevelInfo()->bPlayBegun = 1;
+	ZrLevelTest::FLevelLog Log;
+
+	APlayerController* PC = static_cast<APlayerController*>(SpawnPlaced(Map, PCClass, FVector(128, -128, 0)));
+	ASSERT_NE(PC, nullptr);
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UContentTestViewport* Viewport = ConstructObject<UContentTestViewport>(UContentTestViewport::StaticClass(), Client);
+	PC->SetPlayer(Viewport);
+	const INT Ticks = 200;
+	for (INT i = 0; i < Ticks; i++)
+		PC->Tick(0.05f, LEVELTICK_All);
+
+	EXPECT_EQ(std::count(Log.Script.begin(), Log.Script.end(), "TestPlayerController InitInputSystem"), 1);
+	ASSERT_NE(PC->PlayerInput, nullptr);
+	EXPECT_TRUE(PC->PlayerInput->IsA(UPlayerInput::StaticClass()));
+	EXPECT_EQ(PC->PlayerInput->GetOuter(), PC);
+	EXPECT_EQ(CountActors(Map, TEXT("TestHUD")), 1);
+	ASSERT_NE(PC->HUDActor, nullptr);
+	EXPECT_STREQ(Narrow(PC->HUDActor->GetClass()->GetName()).c_str(), "TestHUD");
+	// Input is read twice a tick (the frame, then the scaling pass).
+	EXPECT_EQ(Viewport->Reads, 2 * Ticks);
+	EndChild();
+}
+
+TEST(TestPlayerControllerContent, OneInputObjectAndOneHUD)
+{
+	EXPECT_EQ(RunChild("TestPlayerControllerContentChild.OneInputObjectAndOneHUD", {{"ZR_BASE_DIR", SystemDir()}}),
 	          ChildPassed);
 }

@@ -310,24 +310,85 @@ TEST(BasePackagesChild, LoadedLayoutsMatchTheTables)
 	EndChild();
 }
 
+namespace
+{
+// Everything of the built-in classes of Engine that a load could change, one
+// line per class: flags, links, sizes, defaults, code and every field.
+std::vector<std::string> BuiltInEngineClassState()
+{
+	std::vector<std::string> Lines;
+	auto NameOf = [](UObject* Obj) { return Obj ? Narrow(*Obj->GetFullName()) : std::string("None"); };
+	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+	{
+		UClass* C = Cast<UClass>(UObject::GetIndexedObject(i));
+		if (!C || !(C->GetFlags() & RF_Native) || appStricmp(C->GetOuter()->GetName(), TEXT("Engine")) != 0)
+			continue;
+		std::string L = NameOf(C) + " #" + std::to_string(C->GetIndex());
+		L += " flags " + std::to_string(C->GetFlags()) + " class flags " + std::to_string(C->ClassFlags);
+		L += " within " + NameOf(C->ClassWithin) + " super " + NameOf(C->GetSuperClass());
+		L += " linker " + NameOf(C->GetLinker()) + " size " + std::to_string(C->GetPropertiesSize()) + "/" +
+		     std::to_string(C->NativeSize) + " config " + Narrow(*C->ClassConfigName);
+		L += " defaults " + std::to_string(C->Defaults.Num()) + ":" +
+		     std::to_string(appMemCrc(C->Defaults.GetData(), C->Defaults.Num()));
+		L += " script " + std::to_string(appMemCrc(C->Script.GetData(), C->Script.Num()));
+		L += " hash " + std::to_string(appMemCrc(C->VfHash, sizeof(C->VfHash)));
+		L += " constructor " + std::to_string(C->ClassConstructor != nullptr) + " text " +
+		     std::to_string(C->DefaultPropText.Len());
+		for (UField* F = C->Children; F; F = F->Next)
+		{
+			L += " | " + NameOf(F) + " flags " + std::to_string(F->GetFlags());
+			if (UProperty* P = Cast<UProperty>(F))
+				L += " at " + std::to_string(P->Offset) + " " + std::to_string(P->ElementSize) + "x" +
+				     std::to_string(P->ArrayDim) + " " + std::to_string(P->PropertyFlags);
+			if (UBoolProperty* B = Cast<UBoolProperty>(F))
+				L += " mask " + std::to_string(B->BitMask);
+		}
+		L += " | links";
+		for (UProperty* P = C->PropertyLink; P; P = P->PropertyLinkNext)
+			L += " " + Narrow(P->GetName());
+		L += " | constructed";
+		for (UProperty* P = C->ConstructorLink; P; P = P->ConstructorLinkNext)
+			L += " " + Narrow(P->GetName());
+		Lines.push_back(L);
+	}
+	return Lines;
+}
+} // namespace
+
 TEST(BasePackagesChild, TamperedEngineFailsToLoad)
 {
 	FBaseLoad Load;
 	ASSERT_TRUE(Load.Start());
 	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
-	FString Error;
-	try
-	{
-		EXPECT_EQ(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_Throw | LF_Quiet | LF_NoWarning), nullptr);
-	}
-	catch (FLoadError& E)
-	{
-		Error = *E;
-	}
+	const std::vector<std::string> Before = BuiltInEngineClassState();
+	ASSERT_GT(Before.size(), 100u);
 	const std::string Expected = ChildEnv("ZR_BASE_ERROR") ? ChildEnv("ZR_BASE_ERROR") : "?";
-	EXPECT_NE(Narrow(*Error).find(Expected), std::string::npos) << Narrow(*Error);
-	// The native class is untouched.
+	// Refused twice: each refusal leaves every built-in class of Engine
+	// exactly as it was.
+	for (INT Try = 0; Try < 2; Try++)
+	{
+		FString Error;
+		try
+		{
+			EXPECT_EQ(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_Throw | LF_Quiet | LF_NoWarning), nullptr);
+		}
+		catch (FLoadError& E)
+		{
+			Error = *E;
+		}
+		EXPECT_NE(Narrow(*Error).find(Expected), std::string::npos) << Narrow(*Error);
+		const std::vector<std::string> After = BuiltInEngineClassState();
+		ASSERT_EQ(After.size(), Before.size());
+		for (size_t i = 0; i < Before.size(); i++)
+			EXPECT_EQ(After[i], Before[i]) << "try " << Try;
+	}
+	// The native classes are untouched and still make objects.
 	EXPECT_EQ(UEngine::StaticClass()->GetPropertiesSize(), INT(sizeof(UEngine)));
+	EXPECT_NE(UNetDriver::StaticClass()->ClassWithin, nullptr);
+	UObject* Driver = UObject::StaticConstructObject(UStandInNetDriver::StaticClass(), UObject::GetTransientPackage(),
+	                                                 NAME_None, 0, nullptr, UObject::GErrorDevice());
+	ASSERT_NE(Driver, nullptr);
+	EXPECT_TRUE(Driver->IsA(UNetDriver::StaticClass()));
 	EndChild();
 }
 
@@ -357,6 +418,8 @@ TEST(BasePackages, TamperedCopiesOfEngine)
 	} Cases[] = {
 	    // One more element: the class grows by four bytes, eight aligned.
 	    {"Engine", "StatFps", 2, "Class Engine.Engine: script size 176 differs from the native size 168"},
+	    // The int before Health grows: Pawn and every class below it.
+	    {"Pawn", "HealthMax", 2, "Class Engine.Pawn: script size "},
 	    // The same size, but the next members move: an actor field.
 	    {"Actor", "Owner", 1, nullptr},
 	};
@@ -396,15 +459,14 @@ TEST(BasePackages, TheProgramRefusesATamperedEngine)
 		const char* Class;
 		const char* Property;
 		const char* Error;
+		// A member line logged before the fatal one (null: none checked).
+		const char* Member;
 	} Cases[] = {
-	    {"GameEngine", "ClientTickCycles", "Class Engine.GameEngine: script size "},
-	    // The int before Health grows: Health moves, and Pawn with it.
-	    // (Its fatal line is not yet the load error's text: the refused
-	    // package leaves the native NetDriver class, replaced in place and
-	    // refused halfway through its data, without its within class and
-	    // still waiting for a post-load, and an assertion on it ends the
-	    // program first.)
-	    {"Pawn", "HealthMax", nullptr},
+	    {"GameEngine", "ClientTickCycles", "Class Engine.GameEngine: script size ", nullptr},
+	    // The int before Health grows: Health moves, and Pawn with it. The
+	    // refused package leaves the built-in classes it replaced in place
+	    // as they were, so the program ends on the load error itself.
+	    {"Pawn", "HealthMax", "Class Engine.Pawn: script size ", "Class Engine.Pawn: property Health is 4 bytes at "},
 	};
 	for (const auto& C : Cases)
 	{
@@ -438,6 +500,13 @@ TEST(BasePackages, TheProgramRefusesATamperedEngine)
 			EXPECT_NE(Fatal.find(C.Error), std::string::npos) << Fatal << "\n" << Log;
 			EXPECT_NE(Fatal.find("differs from the native size"), std::string::npos) << Fatal;
 			EXPECT_EQ(Log.find("Assertion failed"), std::string::npos) << Log;
+		}
+		if (C.Member)
+		{
+			// The member line comes first, then the fatal size line.
+			const size_t Member = Log.find(C.Member);
+			EXPECT_NE(Member, std::string::npos) << Log;
+			EXPECT_LT(Member, Critical) << Log;
 		}
 		EXPECT_EQ(Log.find("Bringing Level"), std::string::npos) << Log;
 		EXPECT_EQ(Log.find("Game engine initialized"), std::string::npos) << Log;

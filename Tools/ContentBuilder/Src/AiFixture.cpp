@@ -20,6 +20,7 @@
 // pickup on the inventory spot is a "FixturePickup" that can sleep.
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "FixtureWriting.h"
 #include "ScriptKit.h"
 
 namespace
@@ -59,6 +60,8 @@ struct FAiMap
 		{
 			N->CollisionRadius = 40.f;
 			N->CollisionHeight = AiNodeHeight;
+			// A node stays where the network was written for it.
+			N->bCanMove = 0;
 			Nodes.AddItem(N);
 		}
 		return N;
@@ -68,60 +71,29 @@ struct FAiMap
 		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("AiModel%i"), Models++), Planes, 0, 0, Error);
 		return M;
 	}
-	static TArray<FPlane> Box(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
-	{
-		TArray<FPlane> P;
-		P.AddItem(FPlane(1, 0, 0, X1));
-		P.AddItem(FPlane(-1, 0, 0, -X0));
-		P.AddItem(FPlane(0, 1, 0, Y1));
-		P.AddItem(FPlane(0, -1, 0, -Y0));
-		P.AddItem(FPlane(0, 0, 1, Z1));
-		P.AddItem(FPlane(0, 0, -1, -Z0));
-		return P;
-	}
-	static void SetBrush(ABrush* B, UModel* M)
-	{
-		B->Brush = M;
-		B->DrawScale = 1.f;
-		B->DrawScale3D = FVector(1, 1, 1);
-		B->PrePivot = FVector(0, 0, 0);
-		B->MainScale = GMath.UnitScale;
-		B->PostScale = GMath.UnitScale;
-	}
 	// A solid block from the floor up to Top: a brush that is world
 	// geometry.
 	// The block made last: the base of the nodes on it.
 	ABrush* LastBlock = nullptr;
 	UBOOL Block(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Top)
 	{
-		UModel* M = Model(Box(X0, X1, Y0, Y1, AiFloor, Top));
+		UModel* M = Model(appFixtureBoxPlanes(X0, X1, Y0, Y1, AiFloor, Top));
 		ABrush* B = M ? Spawn<ABrush>(FVector(0, 0, 0)) : nullptr;
 		LastBlock = B;
 		if (!B)
 			return 0;
-		SetBrush(B, M);
-		B->bStatic = 1;
-		B->bCollideActors = 1;
-		B->bBlockActors = 1;
-		B->bBlockLineTraces = 1;
-		B->bBlockExtentChecks = 1;
-		B->bWorldGeometry = 1;
+		appFixtureSetBrush(B, M);
+		appFixtureMakeSolid(B);
 		return 1;
 	}
 	template <class T> T* Volume(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
 	{
-		UModel* M = Model(Box(X0, X1, Y0, Y1, Z0, Z1));
+		UModel* M = Model(appFixtureBoxPlanes(X0, X1, Y0, Y1, Z0, Z1));
 		T* V = M ? Spawn<T>(FVector(0, 0, 0)) : nullptr;
 		if (!V)
 			return nullptr;
-		SetBrush(V, M);
-		V->bStatic = 1;
-		V->bCollideActors = 1;
-		V->bBlockExtentChecks = 1;
-		V->Priority = 5;
-		V->Gravity = FVector(0, 0, -950.f);
-		V->TerminalVelocity = 2500.f;
-		V->GroundFriction = 8.f;
+		appFixtureSetBrush(V, M);
+		appFixtureMakeVolume(V);
 		return V;
 	}
 	// A one-way spec as the path builder writes it.
@@ -188,7 +160,7 @@ UClass* MakeFixturePawn(FString& Error)
 	B.SetDefaultFloat(TEXT("BaseEyeHeight"), 30.f);
 	B.SetDefaultFloat(TEXT("EyeHeight"), 30.f);
 	B.SetDefaultByte(TEXT("Physics"), PHYS_Walking);
-	const TCHAR* Flags[] = {TEXT("bCanMove"),       TEXT("bCanWalk"),      TEXT("bCanSwim"),     TEXT("bJumpCapable"), TEXT("bCanJump"),
+	const TCHAR* Flags[] = {TEXT("bCanWalk"),       TEXT("bCanSwim"),     TEXT("bJumpCapable"), TEXT("bCanJump"),
 	                        TEXT("bCollideActors"), TEXT("bBlockActors"), TEXT("bCollideWorld")};
 	for (const TCHAR* Flag : Flags)
 		B.SetDefaultBool(Flag, 1);

@@ -611,6 +611,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("Role"), ROLE_Authority);
+		// Actors may be moved during play unless they are static or a class
+		// or map says otherwise.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultBool(TEXT("bCanMove"), 1);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)

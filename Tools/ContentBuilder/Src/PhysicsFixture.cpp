@@ -14,6 +14,7 @@
 // Landed at X,Y,Z Walker").
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "FixtureWriting.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
 
@@ -288,17 +289,6 @@ struct FPhysFxMap
 			Error = FString::Printf(TEXT("could not place %s"), Class->GetName());
 		return A;
 	}
-	static TArray<FPlane> BoxPlanes(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
-	{
-		TArray<FPlane> P;
-		P.AddItem(FPlane(1, 0, 0, X1));
-		P.AddItem(FPlane(-1, 0, 0, -X0));
-		P.AddItem(FPlane(0, 1, 0, Y1));
-		P.AddItem(FPlane(0, -1, 0, -Y0));
-		P.AddItem(FPlane(0, 0, 1, Z1));
-		P.AddItem(FPlane(0, 0, -1, -Z0));
-		return P;
-	}
 	// An actor of Class (a brush or a mover) whose brush has the planes.
 	AActor* BrushActor(UClass* Class, const TArray<FPlane>& Planes, const FVector& Where)
 	{
@@ -306,15 +296,7 @@ struct FPhysFxMap
 		AActor* A = M ? Spawn(Class, Where) : nullptr;
 		if (!A)
 			return nullptr;
-		A->Brush = M;
-		A->DrawScale = 1.f;
-		A->DrawScale3D = FVector(1, 1, 1);
-		A->PrePivot = FVector(0, 0, 0);
-		if (ABrush* B = Cast<ABrush>(A))
-		{
-			B->MainScale = GMath.UnitScale;
-			B->PostScale = GMath.UnitScale;
-		}
+		appFixtureSetBrush(A, M);
 		return A;
 	}
 	ABrush* Brush(UClass* Class, const TArray<FPlane>& Planes)
@@ -327,26 +309,15 @@ struct FPhysFxMap
 		ABrush* B = Brush(ABrush::StaticClass(), Planes);
 		if (!B)
 			return 0;
-		B->bStatic = 1;
-		B->bCollideActors = 1;
-		B->bBlockActors = 1;
-		B->bBlockLineTraces = 1;
-		B->bBlockExtentChecks = 1;
-		B->bWorldGeometry = 1;
+		appFixtureMakeSolid(B);
 		return 1;
 	}
 	template <class T> T* Volume(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
 	{
-		T* V = static_cast<T*>(Brush(T::StaticClass(), BoxPlanes(X0, X1, Y0, Y1, Z0, Z1)));
+		T* V = static_cast<T*>(Brush(T::StaticClass(), appFixtureBoxPlanes(X0, X1, Y0, Y1, Z0, Z1)));
 		if (!V)
 			return nullptr;
-		V->bStatic = 1;
-		V->bCollideActors = 1;
-		V->bBlockExtentChecks = 1;
-		V->Priority = 5;
-		V->Gravity = FVector(0, 0, -950.f);
-		V->TerminalVelocity = 2500.f;
-		V->GroundFriction = 8.f;
+		appFixtureMakeVolume(V);
 		return V;
 	}
 	// A falling pawn of the logging class.
@@ -361,7 +332,6 @@ struct FPhysFxMap
 		P->bBlockLineTraces = P->bBlockExtentChecks = 1;
 		P->bCanWalk = P->bCanSwim = P->bCanJump = 1;
 		P->Health = 100;
-		P->bCanMove = 1;
 		P->Physics = PHYS_Falling;
 		// A pawn walks only under a controller; the controller's
 		// destination lies far east, so the east wall is met squarely.
@@ -453,7 +423,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
 		// The step of 30 across the walker's way (south).
-		bOk = M.Solid(FPhysFxMap::BoxPlanes(0.f, 200.f, -512.f, -300.f, PhysFxFloor, PhysFxFloor + 30.f));
+		bOk = M.Solid(appFixtureBoxPlanes(0.f, 200.f, -512.f, -300.f, PhysFxFloor, PhysFxFloor + 30.f));
 		// The ramp in the middle, rising east: its top passes through
 		// (0, 0, floor + 60) with normal Z 0.72.
 		const FLOAT NZ = 0.72f;
@@ -492,14 +462,13 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		// The lift: a 96 x 96 platform 16 thick, moving up 256 from the
 		// start of play.
 		AMover* Lift = static_cast<AMover*>(M.BrushActor(
-		    LiftClass, FPhysFxMap::BoxPlanes(-48.f, 48.f, -48.f, 48.f, -8.f, 8.f), FVector(300, -150, -248)));
+		    LiftClass, appFixtureBoxPlanes(-48.f, 48.f, -48.f, 48.f, -8.f, 8.f), FVector(300, -150, -248)));
 		if (Lift)
 		{
 			Lift->bCollideActors = 1;
 			Lift->bBlockActors = 1;
 			Lift->bBlockExtentChecks = 1;
 			Lift->bBlockLineTraces = 1;
-			Lift->bCanMove = 1;
 			Lift->CollisionRadius = 68.f;
 			Lift->CollisionHeight = 8.f;
 			Lift->Spawned();

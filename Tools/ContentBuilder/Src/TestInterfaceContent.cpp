@@ -307,17 +307,27 @@ UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error)
 	guard(appAddSpawnHUD);
 	UPackage* Pkg = B.GetPackage();
 	UClass* TestHUD = Pkg ? FindObject<UClass>(Pkg, TEXT("TestHUD")) : nullptr;
+	UClass* InputClass = EngineClass(TEXT("PlayerInput"));
 	UProperty* HUDActor = appFindScriptField(B.GetClass(), TEXT("HUDActor"));
-	if (!TestHUD || !HUDActor)
+	UProperty* PlayerInput = appFindScriptField(B.GetClass(), TEXT("PlayerInput"));
+	if (!TestHUD || !HUDActor || !InputClass || !PlayerInput)
 	{
-		Error = TEXT("TestPlayerController: no TestHUD or HUDActor");
+		Error = TEXT("TestPlayerController: no TestHUD, PlayerInput or HUDActor");
 		return 0;
 	}
-	// InitInputSystem (a local player's viewport arrived): the HUD.
+	// InitInputSystem (a local player's viewport arrived): the input object,
+	// so that the controller reads input and is not asked again, and the
+	// HUD once.
 	UFunction* F = B.AddFunction(TEXT("InitInputSystem"), TEST_FUNC_Event);
 	FScriptAssembler A;
+	// PlayerInput = new(self) class'PlayerInput';
+	A.Token(EX_Let).InstanceVar(PlayerInput).Token(EX_New).Self().Nothing().Nothing().ObjectConst(InputClass);
+	// if (HUDActor == None) HUDActor = Spawn(class'TestHUD', self);
+	const FSkLabel HasHUD = A.NewLabel();
+	A.JumpIfNot(HasHUD).Native(N_EqualEqual_ObjectObject).InstanceVar(HUDActor).NoObject().EndParms();
 	A.Token(EX_Let).InstanceVar(HUDActor).Native(N_Spawn).ObjectConst(TestHUD).Self();
 	A.Nothing().Nothing().Nothing().EndParms();
+	A.Bind(HasHUD);
 	A.Native(N_Log).StringConst(TEXT("TestPlayerController InitInputSystem"));
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);

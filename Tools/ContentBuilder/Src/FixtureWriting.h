@@ -1,0 +1,56 @@
+// What the hand-made fixture maps share: the planes of a box, a brush
+// actor's model and scales, solid world geometry and a physics volume's
+// settings.
+#pragma once
+
+#include "Engine.h"
+
+// The six planes of the box [X0, X1] x [Y0, Y1] x [Z0, Z1].
+inline TArray<FPlane> appFixtureBoxPlanes(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
+{
+	TArray<FPlane> P;
+	P.AddItem(FPlane(1, 0, 0, X1));
+	P.AddItem(FPlane(-1, 0, 0, -X0));
+	P.AddItem(FPlane(0, 1, 0, Y1));
+	P.AddItem(FPlane(0, -1, 0, -Y0));
+	P.AddItem(FPlane(0, 0, 1, Z1));
+	P.AddItem(FPlane(0, 0, -1, -Z0));
+	return P;
+}
+
+// Gives an actor (a brush, a volume or a mover) its model, unscaled.
+inline void appFixtureSetBrush(AActor* A, UModel* M)
+{
+	A->Brush = M;
+	A->DrawScale = 1.f;
+	A->DrawScale3D = FVector(1, 1, 1);
+	A->PrePivot = FVector(0, 0, 0);
+	if (ABrush* B = Cast<ABrush>(A))
+	{
+		B->MainScale = GMath.UnitScale;
+		B->PostScale = GMath.UnitScale;
+	}
+}
+
+// A static brush that blocks as world geometry.
+inline void appFixtureMakeSolid(ABrush* B)
+{
+	B->bStatic = 1;
+	B->bCollideActors = 1;
+	B->bBlockActors = 1;
+	B->bBlockLineTraces = 1;
+	B->bBlockExtentChecks = 1;
+	B->bWorldGeometry = 1;
+}
+
+// A static physics volume of normal gravity, friction and speed limit.
+inline void appFixtureMakeVolume(APhysicsVolume* V)
+{
+	V->bStatic = 1;
+	V->bCollideActors = 1;
+	V->bBlockExtentChecks = 1;
+	V->Priority = 5;
+	V->Gravity = FVector(0, 0, -950.f);
+	V->TerminalVelocity = 2500.f;
+	V->GroundFriction = 8.f;
+}
