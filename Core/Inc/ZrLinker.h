@@ -242,8 +242,9 @@ UBOOL appIsLinkedPackage(FName PackageName);
 // order; a failed transaction destroys them.
 extern TArray<UObject*> GLoadTransactionObjects;
 // Those of them that existed before the transaction and were replaced in
-// place; a failed transaction keeps the native ones (every other object it
-// made goes, whatever flags its package gave it).
+// place; a failed transaction puts each back as it was from the image kept
+// of it (ZrLoadImages.h), and every other object it made goes, whatever
+// flags its package gave it.
 extern TArray<UObject*> GLoadTransactionReplaced;
 
 /*-----------------------------------------------------------------------------
