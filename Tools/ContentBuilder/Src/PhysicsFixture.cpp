@@ -450,7 +450,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		// The ledge against the west wall, 200 high, with the ladder on its
 		// face up to 220 above the floor: a climber leaving the ladder's top
 		// stands on the ledge.
-		bOk = bOk && M.Solid(FPhysFxMap::BoxPlanes(-512.f, -420.f, 260.f, 460.f, PhysFxFloor, PhysFxFloor + 200.f));
+		bOk = bOk && M.Solid(appFixtureBoxPlanes(-512.f, -420.f, 260.f, 460.f, PhysFxFloor, PhysFxFloor + 200.f));
 		ALadderVolume* Ladder =
 		    M.Volume<ALadderVolume>(-420.f, -370.f, 300.f, 420.f, PhysFxFloor, PhysFxFloor + 220.f);
 		if (Ladder)
