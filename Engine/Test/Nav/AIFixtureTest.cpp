@@ -636,3 +636,107 @@ TEST(AIFixtureChild, BotSeesAndHearsThePlayerStandIn)
 	EXPECT_GE(Count("EnemyNotVisible"), 1) << Dump();
 	ZrEndChild();
 }
+
+/*-----------------------------------------------------------------------------
+    Reachability on the fixture: the anchor's shortcuts and the simulated
+    walks across the pit and into the pool, for the map's own pawn.
+-----------------------------------------------------------------------------*/
+
+TEST(AIFixture, ReachabilityOnTheFixture)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.ReachabilityOnTheFixture", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ZrChildPassed);
+}
+
+TEST(AIFixtureChild, ReachabilityOnTheFixture)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	APawn* P = F.Pawn;
+	P->Velocity = FVector(0, 0, 0);
+
+	// Standing on a node: reachable at once, and it becomes the anchor.
+	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
+	ASSERT_NE(Start, nullptr);
+	F.StandAt(Start);
+	P->Anchor = nullptr;
+	EXPECT_EQ(P->actorReachable(Start, 0, 0), 1);
+	EXPECT_EQ(P->Anchor, Start);
+
+	// From a valid anchor: only what its specs admit (a pickup through its
+	// marker); skipping the anchor check simulates the walk instead.
+	const struct
+	{
+		const TCHAR* At;
+		const TCHAR* Goal; // null: the pickup
+		UBOOL bNoAnchorCheck;
+		INT Expected;
+	} AnchorCases[] = {
+	    {TEXT("PathNode3"), TEXT("PathNode4"), 0, 1},          // a spec of the anchor
+	    {TEXT("PathNode3"), TEXT("PathNode5"), 0, 0},          // in plain view, no spec
+	    {TEXT("PathNode3"), TEXT("PathNode5"), 1, REACH_Walk}, // walked
+	    {TEXT("PathNode5"), nullptr, 0, 1},                    // the spot has a spec from here
+	    {TEXT("PathNode3"), nullptr, 0, 0},                    // no spec to the spot
+	};
+	for (const auto& C : AnchorCases)
+	{
+		ANavigationPoint* At = F.Node(C.At);
+		AActor* Goal = C.Goal ? static_cast<AActor*>(F.Node(C.Goal)) : F.Item;
+		ASSERT_TRUE(At && Goal);
+		F.StandAt(At);
+		ASSERT_TRUE(P->ValidAnchor()) << Narrow(C.At);
+		const FVector Where = P->Location;
+		EXPECT_EQ(P->actorReachable(Goal, 0, C.bNoAnchorCheck), C.Expected)
+		    << Narrow(C.At) << " to " << Narrow(Goal->GetName()) << (C.bNoAnchorCheck ? " simulated" : "");
+		EXPECT_EQ(P->Location, Where);
+		EXPECT_EQ(P->Anchor, At);
+	}
+
+	// Simulated moves along the fixture's jump and swim specs. The jumper
+	// walks in steps of 128: from the west platform's node its second step
+	// already stands on the east platform across the 100-unit gap, so the
+	// walk alone gets there; 56 units further west its second step ends
+	// over the gap, falls, and the jump carries it across. A pawn without
+	// the jump walks in steps of its radius (26): its first fall ends the
+	// test. Into the pool only swimming.
+	const struct
+	{
+		const TCHAR* At;
+		FLOAT ShiftX; // the start west or east of the node
+		const TCHAR* Goal;
+		UBOOL bCanSwim, bJumpCapable;
+		INT Expected;
+	} MoveCases[] = {
+	    {TEXT("PathNode6"), 0.f, TEXT("PathNode7"), 1, 1, REACH_Walk},
+	    {TEXT("PathNode6"), -56.f, TEXT("PathNode7"), 1, 1, REACH_Walk | REACH_Jump},
+	    {TEXT("PathNode6"), -56.f, TEXT("PathNode7"), 1, 0, 0},
+	    {TEXT("PathNode6"), 0.f, TEXT("PathNode7"), 1, 0, 0},
+	    {TEXT("PathNode5"), 0.f, TEXT("PathNode8"), 1, 1, REACH_Walk | REACH_Swim},
+	    {TEXT("PathNode5"), 0.f, TEXT("PathNode8"), 0, 1, 0},
+	};
+	for (const auto& C : MoveCases)
+	{
+		ANavigationPoint* At = F.Node(C.At);
+		ANavigationPoint* Goal = F.Node(C.Goal);
+		ASSERT_TRUE(At && Goal);
+		F.StandAt(At);
+		if (C.ShiftX != 0.f)
+		{
+			FCheckResult Hit;
+			ASSERT_TRUE(F.Level->MoveActor(P, FVector(C.ShiftX, 0, 0), P->Rotation, Hit, 1, 1));
+			ASSERT_EQ(Hit.Time, 1.f);
+		}
+		P->Anchor = nullptr;
+		P->bCanSwim = C.bCanSwim;
+		P->bJumpCapable = C.bJumpCapable;
+		const FVector Where = P->Location;
+		const BYTE Physics = P->Physics;
+		EXPECT_EQ(P->actorReachable(Goal, 1, 1), C.Expected) << Narrow(C.At) << " " << C.ShiftX << " to "
+		                                                      << Narrow(C.Goal) << " swim " << C.bCanSwim << " jump "
+		                                                      << C.bJumpCapable;
+		EXPECT_EQ(P->Location, Where);
+		EXPECT_EQ(P->Velocity, FVector(0, 0, 0));
+		EXPECT_EQ(P->Physics, Physics);
+	}
+	ZrEndChild();
+}
