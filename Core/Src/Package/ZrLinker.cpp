@@ -836,10 +836,12 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 
 	FStringOutputDevice Errors;
 	const DWORD NewFlags = (ExportMap(Index).ObjectFlags & RF_LoadMask) | RF_NeedLoad | RF_NeedPostLoad;
-	// An object from before this transaction (a built-in class or one of
-	// its fields) keeps its old state while it is replaced, so that a
-	// refused package leaves it as it was.
-	UObject* Obj = Existing && GLoadTransactionObjects.FindItemIndex(Existing) == INDEX_NONE
+	// A field from before this transaction (a built-in class or one of its
+	// fields) keeps its old state while it is replaced, so that a refused
+	// package leaves it as it was. Other objects are destroyed and rebuilt
+	// in place as before (their own Destroy frees what they hold).
+	UObject* Obj = Existing && Existing->IsA(UField::StaticClass()) &&
+	                       GLoadTransactionObjects.FindItemIndex(Existing) == INDEX_NONE
 	                   ? appReplaceKeepingImage(Existing, LoadClass, ThisParent, ObjectName, NewFlags, &Errors)
 	                   : StaticConstructObject(LoadClass, ThisParent, ObjectName, NewFlags, nullptr, &Errors);
 	if (!Obj)

@@ -1,5 +1,6 @@
-// Built-in objects that a load replaces in place keep their old state in an
-// image until the load transaction ends. A failed load puts every one back
+// Fields (built-in classes and what they hold) that a load replaces in place
+// keep their old state in an image until the load transaction ends. A
+// failed load puts every one back
 // exactly as it was (links, flags, properties, defaults, table slot); a load
 // that succeeds frees the images.
 #pragma once
@@ -8,7 +9,7 @@
 
 class FOutputDevice;
 
-// Replaces the native object Existing (of Class, in Outer, named Name) by a
+// Replaces the field Existing (of Class, in Outer, named Name) by a
 // new object built in its memory, keeping its old state in an image. The
 // object keeps its slot in the object table. Null after reporting on Error
 // when the object cannot be made; Existing is then untouched.
