@@ -81,6 +81,13 @@ public:
 	void SetChannelActor(AActor* InActor);
 	// Builds and sends at most one bunch of the actor's changed properties.
 	void ReplicateActor();
+	// Whether Bunch may share a header with the last bunch of this channel.
+	// Property values must never ride in a reliable record: a record
+	// resent after a NAK would carry old values under a newer packet number
+	// and undo a later unreliable update the client already has. So an
+	// unreliable bunch does not merge into a reliable one, nor a reliable
+	// one into an unreliable one.
+	UBOOL CanMergeBunch(const FOutBunch& Bunch) const;
 
 	// A peer's bunch could not be used: a client ignores everything on the
 	// channel from now on, a server closes the connection.

@@ -261,6 +261,12 @@ FString UActorChannel::Describe()
 	unguard;
 }
 
+UBOOL UActorChannel::CanMergeBunch(const FOutBunch& Bunch) const
+{
+	const FOutBunch& Last = Connection->LastOut;
+	return Last.ChIndex != ChIndex || !Last.bReliable == !Bunch.bReliable;
+}
+
 void UActorChannel::ReceivedNak(INT NakPacketId)
 {
 	guard(UActorChannel::ReceivedNak);
@@ -499,7 +505,7 @@ void UActorChannel::ReplicateActor()
 	// 10. Send.
 	if (Bunch.GetNumBits())
 	{
-		const INT PacketId = SendBunch(&Bunch, 1);
+		const INT PacketId = SendBunch(&Bunch, CanMergeBunch(Bunch));
 		for (INT i = 0; i < Written.Num(); i++)
 		{
 			DirtyReps.RemoveItem(Written(i));

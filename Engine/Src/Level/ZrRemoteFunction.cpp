@@ -148,7 +148,7 @@ void InternalProcessRemoteFunction(AActor* Actor, UNetConnection* Connection, UF
 	else if (Channel->Closing)
 		GLog->Logf(NAME_DevNetTraffic, TEXT("RPC bunch on closing channel"));
 	else
-		Channel->SendBunch(&Bunch, 1);
+		Channel->SendBunch(&Bunch, Channel->CanMergeBunch(Bunch));
 	unguard;
 }
 

@@ -663,14 +663,10 @@ TEST(ReplicationReceiveChild, LossyLinkKeepsReliableOrder)
 		}
 		EXPECT_EQ(Pings, Expected);
 		EXPECT_EQ(ServerPings, ExpectedServer);
-		// Over a clean link the copy ends where the server's actor is. Over a
-		// lossy one the last unreliable values can still be missing after
-		// 20 s (their loss is not made good yet; to look at).
-		if (!Link.Loss)
-		{
-			EXPECT_EQ(Field<INT>(Copy, TEXT("Counter")), Steps);
-			EXPECT_EQ(Copy->Location.X, A->Location.X);
-		}
+		// Lost unreliable values are sent again on a NAK: after 20 s the copy
+		// ends where the server's actor is, over every link.
+		EXPECT_EQ(Field<INT>(Copy, TEXT("Counter")), Steps);
+		EXPECT_EQ(Copy->Location.X, A->Location.X);
 		EXPECT_GE(Last, Steps / 2);
 		EXPECT_NE(W.Server->State, USOCK_Closed);
 		EXPECT_NE(W.Client->State, USOCK_Closed);

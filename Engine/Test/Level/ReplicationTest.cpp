@@ -1243,13 +1243,18 @@ TEST(ReplicationChild, HostilePeers)
 	ASSERT_EQ(SentLocation(Bad), FVector(Mover->Location));
 
 	// A client that never acknowledges: 200 reliable calls, each in a
-	// packet of its own, never acknowledged; nothing asserts.
+	// packet of its own, never acknowledged; the buffer fills, nothing
+	// asserts.
 	{
 		UClass* NetActor = FindObject<UClass>(W.Game, TEXT("TestNetActor"));
 		ASSERT_NE(NetActor, nullptr);
 		AActor* Pinged = W.Level->SpawnActor(NetActor);
 		ASSERT_NE(Pinged, nullptr);
 		Pinged->SetOwner(W.PC);
+		Pinged->RemoteRole = ROLE_SimulatedProxy;
+		// A standalone level runs every call here: calls go out from a server.
+		const BYTE SavedNetMode = W.Level->GetLevelInfo()->NetMode;
+		W.Level->GetLevelInfo()->NetMode = NM_DedicatedServer;
 		UFunction* Ping = Pinged->FindFunctionChecked(FName(TEXT("ClientPing")));
 		ZrLevelTest::FLevelLog Log;
 		for (INT i = 0; i < 200; i++)
@@ -1263,7 +1268,16 @@ TEST(ReplicationChild, HostilePeers)
 		}
 		UActorChannel** Ch = Bad->ActorChannels.Find(Pinged);
 		ASSERT_NE(Ch, nullptr);
-		EXPECT_LE((*Ch)->NumOutRec, RELIABLE_BUFFER - 1);
+		// 127 records fill the reliable buffer (the first call shares its
+		// record with the opening bunch); the other 73 calls overflow and
+		// are dropped with a log line.
+		EXPECT_EQ((*Ch)->NumOutRec, RELIABLE_BUFFER - 1);
+		INT Overflowed = 0;
+		for (const std::string& L : Log.Lines)
+			Overflowed += L == "DevNetTraffic: RPC bunch overflowed";
+		EXPECT_EQ(Overflowed, 200 - (RELIABLE_BUFFER - 1));
+		EXPECT_TRUE(Log.Script.empty()) << "a call ran on the server";
+		W.Level->GetLevelInfo()->NetMode = SavedNetMode;
 		EXPECT_EQ(Bad->State, USOCK_Open);
 		EXPECT_GE(SentLocation(Bad).X, Mover->Location.X - 10.f) << "unreliable updates still go out";
 	}
