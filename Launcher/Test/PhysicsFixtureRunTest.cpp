@@ -86,21 +86,8 @@ bool EverythingHappened(const std::string& Log)
 	       Log.find("PhysicsTracer Trace hit") != std::string::npos;
 }
 
-class PhysicsFixtureRun : public testing::Test
+class PhysicsFixtureRun : public FProgramRunTest
 {
-protected:
-	std::string Root;
-	void SetUp() override
-	{
-		Root = MakeTempDir();
-		ASSERT_FALSE(Root.empty());
-	}
-	void TearDown() override
-	{
-		if (Root.rfind("/tmp/zrlaunch", 0) == 0)
-			(void)system(("rm -rf '" + Root + "'").c_str());
-	}
-	std::string LogPath() const { return Root + "/xdg/zarnak-korrin/System/Korrin.log"; }
 };
 } // namespace
 

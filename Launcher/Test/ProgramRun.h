@@ -5,6 +5,8 @@
 
 #include "KorrinProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -29,6 +31,25 @@ inline std::string MakeTempDir()
 	char Template[] = "/tmp/zrlaunchXXXXXX";
 	return mkdtemp(Template) ? std::string(Template) : std::string();
 }
+
+// A test with a temporary root of its own for the program's home, removed
+// afterwards; the program's per-user log lies in it.
+class FProgramRunTest : public testing::Test
+{
+protected:
+	std::string Root;
+	void SetUp() override
+	{
+		Root = MakeTempDir();
+		ASSERT_FALSE(Root.empty());
+	}
+	void TearDown() override
+	{
+		if (Root.rfind("/tmp/zrlaunch", 0) == 0)
+			(void)system(("rm -rf '" + Root + "'").c_str());
+	}
+	std::string LogPath() const { return Root + "/xdg/zarnak-korrin/System/Korrin.log"; }
+};
 
 struct FProgramRun
 {

@@ -13,23 +13,9 @@ using namespace ZrProgramRun;
 
 namespace
 {
-class ServerStartTest : public testing::Test
+class ServerStartTest : public FProgramRunTest
 {
 protected:
-	std::string Root;
-
-	void SetUp() override
-	{
-		Root = MakeTempDir();
-		ASSERT_FALSE(Root.empty());
-	}
-	void TearDown() override
-	{
-		if (Root.rfind("/tmp/zrlaunch", 0) == 0)
-			(void)system(("rm -rf '" + Root + "'").c_str());
-	}
-	std::string LogPath() const { return Root + "/xdg/zarnak-korrin/System/Korrin.log"; }
-
 	// Starts the program with Args (Exe: the build's by default), waits until
 	// the server is up or the start fails, and ends it; the log. Status: how
 	// it ended (the wait status).
