@@ -454,9 +454,12 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
 }
 
-// The dedicated server on the navigation fixture: the map's own bot walks
-// its route node by node and arrives at its goal; a TERM then ends the
-// server cleanly.
+// The dedicated server on the navigation fixture: the map's own bot jumps
+// the pit (it lands on the far platform) and walks its route node by node
+// to its goal. The player stand-in then walks out from behind the west
+// platform: the bot sees it (it becomes its enemy), hears its noise of
+// loudness 1, and loses sight of it once it is back behind the platform.
+// A TERM then ends the server cleanly.
 TEST_F(LauncherRunTest, BotWalksItsRouteOnTheAIFixture)
 {
 	const int Port = ZrKorrin::ServerPort(0);
@@ -464,21 +467,25 @@ TEST_F(LauncherRunTest, BotWalksItsRouteOnTheAIFixture)
 	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"URL", "Port", std::to_string(Port)}}));
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "AIFixture", "-log"});
 	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(User() + "Korrin.log", "reached goal", 60);
+	std::string Log = WaitForLog(User() + "Korrin.log", "EnemyNotVisible", 120);
 	kill(Pid, SIGTERM);
 	int Status = 0;
 	ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
 	Log = ReadFile(User() + "Korrin.log");
+	// The stand-in's pawn is the map's second FixturePawn.
 	const char* InOrder[] = {"LoadMap: AIFixture",
 	                         "Game engine initialized",
-	                         "node PathNode1",
-	                         "node PathNode2",
+	                         "node PathNode7",
+	                         "landed",
 	                         "node PathNode3",
 	                         "node PathNode4",
 	                         "node PathNode5",
 	                         "node InventorySpot0",
 	                         "node PathNode9",
 	                         "reached goal",
+	                         "SeePlayer AIFixture.FixturePawn1",
+	                         "HearNoise 1.00 AIFixture.FixturePawn1",
+	                         "EnemyNotVisible",
 	                         "Game engine shut down"};
 	size_t At = 0;
 	for (const char* Line : InOrder)

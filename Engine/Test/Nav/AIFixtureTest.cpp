@@ -201,9 +201,12 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 	P->bCanCrouch = 0;
 	P->Physics = PHYS_Walking;
 	P->MaxFallSpeed = 1200.f;
-	// The map's own bot pawn stands at the start node: out of the way.
-	if (AActor* BotPawn = FindFixtureActor(Level, TEXT("FixturePawn")))
-		BotPawn->SetCollision(0, 0);
+	// The map's own pawns (the bot's on the west platform, the player
+	// stand-in's) are out of the way.
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (AActor* A = Level->Actors(i))
+			if (appStrcmp(A->GetClass()->GetName(), TEXT("FixturePawn")) == 0)
+				A->SetCollision(0, 0);
 	for (ANavigationPoint* N = Info->NavigationPointList; N; N = N->NextNavigationPoint)
 		for (INT i = 0; i < N->PathList.Num(); i++)
 		{
@@ -225,8 +228,9 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 	ZrEndChild();
 }
 
-// The map's bot, started as play begins, walks its route node by node over
-// the level's ticks and arrives at its goal.
+// The map's bot, started as play begins from the start of the south
+// corridor, walks its route node by node over the level's ticks (up the
+// step and along the walls) and arrives at its goal.
 TEST(AIFixture, BotWalksItsRouteToTheGoal)
 {
 	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.BotWalksItsRouteToTheGoal", {{"ZR_BASE_DIR", SystemDir()}}),
@@ -243,6 +247,9 @@ TEST(AIFixtureChild, BotWalksItsRouteToTheGoal)
 	ANavigationPoint* Goal = F.Prop<ANavigationPoint*>(Bot, TEXT("Goal"));
 	ASSERT_NE(Goal, nullptr);
 	ASSERT_NE(Bot->Pawn->PhysicsVolume, nullptr);
+	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
+	ASSERT_NE(Start, nullptr);
+	F.StandAt(Start);
 	FFixtureScriptLog Log;
 	// What the level's start of play sends the bot.
 	Bot->ProcessEvent(Bot->FindFunctionChecked(FName(TEXT("PostBeginPlay"))), nullptr);
@@ -554,86 +561,106 @@ TEST(AIFixtureChild, CanMakePathToOnlyAlongWalks)
 }
 
 /*-----------------------------------------------------------------------------
-    Perception on the fixture: a player stand-in walks out from behind the
-    west platform into the bot's view, makes a noise, and goes back.
+    The map's own play: the bot jumps the pit and walks to its goal; the
+    player stand-in then walks out from behind the west platform into the
+    bot's view, makes its noises, and goes back.
 -----------------------------------------------------------------------------*/
 
-TEST(AIFixture, BotSeesAndHearsThePlayerStandIn)
+TEST(AIFixture, BotJumpsTheGapThenSeesAndHearsTheStandIn)
 {
-	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.BotSeesAndHearsThePlayerStandIn", {{"ZR_BASE_DIR", SystemDir()}}),
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.BotJumpsTheGapThenSeesAndHearsTheStandIn",
+	                         {{"ZR_BASE_DIR", SystemDir()}}),
 	          ZrChildPassed);
 }
 
-TEST(AIFixtureChild, BotSeesAndHearsThePlayerStandIn)
+TEST(AIFixtureChild, BotJumpsTheGapThenSeesAndHearsTheStandIn)
 {
 	FFixturePlay F;
 	ASSERT_TRUE(F.Start());
-	const FLOAT Stand = -256.f + 45.f;
-	const FVector Hidden(-150.f, 20.f, Stand), InView(-100.f, -300.f, Stand);
-	// The stand-in: a pawn of the bot's class with a player AI controller.
-	APawn* Player = static_cast<APawn*>(F.Level->SpawnActor(F.Pawn->GetClass(), NAME_None, Hidden));
+	AAIController* Stand = Cast<AAIController>(FindFixtureActor(F.Level, TEXT("FixturePlayer")));
+	ASSERT_NE(Stand, nullptr);
+	APawn* Player = Stand->Pawn;
 	ASSERT_NE(Player, nullptr);
-	AAIController* Stand_ = static_cast<AAIController*>(F.Level->SpawnActor(AAIController::StaticClass()));
-	ASSERT_NE(Stand_, nullptr);
-	Stand_->Pawn = Player;
-	Player->Controller = Stand_;
-	Stand_->bIsPlayer = 1;
-	Player->Instigator = Player;
+	EXPECT_NE(Player, F.Pawn);
+	EXPECT_TRUE(Stand->bIsPlayer);
+	EXPECT_FALSE(F.Bot->bIsPlayer);
+	EXPECT_EQ(Player->Instigator, Player);
+	EXPECT_EQ(Player->SelfNoiseScale, 1.f);
 	Player->SetZone(0, 1);
 	Player->SetVolumes();
-	// Both controllers listed, as PreBeginPlay's AddController leaves them.
-	F.Info->ControllerList = F.Bot;
-	F.Bot->NextController = Stand_;
-	Stand_->NextController = nullptr;
+	// Sight and hearing are possible: the listener's defaults.
 	EXPECT_EQ(F.Pawn->Visibility, 128);
 	EXPECT_EQ(F.Pawn->SightRadius, 2000.f);
+	EXPECT_EQ(F.Pawn->HearingThreshold, 1000.f);
 	EXPECT_TRUE(F.Pawn->bHearSameZone);
+	EXPECT_TRUE(F.Pawn->bRotateToDesired);
+	// The bot starts on the west platform's node.
+	ANavigationPoint* West = F.Node(TEXT("PathNode6"));
+	ASSERT_NE(West, nullptr);
+	EXPECT_LT((F.Pawn->Location - West->Location).Size2D(), 1.f);
 
+	// What the level's start of play sends the two controllers: both list
+	// themselves, then start their states.
+	EXPECT_EQ(F.Info->ControllerList, nullptr);
 	FFixtureScriptLog Log;
-	auto RunFor = [&](FLOAT Seconds)
+	for (AController* C : {static_cast<AController*>(F.Bot), static_cast<AController*>(Stand)})
+		C->ProcessEvent(C->FindFunctionChecked(FName(TEXT("PreBeginPlay"))), nullptr);
+	EXPECT_EQ(F.Info->ControllerList, Stand);
+	EXPECT_EQ(Stand->NextController, F.Bot);
+	EXPECT_EQ(F.Bot->NextController, nullptr);
+	for (AController* C : {static_cast<AController*>(F.Bot), static_cast<AController*>(Stand)})
+		C->ProcessEvent(C->FindFunctionChecked(FName(TEXT("PostBeginPlay"))), nullptr);
+
+	FVector Landed(0, 0, 0);
+	UBOOL bLanded = 0;
+	INT Ticks = 0;
+	for (; Ticks < 1200 && !Log.Has("EnemyNotVisible") && !Log.Has("no route"); Ticks++)
 	{
-		for (FLOAT T = 0.f; T < Seconds; T += 0.05f)
-			F.Level->Tick(LEVELTICK_All, 0.05f);
-	};
-	auto Count = [&](const std::string& Prefix)
+		F.Level->Tick(LEVELTICK_All, 0.05f);
+		if (!bLanded && Log.Has("landed"))
+		{
+			bLanded = 1;
+			Landed = F.Pawn->Location;
+		}
+	}
+	const std::string All = Log.All();
+	const std::string PlayerName = Narrow(*Player->GetPathName());
+	const std::vector<std::string> InOrder = {"node PathNode7",
+	                                          "landed",
+	                                          "node PathNode3",
+	                                          "node PathNode4",
+	                                          "node PathNode5",
+	                                          "node InventorySpot0",
+	                                          "node PathNode9",
+	                                          "reached goal",
+	                                          "SeePlayer " + PlayerName,
+	                                          "HearNoise 1.00 " + PlayerName,
+	                                          "EnemyNotVisible"};
+	size_t At = 0;
+	for (const std::string& Line : InOrder)
 	{
-		INT N = 0;
-		for (const std::string& L : Log.Lines)
-			if (L.rfind(Prefix, 0) == 0)
-				N++;
-		return N;
-	};
-	auto Dump = [&]()
+		size_t i = At;
+		while (i < Log.Lines.size() && Log.Lines[i] != Line)
+			i++;
+		EXPECT_LT(i, Log.Lines.size()) << Line << "\n" << All;
+		if (i < Log.Lines.size())
+			At = i;
+	}
+	// Landed on the east platform, across the gap.
+	EXPECT_TRUE(bLanded) << All;
+	EXPECT_GT(Landed.X, 50.f) << All;
+	EXPECT_LT(Landed.X, 350.f) << All;
+	EXPECT_GT(Landed.Z, -156.f) << All;
+	// Seen once as a new enemy, lost once; nothing seen before the goal.
+	INT Seen = 0, Lost = 0;
+	for (const std::string& L : Log.Lines)
 	{
-		std::string All;
-		for (const std::string& L : Log.Lines)
-			All += L + "\n";
-		return All;
-	};
-	// Behind the platform: nothing.
-	RunFor(1.f);
-	EXPECT_EQ(Count("SeePlayer"), 0) << Dump();
+		Seen += L.rfind("SeePlayer", 0) == 0;
+		Lost += L == "EnemyNotVisible";
+	}
+	EXPECT_EQ(Seen, 1) << All;
+	EXPECT_EQ(Lost, 1) << All;
 	EXPECT_EQ(F.Bot->Enemy, nullptr);
-
-	// In view: seen, and taken as the enemy.
-	ASSERT_TRUE(F.Level->FarMoveActor(Player, InView, 0, 1));
-	RunFor(1.f);
-	const std::string SeenLine = "SeePlayer " + Narrow(*Player->GetPathName());
-	EXPECT_TRUE(Log.Has(SeenLine.c_str())) << Dump();
-	EXPECT_EQ(F.Bot->Enemy, Player);
-
-	// A noise of loudness 1, 355 units away in the same zone: heard.
-	ZrRouteTest::CallNative<INT>(static_cast<AActor*>(Player), &AActor::execMakeNoise,
-	                             [](FScriptAssembler& A) { A.FloatConst(1.f); });
-	RunFor(0.2f);
-	const std::string HeardLine = "HearNoise 1.00 " + Narrow(*Player->GetPathName());
-	EXPECT_TRUE(Log.Has(HeardLine.c_str())) << Dump();
-
-	// Back behind the platform: the enemy is no longer visible.
-	EXPECT_EQ(Count("EnemyNotVisible"), 0) << Dump();
-	ASSERT_TRUE(F.Level->FarMoveActor(Player, Hidden, 0, 1));
-	RunFor(1.f);
-	EXPECT_GE(Count("EnemyNotVisible"), 1) << Dump();
 	ZrEndChild();
 }
 

@@ -203,6 +203,10 @@ UBOOL appAddCoreLibraryScript(FScriptClassBuilder& B, FString& Error);
 // console's and GUI controller's start-up events. ClassName is the script
 // name of the class being built; other classes are left alone.
 UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declarations of Controller's natives that are bound by name
+// (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
+// script name of the class being built; other classes are left alone.
+UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // TestPlayerController's InitInputSystem, which spawns its TestHUD.

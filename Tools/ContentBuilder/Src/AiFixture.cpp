@@ -22,6 +22,7 @@
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 namespace
 {
@@ -150,6 +151,27 @@ UBOOL FinishFixtureClass(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
+// A fixture controller's start of play: PreBeginPlay lists it with
+// AddController(); PostBeginPlay: GotoState(State).
+UBOOL AddFixtureStart(FScriptClassBuilder& B, const TCHAR* State, FString& Error)
+{
+	UFunction* Add = FindField<UFunction>(AController::StaticClass(), TEXT("AddController"));
+	if (!Add)
+	{
+		Error = TEXT("the Controller class declares no AddController");
+		return 0;
+	}
+	UFunction* Pre = B.AddFunction(TEXT("PreBeginPlay"));
+	FScriptAssembler P;
+	P.FinalFunction(Add).EndParms();
+	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler Q;
+	Q.Native(113).NameConst(FName(State)).Nothing().EndParms();
+	Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	return Pre && Post && B.SetCode(Pre, P) && B.SetCode(Post, Q);
+}
+
 // FixturePawn: the pawn the fixture's specs are made for.
 UClass* MakeFixturePawn(FString& Error)
 {
@@ -173,8 +195,14 @@ UClass* MakeFixturePawn(FString& Error)
 	B.SetDefaultFloat(TEXT("HearingThreshold"), 1000.f);
 	B.SetDefaultFloat(TEXT("SelfNoiseScale"), 1.f);
 	B.SetDefaultBool(TEXT("bHearSameZone"), 1);
+	// It turns toward what its controller looks at.
+	B.SetDefaultBool(TEXT("bRotateToDesired"), 1);
 	B.SetDefaultInt(TEXT("Health"), 100);
-	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
+	if (!FinishFixtureClass(B, Error))
+		return nullptr;
+	// How fast it turns (units a second).
+	reinterpret_cast<APawn*>(B.GetClass()->GetDefaults())->RotationRate = FRotator(4096, 20000, 3072);
+	return B.GetClass();
 }
 
 // FixtureBot: walks its route to Goal (see the head of this file).
@@ -183,7 +211,13 @@ UClass* MakeFixtureBot(FString& Error)
 	UProperty* PawnProp = FindField<UProperty>(AController::StaticClass(), TEXT("Pawn"));
 	UProperty* AnchorProp = FindField<UProperty>(APawn::StaticClass(), TEXT("Anchor"));
 	UProperty* TagProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Tag"));
-	if (!PawnProp || !AnchorProp || !TagProp)
+	UProperty* LocationProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	UProperty* VelocityProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Velocity"));
+	UProperty* DestinationProp = FindField<UProperty>(AController::StaticClass(), TEXT("Destination"));
+	UFunction* AdjustJump = FindField<UFunction>(AController::StaticClass(), TEXT("EAdjustJump"));
+	UFunction* WaitForLanding = FindField<UFunction>(AController::StaticClass(), TEXT("WaitForLanding"));
+	if (!PawnProp || !AnchorProp || !TagProp || !LocationProp || !VelocityProp || !DestinationProp || !AdjustJump ||
+	    !WaitForLanding)
 	{
 		Error = TEXT("FixtureBot: the Engine classes have no script side");
 		return nullptr;
@@ -191,11 +225,24 @@ UClass* MakeFixtureBot(FString& Error)
 	FScriptClassBuilder B(TEXT("AIFixture"), TEXT("FixtureBot"), AAIController::StaticClass());
 	UProperty* Goal = B.AddProperty(TEXT("Goal"), FSkType::Object(ANavigationPoint::StaticClass()));
 	UProperty* Next = B.AddProperty(TEXT("NextNode"), FSkType::Object(AActor::StaticClass()));
+	// The node at the far end of the map's jump spec (none: never jumps).
+	UProperty* JumpEnd = B.AddProperty(TEXT("JumpEnd"), FSkType::Object(ANavigationPoint::StaticClass()));
+	// The point it watches once it is at its goal.
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UProperty* FocusProp = FindField<UProperty>(AController::StaticClass(), TEXT("Focus"));
+	UProperty* FocalPointProp = FindField<UProperty>(AController::StaticClass(), TEXT("FocalPoint"));
+	if (!Vector || !FocusProp || !FocalPointProp)
+	{
+		Error = TEXT("FixtureBot: no Vector, Focus or FocalPoint");
+		return nullptr;
+	}
+	UProperty* WatchSpot = B.AddProperty(TEXT("WatchSpot"), FSkType::StructOf(Vector));
 	UState* Walking = B.AddState(TEXT("Walking"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	const FSkLabel Arrived = A.NewLabel();
 	const FSkLabel NoRoute = A.NewLabel();
+	const FSkLabel Walk = A.NewLabel();
 	A.Bind(Begin);
 	// if (Pawn == None) goto NoRoute; if (Pawn.Anchor == Goal) goto Arrived
 	A.JumpIfNot(NoRoute).Native(119).InstanceVar(PawnProp).NoObject().EndParms();
@@ -213,10 +260,29 @@ UClass* MakeFixtureBot(FString& Error)
 		               EmitFixtureMember(X, Next, TagProp, 4);
 		               X.EndParms();
 	               });
+	// if (NextNode == JumpEnd) { the jump across the gap:
+	//     Destination = NextNode.Location; Pawn.SetPhysics(PHYS_Falling);
+	//     Pawn.Velocity = EAdjustJump(); WaitForLanding(); Log("landed");
+	//     goto Begin; }
+	A.JumpIfNot(Walk).Native(N_EqualEqual_ObjectObject).InstanceVar(Next).InstanceVar(JumpEnd).EndParms();
+	A.Token(EX_Let).InstanceVar(DestinationProp);
+	EmitFixtureMember(A, Next, LocationProp, 12);
+	A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(0);
+	A.Native(3970).ByteConst(PHYS_Falling).EndParms().EndSkip();
+	A.Token(EX_Let);
+	EmitFixtureMember(A, PawnProp, VelocityProp, 12);
+	A.FinalFunction(AdjustJump).Nothing().Nothing().EndParms();
+	A.FinalFunction(WaitForLanding).EndParms();
+	EmitFixtureLog(A, [](FScriptAssembler& X) { X.StringConst(TEXT("landed")); });
+	A.Jump(Begin);
+	A.Bind(Walk);
 	// MoveToward(NextNode, NextNode, 0.0, false, false); goto Begin
 	A.Native(502).InstanceVar(Next).InstanceVar(Next).FloatConst(0.f).False().False().EndParms();
 	A.Jump(Begin);
 	A.Bind(Arrived);
+	// Focus = None; FocalPoint = WatchSpot; Log("reached goal")
+	A.Token(EX_Let).InstanceVar(FocusProp).NoObject();
+	A.Token(EX_Let).InstanceVar(FocalPointProp).InstanceVar(WatchSpot);
 	EmitFixtureLog(A, [](FScriptAssembler& X) { X.StringConst(TEXT("reached goal")); });
 	A.Token(EX_Stop);
 	A.Bind(NoRoute);
@@ -263,6 +329,11 @@ UClass* MakeFixtureBot(FString& Error)
 		UFunction* See = B.AddFunction(TEXT("SeePlayer"));
 		UProperty* Seen = B.AddParm(See, TEXT("Seen"), FSkType::Object(APawn::StaticClass()));
 		FScriptAssembler X;
+		// if (Seen == Enemy) return;
+		const FSkLabel New = X.NewLabel();
+		X.JumpIfNot(New).Native(N_EqualEqual_ObjectObject).LocalVar(Seen).InstanceVar(EnemyProp).EndParms();
+		X.Token(EX_Return).Nothing();
+		X.Bind(New);
 		EmitFixtureLog(X,
 		               [&](FScriptAssembler& Y)
 		               {
@@ -293,15 +364,70 @@ UClass* MakeFixtureBot(FString& Error)
 		UFunction* Lost = B.AddFunction(TEXT("EnemyNotVisible"));
 		FScriptAssembler X;
 		EmitFixtureLog(X, [](FScriptAssembler& Y) { Y.StringConst(TEXT("EnemyNotVisible")); });
+		X.Token(EX_Let).InstanceVar(EnemyProp).NoObject();
 		X.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Lost, X);
 	}
-	// PostBeginPlay: GotoState('Walking').
-	UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
-	FScriptAssembler P;
-	P.Native(113).NameConst(FName(TEXT("Walking"))).Nothing().EndParms();
-	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-	B.SetCode(F, P);
+	if (!AddFixtureStart(B, TEXT("Walking"), Error))
+		return nullptr;
+	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// FixturePlayer: the player stand-in (an AI controller with bIsPlayer).
+// Its state Showing sleeps HideTime at HideSpot, walks its pawn to
+// ViewSpot, has the pawn make a noise of loudness 1 every 2 s (three
+// times there), walks back to HideSpot and goes on making a noise every
+// 2 s.
+UClass* MakeFixturePlayer(FString& Error)
+{
+	UProperty* PawnProp = FindField<UProperty>(AController::StaticClass(), TEXT("Pawn"));
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	if (!PawnProp || !Vector)
+	{
+		Error = TEXT("FixturePlayer: the Engine classes have no script side");
+		return nullptr;
+	}
+	FScriptClassBuilder B(TEXT("AIFixture"), TEXT("FixturePlayer"), AAIController::StaticClass());
+	UProperty* HideSpot = B.AddProperty(TEXT("HideSpot"), FSkType::StructOf(Vector));
+	UProperty* ViewSpot = B.AddProperty(TEXT("ViewSpot"), FSkType::StructOf(Vector));
+	UProperty* HideTime = B.AddProperty(TEXT("HideTime"), FSkType::Float());
+	UProperty* Noises = B.AddProperty(TEXT("Noises"), FSkType::Int());
+	B.SetDefaultBool(TEXT("bIsPlayer"), 1);
+	B.SetDefaultFloat(TEXT("HideTime"), 10.f);
+	UState* Showing = B.AddState(TEXT("Showing"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	const FSkLabel Noise = A.NewLabel(), Back = A.NewLabel(), Hidden = A.NewLabel();
+	// Pawn.MakeNoise(1.0); Sleep(2.0)
+	auto NoiseAndWait = [&]()
+	{
+		A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(0);
+		A.Native(512).FloatConst(1.f).EndParms().EndSkip();
+		A.Native(256).FloatConst(2.f).EndParms();
+	};
+	A.Bind(Begin);
+	// Sleep(HideTime); MoveTo(ViewSpot); Noises = 0
+	A.Native(256).InstanceVar(HideTime).EndParms();
+	A.Native(500).InstanceVar(ViewSpot).NoObject().Nothing().EndParms();
+	A.Token(EX_Let).InstanceVar(Noises).IntZero();
+	// Noise: ...; if (++Noises < 3) goto Noise
+	A.Bind(Noise);
+	NoiseAndWait();
+	A.JumpIfNot(Back).Native(N_Less_IntInt).Native(N_PreIncrement_Int).InstanceVar(Noises).EndParms();
+	A.IntConst(3).EndParms();
+	A.Jump(Noise);
+	// MoveTo(HideSpot); Hidden: ...; goto Hidden
+	A.Bind(Back);
+	A.Native(500).InstanceVar(HideSpot).NoObject().Nothing().EndParms();
+	A.Bind(Hidden);
+	NoiseAndWait();
+	A.Jump(Hidden);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(Showing, A, Table);
+	if (!AddFixtureStart(B, TEXT("Showing"), Error))
+		return nullptr;
 	return FinishFixtureClass(B, Error) ? B.GetClass() : nullptr;
 }
 // FixturePickup: the map's pickup. Touch is handled in every state but
@@ -419,6 +545,9 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			M.Both(N4, N5);
 			M.Both(N5, N6);
 			M.Spec(J1, J2, REACH_Walk | REACH_Jump);
+			// Off the east platform's south edge and down into the corner
+			// of the corridor (the walk falls: a jumper's path).
+			M.Spec(J2, N4, REACH_Walk | REACH_Jump);
 			M.Spec(N6, W, REACH_Walk | REACH_Swim);
 			M.Spec(W, N6, REACH_Walk | REACH_Swim);
 			M.Both(N6, Spot);
@@ -455,19 +584,41 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			J2->Base = EastPlatform;
 			W->Base = nullptr;
 			Top->Base = nullptr;
-			// The fixture bot and its pawn at the start node, the goal
-			// corner as the bot's goal.
+			// The fixture bot and its pawn on the west platform's node, the
+			// goal corner as the bot's goal: its route jumps the pit, drops
+			// off the east platform and follows the east wall to the goal.
 			UClass* PawnClass = MakeFixturePawn(M.Error);
 			UClass* BotClass = PawnClass ? MakeFixtureBot(M.Error) : nullptr;
-			APawn* BotPawn = static_cast<APawn*>(M.SpawnOf(PawnClass, N1->Location - FVector(0, 0, 5.f)));
-			AAIController* Bot = static_cast<AAIController*>(M.SpawnOf(BotClass, N1->Location));
+			UClass* PlayerClass = BotClass ? MakeFixturePlayer(M.Error) : nullptr;
+			APawn* BotPawn = static_cast<APawn*>(M.SpawnOf(PawnClass, J1->Location - FVector(0, 0, 5.f)));
+			AAIController* Bot = static_cast<AAIController*>(M.SpawnOf(BotClass, J1->Location));
 			UProperty* GoalProp = BotClass ? FindField<UProperty>(BotClass, TEXT("Goal")) : nullptr;
-			bOk = BotPawn && Bot && GoalProp;
+			UProperty* JumpEndProp = BotClass ? FindField<UProperty>(BotClass, TEXT("JumpEnd")) : nullptr;
+			// The player stand-in hides west of the west platform, out of
+			// the bot's sight along its whole route, and shows itself north
+			// of the platform, in view of the goal corner.
+			const FVector HideSpot(-450.f, -260.f, AiFloor + 45.f), ViewSpot(-450.f, 100.f, AiFloor + 45.f);
+			APawn* PlayerPawn = static_cast<APawn*>(M.SpawnOf(PawnClass, HideSpot));
+			AAIController* Player = static_cast<AAIController*>(M.SpawnOf(PlayerClass, HideSpot));
+			UProperty* HideProp = PlayerClass ? FindField<UProperty>(PlayerClass, TEXT("HideSpot")) : nullptr;
+			UProperty* ViewProp = PlayerClass ? FindField<UProperty>(PlayerClass, TEXT("ViewSpot")) : nullptr;
+			UProperty* WatchProp = BotClass ? FindField<UProperty>(BotClass, TEXT("WatchSpot")) : nullptr;
+			bOk = BotPawn && Bot && GoalProp && JumpEndProp && WatchProp && PlayerPawn && Player && HideProp &&
+			      ViewProp;
 			if (bOk)
 			{
 				BotPawn->Controller = Bot;
 				Bot->Pawn = BotPawn;
 				*reinterpret_cast<ANavigationPoint**>(reinterpret_cast<BYTE*>(Bot) + GoalProp->Offset) = Goal;
+				*reinterpret_cast<ANavigationPoint**>(reinterpret_cast<BYTE*>(Bot) + JumpEndProp->Offset) = J2;
+				// At the goal the bot watches where the stand-in shows itself.
+				*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(Bot) + WatchProp->Offset) = ViewSpot;
+				PlayerPawn->Controller = Player;
+				Player->Pawn = PlayerPawn;
+				// Its noises are its own.
+				PlayerPawn->Instigator = PlayerPawn;
+				*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(Player) + HideProp->Offset) = HideSpot;
+				*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(Player) + ViewProp->Offset) = ViewSpot;
 			}
 		}
 		if (bOk)

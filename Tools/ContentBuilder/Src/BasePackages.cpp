@@ -607,6 +607,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The interactions' natives, events and the master's dispatch.
 		if (!appAddInteractionScript(B, C.Name + 1, Error))
 			return 0;
+		// The controller natives bound by name, declared for script.
+		if (!appAddControllerScript(B, C.Name + 1, Error))
+			return 0;
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)

@@ -1,0 +1,73 @@
+// The script side of the controller classes beyond their fields: the
+// declarations of the controller natives that are bound by name, so that
+// script (the fixtures' bots) can call them.
+#include "ContentBuilder.h"
+#include "Engine.h"
+#include "ScriptKit.h"
+#include "ScriptWriting.h"
+
+#include <initializer_list>
+
+namespace
+{
+enum : DWORD
+{
+	// Function flags of the script declarations.
+	CONTROLLER_FUNC_Final = 0x00000001,
+};
+
+struct FControllerNative
+{
+	const TCHAR* Name;
+	std::initializer_list<FScriptParmDecl> Parms;
+	const FSkType* Return;
+};
+} // namespace
+
+UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
+{
+	guard(appAddControllerScript);
+	if (appStricmp(ClassName, TEXT("Controller")) != 0)
+		return 1;
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
+	UClass* Pawn = FindObject<UClass>(B.GetPackage(), TEXT("Pawn"));
+	if (!Vector || !Actor || !Pawn)
+	{
+		Error = TEXT("Controller: no Vector, Actor or Pawn");
+		return 0;
+	}
+	const FSkType Vec = FSkType::StructOf(Vector), Flt = FSkType::Float(), Bool = FSkType::Bool();
+	const FSkType ActorType = FSkType::Object(Actor), PawnType = FSkType::Object(Pawn);
+	const DWORD Opt = SK_CPF_OptionalParm;
+	const FControllerNative Natives[] = {
+	    // Latent: holds the state code while the pawn falls.
+	    {TEXT("WaitForLanding"), {}, nullptr},
+	    {TEXT("StopWaiting"), {}, nullptr},
+	    {TEXT("AddController"), {}, nullptr},
+	    {TEXT("RemoveController"), {}, nullptr},
+	    {TEXT("PickWallAdjust"), {{TEXT("HitNormal"), Vec, 0}}, &Bool},
+	    {TEXT("EAdjustJump"), {{TEXT("BaseZ"), Flt, Opt}, {TEXT("XYSpeed"), Flt, Opt}}, &Vec},
+	    {TEXT("actorReachable"), {{TEXT("TargetActor"), ActorType, 0}}, &Bool},
+	    {TEXT("pointReachable"), {{TEXT("TargetPoint"), Vec, 0}}, &Bool},
+	    {TEXT("CanSee"), {{TEXT("Other"), PawnType, 0}}, &Bool},
+	    {TEXT("LineOfSightTo"), {{TEXT("Other"), ActorType, 0}}, &Bool},
+	};
+	for (const FControllerNative& N : Natives)
+	{
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | CONTROLLER_FUNC_Final);
+		if (!F)
+			break;
+		for (const FScriptParmDecl& P : N.Parms)
+			B.AddParm(F, P.Name, P.Type, P.Flags);
+		if (N.Return)
+			B.AddReturn(F, *N.Return);
+	}
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("Controller: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+	unguard;
+}
