@@ -238,19 +238,20 @@ int WaitStatus(pid_t Pid)
 	return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
-// A running dedicated server on TestMap.
+// A running dedicated server on TestMap (or the map named).
 class FServer
 {
 public:
 	const FProcessRoot& R;
 	pid_t Pid = -1;
 	int Port;
-	FServer(const FProcessRoot& InR, int InPort, bool bPassword, std::vector<std::string> Extra = {})
+	FServer(const FProcessRoot& InR, int InPort, bool bPassword, std::vector<std::string> Extra = {},
+	        const std::string& Map = "TestMap")
 	    : R(InR), Port(InPort)
 	{
 		if (!R.WriteIni("server", "Korrin.ini", Port, bPassword))
 			return;
-		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", "TestMap", "-log"};
+		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", Map, "-log"};
 		Words.insert(Words.end(), Extra.begin(), Extra.end());
 		Pid = Spawn(R, "server", Words, R.Root + "/server.out");
 		for (int i = 0; i < 300 && !Has(Log(), "Game engine initialized") && !Has(Log(), "Critical: "); i++)
@@ -843,13 +844,15 @@ double SecondsSince(const timespec& Start)
 
 // A joined probe that does nothing (no pawn) is warned during the last 10
 // seconds before the game's IdleKickTime (12 here), counted from its join,
-// and the game is told to kick it at 12 s.
-TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKicked)
+// and the game is told to kick it at 12 s. Map is the server's map.
+namespace
+{
+void IdlePlayerIsWarnedAndKickedOn(const std::string& Map, const std::vector<std::string>& AlsoLogged = {})
 {
 	FProcessRoot R;
 	R.ServerIniExtra = "\n[TestGame.TestGame]\nTestIdleKickTime=12\n";
 	const int Port = ScenarioPort();
-	FServer Server(R, Port, false);
+	FServer Server(R, Port, false, {}, Map);
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 	R.WriteIni("probe", "NetProbe.ini", 0, false);
 	const pid_t Pid = Spawn(R, "probe",
@@ -908,9 +911,32 @@ TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKicked)
 	// Warned every tick until the kick.
 	EXPECT_GE(LinesWith(Log, "TestPlayerController KickWarning").size(), 20u) << Log;
 	EXPECT_LT(Log.find("TestPlayerController KickWarning"), Log.find("TestGame KickIdler")) << Log;
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+	EXPECT_TRUE(Has(Log, "LoadMap: " + Map)) << Log;
+	for (const std::string& Line : AlsoLogged)
+		EXPECT_TRUE(Has(Log, Line)) << Line << "\n" << Log;
+}
+} // namespace
+
+TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKicked)
+{
+	IdlePlayerIsWarnedAndKickedOn("TestMap");
 }
 
 TEST(NetProbeProcess, IdlePlayerIsWarnedAndKicked)
 {
 	RunScenario("NetProbeProcessChild.IdlePlayerIsWarnedAndKicked");
+}
+
+// The same on the navigation fixture, whose bot walks its route and meets
+// the player stand-in meanwhile: the idle kick looks only at the remote
+// player.
+TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKickedOnTheAIFixture)
+{
+	IdlePlayerIsWarnedAndKickedOn("AIFixture", {"landed", "reached goal"});
+}
+
+TEST(NetProbeProcess, IdlePlayerIsWarnedAndKickedOnTheAIFixture)
+{
+	RunScenario("NetProbeProcessChild.IdlePlayerIsWarnedAndKickedOnTheAIFixture");
 }

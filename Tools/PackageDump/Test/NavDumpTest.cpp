@@ -86,7 +86,7 @@ TEST(NavDump, ListsTheFixtureNetwork)
 	const std::string Text = Out.Text;
 
 	const std::vector<FDumpedSpec> Specs = ExportsOf(Text, "ReachSpec");
-	ASSERT_EQ(Specs.size(), 23u) << Text;
+	ASSERT_EQ(Specs.size(), 24u) << Text;
 	std::map<INT, INT> ByFlags;
 	for (const FDumpedSpec& S : Specs)
 	{
@@ -100,10 +100,10 @@ TEST(NavDump, ListsTheFixtureNetwork)
 		ByFlags[S.Int("ReachFlags")]++;
 	}
 	// Walking both ways along the corridor, the goal corner and the hall;
-	// one jump across the pit; swimming into and out of the pool; the
-	// ladder up and down.
+	// one jump across the pit and the drop from the far platform into the
+	// corridor; swimming into and out of the pool; the ladder up and down.
 	EXPECT_EQ(ByFlags[1], 18);
-	EXPECT_EQ(ByFlags[1 | 8], 1);
+	EXPECT_EQ(ByFlags[1 | 8], 2);
 	EXPECT_EQ(ByFlags[1 | 4], 2);
 	EXPECT_EQ(ByFlags[64], 2);
 	// The first spec: the start node to the node on the step, 280 across
@@ -125,6 +125,6 @@ TEST(NavDump, ListsTheFixtureNetwork)
 			Chained += !N.Text("NextNavigationPoint").empty();
 		}
 	EXPECT_EQ(Nodes, 14);
-	EXPECT_EQ(WithPaths, 13) << "the far side of the pit has no path back";
+	EXPECT_EQ(WithPaths, 14) << "every node has a path out";
 	EXPECT_EQ(Chained, 13) << "the last node ends the list";
 }
