@@ -9,15 +9,28 @@
 // The floor is at Z -256. Nodes stand 50 above their floor; every spec is
 // shorter than 848 units.
 //
-// The map carries its own fixture bot: the script classes "FixturePawn" (a
-// walking, swimming, jumping pawn of radius 26 and height 44) and
-// "FixtureBot" (an AI controller) live in the map package, and one of each
-// stands at the start node, linked to each other. The bot's state Walking
-// loops FindPathToward(Goal), logs "node <tag>" (every node's tag is its
-// object name) and moves toward that node until its pawn's anchor is the
-// goal, then logs "reached goal"; without a route it logs "no route". Its
-// Desireability and SuperDesireability answer what a test sets, and the
-// pickup on the inventory spot is a "FixturePickup" that can sleep.
+// The map carries its own fixture bot and a player stand-in: the script
+// classes "FixturePawn" (a walking, swimming, jumping pawn of radius 26 and
+// height 44 that turns toward its focus), "FixtureBot" and "FixturePlayer"
+// (AI controllers) live in the map package. Both controllers list
+// themselves with AddController at PreBeginPlay.
+//
+// The bot stands on the west platform's node. Its state Walking loops
+// FindPathToward(Goal), logs "node <tag>" (every node's tag is its object
+// name) and moves toward that node until its pawn's anchor is the goal,
+// then watches WatchSpot and logs "reached goal"; without a route it logs
+// "no route". When the next node is JumpEnd (the far end of the jump spec
+// across the pit) it jumps instead: Destination is the node, its pawn
+// falls with Velocity = EAdjustJump(), WaitForLanding holds the state code
+// and "landed" is logged. Its Desireability and SuperDesireability answer
+// what a test sets, and the pickup on the inventory spot is a
+// "FixturePickup" that can sleep. SeePlayer logs "SeePlayer <pawn>" for a
+// new enemy and takes it as Enemy; HearNoise logs "HearNoise <loudness>
+// <maker>"; EnemyNotVisible logs its name and forgets the enemy.
+//
+// The stand-in (bIsPlayer) hides west of the west platform, sleeps
+// HideTime, walks its pawn north into the view of the goal corner, has it
+// make a noise of loudness 1 every 2 s and walks back into hiding.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
