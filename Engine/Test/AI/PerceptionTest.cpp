@@ -357,3 +357,98 @@ TEST_F(Perception, SightDistanceLimitsWithTheCentreBlocked)
 	}
 	Level->Model = Room;
 }
+
+// The side test traces only the points that are neither the farthest nor
+// the nearest from the world origin, and never the fourth (P3). With the
+// target north-east of the origin P1 is the farthest, P2 the nearest and
+// P3 ties with P0: only P0 is traced, so a clear line to P3 does not count.
+// South-east of it P3 is the farthest and P0 the nearest: P1 and P2 are
+// both traced. The centre and the head are behind a post every time.
+TEST_F(Perception, TheSideTestTracesOnlyTheMiddlePoints)
+{
+	UModel* Room = Level->Model;
+	Level->Model = ConstructObject<UModel>(UModel::StaticClass(), Level->GetOuter());
+	Looker->Location = FVector(0, 0, 0);
+	Looker->BaseEyeHeight = 0.f;
+	const FLOAT R = 40.f;
+	const struct
+	{
+		FLOAT Y;                // the target at (600, Y, 0)
+		FLOAT CornerX, CornerY; // a corner whose line a second post blocks (none: 0, 0)
+		UBOOL bSeen;
+	} Cases[] = {
+	    {600.f, 0.f, 0.f, 1},              // P0 is clear
+	    {600.f, 600.f - R, 600.f + R, 0},   // P0 blocked; P3's line is clear but not traced
+	    {-600.f, 0.f, 0.f, 1},             // P1 and P2 clear
+	    {-600.f, 600.f + R, -600.f + R, 1}, // P1 blocked, P2 still seen
+	};
+	for (const auto& Case : Cases)
+	{
+		APawn* Other = MakePawn(FVector(600.f, Case.Y, 0), R, 40.f);
+		AActor* Post = Wall(FVector(300.f, Case.Y * 0.5f, 0), 10.f, 60.f);
+		AActor* Second = nullptr;
+		if (Case.CornerX != 0.f)
+			Second = Wall(FVector(Case.CornerX, Case.CornerY, 0) * 0.5f, 8.f, 60.f);
+		Bot->bAlternateSightTest = 0;
+		EXPECT_EQ(Bot->LineOfSightTo(Other, 0), Case.bSeen) << Case.Y << " " << Case.CornerX;
+		if (Second)
+			Level->DestroyActor(Second);
+		Level->DestroyActor(Post);
+		Level->DestroyActor(Other);
+	}
+	Level->Model = Room;
+}
+
+// The sight natives are found by name; CanSee and LineOfSightTo answer
+// through them, WaitToSeeEnemy turns to the enemy only when there is one,
+// and PickAnyTarget takes actors that are targets but never pawns, within
+// 2000 units.
+TEST_F(Perception, TheSightNativesAreFoundByName)
+{
+	for (const TCHAR* Row : {TEXT("intAControllerexecCanSee"), TEXT("intAControllerexecLineOfSightTo"),
+	                         TEXT("intAAIControllerexecWaitToSeeEnemy"), TEXT("intAControllerexecPickTarget"),
+	                         TEXT("intAControllerexecPickAnyTarget")})
+		EXPECT_NE(appFindEnginePerceptionNative(Row), nullptr) << Narrow(Row);
+	APawn* Other = MakePawn(FVector(300, 0, 0));
+	UBOOL Seen = 0;
+	CallNative(this, Bot, TEXT("intAControllerexecCanSee"), [&](FScriptAssembler& A) { A.ObjectConst(Other); }, &Seen);
+	EXPECT_TRUE(Seen);
+	Seen = 0;
+	CallNative(this, Bot, TEXT("intAControllerexecLineOfSightTo"), [&](FScriptAssembler& A) { A.ObjectConst(Other); },
+	           &Seen);
+	EXPECT_TRUE(Seen);
+	Wall(FVector(-50, 0, 0), 30.f, 60.f);
+	CallNative(this, Bot, TEXT("intAControllerexecLineOfSightTo"), [&](FScriptAssembler& A) { A.ObjectConst(Other); },
+	           &Seen);
+	EXPECT_FALSE(Seen);
+
+	// Three ignored values; without an enemy nothing changes.
+	ASSERT_TRUE(Bot->IsA(AAIController::StaticClass()));
+	auto Wait = [&]()
+	{
+		CallNative(this, Bot, TEXT("intAAIControllerexecWaitToSeeEnemy"),
+		           [](FScriptAssembler& A) { A.IntConst(7).Nothing().Nothing(); }, nullptr);
+	};
+	Bot->Focus = nullptr;
+	Bot->Enemy = nullptr;
+	Wait();
+	EXPECT_EQ(Bot->Focus, nullptr);
+	Bot->Enemy = Other;
+	Wait();
+	EXPECT_EQ(Bot->Focus, Other);
+	Bot->Enemy = nullptr;
+
+	// PickAnyTarget: a target actor ahead, not the pawn beside it, nothing
+	// past 2000 units.
+	AActor* Near = PlaceActor(FVector(-400, 300, 0), WF_Solid);
+	Near->bProjTarget = 1;
+	APawn* Between = MakePawn(FVector(-400, 150, 0));
+	ASSERT_TRUE(Between->bProjTarget);
+	AActor* Far = PlaceActor(FVector(-400, -2100, 0), WF_Solid);
+	Far->bProjTarget = 1;
+	FLOAT BestAim = 0.5f, BestDist = 0.f;
+	EXPECT_EQ(Bot->PickAnyTarget(BestAim, BestDist, FVector(0, 1, 0), Looker->Location), Near);
+	EXPECT_FLOAT_EQ(BestDist, 300.f);
+	BestAim = 0.5f;
+	EXPECT_EQ(Bot->PickAnyTarget(BestAim, BestDist, FVector(0, -1, 0), Looker->Location), nullptr);
+}
