@@ -377,9 +377,9 @@ TEST_F(Perception, TheSideTestTracesOnlyTheMiddlePoints)
 		FLOAT CornerX, CornerY; // a corner whose line a second post blocks (none: 0, 0)
 		UBOOL bSeen;
 	} Cases[] = {
-	    {600.f, 0.f, 0.f, 1},              // P0 is clear
+	    {600.f, 0.f, 0.f, 1},               // P0 is clear
 	    {600.f, 600.f - R, 600.f + R, 0},   // P0 blocked; P3's line is clear but not traced
-	    {-600.f, 0.f, 0.f, 1},             // P1 and P2 clear
+	    {-600.f, 0.f, 0.f, 1},              // P1 and P2 clear
 	    {-600.f, 600.f + R, -600.f + R, 1}, // P1 blocked, P2 still seen
 	};
 	for (const auto& Case : Cases)
