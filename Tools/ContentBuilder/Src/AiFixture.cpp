@@ -28,7 +28,7 @@
 // new enemy and takes it as Enemy; HearNoise logs "HearNoise <loudness>
 // <maker>"; EnemyNotVisible logs its name and forgets the enemy.
 //
-// The stand-in (bIsPlayer) hides west of the west platform, sleeps
+// The stand-in (bIsPlayer) hides south-west of the west platform, sleeps
 // HideTime, walks its pawn north into the view of the goal corner, has it
 // make a noise of loudness 1 every 2 s and walks back into hiding.
 #include "BspKit.h"
@@ -599,7 +599,8 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			Top->Base = nullptr;
 			// The fixture bot and its pawn on the west platform's node, the
 			// goal corner as the bot's goal: its route jumps the pit, drops
-			// off the east platform and follows the east wall to the goal.
+			// off the east platform into the corridor's east corner and
+			// follows the east wall to the goal.
 			UClass* PawnClass = MakeFixturePawn(M.Error);
 			UClass* BotClass = PawnClass ? MakeFixtureBot(M.Error) : nullptr;
 			UClass* PlayerClass = BotClass ? MakeFixturePlayer(M.Error) : nullptr;
@@ -607,7 +608,7 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			AAIController* Bot = static_cast<AAIController*>(M.SpawnOf(BotClass, J1->Location));
 			UProperty* GoalProp = BotClass ? FindField<UProperty>(BotClass, TEXT("Goal")) : nullptr;
 			UProperty* JumpEndProp = BotClass ? FindField<UProperty>(BotClass, TEXT("JumpEnd")) : nullptr;
-			// The player stand-in hides west of the west platform, out of
+			// The player stand-in hides south-west of the west platform, out of
 			// the bot's sight along its whole route, and shows itself north
 			// of the platform, in view of the goal corner.
 			const FVector HideSpot(-450.f, -260.f, AiFloor + 45.f), ViewSpot(-450.f, 100.f, AiFloor + 45.f);
