@@ -1,5 +1,6 @@
 // The physics fixture on the real dedicated server: the pawns fall and land,
-// the walker climbs the step of 30, passes through the trigger (Touch and
+// the walker, moved by its bot's state code (a latent MoveTo), climbs the
+// step of 30, passes through the trigger (Touch and
 // UnTouch), stops at the east wall and slides along it, the swimmer passes
 // through the water to the same wall, the climber climbs the ladder onto the
 // ledge and walks there, the rider rides the lift to its upper key and stays
@@ -135,21 +136,24 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	EXPECT_LT(WallY, -280.f) << Log;
 	EXPECT_GT(LastY, WallY + 100.f) << Log;
 
-	// The trigger east of the step: the walker came and went. A move finds
-	// a touch with its swept box, whose corner reaches a little further
-	// than the cylinder that keeps a touch, so near the edge a touch may
-	// end at once and begin again: Touch and UnTouch alternate, Touch
-	// first, UnTouch last.
+	// The trigger east of the step: the walker came and went, once (a
+	// touch begins only where a move reached).
 	std::vector<std::string> TriggerLines;
 	for (size_t At = Log.find("PhysicsTrigger "); At != std::string::npos; At = Log.find("PhysicsTrigger ", At + 1))
 		TriggerLines.push_back(Log.substr(At, Log.find('\n', At) - At));
-	ASSERT_GE(TriggerLines.size(), 2u) << Log;
-	EXPECT_EQ(TriggerLines.size() % 2, 0u) << Log;
-	for (size_t i = 0; i < TriggerLines.size(); i++)
-	{
-		const std::string Event = i % 2 == 0 ? "Touch" : "UnTouch";
-		EXPECT_EQ(TriggerLines[i], "PhysicsTrigger " + Event + " at 360.00,-330.00,-200.00 by Walker") << i;
-	}
+	const std::vector<std::string> TouchedOnce = {"PhysicsTrigger Touch at 360.00,-330.00,-200.00 by Walker",
+	                                              "PhysicsTrigger UnTouch at 360.00,-330.00,-200.00 by Walker"};
+	EXPECT_EQ(TriggerLines, TouchedOnce) << Log;
+
+	// The walker's bot: its state code started one MoveTo toward its far
+	// target at the walker's start, while the walker fell, before it
+	// landed; the move lasts the whole run.
+	const std::vector<FPhysFxSpot> Moves = SpotsOf(Log, "PhysicsBot MoveTo");
+	ASSERT_EQ(Moves.size(), 1u) << Log;
+	EXPECT_EQ(Moves[0].Rest, " Walker toward 16134.00,1980.00,-212.00");
+	EXPECT_NEAR(Moves[0].X, -250.f, 0.01f);
+	EXPECT_NEAR(Moves[0].Y, -420.f, 0.01f);
+	EXPECT_LT(Log.find("PhysicsBot MoveTo"), Log.find("PhysicsPawn Landed at -250.00,-420.00,"));
 
 	// The climber entered the ladder volume at the ledge's foot, climbed
 	// and walked on the ledge to the west wall.

@@ -367,10 +367,17 @@ UBOOL ULevel::MoveActor(AActor* Actor, FVector Delta, FRotator NewRotation, FChe
 			Other->NotifyBump(Actor);
 			Actor->NotifyBump(Other);
 		}
-		// Touch.
+		// Touch: what the move reached. The sweep runs 2 units past the
+		// move's end (the skin), and a blocked move stops 2 units short of
+		// its hit, so a hit lying beyond the distance actually moved is a
+		// place the actor never was: touching it would begin a touch that
+		// the untouch below ends at once, and the next move would begin it
+		// again.
 		if (bMaybeTouch || !Actor->bBlockActors)
 		{
-			for (FCheckResult* Test = FirstHit; Test && Test->Time < Hit.Time; Test = Test->Next)
+			const FLOAT Moved = Delta.Size();
+			for (FCheckResult* Test = FirstHit; Test && Test->Time < Hit.Time && Test->Time * (DeltaSize + 2.f) < Moved;
+			     Test = Test->Next)
 			{
 				AActor* Other = Test->Actor;
 				if (!Other || Other == Actor || Actor->bDeleteMe)

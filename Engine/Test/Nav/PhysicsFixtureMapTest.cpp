@@ -1,8 +1,9 @@
 // The generated map PhysicsFixture in a fresh process: as the game loads it,
 // its pawns fall onto the floor, the lift rises to its upper key carrying
-// its rider, the climber climbs the ladder onto the ledge, the walker passes
-// through the trigger, the launcher's projectile explodes at the east wall
-// and the tracer names the ledge, when the level ticks.
+// its rider, the climber climbs the ladder onto the ledge, the walker (moved
+// by its bot's state code) passes through the trigger, the launcher's
+// projectile explodes at the east wall and the tracer names the ledge, when
+// the level ticks.
 #include "NavTestSupport.h"
 
 #include "ChildTests.h"
@@ -112,6 +113,26 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	}
 	EXPECT_EQ(Info->GetDefaultPhysicsVolume()->Gravity.Z, -950.f) << "the physics volume class default";
 	FScriptLogLines Log;
+	// What the level's start of play sends the controllers: the walker's
+	// bot enters its state "Walking", whose code starts a latent MoveTo at
+	// the first tick.
+	for (APawn* P : Pawns)
+		if (UFunction* F = P->Controller->FindFunction(NAME_PostBeginPlay))
+			P->Controller->ProcessEvent(F, nullptr);
+	APawn* Walker = TaggedPawn(Pawns, TEXT("Walker"));
+	ASSERT_NE(Walker, nullptr);
+	AController* Bot = Walker->Controller;
+	ASSERT_EQ(Narrow(Bot->GetClass()->GetName()), "PhysicsBot");
+	ASSERT_NE(Bot->GetStateFrame(), nullptr);
+	ASSERT_NE(Bot->GetStateFrame()->StateNode, nullptr);
+	EXPECT_EQ(Bot->GetStateFrame()->StateNode->GetFName(), FName(TEXT("Walking")));
+	UProperty* TargetProp = FindField<UProperty>(Bot->GetClass(), TEXT("WalkTarget"));
+	ASSERT_NE(TargetProp, nullptr);
+	const FVector WalkTarget = *reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(Bot) + TargetProp->Offset);
+	EXPECT_EQ(WalkTarget, FVector(-250.f + 8.f * 2048.f, -420.f + 8.f * 300.f, -256.f + 44.f));
+	for (APawn* P : Pawns)
+		if (P != Walker)
+			EXPECT_NE(Narrow(P->Controller->GetClass()->GetName()), "PhysicsBot");
 	// Two and a half seconds: the lift's move takes two.
 	for (INT i = 0; i < 50; i++)
 		Level->Tick(LEVELTICK_All, 0.05f);
@@ -121,6 +142,13 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 			EXPECT_EQ(P->Physics, PHYS_Walking);
 			EXPECT_NEAR(P->Location.Z, -256.f + 44.f, 6.f);
 		}
+	// The bot's latent MoveTo runs (the poll of MoveTo is its latent
+	// action) toward its target, and steers the walking pawn there.
+	EXPECT_EQ(Bot->GetStateFrame()->LatentAction, 501);
+	EXPECT_EQ(Bot->Destination, WalkTarget);
+	EXPECT_EQ(Walker->Physics, PHYS_Walking);
+	EXPECT_GT(Walker->Acceleration.X, 0.f);
+	EXPECT_GT(Walker->Acceleration.Y, 0.f);
 	EXPECT_NEAR(Lift->Location.Z, -248.f + 256.f, 0.01f);
 	EXPECT_FALSE(Lift->bInterpolating);
 	// The rider was carried up with it and still stands on it.
@@ -195,19 +223,26 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	EXPECT_LT(WallY, -280.f) << All;
 	EXPECT_GT(LastY, WallY + 100.f) << All;
 
-	// The trigger saw the walker come and go: Touch and UnTouch alternate,
-	// Touch first, UnTouch last (a move finds a touch with its swept box,
-	// which reaches a little further than the cylinder that keeps it).
+	// The trigger saw the walker come and go, once: a touch begins only
+	// where a move reached, not in the sweep's skin beyond its end.
 	std::vector<std::string> TriggerLines;
 	for (const std::string& L : Log.Lines)
 		if (L.rfind("PhysicsTrigger ", 0) == 0)
 			TriggerLines.push_back(L);
-	ASSERT_GE(TriggerLines.size(), 2u) << All;
-	EXPECT_EQ(TriggerLines.size() % 2, 0u) << All;
-	for (size_t i = 0; i < TriggerLines.size(); i++)
-		EXPECT_EQ(TriggerLines[i], std::string("PhysicsTrigger ") + (i % 2 == 0 ? "Touch" : "UnTouch") +
-		                               " at 360.00,-330.00,-200.00 by Walker")
-		    << i;
+	const std::vector<std::string> TouchedOnce = {"PhysicsTrigger Touch at 360.00,-330.00,-200.00 by Walker",
+	                                              "PhysicsTrigger UnTouch at 360.00,-330.00,-200.00 by Walker"};
+	EXPECT_EQ(TriggerLines, TouchedOnce) << All;
+
+	// The bot's state code started one MoveTo, while its pawn was still
+	// falling at its start, before it landed: the move's timer outlasts
+	// the run.
+	const std::vector<FPhysFxLine> Moves = PhysFxLinesOf(Log.Lines, "PhysicsBot MoveTo");
+	ASSERT_EQ(Moves.size(), 1u) << All;
+	EXPECT_EQ(Moves[0].Rest, " Walker toward 16134.00,1980.00,-212.00");
+	EXPECT_NEAR(Moves[0].At.X, -250.f, 0.01f);
+	EXPECT_NEAR(Moves[0].At.Y, -420.f, 0.01f);
+	EXPECT_GT(Moves[0].At.Z, -212.f + 40.f);
+	EXPECT_EQ(Bot->GetStateFrame()->LatentAction, 501);
 
 	// One projectile flew east, hit the east wall and exploded there; it
 	// is gone.

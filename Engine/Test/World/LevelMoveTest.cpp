@@ -141,6 +141,60 @@ TEST_F(FLevelMoveTest, MovingAwayEndsATouch)
 	EXPECT_TRUE(Logged("Actor UnTouch"));
 }
 
+// A touch is begun only for what the move reached: the sweep looks 2
+// units past the end of the move (and a blocked move stops 2 units short
+// of its hit), but the actor never was there. Before, a move ending within
+// those 2 units of a touchable actor began a touch, the end of the same
+// move ended it, and the next move began it again.
+TEST_F(FLevelMoveTest, TouchesOnlyWhatTheMoveReached)
+{
+	FMoveClasses::Get();
+	struct FCase
+	{
+		const char* Name;
+		FLOAT DeltaX;
+		INT Touches, UnTouches;
+		bool bTouchingAfter;
+	} Cases[] = {
+	    // The cylinders meet when the pawn's centre is at X -40.
+	    {"ends 1 unit short, inside the skin", 159.f, 0, 0, false},
+	    {"ends half a unit short", 159.5f, 0, 0, false},
+	    {"ends 1 unit inside", 161.f, 1, 0, true},
+	    {"passes through and out", 400.f, 1, 1, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		APawn* P = Pawn(FVector(-200, 0, 0));
+		AActor* Other = Thing(FVector(0, 0, 0), WF_CollideActors | WF_LineTraces | WF_ExtentChecks);
+		Log->Clear();
+		FCheckResult Hit(1.f);
+		EXPECT_TRUE(Level->MoveActor(P, FVector(C.DeltaX, 0, 0), P->Rotation, Hit)) << C.Name;
+		EXPECT_NEAR(P->Location.X, -200.f + C.DeltaX, 0.001f) << C.Name;
+		EXPECT_EQ(CountLogged("Pawn Touch"), C.Touches) << C.Name;
+		EXPECT_EQ(CountLogged("Actor Touch"), C.Touches) << C.Name;
+		EXPECT_EQ(CountLogged("Pawn UnTouch"), C.UnTouches) << C.Name;
+		EXPECT_EQ(P->TouchingActors.FindItemIndex(Other) != INDEX_NONE, C.bTouchingAfter) << C.Name;
+		EXPECT_EQ(Other->TouchingActors.FindItemIndex(P) != INDEX_NONE, C.bTouchingAfter) << C.Name;
+		Level->DestroyActor(P);
+		Level->DestroyActor(Other);
+	}
+	// Stepping up to a trigger's edge in moves of one unit: one touch, when
+	// the pawn's cylinder first overlaps, and no untouch (the old rule gave
+	// two touches with an untouch each before that).
+	APawn* P = Pawn(FVector(-60.5f, 0, 0));
+	AActor* Other = Thing(FVector(0, 0, 0), WF_CollideActors | WF_LineTraces | WF_ExtentChecks);
+	Log->Clear();
+	for (INT i = 0; i < 30; i++)
+	{
+		FCheckResult Hit(1.f);
+		Level->MoveActor(P, FVector(1.f, 0, 0), P->Rotation, Hit);
+	}
+	EXPECT_NEAR(P->Location.X, -30.5f, 0.01f);
+	EXPECT_EQ(CountLogged("Pawn Touch"), 1);
+	EXPECT_EQ(CountLogged("Pawn UnTouch"), 0);
+	EXPECT_NE(P->TouchingActors.FindItemIndex(Other), INDEX_NONE);
+}
+
 TEST_F(FLevelMoveTest, ABumpGoesToTheControllerFirst)
 {
 	struct FCase

@@ -302,6 +302,87 @@ TEST_F(FPawnPhysicsTest, CrouchAndBlockedUncrouch)
 	EXPECT_EQ(CountLogged("Pawn EndCrouch"), 1);
 }
 
+// Where a walking pawn comes to rest over its floor. Walking keeps the
+// distance its floor probe (a 37-unit sweep of its box) reads between 1.9
+// and 2.4, snapping down with a move that stops 2 units short of its hit.
+// A BSP model (the level's, a brush's) reports a swept box's hit pulled
+// back by a tenth of the sweep, at most 4 units: the probe reads 3.7 short
+// of the true gap, so the pawn rests 5.6 to 6.1 above a BSP floor (the
+// snap, a 39-unit sweep with the skin, stops 3.9 + 2 short: 5.9). A
+// cylinder (a plain actor, a mover) pulls its hit back by a thousandth of
+// the sweep: the pawn rests about 2 above it.
+TEST_F(FPawnPhysicsTest, RestingHeightOverFloors)
+{
+	enum EFloor
+	{
+		FLOOR_Level,
+		FLOOR_Brush,
+		FLOOR_Mover,
+		FLOOR_Cylinder
+	};
+	struct FCase
+	{
+		const char* Name;
+		EFloor Kind;
+		FLOAT Top;
+		FLOAT PullBack; // how far short of the floor the probe reads
+	} Cases[] = {
+	    {"the level's floor", FLOOR_Level, FloorZ, 3.7f},
+	    {"a brush block", FLOOR_Brush, FloorZ + 30.f, 3.7f},
+	    {"a mover", FLOOR_Mover, FloorZ + 48.f, 0.037f},
+	    {"a cylinder", FLOOR_Cylinder, FloorZ + 40.f, 0.037f},
+	};
+	for (const FCase& C : Cases)
+	{
+		AActor* Floor = Info;
+		if (C.Kind == FLOOR_Brush)
+			Floor = Step(-200.f, 200.f, -200.f, 200.f, C.Top);
+		else if (C.Kind == FLOOR_Cylinder)
+			Floor = PlaceActor(FVector(0, 0, C.Top - 20.f), WF_Solid, 150.f, 20.f);
+		else if (C.Kind == FLOOR_Mover)
+		{
+			// A lift with a brush: the mover's native class is no brush,
+			// so it collides by its cylinder (no mesh, no static mesh).
+			TArray<FPlane> Planes;
+			Planes.AddItem(FPlane(1, 0, 0, 150.f));
+			Planes.AddItem(FPlane(-1, 0, 0, 150.f));
+			Planes.AddItem(FPlane(0, 1, 0, 150.f));
+			Planes.AddItem(FPlane(0, -1, 0, 150.f));
+			Planes.AddItem(FPlane(0, 0, 1, 8.f));
+			Planes.AddItem(FPlane(0, 0, -1, 8.f));
+			FString Error;
+			UModel* M = appBspKitBuildConvex(Pkg, TEXT("RestMover"), Planes, 0, 0, Error);
+			ASSERT_NE(M, nullptr) << ZrBspTest::N(Error);
+			AMover* Lift = Place<AMover>(AMover::StaticClass(), FVector(0, 0, C.Top - 8.f), WF_Solid, 212.f, 8.f);
+			Lift->Brush = M;
+			Floor = Lift;
+		}
+		APawn* P = MakePawn(FVector(0, 0, C.Top + 44.f + 30.f));
+		P->setPhysics(PHYS_Falling, nullptr, FVector(0, 0, 1));
+		Run(P, 0.05f, 40);
+		ASSERT_EQ(P->Physics, PHYS_Walking) << C.Name;
+		EXPECT_EQ(P->Base, Floor) << C.Name;
+		// The gap the probe's band allows, less its pull-back.
+		const FLOAT Gap = P->Location.Z - 44.f - C.Top;
+		EXPECT_GE(Gap, 1.9f + C.PullBack - 0.01f) << C.Name;
+		EXPECT_LE(Gap, 2.4f + C.PullBack + 0.01f) << C.Name;
+		// At rest there: the probe's reading lies in the band, and nothing
+		// moves.
+		const FVector Rest = P->Location;
+		Run(P, 0.05f, 40);
+		EXPECT_EQ(P->Location, Rest) << C.Name;
+		FCheckResult Hit(1.f);
+		Level->SingleLineCheck(Hit, P, P->Location - FVector(0, 0, 37.f), P->Location, 0xdf, FVector(22.f, 22.f, 44.f));
+		EXPECT_EQ(Hit.Actor, Floor) << C.Name;
+		EXPECT_GE(Hit.Time * 37.f, 1.9f) << C.Name;
+		EXPECT_LE(Hit.Time * 37.f, 2.4f) << C.Name;
+		Level->DestroyActor(P->Controller);
+		Level->DestroyActor(P);
+		if (Floor != Info)
+			Level->DestroyActor(Floor);
+	}
+}
+
 TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
 {
 	struct
@@ -546,7 +627,13 @@ TEST_F(FPawnPhysicsTest, HostileValuesKeepTheStateFinite)
 	    {"Mass 0", [](APawn* P) { P->Mass = 0.f; }, 0.05f, PHYS_Falling},
 	    {"AccelRate 0", [](APawn* P) { P->AccelRate = 0.f; }, 0.05f, PHYS_Walking},
 	    {"GroundSpeed 0", [](APawn* P) { P->GroundSpeed = 0.f; }, 0.05f, PHYS_Walking},
-	    {"WalkingSpeedFraction 0", [](APawn* P) { P->WalkingSpeedFraction = 0.f; P->bIsWalking = 1; }, 0.05f, PHYS_Walking},
+	    {"WalkingSpeedFraction 0",
+	     [](APawn* P)
+	     {
+		     P->WalkingSpeedFraction = 0.f;
+		     P->bIsWalking = 1;
+	     },
+	     0.05f, PHYS_Walking},
 	    {"CollisionHeight 0", [](APawn* P) { P->SetCollisionSize(22.f, 0.f); }, 0.05f, PHYS_Falling},
 	    {"time step 0", [](APawn*) {}, 0.f, PHYS_Walking},
 	    {"time step NaN", [](APawn*) {}, NAN, PHYS_Falling},
@@ -557,6 +644,6 @@ TEST_F(FPawnPhysicsTest, HostileValuesKeepTheStateFinite)
 	};
 	for (const FCase& C : Cases)
 	{
-		EXPECT_EXIT(RunHostile(C.Apply, C.Step, C.Mode), ::testing::ExitedWithCode(0), "") 		    << C.Name;
+		EXPECT_EXIT(RunHostile(C.Apply, C.Step, C.Mode), ::testing::ExitedWithCode(0), "") << C.Name;
 	}
 }

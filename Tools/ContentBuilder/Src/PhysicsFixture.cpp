@@ -1,11 +1,13 @@
 // The physics fixture: the package "PhysicsGame" (System/PhysicsGame.q)
-// with a logging pawn, lift, trigger, launcher, projectile and tracer, and
+// with a logging pawn and its bot, lift, trigger, launcher, projectile and
+// tracer, and
 // the map "PhysicsFixture" (Maps/PhysicsFixture.krv): the kit's zoned room
 // (floor at Z -256) with a step of 30, a ramp whose top has normal Z 0.72,
 // a ledge against the west wall with a ladder volume on its face, a water
 // volume and a lift (a brush mover with key 1 at (0, 0, 256)). Four pawns
-// fall at the start: the walker lands, walks east over the step and through
-// the trigger into the east wall and along it; the swimmer lands, walks
+// fall at the start: the walker lands and its bot (a PhysicsBot, whose state
+// code moves it with a latent MoveTo) walks it east over the step and
+// through the trigger into the east wall and along it; the swimmer lands, walks
 // east into the water and out again to the wall; the climber walks west,
 // climbs the ladder onto the ledge and walks there to the west wall; the
 // rider lands on the lift and rides it up. The launcher fires one
@@ -55,6 +57,18 @@ FPhysFxPiece PhysFxString(BYTE Cast, UProperty* Var, UBOOL bLocal = 0)
 FPhysFxPiece PhysFxLocation()
 {
 	return PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location")));
+}
+
+// string(Pawn.<Member>) in a controller's code; Size is the host size of
+// the member's value.
+FPhysFxPiece PhysFxPawnString(BYTE Cast, UProperty* Member, BYTE Size)
+{
+	UProperty* PawnProp = PhysFxProp(AController::StaticClass(), TEXT("Pawn"));
+	return [Cast, Member, Size, PawnProp](FScriptAssembler& A)
+	{
+		A.Token(EX_PrimitiveCast).Byte(Cast);
+		A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(Size).InstanceVar(Member).EndSkip();
+	};
 }
 
 // Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
@@ -182,21 +196,78 @@ UBOOL MakePhysicsGameClasses(FString& Error)
 	guard(MakePhysicsGameClasses);
 	const TCHAR* Pkg = TEXT("PhysicsGame");
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UClass* BotClass = nullptr;
+	{
+		// PhysicsBot: an AI controller whose state code drives its pawn.
+		// PostBeginPlay enters the state "Walking", whose code is
+		//   Begin:
+		//     if (Pawn == None) stop;
+		//     Log("PhysicsBot MoveTo at " $ string(Pawn.Location) $ " "
+		//         $ string(Pawn.Tag) $ " toward " $ string(WalkTarget));
+		//     MoveTo(WalkTarget, None, false);
+		//     goto 'Begin';
+		// The latent MoveTo steers the pawn (its acceleration) every tick
+		// until the move's timer runs out; the target lies beyond the
+		// room's wall, so the pawn meets the wall and slides along it.
+		// Walls are not walked around (bWallAdjustEnabled is off).
+		FScriptClassBuilder B(Pkg, TEXT("PhysicsBot"), AAIController::StaticClass());
+		UProperty* WalkTarget = B.AddProperty(TEXT("WalkTarget"), FSkType::StructOf(Vector));
+		UProperty* PawnProp = PhysFxProp(AController::StaticClass(), TEXT("Pawn"));
+		B.SetDefaultBool(TEXT("bWallAdjustEnabled"), 0);
+		UState* Walking = B.AddState(TEXT("Walking"));
+		FScriptAssembler A;
+		const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+		const FSkLabel NoPawn = A.NewLabel();
+		A.Bind(Begin);
+		A.JumpIfNot(NoPawn).Native(N_NotEqual_ObjectObject).InstanceVar(PawnProp).NoObject().EndParms();
+		PhysFxLog(A, {PhysFxText(TEXT("PhysicsBot MoveTo at ")),
+		              PhysFxPawnString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location")),
+		                               BYTE(sizeof(FVector))),
+		              PhysFxText(TEXT(" ")),
+		              PhysFxPawnString(CST_NameToString, PhysFxProp(AActor::StaticClass(), TEXT("Tag")), 4),
+		              PhysFxText(TEXT(" toward ")), PhysFxString(CST_VectorToString, WalkTarget)});
+		A.Native(500).InstanceVar(WalkTarget).NoObject().False().EndParms();
+		A.Jump(Begin);
+		A.Bind(NoPawn);
+		A.Token(EX_Stop);
+		TArray<FSkLabel> Labels;
+		Labels.AddItem(Begin);
+		const INT Table = A.LabelTable(Labels);
+		B.SetStateCode(Walking, A, Table);
+		UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler P;
+		P.Native(113).NameConst(FName(TEXT("Walking"))).Nothing().EndParms();
+		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, P);
+		if (!WalkTarget || !PawnProp || !appFinishScriptClass(B, Error))
+			return 0;
+		BotClass = B.GetClass();
+	}
 	{
 		// PhysicsPawn: logs landing, walls, volume changes and (on its
-		// timer) where it is, what it stands on and its physics; every tick it
+		// timer) where it is, what it stands on and its physics. Unless its
+		// controller is a PhysicsBot, which steers it, every tick it
 		// accelerates by its WalkAccel (a landing leaves only the direction
-		// of the acceleration, so it is set again each tick). It climbs the
-		// ladder volumes it enters and swims in the water it enters.
+		// of the acceleration, so it is set again each tick):
+		//   if (PhysicsBot(Controller) == None) Acceleration = WalkAccel;
+		// It climbs the ladder volumes it enters and swims in the water it
+		// enters.
 		FScriptClassBuilder B(Pkg, TEXT("PhysicsPawn"), APawn::StaticClass());
 		UProperty* WalkAccel = B.AddProperty(TEXT("WalkAccel"), FSkType::StructOf(Vector));
 		B.SetDefaultFloat(TEXT("LadderSpeed"), 200.f);
 		UFunction* Tick = B.AddFunction(TEXT("Tick"));
 		B.AddParm(Tick, TEXT("DeltaTime"), FSkType::Float());
 		FScriptAssembler TickCode;
+		const FSkLabel Driven = TickCode.NewLabel();
+		TickCode.JumpIfNot(Driven).Native(N_EqualEqual_ObjectObject);
+		TickCode.Token(EX_DynamicCast)
+		    .Object(BotClass)
+		    .InstanceVar(PhysFxProp(APawn::StaticClass(), TEXT("Controller")));
+		TickCode.NoObject().EndParms();
 		TickCode.Token(EX_Let)
 		    .InstanceVar(PhysFxProp(AActor::StaticClass(), TEXT("Acceleration")))
 		    .InstanceVar(WalkAccel);
+		TickCode.Bind(Driven);
 		TickCode.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Tick, TickCode);
 		if (!WalkAccel ||
@@ -320,8 +391,9 @@ struct FPhysFxMap
 		appFixtureMakeVolume(V);
 		return V;
 	}
-	// A falling pawn of the logging class.
-	APawn* Pawn(UClass* Class, const FVector& Where)
+	// A falling pawn of the logging class, under a controller of
+	// ControllerClass.
+	APawn* Pawn(UClass* Class, const FVector& Where, UClass* ControllerClass)
 	{
 		APawn* P = static_cast<APawn*>(Spawn(Class, Where));
 		if (!P)
@@ -335,7 +407,7 @@ struct FPhysFxMap
 		P->Physics = PHYS_Falling;
 		// A pawn walks only under a controller; the controller's
 		// destination lies far east, so the east wall is met squarely.
-		AAIController* C = static_cast<AAIController*>(Spawn(AAIController::StaticClass(), Where));
+		AAIController* C = static_cast<AAIController*>(Spawn(ControllerClass, Where));
 		if (!C)
 			return nullptr;
 		C->Pawn = P;
@@ -348,18 +420,28 @@ struct FPhysFxMap
 
 namespace
 {
-// A pawn of the fixture: tagged, accelerating by WalkAccel each tick toward
-// its controller's far destination, logging where it is four times a
-// second.
-APawn* PhysFxPawn(FPhysFxMap& M, UClass* Class, const TCHAR* Tag, const FVector& Where, const FVector& WalkAccel)
+// A pawn of the fixture, tagged, logging where it is four times a second,
+// heading toward a far destination (its start plus 8 times Heading): with
+// a BotClass its bot walks it there (the target at standing height over
+// the floor); without, it accelerates by Heading each tick.
+APawn* PhysFxPawn(FPhysFxMap& M, UClass* Class, const TCHAR* Tag, const FVector& Where, const FVector& Heading,
+                  UClass* BotClass = nullptr)
 {
-	APawn* P = M.Pawn(Class, Where);
+	APawn* P = M.Pawn(Class, Where, BotClass ? BotClass : AAIController::StaticClass());
 	UProperty* Walk = FindField<UProperty>(Class, TEXT("WalkAccel"));
-	if (!P || !Walk || !P->Controller)
+	UProperty* Target = BotClass ? FindField<UProperty>(BotClass, TEXT("WalkTarget")) : nullptr;
+	if (!P || !Walk || !P->Controller || (BotClass && !Target))
 		return nullptr;
 	P->Tag = FName(Tag);
-	*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(P) + Walk->Offset) = WalkAccel;
-	P->Controller->Destination = Where + WalkAccel * 8.f;
+	P->Controller->Destination = Where + Heading * 8.f;
+	if (Target)
+	{
+		P->Controller->Destination.Z = PhysFxFloor + P->CollisionHeight;
+		*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(P->Controller) + Target->Offset) =
+		    P->Controller->Destination;
+	}
+	else
+		*reinterpret_cast<FVector*>(reinterpret_cast<BYTE*>(P) + Walk->Offset) = Heading;
 	P->TimerInterval = 0.25f;
 	P->bTimerRepeats = 1;
 	return P;
@@ -401,6 +483,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		return 0;
 	UClass* PawnClass = FindObject<UClass>(Game, TEXT("PhysicsPawn"));
 	UClass* LiftClass = FindObject<UClass>(Game, TEXT("PhysicsLift"));
+	UClass* BotClass = FindObject<UClass>(Game, TEXT("PhysicsBot"));
 
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
@@ -408,7 +491,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("PhysicsFixture"));
 	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
-	UBOOL bOk = Room != nullptr && PawnClass && LiftClass && Context.MakeFolder(TEXT("Maps"));
+	UBOOL bOk = Room != nullptr && PawnClass && LiftClass && BotClass && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
 		M.Level->Model = Room;
@@ -440,8 +523,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		Ramp.AddItem(FPlane(0, 0, -1, -PhysFxFloor));
 		bOk = bOk && M.Solid(Ramp);
 		// The water (north), 90 deep.
-		APhysicsVolume* Water =
-		    M.Volume<APhysicsVolume>(100.f, 350.f, 150.f, 450.f, PhysFxFloor, PhysFxFloor + 90.f);
+		APhysicsVolume* Water = M.Volume<APhysicsVolume>(100.f, 350.f, 150.f, 450.f, PhysFxFloor, PhysFxFloor + 90.f);
 		if (Water)
 		{
 			Water->bWaterVolume = 1;
@@ -451,8 +533,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		// face up to 220 above the floor: a climber leaving the ladder's top
 		// stands on the ledge.
 		bOk = bOk && M.Solid(appFixtureBoxPlanes(-512.f, -420.f, 260.f, 460.f, PhysFxFloor, PhysFxFloor + 200.f));
-		ALadderVolume* Ladder =
-		    M.Volume<ALadderVolume>(-420.f, -370.f, 300.f, 420.f, PhysFxFloor, PhysFxFloor + 220.f);
+		ALadderVolume* Ladder = M.Volume<ALadderVolume>(-420.f, -370.f, 300.f, 420.f, PhysFxFloor, PhysFxFloor + 220.f);
 		if (Ladder)
 		{
 			Ladder->ClimbDirection = FVector(0, 0, 1);
@@ -481,11 +562,12 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 			Lift->bInterpolating = 1;
 			Lift->Physics = PHYS_MovingBrush;
 		}
-		// The walker (south-west, heading a little north of east, so that
-		// it slides along the east wall), the swimmer (north-west), the
-		// climber (heading west to the ladder), all high above the floor,
-		// and the rider just above the lift.
-		APawn* Walker = PhysFxPawn(M, PawnClass, TEXT("Walker"), FVector(-250, -420, -100), FVector(2048, 300, 0));
+		// The walker (south-west, walked by its bot a little north of
+		// east, so that it slides along the east wall), the swimmer
+		// (north-west), the climber (heading west to the ladder), all high
+		// above the floor, and the rider just above the lift.
+		APawn* Walker =
+		    PhysFxPawn(M, PawnClass, TEXT("Walker"), FVector(-250, -420, -100), FVector(2048, 300, 0), BotClass);
 		APawn* Swimmer = PhysFxPawn(M, PawnClass, TEXT("Swimmer"), FVector(-250, 300, -100), FVector(2048, 0, 0));
 		APawn* Climber = PhysFxPawn(M, PawnClass, TEXT("Climber"), FVector(-300, 360, -150), FVector(-2048, 0, 0));
 		APawn* Rider = PhysFxPawn(M, PawnClass, TEXT("Rider"), FVector(300, -150, -240 + 44 + 1), FVector(0, 0, 0));
