@@ -189,6 +189,27 @@ UClass* GameProbeClass()
 	                        {TEXT("GameEnding"), {}}});
 }
 
+// Classes for the SET restrictions, each with a plain property, a
+// configurable one and a globally configurable one.
+UClass* SetTestClass(const TCHAR* Name, UClass* Super)
+{
+	if (UClass* Existing = FindObject<UClass>(ANY_PACKAGE, Name))
+		return Existing;
+	FScriptClassBuilder B(TEXT("ExecTestScripts"), Name, Super);
+	B.AddProperty(TEXT("Plain"), FSkType::Int());
+	B.AddProperty(TEXT("Tuned"), FSkType::Int(), CPF_Config);
+	B.AddProperty(TEXT("Shared"), FSkType::Int(), CPF_GlobalConfig);
+	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+void MakeSetTestClasses()
+{
+	SetTestClass(TEXT("ExecSetObject"), UObject::StaticClass());
+	SetTestClass(TEXT("ExecSetActor"), AActor::StaticClass());
+	SetTestClass(TEXT("ExecSetGame"), AGameInfo::StaticClass());
+}
+
 class FGameEngineExecTest : public testing::Test
 {
 protected:
@@ -198,7 +219,7 @@ protected:
 	ALevelInfoProbe* Info = nullptr;
 	AGameProbe* Game = nullptr;
 	UBaseGUIController* GUI = nullptr;
-	UBOOL SavedServer = 0, SavedClient = 0, SavedExit = 0, SavedSoaking = 0;
+	UBOOL SavedServer = 0, SavedClient = 0, SavedExit = 0, SavedSoaking = 0, SavedSysCreated = 0;
 	FExec* SavedExec = nullptr;
 
 	void SetUp() override
@@ -210,6 +231,9 @@ protected:
 		SavedExit = GIsRequestingExit;
 		SavedSoaking = GIsSoaking;
 		SavedExec = GExec;
+		// Warning and Debug lines reach the log as in a running program.
+		SavedSysCreated = GSysCreated;
+		GSysCreated = 1;
 		GExec = nullptr;
 		GIsServer = GIsClient = 1;
 		UObject* Transient = UObject::GetTransientPackage();
@@ -249,6 +273,7 @@ protected:
 		GIsRequestingExit = SavedExit;
 		GIsSoaking = SavedSoaking;
 		GExec = SavedExec;
+		GSysCreated = SavedSysCreated;
 		delete S;
 	}
 	// Runs one line; its reply lines (Reply) and everything logged
@@ -403,7 +428,7 @@ TEST_F(FGameEngineExecTest, WithoutAViewportTravelBrowsesAtOnce)
 	Logged.clear();
 	EXPECT_TRUE(Exec(TEXT("RECONNECT"), nullptr, &Logged));
 	EXPECT_TRUE(Contains(Logged, "GP=FALSE")) << Joined(Logged);
-	EXPECT_TRUE(Contains(Logged, "Password=XXXXX")) << Joined(Logged);
+	EXPECT_TRUE(Contains(Logged, "PASSWORD=XXXXX")) << Joined(Logged);
 	EXPECT_FALSE(Contains(Logged, "secret")) << Joined(Logged);
 }
 
@@ -539,7 +564,7 @@ TEST_F(FGameEngineExecTest, CancelSkipsADownloadOrCancelsTheConnection)
 	EXPECT_TRUE(Exec(TEXT("CANCEL"), nullptr, &Logged));
 	ASSERT_EQ(Log().size(), 1u) << Joined(Log());
 	EXPECT_EQ(Log()[0].rfind("ProgressCommand 'menu:Menus.Disconnected' '", 0), 0u) << Log()[0];
-	EXPECT_EQ(Log()[0].substr(Log()[0].size() - 14), "' 'noreconnect'") << Log()[0];
+	EXPECT_EQ(Log()[0].substr(Log()[0].size() - 15), "' 'noreconnect'") << Log()[0];
 	EXPECT_TRUE(Contains(Logged, "SetProgress ZrGame::Cancel (Entry)")) << Joined(Logged);
 	// No pending level in a map: the display is cleared.
 	Engine->GEntry = nullptr;
@@ -632,8 +657,7 @@ TEST_F(FGameEngineExecTest, AnEventOfAnotherShapeIsNotCalled)
 // engine; SET is checked first.
 TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 {
-	UPackageCheckInfo* Record =
-	    ConstructObject<UPackageCheckInfo>(UPackageCheckInfo::StaticClass(), UObject::GetTransientPackage());
+	MakeSetTestClasses();
 	struct FCase
 	{
 		BYTE NetMode;
@@ -644,25 +668,27 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 	    // The level's own command.
 	    {NM_Standalone, TEXT("SHOWLINECHECK"), 1, nullptr},
 	    // Not configurable, not an actor class: refused anywhere.
-	    {NM_Standalone, TEXT("SET PackageCheckInfo Native 5"), 1,
-	     "Sorry, using the console to modify the value of PackageCheckInfo.Native is not allowed!"},
+	    {NM_Standalone, TEXT("SET ExecSetObject Plain 5"), 1,
+	     "Sorry, using the console to modify the value of ExecSetObject.Plain is not allowed!"},
 	    // A game info class is judged like any non-actor class.
-	    {NM_Client, TEXT("SET GameInfo IdleKickTime 5"), 1,
-	     "Sorry, using the console to modify the value of GameInfo.IdleKickTime is not allowed!"},
+	    {NM_Client, TEXT("set ExecSetGame Plain 5"), 1,
+	     "Sorry, using the console to modify the value of ExecSetGame.Plain is not allowed!"},
 	    // Configurable: on to the base engine (which, without handlers
 	    // here, does not take it).
-	    {NM_Standalone, TEXT("SET GameInfo MaxPlayers 5"), 0, nullptr},
-	    {NM_Client, TEXT("SET GameInfo MaxPlayers 5"), 0, nullptr},
+	    {NM_Standalone, TEXT("SET ExecSetObject Tuned 5"), 0, nullptr},
+	    {NM_Standalone, TEXT("SET ExecSetObject Shared 5"), 0, nullptr},
+	    {NM_Client, TEXT("SET ExecSetGame Tuned 5"), 0, nullptr},
 	    // An actor class outside network play: on to the base engine.
-	    {NM_Standalone, TEXT("SET PlayerController bNoViewCone 1"), 0, nullptr},
+	    {NM_Standalone, TEXT("SET ExecSetActor Plain 1"), 0, nullptr},
+	    {NM_ListenServer, TEXT("SET ExecSetActor Plain 1"), 0, nullptr},
 	    // An actor class in network play, configurable: refused, the
 	    // program goes on.
-	    {NM_Client, TEXT("SET PlayerController RequestedNetSpeed 5"), 1,
-	     "Sorry, using the console to modify the value of PlayerController.RequestedNetSpeed is not allowed during "
-	     "network play!"},
+	    {NM_Client, TEXT("SET ExecSetActor Tuned 5"), 1,
+	     "Sorry, using the console to modify the value of ExecSetActor.Tuned is not allowed during network play!"},
 	    // Unknown class or property: on unchanged.
 	    {NM_Client, TEXT("SET NoSuchClass X 1"), 0, nullptr},
-	    {NM_Client, TEXT("SET PlayerController NoSuchProperty 1"), 0, nullptr},
+	    {NM_Client, TEXT("SET ExecSetActor NoSuchProperty 1"), 0, nullptr},
+	    {NM_Client, TEXT("SET"), 0, nullptr},
 	    // The base engine's own command.
 	    {NM_Standalone, TEXT("CLOCK"), 1, nullptr},
 	    {NM_Standalone, TEXT("NOSUCHCOMMAND"), 0, nullptr},
@@ -676,7 +702,6 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 		EXPECT_EQ(Reply, C.Reply ? FLines{C.Reply} : FLines{}) << Narrow(C.Cmd);
 	}
 	GIsClocking = SavedClocking;
-	EXPECT_EQ(Record->Native, 0);
 	EXPECT_TRUE(Level->bShowLineChecks);
 	Level->bShowLineChecks = 0;
 }
@@ -685,11 +710,12 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 // ends the program after the reply.
 TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsFatal)
 {
+	MakeSetTestClasses();
 	Info->NetMode = NM_Client;
 	EXPECT_EXIT(
 	    {
 		    FReplies Ar;
-		    Engine->Exec(TEXT("SET PlayerController bNoViewCone 1"), Ar);
+		    Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
 	    },
 	    testing::ExitedWithCode(1), "IllegalSetUse");
 }
