@@ -725,6 +725,10 @@ public:
 	UAudioSubsystem() {}
 	// Starts the device; false when it cannot run.
 	virtual UBOOL Init() { return 0; }
+	// The viewport whose listener the device follows; the base device
+	// follows none.
+	virtual void SetViewport(UViewport* /*InViewport*/) {}
+	virtual UViewport* GetViewport() { return nullptr; }
 };
 
 class UPendingLevel : public ULevelBase

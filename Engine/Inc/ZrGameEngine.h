@@ -141,6 +141,16 @@ public:
 	// Records a travel request in the player's viewport for the next tick;
 	// a last URL with "Listen" loses it.
 	void SetClientTravel(UPlayer* Player, const TCHAR* NextURL, UBOOL bItems, ETravelType TravelType) override;
+	// The game engine's console commands (travel, quitting, saving,
+	// cancelling a connection, log suppression, the audio restart); any
+	// other line goes to the current level, its game, then the base
+	// engine, after the SET restrictions (ZrGameEngineExec.cpp). Travel
+	// with a viewport is recorded for the next tick, without one it
+	// browses at once.
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	// Saves the current level in a numbered slot. Saved games are not
+	// written yet: the request is answered with a warning.
+	virtual void SaveGame(INT Position);
 	// Draws the game's own frame into the first viewport.
 	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
 

@@ -146,9 +146,10 @@ inline bool WriteUserIni(const std::string& Root, const std::vector<FIniSetting>
 }
 
 // Starts the real program headless in the test's home with Args, its output
-// dropped; its process id, or -1.
+// dropped (and its standard input from StdinFd when that is not -1); its
+// process id, or -1.
 inline pid_t Spawn(const std::string& Root, const std::vector<std::string>& Args,
-                   const std::string& Exe = ZR_KORRIN_EXE)
+                   const std::string& Exe = ZR_KORRIN_EXE, int StdinFd = -1)
 {
 	std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
 	                                "SDL_VIDEODRIVER=dummy"};
@@ -166,6 +167,8 @@ inline pid_t Spawn(const std::string& Root, const std::vector<std::string>& Args
 	posix_spawn_file_actions_init(&Actions);
 	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	if (StdinFd >= 0)
+		posix_spawn_file_actions_adddup2(&Actions, StdinFd, 0);
 	pid_t Pid = 0;
 	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
 	posix_spawn_file_actions_destroy(&Actions);

@@ -1,10 +1,13 @@
 // The dedicated server's start-up from its command line, on the real
 // program and the build's install tree: the start map when the command line
-// names none, a start URL that is not valid, the cheat-protection switch and
-// a missing package checksum database.
+// names none, a start URL that is not valid, the cheat-protection switch, a
+// missing package checksum database, and console lines on standard input.
+#include "KorrinProcess.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -110,4 +113,50 @@ TEST_F(ServerStartTest, AMissingChecksumDatabaseIsFatal)
 	EXPECT_EQ(Log.find("Game engine initialized"), std::string::npos) << Log;
 	ASSERT_TRUE(WIFEXITED(Status)) << Status;
 	EXPECT_EQ(WEXITSTATUS(Status), 1);
+}
+
+// With ServerReadsStdin the server answers console lines written to its
+// standard input (a line may arrive in pieces); EXIT ends it with status 0.
+TEST_F(ServerStartTest, AnswersConsoleLinesOnStandardInput)
+{
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "ServerReadsStdin", "True"}}));
+	int Pipe[2];
+	ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+	const pid_t Pid = ZrKorrin::Spawn(Root, {"SERVER", "TestMap", "-log"}, ZR_KORRIN_EXE, Pipe[0]);
+	close(Pipe[0]);
+	ASSERT_GT(Pid, 0);
+	std::string Log = WaitForLog(LogPath(), "Game engine initialized");
+	if (Log.find("Game engine initialized") == std::string::npos)
+	{
+		close(Pipe[1]);
+		StopKorrin(Pid);
+		FAIL() << Log;
+	}
+	auto Send = [&](const std::string& Text) {
+		return write(Pipe[1], Text.data(), Text.size()) == ssize_t(Text.size());
+	};
+	EXPECT_TRUE(Send("NAMECOUNT\r\nGETMAX"));
+	usleep(200000);
+	EXPECT_TRUE(Send("TICKRATE\n"));
+	Log = WaitForLog(LogPath(), "Name count is: ");
+	// The maximum tick rate comes after the name count, on a line of its own.
+	const std::regex Rate("\\n(\\w+: )?[0-9]+\\.[0-9]{6}\\r?\\n");
+	auto Answered = [&] {
+		const size_t Count = Log.find("Name count is: ");
+		return Count != std::string::npos && std::regex_search(Log.substr(Count), Rate);
+	};
+	for (int i = 0; i < 100 && !Answered(); i++)
+	{
+		usleep(100000);
+		Log = ReadFile(LogPath());
+	}
+	EXPECT_NE(Log.find("ServerReadsStdin: Setting stdin non-blocking."), std::string::npos) << Log;
+	EXPECT_TRUE(Answered()) << Log;
+	EXPECT_TRUE(Send("EXIT\n"));
+	const int Status = WaitForExit(Pid, 30);
+	close(Pipe[1]);
+	Log = ReadFile(LogPath());
+	EXPECT_NE(Log.find("Closing by request"), std::string::npos) << Log;
+	ASSERT_TRUE(WIFEXITED(Status)) << Status;
+	EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
 }

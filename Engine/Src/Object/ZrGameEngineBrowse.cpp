@@ -134,6 +134,8 @@ void UGameEngine::InitLocalPlayer(const FURL& URL)
 		MainMenuClass = MenuClass;
 	// 9.
 	InitAudio();
+	if (AudioDevice)
+		AudioDevice->SetViewport(Viewport);
 	// 10. The local player logs in to the level the start URL reached.
 	if (!Viewport->Actor)
 	{

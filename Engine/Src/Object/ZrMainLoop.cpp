@@ -5,6 +5,86 @@
 #include "ZrStats.h"
 
 #include <cmath>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+FStdinCommands::~FStdinCommands()
+{
+	if (Fd >= 0)
+		fcntl(Fd, F_SETFL, SavedFlags);
+}
+
+UBOOL FStdinCommands::Open(INT InFd)
+{
+	guard(FStdinCommands::Open);
+	GLog->Log(NAME_Init, TEXT("ServerReadsStdin: Setting stdin non-blocking."));
+	if (InFd == 0)
+		setvbuf(stdin, nullptr, _IONBF, 0);
+	const int Flags = fcntl(InFd, F_GETFL, 0);
+	if (Flags == -1)
+		return 0;
+	if (fcntl(InFd, F_SETFL, Flags | O_NONBLOCK) == -1)
+	{
+		GLog->Log(NAME_Warning, TEXT("Failed to set stdin non-blocking."));
+		return 0;
+	}
+	Fd = InFd;
+	SavedFlags = Flags;
+	bReading = 1;
+	return 1;
+	unguard;
+}
+
+void FStdinCommands::Poll(UEngine* Engine)
+{
+	guard(stdin_reading);
+	if (!bReading)
+		return;
+	ANSICHAR Buffer[128];
+	const ssize_t Count = read(Fd, Buffer, 127);
+	if (Count < 0)
+	{
+		const int Error = errno;
+		if (Error == EAGAIN || Error == EWOULDBLOCK || Error == EINTR)
+			return;
+		GLog->Logf(NAME_Warning, TEXT("read(stdin) failed! errno=%d"), Error);
+		bReading = 0;
+		return;
+	}
+	Feed(Buffer, INT(Count), Engine);
+	unguard;
+}
+
+void FStdinCommands::Feed(const ANSICHAR* Bytes, INT Count, UEngine* Engine)
+{
+	guard(FStdinCommands::Feed);
+	for (INT i = 0; i < Count; i++)
+	{
+		const BYTE Byte = BYTE(Bytes[i]);
+		if (Byte == '\r' || Byte == '\n')
+		{
+			if (bOverlong)
+				GLog->Logf(NAME_Warning, TEXT("A console line longer than %i characters was dropped"), INT(MAX_LINE));
+			else if (Line.Len() && Engine)
+				Engine->Exec(*Line, *GLog);
+			Line.Empty();
+			bOverlong = 0;
+			continue;
+		}
+		if (Byte == 0 || bOverlong)
+			continue;
+		if (Line.Len() >= MAX_LINE)
+		{
+			bOverlong = 1;
+			Line.Empty();
+			continue;
+		}
+		Line += FString::Chr(TCHAR(Byte));
+	}
+	unguard;
+}
 
 CMainLoop::CMainLoop(UEngine* InEngine, UBOOL InPumpAndThrottle)
     : Engine(InEngine), bPumpAndThrottle(InPumpAndThrottle)
@@ -35,6 +115,16 @@ CMainLoop::CMainLoop(UEngine* InEngine, UBOOL InPumpAndThrottle)
 	if (GIsBenchmarking)
 		appRandInit(0);
 	bRecordMovie = ParseParam(appCmdLine(), TEXT("RECORDMOVIE"));
+	// A dedicated server may take console commands on standard input.
+	if (!GIsClient && Engine->ServerReadsStdin)
+	{
+		Stdin = new FStdinCommands();
+		if (!Stdin->Open(0))
+		{
+			delete Stdin;
+			Stdin = nullptr;
+		}
+	}
 	unguard;
 }
 
@@ -45,6 +135,9 @@ void CMainLoop::RunLoop()
 		return;
 
 	GStats.Clear();
+
+	if (Stdin)
+		Stdin->Poll(Engine);
 
 	if (GIsBenchmarking)
 	{
@@ -155,6 +248,8 @@ CMainLoop::~CMainLoop()
 {
 	guard(CMainLoop::~CMainLoop);
 	GIsRunning = 0;
+	delete Stdin;
+	Stdin = nullptr;
 	if (GIsBenchmarking)
 		WriteBenchmarkResults();
 	BenchmarkStatLines.Empty();

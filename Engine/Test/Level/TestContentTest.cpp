@@ -155,13 +155,14 @@ TEST(TestContentChild, MapsAndClassesLoad)
 	EXPECT_NE(FindField<UFunction>(FindObject<UClass>(Game, TEXT("TestGame")), TEXT("InitGame")), nullptr);
 
 	// Entry: the level info, no builder brush (the game leaves it out), a
-	// player start.
+	// player start, the test game as default game type.
 	ULevel* Entry = LoadMap("Entry");
 	ASSERT_NE(Entry, nullptr);
 	ASSERT_GE(Entry->Actors.Num(), 3);
 	EXPECT_TRUE(Entry->Actors(0)->IsA(ALevelInfo::StaticClass()));
 	EXPECT_EQ(Entry->Actors(1), nullptr);
 	EXPECT_EQ(CountActors(Entry, TEXT("PlayerStart")), 1);
+	EXPECT_EQ(Narrow(*Entry->GetLevelInfo()->DefaultGameType), "TestGame.TestGame");
 
 	// TestMap: the zoned room with its zone info, the test game as default
 	// game type, one of each logging actor.

@@ -233,6 +233,47 @@ TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 
+// "open ?closed" typed at the console reaches the game engine's commands,
+// which record the travel on the viewport; the next tick aborts to the
+// entry level with no connection pending and gives the viewport a new
+// player there. The program goes on and ends on SIGTERM with status 0.
+TEST_F(KorrinWindow, TypedOpenClosedReturnsToTheEntryLevel)
+{
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	// As with the typed shot: a Return ends whatever part of a line the
+	// client missed, and the command is typed again, at most three times.
+	bool Returned = false;
+	for (int Try = 0; Try < 3 && !Returned; Try++)
+	{
+		if (Try > 0)
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "open ?closed"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		Returned = WaitFor([&] { return Logged("GP=FALSE"); }, 15);
+	}
+	ASSERT_TRUE(Returned) << Log();
+	ASSERT_TRUE(WaitFor(
+	    [&] {
+		    const std::string L = Log();
+		    const size_t Gp = L.find("GP=FALSE");
+		    return Gp != std::string::npos && L.find("Spawning new actor for Viewport", Gp) != std::string::npos;
+	    },
+	    15))
+	    << Log();
+	const std::string L = Log();
+	const size_t Abort = L.find("Lost the way: returning to the start map");
+	ASSERT_NE(Abort, std::string::npos) << L;
+	EXPECT_LT(Abort, L.find("GP=FALSE")) << L;
+	// The start map's own browse came first; the abort is the travel's.
+	EXPECT_LT(L.find("Browse: TestMap"), Abort) << L;
+	EXPECT_NE(L.find("?closed", L.find("Browse: TestMap") + 1), std::string::npos) << L;
+	EXPECT_EQ(Stop(), 0) << Log();
+}
+
 // Key bindings from the user's ini run their commands: a numbered shot
 // twice (two numbered files), a named shot twice (one file, replaced), and
 // an alias of two commands bound to a key.

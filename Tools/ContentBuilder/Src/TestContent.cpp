@@ -775,9 +775,13 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	FString Error;
 	UBOOL bOk = Context.MakeFolder(TEXT("Maps"));
 
-	// Entry: the unzoned room and a player start.
+	// Entry: the unzoned room and a player start; the test game logs the
+	// local player in when the client returns there.
 	if (ULevel* Entry = NewKitLevel(TEXT("Entry"), 0, Error))
+	{
+		Entry->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
 		bOk = SaveMap(Context, Entry, TEXT("Maps/Entry.krv")) && bOk;
+	}
 	else
 		bOk = 0;
 
