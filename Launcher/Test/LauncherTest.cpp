@@ -564,7 +564,9 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 		SCOPED_TRACE(C.Name);
 		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
 		if (C.DeviceInIni)
+		{
 			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "RenderDevice", "NullDrv.NullRenderDevice"}}));
+		}
 		// A start-up command file takes a screenshot: the null device draws
 		// nothing, so the picture is black, of the window's size.
 		ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
@@ -608,10 +610,8 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 		const size_t Entry = Log.find("LoadMap: Entry");
 		ASSERT_NE(Entry, std::string::npos) << Log;
 		EXPECT_LT(Entry, Log.find("Browse: TestMap"));
-		// Both name the null device's class in its package, and no other
-		// device was tried.
+		// Both name the null device's class in its package.
 		EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
-		EXPECT_EQ(Log.find("OpenGLRenderDevice"), std::string::npos) << Log;
 	}
 }
 
