@@ -224,6 +224,7 @@ TEST_F(KorrinWindow, TypedLineAndHUDMatchTheComputedFrame)
 	EXPECT_EQ(P.Width, 640);
 	EXPECT_EQ(P.Height, 480);
 	const FFrameComparison All = CompareFrame(P, Want);
+	std::cerr << "frame: " << All.Describe() << "\n";
 	EXPECT_TRUE(All.Passes()) << All.Describe();
 	// The comparison sees a wrong glyph and a wrong tile colour: a frame
 	// with another typed line, and one whose subtractive tile takes the
@@ -322,6 +323,7 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	const int PromptY = int(600 * TESTCONSOLE_PROMPT_Y_SHARE);
 	Want.LeaveOutRows(PromptY, PromptY + BLOCK_FONT_CELL_V);
 	const FFrameComparison All = CompareFrame(P, Want);
+	std::cerr << "frame: " << All.Describe() << "\n";
 	EXPECT_TRUE(All.Passes()) << All.Describe();
 	EXPECT_EQ(Stop(), 0) << Log();
 }
