@@ -35,8 +35,18 @@ struct FPicture
 		const std::string B = S.str();
 		if (B.size() < 54 || B[0] != 'B' || B[1] != 'M')
 			return false;
-		auto U32 = [&](size_t At) { uint32_t V; memcpy(&V, B.data() + At, 4); return V; };
-		auto U16 = [&](size_t At) { uint16_t V; memcpy(&V, B.data() + At, 2); return V; };
+		auto U32 = [&](size_t At)
+		{
+			uint32_t V;
+			memcpy(&V, B.data() + At, 4);
+			return V;
+		};
+		auto U16 = [&](size_t At)
+		{
+			uint16_t V;
+			memcpy(&V, B.data() + At, 2);
+			return V;
+		};
 		const uint32_t Offset = U32(10);
 		int32_t W, H;
 		memcpy(&W, B.data() + 18, 4);
@@ -85,12 +95,23 @@ inline void StyleTileColour(int Style, const FFixtureTexel& Texel, double Back, 
 		double V = S;
 		switch (Style)
 		{
-		case 3: V = S + D * (1.0 - S); break; // ONE, ONE_MINUS_SRC_COLOR
-		case 4: V = D * S + S * D; break;     // DST_COLOR, SRC_COLOR
-		case 5: V = S * A + D * (1.0 - A); break;
-		case 6: V = S * A + D; break;          // SRC_ALPHA, ONE
-		case 7: V = D * (1.0 - S); break;      // ZERO, ONE_MINUS_SRC_COLOR
-		default: break;                        // normal, masked (the texel's alpha passes 127)
+		case 3: // translucent: ONE, ONE_MINUS_SRC_COLOR
+			V = S + D * (1.0 - S);
+			break;
+		case 4: // modulated: DST_COLOR, SRC_COLOR
+			V = D * S + S * D;
+			break;
+		case 5: // alpha: SRC_ALPHA, ONE_MINUS_SRC_ALPHA
+			V = S * A + D * (1.0 - A);
+			break;
+		case 6: // additive: SRC_ALPHA, ONE
+			V = S * A + D;
+			break;
+		case 7: // subtractive: ZERO, ONE_MINUS_SRC_COLOR
+			V = D * (1.0 - S);
+			break;
+		default: // normal; masked: ONE, ZERO, and the texel's alpha passes 127
+			break;
 		}
 		Out[c] = std::clamp(V, 0.0, 1.0) * 255.0;
 	}
@@ -247,8 +268,9 @@ inline FFrameComparison CompareFrame(const FPicture& Picture, const FExpectedFra
 			if (Shown++ < 8)
 				R.Samples += "(" + std::to_string(x) + "," + std::to_string(y) + ") got " + std::to_string(Got[0]) +
 				             " " + std::to_string(Got[1]) + " " + std::to_string(Got[2]) + " want " +
-				             std::to_string(int(std::lround(Want[0]))) + " " + std::to_string(int(std::lround(Want[1]))) +
-				             " " + std::to_string(int(std::lround(Want[2]))) + "; ";
+				             std::to_string(int(std::lround(Want[0]))) + " " +
+				             std::to_string(int(std::lround(Want[1]))) + " " +
+				             std::to_string(int(std::lround(Want[2]))) + "; ";
 		}
 	return R;
 }
