@@ -552,56 +552,74 @@ TEST_F(LauncherRunTest, ProgramRunsAConsoleCommandAndLogsItsOutput)
 
 // A client makes its client and render device, loads the entry level, browses
 // to the start map, sets up its GUI controller and console, logs the local
-// player in and runs until SIGTERM ends it with status 0.
+// player in and runs until SIGTERM ends it with status 0. It needs no X
+// server: SDL's dummy video driver (the program's environment names no
+// display) and the null render device, chosen by the switch or by the ini.
 TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 {
-	// A start-up command file takes a screenshot: the null device draws
-	// nothing, so the picture is black, of the window's size.
-	ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
+	const struct
 	{
-		std::ofstream Out(User() + "Snap.txt");
-		Out << "shot Black\n";
-	}
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	const pid_t Pid = SpawnKorrin(Root, {"-NULLRENDER", "-log", "EXEC=Snap.txt"});
-	unsetenv("SDL_VIDEODRIVER");
-	ASSERT_GT(Pid, 0);
-	WaitForLog(User() + "Korrin.log", "Game engine initialized", 60);
-	const std::string Log = WaitForLog(User() + "Korrin.log", "Execing Snap.txt", 10);
-	usleep(300000);
-	const int Status = StopKorrin(Pid);
-	const std::string Shot = ReadFile(Root + "/xdg/zarnak-korrin/ScreenShots/Black.bmp");
-	ASSERT_GE(Shot.size(), 54u + 640u * 480u * 3u) << Log;
-	int32_t Width = 0, Height = 0;
-	memcpy(&Width, Shot.data() + 18, 4);
-	memcpy(&Height, Shot.data() + 22, 4);
-	EXPECT_EQ(Width, 640);
-	EXPECT_EQ(Height < 0 ? -Height : Height, 480);
-	EXPECT_EQ(Shot.find_first_not_of('\0', 54), std::string::npos) << "the picture is not black";
-	ASSERT_TRUE(WIFEXITED(Status)) << Status << Log;
-	EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
-	EXPECT_NE(Log.find("SDLClient initialized."), std::string::npos) << Log;
-	EXPECT_NE(Log.find("Browse: TestMap"), std::string::npos) << Log;
-	EXPECT_NE(Log.find("Game engine initialized"), std::string::npos) << Log;
-	EXPECT_NE(Log.find("TestGUIController InitializeController"), std::string::npos) << Log;
-	EXPECT_NE(Log.find("TestPlayerController InitInputSystem"), std::string::npos) << Log;
-	// The controller makes its input object when its viewport arrives: it is
-	// asked once per level it plays in, not once a frame.
-	auto Lines = [&](const std::string& What) {
-		size_t N = 0;
-		for (size_t At = Log.find(What); At != std::string::npos; At = Log.find(What, At + 1))
-			N++;
-		return N;
+		const char* Name;
+		std::vector<std::string> Args;
+		bool DeviceInIni;
+	} Cases[] = {
+	    {"-NULLRENDER", {"-NULLRENDER", "-log", "EXEC=Snap.txt"}, false},
+	    {"RenderDevice in the ini", {"-log", "EXEC=Snap.txt"}, true},
 	};
-	EXPECT_LE(Lines("TestPlayerController InitInputSystem"), Lines("LoadMap: ")) << Log;
-	EXPECT_EQ(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
-	EXPECT_EQ(Log.find("This program has no client"), std::string::npos) << Log;
-	// The entry level is loaded before the start map.
-	const size_t Entry = Log.find("LoadMap: Entry");
-	ASSERT_NE(Entry, std::string::npos) << Log;
-	EXPECT_LT(Entry, Log.find("Browse: TestMap"));
-	// -NULLRENDER names the null device's class in its package.
-	EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
+		if (C.DeviceInIni)
+		{
+			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "RenderDevice", "NullDrv.NullRenderDevice"}}));
+		}
+		// A start-up command file takes a screenshot: the null device draws
+		// nothing, so the picture is black, of the window's size.
+		ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);
+		{
+			std::ofstream Out(User() + "Snap.txt");
+			Out << "shot Black\n";
+		}
+		const pid_t Pid = ZrKorrin::Spawn(Root, C.Args);
+		ASSERT_GT(Pid, 0);
+		WaitForLog(User() + "Korrin.log", "Game engine initialized", 60);
+		const std::string Log = WaitForLog(User() + "Korrin.log", "Execing Snap.txt", 10);
+		usleep(300000);
+		const int Status = StopKorrin(Pid);
+		const std::string Shot = ReadFile(Root + "/xdg/zarnak-korrin/ScreenShots/Black.bmp");
+		ASSERT_GE(Shot.size(), 54u + 640u * 480u * 3u) << Log;
+		int32_t Width = 0, Height = 0;
+		memcpy(&Width, Shot.data() + 18, 4);
+		memcpy(&Height, Shot.data() + 22, 4);
+		EXPECT_EQ(Width, 640);
+		EXPECT_EQ(Height < 0 ? -Height : Height, 480);
+		EXPECT_EQ(Shot.find_first_not_of('\0', 54), std::string::npos) << "the picture is not black";
+		ASSERT_TRUE(WIFEXITED(Status)) << Status << Log;
+		EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
+		EXPECT_NE(Log.find("SDLClient initialized."), std::string::npos) << Log;
+		EXPECT_NE(Log.find("Browse: TestMap"), std::string::npos) << Log;
+		EXPECT_NE(Log.find("Game engine initialized"), std::string::npos) << Log;
+		EXPECT_NE(Log.find("TestGUIController InitializeController"), std::string::npos) << Log;
+		EXPECT_NE(Log.find("TestPlayerController InitInputSystem"), std::string::npos) << Log;
+		// The controller makes its input object when its viewport arrives: it
+		// is asked once per level it plays in, not once a frame.
+		auto Lines = [&](const std::string& What) {
+			size_t N = 0;
+			for (size_t At = Log.find(What); At != std::string::npos; At = Log.find(What, At + 1))
+				N++;
+			return N;
+		};
+		EXPECT_LE(Lines("TestPlayerController InitInputSystem"), Lines("LoadMap: ")) << Log;
+		EXPECT_EQ(Log.find("Could not spawn a GUI Controller!"), std::string::npos) << Log;
+		EXPECT_EQ(Log.find("This program has no client"), std::string::npos) << Log;
+		// The entry level is loaded before the start map.
+		const size_t Entry = Log.find("LoadMap: Entry");
+		ASSERT_NE(Entry, std::string::npos) << Log;
+		EXPECT_LT(Entry, Log.find("Browse: TestMap"));
+		// Both name the null device's class in its package.
+		EXPECT_EQ(Log.find("NullRenderDevice' failed"), std::string::npos) << Log;
+	}
 }
 
 // Without a console class in the ini the client stops with the console's

@@ -4,6 +4,8 @@
 // Keys come from xdotool, which reaches the display like any X client.
 #include <gtest/gtest.h>
 
+#include "ExpectedFrame.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -88,45 +91,6 @@ bool WaitFor(const std::function<bool()>& Ready, int Seconds)
 	return Ready();
 }
 
-// A 24- or 32-bit bottom-up BMP: its size and pixels (R, G, B per pixel,
-// top row first).
-struct FPicture
-{
-	int Width = 0, Height = 0;
-	std::vector<uint8_t> Rgb;
-	bool Read(const std::string& Path)
-	{
-		const std::string B = ReadText(Path);
-		if (B.size() < 54 || B[0] != 'B' || B[1] != 'M')
-			return false;
-		auto U32 = [&](size_t At) { uint32_t V; memcpy(&V, B.data() + At, 4); return V; };
-		auto U16 = [&](size_t At) { uint16_t V; memcpy(&V, B.data() + At, 2); return V; };
-		const uint32_t Offset = U32(10);
-		int32_t W, H;
-		memcpy(&W, B.data() + 18, 4);
-		memcpy(&H, B.data() + 22, 4);
-		const int Bits = U16(28);
-		if (W <= 0 || H == 0 || (Bits != 24 && Bits != 32))
-			return false;
-		const bool BottomUp = H > 0;
-		Width = W;
-		Height = H > 0 ? H : -H;
-		const size_t Bpp = Bits / 8, Row = (size_t(Width) * Bpp + 3) & ~size_t(3);
-		if (Offset + Row * Height > B.size())
-			return false;
-		Rgb.resize(size_t(Width) * Height * 3);
-		for (int y = 0; y < Height; y++)
-		{
-			const size_t Src = Offset + Row * size_t(BottomUp ? Height - 1 - y : y);
-			for (int x = 0; x < Width; x++)
-				for (int c = 0; c < 3; c++)
-					Rgb[(size_t(y) * Width + x) * 3 + c] = uint8_t(B[Src + x * Bpp + 2 - c]);
-		}
-		return true;
-	}
-	const uint8_t* At(int X, int Y) const { return &Rgb[(size_t(Y) * Width + X) * 3]; }
-};
-
 class KorrinWindow : public ::testing::Test
 {
 protected:
@@ -183,6 +147,30 @@ protected:
 		}
 		return false;
 	}
+	// The user's ini with a player name and the given input bindings.
+	void WriteUserIni(const std::string& Bindings)
+	{
+		ASSERT_EQ(system(("mkdir -p '" + User + "'").c_str()), 0);
+		std::ofstream Ini(User + "User.ini");
+		Ini << "[DefaultPlayer]\nName=Player\n[Engine.Input]\n" << Bindings;
+	}
+	// Presses Key (bound to a shot) until File appears in ScreenShots as a
+	// whole picture, read into Picture; a key pressed before the client
+	// reads the window is pressed again, at most three times. An earlier
+	// picture of that name is removed first.
+	bool PressUntilShot(const std::string& Key, const std::string& File, FPicture& Picture)
+	{
+		const std::string Shot = Shots + File;
+		unlink(Shot.c_str());
+		for (int Try = 0; Try < 3; Try++)
+		{
+			if (XDo(Disp, {"key", Key}) != 0)
+				return false;
+			if (WaitFor([&] { return Picture.Read(Shot); }, 10))
+				return true;
+		}
+		return false;
+	}
 	int Stop()
 	{
 		kill(Pid, SIGTERM);
@@ -193,43 +181,65 @@ protected:
 };
 } // namespace
 
-// The client starts on TestMap with its GUI controller, console and HUD,
-// the console takes a typed "shot" command, the picture shows the HUD, and
-// SIGTERM ends the program with status 0.
-TEST_F(KorrinWindow, StartsTypesAShotAndEndsOnTerm)
+// The client starts on TestMap with its GUI controller, console and HUD.
+// "hello" typed into the console and then F12 (bound to "shot Typed" in
+// the user's ini) give a picture that matches the frame computed from the
+// HUD's layout and the glyph table, and SIGTERM ends the program with
+// status 0.
+TEST_F(KorrinWindow, TypedLineAndHUDMatchTheComputedFrame)
 {
-	Start();
+	WriteUserIni("F12=shot Typed\n");
+	Start({"-windowed"});
 	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
 	std::string L = Log();
 	EXPECT_NE(L.find("Browse: TestMap"), std::string::npos) << L;
 	EXPECT_NE(L.find("TestGUIController InitializeController"), std::string::npos) << L;
 	EXPECT_NE(L.find("TestPlayerController InitInputSystem"), std::string::npos) << L;
-	// Let a few frames pass, put the pointer into the window and type.
+	// Let a few frames pass and put the pointer into the window.
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const std::string Shot = Shots + "Typed.bmp";
-	ASSERT_TRUE(TypeUntilShot("shot Typed", "Typed.bmp")) << Log();
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	FExpectedFrame Want(640, 480);
+	Want.DrawTestInterface(u"hello");
+	// On a loaded machine the first keys can reach the window before the
+	// client reads them: when the prompt line does not show "hello", it is
+	// cleared and typed again, at most three times.
+	const int PromptY = int(480 * TESTCONSOLE_PROMPT_Y_SHARE);
 	FPicture P;
-	ASSERT_TRUE(P.Read(Shot));
+	bool Typed = false;
+	for (int Try = 0; Try < 3 && !Typed; Try++)
+	{
+		for (int i = 0; Try > 0 && i < 12; i++)
+			ASSERT_EQ(XDo(Disp, {"key", "BackSpace"}), 0);
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "hello"}), 0);
+		// Two frames or more, so that the line is drawn before the shot.
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		ASSERT_TRUE(PressUntilShot("F12", "Typed.bmp", P)) << Log();
+		const FFrameComparison Line = CompareFrame(P, Want, 0, PromptY, 640, PromptY + BLOCK_FONT_CELL_V);
+		Typed = Line.Passes();
+		if (!Typed)
+			std::cerr << "prompt line, try " << Try << ": " << Line.Describe() << "\n";
+	}
+	EXPECT_TRUE(Typed) << "the prompt line never showed \"> hello\"";
 	EXPECT_EQ(P.Width, 640);
 	EXPECT_EQ(P.Height, 480);
-	// The HUD's grey back: a spot away from the tiles and the text.
-	const uint8_t* Back = P.At(600, 300);
-	for (int c = 0; c < 3; c++)
-		EXPECT_NEAR(Back[c], 128, 2) << "channel " << c;
-	// The first style tile (normal: the material's colour 200, 100, 50).
-	const uint8_t* Tile = P.At(16 + 32, 96 + 32);
-	EXPECT_NEAR(Tile[0], 200, 2);
-	EXPECT_NEAR(Tile[1], 100, 2);
-	EXPECT_NEAR(Tile[2], 50, 2);
-	// "Hello 0123" drew white pixels in its row.
-	int White = 0;
-	for (int y = 32; y < 48; y++)
-		for (int x = 16; x < 160; x++)
-			White += P.At(x, y)[0] > 240 && P.At(x, y)[1] > 240 && P.At(x, y)[2] > 240;
-	EXPECT_GT(White, 20);
+	const FFrameComparison All = CompareFrame(P, Want);
+	std::cerr << "frame: " << All.Describe() << "\n";
+	EXPECT_TRUE(All.Passes()) << All.Describe();
+	// The comparison sees a wrong glyph and a wrong tile colour: a frame
+	// with another typed line, and one whose subtractive tile takes the
+	// additive blend, do not match.
+	FExpectedFrame Other(640, 480);
+	Other.DrawTestInterface(u"hellp");
+	EXPECT_FALSE(CompareFrame(P, Other).Passes());
+	FExpectedFrame Swapped(640, 480);
+	Swapped.DrawTestInterface(u"hello");
+	double Additive[3];
+	StyleTileColour(6, FIXTURE_SOURCE_TEXEL, TESTHUD_BACK_GREY, Additive);
+	const float LastX = TESTHUD_TILE_X + TESTHUD_TILE_STEP * float(TESTHUD_LAST_STYLE - TESTHUD_FIRST_STYLE);
+	Swapped.Fill(LastX, TESTHUD_TILE_Y, LastX + TESTHUD_TILE_SIZE, TESTHUD_TILE_Y + TESTHUD_TILE_SIZE, Additive,
+	             EFramePixel::Tile);
+	EXPECT_FALSE(CompareFrame(P, Swapped).Passes());
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 
@@ -279,13 +289,8 @@ TEST_F(KorrinWindow, TypedOpenClosedReturnsToTheEntryLevel)
 // an alias of two commands bound to a key.
 TEST_F(KorrinWindow, BoundKeysTakeShots)
 {
-	ASSERT_EQ(system(("mkdir -p '" + User + "'").c_str()), 0);
-	{
-		std::ofstream Ini(User + "User.ini");
-		Ini << "[DefaultPlayer]\nName=Player\n"
-		    << "[Engine.Input]\nF12=shot Shot\nF11=shot\nF10=SnapTwice\n"
-		    << "Aliases[0]=(Alias=SnapTwice,Command=\"shot A|shot B\")\n";
-	}
+	WriteUserIni("F12=shot Shot\nF11=shot\nF10=SnapTwice\n"
+	             "Aliases[0]=(Alias=SnapTwice,Command=\"shot A|shot B\")\n");
 	Start();
 	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -351,15 +356,16 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	ASSERT_TRUE(P.Read(Shots + "Big.bmp"));
 	EXPECT_EQ(P.Width, 800);
 	EXPECT_EQ(P.Height, 600);
-	// The grey back and the first style tile at the places of the 640 x 480
-	// layout scaled by 1.25.
-	const uint8_t* Back = P.At(750, 375);
-	for (int c = 0; c < 3; c++)
-		EXPECT_NEAR(Back[c], 128, 2) << "channel " << c;
-	const uint8_t* Tile = P.At(60, 160);
-	EXPECT_NEAR(Tile[0], 200, 2);
-	EXPECT_NEAR(Tile[1], 100, 2);
-	EXPECT_NEAR(Tile[2], 50, 2);
+	// The HUD's layout scaled by 1.25; the prompt line shows an empty or a
+	// partly typed line, depending on the frame the shot was taken after,
+	// so its rows are left out.
+	FExpectedFrame Want(800, 600);
+	Want.DrawTestInterface(u"");
+	const int PromptY = int(600 * TESTCONSOLE_PROMPT_Y_SHARE);
+	Want.LeaveOutRows(PromptY, PromptY + BLOCK_FONT_CELL_V);
+	const FFrameComparison All = CompareFrame(P, Want);
+	std::cerr << "frame: " << All.Describe() << "\n";
+	EXPECT_TRUE(All.Passes()) << All.Describe();
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 

@@ -5,6 +5,7 @@
 // material and a circular fallback chain that the renderer must survive.
 #include "ContentBuilder.h"
 #include "Engine.h"
+#include "TestInterfaceLayout.h"
 
 namespace
 {
@@ -22,6 +23,11 @@ UTexture* Flat(UPackage* Pkg, const TCHAR* Name, FColor Color, INT Size = 4)
 	for (INT i = 0; i < Size * Size; i++)
 		appMemcpy(&M->DataArray(i * 4), &Color, 4);
 	return T;
+}
+
+FColor FixtureColor(const FFixtureTexel& T)
+{
+	return FColor(T.R, T.G, T.B, T.A);
 }
 
 template <class T> T* Make(UPackage* Pkg, const TCHAR* Name)
@@ -47,8 +53,8 @@ UBOOL appGenerateMaterialFixtures(const FContentContext& Context)
 	UTexture* Red = Flat(Pkg, TEXT("Red"), FColor(255, 0, 0, 255));
 	UTexture* Green = Flat(Pkg, TEXT("Green"), FColor(0, 255, 0, 255));
 	Flat(Pkg, TEXT("Blue"), FColor(0, 0, 255, 255));
-	UTexture* Source = Flat(Pkg, TEXT("Source"), FColor(200, 100, 50, 128));
-	UTexture* HalfAlpha = Flat(Pkg, TEXT("HalfAlpha"), FColor(255, 255, 255, 128));
+	UTexture* Source = Flat(Pkg, TEXT("Source"), FixtureColor(FIXTURE_SOURCE_TEXEL));
+	UTexture* HalfAlpha = Flat(Pkg, TEXT("HalfAlpha"), FixtureColor(FIXTURE_HALF_ALPHA_TEXEL));
 	UConstantColor* Constant = Make<UConstantColor>(Pkg, TEXT("ConstantBlue"));
 	Constant->Color = FColor(0, 0, 255, 255);
 

@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
+#include "TestInterfaceLayout.h"
 
 namespace
 {
@@ -180,12 +181,12 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		LetCanvas(A, C, CF.TextFont, 8).InstanceVar(ConsoleFont);
 		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
 		EmitPenColor(A, C, CF, 255, 255, 255, 255);
-		LetCanvas(A, C, CF.PenX, 4).FloatConst(8.f);
+		LetCanvas(A, C, CF.PenX, 4).FloatConst(TESTCONSOLE_PROMPT_X);
 		LetCanvas(A, C, CF.PenY, 4).Native(N_Multiply_FloatFloat);
 		CanvasMember(A, C, CF.ClipHeight, 4);
-		A.FloatConst(0.9f).EndParms();
+		A.FloatConst(TESTCONSOLE_PROMPT_Y_SHARE).EndParms();
 		A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText);
-		A.Native(N_Concat_StrStr).StringConst(TEXT("> ")).InstanceVar(Typed).EndParms();
+		A.Native(N_Concat_StrStr).StringConst(TESTCONSOLE_PROMPT).InstanceVar(Typed).EndParms();
 		A.Nothing().EndParms().EndSkip();
 		A.Bind(NoCanvas);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
@@ -238,7 +239,7 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	// Scale = Canvas.ClipWidth / 640.
 	A.Token(EX_Let).LocalVar(Scale).Native(N_Divide_FloatFloat);
 	CanvasMember(A, C, CF.ClipWidth, 4);
-	A.FloatConst(640.f).EndParms();
+	A.FloatConst(TESTHUD_BASE_WIDTH).EndParms();
 	auto DrawTile = [&](UProperty* Mat, FLOAT W, FLOAT H, FLOAT UL, FLOAT VL, UBOOL FullScreen)
 	{
 		A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawTile).InstanceVar(Mat);
@@ -256,29 +257,29 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	};
 	// The grey back: the whole canvas, normal style, mid grey.
 	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
-	EmitPenColor(A, C, CF, 128, 128, 128, 255);
+	EmitPenColor(A, C, CF, TESTHUD_BACK_GREY, TESTHUD_BACK_GREY, TESTHUD_BACK_GREY, 255);
 	LetCanvas(A, C, CF.PenX, 4).FloatConst(0.f);
 	LetCanvas(A, C, CF.PenY, 4).FloatConst(0.f);
-	DrawTile(Back, 0, 0, 16.f, 16.f, 1);
+	DrawTile(Back, 0, 0, TESTHUD_BACK_UL, TESTHUD_BACK_UL, 1);
 	// One 64 x 64 tile in each style 1-7, in a row at (16 + 80 i, 96).
 	EmitPenColor(A, C, CF, 255, 255, 255, 255);
-	for (INT Style = 1; Style <= 7; Style++)
+	for (INT Style = TESTHUD_FIRST_STYLE; Style <= TESTHUD_LAST_STYLE; Style++)
 	{
 		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(BYTE(Style));
 		LetCanvas(A, C, CF.PenX, 4);
-		Scaled(A, Scale, 16.f + 80.f * FLOAT(Style - 1));
+		Scaled(A, Scale, TESTHUD_TILE_X + TESTHUD_TILE_STEP * FLOAT(Style - TESTHUD_FIRST_STYLE));
 		LetCanvas(A, C, CF.PenY, 4);
-		Scaled(A, Scale, 96.f);
-		DrawTile(Tile, 64.f, 64.f, 64.f, 64.f, 0);
+		Scaled(A, Scale, TESTHUD_TILE_Y);
+		DrawTile(Tile, TESTHUD_TILE_SIZE, TESTHUD_TILE_SIZE, TESTHUD_TILE_UL, TESTHUD_TILE_UL, 0);
 	}
 	// "Hello 0123" at (16, 32), white, normal style.
 	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
 	LetCanvas(A, C, CF.TextFont, 8).InstanceVar(HUDFont);
 	LetCanvas(A, C, CF.PenX, 4);
-	Scaled(A, Scale, 16.f);
+	Scaled(A, Scale, TESTHUD_TEXT_X);
 	LetCanvas(A, C, CF.PenY, 4);
-	Scaled(A, Scale, 32.f);
-	A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).StringConst(TEXT("Hello 0123"));
+	Scaled(A, Scale, TESTHUD_TEXT_Y);
+	A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).StringConst(TESTHUD_TEXT);
 	A.Nothing().EndParms().EndSkip();
 	A.Bind(NoCanvas);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);

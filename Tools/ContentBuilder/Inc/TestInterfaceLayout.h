@@ -1,0 +1,50 @@
+// Where the test game's HUD and console draw, and the colours of the
+// fixture textures they draw with. The builders of TestHUD and TestConsole
+// write their script from these numbers, and the client's picture tests
+// compute the frame they expect from the same numbers, so the two cannot
+// drift apart.
+#pragma once
+
+#include "Core.h"
+
+// The HUD's layout is given for a canvas TESTHUD_BASE_WIDTH wide; every
+// position and size is multiplied by ClipWidth / TESTHUD_BASE_WIDTH. Text
+// is not scaled: its glyphs keep their size, only its pen moves.
+inline constexpr FLOAT TESTHUD_BASE_WIDTH = 640.f;
+
+// The grey back: "Materials.HalfAlpha" over the whole canvas in the normal
+// style, drawn in this grey; the HalfAlpha texel is white, so the back is
+// the grey itself.
+inline constexpr BYTE TESTHUD_BACK_GREY = 128;
+inline constexpr FLOAT TESTHUD_BACK_UL = 16.f;
+
+// One "Materials.Source" tile in each render style 1-7, in a row: style s
+// at (TILE_X + TILE_STEP * (s - 1), TILE_Y), TILE_SIZE square, the whole
+// texture (TILE_UL texels) across it, in white.
+inline constexpr FLOAT TESTHUD_TILE_X = 16.f;
+inline constexpr FLOAT TESTHUD_TILE_STEP = 80.f;
+inline constexpr FLOAT TESTHUD_TILE_Y = 96.f;
+inline constexpr FLOAT TESTHUD_TILE_SIZE = 64.f;
+inline constexpr FLOAT TESTHUD_TILE_UL = 64.f;
+inline constexpr INT TESTHUD_FIRST_STYLE = 1;
+inline constexpr INT TESTHUD_LAST_STYLE = 7;
+
+// The HUD's line of text, white, in "DefaultFont".
+inline constexpr FLOAT TESTHUD_TEXT_X = 16.f;
+inline constexpr FLOAT TESTHUD_TEXT_Y = 32.f;
+inline constexpr const TCHAR* TESTHUD_TEXT = TEXT("Hello 0123");
+
+// The console's prompt and typed line, white, in "DefaultFont": PROMPT
+// followed by the typed text at (PROMPT_X, ClipHeight * PROMPT_Y_SHARE).
+inline constexpr FLOAT TESTCONSOLE_PROMPT_X = 8.f;
+inline constexpr FLOAT TESTCONSOLE_PROMPT_Y_SHARE = 0.9f;
+inline constexpr const TCHAR* TESTCONSOLE_PROMPT = TEXT("> ");
+
+// The flat fixture textures of the "Materials" package (every texel the
+// same), as R, G, B, A.
+struct FFixtureTexel
+{
+	BYTE R, G, B, A;
+};
+inline constexpr FFixtureTexel FIXTURE_SOURCE_TEXEL = {200, 100, 50, 128};
+inline constexpr FFixtureTexel FIXTURE_HALF_ALPHA_TEXEL = {255, 255, 255, 128};
