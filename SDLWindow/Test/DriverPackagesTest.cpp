@@ -10,6 +10,7 @@
 #include "WindowTestSupport.h"
 
 #include "ZrConfigCacheIni.h"
+#include "ZrEngineTables.h"
 #include "ZrPackageFind.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,8 @@ TEST_F(DriverPackagesChild, LayoutsAndConfig)
 {
 	const char* Dir = getenv("ZR_DRIVERS_SYSTEM");
 	ASSERT_NE(Dir, nullptr);
-	WriteInstalled("Default.ini", GDriverIni);
-	WriteInstalled("DefUser.ini", "");
+	WriteInstalled("Korrin.ini", GDriverIni);
+	WriteInstalled("User.ini", "");
 	FConfigCacheIni* Cache = new FConfigCacheIni();
 	Cache->Init(TEXT("Korrin.ini"), TEXT("User.ini"), 0);
 	GConfig = Cache;
