@@ -17,6 +17,7 @@
 
 #include <stdlib.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +73,29 @@ T* DefaultsOf()
 	return static_cast<T*>(T::StaticClass()->GetDefaultObject());
 }
 
+// Every boolean row's C++ bit (found by its setter in a zeroed block) is
+// the word and bit the table gives.
+void ExpectBooleans(const FMemberTableInfo& T)
+{
+	for (INT i = 0; i < T.Count; i++)
+	{
+		if (T.Rows[i].Kind != EMemberKind::Bool)
+			continue;
+		const std::string Row = Narrow(T.ClassName) + "." + Narrow(T.Rows[i].Name);
+		ASSERT_NE(T.BoolSetters[i], nullptr) << Row;
+		std::vector<BYTE> Block(size_t(T.Size), 0);
+		T.BoolSetters[i](Block.data());
+		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, i);
+		DWORD Word = 0;
+		appMemcpy(&Word, Block.data() + Place.Offset, 4);
+		EXPECT_EQ(Word, 1u << Place.Bit) << Row;
+		INT Set = 0;
+		for (BYTE B : Block)
+			Set += B != 0;
+		EXPECT_EQ(Set, 1) << Row;
+	}
+}
+
 // The ini the child reads: one key of every kind in each device's section.
 const char* const GDriverIni = "[SDLDrv.SDLClient]\n"
                                "UseJoystick=True\n"
@@ -102,6 +126,21 @@ class DriverPackagesChild : public FIniTempHomeTest
 {
 };
 } // namespace
+
+TEST(DriverPackages, BooleansSitWhereTheTablesPutThem)
+{
+	const FMemberTableInfo* (*const Lists[])(INT&) = {&appSDLDrvMemberTables, &appOpenGLDrvMemberTables,
+	                                                  &appNullDrvMemberTables};
+	for (auto List : Lists)
+	{
+		INT Count = 0;
+		const FMemberTableInfo* Tables = List(Count);
+		for (INT t = 0; t < Count; t++)
+			ExpectBooleans(Tables[t]);
+	}
+	ExpectBooleans(appMemberTableInfo<URenderDevice>(TEXT("URenderDevice")));
+	ExpectBooleans(appMemberTableInfo<UClient>(TEXT("UClient")));
+}
 
 TEST(DriverPackages, LoadOverTheNativeClasses)
 {
