@@ -432,45 +432,67 @@ UBOOL appSaveViewportBitmap(UViewport* Viewport, const TCHAR* File);
 // Set by the screenshot command: the engine's next frame writes "Shot.bmp".
 extern UBOOL QueueScreenShot;
 
+// The viewport manager's rows. Engine, Viewports (the client's windows,
+// first one first), LastCurrent, PTextureDetail (the ETextureDetail
+// enumeration) and InteractionMaster (set by the game engine's start-up)
+// are native data script never reads. Each texture group's setting is a
+// byte of the enumeration over the first byte of its word (the group
+// "None" has a word but no setting).
+#define ZR_UCLIENT_MEMBERS(M)                                                                                          \
+	M(NATIVE, UEngine*, Engine, 1, 0, "")                                                                                 \
+	M(NATIVE, TArrayNoInit<UViewport*>, Viewports, 1, 0, "")                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, CaptureMouse, 1, CPF_Config, "")                                                                    \
+	M(BOOL, BITFIELD, ScreenFlashes, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, NoLighting, 1, CPF_Config, "")                                                                      \
+	M(BOOL, BITFIELD, Decals, 1, CPF_Config, "")                                                                          \
+	M(BOOL, BITFIELD, NoDynamicLights, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, NoFractalAnim, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, Coronas, 1, CPF_Config, "")                                                                         \
+	M(BOOL, BITFIELD, DecoLayers, 1, CPF_Config, "")                                                                      \
+	M(BOOL, BITFIELD, Projectors, 1, CPF_Config, "")                                                                      \
+	M(BOOL, BITFIELD, ReportDynamicUploads, 1, CPF_Config, "")                                                            \
+	M(BOOL, BITFIELD, WeatherEffects, 1, CPF_Config, "")                                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(INT, INT, WindowedViewportX, 1, CPF_Config, "")                                                                     \
+	M(INT, INT, WindowedViewportY, 1, CPF_Config, "")                                                                     \
+	M(INT, INT, FullscreenViewportX, 1, CPF_Config, "")                                                                   \
+	M(INT, INT, FullscreenViewportY, 1, CPF_Config, "")                                                                   \
+	M(INT, INT, MenuViewportX, 1, CPF_Config, "")                                                                         \
+	M(INT, INT, MenuViewportY, 1, CPF_Config, "")                                                                         \
+	M(FLOAT, FLOAT, Brightness, 1, CPF_Config, "")                                                                        \
+	M(FLOAT, FLOAT, Contrast, 1, CPF_Config, "")                                                                          \
+	M(FLOAT, FLOAT, Gamma, 1, CPF_Config, "")                                                                             \
+	M(NATIVE, DWORD, TextureDetailNone, 1, 0, "")                                                                         \
+	M(BYTE, BYTE, TextureDetailWorld, 1, CPF_Config, "ETextureDetail")                                                    \
+	M(NATIVE, BYTE, TextureDetailWorldPad, 3, 0, "")                                                                      \
+	M(BYTE, BYTE, TextureDetailPlayerSkin, 1, CPF_Config, "ETextureDetail")                                               \
+	M(NATIVE, BYTE, TextureDetailPlayerSkinPad, 3, 0, "")                                                                 \
+	M(BYTE, BYTE, TextureDetailWeaponSkin, 1, CPF_Config, "ETextureDetail")                                               \
+	M(NATIVE, BYTE, TextureDetailWeaponSkinPad, 3, 0, "")                                                                 \
+	M(BYTE, BYTE, TextureDetailTerrain, 1, CPF_Config, "ETextureDetail")                                                  \
+	M(NATIVE, BYTE, TextureDetailTerrainPad, 3, 0, "")                                                                    \
+	M(BYTE, BYTE, TextureDetailInterface, 1, CPF_Config, "ETextureDetail")                                                \
+	M(NATIVE, BYTE, TextureDetailInterfacePad, 3, 0, "")                                                                  \
+	M(BYTE, BYTE, TextureDetailRenderMap, 1, CPF_Config, "ETextureDetail")                                                \
+	M(NATIVE, BYTE, TextureDetailRenderMapPad, 3, 0, "")                                                                  \
+	M(BYTE, BYTE, TextureDetailLightmap, 1, CPF_Config, "ETextureDetail")                                                 \
+	M(NATIVE, BYTE, TextureDetailLightmapPad, 3, 0, "")                                                                   \
+	M(FLOAT, FLOAT, MinDesiredFrameRate, 1, CPF_Config, "")                                                               \
+	M(NATIVE, UViewport*, LastCurrent, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, ScaleHUDX, 1, CPF_Config, "")                                                                         \
+	M(FLOAT, FLOAT, AnimMeshDynamicLOD, 1, CPF_Config, "")                                                                \
+	M(FLOAT, FLOAT, DrawDistanceLOD, 1, CPF_Config, "")                                                                   \
+	M(NATIVE, UEnum*, PTextureDetail, 1, 0, "")                                                                           \
+	M(NATIVE, UInteractionMaster*, InteractionMaster, 1, 0, "")
+
 // The viewport manager: viewports and the display settings the renderer,
 // the texture code and the game read.
 class UClient : public UObject
 {
 	DECLARE_CLASS(UClient, UObject, CLASS_Abstract | CLASS_Config, Engine)
 public:
-	UEngine* Engine;
-	// Viewports: the client's windows, first one first.
-	TArrayNoInit<UViewport*> Viewports;
-	UBOOL CaptureMouse;
-	UBOOL ScreenFlashes;
-	UBOOL NoLighting;
-	UBOOL Decals;
-	UBOOL NoDynamicLights;
-	UBOOL NoFractalAnim;
-	UBOOL Coronas;
-	UBOOL DecoLayers;
-	UBOOL Projectors;
-	UBOOL ReportDynamicUploads;
-	UBOOL WeatherEffects;
-	INT WindowedViewportX;
-	INT WindowedViewportY;
-	INT FullscreenViewportX;
-	INT FullscreenViewportY;
-	INT MenuViewportX;
-	INT MenuViewportY;
-	FLOAT Brightness;
-	FLOAT Contrast;
-	FLOAT Gamma;
-	// One word per texture group; the setting is its first byte.
-	DWORD TextureDetails[LODSET_MAX];
-	FLOAT MinDesiredFrameRate;
-	UViewport* LastCurrent;
-	FLOAT ScaleHUDX;
-	FLOAT AnimMeshDynamicLOD;
-	FLOAT DrawDistanceLOD;
-	UEnum* PTextureDetail;
-	// Set by the game engine's start-up.
-	UInteractionMaster* InteractionMaster;
+	ZR_DECLARE_MEMBERS(ZR_UCLIENT_MEMBERS)
 
 	UClient();
 	// Declares the configuration keys and the ETextureDetail enumeration.
@@ -499,7 +521,11 @@ public:
 	// The LOD bias of a texture group: its setting minus the middle of the
 	// ETextureDetail range.
 	INT GetTextureLODBias(INT LODSet);
+	// The word of a texture group (0..LODSET_MAX-1) whose first byte is its
+	// setting.
+	DWORD& TextureDetailWord(INT LODSet);
 };
+ZR_MEMBER_TABLE(UClient, ZR_UCLIENT_MEMBERS, ZR_NO_EVENTS)
 
 // Render styles of canvas tiles and text (and of actors).
 enum ERenderStyle : BYTE

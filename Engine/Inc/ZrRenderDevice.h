@@ -11,6 +11,7 @@
 
 #include "Core.h"
 #include "ZrColor.h"
+#include "ZrMemberTable.h"
 #include "ZrRenderIdentity.h"
 
 class UViewport;
@@ -331,44 +332,39 @@ struct FRenderCaps
 	INT MergeTerrainBatches;
 };
 
-// A config property of a device class, declared in its static constructor
-// at the member's offset inside the defaults object, in Category.
-template <class T>
-void appDeclareDeviceProperty(UObject* Defaults, const void* Member, const TCHAR* Name, const TCHAR* Category)
-{
-	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
-	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
-	::new (P) T(EC_CppProperty, Offset, Category, CPF_Config);
-}
+// Configuration (category "Client"), from the concrete device's ini
+// section; no defaults in code. PrecacheRequested: set by a device that
+// dropped its cached resources; the engine's frame drawing precaches the
+// level and clears it. The Supports* capability flags are filled by the
+// concrete device (docs/ARCHITECTURE.md lists them). RenderDevicePad fills
+// the class to its pointer alignment, as C++ does, so that a device's own
+// rows start where C++ puts them.
+#define ZR_URENDERDEVICE_MEMBERS(M)                                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, HighDetailActors, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, SuperHighDetailActors, 1, CPF_Config, "")                                                        \
+	M(BOOL, BITFIELD, DetailTextures, 1, CPF_Config, "")                                                               \
+	M(BOOL, BITFIELD, UseCompressedLightmaps, 1, CPF_Config, "")                                                       \
+	M(BOOL, BITFIELD, UseStencil, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, Use16bit, 1, CPF_Config, "")                                                                     \
+	M(BOOL, BITFIELD, Use16bitTextures, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, LowQualityTerrain, 1, CPF_Config, "")                                                            \
+	M(BOOL, BITFIELD, SkyboxHack, 1, CPF_Config, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, TerrainLOD, 1, CPF_Config, "")                                                                         \
+	M(INT, UBOOL, PrecacheRequested, 1, CPF_Transient, "")                                                             \
+	M(INT, UBOOL, SupportsCubemaps, 1, CPF_Transient, "")                                                              \
+	M(INT, UBOOL, SupportsDecals, 1, CPF_Transient, "")                                                                \
+	M(INT, UBOOL, SupportsShadowBitmaps, 1, CPF_Transient, "")                                                         \
+	M(INT, UBOOL, SupportsIntroMovies, 1, CPF_Transient, "")                                                          \
+	M(NATIVE, INT, RenderDevicePad, 1, 0, "")
 
 class URenderDevice : public USubsystem
 {
 	DECLARE_CLASS(URenderDevice, USubsystem, CLASS_Abstract | CLASS_Config, Engine)
 
 public:
-	// Configuration (category "Client"), from the concrete device's ini
-	// section; no defaults in code. Each boolean has its own word.
-	UBOOL HighDetailActors;
-	UBOOL SuperHighDetailActors;
-	UBOOL DetailTextures;
-	UBOOL UseCompressedLightmaps;
-	UBOOL UseStencil;
-	UBOOL Use16bit;
-	UBOOL Use16bitTextures;
-	UBOOL LowQualityTerrain;
-	UBOOL SkyboxHack;
-	INT TerrainLOD;
-
-	// Set by a device that dropped its cached resources; the engine's frame
-	// drawing precaches the level and clears it.
-	UBOOL PrecacheRequested;
-	// Capability flags, filled by the concrete device (docs/ARCHITECTURE.md
-	// lists them).
-	UBOOL SupportsCubemaps;
-	UBOOL SupportsDecals;
-	UBOOL SupportsShadowBitmaps;
-	UBOOL SupportsIntroMovies;
+	ZR_DECLARE_MEMBERS(ZR_URENDERDEVICE_MEMBERS)
 
 	URenderDevice() {}
 	void StaticConstructor();
@@ -395,6 +391,7 @@ public:
 	virtual void SetEmulationMode(EHardwareEmulationMode /*Mode*/) {}
 	virtual FRenderCaps* GetRenderCaps() { return nullptr; }
 };
+ZR_MEMBER_TABLE(URenderDevice, ZR_URENDERDEVICE_MEMBERS, ZR_NO_EVENTS)
 
 /*-----------------------------------------------------------------------------
     What a render device asks of a viewport. The viewport class fills the

@@ -20,11 +20,14 @@ public:
 	virtual void SetEmulationMode(EHardwareEmulationMode) {}
 };
 
+// The render interface is native data script never reads.
+#define ZR_UNULLRENDERDEVICE_MEMBERS(M) M(NATIVE, FNullRenderInterface, RenderInterface, 1, 0, "")
+
 class UNullRenderDevice : public URenderDevice
 {
 	DECLARE_CLASS(UNullRenderDevice, URenderDevice, CLASS_Config, NullDrv)
 public:
-	FNullRenderInterface RenderInterface;
+	ZR_DECLARE_MEMBERS(ZR_UNULLRENDERDEVICE_MEMBERS)
 
 	UNullRenderDevice();
 	UBOOL Init() override;
@@ -37,5 +40,12 @@ public:
 	virtual UBOOL SupportsTextureFormat(INT /*Format*/) { return 1; }
 };
 
+ZR_MEMBER_TABLE(UNullRenderDevice, ZR_UNULLRENDERDEVICE_MEMBERS, ZR_NO_EVENTS)
+
 void RegisterNullDrvClasses();
 const FNativePackageInfo& appNullDrvPackageInfo();
+// The script classes of the package, super classes first: X(Class,
+// SuperClass). The content builder writes them into NullDrv.q from their
+// tables; the loader checks the loaded classes against the tables.
+#define ZR_NULLDRV_SCRIPT_CLASSES(X) X(UNullRenderDevice, URenderDevice)
+const FMemberTableInfo* appNullDrvMemberTables(INT& Count);

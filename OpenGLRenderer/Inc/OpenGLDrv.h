@@ -45,6 +45,11 @@ const FOpenGLPlatform& appOpenGLSDLPlatform();
 // Registers the package's native classes (each once).
 void RegisterOpenGLDrvClasses();
 const FNativePackageInfo& appOpenGLDrvPackageInfo();
+// The script classes of the package, super classes first: X(Class,
+// SuperClass). The content builder writes them into OpenGLDrv.q from
+// their tables; the loader checks the loaded classes against the tables.
+#define ZR_OPENGLDRV_SCRIPT_CLASSES(X) X(UOpenGLRenderDevice, URenderDevice)
+const FMemberTableInfo* appOpenGLDrvMemberTables(INT& Count);
 
 /*-----------------------------------------------------------------------------
     Entry points and extension groups.
@@ -702,50 +707,56 @@ private:
     The device.
 -----------------------------------------------------------------------------*/
 
+// Configuration (category "Options"), section OpenGLDrv.OpenGLRenderDevice;
+// then what is built with the device (the class defaults included), which
+// script never reads. ResourceHash: OPENGL_RESOURCE_HASH_SIZE buckets on the
+// heap. TextureUnitStates: the combiner values last sent to each texture
+// unit. StageCallsSent, StageCallsSuppressed: GL state calls
+// SetMaterialBlending sent and those it left out because the unit already
+// had the value (for the benchmarks).
+#define ZR_UOPENGLRENDERDEVICE_MEMBERS(M)                                                                              \
+	M(FLOAT, FLOAT, DetailTexMipBias, 1, CPF_Config, "")                                                               \
+	M(INT, INT, MaxTextureUnits, 1, CPF_Config, "")                                                                    \
+	M(INT, INT, AppleVA, 1, CPF_Config, "")                                                                            \
+	M(INT, INT, VARSize, 1, CPF_Config, "")                                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseTrilinear, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, UseVBO, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, UseVSync, 1, CPF_Config, "")                                                                     \
+	M(BOOL, BITFIELD, ReduceMouseLag, 1, CPF_Config, "")                                                               \
+	M(BOOL, BITFIELD, ForceCompression, 1, CPF_Config, "")                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, DesiredRefreshRate, 1, CPF_Config, "")                                                                 \
+	M(INT, INT, MultisampleBuffers, 1, CPF_Config, "")                                                                 \
+	M(INT, INT, MultisampleSamples, 1, CPF_Config, "")                                                                 \
+	M(INT, INT, MultisampleHint, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, LevelOfAnisotropy, 1, CPF_Config, "")                                                              \
+	M(NATIVE, FOpenGLRenderInterface*, RenderInterface, 1, 0, "")                                                      \
+	M(NATIVE, FOpenGLResource*, ResourceList, 1, 0, "")                                                                \
+	M(NATIVE, FOpenGLResource**, ResourceHash, 1, 0, "")                                                               \
+	M(NATIVE, FOpenGLVertexShader*, VertexShaders, 1, 0, "")                                                           \
+	M(NATIVE, FOpenGLVertexStream*, DynamicStream, 1, 0, "")                                                           \
+	M(NATIVE, FOpenGLIndexBuffer*, DynamicIndices, 1, 0, "")                                                           \
+	M(NATIVE, FQuadIndexBuffer*, QuadIndexBuffer, 1, 0, "")                                                            \
+	M(NATIVE, FDynVertStream*, DynamicVertices, 1, 0, "")                                                              \
+	M(NATIVE, UViewport*, LockedViewport, 1, 0, "")                                                                    \
+	M(NATIVE, INT, FrameCounter, 1, 0, "")                                                                             \
+	M(NATIVE, TArray<BYTE>, ScratchBuffer, 1, 0, "")                                                                   \
+	M(NATIVE, GLuint, BlankTexture, 1, 0, "")                                                                          \
+	M(NATIVE, INT, NumTextureUnits, 1, 0, "")                                                                          \
+	M(NATIVE, UBOOL, OldRadeonZBias, 1, 0, "")                                                                         \
+	M(NATIVE, UBOOL, ValidContext, 1, 0, "")                                                                           \
+	M(NATIVE, FRenderCaps, RenderCaps, 1, 0, "")                                                                       \
+	M(NATIVE, FOpenGLMaterialStateStage, TextureUnitStates, MAX_TEXTURE_STAGES, 0, "")                                 \
+	M(NATIVE, QWORD, StageCallsSent, 1, 0, "")                                                                         \
+	M(NATIVE, QWORD, StageCallsSuppressed, 1, 0, "")
+
 class UOpenGLRenderDevice : public URenderDevice
 {
 	DECLARE_CLASS(UOpenGLRenderDevice, URenderDevice, CLASS_Config, OpenGLDrv)
 
 public:
-	// Configuration (category "Options"), section OpenGLDrv.OpenGLRenderDevice.
-	FLOAT DetailTexMipBias;
-	INT MaxTextureUnits;
-	INT AppleVA;
-	INT VARSize;
-	UBOOL UseTrilinear;
-	UBOOL UseVBO;
-	UBOOL UseVSync;
-	UBOOL ReduceMouseLag;
-	UBOOL ForceCompression;
-	INT DesiredRefreshRate;
-	INT MultisampleBuffers;
-	INT MultisampleSamples;
-	INT MultisampleHint;
-	FLOAT LevelOfAnisotropy;
-
-	// Built with the device (the class defaults included).
-	FOpenGLRenderInterface* RenderInterface;
-	FOpenGLResource* ResourceList;
-	FOpenGLResource* ResourceHash[OPENGL_RESOURCE_HASH_SIZE];
-	FOpenGLVertexShader* VertexShaders;
-	FOpenGLVertexStream* DynamicStream;
-	FOpenGLIndexBuffer* DynamicIndices;
-	FQuadIndexBuffer* QuadIndexBuffer;
-	FDynVertStream* DynamicVertices;
-	UViewport* LockedViewport;
-	INT FrameCounter;
-	TArray<BYTE> ScratchBuffer;
-	GLuint BlankTexture;
-	INT NumTextureUnits;
-	UBOOL OldRadeonZBias;
-	UBOOL ValidContext;
-	FRenderCaps RenderCaps;
-	// The combiner values last sent to each texture unit.
-	FOpenGLMaterialStateStage TextureUnitStates[MAX_TEXTURE_STAGES];
-	// GL state calls SetMaterialBlending sent and those it left out because
-	// the unit already had the value (for the benchmarks).
-	QWORD StageCallsSent;
-	QWORD StageCallsSuppressed;
+	ZR_DECLARE_MEMBERS(ZR_UOPENGLRENDERDEVICE_MEMBERS)
 
 	// Marks every unit's record unknown, so that the next pass sends all.
 	void ResetTextureUnitStates();
@@ -801,3 +812,4 @@ public:
 	// state; tests bind against different fakes).
 	static void ResetBindings();
 };
+ZR_MEMBER_TABLE(UOpenGLRenderDevice, ZR_UOPENGLRENDERDEVICE_MEMBERS, ZR_NO_EVENTS)

@@ -44,6 +44,10 @@ const FOpenGLPlatform GSDLPlatform = {
     [](int Attribute, int Value) -> int { return SDL_GL_SetAttribute(static_cast<SDL_GLattr>(Attribute), Value); },
     []() { SDL_GL_SwapBuffers(); },
     [](const _WORD* R, const _WORD* G, const _WORD* B) -> int {
+	    // Without a video subsystem (a fatal start-up error shut it down
+	    // first) SDL would read its missing display: nothing to restore.
+	    if (!SDL_WasInit(SDL_INIT_VIDEO))
+		    return -1;
 	    // SDL takes non-const tables it does not write.
 	    return SDL_SetGammaRamp(const_cast<Uint16*>(R), const_cast<Uint16*>(G), const_cast<Uint16*>(B));
     },
@@ -140,8 +144,26 @@ const FNativeClassInfo GOpenGLDrvClasses[] = {
 
 } // namespace
 
+const FMemberTableInfo* appOpenGLDrvMemberTables(INT& Count)
+{
+#define ZR_OPENGLDRV_TABLE_ENTRY(TClass, TSuper) appMemberTableInfo<TClass>(TEXT(#TClass)),
+	static const FMemberTableInfo Tables[] = {ZR_OPENGLDRV_SCRIPT_CLASSES(ZR_OPENGLDRV_TABLE_ENTRY)};
+#undef ZR_OPENGLDRV_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
+}
+
+// The native layouts the loader checks OpenGLDrv.q's classes against.
+static void RegisterOpenGLDrvMemberTables()
+{
+	INT NumTables = 0;
+	const FMemberTableInfo* Tables = appOpenGLDrvMemberTables(NumTables);
+	appRegisterNativeMemberTables(TEXT("OpenGLDrv"), Tables, NumTables);
+}
+
 const FNativePackageInfo& appOpenGLDrvPackageInfo()
 {
+	RegisterOpenGLDrvMemberTables();
 	static const FNativePackageInfo Info = {TEXT("OpenGLDrv"), GOpenGLDrvClasses, ARRAY_COUNT(GOpenGLDrvClasses),
 	                                        nullptr, 0};
 	return Info;
@@ -151,6 +173,7 @@ void RegisterOpenGLDrvClasses()
 {
 	guard(RegisterOpenGLDrvClasses);
 	appRegisterLinkedPackage(TEXT("OpenGLDrv"));
+	RegisterOpenGLDrvMemberTables();
 	for (const FNativeClassInfo& C : GOpenGLDrvClasses)
 		C.StaticClass();
 	unguard;
@@ -159,20 +182,9 @@ void RegisterOpenGLDrvClasses()
 void UOpenGLRenderDevice::StaticConstructor()
 {
 	guard(UOpenGLRenderDevice::StaticConstructor);
-	appDeclareDeviceProperty<UFloatProperty>(this, &DetailTexMipBias, TEXT("DetailTexMipBias"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &MaxTextureUnits, TEXT("MaxTextureUnits"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &AppleVA, TEXT("AppleVA"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &VARSize, TEXT("VARSize"), TEXT("Options"));
-	appDeclareDeviceProperty<UBoolProperty>(this, &UseTrilinear, TEXT("UseTrilinear"), TEXT("Options"));
-	appDeclareDeviceProperty<UBoolProperty>(this, &UseVBO, TEXT("UseVBO"), TEXT("Options"));
-	appDeclareDeviceProperty<UBoolProperty>(this, &UseVSync, TEXT("UseVSync"), TEXT("Options"));
-	appDeclareDeviceProperty<UBoolProperty>(this, &ReduceMouseLag, TEXT("ReduceMouseLag"), TEXT("Options"));
-	appDeclareDeviceProperty<UBoolProperty>(this, &ForceCompression, TEXT("ForceCompression"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &DesiredRefreshRate, TEXT("DesiredRefreshRate"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleBuffers, TEXT("MultisampleBuffers"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleSamples, TEXT("MultisampleSamples"), TEXT("Options"));
-	appDeclareDeviceProperty<UIntProperty>(this, &MultisampleHint, TEXT("MultisampleHint"), TEXT("Options"));
-	appDeclareDeviceProperty<UFloatProperty>(this, &LevelOfAnisotropy, TEXT("LevelOfAnisotropy"), TEXT("Options"));
+	// The configuration rows load from the ini before OpenGLDrv.q gives the
+	// class its script side, which declares the same rows.
+	appDeclareConfigMembers(this);
 	GIsOpenGL = 1;
 	GIsPixomatic = 0;
 	SupportsCubemaps = 1;
@@ -190,8 +202,7 @@ UOpenGLRenderDevice::UOpenGLRenderDevice()
 {
 	RenderInterface = new FOpenGLRenderInterface(this);
 	ResourceList = nullptr;
-	for (FOpenGLResource*& Bucket : ResourceHash)
-		Bucket = nullptr;
+	ResourceHash = new FOpenGLResource*[OPENGL_RESOURCE_HASH_SIZE]();
 	VertexShaders = nullptr;
 	DynamicStream = nullptr;
 	DynamicIndices = nullptr;
@@ -206,6 +217,11 @@ UOpenGLRenderDevice::UOpenGLRenderDevice()
 	OldRadeonZBias = 0;
 	ValidContext = 0;
 	RenderCaps = FRenderCaps{1, 0, 1};
+	// The capabilities, also when the class defaults came from a package.
+	SupportsCubemaps = 1;
+	SupportsDecals = 1;
+	SupportsShadowBitmaps = 0;
+	SupportsIntroMovies = 0;
 }
 
 void UOpenGLRenderDevice::Destroy()
@@ -227,6 +243,8 @@ void UOpenGLRenderDevice::Destroy()
 	QuadIndexBuffer = nullptr;
 	delete DynamicVertices;
 	DynamicVertices = nullptr;
+	delete[] ResourceHash;
+	ResourceHash = nullptr;
 	ScratchBuffer.Empty();
 	Super::Destroy();
 	unguard;

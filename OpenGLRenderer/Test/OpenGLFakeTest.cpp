@@ -857,3 +857,14 @@ TEST_F(OpenGLFake, MultisampleAndItsHint)
 	EXPECT_FALSE(UOpenGLRenderDevice::SUPPORTS_GL_ARB_multisample);
 	EXPECT_FALSE(UOpenGLRenderDevice::SUPPORTS_GL_NV_multisample_filter_hint);
 }
+
+// A fatal start-up error shuts SDL's video down before the device restores
+// the gamma ramp: the SDL seam then answers a failure instead of reading
+// SDL's missing display.
+TEST(OpenGLSDLPlatform, GammaRampWithoutVideoFails)
+{
+	if (SDL_WasInit(SDL_INIT_VIDEO))
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	_WORD Ramp[256] = {};
+	EXPECT_NE(appOpenGLSDLPlatform().SetGammaRamp(Ramp, Ramp, Ramp), 0);
+}

@@ -41,24 +41,32 @@ FSDLJoysticks& appSDLJoysticks();
     USDLClient.
 -----------------------------------------------------------------------------*/
 
+// Configuration, section SDLDrv.SDLClient of the main ini.
+#define ZR_USDLCLIENT_MEMBERS(M)                                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseJoystick, 1, CPF_Config, "")                                                                  \
+	M(BOOL, BITFIELD, StartupFullscreen, 1, CPF_Config, "")                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, JoystickNumber, 1, CPF_Config, "")                                                                     \
+	M(INT, INT, JoystickHatNumber, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, ScaleJBX, 1, CPF_Config, "")                                                                       \
+	M(FLOAT, FLOAT, ScaleJBY, 1, CPF_Config, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, IgnoreHat, 1, CPF_Config, "")                                                                    \
+	M(BOOL, BITFIELD, IgnoreUngrabbedMouse, 1, CPF_Config, "")                                                         \
+	M(BOOL, BITFIELD, AllowUnicodeKeys, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, AllowCommandQKeys, 1, CPF_Config, "")                                                            \
+	M(BOOL, BITFIELD, MacFakeMouseButtons, 1, CPF_Config, "")                                                          \
+	M(BOOL, BITFIELD, MacKeepAllScreensOn, 1, CPF_Config, "")                                                          \
+	M(BOOL, BITFIELD, MacNativeTextToSpeech, 1, CPF_Config, "")                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STR, FStringNoInit, TextToSpeechFile, 1, CPF_Config, "")
+
 class USDLClient : public UClient, public FNotifyHook
 {
 	DECLARE_CLASS(USDLClient, UClient, CLASS_Transient | CLASS_Config, SDLDrv)
 public:
-	UBOOL UseJoystick;
-	UBOOL StartupFullscreen;
-	INT JoystickNumber;
-	INT JoystickHatNumber;
-	FLOAT ScaleJBX;
-	FLOAT ScaleJBY;
-	UBOOL IgnoreHat;
-	UBOOL IgnoreUngrabbedMouse;
-	UBOOL AllowUnicodeKeys;
-	UBOOL AllowCommandQKeys;
-	UBOOL MacFakeMouseButtons;
-	UBOOL MacKeepAllScreensOn;
-	UBOOL MacNativeTextToSpeech;
-	FStringNoInit TextToSpeechFile;
+	ZR_DECLARE_MEMBERS(ZR_USDLCLIENT_MEMBERS)
 
 	// The open joystick and what of it is used.
 	static void* Joystick;
@@ -84,6 +92,10 @@ public:
 	// The joystick part of Init, through the seam (tests run it alone).
 	void InitJoysticks();
 };
+// The notify hook's table lies between the client's data and its own rows:
+// script holds it as one native block.
+ZR_MEMBER_TABLE_AT(USDLClient, ZR_USDLCLIENT_MEMBERS, ZR_NO_EVENTS,
+                   ZrMemberLayout::AlignUp(INT(sizeof(UClient)), 8) + INT(sizeof(FNotifyHook)))
 
 /*-----------------------------------------------------------------------------
     USDLViewport.
@@ -98,25 +110,29 @@ enum ESDLModeFlags : DWORD
 	SDLMODE_OpenGL = 0x80,
 };
 
+// The window and the input state, native data script never reads. Input:
+// the code of each SDL key symbol (0: the symbol's own value), the typed
+// character that repeats while held, the hat direction held; PressedCodes:
+// the code each held SDL key symbol pressed, so that its release sends the
+// same code (a key-up carries no Unicode value).
+#define ZR_USDLVIEWPORT_MEMBERS(M)                                                                                     \
+	M(NATIVE, void*, NativeWindow, 1, 0, "")                                                                           \
+	M(NATIVE, DWORD, ModeFlags, 1, 0, "")                                                                              \
+	M(NATIVE, UBOOL, bMouseGrabbed, 1, 0, "")                                                                          \
+	M(NATIVE, BYTE, KeyTable, 512, 0, "")                                                                              \
+	M(NATIVE, INT, LastKeyChar, 1, 0, "")                                                                              \
+	M(NATIVE, _WORD, LastKeyUnicode, 1, 0, "")                                                                         \
+	M(NATIVE, DOUBLE, LastKeyTime, 1, 0, "")                                                                           \
+	M(NATIVE, UBOOL, bRepeatDelay, 1, 0, "")                                                                           \
+	M(NATIVE, INT, CurrentHatKey, 1, 0, "")                                                                            \
+	M(NATIVE, BYTE, PressedCodes, 512, 0, "")
+
 class USDLViewport : public UViewport
 {
 	DECLARE_WITHIN(USDLClient)
 	DECLARE_CLASS(USDLViewport, UViewport, CLASS_Transient | CLASS_Config, SDLDrv)
 public:
-	void* NativeWindow;
-	DWORD ModeFlags;
-	UBOOL bMouseGrabbed;
-	// Input: the code of each SDL key symbol (0: the symbol's own value),
-	// the typed character that repeats while held, the hat direction held.
-	BYTE KeyTable[512];
-	INT LastKeyChar;
-	_WORD LastKeyUnicode;
-	DOUBLE LastKeyTime;
-	UBOOL bRepeatDelay;
-	INT CurrentHatKey;
-	// The code each held SDL key symbol pressed, so that its release sends
-	// the same code (a key-up carries no Unicode value).
-	BYTE PressedCodes[512];
+	ZR_DECLARE_MEMBERS(ZR_USDLVIEWPORT_MEMBERS)
 
 	// The clock the key repeat reads (appSeconds; tests set their own).
 	static DOUBLE (*InputClock)();
@@ -165,6 +181,7 @@ public:
 	// The client this viewport belongs to.
 	USDLClient* GetClient() const;
 };
+ZR_MEMBER_TABLE(USDLViewport, ZR_USDLVIEWPORT_MEMBERS, ZR_NO_EVENTS)
 
 /*-----------------------------------------------------------------------------
     The package.
@@ -186,3 +203,10 @@ void sdl_atexit_handler();
 
 void RegisterSDLDrvClasses();
 const FNativePackageInfo& appSDLDrvPackageInfo();
+// The script classes of the package, super classes first: X(Class,
+// SuperClass). The content builder writes them into SDLDrv.q from their
+// tables; the loader checks the loaded classes against the tables.
+#define ZR_SDLDRV_SCRIPT_CLASSES(X)                                                                                    \
+	X(USDLClient, UClient)                                                                                             \
+	X(USDLViewport, UViewport)
+const FMemberTableInfo* appSDLDrvMemberTables(INT& Count);

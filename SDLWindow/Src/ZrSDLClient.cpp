@@ -35,14 +35,6 @@ public:
 	INT Axis(void* J, INT Index) override { return SDL_JoystickGetAxis(static_cast<SDL_Joystick*>(J), Index); }
 };
 
-template <class T>
-void DeclareSDLProperty(UObject* Defaults, const void* Member, const TCHAR* Name, const TCHAR* Category)
-{
-	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
-	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
-	::new (P) T(EC_CppProperty, Offset, Category, CPF_Config);
-}
 } // namespace
 
 FSDLJoysticks* GSDLJoysticks = nullptr;
@@ -83,22 +75,9 @@ void sdl_atexit_handler()
 void USDLClient::StaticConstructor()
 {
 	guard(USDLClient::StaticConstructor);
-	const TCHAR* Display = TEXT("Display");
-	const TCHAR* Stick = TEXT("Joystick");
-	DeclareSDLProperty<UBoolProperty>(this, &UseJoystick, TEXT("UseJoystick"), Display);
-	DeclareSDLProperty<UIntProperty>(this, &JoystickNumber, TEXT("JoystickNumber"), Stick);
-	DeclareSDLProperty<UIntProperty>(this, &JoystickHatNumber, TEXT("JoystickHatNumber"), Stick);
-	DeclareSDLProperty<UBoolProperty>(this, &StartupFullscreen, TEXT("StartupFullscreen"), Display);
-	DeclareSDLProperty<UFloatProperty>(this, &ScaleJBX, TEXT("ScaleJBX"), Stick);
-	DeclareSDLProperty<UFloatProperty>(this, &ScaleJBY, TEXT("ScaleJBY"), Stick);
-	DeclareSDLProperty<UBoolProperty>(this, &IgnoreHat, TEXT("IgnoreHat"), Stick);
-	DeclareSDLProperty<UBoolProperty>(this, &IgnoreUngrabbedMouse, TEXT("IgnoreUngrabbedMouse"), Display);
-	DeclareSDLProperty<UBoolProperty>(this, &AllowUnicodeKeys, TEXT("AllowUnicodeKeys"), Display);
-	DeclareSDLProperty<UBoolProperty>(this, &AllowCommandQKeys, TEXT("AllowCommandQKeys"), Display);
-	DeclareSDLProperty<UBoolProperty>(this, &MacFakeMouseButtons, TEXT("MacFakeMouseButtons"), Display);
-	DeclareSDLProperty<UBoolProperty>(this, &MacKeepAllScreensOn, TEXT("MacKeepAllScreensOn"), Display);
-	DeclareSDLProperty<UStrProperty>(this, &TextToSpeechFile, TEXT("TextToSpeechFile"), Display);
-	DeclareSDLProperty<UBoolProperty>(this, &MacNativeTextToSpeech, TEXT("MacNativeTextToSpeech"), Display);
+	// The configuration rows load from the ini before SDLDrv.q gives the
+	// class its script side, which declares the same rows.
+	appDeclareConfigMembers(this);
 	unguard;
 }
 

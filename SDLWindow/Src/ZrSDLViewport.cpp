@@ -449,8 +449,26 @@ const FNativeClassInfo GSDLDrvClasses[] = {
 };
 } // namespace
 
+const FMemberTableInfo* appSDLDrvMemberTables(INT& Count)
+{
+#define ZR_SDLDRV_TABLE_ENTRY(TClass, TSuper) appMemberTableInfo<TClass>(TEXT(#TClass)),
+	static const FMemberTableInfo Tables[] = {ZR_SDLDRV_SCRIPT_CLASSES(ZR_SDLDRV_TABLE_ENTRY)};
+#undef ZR_SDLDRV_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
+}
+
+// The native layouts the loader checks SDLDrv.q's classes against.
+static void RegisterSDLDrvMemberTables()
+{
+	INT NumTables = 0;
+	const FMemberTableInfo* Tables = appSDLDrvMemberTables(NumTables);
+	appRegisterNativeMemberTables(TEXT("SDLDrv"), Tables, NumTables);
+}
+
 const FNativePackageInfo& appSDLDrvPackageInfo()
 {
+	RegisterSDLDrvMemberTables();
 	static const FNativePackageInfo Info = {TEXT("SDLDrv"), GSDLDrvClasses, ARRAY_COUNT(GSDLDrvClasses), nullptr, 0};
 	return Info;
 }
@@ -459,6 +477,7 @@ void RegisterSDLDrvClasses()
 {
 	guard(RegisterSDLDrvClasses);
 	appRegisterLinkedPackage(TEXT("SDLDrv"));
+	RegisterSDLDrvMemberTables();
 	for (const FNativeClassInfo& C : GSDLDrvClasses)
 		C.StaticClass();
 	unguard;

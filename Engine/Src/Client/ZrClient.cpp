@@ -6,16 +6,6 @@
 
 namespace
 {
-template <class T, typename... A>
-void DeclareClientProperty(UObject* Defaults, const void* Member, const TCHAR* Name, const TCHAR* Category,
-                           A... Extra)
-{
-	UClass* Class = Defaults->GetClass();
-	T* P = static_cast<T*>(UObject::StaticAllocateObject(T::StaticClass(), Class, FName(Name), RF_Public));
-	const INT Offset = static_cast<INT>(static_cast<const BYTE*>(Member) - reinterpret_cast<const BYTE*>(Defaults));
-	::new (P) T(EC_CppProperty, Offset, Category, CPF_Config, Extra...);
-}
-
 INT GetClientLODBias(UClient* Client, INT LODSet)
 {
 	return Client ? Client->GetTextureLODBias(LODSet) : 0;
@@ -27,8 +17,17 @@ FLOAT Clamp(FLOAT V, FLOAT Lo, FLOAT Hi)
 }
 } // namespace
 
+namespace
+{
+// The enumeration the static constructor made: the class defaults a script
+// side gives hold no pointer to it.
+UEnum* GTextureDetailEnum = nullptr;
+} // namespace
+
 UClient::UClient()
 {
+	if (!PTextureDetail)
+		PTextureDetail = GTextureDetailEnum;
 	UTexture::__Client = this;
 	UTexture::GetTextureLODBias = &GetClientLODBias;
 }
@@ -44,46 +43,15 @@ void UClient::StaticConstructor()
 	// script side; the LOD bias reads it for as long as the program runs.
 	Details->AddToRoot();
 	PTextureDetail = Details;
+	GTextureDetailEnum = Details;
 
-	const TCHAR* Display = TEXT("Display");
-	const TCHAR* ClientCategory = TEXT("Client");
-	DeclareClientProperty<UBoolProperty>(this, &CaptureMouse, TEXT("CaptureMouse"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &ScreenFlashes, TEXT("ScreenFlashes"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &NoLighting, TEXT("NoLighting"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &Decals, TEXT("Decals"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &NoDynamicLights, TEXT("NoDynamicLights"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &NoFractalAnim, TEXT("NoFractalAnim"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &Coronas, TEXT("Coronas"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &DecoLayers, TEXT("DecoLayers"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &Projectors, TEXT("Projectors"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &ReportDynamicUploads, TEXT("ReportDynamicUploads"), Display);
-	DeclareClientProperty<UBoolProperty>(this, &WeatherEffects, TEXT("WeatherEffects"), Display);
-	DeclareClientProperty<UIntProperty>(this, &WindowedViewportX, TEXT("WindowedViewportX"), ClientCategory);
-	DeclareClientProperty<UIntProperty>(this, &WindowedViewportY, TEXT("WindowedViewportY"), ClientCategory);
-	DeclareClientProperty<UIntProperty>(this, &FullscreenViewportX, TEXT("FullscreenViewportX"), ClientCategory);
-	DeclareClientProperty<UIntProperty>(this, &FullscreenViewportY, TEXT("FullscreenViewportY"), ClientCategory);
-	DeclareClientProperty<UIntProperty>(this, &MenuViewportX, TEXT("MenuViewportX"), ClientCategory);
-	DeclareClientProperty<UIntProperty>(this, &MenuViewportY, TEXT("MenuViewportY"), ClientCategory);
-	DeclareClientProperty<UFloatProperty>(this, &Brightness, TEXT("Brightness"), Display);
-	DeclareClientProperty<UFloatProperty>(this, &Contrast, TEXT("Contrast"), Display);
-	DeclareClientProperty<UFloatProperty>(this, &Gamma, TEXT("Gamma"), Display);
-	static const TCHAR* const DetailKeys[LODSET_MAX] = {
-	    nullptr,
-	    TEXT("TextureDetailWorld"),
-	    TEXT("TextureDetailPlayerSkin"),
-	    TEXT("TextureDetailWeaponSkin"),
-	    TEXT("TextureDetailTerrain"),
-	    TEXT("TextureDetailInterface"),
-	    TEXT("TextureDetailRenderMap"),
-	    TEXT("TextureDetailLightmap"),
-	};
-	// Each key is a byte over the first byte (in memory) of its word.
-	for (INT i = 1; i < LODSET_MAX; i++)
-		DeclareClientProperty<UByteProperty>(this, &TextureDetails[i], DetailKeys[i], Display, Details);
-	DeclareClientProperty<UFloatProperty>(this, &MinDesiredFrameRate, TEXT("MinDesiredFrameRate"), Display);
-	DeclareClientProperty<UFloatProperty>(this, &ScaleHUDX, TEXT("ScaleHUDX"), Display);
-	DeclareClientProperty<UFloatProperty>(this, &AnimMeshDynamicLOD, TEXT("AnimMeshDynamicLOD"), Display);
-	DeclareClientProperty<UFloatProperty>(this, &DrawDistanceLOD, TEXT("DrawDistanceLOD"), Display);
+	// The configuration rows load from the ini before Engine.q gives the
+	// class its script side, which declares the same rows; the texture
+	// groups' settings are names of the enumeration.
+	appDeclareConfigMembers(this);
+	for (UField* F = GetClass()->Children; F; F = F->Next)
+		if (UByteProperty* P = Cast<UByteProperty>(F); P && appStrncmp(P->GetName(), TEXT("TextureDetail"), 13) == 0)
+			P->Enum = Details;
 	unguard;
 }
 
@@ -216,7 +184,20 @@ INT UClient::GetTextureLODBias(INT LODSet)
 	guard(UClient::GetTextureLODBias);
 	check(LODSet >= 0 && LODSet < LODSET_MAX);
 	check(PTextureDetail);
-	const INT Value = reinterpret_cast<const BYTE*>(&TextureDetails[LODSet])[0];
+	const INT Value = reinterpret_cast<const BYTE*>(&TextureDetailWord(LODSet))[0];
 	return Value - PTextureDetail->Names.Num() / 2;
 	unguard;
+}
+
+DWORD& UClient::TextureDetailWord(INT LODSet)
+{
+	// A setting's byte opens its word: the word starts at the byte.
+	static_assert(sizeof(TextureDetailWorld) + sizeof(TextureDetailWorldPad) == sizeof(DWORD), "one word per group");
+	BYTE* const Words[LODSET_MAX] = {
+	    reinterpret_cast<BYTE*>(&TextureDetailNone), &TextureDetailWorld,     &TextureDetailPlayerSkin,
+	    &TextureDetailWeaponSkin,                    &TextureDetailTerrain,   &TextureDetailInterface,
+	    &TextureDetailRenderMap,                     &TextureDetailLightmap,
+	};
+	check(LODSet >= 0 && LODSet < LODSET_MAX);
+	return *reinterpret_cast<DWORD*>(Words[LODSet]);
 }

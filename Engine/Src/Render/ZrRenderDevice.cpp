@@ -31,17 +31,9 @@ bool FShaderDeclaration::operator==(const FShaderDeclaration& Other) const
 void URenderDevice::StaticConstructor()
 {
 	guard(URenderDevice::StaticConstructor);
-	const TCHAR* C = TEXT("Client");
-	appDeclareDeviceProperty<UBoolProperty>(this, &HighDetailActors, TEXT("HighDetailActors"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &SuperHighDetailActors, TEXT("SuperHighDetailActors"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &DetailTextures, TEXT("DetailTextures"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &UseCompressedLightmaps, TEXT("UseCompressedLightmaps"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &UseStencil, TEXT("UseStencil"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bit, TEXT("Use16bit"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &Use16bitTextures, TEXT("Use16bitTextures"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &LowQualityTerrain, TEXT("LowQualityTerrain"), C);
-	appDeclareDeviceProperty<UBoolProperty>(this, &SkyboxHack, TEXT("SkyboxHack"), C);
-	appDeclareDeviceProperty<UIntProperty>(this, &TerrainLOD, TEXT("TerrainLOD"), C);
+	// The configuration rows load from the ini before any package gives the
+	// class its script side, which declares the same rows.
+	appDeclareConfigMembers(this);
 	unguard;
 }
 

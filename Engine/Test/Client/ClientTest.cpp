@@ -434,11 +434,11 @@ TEST_F(FClientTest, TheLODBiasIsTheSettingLessTheMiddle)
 {
 	ASSERT_NE(Client->PTextureDetail, nullptr);
 	EXPECT_EQ(Client->PTextureDetail->Names.Num(), 9);
-	EXPECT_EQ(Client->TextureDetails[0], 0u);
+	EXPECT_EQ(Client->TextureDetailWord(0), 0u);
 	EXPECT_EQ(Client->GetTextureLODBias(0), -4);
-	Client->TextureDetails[LODSET_World] = 4; // Normal
+	Client->TextureDetailWord(LODSET_World) = 4; // Normal
 	EXPECT_EQ(Client->GetTextureLODBias(LODSET_World), 0);
-	Client->TextureDetails[LODSET_Lightmap] = 8; // UltraLow
+	Client->TextureDetailWord(LODSET_Lightmap) = 8; // UltraLow
 	EXPECT_EQ(Client->GetTextureLODBias(LODSET_Lightmap), 4);
 	EXPECT_EQ(UTexture::__Client, static_cast<UClient*>(Client));
 }
@@ -530,7 +530,7 @@ TEST_F(FClientTest, TheLevelsOffsetLowersWorldTexturesOnly)
 	const UBOOL SavedEditor = GIsEditor;
 	// Every group at "Normal": no bias of the client's own.
 	for (INT i = 0; i < LODSET_MAX; i++)
-		Client->TextureDetails[i] = 4;
+		Client->TextureDetailWord(i) = 4;
 	EXPECT_EQ(Info->WorldTextureLODOffset, 0);
 	const struct
 	{
@@ -568,7 +568,7 @@ TEST_F(FClientTest, TheLevelsOffsetLowersWorldTexturesOnly)
 	// The client's bias and the offset add up.
 	UTexture* T = MakeGroupTexture(TEXF_RGBA8, 4, LODSET_World);
 	T->MaxLOD = 8;
-	Client->TextureDetails[LODSET_World] = 6; // Low: +2
+	Client->TextureDetailWord(LODSET_World) = 6; // Low: +2
 	Info->WorldTextureLODOffset = -3;
 	EXPECT_EQ(T->DefaultLOD(), 5);
 	// A second viewport whose player is in a level counts when the first

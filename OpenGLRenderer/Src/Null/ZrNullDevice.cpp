@@ -53,8 +53,26 @@ const FNativeClassInfo GNullDrvClasses[] = {
 };
 } // namespace
 
+const FMemberTableInfo* appNullDrvMemberTables(INT& Count)
+{
+#define ZR_NULLDRV_TABLE_ENTRY(TClass, TSuper) appMemberTableInfo<TClass>(TEXT(#TClass)),
+	static const FMemberTableInfo Tables[] = {ZR_NULLDRV_SCRIPT_CLASSES(ZR_NULLDRV_TABLE_ENTRY)};
+#undef ZR_NULLDRV_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
+}
+
+// The native layouts the loader checks NullDrv.q's classes against.
+static void RegisterNullDrvMemberTables()
+{
+	INT NumTables = 0;
+	const FMemberTableInfo* Tables = appNullDrvMemberTables(NumTables);
+	appRegisterNativeMemberTables(TEXT("NullDrv"), Tables, NumTables);
+}
+
 const FNativePackageInfo& appNullDrvPackageInfo()
 {
+	RegisterNullDrvMemberTables();
 	static const FNativePackageInfo Info = {TEXT("NullDrv"), GNullDrvClasses, ARRAY_COUNT(GNullDrvClasses), nullptr,
 	                                        0};
 	return Info;
@@ -64,6 +82,7 @@ void RegisterNullDrvClasses()
 {
 	guard(RegisterNullDrvClasses);
 	appRegisterLinkedPackage(TEXT("NullDrv"));
+	RegisterNullDrvMemberTables();
 	for (const FNativeClassInfo& C : GNullDrvClasses)
 		C.StaticClass();
 	unguard;

@@ -66,6 +66,10 @@ UBOOL appGenerateSplash(const FContentContext& Context);
 // the object system running with Core's classes registered and Engine's
 // not.
 UBOOL appGenerateBasePackages(const FContentContext& Context);
+// Writes "System/SDLDrv.q", "System/OpenGLDrv.q" and "System/NullDrv.q",
+// the devices' script classes, from their member tables over Engine's
+// script classes (made first when this run has not made them).
+UBOOL appGenerateDriverPackages(const FContentContext& Context);
 // Starts the object system for the generators (once; Core's classes only).
 void appStartContentObjects();
 

@@ -6,6 +6,9 @@
 // under the native classes' names, and bind to them when the game loads them.
 #include "ContentBuilder.h"
 #include "IpDrv.h"
+#include "NullDrv.h"
+#include "OpenGLDrv.h"
+#include "SDLDrv.h"
 #include "ScriptKit.h"
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
@@ -543,6 +546,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			for (INT k = 1; k < IK_MAX; k++)
 				Keys->Names.AddItem(FName(KeyNames[k]));
 		}
+	// The texture groups' detail settings, declared by the client's class.
+	for (INT i = 0; i < Builders.Num(); i++)
+		if (appStrcmp(Classes[i].Name, TEXT("UClient")) == 0 &&
+		    !Builders(i)->AddEnum(TEXT("ETextureDetail"),
+		                          {TEXT("UltraHigh"), TEXT("VeryHigh"), TEXT("High"), TEXT("Higher"), TEXT("Normal"),
+		                           TEXT("Lower"), TEXT("Low"), TEXT("VeryLow"), TEXT("UltraLow")}))
+		{
+			Error = Builders(i)->GetError();
+			return 0;
+		}
 	// The structs, inside the class the list names.
 #define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
 	{                                                                                                                  \
@@ -724,7 +737,105 @@ UBOOL BuildIpDrv(const FContentContext& Context, UBOOL& Made, FString& Error)
 	return SaveBase(Context, IpDrv, TEXT("System/IpDrv.q"), RF_Public);
 	unguard;
 }
+/*-----------------------------------------------------------------------------
+    The device packages: SDLDrv, OpenGLDrv and NullDrv over Engine's script
+    classes.
+-----------------------------------------------------------------------------*/
+
+// A class whose objects live in an outer of another class than its super
+// class's (C++ name, then the within class's C++ name).
+struct FWithinEntry
+{
+	const TCHAR* Class;
+	const TCHAR* Within;
+};
+const FWithinEntry GDriverWithins[] = {{TEXT("USDLViewport"), TEXT("USDLClient")}};
+
+UBOOL BuildDriverPackage(const FContentContext& Context, const TCHAR* PackageName, const FEngineClass* Classes,
+                         INT NumClasses, FString& Error)
+{
+	guard(BuildDriverPackage);
+	const FString Relative = FString::Printf(TEXT("System/%s.q"), PackageName);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, PackageName))
+		return SaveBase(Context, Existing, *Relative, RF_Public);
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, PackageName);
+	FTypeResolver Types(Package);
+	for (INT i = 0; i < NumClasses; i++)
+	{
+		const FEngineClass& C = Classes[i];
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super || !C.Table)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s or no table"), C.Name, C.Super);
+			return 0;
+		}
+		// The devices keep their settings in the main ini.
+		FScriptClassBuilder B(PackageName, C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError() || !AddInterfacePad(B, *C.Table, Types, Error) ||
+		    !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
+		    !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		for (const FWithinEntry& W : GDriverWithins)
+			if (appStrcmp(W.Class, C.Name) == 0)
+			{
+				UClass* Within = FindObject<UClass>(Package, W.Within + 1);
+				if (!Within)
+				{
+					Error = FString::Printf(TEXT("%s: no within class %s"), C.Name, W.Within);
+					return 0;
+				}
+				B.GetClass()->ClassWithin = Within;
+			}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, *Relative, RF_Public);
+	unguard;
+}
+
+// The script sides are made once per process; a later run saves them
+// again.
+UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
 } // namespace
+
+UBOOL appGenerateDriverPackages(const FContentContext& Context)
+{
+	guard(appGenerateDriverPackages);
+	if (!UObject::GetInitialized())
+	{
+		Context.Report->Log(TEXT("The object system is not running"));
+		return 0;
+	}
+	const FEngineClass SDLDrv[] = {ZR_SDLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	const FEngineClass OpenGLDrv[] = {ZR_OPENGLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	const FEngineClass NullDrv[] = {ZR_NULLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	FString Error;
+	// The devices' super classes are Engine's script classes: made here
+	// when the base packages were not written in this run.
+	const UBOOL Ok = Context.MakeFolder(TEXT("System")) &&
+	                 ((GCoreMade && GEngineMade) ||
+	                  (BuildCore(Context, GCoreMade, Error) && BuildEngine(Context, GEngineMade, Error))) &&
+	                 BuildDriverPackage(Context, TEXT("SDLDrv"), SDLDrv, INT(ARRAY_COUNT(SDLDrv)), Error) &&
+	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
+	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error);
+	if (!Ok)
+	{
+		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
+		return 0;
+	}
+	return 1;
+	unguard;
+}
 
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                                DWORD TopLevelFlags, UObject* Base)
@@ -783,12 +894,9 @@ UBOOL appGenerateBasePackages(const FContentContext& Context)
 		Context.Report->Log(TEXT("The object system is not running"));
 		return 0;
 	}
-	// The script sides are made once per process; a later run saves them
-	// again.
-	static UBOOL CoreMade = 0, EngineMade = 0, IpDrvMade = 0;
 	FString Error;
-	const UBOOL Ok = Context.MakeFolder(TEXT("System")) && BuildCore(Context, CoreMade, Error) &&
-	                 BuildEngine(Context, EngineMade, Error) && BuildIpDrv(Context, IpDrvMade, Error);
+	const UBOOL Ok = Context.MakeFolder(TEXT("System")) && BuildCore(Context, GCoreMade, Error) &&
+	                 BuildEngine(Context, GEngineMade, Error) && BuildIpDrv(Context, GIpDrvMade, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Base packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

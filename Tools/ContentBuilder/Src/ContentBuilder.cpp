@@ -20,6 +20,8 @@ namespace
 const FContentGenerator GGenerators[] = {
     {TEXT("splash"), TEXT("Help/KorrinLogo.bmp, the splash picture, and Help/Zarnak.bmp, the window icon"), &appGenerateSplash},
     {TEXT("packages"), TEXT("System/Core.q and System/Engine.q, the base script packages"), &appGenerateBasePackages},
+    {TEXT("drivers"), TEXT("System/SDLDrv.q, System/OpenGLDrv.q and System/NullDrv.q, the devices' script packages"),
+     &appGenerateDriverPackages},
 };
 
 // Whether Name is one of the comma-separated names in List.

@@ -235,7 +235,8 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 	// The fonts need the Engine classes, so they are written by a process
 	// of their own, as the build does.
 	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
-	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q", "/Textures/Fonts.qtx"})
+	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q", "/Textures/Fonts.qtx",
+	                         "/System/SDLDrv.q", "/System/OpenGLDrv.q", "/System/NullDrv.q"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;
