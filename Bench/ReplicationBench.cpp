@@ -502,15 +502,31 @@ BENCHMARK(BM_RepClientReceiveBaseline)->Unit(benchmark::kMicrosecond);
     A replicated call's round trip.
 -----------------------------------------------------------------------------*/
 
+// Counts the lines the two calls log where they run: "ClientPing %i" on
+// the client's copy, "ServerPing %i" on the server's actor.
+class FPingCounter : public FOutputDevice
+{
+public:
+	INT ClientPings = 0;
+	INT ServerPings = 0;
+	void Serialize(const TCHAR* V, EName) override
+	{
+		if (appStrncmp(V, TEXT("ClientPing "), 11) == 0)
+			ClientPings++;
+		else if (appStrncmp(V, TEXT("ServerPing "), 11) == 0)
+			ServerPings++;
+	}
+};
+
 void BM_RepCallRoundTrip(benchmark::State& State)
 {
 	FRepBenchWorld* W = nullptr;
 	UClass* Class = NetActorClass(State, W);
 	if (!Class)
 		return;
-	ZrBench::FNullOutput Null;
+	FPingCounter Pings;
 	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	GLog = &Pings;
 	FTestWire& Wire = W->Pair->Wire;
 	Wire.Queue.clear();
 	W->AsServer();
@@ -536,6 +552,8 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 		State.SkipWithError("the client did not get its copy");
 		return;
 	}
+	// Only the timed calls are counted.
+	Pings.ClientPings = Pings.ServerPings = 0;
 	INT Calls = 0;
 	for (auto _ : State)
 	{
@@ -558,6 +576,16 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	W->AsServer();
 	Wire.Queue.clear();
 	GLog = SavedLog;
+	// A figure is worth something only when every call ran on its far side.
+	State.counters["client_pings"] = Pings.ClientPings;
+	State.counters["server_pings"] = Pings.ServerPings;
+	if (Pings.ClientPings != Calls || Pings.ServerPings != Calls)
+	{
+		char Text[160];
+		snprintf(Text, sizeof(Text), "%i round trips, but ClientPing ran %i times and ServerPing %i times", Calls,
+		         Pings.ClientPings, Pings.ServerPings);
+		State.SkipWithError(Text);
+	}
 }
 BENCHMARK(BM_RepCallRoundTrip)->Unit(benchmark::kMicrosecond);
 } // namespace
