@@ -305,34 +305,33 @@ bool CanUnshare(std::string& Prefix)
 }
 
 // Runs a child scenario in a private network namespace when possible,
-// else directly on 127.0.0.1.
+// else directly on 127.0.0.1, in a fresh copy of this program either way.
+// The child is a plain Google Test run: it passed when it ended with 0
+// and reported its one test passed (a child that cannot do its part here
+// says why and is skipped).
 void RunScenario(const char* Child)
 {
 	std::string Prefix;
-	if (!getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix))
-	{
-		char Self[4096];
-		const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-		ASSERT_GT(N, 0);
-		Self[N] = 0;
-		const std::string Cmd = "ZR_PROBE_IN_NAMESPACE=1 " + Prefix + "'" + std::string(Self) +
-		                        "' --gtest_filter=" + Child + " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
-		FILE* P = popen(Cmd.c_str(), "r");
-		ASSERT_NE(P, nullptr);
-		std::string Out;
-		char Buf[4096];
-		size_t Got;
-		while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
-			Out.append(Buf, Got);
-		const int S = pclose(P);
-		// A child that cannot do its part here says why and is skipped.
-		if (Has(Out, "[  SKIPPED ] 1 test"))
-			GTEST_SKIP() << Out;
-		EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
-		EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
-		return;
-	}
-	EXPECT_EQ(ZrRunChildTest(Child, {}), ZrChildPassed);
+	const bool bNamespace = !getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix);
+	char Self[4096];
+	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+	ASSERT_GT(N, 0);
+	Self[N] = 0;
+	const std::string Cmd = (bNamespace ? "ZR_PROBE_IN_NAMESPACE=1 " + Prefix : std::string()) + "'" +
+	                        std::string(Self) + "' --gtest_filter=" + Child +
+	                        " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
+	FILE* P = popen(Cmd.c_str(), "r");
+	ASSERT_NE(P, nullptr);
+	std::string Out;
+	char Buf[4096];
+	size_t Got;
+	while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
+		Out.append(Buf, Got);
+	const int S = pclose(P);
+	if (Has(Out, "[  SKIPPED ] 1 test"))
+		GTEST_SKIP() << Out;
+	EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
+	EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
 }
 
 // The port: the ini's own in a private namespace, else a free one.
