@@ -524,9 +524,30 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	UClass* Class = NetActorClass(State, W);
 	if (!Class)
 		return;
+	// Named lines (the script log among them) pass to the log only once a
+	// system object exists; the benchmark has none, so it lets them pass
+	// while it counts. The traffic lines stay suppressed, as a shipped log
+	// configuration has them: the script's own line is part of the call.
 	FPingCounter Pings;
 	FOutputDevice* SavedLog = GLog;
 	GLog = &Pings;
+	const UBOOL SavedSysCreated = GSysCreated;
+	GSysCreated = 1;
+	const FName Traffic[] = {FName(NAME_DevNetTraffic), FName(NAME_DevNet)};
+	UBOOL SavedSuppressed[2];
+	for (INT i = 0; i < 2; i++)
+	{
+		SavedSuppressed[i] = FName::IsSuppressed(EName(Traffic[i].GetIndex()));
+		Traffic[i].SetFlags(RF_Suppress);
+	}
+	auto RestoreLog = [&]
+	{
+		GLog = SavedLog;
+		GSysCreated = SavedSysCreated;
+		for (INT i = 0; i < 2; i++)
+			if (!SavedSuppressed[i])
+				Traffic[i].ClearFlags(RF_Suppress);
+	};
 	FTestWire& Wire = W->Pair->Wire;
 	Wire.Queue.clear();
 	W->AsServer();
@@ -548,7 +569,7 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	Wire.Deliver();
 	if (!Copy)
 	{
-		GLog = SavedLog;
+		RestoreLog();
 		State.SkipWithError("the client did not get its copy");
 		return;
 	}
@@ -575,7 +596,7 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	Wire.Deliver();
 	W->AsServer();
 	Wire.Queue.clear();
-	GLog = SavedLog;
+	RestoreLog();
 	// A figure is worth something only when every call ran on its far side.
 	State.counters["client_pings"] = Pings.ClientPings;
 	State.counters["server_pings"] = Pings.ServerPings;
