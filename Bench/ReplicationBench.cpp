@@ -502,15 +502,52 @@ BENCHMARK(BM_RepClientReceiveBaseline)->Unit(benchmark::kMicrosecond);
     A replicated call's round trip.
 -----------------------------------------------------------------------------*/
 
+// Counts the lines the two calls log where they run: "ClientPing %i" on
+// the client's copy, "ServerPing %i" on the server's actor.
+class FPingCounter : public FOutputDevice
+{
+public:
+	INT ClientPings = 0;
+	INT ServerPings = 0;
+	void Serialize(const TCHAR* V, EName) override
+	{
+		if (appStrncmp(V, TEXT("ClientPing "), 11) == 0)
+			ClientPings++;
+		else if (appStrncmp(V, TEXT("ServerPing "), 11) == 0)
+			ServerPings++;
+	}
+};
+
 void BM_RepCallRoundTrip(benchmark::State& State)
 {
 	FRepBenchWorld* W = nullptr;
 	UClass* Class = NetActorClass(State, W);
 	if (!Class)
 		return;
-	ZrBench::FNullOutput Null;
+	// Named lines (the script log among them) pass to the log only once a
+	// system object exists; the benchmark has none, so it lets them pass
+	// while it counts. The traffic lines stay suppressed, as a shipped log
+	// configuration has them: the script's own line is part of the call.
+	FPingCounter Pings;
 	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	GLog = &Pings;
+	const UBOOL SavedSysCreated = GSysCreated;
+	GSysCreated = 1;
+	const FName Traffic[] = {FName(NAME_DevNetTraffic), FName(NAME_DevNet)};
+	UBOOL SavedSuppressed[2];
+	for (INT i = 0; i < 2; i++)
+	{
+		SavedSuppressed[i] = FName::IsSuppressed(EName(Traffic[i].GetIndex()));
+		Traffic[i].SetFlags(RF_Suppress);
+	}
+	auto RestoreLog = [&]
+	{
+		GLog = SavedLog;
+		GSysCreated = SavedSysCreated;
+		for (INT i = 0; i < 2; i++)
+			if (!SavedSuppressed[i])
+				Traffic[i].ClearFlags(RF_Suppress);
+	};
 	FTestWire& Wire = W->Pair->Wire;
 	Wire.Queue.clear();
 	W->AsServer();
@@ -532,10 +569,12 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	Wire.Deliver();
 	if (!Copy)
 	{
-		GLog = SavedLog;
+		RestoreLog();
 		State.SkipWithError("the client did not get its copy");
 		return;
 	}
+	// Only the timed calls are counted.
+	Pings.ClientPings = Pings.ServerPings = 0;
 	INT Calls = 0;
 	for (auto _ : State)
 	{
@@ -557,7 +596,17 @@ void BM_RepCallRoundTrip(benchmark::State& State)
 	Wire.Deliver();
 	W->AsServer();
 	Wire.Queue.clear();
-	GLog = SavedLog;
+	RestoreLog();
+	// A figure is worth something only when every call ran on its far side.
+	State.counters["client_pings"] = Pings.ClientPings;
+	State.counters["server_pings"] = Pings.ServerPings;
+	if (Pings.ClientPings != Calls || Pings.ServerPings != Calls)
+	{
+		char Text[160];
+		snprintf(Text, sizeof(Text), "%i round trips, but ClientPing ran %i times and ServerPing %i times", Calls,
+		         Pings.ClientPings, Pings.ServerPings);
+		State.SkipWithError(Text);
+	}
 }
 BENCHMARK(BM_RepCallRoundTrip)->Unit(benchmark::kMicrosecond);
 } // namespace

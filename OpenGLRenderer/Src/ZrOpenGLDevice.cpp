@@ -44,9 +44,10 @@ const FOpenGLPlatform GSDLPlatform = {
     [](int Attribute, int Value) -> int { return SDL_GL_SetAttribute(static_cast<SDL_GLattr>(Attribute), Value); },
     []() { SDL_GL_SwapBuffers(); },
     [](const _WORD* R, const _WORD* G, const _WORD* B) -> int {
-	    // Without a video subsystem (a fatal start-up error shut it down
-	    // first) SDL would read its missing display: nothing to restore.
-	    if (!SDL_WasInit(SDL_INIT_VIDEO))
+	    // SDL 1.2 reads its video device without checking for one: after
+	    // SDL_Quit (a fatal error's shutdown quits SDL before the devices
+	    // restore the gamma) or before a video mode there is no ramp to set.
+	    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetVideoSurface())
 		    return -1;
 	    // SDL takes non-const tables it does not write.
 	    return SDL_SetGammaRamp(const_cast<Uint16*>(R), const_cast<Uint16*>(G), const_cast<Uint16*>(B));

@@ -111,9 +111,12 @@ void UGlobalTempObjects::Serialize(FArchive& Ar)
 {
 	guard(UGlobalTempObjects::Serialize);
 	UObject::Serialize(Ar);
-	// A collection is about to decide what lives: the listed references are
-	// temporary and never keep anything.
-	if (!Ar.IsLoading() && !Ar.IsSaving() && GIsGarbageCollecting)
+	// A walk of references (the collector's marking pass among them) finds
+	// none here: the listed references are temporary and never keep
+	// anything, so they are cleared before the objects they name can be
+	// purged. (The purge itself comes after the marking pass, so waiting
+	// for it left the references pointing at freed objects.)
+	if (!Ar.IsLoading() && !Ar.IsSaving())
 		ClearReferences();
 	unguard;
 }

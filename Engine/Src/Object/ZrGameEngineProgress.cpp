@@ -57,6 +57,17 @@ void UGameEngine::PaintProgress(AVignette* Vignette, FLOAT Progress)
 	UViewport* Viewport = FirstViewportOf(Client);
 	if (!Viewport || !Viewport->Canvas || !Viewport->RenDev)
 		return;
+	// The game's own frame: Draw locks, clears, draws, flushes and unlocks
+	// the viewport itself. Locking around it would start a second frame on
+	// the same render interface inside the first, and the outer unlock would
+	// pop a state the inner one had already popped.
+	if (!Vignette)
+	{
+		Draw(Viewport, 1, nullptr, nullptr);
+		if (Viewport->PendingFrame)
+			Viewport->Present();
+		return;
+	}
 	if (!Viewport->Lock(nullptr, nullptr))
 		return;
 	// A viewport that locked without a render interface cannot be drawn.
@@ -70,13 +81,8 @@ void UGameEngine::PaintProgress(AVignette* Vignette, FLOAT Progress)
 	Canvas->Update();
 	// Depth and stencil only: the vignette draws over the previous frame.
 	RI->Clear(0, FColor(0, 0, 0, 0), 1, 1.f, 1, 0);
-	if (Vignette)
-	{
-		AVignetteEvents::DrawVignette_Parms Parms{Canvas, Progress};
-		appSendActorEvent(Vignette, ENGINE_DrawVignette, &Parms, 0);
-	}
-	else
-		Draw(Viewport, 1, nullptr, nullptr);
+	AVignetteEvents::DrawVignette_Parms Parms{Canvas, Progress};
+	appSendActorEvent(Vignette, ENGINE_DrawVignette, &Parms, 0);
 	if (Canvas->Batcher)
 		Canvas->Batcher->Flush();
 	Viewport->Unlock();

@@ -155,14 +155,15 @@ TEST(TestContentChild, MapsAndClassesLoad)
 	EXPECT_NE(FindField<UFunction>(FindObject<UClass>(Game, TEXT("TestGame")), TEXT("InitGame")), nullptr);
 
 	// Entry: the level info, no builder brush (the game leaves it out), a
-	// player start, the test game as default game type.
+	// player start; the test game logs in the player of a client waiting
+	// for a server.
 	ULevel* Entry = LoadMap("Entry");
 	ASSERT_NE(Entry, nullptr);
 	ASSERT_GE(Entry->Actors.Num(), 3);
 	EXPECT_TRUE(Entry->Actors(0)->IsA(ALevelInfo::StaticClass()));
+	EXPECT_EQ(Narrow(*Entry->GetLevelInfo()->DefaultGameType), "TestGame.TestGame");
 	EXPECT_EQ(Entry->Actors(1), nullptr);
 	EXPECT_EQ(CountActors(Entry, TEXT("PlayerStart")), 1);
-	EXPECT_EQ(Narrow(*Entry->GetLevelInfo()->DefaultGameType), "TestGame.TestGame");
 
 	// TestMap: the zoned room with its zone info, the test game as default
 	// game type, one of each logging actor.

@@ -120,3 +120,33 @@ TEST(GameEngine, ChecksumDatabaseTable)
 }
 
 
+
+// The holder of temporary objects keeps none alive: a collection clears
+// every listed reference during its marking pass and collects the object,
+// so a shared temporary is made again on its next use instead of being
+// used after the purge freed it.
+TEST(GameEngine, TemporaryObjectsAreClearedAndCollected)
+{
+	EnsureObjects();
+	UGlobalTempObjects* Saved = GGlobalTempObjects;
+	UGlobalTempObjects* Holder =
+	    ConstructObject<UGlobalTempObjects>(UGlobalTempObjects::StaticClass(), UObject::GetTransientPackage());
+	Holder->AddToRoot();
+	GGlobalTempObjects = Holder;
+	static UFinalBlend* Shared = nullptr;
+	Shared = nullptr;
+	UFinalBlend* First = appSharedTempObject(Shared, TEXT("TemporaryObjectsTestBlend"));
+	ASSERT_NE(First, nullptr);
+	EXPECT_EQ(appSharedTempObject(Shared, TEXT("TemporaryObjectsTestBlend")), First);
+	UObject::CollectGarbage(RF_Native);
+	EXPECT_EQ(Shared, nullptr);
+	EXPECT_EQ(FindObject<UFinalBlend>(UObject::GetTransientPackage(), TEXT("TemporaryObjectsTestBlend")), nullptr);
+	EXPECT_EQ(Holder->GlobalObjectRefs.Num(), 0);
+	// Made again on the next use.
+	UFinalBlend* Second = appSharedTempObject(Shared, TEXT("TemporaryObjectsTestBlend"));
+	ASSERT_NE(Second, nullptr);
+	EXPECT_EQ(Holder->GlobalObjectRefs.Num(), 1);
+	GGlobalTempObjects = Saved;
+	Holder->ClearReferences();
+	Holder->RemoveFromRoot();
+}

@@ -138,11 +138,15 @@ TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 		FLines Expected;
 	};
 	const FCase Cases[] = {
+	    // Draw locks and unlocks the viewport itself: no lock around it.
 	    {"without a vignette: the game's own frame",
-	     [](FHeadlessSetup&) {},
+	     [](FHeadlessSetup& X) { X.Viewport->PendingFrame = 1; },
 	     nullptr,
-	     {"Lock", "Update", "Clear color=0 depth=1:1.00 stencil=1:0", "Draw " + Viewport + " blit=1 hit=0", "Flush",
-	      "Unlock", "Present"}},
+	     {"Draw " + Viewport + " blit=1 hit=0", "Present"}},
+	    {"without a vignette, a frame Draw did not make is not presented",
+	     [](FHeadlessSetup& X) { X.Viewport->PendingFrame = 0; },
+	     nullptr,
+	     {"Draw " + Viewport + " blit=1 hit=0"}},
 	    {"with a vignette: only its drawing, over the last frame",
 	     [](FHeadlessSetup&) {},
 	     Vignette,
@@ -179,6 +183,7 @@ TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 		S->Viewport->LockAnswer = 1;
 		S->Viewport->LentInterface = &S->RI;
 		S->Canvas->Batcher = &S->Batcher;
+		S->Viewport->PendingFrame = 0;
 	}
 }
 

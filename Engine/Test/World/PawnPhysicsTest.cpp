@@ -613,6 +613,50 @@ TEST_F(FPawnPhysicsTest, RestDoesNotDriftAndRandomWalkStaysInside)
 	}
 }
 
+// A simulated pawn's received location: inside a wall it shrinks by one
+// unit once (while its radius is still the class default) and is placed
+// there unsmoothed with gravity suspended; in the open and moving it is put
+// 2 up with gravity back; in the open and still, gravity stays suspended.
+// The shrunk size stays.
+TEST_F(FPawnPhysicsTest, ReceivedLocationInAWallShrinksOnce)
+{
+	APawn* P = MakePawn(FVector(0, 0, Standing(FloorZ)), 0);
+	P->Role = ROLE_SimulatedProxy;
+	P->RemoteRole = ROLE_Authority;
+	P->Physics = PHYS_Walking;
+	const struct
+	{
+		const char* Name;
+		FVector Received, Velocity, Expected;
+		FLOAT Radius, Height;
+		UBOOL bSuspended;
+	} Cases[] = {
+	    {"into the wall", FVector(500, 0, 0), FVector(0, 0, 0), FVector(500, 0, 0), 21.f, 43.f, 1},
+	    {"deeper, shrunk already", FVector(505, 0, 0), FVector(100, 0, 0), FVector(505, 0, 0), 21.f, 43.f, 1},
+	    {"open and still", FVector(64, 0, 0), FVector(0, 0, 0), FVector(64, 0, 0), 21.f, 43.f, 1},
+	    // Within 4 units of where it was: no smoothing back towards it.
+	    {"open and moving", FVector(66, 0, 0), FVector(100, 0, 0), FVector(66, 0, 2), 21.f, 43.f, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		P->PreNetReceive();
+		P->Location = C.Received;
+		P->Velocity = C.Velocity;
+		P->PostNetReceive();
+		EXPECT_EQ(P->Location, C.Expected) << C.Name;
+		EXPECT_FLOAT_EQ(P->CollisionRadius, C.Radius) << C.Name;
+		EXPECT_FLOAT_EQ(P->CollisionHeight, C.Height) << C.Name;
+		EXPECT_EQ(P->bSimGravitySuspended != 0, C.bSuspended != 0) << C.Name;
+	}
+	// The server's own pawn is placed as any actor: no shrink.
+	APawn* Own = MakePawn(FVector(0, 64, Standing(FloorZ)), 0);
+	Own->PreNetReceive();
+	Own->Location = FVector(500, 64, 0);
+	Own->PostNetReceive();
+	EXPECT_EQ(Own->Location, FVector(500, 64, 0));
+	EXPECT_FLOAT_EQ(Own->CollisionRadius, 22.f);
+}
+
 // Hostile values from content, script or peers: each runs in a child with a
 // CPU limit and must leave the pawn finite.
 TEST_F(FPawnPhysicsTest, HostileValuesKeepTheStateFinite)

@@ -369,6 +369,34 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 
+// A fatal error once the client's render device exists (a start map whose
+// game class logs nobody in) ends the program with status 1 and the error's
+// text: the shutdown after the error quits SDL before the devices put the
+// gamma back, which must then leave SDL alone instead of crashing in it.
+TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
+{
+	Start({"TestMap?game=Engine.GameInfo"});
+	int Status = -2;
+	ASSERT_TRUE(WaitFor(
+	    [&]
+	    {
+		    int S = 0;
+		    if (waitpid(Pid, &S, WNOHANG) != Pid)
+			    return false;
+		    Status = WIFEXITED(S) ? WEXITSTATUS(S) : 128 + WTERMSIG(S);
+		    return true;
+	    },
+	    120))
+	    << Log();
+	Pid = -1;
+	const std::string L = Log();
+	EXPECT_EQ(Status, 1) << L;
+	EXPECT_NE(L.find("Could not log the local player in to TestMap.MyLevel"), std::string::npos) << L;
+	EXPECT_NE(L.find("Executing USDLClient::ShutdownAfterError"), std::string::npos) << L;
+	EXPECT_EQ(L.find("SIGSEGV"), std::string::npos) << L;
+	EXPECT_EQ(L.find("Game engine initialized"), std::string::npos) << L;
+}
+
 // With StartupFullscreen=True the client opens on the whole 1024 x 768
 // screen; "-windowed" opens a window of the windowed size instead.
 TEST_F(KorrinWindow, WindowedSwitchOpensAWindowDespiteAFullScreenStart)

@@ -775,8 +775,9 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	FString Error;
 	UBOOL bOk = Context.MakeFolder(TEXT("Maps"));
 
-	// Entry: the unzoned room and a player start; the test game logs the
-	// local player in when the client returns there.
+	// Entry: the unzoned room and a player start. A client logs its local
+	// player in here while it connects to a server (the net-browse map), so
+	// its game is the test game: the base GameInfo logs nobody in.
 	if (ULevel* Entry = NewKitLevel(TEXT("Entry"), 0, Error))
 	{
 		Entry->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");

@@ -205,12 +205,19 @@ public:
 	}
 };
 
-// Starts a program with HOME and XDG_DATA_HOME in Who's folder.
+// Starts a program with HOME and XDG_DATA_HOME in Who's folder, SDL's
+// dummy video driver unless Extra (more environment) names another.
 pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
-            const std::string& Stdout)
+            const std::string& Stdout, const std::vector<std::string>& Extra = {})
 {
 	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home", "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg",
-	                                "SDL_VIDEODRIVER=dummy", "PATH=/usr/bin:/bin"};
+	                                "PATH=/usr/bin:/bin"};
+	bool bVideo = false;
+	for (const std::string& E : Extra)
+		bVideo = bVideo || E.rfind("SDL_VIDEODRIVER=", 0) == 0;
+	if (!bVideo)
+		Env.push_back("SDL_VIDEODRIVER=dummy");
+	Env.insert(Env.end(), Extra.begin(), Extra.end());
 	std::vector<char*> Envp;
 	for (std::string& E : Env)
 		Envp.push_back(E.data());
@@ -299,34 +306,33 @@ bool CanUnshare(std::string& Prefix)
 }
 
 // Runs a child scenario in a private network namespace when possible,
-// else directly on 127.0.0.1.
+// else directly on 127.0.0.1, in a fresh copy of this program either way.
+// The child is a plain Google Test run: it passed when it ended with 0
+// and reported its one test passed (a child that cannot do its part here
+// says why and is skipped).
 void RunScenario(const char* Child)
 {
 	std::string Prefix;
-	if (!getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix))
-	{
-		char Self[4096];
-		const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-		ASSERT_GT(N, 0);
-		Self[N] = 0;
-		const std::string Cmd = "ZR_PROBE_IN_NAMESPACE=1 " + Prefix + "'" + std::string(Self) +
-		                        "' --gtest_filter=" + Child + " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
-		FILE* P = popen(Cmd.c_str(), "r");
-		ASSERT_NE(P, nullptr);
-		std::string Out;
-		char Buf[4096];
-		size_t Got;
-		while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
-			Out.append(Buf, Got);
-		const int S = pclose(P);
-		// A child that cannot do its part here says why and is skipped.
-		if (Has(Out, "[  SKIPPED ] 1 test"))
-			GTEST_SKIP() << Out;
-		EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
-		EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
-		return;
-	}
-	EXPECT_EQ(ZrRunChildTest(Child, {}), ZrChildPassed);
+	const bool bNamespace = !getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix);
+	char Self[4096];
+	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+	ASSERT_GT(N, 0);
+	Self[N] = 0;
+	const std::string Cmd = (bNamespace ? "ZR_PROBE_IN_NAMESPACE=1 " + Prefix : std::string()) + "'" +
+	                        std::string(Self) + "' --gtest_filter=" + Child +
+	                        " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
+	FILE* P = popen(Cmd.c_str(), "r");
+	ASSERT_NE(P, nullptr);
+	std::string Out;
+	char Buf[4096];
+	size_t Got;
+	while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
+		Out.append(Buf, Got);
+	const int S = pclose(P);
+	if (Has(Out, "[  SKIPPED ] 1 test"))
+		GTEST_SKIP() << Out;
+	EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
+	EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
 }
 
 // The port: the ini's own in a private namespace, else a free one.
@@ -686,6 +692,137 @@ TEST(NetProbeProcess, FixtureActorReplicatesWithLossAndLag)
 TEST(NetProbeProcess, FixtureActorReplicatesWithLossAndDuplicates)
 {
 	RunScenario("NetProbeProcessChild.FixtureActorReplicatesWithLossAndDuplicates");
+}
+
+namespace
+{
+// The virtual display of the client tests (cmake/XvfbFixture.sh) in a
+// folder of the test root, started in the test's own network namespace:
+// X's abstract sockets belong to the namespace they were made in.
+class FDisplay
+{
+public:
+	std::string Dir;
+	std::string Name;
+	explicit FDisplay(const FProcessRoot& R) : Dir(R.Root + "/xvfb")
+	{
+		if (system(("sh '" ZR_XVFB_FIXTURE "' start '" + Dir + "'").c_str()) != 0)
+			return;
+		std::istringstream In(ReadFile(Dir + "/display"));
+		std::string Number;
+		In >> Number;
+		if (!Number.empty())
+			Name = ":" + Number;
+	}
+	~FDisplay()
+	{
+		if (system(("sh '" ZR_XVFB_FIXTURE "' stop '" + Dir + "'").c_str()) != 0)
+			ADD_FAILURE() << "the virtual display did not stop";
+	}
+};
+
+// Ends a program with TERM; its exit status, or -1 when it had to be killed
+// after Seconds.
+int StopProgram(pid_t Pid, double Seconds)
+{
+	kill(Pid, SIGTERM);
+	for (int i = 0; i < int(Seconds * 10); i++)
+	{
+		int Status = 0;
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+		usleep(100000);
+	}
+	kill(Pid, SIGKILL);
+	WaitStatus(Pid);
+	return -1;
+}
+
+// The distinct values of the "Counter=%i" lines, which must never fall.
+int CounterRises(const std::string& Log, std::string& Fault)
+{
+	int Last = -1;
+	int Rises = 0;
+	for (const std::string& C : LinesWith(Log, "Counter="))
+	{
+		const int V = atoi(C.c_str() + 8);
+		if (V < Last)
+			Fault += C + " after Counter=" + std::to_string(Last) + "\n";
+		Rises += V > Last;
+		Last = V > Last ? V : Last;
+	}
+	return Rises;
+}
+} // namespace
+
+// The real game as the client, in place of the probe: a windowed Korrin on
+// the virtual display joins the fixture server, downloads NetFixture (its
+// ini does not name the ServerOnly folder), gets the fixture actor with a
+// rising Counter and its pings, and its own controller (bound to its
+// viewport) sends ServerMoveTo from PlayerTick twice a second.
+TEST(RealClientProcessChild, JoinsAndReplicates)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	FDisplay Display(R);
+	ASSERT_FALSE(Display.Name.empty()) << ReadFile(Display.Dir + "/xvfb.log");
+	ASSERT_TRUE(R.WriteIni("client", "Korrin.ini", Port, false));
+	// The system's GL libraries keep memory until exit: the display tests'
+	// suppressions, after whatever leak options the run has.
+	const char* Lsan = getenv("LSAN_OPTIONS");
+	const std::string LeakOptions = (Lsan && *Lsan ? std::string(Lsan) + ":" : std::string()) +
+	                                "suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0";
+	const pid_t Client =
+	    Spawn(R, "client", {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port) + "?Name=Client", "-log"},
+	          R.Root + "/client.out",
+	          {"DISPLAY=" + Display.Name, "SDL_VIDEODRIVER=x11",
+	           "LSAN_OPTIONS=" + LeakOptions});
+	ASSERT_GT(Client, 0);
+	auto ClientLog = [&] { return ReadFile(R.User("client") + "Korrin.log"); };
+	// Under the sanitizers on a loaded machine the client's start alone can
+	// take most of a minute: at most 150 s for three rising counters, a
+	// ping and three moves at the server.
+	std::string Fault;
+	for (int i = 0; i < 1500; i++)
+	{
+		const std::string Log = ClientLog();
+		if ((CounterRises(Log, Fault) >= 3 && Has(Log, "ClientPing ") &&
+		     LinesWith(Server.Log(), "ServerMoveTo ").size() >= 3) ||
+		    Has(Log, "Critical: ") || Has(Log, "Exit: Exiting") || waitpid(Client, nullptr, WNOHANG) == Client)
+			break;
+		usleep(100000);
+	}
+	const int ClientStatus = StopProgram(Client, 60.0);
+	const std::string Log = ClientLog();
+	const std::string ServerLog = Server.Log();
+	EXPECT_EQ(ClientStatus, 0) << Log;
+	EXPECT_TRUE(Has(Log, "PendingLevel received: CHALLENGE")) << Log;
+	EXPECT_TRUE(Has(Log, "Welcomed by server: WELCOME LEVEL=TestMap")) << Log;
+	EXPECT_TRUE(Has(Log, "Receiving package 'NetFixture'")) << Log;
+	EXPECT_TRUE(Has(ListFolder(R.Root + "/client/xdg/zarnak-korrin/Cache/"), ".qxx")) << Log;
+	EXPECT_TRUE(Has(Log, "Spawn NetFixtureActor ")) << Log;
+	EXPECT_EQ(Fault, "") << Log;
+	EXPECT_GE(CounterRises(Log, Fault), 3) << Log;
+	EXPECT_FALSE(LinesWith(Log, "ClientPing ").empty()) << Log;
+	// The server's controller for the client takes the client's viewport.
+	const std::vector<std::string> SetPlayer = LinesWith(Log, "TestPlayerController");
+	bool bViewport = false;
+	for (const std::string& L : SetPlayer)
+		bViewport = bViewport || (Has(L, " setplayer ") && Has(L, "Viewport"));
+	EXPECT_TRUE(bViewport) << Log;
+	EXPECT_TRUE(Has(ServerLog, "Join succeeded: Client")) << ServerLog;
+	EXPECT_GE(LinesWith(ServerLog, "ServerMoveTo ").size(), 3u) << ServerLog;
+	EXPECT_FALSE(Has(ServerLog, "Received unwanted function")) << ServerLog;
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(RealClientProcess, JoinsAndReplicates)
+{
+	RunScenario("RealClientProcessChild.JoinsAndReplicates");
 }
 
 TEST(NetProbeProcess, JoinWithPassword)
