@@ -445,7 +445,7 @@ UBOOL appForgetCachedPackage(const TCHAR* Filename, const FPackageSearchPaths& S
 	FConfigFile Index;
 	Index.Read(*IndexFile);
 	FConfigSection* Section = Index.FindSection(TEXT("Cache"));
-	if (Section && Section->Remove(Key) > 0)
+	if (Section && Section->Remove(*Key) > 0)
 	{
 		Index.Dirty = 1;
 		Index.Write(*IndexFile);

@@ -593,11 +593,21 @@ TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
 	EXPECT_TRUE(Has(Out, "Received invalid actor class")) << Out;
 	EXPECT_FALSE(Has(Out, "Spawn NetFixtureActor ")) << Out;
 	EXPECT_FALSE(Has(Out, "Counter=")) << Out;
-	EXPECT_TRUE(Status == 0 || Status == 1) << Status << "\n" << Out;
+	// The package is only linked while connecting, so the join itself
+	// succeeds; the refused class reads as None and the probe goes on.
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
 	EXPECT_TRUE(Has(Out, "Object subsystem successfully closed.")) << Out;
 	const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
+	EXPECT_TRUE(Has(Out, "Removing a refused package from the cache: ../Cache/")) << Out;
 	EXPECT_FALSE(Has(ListFolder(Cache), ".qxx")) << ListFolder(Cache);
 	EXPECT_FALSE(Has(ReadFile(Cache + "cache.ini"), "=NetFixture.q")) << ReadFile(Cache + "cache.ini");
+	EXPECT_TRUE(Server.Alive());
+
+	// Nothing usable stayed behind: the next join fetches the package again.
+	const std::string Again = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
+	EXPECT_EQ(Status, 0) << Again;
+	EXPECT_TRUE(Has(Again, "Receiving package 'NetFixture'")) << Again;
 	EXPECT_TRUE(Server.Alive());
 }
 
