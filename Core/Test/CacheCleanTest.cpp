@@ -145,7 +145,8 @@ TEST_F(CacheCleanTest, ForgetsARefusedCachedPackageOnly)
 		    << "[Cache]\n0000000A0000000B0000000C0000000D-2=Refused.q\n00000001000000020000000300000004=Kept.q\n";
 		const UBOOL Removed = appForgetCachedPackage(C.Filename, Settings(u"../Cache", u".uxx", 0));
 		EXPECT_EQ(Removed != 0, C.Gone != nullptr);
-		for (const char* Name : {"0000000A0000000B0000000C0000000D-2.uxx", "Other.txt", "Dir.uxx/Inner.uxx", "cache.ini"})
+		for (const char* Name :
+		     {"0000000A0000000B0000000C0000000D-2.uxx", "Other.txt", "Dir.uxx/Inner.uxx", "cache.ini"})
 			EXPECT_EQ(Exists(Cache() + Name), !(C.Gone && std::string(C.Gone) == Name)) << Name;
 		EXPECT_TRUE(Exists(Root + "/xdg/zarnak-korrin/System/Keep.uxx"));
 		std::ifstream In(Cache() + "cache.ini", std::ios::binary);
