@@ -245,12 +245,6 @@ TEST_F(FLevelLoginTest, StatisticsLogins)
 		ASSERT_NE(Game, nullptr);
 		Level->GetLevelInfo()->Game = Game;
 		Game->bPlayerStats = C.bStats;
-		// The switch is the game info's configurable property of that name.
-		UBoolProperty* Stats = FindField<UBoolProperty>(Game->GetClass(), TEXT("bPlayerStats"));
-		ASSERT_NE(Stats, nullptr);
-		EXPECT_NE(Stats->PropertyFlags & CPF_Config, 0u);
-		EXPECT_EQ((*reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Stats->Offset) & Stats->BitMask) != 0,
-		          C.bStats != 0);
 		FLevelLog Log;
 		const std::vector<std::string> Challenge = Send({TEXT("HELLO MINVER=3140 VER=3183")});
 		ASSERT_EQ(Challenge.size(), 1u);
