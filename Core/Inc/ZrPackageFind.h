@@ -142,3 +142,12 @@ inline UBOOL appFindUntrustedPackageFile(const TCHAR* In, const FGuid* Guid, TCH
 void appCleanFileCache(const FPackageSearchPaths& Settings);
 // The same with GPackageSearchPaths (the system settings).
 void appCleanFileCache();
+
+// Forgets a downloaded package that can never load (its script code was
+// refused): when Filename is a file of the cache folder with the cache
+// extension, the file is deleted and its record leaves the "Cache" section
+// of the folder's cache.ini (read fresh from disk and replaced whole).
+// Anything else is left alone; true when a cache file was removed.
+UBOOL appForgetCachedPackage(const TCHAR* Filename, const FPackageSearchPaths& Settings);
+// The same with GPackageSearchPaths (the system settings).
+UBOOL appForgetCachedPackage(const TCHAR* Filename);

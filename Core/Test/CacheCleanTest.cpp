@@ -110,3 +110,48 @@ TEST_F(CacheCleanTest, UsesTheSystemSettingsAndLeavesTheInstallation)
 	EXPECT_TRUE(Exists(Root + "/install/Cache/Shipped.uxx"));
 	EXPECT_TRUE(Exists(Root + "/install/Cache/Shipped.tmp"));
 }
+
+// A cached download whose code was refused leaves the cache: its file and
+// its cache.ini record go, the other records stay, and nothing outside the
+// cache folder or without the cache extension is ever removed.
+TEST_F(CacheCleanTest, ForgetsARefusedCachedPackageOnly)
+{
+	struct FCase
+	{
+		const char* What;
+		const char16_t* Filename;
+		// The file (in the per-user cache, relative to it) that must go.
+		const char* Gone;
+	};
+	const FCase Cases[] = {
+	    {"a cache file", u"../Cache/0000000A0000000B0000000C0000000D-2.uxx", "0000000A0000000B0000000C0000000D-2.uxx"},
+	    {"the extension in another case", u"../Cache/0000000A0000000B0000000C0000000D-2.UXX", nullptr},
+	    {"a package of the search paths", u"../System/Keep.uxx", nullptr},
+	    {"a file in a folder of the cache", u"../Cache/Dir.uxx/Inner.uxx", nullptr},
+	    {"a path that leaves the cache", u"../Cache/../System/Keep.uxx", nullptr},
+	    {"another extension", u"../Cache/Other.txt", nullptr},
+	    {"the cache index itself", u"../Cache/cache.ini", nullptr},
+	    {"no name", nullptr, nullptr},
+	};
+	MakeFolders();
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		PutAged(Cache() + "0000000A0000000B0000000C0000000D-2.uxx", 1);
+		PutAged(Cache() + "Other.txt", 1);
+		PutAged(Cache() + "Dir.uxx/Inner.uxx", 1);
+		PutAged(Root + "/xdg/zarnak-korrin/System/Keep.uxx", 1);
+		std::ofstream(Cache() + "cache.ini", std::ios::binary | std::ios::trunc)
+		    << "[Cache]\n0000000A0000000B0000000C0000000D-2=Refused.q\n00000001000000020000000300000004=Kept.q\n";
+		const UBOOL Removed = appForgetCachedPackage(C.Filename, Settings(u"../Cache", u".uxx", 0));
+		EXPECT_EQ(Removed != 0, C.Gone != nullptr);
+		for (const char* Name :
+		     {"0000000A0000000B0000000C0000000D-2.uxx", "Other.txt", "Dir.uxx/Inner.uxx", "cache.ini"})
+			EXPECT_EQ(Exists(Cache() + Name), !(C.Gone && std::string(C.Gone) == Name)) << Name;
+		EXPECT_TRUE(Exists(Root + "/xdg/zarnak-korrin/System/Keep.uxx"));
+		std::ifstream In(Cache() + "cache.ini", std::ios::binary);
+		const std::string Index((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(Index.find("0000000A0000000B0000000C0000000D-2=") == std::string::npos, C.Gone != nullptr) << Index;
+		EXPECT_NE(Index.find("00000001000000020000000300000004=Kept.q"), std::string::npos) << Index;
+	}
+}

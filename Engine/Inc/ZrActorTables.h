@@ -763,6 +763,8 @@
 	M(BOOL, BITFIELD, bIdleHoldMatch, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bIdleHoldScript, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bTeamGame, 1, 0, "")                                                                             \
+	/* The game keeps player statistics: logins need a statistics login. */                                            \
+	M(BOOL, BITFIELD, bPlayerStats, 1, CPF_Config, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \

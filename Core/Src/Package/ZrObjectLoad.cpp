@@ -278,7 +278,14 @@ void UObject::EndLoad()
 				{
 					FString Why;
 					if (!VerifyScript(static_cast<UStruct*>(Obj), &Why))
+					{
+						// A downloaded package whose code is refused can
+						// never load: it leaves the cache, so that the next
+						// connect fetches it again instead of failing.
+						if (ULinkerLoad* Linker = Obj->GetLinker())
+							appForgetCachedPackage(*Linker->Filename);
 						appThrowf(TEXT("%s: bad script code: %s"), *Obj->GetFullName(), *Why);
+					}
 				}
 			}
 			for (INT i = 0; i < Loaded.Num(); i++)

@@ -423,3 +423,38 @@ void appCleanFileCache()
 {
 	appCleanFileCache(GPackageSearchPaths);
 }
+
+UBOOL appForgetCachedPackage(const TCHAR* Filename, const FPackageSearchPaths& Settings)
+{
+	guard(appForgetCachedPackage);
+	FString Folder;
+	const FString& Ext = Settings.CacheExt;
+	if (!Filename || Ext.Len() == 0 || !CacheFolder(Settings.CachePath, Folder))
+		return 0;
+	const FString Path(Filename);
+	const FString Prefix = Folder + TEXT("/");
+	if (Path.Len() <= Prefix.Len() + Ext.Len() || appStrncmp(*Path, *Prefix, Prefix.Len()) != 0)
+		return 0;
+	const FString Name = Path.Mid(Prefix.Len());
+	if (!appIsBarePackageName(*Name) || appStrcmp(*Name.Right(Ext.Len()), *Ext) != 0)
+		return 0;
+	GLog->Logf(TEXT("Removing a refused package from the cache: %s"), *Path);
+	GFileManager->Delete(*Path);
+	const FString Key = Name.Left(Name.Len() - Ext.Len());
+	const FString IndexFile = Prefix + TEXT("cache.ini");
+	FConfigFile Index;
+	Index.Read(*IndexFile);
+	FConfigSection* Section = Index.FindSection(TEXT("Cache"));
+	if (Section && Section->Remove(*Key) > 0)
+	{
+		Index.Dirty = 1;
+		Index.Write(*IndexFile);
+	}
+	return 1;
+	unguard;
+}
+
+UBOOL appForgetCachedPackage(const TCHAR* Filename)
+{
+	return appForgetCachedPackage(Filename, GPackageSearchPaths);
+}

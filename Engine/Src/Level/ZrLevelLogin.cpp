@@ -35,14 +35,12 @@ enum : INT
 };
 
 // Whether the level's game keeps player statistics (and so wants
-// statistics logins): the game class's boolean "bPlayerStats" (a script
-// property, usually configured), off when the class has none.
+// statistics logins): its configurable bPlayerStats.
 UBOOL PlayerStatsOf(ULevel* Level)
 {
 	ALevelInfo* Info = Level->GetLevelInfo();
 	AGameInfo* Game = Info ? Info->Game : nullptr;
-	UBoolProperty* Prop = Game ? FindField<UBoolProperty>(Game->GetClass(), TEXT("bPlayerStats")) : nullptr;
-	return Prop && (*reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Prop->Offset) & Prop->BitMask);
+	return Game && Game->bPlayerStats;
 }
 
 // A fresh 32-bit challenge from the system's random source.

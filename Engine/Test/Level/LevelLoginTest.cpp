@@ -217,21 +217,6 @@ TEST_F(FLevelLoginTest, NetSpeedAuthUserFlagAndBadBoy)
 		EXPECT_EQ(L.find("hidden"), std::string::npos) << L;
 }
 
-namespace
-{
-// A game class with the statistics switch (a script property).
-UClass* StatsGameClass()
-{
-	if (UClass* Existing = FindObject<UClass>(ANY_PACKAGE, TEXT("StatsTestGame")))
-		return Existing;
-	FScriptClassBuilder B(TEXT("LevelLoginScripts"), TEXT("StatsTestGame"), AGameInfo::StaticClass());
-	B.AddProperty(TEXT("bPlayerStats"), FSkType::Bool());
-	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
-	B.GetClass()->AddToRoot();
-	return B.GetClass();
-}
-} // namespace
-
 // A game that keeps player statistics says STATS=1 and refuses a login
 // whose statistics login (AUTH) is missing or too short with NEEDSTATS,
 // before the game's PreLogin; the password never reaches the log.
@@ -256,13 +241,10 @@ TEST_F(FLevelLoginTest, StatisticsLogins)
 		SCOPED_TRACE(C.Auth ? Narrow(C.Auth) : std::string("no AUTH"));
 		TearDown();
 		SetUp();
-		AGameInfo* Game = Cast<AGameInfo>(Level->SpawnActor(StatsGameClass()));
+		AGameInfo* Game = Cast<AGameInfo>(Level->SpawnActor(AGameInfo::StaticClass()));
 		ASSERT_NE(Game, nullptr);
 		Level->GetLevelInfo()->Game = Game;
-		UBoolProperty* Stats = FindField<UBoolProperty>(Game->GetClass(), TEXT("bPlayerStats"));
-		ASSERT_NE(Stats, nullptr);
-		BITFIELD& Word = *reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Stats->Offset);
-		Word = C.bStats ? (Word | Stats->BitMask) : (Word & ~Stats->BitMask);
+		Game->bPlayerStats = C.bStats;
 		FLevelLog Log;
 		const std::vector<std::string> Challenge = Send({TEXT("HELLO MINVER=3140 VER=3183")});
 		ASSERT_EQ(Challenge.size(), 1u);

@@ -287,6 +287,20 @@ TEST(BasePackagesChild, LoadedLayoutsMatchTheTables)
 	ASSERT_NE(Actor, nullptr);
 	EXPECT_EQ(Actor->GetClass()->GetPropertiesSize(), INT(sizeof(AActor)));
 
+	// The game's statistics switch is a configurable boolean of the game
+	// info, the one the login reads.
+	UClass* GameInfo = FindObject<UClass>(Engine, TEXT("GameInfo"));
+	ASSERT_NE(GameInfo, nullptr);
+	UBoolProperty* Stats = FindField<UBoolProperty>(GameInfo, TEXT("bPlayerStats"));
+	ASSERT_NE(Stats, nullptr);
+	EXPECT_TRUE(Stats->PropertyFlags & CPF_Config);
+	{
+		AGameInfo* Game = ConstructObject<AGameInfo>(AGameInfo::StaticClass(), UObject::GetTransientPackage());
+		ASSERT_NE(Game, nullptr);
+		Game->bPlayerStats = 1;
+		EXPECT_NE(*reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(Game) + Stats->Offset) & Stats->BitMask, 0u);
+	}
+
 	// The net driver's configuration is in the category "Client"; its
 	// string arrays keep the element name of their native declaration.
 	UClass* Driver = FindObject<UClass>(Engine, TEXT("NetDriver"));

@@ -529,6 +529,95 @@ TEST(NetProbeProcessChild, ServerOnlyPackageIsDownloaded)
 	EXPECT_TRUE(Server.Alive());
 }
 
+namespace
+{
+// A copy of a package file whose script code the verifier refuses while its
+// size, summary (so its GUID) and name table stay: the cast code after the
+// string constant "Counter=" (NetFixtureActor's PostNetReceive) becomes one
+// no cast has. Empty when the file is not laid out as expected.
+std::string WithRefusedBytecode(const std::string& Good)
+{
+	const std::string Marker("Counter=\0", 9);
+	const size_t At = Good.find(Marker);
+	if (At == std::string::npos || Good.find(Marker, At + 1) != std::string::npos || At + 11 > Good.size())
+		return std::string();
+	// EX_PrimitiveCast, then CST_IntToString.
+	if (static_cast<unsigned char>(Good[At + 9]) != 0x39 || static_cast<unsigned char>(Good[At + 10]) != 0x53)
+		return std::string();
+	std::string Bad = Good;
+	Bad[At + 10] = char(0x00);
+	return Bad;
+}
+
+// Replaces a file at once (a new file renamed over it), as a careless
+// administrator's copy would.
+bool ReplaceFile(const std::string& Path, const std::string& Bytes)
+{
+	const std::string Temp = Path + ".new";
+	{
+		std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
+		Out << Bytes;
+		if (!Out)
+			return false;
+	}
+	return rename(Temp.c_str(), Path.c_str()) == 0;
+}
+} // namespace
+
+// The server loads a good NetFixture from its own ServerOnly folder and
+// lists it; then the file there is replaced by a copy of the same size and
+// GUID whose script code the verifier refuses, which the file channel sends
+// (it opens the file when asked). The probe's size and GUID checks pass and
+// it joins; when the server's NetFixtureActor arrives its class fails to
+// load, the actor is refused, and the bad file leaves the cache. Nothing
+// crashes and the server stays up.
+TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	const std::string Good = ReadFile(std::string(ZR_GAME_DIR) + "/ServerOnly/NetFixture.q");
+	const std::string Bad = WithRefusedBytecode(Good);
+	ASSERT_FALSE(Bad.empty()) << "NetFixture.q has no PostNetReceive cast after \"Counter=\"";
+	ASSERT_EQ(Bad.size(), Good.size());
+	// Reads of the server look in its per-user folder first.
+	const std::string ServerOnly = R.Root + "/server/xdg/zarnak-korrin/ServerOnly/";
+	ASSERT_EQ(system(("mkdir -p '" + ServerOnly + "'").c_str()), 0);
+	ASSERT_TRUE(ReplaceFile(ServerOnly + "NetFixture.q", Good));
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	EXPECT_TRUE(Has(Server.Log(), "Server Package: NetFixture")) << Server.Log();
+	ASSERT_TRUE(ReplaceFile(ServerOnly + "NetFixture.q", Bad));
+
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "4"}, &Status);
+	EXPECT_TRUE(Has(Out, "Receiving package 'NetFixture'")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Sending file")) << Server.Log();
+	EXPECT_TRUE(Has(Out, "bad script code")) << Out;
+	EXPECT_TRUE(Has(Out, "unknown cast code")) << Out;
+	EXPECT_TRUE(Has(Out, "Received invalid actor class")) << Out;
+	EXPECT_FALSE(Has(Out, "Spawn NetFixtureActor ")) << Out;
+	EXPECT_FALSE(Has(Out, "Counter=")) << Out;
+	// The package is only linked while connecting, so the join itself
+	// succeeds; the refused class reads as None and the probe goes on.
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_TRUE(Has(Out, "Object subsystem successfully closed.")) << Out;
+	const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
+	EXPECT_TRUE(Has(Out, "Removing a refused package from the cache: ../Cache/")) << Out;
+	EXPECT_FALSE(Has(ListFolder(Cache), ".qxx")) << ListFolder(Cache);
+	EXPECT_FALSE(Has(ReadFile(Cache + "cache.ini"), "=NetFixture.q")) << ReadFile(Cache + "cache.ini");
+	EXPECT_TRUE(Server.Alive());
+
+	// Nothing usable stayed behind: the next join fetches the package again.
+	const std::string Again = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
+	EXPECT_EQ(Status, 0) << Again;
+	EXPECT_TRUE(Has(Again, "Receiving package 'NetFixture'")) << Again;
+	EXPECT_TRUE(Server.Alive());
+}
+
 // An HTTP server (Python's http.server) on 127.0.0.1 serving a folder;
 // stopped with the object.
 class FHttpServer
@@ -848,6 +937,11 @@ TEST(NetProbeProcess, NoCheatNeedsNoReport)
 TEST(NetProbeProcess, ServerOnlyPackageIsDownloaded)
 {
 	RunScenario("NetProbeProcessChild.ServerOnlyPackageIsDownloaded");
+}
+
+TEST(NetProbeProcess, ServerOnlyPackageRefusedByVerifier)
+{
+	RunScenario("NetProbeProcessChild.ServerOnlyPackageRefusedByVerifier");
 }
 
 TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
