@@ -120,8 +120,15 @@ protected:
 	}
 	void Start(const std::vector<std::string>& Extra = {})
 	{
-		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin", "-log"};
-		Args.insert(Args.end(), Extra.begin(), Extra.end());
+		// A start URL is the first word of the command line; switches follow.
+		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin"};
+		for (const std::string& E : Extra)
+			if (!E.empty() && E[0] != '-')
+				Args.push_back(E);
+		Args.push_back("-log");
+		for (const std::string& E : Extra)
+			if (E.empty() || E[0] == '-')
+				Args.push_back(E);
 		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
 		                   "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin", "LSAN_OPTIONS=" +
 		                   std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
