@@ -267,7 +267,9 @@ TEST_F(KorrinWindow, TypedOpenClosedReturnsToTheEntryLevel)
 	for (int Try = 0; Try < 3 && !Returned; Try++)
 	{
 		if (Try > 0)
+		{
 			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
 		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "open ?closed"}), 0);
 		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
 		Returned = WaitFor([&] { return Logged("GP=FALSE"); }, 15);
