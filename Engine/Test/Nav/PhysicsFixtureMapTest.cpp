@@ -132,7 +132,9 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	EXPECT_EQ(WalkTarget, FVector(-250.f + 8.f * 2048.f, -420.f + 8.f * 300.f, -256.f + 44.f));
 	for (APawn* P : Pawns)
 		if (P != Walker)
+		{
 			EXPECT_NE(Narrow(P->Controller->GetClass()->GetName()), "PhysicsBot");
+		}
 	// Two and a half seconds: the lift's move takes two.
 	for (INT i = 0; i < 50; i++)
 		Level->Tick(LEVELTICK_All, 0.05f);

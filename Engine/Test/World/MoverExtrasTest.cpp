@@ -197,7 +197,9 @@ TEST_F(FMoverExtrasTest, ScoutFindStartTable)
 	{
 		EXPECT_EQ(Scout->findStart(C.Start) != 0, C.bFound != 0) << C.Start.Z;
 		if (C.bFound)
+		{
 			EXPECT_NEAR(Scout->Location.Z, MxFloorZ + 40.f, 6.f);
+		}
 	}
 }
 
