@@ -6,6 +6,7 @@
 // objects made from them once the script sides have replaced the natively
 // declared properties.
 #include "ChildTests.h"
+#include "ObjectTestSupport.h"
 #include "IniTestSupport.h"
 #include "WindowTestSupport.h"
 
@@ -21,21 +22,8 @@
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
-
-UProperty* FindProperty(UClass* C, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(C); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
-}
+using ZrObjTest::FindProperty;
+using ZrObjTest::Narrow;
 
 // Every row of Table is a property of the loaded class Package.Class at
 // the table's place, with the row's configuration flag.

@@ -1,6 +1,7 @@
 // Helpers of the object system tests.
 #pragma once
 
+#include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObjBas.h"
@@ -36,5 +37,15 @@ inline std::string Narrow(const TCHAR* S)
 	for (; S && *S; S++)
 		Out += char(*S & 0xff);
 	return Out;
+}
+
+// The property of C (or of a super class) whose name matches Name in any
+// case, or null.
+inline UProperty* FindProperty(UClass* C, const TCHAR* Name)
+{
+	for (TFieldIterator<UProperty> It(C); It; ++It)
+		if (appStricmp(It->GetName(), Name) == 0)
+			return *It;
+	return nullptr;
 }
 } // namespace ZrObjTest

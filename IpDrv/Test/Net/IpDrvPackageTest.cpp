@@ -4,6 +4,7 @@
 // configuration rows (the driver's own and the net driver's it inherits)
 // are configuration properties of the loaded classes.
 #include "ChildTests.h"
+#include "ObjectTestSupport.h"
 #include "IpDrvTestSupport.h"
 #include "ZrPackageFind.h"
 
@@ -15,21 +16,8 @@
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
-
-UProperty* FindProperty(UClass* C, const TCHAR* Name)
-{
-	for (TFieldIterator<UProperty> It(C); It; ++It)
-		if (appStricmp(It->GetName(), Name) == 0)
-			return *It;
-	return nullptr;
-}
+using ZrObjTest::FindProperty;
+using ZrObjTest::Narrow;
 } // namespace
 
 TEST(IpDrvPackage, LoadsOverTheNativeClasses)
