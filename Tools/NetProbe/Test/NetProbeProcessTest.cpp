@@ -1085,31 +1085,44 @@ TEST(NetProbeProcessChild, CaptureOfALogin)
 	                      "' --pcap '" + Pcap + "'",
 	                  &DecodeStatus);
 	EXPECT_EQ(DecodeStatus, 0) << Actors;
-	// The opening bunch of the probe's controller, sent by the server: its
-	// class named, its location, then its first properties (Role under
-	// RemoteRole's index: the owner's autonomous proxy).
+	// The decoded lines of the first bunch from the server whose first line
+	// starts with Start.
 	const std::string ServerEnd = "127.0.0.1:" + std::to_string(Port) + " ->";
-	std::string Line;
-	bool bFromServer = false;
-	std::vector<std::string> Controller;
-	bool bController = false;
-	std::istringstream In(Actors);
-	while (std::getline(In, Line))
+	auto FirstBunch = [&](const std::string& Start)
 	{
-		if (Line.rfind("datagram ", 0) == 0)
-			bFromServer = Has(Line, ServerEnd);
-		else if (Line.rfind("  ", 0) == 0 && Line.rfind("    ", 0) != 0)
-			bController = false;
-		if (bFromServer && Line.rfind("    class TestGame.TestPlayerController (object ", 0) == 0 && Controller.empty())
-			bController = true;
-		if (bController && Line.rfind("    ", 0) == 0)
-			Controller.push_back(Line.substr(4));
-	}
+		std::vector<std::string> Lines;
+		std::istringstream In(Actors);
+		std::string Line;
+		bool bFromServer = false, bIn = false;
+		while (std::getline(In, Line))
+		{
+			if (Line.rfind("datagram ", 0) == 0)
+				bFromServer = Has(Line, ServerEnd);
+			else if (Line.rfind("  ", 0) == 0 && Line.rfind("    ", 0) != 0)
+				bIn = false;
+			if (bFromServer && Lines.empty() && Line.rfind("    " + Start, 0) == 0)
+				bIn = true;
+			if (bIn && Line.rfind("    ", 0) == 0)
+				Lines.push_back(Line.substr(4));
+		}
+		return Lines;
+	};
+	// The probe's controller: its class, its location, then its first
+	// properties (Role under RemoteRole's index: the owner's autonomous
+	// proxy).
+	const std::vector<std::string> Controller = FirstBunch("class TestGame.TestPlayerController (object ");
 	ASSERT_GE(Controller.size(), 3u) << Actors;
 	EXPECT_EQ(Controller[1].rfind("location ", 0), 0u) << Actors;
 	EXPECT_TRUE(Contains(Controller, "field Role = 3")) << Actors;
 	for (size_t i = 2; i < Controller.size(); i++)
 		EXPECT_EQ(Controller[i].rfind("field ", 0), 0u) << Controller[i] << "\n" << Actors;
+	// The level info, static: the opening data is the actor itself, then
+	// its first properties (Role under RemoteRole's index: a dumb proxy).
+	const std::vector<std::string> Info = FirstBunch("actor TestMap.LevelInfo");
+	ASSERT_GE(Info.size(), 2u) << Actors;
+	EXPECT_TRUE(Contains(Info, "field Role = 1")) << Actors;
+	for (size_t i = 1; i < Info.size(); i++)
+		EXPECT_EQ(Info[i].rfind("field ", 0), 0u) << Info[i] << "\n" << Actors;
 	EXPECT_FALSE(Has(Actors, "not in the schema")) << Actors;
 	EXPECT_FALSE(Has(Actors, "error: ")) << Actors;
 }
