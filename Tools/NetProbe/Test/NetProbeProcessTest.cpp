@@ -983,8 +983,9 @@ bool Contains(const std::vector<std::string>& Lines, const std::string& Line)
 // packet socket, Tools/NetDecode/Capture.py) and decoded by NetDecode: every
 // control line either log shows as received is on the wire, in its
 // direction; and with a schema built from PackageDump's listings of the
-// packages the server uses, the server's opening bunch of the probe's
-// TestPlayerController reads whole: class, location, first properties.
+// packages the server uses, the server's opening bunches of its level info
+// and of the probe's TestPlayerController read whole: the actor or class,
+// the location, the first properties.
 TEST(NetProbeProcessChild, CaptureOfALogin)
 {
 	if (!getenv("ZR_PROBE_IN_NAMESPACE"))
