@@ -83,10 +83,12 @@ function(zr_discover_tests TARGET)
     if(ZR_CASE_TIMEOUT)
       set(ZR_TIMEOUT TIMEOUT ${ZR_CASE_TIMEOUT})
     endif()
+    # gtest_discover_tests passes one value per property: the first label
+    # (the module's) only; the per-suite tests carry them all.
     set(ZR_LABEL_PROPERTY)
     if(ZR_LABELS)
-      string(REPLACE ";" "\\;" ZR_LABEL_TEXT "${ZR_LABELS}")
-      set(ZR_LABEL_PROPERTY LABELS "${ZR_LABEL_TEXT}")
+      list(GET ZR_LABELS 0 ZR_LABEL_FIRST)
+      set(ZR_LABEL_PROPERTY LABELS ${ZR_LABEL_FIRST})
     endif()
     gtest_discover_tests(${TARGET}
       DISCOVERY_MODE PRE_TEST
