@@ -65,7 +65,9 @@ function(zr_tests LABEL LIB)
   if(ZR_TEST_WRAPPER_${LABEL})
     set_property(TARGET ${LABEL}Tests PROPERTY CROSSCOMPILING_EMULATOR ${ZR_TEST_WRAPPER_${LABEL}})
   endif()
-  zr_discover_tests(${LABEL}Tests PROPERTIES LABELS ${LABEL})
+  # More ctest labels for every test of the module (ZR_TEST_LABELS_<Label>,
+  # set before the module's call): "net" for the network process tests.
+  zr_discover_tests(${LABEL}Tests TEST_LABELS ${LABEL} ${ZR_TEST_LABELS_${LABEL}})
 endfunction()
 
 # Registers the Google Test cases of <target> with ctest, found when ctest
@@ -73,16 +75,25 @@ endfunction()
 # suite, which runs the suite's cases in one process (a test program's
 # start is most of a small case's time under the sanitizers).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
+# TEST_LABELS: the ctest labels of every test (a list; LABELS may also be
+# given once among PROPERTIES, with one label).
 function(zr_discover_tests TARGET)
-  cmake_parse_arguments(ZR "" "CASE_TIMEOUT" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ZR "" "CASE_TIMEOUT" "PROPERTIES;TEST_LABELS" ${ARGN})
   if(NOT ZR_TEST_PER_SUITE)
     set(ZR_TIMEOUT)
     if(ZR_CASE_TIMEOUT)
       set(ZR_TIMEOUT TIMEOUT ${ZR_CASE_TIMEOUT})
     endif()
+    # gtest_discover_tests passes one value per property: the first label
+    # (the module's) only; the per-suite tests carry them all.
+    set(ZR_LABEL_PROPERTY)
+    if(ZR_TEST_LABELS)
+      list(GET ZR_TEST_LABELS 0 ZR_LABEL_FIRST)
+      set(ZR_LABEL_PROPERTY LABELS ${ZR_LABEL_FIRST})
+    endif()
     gtest_discover_tests(${TARGET}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ${ZR_PROPERTIES} ${ZR_TIMEOUT}
+      PROPERTIES ${ZR_PROPERTIES} ${ZR_LABEL_PROPERTY} ${ZR_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
     return()
   endif()
@@ -97,6 +108,7 @@ if(EXISTS \"\${ZR_EXE}\")
   if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==])
     set(ZR_EXECUTOR [==[${ZR_EXECUTOR}]==])
     set(ZR_PROPERTIES [==[${ZR_PROPERTIES}]==])
+    set(ZR_LABELS [==[${ZR_TEST_LABELS}]==])
     set(ZR_CASE_TIMEOUT ${ZR_CASE_TIMEOUT})
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])

@@ -3,7 +3,8 @@
 # test suite, which runs every case of that suite in one process.
 #
 # Inputs: ZR_EXE (the test program), ZR_EXECUTOR (a wrapper, may be empty),
-# ZR_PROPERTIES (ctest properties, a list of name/value pairs), ZR_CASE_TIMEOUT
+# ZR_PROPERTIES (ctest properties, a list of name/value pairs), ZR_LABELS (the
+# ctest labels, a list), ZR_CASE_TIMEOUT
 # (per case; 0 for none), ZR_OUT (the ctest file written).
 
 execute_process(COMMAND ${ZR_EXECUTOR} "${ZR_EXE}" --gtest_list_tests
@@ -58,6 +59,10 @@ foreach(ZR_SUITE IN LISTS ZR_SUITES)
   endif()
   if(NOT ZR_PROPS STREQUAL "")
     string(APPEND ZR_TEXT "set_tests_properties([==[${ZR_SUITE}]==] PROPERTIES${ZR_PROPS})\n")
+  endif()
+  # The labels as one list value.
+  if(NOT "${ZR_LABELS}" STREQUAL "")
+    string(APPEND ZR_TEXT "set_tests_properties([==[${ZR_SUITE}]==] PROPERTIES LABELS [==[${ZR_LABELS}]==])\n")
   endif()
 endforeach()
 file(WRITE "${ZR_OUT}" "${ZR_TEXT}")

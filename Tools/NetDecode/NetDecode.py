@@ -26,7 +26,9 @@ characters.
 Actor-channel bunches are decoded with a schema of the actor's class (a
 JSON file, see actor_bunch): the opening data (class, compressed location,
 compressed rotator) and each field (field index, element byte of a fixed
-array, value).
+array, value). A schema of several classes (see class_bunch; Schema.py
+builds one from PackageDump's listings) names each channel's class from
+its opening bunch.
 
 Usage: NetDecode.py [--max-packet N] [--actor-schema FILE] [HEX ...]
 (reads stdin without HEX)
@@ -144,11 +146,16 @@ def text_line(bits):
     return "".join(chr(c) for c in chars[:-1])
 
 
-def decode(data, max_packet=512, actor_schema=None):
+def decode(data, max_packet=512, actor_schema=None, channels=None):
     """Returns a list of text lines describing the datagram. With an actor
     schema, the payloads of actor-channel bunches (type 2, or any bunch of a
-    channel other than 0 that is not a control bunch) are decoded too."""
+    channel other than 0 that is not a control bunch) are decoded too. A
+    schema of several classes (see class_schema) needs channels, a dict that
+    keeps each channel's class from its opening bunch to its later ones
+    (one dict per direction of a connection)."""
     out = []
+    if channels is None:
+        channels = {}
     bits = Bits(bytes(data), packet_bits(data))
     out.append("packet %d" % bits.bounded(MAX_PACKET_NUMBER))
     while bits.left() > 0:
@@ -178,7 +185,12 @@ def decode(data, max_packet=512, actor_schema=None):
             while payload.left() > 0:
                 out.append("    line %r" % text_line(payload))
         elif actor_schema is not None and kind in (0, ACTOR):
-            out.extend(actor_bunch(payload, actor_schema, opening))
+            if "classes" in actor_schema:
+                out.extend(class_bunch(payload, actor_schema, opening, index, channels))
+            else:
+                out.extend(actor_bunch(payload, actor_schema, opening))
+            if closing:
+                channels.pop(index, None)
     return out
 
 
@@ -237,12 +249,45 @@ def actor_bunch(payload, schema, opening):
         else:
             count = FIELD_BITS.get(kind)
             if count is None:
-                raise DecodeError("field kind %r cannot be read" % kind)
+                out.append("    field %s: %s, %d bits not read" % (name, kind, payload.left()))
+                payload.pos = payload.count
+                break
             value = 0
             for i in range(count):
                 value |= payload.bit() << i
         out.append("    field %s = %s" % (name, value))
     return out
+
+
+def class_bunch(payload, schema, opening, index, channels):
+    """Decodes an actor-channel bunch with a schema of several classes:
+    {"objects": MaxObjectIndex, "names": MaxNameIndex, "classes": {wire
+    index: {"name", "limit", "static", "rotation", "fields"}}}, keyed by the
+    class's wire index or, for a static actor, the actor's own. The opening
+    bunch names the entry; a class the schema lacks is named by its index
+    and its bunches are not read further."""
+    out = []
+    if opening:
+        at = payload.pos
+        ref = object_ref(payload, schema["objects"])
+        payload.pos = at
+        entry = schema["classes"].get(str(ref[1])) if ref[0] == "object" else None
+        channels[index] = entry
+        if entry is None:
+            out.append("    class %s %d not in the schema: %d bits not read" % (ref + (payload.left(),)))
+            return out
+        out.append("    %s %s (object %d)" % ("actor" if entry.get("static") else "class", entry["name"], ref[1]))
+    entry = channels.get(index)
+    if entry is None:
+        if payload.left() > 0:
+            out.append("    %d bits of a channel of unknown class" % payload.left())
+        return out
+    single = dict(entry)
+    single["objects"] = schema["objects"]
+    single["names"] = schema.get("names", 0)
+    lines = actor_bunch(payload, single, opening)
+    # The opening reference is named above.
+    return out + (lines[1:] if opening else lines)
 
 
 def parse_hex(text):
@@ -306,10 +351,11 @@ def main(argv):
     if pcap is not None:
         status = 0
         try:
+            streams = {}
             for source, dest, payload in pcap_datagrams(pcap):
                 print("datagram %s -> %s" % (source, dest))
                 try:
-                    for line in decode(payload, max_packet, schema):
+                    for line in decode(payload, max_packet, schema, streams.setdefault((source, dest), {})):
                         print(line)
                 except DecodeError as e:
                     print("error: %s" % e)
@@ -320,9 +366,10 @@ def main(argv):
         return status
     sources = args if args else [line for line in sys.stdin if line.strip()]
     status = 0
+    channels = {}
     for src in sources:
         try:
-            for line in decode(parse_hex(src), max_packet, schema):
+            for line in decode(parse_hex(src), max_packet, schema, channels):
                 print(line)
         except (DecodeError, ValueError) as e:
             print("error: %s" % e)

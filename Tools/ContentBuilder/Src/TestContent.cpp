@@ -787,10 +787,12 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 		bOk = 0;
 
 	// TestMap: the zoned room, the test game as default game type, one of
-	// each logging actor.
+	// each logging actor. Its level info goes to every client as a dumb
+	// proxy (the capture test decodes its opening bunch).
 	if (ULevel* Map = NewKitLevel(TEXT("TestMap"), 1, Error))
 	{
 		Map->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		Map->GetLevelInfo()->RemoteRole = ROLE_DumbProxy;
 		const UBOOL Placed = Place(Map, TEXT("TestActor"), FVector(0, 0, 0), Error) &&
 		                     Place(Map, TEXT("TestTimerActor"), FVector(64, 0, 0), Error) &&
 		                     Place(Map, TEXT("TestStateActor"), FVector(-64, 0, 0), Error) &&

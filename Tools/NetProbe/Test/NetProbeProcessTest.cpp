@@ -982,7 +982,10 @@ bool Contains(const std::vector<std::string>& Lines, const std::string& Line)
 // A login recorded from the loopback of a private network namespace (a
 // packet socket, Tools/NetDecode/Capture.py) and decoded by NetDecode: every
 // control line either log shows as received is on the wire, in its
-// direction.
+// direction; and with a schema built from PackageDump's listings of the
+// packages the server uses, the server's opening bunches of its level info
+// and of the probe's TestPlayerController read whole: the actor or class,
+// the location, the first properties.
 TEST(NetProbeProcessChild, CaptureOfALogin)
 {
 	if (!getenv("ZR_PROBE_IN_NAMESPACE"))
@@ -1049,6 +1052,80 @@ TEST(NetProbeProcessChild, CaptureOfALogin)
 			Found = Found || L.rfind(Start, 0) == 0;
 		EXPECT_TRUE(Found) << Start << "\n" << Listing;
 	}
+
+	// The actor channels, decoded with a schema that Schema.py builds from
+	// PackageDump's listings of the packages the server named, in its order.
+	std::vector<std::string> Dumps;
+	for (const std::string& L : ProbeGot)
+	{
+		const size_t At = L.find(" FNAME=");
+		if (L.find("USES ") == std::string::npos || At == std::string::npos)
+			continue;
+		const std::string File = L.substr(At + 7, L.find(' ', At + 7) - At - 7);
+		std::string Path;
+		for (const char* Dir : {"/System/", "/Maps/"})
+			if (FileMode(std::string(ZR_GAME_DIR) + Dir + File) >= 0)
+				Path = std::string(ZR_GAME_DIR) + Dir + File;
+		ASSERT_FALSE(Path.empty()) << L;
+		const std::string Dump = R.Root + "/" + File + ".txt";
+		int DumpStatus = -1;
+		CommandOutput("'" ZR_PACKAGEDUMP_EXE "' '" + Path + "' > '" + Dump + "'", &DumpStatus);
+		ASSERT_EQ(DumpStatus, 0) << Path;
+		Dumps.push_back(Dump);
+	}
+	ASSERT_GE(Dumps.size(), 3u) << Out;
+	std::string SchemaCmd = "/usr/bin/python3 '" + std::string(ZR_NETDECODE_DIR) + "/Schema.py'";
+	for (const std::string& D : Dumps)
+		SchemaCmd += " '" + D + "'";
+	const std::string Schema = R.Root + "/schema.json";
+	int SchemaStatus = -1;
+	CommandOutput(SchemaCmd + " > '" + Schema + "' 2>&1", &SchemaStatus);
+	ASSERT_EQ(SchemaStatus, 0) << ReadFile(Schema);
+	const std::string Actors =
+	    CommandOutput("/usr/bin/python3 '" + std::string(ZR_NETDECODE_DIR) + "/NetDecode.py' --actor-schema '" + Schema +
+	                      "' --pcap '" + Pcap + "'",
+	                  &DecodeStatus);
+	EXPECT_EQ(DecodeStatus, 0) << Actors;
+	// The decoded lines of the first bunch from the server whose first line
+	// starts with Start.
+	const std::string ServerEnd = "127.0.0.1:" + std::to_string(Port) + " ->";
+	auto FirstBunch = [&](const std::string& Start)
+	{
+		std::vector<std::string> Lines;
+		std::istringstream In(Actors);
+		std::string Line;
+		bool bFromServer = false, bIn = false;
+		while (std::getline(In, Line))
+		{
+			if (Line.rfind("datagram ", 0) == 0)
+				bFromServer = Has(Line, ServerEnd);
+			else if (Line.rfind("  ", 0) == 0 && Line.rfind("    ", 0) != 0)
+				bIn = false;
+			if (bFromServer && Lines.empty() && Line.rfind("    " + Start, 0) == 0)
+				bIn = true;
+			if (bIn && Line.rfind("    ", 0) == 0)
+				Lines.push_back(Line.substr(4));
+		}
+		return Lines;
+	};
+	// The probe's controller: its class, its location, then its first
+	// properties (Role under RemoteRole's index: the owner's autonomous
+	// proxy).
+	const std::vector<std::string> Controller = FirstBunch("class TestGame.TestPlayerController (object ");
+	ASSERT_GE(Controller.size(), 3u) << Actors;
+	EXPECT_EQ(Controller[1].rfind("location ", 0), 0u) << Actors;
+	EXPECT_TRUE(Contains(Controller, "field Role = 3")) << Actors;
+	for (size_t i = 2; i < Controller.size(); i++)
+		EXPECT_EQ(Controller[i].rfind("field ", 0), 0u) << Controller[i] << "\n" << Actors;
+	// The level info, static: the opening data is the actor itself, then
+	// its first properties (Role under RemoteRole's index: a dumb proxy).
+	const std::vector<std::string> Info = FirstBunch("actor TestMap.LevelInfo");
+	ASSERT_GE(Info.size(), 2u) << Actors;
+	EXPECT_TRUE(Contains(Info, "field Role = 1")) << Actors;
+	for (size_t i = 1; i < Info.size(); i++)
+		EXPECT_EQ(Info[i].rfind("field ", 0), 0u) << Info[i] << "\n" << Actors;
+	EXPECT_FALSE(Has(Actors, "not in the schema")) << Actors;
+	EXPECT_FALSE(Has(Actors, "error: ")) << Actors;
 }
 
 // Runs the capture in a private network namespace; where none can be made
