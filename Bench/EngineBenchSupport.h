@@ -37,6 +37,21 @@ public:
 	void Serialize(const TCHAR*, EName) override {}
 };
 
+// Drops every log line while it lives; the log it replaced comes back at
+// the end of the scope, early returns included.
+class FSilentLog
+{
+public:
+	FSilentLog() : Saved(GLog) { GLog = &Null; }
+	~FSilentLog() { GLog = Saved; }
+	FSilentLog(const FSilentLog&) = delete;
+	FSilentLog& operator=(const FSilentLog&) = delete;
+
+private:
+	FNullOutput Null;
+	FOutputDevice* Saved;
+};
+
 #ifdef ZR_GAME_DIR
 // Core, Engine and TestGame loaded from the install tree, which becomes the
 // working folder and the package search path; false when they did not load.

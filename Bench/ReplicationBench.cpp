@@ -139,9 +139,7 @@ void BM_RepBitsPerUpdate(benchmark::State& State)
 		State.SkipWithError("the box room or the packages did not load");
 		return;
 	}
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	ZrBench::FSilentLog Silent;
 	W->AsServer();
 	AActor* A = W->Spawn(TEXT("TestActor"), FVector(0, 0, 0));
 	A->RemoteRole = ROLE_DumbProxy;
@@ -193,7 +191,6 @@ void BM_RepBitsPerUpdate(benchmark::State& State)
 	Wire.Queue.clear();
 	Wire.bRecordSent = 0;
 	W->Level->DestroyActor(A);
-	GLog = SavedLog;
 	const DOUBLE N = Updates ? Updates : 1;
 	State.counters["bunch_bits"] = BunchBits / N;
 	State.counters["datagram_bits"] = DatagramBits / N;
@@ -302,9 +299,7 @@ void BM_RepServerPass(benchmark::State& State)
 	FPassSetup* S = ReadyPass(State, W);
 	if (!S)
 		return;
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	ZrBench::FSilentLog Silent;
 	const INT Dirty = INT(State.range(0));
 	INT Round = 0;
 	RunPass(W, S, 100, Round++); // channels open
@@ -316,7 +311,6 @@ void BM_RepServerPass(benchmark::State& State)
 		RunPass(W, S, Dirty, Round++);
 		Seconds += appSeconds() - T0;
 	}
-	GLog = SavedLog;
 	State.counters["per_connection_us"] = Seconds * 1e6 / (DOUBLE(State.iterations() ? State.iterations() : 1) * PASS_CONNECTIONS);
 }
 BENCHMARK(BM_RepServerPass)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -329,11 +323,8 @@ void BM_RepServerPassBaseline(benchmark::State& State)
 	FPassSetup* S = ReadyPass(State, W);
 	if (!S)
 		return;
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	ZrBench::FSilentLog Silent;
 	RunPass(W, S, 100, 0);
-	GLog = SavedLog;
 	std::vector<std::vector<const BYTE*>> Sent(S->Connections.size());
 	for (size_t c = 0; c < S->Connections.size(); c++)
 		for (AActor* A : S->Actors)
@@ -434,9 +425,7 @@ void BM_RepClientReceive(benchmark::State& State)
 	UClass* Class = NetActorClass(State, W);
 	if (!Class)
 		return;
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	ZrBench::FSilentLog Silent;
 	// The benchmark runs more than once; a closed channel's index stays
 	// taken until its close is acknowledged, so each run takes a new one.
 	static INT NextIndex = 900;
@@ -444,7 +433,6 @@ void BM_RepClientReceive(benchmark::State& State)
 	UActorChannel* Ch = OpenClientCopy(W, Class, NextIndex);
 	if (!Ch || !Ch->Actor)
 	{
-		GLog = SavedLog;
 		State.SkipWithError("the client copy was not spawned");
 		return;
 	}
@@ -470,7 +458,6 @@ void BM_RepClientReceive(benchmark::State& State)
 	W->Pair->Wire.Queue.clear();
 	if (Copy)
 		W->Level->DestroyActor(Copy);
-	GLog = SavedLog;
 }
 BENCHMARK(BM_RepClientReceive)->Unit(benchmark::kMicrosecond);
 
