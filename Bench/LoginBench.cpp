@@ -7,7 +7,8 @@
 //   the same with TestGame from the install tree as the level's game: the
 //     join goes on to "Join succeeded" (the game's PreLogin, Login spawning
 //     a TestPlayerController, PostLogin); the controller is destroyed
-//     between iterations, outside the timing;
+//     between iterations, outside the timing (the connection inside, as
+//     in the case without a game);
 //   one typical control line (NETSPEED);
 //   worst cases: the REPEAT that completes a report of 1024 packages (the
 //     decoding and 1024 database lookups), and a LOGIN whose URL holds 1023
@@ -115,18 +116,23 @@ void BM_LoginServer_WholeLogin(benchmark::State& State)
 // HELLO to "Join succeeded": TestGame plays the level's game.
 void BM_LoginServer_WholeLoginWithGame(benchmark::State& State)
 {
-	if (!ZrBench::LoadInstalledGamePackages())
+	// The game's class is loaded (and kept) before the server is made; a
+	// server's exports load only in a server.
+	static UClass* GameClass = nullptr;
+	GIsServer = 1;
+	if (!GameClass && ZrBench::LoadInstalledGamePackages())
 	{
-		State.SkipWithError("Core, Engine and TestGame did not load from the install tree");
+		GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, TEXT("TestGame.TestGame"), nullptr,
+		                                     LF_NoWarning, nullptr);
+		if (GameClass)
+			GameClass->AddToRoot();
+	}
+	if (!GameClass)
+	{
+		State.SkipWithError("TestGame.TestGame did not load from the install tree");
 		return;
 	}
 	FLoginServer S;
-	UClass* GameClass = FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("TestGame")), TEXT("TestGame"));
-	if (!GameClass)
-	{
-		State.SkipWithError("TestGame has no class TestGame");
-		return;
-	}
 	ZrBench::FSilentLog Silent;
 	GIsScriptable = 1;
 	S.Level->GetLevelInfo()->bPlayBegun = 1;
@@ -159,9 +165,11 @@ void BM_LoginServer_WholeLoginWithGame(benchmark::State& State)
 			Connection->Actor = nullptr;
 			S.Level->DestroyActor(Player);
 		}
+		State.ResumeTiming();
+		// The connection goes inside the timing, as in the case without a
+		// game.
 		S.Level->NetDriver = nullptr;
 		appNetDestroyObject(Driver);
-		State.ResumeTiming();
 	}
 	if (Joined != INT(State.iterations()))
 		State.SkipWithError("a login did not reach \"Join succeeded\"");
