@@ -581,10 +581,18 @@ TEST(NetProbeProcessChild, HostilePeers)
 			EXPECT_FALSE(Has(Log, Line)) << C.Name << ": " << Line << "\n" << Log;
 		EXPECT_TRUE(Server.Alive()) << C.Name;
 	}
-	// The server read no report line after the refusal.
+	// The refused connection read no report line after the refusal. Lines
+	// still arriving from that address afterwards reach a new connection of
+	// its own, which is not logged in, so each is only ignored.
 	const std::string Log = Server.Log();
-	EXPECT_EQ(LinesWith(Log, "Level server received: REPEAT ").size(), 1311u);
 	EXPECT_EQ(LinesWith(Log, "package report refused (length)").size(), 1u);
+	const size_t Refused = Log.find("package report refused (length)");
+	ASSERT_NE(Refused, std::string::npos);
+	EXPECT_EQ(LinesWith(Log.substr(0, Refused), "Level server received: REPEAT ").size(), 1311u);
+	const std::string After = Log.substr(Refused);
+	EXPECT_EQ(LinesWith(After, "Level server received: REPEAT ").size(),
+	          LinesWith(After, "REPEAT out of order ignored").size());
+	EXPECT_EQ(LinesWith(Log, "package report refused (").size(), 5u) << "one per refused report case";
 
 	// Joined peers: SKIP and OPENVOICE after JOIN are logged and change
 	// nothing (the connection is still read); a LOGIN after JOIN closes
