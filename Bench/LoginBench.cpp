@@ -4,11 +4,17 @@
 //   one login: HELLO, NETSPEED, LOGIN, KOLT, the REPEAT lines of one
 //     package, JOIN (no game: the join ends at the spawn), on a fresh
 //     connection each time;
+//   the same with TestGame from the install tree as the level's game: the
+//     join goes on to "Join succeeded" (the game's PreLogin, Login spawning
+//     a TestPlayerController, PostLogin); the controller is destroyed
+//     between iterations, outside the timing (the connection inside, as
+//     in the case without a game);
 //   one typical control line (NETSPEED);
 //   worst cases: the REPEAT that completes a report of 1024 packages (the
 //     decoding and 1024 database lookups), and a LOGIN whose URL holds 1023
 //     characters.
 #include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "NetTestKit.h"
 
 #include <benchmark/benchmark.h>
@@ -59,9 +65,8 @@ struct FLoginServer
 	void LogIn(UTestNetConnection* Connection, const TCHAR* URL)
 	{
 		Level->NotifyReceivedText(Connection, TEXT("HELLO REVISION=0 MINVER=3140 VER=3183"));
-		Level->NotifyReceivedText(
-		    Connection, *FString::Printf(TEXT("LOGIN RESPONSE=%i URL=%s"),
-		                                 Engine->ChallengeResponse(Connection->Challenge), URL));
+		Level->NotifyReceivedText(Connection, *FString::Printf(TEXT("LOGIN RESPONSE=%i URL=%s"),
+		                                                       Engine->ChallengeResponse(Connection->Challenge), URL));
 	}
 };
 
@@ -107,13 +112,81 @@ void BM_LoginServer_WholeLogin(benchmark::State& State)
 	}
 }
 
+#ifdef ZR_GAME_DIR
+// HELLO to "Join succeeded": TestGame plays the level's game.
+void BM_LoginServer_WholeLoginWithGame(benchmark::State& State)
+{
+	// The game's class is loaded (and kept) before the server is made; a
+	// server's exports load only in a server.
+	static UClass* GameClass = nullptr;
+	GIsServer = 1;
+	if (!GameClass && ZrBench::LoadInstalledGamePackages())
+	{
+		GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, TEXT("TestGame.TestGame"), nullptr,
+		                                     LF_NoWarning, nullptr);
+		if (GameClass)
+			GameClass->AddToRoot();
+	}
+	if (!GameClass)
+	{
+		State.SkipWithError("TestGame.TestGame did not load from the install tree");
+		return;
+	}
+	FLoginServer S;
+	ZrBench::FSilentLog Silent;
+	GIsScriptable = 1;
+	S.Level->GetLevelInfo()->bPlayBegun = 1;
+	S.Level->GetLevelInfo()->NetMode = NM_DedicatedServer;
+	AGameInfo* Game = Cast<AGameInfo>(S.Level->SpawnActor(GameClass));
+	if (!Game)
+	{
+		State.SkipWithError("the game did not spawn");
+		return;
+	}
+	S.Level->GetLevelInfo()->Game = Game;
+	const TArray<FString> Entries = OnePackage(S.Engine);
+	INT Joined = 0;
+	for (auto _ : State)
+	{
+		GInitRunaway();
+		UTestNetConnection* Connection = nullptr;
+		UTestNetDriver* Driver = S.NewConnection(Connection);
+		S.Level->NotifyReceivedText(Connection, TEXT("NETSPEED 10000"));
+		S.LogIn(Connection, TEXT("TestMap?Name=Bench"));
+		const TArray<FString> Lines = appDigestReportLines(Entries, Connection->PackageCheckKey, 50);
+		S.Level->NotifyReceivedText(Connection, *FString::Printf(TEXT("KOLT PKT=%i PKG=1"), Lines.Num()));
+		for (INT i = 0; i < Lines.Num(); i++)
+			S.Level->NotifyReceivedText(Connection, *(FString(TEXT("REPEAT ")) + Lines(i)));
+		S.Level->NotifyReceivedText(Connection, TEXT("JOIN"));
+		State.PauseTiming();
+		Joined += Connection->LoginStage == LOGIN_Joined;
+		if (AActor* Player = Cast<AActor>(Connection->Actor))
+		{
+			Connection->Actor = nullptr;
+			S.Level->DestroyActor(Player);
+		}
+		State.ResumeTiming();
+		// The connection goes inside the timing, as in the case without a
+		// game.
+		S.Level->NetDriver = nullptr;
+		appNetDestroyObject(Driver);
+	}
+	if (Joined != INT(State.iterations()))
+		State.SkipWithError("a login did not reach \"Join succeeded\"");
+	State.counters["joined"] = Joined;
+}
+#endif
+
 void BM_LoginBaseline_WholeLogin(benchmark::State& State)
 {
 	ZrBench::StartObjects();
-	const FString Lines[] = {TEXT("HELLO REVISION=0 MINVER=3140 VER=3183"), TEXT("NETSPEED 10000"),
-	                         TEXT("LOGIN RESPONSE=12345 URL=TestMap?Name=Bench"), TEXT("KOLT PKT=2 PKG=1"),
+	const FString Lines[] = {TEXT("HELLO REVISION=0 MINVER=3140 VER=3183"),
+	                         TEXT("NETSPEED 10000"),
+	                         TEXT("LOGIN RESPONSE=12345 URL=TestMap?Name=Bench"),
+	                         TEXT("KOLT PKT=2 PKG=1"),
 	                         TEXT("REPEAT 0123456789012345678901234567890123456789012345678"),
-	                         TEXT("REPEAT 01234567890123"), TEXT("JOIN")};
+	                         TEXT("REPEAT 01234567890123"),
+	                         TEXT("JOIN")};
 	for (auto _ : State)
 		for (const FString& L : Lines)
 			ParseOnly(L);
@@ -196,8 +269,8 @@ void BM_LoginServer_LongLogin(benchmark::State& State)
 		UTestNetConnection* Connection = nullptr;
 		UTestNetDriver* Driver = S.NewConnection(Connection);
 		S.Level->NotifyReceivedText(Connection, TEXT("HELLO REVISION=0 MINVER=3140 VER=3183"));
-		const FString Line = FString::Printf(TEXT("LOGIN RESPONSE=%i URL=%s"),
-		                                     S.Engine->ChallengeResponse(Connection->Challenge), *URL);
+		const FString Line =
+		    FString::Printf(TEXT("LOGIN RESPONSE=%i URL=%s"), S.Engine->ChallengeResponse(Connection->Challenge), *URL);
 		State.ResumeTiming();
 		S.Level->NotifyReceivedText(Connection, *Line);
 		State.PauseTiming();
@@ -217,6 +290,9 @@ void BM_LoginBaseline_LongLogin(benchmark::State& State)
 } // namespace
 
 BENCHMARK(BM_LoginServer_WholeLogin);
+#ifdef ZR_GAME_DIR
+BENCHMARK(BM_LoginServer_WholeLoginWithGame);
+#endif
 BENCHMARK(BM_LoginBaseline_WholeLogin);
 BENCHMARK(BM_LoginServer_NetSpeedLine);
 BENCHMARK(BM_LoginBaseline_NetSpeedLine);

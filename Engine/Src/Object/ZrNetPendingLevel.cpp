@@ -4,6 +4,7 @@
 // packages missing here and fetches them, and tells the engine when the
 // map may be loaded.
 #include "Engine.h"
+#include "ZrLoginRules.h"
 
 namespace
 {
@@ -99,6 +100,20 @@ UBOOL appIsNetPackageFileName(const TCHAR* Name)
 		if (appStricmp(Dot, Ext) == 0)
 			return 1;
 	return 0;
+}
+
+const TCHAR* appUpgradeReasonKey(INT MinVer)
+{
+	return MinVer < ENGINE_NEGOTIATION_VERSION + 1 ? TEXT("ServerOutdated") : TEXT("ClientOutdated");
+}
+
+UBOOL appIsPasswordOption(const TCHAR* Option)
+{
+	if (!Option)
+		return 0;
+	const TCHAR* Equals = appStrchr(Option, '=');
+	const INT KeyLen = Equals ? INT(Equals - Option) : appStrlen(Option);
+	return KeyLen >= 8 && appStrnicmp(Option + KeyLen - 8, TEXT("PASSWORD"), 8) == 0;
 }
 
 /*-----------------------------------------------------------------------------
@@ -263,8 +278,8 @@ void UNetPendingLevel::ReceiveNextFile(UNetConnection* Connection, INT Attempt)
 	FDownloadInfo& Manager = Connection->DownloadInfo(Attempt);
 	UClass* Class = Manager.Class;
 	if (!Class)
-		Class = StaticLoadClass(UDownload::StaticClass(), nullptr, *Manager.ClassName, nullptr,
-		                        LF_Quiet | LF_NoWarning, nullptr);
+		Class = StaticLoadClass(UDownload::StaticClass(), nullptr, *Manager.ClassName, nullptr, LF_Quiet | LF_NoWarning,
+		                        nullptr);
 	// A manager whose class is missing here (or cannot be made) fails,
 	// and the next one is tried.
 	if (!Class || (Class->ClassFlags & CLASS_Abstract) || !Class->IsChildOf(UDownload::StaticClass()))
@@ -303,9 +318,10 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 		INT MinVer = 0, Ver = 0;
 		Parse(Str, TEXT("MINVER="), MinVer);
 		Parse(Str, TEXT("VER="), Ver);
-		const UBOOL bServerOld = MinVer < ENGINE_NEGOTIATION_VERSION + 1;
+		const TCHAR* Key = appUpgradeReasonKey(MinVer);
+		const UBOOL bServerOld = appStricmp(Key, TEXT("ServerOutdated")) == 0;
 		GLog->Log(NAME_Debug, bServerOld ? TEXT("SetProgress Downgrade") : TEXT("SetProgress Upgrade"));
-		const TCHAR* Why = LocalizeError(bServerOld ? TEXT("ServerOutdated") : TEXT("ClientOutdated"), TEXT("Engine"));
+		const TCHAR* Why = LocalizeError(Key, TEXT("Engine"));
 		if (Engine)
 			Engine->SetProgress(*FailureMenu(Engine), LocalizeError(TEXT("ConnectionFailed"), TEXT("Engine")), Why,
 			                    -1.f);
@@ -322,10 +338,11 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 		UInteraction* Console = Viewport && Master ? Master->ConsoleInteraction : nullptr;
 		if (Console)
 		{
-			// Every password option goes, whatever its case.
+			// Every password option goes (the game's and the
+			// administrator's), whatever its case.
 			FURL Copy = URL;
 			for (INT i = Copy.Op.Num() - 1; i >= 0; i--)
-				if (appStrnicmp(*Copy.Op(i), TEXT("PASSWORD="), 9) == 0)
+				if (appIsPasswordOption(*Copy.Op(i)))
 					Copy.Op.Remove(i);
 			struct
 			{
@@ -389,8 +406,8 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 		LoginURL.Host = TEXT("");
 		RemoveLastOptionWithPrefix(LoginURL, TEXT("game="));
 		Connection->Logf(TEXT("NETSPEED %i"), Connection->NetSpeed);
-		Connection->Logf(TEXT("LOGIN RESPONSE=%i URL=%s"), Engine ? Engine->ChallengeResponse(Connection->Challenge) : 0,
-		                 *LoginURL.String());
+		Connection->Logf(TEXT("LOGIN RESPONSE=%i URL=%s"),
+		                 Engine ? Engine->ChallengeResponse(Connection->Challenge) : 0, *LoginURL.String());
 		Connection->FlushNet();
 		return;
 	}
@@ -406,8 +423,8 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 			GLog->Logf(NAME_DevNet, TEXT("Download manager not used: %s"), *appNetLogText(*ClassName, 80));
 			return;
 		}
-		UClass* Class = StaticLoadClass(UDownload::StaticClass(), nullptr, *ClassName, nullptr,
-		                                LF_Quiet | LF_NoWarning, nullptr);
+		UClass* Class =
+		    StaticLoadClass(UDownload::StaticClass(), nullptr, *ClassName, nullptr, LF_Quiet | LF_NoWarning, nullptr);
 		if (!Class)
 			return;
 		FDownloadInfo& Info = Connection->DownloadInfo(Connection->DownloadInfo.AddZeroed());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,34 @@ TEST_F(FLevelLoginTest, HelloVersions)
 	const std::vector<std::string> Replies = Send({TEXT("HELLO MINVER=3140 VER=3183")});
 	ASSERT_EQ(Replies.size(), 1u);
 	EXPECT_NE(Replies[0].find(" SEC=0 "), std::string::npos) << Replies[0];
+}
+
+// The challenge comes from the system's random source, not from the
+// engine's stream or the clock: logins that start at once, with the engine's
+// stream seeded alike (the digest key GZ, which comes from that stream, is
+// the same each time), still get different challenges.
+TEST_F(FLevelLoginTest, ChallengesDoNotFollowTheEngineStream)
+{
+	std::vector<std::string> Challenges, Keys;
+	for (int Round = 0; Round < 8; Round++)
+	{
+		TearDown();
+		SetUp();
+		appRandInit(1234);
+		const std::vector<std::string> Replies = Send({TEXT("HELLO REVISION=0 MINVER=3140 VER=3183")});
+		ASSERT_EQ(Replies.size(), 1u);
+		const FString Line(appFromAnsi(Replies[0].c_str()));
+		TCHAR Value[32] = {}, Key[32] = {};
+		ASSERT_TRUE(Parse(*Line, TEXT("CHALLENGE="), Value, ARRAY_COUNT(Value))) << Replies[0];
+		ASSERT_TRUE(Parse(*Line, TEXT("GZ="), Key, ARRAY_COUNT(Key))) << Replies[0];
+		Challenges.push_back(Narrow(Value));
+		Keys.push_back(Narrow(Key));
+	}
+	for (size_t i = 1; i < Keys.size(); i++)
+		EXPECT_EQ(Keys[i], Keys[0]);
+	std::vector<std::string> Sorted = Challenges;
+	std::sort(Sorted.begin(), Sorted.end());
+	EXPECT_EQ(std::unique(Sorted.begin(), Sorted.end()), Sorted.end());
 }
 
 TEST_F(FLevelLoginTest, LoginChecksTheResponseAndWelcomes)

@@ -1,22 +1,55 @@
 // Package downloads over a file channel on the in-memory test transport: a
 // package written by the tests' package writer is served from disk by the
 // server end and received into a temporary cache folder by the client end.
+#include "ChildTests.h"
 #include "NetTestSupport.h"
 #include "PackageTestSupport.h"
-#include "ChildTests.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <initializer_list>
-#include <string>
 #include <stdlib.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace ZrNetTest;
 using namespace ZrPkgTest;
 
+// A download manager that refuses every file at once, as an unreachable
+// download server would.
+class UFailingDownload : public UDownload
+{
+	DECLARE_CLASS(UFailingDownload, UDownload, CLASS_Transient, Engine)
+public:
+	UFailingDownload() {}
+	void ReceiveFile(UNetConnection* InConnection, INT InPackageIndex, const TCHAR* InParams, UBOOL InCompression,
+	                 INT InAttempt) override
+	{
+		UDownload::ReceiveFile(InConnection, InPackageIndex, InParams, InCompression, InAttempt);
+		GLog->Logf(TEXT("Failing manager %s tried (attempt %i)"), InParams, InAttempt);
+		DownloadError(TEXT("unreachable test manager"));
+		DownloadDone();
+	}
+};
+IMPLEMENT_CLASS(UFailingDownload)
+
 namespace
 {
+// The descriptors this process has open.
+INT OpenDescriptors()
+{
+	INT Count = 0;
+	if (DIR* D = opendir("/proc/self/fd"))
+	{
+		while (const dirent* E = readdir(D))
+			Count += E->d_name[0] != '.';
+		closedir(D);
+	}
+	return Count;
+}
+
 // The command line of the LAN child: "-lanplay" when the parent asks.
 const TCHAR* ZrNetTestLanChildSwitch()
 {
@@ -52,11 +85,11 @@ struct FDownloadCase
 	DWORD Flags = PKG_Downloadable;
 	UBOOL bAllowDownloads = 1;
 	INT MaxDownloadSize = 0;
-	UBOOL bRequestOtherGuid = 0;  // the client asks for a GUID nobody lists
+	UBOOL bRequestOtherGuid = 0;     // the client asks for a GUID nobody lists
 	UBOOL bServerListsOtherGuid = 0; // the server lists the file under another GUID
-	INT ClientSizeDelta = 0;      // the client expects this many bytes more
-	UBOOL bSkip = 0;              // the client skips after the first bytes
-	const char* Error = "";       // the key the error carries; "" for success
+	INT ClientSizeDelta = 0;         // the client expects this many bytes more
+	UBOOL bSkip = 0;                 // the client skips after the first bytes
+	const char* Error = "";          // the key the error carries; "" for success
 	UBOOL bSkipped = 0;
 };
 
@@ -116,6 +149,23 @@ protected:
 		ULinkerLoad* L = UObject::GetPackageLinker(nullptr, *Path, LF_Quiet | LF_NoWarning, nullptr, nullptr, 0);
 		UObject::EndLoad();
 		return L;
+	}
+	// Every file under the test's root, one a line; with its digest when
+	// asked.
+	std::string Files(bool bDigests = false)
+	{
+		std::string Out;
+		const std::string Cmd =
+		    "cd '" + Dir.Root + "' && find . -type f | sort" + (bDigests ? " | xargs -r md5sum" : "");
+		FILE* F = popen(Cmd.c_str(), "r");
+		if (!F)
+			return Out;
+		char Buf[4096];
+		size_t Got;
+		while ((Got = fread(Buf, 1, sizeof(Buf), F)) > 0)
+			Out.append(Buf, Got);
+		pclose(F);
+		return Out;
 	}
 	// The names in the cache folder.
 	std::string CacheListing()
@@ -197,7 +247,10 @@ TEST_F(FileChannelTest, DownloadCases)
 	    {.Name = "Shorter", .ClientSizeDelta = 1, .Error = "NetSize"},
 	    {.Name = "Longer", .ClientSizeDelta = -1, .Error = "NetSize"},
 	    {.Name = "OtherGuid", .bServerListsOtherGuid = 1, .Error = "PackageVersion"},
-	    {.Name = "Skipped", .Exports = 400, .Flags = DWORD(PKG_Downloadable) | DWORD(PKG_ClientOptional), .bSkip = 1,
+	    {.Name = "Skipped",
+	     .Exports = 400,
+	     .Flags = DWORD(PKG_Downloadable) | DWORD(PKG_ClientOptional),
+	     .bSkip = 1,
 	     .bSkipped = 1},
 	};
 	for (const FDownloadCase& C : Cases)
@@ -366,6 +419,7 @@ protected:
 TEST_F(FileChannelPeerTest, HostileClient)
 {
 	Serve(PKG_Downloadable);
+	const std::string Before = Files(true);
 	// A second request while a file is sent is refused.
 	UChannel* First = Request(ServerInfo.Guid);
 	Run(2);
@@ -390,14 +444,24 @@ TEST_F(FileChannelPeerTest, HostileClient)
 	EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0);
 	EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 1);
 
-	// A thousand opens: the server's open files stay bounded.
+	// A thousand opens: the server's open files stay bounded, counted by
+	// the channels and by the process's real descriptors (the file the
+	// server sends from is the only one that may be added).
+	const INT Descriptors = OpenDescriptors();
+	ASSERT_GT(Descriptors, 0);
+	INT MostDescriptors = Descriptors;
 	for (INT i = 0; i < 1000; i++)
 	{
 		Request(ServerInfo.Guid);
 		Run(1);
 		ASSERT_LE(UFileChannel::CountSending(P->ServerSide), 1) << i;
+		const INT Now = OpenDescriptors();
+		MostDescriptors = Now > MostDescriptors ? Now : MostDescriptors;
 	}
+	EXPECT_LE(MostDescriptors, Descriptors + 1);
 	EXPECT_NE(P->ServerSide->State, USOCK_Closed);
+	// The server end wrote nothing: every file under the root is as it was.
+	EXPECT_EQ(Files(true), Before);
 }
 
 // SKIP of an optional package before JOIN removes it from the list.
@@ -413,6 +477,32 @@ TEST_F(FileChannelPeerTest, SkipOfAnOptionalPackage)
 	EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0);
 	EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 0);
 	EXPECT_NE(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << Narrow(*Log.Text);
+}
+
+// After JOIN a SKIP no longer counts, even for an optional package: the
+// file and the channel close, the package stays listed, nothing breaks and
+// a later request is served again.
+TEST_F(FileChannelPeerTest, SkipAfterJoinIsNotCounted)
+{
+	Serve(DWORD(PKG_Downloadable) | DWORD(PKG_ClientOptional));
+	P->ServerSide->LoginStage = LOGIN_Joined;
+	for (const UBOOL bClose : {1, 0})
+	{
+		UChannel* Channel = Request(ServerInfo.Guid);
+		Run(2);
+		ASSERT_EQ(UFileChannel::CountSending(P->ServerSide), 1) << bClose;
+		ASSERT_TRUE(Channel && P->ClientSide->Channels[Channel->ChIndex] == Channel);
+		FLogCapture Log;
+		Say(Channel, TEXT("SKIP"), bClose);
+		Run(3);
+		EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0) << bClose;
+		EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 1) << bClose;
+		EXPECT_EQ(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << Narrow(*Log.Text);
+		EXPECT_NE(P->ServerSide->State, USOCK_Closed);
+	}
+	Request(ServerInfo.Guid);
+	Run(2);
+	EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 1);
 }
 
 namespace
@@ -535,10 +625,10 @@ namespace
 struct FHostileServerCase
 {
 	const char* Name;
-	std::string Uses;         // the USES line after "USES GUID=%s PKG=%s FLAGS=1 " (%S: the real size)
-	INT SizeDelta = 0;        // added to the real size where the line says %S
-	UBOOL bServerOtherGuid = 0; // the server serves the file under another GUID
-	const char* LineError = ""; // the pending level refuses the line with this key
+	std::string Uses;               // the USES line after "USES GUID=%s PKG=%s FLAGS=1 " (%S: the real size)
+	INT SizeDelta = 0;              // added to the real size where the line says %S
+	UBOOL bServerOtherGuid = 0;     // the server serves the file under another GUID
+	const char* LineError = "";     // the pending level refuses the line with this key
 	const char* DownloadError = ""; // the download ends with this key
 };
 
@@ -570,20 +660,6 @@ protected:
 		Engine->RemoveFromRoot();
 		Engine = nullptr;
 	}
-	// Every file under the test's root, one a line.
-	std::string Files()
-	{
-		std::string Out;
-		FILE* F = popen(("cd '" + Dir.Root + "' && find . -type f | sort").c_str(), "r");
-		if (!F)
-			return Out;
-		char Buf[4096];
-		size_t Got;
-		while ((Got = fread(Buf, 1, sizeof(Buf), F)) > 0)
-			Out.append(Buf, Got);
-		pclose(F);
-		return Out;
-	}
 };
 } // namespace
 
@@ -604,7 +680,9 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 	    {.Name = "SizeNegative", .Uses = "SIZE=-1 GEN=1 FNAME=HostileNeg.q", .LineError = "BadServerLine"},
 	    {.Name = "SizeHuge", .Uses = "SIZE=2147483647 GEN=1 FNAME=HostileHuge.q", .DownloadError = "NetSize"},
 	    {.Name = "OneMore", .Uses = "SIZE=%S GEN=1 FNAME=HostileMore.q", .SizeDelta = -1, .DownloadError = "NetSize"},
-	    {.Name = "OtherGuid", .Uses = "SIZE=%S GEN=1 FNAME=HostileGuid.q", .bServerOtherGuid = 1,
+	    {.Name = "OtherGuid",
+	     .Uses = "SIZE=%S GEN=1 FNAME=HostileGuid.q",
+	     .bServerOtherGuid = 1,
 	     .DownloadError = "PackageVersion"},
 	};
 	DWORD GuidA = 0x4057110;
@@ -631,10 +709,9 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 		if (At != std::string::npos)
 			Line.replace(At, 2, std::to_string(ServerInfo.FileSize + C.SizeDelta));
 		const FGuid& G = ServerInfo.Guid;
-		const FString Uses =
-		    FString::Printf(TEXT("USES GUID=%08X%08X%08X%08X PKG=Hostile%s FLAGS=1 "), G.A, G.B, G.C, G.D,
-		                    *FString(C.Name)) +
-		    FString(Line.c_str());
+		const FString Uses = FString::Printf(TEXT("USES GUID=%08X%08X%08X%08X PKG=Hostile%s FLAGS=1 "), G.A, G.B, G.C,
+		                                     G.D, *FString(C.Name)) +
+		                     FString(Line.c_str());
 		FLogCapture Log;
 		P->ServerSide->Logf(TEXT("%s"), *Uses);
 		P->ServerSide->Logf(TEXT("WELCOME LEVEL=Hostile%s GAME= LONE=0"), *FString(C.Name));
@@ -663,8 +740,8 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 		else if (*C.DownloadError)
 		{
 			EXPECT_TRUE(bDownloaded) << Narrow(*Log.Text);
-			EXPECT_NE(DownloadError.InStr(FString(C.DownloadError)), INDEX_NONE)
-			    << Narrow(*DownloadError) << "\n" << Narrow(*Log.Text);
+			EXPECT_NE(DownloadError.InStr(FString(C.DownloadError)), INDEX_NONE) << Narrow(*DownloadError) << "\n"
+			                                                                     << Narrow(*Log.Text);
 			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << Narrow(*Pending->Error);
 		}
 		else
@@ -699,6 +776,105 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 			From = End == std::string::npos ? Before.size() : End + 1;
 		}
 		EXPECT_EQ(GFileManager->FileSize(*(CacheDir() + TEXT("/../../System/Default.ini"))), -1);
+		StopClient();
+	}
+}
+
+// The server's download managers in order: a manager that fails hands the
+// package to the next one; when the last one fails the connect ends with
+// DownloadFailed.
+TEST_F(FileChannelServerTest, NextManagerAfterAFailure)
+{
+	enum EManager
+	{
+		Channel,
+		Failing,
+		Missing, // a class this client does not have
+	};
+	struct FCase
+	{
+		const char* Name;
+		std::vector<EManager> Managers;
+		UBOOL bAllowDownloads; // the server's file channel sends
+		INT FailingTried;
+		UBOOL bDownloaded;
+		const char* Error; // in the connect's error; "" for success
+	};
+	const FCase Cases[] = {
+	    {"ChannelAlone", {Channel}, 1, 0, 1, ""},
+	    {"FailThenChannel", {Failing, Channel}, 1, 1, 1, ""},
+	    {"TwoFailThenChannel", {Failing, Failing, Channel}, 1, 2, 1, ""},
+	    {"MissingThenChannel", {Missing, Channel}, 1, 0, 1, ""},
+	    {"ChannelThenFail", {Channel, Failing}, 0, 1, 0, "unreachable test manager"},
+	    {"FailAlone", {Failing}, 1, 1, 0, "unreachable test manager"},
+	    {"AllFail", {Failing, Missing, Failing}, 1, 2, 0, "unreachable test manager"},
+	    {"RefusedChannelAlone", {Channel}, 0, 0, 0, "NetRefused"},
+	};
+	DWORD GuidA = 0x6e7874;
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		TearDown();
+		SetUp();
+		StartClient();
+		P->ServerDriver->AllowDownloads = C.bAllowDownloads;
+		ULinkerLoad* Linker =
+		    Open((std::string("Manager") + C.Name + ".q").c_str(), DownloadPackage(40, PKG_Downloadable, GuidA++));
+		ASSERT_NE(Linker, nullptr);
+		FPackageInfo ServerInfo(Linker);
+		P->ServerSide->PackageMap->List.AddItem(ServerInfo);
+		P->ClientSide->DownloadInfo.Empty();
+		INT Number = 0;
+		for (const EManager M : C.Managers)
+		{
+			FDownloadInfo& Info = P->ClientSide->DownloadInfo(P->ClientSide->DownloadInfo.AddZeroed());
+			Info.Class = M == Channel   ? UChannelDownload::StaticClass()
+			             : M == Failing ? UFailingDownload::StaticClass()
+			                            : nullptr;
+			Info.ClassName = M == Channel   ? TEXT("Engine.ChannelDownload")
+			                 : M == Failing ? TEXT("Engine.FailingDownload")
+			                                : TEXT("Engine.NoSuchDownload");
+			Info.Params = FString::Printf(TEXT("m%i"), Number++);
+		}
+		const FGuid& G = ServerInfo.Guid;
+		FLogCapture Log;
+		P->ServerSide->Logf(TEXT("USES GUID=%08X%08X%08X%08X PKG=Manager%s FLAGS=1 SIZE=%i GEN=1 FNAME=Manager%s.q"),
+		                    G.A, G.B, G.C, G.D, *FString(C.Name), ServerInfo.FileSize, *FString(C.Name));
+		P->ServerSide->Logf(TEXT("WELCOME LEVEL=Manager%s GAME= LONE=0"), *FString(C.Name));
+		P->ServerSide->FlushNet();
+		// The error of the last manager that finished.
+		FString LastError;
+		for (INT i = 0; i < 400 && !Pending->Error.Len() && !(Pending->bWelcomed && Pending->PendingFiles == 0); i++)
+		{
+			P->Tick(0.05f);
+			UDownload* D = Cast<UDownload>(P->ClientSide->Download);
+			if (D && D->bFinished)
+			{
+				LastError = D->Error;
+				Pending->Tick(0.05f);
+			}
+		}
+		const std::string Text = Narrow(*Log.Text);
+		INT Tried = 0;
+		for (size_t At = Text.find("Failing manager "); At != std::string::npos;
+		     At = Text.find("Failing manager ", At + 1))
+			Tried++;
+		EXPECT_EQ(Tried, C.FailingTried) << Text;
+		const FString CacheFile = CacheDir() + TEXT("/") + appDownloadCacheName(G, 1) + TEXT(".qxx");
+		if (C.bDownloaded)
+		{
+			EXPECT_EQ(Pending->Error.Len(), 0) << Narrow(*Pending->Error) << "\n" << Narrow(*Log.Text);
+			EXPECT_EQ(Pending->PendingFiles, 0);
+			EXPECT_EQ(GFileManager->FileSize(*CacheFile), ServerInfo.FileSize);
+		}
+		else
+		{
+			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << Narrow(*Pending->Error);
+			EXPECT_NE(LastError.InStr(FString(C.Error)), INDEX_NONE) << Narrow(*LastError);
+			EXPECT_EQ(Pending->PendingFiles, 1);
+			EXPECT_LT(GFileManager->FileSize(*CacheFile), 0);
+		}
+		EXPECT_EQ(CacheListing().find(".tmp"), std::string::npos) << CacheListing();
 		StopClient();
 	}
 }

@@ -11,6 +11,7 @@ IMPLEMENT_CLASS(UHeadlessGameEngine)
 IMPLEMENT_CLASS(AProgressProbe)
 IMPLEMENT_CLASS(AVignetteProbe)
 IMPLEMENT_CLASS(UInteractionMasterProbe)
+IMPLEMENT_CLASS(UConsoleProbe)
 
 namespace
 {
@@ -67,8 +68,9 @@ UClass* MakeProbeClass(const TCHAR* Name, UClass* Native, std::initializer_list<
 
 UClass* ProgressProbeClass()
 {
-	static UClass* Class = MakeProbeClass(TEXT("ProgressProbePC"), AProgressProbe::StaticClass(),
-	                                      {TEXT("SetProgressMessage"), TEXT("SetProgressTime"), TEXT("ProgressCommand")});
+	static UClass* Class =
+	    MakeProbeClass(TEXT("ProgressProbePC"), AProgressProbe::StaticClass(),
+	                   {TEXT("SetProgressMessage"), TEXT("SetProgressTime"), TEXT("ProgressCommand")});
 	return Class;
 }
 
@@ -82,6 +84,12 @@ UClass* InteractionMasterProbeClass()
 {
 	static UClass* Class = MakeProbeClass(TEXT("InteractionMasterProbe"), UInteractionMasterProbe::StaticClass(),
 	                                      {TEXT("NotifyLevelChange")});
+	return Class;
+}
+
+UClass* ConsoleProbeClass()
+{
+	static UClass* Class = MakeProbeClass(TEXT("ConsoleProbe"), UConsoleProbe::StaticClass(), {TEXT("ConnectFailure")});
 	return Class;
 }
 
@@ -108,8 +116,8 @@ FHeadlessSetup::FHeadlessSetup()
 	Viewport->LentInterface = &RI;
 	Viewport->Actor = Controller;
 	Canvas->Batcher = &Batcher;
-	for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller,
-	                                                    Viewport->RenDev})
+	for (UObject* Obj :
+	     std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller, Viewport->RenDev})
 		Obj->AddToRoot();
 }
 
@@ -124,8 +132,8 @@ FHeadlessSetup::~FHeadlessSetup()
 	Canvas->Batcher = nullptr;
 	Viewport->LentInterface = nullptr;
 	Viewport->FrameInterface = nullptr;
-	for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller,
-	                                                    Viewport->RenDev})
+	for (UObject* Obj :
+	     std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller, Viewport->RenDev})
 		Obj->RemoveFromRoot();
 	GIsScriptable = SavedScriptable;
 }
@@ -137,8 +145,8 @@ using ZrHeadless::Narrow;
 void FHeadlessRenderInterface::Clear(UBOOL UseColor, FColor, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil,
                                      DWORD Stencil)
 {
-	Line("Clear color=%d depth=%d:%.2f stencil=%d:%u", UseColor ? 1 : 0, UseDepth ? 1 : 0, Depth,
-	     UseStencil ? 1 : 0, Stencil);
+	Line("Clear color=%d depth=%d:%.2f stencil=%d:%u", UseColor ? 1 : 0, UseDepth ? 1 : 0, Depth, UseStencil ? 1 : 0,
+	     Stencil);
 }
 
 void FHeadlessBatcher::Flush()
@@ -188,8 +196,7 @@ void AProgressProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 	if (Name == "SetProgressMessage")
 	{
 		const auto* P = static_cast<APlayerControllerEvents::SetProgressMessage_Parms*>(Parms);
-		Line("SetProgressMessage %d '%s' %d,%d,%d,%d", P->Index, Narrow(*P->S).c_str(), P->C.R, P->C.G, P->C.B,
-		     P->C.A);
+		Line("SetProgressMessage %d '%s' %d,%d,%d,%d", P->Index, Narrow(*P->S).c_str(), P->C.R, P->C.G, P->C.B, P->C.A);
 	}
 	else if (Name == "SetProgressTime")
 		Line("SetProgressTime %.2f", static_cast<APlayerControllerEvents::SetProgressTime_Parms*>(Parms)->T);
@@ -217,4 +224,11 @@ void UInteractionMasterProbe::ProcessEvent(UFunction* Function, void* Parms, voi
 	for (INT i = 0; i < P->Interactions.Num(); i++)
 		Names += (i ? "," : "") + (P->Interactions(i) ? Narrow(P->Interactions(i)->GetName()) : std::string("none"));
 	Line("%s [%s]", Narrow(Function->GetName()).c_str(), Names.c_str());
+}
+
+void UConsoleProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
+{
+	// The console's ConnectFailure: the reason, then the address to retry.
+	const auto* P = static_cast<const FString*>(Parms);
+	Line("%s '%s' '%s'", Narrow(Function->GetName()).c_str(), Narrow(*P[0]).c_str(), Narrow(*P[1]).c_str());
 }

@@ -100,10 +100,20 @@ public:
 	void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr) override;
 };
 
+// A console: logs "ConnectFailure '<reason>' '<URL>'".
+class UConsoleProbe : public UInteraction
+{
+	DECLARE_CLASS(UConsoleProbe, UInteraction, CLASS_Transient, EngineTest)
+public:
+	UConsoleProbe() {}
+	void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr) override;
+};
+
 namespace ZrHeadless
 {
 // The script classes of the probes, made once per process.
 UClass* ProgressProbeClass();
+UClass* ConsoleProbeClass();
 UClass* VignetteProbeClass();
 UClass* InteractionMasterProbeClass();
 

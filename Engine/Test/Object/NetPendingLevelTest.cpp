@@ -2,11 +2,14 @@
 // server's lines on the in-memory test transport, its package list, its
 // download managers and the checks on names a server sends.
 #include "EngineTestSupport.h"
+#include "HeadlessClient.h"
 #include "NetTestKit.h"
+#include "ZrLoginRules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace ZrNetTest;
 
@@ -118,13 +121,39 @@ TEST_F(FNetPendingLevelTest, UsesLines)
 	EXPECT_EQ(Pending->Error.Len(), 0);
 }
 
+// A server lists at most 1024 packages: the 1025th USES fails the connect
+// and adds nothing.
+TEST_F(FNetPendingLevelTest, UsesLinesAreCapped)
+{
+	for (INT Batch = 0; Batch < 1024 / 32; Batch++)
+	{
+		for (INT i = Batch * 32; i < (Batch + 1) * 32; i++)
+			P->ServerSide->Logf(
+			    TEXT("USES GUID=%08X000000000000000000000000 PKG=CapPkg%i FLAGS=1 SIZE=10 FNAME=CapPkg%i.q"), i + 1, i,
+			    i);
+		P->ServerSide->FlushNet();
+		Run();
+	}
+	ASSERT_EQ(List().Num(), 1024);
+	EXPECT_EQ(Pending->Error.Len(), 0);
+	EXPECT_NE(P->ClientSide->State, USOCK_Closed);
+	Serve({TEXT("USES GUID=FFFFFFFF000000000000000000000000 PKG=CapPkgLast FLAGS=1 SIZE=10 FNAME=CapPkgLast.q")});
+	EXPECT_EQ(List().Num(), 1024);
+	EXPECT_NE(Pending->Error.Len(), 0);
+	EXPECT_EQ(P->ClientSide->State, USOCK_Closed);
+}
+
 TEST_F(FNetPendingLevelTest, NamesFromTheServerAreChecked)
 {
 	const TCHAR* const Bad[] = {
-	    TEXT("USES PKG=../Evil FNAME=Evil.q"),     TEXT("USES PKG=Evil FNAME=../Evil.q"),
-	    TEXT("USES PKG=Evil FNAME=Evil.so"),       TEXT("USES PKG=Evil FNAME=Evil.q.q"),
-	    TEXT("USES PKG=Evil FNAME=/tmp/Evil.q"),   TEXT("USES PKG= FNAME=Evil.q"),
-	    TEXT("USES PKG=Evil GEN=-1"),              TEXT("WELCOME LEVEL=../Maps/Evil GAME= LONE=0"),
+	    TEXT("USES PKG=../Evil FNAME=Evil.q"),
+	    TEXT("USES PKG=Evil FNAME=../Evil.q"),
+	    TEXT("USES PKG=Evil FNAME=Evil.so"),
+	    TEXT("USES PKG=Evil FNAME=Evil.q.q"),
+	    TEXT("USES PKG=Evil FNAME=/tmp/Evil.q"),
+	    TEXT("USES PKG= FNAME=Evil.q"),
+	    TEXT("USES PKG=Evil GEN=-1"),
+	    TEXT("WELCOME LEVEL=../Maps/Evil GAME= LONE=0"),
 	    TEXT("WELCOME LEVEL=Evil.krv GAME= LONE=0"),
 	};
 	for (const TCHAR* Line : Bad)
@@ -231,6 +260,59 @@ TEST_F(FNetPendingLevelTest, FailuresEndTheConnectWithoutAViewport)
 	P->ClientSide->State = USOCK_Closed;
 	Pending->Tick(0.05f);
 	EXPECT_NE(Pending->Error.Len(), 0);
+}
+
+// With a viewport and a console, FAILCODE goes to the console's
+// ConnectFailure with the address to retry; every option that carries a
+// password leaves that address, whatever its case, the others stay.
+TEST_F(FNetPendingLevelTest, FailCodeTellsTheConsoleWithoutPasswords)
+{
+	ZrHeadless::FHeadlessSetup S;
+	if (S.Client->Viewports.Num() == 0)
+		S.Client->Viewports.AddItem(S.Viewport);
+	UInteractionMaster* Master =
+	    ConstructObject<UInteractionMaster>(UInteractionMaster::StaticClass(), UObject::GetTransientPackage());
+	UInteraction* Console = static_cast<UInteraction*>(UObject::StaticConstructObject(ZrHeadless::ConsoleProbeClass()));
+	Master->ConsoleInteraction = Console;
+	Master->AddToRoot();
+	Console->AddToRoot();
+	S.Client->InteractionMaster = Master;
+	Pending->Engine = S.Engine;
+	struct
+	{
+		std::vector<const TCHAR*> Options;
+		const char* Kept; // the options of the address the console gets
+	} const Cases[] = {
+	    {{TEXT("Name=Probe"), TEXT("Password=secret")}, "?Name=Probe"},
+	    {{TEXT("password=secret"), TEXT("Name=Probe")}, "?Name=Probe"},
+	    {{TEXT("PASSWORD=secret"), TEXT("Team=1")}, "?Team=1"},
+	    {{TEXT("AdminPassword=secret"), TEXT("Name=Probe"), TEXT("ADMINPASSWORD=secret")}, "?Name=Probe"},
+	    {{TEXT("Name=Probe"), TEXT("PassWord"), TEXT("GamePassword=secret"), TEXT("Class=A.B")},
+	     "?Name=Probe?Class=A.B"},
+	    // Keys that only mention a password keep it.
+	    {{TEXT("PasswordHint=x"), TEXT("Name=Probe")}, "?PasswordHint=x?Name=Probe"},
+	};
+	for (const auto& C : Cases)
+	{
+		Pending->URL = FURL(nullptr, TEXT("127.0.0.1:7777/TestMap"), TRAVEL_Absolute);
+		for (const TCHAR* O : C.Options)
+			Pending->URL.Op.AddItem(FString(O));
+		const FString Whole = Pending->URL.String();
+		ZrHeadless::Log().clear();
+		Serve({TEXT("FAILCODE WRONGPW Wrong game password")});
+		EXPECT_EQ(Pending->Error.Len(), 0);
+		ASSERT_EQ(ZrHeadless::Log().size(), 1u) << Narrow(*Whole);
+		const std::string Line = ZrHeadless::Log()[0];
+		EXPECT_EQ(Line.rfind("ConnectFailure 'WRONGPW Wrong game password' '", 0), 0u) << Line;
+		EXPECT_NE(Line.find(std::string("TestMap") + C.Kept + "'"), std::string::npos) << Line;
+		EXPECT_EQ(Line.find("secret"), std::string::npos) << Line;
+		// The pending level's own URL keeps its options.
+		EXPECT_EQ(Pending->URL.String(), Whole);
+	}
+	Pending->Engine = Engine;
+	S.Client->InteractionMaster = nullptr;
+	Master->RemoveFromRoot();
+	Console->RemoveFromRoot();
 }
 
 // A failed connect is reported through the localised "Pending" format

@@ -70,19 +70,29 @@ TEST_F(FProgressTest, SetProgressSendsMessagesOrACommand)
 	     -1.f,
 	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
 	      "SetProgressTime 8.00"}},
-	    {"empty command, a time given", TEXT(""), 3.5f,
+	    {"empty command, a time given",
+	     TEXT(""),
+	     3.5f,
 	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
 	      "SetProgressTime 3.50"}},
-	    {"zero seconds is a time", TEXT(""), 0.f,
+	    {"zero seconds is a time",
+	     TEXT(""),
+	     0.f,
 	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
 	      "SetProgressTime 0.00"}},
-	    {"a time that is not a number takes the default", TEXT(""), std::nanf(""),
+	    {"a time that is not a number takes the default",
+	     TEXT(""),
+	     std::nanf(""),
 	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
 	      "SetProgressTime 8.00"}},
-	    {"null command counts as empty", nullptr, 2.f,
+	    {"null command counts as empty",
+	     nullptr,
+	     2.f,
 	     {"SetProgressMessage 0 'First' 255,255,255,255", "SetProgressMessage 1 'Second' 255,255,255,255",
 	      "SetProgressTime 2.00"}},
-	    {"a command goes alone, no time", TEXT("menu:Pkg.Menu"), 5.f,
+	    {"a command goes alone, no time",
+	     TEXT("menu:Pkg.Menu"),
+	     5.f,
 	     {"ProgressCommand 'menu:Pkg.Menu' 'First' 'Second'"}},
 	    {"a blank is a command", TEXT(" "), -1.f, {"ProgressCommand ' ' 'First' 'Second'"}},
 	};
@@ -125,8 +135,8 @@ TEST_F(FProgressTest, SetProgressWithoutARecipientDoesNothing)
 
 TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 {
-	AVignetteProbe* Vignette =
-	    static_cast<AVignetteProbe*>(UObject::StaticConstructObject(VignetteProbeClass(), UObject::GetTransientPackage()));
+	AVignetteProbe* Vignette = static_cast<AVignetteProbe*>(
+	    UObject::StaticConstructObject(VignetteProbeClass(), UObject::GetTransientPackage()));
 	Vignette->ScriptInit(S->LevelInfo);
 	const std::string Canvas = Narrow(S->Canvas->GetName());
 	const std::string Viewport = Narrow(S->Viewport->GetName());
@@ -193,7 +203,8 @@ TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 
 TEST_F(FProgressTest, GUIActiveLooksAtTheFirstViewportsController)
 {
-	UHeadlessClient* Other = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UHeadlessClient* Other =
+	    ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
 	UHeadlessViewport* OtherViewport = ConstructObject<UHeadlessViewport>(UHeadlessViewport::StaticClass(), Other);
 	Other->Viewports.AddItem(OtherViewport);
 	OtherViewport->GUIController = MakeGUI(1);
@@ -212,7 +223,8 @@ TEST_F(FProgressTest, GUIActiveLooksAtTheFirstViewportsController)
 	    {"a controller whose flag is clear", [&](FHeadlessSetup& X) { X.Viewport->GUIController = Idle; }, nullptr,
 	     false},
 	    {"a client without viewports",
-	     [&](FHeadlessSetup& X) {
+	     [&](FHeadlessSetup& X)
+	     {
 		     X.Viewport->GUIController = Active;
 		     X.Client->Viewports.Empty();
 	     },
@@ -221,7 +233,8 @@ TEST_F(FProgressTest, GUIActiveLooksAtTheFirstViewportsController)
 	    {"the given client counts, not the engine's", [&](FHeadlessSetup& X) { X.Viewport->GUIController = Idle; },
 	     Other, true},
 	    {"only the first viewport counts",
-	     [&](FHeadlessSetup& X) {
+	     [&](FHeadlessSetup& X)
+	     {
 		     X.Viewport->GUIController = Idle;
 		     X.Client->Viewports.AddItem(OtherViewport);
 	     },
@@ -260,7 +273,10 @@ TEST_F(FProgressTest, ConnectingMessageOnlyWhenTheLastTextExpired)
 	    {"expiring exactly now is not earlier", UNetPendingLevel::StaticClass(), 5.f, 0, {}},
 	    {"a menu is up", UNetPendingLevel::StaticClass(), 4.f, 1, {}},
 	    {"no pending level", nullptr, 4.f, 0, {}},
-	    {"a demo being set up: an empty line and its map", UDemoPlayPendingLevel::StaticClass(), 4.f, 0,
+	    {"a demo being set up: an empty line and its map",
+	     UDemoPlayPendingLevel::StaticClass(),
+	     4.f,
+	     0,
 	     {"SetProgressMessage 0 '' 255,255,255,255", "SetProgressMessage 1 'DemoMap' 255,255,255,255",
 	      "SetProgressTime 60.00"}},
 	};
@@ -394,6 +410,68 @@ TEST_F(FConnectingTextTest, ConnectingURLIsUsedOnlyWithExactlyThreeTexts)
 	};
 	for (const FCase& C : Cases)
 		EXPECT_EQ(SecondLine(C.Format), C.Expected) << C.Format;
+}
+
+// A failed connect is logged through Engine.int's "Pending", a format that
+// is used only when it takes exactly the two texts (the address and the
+// reason); any other form is logged as it stands.
+TEST_F(FConnectingTextTest, PendingIsUsedOnlyWithExactlyTwoTexts)
+{
+	struct FCase
+	{
+		std::string Format;
+		std::string Expected; // <where> stands for the pending address
+	};
+	const FCase Cases[] = {
+	    {"The connection to %s failed: %s", "The connection to <where> failed: Boom"},
+	    {"%s: %s (100%%)", "<where>: Boom (100%)"},
+	    {"%s failed", "%s failed"},
+	    {"%s %s %s", "%s %s %s"},
+	    {"%i %s", "%i %s"},
+	    {"%s %d", "%s %d"},
+	    {"%n%s", "%n%s"},
+	    {"No conversions", "No conversions"},
+	};
+	struct FLines : FOutputDevice
+	{
+		std::vector<std::string> Lines;
+		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
+	};
+	for (const FCase& C : Cases)
+	{
+		WriteInstalled("Engine.int", "[Errors]\nConnectionFailed=Failed\nPending=" + C.Format + "\n");
+		delete Cache;
+		Cache = new FConfigCacheIni();
+		Cache->Init(TEXT("Korrin.ini"), TEXT("User.ini"), 0);
+		GConfig = Cache;
+		GIsStarted = 1;
+		UPendingLevel* P = static_cast<UPendingLevel*>(UObject::StaticConstructObject(UNetPendingLevel::StaticClass()));
+		P->URL.Protocol = TEXT("korrin");
+		P->URL.Host = TEXT("example.net");
+		P->URL.Map = TEXT("Map");
+		P->Error = TEXT("Boom");
+		const std::string Where = Narrow(*P->URL.String(0, 1));
+		S->Engine->GPendingLevel = P;
+		FLines Log;
+		FOutputDevice* Saved = GLog;
+		const UBOOL SavedSys = GSysCreated;
+		GLog = &Log;
+		GSysCreated = 1;
+		S->Engine->TickPending(0.05f);
+		GLog = Saved;
+		GSysCreated = SavedSys;
+		GIsStarted = SavedStarted;
+		GConfig = SavedConfig;
+		EXPECT_EQ(S->Engine->GPendingLevel, nullptr);
+		std::string Expected = C.Expected;
+		const size_t At = Expected.find("<where>");
+		if (At != std::string::npos)
+			Expected.replace(At, 7, Where);
+		bool Found = false;
+		for (const std::string& L : Log.Lines)
+			Found = Found || L == Expected;
+		EXPECT_TRUE(Found) << C.Format << " -> expected '" << Expected << "'";
+	}
 }
 
 /*-----------------------------------------------------------------------------

@@ -10,10 +10,15 @@
 //     controller for the probe has arrived ("%s setplayer %s"), the probe
 //     calls its ServerMoveTo N times, 0.2 s apart, then lingers.
 //     "--linger S": stays S seconds after joining (1.5 by default).
+//     "--send LINE": sends LINE once joined ("%PKGGUID%": the GUID of the
+//     server's first package).
 //   NetProbe script "<address>" line... [-- switches]
 //     Sends each line on the control channel, waits a moment, and prints
 //     every line the server sends ("RECV <line>"); "%RESPONSE%" in a line
-//     is the answer to the last CHALLENGE. Ends with "STATE OPEN" or
+//     is the answer to the last CHALLENGE, "%PKGGUID%" the first USES
+//     line's GUID; "%TIMES=N% line" sends the line N times as fast as the
+//     channel takes it. An UPGRADE is also reported as a client reads it
+//     (ServerOutdated or ClientOutdated). Ends with "STATE OPEN" or
 //     "STATE CLOSED".
 // Every log line is also printed on standard output. Switches (MULTIHOME=,
 // -nocheat, LOG=...) go to the engine's command line.

@@ -3,6 +3,7 @@
 // UDP driver directly.
 #include "NetProbe.h"
 #include "ZrFileManagerLinux.h"
+#include "ZrLoginRules.h"
 #include "ZrNativeRegistration.h"
 
 #include <stdio.h>
@@ -25,6 +26,36 @@ const DOUBLE CallInterval = 0.2;
 INT GCalls = 0;
 // Seconds the join mode stays after joining (--linger, at most 600).
 DOUBLE GLinger = JoinLinger;
+// Lines the join mode sends on the control channel once joined (--send).
+std::vector<std::string> GAfterJoin;
+enum : INT
+{
+	MAX_AFTER_JOIN_LINES = 16,
+	// The most times one script line may be repeated (%TIMES=N%), and the
+	// seconds a repeated line may take to go out.
+	MAX_LINE_TIMES = 100000,
+};
+const DOUBLE TimesTimeout = 60.0;
+
+// A GUID as the control lines write it.
+FString GuidText(const FGuid& G)
+{
+	return FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D);
+}
+
+// Text with every Token replaced by Value.
+FString ReplaceAll(FString Text, const TCHAR* Token, const FString& Value)
+{
+	const INT Len = appStrlen(Token);
+	INT From = 0;
+	for (INT At = Text.InStr(Token); At >= 0; At = Text.Mid(From).InStr(Token))
+	{
+		At += From;
+		Text = Text.Left(At) + Value + Text.Mid(At + Len);
+		From = At + Value.Len();
+	}
+	return Text;
+}
 
 std::string Narrow(const TCHAR* S)
 {
@@ -54,6 +85,8 @@ class FProbeNotify : public FNetworkNotify
 {
 public:
 	INT Challenge = 0;
+	// The GUID of the first package the server listed.
+	FString FirstGuid;
 	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }
 	void NotifyAcceptedConnection(UNetConnection*) override {}
 	UBOOL NotifyAcceptingChannel(UChannel*) override { return 0; }
@@ -65,6 +98,21 @@ public:
 		const TCHAR* Str = Text;
 		if (ParseCommand(&Str, TEXT("CHALLENGE")))
 			Parse(Str, TEXT("CHALLENGE="), Challenge);
+		else if (ParseCommand(&Str, TEXT("USES")))
+		{
+			FGuid Guid;
+			if (!FirstGuid.Len() && Parse(Str, TEXT("GUID="), Guid))
+				FirstGuid = GuidText(Guid);
+		}
+		else if (ParseCommand(&Str, TEXT("UPGRADE")))
+		{
+			// What a client would report: the same rule and text as the
+			// engine's pending level.
+			INT MinVer = 0;
+			Parse(Str, TEXT("MINVER="), MinVer);
+			printf("NetProbe: %s\n", Narrow(LocalizeError(appUpgradeReasonKey(MinVer), TEXT("Engine"))).c_str());
+			fflush(stdout);
+		}
 	}
 	void NotifyReceivedFile(UNetConnection*, INT, const TCHAR*, UBOOL, INT) override {}
 	UBOOL NotifySendingFile(UNetConnection*, FGuid) override { return 0; }
@@ -119,7 +167,22 @@ INT RunJoin()
 		if (!Engine->GPendingLevel && Connection)
 		{
 			if (JoinedAt == 0.0)
+			{
 				JoinedAt = Now;
+				// The lines to send once joined; %PKGGUID% is the GUID of
+				// the server's first package.
+				const FString First = Connection->PackageMap && Connection->PackageMap->List.Num()
+				                          ? GuidText(Connection->PackageMap->List(0).Guid)
+				                          : FString();
+				for (const std::string& L : GAfterJoin)
+				{
+					const FString Text = ReplaceAll(FString(appFromAnsi(L.c_str())), TEXT("%PKGGUID%"), First);
+					printf("SEND %s\n", Narrow(*Text).c_str());
+					Connection->Logf(TEXT("%s"), *Text);
+				}
+				if (!GAfterJoin.empty())
+					Connection->FlushNet();
+			}
 			// The calls start once the server's controller for this
 			// connection has arrived; the linger counts from the last.
 			APlayerController* Controller = Cast<APlayerController>(Connection->Actor);
@@ -197,14 +260,48 @@ INT RunScript(const TCHAR* Address, const std::vector<FString>& Lines)
 		if (!Connection || Connection->State == USOCK_Closed)
 			break;
 		FString Text = Line;
-		const INT At = Text.InStr(TEXT("%RESPONSE%"));
-		if (At >= 0)
-			Text = Text.Left(At) + FString::Printf(TEXT("%i"), Engine->ChallengeResponse(Notify.Challenge)) +
-			       Text.Mid(At + 10);
-		printf("SEND %s\n", Narrow(*Text).c_str());
+		// "%TIMES=N% line": the line N times, as fast as the channel
+		// takes them.
+		INT Times = 1;
+		if (Text.Left(7) == TEXT("%TIMES="))
+		{
+			const INT End = Text.Mid(7).InStr(TEXT("%"));
+			Times = End > 0 ? appAtoi(*Text.Mid(7, End)) : 0;
+			Times = Times < 1 ? 1 : Times > MAX_LINE_TIMES ? INT(MAX_LINE_TIMES) : Times;
+			Text = End > 0 ? Text.Mid(8 + End) : FString();
+			while (Text.Len() && (*Text)[0] == ' ')
+				Text = Text.Mid(1);
+		}
+		Text = ReplaceAll(Text, TEXT("%RESPONSE%"),
+		                  FString::Printf(TEXT("%i"), Engine->ChallengeResponse(Notify.Challenge)));
+		Text = ReplaceAll(Text, TEXT("%PKGGUID%"), Notify.FirstGuid);
+		if (Times == 1)
+			printf("SEND %s\n", Narrow(*Text).c_str());
+		else
+			printf("SEND %i times: %s\n", Times, Narrow(*Text).c_str());
 		fflush(stdout);
-		Connection->Logf(TEXT("%s"), *Text);
-		Connection->FlushNet();
+		const DOUBLE Start = appSeconds();
+		INT Sent = 0;
+		for (; Sent < Times && appSeconds() - Start < TimesTimeout; Sent++)
+		{
+			// Wait while the control channel's reliable buffer is full.
+			while (Connection->State != USOCK_Closed && Connection->Channels[0] &&
+			       !Connection->Channels[0]->IsNetReady(0) && appSeconds() - Start < TimesTimeout)
+			{
+				Driver->TickDispatch(TickStep);
+				if (!Driver->ServerConnection || Driver->ServerConnection->State == USOCK_Closed)
+					break;
+				Driver->TickFlush();
+				appSleep(TickStep / 4);
+			}
+			if (!Driver->ServerConnection || Connection->State == USOCK_Closed)
+				break;
+			Connection->Logf(TEXT("%s"), *Text);
+		}
+		if (Times > 1)
+			printf("SENT %i\n", Sent);
+		if (Driver->ServerConnection && Connection->State != USOCK_Closed)
+			Connection->FlushNet();
 		Pump(LineWait);
 	}
 	Pump(LineWait);
@@ -219,8 +316,9 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 {
 	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
 	{
-		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [switches]\n"
-		                "       NetProbe script \"<address>\" line... [-- switches]\n");
+		fprintf(stderr,
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [--send LINE]... [switches]\n"
+		        "       NetProbe script \"<address>\" line... [-- switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;
@@ -248,6 +346,13 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			GCalls = atoi(ArgV[++i]);
 			GCalls = GCalls < 0 ? 0 : GCalls > 1000 ? 1000 : GCalls;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--send") == 0 && i + 1 < ArgC)
+		{
+			if (GAfterJoin.size() < MAX_AFTER_JOIN_LINES)
+				GAfterJoin.push_back(ArgV[i + 1]);
+			i++;
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--linger") == 0 && i + 1 < ArgC)

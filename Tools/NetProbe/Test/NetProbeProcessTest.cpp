@@ -40,6 +40,21 @@ bool Has(const std::string& Text, const std::string& Part)
 	return Text.find(Part) != std::string::npos;
 }
 
+// The parts of the lines of Text from Prefix on, in order.
+std::vector<std::string> LinesWith(const std::string& Text, const std::string& Prefix)
+{
+	std::vector<std::string> Out;
+	std::istringstream In(Text);
+	std::string Line;
+	while (std::getline(In, Line))
+	{
+		const size_t At = Line.find(Prefix);
+		if (At != std::string::npos)
+			Out.push_back(Line.substr(At));
+	}
+	return Out;
+}
+
 // What a shell command writes to its standard output; its status in
 // *Status when asked.
 std::string CommandOutput(const std::string& Cmd, int* Status = nullptr)
@@ -62,6 +77,22 @@ std::string CommandOutput(const std::string& Cmd, int* Status = nullptr)
 std::string ListFolder(const std::string& Dir)
 {
 	return CommandOutput("ls -1 '" + Dir + "' 2>/dev/null");
+}
+
+// Whether the server's log says it closed the connection from the source
+// address Host (the closing peer learns of it only by its timeout).
+bool ClosedFrom(const std::string& Log, const std::string& Host)
+{
+	for (const std::string& Line : LinesWith(Log, "Close "))
+		if (Has(Line, " " + Host + ":"))
+			return true;
+	return false;
+}
+
+// Every file under Dir but the logs, with its digest, one a line, sorted.
+std::string TreeDigest(const std::string& Dir)
+{
+	return CommandOutput("cd '" + Dir + "' 2>/dev/null && find . -type f ! -name '*.log' | sort | xargs -r md5sum");
 }
 
 // The permission bits of a file, -1 when it is missing.
@@ -210,8 +241,8 @@ public:
 pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
             const std::string& Stdout, const std::vector<std::string>& Extra = {})
 {
-	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home", "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg",
-	                                "PATH=/usr/bin:/bin"};
+	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home",
+	                                "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg", "PATH=/usr/bin:/bin"};
 	bool bVideo = false;
 	for (const std::string& E : Extra)
 		bVideo = bVideo || E.rfind("SDL_VIDEODRIVER=", 0) == 0;
@@ -318,9 +349,10 @@ void RunScenario(const char* Child)
 	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
 	ASSERT_GT(N, 0);
 	Self[N] = 0;
-	const std::string Cmd = (bNamespace ? "ZR_PROBE_IN_NAMESPACE=1 " + Prefix : std::string()) + "'" +
-	                        std::string(Self) + "' --gtest_filter=" + Child +
-	                        " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
+	const std::string Cmd =
+	    (bNamespace ? "ZR_PROBE_IN_NAMESPACE=1 " + Prefix : std::string()) + "'" + std::string(Self) +
+	    "' --gtest_filter=" + Child +
+	    " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
 	FILE* P = popen(Cmd.c_str(), "r");
 	ASSERT_NE(P, nullptr);
 	std::string Out;
@@ -415,6 +447,8 @@ TEST(NetProbeProcessChild, RefusalsAndTampering)
 	};
 	std::string Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3139"});
 	EXPECT_TRUE(Has(Out, "RECV UPGRADE MINVER=3140 VER=3183")) << Out;
+	// What a client makes of that UPGRADE: Engine.int's ServerOutdated.
+	EXPECT_TRUE(Has(Out, "NetProbe: The server runs an older version of the game (ServerOutdated)")) << Out;
 	Out = Script({"HELLO"});
 	EXPECT_TRUE(Has(Out, "RECV UPGRADE MINVER=3140 VER=3183")) << Out;
 	Out = Script({"HELLO VER=4000 MINVER=3100"});
@@ -422,18 +456,24 @@ TEST(NetProbeProcessChild, RefusalsAndTampering)
 	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=1 URL=TestMap?Name=X"});
 	EXPECT_TRUE(Has(Out, "RECV FAILCODE CHALLENGE")) << Out;
 	EXPECT_TRUE(Has(Server.Log(), " failed CHALLENGE.")) << Server.Log();
-	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=wrong"});
+	Out = Script(
+	    {"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=wrong"});
 	EXPECT_TRUE(Has(Out, "RECV FAILCODE WRONGPW")) << Out;
 	EXPECT_TRUE(Has(Server.Log(), "PreLogin failure: (WRONGPW) (Wrong game password)")) << Server.Log();
+	const std::string EarlyJoin = "127.0.0." + std::to_string(Host);
 	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "JOIN"});
-	EXPECT_TRUE(Has(Out, "STATE CLOSED") || !Has(Server.Log(), "Join request")) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "JOIN out of order, connection closed")) << Server.Log();
+	EXPECT_TRUE(ClosedFrom(Server.Log(), EarlyJoin)) << EarlyJoin << "\n" << Server.Log();
+	// No player: nothing of a join reached the game.
+	for (const char* Line : {"Join request", "Join succeeded", "TestGame Login", "TestGame PostLogin"})
+		EXPECT_FALSE(Has(Server.Log(), Line)) << Line << "\n" << Server.Log();
 	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
 	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret", "JOIN"});
 	EXPECT_TRUE(Has(Out, "RECV BRAWL SPOOF")) << Out;
 	// Hostile lines close only their own connection.
-	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
-	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret",
-	              "HAVE GUID=00000000000000000000000000000000 GEN=-5", "JOIN"});
+	Out =
+	    Script({"HELLO REVISION=0 MINVER=3140 VER=3183", "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret",
+	            "HAVE GUID=00000000000000000000000000000000 GEN=-5", "JOIN"});
 	EXPECT_FALSE(Has(Out, "RECV BRAWL")) << Out;
 	Out = Script({"HELLO REVISION=0 MINVER=3140 VER=3183",
 	              "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=X?Password=secret", "KOLT PKT=100000 PKG=1"});
@@ -449,10 +489,160 @@ TEST(NetProbeProcessChild, RefusalsAndTampering)
 	for (const char* Line : {"[INVALID PACKAGE] Name   : Probe (", "[INVALID PACKAGE] GUID   : ",
 	                         "[INVALID PACKAGE] MD5    : ", "[INVALID PACKAGE] Ver.   : 3183"})
 		EXPECT_TRUE(Has(Log, Line)) << Line << "\n" << Log;
+	// The refusal names the altered package's GUID, the one the probe
+	// changed, and the probe's connect ends on it.
+	const std::vector<std::string> Invalid = LinesWith(Log, "[INVALID PACKAGE] GUID   : ");
+	ASSERT_EQ(Invalid.size(), 1u) << Log;
+	const std::string Guid = Invalid[0].substr(std::string("[INVALID PACKAGE] GUID   : ").size(), 32);
+	EXPECT_EQ(Guid.size(), 32u) << Invalid[0];
+	EXPECT_TRUE(Has(Out, "NetProbe: digest of " + Guid + " altered")) << Guid << "\n" << Out;
+	EXPECT_TRUE(Has(Out, "Level client received: BRAWL " + Guid)) << Guid << "\n" << Out;
+	EXPECT_FALSE(Has(Log, "Join succeeded: Probe")) << Log;
 	// A second probe still joins.
 	Out = Probe(R, {"join", Address + "?Name=Second?Password=secret"}, &Status);
 	EXPECT_EQ(Status, 0) << Out;
 	EXPECT_TRUE(Server.Alive());
+}
+
+// Hostile peers against one server: each line or sequence either closes
+// only its own connection or is ignored with a log line, the server stays
+// up, and a fresh probe still joins afterwards. Every peer comes from its
+// own source address (the server admits only a few new connections per
+// address and minute). The lines that need a joined connection go through
+// the join mode's --send.
+TEST(NetProbeProcessChild, HostilePeers)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	const std::string Hello = "HELLO REVISION=0 MINVER=3140 VER=3183";
+	const std::string Login = "LOGIN RESPONSE=%RESPONSE% URL=TestMap?Name=Hostile";
+	// What the server has on disk: its home and the install tree, checked
+	// again at the end (only logs may change).
+	const std::string ServerFiles = TreeDigest(R.Root + "/server") + TreeDigest(ZR_GAME_DIR);
+	ASSERT_TRUE(Has(ServerFiles, "./System/Default.ini")) << ServerFiles;
+	int Host = 2;
+	// Every case ends with the server closing the peer's connection: at the
+	// hostile line itself, or (where that line is only ignored) at the JOIN
+	// after it, whose answer shows the connection was still being read.
+	struct FCase
+	{
+		const char* Name;
+		std::vector<std::string> Lines;
+		// What the probe must print, and what the server must log.
+		std::vector<std::string> ProbeHas, ServerHas;
+	};
+	const FCase Cases[] = {
+	    {"KOLT PKG=0", {Hello, Login, "KOLT PKT=1 PKG=0"}, {"RECV BRAWL SPOOF"}, {"package report refused (KOLT)"}},
+	    {"KOLT PKG=-1", {Hello, Login, "KOLT PKT=1 PKG=-1"}, {"RECV BRAWL SPOOF"}, {"package report refused (KOLT)"}},
+	    {"KOLT PKG=10^9",
+	     {Hello, Login, "KOLT PKT=1 PKG=1000000000"},
+	     {"RECV BRAWL SPOOF"},
+	     {"package report refused (KOLT)"}},
+	    {"KOLT PKT=100000",
+	     {Hello, Login, "KOLT PKT=100000 PKG=1"},
+	     {"RECV BRAWL SPOOF"},
+	     {"package report refused (KOLT)"}},
+	    // The largest report the server takes is 1311 lines (1024 packages):
+	    // the 1311th line completes it, too short, and ends the connection.
+	    {"10,000 REPEAT lines",
+	     {Hello, Login, "KOLT PKT=1311 PKG=1024", "%TIMES=10000% REPEAT 0123456789"},
+	     {"RECV BRAWL SPOOF"},
+	     {"package report refused (length)"}},
+	    {"SKIP of a required package",
+	     {Hello, Login, "SKIP GUID=%PKGGUID%", "JOIN"},
+	     {"RECV BRAWL SPOOF"},
+	     {"SKIP of required package '"}},
+	    {"a second LOGIN", {Hello, Login, Login}, {}, {"LOGIN out of order, connection closed"}},
+	    {"HAVE GEN=-5 then JOIN",
+	     {Hello, Login, "HAVE GUID=%PKGGUID% GEN=-5", "JOIN"},
+	     {},
+	     {"HAVE with generation -5, connection closed"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		const std::string Before = Server.Log();
+		const std::string From = "127.0.0." + std::to_string(Host++);
+		std::vector<std::string> Args = {"script", Address};
+		Args.insert(Args.end(), C.Lines.begin(), C.Lines.end());
+		Args.push_back("--");
+		Args.push_back("MULTIHOME=" + From);
+		const std::string Out = Probe(R, Args);
+		const std::string Log = Server.Log().substr(Before.size() <= Server.Log().size() ? Before.size() : 0);
+		EXPECT_TRUE(Has(Out, "RECV WELCOME LEVEL=TestMap")) << C.Name << "\n" << Out;
+		for (const std::string& Line : C.ProbeHas)
+			EXPECT_TRUE(Has(Out, Line)) << C.Name << ": " << Line << "\n" << Out;
+		for (const std::string& Line : C.ServerHas)
+			EXPECT_TRUE(Has(Log, Line)) << C.Name << ": " << Line << "\n" << Log;
+		EXPECT_TRUE(ClosedFrom(Log, From)) << C.Name << "\n" << Log;
+		for (const char* Line : {"Join request", "Join succeeded", "Critical: "})
+			EXPECT_FALSE(Has(Log, Line)) << C.Name << ": " << Line << "\n" << Log;
+		EXPECT_TRUE(Server.Alive()) << C.Name;
+	}
+	// The refused connection read no report line after the refusal. Lines
+	// still arriving from that address afterwards reach a new connection of
+	// its own, which is not logged in, so each is only ignored.
+	const std::string Log = Server.Log();
+	EXPECT_EQ(LinesWith(Log, "package report refused (length)").size(), 1u);
+	const size_t Refused = Log.find("package report refused (length)");
+	ASSERT_NE(Refused, std::string::npos);
+	EXPECT_EQ(LinesWith(Log.substr(0, Refused), "Level server received: REPEAT ").size(), 1311u);
+	const std::string After = Log.substr(Refused);
+	EXPECT_EQ(LinesWith(After, "Level server received: REPEAT ").size(),
+	          LinesWith(After, "REPEAT out of order ignored").size());
+	EXPECT_EQ(LinesWith(Log, "package report refused (").size(), 5u) << "one per refused report case";
+
+	// Joined peers: SKIP and OPENVOICE after JOIN are logged and change
+	// nothing (the connection is still read); a LOGIN after JOIN closes
+	// only its own connection and its player goes.
+	struct FJoinedCase
+	{
+		const char* Line;
+		const char* ServerHas;
+		bool bCloses;
+	};
+	const FJoinedCase Joined[] = {
+	    {"SKIP GUID=%PKGGUID%", "SKIP out of order ignored", false},
+	    {"OPENVOICE 1", "OPENVOICE 1: no voice channel in this version", false},
+	    {"LOGIN RESPONSE=0 URL=TestMap?Name=Again", "LOGIN out of order, connection closed", true},
+	};
+	int Name = 0;
+	for (const FJoinedCase& C : Joined)
+	{
+		const std::string Before = Server.Log();
+		const std::string Player = "Joined" + std::to_string(Name++);
+		const std::string From = "127.0.0." + std::to_string(Host++);
+		int Status = -1;
+		const std::string Out = Probe(R,
+		                              {"join", Address + "?Name=" + Player, "--send", C.Line, "--send",
+		                               "BADBOY still read", "--linger", "2", "MULTIHOME=" + From},
+		                              &Status);
+		const std::string Log = Server.Log().substr(Before.size() <= Server.Log().size() ? Before.size() : 0);
+		EXPECT_EQ(Status, 0) << C.Line << "\n" << Out;
+		EXPECT_TRUE(Has(Out, "SEND ")) << C.Line << "\n" << Out;
+		EXPECT_TRUE(Has(Log, "Join succeeded: " + Player)) << C.Line << "\n" << Log;
+		EXPECT_TRUE(Has(Log, C.ServerHas)) << C.Line << "\n" << Log;
+		EXPECT_FALSE(Has(Log, "Critical: ")) << C.Line << "\n" << Log;
+		EXPECT_TRUE(Server.Alive()) << C.Line;
+		// The line sent after it is read only on a connection still open.
+		EXPECT_EQ(Has(Log, "[POSSIBLE CHEAT] still read"), !C.bCloses) << C.Line << "\n" << Log;
+		if (C.bCloses)
+		{
+			EXPECT_TRUE(ClosedFrom(Log, From)) << C.Line << "\n" << Log;
+			EXPECT_TRUE(Has(Log, "TestPlayerController Destroyed")) << C.Line << "\n" << Log;
+		}
+	}
+
+	// After all of it a fresh probe joins.
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", Address + "?Name=Final", "MULTIHOME=127.0.0." + std::to_string(Host++)}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Join succeeded: Final")) << Server.Log();
+	EXPECT_TRUE(Server.Alive());
+	EXPECT_EQ(TreeDigest(R.Root + "/server") + TreeDigest(ZR_GAME_DIR), ServerFiles);
 }
 
 TEST(NetProbeProcessChild, NoCheatNeedsNoReport)
@@ -515,6 +705,10 @@ TEST(NetProbeProcessChild, ServerOnlyPackageIsDownloaded)
 
 	// One byte of the cached file changed, its size and GUID kept: the next
 	// join's package report names it and the server refuses with its GUID.
+	// The byte is in the name table, not in an export: the package digest
+	// the report carries is taken over the summary and the name table only,
+	// so a changed export byte would pass this check (the loader's own
+	// checks and the script verifier are what guard the exports).
 	const std::string Cached = Cache + Key + ".qxx";
 	const std::string Before = ReadFile(Cached);
 	ASSERT_TRUE(FlipPackageByte(Cached)) << Cached;
@@ -679,6 +873,19 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
 	EXPECT_FALSE(Has(Server.Log(), "Sending file")) << Server.Log();
 	EXPECT_TRUE(Has(ListFolder(R.Root + "/probe/xdg/zarnak-korrin/Cache/"), ".qxx")) << Out;
+	// The cached file, inflated from the ".qz2", is the server's package
+	// byte for byte.
+	{
+		const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
+		std::istringstream Names(ListFolder(Cache));
+		std::string Name, Cached;
+		while (std::getline(Names, Name))
+			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".qxx") == 0)
+				Cached = Cache + Name;
+		const std::string Source = ReadFile(std::string(ZR_GAME_DIR) + "/ServerOnly/NetFixture.q");
+		ASSERT_FALSE(Source.empty());
+		EXPECT_TRUE(ReadFile(Cached) == Source) << Cached;
+	}
 
 	// The HTTP server gone: the file channel takes over.
 	Http.Stop();
@@ -695,20 +902,6 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 
 namespace
 {
-// The parts of the lines of Text from Prefix on, in order.
-std::vector<std::string> LinesWith(const std::string& Text, const std::string& Prefix)
-{
-	std::vector<std::string> Out;
-	std::istringstream In(Text);
-	std::string Line;
-	while (std::getline(In, Line))
-	{
-		const size_t At = Line.find(Prefix);
-		if (At != std::string::npos)
-			Out.push_back(Line.substr(At));
-	}
-	return Out;
-}
 
 // The fixture actor reaches the probe: spawned, updated with a rising
 // Counter, pinged; the probe's five ServerMoveTo calls reach the server.
@@ -865,11 +1058,9 @@ TEST(RealClientProcessChild, JoinsAndReplicates)
 	const char* Lsan = getenv("LSAN_OPTIONS");
 	const std::string LeakOptions = (Lsan && *Lsan ? std::string(Lsan) + ":" : std::string()) +
 	                                "suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0";
-	const pid_t Client =
-	    Spawn(R, "client", {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port) + "?Name=Client", "-log"},
-	          R.Root + "/client.out",
-	          {"DISPLAY=" + Display.Name, "SDL_VIDEODRIVER=x11",
-	           "LSAN_OPTIONS=" + LeakOptions});
+	const pid_t Client = Spawn(
+	    R, "client", {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port) + "?Name=Client", "-log"},
+	    R.Root + "/client.out", {"DISPLAY=" + Display.Name, "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=" + LeakOptions});
 	ASSERT_GT(Client, 0);
 	auto ClientLog = [&] { return ReadFile(R.User("client") + "Korrin.log"); };
 	// Under the sanitizers on a loaded machine the client's start alone can
@@ -927,6 +1118,11 @@ TEST(NetProbeProcess, JoinWithWrongPassword)
 TEST(NetProbeProcess, RefusalsAndTampering)
 {
 	RunScenario("NetProbeProcessChild.RefusalsAndTampering");
+}
+
+TEST(NetProbeProcess, HostilePeers)
+{
+	RunScenario("NetProbeProcessChild.HostilePeers");
 }
 
 TEST(NetProbeProcess, NoCheatNeedsNoReport)
@@ -993,8 +1189,12 @@ TEST(NetProbeProcessChild, CaptureOfALogin)
 	FProcessRoot R;
 	const int Port = ScenarioPort();
 	const std::string Pcap = R.Root + "/login.pcap", Ready = R.Root + "/capture.ready";
-	std::vector<std::string> Words = {"/usr/bin/python3", std::string(ZR_NETDECODE_DIR) + "/Capture.py", Pcap,
-	                                  std::to_string(Port), "--ready", Ready};
+	std::vector<std::string> Words = {"/usr/bin/python3",
+	                                  std::string(ZR_NETDECODE_DIR) + "/Capture.py",
+	                                  Pcap,
+	                                  std::to_string(Port),
+	                                  "--ready",
+	                                  Ready};
 	std::vector<char*> Argv;
 	for (std::string& W : Words)
 		Argv.push_back(W.data());
@@ -1032,13 +1232,14 @@ TEST(NetProbeProcessChild, CaptureOfALogin)
 	ASSERT_FALSE(ServerGot.empty()) << Server.Log();
 	ASSERT_FALSE(ProbeGot.empty()) << Out;
 	for (const std::string& L : ServerGot)
-		EXPECT_TRUE(Contains(ToServer, L.substr(std::string("Level server received: ").size()))) << L << "\n" << Listing;
+		EXPECT_TRUE(Contains(ToServer, L.substr(std::string("Level server received: ").size()))) << L << "\n"
+		                                                                                         << Listing;
 	for (const std::string& L : ProbeGot)
 		EXPECT_TRUE(Contains(FromServer, L.substr(std::string("PendingLevel received: ").size()))) << L << "\n"
-		                                                                                          << Listing;
+		                                                                                           << Listing;
 	// The whole dialogue is there, each line in its direction.
-	for (const char* Start : {"HELLO REVISION=0 MINVER=3140 VER=3183", "NETSPEED ", "LOGIN RESPONSE=", "KOLT PKT=",
-	                          "REPEAT ", "JOIN"})
+	for (const char* Start :
+	     {"HELLO REVISION=0 MINVER=3140 VER=3183", "NETSPEED ", "LOGIN RESPONSE=", "KOLT PKT=", "REPEAT ", "JOIN"})
 	{
 		bool Found = false;
 		for (const std::string& L : ToServer)
@@ -1081,10 +1282,9 @@ TEST(NetProbeProcessChild, CaptureOfALogin)
 	int SchemaStatus = -1;
 	CommandOutput(SchemaCmd + " > '" + Schema + "' 2>&1", &SchemaStatus);
 	ASSERT_EQ(SchemaStatus, 0) << ReadFile(Schema);
-	const std::string Actors =
-	    CommandOutput("/usr/bin/python3 '" + std::string(ZR_NETDECODE_DIR) + "/NetDecode.py' --actor-schema '" + Schema +
-	                      "' --pcap '" + Pcap + "'",
-	                  &DecodeStatus);
+	const std::string Actors = CommandOutput("/usr/bin/python3 '" + std::string(ZR_NETDECODE_DIR) +
+	                                             "/NetDecode.py' --actor-schema '" + Schema + "' --pcap '" + Pcap + "'",
+	                                         &DecodeStatus);
 	EXPECT_EQ(DecodeStatus, 0) << Actors;
 	// The decoded lines of the first bunch from the server whose first line
 	// starts with Start.
@@ -1163,9 +1363,9 @@ void IdlePlayerIsWarnedAndKickedOn(const std::string& Map, const std::vector<std
 	FServer Server(R, Port, false, {}, Map);
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 	R.WriteIni("probe", "NetProbe.ini", 0, false);
-	const pid_t Pid = Spawn(R, "probe",
-	                        {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Idle", "--linger", "30"},
-	                        R.Root + "/probe.out");
+	const pid_t Pid = Spawn(
+	    R, "probe", {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Idle", "--linger", "30"},
+	    R.Root + "/probe.out");
 	ASSERT_GT(Pid, 0);
 	timespec Start;
 	clock_gettime(CLOCK_MONOTONIC, &Start);
