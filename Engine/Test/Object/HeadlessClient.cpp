@@ -67,8 +67,9 @@ UClass* MakeProbeClass(const TCHAR* Name, UClass* Native, std::initializer_list<
 
 UClass* ProgressProbeClass()
 {
-	static UClass* Class = MakeProbeClass(TEXT("ProgressProbePC"), AProgressProbe::StaticClass(),
-	                                      {TEXT("SetProgressMessage"), TEXT("SetProgressTime"), TEXT("ProgressCommand")});
+	static UClass* Class =
+	    MakeProbeClass(TEXT("ProgressProbePC"), AProgressProbe::StaticClass(),
+	                   {TEXT("SetProgressMessage"), TEXT("SetProgressTime"), TEXT("ProgressCommand")});
 	return Class;
 }
 
@@ -81,7 +82,9 @@ UClass* VignetteProbeClass()
 UClass* InteractionMasterProbeClass()
 {
 	static UClass* Class = MakeProbeClass(TEXT("InteractionMasterProbe"), UInteractionMasterProbe::StaticClass(),
-	                                      {TEXT("NotifyLevelChange")});
+	                                      {TEXT("NotifyLevelChange"), TEXT("Process_KeyType"), TEXT("Process_KeyEvent"),
+	                                       TEXT("Process_Tick"), TEXT("Process_PreRender"), TEXT("Process_PostRender"),
+	                                       TEXT("Process_Message")});
 	return Class;
 }
 
@@ -108,8 +111,8 @@ FHeadlessSetup::FHeadlessSetup()
 	Viewport->LentInterface = &RI;
 	Viewport->Actor = Controller;
 	Canvas->Batcher = &Batcher;
-	for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller,
-	                                                    Viewport->RenDev})
+	for (UObject* Obj :
+	     std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller, Viewport->RenDev})
 		Obj->AddToRoot();
 }
 
@@ -124,8 +127,8 @@ FHeadlessSetup::~FHeadlessSetup()
 	Canvas->Batcher = nullptr;
 	Viewport->LentInterface = nullptr;
 	Viewport->FrameInterface = nullptr;
-	for (UObject* Obj : std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller,
-	                                                    Viewport->RenDev})
+	for (UObject* Obj :
+	     std::initializer_list<UObject*>{Engine, Client, Viewport, Canvas, LevelInfo, Controller, Viewport->RenDev})
 		Obj->RemoveFromRoot();
 	GIsScriptable = SavedScriptable;
 }
@@ -137,8 +140,8 @@ using ZrHeadless::Narrow;
 void FHeadlessRenderInterface::Clear(UBOOL UseColor, FColor, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil,
                                      DWORD Stencil)
 {
-	Line("Clear color=%d depth=%d:%.2f stencil=%d:%u", UseColor ? 1 : 0, UseDepth ? 1 : 0, Depth,
-	     UseStencil ? 1 : 0, Stencil);
+	Line("Clear color=%d depth=%d:%.2f stencil=%d:%u", UseColor ? 1 : 0, UseDepth ? 1 : 0, Depth, UseStencil ? 1 : 0,
+	     Stencil);
 }
 
 void FHeadlessBatcher::Flush()
@@ -188,8 +191,7 @@ void AProgressProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 	if (Name == "SetProgressMessage")
 	{
 		const auto* P = static_cast<APlayerControllerEvents::SetProgressMessage_Parms*>(Parms);
-		Line("SetProgressMessage %d '%s' %d,%d,%d,%d", P->Index, Narrow(*P->S).c_str(), P->C.R, P->C.G, P->C.B,
-		     P->C.A);
+		Line("SetProgressMessage %d '%s' %d,%d,%d,%d", P->Index, Narrow(*P->S).c_str(), P->C.R, P->C.G, P->C.B, P->C.A);
 	}
 	else if (Name == "SetProgressTime")
 		Line("SetProgressTime %.2f", static_cast<APlayerControllerEvents::SetProgressTime_Parms*>(Parms)->T);
@@ -212,9 +214,13 @@ void AVignetteProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 
 void UInteractionMasterProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 {
-	const auto* P = static_cast<UInteractionMasterEvents::NotifyLevelChange_Parms*>(Parms);
+	// Every event but Process_Message has its interaction list first.
+	const TArray<UInteraction*>* List =
+	    Function->GetFName() == FName(TEXT("Process_Message"))
+	        ? &static_cast<UInteractionMasterEvents::Process_Message_Parms*>(Parms)->InteractionArray
+	        : &static_cast<UInteractionMasterEvents::NotifyLevelChange_Parms*>(Parms)->Interactions;
 	std::string Names;
-	for (INT i = 0; i < P->Interactions.Num(); i++)
-		Names += (i ? "," : "") + (P->Interactions(i) ? Narrow(P->Interactions(i)->GetName()) : std::string("none"));
+	for (INT i = 0; i < List->Num(); i++)
+		Names += (i ? "," : "") + ((*List)(i) ? Narrow((*List)(i)->GetName()) : std::string("none"));
 	Line("%s [%s]", Narrow(Function->GetName()).c_str(), Names.c_str());
 }
