@@ -12,6 +12,7 @@
 
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -233,11 +234,21 @@ TEST_F(FViewCommandTest, ShowTogglesOneFlagPerWord)
 		const TCHAR* Word;
 		DWORD Bit;
 	} Cases[] = {
-	    {TEXT("ACTORS"), 0x8},          {TEXT("ACTORINFO"), 0x4000000},       {TEXT("STATICMESHES"), 0x8000},
-	    {TEXT("TERRAIN"), 0x40000},     {TEXT("FOG"), 0x80000},               {TEXT("SKY"), 0x4},
-	    {TEXT("CORONAS"), 0x400000},    {TEXT("PARTICLES"), 0x1000000},       {TEXT("BSP"), 0x2000000},
-	    {TEXT("RADII"), 0x2},           {TEXT("FLUID"), 0x10000000},          {TEXT("PROJECTORS"), 0x20000000},
-	    {TEXT("FALLBACKMATERIALS"), 0x40000000}, {TEXT("COLLISION"), 0x80000000}, {TEXT("VOLUMES"), 0x800000},
+	    {TEXT("ACTORS"), 0x8},
+	    {TEXT("ACTORINFO"), 0x4000000},
+	    {TEXT("STATICMESHES"), 0x8000},
+	    {TEXT("TERRAIN"), 0x40000},
+	    {TEXT("FOG"), 0x80000},
+	    {TEXT("SKY"), 0x4},
+	    {TEXT("CORONAS"), 0x400000},
+	    {TEXT("PARTICLES"), 0x1000000},
+	    {TEXT("BSP"), 0x2000000},
+	    {TEXT("RADII"), 0x2},
+	    {TEXT("FLUID"), 0x10000000},
+	    {TEXT("PROJECTORS"), 0x20000000},
+	    {TEXT("FALLBACKMATERIALS"), 0x40000000},
+	    {TEXT("COLLISION"), 0x80000000},
+	    {TEXT("VOLUMES"), 0x800000},
 	};
 	for (const auto& Case : Cases)
 	{
@@ -255,6 +266,53 @@ TEST_F(FViewCommandTest, ShowTogglesOneFlagPerWord)
 	{
 		EXPECT_TRUE(Run(Cmd)) << ZrTest::Narrow(Cmd);
 		EXPECT_EQ(Controller->ShowFlags, DWORD(SHOW_PlayerDefault)) << ZrTest::Narrow(Cmd);
+	}
+}
+
+// %m is the title of the level the player is in: a title that holds a
+// separator or ".." makes a name that is refused (a warning, no file
+// anywhere, the count unchanged); a plain title names the shot.
+TEST_F(FViewCommandTest, ShotOfALevelTitleWritesOnlyABareName)
+{
+	const struct
+	{
+		const char* Title;
+		const TCHAR* Command;
+		const char* Written; // in ScreenShots; null: nothing
+	} Cases[] = {
+	    {"Dark/Light", TEXT("shot %m"), nullptr},
+	    {"Dark/Light", TEXT("shot Map_%m"), nullptr},
+	    {"../Up", TEXT("shot %m"), nullptr},
+	    {"..", TEXT("shot %m"), nullptr},
+	    {"/tmp/zr-shot-title", TEXT("shot %m"), nullptr},
+	    {"a\\b", TEXT("shot %m"), nullptr},
+	    {"Plain", TEXT("shot %m"), "Plain.bmp"},
+	    {"Plain", TEXT("shot Map_%m"), "Map_Plain.bmp"},
+	};
+	INT Count = -1;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(std::string(C.Title) + " / " + ZrTest::Narrow(C.Command));
+		Info->Title = W(C.Title).c_str();
+		ZrTest::FLogCapture Log;
+		EXPECT_TRUE(Run(C.Command));
+		if (C.Written)
+		{
+			EXPECT_TRUE(Exists(Shots() + C.Written));
+			EXPECT_EQ(ShotCount(), Count < 0 ? 1 : Count + 1);
+			Count = ShotCount();
+			ASSERT_EQ(unlink((Shots() + C.Written).c_str()), 0);
+		}
+		else
+		{
+			EXPECT_TRUE(Log.HasPrefix("Warning: Screenshot name refused: "));
+			EXPECT_EQ(ShotCount(), Count);
+		}
+		// Nothing beside the screenshots, nothing in them but the one shot.
+		EXPECT_EQ(CountEntries(Shots()), 0);
+		EXPECT_FALSE(Exists(Root + "/xdg/zarnak-korrin/Up.bmp"));
+		EXPECT_FALSE(Exists(Root + "/xdg/zarnak-korrin/Light.bmp"));
+		EXPECT_FALSE(Exists("/tmp/zr-shot-title.bmp"));
 	}
 }
 

@@ -43,14 +43,15 @@ void InstallViewportHooks()
 {
 	GRenderViewportHooks.GetSizeX = [](UViewport* V) { return V ? V->SizeX : 0; };
 	GRenderViewportHooks.GetSizeY = [](UViewport* V) { return V ? V->SizeY : 0; };
-	GRenderViewportHooks.ResizeViewport = [](UViewport* V, DWORD Flags, INT X, INT Y, UBOOL Save) -> UBOOL {
-		return V ? V->ResizeViewport(Flags, X, Y, Save) : 0;
-	};
-	GRenderViewportHooks.ClearPendingFrame = [](UViewport* V) {
+	GRenderViewportHooks.ResizeViewport = [](UViewport* V, DWORD Flags, INT X, INT Y, UBOOL Save) -> UBOOL
+	{ return V ? V->ResizeViewport(Flags, X, Y, Save) : 0; };
+	GRenderViewportHooks.ClearPendingFrame = [](UViewport* V)
+	{
 		if (V)
 			V->PendingFrame = 0;
 	};
-	GRenderViewportHooks.GetGamma = [](UViewport* V, FLOAT& B, FLOAT& C, FLOAT& G) -> UBOOL {
+	GRenderViewportHooks.GetGamma = [](UViewport* V, FLOAT& B, FLOAT& C, FLOAT& G) -> UBOOL
+	{
 		UClient* Client = V ? Cast<UClient>(V->GetOuter()) : nullptr;
 		if (!Client)
 			return 0;
@@ -175,15 +176,31 @@ void UViewport::Serialize(FArchive& Ar)
 {
 	guard(UViewport::Serialize);
 	UPlayer::Serialize(Ar);
-	Ar << *reinterpret_cast<UObject**>(&Console) << AuxObject << *reinterpret_cast<UObject**>(&Canvas) << *reinterpret_cast<UObject**>(&RenDev)
-	   << *reinterpret_cast<UObject**>(&Input);
+	Ar << *reinterpret_cast<UObject**>(&Console) << AuxObject << *reinterpret_cast<UObject**>(&Canvas)
+	   << *reinterpret_cast<UObject**>(&RenDev) << *reinterpret_cast<UObject**>(&Input);
 	unguard;
 }
 
 void UViewport::Serialize(const TCHAR* Text, EName Event)
 {
-	// The interactions' message handling comes with the interaction master.
+	guard(UViewport::Serialize);
+	// What a command prints to the viewport reaches the interactions (the
+	// console shows it) and the log. Text a message handler prints in turn
+	// (a command it runs) goes to the log only, so that a handler cannot
+	// feed itself without end.
+	static UBOOL InMessage = 0;
+	UClient* Client = Cast<UClient>(GetOuter());
+	if (Client && Client->InteractionMaster && !InMessage)
+	{
+		struct FInMessage
+		{
+			FInMessage() { InMessage = 1; }
+			~FInMessage() { InMessage = 0; }
+		} Scope;
+		Client->InteractionMaster->MasterProcessMessage(FString(Text), FLOAT(Event));
+	}
 	GLog->Serialize(Text, Event);
+	unguard;
 }
 
 void UViewport::ReadInput(FLOAT DeltaSeconds)

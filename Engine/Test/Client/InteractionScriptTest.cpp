@@ -5,6 +5,9 @@
 #include "Object/BasePackagesSupport.h"
 #include "TestSupport.h"
 
+#include <string>
+#include <vector>
+
 using namespace ZrBaseTest;
 
 namespace
@@ -19,10 +22,24 @@ UInteraction* AddInteraction(UInteractionMaster* Master, const TCHAR* ClassName)
 	return Parms.ReturnValue;
 }
 
+FString StringOf(UInteraction* Console, const TCHAR* Name)
+{
+	UStrProperty* P = FindField<UStrProperty>(Console->GetClass(), Name);
+	return P ? *reinterpret_cast<FString*>(reinterpret_cast<BYTE*>(Console) + P->Offset) : FString(TEXT("<none>"));
+}
+
 FString TypedOf(UInteraction* Console)
 {
-	UStrProperty* P = FindField<UStrProperty>(Console->GetClass(), TEXT("TypedStr"));
-	return P ? *reinterpret_cast<FString*>(reinterpret_cast<BYTE*>(Console) + P->Offset) : FString(TEXT("<none>"));
+	return StringOf(Console, TEXT("TypedStr"));
+}
+
+// The console's output lines, oldest first.
+std::vector<std::string> OutputOf(UInteraction* Console)
+{
+	std::vector<std::string> Lines;
+	for (INT i = 0; i < 4; i++)
+		Lines.push_back(Narrow(*StringOf(Console, *FString::Printf(TEXT("OutputLine%i"), i))));
+	return Lines;
 }
 } // namespace
 
@@ -77,12 +94,19 @@ TEST(InteractionScriptChild, MasterAddsAndDispatchesToTheTestConsole)
 	// Return runs the line (no client here: nothing answers) and empties it.
 	EXPECT_TRUE(Master->MasterProcessKeyEvent(IK_Enter, IST_Press, 0.f));
 	EXPECT_EQ(Narrow(*TypedOf(Console)), "");
-	// Ticks, drawing without a canvas and messages reach the console
-	// without harm.
+	// Ticks and drawing without a canvas reach the console without harm.
 	Master->MasterProcessTick(0.1f);
 	Master->MasterProcessPreRender(nullptr);
 	Master->MasterProcessPostRender(nullptr);
+	// Messages become its output lines; it keeps the last four, oldest
+	// first.
+	typedef std::vector<std::string> FLines;
+	EXPECT_EQ(OutputOf(Console), FLines({"", "", "", ""}));
 	Master->MasterProcessMessage(TEXT("hello"), 1.f);
+	EXPECT_EQ(OutputOf(Console), FLines({"", "", "", "hello"}));
+	for (const TCHAR* Line : {TEXT("two"), TEXT("three"), TEXT("four"), TEXT("five"), TEXT("six")})
+		Master->MasterProcessMessage(Line, 1.f);
+	EXPECT_EQ(OutputOf(Console), FLines({"three", "four", "five", "six"}));
 
 	// A second interaction comes after the first; a global consumer earlier
 	// in the list takes the key first.
@@ -97,6 +121,7 @@ TEST(InteractionScriptChild, MasterAddsAndDispatchesToTheTestConsole)
 
 TEST(InteractionScript, MasterAddsAndDispatchesToTheTestConsole)
 {
-	EXPECT_EQ(RunChild("InteractionScriptChild.MasterAddsAndDispatchesToTheTestConsole", {{"ZR_BASE_DIR", SystemDir()}}),
-	          ChildPassed);
+	EXPECT_EQ(
+	    RunChild("InteractionScriptChild.MasterAddsAndDispatchesToTheTestConsole", {{"ZR_BASE_DIR", SystemDir()}}),
+	    ChildPassed);
 }

@@ -83,7 +83,9 @@ UClass* VignetteProbeClass()
 UClass* InteractionMasterProbeClass()
 {
 	static UClass* Class = MakeProbeClass(TEXT("InteractionMasterProbe"), UInteractionMasterProbe::StaticClass(),
-	                                      {TEXT("NotifyLevelChange")});
+	                                      {TEXT("NotifyLevelChange"), TEXT("Process_KeyType"), TEXT("Process_KeyEvent"),
+	                                       TEXT("Process_Tick"), TEXT("Process_PreRender"), TEXT("Process_PostRender"),
+	                                       TEXT("Process_Message")});
 	return Class;
 }
 
@@ -219,10 +221,14 @@ void AVignetteProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 
 void UInteractionMasterProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 {
-	const auto* P = static_cast<UInteractionMasterEvents::NotifyLevelChange_Parms*>(Parms);
+	// Every event but Process_Message has its interaction list first.
+	const TArray<UInteraction*>* List =
+	    Function->GetFName() == FName(TEXT("Process_Message"))
+	        ? &static_cast<UInteractionMasterEvents::Process_Message_Parms*>(Parms)->InteractionArray
+	        : &static_cast<UInteractionMasterEvents::NotifyLevelChange_Parms*>(Parms)->Interactions;
 	std::string Names;
-	for (INT i = 0; i < P->Interactions.Num(); i++)
-		Names += (i ? "," : "") + (P->Interactions(i) ? Narrow(P->Interactions(i)->GetName()) : std::string("none"));
+	for (INT i = 0; i < List->Num(); i++)
+		Names += (i ? "," : "") + ((*List)(i) ? Narrow((*List)(i)->GetName()) : std::string("none"));
 	Line("%s [%s]", Narrow(Function->GetName()).c_str(), Names.c_str());
 }
 

@@ -4,7 +4,7 @@
 // and from the block glyph table of "DefaultFont" (BlockGlyphs.h), so no
 // reference picture is kept: the grey back, the seven style tiles with the
 // colours their blends give by the OpenGL blend equation, and the glyph
-// cells of the HUD's line and the console's prompt line.
+// cells of the HUD's line and the console's output and prompt lines.
 #pragma once
 
 #include "BlockGlyphs.h"
@@ -158,9 +158,17 @@ struct FExpectedFrame
 					Set(PX, PY, appBlockGlyphDot(INT(Line[i]), Col, Row) ? White : Hole, EFramePixel::Glyph);
 				}
 	}
-	// The HUD of the test game on a canvas of this size, and the console's
-	// prompt line with Typed after the prompt.
-	void DrawTestInterface(const std::u16string& Typed)
+	// The row of the console's output line i (0 the oldest): the script's
+	// float arithmetic, cut to whole pixels as text is.
+	int OutputLineY(int i) const
+	{
+		return int(float(Height) * TESTCONSOLE_PROMPT_Y_SHARE -
+		           TESTCONSOLE_LINE_STEP * float(TESTCONSOLE_OUTPUT_LINES - i));
+	}
+	// The HUD of the test game on a canvas of this size, the console's
+	// output lines (the newest last; fewer than the console keeps leave the
+	// older ones empty) and its prompt line with Typed after the prompt.
+	void DrawTestInterface(const std::u16string& Typed, const std::vector<std::u16string>& Output = {})
 	{
 		// The script's own float arithmetic: Scale = ClipWidth / 640 and every
 		// layout value times Scale.
@@ -179,8 +187,16 @@ struct FExpectedFrame
 		}
 		// Text goes at the pen cut to whole pixels.
 		Text(int(TESTHUD_TEXT_X * Scale), int(TESTHUD_TEXT_Y * Scale), std::u16string(TESTHUD_TEXT));
+		const int Skip = TESTCONSOLE_OUTPUT_LINES - int(Output.size());
+		for (int i = std::max(0, Skip); i < TESTCONSOLE_OUTPUT_LINES; i++)
+			Text(int(TESTCONSOLE_PROMPT_X), OutputLineY(i), Output[size_t(i - Skip)]);
 		Text(int(TESTCONSOLE_PROMPT_X), int(float(Height) * TESTCONSOLE_PROMPT_Y_SHARE),
 		     std::u16string(TESTCONSOLE_PROMPT) + Typed);
+	}
+	// Leaves the rows of the console's output lines out of the comparison.
+	void LeaveOutConsoleOutput()
+	{
+		LeaveOutRows(OutputLineY(0), OutputLineY(TESTCONSOLE_OUTPUT_LINES - 1) + BLOCK_FONT_CELL_V);
 	}
 	// Leaves the rows Y0 to Y1 (exclusive) out of the comparison.
 	void LeaveOutRows(int Y0, int Y1)

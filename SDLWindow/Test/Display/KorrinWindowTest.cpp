@@ -6,6 +6,7 @@
 
 #include "ExpectedFrame.h"
 
+#include <SDL/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,9 +18,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +83,63 @@ int XDo(const std::string& Disp, std::vector<std::string> Args)
 	return Wait(Spawn(Args, {"DISPLAY=" + Disp, "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")}));
 }
 
+// The standard output of a command run by the shell on the test display.
+std::string Capture(const std::string& Disp, const std::string& Command)
+{
+	std::string Out;
+	if (FILE* P = popen(("DISPLAY='" + Disp + "' " + Command).c_str(), "r"))
+	{
+		char Buf[256];
+		while (fgets(Buf, sizeof(Buf), P))
+			Out += Buf;
+		pclose(P);
+	}
+	return Out;
+}
+
+// The program's product name, its window's caption.
+std::string Product()
+{
+	const std::string Int = ReadText(std::string(ZR_SYSTEM_DIR) + "/Korrin.int");
+	const size_t At = Int.find("Product=");
+	if (At == std::string::npos)
+		return std::string();
+	const size_t End = Int.find_first_of("\r\n", At);
+	return Int.substr(At + 8, End == std::string::npos ? std::string::npos : End - At - 8);
+}
+
+// Reads a screenshot with SDL's own BMP loader into Picture (R, G, B, top
+// row first); false when SDL cannot load it.
+bool ReadWithSDL(const std::string& Path, FPicture& Picture)
+{
+	SDL_Surface* S = SDL_LoadBMP(Path.c_str());
+	if (!S)
+		return false;
+	const int Bpp = S->format->BytesPerPixel;
+	Picture.Width = S->w;
+	Picture.Height = S->h;
+	Picture.Rgb.assign(size_t(S->w) * S->h * 3, 0);
+	if (SDL_MUSTLOCK(S))
+		SDL_LockSurface(S);
+	for (int y = 0; y < S->h; y++)
+		for (int x = 0; x < S->w; x++)
+		{
+			const uint8_t* At = static_cast<const uint8_t*>(S->pixels) + size_t(y) * S->pitch + size_t(x) * Bpp;
+			Uint32 Pixel = 0;
+			memcpy(&Pixel, At, size_t(Bpp) < sizeof(Pixel) ? size_t(Bpp) : sizeof(Pixel));
+			Uint8 R, G, B;
+			SDL_GetRGB(Pixel, S->format, &R, &G, &B);
+			uint8_t* Out = &Picture.Rgb[(size_t(y) * S->w + x) * 3];
+			Out[0] = R;
+			Out[1] = G;
+			Out[2] = B;
+		}
+	if (SDL_MUSTLOCK(S))
+		SDL_UnlockSurface(S);
+	SDL_FreeSurface(S);
+	return true;
+}
+
 bool WaitFor(const std::function<bool()>& Ready, int Seconds)
 {
 	for (int i = 0; i < Seconds * 10; i++)
@@ -129,12 +189,35 @@ protected:
 		for (const std::string& E : Extra)
 			if (E.empty() || E[0] == '-')
 				Args.push_back(E);
-		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
-		                   "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin", "LSAN_OPTIONS=" +
-		                   std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
+		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp, "SDL_VIDEODRIVER=x11",
+		                   "PATH=/usr/bin:/bin",
+		                   "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
 		ASSERT_GT(Pid, 0);
 	}
 	std::string Log() { return ReadText(User + "Korrin.log"); }
+	// The program's window, found by its caption as any X client finds it
+	// (xdotool waits for it, at most 30 s): its id, empty when none.
+	std::string FindWindow()
+	{
+		const std::string Name = Product();
+		if (Name.empty() || Name.find('\'') != std::string::npos)
+			return std::string();
+		std::string Id = Capture(Disp, "timeout 30 xdotool search --sync --name '" + Name + "' 2>/dev/null");
+		Id = Id.substr(0, Id.find('\n'));
+		return Id.find_first_not_of("0123456789") == std::string::npos ? Id : std::string();
+	}
+	// "WxH" of a window as the X server has it.
+	std::string WindowSize(const std::string& Id)
+	{
+		const std::string Geometry = Capture(Disp, "xdotool getwindowgeometry " + Id + " 2>/dev/null");
+		const size_t At = Geometry.find("Geometry: ");
+		if (At == std::string::npos)
+			return Geometry;
+		const std::string Rest = Geometry.substr(At + 10);
+		return Rest.substr(0, Rest.find_first_of(" \n"));
+	}
+	// An empty home: no user ini, log or screenshots of an earlier start.
+	void FreshHome() { ASSERT_EQ(system(("rm -rf '" + Root + "/xdg' && mkdir -p '" + User + "'").c_str()), 0); }
 	bool Logged(const std::string& Text) { return Log().find(Text) != std::string::npos; }
 	// Types Cmd into the console and Return until File (in ScreenShots)
 	// is written. On a loaded machine the first keys can reach the window
@@ -149,7 +232,13 @@ protected:
 				return false;
 			if (XDo(Disp, {"type", "--delay", "60", Cmd}) != 0 || XDo(Disp, {"key", "Return"}) != 0)
 				return false;
-			if (WaitFor([&] { struct stat S; return stat(Shot.c_str(), &S) == 0 && S.st_size > 54; }, 15))
+			if (WaitFor(
+			        [&]
+			        {
+				        struct stat S;
+				        return stat(Shot.c_str(), &S) == 0 && S.st_size > 54;
+			        },
+			        15))
 				return true;
 		}
 		return false;
@@ -188,31 +277,74 @@ protected:
 };
 } // namespace
 
-// The client starts on TestMap with its GUI controller, console and HUD.
-// "hello" typed into the console and then F12 (bound to "shot Typed" in
-// the user's ini) give a picture that matches the frame computed from the
-// HUD's layout and the glyph table, and SIGTERM ends the program with
-// status 0.
+// The client starts on TestMap with its GUI controller, console and HUD;
+// the local player is spawned there and X clients find the window by its
+// caption. GETCURRENTRES typed into the console prints the window's size,
+// which the console shows as its newest output line; "hello" typed into
+// the console and then F12 (bound to "shot Typed" in the user's ini) give
+// a picture that matches the frame computed from the HUD's layout and the
+// glyph table, and SIGTERM ends the program with status 0.
 TEST_F(KorrinWindow, TypedLineAndHUDMatchTheComputedFrame)
 {
 	WriteUserIni("F12=shot Typed\n");
 	Start({"-windowed"});
 	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
 	std::string L = Log();
-	EXPECT_NE(L.find("Browse: TestMap"), std::string::npos) << L;
+	const size_t Browse = L.find("Browse: TestMap");
+	EXPECT_NE(Browse, std::string::npos) << L;
+	// The local player logged in to the start map: the game's login, the
+	// engine's binding of the new controller to the viewport, the game's
+	// post-login, in that order after the browse.
+	const size_t Login = L.find("TestGame Login", Browse);
+	const size_t Bound = L.find("Log: SET PLAYER!", Login);
+	EXPECT_NE(Login, std::string::npos) << L;
+	EXPECT_NE(Bound, std::string::npos) << L;
+	EXPECT_NE(L.find("TestGame PostLogin", Bound), std::string::npos) << L;
 	EXPECT_NE(L.find("TestGUIController InitializeController"), std::string::npos) << L;
 	EXPECT_NE(L.find("TestPlayerController InitInputSystem"), std::string::npos) << L;
+	const std::string Window = FindWindow();
+	ASSERT_FALSE(Window.empty()) << "no window named \"" << Product() << "\"";
+	EXPECT_EQ(WindowSize(Window), "640x480");
 	// Let a few frames pass and put the pointer into the window.
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	FExpectedFrame Want(640, 480);
-	Want.DrawTestInterface(u"hello");
+	// The frame with Typed on the prompt line and Newest as the newest
+	// output line; the older output lines hold whatever came before (a
+	// retried command's), so their rows are left out.
+	auto Frame = [](const std::u16string& Typed, const std::u16string& Newest)
+	{
+		FExpectedFrame F(640, 480);
+		F.DrawTestInterface(Typed, {Newest});
+		F.LeaveOutRows(F.OutputLineY(0), F.OutputLineY(TESTCONSOLE_OUTPUT_LINES - 1));
+		return F;
+	};
+	const FExpectedFrame Want = Frame(u"hello", u"640x480");
 	// On a loaded machine the first keys can reach the window before the
-	// client reads them: when the prompt line does not show "hello", it is
-	// cleared and typed again, at most three times.
-	const int PromptY = int(480 * TESTCONSOLE_PROMPT_Y_SHARE);
+	// client reads them: a Return ends whatever part of the command
+	// arrived, and it is typed again, at most three times.
+	const int NewestY = Want.OutputLineY(TESTCONSOLE_OUTPUT_LINES - 1);
 	FPicture P;
+	bool Printed = false;
+	for (int Try = 0; Try < 3 && !Printed; Try++)
+	{
+		if (Try > 0)
+		{
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "getcurrentres"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		ASSERT_TRUE(PressUntilShot("F12", "Typed.bmp", P)) << Log();
+		const FFrameComparison Line = CompareFrame(P, Want, 0, NewestY, 640, NewestY + BLOCK_FONT_CELL_V);
+		Printed = Line.Passes();
+		if (!Printed)
+			std::cerr << "newest output line, try " << Try << ": " << Line.Describe() << "\n";
+	}
+	EXPECT_TRUE(Printed) << "the console never showed \"640x480\" as its newest output line";
+	// When the prompt line does not show "hello", it is cleared and typed
+	// again, at most three times.
+	const int PromptY = int(480 * TESTCONSOLE_PROMPT_Y_SHARE);
 	bool Typed = false;
 	for (int Try = 0; Try < 3 && !Typed; Try++)
 	{
@@ -233,14 +365,19 @@ TEST_F(KorrinWindow, TypedLineAndHUDMatchTheComputedFrame)
 	const FFrameComparison All = CompareFrame(P, Want);
 	std::cerr << "frame: " << All.Describe() << "\n";
 	EXPECT_TRUE(All.Passes()) << All.Describe();
-	// The comparison sees a wrong glyph and a wrong tile colour: a frame
-	// with another typed line, and one whose subtractive tile takes the
-	// additive blend, do not match.
-	FExpectedFrame Other(640, 480);
-	Other.DrawTestInterface(u"hellp");
-	EXPECT_FALSE(CompareFrame(P, Other).Passes());
-	FExpectedFrame Swapped(640, 480);
-	Swapped.DrawTestInterface(u"hello");
+	// SDL's own loader reads the same picture.
+	FPicture BySDL;
+	ASSERT_TRUE(ReadWithSDL(Shots + "Typed.bmp", BySDL)) << SDL_GetError();
+	EXPECT_EQ(BySDL.Width, 640);
+	EXPECT_EQ(BySDL.Height, 480);
+	EXPECT_TRUE(BySDL.Rgb == P.Rgb);
+	// The comparison sees a wrong glyph, a wrong output line and a wrong
+	// tile colour: frames with another typed line, another newest output
+	// line, and one whose subtractive tile takes the additive blend, do not
+	// match.
+	EXPECT_FALSE(CompareFrame(P, Frame(u"hellp", u"640x480")).Passes());
+	EXPECT_FALSE(CompareFrame(P, Frame(u"hello", u"640x481")).Passes());
+	FExpectedFrame Swapped = Frame(u"hello", u"640x480");
 	double Additive[3];
 	StyleTileColour(6, FIXTURE_SOURCE_TEXEL, TESTHUD_BACK_GREY, Additive);
 	const float LastX = TESTHUD_TILE_X + TESTHUD_TILE_STEP * float(TESTHUD_LAST_STYLE - TESTHUD_FIRST_STYLE);
@@ -276,7 +413,8 @@ TEST_F(KorrinWindow, TypedOpenClosedReturnsToTheEntryLevel)
 	}
 	ASSERT_TRUE(Returned) << Log();
 	ASSERT_TRUE(WaitFor(
-	    [&] {
+	    [&]
+	    {
 		    const std::string L = Log();
 		    const size_t Gp = L.find("GP=FALSE");
 		    return Gp != std::string::npos && L.find("Spawning new actor for Viewport", Gp) != std::string::npos;
@@ -293,56 +431,94 @@ TEST_F(KorrinWindow, TypedOpenClosedReturnsToTheEntryLevel)
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 
-// Key bindings from the user's ini run their commands: a numbered shot
-// twice (two numbered files), a named shot twice (one file, replaced), and
-// an alias of two commands bound to a key.
+// Key bindings from the user's ini run their commands, each case in a
+// fresh home: a numbered shot twice (two numbered files), a named shot
+// twice (one file, replaced), and an alias of two commands bound to a key.
+// Every shot is counted in the user's ini and is a picture of the window's
+// size that SDL's own loader reads.
 TEST_F(KorrinWindow, BoundKeysTakeShots)
 {
-	WriteUserIni("F12=shot Shot\nF11=shot\nF10=SnapTwice\n"
-	             "Aliases[0]=(Alias=SnapTwice,Command=\"shot A|shot B\")\n");
-	Start();
-	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
-	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	auto Written = [&](const std::string& Name) {
+	struct FPress
+	{
+		const char* Key;
+		const char* Written; // the file the press writes (last of an alias)
+	};
+	const struct
+	{
+		const char* Name;
+		const char* Bindings;
+		std::vector<FPress> Presses;
+		std::set<std::string> Files; // everything in ScreenShots at the end
+	} Cases[] = {
+	    {"numbered",
+	     "F11=shot\n",
+	     {{"F11", "Shot00000.bmp"}, {"F11", "Shot00001.bmp"}},
+	     {"Shot00000.bmp", "Shot00001.bmp"}},
+	    {"named, replaced", "F12=shot Shot\n", {{"F12", "Shot.bmp"}, {"F12", "Shot.bmp"}}, {"Shot.bmp"}},
+	    {"alias",
+	     "F10=SnapTwice\nAliases[0]=(Alias=SnapTwice,Command=\"shot A|shot B\")\n",
+	     {{"F10", "B.bmp"}},
+	     {"A.bmp", "B.bmp"}},
+	};
+	auto Written = [&](const std::string& Name)
+	{
 		struct stat S;
 		return stat((Shots + Name).c_str(), &S) == 0 && S.st_size > 54;
 	};
-	// A key pressed before the client reads the window is pressed again.
-	auto Press = [&](const std::string& Key, const std::string& Name) {
-		for (int Try = 0; Try < 3; Try++)
-		{
-			if (XDo(Disp, {"key", Key}) != 0)
-				return false;
-			if (WaitFor([&] { return Written(Name); }, 10))
-				return true;
-		}
-		return false;
-	};
-	ASSERT_TRUE(Press("F11", "Shot00000.bmp")) << Log();
-	ASSERT_TRUE(Press("F11", "Shot00001.bmp")) << Log();
-	ASSERT_TRUE(Press("F12", "Shot.bmp")) << Log();
-	// The second press writes the same name again.
+	for (const auto& C : Cases)
 	{
-		std::ofstream Marker(Shots + "Shot.bmp", std::ios::trunc);
-		Marker << "x";
+		SCOPED_TRACE(C.Name);
+		FreshHome();
+		WriteUserIni(C.Bindings);
+		Start();
+		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		for (const FPress& Press : C.Presses)
+		{
+			// A picture of the name from an earlier press must be written
+			// again: it is cut to one byte first.
+			if (Written(Press.Written))
+			{
+				std::ofstream Marker(Shots + Press.Written, std::ios::trunc);
+				Marker << "x";
+			}
+			// A key pressed before the client reads the window is pressed
+			// again.
+			bool Done = false;
+			for (int Try = 0; Try < 3 && !Done; Try++)
+			{
+				ASSERT_EQ(XDo(Disp, {"key", Press.Key}), 0);
+				Done = WaitFor([&] { return Written(Press.Written); }, 10);
+			}
+			ASSERT_TRUE(Done) << Press.Key << " wrote no " << Press.Written << "\n" << Log();
+		}
+		EXPECT_EQ(Stop(), 0) << Log();
+		std::set<std::string> Files;
+		if (DIR* D = opendir(Shots.c_str()))
+		{
+			while (dirent* E = readdir(D))
+				if (E->d_name[0] != '.')
+					Files.insert(E->d_name);
+			closedir(D);
+		}
+		EXPECT_EQ(Files, C.Files);
+		for (const std::string& File : Files)
+		{
+			FPicture BySDL, Own;
+			ASSERT_TRUE(ReadWithSDL(Shots + File, BySDL)) << File << ": " << SDL_GetError();
+			EXPECT_EQ(BySDL.Width, 640) << File;
+			EXPECT_EQ(BySDL.Height, 480) << File;
+			ASSERT_TRUE(Own.Read(Shots + File)) << File;
+			EXPECT_TRUE(BySDL.Rgb == Own.Rgb) << File;
+		}
+		// Every shot counted, named or not.
+		const std::string Ini = ReadText(User + "User.ini");
+		const size_t At = Ini.find("ShotCount=");
+		ASSERT_NE(At, std::string::npos) << Ini;
+		EXPECT_EQ(Ini.substr(At, Ini.find_first_of("\r\n", At) - At), "ShotCount=2") << Ini;
 	}
-	ASSERT_TRUE(Press("F12", "Shot.bmp")) << Log();
-	ASSERT_TRUE(Press("F10", "B.bmp")) << Log();
-	EXPECT_TRUE(Written("A.bmp"));
-	FPicture P;
-	ASSERT_TRUE(P.Read(Shots + "Shot.bmp"));
-	EXPECT_EQ(P.Width, 640);
-	EXPECT_EQ(P.Height, 480);
-	EXPECT_FALSE(Written("Shot00002.bmp"));
-	EXPECT_EQ(Stop(), 0) << Log();
-	// Every shot counted, named or not.
-	const std::string Ini = ReadText(User + "User.ini");
-	EXPECT_NE(Ini.find("ShotCount="), std::string::npos) << Ini;
-	int Count = -1;
-	sscanf(Ini.c_str() + Ini.find("ShotCount=") + 10, "%d", &Count);
-	EXPECT_GE(Count, 6) << Ini;
 }
 
 // After SETRES 800x600 the next shot is 800 x 600 and the HUD's layout is
@@ -372,6 +548,8 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	Want.DrawTestInterface(u"");
 	const int PromptY = int(600 * TESTCONSOLE_PROMPT_Y_SHARE);
 	Want.LeaveOutRows(PromptY, PromptY + BLOCK_FONT_CELL_V);
+	// So do the console's output lines (what a partly typed command printed).
+	Want.LeaveOutConsoleOutput();
 	const FFrameComparison All = CompareFrame(P, Want);
 	std::cerr << "frame: " << All.Describe() << "\n";
 	EXPECT_TRUE(All.Passes()) << All.Describe();
@@ -406,29 +584,47 @@ TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 	EXPECT_EQ(L.find("Game engine initialized"), std::string::npos) << L;
 }
 
-// With StartupFullscreen=True the client opens on the whole 1024 x 768
-// screen; "-windowed" opens a window of the windowed size instead.
-TEST_F(KorrinWindow, WindowedSwitchOpensAWindowDespiteAFullScreenStart)
+// The start's window size: with StartupFullscreen=True the client opens on
+// the whole 1024 x 768 screen, and "-windowed" opens a window of the
+// windowed size instead; "-defaultres" opens a 640 x 480 window whatever
+// sizes the ini gives. The X server's geometry of the window found by its
+// caption and the screenshot agree.
+TEST_F(KorrinWindow, StartSwitchesChooseTheWindowSize)
 {
-	std::string Ini = ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini");
-	const std::string Setting = "StartupFullscreen=False";
-	ASSERT_NE(Ini.find(Setting), std::string::npos);
-	Ini.replace(Ini.find(Setting), Setting.size(), "StartupFullscreen=True");
+	const std::string Default = ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini");
+	typedef std::vector<std::pair<std::string, std::string>> FEdits;
 	const struct
 	{
 		std::vector<std::string> Args;
+		FEdits Edits;
 		int Width, Height;
-	} Cases[] = {{{"-windowed"}, 640, 480}, {{}, 1024, 768}};
+	} Cases[] = {
+	    {{"-windowed"}, {{"StartupFullscreen=False", "StartupFullscreen=True"}}, 640, 480},
+	    {{}, {{"StartupFullscreen=False", "StartupFullscreen=True"}}, 1024, 768},
+	    {{"-defaultres"},
+	     {{"WindowedViewportX=640", "WindowedViewportX=800"}, {"WindowedViewportY=480", "WindowedViewportY=600"}},
+	     640,
+	     480},
+	};
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Args.empty() ? "full screen" : C.Args[0]);
-		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg' && mkdir -p '" + User + "'").c_str()), 0);
+		std::string Ini = Default;
+		for (const auto& E : C.Edits)
+		{
+			ASSERT_NE(Ini.find(E.first), std::string::npos) << E.first;
+			Ini.replace(Ini.find(E.first), E.first.size(), E.second);
+		}
+		FreshHome();
 		{
 			std::ofstream Out(User + "Korrin.ini");
 			Out << Ini;
 		}
 		Start(C.Args);
 		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+		const std::string Window = FindWindow();
+		ASSERT_FALSE(Window.empty()) << "no window named \"" << Product() << "\"";
+		EXPECT_EQ(WindowSize(Window), std::to_string(C.Width) + "x" + std::to_string(C.Height));
 		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 		ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
 		std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -40,6 +40,13 @@ inline constexpr FLOAT TESTCONSOLE_PROMPT_X = 8.f;
 inline constexpr FLOAT TESTCONSOLE_PROMPT_Y_SHARE = 0.9f;
 inline constexpr const TCHAR* TESTCONSOLE_PROMPT = TEXT("> ");
 
+// The console's last OUTPUT_LINES output lines (what commands print to the
+// viewport), oldest first, white, in "DefaultFont", above the prompt: line
+// i (0 the oldest) at (PROMPT_X, ClipHeight * PROMPT_Y_SHARE - LINE_STEP *
+// (OUTPUT_LINES - i)).
+inline constexpr INT TESTCONSOLE_OUTPUT_LINES = 4;
+inline constexpr FLOAT TESTCONSOLE_LINE_STEP = 12.f;
+
 // The flat fixture textures of the "Materials" package (every texel the
 // same), as R, G, B, A.
 struct FFixtureTexel

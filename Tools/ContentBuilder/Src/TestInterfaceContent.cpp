@@ -1,5 +1,6 @@
 // The test game's interface classes: TestConsole (typed characters make a
-// command line that Return runs; it draws its prompt), TestGUIController
+// command line that Return runs; it keeps the last lines printed to the
+// viewport and draws them over its prompt), TestGUIController
 // (a GUI controller that does nothing but log its start) and TestHUD (a
 // grey full-screen tile, one fixture tile in each render style 1-7 and a
 // line of text, at positions scaled from the canvas size).
@@ -109,6 +110,22 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 	UProperty* Typed = B.AddProperty(TEXT("TypedStr"), FSkType::String());
 	UProperty* ConsoleFont = B.AddProperty(TEXT("ConsoleFont"), FSkType::Object(Font), CPF_Transient);
 	const FSkType Byte = FSkType::Byte(), Str = FSkType::String(), Bool = FSkType::Bool();
+	// The last output lines, oldest first: OutputLine0 .. OutputLine<N-1>.
+	UProperty* Output[TESTCONSOLE_OUTPUT_LINES] = {};
+	for (INT i = 0; i < TESTCONSOLE_OUTPUT_LINES; i++)
+		Output[i] = B.AddProperty(*FString::Printf(TEXT("OutputLine%i"), i), Str, CPF_Transient);
+	{
+		// Message: the text becomes the newest output line, the oldest goes.
+		UFunction* F = B.AddFunction(TEXT("Message"), TEST_FUNC_Event);
+		UProperty* Msg = B.AddParm(F, TEXT("Msg"), Str, 0);
+		B.AddParm(F, TEXT("MsgLife"), FSkType::Float(), 0);
+		FScriptAssembler A;
+		for (INT i = 0; i + 1 < TESTCONSOLE_OUTPUT_LINES; i++)
+			A.Token(EX_Let).InstanceVar(Output[i]).InstanceVar(Output[i + 1]);
+		A.Token(EX_Let).InstanceVar(Output[TESTCONSOLE_OUTPUT_LINES - 1]).LocalVar(Msg);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	{
 		// KeyType: a printable character joins the typed line.
 		UFunction* F = B.AddFunction(TEXT("KeyType"), TEST_FUNC_Event);
@@ -117,7 +134,13 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		B.AddReturn(F, Bool);
 		FScriptAssembler A;
 		const FSkLabel No = A.NewLabel();
-		A.JumpIfNot(No).Native(N_GreaterEqual_IntInt).Native(N_Asc).LocalVar(Unicode).EndParms().IntConst(32).EndParms();
+		A.JumpIfNot(No)
+		    .Native(N_GreaterEqual_IntInt)
+		    .Native(N_Asc)
+		    .LocalVar(Unicode)
+		    .EndParms()
+		    .IntConst(32)
+		    .EndParms();
 		// The operator's value (the new line) is thrown away.
 		A.Token(EX_EatString).Native(N_ConcatEqual_StrStr).InstanceVar(Typed).LocalVar(Unicode).EndParms();
 		A.Token(EX_Return).True();
@@ -170,8 +193,8 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		B.SetCode(F, A);
 	}
 	{
-		// PostRender: "> " and the typed line near the bottom left, in
-		// "DefaultFont", white.
+		// PostRender: the last output lines, then "> " and the typed line
+		// under them, near the bottom left, in "DefaultFont", white.
 		UFunction* F = B.AddFunction(TEXT("PostRender"), TEST_FUNC_Event);
 		UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas));
 		FScriptAssembler A;
@@ -181,6 +204,17 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		LetCanvas(A, C, CF.TextFont, 8).InstanceVar(ConsoleFont);
 		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
 		EmitPenColor(A, C, CF, 255, 255, 255, 255);
+		for (INT i = 0; i < TESTCONSOLE_OUTPUT_LINES; i++)
+		{
+			// PenY = ClipHeight * PROMPT_Y_SHARE - LINE_STEP * (N - i).
+			LetCanvas(A, C, CF.PenX, 4).FloatConst(TESTCONSOLE_PROMPT_X);
+			LetCanvas(A, C, CF.PenY, 4).Native(N_Subtract_FloatFloat).Native(N_Multiply_FloatFloat);
+			CanvasMember(A, C, CF.ClipHeight, 4);
+			A.FloatConst(TESTCONSOLE_PROMPT_Y_SHARE).EndParms();
+			A.FloatConst(TESTCONSOLE_LINE_STEP * FLOAT(TESTCONSOLE_OUTPUT_LINES - i)).EndParms();
+			A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).InstanceVar(Output[i]);
+			A.Nothing().EndParms().EndSkip();
+		}
 		LetCanvas(A, C, CF.PenX, 4).FloatConst(TESTCONSOLE_PROMPT_X);
 		LetCanvas(A, C, CF.PenY, 4).Native(N_Multiply_FloatFloat);
 		CanvasMember(A, C, CF.ClipHeight, 4);
