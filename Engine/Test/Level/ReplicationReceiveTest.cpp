@@ -909,11 +909,12 @@ TEST(ReplicationReceive, ServerReceives)
 	EXPECT_EQ(RunChild("ReplicationReceiveChild.ServerReceives", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
-// An actor whose class the package map does not hold has no class cache:
-// the channel breaks on a client and the connection closes on a server.
-// References a server reads from a client resolve only objects it has
-// loaded; a client loads what its server names.
-TEST(ReplicationReceiveChild, ClassCachesAndLoading)
+// An actor whose class the package map does not hold has no class cache,
+// and a call field the actor cannot find as a function: either breaks the
+// channel on a client and closes the connection on a server. References a
+// server reads from a client resolve only objects it has loaded; a client
+// loads what its server names.
+TEST(ReplicationReceiveChild, UnmappedClassesUnknownCallsAndLoading)
 {
 	FBaseLoad Load;
 	FRecvWorld W;
@@ -960,6 +961,77 @@ TEST(ReplicationReceiveChild, ClassCachesAndLoading)
 		EXPECT_EQ(W.Server->State, USOCK_Closed);
 		EXPECT_NE(Other->State, USOCK_Closed);
 		W.AsClient();
+	}
+
+	// A call the actor cannot find as a function (its state frame runs a
+	// class whose states are named like the calls): the client's channel
+	// breaks, a server closes the connection.
+	{
+		FScriptClassBuilder H(TEXT("ReplicationReceiveScripts"), TEXT("HidingActor"), C);
+		H.AddState(TEXT("ClientPing"));
+		H.AddState(TEXT("ServerPing"));
+		ASSERT_TRUE(H.Finish()) << Str(*H.GetError());
+		UClass* Hiding = H.GetClass();
+		Hiding->AddToRoot();
+		auto Hide = [&](AActor* A) -> UState*
+		{
+			FStateFrame* Frame = A->GetStateFrame();
+			EXPECT_NE(Frame, nullptr);
+			UState* Saved = Frame ? Frame->StateNode : nullptr;
+			if (Frame)
+				Frame->StateNode = Hiding;
+			EXPECT_EQ(A->FindFunction(FName(TEXT("ClientPing"))), nullptr);
+			return Saved;
+		};
+		{
+			UActorChannel* Ch = nullptr;
+			AActor* A = SpawnCopy(W, Ch);
+			ASSERT_NE(A, nullptr);
+			UState* Saved = Hide(A);
+			ZrLevelTest::FLevelLog Log;
+			FBody Call(W.Client, C);
+			Call.CallInt(TEXT("ClientPing"), 3);
+			Feed(Ch, Call, 0, 2);
+			EXPECT_TRUE(Ch->bBroken);
+			EXPECT_NE(W.Client->State, USOCK_Closed);
+			EXPECT_EQ(Count(Log.Script, "ClientPing"), 0);
+			EXPECT_EQ(Count(Log.Lines, "DevNetTraffic: Received unknown function ClientPing"), 1);
+			if (A->GetStateFrame())
+				A->GetStateFrame()->StateNode = Saved;
+		}
+		{
+			W.AsServer();
+			UTestNetDriver* CallerDriver = nullptr;
+			UTestNetConnection* CallerClient = nullptr;
+			UNetConnection* Caller = W.Pair->AddClient(CallerDriver, CallerClient);
+			UObject::BeginLoad();
+			for (const TCHAR* Pkg : {TEXT("Engine"), TEXT("TestGame")})
+				Caller->PackageMap->AddLinker(UObject::GetPackageLinker(nullptr, Pkg, LF_NoWarning, nullptr, nullptr));
+			Caller->PackageMap->AddLinker(W.Level->GetLinker());
+			UObject::EndLoad();
+			Caller->PackageMap->Compute();
+			APlayerController* PC =
+			    static_cast<APlayerController*>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+			ASSERT_NE(PC, nullptr);
+			PC->Player = Caller;
+			Caller->Actor = PC;
+			AActor* A = W.Level->SpawnActor(C);
+			ASSERT_NE(A, nullptr);
+			A->SetOwner(PC);
+			UActorChannel* Ch = Cast<UActorChannel>(Caller->CreateChannel(CHTYPE_Actor, 1));
+			ASSERT_NE(Ch, nullptr);
+			Ch->SetChannelActor(A);
+			UState* Saved = Hide(A);
+			ZrLevelTest::FLevelLog Log;
+			FBody Call(Caller, C);
+			Call.CallInt(TEXT("ServerPing"), 3);
+			Feed(Ch, Call, 0, 2);
+			EXPECT_EQ(Caller->State, USOCK_Closed);
+			EXPECT_EQ(Count(Log.Script, "ServerPing"), 0);
+			if (A->GetStateFrame())
+				A->GetStateFrame()->StateNode = Saved;
+			W.AsClient();
+		}
 	}
 
 	// Loading: a package both maps list but nobody has loaded.
@@ -1015,9 +1087,10 @@ TEST(ReplicationReceiveChild, ClassCachesAndLoading)
 	EndChild();
 }
 
-TEST(ReplicationReceive, ClassCachesAndLoading)
+TEST(ReplicationReceive, UnmappedClassesUnknownCallsAndLoading)
 {
-	EXPECT_EQ(RunChild("ReplicationReceiveChild.ClassCachesAndLoading", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.UnmappedClassesUnknownCallsAndLoading", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 /*-----------------------------------------------------------------------------
