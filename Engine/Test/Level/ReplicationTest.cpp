@@ -329,6 +329,28 @@ TEST(ReplicationChild, TableNamesResolve)
 		Checked++;
 	}
 	EXPECT_GE(Checked, 18);
+
+	// The voice chat settings in particular: the six replicated properties
+	// have fields on the wire, all under native conditions; the two others
+	// none.
+	{
+		UClass* Voice = AVoiceChatReplicationInfo::StaticClass();
+		FClassNetCache* Cache = Map->GetClassNetCache(Voice);
+		ASSERT_NE(Cache, nullptr);
+		for (const TCHAR* Name : {TEXT("bEnableVoiceChat"), TEXT("bPrivateChat"), TEXT("BroadcastRadius"),
+		                          TEXT("PublicMask"), TEXT("LocalMask"), TEXT("DefaultChannel")})
+		{
+			UField* F = FindField<UField>(Voice, Name);
+			ASSERT_NE(F, nullptr) << Str(Name);
+			FFieldNetCache* Net = Cache->GetFromField(F);
+			ASSERT_NE(Net, nullptr) << Str(Name);
+			EXPECT_LE(Net->NetIndex, Cache->GetMaxIndex()) << Str(Name);
+			for (INT i = 0; i < Cache->ScriptRepFields.Num(); i++)
+				EXPECT_NE(Cache->ScriptRepFields(i)->Field, F) << Str(Name);
+		}
+		for (const TCHAR* Name : {TEXT("bUseBroadcastRadius"), TEXT("ProximityRange")})
+			EXPECT_EQ(Cache->GetFromField(FindField<UField>(Voice, Name)), nullptr) << Str(Name);
+	}
 	EndChild();
 }
 
