@@ -530,7 +530,7 @@
 	M(FLOAT, FLOAT, ClientTimeAheadLimit, 1, 0, "")                                                                    \
 	M(FLOAT, FLOAT, ClientTimeSlack, 1, 0, "")                                                                         \
 	M(OBJECT, AGameReplicationInfo*, GameReplicationInfo, 1, CPF_Net, "GameReplicationInfo")                           \
-	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo")                                                        \
+	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo")                \
 	M(INT, INT, DesiredTurnRate, 1, 0, "")                                                                             \
 	M(OBJECT, UCheatManager*, CheatManager, 1, 0, "CheatManager")                                                      \
 	M(OBJECT, UPlayerInput*, PlayerInput, 1, 0, "PlayerInput")                                                         \

@@ -75,8 +75,6 @@ AZoneInfo* ZoneOf(AActor* Actor)
 	return Actor->Region.Zone;
 }
 
-// Rules 6 and 7: an actor carried by its owner or hanging on a bone is
-// relevant with its carrier. True when one applies; the answer in Result.
 // The carriers asked so far in one question: a ring of owners or bases
 // answers "not relevant" after as many links as the other walks take.
 INT GCarrierDepth = 0;
@@ -93,6 +91,8 @@ UBOOL AskCarrier(AActor* Carrier, APlayerController* RealViewer, AActor* Viewer,
 	return Carrier->IsNetRelevantFor(RealViewer, Viewer, SrcLocation);
 }
 
+// Rules 6 and 7: an actor carried by its owner or hanging on a bone is
+// relevant with its carrier. True when one applies; the answer in Result.
 UBOOL CarrierRule(AActor* Actor, APlayerController* RealViewer, AActor* Viewer, const FVector& SrcLocation,
                   UBOOL& Result)
 {
