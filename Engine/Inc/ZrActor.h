@@ -112,6 +112,7 @@ class ATriggers;
 class AVehicle;
 class AVehiclePart;
 class AVignette;
+class AVoiceChatReplicationInfo;
 class AVolume;
 class AWarpZoneInfo;
 class AWarpZoneMarker;
@@ -1474,6 +1475,19 @@ public:
 	ATeamInfo() {}
 };
 
+// The game's voice chat settings for the clients: whether voice chat is on,
+// the channel masks, and the radius and range of positional voice. Its
+// class defaults are configurable.
+class AVoiceChatReplicationInfo : public AReplicationInfo
+{
+	DECLARE_CLASS(AVoiceChatReplicationInfo, AReplicationInfo, CLASS_Config | CLASS_NativeReplication, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AVOICECHATREPLICATIONINFO_MEMBERS)
+	ZR_DECLARE_REP_LIST
+public:
+	AVoiceChatReplicationInfo() {}
+};
+
 class ATeleporter : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, 0, Engine)
@@ -1846,6 +1860,7 @@ ZR_MEMBER_TABLE(ALadder, ZR_ALADDER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoLadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerStart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeamInfo, ZR_ATEAMINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVoiceChatReplicationInfo, ZR_AVOICECHATREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeleporter, ZR_ATELEPORTER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1882,9 +1897,10 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 // class catalogue).
 #define ZR_ACTOR_CLASSES(X)                                                                                            \
 	X(AActor)                                                                                                          \
-	X(AKeypoint) X(AInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)             \
-	    X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) X(             \
-	        ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest) \
+	X(AKeypoint)                                                                                                       \
+	X(AInfo) X(AVoiceChatReplicationInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(           \
+	    APrecacheHack) X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) \
+	    X(ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest)   \
 	        X(AJumpDest) X(AJumpPad) X(AAntiPortalActor) X(AWeaponAttachment) X(AInventoryAttachment) X(ATeamInfo)     \
 	            X(AAutoDoor) X(ADoor) X(AAutoLadder) X(ALadder) X(ASmallNavigationPoint) X(ABlockingVolume) X(AVolume) \
 	                X(ABrush) X(APotentialClimbWatcher) X(ALadderVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume)    \
@@ -1904,4 +1920,4 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 // The actor structs, X(Struct, OwnerClass), and the actor classes,
 // X(Class, SuperClass), super classes first.
 #define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion, AActor) X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController) X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
-#define ZR_ACTOR_CLASS_TABLES(X) X(AActor, UObject) X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo) X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint) X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase, AInfo) X(AMutator, AInfo) X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor) X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint) X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor) X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo) X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(AReplicationInfo, AInfo) X(AGameReplicationInfo, AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo) X(APlayerReplicationInfo, AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor) X(ASavedMove, AInfo) X(AScout, APawn) X(ASmallNavigationPoint, ANavigationPoint) X(AAIMarker, ASmallNavigationPoint) X(AInventorySpot, ASmallNavigationPoint) X(ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder) X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo) X(ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor) X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers) X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(AVehicle, APawn) X(AVehiclePart, AActor) X(AVignette, AActor) X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(APhysicsVolume, AVolume) X(ADefaultPhysicsVolume, APhysicsVolume) X(ALadderVolume, APhysicsVolume) X(AWarpZoneMarker, ASmallNavigationPoint) X(AWeapon, AInventory) X(AWeaponAttachment, AInventoryAttachment) X(AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) X(ASkyZoneInfo, AZoneInfo) X(AWarpZoneInfo, AZoneInfo) X(UAdminBase, UObject) X(UCheatManager, UObject) X(UGameProfile, UObject) X(ULevelSummary, UObject) X(ULogEntry, UObject) X(UManifest, UObject) X(UPlayerInput, UObject) X(UReachSpec, UObject) X(UTextToSpeechAlias, UObject) X(UWeaponFire, UObject)
+#define ZR_ACTOR_CLASS_TABLES(X) X(AActor, UObject) X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo) X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint) X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase, AInfo) X(AMutator, AInfo) X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor) X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint) X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor) X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo) X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(AReplicationInfo, AInfo) X(AGameReplicationInfo, AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo) X(APlayerReplicationInfo, AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor) X(ASavedMove, AInfo) X(AScout, APawn) X(ASmallNavigationPoint, ANavigationPoint) X(AAIMarker, ASmallNavigationPoint) X(AInventorySpot, ASmallNavigationPoint) X(ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder) X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo) X(AVoiceChatReplicationInfo, AReplicationInfo) X(ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor) X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers) X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(AVehicle, APawn) X(AVehiclePart, AActor) X(AVignette, AActor) X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(APhysicsVolume, AVolume) X(ADefaultPhysicsVolume, APhysicsVolume) X(ALadderVolume, APhysicsVolume) X(AWarpZoneMarker, ASmallNavigationPoint) X(AWeapon, AInventory) X(AWeaponAttachment, AInventoryAttachment) X(AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) X(ASkyZoneInfo, AZoneInfo) X(AWarpZoneInfo, AZoneInfo) X(UAdminBase, UObject) X(UCheatManager, UObject) X(UGameProfile, UObject) X(ULevelSummary, UObject) X(ULogEntry, UObject) X(UManifest, UObject) X(UPlayerInput, UObject) X(UReachSpec, UObject) X(UTextToSpeechAlias, UObject) X(UWeaponFire, UObject)

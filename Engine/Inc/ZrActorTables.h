@@ -530,7 +530,7 @@
 	M(FLOAT, FLOAT, ClientTimeAheadLimit, 1, 0, "")                                                                    \
 	M(FLOAT, FLOAT, ClientTimeSlack, 1, 0, "")                                                                         \
 	M(OBJECT, AGameReplicationInfo*, GameReplicationInfo, 1, CPF_Net, "GameReplicationInfo")                           \
-	M(OBJECT, AInfo*, VoiceReplicationInfo, 1, CPF_Net, "Info")                                                        \
+	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo")                \
 	M(INT, INT, DesiredTurnRate, 1, 0, "")                                                                             \
 	M(OBJECT, UCheatManager*, CheatManager, 1, 0, "CheatManager")                                                      \
 	M(OBJECT, UPlayerInput*, PlayerInput, 1, 0, "PlayerInput")                                                         \
@@ -835,7 +835,7 @@
 	M(STRUCT, FVectorNoInit, FlagPos, 1, CPF_Net, "Vector") \
 	M(OBJECT, AActor*, Winner, 1, CPF_Net, "Actor") \
 	M(OBJECT, AActor*, FlagTarget, 1, CPF_Net, "Actor") \
-	M(OBJECT, AInfo*, VoiceReplicationInfo, 1, CPF_Net, "Info") \
+	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo") \
 	M(OBJECT, ATeamInfo*, Teams, 2, CPF_Net, "TeamInfo") \
 	M(OBJECT, UMaterial*, TeamSymbols, 2, CPF_Net, "Core.Object")
 
@@ -846,6 +846,20 @@
 	M(STRUCT, FColor, TeamColor, 1, CPF_Net, "Color") \
 	M(STRUCT, FColor, AltTeamColor, 1, CPF_Net, "Color") \
 	M(OBJECT, AActor*, HomeBase, 1, CPF_Net, "Actor")
+
+// bUseBroadcastRadius is set by script and gates BroadcastRadius; it is
+// not replicated itself.
+#define ZR_AVOICECHATREPLICATIONINFO_MEMBERS(M) \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bEnableVoiceChat, 1, CPF_Net | CPF_Config, "") \
+	M(BOOL, BITFIELD, bUseBroadcastRadius, 1, 0, "") \
+	M(BOOL, BITFIELD, bPrivateChat, 1, CPF_Net | CPF_Config, "") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(FLOAT, FLOAT, BroadcastRadius, 1, CPF_Net | CPF_Config, "") \
+	M(INT, INT, PublicMask, 1, CPF_Net, "") \
+	M(INT, INT, LocalMask, 1, CPF_Net, "") \
+	M(INT, INT, DefaultChannel, 1, CPF_Net, "") \
+	M(FLOAT, FLOAT, ProximityRange, 1, CPF_Config, "")
 
 #define ZR_AINVENTORY_MEMBERS(M) \
 	M(INT, INT, Charge, 1, CPF_Net, "") \

@@ -75,6 +75,22 @@ AZoneInfo* ZoneOf(AActor* Actor)
 	return Actor->Region.Zone;
 }
 
+// The carriers asked so far in one question: a ring of owners or bases
+// answers "not relevant" after as many links as the other walks take.
+INT GCarrierDepth = 0;
+
+UBOOL AskCarrier(AActor* Carrier, APlayerController* RealViewer, AActor* Viewer, const FVector& SrcLocation)
+{
+	if (GCarrierDepth >= MAX_OWNER_CHAIN)
+		return 0;
+	struct FDepth
+	{
+		FDepth() { GCarrierDepth++; }
+		~FDepth() { GCarrierDepth--; }
+	} Depth;
+	return Carrier->IsNetRelevantFor(RealViewer, Viewer, SrcLocation);
+}
+
 // Rules 6 and 7: an actor carried by its owner or hanging on a bone is
 // relevant with its carrier. True when one applies; the answer in Result.
 UBOOL CarrierRule(AActor* Actor, APlayerController* RealViewer, AActor* Viewer, const FVector& SrcLocation,
@@ -82,12 +98,12 @@ UBOOL CarrierRule(AActor* Actor, APlayerController* RealViewer, AActor* Viewer, 
 {
 	if (Actor->Owner && Actor->Owner == Actor->Base && !Actor->bOnlyOwnerSee)
 	{
-		Result = Actor->Owner->IsNetRelevantFor(RealViewer, Viewer, SrcLocation);
+		Result = AskCarrier(Actor->Owner, RealViewer, Viewer, SrcLocation);
 		return 1;
 	}
 	if (Actor->Base && Actor->AttachmentBone != NAME_None && IsSkeletalMesh(reinterpret_cast<UObject*>(Actor->Base->Mesh)))
 	{
-		Result = Actor->Base->IsNetRelevantFor(RealViewer, Viewer, SrcLocation);
+		Result = AskCarrier(Actor->Base, RealViewer, Viewer, SrcLocation);
 		return 1;
 	}
 	return 0;

@@ -905,3 +905,33 @@ INT* AWeaponAttachment::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* R
 	return R.Ptr;
 	unguard;
 }
+
+INT* AVoiceChatReplicationInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* Ptr,
+                                                    UPackageMap* Map, UActorChannel* Channel)
+{
+	guard(AVoiceChatReplicationInfo::GetOptimizedRepList);
+	Ptr = AReplicationInfo::GetOptimizedRepList(Recent, Retire, Ptr, Map, Channel);
+	if (!NativeReplicated(AVoiceChatReplicationInfo::StaticClass()) || Role != ROLE_Authority)
+		return Ptr;
+	FRepList R = MakeList(this, Recent, Ptr, Map, Channel);
+	if (bRepInitial)
+		R.RepBool(ZR_REP(AVoiceChatReplicationInfo, bEnableVoiceChat));
+	// With voice chat off the rest stays at home.
+	if (!bEnableVoiceChat)
+		return R.Ptr;
+	if (bRepInitial)
+	{
+		R.RepBool(ZR_REP(AVoiceChatReplicationInfo, bPrivateChat));
+		if (bUseBroadcastRadius)
+			R.Rep32(ZR_REP(AVoiceChatReplicationInfo, BroadcastRadius));
+	}
+	if (bRepDirty)
+	{
+		R.Rep32(ZR_REP(AVoiceChatReplicationInfo, PublicMask));
+		R.Rep32(ZR_REP(AVoiceChatReplicationInfo, LocalMask));
+	}
+	if (bRepDirty || bRepInitial)
+		R.Rep32(ZR_REP(AVoiceChatReplicationInfo, DefaultChannel));
+	return R.Ptr;
+	unguard;
+}

@@ -366,8 +366,9 @@ INT ULevel::ServerTickClients(FLOAT DeltaSeconds)
 		AGameInfo* Game = ViewActor->Level ? ViewActor->Level->Game : nullptr;
 		if (Game)
 		{
-			const INT Participants = Game->ParticipantCount + Game->ExtraParticipantCount;
-			const INT Divisor = Participants > 1 ? Participants : 1;
+			// Counts set by script: summed without overflow.
+			const SQWORD Participants = SQWORD(Game->ParticipantCount) + SQWORD(Game->ExtraParticipantCount);
+			const SQWORD Divisor = Participants > 1 ? Participants : 1;
 			bLowBandwidth = Connection->NetSpeed / Divisor < (Game->bRaisedBandwidthFloor ? 500 : 300);
 		}
 

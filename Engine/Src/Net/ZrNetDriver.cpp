@@ -222,8 +222,13 @@ UBOOL UPackageMapLevel::SerializeObject(FArchive& Ar, UClass* Class, UObject*& O
 		{
 			DWORD Index = 0;
 			Ar.SerializeInt(Index, DWORD(MaxObjectIndex));
+			// A server takes from its clients only objects it has loaded
+			// (anything else reads as None): a client must not make it load
+			// whatever its packages hold. A client loads what its server
+			// names (the classes of the actors it spawns).
+			const UBOOL bServer = Connection && Connection->Driver && !Connection->Driver->ServerConnection;
 			if (!Ar.IsError())
-				Obj = IndexToObject(INT(Index), 1);
+				Obj = IndexToObject(INT(Index), !bServer);
 		}
 		if (Obj && Class && !Obj->IsA(Class))
 		{

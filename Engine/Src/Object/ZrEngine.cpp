@@ -59,7 +59,13 @@ void UEngine::Init()
 	GCache.Init(INT(CacheBytes), 4096);
 	GEngineStats.Init();
 
-	appRandInit(GUseFixedTimeStep ? 0 : appCycles());
+	// RANDSEED=n on the command line fixes the random stream (simulated
+	// packet loss, spawn choices...) so that a run can be repeated.
+	DWORD Seed = 0;
+	if (Parse(appCmdLine(), TEXT("RANDSEED="), Seed))
+		appRandInit(Seed);
+	else
+		appRandInit(GUseFixedTimeStep ? 0 : appCycles());
 
 	if (!GStatGraph)
 		GStatGraph = new FStatGraph();

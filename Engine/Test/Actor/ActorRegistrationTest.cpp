@@ -112,6 +112,8 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 	    {UAdminBase::StaticClass(), TEXT("AdminBase"), UObject::StaticClass(), 0},
 	    {APrecacheHack::StaticClass(), TEXT("PrecacheHack"), AActor::StaticClass(), 0},
 	    {AMaplistManagerBase::StaticClass(), TEXT("MaplistManagerBase"), AInfo::StaticClass(), 0},
+	    {AVoiceChatReplicationInfo::StaticClass(), TEXT("VoiceChatReplicationInfo"), AReplicationInfo::StaticClass(),
+	     0x804},
 	};
 	for (const auto& C : Cases)
 	{
@@ -128,6 +130,6 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 #define ZR_COUNT_CLASS(T) Actors++;
 	ZR_ACTOR_CLASSES(ZR_COUNT_CLASS)
 #undef ZR_COUNT_CLASS
-	EXPECT_EQ(Actors, 89);
+	EXPECT_EQ(Actors, 90);
 	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("AScout")), nullptr);
 }

@@ -298,6 +298,25 @@ TEST_F(FRelevancyTest, ActorRules)
 	Chain[0]->Owner = RealViewer;
 	EXPECT_TRUE(Relevant(Chain[10]));
 	EXPECT_FALSE(Relevant(Chain.back()));
+
+	// Rings of owners and bases (written past SetOwner and SetBase, as a
+	// damaged map or a native bug could leave them) end the walks: hidden
+	// and carried by each other, neither is relevant.
+	AActor* Left = Spawn<AActor>(AInfo::StaticClass());
+	AActor* Right = Spawn<AActor>(AInfo::StaticClass());
+	for (AActor* A : {Left, Right})
+		A->bHidden = 1;
+	Left->Owner = Right;
+	Right->Owner = Left;
+	EXPECT_FALSE(Relevant(Left));
+	Left->Base = Right;
+	Right->Base = Left;
+	EXPECT_FALSE(Relevant(Left));
+	EXPECT_FALSE(Relevant(Right));
+	Right->bRelevantToAll = 1;
+	EXPECT_TRUE(Relevant(Left));
+	Left->Owner = Right->Owner = nullptr;
+	Left->Base = Right->Base = nullptr;
 }
 
 TEST_F(FRelevancyTest, PawnAndVehicleFogAndCache)

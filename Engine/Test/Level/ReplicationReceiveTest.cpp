@@ -344,6 +344,11 @@ TEST(ReplicationReceiveChild, HostileServer)
 	UClass* Abstract = W.Class(TEXT("TestActor"));
 	ASSERT_NE(Abstract, nullptr);
 	Abstract->ClassFlags |= CLASS_Abstract;
+	// A class the level refuses to spawn: its defaults are not under this
+	// machine's authority.
+	UClass* Refused = W.Class(TEXT("TestTickActor"));
+	ASSERT_NE(Refused, nullptr);
+	reinterpret_cast<AActor*>(Refused->GetDefaults())->Role = ROLE_SimulatedProxy;
 
 	struct FCase
 	{
@@ -358,13 +363,15 @@ TEST(ReplicationReceiveChild, HostileServer)
 	    {"Core.Object", [&](FBody& B) { B.Object(UObject::StaticClass()).Location(FVector(0, 0, 0)); }, 1,
 	     "Warning: Received invalid actor class 'Object'"},
 	    {"None", [&](FBody& B) { B.Object(nullptr); }, 1, "Warning: Received invalid actor class ''"},
-	    {"abstract class", [&](FBody& B) { B.Object(Abstract).Location(FVector(0, 0, 0)); }, 1, nullptr},
-	    {"element 255",
-	     [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<INT>(TEXT("Slots"), 1, 255); }, 1, nullptr},
-	    {"Role 7", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Role"), 7); }, 1,
+	    {"abstract class", [&](FBody& B) { B.Object(Abstract).Location(FVector(0, 0, 0)); }, 1,
+	     "Warning: Received actor class 'TestActor' could not be spawned"},
+	    {"spawn refused", [&](FBody& B) { B.Object(Refused).Location(FVector(0, 0, 0)); }, 1,
+	     "Warning: Received actor class 'TestTickActor' could not be spawned"},
+	    {"element 255", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<INT>(TEXT("Slots"), 1, 255); }, 1,
 	     nullptr},
-	    {"Physics 200",
-	     [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Physics"), 200); }, 1, nullptr},
+	    {"Role 7", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Role"), 7); }, 1, nullptr},
+	    {"Physics 200", [&](FBody& B) { B.Object(C).Location(FVector(0, 0, 0)).Prop<BYTE>(TEXT("Physics"), 200); }, 1,
+	     nullptr},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -704,6 +711,48 @@ TEST(ReplicationReceive, LossyLinkKeepsReliableOrder)
     The server.
 -----------------------------------------------------------------------------*/
 
+namespace
+{
+// Counts the blocks that GMalloc holds, forwarding to the allocator it
+// stands in for.
+class FLiveBlocks : public FMalloc
+{
+public:
+	FMalloc* Inner;
+	SQWORD Live = 0;
+	explicit FLiveBlocks(FMalloc* InInner) : Inner(InInner) {}
+	void* Malloc(SIZE_T Count, const TCHAR* Tag) override
+	{
+		void* P = Inner->Malloc(Count, Tag);
+		Live += P != nullptr;
+		return P;
+	}
+	void* Realloc(void* Original, SIZE_T Count, const TCHAR* Tag) override
+	{
+		void* P = Inner->Realloc(Original, Count, Tag);
+		Live += (P != nullptr) - (Original != nullptr);
+		return P;
+	}
+	void Free(void* Original) override
+	{
+		Live -= Original != nullptr;
+		Inner->Free(Original);
+	}
+	void DumpAllocs() override { Inner->DumpAllocs(); }
+	void HeapCheck() override { Inner->HeapCheck(); }
+	void Init() override {}
+	void Exit() override {}
+};
+
+INT LiveObjects()
+{
+	INT N = 0;
+	for (TObjectIterator<UObject> It; It; ++It)
+		N++;
+	return N;
+}
+} // namespace
+
 TEST(ReplicationReceiveChild, ServerReceives)
 {
 	FBaseLoad Load;
@@ -724,6 +773,69 @@ TEST(ReplicationReceiveChild, ServerReceives)
 	UActorChannel* ChOther = Cast<UActorChannel>(W.Server->CreateChannel(CHTYPE_Actor, 1));
 	ChOther->SetChannelActor(Other);
 
+	// A second, honest client: after every hostile step it still gets the
+	// server's moving actor and its own calls still run.
+	UTestNetDriver* GoodDriver = nullptr;
+	UTestNetConnection* GoodClient = nullptr;
+	UNetConnection* Good = W.Pair->AddClient(GoodDriver, GoodClient);
+	UObject::BeginLoad();
+	for (const TCHAR* Pkg : {TEXT("Engine"), TEXT("TestGame")})
+		Good->PackageMap->AddLinker(UObject::GetPackageLinker(nullptr, Pkg, LF_NoWarning, nullptr, nullptr));
+	Good->PackageMap->AddLinker(W.Level->GetLinker());
+	UObject::EndLoad();
+	Good->PackageMap->Compute();
+	APlayerController* GoodPC =
+	    static_cast<APlayerController*>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+	ASSERT_NE(GoodPC, nullptr);
+	GoodPC->RemoteRole = ROLE_None;
+	GoodPC->Player = Good;
+	Good->Actor = GoodPC;
+	AActor* GoodOwned = W.Level->SpawnActor(C);
+	ASSERT_NE(GoodOwned, nullptr);
+	GoodOwned->SetOwner(GoodPC);
+	UActorChannel* ChGood = Cast<UActorChannel>(Good->CreateChannel(CHTYPE_Actor, 1));
+	ChGood->SetChannelActor(GoodOwned);
+	AActor* Mover = W.Level->SpawnActor(W.Class(TEXT("TestActor")));
+	ASSERT_NE(Mover, nullptr);
+	Mover->RemoteRole = ROLE_DumbProxy;
+	Mover->bSendMovement = 1;
+	Mover->bRelevantToAll = 1;
+	Mover->NetUpdateRate = 100.f;
+	const INT LocationOffset = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"))->Offset;
+	// Channels the test made stay open while their actors are relevant.
+	W.Pair->ServerDriver->RelevantTimeout = 5.f;
+	W.Pair->ServerDriver->Time += 10.0;
+	INT GoodPacket = 1, GoodPings = 0;
+	auto HonestPlays = [&](const char* After)
+	{
+		SCOPED_TRACE(After);
+		ZrLevelTest::FLevelLog HonestLog;
+		// Ticks of 0.05 s, 0.2 s apart: the mover is due at every one.
+		Mover->Location.X += 10.f;
+		Mover->bRepDirty = 1;
+		W.Level->LevelTime += 0.2;
+		W.Pair->ServerDriver->Time += 0.2;
+		Good->LastReceiveTime = W.Pair->ServerDriver->Time;
+		Good->FlushNet();
+		Good->QueuedBytes = -1000000;
+		// The hostile connection's channels are the test's: its pass waits.
+		const INT HostileQueued = W.Server->QueuedBytes;
+		W.Server->QueuedBytes = 1000000;
+		W.Level->TickNetServer(0.05f);
+		W.Server->QueuedBytes = HostileQueued;
+		W.Pair->Wire.Queue.clear();
+		UActorChannel* Ch = W.ChannelOf(Good, Mover);
+		ASSERT_NE(Ch, nullptr);
+		ASSERT_GE(Ch->LastSent.Num(), LocationOffset + INT(sizeof(FVector)));
+		EXPECT_EQ(reinterpret_cast<FVector*>(Ch->LastSent.GetData() + LocationOffset)->X, Mover->Location.X);
+		FBody Ping(Good, C);
+		Ping.CallInt(TEXT("ServerPing"), 100 + ++GoodPings);
+		Feed(ChGood, Ping, 0, ++GoodPacket);
+		EXPECT_EQ(HonestLog.Script, std::vector<std::string>{"ServerPing " + std::to_string(100 + GoodPings)});
+		EXPECT_EQ(Good->State, USOCK_Open);
+	};
+	HonestPlays("start");
+
 	ZrLevelTest::FLevelLog Log;
 	// A call on an actor the connection does not own is refused; a call
 	// whose condition is false is refused; the owned actor's call runs.
@@ -731,10 +843,12 @@ TEST(ReplicationReceiveChild, ServerReceives)
 	Refused.CallInt(TEXT("ServerPing"), 1);
 	Feed(ChOther, Refused, 0, 2);
 	EXPECT_TRUE(Log.Has("DevNetTraffic: Received unwanted function ServerPing in " + Str(*Other->GetFullName())));
+	HonestPlays("a call on an actor not owned");
 	FBody Wrong(W.Server, C);
 	Wrong.CallInt(TEXT("ClientPing"), 4).CallInt(TEXT("ServerPing"), 2);
 	Feed(ChOwned, Wrong, 0, 3);
 	EXPECT_EQ(Log.Script, (std::vector<std::string>{"ServerPing 2"}));
+	HonestPlays("a call whose condition is false");
 
 	// Property values are read and dropped; strings are freed each time.
 	Log.Clear();
@@ -747,6 +861,24 @@ TEST(ReplicationReceiveChild, ServerReceives)
 	EXPECT_EQ(Field<INT>(Owned, TEXT("Counter")), 0);
 	EXPECT_EQ(Str(*Field<FString>(Owned, TEXT("Label"))), "");
 	EXPECT_EQ(Count(Log.Script, "Counter="), 0);
+	// And the heap stays flat over 100,000 more: the blocks GMalloc holds
+	// and the objects alive are the same before and after (a little slack
+	// for containers that grew once).
+	{
+		FBody Props(W.Server, C);
+		Props.Prop<INT>(TEXT("Counter"), 51).Prop<FString>(TEXT("Label"), FString(TEXT("from the client, again")));
+		const INT Objects = LiveObjects();
+		FLiveBlocks Blocks(GMalloc);
+		GMalloc = &Blocks;
+		for (INT i = 0; i < 100000; i++)
+			Feed(ChOwned, Props, 0, 2004 + i);
+		GMalloc = Blocks.Inner;
+		EXPECT_LE(Blocks.Live, 16) << "blocks kept over 100,000 bunches";
+		EXPECT_EQ(LiveObjects(), Objects);
+		EXPECT_EQ(Field<INT>(Owned, TEXT("Counter")), 0);
+		EXPECT_EQ(W.Server->State, USOCK_Open);
+	}
+	HonestPlays("102,000 bunches of property values");
 
 	// A string parameter beyond the bunch string limit runs nothing.
 	{
@@ -757,22 +889,208 @@ TEST(ReplicationReceiveChild, ServerReceives)
 		Say.Index(TEXT("ServerSay"));
 		Say.W.WriteBit(1);
 		Say.W << Long;
-		Feed(ChOwned, Say, 0, 5000);
+		Feed(ChOwned, Say, 0, 200000);
 		EXPECT_EQ(Count(Log.Script, "ServerSay"), 0);
 	}
 	EXPECT_EQ(W.Server->State, USOCK_Open);
+	HonestPlays("a string parameter too long");
 
 	// An element past the array closes the connection.
 	FBody Element(W.Server, C);
 	Element.Prop<INT>(TEXT("Slots"), 1, 255);
-	Feed(ChOwned, Element, 0, 5001);
+	Feed(ChOwned, Element, 0, 200001);
 	EXPECT_EQ(W.Server->State, USOCK_Closed);
+	HonestPlays("an element past the array");
 	EndChild();
 }
 
 TEST(ReplicationReceive, ServerReceives)
 {
 	EXPECT_EQ(RunChild("ReplicationReceiveChild.ServerReceives", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// An actor whose class the package map does not hold has no class cache,
+// and a call field the actor cannot find as a function: either breaks the
+// channel on a client and closes the connection on a server. References a
+// server reads from a client resolve only objects it has loaded; a client
+// loads what its server names.
+TEST(ReplicationReceiveChild, UnmappedClassesUnknownCallsAndLoading)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	FScriptClassBuilder B(TEXT("ReplicationReceiveScripts"), TEXT("UnmappedActor"), W.Class(TEXT("TestNetActor")));
+	ASSERT_TRUE(B.Finish());
+	UClass* Unmapped = B.GetClass();
+	Unmapped->AddToRoot();
+	ASSERT_EQ(W.Client->PackageMap->GetClassNetCache(Unmapped), nullptr);
+	UClass* C = W.Class(TEXT("TestNetActor"));
+
+	// The client.
+	{
+		AActor* A = W.Level->SpawnActor(Unmapped);
+		ASSERT_NE(A, nullptr);
+		UActorChannel* Ch = W.ClientChannel();
+		Ch->SetChannelActor(A);
+		FBody Body(W.Client, C);
+		Body.Prop<INT>(TEXT("Counter"), 5);
+		Feed(Ch, Body, 0, 2);
+		EXPECT_TRUE(Ch->bBroken);
+		EXPECT_NE(W.Client->State, USOCK_Closed);
+		EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 0);
+		// The connection still takes new actors.
+		UActorChannel* Next = nullptr;
+		EXPECT_NE(SpawnCopy(W, Next), nullptr);
+		EXPECT_FALSE(Next->bBroken);
+	}
+
+	// A server: the connection closes; another client's is untouched.
+	{
+		W.AsServer();
+		UTestNetDriver* OtherDriver = nullptr;
+		UTestNetConnection* OtherClient = nullptr;
+		UNetConnection* Other = W.Pair->AddClient(OtherDriver, OtherClient);
+		AActor* A = W.Level->SpawnActor(Unmapped);
+		ASSERT_NE(A, nullptr);
+		UActorChannel* Ch = Cast<UActorChannel>(W.Server->CreateChannel(CHTYPE_Actor, 1));
+		ASSERT_NE(Ch, nullptr);
+		Ch->SetChannelActor(A);
+		FBody Body(W.Server, C);
+		Body.Prop<INT>(TEXT("Counter"), 5);
+		Feed(Ch, Body, 0, 2);
+		EXPECT_EQ(W.Server->State, USOCK_Closed);
+		EXPECT_NE(Other->State, USOCK_Closed);
+		W.AsClient();
+	}
+
+	// A call the actor cannot find as a function (its state frame runs a
+	// class whose states are named like the calls): the client's channel
+	// breaks, a server closes the connection.
+	{
+		FScriptClassBuilder H(TEXT("ReplicationReceiveScripts"), TEXT("HidingActor"), C);
+		H.AddState(TEXT("ClientPing"));
+		H.AddState(TEXT("ServerPing"));
+		ASSERT_TRUE(H.Finish()) << Str(*H.GetError());
+		UClass* Hiding = H.GetClass();
+		Hiding->AddToRoot();
+		auto Hide = [&](AActor* A) -> UState*
+		{
+			FStateFrame* Frame = A->GetStateFrame();
+			EXPECT_NE(Frame, nullptr);
+			UState* Saved = Frame ? Frame->StateNode : nullptr;
+			if (Frame)
+				Frame->StateNode = Hiding;
+			EXPECT_EQ(A->FindFunction(FName(TEXT("ClientPing"))), nullptr);
+			return Saved;
+		};
+		{
+			UActorChannel* Ch = nullptr;
+			AActor* A = SpawnCopy(W, Ch);
+			ASSERT_NE(A, nullptr);
+			UState* Saved = Hide(A);
+			ZrLevelTest::FLevelLog Log;
+			FBody Call(W.Client, C);
+			Call.CallInt(TEXT("ClientPing"), 3);
+			Feed(Ch, Call, 0, 2);
+			EXPECT_TRUE(Ch->bBroken);
+			EXPECT_NE(W.Client->State, USOCK_Closed);
+			EXPECT_EQ(Count(Log.Script, "ClientPing"), 0);
+			EXPECT_EQ(Count(Log.Lines, "DevNetTraffic: Received unknown function ClientPing"), 1);
+			if (A->GetStateFrame())
+				A->GetStateFrame()->StateNode = Saved;
+		}
+		{
+			W.AsServer();
+			UTestNetDriver* CallerDriver = nullptr;
+			UTestNetConnection* CallerClient = nullptr;
+			UNetConnection* Caller = W.Pair->AddClient(CallerDriver, CallerClient);
+			UObject::BeginLoad();
+			for (const TCHAR* Pkg : {TEXT("Engine"), TEXT("TestGame")})
+				Caller->PackageMap->AddLinker(UObject::GetPackageLinker(nullptr, Pkg, LF_NoWarning, nullptr, nullptr));
+			Caller->PackageMap->AddLinker(W.Level->GetLinker());
+			UObject::EndLoad();
+			Caller->PackageMap->Compute();
+			APlayerController* PC =
+			    static_cast<APlayerController*>(W.Level->SpawnActor(W.Class(TEXT("TestPlayerController"))));
+			ASSERT_NE(PC, nullptr);
+			PC->Player = Caller;
+			Caller->Actor = PC;
+			AActor* A = W.Level->SpawnActor(C);
+			ASSERT_NE(A, nullptr);
+			A->SetOwner(PC);
+			UActorChannel* Ch = Cast<UActorChannel>(Caller->CreateChannel(CHTYPE_Actor, 1));
+			ASSERT_NE(Ch, nullptr);
+			Ch->SetChannelActor(A);
+			UState* Saved = Hide(A);
+			ZrLevelTest::FLevelLog Log;
+			FBody Call(Caller, C);
+			Call.CallInt(TEXT("ServerPing"), 3);
+			Feed(Ch, Call, 0, 2);
+			EXPECT_EQ(Caller->State, USOCK_Closed);
+			EXPECT_EQ(Count(Log.Script, "ServerPing"), 0);
+			if (A->GetStateFrame())
+				A->GetStateFrame()->StateNode = Saved;
+			W.AsClient();
+		}
+	}
+
+	// Loading: a package both maps list but nobody has loaded.
+	{
+		ULinkerLoad* Linker = nullptr;
+		UObject::BeginLoad();
+		Linker = UObject::GetPackageLinker(nullptr, TEXT("PhysicsGame"), LF_NoWarning, nullptr, nullptr);
+		UObject::EndLoad();
+		ASSERT_NE(Linker, nullptr);
+		ASSERT_GT(Linker->ExportMap.Num(), 0);
+		INT Export = 0;
+		while (Export < Linker->ExportMap.Num() && Linker->ExportMap(Export)._Object)
+			Export++;
+		ASSERT_LT(Export, Linker->ExportMap.Num()) << "every export is loaded already";
+		UTestNetDriver* ServerDriver = nullptr;
+		UTestNetConnection* ClientSide = nullptr;
+		UNetConnection* Server = W.Pair->AddClient(ServerDriver, ClientSide);
+		for (UNetConnection* Conn : {Server, W.Client})
+		{
+			UObject::BeginLoad();
+			Conn->PackageMap->AddLinker(Linker);
+			UObject::EndLoad();
+			Conn->PackageMap->Compute();
+		}
+		auto Read = [&](UNetConnection* Conn) -> UObject*
+		{
+			UPackageMap* Map = Conn->PackageMap;
+			INT At = 0;
+			while (At < Map->List.Num() && Map->List(At).Linker != Linker)
+				At++;
+			EXPECT_LT(At, Map->List.Num());
+			if (At >= Map->List.Num())
+				return nullptr;
+			const FPackageInfo& Info = Map->List(At);
+			FBitWriter Wr(256);
+			BYTE Bit = 0;
+			Wr.SerializeBits(&Bit, 1);
+			DWORD Index = DWORD(Info.ObjectBase + Export);
+			Wr.SerializeInt(Index, DWORD(Map->MaxObjectIndex));
+			FBitReader Rd(Wr.GetData(), Wr.GetNumBits());
+			UObject* Obj = reinterpret_cast<UObject*>(1);
+			Map->SerializeObject(Rd, UObject::StaticClass(), Obj);
+			return Obj;
+		};
+		EXPECT_EQ(Read(Server), nullptr);
+		EXPECT_EQ(Linker->ExportMap(Export)._Object, nullptr) << "the server loaded what a client named";
+		UObject* Loaded = Read(W.Client);
+		EXPECT_NE(Loaded, nullptr);
+		EXPECT_EQ(Linker->ExportMap(Export)._Object, Loaded);
+		// Once loaded, the server resolves it too.
+		EXPECT_EQ(Read(Server), Loaded);
+	}
+	EndChild();
+}
+
+TEST(ReplicationReceive, UnmappedClassesUnknownCallsAndLoading)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.UnmappedClassesUnknownCallsAndLoading", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 /*-----------------------------------------------------------------------------

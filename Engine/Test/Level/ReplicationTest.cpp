@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,26 +127,80 @@ TEST(ReplicationChild, TableNamesResolve)
 		std::vector<const TCHAR*> Names;
 	} Tables[] = {
 	    {AActor::StaticClass(),
-	     {TEXT("Location"), TEXT("Rotation"), TEXT("Velocity"), TEXT("Base"), TEXT("bOnlyDrawIfAttached"),
-	      TEXT("RelativeLocation"), TEXT("RelativeRotation"), TEXT("AttachmentBone"), TEXT("bFixedRotationDir"),
-	      TEXT("bRotateToDesired"), TEXT("RotationRate"), TEXT("DesiredRotation"), TEXT("Physics"),
-	      TEXT("AmbientSound"), TEXT("SoundRadius"), TEXT("SoundVolume"), TEXT("SoundPitch"), TEXT("SoundOcclusion"),
-	      TEXT("DrawScale"), TEXT("DrawType"), TEXT("bCollideActors"), TEXT("bCollideWorld"), TEXT("bOnlyOwnerSee"),
-	      TEXT("Texture"), TEXT("RepSkin"), TEXT("bClientTrigger"), TEXT("Style"), TEXT("PrePivot"),
-	      TEXT("bProjTarget"), TEXT("bBlockActors"), TEXT("CollisionRadius"), TEXT("CollisionHeight"),
-	      TEXT("bIgnoreEncroachers"), TEXT("Owner"), TEXT("Inventory"), TEXT("Instigator"), TEXT("AmbientGlow"),
-	      TEXT("ScaleGlow"), TEXT("bUnlit"), TEXT("Mesh"), TEXT("SimAnim"), TEXT("StaticMesh"), TEXT("LightType"),
-	      TEXT("LightEffect"), TEXT("LightBrightness"), TEXT("LightHue"), TEXT("LightSaturation"), TEXT("LightRadius"),
-	      TEXT("LightPeriod"), TEXT("LightPhase"), TEXT("bSpecialLit"), TEXT("OverlayMaterial"), TEXT("OverlayTimer"),
-	      TEXT("bHidden"), TEXT("Role"), TEXT("RemoteRole"), TEXT("bNetOwner"), TEXT("bTearOff")}},
-	    {APawn::StaticClass(),
-	     {TEXT("PawnPosition"), TEXT("PlayerReplicationInfo"), TEXT("ViewPitch"), TEXT("Health"), TEXT("HealthMax"),
-	      TEXT("Controller"), TEXT("SelectedItem"), TEXT("GroundSpeed"), TEXT("WaterSpeed"), TEXT("AirSpeed"),
-	      TEXT("AccelRate"), TEXT("JumpZ"), TEXT("AirControl"), TEXT("bCanWallDodge"), TEXT("PitchUpLimit"),
-	      TEXT("PitchDownLimit"), TEXT("bSteadyFiring"), TEXT("HitDamageType"), TEXT("TakeHitLocation"),
-	      TEXT("AnimAction"), TEXT("bSimulateGravity"), TEXT("bIsCrouched"), TEXT("bIsWalking"), TEXT("bIsTyping"),
-	      TEXT("DrivenVehicle"), TEXT("bSpecialHUD"), TEXT("HeadScale"), TEXT("ShieldStrength"),
-	      TEXT("TearOffMomentum"), TEXT("HitFx"), TEXT("HitFxTicker")}},
+	     {TEXT("Location"),
+	      TEXT("Rotation"),
+	      TEXT("Velocity"),
+	      TEXT("Base"),
+	      TEXT("bOnlyDrawIfAttached"),
+	      TEXT("RelativeLocation"),
+	      TEXT("RelativeRotation"),
+	      TEXT("AttachmentBone"),
+	      TEXT("bFixedRotationDir"),
+	      TEXT("bRotateToDesired"),
+	      TEXT("RotationRate"),
+	      TEXT("DesiredRotation"),
+	      TEXT("Physics"),
+	      TEXT("AmbientSound"),
+	      TEXT("SoundRadius"),
+	      TEXT("SoundVolume"),
+	      TEXT("SoundPitch"),
+	      TEXT("SoundOcclusion"),
+	      TEXT("DrawScale"),
+	      TEXT("DrawType"),
+	      TEXT("bCollideActors"),
+	      TEXT("bCollideWorld"),
+	      TEXT("bOnlyOwnerSee"),
+	      TEXT("Texture"),
+	      TEXT("RepSkin"),
+	      TEXT("bClientTrigger"),
+	      TEXT("Style"),
+	      TEXT("PrePivot"),
+	      TEXT("bProjTarget"),
+	      TEXT("bBlockActors"),
+	      TEXT("CollisionRadius"),
+	      TEXT("CollisionHeight"),
+	      TEXT("bIgnoreEncroachers"),
+	      TEXT("Owner"),
+	      TEXT("Inventory"),
+	      TEXT("Instigator"),
+	      TEXT("AmbientGlow"),
+	      TEXT("ScaleGlow"),
+	      TEXT("bUnlit"),
+	      TEXT("Mesh"),
+	      TEXT("SimAnim"),
+	      TEXT("StaticMesh"),
+	      TEXT("LightType"),
+	      TEXT("LightEffect"),
+	      TEXT("LightBrightness"),
+	      TEXT("LightHue"),
+	      TEXT("LightSaturation"),
+	      TEXT("LightRadius"),
+	      TEXT("LightPeriod"),
+	      TEXT("LightPhase"),
+	      TEXT("bSpecialLit"),
+	      TEXT("OverlayMaterial"),
+	      TEXT("OverlayTimer"),
+	      TEXT("bHidden"),
+	      TEXT("Role"),
+	      TEXT("RemoteRole"),
+	      TEXT("bNetOwner"),
+	      TEXT("bTearOff")}},
+	    {APawn::StaticClass(), {TEXT("PawnPosition"),     TEXT("PlayerReplicationInfo"),
+	                            TEXT("ViewPitch"),        TEXT("Health"),
+	                            TEXT("HealthMax"),        TEXT("Controller"),
+	                            TEXT("SelectedItem"),     TEXT("GroundSpeed"),
+	                            TEXT("WaterSpeed"),       TEXT("AirSpeed"),
+	                            TEXT("AccelRate"),        TEXT("JumpZ"),
+	                            TEXT("AirControl"),       TEXT("bCanWallDodge"),
+	                            TEXT("PitchUpLimit"),     TEXT("PitchDownLimit"),
+	                            TEXT("bSteadyFiring"),    TEXT("HitDamageType"),
+	                            TEXT("TakeHitLocation"),  TEXT("AnimAction"),
+	                            TEXT("bSimulateGravity"), TEXT("bIsCrouched"),
+	                            TEXT("bIsWalking"),       TEXT("bIsTyping"),
+	                            TEXT("DrivenVehicle"),    TEXT("bSpecialHUD"),
+	                            TEXT("HeadScale"),        TEXT("ShieldStrength"),
+	                            TEXT("TearOffMomentum"),  TEXT("HitFx"),
+	                            TEXT("HitFxTicker")}},
 	    {AVehicle::StaticClass(),
 	     {TEXT("bDriving"), TEXT("bTeamLocked"), TEXT("Driver"), TEXT("Team"), TEXT("bVehicleDestroyed"),
 	      TEXT("WheelsScale"), TEXT("bHUDTrackVehicle")}},
@@ -160,24 +215,56 @@ TEST(ReplicationChild, TableNamesResolve)
 	     {TEXT("Pauser"), TEXT("TimeDilation"), TEXT("DefaultGravity"), TEXT("KarmaTimeScale"),
 	      TEXT("RagdollTimeScale"), TEXT("KarmaGravScale")}},
 	    {APlayerReplicationInfo::StaticClass(),
-	     {TEXT("Score"), TEXT("Deaths"), TEXT("HasFlag"), TEXT("Ping"), TEXT("PacketLoss"), TEXT("PlayerVolume"),
-	      TEXT("PlayerZone"), TEXT("PlayerName"), TEXT("Team"), TEXT("TeamID"), TEXT("bAdmin"), TEXT("bIsFemale"),
-	      TEXT("bIsSpectator"), TEXT("bOnlySpectator"), TEXT("bWaitingPlayer"), TEXT("bReadyToPlay"),
-	      TEXT("bOutOfLives"), TEXT("CharacterName"), TEXT("ActiveChannel"), TEXT("VoiceID"), TEXT("VoiceMemberMask"),
-	      TEXT("PlayerID"), TEXT("VoiceTypeName"), TEXT("bBot"), TEXT("bNoTeam"), TEXT("StartTime"),
-	      TEXT("CustomReplicationInfo")}},
+	     {TEXT("Score"),         TEXT("Deaths"),         TEXT("HasFlag"),
+	      TEXT("Ping"),          TEXT("PacketLoss"),     TEXT("PlayerVolume"),
+	      TEXT("PlayerZone"),    TEXT("PlayerName"),     TEXT("Team"),
+	      TEXT("TeamID"),        TEXT("bAdmin"),         TEXT("bIsFemale"),
+	      TEXT("bIsSpectator"),  TEXT("bOnlySpectator"), TEXT("bWaitingPlayer"),
+	      TEXT("bReadyToPlay"),  TEXT("bOutOfLives"),    TEXT("CharacterName"),
+	      TEXT("ActiveChannel"), TEXT("VoiceID"),        TEXT("VoiceMemberMask"),
+	      TEXT("PlayerID"),      TEXT("VoiceTypeName"),  TEXT("bBot"),
+	      TEXT("bNoTeam"),       TEXT("StartTime"),      TEXT("CustomReplicationInfo")}},
 	    {AGameReplicationInfo::StaticClass(),
-	     {TEXT("bStopCountDown"), TEXT("bMatchHasBegun"), TEXT("Winner"), TEXT("FlagPos"), TEXT("MatchID"),
-	      TEXT("FlagTarget"), TEXT("FlagState"), TEXT("Teams"), TEXT("GameName"), TEXT("GameClass"), TEXT("bTeamGame"),
-	      TEXT("bNoTeamSkins"), TEXT("bForceTeamSkins"), TEXT("bForceNoPlayerLights"), TEXT("bAllowPlayerLights"),
-	      TEXT("bFastWeaponSwitching"), TEXT("bNoTeamChanges"), TEXT("WeaponBerserk"), TEXT("RemainingTime"),
-	      TEXT("ElapsedTime"), TEXT("ServerName"), TEXT("ShortName"), TEXT("AdminName"), TEXT("AdminEmail"),
-	      TEXT("ServerRegion"), TEXT("MessageOfTheDay"), TEXT("GoalScore"), TEXT("TimeLimit"), TEXT("MaxLives"),
-	      TEXT("VoiceReplicationInfo"), TEXT("MinNetPlayers"), TEXT("TeamSymbols"), TEXT("BotDifficulty"),
+	     {TEXT("bStopCountDown"),
+	      TEXT("bMatchHasBegun"),
+	      TEXT("Winner"),
+	      TEXT("FlagPos"),
+	      TEXT("MatchID"),
+	      TEXT("FlagTarget"),
+	      TEXT("FlagState"),
+	      TEXT("Teams"),
+	      TEXT("GameName"),
+	      TEXT("GameClass"),
+	      TEXT("bTeamGame"),
+	      TEXT("bNoTeamSkins"),
+	      TEXT("bForceTeamSkins"),
+	      TEXT("bForceNoPlayerLights"),
+	      TEXT("bAllowPlayerLights"),
+	      TEXT("bFastWeaponSwitching"),
+	      TEXT("bNoTeamChanges"),
+	      TEXT("WeaponBerserk"),
+	      TEXT("RemainingTime"),
+	      TEXT("ElapsedTime"),
+	      TEXT("ServerName"),
+	      TEXT("ShortName"),
+	      TEXT("AdminName"),
+	      TEXT("AdminEmail"),
+	      TEXT("ServerRegion"),
+	      TEXT("MessageOfTheDay"),
+	      TEXT("GoalScore"),
+	      TEXT("TimeLimit"),
+	      TEXT("MaxLives"),
+	      TEXT("VoiceReplicationInfo"),
+	      TEXT("MinNetPlayers"),
+	      TEXT("TeamSymbols"),
+	      TEXT("BotDifficulty"),
 	      TEXT("RemainingMinute")}},
 	    {ATeamInfo::StaticClass(),
 	     {TEXT("Score"), TEXT("HomeBase"), TEXT("TeamName"), TEXT("TeamIndex"), TEXT("TeamColor"),
 	      TEXT("AltTeamColor")}},
+	    {AVoiceChatReplicationInfo::StaticClass(),
+	     {TEXT("bEnableVoiceChat"), TEXT("bPrivateChat"), TEXT("BroadcastRadius"), TEXT("PublicMask"),
+	      TEXT("LocalMask"), TEXT("DefaultChannel")}},
 	    {AInventory::StaticClass(), {TEXT("ThirdPersonActor"), TEXT("Charge")}},
 	    {AWeapon::StaticClass(), {TEXT("Ammo"), TEXT("AmmoCharge")}},
 	    {AAmmunition::StaticClass(), {TEXT("AmmoAmount")}},
@@ -195,6 +282,29 @@ TEST(ReplicationChild, TableNamesResolve)
 	// Switches the conditions read that are not replicated themselves.
 	EXPECT_NE(FindObject<UProperty>(APawn::StaticClass(), TEXT("bPackedPawnPosition")), nullptr);
 	EXPECT_NE(FindObject<UProperty>(APickup::StaticClass(), TEXT("bHiddenStateOnly")), nullptr);
+	for (const TCHAR* Name : {TEXT("bUseBroadcastRadius"), TEXT("ProximityRange")})
+	{
+		UProperty* P = FindObject<UProperty>(AVoiceChatReplicationInfo::StaticClass(), Name);
+		ASSERT_NE(P, nullptr) << Str(Name);
+		EXPECT_FALSE(P->PropertyFlags & CPF_Net) << Str(Name);
+	}
+
+	// The voice chat settings: a configurable class with native conditions
+	// under the replication info, and the controller's and the game
+	// state's references to it typed as such.
+	{
+		UClass* Voice = AVoiceChatReplicationInfo::StaticClass();
+		EXPECT_EQ(Voice->GetSuperClass(), AReplicationInfo::StaticClass());
+		EXPECT_EQ(Voice->ClassFlags & 0x804u, 0x804u);
+		EXPECT_NE(Voice->GetLinker(), nullptr);
+		EXPECT_EQ(Voice->GetPropertiesSize(), INT(sizeof(AVoiceChatReplicationInfo)));
+		for (UClass* Holder : {APlayerController::StaticClass(), AGameReplicationInfo::StaticClass()})
+		{
+			UObjectProperty* P = FindField<UObjectProperty>(Holder, TEXT("VoiceReplicationInfo"));
+			ASSERT_NE(P, nullptr) << Str(Holder->GetName());
+			EXPECT_EQ(P->PropertyClass, Voice) << Str(Holder->GetName());
+		}
+	}
 
 	// Classes with native conditions leave none of their own properties to
 	// script conditions.
@@ -218,7 +328,29 @@ TEST(ReplicationChild, TableNamesResolve)
 		}
 		Checked++;
 	}
-	EXPECT_GE(Checked, 17);
+	EXPECT_GE(Checked, 18);
+
+	// The voice chat settings in particular: the six replicated properties
+	// have fields on the wire, all under native conditions; the two others
+	// none.
+	{
+		UClass* Voice = AVoiceChatReplicationInfo::StaticClass();
+		FClassNetCache* Cache = Map->GetClassNetCache(Voice);
+		ASSERT_NE(Cache, nullptr);
+		for (const TCHAR* Name : {TEXT("bEnableVoiceChat"), TEXT("bPrivateChat"), TEXT("BroadcastRadius"),
+		                          TEXT("PublicMask"), TEXT("LocalMask"), TEXT("DefaultChannel")})
+		{
+			UField* F = FindField<UField>(Voice, Name);
+			ASSERT_NE(F, nullptr) << Str(Name);
+			FFieldNetCache* Net = Cache->GetFromField(F);
+			ASSERT_NE(Net, nullptr) << Str(Name);
+			EXPECT_LE(Net->NetIndex, Cache->GetMaxIndex()) << Str(Name);
+			for (INT i = 0; i < Cache->ScriptRepFields.Num(); i++)
+				EXPECT_NE(Cache->ScriptRepFields(i)->Field, F) << Str(Name);
+		}
+		for (const TCHAR* Name : {TEXT("bUseBroadcastRadius"), TEXT("ProximityRange")})
+			EXPECT_EQ(Cache->GetFromField(FindField<UField>(Voice, Name)), nullptr) << Str(Name);
+	}
 	EndChild();
 }
 
@@ -491,6 +623,58 @@ TEST(ReplicationChild, ClassConditions)
 		EXPECT_EQ(E.Run(), (FNames{"Teams[1]", "GoalScore"}));
 	}
 
+	// Voice chat settings: with voice chat off only its switch goes, and
+	// only initially; the rest by the dirty and initial flags, the radius
+	// only while script uses it.
+	{
+		AVoiceChatReplicationInfo* V = MakeActor<AVoiceChatReplicationInfo>(Info);
+		V->bInitialActorPropsOnly = 1;
+		FEval E(V);
+		V->bPrivateChat = 1;
+		V->BroadcastRadius = 900.f;
+		V->PublicMask = 3;
+		V->LocalMask = 4;
+		V->DefaultChannel = 2;
+		V->ProximityRange = 700.f;
+		const struct
+		{
+			const char* What;
+			UBOOL bEnable, bUseRadius, bInitial, bDirty;
+			FNames Expected;
+		} Cases[] = {
+		    {"off, initial", 0, 1, 1, 1, {}},
+		    {"off, later", 0, 1, 0, 1, {}},
+		    {"on, neither flag", 1, 1, 0, 0, {}},
+		    {"on, dirty", 1, 1, 0, 1, {"PublicMask", "LocalMask", "DefaultChannel"}},
+		    {"on, initial", 1, 1, 1, 0, {"bEnableVoiceChat", "bPrivateChat", "BroadcastRadius", "DefaultChannel"}},
+		    {"on, initial, no radius", 1, 0, 1, 0, {"bEnableVoiceChat", "bPrivateChat", "DefaultChannel"}},
+		    {"on, both",
+		     1,
+		     1,
+		     1,
+		     1,
+		     {"bEnableVoiceChat", "bPrivateChat", "BroadcastRadius", "PublicMask", "LocalMask", "DefaultChannel"}},
+		};
+		for (const auto& C : Cases)
+		{
+			V->bEnableVoiceChat = C.bEnable;
+			V->bUseBroadcastRadius = C.bUseRadius;
+			V->bRepInitial = C.bInitial;
+			V->bRepDirty = C.bDirty;
+			EXPECT_EQ(E.Run(), C.Expected) << C.What;
+		}
+		// Disabled, but the last-sent block says it was on: the switch
+		// alone goes with the initial update.
+		E.Old<BITFIELD>(TEXT("bEnableVoiceChat")) = ~BITFIELD(0);
+		V->bEnableVoiceChat = 0;
+		V->bRepInitial = 1;
+		V->bRepDirty = 1;
+		EXPECT_EQ(E.Run(), FNames{"bEnableVoiceChat"});
+		// A proxy sends nothing.
+		V->Role = ROLE_SimulatedProxy;
+		EXPECT_EQ(E.Run(), FNames{});
+	}
+
 	// Level info: the karma scales only with the initial update.
 	{
 		ALevelInfo* L = MakeActor<ALevelInfo>(Info);
@@ -588,6 +772,8 @@ public:
 	{
 		if (!LoadBase(Load))
 			return false;
+		// The events the pass sends (PlayerCalcView, ClientMessage) by name.
+		appInitEngineNames();
 		Game = FindObject<UPackage>(nullptr, TEXT("TestGame"));
 		const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/BoxRoom.krv");
 		UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_NoWarning);
@@ -1161,6 +1347,25 @@ TEST(ReplicationChild, ServerPass)
 			Titles += L.rfind("Title: ", 0) == 0;
 		EXPECT_EQ(Titles, 1);
 	}
+	// Tick by tick at 0.03 s: only the tick from 9.98 to 10.01 logs it.
+	{
+		const struct
+		{
+			DOUBLE Time;
+			UBOOL bLine;
+		} Ticks[] = {{9.92, 0}, {9.95, 0}, {9.98, 0}, {10.01, 1}, {10.04, 0}, {10.07, 0}, {10.97, 0}};
+		for (const auto& T : Ticks)
+		{
+			ZrLevelTest::FLevelLog Log;
+			W.Level->LevelTime = T.Time;
+			W.Level->TickNetServer(0.03f);
+			std::vector<std::string> Titles;
+			for (const std::string& L : Log.Lines)
+				if (L.rfind("Title: ", 0) == 0)
+					Titles.push_back(L);
+			EXPECT_EQ(Titles.size(), size_t(T.bLine)) << "at " << T.Time;
+		}
+	}
 
 	// A changed actor marks its channel dirty on the server's net tick.
 	UActorChannel* FadingChannel = W.ChannelOf(Fading);
@@ -1178,6 +1383,226 @@ TEST(ReplicationChild, ServerPass)
 TEST(Replication, ServerPass)
 {
 	EXPECT_EQ(RunChild("ReplicationChild.ServerPass", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+namespace
+{
+// A player controller whose PlayerCalcView gives no view actor.
+UClass* BlindControllerClass()
+{
+	FScriptClassBuilder B(TEXT("ReplicationTestScripts"), TEXT("BlindController"), APlayerController::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("PlayerCalcView"));
+	UProperty* ViewActor = B.AddParm(F, TEXT("ViewActor"), FSkType::Object(AActor::StaticClass()), SK_CPF_OutParm);
+	B.AddParm(F, TEXT("CameraLocation"),
+	          FSkType::StructOf(FindObjectChecked<UStruct>(UObject::StaticClass(), TEXT("Vector"))), SK_CPF_OutParm);
+	B.AddParm(F, TEXT("CameraRotation"),
+	          FSkType::StructOf(FindObjectChecked<UStruct>(UObject::StaticClass(), TEXT("Rotator"))), SK_CPF_OutParm);
+	FScriptAssembler A;
+	A.Token(EX_Let).LocalVar(ViewActor).NoObject();
+	A.Token(EX_Return).Nothing();
+	A.Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	EXPECT_TRUE(B.Finish());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+
+INT CountLinesWith(const ZrLevelTest::FLevelLog& Log, const std::string& Part)
+{
+	INT N = 0;
+	for (const std::string& L : Log.Lines)
+		N += L.find(Part) != std::string::npos;
+	return N;
+}
+} // namespace
+
+// The pass where its inputs are out of range, and saturation pinned to one
+// candidate: a world whose only candidates are the actors each part makes.
+TEST(ReplicationChild, PassLimitsAndMends)
+{
+	FBaseLoad Load;
+	FNetWorld W;
+	GIsScriptable = 1;
+	ASSERT_TRUE(W.Start(Load));
+	W.Level->GetLevelInfo()->bPlayBegun = 1;
+	const INT LocationOffset = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"))->Offset;
+	auto SentX = [&](AActor* A) -> FLOAT
+	{
+		UActorChannel* Ch = W.ChannelOf(A);
+		if (!Ch || Ch->LastSent.Num() < LocationOffset + INT(sizeof(FVector)))
+			return -1.f;
+		return reinterpret_cast<FVector*>(Ch->LastSent.GetData() + LocationOffset)->X;
+	};
+
+	// Saturation at candidate 10 of 40. The opening of a fresh actor costs
+	// the same bits for every one of them (all alike, at one place), so two
+	// passes over fresh actors, with room for one packet, give the packet
+	// header and the cost of one; the third pass has bytes for exactly ten.
+	{
+		W.Conn->FlushNet();
+		W.Conn->MaxPacket = 4096;
+		W.Conn->InitOut();
+		// One pass a second later with Budget bytes; the bits it wrote, which
+		// must fit in the one packet.
+		auto PassBits = [&](INT Budget, INT* Replicated = nullptr) -> INT
+		{
+			W.Level->LevelTime += 1.0;
+			W.Driver->Time += 1.0;
+			W.Conn->LastReceiveTime = W.Driver->Time;
+			W.Conn->FlushNet();
+			W.Pair->Wire.Queue.clear();
+			W.Conn->QueuedBytes = -Budget;
+			const INT Packets = W.Conn->OutPackets;
+			const INT Done = W.Level->ServerTickClients(1.f);
+			if (Replicated)
+				*Replicated = Done;
+			EXPECT_EQ(W.Conn->OutPackets, Packets) << "the pass filled a packet";
+			return W.Conn->Out.GetNumBits();
+		};
+		auto Fresh = [&](INT Count)
+		{
+			std::vector<AActor*> Made;
+			for (INT i = 0; i < Count; i++)
+				Made.push_back(W.SpawnReplicated(FVector(100, 0, 0)));
+			return Made;
+		};
+		auto Gone = [&](const std::vector<AActor*>& Made)
+		{
+			for (AActor* A : Made)
+				W.Level->DestroyActor(A);
+		};
+		// Whatever the map replicates is sent first; unchanged, it costs
+		// nothing afterwards.
+		PassBits(1000000);
+		INT Others = 0;
+		ASSERT_EQ(PassBits(1000000, &Others), 0);
+		std::vector<AActor*> Made = Fresh(1);
+		const INT One = PassBits(1000000);
+		Gone(Made);
+		Made = Fresh(40);
+		const INT Forty = PassBits(1000000);
+		for (AActor* A : Made)
+			EXPECT_NE(W.ChannelOf(A), nullptr);
+		Gone(Made);
+		ASSERT_EQ((Forty - One) % 39, 0) << One << " " << Forty;
+		const INT Each = (Forty - One) / 39;
+		const INT Header = One - Each;
+		ASSERT_GT(Each, 8);
+		// After nine the connection still has room; the tenth fills it.
+		const INT Budget = (Header + 10 * Each + 7) / 8 - 1;
+		ASSERT_LE((Header + 9 * Each + 7) / 8, Budget);
+		std::vector<AActor*> Crowd = Fresh(40);
+		INT Done = 0;
+		PassBits(Budget, &Done);
+		INT WithChannel = 0;
+		for (AActor* A : Crowd)
+		{
+			if (W.ChannelOf(A))
+				WithChannel++;
+			else
+				EXPECT_EQ(A->NetUpdateDue, FLOAT(W.Level->LevelTime - 1.0));
+		}
+		EXPECT_EQ(WithChannel, 10);
+		EXPECT_GE(Done, 10);
+		EXPECT_LE(Done, 10 + Others);
+		// The next pass with room sends the other thirty.
+		PassBits(1000000);
+		for (AActor* A : Crowd)
+			EXPECT_NE(W.ChannelOf(A), nullptr);
+		Gone(Crowd);
+		W.Conn->FlushNet();
+		W.Pair->Wire.Queue.clear();
+		W.Conn->MaxPacket = 512;
+		W.Conn->InitOut();
+	}
+
+	// An update rate that is not a positive number: the actor is due every
+	// pass (one warning for its class), never stranded.
+	{
+		ZrLevelTest::FLevelLog Log;
+		std::vector<AActor*> Odd;
+		for (const FLOAT Rate :
+		     {0.f, -5.f, std::numeric_limits<FLOAT>::quiet_NaN(), std::numeric_limits<FLOAT>::infinity()})
+		{
+			Odd.push_back(W.SpawnReplicated());
+			Odd.back()->NetUpdateRate = Rate;
+			// Its location goes with every update.
+			Odd.back()->RemoteRole = ROLE_DumbProxy;
+			Odd.back()->bSendMovement = 1;
+		}
+		for (INT Step = 1; Step <= 3; Step++)
+		{
+			for (AActor* A : Odd)
+			{
+				A->Location.X = FLOAT(Step * 10);
+				W.Conn->SetActorDirty(A);
+			}
+			W.Pass(0.25f);
+			for (size_t i = 0; i < Odd.size(); i++)
+			{
+				EXPECT_EQ(SentX(Odd[i]), FLOAT(Step * 10)) << "rate " << i << " pass " << Step;
+				EXPECT_EQ(Odd[i]->NetUpdateDue, FLOAT(W.Level->LevelTime)) << "rate " << i;
+			}
+		}
+		EXPECT_EQ(CountLinesWith(Log, "is not a positive rate"), 1);
+		for (AActor* A : Odd)
+			A->NetUpdateRate = 100.f;
+	}
+
+	// A game without participants (or with a negative count): the
+	// bandwidth divisor stays at least 1.
+	{
+		AGameInfo* Game = static_cast<AGameInfo*>(
+		    UObject::StaticConstructObject(AGameInfo::StaticClass(), UObject::GetTransientPackage()));
+		ALevelInfo* Info = W.Level->GetLevelInfo();
+		AGameInfo* SavedGame = Info->Game;
+		Info->Game = Game;
+		AActor* A = W.SpawnReplicated();
+		A->RemoteRole = ROLE_DumbProxy;
+		A->bSendMovement = 1;
+		const struct
+		{
+			INT Count, Extra;
+		} Counts[] = {{0, 0}, {-3, 1}, {0, -1}, {-2147483647 - 1, -1}, {2147483647, 1}};
+		INT Step = 0;
+		for (const auto& C : Counts)
+		{
+			Game->ParticipantCount = C.Count;
+			Game->ExtraParticipantCount = C.Extra;
+			A->Location.X = FLOAT(++Step);
+			W.Conn->SetActorDirty(A);
+			W.Pass();
+			EXPECT_EQ(SentX(A), FLOAT(Step)) << C.Count << " " << C.Extra;
+		}
+		Info->Game = SavedGame;
+	}
+
+	// A script PlayerCalcView that gives no view actor: the connection is
+	// skipped for the pass with a warning, and served again once it gives
+	// one.
+	{
+		APlayerController* Seeing = W.PC;
+		APlayerController* Blind = static_cast<APlayerController*>(W.Level->SpawnActor(BlindControllerClass()));
+		ASSERT_NE(Blind, nullptr);
+		Blind->RemoteRole = ROLE_None;
+		W.Conn->Actor = Blind;
+		Blind->Player = W.Conn;
+		ZrLevelTest::FLevelLog Log;
+		AActor* A = W.SpawnReplicated();
+		EXPECT_EQ(W.Pass(), 0);
+		EXPECT_EQ(W.ChannelOf(A), nullptr);
+		EXPECT_EQ(CountLinesWith(Log, "returned no view actor"), 1);
+		W.Conn->Actor = Seeing;
+		Blind->Player = nullptr;
+		EXPECT_GT(W.Pass(), 0);
+		EXPECT_NE(W.ChannelOf(A), nullptr);
+	}
+	EndChild();
+}
+
+TEST(Replication, PassLimitsAndMends)
+{
+	EXPECT_EQ(RunChild("ReplicationChild.PassLimitsAndMends", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
 // Hostile or broken peers: each row does something to the first client
@@ -1352,6 +1777,44 @@ TEST(ReplicationChild, HostilePeers)
 			Lines += Msgs;
 		}
 		EXPECT_EQ(Lines % 2, 0);
+		EXPECT_GT(Lines, 0) << "no statistics line at all";
+	}
+
+	// The flags by value: bit 1 asks for the pass line, bit 2 for the
+	// socket times; a tick that replicated nothing (both clients full)
+	// sends none.
+	{
+		const struct
+		{
+			const TCHAR* Line;
+			INT Expected; // lines in a tick that replicated
+		} Flags[] = {
+		    {TEXT("USERFLAG 0"), 0}, {TEXT("USERFLAG 1"), 1}, {TEXT("USERFLAG 2"), 1}, {TEXT("USERFLAG 3"), 2}};
+		for (const auto& F : Flags)
+		{
+			W.Level->NotifyReceivedText(Bad, F.Line);
+			for (const UBOOL bFull : {0, 1, 0})
+			{
+				ZrLevelTest::FLevelLog Log;
+				// Ticks of 0.05 s, 0.2 s apart: the mover is due at every one.
+				Mover->Location.X += 10.f;
+				Mover->bRepDirty = 1;
+				W.Level->LevelTime += 0.2;
+				W.Driver->Time += 0.2;
+				for (UNetConnection* C : {Bad, Good})
+				{
+					C->LastReceiveTime = W.Driver->Time;
+					C->FlushNet();
+					C->QueuedBytes = bFull ? 1000000 : -1000000;
+				}
+				const FLOAT GoodBefore = SentLocation(Good).X;
+				W.Level->TickNetServer(0.05f);
+				W.Pair->Wire.Queue.clear();
+				const INT Msgs = INT(std::count(Log.Script.begin(), Log.Script.end(), std::string("Msg")));
+				EXPECT_EQ(Msgs, bFull ? 0 : F.Expected) << Str(F.Line) << (bFull ? ", full" : "");
+				EXPECT_EQ(SentLocation(Good).X != GoodBefore, !bFull) << Str(F.Line);
+			}
+		}
 	}
 	EndChild();
 }

@@ -319,6 +319,44 @@ TEST(EngineInit, MakesAndFreesTheGraphAndURLDefaults)
 	}
 }
 
+// RANDSEED=n on the command line seeds the random stream with n at the
+// engine's start, so that a run's draws (simulated packet loss) repeat.
+TEST(EngineInit, RandSeedFixesTheRandomStream)
+{
+	EXPECT_EXIT(
+	    {
+		    ZrEngineTest::EnsureObjects();
+		    RegisterEngineClasses();
+		    char Dir[] = "/tmp/zrseedXXXXXX";
+		    if (!mkdtemp(Dir) || chdir(Dir) != 0)
+			    exit(10);
+		    FFileManagerLinux FM;
+		    FM.Init(0);
+		    GFileManager = &FM;
+		    appStrncpy(GCmdLine, TEXT("-log RANDSEED=4242"), CMDLINE_CHARS);
+		    UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		    E->CacheSizeMegs = 1;
+		    E->UEngine::Init();
+		    INT Drawn[8];
+		    for (INT& D : Drawn)
+			    D = appRand();
+		    appRandInit(4242);
+		    for (INT D : Drawn)
+			    if (appRand() != D)
+				    exit(11);
+		    appRandInit(4243);
+		    INT Same = 0;
+		    for (INT D : Drawn)
+			    Same += appRand() == D;
+		    if (Same == 8)
+			    exit(12);
+		    E->ConditionalDestroy();
+		    rmdir(Dir);
+		    exit(0);
+	    },
+	    ::testing::ExitedWithCode(0), "");
+}
+
 // texstats: the bitmaps whose textures the render device holds, smallest
 // first, sized over their mips by format, then the total.
 TEST_F(FEngineExecTest, TexstatsListsCachedTexturesBySize)

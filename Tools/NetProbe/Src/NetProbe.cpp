@@ -190,6 +190,7 @@ INT RunJoin()
 			{
 				if (UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo"))))
 				{
+					printf("NetProbe: call %i of ServerMoveTo\n", CallsMade + 1);
 					BYTE Parms[64] = {};
 					FVector Where(FLOAT(CallsMade + 1) * 16.f, 0.f, 0.f);
 					appMemcpy(Parms, &Where, sizeof(Where));

@@ -938,11 +938,37 @@ void FixtureScenario(const std::vector<std::string>& Switches)
 	EXPECT_GE(Rises, 3) << Out;
 	EXPECT_FALSE(LinesWith(Out, "ClientPing ").empty()) << Out;
 	EXPECT_EQ(LinesWith(Out, " setplayer ").size(), 1u) << Out;
+	// The probe's calls, in order, all after its controller arrived.
+	const size_t SetPlayerAt = Out.find(" setplayer ");
+	const std::vector<std::string> Calls = LinesWith(Out, "NetProbe: call ");
+	ASSERT_EQ(Calls.size(), 5u) << Out;
+	for (size_t k = 0; k < Calls.size(); k++)
+		EXPECT_EQ(Calls[k], "NetProbe: call " + std::to_string(k + 1) + " of ServerMoveTo") << Out;
+	ASSERT_NE(SetPlayerAt, std::string::npos) << Out;
+	EXPECT_GT(Out.find("NetProbe: call 1 "), SetPlayerAt) << Out;
 	for (int i = 0; i < 50 && LinesWith(Server.Log(), "ServerMoveTo ").size() < 5; i++)
 		usleep(100000);
-	EXPECT_EQ(LinesWith(Server.Log(), "ServerMoveTo ").size(), 5u) << Server.Log();
+	const std::string ServerLog = Server.Log();
+	const std::vector<std::string> Moves = LinesWith(ServerLog, "ServerMoveTo ");
+	ASSERT_EQ(Moves.size(), 5u) << ServerLog;
+	// Reliable calls arrive once each and in order: (16k, 0, 0).
+	for (size_t k = 0; k < Moves.size(); k++)
+		EXPECT_EQ(atof(Moves[k].c_str() + 13), 16.0 * double(k + 1)) << Moves[k];
+	// The client asks for voice once it has its controller; the server
+	// logs the request after the join (there is no voice channel yet).
+	const size_t JoinAt = ServerLog.find("Join succeeded: Probe");
+	const size_t VoiceAt = ServerLog.find("received: OPENVOICE 1");
+	ASSERT_NE(JoinAt, std::string::npos) << ServerLog;
+	ASSERT_NE(VoiceAt, std::string::npos) << ServerLog;
+	EXPECT_GT(VoiceAt, JoinAt) << ServerLog;
+	EXPECT_EQ(LinesWith(ServerLog, "received: OPENVOICE").size(), 1u) << ServerLog;
+	EXPECT_FALSE(Has(ServerLog, "OPENVOICE out of order")) << ServerLog;
 	EXPECT_TRUE(Server.Alive());
 }
+
+// The seed of the lossy runs: the simulated loss draws the same numbers
+// in every run.
+const char* const LossSeed = "RANDSEED=20261219";
 
 } // namespace
 
@@ -953,12 +979,12 @@ TEST(NetProbeProcessChild, FixtureActorReplicates)
 
 TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndLag)
 {
-	FixtureScenario({"PktLoss=20", "PktLag=100"});
+	FixtureScenario({"PktLoss=20", "PktLag=100", LossSeed});
 }
 
 TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndDuplicates)
 {
-	FixtureScenario({"PktLoss=20", "PktDup=5"});
+	FixtureScenario({"PktLoss=20", "PktDup=5", LossSeed});
 }
 
 TEST(NetProbeProcess, FixtureActorReplicates)
