@@ -60,8 +60,9 @@ private:
 		for (const FEv& E : Events)
 		{
 			UFunction* F = B.AddFunction(E.Name);
+			UProperty* FloatParm = nullptr;
 			if (E.Parms == 3 || E.Parms == 4)
-				B.AddParm(F, TEXT("F"), FSkType::Float());
+				FloatParm = B.AddParm(F, TEXT("F"), FSkType::Float());
 			// A vector parameter as its three floats (the same layout).
 			if (E.Parms == 1 || E.Parms == 2 || E.Parms == 4)
 			{
@@ -75,7 +76,19 @@ private:
 				B.AddReturn(F, FSkType::Bool());
 			FScriptAssembler A;
 			const FString Text = FString::Printf(TEXT("%s %s"), Tag, E.Name);
-			A.Native(231).StringConst(*Text).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+			// A lone float parameter is logged after the name ("%.2f").
+			if (E.Parms == 3)
+				A.Native(231)
+				    .Native(112)
+				    .StringConst(*(Text + TEXT(" ")))
+				    .Token(EX_PrimitiveCast)
+				    .Byte(CST_FloatToString)
+				    .LocalVar(FloatParm)
+				    .EndParms()
+				    .NameConst(FName(TEXT("ScriptLog")))
+				    .EndParms();
+			else
+				A.Native(231).StringConst(*Text).NameConst(FName(TEXT("ScriptLog"))).EndParms();
 			if (E.bReturns)
 				A.Token(EX_Return).BoolVar(EX_InstanceVariable, Answer);
 			else
@@ -289,17 +302,18 @@ TEST_F(FPawnPhysicsTest, CrouchAndBlockedUncrouch)
 	EXPECT_NEAR(P->Location.Z, Z - 10.f, 0.01f);
 	EXPECT_FLOAT_EQ(P->PrePivot.Z, 10.f);
 	P->Crouch(0);
-	EXPECT_EQ(CountLogged("Pawn StartCrouch"), 1);
+	// Raised once, with the height adjust 44 - 34.
+	EXPECT_EQ(CountLogged("Pawn StartCrouch 10.00"), 1);
 	// A blocking pawn right above: standing up fails and stays crouched.
 	APawn* Above = MakePawn(FVector(0, 0, P->Location.Z + 34.f + 44.f + 1.f), 0);
 	P->UnCrouch(0);
 	EXPECT_TRUE(P->bIsCrouched);
 	EXPECT_FLOAT_EQ(P->CollisionHeight, 34.f);
-	EXPECT_EQ(CountLogged("Pawn EndCrouch"), 0);
+	EXPECT_EQ(CountLogged("Pawn EndCrouch 10.00"), 0);
 	Level->DestroyActor(Above);
 	P->UnCrouch(0);
 	EXPECT_FALSE(P->bIsCrouched);
-	EXPECT_EQ(CountLogged("Pawn EndCrouch"), 1);
+	EXPECT_EQ(CountLogged("Pawn EndCrouch 10.00"), 1);
 }
 
 // Where a walking pawn comes to rest over its floor. Walking keeps the
@@ -389,10 +403,14 @@ TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
 	{
 		FLOAT Height;
 		bool bClimbs;
-	} Cases[] = {{30.f, true}, {45.f, false}};
-	// (The room's box checks stop up to 4 units short, so a walker stands
-	// up to 6 units above the floor instead of 2: the step it must not
-	// climb is 45 rather than 40 here.)
+	} Cases[] = {{30.f, true}, {40.f, true}, {45.f, false}};
+	// A walker clears a step when its feet, raised by the step height 37,
+	// are above the step's top. Over a floor of BSP it stands about 5.85 up,
+	// not 2 (see RestingHeightOverFloors: the model pulls a swept box's hit
+	// back by a tenth of the 37-unit probe): raised, its feet are at 42.85,
+	// so a step of 40 is climbed as well and the first one it cannot climb
+	// is 43. Over a floor that collides by its cylinder (0.001 of the
+	// sweep) it would stand 2 up and stop at a step of 40.
 	for (const auto& C : Cases)
 	{
 		AActor* S = Step(100.f, 400.f, -200.f, 200.f, FloorZ + C.Height);
@@ -563,6 +581,25 @@ TEST_F(FPawnPhysicsTest, WaterEntryAndExitSpeeds)
 	P->physSwimming(0.0001f, 8);
 	EXPECT_EQ(P->Physics, PHYS_Falling);
 	EXPECT_NEAR(P->Velocity.Z, 40.f + 0.4f * P->Velocity.Size2D(), 0.5f);
+	// The literal speeds: without gravity and fluid friction the swimming
+	// step keeps the velocity as it is, and the fall that follows adds
+	// nothing. 100 up and 300 across gives 160; 170 up is kept.
+	Volume->Gravity = FVector(0, 0, 0);
+	const struct
+	{
+		FLOAT Up, Expected;
+	} Leaving[] = {{100.f, 160.f}, {170.f, 170.f}};
+	for (const auto& Case : Leaving)
+	{
+		P->setPhysics(PHYS_Swimming, nullptr, FVector(0, 0, 1));
+		P->Acceleration = FVector(0, 0, 0);
+		P->Velocity = FVector(300, 0, Case.Up);
+		P->bNoVelocityUpdate = 1;
+		P->physSwimming(0.0001f, 8);
+		EXPECT_EQ(P->Physics, PHYS_Falling) << Case.Up;
+		EXPECT_FLOAT_EQ(P->Velocity.X, 300.f) << Case.Up;
+		EXPECT_FLOAT_EQ(P->Velocity.Z, Case.Expected) << Case.Up;
+	}
 }
 
 TEST_F(FPawnPhysicsTest, HalfSubmergedGivesHalfBuoyancy)
