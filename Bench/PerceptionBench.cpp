@@ -114,10 +114,21 @@ void RunHearing(benchmark::State& State, UBOOL bInLineOfSight)
 {
 	FArena& A = Arena();
 	SetHearing(A, bInLineOfSight);
+	// The clock starts over (with the remembered noises) at every run and
+	// every 100,000 noises, so that its float reading stays exact to well
+	// under the merging window.
 	DOUBLE Now = 10.0;
+	auto Restart = [&]
+	{
+		Now = 10.0;
+		A.StandPawn->Noise1Time = A.StandPawn->Noise2Time = -1000.f;
+	};
+	Restart();
 	for (auto _ : State)
 	{
 		Now += 1.0;
+		if (Now > 100000.0)
+			Restart();
 		A.Level->LevelTime = Now;
 		A.Info->TimeSeconds = FLOAT(Now);
 		A.StandPawn->CheckNoiseHearing(1.f);
