@@ -397,13 +397,13 @@ TEST_F(FPawnPhysicsTest, RestingHeightOverFloors)
 	}
 }
 
-TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
+TEST_F(FPawnPhysicsTest, StepsBelowTheRaisedFeetAreClimbed)
 {
 	struct
 	{
 		FLOAT Height;
 		bool bClimbs;
-	} Cases[] = {{30.f, true}, {40.f, true}, {45.f, false}};
+	} Cases[] = {{30.f, true}, {40.f, true}, {42.f, true}, {43.f, false}, {45.f, false}};
 	// A walker clears a step when its feet, raised by the step height 37,
 	// are above the step's top. Over a floor of BSP it stands about 5.85 up,
 	// not 2 (see RestingHeightOverFloors: the model pulls a swept box's hit
