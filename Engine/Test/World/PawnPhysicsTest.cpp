@@ -433,6 +433,62 @@ TEST_F(FPawnPhysicsTest, StepsBelowTheRaisedFeetAreClimbed)
 	}
 }
 
+// The kit's step room as the level's own geometry, its steps and ramp in
+// the one model with the floor: a walker climbs the 30-unit step, the
+// 40-unit one as well (over BSP, see above) and walks up the ramp; a pawn
+// dropped over the pit lands on its bottom.
+TEST_F(FPawnPhysicsTest, StepRoomIsClimbedWalkedUpAndFallenInto)
+{
+	FString Error;
+	UModel* StepRoom = appBspKitBuildStepRoom(Pkg, 0, Error);
+	ASSERT_NE(StepRoom, nullptr) << ZrBspTest::N(Error);
+	Level->Model = StepRoom;
+	const FLOAT Rise = std::sqrt(1.f - 0.72f * 0.72f) / 0.72f;
+	struct
+	{
+		const char* Name;
+		FVector Start;
+		FLOAT Direction; // along X
+		INT Ticks;
+		FLOAT PastX; // reached along X
+		bool bRamp;
+		FLOAT Top; // of the step
+	} Cases[] = {
+	    {"step 30", FVector(0, -300, Standing(FloorZ)), 1.f, 12, 130.f, false, FloorZ + 30.f},
+	    {"step 40", FVector(0, 300, Standing(FloorZ)), 1.f, 12, 130.f, false, FloorZ + 40.f},
+	    {"ramp", FVector(0, 275, Standing(FloorZ)), -1.f, 30, 300.f, true, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		APawn* P = MakePawn(C.Start);
+		P->Physics = PHYS_Walking;
+		for (INT i = 0; i < C.Ticks && P->Location.X * C.Direction < C.PastX; i++)
+		{
+			P->Acceleration = FVector(2048.f * C.Direction, 0, 0);
+			P->performPhysics(0.05f);
+		}
+		EXPECT_GE(P->Location.X * C.Direction, C.PastX) << C.Name;
+		EXPECT_EQ(P->Physics, PHYS_Walking) << C.Name;
+		// Standing on what it climbed at the rest height over BSP (about
+		// 5.9, see RestingHeightOverFloors); on the ramp the box rests on
+		// its uphill edge, 22 up the slope from its centre.
+		const FLOAT Top = C.bRamp ? FloorZ + (-200.f - (P->Location.X - 22.f)) * Rise : C.Top;
+		EXPECT_GT(P->Location.Z - 44.f, Top + 5.5f) << C.Name;
+		EXPECT_LT(P->Location.Z - 44.f, Top + 6.3f) << C.Name;
+		Level->DestroyActor(P->Controller);
+		Level->DestroyActor(P);
+	}
+	// Dropped over the pit, a pawn falls past the floor's level and lands
+	// on the pit's bottom, 128 down.
+	APawn* P = MakePawn(FVector(250, 0, FloorZ + 100.f));
+	P->setPhysics(PHYS_Falling, nullptr, FVector(0, 0, 1));
+	Run(P, 0.05f, 40);
+	EXPECT_EQ(P->Physics, PHYS_Walking);
+	EXPECT_EQ(P->Base, Info);
+	EXPECT_GT(P->Location.Z - 44.f, -384.f + 5.5f);
+	EXPECT_LT(P->Location.Z - 44.f, -384.f + 6.3f);
+}
+
 TEST_F(FPawnPhysicsTest, SlopeOfNormalZ072SlidesWithFrictionFourNotFive)
 {
 	// A ramp rising toward +X whose top has normal Z 0.72: 0.72 x 4 is below
