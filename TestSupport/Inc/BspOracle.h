@@ -485,13 +485,21 @@ struct FComposite
 	// the segment carried on to twice its length (Time 2 when never). True
 	// when the contact lies within the segment. Margin: how far the start
 	// lies from every face, and the contact from the edges of its face.
-	bool SweptHit(const FVector& Start, const FVector& End, const FVector& Extent, FLOAT& Time, FLOAT& Margin) const
+	// Normal: the face's, facing the box.
+	bool SweptHit(const FVector& Start, const FVector& End, const FVector& Extent, FLOAT& Time, FLOAT& Margin,
+	              FVector* Normal = nullptr) const
 	{
 		const FVector D = End - Start;
 		const FLOAT Len = D.Size();
 		BoxSolid(Start, Extent, Margin);
 		Time = 2.f;
+		FVector Contact(0, 0, 0);
 		FLOAT ContactMargin = 1e30f;
+		struct FNearMiss
+		{
+			FLOAT T, Gap;
+		};
+		std::vector<FNearMiss> NearMisses;
 		for (const std::vector<FHalf>& Sum : Sums)
 		{
 			FLOAT T0 = 0.f, T1 = 2.f;
@@ -518,9 +526,18 @@ struct FComposite
 				else
 					T1 = std::fmin(T1, T);
 			}
-			if (Miss || Entry < 0 || T0 > T1 || T0 >= Time)
+			if (Miss || Entry < 0)
+				continue;
+			// A near miss (over an edge of the sum) is as near as its gap.
+			if (T0 > T1)
+			{
+				NearMisses.push_back({T1, (T0 - T1) * Len});
+				continue;
+			}
+			if (T0 >= Time)
 				continue;
 			Time = T0;
+			Contact = Sum[Entry].Normal;
 			// A graze is as near the edge as its open run is short; a
 			// contact near another face of the sum is an edge case too.
 			ContactMargin = (T1 - T0) * Len;
@@ -585,12 +602,21 @@ struct FComposite
 							const FLOAT Face = s ? (&Fit[b].Max.X)[a] : (&Fit[b].Min.X)[a];
 							const FLOAT Dist = std::fabs((&At.X)[a] - Face);
 							if (b == In && Dist < 1e-3f)
+							{
+								Contact = FVector(0, 0, 0);
+								(&Contact.X)[a] = s ? -1.f : 1.f;
 								continue;
+							}
 							ContactMargin = std::fmin(ContactMargin, Dist);
 						}
 			}
 		}
 		Margin = std::fmin(Margin, ContactMargin);
+		for (const FNearMiss& M : NearMisses)
+			if (M.T <= Time)
+				Margin = std::fmin(Margin, M.Gap);
+		if (Normal)
+			*Normal = Contact;
 		return Time > 0.f && Time <= 1.f;
 	}
 };

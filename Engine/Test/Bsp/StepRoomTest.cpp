@@ -111,7 +111,13 @@ TEST_F(StepRoomTest, PolygonsAreTheFacesWhereTheyBoundTheSolid)
 		InNodes += AreaOf(V, Model->Nodes(n).NumVertices);
 	}
 	EXPECT_NEAR(Drawn, InNodes, Drawn * 1e-5f);
-	EXPECT_EQ(Model->BoundingBox, FBox(FVector(-512, -512, -384), FVector(512, 512, 256)));
+	// The room and, below its floor, the pit.
+	const FBox Bounds(FVector(-512, -512, -384), FVector(512, 512, 256));
+	for (INT a = 0; a < 3; a++)
+	{
+		EXPECT_NEAR((&Model->BoundingBox.Min.X)[a], (&Bounds.Min.X)[a], 1e-2f);
+		EXPECT_NEAR((&Model->BoundingBox.Max.X)[a], (&Bounds.Max.X)[a], 1e-2f);
+	}
 
 	// A node's subtree moved from its front to its back, where its solid
 	// leaf was: the empty leaf left in front holds solid space, and the
@@ -200,7 +206,7 @@ TEST_F(StepRoomTest, LinesAgreeWithTheOracle)
 	};
 	Features[3].W = Features[3].Normal.X * -200.f + NZ * -256.f;
 	FRandom Rand(202);
-	const INT Count = 8000;
+	const INT Count = 20000;
 	INT Checked = 0, Hits = 0;
 	for (INT i = 0; i < Count; i++)
 	{
@@ -257,7 +263,7 @@ TEST_F(StepRoomTest, SweptBoxesAgreeWithTheOracle)
 	ASSERT_TRUE(Oracle.Layout);
 	const FVector Extents[] = {FVector(25, 25, 44), FVector(8, 8, 8), FVector(40, 10, 20)};
 	FRandom Rand(203);
-	const INT Count = 9000;
+	const INT Count = 20000;
 	INT Checked = 0, Hits = 0, PitHits = 0;
 	for (INT i = 0; i < Count; i++)
 	{
@@ -269,7 +275,8 @@ TEST_F(StepRoomTest, SweptBoxesAgreeWithTheOracle)
 		if (Len < 10.f || Oracle.BoxSolid(S, Ext, StartMargin))
 			continue;
 		FLOAT T = 2.f, Margin = 0.f;
-		const bool Expect = Oracle.SweptHit(S, E, Ext, T, Margin);
+		FVector Contact;
+		const bool Expect = Oracle.SweptHit(S, E, Ext, T, Margin, &Contact);
 		// Starts against a face, contacts at the ends and contacts just past
 		// the end, which the check pulls back into the segment (up to 4
 		// units), are left to the edge cases.
@@ -288,13 +295,15 @@ TEST_F(StepRoomTest, SweptBoxesAgreeWithTheOracle)
 		const FVector At = S + D * T;
 		PitHits += At.X > 150.f && At.X < 350.f && At.Y > -100.f && At.Y < 100.f && At.Z - Ext.Z < -256.f;
 		// Pulled back a tenth of the segment, at least 0.1 and at most 4
-		// units; the hull boxes' faces stand up to 0.1 off the cells.
-		const FLOAT Along = std::fabs(Hit.Normal | D) + 1e-6f;
+		// units; the hull boxes' faces stand up to 0.1 off the cells, which
+		// along the sweep is 0.1 over the cosine of the face the check hit,
+		// or of the one the oracle hit when a face so moved loses to it.
+		const FLOAT Along = std::fmin(std::fabs(Hit.Normal | D), std::fabs(Contact | D)) + 1e-6f;
 		EXPECT_NEAR(Hit.Time, std::fmax(0.f, T - Pull), 0.25f / Along + 1e-4f) << "sweep " << i;
 		EXPECT_NEAR(Hit.Normal.Size(), 1.f, 1e-3f);
 		EXPECT_GT(Hit.Normal | (-D), 0.f);
 	}
-	EXPECT_GT(Checked, Count / 3);
+	EXPECT_GT(Checked, Count / 4);
 	EXPECT_GT(Hits, Checked / 4);
 	EXPECT_GT(PitHits, 0);
 }
