@@ -254,13 +254,16 @@ void AController::CheckEnemyVisible()
 	const DWORD Start = appCycles();
 	if (Enemy)
 	{
-		if (!Enemy->IsValid())
+		// The object table's slot check, without the lines IsValid logs on
+		// every call: a stale reference counts as no enemy, with one warning
+		// per controller class.
+		if (UObject::GetIndexedObject(Enemy->GetIndex()) != Enemy)
 		{
-			// A stale reference counts as no enemy (one warning).
-			static UBOOL bWarned = 0;
-			if (!bWarned)
+			static TArray<FName> Warned;
+			const FName Key = GetClass()->GetFName();
+			if (Warned.FindItemIndex(Key) == INDEX_NONE)
 			{
-				bWarned = 1;
+				Warned.AddItem(Key);
 				GLog->Logf(NAME_Warning, TEXT("%s: Enemy is not a valid object; it is ignored"), GetName());
 			}
 		}
@@ -289,11 +292,11 @@ UBOOL AController::CanHear(FVector NoiseLoc, FLOAT Loudness, AActor* NoiseMaker)
 		return 1;
 	if (P->bHearAdjacentZones && XLevel && XLevel->Model)
 	{
-		// Zone numbers past the model's zones or the mask's 64 bits are not
-		// connected to anything.
+		// Zone numbers past the model's zones or the mask's 64 bits (the
+		// listener's or the noise maker's) are not connected to anything.
 		const INT Mine = P->Region.ZoneNumber, Theirs = NoiseMaker->Region.ZoneNumber;
 		const INT Zones = PhysMin<INT>(XLevel->Model->NumZones, 64);
-		if (Mine < Zones && Theirs < 64 && (XLevel->Model->Zones[Mine].Connectivity & (QWORD(1) << Theirs)))
+		if (Mine < Zones && Theirs < Zones && (XLevel->Model->Zones[Mine].Connectivity & (QWORD(1) << Theirs)))
 			return 1;
 	}
 	if (!P->bHearInLineOfSight || !XLevel)

@@ -162,3 +162,36 @@ TEST_F(LocalPlayer, SightTriggerTriesTheFirstLocalPlayerInRange)
 	EXPECT_EQ(Count("PlayerSeesMe"), 1);
 	EXPECT_EQ(T->LastSightCheckTime, 101.f);
 }
+
+TEST_F(LocalPlayer, SightTriggerSendsOnlyForADrawnWatchedActor)
+{
+	ALineOfSightTrigger* T =
+	    static_cast<ALineOfSightTrigger*>(Level->SpawnActor(AC->Trigger, NAME_None, FVector(0, 0, 0)));
+	AActor* Watched = PlaceActor(FVector(200, 0, 0), 0);
+	T->bSightCheckEnabled = 1;
+	T->WatchedActor = Watched;
+	T->SightDistance = 1000.f;
+	T->MinViewDot = 0.5f;
+	// A local player beside the trigger looking straight at the actor.
+	APlayerController* PC = Local(MakePawn(FVector(0, 100, 0)));
+	PC->Rotation = (Watched->Location - FVector(0, 100, 0)).Rotation();
+	// (Drawn time, last check time, sent): drawn since the last check (not
+	// below it) sends, drawn before it does not.
+	const struct
+	{
+		FLOAT Drawn, LastCheck;
+		INT Sent;
+	} Cases[] = {{100.f, 50.f, 1}, {100.f, 100.f, 1}, {0.f, 50.f, 0}, {99.f, 100.f, 0}};
+	INT Expected = 0;
+	for (const auto& Case : Cases)
+	{
+		Watched->LastDrawnTime = Case.Drawn;
+		T->LastSightCheckTime = Case.LastCheck;
+		T->TickAuthoritative(0.01f);
+		Expected += Case.Sent;
+		EXPECT_EQ(Count("PlayerSeesMe"), Expected) << Case.Drawn << " after " << Case.LastCheck;
+		EXPECT_EQ(T->LastSightCheckTime, 100.f);
+	}
+	ASSERT_NE(Find("PlayerSeesMe"), nullptr);
+	EXPECT_EQ(Find("PlayerSeesMe")->Other, PC);
+}

@@ -146,6 +146,44 @@ TEST_F(Perception, CheckEnemyVisibleRaisesEnemyNotVisibleBehindAWall)
 	Other->bDeleteMe = 0;
 }
 
+namespace
+{
+// The object table slot of an object, for the stale-reference case.
+struct FIndexPoke : public UObject
+{
+	static INT UObject::*Slot() { return &FIndexPoke::Index; }
+};
+} // namespace
+
+TEST_F(Perception, AnEnemyThatFailsTheSlotCheckCountsAsNone)
+{
+	APawn* Other = MakePawn(FVector(300, 0, 0));
+	Wall(FVector(0, 0, 0), 60.f, 200.f);
+	Bot->Enemy = Other;
+	Bot->CheckEnemyVisible();
+	ASSERT_EQ(Count("EnemyNotVisible"), 1) << "a valid enemy behind the wall";
+	auto Warnings = [&]
+	{
+		INT N = 0;
+		for (const std::string& L : Log->Lines)
+			if (L.rfind("Warning: ", 0) == 0 && L.find("Enemy is not a valid object") != std::string::npos)
+				N++;
+		return N;
+	};
+	// Its slot index out of the table, then naming another object's slot.
+	const INT Saved = Other->*FIndexPoke::Slot();
+	for (INT Index : {-1, Bot->GetIndex()})
+	{
+		Other->*FIndexPoke::Slot() = Index;
+		Bot->CheckEnemyVisible();
+		Bot->CheckEnemyVisible();
+		Other->*FIndexPoke::Slot() = Saved;
+		EXPECT_EQ(Count("EnemyNotVisible"), 1) << Index << ": counts as no enemy";
+	}
+	EXPECT_EQ(Warnings(), 1);
+	EXPECT_EQ(Bot->Enemy, Other) << "the reference itself is left alone";
+}
+
 TEST_F(Perception, NoisesCloseInTimeAndPlaceMerge)
 {
 	APawn* Maker = MakePawn(FVector(300, 0, 0));
@@ -224,6 +262,23 @@ TEST_F(Perception, HearingRangeAndZones)
 	Looker->Region.ZoneNumber = 70;
 	Maker->Region.ZoneNumber = 5;
 	EXPECT_FALSE(Bot->CanHear(Maker->Location, 1.f, Maker));
+	// A model of 8 zones: a zone number of 8 or more (either end) is not
+	// connected, whatever the masks hold.
+	Model->NumZones = 8;
+	const struct
+	{
+		BYTE Mine, Theirs;
+		UBOOL bHeard;
+	} Small[] = {{5, 6, 1}, {5, 7, 1}, {5, 8, 0}, {5, 40, 0}, {8, 5, 0}, {40, 5, 0}};
+	for (const auto& Case : Small)
+	{
+		Model->Zones[Case.Mine].Connectivity = ~QWORD(0);
+		Looker->Region.ZoneNumber = Case.Mine;
+		Maker->Region.ZoneNumber = Case.Theirs;
+		EXPECT_EQ(Bot->CanHear(Maker->Location, 1.f, Maker), Case.bHeard)
+		    << INT(Case.Mine) << " hearing " << INT(Case.Theirs);
+		Model->Zones[Case.Mine].Connectivity = 0;
+	}
 	Model->NumZones = SavedZones;
 
 	// In line of sight: heard when nothing of the level is in between.

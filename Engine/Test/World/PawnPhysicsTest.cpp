@@ -60,8 +60,9 @@ private:
 		for (const FEv& E : Events)
 		{
 			UFunction* F = B.AddFunction(E.Name);
+			UProperty* FloatParm = nullptr;
 			if (E.Parms == 3 || E.Parms == 4)
-				B.AddParm(F, TEXT("F"), FSkType::Float());
+				FloatParm = B.AddParm(F, TEXT("F"), FSkType::Float());
 			// A vector parameter as its three floats (the same layout).
 			if (E.Parms == 1 || E.Parms == 2 || E.Parms == 4)
 			{
@@ -75,7 +76,19 @@ private:
 				B.AddReturn(F, FSkType::Bool());
 			FScriptAssembler A;
 			const FString Text = FString::Printf(TEXT("%s %s"), Tag, E.Name);
-			A.Native(231).StringConst(*Text).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+			// A lone float parameter is logged after the name ("%.2f").
+			if (E.Parms == 3)
+				A.Native(231)
+				    .Native(112)
+				    .StringConst(*(Text + TEXT(" ")))
+				    .Token(EX_PrimitiveCast)
+				    .Byte(CST_FloatToString)
+				    .LocalVar(FloatParm)
+				    .EndParms()
+				    .NameConst(FName(TEXT("ScriptLog")))
+				    .EndParms();
+			else
+				A.Native(231).StringConst(*Text).NameConst(FName(TEXT("ScriptLog"))).EndParms();
 			if (E.bReturns)
 				A.Token(EX_Return).BoolVar(EX_InstanceVariable, Answer);
 			else
@@ -289,17 +302,18 @@ TEST_F(FPawnPhysicsTest, CrouchAndBlockedUncrouch)
 	EXPECT_NEAR(P->Location.Z, Z - 10.f, 0.01f);
 	EXPECT_FLOAT_EQ(P->PrePivot.Z, 10.f);
 	P->Crouch(0);
-	EXPECT_EQ(CountLogged("Pawn StartCrouch"), 1);
+	// Raised once, with the height adjust 44 - 34.
+	EXPECT_EQ(CountLogged("Pawn StartCrouch 10.00"), 1);
 	// A blocking pawn right above: standing up fails and stays crouched.
 	APawn* Above = MakePawn(FVector(0, 0, P->Location.Z + 34.f + 44.f + 1.f), 0);
 	P->UnCrouch(0);
 	EXPECT_TRUE(P->bIsCrouched);
 	EXPECT_FLOAT_EQ(P->CollisionHeight, 34.f);
-	EXPECT_EQ(CountLogged("Pawn EndCrouch"), 0);
+	EXPECT_EQ(CountLogged("Pawn EndCrouch 10.00"), 0);
 	Level->DestroyActor(Above);
 	P->UnCrouch(0);
 	EXPECT_FALSE(P->bIsCrouched);
-	EXPECT_EQ(CountLogged("Pawn EndCrouch"), 1);
+	EXPECT_EQ(CountLogged("Pawn EndCrouch 10.00"), 1);
 }
 
 // Where a walking pawn comes to rest over its floor. Walking keeps the
@@ -383,16 +397,20 @@ TEST_F(FPawnPhysicsTest, RestingHeightOverFloors)
 	}
 }
 
-TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
+TEST_F(FPawnPhysicsTest, StepsBelowTheRaisedFeetAreClimbed)
 {
 	struct
 	{
 		FLOAT Height;
 		bool bClimbs;
-	} Cases[] = {{30.f, true}, {45.f, false}};
-	// (The room's box checks stop up to 4 units short, so a walker stands
-	// up to 6 units above the floor instead of 2: the step it must not
-	// climb is 45 rather than 40 here.)
+	} Cases[] = {{30.f, true}, {40.f, true}, {42.f, true}, {43.f, false}, {45.f, false}};
+	// A walker clears a step when its feet, raised by the step height 37,
+	// are above the step's top. Over a floor of BSP it stands about 5.85 up,
+	// not 2 (see RestingHeightOverFloors: the model pulls a swept box's hit
+	// back by a tenth of the 37-unit probe): raised, its feet are at 42.85,
+	// so a step of 40 is climbed as well and the first one it cannot climb
+	// is 43. Over a floor that collides by its cylinder (0.001 of the
+	// sweep) it would stand 2 up and stop at a step of 40.
 	for (const auto& C : Cases)
 	{
 		AActor* S = Step(100.f, 400.f, -200.f, 200.f, FloorZ + C.Height);
@@ -413,6 +431,62 @@ TEST_F(FPawnPhysicsTest, StepsOfThirtyAreClimbedFortyAreNot)
 		Level->DestroyActor(P);
 		Level->DestroyActor(S);
 	}
+}
+
+// The kit's step room as the level's own geometry, its steps and ramp in
+// the one model with the floor: a walker climbs the 30-unit step, the
+// 40-unit one as well (over BSP, see above) and walks up the ramp; a pawn
+// dropped over the pit lands on its bottom.
+TEST_F(FPawnPhysicsTest, StepRoomIsClimbedWalkedUpAndFallenInto)
+{
+	FString Error;
+	UModel* StepRoom = appBspKitBuildStepRoom(Pkg, 0, Error);
+	ASSERT_NE(StepRoom, nullptr) << ZrBspTest::N(Error);
+	Level->Model = StepRoom;
+	const FLOAT Rise = std::sqrt(1.f - 0.72f * 0.72f) / 0.72f;
+	struct
+	{
+		const char* Name;
+		FVector Start;
+		FLOAT Direction; // along X
+		INT Ticks;
+		FLOAT PastX; // reached along X
+		bool bRamp;
+		FLOAT Top; // of the step
+	} Cases[] = {
+	    {"step 30", FVector(0, -300, Standing(FloorZ)), 1.f, 12, 130.f, false, FloorZ + 30.f},
+	    {"step 40", FVector(0, 300, Standing(FloorZ)), 1.f, 12, 130.f, false, FloorZ + 40.f},
+	    {"ramp", FVector(0, 275, Standing(FloorZ)), -1.f, 30, 300.f, true, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		APawn* P = MakePawn(C.Start);
+		P->Physics = PHYS_Walking;
+		for (INT i = 0; i < C.Ticks && P->Location.X * C.Direction < C.PastX; i++)
+		{
+			P->Acceleration = FVector(2048.f * C.Direction, 0, 0);
+			P->performPhysics(0.05f);
+		}
+		EXPECT_GE(P->Location.X * C.Direction, C.PastX) << C.Name;
+		EXPECT_EQ(P->Physics, PHYS_Walking) << C.Name;
+		// Standing on what it climbed at the rest height over BSP (about
+		// 5.9, see RestingHeightOverFloors); on the ramp the box rests on
+		// its uphill edge, 22 up the slope from its centre.
+		const FLOAT Top = C.bRamp ? FloorZ + (-200.f - (P->Location.X - 22.f)) * Rise : C.Top;
+		EXPECT_GT(P->Location.Z - 44.f, Top + 5.5f) << C.Name;
+		EXPECT_LT(P->Location.Z - 44.f, Top + 6.3f) << C.Name;
+		Level->DestroyActor(P->Controller);
+		Level->DestroyActor(P);
+	}
+	// Dropped over the pit, a pawn falls past the floor's level and lands
+	// on the pit's bottom, 128 down.
+	APawn* P = MakePawn(FVector(250, 0, FloorZ + 100.f));
+	P->setPhysics(PHYS_Falling, nullptr, FVector(0, 0, 1));
+	Run(P, 0.05f, 40);
+	EXPECT_EQ(P->Physics, PHYS_Walking);
+	EXPECT_EQ(P->Base, Info);
+	EXPECT_GT(P->Location.Z - 44.f, -384.f + 5.5f);
+	EXPECT_LT(P->Location.Z - 44.f, -384.f + 6.3f);
 }
 
 TEST_F(FPawnPhysicsTest, SlopeOfNormalZ072SlidesWithFrictionFourNotFive)
@@ -563,6 +637,25 @@ TEST_F(FPawnPhysicsTest, WaterEntryAndExitSpeeds)
 	P->physSwimming(0.0001f, 8);
 	EXPECT_EQ(P->Physics, PHYS_Falling);
 	EXPECT_NEAR(P->Velocity.Z, 40.f + 0.4f * P->Velocity.Size2D(), 0.5f);
+	// The literal speeds: without gravity and fluid friction the swimming
+	// step keeps the velocity as it is, and the fall that follows adds
+	// nothing. 100 up and 300 across gives 160; 170 up is kept.
+	Volume->Gravity = FVector(0, 0, 0);
+	const struct
+	{
+		FLOAT Up, Expected;
+	} Leaving[] = {{100.f, 160.f}, {170.f, 170.f}};
+	for (const auto& Case : Leaving)
+	{
+		P->setPhysics(PHYS_Swimming, nullptr, FVector(0, 0, 1));
+		P->Acceleration = FVector(0, 0, 0);
+		P->Velocity = FVector(300, 0, Case.Up);
+		P->bNoVelocityUpdate = 1;
+		P->physSwimming(0.0001f, 8);
+		EXPECT_EQ(P->Physics, PHYS_Falling) << Case.Up;
+		EXPECT_FLOAT_EQ(P->Velocity.X, 300.f) << Case.Up;
+		EXPECT_FLOAT_EQ(P->Velocity.Z, Case.Expected) << Case.Up;
+	}
 }
 
 TEST_F(FPawnPhysicsTest, HalfSubmergedGivesHalfBuoyancy)

@@ -40,8 +40,8 @@ UBOOL appBspKitShapeIsRoom(EBspKitShape Shape);
 
 // Builds a convex model in Outer (RF_Public). Null with the reason in Error
 // when the planes make no closed body or the model fails its checks.
-UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPlane>& Planes, UBOOL bRoom,
-                             INT NumZones, FString& Error);
+UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPlane>& Planes, UBOOL bRoom, INT NumZones,
+                             FString& Error);
 UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error);
 
 // The kit's structural checks: points lie on their node planes, windings
@@ -49,6 +49,51 @@ UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error);
 // another polygon, hull sample points lie behind every hull plane, and the
 // bounding box holds every point; then the engine's load checks.
 UBOOL appBspKitCheck(const UModel& Model, FString& Error);
+
+// A composite model: convex regions, each given by its planes facing out of
+// it (the region is behind every plane). The world is solid inside any solid
+// region and outside every empty one: a room and pits are empty regions,
+// brushes added into them solid ones.
+struct FBspKitRegion
+{
+	TArray<FPlane> Planes;
+	UBOOL bSolid = 0;
+};
+ZR_DECLARE_RELOCATABLE(FBspKitRegion)
+
+// Whether a point is in solid space among the regions.
+UBOOL appBspKitRegionsSolid(const TArray<FBspKitRegion>& Regions, const FVector& Point);
+
+// The step room: the box room (interior -512..512, -512..512, -256..256)
+// with, in this order:
+// 0. the room itself (empty);
+// 1. a pit cut down through the floor, 150..350 by -100..100, from Z -384
+//    up into the room to Z -200 (empty);
+// 2. a step 30 high on the floor, 100..300 by -400..-200 (solid);
+// 3. a step 40 high on the floor, 100..300 by 200..400 (solid);
+// 4. a ramp on the floor, -400..-200 by 150..400, whose top (normal Z 0.72)
+//    rises toward -X from the floor at X -200 to a vertical back at X -400
+//    (solid).
+TArray<FBspKitRegion> appBspKitStepRoomRegions();
+
+// Builds a composite model in Outer (RF_Public). Its polygons are the
+// regions' faces where they bound the solid, cut by every region they
+// cross; the tree is built from them, so that the front of every node's
+// polygon is empty space and its back solid, and every solid leaf has a
+// hull of its cell. NumZones 2 puts every empty leaf in zone 1. Null with
+// the reason in Error when the regions make no model that passes
+// appBspKitCheckComposite.
+UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions, INT NumZones,
+                                FString& Error);
+// The step room built as "StepRoom".
+UModel* appBspKitBuildStepRoom(UObject* Outer, INT NumZones, FString& Error);
+
+// The checks of a composite model: the engine's load checks; every node
+// plane unit length and every polygon point on its node's plane, inside
+// the bounding box, wound about the normal; every hull's cell lies in
+// solid space and behind its planes; and every leaf's cell agrees with the
+// regions (solid behind its node, empty in front).
+UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& Regions, FString& Error);
 
 // Builds every shape into a package named after the file and saves it as
 // Filename. The object system and the Engine classes must be up.

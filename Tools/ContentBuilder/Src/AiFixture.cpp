@@ -200,11 +200,12 @@ UClass* MakeFixturePawn(FString& Error)
 	for (const TCHAR* Flag : Flags)
 		B.SetDefaultBool(Flag, 1);
 	B.SetDefaultBool(TEXT("bCanCrouch"), 0);
-	// It sees ahead (a half-space) up to 2000 units and hears a noise of
-	// loudness 1 up to 1000 units in its zone.
+	// It sees up to 2000 units within 60 degrees of where its controller
+	// looks (a cosine of 0.5) and hears a noise of loudness 1 up to 1000
+	// units in its zone.
 	B.SetDefaultByte(TEXT("Visibility"), 128);
 	B.SetDefaultFloat(TEXT("SightRadius"), 2000.f);
-	B.SetDefaultFloat(TEXT("PeripheralVision"), 0.f);
+	B.SetDefaultFloat(TEXT("PeripheralVision"), 0.5f);
 	B.SetDefaultFloat(TEXT("HearingThreshold"), 1000.f);
 	B.SetDefaultFloat(TEXT("SelfNoiseScale"), 1.f);
 	B.SetDefaultBool(TEXT("bHearSameZone"), 1);

@@ -1,6 +1,9 @@
 // The BSP kit.
 #include "BspKit.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr FLOAT KIT_POINT_TOLERANCE = 0.01f;
@@ -126,8 +129,8 @@ TArray<FPlane> appBspKitShapePlanes(EBspKitShape Shape)
 	return P;
 }
 
-UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPlane>& Planes, UBOOL bRoom,
-                             INT NumZones, FString& Error)
+UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPlane>& Planes, UBOOL bRoom, INT NumZones,
+                             FString& Error)
 {
 	guard(appBspKitBuildConvex);
 	const INT N = Planes.Num();
@@ -169,9 +172,8 @@ UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPl
 	UModel* Model =
 	    static_cast<UModel*>(UObject::StaticConstructObject(UModel::StaticClass(), Outer, FName(Name), RF_Public));
 	Model->EmptyModel(1, 0);
-	Model->Polys = static_cast<UPolys*>(
-	    UObject::StaticConstructObject(UPolys::StaticClass(), Outer, FName(*(FString(Name) + TEXT("Polys"))),
-	                                   RF_Public | RF_Undoable));
+	Model->Polys = static_cast<UPolys*>(UObject::StaticConstructObject(
+	    UPolys::StaticClass(), Outer, FName(*(FString(Name) + TEXT("Polys"))), RF_Public | RF_Undoable));
 	Model->RootOutside = bRoom ? 0 : 1;
 	Model->NumZones = NumZones;
 	if (bRoom)
@@ -349,6 +351,661 @@ UBOOL appBspKitCheck(const UModel& Model, FString& Error)
 				return 0;
 			}
 		}
+	}
+	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Composite models: convex regions added to and cut from one another.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A convex cell in double precision: inside is X*x + Y*y + Z*z <= W on
+// every plane. Hulls and the leaf checks are worked out on cells.
+struct FCellPlane
+{
+	double X, Y, Z, W;
+};
+struct FCellPoint
+{
+	double X, Y, Z;
+};
+constexpr double CELL_TOLERANCE = 1e-3;
+
+FCellPlane CellPlane(const FPlane& P, bool bFlip)
+{
+	return bFlip ? FCellPlane{-P.X, -P.Y, -P.Z, -P.W} : FCellPlane{P.X, P.Y, P.Z, P.W};
+}
+double CellDot(const FCellPlane& P, const FCellPoint& V)
+{
+	return P.X * V.X + P.Y * V.Y + P.Z * V.Z - P.W;
+}
+// The half-spaces of the kit's world box.
+void AddWorldBox(std::vector<FCellPlane>& H)
+{
+	for (INT a = 0; a < 3; a++)
+		for (INT s = -1; s <= 1; s += 2)
+		{
+			FCellPlane P{0, 0, 0, KIT_WORLD_HALF};
+			(&P.X)[a] = s;
+			H.push_back(P);
+		}
+}
+// The corners of the cell: every point where three planes meet that lies
+// behind all of them, once each.
+std::vector<FCellPoint> CellCorners(const std::vector<FCellPlane>& H)
+{
+	std::vector<FCellPoint> Out;
+	const size_t N = H.size();
+	for (size_t i = 0; i < N; i++)
+		for (size_t j = i + 1; j < N; j++)
+			for (size_t k = j + 1; k < N; k++)
+			{
+				const FCellPlane &A = H[i], &B = H[j], &C = H[k];
+				const FCellPoint BC{B.Y * C.Z - B.Z * C.Y, B.Z * C.X - B.X * C.Z, B.X * C.Y - B.Y * C.X};
+				const FCellPoint CA{C.Y * A.Z - C.Z * A.Y, C.Z * A.X - C.X * A.Z, C.X * A.Y - C.Y * A.X};
+				const FCellPoint AB{A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
+				const double Det = A.X * BC.X + A.Y * BC.Y + A.Z * BC.Z;
+				if (std::fabs(Det) < 1e-9)
+					continue;
+				const FCellPoint V{(A.W * BC.X + B.W * CA.X + C.W * AB.X) / Det,
+				                   (A.W * BC.Y + B.W * CA.Y + C.W * AB.Y) / Det,
+				                   (A.W * BC.Z + B.W * CA.Z + C.W * AB.Z) / Det};
+				bool Inside = true;
+				for (size_t m = 0; m < N && Inside; m++)
+					Inside = CellDot(H[m], V) <= CELL_TOLERANCE;
+				for (size_t m = 0; m < Out.size() && Inside; m++)
+					Inside =
+					    !(std::fabs(Out[m].X - V.X) < CELL_TOLERANCE && std::fabs(Out[m].Y - V.Y) < CELL_TOLERANCE &&
+					      std::fabs(Out[m].Z - V.Z) < CELL_TOLERANCE);
+				if (Inside)
+					Out.push_back(V);
+			}
+	return Out;
+}
+// How many corners lie on plane P: three or more make it a face of the cell.
+INT CornersOn(const FCellPlane& P, const std::vector<FCellPoint>& Corners)
+{
+	INT N = 0;
+	for (const FCellPoint& V : Corners)
+		N += std::fabs(CellDot(P, V)) < CELL_TOLERANCE;
+	return N;
+}
+FCellPoint Centroid(const std::vector<FCellPoint>& Corners)
+{
+	FCellPoint C{0, 0, 0};
+	for (const FCellPoint& V : Corners)
+	{
+		C.X += V.X;
+		C.Y += V.Y;
+		C.Z += V.Z;
+	}
+	const double N = Corners.empty() ? 1.0 : double(Corners.size());
+	return FCellPoint{C.X / N, C.Y / N, C.Z / N};
+}
+FVector ToVector(const FCellPoint& V)
+{
+	return FVector(FLOAT(V.X), FLOAT(V.Y), FLOAT(V.Z));
+}
+
+// One step down the tree: the node, and whether the walk went to its front.
+struct FCellStep
+{
+	INT Node;
+	UBOOL bFront;
+};
+// The half-spaces of the cell at the end of Path within the world box.
+std::vector<FCellPlane> PathCell(const UModel& Model, const std::vector<FCellStep>& Path)
+{
+	std::vector<FCellPlane> H;
+	for (const FCellStep& S : Path)
+		H.push_back(CellPlane(Model.Nodes(S.Node).Plane, S.bFront != 0));
+	AddWorldBox(H);
+	return H;
+}
+
+// A polygon of the boundary: its face's plane (front toward empty space)
+// and surface.
+struct FKitFace
+{
+	FPoly Poly;
+	FPlane Plane;
+	INT Surf;
+};
+
+class FCompositeBuilder
+{
+public:
+	FCompositeBuilder(UModel* InModel, INT InZones) : Model(InModel), NumZones(InZones) {}
+
+	// The node of the subtree holding Faces (not empty).
+	INT Build(std::vector<FKitFace> Faces)
+	{
+		if (!Error.IsEmpty())
+			return INDEX_NONE;
+		if (++Depth > 200)
+		{
+			Error = TEXT("the tree grows too deep");
+			return INDEX_NONE;
+		}
+		const INT Best = ChooseSplitter(Faces);
+		const FPlane Split = Faces[Best].Plane;
+		const FVector Normal = Split, Base = Normal * Split.W;
+		std::vector<FKitFace> Front, Back, Coplanar;
+		for (size_t f = 0; f < Faces.size(); f++)
+		{
+			if (INT(f) == Best)
+				continue;
+			FKitFace& K = Faces[f];
+			FKitFace F = K, B = K;
+			switch (K.Poly.SplitWithPlane(Base, Normal, &F.Poly, &B.Poly, 1))
+			{
+			case POLYSPLIT_Coplanar:
+				if ((FVector(K.Plane) | Normal) <= 0.f)
+				{
+					Error = TEXT("two boundary faces lie back to back");
+					return INDEX_NONE;
+				}
+				Coplanar.push_back(K);
+				break;
+			case POLYSPLIT_Front:
+				Front.push_back(K);
+				break;
+			case POLYSPLIT_Back:
+				Back.push_back(K);
+				break;
+			default:
+				Front.push_back(F);
+				Back.push_back(B);
+				break;
+			}
+		}
+		const INT Node = AddNode(Faces[Best]);
+		INT Last = Node;
+		for (const FKitFace& K : Coplanar)
+		{
+			const INT Next = AddNode(K);
+			Model->Nodes(Last).Children[2] = Next;
+			Last = Next;
+		}
+		Path.push_back({Node, 1});
+		if (Front.empty())
+		{
+			FLeaf Leaf;
+			Leaf.Zone = NumZones ? 1 : 0;
+			Leaf.LightList = INDEX_NONE;
+			Leaf.SecondList = INDEX_NONE;
+			Leaf.Mask = 0;
+			Model->Nodes(Node).Leaves[1] = Model->Leaves.AddItem(Leaf);
+		}
+		else
+		{
+			const INT Child = Build(Front);
+			Model->Nodes(Node).Children[1] = Child;
+		}
+		Path.back().bFront = 0;
+		if (Back.empty())
+			AddHull(Node);
+		else
+		{
+			const INT Child = Build(Back);
+			Model->Nodes(Node).Children[0] = Child;
+		}
+		Path.pop_back();
+		Depth--;
+		return Node;
+	}
+
+	FString Error;
+
+private:
+	UModel* Model;
+	INT NumZones;
+	INT Depth = 0;
+	std::vector<FCellStep> Path;
+
+	// The face whose plane splits the fewest others, then halves them best.
+	static INT ChooseSplitter(const std::vector<FKitFace>& Faces)
+	{
+		INT Best = 0, BestScore = 0x7FFFFFFF;
+		for (size_t c = 0; c < Faces.size(); c++)
+		{
+			const FVector Normal = Faces[c].Plane, Base = Normal * Faces[c].Plane.W;
+			INT Splits = 0, Front = 0, Back = 0;
+			for (size_t f = 0; f < Faces.size(); f++)
+			{
+				if (f == c)
+					continue;
+				switch (Faces[f].Poly.SplitWithPlane(Base, Normal, nullptr, nullptr, 1))
+				{
+				case POLYSPLIT_Front:
+					Front++;
+					break;
+				case POLYSPLIT_Back:
+					Back++;
+					break;
+				case POLYSPLIT_Split:
+					Splits++;
+					break;
+				default:
+					break;
+				}
+			}
+			const INT Score = 8 * Splits + (Front > Back ? Front - Back : Back - Front);
+			if (Score < BestScore)
+			{
+				BestScore = Score;
+				Best = INT(c);
+			}
+		}
+		return Best;
+	}
+
+	INT AddNode(const FKitFace& K)
+	{
+		FBspNode Node;
+		Node.Plane = K.Plane;
+		Node.ZoneMask = NumZones ? 0x3 : 0x1;
+		Node.SurfaceIndex = K.Surf;
+		Node.VertexPoolIndex = Model->Verts.Num();
+		Node.NumVertices = BYTE(K.Poly.NumVertices);
+		for (INT v = 0; v < K.Poly.NumVertices; v++)
+		{
+			FVert Vert;
+			Vert.PointIndex = PoolIndex(Model->Points, K.Poly.Vertices[v]);
+			Vert.SideLink = INDEX_NONE;
+			Model->Verts.AddItem(Vert);
+		}
+		Node.SphereBound = FSphere(K.Poly.Vertices, K.Poly.NumVertices);
+		Node.Zones[0] = 0;
+		Node.Zones[1] = NumZones ? 1 : 0;
+		return Model->Nodes.AddItem(Node);
+	}
+
+	// The hull of the solid cell behind Node: the planes of the path that
+	// bound it, then the box of its corners.
+	void AddHull(INT Node)
+	{
+		const std::vector<FCellPlane> H = PathCell(*Model, Path);
+		const std::vector<FCellPoint> Corners = CellCorners(H);
+		// A cell without volume holds nothing a box could touch.
+		if (Corners.size() < 4)
+			return;
+		TArray<INT> Refs;
+		for (size_t s = 0; s < Path.size(); s++)
+			if (CornersOn(H[s], Corners) >= 3)
+				Refs.AddItem(Path[s].Node | (Path[s].bFront ? HULL_FLIP_BIT : 0));
+		if (Refs.Num() > MAX_HULL_REFS)
+		{
+			Error = FString::Printf(TEXT("node %i: a cell of %i faces"), Node, Refs.Num());
+			return;
+		}
+		FBox Box(0);
+		for (const FCellPoint& V : Corners)
+			Box += ToVector(V);
+		Model->Nodes(Node).CollisionBoundIndex = Model->LeafHulls.Num();
+		for (INT r = 0; r < Refs.Num(); r++)
+			Model->LeafHulls.AddItem(Refs(r));
+		Model->LeafHulls.AddItem(INDEX_NONE);
+		PutBox(Model->LeafHulls, Box);
+	}
+};
+} // namespace
+
+UBOOL appBspKitRegionsSolid(const TArray<FBspKitRegion>& Regions, const FVector& Point)
+{
+	UBOOL bInEmpty = 0;
+	for (INT r = 0; r < Regions.Num(); r++)
+	{
+		bool Inside = true;
+		for (INT p = 0; p < Regions(r).Planes.Num() && Inside; p++)
+			Inside = Regions(r).Planes(p).PlaneDot(Point) < 0.f;
+		if (!Inside)
+			continue;
+		if (Regions(r).bSolid)
+			return 1;
+		bInEmpty = 1;
+	}
+	return !bInEmpty;
+}
+
+namespace
+{
+TArray<FPlane> BoxPlanes(const FVector& Min, const FVector& Max)
+{
+	TArray<FPlane> P;
+	P.AddItem(FPlane(1, 0, 0, Max.X));
+	P.AddItem(FPlane(-1, 0, 0, -Min.X));
+	P.AddItem(FPlane(0, 1, 0, Max.Y));
+	P.AddItem(FPlane(0, -1, 0, -Min.Y));
+	P.AddItem(FPlane(0, 0, 1, Max.Z));
+	P.AddItem(FPlane(0, 0, -1, -Min.Z));
+	return P;
+}
+FBspKitRegion MakeRegion(const TArray<FPlane>& Planes, UBOOL bSolid)
+{
+	FBspKitRegion R;
+	R.Planes = Planes;
+	R.bSolid = bSolid;
+	return R;
+}
+} // namespace
+
+TArray<FBspKitRegion> appBspKitStepRoomRegions()
+{
+	TArray<FBspKitRegion> R;
+	R.AddItem(MakeRegion(BoxPlanes(FVector(-512, -512, -256), FVector(512, 512, 256)), 0));
+	R.AddItem(MakeRegion(BoxPlanes(FVector(150, -100, -384), FVector(350, 100, -200)), 0));
+	R.AddItem(MakeRegion(BoxPlanes(FVector(100, -400, -256), FVector(300, -200, -226)), 1));
+	R.AddItem(MakeRegion(BoxPlanes(FVector(100, 200, -256), FVector(300, 400, -216)), 1));
+	// The ramp's top passes through the floor's edge at X -200.
+	const FLOAT NZ = 0.72f;
+	const FLOAT NX = appSqrt(1.f - NZ * NZ);
+	TArray<FPlane> Ramp;
+	Ramp.AddItem(FPlane(NX, 0, NZ, NX * -200.f + NZ * -256.f));
+	Ramp.AddItem(FPlane(-1, 0, 0, 400));
+	Ramp.AddItem(FPlane(0, 1, 0, 400));
+	Ramp.AddItem(FPlane(0, -1, 0, -150));
+	Ramp.AddItem(FPlane(0, 0, -1, 256));
+	R.AddItem(MakeRegion(Ramp, 1));
+	return R;
+}
+
+UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions, INT NumZones,
+                                FString& Error)
+{
+	guard(appBspKitBuildComposite);
+	UModel* Model =
+	    static_cast<UModel*>(UObject::StaticConstructObject(UModel::StaticClass(), Outer, FName(Name), RF_Public));
+	Model->EmptyModel(1, 0);
+	Model->Polys = static_cast<UPolys*>(UObject::StaticConstructObject(
+	    UPolys::StaticClass(), Outer, FName(*(FString(Name) + TEXT("Polys"))), RF_Public | RF_Undoable));
+	Model->RootOutside = 0;
+	Model->NumZones = NumZones;
+
+	// The boundary: each region's faces, cut by every other region they
+	// reach, keeping the pieces with empty space in front and solid behind.
+	std::vector<FKitFace> Boundary;
+	for (INT r = 0; r < Regions.Num(); r++)
+	{
+		const TArray<FPlane>& Planes = Regions(r).Planes;
+		if (Planes.Num() < 4)
+		{
+			Error = FString::Printf(TEXT("region %i: %i planes make no convex body"), r, Planes.Num());
+			return nullptr;
+		}
+		for (INT i = 0; i < Planes.Num(); i++)
+		{
+			FPoly Face = BigFace(Planes(i));
+			for (INT j = 0; j < Planes.Num() && Face.NumVertices; j++)
+				if (j != i)
+					Face.Split(-FVector(Planes(j)), FVector(Planes(j)) * Planes(j).W);
+			if (Face.NumVertices < 3 || Face.Fix() < 3)
+			{
+				Error = FString::Printf(TEXT("region %i: plane %i leaves no face"), r, i);
+				return nullptr;
+			}
+			// The face of an empty region faces into it.
+			FPlane Plane = Planes(i);
+			Face.Normal = Plane;
+			if (!Regions(r).bSolid)
+			{
+				Face.Reverse();
+				Plane = Plane.Flip();
+			}
+			Face.Base = Face.Vertices[0];
+			Face.TextureU = Face.TextureV = FVector(0, 0, 0);
+			if (Face.Finalize(1) != 0)
+			{
+				Error = FString::Printf(TEXT("region %i: face %i does not finalize"), r, i);
+				return nullptr;
+			}
+			TArray<FPoly> Pieces;
+			Pieces.AddItem(Face);
+			for (INT s = 0; s < Regions.Num(); s++)
+			{
+				if (s == r)
+					continue;
+				const TArray<FPlane>& Cut = Regions(s).Planes;
+				TArray<FPoly> Next;
+				for (INT p = 0; p < Pieces.Num(); p++)
+				{
+					FPoly Inside = Pieces(p);
+					bool Reaches = true;
+					for (INT c = 0; c < Cut.Num() && Reaches; c++)
+						Reaches = Inside.SplitWithPlane(FVector(Cut(c)) * Cut(c).W, Cut(c), nullptr, nullptr, 1) !=
+						          POLYSPLIT_Front;
+					bool Left = Reaches;
+					if (!Reaches)
+						Next.AddItem(Inside);
+					for (INT c = 0; c < Cut.Num() && Left; c++)
+					{
+						FPoly F, B;
+						switch (Inside.SplitWithPlane(FVector(Cut(c)) * Cut(c).W, Cut(c), &F, &B, 1))
+						{
+						case POLYSPLIT_Split:
+							Next.AddItem(F);
+							Inside = B;
+							break;
+						case POLYSPLIT_Front:
+							Next.AddItem(Inside);
+							Left = false;
+							break;
+						default:
+							break;
+						}
+					}
+					if (Left)
+						Next.AddItem(Inside);
+				}
+				Pieces = Next;
+			}
+			INT Surf = INDEX_NONE;
+			for (INT p = 0; p < Pieces.Num(); p++)
+			{
+				FPoly& Piece = Pieces(p);
+				FVector Centre(0, 0, 0);
+				for (INT v = 0; v < Piece.NumVertices; v++)
+					Centre += Piece.Vertices[v];
+				Centre /= FLOAT(Piece.NumVertices);
+				const FVector N = Plane;
+				if (appBspKitRegionsSolid(Regions, Centre + N * 0.5f) ||
+				    !appBspKitRegionsSolid(Regions, Centre - N * 0.5f))
+					continue;
+				Piece.PolyFlags &= ~PF_Fragment;
+				Piece.Normal = N;
+				Piece.Base = Piece.Vertices[0];
+				const INT PolyIndex = Model->Polys->Element.AddItem(Piece);
+				if (Surf == INDEX_NONE)
+				{
+					FBspSurf S;
+					S.PolyFlags = 0;
+					S.NormalIndex = PoolIndex(Model->Vectors, N);
+					S.TextureUIndex = PoolIndex(Model->Vectors, Piece.TextureU);
+					S.TextureVIndex = PoolIndex(Model->Vectors, Piece.TextureV);
+					S.BasePointIndex = PoolIndex(Model->Points, Piece.Base);
+					S.BrushPolyIndex = PolyIndex;
+					S.Plane = Plane;
+					Surf = Model->Surfs.AddItem(S);
+				}
+				Boundary.push_back({Piece, Plane, Surf});
+			}
+		}
+	}
+	if (Boundary.empty())
+	{
+		Error = TEXT("the regions bound no solid");
+		return nullptr;
+	}
+	FCompositeBuilder Builder(Model, NumZones);
+	Builder.Build(Boundary);
+	if (!Builder.Error.IsEmpty())
+	{
+		Error = Builder.Error;
+		return nullptr;
+	}
+	Model->BuildBound();
+	Model->PostLoad();
+	if (!appBspKitCheckComposite(*Model, Regions, Error))
+		return nullptr;
+	return Model;
+	unguard;
+}
+
+UModel* appBspKitBuildStepRoom(UObject* Outer, INT NumZones, FString& Error)
+{
+	return appBspKitBuildComposite(Outer, TEXT("StepRoom"), appBspKitStepRoomRegions(), NumZones, Error);
+}
+
+// The polygons of a composite model are cut wherever another region's face
+// crosses them and again by the tree, so their edges meet the neighbours'
+// edges part-way (T-junctions): the convex kit's check that every edge is
+// matched by a reversed one holds nowhere here. What the checks rely on is
+// checked instead: the planes, the polygons on them, the hulls, and that
+// every leaf's cell is as solid or empty as the regions say, at its centre
+// and near each of its corners.
+UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& Regions, FString& Error)
+{
+	guard(appBspKitCheckComposite);
+	if (!Model.ValidateModel(Error))
+		return 0;
+	if (!Model.Nodes.Num())
+	{
+		Error = TEXT("the model has no nodes");
+		return 0;
+	}
+	for (INT n = 0; n < Model.Nodes.Num(); n++)
+	{
+		const FBspNode& Node = Model.Nodes(n);
+		if (appFabs(FVector(Node.Plane).Size() - 1.f) > 1e-4f)
+		{
+			Error = FString::Printf(TEXT("node %i: the plane's normal is not of unit length"), n);
+			return 0;
+		}
+		if (!Node.NumVertices)
+		{
+			Error = FString::Printf(TEXT("node %i has no polygon"), n);
+			return 0;
+		}
+		FPoly Poly;
+		Poly.NumVertices = Node.NumVertices;
+		for (INT v = 0; v < Node.NumVertices; v++)
+		{
+			const FVector P = Model.Points(Model.Verts(Node.VertexPoolIndex + v).PointIndex);
+			Poly.Vertices[v] = P;
+			if (appFabs(Node.Plane.PlaneDot(P)) > KIT_POINT_TOLERANCE)
+			{
+				Error = FString::Printf(TEXT("node %i: a point lies off the node's plane"), n);
+				return 0;
+			}
+			const FBox& B = Model.BoundingBox;
+			if (!(B.IsValid && P.X >= B.Min.X && P.Y >= B.Min.Y && P.Z >= B.Min.Z && P.X <= B.Max.X && P.Y <= B.Max.Y &&
+			      P.Z <= B.Max.Z))
+			{
+				Error = FString::Printf(TEXT("node %i: a point lies outside the bounding box"), n);
+				return 0;
+			}
+		}
+		if (Poly.CalcNormal(1) || (Poly.Normal | Node.Plane) < 0.99f)
+		{
+			Error = FString::Printf(TEXT("node %i: the winding disagrees with the normal"), n);
+			return 0;
+		}
+	}
+	// Every leaf's cell, walked from the root with the path that reaches it.
+	struct FFrame
+	{
+		INT Node;
+		std::vector<FCellStep> Path;
+	};
+	std::vector<FFrame> Stack;
+	Stack.push_back({0, {}});
+	INT Leaves = 0;
+	while (!Stack.empty())
+	{
+		FFrame F = Stack.back();
+		Stack.pop_back();
+		const FBspNode& Node = Model.Nodes(F.Node);
+		for (INT Side = 0; Side < 2; Side++)
+		{
+			std::vector<FCellStep> Path = F.Path;
+			Path.push_back({F.Node, UBOOL(Side)});
+			if (Node.Children[Side] != INDEX_NONE)
+			{
+				Stack.push_back({Node.Children[Side], Path});
+				continue;
+			}
+			const std::vector<FCellPlane> H = PathCell(Model, Path);
+			const std::vector<FCellPoint> Corners = CellCorners(H);
+			if (Corners.size() < 4)
+				continue;
+			const FCellPoint C = Centroid(Corners);
+			const bool Solid = Side == 0;
+			// Samples: the centre, and each corner moved a tenth of the way
+			// to it; those within a hair of a region's plane tell nothing.
+			for (size_t s = 0; s <= Corners.size(); s++)
+			{
+				FCellPoint P = C;
+				if (s < Corners.size())
+					P = FCellPoint{Corners[s].X + (C.X - Corners[s].X) * 0.1, Corners[s].Y + (C.Y - Corners[s].Y) * 0.1,
+					               Corners[s].Z + (C.Z - Corners[s].Z) * 0.1};
+				const FVector V = ToVector(P);
+				FLOAT Margin = 1e30f;
+				for (INT r = 0; r < Regions.Num(); r++)
+					for (INT p = 0; p < Regions(r).Planes.Num(); p++)
+						Margin = std::fmin(Margin, appFabs(Regions(r).Planes(p).PlaneDot(V)));
+				if (Margin < 0.05f)
+					continue;
+				if ((appBspKitRegionsSolid(Regions, V) != 0) != Solid)
+				{
+					Error = FString::Printf(TEXT("node %i: the %s leaf holds %s space at (%.2f, %.2f, %.2f)"), F.Node,
+					                        Solid ? TEXT("solid") : TEXT("empty"),
+					                        Solid ? TEXT("empty") : TEXT("solid"), V.X, V.Y, V.Z);
+					return 0;
+				}
+			}
+			Leaves++;
+			if (!Solid)
+				continue;
+			// The hull: its planes and box hold the cell's centre.
+			if (Node.CollisionBoundIndex == INDEX_NONE)
+			{
+				Error = FString::Printf(TEXT("node %i: a solid leaf without a hull"), F.Node);
+				return 0;
+			}
+			const FVector Centre = ToVector(C);
+			INT k = Node.CollisionBoundIndex;
+			for (; Model.LeafHulls(k) != INDEX_NONE; k++)
+			{
+				const INT Ref = Model.LeafHulls(k);
+				FPlane P = Model.Nodes(Ref & ~HULL_FLIP_BIT).Plane;
+				if (Ref & HULL_FLIP_BIT)
+					P = P.Flip();
+				if (!(P.PlaneDot(Centre) < 0.f))
+				{
+					Error =
+					    FString::Printf(TEXT("node %i: the cell's centre is not behind hull plane %i"), F.Node, Ref);
+					return 0;
+				}
+			}
+			const FVector Min(GetFloat(Model.LeafHulls, k + 1), GetFloat(Model.LeafHulls, k + 2),
+			                  GetFloat(Model.LeafHulls, k + 3));
+			const FVector Max(GetFloat(Model.LeafHulls, k + 4), GetFloat(Model.LeafHulls, k + 5),
+			                  GetFloat(Model.LeafHulls, k + 6));
+			if (!(Centre.X > Min.X && Centre.Y > Min.Y && Centre.Z > Min.Z && Centre.X < Max.X && Centre.Y < Max.Y &&
+			      Centre.Z < Max.Z))
+			{
+				Error = FString::Printf(TEXT("node %i: the cell's centre is outside the hull's box"), F.Node);
+				return 0;
+			}
+		}
+	}
+	if (!Leaves)
+	{
+		Error = TEXT("no leaf has a cell");
+		return 0;
 	}
 	return 1;
 	unguard;
