@@ -233,7 +233,8 @@ struct FPassSetup
 		}
 		for (INT i = 0; i < PASS_ACTORS; i++)
 		{
-			AActor* A = W->Spawn(TEXT("TestActor"), FVector(FLOAT(i % 40) * 10.f - 200.f, FLOAT(i / 40) * 10.f - 120.f, 0));
+			AActor* A =
+			    W->Spawn(TEXT("TestActor"), FVector(FLOAT(i % 40) * 10.f - 200.f, FLOAT(i / 40) * 10.f - 120.f, 0));
 			if (!A)
 				return;
 			A->RemoteRole = ROLE_DumbProxy;
@@ -311,7 +312,8 @@ void BM_RepServerPass(benchmark::State& State)
 		RunPass(W, S, Dirty, Round++);
 		Seconds += appSeconds() - T0;
 	}
-	State.counters["per_connection_us"] = Seconds * 1e6 / (DOUBLE(State.iterations() ? State.iterations() : 1) * PASS_CONNECTIONS);
+	State.counters["per_connection_us"] =
+	    Seconds * 1e6 / (DOUBLE(State.iterations() ? State.iterations() : 1) * PASS_CONNECTIONS);
 }
 BENCHMARK(BM_RepServerPass)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -356,7 +358,8 @@ void BM_RepServerPassBaseline(benchmark::State& State)
 		benchmark::DoNotOptimize(Differ);
 		Seconds += appSeconds() - T0;
 	}
-	State.counters["per_connection_us"] = Seconds * 1e6 / (DOUBLE(State.iterations() ? State.iterations() : 1) * PASS_CONNECTIONS);
+	State.counters["per_connection_us"] =
+	    Seconds * 1e6 / (DOUBLE(State.iterations() ? State.iterations() : 1) * PASS_CONNECTIONS);
 }
 BENCHMARK(BM_RepServerPassBaseline)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -507,10 +510,17 @@ public:
 
 void BM_RepCallRoundTrip(benchmark::State& State)
 {
-	FRepBenchWorld* W = nullptr;
-	UClass* Class = NetActorClass(State, W);
+	// A pair of connections of its own: the other benchmarks feed their
+	// connections bunches by hand and drop their packets, which leaves
+	// reliable data that is never acknowledged on the shared pair.
+	static FRepBenchWorld* Own = new FRepBenchWorld();
+	FRepBenchWorld* W = Own->bReady ? Own : nullptr;
+	UClass* Class = W ? W->Class(TEXT("TestNetActor")) : nullptr;
 	if (!Class)
+	{
+		State.SkipWithError("the box room or TestNetActor did not load");
 		return;
+	}
 	// Named lines (the script log among them) pass to the log only once a
 	// system object exists; the benchmark has none, so it lets them pass
 	// while it counts. The traffic lines stay suppressed, as a shipped log
