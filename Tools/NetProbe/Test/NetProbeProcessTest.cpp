@@ -1199,42 +1199,105 @@ bool Contains(const std::vector<std::string>& Lines, const std::string& Line)
 			return true;
 	return false;
 }
+
+// Starts a capture of the UDP datagrams of Port into Pcap: tcpdump where it
+// is installed and may write there (a user namespace refuses it the
+// ownership change of its file), else Tools/NetDecode/Capture.py on a
+// packet socket. Answers the capture's process id once it listens, -1 with
+// Why set when no capture could start.
+pid_t StartCapture(const std::string& Root, const std::string& Pcap, int Port, std::string& Why)
+{
+	auto Spawn = [](std::vector<std::string> Words, const std::string& ErrFile) -> pid_t
+	{
+		std::vector<char*> Argv;
+		for (std::string& W : Words)
+			Argv.push_back(W.data());
+		Argv.push_back(nullptr);
+		posix_spawn_file_actions_t Actions;
+		posix_spawn_file_actions_init(&Actions);
+		posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		pid_t Pid = -1;
+		const int Error = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+		posix_spawn_file_actions_destroy(&Actions);
+		return Error == 0 ? Pid : -1;
+	};
+	const std::string Err = Root + "/capture.err";
+	// tcpdump says it listens on standard error once its socket is open;
+	// the ownership change of its file comes after that message.
+	auto Tcpdump = [&]() -> pid_t
+	{
+		const pid_t Pid = Spawn(
+		    {"/usr/bin/tcpdump", "-i", "lo", "-U", "--immediate-mode", "-w", Pcap, "udp", "port", std::to_string(Port)},
+		    Err);
+		if (Pid < 0)
+			return -1;
+		int Status = 0;
+		for (int i = 0; i < 100; i++)
+		{
+			if (waitpid(Pid, &Status, WNOHANG) == Pid)
+				return -1;
+			if (ReadFile(Err).find("listening on") != std::string::npos)
+			{
+				usleep(200000);
+				if (waitpid(Pid, &Status, WNOHANG) == 0)
+					return Pid;
+				return -1;
+			}
+			usleep(50000);
+		}
+		kill(Pid, SIGKILL);
+		WaitStatus(Pid);
+		return -1;
+	};
+	if (access("/usr/bin/tcpdump", X_OK) == 0)
+	{
+		const pid_t Pid = Tcpdump();
+		if (Pid > 0)
+			return Pid;
+		Why = "tcpdump: " + ReadFile(Err) + "; ";
+		unlink(Pcap.c_str());
+	}
+	const std::string Ready = Root + "/capture.ready";
+	const pid_t Pid = Spawn({"/usr/bin/python3", std::string(ZR_NETDECODE_DIR) + "/Capture.py", Pcap,
+	                         std::to_string(Port), "--ready", Ready},
+	                        Err);
+	if (Pid < 0)
+	{
+		Why += "Capture.py did not start";
+		return -1;
+	}
+	for (int i = 0; i < 100 && ReadFile(Ready).empty() && kill(Pid, 0) == 0; i++)
+		usleep(50000);
+	if (!ReadFile(Ready).empty())
+		return Pid;
+	const int Status = WaitStatus(Pid);
+	Why += Status == 2 ? "packet sockets are not permitted in this network namespace: no capture"
+	                   : "Capture.py ended with status " + std::to_string(Status);
+	return -1;
+}
 } // namespace
 
-// A login recorded from the loopback of a private network namespace (a
-// packet socket, Tools/NetDecode/Capture.py) and decoded by NetDecode: every
-// control line either log shows as received is on the wire, in its
-// direction; and with a schema built from PackageDump's listings of the
-// packages the server uses, the server's opening bunches of its level info
-// and of the probe's TestPlayerController read whole: the actor or class,
-// the location, the first properties.
+// A login recorded from the loopback of a private network namespace
+// (tcpdump, or Tools/NetDecode/Capture.py on a packet socket) and decoded by
+// NetDecode: every control line either log shows as received is on the
+// wire, in its direction; and with a schema built from PackageDump's
+// listings of the packages the server uses, the server's opening bunches of
+// its level info and of the probe's TestPlayerController read whole: the
+// actor or class, the location, the first properties.
 TEST(NetProbeProcessChild, CaptureOfALogin)
 {
 	if (!getenv("ZR_PROBE_IN_NAMESPACE"))
 		GTEST_SKIP() << "a capture is taken only inside a private network namespace";
 	FProcessRoot R;
 	const int Port = ScenarioPort();
-	const std::string Pcap = R.Root + "/login.pcap", Ready = R.Root + "/capture.ready";
-	std::vector<std::string> Words = {"/usr/bin/python3",
-	                                  std::string(ZR_NETDECODE_DIR) + "/Capture.py",
-	                                  Pcap,
-	                                  std::to_string(Port),
-	                                  "--ready",
-	                                  Ready};
-	std::vector<char*> Argv;
-	for (std::string& W : Words)
-		Argv.push_back(W.data());
-	Argv.push_back(nullptr);
-	pid_t Capture = -1;
-	ASSERT_EQ(posix_spawn(&Capture, Argv[0], nullptr, nullptr, Argv.data(), environ), 0);
-	for (int i = 0; i < 100 && ReadFile(Ready).empty() && kill(Capture, 0) == 0; i++)
-		usleep(50000);
-	if (ReadFile(Ready).empty())
+	const std::string Pcap = R.Root + "/login.pcap";
+	std::string Why;
+	const pid_t Capture = StartCapture(R.Root, Pcap, Port, Why);
+	if (Capture < 0)
 	{
-		const int Status = WaitStatus(Capture);
-		if (Status == 2)
-			GTEST_SKIP() << "packet sockets are not permitted in this network namespace: no capture";
-		FAIL() << "Capture.py ended with status " << Status;
+		if (Why.find("not permitted") != std::string::npos)
+			GTEST_SKIP() << Why;
+		FAIL() << Why;
 	}
 	FServer Server(R, Port, false);
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
