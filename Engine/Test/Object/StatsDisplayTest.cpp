@@ -1,6 +1,7 @@
 // The on-screen statistics page and the statistics graph's drawing, checked
 // through a canvas that records every text it prints and every tile it is
 // asked for, and a render interface that records the line batches.
+#include "NetTestKit.h"
 #include "Object/HeadlessClient.h"
 
 #include <gtest/gtest.h>
@@ -501,6 +502,69 @@ TEST_F(FStatsDisplayTest, NetListWithoutAConnectionShowsTheCountersAsTheyAre)
 	EXPECT_EQ(T[13], "1.5 VoiceTime ms");
 	// No connection: nothing was refreshed.
 	EXPECT_EQ(GStats.DwordValues(GEngineStats.STATS_Net_Ping), 77u);
+}
+
+TEST_F(FStatsDisplayTest, AClientsNetListIsRefreshedFromItsServerConnection)
+{
+	ZrNetTest::FTestWire Wire;
+	ZrNetTest::FTestNotify Notify;
+	UTestNetConnection* Connection = nullptr;
+	UTestNetDriver* Driver = ZrNetTest::MakeLoneDriver(Wire, &Notify, 0, Connection);
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::GetTransientPackage());
+	Level->NetDriver = Driver;
+	ULevel* SavedLevel = S->Controller->XLevel;
+	S->Controller->XLevel = Level;
+	INT Open = 0;
+	for (INT i = 0; i < MAX_CHANNELS; i++)
+		Open += Connection->Channels[i] ? 1 : 0;
+	// Figures of every kind: fractions truncate, NaN and negatives give 0,
+	// a figure past 32 bits is held at the top.
+	Connection->AvgLag = 0.1234f;
+	Connection->InOrderRate = 3.7f;
+	Connection->InLoss = 12.5f;
+	Connection->OutLoss = std::numeric_limits<FLOAT>::quiet_NaN();
+	Connection->InPacketRate = 30.9f;
+	Connection->OutPacketRate = 5e12f;
+	Connection->InBunchRate = -3.f;
+	Connection->OutBunchRate = 3e9f;
+	Connection->InRate = 2500.f;
+	Connection->OutRate = std::numeric_limits<FLOAT>::infinity();
+	Connection->NetSpeed = 10000;
+	S->Engine->StatNet = 1;
+	Page();
+	struct
+	{
+		INT Index;
+		DWORD Value;
+	} const Expected[] = {
+	    {GEngineStats.STATS_Net_Ping, 123},        {GEngineStats.STATS_Net_Channels, DWORD(Open)},
+	    {GEngineStats.STATS_Net_UnorderedIn, 3},   {GEngineStats.STATS_Net_UnorderedOut, 0},
+	    {GEngineStats.STATS_Net_PacketLossIn, 12}, {GEngineStats.STATS_Net_PacketLossOut, 0},
+	    {GEngineStats.STATS_Net_PacketsIn, 30},    {GEngineStats.STATS_Net_PacketsOut, 0xFFFFFFFFu},
+	    {GEngineStats.STATS_Net_BunchesIn, 0},     {GEngineStats.STATS_Net_BunchesOut, 3000000000u},
+	    {GEngineStats.STATS_Net_BytesIn, 2500},    {GEngineStats.STATS_Net_BytesOut, 0xFFFFFFFFu},
+	    {GEngineStats.STATS_Net_Speed, 10000},
+	};
+	for (const auto& E : Expected)
+		EXPECT_EQ(GStats.DwordValues(E.Index), E.Value) << Narrow(*GStats.DwordFullNames(E.Index));
+	EXPECT_GE(Open, 1);
+	// The list shows the previous frame's values: the refresh shows next frame.
+	EXPECT_EQ(Texts()[1], "0 Ping");
+	GStats.Clear();
+	Page();
+	EXPECT_EQ(Texts()[1], "123 Ping");
+	EXPECT_EQ(Texts()[7], "In: 2500, Out: -1 Bytes");
+
+	// With a replication info the ping is its byte times 4.
+	APlayerReplicationInfo* PRI =
+	    ConstructObject<APlayerReplicationInfo>(APlayerReplicationInfo::StaticClass(), UObject::GetTransientPackage());
+	PRI->Ping = 25;
+	S->Controller->PlayerReplicationInfo = PRI;
+	Page();
+	EXPECT_EQ(GStats.DwordValues(GEngineStats.STATS_Net_Ping), 100u);
+	S->Controller->PlayerReplicationInfo = nullptr;
+	S->Controller->XLevel = SavedLevel;
+	appNetDestroyObject(Level);
 }
 
 TEST_F(FStatsDisplayTest, MeshTimingsAreAveragedOnlyWhileTheRenderGroupsShow)
