@@ -773,6 +773,14 @@ TEST_F(FStatGraphDrawTest, PanelsAxesKeyAndSegmentsInOrder)
 	EXPECT_NEAR(D[2 + 99][3], ZeroY + 5.f * OtherScale, 1e-3);
 	for (const auto& Seg : D)
 		EXPECT_GT(Seg[0], 100.f - 1e-3f);
+
+	// A new grey shows on the next frame, in the same materials.
+	FNullDevice Null;
+	Graph.Exec(TEXT("GRAPH ALPHA=300"), Null);
+	Draw();
+	ASSERT_EQ(Canvas->Tiles.size(), 2u);
+	EXPECT_EQ(Canvas->Tiles[0].Material, Blend);
+	EXPECT_TRUE(SameColor(Grey->Color, FColor(44, 44, 44, 255)));
 }
 
 TEST_F(FStatGraphDrawTest, FilterAndHiddenKeyChooseWhatShows)
