@@ -62,7 +62,8 @@ public:
 };
 
 // A view of a level. The level renderer gives it its drawing; until then
-// it holds its fields and draws nothing.
+// it holds its fields and draws only what ends every level view: the
+// statistics graph.
 class FLevelSceneNode : public FSceneNode
 {
 public:
@@ -74,7 +75,7 @@ public:
 	INT StencilMask;
 
 	FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget);
-	void Render(FRenderInterface* /*RI*/) override {}
+	void Render(FRenderInterface* RI) override;
 	FLevelSceneNode* GetLevelSceneNode() override { return this; }
 };
 

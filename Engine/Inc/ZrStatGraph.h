@@ -21,6 +21,9 @@
 #include "Core.h"
 #include "ZrStats.h"
 
+class UViewport;
+class FRenderInterface;
+
 // One line of the graph.
 struct FStatGraphLine
 {
@@ -49,16 +52,16 @@ struct FStatGraphSegment
 class FStatGraph
 {
 public:
-	UBOOL bHidden;                // neither sampled nor drawn (GRAPH SHOW toggles)
-	UBOOL bScaleLocked;           // drawn lines share one range (GRAPH LOCKSCALE toggles)
+	UBOOL bHidden;                  // neither sampled nor drawn (GRAPH SHOW toggles)
+	UBOOL bScaleLocked;             // drawn lines share one range (GRAPH LOCKSCALE toggles)
 	TMap<FString, INT> LineIndices; // line name (any case) to its index in Lines
 	TArray<FStatGraphLine> Lines;
 	TArray<INT> GraphedStats; // DWORD value indices linked by ADDSTAT=, in linking order
 	FLOAT XSize;              // the plot box, in pixels
 	FLOAT YSize;
-	FLOAT XPos;   // left edge
-	FLOAT YPos;   // bottom edge, from the viewport's top
-	INT XRange;   // sample steps across the width
+	FLOAT XPos; // left edge
+	FLOAT YPos; // bottom edge, from the viewport's top
+	INT XRange; // sample steps across the width
 	UBOOL bKeyHidden;
 	FLOAT ZeroFraction; // height of the zero line over the bottom edge, as a fraction of YSize
 	BYTE Alpha;         // grey level of the background
@@ -86,6 +89,14 @@ public:
 	// counter's previous-frame value of Stats, in milliseconds, to the line
 	// named with the counter's full name.
 	void SampleLinkedStats(const FStats& Stats = GStats);
+
+	// Samples the linked counters and draws the graph over the viewport:
+	// the background and key panels as modulating tiles on its canvas
+	// (flushed at once, so that they lie under the lines), the axes and the
+	// lines through a line batcher over RI, the key texts in the canvas's
+	// small font. Nothing when hidden or without lines; a viewport without a
+	// canvas or a missing interface only samples.
+	void Render(UViewport* Viewport, FRenderInterface* RI);
 
 	// Layout helpers of the drawing, all read-only:
 	// the y of the zero line;

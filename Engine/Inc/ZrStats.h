@@ -21,6 +21,9 @@
 
 #include "Core.h"
 
+class UViewport;
+class UEngine;
+
 // The three enumerations have INT storage, so that any value a caller passes
 // (an unknown unit, a category out of range) is a valid one to test and refuse.
 
@@ -127,6 +130,15 @@ public:
 	// Replaces DwordValues(Index) by the mean of its last Window samples (after
 	// three warm-up calls). An index that is not a DWORD statistic does nothing.
 	void CalcMovingAverage(INT Index, DWORD Window);
+
+	// The on-screen page on the viewport's canvas, from the previous frame's
+	// values and the engine's STAT switches: the frame rate near the top
+	// right corner, then the counter groups and category lists in columns
+	// from the top left. Averages the Mesh timings and, on a client, writes
+	// the connection's figures into this frame's Net counters. Indices that
+	// are not registered show 0 and an empty name; a viewport without a
+	// canvas draws nothing, and without an engine only print Y moves (to 8).
+	void Render(UViewport* Viewport, UEngine* Engine);
 
 	// Checked access for code that may run before its counters exist (the main
 	// loop, tools that never start the engine): an index that is not a

@@ -1,7 +1,7 @@
 // Scene nodes: the base node's view transforms and projection, the level
 // node's fields, the camera node's matrices and the player node's frame.
-#include "Engine.h"
 #include "ZrSceneNode.h"
+#include "Engine.h"
 #include "ZrSceneNodeKinds.h"
 
 FLOAT FAR_CLIPPING_PLANE = 65536.0f;
@@ -71,6 +71,14 @@ FLevelSceneNode::FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderT
 	if (InViewport && InViewport->Actor)
 		Level = InViewport->Actor->XLevel;
 	Model = Level ? Level->Model : nullptr;
+}
+
+void FLevelSceneNode::Render(FRenderInterface* RI)
+{
+	guard(FLevelSceneNode::Render);
+	if (GStatGraph)
+		GStatGraph->Render(Viewport, RI);
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------
@@ -261,7 +269,9 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		Master->MasterProcessPreRender(Canvas);
 		GStats.AddDword(GEngineStats.STATS_Game_InteractionPre, appCycles() - Start - 12);
 	}
-	// 5: the level view comes with the level renderer.
+	// 5. The level view; until the level renderer lands it draws the
+	// statistics graph alone.
+	FLevelSceneNode::Render(RI);
 	// 6.
 	RI->PixoSetHint(2);
 	// 7.
@@ -297,9 +307,14 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		Master->MasterProcessPostRender(Canvas);
 		GStats.AddDword(GEngineStats.STATS_Game_InteractionPost, appCycles() - Start - 12);
 	}
-	// 11. The statistics display draws in green once it is linked.
+	// 11, 12. The statistics page, in green, measured into its own counter.
 	if (Viewport->Canvas)
+	{
 		Viewport->Canvas->PenColor = FColor(0, 255, 0, 255);
+		const DWORD Start = appCycles();
+		GStats.Render(Viewport, Level ? Level->Engine : nullptr);
+		GStats.AddDword(GEngineStats.STATS_Frame_StatsRender, appCycles() - Start - 12);
+	}
 	// 13.
 	UpdateVertexPools(Viewport);
 	if (Viewport->Canvas && Viewport->Canvas->Batcher)
@@ -405,8 +420,7 @@ FWarpZoneSceneNode::FWarpZoneSceneNode(FLevelSceneNode* InParent, const FCoords&
 FActorSceneNode::FActorSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget, AActor* InDrawnActor,
                                  AActor* InViewActor, const FVector& InLocation, const FRotator& InRotation,
                                  FLOAT InFOV)
-    : FCameraSceneNode(InViewport, InRenderTarget, InViewActor, InLocation, InRotation, InFOV),
-      DrawnActor(InDrawnActor)
+    : FCameraSceneNode(InViewport, InRenderTarget, InViewActor, InLocation, InRotation, InFOV), DrawnActor(InDrawnActor)
 {
 }
 
@@ -420,8 +434,8 @@ void FActorSceneNode::Render(FRenderInterface* RI)
 	    Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor) : FPlayerViewFacts();
 	FMatrix View = WorldToView;
 	if (Viewport && Viewport->Actor && Facts.bFixedVisibility)
-		View = appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Facts.RendMap,
-		                            Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY);
+		View = appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Facts.RendMap, Viewport->ViewAxisScaleX,
+		                            Viewport->ViewAxisScaleY);
 	RI->SetTransform(TT_WorldToCamera, View);
 	RI->SetTransform(TT_CameraToScreen, ViewToScreen);
 	// The actor's render data with its lights and projectors, and its cull

@@ -556,6 +556,61 @@ TEST_F(KorrinWindow, SetResScalesTheNextShot)
 	EXPECT_EQ(Stop(), 0) << Log();
 }
 
+// STAT FPS typed into the console puts the frame-rate lines over the view:
+// two lines in the medium font whose right ends are 16 pixels from the
+// right edge, the first at y 96, in one of the four rate colours. The shot
+// after the command shows such pixels there; the shot before shows none.
+TEST_F(KorrinWindow, StatFpsDrawsTheFrameRateNearTheTopRight)
+{
+	WriteUserIni("F12=shot Stat\n");
+	Start({"-windowed"});
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	// Pixels of a rate colour (red, magenta, yellow, green) in the box of
+	// the two lines: 200 pixels left of their right end, 48 down from 96.
+	auto RatePixels = [](const FPicture& P)
+	{
+		static const uint8_t Colours[4][3] = {{255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {0, 255, 0}};
+		int Count = 0;
+		for (int y = 96; y < 144 && y < P.Height; y++)
+			for (int x = P.Width - 16 - 200; x < P.Width - 16; x++)
+				for (const auto& C : Colours)
+				{
+					const uint8_t* Px = P.At(x, y);
+					if (std::abs(Px[0] - C[0]) <= 16 && std::abs(Px[1] - C[1]) <= 16 && std::abs(Px[2] - C[2]) <= 16)
+					{
+						Count++;
+						break;
+					}
+				}
+		return Count;
+	};
+	FPicture Before;
+	ASSERT_TRUE(PressUntilShot("F12", "Stat.bmp", Before)) << Log();
+	EXPECT_EQ(RatePixels(Before), 0);
+	// A Return first ends whatever part of a line reached the client before
+	// it read the window; a lost command (no lines after three shots) is
+	// typed again, at most three times.
+	FPicture After;
+	int Count = 0;
+	for (int Try = 0; Try < 3 && Count == 0; Try++)
+	{
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "stat fps"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		for (int Shot = 0; Shot < 3 && Count == 0; Shot++)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			ASSERT_TRUE(PressUntilShot("F12", "Stat.bmp", After)) << Log();
+			Count = RatePixels(After);
+		}
+	}
+	EXPECT_GT(Count, 20) << "no frame-rate lines near the top right corner";
+	EXPECT_EQ(Stop(), 0) << Log();
+}
+
 // A fatal error once the client's render device exists (a start map whose
 // game class logs nobody in) ends the program with status 1 and the error's
 // text: the shutdown after the error quits SDL before the devices put the
