@@ -13,10 +13,11 @@
 #include "ZrNativeCatalogue.h"
 #include "ZrRegistration.h"
 
-#include "OpenGLDrv.h"
-#include "ZrTcpNetDriver.h"
+#include "ALAudio.h"
 #include "NullDrv.h"
+#include "OpenGLDrv.h"
 #include "SDLDrv.h"
+#include "ZrTcpNetDriver.h"
 
 namespace
 {
@@ -426,11 +427,9 @@ struct FLinkedModule
 	const FNativePackageInfo& (*Info)();
 };
 const FLinkedModule GLinkedModules[] = {
-	{TEXT("Engine"), &appEnginePackageInfo},
-	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
-	{TEXT("IpDrv"), &appIpDrvPackageInfo},
-	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
-	{TEXT("NullDrv"), &appNullDrvPackageInfo},
+    {TEXT("Engine"), &appEnginePackageInfo},   {TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
+    {TEXT("IpDrv"), &appIpDrvPackageInfo},     {TEXT("SDLDrv"), &appSDLDrvPackageInfo},
+    {TEXT("NullDrv"), &appNullDrvPackageInfo}, {TEXT("ALAudio"), &appALAudioPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

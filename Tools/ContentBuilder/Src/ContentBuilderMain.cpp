@@ -48,8 +48,7 @@ static FFileManagerLinux GContentFiles;
 // Runs Job with the absolute path Arg (a file or folder named after Option)
 // inside the guarded frame, the object system started, writes going
 // through the plain Linux file manager; the exit status.
-template <typename TJob>
-int RunContentJob(const char* Option, const char* Arg, TJob&& Job)
+template <typename TJob> int RunContentJob(const char* Option, const char* Arg, TJob&& Job)
 {
 	if (!Arg || Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
@@ -99,10 +98,12 @@ UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
 	return Generate(Context);
 }
 
-// The texture fixtures and the material fixtures that draw with them.
+// The texture fixtures, the material fixtures that draw with them, and
+// the sound fixtures.
 UBOOL GenerateTexturesAndMaterials(const FContentContext& Context)
 {
-	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context);
+	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context) &&
+	       appGenerateSoundFixtures(Context);
 }
 
 UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -121,8 +122,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
-		                                     appGenerateNetFixture(Context) &&
-		                                     appGenerateAIFixture(Context) &&
+		                                     appGenerateNetFixture(Context) && appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context);
 	                              });
 }
@@ -218,7 +218,8 @@ int main(int argc, char** argv)
 	                     {
 		                     FContentContext Context{FString(OutDir), &GContentFiles, &GReport};
 		                     // No trailing separators: paths are joined with one "/".
-		                     while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
+		                     while (Context.InstallDir.Len() > 1 &&
+		                            Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
 			                     Context.InstallDir = Context.InstallDir.Left(Context.InstallDir.Len() - 1);
 		                     return appBuildContent(Context, OnlyList);
 	                     });
