@@ -14,10 +14,10 @@
 #include "ZrRegistration.h"
 
 #include "ALAudio.h"
-#include "NullDrv.h"
 #include "OpenGLDrv.h"
-#include "SDLDrv.h"
 #include "ZrTcpNetDriver.h"
+#include "NullDrv.h"
+#include "SDLDrv.h"
 
 namespace
 {
@@ -427,9 +427,12 @@ struct FLinkedModule
 	const FNativePackageInfo& (*Info)();
 };
 const FLinkedModule GLinkedModules[] = {
-    {TEXT("Engine"), &appEnginePackageInfo},   {TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
-    {TEXT("IpDrv"), &appIpDrvPackageInfo},     {TEXT("SDLDrv"), &appSDLDrvPackageInfo},
-    {TEXT("NullDrv"), &appNullDrvPackageInfo}, {TEXT("ALAudio"), &appALAudioPackageInfo},
+	{TEXT("Engine"), &appEnginePackageInfo},
+	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
+	{TEXT("IpDrv"), &appIpDrvPackageInfo},
+	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
+	{TEXT("NullDrv"), &appNullDrvPackageInfo},
+	{TEXT("ALAudio"), &appALAudioPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

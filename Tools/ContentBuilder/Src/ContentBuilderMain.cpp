@@ -48,7 +48,8 @@ static FFileManagerLinux GContentFiles;
 // Runs Job with the absolute path Arg (a file or folder named after Option)
 // inside the guarded frame, the object system started, writes going
 // through the plain Linux file manager; the exit status.
-template <typename TJob> int RunContentJob(const char* Option, const char* Arg, TJob&& Job)
+template <typename TJob>
+int RunContentJob(const char* Option, const char* Arg, TJob&& Job)
 {
 	if (!Arg || Arg[0] != '/' || strlen(Arg) >= FFileManagerLinux::MAX_PATH_CHARS - 256)
 	{
@@ -122,7 +123,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
-		                                     appGenerateNetFixture(Context) && appGenerateAIFixture(Context) &&
+		                                     appGenerateNetFixture(Context) &&
+		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context);
 	                              });
 }
@@ -218,8 +220,7 @@ int main(int argc, char** argv)
 	                     {
 		                     FContentContext Context{FString(OutDir), &GContentFiles, &GReport};
 		                     // No trailing separators: paths are joined with one "/".
-		                     while (Context.InstallDir.Len() > 1 &&
-		                            Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
+		                     while (Context.InstallDir.Len() > 1 && Context.InstallDir[Context.InstallDir.Len() - 1] == '/')
 			                     Context.InstallDir = Context.InstallDir.Left(Context.InstallDir.Len() - 1);
 		                     return appBuildContent(Context, OnlyList);
 	                     });
