@@ -291,7 +291,7 @@ public:
 	virtual void SetViewport(UViewport* InViewport);
 	virtual UViewport* GetViewport() { return Viewport; }
 	virtual void Flush() {}
-	virtual UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) { return 0; }
+	UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) override { return 0; }
 	// One frame: the listener from the frame's camera, then Schedule.
 	// 0 without a viewport or listener.
 	virtual INT Update(FSceneNode* SceneNode);
