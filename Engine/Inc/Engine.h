@@ -18,6 +18,7 @@
 #include "ZrGameEngine.h"
 #include "ZrLevel.h"
 #include "ZrEngineShells.h"
+#include "ZrAudio.h"
 #include "ZrNet.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"

@@ -11,6 +11,7 @@
 #include "ZrURL.h"
 #include "ZrTexture.h"
 #include "ZrCanvasUtil.h"
+#include "ZrAudio.h"
 
 class UPrimitive;
 class UPlayer;
@@ -744,18 +745,7 @@ void RegisterEngineCanvasNatives();
 
 // UInput: ZrInput.h.
 
-class UAudioSubsystem : public USubsystem
-{
-	DECLARE_CLASS(UAudioSubsystem, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
-public:
-	UAudioSubsystem() {}
-	// Starts the device; false when it cannot run.
-	virtual UBOOL Init() { return 0; }
-	// The viewport whose listener the device follows; the base device
-	// follows none.
-	virtual void SetViewport(UViewport* /*InViewport*/) {}
-	virtual UViewport* GetViewport() { return nullptr; }
-};
+// UAudioSubsystem: ZrAudio.h.
 
 class UPendingLevel : public ULevelBase
 {

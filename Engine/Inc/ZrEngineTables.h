@@ -21,6 +21,7 @@
 	X(UEngine, USubsystem)                                                                                             \
 	X(URenderDevice, USubsystem)                                                                                       \
 	X(UAudioSubsystem, USubsystem)                                                                                     \
+	X(USound, UObject)                                                                                                 \
 	X(UPlayer, UObject)                                                                                                \
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \

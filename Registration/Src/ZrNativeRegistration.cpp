@@ -13,6 +13,7 @@
 #include "ZrNativeCatalogue.h"
 #include "ZrRegistration.h"
 
+#include "ALAudio.h"
 #include "OpenGLDrv.h"
 #include "ZrTcpNetDriver.h"
 #include "NullDrv.h"
@@ -431,6 +432,7 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("IpDrv"), &appIpDrvPackageInfo},
 	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
 	{TEXT("NullDrv"), &appNullDrvPackageInfo},
+	{TEXT("ALAudio"), &appALAudioPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

@@ -63,7 +63,7 @@ FCheckResult* FBruteForceCollisionHash::ActorLineCheck(FMemStack& Mem, const FVe
                                                        AActor* SourceActor)
 {
 	guard(FBruteForceCollisionHash::ActorLineCheck);
-	if (!IsFinite(Start) || !IsFinite(End) || !IsFinite(Extent))
+	if (!ZrCollision::IsFinite(Start) || !ZrCollision::IsFinite(End) || !ZrCollision::IsFinite(Extent))
 		return nullptr;
 	if (SourceActor && SourceActor->bTraceBoneModels)
 		ExtraNodeFlags |= 0x100;
@@ -99,7 +99,7 @@ FCheckResult* FBruteForceCollisionHash::ActorPointCheck(FMemStack& Mem, const FV
                                                         DWORD TraceFlags, DWORD /*ExtraNodeFlags*/, UBOOL bSingleResult)
 {
 	guard(FBruteForceCollisionHash::ActorPointCheck);
-	if (!IsFinite(Location) || !IsFinite(Extent))
+	if (!ZrCollision::IsFinite(Location) || !ZrCollision::IsFinite(Extent))
 		return nullptr;
 	const FBox Query(Location - Extent, Location + Extent);
 	FCheckResult* Result = nullptr;
@@ -131,7 +131,7 @@ FCheckResult* FBruteForceCollisionHash::ActorRadiusCheck(FMemStack& Mem, const F
                                                          DWORD /*ExtraNodeFlags*/)
 {
 	guard(FBruteForceCollisionHash::ActorRadiusCheck);
-	if (!IsFinite(Location) || !IsFinite(Radius))
+	if (!ZrCollision::IsFinite(Location) || !ZrCollision::IsFinite(Radius))
 		return nullptr;
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
@@ -158,7 +158,7 @@ FCheckResult* FBruteForceCollisionHash::ActorEncroachmentCheck(FMemStack& Mem, A
                                                                DWORD /*ExtraNodeFlags*/)
 {
 	guard(FBruteForceCollisionHash::ActorEncroachmentCheck);
-	if (!Actor || !IsFinite(Location))
+	if (!Actor || !ZrCollision::IsFinite(Location))
 		return nullptr;
 	// The actor's shape, moved there for the test and moved back after.
 	const FVector SavedLocation = Actor->Location;
@@ -169,7 +169,7 @@ FCheckResult* FBruteForceCollisionHash::ActorEncroachmentCheck(FMemStack& Mem, A
 	const UBOOL bEncroacher = Actor->IsEncroacher();
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;
-	if (Query.IsValid && IsFinite(Query.Min) && IsFinite(Query.Max))
+	if (Query.IsValid && ZrCollision::IsFinite(Query.Min) && ZrCollision::IsFinite(Query.Max))
 	{
 		for (INT i = 0; i < Actors.Num(); i++)
 		{
@@ -203,7 +203,7 @@ FCheckResult* FBruteForceCollisionHash::ActorOverlapCheck(FMemStack& Mem, AActor
 {
 	guard(FBruteForceCollisionHash::ActorOverlapCheck);
 	const FBox Test = Box ? *Box : (Actor ? Actor->OctreeBox : FBox(0));
-	if (!Test.IsValid || !IsFinite(Test.Min) || !IsFinite(Test.Max))
+	if (!Test.IsValid || !ZrCollision::IsFinite(Test.Min) || !ZrCollision::IsFinite(Test.Max))
 		return nullptr;
 	FCheckResult* Result = nullptr;
 	FCheckResult** Tail = &Result;

@@ -20,7 +20,7 @@ UBOOL SetFilingBox(AActor* Actor)
 	guard(ZrCollision::SetFilingBox);
 	FBox Box = appActorCollisionBox(Actor);
 	const FLOAT W = RootNodeBox.W;
-	UBOOL bInside = Box.IsValid && IsFinite(Box.Min) && IsFinite(Box.Max);
+	UBOOL bInside = Box.IsValid && ZrCollision::IsFinite(Box.Min) && ZrCollision::IsFinite(Box.Max);
 	if (bInside)
 	{
 		Box.Min -= FVector(4.2f, 4.2f, 4.2f);
@@ -393,7 +393,7 @@ FCheckResult* FCollisionOctree::ActorLineCheck(FMemStack& Mem, const FVector& En
 	guard(FCollisionOctree::ActorLineCheck);
 	NextTag();
 	QList = QNearest = nullptr;
-	if (!IsFinite(Start) || !IsFinite(End) || !IsFinite(Extent))
+	if (!ZrCollision::IsFinite(Start) || !ZrCollision::IsFinite(End) || !ZrCollision::IsFinite(Extent))
 		return nullptr;
 	QMem = &Mem;
 	QStart = Start;
@@ -585,7 +585,7 @@ FCheckResult* FCollisionOctree::ActorPointCheck(FMemStack& Mem, const FVector& L
 	guard(FCollisionOctree::ActorPointCheck);
 	NextTag();
 	QList = nullptr;
-	if (!IsFinite(Location) || !IsFinite(Extent))
+	if (!ZrCollision::IsFinite(Location) || !ZrCollision::IsFinite(Extent))
 		return nullptr;
 	QMem = &Mem;
 	QTraceFlags = TraceFlags | (bSingleResult ? DWORD(TRACE_AnyHit) : 0u);
@@ -633,7 +633,7 @@ FCheckResult* FCollisionOctree::ActorRadiusCheck(FMemStack& Mem, const FVector& 
 	guard(FCollisionOctree::ActorRadiusCheck);
 	NextTag();
 	QList = nullptr;
-	if (!IsFinite(Location) || !IsFinite(Radius))
+	if (!ZrCollision::IsFinite(Location) || !ZrCollision::IsFinite(Radius))
 		return nullptr;
 	QMem = &Mem;
 	QStart = Location;
@@ -673,14 +673,14 @@ FCheckResult* FCollisionOctree::ActorEncroachmentCheck(FMemStack& Mem, AActor* A
 	guard(FCollisionOctree::ActorEncroachmentCheck);
 	NextTag();
 	QList = nullptr;
-	if (!Actor || !IsFinite(Location))
+	if (!Actor || !ZrCollision::IsFinite(Location))
 		return nullptr;
 	const FVector SavedLocation = Actor->Location;
 	const FRotator SavedRotation = Actor->Rotation;
 	Actor->Location = Location;
 	Actor->Rotation = Rotation;
 	QBox = appActorCollisionBox(Actor);
-	if (QBox.IsValid && IsFinite(QBox.Min) && IsFinite(QBox.Max))
+	if (QBox.IsValid && ZrCollision::IsFinite(QBox.Min) && ZrCollision::IsFinite(QBox.Max))
 	{
 		QMem = &Mem;
 		QSource = Actor;
@@ -730,7 +730,7 @@ FCheckResult* FCollisionOctree::ActorOverlapCheck(FMemStack& Mem, AActor* Actor,
 	NextTag();
 	QList = nullptr;
 	const FBox Use = Box ? *Box : (Actor ? Actor->OctreeBox : FBox(0));
-	if (!Use.IsValid || !IsFinite(Use.Min) || !IsFinite(Use.Max))
+	if (!Use.IsValid || !ZrCollision::IsFinite(Use.Min) || !ZrCollision::IsFinite(Use.Max))
 		return nullptr;
 	QMem = &Mem;
 	QBox = Use;

@@ -11,6 +11,7 @@
 #include "ZrActor.h"
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
+#include "ZrAudio.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -73,6 +74,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConsole)                                                                                                        \
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
+	X(USound)                                                                                                          \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \

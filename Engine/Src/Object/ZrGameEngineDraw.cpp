@@ -129,7 +129,21 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 		Viewport->LodSceneNode = &Node;
 		// 14.
 		RI->Clear(0, FColor(0, 0, 0, 0), 1, 1.0f, 1, Facts.RendMap == 8 ? 0xFFFFFFF0u : 0xFFFFFFFFu);
-		// 15. The listener goes to the audio subsystem once it is linked.
+		// 15. The audio subsystem hears from the frame's view, or from the
+		// controller's own listener place when it has one.
+		if (AudioDevice)
+		{
+			const DWORD AudioStart = appCycles();
+			if (Facts.bUseSeparateListener)
+			{
+				FPlayerSceneNode Ear(Viewport, &Viewport->BackBufferTarget, View.ViewActor, Facts.ListenerLocation,
+				                     Facts.ListenerRotation, Facts.FovAngle);
+				AudioDevice->Update(&Ear);
+			}
+			else
+				AudioDevice->Update(&Node);
+			CloseCounter(GEngineStats.STATS_Game_Audio, AudioStart);
+		}
 		// 16.
 		if (!IntroFrame)
 			Node.Render(RI);

@@ -48,6 +48,20 @@ public:
 	void PixoSetHint(DWORD Hint) override { Calls().push_back("PixoSetHint " + std::to_string(Hint)); }
 };
 
+// An audio subsystem that notes where each frame's scene node hears from.
+class UFrameTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UFrameTestAudio, UAudioSubsystem, CLASS_Transient, EngineTest)
+public:
+	std::vector<FVector> Heard;
+	UFrameTestAudio() {}
+	INT Update(FSceneNode* SceneNode) override
+	{
+		Heard.push_back(SceneNode ? SceneNode->ViewLocation : FVector(-1, -1, -1));
+		return 1;
+	}
+};
+
 class UFrameTestDevice : public URenderDevice
 {
 	DECLARE_CLASS(UFrameTestDevice, URenderDevice, CLASS_Transient, EngineTest)
@@ -97,6 +111,7 @@ public:
 };
 } // namespace
 IMPLEMENT_CLASS(UFrameTestDevice)
+IMPLEMENT_CLASS(UFrameTestAudio)
 IMPLEMENT_CLASS(UFrameTestClient)
 IMPLEMENT_CLASS(AMessageProbeController)
 
@@ -860,4 +875,23 @@ TEST_F(FClientTest, ActorNodeSetsItsViewOrTheFixedOne)
 		EXPECT_TRUE(SameMatrix(RI.Transforms[1].second, Node.ViewToScreen, 1e-6f)) << Fixed;
 	}
 	GFacts.bFixedVisibility = 0;
+}
+
+// Each drawn frame reaches the audio subsystem once, from the frame's view
+// or from the controller's separate listener place.
+TEST_F(FClientTest, EachFrameIsHeardFromTheViewOrTheSeparateListener)
+{
+	UFrameTestAudio* Audio =
+	    ConstructObject<UFrameTestAudio>(UFrameTestAudio::StaticClass(), UObject::GetTransientPackage());
+	Engine->AudioDevice = Audio;
+	GFacts.ListenerLocation = FVector(1234.f, 5.f, 6.f);
+	DrawFrame();
+	ASSERT_EQ(Audio->Heard.size(), 1u);
+	EXPECT_NE(Audio->Heard[0], GFacts.ListenerLocation);
+	GFacts.bUseSeparateListener = 1;
+	DrawFrame();
+	ASSERT_EQ(Audio->Heard.size(), 2u);
+	EXPECT_EQ(Audio->Heard[1], GFacts.ListenerLocation);
+	Engine->AudioDevice = nullptr;
+	appNetDestroyObject(Audio);
 }

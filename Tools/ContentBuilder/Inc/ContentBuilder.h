@@ -95,6 +95,10 @@ UBOOL appGenerateTextureFixtures(const FContentContext& Context);
 // sequence, the texture modifiers, a self-referencing combiner and a
 // circular fallback chain.
 UBOOL appGenerateMaterialFixtures(const FContentContext& Context);
+// Writes "Sounds/SoundFixture.qax": "Tone440" (a 440 Hz sine at half of
+// full scale, 0.5 s, 16-bit mono at 22050 Hz) and "Tone880Low" (880 Hz,
+// 0.25 s, 8-bit mono at 11025 Hz).
+UBOOL appGenerateSoundFixtures(const FContentContext& Context);
 // A texture of Outer with NumMips zeroed mips of the chain from U x V (no
 // creation time, so that builds repeat).
 UTexture* appNewGeneratedTexture(UObject* Outer, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips);

@@ -99,10 +99,12 @@ UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
 	return Generate(Context);
 }
 
-// The texture fixtures and the material fixtures that draw with them.
+// The texture fixtures, the material fixtures that draw with them, and
+// the sound fixtures.
 UBOOL GenerateTexturesAndMaterials(const FContentContext& Context)
 {
-	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context);
+	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context) &&
+	       appGenerateSoundFixtures(Context);
 }
 
 UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)

@@ -1,0 +1,322 @@
+// The device-independent half of sound: sound assets (USound) and the WAV
+// reader, the scheduler's sources and listener, and the audio subsystem
+// that a device (a module of its own) derives from.
+//
+// A sound plays in two stages: PlaySound queues a request, and the next
+// frame's scheduling weighs the queued requests against what plays, by
+// priority, and hands the winners to the device's PlaySound(FSoundSource*).
+// Everything here runs on the game thread.
+#pragma once
+
+#include "Core.h"
+#include "ZrLazyArray.h"
+
+class UAudioSubsystem;
+class UViewport;
+class AActor;
+class FSceneNode;
+class USound;
+
+/*-----------------------------------------------------------------------------
+    Sound flags and globals.
+-----------------------------------------------------------------------------*/
+
+enum ESoundFlags : INT
+{
+	SOUND_Looping = 0x2,
+	SOUND_Stream = 0x4,
+	SOUND_Music = 0x8,
+	SOUND_NonPositional = 0x10,
+	SOUND_TrackPitch = 0x20,
+	SOUND_IgnoreActor = 0x40,
+	SOUND_RootLocation = 0x80,
+	SOUND_Voice = 0x100,
+	SOUND_PresetVolume = 0x200,
+};
+
+// The slot number of the ambient slot (bits 1..3 of a slot id).
+enum
+{
+	SOUNDSLOT_Ambient = 4
+};
+
+// A sound is audible up to its radius times this factor.
+extern FLOAT GAudioMaxRadiusMultiplier;
+// The radius callers give sounds that have none.
+extern FLOAT GAudioDefaultRadius;
+
+// Values from script or packages made safe for arithmetic: a non-finite
+// value gives Default, anything else is clamped to Min..Max.
+inline FLOAT appAudioClamp(FLOAT Value, FLOAT Min, FLOAT Max, FLOAT Default)
+{
+	if (!(Value == Value) || Value - Value != 0.f)
+		return Default;
+	return Value < Min ? Min : Value > Max ? Max : Value;
+}
+// A position from script: non-finite components become 0.
+inline FVector appAudioSafeVector(const FVector& V)
+{
+	return FVector(appAudioClamp(V.X, -1.e9f, 1.e9f, 0.f), appAudioClamp(V.Y, -1.e9f, 1.e9f, 0.f),
+	               appAudioClamp(V.Z, -1.e9f, 1.e9f, 0.f));
+}
+
+/*-----------------------------------------------------------------------------
+    The WAV reader.
+-----------------------------------------------------------------------------*/
+
+// Reads the RIFF WAVE layout of a byte block in place. The pointers point
+// into the block itself, so edits write straight into the WAV. The block
+// is untrusted: every chunk walk is bounded by the bytes there are, and a
+// block that is not a PCM WAV gives 0.
+struct FWaveModInfo
+{
+	// Fields inside the block (unaligned: read and written through the
+	// helpers below).
+	BYTE* pSamplesPerSec = nullptr;
+	BYTE* pAvgBytesPerSec = nullptr;
+	BYTE* pBlockAlign = nullptr;
+	BYTE* pBitsPerSample = nullptr;
+	BYTE* pChannels = nullptr;
+	DWORD OldBitsPerSample = 0;
+	BYTE* pWaveDataSize = nullptr;
+	BYTE* pMasterSize = nullptr;
+	BYTE* SampleDataStart = nullptr;
+	BYTE* SampleDataEnd = nullptr;
+	DWORD SampleDataSize = 0;
+	BYTE* WaveDataEnd = nullptr;
+	INT SampleLoopsNum = 0;
+	BYTE* pSampleLoop = nullptr; // the first 24-byte loop record
+	DWORD NewDataSize = 0;
+	UBOOL NoiseGate = 0;
+	// The format tag read, and why the last read failed (for messages).
+	DWORD FormatTag = 0;
+	const TCHAR* Failure = TEXT("");
+
+	// 1 when the block is a PCM WAV with "fmt " and "data" chunks.
+	UBOOL ReadWaveInfo(TArray<BYTE>& WavData);
+	// The sample rate, channels and bits of the last successful read.
+	DWORD SamplesPerSec() const { return pSamplesPerSec ? ReadDword(pSamplesPerSec) : 0; }
+	DWORD Channels() const { return pChannels ? ReadWord(pChannels) : 0; }
+	DWORD BitsPerSample() const { return pBitsPerSample ? ReadWord(pBitsPerSample) : 0; }
+
+	static DWORD ReadDword(const BYTE* P)
+	{
+		DWORD V;
+		appMemcpy(&V, P, 4);
+		return V;
+	}
+	static DWORD ReadWord(const BYTE* P)
+	{
+		_WORD V;
+		appMemcpy(&V, P, 2);
+		return V;
+	}
+	static void WriteDword(BYTE* P, DWORD V) { appMemcpy(P, &V, 4); }
+};
+
+// Writes a mono or stereo PCM WAV of the given samples into Out (the
+// content builder's tones and the tests' damaged forms start from it).
+void appWriteWave(TArray<BYTE>& Out, const void* Samples, INT NumBytes, INT SampleRate, INT Channels,
+                  INT BitsPerSample);
+
+/*-----------------------------------------------------------------------------
+    USound.
+-----------------------------------------------------------------------------*/
+
+// The RIFF WAVE bytes of a sound, loaded lazily.
+class FSoundData : public TLazyArray<BYTE>
+{
+public:
+	USound* Owner = nullptr;
+	explicit FSoundData(USound* InOwner = nullptr) : Owner(InOwner) {}
+	void Load() override;
+	// The duration in seconds the data holds (0 when it is not a WAV).
+	FLOAT GetPeriod();
+};
+
+class USound : public UObject
+{
+	DECLARE_CLASS(USound, UObject, 0x40, Engine)
+public:
+	FLOAT Weight = 1.f;
+	FSoundData Data;
+	FName FileType;
+	FStringNoInit FileName;
+	INT OriginalSize = 0;
+	FLOAT Duration = -1.f;
+	void* Handle = nullptr;
+	INT Flags = 0;
+	INT VoiceCodec = 0;
+	FLOAT InitialSeekTime = 0.f;
+	FLOAT Radius = 0.f;
+	FLOAT VelocityScale = 0.f;
+
+	// The live audio device, set while it runs.
+	static UAudioSubsystem* Audio;
+
+	USound();
+	explicit USound(INT InFlags);
+	USound(const TCHAR* InFileName, INT InFlags);
+
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+
+	virtual USound* RenderSoundPlay(FLOAT* /*Volume*/, FLOAT* /*Pitch*/) { return this; }
+	virtual UBOOL IsValid() { return 1; }
+	virtual FSoundData& GetData() { return Data; }
+	virtual FName GetFileType() { return FileType; }
+	virtual void SetFileType(FName InType) { FileType = InType; }
+	virtual const TCHAR* GetFilename() { return *FileName; }
+	virtual INT GetOriginalSize() { return OriginalSize; }
+	virtual void* GetHandle() { return Handle; }
+	virtual void SetHandle(void* InHandle) { Handle = InHandle; }
+	virtual INT GetFlags() { return Flags; }
+	virtual FLOAT GetDuration();
+	virtual FLOAT GetRadius() { return Radius; }
+	virtual FLOAT GetVelocityScale() { return VelocityScale; }
+	virtual void SetDuration(FLOAT InDuration) { Duration = InDuration; }
+	virtual void PS2Convert() {}
+	virtual void Load();
+};
+
+/*-----------------------------------------------------------------------------
+    Sources and listener.
+-----------------------------------------------------------------------------*/
+
+class FListener
+{
+public:
+	FVector Location{0, 0, 0};
+	FVector LastLocation{0, 0, 0};
+	FVector Velocity{0, 0, 0};
+	FVector Up{0, 0, 1};
+	FVector Right{0, 1, 0};
+	FVector Front{1, 0, 0};
+	UObject* Effect = nullptr;
+	UObject* LastEffect = reinterpret_cast<UObject*>(~static_cast<PTRINT>(0));
+	INT Initialized = 0;
+
+	virtual ~FListener() {}
+	// Stores one frame's ear; a step of 0 or less (or not finite) gives no
+	// velocity.
+	virtual void Update(FVector InUp, FVector InRight, FVector InFront, FVector InLocation, FLOAT FrameStep,
+	                    UObject* InEffect);
+	virtual void Reset() {}
+};
+
+// One sound of the scheduler: a queued request, or (derived by the device)
+// one of the device's voices.
+class FSoundSource
+{
+public:
+	INT Initialized = 0;
+	INT Playing = 0;
+	FLOAT RadiusTimer = -1.f;
+	AActor* Actor = nullptr;
+	INT SlotId = 0;
+	USound* Sound = nullptr;
+	FVector Location{0, 0, 0};
+	FLOAT Volume = 0.f;
+	FLOAT Radius = 0.f;
+	FLOAT Pitch = 1.f;
+	INT Flags = 0;
+	FLOAT FadeTime = 0.f;
+	FVector Velocity{0, 0, 0};
+	FLOAT Priority = 0.f;
+	FLOAT OcclusionRadius = 0.f;
+	FLOAT CurrentRadius = 0.f;
+	FLOAT TargetRadius = 0.f;
+	FLOAT CurrentVolume = 0.f;
+	FLOAT StoppedTime = 0.f;
+	FLOAT FadeElapsed = 0.f;
+	INT FadeState = 0;
+	UAudioSubsystem* AudioSubsystem = nullptr;
+
+	explicit FSoundSource(UAudioSubsystem* InAudio) : AudioSubsystem(InAudio) {}
+	virtual ~FSoundSource() {}
+
+	// Fills the request. Volume, radius, pitch, location and fade time are
+	// made finite and bounded here, before anything reaches a device.
+	virtual void Init(AActor* InActor, INT InSlotId, USound* InSound, FVector InLocation, FLOAT InVolume,
+	                  FLOAT InRadius, FLOAT InPitch, INT InFlags, FLOAT InFadeTime);
+	virtual INT Update(FLOAT /*DeltaTime*/) { return 0; }
+	virtual void UpdateRadii();
+	virtual void UpdatePriority();
+	virtual void Play() {}
+	virtual void Stop() {}
+	virtual void Pause() {}
+	virtual INT IsPlaying() { return Playing; }
+	virtual INT IsPaused() { return 0; }
+	virtual INT IsStopped() { return 1; }
+	virtual INT IsFinished(FLOAT /*DeltaTime*/) { return 1; }
+
+	// The per-frame step of every candidate: position, fades, radii,
+	// priority.
+	INT UpdateBase(FLOAT DeltaTime);
+
+	// Copies every member of Other (the device's start of a request).
+	void CopyRequest(const FSoundSource& Other);
+};
+
+/*-----------------------------------------------------------------------------
+    UAudioSubsystem.
+-----------------------------------------------------------------------------*/
+
+class UAudioSubsystem : public USubsystem
+{
+	DECLARE_CLASS(UAudioSubsystem, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
+public:
+	FListener* Listener = nullptr;
+	UViewport* Viewport = nullptr;
+	AActor* LastViewTarget = nullptr;
+	DOUBLE LastUpdateTime = 0.0;
+	FLOAT FrameStep = 0.f;
+	INT WasPlaying = 0;
+	INT MusicAllowed = 0;
+	FStringNoInit CurrentSong;
+	TArray<FSoundSource*> Queue;
+	FLOAT AmbientVolume = 1.f;
+	FLOAT SoundVolume = 1.f;
+	FLOAT VoiceVolume = 1.f;
+	FLOAT MusicVolume = 1.f;
+	FLOAT VolumeScaleRec = 1.f;
+	UBOOL UseVoIP = 0;
+
+	UAudioSubsystem() {}
+	void Destroy() override;
+
+	// Allows music and forgets the view target; 1.
+	virtual UBOOL Init();
+	// Drops queued requests that are not streams.
+	virtual void SetViewport(UViewport* InViewport);
+	virtual UViewport* GetViewport() { return Viewport; }
+	virtual void Flush() {}
+	UBOOL Exec(const TCHAR* /*Cmd*/, FOutputDevice& /*Ar*/) override { return 0; }
+	// One frame: the listener from the frame's camera, then Schedule.
+	// 0 without a viewport or listener.
+	virtual INT Update(FSceneNode* SceneNode);
+	virtual void PlaySound(FSoundSource* /*Source*/) {}
+	virtual void NoteDestroy(AActor* Actor);
+	virtual void NoteDestroy(USound* Sound);
+	// Chooses a device source for the request in the transient source.
+	virtual INT FindSource();
+	virtual void SetTransientSource(FSoundSource* /*Source*/) {}
+	virtual FSoundSource* GetSource(INT /*Index*/) { return nullptr; }
+	virtual FSoundSource* GetTransientSource() { return nullptr; }
+	virtual INT GetNumSources() { return 0; }
+	virtual INT LowQualitySound() { return 0; }
+
+	// Queues a request; nothing plays before the next scheduling.
+	void PlaySound(AActor* Actor, INT SlotId, USound* Sound, FVector Location, FLOAT Volume, FLOAT Radius, FLOAT Pitch,
+	               INT Flags, FLOAT FadeInTime);
+	INT IsQueued(USound* Sound);
+	void StopAllSounds();
+	void AllowMusicPlayback(INT Allow) { MusicAllowed = Allow; }
+
+	// The scheduling of one frame of DeltaTime seconds: finished sources
+	// stop, requests and playing sources are weighed by priority, the
+	// winners start and every playing source updates. Returns 1.
+	INT Schedule(FLOAT DeltaTime);
+	// Empties the request queue.
+	void FreeQueue();
+};

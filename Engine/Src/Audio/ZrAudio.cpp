@@ -1,0 +1,683 @@
+// Sound assets, the WAV reader, the scheduler's sources and listener, and
+// the device-independent audio subsystem.
+#include "ZrAudio.h"
+#include "ZrActor.h"
+#include "ZrEngineShells.h"
+#include "ZrLevel.h"
+#include "ZrSceneNode.h"
+
+// GAudioMaxRadiusMultiplier lives beside the network relevancy, its first
+// user (Actor/ZrActorRelevancy.cpp).
+FLOAT GAudioDefaultRadius = 80.f;
+UAudioSubsystem* USound::Audio = nullptr;
+
+IMPLEMENT_CLASS(USound)
+
+/*-----------------------------------------------------------------------------
+    The WAV reader.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// Offset of the first chunk of Id at or after 12, or -1. The walk stops
+// when the next chunk's 8-byte header would not fit in the block.
+SQWORD FindWaveChunk(const TArray<BYTE>& Data, const char* Id)
+{
+	const SQWORD Num = Data.Num();
+	for (SQWORD Pos = 12; Pos + 8 <= Num;)
+	{
+		const BYTE* P = &Data(INT(Pos));
+		if (appMemcmp(P, Id, 4) == 0)
+			return Pos;
+		const SQWORD Size = FWaveModInfo::ReadDword(P + 4);
+		Pos += 8 + Size + (Size & 1);
+	}
+	return -1;
+}
+} // namespace
+
+UBOOL FWaveModInfo::ReadWaveInfo(TArray<BYTE>& WavData)
+{
+	guard(FWaveModInfo::ReadWaveInfo);
+	*this = FWaveModInfo();
+	const SQWORD Num = WavData.Num();
+	if (Num < 12 || appMemcmp(&WavData(8), "WAVE", 4) != 0)
+	{
+		Failure = TEXT("not a RIFF WAVE block");
+		return 0;
+	}
+	const SQWORD Fmt = FindWaveChunk(WavData, "fmt ");
+	if (Fmt < 0)
+	{
+		Failure = TEXT("no fmt chunk");
+		return 0;
+	}
+	// The format fields must lie inside the chunk and the block.
+	if (ReadDword(&WavData(INT(Fmt + 4))) < 16 || Fmt + 8 + 16 > Num)
+	{
+		Failure = TEXT("fmt chunk too short");
+		return 0;
+	}
+	const SQWORD DataChunk = FindWaveChunk(WavData, "data");
+	if (DataChunk < 0)
+	{
+		Failure = TEXT("no data chunk");
+		return 0;
+	}
+	BYTE* Base = WavData.GetData();
+	BYTE* F = Base + Fmt + 8;
+	pMasterSize = Base + 4;
+	FormatTag = ReadWord(F);
+	pChannels = F + 2;
+	pSamplesPerSec = F + 4;
+	pAvgBytesPerSec = F + 8;
+	pBlockAlign = F + 12;
+	pBitsPerSample = F + 14;
+	OldBitsPerSample = ReadWord(pBitsPerSample);
+
+	pWaveDataSize = Base + DataChunk + 4;
+	SampleDataStart = Base + DataChunk + 8;
+	SQWORD Size = ReadDword(pWaveDataSize);
+	const SQWORD Room = Num - (DataChunk + 8);
+	if (Size > Room)
+	{
+		GLog->Log(NAME_Warning, TEXT("Wave data chunk is too big!"));
+		Size = Room;
+		WriteDword(pWaveDataSize, DWORD(Size));
+	}
+	SampleDataSize = DWORD(Size);
+	SampleDataEnd = SampleDataStart + Size;
+	WaveDataEnd = Base + Num;
+	NewDataSize = SampleDataSize;
+	if (FormatTag != 1)
+	{
+		Failure = TEXT("not PCM");
+		return 0;
+	}
+	const SQWORD Smpl = FindWaveChunk(WavData, "smpl");
+	if (Smpl >= 0)
+	{
+		const SQWORD Body = Smpl + 8;
+		const SQWORD ChunkEnd = Body + SQWORD(ReadDword(&WavData(INT(Smpl + 4))));
+		const SQWORD End = ChunkEnd < Num ? ChunkEnd : Num;
+		if (Body + 36 <= End)
+		{
+			SampleLoopsNum = INT(ReadDword(Base + Body + 28) & 0x7fffffff);
+			if (SampleLoopsNum > 0 && Body + 36 + 24 <= End)
+				pSampleLoop = Base + Body + 36;
+			else
+				SampleLoopsNum = 0;
+		}
+	}
+	return 1;
+	unguard;
+}
+
+void appWriteWave(TArray<BYTE>& Out, const void* Samples, INT NumBytes, INT SampleRate, INT Channels, INT BitsPerSample)
+{
+	guard(appWriteWave);
+	check(NumBytes >= 0 && SampleRate > 0 && Channels > 0 && BitsPerSample > 0);
+	Out.Empty();
+	Out.AddZeroed(44 + NumBytes + (NumBytes & 1));
+	BYTE* P = Out.GetData();
+	auto Put32 = [&](INT At, DWORD V) { appMemcpy(P + At, &V, 4); };
+	auto Put16 = [&](INT At, _WORD V) { appMemcpy(P + At, &V, 2); };
+	appMemcpy(P, "RIFF", 4);
+	Put32(4, DWORD(Out.Num() - 8));
+	appMemcpy(P + 8, "WAVEfmt ", 8);
+	Put32(16, 16);
+	Put16(20, 1);
+	Put16(22, _WORD(Channels));
+	Put32(24, DWORD(SampleRate));
+	const INT Align = Channels * BitsPerSample / 8;
+	Put32(28, DWORD(Align * SampleRate));
+	Put16(32, _WORD(Align));
+	Put16(34, _WORD(BitsPerSample));
+	appMemcpy(P + 36, "data", 4);
+	Put32(40, DWORD(NumBytes));
+	if (NumBytes)
+		appMemcpy(P + 44, Samples, NumBytes);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    USound.
+-----------------------------------------------------------------------------*/
+
+void FSoundData::Load()
+{
+	guard(FSoundData::Load);
+	if (SavedPos > 0)
+		TLazyArray<BYTE>::Load();
+	if (Owner)
+	{
+		Owner->Duration = GetPeriod();
+		Owner->OriginalSize = Num();
+	}
+	unguard;
+}
+
+FLOAT FSoundData::GetPeriod()
+{
+	guard(FSoundData::GetPeriod);
+	if (SavedPos > 0)
+		TLazyArray<BYTE>::Load();
+	FWaveModInfo Info;
+	if (!Info.ReadWaveInfo(*this))
+		return 0.f;
+	const DOUBLE Rate = DOUBLE(Info.Channels()) * Info.BitsPerSample() * Info.SamplesPerSec();
+	if (Rate <= 0.0)
+		return 0.f;
+	return FLOAT(DOUBLE(Info.SampleDataSize) * 8.0 / Rate);
+	unguard;
+}
+
+USound::USound() : Data(this) {}
+
+USound::USound(INT InFlags) : Data(this), Duration(1.f), Flags(InFlags) {}
+
+USound::USound(const TCHAR* InFileName, INT InFlags) : Data(this), Duration(1.f), Flags(InFlags | SOUND_Stream)
+{
+	FileName = InFileName;
+}
+
+void USound::Serialize(FArchive& Ar)
+{
+	guard(USound::Serialize);
+	Super::Serialize(Ar);
+	Data.Owner = this;
+	Ar << FileType;
+	if (Ar.LicenseeVer() > 1)
+		Ar << Weight;
+	if (Ar.IsLoading() || Ar.IsSaving())
+		Ar << Data;
+	else
+		Ar.CountBytes(OriginalSize, OriginalSize);
+	if (Ar.IsLoading())
+	{
+		// A group weighs its members by this: a damaged value weighs 0.
+		Weight = appAudioClamp(Weight, 0.f, 1.e6f, 0.f);
+		Flags = 0;
+		VoiceCodec = 0;
+		OriginalSize = Data.Num();
+	}
+	unguard;
+}
+
+void USound::Destroy()
+{
+	guard(USound::Destroy);
+	if (Audio)
+		Audio->NoteDestroy(this);
+	Super::Destroy();
+	unguard;
+}
+
+FLOAT USound::GetDuration()
+{
+	guard(USound::GetDuration);
+	if (Duration < 0.f)
+		Duration = Data.GetPeriod();
+	return Duration;
+	unguard;
+}
+
+void USound::Load()
+{
+	guard(USound::Load);
+	Data.Load();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    FListener.
+-----------------------------------------------------------------------------*/
+
+void FListener::Update(FVector InUp, FVector InRight, FVector InFront, FVector InLocation, FLOAT FrameStep,
+                       UObject* InEffect)
+{
+	LastLocation = Location;
+	Location = appAudioSafeVector(InLocation);
+	Up = InUp;
+	Right = InRight;
+	Front = InFront;
+	LastEffect = Effect;
+	Effect = InEffect;
+	if (Initialized && FrameStep > 0.f)
+		Velocity = (Location - LastLocation) / FrameStep;
+	else
+	{
+		Velocity = FVector(0, 0, 0);
+		Initialized = 1;
+	}
+}
+
+/*-----------------------------------------------------------------------------
+    FSoundSource.
+-----------------------------------------------------------------------------*/
+
+void FSoundSource::Init(AActor* InActor, INT InSlotId, USound* InSound, FVector InLocation, FLOAT InVolume,
+                        FLOAT InRadius, FLOAT InPitch, INT InFlags, FLOAT InFadeTime)
+{
+	Actor = InActor;
+	SlotId = InSlotId;
+	Sound = InSound;
+	Location = appAudioSafeVector(InLocation);
+	Volume = appAudioClamp(InVolume, 0.f, 1.f, 0.f);
+	Radius = appAudioClamp(InRadius, 0.f, 1.e7f, GAudioDefaultRadius);
+	Pitch = appAudioClamp(InPitch, 0.f, 16.f, 1.f);
+	Flags = InFlags;
+	FadeTime = appAudioClamp(InFadeTime, 0.f, 3600.f, 0.f);
+	FadeState = FadeTime > 0.f ? 1 : 0;
+	Velocity = FVector(0, 0, 0);
+	Priority = OcclusionRadius = CurrentRadius = TargetRadius = CurrentVolume = StoppedTime = FadeElapsed = 0.f;
+	Initialized = 1;
+}
+
+void FSoundSource::CopyRequest(const FSoundSource& Other)
+{
+	Initialized = Other.Initialized;
+	Playing = Other.Playing;
+	RadiusTimer = Other.RadiusTimer;
+	Actor = Other.Actor;
+	SlotId = Other.SlotId;
+	Sound = Other.Sound;
+	Location = Other.Location;
+	Volume = Other.Volume;
+	Radius = Other.Radius;
+	Pitch = Other.Pitch;
+	Flags = Other.Flags;
+	FadeTime = Other.FadeTime;
+	Velocity = Other.Velocity;
+	Priority = Other.Priority;
+	OcclusionRadius = Other.OcclusionRadius;
+	CurrentRadius = Other.CurrentRadius;
+	TargetRadius = Other.TargetRadius;
+	CurrentVolume = Other.CurrentVolume;
+	StoppedTime = Other.StoppedTime;
+	FadeElapsed = Other.FadeElapsed;
+	FadeState = Other.FadeState;
+}
+
+namespace
+{
+// The view target of the subsystem's viewport, or none.
+AActor* AudioViewTarget(UAudioSubsystem* Audio)
+{
+	UViewport* Viewport = Audio ? Audio->Viewport : nullptr;
+	APlayerController* Player = Viewport ? Viewport->Actor : nullptr;
+	return Player ? Player->GetViewTarget() : nullptr;
+}
+// An actor's ambient volume for the global scale: pawns have their own
+// rule, other actors their SoundVolume / 510 times the scale (unless they
+// keep a fixed volume).
+FLOAT AmbientVolumeOf(AActor* Actor, FLOAT Scale)
+{
+	if (APawn* Pawn = Cast<APawn>(Actor))
+		return Pawn->GetAmbientVolume(Scale);
+	const FLOAT Own = FLOAT(Actor->SoundVolume) / 510.f;
+	return Actor->bFixedAmbientVolume ? Own : Own * Scale;
+}
+} // namespace
+
+void FSoundSource::UpdateRadii()
+{
+	guard(FSoundSource::UpdateRadii);
+	const FLOAT OldTarget = TargetRadius;
+	AActor* ViewTarget = (Flags & SOUND_NonPositional) ? nullptr : AudioViewTarget(AudioSubsystem);
+	if (!ViewTarget || !ViewTarget->XLevel || !AudioSubsystem->Listener)
+		OcclusionRadius = TargetRadius = Radius;
+	else if (ViewTarget->XLevel->IsAudibleAt(Location, AudioSubsystem->Listener->Location, Actor,
+	                                         Actor ? Actor->SoundOcclusion : 0))
+		OcclusionRadius = TargetRadius = Radius;
+	else
+	{
+		// Heard through the level's geometry: the zones' multiplier is not
+		// known without the listener's region, so the sound carries its own
+		// radius and its device radius shrinks.
+		OcclusionRadius = Radius;
+		TargetRadius = Radius * 0.35f;
+	}
+	if (RadiusTimer < 0.f)
+	{
+		RadiusTimer = 0.f;
+		CurrentRadius = TargetRadius;
+	}
+	if (TargetRadius != OldTarget)
+		RadiusTimer = 0.f;
+	unguard;
+}
+
+void FSoundSource::UpdatePriority()
+{
+	guard(FSoundSource::UpdatePriority);
+	// The distance counts from the view target; without a view (menus, a
+	// device serving no level) from the listener.
+	FLOAT A = 1.f;
+	if (OcclusionRadius != 0.f)
+	{
+		AActor* ViewTarget = AudioViewTarget(AudioSubsystem);
+		const FVector From = ViewTarget                 ? FVector(ViewTarget->Location)
+		                     : AudioSubsystem->Listener ? AudioSubsystem->Listener->Location
+		                                                : FVector(0, 0, 0);
+		const FLOAT Distance = (Location - From).Size();
+		A = 1.f - Distance / (GAudioMaxRadiusMultiplier * OcclusionRadius);
+	}
+	A = appAudioClamp(A, 0.01f, 1.f, 0.01f);
+	Volume = appAudioClamp(Volume, 0.f, 1.f, 0.f);
+	Priority = Volume == 0.f ? 0.f : (Volume * 0.15f + 0.85f) * A;
+	if (Flags & SOUND_Music)
+		Priority += 4.f;
+	if (Flags & SOUND_Stream)
+		Priority += 3.f;
+	if (Flags & SOUND_Voice)
+		Priority += 3.f;
+	if (Flags & SOUND_NonPositional)
+		Priority += 2.f;
+	unguard;
+}
+
+INT FSoundSource::UpdateBase(FLOAT DeltaTime)
+{
+	guard(FSoundSource::UpdateBase);
+	if (Actor)
+		check(Actor->IsValid());
+	if (!Initialized || IsPaused())
+		return 0;
+	const FListener* Ear = AudioSubsystem->Listener;
+	if (!Actor || (Flags & SOUND_IgnoreActor))
+	{
+		if ((Flags & SOUND_Voice) && !(Flags & SOUND_NonPositional))
+		{
+			if (Ear)
+				Location = Ear->Location;
+		}
+		else
+			CurrentVolume = Volume;
+	}
+	else
+	{
+		Location = appAudioSafeVector(Actor->Location);
+		if (!(Flags & SOUND_NonPositional))
+			Velocity = (FVector(Actor->Velocity) - (Ear ? Ear->Velocity : FVector(0, 0, 0))) *
+			           (Sound ? appAudioClamp(Sound->GetVelocityScale(), -100.f, 100.f, 0.f) : 0.f);
+		if (Flags & SOUND_TrackPitch)
+			Pitch = appAudioClamp(Actor->SoundPitch / 64.f, 0.5f, 2.f, 1.f);
+		if (((SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
+		{
+			Volume = CurrentVolume =
+			    appAudioClamp(AmbientVolumeOf(Actor, AudioSubsystem->AmbientVolume), 0.f, 1.f, 0.f) *
+			    AudioSubsystem->SoundVolume;
+			if (Actor->LightType != 0)
+				CurrentVolume *= appAudioClamp(Actor->LightBrightness / 255.f, 0.f, 1.f, 0.f);
+		}
+	}
+	if (FadeState == 1 || FadeState == 2)
+	{
+		if (DeltaTime < 1.f)
+			FadeElapsed += DeltaTime;
+		if (FadeElapsed < FadeTime)
+			CurrentVolume *= FadeState == 1 ? FadeElapsed / FadeTime : 1.f - FadeElapsed / FadeTime;
+		else if (FadeState == 1)
+			FadeState = 0;
+		else
+		{
+			Priority = 0.f;
+			Stop();
+			return 0;
+		}
+	}
+	UpdateRadii();
+	UpdatePriority();
+	RadiusTimer += DeltaTime;
+	if (RadiusTimer < 1.f)
+		CurrentRadius = CurrentRadius + RadiusTimer * (TargetRadius - CurrentRadius);
+	else
+		CurrentRadius = TargetRadius;
+	if (!(CurrentRadius >= 1.f))
+		CurrentRadius = 1.f;
+	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    UAudioSubsystem.
+-----------------------------------------------------------------------------*/
+
+void UAudioSubsystem::Destroy()
+{
+	guard(UAudioSubsystem::Destroy);
+	FreeQueue();
+	Super::Destroy();
+	unguard;
+}
+
+UBOOL UAudioSubsystem::Init()
+{
+	MusicAllowed = 1;
+	LastViewTarget = nullptr;
+	return 1;
+}
+
+void UAudioSubsystem::FreeQueue()
+{
+	for (INT i = 0; i < Queue.Num(); i++)
+		delete Queue(i);
+	Queue.Empty();
+}
+
+void UAudioSubsystem::SetViewport(UViewport* /*InViewport*/)
+{
+	guard(UAudioSubsystem::SetViewport);
+	for (INT i = Queue.Num() - 1; i >= 0; i--)
+		if (!(Queue(i)->Flags & SOUND_Stream))
+		{
+			delete Queue(i);
+			Queue.Remove(i);
+		}
+	unguard;
+}
+
+void UAudioSubsystem::NoteDestroy(AActor* Actor)
+{
+	guard(UAudioSubsystem::NoteDestroy);
+	for (INT i = Queue.Num() - 1; i >= 0; i--)
+		if (Queue(i)->Actor == Actor)
+		{
+			if (((Queue(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
+			{
+				delete Queue(i);
+				Queue.Remove(i);
+			}
+			else
+				Queue(i)->Actor = nullptr;
+		}
+	unguard;
+}
+
+void UAudioSubsystem::NoteDestroy(USound* Sound)
+{
+	guard(UAudioSubsystem::NoteDestroy);
+	for (INT i = Queue.Num() - 1; i >= 0; i--)
+		if (Queue(i)->Sound == Sound)
+		{
+			delete Queue(i);
+			Queue.Remove(i);
+		}
+	unguard;
+}
+
+void UAudioSubsystem::PlaySound(AActor* Actor, INT SlotId, USound* Sound, FVector Location, FLOAT Volume, FLOAT Radius,
+                                FLOAT Pitch, INT Flags, FLOAT FadeInTime)
+{
+	guard(UAudioSubsystem::PlaySound);
+	if (!Sound)
+		return;
+	USound* Rendered = Sound->RenderSoundPlay(&Volume, &Pitch);
+	if (!Rendered)
+		return;
+	FSoundSource* Request = new FSoundSource(this);
+	Request->Init(Actor, SlotId, Rendered, Location, Volume, Radius, Pitch, Flags, FadeInTime);
+	Queue.AddItem(Request);
+	unguard;
+}
+
+INT UAudioSubsystem::IsQueued(USound* Sound)
+{
+	for (INT i = 0; i < Queue.Num(); i++)
+		if (Queue(i)->Sound == Sound)
+			return 1;
+	return 0;
+}
+
+void UAudioSubsystem::StopAllSounds()
+{
+	guard(UAudioSubsystem::StopAllSounds);
+	for (INT i = 0; i < GetNumSources(); i++)
+		GetSource(i)->Stop();
+	unguard;
+}
+
+INT UAudioSubsystem::FindSource()
+{
+	guard(UAudioSubsystem::FindSource);
+	FSoundSource* Request = GetTransientSource();
+	if (!Request)
+		return 0;
+	FSoundSource* Best = nullptr;
+	FLOAT Bar = Request->Priority;
+	for (INT i = 0; i < GetNumSources(); i++)
+	{
+		FSoundSource* Source = GetSource(i);
+		if (!Source->Initialized)
+		{
+			Best = Source;
+			break;
+		}
+		if ((Source->SlotId & ~1) != (Request->SlotId & ~1))
+		{
+			if (Source->Priority < Bar)
+			{
+				Best = Source;
+				Bar = Source->Priority;
+			}
+		}
+		else
+		{
+			if (Source->SlotId & 1)
+				return 0;
+			Best = Source;
+			break;
+		}
+	}
+	if (!Best)
+		return 0;
+	Best->Stop();
+	SetTransientSource(Best);
+	return 1;
+	unguard;
+}
+
+namespace
+{
+// Candidates sort highest priority first.
+struct FCompareSourcePriority
+{
+	static INT Compare(FSoundSource* const& A, FSoundSource* const& B)
+	{
+		return B->Priority > A->Priority ? 1 : B->Priority < A->Priority ? -1 : 0;
+	}
+};
+} // namespace
+
+INT UAudioSubsystem::Update(FSceneNode* SceneNode)
+{
+	guard(UAudioSubsystem::Update);
+	if (!Viewport || !Listener || !Viewport->Actor)
+		return 0;
+	AActor* ViewTarget = Viewport->Actor->GetViewTarget();
+	if (!ViewTarget || !ViewTarget->XLevel)
+		return 0;
+	ULevel* Level = ViewTarget->XLevel;
+	const INT Playing =
+	    (appPlayerViewFacts(Viewport->Actor).ShowFlags & (SHOW_PlayerCtrl | SHOW_RealTime)) && !Level->IsPaused();
+
+	// The listener's axes from the camera.
+	FVector Up(0, 0, 1), Right(0, 1, 0), Front(1, 0, 0);
+	FVector Origin = ViewTarget->Location;
+	if (SceneNode)
+	{
+		const FMatrix& M = SceneNode->ViewToWorld;
+		Up = FVector(M.M[1][0], M.M[1][1], M.M[1][2]) * 1000.f;
+		if (Up.Z < 0.f)
+			Up.Z = -Up.Z;
+		Right = FVector(M.M[0][0], M.M[0][1], M.M[0][2]) * 1000.f;
+		Front = Right ^ Up;
+		Origin = SceneNode->ViewLocation;
+		for (FVector* V : {&Up, &Right, &Front})
+			if (V->SizeSquared() >= 1e-8f)
+				*V = V->SafeNormal();
+	}
+	const DOUBLE Now = appSeconds();
+	FrameStep = FLOAT(appAudioClamp(FLOAT(Now - LastUpdateTime), 0.0001f, 1.f, 1.f));
+	LastUpdateTime = Now;
+	Listener->Update(Up, Right, Front, Origin, FrameStep, nullptr);
+
+	if (!Playing && WasPlaying)
+		for (INT i = 0; i < GetNumSources(); i++)
+			if (!(GetSource(i)->Flags & SOUND_Stream))
+				GetSource(i)->Stop();
+	WasPlaying = Playing;
+	if (ViewTarget != LastViewTarget)
+	{
+		for (INT i = 0; i < GetNumSources(); i++)
+			if (((GetSource(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
+				GetSource(i)->Stop();
+		LastViewTarget = ViewTarget;
+	}
+	return Schedule(FrameStep);
+	unguard;
+}
+
+INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
+{
+	guard(UAudioSubsystem::Schedule);
+	DeltaTime = appAudioClamp(DeltaTime, 0.f, 1.f, 0.f);
+	for (INT i = 0; i < GetNumSources(); i++)
+		if (GetSource(i)->IsFinished(DeltaTime))
+			GetSource(i)->Stop();
+
+	TArray<FSoundSource*> Candidates;
+	TArray<FSoundSource*> Requests = Queue;
+	Queue.Empty();
+	Candidates = Requests;
+	for (INT i = 0; i < GetNumSources(); i++)
+		if (GetSource(i)->IsPlaying())
+		{
+			check(GetSource(i)->Initialized);
+			Candidates.AddItem(GetSource(i));
+		}
+	for (INT i = 0; i < Candidates.Num(); i++)
+		Candidates(i)->UpdateBase(DeltaTime);
+	if (Candidates.Num())
+		Sort(&Candidates(0), Candidates.Num(),
+		     [](FSoundSource*& A, FSoundSource*& B) { return FCompareSourcePriority::Compare(A, B); });
+	const INT N = GetNumSources();
+	const FLOAT Threshold = Candidates.Num() > N ? Candidates(N)->Priority : 0.f;
+	for (INT i = 0; i < N; i++)
+	{
+		FSoundSource* Source = GetSource(i);
+		if (Source->IsPlaying() && Source->Priority <= Threshold && !(Source->SlotId & 1))
+			Source->Stop();
+	}
+	for (INT i = 0; i < N && i < Candidates.Num(); i++)
+		if (Candidates(i)->Priority > Threshold && !Candidates(i)->IsPlaying())
+			PlaySound(Candidates(i));
+	for (INT i = 0; i < N; i++)
+		if (GetSource(i)->IsPlaying())
+			GetSource(i)->Update(DeltaTime);
+	for (INT i = 0; i < Requests.Num(); i++)
+		delete Requests(i);
+	return 1;
+	unguard;
+}

@@ -1,0 +1,530 @@
+// The OpenAL device: start-up from the ini, the listener upload, starting
+// the scheduler's winners on OpenAL sources, console commands, shutdown.
+#include "ALAudio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+IMPLEMENT_CLASS(UALAudioSubsystem)
+
+INT UALAudioSubsystem::NextSlotlessId = 0;
+
+namespace
+{
+// Engine units (Z up) to OpenAL's (Y up), scaled.
+constexpr FLOAT AL_UNITS = 0.01875f;
+
+void ToAL(const FVector& V, ALfloat Out[3])
+{
+	const FVector S = appAudioSafeVector(V);
+	Out[0] = S.X * AL_UNITS;
+	Out[1] = S.Z * AL_UNITS;
+	Out[2] = S.Y * AL_UNITS;
+}
+
+const TCHAR* const ConfigSection = TEXT("ALAudio.ALAudioSubsystem");
+
+// A float key of the device's section, refused (the default kept) when it
+// is not finite or out of Min..Max.
+void ConfigFloat(const TCHAR* Key, FLOAT& Value, FLOAT Min, FLOAT Max)
+{
+	FLOAT Read = Value;
+	if (GConfig && GConfig->GetFloat(ConfigSection, Key, Read, GIni))
+		Value = appAudioClamp(Read, Min, Max, Value);
+}
+void ConfigBool(const TCHAR* Key, UBOOL& Value)
+{
+	UBOOL Read = Value;
+	if (GConfig && GConfig->GetBool(ConfigSection, Key, Read, GIni))
+		Value = Read ? 1 : 0;
+}
+} // namespace
+
+INT UALAudioSubsystem::alError(const TCHAR* Where, UBOOL Log)
+{
+	INT Any = 0;
+	// OpenAL keeps one error at a time; the loop is bounded all the same.
+	for (INT i = 0; i < 64; i++)
+	{
+		const ALenum Error = alGetError();
+		if (Error == AL_NO_ERROR)
+			break;
+		Any = 1;
+		if (!Log)
+			continue;
+		switch (Error)
+		{
+		case AL_INVALID_NAME:
+			GLog->Logf(TEXT("ALAudio: AL_INVALID_NAME in %s"), Where);
+			break;
+		case AL_INVALID_VALUE:
+			GLog->Logf(TEXT("ALAudio: AL_INVALID_VALUE in %s"), Where);
+			break;
+		case AL_OUT_OF_MEMORY:
+			GLog->Logf(TEXT("ALAudio: AL_OUT_OF_MEMORY in %s"), Where);
+			break;
+		default:
+			GLog->Logf(TEXT("ALAudio: Unknown error in %s"), Where);
+			break;
+		}
+	}
+	return Any;
+}
+
+UBOOL UALAudioSubsystem::Init()
+{
+	guard(UALAudioSubsystem::Init);
+	if (USound::Audio)
+		return 1;
+	INT Channels = Config.Channels;
+	if (GConfig)
+		GConfig->GetInt(ConfigSection, TEXT("Channels"), Channels, GIni);
+	Config.Channels = Channels;
+	ConfigFloat(TEXT("RollOff"), Config.RollOff, -1.e6f, 1.e6f);
+	ConfigFloat(TEXT("DopplerFactor"), Config.DopplerFactor, 0.f, 100.f);
+	ConfigFloat(TEXT("TimeBetweenHWUpdates"), Config.TimeBetweenHWUpdates, 0.f, 10000.f);
+	ConfigFloat(TEXT("LocalZOffset"), Config.LocalZOffset, -1.e6f, 1.e6f);
+	ConfigBool(TEXT("DisablePitch"), Config.DisablePitch);
+	ConfigBool(TEXT("UsePrecache"), Config.UsePrecache);
+	ConfigFloat(TEXT("SoundVolume"), SoundVolume, 0.f, 1.f);
+	ConfigFloat(TEXT("MusicVolume"), MusicVolume, 0.f, 1.f);
+	ConfigFloat(TEXT("VoiceVolume"), VoiceVolume, 1.f, 10.f);
+	ConfigFloat(TEXT("AmbientVolume"), AmbientVolume, 0.f, 10.f);
+	ConfigFloat(TEXT("VolumeScaleRec"), VolumeScaleRec, 0.f, 10.f);
+
+	ALCdevice* Dev = alcOpenDevice(nullptr);
+	if (!Dev)
+	{
+		GLog->Log(NAME_Init, TEXT("ALAudio: no OpenAL devices found."));
+		return 0;
+	}
+	Device = Dev;
+	const ALCint Attributes[] = {ALC_FREQUENCY, 44100, 0};
+	ALCcontext* Ctx = alcCreateContext(Dev, Attributes);
+	if (!Ctx)
+	{
+		GLog->Log(NAME_Init, TEXT("ALAudio: context creation failed."));
+		Shutdown();
+		return 0;
+	}
+	Context = Ctx;
+	alGetError();
+	if (!alcMakeContextCurrent(Ctx) || alError(TEXT("Init")))
+	{
+		GLog->Log(NAME_Init, TEXT("ALAudio: makecurrent failed."));
+		Shutdown();
+		return 0;
+	}
+	auto ImplementationString = [](ALenum Name, TCHAR(&Text)[1024])
+	{
+		const ALchar* Value = alGetString(Name);
+		appFromAnsi(Value ? Value : "", Text, ARRAY_COUNT(Text));
+		return Text;
+	};
+	TCHAR Text[1024];
+	GLog->Logf(NAME_Init, TEXT("AL_VENDOR      : %s"), ImplementationString(AL_VENDOR, Text));
+	GLog->Logf(NAME_Init, TEXT("AL_RENDERER    : %s"), ImplementationString(AL_RENDERER, Text));
+	GLog->Logf(NAME_Init, TEXT("AL_VERSION     : %s"), ImplementationString(AL_VERSION, Text));
+	GLog->Logf(NAME_Init, TEXT("AL_EXTENSIONS  : %s"), ImplementationString(AL_EXTENSIONS, Text));
+	if (Config.Channels < 5)
+	{
+		Shutdown();
+		return 0;
+	}
+	if (Config.RollOff <= 0.f)
+		Config.RollOff = 1.f;
+
+	alError(TEXT("Emptying error stack"), 0);
+	ALuint Id = 0;
+	alGenSources(1, &Id);
+	if (alError(TEXT("Init (creating transient source)")))
+	{
+		GLog->Log(NAME_Error, TEXT("ALAudio: couldn't allocate transient source"));
+		Shutdown();
+		return 0;
+	}
+	TransientSource = new FALSoundSource(this);
+	TransientSource->SourceId = INT(Id);
+	const INT Wanted = Config.Channels < 64 ? Config.Channels : 64;
+	for (INT i = 0; i < Wanted; i++)
+	{
+		alGenSources(1, &Id);
+		if (alError(TEXT("Init (creating sources)"), 0))
+			break;
+		FALSoundSource* Source = new FALSoundSource(this);
+		Source->SourceId = INT(Id);
+		alSourcef(Id, AL_ROLLOFF_FACTOR, Config.RollOff);
+		Sources.AddItem(Source);
+	}
+	if (!Sources.Num())
+	{
+		GLog->Log(NAME_Error, TEXT("ALAudio: couldn't allocate sources"));
+		Shutdown();
+		return 0;
+	}
+	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+	alDopplerFactor(Config.DopplerFactor);
+	alcProcessContext(Ctx);
+
+	UAudioSubsystem::Init();
+	LastHWUpdate = 0.0;
+	WasPlaying = 1;
+	LastVoiceTime = appSeconds();
+	Listener = new FListener;
+	USound::Audio = this;
+	GLog->Log(NAME_Init, TEXT("ALAudio: subsystem initialized."));
+	return 1;
+	unguard;
+}
+
+void UALAudioSubsystem::SetViewport(UViewport* InViewport)
+{
+	guard(UALAudioSubsystem::SetViewport);
+	UAudioSubsystem::SetViewport(InViewport);
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (!(Sources(i)->Flags & SOUND_Stream))
+			Sources(i)->Stop();
+	if (InViewport == Viewport)
+		return;
+	Viewport = InViewport;
+	if (Listener)
+		Listener->Reset();
+	Flush(0);
+	if (Viewport && Config.UsePrecache && USound::Audio == this)
+		for (TObjectIterator<USound> It; It; ++It)
+		{
+			FLOAT Volume = 1.f, Pitch = 1.f;
+			USound* Rendered = It->RenderSoundPlay(&Volume, &Pitch);
+			if (Rendered && Rendered->IsValid() && !(Rendered->GetFlags() & SOUND_Stream))
+				FALSoundBuffer::Init(Rendered, this);
+		}
+	unguard;
+}
+
+void UALAudioSubsystem::UploadListener()
+{
+	if (!Listener || !Context)
+		return;
+	ALfloat Position[3];
+	ToAL(Listener->Location, Position);
+	alListenerfv(AL_POSITION, Position);
+	ALfloat Orientation[6];
+	const FVector Front = appAudioSafeVector(Listener->Front), Up = appAudioSafeVector(Listener->Up);
+	Orientation[0] = Front.X;
+	Orientation[1] = Front.Z;
+	Orientation[2] = Front.Y;
+	Orientation[3] = Up.X;
+	Orientation[4] = Up.Z;
+	Orientation[5] = Up.Y;
+	alListenerfv(AL_ORIENTATION, Orientation);
+}
+
+void UALAudioSubsystem::ProcessContext(DOUBLE Now)
+{
+	if (!Context)
+		return;
+	if (LastHWUpdate > Now)
+		LastHWUpdate = Now;
+	if (Now - LastHWUpdate >= Config.TimeBetweenHWUpdates * 0.001)
+	{
+		LastHWUpdate = Now;
+		alcProcessContext(static_cast<ALCcontext*>(Context));
+	}
+}
+
+INT UALAudioSubsystem::Update(FSceneNode* SceneNode)
+{
+	guard(UALAudioSubsystem::Update);
+	if (!UAudioSubsystem::Update(SceneNode))
+		return 0;
+	UploadListener();
+	ProcessContext(appSeconds());
+	return 1;
+	unguard;
+}
+
+void UALAudioSubsystem::PlaySound(FSoundSource* Request)
+{
+	guard(UALAudioSubsystem::PlaySound);
+	// A device serving no level (menus) still plays what it is asked.
+	USound* Sound = Request ? Request->Sound : nullptr;
+	if (!Sound || !Sound->IsValid() || !TransientSource)
+		return;
+	FALSoundBuffer* Buffer = FALSoundBuffer::Init(Sound, this);
+	if (!Buffer)
+		return;
+	FLOAT Volume = appAudioClamp(Request->Volume, 0.f, 1.f, 0.f);
+	if (!(Request->Flags & SOUND_PresetVolume))
+		Volume = appAudioClamp(Volume * ((Request->Flags & SOUND_Voice) ? VoiceVolume : SoundVolume), 0.f, 1.f, 0.f);
+	Request->Volume = Volume;
+	Request->Pitch = appAudioClamp(Request->Pitch, 0.5f, 2.f, 1.f);
+	if (Volume == 0.f)
+		return;
+	Request->CurrentVolume = Request->FadeState == 1 ? 0.f : Volume;
+	if (((Request->SlotId >> 1) & 7) == 0)
+	{
+		// Wraps only after 2^27 slotless sounds, and stays clear of the
+		// slot and no-override bits.
+		NextSlotlessId = NextSlotlessId <= -(1 << 27) ? -1 : NextSlotlessId - 1;
+		Request->SlotId = NextSlotlessId * 16;
+	}
+	TransientSource->CopyRequest(*Request);
+	if (TransientSource->Flags & SOUND_NonPositional)
+		TransientSource->Location = FVector(0, Config.LocalZOffset, 0);
+	TransientSource->Buffer = Buffer;
+	// FindSource swaps the filled source into the sources array.
+	FALSoundSource* Source = TransientSource;
+	if (!FindSource())
+	{
+		Source->Stop();
+		return;
+	}
+	const ALuint Id = ALuint(Source->SourceId);
+	FLOAT Gain = Source->CurrentVolume * (Transmitting ? VolumeScaleRec : 1.f);
+	alSourcef(Id, AL_GAIN, appAudioClamp(Gain, 0.f, 1.f, 0.f));
+	ALfloat Position[3];
+	if (Source->Flags & SOUND_NonPositional)
+	{
+		Position[0] = Position[2] = 0.f;
+		Position[1] = appAudioClamp(Config.LocalZOffset, -1.e6f, 1.e6f, 0.f) * AL_UNITS;
+	}
+	else
+		ToAL(Source->Location, Position);
+	alSourcefv(Id, AL_POSITION, Position);
+	alSourcef(Id, AL_REFERENCE_DISTANCE, appAudioClamp(Source->CurrentRadius, 1.f, 1.e7f, 1.f) * AL_UNITS);
+	alSourcei(Id, AL_LOOPING, (Source->Flags & SOUND_Looping) ? AL_TRUE : AL_FALSE);
+	alSourcef(Id, AL_ROLLOFF_FACTOR, Config.RollOff);
+	alSourcei(Id, AL_SOURCE_RELATIVE, (Source->Flags & SOUND_NonPositional) ? AL_TRUE : AL_FALSE);
+	alSourcef(Id, AL_PITCH, Config.DisablePitch ? 1.f : Source->Pitch);
+	Buffer->ReadPos = Buffer->WritePos = 0;
+	check(Buffer->BufferIds.Num());
+	if (!(Source->Flags & SOUND_Voice))
+	{
+		alSourcei(Id, AL_BUFFER, ALint(Buffer->BufferIds(0)));
+		Source->Play();
+	}
+	alError(TEXT("PlaySound END"));
+	unguard;
+}
+
+void UALAudioSubsystem::SetTransientSource(FSoundSource* InSource)
+{
+	guard(UALAudioSubsystem::SetTransientSource);
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (Sources(i) == InSource)
+		{
+			Sources(i) = TransientSource;
+			TransientSource = static_cast<FALSoundSource*>(InSource);
+			TransientSource->Stop();
+			return;
+		}
+	unguard;
+}
+
+void UALAudioSubsystem::NoteDestroy(AActor* Actor)
+{
+	guard(UALAudioSubsystem::NoteDestroy);
+	check(Actor);
+	check(Actor->IsValid());
+	UAudioSubsystem::NoteDestroy(Actor);
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (Sources(i)->Actor == Actor)
+		{
+			if (((Sources(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
+				Sources(i)->Stop();
+			else
+				Sources(i)->Actor = nullptr;
+		}
+	unguard;
+}
+
+void UALAudioSubsystem::NoteDestroy(USound* Sound)
+{
+	guard(UALAudioSubsystem::NoteDestroy);
+	UAudioSubsystem::NoteDestroy(Sound);
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (Sources(i)->Sound == Sound)
+			Sources(i)->Stop();
+	for (INT i = Buffers.Num() - 1; i >= 0; i--)
+		if (Buffers(i)->Sound == Sound)
+		{
+			delete Buffers(i);
+			Buffers.Remove(i);
+		}
+	unguard;
+}
+
+void UALAudioSubsystem::Flush(INT All)
+{
+	guard(UALAudioSubsystem::Flush);
+	for (INT i = 0; i < Sources.Num(); i++)
+		Sources(i)->Stop();
+	if (TransientSource)
+		TransientSource->Stop();
+	for (INT i = Buffers.Num() - 1; i >= 0; i--)
+		if (All || !Buffers(i)->Sound || !Buffers(i)->Sound->VoiceCodec)
+		{
+			delete Buffers(i);
+			Buffers.Remove(i);
+		}
+	unguard;
+}
+
+UBOOL UALAudioSubsystem::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	guard(UALAudioSubsystem::Exec);
+	const TCHAR* Str = Cmd;
+	if (ParseCommand(&Str, TEXT("PAUSESOUNDS")))
+	{
+		for (INT i = 0; i < Sources.Num(); i++)
+			Sources(i)->Pause();
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("AUDIO")))
+	{
+		if (ParseCommand(&Str, TEXT("FLUSH")))
+		{
+			while (*Str == ' ')
+				Str++;
+			if (*Str)
+			{
+				Flush(appAtoi(Str));
+				return 1;
+			}
+		}
+		return 0;
+	}
+	if (ParseCommand(&Str, TEXT("UNPAUSESOUNDS")))
+	{
+		for (INT i = 0; i < Sources.Num(); i++)
+			Sources(i)->Play();
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("STOPSOUNDS")))
+	{
+		for (INT i = 0; i < Sources.Num(); i++)
+			if (!(Sources(i)->Flags & SOUND_Stream))
+				Sources(i)->Stop();
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("WEAPONRADIUS")))
+	{
+		while (*Str == ' ')
+			Str++;
+		if (*Str)
+			GAudioDefaultRadius = appAudioClamp(appAtof(Str), 0.f, 1.e7f, GAudioDefaultRadius);
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("ROLLOFF")))
+	{
+		while (*Str == ' ')
+			Str++;
+		if (*Str)
+		{
+			Config.RollOff = appAudioClamp(appAtof(Str), -1.e6f, 1.e6f, Config.RollOff);
+			for (INT i = 0; i < Sources.Num(); i++)
+				Sources(i)->Stop();
+		}
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("CHECKSOUNDPLAYING")))
+	{
+		while (*Str == ' ')
+			Str++;
+		INT Found = 0;
+		for (INT i = 0; i < Sources.Num() && !Found; i++)
+			if (Sources(i)->Sound && appStrcmp(Sources(i)->Sound->GetName(), Str) == 0)
+				Found = 1;
+		Ar.Log(Found ? TEXT("1") : TEXT("0"));
+		return 1;
+	}
+	return 0;
+	unguard;
+}
+
+void UALAudioSubsystem::Serialize(FArchive& Ar)
+{
+	guard(UALAudioSubsystem::Serialize);
+	Super::Serialize(Ar);
+	if (!Ar.IsLoading() && !Ar.IsSaving())
+	{
+		for (INT i = 0; i < Sources.Num(); i++)
+			Ar << *reinterpret_cast<UObject**>(&Sources(i)->Sound);
+		for (INT i = 0; i < Buffers.Num(); i++)
+			Ar << *reinterpret_cast<UObject**>(&Buffers(i)->Sound);
+	}
+	unguard;
+}
+
+void UALAudioSubsystem::Shutdown()
+{
+	guard(UALAudioSubsystem::Shutdown);
+	if (USound::Audio == this)
+		USound::Audio = nullptr;
+	Flush(1);
+	for (INT i = 0; i < Sources.Num(); i++)
+		delete Sources(i);
+	Sources.Empty();
+	delete TransientSource;
+	TransientSource = nullptr;
+	delete Listener;
+	Listener = nullptr;
+	FreeQueue();
+	if (Context)
+	{
+		alcProcessContext(static_cast<ALCcontext*>(Context));
+		alcMakeContextCurrent(nullptr);
+		alcDestroyContext(static_cast<ALCcontext*>(Context));
+		Context = nullptr;
+	}
+	if (Device)
+	{
+		alcCloseDevice(static_cast<ALCdevice*>(Device));
+		Device = nullptr;
+		GLog->Log(NAME_Exit, TEXT("OpenAL Audio subsystem shut down."));
+	}
+	Viewport = nullptr;
+	unguard;
+}
+
+void UALAudioSubsystem::Destroy()
+{
+	guard(UALAudioSubsystem::Destroy);
+	Shutdown();
+	Super::Destroy();
+	unguard;
+}
+
+void UALAudioSubsystem::ShutdownAfterError()
+{
+	guard(UALAudioSubsystem::ShutdownAfterError);
+	Shutdown();
+	Super::ShutdownAfterError();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Registration.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+const FNativeClassInfo GALAudioClasses[] = {
+    {TEXT("UALAudioSubsystem"), &UALAudioSubsystem::StaticClass, UALAudioSubsystem::StaticClassSlot()},
+};
+} // namespace
+
+const FNativePackageInfo& appALAudioPackageInfo()
+{
+	static const FNativePackageInfo Info = {TEXT("ALAudio"), GALAudioClasses, ARRAY_COUNT(GALAudioClasses), nullptr, 0};
+	return Info;
+}
+
+void RegisterALAudioClasses()
+{
+	guard(RegisterALAudioClasses);
+	appRegisterLinkedPackage(TEXT("ALAudio"));
+	for (const FNativeClassInfo& C : GALAudioClasses)
+		C.StaticClass();
+	unguard;
+}
