@@ -19,6 +19,7 @@
 #include "ZrLevel.h"
 #include "ZrEngineShells.h"
 #include "ZrNet.h"
+#include "ZrDemoRecDriver.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"

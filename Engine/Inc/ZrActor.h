@@ -1280,9 +1280,8 @@ public:
 	// An editor view actor whose show flags exclude players (none are
 	// built: no).
 	virtual UBOOL IsEditorViewActor() { return 0; }
-	// Whether a demo is playing back into this level (demos are not built:
-	// no).
-	UBOOL IsDemoPlayback() { return 0; }
+	// Whether a demo is playing back into this level.
+	UBOOL IsDemoPlayback();
 };
 
 class ACamera : public APlayerController
