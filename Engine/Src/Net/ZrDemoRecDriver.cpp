@@ -466,8 +466,8 @@ UBOOL UDemoRecDriver::UpdateDemoTime(FLOAT* DeltaTime, FLOAT TimeDilation)
 				{
 					// The wait is bounded by the frame time (at most a
 					// second after the clamp above) whatever the file says.
-					const DOUBLE Limit = Now + 2.0;
-					while (GNetSeconds() < Due && GNetSeconds() < Limit)
+					const DOUBLE RealLimit = appSeconds() + 1.1;
+					while (GNetSeconds() < Due && appSeconds() < RealLimit)
 						;
 				}
 			}
