@@ -428,3 +428,126 @@ TEST(Demo, DamagedFiles)
 {
 	EXPECT_EQ(RunChild("DemoChild.DamagedFiles", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
+
+namespace
+{
+// A clock that moves a millisecond each time it is read: the pacing's busy
+// wait ends when it reaches the due time.
+DOUBLE GSteppingNow = 0.0;
+DOUBLE SteppingClock()
+{
+	return GSteppingNow += 0.001;
+}
+} // namespace
+
+// The demo clock: recording keeps the server's tick rate (a dedicated
+// server records every tick); playback paces frames to their recorded
+// time, scaled by the dilation the caller passes.
+TEST(DemoChild, Clock)
+{
+	FBaseLoad Load;
+	FDemoWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	FPlayNotify Notify(W.Level);
+	struct
+	{
+		ENetMode Mode;
+		INT Rate;
+		INT Ticks;
+		INT Frames;
+		FLOAT FrameTime;
+	} Cases[] = {
+	    {NM_ListenServer, 20, 100, 20, 0.05f},
+	    {NM_Standalone, 20, 100, 20, 0.05f},
+	    {NM_DedicatedServer, 20, 100, 100, 0.01f},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(INT(Case.Mode));
+		W.Level->GetLevelInfo()->NetMode = Case.Mode;
+		UDemoRecDriver* Rec = ConstructObject<UDemoRecDriver>(UDemoRecDriver::StaticClass());
+		Rec->Notify = &Notify;
+		Rec->NetServerMaxTickRate = Case.Rate;
+		Rec->LastRecordTime = ZrNetTest::FTestClock::Now;
+		INT Recorded = 0;
+		for (INT t = 0; t < Case.Ticks; t++)
+		{
+			// A hair over the tick, so that float sums do not straddle a
+			// frame boundary.
+			ZrNetTest::FTestClock::Now += 0.01 + 1e-6;
+			FLOAT Dt = 0.01f;
+			if (Rec->UpdateDemoTime(&Dt, 1.f))
+			{
+				Recorded++;
+				EXPECT_NEAR(Rec->FrameDelta, Case.FrameTime, 1e-4f);
+			}
+		}
+		EXPECT_EQ(Recorded, Case.Frames);
+		EXPECT_EQ(Rec->DemoFrame, Case.Frames);
+		appNetDestroyObject(Rec);
+	}
+	W.Level->GetLevelInfo()->NetMode = NM_DedicatedServer;
+
+	// Pacing: a frame of 0.05 s is due 0.05 s after the last one when the
+	// level ticks the driver (its dilation x 0.90909), and 0.05/1.1 s after
+	// it when the pending level does (1.0).
+	const FString Path = W.File("paced.demox");
+	{
+		FArchive* Ar = GFileManager->CreateFileWriter(*Path);
+		ASSERT_NE(Ar, nullptr);
+		FDemoHeader H;
+		appWriteDemoHeader(*Ar, H);
+		for (INT f = 1; f <= 4; f++)
+		{
+			FLOAT Time = 0.05f;
+			INT Zero = 0;
+			*Ar << Time << f << Zero;
+		}
+		delete Ar;
+	}
+	struct
+	{
+		FLOAT Dilation;
+		DOUBLE Due;
+	} Paces[] = {{0.90909088f, 0.05}, {1.f, 0.05 / 1.1}};
+	for (const auto& Pace : Paces)
+	{
+		SCOPED_TRACE(Pace.Dilation);
+		UDemoRecDriver* Driver = ConstructObject<UDemoRecDriver>(UDemoRecDriver::StaticClass());
+		FURL U;
+		U.Map = Path;
+		FString Error;
+		ASSERT_TRUE(Driver->InitConnect(&Notify, U, Error)) << Str(*Error);
+		Driver->ServerConnection->State = USOCK_Open;
+		GSteppingNow = 500.0;
+		GNetSeconds = &SteppingClock;
+		Driver->LastFrameRealTime = 500.0;
+		FLOAT Dt = 0.01f;
+		Driver->UpdateDemoTime(&Dt, Pace.Dilation);
+		EXPECT_FALSE(Driver->bFrameLate);
+		EXPECT_FLOAT_EQ(Dt, 0.05f);
+		EXPECT_NEAR(Driver->LastFrameRealTime - 500.0, Pace.Due, 0.003);
+		// A frame whose time has passed is late and not waited for.
+		Driver->LastFrameRealTime = GSteppingNow - 0.2;
+		const DOUBLE Before = GSteppingNow;
+		Driver->UpdateDemoTime(&Dt, Pace.Dilation);
+		EXPECT_TRUE(Driver->bFrameLate);
+		EXPECT_LT(GSteppingNow - Before, 0.01);
+		GNetSeconds = &ZrNetTest::FTestClock::Read;
+		// STOPDEMO closes the connection without an end message; the
+		// driver is not the level's, so nothing else goes.
+		FStringOutputDevice Out;
+		EXPECT_TRUE(Driver->Exec(TEXT("STOPDEMO"), Out));
+		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
+		EXPECT_FALSE(Driver->bLoopDemo);
+		Driver->TickDispatch(0.01f);
+		EXPECT_EQ(Str(*Driver->EndMessage), "");
+		appNetDestroyObject(Driver);
+	}
+	EndChild();
+}
+
+TEST(Demo, Clock)
+{
+	EXPECT_EQ(RunChild("DemoChild.Clock", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
