@@ -158,6 +158,13 @@ void Record(FDemoWorld& W, const FString& Path)
 		Field<FString>(A, TEXT("Label")) = FString::Printf(TEXT("frame%i"), f);
 		FLOAT Dt = 0.05f;
 		ZrNetTest::FTestClock::Now += Dt;
+		// A replicated call of frame 10 goes into the recording too.
+		if (f == 10)
+		{
+			UFunction* F = A->FindFunctionChecked(FName(TEXT("ClientPing")));
+			INT Parms[4] = {7, 0, 0, 0};
+			A->ProcessEvent(F, Parms);
+		}
 		// A dedicated server records every tick.
 		EXPECT_TRUE(Rec->UpdateDemoTime(&Dt, 1.f));
 		Rec->TickDispatch(Dt);
@@ -281,6 +288,7 @@ TEST(DemoChild, RecordAndPlayBack)
 	// exists on, its values are those of the frame it shows.
 	FPlayNotify Notify(W.Level);
 	FString Error;
+	ZrLevelTest::FLevelLog Log;
 	std::vector<std::pair<INT, INT>> Seen; // frame, counter
 	std::vector<std::string> Labels;
 	UDemoRecDriver* Driver = Play(W, Notify, Path, Error,
@@ -310,6 +318,8 @@ TEST(DemoChild, RecordAndPlayBack)
 		EXPECT_EQ(Seen[i].second, 3 * Seen[i].first) << "frame " << Seen[i].first;
 		EXPECT_EQ(Labels[i], "frame" + std::to_string(Seen[i].first));
 	}
+	// The recorded call ran on the copy once, with its argument.
+	EXPECT_EQ(std::count(Log.Script.begin(), Log.Script.end(), std::string("ClientPing 7")), 1);
 	// After the end, every command falls through the driver.
 	FStringOutputDevice Out;
 	EXPECT_FALSE(Driver->Exec(TEXT("STOPDEMO"), Out));
