@@ -46,7 +46,7 @@ public:
 		Pair->ServerDriver->Notify = Level;
 		Pair->ClientDriver->Notify = Level;
 		UObject::BeginLoad();
-		for (UPackageMap* Map : {Pair->ServerDriver->MasterMap, Pair->ServerSide->PackageMap})
+		for (UPackageMap* Map : {Pair->ServerDriver->MasterMap, static_cast<UPackageMap*>(Pair->ServerSide->PackageMap)})
 		{
 			Map->AddLinker(Level->GetLinker());
 			for (const TCHAR* Name : {TEXT("Engine"), TEXT("TestGame")})
@@ -167,9 +167,8 @@ void BM_DemoPlainBunchWrite(benchmark::State& State)
 		W->Pair->ServerDriver->Time += 0.05;
 		Ch->ReplicateActor();
 		Server->FlushNet();
-		State.PauseTiming();
+		// The datagram leaves the wire as the file takes the record.
 		Wire.Queue.clear();
-		State.ResumeTiming();
 	}
 	Ch->Close();
 	Server->FlushNet();
