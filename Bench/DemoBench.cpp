@@ -46,7 +46,8 @@ public:
 		Pair->ServerDriver->Notify = Level;
 		Pair->ClientDriver->Notify = Level;
 		UObject::BeginLoad();
-		for (UPackageMap* Map : {Pair->ServerDriver->MasterMap, static_cast<UPackageMap*>(Pair->ServerSide->PackageMap)})
+		for (UPackageMap* Map :
+		     {Pair->ServerDriver->MasterMap, static_cast<UPackageMap*>(Pair->ServerSide->PackageMap)})
 		{
 			Map->AddLinker(Level->GetLinker());
 			for (const TCHAR* Name : {TEXT("Engine"), TEXT("TestGame")})

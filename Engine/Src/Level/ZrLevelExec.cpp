@@ -43,6 +43,13 @@ UBOOL ULevel::StartDemoPlayback(const FURL& PlayURL, FOutputDevice& Ar)
 		Ar.Logf(TEXT("Demo playback failed: %s"), TEXT("no game engine"));
 		return 0;
 	}
+	// A demo plays into a client: a dedicated server would listen on the
+	// loaded map with the demo's connection still pending.
+	if (!GameEngine->Client)
+	{
+		Ar.Logf(TEXT("Demo playback failed: %s"), TEXT("a dedicated server cannot play demos back"));
+		return 0;
+	}
 	if (GameEngine->GPendingLevel)
 		GameEngine->CancelPending();
 	UDemoPlayPendingLevel* Pending = UDemoPlayPendingLevel::Create(GameEngine, PlayURL);

@@ -160,8 +160,10 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		{
 			// A server's map: every package of the connection's list must be
 			// here with the server's GUID; the map lives in the first one.
-			UPackageMap* PendingMap = Pending && Pending->NetDriver && Pending->NetDriver->ServerConnection
-			                              ? Pending->NetDriver->ServerConnection->PackageMap
+			// (A demo's list comes from its recording, on the demo driver.)
+			UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
+			UPackageMap* PendingMap = PendingDriver && PendingDriver->ServerConnection
+			                              ? PendingDriver->ServerConnection->PackageMap
 			                              : nullptr;
 			if (PendingMap)
 			{
