@@ -561,3 +561,36 @@ TEST(Demo, Clock)
 {
 	EXPECT_EQ(RunChild("DemoChild.Clock", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
+
+// Demo names from the console or a URL name a file of the Demos folder
+// only.
+TEST(Demo, DemoNamesAreBareFileNames)
+{
+	const std::string Long(129, 'a');
+	const struct
+	{
+		std::string Name;
+		const char* Path; // null: refused
+	} Cases[] = {
+	    {"procdemo", "../Demos/procdemo.demox"},
+	    {"Foo-47107250", "../Demos/Foo-47107250.demox"},
+	    {"%p_x", "../Demos/%p_x.demox"},
+	    {"", nullptr},
+	    {"a/b", nullptr},
+	    {"..\\x", nullptr},
+	    {"/etc/passwd", nullptr},
+	    {".hidden", nullptr},
+	    {"..", nullptr},
+	    {"c:x", nullptr},
+	    {"tab\there", nullptr},
+	    {Long, nullptr},
+	};
+	for (const auto& Case : Cases)
+	{
+		FString Path;
+		const UBOOL bOk = appDemoFilePath(appFromAnsi(Case.Name.c_str()), Path);
+		EXPECT_EQ(bOk != 0, Case.Path != nullptr) << Case.Name;
+		if (Case.Path && bOk)
+			EXPECT_EQ(Str(*Path), Case.Path);
+	}
+}
