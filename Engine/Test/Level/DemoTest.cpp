@@ -97,6 +97,14 @@ public:
 		Dir = Template;
 		return true;
 	}
+	// The child ends without running destructors: the tests remove the
+	// folder before they end.
+	void RemoveDir()
+	{
+		if (!Dir.empty())
+			std::system(("rm -rf '" + Dir + "'").c_str());
+		Dir.clear();
+	}
 	~FDemoWorld()
 	{
 		if (Level)
@@ -325,6 +333,7 @@ TEST(DemoChild, RecordAndPlayBack)
 	EXPECT_FALSE(Driver->Exec(TEXT("STOPDEMO"), Out));
 	EXPECT_FALSE(Driver->Exec(TEXT("DEMOREC"), Out));
 	appNetDestroyObject(Driver);
+	W.RemoveDir();
 	EndChild();
 }
 
@@ -431,6 +440,7 @@ TEST(DemoChild, DamagedFiles)
 			EXPECT_EQ(Str(*Driver->ReadError), "");
 		appNetDestroyObject(Driver);
 	}
+	W.RemoveDir();
 	EndChild();
 }
 
@@ -554,6 +564,7 @@ TEST(DemoChild, Clock)
 		EXPECT_EQ(Str(*Driver->EndMessage), "");
 		appNetDestroyObject(Driver);
 	}
+	W.RemoveDir();
 	EndChild();
 }
 
