@@ -20,6 +20,7 @@
 #include "ZrEngineShells.h"
 #include "ZrAudio.h"
 #include "ZrNet.h"
+#include "ZrDemoRecDriver.h"
 #include "ZrTraceFlags.h"
 #include "ZrPrimitive.h"
 #include "ZrFPoly.h"

@@ -267,6 +267,9 @@ public:
 	// Replicated calls (ZrRemoteFunction.cpp): true when the call must not
 	// run here (absorbed, sent or dropped).
 	UBOOL ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* Stack) override;
+	// Records a replicated call into the demo being recorded (the level's
+	// demo driver's connection), as a server would send it to a client.
+	void ProcessDemoRecFunction(UFunction* Function, void* Parms, FFrame* Stack);
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_AACTOR_MEMBERS)
@@ -553,8 +556,8 @@ UBOOL TouchTo(AActor* Actor, AActor* Other);
 // Actor the tested actor) on a hit, else 1.
 INT appActorPointCheck(FCheckResult& Hit, AActor* Actor, const FVector& Location, const FVector& Extent,
                        DWORD ExtraNodeFlags);
-INT appActorLineCheck(FCheckResult& Hit, AActor* Actor, const FVector& End, const FVector& Start,
-                      const FVector& Extent, DWORD ExtraNodeFlags, DWORD TraceFlags);
+INT appActorLineCheck(FCheckResult& Hit, AActor* Actor, const FVector& End, const FVector& Start, const FVector& Extent,
+                      DWORD ExtraNodeFlags, DWORD TraceFlags);
 // The actor's collision box in the world (not valid when it has none).
 FBox appActorCollisionBox(AActor* Actor);
 
@@ -724,8 +727,7 @@ public:
 	// The latent moves (ZrLatentMove.cpp): the set-up of MoveTo and
 	// MoveToward and the polls, one tick each.
 	void StartMoveTo(FVector TargetPoint, AActor* FacingActor, UBOOL bWalk);
-	void StartMoveToward(AActor* TargetActor, AActor* FacingActor, FLOAT OffsetOverride, UBOOL bMayStrafe,
-	                     UBOOL bWalk);
+	void StartMoveToward(AActor* TargetActor, AActor* FacingActor, FLOAT OffsetOverride, UBOOL bMayStrafe, UBOOL bWalk);
 	void PollMoveTo();
 	void PollMoveToward();
 
@@ -1280,9 +1282,8 @@ public:
 	// An editor view actor whose show flags exclude players (none are
 	// built: no).
 	virtual UBOOL IsEditorViewActor() { return 0; }
-	// Whether a demo is playing back into this level (demos are not built:
-	// no).
-	UBOOL IsDemoPlayback() { return 0; }
+	// Whether a demo is playing back into this level.
+	UBOOL IsDemoPlayback();
 };
 
 class ACamera : public APlayerController
@@ -1372,6 +1373,7 @@ class APlayerReplicationInfo : public AReplicationInfo
 public:
 	ZR_DECLARE_REP_LIST
 	void PostNetReceive() override;
+
 public:
 	ZR_DECLARE_MEMBERS(ZR_APLAYERREPLICATIONINFO_MEMBERS)
 	APlayerReplicationInfo() {}
@@ -1546,6 +1548,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_AVEHICLE_MEMBERS)
 	ZR_DECLARE_REP_LIST
 	UBOOL IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FVector SrcLocation) override;
+
 public:
 	AVehicle() {}
 	// The entry point: Location + EntryPosition (not rotated).
@@ -1652,6 +1655,7 @@ class AWeaponAttachment : public AInventoryAttachment
 public:
 	ZR_DECLARE_REP_LIST
 	void PostNetReceive() override;
+
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWEAPONATTACHMENT_MEMBERS)
 	AWeaponAttachment() {}
@@ -1898,9 +1902,10 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 #define ZR_ACTOR_CLASSES(X)                                                                                            \
 	X(AActor)                                                                                                          \
 	X(AKeypoint)                                                                                                       \
-	X(AInfo) X(AVoiceChatReplicationInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(           \
-	    APrecacheHack) X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) \
-	    X(ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest)   \
+	X(AInfo)                                                                                                           \
+	X(AVoiceChatReplicationInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)      \
+	    X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) X(             \
+	        ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest) \
 	        X(AJumpDest) X(AJumpPad) X(AAntiPortalActor) X(AWeaponAttachment) X(AInventoryAttachment) X(ATeamInfo)     \
 	            X(AAutoDoor) X(ADoor) X(AAutoLadder) X(ALadder) X(ASmallNavigationPoint) X(ABlockingVolume) X(AVolume) \
 	                X(ABrush) X(APotentialClimbWatcher) X(ALadderVolume) X(APhysicsVolume) X(ADefaultPhysicsVolume)    \
@@ -1919,5 +1924,61 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 
 // The actor structs, X(Struct, OwnerClass), and the actor classes,
 // X(Class, SuperClass), super classes first.
-#define ZR_ACTOR_STRUCT_TABLES(X) X(FPointRegion, AActor) X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController) X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
-#define ZR_ACTOR_CLASS_TABLES(X) X(AActor, UObject) X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo) X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint) X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase, AInfo) X(AMutator, AInfo) X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor) X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint) X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor) X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo) X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(AReplicationInfo, AInfo) X(AGameReplicationInfo, AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo) X(APlayerReplicationInfo, AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor) X(ASavedMove, AInfo) X(AScout, APawn) X(ASmallNavigationPoint, ANavigationPoint) X(AAIMarker, ASmallNavigationPoint) X(AInventorySpot, ASmallNavigationPoint) X(ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder) X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo) X(AVoiceChatReplicationInfo, AReplicationInfo) X(ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor) X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers) X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(AVehicle, APawn) X(AVehiclePart, AActor) X(AVignette, AActor) X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(APhysicsVolume, AVolume) X(ADefaultPhysicsVolume, APhysicsVolume) X(ALadderVolume, APhysicsVolume) X(AWarpZoneMarker, ASmallNavigationPoint) X(AWeapon, AInventory) X(AWeaponAttachment, AInventoryAttachment) X(AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) X(ASkyZoneInfo, AZoneInfo) X(AWarpZoneInfo, AZoneInfo) X(UAdminBase, UObject) X(UCheatManager, UObject) X(UGameProfile, UObject) X(ULevelSummary, UObject) X(ULogEntry, UObject) X(UManifest, UObject) X(UPlayerInput, UObject) X(UReachSpec, UObject) X(UTextToSpeechAlias, UObject) X(UWeaponFire, UObject)
+#define ZR_ACTOR_STRUCT_TABLES(X)                                                                                      \
+	X(FPointRegion, AActor)                                                                                            \
+	X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController)           \
+	    X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
+#define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \
+	X(AActor, UObject)                                                                                                 \
+	X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(              \
+	    ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo)         \
+	    X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(                \
+	        AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint)     \
+	        X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase,       \
+	                                                                                        AInfo) X(AMutator, AInfo)  \
+	            X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor)                             \
+	                X(AJumpDest, ANavigationPoint) X(AJumpPad, ANavigationPoint) X(ALiftCenter, ANavigationPoint)      \
+	                    X(ALiftExit, ANavigationPoint) X(ANote, AActor) X(APathNode, ANavigationPoint) X(              \
+	                        AFlyingPathNode, APathNode) X(APawn, AActor) X(APickup, AActor)                            \
+	                        X(AAmmo, APickup) X(APlayerController, AController) X(ACamera, APlayerController) X(       \
+	                            APolyMarker, AKeypoint) X(APotentialClimbWatcher, AInfo)                               \
+	                            X(APowerups, AInventory) X(APrecacheHack, AActor) X(AProjectile, AActor) X(            \
+	                                AReplicationInfo,                                                                  \
+	                                AInfo) X(AGameReplicationInfo,                                                     \
+	                                         AReplicationInfo) X(ALinkedReplicationInfo, AReplicationInfo)             \
+	                                X(APlayerReplicationInfo,                                                          \
+	                                  AReplicationInfo) X(ARoadPathNode, APathNode) X(ASVehicleFactory, AActor)        \
+	                                    X(ASavedMove, AInfo) X(AScout, APawn) X(                                       \
+	                                        ASmallNavigationPoint,                                                     \
+	                                        ANavigationPoint) X(AAIMarker, ASmallNavigationPoint)                      \
+	                                        X(AInventorySpot, ASmallNavigationPoint) X(                                \
+	                                            ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder)                \
+	                                            X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo)  \
+	                                                X(AVoiceChatReplicationInfo, AReplicationInfo) X(                  \
+	                                                    ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor)       \
+	                                                    X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers)   \
+	                                                        X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(   \
+	                                                            AVehicle, APawn) X(AVehiclePart,                       \
+	                                                                               AActor) X(AVignette, AActor)        \
+	                                                            X(AVolume, ABrush) X(ABlockingVolume, AVolume) X(      \
+	                                                                APhysicsVolume,                                    \
+	                                                                AVolume) X(ADefaultPhysicsVolume, APhysicsVolume)  \
+	                                                                X(ALadderVolume, APhysicsVolume) X(                \
+	                                                                    AWarpZoneMarker,                               \
+	                                                                    ASmallNavigationPoint) X(AWeapon, AInventory)  \
+	                                                                    X(AWeaponAttachment, AInventoryAttachment) X(  \
+	                                                                        AZoneInfo, AInfo) X(ALevelInfo, AZoneInfo) \
+	                                                                        X(ASkyZoneInfo,                            \
+	                                                                          AZoneInfo) X(AWarpZoneInfo, AZoneInfo)   \
+	                                                                            X(UAdminBase,                          \
+	                                                                              UObject) X(UCheatManager, UObject)   \
+	                                                                                X(UGameProfile, UObject) X(        \
+	                                                                                    ULevelSummary,                 \
+	                                                                                    UObject) X(ULogEntry, UObject) \
+	                                                                                    X(UManifest, UObject) X(       \
+	                                                                                        UPlayerInput, UObject)     \
+	                                                                                        X(UReachSpec, UObject)     \
+	                                                                                            X(UTextToSpeechAlias,  \
+	                                                                                              UObject)             \
+	                                                                                                X(UWeaponFire,     \
+	                                                                                                  UObject)

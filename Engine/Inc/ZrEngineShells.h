@@ -5,13 +5,14 @@
 // devices, the global temporary-object holder and the commandlets.
 #pragma once
 
-#include "ZrRenderDevice.h"
+#include "ZrCanvasUtil.h"
 #include "ZrEngine.h"
 #include "ZrLevel.h"
-#include "ZrURL.h"
+#include "ZrRenderDevice.h"
 #include "ZrTexture.h"
 #include "ZrCanvasUtil.h"
 #include "ZrAudio.h"
+#include "ZrURL.h"
 
 class UPrimitive;
 class UPlayer;
@@ -106,23 +107,23 @@ public:
 
 #define ZR_UINTERACTIONMASTER_EVENTS(E, P)                                                                             \
 	E(NotifyLevelChange, P(ARRAY, TArray<UInteraction*>, Interactions, 0, "object:Interaction"))                       \
-	E(AddInteraction, P(STR, FString, InteractionName, 0, "")                                                          \
-	  P(OBJECT, UPlayer*, AttachTo, CPF_OptionalParameter, "Player")                                                   \
-	  P(OBJECT, UInteraction*, ReturnValue, CPF_ReturnParm, "Interaction"))                                            \
+	E(AddInteraction,                                                                                                  \
+	  P(STR, FString, InteractionName, 0, "") P(OBJECT, UPlayer*, AttachTo, CPF_OptionalParameter, "Player")           \
+	      P(OBJECT, UInteraction*, ReturnValue, CPF_ReturnParm, "Interaction"))                                        \
 	E(Process_Message, P(STR, FString, Msg, 0, "") P(FLOAT, FLOAT, MsgLife, 0, "")                                     \
-	  P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction"))                                      \
-	E(Process_Tick, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                         \
-	  P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                               \
+	                       P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction"))                 \
+	E(Process_Tick,                                                                                                    \
+	  P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction") P(FLOAT, FLOAT, DeltaTime, 0, ""))    \
 	E(Process_PreRender, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                    \
-	  P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                                        \
+	                         P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                 \
 	E(Process_PostRender, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                   \
-	  P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                                        \
+	                          P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                \
 	E(Process_KeyType, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                      \
-	  P(BYTE, BYTE, Key, CPF_OutParameter, "") P(STR, FString, Unicode, 0, "")                                         \
-	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
+	                       P(BYTE, BYTE, Key, CPF_OutParameter, "") P(STR, FString, Unicode, 0, "")                    \
+	                           P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                        \
 	E(Process_KeyEvent, P(ARRAY, TArray<UInteraction*>, InteractionArray, 0, "object:Interaction")                     \
-	  P(BYTE, BYTE, Key, CPF_OutParameter, "") P(BYTE, BYTE, Action, CPF_OutParameter, "")                            \
-	  P(FLOAT, FLOAT, Delta, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+	                        P(BYTE, BYTE, Key, CPF_OutParameter, "") P(BYTE, BYTE, Action, CPF_OutParameter, "")       \
+	                            P(FLOAT, FLOAT, Delta, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 class UInteractionMaster : public UInteractions
 {
@@ -170,8 +171,8 @@ class APlayerController;
 	M(FLOAT, FLOAT, WindowsMouseY, 1, 0, "")                                                                           \
 	M(INT, INT, ReservedBandwidth, 1, 0, "")                                                                           \
 	M(INT, INT, NetSpeed, 1, 0, "")                                                                                    \
-	M(INT, INT, ConfiguredInternetSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                     \
-	M(INT, INT, ConfiguredLanSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                          \
+	M(INT, INT, ConfiguredInternetSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                  \
+	M(INT, INT, ConfiguredLanSpeed, 1, DWORD(CPF_Config) | CPF_GlobalConfig, "")                                       \
 	M(ARRAY, TArrayNoInit<UInteraction*>, LocalInteractions, 1, 0, "object:Interaction")                               \
 	M(OBJECT, UBaseGUIController*, GUIController, 1, 0, "BaseGUIController")                                           \
 	M(OBJECT, APlayerController*, ScriptController, 1, 0, "PlayerController")
@@ -379,8 +380,8 @@ public:
 	}
 	virtual void SetModeCursor() {}
 	virtual void UpdateWindowFrame() {}
-	virtual void OpenWindow(PTRINT /*ParentWindow*/, UBOOL /*Temporary*/, INT /*NewX*/, INT /*NewY*/,
-	                        INT /*OpenX*/, INT /*OpenY*/)
+	virtual void OpenWindow(PTRINT /*ParentWindow*/, UBOOL /*Temporary*/, INT /*NewX*/, INT /*NewY*/, INT /*OpenX*/,
+	                        INT /*OpenY*/)
 	{
 	}
 	virtual void CloseWindow() {}
@@ -440,51 +441,51 @@ extern UBOOL QueueScreenShot;
 // byte of the enumeration over the first byte of its word (the group
 // "None" has a word but no setting).
 #define ZR_UCLIENT_MEMBERS(M)                                                                                          \
-	M(NATIVE, UEngine*, Engine, 1, 0, "")                                                                                 \
-	M(NATIVE, TArrayNoInit<UViewport*>, Viewports, 1, 0, "")                                                              \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	M(BOOL, BITFIELD, CaptureMouse, 1, CPF_Config, "")                                                                    \
-	M(BOOL, BITFIELD, ScreenFlashes, 1, CPF_Config, "")                                                                   \
-	M(BOOL, BITFIELD, NoLighting, 1, CPF_Config, "")                                                                      \
-	M(BOOL, BITFIELD, Decals, 1, CPF_Config, "")                                                                          \
-	M(BOOL, BITFIELD, NoDynamicLights, 1, CPF_Config, "")                                                                 \
-	M(BOOL, BITFIELD, NoFractalAnim, 1, CPF_Config, "")                                                                   \
-	M(BOOL, BITFIELD, Coronas, 1, CPF_Config, "")                                                                         \
-	M(BOOL, BITFIELD, DecoLayers, 1, CPF_Config, "")                                                                      \
-	M(BOOL, BITFIELD, Projectors, 1, CPF_Config, "")                                                                      \
-	M(BOOL, BITFIELD, ReportDynamicUploads, 1, CPF_Config, "")                                                            \
-	M(BOOL, BITFIELD, WeatherEffects, 1, CPF_Config, "")                                                                  \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	M(INT, INT, WindowedViewportX, 1, CPF_Config, "")                                                                     \
-	M(INT, INT, WindowedViewportY, 1, CPF_Config, "")                                                                     \
-	M(INT, INT, FullscreenViewportX, 1, CPF_Config, "")                                                                   \
-	M(INT, INT, FullscreenViewportY, 1, CPF_Config, "")                                                                   \
-	M(INT, INT, MenuViewportX, 1, CPF_Config, "")                                                                         \
-	M(INT, INT, MenuViewportY, 1, CPF_Config, "")                                                                         \
-	M(FLOAT, FLOAT, Brightness, 1, CPF_Config, "")                                                                        \
-	M(FLOAT, FLOAT, Contrast, 1, CPF_Config, "")                                                                          \
-	M(FLOAT, FLOAT, Gamma, 1, CPF_Config, "")                                                                             \
-	M(NATIVE, DWORD, TextureDetailNone, 1, 0, "")                                                                         \
-	M(BYTE, BYTE, TextureDetailWorld, 1, CPF_Config, "ETextureDetail")                                                    \
-	M(NATIVE, BYTE, TextureDetailWorldPad, 3, 0, "")                                                                      \
-	M(BYTE, BYTE, TextureDetailPlayerSkin, 1, CPF_Config, "ETextureDetail")                                               \
-	M(NATIVE, BYTE, TextureDetailPlayerSkinPad, 3, 0, "")                                                                 \
-	M(BYTE, BYTE, TextureDetailWeaponSkin, 1, CPF_Config, "ETextureDetail")                                               \
-	M(NATIVE, BYTE, TextureDetailWeaponSkinPad, 3, 0, "")                                                                 \
-	M(BYTE, BYTE, TextureDetailTerrain, 1, CPF_Config, "ETextureDetail")                                                  \
-	M(NATIVE, BYTE, TextureDetailTerrainPad, 3, 0, "")                                                                    \
-	M(BYTE, BYTE, TextureDetailInterface, 1, CPF_Config, "ETextureDetail")                                                \
-	M(NATIVE, BYTE, TextureDetailInterfacePad, 3, 0, "")                                                                  \
-	M(BYTE, BYTE, TextureDetailRenderMap, 1, CPF_Config, "ETextureDetail")                                                \
-	M(NATIVE, BYTE, TextureDetailRenderMapPad, 3, 0, "")                                                                  \
-	M(BYTE, BYTE, TextureDetailLightmap, 1, CPF_Config, "ETextureDetail")                                                 \
-	M(NATIVE, BYTE, TextureDetailLightmapPad, 3, 0, "")                                                                   \
-	M(FLOAT, FLOAT, MinDesiredFrameRate, 1, CPF_Config, "")                                                               \
-	M(NATIVE, UViewport*, LastCurrent, 1, 0, "")                                                                          \
-	M(FLOAT, FLOAT, ScaleHUDX, 1, CPF_Config, "")                                                                         \
-	M(FLOAT, FLOAT, AnimMeshDynamicLOD, 1, CPF_Config, "")                                                                \
-	M(FLOAT, FLOAT, DrawDistanceLOD, 1, CPF_Config, "")                                                                   \
-	M(NATIVE, UEnum*, PTextureDetail, 1, 0, "")                                                                           \
+	M(NATIVE, UEngine*, Engine, 1, 0, "")                                                                              \
+	M(NATIVE, TArrayNoInit<UViewport*>, Viewports, 1, 0, "")                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, CaptureMouse, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, ScreenFlashes, 1, CPF_Config, "")                                                                \
+	M(BOOL, BITFIELD, NoLighting, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, Decals, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, NoDynamicLights, 1, CPF_Config, "")                                                              \
+	M(BOOL, BITFIELD, NoFractalAnim, 1, CPF_Config, "")                                                                \
+	M(BOOL, BITFIELD, Coronas, 1, CPF_Config, "")                                                                      \
+	M(BOOL, BITFIELD, DecoLayers, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, Projectors, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, ReportDynamicUploads, 1, CPF_Config, "")                                                         \
+	M(BOOL, BITFIELD, WeatherEffects, 1, CPF_Config, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, WindowedViewportX, 1, CPF_Config, "")                                                                  \
+	M(INT, INT, WindowedViewportY, 1, CPF_Config, "")                                                                  \
+	M(INT, INT, FullscreenViewportX, 1, CPF_Config, "")                                                                \
+	M(INT, INT, FullscreenViewportY, 1, CPF_Config, "")                                                                \
+	M(INT, INT, MenuViewportX, 1, CPF_Config, "")                                                                      \
+	M(INT, INT, MenuViewportY, 1, CPF_Config, "")                                                                      \
+	M(FLOAT, FLOAT, Brightness, 1, CPF_Config, "")                                                                     \
+	M(FLOAT, FLOAT, Contrast, 1, CPF_Config, "")                                                                       \
+	M(FLOAT, FLOAT, Gamma, 1, CPF_Config, "")                                                                          \
+	M(NATIVE, DWORD, TextureDetailNone, 1, 0, "")                                                                      \
+	M(BYTE, BYTE, TextureDetailWorld, 1, CPF_Config, "ETextureDetail")                                                 \
+	M(NATIVE, BYTE, TextureDetailWorldPad, 3, 0, "")                                                                   \
+	M(BYTE, BYTE, TextureDetailPlayerSkin, 1, CPF_Config, "ETextureDetail")                                            \
+	M(NATIVE, BYTE, TextureDetailPlayerSkinPad, 3, 0, "")                                                              \
+	M(BYTE, BYTE, TextureDetailWeaponSkin, 1, CPF_Config, "ETextureDetail")                                            \
+	M(NATIVE, BYTE, TextureDetailWeaponSkinPad, 3, 0, "")                                                              \
+	M(BYTE, BYTE, TextureDetailTerrain, 1, CPF_Config, "ETextureDetail")                                               \
+	M(NATIVE, BYTE, TextureDetailTerrainPad, 3, 0, "")                                                                 \
+	M(BYTE, BYTE, TextureDetailInterface, 1, CPF_Config, "ETextureDetail")                                             \
+	M(NATIVE, BYTE, TextureDetailInterfacePad, 3, 0, "")                                                               \
+	M(BYTE, BYTE, TextureDetailRenderMap, 1, CPF_Config, "ETextureDetail")                                             \
+	M(NATIVE, BYTE, TextureDetailRenderMapPad, 3, 0, "")                                                               \
+	M(BYTE, BYTE, TextureDetailLightmap, 1, CPF_Config, "ETextureDetail")                                              \
+	M(NATIVE, BYTE, TextureDetailLightmapPad, 3, 0, "")                                                                \
+	M(FLOAT, FLOAT, MinDesiredFrameRate, 1, CPF_Config, "")                                                            \
+	M(NATIVE, UViewport*, LastCurrent, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, ScaleHUDX, 1, CPF_Config, "")                                                                      \
+	M(FLOAT, FLOAT, AnimMeshDynamicLOD, 1, CPF_Config, "")                                                             \
+	M(FLOAT, FLOAT, DrawDistanceLOD, 1, CPF_Config, "")                                                                \
+	M(NATIVE, UEnum*, PTextureDetail, 1, 0, "")                                                                        \
 	M(NATIVE, UInteractionMaster*, InteractionMaster, 1, 0, "")
 
 // The viewport manager: viewports and the display settings the renderer,
@@ -628,13 +629,11 @@ public:
 	virtual void DrawPattern(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT Scale, FLOAT OrgX,
 	                         FLOAT OrgY, FLOAT Z, FPlane Color, FPlane Fog);
 	// Formats (4096 characters) and measures / prints wrapped text.
-	template <class... A>
-	void WrappedStrLenf(UFont* Font, INT& XL, INT& YL, TFmt<A...> Fmt, const A&... Args)
+	template <class... A> void WrappedStrLenf(UFont* Font, INT& XL, INT& YL, TFmt<A...> Fmt, const A&... Args)
 	{
 		WrappedStrLen(Font, 1.f, 1.f, XL, YL, *FString::Printf(Fmt, Args...));
 	}
-	template <class... A>
-	void WrappedPrintf(UFont* Font, UBOOL Center, TFmt<A...> Fmt, const A&... Args)
+	template <class... A> void WrappedPrintf(UFont* Font, UBOOL Center, TFmt<A...> Fmt, const A&... Args)
 	{
 		WrappedPrintText(Font, 1.f, 1.f, Center, *FString::Printf(Fmt, Args...));
 	}
@@ -654,8 +653,7 @@ public:
 	virtual void WrappedPrintText(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center, const TCHAR* Text);
 	// Appends the text cut into lines no wider than Width (null font:
 	// TextFont); the break character forces a new line.
-	virtual void WrapStringToArray(const TCHAR* Text, TArray<FString>* OutArray, FLOAT Width, UFont* Font,
-	                               TCHAR EOL);
+	virtual void WrapStringToArray(const TCHAR* Text, TArray<FString>* OutArray, FLOAT Width, UFont* Font, TCHAR EOL);
 	// Size of the text as one line (null font: TextFont).
 	virtual void ClippedStrLen(UFont* Font, FLOAT ScaleX, FLOAT ScaleY, FLOAT& XL, FLOAT& YL, const TCHAR* Text);
 	// The text as one line at the pen, clipped; the pen stays.
@@ -671,8 +669,7 @@ public:
 	// The text (formatted, 4096 characters) as one line in the rectangle,
 	// clipped to it, centred vertically; 0 left, 1 centre, 2 right.
 	template <class... A>
-	void DrawTextJustified(BYTE Justification, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, TFmt<A...> Fmt,
-	                       const A&... Args)
+	void DrawTextJustified(BYTE Justification, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, TFmt<A...> Fmt, const A&... Args)
 	{
 		DrawTextJustifiedText(Justification, X1, Y1, X2, Y2, *FString::Printf(Fmt, Args...));
 	}
@@ -707,8 +704,8 @@ ZR_MEMBER_TABLE(UCanvas, ZR_UCANVAS_MEMBERS, ZR_NO_EVENTS)
 // One line of text at (X, Y) relative to the canvas origin, glyph by glyph
 // through the canvas's DrawTile; colour codes change Color for the rest of
 // the text. Returns the advance in pixels.
-INT DrawString(UCanvas* Canvas, UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT X, INT Y, const TCHAR* Text,
-               FPlane& Color, UBOOL bClip, UBOOL bHandleHotkey);
+INT DrawString(UCanvas* Canvas, UFont* Font, FLOAT ScaleX, FLOAT ScaleY, INT X, INT Y, const TCHAR* Text, FPlane& Color,
+               UBOOL bClip, UBOOL bHandleHotkey);
 // Cuts the first line (at most Width pixels at the font's scale times
 // FontScale) off Text into Line; a width of 0 or less takes one character.
 void appCanvasWrapText(FString& Text, FString& Line, FLOAT Width, UFont* Font, FLOAT FontScale);
@@ -822,6 +819,27 @@ class UDemoPlayPendingLevel : public UPendingLevel
 	DECLARE_CLASS(UDemoPlayPendingLevel, UPendingLevel, CLASS_Transient, Engine)
 public:
 	UDemoPlayPendingLevel() {}
+	// Makes the demo driver ("ini:Engine.Engine.DemoRecordingDevice") and
+	// opens the demo named by the URL's map part; without a driver Error
+	// says why.
+	UDemoPlayPendingLevel(UEngine* InEngine, const FURL& InURL);
+	static UDemoPlayPendingLevel* Create(UEngine* InEngine, const FURL& InURL);
+
+	// Feeds the recorded packets while no package is missing.
+	void Tick(FLOAT DeltaSeconds) override;
+	UNetDriver* GetDriver() override { return DemoRecDriver; }
+	// Nothing goes anywhere: there is no server.
+	void SendJoin() override { bJoinSent = 1; }
+	UBOOL TrySkipFile() override { return 0; }
+
+	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }
+	void NotifyAcceptedConnection(UNetConnection* /*Connection*/) override {}
+	// The recorded packets open the server's channels.
+	UBOOL NotifyAcceptingChannel(UChannel* /*Channel*/) override { return 1; }
+	ULevel* NotifyGetLevel() override { return nullptr; }
+	// The recorded USES and WELCOME lines; every other line is ignored.
+	void NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text) override;
+	UBOOL NotifySendingFile(UNetConnection* /*Connection*/, FGuid /*GUID*/) override { return 0; }
 };
 
 /*-----------------------------------------------------------------------------

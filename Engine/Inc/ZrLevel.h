@@ -257,6 +257,13 @@ public:
 	virtual INT ServerTickClients(FLOAT DeltaSeconds);
 	virtual INT TickDemoRecord(FLOAT DeltaSeconds);
 	virtual INT TickDemoPlayback(FLOAT DeltaSeconds);
+	// The demo commands (ZrLevelExec.cpp): DEMOREC starts recording into
+	// the demo folder; DEMOPLAY and DEMODUMP start a demo pending level
+	// (DEMODUMP false after its usage text).
+	void DemoRec(const TCHAR* Str, FOutputDevice& Ar);
+	void DemoPlay(const TCHAR* Str, FOutputDevice& Ar);
+	UBOOL DemoDump(const TCHAR* Str, FOutputDevice& Ar);
+	UBOOL StartDemoPlayback(const FURL& PlayURL, FOutputDevice& Ar);
 	// Paused: the level info has a Pauser and the level time has reached
 	// its PauseDelay.
 	virtual UBOOL IsPaused();

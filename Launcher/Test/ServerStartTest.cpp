@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 
 #include <string>
@@ -132,16 +133,16 @@ TEST_F(ServerStartTest, AnswersConsoleLinesOnStandardInput)
 		StopKorrin(Pid);
 		FAIL() << Log;
 	}
-	auto Send = [&](const std::string& Text) {
-		return write(Pipe[1], Text.data(), Text.size()) == ssize_t(Text.size());
-	};
+	auto Send = [&](const std::string& Text)
+	{ return write(Pipe[1], Text.data(), Text.size()) == ssize_t(Text.size()); };
 	EXPECT_TRUE(Send("NAMECOUNT\r\nGETMAX"));
 	usleep(200000);
 	EXPECT_TRUE(Send("TICKRATE\n"));
 	Log = WaitForLog(LogPath(), "Name count is: ");
 	// The maximum tick rate comes after the name count, on a line of its own.
 	const std::regex Rate("\\n(\\w+: )?[0-9]+\\.[0-9]{6}\\r?\\n");
-	auto Answered = [&] {
+	auto Answered = [&]
+	{
 		const size_t Count = Log.find("Name count is: ");
 		return Count != std::string::npos && std::regex_search(Log.substr(Count), Rate);
 	};
@@ -159,4 +160,55 @@ TEST_F(ServerStartTest, AnswersConsoleLinesOnStandardInput)
 	EXPECT_NE(Log.find("Closing by request"), std::string::npos) << Log;
 	ASSERT_TRUE(WIFEXITED(Status)) << Status;
 	EXPECT_EQ(WEXITSTATUS(Status), 0) << Log;
+}
+
+// DEMOREC on a dedicated server's console records into the per-user Demos
+// folder until STOPDEMO; the folder part of a name becomes part of the
+// file name. A second server refuses DEMOPLAY (playback is for clients)
+// and still answers and exits cleanly.
+TEST_F(ServerStartTest, RecordsAndPlaysADemoFromTheConsole)
+{
+	// A server that ends early must fail the test, not end it.
+	signal(SIGPIPE, SIG_IGN);
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "ServerReadsStdin", "True"}}));
+	auto Run = [&](const std::vector<std::pair<std::string, std::string>>& Steps) -> std::string
+	{
+		int Pipe[2];
+		if (pipe2(Pipe, O_CLOEXEC) != 0)
+			return "pipe failed";
+		unlink(LogPath().c_str());
+		const pid_t Pid = ZrKorrin::Spawn(Root, {"SERVER", "TestMap", "-log"}, ZR_KORRIN_EXE, Pipe[0]);
+		close(Pipe[0]);
+		if (Pid <= 0)
+			return "spawn failed";
+		std::string Log = WaitForLog(LogPath(), "Game engine initialized");
+		for (const auto& Step : Steps)
+		{
+			const std::string Line = Step.first + "\n";
+			EXPECT_EQ(write(Pipe[1], Line.data(), Line.size()), ssize_t(Line.size()));
+			Log = WaitForLog(LogPath(), Step.second.c_str());
+			EXPECT_NE(Log.find(Step.second), std::string::npos) << Step.first << "\n" << Log;
+		}
+		const std::string Exit = "EXIT\n";
+		EXPECT_EQ(write(Pipe[1], Exit.data(), Exit.size()), ssize_t(Exit.size()));
+		const int Status = WaitForExit(Pid, 30);
+		close(Pipe[1]);
+		Log = ReadFile(LogPath());
+		EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << "\n" << Log;
+		return Log;
+	};
+	Run({{"DEMOREC ../escape", "Demo recording started to ../Demos/___escape.demox"},
+	     {"STOPDEMO", "stopped at frame"},
+	     {"DEMOREC procdemo", "Demo recording started to ../Demos/procdemo.demox"},
+	     {"TICKRATE", "."},
+	     {"STOPDEMO", "Demo ../Demos/procdemo.demox stopped at frame"}});
+	const std::string File = Root + "/xdg/zarnak-korrin/Demos/procdemo.demox";
+	const std::string Bytes = ReadFile(File);
+	ASSERT_GT(Bytes.size(), 100u) << File;
+	EXPECT_EQ(Bytes.substr(0, 16), "KORRIN DEMO FILE");
+	EXPECT_EQ(ReadFile(Root + "/xdg/zarnak-korrin/escape.demox"), "");
+
+	// Playback is for clients: a dedicated server refuses it and goes on.
+	Run({{"DEMOPLAY procdemo?timedemo", "Demo playback failed: a dedicated server cannot play demos back"},
+	     {"TICKRATE", "."}});
 }

@@ -7,6 +7,7 @@
 #include "ZrEngineNames.h"
 #include "ZrEngineShells.h"
 #include "ZrLevel.h"
+#include "ZrNet.h"
 #include "ZrPerception.h"
 
 namespace
@@ -188,4 +189,9 @@ UBOOL APlayerController::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 	}
 	return 1;
 	unguard;
+}
+
+UBOOL APlayerController::IsDemoPlayback()
+{
+	return XLevel && XLevel->DemoRecDriver && XLevel->DemoRecDriver->ServerConnection;
 }

@@ -89,9 +89,12 @@ void ULevel::WelcomePlayer(UNetConnection* Connection, const TCHAR* Optional)
 {
 	guard(ULevel::WelcomePlayer);
 	check(Connection);
-	check(NetDriver);
-	if (Connection->PackageMap && NetDriver->MasterMap)
-		Connection->PackageMap->Copy(NetDriver->MasterMap);
+	// The connection's own driver: the net driver, or the demo driver of a
+	// recording (which a standalone game has without a net driver).
+	UNetDriver* Driver = Connection->Driver ? Connection->Driver : NetDriver;
+	check(Driver);
+	if (Connection->PackageMap && Driver->MasterMap)
+		Connection->PackageMap->Copy(Driver->MasterMap);
 	Connection->SendPackageMap(this);
 
 	const TCHAR* LevelName = GetOuter() ? GetOuter()->GetName() : GetName();

@@ -3,7 +3,9 @@
 // network and demo send, the release of the tick's scratch memory and the
 // clean-up of destroyed actors; with the pause test and the client's check
 // of its server connection.
+#include "ZrActorChannel.h"
 #include "ZrActorEvents.h"
+#include "ZrDemoRecDriver.h"
 #include "ZrEngine.h"
 #include "ZrEngineShells.h"
 #include "ZrEngineStats.h"
@@ -12,6 +14,7 @@
 #include "ZrLevelPrivate.h"
 #include "ZrNet.h"
 #include "ZrStats.h"
+#include <utility>
 
 namespace
 {
@@ -72,16 +75,20 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 	GInitRunaway();
 	bInTick = 1;
 
-	// Demo receive. The demo driver's own clock comes with demo recording;
-	// until then a demo records every tick that is not paused.
+	// Demo receive: the demo clock (which may replace the step with the
+	// recorded frame time), then the recorded packets.
 	UBOOL bRecordDemoNow = 0;
 	{
 		guard(UpdateDemo);
-		if (DemoRecDriver)
+		UDemoRecDriver* Demo = Cast<UDemoRecDriver>(DemoRecDriver);
+		if (DemoRecDriver && !IsPaused())
 		{
-			bRecordDemoNow = !IsPaused();
-			DemoRecDriver->TickDispatch(DeltaSeconds);
-			if (DemoRecDriver->ServerConnection)
+			const FLOAT Dilation = Info ? Info->TimeDilation : 1.f;
+			if (Demo)
+				bRecordDemoNow = Demo->UpdateDemoTime(&DeltaSeconds, Dilation * 0.90909088f);
+			if (DemoRecDriver)
+				DemoRecDriver->TickDispatch(DeltaSeconds);
+			if (DemoRecDriver && DemoRecDriver->ServerConnection)
 				TickDemoPlayback(DeltaSeconds);
 		}
 		unguard;
@@ -298,9 +305,62 @@ void ULevel::TickNetClient(FLOAT /*DeltaSeconds*/)
 
 INT ULevel::TickDemoRecord(FLOAT /*DeltaSeconds*/)
 {
-	// Recording replicates into the demo connection's channels, which come
-	// with demo recording.
+	guard(ULevel::TickDemoRecord);
+	UNetConnection* Connection =
+	    DemoRecDriver && DemoRecDriver->ClientConnections.Num() ? DemoRecDriver->ClientConnections(0) : nullptr;
+	if (!Connection || Connection->State != USOCK_Open)
+		return 1;
+	ALevelInfo* Info = GetLevelInfo();
+	const UBOOL bClientRecording = Info && Info->NetMode == NM_Client;
+	const INT First = FirstNetRelevantActor < 0 ? 0 : FirstNetRelevantActor;
+	for (INT i = First; i < Actors.Num(); i++)
+	{
+		AActor* Actor = Actors(i);
+		if (!Actor || Actor->bDeleteMe)
+			continue;
+		if (!((bClientRecording && Actor->bTearOff) || Actor->RemoteRole != ROLE_None ||
+		      (bClientRecording && Actor->Role != ROLE_None && Actor->Role != ROLE_Authority)))
+			continue;
+		if (Actor->bOneShotChannel && Connection->SentTemporaries.FindItemIndex(Actor) != INDEX_NONE)
+			continue;
+		AActor* Defaults = static_cast<AActor*>(Actor->GetClass()->GetDefaultObject());
+		check(Defaults);
+		if (!Actor->bStatic && Defaults->bStatic)
+			continue;
+		UActorChannel** Found = Connection->ActorChannels.Find(Actor);
+		UActorChannel* Channel = Found ? *Found : nullptr;
+		if (!Channel)
+		{
+			if (!Connection->PackageMap || Connection->PackageMap->ObjectToIndex(Actor->GetClass()) == INDEX_NONE)
+				continue;
+			Channel = Cast<UActorChannel>(Connection->CreateChannel(CHTYPE_Actor, 1));
+			// Every channel index may be taken: the actor waits.
+			if (!Channel)
+				continue;
+			Channel->SetChannelActor(Actor);
+		}
+		check(!Channel->Closing);
+		if (!Channel->IsNetReady(0))
+			continue;
+		Actor->bRepToDemo = 1;
+		Actor->bRepDirty = 1;
+		Actor->bRepToClientDemo = bClientRecording ? 1 : 0;
+		const UBOOL bLentRole =
+		    bClientRecording && Actor->bTearOff && Actor->RemoteRole == ROLE_None && Actor->Role == ROLE_Authority;
+		if (bLentRole)
+			Actor->RemoteRole = ROLE_SimulatedProxy;
+		else if (bClientRecording)
+			std::swap(Actor->Role, Actor->RemoteRole);
+		Channel->ReplicateActor();
+		if (bLentRole)
+			Actor->RemoteRole = ROLE_None;
+		else if (bClientRecording)
+			std::swap(Actor->Role, Actor->RemoteRole);
+		Actor->bRepToDemo = 0;
+		Actor->bRepToClientDemo = 0;
+	}
 	return 1;
+	unguard;
 }
 
 INT ULevel::TickDemoPlayback(FLOAT /*DeltaSeconds*/)
@@ -316,10 +376,13 @@ INT ULevel::TickDemoPlayback(FLOAT /*DeltaSeconds*/)
 		if (Engine)
 			Engine->SetProgress(TEXT(""), TEXT(""), TEXT(""), 0.f);
 	}
-	// A demo driver that loops comes with demo playback; until then a demo
-	// that has ended goes back to the entry level.
-	if (Connection->State == USOCK_Closed)
+	UDemoRecDriver* Demo = Cast<UDemoRecDriver>(DemoRecDriver);
+	if (Connection->State == USOCK_Closed && !(Demo && Demo->bLoopDemo))
 	{
+		// Without a viewport (a dedicated server playing a demo back, or
+		// a test) there is nowhere to travel: the demo just stops.
+		if (!Engine || !Engine->Client || !Engine->Client->Viewports.Num())
+			return 1;
 		check(Engine && Engine->Client && Engine->Client->Viewports.Num());
 		Engine->SetClientTravel(Engine->Client->Viewports(0), TEXT("?entry"), 0, TRAVEL_Absolute);
 	}

@@ -13,6 +13,7 @@
 #include "ZrNet.h"
 #include "ZrNetParms.h"
 #include "ZrStats.h"
+#include <utility>
 
 namespace
 {
@@ -31,6 +32,41 @@ UBOOL IsZeroValue(UProperty* P, BYTE* Value)
 }
 } // namespace
 
+void AActor::ProcessDemoRecFunction(UFunction* Function, void* Parms, FFrame* Stack)
+{
+	guard(AActor::ProcessDemoRecFunction);
+	// 1.
+	if (!(Function->FunctionFlags & FUNC_Net) || (Function->FunctionFlags & FUNC_Static) || bOneShotChannel)
+		return;
+	// 2.
+	const UBOOL bClient = Level && Level->NetMode == NM_Client;
+	if (bClient && Role == ROLE_Authority)
+		return;
+	// 3.
+	Function = appTopFunction(Function);
+	// 4.
+	if (bClient)
+		std::swap(Role, RemoteRole);
+	bRepToDemo = 1;
+	bRepToClientDemo = bClient ? 1 : 0;
+	const UBOOL bSend = appEvaluateRepCondition(this, Function->GetOwnerClass(), Function->RepOffset);
+	bRepToDemo = 0;
+	bRepToClientDemo = 0;
+	if (bClient)
+		std::swap(Role, RemoteRole);
+	bNetReceivedCall = 0;
+	// 5.
+	UNetDriver* Demo = XLevel ? XLevel->DemoRecDriver : nullptr;
+	if (!bSend || !Demo || !Demo->ClientConnections.Num() || !Demo->ClientConnections(0))
+		return;
+	// 6. The ordinary send after this one reads the same arguments again.
+	BYTE* Code = Stack ? Stack->Code : nullptr;
+	InternalProcessRemoteFunction(this, Demo->ClientConnections(0), Function, Parms, Stack, 1);
+	if (Stack)
+		Stack->Code = Code;
+	unguard;
+}
+
 UBOOL AActor::ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* Stack)
 {
 	guard(AActor::ProcessRemoteFunction);
@@ -39,9 +75,14 @@ UBOOL AActor::ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* St
 		return 0;
 	// 2.
 	const UBOOL bAbsorb = Role <= ROLE_SimulatedProxy && !(Function->FunctionFlags & (FUNC_Simulated | FUNC_Native));
-	// 3. Demo playback absorbs like a proxy; recording is not built.
-	if (XLevel && XLevel->DemoRecDriver && XLevel->DemoRecDriver->ServerConnection)
-		return bAbsorb;
+	// 3. Demo playback absorbs like a proxy; recording records the call
+	// and goes on.
+	if (XLevel && XLevel->DemoRecDriver)
+	{
+		if (XLevel->DemoRecDriver->ServerConnection)
+			return bAbsorb;
+		ProcessDemoRecFunction(Function, Parms, Stack);
+	}
 	// 4.
 	if (!Level || Level->NetMode == NM_Standalone)
 		return 0;
@@ -64,8 +105,8 @@ UBOOL AActor::ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* St
 		return bAbsorb;
 	// 9.
 	const UBOOL bIsServer = Level->NetMode == NM_DedicatedServer || Level->NetMode == NM_ListenServer;
-	UNetConnection* Connection = bIsServer ? ClientConnection
-	                                       : (XLevel && XLevel->NetDriver ? XLevel->NetDriver->ServerConnection : nullptr);
+	UNetConnection* Connection =
+	    bIsServer ? ClientConnection : (XLevel && XLevel->NetDriver ? XLevel->NetDriver->ServerConnection : nullptr);
 	if (!Connection)
 		return 1;
 	// 10.
@@ -122,8 +163,8 @@ void InternalProcessRemoteFunction(AActor* Actor, UNetConnection* Connection, UF
 		if (Size > MAX_REMOTE_PARMS_FROM_FRAME)
 			return;
 		appMemzero(Block, Size);
-		for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm;
-		     ++It)
+		for (TFieldIterator<UProperty> It(Function);
+		     It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm; ++It)
 			Stack->Step(Stack->Object, Block + It->Offset);
 	}
 	// 7.

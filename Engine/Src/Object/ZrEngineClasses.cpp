@@ -89,7 +89,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UFileChannel)                                                                                                    \
 	X(UNetDriver)                                                                                                      \
 	X(UNetConnection)                                                                                                  \
-	X(UStandInNetDriver)
+	X(UStandInNetDriver)                                                                                               \
+	X(UDemoRecDriver)                                                                                                  \
+	X(UDemoRecConnection)
 
 // Materials, palettes, textures and fonts.
 #define ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                  \

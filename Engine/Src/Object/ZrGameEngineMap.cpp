@@ -160,25 +160,27 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		{
 			// A server's map: every package of the connection's list must be
 			// here with the server's GUID; the map lives in the first one.
-			UPackageMap* PendingMap = Pending && Pending->NetDriver && Pending->NetDriver->ServerConnection
-			                              ? Pending->NetDriver->ServerConnection->PackageMap
+			// (A demo's list comes from its recording, on the demo driver.)
+			UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
+			UPackageMap* PendingMap = PendingDriver && PendingDriver->ServerConnection
+			                              ? PendingDriver->ServerConnection->PackageMap
 			                              : nullptr;
 			if (PendingMap)
 			{
 				for (INT i = 0; i < PendingMap->List.Num(); i++)
 				{
 					FPackageInfo& Info = PendingMap->List(i);
-					Info.Linker = GetPackageLinker(Info.Package, nullptr,
-					                               LF_SkipVerify | LF_VerifyOnly | LF_Throw | LF_NoWarning, nullptr,
-					                               &Info.Guid, Info.RemoteGeneration);
+					Info.Linker =
+					    GetPackageLinker(Info.Package, nullptr, LF_SkipVerify | LF_VerifyOnly | LF_Throw | LF_NoWarning,
+					                     nullptr, &Info.Guid, Info.RemoteGeneration);
 				}
 				for (INT i = 0; i < PendingMap->List.Num(); i++)
 					VerifyLinker(PendingMap->List(i).Linker);
 				if (PendingMap->List.Num())
 					MapParent = PendingMap->List(0).Package;
 			}
-			StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Throw | LF_NoWarning | LF_VerifyOnly,
-			                 nullptr);
+			StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map,
+			                 LF_Throw | LF_NoWarning | LF_VerifyOnly, nullptr);
 			UObject::EndLoad();
 		}
 		catch (FLoadError& E)
@@ -267,7 +269,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		LOADMAP_PHASE(LoadLevel);
-		GLevel = Cast<ULevel>(StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr));
+		GLevel = Cast<ULevel>(
+		    StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr));
 		unguard;
 	}
 
@@ -307,6 +310,11 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 						                 Info.Guid.C, Info.Guid.D, Info.LocalGeneration);
 				}
 			}
+			// A demo's package list, built from its recorded lines.
+			UNetConnection* DemoConnection =
+			    Pending->DemoRecDriver ? Pending->DemoRecDriver->ServerConnection : nullptr;
+			if (DemoConnection && DemoConnection->PackageMap)
+				DemoConnection->PackageMap->Compute();
 			GLevel->NetDriver = Pending->NetDriver;
 			if (GLevel->NetDriver)
 				GLevel->NetDriver->Notify = GLevel;
@@ -375,7 +383,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			if (GameClassName.Len())
 				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
 			if (!GameClass && Info->DefaultGameType.Len())
-				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
+				GameClass =
+				    StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
 			if (!GameClass && appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) == 0)
 				GameClass = AGameInfo::StaticClass();
 			if (!GameClass)
