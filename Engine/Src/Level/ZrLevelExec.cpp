@@ -211,9 +211,10 @@ UBOOL ULevel::DemoDump(const TCHAR* Str, FOutputDevice& Ar)
 		} Parms{0, 1};
 		appSendActorEvent(Master->ConsoleInteraction, ENGINE_CloseAll, &Parms, 0);
 	}
-	GameEngine->PostLoadCommand =
-	    FString::Printf(TEXT("recordmovie start filename=%s quality=%f width=%i height=%i fps=%f"), *MoviePath,
-	                    DOUBLE(Quality), Width, Height, DOUBLE(FPS));
+	if (GameEngine)
+		GameEngine->PostLoadCommand =
+		    FString::Printf(TEXT("recordmovie start filename=%s quality=%f width=%i height=%i fps=%f"), *MoviePath,
+		                    DOUBLE(Quality), Width, Height, DOUBLE(FPS));
 	return 1;
 	unguard;
 }
