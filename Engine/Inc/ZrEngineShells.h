@@ -5,13 +5,12 @@
 // devices, the global temporary-object holder and the commandlets.
 #pragma once
 
+#include "ZrAudio.h"
 #include "ZrCanvasUtil.h"
 #include "ZrEngine.h"
 #include "ZrLevel.h"
 #include "ZrRenderDevice.h"
 #include "ZrTexture.h"
-#include "ZrCanvasUtil.h"
-#include "ZrAudio.h"
 #include "ZrURL.h"
 
 class UPrimitive;
@@ -813,6 +812,10 @@ public:
 UBOOL appIsNetPackageFileName(const TCHAR* Name);
 // A bare name: letters, digits, '_' and '-' only, not empty.
 UBOOL appIsBareNetName(const TCHAR* Name);
+// Reads the words of a USES line (after "USES") into Info: GUID, GEN,
+// SIZE, FLAGS, the package (PKG, a bare name) and its file (FNAME). Fails,
+// making no package, when a name is not bare or a number is negative.
+UBOOL appParseUsesLine(const TCHAR* Str, FPackageInfo& Info);
 
 class UDemoPlayPendingLevel : public UPendingLevel
 {

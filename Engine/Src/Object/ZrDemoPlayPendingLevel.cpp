@@ -76,26 +76,14 @@ void UDemoPlayPendingLevel::NotifyReceivedText(UNetConnection* Connection, const
 			Connection->State = USOCK_Closed;
 			return;
 		}
-		FPackageInfo Info;
-		TCHAR PackageName[64] = {};
-		FString FileName;
-		Parse(Str, TEXT("GUID="), Info.Guid);
-		Parse(Str, TEXT("GEN="), Info.RemoteGeneration);
-		Parse(Str, TEXT("SIZE="), Info.FileSize);
-		Info.DownloadSize = Info.FileSize;
-		Parse(Str, TEXT("FLAGS="), Info.PackageFlags);
-		Parse(Str, TEXT("PKG="), PackageName, ARRAY_COUNT(PackageName));
-		Parse(Str, TEXT("FNAME="), FileName);
 		// A recording names packages: bare names only, like a server's.
-		if (!appIsBareNetName(PackageName) || (FileName.Len() && !appIsNetPackageFileName(*FileName)) ||
-		    Info.RemoteGeneration < 0 || Info.FileSize < 0)
+		FPackageInfo Info;
+		if (!appParseUsesLine(Str, Info))
 		{
 			Error = FString::Printf(TEXT("Damaged demo: bad package line %s"), *appNetLogText(Text, 80));
 			Connection->State = USOCK_Closed;
 			return;
 		}
-		Info.FileName = FileName;
-		Info.Package = CreatePackage(nullptr, PackageName);
 		Connection->PackageMap->List.AddItem(Info);
 		return;
 	}

@@ -102,6 +102,27 @@ UBOOL appIsNetPackageFileName(const TCHAR* Name)
 	return 0;
 }
 
+UBOOL appParseUsesLine(const TCHAR* Str, FPackageInfo& Info)
+{
+	guard(appParseUsesLine);
+	TCHAR PackageName[64] = {};
+	FString FileName;
+	Parse(Str, TEXT("GUID="), Info.Guid);
+	Parse(Str, TEXT("GEN="), Info.RemoteGeneration);
+	Parse(Str, TEXT("SIZE="), Info.FileSize);
+	Info.DownloadSize = Info.FileSize;
+	Parse(Str, TEXT("FLAGS="), Info.PackageFlags);
+	Parse(Str, TEXT("PKG="), PackageName, ARRAY_COUNT(PackageName));
+	Parse(Str, TEXT("FNAME="), FileName);
+	if (!appIsBareNetName(PackageName) || (FileName.Len() && !appIsNetPackageFileName(*FileName)) ||
+	    Info.RemoteGeneration < 0 || Info.FileSize < 0)
+		return 0;
+	Info.FileName = FileName;
+	Info.Package = UObject::CreatePackage(nullptr, PackageName);
+	return 1;
+	unguard;
+}
+
 const TCHAR* appUpgradeReasonKey(INT MinVer)
 {
 	return MinVer < ENGINE_NEGOTIATION_VERSION + 1 ? TEXT("ServerOutdated") : TEXT("ClientOutdated");
@@ -363,26 +384,14 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 			Connection->State = USOCK_Closed;
 			return;
 		}
-		FPackageInfo Info;
-		TCHAR PackageName[64] = {};
-		FString FileName;
-		Parse(Str, TEXT("GUID="), Info.Guid);
-		Parse(Str, TEXT("GEN="), Info.RemoteGeneration);
-		Parse(Str, TEXT("SIZE="), Info.FileSize);
-		Info.DownloadSize = Info.FileSize;
-		Parse(Str, TEXT("FLAGS="), Info.PackageFlags);
-		Parse(Str, TEXT("PKG="), PackageName, ARRAY_COUNT(PackageName));
-		Parse(Str, TEXT("FNAME="), FileName);
 		// Names from a server become file names here: bare names only.
-		if (!appIsBareNetName(PackageName) || (FileName.Len() && !appIsNetPackageFileName(*FileName)) ||
-		    Info.RemoteGeneration < 0 || Info.FileSize < 0)
+		FPackageInfo Info;
+		if (!appParseUsesLine(Str, Info))
 		{
 			Error = EngineErrorText(TEXT("BadServerLine"), *appNetLogText(Text, 80));
 			Connection->State = USOCK_Closed;
 			return;
 		}
-		Info.FileName = FileName;
-		Info.Package = CreatePackage(nullptr, PackageName);
 		Connection->PackageMap->List.AddItem(Info);
 		return;
 	}
