@@ -283,7 +283,9 @@ TEST(DemoChild, RecordAndPlayBack)
 				EXPECT_FLOAT_EQ(Head.FrameTime, 0.05f);
 			}
 			else if (Last == 0)
+			{
 				EXPECT_EQ(Head.Frame, 0);
+			}
 
 			Last = Head.Frame;
 		}
@@ -435,9 +437,13 @@ TEST(DemoChild, DamagedFiles)
 		EXPECT_TRUE(Driver->bDemoEnded);
 		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
 		if (Case.bEndsWithError)
+		{
 			EXPECT_NE(Str(*Driver->ReadError), "");
+		}
 		else if (std::string(Case.Name) != "garbage packets")
+		{
 			EXPECT_EQ(Str(*Driver->ReadError), "");
+		}
 		appNetDestroyObject(Driver);
 	}
 	W.RemoveDir();
@@ -602,6 +608,8 @@ TEST(Demo, DemoNamesAreBareFileNames)
 		const UBOOL bOk = appDemoFilePath(appFromAnsi(Case.Name.c_str()), Path);
 		EXPECT_EQ(bOk != 0, Case.Path != nullptr) << Case.Name;
 		if (Case.Path && bOk)
+		{
 			EXPECT_EQ(Str(*Path), Case.Path);
+		}
 	}
 }
