@@ -37,26 +37,6 @@ enum : INT
 };
 const DOUBLE TimesTimeout = 60.0;
 
-// A GUID as the control lines write it.
-FString GuidText(const FGuid& G)
-{
-	return FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D);
-}
-
-// Text with every Token replaced by Value.
-FString ReplaceAll(FString Text, const TCHAR* Token, const FString& Value)
-{
-	const INT Len = appStrlen(Token);
-	INT From = 0;
-	for (INT At = Text.InStr(Token); At >= 0; At = Text.Mid(From).InStr(Token))
-	{
-		At += From;
-		Text = Text.Left(At) + Value + Text.Mid(At + Len);
-		From = At + Value.Len();
-	}
-	return Text;
-}
-
 std::string Narrow(const TCHAR* S)
 {
 	std::string Out;
@@ -102,7 +82,7 @@ public:
 		{
 			FGuid Guid;
 			if (!FirstGuid.Len() && Parse(Str, TEXT("GUID="), Guid))
-				FirstGuid = GuidText(Guid);
+				FirstGuid = Guid.String();
 		}
 		else if (ParseCommand(&Str, TEXT("UPGRADE")))
 		{
@@ -172,11 +152,11 @@ INT RunJoin()
 				// The lines to send once joined; %PKGGUID% is the GUID of
 				// the server's first package.
 				const FString First = Connection->PackageMap && Connection->PackageMap->List.Num()
-				                          ? GuidText(Connection->PackageMap->List(0).Guid)
+				                          ? Connection->PackageMap->List(0).Guid.String()
 				                          : FString();
 				for (const std::string& L : GAfterJoin)
 				{
-					const FString Text = ReplaceAll(FString(appFromAnsi(L.c_str())), TEXT("%PKGGUID%"), First);
+					const FString Text = FString(appFromAnsi(L.c_str())).Replace(TEXT("%PKGGUID%"), *First);
 					printf("SEND %s\n", Narrow(*Text).c_str());
 					Connection->Logf(TEXT("%s"), *Text);
 				}
@@ -273,9 +253,9 @@ INT RunScript(const TCHAR* Address, const std::vector<FString>& Lines)
 			while (Text.Len() && (*Text)[0] == ' ')
 				Text = Text.Mid(1);
 		}
-		Text = ReplaceAll(Text, TEXT("%RESPONSE%"),
-		                  FString::Printf(TEXT("%i"), Engine->ChallengeResponse(Notify.Challenge)));
-		Text = ReplaceAll(Text, TEXT("%PKGGUID%"), Notify.FirstGuid);
+		Text =
+		    Text.Replace(TEXT("%RESPONSE%"), *FString::Printf(TEXT("%i"), Engine->ChallengeResponse(Notify.Challenge)));
+		Text = Text.Replace(TEXT("%PKGGUID%"), *Notify.FirstGuid);
 		if (Times == 1)
 			printf("SEND %s\n", Narrow(*Text).c_str());
 		else
