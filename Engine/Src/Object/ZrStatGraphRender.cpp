@@ -10,19 +10,6 @@ namespace
 UConstantColor* GraphBackground = nullptr;
 UFinalBlend* GraphBackgroundBlend = nullptr;
 
-template <class T> T* GraphTempObject(T*& Ref)
-{
-	if (!Ref)
-	{
-		Ref = ConstructObject<T>(T::StaticClass(), UObject::GetTransientPackage());
-		if (GGlobalTempObjects)
-			GGlobalTempObjects->AddGlobalObject(reinterpret_cast<UObject**>(&Ref));
-		else
-			Ref->AddToRoot();
-	}
-	return Ref;
-}
-
 constexpr FLOAT GRAPH_MARGIN = 12.f;  // of the background around the plot box
 constexpr FLOAT GRAPH_KEY_GAP = 20.f; // from the box's right edge to the key panel
 constexpr FLOAT GRAPH_KEY_WIDTH = 124.f;
@@ -46,8 +33,8 @@ void FStatGraph::Render(UViewport* Viewport, FRenderInterface* RI)
 	Util.SetSize(Viewport->SizeX, Viewport->SizeY);
 	Canvas->SetClip(0, 0, Viewport->SizeX, Viewport->SizeY);
 
-	UConstantColor* Background = GraphTempObject(GraphBackground);
-	UFinalBlend* Blend = GraphTempObject(GraphBackgroundBlend);
+	UConstantColor* Background = appSharedTempObject(GraphBackground, TEXT("StatGraphBackground"));
+	UFinalBlend* Blend = appSharedTempObject(GraphBackgroundBlend, TEXT("StatGraphBackgroundBlend"));
 	Background->Color = FColor(Alpha, Alpha, Alpha, 255);
 	Blend->Material = Background;
 	Blend->FrameBufferBlending = FB_Modulate;
