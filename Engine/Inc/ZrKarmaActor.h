@@ -10,6 +10,9 @@ class ULevel;
 class FOutputDevice;
 struct FKarmaModel;
 
+// Whether the actor is a rigid-body constraint (a script class of that
+// name: constraints are not native in this build).
+UBOOL appIsKarmaConstraint(const AActor* Actor);
 // Creates the actor's rigid-body state: nothing to create here.
 void KInitActorKarma(AActor* Actor);
 // Ends the actor's rigid-body state: takes the actor out of its level's

@@ -5,6 +5,7 @@
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrActorLinks.h"
+#include "ZrKarmaActor.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrPrimitive.h"

@@ -34,7 +34,3 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);
 void appClearActorRenderData(AActor* Actor);
 // A zone's ambient colour vector from its hue, saturation and brightness.
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness);
-
-// Whether the actor is a rigid-body constraint (a script class of that
-// name: constraints are not native in this build).
-UBOOL appIsKarmaConstraint(const AActor* Actor);

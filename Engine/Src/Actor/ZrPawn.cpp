@@ -1,6 +1,6 @@
 // The pawn's small queries (player, speed, vehicles, volumes, network
 // priority, ambient volume) and crouching.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrCollisionHash.h"
 
 /*-----------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // box room.
 #pragma once
 
-#include "World/WorldTestSupport.h"
+#include "WorldTestSupport.h"
 
 #include "ZrRegistration.h"
 

@@ -4,7 +4,7 @@
 // iterator bodies call with the loop's actor.
 #pragma once
 
-#include "World/WorldTestSupport.h"
+#include "WorldTestSupport.h"
 
 #include <functional>
 #include <vector>

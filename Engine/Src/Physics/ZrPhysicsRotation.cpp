@@ -1,7 +1,7 @@
 // Physics rotation: the actor's fixed-rate and desired-rotation turning,
 // the pawn's turning with banking and slope alignment, and the rotation
 // that lines an actor up with a floor.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 INT AActor::fixedTurn(INT Current, INT Desired, INT DeltaRate)
 {

@@ -2,7 +2,7 @@
 // flight of decorations, pickups, projectiles, movers in free fall and
 // every other class that does not replace them, and the projectile's speed
 // limit.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 #include <cmath>
 

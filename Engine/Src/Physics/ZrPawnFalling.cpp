@@ -1,7 +1,7 @@
 // The pawn in the air: air control, gravity integrated at the middle of
 // each sub-step, the jump apex, slides and corners on the way down,
 // terminal speed, and the landing.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 FVector APawn::NewFallVelocity(FVector OldVelocity, FVector OldAcceleration, FLOAT TimeTick)
 {

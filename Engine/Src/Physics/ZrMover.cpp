@@ -1,6 +1,6 @@
 // Movers: the keyframe step of PHYS_MovingBrush, the mover's tick, and the
 // editor's and the lighting build's key bookkeeping.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrMover.h"
 #include "ZrModel.h"
 #include "ZrFPoly.h"

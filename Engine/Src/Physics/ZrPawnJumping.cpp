@@ -2,7 +2,7 @@
 // one point to another under its volume's gravity, and the simulated flight
 // of a pawn's jump in coarse test steps, which the walking reachability
 // test uses to cross gaps and climb ledges.
-#include "ZrPawnNavPrivate.h"
+#include "ZrPawnNavHelpers.h"
 
 namespace
 {

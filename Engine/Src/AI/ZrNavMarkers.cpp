@@ -2,7 +2,7 @@
 // spot, and the mover's door node. Nothing here runs in the game; the path
 // builder calls AddMyMarker on every actor and ClearMarker when it
 // undefines the paths.
-#include "ZrPawnNavPrivate.h"
+#include "ZrPawnNavHelpers.h"
 #include "ZrEngineNames.h"
 #include "ZrMover.h"
 

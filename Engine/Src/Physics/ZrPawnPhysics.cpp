@@ -1,7 +1,7 @@
 // The pawn's physics tick and its walking: the dispatch through
 // startNewPhysics, wall hits with the controller's say, step-ups,
 // velocity from acceleration and friction, ledges and crouch-walking.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 /*-----------------------------------------------------------------------------
     The tick.

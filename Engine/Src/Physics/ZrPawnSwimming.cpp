@@ -1,6 +1,6 @@
 // Swimming: the water line, one swimming move that keeps the pawn below
 // the surface, the switch into the water and the swimming step.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 FVector APawn::findWaterLine(FVector InWater, FVector OutOfWater)
 {

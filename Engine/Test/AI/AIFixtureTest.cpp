@@ -4,7 +4,7 @@
 // the spec's start, and the map's own bot walking its route to the goal
 // through the level's ticks.
 #include "NavTestSupport.h"
-#include "Route/RouteTestSupport.h"
+#include "RouteTestSupport.h"
 
 #include "ChildTests.h"
 

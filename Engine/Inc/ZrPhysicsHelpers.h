@@ -1,11 +1,10 @@
-// Helpers shared by the physics sources of the actor folder: the facts of
-// the physics volume a step reads, checks of values from script, content
-// and the network, and the statistics clock.
+// Helpers shared by the physics steps, the pawn code and the AI that reads
+// them: the facts of the physics volume a step reads, checks of values from
+// script, content and the network, and the statistics clock.
 #pragma once
 
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
-#include "ZrActorLinks.h"
 #include "ZrEngineNames.h"
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"

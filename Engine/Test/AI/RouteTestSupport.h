@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ScriptKit.h"
-#include "World/WorldTestSupport.h"
+#include "WorldTestSupport.h"
 #include "ZrRoute.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // Placing without simulated motion: trailers glued to their owners, and
 // root motion, where the skeletal animation's root bone moves the actor.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrRootMotion.h"
 
 FRootMotionSource* GRootMotionSource = nullptr;

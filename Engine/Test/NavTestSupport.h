@@ -4,7 +4,7 @@
 // nodes placed by hand.
 #pragma once
 
-#include "World/WorldTestSupport.h"
+#include "WorldTestSupport.h"
 
 #include <cmath>
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // Test steps: the pawn is pushed through the world with test moves in large
 // steps, coping with low obstacles the way its physics mode would, and each
 // step says whether it made progress, fell or ran into its goal.
-#include "ZrPawnNavPrivate.h"
+#include "ZrPawnNavHelpers.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrRegistration.h"
 #include "ZrStats.h"
 #include "ZrTraceFlags.h"

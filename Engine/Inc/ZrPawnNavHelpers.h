@@ -2,7 +2,7 @@
 // reachability tests.
 #pragma once
 
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 // Trace flags of the reachability tests: movers, level geometry and world
 // geometry; the second form stops at the first hit.

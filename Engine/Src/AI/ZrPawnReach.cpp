@@ -3,7 +3,7 @@
 // simulation that pushes the pawn through the world with test steps in the
 // movement style of its physics mode, with jumps and hand-overs between
 // styles; the pawn is put back afterwards.
-#include "ZrPawnNavPrivate.h"
+#include "ZrPawnNavHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Pawns on surfaces that are not floors: climbing a ladder volume, and the
 // spider's walk on any surface, whose Floor normal is its "up".
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 #include <cmath>
 

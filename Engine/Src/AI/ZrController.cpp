@@ -1,6 +1,6 @@
 // The controllers' own operations: view targets, the answers to the pawn's
 // physics at ledges, and the player controller's companion objects.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrRouteSearchPrivate.h"
 
 /*-----------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The pawn in the air: free flight at AirSpeed with slides and step-ups,
 // and hovering on a spring above the ground whose rest height jitters.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // actor's copy must take the recorded values frame by frame. Damaged copies
 // of the file end playback with an error, never a crash; the recording
 // clock keeps the server's tick rate.
-#include "LevelTestSupport.h"
+#include "Level/LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/BasePackagesSupport.h"
 

@@ -2,7 +2,7 @@
 // actor's per-tick dispatch and pending touches, smooth moves with their
 // wall hits, step-ups and slides, buoyancy, and the script natives that
 // reach this machinery.
-#include "ZrPhysicsPrivate.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrKarmaActor.h"
 #include "ZrModel.h"
 #include "ZrRegistration.h"

@@ -2,7 +2,7 @@
 // (acceleration, or direct changes of velocity while falling), turning to
 // face a focus, the arrival test, the serpentine that makes AI pawns weave
 // inside the width of their path, and the pawn's anchor on the network.
-#include "ZrPawnNavPrivate.h"
+#include "ZrPawnNavHelpers.h"
 
 namespace
 {
