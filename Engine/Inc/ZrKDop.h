@@ -252,7 +252,7 @@ struct FkDOPLineCollisionCheck
 	// mirroring transform.
 	FVector GetHitNormal() const;
 	// The hit's material: the owner's skin for the slot, else the slot's
-	// material, else the default material (none until materials exist).
+	// material, else the default material (UMaterial::GetDefaultMaterial).
 	UMaterial* GetHitMaterial(INT MaterialIndex) const;
 };
 

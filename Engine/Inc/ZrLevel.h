@@ -374,11 +374,6 @@ struct FGameRecord
 	FString MapPrefix;
 };
 ZR_DECLARE_RELOCATABLE(FGameRecord)
-// The cache manager's records of Kind ("Game"); null for an unknown kind.
-// A stand-in until the content cache is built: its game records start
-// empty and tests fill them (appCacheGameRecords).
-TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind);
-TArray<FGameRecord>& appCacheGameRecords();
 // The class name of the first game record whose map prefix, followed by
 // "-", starts MapFile (compared without case); empty when none does.
 FString GetDefaultGameType(const TCHAR* MapFile);

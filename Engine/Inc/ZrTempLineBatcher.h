@@ -1,5 +1,4 @@
-// One frame's debug lines, boxes, circles and spheres (GTempLineBatcher),
-// and the small helpers the engine object keeps beside it.
+// One frame's debug lines, boxes, circles and spheres (GTempLineBatcher).
 #pragma once
 
 #include "Core.h"
@@ -36,16 +35,3 @@ public:
 // The engine's one batcher; null until the engine's Init and after its
 // Destroy.
 extern FTempLineBatcher* GTempLineBatcher;
-
-// The rigid-body layer's global data. There is no rigid-body world in this
-// build yet: the data holds only its shutdown flag.
-struct KGDataRecord
-{
-	UBOOL bShutdown = 0;
-	// Set by the level's rigid-body step, cleared after the actor pass.
-	UBOOL bSteppedThisTick = 0;
-};
-extern KGDataRecord* KGData;
-// Frees KGData once its shutdown flag is set (no collision geometry exists
-// here).
-void KTermGameKarma();

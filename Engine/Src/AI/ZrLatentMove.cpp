@@ -4,6 +4,7 @@
 // until the pawn arrives, the move times out or its pawn or target is gone.
 // The steering itself is the pawn's moveToward.
 #include "ZrRouteSearchPrivate.h"
+#include "ZrStandInsVehicleMode.h"
 
 FVector AActor::GetDestination(AController* /*Asker*/)
 {

@@ -4,10 +4,12 @@
 #include "ZrActorEvents.h"
 #include "ZrActorLinks.h"
 #include "ZrActorRecords.h"
-#include "ZrKarmaActor.h"
 #include "ZrEngineNames.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
+#include "ZrStandInsMesh.h"
+#include "ZrStandInsRender.h"
+#include "ZrStandInsRigidBody.h"
 
 /*-----------------------------------------------------------------------------
     Events.

@@ -5,10 +5,10 @@
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrActorLinks.h"
-#include "ZrKarmaActor.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrPrimitive.h"
+#include "ZrStandInsRigidBody.h"
 
 namespace
 {

@@ -1,9 +1,14 @@
-// The actor code's links to classes of other subsystems (see ZrActorLinks.h).
+// The actor code's links to classes of other subsystems (see ZrActorLinks.h)
+// and the actor code's stand-ins for meshes, animation and the renderer.
 #include "ZrActorLinks.h"
 #include "ZrColorHSV.h"
 #include "ZrEngine.h"
+#include "ZrFPoly.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
+#include "ZrStandInsAnim.h"
+#include "ZrStandInsMesh.h"
+#include "ZrStandInsRender.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)
 {
@@ -59,9 +64,28 @@ UPrimitive* appModelPrimitive(UModel* Model)
 	return Model;
 }
 
-void appMarkBrushTransactional(AActor* /*Actor*/) {}
+UBOOL appMeshIsSkeletal(UObject* Mesh)
+{
+	for (UClass* C = Mesh ? Mesh->GetClass() : nullptr; C; C = C->GetSuperClass())
+		if (appStricmp(C->GetName(), TEXT("SkeletalMesh")) == 0)
+			return 1;
+	return 0;
+}
 
-void appBuildModelBound(UModel* /*Model*/) {}
+void appMarkBrushTransactional(AActor* Actor)
+{
+	if (!Actor || !Actor->Brush)
+		return;
+	Actor->Brush->SetFlags(RF_Undoable);
+	if (Actor->Brush->Polys)
+		Actor->Brush->Polys->SetFlags(RF_Undoable);
+}
+
+void appBuildModelBound(UModel* Model)
+{
+	if (Model)
+		Model->BuildBound();
+}
 
 INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeletal)
 {

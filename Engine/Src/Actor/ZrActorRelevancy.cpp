@@ -4,6 +4,7 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
+#include "ZrStandInsMesh.h"
 
 FLOAT GAudioMaxRadiusMultiplier = 100.f;
 
@@ -35,15 +36,6 @@ UBOOL IsBasedOnActor(const AActor* Actor, const AActor* Target)
 	INT Links = 0;
 	for (const AActor* A = Actor; A && Links <= MAX_BASE_CHAIN; A = A->Base, Links++)
 		if (A == Target)
-			return 1;
-	return 0;
-}
-
-UBOOL IsSkeletalMesh(UObject* Mesh)
-{
-	// Meshes are not in this build; a skeletal mesh is known by its class.
-	for (UClass* C = Mesh ? Mesh->GetClass() : nullptr; C; C = C->GetSuperClass())
-		if (appStricmp(C->GetName(), TEXT("SkeletalMesh")) == 0)
 			return 1;
 	return 0;
 }
@@ -101,7 +93,8 @@ UBOOL CarrierRule(AActor* Actor, APlayerController* RealViewer, AActor* Viewer, 
 		Result = AskCarrier(Actor->Owner, RealViewer, Viewer, SrcLocation);
 		return 1;
 	}
-	if (Actor->Base && Actor->AttachmentBone != NAME_None && IsSkeletalMesh(reinterpret_cast<UObject*>(Actor->Base->Mesh)))
+	if (Actor->Base && Actor->AttachmentBone != NAME_None &&
+	    appMeshIsSkeletal(reinterpret_cast<UObject*>(Actor->Base->Mesh)))
 	{
 		Result = AskCarrier(Actor->Base, RealViewer, Viewer, SrcLocation);
 		return 1;

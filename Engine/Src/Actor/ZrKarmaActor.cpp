@@ -1,6 +1,8 @@
 // The rigid-body layer of actors in a build without rigid bodies.
-#include "ZrKarmaActor.h"
 #include "ZrActorLinks.h"
+#include "ZrStandInsRigidBody.h"
+
+KGDataRecord* KGData = nullptr;
 
 void KInitActorKarma(AActor* /*Actor*/) {}
 
@@ -24,4 +26,15 @@ UBOOL KIsAwake(AActor* /*Actor*/)
 UBOOL KExecCommand(const TCHAR* /*Cmd*/, FOutputDevice* /*Ar*/)
 {
 	return 0;
+}
+
+void KTermGameKarma()
+{
+	guard(KTermGameKarma);
+	if (KGData && KGData->bShutdown)
+	{
+		delete KGData;
+		KGData = nullptr;
+	}
+	unguard;
 }

@@ -15,6 +15,7 @@
 #include "ZrActor.h"
 #include "ZrBspMath.h"
 #include "ZrKDopStack.h"
+#include "ZrMaterial.h"
 
 using ZrBsp::IsFinite;
 
@@ -27,13 +28,6 @@ inline FMatrix OwnerLocalToWorld(const AActor* Owner)
 inline FMatrix OwnerWorldToLocal(const AActor* Owner)
 {
 	return Owner ? Owner->WorldToLocal() : FMatrix::Identity;
-}
-
-// The material every hit falls back to: none until materials exist, which
-// callers treat as the default material.
-inline UMaterial* DefaultMaterial()
-{
-	return nullptr;
 }
 
 // Is Child a node a walk may enter from Parent?
@@ -179,7 +173,7 @@ UMaterial* FkDOPLineCollisionCheck::GetHitMaterial(INT MaterialIndex) const
 			return Skin;
 	if (Materials.IsValidIndex(MaterialIndex) && Materials(MaterialIndex).Material)
 		return Materials(MaterialIndex).Material;
-	return DefaultMaterial();
+	return UMaterial::GetDefaultMaterial();
 }
 
 FkDOPBoxCollisionCheck::FkDOPBoxCollisionCheck(FCheckResult& InResult, AActor* InOwner,

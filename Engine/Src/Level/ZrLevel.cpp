@@ -8,6 +8,9 @@
 #include "ZrFPoly.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
+#include "ZrStandInsAudio.h"
+#include "ZrStandInsRender.h"
+#include "ZrStandInsRigidBody.h"
 
 #include <cmath>
 

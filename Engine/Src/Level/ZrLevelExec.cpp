@@ -3,10 +3,10 @@
 // standalone game.
 #include "Engine.h"
 #include "ZrActor.h"
-#include "ZrKarmaActor.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrParse.h"
+#include "ZrStandInsRigidBody.h"
 
 #include <cmath>
 

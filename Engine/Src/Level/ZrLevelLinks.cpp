@@ -1,11 +1,16 @@
-// The level code's links to subsystems that are not in this build yet (see
-// ZrLevelPrivate.h).
+// The level code's links to other subsystems (see ZrLevelPrivate.h) and its
+// stand-ins for the renderer, audio, rigid bodies and the path builder (see
+// the ZrStandIns*.h headers).
 #include "ZrActorEvents.h"
 #include "ZrActorRecords.h"
 #include "ZrEngineShells.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrNet.h"
+#include "ZrStandInsAudio.h"
+#include "ZrStandInsPathBuilder.h"
+#include "ZrStandInsRender.h"
+#include "ZrStandInsRigidBody.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -108,11 +113,6 @@ void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf)
 }
 
 UBOOL appActorBlocksPaths(AActor* /*Actor*/)
-{
-	return 0;
-}
-
-UBOOL appActorMeshIsSkeletal(AActor* /*Actor*/)
 {
 	return 0;
 }

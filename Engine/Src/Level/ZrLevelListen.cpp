@@ -4,6 +4,7 @@
 #include "ZrGameEngine.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
+#include "ZrStandInsGameNatives.h"
 
 namespace
 {

@@ -518,9 +518,7 @@ UBOOL ULevel::CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator Te
 				    NewLocalToWorld.TransformFVector(OldWorldToLocal.TransformFVector(Other->Location));
 				Push += (Carried - Other->Location) * 1.5f;
 			}
-			// Stand-in for the pawn's smooth move until pawn physics lands.
-			FCheckResult PushHit(1.f);
-			MoveActor(Other, Push, Other->Rotation, PushHit, 0, 0, 0, 0);
+			Other->moveSmooth(Push);
 
 			Actor->Location = TestLocation;
 			Actor->Rotation = TestRotation;

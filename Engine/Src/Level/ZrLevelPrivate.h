@@ -1,7 +1,7 @@
-// The level code's links to subsystems that are not in this build yet (net
-// drivers, the scene renderer, audio, the rigid-body world, viewports).
-// Each answers what the level may safely assume until its subsystem lands;
-// they live in ZrLevelLinks.cpp.
+// The level code's links to the net drivers, viewports, projectors and the
+// actor's base and touch services (ZrLevelLinks.cpp). The links to
+// subsystems not in this build yet are declared in the ZrStandIns*.h
+// headers; their bodies sit in ZrLevelLinks.cpp too.
 #pragma once
 
 #include "ZrActor.h"
@@ -20,20 +20,8 @@ UBOOL appLevelDriverHasServerConnection(UNetDriver* Driver);
 void appLevelDriverActorDestroyed(UNetDriver* Driver, AActor* Actor);
 // The view show-flags word of a player controller's viewport (0 without).
 DWORD appLevelViewShowFlags(APlayerController* Controller);
-// Builds a loaded model's render data.
-void appLevelBuildModelRenderData(UModel* Model);
 // Drops the level's reference to a projector record.
 void appLevelReleaseProjector(FProjectorRenderInfo* Info);
-// Removes the level's rigid-body state and clears its references.
-void appLevelTermKarma(ULevel* Level);
-// Resets the corona renderer (it forgets every actor).
-void appLevelResetCoronas();
-// The corona renderer forgets destroyed actors.
-void appLevelCoronasForgetDestroyed();
-// Loads the data of every sound in memory.
-void appLevelLoadSounds();
-// Tells the engine's audio device an actor is gone.
-void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor);
 // Whether a viewport of the engine's client uses the actor as its view
 // actor; with bDetach, such a viewport lets go of it.
 UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach);
@@ -46,7 +34,3 @@ UBOOL appLevelCloseRemotePlayer(APlayerController* Controller);
 // and notification, and EndTouch(Other, bNoNotifySelf) on Actor.
 void appLevelSetBase(AActor* Actor, AActor* NewBase);
 void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf);
-// Whether the actor blocks paths (navigation; false until it lands).
-UBOOL appActorBlocksPaths(AActor* Actor);
-// Whether the actor's mesh is a skeletal mesh (false until meshes land).
-UBOOL appActorMeshIsSkeletal(AActor* Actor);

@@ -4,9 +4,12 @@
 #include "ZrEngine.h"
 #include "ZrEngineShells.h"
 #include "ZrEngineStats.h"
-#include "ZrKarmaActor.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
+#include "ZrStandInsAudio.h"
+#include "ZrStandInsPathBuilder.h"
+#include "ZrStandInsRender.h"
+#include "ZrStandInsRigidBody.h"
 
 namespace
 {

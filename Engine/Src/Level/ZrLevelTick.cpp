@@ -10,9 +10,9 @@
 #include "ZrEngineShells.h"
 #include "ZrEngineStats.h"
 #include "ZrGameEngine.h"
-#include "ZrKarmaActor.h"
 #include "ZrLevelPrivate.h"
 #include "ZrNet.h"
+#include "ZrStandInsRigidBody.h"
 #include "ZrStats.h"
 #include <utility>
 

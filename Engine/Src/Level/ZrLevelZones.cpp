@@ -4,6 +4,7 @@
 #include "ZrActorEvents.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
+#include "ZrStandInsMesh.h"
 
 namespace
 {
@@ -256,7 +257,8 @@ APhysicsVolume* ALevelInfo::GetPhysicsVolume(FVector Point, AActor* Actor, UBOOL
 	ALevelInfo* Info = Level ? Level : this;
 	APhysicsVolume* Result = Info->GetDefaultPhysicsVolume();
 
-	if (Actor && Actor->Base && Actor->AttachmentBone != NAME_None && appActorMeshIsSkeletal(Actor->Base))
+	if (Actor && Actor->Base && Actor->AttachmentBone != NAME_None &&
+	    appMeshIsSkeletal(reinterpret_cast<UObject*>(Actor->Base->Mesh)))
 		return Actor->Base->PhysicsVolume ? Actor->Base->PhysicsVolume : Result;
 
 	if (bUseTouch && Actor)

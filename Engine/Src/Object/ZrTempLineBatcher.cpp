@@ -1,9 +1,8 @@
-// The debug line store and its neighbours.
+// The debug line store.
 #include "Engine.h"
 #include "ZrTempLineBatcher.h"
 
 FTempLineBatcher* GTempLineBatcher = nullptr;
-KGDataRecord* KGData = nullptr;
 
 void FTempLineBatcher::EmptyFrame()
 {
@@ -23,16 +22,5 @@ void FTempLineBatcher::EmptyFrame()
 	SphereColor.Empty();
 	SphereRadius.Empty();
 	SphereDivisions.Empty();
-	unguard;
-}
-
-void KTermGameKarma()
-{
-	guard(KTermGameKarma);
-	if (KGData && KGData->bShutdown)
-	{
-		delete KGData;
-		KGData = nullptr;
-	}
 	unguard;
 }

@@ -2,11 +2,11 @@
 // actor's per-tick dispatch and pending touches, smooth moves with their
 // wall hits, step-ups and slides, buoyancy, and the script natives that
 // reach this machinery.
-#include "ZrPhysicsHelpers.h"
-#include "ZrKarmaActor.h"
 #include "ZrModel.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrRegistration.h"
 #include "ZrRootMotion.h"
+#include "ZrStandInsRigidBody.h"
 
 /*-----------------------------------------------------------------------------
     Checked values.

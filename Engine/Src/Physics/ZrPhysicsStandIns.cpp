@@ -1,12 +1,12 @@
 // Stand-ins for the animation and rigid-body steps that the actor tick and
-// the physics call, under their own names, until those subsystems land:
-// the animation steps count their calls in GTickStandIns, the rigid-body
-// step sets its stepped flag, and the rigid-body modes do nothing (they
-// join the inert rigid-body layer). The real code replaces these bodies;
-// the callers stay as they are.
+// the physics call, under their own names (see ZrStandInsAnim.h and
+// ZrStandInsRigidBody.h): the animation steps count their calls in
+// GTickStandIns, the rigid-body step sets its stepped flag, and the
+// rigid-body modes do nothing. The real code replaces these bodies; the
+// callers stay as they are.
 #include "ZrActor.h"
-#include "ZrKarmaActor.h"
-#include "ZrTempLineBatcher.h"
+#include "ZrStandInsAnim.h"
+#include "ZrStandInsRigidBody.h"
 
 FTickStandInCalls GTickStandIns;
 

@@ -3,6 +3,7 @@
 #include "ZrSceneNode.h"
 #include "Engine.h"
 #include "ZrSceneNodeKinds.h"
+#include "ZrStandInsRender.h"
 
 FLOAT FAR_CLIPPING_PLANE = 65536.0f;
 

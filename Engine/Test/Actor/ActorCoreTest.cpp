@@ -418,6 +418,43 @@ TEST_F(FActorTest, BrushPlacementReset)
 	B->Brush = nullptr;
 }
 
+// Copying a brush's placement rebuilds its model's bounds from the
+// polygons; loading a brush marks its model and polygons transactional.
+TEST_F(FActorTest, BrushCopyRebuildsTheBoundAndPostLoadMarksTheModel)
+{
+	auto MakeBrush = [&]()
+	{
+		ABrush* B = Spawn<ABrush>();
+		B->Brush = ConstructObject<UModel>(UModel::StaticClass(), UObject::GetTransientPackage());
+		B->Brush->Polys = ConstructObject<UPolys>(UPolys::StaticClass(), UObject::GetTransientPackage());
+		return B;
+	};
+	ABrush* A = MakeBrush();
+	ABrush* B = MakeBrush();
+	FPoly Poly;
+	Poly.NumVertices = 3;
+	Poly.Vertices[0] = FVector(-10, 0, 0);
+	Poly.Vertices[1] = FVector(10, 20, 0);
+	Poly.Vertices[2] = FVector(0, 0, 30);
+	new (A->Brush->Polys->Element) FPoly(Poly);
+	B->Location = FVector(5, 6, 7);
+	A->CopyPosRotScaleFrom(B);
+	EXPECT_EQ(A->Location, FVector(5, 6, 7));
+	EXPECT_TRUE(A->Brush->BoundingBox.IsValid);
+	EXPECT_EQ(A->Brush->BoundingBox.Min, FVector(-10, 0, 0));
+	EXPECT_EQ(A->Brush->BoundingBox.Max, FVector(10, 20, 30));
+
+	A->Brush->ClearFlags(RF_Undoable);
+	A->Brush->Polys->ClearFlags(RF_Undoable);
+	A->PostLoad();
+	EXPECT_TRUE(A->Brush->GetFlags() & RF_Undoable);
+	EXPECT_TRUE(A->Brush->Polys->GetFlags() & RF_Undoable);
+	B->Brush->Polys = nullptr;
+	B->Brush->ClearFlags(RF_Undoable);
+	B->PostLoad();
+	EXPECT_TRUE(B->Brush->GetFlags() & RF_Undoable);
+}
+
 TEST(ActorKarma, TheInertLayerAnswersNone)
 {
 	StartObjects();

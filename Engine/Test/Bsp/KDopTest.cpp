@@ -374,11 +374,18 @@ TEST_F(FKDopTest, HitMaterialsComeFromTheSkinTheSlotOrNone)
 		EXPECT_EQ(R.Material, SlotMaterial);
 	}
 	{
-		// Slot 7 does not exist: no material (the default applies).
+		// Slot 7 does not exist: the default material applies.
+		UMaterial* Defaults = static_cast<UMaterial*>(UMaterial::StaticClass()->GetDefaultObject());
+		ASSERT_NE(Defaults, nullptr);
+		UMaterial* const Saved = Defaults->DefaultMaterial;
+		UMaterial* DefaultMaterial = reinterpret_cast<UMaterial*>(ZrActorTest::Make<AActor>());
+		Defaults->DefaultMaterial = DefaultMaterial;
 		FCheckResult R;
 		FkDOPLineCollisionCheck Check(R, nullptr, H.Mesh(), Top, Bottom);
-		ASSERT_EQ(H.Tree.LineCheck(Check), 1);
-		EXPECT_EQ(R.Material, nullptr);
+		const INT Hit = H.Tree.LineCheck(Check);
+		Defaults->DefaultMaterial = Saved;
+		ASSERT_EQ(Hit, 1);
+		EXPECT_EQ(R.Material, DefaultMaterial);
 	}
 	{
 		AActor* Owner = MakeOwner(FVector(0, 0, 0), FRotator(0, 0, 0), 1.f, FVector(1, 1, 1));

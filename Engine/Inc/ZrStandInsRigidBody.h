@@ -1,6 +1,8 @@
-// The rigid-body layer as the actor code sees it. This build has no rigid
-// bodies for actors: the operations keep only their bookkeeping duties and
-// otherwise do nothing.
+// Stand-ins the rigid bodies (Engine/Src/RigidBody/, on ODE) replace: the
+// rigid-body layer as the actor code, the level and the engine see it. The
+// operations keep only their bookkeeping duties and otherwise do nothing.
+// Besides these functions, AActor::physKarma and AActor::physKarmaRagDoll
+// (Physics/ZrPhysicsStandIns.cpp) do nothing.
 #pragma once
 
 #include "Core.h"
@@ -26,9 +28,23 @@ void KTermConstraintKarma(AActor* Constraint);
 void KGoodbyeActorAffectedPairs(AActor* Actor);
 // Whether the actor's body is awake: never.
 UBOOL KIsAwake(AActor* Actor);
-// Steps the level's rigid-body world by DeltaSeconds (stand-in until the
-// rigid-body world lands: sets the stepped flag of the global data and
-// counts the step).
+// Steps the level's rigid-body world by DeltaSeconds: sets the stepped
+// flag of the global data and counts the step in GTickStandIns.
 void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds);
 // Rigid-body console commands: none, so every command is someone else's.
 UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);
+// Removes the level's rigid-body state and clears its references.
+void appLevelTermKarma(ULevel* Level);
+
+// The rigid-body layer's global data: only its shutdown flag and the
+// level step's flag.
+struct KGDataRecord
+{
+	UBOOL bShutdown = 0;
+	// Set by the level's rigid-body step, cleared after the actor pass.
+	UBOOL bSteppedThisTick = 0;
+};
+extern KGDataRecord* KGData;
+// Frees KGData once its shutdown flag is set (no collision geometry exists
+// here).
+void KTermGameKarma();

@@ -1,0 +1,14 @@
+// Stand-ins skeletal animation (Engine/Src/Anim/) replaces. Besides these
+// functions: AActor::UpdateAnimation and APawn::UpdateMovementAnimation
+// (Physics/ZrPhysicsStandIns.cpp) only count their calls in GTickStandIns,
+// and the root-motion physics asks GRootMotionSource (ZrRootMotion.h),
+// which nothing installs outside tests.
+#pragma once
+
+#include "ZrActor.h"
+
+// The index of a bone in the reference skeleton of the actor's mesh
+// instance, -1 when it has none of that name; bSkeletal tells whether the
+// mesh is a skeletal mesh (other meshes answer -1 for every name). No mesh
+// is skeletal yet.
+INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);

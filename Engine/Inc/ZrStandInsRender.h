@@ -1,0 +1,16 @@
+// Stand-ins the scene renderer (Engine/Src/Render/) replaces. Besides these
+// functions, FLevelSceneNode::Render (ZrSceneNode.cpp) draws only the
+// statistics graph where the level view goes.
+#pragma once
+
+#include "ZrActor.h"
+#include "ZrLevel.h"
+
+// Builds a loaded model's render data (nothing yet).
+void appLevelBuildModelRenderData(UModel* Model);
+// Marks the actor's cached render records stale (bumps RenderRevision).
+void appClearActorRenderData(AActor* Actor);
+// Resets the corona renderer: it forgets every actor (nothing yet).
+void appLevelResetCoronas();
+// The corona renderer forgets destroyed actors (nothing yet).
+void appLevelCoronasForgetDestroyed();
