@@ -336,7 +336,7 @@ struct FRenderCaps
 // section; no defaults in code. PrecacheRequested: set by a device that
 // dropped its cached resources; the engine's frame drawing precaches the
 // level and clears it. The Supports* capability flags are filled by the
-// concrete device (docs/ARCHITECTURE.md lists them). RenderDevicePad fills
+// concrete device (OpenGLRenderer/README.md lists them). RenderDevicePad fills
 // the class to its pointer alignment, as C++ does, so that a device's own
 // rows start where C++ puts them.
 #define ZR_URENDERDEVICE_MEMBERS(M)                                                                                    \
