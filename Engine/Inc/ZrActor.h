@@ -141,6 +141,7 @@ class UStaticMesh;
 class UMesh;
 class UMaterial;
 class USound;
+class UI3DL2Listener;
 class UModel;
 class UPrimitive;
 class ULevel;

@@ -22,6 +22,9 @@
 	X(URenderDevice, USubsystem)                                                                                       \
 	X(UAudioSubsystem, USubsystem)                                                                                     \
 	X(USound, UObject)                                                                                                 \
+	X(UProceduralSound, USound)                                                                                        \
+	X(USoundGroup, USound)                                                                                             \
+	X(UI3DL2Listener, UObject)                                                                                         \
 	X(UPlayer, UObject)                                                                                                \
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \

@@ -92,6 +92,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(USound)                                                                                                          \
+	X(UProceduralSound)                                                                                                \
+	X(USoundGroup)                                                                                                     \
+	X(UI3DL2Listener)                                                                                                  \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \

@@ -631,6 +631,18 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// or map says otherwise.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultBool(TEXT("bCanMove"), 1);
+		// One-shot sounds play at full volume over a room's width unless a
+		// call says otherwise; pawns hear their own sounds undamped; a
+		// level plays music at the configured volume (a negative value).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("OneShotSoundVolume"), 1.f);
+			B.SetDefaultFloat(TEXT("OneShotSoundRadius"), 300.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0)
+			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
