@@ -9,7 +9,7 @@
 #include "ZrNet.h"
 #include "ZrStandInsMesh.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 /*-----------------------------------------------------------------------------
     Events.

@@ -51,6 +51,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)
 
 // The engine objects and the records registered beside them.
