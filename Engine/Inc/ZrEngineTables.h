@@ -117,7 +117,8 @@
 	X(UAnimNotify, UObject)                                                                                            \
 	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
-	X(AMover, AActor)
+	X(AMover, AActor)                                                                                                  \
+	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

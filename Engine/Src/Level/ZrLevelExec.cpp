@@ -6,7 +6,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrParse.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 #include <cmath>
 

@@ -697,6 +697,26 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Rigid bodies run at the level's pace under its gravity; a body
+		// weighs a kilogram with everyday friction until its map says
+		// otherwise, and a repulsor reaches a metre.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			for (const TCHAR* Scale : {TEXT("KarmaTimeScale"), TEXT("RagdollTimeScale"), TEXT("KarmaGravScale")})
+				B.SetDefaultFloat(Scale, 1.f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParamsCollision")) == 0)
+			B.SetDefaultFloat(TEXT("Friction"), 0.6f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParams")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Mass"), 1.f);
+			B.SetDefaultFloat(TEXT("GravityScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("AKRepulsor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Reach"), 50.f);
+			B.SetDefaultFloat(TEXT("Stiffness"), 100.f);
+			B.SetDefaultFloat(TEXT("Damping"), 10.f);
+			B.SetDefaultBool(TEXT("bRepulsorActive"), 1);
+		}
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
