@@ -669,6 +669,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// The commandlets' tool flags, as their static constructors set them.
+		for (const FCommandletToolFlags& Row : GCommandletToolFlags)
+			if (appStrcmp(C.Name, Row.ClassName) == 0)
+				for (INT f = 0; f < 6; f++)
+					if (Row.Flags[f] >= 0)
+						B.SetDefaultBool(*FString::Printf(TEXT("ToolFlag%i"), f + 1), Row.Flags[f]);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
