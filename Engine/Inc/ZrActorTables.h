@@ -50,6 +50,15 @@
 	M(FLOAT, FLOAT, VelY, 1, 0, "") \
 	M(FLOAT, FLOAT, VelZ, 1, 0, "")
 
+// FKRigidBodyState: a rigid body's pose and motion in engine units: the
+// position, the orientation (X, Y, Z, W), the linear velocity and the
+// angular velocity (radians per second).
+#define ZR_FKRIGIDBODYSTATE_MEMBERS(M) \
+	M(STRUCT, FVectorNoInit, Position, 1, 0, "Vector") \
+	M(STRUCT, FQuat, Quaternion, 1, 0, "Quat") \
+	M(STRUCT, FVectorNoInit, LinVel, 1, 0, "Vector") \
+	M(STRUCT, FVectorNoInit, AngVel, 1, 0, "Vector")
+
 // FHitFxData: one replicated hit effect of a pawn.
 #define ZR_FHITFXDATA_MEMBERS(M) \
 	M(NAME, FNameNoInit, Bone, 1, 0, "") \
@@ -1072,6 +1081,8 @@
 	E(RanInto, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
+	E(KUpdateState, P(STRUCT, FKRigidBodyState, NewState, CPF_OutParameter, "KRigidBodyState")                        \
+	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
 	E(Falling, )                                                                                                       \
 	E(TravelPreAccept, )                                                                                               \
 	E(TravelPostAccept, )                                                                                              \

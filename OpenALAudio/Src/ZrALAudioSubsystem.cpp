@@ -389,10 +389,11 @@ void UALAudioSubsystem::NoteDestroy(AActor* Actor)
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (Sources(i)->Actor == Actor)
 		{
+			// A stopped voice keeps no pointer either: a later actor at the
+			// same address must not find its slot taken.
 			if (((Sources(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
 				Sources(i)->Stop();
-			else
-				Sources(i)->Actor = nullptr;
+			Sources(i)->Actor = nullptr;
 		}
 	unguard;
 }

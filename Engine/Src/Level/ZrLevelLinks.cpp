@@ -11,7 +11,7 @@
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -46,12 +46,6 @@ void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 		Info->RemoveReference();
 }
 
-void appLevelTermKarma(ULevel* Level)
-{
-	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
-	Level->KContactGenActors.Empty();
-}
-
 void appLevelResetCoronas() {}
 
 void appLevelCoronasForgetDestroyed() {}
@@ -65,7 +59,11 @@ void appLevelLoadSounds()
 	unguard;
 }
 
-void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
+void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor)
+{
+	if (Engine && Engine->AudioDevice && Actor)
+		Engine->AudioDevice->NoteDestroy(Actor);
+}
 
 UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 {
