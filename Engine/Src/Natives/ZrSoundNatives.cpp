@@ -253,6 +253,20 @@ void Dampen(AActor* Actor, FOneShot& S)
 		S.Volume *= Actor->Instigator->SoundDampingFactor;
 }
 
+// Reads a one-shot's parameters and applies the radius rule (a radius of 0
+// becomes ZeroRadiusScale of the sound's own) and the dampening; false
+// without a sound.
+UBOOL PrepareOneShot(AActor* Actor, FFrame& Stack, UBOOL DefaultAttenuate, FLOAT ZeroRadiusScale, FOneShot& S)
+{
+	S = ReadOneShot(Actor, Stack, DefaultAttenuate);
+	if (!S.Sound)
+		return 0;
+	if (S.Radius == 0.f)
+		S.Radius = ZeroRadiusScale * S.Sound->GetRadius();
+	Dampen(Actor, S);
+	return 1;
+}
+
 void SendDemoPlaySound(AActor* Actor, const FOneShot& S)
 {
 	FDemoPlaySoundParms Parms{S.Sound, S.Slot, S.Volume, S.NoOverride, S.Radius, S.Pitch, S.Attenuate};
@@ -268,12 +282,9 @@ INT appSoundId(INT ObjectIndex, BYTE Slot, UBOOL NoOverride)
 void AActor::execPlaySound(FFrame& Stack, void* /*Result*/)
 {
 	guard(AActor::execPlaySound);
-	FOneShot S = ReadOneShot(this, Stack, 1);
-	if (!S.Sound)
+	FOneShot S;
+	if (!PrepareOneShot(this, Stack, 1, 0.15f, S))
 		return;
-	if (S.Radius == 0.f)
-		S.Radius = 0.15f * S.Sound->GetRadius();
-	Dampen(this, S);
 	const BYTE NetMode = Level ? Level->NetMode : 0;
 	if (RecordsDemo(this) && NetMode != NM_Client)
 		SendDemoPlaySound(this, S);
@@ -291,12 +302,9 @@ void AActor::execPlaySound(FFrame& Stack, void* /*Result*/)
 void AActor::execPlayOwnedSound(FFrame& Stack, void* /*Result*/)
 {
 	guard(AActor::execPlayOwnedSound);
-	FOneShot S = ReadOneShot(this, Stack, 0);
-	if (!S.Sound)
+	FOneShot S;
+	if (!PrepareOneShot(this, Stack, 0, 0.15f, S))
 		return;
-	if (S.Radius == 0.f)
-		S.Radius = 0.15f * S.Sound->GetRadius();
-	Dampen(this, S);
 	if (RecordsDemo(this))
 		SendDemoPlaySound(this, S);
 	const INT Id = appSoundId(GetIndex(), S.Slot, S.NoOverride);
@@ -323,12 +331,9 @@ void AActor::execPlayOwnedSound(FFrame& Stack, void* /*Result*/)
 void AActor::execDemoPlaySound(FFrame& Stack, void* /*Result*/)
 {
 	guard(AActor::execDemoPlaySound);
-	FOneShot S = ReadOneShot(this, Stack, 1);
-	if (!S.Sound)
+	FOneShot S;
+	if (!PrepareOneShot(this, Stack, 1, 1.f, S))
 		return;
-	if (S.Radius == 0.f)
-		S.Radius = S.Sound->GetRadius();
-	Dampen(this, S);
 	AskLocalListeners(this, appSoundId(GetIndex(), S.Slot, S.NoOverride), S.Sound, FVector(S.Volume, S.Radius, S.Pitch),
 	                  S.Radius, S.Attenuate);
 	unguard;
@@ -356,12 +361,24 @@ void AActor::execPlayMusic(FFrame& Stack, void* Result)
 	    Audio && !ParseParam(appCmdLine(), TEXT("nomusic")) ? Audio->PlayMusic(Song, FadeIn) : 0;
 }
 
+namespace
+{
+// The (handle, optional float) parameters of the stream natives.
+void ReadHandleAndValue(FFrame& Stack, INT& Handle, FLOAT& Value)
+{
+	Handle = 0;
+	Stack.Step(Stack.Object, &Handle);
+	Value = 0.f;
+	Stack.Step(Stack.Object, &Value);
+	P_FINISH;
+}
+} // namespace
+
 void AActor::execStopMusic(FFrame& Stack, void* /*Result*/)
 {
-	P_GET_INT(Handle);
-	FLOAT FadeOut = 0.f;
-	Stack.Step(Stack.Object, &FadeOut);
-	P_FINISH;
+	INT Handle;
+	FLOAT FadeOut;
+	ReadHandleAndValue(Stack, Handle, FadeOut);
 	if (UAudioSubsystem* Audio = AudioOf(this))
 		Audio->StopStream(Handle, FadeOut);
 }
@@ -398,22 +415,17 @@ void AActor::execPlayStream(FFrame& Stack, void* Result)
 
 void AActor::execSeekStream(FFrame& Stack, void* Result)
 {
-	P_GET_INT(Handle);
-	FLOAT Seconds = 0.f;
-	Stack.Step(Stack.Object, &Seconds);
-	P_FINISH;
+	INT Handle;
+	FLOAT Seconds;
+	ReadHandleAndValue(Stack, Handle, Seconds);
 	UAudioSubsystem* Audio = AudioOf(this);
 	*static_cast<UBOOL*>(Result) = Audio && Audio->SeekStream(Handle, Seconds) ? 1 : 0;
 }
 
-void AActor::execStopStream(FFrame& Stack, void* /*Result*/)
+// The same operation as StopMusic.
+void AActor::execStopStream(FFrame& Stack, void* Result)
 {
-	P_GET_INT(Handle);
-	FLOAT FadeOut = 0.f;
-	Stack.Step(Stack.Object, &FadeOut);
-	P_FINISH;
-	if (UAudioSubsystem* Audio = AudioOf(this))
-		Audio->StopStream(Handle, FadeOut);
+	execStopMusic(Stack, Result);
 }
 
 void AActor::execPauseStream(FFrame& Stack, void* Result)
@@ -426,10 +438,9 @@ void AActor::execPauseStream(FFrame& Stack, void* Result)
 
 void AActor::execAdjustVolume(FFrame& Stack, void* Result)
 {
-	P_GET_INT(Handle);
-	FLOAT Volume = 0.f;
-	Stack.Step(Stack.Object, &Volume);
-	P_FINISH;
+	INT Handle;
+	FLOAT Volume;
+	ReadHandleAndValue(Stack, Handle, Volume);
 	UAudioSubsystem* Audio = AudioOf(this);
 	*static_cast<UBOOL*>(Result) = Audio && Audio->SetVolume(Handle, Volume) ? 1 : 0;
 }
