@@ -447,6 +447,10 @@ public:
 	virtual void TickSimulated(FLOAT DeltaSeconds);
 	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
 	virtual UBOOL PlayerControlled() { return 0; }
+	// The volume of the actor's ambient sound for the audio subsystem's
+	// attenuation: SoundVolume / 510, attenuated unless bAmbientFullVolume
+	// (ZrSoundNatives.cpp).
+	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
 	// Animation (a stand-in until skeletal animation lands: it counts its
@@ -524,6 +528,22 @@ public:
 	// Script natives that move, turn, place and attach (ZrActorNatives.cpp).
 	void execMove(FFrame& Stack, void* Result);
 	void execSetLocation(FFrame& Stack, void* Result);
+	// Sound, music and stream natives (ZrSoundNatives.cpp).
+	void execPlaySound(FFrame& Stack, void* Result);
+	void execPlayOwnedSound(FFrame& Stack, void* Result);
+	void execDemoPlaySound(FFrame& Stack, void* Result);
+	void execGetSoundDuration(FFrame& Stack, void* Result);
+	void execPlayMusic(FFrame& Stack, void* Result);
+	void execStopMusic(FFrame& Stack, void* Result);
+	void execStopAllMusic(FFrame& Stack, void* Result);
+	void execAllowMusicPlayback(FFrame& Stack, void* Result);
+	void execPlayStream(FFrame& Stack, void* Result);
+	void execSeekStream(FFrame& Stack, void* Result);
+	void execStopStream(FFrame& Stack, void* Result);
+	void execPauseStream(FFrame& Stack, void* Result);
+	void execAdjustVolume(FFrame& Stack, void* Result);
+	// Speaks a text through the first viewport, rewritten by the aliases.
+	void TextToSpeech(const FString& Text, FLOAT Volume);
 	void execSetRotation(FFrame& Stack, void* Result);
 	void execSetRelativeLocation(FFrame& Stack, void* Result);
 	void execSetRelativeRotation(FFrame& Stack, void* Result);
@@ -714,6 +734,13 @@ public:
 
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
+	// Whether a sound of Maker with Radius is heard at HearLocation
+	// (ZrSoundNatives.cpp).
+	UBOOL CanHearSound(FVector HearLocation, AActor* Maker, FLOAT Radius);
+	// An AI controller hears through AIHearSound, a player through
+	// ClientHearSound.
+	virtual void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                            UBOOL Attenuate);
 	// The pawn, or the controller itself without one (ZrController.cpp).
 	virtual AActor* GetViewTarget();
 	// The controller's answers to the pawn's physics: whether a walking
@@ -921,6 +948,11 @@ class AAmbientSound : public AKeypoint
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAMBIENTSOUND_MEMBERS)
 	AAmbientSound() {}
+	// Arms the random sounds (not on a dedicated server).
+	void PostBeginPlay() override;
+	// Plays the random sounds whose countdown ran out; on a dedicated
+	// server a removable one destroys itself.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
 };
 
 class AClipMarker : public AKeypoint
@@ -1193,7 +1225,7 @@ public:
 	INT FindJumpUp(FVector Delta);
 	UBOOL DelayScriptReplication(FLOAT T) override;
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
-	FLOAT GetAmbientVolume(FLOAT Attenuation);
+	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
 	void UnCrouch(INT bClientSimulation);
@@ -1287,6 +1319,13 @@ public:
 	// The followed controller's view, else a live view target, else the
 	// pawn, else the controller itself.
 	AActor* GetViewTarget() override;
+	void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                    UBOOL Attenuate) override;
+	// Plays a heard sound on this machine's audio device (local players
+	// only); the server sends it to a remote player.
+	void ClientHearSound(AActor* Maker, INT Id, USound* Sound, FVector SoundLocation, FVector Parameters,
+	                     UBOOL Attenuate);
+	void execClientHearSound(FFrame& Stack, void* Result);
 	// A walking or crouched player's pawn is held back at ledges; a player
 	// never stops a move at a ledge.
 	UBOOL WantsLedgeCheck() override;
@@ -1810,6 +1849,14 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
 };
+
+// Rewrites a text for speech: words replaced by the aliases, the strip
+// characters removed.
+void PreformatSpeechString(FString& Result, const FString& Text);
+// The sound id of an actor's slot: object index x 16 + slot x 2 + no-override.
+INT appSoundId(INT ObjectIndex, BYTE Slot, UBOOL NoOverride);
+// The radius factor between the zones of a hearer and a source.
+FLOAT appHearingRadiusMultiplier(ULevel* Level, AActor* Maker, const FVector& Hearer, const FVector& Source);
 
 class UTextToSpeechAlias : public UObject
 {

@@ -1121,6 +1121,9 @@
 	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
+	E(AIHearSound, P(OBJECT, AActor*, Actor, 0, "Actor") P(INT, INT, Id, 0, "") P(OBJECT, USound*, S, 0, "Sound")      \
+	                   P(STRUCT, FVector, SoundLocation, 0, "Vector") P(STRUCT, FVector, Parameters, 0, "Vector")      \
+	                       P(BOOL, UBOOL, Attenuate, 0, ""))                                                           \
 	E(NotifyPhysicsVolumeChange,                                                                                       \
 	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyHeadVolumeChange,                                                                                          \

@@ -114,7 +114,7 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
 	    {17, &FindEngineUScriptedTextureNative},
-	    {28, &FindEngineAPlayerControllerNative},
+	    {28, &appFindEnginePlayerControllerNative},
 	    {29, &appFindEngineControllerNative},
 	    {30, &FindEngineAAIControllerNative},
 	    {44, &FindEngineAFileLogNative},

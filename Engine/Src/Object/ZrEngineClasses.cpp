@@ -173,6 +173,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},

@@ -4,6 +4,7 @@
 // script properties are added to them before the package is saved. Engine's
 // native code is not registered here: its script classes are made fresh,
 // under the native classes' names, and bind to them when the game loads them.
+#include "ALAudio.h"
 #include "ContentBuilder.h"
 #include "IpDrv.h"
 #include "NullDrv.h"
@@ -639,6 +640,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The controller natives bound by name, declared for script.
 		if (!appAddControllerScript(B, C.Name + 1, Error))
 			return 0;
+		// The sound natives of actors and the players' hearing call.
+		if (!appAddSoundScript(B, C.Name + 1, Error))
+			return 0;
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -659,6 +663,11 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
+		// Full volumes unless the ini says otherwise.
+		if (appStrcmp(C.Name, TEXT("UAudioSubsystem")) == 0)
+			for (const TCHAR* Volume : {TEXT("AmbientVolume"), TEXT("SoundVolume"), TEXT("VoiceVolume"),
+			                            TEXT("MusicVolume"), TEXT("VolumeScaleRec")})
+				B.SetDefaultFloat(Volume, 1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
@@ -880,6 +889,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	const FEngineClass SDLDrv[] = {ZR_SDLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass OpenGLDrv[] = {ZR_OPENGLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass NullDrv[] = {ZR_NULLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	const FEngineClass ALAudio[] = {ZR_ALAUDIO_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	FString Error;
 	// The devices' super classes are Engine's script classes: made here
 	// when the base packages were not written in this run.
@@ -888,7 +898,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                  (BuildCore(Context, GCoreMade, Error) && BuildEngine(Context, GEngineMade, Error))) &&
 	                 BuildDriverPackage(Context, TEXT("SDLDrv"), SDLDrv, INT(ARRAY_COUNT(SDLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
-	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error);
+	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
+	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
