@@ -352,6 +352,8 @@ public:
 	virtual void PrePath() {}
 	virtual void PostPath() {}
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// The map checks of the actor (entries through GWarn's MapCheck_Add).
+	virtual void CheckForErrors() {}
 
 	// Plain answers that subclasses override.
 	virtual UMaterial* GetSkin(INT Index);
@@ -914,6 +916,11 @@ class AInterpolationPoint : public AKeypoint
 	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
 public:
 	AInterpolationPoint() {}
+
+	// Editing a point prepares the selected scene's path again
+	// (Engine/Src/Cinematics).
+	void PostEditChange() override;
+	void PostEditMove() override;
 };
 
 class ALight : public AActor

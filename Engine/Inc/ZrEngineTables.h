@@ -12,7 +12,8 @@
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
-	ZR_ACTOR_STRUCT_TABLES(X)
+	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
+	ZR_CINEMATICS_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
 // with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
@@ -102,7 +103,8 @@
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
-	X(AMover, AActor)
+	X(AMover, AActor)                                                                                                  \
+	ZR_CINEMATICS_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

@@ -12,6 +12,7 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrSceneManager.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -51,6 +52,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	ZR_CINEMATICS_CLASSES(X)                                                                                           \
 	ZR_ENGINE_MATERIAL_CLASSES(X)
 
 // The engine objects and the records registered beside them.

@@ -176,6 +176,14 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// The test game's TestSceneManager (logs its scene events and reports its
+// path a tenth of a second after play begins) and TestSceneCamera (a
+// scene's viewer where no player is), in package Pkg.
+UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+// Writes "Maps/SceneRoom.krv": the scene room (three interpolation points,
+// a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
+// needs the TestGame classes made by appGenerateTestGame in this process.
+UBOOL appGenerateSceneRoom(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
