@@ -118,3 +118,116 @@ void BM_SceneTwoSampleBlend(benchmark::State& State)
 }
 BENCHMARK(BM_SceneTwoSampleBlend);
 } // namespace
+
+namespace
+{
+// A level with N scene managers, each with a viewer and two long moves
+// carrying eight sub-actions that keep running; playing or idle.
+struct FBenchScenes
+{
+	ULevel* Level = nullptr;
+	TArray<ASceneManager*> Scenes;
+	FBenchScenes(const TCHAR* Name, INT Count, UBOOL bPlaying)
+	{
+		ZrBench::StartEngineObjects();
+		Level = ZrBench::NewRootedLevel(Name);
+		ALevelInfo* Info = static_cast<ALevelInfo*>(Level->SpawnActor(ALevelInfo::StaticClass()));
+		Info->bPlayBegun = 1;
+		Info->TimeDilation = 1.f;
+		UPackage* Pkg = UObject::GetTransientPackage();
+		for (INT i = 0; i < Count; i++)
+		{
+			ASceneManager* S = static_cast<ASceneManager*>(Level->SpawnActor(ASceneManager::StaticClass()));
+			S->Viewer = Level->SpawnActor(AActor::StaticClass());
+			for (INT k = 0; k < 2; k++)
+			{
+				AInterpolationPoint* P =
+				    static_cast<AInterpolationPoint*>(Level->SpawnActor(AInterpolationPoint::StaticClass()));
+				P->Location = FVector(FLOAT(100 * i), k ? 500.f : 0.f, 0.f);
+				UActionMoveCamera* A = ConstructObject<UActionMoveCamera>(UActionMoveCamera::StaticClass(), Pkg);
+				A->InterpolationPoint = P;
+				A->Duration = 1e6f;
+				S->SceneActions.AddItem(A);
+			}
+			UMatAction* First = S->SceneActions(0);
+			UClass* const Kinds[] = {USubActionFade::StaticClass(),        USubActionFOV::StaticClass(),
+			                         USubActionCameraShake::StaticClass(), USubActionGameSpeed::StaticClass(),
+			                         USubActionSceneSpeed::StaticClass(),  USubActionSubTitle::StaticClass(),
+			                         USubActionOrientation::StaticClass(), USubActionFOV::StaticClass()};
+			for (UClass* Kind : Kinds)
+			{
+				UMatSubAction* Sub = static_cast<UMatSubAction*>(UObject::StaticConstructObject(Kind, Pkg));
+				Sub->Duration = 1e6f;
+				First->SubActionList.AddItem(Sub);
+			}
+			S->PreparePath();
+			S->bPlaying = bPlaying;
+			Scenes.AddItem(S);
+		}
+		for (ASceneManager* S : Scenes)
+			S->Tick(0.01f, LEVELTICK_All);
+	}
+};
+
+// One level tick's worth of scene ticks: 100 playing scenes.
+void BM_SceneTickPlaying100(benchmark::State& State)
+{
+	static FBenchScenes S(TEXT("BenchScenesPlaying"), 100, 1);
+	for (auto _ : State)
+		for (ASceneManager* Scene : S.Scenes)
+			Scene->Tick(0.01f, LEVELTICK_All);
+}
+BENCHMARK(BM_SceneTickPlaying100);
+
+// The same 100 scene managers idle.
+void BM_SceneTickIdle100(benchmark::State& State)
+{
+	static FBenchScenes S(TEXT("BenchScenesIdle"), 100, 0);
+	for (auto _ : State)
+		for (ASceneManager* Scene : S.Scenes)
+			Scene->Tick(0.01f, LEVELTICK_All);
+}
+BENCHMARK(BM_SceneTickIdle100);
+
+USpline* BenchSpline()
+{
+	ZrBench::StartEngineObjects();
+	USpline* S = ConstructObject<USpline>(USpline::StaticClass(), UObject::GetTransientPackage());
+	S->AddToRoot();
+	S->InitSplinePath(0.f, FVector(0, 0, 0), FVector(100, 0, 0), 1.f, FVector(300, 200, 50), FVector(0, 100, 0));
+	return S;
+}
+
+// NextSplinePos at an absolute clock cycling through the segment.
+void BM_SplineNextPos(benchmark::State& State)
+{
+	static USpline* S = BenchSpline();
+	FVector Pos, D, D2;
+	FLOAT Used = 0.f, T = 0.f;
+	for (auto _ : State)
+	{
+		T = T < 0.99f ? T + 0.001f : 0.f;
+		benchmark::DoNotOptimize(S->NextSplinePos(T, Pos, D, D2, Used, 0, 0));
+		benchmark::DoNotOptimize(Pos);
+	}
+}
+BENCHMARK(BM_SplineNextPos);
+
+// The same Horner evaluation written inline.
+void BM_SplineHornerInline(benchmark::State& State)
+{
+	static USpline* S = BenchSpline();
+	FLOAT T = 0.f;
+	for (auto _ : State)
+	{
+		T = T < 0.99f ? T + 0.001f : 0.f;
+		const FVector Pos = ((S->PosA * T + S->PosB) * T + S->PosC) * T + S->PosD;
+		const FVector D = ((S->PosA * 3.f) * T + S->PosB * 2.f) * T + S->PosC;
+		const FVector D2 = (S->PosA * 6.f) * T + S->PosB * 2.f;
+		benchmark::DoNotOptimize(Pos);
+		benchmark::DoNotOptimize(D);
+		benchmark::DoNotOptimize(D2);
+	}
+}
+BENCHMARK(BM_SplineHornerInline);
+} // namespace

@@ -8,6 +8,8 @@
 
 #include "ZrSceneManager.h"
 
+class UEngine;
+class ULevel;
 class UTexture;
 class UMesh;
 

@@ -252,6 +252,9 @@ class USubActionFade : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONFADE_MEMBERS)
 	USubActionFade() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 // The event handed to the scene's TriggerEvent (and a tail to 8 bytes).
@@ -265,6 +268,9 @@ class USubActionTrigger : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONTRIGGER_MEMBERS)
 	USubActionTrigger() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 // Start and end values of the interpolating kinds (field of view in
@@ -279,6 +285,9 @@ class USubActionFOV : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONRANGE_MEMBERS)
 	USubActionFOV() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 // Bounds of the random offsets, in rotation units.
@@ -296,6 +305,9 @@ class USubActionCameraShake : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONCAMERASHAKE_MEMBERS)
 	USubActionCameraShake() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 // The orientation the viewer switches to.
@@ -312,6 +324,9 @@ public:
 	void PostLoad() override;
 	// Never in the level editor (its scan picks the orientation there).
 	UBOOL IsRunning() override;
+	// Switches the scene's orientation once, then expires.
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 class USubActionGameSpeed : public UMatSubAction
@@ -320,6 +335,9 @@ class USubActionGameSpeed : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONRANGE_MEMBERS)
 	USubActionGameSpeed() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 class USubActionSceneSpeed : public UMatSubAction
@@ -328,6 +346,9 @@ class USubActionSceneSpeed : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONRANGE_MEMBERS)
 	USubActionSceneSpeed() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 // The subtitle command sent (an ESST_Mode), and a tail to 8 bytes.
@@ -341,6 +362,9 @@ class USubActionSubTitle : public UMatSubAction
 public:
 	ZR_DECLARE_MEMBERS(ZR_USUBACTIONSUBTITLE_MEMBERS)
 	USubActionSubTitle() {}
+
+	UBOOL Update(FLOAT ScenePct, ASceneManager* Scene) override;
+	FString GetStatString() override;
 };
 
 /*-----------------------------------------------------------------------------
@@ -358,6 +382,13 @@ class ASceneSubtitles : public AInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_ASCENESUBTITLES_MEMBERS)
 	ASceneSubtitles() {}
+
+	// Carries out one subtitle command (mode 0 advances LineIndex). An
+	// operation of its own: a script event on this actor goes through
+	// AActor::ProcessEvent.
+	using AActor::ProcessEvent;
+	void ProcessEvent(ESST_Mode Mode);
+	void execProcessEvent(FFrame& Stack, void* Result);
 };
 
 // One cubic segment for a position and one for a rotation over a shared
@@ -393,6 +424,30 @@ class USpline : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_USPLINE_MEMBERS)
 	USpline() {}
+
+	// The smoothed time step: the mean of the last five steps (of fewer
+	// right after an Init).
+	FLOAT smoothDeltaTime(FLOAT Step);
+	// Declared for script's sake; writes nothing and answers 0.
+	INT CalcSplinePos(FLOAT Time, FVector& Pos, FVector& Deriv, FVector& Deriv2);
+
+	// What the natives do once their parameters are read: false (and a
+	// line under Error) for an empty time range, an uninitialised spline or
+	// a clock outside the range; the Next operations write the step taken
+	// whenever the checks before it pass.
+	UBOOL InitSplinePath(FLOAT InStartTime, FVector StartPos, FVector StartDeriv, FLOAT InEndTime, FVector EndPos,
+	                     FVector EndDeriv);
+	UBOOL InitSplineRot(FLOAT InStartTime, FRotator StartRot, FRotator StartRotDeriv, FLOAT InEndTime, FRotator EndRot,
+	                    FRotator EndRotDeriv);
+	UBOOL NextSplinePos(FLOAT DeltaTime, FVector& Pos, FVector& PosDeriv, FVector& PosDeriv2, FLOAT& UsedDelta,
+	                    UBOOL bSmooth, UBOOL bAddDelta);
+	UBOOL NextSplineRot(FLOAT DeltaTime, FRotator& Rot, FRotator& RotDeriv, FRotator& RotDeriv2, FLOAT& UsedDelta,
+	                    UBOOL bSmooth, UBOOL bAddDelta);
+
+	void execInitSplinePath(FFrame& Stack, void* Result);
+	void execInitSplineRot(FFrame& Stack, void* Result);
+	void execNextSplinePos(FFrame& Stack, void* Result);
+	void execNextSplineRot(FFrame& Stack, void* Result);
 };
 
 /*-----------------------------------------------------------------------------
@@ -465,6 +520,23 @@ public:
 	void PostBeginPlay() override;
 	void PostEditChange() override;
 	void CheckForErrors() override;
+	// Plays the scene while bPlaying is set.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+
+	// Playback: the start and end steps (each raises its script event), the
+	// viewer's place, turn and the sub-actions for a fraction.
+	void SceneStarted();
+	void SceneEnded();
+	void UpdateViewerFromPct(FLOAT ScenePct);
+	// The end of a playing with its end event or retrigger.
+	void EndScene();
+	// Raises TriggerEvent with the viewer and the instigator.
+	void RaiseTriggerEvent(FName EventName);
+	// The viewer, none while it is being destroyed.
+	AActor* LiveViewer();
+
+	void execAbortScene(FFrame& Stack, void* Result);
+	void execGetTotalSceneTime(FFrame& Stack, void* Result);
 
 	// The time line (scene fractions of actions and sub-actions).
 	void SetSceneStartTime();
@@ -491,6 +563,11 @@ public:
 /*-----------------------------------------------------------------------------
     Tables and registration.
 -----------------------------------------------------------------------------*/
+
+// The name lookups of the cinematic classes' script natives.
+void* appFindEngineSceneManagerNative(const TCHAR* Name);
+void* appFindEngineSceneSubtitlesNative(const TCHAR* Name);
+void* appFindEngineSplineNative(const TCHAR* Name);
 
 ZR_STRUCT_TABLE(FOrientation, ZR_FORIENTATION_MEMBERS)
 

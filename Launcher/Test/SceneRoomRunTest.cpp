@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -160,4 +161,125 @@ TEST_F(SceneRoomRun, ScenesLoadAndPrepareTheirPaths)
 	EXPECT_EQ(NoPoint.Each.at(1).Samples, 0);
 	EXPECT_EQ(NoPoint.Each.at(2).Samples, 100);
 	EXPECT_NEAR(NoPoint.Each.at(2).PathDistance, Dist(P[1], P[2]), Dist(P[1], P[2]) * 1e-4);
+}
+
+namespace
+{
+// The level time of the first line "TestSceneManager <Tag> <Event> at T",
+// or -1.
+double EventTime(const std::string& Log, const std::string& Tag, const std::string& Event)
+{
+	const std::string Key = "TestSceneManager " + Tag + " " + Event + " at ";
+	const size_t At = Log.find(Key);
+	double T = -1.0;
+	if (At == std::string::npos || sscanf(Log.c_str() + At + Key.size(), "%lf", &T) != 1)
+		return -1.0;
+	return T;
+}
+
+// The distance from a point to the nearest segment of a polyline.
+double DistToPolyline(const double Q[3], const std::vector<std::array<double, 3>>& Line)
+{
+	double Best = 1e30;
+	for (size_t i = 1; i < Line.size(); i++)
+	{
+		const double* A = Line[i - 1].data();
+		const double* B = Line[i].data();
+		double AB[3], AQ[3], L2 = 0, Dot = 0;
+		for (int c = 0; c < 3; c++)
+		{
+			AB[c] = B[c] - A[c];
+			AQ[c] = Q[c] - A[c];
+			L2 += AB[c] * AB[c];
+			Dot += AB[c] * AQ[c];
+		}
+		const double T = L2 > 0 ? std::fmax(0.0, std::fmin(1.0, Dot / L2)) : 0.0;
+		double Near[3];
+		for (int c = 0; c < 3; c++)
+			Near[c] = A[c] + AB[c] * T;
+		Best = std::fmin(Best, Dist(Q, Near));
+	}
+	return Best;
+}
+} // namespace
+
+TEST_F(SceneRoomRun, ScenesPlayToTheirEnds)
+{
+	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "SceneRoom"});
+	ASSERT_GT(Pid, 0);
+	std::string Log = WaitForLog(LogPath(), "TestSceneManager Intro TriggerEvent IntroDone", 40);
+	const int Status = StopKorrin(Pid);
+	Log = ReadFile(LogPath());
+	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	// One tick of the server (30 a second), and a little.
+	const double Tick = 0.1;
+
+	// Intro: started, the trigger 3.5 s into the scene, ended after its
+	// 2 + 3 + 1 seconds and the move back at its speed, then its end event.
+	const double Started = EventTime(Log, "Intro", "SceneStarted");
+	const double Mid = EventTime(Log, "Intro", "TriggerEvent Mid");
+	const double Ended = EventTime(Log, "Intro", "SceneEnded");
+	const double Done = EventTime(Log, "Intro", "TriggerEvent IntroDone");
+	ASSERT_GE(Started, 0.0) << Log;
+	ASSERT_GE(Mid, 0.0) << Log;
+	ASSERT_GE(Ended, 0.0) << Log;
+	ASSERT_GE(Done, 0.0) << Log;
+	const double MidAt = SCENEROOM_INTRO_LINEAR_SECONDS + 1.5;
+	EXPECT_GE(Mid - Started, MidAt - 0.01);
+	EXPECT_LE(Mid - Started, MidAt + Tick);
+	double P[3][3];
+	for (int i = 0; i < 3; i++)
+		for (int c = 0; c < 3; c++)
+			P[i][c] = SCENEROOM_P[i][c];
+	const double Total = SCENEROOM_INTRO_LINEAR_SECONDS + SCENEROOM_INTRO_BEZIER_SECONDS +
+	                     SCENEROOM_INTRO_PAUSE_SECONDS + Dist(P[2], P[0]) / SCENEROOM_INTRO_MOVE_SPEED;
+	EXPECT_GE(Ended - Started, Total - 0.01);
+	EXPECT_LE(Ended - Started, Total + Tick);
+	EXPECT_EQ(Done, Ended);
+	EXPECT_LT(Log.find("TestSceneManager Intro TriggerEvent Mid"), Log.find("TestSceneManager Intro SceneEnded"));
+
+	// Fast: 10 s at twice the speed.
+	const double FastStart = EventTime(Log, "Fast", "SceneStarted");
+	const double FastEnd = EventTime(Log, "Fast", "SceneEnded");
+	ASSERT_GE(FastEnd, 0.0) << Log;
+	EXPECT_GE(FastEnd - FastStart, SCENEROOM_FAST_PAUSE_SECONDS / SCENEROOM_FAST_SPEED - 0.01);
+	EXPECT_LE(FastEnd - FastStart, SCENEROOM_FAST_PAUSE_SECONDS / SCENEROOM_FAST_SPEED + Tick);
+	// Empty: all in one tick.
+	const double EmptyStart = EventTime(Log, "Empty", "SceneStarted");
+	ASSERT_GE(EmptyStart, 0.0) << Log;
+	EXPECT_EQ(EventTime(Log, "Empty", "SceneEnded"), EmptyStart);
+	EXPECT_EQ(EventTime(Log, "Empty", "TriggerEvent EmptyDone"), EmptyStart);
+	// Blind has no viewer; NoPoint warns and still ends.
+	EXPECT_NE(Log.find("Matinee ERROR : Scene 'Blind' : Couldn't find viewer for scene"), std::string::npos);
+	EXPECT_NE(Log.find("Matinee WARNING : Scene 'NoPoint' : first action has NULL interpolation point"),
+	          std::string::npos);
+	EXPECT_GE(EventTime(Log, "NoPoint", "SceneEnded"), 0.0);
+
+	// Intro's camera stays on the path: P0 to P1, the curve to P2, back to
+	// P0.
+	std::vector<std::array<double, 3>> Path;
+	Path.push_back({P[0][0], P[0][1], P[0][2]});
+	for (int i = 0; i < 100; i++)
+	{
+		const double T = i / 99.0, U = 1.0 - T;
+		const double W[4] = {U * U * U, 3 * U * U * T, 3 * U * T * T, T * T * T};
+		std::array<double, 3> Q = {0, 0, 0};
+		for (int c = 0; c < 3; c++)
+			Q[c] = W[0] * P[1][c] + W[1] * (P[1][c] + SCENEROOM_INTRO_OUT_HANDLE[c]) +
+			       W[2] * (P[2][c] + SCENEROOM_INTRO_IN_HANDLE[c]) + W[3] * P[2][c];
+		Path.push_back(Q);
+	}
+	Path.push_back({P[0][0], P[0][1], P[0][2]});
+	int Seen = 0;
+	const std::string Key = "TestSceneCamera IntroCamera at ";
+	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
+	{
+		double Q[3];
+		if (sscanf(Log.c_str() + At + Key.size(), "%lf,%lf,%lf", &Q[0], &Q[1], &Q[2]) != 3)
+			continue;
+		EXPECT_LT(DistToPolyline(Q, Path), 1.0) << Q[0] << "," << Q[1] << "," << Q[2];
+		Seen++;
+	}
+	EXPECT_GT(Seen, 30) << "four positions a second through the scene";
 }

@@ -159,6 +159,9 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
+    {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
+    {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
+    {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
 };
 } // namespace
 

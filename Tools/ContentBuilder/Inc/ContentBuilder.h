@@ -223,6 +223,11 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
 UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declarations of the cinematic natives bound by name (SceneManager's
+// AbortScene and GetTotalSceneTime, SceneSubtitles' ProcessEvent, Spline's
+// four). ClassName is the script name of the class being built; other
+// classes are left alone.
+UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // TestPlayerController's InitInputSystem, which spawns its TestHUD.

@@ -623,6 +623,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The controller natives bound by name, declared for script.
 		if (!appAddControllerScript(B, C.Name + 1, Error))
 			return 0;
+		// The cinematic natives bound by name, declared for script.
+		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// A player's view: 90 degrees wide.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -682,6 +688,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+		// No screen flash: a scale of 1.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,

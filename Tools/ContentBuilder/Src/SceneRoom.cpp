@@ -73,9 +73,13 @@ struct FSceneFields
 	UProperty* PathSamples = nullptr;
 	UProperty* PathDistance = nullptr;
 	UProperty* Duration = nullptr;
+	UProperty* Level = nullptr;
+	UProperty* TimeSeconds = nullptr;
+	UProperty* Playing = nullptr;
 	UBOOL Found() const
 	{
-		return Tag && Viewer && SceneActions && ScenePathSamples && PathSamples && PathDistance && Duration;
+		return Tag && Viewer && SceneActions && ScenePathSamples && PathSamples && PathDistance && Duration && Level &&
+		       TimeSeconds && Playing;
 	}
 };
 
@@ -88,6 +92,18 @@ std::function<void(FScriptAssembler&)> SceneActionMember(const FSceneFields& F, 
 	{
 		A.Token(EX_Context).Token(EX_DynArrayElement).LocalVar(Index).InstanceVar(Actions);
 		A.ContextMember(Size).InstanceVar(Member).EndSkip();
+	};
+}
+
+// " at <Level.TimeSeconds>".
+FScenePiece SceneTimeText(const FSceneFields& F)
+{
+	UProperty* Level = F.Level;
+	UProperty* Time = F.TimeSeconds;
+	return [Level, Time](FScriptAssembler& A)
+	{
+		A.Native(N_Concat_StrStr).StringConst(TEXT(" at ")).Token(EX_PrimitiveCast).Byte(CST_FloatToString);
+		A.Token(EX_Context).InstanceVar(Level).ContextMember(4).InstanceVar(Time).EndSkip().EndParms();
 	};
 }
 
@@ -135,6 +151,8 @@ void AddSceneReport(FScriptClassBuilder& B, const FSceneFields& F)
 	A.Native(N_PreIncrement_Int).LocalVar(I).EndParms();
 	A.Jump(Loop);
 	A.Bind(Done);
+	// Then the scene plays.
+	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, F.Playing).True();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(Timer, A);
 }
@@ -146,7 +164,7 @@ void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Ca
 	{
 		UFunction* Started = B.AddFunction(TEXT("SceneStarted"));
 		FScriptAssembler A;
-		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneStarted"))});
+		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneStarted")), SceneTimeText(F)});
 		A.Token(EX_Let).InstanceVar(F.Viewer).InstanceVar(Camera);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Started, A);
@@ -154,7 +172,7 @@ void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Ca
 	{
 		UFunction* Ended = B.AddFunction(TEXT("SceneEnded"));
 		FScriptAssembler A;
-		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneEnded"))});
+		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneEnded")), SceneTimeText(F)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Ended, A);
 	}
@@ -166,7 +184,8 @@ void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Ca
 		FScriptAssembler A;
 		SceneLog(A, F.Tag,
 		         {SceneText(TEXT(" TriggerEvent ")),
-		          SceneString(CST_NameToString, [EventName](FScriptAssembler& X) { X.LocalVar(EventName); })});
+		          SceneString(CST_NameToString, [EventName](FScriptAssembler& X) { X.LocalVar(EventName); }),
+		          SceneTimeText(F)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Trigger, A);
 	}
@@ -244,8 +263,32 @@ UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error)
 	guard(appMakeSceneTestClasses);
 	UClass* CameraClass = nullptr;
 	{
-		// TestSceneCamera: the viewer of a scene where no player is.
+		// TestSceneCamera: the viewer of a scene where no player is; four
+		// times a second it logs "TestSceneCamera <Tag> at X,Y,Z rotation
+		// P,Y,R".
 		FScriptClassBuilder B(Pkg, TEXT("TestSceneCamera"), AActor::StaticClass());
+		B.SetDefaultFloat(TEXT("TimerInterval"), 0.25f);
+		B.SetDefaultBool(TEXT("bTimerRepeats"), 1);
+		UProperty* Tag = FindField<UProperty>(AActor::StaticClass(), TEXT("Tag"));
+		UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+		UProperty* Rotation = FindField<UProperty>(AActor::StaticClass(), TEXT("Rotation"));
+		if (!Tag || !Location || !Rotation)
+		{
+			Error = TEXT("TestSceneCamera: no Tag, Location or Rotation");
+			return 0;
+		}
+		UFunction* Timer = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler A;
+		A.Native(N_Log).Native(N_Concat_StrStr).Native(N_Concat_StrStr).Native(N_Concat_StrStr).Native(N_Concat_StrStr);
+		A.Native(N_Concat_StrStr).StringConst(TEXT("TestSceneCamera "));
+		A.Token(EX_PrimitiveCast).Byte(CST_NameToString).InstanceVar(Tag).EndParms();
+		A.StringConst(TEXT(" at ")).EndParms();
+		A.Token(EX_PrimitiveCast).Byte(CST_VectorToString).InstanceVar(Location).EndParms();
+		A.StringConst(TEXT(" rotation ")).EndParms();
+		A.Token(EX_PrimitiveCast).Byte(CST_RotatorToString).InstanceVar(Rotation).EndParms();
+		A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Timer, A);
 		if (!appFinishScriptClass(B, Error))
 			return 0;
 		CameraClass = B.GetClass();
@@ -262,6 +305,9 @@ UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error)
 	F.PathSamples = FindField<UProperty>(UMatAction::StaticClass(), TEXT("PathSamples"));
 	F.PathDistance = FindField<UProperty>(UMatAction::StaticClass(), TEXT("PathDistance"));
 	F.Duration = FindField<UProperty>(UMatAction::StaticClass(), TEXT("Duration"));
+	F.Level = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	F.TimeSeconds = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
+	F.Playing = FindField<UProperty>(ASceneManager::StaticClass(), TEXT("bPlaying"));
 	if (!Camera || !F.Found())
 	{
 		Error = TEXT("TestSceneManager: the scene manager's script fields are missing");
