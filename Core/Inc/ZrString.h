@@ -127,14 +127,6 @@ public:
 	FString RightPad(INT ChCount) const;
 	// Every occurrence of From (case-sensitive, not empty) replaced by To.
 	FString Replace(const TCHAR* From, const TCHAR* To) const;
-	// The first occurrence of Find (case-sensitive) replaced by With, in
-	// place; nothing when it does not occur.
-	void ReplaceFirst(const TCHAR* Find, const FString& With)
-	{
-		const INT At = InStr(Find);
-		if (At != INDEX_NONE)
-			*this = Left(At) + With + Mid(At + appStrlen(Find));
-	}
 	// The text after the last "/"; else after the last ":"; else a copy.
 	FString ExtractFilename() const;
 

@@ -54,13 +54,13 @@ void TakeShot(UViewport* Viewport, const TCHAR* Str)
 	ALevelInfo* Info = Viewport->Actor && Viewport->Actor->XLevel ? Viewport->Actor->XLevel->GetLevelInfo() : nullptr;
 	INT Count = 0;
 	GConfig->GetInt(TEXT("Screenshots"), TEXT("ShotCount"), Count, TEXT("User"));
-	Mask.ReplaceFirst(TEXT("%m"), Info ? FString(*Info->Title) : FString());
-	Mask.ReplaceFirst(TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, MsOfDay));
-	Mask.ReplaceFirst(TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
-	Mask.ReplaceFirst(TEXT("%t"), FString::Printf(TEXT("%i"), MsOfDay));
+	appReplaceFirst(Mask, TEXT("%m"), Info ? FString(*Info->Title) : FString());
+	appReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, MsOfDay));
+	appReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
+	appReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), MsOfDay));
 	if (Viewport->Actor && Viewport->Actor->PlayerReplicationInfo)
-		Mask.ReplaceFirst(TEXT("%p"), FString(*Viewport->Actor->PlayerReplicationInfo->PlayerName));
-	Mask.ReplaceFirst(TEXT("%c"), FString::Printf(TEXT("%05i"), Count));
+		appReplaceFirst(Mask, TEXT("%p"), FString(*Viewport->Actor->PlayerReplicationInfo->PlayerName));
+	appReplaceFirst(Mask, TEXT("%c"), FString::Printf(TEXT("%05i"), Count));
 	// The mask may hold a map's title or a player's name: only a bare name
 	// is written, and only into the screenshot folder.
 	if (!IsBareName(Mask, MaxShotMask))
