@@ -38,6 +38,8 @@
 #include "ZrStatGraph.h"
 #include "ZrActor.h"
 #include "ZrMover.h"
+#include "ZrSceneManager.h"
+#include "ZrMatineeTools.h"
 #include "ZrRootMotion.h"
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"

@@ -63,6 +63,7 @@ class AFlyingPathNode;
 class AGameInfo;
 class AGameReplicationInfo;
 class AHUD;
+class ASceneSubtitles;
 class AInfo;
 class AInternetInfo;
 class AInterpolationPoint;
@@ -360,6 +361,8 @@ public:
 	virtual void PrePath() {}
 	virtual void PostPath() {}
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// The map checks of the actor (entries through GWarn's MapCheck_Add).
+	virtual void CheckForErrors() {}
 
 	// Plain answers that subclasses override.
 	virtual UMaterial* GetSkin(INT Index);
@@ -867,6 +870,7 @@ class AHUD : public AActor
 {
 	DECLARE_CLASS(AHUD, AActor, CLASS_Config | CLASS_Transient, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AHUD_MEMBERS)
 	AHUD() {}
 };
 
@@ -967,6 +971,11 @@ class AInterpolationPoint : public AKeypoint
 	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
 public:
 	AInterpolationPoint() {}
+
+	// Editing a point prepares the selected scene's path again
+	// (Engine/Src/Cinematics).
+	void PostEditChange() override;
+	void PostEditMove() override;
 };
 
 class ALight : public AActor
@@ -1897,7 +1906,7 @@ ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_AAICONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_ADECORATION_EVENTS)
-ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AHUD, ZR_AHUD_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameInfo, ZR_AGAMEINFO_MEMBERS, ZR_AGAMEINFO_EVENTS)

@@ -521,6 +521,9 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, Skill, 1, 0, "")
 
+// The subtitles actor whose current line the HUD shows (set by script).
+#define ZR_AHUD_MEMBERS(M) M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")
+
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
 	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -580,7 +583,11 @@
 	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
 	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                        \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	/* The view's field of view (degrees) and screen flash (scale, colour). */                                            \
+	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                   \
+	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                                  \
+	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.

@@ -12,6 +12,7 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrSceneManager.h"
 #include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
@@ -52,6 +53,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	ZR_CINEMATICS_CLASSES(X)                                                                                           \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -179,6 +181,9 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
+    {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
+    {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
+    {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
 };
 } // namespace
 

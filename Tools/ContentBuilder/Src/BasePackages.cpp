@@ -643,6 +643,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The sound natives of actors and the players' hearing call.
 		if (!appAddSoundScript(B, C.Name + 1, Error))
 			return 0;
+		// The cinematic natives bound by name, declared for script.
+		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// A player's view: 90 degrees wide.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -745,6 +751,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+		// No screen flash: a scale of 1.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
 		// The standard content of the three editions: the earlier edition,
 		// the bonus pack, this product's own.
 		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))

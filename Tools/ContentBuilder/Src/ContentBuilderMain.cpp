@@ -129,7 +129,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context);
 	                              });
 }
 
