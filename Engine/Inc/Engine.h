@@ -27,6 +27,8 @@
 #include "ZrModel.h"
 #include "ZrConvexVolume.h"
 #include "ZrKDop.h"
+#include "ZrStaticMesh.h"
+#include "ZrProcMesh.h"
 #include "ZrRenderDevice.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

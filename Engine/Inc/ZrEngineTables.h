@@ -12,6 +12,7 @@
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
+	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
 	ZR_ACTOR_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
@@ -101,8 +102,13 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
+	X(UStaticMesh, UPrimitive)                                                                                         \
+	X(UStaticMeshInstance, UObject)                                                                                    \
+	X(UKMeshProps, UObject)                                                                                            \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
-	X(AMover, AActor)
+	X(AMover, AActor)                                                                                                  \
+	X(AStaticMeshActor, AActor)                                                                                        \
+	X(AxProcMesh, AActor)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

@@ -9,6 +9,8 @@
 
 class AActor;
 class ULevel;
+class UStaticMesh;
+struct FBox;
 class FOutputDevice;
 struct FKarmaModel;
 
@@ -33,6 +35,12 @@ UBOOL KIsAwake(AActor* Actor);
 void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds);
 // Rigid-body console commands: none, so every command is someone else's.
 UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);
+// Releases the rigid-body collision geometry cached on a static mesh:
+// none is ever made here.
+void KTermStaticMeshCollision(UStaticMesh* StaticMesh);
+// The world box of a rigid-body model, in engine units: there are no
+// models here, so never (0).
+UBOOL KModelWorldBox(FKarmaModel* Model, FBox& OutBox);
 // Removes the level's rigid-body state and clears its references.
 void appLevelTermKarma(ULevel* Level);
 

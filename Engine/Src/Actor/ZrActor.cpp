@@ -8,6 +8,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrStandInsMesh.h"
+#include "ZrStaticMesh.h"
 #include "ZrStandInsRender.h"
 #include "ZrStandInsRigidBody.h"
 

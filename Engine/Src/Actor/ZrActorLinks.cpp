@@ -54,11 +54,6 @@ UPrimitive* appMeshPrimitive(UMesh* /*Mesh*/)
 	return nullptr;
 }
 
-UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
-{
-	return nullptr;
-}
-
 UPrimitive* appModelPrimitive(UModel* Model)
 {
 	return Model;
@@ -91,6 +86,11 @@ INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeleta
 {
 	bSkeletal = 0;
 	return INDEX_NONE;
+}
+
+FLOAT appLightSampleIntensity(FDynamicLight* /*Light*/, const FVector& /*Point*/, const FVector& /*Normal*/)
+{
+	return 0.f;
 }
 
 void appClearActorRenderData(AActor* Actor)

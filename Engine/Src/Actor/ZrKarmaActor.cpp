@@ -28,6 +28,13 @@ UBOOL KExecCommand(const TCHAR* /*Cmd*/, FOutputDevice* /*Ar*/)
 	return 0;
 }
 
+void KTermStaticMeshCollision(UStaticMesh* /*StaticMesh*/) {}
+
+UBOOL KModelWorldBox(FKarmaModel* /*Model*/, FBox& /*OutBox*/)
+{
+	return 0;
+}
+
 void KTermGameKarma()
 {
 	guard(KTermGameKarma);

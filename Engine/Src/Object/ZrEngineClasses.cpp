@@ -12,6 +12,8 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrStaticMesh.h"
+#include "ZrProcMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -49,8 +51,13 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
 	X(UConvexVolume)                                                                                                   \
+	X(UStaticMesh)                                                                                                     \
+	X(UStaticMeshInstance)                                                                                             \
+	X(UKMeshProps)                                                                                                     \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	X(AStaticMeshActor)                                                                                                \
+	X(AxProcMesh)                                                                                                      \
 	ZR_ENGINE_MATERIAL_CLASSES(X)
 
 // The engine objects and the records registered beside them.
@@ -157,6 +164,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
+    {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
 };
 } // namespace
 

@@ -623,6 +623,15 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The controller natives bound by name, declared for script.
 		if (!appAddControllerScript(B, C.Name + 1, Error))
 			return 0;
+		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		// Static meshes collide with their simple hulls in box checks and in
+		// the rigid-body layer unless they say otherwise.
+		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)
+		{
+			B.SetDefaultBool(TEXT("UseSimpleBoxCollision"), 1);
+			B.SetDefaultBool(TEXT("UseSimpleKarmaCollision"), 1);
+		}
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
