@@ -28,6 +28,7 @@ class UModel;
 class UVertexBuffer;
 class UIndexBuffer;
 class UStaticMesh;
+class UKMeshProps;
 
 /*-----------------------------------------------------------------------------
     Versions and limits.
@@ -178,17 +179,6 @@ struct FStaticMeshRenderFacts
 // 6 UV streams or stream i not on channel i, or (at the current build
 // version) not one section per material slot.
 UBOOL appValidateStaticMeshRenderData(const FStaticMeshRenderFacts& Facts, FString& Error);
-
-/*-----------------------------------------------------------------------------
-    Rigid-body properties (a shell until the rigid-body layer uses it).
------------------------------------------------------------------------------*/
-
-class UKMeshProps : public UObject
-{
-	DECLARE_CLASS(UKMeshProps, UObject, 0, Engine)
-public:
-	UKMeshProps() {}
-};
 
 /*-----------------------------------------------------------------------------
     UStaticMesh.

@@ -8,11 +8,10 @@
 #include "ZrActor.h"
 #include "ZrMaterial.h"
 #include "ZrModel.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 IMPLEMENT_CLASS(UStaticMesh)
 IMPLEMENT_CLASS(UStaticMeshInstance)
-IMPLEMENT_CLASS(UKMeshProps)
 IMPLEMENT_CLASS(AStaticMeshActor)
 
 namespace

@@ -5,7 +5,7 @@
 #include "ZrActor.h"
 #include "ZrEngineStats.h"
 #include "ZrModel.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 #include "ZrStats.h"
 
 namespace
@@ -142,16 +142,19 @@ FBox UStaticMesh::GetCollisionBoundingBox(const AActor* Owner) const
 				Box = Hull;
 		}
 	}
-	FBox BodyBox;
-	if (Owner->bBlockKarma && KModelWorldBox(Owner->getKModel(), BodyBox))
+	FKarmaModel* Model = Owner->bBlockKarma ? Owner->getKModel() : nullptr;
+	if (Model)
 	{
+		float Min[3], Max[3];
+		McdModelGetAABB(Model, Min, Max);
+		FVector BodyMin, BodyMax;
+		KME2UPosition(&BodyMin, Min);
+		KME2UPosition(&BodyMax, Max);
+		const FBox BodyBox(BodyMin, BodyMax);
 		if (Box.IsValid)
 			Box += BodyBox;
 		else
-		{
 			Box = BodyBox;
-			Box.IsValid = 1;
-		}
 	}
 	return Box;
 	unguard;

@@ -14,6 +14,7 @@
 #include "ZrAudio.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
+#include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -53,12 +54,28 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConvexVolume)                                                                                                   \
 	X(UStaticMesh)                                                                                                     \
 	X(UStaticMeshInstance)                                                                                             \
-	X(UKMeshProps)                                                                                                     \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
-	ZR_ENGINE_MATERIAL_CLASSES(X)
+	ZR_KARMA_CLASSES(X)                                                                                                \
+	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
+	ZR_ENGINE_MESH_CLASSES(X)
+
+// Meshes, mesh instances, animation sets and notifies.
+#define ZR_ENGINE_MESH_CLASSES(X)                                                                                      \
+	X(UMesh)                                                                                                           \
+	X(UMeshInstance)                                                                                                   \
+	X(ULodMesh)                                                                                                        \
+	X(ULodMeshInstance)                                                                                                \
+	X(UVertMesh)                                                                                                       \
+	X(UVertMeshInstance)                                                                                               \
+	X(USkeletalMesh)                                                                                                   \
+	X(USkeletalMeshInstance)                                                                                           \
+	X(UMeshAnimation)                                                                                                  \
+	X(UAnimation)                                                                                                      \
+	X(UAnimNotify)                                                                                                     \
+	X(UAnimNotify_Script)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
@@ -82,6 +99,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(USound)                                                                                                          \
+	X(UProceduralSound)                                                                                                \
+	X(USoundGroup)                                                                                                     \
+	X(UI3DL2Listener)                                                                                                  \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \
