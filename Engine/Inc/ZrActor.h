@@ -139,6 +139,7 @@ class UReachSpec;
 class UTextToSpeechAlias;
 class UWeaponFire;
 class UStaticMesh;
+class UStaticMeshInstance;
 class UMesh;
 class UMaterial;
 class USound;

@@ -124,6 +124,7 @@
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
 	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
+	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, CPF_Transient, "StaticMeshInstance")                      \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
 	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
@@ -157,6 +158,7 @@
 	M(STRUCT, FVectorNoInit, PrePivot, 1, CPF_Net, "Vector")                                                           \
 	M(ARRAY, TArrayNoInit<UMaterial*>, Skins, 1, 0, "object:Core.Object")                                              \
 	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, UV2Material, 1, 0, "Core.Object")                                                            \
 	M(OBJECT, UPrimitive*, AntiPortal, 1, 0, "Core.Object")                                                            \
 	M(FLOAT, FLOAT, ScaleGlow, 1, CPF_Net, "")                                                                         \
 	M(BYTE, BYTE, Style, 1, CPF_Net, "")                                                                               \
@@ -208,6 +210,7 @@
 	M(BOOL, BITFIELD, bBlockActors, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bProjTarget, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bBlockKarma, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bUseCylinderCollision, 1, 0, "")                                                                 \
 	M(BOOL, BITFIELD, bBlockLineTraces, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBlockExtentChecks, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bNotifyNetReceive, 1, 0, "")                                                                     \

@@ -12,6 +12,7 @@
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
+	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
 	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
 	ZR_CINEMATICS_STRUCT_TABLES(X)
 
@@ -105,6 +106,8 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
+	X(UStaticMesh, UPrimitive)                                                                                         \
+	X(UStaticMeshInstance, UObject)                                                                                    \
 	X(UMesh, UPrimitive)                                                                                               \
 	X(UMeshInstance, UPrimitive)                                                                                       \
 	X(ULodMesh, UMesh)                                                                                                 \
@@ -120,6 +123,8 @@
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
 	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                        \
+	X(AStaticMeshActor, AActor)                                                                                        \
+	X(AxProcMesh, AActor)                                                                                              \
 	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.

@@ -202,6 +202,29 @@ FLOAT appFrand()
 }
 
 /*-----------------------------------------------------------------------------
+    The quick generator.
+-----------------------------------------------------------------------------*/
+
+DWORD qRandSeed = 0;
+
+static DWORD NextQRand()
+{
+	qRandSeed = qRandSeed * 196314165u + 907633515u;
+	return qRandSeed;
+}
+
+FLOAT appQRandFraction()
+{
+	return FLOAT(NextQRand() >> 16) / 65535.f;
+}
+
+DWORD appQRandIndex(DWORD Count)
+{
+	const DWORD Seed = NextQRand();
+	return Count ? (Seed >> 17) % Count : 0;
+}
+
+/*-----------------------------------------------------------------------------
     The separate seeded stream.
 -----------------------------------------------------------------------------*/
 

@@ -13,6 +13,8 @@
 #include "ZrRoute.h"
 #include "ZrAudio.h"
 #include "ZrSceneManager.h"
+#include "ZrStaticMesh.h"
+#include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
@@ -51,9 +53,13 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
 	X(UConvexVolume)                                                                                                   \
+	X(UStaticMesh)                                                                                                     \
+	X(UStaticMeshInstance)                                                                                             \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	X(AStaticMeshActor)                                                                                                \
+	X(AxProcMesh)                                                                                                      \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -184,6 +190,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
+    {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
 };
 } // namespace
 

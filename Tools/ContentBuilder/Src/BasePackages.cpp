@@ -649,6 +649,15 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// A player's view: 90 degrees wide.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
 			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
+		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		// Static meshes collide with their simple hulls in box checks and in
+		// the rigid-body layer unless they say otherwise.
+		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)
+		{
+			B.SetDefaultBool(TEXT("UseSimpleBoxCollision"), 1);
+			B.SetDefaultBool(TEXT("UseSimpleKarmaCollision"), 1);
+		}
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)

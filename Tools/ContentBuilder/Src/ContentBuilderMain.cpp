@@ -4,6 +4,7 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --meshes <installdir>
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
 //   ContentBuilder --bench-maps <installdir>
@@ -12,7 +13,8 @@
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
+// Engine classes first). --meshes writes the fixture static meshes
+// (MeshKit.h) the same way. --fonts adds "DefaultFont" to System/Engine.q and
 // writes Textures/Fonts.qtx the same way; it runs before the checksum
 // database is made, since it rewrites Engine.q.
 // Engine classes first). --test-content writes the test game's package and
@@ -23,6 +25,7 @@
 // for a bad command line.
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "MeshKit.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -116,6 +119,11 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &GenerateTexturesAndMaterials);
 }
 
+UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateMeshFixtures);
+}
+
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
@@ -144,6 +152,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --meshes <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
@@ -160,6 +169,7 @@ int main(int argc, char** argv)
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
 	const char* Fonts = nullptr;
+	const char* Meshes = nullptr;
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
 	const char* BenchMaps = nullptr;
@@ -174,6 +184,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--meshes") && i + 1 < argc)
+			Meshes = argv[++i];
 		else if (!strcmp(argv[i], "--fonts") && i + 1 < argc)
 			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
@@ -204,6 +216,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
 		return RunWithEngineClasses("--textures", Textures, &WriteTexturePackages);
+	if (Meshes)
+		return RunWithEngineClasses("--meshes", Meshes, &WriteMeshPackages);
 	if (Fonts)
 		return RunWithEngineClasses("--fonts", Fonts, &WriteFontPackages);
 	if (Checksums)

@@ -1,6 +1,7 @@
 // The generated content: the list of generators, the splash picture and the
 // file it becomes, and the executable's command line.
 #include "ContentBuilder.h"
+#include "PackageDump.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,20 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 		ASSERT_FALSE(Built.empty()) << File;
 		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
 	}
+}
+
+// The static-mesh package is the same in a fresh run over a fresh tree,
+// and PackageDump's mesh reader passes it.
+TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
+	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+	ASSERT_FALSE(Built.empty());
+	EXPECT_EQ(Built, ReadBytes(Dir + File));
+	FPackageDump Dump;
+	FStringOutputDevice Text;
+	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size())));
+	EXPECT_TRUE(Dump.DumpStaticMeshes(Built.data(), INT(Built.size()), Text));
 }

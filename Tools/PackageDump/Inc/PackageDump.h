@@ -135,6 +135,11 @@ public:
 	// checks the engine runs (appCheckTextureMips, 256 colours, glyph
 	// pages). False when one is damaged or fails a check.
 	UBOOL DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out) const;
+	// Reads every static-mesh export on its own (sections, streams, index
+	// buffers, the kDOP tree and the fields after them), prints its counts
+	// and runs the engine's checks of loaded render data and of the tree.
+	// False when one is damaged or fails a check.
+	UBOOL DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& Out) const;
 
 	// Reads Path and prints it to Out; on damage prints what it could and
 	// an "Error: ..." line. Result (when given) receives the structured form.
