@@ -42,7 +42,7 @@
 #include "ZrStandInsRigidBody.h"
 #include "ZrStandInsAnim.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsGameNatives.h"
+#include "ZrContentCache.h"
 #include "ZrStandInsMesh.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
