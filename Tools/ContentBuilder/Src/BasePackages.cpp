@@ -647,6 +647,18 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// or map says otherwise.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultBool(TEXT("bCanMove"), 1);
+		// One-shot sounds play at full volume over a room's width unless a
+		// call says otherwise; pawns hear their own sounds undamped; a
+		// level plays music at the configured volume (a negative value).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("OneShotSoundVolume"), 1.f);
+			B.SetDefaultFloat(TEXT("OneShotSoundRadius"), 300.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0)
+			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
@@ -685,6 +697,32 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Rigid bodies run at the level's pace under its gravity; a body
+		// weighs a kilogram with everyday friction until its map says
+		// otherwise, and a repulsor reaches a metre.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			for (const TCHAR* Scale : {TEXT("KarmaTimeScale"), TEXT("RagdollTimeScale"), TEXT("KarmaGravScale")})
+				B.SetDefaultFloat(Scale, 1.f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParamsCollision")) == 0)
+			B.SetDefaultFloat(TEXT("Friction"), 0.6f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParams")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Mass"), 1.f);
+			B.SetDefaultFloat(TEXT("GravityScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("AKRepulsor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Reach"), 50.f);
+			B.SetDefaultFloat(TEXT("Stiffness"), 100.f);
+			B.SetDefaultFloat(TEXT("Damping"), 10.f);
+			B.SetDefaultBool(TEXT("bRepulsorActive"), 1);
+		}
+		// The commandlets' tool flags, as their static constructors set them.
+		for (const FCommandletToolFlags& Row : GCommandletToolFlags)
+			if (appStrcmp(C.Name, Row.ClassName) == 0)
+				for (INT f = 0; f < 6; f++)
+					if (Row.Flags[f] >= 0)
+						B.SetDefaultBool(*FString::Printf(TEXT("ToolFlag%i"), f + 1), Row.Flags[f]);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
