@@ -57,8 +57,7 @@ void DefaultItems(const UCacheManager* Cache, TArray<FString>& Out)
 
 void UExportCacheCommandlet::StaticConstructor()
 {
-	ToolFlag1 = 0;
-	ToolFlag2 = ToolFlag3 = ToolFlag4 = ToolFlag5 = ToolFlag6 = 1;
+	appApplyCommandletToolFlags(this, TEXT("UExportCacheCommandlet"));
 }
 
 INT UExportCacheCommandlet::Main(const TCHAR* Parms)
