@@ -153,14 +153,7 @@ public:
 UBOOL CacheInt(FString& Name, const FString& MetaClass, INT Index)
 {
 	FString Unused;
-	const ECacheIntKind Kind = FindServed(MetaClass);
-	if (Kind == CIK_None)
-		return 0;
-	const FServedRecords Records(Kind);
-	if (Index < 0 || Index >= Records.Num())
-		return 0;
-	Name = Records.Name(Index);
-	return 1;
+	return CacheInt(Name, Unused, MetaClass, Index);
 }
 
 UBOOL CacheInt(FString& Name, FString& Description, const FString& MetaClass, INT Index)
@@ -182,13 +175,8 @@ UBOOL CacheInt(FString& Name, FString& Description, const FString& MetaClass, IN
 
 UBOOL CacheInt(TArray<FString>& Names, const FString& MetaClass)
 {
-	const ECacheIntKind Kind = FindServed(MetaClass);
-	if (Kind == CIK_None)
-		return 0;
-	const FServedRecords Records(Kind);
-	for (INT i = 0; i < Records.Num(); i++)
-		Names.AddItem(Records.Name(i));
-	return 1;
+	TArray<FString> Unused;
+	return CacheInt(Names, Unused, MetaClass);
 }
 
 UBOOL CacheInt(TArray<FString>& Names, TArray<FString>& Descriptions, const FString& MetaClass)
