@@ -50,7 +50,7 @@
 #include "ZrKarma.h"
 #include "ZrStandInsAnim.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsGameNatives.h"
+#include "ZrContentCache.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
 #include "ZrStandInsVehicleMode.h"

@@ -731,7 +731,12 @@
 	M(BYTE, BYTE, SwapFireButtons, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	/* What the content cache's writer reads of a weapon's defaults. */ \
+	M(STR, FStringNoInit, ItemName, 1, 0, "") \
+	M(STR, FStringNoInit, Description, 1, 0, "") \
+	M(CLASS, UClass*, PickupClass, 1, 0, "Pickup") \
+	M(CLASS, UClass*, AttachmentClass, 1, 0, "InventoryAttachment")
 
 // A weapon's fire mode: a small state machine of its own.
 #define ZR_UWEAPONFIRE_MEMBERS(M) \
@@ -793,7 +798,16 @@
 	M(BOOL, BITFIELD, bTeamGame, 1, 0, "")                                                                             \
 	/* The game keeps player statistics: logins need a statistics login. */                                            \
 	M(BOOL, BITFIELD, bPlayerStats, 1, CPF_Config, "")                                                                 \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* What the content cache's writer reads of a game type's defaults. */                                             \
+	M(STR, FStringNoInit, GameName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, GameAcronym, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, MapPrefix, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, Screenshot, 1, 0, "")                                                                        \
+	M(STR, FStringNoInit, MapListClassName, 1, 0, "")                                                                  \
+	M(STR, FStringNoInit, HUDMenu, 1, 0, "")                                                                           \
+	M(STR, FStringNoInit, RulesMenu, 1, 0, "")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -904,6 +918,31 @@
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(INT, INT, NumCopies, 1, CPF_Net, "")
 
+// What the content cache's writers read of a mutator, an announcer voice
+// and a map's summary (its title first).
+#define ZR_AMUTATOR_MEMBERS(M)                                                                                         \
+	M(STR, FStringNoInit, FriendlyName, 1, 0, "")                                                                      \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, ConfigMenuClassName, 1, 0, "")                                                               \
+	M(STR, FStringNoInit, GroupName, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, IconMaterialName, 1, 0, "")
+#define ZR_AANNOUNCERVOICE_MEMBERS(M)                                                                                  \
+	M(STR, FStringNoInit, AnnouncerName, 1, 0, "")                                                                     \
+	M(STR, FStringNoInit, PackageName, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, FallbackPackage, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bEnglishOnly, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")
+#define ZR_ULEVELSUMMARY_MEMBERS(M)                                                                                    \
+	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, Author, 1, 0, "")                                                                            \
+	M(STR, FStringNoInit, TextName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, ExtraInfo, 1, 0, "")                                                                         \
+	M(INT, INT, PlayerCountMin, 1, 0, "")                                                                              \
+	M(INT, INT, PlayerCountMax, 1, 0, "")                                                                              \
+	M(OBJECT, UMaterial*, Screenshot, 1, 0, "Material")
+
 #define ZR_AVEHICLE_MEMBERS(M) \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "") \
@@ -914,7 +953,10 @@
 	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
 	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
-	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "") \
+	/* What the content cache's writer reads of a vehicle's defaults. */ \
+	M(STR, FStringNoInit, VehicleNameString, 1, 0, "") \
+	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
 // tail rows are the padding C++ gives the classes: the node ends on an 8-byte
