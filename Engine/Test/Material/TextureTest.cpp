@@ -235,7 +235,10 @@ TEST_F(TextureTest, LoadFixUpsAnimationAndLevelOfDetail)
 	EXPECT_EQ(A->AnimCurrent, B); // three primes and one step: A B C A B
 	EXPECT_EQ(A->PrimeCurrent, 3);
 
-	// First mip.
+	// First mip, without a client's detail setting (a client another test
+	// left alive would add its bias).
+	UClient* const SavedClient = UTexture::__Client;
+	UTexture::__Client = nullptr;
 	UTexture* Big = MakeTexture(TEXF_RGBA8, 256, 256);
 	Big->PostLoad();
 	Big->BaseLOD = 3;
@@ -247,6 +250,7 @@ TEST_F(TextureTest, LoadFixUpsAnimationAndLevelOfDetail)
 	EXPECT_EQ(Small->GetRenderInterface()->GetFirstMip(), 0);
 	Small->MinLOD = 1;
 	EXPECT_EQ(Small->GetRenderInterface()->GetFirstMip(), 1);
+	UTexture::__Client = SavedClient;
 }
 
 TEST_F(TextureTest, ConversionsForTheDevice)
