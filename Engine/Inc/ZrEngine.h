@@ -132,3 +132,11 @@ UBOOL appExecFirstViewport(UEngine* Engine, const TCHAR* Cmd, FOutputDevice& Ar)
 // The package name of the map the first viewport shows; false when there is
 // no viewport (Out is left alone).
 UBOOL appFirstViewportMapName(UEngine* Engine, FString& Out);
+
+// Replaces the first Find in Text with With (console command texts).
+inline void appReplaceFirst(FString& Text, const TCHAR* Find, const FString& With)
+{
+	const INT At = Text.InStr(Find);
+	if (At != INDEX_NONE)
+		Text = Text.Left(At) + With + Text.Mid(At + appStrlen(Find));
+}

@@ -10,7 +10,7 @@
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -43,12 +43,6 @@ void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 {
 	if (Info)
 		Info->RemoveReference();
-}
-
-void appLevelTermKarma(ULevel* Level)
-{
-	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
-	Level->KContactGenActors.Empty();
 }
 
 void appLevelResetCoronas() {}
