@@ -1,5 +1,6 @@
 // Vector and coordinate math: the non-inline operations and GMath.
 #include "ZrMath.h"
+#include "ZrPlatform.h"
 
 #include <cmath>
 
@@ -23,8 +24,16 @@ FGlobalMath::FGlobalMath()
 		TrigFLOAT[i] = static_cast<FLOAT>(std::sin(2.0 * PI * DOUBLE(i) / DOUBLE(NUM_ANGLES)));
 	for (INT i = 0; i < NUM_SQRTS; i++)
 		SqrtFLOAT[i] = appSqrt(FLOAT(i) / FLOAT(NUM_SQRTS));
+	// Two values below 2^31 each: their product is taken in 32 unsigned
+	// bits, where it wraps as the seed expects (a signed product would
+	// overflow).
+	const DWORD A = DWORD(appRand());
+	const DWORD B = DWORD(appRand());
+	qRandSeed = A * B;
 	unguard;
 }
+
+DWORD qRandSeed = 0;
 
 const FGlobalMath& appGlobalMath()
 {

@@ -1,7 +1,10 @@
 // Vector and coordinate math.
 #include "ZrMath.h"
+#include "ZrPlatform.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <bit>
 #include <cmath>
@@ -545,4 +548,19 @@ TEST(ZrMath, PlaneDot)
 	EXPECT_FLOAT_EQ(1.f, Tri.W);
 	const FPlane Moved = P.TransformPlaneByOrtho(FCoords(FVector(0, 0, 2)));
 	EXPECT_EQ(3.f, Moved.W);
+}
+
+// Building the tables seeds qRandSeed with the product of the next two
+// values of the random stream, wrapped to 32 bits.
+TEST(GlobalMath, SeedsTheQuickRandomSeedFromTheStream)
+{
+	for (const DWORD Seed : {1u, 12345u, 0x7fffffffu})
+	{
+		appRandInit(Seed);
+		const DWORD A = DWORD(appRand()), B = DWORD(appRand());
+		appRandInit(Seed);
+		std::unique_ptr<FGlobalMath> Math(new FGlobalMath());
+		EXPECT_EQ(qRandSeed, DWORD(QWORD(A) * QWORD(B))) << Seed;
+		EXPECT_NEAR(Math->SqrtFloat(0.25f), 0.5f, 1e-6f);
+	}
 }
