@@ -9,6 +9,9 @@
 static const FLOAT VectorRotationScale = FLOAT(10430.219195527361);
 static const FLOAT OrthoRotationScale = FLOAT(32768.0 / PI);
 
+// The random stream's start product (ZrTime.cpp).
+DWORD appRandStartProduct();
+
 /*-----------------------------------------------------------------------------
     FGlobalMath.
 -----------------------------------------------------------------------------*/
@@ -24,12 +27,10 @@ FGlobalMath::FGlobalMath()
 		TrigFLOAT[i] = static_cast<FLOAT>(std::sin(2.0 * PI * DOUBLE(i) / DOUBLE(NUM_ANGLES)));
 	for (INT i = 0; i < NUM_SQRTS; i++)
 		SqrtFLOAT[i] = appSqrt(FLOAT(i) / FLOAT(NUM_SQRTS));
-	// Two values below 2^31 each: their product is taken in 32 unsigned
-	// bits, where it wraps as the seed expects (a signed product would
+	// The product of two random values, as the program's start gives them;
+	// taken in 32 unsigned bits, where it wraps (a signed product would
 	// overflow).
-	const DWORD A = DWORD(appRand());
-	const DWORD B = DWORD(appRand());
-	qRandSeed = A * B;
+	qRandSeed = appRandStartProduct();
 	unguard;
 }
 
