@@ -184,6 +184,8 @@ INT FOpenGLVertexStreamARB_VBO::AddVertices(FVertexStream* SourceStream)
 	}
 	else
 		GLog->Logf(TEXT("OpenGL: could not map the dynamic vertex buffer"));
+	// The source's vertices are all the buffer holds now.
+	Tail = Size;
 	return 0;
 }
 
