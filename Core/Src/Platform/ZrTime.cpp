@@ -189,6 +189,21 @@ void appRandInit(DWORD Seed)
 	GRandSeeded = 1;
 }
 
+// The product of the first two values of the stream as the program starts
+// it (seed 1), in 32 unsigned bits; the program's own stream is left as it
+// is (GMath, which asks for it, is built on first use).
+DWORD appRandStartProduct()
+{
+	const FRandState Saved = GRand;
+	const UBOOL SavedSeeded = GRandSeeded;
+	appRandInit(1);
+	const DWORD A = DWORD(NextRaw() >> 1);
+	const DWORD B = DWORD(NextRaw() >> 1);
+	GRand = Saved;
+	GRandSeeded = SavedSeeded;
+	return A * B;
+}
+
 INT appRand()
 {
 	if (!GRandSeeded)

@@ -395,7 +395,7 @@ TEST_F(FLevelNetTest, DestroyedLevelClosesItsDriversConnections)
 		ULevel* Doomed = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
 		Doomed->NetDriver = Driver;
 		FLevelLog Log;
-		appNetDestroyObject(Doomed);
+		ZrLevelTest::DestroyLevelLikeTheCollector(Doomed);
 		EXPECT_EQ(UObject::GetIndexedObject(DriverIndex), nullptr) << T.Name;
 		EXPECT_EQ(UObject::GetIndexedObject(ConnectionIndex), nullptr) << T.Name;
 		bool Closed = false;

@@ -685,6 +685,21 @@ TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 	EXPECT_EQ(L.find("Game engine initialized"), std::string::npos) << L;
 }
 
+// The render-device test on a display: the OpenGL device loads, starts and
+// is reported, "Detected.ini" is written and the program ends with 0.
+TEST_F(KorrinWindow, RenderDeviceTestDetectsTheOpenGLDevice)
+{
+	Start({"testrendev=OpenGLDrv.OpenGLRenderDevice"});
+	const int Status = Wait(Pid);
+	Pid = -1;
+	const std::string L = Log();
+	EXPECT_EQ(Status, 0) << L;
+	EXPECT_NE(L.find("Successfully detected OpenGLDrv.OpenGLRenderDevice"), std::string::npos) << L;
+	struct stat S;
+	EXPECT_EQ(stat((User + "Detected.ini").c_str(), &S), 0);
+	EXPECT_EQ(L.find("Startup time"), std::string::npos) << L;
+}
+
 // The start's window size: with StartupFullscreen=True the client opens on
 // the whole 1024 x 768 screen, and "-windowed" opens a window of the
 // windowed size instead; "-defaultres" opens a 640 x 480 window whatever
