@@ -176,6 +176,10 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Writes "System/RigidGame.q" (a logging rigid body) and
+// "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
+// crates, a ball, a hinged door, a crate on a repulsor).
+UBOOL appGenerateRigidFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)

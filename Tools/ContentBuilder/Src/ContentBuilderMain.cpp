@@ -125,7 +125,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) &&
+		                                     appGenerateRigidFixture(Context);
 	                              });
 }
 
