@@ -141,6 +141,7 @@ class UStaticMesh;
 class UMesh;
 class UMaterial;
 class USound;
+class UI3DL2Listener;
 class UModel;
 class UPrimitive;
 class ULevel;
@@ -1773,11 +1774,26 @@ public:
 	ULogEntry() {}
 };
 
+// A list of package names kept in memory (the saved data packages): one
+// name per slot, an empty string a free slot. Slots keep their index while
+// in use; names compare ignoring case.
+#define ZR_UMANIFEST_MEMBERS(M) M(ARRAY, TArrayNoInit<FString>, ManifestEntries, 1, 0, "string")
+
 class UManifest : public UObject
 {
 	DECLARE_CLASS(UManifest, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UMANIFEST_MEMBERS)
 	UManifest() {}
+	// Stores the name in the first free slot (or a new one) and returns its
+	// slot. A listed name returns its slot; the empty name -1, storing
+	// nothing.
+	INT AddEntry(const FString& PackageName);
+	// The first slot equal to the name, or -1; the empty name finds the
+	// first free slot.
+	INT FindEntry(const FString& PackageName) const;
+	// Frees the slot; a free slot or an index out of range changes nothing.
+	void RemoveEntry(INT Index);
 };
 
 class UPlayerInput : public UObject
@@ -1912,7 +1928,7 @@ ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UManifest, ZR_UMANIFEST_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
 ZR_MEMBER_TABLE(UReachSpec, ZR_UREACHSPEC_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)

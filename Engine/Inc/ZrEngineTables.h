@@ -22,6 +22,9 @@
 	X(URenderDevice, USubsystem)                                                                                       \
 	X(UAudioSubsystem, USubsystem)                                                                                     \
 	X(USound, UObject)                                                                                                 \
+	X(UProceduralSound, USound)                                                                                        \
+	X(USoundGroup, USound)                                                                                             \
+	X(UI3DL2Listener, UObject)                                                                                         \
 	X(UPlayer, UObject)                                                                                                \
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \
@@ -101,6 +104,18 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
+	X(UMesh, UPrimitive)                                                                                               \
+	X(UMeshInstance, UPrimitive)                                                                                       \
+	X(ULodMesh, UMesh)                                                                                                 \
+	X(ULodMeshInstance, UMeshInstance)                                                                                 \
+	X(UVertMesh, ULodMesh)                                                                                             \
+	X(UVertMeshInstance, ULodMeshInstance)                                                                             \
+	X(USkeletalMesh, ULodMesh)                                                                                         \
+	X(USkeletalMeshInstance, ULodMeshInstance)                                                                         \
+	X(UMeshAnimation, UObject)                                                                                         \
+	X(UAnimation, UObject)                                                                                             \
+	X(UAnimNotify, UObject)                                                                                            \
+	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
 	ZR_KARMA_CLASS_TABLES(X)

@@ -4,10 +4,6 @@
 
 #include "ZrActor.h"
 
-// The primitives of meshes and static meshes (none yet: the actor then
-// collides through the default cylinder).
-UPrimitive* appMeshPrimitive(UMesh* Mesh);
+// The primitive of a static mesh (none yet: the actor then collides through
+// the default cylinder).
 UPrimitive* appStaticMeshPrimitive(UStaticMesh* StaticMesh);
-// Whether Mesh is a skeletal mesh: without mesh classes in the build it is
-// known by its class's name.
-UBOOL appMeshIsSkeletal(UObject* Mesh);

@@ -7,6 +7,7 @@
 #include "ZrEngineNames.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
+#include "ZrMesh.h"
 #include "ZrStandInsMesh.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"

@@ -5,6 +5,7 @@
 #include "ZrEngine.h"
 #include "ZrFPoly.h"
 #include "ZrLevel.h"
+#include "ZrMesh.h"
 #include "ZrModel.h"
 #include "ZrStandInsAnim.h"
 #include "ZrStandInsMesh.h"
@@ -49,11 +50,6 @@ UPrimitive* appDefaultCylinderPrimitive(ULevel* Level)
 	return Level && Level->Engine ? Level->Engine->CylinderPrimitive : nullptr;
 }
 
-UPrimitive* appMeshPrimitive(UMesh* /*Mesh*/)
-{
-	return nullptr;
-}
-
 UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
 {
 	return nullptr;
@@ -62,14 +58,6 @@ UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
 UPrimitive* appModelPrimitive(UModel* Model)
 {
 	return Model;
-}
-
-UBOOL appMeshIsSkeletal(UObject* Mesh)
-{
-	for (UClass* C = Mesh ? Mesh->GetClass() : nullptr; C; C = C->GetSuperClass())
-		if (appStricmp(C->GetName(), TEXT("SkeletalMesh")) == 0)
-			return 1;
-	return 0;
 }
 
 void appMarkBrushTransactional(AActor* Actor)
@@ -87,10 +75,12 @@ void appBuildModelBound(UModel* Model)
 		Model->BuildBound();
 }
 
-INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeletal)
+INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 {
-	bSkeletal = 0;
-	return INDEX_NONE;
+	bSkeletal = Actor && appMeshIsSkeletal(Actor->Mesh);
+	if (!bSkeletal)
+		return INDEX_NONE;
+	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
 }
 
 void appClearActorRenderData(AActor* Actor)

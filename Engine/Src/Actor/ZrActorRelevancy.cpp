@@ -4,6 +4,7 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
+#include "ZrMesh.h"
 #include "ZrStandInsMesh.h"
 
 FLOAT GAudioMaxRadiusMultiplier = 100.f;

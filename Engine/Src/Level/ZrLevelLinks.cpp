@@ -51,7 +51,11 @@ void appLevelCoronasForgetDestroyed() {}
 
 void appLevelLoadSounds() {}
 
-void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
+void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor)
+{
+	if (Engine && Engine->AudioDevice && Actor)
+		Engine->AudioDevice->NoteDestroy(Actor);
+}
 
 UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 {

@@ -4,6 +4,7 @@
 #include "ZrActorEvents.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
+#include "ZrMesh.h"
 #include "ZrStandInsMesh.h"
 
 namespace

@@ -12,6 +12,7 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -52,7 +53,23 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_KARMA_CLASSES(X)                                                                                                \
-	ZR_ENGINE_MATERIAL_CLASSES(X)
+	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
+	ZR_ENGINE_MESH_CLASSES(X)
+
+// Meshes, mesh instances, animation sets and notifies.
+#define ZR_ENGINE_MESH_CLASSES(X)                                                                                      \
+	X(UMesh)                                                                                                           \
+	X(UMeshInstance)                                                                                                   \
+	X(ULodMesh)                                                                                                        \
+	X(ULodMeshInstance)                                                                                                \
+	X(UVertMesh)                                                                                                       \
+	X(UVertMeshInstance)                                                                                               \
+	X(USkeletalMesh)                                                                                                   \
+	X(USkeletalMeshInstance)                                                                                           \
+	X(UMeshAnimation)                                                                                                  \
+	X(UAnimation)                                                                                                      \
+	X(UAnimNotify)                                                                                                     \
+	X(UAnimNotify_Script)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
@@ -76,6 +93,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(USound)                                                                                                          \
+	X(UProceduralSound)                                                                                                \
+	X(USoundGroup)                                                                                                     \
+	X(UI3DL2Listener)                                                                                                  \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \
