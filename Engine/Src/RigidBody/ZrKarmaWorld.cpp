@@ -232,6 +232,9 @@ void KTermLevelKarma(ULevel* Level)
 	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
 	Level->KContactGenActors.Empty();
 	Level->Ragdolls.Empty();
+	// The game may have ended while this level's bodies remained.
+	if (KGData && KGData->bShutdown)
+		KTermGameKarma();
 	unguard;
 }
 
