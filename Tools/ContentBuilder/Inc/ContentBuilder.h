@@ -184,6 +184,10 @@ UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
 // a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
 // needs the TestGame classes made by appGenerateTestGame in this process.
 UBOOL appGenerateSceneRoom(const FContentContext& Context);
+// Writes "System/RigidGame.q" (a logging rigid body) and
+// "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
+// crates, a ball, a hinged door, a crate on a repulsor).
+UBOOL appGenerateRigidFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)

@@ -137,7 +137,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
+		                                     appGenerateRigidFixture(Context);
 	                              });
 }
 
