@@ -220,8 +220,7 @@ FLOAT appFrand()
     The quick generator.
 -----------------------------------------------------------------------------*/
 
-DWORD qRandSeed = 0;
-
+// qRandSeed itself is defined beside the math tables, which seed it.
 static DWORD NextQRand()
 {
 	qRandSeed = qRandSeed * 196314165u + 907633515u;
