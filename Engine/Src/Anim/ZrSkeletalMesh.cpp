@@ -461,3 +461,30 @@ INT USkeletalMeshInstance::MatchRefBone(FName BoneName)
 	return INDEX_NONE;
 	unguard;
 }
+
+void USkeletalMeshInstance::MeshBuildBounds()
+{
+	guard(USkeletalMeshInstance::MeshBuildBounds);
+	USkeletalMesh* Skel = Mesh ? Mesh->GetUSkeletalMesh() : nullptr;
+	if (!Skel)
+		return;
+	GWarn->BeginSlowTask(TEXT("Bounding skeletal mesh"), 1);
+	GWarn->StatusUpdatef(0, 1, TEXT("Bounding skeletal mesh"));
+	Skel->RawPoints.Load();
+	FBox Box(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
+	FSphere Sphere(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
+	if (Box.IsValid)
+	{
+		const FVector Centre = (Box.Min + Box.Max) * 0.5f;
+		const FLOAT MinZ = Box.Min.Z;
+		Box.Min = Box.Min + (Box.Min - Centre);
+		Box.Max = Box.Max + (Box.Max - Centre);
+		Box.Min.Z = MinZ + 0.1f * (MinZ - Centre.Z);
+	}
+	Sphere.W *= 1.4f;
+	Skel->BoundingBox = Box;
+	Skel->BoundingSphere = Sphere;
+	GWarn->EndSlowTask();
+	unguard;
+}
+

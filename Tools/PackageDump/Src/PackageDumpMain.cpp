@@ -30,8 +30,15 @@ public:
 	}
 };
 
-// Reads a file and prints its models (or its textures, palettes and fonts).
-bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, bool bTextures)
+// Reads a file and prints its models (or its textures, palettes and fonts,
+// or its meshes and animation sets).
+enum EDumpKind
+{
+	DUMP_Models,
+	DUMP_Textures,
+	DUMP_Meshes,
+};
+bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, EDumpKind Kind)
 {
 	FPackageDump Dump;
 	if (!Dump.ReadFile(Path))
@@ -51,8 +58,10 @@ bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, 
 		memcpy(Bytes.GetData() + At, Buffer, Got);
 	}
 	fclose(F);
-	if (bTextures)
+	if (Kind == DUMP_Textures)
 		return Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out) != 0;
+	if (Kind == DUMP_Meshes)
+		return Dump.DumpMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
 }
 
@@ -60,7 +69,8 @@ int Usage()
 {
 	fprintf(stderr, "usage: PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...\n"
 	                "       PackageDump --model <file>...\n"
-	                "       PackageDump --textures <file>...\n");
+	                "       PackageDump --textures <file>...\n"
+	                "       PackageDump --meshes <file>...\n");
 	return 2;
 }
 } // namespace
@@ -72,6 +82,7 @@ int main(int argc, char** argv)
 	bool bDigest = false;
 	bool bModel = false;
 	bool bTextures = false;
+	bool bMeshes = false;
 	int First = argc;
 	for (int i = 1; i < argc; i++)
 	{
@@ -89,6 +100,8 @@ int main(int argc, char** argv)
 			bModel = true;
 		else if (!strcmp(argv[i], "--textures"))
 			bTextures = true;
+		else if (!strcmp(argv[i], "--meshes"))
+			bMeshes = true;
 		else if (argv[i][0] == '-' && argv[i][1] == '-')
 			return Usage();
 		else
@@ -110,9 +123,10 @@ int main(int argc, char** argv)
 			TCHAR Path[1024];
 			appFromAnsi(argv[i], Path, ARRAY_COUNT(Path));
 			FPackageDump Dump;
-			if (bModel || bTextures)
+			if (bModel || bTextures || bMeshes)
 			{
-				if (!DumpModelFile(Path, argv[i], Out, bTextures))
+				if (!DumpModelFile(Path, argv[i], Out,
+				                   bMeshes ? DUMP_Meshes : bTextures ? DUMP_Textures : DUMP_Models))
 					Status = 1;
 			}
 			else if (bDigest)
