@@ -350,25 +350,15 @@ void USkeletalMesh::ReconstructRawMesh()
 	unguard;
 }
 
+// The mesh lets go of its box models and rigid-body properties; the object
+// system frees them with the next collection. Deleting them here would free
+// them twice when they go in the same purge (a failed load destroys every
+// object it made), and would leave any other holder with a freed pointer.
 void USkeletalMesh::Destroy()
 {
 	guard(USkeletalMesh::Destroy);
-	if (!GIsGarbageCollecting)
-	{
-		for (INT i = 0; i < BoneCollisionBoxModels.Num(); i++)
-			if (UModel* Model = BoneCollisionBoxModels(i))
-			{
-				Model->ConditionalDestroy();
-				delete Model;
-			}
-		BoneCollisionBoxModels.Empty();
-		if (KarmaProps)
-		{
-			KarmaProps->ConditionalDestroy();
-			delete KarmaProps;
-			KarmaProps = nullptr;
-		}
-	}
+	BoneCollisionBoxModels.Empty();
+	KarmaProps = nullptr;
 	Super::Destroy();
 	unguard;
 }

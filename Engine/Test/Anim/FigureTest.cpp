@@ -6,7 +6,12 @@
 #include "ChildTests.h"
 #include "Engine.h"
 #include "SkeletalTestSupport.h"
+#include "PackageDump.h"
 #include "TestSupport.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,56 @@ TEST_F(FigurePackageChild, LoadsWithItsLevelsAndAnimations)
 	ASSERT_EQ(Flag->RenderPreProcess(), 1);
 	ASSERT_EQ(Flag->LODLevels[0].Sections.Num(), 3);
 	EXPECT_EQ(Flag->LODLevels[0].Sections(1).MaterialIndex, 1);
+
+	// Damaged copies of the package: the loader refuses each with an error
+	// naming the object, and PackageDump's own reader finds the same fault.
+	struct FRow
+	{
+		const char* Name;
+		std::function<void()> Damage;
+		const char* Object;
+		const char* Fault;
+	} Rows[] = {
+	    {"influence limit", [&] { Figure->LODModels(2).MaxInfluences = 0; }, "SkeletalMesh", "level 2: MaxInfluences 0"},
+	    {"stream end", [&] { Figure->LODModels(1).SkinningData.Last() = 0; }, "SkeletalMesh", "level 1: skinning"},
+	    {"bone parent", [&] { Figure->RefSkeleton(4).ParentIndex = 7; }, "SkeletalMesh", "bone 4: parent 7"},
+	    {"raw wedge", [&] { Figure->RawWedges(5).VertexIndex = 900; }, "SkeletalMesh", "raw wedge 5: point 900"},
+	    {"tracks", [&] { Anims->MotionChunks(1).Tracks.Pop(); }, "MeshAnimation", "chunk 1: 10 tracks for 11 bones"},
+	    {"normals", [&] { Flag->Normals.Pop(); }, "VertMesh", "119 normals for 15 vertices in 8 frames"},
+	};
+	for (const FRow& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		// Damage, save a copy, put the figure back.
+		const TArray<FStaticLODModel> Levels = Figure->LODModels;
+		const TArray<FMeshBone> Bones = Figure->RefSkeleton;
+		const TArray<FMeshWedge> Wedges = Figure->RawWedges;
+		const TArray<MotionChunk> Chunks = Anims->MotionChunks;
+		const TArray<FMeshNorm> Normals = Flag->Normals;
+		Row.Damage();
+		const std::string File = Dir.Root + "/Damaged" + std::to_string(&Row - Rows) + ".qkx";
+		FStringOutputDevice SaveErrors;
+		ASSERT_TRUE(UObject::SavePackage(Pkg, nullptr, RF_Public, appFromAnsi(File.c_str()), &SaveErrors))
+		    << appToAnsi(*SaveErrors);
+		Dir.Files.push_back(File);
+		Figure->LODModels = Levels;
+		Figure->RefSkeleton = Bones;
+		Figure->RawWedges = Wedges;
+		Anims->MotionChunks = Chunks;
+		Flag->Normals = Normals;
+		std::string LoadError;
+		EXPECT_EQ(LoadChecked(File.c_str(), LoadError), nullptr);
+		EXPECT_NE(LoadError.find(Row.Object), std::string::npos) << LoadError;
+		EXPECT_NE(LoadError.find(Row.Fault), std::string::npos) << LoadError;
+		std::ifstream In(File, std::ios::binary);
+		const std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+		FPackageDump Dump;
+		ASSERT_TRUE(Dump.Read(reinterpret_cast<const BYTE*>(Bytes.data()), INT(Bytes.size())));
+		FStringOutputDevice Text;
+		EXPECT_FALSE(Dump.DumpMeshes(reinterpret_cast<const BYTE*>(Bytes.data()), INT(Bytes.size()), Text));
+		const std::string Dumped = appToAnsi(*Text);
+		EXPECT_NE(Dumped.find(std::string("Error: ") + Row.Fault), std::string::npos) << Dumped;
+	}
 	ZrEndChild();
 }
 
