@@ -458,8 +458,13 @@ void USkeletalMeshInstance::MeshBuildBounds()
 	USkeletalMesh* Skel = Mesh ? Mesh->GetUSkeletalMesh() : nullptr;
 	if (!Skel)
 		return;
-	GWarn->BeginSlowTask(TEXT("Bounding skeletal mesh"), 1);
-	GWarn->StatusUpdatef(0, 1, TEXT("Bounding skeletal mesh"));
+	// Programs without a feedback device (tools, tests) show no status.
+	FFeedbackContext* Feedback = GWarn;
+	if (Feedback)
+	{
+		Feedback->BeginSlowTask(TEXT("Bounding skeletal mesh"), 1);
+		Feedback->StatusUpdatef(0, 1, TEXT("Bounding skeletal mesh"));
+	}
 	Skel->RawPoints.Load();
 	FBox Box(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
 	FSphere Sphere(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
@@ -474,7 +479,8 @@ void USkeletalMeshInstance::MeshBuildBounds()
 	Sphere.W *= 1.4f;
 	Skel->BoundingBox = Box;
 	Skel->BoundingSphere = Sphere;
-	GWarn->EndSlowTask();
+	if (Feedback)
+		Feedback->EndSlowTask();
 	unguard;
 }
 
