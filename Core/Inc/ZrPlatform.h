@@ -237,3 +237,6 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz);
 // Reads the processor's name and clock (MHz) from a cpuinfo text; the name
 // is "Unknown CPU" and the clock 0 when they are missing.
 void appParseCpuInfo(const ANSICHAR* Text, ANSICHAR* Name, INT NameCount, DOUBLE& MHz);
+// The file appDetectPlatformFacts reads the processor's facts from
+// ("/proc/cpuinfo"; NULL or empty restores it).
+void appSetCpuInfoPath(const ANSICHAR* Path);

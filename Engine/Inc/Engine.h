@@ -43,7 +43,7 @@
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"
 #include "ZrInput.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 #include "ZrStandInsAnim.h"
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsGameNatives.h"

@@ -141,6 +141,7 @@ class UStaticMesh;
 class UMesh;
 class UMaterial;
 class USound;
+class UI3DL2Listener;
 class UModel;
 class UPrimitive;
 class ULevel;
@@ -153,6 +154,7 @@ struct FDynamicLight;
 struct FProjectorRenderInfo;
 struct FStaticProjectorInfo;
 struct FKarmaModel;
+struct FKRigidBodyState;
 
 // A route search's rating of a node it takes from its open list: the node,
 // the searching pawn and the best weight so far. 1.0 or more ends the
@@ -177,7 +179,6 @@ struct FTickStandInCalls
 	INT MoveSmooth = 0;
 	INT UpdateAnimation = 0;
 	INT UpdateMovementAnimation = 0;
-	INT KarmaSteps = 0;
 	// The seconds the last performPhysics call was given.
 	FLOAT LastPhysicsDelta = 0.f;
 };
@@ -211,6 +212,13 @@ struct FPackedPosition
 {
 	ZR_DECLARE_MEMBERS(ZR_FPACKEDPOSITION_MEMBERS)
 };
+// A rigid body's state as the rigid-body layer hands it to script and
+// takes it back (AActor::KGetRigidBodyState, the event KUpdateState).
+struct FKRigidBodyState
+{
+	ZR_DECLARE_MEMBERS(ZR_FKRIGIDBODYSTATE_MEMBERS)
+};
+
 struct FHitFxData
 {
 	ZR_DECLARE_MEMBERS(ZR_FHITFXDATA_MEMBERS)
@@ -365,8 +373,21 @@ public:
 	virtual AActor* AssociatedLevelGeometry();
 	virtual UBOOL HasAssociatedLevelGeometry(AActor* Other);
 	virtual UBOOL KRepulsorsShouldHit(AActor* /*Other*/) { return 1; }
-	// The actor's rigid-body model: none in this build.
-	virtual FKarmaModel* getKModel() const { return nullptr; }
+	// The actor's rigid-body model, or null (RigidBody/).
+	virtual FKarmaModel* getKModel() const;
+	// The rigid-body steps an actor takes part in: before each sub-step's
+	// contacts (traces its repulsors) and before each sub-step's solve.
+	virtual void preContactUpdate();
+	virtual void preKarmaStep(FLOAT DeltaTime);
+	// The actor's rigid body: awake or not, woken, pushed, and its state in
+	// engine units (RigidBody/). Without a body they do nothing, answer
+	// false or fill a zero state with the unit quaternion.
+	UBOOL KIsAwake();
+	void KWake();
+	void KAddForces(FVector Force, FVector Torque);
+	void KAddImpulse(FVector Impulse, FVector Position, FName BoneName = NAME_None);
+	void KAddAngularImpulse(FVector AngImpulse);
+	void KGetRigidBodyState(FKRigidBodyState* State);
 	virtual UPrimitive* GetPrimitive();
 	virtual UBOOL IsABrush() { return 0; }
 	virtual UBOOL IsAMover() { return 0; }
@@ -1753,11 +1774,26 @@ public:
 	ULogEntry() {}
 };
 
+// A list of package names kept in memory (the saved data packages): one
+// name per slot, an empty string a free slot. Slots keep their index while
+// in use; names compare ignoring case.
+#define ZR_UMANIFEST_MEMBERS(M) M(ARRAY, TArrayNoInit<FString>, ManifestEntries, 1, 0, "string")
+
 class UManifest : public UObject
 {
 	DECLARE_CLASS(UManifest, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UMANIFEST_MEMBERS)
 	UManifest() {}
+	// Stores the name in the first free slot (or a new one) and returns its
+	// slot. A listed name returns its slot; the empty name -1, storing
+	// nothing.
+	INT AddEntry(const FString& PackageName);
+	// The first slot equal to the name, or -1; the empty name finds the
+	// first free slot.
+	INT FindEntry(const FString& PackageName) const;
+	// Frees the slot; a free slot or an index out of range changes nothing.
+	void RemoveEntry(INT Index);
 };
 
 class UPlayerInput : public UObject
@@ -1802,6 +1838,7 @@ ZR_STRUCT_TABLE(FPointRegion, ZR_FPOINTREGION_MEMBERS)
 ZR_STRUCT_TABLE(FAnimRep, ZR_FANIMREP_MEMBERS)
 ZR_STRUCT_TABLE(FPackedPosition, ZR_FPACKEDPOSITION_MEMBERS)
 ZR_STRUCT_TABLE(FHitFxData, ZR_FHITFXDATA_MEMBERS)
+ZR_STRUCT_TABLE(FKRigidBodyState, ZR_FKRIGIDBODYSTATE_MEMBERS)
 ZR_STRUCT_TABLE(FPlayerNameInfo, ZR_FPLAYERNAMEINFO_MEMBERS)
 ZR_STRUCT_TABLE(FSoundEmitter, ZR_FSOUNDEMITTER_MEMBERS)
 ZR_STRUCT_TABLE(FSpeechReplacement, ZR_FSPEECHREPLACEMENT_MEMBERS)
@@ -1891,7 +1928,7 @@ ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UManifest, ZR_UMANIFEST_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
 ZR_MEMBER_TABLE(UReachSpec, ZR_UREACHSPEC_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)
@@ -1926,6 +1963,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 // X(Class, SuperClass), super classes first.
 #define ZR_ACTOR_STRUCT_TABLES(X)                                                                                      \
 	X(FPointRegion, AActor)                                                                                            \
+	X(FKRigidBodyState, AActor)                                                                                        \
 	X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController)           \
 	    X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
 #define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \

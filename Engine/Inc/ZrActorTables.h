@@ -50,6 +50,15 @@
 	M(FLOAT, FLOAT, VelY, 1, 0, "") \
 	M(FLOAT, FLOAT, VelZ, 1, 0, "")
 
+// FKRigidBodyState: a rigid body's pose and motion in engine units: the
+// position, the orientation (X, Y, Z, W), the linear velocity and the
+// angular velocity (radians per second).
+#define ZR_FKRIGIDBODYSTATE_MEMBERS(M) \
+	M(STRUCT, FVectorNoInit, Position, 1, 0, "Vector") \
+	M(STRUCT, FQuat, Quaternion, 1, 0, "Quat") \
+	M(STRUCT, FVectorNoInit, LinVel, 1, 0, "Vector") \
+	M(STRUCT, FVectorNoInit, AngVel, 1, 0, "Vector")
+
 // FHitFxData: one replicated hit effect of a pawn.
 #define ZR_FHITFXDATA_MEMBERS(M) \
 	M(NAME, FNameNoInit, Bone, 1, 0, "") \
@@ -258,7 +267,9 @@
 	M(BOOL, BITFIELD, bTrailerSameRotation, 1, 0, "")                                                                  \
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")
+	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
+	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -431,6 +442,7 @@
 	M(STRUCT, FVectorNoInit, TearOffMomentum, 1, CPF_Net, "Vector") \
 	M(STRUCT, FPackedPosition, PawnPosition, 1, CPF_Net, "PackedPosition") \
 	M(STRUCT, FHitFxData, HitFx, 8, CPF_Net, "HitFxData") \
+	M(FLOAT, FLOAT, SoundDampingFactor, 1, 0, "") \
 	M(OBJECT, AInventory*, SelectedItem, 1, CPF_Net, "Inventory")
 
 #define ZR_ACONTROLLER_MEMBERS(M)                                                                                      \
@@ -565,7 +577,10 @@
 	M(BOOL, BITFIELD, bFixedVisibility, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, FixedLocation, 1, 0, "Vector")                                                            \
-	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")
+	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -584,7 +599,8 @@
 	M(FLOAT, FLOAT, UnscaledDistanceFogEnd, 1, CPF_Transient, "")                                                      \
 	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
-	M(BYTE, BYTE, KillZType, 1, 0, "")
+	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
+	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -639,7 +655,8 @@
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")
+	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                       \
+	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
@@ -658,7 +675,8 @@
 	M(STRUCT, FVectorNoInit, ZoneVelocity, 1, 0, "Vector")                                                             \
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
-	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")
+	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")                                                                              \
+	M(OBJECT, UI3DL2Listener*, VolumeEffect, 1, 0, "I3DL2Listener")
 
 #define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
 	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator")                                                         \
@@ -1063,6 +1081,8 @@
 	E(RanInto, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
+	E(KUpdateState, P(STRUCT, FKRigidBodyState, NewState, CPF_OutParameter, "KRigidBodyState")                        \
+	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
 	E(Falling, )                                                                                                       \
 	E(TravelPreAccept, )                                                                                               \
 	E(TravelPostAccept, )                                                                                              \
@@ -1154,7 +1174,8 @@
 	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
 	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))        \
 	E(PlayerTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
-	E(SendClientAdjustment, )
+	E(SendClientAdjustment, )                                                                                          \
+	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))
 
 #define ZR_AWEAPON_EVENTS(E, P) \
 	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \

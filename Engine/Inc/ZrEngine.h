@@ -116,6 +116,12 @@ ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)
     engine without a client (or none at all) simply has no viewport.
 -----------------------------------------------------------------------------*/
 
+// Loads the class an ini reference ("ini:Section.Key") names, which must be
+// Base or derive from it, for a device or driver the program can do
+// without: null on failure, with the loader's reason in Why and no other
+// report.
+UClass* appLoadOptionalClass(UClass* Base, const TCHAR* Reference, FString& Why);
+
 // The first viewport, or null when there is no client or no viewport.
 UViewport* appFirstViewport(UEngine* Engine);
 // Reads the first viewport's pending window events into its input; false

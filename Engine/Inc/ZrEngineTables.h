@@ -22,6 +22,9 @@
 	X(URenderDevice, USubsystem)                                                                                       \
 	X(UAudioSubsystem, USubsystem)                                                                                     \
 	X(USound, UObject)                                                                                                 \
+	X(UProceduralSound, USound)                                                                                        \
+	X(USoundGroup, USound)                                                                                             \
+	X(UI3DL2Listener, UObject)                                                                                         \
 	X(UPlayer, UObject)                                                                                                \
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \
@@ -114,7 +117,8 @@
 	X(UAnimNotify, UObject)                                                                                            \
 	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
-	X(AMover, AActor)
+	X(AMover, AActor)                                                                                                  \
+	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

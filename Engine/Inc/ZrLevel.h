@@ -368,12 +368,12 @@ void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPla
 
 // A game type of the content cache: its class and the prefix of its maps'
 // file names.
-struct FGameRecord
+struct FStandInGameRecord
 {
 	FString ClassName;
 	FString MapPrefix;
 };
-ZR_DECLARE_RELOCATABLE(FGameRecord)
+ZR_DECLARE_RELOCATABLE(FStandInGameRecord)
 // The class name of the first game record whose map prefix, followed by
 // "-", starts MapFile (compared without case); empty when none does.
 FString GetDefaultGameType(const TCHAR* MapFile);

@@ -5,5 +5,5 @@
 
 // The cache manager's records of Kind ("Game"); null for an unknown kind.
 // The game records start empty and tests fill them (appCacheGameRecords).
-TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind);
-TArray<FGameRecord>& appCacheGameRecords();
+TArray<FStandInGameRecord>* appCacheGetRecords(const TCHAR* Kind);
+TArray<FStandInGameRecord>& appCacheGameRecords();

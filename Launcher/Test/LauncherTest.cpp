@@ -449,6 +449,9 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 	EXPECT_EQ(Log.find("TestStateActor BeginPlay"), std::string::npos) << "its state ignores BeginPlay\n" << Log;
 	EXPECT_NE(Log.find("TestStateActor PostBeginPlay"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	// Engine.q's classes, the content cache's and the manifest among them,
+	// loaded onto their native layouts.
+	EXPECT_EQ(Log.find("differs from the native"), std::string::npos) << Log;
 	ASSERT_TRUE(WIFEXITED(Status)) << Status;
 	EXPECT_EQ(WEXITSTATUS(Status), 0);
 	EXPECT_FALSE(Exists(User() + "Running.ini"));

@@ -165,6 +165,15 @@ UBOOL UALAudioSubsystem::Init()
 	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
 	alDopplerFactor(Config.DopplerFactor);
 	alcProcessContext(Ctx);
+	// Without its streaming thread the device would play no music: the
+	// start fails and the game runs silent.
+	StreamManager = new FALAudioStreamManager;
+	if (!StreamManager->Init())
+	{
+		GLog->Log(NAME_Error, TEXT("ALAudio: couldn't start the file streaming thread"));
+		Shutdown();
+		return 0;
+	}
 
 	UAudioSubsystem::Init();
 	LastHWUpdate = 0.0;
@@ -300,10 +309,49 @@ void UALAudioSubsystem::PlaySound(FSoundSource* Request)
 	check(Buffer->BufferIds.Num());
 	if (!(Source->Flags & SOUND_Voice))
 	{
-		alSourcei(Id, AL_BUFFER, ALint(Buffer->BufferIds(0)));
+		if (Buffer->BufferIds.Num() == 1)
+			alSourcei(Id, AL_BUFFER, ALint(Buffer->BufferIds(0)));
+		else
+			for (INT i = 0; i < Buffer->BufferIds.Num(); i++)
+			{
+				const ALuint Queued = ALuint(Buffer->BufferIds(i));
+				alSourceQueueBuffers(Id, 1, &Queued);
+			}
 		Source->Play();
 	}
 	alError(TEXT("PlaySound END"));
+	unguard;
+}
+
+void UALAudioSubsystem::ReleaseBuffer(FALSoundBuffer* Buffer)
+{
+	guard(UALAudioSubsystem::ReleaseBuffer);
+	for (INT i = 0; i < Buffers.Num(); i++)
+		if (Buffers(i) == Buffer)
+		{
+			Buffers.Remove(i);
+			delete Buffer;
+			return;
+		}
+	unguard;
+}
+
+FALSoundSource* UALAudioSubsystem::StreamSource(INT StreamHandle)
+{
+	if (StreamHandle <= 0)
+		return nullptr;
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (Sources(i)->Sound && Sources(i)->Sound->GetIndex() == StreamHandle && Sources(i)->Buffer &&
+		    Sources(i)->Buffer->Stream)
+			return Sources(i);
+	return nullptr;
+}
+
+INT UALAudioSubsystem::SeekStream(INT StreamHandle, FLOAT Seconds)
+{
+	guard(UALAudioSubsystem::SeekStream);
+	FALSoundSource* Source = StreamSource(StreamHandle);
+	return Source ? Source->Buffer->Stream->Seek(Seconds) : 0;
 	unguard;
 }
 
@@ -330,10 +378,11 @@ void UALAudioSubsystem::NoteDestroy(AActor* Actor)
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (Sources(i)->Actor == Actor)
 		{
+			// A stopped voice keeps no pointer either: a later actor at the
+			// same address must not find its slot taken.
 			if (((Sources(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
 				Sources(i)->Stop();
-			else
-				Sources(i)->Actor = nullptr;
+			Sources(i)->Actor = nullptr;
 		}
 	unguard;
 }
@@ -438,6 +487,31 @@ UBOOL UALAudioSubsystem::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		Ar.Log(Found ? TEXT("1") : TEXT("0"));
 		return 1;
 	}
+	if (ParseCommand(&Str, TEXT("SETTEMPMUSICVOLUME")))
+	{
+		while (*Str == ' ')
+			Str++;
+		if (*Str)
+		{
+			// Lasts until the source's next update sends its own gain.
+			const FLOAT Gain = appAudioClamp(appAtof(Str), 0.f, 1.f, 0.f);
+			for (INT i = 0; i < Sources.Num(); i++)
+				if ((Sources(i)->Flags & SOUND_Music) && Sources(i)->SourceId >= 0)
+					alSourcef(ALuint(Sources(i)->SourceId), AL_GAIN, Gain);
+		}
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("GETDURATION")))
+	{
+		while (*Str == ' ')
+			Str++;
+		const INT Handle = appAtoi(Str);
+		FALSoundSource* Source = Handle ? StreamSource(Handle) : nullptr;
+		if (!Source)
+			return 0;
+		Ar.Logf(TEXT("%i"), appTrunc(Source->Buffer->Stream->Duration));
+		return 1;
+	}
 	return 0;
 	unguard;
 }
@@ -477,13 +551,19 @@ void UALAudioSubsystem::Shutdown()
 		alcDestroyContext(static_cast<ALCcontext*>(Context));
 		Context = nullptr;
 	}
+	Viewport = nullptr;
+	if (StreamManager)
+	{
+		StreamManager->Destroy();
+		delete StreamManager;
+		StreamManager = nullptr;
+	}
 	if (Device)
 	{
 		alcCloseDevice(static_cast<ALCdevice*>(Device));
 		Device = nullptr;
 		GLog->Log(NAME_Exit, TEXT("OpenAL Audio subsystem shut down."));
 	}
-	Viewport = nullptr;
 	unguard;
 }
 

@@ -697,9 +697,11 @@ TArray<FNativeTables>& NativeTables()
 
 void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count)
 {
+	// A package's classes may come from several modules, each with its own
+	// set of tables: a set registered again replaces itself.
 	TArray<FNativeTables>& All = NativeTables();
 	for (INT i = 0; i < All.Num(); i++)
-		if (appStricmp(All(i).Package, Package) == 0)
+		if (appStricmp(All(i).Package, Package) == 0 && All(i).Tables == Tables)
 		{
 			All(i).Tables = Tables;
 			All(i).Count = Count;

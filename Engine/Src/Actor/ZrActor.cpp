@@ -10,7 +10,7 @@
 #include "ZrMesh.h"
 #include "ZrStandInsMesh.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 /*-----------------------------------------------------------------------------
     Events.

@@ -5,6 +5,8 @@
 #include "ZrEngineShells.h"
 #include "ZrLevel.h"
 #include "ZrSceneNode.h"
+#include "ZrActorEvents.h"
+#include "ZrNet.h"
 
 // GAudioMaxRadiusMultiplier lives beside the network relevancy, its first
 // user (Actor/ZrActorRelevancy.cpp).
@@ -102,8 +104,11 @@ UBOOL FWaveModInfo::ReadWaveInfo(TArray<BYTE>& WavData)
 		const SQWORD End = ChunkEnd < Num ? ChunkEnd : Num;
 		if (Body + 36 <= End)
 		{
-			SampleLoopsNum = INT(ReadDword(Base + Body + 28) & 0x7fffffff);
-			if (SampleLoopsNum > 0 && Body + 36 + 24 <= End)
+			// Only the loop records that fit in the chunk count.
+			const SQWORD Fit = (End - (Body + 36)) / 24;
+			const SQWORD Stated = ReadDword(Base + Body + 28) & 0x7fffffff;
+			SampleLoopsNum = INT(Stated < Fit ? Stated : Fit);
+			if (SampleLoopsNum > 0)
 				pSampleLoop = Base + Body + 36;
 			else
 				SampleLoopsNum = 0;
@@ -147,11 +152,29 @@ void appWriteWave(TArray<BYTE>& Out, const void* Samples, INT NumBytes, INT Samp
 void FSoundData::Load()
 {
 	guard(FSoundData::Load);
-	if (SavedPos > 0)
+	const UBOOL WasLoaded = SavedPos <= 0;
+	if (!WasLoaded)
 		TLazyArray<BYTE>::Load();
 	if (Owner)
 	{
 		Owner->Duration = GetPeriod();
+		// Low-quality sound shrinks freshly loaded data once.
+		if (!WasLoaded && Owner->FileType != FName(TEXT("PS2")) && USound::Audio && USound::Audio->LowQualitySound() &&
+		    !GIsEditor)
+		{
+			FWaveModInfo Info;
+			if (Info.ReadWaveInfo(*this) && Info.SampleDataSize > 4)
+			{
+				const UBOOL Sixteen = Info.BitsPerSample() == 16, Fast = Info.SamplesPerSec() >= 22050;
+				if (Sixteen && Fast)
+					Info.HalveReduce16to8();
+				else if (Sixteen)
+					Info.Reduce16to8();
+				else if (Fast)
+					Info.HalveData();
+				Info.UpdateWaveData(*this);
+			}
+		}
 		Owner->OriginalSize = Num();
 	}
 	unguard;
@@ -162,6 +185,17 @@ FLOAT FSoundData::GetPeriod()
 	guard(FSoundData::GetPeriod);
 	if (SavedPos > 0)
 		TLazyArray<BYTE>::Load();
+	if (Owner && Owner->FileType == FName(TEXT("PS2")))
+	{
+		// The duration is stored big-endian at byte 4.
+		if (Num() < 8)
+			return 0.f;
+		const BYTE* P = GetData() + 4;
+		const DWORD Bits = (DWORD(P[0]) << 24) | (DWORD(P[1]) << 16) | (DWORD(P[2]) << 8) | DWORD(P[3]);
+		FLOAT Seconds;
+		appMemcpy(&Seconds, &Bits, 4);
+		return appAudioClamp(Seconds, 0.f, 1.e7f, 0.f);
+	}
 	FWaveModInfo Info;
 	if (!Info.ReadWaveInfo(*this))
 		return 0.f;
@@ -679,5 +713,187 @@ INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
 	for (INT i = 0; i < Requests.Num(); i++)
 		delete Requests(i);
 	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Music and streams.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+UBOOL HasControlCharacter(const FString& Text)
+{
+	for (INT i = 0; i < Text.Len(); i++)
+		if ((*Text)[i] < 32 || (*Text)[i] == 127)
+			return 1;
+	return 0;
+}
+} // namespace
+
+UBOOL appIsBareSongName(const FString& Song)
+{
+	return Song.Len() > 0 && Song.Len() < 256 && !HasControlCharacter(Song) && Song.InStr(TEXT("/")) < 0 &&
+	       Song.InStr(TEXT("\\")) < 0 && Song.InStr(TEXT(":")) < 0 && Song.InStr(TEXT("..")) < 0;
+}
+
+void UAudioSubsystem::NotifyStreamFinished(INT StreamHandle, INT Code)
+{
+	guard(UAudioSubsystem::NotifyStreamFinished);
+	if (!Viewport || !Viewport->Actor)
+		return;
+	APlayerControllerEvents::StreamFinished_Parms Parms{StreamHandle, Code};
+	appSendActorEvent(Viewport->Actor, ENGINE_StreamFinished, &Parms, 0);
+	unguard;
+}
+
+namespace
+{
+// A transient sound that names a file to stream.
+USound* NewStreamSound(const FString& FileName, INT Flags)
+{
+	USound* Sound = ConstructObject<USound>(USound::StaticClass(), UObject::GetTransientPackage());
+	Sound->FileName = FileName;
+	Sound->Flags = Flags | SOUND_Stream;
+	Sound->Duration = 1.f;
+	Sound->Weight = 1.f;
+	Sound->InitialSeekTime = 0.f;
+	return Sound;
+}
+} // namespace
+
+INT UAudioSubsystem::PlayStream(const FString& FileName, INT UseMusicVolume, FLOAT Volume, FLOAT FadeInTime,
+                                FLOAT SeekTime)
+{
+	guard(UAudioSubsystem::PlayStream);
+	if (!FileName.Len())
+		return 0;
+	if (!appIsSafeRelativePath(*FileName))
+	{
+		GLog->Logf(NAME_Warning, TEXT("PlayStream: refused file name %s"), *appNetLogText(*FileName));
+		NotifyStreamFinished(0, 1);
+		return 0;
+	}
+	if (UseMusicVolume)
+		Volume = MusicVolume;
+	// The name is relative to the installation (or per-user) root; the
+	// stream layer looks from the System folder.
+	USound* Sound = NewStreamSound(FString(TEXT("..\\")) + FileName, 0);
+	Sound->InitialSeekTime = appAudioClamp(SeekTime, 0.f, 1.e7f, 0.f);
+	PlaySound(nullptr, 1, Sound, FVector(0, 0, 0), appAudioClamp(Volume, 0.f, 1.f, 0.f), 1000.f, 1.f,
+	          UseMusicVolume ? 0x214 : 0x14, FadeInTime);
+	return Sound->GetIndex();
+	unguard;
+}
+
+INT UAudioSubsystem::PlayMusic(const FString& Song, FLOAT FadeInTime)
+{
+	guard(UAudioSubsystem::PlayMusic);
+	if (!Song.Len() || !MusicAllowed || !Viewport || !Viewport->Actor)
+	{
+		CurrentSong.Empty();
+		return 0;
+	}
+	if (!appIsBareSongName(Song))
+	{
+		GLog->Logf(NAME_Warning, TEXT("PlayMusic: refused song name %s"), *appNetLogText(*Song));
+		CurrentSong.Empty();
+		return 0;
+	}
+	FLOAT Volume = MusicVolume;
+	if (ALevelInfo* Info = Viewport->Actor->Level)
+		if (Info->LevelMusicVolume >= 0.f)
+			Volume = Info->LevelMusicVolume < 1.f ? Info->LevelMusicVolume : 1.f;
+	Volume = appAudioClamp(Volume, 0.f, 1.f, 0.f);
+	if (Volume == 0.f)
+	{
+		CurrentSong = Song;
+		return 0;
+	}
+	CurrentSong.Empty();
+	const FString Path = (GSys ? FString(GSys->MusicPath) : FString(TEXT("../Music"))) + TEXT("\\") + Song + TEXT(".ogg");
+	USound* Sound = NewStreamSound(Path, SOUND_Music);
+	PlaySound(nullptr, 1, Sound, FVector(0, 0, 0), Volume, 1000.f, 1.f, 0x21C, FadeInTime);
+	return Sound->GetIndex();
+	unguard;
+}
+
+FSoundSource* UAudioSubsystem::FindStreamSource(INT StreamHandle, INT StartIndex, INT* FoundIndex)
+{
+	if (StreamHandle <= 0)
+		return nullptr;
+	for (INT i = StartIndex; i < GetNumSources(); i++)
+	{
+		FSoundSource* Source = GetSource(i);
+		if (Source && (Source->Flags & SOUND_Stream) && Source->Sound && Source->Sound->GetIndex() == StreamHandle)
+		{
+			if (FoundIndex)
+				*FoundIndex = i;
+			return Source;
+		}
+	}
+	return nullptr;
+}
+
+INT UAudioSubsystem::PauseStream(INT StreamHandle)
+{
+	guard(UAudioSubsystem::PauseStream);
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	if (!Source)
+		return 0;
+	if (Source->IsPaused())
+		Source->Play();
+	else if (Source->IsPlaying())
+		Source->Pause();
+	return 1;
+	unguard;
+}
+
+INT UAudioSubsystem::IsPaused(INT StreamHandle)
+{
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	return Source ? Source->IsPaused() : 0;
+}
+
+INT UAudioSubsystem::SetVolume(INT StreamHandle, FLOAT Volume)
+{
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	if (!Source)
+		return 0;
+	Source->Volume = appAudioClamp(Volume, 0.f, 1.f, 0.f);
+	return 1;
+}
+
+void UAudioSubsystem::StopStream(INT StreamHandle, FLOAT /*FadeOutTime*/)
+{
+	guard(UAudioSubsystem::StopStream);
+	// The sources stop at once; a fade-out time has no further effect.
+	INT Index = 0;
+	while (FSoundSource* Source = FindStreamSource(StreamHandle, Index, &Index))
+	{
+		Source->Stop();
+		Index++;
+	}
+	unguard;
+}
+
+void UAudioSubsystem::StopAllMusic(FLOAT /*FadeOutTime*/)
+{
+	guard(UAudioSubsystem::StopAllMusic);
+	for (INT i = 0; i < GetNumSources(); i++)
+		if (GetSource(i)->Flags & SOUND_Music)
+			GetSource(i)->Stop();
+	unguard;
+}
+
+void UAudioSubsystem::PostEditChange()
+{
+	guard(UAudioSubsystem::PostEditChange);
+	Super::PostEditChange();
+	SoundVolume = appAudioClamp(SoundVolume, 0.f, 1.f, 1.f);
+	MusicVolume = appAudioClamp(MusicVolume, 0.f, 1.f, 1.f);
+	VoiceVolume = appAudioClamp(VoiceVolume, 1.f, 10.f, 1.f);
+	if (CurrentSong.Len() && MusicVolume > 0.f)
+		PlayMusic(FString(CurrentSong), 0.f);
 	unguard;
 }

@@ -6,7 +6,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrParse.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 #include <cmath>
 
@@ -89,8 +89,15 @@ void ULevel::DemoRec(const TCHAR* Str, FOutputDevice& Ar)
 		Ar.Logf(TEXT("Demo recording failed: %s"), TEXT("the demo name must be a plain file name"));
 		return;
 	}
-	UClass* DriverClass = StaticLoadClass(UDemoRecDriver::StaticClass(), nullptr,
-	                                      TEXT("ini:Engine.Engine.DemoRecordingDevice"), nullptr, LF_Fatal, nullptr);
+	// A bad driver line in the ini fails the command, not the program.
+	FString Why;
+	UClass* DriverClass =
+	    appLoadOptionalClass(UDemoRecDriver::StaticClass(), TEXT("ini:Engine.Engine.DemoRecordingDevice"), Why);
+	if (!DriverClass)
+	{
+		Ar.Logf(TEXT("Demo recording failed: %s"), *Why);
+		return;
+	}
 	DemoRecDriver = ConstructObject<UNetDriver>(DriverClass, GetTransientPackage());
 	FURL DemoURL;
 	DemoURL.Map = Path;

@@ -10,7 +10,7 @@
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -45,19 +45,17 @@ void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 		Info->RemoveReference();
 }
 
-void appLevelTermKarma(ULevel* Level)
-{
-	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
-	Level->KContactGenActors.Empty();
-}
-
 void appLevelResetCoronas() {}
 
 void appLevelCoronasForgetDestroyed() {}
 
 void appLevelLoadSounds() {}
 
-void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
+void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor)
+{
+	if (Engine && Engine->AudioDevice && Actor)
+		Engine->AudioDevice->NoteDestroy(Actor);
+}
 
 UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 {

@@ -99,13 +99,13 @@ void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPla
     Default game type by map name.
 -----------------------------------------------------------------------------*/
 
-TArray<FGameRecord>& appCacheGameRecords()
+TArray<FStandInGameRecord>& appCacheGameRecords()
 {
-	static TArray<FGameRecord> Records;
+	static TArray<FStandInGameRecord> Records;
 	return Records;
 }
 
-TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind)
+TArray<FStandInGameRecord>* appCacheGetRecords(const TCHAR* Kind)
 {
 	return Kind && appStricmp(Kind, TEXT("Game")) == 0 ? &appCacheGameRecords() : nullptr;
 }
@@ -113,11 +113,11 @@ TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind)
 FString GetDefaultGameType(const TCHAR* MapFile)
 {
 	guard(GetDefaultGameType);
-	TArray<FGameRecord>* Records = appCacheGetRecords(TEXT("Game"));
+	TArray<FStandInGameRecord>* Records = appCacheGetRecords(TEXT("Game"));
 	check(Records);
 	for (INT i = 0; i < Records->Num(); i++)
 	{
-		const FGameRecord& R = (*Records)(i);
+		const FStandInGameRecord& R = (*Records)(i);
 		const INT Len = R.MapPrefix.Len();
 		if (appStrlen(MapFile) > Len && appStrnicmp(MapFile, *R.MapPrefix, Len) == 0 && MapFile[Len] == '-')
 			return R.ClassName;

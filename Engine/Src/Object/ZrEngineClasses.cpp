@@ -52,6 +52,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConvexVolume)                                                                                                   \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
 
@@ -92,6 +93,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(USound)                                                                                                          \
+	X(UProceduralSound)                                                                                                \
+	X(USoundGroup)                                                                                                     \
+	X(UI3DL2Listener)                                                                                                  \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \

@@ -21,6 +21,8 @@ void UGameEngine::Init()
 		RenderDevice = ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
 		RenderDevice->Init();
 	}
+	// 6. The game's rigid-body data.
+	KInitGameKarma();
 	FString Error;
 	if (!LoadMD5Database(Error))
 		appErrorf(TEXT("%s"), *Error);

@@ -220,10 +220,10 @@ TEST_F(FLevelNetTest, WelcomeAnnouncesTheDownloadManagers)
 // whose game type names a loaded class keeps it.
 TEST_F(FLevelNetTest, DefaultGameTypeFromTheMapPrefix)
 {
-	TArray<FGameRecord>& Records = appCacheGameRecords();
-	const TArray<FGameRecord> Saved = Records;
+	TArray<FStandInGameRecord>& Records = appCacheGameRecords();
+	const TArray<FStandInGameRecord> Saved = Records;
 	Records.Empty();
-	FGameRecord AB, Long;
+	FStandInGameRecord AB, Long;
 	AB.ClassName = TEXT("ABGame.ABGame");
 	AB.MapPrefix = TEXT("AB");
 	Long.ClassName = TEXT("ABXGame.Game");

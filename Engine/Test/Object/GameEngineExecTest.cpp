@@ -685,6 +685,10 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 	    // program goes on.
 	    {NM_Client, TEXT("SET ExecSetActor Tuned 5"), 1,
 	     "Sorry, using the console to modify the value of ExecSetActor.Tuned is not allowed during network play!"},
+	    // Not configurable either: refused the same way (a downloaded
+	    // package may send console lines; it cannot end the program).
+	    {NM_Client, TEXT("SET ExecSetActor Plain 1"), 1,
+	     "Sorry, using the console to modify the value of ExecSetActor.Plain is not allowed during network play!"},
 	    // Unknown class or property: on unchanged.
 	    {NM_Client, TEXT("SET NoSuchClass X 1"), 0, nullptr},
 	    {NM_Client, TEXT("SET ExecSetActor NoSuchProperty 1"), 0, nullptr},
@@ -707,15 +711,17 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 }
 
 // On a network client, SET of an actor property that is not configurable
-// ends the program after the reply.
-TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsFatal)
+// is refused with the reply only: the program goes on, and the property
+// keeps its value.
+TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsRefused)
 {
 	MakeSetTestClasses();
 	Info->NetMode = NM_Client;
 	EXPECT_EXIT(
 	    {
 		    FReplies Ar;
-		    Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
+		    const UBOOL bHandled = Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
+		    exit(bHandled ? 3 : 4);
 	    },
-	    testing::ExitedWithCode(1), "IllegalSetUse");
+	    testing::ExitedWithCode(3), "");
 }

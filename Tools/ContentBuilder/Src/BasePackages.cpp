@@ -13,6 +13,7 @@
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
+#include "ZrGameNatives.h"
 
 #include <deque>
 #include <string.h>
@@ -490,12 +491,26 @@ UBOOL SaveMadePackage(const FContentContext& Context, const TCHAR* Name, const T
 	return Existing && SaveBase(Context, Existing, Relative, RF_Public);
 }
 
+// The cache manager's standard content: the earlier edition and the bonus
+// pack list nothing; this product's edition lists the generated content.
+UBOOL SetCacheStandardContent(UClass* CacheManager)
+{
+	if (CacheManager->GetPropertiesSize() != INT(sizeof(UCacheManager)))
+		return 0;
+	TArray<FStandard>& Editions = reinterpret_cast<UCacheManager*>(CacheManager->GetDefaults())->DefaultContent;
+	Editions.Empty();
+	Editions.AddZeroed(3);
+	return 1;
+}
+
 UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
 	guard(BuildEngine);
 	if (Made)
 		return SaveMadePackage(Context, TEXT("Engine"), TEXT("System/Engine.q"));
-	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	// The content cache's classes (module GameNatives) belong to Engine too.
+	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)
+	                                    ZR_GAMENATIVES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 
 	UPackage* Engine = UObject::CreatePackage(nullptr, TEXT("Engine"));
 	FTypeResolver Types(Engine);
@@ -574,6 +589,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		S->Link(LinkAr, 1);                                                                                            \
 	}
 	ZR_ENGINE_STRUCT_TABLES(ZR_ENGINE_STRUCT_ENTRY)
+	ZR_GAMENATIVES_STRUCT_TABLES(ZR_ENGINE_STRUCT_ENTRY)
 #undef ZR_ENGINE_STRUCT_ENTRY
 	// Then each class's fields and events, and the class is finished in
 	// order (super classes first).
@@ -631,6 +647,18 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// or map says otherwise.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultBool(TEXT("bCanMove"), 1);
+		// One-shot sounds play at full volume over a room's width unless a
+		// call says otherwise; pawns hear their own sounds undamped; a
+		// level plays music at the configured volume (a negative value).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("OneShotSoundVolume"), 1.f);
+			B.SetDefaultFloat(TEXT("OneShotSoundRadius"), 300.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0)
+			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
@@ -669,6 +697,26 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Rigid bodies run at the level's pace under its gravity; a body
+		// weighs a kilogram with everyday friction until its map says
+		// otherwise, and a repulsor reaches a metre.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			for (const TCHAR* Scale : {TEXT("KarmaTimeScale"), TEXT("RagdollTimeScale"), TEXT("KarmaGravScale")})
+				B.SetDefaultFloat(Scale, 1.f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParamsCollision")) == 0)
+			B.SetDefaultFloat(TEXT("Friction"), 0.6f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParams")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Mass"), 1.f);
+			B.SetDefaultFloat(TEXT("GravityScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("AKRepulsor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Reach"), 50.f);
+			B.SetDefaultFloat(TEXT("Stiffness"), 100.f);
+			B.SetDefaultFloat(TEXT("Damping"), 10.f);
+			B.SetDefaultBool(TEXT("bRepulsorActive"), 1);
+		}
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
@@ -682,6 +730,13 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+		// The standard content of the three editions: the earlier edition,
+		// the bonus pack, this product's own.
+		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))
+		{
+			Error = TEXT("UCacheManager: no standard content");
+			return 0;
+		}
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,

@@ -80,6 +80,10 @@ int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(con
 	return RunContentJob(Option, Arg,
 	                     [&](const TCHAR* Path)
 	                     {
+		                     // The content cache's classes (GameNatives) stay script
+		                     // classes here: Engine.q keeps them loadable by programs
+		                     // that do not link them, and the game's native classes
+		                     // take them over when it loads Engine.q.
 		                     RegisterEngineClasses();
 		                     return Write(Path, GReport);
 	                     });
