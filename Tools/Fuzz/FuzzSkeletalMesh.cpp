@@ -54,24 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > (1u << 24))
 		return 0;
-	GFuzzFile.Write(Data, Size);
-	const INT Fatal = appRunGuarded(
+	const UBOOL Fatal = ZrFuzz::LoadPackageInput(
+	    GFuzzFile, Data, Size,
+	    [](UObject* Obj)
+	    {
+		    if (USkeletalMesh* M = Cast<USkeletalMesh>(Obj))
+			    Exercise(*M);
+		    else if (UMeshAnimation* A = Cast<UMeshAnimation>(Obj))
+			    Exercise(*A);
+		    else if (UVertMesh* V = Cast<UVertMesh>(Obj))
+			    V->RenderPreProcess();
+	    },
 	    [&]
 	    {
-		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzFile.WidePath, LF_Quiet | LF_NoWarning))
-			    for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-			    {
-				    UObject* Obj = UObject::GetIndexedObject(i);
-				    if (!Obj || !Obj->IsIn(Pkg))
-					    continue;
-				    if (USkeletalMesh* M = Cast<USkeletalMesh>(Obj))
-					    Exercise(*M);
-				    else if (UMeshAnimation* A = Cast<UMeshAnimation>(Obj))
-					    Exercise(*A);
-				    else if (UVertMesh* V = Cast<UVertMesh>(Obj))
-					    V->RenderPreProcess();
-			    }
-		    ZrFuzz::PurgeLoadedObjects();
 		    FPackageDump Dump;
 		    Dump.PackageName = TEXT("FuzzSkeletal");
 		    Dump.Read(Data, static_cast<INT>(Size));
