@@ -405,6 +405,27 @@ void ApplySwitches()
 	unguard;
 }
 
+// The tools' run: the engine's classes and a commandlet, no splash, no
+// window and no viewport.
+void ToolMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* Log, FOutputDeviceError* Error,
+              FFeedbackContext* Warn, FFileManager* FileManager, INT& ExitStatus)
+{
+	guard(ToolMain);
+	appInit(appPackage(), LauncherCmdLine, Malloc, Log, Error, Warn, FileManager, &FConfigCacheIni::Factory, 1);
+	appRegisterNatives();
+	if (GLauncherAfterRegistration)
+		GLauncherAfterRegistration();
+	GIsServer = 1;
+	GIsClient = 0;
+	GIsEditor = 0;
+	GIsZRC = 1;
+	GIsScriptable = 1;
+	GLazyLoad = 1;
+	ExitStatus = appRunCommandlet(LauncherCmdLine);
+	appPreExit();
+	unguard;
+}
+
 // Everything between the core start-up and the core shutdown.
 void GuardedMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* Log, FOutputDeviceError* Error,
                  FFeedbackContext* Warn, FFileManager* FileManager)
@@ -466,10 +487,22 @@ INT LauncherMain(INT ArgC, ANSICHAR** ArgV)
 	GIsStarted = 1;
 	GModule = "Korrin";
 	appStrncpy(GPackage, appPackage(), ARRAY_COUNT(GPackage));
-	GIsClient = 1;
+	// Started as "zrc": the tools log to zrc.log and run a commandlet.
+	const UBOOL bTool = ArgC > 0 && appIsToolProgramName(ArgV[0]);
+	GLogFileBaseName = bTool ? TEXT("zrc") : nullptr;
+	GIsClient = !bTool;
 
-	const INT Result =
-	    appRunGuarded([&]() { GuardedMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager); });
+	INT ToolStatus = 0;
+	INT Result = appRunGuarded(
+	    [&]()
+	    {
+		    if (bTool)
+			    ToolMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager, ToolStatus);
+		    else
+			    GuardedMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager);
+	    });
+	if (Result == 0)
+		Result = ToolStatus;
 	GIsGuarded = 0;
 	appExit();
 	GIsStarted = 0;

@@ -251,7 +251,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			if (URL.HasOption(TEXT("push")))
 			{
 				GLevel->CleanupDestroyed(1);
-				const FString Save = FString::Printf(TEXT("%s/Game%i.qsa"), *GSys->SavePath, OldHubStackLevel);
+				const FString Save = appHubFilename(OldHubStackLevel);
 				// A failed save is reported; the load goes on, and a later
 				// "pop" finds no file.
 				if (!SavePackage(GLevel->GetOuter(), GLevel, 0, *Save, GLog))

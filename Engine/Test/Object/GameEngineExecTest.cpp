@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ZrHeadless;
@@ -724,4 +725,39 @@ TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsRefused)
 		    exit(bHandled ? 3 : 4);
 	    },
 	    testing::ExitedWithCode(3), "");
+}
+
+// "failed" with no connection being set up shows the failure progress; with
+// one it does not.
+TEST_F(FGameEngineExecTest, BrowseFailedShowsProgressOnlyWithoutAConnection)
+{
+	Engine->Client = nullptr;
+	FLines Logged;
+	FString Error;
+	{
+		ZrTest::FLogCapture Capture;
+		EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?failed"), TRAVEL_Absolute), nullptr, Error));
+		Logged = Capture.NarrowLines();
+	}
+	EXPECT_TRUE(Contains(Logged, "SetProgress Browse URL has failed")) << Joined(Logged);
+	NewPending(0);
+	Engine->GLevel = Engine->GEntry = Level;
+	{
+		ZrTest::FLogCapture Capture;
+		EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?failed"), TRAVEL_Absolute), nullptr, Error));
+		Logged = Capture.NarrowLines();
+	}
+	EXPECT_FALSE(Contains(Logged, "SetProgress Browse URL has failed")) << Joined(Logged);
+	Engine->CancelPending();
+}
+
+TEST(SaveFiles, NamesKeepSlotAndHubApart)
+{
+	EXPECT_NE(appSavedHubFilename(1, 12), appSavedHubFilename(11, 2));
+	EXPECT_EQ(Narrow(*appSavedHubFilename(3, 1)), "../Save/Save3-1.qsa");
+	EXPECT_EQ(Narrow(*appSaveGameFilename(3)), "../Save/Save3.qsa");
+	EXPECT_EQ(Narrow(*appHubFilename(2)), "../Save/Game2.qsa");
+	for (const char* Bad : {"", ".zarnak", "a/b.zarnak", "a\\b.zarnak", "..x.zarnak", "c:x.zarnak", "x.ZARNAK", "x.zarnak.ini"})
+		EXPECT_FALSE(appIsLinkFileName(appFromAnsi(Bad))) << Bad;
+	EXPECT_TRUE(appIsLinkFileName(TEXT("foo.zarnak")));
 }

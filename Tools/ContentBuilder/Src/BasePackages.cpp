@@ -717,6 +717,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("Damping"), 10.f);
 			B.SetDefaultBool(TEXT("bRepulsorActive"), 1);
 		}
+		// The commandlets' tool flags, as their static constructors set them.
+		for (const FCommandletToolFlags& Row : GCommandletToolFlags)
+			if (appStrcmp(C.Name, Row.ClassName) == 0)
+				for (INT f = 0; f < 6; f++)
+					if (Row.Flags[f] >= 0)
+						B.SetDefaultBool(*FString::Printf(TEXT("ToolFlag%i"), f + 1), Row.Flags[f]);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());

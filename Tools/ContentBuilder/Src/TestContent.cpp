@@ -804,6 +804,17 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	else
 		bOk = 0;
 
+	// HubSlot: TestMap's room two levels deep in a hub, the level a saved
+	// game with two hub-stack files holds ("load=").
+	if (ULevel* Hub = NewKitLevel(TEXT("HubSlot"), 1, Error))
+	{
+		Hub->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		Hub->GetLevelInfo()->HubStackLevel = 2;
+		bOk = SaveMap(Context, Hub, TEXT("Maps/HubSlot.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+
 	// BoxRoom: the zoned room, a box volume, actors inside and outside it,
 	// an attached pair.
 	if (ULevel* Box = NewKitLevel(TEXT("BoxRoom"), 1, Error))
