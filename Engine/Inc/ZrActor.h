@@ -63,6 +63,7 @@ class AFlyingPathNode;
 class AGameInfo;
 class AGameReplicationInfo;
 class AHUD;
+class ASceneSubtitles;
 class AInfo;
 class AInternetInfo;
 class AInterpolationPoint;
@@ -138,6 +139,7 @@ class UReachSpec;
 class UTextToSpeechAlias;
 class UWeaponFire;
 class UStaticMesh;
+class UStaticMeshInstance;
 class UMesh;
 class UMaterial;
 class USound;
@@ -360,6 +362,8 @@ public:
 	virtual void PrePath() {}
 	virtual void PostPath() {}
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// The map checks of the actor (entries through GWarn's MapCheck_Add).
+	virtual void CheckForErrors() {}
 
 	// Plain answers that subclasses override.
 	virtual UMaterial* GetSkin(INT Index);
@@ -447,6 +451,10 @@ public:
 	virtual void TickSimulated(FLOAT DeltaSeconds);
 	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
 	virtual UBOOL PlayerControlled() { return 0; }
+	// The volume of the actor's ambient sound for the audio subsystem's
+	// attenuation: SoundVolume / 510, attenuated unless bAmbientFullVolume
+	// (ZrSoundNatives.cpp).
+	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
 	// Animation (a stand-in until skeletal animation lands: it counts its
@@ -524,6 +532,22 @@ public:
 	// Script natives that move, turn, place and attach (ZrActorNatives.cpp).
 	void execMove(FFrame& Stack, void* Result);
 	void execSetLocation(FFrame& Stack, void* Result);
+	// Sound, music and stream natives (ZrSoundNatives.cpp).
+	void execPlaySound(FFrame& Stack, void* Result);
+	void execPlayOwnedSound(FFrame& Stack, void* Result);
+	void execDemoPlaySound(FFrame& Stack, void* Result);
+	void execGetSoundDuration(FFrame& Stack, void* Result);
+	void execPlayMusic(FFrame& Stack, void* Result);
+	void execStopMusic(FFrame& Stack, void* Result);
+	void execStopAllMusic(FFrame& Stack, void* Result);
+	void execAllowMusicPlayback(FFrame& Stack, void* Result);
+	void execPlayStream(FFrame& Stack, void* Result);
+	void execSeekStream(FFrame& Stack, void* Result);
+	void execStopStream(FFrame& Stack, void* Result);
+	void execPauseStream(FFrame& Stack, void* Result);
+	void execAdjustVolume(FFrame& Stack, void* Result);
+	// Speaks a text through the first viewport, rewritten by the aliases.
+	void TextToSpeech(const FString& Text, FLOAT Volume);
 	void execSetRotation(FFrame& Stack, void* Result);
 	void execSetRelativeLocation(FFrame& Stack, void* Result);
 	void execSetRelativeRotation(FFrame& Stack, void* Result);
@@ -714,6 +738,13 @@ public:
 
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
+	// Whether a sound of Maker with Radius is heard at HearLocation
+	// (ZrSoundNatives.cpp).
+	UBOOL CanHearSound(FVector HearLocation, AActor* Maker, FLOAT Radius);
+	// An AI controller hears through AIHearSound, a player through
+	// ClientHearSound.
+	virtual void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                            UBOOL Attenuate);
 	// The pawn, or the controller itself without one (ZrController.cpp).
 	virtual AActor* GetViewTarget();
 	// The controller's answers to the pawn's physics: whether a walking
@@ -840,6 +871,7 @@ class AHUD : public AActor
 {
 	DECLARE_CLASS(AHUD, AActor, CLASS_Config | CLASS_Transient, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AHUD_MEMBERS)
 	AHUD() {}
 };
 
@@ -854,6 +886,7 @@ class AAnnouncerVoice : public AInfo
 {
 	DECLARE_CLASS(AAnnouncerVoice, AInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AANNOUNCERVOICE_MEMBERS)
 	AAnnouncerVoice() {}
 };
 
@@ -921,6 +954,11 @@ class AAmbientSound : public AKeypoint
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAMBIENTSOUND_MEMBERS)
 	AAmbientSound() {}
+	// Arms the random sounds (not on a dedicated server).
+	void PostBeginPlay() override;
+	// Plays the random sounds whose countdown ran out; on a dedicated
+	// server a removable one destroys itself.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
 };
 
 class AClipMarker : public AKeypoint
@@ -935,6 +973,11 @@ class AInterpolationPoint : public AKeypoint
 	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
 public:
 	AInterpolationPoint() {}
+
+	// Editing a point prepares the selected scene's path again
+	// (Engine/Src/Cinematics).
+	void PostEditChange() override;
+	void PostEditMove() override;
 };
 
 class ALight : public AActor
@@ -955,6 +998,7 @@ class AMutator : public AInfo
 {
 	DECLARE_CLASS(AMutator, AInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AMUTATOR_MEMBERS)
 	AMutator() {}
 };
 
@@ -1193,7 +1237,7 @@ public:
 	INT FindJumpUp(FVector Delta);
 	UBOOL DelayScriptReplication(FLOAT T) override;
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
-	FLOAT GetAmbientVolume(FLOAT Attenuation);
+	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
 	void UnCrouch(INT bClientSimulation);
@@ -1287,6 +1331,13 @@ public:
 	// The followed controller's view, else a live view target, else the
 	// pawn, else the controller itself.
 	AActor* GetViewTarget() override;
+	void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                    UBOOL Attenuate) override;
+	// Plays a heard sound on this machine's audio device (local players
+	// only); the server sends it to a remote player.
+	void ClientHearSound(AActor* Maker, INT Id, USound* Sound, FVector SoundLocation, FVector Parameters,
+	                     UBOOL Attenuate);
+	void execClientHearSound(FFrame& Stack, void* Result);
 	// A walking or crouched player's pawn is held back at ledges; a player
 	// never stops a move at a ledge.
 	UBOOL WantsLedgeCheck() override;
@@ -1764,6 +1815,7 @@ class ULevelSummary : public UObject
 {
 	DECLARE_CLASS(ULevelSummary, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ULEVELSUMMARY_MEMBERS)
 	ULevelSummary() {}
 };
 
@@ -1811,6 +1863,14 @@ public:
 	UReachSpec() {}
 };
 
+// Rewrites a text for speech: words replaced by the aliases, the strip
+// characters removed.
+void PreformatSpeechString(FString& Result, const FString& Text);
+// The sound id of an actor's slot: object index x 16 + slot x 2 + no-override.
+INT appSoundId(INT ObjectIndex, BYTE Slot, UBOOL NoOverride);
+// The radius factor between the zones of a hearer and a source.
+FLOAT appHearingRadiusMultiplier(ULevel* Level, AActor* Maker, const FVector& Hearer, const FVector& Source);
+
 class UTextToSpeechAlias : public UObject
 {
 	DECLARE_CLASS(UTextToSpeechAlias, UObject, CLASS_Config, Engine)
@@ -1850,9 +1910,9 @@ ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_AAICONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_ADECORATION_EVENTS)
-ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AHUD, ZR_AHUD_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_AANNOUNCERVOICE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameInfo, ZR_AGAMEINFO_MEMBERS, ZR_AGAMEINFO_EVENTS)
 ZR_MEMBER_TABLE(AInternetInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
@@ -1865,7 +1925,7 @@ ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALight, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMaplistManagerBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AMutator, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AMutator, ZR_AMUTATOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_ANAVIGATIONPOINT_EVENTS)
 ZR_MEMBER_TABLE(ADoor, ZR_ADOOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoDoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1926,7 +1986,7 @@ ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ULevelSummary, ZR_ULEVELSUMMARY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UManifest, ZR_UMANIFEST_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)

@@ -124,6 +124,7 @@
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
 	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
+	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, CPF_Transient, "StaticMeshInstance")                      \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
 	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
@@ -157,6 +158,7 @@
 	M(STRUCT, FVectorNoInit, PrePivot, 1, CPF_Net, "Vector")                                                           \
 	M(ARRAY, TArrayNoInit<UMaterial*>, Skins, 1, 0, "object:Core.Object")                                              \
 	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, UV2Material, 1, 0, "Core.Object")                                                            \
 	M(OBJECT, UPrimitive*, AntiPortal, 1, 0, "Core.Object")                                                            \
 	M(FLOAT, FLOAT, ScaleGlow, 1, CPF_Net, "")                                                                         \
 	M(BYTE, BYTE, Style, 1, CPF_Net, "")                                                                               \
@@ -208,6 +210,7 @@
 	M(BOOL, BITFIELD, bBlockActors, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bProjTarget, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bBlockKarma, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bUseCylinderCollision, 1, 0, "")                                                                 \
 	M(BOOL, BITFIELD, bBlockLineTraces, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBlockExtentChecks, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bNotifyNetReceive, 1, 0, "")                                                                     \
@@ -521,6 +524,9 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, Skill, 1, 0, "")
 
+// The subtitles actor whose current line the HUD shows (set by script).
+#define ZR_AHUD_MEMBERS(M) M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")
+
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
 	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -580,7 +586,11 @@
 	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
 	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                        \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	/* The view's field of view (degrees) and screen flash (scale, colour). */                                            \
+	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                   \
+	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                                  \
+	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -721,7 +731,12 @@
 	M(BYTE, BYTE, SwapFireButtons, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	/* What the content cache's writer reads of a weapon's defaults. */ \
+	M(STR, FStringNoInit, ItemName, 1, 0, "") \
+	M(STR, FStringNoInit, Description, 1, 0, "") \
+	M(CLASS, UClass*, PickupClass, 1, 0, "Pickup") \
+	M(CLASS, UClass*, AttachmentClass, 1, 0, "InventoryAttachment")
 
 // A weapon's fire mode: a small state machine of its own.
 #define ZR_UWEAPONFIRE_MEMBERS(M) \
@@ -783,7 +798,16 @@
 	M(BOOL, BITFIELD, bTeamGame, 1, 0, "")                                                                             \
 	/* The game keeps player statistics: logins need a statistics login. */                                            \
 	M(BOOL, BITFIELD, bPlayerStats, 1, CPF_Config, "")                                                                 \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* What the content cache's writer reads of a game type's defaults. */                                             \
+	M(STR, FStringNoInit, GameName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, GameAcronym, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, MapPrefix, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, Screenshot, 1, 0, "")                                                                        \
+	M(STR, FStringNoInit, MapListClassName, 1, 0, "")                                                                  \
+	M(STR, FStringNoInit, HUDMenu, 1, 0, "")                                                                           \
+	M(STR, FStringNoInit, RulesMenu, 1, 0, "")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -894,6 +918,31 @@
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(INT, INT, NumCopies, 1, CPF_Net, "")
 
+// What the content cache's writers read of a mutator, an announcer voice
+// and a map's summary (its title first).
+#define ZR_AMUTATOR_MEMBERS(M)                                                                                         \
+	M(STR, FStringNoInit, FriendlyName, 1, 0, "")                                                                      \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, ConfigMenuClassName, 1, 0, "")                                                               \
+	M(STR, FStringNoInit, GroupName, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, IconMaterialName, 1, 0, "")
+#define ZR_AANNOUNCERVOICE_MEMBERS(M)                                                                                  \
+	M(STR, FStringNoInit, AnnouncerName, 1, 0, "")                                                                     \
+	M(STR, FStringNoInit, PackageName, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, FallbackPackage, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bEnglishOnly, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")
+#define ZR_ULEVELSUMMARY_MEMBERS(M)                                                                                    \
+	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, Author, 1, 0, "")                                                                            \
+	M(STR, FStringNoInit, TextName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, ExtraInfo, 1, 0, "")                                                                         \
+	M(INT, INT, PlayerCountMin, 1, 0, "")                                                                              \
+	M(INT, INT, PlayerCountMax, 1, 0, "")                                                                              \
+	M(OBJECT, UMaterial*, Screenshot, 1, 0, "Material")
+
 #define ZR_AVEHICLE_MEMBERS(M) \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "") \
@@ -904,7 +953,10 @@
 	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
 	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
-	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "") \
+	/* What the content cache's writer reads of a vehicle's defaults. */ \
+	M(STR, FStringNoInit, VehicleNameString, 1, 0, "") \
+	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
 // tail rows are the padding C++ gives the classes: the node ends on an 8-byte
@@ -1121,6 +1173,9 @@
 	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
+	E(AIHearSound, P(OBJECT, AActor*, Actor, 0, "Actor") P(INT, INT, Id, 0, "") P(OBJECT, USound*, S, 0, "Sound")      \
+	                   P(STRUCT, FVector, SoundLocation, 0, "Vector") P(STRUCT, FVector, Parameters, 0, "Vector")      \
+	                       P(BOOL, UBOOL, Attenuate, 0, ""))                                                           \
 	E(NotifyPhysicsVolumeChange,                                                                                       \
 	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyHeadVolumeChange,                                                                                          \

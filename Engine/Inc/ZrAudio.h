@@ -10,11 +10,13 @@
 
 #include "Core.h"
 #include "ZrLazyArray.h"
+#include "ZrMemberTable.h"
 
 class UAudioSubsystem;
 class UViewport;
 class AActor;
 class FSceneNode;
+class ULevel;
 class USound;
 
 /*-----------------------------------------------------------------------------
@@ -297,6 +299,10 @@ public:
 	FVector Up{0, 0, 1};
 	FVector Right{0, 1, 0};
 	FVector Front{1, 0, 0};
+	// The BSP region of the ear: zone, leaf and zone number.
+	UObject* RegionZone = nullptr;
+	INT RegionLeaf = -1;
+	INT RegionZoneNumber = 0;
 	UObject* Effect = nullptr;
 	UObject* LastEffect = reinterpret_cast<UObject*>(~static_cast<PTRINT>(0));
 	INT Initialized = 0;
@@ -371,27 +377,51 @@ public:
 // control character.
 UBOOL appIsBareSongName(const FString& Song);
 
+// The value indices of the audio statistics in GStats (-1 until Init).
+struct FAudioStats
+{
+	INT UpdateCycles = -1;
+	INT OcclusionCycles = -1;
+	INT SourcesActive = -1;
+	INT SourcesStopped = -1;
+	INT SourcesStarted = -1;
+	// Registers the five (once per process) or finds them.
+	void Init();
+};
+
+// The subsystem's rows: the listener, viewport and frame bookkeeping, the
+// request queue and statistics (native), and the configuration (category
+// "Audio"), loaded from the device class's section of the main ini.
+#define ZR_UAUDIOSUBSYSTEM_MEMBERS(M)                                                                                  \
+	M(NATIVE, FListener*, Listener, 1, 0, "")                                                                          \
+	M(NATIVE, UViewport*, Viewport, 1, 0, "")                                                                          \
+	M(NATIVE, AActor*, LastViewTarget, 1, 0, "")                                                                       \
+	M(NATIVE, DOUBLE, LastUpdateTime, 1, 0, "")                                                                        \
+	M(NATIVE, FLOAT, FrameStep, 1, 0, "")                                                                              \
+	M(NATIVE, INT, WasPlaying, 1, 0, "")                                                                               \
+	M(NATIVE, INT, MusicAllowed, 1, 0, "")                                                                             \
+	M(NATIVE, FStringNoInit, CurrentSong, 1, 0, "")                                                                    \
+	M(NATIVE, TArrayNoInit<FSoundSource*>, Queue, 1, 0, "")                                                            \
+	M(FLOAT, FLOAT, AmbientVolume, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, SoundVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, VoiceVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, MusicVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, VolumeScaleRec, 1, CPF_Config, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseVoIP, 1, CPF_Config, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NATIVE, FAudioStats, AudioStats, 1, 0, "")
+
 class UAudioSubsystem : public USubsystem
 {
 	DECLARE_CLASS(UAudioSubsystem, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 public:
-	FListener* Listener = nullptr;
-	UViewport* Viewport = nullptr;
-	AActor* LastViewTarget = nullptr;
-	DOUBLE LastUpdateTime = 0.0;
-	FLOAT FrameStep = 0.f;
-	INT WasPlaying = 0;
-	INT MusicAllowed = 0;
-	FStringNoInit CurrentSong;
-	TArray<FSoundSource*> Queue;
-	FLOAT AmbientVolume = 1.f;
-	FLOAT SoundVolume = 1.f;
-	FLOAT VoiceVolume = 1.f;
-	FLOAT MusicVolume = 1.f;
-	FLOAT VolumeScaleRec = 1.f;
-	UBOOL UseVoIP = 0;
+	ZR_DECLARE_MEMBERS(ZR_UAUDIOSUBSYSTEM_MEMBERS)
 
 	UAudioSubsystem() {}
+	// The configuration rows with their defaults; they load from the ini
+	// before Engine.q gives the class its script side.
+	void StaticConstructor();
 	void Destroy() override;
 
 	// Allows music and forgets the view target; 1.
@@ -450,4 +480,9 @@ public:
 	INT Schedule(FLOAT DeltaTime);
 	// Empties the request queue.
 	void FreeQueue();
+	// Requests the ambient sound of every audible actor of Level that is
+	// not playing yet.
+	void RequestAmbientSounds(ULevel* Level, AActor* ViewTarget);
 };
+ZR_MEMBER_TABLE(UAudioSubsystem, ZR_UAUDIOSUBSYSTEM_MEMBERS, ZR_NO_EVENTS)
+

@@ -107,6 +107,9 @@ public:
 	                             ETravelType /*TravelType*/)
 	{
 	}
+	// Tells an editor host that its editing state changed (a code, whether
+	// to pass it on, a parameter); the game has no editor to tell.
+	virtual void EdCallback(DWORD /*Code*/, UBOOL /*Send*/, DWORD /*Param*/) {}
 };
 
 ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)

@@ -883,7 +883,7 @@ struct FCommandletToolFlags
 	const TCHAR* ClassName;
 	SBYTE Flags[6];
 };
-extern const FCommandletToolFlags GCommandletToolFlags[3];
+extern const FCommandletToolFlags GCommandletToolFlags[4];
 // Sets Commandlet's ToolFlag1..6 from the row of ClassName (nothing for a
 // class without one).
 void appApplyCommandletToolFlags(UCommandlet* Commandlet, const TCHAR* ClassName);

@@ -12,7 +12,9 @@
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
-	ZR_ACTOR_STRUCT_TABLES(X)
+	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
+	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
+	ZR_CINEMATICS_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
 // with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
@@ -104,6 +106,8 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
+	X(UStaticMesh, UPrimitive)                                                                                         \
+	X(UStaticMeshInstance, UObject)                                                                                    \
 	X(UMesh, UPrimitive)                                                                                               \
 	X(UMeshInstance, UPrimitive)                                                                                       \
 	X(ULodMesh, UMesh)                                                                                                 \
@@ -118,6 +122,9 @@
 	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
+	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                        \
+	X(AStaticMeshActor, AActor)                                                                                        \
+	X(AxProcMesh, AActor)                                                                                              \
 	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.

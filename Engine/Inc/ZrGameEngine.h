@@ -58,7 +58,7 @@ ZR_DECLARE_RELOCATABLE(FCrosshairItem)
 	M(OBJECT, UObject*, CrosshairTexture, 1, 0, "Core.Object")
 ZR_STRUCT_TABLE(FCrosshairItem, ZR_FCROSSHAIRITEM_MEMBERS)
 
-#define ZR_UCROSSHAIRPACK_MEMBERS(M) M(ARRAY, TArrayNoInit<FCrosshairItem>, Crosshair, 1, CPF_Edit, "struct:CrosshairItem")
+#define ZR_UCROSSHAIRPACK_MEMBERS(M) M(ARRAY, TArrayNoInit<FCrosshairItem>, Crosshairs, 1, CPF_Edit, "struct:CrosshairItem")
 
 class UCrosshairPack : public UObject
 {

@@ -49,7 +49,8 @@ void KME2UVecCopy(FVector* Out, const float* In);
 	M(STRUCT, FVectorNoInit, ImpactVector, 1, CPF_Transient, "Vector")
 
 // The body parameters: mass (kilograms), damping, the scale of the zone's
-// gravity, a speed limit (world units per second, 0 for none), the two
+// gravity, a speed limit (world units per second, 0 for none), the box's
+// half sizes (world units; zero for the actor's cylinder), the two
 // start-up switches the map start reads (a cosmetic body: no dynamics at low
 // detail nor on a dedicated server; a body that a dedicated server skips),
 // whether the body starts asleep, whether its shape is a sphere (else a
@@ -60,6 +61,7 @@ void KME2UVecCopy(FVector* Out, const float* In);
 	M(FLOAT, FLOAT, AngularDamping, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, GravityScale, 1, 0, "")                                                                            \
 	M(FLOAT, FLOAT, MaxSpeed, 1, 0, "")                                                                                \
+	M(STRUCT, FVectorNoInit, BoxExtent, 1, 0, "Vector")                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bCosmeticOnly, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bSkipOnDedicated, 1, 0, "")                                                                      \

@@ -53,6 +53,66 @@ public:
 	// default object, so the exit path runs this on it once.
 	void ReleaseCache();
 	static void ReleaseDefaultCache();
+	// The class's default object, the cache every native user shares.
+	static UCacheManager* GetDefaultCache();
+
+	// Building: the first request for a kind builds it (null: every kind,
+	// while the whole catalogue is empty).
+	void InitCacheManager(DWORD Flags);
+	void InitCache(const TCHAR* Kind);
+	void ScanDirectories(FCacheTracker* InTracker);
+	void ParseCacheFiles(const TCHAR* Kind);
+	void SaveNewPackages(FCacheTracker* InTracker, FCacheFileManager* InFileManager, const TCHAR* Kind,
+	                     const FString* CacheFileName);
+	void IntegrateNewPackages(const TCHAR* Kind);
+	// The record array of the kind after building it (null and "Game": the
+	// game records); null for a name that is no kind.
+	FArray* GetRecords(const TCHAR* Kind);
+
+	// The export of content no cache file describes yet: each line goes to
+	// the cache file and to Lines.
+	void ExportCacheMaps(const FString& MapFile, const FString& CacheFile, TArray<FString>& Lines) const;
+	void ExportCacheMaps(const TArray<FString>& MapFiles, const FString& CacheFile, TArray<FString>& Lines) const;
+	void ExportCachePackages(const FString& PackageFile, const FString& CacheFile, TArray<FString>& Lines) const;
+	void ExportCachePackages(const TArray<FString>& PackageFiles, const FString& CacheFile,
+	                         TArray<FString>& Lines) const;
+
+	// The writers: the cache line of a map's summary or of a content class
+	// (false for null, a class of no kind, or a naming value that would
+	// break its entry key).
+	UBOOL CreateMapEntry(const ULevelSummary* Summary, FString& Entry) const;
+	UBOOL CreatePackageEntry(UClass* Class, FString& Entry) const;
+	UBOOL CreatePackageEntry(const AGameInfo* Game, FString& Entry) const;
+	UBOOL CreatePackageEntry(const AMutator* Mutator, FString& Entry) const;
+	UBOOL CreatePackageEntry(const AWeapon* Weapon, FString& Entry) const;
+	UBOOL CreatePackageEntry(const UCrosshairPack* Pack, FString& Entry) const;
+	UBOOL CreatePackageEntry(const AVehicle* Vehicle, FString& Entry) const;
+	UBOOL CreatePackageEntry(const AAnnouncerVoice* Voice, FString& Entry) const;
+
+	// What the script natives do, in native form.
+	void FillMapList(TArray<FMapRecord>& Out, const FString& Filter);
+	FGameRecord FindGameRecord(const FString& ClassName);
+	FMapRecord FindMapRecord(const FString& MapName);
+	UBOOL IsEditionContent(INT Edition, const FString& Name) const;
+	// Standard content of any edition from the third on (this product's).
+	UBOOL IsOwnEditionContent(const FString& Name) const;
+	static void GetTeamSymbols(TArray<FString>& Out, UBOOL bNoSinglePlayer);
+
+	void execInitCache(FFrame& Stack, void* Result);
+	void execGetGameTypeList(FFrame& Stack, void* Result);
+	void execGetMutatorList(FFrame& Stack, void* Result);
+	void execGetMapList(FFrame& Stack, void* Result);
+	void execGetWeaponList(FFrame& Stack, void* Result);
+	void execGetVehicleList(FFrame& Stack, void* Result);
+	void execGetCrosshairList(FFrame& Stack, void* Result);
+	void execGetAnnouncerList(FFrame& Stack, void* Result);
+	void execGetGameRecord(FFrame& Stack, void* Result);
+	void execGetMapRecord(FFrame& Stack, void* Result);
+	void execIsVeltContent(FFrame& Stack, void* Result);
+	void execIsXqContent(FFrame& Stack, void* Result);
+	void execIsKeshContent(FFrame& Stack, void* Result);
+	void execIsDefaultContent(FFrame& Stack, void* Result);
+	void execGetTeamSymbolList(FFrame& Stack, void* Result);
 
 private:
 	// Hands the naming value to the tracker; false when the tracker refuses.
@@ -84,3 +144,29 @@ UBOOL appCacheReadInt(const TCHAR* Body, const TCHAR* Key, INT& Value);
 FString appCacheLocalize(const FString& Reference);
 // The localised value of Key, else the value of FallbackKey.
 FString appCacheLocalized(const TCHAR* Body, const TCHAR* Key, const TCHAR* FallbackKey);
+// What a package search path entry lists: maps (its mask holds the map
+// extension), script packages (it ends with "*.q") or neither.
+enum ECachePathKind
+{
+	CPK_Other,
+	CPK_Maps,
+	CPK_Packages
+};
+ECachePathKind appCachePathKind(const FString& Entry);
+// The map extension with its dot (".krv" when none is configured).
+FString appCacheMapExtension();
+
+// A line's value without one leading "(" and one trailing ")".
+FString appCacheStripBraces(const FString& Value);
+
+// The registry enumeration served from the cache by meta-class name
+// ("Engine.GameInfo", ...): false when the name is not served or, for the
+// single forms, the index is outside the records.
+UBOOL CacheInt(FString& Name, const FString& MetaClass, INT Index);
+UBOOL CacheInt(FString& Name, FString& Description, const FString& MetaClass, INT Index);
+UBOOL CacheInt(TArray<FString>& Names, const FString& MetaClass);
+UBOOL CacheInt(TArray<FString>& Names, TArray<FString>& Descriptions, const FString& MetaClass);
+
+// The native lookup of the cache manager's script natives.
+void* appFindEngineCacheManagerNative(const TCHAR* Name);
+void RegisterCacheManagerNatives();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZrCacheManager.h"
+#include "ZrCommandlet.h"
 #include "ZrNativePackage.h"
 
 // X(Struct, OwnerClass), referenced structs first.
@@ -18,7 +19,7 @@
 	X(FAnnouncerRecord, UCacheManager)
 
 // X(Class, SuperClass), super classes first.
-#define ZR_GAMENATIVES_SCRIPT_CLASSES(X) X(UCacheManager, UObject)
+#define ZR_GAMENATIVES_SCRIPT_CLASSES(X) X(UCacheManager, UObject) X(UExportCacheCommandlet, UCommandlet)
 
 // The module's classes and lookups, under the package "Engine".
 const FNativePackageInfo& appGameNativesPackageInfo();
@@ -26,3 +27,20 @@ const FNativePackageInfo& appGameNativesPackageInfo();
 void RegisterGameNativesClasses();
 // The tables of the classes and structs above, structs first.
 const FMemberTableInfo* appGameNativesMemberTables(INT& Count);
+// The cache Engine asks (FContentCache), answered from the class default
+// object; registered with the module's classes.
+FContentCache& appCacheManagerContent();
+
+// The tool "exportcache": writes the cache lines of the maps and packages
+// named on its command line ("-a"/"-Append", "-y"/"-Yes", "-v"/"-Verbose",
+// "-nocreate", "-Verify", an output ".qcl" file). It runs without a game
+// engine; with one running it refuses (its exit request would end the game).
+class UExportCacheCommandlet : public UCommandlet
+{
+	DECLARE_CLASS(UExportCacheCommandlet, UCommandlet, CLASS_Transient, Engine)
+
+public:
+	UExportCacheCommandlet() {}
+	void StaticConstructor();
+	INT Main(const TCHAR* Parms) override;
+};

@@ -4,15 +4,43 @@
 
 namespace
 {
-const FNativeClassInfo GGameNativesClasses[] = {
-    {TEXT("UCacheManager"), &UCacheManager::StaticClass, UCacheManager::StaticClassSlot()},
-};
-
 void RegisterGameNativesMemberTables()
 {
 	INT Count = 0;
 	const FMemberTableInfo* Tables = appGameNativesMemberTables(Count);
 	appRegisterNativeMemberTables(TEXT("Engine"), Tables, Count);
+}
+
+const FNativeClassInfo GGameNativesClasses[] = {
+    {TEXT("UCacheManager"), &UCacheManager::StaticClass, UCacheManager::StaticClassSlot()},
+    {TEXT("UExportCacheCommandlet"), &UExportCacheCommandlet::StaticClass, UExportCacheCommandlet::StaticClassSlot()},
+};
+
+const FNativeLookupInfo GGameNativesLookups[] = {
+    {TEXT("FindEngineUCacheManagerNative"), &appFindEngineCacheManagerNative},
+};
+
+// Natives by number, the exit step and the cache Engine asks.
+void StartGameNatives()
+{
+	RegisterGameNativesMemberTables();
+	RegisterCacheManagerNatives();
+	// The default object's cache is released once, before the exit purge.
+	UObject::AddExitHook(&UCacheManager::ReleaseDefaultCache);
+	appSetContentCache(&appCacheManagerContent());
+}
+
+template <class T>
+concept HasGameNativesTable = requires
+{
+	TMemberTable<T>::Count;
+};
+
+// A class's table when it has one (the commandlet has no fields).
+template <class T> void AddClassTable(TArray<FMemberTableInfo>& Tables, const TCHAR* Name)
+{
+	if constexpr (HasGameNativesTable<T>)
+		Tables.AddItem(appMemberTableInfo<T>(Name));
 }
 } // namespace
 
@@ -22,7 +50,7 @@ const FMemberTableInfo* appGameNativesMemberTables(INT& Count)
 	if (!Tables.Num())
 	{
 #define ZR_STRUCT_ENTRY(T, Owner) Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
-#define ZR_CLASS_ENTRY(T, Super) Tables.AddItem(appMemberTableInfo<T>(TEXT(#T)));
+#define ZR_CLASS_ENTRY(T, Super) AddClassTable<T>(Tables, TEXT(#T));
 		ZR_GAMENATIVES_STRUCT_TABLES(ZR_STRUCT_ENTRY)
 		ZR_GAMENATIVES_SCRIPT_CLASSES(ZR_CLASS_ENTRY)
 #undef ZR_STRUCT_ENTRY
@@ -34,11 +62,9 @@ const FMemberTableInfo* appGameNativesMemberTables(INT& Count)
 
 const FNativePackageInfo& appGameNativesPackageInfo()
 {
-	RegisterGameNativesMemberTables();
-	// The default object's cache is released once, before the exit purge.
-	UObject::AddExitHook(&UCacheManager::ReleaseDefaultCache);
+	StartGameNatives();
 	static const FNativePackageInfo Info = {TEXT("Engine"), GGameNativesClasses, ARRAY_COUNT(GGameNativesClasses),
-	                                        nullptr, 0};
+	                                        GGameNativesLookups, ARRAY_COUNT(GGameNativesLookups)};
 	return Info;
 }
 
@@ -49,5 +75,9 @@ void RegisterGameNativesClasses()
 	const FNativePackageInfo& Info = appGameNativesPackageInfo();
 	for (INT i = 0; i < Info.NumClasses; i++)
 		Info.Classes[i].StaticClass();
+	// Programs without the launcher's catalogue (tools, tests) reach the
+	// natives too.
+	for (INT i = 0; i < Info.NumLookups; i++)
+		GRegisterNativeLookup(Info.Lookups[i].Func);
 	unguard;
 }

@@ -291,17 +291,28 @@ UEngine* InitEngine()
 	if (Parse(appCmdLine(), TEXT("testrendev="), Device))
 	{
 		debugf(TEXT("Detecting %s"), *Device);
+		// Only the loader's errors are taken here: a fatal error (a device
+		// whose start fails hard) has already shut the object system down
+		// and goes on to the launcher's handler.
 		try
 		{
-			// No render device class is linked into this build yet: the
-			// test finds none, and only the ini key is written.
-			UClass* DeviceClass = nullptr;
+			UClass* DeviceClass = LoadClass<URenderDevice>(nullptr, *Device, nullptr, LF_None, nullptr);
 			GConfig->SetInt(*Device, TEXT("DescFlags"), 2);
 			GConfig->Flush(0);
 			if (DeviceClass)
-				debugf(TEXT("Successfully detected %s"), *Device);
+			{
+				URenderDevice* RenDev =
+				    ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
+				if (RenDev->Init())
+					debugf(TEXT("Successfully detected %s"), *Device);
+				else
+				{
+					RenDev->ConditionalDestroy();
+					delete RenDev;
+				}
+			}
 		}
-		catch (...)
+		catch (FLoadError&)
 		{
 		}
 		TouchFile(TEXT("Detected.ini"));

@@ -189,45 +189,53 @@ private:
 	void UpdateStream();
 };
 
-// Configuration, section "ALAudio.ALAudioSubsystem" of the main ini.
-struct FALAudioConfig
-{
-	INT Channels = 32;
-	FLOAT RollOff = 1.f;
-	FLOAT DopplerFactor = 1.f;
-	FLOAT TimeBetweenHWUpdates = 15.f;
-	FLOAT LocalZOffset = 0.f;
-	UBOOL DisablePitch = 0;
-	UBOOL UsePrecache = 0;
-	FLOAT SoundVolume = 1.f;
-	FLOAT MusicVolume = 1.f;
-	FLOAT VoiceVolume = 1.f;
-	FLOAT AmbientVolume = 1.f;
-	FLOAT VolumeScaleRec = 1.f;
-};
+// The device's rows: its sources, buffers and handles (native), then the
+// configuration (category "ALAudio"), section ALAudio.ALAudioSubsystem of
+// the main ini.
+#define ZR_UALAUDIOSUBSYSTEM_MEMBERS(M)                                                                                \
+	M(NATIVE, TArrayNoInit<FALSoundSource*>, Sources, 1, 0, "")                                                        \
+	M(NATIVE, TArrayNoInit<FALSoundBuffer*>, Buffers, 1, 0, "")                                                        \
+	M(NATIVE, FALSoundSource*, TransientSource, 1, 0, "")                                                              \
+	M(NATIVE, DOUBLE, LastHWUpdate, 1, 0, "")                                                                          \
+	M(NATIVE, DOUBLE, LastVoiceTime, 1, 0, "")                                                                         \
+	M(NATIVE, INT, Transmitting, 1, 0, "")                                                                             \
+	M(NATIVE, void*, Device, 1, 0, "")                                                                                 \
+	M(NATIVE, void*, Context, 1, 0, "")                                                                                \
+	M(NATIVE, FALAudioStreamManager*, StreamManager, 1, 0, "")                                                         \
+	M(INT, INT, Channels, 1, CPF_Config, "")                                                                           \
+	M(FLOAT, FLOAT, RollOff, 1, CPF_Config, "")                                                                        \
+	M(FLOAT, FLOAT, DopplerFactor, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, TimeBetweenHWUpdates, 1, CPF_Config, "")                                                           \
+	M(FLOAT, FLOAT, LocalZOffset, 1, CPF_Config, "")                                                                   \
+	M(FLOAT, FLOAT, SpatializedVoiceRadius, 1, CPF_Config, "")                                                         \
+	M(INT, INT, MaxEAXVersion, 1, CPF_Config, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseDefaultDriver, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, UseEAX, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, Use3DSound, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, UsePrecache, 1, CPF_Config, "")                                                                  \
+	M(BOOL, BITFIELD, DisablePitch, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, UseVAD, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, EnhancedDenoiser, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, UseSpatializedVoice, 1, CPF_Config, "")                                                          \
+	M(BOOL, BITFIELD, ReverseStereo, 1, CPF_Config, "")                                                                \
+	M(BOOL, BITFIELD, CompatibilityMode, 1, CPF_Config, "")                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 class UALAudioSubsystem : public UAudioSubsystem
 {
 	DECLARE_CLASS(UALAudioSubsystem, UAudioSubsystem, CLASS_Transient | CLASS_Config, ALAudio)
 public:
-	TArray<FALSoundSource*> Sources;
-	TArray<FALSoundBuffer*> Buffers;
-	FALSoundSource* TransientSource = nullptr;
-	DOUBLE LastHWUpdate = 0.0;
-	DOUBLE LastVoiceTime = 0.0;
-	INT Transmitting = 0;
-	void* Device = nullptr;
-	void* Context = nullptr;
-	FALAudioStreamManager* StreamManager = nullptr;
-	FALAudioConfig Config;
+	ZR_DECLARE_MEMBERS(ZR_UALAUDIOSUBSYSTEM_MEMBERS)
 	// Slotless requests get slot ids from this counter (-16, -32, ...).
 	static INT NextSlotlessId;
 
 	UALAudioSubsystem() {}
+	// The configuration rows with their defaults.
+	void StaticConstructor();
 
-	// Reads the configuration from the ini (non-finite and out-of-range
-	// values are refused there), opens the default device and makes the
-	// sources.
+	// Bounds the configuration (the ini is untrusted), opens the default
+	// device and makes the sources and the streaming thread.
 	UBOOL Init() override;
 	void SetViewport(UViewport* InViewport) override;
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
@@ -244,6 +252,9 @@ public:
 	void Destroy() override;
 	void ShutdownAfterError() override;
 	void Serialize(FArchive& Ar) override;
+	// The volumes as the base clamps them, sent to the music and voice
+	// sources right away.
+	void PostEditChange() override;
 
 	// Stops every source and frees the buffers.
 	virtual void Flush(INT All);
@@ -261,6 +272,13 @@ public:
 private:
 	void Shutdown();
 };
+
+ZR_MEMBER_TABLE(UALAudioSubsystem, ZR_UALAUDIOSUBSYSTEM_MEMBERS, ZR_NO_EVENTS)
+
+// The script classes of the package: X(Class, SuperClass). The content
+// builder writes them into ALAudio.q from their tables.
+#define ZR_ALAUDIO_SCRIPT_CLASSES(X) X(UALAudioSubsystem, UAudioSubsystem)
+const FMemberTableInfo* appALAudioMemberTables(INT& Count);
 
 // Registers the ALAudio package's classes (the launcher, the test mains).
 void RegisterALAudioClasses();

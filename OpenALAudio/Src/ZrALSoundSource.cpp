@@ -108,7 +108,7 @@ INT FALSoundSource::Update(FLOAT /*DeltaTime*/)
 		return 0;
 	UALAudioSubsystem* Dev = Device();
 	const ALuint Id = ALuint(SourceId);
-	if ((Flags & SOUND_TrackPitch) && !Dev->Config.DisablePitch)
+	if ((Flags & SOUND_TrackPitch) && !Dev->DisablePitch)
 	{
 		Pitch = appAudioClamp(Pitch, 0.5f, 2.f, 1.f);
 		alSourcef(Id, AL_PITCH, Pitch);

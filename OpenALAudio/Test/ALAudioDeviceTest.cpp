@@ -304,6 +304,8 @@ TEST_F(FALAudioTest, ADestroyedActorsSoundsLetGoOfIt)
 		Actor->SoundVolume = 128;
 
 		USound* S = MemorySound(TEXT("Hum"), Silence(44100), 22050, 1, 16);
+		// An ambient-slot sound plays while it is its actor's ambient sound.
+		Actor->AmbientSound = S;
 		D->PlaySound(Actor, C.SlotId, S, Actor->Location, 1.f, 1000.f, 1.f, SOUND_Looping, 0.f);
 		D->Schedule(0.01f);
 		FSoundSource* Source = PlayingSourceOf(D, S);

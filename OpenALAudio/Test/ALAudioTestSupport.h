@@ -171,7 +171,7 @@ protected:
 	{
 		UALAudioSubsystem* D =
 		    ConstructObject<UALAudioSubsystem>(UALAudioSubsystem::StaticClass(), UObject::GetTransientPackage());
-		D->Config.Channels = Channels;
+		D->Channels = Channels;
 		Devices.push_back(D);
 		return D;
 	}

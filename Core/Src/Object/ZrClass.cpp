@@ -335,9 +335,18 @@ void UStruct::SerializeBin(FArchive& Ar, BYTE* Data, INT MaxReadBytes)
 {
 	guard(UStruct::SerializeBin);
 	const INT EndPos = Ar.Tell() + MaxReadBytes;
+	// Packages of version 114 and older have no decoration layer lighting
+	// switches on disk.
+	const UBOOL bOldDecoLayer = Ar.Ver() <= 114 && appStrcmp(GetName(), TEXT("DecorationLayer")) == 0;
 	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
 	{
 		UProperty* P = *It;
+		if (bOldDecoLayer && (appStrcmp(P->GetName(), TEXT("LitDirectional")) == 0 ||
+		                      appStrcmp(P->GetName(), TEXT("DisregardTerrainLighting")) == 0))
+		{
+			GLog->Logf(NAME_Warning, TEXT("DecoHack: skipping property %s"), P->GetName());
+			continue;
+		}
 		if ((P->PropertyFlags & CPF_Native) || ((P->PropertyFlags & CPF_Transient) && Ar.IsPersistent()) ||
 		    ((P->PropertyFlags & CPF_Deprecated) && Ar.IsSaving()))
 			continue;

@@ -8,7 +8,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrMesh.h"
-#include "ZrStandInsMesh.h"
+#include "ZrStaticMesh.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 

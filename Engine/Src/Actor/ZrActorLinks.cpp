@@ -8,7 +8,6 @@
 #include "ZrMesh.h"
 #include "ZrModel.h"
 #include "ZrStandInsAnim.h"
-#include "ZrStandInsMesh.h"
 #include "ZrStandInsRender.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)
@@ -50,11 +49,6 @@ UPrimitive* appDefaultCylinderPrimitive(ULevel* Level)
 	return Level && Level->Engine ? Level->Engine->CylinderPrimitive : nullptr;
 }
 
-UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
-{
-	return nullptr;
-}
-
 UPrimitive* appModelPrimitive(UModel* Model)
 {
 	return Model;
@@ -81,6 +75,11 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 	if (!bSkeletal)
 		return INDEX_NONE;
 	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
+}
+
+FLOAT appLightSampleIntensity(FDynamicLight* /*Light*/, const FVector& /*Point*/, const FVector& /*Normal*/)
+{
+	return 0.f;
 }
 
 void appClearActorRenderData(AActor* Actor)

@@ -5,7 +5,6 @@
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrMesh.h"
-#include "ZrStandInsMesh.h"
 
 FLOAT GAudioMaxRadiusMultiplier = 100.f;
 

@@ -7,6 +7,8 @@
 #include "ZrSceneNode.h"
 #include "ZrActorEvents.h"
 #include "ZrNet.h"
+#include "ZrModel.h"
+#include "ZrStats.h"
 
 // GAudioMaxRadiusMultiplier lives beside the network relevancy, its first
 // user (Actor/ZrActorRelevancy.cpp).
@@ -342,16 +344,6 @@ AActor* AudioViewTarget(UAudioSubsystem* Audio)
 	APlayerController* Player = Viewport ? Viewport->Actor : nullptr;
 	return Player ? Player->GetViewTarget() : nullptr;
 }
-// An actor's ambient volume for the global scale: pawns have their own
-// rule, other actors their SoundVolume / 510 times the scale (unless they
-// keep a fixed volume).
-FLOAT AmbientVolumeOf(AActor* Actor, FLOAT Scale)
-{
-	if (APawn* Pawn = Cast<APawn>(Actor))
-		return Pawn->GetAmbientVolume(Scale);
-	const FLOAT Own = FLOAT(Actor->SoundVolume) / 510.f;
-	return Actor->bFixedAmbientVolume ? Own : Own * Scale;
-}
 } // namespace
 
 void FSoundSource::UpdateRadii()
@@ -366,11 +358,21 @@ void FSoundSource::UpdateRadii()
 		OcclusionRadius = TargetRadius = Radius;
 	else
 	{
-		// Heard through the level's geometry: the zones' multiplier is not
-		// known without the listener's region, so the sound carries its own
-		// radius and its device radius shrinks.
-		OcclusionRadius = Radius;
-		TargetRadius = Radius * 0.35f;
+		// Heard through the level's geometry: it carries as far as the
+		// zones between allow, and its device radius shrinks.
+		const DWORD Start = appCycles();
+		ULevel* Level = ViewTarget->XLevel;
+		FLOAT Multiplier = 1.f;
+		if (Level->Model)
+		{
+			const FPointRegion Region = Level->Model->PointRegion(ViewTarget->Level, Location);
+			Multiplier = appAudioClamp(
+			    Level->CalculateRadiusMultiplier(Region.ZoneNumber, AudioSubsystem->Listener->RegionZoneNumber), 0.f,
+			    1.f, 1.f);
+		}
+		OcclusionRadius = Radius * Multiplier;
+		TargetRadius = OcclusionRadius * 0.35f;
+		GStats.AddDword(AudioSubsystem->AudioStats.OcclusionCycles, appCycles() - Start);
 	}
 	if (RadiusTimer < 0.f)
 	{
@@ -431,6 +433,7 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 	}
 	else
 	{
+		// The root of a skeletal actor is where its mesh is drawn from.
 		Location = appAudioSafeVector(Actor->Location);
 		if (!(Flags & SOUND_NonPositional))
 			Velocity = (FVector(Actor->Velocity) - (Ear ? Ear->Velocity : FVector(0, 0, 0))) *
@@ -440,7 +443,7 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 		if (((SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
 		{
 			Volume = CurrentVolume =
-			    appAudioClamp(AmbientVolumeOf(Actor, AudioSubsystem->AmbientVolume), 0.f, 1.f, 0.f) *
+			    appAudioClamp(Actor->GetAmbientVolume(AudioSubsystem->AmbientVolume), 0.f, 1.f, 0.f) *
 			    AudioSubsystem->SoundVolume;
 			if (Actor->LightType != 0)
 				CurrentVolume *= appAudioClamp(Actor->LightBrightness / 255.f, 0.f, 1.f, 0.f);
@@ -478,6 +481,15 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
     UAudioSubsystem.
 -----------------------------------------------------------------------------*/
 
+void UAudioSubsystem::StaticConstructor()
+{
+	guard(UAudioSubsystem::StaticConstructor);
+	AmbientVolume = SoundVolume = VoiceVolume = MusicVolume = VolumeScaleRec = 1.f;
+	UseVoIP = 0;
+	appDeclareConfigMembers(this);
+	unguard;
+}
+
 void UAudioSubsystem::Destroy()
 {
 	guard(UAudioSubsystem::Destroy);
@@ -486,8 +498,40 @@ void UAudioSubsystem::Destroy()
 	unguard;
 }
 
+void FAudioStats::Init()
+{
+	guard(FAudioStats::Init);
+	FStats& Stats = GStats;
+	INT* Fields[] = {&UpdateCycles, &OcclusionCycles, &SourcesActive, &SourcesStopped, &SourcesStarted};
+	if (Stats.CategoryRegistered[STATCAT_Audio])
+	{
+		const TArray<FStats::FSingleStatsInfo>& List = Stats.CategoryStats[STATCAT_Audio];
+		for (INT i = 0; i < 5; i++)
+			*Fields[i] = i < List.Num() ? List(i).ValueIndex : -1;
+		return;
+	}
+	UpdateCycles = Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Update"), TEXT("Audio"), STATUNIT_Cycles);
+	OcclusionCycles =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Occlusion"), TEXT("Audio"), STATUNIT_Cycles);
+	SourcesActive =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Active"), TEXT("Audio"), STATUNIT_Count);
+	SourcesStopped =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Stopped"), TEXT("Audio"), STATUNIT_Count);
+	SourcesStarted =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Started"), TEXT("Audio"), STATUNIT_Count);
+	Stats.CategoryRegistered[STATCAT_Audio] = 1;
+	unguard;
+}
+
 UBOOL UAudioSubsystem::Init()
 {
+	// The ini is untrusted: values out of range or not finite are clamped.
+	AmbientVolume = appAudioClamp(AmbientVolume, 0.f, 10.f, 1.f);
+	SoundVolume = appAudioClamp(SoundVolume, 0.f, 1.f, 1.f);
+	MusicVolume = appAudioClamp(MusicVolume, 0.f, 1.f, 1.f);
+	VoiceVolume = appAudioClamp(VoiceVolume, 1.f, 10.f, 1.f);
+	VolumeScaleRec = appAudioClamp(VolumeScaleRec, 0.f, 10.f, 1.f);
+	AudioStats.Init();
 	MusicAllowed = 1;
 	LastViewTarget = nullptr;
 	return 1;
@@ -655,7 +699,23 @@ INT UAudioSubsystem::Update(FSceneNode* SceneNode)
 	const DOUBLE Now = appSeconds();
 	FrameStep = FLOAT(appAudioClamp(FLOAT(Now - LastUpdateTime), 0.0001f, 1.f, 1.f));
 	LastUpdateTime = Now;
-	Listener->Update(Up, Right, Front, Origin, FrameStep, nullptr);
+	// The ear's region, and the environment effect of its zone, or of the
+	// volume the view is in when that volume has one.
+	UI3DL2Listener* Effect = nullptr;
+	if (Level->Model)
+	{
+		const FPointRegion Region = Level->Model->PointRegion(ViewTarget->Level, Origin);
+		Listener->RegionZone = Region.Zone;
+		Listener->RegionLeaf = Region.LeafIndex;
+		Listener->RegionZoneNumber = Region.ZoneNumber;
+		if (Region.Zone)
+			Effect = Region.Zone->ZoneEffect;
+	}
+	APawn* Pawn = ViewTarget->GetAPawn();
+	APhysicsVolume* Volume = Pawn ? Pawn->HeadVolume : ViewTarget->PhysicsVolume;
+	if (Volume && Volume->VolumeEffect)
+		Effect = Volume->VolumeEffect;
+	Listener->Update(Up, Right, Front, Origin, FrameStep, Effect);
 
 	if (!Playing && WasPlaying)
 		for (INT i = 0; i < GetNumSources(); i++)
@@ -669,7 +729,45 @@ INT UAudioSubsystem::Update(FSceneNode* SceneNode)
 				GetSource(i)->Stop();
 		LastViewTarget = ViewTarget;
 	}
+	if (Playing)
+		RequestAmbientSounds(Level, ViewTarget);
 	return Schedule(FrameStep);
+	unguard;
+}
+
+void UAudioSubsystem::RequestAmbientSounds(ULevel* Level, AActor* ViewTarget)
+{
+	guard(UAudioSubsystem::RequestAmbientSounds);
+	if (!Level || !Listener)
+		return;
+	const BYTE DetailMode = ViewTarget && ViewTarget->Level ? ViewTarget->Level->DetailMode : 2;
+	const FVector Ear = Listener->Location;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* Actor = Level->Actors(i);
+		if (!Actor || !Actor->AmbientSound || Actor->bDeleteMe)
+			continue;
+		if (Actor->bHighDetailOnly && DetailMode == 0)
+			continue;
+		const INT SlotId = Actor->GetIndex() * 16 + SOUNDSLOT_Ambient * 2;
+		UBOOL Playing = 0;
+		for (INT s = 0; s < GetNumSources() && !Playing; s++)
+			Playing = GetSource(s)->IsPlaying() && GetSource(s)->SlotId == SlotId;
+		if (Playing)
+			continue;
+		INT Flags = SOUND_Looping | SOUND_TrackPitch;
+		for (AActor* A = Actor; A; A = A->Owner)
+			if (A == ViewTarget)
+			{
+				Flags |= SOUND_NonPositional;
+				break;
+			}
+		const FLOAT Radius = Actor->SoundRadius != 0.f ? Actor->SoundRadius : Actor->AmbientSound->GetRadius();
+		const FLOAT Reach = Radius * GAudioMaxRadiusMultiplier;
+		if ((Flags & SOUND_NonPositional) || (FVector(Actor->Location) - Ear).SizeSquared() < Reach * Reach)
+			PlaySound(Actor, SlotId, Actor->AmbientSound, Actor->Location, Actor->GetAmbientVolume(AmbientVolume),
+			          Radius, appAudioClamp(Actor->SoundPitch / 64.f, 0.5f, 2.f, 1.f), Flags, 0.f);
+	}
 	unguard;
 }
 
@@ -693,6 +791,19 @@ INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
 		}
 	for (INT i = 0; i < Candidates.Num(); i++)
 		Candidates(i)->UpdateBase(DeltaTime);
+	// Ambient sounds whose actor moved out of reach or changed its sound
+	// lose the contest.
+	for (INT i = 0; i < Candidates.Num(); i++)
+	{
+		FSoundSource* C = Candidates(i);
+		if (((C->SlotId >> 1) & 7) != SOUNDSLOT_Ambient || !C->Actor)
+			continue;
+		const FLOAT Reach = C->OcclusionRadius * GAudioMaxRadiusMultiplier;
+		const UBOOL Far = Listener && !(C->Flags & SOUND_NonPositional) &&
+		                  (FVector(C->Actor->Location) - Listener->Location).SizeSquared() > Reach * Reach;
+		if (Far || C->Actor->AmbientSound != C->Sound || (GIsEditor && C->Actor->SoundRadius != C->Radius))
+			C->Priority = 0.f;
+	}
 	if (Candidates.Num())
 		Sort(&Candidates(0), Candidates.Num(),
 		     [](FSoundSource*& A, FSoundSource*& B) { return FCompareSourcePriority::Compare(A, B); });
@@ -702,14 +813,23 @@ INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
 	{
 		FSoundSource* Source = GetSource(i);
 		if (Source->IsPlaying() && Source->Priority <= Threshold && !(Source->SlotId & 1))
+		{
+			GStats.AddDword(AudioStats.SourcesStopped, 1);
 			Source->Stop();
+		}
 	}
 	for (INT i = 0; i < N && i < Candidates.Num(); i++)
 		if (Candidates(i)->Priority > Threshold && !Candidates(i)->IsPlaying())
+		{
+			GStats.AddDword(AudioStats.SourcesStarted, 1);
 			PlaySound(Candidates(i));
+		}
 	for (INT i = 0; i < N; i++)
 		if (GetSource(i)->IsPlaying())
+		{
+			GStats.AddDword(AudioStats.SourcesActive, 1);
 			GetSource(i)->Update(DeltaTime);
+		}
 	for (INT i = 0; i < Requests.Num(); i++)
 		delete Requests(i);
 	return 1;

@@ -1,6 +1,7 @@
 // The level code's links to other subsystems (see ZrLevelPrivate.h) and its
 // stand-ins for the renderer, audio, rigid bodies and the path builder (see
 // the ZrStandIns*.h headers).
+#include "ZrAudio.h"
 #include "ZrActorEvents.h"
 #include "ZrActorRecords.h"
 #include "ZrEngineShells.h"
@@ -49,7 +50,14 @@ void appLevelResetCoronas() {}
 
 void appLevelCoronasForgetDestroyed() {}
 
-void appLevelLoadSounds() {}
+void appLevelLoadSounds()
+{
+	guard(appLevelLoadSounds);
+	// A freshly loaded map has its sound data resident.
+	for (TObjectIterator<USound> It; It; ++It)
+		It->Load();
+	unguard;
+}
 
 void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor)
 {

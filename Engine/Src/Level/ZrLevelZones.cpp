@@ -5,7 +5,6 @@
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrMesh.h"
-#include "ZrStandInsMesh.h"
 
 namespace
 {

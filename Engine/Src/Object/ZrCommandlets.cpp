@@ -8,10 +8,12 @@
     Tool flags.
 -----------------------------------------------------------------------------*/
 
-const FCommandletToolFlags GCommandletToolFlags[3] = {
+const FCommandletToolFlags GCommandletToolFlags[4] = {
     {TEXT("UServerCommandlet"), {1, 1, 0, 0, 1, -1}},
     {TEXT("UQModUnpackCommandlet"), {1, 1, 1, 1, 1, 1}},
     {TEXT("UMasterMD5Commandlet"), {1, 1, 1, 1, 1, 1}},
+    // The content cache's export tool (module GameNatives).
+    {TEXT("UExportCacheCommandlet"), {0, 1, 1, 1, 1, 1}},
 };
 
 void appApplyCommandletToolFlags(UCommandlet* Commandlet, const TCHAR* ClassName)

@@ -12,6 +12,9 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrSceneManager.h"
+#include "ZrStaticMesh.h"
+#include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
@@ -50,8 +53,13 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
 	X(UConvexVolume)                                                                                                   \
+	X(UStaticMesh)                                                                                                     \
+	X(UStaticMeshInstance)                                                                                             \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
+	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	X(AStaticMeshActor)                                                                                                \
+	X(AxProcMesh)                                                                                                      \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -173,11 +181,16 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
+    {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
+    {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
+    {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
+    {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
 };
 } // namespace
 

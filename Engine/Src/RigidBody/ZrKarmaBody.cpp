@@ -39,6 +39,16 @@ void ShapeOf(AActor* Actor, FKarmaModel* M, UBOOL bSphere)
 	M->bSphere = bSphere;
 	M->Radius = R;
 	M->HalfExtent = bSphere ? FVector(R, R, R) : FVector(R, R, H);
+	// A box of its own half sizes.
+	UKarmaParams* Params = Cast<UKarmaParams>(Actor->KParams);
+	if (!bSphere && Params && !Params->BoxExtent.IsZero())
+	{
+		const FVector& E = Params->BoxExtent;
+		if (appKarmaSaneVector(E, 1e5f) && E.X >= 0.5f && E.Y >= 0.5f && E.Z >= 0.5f)
+			M->HalfExtent = E;
+		else
+			appKarmaRefuse(M, KFIELD_Extent, TEXT("a box extent that is not finite, under 0.5 or too large"));
+	}
 }
 
 // Damping that ODE takes: finite, in [0, 1].

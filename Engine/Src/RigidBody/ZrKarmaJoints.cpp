@@ -136,7 +136,7 @@ UBOOL appKarmaMakeJoint(FKarmaWorld* W, AKConstraint* C)
 				dJointAttach(Limit->Joint, B1, B2);
 				dJointSetAMotorMode(Limit->Joint, dAMotorEuler);
 				dJointSetAMotorAxis(Limit->Joint, 0, 1, Forward.X, Forward.Y, Forward.Z);
-				dJointSetAMotorAxis(Limit->Joint, 2, B2 ? 2 : 1, Up.X, Up.Y, Up.Z);
+				dJointSetAMotorAxis(Limit->Joint, 2, B2 ? 2 : 0, Up.X, Up.Y, Up.Z);
 				dJointSetAMotorParam(Limit->Joint, dParamLoStop, -Half);
 				dJointSetAMotorParam(Limit->Joint, dParamHiStop, Half);
 				dJointSetAMotorParam(Limit->Joint, dParamLoStop2, -std::min(Half, dReal(1.5)));

@@ -38,13 +38,24 @@ void OdeMessage(int Num, const char* Msg, va_list Ap)
 {
 	LogOdeMessage(TEXT("message"), Num, Msg, Ap);
 }
+// ODE ends the process after these: the text goes to the terminal too.
+void OdeFatal(const TCHAR* Kind, int Num, const char* Msg, va_list Ap)
+{
+	va_list Copy;
+	va_copy(Copy, Ap);
+	fprintf(stderr, "ODE %s %i: ", appToAnsi(Kind), Num);
+	vfprintf(stderr, Msg, Copy);
+	fprintf(stderr, "\n");
+	va_end(Copy);
+	LogOdeMessage(Kind, Num, Msg, Ap);
+}
 void OdeError(int Num, const char* Msg, va_list Ap)
 {
-	LogOdeMessage(TEXT("error"), Num, Msg, Ap);
+	OdeFatal(TEXT("error"), Num, Msg, Ap);
 }
 void OdeDebug(int Num, const char* Msg, va_list Ap)
 {
-	LogOdeMessage(TEXT("internal error"), Num, Msg, Ap);
+	OdeFatal(TEXT("internal error"), Num, Msg, Ap);
 }
 
 UBOOL GOdeStarted = 0;
@@ -221,6 +232,9 @@ void KTermLevelKarma(ULevel* Level)
 	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
 	Level->KContactGenActors.Empty();
 	Level->Ragdolls.Empty();
+	// The game may have ended while this level's bodies remained.
+	if (KGData && KGData->bShutdown)
+		KTermGameKarma();
 	unguard;
 }
 

@@ -79,6 +79,7 @@ TEST(Commandlets, ToolFlagsInTheGeneratedEngine)
 	    {"ServerCommandlet", "110010"},
 	    {"QModUnpackCommandlet", "111111"},
 	    {"MasterMD5Commandlet", "111111"},
+	    {"ExportCacheCommandlet", "011111"},
 	};
 	FPackageDump Dump;
 	ASSERT_TRUE(Dump.ReadFile(appFromAnsi((SystemDir() + "/Engine.q").c_str()))) << Narrow(*Dump.Error);

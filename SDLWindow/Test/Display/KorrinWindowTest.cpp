@@ -178,7 +178,7 @@ protected:
 		if (!Root.empty() && system(Cmd.c_str()) != 0)
 			ADD_FAILURE() << "could not remove " << Root;
 	}
-	void Start(const std::vector<std::string>& Extra = {})
+	void Start(const std::vector<std::string>& Extra = {}, const std::vector<std::string>& ExtraEnv = {})
 	{
 		// A start URL is the first word of the command line; switches follow.
 		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin"};
@@ -189,9 +189,18 @@ protected:
 		for (const std::string& E : Extra)
 			if (E.empty() || E[0] == '-')
 				Args.push_back(E);
-		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp, "SDL_VIDEODRIVER=x11",
-		                   "PATH=/usr/bin:/bin",
-		                   "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
+		// Sound plays into OpenAL Soft's null backend unless a test says
+		// otherwise.
+		std::vector<std::string> Env = {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
+		                                "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin",
+		                                "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")};
+		bool Drivers = false;
+		for (const std::string& E : ExtraEnv)
+			Drivers = Drivers || E.rfind("ALSOFT_DRIVERS=", 0) == 0;
+		if (!Drivers)
+			Env.push_back("ALSOFT_DRIVERS=null");
+		Env.insert(Env.end(), ExtraEnv.begin(), ExtraEnv.end());
+		Pid = Spawn(Args, Env);
 		ASSERT_GT(Pid, 0);
 	}
 	std::string Log() { return ReadText(User + "Korrin.log"); }
@@ -615,6 +624,43 @@ TEST_F(KorrinWindow, StatFpsDrawsTheFrameRateNearTheTopRight)
 // game class logs nobody in) ends the program with status 1 and the error's
 // text: the shutdown after the error quits SDL before the devices put the
 // gamma back, which must then leave SDL alone instead of crashing in it.
+// Without a sound device (OpenAL Soft's wave backend with no file to
+// write) the device's start fails and the game runs silent to a clean
+// end; with NOSOUND no device is tried at all.
+TEST_F(KorrinWindow, WithoutASoundDeviceTheGameRunsSilent)
+{
+	const std::string Conf = Root + "/alsoft.conf";
+	FILE* F = fopen(Conf.c_str(), "w");
+	ASSERT_NE(F, nullptr);
+	fputs("[general]\ndrivers=wave\n[wave]\nfile=\n", F);
+	fclose(F);
+	for (const bool NoSound : {false, true})
+	{
+		SCOPED_TRACE(NoSound);
+		FreshHome();
+		Start(NoSound ? std::vector<std::string>{"-NOSOUND"} : std::vector<std::string>{},
+		      {"ALSOFT_CONF=" + Conf, "ALSOFT_DRIVERS=wave"});
+		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		EXPECT_EQ(Logged("ALAudio: no OpenAL devices found."), !NoSound) << Log();
+		EXPECT_EQ(Logged("Audio initialization failed."), !NoSound) << Log();
+		EXPECT_FALSE(Logged("ALAudio: subsystem initialized.")) << Log();
+		EXPECT_EQ(Stop(), 0) << Log();
+		Pid = -1;
+	}
+}
+
+// With the null backend the device starts, and shuts down with the game.
+TEST_F(KorrinWindow, TheSoundDeviceStartsAndStopsWithTheGame)
+{
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	EXPECT_TRUE(Logged("ALAudio: subsystem initialized.")) << Log();
+	EXPECT_EQ(Stop(), 0) << Log();
+	Pid = -1;
+	EXPECT_TRUE(Logged("OpenAL Audio subsystem shut down.")) << Log();
+}
+
 TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 {
 	Start({"TestMap?game=Engine.GameInfo"});
@@ -637,6 +683,21 @@ TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 	EXPECT_NE(L.find("Executing USDLClient::ShutdownAfterError"), std::string::npos) << L;
 	EXPECT_EQ(L.find("SIGSEGV"), std::string::npos) << L;
 	EXPECT_EQ(L.find("Game engine initialized"), std::string::npos) << L;
+}
+
+// The render-device test on a display: the OpenGL device loads, starts and
+// is reported, "Detected.ini" is written and the program ends with 0.
+TEST_F(KorrinWindow, RenderDeviceTestDetectsTheOpenGLDevice)
+{
+	Start({"testrendev=OpenGLDrv.OpenGLRenderDevice"});
+	const int Status = Wait(Pid);
+	Pid = -1;
+	const std::string L = Log();
+	EXPECT_EQ(Status, 0) << L;
+	EXPECT_NE(L.find("Successfully detected OpenGLDrv.OpenGLRenderDevice"), std::string::npos) << L;
+	struct stat S;
+	EXPECT_EQ(stat((User + "Detected.ini").c_str(), &S), 0);
+	EXPECT_EQ(L.find("Startup time"), std::string::npos) << L;
 }
 
 // The start's window size: with StartupFullscreen=True the client opens on

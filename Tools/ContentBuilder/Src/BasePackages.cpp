@@ -4,6 +4,7 @@
 // script properties are added to them before the package is saved. Engine's
 // native code is not registered here: its script classes are made fresh,
 // under the native classes' names, and bind to them when the game loads them.
+#include "ALAudio.h"
 #include "ContentBuilder.h"
 #include "IpDrv.h"
 #include "NullDrv.h"
@@ -639,6 +640,24 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The controller natives bound by name, declared for script.
 		if (!appAddControllerScript(B, C.Name + 1, Error))
 			return 0;
+		// The sound natives of actors and the players' hearing call.
+		if (!appAddSoundScript(B, C.Name + 1, Error))
+			return 0;
+		// The cinematic natives bound by name, declared for script.
+		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// A player's view: 90 degrees wide.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
+		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		// Static meshes collide with their simple hulls in box checks and in
+		// the rigid-body layer unless they say otherwise.
+		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)
+		{
+			B.SetDefaultBool(TEXT("UseSimpleBoxCollision"), 1);
+			B.SetDefaultBool(TEXT("UseSimpleKarmaCollision"), 1);
+		}
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -659,6 +678,11 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
+		// Full volumes unless the ini says otherwise.
+		if (appStrcmp(C.Name, TEXT("UAudioSubsystem")) == 0)
+			for (const TCHAR* Volume : {TEXT("AmbientVolume"), TEXT("SoundVolume"), TEXT("VoiceVolume"),
+			                            TEXT("MusicVolume"), TEXT("VolumeScaleRec")})
+				B.SetDefaultFloat(Volume, 1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
@@ -736,6 +760,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+		// No screen flash: a scale of 1.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
 		// The standard content of the three editions: the earlier edition,
 		// the bonus pack, this product's own.
 		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))
@@ -880,6 +907,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	const FEngineClass SDLDrv[] = {ZR_SDLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass OpenGLDrv[] = {ZR_OPENGLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass NullDrv[] = {ZR_NULLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	const FEngineClass ALAudio[] = {ZR_ALAUDIO_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	FString Error;
 	// The devices' super classes are Engine's script classes: made here
 	// when the base packages were not written in this run.
@@ -888,7 +916,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                  (BuildCore(Context, GCoreMade, Error) && BuildEngine(Context, GEngineMade, Error))) &&
 	                 BuildDriverPackage(Context, TEXT("SDLDrv"), SDLDrv, INT(ARRAY_COUNT(SDLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
-	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error);
+	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
+	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

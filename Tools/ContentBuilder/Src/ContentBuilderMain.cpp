@@ -4,6 +4,7 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --meshes <installdir>
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
 //   ContentBuilder --bench-maps <installdir>
@@ -13,7 +14,8 @@
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
+// Engine classes first). --meshes writes the fixture static meshes
+// (MeshKit.h) the same way. --fonts adds "DefaultFont" to System/Engine.q and
 // writes Textures/Fonts.qtx the same way; it runs before the checksum
 // database is made, since it rewrites Engine.q.
 // Engine classes first). --test-content writes the test game's package and
@@ -26,6 +28,7 @@
 // for a bad command line.
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "MeshKit.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -119,6 +122,13 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &GenerateTexturesAndMaterials);
 }
 
+// The static meshes, then the vertex and skeletal meshes and animations.
+UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateMeshFixtures(Context) && appGenerateMeshes(Context); });
+}
+
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
@@ -132,13 +142,9 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
+		                                     appGenerateRigidFixture(Context);
 	                              });
-}
-
-UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
-{
-	return WriteWithEngineScripts(InstallDir, Report, &appGenerateMeshes);
 }
 
 UBOOL WriteBenchMaps(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -152,6 +158,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --meshes <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
@@ -169,10 +176,10 @@ int main(int argc, char** argv)
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
 	const char* Fonts = nullptr;
+	const char* Meshes = nullptr;
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
 	const char* BenchMaps = nullptr;
-	const char* Meshes = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -184,6 +191,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--meshes") && i + 1 < argc)
+			Meshes = argv[++i];
 		else if (!strcmp(argv[i], "--fonts") && i + 1 < argc)
 			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
@@ -192,8 +201,6 @@ int main(int argc, char** argv)
 			TestContent = argv[++i];
 		else if (!strcmp(argv[i], "--bench-maps") && i + 1 < argc)
 			BenchMaps = argv[++i];
-		else if (!strcmp(argv[i], "--meshes") && i + 1 < argc)
-			Meshes = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -216,6 +223,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
 		return RunWithEngineClasses("--textures", Textures, &WriteTexturePackages);
+	if (Meshes)
+		return RunWithEngineClasses("--meshes", Meshes, &WriteMeshPackages);
 	if (Fonts)
 		return RunWithEngineClasses("--fonts", Fonts, &WriteFontPackages);
 	if (Checksums)
@@ -224,8 +233,6 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	if (BenchMaps)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
-	if (Meshes)
-		return RunWithEngineClasses("--meshes", Meshes, &WriteMeshPackages);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

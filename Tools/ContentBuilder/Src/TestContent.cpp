@@ -671,6 +671,9 @@ UBOOL MakeTestClasses(FString& Error)
 		return 0;
 	if (!MakeWeaponClasses(Pkg, Error))
 		return 0;
+	// The scene room's scene manager and camera.
+	if (!appMakeSceneTestClasses(Pkg, Error))
+		return 0;
 	return 1;
 	unguard;
 }

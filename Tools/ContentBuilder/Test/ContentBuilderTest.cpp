@@ -265,3 +265,20 @@ TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
 		Passed += L == "  Checks passed";
 	EXPECT_EQ(Passed, 3);
 }
+
+// The static-mesh package is the same in a fresh run over a fresh tree,
+// and PackageDump's mesh reader passes it.
+TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
+	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+	ASSERT_FALSE(Built.empty());
+	EXPECT_EQ(Built, ReadBytes(Dir + File));
+	FPackageDump Dump;
+	FStringOutputDevice Text;
+	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size())));
+	EXPECT_TRUE(Dump.DumpStaticMeshes(Built.data(), INT(Built.size()), Text));
+}

@@ -139,6 +139,11 @@ public:
 	// own into the stored records, prints their counts and runs the engine's
 	// load checks on them (Data, Size: the whole file).
 	UBOOL DumpMeshes(const BYTE* Data, INT Size, FOutputDevice& Out) const;
+	// Reads every static-mesh export on its own (sections, streams, index
+	// buffers, the kDOP tree and the fields after them), prints its counts
+	// and runs the engine's checks of loaded render data and of the tree.
+	// False when one is damaged or fails a check.
+	UBOOL DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& Out) const;
 
 	// Reads Path and prints it to Out; on damage prints what it could and
 	// an "Error: ..." line. Result (when given) receives the structured form.

@@ -3,10 +3,13 @@
 //   PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...
 //   PackageDump --model <file>...
 //   PackageDump --textures <file>...
+//   PackageDump --meshes <file>...
 //
 // --model reads the BSP models of each file, prints their counts and runs
 // the structural checks. --textures reads every texture, palette and font
 // (mips, colours, glyphs and remaps), decodes them and runs the load checks.
+// --meshes reads every static mesh's data and runs the engine's checks of
+// loaded render data and of its kDOP tree.
 // With no section option everything is printed, the object data included.
 // --digest prints only each file's quick digest and path. Exit status 0
 // when every file read cleanly, 1 when one was damaged or missing, 2 for a
@@ -30,14 +33,14 @@ public:
 	}
 };
 
-// Reads a file and prints its models (or its textures, palettes and fonts,
-// or its meshes and animation sets).
+// Reads a file and prints its models (or its textures, palettes and fonts).
 enum EDumpKind
 {
 	DUMP_Models,
 	DUMP_Textures,
 	DUMP_Meshes,
 };
+
 bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, EDumpKind Kind)
 {
 	FPackageDump Dump;
@@ -61,7 +64,8 @@ bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, 
 	if (Kind == DUMP_Textures)
 		return Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	if (Kind == DUMP_Meshes)
-		return Dump.DumpMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
+		return Dump.DumpStaticMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0 &&
+		       Dump.DumpMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
 }
 
@@ -125,8 +129,8 @@ int main(int argc, char** argv)
 			FPackageDump Dump;
 			if (bModel || bTextures || bMeshes)
 			{
-				if (!DumpModelFile(Path, argv[i], Out,
-				                   bMeshes ? DUMP_Meshes : bTextures ? DUMP_Textures : DUMP_Models))
+				const EDumpKind Kind = bMeshes ? DUMP_Meshes : bTextures ? DUMP_Textures : DUMP_Models;
+				if (!DumpModelFile(Path, argv[i], Out, Kind))
 					Status = 1;
 			}
 			else if (bDigest)
