@@ -200,6 +200,10 @@ public:
 	// None: -1; an alias stands for its bone; the first reference bone of
 	// the name, or -1.
 	INT MatchRefBone(FName BoneName) override;
+	// The mesh's bounds from its raw points, grown for animation: each box
+	// side doubled away from the centre (the bottom by a tenth), the sphere
+	// by 1.4.
+	void MeshBuildBounds() override;
 };
 
 // Placeholder class of the Engine package: stores nothing at all.

@@ -61,6 +61,11 @@ class UVertMeshInstance : public ULodMeshInstance
 	DECLARE_CLASS(UVertMeshInstance, ULodMeshInstance, 0, Engine)
 public:
 	UVertMeshInstance() {}
+
+	// UPrimitive: the mesh's stored bounds (the mesh asks its instance, so
+	// the instance must not ask the mesh back).
+	FBox GetRenderBoundingBox(const AActor*) override { return Mesh ? Mesh->BoundingBox : FBox(0); }
+	FSphere GetRenderBoundingSphere(const AActor*) override { return Mesh ? Mesh->BoundingSphere : FSphere(0); }
 };
 
 // What the load check knows of a vertex mesh beyond its level-of-detail

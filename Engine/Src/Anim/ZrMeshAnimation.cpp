@@ -285,21 +285,32 @@ void UMeshAnimation::MoveSequenceByIndex(INT From, INT To)
     Bone matching.
 -----------------------------------------------------------------------------*/
 
-INT LinkAnimBonesToMesh(USkeletalMesh* Mesh, UMeshAnimation* Anim, TArray<INT>& BoneMap)
+namespace
 {
-	guard(LinkAnimBonesToMesh);
-	BoneMap.Empty();
+// Entry i of Map: the index of the first of Count names (Name(j)) that is
+// mesh bone i's name, or -1. The count matched.
+template <typename FNameOf> INT MatchBones(USkeletalMesh* Mesh, INT Count, FNameOf Name, TArray<INT>& Map)
+{
+	Map.Empty();
 	INT Matched = 0;
 	for (INT i = 0; i < Mesh->RefSkeleton.Num(); i++)
 	{
 		INT Found = INDEX_NONE;
-		for (INT j = 0; j < Anim->RefBones.Num() && Found == INDEX_NONE; j++)
-			if (Anim->RefBones(j).Name == Mesh->RefSkeleton(i).Name)
+		for (INT j = 0; j < Count && Found == INDEX_NONE; j++)
+			if (Name(j) == Mesh->RefSkeleton(i).Name)
 				Found = j;
-		BoneMap.AddItem(Found);
-		if (Found != INDEX_NONE)
-			Matched++;
+		Map.AddItem(Found);
+		Matched += Found != INDEX_NONE;
 	}
+	return Matched;
+}
+} // namespace
+
+INT LinkAnimBonesToMesh(USkeletalMesh* Mesh, UMeshAnimation* Anim, TArray<INT>& BoneMap)
+{
+	guard(LinkAnimBonesToMesh);
+	const INT Matched =
+	    MatchBones(Mesh, Anim->RefBones.Num(), [&](INT j) { return Anim->RefBones(j).Name; }, BoneMap);
 	if (!Matched)
 		GLog->Logf(TEXT("Warning: Unable to match any animation tracks from [%s] to skeletal mesh [%s]."),
 		           Anim->GetName(), Mesh->GetName());
@@ -310,18 +321,8 @@ INT LinkAnimBonesToMesh(USkeletalMesh* Mesh, UMeshAnimation* Anim, TArray<INT>& 
 INT LinkMeshBonesToMesh(USkeletalMesh* Mesh, USkeletalMesh* Other, MeshAnimLinkup& Link)
 {
 	guard(LinkMeshBonesToMesh);
-	Link.BoneMap.Empty();
-	INT Matched = 0;
-	for (INT i = 0; i < Mesh->RefSkeleton.Num(); i++)
-	{
-		INT Found = INDEX_NONE;
-		for (INT j = 0; j < Other->RefSkeleton.Num() && Found == INDEX_NONE; j++)
-			if (Other->RefSkeleton(j).Name == Mesh->RefSkeleton(i).Name)
-				Found = j;
-		Link.BoneMap.AddItem(Found);
-		if (Found != INDEX_NONE)
-			Matched++;
-	}
+	const INT Matched =
+	    MatchBones(Mesh, Other->RefSkeleton.Num(), [&](INT j) { return Other->RefSkeleton(j).Name; }, Link.BoneMap);
 	if (!Matched)
 		GLog->Logf(TEXT("Warning: Unable to match any reference pose bones from mesh [%s] to mesh [%s]."),
 		           Mesh->GetName(), Other->GetName());

@@ -350,25 +350,15 @@ void USkeletalMesh::ReconstructRawMesh()
 	unguard;
 }
 
+// The mesh lets go of its box models and rigid-body properties; the object
+// system frees them with the next collection. Deleting them here would free
+// them twice when they go in the same purge (a failed load destroys every
+// object it made), and would leave any other holder with a freed pointer.
 void USkeletalMesh::Destroy()
 {
 	guard(USkeletalMesh::Destroy);
-	if (!GIsGarbageCollecting)
-	{
-		for (INT i = 0; i < BoneCollisionBoxModels.Num(); i++)
-			if (UModel* Model = BoneCollisionBoxModels(i))
-			{
-				Model->ConditionalDestroy();
-				delete Model;
-			}
-		BoneCollisionBoxModels.Empty();
-		if (KarmaProps)
-		{
-			KarmaProps->ConditionalDestroy();
-			delete KarmaProps;
-			KarmaProps = nullptr;
-		}
-	}
+	BoneCollisionBoxModels.Empty();
+	KarmaProps = nullptr;
 	Super::Destroy();
 	unguard;
 }
@@ -461,3 +451,36 @@ INT USkeletalMeshInstance::MatchRefBone(FName BoneName)
 	return INDEX_NONE;
 	unguard;
 }
+
+void USkeletalMeshInstance::MeshBuildBounds()
+{
+	guard(USkeletalMeshInstance::MeshBuildBounds);
+	USkeletalMesh* Skel = Mesh ? Mesh->GetUSkeletalMesh() : nullptr;
+	if (!Skel)
+		return;
+	// Programs without a feedback device (tools, tests) show no status.
+	FFeedbackContext* Feedback = GWarn;
+	if (Feedback)
+	{
+		Feedback->BeginSlowTask(TEXT("Bounding skeletal mesh"), 1);
+		Feedback->StatusUpdatef(0, 1, TEXT("Bounding skeletal mesh"));
+	}
+	Skel->RawPoints.Load();
+	FBox Box(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
+	FSphere Sphere(Skel->RawPoints.GetData(), Skel->RawPoints.Num());
+	if (Box.IsValid)
+	{
+		const FVector Centre = (Box.Min + Box.Max) * 0.5f;
+		const FLOAT MinZ = Box.Min.Z;
+		Box.Min = Box.Min + (Box.Min - Centre);
+		Box.Max = Box.Max + (Box.Max - Centre);
+		Box.Min.Z = MinZ + 0.1f * (MinZ - Centre.Z);
+	}
+	Sphere.W *= 1.4f;
+	Skel->BoundingBox = Box;
+	Skel->BoundingSphere = Sphere;
+	if (Feedback)
+		Feedback->EndSlowTask();
+	unguard;
+}
+

@@ -184,6 +184,14 @@ TEST_F(SkeletalMesh, KeysAndBones)
 	EXPECT_EQ(I->MatchRefBone(NAME_None), INDEX_NONE);
 	EXPECT_EQ(I->MatchRefBone(FName(TEXT("Nowhere"))), INDEX_NONE);
 	EXPECT_TRUE(appMeshIsSkeletal(Back));
+	// Bounds grow from the raw points: each side doubled away from the
+	// centre, the bottom by a tenth.
+	Back->RawPoints.Empty();
+	Back->RawPoints.AddItem(FVector(0, 0, 0));
+	Back->RawPoints.AddItem(FVector(2, 4, 10));
+	I->MeshBuildBounds();
+	EXPECT_EQ(Back->BoundingBox.Min, FVector(-1, -2, -0.5f));
+	EXPECT_EQ(Back->BoundingBox.Max, FVector(3, 6, 15));
 	EXPECT_FALSE(appMeshIsSkeletal(NewObject<UVertMesh>()));
 }
 

@@ -222,6 +222,10 @@ TEST_F(LodMesh, PackedRecords)
 	EXPECT_EQ(INT(N.X) - 512, 511);
 	EXPECT_EQ(INT(N.Y) - 512, 511);
 	EXPECT_EQ(INT(N.Z) - 512, 511);
+	// Its render bounds come from its instance, which gives the stored ones.
+	UVertMesh* Boxed = NewObject<UVertMesh>();
+	Boxed->BoundingBox = FBox(FVector(-1, -2, -3), FVector(1, 2, 3));
+	EXPECT_EQ(Boxed->GetRenderBoundingBox(nullptr).Max, FVector(1, 2, 3));
 	// A vertex mesh carries no data key.
 	UVertMesh* M = NewObject<UVertMesh>();
 	EXPECT_EQ(M->CreateAuthenticationKey(3), 0u);

@@ -241,3 +241,20 @@ UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStri
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // TestPlayerController's InitInputSystem, which spawns its TestHUD.
 UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error);
+
+/*-----------------------------------------------------------------------------
+    Meshes. Needs the Engine classes registered with their script sides.
+-----------------------------------------------------------------------------*/
+
+class USkeletalMesh;
+// Writes "Animations/Figure.qkx" from Data/Figure.txt: the skeletal mesh
+// "Figure" (its four levels stored), its animation set "FigureAnims" and the
+// vertex-animated "Flag".
+UBOOL appGenerateMeshes(const FContentContext& Context);
+// The raw collapse order of a skeletal mesh: each point onto its nearest
+// lower-numbered neighbour, each triangle's level the fewest points that
+// keep its corners apart.
+void appBuildCollapseOrder(USkeletalMesh* Mesh);
+// The four levels a mesh's post-load step would generate.
+void appBuildSkeletalLevels(USkeletalMesh* Mesh);
+

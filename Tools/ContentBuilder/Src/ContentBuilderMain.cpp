@@ -8,6 +8,7 @@
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
 //   ContentBuilder --bench-maps <installdir>
+//   ContentBuilder --meshes <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
@@ -19,7 +20,9 @@
 // database is made, since it rewrites Engine.q.
 // Engine classes first). --test-content writes the test game's package and
 // the sample maps the same way. --bench-maps writes the map-load
-// benchmark's maps the same way (after --test-content).
+// benchmark's maps the same way (after --test-content). --meshes writes
+// the skeletal figure, its animations and the vertex-animated flag from
+// Data/Figure.txt the same way.
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -119,9 +122,11 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &GenerateTexturesAndMaterials);
 }
 
+// The static meshes, then the vertex and skeletal meshes and animations.
 UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
-	return WriteWithEngineScripts(InstallDir, Report, &appGenerateMeshFixtures);
+	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateMeshFixtures(Context) && appGenerateMeshes(Context); });
 }
 
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -157,6 +162,7 @@ int Usage()
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
+	                "       ContentBuilder --meshes <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }

@@ -245,11 +245,33 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 	}
 }
 
+// The meshes: a fresh run writes the bytes of the build's (the data key's
+// random part comes from the seeded stream), and PackageDump's own reader
+// passes them through the engine's load checks.
+TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + "/Animations/Figure.qkx");
+	ASSERT_FALSE(Built.empty());
+	EXPECT_EQ(Built, ReadBytes(Dir + "/Animations/Figure.qkx"));
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size()))) << appToAnsi(*Dump.Error);
+	FReportLines Lines;
+	EXPECT_TRUE(Dump.DumpMeshes(Built.data(), INT(Built.size()), Lines));
+	INT Passed = 0;
+	for (const std::string& L : Lines.Lines)
+		Passed += L == "  Checks passed";
+	EXPECT_EQ(Passed, 3);
+}
+
 // The static-mesh package is the same in a fresh run over a fresh tree,
 // and PackageDump's mesh reader passes it.
 TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
 	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
 	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);

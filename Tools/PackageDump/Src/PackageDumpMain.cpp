@@ -64,7 +64,8 @@ bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, 
 	if (Kind == DUMP_Textures)
 		return Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	if (Kind == DUMP_Meshes)
-		return Dump.DumpStaticMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
+		return Dump.DumpStaticMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0 &&
+		       Dump.DumpMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
 }
 

@@ -22,7 +22,7 @@ enum
 
 // A counted array whose elements take Bytes each; its count, -1 when
 // damaged.
-INT ReadCount(FDumpReader& R, INT Bytes, const TCHAR* What)
+INT ReadSizedCount(FDumpReader& R, INT Bytes, const TCHAR* What)
 {
 	const INT Count = R.Compact(What);
 	if (!R.Ok() || Count < 0 || (Bytes > 0 && Count > R.Left() / Bytes))
@@ -42,7 +42,7 @@ void ReadBox(FDumpReader& R)
 
 void ReadIndices(FDumpReader& R, TArray<_WORD>& Out, const TCHAR* What)
 {
-	const INT Count = ReadCount(R, INDEX_BYTES, What);
+	const INT Count = ReadSizedCount(R, INDEX_BYTES, What);
 	for (INT i = 0; i < Count && R.Ok(); i++)
 		Out.AddItem(R.Word(What));
 	R.Int(TEXT("index buffer revision"));
@@ -112,7 +112,7 @@ UBOOL FPackageDump::DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& 
 		for (INT k = 0; k < 4; k++)
 			R.Float(TEXT("bounding sphere"));
 		TArray<FStaticMeshSection> Sections;
-		const INT NumSections = ReadCount(R, SECTION_BYTES, TEXT("section count"));
+		const INT NumSections = ReadSizedCount(R, SECTION_BYTES, TEXT("section count"));
 		for (INT s = 0; s < NumSections && R.Ok(); s++)
 		{
 			FStaticMeshSection S;
@@ -126,19 +126,19 @@ UBOOL FPackageDump::DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& 
 		}
 		ReadBox(R);
 		FStaticMeshRenderFacts Facts;
-		Facts.NumVertices = ReadCount(R, VERTEX_BYTES, TEXT("vertex count"));
+		Facts.NumVertices = ReadSizedCount(R, VERTEX_BYTES, TEXT("vertex count"));
 		R.Skip(Facts.NumVertices > 0 ? Facts.NumVertices * VERTEX_BYTES : 0);
 		R.Int(TEXT("vertex revision"));
-		Facts.NumColors = ReadCount(R, COLOR_BYTES, TEXT("colour count"));
+		Facts.NumColors = ReadSizedCount(R, COLOR_BYTES, TEXT("colour count"));
 		R.Skip(Facts.NumColors > 0 ? Facts.NumColors * COLOR_BYTES : 0);
 		R.Int(TEXT("colour revision"));
-		Facts.NumAlphas = ReadCount(R, COLOR_BYTES, TEXT("alpha count"));
+		Facts.NumAlphas = ReadSizedCount(R, COLOR_BYTES, TEXT("alpha count"));
 		R.Skip(Facts.NumAlphas > 0 ? Facts.NumAlphas * COLOR_BYTES : 0);
 		R.Int(TEXT("alpha revision"));
-		const INT NumUVStreams = ReadCount(R, 9, TEXT("UV stream count"));
+		const INT NumUVStreams = ReadSizedCount(R, 9, TEXT("UV stream count"));
 		for (INT u = 0; u < NumUVStreams && R.Ok(); u++)
 		{
-			const INT Count = ReadCount(R, UV_BYTES, TEXT("UV count"));
+			const INT Count = ReadSizedCount(R, UV_BYTES, TEXT("UV count"));
 			R.Skip(Count > 0 ? Count * UV_BYTES : 0);
 			Facts.UVCounts.AddItem(Count);
 			Facts.UVChannels.AddItem(R.Int(TEXT("UV channel")));
@@ -149,7 +149,7 @@ UBOOL FPackageDump::DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& 
 		ReadIndices(R, WireIndices, TEXT("wire index count"));
 		const INT Hull = R.Compact(TEXT("collision hull"));
 		FkDOPTree Tree;
-		const INT NumNodes = ReadCount(R, KDOP_NODE_BYTES, TEXT("kDOP node count"));
+		const INT NumNodes = ReadSizedCount(R, KDOP_NODE_BYTES, TEXT("kDOP node count"));
 		for (INT n = 0; n < NumNodes && R.Ok(); n++)
 		{
 			FkDOPNode Node;
@@ -162,7 +162,7 @@ UBOOL FPackageDump::DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& 
 			Node.StartOrSecondChild = R.Word(TEXT("kDOP node"));
 			Tree.Nodes.AddItem(Node);
 		}
-		const INT NumTreeTriangles = ReadCount(R, KDOP_TRIANGLE_BYTES, TEXT("kDOP triangle count"));
+		const INT NumTreeTriangles = ReadSizedCount(R, KDOP_TRIANGLE_BYTES, TEXT("kDOP triangle count"));
 		for (INT t = 0; t < NumTreeTriangles && R.Ok(); t++)
 		{
 			FkDOPCollisionTriangle T;
@@ -185,7 +185,7 @@ UBOOL FPackageDump::DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& 
 			R.Float(TEXT("old threshold"));
 		else if (Licensee() > 22)
 		{
-			const INT NumThresholds = ReadCount(R, 4, TEXT("threshold count"));
+			const INT NumThresholds = ReadSizedCount(R, 4, TEXT("threshold count"));
 			R.Skip(NumThresholds > 0 ? NumThresholds * 4 : 0);
 		}
 		R.Compact(TEXT("rigid-body properties"));
