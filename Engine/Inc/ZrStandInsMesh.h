@@ -11,3 +11,9 @@ UPrimitive* appStaticMeshPrimitive(UStaticMesh* StaticMesh);
 // Whether Mesh is a skeletal mesh: without mesh classes in the build it is
 // known by its class's name.
 UBOOL appMeshIsSkeletal(UObject* Mesh);
+
+// One section of a static mesh as level batching sees it: its material,
+// the range of vertices it uses and its triangle count. False past the
+// last section (no static meshes yet: there is none).
+UBOOL appStaticMeshBatchSection(UStaticMesh* StaticMesh, INT Index, UMaterial*& Material, INT& MinVertex,
+                                INT& MaxVertex, INT& Triangles);

@@ -173,11 +173,6 @@ void AActor::Destroy()
 	unguard;
 }
 
-void AActor::ClearRenderData()
-{
-	appClearActorRenderData(this);
-}
-
 void AActor::ClearOctreeData()
 {
 	OctreeNodeIds.Empty();
@@ -228,7 +223,7 @@ void AActor::PostEditChange()
 	}
 	if (GIsEditor)
 		bLightingDirty = 1;
-	appClearActorRenderData(this);
+	ClearRenderData();
 	unguard;
 }
 

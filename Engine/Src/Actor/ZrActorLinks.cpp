@@ -93,10 +93,6 @@ INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeleta
 	return INDEX_NONE;
 }
 
-void appClearActorRenderData(AActor* Actor)
-{
-	Actor->RenderRevision++;
-}
 
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {

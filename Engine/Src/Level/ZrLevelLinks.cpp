@@ -8,6 +8,7 @@
 #include "ZrModel.h"
 #include "ZrNet.h"
 #include "ZrStandInsAudio.h"
+#include "ZrStandInsMesh.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
 #include "ZrStandInsRigidBody.h"
@@ -37,7 +38,13 @@ DWORD appLevelViewShowFlags(APlayerController* Controller)
 	return Controller ? Controller->ShowFlags : 0;
 }
 
-void appLevelBuildModelRenderData(UModel* /*Model*/) {}
+UBOOL appStaticMeshBatchSection(UStaticMesh* /*StaticMesh*/, INT /*Index*/, UMaterial*& Material, INT& MinVertex,
+                                INT& MaxVertex, INT& Triangles)
+{
+	Material = nullptr;
+	MinVertex = MaxVertex = Triangles = 0;
+	return 0;
+}
 
 void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 {
