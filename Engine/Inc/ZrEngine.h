@@ -35,8 +35,8 @@ enum EInputAction : INT;
 	M(INT, INT, StatMatinee, 1, CPF_Transient, "")                                                                     \
 	M(INT, INT, StatAudio, 1, CPF_Transient, "")                                                                       \
 	M(INT, INT, StatLight, 1, CPF_Transient, "")                                                                       \
-	M(INT, INT, VideoMemorySize, 1, CPF_Config, "")                                                                    \
 	M(INT, INT, CacheSizeMegs, 1, CPF_Config, "")                                                                      \
+	M(INT, INT, VideoMemorySize, 1, CPF_Config, "")                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, SoundEnabled, 1, CPF_Config, "")                                                                 \
 	M(BOOL, BITFIELD, DetailSounds, 1, CPF_Config, "")                                                                 \
