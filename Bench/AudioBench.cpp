@@ -2,11 +2,14 @@
 // playing on the OpenAL device (finished check, priorities, sort, the
 // per-source update that sends gain, position and reference distance),
 // against a plain loop making the same OpenAL calls for N sources. OpenAL
-// Soft runs its "null" backend (it mixes, writes nothing).
+// Soft runs its "null" backend (it mixes, writes nothing). Also: decoding
+// a stream chunk against plain ov_read, and a frame with 1,000 ambient
+// actors against the scheduling alone.
 #include "ALAudio.h"
 #include "EngineBenchSupport.h"
 
 #include <AL/al.h>
+#include <vorbis/vorbisfile.h>
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -29,7 +32,7 @@ FAudioBenchDevice StartDevice(INT Count)
 	FAudioBenchDevice B;
 	ZrBench::FSilentLog Quiet;
 	B.Device = ConstructObject<UALAudioSubsystem>(UALAudioSubsystem::StaticClass(), UObject::GetTransientPackage());
-	B.Device->Config.Channels = Count;
+	B.Device->Channels = Count;
 	B.Device->AddToRoot();
 	if (!B.Device->Init())
 		return B;
@@ -107,4 +110,105 @@ void BM_AudioScheduleBaseline(benchmark::State& State)
 	StopDevice(B);
 }
 BENCHMARK(BM_AudioScheduleBaseline)->Arg(8)->Arg(32)->Arg(64);
+// Decoding one 64 KB chunk of the generated 3-second stream through the
+// stream (under its lock, looping) against a plain ov_read loop filling
+// the same span.
+void BM_AudioStreamReadChunk(benchmark::State& State)
+{
+	ZrBench::StartEngineObjects();
+	const FString Path = appFromAnsi(ZR_GAME_DIR "/Music/Stream3s.ogg");
+	FALAudioStreamManager Manager;
+	std::vector<BYTE> Block(FALAudioStreamManager::CHUNK_SIZE);
+	FALAudioStream* S = Manager.CreateStream(*Path, 1, Block.data(), AUDIOSTREAM_Looping, 0.f);
+	if (!S)
+	{
+		State.SkipWithError("no stream");
+		return;
+	}
+	for (auto _ : State)
+	{
+		S->RequestChunks(1, Block.data());
+		FScopeCriticalSection Guard(&Manager.Lock);
+		S->ReadChunks(1);
+	}
+	State.SetBytesProcessed(State.iterations() * FALAudioStreamManager::CHUNK_SIZE);
+	Manager.DestroyStream(S, 0);
+}
+BENCHMARK(BM_AudioStreamReadChunk);
+
+void BM_AudioStreamPlainOvRead(benchmark::State& State)
+{
+	FILE* F = fopen(ZR_GAME_DIR "/Music/Stream3s.ogg", "rb");
+	OggVorbis_File Vf;
+	if (!F || ov_open(F, &Vf, nullptr, 0) != 0)
+	{
+		if (F)
+			fclose(F);
+		State.SkipWithError("no stream");
+		return;
+	}
+	std::vector<char> Block(FALAudioStreamManager::CHUNK_SIZE);
+	int Bitstream = 0;
+	for (auto _ : State)
+	{
+		for (int Fill = 0; Fill < int(Block.size());)
+		{
+			const long Got = ov_read(&Vf, Block.data() + Fill, int(Block.size()) - Fill, 0, 2, 1, &Bitstream);
+			if (Got > 0)
+				Fill += int(Got);
+			else if (Got == 0)
+				ov_time_seek(&Vf, 0.0);
+			else
+				break;
+		}
+	}
+	State.SetBytesProcessed(State.iterations() * FALAudioStreamManager::CHUNK_SIZE);
+	ov_clear(&Vf);
+}
+BENCHMARK(BM_AudioStreamPlainOvRead);
+
+// One frame of the base scheduler in a level of 1,000 actors with ambient
+// sounds, 100 of them within reach of the ear: the ambient scan and the
+// scheduling, against the scheduling alone (null backend).
+void AmbientFrame(benchmark::State& State, UBOOL Scan)
+{
+	FAudioBenchDevice B = StartDevice(32);
+	if (!B.Device || !B.Device->GetNumSources())
+	{
+		State.SkipWithError("no OpenAL device");
+		return;
+	}
+	ULevel* Level = ZrBench::NewRootedLevel(TEXT("AudioBenchLevel"));
+	USound* Hum = B.Sounds.size() ? B.Sounds[0] : nullptr;
+	for (INT i = 0; i < 1000 && Hum; i++)
+	{
+		AActor* A = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(FLOAT(i % 100) * 10.f, 0, 0));
+		if (!A)
+			continue;
+		A->AmbientSound = Hum;
+		A->SoundVolume = 128;
+		A->SoundPitch = 64;
+		// Ten in a hundred carry to the ear at the origin.
+		A->SoundRadius = (i % 10 == 0) ? 100.f : 0.001f;
+	}
+	for (auto _ : State)
+	{
+		if (Scan)
+			B.Device->RequestAmbientSounds(Level, nullptr);
+		B.Device->Schedule(0.016f);
+	}
+	State.SetItemsProcessed(State.iterations() * 1000);
+	Level->RemoveFromRoot();
+	StopDevice(B);
+}
+void BM_AudioAmbientUpdate(benchmark::State& State)
+{
+	AmbientFrame(State, 1);
+}
+void BM_AudioScheduleOnly(benchmark::State& State)
+{
+	AmbientFrame(State, 0);
+}
+BENCHMARK(BM_AudioAmbientUpdate);
+BENCHMARK(BM_AudioScheduleOnly);
 } // namespace

@@ -42,6 +42,9 @@ enum
 
 // The program's package name as given to appInit ("Korrin").
 extern TCHAR GPackage[PACKAGE_NAME_CHARS];
+// The log file's name without ".log" when it differs from the package's
+// (the command-line tools log to "zrc.log"); null for the package's name.
+extern const TCHAR* GLogFileBaseName;
 // "STRICT" given.
 extern UBOOL GIsStrict;
 // "SOAKING" given.

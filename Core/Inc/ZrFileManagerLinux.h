@@ -89,7 +89,8 @@ public:
 
 protected:
 	UBOOL WriteFully(const void* Data, INT Count);
-	void Report(const TCHAR* What);
+	// Reports the localised error text Key of Core on the error device.
+	void Report(const TCHAR* Key);
 
 	INT FileHandle;
 	FOutputDevice* ErrorDevice;

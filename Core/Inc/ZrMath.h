@@ -914,6 +914,10 @@ struct FGlobalMath
 	}
 };
 
+// The seed GMath's construction sets: the product of two values of the
+// program's random stream, multiplied without sign so that it wraps.
+extern DWORD qRandSeed;
+
 // The one table object, built on first use (before anything that uses it,
 // whatever the order of static initialisers).
 const FGlobalMath& appGlobalMath();

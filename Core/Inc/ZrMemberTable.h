@@ -529,6 +529,8 @@ constexpr FMemberTableInfo appMemberTableInfo(const TCHAR* ClassName)
 // C++ name, "UEngine", "AActor"), registered with the package's classes.
 // A script class loaded over one of these native classes must lay out
 // every row where the table does, or its package fails to load.
+// Several modules may register sets under one package; registering the
+// same set again replaces it.
 void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count);
 const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP);
 

@@ -52,6 +52,21 @@ template <class T> T* FindObjectChecked(UObject* Outer, const TCHAR* Name, UBOOL
 	return static_cast<T*>(UObject::StaticFindObjectChecked(T::StaticClass(), Outer, Name, ExactClass));
 }
 
+// Loads an object of T's class (or a subclass) by name; null on failure,
+// reported as LoadFlags say.
+template <class T>
+T* LoadObject(UObject* Outer, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags, UPackageMap* Sandbox)
+{
+	return static_cast<T*>(UObject::StaticLoadObject(T::StaticClass(), Outer, Name, Filename, LoadFlags, Sandbox));
+}
+
+// Loads a class that is T's class or derives from it; null on failure.
+template <class T>
+UClass* LoadClass(UObject* Outer, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags, UPackageMap* Sandbox)
+{
+	return UObject::StaticLoadClass(T::StaticClass(), Outer, Name, Filename, LoadFlags, Sandbox);
+}
+
 // The start of T's class defaults, viewed as a T.
 template <class T> T* GetDefault()
 {

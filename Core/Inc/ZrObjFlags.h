@@ -60,6 +60,8 @@ enum EClassFlags : DWORD
 	CLASS_IsAUState = 0x00040000,
 	CLASS_IsAUFunction = 0x00080000,
 	CLASS_EditInlineNew = 0x00200000,
+	// The content cache writes no record for the class.
+	CLASS_CacheExempt = 0x00800000,
 	CLASS_ParseConfig = 0x01000000,
 
 	// Added to every class made by native code.

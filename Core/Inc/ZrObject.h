@@ -368,6 +368,11 @@ public:
 	// Start-up, shutdown and registration.
 	static void StaticInit();
 	static void StaticExit();
+	// Runs Hook once at the start of StaticExit, before the exit purge
+	// (hooks in the order added; adding one twice changes nothing). For
+	// native state the purge never reaches, such as what a class's
+	// default object owns.
+	static void AddExitHook(void (*Hook)());
 	static void StaticTick();
 	static void StaticShutdownAfterError();
 	static void ProcessRegistrants();

@@ -83,6 +83,15 @@ void appSRandInit(INT Seed);
 // The next value of the separate stream: [0, 1) in steps of 2^-23.
 FLOAT appSRand();
 
+// The quick generator: one 32-bit seed, advanced by
+// seed * 196314165 + 907633515 (mod 2^32) before each draw. Tests seed it
+// by assigning qRandSeed.
+extern DWORD qRandSeed;
+// (seed >> 16) / 65535: 0 to 1 inclusive.
+FLOAT appQRandFraction();
+// (seed >> 17) mod Count, unsigned; 0 when Count is 0.
+DWORD appQRandIndex(DWORD Count);
+
 /*-----------------------------------------------------------------------------
     Program end.
 -----------------------------------------------------------------------------*/
@@ -237,3 +246,6 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz);
 // Reads the processor's name and clock (MHz) from a cpuinfo text; the name
 // is "Unknown CPU" and the clock 0 when they are missing.
 void appParseCpuInfo(const ANSICHAR* Text, ANSICHAR* Name, INT NameCount, DOUBLE& MHz);
+// The file appDetectPlatformFacts reads the processor's facts from
+// ("/proc/cpuinfo"; NULL or empty restores it).
+void appSetCpuInfoPath(const ANSICHAR* Path);

@@ -63,6 +63,7 @@ class AFlyingPathNode;
 class AGameInfo;
 class AGameReplicationInfo;
 class AHUD;
+class ASceneSubtitles;
 class AInfo;
 class AInternetInfo;
 class AInterpolationPoint;
@@ -138,9 +139,11 @@ class UReachSpec;
 class UTextToSpeechAlias;
 class UWeaponFire;
 class UStaticMesh;
+class UStaticMeshInstance;
 class UMesh;
 class UMaterial;
 class USound;
+class UI3DL2Listener;
 class UModel;
 class UPrimitive;
 class ULevel;
@@ -153,6 +156,7 @@ struct FDynamicLight;
 struct FProjectorRenderInfo;
 struct FStaticProjectorInfo;
 struct FKarmaModel;
+struct FKRigidBodyState;
 
 // A route search's rating of a node it takes from its open list: the node,
 // the searching pawn and the best weight so far. 1.0 or more ends the
@@ -177,7 +181,6 @@ struct FTickStandInCalls
 	INT MoveSmooth = 0;
 	INT UpdateAnimation = 0;
 	INT UpdateMovementAnimation = 0;
-	INT KarmaSteps = 0;
 	// The seconds the last performPhysics call was given.
 	FLOAT LastPhysicsDelta = 0.f;
 };
@@ -211,6 +214,13 @@ struct FPackedPosition
 {
 	ZR_DECLARE_MEMBERS(ZR_FPACKEDPOSITION_MEMBERS)
 };
+// A rigid body's state as the rigid-body layer hands it to script and
+// takes it back (AActor::KGetRigidBodyState, the event KUpdateState).
+struct FKRigidBodyState
+{
+	ZR_DECLARE_MEMBERS(ZR_FKRIGIDBODYSTATE_MEMBERS)
+};
+
 struct FHitFxData
 {
 	ZR_DECLARE_MEMBERS(ZR_FHITFXDATA_MEMBERS)
@@ -352,6 +362,8 @@ public:
 	virtual void PrePath() {}
 	virtual void PostPath() {}
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// The map checks of the actor (entries through GWarn's MapCheck_Add).
+	virtual void CheckForErrors() {}
 
 	// Plain answers that subclasses override.
 	virtual UMaterial* GetSkin(INT Index);
@@ -365,8 +377,21 @@ public:
 	virtual AActor* AssociatedLevelGeometry();
 	virtual UBOOL HasAssociatedLevelGeometry(AActor* Other);
 	virtual UBOOL KRepulsorsShouldHit(AActor* /*Other*/) { return 1; }
-	// The actor's rigid-body model: none in this build.
-	virtual FKarmaModel* getKModel() const { return nullptr; }
+	// The actor's rigid-body model, or null (RigidBody/).
+	virtual FKarmaModel* getKModel() const;
+	// The rigid-body steps an actor takes part in: before each sub-step's
+	// contacts (traces its repulsors) and before each sub-step's solve.
+	virtual void preContactUpdate();
+	virtual void preKarmaStep(FLOAT DeltaTime);
+	// The actor's rigid body: awake or not, woken, pushed, and its state in
+	// engine units (RigidBody/). Without a body they do nothing, answer
+	// false or fill a zero state with the unit quaternion.
+	UBOOL KIsAwake();
+	void KWake();
+	void KAddForces(FVector Force, FVector Torque);
+	void KAddImpulse(FVector Impulse, FVector Position, FName BoneName = NAME_None);
+	void KAddAngularImpulse(FVector AngImpulse);
+	void KGetRigidBodyState(FKRigidBodyState* State);
 	virtual UPrimitive* GetPrimitive();
 	virtual UBOOL IsABrush() { return 0; }
 	virtual UBOOL IsAMover() { return 0; }
@@ -437,6 +462,10 @@ public:
 	virtual void TickSimulated(FLOAT DeltaSeconds);
 	virtual void TickSpecial(FLOAT /*DeltaSeconds*/) {}
 	virtual UBOOL PlayerControlled() { return 0; }
+	// The volume of the actor's ambient sound for the audio subsystem's
+	// attenuation: SoundVolume / 510, attenuated unless bAmbientFullVolume
+	// (ZrSoundNatives.cpp).
+	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
 	// Animation (a stand-in until skeletal animation lands: it counts its
@@ -514,6 +543,22 @@ public:
 	// Script natives that move, turn, place and attach (ZrActorNatives.cpp).
 	void execMove(FFrame& Stack, void* Result);
 	void execSetLocation(FFrame& Stack, void* Result);
+	// Sound, music and stream natives (ZrSoundNatives.cpp).
+	void execPlaySound(FFrame& Stack, void* Result);
+	void execPlayOwnedSound(FFrame& Stack, void* Result);
+	void execDemoPlaySound(FFrame& Stack, void* Result);
+	void execGetSoundDuration(FFrame& Stack, void* Result);
+	void execPlayMusic(FFrame& Stack, void* Result);
+	void execStopMusic(FFrame& Stack, void* Result);
+	void execStopAllMusic(FFrame& Stack, void* Result);
+	void execAllowMusicPlayback(FFrame& Stack, void* Result);
+	void execPlayStream(FFrame& Stack, void* Result);
+	void execSeekStream(FFrame& Stack, void* Result);
+	void execStopStream(FFrame& Stack, void* Result);
+	void execPauseStream(FFrame& Stack, void* Result);
+	void execAdjustVolume(FFrame& Stack, void* Result);
+	// Speaks a text through the first viewport, rewritten by the aliases.
+	void TextToSpeech(const FString& Text, FLOAT Volume);
 	void execSetRotation(FFrame& Stack, void* Result);
 	void execSetRelativeLocation(FFrame& Stack, void* Result);
 	void execSetRelativeRotation(FFrame& Stack, void* Result);
@@ -704,6 +749,13 @@ public:
 
 	// Whether this controller is a player on this machine.
 	virtual UBOOL LocalPlayerController() { return 0; }
+	// Whether a sound of Maker with Radius is heard at HearLocation
+	// (ZrSoundNatives.cpp).
+	UBOOL CanHearSound(FVector HearLocation, AActor* Maker, FLOAT Radius);
+	// An AI controller hears through AIHearSound, a player through
+	// ClientHearSound.
+	virtual void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                            UBOOL Attenuate);
 	// The pawn, or the controller itself without one (ZrController.cpp).
 	virtual AActor* GetViewTarget();
 	// The controller's answers to the pawn's physics: whether a walking
@@ -830,6 +882,7 @@ class AHUD : public AActor
 {
 	DECLARE_CLASS(AHUD, AActor, CLASS_Config | CLASS_Transient, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AHUD_MEMBERS)
 	AHUD() {}
 };
 
@@ -844,6 +897,7 @@ class AAnnouncerVoice : public AInfo
 {
 	DECLARE_CLASS(AAnnouncerVoice, AInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AANNOUNCERVOICE_MEMBERS)
 	AAnnouncerVoice() {}
 };
 
@@ -911,6 +965,11 @@ class AAmbientSound : public AKeypoint
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAMBIENTSOUND_MEMBERS)
 	AAmbientSound() {}
+	// Arms the random sounds (not on a dedicated server).
+	void PostBeginPlay() override;
+	// Plays the random sounds whose countdown ran out; on a dedicated
+	// server a removable one destroys itself.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
 };
 
 class AClipMarker : public AKeypoint
@@ -925,6 +984,11 @@ class AInterpolationPoint : public AKeypoint
 	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
 public:
 	AInterpolationPoint() {}
+
+	// Editing a point prepares the selected scene's path again
+	// (Engine/Src/Cinematics).
+	void PostEditChange() override;
+	void PostEditMove() override;
 };
 
 class ALight : public AActor
@@ -945,6 +1009,7 @@ class AMutator : public AInfo
 {
 	DECLARE_CLASS(AMutator, AInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AMUTATOR_MEMBERS)
 	AMutator() {}
 };
 
@@ -1183,7 +1248,7 @@ public:
 	INT FindJumpUp(FVector Delta);
 	UBOOL DelayScriptReplication(FLOAT T) override;
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
-	FLOAT GetAmbientVolume(FLOAT Attenuation);
+	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
 	void UnCrouch(INT bClientSimulation);
@@ -1277,6 +1342,13 @@ public:
 	// The followed controller's view, else a live view target, else the
 	// pawn, else the controller itself.
 	AActor* GetViewTarget() override;
+	void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
+	                    UBOOL Attenuate) override;
+	// Plays a heard sound on this machine's audio device (local players
+	// only); the server sends it to a remote player.
+	void ClientHearSound(AActor* Maker, INT Id, USound* Sound, FVector SoundLocation, FVector Parameters,
+	                     UBOOL Attenuate);
+	void execClientHearSound(FFrame& Stack, void* Result);
 	// A walking or crouched player's pawn is held back at ledges; a player
 	// never stops a move at a ledge.
 	UBOOL WantsLedgeCheck() override;
@@ -1754,6 +1826,7 @@ class ULevelSummary : public UObject
 {
 	DECLARE_CLASS(ULevelSummary, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ULEVELSUMMARY_MEMBERS)
 	ULevelSummary() {}
 };
 
@@ -1764,11 +1837,26 @@ public:
 	ULogEntry() {}
 };
 
+// A list of package names kept in memory (the saved data packages): one
+// name per slot, an empty string a free slot. Slots keep their index while
+// in use; names compare ignoring case.
+#define ZR_UMANIFEST_MEMBERS(M) M(ARRAY, TArrayNoInit<FString>, ManifestEntries, 1, 0, "string")
+
 class UManifest : public UObject
 {
 	DECLARE_CLASS(UManifest, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UMANIFEST_MEMBERS)
 	UManifest() {}
+	// Stores the name in the first free slot (or a new one) and returns its
+	// slot. A listed name returns its slot; the empty name -1, storing
+	// nothing.
+	INT AddEntry(const FString& PackageName);
+	// The first slot equal to the name, or -1; the empty name finds the
+	// first free slot.
+	INT FindEntry(const FString& PackageName) const;
+	// Frees the slot; a free slot or an index out of range changes nothing.
+	void RemoveEntry(INT Index);
 };
 
 class UPlayerInput : public UObject
@@ -1785,6 +1873,14 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
 };
+
+// Rewrites a text for speech: words replaced by the aliases, the strip
+// characters removed.
+void PreformatSpeechString(FString& Result, const FString& Text);
+// The sound id of an actor's slot: object index x 16 + slot x 2 + no-override.
+INT appSoundId(INT ObjectIndex, BYTE Slot, UBOOL NoOverride);
+// The radius factor between the zones of a hearer and a source.
+FLOAT appHearingRadiusMultiplier(ULevel* Level, AActor* Maker, const FVector& Hearer, const FVector& Source);
 
 class UTextToSpeechAlias : public UObject
 {
@@ -1813,6 +1909,7 @@ ZR_STRUCT_TABLE(FPointRegion, ZR_FPOINTREGION_MEMBERS)
 ZR_STRUCT_TABLE(FAnimRep, ZR_FANIMREP_MEMBERS)
 ZR_STRUCT_TABLE(FPackedPosition, ZR_FPACKEDPOSITION_MEMBERS)
 ZR_STRUCT_TABLE(FHitFxData, ZR_FHITFXDATA_MEMBERS)
+ZR_STRUCT_TABLE(FKRigidBodyState, ZR_FKRIGIDBODYSTATE_MEMBERS)
 ZR_STRUCT_TABLE(FPlayerNameInfo, ZR_FPLAYERNAMEINFO_MEMBERS)
 ZR_STRUCT_TABLE(FSoundEmitter, ZR_FSOUNDEMITTER_MEMBERS)
 ZR_STRUCT_TABLE(FSpeechReplacement, ZR_FSPEECHREPLACEMENT_MEMBERS)
@@ -1824,9 +1921,9 @@ ZR_MEMBER_TABLE(AController, ZR_ACONTROLLER_MEMBERS, ZR_ACONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(AAIController, ZR_AAICONTROLLER_MEMBERS, ZR_AAICONTROLLER_EVENTS)
 ZR_MEMBER_TABLE(ADamageType, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADecoration, ZR_ADECORATION_MEMBERS, ZR_ADECORATION_EVENTS)
-ZR_MEMBER_TABLE(AHUD, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AHUD, ZR_AHUD_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAnnouncerVoice, ZR_AANNOUNCERVOICE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AGameInfo, ZR_AGAMEINFO_MEMBERS, ZR_AGAMEINFO_EVENTS)
 ZR_MEMBER_TABLE(AInternetInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
@@ -1839,7 +1936,7 @@ ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALight, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AMaplistManagerBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AMutator, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AMutator, ZR_AMUTATOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ANavigationPoint, ZR_ANAVIGATIONPOINT_MEMBERS, ZR_ANAVIGATIONPOINT_EVENTS)
 ZR_MEMBER_TABLE(ADoor, ZR_ADOOR_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAutoDoor, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1900,9 +1997,9 @@ ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ULevelSummary, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ULevelSummary, ZR_ULEVELSUMMARY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(UManifest, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UManifest, ZR_UMANIFEST_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UPlayerInput, ZR_NO_MEMBERS, ZR_UPLAYERINPUT_EVENTS)
 ZR_MEMBER_TABLE(UReachSpec, ZR_UREACHSPEC_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UTextToSpeechAlias, ZR_UTEXTTOSPEECHALIAS_MEMBERS, ZR_NO_EVENTS)
@@ -1937,6 +2034,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 // X(Class, SuperClass), super classes first.
 #define ZR_ACTOR_STRUCT_TABLES(X)                                                                                      \
 	X(FPointRegion, AActor)                                                                                            \
+	X(FKRigidBodyState, AActor)                                                                                        \
 	X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController)           \
 	    X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
 #define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \

@@ -58,6 +58,15 @@ struct FBatchReference
 	M(FLOAT, FLOAT, VelY, 1, 0, "") \
 	M(FLOAT, FLOAT, VelZ, 1, 0, "")
 
+// FKRigidBodyState: a rigid body's pose and motion in engine units: the
+// position, the orientation (X, Y, Z, W), the linear velocity and the
+// angular velocity (radians per second).
+#define ZR_FKRIGIDBODYSTATE_MEMBERS(M) \
+	M(STRUCT, FVectorNoInit, Position, 1, 0, "Vector") \
+	M(STRUCT, FQuat, Quaternion, 1, 0, "Quat") \
+	M(STRUCT, FVectorNoInit, LinVel, 1, 0, "Vector") \
+	M(STRUCT, FVectorNoInit, AngVel, 1, 0, "Vector")
+
 // FHitFxData: one replicated hit effect of a pawn.
 #define ZR_FHITFXDATA_MEMBERS(M) \
 	M(NAME, FNameNoInit, Bone, 1, 0, "") \
@@ -123,6 +132,7 @@ struct FBatchReference
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
 	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
+	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, CPF_Transient, "StaticMeshInstance")                      \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
 	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
@@ -156,6 +166,7 @@ struct FBatchReference
 	M(STRUCT, FVectorNoInit, PrePivot, 1, CPF_Net, "Vector")                                                           \
 	M(ARRAY, TArrayNoInit<UMaterial*>, Skins, 1, 0, "object:Core.Object")                                              \
 	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, UV2Material, 1, 0, "Core.Object")                                                            \
 	M(OBJECT, UPrimitive*, AntiPortal, 1, 0, "Core.Object")                                                            \
 	M(FLOAT, FLOAT, ScaleGlow, 1, CPF_Net, "")                                                                         \
 	M(BYTE, BYTE, Style, 1, CPF_Net, "")                                                                               \
@@ -207,6 +218,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bBlockActors, 1, CPF_Net, "")                                                                    \
 	M(BOOL, BITFIELD, bProjTarget, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bBlockKarma, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bUseCylinderCollision, 1, 0, "")                                                                 \
 	M(BOOL, BITFIELD, bBlockLineTraces, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBlockExtentChecks, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bNotifyNetReceive, 1, 0, "")                                                                     \
@@ -266,17 +278,19 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTrailerSameRotation, 1, 0, "")                                                                  \
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
-	/* Render data: the scene filter's answer for a static actor (0 not */                                            \
-	/* asked, 1 drawn, 2 not), the no-sorting flag, the light flags and */                                            \
-	/* the level batch element of each static-mesh section. */                                                        \
-	M(BYTE, BYTE, StaticFilterState, 1, DWORD(CPF_Native) | CPF_Transient, "")                                         \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(BOOL, BITFIELD, bDisableSorting, 1, 0, "")                                                                       \
-	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                         \
-	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                             \
-	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                 \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
+	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                         \
+	/* Render data: the scene filter's answer for a static actor (0 not */                                                \
+	/* asked, 1 drawn, 2 not), the no-sorting flag, the light flags and */                                                \
+	/* the level batch element of each static-mesh section. */                                                            \
+	M(BYTE, BYTE, StaticFilterState, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDisableSorting, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                                \
+	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
 	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 /*-----------------------------------------------------------------------------
@@ -450,6 +464,7 @@ struct FBatchReference
 	M(STRUCT, FVectorNoInit, TearOffMomentum, 1, CPF_Net, "Vector") \
 	M(STRUCT, FPackedPosition, PawnPosition, 1, CPF_Net, "PackedPosition") \
 	M(STRUCT, FHitFxData, HitFx, 8, CPF_Net, "HitFxData") \
+	M(FLOAT, FLOAT, SoundDampingFactor, 1, 0, "") \
 	M(OBJECT, AInventory*, SelectedItem, 1, CPF_Net, "Inventory")
 
 #define ZR_ACONTROLLER_MEMBERS(M)                                                                                      \
@@ -528,6 +543,9 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, Skill, 1, 0, "")
 
+// The subtitles actor whose current line the HUD shows (set by script).
+#define ZR_AHUD_MEMBERS(M) M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")
+
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
 	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -584,7 +602,14 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bFixedVisibility, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, FixedLocation, 1, 0, "Vector")                                                            \
-	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")
+	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	/* The view's field of view (degrees) and screen flash (scale, colour). */                                            \
+	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                   \
+	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                                  \
+	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -603,7 +628,8 @@ struct FBatchReference
 	M(FLOAT, FLOAT, UnscaledDistanceFogEnd, 1, CPF_Transient, "")                                                      \
 	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
-	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                 \
+	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
+	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                         \
 	M(OBJECT, ASkyZoneInfo*, SkyZone, 1, 0, "SkyZoneInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
@@ -659,7 +685,8 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")
+	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                       \
+	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
@@ -686,7 +713,8 @@ struct FBatchReference
 	M(STRUCT, FVectorNoInit, ZoneVelocity, 1, 0, "Vector")                                                             \
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
-	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")
+	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")                                                                              \
+	M(OBJECT, UI3DL2Listener*, VolumeEffect, 1, 0, "I3DL2Listener")
 
 #define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
 	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator")                                                         \
@@ -731,7 +759,12 @@ struct FBatchReference
 	M(BYTE, BYTE, SwapFireButtons, 1, 0, "") \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	/* What the content cache's writer reads of a weapon's defaults. */ \
+	M(STR, FStringNoInit, ItemName, 1, 0, "") \
+	M(STR, FStringNoInit, Description, 1, 0, "") \
+	M(CLASS, UClass*, PickupClass, 1, 0, "Pickup") \
+	M(CLASS, UClass*, AttachmentClass, 1, 0, "InventoryAttachment")
 
 // A weapon's fire mode: a small state machine of its own.
 #define ZR_UWEAPONFIRE_MEMBERS(M) \
@@ -793,7 +826,16 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTeamGame, 1, 0, "")                                                                             \
 	/* The game keeps player statistics: logins need a statistics login. */                                            \
 	M(BOOL, BITFIELD, bPlayerStats, 1, CPF_Config, "")                                                                 \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* What the content cache's writer reads of a game type's defaults. */                                             \
+	M(STR, FStringNoInit, GameName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, GameAcronym, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, MapPrefix, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, Screenshot, 1, 0, "")                                                                        \
+	M(STR, FStringNoInit, MapListClassName, 1, 0, "")                                                                  \
+	M(STR, FStringNoInit, HUDMenu, 1, 0, "")                                                                           \
+	M(STR, FStringNoInit, RulesMenu, 1, 0, "")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -904,6 +946,31 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(INT, INT, NumCopies, 1, CPF_Net, "")
 
+// What the content cache's writers read of a mutator, an announcer voice
+// and a map's summary (its title first).
+#define ZR_AMUTATOR_MEMBERS(M)                                                                                         \
+	M(STR, FStringNoInit, FriendlyName, 1, 0, "")                                                                      \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, ConfigMenuClassName, 1, 0, "")                                                               \
+	M(STR, FStringNoInit, GroupName, 1, 0, "")                                                                         \
+	M(STR, FStringNoInit, IconMaterialName, 1, 0, "")
+#define ZR_AANNOUNCERVOICE_MEMBERS(M)                                                                                  \
+	M(STR, FStringNoInit, AnnouncerName, 1, 0, "")                                                                     \
+	M(STR, FStringNoInit, PackageName, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, FallbackPackage, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bEnglishOnly, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")
+#define ZR_ULEVELSUMMARY_MEMBERS(M)                                                                                    \
+	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(STR, FStringNoInit, Author, 1, 0, "")                                                                            \
+	M(STR, FStringNoInit, TextName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, ExtraInfo, 1, 0, "")                                                                         \
+	M(INT, INT, PlayerCountMin, 1, 0, "")                                                                              \
+	M(INT, INT, PlayerCountMax, 1, 0, "")                                                                              \
+	M(OBJECT, UMaterial*, Screenshot, 1, 0, "Material")
+
 #define ZR_AVEHICLE_MEMBERS(M) \
 	M(BITS, BITFIELD, _, 0, 0, "") \
 	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "") \
@@ -914,7 +981,10 @@ struct FBatchReference
 	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
 	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
-	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "") \
+	/* What the content cache's writer reads of a vehicle's defaults. */ \
+	M(STR, FStringNoInit, VehicleNameString, 1, 0, "") \
+	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
 // tail rows are the padding C++ gives the classes: the node ends on an 8-byte
@@ -1091,6 +1161,8 @@ struct FBatchReference
 	E(RanInto, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
+	E(KUpdateState, P(STRUCT, FKRigidBodyState, NewState, CPF_OutParameter, "KRigidBodyState")                        \
+	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
 	E(Falling, )                                                                                                       \
 	E(TravelPreAccept, )                                                                                               \
 	E(TravelPostAccept, )                                                                                              \
@@ -1129,6 +1201,9 @@ struct FBatchReference
 	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
+	E(AIHearSound, P(OBJECT, AActor*, Actor, 0, "Actor") P(INT, INT, Id, 0, "") P(OBJECT, USound*, S, 0, "Sound")      \
+	                   P(STRUCT, FVector, SoundLocation, 0, "Vector") P(STRUCT, FVector, Parameters, 0, "Vector")      \
+	                       P(BOOL, UBOOL, Attenuate, 0, ""))                                                           \
 	E(NotifyPhysicsVolumeChange,                                                                                       \
 	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyHeadVolumeChange,                                                                                          \
@@ -1182,7 +1257,8 @@ struct FBatchReference
 	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
 	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))        \
 	E(PlayerTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
-	E(SendClientAdjustment, )
+	E(SendClientAdjustment, )                                                                                          \
+	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))
 
 #define ZR_AWEAPON_EVENTS(E, P) \
 	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \

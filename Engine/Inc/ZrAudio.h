@@ -10,11 +10,13 @@
 
 #include "Core.h"
 #include "ZrLazyArray.h"
+#include "ZrMemberTable.h"
 
 class UAudioSubsystem;
 class UViewport;
 class AActor;
 class FSceneNode;
+class ULevel;
 class USound;
 
 /*-----------------------------------------------------------------------------
@@ -87,13 +89,23 @@ struct FWaveModInfo
 	INT SampleLoopsNum = 0;
 	BYTE* pSampleLoop = nullptr; // the first 24-byte loop record
 	DWORD NewDataSize = 0;
-	UBOOL NoiseGate = 0;
+	UBOOL Reduced = 0;
 	// The format tag read, and why the last read failed (for messages).
 	DWORD FormatTag = 0;
 	const TCHAR* Failure = TEXT("");
 
 	// 1 when the block is a PCM WAV with "fmt " and "data" chunks.
 	UBOOL ReadWaveInfo(TArray<BYTE>& WavData);
+	// After a reduction: the header fields, the loops and the later chunks
+	// follow the new data size, and the block shrinks. 1.
+	UBOOL UpdateWaveData(TArray<BYTE>& WavData);
+	// The reductions work in place on the sample data, carrying each
+	// output sample's rounding error into the next.
+	void Reduce16to8();
+	void HalveReduce16to8();
+	void HalveData();
+	// Silences long quiet stretches of 8-bit data.
+	void NoiseGateFilter();
 	// The sample rate, channels and bits of the last successful read.
 	DWORD SamplesPerSec() const { return pSamplesPerSec ? ReadDword(pSamplesPerSec) : 0; }
 	DWORD Channels() const { return pChannels ? ReadWord(pChannels) : 0; }
@@ -112,6 +124,11 @@ struct FWaveModInfo
 		return V;
 	}
 	static void WriteDword(BYTE* P, DWORD V) { appMemcpy(P, &V, 4); }
+	static void WriteWord(BYTE* P, DWORD V)
+	{
+		const _WORD W = _WORD(V);
+		appMemcpy(P, &W, 2);
+	}
 };
 
 // Writes a mono or stereo PCM WAV of the given samples into Out (the
@@ -179,6 +196,96 @@ public:
 	virtual void Load();
 };
 
+// Groups and procedural sounds nest; a chain deeper than this (a cycle in
+// a package) is not valid and plays nothing.
+enum
+{
+	MAX_SOUND_NESTING = 8
+};
+
+// A sound that plays another with a random change of pitch.
+class UProceduralSound : public USound
+{
+	DECLARE_CLASS(UProceduralSound, USound, 0x40, Engine)
+public:
+	USound* BaseSound = nullptr;
+	FLOAT PitchModification = 0.f;
+	FLOAT VolumeModification = 0.f;
+	FLOAT PitchVariance = 0.f;
+	FLOAT VolumeVariance = 0.f;
+	FLOAT RenderedPitchModification = 1.f;
+	FLOAT RenderedVolumeModification = 1.f;
+
+	UProceduralSound() {}
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+	void PostEditChange() override;
+
+	USound* RenderSoundPlay(FLOAT* Volume, FLOAT* Pitch) override;
+	UBOOL IsValid() override;
+	FSoundData& GetData() override;
+	FName GetFileType() override;
+	void SetFileType(FName InType) override;
+	const TCHAR* GetFilename() override;
+	INT GetOriginalSize() override;
+	void* GetHandle() override;
+	void SetHandle(void* InHandle) override;
+	INT GetFlags() override;
+	FLOAT GetDuration() override;
+	FLOAT GetRadius() override;
+	FLOAT GetVelocityScale() override;
+	void SetDuration(FLOAT InDuration) override;
+	void Load() override;
+};
+
+// A sound that plays one of its members, picked at random by weight.
+class USoundGroup : public USound
+{
+	DECLARE_CLASS(USoundGroup, USound, 0x40, Engine)
+public:
+	FStringNoInit Package;
+	TArray<USound*> Sounds;
+	FLOAT TotalWeight = -1.f;
+	USound* RenderedSound = nullptr;
+
+	USoundGroup() {}
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+	void PostLoad() override;
+	void PostEditChange() override;
+
+	// Rebuilds the members from the sounds of a package (the old form).
+	void RefreshGroup(const FString& InPackage);
+	// Refreshes nested groups.
+	void RefreshGroup(UBOOL Force = 0);
+
+	USound* RenderSoundPlay(FLOAT* Volume, FLOAT* Pitch) override;
+	UBOOL IsValid() override;
+	FSoundData& GetData() override;
+	FName GetFileType() override;
+	void SetFileType(FName InType) override;
+	const TCHAR* GetFilename() override;
+	INT GetOriginalSize() override;
+	void* GetHandle() override;
+	void SetHandle(void* InHandle) override;
+	INT GetFlags() override;
+	FLOAT GetDuration() override;
+	FLOAT GetRadius() override;
+	FLOAT GetVelocityScale() override;
+	void SetDuration(FLOAT InDuration) override;
+	void Load() override;
+};
+
+// The script-edited description of a listener's environment effect.
+class UI3DL2Listener : public UObject
+{
+	DECLARE_CLASS(UI3DL2Listener, UObject, 0, Engine)
+public:
+	UBOOL bUpdated = 0;
+	UI3DL2Listener() {}
+	void PostEditChange() override;
+};
+
 /*-----------------------------------------------------------------------------
     Sources and listener.
 -----------------------------------------------------------------------------*/
@@ -192,6 +299,10 @@ public:
 	FVector Up{0, 0, 1};
 	FVector Right{0, 1, 0};
 	FVector Front{1, 0, 0};
+	// The BSP region of the ear: zone, leaf and zone number.
+	UObject* RegionZone = nullptr;
+	INT RegionLeaf = -1;
+	INT RegionZoneNumber = 0;
 	UObject* Effect = nullptr;
 	UObject* LastEffect = reinterpret_cast<UObject*>(~static_cast<PTRINT>(0));
 	INT Initialized = 0;
@@ -262,27 +373,55 @@ public:
     UAudioSubsystem.
 -----------------------------------------------------------------------------*/
 
+// A song name for PlayMusic: not empty, no path separator, "..", colon or
+// control character.
+UBOOL appIsBareSongName(const FString& Song);
+
+// The value indices of the audio statistics in GStats (-1 until Init).
+struct FAudioStats
+{
+	INT UpdateCycles = -1;
+	INT OcclusionCycles = -1;
+	INT SourcesActive = -1;
+	INT SourcesStopped = -1;
+	INT SourcesStarted = -1;
+	// Registers the five (once per process) or finds them.
+	void Init();
+};
+
+// The subsystem's rows: the listener, viewport and frame bookkeeping, the
+// request queue and statistics (native), and the configuration (category
+// "Audio"), loaded from the device class's section of the main ini.
+#define ZR_UAUDIOSUBSYSTEM_MEMBERS(M)                                                                                  \
+	M(NATIVE, FListener*, Listener, 1, 0, "")                                                                          \
+	M(NATIVE, UViewport*, Viewport, 1, 0, "")                                                                          \
+	M(NATIVE, AActor*, LastViewTarget, 1, 0, "")                                                                       \
+	M(NATIVE, DOUBLE, LastUpdateTime, 1, 0, "")                                                                        \
+	M(NATIVE, FLOAT, FrameStep, 1, 0, "")                                                                              \
+	M(NATIVE, INT, WasPlaying, 1, 0, "")                                                                               \
+	M(NATIVE, INT, MusicAllowed, 1, 0, "")                                                                             \
+	M(NATIVE, FStringNoInit, CurrentSong, 1, 0, "")                                                                    \
+	M(NATIVE, TArrayNoInit<FSoundSource*>, Queue, 1, 0, "")                                                            \
+	M(FLOAT, FLOAT, AmbientVolume, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, SoundVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, VoiceVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, MusicVolume, 1, CPF_Config, "")                                                                    \
+	M(FLOAT, FLOAT, VolumeScaleRec, 1, CPF_Config, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseVoIP, 1, CPF_Config, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NATIVE, FAudioStats, AudioStats, 1, 0, "")
+
 class UAudioSubsystem : public USubsystem
 {
 	DECLARE_CLASS(UAudioSubsystem, USubsystem, CLASS_Abstract | CLASS_Transient | CLASS_Config, Engine)
 public:
-	FListener* Listener = nullptr;
-	UViewport* Viewport = nullptr;
-	AActor* LastViewTarget = nullptr;
-	DOUBLE LastUpdateTime = 0.0;
-	FLOAT FrameStep = 0.f;
-	INT WasPlaying = 0;
-	INT MusicAllowed = 0;
-	FStringNoInit CurrentSong;
-	TArray<FSoundSource*> Queue;
-	FLOAT AmbientVolume = 1.f;
-	FLOAT SoundVolume = 1.f;
-	FLOAT VoiceVolume = 1.f;
-	FLOAT MusicVolume = 1.f;
-	FLOAT VolumeScaleRec = 1.f;
-	UBOOL UseVoIP = 0;
+	ZR_DECLARE_MEMBERS(ZR_UAUDIOSUBSYSTEM_MEMBERS)
 
 	UAudioSubsystem() {}
+	// The configuration rows with their defaults; they load from the ini
+	// before Engine.q gives the class its script side.
+	void StaticConstructor();
 	void Destroy() override;
 
 	// Allows music and forgets the view target; 1.
@@ -305,6 +444,28 @@ public:
 	virtual FSoundSource* GetTransientSource() { return nullptr; }
 	virtual INT GetNumSources() { return 0; }
 	virtual INT LowQualitySound() { return 0; }
+	// The device seeks the stream of a handle; 1 on success.
+	virtual INT SeekStream(INT /*StreamHandle*/, FLOAT /*Seconds*/) { return 0; }
+
+	// Clamps the volumes; a song asked for while music was silent starts
+	// once the music volume is raised.
+	void PostEditChange() override;
+
+	// Music and streams: a handle (the object index of the stream's
+	// transient sound), 0 when nothing was started. Names from script
+	// are refused unless they stay inside the music folder or the
+	// installation.
+	INT PlayStream(const FString& FileName, INT UseMusicVolume, FLOAT Volume, FLOAT FadeInTime, FLOAT SeekTime);
+	INT PlayMusic(const FString& Song, FLOAT FadeInTime);
+	INT PauseStream(INT StreamHandle);
+	INT IsPaused(INT StreamHandle);
+	INT SetVolume(INT StreamHandle, FLOAT Volume);
+	void StopStream(INT StreamHandle, FLOAT FadeOutTime);
+	void StopAllMusic(FLOAT FadeOutTime);
+	// Sends StreamFinished (handle, Code) to the viewport's player.
+	void NotifyStreamFinished(INT StreamHandle, INT Code);
+	// The device source playing a stream handle (the first from StartIndex).
+	FSoundSource* FindStreamSource(INT StreamHandle, INT StartIndex = 0, INT* FoundIndex = nullptr);
 
 	// Queues a request; nothing plays before the next scheduling.
 	void PlaySound(AActor* Actor, INT SlotId, USound* Sound, FVector Location, FLOAT Volume, FLOAT Radius, FLOAT Pitch,
@@ -319,4 +480,9 @@ public:
 	INT Schedule(FLOAT DeltaTime);
 	// Empties the request queue.
 	void FreeQueue();
+	// Requests the ambient sound of every audible actor of Level that is
+	// not playing yet.
+	void RequestAmbientSounds(ULevel* Level, AActor* ViewTarget);
 };
+ZR_MEMBER_TABLE(UAudioSubsystem, ZR_UAUDIOSUBSYSTEM_MEMBERS, ZR_NO_EVENTS)
+

@@ -108,6 +108,10 @@ public:
 	FDemoHeader Header;
 	FString EndMessage;
 	FString ReadError;
+	// Playback: the frame number of the last record read. The recorder
+	// numbers its records with rising frames, one at a time; a record that
+	// jumps further ahead is damage (it would be pushed back for ever).
+	INT LastRecordFrame = 0;
 
 	UDemoRecDriver();
 	void Destroy() override;

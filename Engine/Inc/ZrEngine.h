@@ -121,6 +121,9 @@ public:
 	                             ETravelType /*TravelType*/)
 	{
 	}
+	// Tells an editor host that its editing state changed (a code, whether
+	// to pass it on, a parameter); the game has no editor to tell.
+	virtual void EdCallback(DWORD /*Code*/, UBOOL /*Send*/, DWORD /*Param*/) {}
 };
 
 ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)
@@ -129,6 +132,12 @@ ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)
     The first viewport of an engine's client. Free functions, so that an
     engine without a client (or none at all) simply has no viewport.
 -----------------------------------------------------------------------------*/
+
+// Loads the class an ini reference ("ini:Section.Key") names, which must be
+// Base or derive from it, for a device or driver the program can do
+// without: null on failure, with the loader's reason in Why and no other
+// report.
+UClass* appLoadOptionalClass(UClass* Base, const TCHAR* Reference, FString& Why);
 
 // The first viewport, or null when there is no client or no viewport.
 UViewport* appFirstViewport(UEngine* Engine);
@@ -140,3 +149,11 @@ UBOOL appExecFirstViewport(UEngine* Engine, const TCHAR* Cmd, FOutputDevice& Ar)
 // The package name of the map the first viewport shows; false when there is
 // no viewport (Out is left alone).
 UBOOL appFirstViewportMapName(UEngine* Engine, FString& Out);
+
+// Replaces the first Find in Text with With (console command texts).
+inline void appReplaceFirst(FString& Text, const TCHAR* Find, const FString& With)
+{
+	const INT At = Text.InStr(Find);
+	if (At != INDEX_NONE)
+		Text = Text.Left(At) + With + Text.Mid(At + appStrlen(Find));
+}

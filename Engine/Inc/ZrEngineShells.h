@@ -875,27 +875,86 @@ extern UGlobalTempObjects* GGlobalTempObjects;
     Commandlets.
 -----------------------------------------------------------------------------*/
 
+// The tool flags each commandlet's static constructor sets, by C++ class
+// name: 1 set, 0 clear, -1 left at the class default. ContentBuilder writes
+// the same values into the script classes.
+struct FCommandletToolFlags
+{
+	const TCHAR* ClassName;
+	SBYTE Flags[6];
+};
+extern const FCommandletToolFlags GCommandletToolFlags[4];
+// Sets Commandlet's ToolFlag1..6 from the row of ClassName (nothing for a
+// class without one).
+void appApplyCommandletToolFlags(UCommandlet* Commandlet, const TCHAR* ClassName);
+
+// Runs the engine as a dedicated server with the launcher's main loop:
+// the game engine from the ini, standard input read without blocking when
+// ServerReadsStdin is set, the tick-rate measure and the rate limit.
 class UServerCommandlet : public UCommandlet
 {
 	DECLARE_CLASS(UServerCommandlet, UCommandlet, CLASS_Transient, Engine)
 public:
 	UServerCommandlet() {}
+	void StaticConstructor();
+	INT Main(const TCHAR* Parms) override;
 };
 
+// Lists ("-l") or extracts ("-x") the entries of a mod archive into the
+// per-user tree; an entry whose name would leave the installation's
+// folders is skipped with a warning, and an existing file is never replaced.
 class UQModUnpackCommandlet : public UCommandlet
 {
 	DECLARE_CLASS(UQModUnpackCommandlet, UCommandlet, CLASS_Transient, Engine)
 public:
 	UQModUnpackCommandlet() {}
+	void StaticConstructor();
+	INT Main(const TCHAR* Parms) override;
+	// The local path of an archive entry: "System\x" or "System/x" (any
+	// case) is "x", anything else "../" and the name; separators become '/'.
+	static FString FromArcFilename(const TCHAR* Name);
+	// Whether an entry may be written: the name without its "System\" or
+	// "System/" head (any other name whole) is a safe relative path.
+	static UBOOL IsSafeEntryName(const TCHAR* Name);
 };
 
+class UPackageCheckInfo;
+
+// Maintains the package checksum database (Packages.md5): builds and
+// extends it from the installation's folders, lists it, sets revision
+// levels and prints digests of package files.
 class UMasterMD5Commandlet : public UCommandlet
 {
 	DECLARE_CLASS(UMasterMD5Commandlet, UCommandlet, CLASS_Transient, Engine)
 public:
+	// The records being worked on, in the order found or added, and the
+	// package that holds them.
+	TArray<UPackageCheckInfo*> PackageChecks;
+	UObject* MD5Package = nullptr;
+
 	UMasterMD5Commandlet() {}
+	void StaticConstructor();
+	// The records are referenced from here while the tool runs.
+	void Serialize(FArchive& Ar) override;
+	INT Main(const TCHAR* Parms) override;
+
 	// The quick digest of a package file (lower-case hex) and its GUID
 	// (upper-case hex); false when the file cannot be opened or its summary
 	// or name table is cut short (the error lines go to GWarn).
 	UBOOL DoQuickMD5(const TCHAR* Filename, FString& OutDigest, FString& OutGuid);
+
+	// The sub-commands; Create: build a new database instead of extending
+	// the one on disk. False when the database could not be written.
+	UBOOL AddPackagesToDatabase(UBOOL Create, const TCHAR* Parms);
+	void ProcessDirectory(const TCHAR* Prefix, const TCHAR* Parms);
+	void ShowDatabase(const TCHAR* Parms);
+	UBOOL Revision(const TCHAR* Parms);
+	void FullMD5(const TCHAR* Parms);
+	void QuickMD5(const TCHAR* Parms);
+	void Pell(const TCHAR* Parms);
+	void Web(const TCHAR* Parms);
+	// A value for the master server's table as quoted SQL text (single
+	// quotes doubled); false for a value holding a backslash or a control
+	// character, which some servers would read as an escape.
+	static UBOOL QuoteSqlText(const TCHAR* Value, FString& Out);
 };

@@ -12,7 +12,9 @@
 	X(FCrosshairItem, UCrosshairPack)                                                                                  \
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
-	ZR_ACTOR_STRUCT_TABLES(X)
+	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
+	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
+	ZR_CINEMATICS_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
 // with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
@@ -22,6 +24,9 @@
 	X(URenderDevice, USubsystem)                                                                                       \
 	X(UAudioSubsystem, USubsystem)                                                                                     \
 	X(USound, UObject)                                                                                                 \
+	X(UProceduralSound, USound)                                                                                        \
+	X(USoundGroup, USound)                                                                                             \
+	X(UI3DL2Listener, UObject)                                                                                         \
 	X(UPlayer, UObject)                                                                                                \
 	X(UViewport, UPlayer)                                                                                              \
 	X(UClient, UObject)                                                                                                \
@@ -101,8 +106,26 @@
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \
 	X(UModel, UPrimitive)                                                                                              \
+	X(UStaticMesh, UPrimitive)                                                                                         \
+	X(UStaticMeshInstance, UObject)                                                                                    \
+	X(UMesh, UPrimitive)                                                                                               \
+	X(UMeshInstance, UPrimitive)                                                                                       \
+	X(ULodMesh, UMesh)                                                                                                 \
+	X(ULodMeshInstance, UMeshInstance)                                                                                 \
+	X(UVertMesh, ULodMesh)                                                                                             \
+	X(UVertMeshInstance, ULodMeshInstance)                                                                             \
+	X(USkeletalMesh, ULodMesh)                                                                                         \
+	X(USkeletalMeshInstance, ULodMeshInstance)                                                                         \
+	X(UMeshAnimation, UObject)                                                                                         \
+	X(UAnimation, UObject)                                                                                             \
+	X(UAnimNotify, UObject)                                                                                            \
+	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
-	X(AMover, AActor)
+	X(AMover, AActor)                                                                                                  \
+	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                        \
+	X(AStaticMeshActor, AActor)                                                                                        \
+	X(AxProcMesh, AActor)                                                                                              \
+	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.
 const FMemberTableInfo* appEngineMemberTables(INT& Count);

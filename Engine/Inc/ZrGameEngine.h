@@ -58,7 +58,7 @@ ZR_DECLARE_RELOCATABLE(FCrosshairItem)
 	M(OBJECT, UObject*, CrosshairTexture, 1, 0, "Core.Object")
 ZR_STRUCT_TABLE(FCrosshairItem, ZR_FCROSSHAIRITEM_MEMBERS)
 
-#define ZR_UCROSSHAIRPACK_MEMBERS(M) M(ARRAY, TArrayNoInit<FCrosshairItem>, Crosshair, 1, CPF_Edit, "struct:CrosshairItem")
+#define ZR_UCROSSHAIRPACK_MEMBERS(M) M(ARRAY, TArrayNoInit<FCrosshairItem>, Crosshairs, 1, CPF_Edit, "struct:CrosshairItem")
 
 class UCrosshairPack : public UObject
 {
@@ -163,6 +163,10 @@ public:
 	virtual UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error);
 	virtual ULevel* LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
 	                        FString& Error);
+	// Browse's "load=": loads the saved game of Slot, makes its hub files
+	// the working ones, drops stale working hub files and remembers the
+	// level's URL without its last "Menu=". False when it does not load.
+	UBOOL LoadSavedGame(INT Slot);
 	// Compares every script class's size with its native class's and four
 	// members' offsets; any difference is logged, then fatal.
 	void VerifyClasses();
@@ -281,6 +285,18 @@ extern INT GMaxTickRateLanPlay;
 // A localised error of package "Engine" filled with up to two texts (the
 // texts fill it only when its conversions ask for exactly them).
 FString appGameEngineError(const TCHAR* Key, const TCHAR* A = nullptr, const TCHAR* B = nullptr);
+// The saved-game files under GSys->SavePath: a slot's game ("Save%i.qsa"),
+// a hub-stack file kept with it ("Save%i-%i.qsa": slot, then index, apart)
+// and a working hub-stack file ("Game%i.qsa").
+FString appSaveGameFilename(INT Slot);
+FString appSavedHubFilename(INT Slot, INT Hub);
+FString appHubFilename(INT Hub);
+// A file path as a URL's map text names it: a '/' would start the portal,
+// so the folders are joined with '\\' (the file manager reads both).
+FString appUrlFilePath(const FString& Path);
+// Whether a URL's map text is a link file Browse may read: a bare name
+// ending ".zarnak" (case counts), with no folder and no "..".
+UBOOL appIsLinkFileName(const TCHAR* Name);
 
 // A client without a viewport manager (the headless probe): the game
 // engine starts with no client, then browses to servers as a client does.

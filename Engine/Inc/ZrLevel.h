@@ -391,16 +391,9 @@ INT CompareHits(const FCheckResult* A, const FCheckResult* B);
 // more than 16 players caps it at 10000.
 void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPlay, INT MaxPlayers);
 
-// A game type of the content cache: its class and the prefix of its maps'
-// file names.
-struct FGameRecord
-{
-	FString ClassName;
-	FString MapPrefix;
-};
-ZR_DECLARE_RELOCATABLE(FGameRecord)
-// The class name of the first game record whose map prefix, followed by
-// "-", starts MapFile (compared without case); empty when none does.
+// The class name of the first cached game type whose map prefix, followed
+// by "-", starts MapFile (compared without case); empty when none does or
+// no content cache is registered.
 FString GetDefaultGameType(const TCHAR* MapFile);
 
 // The level info of a level; null for no level.

@@ -88,6 +88,10 @@ public:
 	DWORD GetMaterialKindBits();
 	// The default material: the class default's DefaultMaterial.
 	static UMaterial* GetDefaultMaterial();
+	// Older content's polygon flags turned into an equivalent generated
+	// shader (reused when one of that name is loaded); Material itself when
+	// nothing needs converting.
+	static UMaterial* ConvertPolyFlagsToMaterial(UMaterial* Material, DWORD PolyFlags);
 
 	void Serialize(FArchive& Ar) override;
 
@@ -227,3 +231,8 @@ public:
 	INT MaterialVSize() override;
 };
 ZR_MEMBER_TABLE(UTexCoordMaterial, ZR_UTEXCOORDMATERIAL_MEMBERS, ZR_NO_EVENTS)
+
+// The outer in which an object generated for Material and named Name is
+// made: the material's package, or the map's "MyLevel" when one is loaded
+// and the editor ini's "ShadersInQTX" is off; null without a material.
+UObject* RedirectOuter(UMaterial* Material, FString& Name);

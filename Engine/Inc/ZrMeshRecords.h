@@ -178,9 +178,10 @@ struct FStaticMeshUV
 static_assert(2 * sizeof(FLOAT) == ARCHIVE_SIZE_FStaticMeshUV);
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FStaticMeshUV, ARCHIVE_SIZE_FStaticMeshUV)
 
-// One texture-coordinate channel of a static mesh (a vertex stream).
+// One texture-coordinate channel of a static mesh (a vertex stream: two
+// floats as texture coordinate set UVChannel, stride 8).
 // Stored: UVs, UVChannel, Revision; the cache id never.
-struct FStaticMeshUVStream
+struct FStaticMeshUVStream : public FVertexStream
 {
 	TArray<FStaticMeshUV> UVs;
 	INT UVChannel = 0;
@@ -188,6 +189,28 @@ struct FStaticMeshUVStream
 	INT Revision = 0;
 
 	FStaticMeshUVStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	FStaticMeshUVStream(const FStaticMeshUVStream&) = default;
+	FStaticMeshUVStream& operator=(const FStaticMeshUVStream&) = default;
+	virtual ~FStaticMeshUVStream() = default;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return INT(sizeof(FStaticMeshUV)); }
+	INT GetSize() override { return UVs.Num() * INT(sizeof(FStaticMeshUV)); }
+	INT GetComponents(FVertexComponent* Components) override
+	{
+		Components[0] = FVertexComponent(CT_Float2, FVF_TexCoord0 + UVChannel);
+		return 1;
+	}
+	void GetStreamData(void* Dest) override
+	{
+		if (UVs.Num())
+			appMemcpy(Dest, UVs.GetData(), SIZE_T(UVs.Num()) * sizeof(FStaticMeshUV));
+	}
+	void GetRawStreamData(void** Dest, INT FirstVertex) override
+	{
+		*Dest = UVs.IsValidIndex(FirstVertex) ? &UVs(FirstVertex) : nullptr;
+	}
 
 	friend FArchive& operator<<(FArchive& Ar, FStaticMeshUVStream& S) { return Ar << S.UVs << S.UVChannel << S.Revision; }
 };

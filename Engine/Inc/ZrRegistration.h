@@ -20,6 +20,7 @@ void* appFindEnginePawnNative(const TCHAR* Name);
 void RegisterEnginePerceptionNatives();
 void* appFindEnginePerceptionNative(const TCHAR* Name);
 void* appFindEngineZoneInfoNative(const TCHAR* Name);
+void* appFindEnginePlayerControllerNative(const TCHAR* Name);
 void* appFindEngineNavigationPointNative(const TCHAR* Name);
 // The controller natives of route search, route following and latent
 // moves, found by name ("intAControllerexecMoveTo").

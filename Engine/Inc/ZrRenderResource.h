@@ -31,9 +31,12 @@ struct FRawIndexBuffer : public FIndexBuffer
 	INT GetSize() override { return Indices.Num() * INT(sizeof(_WORD)); }
 	void GetContents(void* Data) override;
 	INT GetIndexSize() override { return sizeof(_WORD); }
-	// Makes no strips: leaves the indices and returns 0.
-	virtual INT Stripify() { return 0; }
-	// Not supported: a fatal assertion.
+	// Turns the triangle list into one strip (degenerate triangles join
+	// the pieces) and answers its triangle count, indices - 2 (0 when
+	// empty). Raises the revision.
+	virtual INT Stripify();
+	// Reorders the triangle list for the vertex cache (same triangles,
+	// windings kept). Raises the revision.
 	virtual void CacheOptimize();
 
 	friend FArchive& operator<<(FArchive& Ar, FRawIndexBuffer& I) { return Ar << I.Indices << I.Revision; }

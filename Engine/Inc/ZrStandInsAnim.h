@@ -9,6 +9,5 @@
 
 // The index of a bone in the reference skeleton of the actor's mesh
 // instance, -1 when it has none of that name; bSkeletal tells whether the
-// mesh is a skeletal mesh (other meshes answer -1 for every name). No mesh
-// is skeletal yet.
+// mesh is a skeletal mesh (other meshes answer -1 for every name).
 INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);

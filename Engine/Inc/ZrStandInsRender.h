@@ -10,3 +10,6 @@
 void appLevelResetCoronas();
 // The corona renderer forgets destroyed actors (nothing yet).
 void appLevelCoronasForgetDestroyed();
+// The intensity a light's render data gives a point with a normal (none
+// exists before the renderer: 0).
+FLOAT appLightSampleIntensity(FDynamicLight* Light, const FVector& Point, const FVector& Normal);

@@ -80,3 +80,22 @@ UBOOL appWantsSplash(const TCHAR* LauncherCmdLine);
 UBOOL appIsServerCommandLine(const TCHAR* CmdLine);
 // The splash bitmap's path for the package.
 FString appSplashPath(const TCHAR* LauncherCmdLine, const TCHAR* Package);
+
+/*-----------------------------------------------------------------------------
+    The command-line tools ("zrc", a link to the program).
+-----------------------------------------------------------------------------*/
+
+// Whether the program was started under the tools' name: the last part of
+// its path is "zrc".
+UBOOL appIsToolProgramName(const ANSICHAR* Argv0);
+// The name "zrc" knows each registered commandlet by: its class name
+// without "Commandlet", in lower case ("server", "qmodunpack", ...).
+TArray<FString> appCommandletNames();
+// The commandlet class a first word names: a registered commandlet's name
+// in any case, or "Package.Class" loaded as a commandlet class; null when
+// there is none.
+UClass* appFindCommandletClass(const TCHAR* Word);
+// Runs the commandlet the tool's command line names with the rest of the
+// line and returns its result; "help" lists the commandlets (0), an unknown
+// or missing name lists them too (1).
+INT appRunCommandlet(const TCHAR* CmdLine);

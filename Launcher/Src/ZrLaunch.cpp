@@ -291,17 +291,28 @@ UEngine* InitEngine()
 	if (Parse(appCmdLine(), TEXT("testrendev="), Device))
 	{
 		debugf(TEXT("Detecting %s"), *Device);
+		// Only the loader's errors are taken here: a fatal error (a device
+		// whose start fails hard) has already shut the object system down
+		// and goes on to the launcher's handler.
 		try
 		{
-			// No render device class is linked into this build yet: the
-			// test finds none, and only the ini key is written.
-			UClass* DeviceClass = nullptr;
+			UClass* DeviceClass = LoadClass<URenderDevice>(nullptr, *Device, nullptr, LF_None, nullptr);
 			GConfig->SetInt(*Device, TEXT("DescFlags"), 2);
 			GConfig->Flush(0);
 			if (DeviceClass)
-				debugf(TEXT("Successfully detected %s"), *Device);
+			{
+				URenderDevice* RenDev =
+				    ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
+				if (RenDev->Init())
+					debugf(TEXT("Successfully detected %s"), *Device);
+				else
+				{
+					RenDev->ConditionalDestroy();
+					delete RenDev;
+				}
+			}
 		}
-		catch (...)
+		catch (FLoadError&)
 		{
 		}
 		TouchFile(TEXT("Detected.ini"));
@@ -405,6 +416,27 @@ void ApplySwitches()
 	unguard;
 }
 
+// The tools' run: the engine's classes and a commandlet, no splash, no
+// window and no viewport.
+void ToolMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* Log, FOutputDeviceError* Error,
+              FFeedbackContext* Warn, FFileManager* FileManager, INT& ExitStatus)
+{
+	guard(ToolMain);
+	appInit(appPackage(), LauncherCmdLine, Malloc, Log, Error, Warn, FileManager, &FConfigCacheIni::Factory, 1);
+	appRegisterNatives();
+	if (GLauncherAfterRegistration)
+		GLauncherAfterRegistration();
+	GIsServer = 1;
+	GIsClient = 0;
+	GIsEditor = 0;
+	GIsZRC = 1;
+	GIsScriptable = 1;
+	GLazyLoad = 1;
+	ExitStatus = appRunCommandlet(LauncherCmdLine);
+	appPreExit();
+	unguard;
+}
+
 // Everything between the core start-up and the core shutdown.
 void GuardedMain(const TCHAR* LauncherCmdLine, FMalloc* Malloc, FOutputDevice* Log, FOutputDeviceError* Error,
                  FFeedbackContext* Warn, FFileManager* FileManager)
@@ -466,10 +498,22 @@ INT LauncherMain(INT ArgC, ANSICHAR** ArgV)
 	GIsStarted = 1;
 	GModule = "Korrin";
 	appStrncpy(GPackage, appPackage(), ARRAY_COUNT(GPackage));
-	GIsClient = 1;
+	// Started as "zrc": the tools log to zrc.log and run a commandlet.
+	const UBOOL bTool = ArgC > 0 && appIsToolProgramName(ArgV[0]);
+	GLogFileBaseName = bTool ? TEXT("zrc") : nullptr;
+	GIsClient = !bTool;
 
-	const INT Result =
-	    appRunGuarded([&]() { GuardedMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager); });
+	INT ToolStatus = 0;
+	INT Result = appRunGuarded(
+	    [&]()
+	    {
+		    if (bTool)
+			    ToolMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager, ToolStatus);
+		    else
+			    GuardedMain(CmdLine, &Malloc, &Log, &Error, &Warn, &FileManager);
+	    });
+	if (Result == 0)
+		Result = ToolStatus;
 	GIsGuarded = 0;
 	appExit();
 	GIsStarted = 0;

@@ -310,22 +310,32 @@ TEST_F(LauncherRunTest, FixedFpsStepsExactly)
 	    ::testing::ExitedWithCode(0), "");
 }
 
+// A class that is not a render device, or none at all, is refused: the
+// test writes its ini key and "Detected.ini", detects nothing and makes no
+// engine.
 TEST_F(LauncherRunTest, RenderDeviceTestWritesDetectedIniAndCreatesNoEngine)
 {
-	EXPECT_EXIT(
-	    {
-		    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
-		    exit(RunLauncher(Root, {"testrendev=OpenGLDrv.OpenGLRenderDevice"}));
-	    },
-	    ::testing::ExitedWithCode(0), "");
-	EXPECT_TRUE(Exists(User() + "Detected.ini"));
-	EXPECT_FALSE(Exists(User() + "Running.ini"));
-	const std::string Ini = ReadFile(User() + "Korrin.ini");
-	EXPECT_NE(Ini.find("[OpenGLDrv.OpenGLRenderDevice]"), std::string::npos);
-	EXPECT_NE(Ini.find("DescFlags=2"), std::string::npos);
-	const std::string Log = ReadFile(User() + "Korrin.log");
-	EXPECT_NE(Log.find("Detecting OpenGLDrv.OpenGLRenderDevice"), std::string::npos);
-	EXPECT_EQ(Log.find("Startup time"), std::string::npos);
+	for (const char* Device : {"Engine.GameEngine", "NoSuchDrv.NoSuchRenderDevice"})
+	{
+		SCOPED_TRACE(Device);
+		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
+		const std::string Switch = std::string("testrendev=") + Device;
+		EXPECT_EXIT(
+		    {
+			    GLauncherAfterRegistration = &RegisterTestEngineAfterStart;
+			    exit(RunLauncher(Root, {Switch.c_str()}));
+		    },
+		    ::testing::ExitedWithCode(0), "");
+		EXPECT_TRUE(Exists(User() + "Detected.ini"));
+		EXPECT_FALSE(Exists(User() + "Running.ini"));
+		const std::string Ini = ReadFile(User() + "Korrin.ini");
+		EXPECT_NE(Ini.find(std::string("[") + Device + "]"), std::string::npos);
+		EXPECT_NE(Ini.find("DescFlags=2"), std::string::npos);
+		const std::string Log = ReadFile(User() + "Korrin.log");
+		EXPECT_NE(Log.find(std::string("Detecting ") + Device), std::string::npos);
+		EXPECT_EQ(Log.find("Successfully detected"), std::string::npos) << Log;
+		EXPECT_EQ(Log.find("Startup time"), std::string::npos);
+	}
 }
 
 TEST_F(LauncherRunTest, IniOverridesOfTheSwitches)
@@ -449,6 +459,9 @@ TEST_F(LauncherRunTest, DedicatedServerComesUpOnTheTestMap)
 	EXPECT_EQ(Log.find("TestStateActor BeginPlay"), std::string::npos) << "its state ignores BeginPlay\n" << Log;
 	EXPECT_NE(Log.find("TestStateActor PostBeginPlay"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	// Engine.q's classes, the content cache's and the manifest among them,
+	// loaded onto their native layouts.
+	EXPECT_EQ(Log.find("differs from the native"), std::string::npos) << Log;
 	ASSERT_TRUE(WIFEXITED(Status)) << Status;
 	EXPECT_EQ(WEXITSTATUS(Status), 0);
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
@@ -525,12 +538,20 @@ TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)
 	EXPECT_NE(Log.find("Exiting."), std::string::npos);
 }
 
-TEST_F(LauncherRunTest, ProgramRenderDeviceTestExitsCleanly)
+// Without a display the OpenGL device cannot start: its fatal error ends
+// the test through the launcher's handler, with status 1 and no engine.
+TEST_F(LauncherRunTest, ProgramRenderDeviceTestWithoutADisplayFailsCleanly)
 {
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	const FProgramRun Run = RunKorrin(Root, "testrendev=OpenGLDrv.OpenGLRenderDevice");
-	EXPECT_EQ(Run.Status, 0) << Run.Stdout;
-	EXPECT_TRUE(Exists(User() + "Detected.ini"));
+	unsetenv("SDL_VIDEODRIVER");
+	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
+	EXPECT_NE(Run.Stdout.find("Exiting due to error"), std::string::npos) << Run.Stdout;
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
+	const std::string Log = ReadFile(User() + "Korrin.log");
+	EXPECT_NE(Log.find("Detecting OpenGLDrv.OpenGLRenderDevice"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Successfully detected"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Startup time"), std::string::npos) << Log;
 }
 
 // "consolecommand=" runs its value through the core command handler and

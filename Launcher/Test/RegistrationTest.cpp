@@ -1,5 +1,6 @@
 // The program's catalogue of native classes and its registration.
 #include "ZrLaunch.h"
+#include "ZrGameNatives.h"
 #include "ZrNativeCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
 	    {17, &FindEngineUScriptedTextureNative},
-	    {28, &FindEngineAPlayerControllerNative},
+	    {28, &appFindEnginePlayerControllerNative},
 	    {29, &appFindEngineControllerNative},
 	    {30, &FindEngineAAIControllerNative},
 	    {44, &FindEngineAFileLogNative},
@@ -140,10 +141,10 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	for (INT i = 0; i < 65; i++)
 	{
 		FNativeLookupFunc Expected = Lookups[i].Func;
-		for (const TCHAR* Package : {TEXT("Engine"), TEXT("OpenGLDrv")})
-			if (const FNativePackageInfo* Linked = appLinkedPackage(Package))
-				if (const FNativeLookupInfo* Own = Linked->FindLookup(Lookups[i].Name))
-					Expected = Own->Func;
+		for (const FNativePackageInfo* Linked :
+		     {appLinkedPackage(TEXT("Engine")), appLinkedPackage(TEXT("OpenGLDrv")), &appGameNativesPackageInfo()})
+			if (const FNativeLookupInfo* Own = Linked ? Linked->FindLookup(Lookups[i].Name) : nullptr)
+				Expected = Own->Func;
 		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);
 	}
 	// The material natives are the Engine package's own.

@@ -6,17 +6,145 @@
 
 #include "Engine.h"
 
-class UALAudioSubsystem;
+#include <atomic>
+#include <pthread.h>
+#include <stdio.h>
 
-// A sound asset on the device: one OpenAL buffer holding a whole mono WAV.
+class UALAudioSubsystem;
+struct OggVorbis_File;
+
+/*-----------------------------------------------------------------------------
+    File streams and the streaming thread.
+-----------------------------------------------------------------------------*/
+
+enum EAudioStreamType
+{
+	AUDIOSTREAM_Once = 0,    // ends at the end of the file
+	AUDIOSTREAM_Looping = 1, // starts again at the beginning (music)
+	AUDIOSTREAM_MP3 = 2,     // chosen by name, never created
+};
+
+// One open file stream. The manager's lock guards the destination, the
+// pending chunks, the finished flag and the decoder; the streaming thread
+// decodes requested chunks into the destination the consumer gave.
+class FALAudioStream
+{
+public:
+	FCriticalSection* Lock = nullptr;
+	FALAudioStream* Prev = nullptr;
+	FALAudioStream* Next = nullptr;
+	BYTE* Destination = nullptr;
+	FILE* File = nullptr;
+	FLOAT Duration = 0.f;
+	INT Bitstream = 0;
+	INT ChunkSize = 0;
+	INT PendingChunks = 0;
+	INT LoopCount = 0;
+	INT Format = 0;
+	INT Rate = 0;
+	INT Finished = 0;
+	EAudioStreamType Type = AUDIOSTREAM_Once;
+	// Whether anything was decoded since the last wrap of a looping
+	// stream: a wrap with nothing in between ends it.
+	INT DecodedSinceWrap = 0;
+	// Bytes of real audio in the span of the last ReadChunks; the rest of
+	// the span is silence once the stream finished.
+	INT LastFill = 0;
+
+	FALAudioStream(FCriticalSection* InLock, FALAudioStream* InPrev);
+	virtual ~FALAudioStream();
+	FALAudioStream(const FALAudioStream&) = delete;
+	FALAudioStream& operator=(const FALAudioStream&) = delete;
+
+	virtual INT Seek(FLOAT Seconds) = 0;
+	// Opens the file (the per-user folder first); 1 when one is open. Only
+	// regular files open, without blocking.
+	virtual INT Init(const TCHAR* FileName, BYTE* InDestination, EAudioStreamType InType);
+	// Decodes Count chunks into the destination; the lock is held.
+	virtual void ReadChunks(INT Count) = 0;
+
+	void RequestChunks(INT Count, BYTE* InDestination);
+	// The pending chunks; 1 while the stream is not finished.
+	INT QueryStream(INT& Pending);
+};
+
+// An Ogg Vorbis file stream (16-bit, mono or stereo; the format is fixed
+// by the first section).
+class FALAudioStreamOgg : public FALAudioStream
+{
+public:
+	OggVorbis_File* VorbisFile = nullptr;
+
+	using FALAudioStream::FALAudioStream;
+	~FALAudioStreamOgg() override;
+	INT Seek(FLOAT Seconds) override;
+	INT Init(const TCHAR* FileName, BYTE* InDestination, EAudioStreamType InType) override;
+	void ReadChunks(INT Count) override;
+};
+
+// The list of streams and the thread that decodes them ahead.
+class FALAudioStreamManager
+{
+public:
+	enum
+	{
+		CHUNK_SIZE = 65536
+	};
+	FCriticalSection Lock;
+	FALAudioStream* First = nullptr;
+	FALAudioStream* Last = nullptr;
+	// 0 running, 1 stop requested, 2 stopped.
+	std::atomic<INT> ThreadState{2};
+
+	FALAudioStreamManager() {}
+	~FALAudioStreamManager();
+	FALAudioStreamManager(const FALAudioStreamManager&) = delete;
+	FALAudioStreamManager& operator=(const FALAudioStreamManager&) = delete;
+
+	// Starts the streaming thread; 0 when it cannot start.
+	UBOOL Init();
+	// A stream with its first Chunks decoded into Destination, or none.
+	FALAudioStream* CreateStream(const TCHAR* FileName, INT Chunks, BYTE* Destination, EAudioStreamType Type,
+	                             FLOAT SeekTime);
+	void DestroyStream(FALAudioStream* Stream, INT Drain);
+	// Stops the thread and waits for it; the thread frees what is left.
+	void Destroy();
+	// How long the thread sleeps between passes, in microseconds.
+	static INT PassSleepMicros() { return 5000; }
+
+	// One pass of the thread over every stream (under the lock).
+	void ServiceStreams();
+	// Passes the thread made (for the tests and the benchmark).
+	std::atomic<QWORD> Passes{0};
+
+private:
+	pthread_t Thread{};
+	UBOOL ThreadStarted = 0;
+	static void* ThreadMain(void* Manager);
+	void DeleteAllStreams();
+};
+
+/*-----------------------------------------------------------------------------
+    Buffers and sources.
+-----------------------------------------------------------------------------*/
+
+// A sound asset on the device: one OpenAL buffer holding a whole mono WAV,
+// or a ring of four fed from a file stream.
 class FALSoundBuffer
 {
 public:
 	UALAudioSubsystem* AudioDevice = nullptr;
+	FALAudioStream* Stream = nullptr;
+	TArray<BYTE> ChunkData;
 	USound* Sound = nullptr;
 	TArray<INT> BufferIds;
 	INT WritePos = 0;
 	INT ReadPos = 0;
+	// A stream source whose last chunk is queued: it ends once OpenAL has
+	// played everything.
+	INT Draining = 0;
+	// A streamed sound's buffer (freed when its source stops).
+	INT IsStream = 0;
 
 	explicit FALSoundBuffer(UALAudioSubsystem* InDevice) : AudioDevice(InDevice) {}
 	~FALSoundBuffer();
@@ -26,8 +154,13 @@ public:
 	// The sound's buffer, made on first use; none when the sound cannot be
 	// played (the reason is logged).
 	static FALSoundBuffer* Init(USound* Sound, UALAudioSubsystem* Device);
-	// Releases the OpenAL buffers, stopping the sources that play them.
+	// A streamed sound's ring, its first chunks queued.
+	static FALSoundBuffer* InitStream(USound* Sound, UALAudioSubsystem* Device);
+	// Releases the OpenAL buffers, stopping the sources that play them,
+	// and the stream.
 	void Reset();
+	// Ends the stream: it is destroyed and the player told (not for music).
+	void EndStream(INT Code);
 };
 
 // One OpenAL voice of the device.
@@ -50,46 +183,59 @@ public:
 	INT IsFinished(FLOAT DeltaTime) override;
 
 	UALAudioSubsystem* Device() const;
+
+private:
+	// Recycles one played buffer of a stream; ends a drained stream.
+	void UpdateStream();
 };
 
-// Configuration, section "ALAudio.ALAudioSubsystem" of the main ini.
-struct FALAudioConfig
-{
-	INT Channels = 32;
-	FLOAT RollOff = 1.f;
-	FLOAT DopplerFactor = 1.f;
-	FLOAT TimeBetweenHWUpdates = 15.f;
-	FLOAT LocalZOffset = 0.f;
-	UBOOL DisablePitch = 0;
-	UBOOL UsePrecache = 0;
-	FLOAT SoundVolume = 1.f;
-	FLOAT MusicVolume = 1.f;
-	FLOAT VoiceVolume = 1.f;
-	FLOAT AmbientVolume = 1.f;
-	FLOAT VolumeScaleRec = 1.f;
-};
+// The device's rows: its sources, buffers and handles (native), then the
+// configuration (category "ALAudio"), section ALAudio.ALAudioSubsystem of
+// the main ini.
+#define ZR_UALAUDIOSUBSYSTEM_MEMBERS(M)                                                                                \
+	M(NATIVE, TArrayNoInit<FALSoundSource*>, Sources, 1, 0, "")                                                        \
+	M(NATIVE, TArrayNoInit<FALSoundBuffer*>, Buffers, 1, 0, "")                                                        \
+	M(NATIVE, FALSoundSource*, TransientSource, 1, 0, "")                                                              \
+	M(NATIVE, DOUBLE, LastHWUpdate, 1, 0, "")                                                                          \
+	M(NATIVE, DOUBLE, LastVoiceTime, 1, 0, "")                                                                         \
+	M(NATIVE, INT, Transmitting, 1, 0, "")                                                                             \
+	M(NATIVE, void*, Device, 1, 0, "")                                                                                 \
+	M(NATIVE, void*, Context, 1, 0, "")                                                                                \
+	M(NATIVE, FALAudioStreamManager*, StreamManager, 1, 0, "")                                                         \
+	M(INT, INT, Channels, 1, CPF_Config, "")                                                                           \
+	M(FLOAT, FLOAT, RollOff, 1, CPF_Config, "")                                                                        \
+	M(FLOAT, FLOAT, DopplerFactor, 1, CPF_Config, "")                                                                  \
+	M(FLOAT, FLOAT, TimeBetweenHWUpdates, 1, CPF_Config, "")                                                           \
+	M(FLOAT, FLOAT, LocalZOffset, 1, CPF_Config, "")                                                                   \
+	M(FLOAT, FLOAT, SpatializedVoiceRadius, 1, CPF_Config, "")                                                         \
+	M(INT, INT, MaxEAXVersion, 1, CPF_Config, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, UseDefaultDriver, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, UseEAX, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, Use3DSound, 1, CPF_Config, "")                                                                   \
+	M(BOOL, BITFIELD, UsePrecache, 1, CPF_Config, "")                                                                  \
+	M(BOOL, BITFIELD, DisablePitch, 1, CPF_Config, "")                                                                 \
+	M(BOOL, BITFIELD, UseVAD, 1, CPF_Config, "")                                                                       \
+	M(BOOL, BITFIELD, EnhancedDenoiser, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, UseSpatializedVoice, 1, CPF_Config, "")                                                          \
+	M(BOOL, BITFIELD, ReverseStereo, 1, CPF_Config, "")                                                                \
+	M(BOOL, BITFIELD, CompatibilityMode, 1, CPF_Config, "")                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 class UALAudioSubsystem : public UAudioSubsystem
 {
 	DECLARE_CLASS(UALAudioSubsystem, UAudioSubsystem, CLASS_Transient | CLASS_Config, ALAudio)
 public:
-	TArray<FALSoundSource*> Sources;
-	TArray<FALSoundBuffer*> Buffers;
-	FALSoundSource* TransientSource = nullptr;
-	DOUBLE LastHWUpdate = 0.0;
-	DOUBLE LastVoiceTime = 0.0;
-	INT Transmitting = 0;
-	void* Device = nullptr;
-	void* Context = nullptr;
-	FALAudioConfig Config;
+	ZR_DECLARE_MEMBERS(ZR_UALAUDIOSUBSYSTEM_MEMBERS)
 	// Slotless requests get slot ids from this counter (-16, -32, ...).
 	static INT NextSlotlessId;
 
 	UALAudioSubsystem() {}
+	// The configuration rows with their defaults.
+	void StaticConstructor();
 
-	// Reads the configuration from the ini (non-finite and out-of-range
-	// values are refused there), opens the default device and makes the
-	// sources.
+	// Bounds the configuration (the ini is untrusted), opens the default
+	// device and makes the sources and the streaming thread.
 	UBOOL Init() override;
 	void SetViewport(UViewport* InViewport) override;
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
@@ -102,9 +248,13 @@ public:
 	FSoundSource* GetSource(INT Index) override { return Sources.IsValidIndex(Index) ? Sources(Index) : nullptr; }
 	FSoundSource* GetTransientSource() override { return TransientSource; }
 	INT GetNumSources() override { return Sources.Num(); }
+	INT SeekStream(INT StreamHandle, FLOAT Seconds) override;
 	void Destroy() override;
 	void ShutdownAfterError() override;
 	void Serialize(FArchive& Ar) override;
+	// The volumes as the base clamps them, sent to the music and voice
+	// sources right away.
+	void PostEditChange() override;
 
 	// Stops every source and frees the buffers.
 	virtual void Flush(INT All);
@@ -114,10 +264,21 @@ public:
 	void ProcessContext(DOUBLE Now);
 	// Reads and clears OpenAL's errors; 1 when there was one.
 	static INT alError(const TCHAR* Where, UBOOL Log = 1);
+	// Removes and frees one buffer of the device.
+	void ReleaseBuffer(FALSoundBuffer* Buffer);
+	// The first source playing the stream of that handle, or none.
+	FALSoundSource* StreamSource(INT StreamHandle);
 
 private:
 	void Shutdown();
 };
+
+ZR_MEMBER_TABLE(UALAudioSubsystem, ZR_UALAUDIOSUBSYSTEM_MEMBERS, ZR_NO_EVENTS)
+
+// The script classes of the package: X(Class, SuperClass). The content
+// builder writes them into ALAudio.q from their tables.
+#define ZR_ALAUDIO_SCRIPT_CLASSES(X) X(UALAudioSubsystem, UAudioSubsystem)
+const FMemberTableInfo* appALAudioMemberTables(INT& Count);
 
 // Registers the ALAudio package's classes (the launcher, the test mains).
 void RegisterALAudioClasses();

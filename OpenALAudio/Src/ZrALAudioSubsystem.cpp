@@ -1,11 +1,41 @@
 // The OpenAL device: start-up from the ini, the listener upload, starting
 // the scheduler's winners on OpenAL sources, console commands, shutdown.
 #include "ALAudio.h"
+#include "ZrStats.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 IMPLEMENT_CLASS(UALAudioSubsystem)
+
+void UALAudioSubsystem::StaticConstructor()
+{
+	guard(UALAudioSubsystem::StaticConstructor);
+	Channels = 32;
+	RollOff = 1.f;
+	DopplerFactor = 1.f;
+	TimeBetweenHWUpdates = 15.f;
+	LocalZOffset = 0.f;
+	SpatializedVoiceRadius = 1000.f;
+	appDeclareConfigMembers(this);
+	unguard;
+}
+
+void UALAudioSubsystem::PostEditChange()
+{
+	guard(UALAudioSubsystem::PostEditChange);
+	UAudioSubsystem::PostEditChange();
+	for (INT i = 0; i < Sources.Num(); i++)
+	{
+		FALSoundSource* Source = Sources(i);
+		if (!(Source->Flags & (SOUND_Music | SOUND_Voice)))
+			continue;
+		Source->Volume = appAudioClamp((Source->Flags & SOUND_Music) ? MusicVolume : VoiceVolume, 0.f, 1.f, 0.f);
+		if (Source->SourceId >= 0)
+			alSourcef(ALuint(Source->SourceId), AL_GAIN, Source->Volume);
+	}
+	unguard;
+}
 
 INT UALAudioSubsystem::NextSlotlessId = 0;
 
@@ -22,22 +52,6 @@ void ToAL(const FVector& V, ALfloat Out[3])
 	Out[2] = S.Y * AL_UNITS;
 }
 
-const TCHAR* const ConfigSection = TEXT("ALAudio.ALAudioSubsystem");
-
-// A float key of the device's section, refused (the default kept) when it
-// is not finite or out of Min..Max.
-void ConfigFloat(const TCHAR* Key, FLOAT& Value, FLOAT Min, FLOAT Max)
-{
-	FLOAT Read = Value;
-	if (GConfig && GConfig->GetFloat(ConfigSection, Key, Read, GIni))
-		Value = appAudioClamp(Read, Min, Max, Value);
-}
-void ConfigBool(const TCHAR* Key, UBOOL& Value)
-{
-	UBOOL Read = Value;
-	if (GConfig && GConfig->GetBool(ConfigSection, Key, Read, GIni))
-		Value = Read ? 1 : 0;
-}
 } // namespace
 
 INT UALAudioSubsystem::alError(const TCHAR* Where, UBOOL Log)
@@ -76,21 +90,14 @@ UBOOL UALAudioSubsystem::Init()
 	guard(UALAudioSubsystem::Init);
 	if (USound::Audio)
 		return 1;
-	INT Channels = Config.Channels;
-	if (GConfig)
-		GConfig->GetInt(ConfigSection, TEXT("Channels"), Channels, GIni);
-	Config.Channels = Channels;
-	ConfigFloat(TEXT("RollOff"), Config.RollOff, -1.e6f, 1.e6f);
-	ConfigFloat(TEXT("DopplerFactor"), Config.DopplerFactor, 0.f, 100.f);
-	ConfigFloat(TEXT("TimeBetweenHWUpdates"), Config.TimeBetweenHWUpdates, 0.f, 10000.f);
-	ConfigFloat(TEXT("LocalZOffset"), Config.LocalZOffset, -1.e6f, 1.e6f);
-	ConfigBool(TEXT("DisablePitch"), Config.DisablePitch);
-	ConfigBool(TEXT("UsePrecache"), Config.UsePrecache);
-	ConfigFloat(TEXT("SoundVolume"), SoundVolume, 0.f, 1.f);
-	ConfigFloat(TEXT("MusicVolume"), MusicVolume, 0.f, 1.f);
-	ConfigFloat(TEXT("VoiceVolume"), VoiceVolume, 1.f, 10.f);
-	ConfigFloat(TEXT("AmbientVolume"), AmbientVolume, 0.f, 10.f);
-	ConfigFloat(TEXT("VolumeScaleRec"), VolumeScaleRec, 0.f, 10.f);
+	// The ini is untrusted: values that are not finite or out of range are
+	// clamped to what OpenAL takes.
+	DopplerFactor = appAudioClamp(DopplerFactor, 0.f, 100.f, 1.f);
+	TimeBetweenHWUpdates = appAudioClamp(TimeBetweenHWUpdates, 0.f, 10000.f, 15.f);
+	LocalZOffset = appAudioClamp(LocalZOffset, -1.e6f, 1.e6f, 0.f);
+	RollOff = appAudioClamp(RollOff, -1.e6f, 1.e6f, 1.f);
+	if (UseEAX)
+		Use3DSound = 1;
 
 	ALCdevice* Dev = alcOpenDevice(nullptr);
 	if (!Dev)
@@ -126,13 +133,13 @@ UBOOL UALAudioSubsystem::Init()
 	GLog->Logf(NAME_Init, TEXT("AL_RENDERER    : %s"), ImplementationString(AL_RENDERER, Text));
 	GLog->Logf(NAME_Init, TEXT("AL_VERSION     : %s"), ImplementationString(AL_VERSION, Text));
 	GLog->Logf(NAME_Init, TEXT("AL_EXTENSIONS  : %s"), ImplementationString(AL_EXTENSIONS, Text));
-	if (Config.Channels < 5)
+	if (Channels < 5)
 	{
 		Shutdown();
 		return 0;
 	}
-	if (Config.RollOff <= 0.f)
-		Config.RollOff = 1.f;
+	if (RollOff <= 0.f)
+		RollOff = 1.f;
 
 	alError(TEXT("Emptying error stack"), 0);
 	ALuint Id = 0;
@@ -145,7 +152,7 @@ UBOOL UALAudioSubsystem::Init()
 	}
 	TransientSource = new FALSoundSource(this);
 	TransientSource->SourceId = INT(Id);
-	const INT Wanted = Config.Channels < 64 ? Config.Channels : 64;
+	const INT Wanted = Channels < 64 ? Channels : 64;
 	for (INT i = 0; i < Wanted; i++)
 	{
 		alGenSources(1, &Id);
@@ -153,7 +160,7 @@ UBOOL UALAudioSubsystem::Init()
 			break;
 		FALSoundSource* Source = new FALSoundSource(this);
 		Source->SourceId = INT(Id);
-		alSourcef(Id, AL_ROLLOFF_FACTOR, Config.RollOff);
+		alSourcef(Id, AL_ROLLOFF_FACTOR, RollOff);
 		Sources.AddItem(Source);
 	}
 	if (!Sources.Num())
@@ -163,8 +170,17 @@ UBOOL UALAudioSubsystem::Init()
 		return 0;
 	}
 	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-	alDopplerFactor(Config.DopplerFactor);
+	alDopplerFactor(DopplerFactor);
 	alcProcessContext(Ctx);
+	// Without its streaming thread the device would play no music: the
+	// start fails and the game runs silent.
+	StreamManager = new FALAudioStreamManager;
+	if (!StreamManager->Init())
+	{
+		GLog->Log(NAME_Error, TEXT("ALAudio: couldn't start the file streaming thread"));
+		Shutdown();
+		return 0;
+	}
 
 	UAudioSubsystem::Init();
 	LastHWUpdate = 0.0;
@@ -190,7 +206,7 @@ void UALAudioSubsystem::SetViewport(UViewport* InViewport)
 	if (Listener)
 		Listener->Reset();
 	Flush(0);
-	if (Viewport && Config.UsePrecache && USound::Audio == this)
+	if (Viewport && UsePrecache && USound::Audio == this)
 		for (TObjectIterator<USound> It; It; ++It)
 		{
 			FLOAT Volume = 1.f, Pitch = 1.f;
@@ -225,7 +241,7 @@ void UALAudioSubsystem::ProcessContext(DOUBLE Now)
 		return;
 	if (LastHWUpdate > Now)
 		LastHWUpdate = Now;
-	if (Now - LastHWUpdate >= Config.TimeBetweenHWUpdates * 0.001)
+	if (Now - LastHWUpdate >= TimeBetweenHWUpdates * 0.001)
 	{
 		LastHWUpdate = Now;
 		alcProcessContext(static_cast<ALCcontext*>(Context));
@@ -235,11 +251,15 @@ void UALAudioSubsystem::ProcessContext(DOUBLE Now)
 INT UALAudioSubsystem::Update(FSceneNode* SceneNode)
 {
 	guard(UALAudioSubsystem::Update);
-	if (!UAudioSubsystem::Update(SceneNode))
-		return 0;
-	UploadListener();
-	ProcessContext(appSeconds());
-	return 1;
+	const DWORD Start = appCycles();
+	const INT Result = UAudioSubsystem::Update(SceneNode);
+	if (Result)
+	{
+		UploadListener();
+		ProcessContext(appSeconds());
+	}
+	GStats.AddDword(AudioStats.UpdateCycles, appCycles() - Start);
+	return Result;
 	unguard;
 }
 
@@ -270,7 +290,7 @@ void UALAudioSubsystem::PlaySound(FSoundSource* Request)
 	}
 	TransientSource->CopyRequest(*Request);
 	if (TransientSource->Flags & SOUND_NonPositional)
-		TransientSource->Location = FVector(0, Config.LocalZOffset, 0);
+		TransientSource->Location = FVector(0, LocalZOffset, 0);
 	TransientSource->Buffer = Buffer;
 	// FindSource swaps the filled source into the sources array.
 	FALSoundSource* Source = TransientSource;
@@ -286,24 +306,63 @@ void UALAudioSubsystem::PlaySound(FSoundSource* Request)
 	if (Source->Flags & SOUND_NonPositional)
 	{
 		Position[0] = Position[2] = 0.f;
-		Position[1] = appAudioClamp(Config.LocalZOffset, -1.e6f, 1.e6f, 0.f) * AL_UNITS;
+		Position[1] = appAudioClamp(LocalZOffset, -1.e6f, 1.e6f, 0.f) * AL_UNITS;
 	}
 	else
 		ToAL(Source->Location, Position);
 	alSourcefv(Id, AL_POSITION, Position);
 	alSourcef(Id, AL_REFERENCE_DISTANCE, appAudioClamp(Source->CurrentRadius, 1.f, 1.e7f, 1.f) * AL_UNITS);
 	alSourcei(Id, AL_LOOPING, (Source->Flags & SOUND_Looping) ? AL_TRUE : AL_FALSE);
-	alSourcef(Id, AL_ROLLOFF_FACTOR, Config.RollOff);
+	alSourcef(Id, AL_ROLLOFF_FACTOR, RollOff);
 	alSourcei(Id, AL_SOURCE_RELATIVE, (Source->Flags & SOUND_NonPositional) ? AL_TRUE : AL_FALSE);
-	alSourcef(Id, AL_PITCH, Config.DisablePitch ? 1.f : Source->Pitch);
+	alSourcef(Id, AL_PITCH, DisablePitch ? 1.f : Source->Pitch);
 	Buffer->ReadPos = Buffer->WritePos = 0;
 	check(Buffer->BufferIds.Num());
 	if (!(Source->Flags & SOUND_Voice))
 	{
-		alSourcei(Id, AL_BUFFER, ALint(Buffer->BufferIds(0)));
+		if (Buffer->BufferIds.Num() == 1)
+			alSourcei(Id, AL_BUFFER, ALint(Buffer->BufferIds(0)));
+		else
+			for (INT i = 0; i < Buffer->BufferIds.Num(); i++)
+			{
+				const ALuint Queued = ALuint(Buffer->BufferIds(i));
+				alSourceQueueBuffers(Id, 1, &Queued);
+			}
 		Source->Play();
 	}
 	alError(TEXT("PlaySound END"));
+	unguard;
+}
+
+void UALAudioSubsystem::ReleaseBuffer(FALSoundBuffer* Buffer)
+{
+	guard(UALAudioSubsystem::ReleaseBuffer);
+	for (INT i = 0; i < Buffers.Num(); i++)
+		if (Buffers(i) == Buffer)
+		{
+			Buffers.Remove(i);
+			delete Buffer;
+			return;
+		}
+	unguard;
+}
+
+FALSoundSource* UALAudioSubsystem::StreamSource(INT StreamHandle)
+{
+	if (StreamHandle <= 0)
+		return nullptr;
+	for (INT i = 0; i < Sources.Num(); i++)
+		if (Sources(i)->Sound && Sources(i)->Sound->GetIndex() == StreamHandle && Sources(i)->Buffer &&
+		    Sources(i)->Buffer->Stream)
+			return Sources(i);
+	return nullptr;
+}
+
+INT UALAudioSubsystem::SeekStream(INT StreamHandle, FLOAT Seconds)
+{
+	guard(UALAudioSubsystem::SeekStream);
+	FALSoundSource* Source = StreamSource(StreamHandle);
+	return Source ? Source->Buffer->Stream->Seek(Seconds) : 0;
 	unguard;
 }
 
@@ -330,10 +389,11 @@ void UALAudioSubsystem::NoteDestroy(AActor* Actor)
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (Sources(i)->Actor == Actor)
 		{
+			// A stopped voice keeps no pointer either: a later actor at the
+			// same address must not find its slot taken.
 			if (((Sources(i)->SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
 				Sources(i)->Stop();
-			else
-				Sources(i)->Actor = nullptr;
+			Sources(i)->Actor = nullptr;
 		}
 	unguard;
 }
@@ -421,9 +481,14 @@ UBOOL UALAudioSubsystem::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			Str++;
 		if (*Str)
 		{
-			Config.RollOff = appAudioClamp(appAtof(Str), -1.e6f, 1.e6f, Config.RollOff);
-			for (INT i = 0; i < Sources.Num(); i++)
-				Sources(i)->Stop();
+			// A factor of 0 or less (or not finite) is refused.
+			const FLOAT Factor = appAudioClamp(appAtof(Str), -1.e6f, 1.e6f, 0.f);
+			if (Factor > 0.f)
+			{
+				RollOff = Factor;
+				for (INT i = 0; i < Sources.Num(); i++)
+					Sources(i)->Stop();
+			}
 		}
 		return 1;
 	}
@@ -436,6 +501,31 @@ UBOOL UALAudioSubsystem::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			if (Sources(i)->Sound && appStrcmp(Sources(i)->Sound->GetName(), Str) == 0)
 				Found = 1;
 		Ar.Log(Found ? TEXT("1") : TEXT("0"));
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("SETTEMPMUSICVOLUME")))
+	{
+		while (*Str == ' ')
+			Str++;
+		if (*Str)
+		{
+			// Lasts until the source's next update sends its own gain.
+			const FLOAT Gain = appAudioClamp(appAtof(Str), 0.f, 1.f, 0.f);
+			for (INT i = 0; i < Sources.Num(); i++)
+				if ((Sources(i)->Flags & SOUND_Music) && Sources(i)->SourceId >= 0)
+					alSourcef(ALuint(Sources(i)->SourceId), AL_GAIN, Gain);
+		}
+		return 1;
+	}
+	if (ParseCommand(&Str, TEXT("GETDURATION")))
+	{
+		while (*Str == ' ')
+			Str++;
+		const INT Handle = appAtoi(Str);
+		FALSoundSource* Source = Handle ? StreamSource(Handle) : nullptr;
+		if (!Source)
+			return 0;
+		Ar.Logf(TEXT("%i"), appTrunc(Source->Buffer->Stream->Duration));
 		return 1;
 	}
 	return 0;
@@ -477,13 +567,19 @@ void UALAudioSubsystem::Shutdown()
 		alcDestroyContext(static_cast<ALCcontext*>(Context));
 		Context = nullptr;
 	}
+	Viewport = nullptr;
+	if (StreamManager)
+	{
+		StreamManager->Destroy();
+		delete StreamManager;
+		StreamManager = nullptr;
+	}
 	if (Device)
 	{
 		alcCloseDevice(static_cast<ALCdevice*>(Device));
 		Device = nullptr;
 		GLog->Log(NAME_Exit, TEXT("OpenAL Audio subsystem shut down."));
 	}
-	Viewport = nullptr;
 	unguard;
 }
 
@@ -514,8 +610,26 @@ const FNativeClassInfo GALAudioClasses[] = {
 };
 } // namespace
 
+const FMemberTableInfo* appALAudioMemberTables(INT& Count)
+{
+#define ZR_ALAUDIO_TABLE_ENTRY(TClass, TSuper) appMemberTableInfo<TClass>(TEXT(#TClass)),
+	static const FMemberTableInfo Tables[] = {ZR_ALAUDIO_SCRIPT_CLASSES(ZR_ALAUDIO_TABLE_ENTRY)};
+#undef ZR_ALAUDIO_TABLE_ENTRY
+	Count = INT(ARRAY_COUNT(Tables));
+	return Tables;
+}
+
+// The native layouts the loader checks ALAudio.q's classes against.
+static void RegisterALAudioMemberTables()
+{
+	INT Count = 0;
+	const FMemberTableInfo* Tables = appALAudioMemberTables(Count);
+	appRegisterNativeMemberTables(TEXT("ALAudio"), Tables, Count);
+}
+
 const FNativePackageInfo& appALAudioPackageInfo()
 {
+	RegisterALAudioMemberTables();
 	static const FNativePackageInfo Info = {TEXT("ALAudio"), GALAudioClasses, ARRAY_COUNT(GALAudioClasses), nullptr, 0};
 	return Info;
 }
@@ -524,6 +638,7 @@ void RegisterALAudioClasses()
 {
 	guard(RegisterALAudioClasses);
 	appRegisterLinkedPackage(TEXT("ALAudio"));
+	RegisterALAudioMemberTables();
 	for (const FNativeClassInfo& C : GALAudioClasses)
 		C.StaticClass();
 	unguard;

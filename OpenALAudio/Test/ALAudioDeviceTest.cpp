@@ -271,3 +271,62 @@ TEST_F(FALAudioTest, DestroyingASoundReleasesItsBuffer)
 	D->Schedule(0.01f);
 	EXPECT_EQ(PlayingCount(D), 0);
 }
+
+// A sound that plays for an actor forgets the actor when the level
+// destroys it: an ambient one stops, any other plays on where the actor
+// was. The frames after the actor's memory is gone touch none of it.
+TEST_F(FALAudioTest, ADestroyedActorsSoundsLetGoOfIt)
+{
+	struct FCase
+	{
+		const char* What;
+		INT SlotId;
+		UBOOL bPlaysOn;
+	} Cases[] = {
+	    {"ambient loop", SOUNDSLOT_Ambient << 1, 0},
+	    {"looping sound of another slot", 1 << 1, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		UALAudioSubsystem* D = NewDevice(5);
+		ASSERT_TRUE(D->Init());
+		UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+		Engine->AudioDevice = D;
+		Engine->AddToRoot();
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("SoundingActor%i"), C.SlotId));
+		ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, Engine, 1);
+		ASSERT_NE(Level, nullptr);
+		Level->AddToRoot();
+		AActor* Actor = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(100, 0, 0));
+		ASSERT_NE(Actor, nullptr);
+		Actor->SoundRadius = 64;
+		Actor->SoundVolume = 128;
+
+		USound* S = MemorySound(TEXT("Hum"), Silence(44100), 22050, 1, 16);
+		// An ambient-slot sound plays while it is its actor's ambient sound.
+		Actor->AmbientSound = S;
+		D->PlaySound(Actor, C.SlotId, S, Actor->Location, 1.f, 1000.f, 1.f, SOUND_Looping, 0.f);
+		D->Schedule(0.01f);
+		FSoundSource* Source = PlayingSourceOf(D, S);
+		ASSERT_NE(Source, nullptr);
+		ASSERT_EQ(Source->Actor, Actor);
+
+		ASSERT_TRUE(Level->DestroyActor(Actor));
+		Level->CleanupDestroyed(1);
+		for (INT Frame = 0; Frame < 3; Frame++)
+			D->Schedule(0.01f);
+		for (INT i = 0; i < D->GetNumSources(); i++)
+			EXPECT_EQ(D->GetSource(i)->Actor, nullptr);
+		EXPECT_EQ(PlayingSourceOf(D, S) != nullptr, C.bPlaysOn != 0);
+		if (C.bPlaysOn)
+			EXPECT_EQ(PlayingSourceOf(D, S)->Location, FVector(100, 0, 0));
+
+		Engine->AudioDevice = nullptr;
+		Level->Engine = nullptr;
+		Level->RemoveFromRoot();
+		Engine->RemoveFromRoot();
+		DestroyDevice(D);
+		appNetDestroyObject(S);
+	}
+}

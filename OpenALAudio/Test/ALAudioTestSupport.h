@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -97,6 +98,52 @@ inline FWrittenWave ReadWrittenWave()
 	return Out;
 }
 
+// The amplitude (fraction of full scale) of Frequency in Count frames of
+// one channel of interleaved 16-bit samples, from frame Start (Goertzel).
+inline double ToneAmplitude(const std::vector<SWORD>& Samples, size_t Channels, size_t Channel, size_t Start,
+                            size_t Count, double Frequency, double Rate)
+{
+	const double W = 2.0 * 3.14159265358979323846 * Frequency / Rate;
+	const double Coeff = 2.0 * cos(W);
+	double S1 = 0, S2 = 0;
+	size_t N = 0;
+	for (size_t i = Start; i < Start + Count && i * Channels + Channel < Samples.size(); i++, N++)
+	{
+		const double S0 = Samples[i * Channels + Channel] / 32768.0 + Coeff * S1 - S2;
+		S2 = S1;
+		S1 = S0;
+	}
+	if (!N)
+		return 0;
+	const double Power = S1 * S1 + S2 * S2 - Coeff * S1 * S2;
+	return 2.0 * sqrt(Power > 0 ? Power : 0) / double(N);
+}
+
+// How many consecutive windows of Window seconds hold Frequency above
+// Threshold, at most; and where the first such window starts.
+inline int LongestToneRun(const FWrittenWave& W, size_t Channel, double Frequency, double Window, double Threshold,
+                          int* FirstWindow = nullptr)
+{
+	const size_t Frames = W.Channels ? W.Samples.size() / W.Channels : 0;
+	const size_t Step = size_t(Window * W.Rate);
+	int Best = 0, Run = 0, First = -1;
+	for (size_t Start = 0, Index = 0; Step && Start + Step <= Frames; Start += Step, Index++)
+	{
+		if (ToneAmplitude(W.Samples, W.Channels, Channel, Start, Step, Frequency, W.Rate) > Threshold)
+		{
+			if (First < 0)
+				First = int(Index);
+			Run++;
+			Best = Run > Best ? Run : Best;
+		}
+		else
+			Run = 0;
+	}
+	if (FirstWindow)
+		*FirstWindow = First;
+	return Best;
+}
+
 class FALAudioTest : public ZrPkgTest::FPackageFixture
 {
 protected:
@@ -124,7 +171,7 @@ protected:
 	{
 		UALAudioSubsystem* D =
 		    ConstructObject<UALAudioSubsystem>(UALAudioSubsystem::StaticClass(), UObject::GetTransientPackage());
-		D->Config.Channels = Channels;
+		D->Channels = Channels;
 		Devices.push_back(D);
 		return D;
 	}

@@ -616,6 +616,7 @@ public:
 	void DrawPrimitive(EPrimitiveType PrimitiveType, INT FirstIndex, INT NumPrimitives, INT MinIndex,
 	                   INT MaxIndex) override;
 	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD ComponentFlags) override;
+	INT QuadsInBoundStream(INT FirstVertex, INT NumQuads);
 	INT UnlockDynBuffer() override;
 	void DrawDynQuads(INT NumQuads) override;
 	void DrawQuads(INT FirstVertex, INT NumQuads) override;

@@ -39,7 +39,13 @@ namespace
 {
 const FOpenGLPlatform GSDLPlatform = {
     [](const char* Name) -> void* { return SDL_GL_GetProcAddress(Name); },
-    [](const char* Path) -> int { return SDL_GL_LoadLibrary(Path); },
+    [](const char* Path) -> int {
+	    // SDL finds the GL library through its video driver: a device made
+	    // before any window (the render-device test) starts that first.
+	    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+		    return -1;
+	    return SDL_GL_LoadLibrary(Path);
+    },
     []() -> const char* { return SDL_GetError(); },
     [](int Attribute, int Value) -> int { return SDL_GL_SetAttribute(static_cast<SDL_GLattr>(Attribute), Value); },
     []() { SDL_GL_SwapBuffers(); },

@@ -184,6 +184,8 @@ INT FOpenGLVertexStreamARB_VBO::AddVertices(FVertexStream* SourceStream)
 	}
 	else
 		GLog->Logf(TEXT("OpenGL: could not map the dynamic vertex buffer"));
+	// The source's vertices are all the buffer holds now.
+	Tail = Size;
 	return 0;
 }
 
@@ -710,6 +712,20 @@ INT FOpenGLRenderInterface::UnlockDynBuffer()
 	return SetDynamicStream(VS_FixedFunction, RenDev->DynamicVertices);
 }
 
+// The quads the first bound stream holds from FirstVertex on (the dynamic
+// stream holds what was appended to it), at most what the quad index
+// buffer indexes; 0 without a stream.
+INT FOpenGLRenderInterface::QuadsInBoundStream(INT FirstVertex, INT NumQuads)
+{
+	const FOpenGLVertexStream* Stream = CurrentState->NumStreams > 0 ? CurrentState->Streams[0] : nullptr;
+	const INT Stride = CurrentState->StreamStrides[0];
+	if (!Stream || Stride <= 0 || FirstVertex < 0 || NumQuads <= 0)
+		return 0;
+	const INT Bytes = Stream->IsDynamicVB ? Stream->Tail : Stream->CachedSize;
+	const INT Vertices = Bytes / Stride - FirstVertex;
+	return std::max(0, std::min({NumQuads, Vertices / 4, INT(FQuadIndexBuffer::NumQuads)}));
+}
+
 void FOpenGLRenderInterface::DrawDynQuads(INT NumQuads)
 {
 	guardSlow(FOpenGLRenderInterface::DrawDynQuads);
@@ -720,6 +736,9 @@ void FOpenGLRenderInterface::DrawDynQuads(INT NumQuads)
 	if (NumQuads <= 0)
 		return;
 	const INT Base = UnlockDynBuffer();
+	NumQuads = QuadsInBoundStream(Base, NumQuads);
+	if (NumQuads <= 0)
+		return;
 	SetIndexBuffer(RenDev->QuadIndexBuffer, Base);
 	DrawPrimitive(PT_TriangleList, 0, NumQuads * 2, 0, NumQuads * 4 - 1);
 	unguardSlow;
@@ -730,7 +749,11 @@ void FOpenGLRenderInterface::DrawQuads(INT FirstVertex, INT NumQuads)
 	guardSlow(FOpenGLRenderInterface::DrawQuads);
 	if (CurrentState->RenderTargetActive || NumQuads <= 0)
 		return;
-	NumQuads = std::min(NumQuads, INT(FQuadIndexBuffer::NumQuads));
+	// No more quads than the bound stream holds: the indices never reach
+	// past its vertices.
+	NumQuads = QuadsInBoundStream(FirstVertex, NumQuads);
+	if (NumQuads <= 0)
+		return;
 	SetIndexBuffer(RenDev->QuadIndexBuffer, FirstVertex);
 	DrawPrimitive(PT_TriangleList, 0, NumQuads * 2, 0, NumQuads * 4 - 1);
 	unguardSlow;

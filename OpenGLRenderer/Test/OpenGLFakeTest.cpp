@@ -520,9 +520,52 @@ TEST_F(OpenGLFake, DynamicQuadsDrawFromTheQuadIndexBuffer)
 	Fake.Calls.clear();
 	RI->DrawDynQuads(1000);
 	EXPECT_EQ(Fake.CallsStarting("glDrawRangeElements")[0].rfind("glDrawRangeElements(0x4,0,7,12,", 0), 0u);
+	Device->Unlock(RI);
+}
+
+// DrawQuads draws no more quads than the bound stream holds from its first
+// vertex on, and no more than the quad index buffer indexes.
+TEST_F(OpenGLFake, QuadsStopAtTheBoundStreamsEnd)
+{
+	FOpenGLRenderInterface* RI = Lock();
+	RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+	struct FCase
+	{
+		const char* Name;
+		INT Vertices, FirstVertex, Quads;
+		const char* Drawn; // the call's start, null for none
+	} const Cases[] = {
+	    {"short stream", 8, 0, 100000, "glDrawRangeElements(0x4,0,7,12,"},
+	    {"from a later vertex", 40, 8, 100, "glDrawRangeElements(0x4,0,31,48,"},
+	    {"a part quad is not drawn", 42, 0, 100, "glDrawRangeElements(0x4,0,39,60,"},
+	    {"long stream: the index buffer bounds", 100000, 0, 100000, "glDrawRangeElements(0x4,0,21843,32766,"},
+	    {"first vertex past the end", 8, 8, 1, nullptr},
+	    {"negative first vertex", 8, -4, 1, nullptr},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FTestVertexStream Source;
+		Source.Stride = 12;
+		Source.Size = 12 * C.Vertices;
+		FVertexStream* Streams[] = {&Source};
+		RI->SetVertexStreams(VS_FixedFunction, Streams, 1);
+		Fake.Calls.clear();
+		RI->DrawQuads(C.FirstVertex, C.Quads);
+		const Calls Drawn = Fake.CallsStarting("glDrawRangeElements");
+		if (!C.Drawn)
+		{
+			EXPECT_TRUE(Drawn.empty());
+			continue;
+		}
+		ASSERT_EQ(Drawn.size(), 1u);
+		EXPECT_EQ(Drawn[0].rfind(C.Drawn, 0), 0u) << Drawn[0];
+	}
+	// Nothing bound: nothing drawn.
+	RI->SetVertexStreams(VS_FixedFunction, nullptr, 0);
 	Fake.Calls.clear();
-	RI->DrawQuads(0, 100000);
-	EXPECT_EQ(Fake.CallsStarting("glDrawRangeElements")[0].rfind("glDrawRangeElements(0x4,0,21843,32766,", 0), 0u);
+	RI->DrawQuads(0, 10);
+	EXPECT_TRUE(Fake.CallsStarting("glDraw").empty());
 	Device->Unlock(RI);
 }
 

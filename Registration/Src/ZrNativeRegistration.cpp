@@ -12,6 +12,7 @@
 
 #include "ZrNativeCatalogue.h"
 #include "ZrRegistration.h"
+#include "ZrGameNatives.h"
 
 #include "ALAudio.h"
 #include "OpenGLDrv.h"
@@ -428,6 +429,8 @@ struct FLinkedModule
 };
 const FLinkedModule GLinkedModules[] = {
 	{TEXT("Engine"), &appEnginePackageInfo},
+	// The content cache's classes belong to the Engine package.
+	{TEXT("Engine"), &appGameNativesPackageInfo},
 	{TEXT("OpenGLDrv"), &appOpenGLDrvPackageInfo},
 	{TEXT("IpDrv"), &appIpDrvPackageInfo},
 	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
@@ -440,6 +443,24 @@ const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
 	for (const FLinkedModule& Module : GLinkedModules)
 		if (appStrcmp(Package, Module.Package) == 0)
 			return &Module.Info();
+	return nullptr;
+}
+
+// A linked class of the package, from whichever of its modules has it.
+const FNativeClassInfo* FindLinkedClass(const TCHAR* Package, const TCHAR* NameCPP)
+{
+	for (const FLinkedModule& Module : GLinkedModules)
+		if (appStrcmp(Package, Module.Package) == 0)
+			if (const FNativeClassInfo* Class = Module.Info().FindClass(NameCPP))
+				return Class;
+	return nullptr;
+}
+const FNativeLookupInfo* FindLinkedLookup(const TCHAR* Package, const TCHAR* Name)
+{
+	for (const FLinkedModule& Module : GLinkedModules)
+		if (appStrcmp(Package, Module.Package) == 0)
+			if (const FNativeLookupInfo* Lookup = Module.Info().FindLookup(Name))
+				return Lookup;
 	return nullptr;
 }
 
@@ -456,7 +477,7 @@ void EnterLookup(FNativeLookupFunc Func, INT& Lookup, FNativeRegistrationResult&
 // table of the class (its natives not built yet).
 FNativeLookupFunc ClassLookup(const FNativePackageInfo* Linked, const TCHAR* LookupName)
 {
-	if (const FNativeLookupInfo* Own = Linked ? Linked->FindLookup(LookupName) : nullptr)
+	if (const FNativeLookupInfo* Own = Linked ? FindLinkedLookup(Linked->Package, LookupName) : nullptr)
 		if (Own->Func)
 			return Own->Func;
 	return appFindCatalogueLookup(LookupName);
@@ -528,7 +549,7 @@ FNativeRegistrationResult appRegisterNatives()
 				Result.NamesSkirvaneAt = i;
 			}
 		}
-		const FNativeClassInfo* Class = Linked ? Linked->FindClass(E.NameCPP) : nullptr;
+		const FNativeClassInfo* Class = Linked ? FindLinkedClass(Package, E.NameCPP) : nullptr;
 		if (Class)
 		{
 			// A class made earlier as another's super, within or metaclass

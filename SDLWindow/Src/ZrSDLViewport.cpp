@@ -229,7 +229,7 @@ UBOOL USDLViewport::TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, 
 	if (NewY == -1)
 		NewY = Fullscreen ? Client->FullscreenViewportY : Client->WindowedViewportY;
 	// 3.
-	UClass* DeviceClass = UObject::StaticLoadClass(URenderDevice::StaticClass(), nullptr, ClassName, nullptr, 0, nullptr);
+	UClass* DeviceClass = LoadClass<URenderDevice>(nullptr, ClassName, nullptr, LF_None, nullptr);
 	if (!DeviceClass)
 		return 0;
 	if (Shared && DeviceClass == Shared->GetClass())

@@ -2,6 +2,7 @@
 // thread-safe death tests, hidden child-helper suites, a settled base
 // directory, the executable's own start (ZrTestStartProcess) and, after
 // every test, a walk over every live object's references.
+#include <stdlib.h>
 #include "ZrMalloc.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -52,6 +53,9 @@ void ZrTestStartObjectSystem()
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	// Programs the tests start (and devices they open) play into OpenAL
+	// Soft's null backend unless a test picks another.
+	setenv("ALSOFT_DRIVERS", "null", 0);
 	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that

@@ -56,16 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > (1u << 24))
 		return 0;
-	GFuzzFile.Write(Data, Size);
-	const INT Fatal = appRunGuarded(
+	const UBOOL Fatal = ZrFuzz::LoadPackageInput(
+	    GFuzzFile, Data, Size,
+	    [](UObject* Obj)
+	    {
+		    if (UModel* Model = Cast<UModel>(Obj))
+			    Exercise(*Model);
+	    },
 	    [&]
 	    {
-		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzFile.WidePath, LF_Quiet | LF_NoWarning))
-			    for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-				    if (UModel* Model = Cast<UModel>(UObject::GetIndexedObject(i)))
-					    if (Model->IsIn(Pkg))
-						    Exercise(*Model);
-		    ZrFuzz::PurgeLoadedObjects();
 		    FPackageDump Dump;
 		    Dump.PackageName = TEXT("FuzzModel");
 		    Dump.Read(Data, static_cast<INT>(Size));

@@ -44,17 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > (1u << 24))
 		return 0;
-	GFuzzFile.Write(Data, Size);
-	const INT Fatal = appRunGuarded(
-	    [&]
+	const UBOOL Fatal = ZrFuzz::LoadPackageInput(
+	    GFuzzFile, Data, Size,
+	    [](UObject* Obj)
 	    {
-		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzFile.WidePath, LF_Quiet | LF_NoWarning))
-			    for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-				    if (ULevel* Level = Cast<ULevel>(UObject::GetIndexedObject(i)))
-					    if (Level->IsIn(Pkg))
-						    Exercise(*Level);
-		    ZrFuzz::PurgeLoadedObjects();
-	    });
+		    if (ULevel* Level = Cast<ULevel>(Obj))
+			    Exercise(*Level);
+	    },
+	    [] {});
 	// Damaged data must never reach the fatal road.
 	if (Fatal)
 		abort();

@@ -122,4 +122,25 @@ inline void PurgeLoadedObjects()
 	if (Any)
 		UObject::PurgeGarbage();
 }
+// One input of a package target: written as the file and loaded quietly
+// under the guard; Each gets every object of the loaded package, then
+// everything the load made is purged and After runs (PackageDump reading the
+// same bytes, where the target has it). True when the input reached the
+// fatal road.
+template <typename FEach, typename FAfter>
+UBOOL LoadPackageInput(const FFuzzFile& File, const uint8_t* Data, size_t Size, FEach Each, FAfter After)
+{
+	File.Write(Data, Size);
+	return appRunGuarded(
+	           [&]
+	           {
+		           if (UObject* Pkg = UObject::LoadPackage(nullptr, File.WidePath, LF_Quiet | LF_NoWarning))
+			           for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+				           if (UObject* Obj = UObject::GetIndexedObject(i))
+					           if (Obj->IsIn(Pkg))
+						           Each(Obj);
+		           PurgeLoadedObjects();
+		           After();
+	           }) != 0;
+}
 } // namespace ZrFuzz

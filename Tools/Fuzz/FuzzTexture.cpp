@@ -56,29 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > (1u << 24))
 		return 0;
-	GFuzzFile.Write(Data, Size);
-	const INT Fatal = appRunGuarded(
+	const UBOOL Fatal = ZrFuzz::LoadPackageInput(
+	    GFuzzFile, Data, Size,
+	    [](UObject* Obj)
+	    {
+		    if (UTexture* T = Cast<UTexture>(Obj))
+			    Exercise(*T);
+		    else if (UPalette* P = Cast<UPalette>(Obj))
+			    P->BestMatch(FColor(1, 2, 3, 4), 0);
+		    else if (UFont* F = Cast<UFont>(Obj))
+		    {
+			    const FFontCharacter* Glyph;
+			    UTexture* Page;
+			    for (INT c = 0; c < 300; c += 7)
+				    F->GetGlyph(TCHAR(c), Glyph, Page);
+		    }
+	    },
 	    [&]
 	    {
-		    if (UObject* Pkg = UObject::LoadPackage(nullptr, GFuzzFile.WidePath, LF_Quiet | LF_NoWarning))
-			    for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
-			    {
-				    UObject* Obj = UObject::GetIndexedObject(i);
-				    if (!Obj || !Obj->IsIn(Pkg))
-					    continue;
-				    if (UTexture* T = Cast<UTexture>(Obj))
-					    Exercise(*T);
-				    else if (UPalette* P = Cast<UPalette>(Obj))
-					    P->BestMatch(FColor(1, 2, 3, 4), 0);
-				    else if (UFont* F = Cast<UFont>(Obj))
-				    {
-					    const FFontCharacter* Glyph;
-					    UTexture* Page;
-					    for (INT c = 0; c < 300; c += 7)
-						    F->GetGlyph(TCHAR(c), Glyph, Page);
-				    }
-			    }
-		    ZrFuzz::PurgeLoadedObjects();
 		    FPackageDump Dump;
 		    Dump.PackageName = TEXT("FuzzTexture");
 		    Dump.Read(Data, static_cast<INT>(Size));

@@ -1,5 +1,6 @@
 // Vector and coordinate math: the non-inline operations and GMath.
 #include "ZrMath.h"
+#include "ZrPlatform.h"
 
 #include <cmath>
 
@@ -7,6 +8,9 @@
 // uses 65535/(2 pi), the coordinate system's 32768/pi.
 static const FLOAT VectorRotationScale = FLOAT(10430.219195527361);
 static const FLOAT OrthoRotationScale = FLOAT(32768.0 / PI);
+
+// The random stream's start product (ZrTime.cpp).
+DWORD appRandStartProduct();
 
 /*-----------------------------------------------------------------------------
     FGlobalMath.
@@ -23,8 +27,14 @@ FGlobalMath::FGlobalMath()
 		TrigFLOAT[i] = static_cast<FLOAT>(std::sin(2.0 * PI * DOUBLE(i) / DOUBLE(NUM_ANGLES)));
 	for (INT i = 0; i < NUM_SQRTS; i++)
 		SqrtFLOAT[i] = appSqrt(FLOAT(i) / FLOAT(NUM_SQRTS));
+	// The product of two random values, as the program's start gives them;
+	// taken in 32 unsigned bits, where it wraps (a signed product would
+	// overflow).
+	qRandSeed = appRandStartProduct();
 	unguard;
 }
+
+DWORD qRandSeed = 0;
 
 const FGlobalMath& appGlobalMath()
 {

@@ -335,9 +335,18 @@ void UStruct::SerializeBin(FArchive& Ar, BYTE* Data, INT MaxReadBytes)
 {
 	guard(UStruct::SerializeBin);
 	const INT EndPos = Ar.Tell() + MaxReadBytes;
+	// Packages of version 114 and older have no decoration layer lighting
+	// switches on disk.
+	const UBOOL bOldDecoLayer = Ar.Ver() <= 114 && appStrcmp(GetName(), TEXT("DecorationLayer")) == 0;
 	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(this); It; ++It)
 	{
 		UProperty* P = *It;
+		if (bOldDecoLayer && (appStrcmp(P->GetName(), TEXT("LitDirectional")) == 0 ||
+		                      appStrcmp(P->GetName(), TEXT("DisregardTerrainLighting")) == 0))
+		{
+			GLog->Logf(NAME_Warning, TEXT("DecoHack: skipping property %s"), P->GetName());
+			continue;
+		}
 		if ((P->PropertyFlags & CPF_Native) || ((P->PropertyFlags & CPF_Transient) && Ar.IsPersistent()) ||
 		    ((P->PropertyFlags & CPF_Deprecated) && Ar.IsSaving()))
 			continue;
@@ -697,9 +706,11 @@ TArray<FNativeTables>& NativeTables()
 
 void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo* Tables, INT Count)
 {
+	// A package's classes may come from several modules, each with its own
+	// set of tables: a set registered again replaces itself.
 	TArray<FNativeTables>& All = NativeTables();
 	for (INT i = 0; i < All.Num(); i++)
-		if (appStricmp(All(i).Package, Package) == 0)
+		if (appStricmp(All(i).Package, Package) == 0 && All(i).Tables == Tables)
 		{
 			All(i).Tables = Tables;
 			All(i).Count = Count;

@@ -217,7 +217,7 @@ UBOOL UObject::ResolveName(UObject*& InPackage, const TCHAR*& InName, UBOOL Crea
 		    Value.Len() >= INT(ARRAY_COUNT(Resolved)))
 		{
 			if (Throw)
-				appThrowf(TEXT("%s"), LocalizeError(TEXT("ConfigNotFound")));
+				appThrowLocalized(TEXT("ConfigNotFound"), InName);
 			return 0;
 		}
 		appStrncpy(Resolved, *Value, ARRAY_COUNT(Resolved));

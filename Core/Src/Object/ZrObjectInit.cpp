@@ -167,12 +167,34 @@ void UObject::StaticTick()
 	unguard;
 }
 
+namespace
+{
+typedef void (*FObjectExitHook)();
+TArray<FObjectExitHook>& ObjectExitHooks()
+{
+	static TArray<FObjectExitHook> Hooks;
+	return Hooks;
+}
+} // namespace
+
+void UObject::AddExitHook(void (*Hook)())
+{
+	TArray<FObjectExitHook>& Hooks = ObjectExitHooks();
+	if (Hook && Hooks.FindItemIndex(Hook) == INDEX_NONE)
+		Hooks.AddItem(Hook);
+}
+
 void UObject::StaticExit()
 {
 	guard(UObject::StaticExit);
 	check(GObjLoaded.Num() == 0);
 	check(GObjRegistrants.Num() == 0);
 	check(!GAutoRegister);
+
+	TArray<FObjectExitHook> Hooks = ObjectExitHooks();
+	ObjectExitHooks().Empty();
+	for (INT i = 0; i < Hooks.Num(); i++)
+		Hooks(i)();
 
 	if (GObjTransientPkg)
 		GObjTransientPkg->RemoveFromRoot();

@@ -27,6 +27,7 @@
 #include <new>
 
 TCHAR GPackage[PACKAGE_NAME_CHARS] = {};
+const TCHAR* GLogFileBaseName = nullptr;
 UBOOL GIsStrict = 0;
 UBOOL GIsSoaking = 0;
 UBOOL GShowBuildLabel = 1;
@@ -46,10 +47,11 @@ FLOAT GFileManagerMiscTime = 0.f;
 
 namespace
 {
-// The log file is named after the program's package.
+// The log file is named after the program's package, unless the program
+// names it otherwise.
 void PackageNameForLog(TCHAR* Buf, INT Count)
 {
-	appStrncpy(Buf, GPackage, Count);
+	appStrncpy(Buf, GLogFileBaseName ? GLogFileBaseName : GPackage, Count);
 }
 
 // A fatal report with the localised format of Key in Core's "Errors"

@@ -3,6 +3,7 @@
 #include "ZrChar.h"
 #include "ZrError.h"
 #include "ZrFile.h"
+#include "ZrLocalize.h"
 #include "ZrOutputDevice.h"
 #include "ZrParse.h"
 #include "ZrPlatform.h"
@@ -247,10 +248,11 @@ FArchiveFileWriter::~FArchiveFileWriter() noexcept(false)
 	delete[] FinalName;
 }
 
-void FArchiveFileWriter::Report(const TCHAR* What)
+void FArchiveFileWriter::Report(const TCHAR* Key)
 {
+	// The localised error text of Core ("WriteFailed", "SeekFailed").
 	if (ErrorDevice)
-		ErrorDevice->Log(What);
+		ErrorDevice->Log(LocalizeError(Key, TEXT("Core")));
 }
 
 UBOOL FArchiveFileWriter::WriteFully(const void* Data, INT Count)
@@ -284,7 +286,7 @@ void FArchiveFileWriter::Serialize(void* V, INT Length)
 		if (!WriteFully(Src, Length))
 		{
 			SetError();
-			Report(TEXT("Error writing to file"));
+			Report(TEXT("WriteFailed"));
 		}
 		return;
 	}
@@ -311,7 +313,7 @@ void FArchiveFileWriter::Flush()
 	if (BufferCount && !WriteFully(Buffer, BufferCount))
 	{
 		SetError();
-		Report(TEXT("Error writing to file"));
+		Report(TEXT("WriteFailed"));
 	}
 	BufferCount = 0;
 	unguard;
@@ -324,7 +326,7 @@ void FArchiveFileWriter::Seek(INT InPos)
 	if (InPos < 0 || FileHandle < 0 || lseek(FileHandle, off_t(InPos), SEEK_SET) < 0)
 	{
 		SetError();
-		Report(TEXT("Error seeking in file"));
+		Report(TEXT("SeekFailed"));
 	}
 	Pos = InPos;
 	unguard;
@@ -339,12 +341,12 @@ UBOOL FArchiveFileWriter::Close()
 		if (TempName && !Error && fsync(FileHandle) != 0)
 		{
 			SetError();
-			Report(TEXT("Error writing to file"));
+			Report(TEXT("WriteFailed"));
 		}
 		if (close(FileHandle) != 0 && !Error)
 		{
 			SetError();
-			Report(TEXT("Error writing to file"));
+			Report(TEXT("WriteFailed"));
 		}
 		FileHandle = -1;
 		if (TempName)
@@ -363,7 +365,7 @@ UBOOL FArchiveFileWriter::Close()
 				if (!bDone)
 				{
 					SetError();
-					Report(TEXT("Error writing to file"));
+					Report(TEXT("WriteFailed"));
 				}
 				else
 				{

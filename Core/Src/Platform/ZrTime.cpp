@@ -189,6 +189,21 @@ void appRandInit(DWORD Seed)
 	GRandSeeded = 1;
 }
 
+// The product of the first two values of the stream as the program starts
+// it (seed 1), in 32 unsigned bits; the program's own stream is left as it
+// is (GMath, which asks for it, is built on first use).
+DWORD appRandStartProduct()
+{
+	const FRandState Saved = GRand;
+	const UBOOL SavedSeeded = GRandSeeded;
+	appRandInit(1);
+	const DWORD A = DWORD(NextRaw() >> 1);
+	const DWORD B = DWORD(NextRaw() >> 1);
+	GRand = Saved;
+	GRandSeeded = SavedSeeded;
+	return A * B;
+}
+
 INT appRand()
 {
 	if (!GRandSeeded)
@@ -199,6 +214,28 @@ INT appRand()
 FLOAT appFrand()
 {
 	return FLOAT(appRand()) / FLOAT(ZR_RAND_MAX);
+}
+
+/*-----------------------------------------------------------------------------
+    The quick generator.
+-----------------------------------------------------------------------------*/
+
+// qRandSeed itself is defined beside the math tables, which seed it.
+static DWORD NextQRand()
+{
+	qRandSeed = qRandSeed * 196314165u + 907633515u;
+	return qRandSeed;
+}
+
+FLOAT appQRandFraction()
+{
+	return FLOAT(NextQRand() >> 16) / 65535.f;
+}
+
+DWORD appQRandIndex(DWORD Count)
+{
+	const DWORD Seed = NextQRand();
+	return Count ? (Seed >> 17) % Count : 0;
 }
 
 /*-----------------------------------------------------------------------------

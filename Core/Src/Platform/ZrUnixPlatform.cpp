@@ -787,6 +787,15 @@ UBOOL GIsAltivec = 0;
 QWORD GPhysicalMemory = 0;
 DOUBLE GCPUSpeedMHz = 0.0;
 
+// Where the processor's facts are read from; tests give a file of their own.
+static ANSICHAR GCpuInfoPath[1024] = "/proc/cpuinfo";
+
+void appSetCpuInfoPath(const ANSICHAR* Path)
+{
+	const ANSICHAR* Use = Path && Path[0] ? Path : "/proc/cpuinfo";
+	snprintf(GCpuInfoPath, sizeof(GCpuInfoPath), "%s", Use);
+}
+
 // Reads a decimal number ("1234.567") without the locale.
 static DOUBLE ParseDecimal(const ANSICHAR* S)
 {
@@ -897,7 +906,7 @@ void appDetectPlatformFacts(DOUBLE CpuSpeedOverrideMHz)
 		static ANSICHAR CpuInfo[65536];
 		ANSICHAR Name[200];
 		DOUBLE MHz = 0.0;
-		if (ReadSmallFile("/proc/cpuinfo", CpuInfo, sizeof(CpuInfo)))
+		if (ReadSmallFile(GCpuInfoPath, CpuInfo, sizeof(CpuInfo)))
 			appParseCpuInfo(CpuInfo, Name, sizeof(Name), MHz);
 		else
 			strcpy(Name, "Unknown CPU");

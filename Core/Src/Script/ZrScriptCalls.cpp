@@ -221,6 +221,38 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 }
 } // namespace
 
+namespace
+{
+// Runs a native whose arguments the remote-call hook has already evaluated
+// into Parms: the native reads them through parameter tokens of a code
+// block of its own, so that no argument expression runs a second time.
+void CallNativeFromParms(UObject* This, UFunction* Function, BYTE* Parms, void* Result)
+{
+	TArray<BYTE> Code;
+	for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm;
+	     ++It)
+	{
+		Code.AddItem(BYTE(EX_NativeParm));
+		const DWORD Ref = appEncodeScriptObject(*It);
+		const INT At = Code.Add(4);
+		appMemcpy(&Code(At), &Ref, 4);
+	}
+	Code.AddItem(BYTE(EX_EndFunctionParms));
+	Code.AddItem(BYTE(EX_Nothing));
+	FFrame NativeStack(This, Function, 0, Parms);
+	NativeStack.Code = Code.GetData();
+	Function->Func(This, NativeStack, Result);
+}
+
+// Destroys the argument values the hook evaluated into Parms.
+void DestroyTakenParms(UFunction* Function, BYTE* Parms)
+{
+	for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm;
+	     ++It)
+		It->DestroyValue(Parms + It->Offset);
+}
+} // namespace
+
 void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 {
 	guard(UObject::CallFunction);
@@ -231,17 +263,34 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 		Function->Func(this, Stack, Result);
 	else if (Function->FunctionFlags & FUNC_Native)
 	{
-		// The remote hook fills the block itself when it sends the call.
+		// The remote hook fills the block itself when it sends or records
+		// the call; when it has taken the arguments (the code moved on), a
+		// call that runs here runs from the block.
 		BYTE* Scratch = static_cast<BYTE*>(alloca(1024));
-		if (!ProcessRemoteFunction(Function, Scratch, &Stack))
+		BYTE* const Before = Stack.Code;
+		const UBOOL bAbsorbed = ProcessRemoteFunction(Function, Scratch, &Stack);
+		const UBOOL bTaken = Stack.Code != Before;
+		if (!bAbsorbed)
 		{
-			if (Function->Func)
+			if (bTaken && Function->Func)
+				CallNativeFromParms(this, Function, Scratch, Result);
+			if (bTaken)
+			{
+				DestroyTakenParms(Function, Scratch);
+				if (Stack.Code)
+					Stack.Finish();
+			}
+			else if (Function->Func)
 				Function->Func(this, Stack, Result);
 			else
 				ZrSkipCallParms(Stack);
 		}
 		else
+		{
+			if (bTaken)
+				DestroyTakenParms(Function, Scratch);
 			CallScriptFunction(this, Stack, Result, Function, 1);
+		}
 	}
 	else
 		CallScriptFunction(this, Stack, Result, Function, 0);

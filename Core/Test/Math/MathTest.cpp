@@ -1,7 +1,10 @@
 // Vector and coordinate math.
 #include "ZrMath.h"
+#include "ZrPlatform.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <bit>
 #include <cmath>
@@ -545,4 +548,23 @@ TEST(ZrMath, PlaneDot)
 	EXPECT_FLOAT_EQ(1.f, Tri.W);
 	const FPlane Moved = P.TransformPlaneByOrtho(FCoords(FVector(0, 0, 2)));
 	EXPECT_EQ(3.f, Moved.W);
+}
+
+// Building the tables seeds qRandSeed with the product of the first two
+// values of the random stream as the program starts it, wrapped to 32
+// bits; the program's own stream is not moved.
+TEST(GlobalMath, SeedsTheQuickRandomSeedFromTheStream)
+{
+	appRandInit(1);
+	const DWORD A = DWORD(appRand()), B = DWORD(appRand());
+	for (const DWORD Seed : {1u, 12345u, 0x7fffffffu})
+	{
+		appRandInit(Seed);
+		const INT Next = appRand();
+		appRandInit(Seed);
+		std::unique_ptr<FGlobalMath> Math(new FGlobalMath());
+		EXPECT_EQ(qRandSeed, DWORD(QWORD(A) * QWORD(B))) << Seed;
+		EXPECT_EQ(appRand(), Next) << Seed;
+		EXPECT_NEAR(Math->SqrtFloat(0.25f), 0.5f, 1e-6f);
+	}
 }

@@ -529,3 +529,48 @@ TEST(StructPropertyNet, MemberByMember)
 	F.P->NetSerializeItem(Bits, nullptr, F.Value(W));
 	EXPECT_TRUE(F.P->Identical(F.Value(V), F.Value(W)));
 }
+
+// Packages of version 114 and older stored a "DecorationLayer" without its
+// two lighting switches: binary serialisation skips them there, with a
+// warning each, and only there.
+TEST(StructProperty, OldDecorationLayersSkipTheirLightingSwitches)
+{
+	EnsureObjects();
+	struct FCase
+	{
+		const TCHAR* Name;
+		INT Version;
+		INT Bytes;
+		bool bSkips;
+	} const Cases[] = {
+	    {TEXT("DecorationLayer"), 114, 8, true},
+	    {TEXT("DecorationLayer"), 60, 8, true},
+	    {TEXT("DecorationLayer"), 115, 16, false},
+	    {TEXT("OtherLayer"), 114, 16, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(std::to_string(C.Version) + (C.bSkips ? " skips" : " keeps"));
+		UStruct* S = MakeNamedStruct(C.Name);
+		AddProp<UIntProperty>(S, TEXT("First"));
+		AddProp<UIntProperty>(S, TEXT("LitDirectional"));
+		AddProp<UIntProperty>(S, TEXT("DisregardTerrainLighting"));
+		AddProp<UIntProperty>(S, TEXT("Last"));
+		LinkStruct(S);
+		FValueBlock Block(S);
+		Block.At<INT>(TEXT("First")) = 1;
+		Block.At<INT>(TEXT("LitDirectional")) = 2;
+		Block.At<INT>(TEXT("DisregardTerrainLighting")) = 3;
+		Block.At<INT>(TEXT("Last")) = 4;
+		FBufferArchive Ar;
+		Ar.SetVer(C.Version);
+		FCaptureLog Log;
+		S->SerializeBin(Ar, *Block, 0);
+		EXPECT_EQ(Ar.Num(), C.Bytes);
+		EXPECT_EQ(Log.Has(TEXT("DecoHack: skipping property LitDirectional")), C.bSkips);
+		EXPECT_EQ(Log.Has(TEXT("DecoHack: skipping property DisregardTerrainLighting")), C.bSkips);
+		INT LastWritten = 0;
+		appMemcpy(&LastWritten, &Ar(Ar.Num() - 4), 4);
+		EXPECT_EQ(LastWritten, 4);
+	}
+}

@@ -33,7 +33,7 @@ const char SystemIni[] = "[Core.System]\n"
                          "Suppress=\n"
                          "Suppress=SysTestEventName\n"
                          "Suppress=AVeryLongEventNameThatCannotFitIntoTheNameTableBecauseItIsFarTooLongX\n"
-                         "Paths=../Textures/*.zrt\n"
+                         "Paths=../Textures/*.qtx\n"
                          "\n";
 
 class FSystemTest : public FTempHomeTest
@@ -101,7 +101,7 @@ TEST_F(FSystemTest, LoadsItsSettingsFromCoreSystem)
 	ASSERT_EQ(Sys->Paths.Num(), 3);
 	EXPECT_EQ(Narrow(Sys->Paths(0)), "../System/*.q");
 	EXPECT_EQ(Narrow(Sys->Paths(1)), "../Maps/*.krv");
-	EXPECT_EQ(Narrow(Sys->Paths(2)), "../Textures/*.zrt");
+	EXPECT_EQ(Narrow(Sys->Paths(2)), "../Textures/*.qtx");
 	ASSERT_EQ(Sys->Suppress.Num(), 2);
 	EXPECT_TRUE(Sys->Suppress(0) == NAME_DevNet);
 	EXPECT_EQ(Narrow(*Sys->Suppress(1)), "SysTestEventName");

@@ -1,7 +1,9 @@
 #include "ZrFileManagerLinux.h"
 #include "TempHome.h"
+#include "TestSupport.h"
 #include "ZrFile.h"
 #include "ZrOutputDevice.h"
+#include "ZrLocalize.h"
 #include "ZrPlatform.h"
 
 #include <gtest/gtest.h>
@@ -723,7 +725,20 @@ TEST_F(FFileManagerTest, WriterReportsDiskFull)
 	Ar->Serialize(&Byte, 1);
 	EXPECT_FALSE(Ar->Close());
 	EXPECT_TRUE(Ar->IsError());
-	EXPECT_GT(Errors.Len(), 0);
+	// The localised "WriteFailed" of Core.
+	const std::string Text = ZrTest::Narrow(*Errors);
+	EXPECT_NE(Text.find(ZrTest::Narrow(LocalizeError(TEXT("WriteFailed"), TEXT("Core")))), std::string::npos) << Text;
+	delete Ar;
+
+	// A seek the stream refuses: the localised "SeekFailed".
+	FStringOutputDevice SeekErrors;
+	Ar = FM.CreateFileWriter(TEXT("seek.bin"), 0, &SeekErrors);
+	ASSERT_NE(Ar, nullptr);
+	Ar->Seek(-1);
+	EXPECT_TRUE(Ar->IsError());
+	const std::string SeekText = ZrTest::Narrow(*SeekErrors);
+	EXPECT_NE(SeekText.find(ZrTest::Narrow(LocalizeError(TEXT("SeekFailed"), TEXT("Core")))), std::string::npos)
+	    << SeekText;
 	delete Ar;
 }
 

@@ -510,8 +510,17 @@ TEST(Platform, MachineAndUserNames)
 	ASSERT_EQ(gethostname(Host, sizeof(Host) - 1), 0);
 	EXPECT_EQ(Narrow(appComputerName()), Host);
 
+	// A process whose user has no entry in the user database (a container
+	// started with a bare numeric id) and no login terminal has no name.
 	const std::string User = Narrow(appUserName());
-	EXPECT_FALSE(User.empty());
+	char Login[512] = {0};
+	const passwd* Entry = getpwuid(geteuid());
+	if (getlogin_r(Login, sizeof(Login)) == 0 && Login[0])
+		EXPECT_EQ(User, Login);
+	else if (Entry && Entry->pw_name)
+		EXPECT_EQ(User, Entry->pw_name);
+	else
+		EXPECT_TRUE(User.empty());
 
 	char Cwd[PATH_MAX];
 	ASSERT_NE(getcwd(Cwd, sizeof(Cwd)), nullptr);
@@ -851,6 +860,24 @@ TEST(Platform, CpuInfoParsing)
 	EXPECT_STREQ(Tiny, "A very ");
 }
 
+namespace
+{
+// What GMachineCPU holds for a processor name, its own speed and an override.
+std::string ExpectedMachineCPU(const std::string& Name, DOUBLE MHz, DOUBLE OverrideMHz)
+{
+	std::string Result = Name + " @ " + std::to_string(appFloor(MHz + 0.5)) + " MHz";
+	if (OverrideMHz > 0.0)
+		Result += " @ " + std::to_string(appFloor(OverrideMHz + 0.5)) + " MHz";
+	return Result;
+}
+
+// Points the facts at another cpuinfo text for one test.
+struct FCpuInfoGuard
+{
+	~FCpuInfoGuard() { appSetCpuInfoPath(nullptr); }
+};
+} // namespace
+
 TEST(Platform, FactsAreLoggedAndTheClockIsNotRescaled)
 {
 	FLogCapture Log;
@@ -863,15 +890,53 @@ TEST(Platform, FactsAreLoggedAndTheClockIsNotRescaled)
 	EXPECT_TRUE(Log.HasPrefix("Init: CPU Speed="));
 	EXPECT_TRUE(Log.Has("Init: CPU Speed Overridden=1000.000000 MHz"));
 	EXPECT_GT(GPhysicalMemory, 0u);
-	const std::string CPU = Narrow(GMachineCPU);
-	const size_t First = CPU.find(" @ ");
-	ASSERT_NE(First, std::string::npos) << CPU;
-	EXPECT_EQ(CPU.substr(CPU.size() - 11), " @ 1000 MHz") << CPU;
-	EXPECT_NE(CPU.find(" @ ", First + 1), std::string::npos) << CPU;
 	EXPECT_EQ(Narrow(GMachineOS).rfind("Linux ", 0), 0u);
+
+	// This machine's name, whatever it holds (" @ 2.20GHz" included): the
+	// speeds follow it.
+	std::string Text;
+	{
+		std::ifstream In("/proc/cpuinfo");
+		Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	}
+	char Name[200];
+	DOUBLE ParsedMHz = 0.0;
+	appParseCpuInfo(Text.c_str(), Name, sizeof(Name), ParsedMHz);
+	EXPECT_TRUE(Log.Has(("Init: CPU Type=" + std::string(Name)).c_str()));
+	EXPECT_EQ(Narrow(GMachineCPU), ExpectedMachineCPU(Name, GCPUSpeedMHz, 1000.0));
 
 	Log.Clear();
 	appDetectPlatformFacts(0.0);
 	EXPECT_FALSE(Log.HasPrefix("Init: CPU Speed Overridden"));
-	EXPECT_EQ(Narrow(GMachineCPU).find(" @ ", Narrow(GMachineCPU).find(" @ ") + 1), std::string::npos);
+	EXPECT_EQ(Narrow(GMachineCPU), ExpectedMachineCPU(Name, GCPUSpeedMHz, 0.0));
+}
+
+TEST(Platform, ProcessorNamesWithTheSpeedSeparatorAreKept)
+{
+	FTempDir Dir;
+	FCpuInfoGuard Guard;
+	struct FCase
+	{
+		const char* Text;
+		const char* Expected;
+		DOUBLE OverrideMHz;
+	};
+	const FCase Cases[] = {
+	    {"model name\t: Sample Processor @ 2.00GHz\ncpu MHz\t\t: 1999.6\n", "Sample Processor @ 2.00GHz @ 2000 MHz",
+	     0.0},
+	    {"model name\t: Sample Processor @ 2.00GHz\ncpu MHz\t\t: 1999.6\n",
+	     "Sample Processor @ 2.00GHz @ 2000 MHz @ 1000 MHz", 1000.0},
+	    {"model name\t: A @ B @ C\ncpu MHz\t\t: 500\n", "A @ B @ C @ 500 MHz", 0.0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Expected);
+		const fs::path File = Dir.Path / "cpuinfo";
+		std::ofstream(File) << C.Text;
+		appSetCpuInfoPath(File.c_str());
+		FLogCapture Log;
+		appDetectPlatformFacts(C.OverrideMHz);
+		EXPECT_EQ(Narrow(GMachineCPU), C.Expected);
+		EXPECT_EQ(GSecondsPerCycle, 1e-9);
+	}
 }

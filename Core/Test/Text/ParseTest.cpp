@@ -187,10 +187,12 @@ TEST(ParseTest, Names)
 	// 70 letters: a name keeps the first 63.
 	const FText Long(70, u'q');
 	const FText LongStream = u"N=" + Long;
+	// Names keep the spelling they were first made with: the quoted one is
+	// this test's own.
 	const FCase Cases[] = {
 	    {TEXT("N=Gadget"), 1, u"Gadget"},
 	    {TEXT("x n=Fresh_Parse_Name rest"), 1, u"Fresh_Parse_Name"},
-	    {TEXT("N=\"Two Words\""), 1, u"Two Words"},
+	    {TEXT("N=\"Two Parsed Words\""), 1, u"Two Parsed Words"},
 	    {TEXT("N="), 1, u"None"},
 	    {TEXT("XN=Gadget"), 0, u"Kept"},
 	    {TEXT("M=Gadget"), 0, u"Kept"},

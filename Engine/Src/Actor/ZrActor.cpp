@@ -7,9 +7,10 @@
 #include "ZrEngineNames.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
-#include "ZrStandInsMesh.h"
+#include "ZrMesh.h"
+#include "ZrStaticMesh.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 /*-----------------------------------------------------------------------------
     Events.

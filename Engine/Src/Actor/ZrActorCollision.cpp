@@ -8,7 +8,7 @@
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrPrimitive.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 namespace
 {
@@ -498,14 +498,18 @@ void AActor::SetCollision(UBOOL NewCollideActors, UBOOL NewBlockActors)
 		Mark.Pop();
 	}
 	bRepDirty = 1;
-	// Rigid-body contacts: generating them is inert in this build; stopping
-	// drops the actor from the level's generators.
-	if (bBlockKarma && !GIsEditor && Lev && OldCollide && !bCollideActors)
-		appLevelStopContactsFor(Lev, this);
+	// Rigid-body contacts: an actor that starts colliding generates them,
+	// one that stops drops out of the generators and forgets its pairs.
+	if (bBlockKarma && !GIsEditor && Lev)
+	{
+		if (bCollideActors && !OldCollide && (Physics == PHYS_Karma || Physics == PHYS_KarmaRagDoll))
+			KActorContactGen(this, 1);
+		else if (OldCollide && !bCollideActors)
+		{
+			KActorContactGen(this, 0);
+			KGoodbyeActorAffectedPairs(this);
+		}
+	}
 	unguard;
 }
 
-UBOOL appIsKarmaConstraint(const AActor* Actor)
-{
-	return IsOfClassNamed(Actor, TEXT("KConstraint"));
-}

@@ -5,9 +5,9 @@
 #include "ZrEngine.h"
 #include "ZrFPoly.h"
 #include "ZrLevel.h"
+#include "ZrMesh.h"
 #include "ZrModel.h"
 #include "ZrStandInsAnim.h"
-#include "ZrStandInsMesh.h"
 #include "ZrStandInsRender.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)
@@ -49,27 +49,9 @@ UPrimitive* appDefaultCylinderPrimitive(ULevel* Level)
 	return Level && Level->Engine ? Level->Engine->CylinderPrimitive : nullptr;
 }
 
-UPrimitive* appMeshPrimitive(UMesh* /*Mesh*/)
-{
-	return nullptr;
-}
-
-UPrimitive* appStaticMeshPrimitive(UStaticMesh* /*StaticMesh*/)
-{
-	return nullptr;
-}
-
 UPrimitive* appModelPrimitive(UModel* Model)
 {
 	return Model;
-}
-
-UBOOL appMeshIsSkeletal(UObject* Mesh)
-{
-	for (UClass* C = Mesh ? Mesh->GetClass() : nullptr; C; C = C->GetSuperClass())
-		if (appStricmp(C->GetName(), TEXT("SkeletalMesh")) == 0)
-			return 1;
-	return 0;
 }
 
 void appMarkBrushTransactional(AActor* Actor)
@@ -87,10 +69,17 @@ void appBuildModelBound(UModel* Model)
 		Model->BuildBound();
 }
 
-INT appActorMeshBoneIndex(AActor* /*Actor*/, FName /*BoneName*/, UBOOL& bSkeletal)
+INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 {
-	bSkeletal = 0;
-	return INDEX_NONE;
+	bSkeletal = Actor && appMeshIsSkeletal(Actor->Mesh);
+	if (!bSkeletal)
+		return INDEX_NONE;
+	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
+}
+
+FLOAT appLightSampleIntensity(FDynamicLight* /*Light*/, const FVector& /*Point*/, const FVector& /*Normal*/)
+{
+	return 0.f;
 }
 
 

@@ -4,7 +4,7 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
-#include "ZrStandInsMesh.h"
+#include "ZrMesh.h"
 
 FLOAT GAudioMaxRadiusMultiplier = 100.f;
 

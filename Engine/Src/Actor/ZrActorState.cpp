@@ -7,6 +7,7 @@
 // ZrScriptCore.h (P_GET_*, P_FINISH): one evaluation step per parameter
 // into a local holding the parameter's default, then the end of the
 // parameters.
+#include "ZrNativeCatalogue.h"
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrClass.h"
@@ -294,6 +295,21 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecDynamicActors"), 313, ZR_NATIVE(AActor, execDynamicActors)},
     {TEXT("intAActorexecCollidingActors"), 321, ZR_NATIVE(AActor, execCollidingActors)},
     {TEXT("intAActorexecFastTrace"), 548, ZR_NATIVE(AActor, execFastTrace)},
+    // Sound, music and streams (ZrSoundNatives.cpp).
+    {TEXT("intAActorexecPlaySound"), 264, ZR_NATIVE(AActor, execPlaySound)},
+    {TEXT("intAActorexecPlayOwnedSound"), -1, ZR_NATIVE(AActor, execPlayOwnedSound)},
+    {TEXT("intAActorexecDemoPlaySound"), -1, ZR_NATIVE(AActor, execDemoPlaySound)},
+    {TEXT("intAActorexecGetSoundDuration"), -1, ZR_NATIVE(AActor, execGetSoundDuration)},
+    {TEXT("intAActorexecPlayMusic"), -1, ZR_NATIVE(AActor, execPlayMusic)},
+    {TEXT("intAActorexecStopMusic"), -1, ZR_NATIVE(AActor, execStopMusic)},
+    {TEXT("intAActorexecStopAllMusic"), -1, ZR_NATIVE(AActor, execStopAllMusic)},
+    {TEXT("intAActorexecAllowMusicPlayback"), -1, ZR_NATIVE(AActor, execAllowMusicPlayback)},
+    {TEXT("intAActorexecPlayStream"), -1, ZR_NATIVE(AActor, execPlayStream)},
+    {TEXT("intAActorexecSeekStream"), -1, ZR_NATIVE(AActor, execSeekStream)},
+    {TEXT("intAActorexecStopStream"), -1, ZR_NATIVE(AActor, execStopStream)},
+    {TEXT("intAActorexecPauseStream"), -1, ZR_NATIVE(AActor, execPauseStream)},
+    {TEXT("intAActorexecAdjustVolume"), -1, ZR_NATIVE(AActor, execAdjustVolume)},
+    {TEXT("intAPlayerControllerexecClientHearSound"), -1, ZR_NATIVE(APlayerController, execClientHearSound)},
     {TEXT("intAActorexecSetRelativeLocation"), -1, ZR_NATIVE(AActor, execSetRelativeLocation)},
     {TEXT("intAActorexecSetRelativeRotation"), -1, ZR_NATIVE(AActor, execSetRelativeRotation)},
     {TEXT("intAActorexecAttachToBone"), -1, ZR_NATIVE(AActor, execAttachToBone)},
@@ -321,6 +337,14 @@ static void* FindActorNative(const TCHAR* Name, const TCHAR* Prefix)
 void* appFindEngineActorNative(const TCHAR* Name)
 {
 	return FindActorNative(Name, TEXT("intAActorexec"));
+}
+
+void* appFindEnginePlayerControllerNative(const TCHAR* Name)
+{
+	if (void* Found = FindActorNative(Name, TEXT("intAPlayerControllerexec")))
+		return Found;
+	// The catalogue's table answers for the natives not built here.
+	return FindEngineAPlayerControllerNative(Name);
 }
 
 void* appFindEngineZoneInfoNative(const TCHAR* Name)

@@ -79,10 +79,10 @@ FLOAT APawn::GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, 
 	unguard;
 }
 
-FLOAT APawn::GetAmbientVolume(FLOAT /*Attenuation*/)
+FLOAT APawn::GetAmbientVolume(FLOAT Attenuation)
 {
 	if (bFixedAmbientVolume)
-		return FLOAT(SoundVolume) * 0.0019607844f;
+		return AActor::GetAmbientVolume(Attenuation);
 	return AmbientSoundScaling * FLOAT(SoundVolume) * 0.00125f;
 }
 

@@ -5,6 +5,10 @@
 #include "ZrEngineShells.h"
 #include "ZrLevel.h"
 #include "ZrSceneNode.h"
+#include "ZrActorEvents.h"
+#include "ZrNet.h"
+#include "ZrModel.h"
+#include "ZrStats.h"
 
 // GAudioMaxRadiusMultiplier lives beside the network relevancy, its first
 // user (Actor/ZrActorRelevancy.cpp).
@@ -102,8 +106,11 @@ UBOOL FWaveModInfo::ReadWaveInfo(TArray<BYTE>& WavData)
 		const SQWORD End = ChunkEnd < Num ? ChunkEnd : Num;
 		if (Body + 36 <= End)
 		{
-			SampleLoopsNum = INT(ReadDword(Base + Body + 28) & 0x7fffffff);
-			if (SampleLoopsNum > 0 && Body + 36 + 24 <= End)
+			// Only the loop records that fit in the chunk count.
+			const SQWORD Fit = (End - (Body + 36)) / 24;
+			const SQWORD Stated = ReadDword(Base + Body + 28) & 0x7fffffff;
+			SampleLoopsNum = INT(Stated < Fit ? Stated : Fit);
+			if (SampleLoopsNum > 0)
 				pSampleLoop = Base + Body + 36;
 			else
 				SampleLoopsNum = 0;
@@ -147,11 +154,29 @@ void appWriteWave(TArray<BYTE>& Out, const void* Samples, INT NumBytes, INT Samp
 void FSoundData::Load()
 {
 	guard(FSoundData::Load);
-	if (SavedPos > 0)
+	const UBOOL WasLoaded = SavedPos <= 0;
+	if (!WasLoaded)
 		TLazyArray<BYTE>::Load();
 	if (Owner)
 	{
 		Owner->Duration = GetPeriod();
+		// Low-quality sound shrinks freshly loaded data once.
+		if (!WasLoaded && Owner->FileType != FName(TEXT("PS2")) && USound::Audio && USound::Audio->LowQualitySound() &&
+		    !GIsEditor)
+		{
+			FWaveModInfo Info;
+			if (Info.ReadWaveInfo(*this) && Info.SampleDataSize > 4)
+			{
+				const UBOOL Sixteen = Info.BitsPerSample() == 16, Fast = Info.SamplesPerSec() >= 22050;
+				if (Sixteen && Fast)
+					Info.HalveReduce16to8();
+				else if (Sixteen)
+					Info.Reduce16to8();
+				else if (Fast)
+					Info.HalveData();
+				Info.UpdateWaveData(*this);
+			}
+		}
 		Owner->OriginalSize = Num();
 	}
 	unguard;
@@ -162,6 +187,17 @@ FLOAT FSoundData::GetPeriod()
 	guard(FSoundData::GetPeriod);
 	if (SavedPos > 0)
 		TLazyArray<BYTE>::Load();
+	if (Owner && Owner->FileType == FName(TEXT("PS2")))
+	{
+		// The duration is stored big-endian at byte 4.
+		if (Num() < 8)
+			return 0.f;
+		const BYTE* P = GetData() + 4;
+		const DWORD Bits = (DWORD(P[0]) << 24) | (DWORD(P[1]) << 16) | (DWORD(P[2]) << 8) | DWORD(P[3]);
+		FLOAT Seconds;
+		appMemcpy(&Seconds, &Bits, 4);
+		return appAudioClamp(Seconds, 0.f, 1.e7f, 0.f);
+	}
 	FWaveModInfo Info;
 	if (!Info.ReadWaveInfo(*this))
 		return 0.f;
@@ -308,16 +344,6 @@ AActor* AudioViewTarget(UAudioSubsystem* Audio)
 	APlayerController* Player = Viewport ? Viewport->Actor : nullptr;
 	return Player ? Player->GetViewTarget() : nullptr;
 }
-// An actor's ambient volume for the global scale: pawns have their own
-// rule, other actors their SoundVolume / 510 times the scale (unless they
-// keep a fixed volume).
-FLOAT AmbientVolumeOf(AActor* Actor, FLOAT Scale)
-{
-	if (APawn* Pawn = Cast<APawn>(Actor))
-		return Pawn->GetAmbientVolume(Scale);
-	const FLOAT Own = FLOAT(Actor->SoundVolume) / 510.f;
-	return Actor->bFixedAmbientVolume ? Own : Own * Scale;
-}
 } // namespace
 
 void FSoundSource::UpdateRadii()
@@ -332,11 +358,21 @@ void FSoundSource::UpdateRadii()
 		OcclusionRadius = TargetRadius = Radius;
 	else
 	{
-		// Heard through the level's geometry: the zones' multiplier is not
-		// known without the listener's region, so the sound carries its own
-		// radius and its device radius shrinks.
-		OcclusionRadius = Radius;
-		TargetRadius = Radius * 0.35f;
+		// Heard through the level's geometry: it carries as far as the
+		// zones between allow, and its device radius shrinks.
+		const DWORD Start = appCycles();
+		ULevel* Level = ViewTarget->XLevel;
+		FLOAT Multiplier = 1.f;
+		if (Level->Model)
+		{
+			const FPointRegion Region = Level->Model->PointRegion(ViewTarget->Level, Location);
+			Multiplier = appAudioClamp(
+			    Level->CalculateRadiusMultiplier(Region.ZoneNumber, AudioSubsystem->Listener->RegionZoneNumber), 0.f,
+			    1.f, 1.f);
+		}
+		OcclusionRadius = Radius * Multiplier;
+		TargetRadius = OcclusionRadius * 0.35f;
+		GStats.AddDword(AudioSubsystem->AudioStats.OcclusionCycles, appCycles() - Start);
 	}
 	if (RadiusTimer < 0.f)
 	{
@@ -397,6 +433,7 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 	}
 	else
 	{
+		// The root of a skeletal actor is where its mesh is drawn from.
 		Location = appAudioSafeVector(Actor->Location);
 		if (!(Flags & SOUND_NonPositional))
 			Velocity = (FVector(Actor->Velocity) - (Ear ? Ear->Velocity : FVector(0, 0, 0))) *
@@ -406,7 +443,7 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 		if (((SlotId >> 1) & 7) == SOUNDSLOT_Ambient)
 		{
 			Volume = CurrentVolume =
-			    appAudioClamp(AmbientVolumeOf(Actor, AudioSubsystem->AmbientVolume), 0.f, 1.f, 0.f) *
+			    appAudioClamp(Actor->GetAmbientVolume(AudioSubsystem->AmbientVolume), 0.f, 1.f, 0.f) *
 			    AudioSubsystem->SoundVolume;
 			if (Actor->LightType != 0)
 				CurrentVolume *= appAudioClamp(Actor->LightBrightness / 255.f, 0.f, 1.f, 0.f);
@@ -444,6 +481,15 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
     UAudioSubsystem.
 -----------------------------------------------------------------------------*/
 
+void UAudioSubsystem::StaticConstructor()
+{
+	guard(UAudioSubsystem::StaticConstructor);
+	AmbientVolume = SoundVolume = VoiceVolume = MusicVolume = VolumeScaleRec = 1.f;
+	UseVoIP = 0;
+	appDeclareConfigMembers(this);
+	unguard;
+}
+
 void UAudioSubsystem::Destroy()
 {
 	guard(UAudioSubsystem::Destroy);
@@ -452,8 +498,40 @@ void UAudioSubsystem::Destroy()
 	unguard;
 }
 
+void FAudioStats::Init()
+{
+	guard(FAudioStats::Init);
+	FStats& Stats = GStats;
+	INT* Fields[] = {&UpdateCycles, &OcclusionCycles, &SourcesActive, &SourcesStopped, &SourcesStarted};
+	if (Stats.CategoryRegistered[STATCAT_Audio])
+	{
+		const TArray<FStats::FSingleStatsInfo>& List = Stats.CategoryStats[STATCAT_Audio];
+		for (INT i = 0; i < 5; i++)
+			*Fields[i] = i < List.Num() ? List(i).ValueIndex : -1;
+		return;
+	}
+	UpdateCycles = Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Update"), TEXT("Audio"), STATUNIT_Cycles);
+	OcclusionCycles =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Occlusion"), TEXT("Audio"), STATUNIT_Cycles);
+	SourcesActive =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Active"), TEXT("Audio"), STATUNIT_Count);
+	SourcesStopped =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Stopped"), TEXT("Audio"), STATUNIT_Count);
+	SourcesStarted =
+	    Stats.RegisterStats(STATCAT_Audio, STATDATA_Dword, TEXT("Sources Started"), TEXT("Audio"), STATUNIT_Count);
+	Stats.CategoryRegistered[STATCAT_Audio] = 1;
+	unguard;
+}
+
 UBOOL UAudioSubsystem::Init()
 {
+	// The ini is untrusted: values out of range or not finite are clamped.
+	AmbientVolume = appAudioClamp(AmbientVolume, 0.f, 10.f, 1.f);
+	SoundVolume = appAudioClamp(SoundVolume, 0.f, 1.f, 1.f);
+	MusicVolume = appAudioClamp(MusicVolume, 0.f, 1.f, 1.f);
+	VoiceVolume = appAudioClamp(VoiceVolume, 1.f, 10.f, 1.f);
+	VolumeScaleRec = appAudioClamp(VolumeScaleRec, 0.f, 10.f, 1.f);
+	AudioStats.Init();
 	MusicAllowed = 1;
 	LastViewTarget = nullptr;
 	return 1;
@@ -621,7 +699,23 @@ INT UAudioSubsystem::Update(FSceneNode* SceneNode)
 	const DOUBLE Now = appSeconds();
 	FrameStep = FLOAT(appAudioClamp(FLOAT(Now - LastUpdateTime), 0.0001f, 1.f, 1.f));
 	LastUpdateTime = Now;
-	Listener->Update(Up, Right, Front, Origin, FrameStep, nullptr);
+	// The ear's region, and the environment effect of its zone, or of the
+	// volume the view is in when that volume has one.
+	UI3DL2Listener* Effect = nullptr;
+	if (Level->Model)
+	{
+		const FPointRegion Region = Level->Model->PointRegion(ViewTarget->Level, Origin);
+		Listener->RegionZone = Region.Zone;
+		Listener->RegionLeaf = Region.LeafIndex;
+		Listener->RegionZoneNumber = Region.ZoneNumber;
+		if (Region.Zone)
+			Effect = Region.Zone->ZoneEffect;
+	}
+	APawn* Pawn = ViewTarget->GetAPawn();
+	APhysicsVolume* Volume = Pawn ? Pawn->HeadVolume : ViewTarget->PhysicsVolume;
+	if (Volume && Volume->VolumeEffect)
+		Effect = Volume->VolumeEffect;
+	Listener->Update(Up, Right, Front, Origin, FrameStep, Effect);
 
 	if (!Playing && WasPlaying)
 		for (INT i = 0; i < GetNumSources(); i++)
@@ -635,7 +729,45 @@ INT UAudioSubsystem::Update(FSceneNode* SceneNode)
 				GetSource(i)->Stop();
 		LastViewTarget = ViewTarget;
 	}
+	if (Playing)
+		RequestAmbientSounds(Level, ViewTarget);
 	return Schedule(FrameStep);
+	unguard;
+}
+
+void UAudioSubsystem::RequestAmbientSounds(ULevel* Level, AActor* ViewTarget)
+{
+	guard(UAudioSubsystem::RequestAmbientSounds);
+	if (!Level || !Listener)
+		return;
+	const BYTE DetailMode = ViewTarget && ViewTarget->Level ? ViewTarget->Level->DetailMode : 2;
+	const FVector Ear = Listener->Location;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* Actor = Level->Actors(i);
+		if (!Actor || !Actor->AmbientSound || Actor->bDeleteMe)
+			continue;
+		if (Actor->bHighDetailOnly && DetailMode == 0)
+			continue;
+		const INT SlotId = Actor->GetIndex() * 16 + SOUNDSLOT_Ambient * 2;
+		UBOOL Playing = 0;
+		for (INT s = 0; s < GetNumSources() && !Playing; s++)
+			Playing = GetSource(s)->IsPlaying() && GetSource(s)->SlotId == SlotId;
+		if (Playing)
+			continue;
+		INT Flags = SOUND_Looping | SOUND_TrackPitch;
+		for (AActor* A = Actor; A; A = A->Owner)
+			if (A == ViewTarget)
+			{
+				Flags |= SOUND_NonPositional;
+				break;
+			}
+		const FLOAT Radius = Actor->SoundRadius != 0.f ? Actor->SoundRadius : Actor->AmbientSound->GetRadius();
+		const FLOAT Reach = Radius * GAudioMaxRadiusMultiplier;
+		if ((Flags & SOUND_NonPositional) || (FVector(Actor->Location) - Ear).SizeSquared() < Reach * Reach)
+			PlaySound(Actor, SlotId, Actor->AmbientSound, Actor->Location, Actor->GetAmbientVolume(AmbientVolume),
+			          Radius, appAudioClamp(Actor->SoundPitch / 64.f, 0.5f, 2.f, 1.f), Flags, 0.f);
+	}
 	unguard;
 }
 
@@ -659,6 +791,19 @@ INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
 		}
 	for (INT i = 0; i < Candidates.Num(); i++)
 		Candidates(i)->UpdateBase(DeltaTime);
+	// Ambient sounds whose actor moved out of reach or changed its sound
+	// lose the contest.
+	for (INT i = 0; i < Candidates.Num(); i++)
+	{
+		FSoundSource* C = Candidates(i);
+		if (((C->SlotId >> 1) & 7) != SOUNDSLOT_Ambient || !C->Actor)
+			continue;
+		const FLOAT Reach = C->OcclusionRadius * GAudioMaxRadiusMultiplier;
+		const UBOOL Far = Listener && !(C->Flags & SOUND_NonPositional) &&
+		                  (FVector(C->Actor->Location) - Listener->Location).SizeSquared() > Reach * Reach;
+		if (Far || C->Actor->AmbientSound != C->Sound || (GIsEditor && C->Actor->SoundRadius != C->Radius))
+			C->Priority = 0.f;
+	}
 	if (Candidates.Num())
 		Sort(&Candidates(0), Candidates.Num(),
 		     [](FSoundSource*& A, FSoundSource*& B) { return FCompareSourcePriority::Compare(A, B); });
@@ -668,16 +813,207 @@ INT UAudioSubsystem::Schedule(FLOAT DeltaTime)
 	{
 		FSoundSource* Source = GetSource(i);
 		if (Source->IsPlaying() && Source->Priority <= Threshold && !(Source->SlotId & 1))
+		{
+			GStats.AddDword(AudioStats.SourcesStopped, 1);
 			Source->Stop();
+		}
 	}
 	for (INT i = 0; i < N && i < Candidates.Num(); i++)
 		if (Candidates(i)->Priority > Threshold && !Candidates(i)->IsPlaying())
+		{
+			GStats.AddDword(AudioStats.SourcesStarted, 1);
 			PlaySound(Candidates(i));
+		}
 	for (INT i = 0; i < N; i++)
 		if (GetSource(i)->IsPlaying())
+		{
+			GStats.AddDword(AudioStats.SourcesActive, 1);
 			GetSource(i)->Update(DeltaTime);
+		}
 	for (INT i = 0; i < Requests.Num(); i++)
 		delete Requests(i);
 	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Music and streams.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+UBOOL HasControlCharacter(const FString& Text)
+{
+	for (INT i = 0; i < Text.Len(); i++)
+		if ((*Text)[i] < 32 || (*Text)[i] == 127)
+			return 1;
+	return 0;
+}
+} // namespace
+
+UBOOL appIsBareSongName(const FString& Song)
+{
+	return Song.Len() > 0 && Song.Len() < 256 && !HasControlCharacter(Song) && Song.InStr(TEXT("/")) < 0 &&
+	       Song.InStr(TEXT("\\")) < 0 && Song.InStr(TEXT(":")) < 0 && Song.InStr(TEXT("..")) < 0;
+}
+
+void UAudioSubsystem::NotifyStreamFinished(INT StreamHandle, INT Code)
+{
+	guard(UAudioSubsystem::NotifyStreamFinished);
+	if (!Viewport || !Viewport->Actor)
+		return;
+	APlayerControllerEvents::StreamFinished_Parms Parms{StreamHandle, Code};
+	appSendActorEvent(Viewport->Actor, ENGINE_StreamFinished, &Parms, 0);
+	unguard;
+}
+
+namespace
+{
+// A transient sound that names a file to stream.
+USound* NewStreamSound(const FString& FileName, INT Flags)
+{
+	USound* Sound = ConstructObject<USound>(USound::StaticClass(), UObject::GetTransientPackage());
+	Sound->FileName = FileName;
+	Sound->Flags = Flags | SOUND_Stream;
+	Sound->Duration = 1.f;
+	Sound->Weight = 1.f;
+	Sound->InitialSeekTime = 0.f;
+	return Sound;
+}
+} // namespace
+
+INT UAudioSubsystem::PlayStream(const FString& FileName, INT UseMusicVolume, FLOAT Volume, FLOAT FadeInTime,
+                                FLOAT SeekTime)
+{
+	guard(UAudioSubsystem::PlayStream);
+	if (!FileName.Len())
+		return 0;
+	if (!appIsSafeRelativePath(*FileName))
+	{
+		GLog->Logf(NAME_Warning, TEXT("PlayStream: refused file name %s"), *appNetLogText(*FileName));
+		NotifyStreamFinished(0, 1);
+		return 0;
+	}
+	if (UseMusicVolume)
+		Volume = MusicVolume;
+	// The name is relative to the installation (or per-user) root; the
+	// stream layer looks from the System folder.
+	USound* Sound = NewStreamSound(FString(TEXT("..\\")) + FileName, 0);
+	Sound->InitialSeekTime = appAudioClamp(SeekTime, 0.f, 1.e7f, 0.f);
+	PlaySound(nullptr, 1, Sound, FVector(0, 0, 0), appAudioClamp(Volume, 0.f, 1.f, 0.f), 1000.f, 1.f,
+	          UseMusicVolume ? 0x214 : 0x14, FadeInTime);
+	return Sound->GetIndex();
+	unguard;
+}
+
+INT UAudioSubsystem::PlayMusic(const FString& Song, FLOAT FadeInTime)
+{
+	guard(UAudioSubsystem::PlayMusic);
+	if (!Song.Len() || !MusicAllowed || !Viewport || !Viewport->Actor)
+	{
+		CurrentSong.Empty();
+		return 0;
+	}
+	if (!appIsBareSongName(Song))
+	{
+		GLog->Logf(NAME_Warning, TEXT("PlayMusic: refused song name %s"), *appNetLogText(*Song));
+		CurrentSong.Empty();
+		return 0;
+	}
+	FLOAT Volume = MusicVolume;
+	if (ALevelInfo* Info = Viewport->Actor->Level)
+		if (Info->LevelMusicVolume >= 0.f)
+			Volume = Info->LevelMusicVolume < 1.f ? Info->LevelMusicVolume : 1.f;
+	Volume = appAudioClamp(Volume, 0.f, 1.f, 0.f);
+	if (Volume == 0.f)
+	{
+		CurrentSong = Song;
+		return 0;
+	}
+	CurrentSong.Empty();
+	const FString Path = (GSys ? FString(GSys->MusicPath) : FString(TEXT("../Music"))) + TEXT("\\") + Song + TEXT(".ogg");
+	USound* Sound = NewStreamSound(Path, SOUND_Music);
+	PlaySound(nullptr, 1, Sound, FVector(0, 0, 0), Volume, 1000.f, 1.f, 0x21C, FadeInTime);
+	return Sound->GetIndex();
+	unguard;
+}
+
+FSoundSource* UAudioSubsystem::FindStreamSource(INT StreamHandle, INT StartIndex, INT* FoundIndex)
+{
+	if (StreamHandle <= 0)
+		return nullptr;
+	for (INT i = StartIndex; i < GetNumSources(); i++)
+	{
+		FSoundSource* Source = GetSource(i);
+		if (Source && (Source->Flags & SOUND_Stream) && Source->Sound && Source->Sound->GetIndex() == StreamHandle)
+		{
+			if (FoundIndex)
+				*FoundIndex = i;
+			return Source;
+		}
+	}
+	return nullptr;
+}
+
+INT UAudioSubsystem::PauseStream(INT StreamHandle)
+{
+	guard(UAudioSubsystem::PauseStream);
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	if (!Source)
+		return 0;
+	if (Source->IsPaused())
+		Source->Play();
+	else if (Source->IsPlaying())
+		Source->Pause();
+	return 1;
+	unguard;
+}
+
+INT UAudioSubsystem::IsPaused(INT StreamHandle)
+{
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	return Source ? Source->IsPaused() : 0;
+}
+
+INT UAudioSubsystem::SetVolume(INT StreamHandle, FLOAT Volume)
+{
+	FSoundSource* Source = FindStreamSource(StreamHandle);
+	if (!Source)
+		return 0;
+	Source->Volume = appAudioClamp(Volume, 0.f, 1.f, 0.f);
+	return 1;
+}
+
+void UAudioSubsystem::StopStream(INT StreamHandle, FLOAT /*FadeOutTime*/)
+{
+	guard(UAudioSubsystem::StopStream);
+	// The sources stop at once; a fade-out time has no further effect.
+	INT Index = 0;
+	while (FSoundSource* Source = FindStreamSource(StreamHandle, Index, &Index))
+	{
+		Source->Stop();
+		Index++;
+	}
+	unguard;
+}
+
+void UAudioSubsystem::StopAllMusic(FLOAT /*FadeOutTime*/)
+{
+	guard(UAudioSubsystem::StopAllMusic);
+	for (INT i = 0; i < GetNumSources(); i++)
+		if (GetSource(i)->Flags & SOUND_Music)
+			GetSource(i)->Stop();
+	unguard;
+}
+
+void UAudioSubsystem::PostEditChange()
+{
+	guard(UAudioSubsystem::PostEditChange);
+	Super::PostEditChange();
+	SoundVolume = appAudioClamp(SoundVolume, 0.f, 1.f, 1.f);
+	MusicVolume = appAudioClamp(MusicVolume, 0.f, 1.f, 1.f);
+	VoiceVolume = appAudioClamp(VoiceVolume, 1.f, 10.f, 1.f);
+	if (CurrentSong.Len() && MusicVolume > 0.f)
+		PlayMusic(FString(CurrentSong), 0.f);
 	unguard;
 }

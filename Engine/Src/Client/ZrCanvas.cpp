@@ -58,10 +58,7 @@ void UCanvas::Init(UViewport* InViewport)
 	             {StockMediumFont, StockMediumFontName, TEXT("Medium")}};
 	for (FStock& S : Stock)
 	{
-		UObject* Loaded =
-		    S.Name.Len() ? StaticLoadObject(UFont::StaticClass(), nullptr, *S.Name, nullptr, LF_NoWarning, nullptr)
-		                 : nullptr;
-		S.Font = Cast<UFont>(Loaded);
+		S.Font = S.Name.Len() ? LoadObject<UFont>(nullptr, *S.Name, nullptr, LF_NoWarning, nullptr) : nullptr;
 		if (!S.Font)
 		{
 			// Tools and tests may run without a warning device.

@@ -17,6 +17,12 @@ FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* Controller)
 		Facts.bFixedVisibility = Controller->bFixedVisibility ? 1 : 0;
 		Facts.FixedLocation = Controller->FixedLocation;
 		Facts.FixedRotation = Controller->FixedRotation;
+		// A field of view that is no usable angle (a controller made without
+		// its script defaults) keeps the game's.
+		if (Controller->FovAngle >= 1.f && Controller->FovAngle <= 179.f)
+			Facts.FovAngle = Controller->FovAngle;
+		Facts.FlashScale = Controller->FlashScale;
+		Facts.FlashFog = Controller->FlashFog;
 	}
 	return Facts;
 }

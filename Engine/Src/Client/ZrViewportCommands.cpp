@@ -16,14 +16,6 @@ enum : INT
 
 INT GMacroDepth = 0;
 
-// Replaces the first occurrence of Find in Text by With.
-void ReplaceFirst(FString& Text, const TCHAR* Find, const FString& With)
-{
-	const INT At = Text.InStr(Find);
-	if (At >= 0)
-		Text = Text.Left(At) + With + Text.Mid(At + appStrlen(Find));
-}
-
 // A bare file name: no separators, no "..", no control characters.
 UBOOL IsBareName(const FString& Name, INT MaxLen)
 {
@@ -62,13 +54,13 @@ void TakeShot(UViewport* Viewport, const TCHAR* Str)
 	ALevelInfo* Info = Viewport->Actor && Viewport->Actor->XLevel ? Viewport->Actor->XLevel->GetLevelInfo() : nullptr;
 	INT Count = 0;
 	GConfig->GetInt(TEXT("Screenshots"), TEXT("ShotCount"), Count, TEXT("User"));
-	ReplaceFirst(Mask, TEXT("%m"), Info ? FString(*Info->Title) : FString());
-	ReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, MsOfDay));
-	ReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
-	ReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), MsOfDay));
+	appReplaceFirst(Mask, TEXT("%m"), Info ? FString(*Info->Title) : FString());
+	appReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, MsOfDay));
+	appReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
+	appReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), MsOfDay));
 	if (Viewport->Actor && Viewport->Actor->PlayerReplicationInfo)
-		ReplaceFirst(Mask, TEXT("%p"), FString(*Viewport->Actor->PlayerReplicationInfo->PlayerName));
-	ReplaceFirst(Mask, TEXT("%c"), FString::Printf(TEXT("%05i"), Count));
+		appReplaceFirst(Mask, TEXT("%p"), FString(*Viewport->Actor->PlayerReplicationInfo->PlayerName));
+	appReplaceFirst(Mask, TEXT("%c"), FString::Printf(TEXT("%05i"), Count));
 	// The mask may hold a map's title or a player's name: only a bare name
 	// is written, and only into the screenshot folder.
 	if (!IsBareName(Mask, MaxShotMask))

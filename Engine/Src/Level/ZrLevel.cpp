@@ -10,7 +10,7 @@
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 #include <cmath>
 
@@ -225,7 +225,7 @@ void ULevel::Destroy()
 	for (FProjectorRenderInfo* Info : ProjectorInfos)
 		appLevelReleaseProjector(Info);
 	ProjectorInfos.Empty();
-	appLevelTermKarma(this);
+	KTermLevelKarma(this);
 	appLevelResetCoronas();
 	Super::Destroy();
 	unguard;

@@ -6,20 +6,12 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrParse.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 #include <cmath>
 
 namespace
 {
-// Replaces the first Find in S with With.
-void ReplaceFirst(FString& S, const TCHAR* Find, const FString& With)
-{
-	const INT At = S.InStr(Find);
-	if (At != INDEX_NONE)
-		S = S.Left(At) + With + S.Mid(At + appStrlen(Find));
-}
-
 // The demo name without its first ".demox" (in any case); what followed
 // it stays when bKeepTail.
 FString StripDemoExtension(const FString& Name, UBOOL bKeepTail)
@@ -78,15 +70,15 @@ void ULevel::DemoRec(const TCHAR* Str, FOutputDevice& Ar)
 	INT Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec;
 	appSystemTime(Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec);
 	const INT DayMs = ((Hour * 3600 + Min * 60 + Sec) * 1000 + MSec);
-	ReplaceFirst(Mask, TEXT("%m"), URL.Map);
-	ReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, DayMs));
-	ReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
-	ReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), DayMs));
+	appReplaceFirst(Mask, TEXT("%m"), URL.Map);
+	appReplaceFirst(Mask, TEXT("%td"), FString::Printf(TEXT("%i-%i-%i-%i"), Year, Month, Day, DayMs));
+	appReplaceFirst(Mask, TEXT("%d"), FString::Printf(TEXT("%i-%i-%i"), Month, Day, Year));
+	appReplaceFirst(Mask, TEXT("%t"), FString::Printf(TEXT("%i"), DayMs));
 	UViewport* Viewport =
 	    Engine && Engine->Client && Engine->Client->Viewports.Num() ? Engine->Client->Viewports(0) : nullptr;
 	APlayerController* Player = Viewport ? Viewport->Actor : nullptr;
 	if (Player && Player->PlayerReplicationInfo)
-		ReplaceFirst(Mask, TEXT("%p"), Player->PlayerReplicationInfo->PlayerName);
+		appReplaceFirst(Mask, TEXT("%p"), Player->PlayerReplicationInfo->PlayerName);
 	// Folders, dots and blanks never reach the file name.
 	for (TCHAR* C = const_cast<TCHAR*>(*Mask); Mask.Len() && *C; C++)
 		if (*C == '\\' || *C == '/' || *C == '.' || *C == ' ')
@@ -97,8 +89,15 @@ void ULevel::DemoRec(const TCHAR* Str, FOutputDevice& Ar)
 		Ar.Logf(TEXT("Demo recording failed: %s"), TEXT("the demo name must be a plain file name"));
 		return;
 	}
-	UClass* DriverClass = StaticLoadClass(UDemoRecDriver::StaticClass(), nullptr,
-	                                      TEXT("ini:Engine.Engine.DemoRecordingDevice"), nullptr, LF_Fatal, nullptr);
+	// A bad driver line in the ini fails the command, not the program.
+	FString Why;
+	UClass* DriverClass =
+	    appLoadOptionalClass(UDemoRecDriver::StaticClass(), TEXT("ini:Engine.Engine.DemoRecordingDevice"), Why);
+	if (!DriverClass)
+	{
+		Ar.Logf(TEXT("Demo recording failed: %s"), *Why);
+		return;
+	}
 	DemoRecDriver = ConstructObject<UNetDriver>(DriverClass, GetTransientPackage());
 	FURL DemoURL;
 	DemoURL.Map = Path;

@@ -1,6 +1,7 @@
 // The level code's links to other subsystems (see ZrLevelPrivate.h) and its
 // stand-ins for the renderer, audio, rigid bodies and the path builder (see
 // the ZrStandIns*.h headers).
+#include "ZrAudio.h"
 #include "ZrActorEvents.h"
 #include "ZrActorRecords.h"
 #include "ZrEngineShells.h"
@@ -8,10 +9,9 @@
 #include "ZrModel.h"
 #include "ZrNet.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsMesh.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)
 {
@@ -38,33 +38,30 @@ DWORD appLevelViewShowFlags(APlayerController* Controller)
 	return Controller ? Controller->ShowFlags : 0;
 }
 
-UBOOL appStaticMeshBatchSection(UStaticMesh* /*StaticMesh*/, INT /*Index*/, UMaterial*& Material, INT& MinVertex,
-                                INT& MaxVertex, INT& Triangles)
-{
-	Material = nullptr;
-	MinVertex = MaxVertex = Triangles = 0;
-	return 0;
-}
-
 void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 {
 	if (Info)
 		Info->RemoveReference();
 }
 
-void appLevelTermKarma(ULevel* Level)
-{
-	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
-	Level->KContactGenActors.Empty();
-}
-
 void appLevelResetCoronas() {}
 
 void appLevelCoronasForgetDestroyed() {}
 
-void appLevelLoadSounds() {}
+void appLevelLoadSounds()
+{
+	guard(appLevelLoadSounds);
+	// A freshly loaded map has its sound data resident.
+	for (TObjectIterator<USound> It; It; ++It)
+		It->Load();
+	unguard;
+}
 
-void appLevelAudioNoteDestroy(UEngine* /*Engine*/, AActor* /*Actor*/) {}
+void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor)
+{
+	if (Engine && Engine->AudioDevice && Actor)
+		Engine->AudioDevice->NoteDestroy(Actor);
+}
 
 UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach)
 {

@@ -1,10 +1,10 @@
 // A level becomes a game server: its net driver listens, the client rates
 // are set, and the configured server actors are spawned.
 #include "ZrActor.h"
+#include "ZrContentCache.h"
 #include "ZrGameEngine.h"
 #include "ZrLevel.h"
 #include "ZrNet.h"
-#include "ZrStandInsGameNatives.h"
 
 namespace
 {
@@ -99,28 +99,35 @@ void appListenRates(INT& MaxClientRate, INT MaxInternetClientRate, UBOOL bLanPla
     Default game type by map name.
 -----------------------------------------------------------------------------*/
 
-TArray<FGameRecord>& appCacheGameRecords()
+namespace
 {
-	static TArray<FGameRecord> Records;
-	return Records;
+FContentCache* GContentCache = nullptr;
 }
 
-TArray<FGameRecord>* appCacheGetRecords(const TCHAR* Kind)
+FContentCache* appContentCache()
 {
-	return Kind && appStricmp(Kind, TEXT("Game")) == 0 ? &appCacheGameRecords() : nullptr;
+	return GContentCache;
+}
+
+FContentCache* appSetContentCache(FContentCache* Cache)
+{
+	FContentCache* Old = GContentCache;
+	GContentCache = Cache;
+	return Old;
 }
 
 FString GetDefaultGameType(const TCHAR* MapFile)
 {
 	guard(GetDefaultGameType);
-	TArray<FGameRecord>* Records = appCacheGetRecords(TEXT("Game"));
-	check(Records);
-	for (INT i = 0; i < Records->Num(); i++)
+	TArray<FCachedGameType> Games;
+	if (FContentCache* Cache = appContentCache())
+		Cache->GetGameTypes(Games);
+	for (INT i = 0; i < Games.Num(); i++)
 	{
-		const FGameRecord& R = (*Records)(i);
-		const INT Len = R.MapPrefix.Len();
-		if (appStrlen(MapFile) > Len && appStrnicmp(MapFile, *R.MapPrefix, Len) == 0 && MapFile[Len] == '-')
-			return R.ClassName;
+		const FCachedGameType& G = Games(i);
+		const INT Len = G.MapPrefix.Len();
+		if (appStrlen(MapFile) > Len && appStrnicmp(MapFile, *G.MapPrefix, Len) == 0 && MapFile[Len] == '-')
+			return G.ClassName;
 	}
 	return FString();
 	unguard;

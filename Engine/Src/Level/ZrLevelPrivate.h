@@ -29,6 +29,9 @@ UBOOL appLevelViewportUses(UEngine* Engine, AActor* Actor, UBOOL bDetach);
 // connection to close (the controller goes when its connection closes).
 // False when the controller's player is not a connection.
 UBOOL appLevelCloseRemotePlayer(APlayerController* Controller);
+// Tells the engine's audio device (when there is one) that an actor is
+// going, so that no sound keeps a pointer to it.
+void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor);
 
 // The base and touch services: SetBase(NewBase) with the floor (0, 0, 1)
 // and notification, and EndTouch(Other, bNoNotifySelf) on Actor.

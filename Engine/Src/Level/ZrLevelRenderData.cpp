@@ -8,7 +8,7 @@
 #include "ZrLevel.h"
 #include "ZrMaterial.h"
 #include "ZrModel.h"
-#include "ZrStandInsMesh.h"
+#include "ZrStaticMesh.h"
 
 namespace
 {
@@ -28,6 +28,25 @@ UMaterial* SectionMaterial(AActor* A, INT Section, UMaterial* MeshMaterial)
 	if (UMaterial* Skin = A->GetSkin(Section))
 		return Skin;
 	return MeshMaterial ? MeshMaterial : UMaterial::GetDefaultMaterial();
+}
+
+// One section of a static mesh as level batching sees it: its material,
+// the range of vertices it uses and its triangle count. False past the
+// last section.
+UBOOL StaticMeshBatchSection(UStaticMesh* StaticMesh, INT Index, UMaterial*& Material, INT& MinVertex,
+                             INT& MaxVertex, INT& Triangles)
+{
+	Material = nullptr;
+	MinVertex = MaxVertex = Triangles = 0;
+	if (!StaticMesh || Index < 0 || Index >= StaticMesh->Sections.Num())
+		return 0;
+	const FStaticMeshSection& Section = StaticMesh->Sections(Index);
+	if (Index < StaticMesh->Materials.Num())
+		Material = StaticMesh->Materials(Index).Material;
+	MinVertex = Section.MinVertexIndex;
+	MaxVertex = Section.MaxVertexIndex;
+	Triangles = Section.NumTriangles;
+	return 1;
 }
 
 DWORD ClampBytes(QWORD Bytes)
@@ -88,7 +107,7 @@ void ULevel::BuildRenderData()
 					continue;
 				UMaterial* Mat = nullptr;
 				INT MinVertex = 0, MaxVertex = 0, Triangles = 0;
-				for (INT s = 0; appStaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
+				for (INT s = 0; StaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
 				{
 					UMaterial* Material = SectionMaterial(A, s, Mat);
 					VertexBytes += QWORD(std::max(MaxVertex - MinVertex + 1, 0)) *
@@ -118,7 +137,7 @@ void ULevel::BuildRenderData()
 				A->SectionBatchSlots.Empty();
 				UMaterial* Mat = nullptr;
 				INT MinVertex = 0, MaxVertex = 0, Triangles = 0;
-				for (INT s = 0; appStaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
+				for (INT s = 0; StaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
 				{
 					UMaterial* Material = SectionMaterial(A, s, Mat);
 					INT Batch = INDEX_NONE;

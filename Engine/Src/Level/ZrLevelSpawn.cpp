@@ -9,7 +9,7 @@
 #include "ZrStandInsAudio.h"
 #include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 namespace
 {

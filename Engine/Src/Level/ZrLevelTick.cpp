@@ -12,7 +12,7 @@
 #include "ZrGameEngine.h"
 #include "ZrLevelPrivate.h"
 #include "ZrNet.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 #include "ZrStats.h"
 #include <utility>
 

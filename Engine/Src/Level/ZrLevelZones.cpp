@@ -4,7 +4,7 @@
 #include "ZrActorEvents.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
-#include "ZrStandInsMesh.h"
+#include "ZrMesh.h"
 
 namespace
 {

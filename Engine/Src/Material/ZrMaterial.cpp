@@ -109,7 +109,12 @@ DWORD UMaterial::GetMaterialKindBits()
 
 UMaterial* UMaterial::GetDefaultMaterial()
 {
-	UMaterial* Defaults = static_cast<UMaterial*>(UMaterial::StaticClass()->GetDefaultObject());
+	// Until the class has its full defaults (a program that never loaded
+	// Engine's script side) there is no default material to give.
+	UClass* Class = UMaterial::StaticClass();
+	if (Class->Defaults.Num() == 0 || Class->Defaults.Num() != Class->GetPropertiesSize())
+		return nullptr;
+	UMaterial* Defaults = static_cast<UMaterial*>(Class->GetDefaultObject());
 	return Defaults ? Defaults->DefaultMaterial : nullptr;
 }
 

@@ -505,17 +505,18 @@ void UDemoRecDriver::TickDispatch(FLOAT DeltaTime)
 			EndPlayback(nullptr);
 			return;
 		}
-		if (Read == DEMOREAD_Damaged)
+		const UBOOL bFrameJump = !DemoArchive->IsError() && Head.Frame >= 0 && Head.Frame - LastRecordFrame > 1;
+		if (Read == DEMOREAD_Damaged || bFrameJump)
 		{
 			// A record of a later frame is pushed back before its packet is
 			// looked at; damage ends the demo as its end would.
-			if (Head.Frame > DemoFrame && Head.Count >= 0 && !DemoArchive->IsError())
+			if (!bFrameJump && Head.Frame > DemoFrame && Head.Count >= 0 && !DemoArchive->IsError())
 			{
 				DemoArchive->Seek(Pos);
 				return;
 			}
 			GLog->Logf(NAME_DevNet, TEXT("Failed to read demo file packet"));
-			EndPlayback(*Why);
+			EndPlayback(bFrameJump ? TEXT("Demo record with a bad frame number") : *Why);
 			return;
 		}
 		if (Head.Frame > DemoFrame)
@@ -523,6 +524,7 @@ void UDemoRecDriver::TickDispatch(FLOAT DeltaTime)
 			DemoArchive->Seek(Pos);
 			return;
 		}
+		LastRecordFrame = Head.Frame;
 		if (Packet.Num())
 			Connection->ReceivedRawPacket(Packet.GetData(), Packet.Num());
 		// The packet may have closed the connection (a damaged packet).

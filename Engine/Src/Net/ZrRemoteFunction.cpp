@@ -24,6 +24,21 @@ enum : INT
 	MAX_REMOTE_PARMS_FROM_FRAME = 1024,
 };
 
+// Evaluates the call's arguments still in the caller's code into the block,
+// once: the end-of-parameters token is left for the caller. False when the
+// block would not hold them (nothing is evaluated).
+UBOOL TakeCallParms(UFunction* Function, BYTE* Block, FFrame& Stack)
+{
+	const INT Size = Function->ParmsSize;
+	if (Size > MAX_REMOTE_PARMS_FROM_FRAME)
+		return 0;
+	appMemzero(Block, Size);
+	for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm;
+	     ++It)
+		Stack.Step(Stack.Object, Block + It->Offset);
+	return 1;
+}
+
 UBOOL IsZeroValue(UProperty* P, BYTE* Value)
 {
 	BYTE* Zero = New<BYTE>(GMem, P->ElementSize > 0 ? P->ElementSize : 1, 16);
@@ -59,11 +74,10 @@ void AActor::ProcessDemoRecFunction(UFunction* Function, void* Parms, FFrame* St
 	UNetDriver* Demo = XLevel ? XLevel->DemoRecDriver : nullptr;
 	if (!bSend || !Demo || !Demo->ClientConnections.Num() || !Demo->ClientConnections(0))
 		return;
-	// 6. The ordinary send after this one reads the same arguments again.
-	BYTE* Code = Stack ? Stack->Code : nullptr;
+	// 6. The arguments are evaluated here when they are still in the
+	// caller's code; ProcessRemoteFunction has already taken them, so that
+	// the ordinary send or the local call sees the same values.
 	InternalProcessRemoteFunction(this, Demo->ClientConnections(0), Function, Parms, Stack, 1);
-	if (Stack)
-		Stack->Code = Code;
 	unguard;
 }
 
@@ -81,6 +95,14 @@ UBOOL AActor::ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* St
 	{
 		if (XLevel->DemoRecDriver->ServerConnection)
 			return bAbsorb;
+		// Arguments with side effects run once: they are evaluated into the
+		// block now, and the recording, the send and the local call (which
+		// the script machine then runs from the block) all use it.
+		if (Stack && (Function->FunctionFlags & FUNC_Net) && !(Function->FunctionFlags & FUNC_Static))
+		{
+			if (TakeCallParms(Function, static_cast<BYTE*>(Parms), *Stack))
+				Stack = nullptr;
+		}
 		ProcessDemoRecFunction(Function, Parms, Stack);
 	}
 	// 4.
@@ -158,15 +180,8 @@ void InternalProcessRemoteFunction(AActor* Actor, UNetConnection* Connection, UF
 	// 6. Arguments still in the caller's code are evaluated into the block.
 	BYTE* Block = static_cast<BYTE*>(Parms);
 	const INT Size = Function->ParmsSize;
-	if (Stack)
-	{
-		if (Size > MAX_REMOTE_PARMS_FROM_FRAME)
-			return;
-		appMemzero(Block, Size);
-		for (TFieldIterator<UProperty> It(Function);
-		     It && (It->PropertyFlags & (CPF_Parm | CPF_ReturnParm)) == CPF_Parm; ++It)
-			Stack->Step(Stack->Object, Block + It->Offset);
-	}
+	if (Stack && !TakeCallParms(Function, Block, *Stack))
+		return;
 	// 7.
 	appForEachNetParm(Function, Map, Block, Size,
 	                  [&](UProperty* P, BYTE* Value)

@@ -24,8 +24,15 @@ UDemoPlayPendingLevel::UDemoPlayPendingLevel(UEngine* InEngine, const FURL& InUR
 {
 	guard(UDemoPlayPendingLevel::UDemoPlayPendingLevel);
 	NetDriver = nullptr;
-	UClass* DriverClass = StaticLoadClass(UDemoRecDriver::StaticClass(), nullptr,
-	                                      TEXT("ini:Engine.Engine.DemoRecordingDevice"), nullptr, LF_Fatal, nullptr);
+	// Without a driver class the playback command reports the error.
+	FString Why;
+	UClass* DriverClass =
+	    appLoadOptionalClass(UDemoRecDriver::StaticClass(), TEXT("ini:Engine.Engine.DemoRecordingDevice"), Why);
+	if (!DriverClass)
+	{
+		Error = Why;
+		return;
+	}
 	DemoRecDriver = ConstructObject<UNetDriver>(DriverClass, GetTransientPackage());
 	FString ConnectError;
 	if (!DemoRecDriver->InitConnect(this, URL, ConnectError))

@@ -87,9 +87,29 @@ void UEngine::Init()
 			Unbound.AddItem(*It);
 	for (UClass* C : Unbound)
 		if (!C->GetLinker())
-			StaticLoadObject(UClass::StaticClass(), C->GetOuter(), C->GetName(), nullptr, LF_NoWarning | LF_Quiet, nullptr);
+			LoadObject<UClass>(C->GetOuter(), C->GetName(), nullptr, LF_NoWarning | LF_Quiet, nullptr);
 
 	GLog->Log(NAME_Init, TEXT("Zarnak engine initialized"));
+	unguard;
+}
+
+UClass* appLoadOptionalClass(UClass* Base, const TCHAR* Reference, FString& Why)
+{
+	guard(appLoadOptionalClass);
+	Why.Empty();
+	try
+	{
+		UClass* Class = UObject::StaticLoadClass(Base, nullptr, Reference, nullptr,
+		                                         LF_Throw | LF_Quiet | LF_NoWarning, nullptr);
+		if (!Class)
+			Why = FString::Printf(TEXT("no class for %s"), Reference);
+		return Class;
+	}
+	catch (FLoadError& Error)
+	{
+		Why = *Error;
+		return nullptr;
+	}
 	unguard;
 }
 
@@ -98,8 +118,14 @@ void UEngine::InitAudio()
 	guard(UEngine::InitAudio);
 	if (!SoundEnabled || !GIsClient || ParseParam(appCmdLine(), TEXT("NOSOUND")))
 		return;
-	UClass* AudioClass =
-	    StaticLoadClass(UAudioSubsystem::StaticClass(), nullptr, TEXT("ini:Engine.Engine.AudioDevice"), nullptr, LF_Fatal, nullptr);
+	// A missing audio device means no sound, with one warning.
+	FString Why;
+	UClass* AudioClass = appLoadOptionalClass(UAudioSubsystem::StaticClass(), TEXT("ini:Engine.Engine.AudioDevice"), Why);
+	if (!AudioClass)
+	{
+		GLog->Logf(NAME_Warning, TEXT("No audio device: %s"), *Why);
+		return;
+	}
 	AudioDevice = ConstructObject<UAudioSubsystem>(AudioClass, GetTransientPackage());
 	if (!AudioDevice->Init())
 	{

@@ -12,6 +12,10 @@
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
 #include "ZrAudio.h"
+#include "ZrSceneManager.h"
+#include "ZrStaticMesh.h"
+#include "ZrProcMesh.h"
+#include "ZrSkeletalMesh.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -49,9 +53,31 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UPolys)                                                                                                          \
 	X(UModel)                                                                                                          \
 	X(UConvexVolume)                                                                                                   \
+	X(UStaticMesh)                                                                                                     \
+	X(UStaticMeshInstance)                                                                                             \
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
-	ZR_ENGINE_MATERIAL_CLASSES(X)
+	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	X(AStaticMeshActor)                                                                                                \
+	X(AxProcMesh)                                                                                                      \
+	ZR_KARMA_CLASSES(X)                                                                                                \
+	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
+	ZR_ENGINE_MESH_CLASSES(X)
+
+// Meshes, mesh instances, animation sets and notifies.
+#define ZR_ENGINE_MESH_CLASSES(X)                                                                                      \
+	X(UMesh)                                                                                                           \
+	X(UMeshInstance)                                                                                                   \
+	X(ULodMesh)                                                                                                        \
+	X(ULodMeshInstance)                                                                                                \
+	X(UVertMesh)                                                                                                       \
+	X(UVertMeshInstance)                                                                                               \
+	X(USkeletalMesh)                                                                                                   \
+	X(USkeletalMeshInstance)                                                                                           \
+	X(UMeshAnimation)                                                                                                  \
+	X(UAnimation)                                                                                                      \
+	X(UAnimNotify)                                                                                                     \
+	X(UAnimNotify_Script)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \
@@ -75,6 +101,9 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
 	X(USound)                                                                                                          \
+	X(UProceduralSound)                                                                                                \
+	X(USoundGroup)                                                                                                     \
+	X(UI3DL2Listener)                                                                                                  \
 	X(ULevelBase)                                                                                                      \
 	X(ULevel)                                                                                                          \
 	X(UPendingLevel)                                                                                                   \
@@ -152,11 +181,16 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},
+    {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
+    {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
+    {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
+    {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
 };
 } // namespace
 

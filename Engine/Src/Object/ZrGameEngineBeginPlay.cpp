@@ -65,12 +65,14 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 	check(InfoClass->Defaults.Num());
 	Info->TimeDilation = reinterpret_cast<ALevelInfo*>(InfoClass->GetDefaults())->TimeDilation;
 
-	// The level's rigid-body world comes with the rigid-body integration;
-	// the actors' own state is set up now.
+	// The level's rigid-body world, then every actor's rigid-body state.
 	if (!GIsEditor && !Info->bNoRigidBodies)
+	{
+		KInitLevelKarma(Level);
 		for (INT i = 0; i < Level->Actors.Num(); i++)
 			if (AActor* A = Level->Actors(i))
 				KInitActorKarma(A);
+	}
 
 	if (Info->Game)
 	{
@@ -141,8 +143,17 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 			A->FindBase();
 	}
 
-	// (Projectors and rigid-body parameters join the final pass when their
-	// classes are built.)
+	// Final pass: bodies that this detail level or a dedicated server does
+	// without lose their dynamics. (Projectors join when their class is
+	// built.)
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* A = Level->Actors(i);
+		UKarmaParams* Params = A && A->Physics == PHYS_Karma ? Cast<UKarmaParams>(A->KParams) : nullptr;
+		if (Params && ((Info->RigidBodyDetail <= 1 && Params->bCosmeticOnly) ||
+		               (Info->NetMode == NM_DedicatedServer && (Params->bCosmeticOnly || Params->bSkipOnDedicated))))
+			KTermActorDynamics(A);
+	}
 	Info->bStartup = 0;
 	unguard;
 }

@@ -21,6 +21,8 @@ void UGameEngine::Init()
 		RenderDevice = ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
 		RenderDevice->Init();
 	}
+	// 6. The game's rigid-body data.
+	KInitGameKarma();
 	FString Error;
 	if (!LoadMD5Database(Error))
 		appErrorf(TEXT("%s"), *Error);
@@ -162,7 +164,10 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	{
 		GLog->Logf(TEXT("Link: %s"), *URL.Map);
 		FString NewUrlString;
-		if (!GConfig->GetString(TEXT("Link"), TEXT("Server"), NewUrlString, *URL.Map))
+		// The name comes from any URL (a server's travel too) and is read as
+		// an ini file: only a bare name in the System folder.
+		if (!appIsLinkFileName(*URL.Map) ||
+		    !GConfig->GetString(TEXT("Link"), TEXT("Server"), NewUrlString, *URL.Map) || !NewUrlString.Len())
 		{
 			Error = appGameEngineError(TEXT("InvalidLink"), *URL.Map);
 			return 0;
@@ -199,6 +204,16 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 			// A game profile holds no in-progress flag yet: the main menu.
 			const FString Menu = URL.HasOption(TEXT("closed")) && GPendingLevel ? FString() : FString(*MainMenuClass);
 			MatchViewportsToActors(Client, GLevel, URL, Menu);
+			// Bound again to the viewport it serves: the old level's
+			// sounds stop.
+			if (AudioDevice && Client && Client->Viewports.Num())
+				AudioDevice->SetViewport(Client->Viewports(0));
+		}
+		if (URL.HasOption(TEXT("failed")) && !GPendingLevel)
+		{
+			GLog->Log(NAME_Debug, TEXT("SetProgress Browse URL has failed"));
+			SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass), *appGameEngineError(TEXT("ConnectionFailed")),
+			            TEXT(""), -1.f);
 		}
 		return 1;
 	}
@@ -207,14 +222,21 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 		if (!GLevel || !GLevel->GetLevelInfo() || GLevel->GetLevelInfo()->HubStackLevel < 1)
 			return 0;
 		const FString Portal = URL.Portal;
-		const FString Hub =
-		    FString::Printf(TEXT("%s/Game%i.qsa"), *GSys->SavePath, GLevel->GetLevelInfo()->HubStackLevel - 1);
+		const FString Hub = appUrlFilePath(appHubFilename(GLevel->GetLevelInfo()->HubStackLevel - 1));
 		URL = FURL(&URL, *Hub, TRAVEL_Partial);
 		URL.Portal = Portal;
 	}
 	else if (URL.HasOption(TEXT("restart")))
 		URL = LastURL;
-	// (Saved games, "load=", come with saving.)
+	else
+	{
+		INT LoadOption = INDEX_NONE;
+		for (INT i = 0; i < URL.Op.Num() && LoadOption == INDEX_NONE; i++)
+			if (appStrnicmp(*URL.Op(i), TEXT("load="), 5) == 0)
+				LoadOption = i;
+		if (LoadOption != INDEX_NONE)
+			return LoadSavedGame(appAtoi(*URL.Op(LoadOption) + 5));
+	}
 	if (URL.IsLocalInternal())
 	{
 		ULevel* Loaded = LoadMap(URL, nullptr, TravelInfo, Error);
@@ -253,6 +275,88 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	unguard;
 }
 
+UBOOL UGameEngine::LoadSavedGame(INT Slot)
+{
+	guard(UGameEngine::LoadSavedGame);
+	const FURL SaveURL(&LastURL, *(appUrlFilePath(appSaveGameFilename(Slot)) + TEXT("?load")), TRAVEL_Partial);
+	FString LoadError;
+	ULevel* Loaded = LoadMap(SaveURL, nullptr, nullptr, LoadError);
+	if (!Loaded)
+		return 0;
+	// The hub stack kept with the saved game becomes the working one. The
+	// depth is the saved file's: the copies stop at the first slot file
+	// that is missing, and a copy that fails leaves no working file behind,
+	// so that a later "pop" fails instead of opening another game's level.
+	const INT Depth = Loaded->GetLevelInfo() ? Loaded->GetLevelInfo()->HubStackLevel : 0;
+	for (INT i = 0; i < Depth; i++)
+	{
+		const FString From = appSavedHubFilename(Slot, i), To = appHubFilename(i);
+		if (GFileManager->FileSize(*From) < 0)
+		{
+			GLog->Logf(NAME_Warning, TEXT("Saved game %i has no hub file %i (%s)"), Slot, i, *From);
+			GFileManager->Delete(*To);
+			break;
+		}
+		if (GFileManager->Copy(*To, *From, 1) != COPY_OK)
+		{
+			GLog->Logf(NAME_Warning, TEXT("Could not restore the hub file %s from %s"), *To, *From);
+			GFileManager->Delete(*To);
+		}
+	}
+	// Working hub files above the depth belong to another game.
+	for (INT i = Depth > 0 ? Depth : 0; i >= 0 && GFileManager->FileSize(*appHubFilename(i)) > 0; i++)
+		GFileManager->Delete(*appHubFilename(i));
+	LastURL = Loaded->URL;
+	for (INT i = LastURL.Op.Num() - 1; i >= 0; i--)
+		if (appStrnicmp(*LastURL.Op(i), TEXT("Menu="), 5) == 0)
+		{
+			LastURL.Op.Remove(i);
+			break;
+		}
+	return 1;
+	unguard;
+}
+
+UBOOL appIsLinkFileName(const TCHAR* Name)
+{
+	const INT Len = Name ? appStrlen(Name) : 0;
+	if (Len <= 7 || appStrcmp(Name + Len - 7, TEXT(".zarnak")) != 0)
+		return 0;
+	return !appStrchr(Name, '/') && !appStrchr(Name, '\\') && !appStrstr(Name, TEXT("..")) && !appStrchr(Name, ':');
+}
+
+namespace
+{
+// The save folder; the shipped setting's before the system object exists.
+FString SaveFolder()
+{
+	return GSys ? GSys->SavePath : FString(TEXT("../Save"));
+}
+} // namespace
+
+FString appUrlFilePath(const FString& Path)
+{
+	FString Result = Path;
+	for (INT i = 0; i < Result.Len(); i++)
+		if (Result[i] == '/')
+			Result[i] = '\\';
+	return Result;
+}
+
+FString appSaveGameFilename(INT Slot)
+{
+	return FString::Printf(TEXT("%s/Save%i.qsa"), *SaveFolder(), Slot);
+}
+
+FString appSavedHubFilename(INT Slot, INT Hub)
+{
+	return FString::Printf(TEXT("%s/Save%i-%i.qsa"), *SaveFolder(), Slot, Hub);
+}
+
+FString appHubFilename(INT Hub)
+{
+	return FString::Printf(TEXT("%s/Game%i.qsa"), *SaveFolder(), Hub);
+}
 
 FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& URL)
 {

@@ -454,8 +454,8 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 					Ar.Logf(TEXT("Sorry, using the console to modify the value of %s.%s is not allowed during network "
 					             "play!"),
 					        Owner, Property->GetName());
-					if (!bConfig)
-						GError->Log(TEXT("IllegalSetUse"));
+					// Refused with the message only: a downloaded package may
+					// issue console commands, and must not end the program.
 					return 1;
 				}
 			}

@@ -179,8 +179,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 				if (PendingMap->List.Num())
 					MapParent = PendingMap->List(0).Package;
 			}
-			StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map,
-			                 LF_Throw | LF_NoWarning | LF_VerifyOnly, nullptr);
+			LoadObject<ULevel>(MapParent, TEXT("MyLevel"), *URL.Map, LF_Throw | LF_NoWarning | LF_VerifyOnly, nullptr);
 			UObject::EndLoad();
 		}
 		catch (FLoadError& E)
@@ -252,7 +251,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			if (URL.HasOption(TEXT("push")))
 			{
 				GLevel->CleanupDestroyed(1);
-				const FString Save = FString::Printf(TEXT("%s/Game%i.qsa"), *GSys->SavePath, OldHubStackLevel);
+				const FString Save = appHubFilename(OldHubStackLevel);
 				// A failed save is reported; the load goes on, and a later
 				// "pop" finds no file.
 				if (!SavePackage(GLevel->GetOuter(), GLevel, 0, *Save, GLog))
@@ -269,8 +268,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		LOADMAP_PHASE(LoadLevel);
-		GLevel = Cast<ULevel>(
-		    StaticLoadObject(ULevel::StaticClass(), MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr));
+		GLevel = LoadObject<ULevel>(MapParent, TEXT("MyLevel"), *URL.Map, LF_Fatal, nullptr);
 		unguard;
 	}
 

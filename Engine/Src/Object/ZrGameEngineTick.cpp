@@ -199,9 +199,12 @@ FLOAT UGameEngine::GetMaxTickRate()
 void UGameEngine::SetClientTravel(UPlayer* Player, const TCHAR* NextURL, UBOOL bItems, ETravelType TravelType)
 {
 	guard(UGameEngine::SetClientTravel);
-	check(Player);
-	if (!Player->IsA(UViewport::StaticClass()))
-		appErrorf(TEXT("Cast of %s to Viewport failed"), *Player->GetFullName());
+	if (!Player || !Player->IsA(UViewport::StaticClass()))
+	{
+		// Only a local player travels this way; anything else is refused.
+		GLog->Logf(NAME_Error, TEXT("Cast of %s to Viewport failed"), Player ? *Player->GetFullName() : TEXT("None"));
+		return;
+	}
 	UViewport* Viewport = static_cast<UViewport*>(Player);
 	Viewport->PendingTravelURL = NextURL ? NextURL : TEXT("");
 	Viewport->bPendingTravelItems = bItems;

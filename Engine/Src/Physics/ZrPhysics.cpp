@@ -6,7 +6,7 @@
 #include "ZrPhysicsHelpers.h"
 #include "ZrRegistration.h"
 #include "ZrRootMotion.h"
-#include "ZrStandInsRigidBody.h"
+#include "ZrKarma.h"
 
 /*-----------------------------------------------------------------------------
     Checked values.

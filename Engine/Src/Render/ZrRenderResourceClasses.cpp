@@ -1,5 +1,6 @@
 // The script-visible render resource classes and their package forms.
 #include "ZrRenderResourceClasses.h"
+#include "ZrStaticMesh.h"
 
 IMPLEMENT_CLASS(URenderResource)
 IMPLEMENT_CLASS(UVertexStreamBase)
@@ -85,3 +86,27 @@ void USkinVertexBuffer::Serialize(FArchive& Ar)
 
 static_assert(sizeof(FVector) == 12 && sizeof(FColorHack) == 4 && sizeof(FUV2Data) == 8, "stream elements");
 static_assert(sizeof(FPosNormTexData) == 40 && sizeof(FUntransformedVertex) == 44, "stream elements");
+
+/*-----------------------------------------------------------------------------
+    The legacy objects of older static meshes.
+-----------------------------------------------------------------------------*/
+
+UClass* appLegacyVertexClass()
+{
+	return UVertexBuffer::StaticClass();
+}
+
+UClass* appLegacyIndexClass()
+{
+	return UIndexBuffer::StaticClass();
+}
+
+const TArray<FUntransformedVertex>* appLegacyVertices(UVertexBuffer* Object)
+{
+	return Object ? &Object->Data : nullptr;
+}
+
+const TArray<_WORD>* appLegacyIndices(UIndexBuffer* Object)
+{
+	return Object ? &Object->Indices : nullptr;
+}

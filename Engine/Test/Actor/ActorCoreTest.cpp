@@ -455,7 +455,7 @@ TEST_F(FActorTest, BrushCopyRebuildsTheBoundAndPostLoadMarksTheModel)
 	EXPECT_TRUE(B->Brush->GetFlags() & RF_Undoable);
 }
 
-TEST(ActorKarma, TheInertLayerAnswersNone)
+TEST(ActorKarma, AnActorWithoutABodyAnswersNone)
 {
 	StartObjects();
 	AActor* A = Make<AActor>();
@@ -464,7 +464,7 @@ TEST(ActorKarma, TheInertLayerAnswersNone)
 	KGoodbyeActorAffectedPairs(A);
 	KTermActorKarma(A);
 	KTermActorKarma(nullptr);
-	EXPECT_FALSE(KIsAwake(A));
+	EXPECT_FALSE(A->KIsAwake());
 	EXPECT_FALSE(KExecCommand(TEXT("KSTEP"), GLog));
 }
 

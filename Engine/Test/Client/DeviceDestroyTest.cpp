@@ -129,6 +129,55 @@ TEST_F(FDeviceDestroyTest, AudioDeviceThatFailsToStartIsDestroyedWhole)
 	EXPECT_EQ(GAudioDestroyed, 1);
 }
 
+// An audio device line naming no class leaves the engine without sound,
+// with the loader's warning: the program goes on.
+TEST_F(FDeviceDestroyTest, MissingAudioDeviceMeansNoSound)
+{
+	UseIni("[Engine.Engine]\nAudioDevice=NoSuchAudioPackage.NoSuchAudioDevice\n");
+	GIsClient = 1;
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->SoundEnabled = 1;
+	// Warnings are heard as in the running program.
+	const UBOOL SavedSysCreated = GSysCreated;
+	GSysCreated = 1;
+	ZrTest::FLogCapture Log;
+	Engine->InitAudio();
+	GSysCreated = SavedSysCreated;
+	EXPECT_EQ(Engine->AudioDevice, nullptr);
+	INT Warnings = 0;
+	std::string All;
+	for (const std::string& Line : Log.NarrowLines())
+	{
+		Warnings += Line.rfind("Warning: ", 0) == 0;
+		All += Line + "\n";
+	}
+	EXPECT_EQ(Warnings, 1) << All;
+}
+
+// A demo driver line naming no class fails the demo commands with their
+// error; the program goes on.
+TEST_F(FDeviceDestroyTest, BadDemoDriverLineFailsTheCommandOnly)
+{
+	UseIni("[Engine.Engine]\nDemoRecordingDevice=NoSuchDemoPackage.NoSuchDemoDriver\n");
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("BadDemoDriverLevel"));
+	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, Engine, 1);
+	ASSERT_NE(Level, nullptr);
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Level->Exec(TEXT("DEMOREC probe"), Out));
+	EXPECT_EQ(ZrTest::Narrow(*Out).rfind("Demo recording failed: ", 0), 0u) << ZrTest::Narrow(*Out);
+	EXPECT_NE(ZrTest::Narrow(*Out).find("NoSuchDemoPackage"), std::string::npos) << ZrTest::Narrow(*Out);
+	EXPECT_EQ(Level->DemoRecDriver, nullptr);
+
+	FURL PlayURL;
+	PlayURL.Map = TEXT("../Demos/probe.demox");
+	UDemoPlayPendingLevel* Pending = UDemoPlayPendingLevel::Create(Engine, PlayURL);
+	EXPECT_EQ(Pending->DemoRecDriver, nullptr);
+	EXPECT_NE(ZrTest::Narrow(*Pending->Error).find("NoSuchDemoPackage"), std::string::npos);
+	appNetDestroyObject(Pending);
+	Level->Engine = nullptr;
+}
+
 // A viewport takes its input object and its own render device apart
 // through their Destroy; a device the engine shares is only flushed.
 TEST_F(FDeviceDestroyTest, ViewportDestroysItsInputAndRenderDevice)

@@ -448,6 +448,37 @@ TEST_F(FLevelMoveTest, ARotatingEncroacherPushesAndPullsBack)
 	EXPECT_EQ(Mover->Location, FVector(0, 0, 0)) << "the caller moves the encroacher";
 }
 
+// An encroacher pushes a pawn the way the pawn walks: the push steps up a
+// 20-unit ledge in its way instead of stopping at it.
+TEST_F(FLevelMoveTest, APushedPawnStepsUpALedge)
+{
+	const FLOAT Floor = -256.f, LedgeTop = Floor + 20.f;
+	TArray<FPlane> Ledge;
+	Ledge.AddItem(FPlane(-1, 0, 0, -130));
+	Ledge.AddItem(FPlane(1, 0, 0, 400));
+	Ledge.AddItem(FPlane(0, 1, 0, 500));
+	Ledge.AddItem(FPlane(0, -1, 0, 500));
+	Ledge.AddItem(FPlane(0, 0, 1, LedgeTop));
+	Ledge.AddItem(FPlane(0, 0, -1, -Floor));
+	Block(Ledge);
+	APawn* P = Pawn(FVector(100, 0, Floor + 41.f), WF_Solid, 20.f, 40.f);
+	ASSERT_TRUE(Level->ToFloor(P, 0, nullptr));
+	const FLOAT StartZ = P->Location.Z;
+	AActor* Mover = Thing(FVector(0, 0, Floor + 60.f), WF_Solid, 50.f, 60.f);
+	Mover->Physics = PHYS_Karma;
+	ASSERT_TRUE(Mover->IsEncroacher());
+	Log->Clear();
+
+	EXPECT_FALSE(Level->CheckEncroachment(Mover, Mover->Location + FVector(60, 0, 0), Mover->Rotation, 1));
+	// Up by the ledge's height (the BSP's box checks keep up to 4 units
+	// more clearance on top), and on over its edge.
+	EXPECT_GE(P->Location.Z - StartZ, 19.f);
+	EXPECT_LE(P->Location.Z - StartZ, 26.f);
+	EXPECT_GT(P->Location.X, 120.f);
+	EXPECT_TRUE(Logged("Actor RanInto"));
+	EXPECT_FALSE(Logged("Actor EncroachingOn"));
+}
+
 TEST_F(FLevelMoveTest, EncroachingOnStopsTheCheck)
 {
 	AActor* Mover = Thing(FVector(0, 0, 0), WF_Solid, 50.f, 50.f);

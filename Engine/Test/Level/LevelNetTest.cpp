@@ -220,16 +220,24 @@ TEST_F(FLevelNetTest, WelcomeAnnouncesTheDownloadManagers)
 // whose game type names a loaded class keeps it.
 TEST_F(FLevelNetTest, DefaultGameTypeFromTheMapPrefix)
 {
-	TArray<FGameRecord>& Records = appCacheGameRecords();
-	const TArray<FGameRecord> Saved = Records;
-	Records.Empty();
-	FGameRecord AB, Long;
+	// The cache's game types, as a registered content cache answers them.
+	struct FTableCache : FContentCache
+	{
+		TArray<FCachedGameType> Games;
+		void GetGameTypes(TArray<FCachedGameType>& Out) override { Out = Games; }
+		void GetMapNames(TArray<FString>&, TArray<FString>&) override {}
+		UBOOL CacheInt(FString&, const FString&, INT) override { return 0; }
+		UBOOL CacheInt(FString&, FString&, const FString&, INT) override { return 0; }
+		UBOOL CacheInt(TArray<FString>&, const FString&) override { return 0; }
+		UBOOL CacheInt(TArray<FString>&, TArray<FString>&, const FString&) override { return 0; }
+	} Cache;
+	FCachedGameType AB, Long;
 	AB.ClassName = TEXT("ABGame.ABGame");
 	AB.MapPrefix = TEXT("AB");
 	Long.ClassName = TEXT("ABXGame.Game");
 	Long.MapPrefix = TEXT("ABXY");
-	Records.AddItem(Long);
-	Records.AddItem(AB);
+	Cache.Games.AddItem(Long);
+	Cache.Games.AddItem(AB);
 	struct
 	{
 		const TCHAR* Map;
@@ -239,10 +247,11 @@ TEST_F(FLevelNetTest, DefaultGameTypeFromTheMapPrefix)
 	    {TEXT("ABXY-Map"), "ABXGame.Game"},   {TEXT("AB"), ""},          {TEXT("-AB"), ""},
 	    {TEXT("Sample"), ""},
 	};
+	FContentCache* const Saved = appSetContentCache(nullptr);
+	EXPECT_EQ(Narrow(*GetDefaultGameType(TEXT("AB-Sample"))), "");
+	appSetContentCache(&Cache);
 	for (const auto& C : Cases)
 		EXPECT_EQ(Narrow(*GetDefaultGameType(C.Map)), C.Expected) << Narrow(C.Map);
-	EXPECT_EQ(appCacheGetRecords(TEXT("Weapon")), nullptr);
-	EXPECT_EQ(appCacheGetRecords(TEXT("game")), &Records);
 
 	ALevelInfo* Info = Level->GetLevelInfo();
 	ASSERT_NE(Info, nullptr);
@@ -277,7 +286,7 @@ TEST_F(FLevelNetTest, DefaultGameTypeFromTheMapPrefix)
 	}
 	for (INT i = 0; i < Others.Num(); i++)
 		Others(i)->DefaultGameType = OtherTypes(i);
-	Records = Saved;
+	appSetContentCache(Saved);
 }
 
 namespace
@@ -386,7 +395,7 @@ TEST_F(FLevelNetTest, DestroyedLevelClosesItsDriversConnections)
 		ULevel* Doomed = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
 		Doomed->NetDriver = Driver;
 		FLevelLog Log;
-		appNetDestroyObject(Doomed);
+		ZrLevelTest::DestroyLevelLikeTheCollector(Doomed);
 		EXPECT_EQ(UObject::GetIndexedObject(DriverIndex), nullptr) << T.Name;
 		EXPECT_EQ(UObject::GetIndexedObject(ConnectionIndex), nullptr) << T.Name;
 		bool Closed = false;

@@ -112,4 +112,22 @@ inline void SetAnswer(UObject* Obj, UBOOL Value)
 	DWORD& Word = *reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
 	Word = Value ? (Word | P->BitMask) : (Word & ~P->BitMask);
 }
+
+// Takes a level that nothing holds any more the way the garbage collector
+// does: the level and every actor in it are destroyed before any of them is
+// freed, since an actor's clean-up reads its level. Deleting the level
+// alone would leave its actors pointing at freed memory.
+inline void DestroyLevelLikeTheCollector(ULevel* Level)
+{
+	std::vector<AActor*> Owned;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (AActor* A = Level->Actors(i))
+			Owned.push_back(A);
+	for (AActor* A : Owned)
+		A->ConditionalDestroy();
+	Level->ConditionalDestroy();
+	for (AActor* A : Owned)
+		delete A;
+	delete Level;
+}
 } // namespace ZrLevelTest

@@ -54,8 +54,9 @@ TEST(TextureDecode, BlockValuesAndLayout)
 	BYTE Block[8];
 	BYTE Out[16 * 4];
 	// White/black, indices 0,1,2,3 in the first row.
+	// Outputs start filled with 0x55, so that a value nothing wrote shows.
 	DXT1Block(Block, 0xFFFF, 0x0000, 0xE4);
-	appMemzero(Out, sizeof(Out));
+	appMemset(Out, 0x55, sizeof(Out));
 	DXT1DecompressTexture32bpp(Block, 8, 4, 4, Out);
 	EXPECT_EQ(Out[0], 255);
 	EXPECT_EQ(Out[4 + 2], 0);
@@ -70,7 +71,7 @@ TEST(TextureDecode, BlockValuesAndLayout)
 		EXPECT_EQ(Out[i], 0);
 	// 2x2 takes block positions 0, 1, 4 and 5.
 	DXT1Block(Block, 0xFFFF, 0x0000, (1u << 2) | (2u << 8) | (3u << 10));
-	appMemzero(Out, sizeof(Out));
+	appMemset(Out, 0x55, sizeof(Out));
 	DXT1DecompressTexture32bpp(Block, 8, 2, 2, Out);
 	EXPECT_EQ(Out[0], 255);
 	EXPECT_EQ(Out[4], 0);
@@ -80,10 +81,14 @@ TEST(TextureDecode, BlockValuesAndLayout)
 	BYTE Two[16] = {};
 	DXT1Block(Two, 0xFFFF, 0xFFFF, 0);
 	BYTE Wide[8 * 4 * 4];
-	appMemzero(Wide, sizeof(Wide));
+	appMemset(Wide, 0x5A, sizeof(Wide));
 	DXT1DecompressTexture32bpp(Two, 8, 8, 4, Wide);
 	EXPECT_EQ(Wide[0], 255);
-	EXPECT_EQ(Wide[4 * 4], 0);
+	// The second block's texels (x 4 to 7 of every row) keep the fill.
+	for (INT y = 0; y < 4; y++)
+		for (INT x = 4; x < 8; x++)
+			for (INT c = 0; c < 4; c++)
+				EXPECT_EQ(Wide[(y * 8 + x) * 4 + c], 0x5A) << x << "," << y;
 
 	// DXT3: nibble 8 gives 136, 15 gives 255.
 	BYTE B3[16] = {};
@@ -235,7 +240,10 @@ TEST_F(TextureTest, LoadFixUpsAnimationAndLevelOfDetail)
 	EXPECT_EQ(A->AnimCurrent, B); // three primes and one step: A B C A B
 	EXPECT_EQ(A->PrimeCurrent, 3);
 
-	// First mip.
+	// First mip, without a client's detail setting (a client another test
+	// left alive would add its bias).
+	UClient* const SavedClient = UTexture::__Client;
+	UTexture::__Client = nullptr;
 	UTexture* Big = MakeTexture(TEXF_RGBA8, 256, 256);
 	Big->PostLoad();
 	Big->BaseLOD = 3;
@@ -247,6 +255,7 @@ TEST_F(TextureTest, LoadFixUpsAnimationAndLevelOfDetail)
 	EXPECT_EQ(Small->GetRenderInterface()->GetFirstMip(), 0);
 	Small->MinLOD = 1;
 	EXPECT_EQ(Small->GetRenderInterface()->GetFirstMip(), 1);
+	UTexture::__Client = SavedClient;
 }
 
 TEST_F(TextureTest, ConversionsForTheDevice)

@@ -8,6 +8,7 @@
 #include "Level/LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/BasePackagesSupport.h"
+#include "SkAssembler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -446,6 +447,44 @@ TEST(DemoChild, DamagedFiles)
 		}
 		appNetDestroyObject(Driver);
 	}
+
+	// A record whose frame number jumps ahead of the one before it by more
+	// than a frame would wait for ever: playback ends with the error at once.
+	size_t MarkerAt = 0;
+	INT MarkerFrame = 0;
+	for (size_t At = Records; At + 12 <= Good.size();)
+	{
+		INT Frame, Count;
+		appMemcpy(&Frame, &Good[At + 4], 4);
+		appMemcpy(&Count, &Good[At + 8], 4);
+		if (Count == 0 && Frame == 5)
+		{
+			MarkerAt = At;
+			MarkerFrame = Frame;
+			break;
+		}
+		At += 12 + size_t(Count);
+	}
+	ASSERT_NE(MarkerAt, 0u);
+	for (const DWORD Jump : {0x7FFFFFFFu, DWORD(MarkerFrame + 1)})
+	{
+		SCOPED_TRACE(Jump);
+		std::vector<BYTE> Bytes = Good;
+		Put32(Bytes, MarkerAt + 4, Jump);
+		const FString Damaged = W.File("jump.demox");
+		WriteAll(Damaged, Bytes);
+		FPlayNotify Notify(W.Level);
+		FString Error;
+		const DOUBLE Start = appSeconds();
+		UDemoRecDriver* Driver = Play(W, Notify, Damaged, Error);
+		ASSERT_NE(Driver, nullptr) << Str(*Error);
+		EXPECT_LT(appSeconds() - Start, 1.0);
+		EXPECT_TRUE(Driver->bDemoEnded);
+		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
+		EXPECT_EQ(Str(*Driver->ReadError), "Demo record with a bad frame number");
+		EXPECT_LE(Driver->DemoFrame, MarkerFrame + 1);
+		appNetDestroyObject(Driver);
+	}
 	W.RemoveDir();
 	EndChild();
 }
@@ -577,6 +616,88 @@ TEST(DemoChild, Clock)
 TEST(Demo, Clock)
 {
 	EXPECT_EQ(RunChild("DemoChild.Clock", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+namespace
+{
+// The values a native stand-in for ClientPing was called with.
+std::vector<INT> GNativePings;
+void execTestNativePing(UObject*, FFrame& Stack, void*)
+{
+	P_GET_INT(Value);
+	P_FINISH;
+	GNativePings.push_back(Value);
+}
+} // namespace
+
+// A replicated native called from script while a demo records: its
+// argument (here "++Counter") is evaluated once; the recording and the
+// call that runs on the server see the same value.
+TEST(DemoChild, RecordedCallsEvaluateTheirArgumentsOnce)
+{
+	FBaseLoad Load;
+	FDemoWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	ASSERT_NE(C, nullptr);
+	UFunction* Ping = FindField<UFunction>(C, TEXT("ClientPing"));
+	ASSERT_NE(Ping, nullptr);
+	UProperty* Counter = FindField<UProperty>(C, TEXT("Counter"));
+	ASSERT_NE(Counter, nullptr);
+	const DWORD SavedFlags = Ping->FunctionFlags;
+	const Native SavedFunc = Ping->Func;
+	Ping->FunctionFlags |= FUNC_Native;
+	Ping->Func = &execTestNativePing;
+
+	UDemoRecDriver* Rec = ConstructObject<UDemoRecDriver>(UDemoRecDriver::StaticClass());
+	FURL U;
+	U.Map = W.File("count.demox");
+	FString Error;
+	ASSERT_TRUE(Rec->InitListen(W.Level, U, Error)) << Str(*Error);
+	W.Level->DemoRecDriver = Rec;
+	AActor* A = W.Level->SpawnActor(C, NAME_None, FVector(10, 20, 30), FRotator(0, 0, 0), nullptr, 1);
+	ASSERT_NE(A, nullptr);
+	A->RemoteRole = ROLE_SimulatedProxy;
+	A->bRelevantToAll = 1;
+	Field<INT>(A, TEXT("Counter")) = 30;
+
+	// ClientPing(++Counter) as compiled script calls it.
+	FScriptAssembler Call;
+	Call.Native(163).InstanceVar(Counter).EndParms().EndParms().Token(EX_Nothing);
+	TArray<BYTE> Code = Call.GetCode();
+	for (INT f = 1; f <= 3; f++)
+	{
+		FLOAT Dt = 0.05f;
+		ZrNetTest::FTestClock::Now += Dt;
+		EXPECT_TRUE(Rec->UpdateDemoTime(&Dt, 1.f));
+		if (f == 2)
+		{
+			FFrame Stack(A);
+			Stack.Code = Code.GetData();
+			A->CallFunction(Stack, nullptr, Ping);
+			// The caller's code has moved past the call's parameters.
+			EXPECT_EQ(Stack.Code, Code.GetData() + Code.Num() - 1);
+		}
+		Rec->TickDispatch(Dt);
+		W.Level->TickDemoRecord(Dt);
+		Rec->TickFlush();
+	}
+	EXPECT_EQ(Field<INT>(A, TEXT("Counter")), 31);
+	EXPECT_EQ(GNativePings, std::vector<INT>{31});
+
+	W.Level->DemoRecDriver = nullptr;
+	appNetDestroyObject(Rec);
+	W.Level->DestroyActor(A);
+	Ping->FunctionFlags = SavedFlags;
+	Ping->Func = SavedFunc;
+	W.RemoveDir();
+	EndChild();
+}
+
+TEST(Demo, RecordedCallsEvaluateTheirArgumentsOnce)
+{
+	EXPECT_EQ(RunChild("DemoChild.RecordedCallsEvaluateTheirArgumentsOnce", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 // Demo names from the console or a URL name a file of the Demos folder

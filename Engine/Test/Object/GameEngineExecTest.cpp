@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ZrHeadless;
@@ -685,6 +686,10 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 	    // program goes on.
 	    {NM_Client, TEXT("SET ExecSetActor Tuned 5"), 1,
 	     "Sorry, using the console to modify the value of ExecSetActor.Tuned is not allowed during network play!"},
+	    // Not configurable either: refused the same way (a downloaded
+	    // package may send console lines; it cannot end the program).
+	    {NM_Client, TEXT("SET ExecSetActor Plain 1"), 1,
+	     "Sorry, using the console to modify the value of ExecSetActor.Plain is not allowed during network play!"},
 	    // Unknown class or property: on unchanged.
 	    {NM_Client, TEXT("SET NoSuchClass X 1"), 0, nullptr},
 	    {NM_Client, TEXT("SET ExecSetActor NoSuchProperty 1"), 0, nullptr},
@@ -707,15 +712,52 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 }
 
 // On a network client, SET of an actor property that is not configurable
-// ends the program after the reply.
-TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsFatal)
+// is refused with the reply only: the program goes on, and the property
+// keeps its value.
+TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsRefused)
 {
 	MakeSetTestClasses();
 	Info->NetMode = NM_Client;
 	EXPECT_EXIT(
 	    {
 		    FReplies Ar;
-		    Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
+		    const UBOOL bHandled = Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
+		    exit(bHandled ? 3 : 4);
 	    },
-	    testing::ExitedWithCode(1), "IllegalSetUse");
+	    testing::ExitedWithCode(3), "");
+}
+
+// "failed" with no connection being set up shows the failure progress; with
+// one it does not.
+TEST_F(FGameEngineExecTest, BrowseFailedShowsProgressOnlyWithoutAConnection)
+{
+	Engine->Client = nullptr;
+	FLines Logged;
+	FString Error;
+	{
+		ZrTest::FLogCapture Capture;
+		EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?failed"), TRAVEL_Absolute), nullptr, Error));
+		Logged = Capture.NarrowLines();
+	}
+	EXPECT_TRUE(Contains(Logged, "SetProgress Browse URL has failed")) << Joined(Logged);
+	NewPending(0);
+	Engine->GLevel = Engine->GEntry = Level;
+	{
+		ZrTest::FLogCapture Capture;
+		EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?failed"), TRAVEL_Absolute), nullptr, Error));
+		Logged = Capture.NarrowLines();
+	}
+	EXPECT_FALSE(Contains(Logged, "SetProgress Browse URL has failed")) << Joined(Logged);
+	Engine->CancelPending();
+}
+
+TEST(SaveFiles, NamesKeepSlotAndHubApart)
+{
+	EXPECT_NE(appSavedHubFilename(1, 12), appSavedHubFilename(11, 2));
+	EXPECT_EQ(Narrow(*appSavedHubFilename(3, 1)), "../Save/Save3-1.qsa");
+	EXPECT_EQ(Narrow(*appSaveGameFilename(3)), "../Save/Save3.qsa");
+	EXPECT_EQ(Narrow(*appHubFilename(2)), "../Save/Game2.qsa");
+	for (const char* Bad : {"", ".zarnak", "a/b.zarnak", "a\\b.zarnak", "..x.zarnak", "c:x.zarnak", "x.ZARNAK", "x.zarnak.ini"})
+		EXPECT_FALSE(appIsLinkFileName(appFromAnsi(Bad))) << Bad;
+	EXPECT_TRUE(appIsLinkFileName(TEXT("foo.zarnak")));
 }

@@ -144,6 +144,16 @@ TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
 	EXPECT_EQ(Viewport->PendingTravelType, INT(TRAVEL_Relative));
 	EXPECT_FALSE(Engine->LastURL.HasOption(TEXT("Listen")));
 	EXPECT_EQ(Engine->LastURL.GetOption(TEXT("Name="), TEXT("")), FString(TEXT("Player")));
+
+	// A player that is not a viewport (a network connection's) does not
+	// travel this way: refused with an error line, the engine goes on.
+	UPlayer* Remote = ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+	ZrTest::FLogCapture Log;
+	Engine->SetClientTravel(Remote, TEXT("Elsewhere"), 0, TRAVEL_Absolute);
+	Engine->SetClientTravel(nullptr, TEXT("Elsewhere"), 0, TRAVEL_Absolute);
+	EXPECT_TRUE(Log.HasPrefix("Error: Cast of Player ")) << Log.NarrowLines().size();
+	EXPECT_EQ(Viewport->PendingTravelURL, FString(TEXT("?closed")));
+	appNetDestroyObject(Remote);
 }
 
 // A controller that a viewport still views through is destroyed: the

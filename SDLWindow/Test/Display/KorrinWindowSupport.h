@@ -142,7 +142,7 @@ protected:
 		if (!Root.empty() && system(Cmd.c_str()) != 0)
 			ADD_FAILURE() << "could not remove " << Root;
 	}
-	void Start(const std::vector<std::string>& Extra = {})
+	void Start(const std::vector<std::string>& Extra = {}, const std::vector<std::string>& ExtraEnv = {})
 	{
 		// A start URL is the first word of the command line; switches follow.
 		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin"};
@@ -153,9 +153,18 @@ protected:
 		for (const std::string& E : Extra)
 			if (E.empty() || E[0] == '-')
 				Args.push_back(E);
-		Pid = Spawn(Args, {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp, "SDL_VIDEODRIVER=x11",
-		                   "PATH=/usr/bin:/bin",
-		                   "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")});
+		// Sound plays into OpenAL Soft's null backend unless a test says
+		// otherwise.
+		std::vector<std::string> Env = {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
+		                                "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin",
+		                                "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")};
+		bool Drivers = false;
+		for (const std::string& E : ExtraEnv)
+			Drivers = Drivers || E.rfind("ALSOFT_DRIVERS=", 0) == 0;
+		if (!Drivers)
+			Env.push_back("ALSOFT_DRIVERS=null");
+		Env.insert(Env.end(), ExtraEnv.begin(), ExtraEnv.end());
+		Pid = Spawn(Args, Env);
 		ASSERT_GT(Pid, 0);
 	}
 	std::string Log() { return ReadText(User + "Korrin.log"); }

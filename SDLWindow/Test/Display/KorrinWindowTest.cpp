@@ -64,7 +64,6 @@ bool ReadWithSDL(const std::string& Path, FPicture& Picture)
 	SDL_FreeSurface(S);
 	return true;
 }
-
 } // namespace
 
 // The client starts on TestMap with its GUI controller, console and HUD;
@@ -405,6 +404,43 @@ TEST_F(KorrinWindow, StatFpsDrawsTheFrameRateNearTheTopRight)
 // game class logs nobody in) ends the program with status 1 and the error's
 // text: the shutdown after the error quits SDL before the devices put the
 // gamma back, which must then leave SDL alone instead of crashing in it.
+// Without a sound device (OpenAL Soft's wave backend with no file to
+// write) the device's start fails and the game runs silent to a clean
+// end; with NOSOUND no device is tried at all.
+TEST_F(KorrinWindow, WithoutASoundDeviceTheGameRunsSilent)
+{
+	const std::string Conf = Root + "/alsoft.conf";
+	FILE* F = fopen(Conf.c_str(), "w");
+	ASSERT_NE(F, nullptr);
+	fputs("[general]\ndrivers=wave\n[wave]\nfile=\n", F);
+	fclose(F);
+	for (const bool NoSound : {false, true})
+	{
+		SCOPED_TRACE(NoSound);
+		FreshHome();
+		Start(NoSound ? std::vector<std::string>{"-NOSOUND"} : std::vector<std::string>{},
+		      {"ALSOFT_CONF=" + Conf, "ALSOFT_DRIVERS=wave"});
+		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		EXPECT_EQ(Logged("ALAudio: no OpenAL devices found."), !NoSound) << Log();
+		EXPECT_EQ(Logged("Audio initialization failed."), !NoSound) << Log();
+		EXPECT_FALSE(Logged("ALAudio: subsystem initialized.")) << Log();
+		EXPECT_EQ(Stop(), 0) << Log();
+		Pid = -1;
+	}
+}
+
+// With the null backend the device starts, and shuts down with the game.
+TEST_F(KorrinWindow, TheSoundDeviceStartsAndStopsWithTheGame)
+{
+	Start();
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	EXPECT_TRUE(Logged("ALAudio: subsystem initialized.")) << Log();
+	EXPECT_EQ(Stop(), 0) << Log();
+	Pid = -1;
+	EXPECT_TRUE(Logged("OpenAL Audio subsystem shut down.")) << Log();
+}
+
 TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 {
 	Start({"TestMap?game=Engine.GameInfo"});
@@ -427,6 +463,21 @@ TEST_F(KorrinWindow, AFatalErrorAfterTheDeviceEndsWithItsMessage)
 	EXPECT_NE(L.find("Executing USDLClient::ShutdownAfterError"), std::string::npos) << L;
 	EXPECT_EQ(L.find("SIGSEGV"), std::string::npos) << L;
 	EXPECT_EQ(L.find("Game engine initialized"), std::string::npos) << L;
+}
+
+// The render-device test on a display: the OpenGL device loads, starts and
+// is reported, "Detected.ini" is written and the program ends with 0.
+TEST_F(KorrinWindow, RenderDeviceTestDetectsTheOpenGLDevice)
+{
+	Start({"testrendev=OpenGLDrv.OpenGLRenderDevice"});
+	const int Status = Wait(Pid);
+	Pid = -1;
+	const std::string L = Log();
+	EXPECT_EQ(Status, 0) << L;
+	EXPECT_NE(L.find("Successfully detected OpenGLDrv.OpenGLRenderDevice"), std::string::npos) << L;
+	struct stat S;
+	EXPECT_EQ(stat((User + "Detected.ini").c_str(), &S), 0);
+	EXPECT_EQ(L.find("Startup time"), std::string::npos) << L;
 }
 
 // The start's window size: with StartupFullscreen=True the client opens on

@@ -176,6 +176,18 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// The test game's TestSceneManager (logs its scene events and reports its
+// path a tenth of a second after play begins) and TestSceneCamera (a
+// scene's viewer where no player is), in package Pkg.
+UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+// Writes "Maps/SceneRoom.krv": the scene room (three interpolation points,
+// a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
+// needs the TestGame classes made by appGenerateTestGame in this process.
+UBOOL appGenerateSceneRoom(const FContentContext& Context);
+// Writes "System/RigidGame.q" (a logging rigid body) and
+// "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
+// crates, a ball, a hinged door, a crate on a repulsor).
+UBOOL appGenerateRigidFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
@@ -215,6 +227,16 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
 UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// Actor's sound, music and stream natives and the player controller's
+// ClientHearSound, declared for script.
+UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declarations of the cinematic natives bound by name (SceneManager's
+// AbortScene and GetTotalSceneTime, SceneSubtitles' ProcessEvent, Spline's
+// four). ClassName is the script name of the class being built; other
+// classes are left alone.
+UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declaration of xProcMesh's ProcPling, bound by name.
+UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // A player controller's InitInputSystem, which spawns its HUD (a class of
@@ -225,3 +247,20 @@ UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDCla
 // "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials
 // package loaded.
 UBOOL appGenerateFixtureRoom(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
+    Meshes. Needs the Engine classes registered with their script sides.
+-----------------------------------------------------------------------------*/
+
+class USkeletalMesh;
+// Writes "Animations/Figure.qkx" from Data/Figure.txt: the skeletal mesh
+// "Figure" (its four levels stored), its animation set "FigureAnims" and the
+// vertex-animated "Flag".
+UBOOL appGenerateMeshes(const FContentContext& Context);
+// The raw collapse order of a skeletal mesh: each point onto its nearest
+// lower-numbered neighbour, each triangle's level the fewest points that
+// keep its corners apart.
+void appBuildCollapseOrder(USkeletalMesh* Mesh);
+// The four levels a mesh's post-load step would generate.
+void appBuildSkeletalLevels(USkeletalMesh* Mesh);
+

@@ -4,6 +4,7 @@
 // script properties are added to them before the package is saved. Engine's
 // native code is not registered here: its script classes are made fresh,
 // under the native classes' names, and bind to them when the game loads them.
+#include "ALAudio.h"
 #include "ContentBuilder.h"
 #include "IpDrv.h"
 #include "NullDrv.h"
@@ -13,6 +14,7 @@
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
+#include "ZrGameNatives.h"
 
 #include <deque>
 #include <string.h>
@@ -490,12 +492,26 @@ UBOOL SaveMadePackage(const FContentContext& Context, const TCHAR* Name, const T
 	return Existing && SaveBase(Context, Existing, Relative, RF_Public);
 }
 
+// The cache manager's standard content: the earlier edition and the bonus
+// pack list nothing; this product's edition lists the generated content.
+UBOOL SetCacheStandardContent(UClass* CacheManager)
+{
+	if (CacheManager->GetPropertiesSize() != INT(sizeof(UCacheManager)))
+		return 0;
+	TArray<FStandard>& Editions = reinterpret_cast<UCacheManager*>(CacheManager->GetDefaults())->DefaultContent;
+	Editions.Empty();
+	Editions.AddZeroed(3);
+	return 1;
+}
+
 UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
 	guard(BuildEngine);
 	if (Made)
 		return SaveMadePackage(Context, TEXT("Engine"), TEXT("System/Engine.q"));
-	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	// The content cache's classes (module GameNatives) belong to Engine too.
+	const FEngineClass Classes[] = {ZR_ENGINE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)
+	                                    ZR_GAMENATIVES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 
 	UPackage* Engine = UObject::CreatePackage(nullptr, TEXT("Engine"));
 	FTypeResolver Types(Engine);
@@ -574,6 +590,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		S->Link(LinkAr, 1);                                                                                            \
 	}
 	ZR_ENGINE_STRUCT_TABLES(ZR_ENGINE_STRUCT_ENTRY)
+	ZR_GAMENATIVES_STRUCT_TABLES(ZR_ENGINE_STRUCT_ENTRY)
 #undef ZR_ENGINE_STRUCT_ENTRY
 	// Then each class's fields and events, and the class is finished in
 	// order (super classes first).
@@ -623,6 +640,24 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The controller natives bound by name, declared for script.
 		if (!appAddControllerScript(B, C.Name + 1, Error))
 			return 0;
+		// The sound natives of actors and the players' hearing call.
+		if (!appAddSoundScript(B, C.Name + 1, Error))
+			return 0;
+		// The cinematic natives bound by name, declared for script.
+		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// A player's view: 90 degrees wide.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
+		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		// Static meshes collide with their simple hulls in box checks and in
+		// the rigid-body layer unless they say otherwise.
+		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)
+		{
+			B.SetDefaultBool(TEXT("UseSimpleBoxCollision"), 1);
+			B.SetDefaultBool(TEXT("UseSimpleKarmaCollision"), 1);
+		}
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -631,6 +666,23 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// or map says otherwise.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultBool(TEXT("bCanMove"), 1);
+		// One-shot sounds play at full volume over a room's width unless a
+		// call says otherwise; pawns hear their own sounds undamped; a
+		// level plays music at the configured volume (a negative value).
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("OneShotSoundVolume"), 1.f);
+			B.SetDefaultFloat(TEXT("OneShotSoundRadius"), 300.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0)
+			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
+		// Full volumes unless the ini says otherwise.
+		if (appStrcmp(C.Name, TEXT("UAudioSubsystem")) == 0)
+			for (const TCHAR* Volume : {TEXT("AmbientVolume"), TEXT("SoundVolume"), TEXT("VoiceVolume"),
+			                            TEXT("MusicVolume"), TEXT("VolumeScaleRec")})
+				B.SetDefaultFloat(Volume, 1.f);
 		// Physics values that must not be zero: zones kill far below the
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
@@ -669,6 +721,32 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Rigid bodies run at the level's pace under its gravity; a body
+		// weighs a kilogram with everyday friction until its map says
+		// otherwise, and a repulsor reaches a metre.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			for (const TCHAR* Scale : {TEXT("KarmaTimeScale"), TEXT("RagdollTimeScale"), TEXT("KarmaGravScale")})
+				B.SetDefaultFloat(Scale, 1.f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParamsCollision")) == 0)
+			B.SetDefaultFloat(TEXT("Friction"), 0.6f);
+		if (appStrcmp(C.Name, TEXT("UKarmaParams")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Mass"), 1.f);
+			B.SetDefaultFloat(TEXT("GravityScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("AKRepulsor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("Reach"), 50.f);
+			B.SetDefaultFloat(TEXT("Stiffness"), 100.f);
+			B.SetDefaultFloat(TEXT("Damping"), 10.f);
+			B.SetDefaultBool(TEXT("bRepulsorActive"), 1);
+		}
+		// The commandlets' tool flags, as their static constructors set them.
+		for (const FCommandletToolFlags& Row : GCommandletToolFlags)
+			if (appStrcmp(C.Name, Row.ClassName) == 0)
+				for (INT f = 0; f < 6; f++)
+					if (Row.Flags[f] >= 0)
+						B.SetDefaultBool(*FString::Printf(TEXT("ToolFlag%i"), f + 1), Row.Flags[f]);
 		if (!B.Finish())
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
@@ -682,6 +760,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+		// No screen flash: a scale of 1.
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
+		// The standard content of the three editions: the earlier edition,
+		// the bonus pack, this product's own.
+		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))
+		{
+			Error = TEXT("UCacheManager: no standard content");
+			return 0;
+		}
 		if (B.GetClass()->GetPropertiesSize() != C.Size)
 		{
 			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
@@ -819,6 +907,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	const FEngineClass SDLDrv[] = {ZR_SDLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass OpenGLDrv[] = {ZR_OPENGLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	const FEngineClass NullDrv[] = {ZR_NULLDRV_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	const FEngineClass ALAudio[] = {ZR_ALAUDIO_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
 	FString Error;
 	// The devices' super classes are Engine's script classes: made here
 	// when the base packages were not written in this run.
@@ -827,7 +916,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                  (BuildCore(Context, GCoreMade, Error) && BuildEngine(Context, GEngineMade, Error))) &&
 	                 BuildDriverPackage(Context, TEXT("SDLDrv"), SDLDrv, INT(ARRAY_COUNT(SDLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
-	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error);
+	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
+	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

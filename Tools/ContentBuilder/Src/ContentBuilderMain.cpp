@@ -4,6 +4,7 @@
 //   ContentBuilder --list
 //   ContentBuilder --bsp-fixtures <file>
 //   ContentBuilder --textures <installdir>
+//   ContentBuilder --meshes <installdir>
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
 //   ContentBuilder --bench-maps <installdir>
@@ -13,20 +14,22 @@
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
-// Engine classes first). --fonts adds "DefaultFont" to System/Engine.q and
-// writes Textures/Fonts.qtx the same way; it runs before the checksum
-// database is made, since it rewrites Engine.q.
-// Engine classes first). --test-content writes the test game's package and
-// the sample maps the same way. --bench-maps writes the map-load
-// benchmark's maps the same way (after --test-content). --fixture-room
-// writes the FixtureRoom map and its textures the same way (after
-// --textures and --test-content: it uses the material fixtures and the
-// test game).
+// Engine classes first). --meshes writes the fixture static meshes
+// (MeshKit.h), then the skeletal figure, its animations and the
+// vertex-animated flag from Data/Figure.txt, the same way. --fonts adds
+// "DefaultFont" to System/Engine.q and writes Textures/Fonts.qtx the same
+// way; it runs before the checksum database is made, since it rewrites
+// Engine.q. --test-content writes the test game's package and the sample
+// maps the same way. --bench-maps writes the map-load benchmark's maps the
+// same way (after --test-content). --fixture-room writes the FixtureRoom
+// map and its textures the same way (after --textures and --test-content:
+// it uses the material fixtures and the test game).
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "MeshKit.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -81,6 +84,10 @@ int RunWithEngineClasses(const char* Option, const char* Arg, UBOOL (*Write)(con
 	return RunContentJob(Option, Arg,
 	                     [&](const TCHAR* Path)
 	                     {
+		                     // The content cache's classes (GameNatives) stay script
+		                     // classes here: Engine.q keeps them loadable by programs
+		                     // that do not link them, and the game's native classes
+		                     // take them over when it loads Engine.q.
 		                     RegisterEngineClasses();
 		                     return Write(Path, GReport);
 	                     });
@@ -116,6 +123,13 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &GenerateTexturesAndMaterials);
 }
 
+// The static meshes, then the vertex and skeletal meshes and animations.
+UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateMeshFixtures(Context) && appGenerateMeshes(Context); });
+}
+
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
@@ -129,7 +143,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
+		                                     appGenerateRigidFixture(Context);
 	                              });
 }
 
@@ -149,6 +164,7 @@ int Usage()
 	                "       ContentBuilder --list\n"
 	                "       ContentBuilder --bsp-fixtures <file>\n"
 	                "       ContentBuilder --textures <installdir>\n"
+	                "       ContentBuilder --meshes <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
@@ -166,6 +182,7 @@ int main(int argc, char** argv)
 	const char* BspFixtures = nullptr;
 	const char* Textures = nullptr;
 	const char* Fonts = nullptr;
+	const char* Meshes = nullptr;
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
 	const char* BenchMaps = nullptr;
@@ -181,6 +198,8 @@ int main(int argc, char** argv)
 			BspFixtures = argv[++i];
 		else if (!strcmp(argv[i], "--textures") && i + 1 < argc)
 			Textures = argv[++i];
+		else if (!strcmp(argv[i], "--meshes") && i + 1 < argc)
+			Meshes = argv[++i];
 		else if (!strcmp(argv[i], "--fonts") && i + 1 < argc)
 			Fonts = argv[++i];
 		else if (!strcmp(argv[i], "--checksums") && i + 1 < argc)
@@ -213,6 +232,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--bsp-fixtures", BspFixtures, &appBspKitWriteFixtures);
 	if (Textures)
 		return RunWithEngineClasses("--textures", Textures, &WriteTexturePackages);
+	if (Meshes)
+		return RunWithEngineClasses("--meshes", Meshes, &WriteMeshPackages);
 	if (Fonts)
 		return RunWithEngineClasses("--fonts", Fonts, &WriteFontPackages);
 	if (Checksums)

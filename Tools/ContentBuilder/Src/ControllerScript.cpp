@@ -1,6 +1,6 @@
 // The script side of the controller classes beyond their fields: the
 // declarations of the controller natives that are bound by name, so that
-// script (the fixtures' bots) can call them.
+// script (the fixtures' bots) can call them; and the spring mesh's poke.
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
@@ -66,6 +66,36 @@ UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FSt
 	if (B.HasError())
 	{
 		Error = FString::Printf(TEXT("Controller: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+	unguard;
+}
+
+UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
+{
+	guard(appAddProcMeshScript);
+	if (appStricmp(ClassName, TEXT("xProcMesh")) != 0)
+		return 1;
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	if (!Vector)
+	{
+		Error = TEXT("xProcMesh: no Vector");
+		return 0;
+	}
+	const FSkType Vec = FSkType::StructOf(Vector), Flt = FSkType::Float();
+	UFunction* F = B.AddFunction(TEXT("ProcPling"), DWORD(FUNC_Native) | CONTROLLER_FUNC_Final);
+	if (F)
+	{
+		B.AddParm(F, TEXT("Position"), Vec, 0);
+		B.AddParm(F, TEXT("Strength"), Flt, 0);
+		B.AddParm(F, TEXT("Radius"), Flt, 0);
+		B.AddParm(F, TEXT("HitLocation"), Vec, SK_CPF_OutParm);
+		B.AddParm(F, TEXT("HitNormal"), Vec, SK_CPF_OutParm);
+	}
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("xProcMesh: %s"), *B.GetError());
 		return 0;
 	}
 	return 1;

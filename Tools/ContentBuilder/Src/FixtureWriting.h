@@ -4,6 +4,11 @@
 #pragma once
 
 #include "Engine.h"
+#include "ScriptKit.h"
+#include "ScriptWriting.h"
+
+#include <functional>
+#include <initializer_list>
 
 // The six planes of the box [X0, X1] x [Y0, Y1] x [Z0, Z1].
 inline TArray<FPlane> appFixtureBoxPlanes(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
@@ -54,3 +59,52 @@ inline void appFixtureMakeVolume(APhysicsVolume* V)
 	V->TerminalVelocity = 2500.f;
 	V->GroundFriction = 8.f;
 }
+
+/*-----------------------------------------------------------------------------
+    Logged lines of fixture scripts.
+-----------------------------------------------------------------------------*/
+
+// A piece of a logged line: code that leaves a string.
+using FPhysFxPiece = std::function<void(FScriptAssembler&)>;
+
+inline UProperty* PhysFxProp(UClass* Class, const TCHAR* Name)
+{
+	return FindField<UProperty>(Class, Name);
+}
+
+inline FPhysFxPiece PhysFxText(const FString& Text)
+{
+	return [Text](FScriptAssembler& A) { A.StringConst(*Text); };
+}
+
+// string(<the variable>): an instance variable, or a local one (or a
+// parameter) when bLocal is set.
+inline FPhysFxPiece PhysFxString(BYTE Cast, UProperty* Var, UBOOL bLocal = 0)
+{
+	return [Cast, Var, bLocal](FScriptAssembler& A)
+	{
+		A.Token(EX_PrimitiveCast).Byte(Cast);
+		if (bLocal)
+			A.LocalVar(Var);
+		else
+			A.InstanceVar(Var);
+	};
+}
+
+// Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
+inline void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces)
+{
+	A.Native(N_Log);
+	for (size_t i = 1; i < Pieces.size(); i++)
+		A.Native(N_Concat_StrStr);
+	UBOOL bFirst = 1;
+	for (const FPhysFxPiece& P : Pieces)
+	{
+		P(A);
+		if (!bFirst)
+			A.EndParms();
+		bFirst = 0;
+	}
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+}
+

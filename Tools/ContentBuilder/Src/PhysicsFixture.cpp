@@ -27,33 +27,6 @@ namespace
 {
 const FLOAT PhysFxFloor = -256.f;
 
-// A piece of a logged line: code that leaves a string.
-using FPhysFxPiece = std::function<void(FScriptAssembler&)>;
-
-UProperty* PhysFxProp(UClass* Class, const TCHAR* Name)
-{
-	return FindField<UProperty>(Class, Name);
-}
-
-FPhysFxPiece PhysFxText(const FString& Text)
-{
-	return [Text](FScriptAssembler& A) { A.StringConst(*Text); };
-}
-
-// string(<the variable>): an instance variable, or a local one (or a
-// parameter) when bLocal is set.
-FPhysFxPiece PhysFxString(BYTE Cast, UProperty* Var, UBOOL bLocal = 0)
-{
-	return [Cast, Var, bLocal](FScriptAssembler& A)
-	{
-		A.Token(EX_PrimitiveCast).Byte(Cast);
-		if (bLocal)
-			A.LocalVar(Var);
-		else
-			A.InstanceVar(Var);
-	};
-}
-
 FPhysFxPiece PhysFxLocation()
 {
 	return PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location")));
@@ -69,23 +42,6 @@ FPhysFxPiece PhysFxPawnString(BYTE Cast, UProperty* Member, BYTE Size)
 		A.Token(EX_PrimitiveCast).Byte(Cast);
 		A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(Size).InstanceVar(Member).EndSkip();
 	};
-}
-
-// Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
-void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces)
-{
-	A.Native(N_Log);
-	for (size_t i = 1; i < Pieces.size(); i++)
-		A.Native(N_Concat_StrStr);
-	UBOOL bFirst = 1;
-	for (const FPhysFxPiece& P : Pieces)
-	{
-		P(A);
-		if (!bFirst)
-			A.EndParms();
-		bFirst = 0;
-	}
-	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
 // What an event's line holds after "<Class> <Event> at X,Y,Z".

@@ -671,6 +671,9 @@ UBOOL MakeTestClasses(FString& Error)
 		return 0;
 	if (!MakeWeaponClasses(Pkg, Error))
 		return 0;
+	// The scene room's scene manager and camera.
+	if (!appMakeSceneTestClasses(Pkg, Error))
+		return 0;
 	return 1;
 	unguard;
 }
@@ -800,6 +803,17 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 		                     Place(Map, TEXT("TestDormantActor"), FVector(0, -64, 0), Error) &&
 		                     Place(Map, TEXT("TestSleepActor"), FVector(64, 64, 0), Error) && PlaceOwnerChain(Map, Error);
 		bOk = Placed && SaveMap(Context, Map, TEXT("Maps/TestMap.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+
+	// HubSlot: TestMap's room two levels deep in a hub, the level a saved
+	// game with two hub-stack files holds ("load=").
+	if (ULevel* Hub = NewKitLevel(TEXT("HubSlot"), 1, Error))
+	{
+		Hub->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		Hub->GetLevelInfo()->HubStackLevel = 2;
+		bOk = SaveMap(Context, Hub, TEXT("Maps/HubSlot.krv")) && bOk;
 	}
 	else
 		bOk = 0;

@@ -1,6 +1,7 @@
 // The generated content: the list of generators, the splash picture and the
 // file it becomes, and the executable's command line.
 #include "ContentBuilder.h"
+#include "PackageDump.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,42 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 		ASSERT_FALSE(Built.empty()) << File;
 		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
 	}
+}
+
+// The meshes: a fresh run writes the bytes of the build's (the data key's
+// random part comes from the seeded stream), and PackageDump's own reader
+// passes them through the engine's load checks.
+TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + "/Animations/Figure.qkx");
+	ASSERT_FALSE(Built.empty());
+	EXPECT_EQ(Built, ReadBytes(Dir + "/Animations/Figure.qkx"));
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size()))) << appToAnsi(*Dump.Error);
+	FReportLines Lines;
+	EXPECT_TRUE(Dump.DumpMeshes(Built.data(), INT(Built.size()), Lines));
+	INT Passed = 0;
+	for (const std::string& L : Lines.Lines)
+		Passed += L == "  Checks passed";
+	EXPECT_EQ(Passed, 3);
+}
+
+// The static-mesh package is the same in a fresh run over a fresh tree,
+// and PackageDump's mesh reader passes it.
+TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
+	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+	ASSERT_FALSE(Built.empty());
+	EXPECT_EQ(Built, ReadBytes(Dir + File));
+	FPackageDump Dump;
+	FStringOutputDevice Text;
+	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size())));
+	EXPECT_TRUE(Dump.DumpStaticMeshes(Built.data(), INT(Built.size()), Text));
 }

@@ -135,6 +135,15 @@ public:
 	// checks the engine runs (appCheckTextureMips, 256 colours, glyph
 	// pages). False when one is damaged or fails a check.
 	UBOOL DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out) const;
+	// Reads every vertex mesh, skeletal mesh and animation set export on its
+	// own into the stored records, prints their counts and runs the engine's
+	// load checks on them (Data, Size: the whole file).
+	UBOOL DumpMeshes(const BYTE* Data, INT Size, FOutputDevice& Out) const;
+	// Reads every static-mesh export on its own (sections, streams, index
+	// buffers, the kDOP tree and the fields after them), prints its counts
+	// and runs the engine's checks of loaded render data and of the tree.
+	// False when one is damaged or fails a check.
+	UBOOL DumpStaticMeshes(const BYTE* Data, INT Size, FOutputDevice& Out) const;
 
 	// Reads Path and prints it to Out; on damage prints what it could and
 	// an "Error: ..." line. Result (when given) receives the structured form.
@@ -163,6 +172,12 @@ public:
 
 private:
 	void ReadObjectData(const BYTE* Data, INT Size, INT Index);
+	// Where export i's data after its properties starts in a file of Size
+	// bytes; -1 (and an "Error: ..." line) when it cannot be found.
+	INT ExportDataStart(INT i, INT Size, FOutputDevice& Out) const;
+	// Prints Fault as an "Error: ..." line (clearing Ok), or that the
+	// checks passed.
+	static void ReportChecks(const FString& Fault, FOutputDevice& Out, UBOOL& Ok);
 	// A font's data after its properties: prints its counts and pages and
 	// returns the first fault (empty when it passes).
 	FString DumpFont(class FDumpReader& R, FOutputDevice& Out) const;

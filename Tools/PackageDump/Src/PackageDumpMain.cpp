@@ -3,10 +3,13 @@
 //   PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...
 //   PackageDump --model <file>...
 //   PackageDump --textures <file>...
+//   PackageDump --meshes <file>...
 //
 // --model reads the BSP models of each file, prints their counts and runs
 // the structural checks. --textures reads every texture, palette and font
 // (mips, colours, glyphs and remaps), decodes them and runs the load checks.
+// --meshes reads every static mesh's data and runs the engine's checks of
+// loaded render data and of its kDOP tree.
 // With no section option everything is printed, the object data included.
 // --digest prints only each file's quick digest and path. Exit status 0
 // when every file read cleanly, 1 when one was damaged or missing, 2 for a
@@ -31,7 +34,14 @@ public:
 };
 
 // Reads a file and prints its models (or its textures, palettes and fonts).
-bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, bool bTextures)
+enum EDumpKind
+{
+	DUMP_Models,
+	DUMP_Textures,
+	DUMP_Meshes,
+};
+
+bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, EDumpKind Kind)
 {
 	FPackageDump Dump;
 	if (!Dump.ReadFile(Path))
@@ -51,8 +61,11 @@ bool DumpModelFile(const TCHAR* Path, const char* AnsiPath, FOutputDevice& Out, 
 		memcpy(Bytes.GetData() + At, Buffer, Got);
 	}
 	fclose(F);
-	if (bTextures)
+	if (Kind == DUMP_Textures)
 		return Dump.DumpTextures(Bytes.GetData(), Bytes.Num(), Out) != 0;
+	if (Kind == DUMP_Meshes)
+		return Dump.DumpStaticMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0 &&
+		       Dump.DumpMeshes(Bytes.GetData(), Bytes.Num(), Out) != 0;
 	return Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out) != 0;
 }
 
@@ -60,7 +73,8 @@ int Usage()
 {
 	fprintf(stderr, "usage: PackageDump [--summary] [--names] [--imports] [--exports] [--digest] <file>...\n"
 	                "       PackageDump --model <file>...\n"
-	                "       PackageDump --textures <file>...\n");
+	                "       PackageDump --textures <file>...\n"
+	                "       PackageDump --meshes <file>...\n");
 	return 2;
 }
 } // namespace
@@ -72,6 +86,7 @@ int main(int argc, char** argv)
 	bool bDigest = false;
 	bool bModel = false;
 	bool bTextures = false;
+	bool bMeshes = false;
 	int First = argc;
 	for (int i = 1; i < argc; i++)
 	{
@@ -89,6 +104,8 @@ int main(int argc, char** argv)
 			bModel = true;
 		else if (!strcmp(argv[i], "--textures"))
 			bTextures = true;
+		else if (!strcmp(argv[i], "--meshes"))
+			bMeshes = true;
 		else if (argv[i][0] == '-' && argv[i][1] == '-')
 			return Usage();
 		else
@@ -110,9 +127,10 @@ int main(int argc, char** argv)
 			TCHAR Path[1024];
 			appFromAnsi(argv[i], Path, ARRAY_COUNT(Path));
 			FPackageDump Dump;
-			if (bModel || bTextures)
+			if (bModel || bTextures || bMeshes)
 			{
-				if (!DumpModelFile(Path, argv[i], Out, bTextures))
+				const EDumpKind Kind = bMeshes ? DUMP_Meshes : bTextures ? DUMP_Textures : DUMP_Models;
+				if (!DumpModelFile(Path, argv[i], Out, Kind))
 					Status = 1;
 			}
 			else if (bDigest)

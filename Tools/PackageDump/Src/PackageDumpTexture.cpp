@@ -173,14 +173,13 @@ UBOOL FPackageDump::DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out)
 		if (!IsTexture && Class != TEXT("Palette") && Class != TEXT("Font"))
 			continue;
 		Out.Logf(TEXT("%s %s"), *Class, *ExportPath(i));
-		const SQWORD Start = SQWORD(E.SerialOffset) + E.SerialSize - E.TrailingBytes;
-		if (E.TrailingBytes <= 0 || Start < 0 || Start + E.TrailingBytes > Size || E.DataError.Len())
+		const INT Start = ExportDataStart(i, Size, Out);
+		if (Start < 0)
 		{
-			Out.Logf(TEXT("Error: the object's data cannot be found"));
 			Ok = 0;
 			continue;
 		}
-		FDumpReader R(Data, INT(Start), INT(Start + E.TrailingBytes));
+		FDumpReader R(Data, Start, Start + E.TrailingBytes);
 		FString Fault;
 		if (IsTexture)
 		{
@@ -233,14 +232,31 @@ UBOOL FPackageDump::DumpTextures(const BYTE* Data, INT Size, FOutputDevice& Out)
 			Fault = DumpFont(R, Out);
 		if (!R.Ok())
 			Fault = R.Error;
-		if (Fault.Len())
-		{
-			Out.Logf(TEXT("Error: %s"), *Fault);
-			Ok = 0;
-		}
-		else
-			Out.Logf(TEXT("  Checks passed"));
+		ReportChecks(Fault, Out, Ok);
 	}
 	return Ok;
 	unguard;
+}
+
+INT FPackageDump::ExportDataStart(INT i, INT Size, FOutputDevice& Out) const
+{
+	const FDumpExport& E = Exports(i);
+	const SQWORD Start = SQWORD(E.SerialOffset) + E.SerialSize - E.TrailingBytes;
+	if (E.TrailingBytes <= 0 || Start < 0 || Start + E.TrailingBytes > Size || E.DataError.Len())
+	{
+		Out.Logf(TEXT("Error: the object's data cannot be found"));
+		return -1;
+	}
+	return INT(Start);
+}
+
+void FPackageDump::ReportChecks(const FString& Fault, FOutputDevice& Out, UBOOL& Ok)
+{
+	if (Fault.Len())
+	{
+		Out.Logf(TEXT("Error: %s"), *Fault);
+		Ok = 0;
+	}
+	else
+		Out.Logf(TEXT("  Checks passed"));
 }

@@ -1,0 +1,439 @@
+// Rigid bodies: the parameter objects, the rigid-body actors (bodies,
+// repulsors, constraints, vehicles and tires), the layer's global data and
+// the operations the level, the actors, the physics and the renderer call.
+// The bodies run on ODE (Engine/Src/RigidBody/); nothing outside that
+// folder sees ODE's types.
+#pragma once
+
+#include "ZrActor.h"
+#include "ZrMeshRecords.h"
+
+class AKRepulsor;
+class FOutputDevice;
+class FRenderInterface;
+class UStaticMesh;
+class USkeletalMeshInstance;
+
+/*-----------------------------------------------------------------------------
+    Units: the engine's world units and the rigid-body layer's metres.
+-----------------------------------------------------------------------------*/
+
+// World units per metre.
+#define K_U2MEScale 0.02f
+#define K_ME2UScale 50.f
+
+// Engine position to metres (times 0.02), and back (times 50); directions
+// are copied unchanged.
+void KU2MEPosition(float* Out, const FVector& In);
+void KME2UPosition(FVector* Out, const float* In);
+void KME2UVecCopy(FVector* Out, const float* In);
+
+/*-----------------------------------------------------------------------------
+    Parameter objects.
+-----------------------------------------------------------------------------*/
+
+// The contact parameters of a rigid body: friction and restitution, and
+// what the contact handling reports back: whether the body touches the
+// world geometry, the contact region of its current contacts and the last
+// impact.
+#define ZR_UKARMAPARAMSCOLLISION_MEMBERS(M)                                                                            \
+	M(FLOAT, FLOAT, Friction, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, Restitution, 1, 0, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bContactingLevel, 1, CPF_Transient, "")                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, ContactRegionCenter, 1, CPF_Transient, "Vector")                                          \
+	M(STRUCT, FVectorNoInit, ContactRegionNormal, 1, CPF_Transient, "Vector")                                          \
+	M(FLOAT, FLOAT, ContactRegionRadius, 1, CPF_Transient, "")                                                         \
+	M(FLOAT, FLOAT, ContactRegionNormalForce, 1, CPF_Transient, "")                                                    \
+	M(STRUCT, FVectorNoInit, ImpactVector, 1, CPF_Transient, "Vector")
+
+// The body parameters: mass (kilograms), damping, the scale of the zone's
+// gravity, a speed limit (world units per second, 0 for none), the box's
+// half sizes (world units; zero for the actor's cylinder), the two
+// start-up switches the map start reads (a cosmetic body: no dynamics at low
+// detail nor on a dedicated server; a body that a dedicated server skips),
+// whether the body starts asleep, whether its shape is a sphere (else a
+// box) and its repulsors.
+#define ZR_UKARMAPARAMS_MEMBERS(M)                                                                                     \
+	M(FLOAT, FLOAT, Mass, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, LinearDamping, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, AngularDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, GravityScale, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, MaxSpeed, 1, 0, "")                                                                                \
+	M(STRUCT, FVectorNoInit, BoxExtent, 1, 0, "Vector")                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bCosmeticOnly, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bSkipOnDedicated, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bStartAsleep, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bSphereShape, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<AKRepulsor*>, Repulsors, 1, 0, "object:KRepulsor")
+
+// A body with its own inertia (six values: xx, xy, xz, yy, yz, zz, in
+// kilogram square metres, all zero for the shape's own) and centre of mass
+// offset (world units, in the body's frame).
+#define ZR_UKARMAPARAMSRBFULL_MEMBERS(M)                                                                               \
+	M(FLOAT, FLOAT, InertiaTensor, 6, 0, "")                                                                           \
+	M(STRUCT, FVectorNoInit, COMOffset, 1, 0, "Vector")                                                                \
+	M(INT, INT, Pad, 1, CPF_Native | CPF_Transient, "")
+
+// A mesh's rigid-body properties: centre of mass offset and inertia, and
+// the collision primitives (spheres, boxes, convex hulls) its bodies use.
+#define ZR_UKMESHPROPS_MEMBERS(M)                                                                                      \
+	M(STRUCT, FVectorNoInit, COMOffset, 1, 0, "Vector")                                                                \
+	M(FLOAT, FLOAT, InertiaTensor, 6, 0, "")                                                                           \
+	M(INT, INT, Pad, 1, CPF_Native | CPF_Transient, "")                                                                \
+	M(NATIVE, TArray<FKSphereElem>, SphereElems, 1, CPF_Native | CPF_Transient, "")                                    \
+	M(NATIVE, TArray<FKBoxElem>, BoxElems, 1, CPF_Native | CPF_Transient, "")                                          \
+	M(NATIVE, TArray<FKConvexElem>, ConvexElems, 1, CPF_Native | CPF_Transient, "")
+
+class UKarmaParamsCollision : public UObject
+{
+	DECLARE_CLASS(UKarmaParamsCollision, UObject, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UKARMAPARAMSCOLLISION_MEMBERS)
+	UKarmaParamsCollision() {}
+
+	// Fills the contact region from the body's current contacts: centre
+	// (their average point), normal (their average, unit length), radius
+	// (the largest distance from the centre in the contact plane) and the
+	// total normal force. With no contacts the region is cleared.
+	void CalcContactRegion();
+};
+
+class UKarmaParams : public UKarmaParamsCollision
+{
+	DECLARE_CLASS(UKarmaParams, UKarmaParamsCollision, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UKARMAPARAMS_MEMBERS)
+	UKarmaParams() {}
+};
+
+class UKarmaParamsRBFull : public UKarmaParams
+{
+	DECLARE_CLASS(UKarmaParamsRBFull, UKarmaParams, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UKARMAPARAMSRBFULL_MEMBERS)
+	UKarmaParamsRBFull() {}
+};
+
+class UKarmaParamsSkel : public UKarmaParams
+{
+	DECLARE_CLASS(UKarmaParamsSkel, UKarmaParams, 0, Engine)
+public:
+	UKarmaParamsSkel() {}
+};
+
+class UKMeshProps : public UObject
+{
+	DECLARE_CLASS(UKMeshProps, UObject, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UKMESHPROPS_MEMBERS)
+	UKMeshProps() {}
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+	// Draws the collision primitives as lines (the line batcher).
+	void Draw(FRenderInterface* RI, INT ShowFlags);
+};
+
+/*-----------------------------------------------------------------------------
+    Rigid-body actors.
+-----------------------------------------------------------------------------*/
+
+// A repulsor: a probe from its owner's body (ProbeOffset, ProbeDirection in
+// the body's frame, world units) that pushes the body away from what it hits
+// within Reach, as a spring of Stiffness (newtons per metre of compression)
+// with Damping (newton seconds per metre). The probe's last depth and
+// normal are kept.
+#define ZR_AKREPULSOR_MEMBERS(M)                                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bRepulsorActive, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bRepulsorInContact, 1, CPF_Transient, "")                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, ProbeOffset, 1, 0, "Vector")                                                              \
+	M(STRUCT, FVectorNoInit, ProbeDirection, 1, 0, "Vector")                                                           \
+	M(FLOAT, FLOAT, Reach, 1, 0, "")                                                                                   \
+	M(FLOAT, FLOAT, Stiffness, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, Damping, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, ContactDepth, 1, CPF_Transient, "")                                                                \
+	M(STRUCT, FVectorNoInit, ContactNormal, 1, CPF_Transient, "Vector")
+
+// A constraint between two actors' bodies (JointActor2 none: the world),
+// placed where the constraint actor stands; its axis is the actor's up axis
+// and its second axis the actor's forward axis. JointData is the layer's
+// joint.
+#define ZR_AKCONSTRAINT_MEMBERS(M)                                                                                     \
+	M(OBJECT, AActor*, JointActor1, 1, 0, "Actor")                                                                     \
+	M(OBJECT, AActor*, JointActor2, 1, 0, "Actor")                                                                     \
+	M(NAME, FNameNoInit, JointBone1, 1, 0, "")                                                                         \
+	M(NAME, FNameNoInit, JointBone2, 1, 0, "")                                                                         \
+	M(POINTER, void*, JointData, 1, CPF_Native | CPF_Transient, "")
+
+// A hinge about the constraint's axis, limited to [LowAngle, HighAngle]
+// degrees when bLimited is set; CurrentAngle is the angle of the last step.
+#define ZR_AKHINGE_MEMBERS(M)                                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bLimited, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, LowAngle, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, HighAngle, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, CurrentAngle, 1, CPF_Transient, "")
+
+// A ball and socket whose second body may swing at most HalfAngle degrees
+// away from the constraint's axis.
+#define ZR_AKCONELIMIT_MEMBERS(M)                                                                                      \
+	M(FLOAT, FLOAT, HalfAngle, 1, 0, "")                                                                               \
+	M(INT, INT, Pad, 1, CPF_Native | CPF_Transient, "")
+
+// A wheel: it turns about the constraint's sideways axis, steers by
+// SteerAngle degrees about its up axis and rides a suspension along that
+// axis of SuspensionStiffness and SuspensionDamping.
+#define ZR_AKCARWHEELJOINT_MEMBERS(M)                                                                                  \
+	M(FLOAT, FLOAT, SteerAngle, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, SuspensionStiffness, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, SuspensionDamping, 1, 0, "")                                                                       \
+	M(INT, INT, Pad, 1, CPF_Native | CPF_Transient, "")
+
+class AKActor : public AActor
+{
+	DECLARE_CLASS(AKActor, AActor, 0, Engine)
+public:
+	AKActor() {}
+};
+
+class AKRepulsor : public AActor
+{
+	DECLARE_CLASS(AKRepulsor, AActor, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AKREPULSOR_MEMBERS)
+	AKRepulsor() {}
+};
+
+class AKConstraint : public AKActor
+{
+	DECLARE_CLASS(AKConstraint, AKActor, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AKCONSTRAINT_MEMBERS)
+	AKConstraint() {}
+	// The constraint's own map checks (its joined actors), then the
+	// rigid-body checks of an actor.
+	void CheckForErrors();
+};
+
+class AKHinge : public AKConstraint
+{
+	DECLARE_CLASS(AKHinge, AKConstraint, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AKHINGE_MEMBERS)
+	AKHinge() {}
+};
+
+class AKBSJoint : public AKConstraint
+{
+	DECLARE_CLASS(AKBSJoint, AKConstraint, 0, Engine)
+public:
+	AKBSJoint() {}
+};
+
+class AKConeLimit : public AKConstraint
+{
+	DECLARE_CLASS(AKConeLimit, AKConstraint, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AKCONELIMIT_MEMBERS)
+	AKConeLimit() {}
+};
+
+class AKCarWheelJoint : public AKConstraint
+{
+	DECLARE_CLASS(AKCarWheelJoint, AKConstraint, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AKCARWHEELJOINT_MEMBERS)
+	AKCarWheelJoint() {}
+};
+
+class AKVehicle : public AVehicle
+{
+	DECLARE_CLASS(AKVehicle, AVehicle, 0, Engine)
+public:
+	AKVehicle() {}
+};
+
+class AKTire : public AKActor
+{
+	DECLARE_CLASS(AKTire, AKActor, 0, Engine)
+public:
+	AKTire() {}
+};
+
+ZR_MEMBER_TABLE(UKarmaParamsCollision, ZR_UKARMAPARAMSCOLLISION_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UKarmaParams, ZR_UKARMAPARAMS_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UKarmaParamsRBFull, ZR_UKARMAPARAMSRBFULL_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UKMeshProps, ZR_UKMESHPROPS_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKRepulsor, ZR_AKREPULSOR_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKConstraint, ZR_AKCONSTRAINT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKHinge, ZR_AKHINGE_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKConeLimit, ZR_AKCONELIMIT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AKCarWheelJoint, ZR_AKCARWHEELJOINT_MEMBERS, ZR_NO_EVENTS)
+
+// The script classes of the rigid-body layer, X(Class, SuperClass), super
+// classes first, and their registration order.
+#define ZR_KARMA_CLASS_TABLES(X)                                                                                       \
+	X(UKarmaParamsCollision, UObject)                                                                                  \
+	X(UKarmaParams, UKarmaParamsCollision)                                                                             \
+	X(UKarmaParamsRBFull, UKarmaParams)                                                                                \
+	X(UKarmaParamsSkel, UKarmaParams)                                                                                  \
+	X(UKMeshProps, UObject)                                                                                            \
+	X(AKActor, AActor)                                                                                                 \
+	X(AKRepulsor, AActor)                                                                                              \
+	X(AKConstraint, AKActor)                                                                                           \
+	X(AKHinge, AKConstraint)                                                                                           \
+	X(AKBSJoint, AKConstraint)                                                                                         \
+	X(AKConeLimit, AKConstraint)                                                                                       \
+	X(AKCarWheelJoint, AKConstraint)                                                                                   \
+	X(AKVehicle, AVehicle)                                                                                             \
+	X(AKTire, AKActor)
+#define ZR_KARMA_CLASSES(X)                                                                                            \
+	X(AKRepulsor)                                                                                                      \
+	X(AKVehicle)                                                                                                       \
+	X(AKTire)                                                                                                          \
+	X(AKActor)                                                                                                         \
+	X(UKarmaParamsSkel)                                                                                                \
+	X(UKarmaParams)                                                                                                    \
+	X(UKarmaParamsCollision)                                                                                           \
+	X(UKarmaParamsRBFull)                                                                                              \
+	X(UKMeshProps)                                                                                                     \
+	X(AKCarWheelJoint)                                                                                                 \
+	X(AKConstraint)                                                                                                    \
+	X(AKConeLimit)                                                                                                     \
+	X(AKHinge)                                                                                                         \
+	X(AKBSJoint)
+
+/*-----------------------------------------------------------------------------
+    The layer's global data.
+-----------------------------------------------------------------------------*/
+
+// The debug-draw flags (KGData->DebugDrawFlags), switched by the console
+// command "KDRAW <word>".
+enum EKDebugDraw
+{
+	KDRAW_Collision = 0x01, // "COLLISION": every body's collision shape
+	KDRAW_Contacts = 0x02,  // "CONTACTS": the last step's contacts
+	KDRAW_Repulsors = 0x04, // "REPULSORS": the repulsors' probes
+	KDRAW_Wheel = 0x08,     // "WHEEL": the wheel lines of vehicles
+	KDRAW_Joints = 0x10,    // "JOINTS": every constraint's position and axes
+	KDRAW_Limits = 0x20,    // "LIMITS": the constraints' limits
+	KDRAW_Origins = 0x100,  // "ORIGINS": the joined bodies' origins
+};
+
+// The layer's global data: made by KInitGameKarma, freed by KTermGameKarma
+// once its shutdown flag is set and no geometry remains.
+struct KGDataRecord
+{
+	UBOOL bShutdown = 0;
+	// Set by the level's rigid-body step, cleared after the actor pass.
+	UBOOL bSteppedThisTick = 0;
+	DWORD DebugDrawFlags = 0;
+	// The bounds of one step: the sub-step length (seconds), the sub-steps
+	// one tick may take, the bodies a level may hold and the contacts one
+	// sub-step may make.
+	FLOAT SubStepSeconds = 1.f / 100.f;
+	INT MaxSubSteps = 10;
+	INT MaxBodies = 1024;
+	INT MaxContacts = 4096;
+	// Collision geometries cached on meshes: the data stays while any does.
+	INT MeshGeometries = 0;
+	// Lines handed to KLineDraw.
+	INT LinesDrawn = 0;
+};
+extern KGDataRecord* KGData;
+
+/*-----------------------------------------------------------------------------
+    Operations.
+-----------------------------------------------------------------------------*/
+
+// The game's data (the engine's Init) and its end (the engine's Destroy).
+void KInitGameKarma();
+void KTermGameKarma();
+// The level's world: made at the start of play, ended with the level.
+void KInitLevelKarma(ULevel* Level);
+void KTermLevelKarma(ULevel* Level);
+// Steps the level's world by DeltaSeconds in fixed sub-steps.
+void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds);
+// One sub-step of the level's world: the contact update of every simulated
+// actor, the pre-step of each awake body's actor, then the solver. A step
+// of 0 or less, or one that is not finite, is refused.
+void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds);
+
+// Moves an actor's body toward State over the next ticks (what a true
+// answer of the event KUpdateState does); a zero or non-finite quaternion
+// and non-finite or huge values are refused. True when taken.
+UBOOL KUpdateRigidBodyState(AActor* Actor, const FKRigidBodyState& State);
+// What a level's world holds and did in its last tick: bodies, joints,
+// awake bodies, contacts of the last sub-step, sub-steps of the last tick
+// and of all time.
+struct FKarmaWorldStats
+{
+	INT Bodies = 0;
+	INT Joints = 0;
+	INT Awake = 0;
+	INT Contacts = 0;
+	INT SubSteps = 0;
+	INT TotalSteps = 0;
+};
+FKarmaWorldStats KLevelWorldStats(ULevel* Level);
+
+// Whether the actor is a rigid-body constraint.
+UBOOL appIsKarmaConstraint(const AActor* Actor);
+// An actor's rigid-body state for its physics mode and parameters.
+void KInitActorKarma(AActor* Actor);
+// Ends the actor's rigid-body state (its body, model and joints, or its
+// constraint), and takes it out of the level's contact generators.
+void KTermActorKarma(AActor* Actor);
+// Ends a PHYS_Karma actor's dynamics (its body and model).
+void KTermActorDynamics(AActor* Actor);
+// Ends a constraint's joint.
+void KTermConstraintKarma(AActor* Constraint);
+// Forgets the contact pairs of the actor's model.
+void KGoodbyeActorAffectedPairs(AActor* Actor);
+// Adds the actor to (or removes it from) the level's contact generators.
+void KActorContactGen(AActor* Actor, UBOOL bOn);
+// Ragdoll tri-list buffers: prepared empty.
+struct _KarmaTriListData;
+void KarmaTriListDataInit(_KarmaTriListData* Data);
+// Ends a mesh's or a skeleton's rigid-body data.
+void KTermStaticMeshCollision(UStaticMesh* Mesh);
+void KTermSkeletonKarma(USkeletalMeshInstance* Instance);
+
+// Console commands ("KDRAW <word>"); true when the command was one.
+UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);
+// The rigid-body part of an actor's map check.
+void KCheckActor(AActor* Actor);
+// Draws a model's debug lines under DrawFlags through LineFn.
+typedef void (*KLineDrawFn)(const FVector& Start, const FVector& End, const FColor& Color);
+void KModelDraw(FKarmaModel* Model, INT DrawFlags, KLineDrawFn LineFn);
+// The line callback: one line into the frame's line batcher.
+void KLineDraw(const FVector& Start, const FVector& End, const FColor& Color);
+// Draws the level's constraints (joints, limits, origins).
+void KLevelDebugDrawConstraints(ULevel* Level);
+
+/*-----------------------------------------------------------------------------
+    The model's queries (for the mesh code and tests).
+-----------------------------------------------------------------------------*/
+
+// The model's axis-aligned box in metres.
+void McdModelGetAABB(FKarmaModel* Model, float Min[3], float Max[3]);
+// Whether the segment from Start to End (metres) meets the model: the point,
+// normal and distance along the segment (metres).
+struct McdLineSegIntersectResult
+{
+	float Position[3];
+	float Normal[3];
+	float Distance;
+};
+typedef int (*McdLineSegIntersectFn)(FKarmaModel* Model, const float Start[3], const float End[3],
+                                     McdLineSegIntersectResult* Result);
+McdLineSegIntersectFn McdGeometryGetLineSegIntersectFnPtr(FKarmaModel* Model);
+// The model's update after its owner moved (a model without a dynamic body
+// takes its owner's pose).
+void McdModelUpdate(FKarmaModel* Model);

@@ -1,0 +1,176 @@
+// The rigid-body layer's own records on ODE: a level's world, an actor's
+// model (its body and collision geometry), a constraint's joint, the checks
+// of every value handed to ODE, and the pose conversions between the engine
+// (world units, rotators) and ODE (metres, matrices).
+#pragma once
+
+#include "Engine.h"
+
+#include <ode/ode.h>
+
+struct FKarmaWorld;
+
+// The fields whose bad values are refused, one warning per actor and field.
+enum EKField : DWORD
+{
+	KFIELD_Mass = 0x0001,
+	KFIELD_Damping = 0x0002,
+	KFIELD_Friction = 0x0004,
+	KFIELD_Restitution = 0x0008,
+	KFIELD_Inertia = 0x0010,
+	KFIELD_Extent = 0x0020,
+	KFIELD_Force = 0x0040,
+	KFIELD_Torque = 0x0080,
+	KFIELD_Impulse = 0x0100,
+	KFIELD_State = 0x0200,
+	KFIELD_Quaternion = 0x0400,
+	KFIELD_Repulsor = 0x0800,
+	KFIELD_Gravity = 0x1000,
+	KFIELD_Pose = 0x2000,
+};
+
+// One contact of a body in the last sub-step (world units).
+struct FKContactPoint
+{
+	FVector Position;
+	FVector Normal; // pointing away from what the body touches
+	FLOAT Depth;
+};
+
+// An actor's rigid-body model: its collision geometry and, for a dynamic
+// actor, its body. The owner is cleared before the owner goes.
+struct FKarmaModel
+{
+	AActor* Owner = nullptr;
+	FKarmaWorld* World = nullptr;
+	dBodyID Body = nullptr;
+	dGeomID Geom = nullptr;
+	UBOOL bSphere = 0;
+	// The shape in world units: box half extents or sphere radius.
+	FVector HalfExtent = FVector(0, 0, 0);
+	FLOAT Radius = 0.f;
+	FLOAT Friction = 0.6f;
+	FLOAT Restitution = 0.f;
+	FLOAT MaxSpeed = 0.f;
+	FLOAT GravityScale = 1.f;
+	DWORD WarnedFields = 0;
+	// The world geometry contacts of the last sub-step.
+	TArray<FKContactPoint> Contacts;
+	// The state the event KUpdateState asked for, approached over a few
+	// steps.
+	UBOOL bHasTarget = 0;
+	FKRigidBodyState Target;
+	// Put to sleep after leaving the world; it stays asleep.
+	UBOOL bOutOfWorld = 0;
+};
+
+// A constraint's joint: between the bodies of its two actors (the second
+// may be the world).
+struct FKarmaJoint
+{
+	AKConstraint* Constraint = nullptr;
+	dJointID Joint = nullptr;
+	FKarmaModel* Model1 = nullptr;
+	FKarmaModel* Model2 = nullptr;
+};
+
+// A level's rigid-body world (ULevel::KWorld).
+struct FKarmaWorld
+{
+	ULevel* Level = nullptr;
+	dWorldID World = nullptr;
+	dSpaceID Space = nullptr;
+	dJointGroupID ContactGroup = nullptr;
+	// The level's own geometry, whose collider asks the level's checks.
+	dGeomID LevelGeom = nullptr;
+	// Models in the order they were made.
+	TArray<FKarmaModel*> Models;
+	TArray<FKarmaJoint*> Joints;
+	// Constraints whose bodies did not exist yet when they started.
+	TArray<AKConstraint*> PendingConstraints;
+	// Seconds carried to the next tick (less than one sub-step).
+	FLOAT Carried = 0.f;
+	INT ContactsThisStep = 0;
+	INT StepsTaken = 0;
+	INT StepsLastTick = 0;
+	UBOOL bWarnedStep = 0;
+	UBOOL bWarnedContacts = 0;
+	UBOOL bWarnedBodies = 0;
+	UBOOL bWarnedSubSteps = 0;
+	// The contacts of the last sub-step, for the debug lines.
+	TArray<FKContactPoint> LastContacts;
+};
+
+// The world of a level (null without one), of an actor's level.
+FKarmaWorld* appKarmaWorldOf(ULevel* Level);
+// The models of every actor (found without touching the actor).
+FKarmaModel* appKarmaFindModel(const AActor* Actor);
+void appKarmaSetModel(const AActor* Actor, FKarmaModel* Model);
+// The model whose actor holds these parameters, or null.
+FKarmaModel* appKarmaModelOfParams(const UObject* Params);
+// Ends a model: its joints, its body and geometry; the world forgets it.
+void appKarmaDestroyModel(FKarmaModel* Model);
+// Ends one joint and forgets it.
+void appKarmaDestroyJoint(FKarmaJoint* Joint);
+// Tries to make the joint of a constraint whose bodies exist; true when made
+// (or never can be: the constraint is then dropped with a warning).
+UBOOL appKarmaMakeJoint(FKarmaWorld* World, AKConstraint* Constraint);
+
+/*-----------------------------------------------------------------------------
+    Checks of outside values. Each answers whether the value may go to ODE;
+    a refused value is reported once per actor and field.
+-----------------------------------------------------------------------------*/
+
+UBOOL appKarmaFinite(FLOAT V);
+UBOOL appKarmaFinite(const FVector& V);
+// A vector that ODE can take: finite and within Limit of zero.
+UBOOL appKarmaSaneVector(const FVector& V, FLOAT Limit);
+// A quaternion that can be normalised (finite, length well above zero).
+UBOOL appKarmaSaneQuat(const FQuat& Q);
+// A mass ODE accepts: finite and in (0, 1e7] kilograms.
+UBOOL appKarmaSaneMass(FLOAT Mass);
+// An inertia tensor (xx, xy, xz, yy, yz, zz) that is positive definite.
+UBOOL appKarmaSaneInertia(const FLOAT I[6]);
+// A step ODE accepts: finite and above zero.
+UBOOL appKarmaSaneStep(FLOAT Seconds);
+// Reports a refused value once per model and field.
+void appKarmaRefuse(FKarmaModel* Model, DWORD Field, const TCHAR* What);
+
+/*-----------------------------------------------------------------------------
+    Poses.
+-----------------------------------------------------------------------------*/
+
+// Engine rotation to ODE's rotation matrix, and back.
+void appKarmaRotatorToMatrix(const FRotator& Rot, dMatrix3 R);
+FRotator appKarmaMatrixToRotator(const dReal* R);
+// The body frame's axes in world space.
+FCoords appKarmaBodyCoords(const FKarmaModel* Model);
+// World units to metres and back (double).
+inline void appKarmaToMetres(const FVector& In, dReal Out[3])
+{
+	Out[0] = dReal(In.X) * K_U2MEScale;
+	Out[1] = dReal(In.Y) * K_U2MEScale;
+	Out[2] = dReal(In.Z) * K_U2MEScale;
+}
+inline FVector appKarmaToUnits(const dReal* In)
+{
+	return FVector(FLOAT(In[0] * K_ME2UScale), FLOAT(In[1] * K_ME2UScale), FLOAT(In[2] * K_ME2UScale));
+}
+inline FVector appKarmaVec(const dReal* In)
+{
+	return FVector(FLOAT(In[0]), FLOAT(In[1]), FLOAT(In[2]));
+}
+
+// Reads every hinge's angle after a step (AKHinge::CurrentAngle).
+void appKarmaReadHingeAngles(FKarmaWorld* World);
+// Hands the world's debug lines to the line batcher under the debug flags.
+void appKarmaDrawWorld(FKarmaWorld* World);
+
+// The level's collision against one body geometry: contacts with the level's
+// own checks (BSP, world geometry, movers) for boxes and spheres.
+INT appKarmaCollideLevel(FKarmaWorld* World, dGeomID Other, dContactGeom* Out, INT MaxContacts, INT Skip);
+// The custom geometry class of the level (made once).
+INT appKarmaLevelGeomClass();
+
+// The repulsors of a rigid-body actor: traced and applied for one sub-step.
+void appKarmaApplyRepulsors(AActor* Actor, FKarmaModel* Model, FLOAT DeltaSeconds);

@@ -1,0 +1,193 @@
+// The rigid-body fixture: the package "RigidGame" (System/RigidGame.q) with
+// a logging rigid body, and the map "RigidFixture" (Maps/RigidFixture.krv):
+// the kit's zoned room (floor at Z -256) with a ramp in the west falling
+// east, a stack of three crates (32 x 32 x 32, a little apart) in the north,
+// a ball on the ramp's top that rolls east, a door (8 x 96 x 96) hinged at
+// its south edge across the ball's way, and a fourth crate in the north east
+// whose repulsor probes 60 down. Every body logs where it is and how it is
+// turned once a second ("RigidFixtureBody Timer at X,Y,Z Crate1 rotation
+// P,Y,R").
+#include "BspKit.h"
+#include "ContentBuilder.h"
+#include "FixtureWriting.h"
+
+namespace
+{
+const FLOAT RigidFxFloor = -256.f;
+
+UBOOL MakeRigidGameClasses(FString& Error)
+{
+	guard(MakeRigidGameClasses);
+	// RigidFixtureBody: a rigid body whose timer logs
+	//   Log("RigidFixtureBody Timer at " $ string(Location) $ " "
+	//       $ string(Tag) $ " rotation " $ string(Rotation), 'ScriptLog');
+	FScriptClassBuilder B(TEXT("RigidGame"), TEXT("RigidFixtureBody"), AKActor::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("Timer"));
+	FScriptAssembler A;
+	PhysFxLog(A, {PhysFxText(TEXT("RigidFixtureBody Timer at ")),
+	              PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location"))),
+	              PhysFxText(TEXT(" ")), PhysFxString(CST_NameToString, PhysFxProp(AActor::StaticClass(), TEXT("Tag"))),
+	              PhysFxText(TEXT(" rotation ")),
+	              PhysFxString(CST_RotatorToString, PhysFxProp(AActor::StaticClass(), TEXT("Rotation")))});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+struct FRigidFxMap
+{
+	ULevel* Level = nullptr;
+	UPackage* Pkg = nullptr;
+	UClass* BodyClass = nullptr;
+	FString Error;
+	INT Models = 0;
+
+	AActor* Spawn(UClass* Class, const FVector& Where)
+	{
+		AActor* A = Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
+		if (!A && !Error.Len())
+			Error = FString::Printf(TEXT("could not place %s"), Class->GetName());
+		return A;
+	}
+	// Solid world geometry of the given planes.
+	UBOOL Solid(const TArray<FPlane>& Planes)
+	{
+		UModel* M = appBspKitBuildConvex(Pkg, *FString::Printf(TEXT("RigidModel%i"), Models++), Planes, 0, 0, Error);
+		ABrush* B = M ? static_cast<ABrush*>(Spawn(ABrush::StaticClass(), FVector(0, 0, 0))) : nullptr;
+		if (!B)
+			return 0;
+		appFixtureSetBrush(B, M);
+		appFixtureMakeSolid(B);
+		return 1;
+	}
+	// A logging rigid body: a box of the half sizes (or a sphere of
+	// Radius), of Mass kilograms and Friction.
+	AActor* Body(const TCHAR* Tag, const FVector& Where, FLOAT Radius, FLOAT Height, FLOAT Mass, FLOAT Friction,
+	             UKarmaParams** Out = nullptr)
+	{
+		AActor* A = Spawn(BodyClass, Where);
+		if (!A)
+			return nullptr;
+		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg,
+		                                                FName(*FString::Printf(TEXT("%sParams"), Tag)));
+		P->Mass = Mass;
+		P->Friction = Friction;
+		P->GravityScale = 1.f;
+		A->KParams = P;
+		A->Tag = FName(Tag);
+		A->Physics = PHYS_Karma;
+		A->CollisionRadius = Radius;
+		A->CollisionHeight = Height;
+		A->bCollideActors = 1;
+		A->bBlockKarma = 1;
+		A->bCollideWorld = 0;
+		A->TimerInterval = 1.f;
+		A->bTimerRepeats = 1;
+		if (Out)
+			*Out = P;
+		return A;
+	}
+};
+} // namespace
+
+UBOOL appGenerateRigidFixture(const FContentContext& Context)
+{
+	guard(appGenerateRigidFixture);
+	FString Error;
+	UPackage* Game = FindObject<UPackage>(nullptr, TEXT("RigidGame"));
+	if ((!Game || !FindObject<UClass>(Game, TEXT("RigidFixtureBody"))) && !MakeRigidGameClasses(Error))
+	{
+		Context.Report->Logf(TEXT("RigidGame: %s"), *Error);
+		return 0;
+	}
+	Game = FindObject<UPackage>(nullptr, TEXT("RigidGame"));
+	if (!Game || !Context.MakeFolder(TEXT("System")) ||
+	    !appSaveGeneratedPackage(Context, Game, TEXT("System/RigidGame.q"), RF_Public))
+		return 0;
+
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	FRigidFxMap M;
+	M.BodyClass = FindObject<UClass>(Game, TEXT("RigidFixtureBody"));
+	M.Pkg = UObject::CreatePackage(nullptr, TEXT("RigidFixture"));
+	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
+	UBOOL bOk = Room != nullptr && M.BodyClass && Context.MakeFolder(TEXT("Maps"));
+	if (bOk)
+	{
+		M.Level->Model = Room;
+		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
+		bOk = Zone && M.Spawn(APlayerStart::StaticClass(), FVector(-400, -300, -150));
+		if (Zone)
+			Room->Zones[1].ZoneActor = Zone;
+	}
+	if (bOk)
+	{
+		ALevelInfo* Info = M.Level->GetLevelInfo();
+		Info->bWorldGeometry = 1;
+		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// The ramp: its top falls east at 1 in 3 and would meet the floor at
+		// X -100; it is cut at X -130 (a lip of 10), from X -500 and 120
+		// wide.
+		const FLOAT NX = 1.f / appSqrt(10.f), NZ = 3.f / appSqrt(10.f);
+		TArray<FPlane> Ramp;
+		Ramp.AddItem(FPlane(NX, 0.f, NZ, NX * -100.f + NZ * RigidFxFloor));
+		Ramp.AddItem(FPlane(-1, 0, 0, 500.f));
+		Ramp.AddItem(FPlane(1, 0, 0, -130.f));
+		Ramp.AddItem(FPlane(0, 1, 0, 60.f));
+		Ramp.AddItem(FPlane(0, -1, 0, 60.f));
+		Ramp.AddItem(FPlane(0, 0, -1, -RigidFxFloor));
+		bOk = M.Solid(Ramp);
+		// The stack: three crates above each other, 8 apart.
+		for (INT i = 0; i < 3 && bOk; i++)
+			bOk = M.Body(*FString::Printf(TEXT("Crate%i"), i + 1), FVector(0, 300, RigidFxFloor + 24.f + i * 40.f),
+			             16.f, 16.f, 10.f, 0.8f) != nullptr;
+		// The ball on the ramp's top (Z -256 + 107 at X -420), rolling east.
+		UKarmaParams* BallParams = nullptr;
+		bOk = bOk && M.Body(TEXT("Ball"), FVector(-420, 0, RigidFxFloor + 140.f), 16.f, 16.f, 10.f, 1.f, &BallParams);
+		if (BallParams)
+			BallParams->bSphereShape = 1;
+		// The door across the ball's way at X 200, hinged at its south edge
+		// (Y -52) about the vertical, 4 above the floor.
+		UKarmaParams* DoorParams = nullptr;
+		AActor* Door =
+		    bOk ? M.Body(TEXT("Door"), FVector(200, 0, RigidFxFloor + 52.f), 4.f, 48.f, 4.f, 0.5f, &DoorParams) : nullptr;
+		if (DoorParams)
+		{
+			DoorParams->BoxExtent = FVector(4.f, 48.f, 48.f);
+			// It swings and comes to rest.
+			DoorParams->AngularDamping = 0.02f;
+		}
+		AKHinge* Hinge = Door ? static_cast<AKHinge*>(M.Spawn(AKHinge::StaticClass(), FVector(200, -52, RigidFxFloor + 52.f)))
+		                      : nullptr;
+		if (Hinge)
+		{
+			Hinge->JointActor1 = Door;
+			Hinge->Physics = PHYS_Karma;
+		}
+		// The hovering crate and its repulsor.
+		UKarmaParams* HoverParams = nullptr;
+		bOk = bOk && Hinge &&
+		      M.Body(TEXT("Hover"), FVector(300, 300, RigidFxFloor + 100.f), 16.f, 16.f, 10.f, 0.8f, &HoverParams);
+		AKRepulsor* R =
+		    HoverParams ? static_cast<AKRepulsor*>(M.Spawn(AKRepulsor::StaticClass(), FVector(300, 300, RigidFxFloor + 100.f)))
+		                : nullptr;
+		if (R)
+		{
+			R->bRepulsorActive = 1;
+			R->ProbeDirection = FVector(0, 0, -1);
+			R->Reach = 60.f;
+			R->Stiffness = 600.f;
+			R->Damping = 80.f;
+			HoverParams->AngularDamping = 0.5f;
+			HoverParams->Repulsors.AddItem(R);
+		}
+		bOk = bOk && R && appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/RigidFixture.krv"), 0, M.Level);
+	}
+	GTransientNaming = SavedNaming;
+	if (!bOk)
+		Context.Report->Logf(TEXT("RigidFixture: %s"), M.Error.Len() ? *M.Error : TEXT("could not build the map"));
+	return bOk;
+	unguard;
+}
