@@ -116,6 +116,7 @@ class AVignette;
 class AVoiceChatReplicationInfo;
 class AVolume;
 class AWarpZoneInfo;
+class FSceneNode;
 class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
@@ -413,6 +414,8 @@ public:
 	void SetOwner(AActor* NewOwner);
 	// True when NewOwner may own this actor: no loop of owners results.
 	UBOOL CanBeOwnedBy(AActor* NewOwner) const;
+	// True when TestOwner is this actor or one of its owners (none: false).
+	UBOOL IsOwnedBy(const AActor* TestOwner) const;
 
 	// Zones and volumes. SetZone recomputes Region and PhysicsVolume and,
 	// unless bTest, tells script of the changes; bForceRefresh starts from
@@ -1342,6 +1345,8 @@ public:
 	// The followed controller's view, else a live view target, else the
 	// pawn, else the controller itself.
 	AActor* GetViewTarget() override;
+	// Called once a player frame, after the level view (nothing yet).
+	virtual void PostRender(FSceneNode* /*SceneNode*/) {}
 	void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
 	                    UBOOL Attenuate) override;
 	// Plays a heard sound on this machine's audio device (local players

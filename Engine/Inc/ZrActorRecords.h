@@ -92,6 +92,13 @@ struct FProjectorRenderInfo
 	UObject* Projector = nullptr; // the projecting actor
 	UObject* Material = nullptr;  // the projected material
 	INT ReferenceCount = 0;
+	// Level time (seconds) the record goes away at, 0 never; when a view
+	// last kept it, 0 not yet.
+	DOUBLE ExpiryTime = 0.0;
+	DOUBLE LastSeenTime = 0.0;
+	// The box the projection fills (world space): centre and half size.
+	FVector VolumeCenter = FVector(0, 0, 0);
+	FVector VolumeExtent = FVector(0, 0, 0);
 
 	FProjectorRenderInfo* AddReference()
 	{

@@ -290,7 +290,15 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                                \
 	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                    \
+	/* The view filters: super-high detail only, hidden from its owner's */                                               \
+	/* view; the corona flag; drawn after the translucent pass. */                                                        \
+	M(BOOL, BITFIELD, bSuperHighDetailOnly, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bOwnerNoSee, 1, CPF_Net, "")                                                                        \
+	M(BOOL, BITFIELD, bCorona, 1, 0, "")                                                                                  \
+	M(BOOL, BITFIELD, bDeferRendering, 1, 0, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	/* Beyond this distance (scaled by the view's cull bias) not drawn; 0 always. */                                      \
+	M(FLOAT, FLOAT, CullDistance, 1, 0, "")                                                                               \
 	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 /*-----------------------------------------------------------------------------
@@ -609,7 +617,22 @@ struct FBatchReference
 	/* The view's field of view (degrees) and screen flash (scale, colour). */                                            \
 	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                   \
 	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                                  \
-	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")
+	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")                                                                    \
+	/* The distance-fog blend between zones (FogTransitionTime is its */                                                  \
+	/* timer): the last zone, colour, start and end, and the fog end now. */                                              \
+	M(INT, INT, LastFogZone, 1, CPF_Transient, "")                                                                        \
+	M(STRUCT, FColor, LastFogColor, 1, CPF_Transient, "Color")                                                            \
+	M(FLOAT, FLOAT, LastFogStart, 1, CPF_Transient, "")                                                                   \
+	M(FLOAT, FLOAT, LastFogEnd, 1, CPF_Transient, "")                                                                     \
+	M(FLOAT, FLOAT, CurrentFogEnd, 1, CPF_Transient, "")                                                                  \
+	/* The view's cull bias (tangent of half its field of view), the scale */                                             \
+	/* of projectors' cull distances, the render option word (mode 16). */                                                \
+	M(FLOAT, FLOAT, CullBias, 1, CPF_Transient, "")                                                                       \
+	M(FLOAT, FLOAT, CullDistanceScale, 1, 0, "")                                                                          \
+	M(INT, INT, RendOption, 1, 0, "")                                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bShowOwnerHidden, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -630,7 +653,17 @@ struct FBatchReference
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
 	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
 	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                         \
-	M(OBJECT, ASkyZoneInfo*, SkyZone, 1, 0, "SkyZoneInfo")
+	M(OBJECT, ASkyZoneInfo*, SkyZone, 1, 0, "SkyZoneInfo")                                                                \
+	/* Distance fog's colour, start and blend time; clearing the view to */                                               \
+	/* the fog colour; portals that stay shut; zones never seen from here. */                                             \
+	M(STRUCT, FColor, DistanceFogColor, 1, 0, "Color")                                                                    \
+	M(FLOAT, FLOAT, DistanceFogStart, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, DistanceFogBlendTime, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bClearToFogColor, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bBlockPortals, 1, 0, "")                                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(ARRAY, TArrayNoInit<AZoneInfo*>, ExcludedZones, 1, 0, "object:ZoneInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -714,7 +747,15 @@ struct FBatchReference
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")                                                                              \
-	M(OBJECT, UI3DL2Listener*, VolumeEffect, 1, 0, "I3DL2Listener")
+	M(OBJECT, UI3DL2Listener*, VolumeEffect, 1, 0, "I3DL2Listener")                                                       \
+	/* The volume's own distance fog (it overrides the zone's for a view */                                               \
+	/* inside it). */                                                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDistanceFog, 1, 0, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(STRUCT, FColor, DistanceFogColor, 1, 0, "Color")                                                                    \
+	M(FLOAT, FLOAT, DistanceFogStart, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, DistanceFogEnd, 1, 0, "")
 
 #define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
 	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator")                                                         \

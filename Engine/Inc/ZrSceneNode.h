@@ -7,6 +7,7 @@
 
 #include "Core.h"
 #include "ZrMemStack.h"
+#include "ZrSceneVisibility.h"
 
 class UViewport;
 class FRenderTarget;
@@ -14,6 +15,8 @@ class FRenderInterface;
 class ULevel;
 class UModel;
 class AActor;
+class AZoneInfo;
+class AProjector;
 class FLevelSceneNode;
 class FCameraSceneNode;
 
@@ -76,7 +79,25 @@ public:
 
 	FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget);
 	void Render(FRenderInterface* RI) override;
+	// The zone actor of a zone: the model's entry, else the level info.
+	AZoneInfo* GetZoneActor(INT Zone) const;
+	// Whether this view limits itself to its stencil bit (a mask, and the
+	// editor or a device that uses stencil).
+	UBOOL UsesStencil() const;
 	FLevelSceneNode* GetLevelSceneNode() override { return this; }
+
+	// The visible region: four side planes through the eye and the corners
+	// of the near rectangle, and a far plane (at the zone's fog end when the
+	// view shows fog); four sides only for an orthographic view. Normals
+	// face out, mirrored views included.
+	virtual FConvexVolume GetViewFrustum();
+	// Whether an actor is drawn in this view (show flags, detail, hidden,
+	// ownership).
+	virtual UBOOL FilterActor(AActor* Actor);
+	// Whether an actor attached to a drawn actor is drawn with it.
+	virtual UBOOL FilterAttachment(AActor* /*Actor*/) { return 1; }
+	// Whether a projector is drawn in this view (none: yes).
+	virtual UBOOL FilterProjector(AActor* Projector);
 };
 
 // The view of a real eye: the view actor, eye location, rotation and field
@@ -124,6 +145,17 @@ public:
 };
 FSceneMemStack& appSceneMem();
 #define GSceneMem (appSceneMem())
+
+// The depth-complexity view's colour of a pixel drawn Layers + 1 times.
+FColor appDepthComplexityColor(INT Layers);
+// Its overlay: each count's pixels in its colour, and the legend band.
+void appDrawDepthComplexity(UViewport* Viewport, FRenderInterface* RI);
+// The full-view tile of a screen flash: scale and fog clamped to 0..1, the
+// fog's colour at alpha 1 - scale.X; bDraw when the scale's X is below 1.
+FColor appScreenFlashColor(const FVector& FlashScale, const FVector& FlashFog, UBOOL& bDraw);
+
+// Whether editor views show distance fog (on by default).
+extern UBOOL GEdShowFogInViewports;
 
 // The far clipping distance of perspective views.
 extern FLOAT FAR_CLIPPING_PLANE;

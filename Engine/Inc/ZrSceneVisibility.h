@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrFPoly.h"
 
 // The answer of the sphere and box checks: bit 1 some part inside, bit 2
 // some part outside.
@@ -18,6 +19,7 @@ enum : INT
 // A convex region: a point P is inside when Plane.PlaneDot(P) <= 0 for every
 // plane in use (normals point out). A volume without planes holds
 // everything.
+
 struct FConvexVolume
 {
 	FPlane BoundingPlanes[CV_MaxPlanes];
@@ -28,6 +30,13 @@ struct FConvexVolume
 	INT SphereCheck(const FSphere& Sphere) const;
 	// The box centred at Origin with half-sizes Extent along the axes.
 	INT BoxCheck(const FVector& Origin, const FVector& Extent) const;
+	// The same answer four planes at a time on the vector unit (the planes
+	// before the groups one by one); BoxCheck uses it while GIsAltivec is
+	// set.
+	INT BoxCheck_altivec(const FVector& Origin, const FVector& Extent) const;
+	// The part of the polygon inside every plane (no vertices when none); a
+	// polygon of more than 13 vertices is only tested, never cut.
+	FPoly ClipPolygon(FPoly Polygon) const;
 	// Adds a plane; false once the volume holds CV_MaxPlanes.
 	UBOOL AddPlane(const FPlane& Plane);
 };

@@ -270,6 +270,17 @@ UBOOL AActor::CanBeOwnedBy(AActor* NewOwner) const
 	return 1;
 }
 
+UBOOL AActor::IsOwnedBy(const AActor* TestOwner) const
+{
+	if (!TestOwner)
+		return 0;
+	INT Links = 0;
+	for (const AActor* A = this; A && Links <= MAX_OWNER_CHAIN; A = A->Owner, Links++)
+		if (A == TestOwner)
+			return 1;
+	return 0;
+}
+
 void AActor::SetOwner(AActor* NewOwner)
 {
 	guard(AActor::SetOwner);

@@ -16,18 +16,6 @@ FLOAT DistSquared(const FVector& A, const FVector& B)
 	return D.X * D.X + D.Y * D.Y + D.Z * D.Z;
 }
 
-// Walking from Actor along Owner (Actor included), whether Target is met.
-UBOOL IsOwnedBy(const AActor* Actor, const AActor* Target)
-{
-	if (!Target)
-		return 0;
-	INT Links = 0;
-	for (const AActor* A = Actor; A && Links <= MAX_OWNER_CHAIN; A = A->Owner, Links++)
-		if (A == Target)
-			return 1;
-	return 0;
-}
-
 // Walking from Actor along Base (Actor included), whether Target is met.
 UBOOL IsBasedOnActor(const AActor* Actor, const AActor* Target)
 {
@@ -108,7 +96,7 @@ UBOOL AActor::IsNetRelevantFor(APlayerController* RealViewer, AActor* Viewer, FV
 	guard(AActor::IsNetRelevantFor);
 	if (bRelevantToAll)
 		return 1;
-	if (IsOwnedBy(this, Viewer) || IsOwnedBy(this, RealViewer))
+	if (IsOwnedBy(Viewer) || IsOwnedBy(RealViewer))
 		return 1;
 	if (this == Viewer || (Viewer && Viewer == Instigator))
 		return 1;
@@ -157,7 +145,7 @@ UBOOL PawnCommonRules(APawn* Pawn, APlayerController* RealViewer, AActor* Viewer
 		Result = Pawn->bCachedRelevant;
 		return 1;
 	}
-	if (Pawn->bRelevantToAll || IsOwnedBy(Pawn, Viewer) || IsOwnedBy(Pawn, RealViewer) || Pawn == Viewer ||
+	if (Pawn->bRelevantToAll || Pawn->IsOwnedBy(Viewer) || Pawn->IsOwnedBy(RealViewer) || Pawn == Viewer ||
 	    (Viewer && Viewer == Pawn->Instigator) || IsBasedOnActor(Pawn, Viewer) || IsBasedOnActor(Viewer, Pawn) ||
 	    (RealViewer && RealViewer->bSeesEveryActor) || HearsAmbientSound(Pawn, Viewer))
 	{

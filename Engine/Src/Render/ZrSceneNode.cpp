@@ -4,6 +4,11 @@
 #include "Engine.h"
 #include "ZrSceneNodeKinds.h"
 #include "ZrStandInsRender.h"
+#include "ZrLineMaterial.h"
+#include "ZrRenderLevel.h"
+
+#include <algorithm>
+#include <cmath>
 
 FLOAT FAR_CLIPPING_PLANE = 65536.0f;
 
@@ -78,11 +83,301 @@ FLevelSceneNode::FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderT
 		Level->BuildRenderData();
 }
 
+namespace
+{
+// The black full-viewport tile that marks a child view's stencil bit.
+void DrawStencilTile(FLevelSceneNode* Node, FRenderInterface* RI)
+{
+	static FRenderSolidMaterial Black(FColor(0, 0, 0, 255));
+	UFinalBlend* StencilFinalBlend = Black.Get(TEXT("StencilFinalBlend"));
+	StencilFinalBlend->FrameBufferBlending = 7;
+	StencilFinalBlend->ZWrite = 1;
+	StencilFinalBlend->ZTest = 0;
+	FCanvasUtil Canvas(Node->RenderTarget, RI);
+	Canvas.DrawTile(0, 0, FLOAT(Node->Viewport->SizeX), FLOAT(Node->Viewport->SizeY), 0, 0, 0, 0, 1.f,
+	                StencilFinalBlend, FColor(0, 0, 0, 255));
+	Canvas.Flush();
+}
+} // namespace
+
+AZoneInfo* FLevelSceneNode::GetZoneActor(INT Zone) const
+{
+	AZoneInfo* Result = nullptr;
+	if (Model && Zone >= 0 && Zone < FBSPNODE_MAX_ZONES && Zone < Model->NumZones)
+		Result = Cast<AZoneInfo>(Model->Zones[Zone].ZoneActor);
+	if (!Result && Level)
+		Result = Level->GetLevelInfo();
+	return Result;
+}
+
+UBOOL FLevelSceneNode::UsesStencil() const
+{
+	return StencilMask && Viewport && (GIsEditor || (Viewport->RenDev && Viewport->RenDev->UseStencil));
+}
+
+namespace
+{
+// The distance fog of a view: what SetDistanceFog takes.
+struct FViewFog
+{
+	UBOOL bEnable = 0;
+	FLOAT Start = 0.f, End = 0.f;
+	FColor Color = FColor(0, 0, 0, 0);
+};
+
+FLOAT FogLerp(FLOAT From, FLOAT To, FLOAT A)
+{
+	return From + A * (To - From);
+}
+
+// The fog of the view zone; a root view of a player blends it from the
+// last zone's over the zone's blend time.
+FViewFog ZoneFog(FLevelSceneNode* Node, APlayerController* Viewer, DWORD Show)
+{
+	FViewFog Fog;
+	AZoneInfo* Z = Node->GetZoneActor(Node->ViewZone);
+	const UBOOL bZoneFog = Z && Z->bHasDistanceFog;
+	if (!Node->Parent && Viewer && (Show & (0x800 | 0x4000)))
+	{
+		if (Viewer->LastFogZone != Node->ViewZone)
+		{
+			if (bZoneFog && Viewer->LastFogStart == FAR_CLIPPING_PLANE)
+				Viewer->LastFogColor = Z->DistanceFogColor;
+			Viewer->FogTransitionTime = Viewer->LastFogZone == 0 ? 1000000.f : 0.f;
+			Viewer->LastFogZone = Node->ViewZone;
+		}
+		FLOAT A = 1.f;
+		if (Z && Z->DistanceFogBlendTime != 0.f)
+			A = Viewer->FogTransitionTime / Z->DistanceFogBlendTime;
+		FColor TargetColor = Viewer->LastFogColor;
+		FLOAT TargetStart = FAR_CLIPPING_PLANE, TargetEnd = FAR_CLIPPING_PLANE;
+		if (bZoneFog)
+			TargetColor = Z->DistanceFogColor, TargetStart = Z->DistanceFogStart, TargetEnd = Z->DistanceFogEnd;
+		// A blend time that is not a number ends the blend at once.
+		if (!(A <= 1.f) || Node->ViewZone == 0)
+		{
+			Viewer->LastFogStart = TargetStart;
+			Viewer->LastFogEnd = TargetEnd;
+			Viewer->LastFogColor = TargetColor;
+			A = 1.f;
+			Viewer->FogTransitionTime = 1000000.f;
+		}
+		Fog.Start = FogLerp(Viewer->LastFogStart, TargetStart, A);
+		Fog.End = FogLerp(Viewer->LastFogEnd, TargetEnd, A);
+		const FColor& L = Viewer->LastFogColor;
+		Fog.Color = FColor(BYTE(appTrunc(FogLerp(L.R, TargetColor.R, A))), BYTE(appTrunc(FogLerp(L.G, TargetColor.G, A))),
+		                   BYTE(appTrunc(FogLerp(L.B, TargetColor.B, A))), 255);
+		Viewer->CurrentFogEnd = Fog.End;
+		Fog.bEnable = (bZoneFog || A < 1.f) && (Show & 0x80000);
+		return Fog;
+	}
+	Fog.bEnable = bZoneFog && (Show & 0x80000);
+	if (Z)
+		Fog.Start = Z->DistanceFogStart, Fog.End = Z->DistanceFogEnd, Fog.Color = Z->DistanceFogColor;
+	return Fog;
+}
+
+FViewFog ViewFog(FLevelSceneNode* Node, APlayerController* Viewer, DWORD Show)
+{
+	if (!Node->Parent && Viewer)
+	{
+		APhysicsVolume* V = nullptr;
+		if (AActor* Target = Viewer->GetViewTarget())
+			V = Target->PhysicsVolume;
+		if (APawn* P = Viewer->ViewTarget ? Viewer->ViewTarget->GetAPawn() : nullptr)
+			V = P->HeadVolume;
+		if (V && V->bDistanceFog)
+		{
+			FViewFog Fog;
+			Fog.bEnable = GEdShowFogInViewports && !(Node->Viewport && Node->Viewport->IsWire());
+			Fog.Start = V->DistanceFogStart;
+			Fog.End = V->DistanceFogEnd;
+			Fog.Color = V->DistanceFogColor;
+			return Fog;
+		}
+	}
+	return ZoneFog(Node, Viewer, Show);
+}
+} // namespace
+
+UBOOL GEdShowFogInViewports = 1;
+
 void FLevelSceneNode::Render(FRenderInterface* RI)
 {
 	guard(FLevelSceneNode::Render);
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	const FPlayerViewFacts Facts = appPlayerViewFacts(Viewer);
+	const DWORD ShowFlags = Viewer ? Facts.ShowFlags : 0;
+	// 1.
+	RI->PushState();
+	// 2. The stencil bit of this view's portal area (a device without
+	// stencil draws children first and clears the depth instead).
+	const UBOOL bStencil = UsesStencil();
+	if (bStencil)
+	{
+		RI->SetStencilOp(CF_NotEqual, StencilMask, StencilMask, SO_Keep, SO_Keep, SO_Increment,
+		                 Viewer && Facts.RendMap == 8 ? 0xF : 0);
+		DrawStencilTile(this, RI);
+	}
+	// 3.
+	const FViewFog Fog = ViewFog(this, Viewer, ShowFlags);
+	RI->SetDistanceFog(Fog.bEnable, Fog.Start, Fog.End, Fog.Color);
+	// 4, 5 (the rigid-body constraints come with the rigid-body debug view).
+	// A viewport without pixels draws no level.
+	if (Viewport && Viewport->SizeX > 0 && Viewport->SizeY > 0)
+		RenderLevel(this, RI);
+	// 6.
+	if (bStencil)
+		DrawStencilTile(this, RI);
+	// 7.
+	if (GTempLineBatcher)
+	{
+		RI->PushState();
+		RI->SetTransform(TT_WorldToCamera, WorldToView);
+		RI->SetTransform(TT_CameraToScreen, ViewToScreen);
+		GTempLineBatcher->Render(RI, 1);
+		RI->PopState();
+	}
+	// 8. The HUD's world-space overlays (a HUD without the event: a warned
+	// no-op).
+	if (Viewer && Viewer->HUDActor && !Viewer->HUDActor->bDeleteMe)
+		appSendActorEvent(Viewer->HUDActor, ENGINE_WorldSpaceOverlays, nullptr, 0);
+	// 9, 10.
 	if (GStatGraph)
 		GStatGraph->Render(Viewport, RI);
+	RI->PopState();
+	unguard;
+}
+
+FConvexVolume FLevelSceneNode::GetViewFrustum()
+{
+	guard(FLevelSceneNode::GetViewFrustum);
+	FConvexVolume Volume;
+	const FVector Eye = ViewLocation;
+	const FVector Centre = Deproject(FPlane(0, 0, 0, NEAR_CLIPPING_PLANE));
+	const INT RendMap = Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor).RendMap : 0;
+	// A plane through three points whose normal faces away from Inside;
+	// a degenerate one gets a zero normal.
+	auto Side = [&](const FVector& A, const FVector& B, const FVector& C, const FVector& Inside)
+	{
+		FVector N = (B - A) ^ (C - A);
+		if (N.SizeSquared() < 1e-8f)
+		{
+			Volume.AddPlane(FPlane(0, 0, 0, 0));
+			return;
+		}
+		N = N.SafeNormal();
+		if ((N | (Inside - A)) > 0.f)
+			N = -N;
+		Volume.AddPlane(FPlane(N, N | A));
+	};
+	if (RendMap == 13 || RendMap == 14 || RendMap == 15)
+	{
+		auto Corner = [&](FLOAT X, FLOAT Y, FLOAT Z) { return Deproject(FPlane(X, Y, Z, 1.f)); };
+		const FVector Mid = Corner(0, 0, 0);
+		Side(Corner(-1, -1, -1), Corner(-1, 1, -1), Corner(-1, -1, 1), Mid);
+		Side(Corner(-1, -1, -1), Corner(1, -1, -1), Corner(-1, -1, 1), Mid);
+		Side(Corner(1, -1, -1), Corner(1, 1, -1), Corner(1, -1, 1), Mid);
+		Side(Corner(-1, 1, -1), Corner(1, 1, -1), Corner(-1, 1, 1), Mid);
+		return Volume;
+	}
+	auto Near = [&](FLOAT X, FLOAT Y) { return Deproject(FPlane(X, Y, 0, NEAR_CLIPPING_PLANE)); };
+	// Left, bottom, right, top.
+	Side(Eye, Near(-1, -1), Near(-1, 1), Centre);
+	Side(Eye, Near(-1, -1), Near(1, -1), Centre);
+	Side(Eye, Near(1, -1), Near(1, 1), Centre);
+	Side(Eye, Near(-1, 1), Near(1, 1), Centre);
+	if (!(Viewport && Viewport->IsWire()))
+	{
+		FLOAT Far = FAR_CLIPPING_PLANE;
+		AZoneInfo* Zone = GetZoneActor(ViewZone);
+		APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+		const DWORD ShowFlags = Viewer ? appPlayerViewFacts(Viewer).ShowFlags : 0;
+		if (Zone && Zone->bHasDistanceFog && (ShowFlags & 0x80000))
+			Far = std::max(Zone->DistanceFogEnd, Viewer ? Viewer->CurrentFogEnd : 0.f);
+		const FVector D = (Centre - Eye).SafeNormal();
+		Volume.AddPlane(FPlane(D, D | (Eye + D * Far)));
+	}
+	return Volume;
+	unguard;
+}
+
+UBOOL FLevelSceneNode::FilterProjector(AActor* P)
+{
+	guard(FLevelSceneNode::FilterProjector);
+	if (!P)
+		return 1;
+	if (Viewport && Viewport->IsWire())
+		return 0;
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	if (P->bOwnerNoSee || P->bOnlyOwnerSee)
+	{
+		const UBOOL bOwned = P->IsOwnedBy(ViewActor);
+		if (bOwned && P->bOwnerNoSee && !(Viewer && Viewer->bShowOwnerHidden))
+			return 0;
+		if (!bOwned && P->bOnlyOwnerSee)
+			return 0;
+	}
+	const FLOAT S = Viewer ? Viewer->CullDistanceScale : 1.f;
+	if (P->CullDistance > 0.f && (P->Location - ViewLocation).SizeSquared() * S * S > P->CullDistance * P->CullDistance)
+		return 0;
+	const BYTE Detail = P->Level ? P->Level->DetailMode : 0;
+	if ((P->bHighDetailOnly && Detail == 0) || (P->bSuperHighDetailOnly && Detail != 2))
+		return 0;
+	return 1;
+	unguard;
+}
+
+UBOOL FLevelSceneNode::FilterActor(AActor* A)
+{
+	guard(FLevelSceneNode::FilterActor);
+	if (!A)
+		return 0;
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	const DWORD Show = Viewer ? appPlayerViewFacts(Viewer).ShowFlags : 0;
+	// The show flags first: actors (brushes always), static meshes,
+	// collision volumes.
+	if (!(Show & 0x8) && !A->IsA(ABrush::StaticClass()))
+		return 0;
+	if (!(Show & 0x8000) && A->StaticMesh)
+		return 0;
+	if ((Show & 0x80000000) && A->IsA(ABlockingVolume::StaticClass()))
+		return 1;
+	if (!GIsEditor)
+	{
+		const BYTE Detail = A->Level ? A->Level->DetailMode : 0;
+		if ((A->bHighDetailOnly && Detail == 0) || (A->bSuperHighDetailOnly && Detail != 2))
+			return 0;
+		if (GIsPixomatic && (A->bHighDetailOnly || A->bSuperHighDetailOnly))
+			return 0;
+		if ((Show & 0x800000) && A->Brush && A->IsAVolume())
+			return 1;
+		if (A->bHidden || (A->bOnlyDrawIfAttached && !A->Base))
+			return 0;
+		// Ownership: the cheap flags before the owner-chain walk.
+		if (A->bOwnerNoSee || A->bOnlyOwnerSee)
+		{
+			const UBOOL bOwned = A->IsOwnedBy(ViewActor);
+			if (bOwned && A->bOwnerNoSee && !(Viewer && Viewer->bShowOwnerHidden))
+				return 0;
+			if (!bOwned && A->bOnlyOwnerSee)
+				return 0;
+		}
+	}
+	else
+	{
+		if ((A->Brush && A->IsAVolume()) || A->IsA(AAntiPortalActor::StaticClass()))
+			if (!(Show & 0x800000))
+				return 0;
+		if (A->IsAMover() && A->StaticMesh && !(Show & 0x400))
+			return 0;
+		if (A->bEditorHidden)
+			return 0;
+	}
+	// An actor on a bone of a skeletal base is drawn by its base.
+	if (A->Base && A->AttachmentBone != NAME_None && A->Base->Mesh && appMeshIsSkeletal(A->Base->Mesh))
+		return 0;
+	return 1;
 	unguard;
 }
 
@@ -166,9 +461,8 @@ FCameraSceneNode::FCameraSceneNode(UViewport* InViewport, FRenderTarget* InRende
 {
 	ViewActor = InViewActor;
 	ViewLocation = InLocation;
-	// The eye's zone comes with the BSP's point regions for levels; a view
-	// outside every zone until then.
-	ViewZone = 0;
+	// The zone the eye is in.
+	ViewZone = Model && Level ? Model->PointRegion(Level->GetLevelInfo(), ViewLocation).ZoneNumber : 0;
 	UpdateMatrices();
 }
 
@@ -194,7 +488,10 @@ void FCameraSceneNode::UpdateMatrices()
 	}
 	else
 	{
-		const FLOAT T = FLOAT(std::tan(DOUBLE(FieldOfView) * 0.008726646));
+		// A field of view outside 1..179 (or not a number) would make an
+		// infinite projection.
+		const FLOAT FOV = std::isfinite(FieldOfView) ? std::clamp(FieldOfView, 1.f, 179.f) : 90.f;
+		const FLOAT T = FLOAT(std::tan(DOUBLE(FOV) * 0.008726646));
 		const FLOAT N = NEAR_CLIPPING_PLANE, F = FAR_CLIPPING_PLANE;
 		ViewToScreen.M[0][0] = 1.f / T;
 		ViewToScreen.M[1][1] = (W / H) / T;
@@ -222,7 +519,50 @@ void CountingStencil(FRenderInterface* RI)
 {
 	RI->SetStencilOp(CF_Always, 0, 0, SO_Keep, SO_Keep, SO_Increment, 0xF);
 }
+
+// A tile over the viewport's pixels (X1, Y1)-(X2, Y2) in one material.
+void ViewTile(UViewport* Viewport, FRenderInterface* RI, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT Z,
+              UMaterial* Material, FColor Color)
+{
+	FCanvasUtil Canvas(&Viewport->BackBufferTarget, RI);
+	Canvas.DrawTile(X1, Y1, X2, Y2, 0, 0, 0, 0, Z, Material, Color);
+	Canvas.Flush();
+}
 } // namespace
+
+FColor appDepthComplexityColor(INT Layers)
+{
+	if (Layers <= 3)
+		return FColor(BYTE(64 * Layers), 255, 0, 255);
+	return FColor(255, BYTE((59 - 21 * Layers) & 0xFF), 0, 255);
+}
+
+void appDrawDepthComplexity(UViewport* Viewport, FRenderInterface* RI)
+{
+	guard(appDrawDepthComplexity);
+	static FRenderSolidMaterial White;
+	UFinalBlend* Blend = White.Get(TEXT("DepthComplexityBlend"));
+	Blend->ZTest = 0;
+	const FLOAT W = FLOAT(Viewport->SizeX), H = FLOAT(Viewport->SizeY), Band = H / 16.f;
+	for (INT i = 0; i < 16; i++)
+	{
+		const FColor C = appDepthComplexityColor(i);
+		RI->SetStencilOp(CF_Equal, DWORD(i + 1) | 0xFFFFFFF0u, 0xF, SO_Keep, SO_Keep, SO_Keep, 0);
+		ViewTile(Viewport, RI, 0, 0, W - 32.f, H, 0, Blend, C);
+		RI->SetStencilOp(CF_Always, 0, 0, SO_Keep, SO_Keep, SO_Keep, 0);
+		ViewTile(Viewport, RI, W - 32.f, FLOAT(i) * Band, W, FLOAT(i + 1) * Band, 0, Blend, C);
+	}
+	unguard;
+}
+
+FColor appScreenFlashColor(const FVector& FlashScale, const FVector& FlashFog, UBOOL& bDraw)
+{
+	auto Unit = [](FLOAT V) { return std::isfinite(V) ? std::clamp(V, 0.f, 1.f) : 0.f; };
+	const FLOAT S = Unit(FlashScale.X);
+	bDraw = S < 1.f;
+	auto Byte = [](FLOAT V) { return BYTE(std::clamp(appFloor(V * 255.f), 0, 255)); };
+	return FColor(Byte(Unit(FlashFog.X)), Byte(Unit(FlashFog.Y)), Byte(Unit(FlashFog.Z)), Byte(1.f - S));
+}
 
 void FCameraSceneNode::Render(FRenderInterface* RI)
 {
@@ -233,8 +573,9 @@ void FCameraSceneNode::Render(FRenderInterface* RI)
 		CountingStencil(RI);
 	ClearView(Viewport, RI);
 	FLevelSceneNode::Render(RI);
-	// The depth-complexity overlay, the vertex pools and the canvas's tile
-	// batch come with the canvas and the level renderer.
+	if (RendMap == 8)
+		appDrawDepthComplexity(Viewport, RI);
+	UpdateVertexPools(Viewport);
 	if (Viewport->Canvas && Viewport->Canvas->Batcher)
 		Viewport->Canvas->Batcher->Flush();
 	RI->PopState();
@@ -274,9 +615,53 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		Master->MasterProcessPreRender(Canvas);
 		GStats.AddDword(GEngineStats.STATS_Game_InteractionPre, appCycles() - Start - 12);
 	}
-	// 5. The level view; until the level renderer lands it draws the
-	// statistics graph alone.
-	FLevelSceneNode::Render(RI);
+	// 5. The level view.
+	if (Canvas && Canvas->bRenderWorld)
+	{
+		check(Viewport->Actor);
+		// A letterbox band of the cinematic ratio (one not above 0 or not a
+		// number leaves the view whole).
+		const FLOAT Ratio = Viewport->CinematicsRatio;
+		const UBOOL bCinematic = Viewport->bRenderCinematics && std::isfinite(Ratio) && Ratio > 0.f;
+		const FLOAT H = FLOAT(Viewport->SizeY);
+		if (bCinematic)
+		{
+			RI->Clear(1, FColor(0, 0, 0, 255), 0, 1.f, 0, 0);
+			Viewport->ViewAxisScaleY = Ratio;
+			UpdateMatrices();
+			RI->SetViewport(0, appTrunc((H - H / Ratio) * 0.5f), Viewport->SizeX, appTrunc(H / Ratio));
+		}
+		// Camera effects come with the camera-effect classes.
+		FLevelSceneNode::Render(RI);
+		if (Canvas->Batcher)
+			Canvas->Batcher->Flush();
+		if (bCinematic)
+		{
+			Viewport->ViewAxisScaleY = 1.f;
+			UpdateMatrices();
+			RI->SetViewport(0, 0, Viewport->SizeX, Viewport->SizeY);
+		}
+		if (APlayerController* Viewer = Viewport->Actor)
+		{
+			Viewer->PostRender(this);
+			if (Canvas->Batcher)
+				Canvas->Batcher->Flush();
+		}
+		// The screen flash.
+		const FPlayerViewFacts Facts = appPlayerViewFacts(Viewport->Actor);
+		const UBOOL bFlashes = Client && Client->ScreenFlashes;
+		UBOOL bDraw = 0;
+		const FColor Flash = appScreenFlashColor(bFlashes ? Facts.FlashScale : FVector(1, 1, 1),
+		                                         bFlashes ? Facts.FlashFog : FVector(0, 0, 0), bDraw);
+		if (bDraw)
+		{
+			static FRenderSolidMaterial White;
+			UFinalBlend* Blend = White.Get(TEXT("ScreenFlashBlend"));
+			Blend->FrameBufferBlending = 2;
+			Blend->ZWrite = 0;
+			ViewTile(Viewport, RI, 0, 0, FLOAT(Viewport->SizeX), FLOAT(Viewport->SizeY), 0, Blend, Flash);
+		}
+	}
 	// 6.
 	RI->PixoSetHint(2);
 	// 7.
@@ -320,7 +705,9 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		GStats.Render(Viewport, Level ? Level->Engine : nullptr);
 		GStats.AddDword(GEngineStats.STATS_Frame_StatsRender, appCycles() - Start - 12);
 	}
-	// 13.
+	// 12, 13.
+	if (RendMap == 8)
+		appDrawDepthComplexity(Viewport, RI);
 	UpdateVertexPools(Viewport);
 	if (Viewport->Canvas && Viewport->Canvas->Batcher)
 		Viewport->Canvas->Batcher->Flush();

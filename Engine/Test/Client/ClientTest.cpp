@@ -319,11 +319,14 @@ TEST_F(FClientTest, TheFrameClearsStencilByRenderMode)
 		Calls().clear();
 		DrawFrame();
 		EXPECT_EQ(Count(C.Clear), 1) << C.RendMap;
-		// The player node: state pushed and popped, the software hint.
-		EXPECT_EQ(Count("PushState"), 1);
-		EXPECT_EQ(Count("PopState"), 1);
+		// The player node: state pushed and popped, the software hint; in
+		// the depth-complexity view the overlay's 32 tiles push their own,
+		// and 16 counts and the legend set their stencil tests.
+		EXPECT_EQ(Count("PushState"), C.RendMap == 8 ? 1 + 32 : 1);
+		EXPECT_EQ(Count("PopState"), Count("PushState"));
 		EXPECT_EQ(Count("PixoSetHint 2"), 1);
-		EXPECT_EQ(Count("SetStencilOp 8"), C.RendMap == 8 ? 1 : 0);
+		EXPECT_EQ(Count("SetStencilOp 8"), C.RendMap == 8 ? 1 + 16 : 0);
+		EXPECT_EQ(Count("SetStencilOp 3"), C.RendMap == 8 ? 16 : 0);
 	}
 }
 
@@ -490,6 +493,136 @@ TEST_F(FClientTest, TheCameraAtTheOriginHasTheStatedProjection)
 	const FPlane Eye = Node.Project(FVector(0, 0, 0));
 	EXPECT_EQ(Eye.W, 0.f);
 	EXPECT_FALSE(std::isfinite(Eye.X));
+}
+
+// Gives a level one node while it lives: a level with nodes is no
+// wireframe view.
+struct FSolidLevel
+{
+	ULevel* Level;
+	explicit FSolidLevel(ULevel* InLevel) : Level(InLevel) { Level->Model->Nodes.AddItem(FBspNode()); }
+	~FSolidLevel() { Level->Model->Nodes.Empty(); }
+};
+
+// The view frustum: four sides through the eye and the near rectangle,
+// then the far plane (at the zone's fog end while fog shows); an
+// orthographic view has the four sides only.
+TEST_F(FClientTest, TheFrustumOfACameraAtTheOrigin)
+{
+	FCameraSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	// A level without nodes is a wireframe view (no far plane).
+	EXPECT_EQ(Node.GetViewFrustum().NumPlanes, 4);
+	FSolidLevel Solid(Level);
+	const FConvexVolume V = Node.GetViewFrustum();
+	ASSERT_EQ(V.NumPlanes, 5);
+	const FPlane Expected[5] = {FPlane(-0.70711f, -0.70711f, 0, 0), FPlane(-0.6f, 0, -0.8f, 0),
+	                            FPlane(-0.70711f, 0.70711f, 0, 0), FPlane(-0.6f, 0, 0.8f, 0), FPlane(1, 0, 0, 65536)};
+	for (INT i = 0; i < 5; i++)
+	{
+		EXPECT_NEAR(V.BoundingPlanes[i].X, Expected[i].X, 1e-4f) << i;
+		EXPECT_NEAR(V.BoundingPlanes[i].Y, Expected[i].Y, 1e-4f) << i;
+		EXPECT_NEAR(V.BoundingPlanes[i].Z, Expected[i].Z, 1e-4f) << i;
+		EXPECT_NEAR(V.BoundingPlanes[i].W, Expected[i].W, i == 4 ? 0.5f : 1e-3f) << i;
+	}
+	EXPECT_EQ(V.SphereCheck(FSphere(FVector(100, 0, 0), 1.f)), CV_Inside);
+	EXPECT_EQ(V.SphereCheck(FSphere(FVector(-100, 0, 0), 1.f)), CV_Outside);
+	// Fog of end 5000 in the view zone, shown: the far plane moves in.
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	Info->bHasDistanceFog = 1;
+	Info->DistanceFogEnd = 5000.f;
+	GFacts.ShowFlags |= 0x80000;
+	EXPECT_NEAR(Node.GetViewFrustum().BoundingPlanes[4].W, 5000.f, 0.1f);
+	// A larger fog end of the blend now wins.
+	Controller->CurrentFogEnd = 7000.f;
+	EXPECT_NEAR(Node.GetViewFrustum().BoundingPlanes[4].W, 7000.f, 0.1f);
+	Controller->CurrentFogEnd = 0.f;
+	GFacts.ShowFlags &= ~0x80000u;
+	EXPECT_NEAR(Node.GetViewFrustum().BoundingPlanes[4].W, 65536.f, 0.5f);
+	Info->bHasDistanceFog = 0;
+	// Orthographic: four sides, each with a unit normal facing out.
+	GFacts.RendMap = 13;
+	FCameraSceneNode Top(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	const FConvexVolume O = Top.GetViewFrustum();
+	ASSERT_EQ(O.NumPlanes, 4);
+	for (INT i = 0; i < 4; i++)
+		EXPECT_NEAR(FVector(O.BoundingPlanes[i]).Size(), 1.f, 1e-4f) << i;
+	EXPECT_EQ(O.SphereCheck(FSphere(FVector(0, 0, -100), 1.f)), CV_Inside);
+	EXPECT_EQ(O.SphereCheck(FSphere(FVector(1000, 0, 0), 1.f)), CV_Outside);
+}
+
+// A mirrored view's frustum still faces out.
+TEST_F(FClientTest, AMirroredFrustumFacesOut)
+{
+	Viewport->NextStencilBit = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0),
+	                        90.f);
+	FMirrorSceneNode Mirror(&Camera, FPlane(1, 0, 0, 100), 0, 0);
+	FSolidLevel Solid(Level);
+	const FConvexVolume V = Mirror.GetViewFrustum();
+	ASSERT_EQ(V.NumPlanes, 5);
+	// The mirrored eye at x 200 looks back along -X.
+	EXPECT_EQ(V.SphereCheck(FSphere(FVector(100, 0, 0), 1.f)), CV_Inside);
+	EXPECT_EQ(V.SphereCheck(FSphere(FVector(300, 0, 0), 1.f)), CV_Outside);
+}
+
+// The actor filter, case by case; owner-only actors show to their owner's
+// view, not to a mirror's (which has no view actor).
+TEST_F(FClientTest, TheActorFilter)
+{
+	FCameraSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	AActor* A = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(100, 0, 0), FRotator(0, 0, 0), nullptr, 1);
+	ASSERT_NE(A, nullptr);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	const BYTE SavedDetail = Info->DetailMode;
+	struct FCase
+	{
+		const char* What;
+		void (*Set)(AActor*, ALevelInfo*);
+		UBOOL Drawn;
+	} Cases[] = {
+	    {"plain", [](AActor*, ALevelInfo*) {}, 1},
+	    {"hidden", [](AActor* X, ALevelInfo*) { X->bHidden = 1; }, 0},
+	    {"attached only, no base", [](AActor* X, ALevelInfo*) { X->bOnlyDrawIfAttached = 1; }, 0},
+	    {"high detail at low", [](AActor* X, ALevelInfo* L) { X->bHighDetailOnly = 1, L->DetailMode = 0; }, 0},
+	    {"high detail at high", [](AActor* X, ALevelInfo* L) { X->bHighDetailOnly = 1, L->DetailMode = 1; }, 1},
+	    {"super high at high", [](AActor* X, ALevelInfo* L) { X->bSuperHighDetailOnly = 1, L->DetailMode = 1; }, 0},
+	    {"super high at super high",
+	     [](AActor* X, ALevelInfo* L) { X->bSuperHighDetailOnly = 1, L->DetailMode = 2; }, 1},
+	    {"owner-hidden, not owned", [](AActor* X, ALevelInfo*) { X->bOwnerNoSee = 1; }, 1},
+	    {"owner only, not owned", [](AActor* X, ALevelInfo*) { X->bOnlyOwnerSee = 1; }, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		A->bHidden = A->bOnlyDrawIfAttached = A->bHighDetailOnly = A->bSuperHighDetailOnly = 0;
+		A->bOwnerNoSee = A->bOnlyOwnerSee = 0;
+		Info->DetailMode = 1;
+		C.Set(A, Info);
+		EXPECT_EQ(Node.FilterActor(A), C.Drawn) << C.What;
+	}
+	A->bHidden = A->bHighDetailOnly = A->bSuperHighDetailOnly = A->bOnlyDrawIfAttached = 0;
+	Info->DetailMode = SavedDetail;
+	// Owned by the view actor.
+	A->bOnlyOwnerSee = 1;
+	A->Owner = Controller;
+	EXPECT_TRUE(Node.FilterActor(A));
+	Viewport->NextStencilBit = 1;
+	FMirrorSceneNode Mirror(&Node, FPlane(1, 0, 0, 100), 0, 0);
+	EXPECT_FALSE(Mirror.FilterActor(A)) << "a mirror has no view actor";
+	A->bOnlyOwnerSee = 0;
+	A->bOwnerNoSee = 1;
+	EXPECT_FALSE(Node.FilterActor(A));
+	Controller->bShowOwnerHidden = 1;
+	EXPECT_TRUE(Node.FilterActor(A));
+	Controller->bShowOwnerHidden = 0;
+	A->bOwnerNoSee = 0;
+	A->Owner = nullptr;
+	// Show flags: no actors but brushes.
+	GFacts.ShowFlags &= ~0x8u;
+	EXPECT_FALSE(Node.FilterActor(A));
+	GFacts.ShowFlags |= 0x8;
+	EXPECT_FALSE(Node.FilterActor(nullptr));
+	Level->DestroyActor(A);
 }
 
 TEST_F(FClientTest, YawAndMirroredAxisScale)

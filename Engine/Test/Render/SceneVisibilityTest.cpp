@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // The axis box from -Half to +Half as six outward planes.
@@ -130,4 +132,90 @@ TEST(SceneVisibility, InfluencesSortByTheirLightsKeys)
 		delete A->LightRenderData;
 		A->LightRenderData = nullptr;
 	}
+}
+
+TEST(SceneVisibility, EdgesOfTheChecksAndClipping)
+{
+	FConvexVolume None;
+	EXPECT_EQ(None.SphereCheck(FSphere(FVector(1e6f, 0, 0), 5.f)), CV_Inside);
+	EXPECT_EQ(None.BoxCheck(FVector(1e6f, 0, 0), FVector(5, 5, 5)), CV_Inside);
+	EXPECT_EQ(None.BoxCheck_altivec(FVector(1e6f, 0, 0), FVector(5, 5, 5)), CV_Inside);
+	FPoly Tri;
+	Tri.NumVertices = 3;
+	Tri.Vertices[0] = FVector(0, 0, 0);
+	Tri.Vertices[1] = FVector(10, 0, 0);
+	Tri.Vertices[2] = FVector(0, 10, 0);
+	EXPECT_EQ(None.ClipPolygon(Tri).NumVertices, 3);
+
+	FConvexVolume Box;
+	Box.AddPlane(FPlane(1, 0, 0, 10));
+	Box.AddPlane(FPlane(-1, 0, 0, 10));
+	// A sphere touching the plane from outside (d = R) crosses it.
+	EXPECT_EQ(Box.SphereCheck(FSphere(FVector(15, 0, 0), 5.f)), CV_Inside | CV_Outside);
+	// A zero box is a point: inside or outside, never both; on a plane is
+	// inside.
+	EXPECT_EQ(Box.BoxCheck(FVector(10, 0, 0), FVector(0, 0, 0)), CV_Inside);
+	EXPECT_EQ(Box.BoxCheck(FVector(11, 0, 0), FVector(0, 0, 0)), CV_Outside);
+	EXPECT_EQ(Box.BoxCheck_altivec(FVector(10, 0, 0), FVector(0, 0, 0)), CV_Inside);
+	// Clipping: the part inside; wholly outside leaves nothing.
+	FPoly Wide = Tri;
+	Wide.Vertices[1] = FVector(40, 0, 0);
+	const FPoly In = Box.ClipPolygon(Wide);
+	ASSERT_GT(In.NumVertices, 2);
+	for (INT v = 0; v < In.NumVertices; v++)
+		EXPECT_LE(In.Vertices[v].X, 10.f + 1e-3f);
+	FPoly Away = Tri;
+	for (INT v = 0; v < 3; v++)
+		Away.Vertices[v].X += 100.f;
+	EXPECT_EQ(Box.ClipPolygon(Away).NumVertices, 0);
+	// A crossed 14-vertex polygon is only tested: it comes back whole.
+	FPoly Many;
+	Many.NumVertices = 14;
+	for (INT v = 0; v < 14; v++)
+	{
+		const DOUBLE A = 2.0 * PI * v / 14;
+		Many.Vertices[v] = FVector(FLOAT(std::cos(A)) * 20.f, FLOAT(std::sin(A)) * 20.f, 0);
+	}
+	const FPoly Kept = Box.ClipPolygon(Many);
+	ASSERT_EQ(Kept.NumVertices, 14);
+	EXPECT_EQ(Kept.Vertices[0], Many.Vertices[0]);
+}
+
+TEST(SceneVisibility, TheFourLaneBoxCheckAgreesWithTheScalarOne)
+{
+	// Seeded random volumes of 1 to 9 planes (so every split of single
+	// planes and groups of four) and boxes.
+	DWORD Seed = 12345;
+	auto Next = [&Seed]()
+	{
+		Seed = Seed * 1103515245u + 12345u;
+		return FLOAT((Seed >> 8) & 0xFFFF) / 65535.f * 2.f - 1.f;
+	};
+	INT Compared = 0;
+	for (INT Case = 0; Case < 10000; Case++)
+	{
+		FConvexVolume V;
+		const INT N = 1 + Case % 9;
+		for (INT p = 0; p < N; p++)
+		{
+			const FVector Normal = FVector(Next(), Next(), Next()).SafeNormal();
+			V.AddPlane(FPlane(Normal.IsZero() ? FVector(1, 0, 0) : Normal, Next() * 100.f));
+		}
+		const FVector Origin(Next() * 200.f, Next() * 200.f, Next() * 200.f);
+		const FVector Extent(std::fabs(Next()) * 50.f, std::fabs(Next()) * 50.f, std::fabs(Next()) * 50.f);
+		// Shapes within a hair of a plane may round either way.
+		bool Near = false;
+		for (INT p = 0; p < V.NumPlanes; p++)
+		{
+			const FPlane& P = V.BoundingPlanes[p];
+			const FLOAT D = P.PlaneDot(Origin);
+			const FLOAT R = std::fabs(P.X * Extent.X) + std::fabs(P.Y * Extent.Y) + std::fabs(P.Z * Extent.Z);
+			Near = Near || std::fabs(D - R) < 1e-3f || std::fabs(D + R) < 1e-3f;
+		}
+		if (Near)
+			continue;
+		EXPECT_EQ(V.BoxCheck_altivec(Origin, Extent), V.BoxCheck(Origin, Extent)) << Case;
+		Compared++;
+	}
+	EXPECT_GT(Compared, 9000);
 }

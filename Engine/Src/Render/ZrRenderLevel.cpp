@@ -1,0 +1,330 @@
+// The level render pass: one call per level view (and again for each sky,
+// mirror and warp-zone view the walk opens). The root call gathers the
+// frame's actors, dynamic lights and projectors; every call sets up its
+// zones, walks the BSP, and draws child views, opaque sections and actors,
+// stencil portals and the far-to-near translucent list.
+#include "Engine.h"
+#include "ZrCanvasUtil.h"
+#include "ZrLineMaterial.h"
+#include "ZrRenderLevel.h"
+#include "ZrSceneNode.h"
+#include "ZrSceneNodeKinds.h"
+
+#include <algorithm>
+#include <memory>
+
+FRenderState* RootRenderState = nullptr;
+FDynamicLight** RootDynamicLights = nullptr;
+INT RootNumDynamicLights = 0;
+FProjectorRenderInfo** RootDynamicProjectors = nullptr;
+INT RootNumDynamicProjectors = 0;
+
+void RenderActor(FRenderState* /*State*/, FDynamicActor* /*Proxy*/)
+{
+	// Actors are drawn with the lights-and-actors renderer; until then a
+	// visible actor is found and filed but draws nothing.
+}
+
+namespace
+{
+// Modes in which dynamic lights are gathered.
+UBOOL GathersLights(APlayerController* Viewer, INT Mode)
+{
+	return Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 || (Mode == 16 && Viewer && Viewer->RendOption);
+}
+
+// The keep rule of a projector record at level time Now; false drops it.
+UBOOL KeepProjector(FProjectorRenderInfo* Info, UClient* Client, URenderDevice* RenDev, DOUBLE Now)
+{
+	if (Info->ExpiryTime == 0.0)
+		return 1;
+	if (!Client || !Client->Decals || !Client->Projectors || !RenDev || !RenDev->SupportsDecals)
+		return 0;
+	if (Now >= Info->ExpiryTime)
+		return 0;
+	return !(Info->LastSeenTime != 0.0 && Now - Info->LastSeenTime > 1.0);
+}
+
+void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
+{
+	FLevelSceneNode* SceneNode = State->SceneNode;
+	ULevel* Level = State->Level;
+	UModel* Model = State->Model;
+	const INT NumLeaves = Model ? Model->Leaves.Num() : 0;
+	State->OutsideActors = nullptr;
+	State->LeafActors = NewZeroed<TSceneLink<FDynamicActor*>*>(GSceneMem, std::max(NumLeaves, 1));
+	const UBOOL bLights = GathersLights(Viewer, Mode);
+	if (Level)
+	{
+		const INT First = GIsEditor ? 2 : std::max(Level->FirstDynamicActor, 0);
+		for (INT i = First; i < Level->Actors.Num(); i++)
+		{
+			AActor* A = Level->Actors(i);
+			if (!A || A->bDeleteMe)
+				continue;
+			if (SceneNode->FilterActor(A))
+			{
+				FDynamicActor* Proxy = A->GetActorRenderData();
+				if (Proxy && SceneNode->ViewZone != 0 && A->RenderLeaves.Num())
+				{
+					for (INT Leaf : A->RenderLeaves)
+						if (Leaf >= 0 && Leaf < NumLeaves)
+							appScenePush(State->LeafActors[Leaf], Proxy);
+				}
+				else if (Proxy && SceneNode->ViewZone == 0)
+					appScenePush(State->OutsideActors, Proxy);
+			}
+			if (bLights && A->LightType)
+			{
+				FDynamicLight* Light = A->GetLightRenderData();
+				if (!Light)
+					continue;
+				if (!SceneNode->Parent && (A->bDynamicLight || A->bLightChanged || A->bDeleteMe || Light->Dynamic ||
+				                           Light->Changed))
+					Light->Update();
+				if ((Light->Dynamic || Light->Changed) && State->NumDynamicLights < MAX_VIEW_LIGHTS &&
+				    !(State->Client && State->Client->NoDynamicLights))
+					State->DynamicLights[State->NumDynamicLights++] = Light;
+			}
+		}
+		// Projector records, with their keep rule.
+		const DOUBLE Now = Level->GetLevelInfo() ? DOUBLE(Level->GetLevelInfo()->TimeSeconds) : 0.0;
+		URenderDevice* RenDev = SceneNode->Viewport ? SceneNode->Viewport->RenDev : nullptr;
+		TArray<FProjectorRenderInfo*>& Infos = Level->ProjectorInfos;
+		for (INT i = 0; i < Infos.Num() && State->NumDynamicProjectors < MAX_VIEW_PROJECTORS;)
+		{
+			FProjectorRenderInfo* Info = Infos(i);
+			if (!Info || !KeepProjector(Info, State->Client, RenDev, Now))
+			{
+				if (Info)
+					Info->RemoveReference();
+				Infos(i) = Infos(Infos.Num() - 1);
+				Infos.Remove(Infos.Num() - 1);
+				continue;
+			}
+			Info->LastSeenTime = Now;
+			if (SceneNode->FilterProjector(Cast<AActor>(Info->Projector)))
+				State->DynamicProjectors[State->NumDynamicProjectors++] = Info;
+			i++;
+		}
+	}
+	// Light maps that dynamic lights changed last frame are clean again.
+	if (!SceneNode->Parent && bLights && Model)
+	{
+		for (INT Index : Model->DirtyLightMaps)
+			if (Model->LightMaps.IsValidIndex(Index))
+			{
+				FLightMap& Map = Model->LightMaps(Index);
+				Map.DynamicLights.Empty();
+				Map.Revision++;
+				if (Model->LightMapTextures.IsValidIndex(Map.TextureIndex))
+					Model->LightMapTextures(Map.TextureIndex).Revision++;
+			}
+		Model->DirtyLightMaps.Empty();
+	}
+	RootRenderState = State;
+	RootDynamicLights = State->DynamicLights;
+	RootNumDynamicLights = State->NumDynamicLights;
+	RootDynamicProjectors = State->DynamicProjectors;
+	RootNumDynamicProjectors = State->NumDynamicProjectors;
+}
+
+// Renders each child view of the list in order and deletes it.
+void RenderChildren(FRenderState* State, FRenderInterface* RI)
+{
+	// The list is newest first; children draw in the order they were made.
+	TArray<FLevelSceneNode*> Children;
+	for (TSceneLink<FLevelSceneNode*>* L = State->ChildSceneNodes; L; L = L->Next)
+		Children.Insert(0, 1), Children(0) = L->Element;
+	State->ChildSceneNodes = nullptr;
+	for (FLevelSceneNode* Child : Children)
+	{
+		Child->Render(RI);
+		delete Child;
+	}
+}
+
+void DrawSkyStencil(FRenderState* State, FRenderInterface* RI)
+{
+	static FRenderSolidMaterial Black(FColor(0, 0, 0, 255));
+	FLevelSceneNode* SceneNode = State->SceneNode;
+	const DWORD Start = appCycles();
+	RI->PushState();
+	UFinalBlend* Blend = Black.Get(TEXT("SkyStencilFinalBlend"));
+	Blend->FrameBufferBlending = 7;
+	Blend->ZWrite = 0;
+	Blend->TwoSided = 1;
+	RI->SetStencilOp(CF_Always, ~State->SkyStencilMask, 0xFFFFFFFF, SO_Keep, SO_Keep, SO_Replace,
+	                 State->SkyStencilMask);
+	FCanvasUtil Canvas(SceneNode->RenderTarget, RI);
+	Canvas.DrawTile(0, 0, FLOAT(SceneNode->Viewport->SizeX), FLOAT(SceneNode->Viewport->SizeY), 0, 0, 0, 0, 1.f, Blend,
+	                FColor(0, 0, 0, 255));
+	Canvas.Flush();
+	RI->PopState();
+	GStats.AddDword(GEngineStats.STATS_Stencil_Render, appCycles() - Start - 12);
+}
+} // namespace
+
+void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
+{
+	guard(RenderLevel);
+	// 1.
+	const DWORD StartCycles = appCycles();
+	const SQWORD StartBytes = GSceneMem.GetByteCount();
+	std::unique_ptr<FRenderState> Owned(new FRenderState);
+	FRenderState* State = Owned.get();
+	// The root globals end with the root call, also when it ends early.
+	struct FRootReset
+	{
+		FRenderState* State;
+		~FRootReset()
+		{
+			if (RootRenderState == State)
+				RootRenderState = nullptr;
+		}
+	} RootReset{State};
+	State->SceneNode = SceneNode;
+	State->RenderInterface = RI;
+	State->Level = SceneNode->Level;
+	State->Model = SceneNode->Model;
+	UViewport* Viewport = SceneNode->Viewport;
+	State->Client = Viewport ? Cast<UClient>(Viewport->GetOuter()) : nullptr;
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	const FPlayerViewFacts Facts = appPlayerViewFacts(Viewer);
+	State->ShowFlags = Viewer ? Facts.ShowFlags : 0;
+	const INT Mode = Viewer ? Facts.RendMap : 0;
+	ULevel* Level = State->Level;
+	UModel* Model = State->Model;
+	// 2. A wrapped tag starts again at 1 with every record cleared.
+	if (++CurrentVisibilityTag == 0)
+	{
+		CurrentVisibilityTag = 1;
+		if (Level)
+			for (INT i = 0; i < Level->Actors.Num(); i++)
+				if (AActor* A = Level->Actors(i))
+					if (A->ActorRenderData)
+						A->ActorRenderData->VisibilityTag = 0;
+	}
+	// 3.
+	CullDistanceFOVBias = appCullDistanceFOVBias(Facts.FovAngle);
+	if (Viewer)
+		Viewer->CullBias = CullDistanceFOVBias;
+	// 4. Coronas come with the lights and actors.
+	// 5.
+	FMemStackMark Mark(GSceneMem);
+	// 6.
+	RI->SetTransform(TT_WorldToCamera, Facts.bFixedVisibility && Viewport
+	                                    ? appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Mode,
+	                                                           Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY)
+	                                    : SceneNode->WorldToView);
+	RI->SetTransform(TT_CameraToScreen, SceneNode->ViewToScreen);
+	RI->SetCullMode(SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
+	// 7, 8.
+	const UBOOL bRoot = RootRenderState == nullptr;
+	if (!bRoot)
+	{
+		State->LeafActors = RootRenderState->LeafActors;
+		State->OutsideActors = RootRenderState->OutsideActors;
+		State->NumDynamicLights = std::min(RootNumDynamicLights, INT(MAX_VIEW_LIGHTS));
+		for (INT i = 0; i < State->NumDynamicLights; i++)
+			State->DynamicLights[i] = RootDynamicLights[i];
+		State->NumDynamicProjectors = std::min(RootNumDynamicProjectors, INT(MAX_VIEW_PROJECTORS));
+		for (INT i = 0; i < State->NumDynamicProjectors; i++)
+			State->DynamicProjectors[i] = RootDynamicProjectors[i];
+	}
+	else
+		GatherRoot(State, Viewer, Mode);
+	// 9.
+	const INT NumLeaves = Model ? Model->Leaves.Num() : 0;
+	const INT NumSurfs = Model ? Model->Surfs.Num() : 0;
+	const INT NumSections = Model ? Model->Sections.Num() : 0;
+	State->LeafLights = NewZeroed<FDynamicLight**>(GSceneMem, std::max(NumLeaves, 1));
+	State->LeafProjectors = NewZeroed<FProjectorRenderInfo**>(GSceneMem, std::max(NumLeaves, 1));
+	State->SurfaceDone = NewZeroed<BYTE>(GSceneMem, std::max((NumSurfs + 7) / 8, 1));
+	State->SectionDrawLists = NewZeroed<FBspDrawList*>(GSceneMem, std::max(NumSections, 1));
+	State->bStencil = GIsEditor || (Viewport && Viewport->RenDev && Viewport->RenDev->UseStencil);
+	// 10. Nothing is drawn from a model-less level but its actors.
+	if (Model)
+		SetupVisibility(State);
+	// 11.
+	if (!GIsEditor && !SceneNode->Parent)
+	{
+		if (SceneNode->ViewZone == 0)
+			RI->Clear(1, FColor(0, 0, 0, 0), 0, 1.f, 0, 0);
+		AZoneInfo* Zone = SceneNode->GetZoneActor(SceneNode->ViewZone);
+		if (Zone && Zone->bHasDistanceFog && Zone->bClearToFogColor)
+			RI->Clear(1, Zone->DistanceFogColor, 0, 1.f, 0, 0);
+	}
+	// 12.
+	GStats.AddDword(GEngineStats.STATS_Visibility_Setup, appCycles() - StartCycles - 12);
+	// 13.
+	if (Model)
+		TraverseVisibility(State);
+	const UBOOL bStencil = State->bStencil;
+	const UBOOL bHits = Viewport && Viewport->bHitTestFrame;
+	// 14. Without stencil the children fill the view first; the depth
+	// clear puts this view's geometry in front of theirs.
+	if (!GIsEditor && !bStencil && State->ChildSceneNodes)
+	{
+		RenderChildren(State, RI);
+		RI->Clear(0, FColor(0, 0, 0, 0), 1, 1.f, 0, 0);
+	}
+	// Without stencil, the portal surfaces of child views hide what lies
+	// behind them by their depth alone.
+	if (!bStencil)
+	{
+		for (TSceneLink<FBspStencilDrawList*>* L = State->DepthOnlyDrawLists; L; L = L->Next)
+			L->Element->RenderDepthOnly(SceneNode, RI);
+		for (TSceneLink<FBspStencilDrawList*>* L = State->StencilDrawLists; L; L = L->Next)
+			L->Element->RenderDepthOnly(SceneNode, RI);
+	}
+	// 15. Terrain comes with the terrain renderer.
+	// 16. The opaque pass.
+	RI->PushState();
+	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
+	for (TSceneLink<INT>* S = State->UsedSections; S; S = S->Next)
+		if (FBspDrawList* List = State->SectionDrawLists[S->Element])
+			List->Render(SceneNode, RI);
+	for (TSceneLink<FDynamicActor*>* A = State->VisibleActors; A; A = A->Next)
+		RenderActor(State, A->Element);
+	// Static-mesh batches and projector batches come with their renderers.
+	RI->PopState();
+	// 17.
+	if (bStencil)
+	{
+		for (TSceneLink<FBspStencilDrawList*>* L = State->StencilDrawLists; L; L = L->Next)
+			L->Element->Render(SceneNode, RI);
+		if (State->SkyStencilMask)
+			DrawSkyStencil(State, RI);
+		RenderChildren(State, RI);
+	}
+	// 18. Far to near.
+	for (FSortedItem* Item = State->SortedItems; Item; Item = Item->Next)
+	{
+		if (Item->bIsNode)
+		{
+			const FBspNode& Node = Model->Nodes(Item->iNode);
+			if (!Model->Sections.IsValidIndex(Node.SectionIndex))
+				continue;
+			FBspDrawList One;
+			One.Init(Model, Node.SectionIndex);
+			One.AddNode(Item->iNode, Item->Lights, Item->NumLights, Item->Projectors, Item->NumProjectors, SceneNode);
+			RI->PushState();
+			RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
+			One.Render(SceneNode, RI);
+			RI->PopState();
+		}
+		else
+			RenderActor(State, Item->Actor);
+	}
+	(void)bHits;
+	// 19-21. Terrain decorations, deferred particles and coronas come
+	// with their renderers.
+	// 23.
+	GStats.AddDword(GEngineStats.STATS_Visibility_ScratchBytes, DWORD(std::max<SQWORD>(GSceneMem.GetByteCount() - StartBytes, 0)));
+	// 24. Children never drawn (a view without them) are freed too.
+	for (TSceneLink<FLevelSceneNode*>* L = State->ChildSceneNodes; L; L = L->Next)
+		delete L->Element;
+	Mark.Pop();
+	unguard;
+}

@@ -1,0 +1,247 @@
+// The level render pass on the generated FixtureRoom map (in a fresh
+// process), through a recording render interface: which rooms' surfaces
+// each start draws, the sky view before the room and the depth clear after
+// it, the backdrop drawn when the sky is not shown, the anti-portal that
+// hides the doorway, translucent surfaces after the opaque ones, and the
+// render pass's own bookkeeping (tags, cull bias, projector records,
+// rejected static actors).
+#include "LevelTestSupport.h"
+#include "Object/BasePackagesSupport.h"
+
+#include "FixtureRoomLayout.h"
+#include "ZrRenderLevel.h"
+#include "ZrSceneNode.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace ZrBaseTest;
+
+namespace
+{
+// What reaches the device: each draw with the texture it draws, and the
+// clears.
+class FDrawRecorder : public FIgnoringRenderInterface
+{
+public:
+	std::vector<std::string> Events;
+	std::string Material;
+	void SetMaterial(UMaterial* M, FString*, UMaterial**, INT*) override
+	{
+		Material = M ? Narrow(M->GetName()) : "None";
+	}
+	void DrawPrimitive(EPrimitiveType, INT, INT Count, INT, INT) override
+	{
+		Events.push_back("Draw " + Material + " " + std::to_string(Count));
+	}
+	void Clear(UBOOL Color, FColor, UBOOL Depth, FLOAT, UBOOL Stencil, DWORD) override
+	{
+		Events.push_back(std::string("Clear") + (Color ? " colour" : "") + (Depth ? " depth" : "") +
+		                 (Stencil ? " stencil" : ""));
+	}
+	INT Index(const std::string& Prefix) const
+	{
+		for (size_t i = 0; i < Events.size(); i++)
+			if (Events[i].compare(0, Prefix.size(), Prefix) == 0)
+				return INT(i);
+		return -1;
+	}
+	INT LastIndex(const std::string& Prefix) const
+	{
+		INT Found = -1;
+		for (size_t i = 0; i < Events.size(); i++)
+			if (Events[i].compare(0, Prefix.size(), Prefix) == 0)
+				Found = INT(i);
+		return Found;
+	}
+	bool Drew(const std::string& Texture) const { return Index("Draw " + Texture) >= 0; }
+};
+
+class URenderTestClient : public UClient
+{
+	DECLARE_CLASS(URenderTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	URenderTestClient() {}
+};
+
+AActor* Tagged(ULevel* Level, const TCHAR* Tag)
+{
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(Tag))
+			return Level->Actors(i);
+	return nullptr;
+}
+
+// The loaded map with a viewport whose controller stands in it.
+struct FFixtureView
+{
+	ULevel* Level = nullptr;
+	UViewport* Viewport = nullptr;
+	APlayerController* Controller = nullptr;
+
+	bool Load()
+	{
+		const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
+		for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
+			if (!UObject::LoadPackage(nullptr, P, LF_NoWarning))
+				return false;
+		UObject* Pkg = UObject::LoadPackage(nullptr, *(Game + TEXT("/Maps/FixtureRoom.krv")), LF_NoWarning);
+		Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+		if (!Level)
+			return false;
+		Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+		UObject* Transient = UObject::GetTransientPackage();
+		URenderTestClient* Client = ConstructObject<URenderTestClient>(URenderTestClient::StaticClass(), Transient);
+		Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+		Viewport->SizeX = 640;
+		Viewport->SizeY = 480;
+		Controller = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+		Controller->XLevel = Level;
+		Controller->RendMap = RMODE_PlayerDefault;
+		Controller->ShowFlags = SHOW_PlayerDefault;
+		Viewport->Actor = Controller;
+		for (UObject* O : std::initializer_list<UObject*>{Client, Viewport, Controller, Level})
+			O->AddToRoot();
+		return true;
+	}
+	// Draws the level as the start tagged Tag sees it.
+	FDrawRecorder Draw(const TCHAR* Tag)
+	{
+		FDrawRecorder RI;
+		for (const FFixtureRoomPlace& S : GFixtureRoomStarts)
+			if (appStricmp(S.Tag, Tag) == 0)
+			{
+				Viewport->NextStencilBit = 1;
+				FCameraSceneNode Node(Viewport, &Viewport->BackBufferTarget, Controller, FVector(S.X, S.Y, S.Z),
+				                      FRotator(0, S.Yaw, 0), FIXROOM_VIEW_FOV);
+				RenderLevel(&Node, &RI);
+			}
+		return RI;
+	}
+};
+
+bool DrewAnyOf(const FDrawRecorder& RI, const char* Region)
+{
+	for (INT f = 0; f < FIXROOM_FaceCount; f++)
+		if (RI.Drew(std::string(Region) + Narrow(appFixtureRoomFaceName(f))))
+			return true;
+	return false;
+}
+} // namespace
+IMPLEMENT_CLASS(URenderTestClient)
+
+TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	FFixtureView View;
+	ASSERT_TRUE(View.Load());
+
+	// Start: the eye's zone, room B through the doorway, the sky room
+	// through the window (drawn first, then only the depth is cleared), the
+	// pane after every opaque surface.
+	{
+		FCameraSceneNode Node(View.Viewport, &View.Viewport->BackBufferTarget, View.Controller,
+		                      FVector(GFixtureRoomStarts[0].X, GFixtureRoomStarts[0].Y, GFixtureRoomStarts[0].Z),
+		                      FRotator(0, 0, 0), 90.f);
+		EXPECT_EQ(Node.ViewZone, 1);
+	}
+	const FDrawRecorder Start = View.Draw(TEXT("Start"));
+	EXPECT_TRUE(DrewAnyOf(Start, "RoomA"));
+	EXPECT_TRUE(DrewAnyOf(Start, "RoomB")) << "the doorway opens zone 2";
+	EXPECT_TRUE(DrewAnyOf(Start, "SkyRoom")) << "the window shows the sky room";
+	EXPECT_FALSE(Start.Drew("SkyWindowEast")) << "a shown sky replaces the backdrop";
+	const INT Sky = Start.LastIndex("Draw SkyRoom");
+	const INT Depth = Start.Index("Clear depth");
+	const INT Room = Start.Index("Draw RoomA");
+	ASSERT_GE(Depth, 0);
+	EXPECT_LT(Sky, Depth);
+	EXPECT_LT(Depth, Room);
+	const INT Pane = Start.Index("Draw FinalBlend2");
+	ASSERT_GE(Pane, 0) << "the pane is in view";
+	EXPECT_GT(Pane, Start.LastIndex("Draw RoomA"));
+	EXPECT_GT(Pane, Start.LastIndex("Draw Column"));
+
+	// AntiPortal: the column hides the doorway, so zone 2 stays shut.
+	const FDrawRecorder Anti = View.Draw(TEXT("AntiPortal"));
+	EXPECT_TRUE(DrewAnyOf(Anti, "Column"));
+	EXPECT_FALSE(DrewAnyOf(Anti, "RoomB"));
+	EXPECT_FALSE(DrewAnyOf(Anti, "DoorwayEast"));
+
+	// Without the sky shown the window's backdrop is drawn and no child.
+	View.Controller->ShowFlags &= ~0x4u;
+	const FDrawRecorder NoSky = View.Draw(TEXT("Start"));
+	EXPECT_TRUE(NoSky.Drew("SkyWindowEast"));
+	EXPECT_FALSE(DrewAnyOf(NoSky, "SkyRoom"));
+	EXPECT_EQ(NoSky.Index("Clear depth"), -1);
+	View.Controller->ShowFlags |= 0x4;
+
+	// Mirror: the recess's mirror makes a reflected child of room A.
+	const FDrawRecorder Mirror = View.Draw(TEXT("Mirror"));
+	EXPECT_GE(Mirror.Index("Clear depth"), 0);
+	EXPECT_TRUE(DrewAnyOf(Mirror, "RoomA"));
+
+	// The cull bias follows the field of view, clamped (90 counts as 85).
+	EXPECT_NEAR(View.Controller->CullBias, 0.91633f, 1e-5f);
+	EXPECT_NEAR(appCullDistanceFOVBias(5.f), 0.08749f, 1e-5f);
+	EXPECT_NEAR(appCullDistanceFOVBias(120.f), 0.91633f, 1e-5f);
+
+	// A wrapped visibility tag restarts at 1 and clears every record's.
+	for (INT i = 0; i < View.Level->Actors.Num(); i++)
+		if (AActor* A = View.Level->Actors(i))
+			if (A->ActorRenderData)
+				A->ActorRenderData->VisibilityTag = 12345;
+	CurrentVisibilityTag = -1;
+	View.Draw(TEXT("Start"));
+	// 1 for the root view, one more for its sky view.
+	EXPECT_EQ(CurrentVisibilityTag, 2);
+	for (INT i = 0; i < View.Level->Actors.Num(); i++)
+		if (AActor* A = View.Level->Actors(i))
+			if (A->ActorRenderData)
+				EXPECT_NE(A->ActorRenderData->VisibilityTag, 12345) << Narrow(A->GetName());
+
+	// A static actor the filter rejects leaves its leaf lists for good.
+	AActor* Light = Tagged(View.Level, FIXROOM_LIGHT.Tag);
+	ASSERT_NE(Light, nullptr);
+	ASSERT_TRUE(Light->bHidden);
+	INT Listed = 0;
+	for (FLeafRenderInfo& Leaf : View.Level->LeafRenderInfos)
+		Listed += Leaf.StaticActors.FindItemIndex(Light) != INDEX_NONE;
+	if (Listed)
+	{
+		View.Draw(TEXT("Start"));
+		EXPECT_EQ(Light->StaticFilterState, 2);
+		for (FLeafRenderInfo& Leaf : View.Level->LeafRenderInfos)
+			EXPECT_EQ(Leaf.StaticActors.FindItemIndex(Light), INDEX_NONE);
+	}
+
+	// Projector records: one that expires is released once unseen for a
+	// second; a 257th is not used in the frame.
+	ALevelInfo* Info = View.Level->GetLevelInfo();
+	FProjectorRenderInfo* Stale = new FProjectorRenderInfo;
+	Stale->AddReference();
+	Stale->ExpiryTime = 1000.0;
+	Stale->LastSeenTime = 1.0;
+	Info->TimeSeconds = 2.5f;
+	View.Level->ProjectorInfos.AddItem(Stale);
+	View.Draw(TEXT("Start"));
+	EXPECT_EQ(View.Level->ProjectorInfos.Num(), 0);
+	for (INT i = 0; i < 257; i++)
+		View.Level->ProjectorInfos.AddItem((new FProjectorRenderInfo)->AddReference());
+	View.Draw(TEXT("Start"));
+	EXPECT_EQ(View.Level->ProjectorInfos.Num(), 257);
+	EXPECT_EQ(View.Level->ProjectorInfos(256)->LastSeenTime, 0.0) << "the walk stops after the 256th";
+	for (FProjectorRenderInfo* P : View.Level->ProjectorInfos)
+		P->RemoveReference();
+	View.Level->ProjectorInfos.Empty();
+	EndChild();
+}
+
+TEST(FixtureRoomRender, EachStartDrawsWhatItSees)
+{
+	EXPECT_EQ(RunChild("FixtureRoomRenderChild.EachStartDrawsWhatItSees", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}

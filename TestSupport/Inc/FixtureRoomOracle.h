@@ -1,0 +1,252 @@
+// What a drawn frame of the FixtureRoom map must show, computed from the
+// layout's boxes alone (no engine code): per pixel a ray from the eye to the
+// nearest face that parts air from solid. Flat faces give their colour, the
+// floor its checker, the mirror reflects the ray, the sky window's backdrop
+// restarts it in the sky room (from the sky info, its direction turned by
+// the info's yaw), the pane blends its colour over what lies behind.
+// Pixels within a couple of pixels of a predicted edge are not to be
+// checked (filtering and rasterisation rules differ there).
+#pragma once
+
+#include "FixtureRoomLayout.h"
+
+#include <cmath>
+
+namespace ZrFixtureOracle
+{
+struct FRay
+{
+	double P[3];
+	double D[3];
+};
+
+struct FColor3
+{
+	double R, G, B;
+};
+
+struct FPixel
+{
+	FColor3 Color;
+	// The face and region hit first (-1 none): what an edge test compares.
+	int Region, Face;
+	// How far the checker's nearest cell edge is, in texels (large for
+	// other faces).
+	double CheckerEdge;
+	// A blend of the pane lies over the colour.
+	bool bPane;
+};
+
+inline FColor3 Col(const FFixtureRoomColor& C)
+{
+	return {double(C.R), double(C.G), double(C.B)};
+}
+
+inline bool Inside(const FFixtureRoomBox& B, const double P[3], double Eps)
+{
+	return P[0] > B.X0 - Eps && P[0] < B.X1 + Eps && P[1] > B.Y0 - Eps && P[1] < B.Y1 + Eps && P[2] > B.Z0 - Eps &&
+	       P[2] < B.Z1 + Eps;
+}
+
+// Air: inside an empty box and in no solid one.
+inline bool InAir(const double P[3])
+{
+	bool Empty = false;
+	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
+		if (!R.bSolid && Inside(R.Box, P, 0.0))
+			Empty = true;
+	if (!Empty)
+		return false;
+	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
+		if (R.bSolid && Inside(R.Box, P, 0.0))
+			return false;
+	return true;
+}
+
+inline double Lo(const FFixtureRoomBox& B, int A)
+{
+	return A == 0 ? B.X0 : A == 1 ? B.Y0 : B.Z0;
+}
+inline double Hi(const FFixtureRoomBox& B, int A)
+{
+	return A == 0 ? B.X1 : A == 1 ? B.Y1 : B.Z1;
+}
+// The face of a box on the plane of axis A at its high (or low) side.
+inline int FaceOf(int A, bool bHigh)
+{
+	return A * 2 + (bHigh ? 0 : 1);
+}
+
+// The nearest t > 0 where the ray leaves air, with the region and face it
+// meets there; false when it never does.
+inline bool FirstHit(const FRay& Ray, double& T, int& Region, int& Face)
+{
+	// Candidate distances: every box plane the ray crosses ahead.
+	double Best = 1e30;
+	Region = Face = -1;
+	for (int r = 0; r < FIXROOM_REGION_COUNT; r++)
+		for (int a = 0; a < 3; a++)
+			for (int s = 0; s < 2; s++)
+			{
+				if (std::fabs(Ray.D[a]) < 1e-12)
+					continue;
+				const FFixtureRoomBox& B = GFixtureRoomRegions[r].Box;
+				const double Plane = s ? Hi(B, a) : Lo(B, a);
+				const double t = (Plane - Ray.P[a]) / Ray.D[a];
+				if (!(t > 1e-6) || t >= Best)
+					continue;
+				double Before[3], After[3];
+				for (int k = 0; k < 3; k++)
+				{
+					Before[k] = Ray.P[k] + Ray.D[k] * (t - 1e-4);
+					After[k] = Ray.P[k] + Ray.D[k] * (t + 1e-4);
+				}
+				if (!InAir(Before) || InAir(After))
+					continue;
+				// Which face is met: a solid box entered, else the empty box
+				// left.
+				int HitRegion = -1, HitFace = -1;
+				for (int q = 0; q < FIXROOM_REGION_COUNT && HitRegion < 0; q++)
+				{
+					const FFixtureRoomRegion& Q = GFixtureRoomRegions[q];
+					if (!Q.bSolid || !Inside(Q.Box, After, 0.0))
+						continue;
+					for (int b = 0; b < 3 && HitRegion < 0; b++)
+						for (int h = 0; h < 2; h++)
+							if (std::fabs((h ? Hi(Q.Box, b) : Lo(Q.Box, b)) - Plane) < 1e-6 && b == a)
+							{
+								HitRegion = q;
+								HitFace = FaceOf(b, h != 0);
+								break;
+							}
+				}
+				for (int q = 0; q < FIXROOM_REGION_COUNT && HitRegion < 0; q++)
+				{
+					const FFixtureRoomRegion& Q = GFixtureRoomRegions[q];
+					if (Q.bSolid || !Inside(Q.Box, Before, 0.0))
+						continue;
+					for (int h = 0; h < 2; h++)
+						if (std::fabs((h ? Hi(Q.Box, a) : Lo(Q.Box, a)) - Plane) < 1e-6 &&
+						    Q.Looks[FaceOf(a, h != 0)] != FIXLOOK_Open)
+						{
+							HitRegion = q;
+							HitFace = FaceOf(a, h != 0);
+							break;
+						}
+				}
+				if (HitRegion < 0)
+					continue;
+				Best = t;
+				Region = HitRegion;
+				Face = HitFace;
+			}
+	T = Best;
+	return Region >= 0;
+}
+
+// The colour a ray ends in, following mirrors, the backdrop and the pane
+// (at most Depth restarts).
+inline FPixel Trace(FRay Ray, int Depth = 6)
+{
+	FPixel Out{{0, 0, 0}, -1, -1, 1e9, false};
+	double Alpha = 1.0;
+	FColor3 Sum{0, 0, 0};
+	bool bFirst = true;
+	for (int Step = 0; Step < Depth; Step++)
+	{
+		double T;
+		int Region, Face;
+		if (!FirstHit(Ray, T, Region, Face))
+			break;
+		const FFixtureRoomRegion& R = GFixtureRoomRegions[Region];
+		double P[3];
+		for (int k = 0; k < 3; k++)
+			P[k] = Ray.P[k] + Ray.D[k] * T;
+		if (bFirst)
+		{
+			Out.Region = Region;
+			Out.Face = Face;
+			bFirst = false;
+		}
+		FColor3 C = Col(R.Colors[Face]);
+		switch (R.Looks[Face])
+		{
+		case FIXLOOK_Checker:
+		{
+			// Texel (x mod 64, y mod 64); cells of 32.
+			const double U = std::fmod(std::fmod(P[0], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+			const double V = std::fmod(std::fmod(P[1], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+			const int Cell = int(U / FIXROOM_CHECKER_CELL) + int(V / FIXROOM_CHECKER_CELL);
+			C = Col(Cell % 2 ? FIXROOM_CHECKER_B : FIXROOM_CHECKER_A);
+			const double EU = std::fmod(U, FIXROOM_CHECKER_CELL), EV = std::fmod(V, FIXROOM_CHECKER_CELL);
+			const double Edge = std::fmin(std::fmin(EU, FIXROOM_CHECKER_CELL - EU), std::fmin(EV, FIXROOM_CHECKER_CELL - EV));
+			if (Step == 0 || Out.CheckerEdge > 1e8)
+				Out.CheckerEdge = Edge;
+			break;
+		}
+		case FIXLOOK_Mirror:
+		{
+			const int A = Face / 2;
+			for (int k = 0; k < 3; k++)
+				Ray.P[k] = P[k];
+			Ray.D[A] = -Ray.D[A];
+			continue;
+		}
+		case FIXLOOK_Backdrop:
+		{
+			// Into the sky room: the point relative to the eye is carried
+			// to the sky info and turned by its yaw.
+			const double Yaw = FIXROOM_SKY_INFO.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+			const double CY = std::cos(Yaw), SY = std::sin(Yaw);
+			const double DX = Ray.D[0], DY = Ray.D[1];
+			Ray.D[0] = DX * CY - DY * SY;
+			Ray.D[1] = DX * SY + DY * CY;
+			Ray.P[0] = FIXROOM_SKY_INFO.X;
+			Ray.P[1] = FIXROOM_SKY_INFO.Y;
+			Ray.P[2] = FIXROOM_SKY_INFO.Z;
+			continue;
+		}
+		case FIXLOOK_Pane:
+		{
+			const double A = 128.0 / 255.0;
+			Sum.R += Alpha * A * 200.0;
+			Sum.G += Alpha * A * 100.0;
+			Sum.B += Alpha * A * 50.0;
+			Alpha *= 1.0 - A;
+			Out.bPane = true;
+			// Through the slab: on from its far side.
+			const int Ax = Face / 2;
+			const FFixtureRoomBox& B = R.Box;
+			const double Far = Ray.D[Ax] > 0 ? Hi(B, Ax) : Lo(B, Ax);
+			const double t = (Far - Ray.P[Ax]) / Ray.D[Ax];
+			for (int k = 0; k < 3; k++)
+				Ray.P[k] = Ray.P[k] + Ray.D[k] * (t + 1e-3);
+			continue;
+		}
+		default:
+			break;
+		}
+		Out.Color = {Sum.R + Alpha * C.R, Sum.G + Alpha * C.G, Sum.B + Alpha * C.B};
+		return Out;
+	}
+	Out.Color = Sum;
+	return Out;
+}
+
+// The ray through the centre of pixel (X, Y) of a W x H view (row 0 at the
+// top) from Eye, turned by Yaw (65536ths of a turn), Fov degrees across.
+inline FRay PixelRay(const FFixtureRoomPlace& Eye, int X, int Y, int W, int H, double Fov)
+{
+	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double T = std::tan(Fov * 3.14159265358979323846 / 360.0);
+	const double SX = (2.0 * (X + 0.5) / W - 1.0) * T;
+	const double SY = (1.0 - 2.0 * (Y + 0.5) / H) * T * H / W;
+	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
+	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
+	FRay Ray;
+	Ray.P[0] = Eye.X, Ray.P[1] = Eye.Y, Ray.P[2] = Eye.Z;
+	for (int k = 0; k < 3; k++)
+		Ray.D[k] = F[k] + SX * R[k] + (k == 2 ? SY : 0.0);
+	return Ray;
+}
+} // namespace ZrFixtureOracle
