@@ -158,14 +158,21 @@ inline void MulVec(const FM& A, const double V[3], double Out[3])
 		Out[i] = A.M[i][0] * V[0] + A.M[i][1] * V[1] + A.M[i][2] * V[2];
 }
 
-// Normalised linear blend along the shorter arc (the engine's blend for
-// rotations less than about 113 degrees apart).
+// The engine's blend of rotations along the shorter arc: linear and
+// renormalised while the quaternions' dot product is at least 0.55
+// (rotations less than about 113 degrees apart), spherical beyond.
 inline FQ Blend(const FQ& A, const FQ& B, double T)
 {
 	const double D = A.X * B.X + A.Y * B.Y + A.Z * B.Z + A.W * B.W;
 	const double S = D < 0 ? -1 : 1;
-	FQ R{A.X * (1 - T) + B.X * T * S, A.Y * (1 - T) + B.Y * T * S, A.Z * (1 - T) + B.Z * T * S,
-	     A.W * (1 - T) + B.W * T * S};
+	double W0 = 1 - T, W1 = T;
+	if (std::fabs(D) < 0.55)
+	{
+		const double Omega = std::acos(std::fabs(D));
+		W0 = std::sin((1 - T) * Omega) / std::sin(Omega);
+		W1 = std::sin(T * Omega) / std::sin(Omega);
+	}
+	FQ R{A.X * W0 + B.X * W1 * S, A.Y * W0 + B.Y * W1 * S, A.Z * W0 + B.Z * W1 * S, A.W * W0 + B.W * W1 * S};
 	const double L = std::sqrt(R.X * R.X + R.Y * R.Y + R.Z * R.Z + R.W * R.W);
 	R.X /= L;
 	R.Y /= L;
@@ -283,6 +290,85 @@ inline bool KitBelow(INT Bone, INT Start)
 		if (Bone == 0)
 			return false;
 		Bone = GKitBones[Bone].Parent;
+	}
+}
+
+// The axes of a rotator (65536 units a turn): X forward, Y, Z.
+inline FM RotatorAxes(double Pitch, double Yaw, double Roll)
+{
+	const double U = 2 * 3.14159265358979323846 / 65536.0;
+	const double CP = std::cos(Pitch * U), SP = std::sin(Pitch * U), CY = std::cos(Yaw * U), SY = std::sin(Yaw * U),
+	             CR = std::cos(Roll * U), SR = std::sin(Roll * U);
+	FM A;
+	const double Rows[3][3] = {{CP * CY, CP * SY, SP},
+	                           {SR * SP * CY - CR * SY, SR * SP * SY + CR * CY, -SR * CP},
+	                           {-(CR * SP * CY + SR * SY), CY * SR - CR * SP * SY, CR * CP}};
+	for (INT i = 0; i < 3; i++)
+		for (INT j = 0; j < 3; j++)
+			A.M[i][j] = Rows[i][j];
+	return A;
+}
+
+// An actor's placement: mesh space to world (mesh scale 1, no mesh origin
+// or rotation).
+struct FPlacement
+{
+	double Location[3] = {0, 0, 0};
+	FM Axes; // rows: the actor rotation's axes
+	double Scale = 1;
+	void Point(const double P[3], double Out[3]) const
+	{
+		for (INT k = 0; k < 3; k++)
+			Out[k] = Location[k] + Scale * (P[0] * Axes.M[0][k] + P[1] * Axes.M[1][k] + P[2] * Axes.M[2][k]);
+	}
+	void Direction(const double D[3], double Out[3]) const
+	{
+		double L = 0;
+		for (INT k = 0; k < 3; k++)
+		{
+			Out[k] = D[0] * Axes.M[0][k] + D[1] * Axes.M[1][k] + D[2] * Axes.M[2][k];
+			L += Out[k] * Out[k];
+		}
+		L = std::sqrt(L);
+		for (INT k = 0; k < 3; k++)
+			Out[k] /= L;
+	}
+};
+
+// A bone's world origin and axis (0 X, 1 Y, 2 Z) under a placement.
+inline void BoneWorld(const FMeshPose& G, const FPlacement& At, INT Bone, double Origin[3], double Axes[3][3])
+{
+	At.Point(G.O[Bone], Origin);
+	for (INT a = 0; a < 3; a++)
+	{
+		const double Col[3] = {G.R[Bone].M[0][a], G.R[Bone].M[1][a], G.R[Bone].M[2][a]};
+		At.Direction(Col, Axes[a]);
+	}
+}
+
+// A skinned point: sum over its weights of each bone's move from the
+// reference pose (weights as given, not renormalised).
+struct FKitWeight
+{
+	INT Bone;
+	double Weight;
+};
+inline void SkinPoint(const FMeshPose& Ref, const FMeshPose& Pose, const double P[3], const std::vector<FKitWeight>& W,
+                      double Out[3])
+{
+	Out[0] = Out[1] = Out[2] = 0;
+	for (const FKitWeight& K : W)
+	{
+		// Into the bone's reference frame (the transpose undoes a rotation),
+		// then out of its posed frame.
+		double D[3], L[3], M[3];
+		for (INT k = 0; k < 3; k++)
+			D[k] = P[k] - Ref.O[K.Bone][k];
+		for (INT i = 0; i < 3; i++)
+			L[i] = Ref.R[K.Bone].M[0][i] * D[0] + Ref.R[K.Bone].M[1][i] * D[1] + Ref.R[K.Bone].M[2][i] * D[2];
+		MulVec(Pose.R[K.Bone], L, M);
+		for (INT k = 0; k < 3; k++)
+			Out[k] += K.Weight * (M[k] + Pose.O[K.Bone][k]);
 	}
 }
 

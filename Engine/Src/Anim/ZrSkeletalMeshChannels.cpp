@@ -7,6 +7,7 @@
 // actor another mesh: the advance works by channel index and reads the
 // channel again after every call out.
 #include "ZrActor.h"
+#include "ZrKarma.h"
 #include "ZrSkeletalMesh.h"
 
 #include <algorithm>
