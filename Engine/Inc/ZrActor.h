@@ -172,6 +172,12 @@ enum ELevelTick : INT
 	LEVELTICK_All = 2,
 };
 
+// The draw type of an actor shown through its mesh.
+enum : BYTE
+{
+	DT_Mesh = 2,
+};
+
 // Calls of the physics entries and of the stand-ins for animation and the
 // rigid-body step; tests read and clear them.
 struct FTickStandInCalls
@@ -468,9 +474,14 @@ public:
 	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
-	// Animation (a stand-in until skeletal animation lands: it counts its
-	// calls in GTickStandIns).
+	// Animation (ZrActorAnim.cpp): advances the mesh instance and places
+	// the actors attached to bones; plays a sequence on a channel of the
+	// instance; the end of a channel's sequence (event AnimEnd); the root
+	// bone's origin of a skeletal mesh drawn as one, else Location.
 	virtual void UpdateAnimation(FLOAT DeltaSeconds);
+	virtual UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT PlayRate, FLOAT TweenTime, INT bLoop);
+	virtual void NotifyAnimEnd(INT Channel);
+	virtual FVector GetRootLocation();
 
 	// Physics (ZrPhysics*.cpp). performPhysics runs the step of the mode,
 	// turns the actor and serves the pending touch; moveSmooth moves with
@@ -525,8 +536,8 @@ public:
 	void ExecutingBadStateCode(FFrame& Stack) override;
 	virtual void StartAnimPoll();
 	virtual UBOOL CheckAnimFinished(INT Channel);
-	// Whether the actor is playing an animation on the channel (meshes:
-	// none in this build).
+	// Whether the actor plays an animation on the channel: drawn as a mesh,
+	// with a mesh, and its instance says so.
 	UBOOL IsAnimating(INT Channel);
 
 	// Script natives of state code, spawning, destroying and timers.

@@ -933,7 +933,12 @@ struct FBatchReference
 
 #define ZR_AINVENTORY_MEMBERS(M) \
 	M(INT, INT, Charge, 1, CPF_Net, "") \
-	M(OBJECT, AInventoryAttachment*, ThirdPersonActor, 1, CPF_Net, "InventoryAttachment")
+	M(OBJECT, AInventoryAttachment*, ThirdPersonActor, 1, CPF_Net, "InventoryAttachment") \
+	/* The item's mesh turned for the first-person view. */ \
+	M(STRUCT, FRotatorNoInit, ViewPivot, 1, 0, "Rotator") \
+	M(BITS, BITFIELD, _, 0, 0, "") \
+	M(BOOL, BITFIELD, bUseViewPivot, 1, 0, "") \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_AAMMUNITION_MEMBERS(M) \
 	M(INT, INT, MaxAmmo, 1, 0, "") \
