@@ -272,7 +272,11 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
-	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")
+	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                         \
+	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ParticleForceRadius, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, ParticleForceStrength, 1, 0, "")                                                                   \
+	M(FLOAT, FLOAT, ParticleForceNoise, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.

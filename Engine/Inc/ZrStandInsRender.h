@@ -6,6 +6,9 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 
+class UParticleMaterial;
+class FRenderInterface;
+
 // Builds a loaded model's render data (nothing yet).
 void appLevelBuildModelRenderData(UModel* Model);
 // Marks the actor's cached render records stale (bumps RenderRevision).
@@ -17,3 +20,11 @@ void appLevelCoronasForgetDestroyed();
 // The intensity a light's render data gives a point with a normal (none
 // exists before the renderer: 0).
 FLOAT appLightSampleIntensity(FDynamicLight* Light, const FVector& Point, const FVector& Normal);
+// Projectors onto particles: when Candidate is a projector that projects
+// onto particles and whose tag filter is none or Tag, fills projector
+// record Index of Material and answers 1 (projectors are not built: 0).
+UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index);
+// Draws the twelve edges of Box in Color through a line batcher in world
+// space (the identity local-to-world transform); nothing until the line
+// batcher lands.
+void appDrawParticleBounds(FRenderInterface* RI, const FBox& Box, FColor Color);
