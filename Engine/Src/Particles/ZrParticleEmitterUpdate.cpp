@@ -31,7 +31,12 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 	// that disagrees with the slots starts the emitter again; the counters
 	// stay inside the slots.
 	if (SlotCount != Particles.Num() || SlotCount < 0)
+	{
+		// Initialising resets the owner, which this step keeps.
+		AEmitter* Keep = Owner;
 		Initialize(MaxParticles);
+		Owner = Keep;
+	}
 	UsedSlots = PClamp(UsedSlots, 0, SlotCount);
 	if (NextSlot < 0 || NextSlot >= PMax(SlotCount, 1))
 		NextSlot = 0;

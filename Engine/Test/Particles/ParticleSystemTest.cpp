@@ -38,6 +38,26 @@ public:
 	void PushState() override { Calls.push_back("PushState"); }
 	void PopState() override { Calls.push_back("PopState"); }
 	void SetGlobalColor(FColor) override { Calls.push_back("Draw"); }
+	void SetTransform(ETransformType Type, const FMatrix& M) override
+	{
+		Calls.push_back(std::string("SetTransform ") + std::to_string(INT(Type)) +
+		                (M == FMatrix::Identity ? " identity" : ""));
+	}
+};
+
+class UParticleTestClient : public UClient
+{
+	DECLARE_CLASS(UParticleTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	UParticleTestClient() {}
+};
+
+class UParticleTestViewport : public UViewport
+{
+	DECLARE_CLASS(UParticleTestViewport, UViewport, CLASS_Transient, EngineTest)
+public:
+	UParticleTestViewport() {}
+	void ReadInput(FLOAT) override {}
 };
 // An audio subsystem that keeps its queue (nothing schedules it).
 class UParticleTestAudio : public UAudioSubsystem
@@ -54,6 +74,8 @@ public:
 };
 } // namespace
 IMPLEMENT_CLASS(UParticleTestEngine)
+IMPLEMENT_CLASS(UParticleTestClient)
+IMPLEMENT_CLASS(UParticleTestViewport)
 IMPLEMENT_CLASS(UCountingEmitter)
 IMPLEMENT_CLASS(UParticleTestAudio)
 
@@ -230,4 +252,37 @@ TEST_F(ParticleSystem, TheProjectorQueryStoresItsCount)
 	Actor->ParticleMaterial->NumProjectors = 9;
 	EXPECT_EQ(Actor->CheckForProjectors(), 0);
 	EXPECT_EQ(Actor->ParticleMaterial->NumProjectors, 0);
+}
+
+TEST_F(ParticleSystem, RenderDrawsEnabledEmittersForAViewerThatShowsParticles)
+{
+	UCountingEmitter* A = NewCounting(2);
+	UCountingEmitter* B = NewCounting(2);
+	B->bDisabled = 1;
+	UClient* Client = ConstructObject<UClient>(UParticleTestClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UParticleTestViewport::StaticClass(), Client);
+	APlayerController* Viewer = static_cast<APlayerController*>(Level->SpawnActor(APlayerController::StaticClass()));
+	ASSERT_NE(Viewer, nullptr);
+	Viewport->Actor = Viewer;
+	FLevelSceneNode Scene(Viewport, nullptr);
+	Actor->Tick(0.1f, LEVELTICK_All);
+	struct
+	{
+		UBOOL bShow, bBounds;
+		std::vector<std::string> Calls;
+	} Cases[] = {
+	    {1, 0, {"PushState", "Draw", "PopState", "PushState", "PopState"}},
+	    {0, 0, {"PushState", "PopState", "PushState", "PopState"}},
+	    // The bounds (world space) go to the line batcher.
+	    {1, 1, {"PushState", "Draw", "PopState", "PushState", "PopState", "SetTransform 0 identity"}},
+	};
+	for (const auto& C : Cases)
+	{
+		Viewer->ShowFlags = C.bShow ? SHOW_Particles : 0;
+		Viewport->bDebugBounds = C.bBounds;
+		FParticleRecordingInterface RI;
+		Actor->Render(nullptr, &Scene, nullptr, &RI);
+		EXPECT_EQ(RI.Calls, C.Calls) << C.bShow << C.bBounds;
+	}
+	EXPECT_FALSE(A->bUpdatedSinceDraw);
 }
