@@ -69,6 +69,10 @@ public:
 // The name lookup of the actor's script native.
 void* appFindEngineEmitterNative(const TCHAR* Name);
 
+// Draws the twelve edges of Box in Color through a line batcher on RI, in
+// the transform the caller set (the scene renderer's, Render/).
+void appDrawParticleBounds(FRenderInterface* RI, const FBox& Box, FColor Color);
+
 ZR_MEMBER_TABLE(AEmitter, ZR_AEMITTER_MEMBERS, ZR_NO_EVENTS)
 
 // The particle classes in registration order, the structs X(Struct,

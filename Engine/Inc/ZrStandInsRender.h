@@ -7,12 +7,7 @@
 #include "ZrLevel.h"
 
 class UParticleMaterial;
-class FRenderInterface;
 
-// Builds a loaded model's render data (nothing yet).
-void appLevelBuildModelRenderData(UModel* Model);
-// Marks the actor's cached render records stale (bumps RenderRevision).
-void appClearActorRenderData(AActor* Actor);
 // Resets the corona renderer: it forgets every actor (nothing yet).
 void appLevelResetCoronas();
 // The corona renderer forgets destroyed actors (nothing yet).
@@ -24,7 +19,3 @@ FLOAT appLightSampleIntensity(FDynamicLight* Light, const FVector& Point, const 
 // onto particles and whose tag filter is none or Tag, fills projector
 // record Index of Material and answers 1 (projectors are not built: 0).
 UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index);
-// Draws the twelve edges of Box in Color through a line batcher in world
-// space (the identity local-to-world transform); nothing until the line
-// batcher lands.
-void appDrawParticleBounds(FRenderInterface* RI, const FBox& Box, FColor Color);

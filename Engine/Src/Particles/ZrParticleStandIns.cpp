@@ -1,6 +1,6 @@
 // The stand-ins the particle code calls until their subsystems land: the
-// skeleton's joints (ZrStandInsAnim.h), projectors onto particles and the
-// bounds lines (ZrStandInsRender.h).
+// skeleton's joints (ZrStandInsAnim.h) and projectors onto particles
+// (ZrStandInsRender.h).
 #include "ZrParticlesPrivate.h"
 #include "ZrStandInsAnim.h"
 #include "ZrStandInsRender.h"
@@ -13,8 +13,4 @@ UBOOL appGetMeshJointsAndNormals(AActor* /*Owner*/, TArray<FVector>* /*Out*/)
 UBOOL appUpdateParticleProjector(AActor* /*Candidate*/, FName /*Tag*/, UParticleMaterial* /*Material*/, INT /*Index*/)
 {
 	return 0;
-}
-
-void appDrawParticleBounds(FRenderInterface* /*RI*/, const FBox& /*Box*/, FColor /*Color*/)
-{
 }

@@ -38,6 +38,10 @@ public:
 	void PushState() override { Calls.push_back("PushState"); }
 	void PopState() override { Calls.push_back("PopState"); }
 	void SetGlobalColor(FColor) override { Calls.push_back("Draw"); }
+	void DrawPrimitive(EPrimitiveType Type, INT, INT NumPrimitives, INT, INT) override
+	{
+		Calls.push_back("DrawPrimitive " + std::to_string(INT(Type)) + " " + std::to_string(NumPrimitives));
+	}
 	void SetTransform(ETransformType Type, const FMatrix& M) override
 	{
 		Calls.push_back(std::string("SetTransform ") + std::to_string(INT(Type)) +
@@ -273,8 +277,9 @@ TEST_F(ParticleSystem, RenderDrawsEnabledEmittersForAViewerThatShowsParticles)
 	} Cases[] = {
 	    {1, 0, {"PushState", "Draw", "PopState", "PushState", "PopState"}},
 	    {0, 0, {"PushState", "PopState", "PushState", "PopState"}},
-	    // The bounds (world space) go to the line batcher.
-	    {1, 1, {"PushState", "Draw", "PopState", "PushState", "PopState", "SetTransform 0 identity"}},
+	    // The bounds: the box's twelve edges in world space, one line list.
+	    {1, 1,
+	     {"PushState", "Draw", "PopState", "PushState", "PopState", "SetTransform 0 identity", "DrawPrimitive 4 12"}},
 	};
 	for (const auto& C : Cases)
 	{
