@@ -220,7 +220,7 @@ namespace
 // The first entry at or after Time and its predecessor (time 0, value One
 // for the first entry); Alpha between them.
 template <class TEntry, class TValue, class FGet>
-UBOOL LookupTable(const TArray<TEntry>& Table, FLOAT Time, const TValue& One, FGet Get, TValue& Out)
+UBOOL ParticleLookupTable(const TArray<TEntry>& Table, FLOAT Time, const TValue& One, FGet Get, TValue& Out)
 {
 	for (INT i = 0; i < Table.Num(); i++)
 	{
@@ -240,24 +240,24 @@ UBOOL LookupTable(const TArray<TEntry>& Table, FLOAT Time, const TValue& One, FG
 
 UBOOL appParticleLookupSize(const TArray<FParticleTimeScale>& Table, FLOAT Time, FLOAT& Out)
 {
-	return LookupTable(Table, Time, 1.f, [](const FParticleTimeScale& E) { return E.SizeFactor; }, Out);
+	return ParticleLookupTable(Table, Time, 1.f, [](const FParticleTimeScale& E) { return E.SizeFactor; }, Out);
 }
 
 UBOOL appParticleLookupVector(const TArray<FParticleRevolutionScale>& Table, FLOAT Time, FVector& Out)
 {
-	return LookupTable(Table, Time, FVector(1, 1, 1), [](const FParticleRevolutionScale& E) { return E.RateFactor; },
+	return ParticleLookupTable(Table, Time, FVector(1, 1, 1), [](const FParticleRevolutionScale& E) { return E.RateFactor; },
 	                   Out);
 }
 
 UBOOL appParticleLookupVector(const TArray<FParticleVelocityScale>& Table, FLOAT Time, FVector& Out)
 {
-	return LookupTable(Table, Time, FVector(1, 1, 1), [](const FParticleVelocityScale& E) { return E.SpeedFactor; },
+	return ParticleLookupTable(Table, Time, FVector(1, 1, 1), [](const FParticleVelocityScale& E) { return E.SpeedFactor; },
 	                   Out);
 }
 
 UBOOL appParticleLookupColor(const TArray<FParticleColorScale>& Table, FLOAT Time, FPlane& Out)
 {
-	return LookupTable(Table, Time, FPlane(1, 1, 1, 1),
+	return ParticleLookupTable(Table, Time, FPlane(1, 1, 1, 1),
 	                   [](const FParticleColorScale& E)
 	                   { return FPlane(E.Color.R / 255.f, E.Color.G / 255.f, E.Color.B / 255.f, E.Color.A / 255.f); },
 	                   Out);

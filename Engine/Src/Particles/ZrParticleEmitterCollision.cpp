@@ -6,7 +6,7 @@
 namespace
 {
 // The side of a point against a plane: -1, 0 or +1.
-INT PlaneSide(const FPlane& Plane, const FVector& Point)
+INT ParticlePlaneSide(const FPlane& Plane, const FVector& Point)
 {
 	const FLOAT D = (FVector(Plane.X, Plane.Y, Plane.Z) | Point) - Plane.W;
 	return D > 0.f ? 1 : D < 0.f ? -1 : 0;
@@ -35,7 +35,7 @@ UBOOL UParticleEmitter::CollideParticle(INT Index, FLOAT DeltaTime, UBOOL& bHit)
 	if (bCollidePlanes && !bHit)
 		for (const FPlane& Plane : CollisionPlanes)
 		{
-			if (PlaneSide(Plane, P.Location) == PlaneSide(Plane, P.OldLocation))
+			if (ParticlePlaneSide(Plane, P.Location) == ParticlePlaneSide(Plane, P.OldLocation))
 				continue;
 			const FVector N(Plane.X, Plane.Y, Plane.Z);
 			const FLOAT Across = N | (P.OldLocation - P.Location);

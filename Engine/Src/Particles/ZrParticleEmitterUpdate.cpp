@@ -6,7 +6,7 @@
 namespace
 {
 // The relative age of a particle: Time / Lifetime in 0..1, 0 without a life.
-FLOAT RelativeAge(const FParticle& P)
+FLOAT ParticleRelativeAge(const FParticle& P)
 {
 	if (P.Lifetime == 0.f)
 		return 0.f;
@@ -14,7 +14,7 @@ FLOAT RelativeAge(const FParticle& P)
 	return A > 0.f ? (A < 1.f ? A : 1.f) : 0.f;
 }
 
-BYTE ColorByte(FLOAT V)
+BYTE ParticleColorByte(FLOAT V)
 {
 	const INT I = appFloor(V * 255.f);
 	return BYTE(I < 0 ? 0 : I > 255 ? 255 : I);
@@ -202,7 +202,7 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 		}
 
 		// The life step.
-		const FLOAT A = RelativeAge(*P);
+		const FLOAT A = ParticleRelativeAge(*P);
 		FLOAT SizeFactor = 1.f;
 		if (bSizeOverLife)
 		{
@@ -297,10 +297,10 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 				Color.Z *= Opacity;
 			}
 		}
-		P->Color.R = ColorByte(Color.X);
-		P->Color.G = ColorByte(Color.Y);
-		P->Color.B = ColorByte(Color.Z);
-		P->Color.A = ColorByte(Color.W);
+		P->Color.R = ParticleColorByte(Color.X);
+		P->Color.G = ParticleColorByte(Color.Y);
+		P->Color.B = ParticleColorByte(Color.Z);
+		P->Color.A = ParticleColorByte(Color.W);
 		if (appParticleFinite(P->Location))
 			BoundingBox += P->Location;
 

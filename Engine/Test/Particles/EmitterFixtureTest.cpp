@@ -29,14 +29,9 @@ TEST(EmitterFixture, TheMapTickedAsADedicatedServer)
 TEST(EmitterFixtureChild, TheMapTickedAsADedicatedServer)
 {
 	FGameFolderLoad Load;
-	ASSERT_TRUE(Load.Start());
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
-	const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/EmitterFixture.krv");
-	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, 0);
-	ASSERT_NE(Pkg, nullptr);
-	ULevel* Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
+	ULevel* Level = Load.LoadGeneratedMap(TEXT("EmitterFixture"));
 	ASSERT_NE(Level, nullptr);
+	UObject* Pkg = Level->GetOuter();
 	if (!GMem.GetDefaultChunkSize())
 		GMem.Init(65536);
 	if (!GEngineMem.GetDefaultChunkSize())

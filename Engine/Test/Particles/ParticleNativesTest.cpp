@@ -2,6 +2,7 @@
 // through a script frame: SpawnParticle queues (a negative amount takes
 // earlier requests back), Trigger adds its burst to the budget unless the
 // detail is too low, Reset restores the captured disabled flag, Kill.
+#include "NativeCallSupport.h"
 #include "Particles/ParticleTestSupport.h"
 
 #include <functional>
@@ -11,21 +12,10 @@ using ZrActorTest::Narrow;
 
 namespace
 {
-// Runs Exec of Obj with the parameters Args writes.
 template <class C> void CallParticleNative(C* Obj, void (C::*Exec)(FFrame&, void*),
                                            const std::function<void(FScriptAssembler&)>& Args)
 {
-	FScriptAssembler A;
-	Args(A);
-	A.EndParms();
-	A.Token(EX_Return).Nothing();
-	A.Token(EX_EndOfScript);
-	UFunction* Code = ConstructObject<UFunction>(UFunction::StaticClass(), Obj->GetClass());
-	ASSERT_TRUE(A.Finish(Code)) << Narrow(*A.GetError());
-	FFrame Stack(Obj, Code, 0, nullptr);
-	INT Result = 0;
-	C* Target = Obj;
-	(Target->*Exec)(Stack, &Result);
+	ZrNativeCall::CallNative<INT>(Obj, Exec, Args);
 }
 } // namespace
 

@@ -121,3 +121,38 @@ TEST_F(ParticleSpawn, SpinReversalByAxis)
 	EXPECT_GT(ZReversed, 4800);
 	EXPECT_LT(ZReversed, 5200);
 }
+
+TEST_F(ParticleSpawn, MeshVerticesInOrderFilteredByDirection)
+{
+	// Two vertices, facing up and down; a threshold of 0 takes only normals
+	// equal to the direction.
+	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Pkg);
+	FStaticMeshVertex Up, Down;
+	Up.Position = FVector(10, 0, 0);
+	Up.Normal = FVector(0, 0, 1);
+	Down.Position = FVector(-10, 0, 0);
+	Down.Normal = FVector(0, 0, -1);
+	Mesh->VertexStream.Vertices.AddItem(Up);
+	Mesh->VertexStream.Vertices.AddItem(Down);
+	UParticleEmitter* E = NewEmitter(2);
+	E->SpawnMesh = Mesh;
+	E->MeshVertexOrder = PTMV_InOrder;
+	E->SpawnMeshScaleRange = FRangeVector(2.f);
+	E->bFilterMeshByDirection = 1;
+	E->MeshFilterDirection = FVector(0, 0, 5);
+	E->MeshFilterThresholdRange = FRange(0.f);
+	E->Initialize(2);
+	E->Owner = Actor;
+	E->SpawnParticle(0, 0.f, 0, 0, FVector(0, 0, 0));
+	E->SpawnParticle(1, 0.f, 0, 0, FVector(0, 0, 0));
+	EXPECT_EQ(E->Particles(0).Flags & PF_Active, PF_Active);
+	EXPECT_EQ(E->Particles(0).Location, FVector(20, 0, 0));
+	EXPECT_EQ(E->Particles(1).Flags & PF_Active, 0);
+
+	// A mesh without vertices only skips the mesh: the shape alone places
+	// the particle.
+	Mesh->VertexStream.Vertices.Empty();
+	E->SpawnParticle(1, 0.f, 0, 0, FVector(0, 0, 0));
+	EXPECT_EQ(E->Particles(1).Flags & PF_Active, PF_Active);
+	EXPECT_EQ(E->Particles(1).Location, FVector(0, 0, 0));
+}
