@@ -58,6 +58,37 @@ TEST(EmitterFixtureChild, TheMapTickedAsADedicatedServer)
 		}
 	EXPECT_EQ(Emitters, 5);
 
+	// A spawned actor instances its own copies of its class's emitters.
+	UClass* ActorClass = FindObject<UClass>(Pkg, TEXT("FixtureEmitterActor"));
+	ASSERT_NE(ActorClass, nullptr);
+	AEmitter* Placed = nullptr;
+	for (INT i = 0; i < Level->Actors.Num() && !Placed; i++)
+		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(TEXT("Fountain")))
+			Placed = Cast<AEmitter>(Level->Actors(i));
+	ASSERT_NE(Placed, nullptr);
+	AEmitter* Defaults = reinterpret_cast<AEmitter*>(ActorClass->GetDefaults());
+	Defaults->Emitters.AddItem(Placed->Emitters(0));
+	AEmitter* First = Cast<AEmitter>(Level->SpawnActor(ActorClass, NAME_None, FVector(0, 0, 0)));
+	AEmitter* Second = Cast<AEmitter>(Level->SpawnActor(ActorClass, NAME_None, FVector(0, 0, 50)));
+	Defaults->Emitters.Empty();
+	ASSERT_TRUE(First && Second);
+	ASSERT_EQ(First->Emitters.Num(), 1);
+	ASSERT_EQ(Second->Emitters.Num(), 1);
+	EXPECT_NE(First->Emitters(0), Placed->Emitters(0));
+	EXPECT_NE(First->Emitters(0), Second->Emitters(0));
+	EXPECT_EQ(First->Emitters(0)->GetClass(), Placed->Emitters(0)->GetClass());
+	EXPECT_EQ(First->Emitters(0)->MaxParticles, Placed->Emitters(0)->MaxParticles);
+	EXPECT_TRUE(First->bSpawnedDuringPlay);
+	// Destroying a spawned actor clears its slots; the copies go to the
+	// garbage collector.
+	UParticleEmitter* Copy = First->Emitters(0);
+	ASSERT_TRUE(Level->DestroyActor(First));
+	EXPECT_TRUE(First->Emitters.Num() == 0 || First->Emitters(0) == nullptr);
+	// Not deleted at once: the object is still a live emitter.
+	EXPECT_TRUE(Copy->IsA(UParticleEmitter::StaticClass()));
+	EXPECT_EQ(First->ParticleMaterial, nullptr);
+	ASSERT_TRUE(Level->DestroyActor(Second));
+
 	FScriptLogLines Log;
 	for (INT Tick = 0; Tick < 48; Tick++)
 		Level->Tick(LEVELTICK_All, 0.125f);
