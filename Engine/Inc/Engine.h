@@ -43,6 +43,7 @@
 #include "ZrMover.h"
 #include "ZrSceneManager.h"
 #include "ZrMatineeTools.h"
+#include "ZrParticleSystem.h"
 #include "ZrRootMotion.h"
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"

@@ -291,7 +291,11 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                                \
 	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")
+	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")    \
+	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ParticleForceRadius, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, ParticleForceStrength, 1, 0, "")                                                                   \
+	M(FLOAT, FLOAT, ParticleForceNoise, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.

@@ -13,6 +13,7 @@
 #include "ZrRoute.h"
 #include "ZrAudio.h"
 #include "ZrSceneManager.h"
+#include "ZrParticleSystem.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
@@ -58,6 +59,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
 	ZR_KARMA_CLASSES(X)                                                                                                \
@@ -191,6 +193,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
+    {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
+    {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
 };
 } // namespace
 

@@ -172,6 +172,10 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
+// Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
+// reports their particles, with the map's own script classes.
+UBOOL appGenerateEmitterFixture(const FContentContext& Context);
 // Writes "System/PhysicsGame.q" (a logging pawn and lift) and
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
@@ -235,6 +239,10 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The particle emitter's enumerations (before its fields), then the
+// particle natives bound by name and the emitter list's instancing.
+UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declaration of xProcMesh's ProcPling, bound by name.
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).

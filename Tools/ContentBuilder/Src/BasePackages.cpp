@@ -572,6 +572,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = Builders(i)->GetError();
 			return 0;
 		}
+	// The particle emitter's enumerations.
+	for (INT i = 0; i < Builders.Num(); i++)
+		if (!appAddParticleEnums(*Builders(i), Classes[i].Name + 1, Error))
+			return 0;
 	// The structs, inside the class the list names.
 #define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
 	{                                                                                                                  \
@@ -645,6 +649,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The particle natives bound by name and the emitter list.
+		if (!appAddParticleScript(B, C.Name + 1, Error))
 			return 0;
 		// A player's view: 90 degrees wide.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
