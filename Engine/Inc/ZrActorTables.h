@@ -272,7 +272,12 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
-	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")
+	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                         \
+	/* Moving through a fluid surface disturbs it, scaled by the factor. */                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDisturbFluidSurface, 1, 0, "")                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, FluidDisturbanceScale, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -610,7 +615,13 @@
 	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
 	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
-	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")
+	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                      \
+	/* The terrains of the zone (kept by the level; saved, so that a server, */                                       \
+	/* which never builds render data, walks the saved lists). */                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bTerrainZone, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<ATerrainInfo*>, Terrains, 1, 0, "object:TerrainInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -666,7 +677,9 @@
 	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "") \
 	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                       \
-	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")
+	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")                                                                        \
+	/* Physics detail: 0 low (fluid surfaces lie flat), 1 medium, 2 high. */                                          \
+	M(BYTE, BYTE, PhysicsDetailLevel, 1, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \

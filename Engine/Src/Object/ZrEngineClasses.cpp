@@ -16,6 +16,8 @@
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
+#include "ZrTerrain.h"
+#include "ZrFluidSurface.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -60,6 +62,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
+	ZR_TERRAIN_CLASSES(X)                                                                                              \
+	ZR_FLUID_CLASSES(X)                                                                                                \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -191,6 +195,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
+    {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
+    {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };
 } // namespace
 

@@ -237,6 +237,11 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declaration of xProcMesh's ProcPling, bound by name.
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The terrain's PokeTerrain and the fluid surface's Pling, bound by name, and
+// the terrain, fluid, actor and level-info defaults of those subsystems;
+// appFinishTerrainDefaults sets the struct-valued ones on a finished class.
+UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // TestPlayerController's InitInputSystem, which spawns its TestHUD.
