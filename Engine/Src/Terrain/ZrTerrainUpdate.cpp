@@ -139,6 +139,9 @@ void ATerrainInfo::SetTextureColor(INT X, INT Y, UTexture* Texture, FColor& Colo
 void ATerrainInfo::Update(FLOAT Time, INT StartX, INT StartY, INT EndX, INT EndY, INT UpdateLighting)
 {
 	guard(ATerrainInfo::Update);
+	// A refused terrain keeps nothing to rebuild from.
+	if (bRefused)
+		return;
 	if (EndX == 0)
 		EndX = MapSizeX;
 	if (EndY == 0)
@@ -164,14 +167,21 @@ void ATerrainInfo::Update(FLOAT Time, INT StartX, INT StartY, INT EndX, INT EndY
 void ATerrainInfo::UpdateVertices(FLOAT /*Time*/, INT StartX, INT StartY, INT EndX, INT EndY)
 {
 	guard(ATerrainInfo::UpdateVertices);
-	if (!HeightMap || MapSizeX <= 0 || MapSizeY <= 0)
+	if (!HeightMap || bRefused || MapSizeX <= 0 || MapSizeY <= 0 || MapSizeX > HeightMap->USize ||
+	    MapSizeY > HeightMap->VSize)
 		return;
 	const INT Count = MapSizeX * MapSizeY;
+	// The per-vertex arrays always hold exactly one entry per vertex (a
+	// heightmap made smaller by an edit shrinks them too).
 	if (Vertices.Num() < Count)
 		Vertices.AddZeroed(Count - Vertices.Num());
+	else if (Vertices.Num() > Count)
+		Vertices.Remove(Count, Vertices.Num() - Count);
 	if (QuadNormals.Num() < Count)
 		QuadNormals.AddZeroed(Count - QuadNormals.Num());
-	if (VertexColors.Num() < Count)
+	else if (QuadNormals.Num() > Count)
+		QuadNormals.Remove(Count, QuadNormals.Num() - Count);
+	if (VertexColors.Num() != Count)
 	{
 		VertexColors.Empty(Count);
 		for (INT i = 0; i < Count; i++)

@@ -22,6 +22,7 @@ inline UTexture* MakeTexture(UObject* Outer, BYTE Format, INT U, INT V)
 
 inline BYTE* Texels(UTexture* T)
 {
+	T->Mips(0).DataArray.Load();
 	return T->Mips(0).DataArray.GetData();
 }
 
@@ -71,7 +72,7 @@ protected:
 	// of its properties does.
 	ATerrainInfo* MakeTerrain(const FVector& Where, INT Size, const FVector& Scale, INT SectorSize, const FHeightFn& H)
 	{
-		ATerrainInfo* T = static_cast<ATerrainInfo*>(Level->SpawnActor(ATerrainInfo::StaticClass(), NAME_None, Where));
+		ATerrainInfo* T = static_cast<ATerrainInfo*>(Level->SpawnActor(ATerrainInfo::StaticClass(), NAME_None, Where, FRotator(0, 0, 0), nullptr, 1));
 		EXPECT_NE(T, nullptr);
 		if (!T)
 			return nullptr;
