@@ -81,6 +81,8 @@ protected:
 		T->HeightMapScale = Scale;
 		T->SectorSize = SectorSize;
 		T->Location = Where;
+		// As the class's script defaults say.
+		T->bWorldGeometry = 1;
 		T->PostEditChange();
 		return T;
 	}

@@ -176,6 +176,9 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
+// (after the physics fixture, whose PhysicsPawn it places).
+UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // The test game's TestSceneManager (logs its scene events and reports its
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.

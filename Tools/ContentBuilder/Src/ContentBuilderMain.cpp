@@ -142,7 +142,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
+		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
+		                                     appGenerateSceneRoom(Context) &&
 		                                     appGenerateRigidFixture(Context);
 	                              });
 }

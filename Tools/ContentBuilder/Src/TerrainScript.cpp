@@ -29,6 +29,9 @@ UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 			B.AddParm(F, TEXT("Depth"), FSkType::Int(), 0);
 		}
 		B.SetDefaultInt(TEXT("SectorSize"), 16);
+		// Terrain is world geometry: it blocks whatever collides with the
+		// world.
+		B.SetDefaultBool(TEXT("bWorldGeometry"), 1);
 	}
 	else if (appStricmp(ClassName, TEXT("FluidSurfaceInfo")) == 0)
 	{
