@@ -33,6 +33,8 @@
 #include "ZrSkeletalMesh.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
+#include "ZrTerrain.h"
+#include "ZrFluidSurface.h"
 #include "ZrRenderDevice.h"
 #include "ZrRegistration.h"
 #include "ZrMainLoop.h"

@@ -120,6 +120,7 @@ class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
 class AZoneInfo;
+class ATerrainInfo;
 class UActorChannel;
 class UPackageMap;
 struct FPropertyRetirement;

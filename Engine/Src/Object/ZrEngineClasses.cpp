@@ -17,6 +17,8 @@
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
+#include "ZrTerrain.h"
+#include "ZrFluidSurface.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -62,6 +64,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
+	ZR_TERRAIN_CLASSES(X)                                                                                              \
+	ZR_FLUID_CLASSES(X)                                                                                                \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -195,6 +199,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
     {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
     {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
+    {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
+    {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };
 } // namespace
 

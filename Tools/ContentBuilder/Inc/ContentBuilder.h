@@ -180,6 +180,9 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
+// (after the physics fixture, whose PhysicsPawn it places).
+UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // The test game's TestSceneManager (logs its scene events and reports its
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
@@ -245,6 +248,11 @@ UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declaration of xProcMesh's ProcPling, bound by name.
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The terrain's PokeTerrain and the fluid surface's Pling, bound by name, and
+// the terrain, fluid, actor and level-info defaults of those subsystems;
+// appFinishTerrainDefaults sets the struct-valued ones on a finished class.
+UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // A player controller's InitInputSystem, which spawns its HUD (a class of

@@ -658,6 +658,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		if (!appAddProcMeshScript(B, C.Name + 1, Error))
 			return 0;
+		if (!appAddTerrainScript(B, C.Name + 1, Error))
+			return 0;
 		// Static meshes collide with their simple hulls in box checks and in
 		// the rigid-body layer unless they say otherwise.
 		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)
@@ -761,6 +763,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appFinishCanvasDefaults(B.GetClass(), Error))
 			return 0;
+		appFinishTerrainDefaults(B.GetClass());
 		// No path building writes a node's largest pawn size yet: every
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)

@@ -143,8 +143,9 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context) && appGenerateEmitterFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
+		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateEmitterFixture(Context);
 	                              });
 }
 
