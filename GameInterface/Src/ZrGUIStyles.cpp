@@ -153,8 +153,12 @@ UFont* UGUIFont::GetFont(INT XRes)
 		LoadedFonts.AddItem(nullptr);
 	if (!LoadedFonts(Index))
 	{
-		UFont* Loaded = static_cast<UFont*>(
-		    StaticLoadObject(UFont::StaticClass(), nullptr, *FontNames(Index), nullptr, LF_NoWarning, nullptr));
+		// A font in memory already (its package loaded, or made in memory)
+		// needs no file.
+		UFont* Loaded = static_cast<UFont*>(StaticFindObject(UFont::StaticClass(), nullptr, *FontNames(Index)));
+		if (!Loaded)
+			Loaded = static_cast<UFont*>(
+			    StaticLoadObject(UFont::StaticClass(), nullptr, *FontNames(Index), nullptr, LF_NoWarning, nullptr));
 		if (!Loaded)
 		{
 			GLog->Logf(TEXT("Warning: %s could not load font %s"), GetName(), *FontNames(Index));
