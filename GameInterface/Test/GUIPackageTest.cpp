@@ -144,6 +144,26 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 		EXPECT_EQ(F->iNative, 0) << Narrow(Natives[i].Name);
 		EXPECT_NE(F->Func, nullptr) << Narrow(Natives[i].Name);
 	}
+	// The package checksum database lists the package with its digest.
+	ULinkerLoad* Linker = nullptr;
+	for (TObjectIterator<ULinkerLoad> It; It; ++It)
+		if (It->LinkerRoot == Package)
+			Linker = *It;
+	ASSERT_NE(Linker, nullptr);
+	const FGuid& G = Linker->Summary.Guid;
+	const FString ID = FString::Printf(TEXT("%08X%08X%08X%08X"), G.A, G.B, G.C, G.D);
+	UObject* Database =
+	    UObject::LoadPackage(nullptr, *(FString(appFromAnsi(Dir)) + TEXT("/Packages.md5")), LF_NoWarning);
+	ASSERT_NE(Database, nullptr);
+	UPackageCheckInfo* Record = nullptr;
+	for (TObjectIterator<UPackageCheckInfo> It; It; ++It)
+		if (It->IsIn(Database) && It->PackageID == ID)
+			Record = *It;
+	ASSERT_NE(Record, nullptr) << Narrow(ID);
+	ASSERT_EQ(Record->AllowedIDs.Num(), 1);
+	EXPECT_EQ(Narrow(Record->AllowedIDs(0)), Narrow(Linker->QuickMD5()));
+	EXPECT_EQ(Record->Native, 1);
+
 	UFunction* GetFont = FindField<UFunction>(UGUIFont::StaticClass(), TEXT("GetFont"));
 	ASSERT_NE(GetFont, nullptr);
 	EXPECT_TRUE(GetFont->FunctionFlags & FUNC_Native);
