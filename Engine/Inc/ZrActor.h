@@ -968,6 +968,7 @@ class AAIScript : public AKeypoint
 {
 	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
 };
 
@@ -1509,6 +1510,8 @@ public:
 	// on (at most ten looks of 100 units, sliding down steep slopes); false
 	// when it does not fit at Start or finds no floor.
 	UBOOL findStart(FVector Start);
+	// The abilities and speeds of a standard walker (ZrReachSpec.cpp).
+	void InitForPathing();
 };
 
 class ASmallNavigationPoint : public ANavigationPoint
@@ -1810,6 +1813,7 @@ class AWarpZoneInfo : public AZoneInfo
 {
 	DECLARE_CLASS(AWarpZoneInfo, AZoneInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
 };
 
@@ -1884,7 +1888,33 @@ class UReachSpec : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
+
+	// Editor operations (ZrReachSpec.cpp). Init clears every field.
+	void Init();
+	// Measures the path from Begin to Dest with the scout (an AScout):
+	// true when the scout travels it, the spec then holding the path.
+	UBOOL defineFor(ANavigationPoint* Begin, ANavigationPoint* Dest, APawn* Scout);
+	// The measuring step of defineFor: the reach flags at the smallest size,
+	// then the largest size of the ladder that still gets through.
+	UBOOL findBestReachable(AScout* Scout);
+	// Puts the scout at the start node, settled onto its floor.
+	UBOOL PlaceScout(AScout* Scout);
+	// This spec is at least as easy as Other: every pawn that may use Other
+	// may use this one.
+	UBOOL operator<=(const UReachSpec& Other) const;
+	// The two specs are interchangeable.
+	UBOOL operator==(const UReachSpec& Other) const;
+	// A new spec for the two paths travelled one after the other.
+	UReachSpec* operator+(const UReachSpec& Other) const;
+	// Too narrow for a player.
+	UBOOL BotOnlyPath() const;
+	// The colour an editor view draws the spec in (A is 0).
+	FPlane PathColor() const;
 };
+
+// A new spec as path building makes them: Outer (the level's package), no
+// name, public.
+UReachSpec* appNewReachSpec(UObject* Outer);
 
 // Rewrites a text for speech: words replaced by the aliases, the strip
 // characters removed.
@@ -1942,7 +1972,7 @@ ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmmunition, ZR_AAMMUNITION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIScript, ZR_AAISCRIPT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmbientSound, ZR_AAMBIENTSOUND_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -2005,7 +2035,7 @@ ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_AWEAPONATTAC
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_AWARPZONEINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)

@@ -277,6 +277,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTrailerPrePivot, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bTrailerSameRotation, 1, 0, "")                                                                  \
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                      \
@@ -1114,6 +1116,16 @@ struct FBatchReference
 #define ZR_ASCOUT_MEMBERS(M)                                                                                           \
 	M(FLOAT, FLOAT, MaxLandingVelocity, 1, 0, "")                                                                      \
 	M(INT, INT, ScoutTail, 1, DWORD(CPF_Native) | CPF_Transient, "")
+
+#define ZR_AAISCRIPT_MEMBERS(M)                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNeedsMarker, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AAIMarker*, MyMarker, 1, 0, "AIMarker")
+
+#define ZR_AWARPZONEINFO_MEMBERS(M)                                                                                    \
+	M(NAME, FNameNoInit, ZoneTag, 1, 0, "")                                                                            \
+	M(STR, FStringNoInit, DestinationURL, 1, 0, "")
 
 #define ZR_AAIMARKER_MEMBERS(M) M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
