@@ -1053,6 +1053,11 @@
 #define ZR_ATELEPORTER_MEMBERS(M)                                                                                      \
 	M(STR, FStringNoInit, Destination, 1, 0, "")
 
+// A warp zone's own coordinate system, stored with the map: what passes
+// its portal is carried out of the world into these coordinates and back
+// through a partner's.
+#define ZR_AWARPZONEINFO_MEMBERS(M) M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")
+
 #define ZR_AWARPZONEMARKER_MEMBERS(M)                                                                                  \
 	M(OBJECT, AWarpZoneInfo*, MarkedWarpZone, 1, 0, "WarpZoneInfo")
 
