@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 namespace
 {
 constexpr INT NativesBenchActors = 10000;
@@ -45,26 +43,10 @@ FNativesBenchLevel& BenchLevel()
 	return *L;
 }
 
-// The operands of SetCollisionSize(R, H) as compiled script passes them.
-TArray<BYTE> SizeOperands(FLOAT Radius, FLOAT Height)
-{
-	TArray<BYTE> B;
-	for (FLOAT V : {Radius, Height})
-	{
-		B.AddItem(EX_FloatConst);
-		BYTE Raw[4];
-		std::memcpy(Raw, &V, 4);
-		for (BYTE R : Raw)
-			B.AddItem(R);
-	}
-	B.AddItem(EX_EndFunctionParms);
-	return B;
-}
-
 void BM_ScriptSetCollisionSize(benchmark::State& State)
 {
 	FNativesBenchLevel& L = BenchLevel();
-	TArray<BYTE> Wide = SizeOperands(18.f, 30.f), Narrow = SizeOperands(16.f, 28.f);
+	TArray<BYTE> Wide = ZrBench::FloatOperands({18.f, 30.f}), Narrow = ZrBench::FloatOperands({16.f, 28.f});
 	const Native Func = GNatives[283];
 	UBOOL Result = 0;
 	INT Round = 0;

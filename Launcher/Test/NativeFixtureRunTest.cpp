@@ -81,16 +81,11 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 {
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "NativeFixture"});
 	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "NativeErrorProbe Destroyed");
-	for (int i = 0; i < 100 && Log.find("NativeProbe finished") == std::string::npos &&
-	                Log.find("Critical: ") == std::string::npos;
-	     i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
+	// The probe finishes within its first tick after half a second, the
+	// error probe after a second.
+	WaitForLog(LogPath(), "NativeErrorProbe Destroyed");
 	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	const std::string Log = ReadFile(LogPath());
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	const std::vector<std::string> Lines = ProbeLines(Log);

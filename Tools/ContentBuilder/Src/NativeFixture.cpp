@@ -15,6 +15,8 @@
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 
+#include <utility>
+
 namespace
 {
 const FVector NativeFxHome(100.f, 50.f, -20.f);
@@ -83,6 +85,37 @@ UBOOL LoggingEvent(FScriptClassBuilder& B, const TCHAR* Tag, const TCHAR* Event,
 	return B.SetCode(F, A);
 }
 
+// A probe's logging events, its start in State and the opening of the
+// state's code: the Begin label and a sleep of Delay seconds. Null (with
+// Error) when the class could not take them.
+UState* OpenProbe(FScriptClassBuilder& B, const TCHAR* Tag, const TCHAR* State,
+                  std::initializer_list<std::pair<const TCHAR*, UBOOL>> Events, FLOAT Delay, FScriptAssembler& A,
+                  FSkLabel& Begin, FString& Error)
+{
+	UBOOL bOk = StartInState(B, State);
+	for (const auto& E : Events)
+		bOk = bOk && LoggingEvent(B, Tag, E.first, E.second);
+	if (!bOk)
+	{
+		Error = FString::Printf(TEXT("%s: %s"), Tag, *B.GetError());
+		return nullptr;
+	}
+	Begin = A.NewLabel(TEXT("Begin"));
+	A.Bind(Begin);
+	A.Native(256).FloatConst(Delay).EndParms();
+	return B.AddState(State);
+}
+
+// Stops the state code, gives it its label table and finishes the class.
+UBOOL CloseProbe(FScriptClassBuilder& B, UState* State, FScriptAssembler& A, FSkLabel Begin, FString& Error)
+{
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	B.SetStateCode(State, A, A.LabelTable(Labels));
+	return appFinishScriptClass(B, Error);
+}
+
 UBOOL MakeNativeProbe(const TCHAR* Pkg, FString& Error)
 {
 	guard(MakeNativeProbe);
@@ -145,18 +178,12 @@ UBOOL MakeNativeProbe(const TCHAR* Pkg, FString& Error)
 	UProperty* DrawScaleProp = FindField<UProperty>(Actor, TEXT("DrawScale"));
 	UProperty* LocationProp = FindField<UProperty>(Actor, TEXT("Location"));
 	UProperty* RotationProp = FindField<UProperty>(Actor, TEXT("Rotation"));
-	if (!LoggingEvent(B, Tag, TEXT("Touch"), 1) || !LoggingEvent(B, Tag, TEXT("UnTouch"), 1) ||
-	    !StartInState(B, TEXT("Probing")))
-	{
-		Error = FString::Printf(TEXT("NativeProbe: %s"), *B.GetError());
-		return 0;
-	}
-
-	UState* Probing = B.AddState(TEXT("Probing"));
 	FScriptAssembler A;
-	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
-	A.Bind(Begin);
-	A.Native(256).FloatConst(0.5f).EndParms();
+	FSkLabel Begin;
+	UState* Probing =
+	    OpenProbe(B, Tag, TEXT("Probing"), {{TEXT("Touch"), 1}, {TEXT("UnTouch"), 1}}, 0.5f, A, Begin, Error);
+	if (!Probing)
+		return 0;
 
 	// SetCollision: off, on (a touch begins with the actor beside), kept
 	// (nothing), off (the touch ends), on.
@@ -298,11 +325,7 @@ UBOOL MakeNativeProbe(const TCHAR* Pkg, FString& Error)
 	ProbeLog(A, Tag, TEXT("InitWeaponFires done"));
 
 	ProbeLog(A, Tag, TEXT("finished"));
-	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	B.SetStateCode(Probing, A, A.LabelTable(Labels));
-	return appFinishScriptClass(B, Error);
+	return CloseProbe(B, Probing, A, Begin, Error);
 	unguard;
 }
 
@@ -311,22 +334,13 @@ UBOOL MakeNativeErrorProbe(const TCHAR* Pkg, FString& Error)
 	guard(MakeNativeErrorProbe);
 	const TCHAR* Tag = TEXT("NativeErrorProbe");
 	FScriptClassBuilder B(Pkg, Tag, AActor::StaticClass());
-	if (!LoggingEvent(B, Tag, TEXT("Destroyed"), 0) || !StartInState(B, TEXT("Failing")))
-	{
-		Error = FString::Printf(TEXT("NativeErrorProbe: %s"), *B.GetError());
-		return 0;
-	}
-	UState* Failing = B.AddState(TEXT("Failing"));
 	FScriptAssembler A;
-	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
-	A.Bind(Begin);
-	A.Native(256).FloatConst(1.f).EndParms();
+	FSkLabel Begin;
+	UState* Failing = OpenProbe(B, Tag, TEXT("Failing"), {{TEXT("Destroyed"), 0}}, 1.f, A, Begin, Error);
+	if (!Failing)
+		return 0;
 	A.Native(233).StringConst(TEXT("done")).EndParms();
-	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	B.SetStateCode(Failing, A, A.LabelTable(Labels));
-	return appFinishScriptClass(B, Error);
+	return CloseProbe(B, Failing, A, Begin, Error);
 	unguard;
 }
 } // namespace
