@@ -50,6 +50,7 @@
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"
+#include "ZrActorNatives.h"
 #include "ZrInput.h"
 #include "ZrKarma.h"
 #include "ZrStandInsAnim.h"

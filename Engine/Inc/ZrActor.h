@@ -33,6 +33,7 @@ typedef TNoInit<FRotator> FRotatorNoInit;
 typedef TNoInit<FMatrix> FMatrixNoInit;
 typedef TNoInit<FScale> FScaleNoInit;
 typedef TNoInit<FBox> FBoxNoInit;
+typedef TNoInit<FCoords> FCoordsNoInit;
 
 /*-----------------------------------------------------------------------------
     Declarations.
@@ -594,6 +595,34 @@ public:
 	void execVisibleActors(FFrame& Stack, void* Result);
 	void execVisibleCollidingActors(FFrame& Stack, void* Result);
 	void execCollidingActors(FFrame& Stack, void* Result);
+	// Collision and drawing setters, the render bounding sphere
+	// (ZrActorNativesCollision.cpp).
+	void execSetCollision(FFrame& Stack, void* Result);
+	void execOnlyAffectPawns(FFrame& Stack, void* Result);
+	void execSetCollisionSize(FFrame& Stack, void* Result);
+	void execSetDrawScale(FFrame& Stack, void* Result);
+	void execSetStaticMesh(FFrame& Stack, void* Result);
+	void execSetDrawType(FFrame& Stack, void* Result);
+	void execSetDrawScale3D(FFrame& Stack, void* Result);
+	void execGetRenderBoundingSphere(FFrame& Stack, void* Result);
+	// Console, clipboard, speech, errors and timing
+	// (ZrActorNativesConsole.cpp).
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execCopyObjectToClipboard(FFrame& Stack, void* Result);
+	void execTextToSpeech(FFrame& Stack, void* Result);
+	void execError(FFrame& Stack, void* Result);
+	void execDebugClock(FFrame& Stack, void* Result);
+	void execDebugUnclock(FFrame& Stack, void* Result);
+	void execClock(FFrame& Stack, void* Result);
+	void execUnClock(FFrame& Stack, void* Result);
+	void execResetStaticFilterState(FFrame& Stack, void* Result);
+	void execShouldBeHidden(FFrame& Stack, void* Result);
+	// Force feedback (ZrActorNativesGame.cpp).
+	void execPlayFeedbackEffect(FFrame& Stack, void* Result);
+	void execStopFeedbackEffect(FFrame& Stack, void* Result);
+	void execForceFeedbackSupported(FFrame& Stack, void* Result);
+	void execChangeSpringFeedbackEffect(FFrame& Stack, void* Result);
+	void execChangeBaseParamsFeedbackEffect(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -919,6 +948,11 @@ class AGameInfo : public AInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AGAMEINFO_MEMBERS)
 	AGameInfo() {}
+
+	// Script natives (ZrActorNativesGame.cpp).
+	void execGetNetworkNumber(FFrame& Stack, void* Result);
+	void execParseKillMessage(FFrame& Stack, void* Result);
+	void execLoadSRGrammar(FFrame& Stack, void* Result);
 };
 
 class AInternetInfo : public AInfo
@@ -1681,6 +1715,9 @@ public:
 	void SetVolumes() override {}
 	// Whether the point lies inside the volume's brush (false without one).
 	UBOOL Encompasses(FVector Point);
+
+	// Script native (ZrActorNativesCollision.cpp).
+	void execEncompasses(FFrame& Stack, void* Result);
 };
 
 class ABlockingVolume : public AVolume
@@ -1745,6 +1782,9 @@ public:
 	// Ticks both fire modes and keeps them in step with the holder's fire
 	// buttons (ZrWeaponTick.cpp).
 	void TickAuthoritative(FLOAT DeltaSeconds) override;
+
+	// Script native (ZrActorNativesConsole.cpp).
+	void execInitWeaponFires(FFrame& Stack, void* Result);
 };
 
 class AWeaponAttachment : public AInventoryAttachment
@@ -1815,6 +1855,11 @@ class AWarpZoneInfo : public AZoneInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
+
+	// Script natives: world into the zone's own coordinates and back
+	// (ZrActorNativesCollision.cpp).
+	void execWarp(FFrame& Stack, void* Result);
+	void execUnWarp(FFrame& Stack, void* Result);
 };
 
 class UAdminBase : public UObject

@@ -1123,9 +1123,13 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(OBJECT, AAIMarker*, MyMarker, 1, 0, "AIMarker")
 
+// A warp zone's tag and the tag of its partner, and its own coordinate
+// system, stored with the map: what passes its portal is carried out of the
+// world into these coordinates and back through a partner's.
 #define ZR_AWARPZONEINFO_MEMBERS(M)                                                                                    \
 	M(NAME, FNameNoInit, ZoneTag, 1, 0, "")                                                                            \
-	M(STR, FStringNoInit, DestinationURL, 1, 0, "")
+	M(STR, FStringNoInit, DestinationURL, 1, 0, "")                                                                    \
+	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")
 
 #define ZR_AAIMARKER_MEMBERS(M) M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 

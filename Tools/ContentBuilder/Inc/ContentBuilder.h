@@ -237,6 +237,14 @@ UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FSt
 // Actor's sound, music and stream natives and the player controller's
 // ClientHearSound, declared for script.
 UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declarations of the actors' collision, drawing, console, timing and
+// force-feedback natives, and those of volumes, warp zones, the game info
+// and weapons.
+UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The actor-natives fixture's probe classes (made in the test game's
+// package Pkg), and its map "Maps/NativeFixture.krv".
+UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);
+UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // The declarations of the cinematic natives bound by name (SceneManager's
 // AbortScene and GetTotalSceneTime, SceneSubtitles' ProcessEvent, Spline's
 // four). ClassName is the script name of the class being built; other

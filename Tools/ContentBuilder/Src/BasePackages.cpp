@@ -690,6 +690,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The sound natives of actors and the players' hearing call.
 		if (!appAddSoundScript(B, C.Name + 1, Error))
 			return 0;
+		// The collision, drawing, console, timing and force-feedback
+		// natives, the volume test, warp zones, game info and weapon.
+		if (!appAddActorNativesScript(B, C.Name + 1, Error))
+			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
 			return 0;

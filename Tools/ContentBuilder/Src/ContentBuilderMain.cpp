@@ -141,6 +141,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
