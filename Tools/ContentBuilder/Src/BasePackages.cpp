@@ -643,6 +643,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The sound natives of actors and the players' hearing call.
 		if (!appAddSoundScript(B, C.Name + 1, Error))
 			return 0;
+		// The animation and bone natives of actors and pawns.
+		if (!appAddAnimScript(B, C.Name + 1, Error))
+			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
 			return 0;
