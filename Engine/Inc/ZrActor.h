@@ -176,15 +176,12 @@ enum ELevelTick : INT
 	LEVELTICK_All = 2,
 };
 
-// Calls of the physics entries and of the stand-ins for animation and the
-// rigid-body step; tests read and clear them.
+// Calls of the physics entries; tests read and clear them.
 struct FTickStandInCalls
 {
 	INT PerformPhysics = 0;
 	INT SetPhysics = 0;
 	INT MoveSmooth = 0;
-	INT UpdateAnimation = 0;
-	INT UpdateMovementAnimation = 0;
 	// The seconds the last performPhysics call was given.
 	FLOAT LastPhysicsDelta = 0.f;
 };
@@ -539,6 +536,46 @@ public:
 	// Whether the actor plays an animation on the channel: drawn as a mesh,
 	// with a mesh, and its instance says so.
 	UBOOL IsAnimating(INT Channel);
+
+	// Animation and bone natives (ZrAnimNatives.cpp). LinkMesh gives the
+	// actor another mesh (with bKeepAnim its instance goes along).
+	void LinkMesh(UMesh* NewMesh, UBOOL bKeepAnim);
+	// The attachment alias nearest the point (or the ray from it along Dir),
+	// or the bias bone within its distance; None past about 1000 units.
+	// OutDistance gets the chosen one's distance (left alone for None).
+	FName GetClosestBone(FVector Loc, FVector Dir, FLOAT& OutDistance, FName BiasBone, FLOAT BiasDistance);
+	void execPlayAnim(FFrame& Stack, void* Result);
+	void execLoopAnim(FFrame& Stack, void* Result);
+	void execTweenAnim(FFrame& Stack, void* Result);
+	void execIsAnimating(FFrame& Stack, void* Result);
+	void execStopAnimating(FFrame& Stack, void* Result);
+	void execAnimStopLooping(FFrame& Stack, void* Result);
+	void execFreezeAnimAt(FFrame& Stack, void* Result);
+	void execSetAnimFrame(FFrame& Stack, void* Result);
+	void execIsTweening(FFrame& Stack, void* Result);
+	void execHasAnim(FFrame& Stack, void* Result);
+	void execGetMeshName(FFrame& Stack, void* Result);
+	void execGetAnimParams(FFrame& Stack, void* Result);
+	void execAnimIsInGroup(FFrame& Stack, void* Result);
+	void execLinkSkelAnim(FFrame& Stack, void* Result);
+	void execLinkMesh(FFrame& Stack, void* Result);
+	void execBoneRefresh(FFrame& Stack, void* Result);
+	void execGetBoneCoords(FFrame& Stack, void* Result);
+	void execGetBoneRotation(FFrame& Stack, void* Result);
+	void execGetClosestBone(FFrame& Stack, void* Result);
+	void execGetRootLocation(FFrame& Stack, void* Result);
+	void execGetRootRotation(FFrame& Stack, void* Result);
+	void execGetRootLocationDelta(FFrame& Stack, void* Result);
+	void execGetRootRotationDelta(FFrame& Stack, void* Result);
+	void execLockRootMotion(FFrame& Stack, void* Result);
+	void execAnimBlendParams(FFrame& Stack, void* Result);
+	void execAnimBlendToAlpha(FFrame& Stack, void* Result);
+	void execGetNotifyChannel(FFrame& Stack, void* Result);
+	void execEnableChannelNotify(FFrame& Stack, void* Result);
+	void execSetBoneScale(FFrame& Stack, void* Result);
+	void execSetBoneLocation(FFrame& Stack, void* Result);
+	void execSetBoneRotation(FFrame& Stack, void* Result);
+	void execSetBoneDirection(FFrame& Stack, void* Result);
 
 	// Script natives of state code, spawning, destroying and timers.
 	void execSleep(FFrame& Stack, void* Result);
@@ -1230,8 +1267,24 @@ public:
 	UBOOL IsLocallyControlled();
 	// A player controller (local or remote) controls the pawn.
 	UBOOL IsHumanControlled();
-	// Picks the movement animation (animation stand-in: counts calls).
+	// The movement animation (ZrPawnAnimation.cpp): channel 0's loop from
+	// the physics mode, speed and direction, landing and takeoff, and the
+	// upper body turned toward the view.
 	void UpdateMovementAnimation(FLOAT DeltaSeconds);
+	void UpdateOnGround();
+	void UpdateInAir();
+	void UpdateSwimming();
+	void PlayIdle();
+	void PlayRunning();
+	void PlayLand();
+	// 0 forward, 1 backward, 2 toward the negative Y side, 3 the positive.
+	INT Get4WayDirection();
+	void UpdateTwistLook(FLOAT DeltaSeconds);
+	void SetTwistLook(INT Twist, INT Pitch);
+	void ZeroMovementAlpha(INT First, INT End, FLOAT Step);
+	void NotifyAnimEnd(INT Channel) override;
+	void execGet4WayDirection(FFrame& Stack, void* Result);
+	void execSetTwistLook(FFrame& Stack, void* Result);
 
 	// Route search (ZrRouteSearch.cpp, ZrRouteGraph.cpp): the search
 	// toward a goal (0: no route), the graph search from an anchor and the

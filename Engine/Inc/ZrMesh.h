@@ -7,6 +7,7 @@
 // mesh for its instance (MeshGetInstance) and calls the instance.
 #pragma once
 
+#include "ZrActor.h"
 #include "ZrMeshRecords.h"
 #include "ZrPrimitive.h"
 #include "ZrSkeletalRecords.h"
@@ -16,7 +17,9 @@ class FLevelSceneNode;
 class FRenderInterface;
 class UAnimNotify;
 class UMaterial;
+class UMatSubAction;
 class UMeshInstance;
+class USound;
 class USkeletalMesh;
 class USkeletalMeshInstance;
 struct FDynamicActor;
@@ -82,13 +85,89 @@ public:
 	virtual void Notify(UMeshInstance* Instance, AActor* Owner);
 };
 
-// A notify that calls a script function of the owner by name.
+#define ZR_UANIMNOTIFY_EFFECT_MEMBERS(M)                                                                               \
+	M(CLASS, UClass*, EffectClass, 1, CPF_Edit, "Actor")                                                               \
+	M(NAME, FNameNoInit, Bone, 1, CPF_Edit, "")                                                                              \
+	M(STRUCT, FVectorNoInit, OffsetLocation, 1, CPF_Edit, "Vector")                                                    \
+	M(STRUCT, FRotatorNoInit, OffsetRotation, 1, CPF_Edit, "Rotator")                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAttach, 1, CPF_Edit, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NAME, FNameNoInit, Tag, 1, CPF_Edit, "")                                                                               \
+	M(FLOAT, FLOAT, DrawScale, 1, CPF_Edit, "")                                                                        \
+	M(STRUCT, FVectorNoInit, DrawScale3D, 1, CPF_Edit, "Vector")                                                       \
+	M(OBJECT, AActor*, EditorLastEffect, 1, CPF_Transient, "Actor")
+#define ZR_UANIMNOTIFY_DESTROYEFFECT_MEMBERS(M)                                                                        \
+	M(NAME, FNameNoInit, DestroyTag, 1, CPF_Edit, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bExpireParticles, 1, CPF_Edit, "")                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")
+#define ZR_UANIMNOTIFY_SOUND_MEMBERS(M)                                                                                \
+	M(OBJECT, USound*, Sound, 1, CPF_Edit, "Sound")                                                                    \
+	M(FLOAT, FLOAT, Volume, 1, CPF_Edit, "")                                                                           \
+	M(INT, INT, Radius, 1, CPF_Edit, "")
+#define ZR_UANIMNOTIFY_MATSUBACTION_MEMBERS(M) M(OBJECT, UMatSubAction*, SubAction, 1, CPF_Edit, "MatSubAction")
+// The event a scripted notify raises on itself.
+#define ZR_UANIMNOTIFY_SCRIPTED_EVENTS(E, P) E(Notify, P(OBJECT, AActor*, Owner, 0, "Actor"))
+
+// A notify that calls a script function of the owner by name (outside the
+// editor); a missing function is ignored.
 class UAnimNotify_Script : public UAnimNotify
 {
 	DECLARE_CLASS(UAnimNotify_Script, UAnimNotify, 0, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_UANIMNOTIFY_SCRIPT_MEMBERS)
 	UAnimNotify_Script() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
+};
+
+// Spawns an effect actor at the owner, at a bone, or attached to it.
+class UAnimNotify_Effect : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_Effect, UAnimNotify, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UANIMNOTIFY_EFFECT_MEMBERS)
+	UAnimNotify_Effect() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
+};
+
+// Destroys the owner's effects of a tag.
+class UAnimNotify_DestroyEffect : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_DestroyEffect, UAnimNotify, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UANIMNOTIFY_DESTROYEFFECT_MEMBERS)
+	UAnimNotify_DestroyEffect() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
+};
+
+// Plays a sound at the owner's root.
+class UAnimNotify_Sound : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_Sound, UAnimNotify, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UANIMNOTIFY_SOUND_MEMBERS)
+	UAnimNotify_Sound() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
+};
+
+// Raises the script event Notify on itself (outside the editor).
+class UAnimNotify_Scripted : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_Scripted, UAnimNotify, 0, Engine)
+public:
+	UAnimNotify_Scripted() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
+};
+
+// Starts a cinematic sub-action in the running scene.
+class UAnimNotify_MatSubAction : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_MatSubAction, UAnimNotify, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UANIMNOTIFY_MATSUBACTION_MEMBERS)
+	UAnimNotify_MatSubAction() {}
+	void Notify(UMeshInstance* Instance, AActor* Owner) override;
 };
 
 /*-----------------------------------------------------------------------------
@@ -217,6 +296,13 @@ public:
 UPrimitive* appMeshPrimitive(UMesh* Mesh);
 // Whether Mesh is a skeletal mesh.
 UBOOL appMeshIsSkeletal(UObject* Mesh);
+// The index of a bone in the reference skeleton of the actor's mesh
+// instance, -1 when it has none of that name; bSkeletal tells whether the
+// mesh is a skeletal mesh (other meshes answer -1 for every name).
+INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);
+// The root-motion lock of the actor's skeletal instance (0 released, 1 root
+// motion, 2 root motion without collision); nothing for other meshes.
+void appLockRootMotion(AActor* Actor, INT Mode);
 
 // The owner's instance field as an instance: a field that holds another
 // kind of object counts as none.
@@ -237,3 +323,8 @@ ZR_MEMBER_TABLE(UMeshInstance, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAnimNotify, ZR_UANIMNOTIFY_MEMBERS, ZR_NO_EVENTS)
 
 ZR_MEMBER_TABLE(UAnimNotify_Script, ZR_UANIMNOTIFY_SCRIPT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UAnimNotify_Effect, ZR_UANIMNOTIFY_EFFECT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UAnimNotify_DestroyEffect, ZR_UANIMNOTIFY_DESTROYEFFECT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UAnimNotify_Sound, ZR_UANIMNOTIFY_SOUND_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UAnimNotify_Scripted, ZR_NO_MEMBERS, ZR_UANIMNOTIFY_SCRIPTED_EVENTS)
+ZR_MEMBER_TABLE(UAnimNotify_MatSubAction, ZR_UANIMNOTIFY_MATSUBACTION_MEMBERS, ZR_NO_EVENTS)

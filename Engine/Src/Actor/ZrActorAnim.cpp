@@ -4,6 +4,7 @@
 // a replicated animation, and the animation waits of state code.
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
+#include "ZrEngineNames.h"
 #include "ZrSkeletalMesh.h"
 
 #include <algorithm>
@@ -94,4 +95,11 @@ void AActor::PlayReplicatedAnim()
 	const FLOAT Frame = FLOAT(INT(SimAnim.AnimFrame) - 127) * 0.007874016f;
 	Inst->SetAnimFrame(0, std::max(Frame, 0.f), 0);
 	unguard;
+}
+
+void appLockRootMotion(AActor* Actor, INT Mode)
+{
+	if (Actor && appMeshIsSkeletal(Actor->Mesh))
+		if (USkeletalMeshInstance* I = Actor->Mesh->MeshGetInstance(Actor)->GetUSkeletalMeshInstance())
+			I->LockRootMotion(Mode);
 }

@@ -5,7 +5,7 @@
 #include "ZrActorEvents.h"
 #include "ZrActorLinks.h"
 #include "ZrRotatorAxes.h"
-#include "ZrStandInsAnim.h"
+#include "ZrSkeletalMesh.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "ZrLevel.h"
 #include "ZrMesh.h"
 #include "ZrModel.h"
-#include "ZrStandInsAnim.h"
+#include "ZrSkeletalMesh.h"
 #include "ZrStandInsRender.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)

@@ -83,7 +83,12 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UMeshAnimation)                                                                                                  \
 	X(UAnimation)                                                                                                      \
 	X(UAnimNotify)                                                                                                     \
-	X(UAnimNotify_Script)
+	X(UAnimNotify_Script)                                                                                              \
+	X(UAnimNotify_Effect)                                                                                              \
+	X(UAnimNotify_DestroyEffect)                                                                                       \
+	X(UAnimNotify_Sound)                                                                                               \
+	X(UAnimNotify_Scripted)                                                                                            \
+	X(UAnimNotify_MatSubAction)
 
 // The engine objects and the records registered beside them.
 #define ZR_ENGINE_OBJECT_CLASSES(X)                                                                                    \

@@ -1,13 +1,21 @@
-// The stand-ins the particle code calls until their subsystems land: the
-// skeleton's joints (ZrStandInsAnim.h) and projectors onto particles
-// (ZrStandInsRender.h).
+// The skeleton's joints for particles, and the stand-in the particle code
+// calls until projectors onto particles land (ZrStandInsRender.h).
 #include "ZrParticlesPrivate.h"
-#include "ZrStandInsAnim.h"
+#include "ZrSkeletalMesh.h"
 #include "ZrStandInsRender.h"
 
-UBOOL appGetMeshJointsAndNormals(AActor* /*Owner*/, TArray<FVector>* /*Out*/)
+UBOOL appGetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out)
 {
-	return 0;
+	guard(appGetMeshJointsAndNormals);
+	if (!Owner || !Out || !Owner->Mesh)
+		return 0;
+	UMeshInstance* Instance = Owner->Mesh->MeshGetInstance(Owner);
+	USkeletalMeshInstance* Skeletal = Instance ? Instance->GetUSkeletalMeshInstance() : nullptr;
+	if (!Skeletal)
+		return 0;
+	Skeletal->GetMeshJointsAndNormals(Owner, Out, 0);
+	return Out->Num() > 0;
+	unguard;
 }
 
 UBOOL appUpdateParticleProjector(AActor* /*Candidate*/, FName /*Tag*/, UParticleMaterial* /*Material*/, INT /*Index*/)

@@ -5,8 +5,10 @@
 #include "ZrModel.h"
 #include "ZrPhysicsHelpers.h"
 #include "ZrRegistration.h"
-#include "ZrRootMotion.h"
+#include "ZrSkeletalMesh.h"
 #include "ZrKarma.h"
+
+FTickStandInCalls GTickStandIns;
 
 /*-----------------------------------------------------------------------------
     Checked values.
@@ -58,9 +60,9 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 	if (Physics == NewPhysics)
 		return;
 	const BYTE OldPhysics = Physics;
-	const UBOOL bSkeletal = GRootMotionSource && GRootMotionSource->IsSkeletalMesh(this);
+	const UBOOL bSkeletal = appMeshIsSkeletal(Mesh);
 	if (bSkeletal && (OldPhysics == PHYS_RootMotion || OldPhysics == PHYS_RootMotionNoCollision))
-		GRootMotionSource->LockRootMotion(this, 0);
+		appLockRootMotion(this, 0);
 	Physics = NewPhysics;
 
 	if (OldPhysics == PHYS_Karma)
@@ -84,7 +86,7 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 		else if (NewFloor != Base)
 			SetBase(NewFloor, NewFloorV, 1);
 		if (bSkeletal && NewPhysics == PHYS_RootMotion)
-			GRootMotionSource->LockRootMotion(this, 1);
+			appLockRootMotion(this, 1);
 		if (NewPhysics == PHYS_Spider)
 			if (APawn* P = GetAPawn())
 				P->bPawnPositionReplication = 0;
@@ -99,7 +101,7 @@ void AActor::setPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorV)
 		if (NewPhysics == PHYS_RootMotionNoCollision)
 		{
 			if (bSkeletal)
-				GRootMotionSource->LockRootMotion(this, 2);
+				appLockRootMotion(this, 2);
 			physRootMotion(0.f);
 		}
 	}
@@ -466,6 +468,9 @@ const FPhysicsNative GPhysicsNatives[] = {
 };
 const FPhysicsNative GPawnNatives[] = {
     {TEXT("intAPawnexecForceCrouch"), 0, ZR_NATIVE(APawn, execForceCrouch)},
+    // The movement animation (ZrPawnAnimation.cpp).
+    {TEXT("intAPawnexecGet4WayDirection"), 0, ZR_NATIVE(APawn, execGet4WayDirection)},
+    {TEXT("intAPawnexecSetTwistLook"), 0, ZR_NATIVE(APawn, execSetTwistLook)},
 };
 
 template <INT N> void* FindPhysicsNative(const FPhysicsNative (&Table)[N], const TCHAR* Name)

@@ -1,9 +1,8 @@
 // Placing without simulated motion: trailers glued to their owners, and
 // root motion, where the skeletal animation's root bone moves the actor.
 #include "ZrPhysicsHelpers.h"
-#include "ZrRootMotion.h"
+#include "ZrSkeletalMesh.h"
 
-FRootMotionSource* GRootMotionSource = nullptr;
 
 // A placement without sweep: no test, no encroachment check.
 static void PlaceAt(AActor* Actor, const FVector& Where)
@@ -42,15 +41,16 @@ void AActor::physTrailer(FLOAT /*DeltaTime*/)
 void AActor::physRootMotion(FLOAT DeltaTime)
 {
 	guard(AActor::physRootMotion);
-	if (!XLevel || !GRootMotionSource || !GRootMotionSource->IsSkeletalMesh(this) ||
-	    !GRootMotionSource->MeshGetInstance(this))
+	USkeletalMeshInstance* Skel =
+	    appMeshIsSkeletal(Mesh) ? Mesh->MeshGetInstance(this)->GetUSkeletalMeshInstance() : nullptr;
+	if (!XLevel || !Skel)
 	{
 		Acceleration = FVector(0, 0, 0);
 		Velocity = FVector(0, 0, 0);
 		return;
 	}
 	const FVector OldLocation = Location;
-	const FVector Delta = GRootMotionSource->GetRootLocationDelta(this);
+	const FVector Delta = Skel->GetRootLocationDelta();
 	if (Physics == PHYS_RootMotion)
 	{
 		const UBOOL bSavedCollideWorld = bCollideWorld;

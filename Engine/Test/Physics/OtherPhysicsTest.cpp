@@ -2,6 +2,7 @@
 // falling, walking, flying and in projectile flight; pawns flying,
 // hovering, on ladders and walking on walls; trailers and root motion;
 // movers and their keyframes; and hostile values that must stay finite.
+#include "SkeletalKit.h"
 #include "WorldTestSupport.h"
 
 #include <cmath>
@@ -125,19 +126,6 @@ private:
 	}
 };
 
-// A skeletal animation stand-in: every actor's mesh is skeletal when
-// bSkeletal, the root moves by Delta each time it is asked.
-struct FRootStandIn : FRootMotionSource
-{
-	UBOOL bSkeletal = 1;
-	FVector Delta = FVector(10, 0, 0);
-	std::vector<INT> Locks;
-	UBOOL IsSkeletalMesh(AActor*) override { return bSkeletal; }
-	UBOOL MeshGetInstance(AActor*) override { return bSkeletal; }
-	FVector GetRootLocationDelta(AActor*) override { return Delta; }
-	void LockRootMotion(AActor*, INT Mode) override { Locks.push_back(Mode); }
-};
-
 class FOtherPhysicsTest : public FWorldTest
 {
 protected:
@@ -158,7 +146,6 @@ protected:
 	}
 	void TearDown() override
 	{
-		GRootMotionSource = nullptr;
 		GRestartMoves = false;
 		FWorldTest::TearDown();
 	}
@@ -713,25 +700,45 @@ TEST_F(FOtherPhysicsTest, TrailersFollowTheirOwners)
 	EXPECT_EQ(T->Location, Where);
 }
 
+// The kit character's "Move" carries its root 90 units forward over its
+// one-shot (50 at half way): root motion hands that to the actor, a tick
+// behind the pose that the end of each tick evaluates (as drawing does).
 TEST_F(FOtherPhysicsTest, RootMotionLocksAndMoves)
 {
-	FRootStandIn Stand;
-	GRootMotionSource = &Stand;
 	AActor* A = Make(FOtherClasses::Get().Actor, FVector(0, 0, 0), WF_Solid);
+	A->DrawType = DT_Mesh;
+	A->DrawScale = 1.f;
+	A->DrawScale3D = FVector(1, 1, 1);
+	A->Mesh = ZrSkelKit::KitBuildMesh(Pkg);
+	USkeletalMeshInstance* I = A->Mesh->MeshGetInstance(A)->GetUSkeletalMeshInstance();
+	ASSERT_NE(I, nullptr);
+	ASSERT_TRUE(A->PlayAnim(0, FName(TEXT("Move")), 1.f, 0.f, 0));
+	I->ForceBoneRefresh();
+	GTicks++;
 	A->setPhysics(PHYS_RootMotion, nullptr, FVector(0, 0, 1));
-	A->performPhysics(0.1f);
-	EXPECT_NEAR(A->Location.X, 10.f, 0.01f);
+	EXPECT_EQ(I->RootLockMode, 1);
+	for (INT Tick = 0; Tick < 15; Tick++)
+	{
+		GTicks++;
+		I->UpdateAnimation(0.1f);
+		A->performPhysics(0.1f);
+		I->ForceBoneRefresh();
+		// The drawn root stays where the lock found it (0.1: the play's
+		// start frame).
+		EXPECT_NEAR(I->BoneSpaces(0).Origin.X, 0.1f, 1e-4) << Tick;
+	}
+	EXPECT_NEAR(A->Location.X, 90.f, 0.05f);
+	EXPECT_NEAR(A->Location.Y, 0.f, 0.05f);
 	A->setPhysics(PHYS_RootMotionNoCollision, nullptr, FVector(0, 0, 1));
+	EXPECT_EQ(I->RootLockMode, 2);
 	EXPECT_FALSE(A->bCollideActors);
-	EXPECT_NEAR(A->Location.X, 20.f, 0.01f) << "set up with one step of time 0";
 	EXPECT_TRUE(A->Velocity.IsZero());
 	A->setPhysics(PHYS_None, nullptr, FVector(0, 0, 1));
-	EXPECT_EQ(Stand.Locks, (std::vector<INT>{1, 0, 2, 0}));
+	EXPECT_EQ(I->RootLockMode, 0);
 	// Off the collision structure: moving and destroying it are sound.
 	EXPECT_TRUE(Level->FarMoveActor(A, FVector(0, 0, 50)));
 	EXPECT_TRUE(Level->DestroyActor(A));
 
-	Stand.bSkeletal = 0;
 	AActor* B = Make(FOtherClasses::Get().Actor, FVector(0, 0, 0), 0);
 	B->Physics = PHYS_RootMotion;
 	B->Velocity = FVector(5, 5, 5);

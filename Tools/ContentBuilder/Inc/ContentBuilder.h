@@ -234,6 +234,9 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
 UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// Actor's animation and bone natives and Pawn's direction and twist
+// natives, declared for script.
+UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // Actor's sound, music and stream natives and the player controller's
 // ClientHearSound, declared for script.
 UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);

@@ -694,6 +694,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// natives, the volume test, warp zones, game info and weapon.
 		if (!appAddActorNativesScript(B, C.Name + 1, Error))
 			return 0;
+		// The animation and bone natives of actors and pawns.
+		if (!appAddAnimScript(B, C.Name + 1, Error))
+			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
 			return 0;
