@@ -17,6 +17,8 @@
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
+#include "ZrTerrain.h"
+#include "ZrFluidSurface.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -62,6 +64,8 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
+	ZR_TERRAIN_CLASSES(X)                                                                                              \
+	ZR_FLUID_CLASSES(X)                                                                                                \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -183,6 +187,10 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAVolumeNative"), &appFindEngineVolumeNative},
+    {TEXT("FindEngineAWarpZoneInfoNative"), &appFindEngineWarpZoneInfoNative},
+    {TEXT("FindEngineAGameInfoNative"), &appFindEngineGameInfoNative},
+    {TEXT("FindEngineAWeaponNative"), &appFindEngineWeaponNative},
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
@@ -195,6 +203,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
     {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
     {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
+    {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
+    {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };
 } // namespace
 
