@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
 
 #include "ZrMemberTable.h"
@@ -174,11 +175,7 @@ enum ELevelTick : INT
 	LEVELTICK_All = 2,
 };
 
-// The draw type of an actor shown through its mesh.
-enum : BYTE
-{
-	DT_Mesh = 2,
-};
+// The draw types (DT_Mesh and the others) are ZrActorRecords.h's.
 
 // Calls of the physics entries and of the stand-ins for animation and the
 // rigid-body step; tests read and clear them.
