@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
+#include "ZrActorRecords.h"
 
 #include "ZrMemberTable.h"
 
@@ -174,8 +174,6 @@ enum ELevelTick : INT
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
 };
-
-// The draw types (DT_Mesh and the others) are ZrActorRecords.h's.
 
 // Calls of the physics entries and of the stand-ins for animation and the
 // rigid-body step; tests read and clear them.
