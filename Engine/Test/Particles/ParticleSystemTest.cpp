@@ -291,3 +291,19 @@ TEST_F(ParticleSystem, RenderDrawsEnabledEmittersForAViewerThatShowsParticles)
 	}
 	EXPECT_FALSE(A->bUpdatedSinceDraw);
 }
+
+TEST_F(ParticleSystem, ARelativeEmittersBoxTurnsAndMovesWithTheActor)
+{
+	UCountingEmitter* E = NewCounting(1);
+	E->CoordinateSystem = PTCS_Relative;
+	E->SpawnBoxRange = FRangeVector(FVector(10, 0, 0));
+	E->QueuedSpawns = 1;
+	Actor->Location = Actor->LastLocation = FVector(100, 0, 0);
+	Actor->Rotation = FRotator(0, 16384, 0);
+	Actor->DrawScale = 3.f;
+	Actor->Tick(0.1f, LEVELTICK_All);
+	ASSERT_TRUE(Actor->BoundingBox.IsValid);
+	EXPECT_NEAR(Actor->BoundingBox.Min.X, 100.f, 1e-3f);
+	EXPECT_NEAR(Actor->BoundingBox.Min.Y, 10.f, 1e-3f);
+	EXPECT_NEAR(Actor->BoundingBox.Max.Y, 10.f, 1e-3f);
+}
