@@ -431,8 +431,19 @@ public:
 	// old mode needed, sets up the new one's base and tells the physics
 	// volume. NewFloor null: a floor is looked for when the mode keeps one.
 	virtual void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1));
-	// Marks the actor's render records stale.
+	// Render records (ZrActorRenderData.cpp). ClearRenderData marks them
+	// stale (and takes an anti-portal out of its zones' lists); the getters
+	// make a record on first use and refresh a stale one.
 	void ClearRenderData();
+	FDynamicActor* GetActorRenderData();
+	FDynamicLight* GetLightRenderData();
+	// Refreshes the actor record: transforms and bounds, the BSP leaves of
+	// its box (kept while the box stays inside the last leaf box), the zone
+	// ambient, the ambient colour and the zones' anti-portal lists.
+	void UpdateRenderData();
+	// The actor whose ambient lighting this one uses: down the chain of
+	// bases while each has bLightingFromBase.
+	AActor* GetAmbientLightingActor();
 
 	// Ticking (ZrActorTick.cpp). Tick answers 1 when the actor ticked or
 	// was passed over as handled, 0 when it deferred itself behind its

@@ -21,6 +21,14 @@
     Structs.
 -----------------------------------------------------------------------------*/
 
+// Where one static-mesh section of an actor lives among the level's mesh
+// batches: the batch and the element in it (-1 for a section left out).
+struct FBatchReference
+{
+	INT BatchIndex;
+	INT ElementIndex;
+};
+
 // FPointRegion: the zone of a point.
 #define ZR_FPOINTREGION_MEMBERS(M)                                                                                     \
 	M(OBJECT, AZoneInfo*, Zone, 1, 0, "ZoneInfo")                                                                      \
@@ -273,6 +281,17 @@
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
 	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                         \
+	/* Render data: the scene filter's answer for a static actor (0 not */                                                \
+	/* asked, 1 drawn, 2 not), the no-sorting flag, the light flags and */                                                \
+	/* the level batch element of each static-mesh section. */                                                            \
+	M(BYTE, BYTE, StaticFilterState, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDisableSorting, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                                \
+	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "") \
 	/* Moving through a fluid surface disturbs it, scaled by the factor. */                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
 	M(BOOL, BITFIELD, bDisturbFluidSurface, 1, 0, "")                                                                     \
@@ -615,7 +634,8 @@
 	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
 	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
-	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                      \
+	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                         \
+	M(OBJECT, ASkyZoneInfo*, SkyZone, 1, 0, "SkyZoneInfo") \
 	/* The terrains of the zone (kept by the level; saved, so that a server, */                                       \
 	/* which never builds render data, walks the saved lists). */                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -683,7 +703,15 @@
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
-	M(STRUCT, FScaleNoInit, PostScale, 1, 0, "Scale")
+	M(STRUCT, FScaleNoInit, PostScale, 1, 0, "Scale")                                                                  \
+	/* How the brush draws as a wireframe: its CSG operation, polygon */                                              \
+	/* flags and own colour. */                                                                                        \
+	M(BYTE, BYTE, CsgOper, 1, 0, "")                                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bColored, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FColor, BrushColor, 1, 0, "Color")                                                                       \
+	M(INT, INT, PolyFlags, 1, 0, "")
 
 #define ZR_APHYSICSVOLUME_MEMBERS(M)                                                                                   \
 	M(STRUCT, FVectorNoInit, Gravity, 1, CPF_Net, "Vector")                                                            \

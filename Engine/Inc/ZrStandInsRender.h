@@ -6,10 +6,6 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 
-// Builds a loaded model's render data (nothing yet).
-void appLevelBuildModelRenderData(UModel* Model);
-// Marks the actor's cached render records stale (bumps RenderRevision).
-void appClearActorRenderData(AActor* Actor);
 // Resets the corona renderer: it forgets every actor (nothing yet).
 void appLevelResetCoronas();
 // The corona renderer forgets destroyed actors (nothing yet).

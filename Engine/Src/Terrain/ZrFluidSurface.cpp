@@ -2,6 +2,7 @@
 // primitive (the flat box), and the per-frame vertex and index data.
 #include "ZrFluidSurface.h"
 #include "ZrTerrain.h"
+#include "ZrTerrainPrivate.h"
 
 #include "ZrActorRecords.h"
 #include "ZrEngineShells.h"
@@ -20,16 +21,6 @@ IMPLEMENT_CLASS(UFluidSurfacePrimitive)
 namespace
 {
 const FLOAT HexRowFactor = 0.866025f;
-
-UBOOL IsFiniteF(FLOAT V)
-{
-	return V - V == 0.f;
-}
-
-UBOOL IsFiniteVec(const FVector& V)
-{
-	return IsFiniteF(V.X) && IsFiniteF(V.Y) && IsFiniteF(V.Z);
-}
 
 UBOOL IsBorder(const AFluidSurfaceInfo& F, INT X, INT Y)
 {
@@ -62,7 +53,7 @@ FLOAT AFluidSurfaceInfo::RowSpacing() const
 
 UBOOL AFluidSurfaceInfo::HasUsableRate() const
 {
-	return StepsPerSecond > 0.f && IsFiniteF(StepsPerSecond) && IsFiniteF(1.f / StepsPerSecond) &&
+	return StepsPerSecond > 0.f && ZrTerrain::IsFinite(StepsPerSecond) && ZrTerrain::IsFinite(1.f / StepsPerSecond) &&
 	       1.f / StepsPerSecond > 0.f;
 }
 
@@ -177,7 +168,7 @@ UBOOL AFluidSurfaceInfo::Tick(FLOAT DeltaTime, ELevelTick TickType)
 	const FLOAT Now = Level ? Level->TimeSeconds : 0.f;
 	if (Now - LastDrawnTime <= 1.f)
 	{
-		if (IsFiniteF(DeltaTime * SimTimeScale))
+		if (ZrTerrain::IsFinite(DeltaTime * SimTimeScale))
 			PendingTime += DeltaTime * SimTimeScale;
 		INT Steps = 0;
 		while (StepTime < PendingTime && Steps < FLUID_MAX_STEPS_PER_TICK)
@@ -197,7 +188,7 @@ UBOOL AFluidSurfaceInfo::Tick(FLOAT DeltaTime, ELevelTick TickType)
 void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 {
 	guard(AFluidSurfaceInfo::UpdateSimulation);
-	if (UsingLowDetail(this) || !IsFiniteF(StepTime))
+	if (UsingLowDetail(this) || !ZrTerrain::IsFinite(StepTime))
 		return;
 	const INT N = ColumnCount * RowCount;
 	if (N <= 0 || HeightsA.Num() != N || HeightsB.Num() != N || VertexAlphas.Num() != N)
@@ -221,7 +212,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 	if (ColumnCount >= 3 && RowCount >= 3)
 	{
 		const FLOAT Wanted = NoiseRate * dt;
-		INT Count = Wanted > 0.f && IsFiniteF(Wanted) ? appFloor(Wanted) : 0;
+		INT Count = Wanted > 0.f && ZrTerrain::IsFinite(Wanted) ? appFloor(Wanted) : 0;
 		Count = Count > N ? N : Count;
 		for (INT i = 0; i < Count; i++)
 		{
@@ -285,7 +276,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 			FLOAT New = C2 * Lap + 2.f * h - Write(i);
 			New *= Damp;
 			Write(i) = New;
-			bFinite &= IsFiniteF(New);
+			bFinite &= ZrTerrain::IsFinite(New);
 			const INT Alpha = appTrunc(Lap * AlphaPerCurvature + New * AlphaPerHeight);
 			VertexAlphas(i) = BYTE(Alpha < 0 ? 0 : Alpha > AlphaLimit ? AlphaLimit : Alpha);
 		}
@@ -310,7 +301,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 void AFluidSurfaceInfo::PlingVertex(INT X, INT Y, FLOAT Strength)
 {
 	if (UsingLowDetail(this) || X <= 0 || X > ColumnCount - 2 || Y <= 0 || Y > RowCount - 2 || IsClamped(X, Y) ||
-	    !HasUsableRate() || !IsFiniteF(Strength))
+	    !HasUsableRate() || !ZrTerrain::IsFinite(Strength))
 		return;
 	TArray<FLOAT>& H = NewestHeights();
 	const INT i = X + Y * ColumnCount;
@@ -331,7 +322,7 @@ void AFluidSurfaceInfo::GetNearestIndex(const FVector& Position, INT& X, INT& Y)
 void AFluidSurfaceInfo::Pling(const FVector& Position, FLOAT Strength, FLOAT Radius)
 {
 	guard(AFluidSurfaceInfo::Pling);
-	if (UsingLowDetail(this) || !IsFiniteVec(Position) || !IsFiniteF(Strength) || !IsFiniteF(Radius) ||
+	if (UsingLowDetail(this) || !ZrTerrain::IsFinite(Position) || !ZrTerrain::IsFinite(Strength) || !ZrTerrain::IsFinite(Radius) ||
 	    ColumnCount <= 0 || RowCount <= 0)
 		return;
 	INT X, Y;

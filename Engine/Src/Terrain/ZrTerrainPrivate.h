@@ -5,6 +5,16 @@
 
 namespace ZrTerrain
 {
+// Whether a value (every component) is finite.
+inline UBOOL IsFinite(FLOAT V)
+{
+	return V - V == 0.f;
+}
+inline UBOOL IsFinite(const FVector& V)
+{
+	return IsFinite(V.X) && IsFinite(V.Y) && IsFinite(V.Z);
+}
+
 // The top mip's data when it holds the whole texture, else null.
 BYTE* TopMip(UTexture* Texture);
 // Bit Bit of a bitmap (0 outside it).

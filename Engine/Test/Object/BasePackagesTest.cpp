@@ -430,8 +430,9 @@ TEST(BasePackages, TamperedCopiesOfEngine)
 		INT Dim;
 		const char* Error;
 	} Cases[] = {
-	    // One more element: the class grows by four bytes, eight aligned.
-	    {"Engine", "StatFps", 2, "Class Engine.Engine: script size 176 differs from the native size 168"},
+	    // Two more elements: the class grows by eight bytes (its last
+	    // four bytes are the alignment's).
+	    {"Engine", "StatFps", 3, "Class Engine.Engine: script size 216 differs from the native size 208"},
 	    // The int before Health grows: Pawn and every class below it.
 	    {"Pawn", "HealthMax", 2, "Class Engine.Pawn: script size "},
 	    // The same size, but the next members move: an actor field.

@@ -247,8 +247,14 @@ UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
-// TestPlayerController's InitInputSystem, which spawns its TestHUD.
-UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error);
+// A player controller's InitInputSystem, which spawns its HUD (a class of
+// the builder's package) and logs "<Class> InitInputSystem".
+UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName = TEXT("TestHUD"));
+// Writes "Textures/FixtureRoomTex.qtx" (the FixtureRoom map's face textures)
+// and "Maps/FixtureRoom.krv" (FixtureRoomLayout.h) with its game
+// "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials
+// package loaded.
+UBOOL appGenerateFixtureRoom(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     Meshes. Needs the Engine classes registered with their script sides.
