@@ -15,6 +15,7 @@
 	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
 	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
 	ZR_CINEMATICS_STRUCT_TABLES(X)                                                                                     \
+	ZR_PARTICLE_STRUCT_TABLES(X)                                                                                       \
 	ZR_TERRAIN_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
@@ -123,7 +124,8 @@
 	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
-	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                        \
+	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                      \
+	ZR_PARTICLE_CLASS_TABLES(X)                                                                                        \
 	X(AStaticMeshActor, AActor)                                                                                        \
 	X(AxProcMesh, AActor)                                                                                              \
 	ZR_TERRAIN_CLASS_TABLES(X)                                                                                         \

@@ -13,6 +13,7 @@
 #include "ZrRoute.h"
 #include "ZrAudio.h"
 #include "ZrSceneManager.h"
+#include "ZrParticleSystem.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
@@ -60,6 +61,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
 	ZR_TERRAIN_CLASSES(X)                                                                                              \
@@ -185,6 +187,10 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAVolumeNative"), &appFindEngineVolumeNative},
+    {TEXT("FindEngineAWarpZoneInfoNative"), &appFindEngineWarpZoneInfoNative},
+    {TEXT("FindEngineAGameInfoNative"), &appFindEngineGameInfoNative},
+    {TEXT("FindEngineAWeaponNative"), &appFindEngineWeaponNative},
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
@@ -195,6 +201,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
+    {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
+    {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
     {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
     {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };

@@ -141,11 +141,12 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
-		                                     appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context);
+		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateEmitterFixture(Context);
 	                              });
 }
 
