@@ -60,7 +60,8 @@ void ULevel::BuildRenderData()
 	guard(ULevel::BuildRenderData);
 	if (!Model)
 		return;
-	// 1. The terrain lists come with the terrain.
+	// 1. The zones' terrain lists.
+	UpdateTerrainArrays();
 	// 2. Zone ambients.
 	const INT NumZones = std::clamp(Model->NumZones, 1, INT(FBSPNODE_MAX_ZONES));
 	for (INT z = 0; z < NumZones; z++)

@@ -2,6 +2,7 @@
 // primitive (the flat box), and the per-frame vertex and index data.
 #include "ZrFluidSurface.h"
 #include "ZrTerrain.h"
+#include "ZrTerrainPrivate.h"
 
 #include "ZrActorRecords.h"
 #include "ZrEngineShells.h"
@@ -145,8 +146,7 @@ UBOOL AFluidSurfaceInfo::Tick(FLOAT DeltaTime, ELevelTick TickType)
 	guard(AFluidSurfaceInfo::Tick);
 	if (!AActor::Tick(DeltaTime, TickType))
 		return 0;
-	if (bDeleteMe || (TickType == LEVELTICK_ViewportsOnly && !GIsEditor) || UsingLowDetail(this) ||
-	    !HasUsableRate())
+	if (bDeleteMe || (TickType == LEVELTICK_ViewportsOnly && !GIsEditor) || UsingLowDetail(this) || !HasUsableRate())
 		return 1;
 	const FLOAT StepTime = 1.f / StepsPerSecond;
 	if (!bPrewarmed)

@@ -70,7 +70,7 @@ void ResetBitmap(TArray<DWORD>& Bitmap, INT Words, DWORD Fill)
 
 UBOOL IsFiniteNonZero(FLOAT V)
 {
-	return V == V && V != 0.f && V - V == 0.f;
+	return V != 0.f && appIsFinite(V);
 }
 } // namespace
 

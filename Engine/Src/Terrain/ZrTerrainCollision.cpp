@@ -108,8 +108,8 @@ UBOOL ATerrainInfo::LineCheckWithQuad(INT QuadX, INT QuadY, FCheckResult& Result
 		Result.Location = Start + Dir * Time;
 		Result.Normal = N;
 		Result.Time = Time;
-		Result.Material = (TraceFlags & TRACE_WantMaterial) && DomMaterialBitmap.IsValidIndex(q) ? DomMaterialBitmap(q)
-		                                                                                         : nullptr;
+		Result.Material =
+		    (TraceFlags & TRACE_WantMaterial) && DomMaterialBitmap.IsValidIndex(q) ? DomMaterialBitmap(q) : nullptr;
 		Result.Actor = this;
 		Result.Primitive = nullptr;
 		if (Owner)
@@ -135,7 +135,7 @@ INT ATerrainInfo::LineCheck(FCheckResult& Result, const FVector& End, const FVec
 	const FLOAT DSq = D.SizeSquared();
 	const FVector U = DSq >= 1e-8f ? D * (1.f / appSqrt(DSq)) : FVector(0, 0, 0);
 	const FLOAT e = AbsF(Extent | ToHeightmap.XAxis);
-	if (!appIsFinite(HS) || !appIsFinite(HE) || !(e - e == 0.f))
+	if (!appIsFinite(HS) || !appIsFinite(HE) || !appIsFinite(e))
 		return 1;
 
 	FMemStackMark Mark(GMem);
@@ -219,8 +219,7 @@ INT ATerrainInfo::LineCheck(FCheckResult& Result, const FVector& End, const FVec
 	unguard;
 }
 
-INT ATerrainInfo::PointCheck(FCheckResult& Result, const FVector& Location, const FVector& Extent,
-                             UBOOL bIncludeHidden)
+INT ATerrainInfo::PointCheck(FCheckResult& Result, const FVector& Location, const FVector& Extent, UBOOL bIncludeHidden)
 {
 	guard(ATerrainInfo::PointCheck);
 	const FVector Up(0, 0, Extent.Z);

@@ -276,7 +276,7 @@ void ATerrainInfo::PokeTerrain(const FVector& WorldLocation, INT Radius, INT Dep
 	const FLOAT R = FLOAT(Radius) / HeightMapScale.X;
 	const FLOAT D = -256.f * FLOAT(Depth) / HeightMapScale.Z;
 	const FVector H = WorldLocation.TransformPointBy(ToHeightmap);
-	if (!appIsFinite(H) || R - R != 0.f || D - D != 0.f)
+	if (!appIsFinite(H) || !appIsFinite(R) || !appIsFinite(D))
 		return;
 	INT X0 = appFloor(H.X - R + 0.5f), X1 = appFloor(H.X + R + 0.5f);
 	INT Y0 = appFloor(H.Y - R + 0.5f), Y1 = appFloor(H.Y + R + 0.5f);

@@ -377,3 +377,23 @@ TEST_F(ShaderModifierTest, KindBits)
 	for (const auto& R : Rows)
 		EXPECT_EQ(R.M->GetMaterialKindBits(), R.Bits) << ZrTest::Narrow(R.M->GetClass()->GetName());
 }
+
+TEST_F(ShaderModifierTest, TerrainPassesNeverFallBack)
+{
+	UTerrainMaterial* Pass = New<UTerrainMaterial>();
+	EXPECT_EQ(Pass->CheckFallback(), Pass);
+	EXPECT_FALSE(Pass->HasFallback());
+	// A first layer drawn by a shader: the shader's answer.
+	UShader* Shader = New<UShader>();
+	Shader->FallbackMaterial = Bitmap(4, 4);
+	FTerrainMaterialLayer* L = new (Pass->Layers) FTerrainMaterialLayer();
+	L->Texture = Shader;
+	EXPECT_TRUE(Pass->HasFallback());
+	EXPECT_EQ(Pass->CheckFallback(), Pass);
+	// Its own use-fallback flag set: no fallback; a plain texture: none.
+	Pass->UseFallback = 1;
+	EXPECT_FALSE(Pass->HasFallback());
+	Pass->UseFallback = 0;
+	L->Texture = Bitmap(4, 4);
+	EXPECT_FALSE(Pass->HasFallback());
+}
