@@ -176,6 +176,10 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Writes "System/MenuGame.q": the GUI fixture of Inc/MenuFixtureLayout.h
+// (FixtureBox, FixturePanel, FixturePage with its saved tree, the style and
+// the GUI font); registers the GUI classes and loads RIraradede.q first.
+UBOOL appGenerateMenuFixture(const FContentContext& Context);
 // The test game's TestSceneManager (logs its scene events and reports its
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.

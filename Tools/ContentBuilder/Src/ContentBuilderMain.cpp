@@ -144,7 +144,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context);
+		                                     appGenerateRigidFixture(Context) && appGenerateMenuFixture(Context);
 	                              });
 }
 
