@@ -33,6 +33,7 @@ typedef TNoInit<FRotator> FRotatorNoInit;
 typedef TNoInit<FMatrix> FMatrixNoInit;
 typedef TNoInit<FScale> FScaleNoInit;
 typedef TNoInit<FBox> FBoxNoInit;
+typedef TNoInit<FCoords> FCoordsNoInit;
 
 /*-----------------------------------------------------------------------------
     Declarations.
@@ -120,6 +121,7 @@ class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
 class AZoneInfo;
+class ATerrainInfo;
 class UActorChannel;
 class UPackageMap;
 struct FPropertyRetirement;
@@ -170,6 +172,12 @@ enum ELevelTick : INT
 	LEVELTICK_TimeOnly = 0,
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
+};
+
+// The draw type of an actor shown through its mesh.
+enum : BYTE
+{
+	DT_Mesh = 2,
 };
 
 // Calls of the physics entries and of the stand-ins for animation and the
@@ -468,9 +476,14 @@ public:
 	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
-	// Animation (a stand-in until skeletal animation lands: it counts its
-	// calls in GTickStandIns).
+	// Animation (ZrActorAnim.cpp): advances the mesh instance and places
+	// the actors attached to bones; plays a sequence on a channel of the
+	// instance; the end of a channel's sequence (event AnimEnd); the root
+	// bone's origin of a skeletal mesh drawn as one, else Location.
 	virtual void UpdateAnimation(FLOAT DeltaSeconds);
+	virtual UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT PlayRate, FLOAT TweenTime, INT bLoop);
+	virtual void NotifyAnimEnd(INT Channel);
+	virtual FVector GetRootLocation();
 
 	// Physics (ZrPhysics*.cpp). performPhysics runs the step of the mode,
 	// turns the actor and serves the pending touch; moveSmooth moves with
@@ -525,8 +538,8 @@ public:
 	void ExecutingBadStateCode(FFrame& Stack) override;
 	virtual void StartAnimPoll();
 	virtual UBOOL CheckAnimFinished(INT Channel);
-	// Whether the actor is playing an animation on the channel (meshes:
-	// none in this build).
+	// Whether the actor plays an animation on the channel: drawn as a mesh,
+	// with a mesh, and its instance says so.
 	UBOOL IsAnimating(INT Channel);
 
 	// Script natives of state code, spawning, destroying and timers.
@@ -582,6 +595,34 @@ public:
 	void execVisibleActors(FFrame& Stack, void* Result);
 	void execVisibleCollidingActors(FFrame& Stack, void* Result);
 	void execCollidingActors(FFrame& Stack, void* Result);
+	// Collision and drawing setters, the render bounding sphere
+	// (ZrActorNativesCollision.cpp).
+	void execSetCollision(FFrame& Stack, void* Result);
+	void execOnlyAffectPawns(FFrame& Stack, void* Result);
+	void execSetCollisionSize(FFrame& Stack, void* Result);
+	void execSetDrawScale(FFrame& Stack, void* Result);
+	void execSetStaticMesh(FFrame& Stack, void* Result);
+	void execSetDrawType(FFrame& Stack, void* Result);
+	void execSetDrawScale3D(FFrame& Stack, void* Result);
+	void execGetRenderBoundingSphere(FFrame& Stack, void* Result);
+	// Console, clipboard, speech, errors and timing
+	// (ZrActorNativesConsole.cpp).
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execCopyObjectToClipboard(FFrame& Stack, void* Result);
+	void execTextToSpeech(FFrame& Stack, void* Result);
+	void execError(FFrame& Stack, void* Result);
+	void execDebugClock(FFrame& Stack, void* Result);
+	void execDebugUnclock(FFrame& Stack, void* Result);
+	void execClock(FFrame& Stack, void* Result);
+	void execUnClock(FFrame& Stack, void* Result);
+	void execResetStaticFilterState(FFrame& Stack, void* Result);
+	void execShouldBeHidden(FFrame& Stack, void* Result);
+	// Force feedback (ZrActorNativesGame.cpp).
+	void execPlayFeedbackEffect(FFrame& Stack, void* Result);
+	void execStopFeedbackEffect(FFrame& Stack, void* Result);
+	void execForceFeedbackSupported(FFrame& Stack, void* Result);
+	void execChangeSpringFeedbackEffect(FFrame& Stack, void* Result);
+	void execChangeBaseParamsFeedbackEffect(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -907,6 +948,11 @@ class AGameInfo : public AInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AGAMEINFO_MEMBERS)
 	AGameInfo() {}
+
+	// Script natives (ZrActorNativesGame.cpp).
+	void execGetNetworkNumber(FFrame& Stack, void* Result);
+	void execParseKillMessage(FFrame& Stack, void* Result);
+	void execLoadSRGrammar(FFrame& Stack, void* Result);
 };
 
 class AInternetInfo : public AInfo
@@ -956,6 +1002,7 @@ class AAIScript : public AKeypoint
 {
 	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
 };
 
@@ -1497,6 +1544,8 @@ public:
 	// on (at most ten looks of 100 units, sliding down steep slopes); false
 	// when it does not fit at Start or finds no floor.
 	UBOOL findStart(FVector Start);
+	// The abilities and speeds of a standard walker (ZrReachSpec.cpp).
+	void InitForPathing();
 };
 
 class ASmallNavigationPoint : public ANavigationPoint
@@ -1666,6 +1715,9 @@ public:
 	void SetVolumes() override {}
 	// Whether the point lies inside the volume's brush (false without one).
 	UBOOL Encompasses(FVector Point);
+
+	// Script native (ZrActorNativesCollision.cpp).
+	void execEncompasses(FFrame& Stack, void* Result);
 };
 
 class ABlockingVolume : public AVolume
@@ -1730,6 +1782,9 @@ public:
 	// Ticks both fire modes and keeps them in step with the holder's fire
 	// buttons (ZrWeaponTick.cpp).
 	void TickAuthoritative(FLOAT DeltaSeconds) override;
+
+	// Script native (ZrActorNativesConsole.cpp).
+	void execInitWeaponFires(FFrame& Stack, void* Result);
 };
 
 class AWeaponAttachment : public AInventoryAttachment
@@ -1798,7 +1853,13 @@ class AWarpZoneInfo : public AZoneInfo
 {
 	DECLARE_CLASS(AWarpZoneInfo, AZoneInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
+
+	// Script natives: world into the zone's own coordinates and back
+	// (ZrActorNativesCollision.cpp).
+	void execWarp(FFrame& Stack, void* Result);
+	void execUnWarp(FFrame& Stack, void* Result);
 };
 
 class UAdminBase : public UObject
@@ -1872,7 +1933,33 @@ class UReachSpec : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
+
+	// Editor operations (ZrReachSpec.cpp). Init clears every field.
+	void Init();
+	// Measures the path from Begin to Dest with the scout (an AScout):
+	// true when the scout travels it, the spec then holding the path.
+	UBOOL defineFor(ANavigationPoint* Begin, ANavigationPoint* Dest, APawn* Scout);
+	// The measuring step of defineFor: the reach flags at the smallest size,
+	// then the largest size of the ladder that still gets through.
+	UBOOL findBestReachable(AScout* Scout);
+	// Puts the scout at the start node, settled onto its floor.
+	UBOOL PlaceScout(AScout* Scout);
+	// This spec is at least as easy as Other: every pawn that may use Other
+	// may use this one.
+	UBOOL operator<=(const UReachSpec& Other) const;
+	// The two specs are interchangeable.
+	UBOOL operator==(const UReachSpec& Other) const;
+	// A new spec for the two paths travelled one after the other.
+	UReachSpec* operator+(const UReachSpec& Other) const;
+	// Too narrow for a player.
+	UBOOL BotOnlyPath() const;
+	// The colour an editor view draws the spec in (A is 0).
+	FPlane PathColor() const;
 };
+
+// A new spec as path building makes them: Outer (the level's package), no
+// name, public.
+UReachSpec* appNewReachSpec(UObject* Outer);
 
 // Rewrites a text for speech: words replaced by the aliases, the strip
 // characters removed.
@@ -1930,7 +2017,7 @@ ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmmunition, ZR_AAMMUNITION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIScript, ZR_AAISCRIPT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmbientSound, ZR_AAMBIENTSOUND_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -1993,7 +2080,7 @@ ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_AWEAPONATTAC
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_AWARPZONEINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)

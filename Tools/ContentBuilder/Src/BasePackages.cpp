@@ -615,6 +615,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = Builders(i)->GetError();
 			return 0;
 		}
+	// The particle emitter's enumerations.
+	for (INT i = 0; i < Builders.Num(); i++)
+		if (!appAddParticleEnums(*Builders(i), Classes[i].Name + 1, Error))
+			return 0;
 	// The structs, inside the class the list names.
 #define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
 	{                                                                                                                  \
@@ -686,13 +690,22 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The sound natives of actors and the players' hearing call.
 		if (!appAddSoundScript(B, C.Name + 1, Error))
 			return 0;
+		// The collision, drawing, console, timing and force-feedback
+		// natives, the volume test, warp zones, game info and weapon.
+		if (!appAddActorNativesScript(B, C.Name + 1, Error))
+			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The particle natives bound by name and the emitter list.
+		if (!appAddParticleScript(B, C.Name + 1, Error))
 			return 0;
 		// A player's view: 90 degrees wide.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
 			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		if (!appAddTerrainScript(B, C.Name + 1, Error))
 			return 0;
 		// Static meshes collide with their simple hulls in box checks and in
 		// the rigid-body layer unless they say otherwise.
@@ -797,6 +810,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appFinishCanvasDefaults(B.GetClass(), Error))
 			return 0;
+		appFinishTerrainDefaults(B.GetClass());
 		// No path building writes a node's largest pawn size yet: every
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)

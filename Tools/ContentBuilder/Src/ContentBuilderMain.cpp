@@ -141,10 +141,12 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context) && appGenerateMenuFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
+		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context);
 	                              });
 }
 
