@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
 
 #include "ZrMemberTable.h"
@@ -172,12 +173,6 @@ enum ELevelTick : INT
 	LEVELTICK_TimeOnly = 0,
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
-};
-
-// The draw type of an actor shown through its mesh.
-enum : BYTE
-{
-	DT_Mesh = 2,
 };
 
 // Calls of the physics entries and of the stand-ins for animation and the

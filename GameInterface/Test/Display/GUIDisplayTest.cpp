@@ -1,6 +1,7 @@
 // The menu fixture's page (System/MenuGame.q) drawn by the real OpenGL
 // device and canvas on Mesa under a virtual X display, read back and
 // compared with the rectangles its layout gives by the component rules.
+#include "DisplayTestSupport.h"
 #include "MenuFixtureLayout.h"
 #include "ObjectTestSupport.h"
 #include "OpenGLDrv.h"
@@ -57,19 +58,10 @@ class FDisplayEnvironment : public testing::Environment
 public:
 	void SetUp() override
 	{
-		std::ifstream File(ZR_XVFB_DISPLAY_FILE);
-		std::string Number;
-		File >> Number;
-		ASSERT_FALSE(Number.empty()) << "no display in " << ZR_XVFB_DISPLAY_FILE;
-		setenv("DISPLAY", (":" + Number).c_str(), 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
-		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-		char Template[] = "/tmp/zr-gui-home-XXXXXX";
-		ASSERT_NE(mkdtemp(Template), nullptr);
-		Home = Template;
-		setenv("HOME", Home.c_str(), 1);
-		setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
-		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		std::string Error;
+		ASSERT_TRUE(ZrUseFixtureDisplay(ZR_XVFB_DISPLAY_FILE, Error)) << Error;
+		Home = ZrUseTempHome("zr-gui-home");
+		ASSERT_FALSE(Home.empty());
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
 		InstallViewportHooks();
 	}
