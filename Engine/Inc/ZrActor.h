@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
 #include "ZrActorRecords.h"
 

@@ -1,6 +1,7 @@
 // The OpenGL device on Mesa under a virtual X display: binding, modes,
 // clears read back, the state left after each frame, and the commands that
 // ask the driver.
+#include "DisplayTestSupport.h"
 #include "Kit/RenderTestKit.h"
 #include "TestSupport.h"
 
@@ -67,19 +68,10 @@ class FDisplayEnvironment : public testing::Environment
 public:
 	void SetUp() override
 	{
-		std::ifstream File(ZR_XVFB_DISPLAY_FILE);
-		std::string Number;
-		File >> Number;
-		ASSERT_FALSE(Number.empty()) << "no display in " << ZR_XVFB_DISPLAY_FILE;
-		setenv("DISPLAY", (":" + Number).c_str(), 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
-		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-		char Template[] = "/tmp/zr-gl-home-XXXXXX";
-		ASSERT_NE(mkdtemp(Template), nullptr);
-		Home = Template;
-		setenv("HOME", Home.c_str(), 1);
-		setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
-		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		std::string Error;
+		ASSERT_TRUE(ZrUseFixtureDisplay(ZR_XVFB_DISPLAY_FILE, Error)) << Error;
+		Home = ZrUseTempHome("zr-gl-home");
+		ASSERT_FALSE(Home.empty());
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
 		FSDLTestViewport::Install();
 	}

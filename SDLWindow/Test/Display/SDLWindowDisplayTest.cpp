@@ -1,6 +1,7 @@
 // The SDL client and viewport with the OpenGL device on Mesa under a
 // virtual X display (1024x768): the window, its caption, the clear colour
 // read back, and the window commands.
+#include "DisplayTestSupport.h"
 #include "IniTestSupport.h"
 #include "ScriptKit.h"
 #include "TestSupport.h"
@@ -175,14 +176,8 @@ class FDisplayEnvironment : public testing::Environment
 public:
 	void SetUp() override
 	{
-		std::ifstream File(ZR_XVFB_DISPLAY_FILE);
-		std::string Number;
-		File >> Number;
-		ASSERT_FALSE(Number.empty()) << "no display in " << ZR_XVFB_DISPLAY_FILE;
-		setenv("DISPLAY", (":" + Number).c_str(), 1);
-		setenv("SDL_VIDEODRIVER", "x11", 1);
-		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		std::string Error;
+		ASSERT_TRUE(ZrUseFixtureDisplay(ZR_XVFB_DISPLAY_FILE, Error)) << Error;
 		EnsureWindowObjects();
 	}
 };

@@ -180,6 +180,10 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context);
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Writes "System/MenuGame.q": the GUI fixture of Inc/MenuFixtureLayout.h
+// (FixtureBox, FixturePanel, FixturePage with its saved tree, the style and
+// the GUI font); registers the GUI classes and loads RIraradede.q first.
+UBOOL appGenerateMenuFixture(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
 // (after the physics fixture, whose PhysicsPawn it places).
 UBOOL appGenerateTerrainFixture(const FContentContext& Context);

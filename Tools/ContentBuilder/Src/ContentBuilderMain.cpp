@@ -146,7 +146,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
-		                                     appGenerateEmitterFixture(Context);
+		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context);
 	                              });
 }
 

@@ -1,0 +1,289 @@
+// The menu fixture's page (System/MenuGame.q) drawn by the real OpenGL
+// device and canvas on Mesa under a virtual X display, read back and
+// compared with the rectangles its layout gives by the component rules.
+#include "DisplayTestSupport.h"
+#include "MenuFixtureLayout.h"
+#include "ObjectTestSupport.h"
+#include "OpenGLDrv.h"
+#include "TestSupport.h"
+#include "ZrGameInterface.h"
+#include "ZrMalloc.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+enum
+{
+	W = 640,
+	H = 480,
+};
+
+UViewport* Viewport()
+{
+	static BYTE Stand[16];
+	return reinterpret_cast<UViewport*>(Stand);
+}
+
+// The SDL window behind the stand-in viewport.
+SDL_Surface* GSurface = nullptr;
+void InstallViewportHooks()
+{
+	GRenderViewportHooks.GetSizeX = [](UViewport*) { return GSurface ? INT(GSurface->w) : 0; };
+	GRenderViewportHooks.GetSizeY = [](UViewport*) { return GSurface ? INT(GSurface->h) : 0; };
+	GRenderViewportHooks.ResizeViewport = [](UViewport*, DWORD, INT X, INT Y, UBOOL) -> UBOOL
+	{
+		GSurface = SDL_SetVideoMode(X, Y, 0, SDL_OPENGL);
+		return GSurface != nullptr;
+	};
+	GRenderViewportHooks.ClearPendingFrame = [](UViewport*) {};
+	GRenderViewportHooks.GetGamma = [](UViewport*, FLOAT& B, FLOAT& C, FLOAT& G) -> UBOOL
+	{
+		B = C = 0.5f;
+		G = 1.f;
+		return 1;
+	};
+}
+
+class FDisplayEnvironment : public testing::Environment
+{
+public:
+	void SetUp() override
+	{
+		std::string Error;
+		ASSERT_TRUE(ZrUseFixtureDisplay(ZR_XVFB_DISPLAY_FILE, Error)) << Error;
+		Home = ZrUseTempHome("zr-gui-home");
+		ASSERT_FALSE(Home.empty());
+		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+		InstallViewportHooks();
+	}
+	void TearDown() override
+	{
+		if (!Home.empty())
+			rmdir(Home.c_str());
+	}
+
+private:
+	std::string Home;
+};
+
+struct FRect
+{
+	FLOAT L, T, W, H;
+	FLOAT R() const { return L + W; }
+	FLOAT B() const { return T + H; }
+	// Whether the pixel (its centre) lies inside, with Margin pixels kept
+	// off the edges (negative: grown).
+	bool Holds(INT X, INT Y, FLOAT Margin = 0.f) const
+	{
+		const FLOAT CX = X + 0.5f, CY = Y + 0.5f;
+		return CX > L + Margin && CX < R() - Margin && CY > T + Margin && CY < B() - Margin;
+	}
+};
+
+// The rectangle of a box by the rules of fractions and pixels: values
+// below 2 are fractions of the screen (or of the panel, for boxes bound
+// and scaled to it), others pixels.
+FRect Expected(const MenuFixture::FBoxLayout& L)
+{
+	const FRect Screen{0, 0, FLOAT(W), FLOAT(H)};
+	const FRect Owner = L.bInPanel ? Expected(MenuFixture::Panel) : Screen;
+	auto Pos = [](FLOAT V, FLOAT Base, FLOAT Extent) { return V > -2.f && V < 2.f ? Base + Extent * V : Base + V; };
+	auto Size = [](FLOAT V, FLOAT Extent) { return V < 2.f ? Extent * V : V; };
+	return FRect{L.bInPanel ? Pos(L.Left, Owner.L, Owner.W) : Pos(L.Left, 0, Screen.W),
+	             L.bInPanel ? Pos(L.Top, Owner.T, Owner.H) : Pos(L.Top, 0, Screen.H),
+	             Size(L.Width, Owner.W), Size(L.Height, Owner.H)};
+}
+
+bool SameRGB(const FColor& P, const unsigned char* RGB)
+{
+	return P.R == RGB[0] && P.G == RGB[1] && P.B == RGB[2];
+}
+
+template <class T> T& Field(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+}
+
+class GUIDisplay : public testing::Test
+{
+protected:
+	ZrTest::FLogCapture Log;
+	UOpenGLRenderDevice* Device = nullptr;
+
+	void SetUp() override
+	{
+		ZrObjTest::EnsureObjects();
+		// Named log lines (warnings) pass, as in the running program.
+		GSysCreated = 1;
+		GIsClient = GIsServer = 1;
+		GIsScriptable = 1;
+		GInitRunaway();
+		RegisterEngineClasses();
+		RegisterOpenGLDrvClasses();
+		RegisterGameInterfaceClasses();
+		static FFileManagerLinux Files;
+		Files.SetHomeDir(TEXT(""));
+		Files.Init(0);
+		GFileManager = &Files;
+		for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q",
+		                         "/Textures/Fonts.qtx"})
+		{
+			const FString Path = FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str()));
+			ASSERT_NE(UObject::LoadPackage(nullptr, *Path, LF_NoWarning), nullptr)
+			    << Base << "\n"
+			    << [&] {
+				       std::string All;
+				       for (const std::string& L : Log.NarrowLines())
+					       All += L + "\n";
+				       return All;
+			       }();
+		}
+		Device = static_cast<UOpenGLRenderDevice*>(
+		    UObject::StaticConstructObject(UOpenGLRenderDevice::StaticClass(), UObject::GetTransientPackage()));
+		Device->MaxTextureUnits = 8;
+		Device->LevelOfAnisotropy = 1;
+		ASSERT_TRUE(Device->Init());
+		ASSERT_TRUE(Device->SetRes(Viewport(), W, H, 0, 4));
+	}
+	void TearDown() override
+	{
+		if (Device)
+		{
+			Device->Exit(Viewport());
+			Device->ConditionalDestroy();
+		}
+	}
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	appInstallDefaultMalloc();
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	testing::AddGlobalTestEnvironment(new FDisplayEnvironment);
+	return RUN_ALL_TESTS();
+}
+
+TEST_F(GUIDisplay, FixturePageDrawsEachBoxInItsRectangle)
+{
+	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
+	ASSERT_NE(Menu, nullptr);
+	UClass* PageClass = FindObject<UClass>(Menu, TEXT("FixturePage"));
+	ASSERT_NE(PageClass, nullptr);
+	UGUIController* Controller =
+	    ConstructObject<UGUIController>(UGUIController::StaticClass(), UObject::GetTransientPackage());
+	Controller->ResX = W;
+	Controller->ResY = H;
+	UGUIPage* Page = FindObject<UGUIPage>(Menu, appFromAnsi(MenuFixture::PageName));
+	ASSERT_NE(Page, nullptr);
+	ASSERT_EQ(Page->GetClass(), PageClass);
+	Page->Controller = Controller;
+	Page->InitializeControls();
+	ASSERT_EQ(Page->Controls.Num(), MenuFixture::NumBoxes);
+	for (UGUIComponent* C : Page->Controls)
+	{
+		C->Controller = Controller;
+		C->MenuOwner = Page;
+		C->ParentPage = Page;
+		if (UGUIMultiComponent* M = Cast<UGUIMultiComponent>(C))
+		{
+			M->InitializeControls();
+			for (UGUIComponent* Inner : M->Controls)
+			{
+				Inner->Controller = Controller;
+				Inner->ParentPage = Page;
+			}
+		}
+	}
+
+	FRenderInterface* RI = Device->Lock(Viewport(), nullptr, nullptr);
+	ASSERT_NE(RI, nullptr);
+	RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 0, 0);
+	UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
+	Canvas->Batcher = new FCanvasUtil(nullptr, RI);
+	Canvas->Batcher->SetSize(W, H);
+	Canvas->ColorScale = FPlane(1, 1, 1, 1);
+	Canvas->RenderStyle = 1;
+	Canvas->TextScaleX = Canvas->TextScaleY = 1.f;
+	Canvas->ClipWidth = W;
+	Canvas->ClipHeight = H;
+	Canvas->ScreenWidth = W;
+	Canvas->ScreenHeight = H;
+	Page->PreDraw(Canvas);
+	Page->Draw(Canvas);
+	Canvas->Batcher->Flush();
+	delete Canvas->Batcher;
+	Canvas->Batcher = nullptr;
+	Device->Unlock(RI);
+	std::vector<FColor> Pixels(W * H);
+	Device->ReadPixels(Viewport(), Pixels.data(), 0);
+
+	std::vector<FRect> Rects;
+	for (const auto& B : MenuFixture::Boxes)
+		Rects.push_back(Expected(B));
+	// Inside each box (a pixel off the edges) its state's colour or its
+	// caption; the heavier of the overlapping pair wins the overlap; the
+	// disabled box shows its state-4 image.
+	const INT Low = 2, High = 3;
+	for (INT b = 0; b < MenuFixture::NumBoxes; b++)
+	{
+		const FRect& R = Rects[b];
+		INT Inside = 0, Own = 0, Foreign = 0;
+		for (INT y = 0; y < H; y++)
+			for (INT x = 0; x < W; x++)
+			{
+				if (!R.Holds(x, y, 1.f))
+					continue;
+				if (b == Low && Rects[High].Holds(x, y, -1.f))
+					continue;
+				const FColor P = Pixels[y * W + x];
+				Inside++;
+				if (SameRGB(P, MenuFixture::StateColors[MenuFixture::Boxes[b].MenuState]))
+					Own++;
+				else
+				{
+					bool Other = false;
+					for (INT s = 0; s < 5; s++)
+						Other = Other || (s != MenuFixture::Boxes[b].MenuState && SameRGB(P, MenuFixture::StateColors[s]));
+					Foreign += Other || (P.R == 0 && P.G == 0 && P.B == 0);
+				}
+			}
+		EXPECT_GT(Inside, 0) << MenuFixture::Boxes[b].Name;
+		EXPECT_GT(Own, Inside / 2) << MenuFixture::Boxes[b].Name;
+		EXPECT_EQ(Foreign, 0) << MenuFixture::Boxes[b].Name;
+	}
+	// Nothing outside the boxes (a pixel of slack at the edges): the clear
+	// colour, so captions stay inside their boxes.
+	INT Stray = 0;
+	for (INT y = 0; y < H; y++)
+		for (INT x = 0; x < W; x++)
+		{
+			bool InAny = false;
+			for (const FRect& R : Rects)
+				InAny = InAny || R.Holds(x, y, -1.f);
+			const FColor P = Pixels[y * W + x];
+			if (!InAny && (P.R || P.G || P.B))
+				Stray++;
+		}
+	EXPECT_EQ(Stray, 0);
+	// The captions were drawn: pixels of the pixel box that are not its
+	// state's colour, and none of them black.
+	INT Text = 0;
+	for (INT y = 0; y < H; y++)
+		for (INT x = 0; x < W; x++)
+			Text += Rects[1].Holds(x, y, 1.f) &&
+			        !SameRGB(Pixels[y * W + x], MenuFixture::StateColors[MenuFixture::Boxes[1].MenuState]);
+	EXPECT_GT(Text, 10);
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}
