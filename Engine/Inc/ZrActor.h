@@ -947,6 +947,8 @@ class AAIScript : public AKeypoint
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
+	INT AddMyMarker(AActor* S) override;
+	void ClearMarker() override;
 };
 
 class AAmbientSound : public AKeypoint
@@ -1018,18 +1020,19 @@ public:
 	void SetVolumes() override;
 	void FindBase() override;
 
-	// The node's own operations, in their slot order. ProscribedPathTo,
-	// addReachSpecs, ClearPaths and ReviewPath belong to path building and
-	// do nothing until it is built.
-	virtual INT ProscribedPathTo(ANavigationPoint* /*Dest*/) { return 0; }
-	virtual void addReachSpecs(APawn* /*Scout*/, UBOOL /*bOnlyChanged*/) {}
+	// The node's own operations, in their slot order. Path building
+	// (ZrPathDefine.cpp, ZrPathReview.cpp): whether an automatic path to
+	// Dest may be tried (0), not (1) or is proscribed (2); the node's
+	// outgoing specs; the review and the symmetry check.
+	virtual INT ProscribedPathTo(ANavigationPoint* Dest);
+	virtual void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged);
 	virtual void PostaddReachSpecs(APawn* /*Scout*/) {}
 	virtual void InitForPathFinding() {}
 	virtual void SetupForcedPath(APawn* /*Scout*/, UReachSpec* /*Path*/) {}
-	virtual void ClearPaths() {}
+	virtual void ClearPaths();
 	virtual UBOOL ShouldBeBased();
 	virtual UBOOL IsIdentifiedAs(FName Name);
-	virtual UBOOL ReviewPath(APawn* /*Scout*/) { return 1; }
+	virtual UBOOL ReviewPath(APawn* Scout);
 	virtual void CheckSymmetry(ANavigationPoint* /*Other*/) {}
 	virtual void ClearForPathFinding();
 	virtual AInventorySpot* GetAInventorySpot() { return nullptr; }
@@ -1044,8 +1047,28 @@ public:
 	void SetBaseDistance(INT BaseNum, FLOAT Dist);
 	// Drops the specs of PathList marked bPruned.
 	void CleanUpPruned();
+	// Pruning (ZrPathReview.cpp): marks the specs a detour through the
+	// others serves as well and drops them; answers how many.
+	INT PrunePaths();
+	UBOOL FindAlternatePath(UReachSpec* StraightPath, INT AccumulatedDistance);
+	// A navigation point stands for itself in the network.
+	INT AddMyMarker(AActor* S) override;
+	// Sorts PathList by ascending distance, equal distances in their order.
+	void SortPathList();
 
 	void execSetBaseDistance(FFrame& Stack, void* Result);
+
+protected:
+	// The generic ProscribedPathTo with a distance limit (squared; below 0
+	// no limit).
+	INT ProscribedPathWithin(ANavigationPoint* Dest, FLOAT MaxDistSquared);
+	// The designer's paths to C: the closeness warning, then a proscribed
+	// or forced spec from Spare (a new spare follows); true when one was
+	// made. P receives ProscribedPathTo(C).
+	UBOOL AddDesignerPath(ANavigationPoint* C, UReachSpec*& Spare, APawn* Scout, INT& P);
+	// A fresh spec with the level's package as its outer.
+	UReachSpec* NewSpec();
+	UBOOL FindAlternateFrom(UReachSpec* StraightPath, FLOAT AccumulatedDistance, INT Depth);
 
 private:
 	UBOOL CanReachFrom(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark, INT Depth);
@@ -1053,7 +1076,7 @@ private:
 
 class ADoor : public ANavigationPoint
 {
-	DECLARE_CLASS(ADoor, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ADoor, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ADOOR_MEMBERS)
 	AActor* AssociatedLevelGeometry() override;
@@ -1073,40 +1096,45 @@ public:
 
 class AAutoDoor : public ADoor
 {
-	DECLARE_CLASS(AAutoDoor, ADoor, 0, Engine)
+	DECLARE_CLASS(AAutoDoor, ADoor, CLASS_NotPlaceable, Engine)
 public:
 	AAutoDoor() {}
 };
 
 class AJumpDest : public ANavigationPoint
 {
-	DECLARE_CLASS(AJumpDest, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(AJumpDest, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_AJUMPDEST_MEMBERS)
 	AJumpDest() {}
+	void SetupForcedPath(APawn* Scout, UReachSpec* Path) override;
+	void ClearPaths() override;
+	UBOOL ReviewPath(APawn* Scout) override;
 };
 
 class AJumpPad : public ANavigationPoint
 {
-	DECLARE_CLASS(AJumpPad, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(AJumpPad, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_AJUMPPAD_MEMBERS)
 	AJumpPad() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ALiftCenter : public ANavigationPoint
 {
-	DECLARE_CLASS(ALiftCenter, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALiftCenter, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALIFTCENTER_MEMBERS)
 	// Editor only: rides on the one mover tagged LiftTag.
 	void FindBase() override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 	ALiftCenter() {}
 };
 
 class ALiftExit : public ANavigationPoint
 {
-	DECLARE_CLASS(ALiftExit, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALiftExit, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALIFTEXIT_MEMBERS)
 	ALiftExit() {}
@@ -1122,9 +1150,12 @@ public:
 
 class APathNode : public ANavigationPoint
 {
-	DECLARE_CLASS(APathNode, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(APathNode, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	APathNode() {}
+	INT AddMyMarker(AActor* S) override;
+	UBOOL ReviewPath(APawn* Scout) override;
+	void CheckSymmetry(ANavigationPoint* Other) override;
 };
 
 class AFlyingPathNode : public APathNode
@@ -1136,6 +1167,12 @@ public:
 	INT NoReachDistance() override;
 	UBOOL ShouldBeBased() override { return 0; }
 	UBOOL BigAnchor(APawn* P, FVector TestLocation) override;
+	// Path building (ZrFlyingPathNode.cpp): the cylinder sized to the open
+	// space, links by geometry alone.
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	void InitForPathFinding() override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
+	UBOOL ReviewPath(APawn* /*Scout*/) override { return 1; }
 };
 
 class APawn : public AActor
@@ -1291,12 +1328,15 @@ void appResetHoverJitter();
 
 class APickup : public AActor
 {
-	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication, Engine)
+	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication | CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_REP_LIST
 public:
 	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
 	APickup() {}
+	// Path building: the pickup's inventory spot (ZrNavMarkers.cpp).
+	INT AddMyMarker(AActor* S) override;
+	void ClearMarker() override;
 	// A vehicle touching the pickup keeps it from being taken (when the
 	// game says so).
 	UBOOL BlockedByVehicle();
@@ -1458,6 +1498,8 @@ class ARoadPathNode : public APathNode
 public:
 	ZR_DECLARE_MEMBERS(ZR_AROADPATHNODE_MEMBERS)
 	ARoadPathNode() {}
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	UBOOL ReviewPath(APawn* /*Scout*/) override { return 1; }
 };
 
 class ASVehicleFactory : public AActor
@@ -1465,6 +1507,7 @@ class ASVehicleFactory : public AActor
 	DECLARE_CLASS(ASVehicleFactory, AActor, 0, Engine)
 public:
 	ASVehicleFactory() {}
+	INT AddMyMarker(AActor* S) override;
 };
 
 class ASavedMove : public AInfo
@@ -1519,17 +1562,21 @@ public:
 
 class ALadder : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(ALadder, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALadder, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALADDER_MEMBERS)
 	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 	INT NoReachDistance() override { return 1; }
 	ALadder() {}
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
+	void InitForPathFinding() override;
+	void ClearPaths() override;
 };
 
 class AAutoLadder : public ALadder
 {
-	DECLARE_CLASS(AAutoLadder, ALadder, 0, Engine)
+	DECLARE_CLASS(AAutoLadder, ALadder, CLASS_NotPlaceable, Engine)
 public:
 	AAutoLadder() {}
 	UBOOL IsIdentifiedAs(FName Name) override;
@@ -1537,9 +1584,10 @@ public:
 
 class APlayerStart : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(APlayerStart, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(APlayerStart, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	APlayerStart() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ATeamInfo : public AReplicationInfo
@@ -1567,12 +1615,13 @@ public:
 
 class ATeleporter : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ATELEPORTER_MEMBERS)
 	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 	INT NoReachDistance() override;
 	ATeleporter() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ATriggers : public AActor
@@ -1694,6 +1743,12 @@ class ALadderVolume : public APhysicsVolume
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALADDERVOLUME_MEMBERS)
 	ALadderVolume() {}
+	// Path building (ZrNavMarkers.cpp): two ladder nodes, at the foot and
+	// the top; the brush's centre in its own space; the top of the volume
+	// above Start (bFound, when given, says whether the brush was met).
+	INT AddMyMarker(AActor* S) override;
+	FVector FindCenter();
+	FVector FindTop(FVector Start, UBOOL* bFound = nullptr);
 };
 
 class AWarpZoneMarker : public ASmallNavigationPoint
@@ -1703,6 +1758,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_AWARPZONEMARKER_MEMBERS)
 	UBOOL IsIdentifiedAs(FName Name) override;
 	AWarpZoneMarker() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class AWeapon : public AInventory
@@ -1792,6 +1848,7 @@ class AWarpZoneInfo : public AZoneInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
+	INT AddMyMarker(AActor* S) override;
 };
 
 class UAdminBase : public UObject

@@ -272,6 +272,7 @@
 	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NAME, FNameNoInit, InitialState, 1, 0, "")                                                                       \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
 	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")
