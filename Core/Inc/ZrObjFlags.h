@@ -52,8 +52,13 @@ enum EClassFlags : DWORD
 	CLASS_Transient = 0x00000008,
 	CLASS_Parsed = 0x00000010,
 	CLASS_Localized = 0x00000020,
+	// A level designer may place actors of the class.
+	CLASS_Placeable = 0x00000200,
 	CLASS_PerObjectConfig = 0x00000400,
 	CLASS_NativeReplication = 0x00000800,
+	// Given to a class being made, drops the placeable flag its super class
+	// passes on; making the class consumes it (never stored).
+	CLASS_NotPlaceable = 0x00004000,
 	CLASS_IsAUProperty = 0x00008000,
 	CLASS_IsAUObjectProperty = 0x00010000,
 	CLASS_IsAUBoolProperty = 0x00020000,
@@ -69,6 +74,17 @@ enum EClassFlags : DWORD
 	// Copied from the super class when a class registers.
 	CLASS_Inherit = 0x000F86EC,
 };
+
+// The flags of a class being made from its own flags and its super class's:
+// the inherited ones join, and a class that asks to drop the placeable flag
+// loses it.
+inline DWORD appInheritedClassFlags(DWORD OwnFlags, DWORD SuperFlags)
+{
+	DWORD Flags = OwnFlags | (SuperFlags & CLASS_Inherit);
+	if (OwnFlags & CLASS_NotPlaceable)
+		Flags &= ~DWORD(CLASS_Placeable | CLASS_NotPlaceable);
+	return Flags;
+}
 
 // Function flags.
 enum EFunctionFlags : DWORD

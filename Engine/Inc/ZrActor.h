@@ -1040,6 +1040,8 @@ class AAIScript : public AKeypoint
 public:
 	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
+	INT AddMyMarker(AActor* S) override;
+	void ClearMarker() override;
 };
 
 class AAmbientSound : public AKeypoint
@@ -1111,18 +1113,19 @@ public:
 	void SetVolumes() override;
 	void FindBase() override;
 
-	// The node's own operations, in their slot order. ProscribedPathTo,
-	// addReachSpecs, ClearPaths and ReviewPath belong to path building and
-	// do nothing until it is built.
-	virtual INT ProscribedPathTo(ANavigationPoint* /*Dest*/) { return 0; }
-	virtual void addReachSpecs(APawn* /*Scout*/, UBOOL /*bOnlyChanged*/) {}
+	// The node's own operations, in their slot order. Path building
+	// (ZrPathDefine.cpp, ZrPathReview.cpp): whether an automatic path to
+	// Dest may be tried (0), not (1) or is proscribed (2); the node's
+	// outgoing specs; the review and the symmetry check.
+	virtual INT ProscribedPathTo(ANavigationPoint* Dest);
+	virtual void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged);
 	virtual void PostaddReachSpecs(APawn* /*Scout*/) {}
 	virtual void InitForPathFinding() {}
 	virtual void SetupForcedPath(APawn* /*Scout*/, UReachSpec* /*Path*/) {}
-	virtual void ClearPaths() {}
+	virtual void ClearPaths();
 	virtual UBOOL ShouldBeBased();
 	virtual UBOOL IsIdentifiedAs(FName Name);
-	virtual UBOOL ReviewPath(APawn* /*Scout*/) { return 1; }
+	virtual UBOOL ReviewPath(APawn* Scout);
 	virtual void CheckSymmetry(ANavigationPoint* /*Other*/) {}
 	virtual void ClearForPathFinding();
 	virtual AInventorySpot* GetAInventorySpot() { return nullptr; }
@@ -1137,8 +1140,28 @@ public:
 	void SetBaseDistance(INT BaseNum, FLOAT Dist);
 	// Drops the specs of PathList marked bPruned.
 	void CleanUpPruned();
+	// Pruning (ZrPathReview.cpp): marks the specs a detour through the
+	// others serves as well and drops them; answers how many.
+	INT PrunePaths();
+	UBOOL FindAlternatePath(UReachSpec* StraightPath, INT AccumulatedDistance);
+	// A navigation point stands for itself in the network.
+	INT AddMyMarker(AActor* S) override;
+	// Sorts PathList by ascending distance, equal distances in their order.
+	void SortPathList();
 
 	void execSetBaseDistance(FFrame& Stack, void* Result);
+
+protected:
+	// The generic ProscribedPathTo with a distance limit (squared; below 0
+	// no limit).
+	INT ProscribedPathWithin(ANavigationPoint* Dest, FLOAT MaxDistSquared);
+	// The designer's paths to C: the closeness warning, then a proscribed
+	// or forced spec from Spare (a new spare follows); true when one was
+	// made. P receives ProscribedPathTo(C).
+	UBOOL AddDesignerPath(ANavigationPoint* C, UReachSpec*& Spare, APawn* Scout, INT& P);
+	// A fresh spec with the level's package as its outer.
+	UReachSpec* NewSpec();
+	UBOOL FindAlternateFrom(UReachSpec* StraightPath, FLOAT AccumulatedDistance, INT Depth);
 
 private:
 	UBOOL CanReachFrom(ANavigationPoint* Dest, FLOAT MaxDist, UBOOL bUseMark, INT Depth);
@@ -1146,7 +1169,7 @@ private:
 
 class ADoor : public ANavigationPoint
 {
-	DECLARE_CLASS(ADoor, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ADoor, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ADOOR_MEMBERS)
 	AActor* AssociatedLevelGeometry() override;
@@ -1166,40 +1189,45 @@ public:
 
 class AAutoDoor : public ADoor
 {
-	DECLARE_CLASS(AAutoDoor, ADoor, 0, Engine)
+	DECLARE_CLASS(AAutoDoor, ADoor, CLASS_NotPlaceable, Engine)
 public:
 	AAutoDoor() {}
 };
 
 class AJumpDest : public ANavigationPoint
 {
-	DECLARE_CLASS(AJumpDest, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(AJumpDest, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_AJUMPDEST_MEMBERS)
 	AJumpDest() {}
+	void SetupForcedPath(APawn* Scout, UReachSpec* Path) override;
+	void ClearPaths() override;
+	UBOOL ReviewPath(APawn* Scout) override;
 };
 
 class AJumpPad : public ANavigationPoint
 {
-	DECLARE_CLASS(AJumpPad, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(AJumpPad, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_AJUMPPAD_MEMBERS)
 	AJumpPad() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ALiftCenter : public ANavigationPoint
 {
-	DECLARE_CLASS(ALiftCenter, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALiftCenter, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALIFTCENTER_MEMBERS)
 	// Editor only: rides on the one mover tagged LiftTag.
 	void FindBase() override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 	ALiftCenter() {}
 };
 
 class ALiftExit : public ANavigationPoint
 {
-	DECLARE_CLASS(ALiftExit, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALiftExit, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALIFTEXIT_MEMBERS)
 	ALiftExit() {}
@@ -1215,9 +1243,12 @@ public:
 
 class APathNode : public ANavigationPoint
 {
-	DECLARE_CLASS(APathNode, ANavigationPoint, 0, Engine)
+	DECLARE_CLASS(APathNode, ANavigationPoint, CLASS_Placeable, Engine)
 public:
 	APathNode() {}
+	INT AddMyMarker(AActor* S) override;
+	UBOOL ReviewPath(APawn* Scout) override;
+	void CheckSymmetry(ANavigationPoint* Other) override;
 };
 
 class AFlyingPathNode : public APathNode
@@ -1229,6 +1260,12 @@ public:
 	INT NoReachDistance() override;
 	UBOOL ShouldBeBased() override { return 0; }
 	UBOOL BigAnchor(APawn* P, FVector TestLocation) override;
+	// Path building (ZrFlyingPathNode.cpp): the cylinder sized to the open
+	// space, links by geometry alone.
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	void InitForPathFinding() override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
+	UBOOL ReviewPath(APawn* /*Scout*/) override { return 1; }
 };
 
 class APawn : public AActor
@@ -1400,12 +1437,15 @@ void appResetHoverJitter();
 
 class APickup : public AActor
 {
-	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication, Engine)
+	DECLARE_CLASS(APickup, AActor, CLASS_NativeReplication | CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_REP_LIST
 public:
 	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
 	APickup() {}
+	// Path building: the pickup's inventory spot (ZrNavMarkers.cpp).
+	INT AddMyMarker(AActor* S) override;
+	void ClearMarker() override;
 	// A vehicle touching the pickup keeps it from being taken (when the
 	// game says so).
 	UBOOL BlockedByVehicle();
@@ -1569,6 +1609,8 @@ class ARoadPathNode : public APathNode
 public:
 	ZR_DECLARE_MEMBERS(ZR_AROADPATHNODE_MEMBERS)
 	ARoadPathNode() {}
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	UBOOL ReviewPath(APawn* /*Scout*/) override { return 1; }
 };
 
 class ASVehicleFactory : public AActor
@@ -1576,6 +1618,7 @@ class ASVehicleFactory : public AActor
 	DECLARE_CLASS(ASVehicleFactory, AActor, 0, Engine)
 public:
 	ASVehicleFactory() {}
+	INT AddMyMarker(AActor* S) override;
 };
 
 class ASavedMove : public AInfo
@@ -1630,17 +1673,21 @@ public:
 
 class ALadder : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(ALadder, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(ALadder, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALADDER_MEMBERS)
 	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 	INT NoReachDistance() override { return 1; }
 	ALadder() {}
+	INT ProscribedPathTo(ANavigationPoint* Dest) override;
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
+	void InitForPathFinding() override;
+	void ClearPaths() override;
 };
 
 class AAutoLadder : public ALadder
 {
-	DECLARE_CLASS(AAutoLadder, ALadder, 0, Engine)
+	DECLARE_CLASS(AAutoLadder, ALadder, CLASS_NotPlaceable, Engine)
 public:
 	AAutoLadder() {}
 	UBOOL IsIdentifiedAs(FName Name) override;
@@ -1648,9 +1695,10 @@ public:
 
 class APlayerStart : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(APlayerStart, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(APlayerStart, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	APlayerStart() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ATeamInfo : public AReplicationInfo
@@ -1678,12 +1726,13 @@ public:
 
 class ATeleporter : public ASmallNavigationPoint
 {
-	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, 0, Engine)
+	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, CLASS_Placeable, Engine)
 public:
 	ZR_DECLARE_MEMBERS(ZR_ATELEPORTER_MEMBERS)
 	INT ReachedBy(APawn* P, const FVector& TestPosition) override;
 	INT NoReachDistance() override;
 	ATeleporter() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class ATriggers : public AActor
@@ -1808,6 +1857,12 @@ class ALadderVolume : public APhysicsVolume
 public:
 	ZR_DECLARE_MEMBERS(ZR_ALADDERVOLUME_MEMBERS)
 	ALadderVolume() {}
+	// Path building (ZrNavMarkers.cpp): two ladder nodes, at the foot and
+	// the top; the brush's centre in its own space; the top of the volume
+	// above Start (bFound, when given, says whether the brush was met).
+	INT AddMyMarker(AActor* S) override;
+	FVector FindCenter();
+	FVector FindTop(FVector Start, UBOOL* bFound = nullptr);
 };
 
 class AWarpZoneMarker : public ASmallNavigationPoint
@@ -1817,6 +1872,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_AWARPZONEMARKER_MEMBERS)
 	UBOOL IsIdentifiedAs(FName Name) override;
 	AWarpZoneMarker() {}
+	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
 };
 
 class AWeapon : public AInventory
@@ -1909,6 +1965,7 @@ class AWarpZoneInfo : public AZoneInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
+	INT AddMyMarker(AActor* S) override;
 
 	// Script natives: world into the zone's own coordinates and back
 	// (ZrActorNativesCollision.cpp).

@@ -280,6 +280,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NAME, FNameNoInit, InitialState, 1, 0, "")                                                                       \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
 	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                      \
 	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                      \
@@ -305,12 +306,12 @@ struct FBatchReference
 	M(FLOAT, FLOAT, FluidDisturbanceScale, 1, 0, "")                                                                   \
 	/* The view filters: super-high detail only, hidden from its owner's */                                            \
 	/* view; the corona flag; drawn after the translucent pass. */                                                     \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bSuperHighDetailOnly, 1, 0, "")                                                                  \
 	M(BOOL, BITFIELD, bOwnerNoSee, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bCorona, 1, 0, "")                                                                               \
 	M(BOOL, BITFIELD, bDeferRendering, 1, 0, "")                                                                       \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* Beyond this distance (scaled by the view's cull bias) not drawn; 0 always. */                                   \
 	M(FLOAT, FLOAT, CullDistance, 1, 0, "")
 
@@ -643,8 +644,8 @@ struct FBatchReference
 	M(FLOAT, FLOAT, CullBias, 1, CPF_Transient, "")                                                                    \
 	M(FLOAT, FLOAT, CullDistanceScale, 1, 0, "")                                                                       \
 	M(INT, INT, RendOption, 1, 0, "")                                                                                  \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	M(BOOL, BITFIELD, bShowOwnerHidden, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bShowOwnerHidden, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 /*-----------------------------------------------------------------------------
@@ -678,10 +679,10 @@ struct FBatchReference
 	M(STRUCT, FColor, DistanceFogColor, 1, 0, "Color")                                                                 \
 	M(FLOAT, FLOAT, DistanceFogStart, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, DistanceFogBlendTime, 1, 0, "")                                                                    \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bClearToFogColor, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBlockPortals, 1, 0, "")                                                                         \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(ARRAY, TArrayNoInit<AZoneInfo*>, ExcludedZones, 1, 0, "object:ZoneInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZrActor.h"
+#include "ZrNavigation.h"
 
 // rand() / 2^31: a fraction in [0, 1).
 FLOAT appRandFraction();
@@ -21,18 +22,9 @@ template <class F> UBOOL appControllerWalk(ALevelInfo* Info, F&& Visit)
 	if (!Info)
 		return 0;
 	const INT Limit = appControllerWalkLimit(Info);
-	INT Steps = 0;
-	for (AController* C = Info->ControllerList; C; C = C->NextController)
-	{
-		if (++Steps > Limit)
-		{
-			appWarnControllerLoop(Info, Limit);
-			return 0;
-		}
-		if (Visit(C))
-			return 1;
-	}
-	return 0;
+	return appBoundedListWalk(
+	    Info->ControllerList, &AController::NextController, Limit, [&]() { appWarnControllerLoop(Info, Limit); },
+	    Visit);
 }
 
 // Unlinks C from Info's controller list (nothing when it is not listed);

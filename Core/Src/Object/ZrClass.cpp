@@ -880,6 +880,7 @@ void UClass::Register()
 		(GetDefaultObject()->*ClassStaticConstructor)();
 	if (SuperClass)
 		ClassFlags |= SuperClass->ClassFlags & CLASS_Inherit;
+	ClassFlags = appInheritedClassFlags(ClassFlags, 0);
 	FArchive ArDummy;
 	Link(ArDummy, 0);
 	// A native class has no stored default text: it is made from the

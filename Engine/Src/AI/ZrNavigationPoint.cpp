@@ -170,13 +170,14 @@ void ADoor::PostaddReachSpecs(APawn* /*Scout*/)
 	for (UReachSpec* Spec : PathList)
 		if (Spec)
 			Spec->ReachFlags |= REACH_Door;
-	const INT Limit = XLevel ? XLevel->Actors.Num() + 1 : 0;
-	INT Count = 0;
-	for (ANavigationPoint* N = Level ? Level->NavigationPointList : nullptr; N && Count < Limit;
-	     N = N->NextNavigationPoint, Count++)
-		for (UReachSpec* Spec : N->PathList)
-			if (Spec && Spec->End == this)
-				Spec->ReachFlags |= REACH_Door;
+	appNavigationWalk(Level,
+	                  [&](ANavigationPoint* N)
+	                  {
+		                  for (UReachSpec* Spec : N->PathList)
+			                  if (Spec && Spec->End == this)
+				                  Spec->ReachFlags |= REACH_Door;
+		                  return 0;
+	                  });
 	unguard;
 }
 
@@ -387,6 +388,25 @@ void ANavigationPoint::CleanUpPruned()
 	for (INT i = PathList.Num() - 1; i >= 0; i--)
 		if (PathList(i) && PathList(i)->bPruned)
 			PathList.Remove(i);
+	PathList.Shrink();
+}
+
+INT appNavigationWalkLimit(ALevelInfo* Info)
+{
+	return Info && Info->XLevel ? Info->XLevel->Actors.Num() + 1 : 4096;
+}
+
+void appWarnNavigationLoop(ALevelInfo* Info, INT Limit)
+{
+	// One warning per level: the levels warned about are remembered by
+	// their objects' indices.
+	static TArray<INT> Warned;
+	const INT Index = Info ? Info->GetIndex() : INDEX_NONE;
+	if (Warned.FindItemIndex(Index) != INDEX_NONE)
+		return;
+	Warned.AddItem(Index);
+	GLog->Logf(NAME_Warning, TEXT("The navigation point list of %s loops; the walk stops after %i links"),
+	           Info ? Info->GetName() : TEXT("None"), Limit);
 }
 
 void ANavigationPoint::execSetBaseDistance(FFrame& Stack, void* /*Result*/)

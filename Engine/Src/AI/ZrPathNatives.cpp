@@ -5,6 +5,7 @@
 // functions of pickups and random places belong here, and the registration
 // of every controller native of route code.
 #include "ZrRouteSearchPrivate.h"
+#include "ZrNavigation.h"
 
 /*-----------------------------------------------------------------------------
     Pickups.
@@ -212,12 +213,16 @@ void AController::execFindPathTowardNearest(FFrame& Stack, void* Result)
 	}
 	ANavigationPoint* Last = nullptr;
 	if (Level)
-		for (ANavigationPoint* N = Level->NavigationPointList; N; N = N->NextNavigationPoint)
-			if (N->GetClass() == GoalClass)
-			{
-				N->bTransientEndPoint = 1;
-				Last = N;
-			}
+		appNavigationWalk(Level,
+		                  [&](ANavigationPoint* N)
+		                  {
+			                  if (N->GetClass() == GoalClass)
+			                  {
+				                  N->bTransientEndPoint = 1;
+				                  Last = N;
+			                  }
+			                  return 0;
+		                  });
 	if (Last)
 		*static_cast<AActor**>(Result) = FindPath(FVector(0, 0, 0), Last, bWeightDetours);
 	unguard;
@@ -285,20 +290,21 @@ void AController::execFindBestSuperPickup(FFrame& Stack, void* Result)
 	bPreparingMove = 0;
 	ANavigationPoint* Last = nullptr;
 	if (Level)
-		for (ANavigationPoint* N = Level->NavigationPointList; N; N = N->NextNavigationPoint)
+		appNavigationWalk(Level, [&](ANavigationPoint* N) -> UBOOL
 		{
 			AInventorySpot* Spot = N->GetAInventorySpot();
 			if (!Spot || !Spot->bSuperPickup)
-				continue;
+				return 0;
 			APickup* P = Spot->MarkedItem;
 			if (!P || P->bDeleteMe || IsAsleep(P) || P->BlockedByVehicle())
-				continue;
+				return 0;
 			if (AskDesire(this, ENGINE_SuperDesireability, P) > 0.f)
 			{
 				Spot->bTransientEndPoint = 1;
 				Last = Spot;
 			}
-		}
+			return 0;
+		});
 	// No wanted super pickup: no goal, so no search.
 	if (!Last)
 		return;

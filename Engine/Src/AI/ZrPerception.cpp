@@ -75,7 +75,8 @@ UBOOL appHandlesEvent(UObject* Receiver, FName Event)
 
 INT appControllerWalkLimit(ALevelInfo* Info)
 {
-	return Info && Info->XLevel ? Info->XLevel->Actors.Num() + 1 : 4096;
+	// The same bound as every list of the level's actors.
+	return appNavigationWalkLimit(Info);
 }
 
 void appWarnControllerLoop(ALevelInfo* Info, INT Limit)

@@ -9,6 +9,7 @@
 // head, with insertions near the last inserted node. Equal costs keep the
 // walk's order, which shows in routes, so the list is not a heap.
 #include "ZrRouteSearchPrivate.h"
+#include "ZrNavigation.h"
 
 /*-----------------------------------------------------------------------------
     Candidate lists.
@@ -190,13 +191,16 @@ ANavigationPoint* APawn::breadthPathTo(PathWeightFunction WeightFunc, ANavigatio
 	// The clearing leaves every listed node out of the open list; a node
 	// that kept its links (not cleared by this search) would corrupt it.
 	if (Level)
-		for (ANavigationPoint* N = Level->NavigationPointList; N; N = N->NextNavigationPoint)
-			if (N->nextOrdered || N->prevOrdered)
-			{
-				GLog->Logf(NAME_DevPath, TEXT("Warning: %s was not cleared for the search by %s"), N->GetName(),
-				           GetName());
-				return nullptr;
-			}
+		if (appNavigationWalk(Level,
+		                      [&](ANavigationPoint* N)
+		                      {
+			                      if (!N->nextOrdered && !N->prevOrdered)
+				                      return 0;
+			                      GLog->Logf(NAME_DevPath, TEXT("Warning: %s was not cleared for the search by %s"),
+			                                 N->GetName(), GetName());
+			                      return 1;
+		                      }))
+			return nullptr;
 	Start->nextOrdered = nullptr;
 	Start->prevOrdered = nullptr;
 

@@ -7,6 +7,7 @@
 // level at a time: script events raised during a search (costs, detours,
 // desirability) that ask for another route get none.
 #include "ZrRouteSearchPrivate.h"
+#include "ZrNavigation.h"
 
 namespace
 {
@@ -48,13 +49,17 @@ UBOOL FitsPathSize(APawn* Pawn, ANavigationPoint* Node)
 // units from Where, nearest first.
 void ListRoadNodes(APawn* Pawn, const FVector& Where, FSortedPathList& List)
 {
-	for (ANavigationPoint* N = Pawn->Level->NavigationPointList; N; N = N->NextNavigationPoint)
-		if (!N->bBlocked && N->IsA(ARoadPathNode::StaticClass()))
-		{
-			const FLOAT DistSq = (N->Location - Where).SizeSquared();
-			if (DistSq > 720000.f)
-				List.addPath(N, appPathListKey(DistSq));
-		}
+	appNavigationWalk(Pawn->Level,
+	                  [&](ANavigationPoint* N)
+	                  {
+		                  if (!N->bBlocked && N->IsA(ARoadPathNode::StaticClass()))
+		                  {
+			                  const FLOAT DistSq = (N->Location - Where).SizeSquared();
+			                  if (DistSq > 720000.f)
+				                  List.addPath(N, appPathListKey(DistSq));
+		                  }
+		                  return 0;
+	                  });
 }
 
 // The goal's anchor when it was set less than Limit seconds ago and the
@@ -220,26 +225,28 @@ FLOAT APawn::findPathToward(AActor* Goal, FVector GoalLocation, PathWeightFuncti
 	if (bFastStart)
 	{
 		// The anchor still holds: clear the network and search at once.
-		for (ANavigationPoint* N = Level->NavigationPointList; N; N = N->NextNavigationPoint)
-		{
-			if (bCanFly && !N->bFlyingNode)
-				N->TransientCost = appTrunc(FLOAT(N->TransientCost) + 4000.f);
-			N->ClearForPathFinding();
-		}
+		appNavigationWalk(Level,
+		                  [&](ANavigationPoint* N)
+		                  {
+			                  if (bCanFly && !N->bFlyingNode)
+				                  N->TransientCost = appTrunc(FLOAT(N->TransientCost) + 4000.f);
+			                  N->ClearForPathFinding();
+			                  return 0;
+		                  });
 	}
 	else
 	{
 		FSortedPathList StartList;
 		FSortedPathList EndList;
-		for (ANavigationPoint* N = Level->NavigationPointList; N; N = N->NextNavigationPoint)
+		appNavigationWalk(Level, [&](ANavigationPoint* N) -> UBOOL
 		{
 			N->ClearForPathFinding();
 			if (N->bFlyingNode && !bCanFly)
-				continue;
+				return 0;
 			if (!N->bFlyingNode && bCanFly)
 				N->TransientCost = appTrunc(FLOAT(N->TransientCost) + 4000.f);
 			if (N->bBlocked)
-				continue;
+				return 0;
 			if (!Anchor)
 			{
 				if (N->BigAnchor(this, Location))
@@ -262,7 +269,8 @@ FLOAT APawn::findPathToward(AActor* Goal, FVector GoalLocation, PathWeightFuncti
 						EndList.addPath(N, appPathListKey(DistSq));
 				}
 			}
-		}
+			return 0;
+		});
 
 		if (!Anchor)
 		{

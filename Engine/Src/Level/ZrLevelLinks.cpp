@@ -9,7 +9,6 @@
 #include "ZrModel.h"
 #include "ZrNet.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
@@ -114,9 +113,4 @@ void appLevelSetBase(AActor* Actor, AActor* NewBase)
 void appLevelEndTouch(AActor* Actor, AActor* Other, UBOOL bNoNotifySelf)
 {
 	Actor->EndTouch(Other, bNoNotifySelf);
-}
-
-UBOOL appActorBlocksPaths(AActor* /*Actor*/)
-{
-	return 0;
 }

@@ -7,7 +7,6 @@
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsPathBuilder.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
@@ -331,7 +330,7 @@ UBOOL ULevel::EditorDestroyActor(AActor* Actor)
 	check(Actor->IsValid());
 	ALevelInfo* Info = GetLevelInfo();
 	if (Info && (Actor->IsA(ANavigationPoint::StaticClass()) || Actor->IsA(APickup::StaticClass()) ||
-	             (appActorBlocksPaths(Actor) && Actor->bBlockActors)))
+	             (Actor->bPathColliding && Actor->bBlockActors)))
 		Info->bPathsRebuilt = 0;
 	return DestroyActor(Actor);
 	unguard;

@@ -2,6 +2,8 @@
 // script code.
 #include "RouteTestSupport.h"
 
+#include "ChildTests.h"
+
 #include <functional>
 
 using namespace ZrRouteTest;
@@ -190,4 +192,44 @@ TEST_F(PathNativesTest, BlockedByVehicle)
 	EXPECT_FALSE(Item->BlockedByVehicle());
 	Item->TouchingActors.Empty();
 	Info->Game = nullptr;
+}
+
+// A list that loops (script may set NextNavigationPoint): every native that
+// walks it returns, and the loop is warned about once. In a fresh process
+// under a time limit, so that a walk that does not end fails the test
+// instead of hanging the run.
+namespace
+{
+class PathNativesLoopChild : public PathNativesTest
+{
+};
+} // namespace
+
+TEST(PathNativesLoop, EveryNativeReturnsOnALoopingList)
+{
+	EXPECT_EQ(ZrRunChildTest("PathNativesLoopChild.EveryNativeReturns", {}), ZrChildPassed);
+}
+
+TEST_F(PathNativesLoopChild, EveryNativeReturns)
+{
+	alarm(60);
+	MakeChain(AInventorySpot::StaticClass());
+	static_cast<AInventorySpot*>(Chain[3])->bSuperPickup = 1;
+	Chain[3]->NextNavigationPoint = Chain[1];
+	// A goal the network does not reach, so that searches go through it all.
+	ANavigationPoint* Far = Node<ANavigationPoint>(FVector(400, 300, FloorZ));
+	Far->NextNavigationPoint = Chain[2];
+	Chain[3]->NextNavigationPoint = Far;
+	Call<AActor*>(&AController::execFindPathToward, [&](FScriptAssembler& A) { A.ObjectConst(Far).False(); });
+	Call<AActor*>(&AController::execFindPathToward, [&](FScriptAssembler& A) { A.ObjectConst(Chain[3]).False(); });
+	Call<AActor*>(&AController::execFindPathTowardNearest,
+	              [](FScriptAssembler& A) { A.ObjectConst(AInventorySpot::StaticClass()).False(); });
+	Call<AActor*>(&AController::execFindBestSuperPickup, [](FScriptAssembler& A) { A.FloatConst(1e6f); });
+	Pawn->Anchor = nullptr;
+	Call<AActor*>(&AController::execFindPathToward, [&](FScriptAssembler& A) { A.ObjectConst(Far).False(); });
+	INT Warnings = 0;
+	for (const std::string& L : Log->Lines)
+		Warnings += L.find("navigation point list of") != std::string::npos;
+	EXPECT_EQ(Warnings, 1);
+	ZrEndChild();
 }

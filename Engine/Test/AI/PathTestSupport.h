@@ -14,8 +14,13 @@ protected:
 	std::optional<ZrTest::FMapCheckCapture> ChecksHolder;
 	ZrTest::FMapCheckCapture* Checks = nullptr;
 
+	UBOOL SavedNaming = 0;
+
 	void SetUp() override
 	{
+		// Nodes are named apart (forced and proscribed paths name them).
+		SavedNaming = GTransientNaming;
+		GTransientNaming = 1;
 		FNavTest::SetUp();
 		GIsEditor = 1;
 		ChecksHolder.emplace();
@@ -26,6 +31,7 @@ protected:
 		ChecksHolder.reset();
 		Checks = nullptr;
 		FNavTest::TearDown();
+		GTransientNaming = SavedNaming;
 	}
 
 	// A scout of the given size at Where (any place in the room; the path

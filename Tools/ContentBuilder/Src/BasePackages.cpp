@@ -769,6 +769,13 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("AController")) == 0)
 			B.SetDefaultFloat(TEXT("MinHitWall"), -0.5f);
+		// The path builder's scout: its standing size is the height its
+		// arrival measures against, so the largest path sizes still arrive.
+		if (appStrcmp(C.Name, TEXT("AScout")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("CollisionRadius"), 72.f);
+			B.SetDefaultFloat(TEXT("CollisionHeight"), 80.f);
+		}
 		// A level's time runs at the real pace: BeginPlay resets the level
 		// info's dilation to this default.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)

@@ -80,7 +80,7 @@ FScriptClassBuilder::FScriptClassBuilder(const TCHAR* PackageName, const TCHAR* 
 	Class->SuperField = SuperClass;
 	Class->Children = nullptr;
 	Class->FriendlyName = Class->GetFName();
-	Class->ClassFlags = ClassFlags | (SuperClass->ClassFlags & CLASS_Inherit);
+	Class->ClassFlags = appInheritedClassFlags(ClassFlags, SuperClass->ClassFlags);
 	Class->ClassWithin = SuperClass->ClassWithin ? SuperClass->ClassWithin : UObject::StaticClass();
 	Class->ClassConfigName = ConfigName ? FName(ConfigName) : SuperClass->ClassConfigName;
 	Class->ProbeMask = 0;
