@@ -1401,6 +1401,24 @@ public:
 	virtual UBOOL IsEditorViewActor() { return 0; }
 	// Whether a demo is playing back into this level.
 	UBOOL IsDemoPlayback();
+
+	// The server's rule on the time a client's move claims: false refuses
+	// the move (ZrPlayerControllerNatives.cpp).
+	UBOOL CheckSpeedHack(FLOAT DeltaTime);
+	// Sets the view target and the followed controller, then repairs them.
+	void SetViewTarget(AActor* NewViewTarget);
+	// The view pitch that follows stairs ahead of a walking pawn.
+	INT FindStairRotation(FLOAT DeltaTime);
+	// Script natives (ZrPlayerControllerNatives.cpp).
+	void execCheckSpeedHack(FFrame& Stack, void* Result);
+	void execSetNetSpeed(FFrame& Stack, void* Result);
+	void execGetDefaultURL(FFrame& Stack, void* Result);
+	void execGetEntryLevel(FFrame& Stack, void* Result);
+	void execSetViewTarget(FFrame& Stack, void* Result);
+	void execResetKeyboard(FFrame& Stack, void* Result);
+	void execResetInput(FFrame& Stack, void* Result);
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execFindStairRotation(FFrame& Stack, void* Result);
 };
 
 class ACamera : public APlayerController
