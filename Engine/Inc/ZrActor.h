@@ -151,6 +151,8 @@ class ULevel;
 class UPlayer;
 class UCanvas;
 class FLevelSceneNode;
+class FSceneNode;
+class FRenderInterface;
 struct FCheckResult;
 struct FDynamicActor;
 struct FDynamicLight;
@@ -362,7 +364,8 @@ public:
 	virtual void ClearMarker() {}
 	virtual void PrePath() {}
 	virtual void PostPath() {}
-	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// Called as the actor is drawn in a level view (the pawn's team overlay).
+	virtual void PostRender(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/) {}
 	// The map checks of the actor (entries through GWarn's MapCheck_Add).
 	virtual void CheckForErrors() {}
 
@@ -618,6 +621,12 @@ inline FArchive& operator<<(FArchive& Ar, AActor*& Actor)
 {
 	return Ar << *reinterpret_cast<UObject**>(&Actor);
 }
+
+// The most names a player controller keeps queued for drawing.
+enum
+{
+	MAX_QUEUED_PLAYER_NAMES = 64
+};
 
 // The longest owner chain any walk follows: loaded or damaged data cannot
 // make an owner walk endless.
@@ -1402,6 +1411,15 @@ public:
 	// Whether a demo is playing back into this level.
 	UBOOL IsDemoPlayback();
 
+	// The controller's pass after the scene: draws the names the overlays
+	// queued on the scene node's canvas and empties the queue
+	// (ZrPlayerControllerNatives.cpp). The actor's slot keeps its name.
+	using AActor::PostRender;
+	virtual void PostRender(FSceneNode* SceneNode);
+	// Queues a name for PostRender; false (nothing queued) once
+	// MAX_QUEUED_PLAYER_NAMES wait, as when no controller pass drains them.
+	UBOOL QueuePlayerName(const FPlayerNameInfo& Name);
+
 	// The server's rule on the time a client's move claims: false refuses
 	// the move (ZrPlayerControllerNatives.cpp).
 	UBOOL CheckSpeedHack(FLOAT DeltaTime);
@@ -1788,6 +1806,9 @@ public:
 
 	// Script native (ZrActorNativesConsole.cpp).
 	void execInitWeaponFires(FFrame& Stack, void* Result);
+	// Clears both fire-mode slots; script may still hold the objects, so
+	// they are left to garbage collection.
+	void CleanupSubObjects() override;
 };
 
 class AWeaponAttachment : public AInventoryAttachment

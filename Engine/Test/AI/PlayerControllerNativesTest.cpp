@@ -3,8 +3,12 @@
 // the view target, the net speed of a client and the stair pitch on flat
 // ground and before a staircase in the box room (floor at Z -256).
 #include "AI/AITestSupport.h"
+#include "Object/HeadlessClient.h"
 #include "IniTestSupport.h"
 #include "NetTestKit.h"
+#include "ZrSceneNode.h"
+
+#include <cstdio>
 
 #include <cmath>
 
@@ -27,6 +31,33 @@ public:
 	}
 };
 IMPLEMENT_CLASS(UPcRecordingPlayer)
+
+// A canvas that records what it is asked to print: text, position,
+// colour and scale.
+class UPcRecordingCanvas : public UCanvas
+{
+	DECLARE_CLASS(UPcRecordingCanvas, UCanvas, CLASS_Transient, EngineTest)
+public:
+	std::vector<std::string> Printed;
+	UPcRecordingCanvas() {}
+	void ClippedPrint(UFont* /*Font*/, FLOAT ScaleX, FLOAT ScaleY, UBOOL Center, const TCHAR* Text) override
+	{
+		char Line[256];
+		snprintf(Line, sizeof(Line), "%s at %.0f,%.0f colour %d,%d,%d,%d scale %.0f,%.0f%s", Narrow(Text).c_str(), PenX,
+		         PenY, PenColor.R, PenColor.G, PenColor.B, PenColor.A, ScaleX, ScaleY, Center ? " centred" : "");
+		Printed.push_back(Line);
+	}
+};
+IMPLEMENT_CLASS(UPcRecordingCanvas)
+
+class UPcViewport : public UViewport
+{
+	DECLARE_CLASS(UPcViewport, UViewport, CLASS_Transient, EngineTest)
+public:
+	UPcViewport() {}
+	void ReadInput(FLOAT /*DeltaSeconds*/) override {}
+};
+IMPLEMENT_CLASS(UPcViewport)
 
 namespace
 {
@@ -338,4 +369,59 @@ TEST_F(PlayerControllerNatives, EntryLevelIsNoneWithAWarningWithoutAGameEngine)
 		if (L.rfind("ScriptWarning: ", 0) == 0 && L.find("GetEntryLevel") != std::string::npos)
 			Warnings++;
 	EXPECT_EQ(Warnings, 1);
+}
+
+TEST_F(PlayerControllerNatives, PostRenderPrintsTheQueuedNamesOnceAndEmptiesTheQueue)
+{
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UPcViewport* Viewport = ConstructObject<UPcViewport>(UPcViewport::StaticClass(), Client);
+	UPcRecordingCanvas* Canvas = ConstructObject<UPcRecordingCanvas>(UPcRecordingCanvas::StaticClass(), Viewport);
+	Viewport->Canvas = Canvas;
+	FLevelSceneNode Node(Viewport, nullptr);
+	// Nothing queued: nothing printed.
+	PC->PostRender(&Node);
+	EXPECT_TRUE(Canvas->Printed.empty());
+
+	FPlayerNameInfo Ann;
+	Ann.NameText = TEXT("Ann (100)");
+	Ann.NameColor = FColor(255, 64, 64, 255);
+	Ann.ScreenX = 120.f;
+	Ann.ScreenY = 40.f;
+	FPlayerNameInfo Bob = Ann;
+	Bob.NameText = TEXT("Bob (50)");
+	Bob.ScreenX = 300.f;
+	EXPECT_TRUE(PC->QueuePlayerName(Ann));
+	EXPECT_TRUE(PC->QueuePlayerName(Bob));
+	PC->PostRender(&Node);
+	ASSERT_EQ(Canvas->Printed.size(), 2u);
+	EXPECT_EQ(Canvas->Printed[0], "Ann (100) at 120,40 colour 255,64,64,255 scale 1,1");
+	EXPECT_EQ(Canvas->Printed[1], "Bob (50) at 300,40 colour 255,64,64,255 scale 1,1");
+	EXPECT_EQ(PC->PlayerNameArray.Num(), 0);
+
+	// Undrained frames queue at most 64 names; a pass without a canvas
+	// still empties the queue.
+	for (INT i = 0; i < 100; i++)
+		PC->QueuePlayerName(Ann);
+	EXPECT_EQ(PC->PlayerNameArray.Num(), 64);
+	Viewport->Canvas = nullptr;
+	PC->PostRender(&Node);
+	EXPECT_EQ(PC->PlayerNameArray.Num(), 0);
+	PC->PostRender(nullptr);
+}
+
+TEST_F(PlayerControllerNatives, AWeaponsCleanupClearsItsFireModesAndLeavesThemToCollection)
+{
+	APawn* Holder = MakePawn(FVector(0, 0, -216.f));
+	UWeaponFire* Modes[2] = {};
+	AWeapon* W = MakeWeapon(AC->Weapon, Holder, Modes);
+	ASSERT_NE(W, nullptr);
+	W->CleanupSubObjects();
+	EXPECT_EQ(W->WeaponFires[0], nullptr);
+	EXPECT_EQ(W->WeaponFires[1], nullptr);
+	// Still whole objects (script may hold them) until collection.
+	for (UWeaponFire* M : Modes)
+	{
+		EXPECT_TRUE(M->IsValid());
+		EXPECT_EQ(M->GetClass(), AC->Fire);
+	}
 }
