@@ -121,6 +121,7 @@ class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
 class AZoneInfo;
+class ATerrainInfo;
 class UActorChannel;
 class UPackageMap;
 struct FPropertyRetirement;
@@ -173,6 +174,12 @@ enum ELevelTick : INT
 	LEVELTICK_TimeOnly = 0,
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
+};
+
+// The draw type of an actor shown through its mesh.
+enum : BYTE
+{
+	DT_Mesh = 2,
 };
 
 // Calls of the physics entries and of the stand-ins for animation and the
@@ -472,9 +479,14 @@ public:
 	virtual FLOAT GetAmbientVolume(FLOAT Attenuation);
 	void UpdateTimers(FLOAT DeltaSeconds);
 	void UpdateOverlay(FLOAT DeltaSeconds);
-	// Animation (a stand-in until skeletal animation lands: it counts its
-	// calls in GTickStandIns).
+	// Animation (ZrActorAnim.cpp): advances the mesh instance and places
+	// the actors attached to bones; plays a sequence on a channel of the
+	// instance; the end of a channel's sequence (event AnimEnd); the root
+	// bone's origin of a skeletal mesh drawn as one, else Location.
 	virtual void UpdateAnimation(FLOAT DeltaSeconds);
+	virtual UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT PlayRate, FLOAT TweenTime, INT bLoop);
+	virtual void NotifyAnimEnd(INT Channel);
+	virtual FVector GetRootLocation();
 
 	// Physics (ZrPhysics*.cpp). performPhysics runs the step of the mode,
 	// turns the actor and serves the pending touch; moveSmooth moves with
@@ -529,8 +541,8 @@ public:
 	void ExecutingBadStateCode(FFrame& Stack) override;
 	virtual void StartAnimPoll();
 	virtual UBOOL CheckAnimFinished(INT Channel);
-	// Whether the actor is playing an animation on the channel (meshes:
-	// none in this build).
+	// Whether the actor plays an animation on the channel: drawn as a mesh,
+	// with a mesh, and its instance says so.
 	UBOOL IsAnimating(INT Channel);
 
 	// Script natives of state code, spawning, destroying and timers.
@@ -999,6 +1011,7 @@ class AAIScript : public AKeypoint
 {
 	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
 };
 
@@ -1567,6 +1580,8 @@ public:
 	// on (at most ten looks of 100 units, sliding down steep slopes); false
 	// when it does not fit at Start or finds no floor.
 	UBOOL findStart(FVector Start);
+	// The abilities and speeds of a standard walker (ZrReachSpec.cpp).
+	void InitForPathing();
 };
 
 class ASmallNavigationPoint : public ANavigationPoint
@@ -1957,7 +1972,33 @@ class UReachSpec : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
+
+	// Editor operations (ZrReachSpec.cpp). Init clears every field.
+	void Init();
+	// Measures the path from Begin to Dest with the scout (an AScout):
+	// true when the scout travels it, the spec then holding the path.
+	UBOOL defineFor(ANavigationPoint* Begin, ANavigationPoint* Dest, APawn* Scout);
+	// The measuring step of defineFor: the reach flags at the smallest size,
+	// then the largest size of the ladder that still gets through.
+	UBOOL findBestReachable(AScout* Scout);
+	// Puts the scout at the start node, settled onto its floor.
+	UBOOL PlaceScout(AScout* Scout);
+	// This spec is at least as easy as Other: every pawn that may use Other
+	// may use this one.
+	UBOOL operator<=(const UReachSpec& Other) const;
+	// The two specs are interchangeable.
+	UBOOL operator==(const UReachSpec& Other) const;
+	// A new spec for the two paths travelled one after the other.
+	UReachSpec* operator+(const UReachSpec& Other) const;
+	// Too narrow for a player.
+	UBOOL BotOnlyPath() const;
+	// The colour an editor view draws the spec in (A is 0).
+	FPlane PathColor() const;
 };
+
+// A new spec as path building makes them: Outer (the level's package), no
+// name, public.
+UReachSpec* appNewReachSpec(UObject* Outer);
 
 // Rewrites a text for speech: words replaced by the aliases, the strip
 // characters removed.
@@ -2015,7 +2056,7 @@ ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmmunition, ZR_AAMMUNITION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIScript, ZR_AAISCRIPT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmbientSound, ZR_AAMBIENTSOUND_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)

@@ -115,6 +115,8 @@ struct FProjectorRenderInfo
 struct FStaticProjectorInfo
 {
 	FProjectorRenderInfo* RenderInfo = nullptr;
+	// The material this record draws with (reference walks see it).
+	UObject* Material = nullptr;
 	TArray<_WORD> Indices;
 	TArray<FLOAT> UVs;
 	TArray<FVector> Vertices;

@@ -288,6 +288,7 @@ enum EViewShowFlags : DWORD
 	SHOW_ChildWindow = 0x0200,
 	SHOW_PlayerCtrl = 0x0800,
 	SHOW_RealTime = 0x4000,
+	SHOW_Particles = 0x1000000,
 };
 // The show flags and render mode a player's view starts with.
 enum : DWORD

@@ -165,6 +165,17 @@ public:
 	INT ValidateAuthenticationKey() override;
 	INT MemFootprint(INT bRenderDataOnly) override;
 
+	// Places Attached on the bone (or alias) its AttachmentBone names, as
+	// the bone stands in Owner's current pose; 0 when the bone is unknown.
+	INT SetAttachmentLocation(AActor* Owner, AActor* Attached);
+	// None: -1; an alias stands for its bone; the first reference bone of
+	// the name, or -1.
+	INT MatchRefBone(FName BoneName);
+	// Adds or replaces an attachment alias (0 when either name is None).
+	INT SetAttachAlias(FName Alias, FName BoneName, FCoords& Offset);
+	// The first collision sphere of the bone, null when none.
+	FSkelBoneSphere* FindBoneCollisionSphere(FName BoneName);
+
 	// Logs the bone matches against Other; with bReplace takes Other's
 	// skeleton. Returns 1.
 	INT ConformSkeletonTo(USkeletalMesh* Other, INT bReplace);
@@ -186,25 +197,265 @@ public:
 	INT RenderPreProcess() { return 1; }
 };
 
-// The instance part this build has: the linked animation sets.
+/*-----------------------------------------------------------------------------
+    Skeletal mesh instances: channels, pose, root motion, skinning.
+-----------------------------------------------------------------------------*/
+
+// One animation channel (all zero when made). Channel 0 is the base: it
+// plays on the whole skeleton with full weight; the others blend over it
+// from their start bone down.
+struct MeshAnimChannel
+{
+	FName ReservedName;
+	INT LinkupIndex = 0;
+	FName AnimSequence;
+	FLOAT AnimRate = 0.f;
+	FLOAT AnimFrame = 0.f;
+	FLOAT LastFrame = 0.f;
+	FLOAT TweenRate = 0.f;
+	FLOAT OldAnimRate = 0.f;
+	FLOAT BaseRate = 0.f;
+	FLOAT ReservedFloat[2] = {};
+	INT ReservedFlag = 0;
+	INT bAnimLoop = 0;
+	INT bAnimNotify = 0;
+	INT bBlending = 0;
+	INT ReservedInt[2] = {};
+	INT bNotifyDisabled = 0;
+	INT bGlobalPose = 0;
+	FLOAT BlendAlpha = 0.f;
+	FLOAT BlendInTime = 0.f;
+	FLOAT BlendOutTime = 0.f;
+	FLOAT BlendTimeLeft = 0.f;
+	FLOAT BlendTarget = 0.f;
+	FLOAT TweenAlpha = 0.f;
+	INT StartBone = 0;
+	FLOAT LastTweenFrame = 0.f;
+	FName TweenSequence;
+
+	// Every field in order, BlendTarget before BlendTimeLeft.
+	friend FArchive& operator<<(FArchive& Ar, MeshAnimChannel& C);
+};
+
+// Channel indices and scaler slots run 0..256; director lists hold at most
+// 256 entries.
+enum
+{
+	SKELANIM_MAX_CHANNEL = 256,
+	SKELANIM_MAX_SCALER = 256,
+	SKELANIM_MAX_DIRECTORS = 256,
+};
+
+// GetFrame modes: 2 a full evaluation of the bones (refreshes), 3 the root
+// bone only (root-motion samples); 1 the vertex queries' full evaluation.
+enum
+{
+	GETFRAME_Verts = 1,
+	GETFRAME_Bones = 2,
+	GETFRAME_RootOnly = 3,
+};
+
+// An influence display record of the skinning.
+struct FVisNormal
+{
+	FVector Origin;
+	INT NumInfluences = 0;
+	FVector Normal;
+	INT FirstBone = -1;
+};
+
 class USkeletalMeshInstance : public ULodMeshInstance
 {
 	DECLARE_CLASS(USkeletalMeshInstance, ULodMeshInstance, CLASS_Transient, Engine)
 public:
+	FSkinVertexStream SmoothSkinStream;
 	TArray<MeshAnimLinkup> AnimLinkups;
+	TArray<FCoords> BoneSpaces;
+	FCoords MeshCoords;
+	INT CurrentLodLevel;
+	FLOAT LodFactor;
+	TArray<MeshAnimChannel> Channels;
+	TArray<MeshBoneScaler> BoneScalers;
+	TArray<MeshBoneDirector> BoneDirectors;
+	TArray<MeshBoneDirector> BoneDirections;
+	INT NotifyChannel;
+	INT AnimEndChannel;
+	TArray<FQuat> CachedOrientations;
+	TArray<FVector> CachedPositions;
+	TArray<INT> ReservedInts;
+	INT bCachedPoseValid;
+	TArray<FVector> DebugPivots;
+	TArray<INT> DebugParents;
+	TArray<FVisNormal> DebugInfluences;
+	INT ForcedLodLevel;
+	INT bForceRefPose;
+	INT bShowInfluences;
+	// Root motion.
+	INT RootLockMode;
+	FVector RootLocation;
+	FRotator RootRotation;
+	FVector PrevRootLocation;
+	FRotator PrevRootRotation;
+	FCoords RootMotionCoords;
+	INT bRootMotionDirty;
+	FCoords LockedRootLocal;
+	FCoords LockedRootWorld;
+	FCoords RootLocalCoords;
+	FCoords RootWorldCoords;
+	// The rigid-body layer's: whether the skeleton's ragdoll is live, and a
+	// flag per bone that it simulates (such bones take the identity pose).
+	INT bRagdollInitialized;
+	TArray<BYTE> KPhysBoneFlags;
 
 	USkeletalMeshInstance() {}
 
+	// UObject. Archives that are not persistent see the channels,
+	// controllers, level and cached pose; packages nothing beyond the base.
+	void Serialize(FArchive& Ar) override;
+	void Destroy() override;
+
+	// UPrimitive: the mesh's own bounds, whatever the pose.
+	FBox GetRenderBoundingBox(const AActor* Owner) override;
+	FSphere GetRenderBoundingSphere(const AActor* Owner) override;
+
 	// UMeshInstance.
 	USkeletalMeshInstance* GetUSkeletalMeshInstance() override { return this; }
+	void SetMesh(UMesh* InMesh) override;
+	INT UpdateAnimation(FLOAT DeltaSeconds) override;
+	INT PlayAnim(INT Channel, FName Sequence, FLOAT PlayRate, FLOAT TweenTime, INT Loop) override;
+	INT GetAnimCount() override;
+	void* GetAnimIndexed(INT Index) override;
+	void* GetAnimNamed(FName Sequence) override;
+	FName AnimGetName(void* Anim) override;
+	FName AnimGetGroup(void* Anim) override;
+	INT AnimIsInGroup(void* Anim, FName Group) override;
+	FLOAT AnimGetFrameCount(void* Anim) override;
+	FLOAT AnimGetRate(void* Anim) override;
+	INT AnimGetNotifyCount(void* Anim) override;
+	FLOAT AnimGetNotifyTime(void* Anim, INT Index) override;
+	const TCHAR* AnimGetNotifyText(void* Anim, INT Index) override;
+	UAnimNotify* AnimGetNotifyObject(void* Anim, INT Index) override;
+	INT IsAnimating(INT Channel) override;
+	INT StopAnimating() override { return StopAnimating(0); }
+	INT FreezeAnimAt(FLOAT Time, INT Channel) override;
+	INT IsAnimTweening(INT Channel) override;
+	INT IsAnimLooping(INT Channel) override;
+	INT IsAnimPastLastFrame(INT Channel) override;
+	INT AnimStopLooping(INT Channel) override;
+	FName GetActiveAnimSequence(INT Channel) override;
+	FLOAT GetActiveAnimRate(INT Channel) override;
+	FLOAT GetActiveAnimFrame(INT Channel) override;
+	INT SetBlendParams(INT Channel, FLOAT BlendAlpha, FLOAT BlendInTime, FLOAT BlendOutTime, FName StartBoneName,
+	                   INT bGlobalPose) override;
+	INT SetBoneLocation(FName BoneName, FVector Translation, FLOAT Alpha) override;
+	INT SetBoneRotation(FName BoneName, FRotator Rotation, INT Space, FLOAT Alpha) override;
+	INT SetBoneScale(INT Slot, FLOAT Scale, FName BoneName) override;
 	// None: -1; an alias stands for its bone; the first reference bone of
 	// the name, or -1.
 	INT MatchRefBone(FName BoneName) override;
+	void SetAnimFrame(INT Channel, FLOAT Frame, INT bInFrames) override;
+	INT AnimForcePose(FName Sequence, FLOAT Frame, FLOAT Delta, INT Channel) override;
+	UMaterial* GetMaterial(INT Index, AActor* Owner) override;
+	void GetFrame(AActor* Owner, FLevelSceneNode* SceneNode, FVector* ResultVerts, INT Stride, INT& LODRequest,
+	              DWORD Mode) override;
+	FMatrix MeshToWorld() override;
+	void SetScale(FVector Scale) override;
 	// The mesh's bounds from its raw points, grown for animation: each box
 	// side doubled away from the centre (the bottom by a tenth), the sphere
 	// by 1.4.
 	void MeshBuildBounds() override;
+
+	// ULodMeshInstance: skinned positions of level 0.
+	void GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT Stride, INT& Count) override;
+
+	// Added slots.
+	virtual void ActualizeAnimLinkups();
+	virtual UMeshAnimation* FindAnimObjectForSequence(FName Sequence);
+	virtual void ForceBoneRefresh();
+	virtual UMeshAnimation* CurrentSkelAnim(INT Channel);
+	virtual void MeshSkinVertsCallback(void* Dest);
+	virtual INT ActiveVertStreamSize();
+
+	// Channels.
+	INT ValidateAnimChannel(INT Channel);
+	INT GetAnimChannelCount() const { return Channels.Num(); }
+	void CopyAnimation(INT Source, INT Dest);
+	INT StopAnimating(INT bClearAllButBase);
+	void SetAnimRate(INT Channel, FLOAT Rate);
+	void ForceAnimRate(INT Channel, FLOAT Rate);
+	void SetAnimSequence(INT Channel, FName Sequence);
+	FName GetAnimSequence(INT Channel) { return GetActiveAnimSequence(Channel); }
+	FLOAT GetAnimFrame(INT Channel) { return GetActiveAnimFrame(Channel); }
+	FLOAT GetAnimRateOnChannel(INT Channel);
+	void SetBlendAlpha(INT Channel, FLOAT Alpha);
+	FLOAT GetBlendAlpha(INT Channel);
+	void UpdateBlendAlpha(INT Channel, FLOAT Target, FLOAT Step);
+	void BlendToAlpha(INT Channel, FLOAT Target, FLOAT Time);
+	INT EnableChannelNotify(INT Channel, INT bEnable);
+	INT SetBoneDirection(FName BoneName, FRotator Rotation, FVector Translation, FLOAT Alpha, INT Space);
+
+	// Animation sets.
+	INT SetSkelAnim(UMeshAnimation* Anim, USkeletalMesh* ForMesh);
+	void ClearSkelAnims();
+
+	// The pose when it is older than this tick.
+	void ForceGetFrame();
+
+	// Root motion.
+	INT LockRootMotion(INT Mode);
+	FVector GetRootLocationDelta();
+	FRotator GetRootRotationDelta();
+	FVector GetRootLocation();
+	FRotator GetRootRotation();
+
+	// Bone queries (world space).
+	FCoords GetBoneCoords(DWORD Bone);
+	FRotator GetBoneRotation(DWORD Bone, INT Space);
+	FRotator GetBoneRotation(FName BoneName, INT Space);
+	FCoords GetTagCoords(FName Tag);
+	INT GetMeshVertsAndNormals(AActor* Owner, TArray<FVector>* Out);
+	void GetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out, INT Flag);
+
+	// The skeletal mesh of the instance, null for another kind.
+	USkeletalMesh* GetSkelMesh() const;
+	// Whether the channel exists.
+	UBOOL ChannelInRange(INT Channel) const { return Channel >= 0 && Channel < Channels.Num(); }
+	// The linkup a channel's index names, null outside the list.
+	MeshAnimLinkup* ChannelLinkup(INT Channel);
+
+private:
+	// The sequence record of a channel, null when its set lacks it.
+	FMeshAnimSeq* ChannelSequence(INT Channel);
+	// Reports a sequence end on the channel (unless its notifies are off).
+	void ReportAnimEnd(INT Channel);
+	// Fires a notify record of the channel's sequence.
+	void FireNotify(INT Channel, UObject* NotifyObject);
+	// The root sample of a root-motion query.
+	void SampleRoot();
+	// The mesh-to-world system: with or without the mesh origin.
+	FCoords BuildMeshCoords(UBOOL bAddOrigin) const;
+
+public:
+	// Set while GetFrame runs: an owner's copy that comes back here keeps
+	// the last pose.
+	INT InGetFrame;
 };
+
+// Links the mesh's default animation when the instance has none linked.
+void VerifyAnimationPresent(USkeletalMeshInstance* Instance);
+
+// Samples one track of a chunk at Time (in the chunk's track time).
+void GetTrackRotPos(const MotionChunk* Chunk, INT Track, FLOAT Time, FQuat& Rotation, FVector& Position);
+// One local key per bone of the linkup's bone map at Time into Rotations
+// and Positions, and bone Bone's mesh-space system of that pose.
+void SetupChannelPose(USkeletalMesh& Mesh, FCoords& BoneCoords, INT Bone, TArray<FQuat>& Rotations,
+                      TArray<FVector>& Positions, const MotionChunk* Chunk, MeshAnimLinkup* Linkup, FLOAT Time,
+                      USkeletalMeshInstance* Instance);
+// Writes one 32-byte vertex per record of the instance's current level's
+// skinning stream at Dest (the caller provides NumDynWedges x 32 bytes).
+void ComputeSkinVerts(USkeletalMesh* Mesh, USkeletalMeshInstance* Instance, void* Dest, INT Stride, INT& NumVerts);
+// The frame matrix of a rotator (rows X, Y, Z) as a coordinate system.
+FCoords appRotatorFrame(const FRotator& R);
 
 // Placeholder class of the Engine package: stores nothing at all.
 class UAnimation : public UObject
@@ -314,8 +565,43 @@ ZR_MEMBER_TABLE(UMeshAnimation, ZR_UMESHANIMATION_MEMBERS, ZR_NO_EVENTS)
 	M(NATIVE, UObject*, KarmaProps, 1, DWORD(CPF_Native) | CPF_Transient, "")
 ZR_MEMBER_TABLE(USkeletalMesh, ZR_USKELETALMESH_MEMBERS, ZR_NO_EVENTS)
 
-#define ZR_USKELETALMESHINSTANCE_MEMBERS(M)                                                                            \
-	M(NATIVE, TArray<MeshAnimLinkup>, AnimLinkups, 1, DWORD(CPF_Native) | CPF_Transient, "")
+#define ZR_USKELETALMESHINSTANCE_MEMBERS(M) \
+	M(NATIVE, FSkinVertexStream, SmoothSkinStream, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<MeshAnimLinkup>, AnimLinkups, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FCoords>, BoneSpaces, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, MeshCoords, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, CurrentLodLevel, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FLOAT, LodFactor, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<MeshAnimChannel>, Channels, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<MeshBoneScaler>, BoneScalers, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<MeshBoneDirector>, BoneDirectors, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<MeshBoneDirector>, BoneDirections, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, NotifyChannel, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, AnimEndChannel, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FQuat>, CachedOrientations, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FVector>, CachedPositions, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<INT>, ReservedInts, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bCachedPoseValid, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FVector>, DebugPivots, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<INT>, DebugParents, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FVisNormal>, DebugInfluences, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, ForcedLodLevel, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bForceRefPose, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bShowInfluences, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, RootLockMode, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FVector, RootLocation, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FRotator, RootRotation, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FVector, PrevRootLocation, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FRotator, PrevRootRotation, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, RootMotionCoords, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bRootMotionDirty, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, LockedRootLocal, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, LockedRootWorld, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, RootLocalCoords, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FCoords, RootWorldCoords, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bRagdollInitialized, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<BYTE>, KPhysBoneFlags, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, InGetFrame, 1, DWORD(CPF_Native) | CPF_Transient, "")
 ZR_MEMBER_TABLE(USkeletalMeshInstance, ZR_USKELETALMESHINSTANCE_MEMBERS, ZR_NO_EVENTS)
 
 ZR_MEMBER_TABLE(UAnimation, ZR_NO_MEMBERS, ZR_NO_EVENTS)

@@ -11,3 +11,8 @@
 // instance, -1 when it has none of that name; bSkeletal tells whether the
 // mesh is a skeletal mesh (other meshes answer -1 for every name).
 INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);
+
+// The joints of Owner's skeletal mesh instance for particles: Out gets two
+// vectors per joint (its location, then the unit direction to its parent);
+// answers nonzero when it produced data (none yet: 0, Out untouched).
+UBOOL appGetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out);

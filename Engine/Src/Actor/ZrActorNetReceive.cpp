@@ -518,11 +518,3 @@ void AWeaponAttachment::PostNetReceive()
 	unguard;
 }
 
-/*-----------------------------------------------------------------------------
-    Animation.
------------------------------------------------------------------------------*/
-
-void AActor::PlayReplicatedAnim()
-{
-	// Mesh instances are not built: there is nothing to play on yet.
-}

@@ -129,41 +129,59 @@ void AActor::ExecutingBadStateCode(FFrame& Stack)
 }
 
 /*-----------------------------------------------------------------------------
-    Animation waits. Mesh instances come with animation: until then no
-    channel is ever animating, so a wait ends at once.
+    Animation waits: a loop's cycle under way becomes its last; the wait
+    lasts while the channel plays short of its last frame.
 -----------------------------------------------------------------------------*/
 
-UBOOL AActor::IsAnimating(INT /*Channel*/)
+namespace
 {
-	return 0;
+// Whether Anim (the actor whose mesh plays) must be waited for on Channel;
+// stops the channel's looping first.
+UBOOL NeedsAnimWait(AActor* Anim, INT Channel)
+{
+	if (!Anim || !Anim->Mesh)
+		return 0;
+	UMeshInstance* Inst = Anim->Mesh->MeshGetInstance(Anim);
+	if (Inst->IsAnimLooping(Channel))
+		Inst->AnimStopLooping(Channel);
+	if (!Anim->IsAnimating(Channel))
+		return 0;
+	return !Anim->Mesh->MeshGetInstance(Anim)->IsAnimPastLastFrame(Channel);
 }
+
+UBOOL AnimWaitOver(AActor* Anim, INT Channel)
+{
+	if (!Anim || !Anim->Mesh)
+		return 1;
+	UMeshInstance* Inst = Anim->Mesh->MeshGetInstance(Anim);
+	if (!Anim->IsAnimating(Channel))
+		return 1;
+	return Inst->IsAnimPastLastFrame(Channel) != 0;
+}
+} // namespace
 
 void AActor::StartAnimPoll()
 {
-	const INT Channel = appTrunc(LatentFloat);
-	if (!Mesh || !IsAnimating(Channel))
-		return;
-	SetLatentAction(this, LATENT_FinishAnim);
+	if (NeedsAnimWait(this, appTrunc(LatentFloat)))
+		SetLatentAction(this, LATENT_FinishAnim);
 }
 
 UBOOL AActor::CheckAnimFinished(INT Channel)
 {
-	return !Mesh || !IsAnimating(Channel);
+	return AnimWaitOver(this, Channel);
 }
 
 // A controller waits on its pawn's animation: no pawn, or a pawn without a
 // mesh, means no wait. The wait is the controller's own.
 void AController::StartAnimPoll()
 {
-	const INT Channel = appTrunc(LatentFloat);
-	if (!Pawn || !Pawn->Mesh || !Pawn->IsAnimating(Channel))
-		return;
-	SetLatentAction(this, LATENT_FinishAnim);
+	if (NeedsAnimWait(Pawn, appTrunc(LatentFloat)))
+		SetLatentAction(this, LATENT_FinishAnim);
 }
 
 UBOOL AController::CheckAnimFinished(INT Channel)
 {
-	return !Pawn || Pawn->CheckAnimFinished(Channel);
+	return AnimWaitOver(Pawn, Channel);
 }
 
 /*-----------------------------------------------------------------------------

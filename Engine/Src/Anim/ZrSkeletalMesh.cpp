@@ -430,27 +430,8 @@ INT USkeletalMesh::ConformSkeletonTo(USkeletalMesh* Other, INT bReplace)
 }
 
 /*-----------------------------------------------------------------------------
-    The instance's bone lookup.
+    The instance's bounds builder.
 -----------------------------------------------------------------------------*/
-
-INT USkeletalMeshInstance::MatchRefBone(FName BoneName)
-{
-	guard(USkeletalMeshInstance::MatchRefBone);
-	USkeletalMesh* Skel = Mesh ? Mesh->GetUSkeletalMesh() : nullptr;
-	if (BoneName == NAME_None || !Skel)
-		return INDEX_NONE;
-	for (INT i = 0; i < Skel->AttachAliases.Num() && i < Skel->AttachBoneNames.Num(); i++)
-		if (Skel->AttachAliases(i) == BoneName)
-		{
-			BoneName = Skel->AttachBoneNames(i);
-			break;
-		}
-	for (INT i = 0; i < Skel->RefSkeleton.Num(); i++)
-		if (Skel->RefSkeleton(i).Name == BoneName)
-			return i;
-	return INDEX_NONE;
-	unguard;
-}
 
 void USkeletalMeshInstance::MeshBuildBounds()
 {

@@ -7,11 +7,6 @@
 
 FTickStandInCalls GTickStandIns;
 
-void AActor::UpdateAnimation(FLOAT /*DeltaSeconds*/)
-{
-	GTickStandIns.UpdateAnimation++;
-}
-
 void APawn::UpdateMovementAnimation(FLOAT /*DeltaSeconds*/)
 {
 	GTickStandIns.UpdateMovementAnimation++;

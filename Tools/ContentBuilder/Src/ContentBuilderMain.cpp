@@ -144,8 +144,9 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
+		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateEmitterFixture(Context);
 	                              });
 }
 

@@ -1,0 +1,73 @@
+// The fixture of the animation tests: a level with an actor class that
+// counts the AnimEnd events it hears (and the channel of the last), showing
+// the four-bone kit mesh.
+#pragma once
+
+#include "SkeletalKit.h"
+#include "WorldTestSupport.h"
+
+namespace ZrAnimTest
+{
+using namespace ZrSkelKit;
+using ZrObjTest::Narrow;
+
+struct FAnimClass
+{
+	UClass* Class = nullptr;
+	UProperty* EndCount = nullptr;
+	UProperty* EndChannel = nullptr;
+	static FAnimClass& Get()
+	{
+		static FAnimClass* C = nullptr;
+		if (!C)
+		{
+			C = new FAnimClass();
+			FScriptClassBuilder B(TEXT("AnimTestScripts"), TEXT("AnimTestActor"), AActor::StaticClass());
+			C->EndCount = B.AddProperty(TEXT("EndCount"), FSkType::Int());
+			C->EndChannel = B.AddProperty(TEXT("EndChannel"), FSkType::Int());
+			UFunction* F = B.AddFunction(TEXT("AnimEnd"));
+			UProperty* Parm = B.AddParm(F, TEXT("Channel"), FSkType::Int());
+			FScriptAssembler A;
+			A.Token(EX_Let).InstanceVar(C->EndCount).Native(146).InstanceVar(C->EndCount).IntOne().EndParms();
+			A.Token(EX_Let).InstanceVar(C->EndChannel).LocalVar(Parm);
+			A.Token(EX_Return).Nothing();
+			A.Token(EX_EndOfScript);
+			B.SetCode(F, A);
+			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+			C->Class = B.GetClass();
+			C->Class->AddToRoot();
+		}
+		return *C;
+	}
+};
+
+class FAnimWorld : public ZrWorldTest::FWorldTest
+{
+protected:
+	USkeletalMesh* Kit = nullptr;
+
+	void SetUp() override
+	{
+		FWorldTest::SetUp();
+		Kit = KitBuildMesh(Pkg);
+	}
+	AActor* NewAnimActor(const FVector& Where = FVector(0, 0, 0))
+	{
+		AActor* A = Place(FAnimClass::Get().Class, Where, 0);
+		A->DrawType = DT_Mesh;
+		A->Mesh = Kit;
+		A->DrawScale = 1.f;
+		A->DrawScale3D = FVector(1, 1, 1);
+		return A;
+	}
+	USkeletalMeshInstance* Inst(AActor* A)
+	{
+		return A->Mesh->MeshGetInstance(A)->GetUSkeletalMeshInstance();
+	}
+	static INT Ends(AActor* A) { return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(A) + FAnimClass::Get().EndCount->Offset); }
+	static INT EndChannel(AActor* A)
+	{
+		return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(A) + FAnimClass::Get().EndChannel->Offset);
+	}
+};
+} // namespace ZrAnimTest
