@@ -7,6 +7,7 @@
 
 #include "Core.h"
 #include "ZrActorTables.h"
+#include "ZrActorRecords.h"
 
 #include "ZrMemberTable.h"
 
@@ -174,12 +175,6 @@ enum ELevelTick : INT
 	LEVELTICK_TimeOnly = 0,
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
-};
-
-// The draw type of an actor shown through its mesh.
-enum : BYTE
-{
-	DT_Mesh = 2,
 };
 
 // Calls of the physics entries and of the stand-ins for animation and the

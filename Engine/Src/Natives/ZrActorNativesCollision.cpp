@@ -8,7 +8,6 @@
 #include "ZrLevel.h"
 #include "ZrMesh.h"
 #include "ZrNativeArgs.h"
-#include "ZrPhysicsHelpers.h"
 #include "ZrPrimitive.h"
 #include "ZrStaticMesh.h"
 
@@ -30,6 +29,7 @@ FLOAT ClampCollisionSize(FLOAT Size)
 {
 	return Size > MaxCollisionSize ? MaxCollisionSize : Size;
 }
+
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -98,7 +98,7 @@ void AActor::execSetDrawScale3D(FFrame& Stack, void* /*Result*/)
 	FVector NewScale3D(1, 1, 1);
 	Stack.Step(Stack.Object, &NewScale3D);
 	P_FINISH;
-	if (!appPhysicsFinite(NewScale3D))
+	if (!appIsFinite(NewScale3D))
 	{
 		Stack.Reportf(NAME_ScriptWarning, TEXT("SetDrawScale3D: refused scale (%f, %f, %f)"), NewScale3D.X,
 		              NewScale3D.Y, NewScale3D.Z);
