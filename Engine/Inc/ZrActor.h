@@ -155,6 +155,8 @@ class ULevel;
 class UPlayer;
 class UCanvas;
 class FLevelSceneNode;
+class FSceneNode;
+class FRenderInterface;
 struct FCheckResult;
 struct FDynamicActor;
 struct FDynamicLight;
@@ -363,7 +365,8 @@ public:
 	virtual void ClearMarker() {}
 	virtual void PrePath() {}
 	virtual void PostPath() {}
-	virtual void PostRender(FLevelSceneNode* /*SceneNode*/) {}
+	// Called as the actor is drawn in a level view (the pawn's team overlay).
+	virtual void PostRender(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/) {}
 	// The map checks of the actor (entries through GWarn's MapCheck_Add).
 	virtual void CheckForErrors() {}
 
@@ -666,6 +669,12 @@ inline FArchive& operator<<(FArchive& Ar, AActor*& Actor)
 {
 	return Ar << *reinterpret_cast<UObject**>(&Actor);
 }
+
+// The most names a player controller keeps queued for drawing.
+enum
+{
+	MAX_QUEUED_PLAYER_NAMES = 64
+};
 
 // The longest owner chain any walk follows: loaded or damaged data cannot
 // make an owner walk endless.
@@ -1508,6 +1517,33 @@ public:
 	virtual UBOOL IsEditorViewActor() { return 0; }
 	// Whether a demo is playing back into this level.
 	UBOOL IsDemoPlayback();
+
+	// The controller's pass after the scene: draws the names the overlays
+	// queued on the scene node's canvas and empties the queue
+	// (ZrPlayerControllerNatives.cpp). The actor's slot keeps its name.
+	using AActor::PostRender;
+	virtual void PostRender(FSceneNode* SceneNode);
+	// Queues a name for PostRender; false (nothing queued) once
+	// MAX_QUEUED_PLAYER_NAMES wait, as when no controller pass drains them.
+	UBOOL QueuePlayerName(const FPlayerNameInfo& Name);
+
+	// The server's rule on the time a client's move claims: false refuses
+	// the move (ZrPlayerControllerNatives.cpp).
+	UBOOL CheckSpeedHack(FLOAT DeltaTime);
+	// Sets the view target and the followed controller, then repairs them.
+	void SetViewTarget(AActor* NewViewTarget);
+	// The view pitch that follows stairs ahead of a walking pawn.
+	INT FindStairRotation(FLOAT DeltaTime);
+	// Script natives (ZrPlayerControllerNatives.cpp).
+	void execCheckSpeedHack(FFrame& Stack, void* Result);
+	void execSetNetSpeed(FFrame& Stack, void* Result);
+	void execGetDefaultURL(FFrame& Stack, void* Result);
+	void execGetEntryLevel(FFrame& Stack, void* Result);
+	void execSetViewTarget(FFrame& Stack, void* Result);
+	void execResetKeyboard(FFrame& Stack, void* Result);
+	void execResetInput(FFrame& Stack, void* Result);
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execFindStairRotation(FFrame& Stack, void* Result);
 };
 
 class ACamera : public APlayerController
@@ -1895,6 +1931,9 @@ public:
 
 	// Script native (ZrActorNativesConsole.cpp).
 	void execInitWeaponFires(FFrame& Stack, void* Result);
+	// Clears both fire-mode slots; script may still hold the objects, so
+	// they are left to garbage collection.
+	void CleanupSubObjects() override;
 };
 
 class AWeaponAttachment : public AInventoryAttachment

@@ -4,7 +4,7 @@
 
 #include "ZrActor.h"
 
-class UEngine;
+class FExec;
 
 // The actor's render bounding sphere in the world: its primitive's sphere
 // carried by the actor's frame, the radius scaled by the longest axis.
@@ -29,14 +29,19 @@ enum
 {
 	MAX_SCRIPT_CONSOLE_COMMAND = 1000
 };
-// Runs a console command for script through Engine's Exec, as the actor's
-// ConsoleCommand does: cut to MAX_SCRIPT_CONSOLE_COMMAND, marked as coming
-// from Caller (a download-cache package's script may not run the commands
-// that write files or settings), the output into the returned text or, with
-// bWriteToLog, into the log.
-FString appScriptConsoleCommand(UEngine* Engine, UStruct* Caller, const FString& Command, UBOOL bWriteToLog);
+// Runs a console command for script through Target's Exec (the engine for
+// an actor, the player or the engine for a player controller): cut to
+// MAX_SCRIPT_CONSOLE_COMMAND, marked as coming from Caller (a download-cache
+// package's script may not run the commands that write files or settings),
+// the output into the returned text or, with bWriteToLog, into the log. No
+// target runs nothing.
+FString appScriptConsoleCommand(FExec* Target, UStruct* Caller, const FString& Command, UBOOL bWriteToLog);
 
 // The clipboard text of an object: the actor form ("Begin Map" with one
 // actor block and an empty surface block) for actors, a "Begin Object"
 // block for any other object; lines end with CR LF.
 FString appObjectClipboardText(UObject* Object);
+
+// The value of Option among the default player options of the user ini
+// (section DefaultPlayer), "" when it has none.
+FString appDefaultPlayerOption(const FString& Option);

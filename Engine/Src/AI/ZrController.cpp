@@ -108,6 +108,18 @@ UBOOL APlayerController::WantsLedgeCheck()
     Companion objects.
 -----------------------------------------------------------------------------*/
 
+UBOOL APlayerController::QueuePlayerName(const FPlayerNameInfo& Name)
+{
+	guard(APlayerController::QueuePlayerName);
+	// Frames that no controller pass drains would grow the queue without
+	// end.
+	if (PlayerNameArray.Num() >= MAX_QUEUED_PLAYER_NAMES)
+		return 0;
+	new (PlayerNameArray) FPlayerNameInfo(Name);
+	return 1;
+	unguard;
+}
+
 // Script may still hold the companion objects: the fields are cleared and
 // the objects left to garbage collection instead of being deleted here.
 void APlayerController::CleanupSubObjects()

@@ -207,6 +207,17 @@ void AWeapon::DoCleanup()
 	unguard;
 }
 
+// Script may still hold the fire modes: the slots are cleared and the
+// objects left to garbage collection.
+void AWeapon::CleanupSubObjects()
+{
+	guard(AWeapon::CleanupSubObjects);
+	WeaponFires[0] = nullptr;
+	WeaponFires[1] = nullptr;
+	AActor::CleanupSubObjects();
+	unguard;
+}
+
 /*-----------------------------------------------------------------------------
     Editor hooks.
 -----------------------------------------------------------------------------*/

@@ -402,6 +402,16 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecSetBoneLocation"), -1, ZR_NATIVE(AActor, execSetBoneLocation)},
     {TEXT("intAActorexecSetBoneRotation"), -1, ZR_NATIVE(AActor, execSetBoneRotation)},
     {TEXT("intAActorexecSetBoneDirection"), -1, ZR_NATIVE(AActor, execSetBoneDirection)},
+    // The player controller's natives (AI/ZrPlayerControllerNatives.cpp).
+    {TEXT("intAPlayerControllerexecFindStairRotation"), 524, ZR_NATIVE(APlayerController, execFindStairRotation)},
+    {TEXT("intAPlayerControllerexecResetKeyboard"), 544, ZR_NATIVE(APlayerController, execResetKeyboard)},
+    {TEXT("intAPlayerControllerexecCheckSpeedHack"), -1, ZR_NATIVE(APlayerController, execCheckSpeedHack)},
+    {TEXT("intAPlayerControllerexecSetNetSpeed"), -1, ZR_NATIVE(APlayerController, execSetNetSpeed)},
+    {TEXT("intAPlayerControllerexecGetDefaultURL"), -1, ZR_NATIVE(APlayerController, execGetDefaultURL)},
+    {TEXT("intAPlayerControllerexecGetEntryLevel"), -1, ZR_NATIVE(APlayerController, execGetEntryLevel)},
+    {TEXT("intAPlayerControllerexecSetViewTarget"), -1, ZR_NATIVE(APlayerController, execSetViewTarget)},
+    {TEXT("intAPlayerControllerexecResetInput"), -1, ZR_NATIVE(APlayerController, execResetInput)},
+    {TEXT("intAPlayerControllerexecConsoleCommand"), -1, ZR_NATIVE(APlayerController, execConsoleCommand)},
     {TEXT("intAZoneInfoexecZoneActors"), 308, ZR_NATIVE(AZoneInfo, execZoneActors)},
     {TEXT("intANavigationPointexecSetBaseDistance"), -1, ZR_NATIVE(ANavigationPoint, execSetBaseDistance)},
 };

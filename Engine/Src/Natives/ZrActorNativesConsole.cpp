@@ -19,12 +19,12 @@ constexpr DWORD CLASS_ScriptHidden = 0x00400000;
     Console commands.
 -----------------------------------------------------------------------------*/
 
-FString appScriptConsoleCommand(UEngine* Engine, UStruct* Caller, const FString& Command, UBOOL bWriteToLog)
+FString appScriptConsoleCommand(FExec* Target, UStruct* Caller, const FString& Command, UBOOL bWriteToLog)
 {
 	guard(appScriptConsoleCommand);
 	const FString Cmd = Command.Len() > MAX_SCRIPT_CONSOLE_COMMAND ? Command.Left(MAX_SCRIPT_CONSOLE_COMMAND) : Command;
 	FStringOutputDevice Out;
-	if (!Engine)
+	if (!Target)
 		return FString();
 	// Script of a downloaded package may not reach the commands that write
 	// files or change settings: the engine's chain does not always pass
@@ -32,7 +32,7 @@ FString appScriptConsoleCommand(UEngine* Engine, UStruct* Caller, const FString&
 	const FScriptCommandOrigin Origin(Caller);
 	if (appRefuseCommandFromCachedScript(*Cmd))
 		return FString();
-	Engine->Exec(*Cmd, bWriteToLog ? *GLog : static_cast<FOutputDevice&>(Out));
+	Target->Exec(*Cmd, bWriteToLog ? *GLog : static_cast<FOutputDevice&>(Out));
 	return static_cast<const FString&>(Out);
 	unguard;
 }
@@ -42,8 +42,8 @@ void AActor::execConsoleCommand(FFrame& Stack, void* Result)
 	P_GET_STR(Command);
 	P_GET_UBOOL_OPTX(bWriteToLog, 0);
 	P_FINISH;
-	*static_cast<FString*>(Result) =
-	    appScriptConsoleCommand(XLevel ? XLevel->Engine : nullptr, Stack.Node, Command, bWriteToLog);
+	UEngine* Engine = XLevel ? XLevel->Engine : nullptr;
+	*static_cast<FString*>(Result) = appScriptConsoleCommand(Engine, Stack.Node, Command, bWriteToLog);
 }
 
 /*-----------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The script side of the controller classes beyond their fields: the
 // declarations of the controller natives that are bound by name, so that
-// script (the fixtures' bots) can call them; and the spring mesh's poke.
+// script (the fixtures' bots) can call them, the player controller's
+// natives and its speed rule's default limit; and the spring mesh's poke.
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
+#include "ZrRegistration.h"
 
 #include <initializer_list>
 
@@ -24,9 +26,67 @@ struct FControllerNative
 };
 } // namespace
 
+namespace
+{
+// The player controller's natives: the speed rule, the net speed, the
+// default player options, the entry level, the view target, input resets,
+// console commands and the stair pitch.
+UBOOL AddPlayerControllerScript(FScriptClassBuilder& B, FString& Error)
+{
+	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
+	UClass* LevelInfo = FindObject<UClass>(B.GetPackage(), TEXT("LevelInfo"));
+	if (!Actor || !LevelInfo)
+	{
+		Error = TEXT("PlayerController: no Actor or LevelInfo");
+		return 0;
+	}
+	// The two natives with numbers bind to their slots.
+	RegisterEngineActorNatives();
+	const FSkType Flt = FSkType::Float(), Bool = FSkType::Bool(), Int = FSkType::Int(), Str = FSkType::String();
+	const FSkType ActorType = FSkType::Object(Actor), LevelInfoType = FSkType::Object(LevelInfo);
+	const struct
+	{
+		const TCHAR* Name;
+		INT Number;
+		std::initializer_list<FScriptParmDecl> Parms;
+		const FSkType* Return;
+	} Natives[] = {
+	    {TEXT("FindStairRotation"), 524, {{TEXT("DeltaTime"), Flt, 0}}, &Int},
+	    {TEXT("ResetKeyboard"), 544, {}, nullptr},
+	    {TEXT("CheckSpeedHack"), 0, {{TEXT("DeltaTime"), Flt, 0}}, &Bool},
+	    {TEXT("SetNetSpeed"), 0, {{TEXT("NewSpeed"), Int, 0}}, nullptr},
+	    {TEXT("GetDefaultURL"), 0, {{TEXT("Option"), Str, 0}}, &Str},
+	    {TEXT("GetEntryLevel"), 0, {}, &LevelInfoType},
+	    {TEXT("SetViewTarget"), 0, {{TEXT("NewViewTarget"), ActorType, 0}}, nullptr},
+	    {TEXT("ResetInput"), 0, {}, nullptr},
+	    {TEXT("ConsoleCommand"), 0, {{TEXT("Command"), Str, 0}, {TEXT("bWriteToLog"), Bool, SK_CPF_OptionalParm}}, &Str},
+	};
+	for (const auto& N : Natives)
+	{
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | CONTROLLER_FUNC_Final, nullptr, N.Number);
+		if (!F)
+			break;
+		for (const FScriptParmDecl& P : N.Parms)
+			B.AddParm(F, P.Name, P.Type, P.Flags);
+		if (N.Return)
+			B.AddReturn(F, *N.Return);
+	}
+	// No Part gives the speed rule's limit a value: a quarter of a second.
+	B.SetDefaultFloat(TEXT("ClientTimeAheadLimit"), 0.25f);
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("PlayerController: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+} // namespace
+
 UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
 {
 	guard(appAddControllerScript);
+	if (appStricmp(ClassName, TEXT("PlayerController")) == 0)
+		return AddPlayerControllerScript(B, Error);
 	if (appStricmp(ClassName, TEXT("Controller")) != 0)
 		return 1;
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
