@@ -141,6 +141,55 @@ struct FRelayRules
 	}
 };
 
+// A UDP socket bound to a free port of 127.0.0.1, for the relay's tests and
+// benchmark.
+struct FLoopbackSocket
+{
+	int Fd = -1;
+	int Port = 0;
+	FLoopbackSocket()
+	{
+		Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		sockaddr_in A = {};
+		A.sin_family = AF_INET;
+		A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t Len = sizeof(A);
+		if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
+		    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
+			Port = ntohs(A.sin_port);
+	}
+	~FLoopbackSocket()
+	{
+		if (Fd >= 0)
+			close(Fd);
+	}
+	FLoopbackSocket(const FLoopbackSocket&) = delete;
+	FLoopbackSocket& operator=(const FLoopbackSocket&) = delete;
+	void SendTo(int ToPort, const void* Data, size_t Size) const
+	{
+		sockaddr_in A = {};
+		A.sin_family = AF_INET;
+		A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		A.sin_port = htons(uint16_t(ToPort));
+		sendto(Fd, Data, Size, 0, reinterpret_cast<sockaddr*>(&A), sizeof(A));
+	}
+	void SendTo(int ToPort, const std::string& Bytes) const { SendTo(ToPort, Bytes.data(), Bytes.size()); }
+	// One datagram within WaitMs; its size, or -1 when none came. The
+	// sender's port in *From.
+	long Receive(void* Buffer, size_t Size, int WaitMs, int* From = nullptr) const
+	{
+		pollfd P = {Fd, POLLIN, 0};
+		if (poll(&P, 1, WaitMs) <= 0)
+			return -1;
+		sockaddr_in A;
+		socklen_t Len = sizeof(A);
+		const ssize_t N = recvfrom(Fd, Buffer, Size, 0, reinterpret_cast<sockaddr*>(&A), &Len);
+		if (N >= 0 && From)
+			*From = ntohs(A.sin_port);
+		return long(N);
+	}
+};
+
 class FUdpRelay
 {
 public:
@@ -151,6 +200,7 @@ public:
 		MAX_DATAGRAM = 65535,
 		// The longest a held-back datagram waits for its successor.
 		REORDER_WAIT_MS = 50,
+		MAX_CAPTURED = 64,
 	};
 
 	struct FStats
@@ -209,6 +259,14 @@ public:
 	{
 		const std::lock_guard<std::mutex> Lock(Mutex);
 		return Counts;
+	}
+
+	// The first MAX_CAPTURED datagrams clients sent (before any rule), for
+	// tests that replay or damage real traffic.
+	std::vector<std::string> Captured() const
+	{
+		const std::lock_guard<std::mutex> Lock(Mutex);
+		return Capture;
 	}
 
 	void Stop()
@@ -288,6 +346,8 @@ private:
 	{
 		const std::lock_guard<std::mutex> Lock(Mutex);
 		Counts.Received++;
+		if (Dir == 0 && Capture.size() < MAX_CAPTURED)
+			Capture.emplace_back(Data, Size);
 		const bool bCut = bArmed && Rules.CutSeconds >= 0.0 &&
 		                  std::chrono::duration<double>(Now - ArmedAt).count() >= Rules.CutSeconds;
 		if (bCut || Chance(Rules.DropPercent))
@@ -463,6 +523,7 @@ private:
 	std::vector<FPending> Pending;
 	FHeld Held[2];
 	FStats Counts;
+	std::vector<std::string> Capture;
 	bool bArmed = false;
 	Clock::time_point ArmedAt;
 };

@@ -3,6 +3,7 @@
 // made (unshare -n, or -rn without privileges, with the loopback brought
 // up), otherwise on 127.0.0.1 with a free port.
 #include "ChildTests.h"
+#include "UdpRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +178,9 @@ public:
 	// NetFixture itself (then it needs no download).
 	bool bFixtureActor = false;
 	bool bProbeServerOnly = false;
-	// Lines added to the server's ini.
+	// Lines added to the server's ini, and to its environment.
 	std::string ServerIniExtra;
+	std::vector<std::string> ServerEnv;
 	static void AddServerOnly(std::string& Ini)
 	{
 		auto After = [&](const std::string& Line, const std::string& Added)
@@ -299,7 +301,7 @@ public:
 			return;
 		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", Map, "-log"};
 		Words.insert(Words.end(), Extra.begin(), Extra.end());
-		Pid = Spawn(R, "server", Words, R.Root + "/server.out");
+		Pid = Spawn(R, "server", Words, R.Root + "/server.out", R.ServerEnv);
 		for (int i = 0; i < 300 && !Has(Log(), "Game engine initialized") && !Has(Log(), "Critical: "); i++)
 			usleep(100000);
 	}
@@ -1094,6 +1096,190 @@ TEST(NetProbeProcessChild, ACutLinkTimesOutAndTheServerServesOthers)
 TEST(NetProbeProcess, ACutLinkTimesOutAndTheServerServesOthers)
 {
 	RunScenario("NetProbeProcessChild.ACutLinkTimesOutAndTheServerServesOthers");
+}
+
+namespace
+{
+// The peak resident size of a process (VmHWM), in kB; -1 when unknown.
+long PeakKb(pid_t Pid)
+{
+	std::istringstream In(ReadFile("/proc/" + std::to_string(Pid) + "/status"));
+	std::string Line;
+	while (std::getline(In, Line))
+		if (Line.rfind("VmHWM:", 0) == 0)
+			return atol(Line.c_str() + 6);
+	return -1;
+}
+
+// A UDP socket bound to Host (any port).
+int BoundSocket(const std::string& Host)
+{
+	const int S = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_in A = {};
+	A.sin_family = AF_INET;
+	inet_pton(AF_INET, Host.c_str(), &A.sin_addr);
+	if (S >= 0 && bind(S, reinterpret_cast<sockaddr*>(&A), sizeof(A)) != 0)
+	{
+		close(S);
+		return -1;
+	}
+	return S;
+}
+} // namespace
+
+// A flood from 64 source addresses of 127.0.0.0/8 while a probe stays
+// joined: 200,000 datagrams of random bytes, the probe's own login traffic
+// with flipped bits, truncated packets, junk of 2 KB and packets from new
+// ports. Afterwards the joined probe is still connected, a new probe joins,
+// the server's peak memory grew by less than 16 MB, and it logged at most a
+// few warnings per source address (its quarantine kept small, so the
+// sanitizer's own holding of freed memory is not counted).
+//
+// Found by it: the flood's HELLOs from fresh ports fill the table of
+// connections that have not passed the challenge (64) for as long as each
+// lasts (InitialConnectTimeout, 30 s after its last datagram), and while it
+// is full every new sender is refused, the new probe too: it gets in only
+// as the flood's connections lapse, about 25 s after the flood. The scenario
+// takes about 90 s, so it runs only when asked (ZR_FLOOD_TEST=1).
+TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
+{
+	FProcessRoot R;
+	R.ServerEnv = {"ASAN_OPTIONS=quarantine_size_mb=1"};
+	timespec Begin;
+	clock_gettime(CLOCK_MONOTONIC, &Begin);
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "TestMap");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	// The joined probe through a plain relay of the test's own, which keeps
+	// the probe's first datagrams for the flood.
+	ZrTest::FUdpRelay Tap;
+	std::string Error;
+	ASSERT_TRUE(Tap.Start(ZrTest::FRelayRules(), 0x7F000001u, Port, Error)) << Error;
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	const pid_t Pid = Spawn(
+	    R, "probe", {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Tap.Port()) + "?Name=Stays", "--linger", "90"},
+	    R.Root + "/probe.out");
+	ASSERT_GT(Pid, 0);
+	for (int i = 0; i < 600 && !Has(Server.Log(), "Join succeeded: Stays"); i++)
+		usleep(50000);
+	ASSERT_TRUE(Has(Server.Log(), "Join succeeded: Stays")) << Server.Log();
+	usleep(500000);
+	const double JoinedAt = SecondsSince(Begin);
+	const std::vector<std::string> Real = Tap.Captured();
+	ASSERT_FALSE(Real.empty());
+	const long PeakBefore = PeakKb(Server.Pid);
+	ASSERT_GT(PeakBefore, 0);
+	const size_t LogBefore = Server.Log().size();
+
+	sockaddr_in To = {};
+	To.sin_family = AF_INET;
+	To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	To.sin_port = htons(uint16_t(Port));
+	std::vector<int> Sockets;
+	for (int a = 0; a < 64; a++)
+		Sockets.push_back(BoundSocket("127.9.0." + std::to_string(a + 1)));
+	for (int S : Sockets)
+		ASSERT_GE(S, 0);
+	uint64_t Rand = 20261219;
+	auto Next = [&]
+	{
+		Rand ^= Rand << 13;
+		Rand ^= Rand >> 7;
+		Rand ^= Rand << 17;
+		return Rand;
+	};
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	int Sent = 0;
+	std::string Bytes;
+	for (int i = 0; i < 200000 && SecondsSince(Start) < 60.0; i++)
+	{
+		const int Kind = i % 5;
+		Bytes.clear();
+		if (Kind == 0)
+			for (uint64_t n = 1 + Next() % 512; n; n--)
+				Bytes += char(Next());
+		else if (Kind == 1)
+		{
+			Bytes = Real[Next() % Real.size()];
+			const size_t Bit = Next() % (Bytes.size() * 8);
+			Bytes[Bit / 8] = char(Bytes[Bit / 8] ^ (1 << (Bit % 8)));
+		}
+		else if (Kind == 2)
+		{
+			const std::string& From = Real[Next() % Real.size()];
+			Bytes = From.substr(0, Next() % From.size());
+		}
+		else if (Kind == 3)
+			Bytes.assign(2048, char(Next()));
+		int S = Sockets[size_t(i) % Sockets.size()];
+		if (Kind == 4)
+		{
+			// The probe's first packet from a fresh port of the address.
+			close(Sockets[size_t(i) % Sockets.size()]);
+			S = Sockets[size_t(i) % Sockets.size()] =
+			    BoundSocket("127.9.0." + std::to_string(int(size_t(i) % Sockets.size()) + 1));
+			Bytes = Real[0];
+		}
+		if (S >= 0 &&
+		    sendto(S, Bytes.data(), Bytes.size(), 0, reinterpret_cast<sockaddr*>(&To), sizeof(To)) >= 0)
+			Sent++;
+		// Now and then a breath, so the flood reaches the server rather
+		// than the socket buffers' floor.
+		if (i % 2000 == 1999)
+			usleep(2000);
+	}
+	for (int S : Sockets)
+		if (S >= 0)
+			close(S);
+	const double FloodSeconds = SecondsSince(Start);
+	usleep(2000000);
+	EXPECT_GE(Sent, 190000);
+	EXPECT_TRUE(Server.Alive());
+	const long PeakAfter = PeakKb(Server.Pid);
+
+	// The joined probe is still there, and a new one joins.
+	int ProbeStatus = -1;
+	{
+		int Status = 0;
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			ProbeStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+	}
+	EXPECT_EQ(ProbeStatus, -1) << ReadFile(R.Root + "/probe.out");
+	int Status = -1;
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Later"}, &Status, "later");
+	EXPECT_EQ(Status, 0) << Out;
+	if (ProbeStatus < 0)
+	{
+		kill(Pid, SIGTERM);
+		WaitStatus(Pid);
+	}
+	const std::string Log = Server.Log();
+	const std::string During = Log.substr(LogBefore < Log.size() ? LogBefore : Log.size());
+	EXPECT_TRUE(Has(Log, "Join succeeded: Later")) << During.substr(0, 20000);
+	EXPECT_FALSE(Has(Log, "Critical: "));
+	EXPECT_FALSE(ClosedFrom(During.substr(0, During.find("Later")), "127.0.0.1")) << During.substr(0, 20000);
+	ASSERT_GT(PeakAfter, 0);
+	EXPECT_LT(PeakAfter - PeakBefore, 16 * 1024) << PeakBefore << " kB before, " << PeakAfter << " kB after";
+	// Warnings: a few per source address at most.
+	for (int a = 0; a < 64; a++)
+	{
+		const std::string Host = "127.9.0." + std::to_string(a + 1) + ":";
+		size_t Warnings = 0;
+		for (const std::string& Line : LinesWith(During, "Warning: "))
+			Warnings += Has(Line, Host) ? 1 : 0;
+		EXPECT_LE(Warnings, 5u) << Host << "\n" << During.substr(0, 20000);
+	}
+	printf("flood: joined after %.1f s; %i datagrams in %.1f s (%.1f s with the new join); server peak %ld kB "
+	       "before, %ld kB after; %zu log bytes\n",
+	       JoinedAt, Sent, FloodSeconds, SecondsSince(Start), PeakBefore, PeakAfter, During.size());
+}
+
+TEST(NetProbeProcess, AFloodLeavesTheServerServing)
+{
+	if (!getenv("ZR_FLOOD_TEST"))
+		GTEST_SKIP() << "the flood scenario takes about 90 s: run it with ZR_FLOOD_TEST=1";
+	RunScenario("NetProbeProcessChild.AFloodLeavesTheServerServing");
 }
 
 TEST(NetProbeProcess, FixtureActorReplicates)
