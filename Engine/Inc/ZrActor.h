@@ -1490,8 +1490,6 @@ public:
 	// The followed controller's view, else a live view target, else the
 	// pawn, else the controller itself.
 	AActor* GetViewTarget() override;
-	// Called once a player frame, after the level view (nothing yet).
-	virtual void PostRender(FSceneNode* /*SceneNode*/) {}
 	void CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVector Parameters, FLOAT Radius,
 	                    UBOOL Attenuate) override;
 	// Plays a heard sound on this machine's audio device (local players
