@@ -7,6 +7,7 @@
 #include "ZrLevel.h"
 #include "ZrMaterial.h"
 #include "ZrRenderDevice.h"
+#include "ZrShader.h"
 #include "ZrTexture.h"
 
 FArchive& operator<<(FArchive& Ar, FTerrainStaticProjectorInfo& P)
