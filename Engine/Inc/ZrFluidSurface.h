@@ -20,6 +20,7 @@ class UFluidSurfacePrimitive;
 class FLevelSceneNode;
 struct FDynamicActor;
 struct FDynamicLight;
+template <class T> class TList;
 
 enum
 {
