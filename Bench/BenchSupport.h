@@ -8,6 +8,10 @@
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObject.h"
+#include "ZrScriptCore.h"
+
+#include <cstring>
+#include <initializer_list>
 
 namespace ZrBench
 {
@@ -26,6 +30,23 @@ inline void StartObjects()
 		Files.Init(0);
 		GFileManager = &Files;
 	}
+}
+
+// The operand code of a native call as compiled script passes it: one float
+// constant per argument, then the end of the parameters.
+inline TArray<BYTE> FloatOperands(std::initializer_list<FLOAT> Args)
+{
+	TArray<BYTE> B;
+	for (FLOAT V : Args)
+	{
+		B.AddItem(EX_FloatConst);
+		BYTE Raw[4];
+		std::memcpy(Raw, &V, 4);
+		for (BYTE R : Raw)
+			B.AddItem(R);
+	}
+	B.AddItem(EX_EndFunctionParms);
+	return B;
 }
 } // namespace ZrBench
 

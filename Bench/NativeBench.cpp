@@ -20,27 +20,10 @@ void EnsureStarted()
 	RegisterCoreNatives();
 }
 
-// The operand code of one call: Args float constants and the end of the
-// parameters.
-TArray<BYTE> FloatOperands(std::initializer_list<FLOAT> Args)
-{
-	TArray<BYTE> B;
-	for (FLOAT V : Args)
-	{
-		B.AddItem(EX_FloatConst);
-		BYTE Raw[4];
-		std::memcpy(Raw, &V, 4);
-		for (BYTE R : Raw)
-			B.AddItem(R);
-	}
-	B.AddItem(EX_EndFunctionParms);
-	return B;
-}
-
 void RunNative(benchmark::State& State, INT Number, std::initializer_list<FLOAT> Args)
 {
 	EnsureStarted();
-	TArray<BYTE> Code = FloatOperands(Args);
+	TArray<BYTE> Code = ZrBench::FloatOperands(Args);
 	UObject* Obj = UObject::GetTransientPackage();
 	FFrame Stack(Obj);
 	const Native Func = GNatives[Number];

@@ -506,6 +506,12 @@ struct TStorage<T, 1>
 	}                                                                                                                  \
 	_Pragma("GCC diagnostic pop")
 
+// A delegate row names the delegate; script holds it as a property with
+// a two-character prefix and a ten-character suffix around that name
+// ("__OnClick__Delegate"), beside the delegate's signature function, which
+// has the name itself.
+FString appDelegatePropertyName(const TCHAR* DelegateName);
+
 // What tests and tools need of any class's table, without the class type.
 struct FMemberTableInfo
 {

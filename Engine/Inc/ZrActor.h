@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
 
 #include "ZrMemberTable.h"
@@ -33,6 +34,7 @@ typedef TNoInit<FRotator> FRotatorNoInit;
 typedef TNoInit<FMatrix> FMatrixNoInit;
 typedef TNoInit<FScale> FScaleNoInit;
 typedef TNoInit<FBox> FBoxNoInit;
+typedef TNoInit<FCoords> FCoordsNoInit;
 
 /*-----------------------------------------------------------------------------
     Declarations.
@@ -120,6 +122,7 @@ class AWarpZoneMarker;
 class AWeapon;
 class AWeaponAttachment;
 class AZoneInfo;
+class ATerrainInfo;
 class UActorChannel;
 class UPackageMap;
 struct FPropertyRetirement;
@@ -170,12 +173,6 @@ enum ELevelTick : INT
 	LEVELTICK_TimeOnly = 0,
 	LEVELTICK_ViewportsOnly = 1,
 	LEVELTICK_All = 2,
-};
-
-// The draw type of an actor shown through its mesh.
-enum : BYTE
-{
-	DT_Mesh = 2,
 };
 
 // Calls of the physics entries; tests read and clear them.
@@ -433,8 +430,19 @@ public:
 	// old mode needed, sets up the new one's base and tells the physics
 	// volume. NewFloor null: a floor is looked for when the mode keeps one.
 	virtual void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1));
-	// Marks the actor's render records stale.
+	// Render records (ZrActorRenderData.cpp). ClearRenderData marks them
+	// stale (and takes an anti-portal out of its zones' lists); the getters
+	// make a record on first use and refresh a stale one.
 	void ClearRenderData();
+	FDynamicActor* GetActorRenderData();
+	FDynamicLight* GetLightRenderData();
+	// Refreshes the actor record: transforms and bounds, the BSP leaves of
+	// its box (kept while the box stays inside the last leaf box), the zone
+	// ambient, the ambient colour and the zones' anti-portal lists.
+	void UpdateRenderData();
+	// The actor whose ambient lighting this one uses: down the chain of
+	// bases while each has bLightingFromBase.
+	AActor* GetAmbientLightingActor();
 
 	// Ticking (ZrActorTick.cpp). Tick answers 1 when the actor ticked or
 	// was passed over as handled, 0 when it deferred itself behind its
@@ -619,6 +627,34 @@ public:
 	void execVisibleActors(FFrame& Stack, void* Result);
 	void execVisibleCollidingActors(FFrame& Stack, void* Result);
 	void execCollidingActors(FFrame& Stack, void* Result);
+	// Collision and drawing setters, the render bounding sphere
+	// (ZrActorNativesCollision.cpp).
+	void execSetCollision(FFrame& Stack, void* Result);
+	void execOnlyAffectPawns(FFrame& Stack, void* Result);
+	void execSetCollisionSize(FFrame& Stack, void* Result);
+	void execSetDrawScale(FFrame& Stack, void* Result);
+	void execSetStaticMesh(FFrame& Stack, void* Result);
+	void execSetDrawType(FFrame& Stack, void* Result);
+	void execSetDrawScale3D(FFrame& Stack, void* Result);
+	void execGetRenderBoundingSphere(FFrame& Stack, void* Result);
+	// Console, clipboard, speech, errors and timing
+	// (ZrActorNativesConsole.cpp).
+	void execConsoleCommand(FFrame& Stack, void* Result);
+	void execCopyObjectToClipboard(FFrame& Stack, void* Result);
+	void execTextToSpeech(FFrame& Stack, void* Result);
+	void execError(FFrame& Stack, void* Result);
+	void execDebugClock(FFrame& Stack, void* Result);
+	void execDebugUnclock(FFrame& Stack, void* Result);
+	void execClock(FFrame& Stack, void* Result);
+	void execUnClock(FFrame& Stack, void* Result);
+	void execResetStaticFilterState(FFrame& Stack, void* Result);
+	void execShouldBeHidden(FFrame& Stack, void* Result);
+	// Force feedback (ZrActorNativesGame.cpp).
+	void execPlayFeedbackEffect(FFrame& Stack, void* Result);
+	void execStopFeedbackEffect(FFrame& Stack, void* Result);
+	void execForceFeedbackSupported(FFrame& Stack, void* Result);
+	void execChangeSpringFeedbackEffect(FFrame& Stack, void* Result);
+	void execChangeBaseParamsFeedbackEffect(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -944,6 +980,11 @@ class AGameInfo : public AInfo
 public:
 	ZR_DECLARE_MEMBERS(ZR_AGAMEINFO_MEMBERS)
 	AGameInfo() {}
+
+	// Script natives (ZrActorNativesGame.cpp).
+	void execGetNetworkNumber(FFrame& Stack, void* Result);
+	void execParseKillMessage(FFrame& Stack, void* Result);
+	void execLoadSRGrammar(FFrame& Stack, void* Result);
 };
 
 class AInternetInfo : public AInfo
@@ -993,6 +1034,7 @@ class AAIScript : public AKeypoint
 {
 	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AAISCRIPT_MEMBERS)
 	AAIScript() {}
 };
 
@@ -1550,6 +1592,8 @@ public:
 	// on (at most ten looks of 100 units, sliding down steep slopes); false
 	// when it does not fit at Start or finds no floor.
 	UBOOL findStart(FVector Start);
+	// The abilities and speeds of a standard walker (ZrReachSpec.cpp).
+	void InitForPathing();
 };
 
 class ASmallNavigationPoint : public ANavigationPoint
@@ -1719,6 +1763,9 @@ public:
 	void SetVolumes() override {}
 	// Whether the point lies inside the volume's brush (false without one).
 	UBOOL Encompasses(FVector Point);
+
+	// Script native (ZrActorNativesCollision.cpp).
+	void execEncompasses(FFrame& Stack, void* Result);
 };
 
 class ABlockingVolume : public AVolume
@@ -1783,6 +1830,9 @@ public:
 	// Ticks both fire modes and keeps them in step with the holder's fire
 	// buttons (ZrWeaponTick.cpp).
 	void TickAuthoritative(FLOAT DeltaSeconds) override;
+
+	// Script native (ZrActorNativesConsole.cpp).
+	void execInitWeaponFires(FFrame& Stack, void* Result);
 };
 
 class AWeaponAttachment : public AInventoryAttachment
@@ -1851,7 +1901,13 @@ class AWarpZoneInfo : public AZoneInfo
 {
 	DECLARE_CLASS(AWarpZoneInfo, AZoneInfo, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AWARPZONEINFO_MEMBERS)
 	AWarpZoneInfo() {}
+
+	// Script natives: world into the zone's own coordinates and back
+	// (ZrActorNativesCollision.cpp).
+	void execWarp(FFrame& Stack, void* Result);
+	void execUnWarp(FFrame& Stack, void* Result);
 };
 
 class UAdminBase : public UObject
@@ -1925,7 +1981,33 @@ class UReachSpec : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_UREACHSPEC_MEMBERS)
 	UReachSpec() {}
+
+	// Editor operations (ZrReachSpec.cpp). Init clears every field.
+	void Init();
+	// Measures the path from Begin to Dest with the scout (an AScout):
+	// true when the scout travels it, the spec then holding the path.
+	UBOOL defineFor(ANavigationPoint* Begin, ANavigationPoint* Dest, APawn* Scout);
+	// The measuring step of defineFor: the reach flags at the smallest size,
+	// then the largest size of the ladder that still gets through.
+	UBOOL findBestReachable(AScout* Scout);
+	// Puts the scout at the start node, settled onto its floor.
+	UBOOL PlaceScout(AScout* Scout);
+	// This spec is at least as easy as Other: every pawn that may use Other
+	// may use this one.
+	UBOOL operator<=(const UReachSpec& Other) const;
+	// The two specs are interchangeable.
+	UBOOL operator==(const UReachSpec& Other) const;
+	// A new spec for the two paths travelled one after the other.
+	UReachSpec* operator+(const UReachSpec& Other) const;
+	// Too narrow for a player.
+	UBOOL BotOnlyPath() const;
+	// The colour an editor view draws the spec in (A is 0).
+	FPlane PathColor() const;
 };
+
+// A new spec as path building makes them: Outer (the level's package), no
+// name, public.
+UReachSpec* appNewReachSpec(UObject* Outer);
 
 // Rewrites a text for speech: words replaced by the aliases, the strip
 // characters removed.
@@ -1983,7 +2065,7 @@ ZR_MEMBER_TABLE(AInventory, ZR_AINVENTORY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmmunition, ZR_AAMMUNITION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInventoryAttachment, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKeypoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AAIScript, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AAIScript, ZR_AAISCRIPT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAmbientSound, ZR_AAMBIENTSOUND_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AClipMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AInterpolationPoint, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -2046,7 +2128,7 @@ ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_AWEAPONATTAC
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_AWARPZONEINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)

@@ -21,10 +21,18 @@
     Structs.
 -----------------------------------------------------------------------------*/
 
+// Where one static-mesh section of an actor lives among the level's mesh
+// batches: the batch and the element in it (-1 for a section left out).
+struct FBatchReference
+{
+	INT BatchIndex;
+	INT ElementIndex;
+};
+
 // FPointRegion: the zone of a point.
 #define ZR_FPOINTREGION_MEMBERS(M)                                                                                     \
 	M(OBJECT, AZoneInfo*, Zone, 1, 0, "ZoneInfo")                                                                      \
-	M(INT, INT, LeafIndex, 1, 0, "")                                                                                     \
+	M(INT, INT, LeafIndex, 1, 0, "")                                                                                   \
 	M(BYTE, BYTE, ZoneNumber, 1, 0, "")
 
 // FAnimRep: the replicated animation of an actor.
@@ -39,33 +47,33 @@
 
 // FPackedPosition: a pawn's location, rotation and velocity packed into one
 // replicated value.
-#define ZR_FPACKEDPOSITION_MEMBERS(M) \
-	M(FLOAT, FLOAT, LocX, 1, 0, "") \
-	M(FLOAT, FLOAT, LocY, 1, 0, "") \
-	M(FLOAT, FLOAT, LocZ, 1, 0, "") \
-	M(INT, INT, Pitch, 1, 0, "") \
-	M(INT, INT, Yaw, 1, 0, "") \
-	M(INT, INT, Roll, 1, 0, "") \
-	M(FLOAT, FLOAT, VelX, 1, 0, "") \
-	M(FLOAT, FLOAT, VelY, 1, 0, "") \
+#define ZR_FPACKEDPOSITION_MEMBERS(M)                                                                                  \
+	M(FLOAT, FLOAT, LocX, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, LocY, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, LocZ, 1, 0, "")                                                                                    \
+	M(INT, INT, Pitch, 1, 0, "")                                                                                       \
+	M(INT, INT, Yaw, 1, 0, "")                                                                                         \
+	M(INT, INT, Roll, 1, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, VelX, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, VelY, 1, 0, "")                                                                                    \
 	M(FLOAT, FLOAT, VelZ, 1, 0, "")
 
 // FKRigidBodyState: a rigid body's pose and motion in engine units: the
 // position, the orientation (X, Y, Z, W), the linear velocity and the
 // angular velocity (radians per second).
-#define ZR_FKRIGIDBODYSTATE_MEMBERS(M) \
-	M(STRUCT, FVectorNoInit, Position, 1, 0, "Vector") \
-	M(STRUCT, FQuat, Quaternion, 1, 0, "Quat") \
-	M(STRUCT, FVectorNoInit, LinVel, 1, 0, "Vector") \
+#define ZR_FKRIGIDBODYSTATE_MEMBERS(M)                                                                                 \
+	M(STRUCT, FVectorNoInit, Position, 1, 0, "Vector")                                                                 \
+	M(STRUCT, FQuat, Quaternion, 1, 0, "Quat")                                                                         \
+	M(STRUCT, FVectorNoInit, LinVel, 1, 0, "Vector")                                                                   \
 	M(STRUCT, FVectorNoInit, AngVel, 1, 0, "Vector")
 
 // FHitFxData: one replicated hit effect of a pawn.
-#define ZR_FHITFXDATA_MEMBERS(M) \
-	M(NAME, FNameNoInit, Bone, 1, 0, "") \
-	M(INT, INT, Damage, 1, 0, "") \
-	M(FLOAT, FLOAT, DirX, 1, 0, "") \
-	M(FLOAT, FLOAT, DirY, 1, 0, "") \
-	M(FLOAT, FLOAT, DirZ, 1, 0, "") \
+#define ZR_FHITFXDATA_MEMBERS(M)                                                                                       \
+	M(NAME, FNameNoInit, Bone, 1, 0, "")                                                                               \
+	M(INT, INT, Damage, 1, 0, "")                                                                                      \
+	M(FLOAT, FLOAT, DirX, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, DirY, 1, 0, "")                                                                                    \
+	M(FLOAT, FLOAT, DirZ, 1, 0, "")                                                                                    \
 	M(INT, INT, Flags, 1, 0, "")
 
 // FPlayerNameInfo: a name queued for drawing.
@@ -269,10 +277,32 @@
 	M(BOOL, BITFIELD, bTrailerPrePivot, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bTrailerSameRotation, 1, 0, "")                                                                  \
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                       \
-	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                         \
-	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")
+	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
+	M(FLOAT, FLOAT, OneShotSoundVolume, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, OneShotSoundRadius, 1, 0, "")                                                                      \
+	/* Render data: the scene filter's answer for a static actor (0 not */                                             \
+	/* asked, 1 drawn, 2 not), the no-sorting flag, the light flags and */                                             \
+	/* the level batch element of each static-mesh section. */                                                         \
+	M(BYTE, BYTE, StaticFilterState, 1, DWORD(CPF_Native) | CPF_Transient, "")                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bDisableSorting, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                             \
+	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")              \
+	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ParticleForceRadius, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, ParticleForceStrength, 1, 0, "")                                                                   \
+	M(FLOAT, FLOAT, ParticleForceNoise, 1, 0, "")                                                                      \
+	/* Moving through a fluid surface disturbs it, scaled by the factor. */                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bDisturbFluidSurface, 1, 0, "")                                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, FluidDisturbanceScale, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -299,7 +329,7 @@
 	M(BOOL, BITFIELD, bCheckLedgeAhead, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bStopAtLedges, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bNoWallAdjustJump, 1, 0, "")                                                                     \
-	M(BOOL, BITFIELD, bSimulateGravity, 1, CPF_Net, "")                                                                      \
+	M(BOOL, BITFIELD, bSimulateGravity, 1, CPF_Net, "")                                                                \
 	M(BOOL, BITFIELD, bNoVelocityUpdate, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bCanWalkOffLedges, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bPawnHandlesHitWall, 1, 0, "")                                                                   \
@@ -428,24 +458,24 @@
 	M(NAME, FNameNoInit, AIScriptTag, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, RelevancyCacheTime, 1, CPF_Transient, "")                                                          \
 	M(OBJECT, AController*, RelevancyCacheController, 1, CPF_Transient, "Controller")                                  \
-	M(OBJECT, AActor*, RelevancyCacheViewer, 1, CPF_Transient, "Actor") \
-	/* Replicated pawn state: the packed position, hit effects, owner-only limits. */ \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bPackedPawnPosition, 1, 0, "") \
-	M(BOOL, BITFIELD, bCanWallDodge, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bSteadyFiring, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bSpecialHUD, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bSuspendWeaponTick, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(FLOAT, FLOAT, LastPositionPackTime, 1, CPF_Transient, "") \
-	M(FLOAT, FLOAT, ShieldStrength, 1, CPF_Net, "") \
-	M(INT, INT, PitchUpLimit, 1, CPF_Net, "") \
-	M(INT, INT, PitchDownLimit, 1, CPF_Net, "") \
-	M(INT, INT, HitFxTicker, 1, CPF_Net, "") \
-	M(STRUCT, FVectorNoInit, TearOffMomentum, 1, CPF_Net, "Vector") \
-	M(STRUCT, FPackedPosition, PawnPosition, 1, CPF_Net, "PackedPosition") \
-	M(STRUCT, FHitFxData, HitFx, 8, CPF_Net, "HitFxData") \
-	M(FLOAT, FLOAT, SoundDampingFactor, 1, 0, "") \
+	M(OBJECT, AActor*, RelevancyCacheViewer, 1, CPF_Transient, "Actor")                                                \
+	/* Replicated pawn state: the packed position, hit effects, owner-only limits. */                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bPackedPawnPosition, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bCanWallDodge, 1, CPF_Net, "")                                                                   \
+	M(BOOL, BITFIELD, bSteadyFiring, 1, CPF_Net, "")                                                                   \
+	M(BOOL, BITFIELD, bSpecialHUD, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bSuspendWeaponTick, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, LastPositionPackTime, 1, CPF_Transient, "")                                                        \
+	M(FLOAT, FLOAT, ShieldStrength, 1, CPF_Net, "")                                                                    \
+	M(INT, INT, PitchUpLimit, 1, CPF_Net, "")                                                                          \
+	M(INT, INT, PitchDownLimit, 1, CPF_Net, "")                                                                        \
+	M(INT, INT, HitFxTicker, 1, CPF_Net, "")                                                                           \
+	M(STRUCT, FVectorNoInit, TearOffMomentum, 1, CPF_Net, "Vector")                                                    \
+	M(STRUCT, FPackedPosition, PawnPosition, 1, CPF_Net, "PackedPosition")                                             \
+	M(STRUCT, FHitFxData, HitFx, 8, CPF_Net, "HitFxData")                                                              \
+	M(FLOAT, FLOAT, SoundDampingFactor, 1, 0, "")                                                                      \
 	M(OBJECT, AInventory*, SelectedItem, 1, CPF_Net, "Inventory")
 
 #define ZR_ACONTROLLER_MEMBERS(M)                                                                                      \
@@ -508,7 +538,7 @@
 	M(OBJECT, AActor*, LastReachFailTarget, 1, 0, "Actor")                                                             \
 	M(FLOAT, FLOAT, LastReachFailTime, 1, 0, "")                                                                       \
 	M(STRUCT, FVectorNoInit, LastReachFailLocation, 1, 0, "Vector")                                                    \
-	/* Controller ticking: the delayed warning, the monitored pawn, the fire buttons. */                              \
+	/* Controller ticking: the delayed warning, the monitored pawn, the fire buttons. */                               \
 	M(FLOAT, FLOAT, WarningTime, 1, 0, "")                                                                             \
 	M(BYTE, BYTE, FireButton, 1, 0, "")                                                                                \
 	M(BYTE, BYTE, AltFireButton, 1, 0, "")                                                                             \
@@ -566,9 +596,9 @@
 	M(FLOAT, FLOAT, LastMoveServerTime, 1, CPF_Transient, "")                                                          \
 	M(FLOAT, FLOAT, ClientMoveWindow, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, ViewFOVBias, 1, 0, "")                                                                             \
-	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                    \
+	M(OBJECT, AActor*, CachedViewActor, 1, CPF_Transient, "Actor")                                                     \
 	M(FLOAT, FLOAT, ProgressTimeOut, 1, 0, "")                                                                         \
-	/* Controller ticking: the fog blend, the idle kick, the pending adjustment. */                                   \
+	/* Controller ticking: the fog blend, the idle kick, the pending adjustment. */                                    \
 	M(FLOAT, FLOAT, FogTransitionTime, 1, CPF_Transient, "")                                                           \
 	M(FLOAT, FLOAT, LastActivityTime, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, PendingAdjustmentTime, 1, 0, "")                                                                   \
@@ -583,13 +613,13 @@
 	M(BOOL, BITFIELD, bFixedVisibility, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, FixedLocation, 1, 0, "Vector")                                                            \
-	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                             \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                        \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
-	/* The view's field of view (degrees) and screen flash (scale, colour). */                                            \
-	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                   \
-	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                                  \
+	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* The view's field of view (degrees) and screen flash (scale, colour). */                                         \
+	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                \
+	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                               \
 	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")
 
 /*-----------------------------------------------------------------------------
@@ -609,8 +639,15 @@
 	M(FLOAT, FLOAT, UnscaledDistanceFogEnd, 1, CPF_Transient, "")                                                      \
 	M(FLOAT, FLOAT, DistanceFogEndMin, 1, 0, "")                                                                       \
 	M(FLOAT, FLOAT, KillZ, 1, 0, "")                                                                                   \
-	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                    \
-	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")
+	M(BYTE, BYTE, KillZType, 1, 0, "")                                                                                 \
+	M(OBJECT, UI3DL2Listener*, ZoneEffect, 1, 0, "I3DL2Listener")                                                      \
+	M(OBJECT, ASkyZoneInfo*, SkyZone, 1, 0, "SkyZoneInfo")                                                             \
+	/* The terrains of the zone (kept by the level; saved, so that a server, */                                        \
+	/* which never builds render data, walks the saved lists). */                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bTerrainZone, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<ATerrainInfo*>, Terrains, 1, 0, "object:TerrainInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -630,10 +667,10 @@
 	M(FLOAT, FLOAT, MoveRepSize, 1, 0, "")                                                                             \
 	M(STR, FStringNoInit, Title, 1, 0, "")                                                                             \
 	M(OBJECT, AGameInfo*, Game, 1, CPF_Transient, "GameInfo")                                                          \
-	M(OBJECT, ANavigationPoint*, NavigationPointList, 1, CPF_Const, "NavigationPoint") \
+	M(OBJECT, ANavigationPoint*, NavigationPointList, 1, CPF_Const, "NavigationPoint")                                 \
 	M(OBJECT, AController*, ControllerList, 1, DWORD(CPF_Transient) | CPF_Const, "Controller")                         \
 	M(OBJECT, APlayerController*, ReplicationViewer, 1, CPF_Transient, "PlayerController")                             \
-	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                              \
+	M(OBJECT, AActor*, ReplicationViewTarget, 1, CPF_Transient, "Actor")                                               \
 	M(INT, INT, Year, 1, CPF_Transient, "")                                                                            \
 	M(INT, INT, Month, 1, CPF_Transient, "")                                                                           \
 	M(INT, INT, DayOfWeek, 1, CPF_Transient, "")                                                                       \
@@ -662,15 +699,25 @@
 	M(BOOL, BITFIELD, bStartup, 1, CPF_Transient, "")                                                                  \
 	M(BOOL, BITFIELD, bNoRigidBodies, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bLonePlayer, 1, CPF_Transient, "")                                                               \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                       \
-	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "")                                                                    \
+	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "")                                                                  \
+	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                    \
+	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")                                                                        \
+	/* Physics detail: 0 low (fluid surfaces lie flat), 1 medium, 2 high. */                                           \
+	M(BYTE, BYTE, PhysicsDetailLevel, 1, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
-	M(STRUCT, FScaleNoInit, PostScale, 1, 0, "Scale")
+	M(STRUCT, FScaleNoInit, PostScale, 1, 0, "Scale")                                                                  \
+	/* How the brush draws as a wireframe: its CSG operation, polygon */                                               \
+	/* flags and own colour. */                                                                                        \
+	M(BYTE, BYTE, CsgOper, 1, 0, "")                                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bColored, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FColor, BrushColor, 1, 0, "Color")                                                                       \
+	M(INT, INT, PolyFlags, 1, 0, "")
 
 #define ZR_APHYSICSVOLUME_MEMBERS(M)                                                                                   \
 	M(STRUCT, FVectorNoInit, Gravity, 1, CPF_Net, "Vector")                                                            \
@@ -685,7 +732,7 @@
 	M(STRUCT, FVectorNoInit, ZoneVelocity, 1, 0, "Vector")                                                             \
 	M(FLOAT, FLOAT, GroundFriction, 1, 0, "")                                                                          \
 	M(FLOAT, FLOAT, TerminalVelocity, 1, 0, "")                                                                        \
-	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, FluidFriction, 1, 0, "")                                                                           \
 	M(OBJECT, UI3DL2Listener*, VolumeEffect, 1, 0, "I3DL2Listener")
 
 #define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
@@ -715,7 +762,7 @@
     Other classes with fields.
 -----------------------------------------------------------------------------*/
 
-#define ZR_ADECORATION_MEMBERS(M)                                                                                   \
+#define ZR_ADECORATION_MEMBERS(M)                                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bPushable, 1, 0, "")                                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -723,61 +770,61 @@
 	M(OBJECT, ANavigationPoint*, LastAnchor, 1, 0, "NavigationPoint")                                                  \
 	M(FLOAT, FLOAT, LastAnchorTime, 1, 0, "")
 
-#define ZR_AWEAPON_MEMBERS(M) \
-	M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire") \
-	M(OBJECT, AAmmunition*, Ammo, 2, CPF_Net, "Ammunition") \
-	M(INT, INT, AmmoCharge, 2, CPF_Net, "") \
-	M(BYTE, BYTE, ClientState, 1, 0, "") \
-	M(BYTE, BYTE, SwapFireButtons, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	/* What the content cache's writer reads of a weapon's defaults. */ \
-	M(STR, FStringNoInit, ItemName, 1, 0, "") \
-	M(STR, FStringNoInit, Description, 1, 0, "") \
-	M(CLASS, UClass*, PickupClass, 1, 0, "Pickup") \
+#define ZR_AWEAPON_MEMBERS(M)                                                                                          \
+	M(OBJECT, UWeaponFire*, WeaponFires, 2, 0, "WeaponFire")                                                           \
+	M(OBJECT, AAmmunition*, Ammo, 2, CPF_Net, "Ammunition")                                                            \
+	M(INT, INT, AmmoCharge, 2, CPF_Net, "")                                                                            \
+	M(BYTE, BYTE, ClientState, 1, 0, "")                                                                               \
+	M(BYTE, BYTE, SwapFireButtons, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "")                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* What the content cache's writer reads of a weapon's defaults. */                                                \
+	M(STR, FStringNoInit, ItemName, 1, 0, "")                                                                          \
+	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
+	M(CLASS, UClass*, PickupClass, 1, 0, "Pickup")                                                                     \
 	M(CLASS, UClass*, AttachmentClass, 1, 0, "InventoryAttachment")
 
 // A weapon's fire mode: a small state machine of its own.
-#define ZR_UWEAPONFIRE_MEMBERS(M) \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bModeTimerRepeats, 1, 0, "") \
-	M(BOOL, BITFIELD, bReleaseFires, 1, 0, "") \
-	M(BOOL, BITFIELD, bOneShotPerPress, 1, 0, "") \
-	M(BOOL, BITFIELD, bModeFiring, 1, 0, "") \
-	M(BOOL, BITFIELD, bAwaitingRelease, 1, 0, "") \
-	M(BOOL, BITFIELD, bStopRequested, 1, 0, "") \
-	M(BOOL, BITFIELD, bStartRequested, 1, 0, "") \
-	M(BOOL, BITFIELD, bFireOverride, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(FLOAT, FLOAT, ModeTimerInterval, 1, 0, "") \
-	M(OBJECT, AWeapon*, OwnerWeapon, 1, 0, "Weapon") \
-	M(OBJECT, APawn*, FiringPawn, 1, 0, "Pawn") \
-	M(OBJECT, ALevelInfo*, ModeLevel, 1, 0, "LevelInfo") \
-	M(FLOAT, FLOAT, ModeTimerDue, 1, 0, "") \
-	M(FLOAT, FLOAT, NextShotTime, 1, 0, "") \
-	M(FLOAT, FLOAT, StartLeadTime, 1, 0, "") \
-	M(FLOAT, FLOAT, HoldLimit, 1, 0, "") \
+#define ZR_UWEAPONFIRE_MEMBERS(M)                                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bModeTimerRepeats, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bReleaseFires, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bOneShotPerPress, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bModeFiring, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bAwaitingRelease, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bStopRequested, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bStartRequested, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bFireOverride, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, ModeTimerInterval, 1, 0, "")                                                                       \
+	M(OBJECT, AWeapon*, OwnerWeapon, 1, 0, "Weapon")                                                                   \
+	M(OBJECT, APawn*, FiringPawn, 1, 0, "Pawn")                                                                        \
+	M(OBJECT, ALevelInfo*, ModeLevel, 1, 0, "LevelInfo")                                                               \
+	M(FLOAT, FLOAT, ModeTimerDue, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, NextShotTime, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, StartLeadTime, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, HoldLimit, 1, 0, "")                                                                               \
 	M(FLOAT, FLOAT, HeldTime, 1, 0, "")
 
 // A trigger that tells script when a local player looks at its watched actor.
-#define ZR_ALINEOFSIGHTTRIGGER_MEMBERS(M) \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bSightCheckEnabled, 1, 0, "") \
-	M(BOOL, BITFIELD, bSightCheckSuspended, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(FLOAT, FLOAT, SightDistance, 1, 0, "") \
-	M(OBJECT, AActor*, WatchedActor, 1, 0, "Actor") \
-	M(FLOAT, FLOAT, MinViewDot, 1, 0, "") \
+#define ZR_ALINEOFSIGHTTRIGGER_MEMBERS(M)                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bSightCheckEnabled, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bSightCheckSuspended, 1, 0, "")                                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, SightDistance, 1, 0, "")                                                                           \
+	M(OBJECT, AActor*, WatchedActor, 1, 0, "Actor")                                                                    \
+	M(FLOAT, FLOAT, MinViewDot, 1, 0, "")                                                                              \
 	M(FLOAT, FLOAT, LastSightCheckTime, 1, 0, "")
 
 #define ZR_AWEAPONATTACHMENT_MEMBERS(M)                                                                                \
 	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bAutoFire, 1, CPF_Net, "")                                                                       \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BYTE, BYTE, SpawnHitCount, 1, CPF_Net, "") \
-	M(BYTE, BYTE, FiringMode, 1, CPF_Net, "") \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, SpawnHitCount, 1, CPF_Net, "")                                                                       \
+	M(BYTE, BYTE, FiringMode, 1, CPF_Net, "")                                                                          \
 	M(STRUCT, FVectorNoInit, mHitLocation, 1, CPF_Net, "Vector")
 
 #define ZR_AGAMEINFO_MEMBERS(M)                                                                                        \
@@ -790,7 +837,7 @@
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, MaxPlayers, 1, CPF_Config, "")                                                                         \
 	M(OBJECT, AMutator*, BaseMutator, 1, 0, "Mutator")                                                                 \
-	M(OBJECT, UGameProfile*, CurrentGameProfile, 1, 0, "GameProfile")                                                 \
+	M(OBJECT, UGameProfile*, CurrentGameProfile, 1, 0, "GameProfile")                                                  \
 	/* While either hold is set nobody counts as idle. */                                                              \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bIdleHoldMatch, 1, 0, "")                                                                        \
@@ -815,112 +862,112 @@
 	M(STR, FStringNoInit, AppliedPlayerName, 1, CPF_Transient, "")                                                     \
 	M(STR, FStringNoInit, PreviousPlayerName, 1, CPF_Transient, "")                                                    \
 	M(STR, FStringNoInit, AppliedCharacterName, 1, CPF_Transient, "")                                                  \
-	M(BYTE, BYTE, Ping, 1, CPF_Net, "") \
-	M(BYTE, BYTE, PacketLoss, 1, CPF_Net, "") \
-	M(BYTE, BYTE, VoiceID, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, Score, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, Deaths, 1, CPF_Net, "") \
-	M(INT, INT, TeamID, 1, CPF_Net, "") \
-	M(INT, INT, ActiveChannel, 1, CPF_Net, "") \
-	M(INT, INT, VoiceMemberMask, 1, CPF_Net, "") \
-	M(INT, INT, PlayerID, 1, CPF_Net, "") \
-	M(INT, INT, StartTime, 1, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bAdmin, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bIsFemale, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bIsSpectator, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bOnlySpectator, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bWaitingPlayer, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bReadyToPlay, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bOutOfLives, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bBot, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bNoTeam, 1, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(OBJECT, AActor*, HasFlag, 1, CPF_Net, "Actor") \
-	M(OBJECT, APhysicsVolume*, PlayerVolume, 1, CPF_Net, "PhysicsVolume") \
-	M(OBJECT, AZoneInfo*, PlayerZone, 1, CPF_Net, "ZoneInfo") \
-	M(OBJECT, ATeamInfo*, Team, 1, CPF_Net, "TeamInfo") \
-	M(OBJECT, ALinkedReplicationInfo*, CustomReplicationInfo, 1, CPF_Net, "LinkedReplicationInfo") \
+	M(BYTE, BYTE, Ping, 1, CPF_Net, "")                                                                                \
+	M(BYTE, BYTE, PacketLoss, 1, CPF_Net, "")                                                                          \
+	M(BYTE, BYTE, VoiceID, 1, CPF_Net, "")                                                                             \
+	M(FLOAT, FLOAT, Score, 1, CPF_Net, "")                                                                             \
+	M(FLOAT, FLOAT, Deaths, 1, CPF_Net, "")                                                                            \
+	M(INT, INT, TeamID, 1, CPF_Net, "")                                                                                \
+	M(INT, INT, ActiveChannel, 1, CPF_Net, "")                                                                         \
+	M(INT, INT, VoiceMemberMask, 1, CPF_Net, "")                                                                       \
+	M(INT, INT, PlayerID, 1, CPF_Net, "")                                                                              \
+	M(INT, INT, StartTime, 1, CPF_Net, "")                                                                             \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAdmin, 1, CPF_Net, "")                                                                          \
+	M(BOOL, BITFIELD, bIsFemale, 1, CPF_Net, "")                                                                       \
+	M(BOOL, BITFIELD, bIsSpectator, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bOnlySpectator, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bWaitingPlayer, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bReadyToPlay, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bOutOfLives, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bBot, 1, CPF_Net, "")                                                                            \
+	M(BOOL, BITFIELD, bNoTeam, 1, CPF_Net, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AActor*, HasFlag, 1, CPF_Net, "Actor")                                                                   \
+	M(OBJECT, APhysicsVolume*, PlayerVolume, 1, CPF_Net, "PhysicsVolume")                                              \
+	M(OBJECT, AZoneInfo*, PlayerZone, 1, CPF_Net, "ZoneInfo")                                                          \
+	M(OBJECT, ATeamInfo*, Team, 1, CPF_Net, "TeamInfo")                                                                \
+	M(OBJECT, ALinkedReplicationInfo*, CustomReplicationInfo, 1, CPF_Net, "LinkedReplicationInfo")                     \
 	M(STR, FStringNoInit, VoiceTypeName, 1, CPF_Net, "")
 
-#define ZR_AGAMEREPLICATIONINFO_MEMBERS(M) \
-	M(STR, FStringNoInit, GameName, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, GameClass, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, ServerName, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, ShortName, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, AdminName, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, AdminEmail, 1, CPF_Net, "") \
-	M(STR, FStringNoInit, MessageOfTheDay, 1, CPF_Net, "") \
-	M(INT, INT, MatchID, 1, CPF_Net, "") \
-	M(INT, INT, RemainingTime, 1, CPF_Net, "") \
-	M(INT, INT, ElapsedTime, 1, CPF_Net, "") \
-	M(INT, INT, RemainingMinute, 1, CPF_Net, "") \
-	M(INT, INT, ServerRegion, 1, CPF_Net, "") \
-	M(INT, INT, GoalScore, 1, CPF_Net, "") \
-	M(INT, INT, TimeLimit, 1, CPF_Net, "") \
-	M(INT, INT, MaxLives, 1, CPF_Net, "") \
-	M(INT, INT, MinNetPlayers, 1, CPF_Net, "") \
-	M(INT, INT, BotDifficulty, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, WeaponBerserk, 1, CPF_Net, "") \
-	M(BYTE, BYTE, FlagState, 2, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bStopCountDown, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bMatchHasBegun, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bTeamGame, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bNoTeamSkins, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bForceTeamSkins, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bForceNoPlayerLights, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bAllowPlayerLights, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bFastWeaponSwitching, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bNoTeamChanges, 1, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(STRUCT, FVectorNoInit, FlagPos, 1, CPF_Net, "Vector") \
-	M(OBJECT, AActor*, Winner, 1, CPF_Net, "Actor") \
-	M(OBJECT, AActor*, FlagTarget, 1, CPF_Net, "Actor") \
-	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo") \
-	M(OBJECT, ATeamInfo*, Teams, 2, CPF_Net, "TeamInfo") \
+#define ZR_AGAMEREPLICATIONINFO_MEMBERS(M)                                                                             \
+	M(STR, FStringNoInit, GameName, 1, CPF_Net, "")                                                                    \
+	M(STR, FStringNoInit, GameClass, 1, CPF_Net, "")                                                                   \
+	M(STR, FStringNoInit, ServerName, 1, CPF_Net, "")                                                                  \
+	M(STR, FStringNoInit, ShortName, 1, CPF_Net, "")                                                                   \
+	M(STR, FStringNoInit, AdminName, 1, CPF_Net, "")                                                                   \
+	M(STR, FStringNoInit, AdminEmail, 1, CPF_Net, "")                                                                  \
+	M(STR, FStringNoInit, MessageOfTheDay, 1, CPF_Net, "")                                                             \
+	M(INT, INT, MatchID, 1, CPF_Net, "")                                                                               \
+	M(INT, INT, RemainingTime, 1, CPF_Net, "")                                                                         \
+	M(INT, INT, ElapsedTime, 1, CPF_Net, "")                                                                           \
+	M(INT, INT, RemainingMinute, 1, CPF_Net, "")                                                                       \
+	M(INT, INT, ServerRegion, 1, CPF_Net, "")                                                                          \
+	M(INT, INT, GoalScore, 1, CPF_Net, "")                                                                             \
+	M(INT, INT, TimeLimit, 1, CPF_Net, "")                                                                             \
+	M(INT, INT, MaxLives, 1, CPF_Net, "")                                                                              \
+	M(INT, INT, MinNetPlayers, 1, CPF_Net, "")                                                                         \
+	M(INT, INT, BotDifficulty, 1, CPF_Net, "")                                                                         \
+	M(FLOAT, FLOAT, WeaponBerserk, 1, CPF_Net, "")                                                                     \
+	M(BYTE, BYTE, FlagState, 2, CPF_Net, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bStopCountDown, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bMatchHasBegun, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bTeamGame, 1, CPF_Net, "")                                                                       \
+	M(BOOL, BITFIELD, bNoTeamSkins, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bForceTeamSkins, 1, CPF_Net, "")                                                                 \
+	M(BOOL, BITFIELD, bForceNoPlayerLights, 1, CPF_Net, "")                                                            \
+	M(BOOL, BITFIELD, bAllowPlayerLights, 1, CPF_Net, "")                                                              \
+	M(BOOL, BITFIELD, bFastWeaponSwitching, 1, CPF_Net, "")                                                            \
+	M(BOOL, BITFIELD, bNoTeamChanges, 1, CPF_Net, "")                                                                  \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FVectorNoInit, FlagPos, 1, CPF_Net, "Vector")                                                            \
+	M(OBJECT, AActor*, Winner, 1, CPF_Net, "Actor")                                                                    \
+	M(OBJECT, AActor*, FlagTarget, 1, CPF_Net, "Actor")                                                                \
+	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo")                \
+	M(OBJECT, ATeamInfo*, Teams, 2, CPF_Net, "TeamInfo")                                                               \
 	M(OBJECT, UMaterial*, TeamSymbols, 2, CPF_Net, "Core.Object")
 
-#define ZR_ATEAMINFO_MEMBERS(M) \
-	M(STR, FStringNoInit, TeamName, 1, CPF_Net, "") \
-	M(INT, INT, TeamIndex, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, Score, 1, CPF_Net, "") \
-	M(STRUCT, FColor, TeamColor, 1, CPF_Net, "Color") \
-	M(STRUCT, FColor, AltTeamColor, 1, CPF_Net, "Color") \
+#define ZR_ATEAMINFO_MEMBERS(M)                                                                                        \
+	M(STR, FStringNoInit, TeamName, 1, CPF_Net, "")                                                                    \
+	M(INT, INT, TeamIndex, 1, CPF_Net, "")                                                                             \
+	M(FLOAT, FLOAT, Score, 1, CPF_Net, "")                                                                             \
+	M(STRUCT, FColor, TeamColor, 1, CPF_Net, "Color")                                                                  \
+	M(STRUCT, FColor, AltTeamColor, 1, CPF_Net, "Color")                                                               \
 	M(OBJECT, AActor*, HomeBase, 1, CPF_Net, "Actor")
 
 // bUseBroadcastRadius is set by script and gates BroadcastRadius; it is
 // not replicated itself.
-#define ZR_AVOICECHATREPLICATIONINFO_MEMBERS(M) \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bEnableVoiceChat, 1, CPF_Net | CPF_Config, "") \
-	M(BOOL, BITFIELD, bUseBroadcastRadius, 1, 0, "") \
-	M(BOOL, BITFIELD, bPrivateChat, 1, CPF_Net | CPF_Config, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(FLOAT, FLOAT, BroadcastRadius, 1, CPF_Net | CPF_Config, "") \
-	M(INT, INT, PublicMask, 1, CPF_Net, "") \
-	M(INT, INT, LocalMask, 1, CPF_Net, "") \
-	M(INT, INT, DefaultChannel, 1, CPF_Net, "") \
+#define ZR_AVOICECHATREPLICATIONINFO_MEMBERS(M)                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bEnableVoiceChat, 1, CPF_Net | CPF_Config, "")                                                   \
+	M(BOOL, BITFIELD, bUseBroadcastRadius, 1, 0, "")                                                                   \
+	M(BOOL, BITFIELD, bPrivateChat, 1, CPF_Net | CPF_Config, "")                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, BroadcastRadius, 1, CPF_Net | CPF_Config, "")                                                      \
+	M(INT, INT, PublicMask, 1, CPF_Net, "")                                                                            \
+	M(INT, INT, LocalMask, 1, CPF_Net, "")                                                                             \
+	M(INT, INT, DefaultChannel, 1, CPF_Net, "")                                                                        \
 	M(FLOAT, FLOAT, ProximityRange, 1, CPF_Config, "")
 
-#define ZR_AINVENTORY_MEMBERS(M) \
-	M(INT, INT, Charge, 1, CPF_Net, "") \
-	M(OBJECT, AInventoryAttachment*, ThirdPersonActor, 1, CPF_Net, "InventoryAttachment") \
-	/* The item's mesh turned for the first-person view. */ \
-	M(STRUCT, FRotatorNoInit, ViewPivot, 1, 0, "Rotator") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bUseViewPivot, 1, 0, "") \
+#define ZR_AINVENTORY_MEMBERS(M)                                                                                       \
+	M(INT, INT, Charge, 1, CPF_Net, "")                                                                                \
+	M(OBJECT, AInventoryAttachment*, ThirdPersonActor, 1, CPF_Net, "InventoryAttachment")                              \
+	/* The item's mesh turned for the first-person view. */                                                            \
+	M(STRUCT, FRotatorNoInit, ViewPivot, 1, 0, "Rotator")                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bUseViewPivot, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
-#define ZR_AAMMUNITION_MEMBERS(M) \
-	M(INT, INT, MaxAmmo, 1, 0, "") \
+#define ZR_AAMMUNITION_MEMBERS(M)                                                                                      \
+	M(INT, INT, MaxAmmo, 1, 0, "")                                                                                     \
 	M(INT, INT, AmmoAmount, 1, CPF_Net, "")
 
-#define ZR_APOWERUPS_MEMBERS(M) \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bActivatable, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
+#define ZR_APOWERUPS_MEMBERS(M)                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bActivatable, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, NumCopies, 1, CPF_Net, "")
 
 // What the content cache's writers read of a mutator, an announcer voice
@@ -948,19 +995,19 @@
 	M(INT, INT, PlayerCountMax, 1, 0, "")                                                                              \
 	M(OBJECT, UMaterial*, Screenshot, 1, 0, "Material")
 
-#define ZR_AVEHICLE_MEMBERS(M) \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bTeamLocked, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bVehicleDestroyed, 1, CPF_Net, "") \
-	M(BOOL, BITFIELD, bHUDTrackVehicle, 1, CPF_Net, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BYTE, BYTE, Team, 1, CPF_Net, "") \
-	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "") \
-	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn") \
-	M(FLOAT, FLOAT, EntryRadius, 1, 0, "") \
-	/* What the content cache's writer reads of a vehicle's defaults. */ \
-	M(STR, FStringNoInit, VehicleNameString, 1, 0, "") \
+#define ZR_AVEHICLE_MEMBERS(M)                                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "")                                                                        \
+	M(BOOL, BITFIELD, bTeamLocked, 1, CPF_Net, "")                                                                     \
+	M(BOOL, BITFIELD, bVehicleDestroyed, 1, CPF_Net, "")                                                               \
+	M(BOOL, BITFIELD, bHUDTrackVehicle, 1, CPF_Net, "")                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                \
+	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "")                                                                       \
+	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")                                                                      \
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")                                                                             \
+	/* What the content cache's writer reads of a vehicle's defaults. */                                               \
+	M(STR, FStringNoInit, VehicleNameString, 1, 0, "")                                                                 \
 	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
@@ -1055,11 +1102,9 @@
 	M(BOOL, BITFIELD, bSkipKeyFrame, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
-#define ZR_ATELEPORTER_MEMBERS(M)                                                                                      \
-	M(STR, FStringNoInit, Destination, 1, 0, "")
+#define ZR_ATELEPORTER_MEMBERS(M) M(STR, FStringNoInit, Destination, 1, 0, "")
 
-#define ZR_AWARPZONEMARKER_MEMBERS(M)                                                                                  \
-	M(OBJECT, AWarpZoneInfo*, MarkedWarpZone, 1, 0, "WarpZoneInfo")
+#define ZR_AWARPZONEMARKER_MEMBERS(M) M(OBJECT, AWarpZoneInfo*, MarkedWarpZone, 1, 0, "WarpZoneInfo")
 
 #define ZR_AINVENTORYSPOT_MEMBERS(M)                                                                                   \
 	M(OBJECT, APickup*, MarkedItem, 1, 0, "Pickup")                                                                    \
@@ -1068,12 +1113,25 @@
 	M(BOOL, BITFIELD, bSuperPickup, 1, 0, "")                                                                          \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
-#define ZR_ASCOUT_MEMBERS(M) \
-	M(FLOAT, FLOAT, MaxLandingVelocity, 1, 0, "") \
+#define ZR_ASCOUT_MEMBERS(M)                                                                                           \
+	M(FLOAT, FLOAT, MaxLandingVelocity, 1, 0, "")                                                                      \
 	M(INT, INT, ScoutTail, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
-#define ZR_AAIMARKER_MEMBERS(M)                                                                                        \
-	M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
+#define ZR_AAISCRIPT_MEMBERS(M)                                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNeedsMarker, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AAIMarker*, MyMarker, 1, 0, "AIMarker")
+
+// A warp zone's tag and the tag of its partner, and its own coordinate
+// system, stored with the map: what passes its portal is carried out of the
+// world into these coordinates and back through a partner's.
+#define ZR_AWARPZONEINFO_MEMBERS(M)                                                                                    \
+	M(NAME, FNameNoInit, ZoneTag, 1, 0, "")                                                                            \
+	M(STR, FStringNoInit, DestinationURL, 1, 0, "")                                                                    \
+	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")
+
+#define ZR_AAIMARKER_MEMBERS(M) M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
 #define ZR_UREACHSPEC_MEMBERS(M)                                                                                       \
 	M(INT, INT, Distance, 1, 0, "")                                                                                    \
@@ -1088,14 +1146,14 @@
 	M(BOOL, BITFIELD, bForced, 1, 0, "")                                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
-#define ZR_APICKUP_MEMBERS(M) \
-	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot") \
-	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint") \
-	M(OBJECT, ANavigationPoint*, RuntimeMarker, 1, 0, "NavigationPoint") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
-	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "") \
-	M(BOOL, BITFIELD, bRespawnPredictable, 1, 0, "") \
-	M(BITS, BITFIELD, _, 0, 0, "") \
+#define ZR_APICKUP_MEMBERS(M)                                                                                          \
+	M(OBJECT, AInventorySpot*, SpotMarker, 1, 0, "InventorySpot")                                                      \
+	M(OBJECT, ANavigationPoint*, MyMarker, 1, 0, "NavigationPoint")                                                    \
+	M(OBJECT, ANavigationPoint*, RuntimeMarker, 1, 0, "NavigationPoint")                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHiddenStateOnly, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bRespawnPredictable, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, MaxDesireability, 1, 0, "")
 
 #define ZR_ANOTE_MEMBERS(M) M(STR, FStringNoInit, NoteText, 1, 0, "")
@@ -1138,15 +1196,15 @@
 	E(RanInto, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                  \
 	E(HitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))                        \
 	E(Landed, P(STRUCT, FVector, HitNormal, 0, "Vector"))                                                              \
-	E(KUpdateState, P(STRUCT, FKRigidBodyState, NewState, CPF_OutParameter, "KRigidBodyState")                        \
-	  P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                                 \
+	E(KUpdateState, P(STRUCT, FKRigidBodyState, NewState, CPF_OutParameter, "KRigidBodyState")                         \
+	                    P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                               \
 	E(Falling, )                                                                                                       \
 	E(TravelPreAccept, )                                                                                               \
 	E(TravelPostAccept, )                                                                                              \
 	E(AnimEnd, P(INT, INT, Channel, 0, ""))                                                                            \
 	E(PostNetReceive, )                                                                                                \
-	E(ClientTrigger, )                                                                                                    \
-	E(TornOff, )                                                                                                          \
+	E(ClientTrigger, )                                                                                                 \
+	E(TornOff, )                                                                                                       \
 	E(PostTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
 	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
 	E(EndedRotation, )                                                                                                 \
@@ -1165,16 +1223,16 @@
 
 #define ZR_APAWN_EVENTS(E, P)                                                                                          \
 	E(HeadVolumeChange, P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume"))                                     \
-	E(StopDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                                 \
-	E(StartDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                                \
-	E(SetAnimAction, P(NAME, FName, NewAction, 0, ""))                                                                    \
-	E(SetHeadScale, P(FLOAT, FLOAT, NewScale, 0, ""))                                                                     \
+	E(StopDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                              \
+	E(StartDriving, P(OBJECT, AVehicle*, V, 0, "Vehicle"))                                                             \
+	E(SetAnimAction, P(NAME, FName, NewAction, 0, ""))                                                                 \
+	E(SetHeadScale, P(FLOAT, FLOAT, NewScale, 0, ""))                                                                  \
 	E(UpdateEyeHeight, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                              \
 	E(BreathTimer, )                                                                                                   \
 	E(ModifyVelocity, P(FLOAT, FLOAT, DeltaTime, 0, "") P(STRUCT, FVector, OldVelocity, 0, "Vector"))                  \
 	E(StartCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                               \
 	E(EndCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                                 \
-	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))              \
+	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))               \
 	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
@@ -1187,25 +1245,27 @@
 	  P(OBJECT, APhysicsVolume*, NewVolume, 0, "PhysicsVolume") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))       \
 	E(NotifyBump, P(OBJECT, AActor*, Other, 0, "Actor") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))               \
 	E(NotifyHitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor")                   \
-	              P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                     \
+	                     P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                              \
 	E(NotifyFallingHitWall, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))           \
 	E(MayFall, )                                                                                                       \
 	E(NotifyJumpApex, )                                                                                                \
 	E(NotifyLanded, P(STRUCT, FVector, HitNormal, 0, "Vector") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
-	E(MissedDodge, ) \
-	E(NotifyMissedJump, ) \
+	E(MissedDodge, )                                                                                                   \
+	E(NotifyMissedJump, )                                                                                              \
 	E(SetupSpecialPathAbilities, )                                                                                     \
-	E(AllowDetourTo, P(OBJECT, ANavigationPoint*, N, 0, "NavigationPoint") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, "")) \
-	E(PrepareForMove, P(OBJECT, ANavigationPoint*, Goal, 0, "NavigationPoint") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec")) \
+	E(AllowDetourTo,                                                                                                   \
+	  P(OBJECT, ANavigationPoint*, N, 0, "NavigationPoint") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))           \
+	E(PrepareForMove,                                                                                                  \
+	  P(OBJECT, ANavigationPoint*, Goal, 0, "NavigationPoint") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec"))           \
 	E(MayDodgeToMoveTarget, )                                                                                          \
 	E(Desireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))          \
 	E(SuperDesireability, P(OBJECT, APickup*, Item, 0, "Pickup") P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))     \
-	E(EnemyNotVisible, ) \
-	E(SeePlayer, P(OBJECT, APawn*, Seen, 0, "Pawn")) \
-	E(SeeMonster, P(OBJECT, APawn*, Seen, 0, "Pawn")) \
-	E(HearNoise, P(FLOAT, FLOAT, Loudness, 0, "") P(OBJECT, AActor*, NoiseMaker, 0, "Actor")) \
-	E(DelayedWarning, ) \
-	E(MonitoredPawnAlert, ) \
+	E(EnemyNotVisible, )                                                                                               \
+	E(SeePlayer, P(OBJECT, APawn*, Seen, 0, "Pawn"))                                                                   \
+	E(SeeMonster, P(OBJECT, APawn*, Seen, 0, "Pawn"))                                                                  \
+	E(HearNoise, P(FLOAT, FLOAT, Loudness, 0, "") P(OBJECT, AActor*, NoiseMaker, 0, "Actor"))                          \
+	E(DelayedWarning, )                                                                                                \
+	E(MonitoredPawnAlert, )                                                                                            \
 	E(LongFall, )
 
 // Route search and route following.
@@ -1213,7 +1273,7 @@
 	E(NotifyHitMover, P(STRUCT, FVector, HitNormal, 0, "Vector") P(OBJECT, AActor*, Wall, 0, "Actor"))
 
 #define ZR_ANAVIGATIONPOINT_EVENTS(E, P)                                                                               \
-	E(SpecialCost, P(OBJECT, APawn*, Seeker, 0, "Pawn") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec")                    \
+	E(SpecialCost, P(OBJECT, APawn*, Seeker, 0, "Pawn") P(OBJECT, UReachSpec*, Path, 0, "ReachSpec")                   \
 	                   P(INT, INT, ReturnValue, CPF_ReturnParm, ""))                                                   \
 	E(DetourWeight, P(OBJECT, APawn*, Other, 0, "Pawn") P(FLOAT, FLOAT, PathWeight, 0, "")                             \
 	                    P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))                                              \
@@ -1229,25 +1289,25 @@
 	E(PlayerCalcView, P(OBJECT, AActor*, ViewActor, CPF_OutParameter, "Actor")                                         \
 	                      P(STRUCT, FVector, CameraLocation, CPF_OutParameter, "Vector")                               \
 	                          P(STRUCT, FRotator, CameraRotation, CPF_OutParameter, "Rotator"))                        \
-	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))                                           \
+	E(ClientMessage, P(STR, FString, S, 0, "") P(NAME, FName, Type, 0, ""))                                            \
 	E(SetProgressMessage, P(INT, INT, Index, 0, "") P(STR, FString, S, 0, "") P(STRUCT, FColor, C, 0, "Color"))        \
 	E(SetProgressTime, P(FLOAT, FLOAT, T, 0, ""))                                                                      \
-	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))        \
+	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))          \
 	E(PlayerTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
 	E(SendClientAdjustment, )                                                                                          \
 	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))
 
-#define ZR_AWEAPON_EVENTS(E, P) \
-	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \
-	E(ServerStartFire, P(BYTE, BYTE, Mode, 0, "")) \
-	E(StopFire, P(INT, INT, Mode, 0, "")) \
-	E(ClientStartFire, P(INT, INT, Mode, 0, "")) \
+#define ZR_AWEAPON_EVENTS(E, P)                                                                                        \
+	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
+	E(ServerStartFire, P(BYTE, BYTE, Mode, 0, ""))                                                                     \
+	E(StopFire, P(INT, INT, Mode, 0, ""))                                                                              \
+	E(ClientStartFire, P(INT, INT, Mode, 0, ""))                                                                       \
 	E(ClientStopFire, P(INT, INT, Mode, 0, ""))
 
-#define ZR_UWEAPONFIRE_EVENTS(E, P) \
-	E(Timer, ) \
-	E(ModeTick, P(FLOAT, FLOAT, DeltaTime, 0, "")) \
-	E(ModeDoFire, ) \
+#define ZR_UWEAPONFIRE_EVENTS(E, P)                                                                                    \
+	E(Timer, )                                                                                                         \
+	E(ModeTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                     \
+	E(ModeDoFire, )                                                                                                    \
 	E(ModeHoldFire, )
 
 #define ZR_ALINEOFSIGHTTRIGGER_EVENTS(E, P) E(PlayerSeesMe, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))
@@ -1255,10 +1315,11 @@
 #define ZR_AGAMEINFO_EVENTS(E, P)                                                                                      \
 	E(KickIdler, P(OBJECT, APlayerController*, PC, 0, "PlayerController"))                                             \
 	E(GameEnding, )                                                                                                    \
-	E(PreLogin, P(STR, FString, Options, 0, "") P(STR, FString, Address, 0, "") P(STR, FString, PlayerID, 0, "")        \
-	              P(STR, FString, Error, CPF_OutParameter, "") P(STR, FString, FailCode, CPF_OutParameter, ""))        \
-	E(Login, P(STR, FString, Portal, 0, "") P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, "") \
-	           P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "PlayerController"))                         \
+	E(PreLogin, P(STR, FString, Options, 0, "") P(STR, FString, Address, 0, "") P(STR, FString, PlayerID, 0, "")       \
+	                P(STR, FString, Error, CPF_OutParameter, "") P(STR, FString, FailCode, CPF_OutParameter, ""))      \
+	E(Login,                                                                                                           \
+	  P(STR, FString, Portal, 0, "") P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, "")      \
+	      P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "PlayerController"))                              \
 	E(PostLogin, P(OBJECT, APlayerController*, NewPlayer, 0, "PlayerController"))                                      \
 	E(AcceptInventory, P(OBJECT, APawn*, PlayerPawn, 0, "Pawn"))                                                       \
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
@@ -1269,8 +1330,7 @@
 	E(ClientNameChange, )                                                                                              \
 	E(UpdateCharacter, )
 
-#define ZR_AWEAPONATTACHMENT_EVENTS(E, P)                                                                              \
-	E(ThirdPersonEffects, )
+#define ZR_AWEAPONATTACHMENT_EVENTS(E, P) E(ThirdPersonEffects, )
 
 #define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
 	E(Init, )                                                                                                          \

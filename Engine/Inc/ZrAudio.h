@@ -203,6 +203,25 @@ enum
 	MAX_SOUND_NESTING = 8
 };
 
+// The sound interface of a sound that plays another (a procedural sound's
+// base, a group's member).
+#define ZR_FORWARDING_SOUND_OVERRIDES                                                                                  \
+	USound* RenderSoundPlay(FLOAT* Volume, FLOAT* Pitch) override;                                                     \
+	UBOOL IsValid() override;                                                                                          \
+	FSoundData& GetData() override;                                                                                    \
+	FName GetFileType() override;                                                                                      \
+	void SetFileType(FName InType) override;                                                                           \
+	const TCHAR* GetFilename() override;                                                                               \
+	INT GetOriginalSize() override;                                                                                    \
+	void* GetHandle() override;                                                                                        \
+	void SetHandle(void* InHandle) override;                                                                           \
+	INT GetFlags() override;                                                                                           \
+	FLOAT GetDuration() override;                                                                                      \
+	FLOAT GetRadius() override;                                                                                        \
+	FLOAT GetVelocityScale() override;                                                                                 \
+	void SetDuration(FLOAT InDuration) override;                                                                       \
+	void Load() override;
+
 // A sound that plays another with a random change of pitch.
 class UProceduralSound : public USound
 {
@@ -221,21 +240,7 @@ public:
 	void Destroy() override;
 	void PostEditChange() override;
 
-	USound* RenderSoundPlay(FLOAT* Volume, FLOAT* Pitch) override;
-	UBOOL IsValid() override;
-	FSoundData& GetData() override;
-	FName GetFileType() override;
-	void SetFileType(FName InType) override;
-	const TCHAR* GetFilename() override;
-	INT GetOriginalSize() override;
-	void* GetHandle() override;
-	void SetHandle(void* InHandle) override;
-	INT GetFlags() override;
-	FLOAT GetDuration() override;
-	FLOAT GetRadius() override;
-	FLOAT GetVelocityScale() override;
-	void SetDuration(FLOAT InDuration) override;
-	void Load() override;
+	ZR_FORWARDING_SOUND_OVERRIDES
 };
 
 // A sound that plays one of its members, picked at random by weight.
@@ -259,21 +264,7 @@ public:
 	// Refreshes nested groups.
 	void RefreshGroup(UBOOL Force = 0);
 
-	USound* RenderSoundPlay(FLOAT* Volume, FLOAT* Pitch) override;
-	UBOOL IsValid() override;
-	FSoundData& GetData() override;
-	FName GetFileType() override;
-	void SetFileType(FName InType) override;
-	const TCHAR* GetFilename() override;
-	INT GetOriginalSize() override;
-	void* GetHandle() override;
-	void SetHandle(void* InHandle) override;
-	INT GetFlags() override;
-	FLOAT GetDuration() override;
-	FLOAT GetRadius() override;
-	FLOAT GetVelocityScale() override;
-	void SetDuration(FLOAT InDuration) override;
-	void Load() override;
+	ZR_FORWARDING_SOUND_OVERRIDES
 };
 
 // The script-edited description of a listener's environment effect.

@@ -15,6 +15,7 @@
 #include "Core.h"
 #include "ZrArraySerialize.h"
 #include "ZrLazyArray.h"
+#include "ZrRenderDevice.h"
 #include "ZrRenderIdentity.h"
 
 class UObject;
@@ -99,7 +100,7 @@ ZR_DECLARE_ARCHIVE_MIN_SIZE(FLeaf, ARCHIVE_MIN_SIZE_FLeaf)
 /*-----------------------------------------------------------------------------
     FBspVertex: a vertex of a BSP render section.
 
-    Stored: Position, U, V, LightMapU, LightMapV, then Normal from version
+    Stored: Position, U, V, LightU, LightV, then Normal from version
     109 on (28 bytes before, 40 from then). Older data loads a zero normal.
 -----------------------------------------------------------------------------*/
 
@@ -108,26 +109,40 @@ struct FBspVertex
 	FVector Position;
 	FVector Normal;
 	FLOAT U, V;
-	FLOAT LightMapU, LightMapV;
+	FLOAT LightU, LightV;
 
 	friend FArchive& operator<<(FArchive& Ar, FBspVertex& V);
 };
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FBspVertex, ARCHIVE_SIZE_FBspVertexOld)
+static_assert(sizeof(FBspVertex) == ARCHIVE_SIZE_FBspVertex, "a BSP vertex is its stream's 40 bytes");
 
 /*-----------------------------------------------------------------------------
     FBspVertexStream: the vertices of BSP geometry, a render resource.
 
     Built with no vertices, a fresh vertex-stream cache id and revision 0.
-    Stored: Vertices, Revision (never the cache id).
+    Stored: Vertices, Revision (never the cache id). 40 bytes a vertex:
+    position, normal, texture and light-map coordinates.
 -----------------------------------------------------------------------------*/
 
-struct FBspVertexStream
+struct FBspVertexStream : public FVertexStream
 {
 	TArray<FBspVertex> Vertices;
 	QWORD CacheId;
 	INT Revision;
 
 	FBspVertexStream() : Vertices(), CacheId(MakeCacheID(CID_VertexStream)), Revision(0) {}
+	FBspVertexStream(const FBspVertexStream& Other) = default;
+	FBspVertexStream& operator=(const FBspVertexStream& Other) = default;
+	virtual ~FBspVertexStream() = default;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return ARCHIVE_SIZE_FBspVertex; }
+	INT GetSize() override { return Vertices.Num() * ARCHIVE_SIZE_FBspVertex; }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override;
+	// The address of vertex FirstVertex (null past the end).
+	void GetRawStreamData(void** Dest, INT FirstVertex) override;
 
 	friend FArchive& operator<<(FArchive& Ar, FBspVertexStream& S);
 };
@@ -206,7 +221,7 @@ ZR_DECLARE_ARCHIVE_MIN_SIZE(FLightBitmap, ARCHIVE_MIN_SIZE_FLightBitmap)
     cache id is never stored; its owner stores the rest.
 -----------------------------------------------------------------------------*/
 
-struct FStaticLightMapTexture
+struct FStaticLightMapTexture : public FTexture
 {
 	TLazyArray<BYTE> Data[2];
 	// An ETextureFormat.
@@ -217,6 +232,26 @@ struct FStaticLightMapTexture
 	INT Revision;
 
 	FStaticLightMapTexture() : Data(), Format(0), Width(0), Height(0), CacheId(MakeCacheID(CID_Texture)), Revision(0) {}
+	FStaticLightMapTexture(const FStaticLightMapTexture& Other) = default;
+	FStaticLightMapTexture& operator=(const FStaticLightMapTexture& Other) = default;
+	virtual ~FStaticLightMapTexture() = default;
+
+	// The device's view: its own id, two mips of its format, wrapped.
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetWidth() override { return Width; }
+	INT GetHeight() override { return Height; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 2; }
+	INT GetFormat() override { return Format; }
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+	UObject* GetUTexture() override { return nullptr; }
+	// Mip 0 or 1's texels, loaded on demand (null for any other mip).
+	void* GetRawTextureData(INT MipIndex) override;
+	// Copies a mip's texels row by row when DestFormat is its format.
+	void GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL Flag) override;
+	void UnloadRawTextureData(INT MipIndex) override;
 };
 
 /*-----------------------------------------------------------------------------
@@ -224,16 +259,18 @@ struct FStaticLightMapTexture
 
     Stored: Level, LightMaps, CacheId, Revision, then from version 116 the
     static texture's two mip arrays (lazy form), Format, Width, Height and
-    Revision. The composite's own CacheId is stored and loaded; the static
-    texture's never is. Older data leaves the mip arrays empty and
-    unattached.
+    Revision. The composite's own CacheId is stored; loading reads it and
+    takes a fresh id instead (the stored one was drawn from the writing
+    process's counter and may name another resource here). The static
+    texture's id is never stored. Older data leaves the mip arrays empty
+    and unattached.
 
     The lazy mip arrays register with the archive that loads them by
     address: an attached element must not move until its data is loaded or
     the archive is gone.
 -----------------------------------------------------------------------------*/
 
-struct FLightMapTexture
+struct FLightMapTexture : public FCompositeTexture
 {
 	// The level (a ULevel).
 	UObject* Level;
@@ -243,7 +280,25 @@ struct FLightMapTexture
 	QWORD CacheId;
 	INT Revision;
 
-	FLightMapTexture() : Level(nullptr), LightMaps(), StaticTexture(), CacheId(0), Revision(0) {}
+	FLightMapTexture() : Level(nullptr), LightMaps(), StaticTexture(), CacheId(MakeCacheID(CID_Texture)), Revision(0) {}
+	FLightMapTexture(const FLightMapTexture& Other) = default;
+	FLightMapTexture& operator=(const FLightMapTexture& Other) = default;
+	virtual ~FLightMapTexture() = default;
+
+	// The device's view: a 512 x 512 page of RGBA8, one mip, wrapped.
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetWidth() override { return LIGHTMAP_TEXTURE_WIDTH; }
+	INT GetHeight() override { return LIGHTMAP_TEXTURE_WIDTH; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 1; }
+	INT GetFormat() override;
+	INT GetUClamp() override { return 0; }
+	INT GetVClamp() override { return 0; }
+	INT GetNumChildren() override { return LightMaps.Num(); }
+	// Child i's light map at its place in the page (null when the level's
+	// model has no such light map).
+	FTexture* GetChild(INT ChildIndex, INT* OutChildX, INT* OutChildY) override;
 
 	friend FArchive& operator<<(FArchive& Ar, FLightMapTexture& T);
 };

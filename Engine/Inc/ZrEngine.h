@@ -36,12 +36,22 @@ enum EInputAction : INT;
 	M(INT, INT, StatAudio, 1, CPF_Transient, "")                                                                       \
 	M(INT, INT, StatLight, 1, CPF_Transient, "")                                                                       \
 	M(INT, INT, CacheSizeMegs, 1, CPF_Config, "")                                                                      \
+	M(INT, INT, VideoMemorySize, 1, CPF_Config, "")                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, SoundEnabled, 1, CPF_Config, "")                                                                 \
 	M(BOOL, BITFIELD, DetailSounds, 1, CPF_Config, "")                                                                 \
 	M(BOOL, BITFIELD, ServerReadsStdin, 1, CPF_Config, "")                                                             \
+	M(BOOL, BITFIELD, UseStaticMeshBatching, 1, CPF_Config, "")                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(FLOAT, FLOAT, CurrentTickRate, 1, CPF_Transient, "")
+	M(FLOAT, FLOAT, CurrentTickRate, 1, CPF_Transient, "")                                                             \
+	M(STRUCT, FColor, C_BrushWire, 1, CPF_Config, "Color")                                                             \
+	M(STRUCT, FColor, C_AddWire, 1, CPF_Config, "Color")                                                               \
+	M(STRUCT, FColor, C_SubtractWire, 1, CPF_Config, "Color")                                                          \
+	M(STRUCT, FColor, C_OtherWire, 1, CPF_Config, "Color")                                                             \
+	M(STRUCT, FColor, C_PortalWire, 1, CPF_Config, "Color")                                                            \
+	M(STRUCT, FColor, C_NonSolidWire, 1, CPF_Config, "Color")                                                          \
+	M(STRUCT, FColor, C_SemiSolidWire, 1, CPF_Config, "Color")                                                         \
+	M(STRUCT, FColor, C_Volume, 1, CPF_Config, "Color")
 
 class UEngine : public USubsystem
 {
@@ -53,7 +63,11 @@ public:
 	// AudioDevice, RenderDevice: null when absent; every user tests first.
 	// Stat*: the groups the statistics display shows. CacheSizeMegs: the
 	// block cache's size. CurrentTickRate: frames per second, written by the
-	// main loop once a second.
+	// main loop once a second. C_*: the colours brushes draw their
+	// wireframes in (the builder brush, added, subtracted and other CSG
+	// brushes, added brushes by their portal, non-solid and semi-solid
+	// flags, volumes). VideoMemorySize (megabytes, 0 for no budget) and
+	// UseStaticMeshBatching: the level's static-mesh batches.
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)
 
 	UEngine() {}

@@ -288,6 +288,7 @@ enum EViewShowFlags : DWORD
 	SHOW_ChildWindow = 0x0200,
 	SHOW_PlayerCtrl = 0x0800,
 	SHOW_RealTime = 0x4000,
+	SHOW_Particles = 0x1000000,
 };
 // The show flags and render mode a player's view starts with.
 enum : DWORD
@@ -432,6 +433,28 @@ UBOOL appSaveViewportBitmap(UViewport* Viewport, const TCHAR* File);
 
 // Set by the screenshot command: the engine's next frame writes "Shot.bmp".
 extern UBOOL QueueScreenShot;
+
+// Force feedback (Engine/Src/Client/ZrForceFeedback.cpp). No force-feedback
+// device is driven on this platform: starting and stopping only clear the
+// availability flag, and the effect routines do nothing. Effect names are
+// 8-bit texts; a null name stops every effect.
+extern UBOOL GForceFeedbackAvailable;
+void InitForceFeedback(void* Instance, void* Window);
+void ExitForceFeedback();
+void PlayFeedbackEffect(const ANSICHAR* EffectName);
+void StopFeedbackEffect(const ANSICHAR* EffectName);
+void ChangeSpringFeedbackEffect(const ANSICHAR* EffectName, INT Value1, INT Value2);
+void ChangeBaseParamsForceFeedback(const ANSICHAR* EffectName, INT Value1, INT Value2, DWORD Value3);
+// What the effect routines are asked, for tests: each routine tells the
+// recorder (when one is set) its name and arguments.
+class FForceFeedbackRecorder
+{
+public:
+	virtual ~FForceFeedbackRecorder() {}
+	// EffectName is null for "every effect"; unused values are 0.
+	virtual void Record(const TCHAR* Routine, const ANSICHAR* EffectName, INT Value1, INT Value2, DWORD Value3) = 0;
+};
+extern FForceFeedbackRecorder* GForceFeedbackRecorder;
 
 // The viewport manager's rows. Engine, Viewports (the client's windows,
 // first one first), LastCurrent, PTextureDetail (the ETextureDetail

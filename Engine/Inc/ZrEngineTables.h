@@ -14,7 +14,9 @@
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
 	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
 	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
-	ZR_CINEMATICS_STRUCT_TABLES(X)
+	ZR_CINEMATICS_STRUCT_TABLES(X)                                                                                     \
+	ZR_PARTICLE_STRUCT_TABLES(X)                                                                                       \
+	ZR_TERRAIN_STRUCT_TABLES(X)
 
 // X(Class, SuperClass): every Engine class of the script package. A class
 // with ZR_MEMBER_TABLE gets its rows and events; one without has no fields
@@ -122,9 +124,12 @@
 	X(UAnimNotify_Script, UAnimNotify)                                                                                 \
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
-	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                        \
+	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                      \
+	ZR_PARTICLE_CLASS_TABLES(X)                                                                                        \
 	X(AStaticMeshActor, AActor)                                                                                        \
 	X(AxProcMesh, AActor)                                                                                              \
+	ZR_TERRAIN_CLASS_TABLES(X)                                                                                         \
+	ZR_FLUID_CLASS_TABLES(X)                                                                                           \
 	ZR_KARMA_CLASS_TABLES(X)
 
 // The classes and structs above that have tables, structs first.

@@ -12,6 +12,10 @@ struct FHitCause;
 class HHitProxy
 {
 public:
+	// The word after the table of operations: the record's size while it
+	// is pushed (UViewport::PushHit), its parent once the hits are read.
+	HHitProxy* Parent = nullptr;
+
 	virtual ~HHitProxy() {}
 	virtual const TCHAR* GetName() const { return TEXT("HHitProxy"); }
 	// True when Name is this proxy's class or one of its bases (any case).
@@ -33,6 +37,21 @@ public:
 		return appStricmp(Name, TEXT("HActor")) == 0 || HHitProxy::IsA(Name);
 	}
 	AActor* GetActor() override { return Actor; }
+};
+
+// The proxy of a brush's vertex: the brush and the vertex in world space.
+class HBrushVertex : public HHitProxy
+{
+public:
+	AActor* Brush;
+	FVector Location;
+
+	HBrushVertex(AActor* InBrush, const FVector& InLocation) : Brush(InBrush), Location(InLocation) {}
+	const TCHAR* GetName() const override { return TEXT("HBrushVertex"); }
+	UBOOL IsA(const TCHAR* Name) const override
+	{
+		return appStricmp(Name, TEXT("HBrushVertex")) == 0 || HHitProxy::IsA(Name);
+	}
 };
 
 // Lights sort by their sort keys, larger first (the most important light

@@ -49,6 +49,27 @@ struct FStaticMeshBatch
 };
 ZR_DECLARE_RELOCATABLE(FStaticMeshBatch)
 
+// How many texture-coordinate streams a material's mask of required streams
+// asks for: one more than its highest set bit (0 for none, 8 with bit 7).
+inline INT appUVStreamCount(BYTE Mask)
+{
+	INT Count = 0;
+	for (INT k = 0; k < 8; k++)
+		if (Mask & (1 << k))
+			Count = k + 1;
+	return Count;
+}
+// A static-mesh batch takes no more sections once its vertex data pass this.
+enum
+{
+	BATCH_MAX_VERTEX_BYTES = 0x7FFFF
+};
+// Bytes per vertex of a static-mesh batch's stream for such a mask.
+inline INT appBatchVertexSize(BYTE Mask)
+{
+	return 8 * appUVStreamCount(Mask) + 28;
+}
+
 // One BSP leaf: the static actors filtered into it.
 struct FLeafRenderInfo
 {
@@ -231,8 +252,17 @@ public:
 	virtual void Modify(UBOOL DoTransArrays = 0);
 	// Creates or deletes the collision structure.
 	virtual void SetActorCollision(UBOOL bCollision, UBOOL bKeepEntries = 0);
+	// Rebuilds the zones' terrain lists from the level's terrains (a terrain
+	// in the level info's zone lands in no list).
+	void UpdateTerrainArrays();
+	// The zone actor of slot i of the model's zone table, or the level info.
+	class AZoneInfo* TerrainZoneActor(INT i);
 	// Re-files one static actor into the leaf lists (render data only).
 	virtual void ResetStaticFilterState(AActor* Actor);
+	// The level's render data (ZrLevelRenderData.cpp): zone ambient
+	// colours, the static actors of every leaf, the zones' records and the
+	// static-mesh batches within the video-memory budget.
+	virtual void BuildRenderData();
 	virtual void ShrinkLevel();
 	// Drops null and destroyed entries from FirstDynamicActor on.
 	virtual void CompactActors();

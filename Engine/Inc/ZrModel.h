@@ -16,6 +16,10 @@
 
 class ABrush;
 class UModel;
+class URenderDevice;
+class FRenderInterface;
+class FLevelSceneNode;
+struct FDynamicActor;
 
 /*-----------------------------------------------------------------------------
     Versions, sizes and flags.
@@ -42,6 +46,10 @@ enum
 	FBSPNODE_MAX_ZONES = 64,
 	// A hull reference whose plane is used turned around.
 	HULL_FLIP_BIT = 0x40000000,
+	// The largest light map on a side.
+	LIGHTMAP_MAX_SIZE = 256,
+	// A render section holds at most this many vertices (16-bit indices).
+	BSP_SECTION_MAX_VERTICES = 65534,
 
 	ARCHIVE_MIN_SIZE_FBspNode = 16 + 8 + 1 + 7 + 3 + 8,
 	ARCHIVE_MIN_SIZE_FBspSurf = 1 + 4 + 4 + 1 + 1,
@@ -132,8 +140,23 @@ struct FZoneProperties
 	QWORD Visibility;
 };
 
-// A surface's light map, as the model stores it.
-struct FLightMap
+// Polygon flags the renderer reads.
+enum ERenderPolyFlags : DWORD
+{
+	PF_Invisible = 0x00000001,
+	PF_FakeBackdrop = 0x00000080,
+	PF_TwoSided = 0x00000100,
+	PF_Portal = 0x04000000,
+	PF_AntiPortal = 0x08000000,
+	PF_Mirrored = 0x20000000,
+	// The flags that split render sections.
+	PF_SectionFlags = 0x02400100,
+};
+
+// A surface's light map, as the model stores it. To the render device a
+// light map is a texture that only ever reaches it as a child of its page:
+// no cache id of its own, one RGBA8 mip of SizeX x SizeY, clamped.
+struct FLightMap : public FTexture
 {
 	// The level (a ULevel); stored from version 110.
 	UObject* Level;
@@ -151,7 +174,26 @@ struct FLightMap
 	TArray<UObject*> DynamicLights;
 
 	FLightMap();
+	FLightMap(const FLightMap& Other) = default;
+	FLightMap& operator=(const FLightMap& Other) = default;
+	virtual ~FLightMap() = default;
 	friend FArchive& operator<<(FArchive& Ar, FLightMap& L);
+
+	// FTexture.
+	QWORD GetCacheId() override { return 0; }
+	INT GetRevision() override { return Revision; }
+	INT GetWidth() override { return SizeX; }
+	INT GetHeight() override { return SizeY; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 1; }
+	INT GetFormat() override;
+	INT GetUClamp() override { return 1; }
+	INT GetVClamp() override { return 1; }
+	UObject* GetUTexture() override { return nullptr; }
+	void* GetRawTextureData(INT /*MipIndex*/) override { return nullptr; }
+	// The texels: black until the lights are gathered into them.
+	void GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL Flag) override;
+	void UnloadRawTextureData(INT /*MipIndex*/) override {}
 };
 ZR_DECLARE_RELOCATABLE(FLightMap)
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FLightMap, ARCHIVE_MIN_SIZE_FLightMap)
@@ -257,6 +299,21 @@ public:
 
 	// Checks the model's structure; false with the first fault in Error.
 	UBOOL ValidateModel(FString& Error) const;
+	// The light maps' part of it: sizes of 1..256 inside their 512 x 512
+	// page, surfaces, zones and pages in range, bitmaps whose rows hold
+	// their width and whose rectangles lie in their map, pages listing
+	// existing maps.
+	UBOOL ValidateLightMaps(FString& Error) const;
+
+	// Render data: one section per material, section flags and light-map
+	// page, of at most 65534 vertices, holding whole nodes' polygons.
+	void BuildRenderData();
+	// Drops the sections (the device, when given, forgets their streams)
+	// and every node's place in them.
+	void ClearRenderData(URenderDevice* RenDev);
+	// Draws a brush's model as coloured lines, with markers on its
+	// vertices when it is selected (Engine/Src/Render/).
+	void Render(FDynamicActor* Owner, FLevelSceneNode* SceneNode, FRenderInterface* RI);
 };
 
 // The model's data, written natively by Serialize (so never saved as

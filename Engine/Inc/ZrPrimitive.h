@@ -59,7 +59,7 @@ struct FCheckResult
 
 /*-----------------------------------------------------------------------------
     The default cylinder checks, on bare values: a cylinder of radius Radius
-    and half-height Height around Center. They fill what the Part's owner
+    and half-height Height around Center. They fill what the primitive owner's
     checks fill except Actor, Primitive and Material, which the caller sets.
 -----------------------------------------------------------------------------*/
 

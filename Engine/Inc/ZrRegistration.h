@@ -22,6 +22,10 @@ void* appFindEnginePerceptionNative(const TCHAR* Name);
 void* appFindEngineZoneInfoNative(const TCHAR* Name);
 void* appFindEnginePlayerControllerNative(const TCHAR* Name);
 void* appFindEngineNavigationPointNative(const TCHAR* Name);
+void* appFindEngineVolumeNative(const TCHAR* Name);
+void* appFindEngineWarpZoneInfoNative(const TCHAR* Name);
+void* appFindEngineGameInfoNative(const TCHAR* Name);
+void* appFindEngineWeaponNative(const TCHAR* Name);
 // The controller natives of route search, route following and latent
 // moves, found by name ("intAControllerexecMoveTo").
 void* appFindEngineControllerNative(const TCHAR* Name);

@@ -177,10 +177,12 @@ ZR_DECLARE_RELOCATABLE(FTerrainMaterialLayer)
 	M(STRUCT, FMatrix, TextureMatrix, 1, 0, "Matrix")
 ZR_STRUCT_TABLE(FTerrainMaterialLayer, ZR_FTERRAINMATERIALLAYER_MEMBERS)
 
-// RenderMethod: 1 weight map, 2 alpha map.
+// How a terrain pass blends its layers: each by its own weight map, by the
+// weights packed into one texture, or one layer by its alpha map.
 enum ETerrainRenderMethod
 {
-	RM_WeightMap = 1,
+	RM_WeightMap = 0,
+	RM_CombinedWeightMap = 1,
 	RM_AlphaMap = 2,
 };
 
@@ -197,6 +199,11 @@ class UTerrainMaterial : public URenderedMaterial
 public:
 	ZR_DECLARE_MEMBERS(ZR_UTERRAINMATERIAL_MEMBERS)
 	UTerrainMaterial() {}
+
+	// A terrain pass never falls back.
+	UMaterial* CheckFallback() override { return this; }
+	// Only a first layer drawn by a shader can fall back, as that shader.
+	UBOOL HasFallback() override;
 };
 ZR_MEMBER_TABLE(UTerrainMaterial, ZR_UTERRAINMATERIAL_MEMBERS, ZR_NO_EVENTS)
 

@@ -6,10 +6,8 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 
-// Builds a loaded model's render data (nothing yet).
-void appLevelBuildModelRenderData(UModel* Model);
-// Marks the actor's cached render records stale (bumps RenderRevision).
-void appClearActorRenderData(AActor* Actor);
+class UParticleMaterial;
+
 // Resets the corona renderer: it forgets every actor (nothing yet).
 void appLevelResetCoronas();
 // The corona renderer forgets destroyed actors (nothing yet).
@@ -17,3 +15,7 @@ void appLevelCoronasForgetDestroyed();
 // The intensity a light's render data gives a point with a normal (none
 // exists before the renderer: 0).
 FLOAT appLightSampleIntensity(FDynamicLight* Light, const FVector& Point, const FVector& Normal);
+// Projectors onto particles: when Candidate is a projector that projects
+// onto particles and whose tag filter is none or Tag, fills projector
+// record Index of Material and answers 1 (projectors are not built: 0).
+UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index);

@@ -40,6 +40,17 @@ struct FGameFolderLoad
 		GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
 		return true;
 	}
+	// Core, Engine and the generated map Maps/<Map>.krv loaded after Start;
+	// the map's level, or null.
+	ULevel* LoadGeneratedMap(const TCHAR* Map)
+	{
+		if (!Start() || !UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) ||
+		    !UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning))
+			return nullptr;
+		const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/") + Map + TEXT(".krv");
+		UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_NoWarning);
+		return Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+	}
 };
 
 using namespace ZrWorldTest;

@@ -1,5 +1,6 @@
 // The program's catalogue of native classes and its registration.
 #include "ZrLaunch.h"
+#include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
 #include "ZrNativeCatalogue.h"
 
@@ -121,7 +122,8 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {44, &FindEngineAFileLogNative},
 	    {45, &FindIpDrvAUdpLinkNative},
 	    {51, &FindIpDrvAServerQueryClientNative},
-	    {52, &FindRIraradedeUGUIMultiComponentNative},
+	    // The GUI module builds the multi-component's natives.
+	    {52, &appFindGUIMultiComponentNative},
 	    {64, &FindRIraradedeAHudBaseNative},
 	    {65, &FindVAzarUxUtilNative},
 	    {66, &FindSkirvaneASKVWeaponNative},
@@ -142,7 +144,8 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	{
 		FNativeLookupFunc Expected = Lookups[i].Func;
 		for (const FNativePackageInfo* Linked :
-		     {appLinkedPackage(TEXT("Engine")), appLinkedPackage(TEXT("OpenGLDrv")), &appGameNativesPackageInfo()})
+		     {appLinkedPackage(TEXT("Engine")), appLinkedPackage(TEXT("OpenGLDrv")), &appGameNativesPackageInfo(),
+		      &appGameInterfacePackageInfo()})
 			if (const FNativeLookupInfo* Own = Linked ? Linked->FindLookup(Lookups[i].Name) : nullptr)
 				Expected = Own->Func;
 		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);

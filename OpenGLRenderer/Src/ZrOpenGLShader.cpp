@@ -768,7 +768,7 @@ UBOOL FOpenGLRenderInterface::SetTerrainMaterial(UTerrainMaterial* Material, FOp
 				return 0;
 		}
 	}
-	else if (Material->RenderMethod == RM_WeightMap)
+	else if (Material->RenderMethod == RM_CombinedWeightMap)
 	{
 		if (Material->FirstPass)
 		{

@@ -12,6 +12,7 @@
 
 #include "ZrNativeCatalogue.h"
 #include "ZrRegistration.h"
+#include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
 
 #include "ALAudio.h"
@@ -436,6 +437,7 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("SDLDrv"), &appSDLDrvPackageInfo},
 	{TEXT("NullDrv"), &appNullDrvPackageInfo},
 	{TEXT("ALAudio"), &appALAudioPackageInfo},
+	{TEXT("RIraradede"), &appGameInterfacePackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

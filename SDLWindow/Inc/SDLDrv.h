@@ -193,10 +193,6 @@ void appSDLInitKeyTable(BYTE* KeyTable);
 // The caption text as UTF-8, for SDL.
 std::string appToUTF8(const TCHAR* Text);
 
-// Force feedback: nothing on this platform.
-extern UBOOL GForceFeedbackAvailable;
-void InitForceFeedback(void* Instance, void* Window);
-void ExitForceFeedback();
 
 // SDL's video subsystem goes down once at process exit.
 void sdl_atexit_handler();

@@ -11,7 +11,6 @@ INT USDLClient::JoystickButtons = 0;
 INT USDLClient::JoystickAxes = 0;
 INT USDLClient::JoystickHats = 0;
 INT USDLClient::JoystickBalls = 0;
-UBOOL GForceFeedbackAvailable = 0;
 
 /*-----------------------------------------------------------------------------
     The joystick seam.
@@ -46,18 +45,8 @@ FSDLJoysticks& appSDLJoysticks()
 }
 
 /*-----------------------------------------------------------------------------
-    Force feedback and exit.
+    Exit.
 -----------------------------------------------------------------------------*/
-
-void InitForceFeedback(void* /*Instance*/, void* /*Window*/)
-{
-	GForceFeedbackAvailable = 0;
-}
-
-void ExitForceFeedback()
-{
-	GForceFeedbackAvailable = 0;
-}
 
 void sdl_atexit_handler()
 {

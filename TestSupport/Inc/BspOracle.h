@@ -75,8 +75,10 @@ struct FBody
 	// The faces in world space, each with its world normal (the direction
 	// of its plane's front).
 	TArray<FPoly> Faces;
-	// The world box of all face points.
+	// The world box of all face points, and their box in the body's own
+	// space.
 	FBox Bounds{0};
+	FBox LocalBounds{0};
 
 	FBody(const UModel& Model, UBOOL InRoom, const TArray<FPlane>& InPlanes, const FMatrix& InM)
 	    : bRoom(InRoom), Planes(InPlanes), M(InM), Inverse(InM.Inverse())
@@ -88,8 +90,9 @@ struct FBody
 			FPoly Face;
 			for (INT v = 0; v < Node.NumVertices; v++)
 			{
-				Face.Vertices[Face.NumVertices++] =
-				    M.TransformFVector(Model.Points(Model.Verts(Node.VertexPoolIndex + v).PointIndex));
+				const FVector Point = Model.Points(Model.Verts(Node.VertexPoolIndex + v).PointIndex);
+				LocalBounds += Point;
+				Face.Vertices[Face.NumVertices++] = M.TransformFVector(Point);
 				Bounds += Face.Vertices[Face.NumVertices - 1];
 			}
 			// The world normal: the local normal carried by the inverse
@@ -187,7 +190,25 @@ struct FBody
 	bool SweptHit(const FVector& Start, const FVector& End, const FVector& Extent, FLOAT& Time, FLOAT& Margin) const
 	{
 		const FVector D = End - Start;
-		FBox B = Bounds;
+		// The check clips by each hull's own box too, which stands 0.1
+		// inside that box's upper X and Y faces (and 0.1 outside the others,
+		// where the hull's planes bind first): the swept box meets a brush
+		// narrowed by 0.1 on its upper X and Y faces, and leaves a room
+		// widened by 0.1 on its lower X and Y faces (whose walls' solids
+		// end there). A shallow sweep that crosses such a face near an edge
+		// misses the narrowed body although it touches the plain one.
+		FBox Local = LocalBounds;
+		if (bRoom)
+		{
+			Local.Min.X -= 0.1f;
+			Local.Min.Y -= 0.1f;
+		}
+		else
+		{
+			Local.Max.X -= 0.1f;
+			Local.Max.Y -= 0.1f;
+		}
+		FBox B = Local.TransformBy(M);
 		if (bRoom)
 		{
 			B.Min += Extent;

@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	    });
 	GManager = ConstructObject<UCacheManager>(UCacheManager::StaticClass());
 	GManager->AddToRoot();
+	// The manager lives across inputs: the purge after each one must not
+	// take it.
+	ZrFuzz::KeepExistingObjects();
 	GLog = GNull;
 	return 0;
 }

@@ -55,14 +55,18 @@ public:
 	TCHAR WidePath[1024] = {};
 };
 
-// The objects that exist before any input.
+// The objects that exist before any input, by their index.
 inline TArray<UObject*>& KeptObjects()
 {
 	static TArray<UObject*> Keep;
 	return Keep;
 }
+// Keeps every object that exists now; a target that makes objects of its
+// own after StartObjects (a manager that lives across inputs) calls it again
+// so the purge after each input leaves them alone.
 inline void KeepExistingObjects()
 {
+	KeptObjects().Empty();
 	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 		KeptObjects().AddItem(UObject::GetIndexedObject(i));
 }

@@ -719,6 +719,11 @@ void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo*
 	All.AddItem(FNativeTables{Package, Tables, Count});
 }
 
+FString appDelegatePropertyName(const TCHAR* DelegateName)
+{
+	return FString(TEXT("__")) + DelegateName + TEXT("__Delegate");
+}
+
 const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP)
 {
 	const TArray<FNativeTables>& All = NativeTables();
@@ -789,8 +794,10 @@ void UClass::CheckNativeLayout(FArchive& Ar)
 		if (Row.Kind == EMemberKind::Bits || Row.Kind == EMemberKind::None)
 			continue;
 		UProperty* Found = nullptr;
+		const FString ScriptName =
+		    Row.Kind == EMemberKind::Delegate ? appDelegatePropertyName(Row.Name) : FString(Row.Name);
 		for (UField* Field = Children; Field && !Found; Field = Field->Next)
-			if (Field->IsA(UProperty::StaticClass()) && appStricmp(Field->GetName(), Row.Name) == 0)
+			if (Field->IsA(UProperty::StaticClass()) && appStricmp(Field->GetName(), *ScriptName) == 0)
 				Found = static_cast<UProperty*>(Field);
 		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, i);
 		// A native block is held as words (ZrMemberLayout::NativeWords).

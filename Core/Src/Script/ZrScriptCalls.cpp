@@ -380,6 +380,25 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 	if (Parms && ParmsSize)
 		appMemcpy(Frame, Parms, ParmsSize);
 	FFrame NewStack(this, Function, 0, Frame);
+	// A native reads its parameters as operands: a code stream that names
+	// each parameter of the block in order, then the end of the list.
+	BYTE NativeCode[2 + 5 * 64];
+	if (Function->FunctionFlags & FUNC_Native)
+	{
+		INT At = 0;
+		for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & CPF_Parm); ++It)
+		{
+			if ((It->PropertyFlags & CPF_ReturnParm) || At + 5 > INT(sizeof(NativeCode)) - 2)
+				continue;
+			const DWORD Ref = appEncodeScriptObject(*It);
+			NativeCode[At++] = EX_LocalVariable;
+			appMemcpy(NativeCode + At, &Ref, sizeof(Ref));
+			At += INT(sizeof(Ref));
+		}
+		NativeCode[At++] = EX_EndFunctionParms;
+		NativeCode[At++] = EX_Nothing;
+		NewStack.Code = NativeCode;
+	}
 	BYTE* ReturnAddr = Function->ReturnValueOffset < Size ? Frame + Function->ReturnValueOffset : Frame;
 	Function->Func(this, NewStack, ReturnAddr);
 	if (Parms && ParmsSize)

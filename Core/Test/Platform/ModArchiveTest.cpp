@@ -523,6 +523,26 @@ TEST_F(FModArchiveTest, DamagedArchivesAreRefused)
 		     return WithDirectory(Directory({{"/etc/passwd", 0, 8}}));
 	     },
 	     &CorruptText, 0},
+	    {"parent name",
+	     [] {
+		     return WithDirectory(Directory({{"../x", 0, 8}}));
+	     },
+	     &CorruptText, 0},
+	    {"separator pair climbing",
+	     [] {
+		     return WithDirectory(Directory({{"System\\/../../x", 0, 8}}));
+	     },
+	     &CorruptText, 0},
+	    {"control byte in a name",
+	     [] {
+		     return WithDirectory(Directory({{"System/a\x01" "b", 0, 8}}));
+	     },
+	     &CorruptText, 0},
+	    {"second entry climbing",
+	     [] {
+		     return WithDirectory(Directory({{"System/Foo", 0, 4}, {"Maps/../../x", 4, 4}}));
+	     },
+	     &CorruptText, 0},
 	    {"backslash absolute",
 	     [] {
 		     return WithDirectory(Directory({{"\\x", 0, 8}}));

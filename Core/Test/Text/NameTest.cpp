@@ -585,7 +585,7 @@ TEST(NameEntryArchive, HostileEntriesSetTheErrorFlag)
 
 namespace
 {
-// The entry the Part's own walk finds: the text's 4096-bin chain, compared
+// The entry the name table's own walk finds: the text's 4096-bin chain, compared
 // by text alone.
 INT FindByBinWalk(const TCHAR* Text)
 {

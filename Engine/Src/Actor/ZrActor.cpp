@@ -174,11 +174,6 @@ void AActor::Destroy()
 	unguard;
 }
 
-void AActor::ClearRenderData()
-{
-	appClearActorRenderData(this);
-}
-
 void AActor::ClearOctreeData()
 {
 	OctreeNodeIds.Empty();
@@ -229,7 +224,7 @@ void AActor::PostEditChange()
 	}
 	if (GIsEditor)
 		bLightingDirty = 1;
-	appClearActorRenderData(this);
+	ClearRenderData();
 	unguard;
 }
 

@@ -82,10 +82,6 @@ FLOAT appLightSampleIntensity(FDynamicLight* /*Light*/, const FVector& /*Point*/
 	return 0.f;
 }
 
-void appClearActorRenderData(AActor* Actor)
-{
-	Actor->RenderRevision++;
-}
 
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {

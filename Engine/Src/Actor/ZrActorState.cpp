@@ -367,6 +367,41 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecSetBoneLocation"), -1, ZR_NATIVE(AActor, execSetBoneLocation)},
     {TEXT("intAActorexecSetBoneRotation"), -1, ZR_NATIVE(AActor, execSetBoneRotation)},
     {TEXT("intAActorexecSetBoneDirection"), -1, ZR_NATIVE(AActor, execSetBoneDirection)},
+    // Collision and drawing setters, volumes, warp zones
+    // (ZrActorNativesCollision.cpp).
+    {TEXT("intAActorexecSetCollision"), 262, ZR_NATIVE(AActor, execSetCollision)},
+    {TEXT("intAActorexecSetCollisionSize"), 283, ZR_NATIVE(AActor, execSetCollisionSize)},
+    {TEXT("intAActorexecOnlyAffectPawns"), -1, ZR_NATIVE(AActor, execOnlyAffectPawns)},
+    {TEXT("intAActorexecSetDrawScale"), -1, ZR_NATIVE(AActor, execSetDrawScale)},
+    {TEXT("intAActorexecSetStaticMesh"), -1, ZR_NATIVE(AActor, execSetStaticMesh)},
+    {TEXT("intAActorexecSetDrawType"), -1, ZR_NATIVE(AActor, execSetDrawType)},
+    {TEXT("intAActorexecSetDrawScale3D"), -1, ZR_NATIVE(AActor, execSetDrawScale3D)},
+    {TEXT("intAActorexecGetRenderBoundingSphere"), -1, ZR_NATIVE(AActor, execGetRenderBoundingSphere)},
+    {TEXT("intAVolumeexecEncompasses"), -1, ZR_NATIVE(AVolume, execEncompasses)},
+    {TEXT("intAWarpZoneInfoexecWarp"), 314, ZR_NATIVE(AWarpZoneInfo, execWarp)},
+    {TEXT("intAWarpZoneInfoexecUnWarp"), 315, ZR_NATIVE(AWarpZoneInfo, execUnWarp)},
+    // Console, clipboard, speech, errors, timing (ZrActorNativesConsole.cpp).
+    {TEXT("intAActorexecError"), 233, ZR_NATIVE(AActor, execError)},
+    {TEXT("intAActorexecConsoleCommand"), -1, ZR_NATIVE(AActor, execConsoleCommand)},
+    {TEXT("intAActorexecCopyObjectToClipboard"), -1, ZR_NATIVE(AActor, execCopyObjectToClipboard)},
+    {TEXT("intAActorexecTextToSpeech"), -1, ZR_NATIVE(AActor, execTextToSpeech)},
+    {TEXT("intAActorexecDebugClock"), -1, ZR_NATIVE(AActor, execDebugClock)},
+    {TEXT("intAActorexecDebugUnclock"), -1, ZR_NATIVE(AActor, execDebugUnclock)},
+    {TEXT("intAActorexecClock"), -1, ZR_NATIVE(AActor, execClock)},
+    {TEXT("intAActorexecUnClock"), -1, ZR_NATIVE(AActor, execUnClock)},
+    {TEXT("intAActorexecResetStaticFilterState"), -1, ZR_NATIVE(AActor, execResetStaticFilterState)},
+    {TEXT("intAActorexecShouldBeHidden"), -1, ZR_NATIVE(AActor, execShouldBeHidden)},
+    {TEXT("intAWeaponexecInitWeaponFires"), -1, ZR_NATIVE(AWeapon, execInitWeaponFires)},
+    // Game info and force feedback (ZrActorNativesGame.cpp).
+    {TEXT("intAGameInfoexecGetNetworkNumber"), -1, ZR_NATIVE(AGameInfo, execGetNetworkNumber)},
+    {TEXT("intAGameInfoexecParseKillMessage"), -1, ZR_NATIVE(AGameInfo, execParseKillMessage)},
+    {TEXT("intAGameInfoexecLoadSRGrammar"), -1, ZR_NATIVE(AGameInfo, execLoadSRGrammar)},
+    {TEXT("intAActorexecPlayFeedbackEffect"), 566, ZR_NATIVE(AActor, execPlayFeedbackEffect)},
+    {TEXT("intAActorexecStopFeedbackEffect"), 567, ZR_NATIVE(AActor, execStopFeedbackEffect)},
+    {TEXT("intAActorexecChangeSpringFeedbackEffect"), 568, ZR_NATIVE(AActor, execChangeSpringFeedbackEffect)},
+    {TEXT("intAActorexecChangeBaseParamsFeedbackEffect"), 569,
+     ZR_NATIVE(AActor, execChangeBaseParamsFeedbackEffect)},
+    {TEXT("intAActorexecForceFeedbackSupported"), -1, ZR_NATIVE(AActor, execForceFeedbackSupported)},
     {TEXT("intAZoneInfoexecZoneActors"), 308, ZR_NATIVE(AZoneInfo, execZoneActors)},
     {TEXT("intANavigationPointexecSetBaseDistance"), -1, ZR_NATIVE(ANavigationPoint, execSetBaseDistance)},
 };
@@ -406,6 +441,29 @@ void* appFindEngineZoneInfoNative(const TCHAR* Name)
 void* appFindEngineNavigationPointNative(const TCHAR* Name)
 {
 	return FindActorNative(Name, TEXT("intANavigationPointexec"));
+}
+
+void* appFindEngineVolumeNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAVolumeexec"));
+}
+
+void* appFindEngineWarpZoneInfoNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAWarpZoneInfoexec"));
+}
+
+void* appFindEngineGameInfoNative(const TCHAR* Name)
+{
+	if (void* Found = FindActorNative(Name, TEXT("intAGameInfoexec")))
+		return Found;
+	// The catalogue's table answers for the natives not built here.
+	return FindEngineAGameInfoNative(Name);
+}
+
+void* appFindEngineWeaponNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAWeaponexec"));
 }
 
 void RegisterEngineActorNatives()

@@ -28,6 +28,31 @@ struct FSoundNesting
 };
 } // namespace
 
+// The answers a group or procedural sound takes from the sound it plays
+// (Target), or its own empty ones while that is not a valid sound.
+#define ZR_FORWARD_SOUND_DATA(Class, Target)                                                                           \
+	FSoundData& Class::GetData() { return IsValid() ? Target->GetData() : Data; }                                     \
+	FName Class::GetFileType() { return IsValid() ? Target->GetFileType() : FileType; }                               \
+	void Class::SetFileType(FName InType)                                                                              \
+	{                                                                                                                  \
+		if (IsValid())                                                                                                 \
+			Target->SetFileType(InType);                                                                               \
+	}                                                                                                                  \
+	const TCHAR* Class::GetFilename() { return IsValid() ? Target->GetFilename() : TEXT(""); }                         \
+	INT Class::GetOriginalSize() { return IsValid() ? Target->GetOriginalSize() : 0; }                                 \
+	void* Class::GetHandle() { return IsValid() ? Target->GetHandle() : nullptr; }                                     \
+	void Class::SetHandle(void* InHandle)                                                                              \
+	{                                                                                                                  \
+		if (IsValid())                                                                                                 \
+			Target->SetHandle(InHandle);                                                                               \
+	}                                                                                                                  \
+	INT Class::GetFlags() { return IsValid() ? Target->GetFlags() : 0; }                                               \
+	void Class::SetDuration(FLOAT InDuration)                                                                          \
+	{                                                                                                                  \
+		if (IsValid())                                                                                                 \
+			Target->SetDuration(InDuration);                                                                           \
+	}
+
 /*-----------------------------------------------------------------------------
     UProceduralSound.
 -----------------------------------------------------------------------------*/
@@ -93,47 +118,7 @@ UBOOL UProceduralSound::IsValid()
 	return !Nesting.TooDeep() && BaseSound && BaseSound != this && BaseSound->IsValid();
 }
 
-FSoundData& UProceduralSound::GetData()
-{
-	return IsValid() ? BaseSound->GetData() : Data;
-}
-
-FName UProceduralSound::GetFileType()
-{
-	return IsValid() ? BaseSound->GetFileType() : FileType;
-}
-
-void UProceduralSound::SetFileType(FName InType)
-{
-	if (IsValid())
-		BaseSound->SetFileType(InType);
-}
-
-const TCHAR* UProceduralSound::GetFilename()
-{
-	return IsValid() ? BaseSound->GetFilename() : TEXT("");
-}
-
-INT UProceduralSound::GetOriginalSize()
-{
-	return IsValid() ? BaseSound->GetOriginalSize() : 0;
-}
-
-void* UProceduralSound::GetHandle()
-{
-	return IsValid() ? BaseSound->GetHandle() : nullptr;
-}
-
-void UProceduralSound::SetHandle(void* InHandle)
-{
-	if (IsValid())
-		BaseSound->SetHandle(InHandle);
-}
-
-INT UProceduralSound::GetFlags()
-{
-	return IsValid() ? BaseSound->GetFlags() : 0;
-}
+ZR_FORWARD_SOUND_DATA(UProceduralSound, BaseSound)
 
 FLOAT UProceduralSound::GetDuration()
 {
@@ -154,12 +139,6 @@ FLOAT UProceduralSound::GetRadius()
 FLOAT UProceduralSound::GetVelocityScale()
 {
 	return IsValid() ? BaseSound->GetVelocityScale() : 0.f;
-}
-
-void UProceduralSound::SetDuration(FLOAT InDuration)
-{
-	if (IsValid())
-		BaseSound->SetDuration(InDuration);
 }
 
 void UProceduralSound::Load()
@@ -309,47 +288,7 @@ UBOOL USoundGroup::IsValid()
 	return !Nesting.TooDeep() && RenderedSound && RenderedSound != this && RenderedSound->IsValid();
 }
 
-FSoundData& USoundGroup::GetData()
-{
-	return IsValid() ? RenderedSound->GetData() : Data;
-}
-
-FName USoundGroup::GetFileType()
-{
-	return IsValid() ? RenderedSound->GetFileType() : FileType;
-}
-
-void USoundGroup::SetFileType(FName InType)
-{
-	if (IsValid())
-		RenderedSound->SetFileType(InType);
-}
-
-const TCHAR* USoundGroup::GetFilename()
-{
-	return IsValid() ? RenderedSound->GetFilename() : TEXT("");
-}
-
-INT USoundGroup::GetOriginalSize()
-{
-	return IsValid() ? RenderedSound->GetOriginalSize() : 0;
-}
-
-void* USoundGroup::GetHandle()
-{
-	return IsValid() ? RenderedSound->GetHandle() : nullptr;
-}
-
-void USoundGroup::SetHandle(void* InHandle)
-{
-	if (IsValid())
-		RenderedSound->SetHandle(InHandle);
-}
-
-INT USoundGroup::GetFlags()
-{
-	return IsValid() ? RenderedSound->GetFlags() : 0;
-}
+ZR_FORWARD_SOUND_DATA(USoundGroup, RenderedSound)
 
 FLOAT USoundGroup::GetDuration()
 {
@@ -383,12 +322,6 @@ FLOAT USoundGroup::GetVelocityScale()
 	if (Sounds.Num() && Sounds(0) && Sounds(0) != this)
 		return Sounds(0)->GetVelocityScale();
 	return 0.f;
-}
-
-void USoundGroup::SetDuration(FLOAT InDuration)
-{
-	if (IsValid())
-		RenderedSound->SetDuration(InDuration);
 }
 
 void USoundGroup::Load()

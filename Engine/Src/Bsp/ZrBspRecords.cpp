@@ -1,10 +1,12 @@
 // Stored records of BSP models, their static lighting and convex volumes.
+#include <algorithm>
 #include "ZrBspRecords.h"
+#include "ZrTexture.h"
 
 FArchive& operator<<(FArchive& Ar, FBspVertex& V)
 {
 	guard(FBspVertex <<);
-	Ar << V.Position << V.U << V.V << V.LightMapU << V.LightMapV;
+	Ar << V.Position << V.U << V.V << V.LightU << V.LightV;
 	if (Ar.Ver() >= VER_BSP_VERTEX_NORMAL)
 		Ar << V.Normal;
 	else if (Ar.IsLoading())
@@ -18,6 +20,26 @@ FArchive& operator<<(FArchive& Ar, FBspVertexStream& S)
 	guard(FBspVertexStream <<);
 	return Ar << S.Vertices << S.Revision;
 	unguard;
+}
+
+INT FBspVertexStream::GetComponents(FVertexComponent* Components)
+{
+	Components[0] = FVertexComponent(CT_Float3, FVF_Position);
+	Components[1] = FVertexComponent(CT_Float3, FVF_Normal);
+	Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
+	Components[3] = FVertexComponent(CT_Float2, FVF_TexCoord0 + 1);
+	return 4;
+}
+
+void FBspVertexStream::GetStreamData(void* Dest)
+{
+	if (Vertices.Num())
+		appMemcpy(Dest, Vertices.GetData(), SIZE_T(Vertices.Num()) * ARCHIVE_SIZE_FBspVertex);
+}
+
+void FBspVertexStream::GetRawStreamData(void** Dest, INT FirstVertex)
+{
+	*Dest = Vertices.IsValidIndex(FirstVertex) ? &Vertices(FirstVertex) : nullptr;
 }
 
 FArchive& operator<<(FArchive& Ar, FBspSection& S)
@@ -52,6 +74,8 @@ FArchive& operator<<(FArchive& Ar, FLightMapTexture& T)
 {
 	guard(FLightMapTexture <<);
 	Ar << T.Level << T.LightMaps << T.CacheId << T.Revision;
+	if (Ar.IsLoading())
+		T.CacheId = MakeCacheID(CID_Texture);
 	FStaticLightMapTexture& S = T.StaticTexture;
 	if (Ar.Ver() >= VER_LIGHTMAP_STATIC_TEXTURE)
 		Ar << S.Data[0] << S.Data[1] << S.Format << S.Width << S.Height << S.Revision;
@@ -62,4 +86,42 @@ FArchive& operator<<(FArchive& Ar, FLightMapTexture& T)
 	}
 	return Ar;
 	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The light-map page's precomputed texels.
+-----------------------------------------------------------------------------*/
+
+void* FStaticLightMapTexture::GetRawTextureData(INT MipIndex)
+{
+	guard(FStaticLightMapTexture::GetRawTextureData);
+	if (MipIndex < 0 || MipIndex > 1)
+		return nullptr;
+	Data[MipIndex].Load();
+	return Data[MipIndex].Num() ? Data[MipIndex].GetData() : nullptr;
+	unguard;
+}
+
+void FStaticLightMapTexture::GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL)
+{
+	guard(FStaticLightMapTexture::GetTextureData);
+	const BYTE* Src = static_cast<const BYTE*>(GetRawTextureData(MipIndex));
+	const INT W = std::max(Width >> MipIndex, 1), H = std::max(Height >> MipIndex, 1);
+	const INT Row = DestFormat == Format && Format == TEXF_RGBA8 ? W * 4 : 0;
+	if (!Src || !Row || QWORD(Data[MipIndex].Num()) < QWORD(Row) * QWORD(H))
+		return;
+	for (INT y = 0; y < H; y++)
+		appMemcpy(static_cast<BYTE*>(Dest) + SIZE_T(y) * DestStride, Src + SIZE_T(y) * Row, Row);
+	unguard;
+}
+
+void FStaticLightMapTexture::UnloadRawTextureData(INT MipIndex)
+{
+	if (MipIndex >= 0 && MipIndex <= 1)
+		Data[MipIndex].Unload();
+}
+
+INT FLightMapTexture::GetFormat()
+{
+	return TEXF_RGBA8;
 }

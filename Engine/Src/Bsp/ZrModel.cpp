@@ -1,4 +1,5 @@
 // The BSP model: records, package form, load checks and maintenance.
+#include <algorithm>
 #include "ZrModel.h"
 
 #include "ZrActor.h"
@@ -458,6 +459,55 @@ UBOOL UModel::ValidateModel(FString& Error) const
 			return 0;
 		}
 	}
+	return ValidateLightMaps(Error);
+	unguard;
+}
+
+UBOOL UModel::ValidateLightMaps(FString& Error) const
+{
+	guard(UModel::ValidateLightMaps);
+	// The light maps and their pages are package data that the lighting
+	// code indexes without checks of its own.
+	const INT ZoneLimit = NumZones > 1 ? NumZones : 1;
+	for (INT i = 0; i < LightMaps.Num(); i++)
+	{
+		const FLightMap& L = LightMaps(i);
+		if (L.SizeX < 1 || L.SizeX > LIGHTMAP_MAX_SIZE || L.SizeY < 1 || L.SizeY > LIGHTMAP_MAX_SIZE ||
+		    L.OffsetX < 0 || L.OffsetY < 0 || L.OffsetX + L.SizeX > LIGHTMAP_TEXTURE_WIDTH ||
+		    L.OffsetY + L.SizeY > LIGHTMAP_TEXTURE_WIDTH)
+		{
+			Error = FString::Printf(TEXT("light map %i: %ix%i at %i,%i does not fit its page"), i, L.SizeX, L.SizeY,
+			                        L.OffsetX, L.OffsetY);
+			return 0;
+		}
+		// No page (-1) is allowed: packages older than the pages have none.
+		if (L.SurfaceIndex < 0 || L.SurfaceIndex >= Surfs.Num() || L.ZoneIndex < 0 || L.ZoneIndex >= ZoneLimit ||
+		    L.TextureIndex < INDEX_NONE || L.TextureIndex >= LightMapTextures.Num())
+		{
+			Error = FString::Printf(TEXT("light map %i: surface %i, zone %i or page %i out of range"), i,
+			                        L.SurfaceIndex, L.ZoneIndex, L.TextureIndex);
+			return 0;
+		}
+		for (INT b = 0; b < L.Bitmaps.Num(); b++)
+		{
+			const FLightBitmap& B = L.Bitmaps(b);
+			const QWORD Need = QWORD(std::max(B.Stride, 0)) * QWORD(std::max(B.SizeY, 0));
+			if (B.SizeX < 0 || B.SizeY < 0 || B.Stride < (B.SizeX + 7) / 8 || QWORD(B.Bits.Num()) < Need ||
+			    B.MinX < 0 || B.MinY < 0 || B.MinX > B.MaxX || B.MinY > B.MaxY || B.MaxX >= L.SizeX ||
+			    B.MaxY >= L.SizeY)
+			{
+				Error = FString::Printf(TEXT("light map %i: bitmap %i is damaged"), i, b);
+				return 0;
+			}
+		}
+	}
+	for (INT t = 0; t < LightMapTextures.Num(); t++)
+		for (INT Child : LightMapTextures(t).LightMaps)
+			if (Child < 0 || Child >= LightMaps.Num())
+			{
+				Error = FString::Printf(TEXT("light-map page %i lists light map %i of %i"), t, Child, LightMaps.Num());
+				return 0;
+			}
 	return 1;
 	unguard;
 }

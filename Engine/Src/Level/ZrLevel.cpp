@@ -211,7 +211,9 @@ void ULevel::PostLoad()
 		Actor->XLevel = this;
 		Actor->Level = static_cast<ALevelInfo*>(Actors(0));
 	}
-	appLevelBuildModelRenderData(Model);
+	// The stored sections are rebuilt from the loaded tree.
+	if (Model)
+		Model->BuildRenderData();
 	unguard;
 }
 
@@ -345,22 +347,6 @@ void ULevel::SetActorCollision(UBOOL bCollision, UBOOL bKeepEntries)
 		}
 		delete CollisionHash;
 		CollisionHash = nullptr;
-	}
-	unguard;
-}
-
-void ULevel::ResetStaticFilterState(AActor* Actor)
-{
-	guard(ULevel::ResetStaticFilterState);
-	if (GIsEditor || !bRenderDataBuilt || !Actor || !Actor->bStatic)
-		return;
-	for (INT Leaf : Actor->RenderLeaves)
-	{
-		if (!LeafRenderInfos.IsValidIndex(Leaf))
-			continue;
-		TArray<AActor*>& List = LeafRenderInfos(Leaf).StaticActors;
-		if (List.FindItemIndex(Actor) == INDEX_NONE)
-			List.AddItem(Actor);
 	}
 	unguard;
 }

@@ -6,6 +6,7 @@
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrSort.h"
+#include "ZrTerrain.h"
 
 using ZrCollision::IsFinite;
 
@@ -76,7 +77,36 @@ FCheckResult* ULevel::MultiLineCheck(FMemStack& Mem, const FVector& End, const F
 			}
 		}
 	}
-	// Terrains: the zones' terrain lists stay empty until terrain exists.
+	// Terrains of the zones: a hit counts only inside the terrain's own zone,
+	// and later sources look only 20 units past it.
+	if (!(NumHits && (TraceFlags & TRACE_AnyHit)) && (TraceFlags & TRACE_HitLevel) && Model)
+	{
+		ALevelInfo* Info = LevelInfo ? LevelInfo : GetLevelInfo();
+		for (INT z = 0; z < FBSPNODE_MAX_ZONES && NumHits < MAX_LINE_HITS; z++)
+		{
+			AZoneInfo* Zone = TerrainZoneActor(z);
+			if (!Zone || !Zone->bTerrainZone)
+				continue;
+			for (INT t = 0; t < Zone->Terrains.Num() && NumHits < MAX_LINE_HITS; t++)
+			{
+				ATerrainInfo* Terrain = Zone->Terrains(t);
+				if (!Terrain || Terrain->bDeleteMe ||
+				    ((TraceFlags & TRACE_ShadowCasters) && !Terrain->bCastsStaticShadow))
+					continue;
+				FCheckResult Hit(1.f);
+				if (Terrain->LineCheck(Hit, WorkEnd, Start, Extent, TraceFlags, 0) != 0)
+					continue;
+				if (!Info || Model->PointRegion(Info, Hit.Location).Zone != Zone)
+					continue;
+				Hit.Actor = Terrain;
+				Hit.Time *= Scale;
+				const FLOAT D = (Hit.Location - Start).Size();
+				Scale = ZrMathDetail::FMin(1.f, Hit.Time * (D + 20.f) / (D + 0.0001f));
+				WorkEnd = Start + (End - Start) * Scale;
+				Hits[NumHits++] = Hit;
+			}
+		}
+	}
 
 	// Actors.
 	if (!(NumHits && (TraceFlags & TRACE_AnyHit)) && (TraceFlags & TRACE_Actors) && CollisionHash)
@@ -167,7 +197,38 @@ FCheckResult* ULevel::MultiPointCheck(FMemStack& Mem, const FVector& Location, c
 			}
 		}
 	}
-	// Terrains: the zones' terrain lists stay empty until terrain exists.
+	// Terrains of the zones, each hit inside its terrain's own zone.
+	if (Model)
+	{
+		ALevelInfo* Info = LevelInfo ? LevelInfo : GetLevelInfo();
+		for (INT z = 0; z < FBSPNODE_MAX_ZONES; z++)
+		{
+			AZoneInfo* Zone = TerrainZoneActor(z);
+			if (!Zone || !Zone->bTerrainZone)
+				continue;
+			for (INT t = 0; t < Zone->Terrains.Num(); t++)
+			{
+				ATerrainInfo* Terrain = Zone->Terrains(t);
+				if (!Terrain || Terrain->bDeleteMe)
+					continue;
+				FCheckResult Hit(1.f);
+				if (Terrain->PointCheck(Hit, Location, Extent, 0) != 0)
+					continue;
+				if (!Info || Model->PointRegion(Info, Hit.Location).Zone != Zone)
+					continue;
+				Hit.Actor = Terrain;
+				FCheckResult* New = FCheckResult::New(Mem, Result);
+				*New = Hit;
+				New->Next = Result;
+				Result = New;
+				if (bSingleResult)
+				{
+					AddCycles(GEngineStats.STATS_Game_MPChecks, StartCycles);
+					return Result;
+				}
+			}
+		}
+	}
 	if (bActors && CollisionHash)
 	{
 		FCheckResult* ActorHits =
@@ -226,6 +287,45 @@ UBOOL ULevel::EncroachingWorldGeometry(FCheckResult& Hit, FVector Location, FVec
 		Hit = *List;
 	Mark.Pop();
 	return bHit;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The zones' terrain lists.
+-----------------------------------------------------------------------------*/
+
+AZoneInfo* ULevel::TerrainZoneActor(INT i)
+{
+	if (!Model || i < 0 || i >= FBSPNODE_MAX_ZONES)
+		return nullptr;
+	UObject* Z = Model->Zones[i].ZoneActor;
+	if (Z && Z->IsA(AZoneInfo::StaticClass()))
+		return static_cast<AZoneInfo*>(Z);
+	return GetLevelInfo();
+}
+
+void ULevel::UpdateTerrainArrays()
+{
+	guard(ULevel::UpdateTerrainArrays);
+	if (!Model)
+		return;
+	for (INT z = 0; z < FBSPNODE_MAX_ZONES; z++)
+	{
+		UObject* Z = Model->Zones[z].ZoneActor;
+		if (Z && Z->IsA(AZoneInfo::StaticClass()))
+			static_cast<AZoneInfo*>(Z)->Terrains.Empty();
+	}
+	for (INT i = 0; i < Actors.Num(); i++)
+	{
+		AActor* A = Actors(i);
+		if (!A || A->bDeleteMe || !A->IsA(ATerrainInfo::StaticClass()))
+			continue;
+		A->SetZone(1, 0);
+		if (AZoneInfo* Zone = A->Region.Zone)
+			Zone->Terrains.AddUniqueItem(static_cast<ATerrainInfo*>(A));
+	}
+	if (ALevelInfo* Info = GetLevelInfo())
+		Info->Terrains.Empty();
 	unguard;
 }
 

@@ -38,8 +38,6 @@ DWORD appLevelViewShowFlags(APlayerController* Controller)
 	return Controller ? Controller->ShowFlags : 0;
 }
 
-void appLevelBuildModelRenderData(UModel* /*Model*/) {}
-
 void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 {
 	if (Info)

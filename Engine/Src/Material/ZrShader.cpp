@@ -232,3 +232,18 @@ UBOOL UCombiner::RequiresNormal()
 		return 0;
 	return (Material1 && Material1->RequiresNormal()) || (Material2 && Material2->RequiresNormal());
 }
+
+/*-----------------------------------------------------------------------------
+    The terrain pass material.
+-----------------------------------------------------------------------------*/
+
+UBOOL UTerrainMaterial::HasFallback()
+{
+	guard(UTerrainMaterial::HasFallback);
+	if (UseFallback)
+		return 0;
+	if (Layers.Num() && Layers(0).Texture && Layers(0).Texture->IsA(UShader::StaticClass()))
+		return Layers(0).Texture->HasFallback();
+	return 0;
+	unguard;
+}

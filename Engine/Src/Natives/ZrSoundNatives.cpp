@@ -56,7 +56,7 @@ UClient* ClientOf(AActor* Actor)
 	return Actor && Actor->XLevel && Actor->XLevel->Engine ? Actor->XLevel->Engine->Client : nullptr;
 }
 
-UBOOL IsFiniteVector(const FVector& V)
+UBOOL IsFiniteSoundVector(const FVector& V)
 {
 	return appAudioClamp(V.X, -1.e30f, 1.e30f, 1.e31f) < 1.e31f && appAudioClamp(V.Y, -1.e30f, 1.e30f, 1.e31f) < 1.e31f &&
 	       appAudioClamp(V.Z, -1.e30f, 1.e30f, 1.e31f) < 1.e31f;
@@ -152,7 +152,7 @@ void APlayerController::ClientHearSound(AActor* Maker, INT Id, USound* Sound, FV
 {
 	guard(APlayerController::ClientHearSound);
 	// A server's values are untrusted: anything not finite drops the sound.
-	if (!IsFiniteVector(SoundLocation) || !IsFiniteVector(Parameters))
+	if (!IsFiniteSoundVector(SoundLocation) || !IsFiniteSoundVector(Parameters))
 		return;
 	const FLOAT Volume = Parameters.X * 0.0005f, Radius = Parameters.Y, Pitch = Parameters.Z * 0.001f;
 	UAudioSubsystem* Audio = AudioOf(this);

@@ -71,6 +71,7 @@ void UEngine::Init()
 		GStatGraph = new FStatGraph();
 	if (!GTempLineBatcher)
 		GTempLineBatcher = new FTempLineBatcher();
+	LightingTables.Build();
 
 	CylinderPrimitive = ConstructObject<UPrimitive>(UPrimitive::StaticClass(), GetTransientPackage());
 

@@ -13,9 +13,12 @@
 #include "ZrRoute.h"
 #include "ZrAudio.h"
 #include "ZrSceneManager.h"
+#include "ZrParticleSystem.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"
 #include "ZrSkeletalMesh.h"
+#include "ZrTerrain.h"
+#include "ZrFluidSurface.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -58,8 +61,11 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
+	ZR_TERRAIN_CLASSES(X)                                                                                              \
+	ZR_FLUID_CLASSES(X)                                                                                                \
 	ZR_KARMA_CLASSES(X)                                                                                                \
 	ZR_ENGINE_MATERIAL_CLASSES(X)                                                                                      \
 	ZR_ENGINE_MESH_CLASSES(X)
@@ -186,6 +192,10 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPawnNative"), &appFindEnginePawnNative},
     {TEXT("FindEngineAZoneInfoNative"), &appFindEngineZoneInfoNative},
     {TEXT("FindEngineANavigationPointNative"), &appFindEngineNavigationPointNative},
+    {TEXT("FindEngineAVolumeNative"), &appFindEngineVolumeNative},
+    {TEXT("FindEngineAWarpZoneInfoNative"), &appFindEngineWarpZoneInfoNative},
+    {TEXT("FindEngineAGameInfoNative"), &appFindEngineGameInfoNative},
+    {TEXT("FindEngineAWeaponNative"), &appFindEngineWeaponNative},
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
@@ -196,6 +206,10 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
+    {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
+    {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
+    {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
+    {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The 2-D batcher and the vertex pools.
 #include "ZrCanvasUtil.h"
+#include "ZrLineMaterial.h"
 #include "ZrEngineShells.h"
 #include "ZrFont.h"
 #include "ZrMaterial.h"
@@ -147,35 +148,9 @@ void FCanvasUtil::DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT U1, FLO
 	NumPrimitives += 2;
 }
 
-namespace
-{
-// A white one-texel texture behind a proxy material and a final blend, for
-// lines and outlines; made on first use, shared, cleared at collection.
-struct FCanvasLineMaterial
-{
-	FSolidColorTexture WhiteTexture{FColor(255, 255, 255, 255)};
-	UProxyBitmapMaterial* Proxy = nullptr;
-	UFinalBlend* LineMaterial = nullptr;
-
-	UMaterial* Get(const TCHAR* Name)
-	{
-		if (!LineMaterial || !Proxy)
-		{
-			Proxy = nullptr;
-			LineMaterial = nullptr;
-			appSharedTempObject(Proxy, *(FString(Name) + TEXT("Proxy")));
-			Proxy->SetTextureInterface(&WhiteTexture);
-			appSharedTempObject(LineMaterial, Name);
-			LineMaterial->Material = Proxy;
-		}
-		return LineMaterial;
-	}
-};
-} // namespace
-
 void FCanvasUtil::DrawLine(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FColor Color)
 {
-	static FCanvasLineMaterial Lines;
+	static FRenderLineMaterial Lines;
 	BeginPrimitive(PT_LineList, Lines.Get(TEXT("CanvasLineMaterial")));
 	const DWORD C = appPackVertexColor(Color);
 	AddVertex(X1, Y1, 0.f, 0.f, 0.f, C);
@@ -185,7 +160,7 @@ void FCanvasUtil::DrawLine(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FColor Color)
 
 void FCanvasUtil::DrawPoint(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT Z, FColor Color)
 {
-	static FCanvasLineMaterial Points;
+	static FRenderLineMaterial Points;
 	BeginPrimitive(PT_LineList, Points.Get(TEXT("CanvasPointMaterial")));
 	const DWORD C = appPackVertexColor(Color);
 	const FLOAT P[4][2] = {{X1, Y1}, {X2, Y1}, {X2, Y2}, {X1, Y2}};

@@ -15,7 +15,6 @@ enum : DWORD
 	PF_Masked = 0x00000002,
 	PF_Translucent = 0x00000004,
 	PF_Modulated = 0x00000040,
-	PF_TwoSided = 0x00000100,
 	PF_AlphaTexture = 0x00001000,
 	PF_Unlit = 0x00400000,
 	// The flags of every generated object.

@@ -72,6 +72,10 @@ FLevelSceneNode::FLevelSceneNode(UViewport* InViewport, FRenderTarget* InRenderT
 	if (InViewport && InViewport->Actor)
 		Level = InViewport->Actor->XLevel;
 	Model = Level ? Level->Model : nullptr;
+	if (Model && !Model->Sections.Num())
+		Model->BuildRenderData();
+	if (Level && !Level->bRenderDataBuilt)
+		Level->BuildRenderData();
 }
 
 void FLevelSceneNode::Render(FRenderInterface* RI)

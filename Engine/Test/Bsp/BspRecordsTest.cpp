@@ -11,8 +11,8 @@ FBspVertex MakeVertex()
 	V.Normal = FVector(0.f, 0.f, 1.f);
 	V.U = 0.5f;
 	V.V = -1.f;
-	V.LightMapU = 4.f;
-	V.LightMapV = 0.25f;
+	V.LightU = 4.f;
+	V.LightV = 0.25f;
 	return V;
 }
 
@@ -26,7 +26,7 @@ struct FLazyScope
 
 TEST(BspRecords, VertexByVersion)
 {
-	// Position, U, V, LightMapU, LightMapV; the normal last from 109.
+	// Position, U, V, LightU, LightV; the normal last from 109.
 	FBytes Old = {0x01};
 	PutBytes(Old, {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40}); // 1, 2, 3
 	PutBytes(Old, {0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0xBF});                         // 0.5, -1
@@ -56,8 +56,8 @@ TEST(BspRecords, VertexByVersion)
 		EXPECT_EQ(B(0).Position, FVector(1.f, 2.f, 3.f));
 		EXPECT_EQ(B(0).U, 0.5f);
 		EXPECT_EQ(B(0).V, -1.f);
-		EXPECT_EQ(B(0).LightMapU, 4.f);
-		EXPECT_EQ(B(0).LightMapV, 0.25f);
+		EXPECT_EQ(B(0).LightU, 4.f);
+		EXPECT_EQ(B(0).LightV, 0.25f);
 		EXPECT_EQ(B(0).Normal, C.HasNormal ? FVector(0.f, 0.f, 1.f) : FVector(0.f, 0.f, 0.f));
 	}
 
@@ -287,7 +287,10 @@ TEST(BspRecords, LightMapTextureByVersion)
 		EXPECT_EQ(Back.Level, Obj(1));
 		ASSERT_EQ(Back.LightMaps.Num(), 1);
 		EXPECT_EQ(Back.LightMaps(0), 7);
-		EXPECT_EQ(Back.CacheId, 0x1122334455667788ull);
+		// The stored id is read and replaced by a fresh one of this
+		// process's counter.
+		EXPECT_NE(Back.CacheId, 0x1122334455667788ull);
+		EXPECT_EQ(Back.CacheId & 0xFF, 0xE0u);
 		EXPECT_EQ(Back.Revision, 5);
 		EXPECT_EQ(Back.StaticTexture.CacheId, StaticId);
 		for (TLazyArray<BYTE>& D : Back.StaticTexture.Data)
@@ -303,7 +306,10 @@ TEST(BspRecords, LightMapTextureByVersion)
 		R << Back;
 		ASSERT_FALSE(R.IsError());
 		EXPECT_EQ(R.Tell(), static_cast<INT>(V116.size()));
-		EXPECT_EQ(Back.CacheId, 0x1122334455667788ull);
+		// The stored id is read and replaced by a fresh one of this
+		// process's counter.
+		EXPECT_NE(Back.CacheId, 0x1122334455667788ull);
+		EXPECT_EQ(Back.CacheId & 0xFF, 0xE0u);
 		EXPECT_EQ(Back.StaticTexture.CacheId, StaticId);
 		ASSERT_EQ(Back.StaticTexture.Data[0].Num(), 2);
 		EXPECT_EQ(Back.StaticTexture.Data[0](1), 0xBB);

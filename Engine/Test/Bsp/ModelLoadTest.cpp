@@ -57,6 +57,8 @@ TEST_F(ModelLoadTest, VersionGatesOfTheModelAndItsRecords)
 	Room->Surfs(0).LightMapScale = 16.f;
 	FLightMap* Map = new (&Room->LightMaps(Room->LightMaps.AddZeroed())) FLightMap();
 	Map->SizeX = Map->SizeY = 8;
+	Map->SurfaceIndex = 0;
+	Map->ZoneIndex = 1;
 	Room->Nodes(0).LightMapIndex = 0;
 
 	struct FGate

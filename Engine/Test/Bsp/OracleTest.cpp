@@ -272,6 +272,57 @@ TEST_F(OracleTest, BrushesAgreeWithTheOracleUnderTransforms)
 	}
 }
 
+// The hull's own box stands 0.1 inside the brush's upper X and Y faces (in
+// the brush's space), so a shallow sweep that crosses such a face within
+// 0.1 of it before passing over the face's edge misses; across the opposite
+// face the hull's plane binds and it hits. Mirroring carries the narrowed
+// face to the other side of the world. The oracle models the same body.
+TEST_F(OracleTest, ShallowSweepsPastTheNarrowedFacesOfTheHullBoxMiss)
+{
+	UModel* Brush = FixtureModel(BSPKIT_Box);
+	ASSERT_NE(Brush, nullptr);
+	struct FCase
+	{
+		const char* Name;
+		FMatrix M;
+		FLOAT Side; // +1: the world's upper X face, -1: its lower one
+		bool Hit;
+	};
+	const FMatrix Mirror = ZrBspOracle::MakeMatrix(FVector(-1, 1, 1), 0, 0, 0, FVector(-20, 10, 5));
+	const FCase Cases[] = {
+	    {"upper X face", FMatrix::Identity, 1.f, false},
+	    {"lower X face", FMatrix::Identity, -1.f, true},
+	    {"mirrored, upper X face", Mirror, 1.f, true},
+	    {"mirrored, lower X face", Mirror, -1.f, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const FBody Body(*Brush, 0, appBspKitShapePlanes(BSPKIT_Box), C.M);
+		FBox Grown = Body.Bounds;
+		Grown.Min -= PawnExtent;
+		Grown.Max += PawnExtent;
+		// Across the face's plane at a quarter of the way, 2.5 below the
+		// grown top; 0.1 further in (three quarters), 12.5 above it.
+		const FLOAT Face = C.Side > 0.f ? Grown.Max.X : Grown.Min.X;
+		const FLOAT MidY = 0.5f * (Grown.Min.Y + Grown.Max.Y);
+		const FVector S(Face + C.Side * 0.05f, MidY, Grown.Max.Z - 10.f);
+		const FVector E(Face - C.Side * 0.15f, MidY, Grown.Max.Z + 20.f);
+		FLOAT T = 2.f, Margin = 0.f;
+		EXPECT_EQ(Body.SweptHit(S, E, PawnExtent, T, Margin), C.Hit);
+		FCheckResult Hit;
+		const FMatrix* M = C.M == FMatrix::Identity ? nullptr : &C.M;
+		ASSERT_EQ(Brush->LineCheckMatrix(Hit, nullptr, M, E, S, PawnExtent, 0, 0), C.Hit ? 0 : 1);
+		if (!C.Hit)
+			continue;
+		EXPECT_NEAR(T, 0.25f, 1e-3f);
+		// Pulled back by 0.1 of the sweep (its length lies between 1 and
+		// 40).
+		EXPECT_NEAR(Hit.Time, 0.15f, 1e-3f);
+		EXPECT_NEAR(Hit.Normal.X, C.Side, 1e-4f);
+	}
+}
+
 TEST_F(OracleTest, BrushesAgreeWithTheOracleThroughTheirOwners)
 {
 	struct FOwnerCase

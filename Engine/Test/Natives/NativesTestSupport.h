@@ -29,6 +29,7 @@ struct FNtClass
 	UProperty* bResult = nullptr; // bool result
 	UProperty* Radius = nullptr;  // float argument
 	UProperty* Goal = nullptr;    // how far the Touch event moves the actor
+	UProperty* bUnTouched = nullptr; // set by the UnTouch event
 };
 
 // The slot of the recording native in GNatives (the first free one from
@@ -87,6 +88,17 @@ inline FNtClass MakeNtClass(const TCHAR* ClassName, UClass* Super)
 		A.Token(EX_EndOfScript);
 		B.SetCode(Touch, A);
 	}
+	// UnTouch: sets bUnTouched.
+	T.bUnTouched = B.AddProperty(TEXT("bUnTouched"), FSkType::Bool());
+	UFunction* UnTouch = B.AddFunction(TEXT("UnTouch"));
+	B.AddParm(UnTouch, TEXT("Other"), FSkType::Object(AActor::StaticClass()));
+	{
+		FScriptAssembler A;
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, T.bUnTouched).True();
+		A.Token(EX_Return).Nothing();
+		A.Token(EX_EndOfScript);
+		B.SetCode(UnTouch, A);
+	}
 	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
 	T.Class = B.GetClass();
 	T.Class->AddToRoot();
@@ -108,6 +120,73 @@ struct FNtClasses
 		}
 		return *C;
 	}
+};
+
+// The level's collision structure with a count of the actors filed and
+// taken out: an octree behind a counting front.
+class FCountingCollisionHash : public FCollisionHashBase
+{
+public:
+	INT Adds = 0;
+	INT Removes = 0;
+
+	FCountingCollisionHash() : Inner(new FCollisionOctree) {}
+	~FCountingCollisionHash() noexcept(false) override { delete Inner; }
+	void Reset() { Adds = Removes = 0; }
+	void Tick() override { Inner->Tick(); }
+	void AddActor(AActor* Actor) override
+	{
+		Adds++;
+		Inner->AddActor(Actor);
+	}
+	void RemoveActor(AActor* Actor) override
+	{
+		Removes++;
+		Inner->RemoveActor(Actor);
+	}
+	FCheckResult* ActorLineCheck(FMemStack& Mem, const FVector& End, const FVector& Start, const FVector& Extent,
+	                             DWORD TraceFlags, DWORD ExtraNodeFlags, AActor* SourceActor) override
+	{
+		return Inner->ActorLineCheck(Mem, End, Start, Extent, TraceFlags, ExtraNodeFlags, SourceActor);
+	}
+	FCheckResult* ActorPointCheck(FMemStack& Mem, const FVector& Location, const FVector& Extent, DWORD TraceFlags,
+	                              DWORD ExtraNodeFlags, UBOOL bSingleResult) override
+	{
+		return Inner->ActorPointCheck(Mem, Location, Extent, TraceFlags, ExtraNodeFlags, bSingleResult);
+	}
+	FCheckResult* ActorRadiusCheck(FMemStack& Mem, const FVector& Location, FLOAT Radius,
+	                               DWORD ExtraNodeFlags) override
+	{
+		return Inner->ActorRadiusCheck(Mem, Location, Radius, ExtraNodeFlags);
+	}
+	FCheckResult* ActorEncroachmentCheck(FMemStack& Mem, AActor* Actor, FVector Location, FRotator Rotation,
+	                                     DWORD TraceFlags, DWORD ExtraNodeFlags) override
+	{
+		return Inner->ActorEncroachmentCheck(Mem, Actor, Location, Rotation, TraceFlags, ExtraNodeFlags);
+	}
+	FCheckResult* ActorOverlapCheck(FMemStack& Mem, AActor* Actor, FBox* Box, UBOOL bBlockKarmaOnly) override
+	{
+		return Inner->ActorOverlapCheck(Mem, Actor, Box, bBlockKarmaOnly);
+	}
+	void CheckActorNotReferenced(AActor* Actor) override { Inner->CheckActorNotReferenced(Actor); }
+	void CheckIsEmpty() override { Inner->CheckIsEmpty(); }
+	void CheckActorLocations(ULevel* InLevel) override { Inner->CheckActorLocations(InLevel); }
+
+	// Puts a counting structure in place of the level's, with its actors.
+	static FCountingCollisionHash* Install(ULevel* Level)
+	{
+		Level->SetActorCollision(0);
+		FCountingCollisionHash* Hash = new FCountingCollisionHash;
+		Level->CollisionHash = Hash;
+		for (INT i = 0; i < Level->Actors.Num(); i++)
+			if (AActor* A = Level->Actors(i))
+				if (A->bCollideActors)
+					Hash->Inner->AddActor(A);
+		return Hash;
+	}
+
+private:
+	FCollisionOctree* Inner;
 };
 
 template <class T> T& Var(UObject* Obj, UProperty* P)
@@ -184,6 +263,37 @@ protected:
 		F->Func = Found ? *Found : nullptr;
 		return F;
 	}
+
+	// Calls the native Func on Context directly, its operands assembled by
+	// Args and evaluated on Caller (the frame's object), the result into
+	// Result. False when the native did not read exactly its operands.
+	UBOOL CallNative(UObject* Context, UObject* Caller, Native Func,
+	                 const std::function<void(FScriptAssembler&)>& Args, void* Result)
+	{
+		FScriptAssembler A;
+		Args(A);
+		A.EndParms();
+		A.Token(EX_Return).Nothing();
+		A.Token(EX_EndOfScript);
+		UFunction* Node = ConstructObject<UFunction>(UFunction::StaticClass(), Caller->GetClass());
+		if (!A.Finish(Node))
+		{
+			ADD_FAILURE() << Narrow(*A.GetError());
+			return 0;
+		}
+		FFrame Stack(Caller, Node, 0, nullptr);
+		Func(Context, Stack, Result);
+		return Stack.Code && *Stack.Code == EX_Return;
+	}
+	// The native of a by-name row ("intAActorexecSetCollision") or of a
+	// fixed number.
+	static Native NativeOf(const TCHAR* Row, void* (*Lookup)(const TCHAR*) = &appFindEngineActorNative)
+	{
+		Native* Found = static_cast<Native*>(Lookup(Row));
+		EXPECT_NE(Found, nullptr) << Narrow(Row);
+		return Found ? *Found : nullptr;
+	}
+	static Native NativeOf(INT Number) { return GNatives[Number]; }
 
 	// An iterator loop: the token, the call Call writes (from the native's
 	// number to the end of its parameters), the end offset, a body that

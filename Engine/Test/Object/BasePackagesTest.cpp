@@ -196,7 +196,8 @@ void CheckInstallDatabase()
 	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	FString Error;
 	ASSERT_TRUE(E->LoadMD5Database(Error)) << Narrow(*Error);
-	ASSERT_EQ(E->PackageChecks.Num(), 2);
+	// Core, Engine and the GUI package, in that order.
+	ASSERT_EQ(E->PackageChecks.Num(), 3);
 	const FString IDs[2] = {CoreID, EngineID}, Digests[2] = {CoreDigest, EngineDigest};
 	for (INT i = 0; i < 2; i++)
 	{
@@ -208,7 +209,7 @@ void CheckInstallDatabase()
 		EXPECT_EQ(Info->RevisionLevel, 0);
 	}
 	E->ServerUpdateMD5();
-	EXPECT_EQ(E->PackageChecks.Num(), 2);
+	EXPECT_EQ(E->PackageChecks.Num(), 3);
 	EXPECT_EQ(E->PackageChecks(0)->AllowedIDs.Num(), 1);
 	EXPECT_EQ(E->PackageChecks(1)->AllowedIDs.Num(), 1);
 
@@ -430,8 +431,9 @@ TEST(BasePackages, TamperedCopiesOfEngine)
 		INT Dim;
 		const char* Error;
 	} Cases[] = {
-	    // One more element: the class grows by four bytes, eight aligned.
-	    {"Engine", "StatFps", 2, "Class Engine.Engine: script size 176 differs from the native size 168"},
+	    // Two more elements: the class grows by eight bytes (its last
+	    // four bytes are the alignment's).
+	    {"Engine", "StatFps", 3, "Class Engine.Engine: script size 216 differs from the native size 208"},
 	    // The int before Health grows: Pawn and every class below it.
 	    {"Pawn", "HealthMax", 2, "Class Engine.Pawn: script size "},
 	    // The same size, but the next members move: an actor field.

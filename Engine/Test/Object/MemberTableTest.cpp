@@ -62,7 +62,7 @@ TEST(MemberTables, BooleansSitWhereTheLinkerPutsThem)
 TEST(MemberTables, EngineBooleanWordFollowsCacheSize)
 {
 	// SoundEnabled is the first boolean and ServerReadsStdin the third, in
-	// the word right after CacheSizeMegs.
+	// the word right after CacheSizeMegs and VideoMemorySize.
 	const FMemberTableInfo T = appMemberTableInfo<UEngine>(TEXT("UEngine"));
 	const INT Sound = ZrMemberLayout::IndexOf(T.Rows, T.Count, TEXT("SoundEnabled"));
 	const INT Stdin = ZrMemberLayout::IndexOf(T.Rows, T.Count, TEXT("ServerReadsStdin"));
@@ -71,7 +71,11 @@ TEST(MemberTables, EngineBooleanWordFollowsCacheSize)
 	ASSERT_GE(Stdin, 0);
 	const auto PSound = ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Sound);
 	const auto PStdin = ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Stdin);
-	EXPECT_EQ(PSound.Offset, ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Cache).Offset + 4);
+	const INT Video = ZrMemberLayout::IndexOf(T.Rows, T.Count, TEXT("VideoMemorySize"));
+	ASSERT_EQ(Video, Cache + 1);
+	EXPECT_EQ(ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Video).Offset,
+	          ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Cache).Offset + 4);
+	EXPECT_EQ(PSound.Offset, ZrMemberLayout::Walk(T.Rows, T.Count, T.Start, Video).Offset + 4);
 	EXPECT_EQ(PSound.Bit, 0);
 	EXPECT_EQ(PStdin.Offset, PSound.Offset);
 	EXPECT_EQ(PStdin.Bit, 2);

@@ -65,13 +65,7 @@ TEST(PhysicsFixtureMap, PawnsLandAndTheLiftRises)
 TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 {
 	FGameFolderLoad Load;
-	ASSERT_TRUE(Load.Start());
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
-	const FString Path = FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/PhysicsFixture.krv");
-	UObject* Pkg = UObject::LoadPackage(nullptr, *Path, LF_NoWarning);
-	ASSERT_NE(Pkg, nullptr);
-	ULevel* Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
+	ULevel* Level = Load.LoadGeneratedMap(TEXT("PhysicsFixture"));
 	ASSERT_NE(Level, nullptr);
 	ALevelInfo* Info = Level->GetLevelInfo();
 	GIsScriptable = 1;

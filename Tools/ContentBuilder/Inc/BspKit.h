@@ -50,6 +50,18 @@ UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error);
 // bounding box holds every point; then the engine's load checks.
 UBOOL appBspKitCheck(const UModel& Model, FString& Error);
 
+// How one face of a region looks: its material, polygon flags and texture
+// mapping. Zero texture axes leave the face unmapped (U and V 0).
+struct FBspKitLook
+{
+	UObject* Material = nullptr;
+	DWORD PolyFlags = 0;
+	FVector TextureU = FVector(0, 0, 0);
+	FVector TextureV = FVector(0, 0, 0);
+	// The texture's origin; the face's first vertex when the axes are zero.
+	FVector TextureBase = FVector(0, 0, 0);
+};
+
 // A composite model: convex regions, each given by its planes facing out of
 // it (the region is behind every plane). The world is solid inside any solid
 // region and outside every empty one: a room and pits are empty regions,
@@ -58,11 +70,31 @@ struct FBspKitRegion
 {
 	TArray<FPlane> Planes;
 	UBOOL bSolid = 0;
+	// The zone of an empty region; 0 takes the model's default (1 when the
+	// model is zoned, else 0).
+	INT Zone = 0;
+	// The look of the face on each plane, in plane order; planes past the
+	// end look like FBspKitLook().
+	TArray<FBspKitLook> Looks;
 };
 ZR_DECLARE_RELOCATABLE(FBspKitRegion)
 
+// A sheet between two zones: a polygon in world space (its Normal set) that
+// becomes a non-solid node of the tree. Its surface takes the polygon's
+// PolyFlags, Material, Actor (the sheet's brush) and BrushPolyIndex (the
+// polygon in that brush's Polys).
+struct FBspKitSheet
+{
+	FPoly Poly;
+};
+ZR_DECLARE_RELOCATABLE(FBspKitSheet)
+
 // Whether a point is in solid space among the regions.
 UBOOL appBspKitRegionsSolid(const TArray<FBspKitRegion>& Regions, const FVector& Point);
+// The zone of a point: 0 in solid space or outside every region, else the
+// zone of the first empty region holding it (DefaultZone for a region of
+// zone 0).
+INT appBspKitRegionsZone(const TArray<FBspKitRegion>& Regions, const FVector& Point, INT DefaultZone);
 
 // The step room: the box room (interior -512..512, -512..512, -256..256)
 // with, in this order:
@@ -78,21 +110,30 @@ TArray<FBspKitRegion> appBspKitStepRoomRegions();
 
 // Builds a composite model in Outer (RF_Public). Its polygons are the
 // regions' faces where they bound the solid, cut by every region they
-// cross; the tree is built from them, so that the front of every node's
-// polygon is empty space and its back solid, and every solid leaf has a
-// hull of its cell. NumZones 2 puts every empty leaf in zone 1. Null with
-// the reason in Error when the regions make no model that passes
-// appBspKitCheckComposite.
+// cross, each face with its region's look; the tree is built from them and
+// the sheets, so that the front of every solid-forming node's polygon is
+// empty space and its back solid, both sides of a sheet's node are empty,
+// and every solid leaf has a hull of its cell. Empty leaves and the sides
+// of nodes take the zones of the regions they lie in (NumZones 2 with no
+// region zones puts every empty leaf in zone 1). Every node gets the zone
+// mask of its subtree, the box of its subtree's polygons (RenderBoundIndex)
+// and the sphere of its own polygon. Null with the reason in Error when the
+// regions make no model that passes appBspKitCheckComposite.
 UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions, INT NumZones,
                                 FString& Error);
+UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions,
+                                const TArray<FBspKitSheet>& Sheets, INT NumZones, FString& Error);
 // The step room built as "StepRoom".
 UModel* appBspKitBuildStepRoom(UObject* Outer, INT NumZones, FString& Error);
 
 // The checks of a composite model: the engine's load checks; every node
 // plane unit length and every polygon point on its node's plane, inside
 // the bounding box, wound about the normal; every hull's cell lies in
-// solid space and behind its planes; and every leaf's cell agrees with the
-// regions (solid behind its node, empty in front).
+// solid space and behind its planes; every leaf's cell agrees with the
+// regions (solid behind a solid-forming node, empty in front and on both
+// sides of a non-solid node) and an empty leaf's zone with the region its
+// cell lies in; every node's zone mask holds the zones of its subtree and
+// its render bound the points of its subtree's polygons.
 UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& Regions, FString& Error);
 
 // Builds every shape into a package named after the file and saves it as

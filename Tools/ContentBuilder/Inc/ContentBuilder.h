@@ -172,10 +172,17 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
+// Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
+// reports their particles, with the map's own script classes.
+UBOOL appGenerateEmitterFixture(const FContentContext& Context);
 // Writes "System/PhysicsGame.q" (a logging pawn and lift) and
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
+// Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
+// (after the physics fixture, whose PhysicsPawn it places).
+UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // The test game's TestSceneManager (logs its scene events and reports its
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
@@ -202,7 +209,7 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[2];
+extern const TCHAR* const GChecksumPackages[3];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
@@ -233,17 +240,40 @@ UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& 
 // Actor's sound, music and stream natives and the player controller's
 // ClientHearSound, declared for script.
 UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The declarations of the actors' collision, drawing, console, timing and
+// force-feedback natives, and those of volumes, warp zones, the game info
+// and weapons.
+UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The actor-natives fixture's probe classes (made in the test game's
+// package Pkg), and its map "Maps/NativeFixture.krv".
+UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);
+UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // The declarations of the cinematic natives bound by name (SceneManager's
 // AbortScene and GetTotalSceneTime, SceneSubtitles' ProcessEvent, Spline's
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The particle emitter's enumerations (before its fields), then the
+// particle natives bound by name and the emitter list's instancing.
+UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declaration of xProcMesh's ProcPling, bound by name.
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The terrain's PokeTerrain and the fluid surface's Pling, bound by name, and
+// the terrain, fluid, actor and level-info defaults of those subsystems;
+// appFinishTerrainDefaults sets the struct-valued ones on a finished class.
+UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
-// TestPlayerController's InitInputSystem, which spawns its TestHUD.
-UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error);
+// A player controller's InitInputSystem, which spawns its HUD (a class of
+// the builder's package) and logs "<Class> InitInputSystem".
+UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName = TEXT("TestHUD"));
+// Writes "Textures/FixtureRoomTex.qtx" (the FixtureRoom map's face textures)
+// and "Maps/FixtureRoom.krv" (FixtureRoomLayout.h) with its game
+// "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials
+// package loaded.
+UBOOL appGenerateFixtureRoom(const FContentContext& Context);
 
 /*-----------------------------------------------------------------------------
     Meshes. Needs the Engine classes registered with their script sides.

@@ -14,6 +14,7 @@
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
+#include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
 
 #include <deque>
@@ -201,6 +202,24 @@ UBOOL AddRows(FScriptClassBuilder& B, UStruct* Owner, FTypeResolver& Types, cons
 			Dim = ZrMemberLayout::NativeWords(R);
 			Flags |= CPF_Native | CPF_Transient;
 		}
+		else if (R.Kind == EMemberKind::Delegate)
+		{
+			// The signature is the class's function of the delegate's name,
+			// added (with its default body) before the rows.
+			UFunction* Signature = FindField<UFunction>(B.GetClass(), R.Ref);
+			if (!Signature)
+			{
+				Error = FString::Printf(TEXT("%s: no signature function %s"), R.Name, R.Ref);
+				return 0;
+			}
+			UProperty* P = B.AddProperty(Owner, *appDelegatePropertyName(R.Name), FSkType::Delegate(Signature), Flags, Dim);
+			if (!P)
+			{
+				Error = B.GetError();
+				return 0;
+			}
+			continue;
+		}
 		else if (!Types.Resolve(R.Kind, R.Ref, Type))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), R.Name, *Types.Error);
@@ -236,33 +255,57 @@ UBOOL AddInterfacePad(FScriptClassBuilder& B, const FMemberTableInfo& Table, FTy
 	return AddRows(B, nullptr, Types, &Pad, 1, Error);
 }
 
-// Adds the events as script functions with empty bodies.
+// The parameters of a function from event rows (the return value last).
+UBOOL AddParms(FScriptClassBuilder& B, FTypeResolver& Types, UFunction* F, const TCHAR* FuncName,
+               const FMemberRow* Parms, INT NumParms, FString& Error)
+{
+	for (INT p = 0; p < NumParms; p++)
+	{
+		const FMemberRow& R = Parms[p];
+		FSkType Type;
+		if (!Types.Resolve(R.Kind, R.Ref, Type))
+		{
+			Error = FString::Printf(TEXT("%s.%s: %s"), FuncName, R.Name, *Types.Error);
+			return 0;
+		}
+		if (R.Flags & CPF_ReturnParm)
+			B.AddReturn(F, Type);
+		else
+			B.AddParm(F, R.Name, Type, R.Flags & ~DWORD(CPF_Parm));
+	}
+	return 1;
+}
+
+// Events that are natives too: native code calls them by name, so that a
+// script subclass can answer instead (bound by name, no body).
+const TCHAR* const GNativeEvents[] = {TEXT("GetFont")};
+UBOOL IsNativeEvent(const TCHAR* Name)
+{
+	for (const TCHAR* N : GNativeEvents)
+		if (appStrcmp(N, Name) == 0)
+			return 1;
+	return 0;
+}
+
+// Adds the events as script functions with empty bodies (a result of zero:
+// false, none).
 UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent* Events, INT NumEvents,
                 FString& Error)
 {
 	for (INT e = 0; e < NumEvents; e++)
 	{
 		const FMemberEvent& Ev = Events[e];
-		UFunction* F = B.AddFunction(Ev.Name, FUNC_Event);
+		const UBOOL bNative = IsNativeEvent(Ev.Name);
+		UFunction* F = B.AddFunction(Ev.Name, bNative ? DWORD(FUNC_Event | FUNC_Native) : DWORD(FUNC_Event));
 		if (!F)
 		{
 			Error = B.GetError();
 			return 0;
 		}
-		for (INT p = 0; p < Ev.NumParms; p++)
-		{
-			const FMemberRow& R = Ev.Parms[p];
-			FSkType Type;
-			if (!Types.Resolve(R.Kind, R.Ref, Type))
-			{
-				Error = FString::Printf(TEXT("%s.%s: %s"), Ev.Name, R.Name, *Types.Error);
-				return 0;
-			}
-			if (R.Flags & CPF_ReturnParm)
-				B.AddReturn(F, Type);
-			else
-				B.AddParm(F, R.Name, Type, R.Flags & ~DWORD(CPF_Parm));
-		}
+		if (!AddParms(B, Types, F, Ev.Name, Ev.Parms, Ev.NumParms, Error))
+			return 0;
+		if (bNative)
+			continue;
 		FScriptAssembler Asm;
 		Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		if (!B.SetCode(F, Asm))
@@ -572,6 +615,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = Builders(i)->GetError();
 			return 0;
 		}
+	// The particle emitter's enumerations.
+	for (INT i = 0; i < Builders.Num(); i++)
+		if (!appAddParticleEnums(*Builders(i), Classes[i].Name + 1, Error))
+			return 0;
 	// The structs, inside the class the list names.
 #define ZR_ENGINE_STRUCT_ENTRY(TStruct, TOwner)                                                                        \
 	{                                                                                                                  \
@@ -646,13 +693,22 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The animation and bone natives of actors and pawns.
 		if (!appAddAnimScript(B, C.Name + 1, Error))
 			return 0;
+		// The collision, drawing, console, timing and force-feedback
+		// natives, the volume test, warp zones, game info and weapon.
+		if (!appAddActorNativesScript(B, C.Name + 1, Error))
+			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The particle natives bound by name and the emitter list.
+		if (!appAddParticleScript(B, C.Name + 1, Error))
 			return 0;
 		// A player's view: 90 degrees wide.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
 			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		if (!appAddProcMeshScript(B, C.Name + 1, Error))
+			return 0;
+		if (!appAddTerrainScript(B, C.Name + 1, Error))
 			return 0;
 		// Static meshes collide with their simple hulls in box checks and in
 		// the rigid-body layer unless they say otherwise.
@@ -757,6 +813,7 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("UCanvas")) == 0 && !appFinishCanvasDefaults(B.GetClass(), Error))
 			return 0;
+		appFinishTerrainDefaults(B.GetClass());
 		// No path building writes a node's largest pawn size yet: every
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)
@@ -894,6 +951,153 @@ UBOOL BuildDriverPackage(const FContentContext& Context, const TCHAR* PackageNam
 	unguard;
 }
 
+/*-----------------------------------------------------------------------------
+    The GUI package: RIraradede over Core's and Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+enum : DWORD
+{
+	// A script function that no subclass overrides.
+	GUI_FUNC_Final = 0x00000001,
+};
+
+// The script natives of a class that the GUI module builds, declared for
+// script (bound by name when the game loads the package).
+UBOOL AddGUINatives(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* ClassName, FString& Error)
+{
+	INT Count = 0;
+	const FGUINativeDecl* Natives = appGameInterfaceNatives(Count);
+	for (INT i = 0; i < Count; i++)
+	{
+		const FGUINativeDecl& N = Natives[i];
+		if (appStrcmp(N.ClassName, ClassName) != 0)
+			continue;
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | GUI_FUNC_Final);
+		if (!F)
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		if (!AddParms(B, Types, F, N.Name, N.Parms, N.NumParms, Error))
+			return 0;
+	}
+	return 1;
+}
+
+// The script defaults native code relies on: a stopped timer's slot, a
+// visible component, no last click, rising pulses.
+void SetGUIDefaults(FScriptClassBuilder& B, const TCHAR* ClassName)
+{
+	if (appStrcmp(ClassName, TEXT("UGUIComponent")) == 0)
+	{
+		B.SetDefaultInt(TEXT("TimerSlot"), -1);
+		B.SetDefaultBool(TEXT("bVisible"), 1);
+	}
+	if (appStrcmp(ClassName, TEXT("UGUIController")) == 0)
+	{
+		B.SetDefaultInt(TEXT("LastClickX"), -1);
+		B.SetDefaultInt(TEXT("LastClickY"), -1);
+		B.SetDefaultInt(TEXT("PulseDirection"), 1);
+		B.SetDefaultInt(TEXT("FastPulseDirection"), 1);
+	}
+}
+
+// A component's OwnerPage answers its ParentPage.
+UBOOL SetOwnerPageBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* OwnerPage = FindField<UFunction>(B.GetClass(), TEXT("OwnerPage"));
+	UProperty* ParentPage = FindField<UProperty>(B.GetClass(), TEXT("ParentPage"));
+	if (!OwnerPage || !ParentPage)
+	{
+		Error = TEXT("GUIComponent: no OwnerPage or ParentPage");
+		return 0;
+	}
+	FScriptAssembler Asm;
+	Asm.Token(EX_Return).InstanceVar(ParentPage).Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(OwnerPage, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildGUIPackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("RIraradede")))
+		return SaveBase(Context, Existing, TEXT("System/RIraradede.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("RIraradede"));
+	FTypeResolver Types(Package);
+	TArray<FScriptClassBuilder*> Builders;
+	struct FCleanup
+	{
+		TArray<FScriptClassBuilder*>& B;
+		~FCleanup()
+		{
+			for (FScriptClassBuilder* X : B)
+				delete X;
+		}
+	} Cleanup{Builders};
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+			Super = Types.FindClassRef(C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		Builders.AddItem(new FScriptClassBuilder(TEXT("RIraradede"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
+		                                         TEXT("System")));
+		if (Builders.Last()->HasError())
+		{
+			Error = Builders.Last()->GetError();
+			return 0;
+		}
+	}
+#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           	{                                                                                                                  		FScriptClassBuilder* Owner = nullptr;                                                                          		for (INT i = 0; i < Builders.Num(); i++)                                                                       			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        				Owner = Builders(i);                                                                                   		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        		{                                                                                                              			if (!Error.Len())                                                                                          				Error = FString::Printf(TEXT("struct %s"), TEXT(#TStruct));                                           			return 0;                                                                                                  		}                                                                                                              		FArchive LinkAr;                                                                                               		S->Link(LinkAr, 1);                                                                                            	}
+	ZR_GAMEINTERFACE_STRUCT_TABLES(ZR_GUI_STRUCT_ENTRY)
+#undef ZR_GUI_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		// The events and delegate signatures first: the delegate rows name
+		// them.
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddGUINatives(B, Types, C.Name, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		if (!C.Table && !AddGUINatives(B, Types, C.Name, Error))
+			return 0;
+		if (appStrcmp(C.Name, TEXT("UGUIComponent")) == 0 && !SetOwnerPageBody(B, Error))
+			return 0;
+		SetGUIDefaults(B, C.Name);
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/RIraradede.q"), RF_Public);
+	unguard;
+}
+
 // The script sides are made once per process; a later run saves them
 // again.
 UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
@@ -920,7 +1124,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("SDLDrv"), SDLDrv, INT(ARRAY_COUNT(SDLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
-	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error);
+	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
+	                 BuildGUIPackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

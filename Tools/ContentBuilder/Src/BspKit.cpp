@@ -473,12 +473,25 @@ struct FKitFace
 	FPoly Poly;
 	FPlane Plane;
 	INT Surf;
+	// A sheet between two zones: a non-solid node, empty on both sides.
+	UBOOL bSheet = 0;
 };
+
+FVector PolyCentre(const FPoly& P)
+{
+	FVector C(0, 0, 0);
+	for (INT v = 0; v < P.NumVertices; v++)
+		C += P.Vertices[v];
+	return P.NumVertices ? C / FLOAT(P.NumVertices) : C;
+}
 
 class FCompositeBuilder
 {
 public:
-	FCompositeBuilder(UModel* InModel, INT InZones) : Model(InModel), NumZones(InZones) {}
+	FCompositeBuilder(UModel* InModel, INT InZones, const TArray<FBspKitRegion>& InRegions)
+	    : Model(InModel), NumZones(InZones), Regions(InRegions)
+	{
+	}
 
 	// The node of the subtree holding Faces (not empty).
 	INT Build(std::vector<FKitFace> Faces)
@@ -523,6 +536,7 @@ public:
 			}
 		}
 		const INT Node = AddNode(Faces[Best]);
+		const UBOOL bSheet = Faces[Best].bSheet;
 		INT Last = Node;
 		for (const FKitFace& K : Coplanar)
 		{
@@ -532,14 +546,7 @@ public:
 		}
 		Path.push_back({Node, 1});
 		if (Front.empty())
-		{
-			FLeaf Leaf;
-			Leaf.Zone = NumZones ? 1 : 0;
-			Leaf.LightList = INDEX_NONE;
-			Leaf.SecondList = INDEX_NONE;
-			Leaf.Mask = 0;
-			Model->Nodes(Node).Leaves[1] = Model->Leaves.AddItem(Leaf);
-		}
+			Model->Nodes(Node).Leaves[1] = AddLeaf(Model->Nodes(Node).Zones[1]);
 		else
 		{
 			const INT Child = Build(Front);
@@ -547,7 +554,14 @@ public:
 		}
 		Path.back().bFront = 0;
 		if (Back.empty())
-			AddHull(Node);
+		{
+			// Sheets are split last, when nothing but sheets is left: the
+			// space around them is empty on both sides.
+			if (bSheet)
+				Model->Nodes(Node).Leaves[0] = AddLeaf(Model->Nodes(Node).Zones[0]);
+			else
+				AddHull(Node);
+		}
 		else
 		{
 			const INT Child = Build(Back);
@@ -558,20 +572,77 @@ public:
 		return Node;
 	}
 
+	// Every node's zone mask (the zones of its sides, its leaves and its
+	// subtree, coplanar nodes included) and render bound (the box of the
+	// polygons of the same). Children come after their parents.
+	void FinishBounds()
+	{
+		const INT N = Model->Nodes.Num();
+		TArray<FBox> Boxes;
+		Boxes.AddZeroed(N);
+		for (INT n = N - 1; n >= 0; n--)
+		{
+			FBspNode& Node = Model->Nodes(n);
+			QWORD Mask = (QWORD(1) << Node.Zones[0]) | (QWORD(1) << Node.Zones[1]);
+			FBox Box(0);
+			for (INT v = 0; v < Node.NumVertices; v++)
+				Box += Model->Points(Model->Verts(Node.VertexPoolIndex + v).PointIndex);
+			for (INT c = 0; c < 3; c++)
+				if (Node.Children[c] != INDEX_NONE)
+				{
+					Mask |= Model->Nodes(Node.Children[c]).ZoneMask;
+					if (Boxes(Node.Children[c]).IsValid)
+						Box += Boxes(Node.Children[c]);
+				}
+			for (INT s = 0; s < 2; s++)
+				if (Node.Leaves[s] != INDEX_NONE)
+					Mask |= QWORD(1) << Model->Leaves(Node.Leaves[s]).Zone;
+			Node.ZoneMask = Mask;
+			Boxes(n) = Box;
+		}
+		for (INT n = 0; n < N; n++)
+			if (Boxes(n).IsValid)
+				Model->Nodes(n).RenderBoundIndex = Model->Bounds.AddItem(Boxes(n));
+	}
+
 	FString Error;
 
 private:
 	UModel* Model;
 	INT NumZones;
+	const TArray<FBspKitRegion>& Regions;
 	INT Depth = 0;
 	std::vector<FCellStep> Path;
 
-	// The face whose plane splits the fewest others, then halves them best.
+	INT DefaultZone() const { return NumZones ? 1 : 0; }
+
+	// An empty leaf at the end of Path, in the zone its cell lies in
+	// (Fallback for a cell without volume).
+	INT AddLeaf(INT Fallback)
+	{
+		const std::vector<FCellPoint> Corners = CellCorners(PathCell(*Model, Path));
+		FLeaf Leaf;
+		Leaf.Zone = Corners.size() < 4 ? Fallback : appBspKitRegionsZone(Regions, ToVector(Centroid(Corners)), DefaultZone());
+		if (!Leaf.Zone)
+			Leaf.Zone = Fallback;
+		Leaf.LightList = INDEX_NONE;
+		Leaf.SecondList = INDEX_NONE;
+		Leaf.Mask = 0;
+		return Model->Leaves.AddItem(Leaf);
+	}
+
+	// The face whose plane splits the fewest others, then halves them best;
+	// sheets only when nothing else is left.
 	static INT ChooseSplitter(const std::vector<FKitFace>& Faces)
 	{
 		INT Best = 0, BestScore = 0x7FFFFFFF;
+		UBOOL bOnlySheets = 1;
+		for (const FKitFace& F : Faces)
+			bOnlySheets = bOnlySheets && F.bSheet;
 		for (size_t c = 0; c < Faces.size(); c++)
 		{
+			if (Faces[c].bSheet && !bOnlySheets)
+				continue;
 			const FVector Normal = Faces[c].Plane, Base = Normal * Faces[c].Plane.W;
 			INT Splits = 0, Front = 0, Back = 0;
 			for (size_t f = 0; f < Faces.size(); f++)
@@ -619,8 +690,13 @@ private:
 			Model->Verts.AddItem(Vert);
 		}
 		Node.SphereBound = FSphere(K.Poly.Vertices, K.Poly.NumVertices);
-		Node.Zones[0] = 0;
-		Node.Zones[1] = NumZones ? 1 : 0;
+		// The zones half a unit in front of the polygon and, for a sheet,
+		// behind it; solid behind every other node.
+		const FVector Centre = PolyCentre(K.Poly), N = K.Plane;
+		Node.Zones[1] = BYTE(appBspKitRegionsZone(Regions, Centre + N * 0.5f, DefaultZone()));
+		Node.Zones[0] = K.bSheet ? BYTE(appBspKitRegionsZone(Regions, Centre - N * 0.5f, DefaultZone())) : 0;
+		if (K.bSheet)
+			Node.NodeFlags |= NF_NonSolid;
 		return Model->Nodes.AddItem(Node);
 	}
 
@@ -653,6 +729,26 @@ private:
 	}
 };
 } // namespace
+
+INT appBspKitRegionsZone(const TArray<FBspKitRegion>& Regions, const FVector& Point, INT DefaultZone)
+{
+	if (appBspKitRegionsSolid(Regions, Point))
+		return 0;
+	// Strictly inside first, then within a hair of a region's planes (a
+	// point on the open face between two empty regions).
+	for (FLOAT Tolerance : {0.f, 0.01f})
+		for (INT r = 0; r < Regions.Num(); r++)
+		{
+			if (Regions(r).bSolid)
+				continue;
+			bool Inside = true;
+			for (INT p = 0; p < Regions(r).Planes.Num() && Inside; p++)
+				Inside = Regions(r).Planes(p).PlaneDot(Point) < Tolerance;
+			if (Inside)
+				return Regions(r).Zone ? Regions(r).Zone : DefaultZone;
+		}
+	return 0;
+}
 
 UBOOL appBspKitRegionsSolid(const TArray<FBspKitRegion>& Regions, const FVector& Point)
 {
@@ -716,6 +812,12 @@ TArray<FBspKitRegion> appBspKitStepRoomRegions()
 UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions, INT NumZones,
                                 FString& Error)
 {
+	return appBspKitBuildComposite(Outer, Name, Regions, TArray<FBspKitSheet>(), NumZones, Error);
+}
+
+UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<FBspKitRegion>& Regions,
+                                const TArray<FBspKitSheet>& Sheets, INT NumZones, FString& Error)
+{
 	guard(appBspKitBuildComposite);
 	UModel* Model =
 	    static_cast<UModel*>(UObject::StaticConstructObject(UModel::StaticClass(), Outer, FName(Name), RF_Public));
@@ -755,13 +857,19 @@ UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<
 				Face.Reverse();
 				Plane = Plane.Flip();
 			}
-			Face.Base = Face.Vertices[0];
-			Face.TextureU = Face.TextureV = FVector(0, 0, 0);
+			const FBspKitLook Look = i < Regions(r).Looks.Num() ? Regions(r).Looks(i) : FBspKitLook();
+			const UBOOL bMapped = !Look.TextureU.IsZero() || !Look.TextureV.IsZero();
+			Face.Base = bMapped ? Look.TextureBase : Face.Vertices[0];
+			Face.TextureU = Look.TextureU;
+			Face.TextureV = Look.TextureV;
+			Face.PolyFlags = Look.PolyFlags;
+			Face.Material = Look.Material;
 			if (Face.Finalize(1) != 0)
 			{
 				Error = FString::Printf(TEXT("region %i: face %i does not finalize"), r, i);
 				return nullptr;
 			}
+			Face.Base = bMapped ? Look.TextureBase : Face.Vertices[0];
 			TArray<FPoly> Pieces;
 			Pieces.AddItem(Face);
 			for (INT s = 0; s < Regions.Num(); s++)
@@ -814,14 +922,16 @@ UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<
 				if (appBspKitRegionsSolid(Regions, Centre + N * 0.5f) ||
 				    !appBspKitRegionsSolid(Regions, Centre - N * 0.5f))
 					continue;
-				Piece.PolyFlags &= ~PF_Fragment;
+				Piece.PolyFlags = Face.PolyFlags;
 				Piece.Normal = N;
-				Piece.Base = Piece.Vertices[0];
+				Piece.Base = Face.Base;
+				Piece.Material = Face.Material;
 				const INT PolyIndex = Model->Polys->Element.AddItem(Piece);
 				if (Surf == INDEX_NONE)
 				{
 					FBspSurf S;
-					S.PolyFlags = 0;
+					S.PolyFlags = Face.PolyFlags;
+					S.Material = Face.Material;
 					S.NormalIndex = PoolIndex(Model->Vectors, N);
 					S.TextureUIndex = PoolIndex(Model->Vectors, Piece.TextureU);
 					S.TextureVIndex = PoolIndex(Model->Vectors, Piece.TextureV);
@@ -839,8 +949,32 @@ UModel* appBspKitBuildComposite(UObject* Outer, const TCHAR* Name, const TArray<
 		Error = TEXT("the regions bound no solid");
 		return nullptr;
 	}
-	FCompositeBuilder Builder(Model, NumZones);
+	for (INT s = 0; s < Sheets.Num(); s++)
+	{
+		const FPoly& P = Sheets(s).Poly;
+		if (P.NumVertices < 3 || P.Normal.IsZero())
+		{
+			Error = FString::Printf(TEXT("sheet %i has no polygon"), s);
+			return nullptr;
+		}
+		FBspSurf S;
+		S.PolyFlags = P.PolyFlags;
+		S.Material = P.Material;
+		S.Actor = P.Actor;
+		S.NormalIndex = PoolIndex(Model->Vectors, P.Normal);
+		S.TextureUIndex = PoolIndex(Model->Vectors, P.TextureU);
+		S.TextureVIndex = PoolIndex(Model->Vectors, P.TextureV);
+		S.BasePointIndex = PoolIndex(Model->Points, P.Vertices[0]);
+		S.BrushPolyIndex = P.BrushPolyIndex;
+		S.Plane = FPlane(P.Normal, P.Normal | P.Vertices[0]);
+		FKitFace K{P, S.Plane, Model->Surfs.AddItem(S)};
+		K.bSheet = 1;
+		Boundary.push_back(K);
+	}
+	FCompositeBuilder Builder(Model, NumZones, Regions);
 	Builder.Build(Boundary);
+	if (Builder.Error.IsEmpty())
+		Builder.FinishBounds();
 	if (!Builder.Error.IsEmpty())
 	{
 		Error = Builder.Error;
@@ -915,26 +1049,75 @@ UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& 
 		}
 	}
 	// Every leaf's cell, walked from the root with the path that reaches it.
+	// The zone masks and render bounds hold their subtrees (children come
+	// after their parents).
+	const INT DefaultZone = Model.NumZones ? 1 : 0;
+	for (INT n = Model.Nodes.Num() - 1; n >= 0; n--)
+	{
+		const FBspNode& Node = Model.Nodes(n);
+		QWORD Need = (QWORD(1) << Node.Zones[0]) | (QWORD(1) << Node.Zones[1]);
+		for (INT c = 0; c < 3; c++)
+			if (Node.Children[c] != INDEX_NONE)
+			{
+				const FBspNode& Child = Model.Nodes(Node.Children[c]);
+				Need |= Child.ZoneMask;
+				if (Child.RenderBoundIndex != INDEX_NONE &&
+				    (Node.RenderBoundIndex == INDEX_NONE ||
+				     !Model.Bounds(Node.RenderBoundIndex).ExpandBy(KIT_POINT_TOLERANCE).IsInside(
+				         Model.Bounds(Child.RenderBoundIndex).Min) ||
+				     !Model.Bounds(Node.RenderBoundIndex).ExpandBy(KIT_POINT_TOLERANCE).IsInside(
+				         Model.Bounds(Child.RenderBoundIndex).Max)))
+				{
+					Error = FString::Printf(TEXT("node %i: the render bound misses child %i's"), n, Node.Children[c]);
+					return 0;
+				}
+			}
+		for (INT s = 0; s < 2; s++)
+			if (Node.Leaves[s] != INDEX_NONE)
+				Need |= QWORD(1) << Model.Leaves(Node.Leaves[s]).Zone;
+		if ((Node.ZoneMask & Need) != Need)
+		{
+			Error = FString::Printf(TEXT("node %i: the zone mask misses zones of its subtree"), n);
+			return 0;
+		}
+		for (INT v = 0; v < Node.NumVertices; v++)
+		{
+			const FVector P = Model.Points(Model.Verts(Node.VertexPoolIndex + v).PointIndex);
+			if (Node.RenderBoundIndex == INDEX_NONE ||
+			    !Model.Bounds(Node.RenderBoundIndex).ExpandBy(KIT_POINT_TOLERANCE).IsInside(P))
+			{
+				Error = FString::Printf(TEXT("node %i: a point lies outside the render bound"), n);
+				return 0;
+			}
+		}
+	}
+	// Every leaf's cell, walked from the root with the path that reaches it
+	// and whether the space there is empty (as the engine's walks decide:
+	// the front of a solid-forming node is empty, its back solid, and a
+	// non-solid node changes nothing).
 	struct FFrame
 	{
 		INT Node;
 		std::vector<FCellStep> Path;
+		bool Outside;
 	};
 	std::vector<FFrame> Stack;
-	Stack.push_back({0, {}});
+	Stack.push_back({0, {}, Model.RootOutside != 0});
 	INT Leaves = 0;
 	while (!Stack.empty())
 	{
 		FFrame F = Stack.back();
 		Stack.pop_back();
 		const FBspNode& Node = Model.Nodes(F.Node);
+		const bool SolidForming = Node.NumVertices && !(Node.NodeFlags & NF_NotSolidMask);
 		for (INT Side = 0; Side < 2; Side++)
 		{
 			std::vector<FCellStep> Path = F.Path;
 			Path.push_back({F.Node, UBOOL(Side)});
+			const bool Outside = SolidForming ? Side == 1 : F.Outside;
 			if (Node.Children[Side] != INDEX_NONE)
 			{
-				Stack.push_back({Node.Children[Side], Path});
+				Stack.push_back({Node.Children[Side], Path, Outside});
 				continue;
 			}
 			const std::vector<FCellPlane> H = PathCell(Model, Path);
@@ -942,7 +1125,7 @@ UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& 
 			if (Corners.size() < 4)
 				continue;
 			const FCellPoint C = Centroid(Corners);
-			const bool Solid = Side == 0;
+			const bool Solid = !Outside;
 			// Samples: the centre, and each corner moved a tenth of the way
 			// to it; those within a hair of a region's plane tell nothing.
 			for (size_t s = 0; s <= Corners.size(); s++)
@@ -968,7 +1151,16 @@ UBOOL appBspKitCheckComposite(const UModel& Model, const TArray<FBspKitRegion>& 
 			}
 			Leaves++;
 			if (!Solid)
+			{
+				const INT Zone = appBspKitRegionsZone(Regions, ToVector(C), DefaultZone);
+				if (Node.Leaves[Side] == INDEX_NONE || Model.Leaves(Node.Leaves[Side]).Zone != Zone)
+				{
+					Error = FString::Printf(TEXT("node %i: the empty leaf on side %i is not in zone %i"), F.Node,
+					                        Side, Zone);
+					return 0;
+				}
 				continue;
+			}
 			// The hull: its planes and box hold the cell's centre.
 			if (Node.CollisionBoundIndex == INDEX_NONE)
 			{

@@ -4,7 +4,7 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 
-const TCHAR* const GChecksumPackages[2] = {TEXT("Core"), TEXT("Engine")};
+const TCHAR* const GChecksumPackages[3] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede")};
 
 UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report)
 {

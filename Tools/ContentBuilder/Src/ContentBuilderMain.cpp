@@ -8,21 +8,22 @@
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
 //   ContentBuilder --bench-maps <installdir>
-//   ContentBuilder --meshes <installdir>
+//   ContentBuilder --fixture-room <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
 // texture packages of an install tree whose System/Core.q and
 // System/Engine.q exist already (their script sides are loaded onto the
 // Engine classes first). --meshes writes the fixture static meshes
-// (MeshKit.h) the same way. --fonts adds "DefaultFont" to System/Engine.q and
-// writes Textures/Fonts.qtx the same way; it runs before the checksum
-// database is made, since it rewrites Engine.q.
-// Engine classes first). --test-content writes the test game's package and
-// the sample maps the same way. --bench-maps writes the map-load
-// benchmark's maps the same way (after --test-content). --meshes writes
-// the skeletal figure, its animations and the vertex-animated flag from
-// Data/Figure.txt the same way.
+// (MeshKit.h), then the skeletal figure, its animations and the
+// vertex-animated flag from Data/Figure.txt, the same way. --fonts adds
+// "DefaultFont" to System/Engine.q and writes Textures/Fonts.qtx the same
+// way; it runs before the checksum database is made, since it rewrites
+// Engine.q. --test-content writes the test game's package and the sample
+// maps the same way. --bench-maps writes the map-load benchmark's maps the
+// same way (after --test-content). --fixture-room writes the FixtureRoom
+// map and its textures the same way (after --textures and --test-content:
+// it uses the material fixtures and the test game).
 //
 // Exit status 0 when everything was written, 1 when a generator failed, 2
 // for a bad command line.
@@ -140,11 +141,18 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
 		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&
-		                                     appGeneratePhysicsFixture(Context) && appGenerateSceneRoom(Context) &&
-		                                     appGenerateRigidFixture(Context);
+		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
+		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateEmitterFixture(Context);
 	                              });
+}
+
+UBOOL WriteFixtureRoom(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFixtureRoom);
 }
 
 UBOOL WriteBenchMaps(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -162,7 +170,7 @@ int Usage()
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
-	                "       ContentBuilder --meshes <installdir>\n"
+	                "       ContentBuilder --fixture-room <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -180,6 +188,7 @@ int main(int argc, char** argv)
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
 	const char* BenchMaps = nullptr;
+	const char* FixtureRoom = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -201,6 +210,8 @@ int main(int argc, char** argv)
 			TestContent = argv[++i];
 		else if (!strcmp(argv[i], "--bench-maps") && i + 1 < argc)
 			BenchMaps = argv[++i];
+		else if (!strcmp(argv[i], "--fixture-room") && i + 1 < argc)
+			FixtureRoom = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -233,6 +244,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	if (BenchMaps)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
+	if (FixtureRoom)
+		return RunWithEngineClasses("--fixture-room", FixtureRoom, &WriteFixtureRoom);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

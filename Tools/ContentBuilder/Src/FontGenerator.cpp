@@ -250,6 +250,18 @@ UBOOL appGenerateFonts(const FContentContext& Context)
 	}
 	if (!FindObject<UFont>(Engine, TEXT("DefaultFont")))
 		appMakeBlockFont(Engine, TEXT("DefaultFont"));
+	// The marker brushes draw on their vertices: a white dot, 8 texels.
+	if (!FindObject<UTexture>(Engine, TEXT("LargeVertex")))
+	{
+		UTexture* Dot = appNewGeneratedTexture(Engine, TEXT("LargeVertex"), TEXF_RGBA8, 8, 8, 1);
+		for (INT v = 0; v < 8; v++)
+			for (INT u = 0; u < 8; u++)
+			{
+				const INT Du = 2 * u - 7, Dv = 2 * v - 7;
+				const FColor C = Du * Du + Dv * Dv <= 49 ? FColor(255, 255, 255, 255) : FColor(0, 0, 0, 0);
+				appMemcpy(&Dot->Mips(0).DataArray((v * 8 + u) * 4), &C, 4);
+			}
+	}
 	if (!appSaveGeneratedPackage(Context, Engine, TEXT("System/Engine.q"), RF_Public))
 		return 0;
 

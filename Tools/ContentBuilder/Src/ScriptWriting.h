@@ -22,6 +22,7 @@ enum : INT
 	N_Multiply_FloatFloat = 171,
 	N_Divide_FloatFloat = 172,
 	N_Subtract_FloatFloat = 175,
+	N_GreaterEqual_FloatFloat = 179,
 	N_Log = 231,
 	N_Asc = 237,
 	N_ConcatEqual_StrStr = 322,

@@ -516,6 +516,10 @@ UBOOL MakeTestClasses(FString& Error)
 		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
+	// NativeProbe and NativeErrorProbe: the actor-natives fixture's
+	// probes (NativeFixture.cpp).
+	if (!appMakeNativeProbeClasses(Pkg, Error))
+		return 0;
 	{
 		// TestZoneInfo: a zone that logs who enters and leaves.
 		FScriptClassBuilder B(Pkg, TEXT("TestZoneInfo"), Zone);

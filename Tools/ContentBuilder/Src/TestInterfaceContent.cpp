@@ -337,17 +337,17 @@ UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error)
 	unguard;
 }
 
-UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error)
+UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName)
 {
 	guard(appAddSpawnHUD);
 	UPackage* Pkg = B.GetPackage();
-	UClass* TestHUD = Pkg ? FindObject<UClass>(Pkg, TEXT("TestHUD")) : nullptr;
+	UClass* TestHUD = Pkg ? FindObject<UClass>(Pkg, HUDClassName) : nullptr;
 	UClass* InputClass = EngineClass(TEXT("PlayerInput"));
 	UProperty* HUDActor = appFindScriptField(B.GetClass(), TEXT("HUDActor"));
 	UProperty* PlayerInput = appFindScriptField(B.GetClass(), TEXT("PlayerInput"));
 	if (!TestHUD || !HUDActor || !InputClass || !PlayerInput)
 	{
-		Error = TEXT("TestPlayerController: no TestHUD, PlayerInput or HUDActor");
+		Error = FString::Printf(TEXT("%s: no %s, PlayerInput or HUDActor"), B.GetClass()->GetName(), HUDClassName);
 		return 0;
 	}
 	// InitInputSystem (a local player's viewport arrived): the input object,
@@ -363,7 +363,7 @@ UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error)
 	A.Token(EX_Let).InstanceVar(HUDActor).Native(N_Spawn).ObjectConst(TestHUD).Self();
 	A.Nothing().Nothing().Nothing().EndParms();
 	A.Bind(HasHUD);
-	A.Native(N_Log).StringConst(TEXT("TestPlayerController InitInputSystem"));
+	A.Native(N_Log).StringConst(*FString::Printf(TEXT("%s InitInputSystem"), B.GetClass()->GetName()));
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);

@@ -9,7 +9,15 @@
 //     one digest of the package report. "--call N": once the server's
 //     controller for the probe has arrived ("%s setplayer %s"), the probe
 //     calls its ServerMoveTo N times, 0.2 s apart, then lingers.
-//     "--linger S": stays S seconds after joining (1.5 by default).
+//     "--linger S": stays S seconds after joining (1.5 by default), and
+//     then until the server has acknowledged every reliable bunch the probe
+//     sent (at most 10 seconds more).
+//     "-relay=RULES": the tests' UDP relay (TestSupport/Inc/UdpRelay.h)
+//     sits between the probe and the server on loopback and loses, delays,
+//     repeats and reorders datagrams by RULES, for example
+//     "drop:10,delay:150,jitter:50,dup:2,reorder:5"; "cut:S" loses every
+//     datagram from S seconds after the join. The relay's counts are
+//     printed at the end.
 //     "--send LINE": sends LINE once joined ("%PKGGUID%": the GUID of the
 //     server's first package).
 //   NetProbe script "<address>" line... [-- switches]

@@ -5,6 +5,7 @@
 #include "ZrFileManagerLinux.h"
 #include "ZrLoginRules.h"
 #include "ZrNativeRegistration.h"
+#include "UdpRelay.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +18,9 @@ namespace
 // server keeps the connection.
 const DOUBLE JoinTimeout = 30.0;
 const DOUBLE JoinLinger = 1.5;
+// Seconds the probe waits beyond its linger for the server to acknowledge
+// what it sent reliably.
+const DOUBLE AckWait = 10.0;
 // Seconds the script mode waits after each line.
 const FLOAT LineWait = 0.5f;
 const FLOAT TickStep = 0.02f;
@@ -36,6 +40,53 @@ enum : INT
 	MAX_LINE_TIMES = 100000,
 };
 const DOUBLE TimesTimeout = 60.0;
+
+// The relay of -relay=RULES between the probe and the server (join mode),
+// started before the engine; armed (its cut clock started) once joined.
+ZrTest::FUdpRelay* GRelay = nullptr;
+
+// Starts the relay towards the address's host and port (127.0.0.0/8 only)
+// and puts the relay's own port into the address.
+bool StartRelay(const std::string& Spec, std::string& Address, std::string& Error)
+{
+	ZrTest::FRelayRules Rules;
+	if (!ZrTest::FRelayRules::Parse(Spec, Rules, Error))
+		return false;
+	const size_t HostEnd = Address.find_first_of("?/#");
+	const std::string HostPort = Address.substr(0, HostEnd);
+	const std::string Rest = HostEnd == std::string::npos ? std::string() : Address.substr(HostEnd);
+	const size_t Colon = HostPort.find(':');
+	const std::string Host = HostPort.substr(0, Colon);
+	const int Port = Colon == std::string::npos ? 7777 : atoi(HostPort.c_str() + Colon + 1);
+	in_addr Addr;
+	if (inet_pton(AF_INET, Host.c_str(), &Addr) != 1)
+	{
+		Error = "the relay needs a numeric address: " + Host;
+		return false;
+	}
+	static ZrTest::FUdpRelay Relay;
+	if (!Relay.Start(Rules, ntohl(Addr.s_addr), Port, Error))
+		return false;
+	GRelay = &Relay;
+	Address = "127.0.0.1:" + std::to_string(Relay.Port()) + Rest;
+	printf("NetProbe: relay on port %i towards %s:%i (%s)\n", Relay.Port(), Host.c_str(), Port,
+	       Rules.Describe().c_str());
+	fflush(stdout);
+	return true;
+}
+
+void ReportRelay()
+{
+	if (!GRelay)
+		return;
+	const ZrTest::FUdpRelay::FStats S = GRelay->Stats();
+	printf("NetProbe: relay received %llu, sent %llu, dropped %llu, duplicated %llu, reordered %llu\n",
+	       static_cast<unsigned long long>(S.Received), static_cast<unsigned long long>(S.Sent),
+	       static_cast<unsigned long long>(S.Dropped), static_cast<unsigned long long>(S.Duplicated),
+	       static_cast<unsigned long long>(S.Reordered));
+	fflush(stdout);
+	GRelay->Stop();
+}
 
 std::string Narrow(const TCHAR* S)
 {
@@ -110,6 +161,18 @@ void TamperDigest(TArray<FString>& Entries)
 	printf("NetProbe: digest of %s altered\n", Narrow(*E.Left(32)).c_str());
 }
 
+// Reliable bunches the connection has sent that the server has not yet
+// acknowledged.
+INT UnackedReliable(UNetConnection* Connection)
+{
+	INT Count = 0;
+	for (INT i = 0; i < Connection->OpenChannels.Num(); i++)
+		if (UChannel* Channel = Connection->OpenChannels(i))
+			for (FOutBunch* Out = Channel->OutRec; Out; Out = Out->Next)
+				Count += Out->ReceivedAck ? 0 : 1;
+	return Count;
+}
+
 void StartEngineObjects()
 {
 	appRegisterNatives();
@@ -149,6 +212,8 @@ INT RunJoin()
 			if (JoinedAt == 0.0)
 			{
 				JoinedAt = Now;
+				if (GRelay)
+					GRelay->Arm();
 				// The lines to send once joined; %PKGGUID% is the GUID of
 				// the server's first package.
 				const FString First = Connection->PackageMap && Connection->PackageMap->List.Num()
@@ -190,8 +255,17 @@ INT RunJoin()
 			}
 			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls)
 			{
-				printf("NetProbe: joined %s\n", Narrow(Engine->GLevel->GetOuter()->GetName()).c_str());
-				Result = 0;
+				// What the probe sent reliably reaches the server before it
+				// leaves (on a lossy link that takes resends), for at most
+				// AckWait seconds more.
+				const INT Unacked = UnackedReliable(Connection);
+				if (Unacked == 0 || Now - JoinedAt > GLinger + AckWait)
+				{
+					if (Unacked)
+						printf("NetProbe: %i reliable bunches still unacknowledged\n", Unacked);
+					printf("NetProbe: joined %s\n", Narrow(Engine->GLevel->GetOuter()->GetName()).c_str());
+					Result = 0;
+				}
 			}
 		}
 		else if (!Engine->GPendingLevel)
@@ -298,7 +372,8 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [--send LINE]... [switches]\n"
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [--send LINE]... "
+		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n");
 		return 64;
 	}
@@ -321,6 +396,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	if (!Join && i < ArgC)
 		i++;
 	bool HasLog = false;
+	std::string Relay;
 	for (; i < ArgC; i++)
 	{
 		if (Join && strcmp(ArgV[i], "--call") == 0 && i + 1 < ArgC)
@@ -342,6 +418,11 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 			GLinger = Seconds >= 0.0 && Seconds <= 600.0 ? Seconds : JoinLinger;
 			continue;
 		}
+		if (Join && strncmp(ArgV[i], "-relay=", 7) == 0)
+		{
+			Relay = ArgV[i] + 7;
+			continue;
+		}
 		if (!Words.empty())
 			Words += " ";
 		Words += ArgV[i];
@@ -349,6 +430,19 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	}
 	if (!HasLog)
 		Words += " LOG=NetProbe.log";
+	if (!Relay.empty())
+	{
+		// The address is the first word: the relay's port replaces the
+		// server's.
+		std::string Address = ArgV[2];
+		std::string Error;
+		if (!StartRelay(Relay, Address, Error))
+		{
+			fprintf(stderr, "NetProbe: %s\n", Error.c_str());
+			return 64;
+		}
+		Words = Address + Words.substr(strlen(ArgV[2]));
+	}
 	static TCHAR CmdLine[4096];
 	appFromAnsi(Words.c_str(), CmdLine, ARRAY_COUNT(CmdLine));
 
@@ -372,6 +466,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		    appPreExit();
 	    });
 	GIsGuarded = 0;
+	ReportRelay();
 	appExit();
 	GIsStarted = 0;
 	return Guarded ? Guarded : Result;

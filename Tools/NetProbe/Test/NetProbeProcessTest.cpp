@@ -102,6 +102,14 @@ int FileMode(const std::string& Path)
 	return stat(Path.c_str(), &St) == 0 ? int(St.st_mode & 0777) : -1;
 }
 
+// Seconds since Start.
+double SecondsSince(const timespec& Start)
+{
+	timespec Now;
+	clock_gettime(CLOCK_MONOTONIC, &Now);
+	return double(Now.tv_sec - Start.tv_sec) + double(Now.tv_nsec - Start.tv_nsec) * 1e-9;
+}
+
 // A UDP port nobody uses on 127.0.0.1 right now.
 int FreePort()
 {
@@ -905,8 +913,9 @@ namespace
 
 // The fixture actor reaches the probe: spawned, updated with a rising
 // Counter, pinged; the probe's five ServerMoveTo calls reach the server.
-// Switches (simulated loss, lag, duplicates) go to both programs.
-void FixtureScenario(const std::vector<std::string>& Switches)
+// Switches (simulated loss, lag, duplicates) go to both programs, ProbeOnly
+// (the relay) to the probe alone.
+void FixtureScenario(const std::vector<std::string>& Switches, const std::vector<std::string>& ProbeOnly = {})
 {
 	FProcessRoot R;
 	R.bServerOnly = true;
@@ -918,6 +927,7 @@ void FixtureScenario(const std::vector<std::string>& Switches)
 	int Status = -1;
 	std::vector<std::string> Args = {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--call", "5"};
 	Args.insert(Args.end(), Switches.begin(), Switches.end());
+	Args.insert(Args.end(), ProbeOnly.begin(), ProbeOnly.end());
 	const std::string Out = Probe(R, Args, &Status);
 	EXPECT_EQ(Status, 0) << Out;
 	EXPECT_TRUE(Has(Out, "PendingLevel received: CHALLENGE")) << Out;
@@ -950,7 +960,7 @@ void FixtureScenario(const std::vector<std::string>& Switches)
 		usleep(100000);
 	const std::string ServerLog = Server.Log();
 	const std::vector<std::string> Moves = LinesWith(ServerLog, "ServerMoveTo ");
-	ASSERT_EQ(Moves.size(), 5u) << ServerLog;
+	ASSERT_EQ(Moves.size(), 5u) << ServerLog << "\nProbe:\n" << Out;
 	// Reliable calls arrive once each and in order: (16k, 0, 0).
 	for (size_t k = 0; k < Moves.size(); k++)
 		EXPECT_EQ(atof(Moves[k].c_str() + 13), 16.0 * double(k + 1)) << Moves[k];
@@ -985,6 +995,105 @@ TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndLag)
 TEST(NetProbeProcessChild, FixtureActorReplicatesWithLossAndDuplicates)
 {
 	FixtureScenario({"PktLoss=20", "PktDup=5", LossSeed});
+}
+
+// The same through the UDP relay on loopback, by a table of its rules: the
+// datagrams are really lost, held, repeated and reordered between the two
+// programs (both directions), by the relay's own seeded draws.
+struct FRelayCase
+{
+	const char* Child;
+	const char* Rules;
+};
+const FRelayCase RelayCases[] = {
+    {"FixtureActorReplicatesThroughALossySlowRelay", "-relay=drop:10,delay:150,jitter:50,dup:2,reorder:5,seed:20261219"},
+    {"FixtureActorReplicatesThroughARepeatingReorderingRelay", "-relay=drop:5,jitter:30,dup:25,reorder:25,seed:7"},
+};
+void RelayScenario(const char* Child)
+{
+	for (const FRelayCase& C : RelayCases)
+		if (std::string(C.Child) == Child)
+		{
+			FixtureScenario({}, {C.Rules});
+			return;
+		}
+	FAIL() << "no relay case " << Child;
+}
+
+TEST(NetProbeProcessChild, FixtureActorReplicatesThroughALossySlowRelay)
+{
+	RelayScenario("FixtureActorReplicatesThroughALossySlowRelay");
+}
+
+TEST(NetProbeProcessChild, FixtureActorReplicatesThroughARepeatingReorderingRelay)
+{
+	RelayScenario("FixtureActorReplicatesThroughARepeatingReorderingRelay");
+}
+
+TEST(NetProbeProcess, FixtureActorReplicatesThroughALossySlowRelay)
+{
+	RunScenario("NetProbeProcessChild.FixtureActorReplicatesThroughALossySlowRelay");
+}
+
+TEST(NetProbeProcess, FixtureActorReplicatesThroughARepeatingReorderingRelay)
+{
+	RunScenario("NetProbeProcessChild.FixtureActorReplicatesThroughARepeatingReorderingRelay");
+}
+
+// A joined probe whose link is cut (the relay loses everything a second
+// after the join): the server's connection ends through its
+// ConnectionTimeout (4 s here) with its log line and the player's exit,
+// and the server goes on serving: a second probe joins directly.
+TEST(NetProbeProcessChild, ACutLinkTimesOutAndTheServerServesOthers)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[IpDrv.TcpNetDriver]\nConnectionTimeout=4.0\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	const pid_t Pid = Spawn(R, "probe",
+	                        {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Cut", "--linger",
+	                         "40", "-relay=cut:1"},
+	                        R.Root + "/probe.out");
+	ASSERT_GT(Pid, 0);
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	double Joined = -1.0, TimedOut = -1.0;
+	while (TimedOut < 0.0 && SecondsSince(Start) < 60.0)
+	{
+		const std::string Log = Server.Log();
+		if (Joined < 0.0 && Has(Log, "Join succeeded: Cut"))
+			Joined = SecondsSince(Start);
+		if (Joined >= 0.0 && Has(Log, "Connection timed out after 4.0"))
+			TimedOut = SecondsSince(Start);
+		usleep(50000);
+	}
+	kill(Pid, SIGTERM);
+	WaitStatus(Pid);
+	const std::string ProbeOut = ReadFile(R.Root + "/probe.out");
+	ASSERT_GE(Joined, 0.0) << ProbeOut << Server.Log();
+	ASSERT_GE(TimedOut, 0.0) << Server.Log();
+	// One second to the cut, four of silence, and the server's tick.
+	EXPECT_GE(TimedOut - Joined, 4.5) << Server.Log();
+	EXPECT_LE(TimedOut - Joined, 20.0) << Server.Log();
+	EXPECT_TRUE(Has(ProbeOut, "NetProbe: relay on port ")) << ProbeOut;
+	for (int i = 0; i < 100 && !Has(Server.Log(), "TestPlayerController Destroyed"); i++)
+		usleep(50000);
+	EXPECT_TRUE(Has(Server.Log(), "TestPlayerController Destroyed")) << Server.Log();
+	EXPECT_TRUE(ClosedFrom(Server.Log(), "127.0.0.1")) << Server.Log();
+
+	int Status = -1;
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=After"}, &Status, "after");
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Join succeeded: After")) << Server.Log();
+	EXPECT_TRUE(Server.Alive());
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+}
+
+TEST(NetProbeProcess, ACutLinkTimesOutAndTheServerServesOthers)
+{
+	RunScenario("NetProbeProcessChild.ACutLinkTimesOutAndTheServerServesOthers");
 }
 
 TEST(NetProbeProcess, FixtureActorReplicates)
@@ -1427,17 +1536,6 @@ TEST(NetProbeProcess, CaptureOfALogin)
 		                "machine's own loopback is not taken";
 	RunScenario("NetProbeProcessChild.CaptureOfALogin");
 }
-
-namespace
-{
-// Seconds since Start.
-double SecondsSince(const timespec& Start)
-{
-	timespec Now;
-	clock_gettime(CLOCK_MONOTONIC, &Now);
-	return double(Now.tv_sec - Start.tv_sec) + double(Now.tv_nsec - Start.tv_nsec) * 1e-9;
-}
-} // namespace
 
 // A joined probe that does nothing (no pawn) is warned during the last 10
 // seconds before the game's IdleKickTime (12 here), counted from its join,

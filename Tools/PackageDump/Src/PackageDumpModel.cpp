@@ -3,6 +3,7 @@
 // counts and runs the structural checks.
 #include "PackageDump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdio.h>
 #include <string.h>
@@ -100,6 +101,7 @@ struct FNodeRec
 struct FSurfRec
 {
 	INT BasePoint, Normal, TextureU, TextureV;
+	DWORD PolyFlags;
 };
 struct FModelRec
 {
@@ -164,7 +166,7 @@ bool ReadModel(FModelReader& R, INT Ver, FModelRec& M)
 	{
 		FSurfRec S;
 		R.Compact();
-		R.Skip(4);
+		S.PolyFlags = DWORD(R.Int());
 		S.BasePoint = R.Compact();
 		S.Normal = R.Compact();
 		S.TextureU = R.Compact();
@@ -277,6 +279,41 @@ bool ReadModel(FModelReader& R, INT Ver, FModelRec& M)
 }
 
 // The structural checks; empty when they pass.
+// Whether edge e (P to Q) is covered by reversed edges lying on its line:
+// their stretches of P..Q, taken together, reach from P to Q.
+bool EdgeCovered(const FModelRec& M, const std::vector<INT>& From, const std::vector<INT>& To, size_t e)
+{
+	const FVec& P = M.Points[From[e]];
+	const FVec& Q = M.Points[To[e]];
+	const DOUBLE Dx = DOUBLE(Q.X) - P.X, Dy = DOUBLE(Q.Y) - P.Y, Dz = DOUBLE(Q.Z) - P.Z;
+	const DOUBLE Len2 = Dx * Dx + Dy * Dy + Dz * Dz;
+	if (Len2 <= 0)
+		return false;
+	// The parameter of a point along P..Q, and its distance off the line.
+	auto Along = [&](const FVec& V, DOUBLE& T)
+	{
+		const DOUBLE Vx = DOUBLE(V.X) - P.X, Vy = DOUBLE(V.Y) - P.Y, Vz = DOUBLE(V.Z) - P.Z;
+		T = (Vx * Dx + Vy * Dy + Vz * Dz) / Len2;
+		const DOUBLE Ox = Vx - T * Dx, Oy = Vy - T * Dy, Oz = Vz - T * Dz;
+		return Ox * Ox + Oy * Oy + Oz * Oz < 1e-4;
+	};
+	std::vector<std::pair<DOUBLE, DOUBLE>> Spans;
+	for (size_t f = 0; f < From.size(); f++)
+	{
+		DOUBLE T0 = 0, T1 = 0;
+		if (f == e || !Along(M.Points[From[f]], T0) || !Along(M.Points[To[f]], T1) || !(T1 < T0))
+			continue;
+		Spans.push_back({T1, T0});
+	}
+	std::sort(Spans.begin(), Spans.end());
+	DOUBLE Reached = 0;
+	const DOUBLE Slack = 1e-4;
+	for (const auto& S : Spans)
+		if (S.first <= Reached + Slack && S.second > Reached)
+			Reached = S.second;
+	return Reached >= 1 - Slack;
+}
+
 FString CheckModel(const FModelRec& M)
 {
 	const INT NumNodes = INT(M.Nodes.size());
@@ -326,8 +363,13 @@ FString CheckModel(const FModelRec& M)
 			Nx += DOUBLE(P.Y) * Q.Z - DOUBLE(P.Z) * Q.Y;
 			Ny += DOUBLE(P.Z) * Q.X - DOUBLE(P.X) * Q.Z;
 			Nz += DOUBLE(P.X) * Q.Y - DOUBLE(P.Y) * Q.X;
-			EdgeFrom.push_back(M.VertPoints[N.VertexPool + v]);
-			EdgeTo.push_back(M.VertPoints[N.VertexPool + (v + 1) % N.NumVertices]);
+			// A non-solid node (a sheet between two zones) bounds nothing:
+			// its edges lie on the solid's and match none.
+			if (!(N.Flags & 0x01))
+			{
+				EdgeFrom.push_back(M.VertPoints[N.VertexPool + v]);
+				EdgeTo.push_back(M.VertPoints[N.VertexPool + (v + 1) % N.NumVertices]);
+			}
 		}
 		if (N.NumVertices && Nx * N.Plane[0] + Ny * N.Plane[1] + Nz * N.Plane[2] <= 0)
 			return FString::Printf(TEXT("node %i: the winding disagrees with the normal"), n);
@@ -355,12 +397,15 @@ FString CheckModel(const FModelRec& M)
 			}
 		}
 	}
+	// Every edge is matched by one reversed edge, or (where a neighbour's
+	// edge is cut by a vertex in its middle, a T-junction) covered by
+	// reversed edges along it.
 	for (size_t e = 0; e < EdgeFrom.size(); e++)
 	{
 		INT Matches = 0;
 		for (size_t f = 0; f < EdgeFrom.size(); f++)
 			Matches += EdgeFrom[f] == EdgeTo[e] && EdgeTo[f] == EdgeFrom[e];
-		if (Matches != 1)
+		if (Matches > 1 || (!Matches && !EdgeCovered(M, EdgeFrom, EdgeTo, e)))
 			return FString::Printf(TEXT("edge %i-%i is matched %i times"), EdgeFrom[e], EdgeTo[e], Matches);
 	}
 	if (NumNodes)
@@ -434,6 +479,17 @@ UBOOL FPackageDump::DumpModels(const BYTE* Data, INT Size, FOutputDevice& Out) c
 		Out.Logf(TEXT("  LightMaps %i"), M.NumLightMaps);
 		Out.Logf(TEXT("  LightMapTextures %i"), M.NumLightMapTextures);
 		Out.Logf(TEXT("  RootOutside %i"), M.RootOutside);
+		// The polygon flags the surfaces carry, each once.
+		std::vector<DWORD> Flags;
+		for (const FSurfRec& S : M.Surfs)
+			if (S.PolyFlags && std::find(Flags.begin(), Flags.end(), S.PolyFlags) == Flags.end())
+				Flags.push_back(S.PolyFlags);
+		std::sort(Flags.begin(), Flags.end());
+		FString FlagText;
+		for (DWORD F : Flags)
+			FlagText += FString::Printf(TEXT(" 0x%x"), F);
+		if (FlagText.Len())
+			Out.Logf(TEXT("  SurfaceFlags%s"), *FlagText);
 		const FString Fault = CheckModel(M);
 		if (Fault.Len())
 		{

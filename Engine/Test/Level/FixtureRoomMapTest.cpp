@@ -1,0 +1,190 @@
+// The generated FixtureRoom map through the real loader (in a fresh
+// process): its model passes the kit's checks against the layout's boxes,
+// the starts and zone infos lie in their zones, the portal sheet is a
+// non-solid node between zones 1 and 2 naming its brush's polygon, the
+// render sections keep materials apart, the floor is mapped as the layout
+// says, and the level's render data file the zone ambients, the
+// anti-portal and the static actors where they belong.
+#include "LevelTestSupport.h"
+#include "Object/BasePackagesSupport.h"
+
+#include "BspKit.h"
+#include "FixtureRoomLayout.h"
+
+#include <cmath>
+
+using namespace ZrBaseTest;
+
+namespace
+{
+// The layout's boxes as the kit's regions (planes, solidity, zone).
+TArray<FBspKitRegion> LayoutRegions()
+{
+	TArray<FBspKitRegion> Out;
+	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
+	{
+		FBspKitRegion K;
+		const FFixtureRoomBox& B = R.Box;
+		for (const FPlane& P : {FPlane(1, 0, 0, B.X1), FPlane(-1, 0, 0, -B.X0), FPlane(0, 1, 0, B.Y1),
+		                        FPlane(0, -1, 0, -B.Y0), FPlane(0, 0, 1, B.Z1), FPlane(0, 0, -1, -B.Z0)})
+			K.Planes.AddItem(P);
+		K.bSolid = R.bSolid;
+		K.Zone = R.Zone;
+		Out.AddItem(K);
+	}
+	return Out;
+}
+
+AActor* Tagged(ULevel* Level, const TCHAR* Tag)
+{
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(Tag))
+			return Level->Actors(i);
+	return nullptr;
+}
+} // namespace
+
+TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
+	for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
+		ASSERT_NE(UObject::LoadPackage(nullptr, P, LF_NoWarning), nullptr) << Narrow(P);
+	UObject* Pkg = nullptr;
+	try
+	{
+		Pkg = UObject::LoadPackage(nullptr, *(Game + TEXT("/Maps/FixtureRoom.krv")), LF_NoWarning | LF_Throw);
+	}
+	catch (FLoadError& E)
+	{
+		FAIL() << Narrow(*E);
+	}
+	ASSERT_NE(Pkg, nullptr);
+	ULevel* Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
+	ASSERT_NE(Level, nullptr);
+	UModel* M = Level->Model;
+	ASSERT_NE(M, nullptr);
+	EXPECT_EQ(M->NumZones, FIXROOM_ZONE_COUNT);
+	FString Error;
+	EXPECT_TRUE(appBspKitCheckComposite(*M, LayoutRegions(), Error)) << Narrow(*Error);
+	EXPECT_EQ(Narrow(*Level->GetLevelInfo()->DefaultGameType), "FixtureRoom.FixtureGame");
+	UClass* GameClass = FindObject<UClass>(Pkg, TEXT("FixtureGame"));
+	ASSERT_NE(GameClass, nullptr);
+	EXPECT_TRUE(GameClass->IsChildOf(FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"))));
+
+	// The starts in zone 1 with their yaw; the sky zone's info in zone 3,
+	// named by zone 1's info.
+	for (const FFixtureRoomPlace& S : GFixtureRoomStarts)
+	{
+		AActor* Start = Tagged(Level, S.Tag);
+		ASSERT_NE(Start, nullptr) << Narrow(S.Tag);
+		EXPECT_TRUE(Start->IsA(APlayerStart::StaticClass()));
+		EXPECT_EQ(Start->Location, FVector(S.X, S.Y, S.Z));
+		EXPECT_EQ(Start->Rotation.Yaw, S.Yaw);
+		EXPECT_EQ(M->PointRegion(Level->GetLevelInfo(), Start->Location).ZoneNumber, 1) << Narrow(S.Tag);
+	}
+	AActor* Sky = Tagged(Level, FIXROOM_SKY_INFO.Tag);
+	ASSERT_NE(Sky, nullptr);
+	EXPECT_TRUE(Sky->IsA(ASkyZoneInfo::StaticClass()));
+	EXPECT_EQ(Sky->Rotation.Yaw, FIXROOM_SKY_INFO.Yaw);
+	EXPECT_EQ(M->PointRegion(Level->GetLevelInfo(), Sky->Location).ZoneNumber, 3);
+	EXPECT_EQ(M->Zones[3].ZoneActor, Sky);
+	AZoneInfo* ZoneA = Cast<AZoneInfo>(M->Zones[1].ZoneActor);
+	ASSERT_NE(ZoneA, nullptr);
+	EXPECT_EQ(ZoneA->SkyZone, Sky);
+
+	// The portal: non-solid nodes between zones 1 and 2 whose surface names
+	// the sheet brush and its polygon.
+	INT PortalNodes = 0;
+	for (INT n = 0; n < M->Nodes.Num(); n++)
+	{
+		const FBspNode& Node = M->Nodes(n);
+		const FBspSurf& Surf = M->Surfs(Node.SurfaceIndex);
+		if (Surf.PolyFlags != FIXROOM_FLAGS_PORTAL)
+		{
+			EXPECT_FALSE(Node.NodeFlags & NF_NonSolid) << n;
+			continue;
+		}
+		PortalNodes++;
+		EXPECT_TRUE(Node.NodeFlags & NF_NonSolid);
+		EXPECT_EQ(INT(Node.Zones[0]), 1);
+		EXPECT_EQ(INT(Node.Zones[1]), 2);
+		ABrush* Sheet = Cast<ABrush>(Surf.Actor);
+		ASSERT_NE(Sheet, nullptr);
+		ASSERT_NE(Sheet->Brush, nullptr);
+		ASSERT_TRUE(Sheet->Brush->Polys && Sheet->Brush->Polys->Element.IsValidIndex(Surf.BrushPolyIndex));
+		EXPECT_EQ(Sheet->Brush->Polys->Element(Surf.BrushPolyIndex).Vertices[0].X, FIXROOM_PORTAL_X);
+	}
+	EXPECT_GE(PortalNodes, 1);
+
+	// Sections keep materials apart; the floor's coordinates are the
+	// layout's mapping up to whole repeats.
+	ASSERT_GT(M->Sections.Num(), 0);
+	UTexture* Checker = FindObject<UTexture>(ANY_PACKAGE, TEXT("Checker"));
+	ASSERT_NE(Checker, nullptr);
+	INT FloorVertices = 0;
+	for (INT n = 0; n < M->Nodes.Num(); n++)
+	{
+		const FBspNode& Node = M->Nodes(n);
+		if (!Node.NumVertices)
+			continue;
+		ASSERT_TRUE(M->Sections.IsValidIndex(Node.SectionIndex)) << n;
+		const FBspSection& S = M->Sections(Node.SectionIndex);
+		EXPECT_EQ(S.Material, M->Surfs(Node.SurfaceIndex).Material) << n;
+		if (S.Material != Checker)
+			continue;
+		for (INT v = 0; v < Node.NumVertices; v++)
+		{
+			const FBspVertex& V = S.Stream.Vertices(Node.SectionVertexIndex + v);
+			const FLOAT U = V.U * FIXROOM_CHECKER_SIZE - V.Position.X;
+			const FLOAT W = V.V * FIXROOM_CHECKER_SIZE - V.Position.Y;
+			EXPECT_NEAR(std::remainder(U, FLOAT(FIXROOM_CHECKER_SIZE)), 0.f, 1e-2f) << n;
+			EXPECT_NEAR(std::remainder(W, FLOAT(FIXROOM_CHECKER_SIZE)), 0.f, 1e-2f) << n;
+			FloorVertices++;
+		}
+	}
+	EXPECT_GT(FloorVertices, 0);
+
+	// The level's render data.
+	Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+	Level->BuildRenderData();
+	for (INT z = 0; z < FIXROOM_ZONE_COUNT; z++)
+	{
+		AZoneInfo* Z = z ? Cast<AZoneInfo>(M->Zones[z].ZoneActor) : Level->GetLevelInfo();
+		ASSERT_NE(Z, nullptr) << z;
+		const FFixtureRoomAmbient& A = GFixtureRoomAmbients[z];
+		EXPECT_EQ(Z->AmbientHue, A.Hue);
+		const FPlane C = FGetHSV(A.Hue, A.Saturation, A.Brightness);
+		EXPECT_EQ(Z->AmbientVector, FVector(C.X, C.Y, C.Z)) << z;
+	}
+	AActor* AntiPortal = Tagged(Level, FIXROOM_ANTIPORTAL_AT.Tag);
+	ASSERT_NE(AntiPortal, nullptr);
+	ASSERT_EQ(Level->ZoneRenderInfos.Num(), FIXROOM_ZONE_COUNT);
+	EXPECT_EQ(INT(AntiPortal->DrawType), 11);
+	EXPECT_TRUE(AntiPortal->bStatic);
+	EXPECT_TRUE(AntiPortal->AntiPortal && AntiPortal->GetPrimitive() == AntiPortal->AntiPortal);
+	for (INT z = 0; z < FIXROOM_ZONE_COUNT; z++)
+		EXPECT_EQ(Level->ZoneRenderInfos(z).AntiPortals.Num(), z == 1 ? 1 : 0) << z;
+	if (Level->ZoneRenderInfos(1).AntiPortals.Num())
+		EXPECT_EQ(Level->ZoneRenderInfos(1).AntiPortals(0), AntiPortal);
+	// Every static actor is in the leaf list of every leaf its box reaches.
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* A = Level->Actors(i);
+		if (!A || !A->bStatic)
+			continue;
+		const TArray<INT> Leaves = M->BoxLeaves(A->GetActorRenderData()->LeafBox);
+		EXPECT_EQ(A->RenderLeaves.Num(), Leaves.Num()) << Narrow(A->GetName());
+		for (INT Leaf : Leaves)
+			EXPECT_NE(Level->LeafRenderInfos(Leaf).StaticActors.FindItemIndex(A), INDEX_NONE) << Narrow(A->GetName());
+	}
+	EndChild();
+}
+
+TEST(FixtureRoomMap, LoadsAsTheLayoutSays)
+{
+	EXPECT_EQ(RunChild("FixtureRoomMapChild.LoadsAsTheLayoutSays", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}

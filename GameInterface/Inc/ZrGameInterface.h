@@ -1,0 +1,169 @@
+// The module GameInterface: the GUI package "RIraradede". Its registration,
+// its member tables, its script-callable natives as declarations (the
+// content builder writes them into RIraradede.q, bound by name), and the
+// three forms in which GUI natives call script.
+#pragma once
+
+#include "ZrGUI.h"
+#include "ZrNativePackage.h"
+
+// X(Class, SuperClass), super classes first: every class of the package.
+#define ZR_GAMEINTERFACE_SCRIPT_CLASSES(X)                                                                             \
+	X(UGUI, UObject)                                                                                                   \
+	X(UGUIComponent, UGUI)                                                                                             \
+	X(UGUIMultiComponent, UGUIComponent)                                                                               \
+	X(UGUIPage, UGUIMultiComponent)                                                                                    \
+	X(UGUIPanel, UGUIMultiComponent)                                                                                   \
+	X(UGUITabPanel, UGUIPanel)                                                                                         \
+	X(UGUISplitter, UGUIPanel)                                                                                         \
+	X(UGUITabControl, UGUIMultiComponent)                                                                              \
+	X(UGUIBorder, UGUIMultiComponent)                                                                                  \
+	X(UGUITitleBar, UGUIBorder)                                                                                        \
+	X(UGUIMenuOption, UGUIMultiComponent)                                                                              \
+	X(UGUINumericEdit, UGUIMultiComponent)                                                                             \
+	X(UGUIFloatEdit, UGUIMultiComponent)                                                                               \
+	X(UGUIComboBox, UGUIMultiComponent)                                                                                \
+	X(UGUIScrollBarBase, UGUIMultiComponent)                                                                           \
+	X(UGUIListBoxBase, UGUIMultiComponent)                                                                             \
+	X(UGUIListBox, UGUIListBoxBase)                                                                                    \
+	X(UGUIMultiColumnListBox, UGUIListBoxBase)                                                                         \
+	X(UGUIScrollTextBox, UGUIListBoxBase)                                                                              \
+	X(UGUITreeListBox, UGUIListBoxBase)                                                                                \
+	X(UGUIButton, UGUIComponent)                                                                                       \
+	X(UGUITabButton, UGUIButton)                                                                                       \
+	X(UStateButton, UGUIButton)                                                                                        \
+	X(UGUIEditBox, UGUIButton)                                                                                         \
+	X(UGUISpinnerButton, UGUIButton)                                                                                   \
+	X(UGUIGFXButton, UGUIButton)                                                                                       \
+	X(UGUICheckBoxButton, UGUIGFXButton)                                                                               \
+	X(UGUIScrollButtonBase, UGUIGFXButton)                                                                             \
+	X(UGUIGripButtonBase, UGUIGFXButton)                                                                               \
+	X(UGUILabel, UGUIComponent)                                                                                        \
+	X(UGUISlider, UGUIComponent)                                                                                       \
+	X(UGUIScrollZoneBase, UGUIComponent)                                                                               \
+	X(UGUIImage, UGUIComponent)                                                                                        \
+	X(UGUISectionBackground, UGUIImage)                                                                                \
+	X(UCoolImage, UGUIComponent)                                                                                       \
+	X(UGUIProgressBar, UGUIComponent)                                                                                  \
+	X(UGUIContextMenu, UGUIComponent)                                                                                  \
+	X(UGUIToolTip, UGUIComponent)                                                                                      \
+	X(UGUIMultiColumnListHeader, UGUIComponent)                                                                        \
+	X(UGUIListBase, UGUIComponent)                                                                                     \
+	X(UGUIHorzList, UGUIListBase)                                                                                      \
+	X(UGUICircularList, UGUIListBase)                                                                                  \
+	X(UGUICharacterList, UGUICircularList)                                                                             \
+	X(UGUICircularImageList, UGUICircularList)                                                                         \
+	X(UGUIVertList, UGUIListBase)                                                                                      \
+	X(UGUIVertImageList, UGUIVertList)                                                                                 \
+	X(UGUIList, UGUIVertList)                                                                                          \
+	X(UGUIScrollText, UGUIList)                                                                                        \
+	X(UMultiSelectList, UGUIList)                                                                                      \
+	X(UGUIMultiOptionList, UGUIVertList)                                                                               \
+	X(UGUIMultiColumnList, UGUIVertList)                                                                               \
+	X(UGUITreeList, UGUIVertList)                                                                                      \
+	X(UGUIFont, UGUI)                                                                                                  \
+	X(UGUIStyles, UGUI)                                                                                                \
+	X(UPropertyManagerBase, UObject)                                                                                   \
+	X(UGUIController, UBaseGUIController)                                                                              \
+	X(AHudBase, AHUD)
+
+// X(Struct, OwnerClass): the structs script declares in a class.
+#define ZR_GAMEINTERFACE_STRUCT_TABLES(X) X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController)
+
+// The script natives this module builds, as declarations for script:
+// N(Class, Function, Parms) with the parameters as event rows.
+#define ZR_GUI_OPT_FLOAT(P, Name) P(FLOAT, FLOAT, Name, CPF_OptionalParameter, "")
+#define ZR_GUI_OPT_BOOL(P, Name) P(BOOL, UBOOL, Name, CPF_OptionalParameter, "")
+#define ZR_GUI_FLOAT_RESULT(P) P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, "")
+#define ZR_GUI_COMPONENTS(P) P(ARRAY, TArray<UGUIComponent*>, Components, 0, "object:GUIComponent")
+#define ZR_GAMEINTERFACE_NATIVES(N, P)                                                                                 \
+	N(UGUIComponent, ActualWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))              \
+	N(UGUIComponent, ActualHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))             \
+	N(UGUIComponent, ActualLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))               \
+	N(UGUIComponent, ActualTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))                \
+	N(UGUIComponent, RelativeWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))               \
+	N(UGUIComponent, RelativeHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))              \
+	N(UGUIComponent, RelativeLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))                \
+	N(UGUIComponent, RelativeTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))                 \
+	N(UGUIComponent, AutoPosition,                                                                                     \
+	  ZR_GUI_COMPONENTS(P) P(FLOAT, FLOAT, LeftBound, 0, "") P(FLOAT, FLOAT, UpperBound, 0, "")                          \
+	      P(FLOAT, FLOAT, RightBound, 0, "") P(FLOAT, FLOAT, LowerBound, 0, "") P(FLOAT, FLOAT, LeftPad, 0, "")        \
+	          P(FLOAT, FLOAT, UpperPad, 0, "") P(FLOAT, FLOAT, RightPad, 0, "") P(FLOAT, FLOAT, LowerPad, 0, "")       \
+	              P(INT, INT, NumberOfColumns, CPF_OptionalParameter, "") ZR_GUI_OPT_FLOAT(P, ColumnPadding))             \
+	N(UGUIComponent, AutoPositionOn,                                                                                   \
+	  ZR_GUI_COMPONENTS(P) P(OBJECT, UGUIComponent*, Frame, 0, "GUIComponent") P(FLOAT, FLOAT, LeftPercent, 0, "")        \
+	      P(FLOAT, FLOAT, UpperPercent, 0, "") P(FLOAT, FLOAT, RightPercent, 0, "")                                   \
+	          P(FLOAT, FLOAT, LowerPercent, 0, "") P(INT, INT, NumberOfColumns, CPF_OptionalParameter, "")             \
+	              ZR_GUI_OPT_FLOAT(P, ColumnPadding))                                                                     \
+	N(UGUIComponent, UpdateOffset,                                                                                     \
+	  P(FLOAT, FLOAT, PosX, 0, "") P(FLOAT, FLOAT, PosY, 0, "") P(FLOAT, FLOAT, PosW, 0, "")                           \
+	      P(FLOAT, FLOAT, PosH, 0, ""))                                                                                \
+	N(UGUIComponent, GetMenuPath, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                    \
+	N(UGUIComponent, PlayerOwner, P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "Engine.PlayerController")) \
+	N(UGUIComponent, SetTimer, P(FLOAT, FLOAT, Interval, 0, "") ZR_GUI_OPT_BOOL(P, bRepeat))                              \
+	N(UGUIComponent, KillTimer, )                                                                                      \
+	N(UGUIComponent, SpecialHit, ZR_GUI_OPT_BOOL(P, bForce) P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))              \
+	N(UGUIMultiComponent, InitializeControls, )                                                                        \
+	N(UGUIMultiComponent, RemapComponents, )                                                                           \
+	N(UGUIMultiComponent, FindComponentIndex,                                                                          \
+	  P(OBJECT, UGUIComponent*, Who, 0, "GUIComponent") P(INT, INT, ReturnValue, CPF_ReturnParm, ""))                  \
+	N(UGUIStyles, Draw, ZR_GUI_BOX_PARMS(P))                                                                           \
+	N(UGUIStyles, DrawText,                                                                                            \
+	  ZR_GUI_BOX_PARMS(P) P(BYTE, BYTE, Justification, 0, "") P(STR, FString, Text, 0, "")                             \
+	      P(BYTE, BYTE, FontSize, 0, ""))                                                                              \
+	N(UGUIStyles, TextSize,                                                                                            \
+	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas") P(BYTE, BYTE, MenuState, 0, "") P(STR, FString, Text, 0, "")     \
+	      P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")                         \
+	          P(BYTE, BYTE, FontSize, 0, ""))
+
+// One native declaration: its class (C++ name), its script name and its
+// parameters (the return value last).
+struct FGUINativeDecl
+{
+	const TCHAR* ClassName;
+	const TCHAR* Name;
+	const FMemberRow* Parms;
+	INT NumParms;
+};
+const FGUINativeDecl* appGameInterfaceNatives(INT& Count);
+
+// The package's classes and lookups.
+const FNativePackageInfo& appGameInterfacePackageInfo();
+// Registers the package's classes (each once), its natives by number and
+// its lookups, for programs without the launcher's catalogue.
+void RegisterGameInterfaceClasses();
+// The tables of the classes and structs above, structs first.
+const FMemberTableInfo* appGameInterfaceMemberTables(INT& Count);
+
+// The lookups of the classes whose natives are built.
+void* appFindGUIComponentNative(const TCHAR* Name);
+void* appFindGUIMultiComponentNative(const TCHAR* Name);
+void* appFindGUIStylesNative(const TCHAR* Name);
+void* appFindGUIFontNative(const TCHAR* Name);
+
+// Told of every interface sound a component asks for (tests record them);
+// null in the game.
+extern void (*GGUISoundObserver)(UGUIController* Controller, BYTE SoundKind);
+
+/*-----------------------------------------------------------------------------
+    Calls from GUI natives into script.
+-----------------------------------------------------------------------------*/
+
+// An event: the function of that name on Obj runs with the parameter
+// block. A function the object lacks does nothing (one warning per class
+// and name), so the block keeps its initial values (zero results).
+void appGUIEvent(UObject* Obj, FName Event, void* Parms = nullptr);
+// A delegate call: a delegate bound to a pending-kill object is cleared
+// first; a bound one runs its function on its object, an unbound one the
+// owner's own function of the delegate's name (its default body).
+void appGUIDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms = nullptr);
+// A guarded delegate call: only when the delegate is bound to a live
+// object (true when it ran); otherwise nothing runs.
+UBOOL appGUIGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms = nullptr);
+// Whether the delegate is bound to an object that is not pending kill.
+UBOOL appGUIIsBound(const FScriptDelegate& Delegate);
+// A boolean word read back from script: any non-zero word is true.
+inline UBOOL appGUITrue(UBOOL Word)
+{
+	return Word != 0;
+}

@@ -1,0 +1,204 @@
+// The FixtureRoom map: its boxes, the look of every face, its zones, actors
+// and starts. ContentBuilder writes "Maps/FixtureRoom.krv" and
+// "Textures/FixtureRoom.qtx" from these numbers, and the tests that load
+// the map or check its drawn frames compute what they expect from the same
+// numbers. New entries go at the end of a table.
+//
+// Three zones: room A (zone 1) joined to room B (zone 2) by a doorway that
+// an invisible portal sheet cuts in two, and a sky room (zone 3) that room
+// A's sky window shows. Room A also holds a mirror recess, a translucent
+// pane and a column with an anti-portal inside it.
+#pragma once
+
+#include "Core.h"
+
+// A box [X0, X1] x [Y0, Y1] x [Z0, Z1].
+struct FFixtureRoomBox
+{
+	FLOAT X0, X1, Y0, Y1, Z0, Z1;
+};
+
+struct FFixtureRoomColor
+{
+	BYTE R, G, B;
+};
+
+// The faces of a box, in the order of its planes: x = X1, x = X0, y = Y1,
+// y = Y0, z = Z1, z = Z0. An empty box's face is seen from inside, a solid
+// one's from outside.
+enum EFixtureRoomFace
+{
+	FIXROOM_East,
+	FIXROOM_West,
+	FIXROOM_North,
+	FIXROOM_South,
+	FIXROOM_Top,
+	FIXROOM_Bottom,
+	FIXROOM_FaceCount
+};
+
+// What a face shows.
+enum EFixtureRoomLook : BYTE
+{
+	// Its own flat colour: a texture "<Region><Face>" of that colour.
+	FIXLOOK_Flat,
+	// The floor checker "Checker" (FIXROOM_CHECKER_*).
+	FIXLOOK_Checker,
+	// A sky backdrop (flag FIXROOM_FLAGS_BACKDROP) in its flat colour.
+	FIXLOOK_Backdrop,
+	// A mirror (FIXROOM_FLAGS_MIRROR, invisible) in its flat colour.
+	FIXLOOK_Mirror,
+	// The translucent pane's material, FIXROOM_PANE_MATERIAL.
+	FIXLOOK_Pane,
+	// Open to the neighbouring empty box: no face is made.
+	FIXLOOK_Open,
+};
+
+// Polygon flags of the special faces.
+inline constexpr DWORD FIXROOM_FLAGS_BACKDROP = 0x80;
+inline constexpr DWORD FIXROOM_FLAGS_MIRROR = 0x20000001;
+inline constexpr DWORD FIXROOM_FLAGS_PORTAL = 0x4000001;
+
+// One box of the map: empty boxes are the rooms' space (with their zone),
+// solid ones stand in it.
+struct FFixtureRoomRegion
+{
+	const TCHAR* Name;
+	FFixtureRoomBox Box;
+	UBOOL bSolid;
+	INT Zone;
+	EFixtureRoomLook Looks[FIXROOM_FaceCount];
+	FFixtureRoomColor Colors[FIXROOM_FaceCount];
+};
+
+// The doorway's two halves are open to each other and to their rooms; the
+// portal sheet lies between them at FIXROOM_PORTAL_X.
+inline constexpr FFixtureRoomRegion GFixtureRoomRegions[] = {
+    {TEXT("RoomA"),
+     {-512, 512, -512, 512, -256, 256},
+     0,
+     1,
+     {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Checker},
+     {{200, 60, 60}, {60, 200, 60}, {60, 60, 200}, {200, 200, 60}, {200, 60, 200}, {0, 0, 0}}},
+    {TEXT("DoorwayWest"),
+     {512, 576, -192, 192, -256, 64},
+     0,
+     1,
+     {FIXLOOK_Open, FIXLOOK_Open, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{0, 0, 0}, {0, 0, 0}, {120, 80, 40}, {40, 80, 120}, {80, 120, 40}, {120, 40, 80}}},
+    {TEXT("DoorwayEast"),
+     {576, 640, -192, 192, -256, 64},
+     0,
+     2,
+     {FIXLOOK_Open, FIXLOOK_Open, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{0, 0, 0}, {0, 0, 0}, {140, 100, 60}, {60, 100, 140}, {100, 140, 60}, {140, 60, 100}}},
+    {TEXT("RoomB"),
+     {640, 1408, -384, 384, -256, 256},
+     0,
+     2,
+     {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{230, 120, 30}, {30, 230, 120}, {120, 30, 230}, {230, 30, 120}, {30, 120, 230}, {120, 230, 30}}},
+    {TEXT("SkyRoom"),
+     {-512, 512, -512, 512, 2048, 3072},
+     0,
+     3,
+     {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{250, 180, 180}, {180, 250, 180}, {180, 180, 250}, {250, 250, 180}, {250, 180, 250}, {180, 250, 250}}},
+    {TEXT("SkyWindow"),
+     {512, 520, 256, 448, 64, 224},
+     0,
+     1,
+     {FIXLOOK_Backdrop, FIXLOOK_Open, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{20, 20, 20}, {0, 0, 0}, {90, 90, 30}, {30, 90, 90}, {90, 30, 90}, {60, 60, 60}}},
+    {TEXT("MirrorRecess"),
+     {-520, -512, -128, 128, -128, 128},
+     0,
+     1,
+     {FIXLOOK_Open, FIXLOOK_Mirror, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{0, 0, 0}, {10, 10, 10}, {150, 100, 100}, {100, 150, 100}, {100, 100, 150}, {150, 150, 100}}},
+    {TEXT("Pane"),
+     {128, 132, 96, 352, -256, -64},
+     1,
+     0,
+     {FIXLOOK_Pane, FIXLOOK_Pane, FIXLOOK_Pane, FIXLOOK_Pane, FIXLOOK_Pane, FIXLOOK_Pane},
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    {TEXT("Column"),
+     {256, 320, -64, 64, -256, 192},
+     1,
+     0,
+     {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{160, 40, 0}, {0, 160, 40}, {40, 0, 160}, {160, 0, 40}, {40, 160, 0}, {0, 40, 160}}},
+};
+inline constexpr INT FIXROOM_REGION_COUNT = INT(sizeof(GFixtureRoomRegions) / sizeof(GFixtureRoomRegions[0]));
+inline constexpr INT FIXROOM_ZONE_COUNT = 4;
+
+// The name of a face in texture names.
+inline const TCHAR* appFixtureRoomFaceName(INT Face)
+{
+	static const TCHAR* const Names[FIXROOM_FaceCount] = {TEXT("East"), TEXT("West"),  TEXT("North"),
+	                                                      TEXT("South"), TEXT("Top"), TEXT("Bottom")};
+	return Face >= 0 && Face < FIXROOM_FaceCount ? Names[Face] : TEXT("None");
+}
+
+// The flat textures are FIXROOM_FLAT_SIZE texels square (RGBA8, one mip).
+inline constexpr INT FIXROOM_FLAT_SIZE = 8;
+
+// The floor checker: CHECKER_SIZE texels square (RGBA8, one mip), cells of
+// CHECKER_CELL texels; texel (u, v) is colour A when (u / CELL + v / CELL)
+// is even, else B. Mapped with unit axes (U along +X, V along +Y) from the
+// origin: the world point (x, y) shows texel (x mod 64, y mod 64), so a
+// cell is 32 units.
+inline constexpr INT FIXROOM_CHECKER_SIZE = 64;
+inline constexpr INT FIXROOM_CHECKER_CELL = 32;
+inline constexpr FFixtureRoomColor FIXROOM_CHECKER_A = {240, 240, 240};
+inline constexpr FFixtureRoomColor FIXROOM_CHECKER_B = {40, 40, 40};
+
+// The pane's faces: a final blend in alpha blending over the material
+// fixture's source texel ({200, 100, 50} at alpha 128).
+inline constexpr const TCHAR* FIXROOM_PANE_MATERIAL = TEXT("Materials.FinalBlend2");
+
+// The portal sheet: the doorway's cross-section at x = PORTAL_X (y and z
+// as the doorway's box), its normal +X (zone 1 behind, zone 2 in front), on
+// a static sheet brush at the origin whose polygon 0 it is.
+inline constexpr FLOAT FIXROOM_PORTAL_X = 576.f;
+inline constexpr FFixtureRoomBox FIXROOM_PORTAL = {576, 576, -192, 192, -256, 64};
+
+// The sky zone's info: an ASkyZoneInfo in the sky room, turned by its yaw;
+// zone 1's info names it as its sky zone.
+struct FFixtureRoomPlace
+{
+	const TCHAR* Tag;
+	FLOAT X, Y, Z;
+	INT Yaw;
+};
+inline constexpr FFixtureRoomPlace FIXROOM_SKY_INFO = {TEXT("SkyInfo"), 0, 0, 2560, 16384};
+
+// The anti-portal: an AAntiPortalActor at ANTIPORTAL_AT holding a convex
+// volume (in its local space) of the column inset by 2 at its sides and
+// reaching 4 units above the column's top into room A.
+inline constexpr FFixtureRoomPlace FIXROOM_ANTIPORTAL_AT = {TEXT("AntiPortalActor"), 288, 0, 0, 0};
+inline constexpr FFixtureRoomBox FIXROOM_ANTIPORTAL_VOLUME = {258 - 288, 318 - 288, -62, 62, -256, 196};
+
+// A static, hidden light.
+inline constexpr FFixtureRoomPlace FIXROOM_LIGHT = {TEXT("FixtureLight"), 0, -256, 128, 0};
+
+// Ambient hue, saturation and brightness of each zone's info (zone 0 is
+// the level info's); no zone has fog.
+struct FFixtureRoomAmbient
+{
+	BYTE Hue, Saturation, Brightness;
+};
+inline constexpr FFixtureRoomAmbient GFixtureRoomAmbients[FIXROOM_ZONE_COUNT] = {
+    {0, 0, 8}, {32, 128, 16}, {96, 64, 24}, {160, 200, 32}};
+
+// The player starts, tagged; the game takes the one the URL's portal
+// names, else "Start".
+inline constexpr FFixtureRoomPlace GFixtureRoomStarts[] = {
+    {TEXT("Start"), -192, 0, -64, 0},
+    {TEXT("Mirror"), -400, 0, 0, 32768},
+    {TEXT("AntiPortal"), 160, 0, -64, 0},
+};
+inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / sizeof(GFixtureRoomStarts[0]));
+
+// The view the game gives every start: 90 degrees across.
+inline constexpr FLOAT FIXROOM_VIEW_FOV = 90.f;

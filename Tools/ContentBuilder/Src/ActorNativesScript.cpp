@@ -1,0 +1,142 @@
+// The script side of the actor natives for collision and drawing, the
+// console, clipboard, speech, errors and timing, and force feedback; the
+// volume test, the warp zones' conversions, the game info's natives and
+// the weapon's fire-mode start: their declarations with numbers,
+// parameters and optional arguments, so that script can call them.
+#include "ContentBuilder.h"
+#include "Engine.h"
+#include "ScriptKit.h"
+#include "ScriptWriting.h"
+#include "ZrRegistration.h"
+
+#include <initializer_list>
+
+namespace
+{
+enum : DWORD
+{
+	ACTOR_NATIVES_FUNC_Final = 0x00000001,
+};
+
+struct FActorNativeDecl
+{
+	const TCHAR* Name;
+	INT Number;
+	std::initializer_list<FScriptParmDecl> Parms;
+	const FSkType* Return;
+};
+
+UBOOL Declare(FScriptClassBuilder& B, std::initializer_list<FActorNativeDecl> Natives)
+{
+	for (const FActorNativeDecl& N : Natives)
+	{
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | ACTOR_NATIVES_FUNC_Final, nullptr, N.Number);
+		if (!F)
+			return 0;
+		for (const FScriptParmDecl& P : N.Parms)
+			B.AddParm(F, P.Name, P.Type, P.Flags);
+		if (N.Return)
+			B.AddReturn(F, *N.Return);
+	}
+	return !B.HasError();
+}
+} // namespace
+
+UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
+{
+	guard(appAddActorNativesScript);
+	const UBOOL IsActor = appStricmp(ClassName, TEXT("Actor")) == 0;
+	const UBOOL IsVolume = appStricmp(ClassName, TEXT("Volume")) == 0;
+	const UBOOL IsWarpZone = appStricmp(ClassName, TEXT("WarpZoneInfo")) == 0;
+	const UBOOL IsGame = appStricmp(ClassName, TEXT("GameInfo")) == 0;
+	const UBOOL IsWeapon = appStricmp(ClassName, TEXT("Weapon")) == 0;
+	if (!IsActor && !IsVolume && !IsWarpZone && !IsGame && !IsWeapon)
+		return 1;
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UStruct* Rotator = FindObject<UStruct>(UObject::StaticClass(), TEXT("Rotator"));
+	UStruct* Sphere = FindObject<UStruct>(UObject::StaticClass(), TEXT("Sphere"));
+	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
+	UClass* StaticMesh = FindObject<UClass>(B.GetPackage(), TEXT("StaticMesh"));
+	if (!Vector || !Rotator || !Sphere || !Actor || !StaticMesh)
+	{
+		Error = FString::Printf(TEXT("%s: no Vector, Rotator, Sphere, Actor or StaticMesh"), ClassName);
+		return 0;
+	}
+	// The natives with numbers bind to their slots of the native table.
+	RegisterEngineActorNatives();
+	const FSkType Vec = FSkType::StructOf(Vector), Rot = FSkType::StructOf(Rotator), Sph = FSkType::StructOf(Sphere);
+	const FSkType Flt = FSkType::Float(), Bool = FSkType::Bool(), Byte = FSkType::Byte(), Str = FSkType::String();
+	const FSkType ActorType = FSkType::Object(Actor), MeshType = FSkType::Object(StaticMesh);
+	const FSkType ObjectType = FSkType::Object(UObject::StaticClass());
+	const DWORD Opt = SK_CPF_OptionalParm, Out = SK_CPF_OutParm;
+	UBOOL bOk = 1;
+	if (IsActor)
+		bOk = Declare(
+		    B, {
+		           // Collision and drawing.
+		           {TEXT("SetCollision"),
+		            262,
+		            {{TEXT("NewColActors"), Bool, Opt}, {TEXT("NewBlockActors"), Bool, Opt},
+		             {TEXT("NewProjTarget"), Bool, Opt}},
+		            nullptr},
+		           {TEXT("OnlyAffectPawns"), 0, {{TEXT("B"), Bool, 0}}, nullptr},
+		           {TEXT("SetCollisionSize"), 283, {{TEXT("NewRadius"), Flt, 0}, {TEXT("NewHeight"), Flt, 0}}, &Bool},
+		           {TEXT("SetDrawScale"), 0, {{TEXT("NewScale"), Flt, 0}}, nullptr},
+		           {TEXT("SetStaticMesh"), 0, {{TEXT("NewStaticMesh"), MeshType, 0}}, nullptr},
+		           {TEXT("SetDrawType"), 0, {{TEXT("NewDrawType"), Byte, 0}}, nullptr},
+		           {TEXT("SetDrawScale3D"), 0, {{TEXT("NewScale3D"), Vec, 0}}, nullptr},
+		           {TEXT("GetRenderBoundingSphere"), 0, {}, &Sph},
+		           // Console, clipboard, speech, errors and timing.
+		           {TEXT("ConsoleCommand"), 0, {{TEXT("Command"), Str, 0}, {TEXT("bWriteToLog"), Bool, Opt}}, &Str},
+		           {TEXT("CopyObjectToClipboard"), 0, {{TEXT("Obj"), ObjectType, 0}}, nullptr},
+		           {TEXT("TextToSpeech"), 0, {{TEXT("Text"), Str, 0}, {TEXT("Volume"), Flt, Opt}}, nullptr},
+		           {TEXT("Error"), 233, {{TEXT("S"), Str, 0}}, nullptr},
+		           {TEXT("DebugClock"), 0, {}, nullptr},
+		           {TEXT("DebugUnclock"), 0, {}, nullptr},
+		           {TEXT("Clock"), 0, {{TEXT("Time"), Flt, Out}}, nullptr},
+		           {TEXT("UnClock"), 0, {{TEXT("Time"), Flt, Out}}, nullptr},
+		           {TEXT("ResetStaticFilterState"), 0, {}, nullptr},
+		           {TEXT("ShouldBeHidden"), 0, {}, &Bool},
+		           // Force feedback.
+		           {TEXT("PlayFeedbackEffect"), 566, {{TEXT("EffectName"), Str, 0}}, nullptr},
+		           {TEXT("StopFeedbackEffect"), 567, {{TEXT("EffectName"), Str, Opt}}, nullptr},
+		           {TEXT("ForceFeedbackSupported"), 0, {{TEXT("Enable"), Bool, Opt}}, &Bool},
+		           {TEXT("ChangeSpringFeedbackEffect"),
+		            568,
+		            {{TEXT("EffectName"), Str, 0}, {TEXT("Strength"), Flt, 0}, {TEXT("Center"), Flt, 0}},
+		            nullptr},
+		           {TEXT("ChangeBaseParamsFeedbackEffect"),
+		            569,
+		            {{TEXT("EffectName"), Str, 0},
+		             {TEXT("DirectionX"), Flt, Opt},
+		             {TEXT("DirectionY"), Flt, Opt},
+		             {TEXT("Gain"), Flt, Opt}},
+		            nullptr},
+		       });
+	else if (IsVolume)
+		bOk = Declare(B, {{TEXT("Encompasses"), 0, {{TEXT("Other"), ActorType, 0}}, &Bool}});
+	else if (IsWarpZone)
+	{
+		const std::initializer_list<FScriptParmDecl> Carried = {
+		    {TEXT("Loc"), Vec, Out}, {TEXT("Vel"), Vec, Out}, {TEXT("R"), Rot, Out}};
+		bOk = Declare(B, {{TEXT("Warp"), 314, Carried, nullptr}, {TEXT("UnWarp"), 315, Carried, nullptr}});
+	}
+	else if (IsGame)
+		bOk = Declare(B, {
+		                     {TEXT("GetNetworkNumber"), 0, {}, &Str},
+		                     {TEXT("ParseKillMessage"),
+		                      0,
+		                      {{TEXT("KillerName"), Str, 0}, {TEXT("VictimName"), Str, 0}, {TEXT("KillMessage"), Str, 0}},
+		                      &Str},
+		                     {TEXT("LoadSRGrammar"), 0, {{TEXT("Grammar"), Str, 0}}, nullptr},
+		                 });
+	else
+		bOk = Declare(B, {{TEXT("InitWeaponFires"), 0, {}, nullptr}});
+	if (!bOk || B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError());
+		return 0;
+	}
+	return 1;
+	unguard;
+}
