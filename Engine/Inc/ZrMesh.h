@@ -300,6 +300,10 @@ UBOOL appMeshIsSkeletal(UObject* Mesh);
 // instance, -1 when it has none of that name; bSkeletal tells whether the
 // mesh is a skeletal mesh (other meshes answer -1 for every name).
 INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal);
+// The joints of Owner's skeletal mesh instance for particles: Out gets two
+// vectors per joint (its mesh-space location, then the unit direction to
+// its parent); nonzero when it produced data.
+UBOOL appGetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out);
 // The root-motion lock of the actor's skeletal instance (0 released, 1 root
 // motion, 2 root motion without collision); nothing for other meshes.
 void appLockRootMotion(AActor* Actor, INT Mode);

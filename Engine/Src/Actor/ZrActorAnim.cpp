@@ -103,3 +103,14 @@ void appLockRootMotion(AActor* Actor, INT Mode)
 		if (USkeletalMeshInstance* I = Actor->Mesh->MeshGetInstance(Actor)->GetUSkeletalMeshInstance())
 			I->LockRootMotion(Mode);
 }
+
+UBOOL appGetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out)
+{
+	if (!Owner || !Out || !appMeshIsSkeletal(Owner->Mesh))
+		return 0;
+	USkeletalMeshInstance* I = Owner->Mesh->MeshGetInstance(Owner)->GetUSkeletalMeshInstance();
+	if (!I)
+		return 0;
+	I->GetMeshJointsAndNormals(Owner, Out, 0);
+	return Out->Num() > 0;
+}

@@ -4,6 +4,7 @@
 #include "ZrAudio.h"
 #include "ZrEngine.h"
 #include "ZrLevel.h"
+#include "ZrParticleSystem.h"
 #include "ZrRotatorAxes.h"
 #include "ZrSceneManager.h"
 #include "ZrSkeletalMesh.h"
@@ -74,8 +75,8 @@ void UAnimNotify_Effect::Notify(UMeshInstance* Instance, AActor* Owner)
 	unguard;
 }
 
-// No emitter actor exists in this build, so every tagged effect is
-// destroyed (an emitter would let its particles die out first).
+// With bExpireParticles an emitter lets its particles die out; everything
+// else tagged is destroyed.
 void UAnimNotify_DestroyEffect::Notify(UMeshInstance* /*Instance*/, AActor* Owner)
 {
 	guard(UAnimNotify_DestroyEffect::Notify);
@@ -87,7 +88,12 @@ void UAnimNotify_DestroyEffect::Notify(UMeshInstance* /*Instance*/, AActor* Owne
 		if (i >= Level->Actors.Num())
 			continue;
 		AActor* A = Level->Actors(i);
-		if (A && A->Owner == Owner && A->Tag == DestroyTag)
+		if (!A || A->Owner != Owner || A->Tag != DestroyTag)
+			continue;
+		AEmitter* Emitter = Cast<AEmitter>(A);
+		if (bExpireParticles && Emitter)
+			Emitter->Kill();
+		else
 			Level->DestroyActor(A);
 	}
 	unguard;
