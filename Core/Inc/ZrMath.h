@@ -152,6 +152,11 @@ inline FLOAT appSquare(FLOAT A)
 {
 	return A * A;
 }
+// Neither NaN nor infinite.
+inline UBOOL appIsFinite(FLOAT A)
+{
+	return std::isfinite(A);
+}
 namespace ZrMathDetail
 {
 inline FLOAT FMin(FLOAT A, FLOAT B)
@@ -337,6 +342,11 @@ inline FVector operator*(FLOAT Scale, const FVector& V)
 }
 
 // Distances and angles of two points.
+// Every component neither NaN nor infinite.
+inline UBOOL appIsFinite(const FVector& V)
+{
+	return appIsFinite(V.X) && appIsFinite(V.Y) && appIsFinite(V.Z);
+}
 inline FLOAT FDist(const FVector& V1, const FVector& V2)
 {
 	return appSqrt(appSquare(V2.X - V1.X) + appSquare(V2.Y - V1.Y) + appSquare(V2.Z - V1.Z));

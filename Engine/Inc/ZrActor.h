@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
+#include "ZrActorRecords.h"
 
 #include "ZrMemberTable.h"
 

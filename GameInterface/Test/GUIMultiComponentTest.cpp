@@ -3,6 +3,8 @@
 // focused child, and child lists that loop.
 #include "GUITestSupport.h"
 
+#include <optional>
+
 using namespace ZrGUITest;
 
 namespace
@@ -40,7 +42,8 @@ protected:
 	{
 		FGUITest::SetUp();
 		Page = NewPage(TEXT("Page"));
-		Made.emplace();
+		// Built after the fixture starts the name table.
+		Auto.emplace();
 	}
 	UGUIComponent* Weighted(UGUIMultiComponent* Owner, FLOAT Weight, INT TabOrder, UBOOL bTabStop = 1)
 	{
@@ -51,26 +54,25 @@ protected:
 		return C;
 	}
 	UGUIPage* Page = nullptr;
-	std::optional<FAutomatedPanel> Made;
-	FAutomatedPanel& Auto() { return *Made; }
+	std::optional<FAutomatedPanel> Auto;
 };
 
 TEST_F(GUIMultiComponentTest, InitializeControlsCollectsAutomatedChildrenInWeightOrder)
 {
-	UGUIMultiComponent* Panel = NewChild<UGUIMultiComponent>(Page, Auto().Class);
+	UGUIMultiComponent* Panel = NewChild<UGUIMultiComponent>(Page, Auto->Class);
 	UGUIComponent* Heavy = Weighted(nullptr, 0.5f, 0);
 	UGUIComponent* Light = Weighted(nullptr, 0.2f, 0);
 	UGUIComponent* TieB = Weighted(nullptr, 0.3f, 2);
 	UGUIComponent* TieA = Weighted(nullptr, 0.3f, 1);
 	UGUIComponent* NotAutomated = Weighted(nullptr, 0.1f, 0);
-	Auto().At<UGUIComponent*>(Panel, Auto().First) = Heavy;
-	Auto().At<UGUIComponent*>(Panel, Auto().Second) = Light;
-	TArray<UGUIComponent*>& List = Auto().At<TArray<UGUIComponent*>>(Panel, Auto().List);
+	Auto->At<UGUIComponent*>(Panel, Auto->First) = Heavy;
+	Auto->At<UGUIComponent*>(Panel, Auto->Second) = Light;
+	TArray<UGUIComponent*>& List = Auto->At<TArray<UGUIComponent*>>(Panel, Auto->List);
 	List.AddItem(TieB);
 	List.AddItem(nullptr);
 	List.AddItem(TieA);
-	Auto().At<UGUIFont*>(Panel, Auto().Font) = New<UGUIFont>();
-	Auto().At<UGUIComponent*>(Panel, Auto().Plain) = NotAutomated;
+	Auto->At<UGUIFont*>(Panel, Auto->Font) = New<UGUIFont>();
+	Auto->At<UGUIComponent*>(Panel, Auto->Plain) = NotAutomated;
 
 	Panel->bAlwaysCollectControls = 1;
 	Panel->InitializeControls();

@@ -277,7 +277,7 @@ TEST_F(CommandletRunTest, ChecksumDatabaseIsBuiltListedAndRevised)
 {
 	const std::string Sys = SystemDirOfBuild();
 	const std::string UserSys = UserRoot() + "/System";
-	// The shipped database, brief: Core, Engine and the GUI package.
+	// The shipped database, brief: Core.q, Engine.q and RIraradede.q.
 	const FProgramRun Shipped = Zrc("mastermd5 -s -b");
 	EXPECT_EQ(Shipped.Status, 0);
 	EXPECT_EQ(Count(Shipped.Stdout, "\t0\n"), 3) << Shipped.Stdout;

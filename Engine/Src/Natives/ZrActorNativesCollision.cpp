@@ -30,10 +30,6 @@ FLOAT ClampCollisionSize(FLOAT Size)
 	return Size > MaxCollisionSize ? MaxCollisionSize : Size;
 }
 
-UBOOL IsFiniteVector(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -102,7 +98,7 @@ void AActor::execSetDrawScale3D(FFrame& Stack, void* /*Result*/)
 	FVector NewScale3D(1, 1, 1);
 	Stack.Step(Stack.Object, &NewScale3D);
 	P_FINISH;
-	if (!IsFiniteVector(NewScale3D))
+	if (!appIsFinite(NewScale3D))
 	{
 		Stack.Reportf(NAME_ScriptWarning, TEXT("SetDrawScale3D: refused scale (%f, %f, %f)"), NewScale3D.X,
 		              NewScale3D.Y, NewScale3D.Z);

@@ -56,7 +56,7 @@ UClient* ClientOf(AActor* Actor)
 	return Actor && Actor->XLevel && Actor->XLevel->Engine ? Actor->XLevel->Engine->Client : nullptr;
 }
 
-UBOOL IsPlayableVector(const FVector& V)
+UBOOL IsWithinSoundRange(const FVector& V)
 {
 	return appAudioClamp(V.X, -1.e30f, 1.e30f, 1.e31f) < 1.e31f && appAudioClamp(V.Y, -1.e30f, 1.e30f, 1.e31f) < 1.e31f &&
 	       appAudioClamp(V.Z, -1.e30f, 1.e30f, 1.e31f) < 1.e31f;
@@ -152,7 +152,7 @@ void APlayerController::ClientHearSound(AActor* Maker, INT Id, USound* Sound, FV
 {
 	guard(APlayerController::ClientHearSound);
 	// A server's values are untrusted: anything not finite drops the sound.
-	if (!IsPlayableVector(SoundLocation) || !IsPlayableVector(Parameters))
+	if (!IsWithinSoundRange(SoundLocation) || !IsWithinSoundRange(Parameters))
 		return;
 	const FLOAT Volume = Parameters.X * 0.0005f, Radius = Parameters.Y, Pitch = Parameters.Z * 0.001f;
 	UAudioSubsystem* Audio = AudioOf(this);

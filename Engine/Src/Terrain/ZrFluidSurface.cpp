@@ -21,16 +21,6 @@ namespace
 {
 const FLOAT HexRowFactor = 0.866025f;
 
-UBOOL IsFiniteF(FLOAT V)
-{
-	return V - V == 0.f;
-}
-
-UBOOL IsFiniteVec(const FVector& V)
-{
-	return IsFiniteF(V.X) && IsFiniteF(V.Y) && IsFiniteF(V.Z);
-}
-
 UBOOL IsBorder(const AFluidSurfaceInfo& F, INT X, INT Y)
 {
 	return X <= 0 || Y <= 0 || X >= F.ColumnCount - 1 || Y >= F.RowCount - 1;
@@ -62,7 +52,7 @@ FLOAT AFluidSurfaceInfo::RowSpacing() const
 
 UBOOL AFluidSurfaceInfo::HasUsableRate() const
 {
-	return StepsPerSecond > 0.f && IsFiniteF(StepsPerSecond) && IsFiniteF(1.f / StepsPerSecond) &&
+	return StepsPerSecond > 0.f && appIsFinite(StepsPerSecond) && appIsFinite(1.f / StepsPerSecond) &&
 	       1.f / StepsPerSecond > 0.f;
 }
 
@@ -177,7 +167,7 @@ UBOOL AFluidSurfaceInfo::Tick(FLOAT DeltaTime, ELevelTick TickType)
 	const FLOAT Now = Level ? Level->TimeSeconds : 0.f;
 	if (Now - LastDrawnTime <= 1.f)
 	{
-		if (IsFiniteF(DeltaTime * SimTimeScale))
+		if (appIsFinite(DeltaTime * SimTimeScale))
 			PendingTime += DeltaTime * SimTimeScale;
 		INT Steps = 0;
 		while (StepTime < PendingTime && Steps < FLUID_MAX_STEPS_PER_TICK)
@@ -197,7 +187,7 @@ UBOOL AFluidSurfaceInfo::Tick(FLOAT DeltaTime, ELevelTick TickType)
 void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 {
 	guard(AFluidSurfaceInfo::UpdateSimulation);
-	if (UsingLowDetail(this) || !IsFiniteF(StepTime))
+	if (UsingLowDetail(this) || !appIsFinite(StepTime))
 		return;
 	const INT N = ColumnCount * RowCount;
 	if (N <= 0 || HeightsA.Num() != N || HeightsB.Num() != N || VertexAlphas.Num() != N)
@@ -221,7 +211,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 	if (ColumnCount >= 3 && RowCount >= 3)
 	{
 		const FLOAT Wanted = NoiseRate * dt;
-		INT Count = Wanted > 0.f && IsFiniteF(Wanted) ? appFloor(Wanted) : 0;
+		INT Count = Wanted > 0.f && appIsFinite(Wanted) ? appFloor(Wanted) : 0;
 		Count = Count > N ? N : Count;
 		for (INT i = 0; i < Count; i++)
 		{
@@ -285,7 +275,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 			FLOAT New = C2 * Lap + 2.f * h - Write(i);
 			New *= Damp;
 			Write(i) = New;
-			bFinite &= IsFiniteF(New);
+			bFinite &= appIsFinite(New);
 			const INT Alpha = appTrunc(Lap * AlphaPerCurvature + New * AlphaPerHeight);
 			VertexAlphas(i) = BYTE(Alpha < 0 ? 0 : Alpha > AlphaLimit ? AlphaLimit : Alpha);
 		}
@@ -310,7 +300,7 @@ void AFluidSurfaceInfo::UpdateSimulation(FLOAT StepTime)
 void AFluidSurfaceInfo::PlingVertex(INT X, INT Y, FLOAT Strength)
 {
 	if (UsingLowDetail(this) || X <= 0 || X > ColumnCount - 2 || Y <= 0 || Y > RowCount - 2 || IsClamped(X, Y) ||
-	    !HasUsableRate() || !IsFiniteF(Strength))
+	    !HasUsableRate() || !appIsFinite(Strength))
 		return;
 	TArray<FLOAT>& H = NewestHeights();
 	const INT i = X + Y * ColumnCount;
@@ -331,7 +321,7 @@ void AFluidSurfaceInfo::GetNearestIndex(const FVector& Position, INT& X, INT& Y)
 void AFluidSurfaceInfo::Pling(const FVector& Position, FLOAT Strength, FLOAT Radius)
 {
 	guard(AFluidSurfaceInfo::Pling);
-	if (UsingLowDetail(this) || !IsFiniteVec(Position) || !IsFiniteF(Strength) || !IsFiniteF(Radius) ||
+	if (UsingLowDetail(this) || !appIsFinite(Position) || !appIsFinite(Strength) || !appIsFinite(Radius) ||
 	    ColumnCount <= 0 || RowCount <= 0)
 		return;
 	INT X, Y;

@@ -127,7 +127,7 @@ INT ATerrainInfo::LineCheck(FCheckResult& Result, const FVector& End, const FVec
 {
 	guard(ATerrainInfo::LineCheck);
 	CheckComputeDataOnLoad();
-	if (!HasUsableData() || !ZrTerrain::IsFiniteVector(End) || !ZrTerrain::IsFiniteVector(Start) || !ZrTerrain::IsFiniteVector(Extent))
+	if (!HasUsableData() || !appIsFinite(End) || !appIsFinite(Start) || !appIsFinite(Extent))
 		return 1;
 	FTerrainCollisionTimer Timer;
 	const FVector HS = Start.TransformPointBy(ToHeightmap), HE = End.TransformPointBy(ToHeightmap);
@@ -135,7 +135,7 @@ INT ATerrainInfo::LineCheck(FCheckResult& Result, const FVector& End, const FVec
 	const FLOAT DSq = D.SizeSquared();
 	const FVector U = DSq >= 1e-8f ? D * (1.f / appSqrt(DSq)) : FVector(0, 0, 0);
 	const FLOAT e = AbsF(Extent | ToHeightmap.XAxis);
-	if (!ZrTerrain::IsFiniteVector(HS) || !ZrTerrain::IsFiniteVector(HE) || !(e - e == 0.f))
+	if (!appIsFinite(HS) || !appIsFinite(HE) || !(e - e == 0.f))
 		return 1;
 
 	FMemStackMark Mark(GMem);

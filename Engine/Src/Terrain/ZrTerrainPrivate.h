@@ -5,11 +5,6 @@
 
 namespace ZrTerrain
 {
-// Whether every component is a finite number.
-inline UBOOL IsFiniteVector(const FVector& V)
-{
-	return V.X - V.X == 0.f && V.Y - V.Y == 0.f && V.Z - V.Z == 0.f;
-}
 // The top mip's data when it holds the whole texture, else null.
 BYTE* TopMip(UTexture* Texture);
 // Bit Bit of a bitmap (0 outside it).

@@ -18,7 +18,6 @@ UBOOL ScaledTexel(const ATerrainInfo& T, const UTexture* Tex, INT X, INT Y, INT&
 	TY = INT(SQWORD(Y) * Tex->VSize / T.MapSizeY);
 	return X >= 0 && Y >= 0 && TX >= 0 && TY >= 0 && TX < Tex->USize && TY < Tex->VSize;
 }
-
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -270,14 +269,14 @@ UBOOL ATerrainInfo::QuadTurned(INT X, INT Y) const
 void ATerrainInfo::PokeTerrain(const FVector& WorldLocation, INT Radius, INT Depth)
 {
 	guard(ATerrainInfo::PokeTerrain);
-	if (!HeightMap || HeightMap->Format != TEXF_G16 || bRefused || !ZrTerrain::IsFiniteVector(WorldLocation) ||
+	if (!HeightMap || HeightMap->Format != TEXF_G16 || bRefused || !appIsFinite(WorldLocation) ||
 	    HeightMapScale.X == 0.f || HeightMapScale.Z == 0.f || MapSizeX <= 0 || MapSizeY <= 0)
 		return;
 	ZrTerrain::TopMip(HeightMap);
 	const FLOAT R = FLOAT(Radius) / HeightMapScale.X;
 	const FLOAT D = -256.f * FLOAT(Depth) / HeightMapScale.Z;
 	const FVector H = WorldLocation.TransformPointBy(ToHeightmap);
-	if (!ZrTerrain::IsFiniteVector(H) || R - R != 0.f || D - D != 0.f)
+	if (!appIsFinite(H) || R - R != 0.f || D - D != 0.f)
 		return;
 	INT X0 = appFloor(H.X - R + 0.5f), X1 = appFloor(H.X + R + 0.5f);
 	INT Y0 = appFloor(H.Y - R + 0.5f), Y1 = appFloor(H.Y + R + 0.5f);
