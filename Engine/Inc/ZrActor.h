@@ -6,7 +6,6 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrActorRecords.h"
 #include "ZrActorTables.h"
 #include "ZrActorRecords.h"
 
