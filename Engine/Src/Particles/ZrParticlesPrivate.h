@@ -6,10 +6,6 @@
 
 #include <cmath>
 
-// The joints of Owner's skeletal mesh instance: Out gets two vectors per
-// joint (its location, then the unit direction to its parent); nonzero when
-// it produced data.
-UBOOL appGetMeshJointsAndNormals(AActor* Owner, TArray<FVector>* Out);
 // The engine's rand() x 2^-31: [0, 1).
 FLOAT appParticleRand();
 UBOOL appParticleFinite(FLOAT F);
