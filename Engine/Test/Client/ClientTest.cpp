@@ -40,9 +40,18 @@ public:
 		         unsigned(Stencil));
 		Calls().push_back(Line);
 	}
-	void SetStencilOp(ECompareFunction Test, DWORD, DWORD, EStencilOp, EStencilOp, EStencilOp, DWORD) override
+	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
+	                  EStencilOp Pass, DWORD Write) override
 	{
 		Calls().push_back("SetStencilOp " + std::to_string(INT(Test)));
+		char Line[128];
+		snprintf(Line, sizeof(Line), "Stencil %d,%u,%u,%d,%d,%d,%u", INT(Test), unsigned(Ref), unsigned(Mask),
+		         INT(Fail), INT(ZFail), INT(Pass), unsigned(Write));
+		Calls().push_back(Line);
+	}
+	void SetMaterial(UMaterial* Material, FString*, UMaterial**, INT*) override
+	{
+		Calls().push_back(std::string("SetMaterial ") + (Material ? ZrActorTest::Narrow(Material->GetName()) : "None"));
 	}
 	void SetPrecacheMode(EPrecacheMode Mode) override { Calls().push_back("SetPrecacheMode " + std::to_string(INT(Mode))); }
 	void PixoSetHint(DWORD Hint) override { Calls().push_back("PixoSetHint " + std::to_string(Hint)); }
@@ -623,6 +632,50 @@ TEST_F(FClientTest, TheActorFilter)
 	GFacts.ShowFlags |= 0x8;
 	EXPECT_FALSE(Node.FilterActor(nullptr));
 	Level->DestroyActor(A);
+}
+
+// A child view with a stencil bit on a device that uses stencil keeps to
+// its bit: the compare-not-equal test on its mask and a black tile over the
+// view, before and after its level.
+TEST_F(FClientTest, AChildWithAStencilBitMarksItsArea)
+{
+	Viewport->NextStencilBit = 2;
+	Device->UseStencil = 1;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0),
+	                        90.f);
+	FSkySceneNode Sky(&Camera, 0);
+	ASSERT_EQ(Sky.StencilMask, 2);
+	Calls().clear();
+	Sky.Render(&Device->RI);
+	EXPECT_EQ(Count("Stencil 6,2,2,1,1,7,0"), 1);
+	EXPECT_EQ(Count("SetMaterial StencilFinalBlend"), 2) << "the tile before and after the level";
+	Device->UseStencil = 0;
+	Calls().clear();
+	Sky.Render(&Device->RI);
+	EXPECT_EQ(Count("Stencil 6,2,2,1,1,7,0"), 0) << "without stencil the child covers the view";
+}
+
+// The screen flash's tile colour and the depth-complexity colours.
+TEST_F(FClientTest, FlashAndDepthComplexityColours)
+{
+	UBOOL bDraw = 0;
+	const FColor Flash = appScreenFlashColor(FVector(0.5f, 1, 1), FVector(1, 0, 0), bDraw);
+	EXPECT_TRUE(bDraw);
+	EXPECT_EQ(Flash, FColor(255, 0, 0, 127));
+	appScreenFlashColor(FVector(1, 1, 1), FVector(1, 0, 0), bDraw);
+	EXPECT_FALSE(bDraw);
+	appScreenFlashColor(FVector(NAN, 1, 1), FVector(1, 0, 0), bDraw);
+	EXPECT_TRUE(bDraw) << "a scale that is not a number counts as 0";
+	const struct
+	{
+		INT Layers;
+		FColor Color;
+	} Cases[] = {{0, FColor(0, 255, 0, 255)},
+	             {3, FColor(192, 255, 0, 255)},
+	             {4, FColor(255, 231, 0, 255)},
+	             {15, FColor(255, 0, 0, 255)}};
+	for (const auto& C : Cases)
+		EXPECT_EQ(appDepthComplexityColor(C.Layers), C.Color) << C.Layers;
 }
 
 TEST_F(FClientTest, YawAndMirroredAxisScale)
