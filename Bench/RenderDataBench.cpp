@@ -7,6 +7,7 @@
 #include "BspKit.h"
 #include "Engine.h"
 #include "FixtureRoomLayout.h"
+#include "FixtureRoomRegions.h"
 
 namespace
 {
@@ -41,18 +42,7 @@ struct FRenderDataBench
 			A->Physics = PHYS_Falling;
 			Actors.push_back(A);
 		}
-		TArray<FBspKitRegion> Regions;
-		for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
-		{
-			FBspKitRegion K;
-			const FFixtureRoomBox& B = R.Box;
-			for (const FPlane& P : {FPlane(1, 0, 0, B.X1), FPlane(-1, 0, 0, -B.X0), FPlane(0, 1, 0, B.Y1),
-			                        FPlane(0, -1, 0, -B.Y0), FPlane(0, 0, 1, B.Z1), FPlane(0, 0, -1, -B.Z0)})
-				K.Planes.AddItem(P);
-			K.bSolid = R.bSolid;
-			K.Zone = R.Zone;
-			Regions.AddItem(K);
-		}
+		const TArray<FBspKitRegion> Regions = appFixtureRoomRegions();
 		Fixture = appBspKitBuildComposite(Pkg, TEXT("BenchFixtureRoom"), Regions, FIXROOM_ZONE_COUNT, Error);
 	}
 	// One step: every actor falls 10 units (back up after 40 steps) and

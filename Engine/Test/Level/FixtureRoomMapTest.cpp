@@ -10,6 +10,7 @@
 
 #include "BspKit.h"
 #include "FixtureRoomLayout.h"
+#include "FixtureRoomRegions.h"
 
 #include <cmath>
 
@@ -17,24 +18,6 @@ using namespace ZrBaseTest;
 
 namespace
 {
-// The layout's boxes as the kit's regions (planes, solidity, zone).
-TArray<FBspKitRegion> LayoutRegions()
-{
-	TArray<FBspKitRegion> Out;
-	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
-	{
-		FBspKitRegion K;
-		const FFixtureRoomBox& B = R.Box;
-		for (const FPlane& P : {FPlane(1, 0, 0, B.X1), FPlane(-1, 0, 0, -B.X0), FPlane(0, 1, 0, B.Y1),
-		                        FPlane(0, -1, 0, -B.Y0), FPlane(0, 0, 1, B.Z1), FPlane(0, 0, -1, -B.Z0)})
-			K.Planes.AddItem(P);
-		K.bSolid = R.bSolid;
-		K.Zone = R.Zone;
-		Out.AddItem(K);
-	}
-	return Out;
-}
-
 AActor* Tagged(ULevel* Level, const TCHAR* Tag)
 {
 	for (INT i = 0; i < Level->Actors.Num(); i++)
@@ -69,7 +52,7 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	ASSERT_NE(M, nullptr);
 	EXPECT_EQ(M->NumZones, FIXROOM_ZONE_COUNT);
 	FString Error;
-	EXPECT_TRUE(appBspKitCheckComposite(*M, LayoutRegions(), Error)) << Narrow(*Error);
+	EXPECT_TRUE(appBspKitCheckComposite(*M, appFixtureRoomRegions(), Error)) << Narrow(*Error);
 	EXPECT_EQ(Narrow(*Level->GetLevelInfo()->DefaultGameType), "FixtureRoom.FixtureGame");
 	UClass* GameClass = FindObject<UClass>(Pkg, TEXT("FixtureGame"));
 	ASSERT_NE(GameClass, nullptr);
