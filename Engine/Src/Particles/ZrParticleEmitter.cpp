@@ -30,16 +30,6 @@ FVector FRangeVector::GetRand() const
 	return V;
 }
 
-UBOOL appParticleFinite(FLOAT F)
-{
-	return std::isfinite(F);
-}
-
-UBOOL appParticleFinite(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
-
 INT appParticleAddSaturated(INT A, INT B)
 {
 	const SQWORD Sum = SQWORD(A) + SQWORD(B);

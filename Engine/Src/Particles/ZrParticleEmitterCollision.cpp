@@ -24,7 +24,7 @@ UBOOL UParticleEmitter::CollideParticle(INT Index, FLOAT DeltaTime, UBOOL& bHit)
 		const FVector Dir = appParticleSafeUnit(P.Location - P.OldLocation);
 		const FVector Reach = Dir * ActiveExtentScale * P.Size;
 		FCheckResult Hit(1.f);
-		if (appParticleFinite(P.Location + Reach) && appParticleFinite(P.OldLocation) &&
+		if (appIsFinite(P.Location + Reach) && appIsFinite(P.OldLocation) &&
 		    !Owner->XLevel->SingleLineCheck(Hit, Owner, P.Location + Reach, P.OldLocation, 0x84, FVector(0, 0, 0)))
 		{
 			bHit = 1;

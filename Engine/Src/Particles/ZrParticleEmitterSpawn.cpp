@@ -41,7 +41,7 @@ FLOAT UParticleEmitter::SpawnParticles(FLOAT OldLeftover, FLOAT Rate, FLOAT Delt
 		return 0.f;
 	const FLOAT New = OldLeftover + DeltaTime * Rate;
 	// A rate, remainder or step that is not a number spawns nothing.
-	if (!appParticleFinite(New) || !appParticleFinite(Rate) || !appParticleFinite(DeltaTime))
+	if (!appIsFinite(New) || !appIsFinite(Rate) || !appIsFinite(DeltaTime))
 		return 0.f;
 	INT Count = appTrunc(New);
 	const FLOAT Leftover = New - FLOAT(Count);
@@ -262,14 +262,14 @@ void UParticleEmitter::SpawnParticle(INT Index, FLOAT SpawnTime, INT Flags, INT 
 	if (P.Time > P.Lifetime && P.Lifetime != 0.f)
 	{
 		const FLOAT Wrapped = std::fmod(P.Time, P.Lifetime);
-		if (GSpawnRespawnDepth == 0 && appParticleFinite(Wrapped))
+		if (GSpawnRespawnDepth == 0 && appIsFinite(Wrapped))
 		{
 			GSpawnRespawnDepth++;
 			SpawnParticle(Index, Wrapped, 0, 0, FVector(0, 0, 0));
 			GSpawnRespawnDepth--;
 		}
 		else
-			Particles(Index).Time = appParticleFinite(Wrapped) ? Wrapped : 0.f;
+			Particles(Index).Time = appIsFinite(Wrapped) ? Wrapped : 0.f;
 	}
 
 	if (Index < Particles.Num())
@@ -311,8 +311,8 @@ void UParticleEmitter::PlayParticleSound(EParticleSoundEvent Event, INT Collisio
 	const FLOAT Volume = Owner->OneShotSoundVolume * S.Volume.GetRand();
 	const FLOAT Radius = S.Radius.GetRand();
 	const FLOAT Pitch = S.Pitch.GetRand();
-	if (!appParticleFinite(Volume) || !appParticleFinite(Radius) || !appParticleFinite(Pitch) ||
-	    !appParticleFinite(Where))
+	if (!appIsFinite(Volume) || !appIsFinite(Radius) || !appIsFinite(Pitch) ||
+	    !appIsFinite(Where))
 		return;
 	Audio->PlaySound(Owner, 0, S.Sound, Where, Volume, Radius, Pitch, 64, 0.f);
 	unguard;

@@ -40,7 +40,7 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 	UsedSlots = PClamp(UsedSlots, 0, SlotCount);
 	if (NextSlot < 0 || NextSlot >= PMax(SlotCount, 1))
 		NextSlot = 0;
-	if (!appParticleFinite(SpawnRemainder))
+	if (!appIsFinite(SpawnRemainder))
 		SpawnRemainder = 0.f;
 
 	const INT NumEmitters = Owner->Emitters.Num();
@@ -78,7 +78,7 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 		Rate = ParticlesPerSecond;
 	if (TriggerBudget != 0)
 		Rate += TriggerSpawnRate;
-	if (!appParticleFinite(Rate))
+	if (!appIsFinite(Rate))
 		Rate = 0.f;
 
 	const FVector Path = Owner->LastLocation - Owner->Location;
@@ -176,7 +176,7 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 		{
 			const FLOAT T = (P->Time - P->Lifetime) + InitialAgeRange.GetRand();
 			const FLOAT SpawnTime = P->Lifetime != 0.f ? std::fmod(T, P->Lifetime) : 0.f;
-			SpawnParticle(i, appParticleFinite(SpawnTime) ? SpawnTime : 0.f, 0, 0, FVector(0, 0, 0));
+			SpawnParticle(i, appIsFinite(SpawnTime) ? SpawnTime : 0.f, 0, 0, FVector(0, 0, 0));
 			P = &Particles(i);
 			RespawnedSoFar++;
 			if (bString && RespawnTotal > 0)
@@ -301,7 +301,7 @@ INT UParticleEmitter::UpdateParticles(FLOAT DeltaTime)
 		P->Color.G = ParticleColorByte(Color.Y);
 		P->Color.B = ParticleColorByte(Color.Z);
 		P->Color.A = ParticleColorByte(Color.W);
-		if (appParticleFinite(P->Location))
+		if (appIsFinite(P->Location))
 			BoundingBox += P->Location;
 
 		for (INT Axis = 0; Axis < 3; Axis++)

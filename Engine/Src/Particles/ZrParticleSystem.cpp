@@ -100,7 +100,7 @@ UBOOL AEmitter::Tick(FLOAT DeltaTime, ELevelTick TickType)
 	}
 	const DWORD Start = appCycles();
 	MovementVelocity = DeltaTime > 0.f ? (Location - LastLocation) / DeltaTime : FVector(0, 0, 0);
-	if (!appParticleFinite(MovementVelocity))
+	if (!appIsFinite(MovementVelocity))
 		MovementVelocity = FVector(0, 0, 0);
 	ResetBoundingBox();
 	bAnyAcceptsProjectors = 0;
@@ -144,7 +144,7 @@ UBOOL AEmitter::Tick(FLOAT DeltaTime, ELevelTick TickType)
 			    (E->LifetimeRange.Min + E->LifetimeRange.Max) * 0.5f * E->WarmupLifeShare;
 			// A rate that is not a positive number runs no warm-up; a long
 			// one stops at PARTICLE_MAX_WARMUP_STEPS.
-			if (Rate > 0.f && appParticleFinite(Rate))
+			if (Rate > 0.f && appIsFinite(Rate))
 			{
 				INT Steps = appTrunc(Rate * WarmupTime);
 				if (Steps > PARTICLE_MAX_WARMUP_STEPS)
@@ -208,12 +208,12 @@ UBOOL AEmitter::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		const FLOAT R = D != 0.f ? appSqrt(2.f * D * D) : 0.f;
 		UBOOL bGrew = 0;
 		// Only finite sizes: the cylinder grows, never to infinity.
-		if (appParticleFinite(R) && R > ActorForceRadius)
+		if (appIsFinite(R) && R > ActorForceRadius)
 		{
 			ActorForceRadius = 1.2f * R;
 			bGrew = 1;
 		}
-		if (appParticleFinite(D) && D > ActorForceHeight)
+		if (appIsFinite(D) && D > ActorForceHeight)
 		{
 			ActorForceHeight = 1.2f * D;
 			bGrew = 1;

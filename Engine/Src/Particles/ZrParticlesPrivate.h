@@ -8,8 +8,6 @@
 
 // The engine's rand() x 2^-31: [0, 1).
 FLOAT appParticleRand();
-UBOOL appParticleFinite(FLOAT F);
-UBOOL appParticleFinite(const FVector& V);
 // A + B, held at the INT range.
 INT appParticleAddSaturated(INT A, INT B);
 // V at unit length, zero when its squared length is below 1e-8 (or not a
