@@ -749,6 +749,14 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
 			B.SetDefaultFloat(TEXT("KillZ"), -1000000.f);
+		// Static lights of fudged actors keep their strength; actors take
+		// up to eight lights; coronas grow as large as they are asked to.
+		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
+			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		if (appStrcmp(C.Name, TEXT("ALight")) == 0)
+			B.SetDefaultFloat(TEXT("MaxCoronaSize"), 1000.f);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 		{
 			B.SetDefaultFloat(TEXT("GroundFriction"), 8.f);
@@ -790,6 +798,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Lights shine at their own brightness until a map scales them.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LightBrightnessScale"), 1.f);
 		// Rigid bodies run at the level's pace under its gravity; a body
 		// weighs a kilogram with everyday friction until its map says
 		// otherwise, and a repulsor reaches a metre.
