@@ -1946,13 +1946,14 @@ TEST(NetProbeProcess, ServerTravelCarriesThePlayersItems)
 TEST(NetProbeProcessChild, ADataObjectOutlivesTheServer)
 {
 	FProcessRoot R;
-	R.ServerActor = "TestGame.TestSaver";
 	const int Port = ScenarioPort();
 	const std::string File = R.User("server") + "../Saves/Fixture.qvx";
 	for (int Mode = 1; Mode <= 2; Mode++)
 	{
 		SCOPED_TRACE(Mode == 1 ? "saving" : "loading");
-		R.ServerIniExtra = "\n[TestGame.TestSaver]\nSaveMode=" + std::to_string(Mode) + "\n";
+		R.ServerActor = "TestGame.TestSaver SaveMode=" + std::to_string(Mode);
+		// The first run's log must not stand for the second's.
+		unlink((R.User("server") + "Korrin.log").c_str());
 		FServer Server(R, Port, false);
 		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 		Server.Stop();
