@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -1581,6 +1583,79 @@ TEST(RealClientProcessChild, JoinsAndReplicates)
 TEST(RealClientProcess, JoinsAndReplicates)
 {
 	RunScenario("RealClientProcessChild.JoinsAndReplicates");
+}
+
+namespace
+{
+// The last once-a-second line of each rigid body of RigidFixture in Log
+// ("RigidFixtureBody Timer at X,Y,Z <Tag> rotation P,Y,R states N"), and
+// the number of lines of each.
+struct FRigidBodyLine
+{
+	float X = 0, Y = 0, Z = 0;
+	int States = 0;
+	int Lines = 0;
+};
+std::map<std::string, FRigidBodyLine> LastRigidBodyLines(const std::string& Log)
+{
+	std::map<std::string, FRigidBodyLine> Out;
+	for (const std::string& L : LinesWith(Log, "RigidFixtureBody Timer at "))
+	{
+		FRigidBodyLine B;
+		char Tag[64] = {};
+		int P = 0, Y = 0, Rl = 0;
+		if (sscanf(L.c_str() + L.find(" at ") + 4, "%f,%f,%f %63s rotation %d,%d,%d states %d", &B.X, &B.Y, &B.Z, Tag,
+		           &P, &Y, &Rl, &B.States) != 8)
+			continue;
+		B.Lines = Out[Tag].Lines + 1;
+		Out[Tag] = B;
+	}
+	return Out;
+}
+} // namespace
+
+// The rigid-body fixture on a server and a probe joined to it: the server
+// replicates each body's state, the probe's bodies take it through the
+// event KUpdateState, and once the crates rest the probe's crates lie where
+// the server's do.
+TEST(NetProbeProcessChild, RigidBodiesReplicate)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "RigidFixture");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	// The crates rest by the third second of the server's.
+	for (int i = 0; i < 300 && LastRigidBodyLines(Server.Log())["Crate3"].Lines < 3; i++)
+		usleep(100000);
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "6"}, &Status);
+	const std::string ServerLog = Server.Log();
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined RigidFixture")) << Out;
+	EXPECT_FALSE(Has(Out, "Rigid body")) << Out;
+	EXPECT_FALSE(Has(ServerLog, "Rigid body")) << ServerLog;
+	const auto Client = LastRigidBodyLines(Out);
+	const auto Served = LastRigidBodyLines(ServerLog);
+	for (const char* Tag : {"Crate1", "Crate2", "Crate3"})
+	{
+		ASSERT_TRUE(Client.count(Tag) && Served.count(Tag)) << Tag << "\n" << Out;
+		const FRigidBodyLine& C = Client.at(Tag);
+		const FRigidBodyLine& S = Served.at(Tag);
+		EXPECT_GE(C.Lines, 3) << Tag << "\n" << Out;
+		// The server packs states and takes none; the client takes them.
+		EXPECT_EQ(S.States, 0) << Tag;
+		EXPECT_GE(C.States, 1) << Tag << "\n" << Out;
+		const float Apart = std::sqrt((C.X - S.X) * (C.X - S.X) + (C.Y - S.Y) * (C.Y - S.Y) + (C.Z - S.Z) * (C.Z - S.Z));
+		EXPECT_LT(Apart, 2.f) << Tag << " client " << C.X << "," << C.Y << "," << C.Z << " server " << S.X << ","
+		                      << S.Y << "," << S.Z;
+	}
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, RigidBodiesReplicate)
+{
+	RunScenario("NetProbeProcessChild.RigidBodiesReplicate");
 }
 
 TEST(NetProbeProcess, JoinWithPassword)
