@@ -279,8 +279,10 @@ UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName = TEXT("TestHUD"));
 // A game's Login: spawns a PCClass player controller and logs "<GameName>
 // Login" (else "<GameName> Login failed", the error "<GameName> could not
-// spawn a player").
-UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* GameName);
+// spawn a player"). With KitFlag and Kit, a spawned player is first handed
+// to Kit(Player, Options) when the game's KitFlag is set.
+UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* GameName, UProperty* KitFlag = nullptr,
+                       UFunction* Kit = nullptr);
 // Writes "Textures/FixtureRoomTex.qtx" (the FixtureRoom map's face textures)
 // and "Maps/FixtureRoom.krv" (FixtureRoomLayout.h) with its game
 // "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials

@@ -183,6 +183,10 @@ public:
 	// NetFixture itself (then it needs no download).
 	bool bFixtureActor = false;
 	bool bProbeServerOnly = false;
+	// Whether the server reads console lines on its standard input.
+	bool bServerStdin = false;
+	// A line added to the server's ServerActors.
+	std::string ServerActor;
 	// Lines added to the server's ini, and to its environment.
 	std::string ServerIniExtra;
 	std::vector<std::string> ServerEnv;
@@ -212,6 +216,8 @@ public:
 		};
 		Replace("Port", std::to_string(Port));
 		Replace("NetworkDevice", "IpDrv.TcpNetDriver");
+		if (Who == "server" && bServerStdin)
+			Replace("ServerReadsStdin", "True");
 		if (bPassword)
 			Ini += "\n[TestGame.TestGame]\nGamePassword=secret\n";
 		// The server alone finds the ServerOnly folder (NetFixture) and
@@ -235,6 +241,12 @@ public:
 			if (At != std::string::npos)
 				Ini.insert(At + 1, "ServerActors=NetFixture.NetFixtureActor\n");
 		}
+		if (Who == "server" && !ServerActor.empty())
+		{
+			const size_t At = Ini.find("\nServerActors=");
+			if (At != std::string::npos)
+				Ini.insert(At + 1, "ServerActors=" + ServerActor + "\n");
+		}
 		if (Who == "server")
 			Ini += ServerIniExtra;
 		if (Who == "probe" && bProbeServerOnly)
@@ -254,7 +266,7 @@ public:
 // Starts a program with HOME and XDG_DATA_HOME in Who's folder, SDL's
 // dummy video driver unless Extra (more environment) names another.
 pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
-            const std::string& Stdout, const std::vector<std::string>& Extra = {})
+            const std::string& Stdout, const std::vector<std::string>& Extra = {}, int Stdin = -1)
 {
 	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home",
 	                                "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg", "PATH=/usr/bin:/bin"};
@@ -277,6 +289,8 @@ pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std
 	posix_spawn_file_actions_init(&Actions);
 	posix_spawn_file_actions_addopen(&Actions, 1, Stdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	if (Stdin >= 0)
+		posix_spawn_file_actions_adddup2(&Actions, Stdin, 0);
 	pid_t Pid = 0;
 	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
 	posix_spawn_file_actions_destroy(&Actions);
@@ -306,11 +320,28 @@ public:
 			return;
 		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", Map, "-log"};
 		Words.insert(Words.end(), Extra.begin(), Extra.end());
-		Pid = Spawn(R, "server", Words, R.Root + "/server.out", R.ServerEnv);
+		int Pipe[2] = {-1, -1};
+		if (R.bServerStdin && pipe2(Pipe, O_CLOEXEC) == 0)
+			StdinWrite = Pipe[1];
+		Pid = Spawn(R, "server", Words, R.Root + "/server.out", R.ServerEnv, Pipe[0]);
+		if (Pipe[0] >= 0)
+			close(Pipe[0]);
 		for (int i = 0; i < 300 && !Has(Log(), "Game engine initialized") && !Has(Log(), "Critical: "); i++)
 			usleep(100000);
 	}
-	~FServer() { Stop(); }
+	~FServer()
+	{
+		Stop();
+		if (StdinWrite >= 0)
+			close(StdinWrite);
+	}
+	// Writes a console line to the server's standard input.
+	bool Command(const std::string& Line) const
+	{
+		const std::string Text = Line + "\n";
+		return StdinWrite >= 0 && write(StdinWrite, Text.data(), Text.size()) == ssize_t(Text.size());
+	}
+	int StdinWrite = -1;
 	std::string Log() const { return ReadFile(R.User("server") + "Korrin.log"); }
 	bool Alive() const { return Pid > 0 && kill(Pid, 0) == 0; }
 	void Stop()
@@ -2371,3 +2402,159 @@ TEST(NetProbeScale, ClientsLeaveAndOthersJoin)
 	RunScenario("NetProbeScaleChild.ClientsLeaveAndOthersJoin");
 }
 
+// A server travel with the players' items: the server exports the probe's
+// pawn and inventory, ignores connections during the countdown, switches
+// to TestMap2, and hands the items back when "Probe" rejoins from its host
+// (on a new port), not to a "Probe" from another address.
+namespace
+{
+// The last "TestInventory Charge=<n>" before At in Log.
+std::string LastChargeBefore(const std::string& Log, size_t At)
+{
+	const std::string Key = "TestInventory Charge=";
+	const size_t Found = Log.rfind(Key, At);
+	if (Found == std::string::npos)
+		return "";
+	const size_t End = Log.find('\n', Found);
+	return Log.substr(Found + Key.size(), End - Found - Key.size());
+}
+} // namespace
+
+TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
+{
+	FProcessRoot R;
+	R.bServerStdin = true;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestTravel=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	const pid_t Pid = Spawn(R, "probe", {ZR_NETPROBE_EXE, "join", Address + "?Name=Probe", "--linger", "40"},
+	                        R.Root + "/probe.out");
+	ASSERT_GT(Pid, 0);
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	while (!Has(Server.Log(), "TestInventory Charge=2") && SecondsSince(Start) < 40.0)
+		usleep(50000);
+	ASSERT_TRUE(Has(Server.Log(), "TestInventory Charge=2")) << Server.Log();
+	ASSERT_TRUE(Server.Command("SERVERTRAVEL TestMap2"));
+	// During the countdown (4 s) a new connection gets no answer at all.
+	usleep(500000);
+	const std::string Ignored = Probe(
+	    R, {"script", Address, "HELLO REVISION=0 MINVER=3140 VER=3183", "--", "MULTIHOME=127.0.0.3"}, nullptr, "ignored");
+	const bool bStillCounting = !Has(Server.Log(), "Server switch level");
+	if (bStillCounting)
+		EXPECT_FALSE(Has(Ignored, "RECV ")) << Ignored;
+	for (int i = 0; i < 300 && !Has(Server.Log(), "Bringing Level TestMap2.MyLevel up for play"); i++)
+		usleep(50000);
+	std::string Log = Server.Log();
+	const size_t Exported = Log.find("Exporting travelling actor of class TestGame.TestInventory");
+	const size_t Switched = Log.find("Server switch level: TestMap2");
+	const size_t Up = Log.find("Bringing Level TestMap2.MyLevel up for play");
+	ASSERT_NE(Exported, std::string::npos) << Log;
+	ASSERT_NE(Switched, std::string::npos) << Log;
+	ASSERT_NE(Up, std::string::npos) << Log;
+	EXPECT_LT(Exported, Switched);
+	EXPECT_LT(Switched, Up);
+	EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
+	const std::string Charge = LastChargeBefore(Log, Switched);
+	ASSERT_FALSE(Charge.empty()) << Log;
+	// The old connection went with the old level.
+	int Status = 0;
+	for (int i = 0; i < 200 && waitpid(Pid, &Status, WNOHANG) != Pid; i++)
+		usleep(50000);
+	if (kill(Pid, 0) == 0)
+	{
+		kill(Pid, SIGTERM);
+		WaitStatus(Pid);
+	}
+	// Another host's "Probe" gets nothing; Probe's own host gets its items.
+	Probe(R, {"join", Address + "?Name=Probe", "MULTIHOME=127.0.0.2"}, nullptr, "stranger");
+	Log = Server.Log();
+	EXPECT_FALSE(Has(Log.substr(Up), "Incoming travelling actor")) << Log.substr(Up);
+	Probe(R, {"join", Address + "?Name=Probe"}, &Status, "rejoin");
+	for (int i = 0; i < 100 && !Has(Server.Log(), "TestInventory TravelPostAccept"); i++)
+		usleep(50000);
+	Server.Stop();
+	Log = Server.Log();
+	EXPECT_EQ(Status, 0) << ReadFile(R.Root + "/rejoin.out");
+	EXPECT_TRUE(Has(Log.substr(Up), "Incoming travelling actor of class TestGame.TestInventory")) << Log.substr(Up);
+	EXPECT_TRUE(Has(Log.substr(Up), "TestInventory TravelPostAccept Charge=" + Charge + "\n")) << Log.substr(Up);
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+}
+
+TEST(NetProbeProcess, ServerTravelCarriesThePlayersItems)
+{
+	RunScenario("NetProbeProcessChild.ServerTravelCarriesThePlayersItems");
+}
+
+// Saved data objects outlive the server: one run creates the record "Best"
+// (Score 7) of the data package "Fixture" and saves it to the per-user
+// Saves folder, the next run loads it back.
+TEST(NetProbeProcessChild, ADataObjectOutlivesTheServer)
+{
+	FProcessRoot R;
+	R.ServerActor = "TestGame.TestSaver";
+	const int Port = ScenarioPort();
+	const std::string File = R.User("server") + "../Saves/Fixture.qvx";
+	for (int Mode = 1; Mode <= 2; Mode++)
+	{
+		SCOPED_TRACE(Mode == 1 ? "saving" : "loading");
+		R.ServerIniExtra = "\n[TestGame.TestSaver]\nSaveMode=" + std::to_string(Mode) + "\n";
+		FServer Server(R, Port, false);
+		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+		Server.Stop();
+		const std::string Log = Server.Log();
+		EXPECT_TRUE(Has(Log, Mode == 1 ? "TestSaver saved Score=7" : "TestSaver loaded Score=7")) << Log;
+		EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+		EXPECT_GT(ReadFile(File).size(), 0u) << File;
+	}
+}
+
+TEST(NetProbeProcess, ADataObjectOutlivesTheServer)
+{
+	RunScenario("NetProbeProcessChild.ADataObjectOutlivesTheServer");
+}
+
+// SAVEGAME on a server started with a password in its URL: the per-user
+// Save folder gets the slot's package with the level and its actors, and no
+// file there holds the password (8-bit or 16-bit).
+TEST(NetProbeProcessChild, SaveGameWritesTheLevelWithoutItsPassword)
+{
+	FProcessRoot R;
+	R.bServerStdin = true;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "TestMap?Name=Ann?Password=secret");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Saves = R.User("server") + "../Save/";
+	ASSERT_TRUE(Server.Command("SAVEGAME 3"));
+	for (int i = 0; i < 200 && FileMode(Saves + "Save3.qsa") < 0; i++)
+		usleep(50000);
+	usleep(200000);
+	Server.Stop();
+	const std::string Log = Server.Log();
+	ASSERT_GE(FileMode(Saves + "Save3.qsa"), 0) << Log;
+	int DumpStatus = -1;
+	const std::string Dump =
+	    CommandOutput("'" ZR_PACKAGEDUMP_EXE "' --exports '" + Saves + "Save3.qsa' 2>&1", &DumpStatus);
+	EXPECT_EQ(DumpStatus, 0) << Dump;
+	for (const char* Export : {"MyLevel", "LevelInfo", "TestActor", "TestTimerActor", "PlayerStart"})
+		EXPECT_TRUE(Has(Dump, Export)) << Export << "\n" << Dump;
+	EXPECT_FALSE(Has(Log, "SaveGame 3 failed")) << Log;
+	const std::string Files = ListFolder(Saves);
+	std::istringstream In(Files);
+	std::string Name;
+	const std::string Wide = std::string("s\0e\0c\0r\0e\0t\0", 12);
+	while (std::getline(In, Name))
+	{
+		const std::string Bytes = ReadFile(Saves + Name);
+		EXPECT_FALSE(Has(Bytes, "secret")) << Name;
+		EXPECT_FALSE(Has(Bytes, Wide)) << Name;
+	}
+}
+
+TEST(NetProbeProcess, SaveGameWritesTheLevelWithoutItsPassword)
+{
+	RunScenario("NetProbeProcessChild.SaveGameWritesTheLevelWithoutItsPassword");
+}
