@@ -622,6 +622,12 @@ public:
 	void execTrace(FFrame& Stack, void* Result);
 	void execFastTrace(FFrame& Stack, void* Result);
 	void execTraceThisActor(FFrame& Stack, void* Result);
+	// The rigid-body natives (RigidBody/ZrKarmaNatives.cpp).
+	void execKGetRigidBodyState(FFrame& Stack, void* Result);
+	void execKIsAwake(FFrame& Stack, void* Result);
+	void execKWake(FFrame& Stack, void* Result);
+	void execKAddImpulse(FFrame& Stack, void* Result);
+	void execKAddAngularImpulse(FFrame& Stack, void* Result);
 	// The actor iterators (ZrActorIterators.cpp).
 	void execAllActors(FFrame& Stack, void* Result);
 	void execDynamicActors(FFrame& Stack, void* Result);

@@ -334,6 +334,12 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecDetachFromBone"), -1, ZR_NATIVE(AActor, execDetachFromBone)},
     {TEXT("intAActorexecIsJoinedTo"), -1, ZR_NATIVE(AActor, execIsJoinedTo)},
     {TEXT("intAActorexecTraceThisActor"), -1, ZR_NATIVE(AActor, execTraceThisActor)},
+    // The rigid-body natives (RigidBody/ZrKarmaNatives.cpp).
+    {TEXT("intAActorexecKGetRigidBodyState"), -1, ZR_NATIVE(AActor, execKGetRigidBodyState)},
+    {TEXT("intAActorexecKIsAwake"), -1, ZR_NATIVE(AActor, execKIsAwake)},
+    {TEXT("intAActorexecKWake"), -1, ZR_NATIVE(AActor, execKWake)},
+    {TEXT("intAActorexecKAddImpulse"), -1, ZR_NATIVE(AActor, execKAddImpulse)},
+    {TEXT("intAActorexecKAddAngularImpulse"), -1, ZR_NATIVE(AActor, execKAddAngularImpulse)},
     // Collision and drawing setters, volumes, warp zones
     // (ZrActorNativesCollision.cpp).
     {TEXT("intAActorexecSetCollision"), 262, ZR_NATIVE(AActor, execSetCollision)},

@@ -72,6 +72,14 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	const FSkType Flt = FSkType::Float(), Bool = FSkType::Bool(), Byte = FSkType::Byte(), Str = FSkType::String();
 	const FSkType ActorType = FSkType::Object(Actor), MeshType = FSkType::Object(StaticMesh);
 	const FSkType ObjectType = FSkType::Object(UObject::StaticClass());
+	const FSkType NameType = FSkType::Name();
+	UStruct* RigidBodyState = IsActor ? FindObject<UStruct>(Actor, TEXT("KRigidBodyState")) : nullptr;
+	if (IsActor && !RigidBodyState)
+	{
+		Error = TEXT("Actor: no KRigidBodyState");
+		return 0;
+	}
+	const FSkType BodyState = FSkType::StructOf(RigidBodyState);
 	const DWORD Opt = SK_CPF_OptionalParm, Out = SK_CPF_OutParm;
 	const FSkType ManifestType = Manifest ? FSkType::Object(Manifest) : ObjectType;
 	const FSkType ClassType = FSkType::Class(UObject::StaticClass());
@@ -120,6 +128,15 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		             {TEXT("DirectionY"), Flt, Opt},
 		             {TEXT("Gain"), Flt, Opt}},
 		            nullptr},
+		           // The rigid body.
+		           {TEXT("KGetRigidBodyState"), 0, {{TEXT("RBState"), BodyState, Out}}, nullptr},
+		           {TEXT("KIsAwake"), 0, {}, &Bool},
+		           {TEXT("KWake"), 0, {}, nullptr},
+		           {TEXT("KAddImpulse"),
+		            0,
+		            {{TEXT("Impulse"), Vec, 0}, {TEXT("Position"), Vec, 0}, {TEXT("BoneName"), NameType, Opt}},
+		            nullptr},
+		           {TEXT("KAddAngularImpulse"), 0, {{TEXT("AngImpulse"), Vec, 0}}, nullptr},
 		           // The game engine's last URL.
 		           {TEXT("UpdateURL"),
 		            0,

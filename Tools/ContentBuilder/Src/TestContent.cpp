@@ -354,31 +354,8 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	{
-		// Login(Portal, Options, out Error) returns a TestPlayerController.
-		UFunction* F = B.AddFunction(TEXT("Login"));
-		B.AddParm(F, TEXT("Portal"), FSkType::String());
-		UProperty* LoginOptions = B.AddParm(F, TEXT("Options"), FSkType::String());
-		UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
-		B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
-		UProperty* NewPlayer = B.AddLocal(F, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
-		FScriptAssembler A;
-		FSkLabel Failed = A.NewLabel();
-		A.Token(EX_Let).LocalVar(NewPlayer).Native(278).ObjectConst(PCClass);
-		A.Nothing().Nothing().Nothing().Nothing().EndParms();
-		A.JumpIfNot(Failed).Native(119).LocalVar(NewPlayer).NoObject().EndParms();
-		FSkLabel NoKit = A.NewLabel();
-		A.JumpIfNot(NoKit).BoolVar(EX_InstanceVariable, TestTravel);
-		A.FinalFunction(TravelKit).LocalVar(NewPlayer).LocalVar(LoginOptions).EndParms();
-		A.Bind(NoKit);
-		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login")); });
-		A.Token(EX_Return).LocalVar(NewPlayer);
-		A.Bind(Failed);
-		A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("TestGame could not spawn a player"));
-		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login failed")); });
-		A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
+	if (!appAddSpawnLogin(B, PCClass, TEXT("TestGame"), TestTravel, TravelKit))
+		return 0;
 	static const FTestEvent KickEvents[] = {{TEXT("KickIdler"), APlayerController::StaticClass(), 0}};
 	return AddIdleKick(B) &&
 	       AddLoggingEvents(B, TEXT("TestGame"), nullptr, {{TEXT("AcceptInventory"), APawn::StaticClass(), 0}}) &&
@@ -1111,5 +1088,39 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context)
 	if (Error.Len())
 		Context.Report->Logf(TEXT("BenchMaps: %s"), *Error);
 	return bOk;
+	unguard;
+}
+
+UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* GameName, UProperty* KitFlag,
+                       UFunction* Kit)
+{
+	guard(appAddSpawnLogin);
+	UFunction* F = B.AddFunction(TEXT("Login"));
+	B.AddParm(F, TEXT("Portal"), FSkType::String());
+	UProperty* LoginOptions = B.AddParm(F, TEXT("Options"), FSkType::String());
+	UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+	B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
+	UProperty* NewPlayer = B.AddLocal(F, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
+	const FString Name(GameName);
+	FScriptAssembler A;
+	FSkLabel Failed = A.NewLabel();
+	A.Token(EX_Let).LocalVar(NewPlayer).Native(278).ObjectConst(PCClass);
+	A.Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.JumpIfNot(Failed).Native(119).LocalVar(NewPlayer).NoObject().EndParms();
+	if (KitFlag && Kit)
+	{
+		FSkLabel NoKit = A.NewLabel();
+		A.JumpIfNot(NoKit).BoolVar(EX_InstanceVariable, KitFlag);
+		A.FinalFunction(Kit).LocalVar(NewPlayer).LocalVar(LoginOptions).EndParms();
+		A.Bind(NoKit);
+	}
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*(Name + TEXT(" Login"))); });
+	A.Token(EX_Return).LocalVar(NewPlayer);
+	A.Bind(Failed);
+	A.Token(EX_Let).LocalVar(Err).StringConst(*(Name + TEXT(" could not spawn a player")));
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*(Name + TEXT(" Login failed"))); });
+	A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
 	unguard;
 }
