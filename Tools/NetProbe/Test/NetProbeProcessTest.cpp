@@ -311,12 +311,14 @@ public:
 	~FServer() { Stop(); }
 	std::string Log() const { return ReadFile(R.User("server") + "Korrin.log"); }
 	bool Alive() const { return Pid > 0 && kill(Pid, 0) == 0; }
+	// The exit status of the last Stop (-1 before it).
+	int ExitStatus = -1;
 	void Stop()
 	{
 		if (Pid > 0)
 		{
 			kill(Pid, SIGTERM);
-			WaitStatus(Pid);
+			ExitStatus = WaitStatus(Pid);
 			Pid = -1;
 		}
 	}
@@ -852,12 +854,14 @@ public:
 		}
 	}
 	~FHttpServer() { Stop(); }
+	// The exit status of the last Stop (-1 before it).
+	int ExitStatus = -1;
 	void Stop()
 	{
 		if (Pid > 0)
 		{
 			kill(Pid, SIGTERM);
-			WaitStatus(Pid);
+			ExitStatus = WaitStatus(Pid);
 			Pid = -1;
 		}
 	}
@@ -2142,6 +2146,10 @@ FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Ext
 	Run.Loads = LoadLinesOf(Run.Log);
 	EXPECT_TRUE(Server.Alive());
 	EXPECT_FALSE(Has(Run.Log, "Critical: "));
+	// Both programs end cleanly: the sanitizer's leak check at their exits
+	// found nothing.
+	Server.Stop();
+	EXPECT_EQ(Server.ExitStatus, 0) << ReadFile(R.Root + "/server.out").substr(0, 20000);
 	return Run;
 }
 
