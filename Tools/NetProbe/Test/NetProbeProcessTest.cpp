@@ -1292,28 +1292,17 @@ void FloodScenario(int Datagrams)
 	       JoinedAt, Sent, FloodSeconds, LaterSeconds, SecondsSince(Start), PeakBefore, PeakAfter, During.size());
 }
 
-// The full flood (200,000 datagrams, about a minute under the sanitizer)
-// runs when asked (ZR_FLOOD_TEST=1); a short one of 20,000 always.
+// 200,000 datagrams: since the full table gives way, the whole scenario
+// takes about 15 s (it took 90 s while the flood's connections locked the
+// new probe out).
 TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 {
 	FloodScenario(200000);
 }
 
-TEST(NetProbeProcessChild, AShortFloodLeavesTheServerServing)
-{
-	FloodScenario(20000);
-}
-
 TEST(NetProbeHostile, AFloodLeavesTheServerServing)
 {
-	if (!getenv("ZR_FLOOD_TEST"))
-		GTEST_SKIP() << "the full flood scenario takes about a minute: run it with ZR_FLOOD_TEST=1";
 	RunScenario("NetProbeProcessChild.AFloodLeavesTheServerServing");
-}
-
-TEST(NetProbeHostile, AShortFloodLeavesTheServerServing)
-{
-	RunScenario("NetProbeProcessChild.AShortFloodLeavesTheServerServing");
 }
 
 namespace
