@@ -24,8 +24,6 @@ enum : BYTE
 	LE_Shell = 14,
 	LE_Interference = 16,
 	LE_Rotor = 18,
-	// Subtractive light: it darkens what the others lit.
-	LE_Negative = 19,
 };
 
 // A skyline packer over a Width x Height area: Columns(y) is the first free
@@ -176,9 +174,15 @@ public:
 	void AddBitmap(INT LightMapIndex, INT BitmapIndex);
 	// Reads the area back into the queued bitmaps and closes it.
 	void Flush();
+	// Writes every queued bitmap's bits from FrameBuffer: white is lit; a
+	// sunlit texel must also lie in a zone (found with DefaultZone's help).
+	void ReadBack(class ALevelInfo* DefaultZone);
 
 private:
-	UBOOL bOwnsViewport = 0;
+	// Locks the viewport and binds the area's target; false (the viewport
+	// dropped, the rest traced) when either fails.
+	UBOOL BeginArea();
+	class FAuxRenderTarget* Target = nullptr;
 };
 
 // Fills a bitmap by tracing: a bit is set when a line from its texel's
