@@ -1,7 +1,7 @@
 // Light-map texels: a 256 x 256 light map lit by four point lights,
 // computed afresh (cache flushed), against a plain loop with a square root
 // per texel giving the same values, and the cached fetch; and the lighting
-// build of the FixtureRoom's model with its bitmaps traced.
+// build of the FixtureRoom's boxes (no zones) with their bitmaps traced.
 #include "BenchSupport.h"
 #include "BspKit.h"
 #include "Engine.h"
@@ -14,6 +14,14 @@
 
 namespace
 {
+std::string TCHAR_TO_ANSI_BENCH(const FString& S)
+{
+	std::string Out;
+	for (INT i = 0; i < S.Len(); i++)
+		Out += char((*S)[i] & 0xff);
+	return Out.empty() ? std::string("no model") : Out;
+}
+
 struct FLightMapBench
 {
 	UPackage* Pkg = nullptr;
@@ -22,6 +30,7 @@ struct FLightMapBench
 	std::vector<AActor*> Lamps;
 	TArray<FColor> Dest;
 	ULevel* FixtureLevel = nullptr;
+	FString Error;
 
 	FLightMapBench()
 	{
@@ -72,9 +81,11 @@ struct FLightMapBench
 		// The FixtureRoom's model in a level, its light filled in the leaves.
 		FixtureLevel = ULevel::CreateLevel(Pkg, FName(TEXT("FixtureBench")), nullptr, 1);
 		FixtureLevel->AddToRoot();
-		FString Error;
-		FixtureLevel->Model =
-		    appBspKitBuildComposite(Pkg, TEXT("BenchLitRoom"), appFixtureRoomRegions(), FIXROOM_ZONE_COUNT, Error);
+		// No zones (the doorway's portal sheet is not built).
+		TArray<FBspKitRegion> Regions = appFixtureRoomRegions();
+		for (FBspKitRegion& R : Regions)
+			R.Zone = 0;
+		FixtureLevel->Model = appBspKitBuildComposite(Pkg, TEXT("BenchLitRoom"), Regions, 0, Error);
 		if (FixtureLevel->Model)
 		{
 			AActor* Lamp = FixtureLevel->SpawnActor(AActor::StaticClass(), NAME_None,
@@ -161,7 +172,7 @@ void BM_LightingBuildTraced(benchmark::State& State)
 	FLightMapBench& B = Bench();
 	if (!B.FixtureLevel->Model)
 	{
-		State.SkipWithError("no model");
+		State.SkipWithError(TCHAR_TO_ANSI_BENCH(B.Error).c_str());
 		return;
 	}
 	AActor* Owner = B.FixtureLevel->GetLevelInfo();

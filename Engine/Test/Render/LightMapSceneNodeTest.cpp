@@ -187,3 +187,45 @@ TEST_F(LightMapViews, ReadBackTurnsWhiteIntoLitBits)
 	EXPECT_EQ(Bit(2, 1), 1) << "inside the room";
 	EXPECT_EQ(Bit(0, 0), 0) << "outside it";
 }
+
+namespace
+{
+class FClearRecorder : public FSeenCalls
+{
+public:
+	std::vector<DWORD> Stencils;
+	INT Depth = 0, MaxDepth = 0;
+	void Clear(UBOOL, FColor C, UBOOL, FLOAT D, UBOOL, DWORD Stencil) override
+	{
+		Stencils.push_back(Stencil);
+		EXPECT_EQ(C, FColor(255, 255, 255, 255));
+		EXPECT_EQ(D, 65535.f / 65536.f);
+	}
+	void PushState() override { MaxDepth = std::max(MaxDepth, ++Depth); }
+	void PopState() override { Depth--; }
+};
+} // namespace
+
+TEST_F(LightMapViews, TheClearAndTheLightingOfTheView)
+{
+	Build();
+	FLightMap& L = Room->LightMaps(FloorMap);
+	// Without a viewport actor (so not in the depth-complexity mode) the
+	// clear's stencil is 255; the view draws no level without a viewport.
+	FPointLightMapSceneNode Node(nullptr, Lamp, Room->Surfs(L.SurfaceIndex), &L, 0, 0, 3, 3);
+	FClearRecorder RI;
+	Node.Render(&RI);
+	ASSERT_EQ(RI.Stencils.size(), 1u);
+	EXPECT_EQ(RI.Stencils[0], 255u);
+	// The view's own lighting goes to the device, the level's is held back
+	// by the proxy, and every push is popped.
+	ASSERT_GE(RI.Calls.size(), 2u);
+	EXPECT_EQ(RI.Calls[0], "EnableLighting");
+	EXPECT_EQ(RI.Calls[1], "SetAmbientLight");
+	for (size_t i = 2; i < RI.Calls.size(); i++)
+		EXPECT_TRUE(RI.Calls[i] != "EnableLighting" && RI.Calls[i] != "SetAmbientLight" &&
+		            RI.Calls[i] != "SetDistanceFog")
+		    << RI.Calls[i];
+	EXPECT_EQ(RI.Depth, 0);
+	EXPECT_GE(RI.MaxDepth, 1);
+}
