@@ -175,9 +175,15 @@ public:
 	void AddBitmap(INT LightMapIndex, INT BitmapIndex);
 	// Reads the area back into the queued bitmaps and closes it.
 	void Flush();
+	// Writes every queued bitmap's bits from FrameBuffer: white is lit; a
+	// sunlit texel must also lie in a zone (found with DefaultZone's help).
+	void ReadBack(class ALevelInfo* DefaultZone);
 
 private:
-	UBOOL bOwnsViewport = 0;
+	// Locks the viewport and binds the area's target; false (the viewport
+	// dropped, the rest traced) when either fails.
+	UBOOL BeginArea();
+	class FAuxRenderTarget* Target = nullptr;
 };
 
 // Fills a bitmap by tracing: a bit is set when a line from its texel's

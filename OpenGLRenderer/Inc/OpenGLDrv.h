@@ -86,7 +86,9 @@ typedef void(APIENTRYP FGLXFreeMemoryProc)(void* Pointer);
 	X(GL_NV_multisample_filter_hint)                                                                                   \
 	X(GL_EXT_texture_filter_anisotropic)                                                                               \
 	X(WGL_EXT_swap_control)                                                                                            \
-	X(GL_ARB_vertex_buffer_object)
+	X(GL_ARB_vertex_buffer_object)                                                                                     \
+	X(GL_EXT_framebuffer_object)                                                                                       \
+	X(GL_EXT_packed_depth_stencil)
 
 // Extension entry points: X(group, name, pointer type).
 #define ZR_GL_EXT_PROCS(X)                                                                                             \
@@ -141,7 +143,17 @@ typedef void(APIENTRYP FGLXFreeMemoryProc)(void* Pointer);
 	X(GL_ARB_vertex_buffer_object, glMapBufferARB, PFNGLMAPBUFFERARBPROC)                                              \
 	X(GL_ARB_vertex_buffer_object, glUnmapBufferARB, PFNGLUNMAPBUFFERARBPROC)                                          \
 	X(GL_ARB_vertex_buffer_object, glGetBufferParameterivARB, PFNGLGETBUFFERPARAMETERIVARBPROC)                        \
-	X(GL_ARB_vertex_buffer_object, glGetBufferPointervARB, PFNGLGETBUFFERPOINTERVARBPROC)
+	X(GL_ARB_vertex_buffer_object, glGetBufferPointervARB, PFNGLGETBUFFERPOINTERVARBPROC)                              \
+	X(GL_EXT_framebuffer_object, glGenFramebuffersEXT, PFNGLGENFRAMEBUFFERSEXTPROC)                                    \
+	X(GL_EXT_framebuffer_object, glDeleteFramebuffersEXT, PFNGLDELETEFRAMEBUFFERSEXTPROC)                              \
+	X(GL_EXT_framebuffer_object, glBindFramebufferEXT, PFNGLBINDFRAMEBUFFEREXTPROC)                                    \
+	X(GL_EXT_framebuffer_object, glFramebufferTexture2DEXT, PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)                          \
+	X(GL_EXT_framebuffer_object, glCheckFramebufferStatusEXT, PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)                      \
+	X(GL_EXT_framebuffer_object, glGenRenderbuffersEXT, PFNGLGENRENDERBUFFERSEXTPROC)                                  \
+	X(GL_EXT_framebuffer_object, glDeleteRenderbuffersEXT, PFNGLDELETERENDERBUFFERSEXTPROC)                            \
+	X(GL_EXT_framebuffer_object, glBindRenderbufferEXT, PFNGLBINDRENDERBUFFEREXTPROC)                                  \
+	X(GL_EXT_framebuffer_object, glRenderbufferStorageEXT, PFNGLRENDERBUFFERSTORAGEEXTPROC)                            \
+	X(GL_EXT_framebuffer_object, glFramebufferRenderbufferEXT, PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC)
 
 // The number of OpenGL 1.1 entry points of the core group.
 enum
@@ -211,6 +223,9 @@ public:
 	INT CachedNumMips = 0;
 	INT CachedFormat = 0;
 	TArray<INT> ChildRevisions;
+	// A render target's framebuffer object and its depth-stencil buffer.
+	GLuint FramebufferName = 0;
+	GLuint DepthStencilName = 0;
 
 	using FOpenGLResource::FOpenGLResource;
 	~FOpenGLTexture() noexcept(false) override;
@@ -569,7 +584,8 @@ public:
 		FOpenGLMaterialState* MaterialStates[8] = {};
 		INT NumMaterialStates = 0;
 		FOpenGLMaterialState* LastMaterialState = nullptr;
-		UBOOL RenderTargetActive = 0;
+		// The render target drawn into; null for the screen.
+		FOpenGLTexture* RenderTarget = nullptr;
 	};
 
 	UBOOL LightsChanged = 0;
@@ -583,6 +599,10 @@ public:
 	UOpenGLRenderDevice* RenDev;
 	UViewport* LockedViewport = nullptr;
 	EPrecacheMode PrecacheMode = PRECACHE_All;
+	// The render target ReadPixels reads for ReadTargetViewport: the one
+	// its last frame was still drawing into when it ended.
+	FOpenGLTexture* ReadTarget = nullptr;
+	UViewport* ReadTargetViewport = nullptr;
 
 	explicit FOpenGLRenderInterface(UOpenGLRenderDevice* InRenDev);
 	~FOpenGLRenderInterface();
@@ -679,6 +699,12 @@ public:
 	FOpenGLTexture* CacheTexture(FBaseTexture* Texture);
 	// Binds a texture on the active unit (the blank texture for none).
 	void SetTexture(FOpenGLTexture* Texture);
+	// The device's framebuffer object for a render target, made (again on a
+	// size or revision change) as needed; null when the device cannot draw
+	// into it.
+	FOpenGLTexture* CacheRenderTarget(FRenderTarget* Target);
+	// Sends drawing to a target's framebuffer object (null: the screen).
+	void BindRenderTarget(FOpenGLTexture* Target);
 
 private:
 	// Sends the depth bias without storing it.

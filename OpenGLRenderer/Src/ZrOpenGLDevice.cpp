@@ -756,6 +756,23 @@ void UOpenGLRenderDevice::ReadPixels(UViewport* Viewport, FColor* Pixels, INT Fl
 	if (W <= 0 || H <= 0)
 		return;
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	// A viewport whose frames drew into a target is read from the target:
+	// its rows are stored top first already.
+	FOpenGLRenderInterface* RI = RenderInterface;
+	FOpenGLTexture* Target = RI && RI->ReadTargetViewport == Viewport ? RI->ReadTarget : nullptr;
+	if (Target && Target->FramebufferName && SUPPORTS_GL_EXT_framebuffer_object)
+	{
+		const INT TW = std::min(W, Target->CachedWidth), TH = std::min(H, Target->CachedHeight);
+		for (INT y = 0; y < H; y++)
+			appMemzero(Pixels + SIZE_T(y) * W, SIZE_T(W) * sizeof(FColor));
+		glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, Target->FramebufferName);
+		glPixelStorei(GL_PACK_ROW_LENGTH, W);
+		glReadPixels(0, 0, TW, TH, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
+		glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+		FOpenGLTexture* Bound = RI->CurrentState->RenderTarget;
+		glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, Bound ? Bound->FramebufferName : 0);
+		return;
+	}
 	glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
 	if (Flags == 0)
 	{

@@ -66,6 +66,9 @@ void FOpenGLRenderInterface::PopState()
 	CurrentState = &SavedStates[SavedStateIndex];
 	FOpenGLSavedState& Now = *CurrentState;
 
+	const UBOOL bTargetChanged = Now.RenderTarget != Popped.RenderTarget;
+	if (bTargetChanged)
+		BindRenderTarget(Now.RenderTarget);
 	SetTransform(TT_LocalToWorld, Now.LocalToWorld);
 	SetTransform(TT_WorldToCamera, Now.WorldToCamera);
 	SetTransform(TT_CameraToScreen, Now.CameraToScreen);
@@ -73,7 +76,7 @@ void FOpenGLRenderInterface::PopState()
 		SendZBias(Now.ZBias);
 	if (Now.CullMode != Popped.CullMode)
 		SetCullMode(Now.CullMode);
-	if (Now.ViewportX != Popped.ViewportX || Now.ViewportY != Popped.ViewportY ||
+	if (bTargetChanged || Now.ViewportX != Popped.ViewportX || Now.ViewportY != Popped.ViewportY ||
 	    Now.ViewportWidth != Popped.ViewportWidth || Now.ViewportHeight != Popped.ViewportHeight)
 		SetViewport(Now.ViewportX, Now.ViewportY, Now.ViewportWidth, Now.ViewportHeight);
 	if (Now.FogColor != Popped.FogColor || Now.FogEnabled != Popped.FogEnabled || Now.FogStart != Popped.FogStart ||
@@ -146,6 +149,10 @@ void FOpenGLRenderInterface::Locked(UViewport* Viewport, BYTE* /*HitData*/, INT*
 void FOpenGLRenderInterface::Unlocked()
 {
 	guard(FOpenGLRenderInterface::Unlocked);
+	// A frame that ends still drawing into a target is read back from it
+	// (the lighting viewport's area); any other frame from the screen.
+	ReadTarget = CurrentState->RenderTarget;
+	ReadTargetViewport = ReadTarget ? LockedViewport : nullptr;
 	LockedViewport = nullptr;
 	PopState();
 	if (SavedStateIndex != 0)
@@ -157,17 +164,12 @@ void FOpenGLRenderInterface::Unlocked()
     Cheap state.
 -----------------------------------------------------------------------------*/
 
-UBOOL FOpenGLRenderInterface::SetRenderTarget(FRenderTarget* /*RenderTarget*/)
-{
-	CurrentState->RenderTargetActive = 1;
-	return 1;
-}
-
 void FOpenGLRenderInterface::SetViewport(INT X, INT Y, INT Width, INT Height)
 {
-	if (CurrentState->RenderTargetActive)
-		return;
-	const INT Bottom = RenDev->LockedViewport ? LockedHeight(RenDev) - Y - Height : Y;
+	// A render target is drawn upside down (see BindRenderTarget): its rows
+	// count from the top already.
+	const INT Bottom =
+	    RenDev->LockedViewport && !CurrentState->RenderTarget ? LockedHeight(RenDev) - Y - Height : Y;
 	GL::glViewport(X, Bottom, Width, Height);
 	GL::glScissor(X, Bottom, Width, Height);
 	CurrentState->ViewportX = X;
@@ -179,8 +181,6 @@ void FOpenGLRenderInterface::SetViewport(INT X, INT Y, INT Width, INT Height)
 void FOpenGLRenderInterface::Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil,
                                    DWORD Stencil)
 {
-	if (CurrentState->RenderTargetActive)
-		return;
 	GLbitfield Mask = 0;
 	if (UseColor)
 	{
@@ -452,7 +452,17 @@ void FOpenGLRenderInterface::CommitMatrices()
 	if (MatricesChanged & 1)
 	{
 		GL::glMatrixMode(GL_PROJECTION);
-		GL::glLoadMatrixf(&CurrentState->CameraToScreen.M[0][0]);
+		if (CurrentState->RenderTarget)
+		{
+			// Into a target the screen's y is turned over, so that its top
+			// row lands in the texture's row 0 (V 0).
+			FMatrix Flipped = CurrentState->CameraToScreen;
+			for (INT i = 0; i < 4; i++)
+				Flipped.M[i][1] = -Flipped.M[i][1];
+			GL::glLoadMatrixf(&Flipped.M[0][0]);
+		}
+		else
+			GL::glLoadMatrixf(&CurrentState->CameraToScreen.M[0][0]);
 	}
 	if (MatricesChanged & 2)
 	{

@@ -148,8 +148,6 @@ void FOpenGLRenderInterface::SetMaterial(UMaterial* Material, FString* ErrorStri
 {
 	guard(FOpenGLRenderInterface::SetMaterial);
 	FOpenGLSavedState& S = *CurrentState;
-	if (S.RenderTargetActive)
-		return;
 	ResetPasses();
 	UMaterial* DefaultMaterial = UMaterial::GetDefaultMaterial();
 	if (!Material || PrecacheMode == PRECACHE_VertexBuffers)

@@ -598,8 +598,6 @@ void FOpenGLRenderInterface::DrawPrimitive(EPrimitiveType PrimitiveType, INT Fir
                                            INT MinIndex, INT MaxIndex)
 {
 	guardSlow(FOpenGLRenderInterface::DrawPrimitive);
-	if (CurrentState->RenderTargetActive)
-		return;
 	if (MatricesChanged)
 		CommitMatrices();
 	if (LightsChanged)
@@ -729,7 +727,7 @@ INT FOpenGLRenderInterface::QuadsInBoundStream(INT FirstVertex, INT NumQuads)
 void FOpenGLRenderInterface::DrawDynQuads(INT NumQuads)
 {
 	guardSlow(FOpenGLRenderInterface::DrawDynQuads);
-	if (CurrentState->RenderTargetActive || NumQuads <= 0)
+	if (NumQuads <= 0)
 		return;
 	// No more quads than the vertices lent and the quad index buffer hold.
 	NumQuads = std::min(NumQuads, std::min(DynQuadsGranted, INT(FQuadIndexBuffer::NumQuads)));
@@ -747,7 +745,7 @@ void FOpenGLRenderInterface::DrawDynQuads(INT NumQuads)
 void FOpenGLRenderInterface::DrawQuads(INT FirstVertex, INT NumQuads)
 {
 	guardSlow(FOpenGLRenderInterface::DrawQuads);
-	if (CurrentState->RenderTargetActive || NumQuads <= 0)
+	if (NumQuads <= 0)
 		return;
 	// No more quads than the bound stream holds: the indices never reach
 	// past its vertices.

@@ -108,6 +108,13 @@ INT appOpenGLBytesPerTexel(INT Format)
 
 FOpenGLTexture::~FOpenGLTexture() noexcept(false)
 {
+	if (RenDev && RenDev->RenderInterface && RenDev->RenderInterface->ReadTarget == this)
+		RenDev->RenderInterface->ReadTarget = nullptr;
+	if (FramebufferName && GL::glDeleteFramebuffersEXT)
+		GL::glDeleteFramebuffersEXT(1, &FramebufferName);
+	if (DepthStencilName && GL::glDeleteRenderbuffersEXT)
+		GL::glDeleteRenderbuffersEXT(1, &DepthStencilName);
+	FramebufferName = DepthStencilName = 0;
 	if (TextureName && GL::glDeleteTextures)
 		GL::glDeleteTextures(1, &TextureName);
 	TextureName = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -44,6 +45,13 @@ protected:
 };
 
 using Calls = std::vector<std::string>;
+
+template <typename... A> std::string CallText(const char* Fmt, A... Args)
+{
+	char Buf[256];
+	std::snprintf(Buf, sizeof(Buf), Fmt, Args...);
+	return Buf;
+}
 
 } // namespace
 
@@ -284,24 +292,137 @@ TEST_F(OpenGLFake, ViewportFlipsOnlyWhileLocked)
 	Device->Unlock(RI);
 }
 
-TEST_F(OpenGLFake, RenderTargetSuppressesDrawingUntilPopped)
+TEST_F(OpenGLFake, NoRenderTargetDrawsOnTheScreen)
 {
 	FOpenGLRenderInterface* RI = Lock();
-	RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
 	RI->PushState();
 	EXPECT_TRUE(RI->SetRenderTarget(nullptr));
-	Fake.Calls.clear();
-	RI->Clear(1, FColor(255, 0, 0), 1, 1.0f, 0, 0);
-	RI->SetViewport(0, 0, 1, 1);
-	RI->DrawPrimitive(PT_TriangleList, 0, 1, 0, 2);
-	RI->DrawQuads(0, 1);
-	EXPECT_TRUE(Fake.Calls.empty());
-	RI->PopState();
+	EXPECT_EQ(Fake.BoundFramebuffer, 0u);
 	Fake.Calls.clear();
 	RI->Clear(1, FColor(255, 0, 0), 0, 1.0f, 1, 0);
 	// No stencil in use: only the colour clear.
 	EXPECT_EQ(Fake.Calls, (Calls{"glClearColor(1,0,0,1)", "glClear(0x4000)"}));
+	RI->PopState();
 	Device->Unlock(RI);
+}
+
+TEST_F(OpenGLFake, RenderTargetsDrawIntoFramebufferObjects)
+{
+	FAuxRenderTarget Target(64, 32, TEXF_RGBA8);
+	FOpenGLRenderInterface* RI = Lock();
+	RI->PushState();
+	Fake.Calls.clear();
+	ASSERT_TRUE(RI->SetRenderTarget(&Target));
+	// An RGBA8 texture, a framebuffer object and a depth-stencil buffer of
+	// the target's size, checked and bound; the windings turn over.
+	EXPECT_EQ(Fake.CallsStarting("glGenFramebuffersEXT").size(), 1u);
+	EXPECT_EQ(Fake.CallsStarting("glRenderbufferStorageEXT"),
+	          (Calls{CallText("glRenderbufferStorageEXT(0x%X,0x%X,64,32)", GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT)}));
+	EXPECT_EQ(Fake.CallsStarting("glTexImage2D"),
+	          (Calls{CallText("glTexImage2D(0xDE1,0,0x%X,64,32,0,0x%X,0x1401)", GL_RGBA8, GL_BGRA)}));
+	EXPECT_EQ(Fake.CallsStarting("glCheckFramebufferStatusEXT").size(), 1u);
+	EXPECT_NE(Fake.BoundFramebuffer, 0u);
+	EXPECT_EQ(Fake.CallsStarting("glFrontFace"), (Calls{CallText("glFrontFace(0x%X)", GL_CW)}));
+	const GLuint Framebuffer = Fake.BoundFramebuffer;
+	// Its rows count from the top: no flip of the viewport.
+	Fake.Calls.clear();
+	RI->SetViewport(5, 10, 20, 8);
+	EXPECT_EQ(Fake.Calls, (Calls{"glViewport(5,10,20,8)", "glScissor(5,10,20,8)"}));
+	// Clears and draws reach it.
+	Fake.Calls.clear();
+	RI->Clear(1, FColor(0, 255, 0), 0, 1.0f, 0, 0);
+	EXPECT_EQ(Fake.CallsStarting("glClear(").size(), 1u);
+	// Popping goes back to the screen.
+	RI->PopState();
+	EXPECT_EQ(Fake.BoundFramebuffer, 0u);
+	EXPECT_EQ(Fake.CallsStarting("glFrontFace").back(), CallText("glFrontFace(0x%X)", GL_CCW));
+
+	// The same target again: found by its id. A new revision or size makes
+	// it afresh.
+	RI->PushState();
+	Fake.Calls.clear();
+	ASSERT_TRUE(RI->SetRenderTarget(&Target));
+	EXPECT_TRUE(Fake.CallsStarting("glGenFramebuffersEXT").empty());
+	EXPECT_EQ(Fake.BoundFramebuffer, Framebuffer);
+	RI->PopState();
+	Target.Revision++;
+	RI->PushState();
+	Fake.Calls.clear();
+	ASSERT_TRUE(RI->SetRenderTarget(&Target));
+	EXPECT_EQ(Fake.CallsStarting("glGenFramebuffersEXT").size(), 1u);
+	EXPECT_EQ(Fake.CallsStarting("glDeleteFramebuffersEXT").size(), 1u);
+	RI->PopState();
+	Device->Unlock(RI);
+
+	// A frame that pops its target is read from the screen.
+	std::vector<FColor> Pixels(640 * 480);
+	Fake.Calls.clear();
+	Device->ReadPixels(TestViewport(), Pixels.data(), 0);
+	EXPECT_EQ(Fake.CallsStarting("glReadPixels"), (Calls{"glReadPixels(0,0,640,480,0x80E1,0x1401)"}));
+
+	// One that ends drawing into it is read from its framebuffer object, as
+	// it is stored (top row first).
+	RI = Lock();
+	ASSERT_TRUE(RI->SetRenderTarget(&Target));
+	Device->Unlock(RI);
+	EXPECT_EQ(Fake.BoundFramebuffer, 0u);
+	Fake.Calls.clear();
+	Device->ReadPixels(TestViewport(), Pixels.data(), 0);
+	EXPECT_EQ(Fake.CallsStarting("glReadPixels"), (Calls{"glReadPixels(0,0,64,32,0x80E1,0x1401)"}));
+	EXPECT_EQ(Pixels[0].R, 0);
+	EXPECT_EQ(Pixels[640 * 31].R, 31);
+	EXPECT_EQ(Fake.BoundFramebuffer, 0u);
+}
+
+TEST_F(OpenGLFake, TargetsTheDeviceCannotMakeAnswerZero)
+{
+	FOpenGLRenderInterface* RI = Lock();
+	struct FCase
+	{
+		const char* Name;
+		INT W, H;
+		GLenum Status;
+	} Cases[] = {
+	    {"empty", 0, 0, GL_FRAMEBUFFER_COMPLETE_EXT},
+	    {"beyond the largest texture", 4096, 16, GL_FRAMEBUFFER_COMPLETE_EXT},
+	    {"incomplete", 16, 16, GL_FRAMEBUFFER_UNSUPPORTED_EXT},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FAuxRenderTarget Target(C.W, C.H, TEXF_RGBA8);
+		Fake.FramebufferStatus = C.Status;
+		RI->PushState();
+		EXPECT_FALSE(RI->SetRenderTarget(&Target));
+		EXPECT_EQ(Fake.BoundFramebuffer, 0u);
+		EXPECT_EQ(RI->CurrentState->RenderTarget, nullptr);
+		// Drawing goes on to the screen.
+		Fake.Calls.clear();
+		RI->Clear(1, FColor(255, 0, 0), 0, 1.0f, 0, 0);
+		EXPECT_EQ(Fake.Calls, (Calls{"glClearColor(1,0,0,1)", "glClear(0x4000)"}));
+		RI->PopState();
+	}
+	Device->Unlock(RI);
+}
+
+TEST(OpenGLFakeWithheld, WithoutFramebuffersTargetsAnswerZero)
+{
+	FFakeGL Fake;
+	Fake.WithholdFramebuffers();
+	FTestViewportHooks Hooks;
+	ZrTest::FLogCapture Log;
+	UOpenGLRenderDevice* Device = NewDevice();
+	ASSERT_TRUE(Device->Init());
+	ASSERT_TRUE(Device->SetRes(TestViewport(), 640, 480, 0, 4));
+	auto* RI = static_cast<FOpenGLRenderInterface*>(Device->Lock(TestViewport(), nullptr, nullptr));
+	FAuxRenderTarget Target(64, 32, TEXF_RGBA8);
+	Fake.Calls.clear();
+	EXPECT_FALSE(RI->SetRenderTarget(&Target));
+	EXPECT_TRUE(Fake.CallsStarting("glGenFramebuffersEXT").empty());
+	RI->Clear(1, FColor(255, 0, 0), 0, 1.0f, 0, 0);
+	EXPECT_EQ(Fake.CallsStarting("glClear("), (Calls{"glClear(0x4000)"}));
+	Device->Unlock(RI);
+	Device->ConditionalDestroy();
 }
 
 TEST(OpenGLFakeStackDeath, OverflowUnderflowAndUnbalancedPushesAreFatal)

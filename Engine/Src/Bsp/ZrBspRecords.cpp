@@ -108,8 +108,19 @@ void FStaticLightMapTexture::GetTextureData(INT MipIndex, void* Dest, INT DestSt
 	const BYTE* Src = static_cast<const BYTE*>(GetRawTextureData(MipIndex));
 	const INT W = std::max(Width >> MipIndex, 1), H = std::max(Height >> MipIndex, 1);
 	const INT Row = DestFormat == Format && Format == TEXF_RGBA8 ? W * 4 : 0;
-	if (!Src || !Row || QWORD(Data[MipIndex].Num()) < QWORD(Row) * QWORD(H))
+	if (!Src || !Row)
 		return;
+	// A mip whose size is not what the format and size give is not
+	// uploaded.
+	if (QWORD(Data[MipIndex].Num()) != QWORD(Row) * QWORD(H))
+	{
+		static UBOOL Warned = 0;
+		if (!Warned)
+			GLog->Logf(NAME_Warning, TEXT("Light-map page mip %i holds %i bytes, not %i x %i texels: not uploaded"),
+			           MipIndex, Data[MipIndex].Num(), W, H);
+		Warned = 1;
+		return;
+	}
 	for (INT y = 0; y < H; y++)
 		appMemcpy(static_cast<BYTE*>(Dest) + SIZE_T(y) * DestStride, Src + SIZE_T(y) * Row, Row);
 	unguard;

@@ -3,7 +3,10 @@
 // tracing lines against the level.
 #include "ZrLightMap.h"
 #include "ZrActor.h"
+#include "ZrEngineShells.h"
 #include "ZrLevel.h"
+#include "ZrLightMapSceneNode.h"
+#include "ZrRenderResource.h"
 #include "ZrTraceFlags.h"
 
 #include <algorithm>
@@ -73,16 +76,123 @@ void appTraceLightBitmap(UModel* Model, ULevel* Level, INT LightMapIndex, INT Bi
 FLightBitmapBatcher::~FLightBitmapBatcher()
 {
 	delete Layout;
+	delete Target;
 }
 
 void FLightBitmapBatcher::OpenLightingViewport() {}
 
 void FLightBitmapBatcher::CloseLightingViewport() {}
 
+UBOOL FLightBitmapBatcher::BeginArea()
+{
+	guard(FLightBitmapBatcher::BeginArea);
+	// The viewport is locked once per area; a device that does not let
+	// itself be locked within 5 seconds leaves the rest of the build to
+	// the tracer.
+	const DOUBLE GiveUp = appSeconds() + 5.0;
+	UBOOL bLocked = Viewport->Lock();
+	while (!bLocked && appSeconds() < GiveUp)
+	{
+		appSleep(0.1f);
+		bLocked = Viewport->Lock();
+	}
+	if (!bLocked || !Viewport->FrameInterface)
+	{
+		GLog->Logf(NAME_Warning, TEXT("Light bitmaps: the lighting viewport did not lock; tracing instead"));
+		Viewport = nullptr;
+		return 0;
+	}
+	RI = Viewport->FrameInterface;
+	if (!Target)
+		Target = new FAuxRenderTarget(AREA_SIZE, AREA_SIZE, TEXF_RGBA8);
+	// Only a target that was bound is read back: drawing on the screen
+	// would read nothing.
+	if (!RI->SetRenderTarget(Target))
+	{
+		GLog->Logf(NAME_Warning, TEXT("Light bitmaps: the device draws into no target; tracing instead"));
+		Viewport->Unlock();
+		RI = nullptr;
+		Viewport = nullptr;
+		return 0;
+	}
+	return 1;
+	unguard;
+}
+
 void FLightBitmapBatcher::AddBitmap(INT LightMapIndex, INT BitmapIndex)
 {
 	guard(FLightBitmapBatcher::AddBitmap);
-	appTraceLightBitmap(Model, Level, LightMapIndex, BitmapIndex);
+	FLightMap& L = Model->LightMaps(LightMapIndex);
+	FLightBitmap& B = L.Bitmaps(BitmapIndex);
+	AActor* Light = static_cast<AActor*>(B.LightActor);
+	if (!Viewport || !Light || !Model->Surfs.IsValidIndex(L.SurfaceIndex))
+	{
+		appTraceLightBitmap(Model, Level, LightMapIndex, BitmapIndex);
+		return;
+	}
+	if (!Layout)
+		Layout = new FSurfaceLayout(AREA_SIZE, AREA_SIZE);
+	if (!Layout->AddSurface(&B.OffsetX, &B.OffsetY, B.SizeX, B.SizeY))
+	{
+		Flush();
+		Layout = new FSurfaceLayout(AREA_SIZE, AREA_SIZE);
+		if (!Layout->AddSurface(&B.OffsetX, &B.OffsetY, B.SizeX, B.SizeY))
+			appFailAssert("Layout->AddSurface(&LightBitmap->OffsetX,&LightBitmap->OffsetY,LightBitmap->SizeX,LightBitmap->SizeY)",
+			              "ZrModelLight", __LINE__);
+	}
+	if (!RI && (!Viewport || !BeginArea()))
+	{
+		appTraceLightBitmap(Model, Level, LightMapIndex, BitmapIndex);
+		return;
+	}
+	FBspSurf& Surf = Model->Surfs(L.SurfaceIndex);
+	const UBOOL bSun = Light->LightEffect == LE_Sunlight;
+	FPointLightMapSceneNode* Point = nullptr;
+	FDirectionalLightMapSceneNode* Sun = nullptr;
+	alignas(FPointLightMapSceneNode) BYTE PointSpace[sizeof(FPointLightMapSceneNode)];
+	alignas(FDirectionalLightMapSceneNode) BYTE SunSpace[sizeof(FDirectionalLightMapSceneNode)];
+	FLightMapSceneNode* Node;
+	if (bSun)
+		Node = Sun = new (SunSpace) FDirectionalLightMapSceneNode(Viewport, Light, Surf, &L);
+	else
+		Node = Point = new (PointSpace) FPointLightMapSceneNode(Viewport, Light, Surf, &L, B.MinX, B.MinY, B.MaxX, B.MaxY);
+	if (!Node->bUsable)
+	{
+		// No view to render from: the tracer fills it.
+		Node->~FLightMapSceneNode();
+		appTraceLightBitmap(Model, Level, LightMapIndex, BitmapIndex);
+		return;
+	}
+	RI->PushState();
+	RI->SetViewport(B.OffsetX, B.OffsetY, B.SizeX, B.SizeY);
+	// A sunlight sees through sky backdrops.
+	TArray<INT> Hidden;
+	if (bSun)
+		for (INT s = 0; s < Model->Surfs.Num(); s++)
+			if ((Model->Surfs(s).PolyFlags & 0x80) && !(Model->Surfs(s).PolyFlags & 0x1))
+			{
+				Model->Surfs(s).PolyFlags |= 0x1;
+				Hidden.AddItem(s);
+			}
+	try
+	{
+		Node->Render(RI);
+	}
+	catch (...)
+	{
+		for (INT s : Hidden)
+			Model->Surfs(s).PolyFlags &= ~0x1u;
+		Node->~FLightMapSceneNode();
+		RI->PopState();
+		throw;
+	}
+	for (INT s : Hidden)
+		Model->Surfs(s).PolyFlags &= ~0x1u;
+	Node->~FLightMapSceneNode();
+	RI->PopState();
+	Bitmaps.AddItem({LightMapIndex, BitmapIndex});
+	(void)Point;
+	(void)Sun;
 	unguard;
 }
 
@@ -91,6 +201,46 @@ void FLightBitmapBatcher::Flush()
 	guard(FLightBitmapBatcher::Flush);
 	delete Layout;
 	Layout = nullptr;
+	if (!RI)
+	{
+		Bitmaps.Empty();
+		return;
+	}
+	Viewport->Unlock();
+	RI = nullptr;
+	appMemzero(FrameBuffer, sizeof(FrameBuffer));
+	Viewport->RenDev->ReadPixels(Viewport, FrameBuffer, 0);
+	ReadBack(Level ? Level->GetLevelInfo() : nullptr);
+	unguard;
+}
+
+void FLightBitmapBatcher::ReadBack(ALevelInfo* DefaultZone)
+{
+	guard(FLightBitmapBatcher::ReadBack);
+	for (const FLightBitmapRef& Ref : Bitmaps)
+	{
+		if (!Model->LightMaps.IsValidIndex(Ref.LightMapIndex) ||
+		    !Model->LightMaps(Ref.LightMapIndex).Bitmaps.IsValidIndex(Ref.BitmapIndex))
+			continue;
+		FLightMap& L = Model->LightMaps(Ref.LightMapIndex);
+		FLightBitmap& B = L.Bitmaps(Ref.BitmapIndex);
+		AActor* Light = static_cast<AActor*>(B.LightActor);
+		const UBOOL bSun = Light && Light->LightEffect == LE_Sunlight;
+		const FVector Base = L.Origin + L.XAxis * FLOAT(B.MinX) + L.YAxis * FLOAT(B.MinY);
+		for (INT j = 0; j < B.SizeY; j++)
+			for (INT k = 0; k < B.SizeX; k++)
+			{
+				const INT X = B.OffsetX + k, Y = B.OffsetY + j;
+				const FColor P = X >= 0 && X < AREA_SIZE && Y >= 0 && Y < AREA_SIZE ? FrameBuffer[Y * AREA_SIZE + X]
+				                                                                   : FColor(0, 0, 0, 0);
+				UBOOL bLit = P.R == 255 && P.G == 255 && P.B == 255;
+				// A sunlit texel outside every zone stays dark.
+				if (bLit && bSun)
+					bLit = DefaultZone &&
+					       Model->PointRegion(DefaultZone, Base + L.XAxis * FLOAT(k) + L.YAxis * FLOAT(j)).ZoneNumber != 0;
+				SetBit(B, k, j, bLit);
+			}
+	}
 	Bitmaps.Empty();
 	unguard;
 }

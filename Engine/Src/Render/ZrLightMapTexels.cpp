@@ -15,12 +15,6 @@
 
 namespace
 {
-// Every light-map effect that the table of special falloffs does not name
-// goes by the plain point-light rule (negative lights too).
-constexpr BYTE LE_CylinderEffect = 17;
-constexpr BYTE LE_LinearEffect = 13;
-constexpr BYTE LE_QuadraticEffect = 21;
-
 BYTE SaturateByte(INT V)
 {
 	return BYTE(std::clamp(V, 0, 255));
@@ -212,9 +206,9 @@ BYTE* Illuminate(BYTE* Visibility, FBspSurf& Surf, FLightMap* LightMap, FLightBi
 	case LE_Rotor:
 	case LE_StaticSpot:
 	case LE_Spotlight:
-	case LE_CylinderEffect:
-	case LE_LinearEffect:
-	case LE_QuadraticEffect:
+	case LE_Cylinder:
+	case LE_LinearFalloff:
+	case LE_QuadraticFalloff:
 	case LE_Shell:
 	{
 		// The beam of a spot: a pawn's controller aims it.
@@ -233,7 +227,7 @@ BYTE* Illuminate(BYTE* Visibility, FBspSurf& Surf, FLightMap* LightMap, FLightBi
 			{
 				const FLOAT Vis = Visibility[SIZE_T(y) * VisStride + x];
 				BYTE& Texel = Out[y * W + x];
-				if (Effect == LE_CylinderEffect)
+				if (Effect == LE_Cylinder)
 				{
 					Texel = TexelByte(std::max(Vis * (1.f - (V.X * V.X + V.Y * V.Y) / RPrime2), 0.f));
 					continue;
@@ -315,10 +309,10 @@ BYTE* Illuminate(BYTE* Visibility, FBspSurf& Surf, FLightMap* LightMap, FLightBi
 					Value = Vis * U * U * HFactor * A;
 					break;
 				}
-				case LE_LinearEffect:
+				case LE_LinearFalloff:
 					Value = Vis * std::max(0.f, 1.f - Dist / RPrime);
 					break;
-				case LE_QuadraticEffect:
+				case LE_QuadraticFalloff:
 					Value = Vis * std::max(0.f, 1.f - V.SizeSquared() / RPrime2);
 					break;
 				case LE_Shell:

@@ -4,6 +4,7 @@
 #include "ZrConfigCache.h"
 #include "ZrLevel.h"
 #include "ZrMaterial.h"
+#include "ZrModel.h"
 #include "ZrModifier.h"
 #include "ZrShader.h"
 #include "ZrTexture.h"

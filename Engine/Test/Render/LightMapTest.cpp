@@ -197,3 +197,26 @@ TEST_F(LightMapLoad, AVersion107LightMapReadsOneMoreInt)
 		EXPECT_EQ(Back.Origin, L.Origin);
 	}
 }
+
+TEST(LightMapTextures, APageMipIsCopiedOnlyAtItsOwnSize)
+{
+	FStaticLightMapTexture S;
+	S.Format = TEXF_RGBA8;
+	S.Width = 4;
+	S.Height = 2;
+	for (INT i = 0; i < 4 * 2 * 4; i++)
+		S.Data[0].AddItem(BYTE(i + 1));
+	BYTE Dest[2][32] = {};
+	S.GetTextureData(0, Dest, 32, TEXF_RGBA8, 0);
+	EXPECT_EQ(Dest[0][0], 1);
+	EXPECT_EQ(Dest[1][15], 32);
+	EXPECT_EQ(Dest[1][16], 0) << "rows are DestStride apart";
+	// One byte too many, or another format: nothing is written.
+	S.Data[0].AddItem(99);
+	BYTE Other[2][32] = {};
+	S.GetTextureData(0, Other, 32, TEXF_RGBA8, 0);
+	EXPECT_EQ(Other[0][0], 0);
+	S.Data[0].Remove(S.Data[0].Num() - 1);
+	S.GetTextureData(0, Other, 32, 3, 0);
+	EXPECT_EQ(Other[0][0], 0);
+}

@@ -502,3 +502,46 @@ TEST_F(OpenGLDisplay, BlockTexturesMatchTheSoftwareDecode)
 	Device->GLError(TEXT("BlockTexturesMatchTheSoftwareDecode"));
 	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
 }
+
+TEST_F(OpenGLDisplay, RenderTargetsHoldWhatWasDrawnTopRowFirst)
+{
+	SetRes640();
+	FAuxRenderTarget Target(64, 32, TEXF_RGBA8);
+	// A frame that ends drawing into the target: green, its top 8 rows blue.
+	FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	RI->Clear(1, FColor(255, 0, 0), 1, 1.0f, 0, 0);
+	ASSERT_TRUE(RI->SetRenderTarget(&Target));
+	RI->Clear(1, FColor(0, 255, 0), 1, 1.0f, 1, 0);
+	RI->SetViewport(0, 0, 64, 8);
+	RI->Clear(1, FColor(0, 0, 255), 0, 1.0f, 0, 0);
+	Device->Unlock(RI);
+	std::vector<FColor> Pixels = Read(0);
+	INT Wrong = 0;
+	for (INT y = 0; y < 32; y++)
+		for (INT x = 0; x < 64; x++)
+		{
+			const FColor& P = Pixels[y * 640 + x];
+			Wrong += y < 8 ? !(P.B == 255 && P.G == 0 && P.R == 0) : !(P.G == 255 && P.B == 0 && P.R == 0);
+		}
+	EXPECT_EQ(Wrong, 0);
+	// The screen kept its red clear.
+	RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	Device->Unlock(RI);
+	Pixels = Read(0);
+	EXPECT_EQ(Pixels[100 * 640 + 100].R, 255);
+	EXPECT_EQ(Pixels[10 * 640 + 10].R, 255) << "the target's drawing stayed off the screen";
+
+	// A target the device cannot make answers 0; the red clear reaches the
+	// screen.
+	FAuxRenderTarget Empty(0, 0, TEXF_RGBA8);
+	RI = Device->Lock(TestViewport(), nullptr, nullptr);
+	RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 0, 0);
+	RI->PushState();
+	EXPECT_FALSE(RI->SetRenderTarget(&Empty));
+	RI->Clear(1, FColor(255, 0, 0), 0, 1.0f, 0, 0);
+	RI->PopState();
+	Device->Unlock(RI);
+	Pixels = Read(0);
+	EXPECT_EQ(Pixels[240 * 640 + 320].R, 255);
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}

@@ -261,13 +261,20 @@ void APIENTRY FakeDrawArrays(GLenum M, GLint F, GLsizei C) { Rec(Format("glDrawA
 void APIENTRY FakeDrawRangeElements(GLenum M, GLuint S, GLuint E, GLsizei C, GLenum T, const void* I) { Rec(Format("glDrawRangeElements(0x%X,%u,%u,%d,0x%X,%p)", M, S, E, C, T, I)); }
 void APIENTRY FakeActiveTexture(GLenum T) { Rec(Format("glActiveTextureARB(0x%X)", T)); }
 void APIENTRY FakeClientActiveTexture(GLenum T) { Rec(Format("glClientActiveTextureARB(0x%X)", T)); }
-void APIENTRY FakePixelStorei(GLenum P, GLint V) { Rec(Format("glPixelStorei(0x%X,%d)", P, V)); }
+void APIENTRY FakePixelStorei(GLenum P, GLint V)
+{
+	if (P == GL_PACK_ROW_LENGTH)
+		GFake->PackRowLength = V;
+	Rec(Format("glPixelStorei(0x%X,%d)", P, V));
+}
 void APIENTRY FakeReadPixels(GLint X, GLint Y, GLsizei W, GLsizei H, GLenum F, GLenum T, void* Out)
 {
 	Rec(Format("glReadPixels(%d,%d,%d,%d,0x%X,0x%X)", X, Y, W, H, F, T));
-	// Row r (from the bottom) is filled with byte r.
+	// Row r (from the bottom) is filled with byte r; rows lie the pack row
+	// length apart when one is set.
+	const size_t Stride = size_t(GFake->PackRowLength > 0 ? GFake->PackRowLength : W) * 4;
 	for (GLsizei r = 0; r < H; r++)
-		std::memset(static_cast<BYTE*>(Out) + size_t(r) * W * 4, r & 0xff, size_t(W) * 4);
+		std::memset(static_cast<BYTE*>(Out) + size_t(r) * Stride, r & 0xff, size_t(W) * 4);
 }
 void APIENTRY FakeGenBuffers(GLsizei N, GLuint* Out) { for (GLsizei i = 0; i < N; i++) Out[i] = GFake->NextName++; Rec(Format("glGenBuffersARB(%d)", N)); }
 void APIENTRY FakeDeleteBuffers(GLsizei N, const GLuint* Names) { for (GLsizei i = 0; i < N; i++) GFake->Buffers.erase(Names[i]); Rec(Format("glDeleteBuffersARB(%d)", N)); }
@@ -292,6 +299,17 @@ void* APIENTRY FakeMapBuffer(GLenum T, GLenum A)
 	return B.empty() ? nullptr : B.data();
 }
 GLboolean APIENTRY FakeUnmapBuffer(GLenum T) { Rec(Format("glUnmapBufferARB(0x%X)", T)); return GL_TRUE; }
+void APIENTRY FakeFrontFace(GLenum M) { Rec(Format("glFrontFace(0x%X)", M)); }
+void APIENTRY FakeGenFramebuffers(GLsizei N, GLuint* Out) { for (GLsizei i = 0; i < N; i++) Out[i] = GFake->NextName++; Rec(Format("glGenFramebuffersEXT(%d)", N)); }
+void APIENTRY FakeDeleteFramebuffers(GLsizei N, const GLuint*) { Rec(Format("glDeleteFramebuffersEXT(%d)", N)); }
+void APIENTRY FakeBindFramebuffer(GLenum T, GLuint N) { GFake->BoundFramebuffer = N; Rec(Format("glBindFramebufferEXT(0x%X,%u)", T, N)); }
+void APIENTRY FakeFramebufferTexture2D(GLenum T, GLenum A, GLenum TT, GLuint Tex, GLint L) { Rec(Format("glFramebufferTexture2DEXT(0x%X,0x%X,0x%X,%u,%d)", T, A, TT, Tex, L)); }
+GLenum APIENTRY FakeCheckFramebufferStatus(GLenum T) { Rec(Format("glCheckFramebufferStatusEXT(0x%X)", T)); return GFake->FramebufferStatus; }
+void APIENTRY FakeGenRenderbuffers(GLsizei N, GLuint* Out) { for (GLsizei i = 0; i < N; i++) Out[i] = GFake->NextName++; Rec(Format("glGenRenderbuffersEXT(%d)", N)); }
+void APIENTRY FakeDeleteRenderbuffers(GLsizei N, const GLuint*) { Rec(Format("glDeleteRenderbuffersEXT(%d)", N)); }
+void APIENTRY FakeBindRenderbuffer(GLenum T, GLuint N) { Rec(Format("glBindRenderbufferEXT(0x%X,%u)", T, N)); }
+void APIENTRY FakeRenderbufferStorage(GLenum T, GLenum F, GLsizei W, GLsizei H) { Rec(Format("glRenderbufferStorageEXT(0x%X,0x%X,%d,%d)", T, F, W, H)); }
+void APIENTRY FakeFramebufferRenderbuffer(GLenum T, GLenum A, GLenum RT, GLuint R) { Rec(Format("glFramebufferRenderbufferEXT(0x%X,0x%X,0x%X,%u)", T, A, RT, R)); }
 // clang-format on
 
 struct FStub
@@ -367,6 +385,17 @@ const FStub GStubs[] = {
     STUB(glBufferDataARB, FakeBufferData),
     STUB(glMapBufferARB, FakeMapBuffer),
     STUB(glUnmapBufferARB, FakeUnmapBuffer),
+    STUB(glFrontFace, FakeFrontFace),
+    STUB(glGenFramebuffersEXT, FakeGenFramebuffers),
+    STUB(glDeleteFramebuffersEXT, FakeDeleteFramebuffers),
+    STUB(glBindFramebufferEXT, FakeBindFramebuffer),
+    STUB(glFramebufferTexture2DEXT, FakeFramebufferTexture2D),
+    STUB(glCheckFramebufferStatusEXT, FakeCheckFramebufferStatus),
+    STUB(glGenRenderbuffersEXT, FakeGenRenderbuffers),
+    STUB(glDeleteRenderbuffersEXT, FakeDeleteRenderbuffers),
+    STUB(glBindRenderbufferEXT, FakeBindRenderbuffer),
+    STUB(glRenderbufferStorageEXT, FakeRenderbufferStorage),
+    STUB(glFramebufferRenderbufferEXT, FakeFramebufferRenderbuffer),
 };
 #undef STUB
 
@@ -387,6 +416,7 @@ FFakeGL::FFakeGL() : Saved(appOpenGLPlatform())
 	GFake = this;
 	Integers[GL_MAX_TEXTURE_UNITS_ARB] = 8;
 	Integers[GL_DEPTH_BITS] = 24;
+	Integers[GL_MAX_TEXTURE_SIZE] = 2048;
 	Integers[GL_RED_BITS] = Integers[GL_GREEN_BITS] = Integers[GL_BLUE_BITS] = 8;
 	FOpenGLPlatform& P = appOpenGLPlatform();
 	P.GetProcAddress = &FakeGetProcAddress;

@@ -5,6 +5,7 @@
 
 #include "OpenGLDrv.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -171,7 +172,20 @@ public:
 	std::vector<std::string> SdlCalls;
 	std::map<std::string, INT> Lookups;
 	std::set<std::string> Missing;
-	std::string Extensions = "GL_EXT_bgra GL_ARB_multitexture GL_ARB_texture_cube_map GL_ARB_vertex_buffer_object";
+	std::string Extensions = "GL_EXT_bgra GL_ARB_multitexture GL_ARB_texture_cube_map GL_ARB_vertex_buffer_object "
+	                         "GL_EXT_framebuffer_object GL_EXT_packed_depth_stencil";
+	// What glCheckFramebufferStatusEXT answers, and the framebuffer bound.
+	GLenum FramebufferStatus = GL_FRAMEBUFFER_COMPLETE_EXT;
+	GLuint BoundFramebuffer = 0;
+	GLint PackRowLength = 0;
+	// Takes framebuffer objects out of the extensions (a device without
+	// render targets).
+	void WithholdFramebuffers()
+	{
+		for (const char* Name : {" GL_EXT_framebuffer_object", " GL_EXT_packed_depth_stencil"})
+			if (const size_t At = Extensions.find(Name); At != std::string::npos)
+				Extensions.erase(At, std::strlen(Name));
+	}
 	std::string Vendor = "Fake", Renderer = "Fake Renderer", Version = "1.3 Fake";
 	std::map<GLenum, GLint> Integers;
 	std::map<GLenum, GLfloat> Floats;
