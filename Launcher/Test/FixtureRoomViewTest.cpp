@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
-using namespace ZrXvfbScreen;
-
 namespace
 {
+using namespace ZrXvfb;
+
 struct FCheck
 {
 	int Checked = 0, Wrong = 0;
@@ -62,7 +63,7 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 	return Out;
 }
 
-class FixtureRoomView : public FScreenRunTest
+class FixtureRoomView : public FXvfbRunTest
 {
 protected:
 	// Runs the program on the map from the start Portal (empty: the map's
@@ -70,7 +71,7 @@ protected:
 	// and the log.
 	void Run(const std::string& Portal, const std::string& ViewLine, std::vector<BYTE>& Frame, std::string& Log)
 	{
-		ASSERT_TRUE(RunOnScreen(Root, {"FixtureRoom" + Portal, "-windowed"}, ViewLine, Frame, Log));
+		RunUntil({"FixtureRoom" + Portal, "-windowed"}, ViewLine, 3, Frame, Log);
 	}
 };
 } // namespace

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-using namespace ZrXvfbScreen;
+using namespace ZrXvfb;
 
 namespace
 {
@@ -41,7 +41,7 @@ FLineColours CountLineColours(const std::vector<BYTE>& Frame)
 	return Out;
 }
 
-class RigidFixtureView : public FScreenRunTest
+class RigidFixtureView : public FXvfbRunTest
 {
 protected:
 	// Plays the map (with the console lines of Exec first, when any) until
@@ -58,7 +58,8 @@ protected:
 				Out << Line << "\n";
 			Args.push_back("EXEC=kdraw.txt");
 		}
-		ASSERT_TRUE(RunOnScreen(Root, Args, "FixtureGame view Start at", Frame, Log));
+		// A second of play: the bodies have logged and frames have been drawn.
+		RunUntil(Args, "RigidFixtureBody Timer at", 3, Frame, Log);
 	}
 };
 } // namespace

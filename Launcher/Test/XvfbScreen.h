@@ -1,6 +1,7 @@
-// A virtual X screen (Xvfb) whose frame buffer is a file, for the tests
-// that read what the real program drew: programs started with an
-// environment of their own, ended by a signal, and the screen read back.
+// A virtual X screen for the drawn-frame tests: Xvfb at 640 x 480 x 24
+// with its frame buffer kept as a file, programs started on it with a given
+// environment, and the screen read back as R, G, B rows; the fixture that
+// runs the program on it in a fresh home. Skipped when Xvfb is not on PATH.
 #pragma once
 
 #include "KorrinProcess.h"
@@ -20,7 +21,7 @@
 
 extern char** environ;
 
-namespace ZrXvfbScreen
+namespace ZrXvfb
 {
 inline bool OnPath(const char* Name)
 {
@@ -147,44 +148,9 @@ struct FScreen
 };
 
 
-// Runs the program with Args (after the executable) on a fresh screen whose
-// frame buffer lies in Root/fb, with its home in Root, until its log holds
-// WaitLine (or a fatal line, at most a minute) and a few frames later; the
-// frame (empty when none could be read) and the log. False when the screen
-// or the program could not start.
-inline bool RunOnScreen(const std::string& Root, const std::vector<std::string>& Args, const std::string& WaitLine,
-                        std::vector<BYTE>& Frame, std::string& Log)
-{
-	FScreen Screen;
-	if (!Screen.Start(Root + "/fb"))
-		return false;
-	const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-	                                      "LIBGL_ALWAYS_SOFTWARE=1"};
-	std::vector<std::string> Words = {ZR_KORRIN_EXE};
-	Words.insert(Words.end(), Args.begin(), Args.end());
-	const pid_t Pid = SpawnWith(Words, Env);
-	if (Pid <= 0)
-		return false;
-	const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
-	for (int i = 0; i < 600; i++)
-	{
-		Log = ZrKorrin::ReadFile(LogPath);
-		if (Log.find(WaitLine) != std::string::npos || Log.find("Critical: ") != std::string::npos)
-			break;
-		usleep(100000);
-	}
-	// Let a few frames reach the screen.
-	sleep(3);
-	Frame = Screen.Read();
-	Reap(Pid, SIGTERM);
-	Log = ZrKorrin::ReadFile(LogPath);
-	return true;
-}
-
-// A test with a temporary root for the program's home and the screen's
-// frame buffer; skipped when Xvfb is not on PATH.
-class FScreenRunTest : public testing::Test
+// A test that runs the real program on a screen of its own, in a fresh home
+// under Root.
+class FXvfbRunTest : public testing::Test
 {
 protected:
 	std::string Root;
@@ -202,5 +168,33 @@ protected:
 		if (Root.rfind("/tmp/zrview", 0) == 0)
 			(void)system(("rm -rf '" + Root + "'").c_str());
 	}
+	// Runs the program with Args until Line is logged (or a critical error,
+	// or a minute), lets SettleSeconds pass, keeps the screen in Frame and
+	// ends the program; Log is its log.
+	void RunUntil(const std::vector<std::string>& Args, const std::string& Line, unsigned SettleSeconds,
+	              std::vector<BYTE>& Frame, std::string& Log)
+	{
+		FScreen Screen;
+		ASSERT_TRUE(Screen.Start(Root + "/fb"));
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
+		Argv.insert(Argv.end(), Args.begin(), Args.end());
+		const pid_t Pid = SpawnWith(Argv, Env);
+		ASSERT_GT(Pid, 0);
+		const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
+		for (int i = 0; i < 600; i++)
+		{
+			Log = ZrKorrin::ReadFile(LogPath);
+			if (Log.find(Line) != std::string::npos || Log.find("Critical: ") != std::string::npos)
+				break;
+			usleep(100000);
+		}
+		sleep(SettleSeconds);
+		Frame = Screen.Read();
+		Reap(Pid, SIGTERM);
+		Log = ZrKorrin::ReadFile(LogPath);
+	}
 };
-} // namespace ZrXvfbScreen
+} // namespace ZrXvfb
