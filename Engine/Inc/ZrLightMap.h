@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrActorRecords.h"
 #include "ZrModel.h"
 
 struct FDynamicLight;
@@ -14,7 +13,8 @@ class UViewport;
 class FRenderInterface;
 
 // The light effects the light-map texels tell apart beyond those of the
-// light records (ZrActorRecords.h): their own falloffs and animations.
+// light records (ZrActorRecords.h, which also names the subtractive
+// LE_Negative): their own falloffs and animations.
 enum : BYTE
 {
 	LE_Searchlight = 4,
@@ -25,7 +25,6 @@ enum : BYTE
 	LE_Shell = 14,
 	LE_Interference = 16,
 	LE_Rotor = 18,
-	// (Subtractive light, LE_Negative, is the light records' own.)
 };
 
 // A skyline packer over a Width x Height area: Columns(y) is the first free
