@@ -199,7 +199,17 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	{
 		M.Level->Model = Room;
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
-		bOk = Zone && M.Spawn(APlayerStart::StaticClass(), FVector(-400, -300, -150));
+		// The start ("Start", the navigation list's only point) looks east
+		// at the door, the ball's way and the hovering crate.
+		ANavigationPoint* Start =
+		    Zone ? static_cast<ANavigationPoint*>(M.Spawn(APlayerStart::StaticClass(), FVector(-400, -300, -150)))
+		         : nullptr;
+		bOk = Start != nullptr;
+		if (Start)
+		{
+			Start->Tag = FName(TEXT("Start"));
+			M.Level->GetLevelInfo()->NavigationPointList = Start;
+		}
 		if (Zone)
 			Room->Zones[1].ZoneActor = Zone;
 	}
