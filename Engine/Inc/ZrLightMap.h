@@ -24,8 +24,7 @@ enum : BYTE
 	LE_Shell = 14,
 	LE_Interference = 16,
 	LE_Rotor = 18,
-	// Subtractive light: it darkens what the others lit.
-	LE_Negative = 19,
+	// LE_Negative (19), subtractive light, is one of the light records'.
 };
 
 // A skyline packer over a Width x Height area: Columns(y) is the first free
