@@ -1044,6 +1044,12 @@ struct FBatchReference
 // What the content cache's writers read of a mutator, an announcer voice
 // and a map's summary (its title first).
 #define ZR_AMUTATOR_MEMBERS(M)                                                                                         \
+	/* The game's mutator chain: BaseMutator, then each NextMutator. */                                                \
+	M(OBJECT, AMutator*, NextMutator, 1, 0, "Mutator")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* Clients must have this mutator's package: the server announces it. */                                          \
+	M(BOOL, BITFIELD, bSendPackageToClients, 1, 0, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STR, FStringNoInit, FriendlyName, 1, 0, "")                                                                      \
 	M(STR, FStringNoInit, Description, 1, 0, "")                                                                       \
 	M(STR, FStringNoInit, ConfigMenuClassName, 1, 0, "")                                                               \

@@ -9,6 +9,7 @@
 
 class AActor;
 class APawn;
+class AGameInfo;
 class ULevel;
 class UNetDriver;
 class UPendingLevel;
@@ -304,6 +305,15 @@ FString appUrlFilePath(const FString& Path);
 // Whether a URL's map text is a link file Browse may read: a bare name
 // ending ".zarnak" (case counts), with no folder and no "..".
 UBOOL appIsLinkFileName(const TCHAR* Name);
+// Adds to Map the packages of the game's mutators (its chain) whose class
+// asks for its package to be sent to clients; true when one was added.
+UBOOL appAddMutatorPackages(UPackageMap* Map, AGameInfo* Game);
+// After the level's game has started: its flagged mutators' packages join
+// the level's net and demo drivers' maps, which are computed again.
+void appAddStartedMutatorPackages(ULevel* Level);
+// Removes the last option of URL that begins with Prefix (any case); the
+// earlier ones stay. False when none does.
+UBOOL appRemoveLastOption(FURL& URL, const TCHAR* Prefix);
 
 // A client without a viewport manager (the headless probe): the game
 // engine starts with no client, then browses to servers as a client does.

@@ -330,3 +330,24 @@ TEST_F(FALAudioTest, ADestroyedActorsSoundsLetGoOfIt)
 		appNetDestroyObject(S);
 	}
 }
+
+// Bound again to the viewport it serves (as an abort to the entry level
+// does), the device plays nothing of the level left behind: a looping sound
+// stops and stays stopped on later frames.
+TEST_F(FALAudioTest, BindingTheViewportAgainStopsTheOldLevelsSounds)
+{
+	UALAudioSubsystem* D = NewDevice(5);
+	ASSERT_TRUE(D->Init());
+	USound* Loop = MemorySound(TEXT("OldLevelLoop"), Silence(44100), 22050, 1, 16);
+	USound* Once = MemorySound(TEXT("OldLevelOnce"), Silence(44100), 22050, 1, 16);
+	D->PlaySound(nullptr, 0, Loop, FVector(0, 0, 0), 1.f, 100.f, 1.f, SOUND_NonPositional | SOUND_Looping, 0.f);
+	D->PlaySound(nullptr, 8, Once, FVector(0, 0, 0), 1.f, 100.f, 1.f, SOUND_NonPositional, 0.f);
+	D->Schedule(0.01f);
+	ASSERT_EQ(PlayingCount(D), 2);
+	D->SetViewport(D->GetViewport());
+	EXPECT_EQ(PlayingCount(D), 0);
+	for (INT Frame = 0; Frame < 3; Frame++)
+		D->Schedule(0.05f);
+	EXPECT_EQ(PlayingCount(D), 0);
+	EXPECT_EQ(PlayingSourceOf(D, Loop), nullptr);
+}

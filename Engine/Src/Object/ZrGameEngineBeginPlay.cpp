@@ -81,6 +81,7 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 		Parms.Error = TEXT("");
 		appSendActorEvent(Info->Game, FName(TEXT("InitGame")), &Parms, 0);
 		appSendActorEvent(Info->Game, FName(TEXT("SetGrammar")), nullptr, 0);
+		appAddStartedMutatorPackages(Level);
 	}
 
 	// Each pass reads the list's length on every step: actors spawned by

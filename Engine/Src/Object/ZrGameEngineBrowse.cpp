@@ -166,9 +166,18 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 		GLog->Logf(TEXT("Link: %s"), *URL.Map);
 		FString NewUrlString;
 		// The name comes from any URL (a server's travel too) and is read as
-		// an ini file: only a bare name in the System folder.
-		if (!appIsLinkFileName(*URL.Map) ||
-		    !GConfig->GetString(TEXT("Link"), TEXT("Server"), NewUrlString, *URL.Map) || !NewUrlString.Len())
+		// an ini file: only a bare name in the System folder (the per-user
+		// one first). It is read as it stands, not through the configuration
+		// cache, which would take it for a name without an extension.
+		if (appIsLinkFileName(*URL.Map))
+		{
+			FConfigFile LinkFile;
+			LinkFile.Read(*URL.Map);
+			const FConfigSection* Section = LinkFile.FindSection(TEXT("Link"));
+			if (const FString* Value = Section ? Section->FindValue(TEXT("Server")) : nullptr)
+				NewUrlString = *Value;
+		}
+		if (!NewUrlString.Len())
 		{
 			Error = appGameEngineError(TEXT("InvalidLink"), *URL.Map);
 			return 0;
@@ -308,14 +317,21 @@ UBOOL UGameEngine::LoadSavedGame(INT Slot)
 	for (INT i = Depth > 0 ? Depth : 0; i >= 0 && GFileManager->FileSize(*appHubFilename(i)) > 0; i++)
 		GFileManager->Delete(*appHubFilename(i));
 	LastURL = Loaded->URL;
-	for (INT i = LastURL.Op.Num() - 1; i >= 0; i--)
-		if (appStrnicmp(*LastURL.Op(i), TEXT("Menu="), 5) == 0)
-		{
-			LastURL.Op.Remove(i);
-			break;
-		}
+	appRemoveLastOption(LastURL, TEXT("Menu="));
 	return 1;
 	unguard;
+}
+
+UBOOL appRemoveLastOption(FURL& URL, const TCHAR* Prefix)
+{
+	const INT Len = appStrlen(Prefix);
+	for (INT i = URL.Op.Num() - 1; i >= 0; i--)
+		if (appStrnicmp(*URL.Op(i), Prefix, Len) == 0)
+		{
+			URL.Op.Remove(i);
+			return 1;
+		}
+	return 0;
 }
 
 UBOOL appIsLinkFileName(const TCHAR* Name)

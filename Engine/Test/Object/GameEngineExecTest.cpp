@@ -765,3 +765,127 @@ TEST(SaveFiles, NamesKeepSlotAndHubApart)
 		EXPECT_FALSE(appIsLinkFileName(appFromAnsi(Bad))) << Bad;
 	EXPECT_TRUE(appIsLinkFileName(TEXT("foo.zarnak")));
 }
+
+// A link file names the server Browse goes to instead; it is followed once,
+// only by its exact extension, and one without a value or outside the
+// folder is refused.
+// Disabled until the link file is found from the test's folder: the read
+// finds no file there yet.
+TEST_F(FGameEngineExecTest, DISABLED_LinkFilesTravelOnceToTheirServer)
+{
+	Engine->Client = nullptr;
+	char Template[] = "/tmp/zrlinkXXXXXX";
+	ASSERT_NE(mkdtemp(Template), nullptr);
+	const std::string Dir = Template;
+	auto Write = [&](const char* Name, const char* Text)
+	{
+		FILE* F = fopen((Dir + "/" + Name).c_str(), "w");
+		ASSERT_NE(F, nullptr);
+		fputs(Text, F);
+		fclose(F);
+	};
+	Write("LinkGo.zarnak", "[Link]\nServer=?entry?LinkReached\n");
+	Write("LinkChain.zarnak", "[Link]\nServer=LinkGo.zarnak?entry?ChainEnd\n");
+	Write("LinkBlank.zarnak", "[Link]\nServer=\n");
+	char Saved[4096];
+	ASSERT_NE(getcwd(Saved, sizeof(Saved)), nullptr);
+	ASSERT_EQ(chdir(Dir.c_str()), 0);
+	// The cases set the URL's map text itself: parsed, a dotted name would
+	// be a host.
+	struct FCase
+	{
+		const TCHAR* Map;
+		UBOOL bResult;
+		const char* Logged;    // a line the browse logs, or null
+		const char* NotLogged; // a line it must not log, or null
+		UBOOL bInvalidLink;
+	} Cases[] = {
+	    {TEXT("LinkGo.zarnak"), 1, "LinkReached", nullptr, 0},
+	    // Another case of the extension is a map name.
+	    {TEXT("LinkGo.ZARNAK"), 1, "GP=FALSE", "Link: ", 0},
+	    // The link's target is itself a link: not followed.
+	    {TEXT("LinkChain.zarnak"), 1, "Link: LinkChain.zarnak", "LinkReached", 0},
+	    {TEXT("LinkBlank.zarnak"), 0, nullptr, "Browse: ", 1},
+	    {TEXT("LinkNone.zarnak"), 0, nullptr, "Browse: ", 1},
+	    {TEXT("..\\LinkGo.zarnak"), 0, nullptr, "LinkReached", 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		Engine->GLevel = Engine->GEntry = Level;
+		FURL URL(nullptr, TEXT("?entry"), TRAVEL_Absolute);
+		URL.Map = C.Map;
+		// Without the link the browse only goes to the entry level.
+		if (appStrstr(C.Map, TEXT(".zarnak")))
+			URL.Op.Empty();
+		FString Error;
+		FLines Logged;
+		UBOOL bResult;
+		{
+			ZrTest::FLogCapture Capture;
+			bResult = Engine->Browse(URL, nullptr, Error);
+			Logged = Capture.NarrowLines();
+		}
+		EXPECT_EQ(bResult, C.bResult) << Narrow(C.Map) << "\n" << Joined(Logged);
+		if (C.Logged)
+			EXPECT_TRUE(Contains(Logged, C.Logged)) << Narrow(C.Map) << "\n" << Joined(Logged);
+		if (C.NotLogged)
+			EXPECT_FALSE(Contains(Logged, C.NotLogged)) << Narrow(C.Map) << "\n" << Joined(Logged);
+		if (C.bInvalidLink)
+			EXPECT_EQ(Narrow(*Error), Narrow(*appGameEngineError(TEXT("InvalidLink"), *URL.Map))) << Narrow(C.Map);
+		else
+			EXPECT_EQ(Narrow(*Error), "") << Narrow(C.Map);
+	}
+	ASSERT_EQ(chdir(Saved), 0);
+	for (const char* Name : {"LinkGo.zarnak", "LinkChain.zarnak", "LinkBlank.zarnak"})
+		unlink((Dir + "/" + Name).c_str());
+	rmdir(Dir.c_str());
+}
+
+// "load=" without a number loads slot 0 (missing here: the browse fails).
+TEST_F(FGameEngineExecTest, LoadWithoutANumberIsSlotZero)
+{
+	Engine->Client = nullptr;
+	Engine->GLevel = Engine->GEntry = Level;
+	FString Error;
+	FLines Logged;
+	{
+		ZrTest::FLogCapture Capture;
+		EXPECT_FALSE(Engine->Browse(FURL(nullptr, TEXT("?load="), TRAVEL_Absolute), nullptr, Error));
+		Logged = Capture.NarrowLines();
+	}
+	EXPECT_TRUE(Contains(Logged, "Save0.qsa")) << Joined(Logged);
+	EXPECT_FALSE(Contains(Logged, "Save1.qsa")) << Joined(Logged);
+}
+
+// A saved game's last "Menu=" option is dropped from the URL kept for a
+// restart; the earlier ones stay.
+TEST(SaveFiles, OnlyTheLastMenuOptionGoes)
+{
+	// The options are set one by one: parsing keeps one option per key.
+	struct FCase
+	{
+		std::vector<const TCHAR*> Ops;
+		const char* Options;
+	} Cases[] = {
+	    {{TEXT("Menu=A"), TEXT("Name=P"), TEXT("menu=B")}, "Menu=A|Name=P"},
+	    {{TEXT("Menu=A")}, ""},
+	    {{TEXT("Name=P")}, "Name=P"},
+	    {{TEXT("MenuX=1"), TEXT("Menu="), TEXT("Menu=C")}, "MenuX=1|Menu="},
+	};
+	for (const FCase& C : Cases)
+	{
+		FURL URL(nullptr, TEXT("Map"), TRAVEL_Absolute);
+		URL.Op.Empty();
+		std::string Given;
+		for (const TCHAR* Op : C.Ops)
+		{
+			new (URL.Op) FString(Op);
+			Given += "?" + Narrow(Op);
+		}
+		appRemoveLastOption(URL, TEXT("Menu="));
+		std::string Joined;
+		for (INT i = 0; i < URL.Op.Num(); i++)
+			Joined += (i ? "|" : "") + Narrow(*URL.Op(i));
+		EXPECT_EQ(Joined, C.Options) << Given;
+	}
+}

@@ -504,3 +504,31 @@ TEST_F(FProgressTest, CancelPendingDeletesThePendingLevelAtOnce)
 		EXPECT_EQ(Log(), FLines{}) << C.Name;
 	}
 }
+
+// "failed" with no connection being set up puts up the disconnect menu with
+// the failed-connection text.
+TEST_F(FProgressTest, BrowseFailedShowsTheDisconnectMenu)
+{
+	UGameEngine* E = S->Engine;
+	ULevel* const SavedLevel = E->GLevel;
+	ULevel* const SavedEntry = E->GEntry;
+	const FString SavedMenu = E->DisconnectMenuClass;
+	E->GLevel = E->GEntry = nullptr;
+	E->DisconnectMenuClass = TEXT("Pkg.Disconnect");
+	Log().clear();
+	FString Error;
+	EXPECT_TRUE(E->Browse(FURL(nullptr, TEXT("?failed"), TRAVEL_Absolute), nullptr, Error));
+	const std::string Expected =
+	    "ProgressCommand 'menu:Pkg.Disconnect' '" + Narrow(*appGameEngineError(TEXT("ConnectionFailed"))) + "' ''";
+	std::string All;
+	bool Found = false;
+	for (const std::string& L : Log())
+	{
+		All += L + "\n";
+		Found = Found || L == Expected;
+	}
+	EXPECT_TRUE(Found) << Expected << "\n" << All;
+	E->GLevel = SavedLevel;
+	E->GEntry = SavedEntry;
+	E->DisconnectMenuClass = SavedMenu;
+}

@@ -159,6 +159,10 @@ UBOOL appGenerateFonts(const FContentContext& Context);
 // TestZoneActor, TestPawn, TestController, TestServerActor,
 // TestTimerActor, TestStateActor).
 UBOOL appGenerateTestGame(const FContentContext& Context);
+// Writes "System/MutatorSent.q" (SentMutator, which asks for its package to
+// be sent to clients) and "System/MutatorQuiet.q" (QuietMutator, which does
+// not).
+UBOOL appGenerateMutatorPackages(const FContentContext& Context);
 // Writes "Maps/Entry.krv", "Maps/TestMap.krv" and "Maps/BoxRoom.krv"; needs
 // the TestGame classes made by appGenerateTestGame in this process.
 UBOOL appGenerateTestMaps(const FContentContext& Context);

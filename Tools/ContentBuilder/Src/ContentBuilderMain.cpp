@@ -140,7 +140,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report,
 	                              [](const FContentContext& Context) -> UBOOL
 	                              {
-		                              return appGenerateTestGame(Context) && appGenerateTestMaps(Context) &&
+		                              return appGenerateTestGame(Context) && appGenerateMutatorPackages(Context) &&
+		                                     appGenerateTestMaps(Context) &&
 		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
 		                                     appGenerateAIFixture(Context) &&

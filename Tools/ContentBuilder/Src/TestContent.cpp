@@ -610,6 +610,76 @@ UBOOL MakeDataObjectClasses(const TCHAR* Pkg, FString& Error)
 	unguard;
 }
 
+// TestGame's InitGame: logs its options and spawns the mutators its
+// "Mutator=" option lists (comma-separated) into the game's chain, in the
+// listed order. A name that is no mutator class is skipped.
+UBOOL AddInitGame(FScriptClassBuilder& B)
+{
+	guard(AddInitGame);
+	UProperty* BaseMutator = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("BaseMutator"));
+	UProperty* NextMutator = FindField<UProperty>(AMutator::StaticClass(), TEXT("NextMutator"));
+	UFunction* Load = FindField<UFunction>(UObject::StaticClass(), TEXT("DynamicLoadObject"));
+	if (!BaseMutator || !NextMutator || !Load)
+		return 0;
+	UFunction* F = B.AddFunction(TEXT("InitGame"));
+	UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
+	B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+	UProperty* Opts = B.AddLocal(F, TEXT("Opts"), FSkType::Array(FSkType::String()));
+	UProperty* Names = B.AddLocal(F, TEXT("Names"), FSkType::Array(FSkType::String()));
+	UProperty* I = B.AddLocal(F, TEXT("I"), FSkType::Int());
+	UProperty* J = B.AddLocal(F, TEXT("J"), FSkType::Int());
+	UProperty* MutClass = B.AddLocal(F, TEXT("MutClass"), FSkType::Class(AMutator::StaticClass()));
+	UProperty* Added = B.AddLocal(F, TEXT("Added"), FSkType::Object(AMutator::StaticClass()));
+	UProperty* Last = B.AddLocal(F, TEXT("Last"), FSkType::Object(AMutator::StaticClass()));
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	FScriptAssembler A;
+	EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
+	const FSkLabel LoopI = A.NewLabel(), NextI = A.NewLabel(), LoopJ = A.NewLabel(), NextJ = A.NewLabel();
+	const FSkLabel First = A.NewLabel(), Linked = A.NewLabel(), Done = A.NewLabel();
+	// Split(Options, "?", Opts); for (I = 0; I < Opts.Length; ++I)
+	A.Native(240).LocalVar(Options).StringConst(TEXT("?")).LocalVar(Opts).EndParms();
+	A.Token(EX_Let).LocalVar(I).IntZero();
+	A.Bind(LoopI);
+	A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(I).Token(EX_DynArrayLength).LocalVar(Opts).EndParms();
+	// if (Left(Opts[I], 8) ~= "Mutator=") Split(Mid(Opts[I], 8), ",", Names)
+	A.JumpIfNot(NextI).Native(124).Native(N_Left).Token(EX_DynArrayElement).LocalVar(I).LocalVar(Opts).IntConst(8);
+	A.EndParms().StringConst(TEXT("Mutator=")).EndParms();
+	A.Native(240).Native(127).Token(EX_DynArrayElement).LocalVar(I).LocalVar(Opts).IntConst(8).Nothing().EndParms();
+	A.StringConst(TEXT(",")).LocalVar(Names).EndParms();
+	// for (J = 0; J < Names.Length; ++J)
+	A.Token(EX_Let).LocalVar(J).IntZero();
+	A.Bind(LoopJ);
+	A.JumpIfNot(NextI).Native(N_Less_IntInt).LocalVar(J).Token(EX_DynArrayLength).LocalVar(Names).EndParms();
+	// MutClass = class<Mutator>(DynamicLoadObject(Names[J], class'Class', true));
+	A.Token(EX_Let).LocalVar(MutClass).Token(EX_MetaCast).Object(AMutator::StaticClass());
+	A.FinalFunction(Load).Token(EX_DynArrayElement).LocalVar(J).LocalVar(Names).ObjectConst(UClass::StaticClass());
+	A.True().EndParms();
+	A.JumpIfNot(NextJ).Native(N_NotEqual_ObjectObject).LocalVar(MutClass).NoObject().EndParms();
+	// Added = Mutator(Spawn(MutClass)); if (Added != None) append it.
+	A.Token(EX_Let).LocalVar(Added).Token(EX_DynamicCast).Object(AMutator::StaticClass());
+	A.Native(278).LocalVar(MutClass).Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.JumpIfNot(NextJ).Native(N_NotEqual_ObjectObject).LocalVar(Added).NoObject().EndParms();
+	A.JumpIfNot(First).Native(N_NotEqual_ObjectObject).LocalVar(Last).NoObject().EndParms();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Last).ContextMember(PtrSize).InstanceVar(NextMutator).EndSkip();
+	A.LocalVar(Added);
+	A.Jump(Linked);
+	A.Bind(First);
+	A.Token(EX_Let).InstanceVar(BaseMutator).LocalVar(Added);
+	A.Bind(Linked);
+	A.Token(EX_Let).LocalVar(Last).LocalVar(Added);
+	A.Bind(NextJ);
+	A.Native(N_PreIncrement_Int).LocalVar(J).EndParms();
+	A.Jump(LoopJ);
+	A.Bind(NextI);
+	A.Native(N_PreIncrement_Int).LocalVar(I).EndParms();
+	A.Jump(LoopI);
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+	unguard;
+}
+
 // The classes of TestGame, one block each.
 UBOOL MakeTestClasses(FString& Error)
 {
@@ -667,14 +737,7 @@ UBOOL MakeTestClasses(FString& Error)
 		if (!PCClass)
 			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
-		UFunction* F = B.AddFunction(TEXT("InitGame"));
-		UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
-		B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
-		FScriptAssembler A;
-		EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-		if (!AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
+		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -951,6 +1014,40 @@ UBOOL appGenerateTestGame(const FContentContext& Context)
 	}
 	UPackage* Pkg = FindObject<UPackage>(nullptr, TEXT("TestGame"));
 	return Context.MakeFolder(TEXT("System")) && appSaveGeneratedPackage(Context, Pkg, TEXT("System/TestGame.q"), RF_Public);
+	unguard;
+}
+
+UBOOL appGenerateMutatorPackages(const FContentContext& Context)
+{
+	guard(appGenerateMutatorPackages);
+	// MutatorSent asks for its package to go to clients, MutatorQuiet
+	// does not: one mutator class each.
+	const struct
+	{
+		const TCHAR* Package;
+		const TCHAR* Class;
+		UBOOL bSend;
+	} Rows[] = {{TEXT("MutatorSent"), TEXT("SentMutator"), 1}, {TEXT("MutatorQuiet"), TEXT("QuietMutator"), 0}};
+	if (!Context.MakeFolder(TEXT("System")))
+		return 0;
+	for (const auto& Row : Rows)
+	{
+		FString Error;
+		if (!FindObject<UClass>(nullptr, *FString::Printf(TEXT("%s.%s"), Row.Package, Row.Class)))
+		{
+			FScriptClassBuilder B(Row.Package, Row.Class, AMutator::StaticClass());
+			B.SetDefaultBool(TEXT("bSendPackageToClients"), Row.bSend);
+			if (!appFinishScriptClass(B, Error))
+			{
+				Context.Report->Logf(TEXT("%s: %s"), Row.Package, *Error);
+				return 0;
+			}
+		}
+		UPackage* Pkg = FindObject<UPackage>(nullptr, Row.Package);
+		if (!Pkg || !appSaveGeneratedPackage(Context, Pkg, *FString::Printf(TEXT("System/%s.q"), Row.Package), RF_Public))
+			return 0;
+	}
+	return 1;
 	unguard;
 }
 

@@ -455,6 +455,45 @@ TEST(NetProbeProcessChild, JoinWithPassword)
 	EXPECT_GE(Uses, 3u) << Out;
 }
 
+// The mutators the game's URL lists join its chain; the one that asks for
+// its package to reach clients is announced after the game's package, the
+// other stays server-side.
+TEST(NetProbeProcessChild, JoinAnnouncesFlaggedMutatorPackages)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "TestMap?Mutator=MutatorSent.SentMutator,MutatorQuiet.QuietMutator");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe"}, &Status);
+	Server.Stop();
+	EXPECT_EQ(Status, 0) << Out;
+	std::vector<std::string> Packages;
+	const std::string Uses = "PendingLevel received: USES ";
+	for (size_t At = Out.find(Uses); At != std::string::npos; At = Out.find(Uses, At + 1))
+	{
+		const size_t Pkg = Out.find(" PKG=", At);
+		if (Pkg != std::string::npos)
+			Packages.push_back(Out.substr(Pkg + 5, Out.find(' ', Pkg + 5) - Pkg - 5));
+	}
+	auto IndexOf = [&](const std::string& Name) -> long
+	{
+		for (size_t i = 0; i < Packages.size(); i++)
+			if (Packages[i] == Name)
+				return long(i);
+		return -1;
+	};
+	for (const char* Name : {"TestMap", "Core", "Engine", "TestGame"})
+	{
+		EXPECT_GE(IndexOf(Name), 0) << Name << "\n" << Out;
+		EXPECT_LT(IndexOf(Name), IndexOf("MutatorSent")) << Name << "\n" << Out;
+	}
+	ASSERT_FALSE(Packages.empty()) << Out;
+	EXPECT_EQ(Packages.back(), "MutatorSent") << Out;
+	EXPECT_EQ(IndexOf("MutatorQuiet"), -1) << Out;
+	EXPECT_TRUE(Has(Server.Log(), "Mutator=MutatorSent.SentMutator,MutatorQuiet.QuietMutator")) << Server.Log();
+}
+
 // A refused login ends the probe with its failure status, not a crash at
 // exit: the pending level's driver and its still-open connection go down
 // together when the connect fails.
@@ -1685,6 +1724,11 @@ TEST(NetProbeProcess, RigidBodiesReplicate)
 TEST(NetProbeProcess, JoinWithPassword)
 {
 	RunScenario("NetProbeProcessChild.JoinWithPassword");
+}
+
+TEST(NetProbeProcess, JoinAnnouncesFlaggedMutatorPackages)
+{
+	RunScenario("NetProbeProcessChild.JoinAnnouncesFlaggedMutatorPackages");
 }
 
 TEST(NetProbeProcess, JoinWithWrongPassword)
