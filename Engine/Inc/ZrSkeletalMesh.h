@@ -432,6 +432,9 @@ private:
 	void FireNotify(INT Channel, UObject* NotifyObject);
 	// The root sample of a root-motion query.
 	void SampleRoot();
+	// A root sample through GetFrame (a full evaluation first when nothing
+	// evaluated the pose in the last tick or this one).
+	void TakeRootSample();
 	// The mesh-to-world system: with or without the mesh origin.
 	FCoords BuildMeshCoords(UBOOL bAddOrigin) const;
 

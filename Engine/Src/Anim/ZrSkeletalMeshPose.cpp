@@ -628,16 +628,22 @@ void USkeletalMeshInstance::SampleRoot()
 	bRootMotionDirty = 0;
 }
 
-namespace
+void USkeletalMeshInstance::TakeRootSample()
 {
-void TakeRootSample(USkeletalMeshInstance* I)
-{
-	if (!I->Actor)
+	if (!Actor)
 		return;
+	// Nothing evaluated the pose in the last tick or this one (a server
+	// draws nothing): evaluate it now, or root motion would never see the
+	// animation move the root.
+	if (LastGTicks + 1 < GTicks || !CachedOrientations.Num())
+	{
+		ForceGetFrame();
+		SampleRoot();
+		return;
+	}
 	INT LOD = 0;
-	I->GetFrame(I->Actor, nullptr, nullptr, 0, LOD, GETFRAME_RootOnly);
+	GetFrame(Actor, nullptr, nullptr, 0, LOD, GETFRAME_RootOnly);
 }
-} // namespace
 
 INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 {
@@ -647,13 +653,13 @@ INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 	if (!Actor)
 		return 0;
 	RootMotionCoords = BuildMeshCoords(0);
-	TakeRootSample(this);
+	TakeRootSample();
 	PrevRootLocation = RootLocation;
 	LockedRootLocal = RootLocalCoords;
 	LockedRootWorld = RootWorldCoords;
 	PrevRootRotation = RootRotation;
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	PrevRootLocation = Actor->Location;
 	LockedRootLocal = RootLocalCoords;
 	LockedRootWorld = RootWorldCoords;
@@ -664,7 +670,7 @@ INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 FVector USkeletalMeshInstance::GetRootLocationDelta()
 {
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	const FVector Delta = RootLocation - PrevRootLocation;
 	PrevRootLocation = RootLocation;
 	return Delta;
@@ -673,21 +679,21 @@ FVector USkeletalMeshInstance::GetRootLocationDelta()
 FRotator USkeletalMeshInstance::GetRootRotationDelta()
 {
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	return FRotator(0, 0, 0);
 }
 
 FVector USkeletalMeshInstance::GetRootLocation()
 {
 	if (bRootMotionDirty && Actor)
-		TakeRootSample(this);
+		TakeRootSample();
 	return RootLocation;
 }
 
 FRotator USkeletalMeshInstance::GetRootRotation()
 {
 	if (bRootMotionDirty && Actor)
-		TakeRootSample(this);
+		TakeRootSample();
 	return RootRotation;
 }
 
