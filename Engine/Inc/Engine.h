@@ -30,6 +30,7 @@
 #include "ZrMesh.h"
 #include "ZrLodMesh.h"
 #include "ZrVertMesh.h"
+#include "ZrMeshMatrices.h"
 #include "ZrSkeletalMesh.h"
 #include "ZrStaticMesh.h"
 #include "ZrProcMesh.h"

@@ -125,6 +125,11 @@
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
 	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                      \
+	X(UAnimNotify_Effect, UAnimNotify)                                                                                 \
+	X(UAnimNotify_DestroyEffect, UAnimNotify)                                                                          \
+	X(UAnimNotify_Sound, UAnimNotify)                                                                                  \
+	X(UAnimNotify_Scripted, UAnimNotify)                                                                               \
+	X(UAnimNotify_MatSubAction, UAnimNotify)                                                                           \
 	ZR_PARTICLE_CLASS_TABLES(X)                                                                                        \
 	X(AStaticMeshActor, AActor)                                                                                        \
 	X(AxProcMesh, AActor)                                                                                              \

@@ -156,6 +156,18 @@ public:
 	void PostLoad() override;
 	void Destroy() override;
 
+	// UPrimitive: the actor's cylinder, or the bone boxes posed on the
+	// owner's skeleton, or the collision mesh for traces that ask for it
+	// (extra node flag 0x100); a box whose bone is not found takes no part.
+	INT LineCheck(FCheckResult& Result, AActor* Owner, FVector End, FVector Start, FVector Extent,
+	              DWORD ExtraNodeFlags, DWORD TraceFlags) override;
+	INT PointCheck(FCheckResult& Result, AActor* Owner, FVector Location, FVector Extent,
+	               DWORD ExtraNodeFlags) override;
+	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
+	INT UseCylinderCollision(const AActor* Owner) override;
+	// The posed box of the bone boxes' models and the spheres.
+	FBox CalcPrimBox(USkeletalMeshInstance* Instance);
+
 	// UMesh.
 	UClass* MeshGetInstanceClass() override;
 	USkeletalMesh* GetUSkeletalMesh() override { return this; }
@@ -432,6 +444,9 @@ private:
 	void FireNotify(INT Channel, UObject* NotifyObject);
 	// The root sample of a root-motion query.
 	void SampleRoot();
+	// A root sample through GetFrame (a full evaluation first when nothing
+	// evaluated the pose in the last tick or this one).
+	void TakeRootSample();
 	// The mesh-to-world system: with or without the mesh origin.
 	FCoords BuildMeshCoords(UBOOL bAddOrigin) const;
 

@@ -60,13 +60,96 @@ class UVertMeshInstance : public ULodMeshInstance
 {
 	DECLARE_CLASS(UVertMeshInstance, ULodMeshInstance, 0, Engine)
 public:
+	TArray<FVector> CachedVerts;
+	TArray<FVector> CachedNormals;
+	FLOAT LastTweenFrame;
+	FName TweenSequence;
+	INT CachedLODVerts;
+	UMesh* CachedMesh;
+	FLOAT TweenAlpha;
+	// The one channel: its sequence (None when stopped), rate in sequence
+	// lengths per second (negative: scaled by the actor's speed), position
+	// 0..1 (negative while tweening in), last frame's position, tween
+	// speed, the previous play's rate, looping and notify flags.
+	FName AnimSequence;
+	FLOAT AnimRate;
+	FLOAT AnimFrame;
+	FLOAT LastFrame;
+	FLOAT TweenRate;
+	FLOAT OldAnimRate;
+	INT bAnimLoop;
+	INT bAnimNotify;
+
 	UVertMeshInstance() {}
 
-	// UPrimitive: the mesh's stored bounds (the mesh asks its instance, so
-	// the instance must not ask the mesh back).
-	FBox GetRenderBoundingBox(const AActor*) override { return Mesh ? Mesh->BoundingBox : FBox(0); }
-	FSphere GetRenderBoundingSphere(const AActor*) override { return Mesh ? Mesh->BoundingSphere : FSphere(0); }
+	// UObject: archives that are not persistent see the pose caches; the
+	// animation state never travels.
+	void Serialize(FArchive& Ar) override;
+
+	// UPrimitive: bounds in mesh space (the mesh asks its instance, so the
+	// instance never asks the mesh back). While playing, the boxes of the
+	// two frames around the position; else the mesh's.
+	FBox GetRenderBoundingBox(const AActor*) override;
+	FSphere GetRenderBoundingSphere(const AActor*) override;
+
+	// UMeshInstance: the one channel (0; other channels answer as idle).
+	INT UpdateAnimation(FLOAT DeltaSeconds) override;
+	INT PlayAnim(INT Channel, FName Sequence, FLOAT PlayRate, FLOAT TweenTime, INT Loop) override;
+	INT GetAnimCount() override;
+	// Null outside 0 .. count - 1.
+	void* GetAnimIndexed(INT Index) override;
+	void* GetAnimNamed(FName Sequence) override;
+	FName AnimGetName(void* Anim) override;
+	FName AnimGetGroup(void* Anim) override;
+	INT AnimIsInGroup(void* Anim, FName Group) override;
+	FLOAT AnimGetFrameCount(void* Anim) override;
+	FLOAT AnimGetRate(void* Anim) override;
+	INT AnimGetNotifyCount(void* Anim) override;
+	FLOAT AnimGetNotifyTime(void* Anim, INT Index) override;
+	const TCHAR* AnimGetNotifyText(void* Anim, INT Index) override;
+	UAnimNotify* AnimGetNotifyObject(void* Anim, INT Index) override;
+	INT IsAnimating(INT Channel) override;
+	INT StopAnimating() override;
+	INT IsAnimLooping(INT Channel) override;
+	INT IsAnimPastLastFrame(INT Channel) override;
+	INT AnimStopLooping(INT Channel) override;
+	FName GetActiveAnimSequence(INT Channel) override;
+	FLOAT GetActiveAnimRate(INT Channel) override;
+	FLOAT GetActiveAnimFrame(INT Channel) override;
+	// In frames (UnitFlag set) a fraction of the sequence's frames less
+	// one; without a sequence of at least two frames the value is kept.
+	void SetAnimFrame(INT Channel, FLOAT Frame, INT UnitFlag) override;
+	INT AnimForcePose(FName Sequence, FLOAT Frame, FLOAT Delta, INT Channel) override;
+	UMaterial* GetMaterial(INT Index, AActor* Owner) override;
+	// The pose of the current position (or the tween towards the
+	// sequence's first frame): TaskFlag 1 writes positions, else every
+	// wedge's position and normal (a 32-byte render vertex's first 24).
+	void GetFrame(AActor* Owner, FLevelSceneNode* SceneNode, FVector* ResultVerts, INT Stride, INT& LODRequest,
+	              DWORD TaskFlag) override;
+	FMatrix MeshToWorld() override;
+	// Changes the mesh's Scale (shared by all its instances) and LODRadius.
+	void SetScale(FVector Scale) override;
+	void MeshBuildBounds() override;
+
+	// ULodMeshInstance: world positions of the pose.
+	void GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT Stride, INT& LODRequest) override;
+
+	// The first sequence of the name, null when none.
+	FMeshAnimSeq* GetAnimSeq(FName Name);
+	// The vertex mesh of the instance, null for another kind.
+	UVertMesh* GetVertMesh() const;
+
+private:
+	// The current sequence when it lies inside the mesh's frames.
+	FMeshAnimSeq* GetFrameSeq();
 };
+
+// The vertex count of a draw at view depth Depth: viewport Width in pixels,
+// the viewer's field of view, the level's mesh detail factor, the actor's
+// DrawScale, largest |DrawScale3D| component and LOD bias. A divisor that
+// is not positive or a ratio that is not finite gives full detail.
+INT appVertMeshLodVerts(const UVertMesh* Mesh, FLOAT Depth, FLOAT Width, FLOAT Fov, FLOAT Level, FLOAT DrawScale,
+                        FLOAT MaxDrawScale3D, FLOAT LodBias);
 
 // What the load check knows of a vertex mesh beyond its level-of-detail
 // tables.
@@ -98,4 +181,20 @@ FString appCheckVertMesh(const FVertMeshFacts& Facts);
 	M(NATIVE, FVertMeshLOD, LODLevels, VERTMESH_LOD_LEVELS, DWORD(CPF_Native) | CPF_Transient, "")
 ZR_MEMBER_TABLE(UVertMesh, ZR_UVERTMESH_MEMBERS, ZR_NO_EVENTS)
 
-ZR_MEMBER_TABLE(UVertMeshInstance, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+#define ZR_UVERTMESHINSTANCE_MEMBERS(M)                                                                                \
+	M(NATIVE, TArray<FVector>, CachedVerts, 1, DWORD(CPF_Native) | CPF_Transient, "")                                  \
+	M(NATIVE, TArray<FVector>, CachedNormals, 1, DWORD(CPF_Native) | CPF_Transient, "")                                \
+	M(NATIVE, FLOAT, LastTweenFrame, 1, DWORD(CPF_Native) | CPF_Transient, "")                                         \
+	M(NATIVE, FName, TweenSequence, 1, DWORD(CPF_Native) | CPF_Transient, "")                                          \
+	M(NATIVE, INT, CachedLODVerts, 1, DWORD(CPF_Native) | CPF_Transient, "")                                           \
+	M(NATIVE, UMesh*, CachedMesh, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
+	M(NATIVE, FLOAT, TweenAlpha, 1, DWORD(CPF_Native) | CPF_Transient, "")                                             \
+	M(NATIVE, FName, AnimSequence, 1, DWORD(CPF_Native) | CPF_Transient, "")                                           \
+	M(NATIVE, FLOAT, AnimRate, 1, DWORD(CPF_Native) | CPF_Transient, "")                                               \
+	M(NATIVE, FLOAT, AnimFrame, 1, DWORD(CPF_Native) | CPF_Transient, "")                                              \
+	M(NATIVE, FLOAT, LastFrame, 1, DWORD(CPF_Native) | CPF_Transient, "")                                              \
+	M(NATIVE, FLOAT, TweenRate, 1, DWORD(CPF_Native) | CPF_Transient, "")                                              \
+	M(NATIVE, FLOAT, OldAnimRate, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
+	M(NATIVE, INT, bAnimLoop, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                \
+	M(NATIVE, INT, bAnimNotify, 1, DWORD(CPF_Native) | CPF_Transient, "")
+ZR_MEMBER_TABLE(UVertMeshInstance, ZR_UVERTMESHINSTANCE_MEMBERS, ZR_NO_EVENTS)

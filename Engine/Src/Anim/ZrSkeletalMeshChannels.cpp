@@ -56,6 +56,13 @@ void USkeletalMeshInstance::Serialize(FArchive& Ar)
 		Ar << Channels << BoneScalers << BoneDirectors << CurrentLodLevel << CachedOrientations << CachedPositions;
 		Ar << ReservedInts << DebugPivots << DebugParents << BoneSpaces;
 	}
+	// Reference walks (garbage collection among them) see the linked sets
+	// and meshes: a set linked only through LinkSkelAnim lives as long as
+	// the instance uses it. Transfers never carry them.
+	if (!Ar.IsLoading() && !Ar.IsSaving())
+		for (INT i = 0; i < AnimLinkups.Num(); i++)
+			Ar << *reinterpret_cast<UObject**>(&AnimLinkups(i).Anim)
+			   << *reinterpret_cast<UObject**>(&AnimLinkups(i).LinkedMesh);
 	unguard;
 }
 

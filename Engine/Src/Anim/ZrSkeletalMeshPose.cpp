@@ -4,6 +4,7 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrEngineStats.h"
+#include "ZrMeshMatrices.h"
 #include "ZrSkeletalMesh.h"
 
 #include <algorithm>
@@ -97,23 +98,6 @@ struct FCycleScope
 	explicit FCycleScope(INT InIndex) : Index(InIndex), Start(appCycles()) {}
 	~FCycleScope() { GStats.AddDword(Index, appCycles() - Start); }
 };
-
-// Row-vector matrices: the rotator's frame (rows X, Y, Z), a translation,
-// a scale.
-FMatrix RotationMatrix(const FRotator& R)
-{
-	const FCoords F = appRotatorFrame(R);
-	return FMatrix(FPlane(F.XAxis.X, F.XAxis.Y, F.XAxis.Z, 0.f), FPlane(F.YAxis.X, F.YAxis.Y, F.YAxis.Z, 0.f),
-	               FPlane(F.ZAxis.X, F.ZAxis.Y, F.ZAxis.Z, 0.f), FPlane(0.f, 0.f, 0.f, 1.f));
-}
-FMatrix TranslationMatrix(const FVector& V)
-{
-	return FMatrix(FPlane(1, 0, 0, 0), FPlane(0, 1, 0, 0), FPlane(0, 0, 1, 0), FPlane(V.X, V.Y, V.Z, 1));
-}
-FMatrix ScaleMatrix(const FVector& S)
-{
-	return FMatrix(FPlane(S.X, 0, 0, 0), FPlane(0, S.Y, 0, 0), FPlane(0, 0, S.Z, 0), FPlane(0, 0, 0, 1));
-}
 
 struct FFlagScope
 {
@@ -264,14 +248,14 @@ FMatrix USkeletalMeshInstance::MeshToWorld()
 	const FVector S(Actor->DrawScale3D.X * Actor->DrawScale * Skel->Scale.X,
 	                Actor->DrawScale3D.Y * Actor->DrawScale * Skel->Scale.Y,
 	                Actor->DrawScale3D.Z * Actor->DrawScale * Skel->Scale.Z);
-	FMatrix M = ScaleMatrix(S);
+	FMatrix M = appMeshScaleMatrix(S);
 	if (bPhysicsPose)
-		M = M * RotationMatrix(Actor->Rotation) * TranslationMatrix(Actor->Location);
+		M = M * appMeshRotationMatrix(Actor->Rotation) * appMeshTranslationMatrix(Actor->Location);
 	else
-		M = M * RotationMatrix(Skel->RotOrigin) * RotationMatrix(Actor->Rotation) *
-		    TranslationMatrix(Actor->Location + Actor->PrePivot);
+		M = M * appMeshRotationMatrix(Skel->RotOrigin) * appMeshRotationMatrix(Actor->Rotation) *
+		    appMeshTranslationMatrix(Actor->Location + Actor->PrePivot);
 	if (!bPhysicsPose && !bSkipMeshOrigin)
-		M = TranslationMatrix(-Skel->Origin) * M;
+		M = appMeshTranslationMatrix(-Skel->Origin) * M;
 	return M;
 	unguard;
 }
@@ -628,16 +612,22 @@ void USkeletalMeshInstance::SampleRoot()
 	bRootMotionDirty = 0;
 }
 
-namespace
+void USkeletalMeshInstance::TakeRootSample()
 {
-void TakeRootSample(USkeletalMeshInstance* I)
-{
-	if (!I->Actor)
+	if (!Actor)
 		return;
+	// Nothing evaluated the pose in the last tick or this one (a server
+	// draws nothing): evaluate it now, or root motion would never see the
+	// animation move the root.
+	if (LastGTicks + 1 < GTicks || !CachedOrientations.Num())
+	{
+		ForceGetFrame();
+		SampleRoot();
+		return;
+	}
 	INT LOD = 0;
-	I->GetFrame(I->Actor, nullptr, nullptr, 0, LOD, GETFRAME_RootOnly);
+	GetFrame(Actor, nullptr, nullptr, 0, LOD, GETFRAME_RootOnly);
 }
-} // namespace
 
 INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 {
@@ -647,13 +637,13 @@ INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 	if (!Actor)
 		return 0;
 	RootMotionCoords = BuildMeshCoords(0);
-	TakeRootSample(this);
+	TakeRootSample();
 	PrevRootLocation = RootLocation;
 	LockedRootLocal = RootLocalCoords;
 	LockedRootWorld = RootWorldCoords;
 	PrevRootRotation = RootRotation;
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	PrevRootLocation = Actor->Location;
 	LockedRootLocal = RootLocalCoords;
 	LockedRootWorld = RootWorldCoords;
@@ -664,7 +654,7 @@ INT USkeletalMeshInstance::LockRootMotion(INT Mode)
 FVector USkeletalMeshInstance::GetRootLocationDelta()
 {
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	const FVector Delta = RootLocation - PrevRootLocation;
 	PrevRootLocation = RootLocation;
 	return Delta;
@@ -673,21 +663,21 @@ FVector USkeletalMeshInstance::GetRootLocationDelta()
 FRotator USkeletalMeshInstance::GetRootRotationDelta()
 {
 	if (bRootMotionDirty)
-		TakeRootSample(this);
+		TakeRootSample();
 	return FRotator(0, 0, 0);
 }
 
 FVector USkeletalMeshInstance::GetRootLocation()
 {
 	if (bRootMotionDirty && Actor)
-		TakeRootSample(this);
+		TakeRootSample();
 	return RootLocation;
 }
 
 FRotator USkeletalMeshInstance::GetRootRotation()
 {
 	if (bRootMotionDirty && Actor)
-		TakeRootSample(this);
+		TakeRootSample();
 	return RootRotation;
 }
 

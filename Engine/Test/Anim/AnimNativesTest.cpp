@@ -269,6 +269,28 @@ TEST_F(AnimActor, ReplicatedPlay)
 		// Tween 40 is 0.1 s over 10 frames; byte 0 plays untweened.
 		EXPECT_NEAR(Ch.TweenRate, C.WantTween, 1e-4);
 	}
+	// The server's one-shot stops (rate byte 124) while the copy still plays
+	// it: the copy runs on to its own end and hears AnimEnd once.
+	A->SimAnim.bAnimLoop = 0;
+	A->SimAnim.AnimRate = 155;
+	A->SimAnim.AnimFrame = 127;
+	A->SimAnim.TweenRate = 0;
+	Inst(A)->Channels.Empty();
+	A->PlayReplicatedAnim();
+	Inst(A)->UpdateAnimation(0.5f);
+	const INT Before = Ends(A);
+	A->SimAnim.AnimRate = 124;
+	A->SimAnim.AnimFrame = 241;
+	A->PlayReplicatedAnim();
+	EXPECT_GT(Inst(A)->Channels(0).AnimRate, 0.f);
+	Inst(A)->UpdateAnimation(0.6f);
+	EXPECT_EQ(Ends(A), Before + 1);
+	EXPECT_NEAR(Inst(A)->Channels(0).AnimFrame, 0.9f, 1e-5);
+	// A stop of another sequence still stops the copy there.
+	A->SimAnim.AnimSequence = FName(TEXT("Five"));
+	A->PlayReplicatedAnim();
+	EXPECT_EQ(Inst(A)->Channels(0).AnimSequence, FName(TEXT("Five")));
+	EXPECT_EQ(Inst(A)->Channels(0).AnimRate, 0.f);
 }
 
 /*-----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the four-bone kit mesh.
 #pragma once
 
+#include "AnimEndCounter.h"
 #include "SkeletalKit.h"
 #include "WorldTestSupport.h"
 
@@ -10,36 +11,6 @@ namespace ZrAnimTest
 {
 using namespace ZrSkelKit;
 using ZrObjTest::Narrow;
-
-struct FAnimClass
-{
-	UClass* Class = nullptr;
-	UProperty* EndCount = nullptr;
-	UProperty* EndChannel = nullptr;
-	static FAnimClass& Get()
-	{
-		static FAnimClass* C = nullptr;
-		if (!C)
-		{
-			C = new FAnimClass();
-			FScriptClassBuilder B(TEXT("AnimTestScripts"), TEXT("AnimTestActor"), AActor::StaticClass());
-			C->EndCount = B.AddProperty(TEXT("EndCount"), FSkType::Int());
-			C->EndChannel = B.AddProperty(TEXT("EndChannel"), FSkType::Int());
-			UFunction* F = B.AddFunction(TEXT("AnimEnd"));
-			UProperty* Parm = B.AddParm(F, TEXT("Channel"), FSkType::Int());
-			FScriptAssembler A;
-			A.Token(EX_Let).InstanceVar(C->EndCount).Native(146).InstanceVar(C->EndCount).IntOne().EndParms();
-			A.Token(EX_Let).InstanceVar(C->EndChannel).LocalVar(Parm);
-			A.Token(EX_Return).Nothing();
-			A.Token(EX_EndOfScript);
-			B.SetCode(F, A);
-			EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
-			C->Class = B.GetClass();
-			C->Class->AddToRoot();
-		}
-		return *C;
-	}
-};
 
 class FAnimWorld : public ZrWorldTest::FWorldTest
 {

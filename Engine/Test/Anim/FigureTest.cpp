@@ -4,11 +4,14 @@
 // stored ones.
 #include "Bsp/BspTestSupport.h"
 #include "ChildTests.h"
+#include "AnimFixtureLayout.h"
 #include "Engine.h"
+#include "FigureOracle.h"
 #include "SkeletalTestSupport.h"
 #include "PackageDump.h"
 #include "TestSupport.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -80,11 +83,20 @@ void ExpectSameLevel(const FStaticLODModel& A, const FStaticLODModel& B)
 }
 } // namespace
 
+// The packages the figure imports from: the base packages, the fixture
+// game whose effect class Jump spawns and the sound its notify plays.
+static void LoadFigureImports()
+{
+	std::string Error;
+	for (const char* Path : {ZR_SYSTEM_DIR "/Core.q", ZR_SYSTEM_DIR "/Engine.q", ZR_SYSTEM_DIR "/AnimGame.q",
+	                         ZR_GAME_DIR "/Sounds/SoundFixture.qax"})
+		ASSERT_NE(LoadChecked(Path, Error), nullptr) << Path << ": " << Error;
+}
+
 TEST_F(FigurePackageChild, LoadsWithItsLevelsAndAnimations)
 {
 	std::string Error;
-	ASSERT_NE(LoadChecked(ZR_SYSTEM_DIR "/Core.q", Error), nullptr) << Error;
-	ASSERT_NE(LoadChecked(ZR_SYSTEM_DIR "/Engine.q", Error), nullptr) << Error;
+	LoadFigureImports();
 	ZrTest::FLogCapture Log;
 	UObject* Pkg = LoadChecked(ZR_GAME_DIR "/Animations/Figure.qkx", Error);
 	ASSERT_NE(Pkg, nullptr) << Error;
@@ -213,4 +225,146 @@ TEST_F(FigurePackageChild, LoadsWithItsLevelsAndAnimations)
 TEST(FigurePackage, LoadsWithItsLevelsAndAnimations)
 {
 	EXPECT_EQ(ZrRunChildTest("FigurePackageChild.LoadsWithItsLevelsAndAnimations", {}), ZrChildPassed);
+}
+
+// The figure's sequences and notifies as the source text gives them, and
+// its poses and skinning (a null owner: mesh space) against the reference
+// computed from the same text.
+TEST_F(FigurePackageChild, PosesAndSkinningFollowTheSource)
+{
+	using namespace ZrFigureRef;
+	std::string Error;
+	LoadFigureImports();
+	UObject* Pkg = LoadChecked(ZR_GAME_DIR "/Animations/Figure.qkx", Error);
+	ASSERT_NE(Pkg, nullptr) << Error;
+	USkeletalMesh* Figure = FindObject<USkeletalMesh>(Pkg, TEXT("Figure"));
+	ASSERT_NE(Figure, nullptr);
+	const FFigureSource& S = Source();
+	ASSERT_EQ(S.Bones.size(), size_t(Figure->RefSkeleton.Num()));
+	UMeshAnimation* Anims = Figure->DefaultAnimation;
+	ASSERT_NE(Anims, nullptr);
+	ASSERT_EQ(size_t(Anims->AnimSeqs.Num()), S.Anims.size());
+	for (const char* Name : {"Idle", "Walk", "Jump", "Land", "Wave", "RootMove", "Reach"})
+		EXPECT_NE(S.Anim(Name), nullptr) << Name;
+
+	// Jump's notifies: a call, an attached tagged effect, a sound at the
+	// default radius, the effect destroyed, a call.
+	FMeshAnimSeq* Jump = Anims->GetAnimSeq(FName(TEXT("Jump")));
+	ASSERT_NE(Jump, nullptr);
+	ASSERT_EQ(Jump->Notifys.Num(), 5);
+	UAnimNotify_Script* Started = Cast<UAnimNotify_Script>(Jump->Notifys(0).NotifyObject);
+	UAnimNotify_Effect* Effect = Cast<UAnimNotify_Effect>(Jump->Notifys(1).NotifyObject);
+	UAnimNotify_Sound* Sound = Cast<UAnimNotify_Sound>(Jump->Notifys(2).NotifyObject);
+	UAnimNotify_DestroyEffect* Destroy = Cast<UAnimNotify_DestroyEffect>(Jump->Notifys(3).NotifyObject);
+	UAnimNotify_Script* Landing = Cast<UAnimNotify_Script>(Jump->Notifys(4).NotifyObject);
+	ASSERT_TRUE(Started && Effect && Sound && Destroy && Landing);
+	EXPECT_EQ(Started->NotifyName, FName(TEXT("JumpStarted")));
+	EXPECT_EQ(Landing->NotifyName, FName(TEXT("JumpLanding")));
+	ASSERT_NE(Effect->EffectClass, nullptr);
+	EXPECT_STREQ(appToAnsi(*Effect->EffectClass->GetPathName()), "AnimGame.TestAnimEffect");
+	EXPECT_EQ(Effect->Bone, FName(TEXT("RightLowerArm")));
+	EXPECT_EQ(Effect->Tag, FName(TEXT("JumpDust")));
+	EXPECT_TRUE(Effect->bAttach);
+	ASSERT_NE(Sound->Sound, nullptr);
+	EXPECT_EQ(Sound->Radius, 0);
+	EXPECT_EQ(Destroy->DestroyTag, FName(TEXT("JumpDust")));
+	for (INT n = 0; n < 5; n++)
+		EXPECT_FLOAT_EQ(Jump->Notifys(n).Time, S.Anim("Jump")->Notifies[n].Time);
+	// Forty keys on one track; the root of RootMove moves.
+	const MotionChunk* Reach = Anims->GetMovement(FName(TEXT("Reach")));
+	ASSERT_NE(Reach, nullptr);
+	const INT Arm = S.BoneIndex("RightUpperArm");
+	EXPECT_EQ(Reach->Tracks(Arm).KeyTimes.Num(), 40);
+
+	// An actor at the origin, unturned and unscaled: world space is mesh
+	// space.
+	AActor* Owner = ConstructObject<AActor>(AActor::StaticClass(), UObject::GetTransientPackage());
+	ASSERT_NE(Owner, nullptr);
+	Owner->Location = FVector(0, 0, 0);
+	Owner->Rotation = FRotator(0, 0, 0);
+	Owner->PrePivot = FVector(0, 0, 0);
+	Owner->DrawScale = 1.f;
+	Owner->DrawScale3D = FVector(1, 1, 1);
+	Owner->DrawType = DT_Mesh;
+	Owner->Mesh = Figure;
+	USkeletalMeshInstance* I = Figure->MeshGetInstance(Owner)->GetUSkeletalMeshInstance();
+	ASSERT_NE(I, nullptr);
+	const INT Spine = S.BoneIndex(appToAnsi(GAnimFixtureBlendBone));
+	struct FCase
+	{
+		const char* Name;
+		const char* Seq0;
+		FLOAT Frame0;
+		const char* Seq1; // over channel 0 from the fixture's blend bone
+		FLOAT Frame1;
+	} Cases[] = {
+	    {"walk", "Walk", 0.3f, nullptr, 0.f},
+	    {"walk and wave", "Walk", 0.3f, "Wave", 0.65f},
+	    {"jump", "Jump", 0.45f, nullptr, 0.f},
+	    {"jump and wave", "Jump", 0.8f, "Wave", 0.15f},
+	    {"land", "Land", 0.6f, nullptr, 0.f},
+	    {"forty keys", "Reach", 0.77f, nullptr, 0.f},
+	    {"root move", "RootMove", 0.5f, nullptr, 0.f},
+	};
+	const FGlobal Ref = Compose(S, RefPose(S));
+	FStaticLODModel& Level0 = Figure->LODModels(0);
+	Level0.Wedges.Load();
+	Level0.Points.Load();
+	Level0.Influences.Load();
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		I->StopAnimating(0);
+		I->Channels.Empty();
+		ASSERT_TRUE(I->PlayAnim(0, FName(appFromAnsi(C.Seq0)), 1.f, 0.f, 1));
+		I->Channels(0).AnimFrame = C.Frame0;
+		FLocal Want = SampleAnim(S, *S.Anim(C.Seq0), C.Frame0);
+		if (C.Seq1)
+		{
+			ASSERT_TRUE(I->PlayAnim(1, FName(appFromAnsi(C.Seq1)), 1.f, 0.f, 1));
+			ASSERT_TRUE(I->SetBlendParams(1, GAnimFixtureBlendAlpha, 0.f, 0.f, FName(GAnimFixtureBlendBone), 0));
+			I->Channels(1).AnimFrame = C.Frame1;
+			Want = BlendFrom(S, Want, SampleAnim(S, *S.Anim(C.Seq1), C.Frame1), Spine, GAnimFixtureBlendAlpha);
+		}
+		const FGlobal Pose = Compose(S, Want);
+		GTicks++;
+		for (INT b = 0; b < INT(S.Bones.size()); b++)
+		{
+			const FCoords Got = I->GetBoneCoords(b);
+			const FVector Rows[4] = {Got.Origin, Got.XAxis, Got.YAxis, Got.ZAxis};
+			for (INT k = 0; k < 3; k++)
+			{
+				EXPECT_NEAR((&Rows[0].X)[k], Pose.O[b][k], 1e-4) << "bone " << b;
+				for (INT a = 0; a < 3; a++)
+					EXPECT_NEAR((&Rows[a + 1].X)[k], Pose.R[b].M[k][a], 1e-4) << "bone " << b << " axis " << a;
+			}
+		}
+		// Every skinned record against its point skinned by the reference.
+		TArray<FAnimMeshVertex> Out;
+		Out.AddZeroed(Level0.NumDynWedges);
+		INT Count = 0;
+		I->CurrentLodLevel = 0;
+		ComputeSkinVerts(Figure, I, Out.GetData(), 32, Count);
+		ASSERT_EQ(Level0.NumDynWedges, Level0.Wedges.Num());
+		for (INT w = 0; w < Level0.Wedges.Num(); w++)
+		{
+			const INT P = Level0.Wedges(w).VertexIndex;
+			const FVector& Point = Level0.Points(P);
+			const double Pt[3] = {Point.X, Point.Y, Point.Z};
+			std::vector<std::pair<INT, double>> Weights;
+			for (INT i = 0; i < Level0.Influences.Num(); i++)
+				if (Level0.Influences(i).VertexIndex == P)
+					Weights.push_back({Level0.Influences(i).BoneIndex, Level0.Influences(i).Weight});
+			const std::array<double, 3> Want3 = ZrFigureRef::Skin(Ref, Pose, Pt, Weights);
+			for (INT k = 0; k < 3; k++)
+				EXPECT_NEAR((&Out(w).Position.X)[k], Want3[k], 1e-4 * std::fmax(1.0, std::fabs(Want3[k])))
+				    << "wedge " << w;
+		}
+	}
+	ZrEndChild();
+}
+
+TEST(FigurePackage, PosesAndSkinningFollowTheSource)
+{
+	EXPECT_EQ(ZrRunChildTest("FigurePackageChild.PosesAndSkinningFollowTheSource", {}), ZrChildPassed);
 }

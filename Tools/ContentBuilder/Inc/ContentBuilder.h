@@ -176,6 +176,17 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// Writes "Maps/AnimFixture.krv" (Src/AnimFixture.cpp): the figure as a
+// TestAnimActor and a TestRootMotionActor of System/AnimGame.q in the kit's
+// zoned room, the test game as its game type.
+UBOOL appGenerateAnimFixture(const FContentContext& Context);
+// The kit's room as a new map's level (zoned: with a TestGame zone info),
+// with a player start and a level info that is not deleted on clients;
+// null with Error when the room could not be built.
+class ULevel;
+ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
+// Saves a map made by appNewKitLevel under Relative.
+UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
 // Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.
@@ -302,6 +313,10 @@ class USkeletalMesh;
 // "Figure" (its four levels stored), its animation set "FigureAnims" and the
 // vertex-animated "Flag".
 UBOOL appGenerateMeshes(const FContentContext& Context);
+// Writes "System/AnimGame.q" (Src/AnimFixture.cpp), the animation fixture's
+// script classes; it runs before appGenerateMeshes, whose figure's notifies
+// name its effect class.
+UBOOL appGenerateAnimGame(const FContentContext& Context);
 // The raw collapse order of a skeletal mesh: each point onto its nearest
 // lower-numbered neighbour, each triangle's level the fewest points that
 // keep its corners apart.

@@ -67,7 +67,8 @@ UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& 
 	UClass* MeshClass = FindObject<UClass>(B.GetPackage(), TEXT("Mesh"));
 	UClass* AnimClass = FindObject<UClass>(B.GetPackage(), TEXT("MeshAnimation"));
 	UClass* SkelClass = FindObject<UClass>(B.GetPackage(), TEXT("SkeletalMesh"));
-	if (!Vector || !Rotator || !Coords || !MeshClass || !AnimClass || !SkelClass)
+	UClass* ActorClass = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
+	if (!Vector || !Rotator || !Coords || !MeshClass || !AnimClass || !SkelClass || !ActorClass)
 	{
 		Error = TEXT("Actor: no Vector, Rotator, Coords, Mesh, MeshAnimation or SkeletalMesh");
 		return 0;
@@ -75,7 +76,7 @@ UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& 
 	RegisterEngineActorNatives();
 	const FSkType Vec = FSkType::StructOf(Vector), Rot = FSkType::StructOf(Rotator), Crd = FSkType::StructOf(Coords);
 	const FSkType MeshT = FSkType::Object(MeshClass), AnimT = FSkType::Object(AnimClass),
-	              SkelT = FSkType::Object(SkelClass);
+	              SkelT = FSkType::Object(SkelClass), ActorT = FSkType::Object(ActorClass);
 	const DWORD Opt = SK_CPF_OptionalParm, Out = SK_CPF_OutParm;
 	const std::initializer_list<FScriptParmDecl> Play = {
 	    {TEXT("Sequence"), Name, 0}, {TEXT("Rate"), Flt, Opt}, {TEXT("TweenTime"), Flt, Opt}, {TEXT("Channel"), Int, Opt}};
@@ -107,6 +108,8 @@ UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& 
 	           {TEXT("LinkSkelAnim"), 0, {{TEXT("Anim"), AnimT, 0}, {TEXT("NewMesh"), SkelT, Opt}}, nullptr},
 	           {TEXT("LinkMesh"), 0, {{TEXT("NewMesh"), MeshT, 0}, {TEXT("bKeepAnim"), Bool, Opt}}, nullptr},
 	           {TEXT("BoneRefresh"), 0, {}, nullptr},
+	           {TEXT("AttachToBone"), 0, {{TEXT("Attachment"), ActorT, 0}, {TEXT("BoneName"), Name, 0}}, &Bool},
+	           {TEXT("DetachFromBone"), 0, {{TEXT("Attachment"), ActorT, 0}}, &Bool},
 	           {TEXT("GetBoneCoords"), 0, {{TEXT("BoneName"), Name, 0}}, &Crd},
 	           {TEXT("GetBoneRotation"), 0, {{TEXT("BoneName"), Name, 0}, {TEXT("Space"), Int, Opt}}, &Rot},
 	           {TEXT("GetClosestBone"),

@@ -127,7 +127,10 @@ UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)
 UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
-	                              { return appGenerateMeshFixtures(Context) && appGenerateMeshes(Context); });
+	                              {
+		                              return appGenerateMeshFixtures(Context) && appGenerateAnimGame(Context) &&
+		                                     appGenerateMeshes(Context);
+	                              });
 }
 
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -144,7 +147,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateTestMaps(Context) &&
 		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) &&
-		                                     appGenerateAIFixture(Context) &&
+		                                     appGenerateAIFixture(Context) && appGenerateAnimFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context);

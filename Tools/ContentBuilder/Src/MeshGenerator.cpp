@@ -2,9 +2,11 @@
 // animation set, and the vertex-animated flag, in Animations/Figure.qkx.
 #include "ContentBuilder.h"
 #include "Engine.h"
+#include "FigureSource.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,113 +15,105 @@
 
 namespace
 {
-// A rotation given in degrees as the axes of a coordinate system (yaw about
-// Z, then pitch about Y, then roll about X).
-FCoords AxesOf(FLOAT Pitch, FLOAT Yaw, FLOAT Roll)
+FVector VectorOf(const FLOAT V[3])
 {
-	const double D = 3.14159265358979323846 / 180.0;
-	const double CP = std::cos(Pitch * D), SP = std::sin(Pitch * D), CY = std::cos(Yaw * D), SY = std::sin(Yaw * D),
-	             CR = std::cos(Roll * D), SR = std::sin(Roll * D);
-	FCoords C(FVector(0, 0, 0));
-	C.XAxis = FVector(FLOAT(CP * CY), FLOAT(CP * SY), FLOAT(SP));
-	C.YAxis = FVector(FLOAT(SR * SP * CY - CR * SY), FLOAT(SR * SP * SY + CR * CY), FLOAT(-SR * CP));
-	C.ZAxis = FVector(FLOAT(-(CR * SP * CY + SR * SY)), FLOAT(CY * SR - CR * SP * SY), FLOAT(CR * CP));
-	return C;
+	return FVector(V[0], V[1], V[2]);
 }
 
-FVector Apply(const FCoords& C, const FVector& P)
+// A turn about one axis (0 X, 1 Y, 2 Z) by Degrees.
+FQuat AxisTurn(INT Axis, FLOAT Degrees)
 {
-	return C.Origin + C.XAxis * P.X + C.YAxis * P.Y + C.ZAxis * P.Z;
+	const double H = Degrees * 3.14159265358979323846 / 360.0;
+	FQuat Q(0.f, 0.f, 0.f, FLOAT(std::cos(H)));
+	(Axis == 0 ? Q.X : Axis == 1 ? Q.Y : Q.Z) = FLOAT(std::sin(H));
+	return Q;
 }
 
-FCoords Compose(const FCoords& Parent, const FCoords& Local)
+// A bone's reference frame in mesh space: a point P of the bone's space
+// lies at Origin + R P. A child's rotation is its parent's times the
+// transpose of its quaternion's standard matrix (bone axes are stored as
+// that matrix's rows), its origin its parent's plus the parent's rotation
+// of its offset.
+struct FBoneFrame
 {
-	FCoords Out(E_NoInit);
-	Out.Origin = Apply(Parent, Local.Origin);
-	Out.XAxis = Apply(Parent, Local.XAxis) - Parent.Origin;
-	Out.YAxis = Apply(Parent, Local.YAxis) - Parent.Origin;
-	Out.ZAxis = Apply(Parent, Local.ZAxis) - Parent.Origin;
-	return Out;
-}
+	double R[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+	double Origin[3] = {0, 0, 0};
 
-FQuat QuatOf(FLOAT Pitch, FLOAT Yaw, FLOAT Roll)
-{
-	return FCoordsQuaternion(AxesOf(Pitch, Yaw, Roll));
-}
-
-struct FBoneSource
-{
-	std::string Name;
-	INT Parent = -1;
-	FVector Offset;
-	FVector Rotation; // pitch, yaw, roll
-	FCoords Global;
-};
-struct FBoxSource
-{
-	INT Bone;
-	FVector Min, Max;
-	INT Slot;
-};
-struct FKeySource
-{
-	FLOAT Time;
-	FVector Rotation;
-};
-struct FAnimSource
-{
-	std::string Name;
-	FLOAT Seconds = 1.f;
-	INT Frames = 1;
-	std::map<INT, std::vector<FKeySource>> Keys;
-	std::vector<std::pair<FLOAT, std::string>> Notifies;
-};
-struct FFigureSource
-{
-	INT Materials = 1;
-	FLOAT Joint = 0.f;
-	std::vector<FBoneSource> Bones;
-	std::vector<FBoxSource> Boxes;
-	struct FAlias
+	FVector Apply(const FVector& P) const
 	{
-		std::string Name;
-		INT Bone;
-		FVector Offset;
-	};
-	std::vector<FAlias> Aliases;
-	struct FCollision
-	{
-		INT Bone;
-		FVector Centre, Radii;
-	};
-	std::vector<FCollision> Collisions;
-	std::vector<FAnimSource> Anims;
-
-	INT BoneIndex(const std::string& Name) const
-	{
-		for (size_t i = 0; i < Bones.size(); i++)
-			if (Bones[i].Name == Name)
-				return INT(i);
-		return -1;
-	}
-	FAnimSource* Anim(const std::string& Name)
-	{
-		for (FAnimSource& A : Anims)
-			if (A.Name == Name)
-				return &A;
-		return nullptr;
+		const double V[3] = {P.X, P.Y, P.Z};
+		double Out[3];
+		for (INT i = 0; i < 3; i++)
+			Out[i] = Origin[i] + R[i][0] * V[0] + R[i][1] * V[1] + R[i][2] * V[2];
+		return FVector(FLOAT(Out[0]), FLOAT(Out[1]), FLOAT(Out[2]));
 	}
 };
 
-FVector ReadVector(std::istringstream& In)
+FBoneFrame BoneFrame(const FFigureSource& S, INT Bone)
 {
-	FLOAT X = 0, Y = 0, Z = 0;
-	In >> X >> Y >> Z;
-	return FVector(X, Y, Z);
+	const FFigureBone& B = S.Bones[Bone];
+	const FBoneFrame Parent = B.Parent < 0 ? FBoneFrame() : BoneFrame(S, B.Parent);
+	const FQuat Q = AxisTurn(B.Axis, B.Degrees);
+	const double x = Q.X, y = Q.Y, z = Q.Z, w = Q.W;
+	const double Std[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+	                          {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+	                          {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+	FBoneFrame F;
+	for (INT i = 0; i < 3; i++)
+	{
+		F.Origin[i] = Parent.Origin[i];
+		for (INT k = 0; k < 3; k++)
+			F.Origin[i] += Parent.R[i][k] * B.Offset[k];
+		for (INT j = 0; j < 3; j++)
+		{
+			F.R[i][j] = 0;
+			for (INT k = 0; k < 3; k++)
+				F.R[i][j] += Parent.R[i][k] * Std[j][k];
+		}
+	}
+	return F;
 }
 
-// Parses the figure's text; false with the fault in Error.
-bool ParseFigure(const char* Path, FFigureSource& Out, std::string& Error)
+bool ReadFloats(std::istringstream& In, FLOAT* Out, INT Count)
+{
+	for (INT i = 0; i < Count; i++)
+		if (!(In >> Out[i]))
+			return false;
+	return true;
+}
+
+bool ReadAxis(std::istringstream& In, INT& Axis)
+{
+	std::string A;
+	In >> A;
+	Axis = A == "X" ? 0 : A == "Y" ? 1 : A == "Z" ? 2 : -1;
+	return Axis >= 0;
+}
+
+bool ParseNotify(std::istringstream& In, FFigureNotify& N)
+{
+	In >> N.Time >> N.Kind;
+	const size_t Count = N.Kind == "name" || N.Kind == "script" || N.Kind == "destroy" ? 1
+	                     : N.Kind == "sound"                                          ? 2
+	                     : N.Kind == "effect"                                         ? 4
+	                                                                                  : 0;
+	for (size_t i = 0; i < Count; i++)
+	{
+		std::string W;
+		if (!(In >> W))
+			return false;
+		N.Args.push_back(W);
+	}
+	return Count > 0 && (N.Kind != "effect" || N.Args[3] == "attach" || N.Args[3] == "free");
+}
+} // namespace
+
+const char* appFigureSourcePath()
+{
+	return ZR_CONTENT_DATA_DIR "/Figure.txt";
+}
+
+bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Error)
 {
 	std::ifstream File(Path);
 	if (!File)
@@ -140,89 +134,128 @@ bool ParseFigure(const char* Path, FFigureSource& Out, std::string& Error)
 		if (!(In >> Word))
 			continue;
 		bool bOk = true;
+		auto AnimNamed = [&](const std::string& Name) -> FFigureAnim*
+		{
+			for (FFigureAnim& A : Out.Anims)
+				if (A.Name == Name)
+					return &A;
+			return nullptr;
+		};
 		if (Word == "materials")
 			In >> Out.Materials;
 		else if (Word == "joint")
 			In >> Out.Joint;
 		else if (Word == "bone")
 		{
-			FBoneSource B;
+			FFigureBone B;
 			std::string Parent;
 			In >> B.Name >> Parent;
-			B.Offset = ReadVector(In);
-			B.Rotation = ReadVector(In);
+			bOk = ReadFloats(In, B.Offset, 3) && ReadAxis(In, B.Axis) && bool(In >> B.Degrees);
 			B.Parent = Parent == "-" ? -1 : Out.BoneIndex(Parent);
-			bOk = (Parent == "-") == Out.Bones.empty() && (Parent == "-" || B.Parent >= 0);
-			FCoords Local = AxesOf(B.Rotation.X, B.Rotation.Y, B.Rotation.Z);
-			Local.Origin = B.Offset;
-			B.Global = B.Parent < 0 ? Local : Compose(Out.Bones[B.Parent].Global, Local);
+			bOk = bOk && (Parent == "-") == Out.Bones.empty() && (Parent == "-" || B.Parent >= 0);
 			Out.Bones.push_back(B);
 		}
 		else if (Word == "box")
 		{
-			FBoxSource B;
+			FFigureBox B;
 			std::string Bone;
 			In >> Bone;
 			B.Bone = Out.BoneIndex(Bone);
-			B.Min = ReadVector(In);
-			B.Max = ReadVector(In);
-			In >> B.Slot;
-			bOk = B.Bone >= 0 && B.Slot >= 0 && B.Slot < Out.Materials;
+			bOk = ReadFloats(In, B.Min, 3) && ReadFloats(In, B.Max, 3) && bool(In >> B.Slot);
+			bOk = bOk && B.Bone >= 0 && B.Slot >= 0 && B.Slot < Out.Materials;
 			Out.Boxes.push_back(B);
 		}
 		else if (Word == "alias")
 		{
-			FFigureSource::FAlias A;
+			FFigureAlias A;
 			std::string Bone;
 			In >> A.Name >> Bone;
 			A.Bone = Out.BoneIndex(Bone);
-			A.Offset = ReadVector(In);
-			bOk = A.Bone >= 0;
+			bOk = ReadFloats(In, A.Offset, 3) && A.Bone >= 0;
 			Out.Aliases.push_back(A);
 		}
 		else if (Word == "collision")
 		{
-			FFigureSource::FCollision C;
+			FFigureCollision C;
 			std::string Bone;
 			In >> Bone;
 			C.Bone = Out.BoneIndex(Bone);
-			C.Centre = ReadVector(In);
-			C.Radii = ReadVector(In);
-			bOk = C.Bone >= 0;
+			bOk = ReadFloats(In, C.Centre, 3) && ReadFloats(In, C.Radii, 3) && C.Bone >= 0;
 			Out.Collisions.push_back(C);
 		}
 		else if (Word == "anim")
 		{
-			FAnimSource A;
+			FFigureAnim A;
 			In >> A.Name >> A.Seconds >> A.Frames;
-			bOk = A.Seconds > 0 && A.Frames > 0;
+			bOk = A.Seconds > 0 && A.Frames > 0 && !AnimNamed(A.Name);
 			Out.Anims.push_back(A);
 		}
-		else if (Word == "key")
+		else if (Word == "key" || Word == "ramp")
 		{
 			std::string AnimName, Bone;
-			FKeySource K;
-			In >> AnimName >> Bone >> K.Time;
-			K.Rotation = ReadVector(In);
-			FAnimSource* A = Out.Anim(AnimName);
+			In >> AnimName >> Bone;
+			FFigureAnim* A = AnimNamed(AnimName);
 			const INT B = Out.BoneIndex(Bone);
-			bOk = A && B >= 0;
+			FLOAT Time = 0.f, Degrees = 0.f;
+			INT Axis = -1, Count = 0;
+			if (Word == "key")
+				bOk = bool(In >> Time) && ReadAxis(In, Axis) && bool(In >> Degrees);
+			else
+				bOk = ReadAxis(In, Axis) && bool(In >> Count >> Degrees) && Count > 0;
+			bOk = bOk && A && B >= 0;
 			if (bOk)
-				A->Keys[B].push_back(K);
+			{
+				FFigureTrack* T = nullptr;
+				for (FFigureTrack& Each : A->Tracks)
+					if (Each.Bone == B)
+						T = &Each;
+				if (!T)
+				{
+					A->Tracks.push_back(FFigureTrack());
+					T = &A->Tracks.back();
+					T->Bone = B;
+					T->Axis = Axis;
+				}
+				// One axis per track, keys in time order within the sequence.
+				bOk = T->Axis == Axis && !(B == 0 && !A->RootKeys.empty());
+				if (Word == "key")
+				{
+					bOk = bOk && Time >= 0.f && Time <= A->Seconds && (T->Keys.empty() || Time > T->Keys.back().Time);
+					T->Keys.push_back({Time, Degrees});
+				}
+				else
+				{
+					bOk = bOk && T->Keys.empty();
+					for (INT i = 0; i < Count; i++)
+						T->Keys.push_back({A->Seconds * FLOAT(i) / FLOAT(Count), Degrees * FLOAT(i)});
+				}
+			}
+		}
+		else if (Word == "root")
+		{
+			std::string AnimName;
+			FFigureRootKey K;
+			In >> AnimName >> K.Time;
+			FFigureAnim* A = AnimNamed(AnimName);
+			bOk = ReadFloats(In, K.Offset, 3) && A && !A->Track(0) &&
+			      (A->RootKeys.empty() || K.Time > A->RootKeys.back().Time) && K.Time >= 0.f && K.Time <= A->Seconds;
+			if (bOk)
+				A->RootKeys.push_back(K);
 		}
 		else if (Word == "notify")
 		{
-			std::string AnimName, Function;
-			FLOAT Time = 0;
-			In >> AnimName >> Time >> Function;
-			FAnimSource* A = Out.Anim(AnimName);
-			bOk = A && !Function.empty();
+			std::string AnimName;
+			In >> AnimName;
+			FFigureAnim* A = AnimNamed(AnimName);
+			FFigureNotify N;
+			bOk = A && ParseNotify(In, N);
 			if (bOk)
-				A->Notifies.push_back({Time, Function});
+				A->Notifies.push_back(N);
 		}
 		else
 			bOk = false;
-		if (!bOk || In.fail())
+		std::string Extra;
+		if (!bOk || In.fail() || (In >> Extra))
 		{
 			Error = std::string(Path) + ":" + std::to_string(LineNo) + ": cannot read \"" + Line + "\"";
 			return false;
@@ -236,6 +269,8 @@ bool ParseFigure(const char* Path, FFigureSource& Out, std::string& Error)
 	return true;
 }
 
+namespace
+{
 FName NameOf(const std::string& S)
 {
 	return FName(*FString(appFromAnsi(S.c_str())));
@@ -251,11 +286,11 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 	M->Scale = FVector(1, 1, 1);
 	for (size_t i = 0; i < S.Bones.size(); i++)
 	{
-		const FBoneSource& B = S.Bones[i];
+		const FFigureBone& B = S.Bones[i];
 		FMeshBone* Bone = new (M->RefSkeleton) FMeshBone();
 		Bone->Name = NameOf(B.Name);
-		Bone->Orientation = QuatOf(B.Rotation.X, B.Rotation.Y, B.Rotation.Z);
-		Bone->Position = B.Offset;
+		Bone->Orientation = AxisTurn(B.Axis, B.Degrees);
+		Bone->Position = VectorOf(B.Offset);
 		Bone->ParentIndex = B.Parent < 0 ? 0 : B.Parent;
 		if (B.Parent >= 0)
 			M->RefSkeleton(B.Parent).ChildCount++;
@@ -263,15 +298,16 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 	}
 	for (INT i = 0; i < M->RefSkeleton.Num(); i++)
 		M->RefSkeleton(i).Length = 0.f;
-	for (const FBoxSource& Box : S.Boxes)
+	for (const FFigureBox& Box : S.Boxes)
 	{
 		const INT FirstPoint = M->RawPoints.Num();
-		const FBoneSource& Bone = S.Bones[Box.Bone];
+		const FFigureBone& Bone = S.Bones[Box.Bone];
+		const FBoneFrame Frame = BoneFrame(S, Box.Bone);
 		for (INT c = 0; c < 8; c++)
 		{
-			const FVector Local((c & 1) ? Box.Max.X : Box.Min.X, (c & 2) ? Box.Max.Y : Box.Min.Y,
-			                    (c & 4) ? Box.Max.Z : Box.Min.Z);
-			M->RawPoints.AddItem(Apply(Bone.Global, Local));
+			const FVector Local((c & 1) ? Box.Max[0] : Box.Min[0], (c & 2) ? Box.Max[1] : Box.Min[1],
+			                    (c & 4) ? Box.Max[2] : Box.Min[2]);
+			M->RawPoints.AddItem(Frame.Apply(Local));
 			const UBOOL bJoint = Bone.Parent >= 0 && Local.Size() < S.Joint;
 			FVertInfluence* Own = new (M->RawInfluences) FVertInfluence();
 			Own->VertexIndex = _WORD(FirstPoint + c);
@@ -313,42 +349,108 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 	{
 		M->AttachAliases.AddItem(NameOf(A.Name));
 		M->AttachBoneNames.AddItem(M->RefSkeleton(A.Bone).Name);
-		FCoords C(A.Offset);
+		FCoords C(VectorOf(A.Offset));
 		M->AttachCoords.AddItem(C);
 	}
 	for (const auto& C : S.Collisions)
 	{
 		FSkelBoneBox* B = new (M->BoneCollisionBoxes) FSkelBoneBox();
 		B->BoneName = M->RefSkeleton(C.Bone).Name;
-		B->Offset = C.Centre;
-		B->Radii = C.Radii;
+		B->Offset = VectorOf(C.Centre);
+		B->Radii = VectorOf(C.Radii);
 		UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), Outer, NAME_None, RF_Public);
-		Model->BoundingBox = FBox(C.Centre - C.Radii, C.Centre + C.Radii);
+		Model->BoundingBox = FBox(B->Offset - B->Radii, B->Offset + B->Radii);
 		M->BoneCollisionBoxModels.AddItem(Model);
 	}
 	return M;
 }
 
-UMeshAnimation* BuildAnims(const FFigureSource& S, UObject* Outer, const TCHAR* Name)
+// The object Path ("Package.Name") names, of Class; null when none is loaded.
+UObject* FindNamed(UClass* Class, const std::string& Path)
+{
+	const size_t Dot = Path.find('.');
+	if (Dot == std::string::npos)
+		return nullptr;
+	UPackage* Pkg = FindObject<UPackage>(nullptr, appFromAnsi(Path.substr(0, Dot).c_str()));
+	return Pkg ? UObject::StaticFindObject(Class, Pkg, appFromAnsi(Path.substr(Dot + 1).c_str())) : nullptr;
+}
+
+// A notify record's object (null for a bare function name); Error names
+// what is missing.
+UAnimNotify* BuildNotify(const FFigureNotify& N, UObject* Outer, std::string& Error)
+{
+	if (N.Kind == "script")
+	{
+		UAnimNotify_Script* S = ConstructObject<UAnimNotify_Script>(UAnimNotify_Script::StaticClass(), Outer);
+		S->NotifyName = NameOf(N.Args[0]);
+		return S;
+	}
+	if (N.Kind == "effect")
+	{
+		UClass* Class = static_cast<UClass*>(FindNamed(UClass::StaticClass(), N.Args[0]));
+		if (!Class)
+		{
+			Error = "no effect class " + N.Args[0];
+			return nullptr;
+		}
+		UAnimNotify_Effect* E = ConstructObject<UAnimNotify_Effect>(UAnimNotify_Effect::StaticClass(), Outer);
+		E->EffectClass = Class;
+		E->Bone = N.Args[1] == "-" ? FName(NAME_None) : NameOf(N.Args[1]);
+		E->Tag = NameOf(N.Args[2]);
+		E->bAttach = N.Args[3] == "attach";
+		E->OffsetLocation = FVector(0, 0, 0);
+		E->OffsetRotation = FRotator(0, 0, 0);
+		E->DrawScale = 1.f;
+		E->DrawScale3D = FVector(1, 1, 1);
+		return E;
+	}
+	if (N.Kind == "destroy")
+	{
+		UAnimNotify_DestroyEffect* D =
+		    ConstructObject<UAnimNotify_DestroyEffect>(UAnimNotify_DestroyEffect::StaticClass(), Outer);
+		D->DestroyTag = NameOf(N.Args[0]);
+		return D;
+	}
+	if (N.Kind == "sound")
+	{
+		USound* Sound = static_cast<USound*>(FindNamed(USound::StaticClass(), N.Args[0]));
+		if (!Sound)
+		{
+			Error = "no sound " + N.Args[0];
+			return nullptr;
+		}
+		UAnimNotify_Sound* S = ConstructObject<UAnimNotify_Sound>(UAnimNotify_Sound::StaticClass(), Outer);
+		S->Sound = Sound;
+		S->Volume = 1.f;
+		S->Radius = std::atoi(N.Args[1].c_str());
+		return S;
+	}
+	return nullptr;
+}
+
+UMeshAnimation* BuildAnims(const FFigureSource& S, UObject* Outer, const TCHAR* Name, std::string& Error)
 {
 	UMeshAnimation* A = ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), Outer, FName(Name), RF_Public);
-	for (const FBoneSource& B : S.Bones)
+	for (const FFigureBone& B : S.Bones)
 	{
 		FNamedBone* Bone = new (A->RefBones) FNamedBone();
 		Bone->Name = NameOf(B.Name);
 		Bone->ParentIndex = B.Parent < 0 ? 0 : B.Parent;
 	}
-	for (const FAnimSource& Src : S.Anims)
+	for (const FFigureAnim& Src : S.Anims)
 	{
 		FMeshAnimSeq* Seq = new (A->AnimSeqs) FMeshAnimSeq();
 		Seq->Name = NameOf(Src.Name);
 		Seq->NumFrames = Src.Frames;
 		Seq->Rate = FLOAT(Src.Frames) / Src.Seconds;
-		for (const auto& N : Src.Notifies)
+		for (const FFigureNotify& N : Src.Notifies)
 		{
 			FMeshAnimNotify* Notify = new (Seq->Notifys) FMeshAnimNotify();
-			Notify->Time = N.first;
-			Notify->Function = NameOf(N.second);
+			Notify->Time = N.Time;
+			if (N.Kind == "name")
+				Notify->Function = NameOf(N.Args[0]);
+			else if (!(Notify->NotifyObject = BuildNotify(N, A, Error)))
+				return nullptr;
 		}
 		MotionChunk* Chunk = new (A->MotionChunks) MotionChunk();
 		Chunk->TrackTime = Src.Seconds;
@@ -356,19 +458,30 @@ UMeshAnimation* BuildAnims(const FFigureSource& S, UObject* Outer, const TCHAR* 
 		{
 			Chunk->BoneIndices.AddItem(b);
 			AnalogTrack* T = new (Chunk->Tracks) AnalogTrack();
-			const FBoneSource& Bone = S.Bones[b];
-			T->KeyPositions.AddItem(Bone.Offset);
-			auto Keys = Src.Keys.find(b);
-			if (Keys == Src.Keys.end())
+			const FFigureBone& Bone = S.Bones[b];
+			const FQuat Reference = AxisTurn(Bone.Axis, Bone.Degrees);
+			if (b == 0 && !Src.RootKeys.empty())
 			{
-				T->KeyRotations.AddItem(QuatOf(Bone.Rotation.X, Bone.Rotation.Y, Bone.Rotation.Z));
+				// The root moves: a position per key, the rotation held.
+				for (const FFigureRootKey& K : Src.RootKeys)
+				{
+					T->KeyRotations.AddItem(Reference);
+					T->KeyPositions.AddItem(VectorOf(K.Offset));
+					T->KeyTimes.AddItem(K.Time);
+				}
+				continue;
+			}
+			T->KeyPositions.AddItem(VectorOf(Bone.Offset));
+			const FFigureTrack* Keys = Src.Track(b);
+			if (!Keys)
+			{
+				T->KeyRotations.AddItem(Reference);
 				T->KeyTimes.AddItem(0.f);
 				continue;
 			}
-			for (const FKeySource& K : Keys->second)
+			for (const FFigureKey& K : Keys->Keys)
 			{
-				T->KeyRotations.AddItem(
-				    QuatOf(Bone.Rotation.X + K.Rotation.X, Bone.Rotation.Y + K.Rotation.Y, Bone.Rotation.Z + K.Rotation.Z));
+				T->KeyRotations.AddItem(AxisTurn(Keys->Axis, K.Degrees));
 				T->KeyTimes.AddItem(K.Time);
 			}
 		}
@@ -520,7 +633,7 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	guard(appGenerateMeshes);
 	FFigureSource Source;
 	std::string Error;
-	if (!ParseFigure(ZR_CONTENT_DATA_DIR "/Figure.txt", Source, Error))
+	if (!appReadFigureSource(appFigureSourcePath(), Source, Error))
 	{
 		Context.Report->Logf(TEXT("%s"), appFromAnsi(Error.c_str()));
 		return 0;
@@ -534,7 +647,14 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	USkeletalMesh* Figure = BuildFigure(Source, Pkg, TEXT("Figure"));
 	appBuildCollapseOrder(Figure);
 	appBuildSkeletalLevels(Figure);
-	UMeshAnimation* Anims = BuildAnims(Source, Pkg, TEXT("FigureAnims"));
+	// The sound notifies play the sound fixture's tones.
+	UObject::LoadPackage(nullptr, *Context.Path(TEXT("Sounds/SoundFixture.qax")), LF_Quiet | LF_NoWarning);
+	UMeshAnimation* Anims = BuildAnims(Source, Pkg, TEXT("FigureAnims"), Error);
+	if (!Anims)
+	{
+		Context.Report->Logf(TEXT("Figure: %s"), appFromAnsi(Error.c_str()));
+		return 0;
+	}
 	Figure->DefaultAnimation = Anims;
 	Figure->AuthKey = Figure->CreateAuthenticationKey(0);
 	// Bounds from the raw points, as the mesh's bounds builder makes them.

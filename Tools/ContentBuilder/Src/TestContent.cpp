@@ -1003,6 +1003,16 @@ UBOOL SaveMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relati
 }
 } // namespace
 
+ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error)
+{
+	return NewKitLevel(Name, bZoned, Error);
+}
+
+UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative)
+{
+	return SaveMap(Context, Level, Relative);
+}
+
 UBOOL appGenerateTestGame(const FContentContext& Context)
 {
 	guard(appGenerateTestGame);

@@ -252,6 +252,8 @@ TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
 	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	// The figure's sound notify plays a tone of the sound fixture.
+	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
 	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + "/Animations/Figure.qkx");
 	ASSERT_FALSE(Built.empty());
@@ -272,6 +274,7 @@ TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
 	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
 	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
 	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);

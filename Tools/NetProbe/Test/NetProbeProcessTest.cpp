@@ -2600,3 +2600,39 @@ TEST(NetProbeProcess, SaveGameWritesTheLevelWithoutItsPassword)
 {
 	RunScenario("NetProbeProcessChild.SaveGameWritesTheLevelWithoutItsPassword");
 }
+
+// The animation fixture: the probe's simulated copy of the figure plays
+// what the server sends it. Its AnimEnd logs Walk's ends at the server's
+// rate, then Jump's end once the server plays it (every 3.5 s: the probe
+// stays long enough to see one whenever it joins).
+TEST(NetProbeProcessChild, SimulatedFigurePlaysTheServersAnimation)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "AnimFixture");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "8"}, &Status);
+	EXPECT_EQ(Status, 0) << Out;
+	const std::string Log = Server.Log();
+	Server.Stop();
+	// The rate each side logs with Walk's end.
+	auto WalkRate = [](const std::string& Text, double& Rate)
+	{
+		const size_t At = Text.find("AnimEnd 0 Walk ");
+		return At != std::string::npos && std::sscanf(Text.c_str() + At, "AnimEnd 0 Walk %lf", &Rate) == 1;
+	};
+	double ServerRate = 0, ProbeRate = 0;
+	ASSERT_TRUE(WalkRate(Log, ServerRate)) << Log;
+	ASSERT_TRUE(WalkRate(Out, ProbeRate)) << Out;
+	EXPECT_NEAR(ProbeRate, ServerRate, 1e-4);
+	const size_t Walk = Out.find("AnimEnd 0 Walk ");
+	EXPECT_NE(Out.find("AnimEnd 0 Jump", Walk), std::string::npos) << Out;
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+}
+
+TEST(NetProbeProcess, SimulatedFigurePlaysTheServersAnimation)
+{
+	RunScenario("NetProbeProcessChild.SimulatedFigurePlaysTheServersAnimation");
+}
