@@ -172,6 +172,8 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context);
 // Writes "Maps/AIFixture.krv": the navigation fixture (rooms, a step, a pit,
 // a pool, a ladder, a pickup, a goal corner) with its network made by hand.
 UBOOL appGenerateAIFixture(const FContentContext& Context);
+// Maps/DecoFixture.krv: a volume that scatters decorations (DecoFixture.cpp).
+UBOOL appGenerateDecoFixture(const FContentContext& Context);
 // Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.
