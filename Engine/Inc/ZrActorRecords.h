@@ -21,7 +21,28 @@ enum : BYTE
 {
 	LE_StaticSpot = 8,
 	LE_Spotlight = 12,
+	// Linear falloff without the incidence term.
+	LE_LinearFalloff = 13,
+	LE_Cylinder = 17,
+	// Subtracts its light.
+	LE_Negative = 19,
 	LE_Sunlight = 20,
+	// Quadratic falloff without the incidence term.
+	LE_QuadraticFalloff = 21,
+};
+// The light types the light record's colour tells apart (0 and the
+// others light nothing through the record).
+enum : BYTE
+{
+	LT_Steady = 1,
+	LT_Pulsing = 2,
+	LT_Blinking = 3,
+	LT_Flickering = 4,
+	LT_Strobe = 5,
+	LT_SubtlePulse = 7,
+	LT_PaletteByLife = 8,
+	LT_PaletteLoop = 9,
+	LT_FadeWithLife = 10,
 };
 
 // The cached render record of an actor, rebuilt when its revision differs
@@ -63,27 +84,50 @@ struct FDynamicActor
 // (its own kind, its materials, or any actor attached to it).
 UBOOL RequiresSorting(AActor* Actor);
 
-// The cached light record of an actor.
+// The light record of an actor: the colour, place and reach every
+// lighting consumer reads the same way. A record without an actor (a
+// screen light) is filled by its owner.
 struct FDynamicLight
 {
 	AActor* Actor = nullptr;
+	// The actor's RenderRevision when the record was last updated; -1 never.
 	INT Revision = -1;
-	FPlane Color = FPlane(0, 0, 0, 0); // scaled by brightness and the light type
+	// Scaled by the brightness, the light type and the level's
+	// LightBrightnessScale.
+	FPlane Color = FPlane(0, 0, 0, 0);
+	// Zero for sunlight.
 	FVector Position = FVector(0, 0, 0);
-	FVector Direction = FVector(0, 0, 0); // sunlight and spot lights only
+	// The actor's forward vector, written for sunlight and spot lights only.
+	FVector Direction = FVector(0, 0, 0);
+	// WorldLightRadius; zero for sunlight.
 	FLOAT Radius = 0;
 	_WORD Dynamic = 0;
+	// Set when a static light's lighting is out of date (changed or dying).
 	_WORD Changed = 0;
+	// The actor lighting's ranking key.
 	INT SortKey = 0;
+	// The actor lighting's stamp of GConsideredTag.
 	INT ConsideredTag = 0;
-	FLOAT Alpha = 1.0f; // fade factor for the actor being lit
+	// Fade factor for the actor being lit.
+	FLOAT Alpha = 1.0f;
 
 	FDynamicLight() {}
 	// A record of Actor, updated at once.
 	explicit FDynamicLight(AActor* InActor);
-	// Recomputes the record from its actor (nothing without one).
+	// Recomputes colour, place, reach and flags from the actor and takes
+	// its RenderRevision (nothing without an actor).
 	void Update();
+	// The scalar intensity at a surface point with a unit normal, by the
+	// light's effect; 0 where it does not light.
+	FLOAT SampleIntensity(FVector Point, FVector Normal) const;
+	// Color times SampleIntensity as a byte colour, each channel clamped.
+	FColor SampleLight(FVector Point, FVector Normal) const;
 };
+
+// The standard falloff: Direction is the vector from the surface point to
+// the light and Distance its length; 2 at the light for a facing surface,
+// 0 at the radius, behind the surface and beyond.
+FLOAT ZarnakAttenuation(FLOAT Distance, FLOAT Radius, FVector Direction, FVector Normal);
 
 // One projection, shared by every actor it falls on: each holds one
 // reference, and the last release frees the record.

@@ -325,9 +325,28 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bOwnerNoSee, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bCorona, 1, 0, "")                                                                               \
 	M(BOOL, BITFIELD, bDeferRendering, 1, 0, "")                                                                       \
+	/* Carried to the next level with its owner (pawns and their inventory). */                                        \
+	M(BOOL, BITFIELD, bTravel, 1, 0, "")                                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* Beyond this distance (scaled by the view's cull bias) not drawn; 0 always. */                                   \
-	M(FLOAT, FLOAT, CullDistance, 1, 0, "")
+	M(FLOAT, FLOAT, CullDistance, 1, 0, "")                                                                            \
+	/* Lighting: a corona that shows only from in front; lights tested for */                                             \
+	/* sight before they light the actor; dynamic lights taken; at most */                                                \
+	/* four lights, faded, the static ones scaled by the zone. At most */                                                 \
+	/* MaxLights lights (0: none); a special-lit actor with includes is */                                                \
+	/* lit only by lights named by tag or class in SpecialIncludes. */                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDirectionalCorona, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bLightingVisibility, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bAcceptsDynamicLights, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bFudgedLighting, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BYTE, BYTE, MaxLights, 1, 0, "")                                                                                    \
+	/* How fast a corona fades in and out (1: a third of a second). */                                                    \
+	M(FLOAT, FLOAT, CoronaFadeRate, 1, 0, "")                                                                             \
+	M(NAME, FNameNoInit, SpecialIncludes, 8, 0, "")                                                                    \
+	/* Keeps subclasses on the script linker's 8-byte boundary. */                                                     \
+	M(INT, INT, ActorRenderPad, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -697,6 +716,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bClearToFogColor, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bBlockPortals, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* Scales the static lights of actors lit with fudged lighting. */                                                 \
+	M(FLOAT, FLOAT, StaticLightScale, 1, 0, "")                                                                        \
 	M(ARRAY, TArrayNoInit<AZoneInfo*>, ExcludedZones, 1, 0, "object:ZoneInfo")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
@@ -749,13 +770,17 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bStartup, 1, CPF_Transient, "")                                                                  \
 	M(BOOL, BITFIELD, bNoRigidBodies, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bLonePlayer, 1, CPF_Transient, "")                                                               \
+	/* Whether a server travel takes the players' pawns and inventory along. */                                        \
+	M(BOOL, BITFIELD, bServerTravelItems, 1, CPF_Transient, "")                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "")                                                                  \
 	M(FLOAT, FLOAT, KarmaGravScale, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")                                                                        \
 	/* Physics detail: 0 low (fluid surfaces lie flat), 1 medium, 2 high. */                                           \
-	M(BYTE, BYTE, PhysicsDetailLevel, 1, 0, "")
+	M(BYTE, BYTE, PhysicsDetailLevel, 1, 0, "")                                                                        \
+	/* Multiplied into the colour of every light of the level. */                                                      \
+	M(FLOAT, FLOAT, LightBrightnessScale, 1, 0, "")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \
@@ -921,7 +946,9 @@ struct FBatchReference
 	M(STR, FStringNoInit, Screenshot, 1, 0, "")                                                                        \
 	M(STR, FStringNoInit, MapListClassName, 1, 0, "")                                                                  \
 	M(STR, FStringNoInit, HUDMenu, 1, 0, "")                                                                           \
-	M(STR, FStringNoInit, RulesMenu, 1, 0, "")
+	M(STR, FStringNoInit, RulesMenu, 1, 0, "")                                                                         \
+	/* The saved data-object packages, listed on first use. */                                                         \
+	M(OBJECT, UManifest*, SavedGames, 1, CPF_Transient, "Manifest")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -1393,6 +1420,8 @@ struct FBatchReference
 	E(SetGrammar, )                                                                                                    \
 	E(DetailChange, )
 
+#define ZR_ALEVELINFO_EVENTS(E, P) E(ServerTravel, P(STR, FString, URL, 0, "") P(BOOL, UBOOL, bItems, 0, ""))
+
 #define ZR_APLAYERREPLICATIONINFO_EVENTS(E, P)                                                                         \
 	E(ClientNameChange, )                                                                                              \
 	E(UpdateCharacter, )
@@ -1404,3 +1433,17 @@ struct FBatchReference
 	E(DrawVignette, P(OBJECT, UCanvas*, C, 0, "Canvas") P(FLOAT, FLOAT, Progress, 0, ""))
 
 #define ZR_UPLAYERINPUT_EVENTS(E, P) E(PlayerInput, P(FLOAT, FLOAT, DeltaTime, 0, ""))
+
+// A light's corona: its size limits in world units, its turn (rate by the
+// distance scale and a fixed offset, in angle units), and whether it draws
+// its skin as it is instead of added over the scene.
+#define ZR_ALIGHT_MEMBERS(M)                                                                                           \
+	M(FLOAT, FLOAT, MinCoronaSize, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, MaxCoronaSize, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, CoronaRotation, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, CoronaRotationOffset, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bCoronaDrawsSkin, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* Keeps subclasses on the script linker's 8-byte boundary. */                                                     \
+	M(INT, INT, LightPad, 1, DWORD(CPF_Native) | CPF_Transient, "")

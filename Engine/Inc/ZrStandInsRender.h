@@ -12,9 +12,6 @@ class UParticleMaterial;
 void appLevelResetCoronas();
 // The corona renderer forgets destroyed actors (nothing yet).
 void appLevelCoronasForgetDestroyed();
-// The intensity a light's render data gives a point with a normal (none
-// exists before the renderer: 0).
-FLOAT appLightSampleIntensity(FDynamicLight* Light, const FVector& Point, const FVector& Normal);
 // Projectors onto particles: when Candidate is a projector that projects
 // onto particles and whose tag filter is none or Tag, fills projector
 // record Index of Material and answers 1 (projectors are not built: 0).

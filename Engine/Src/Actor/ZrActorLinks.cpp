@@ -77,11 +77,6 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
 }
 
-FLOAT appLightSampleIntensity(FDynamicLight* /*Light*/, const FVector& /*Point*/, const FVector& /*Normal*/)
-{
-	return 0.f;
-}
-
 
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {

@@ -91,7 +91,7 @@ void CalculateLighting(UStaticMesh* Mesh, UStaticMeshInstance* Instance, AActor*
 			Info.Applied = 0;
 			continue;
 		}
-		FDynamicLight* Light = static_cast<AActor*>(Info.LightActor)->LightRenderData;
+		FDynamicLight* Light = static_cast<AActor*>(Info.LightActor)->GetLightRenderData();
 		const TArray<FStaticMeshVertex>& Verts = Mesh->VertexStream.Vertices;
 		for (INT i = 0; i < Verts.Num() && i < Instance->ColorStream.Colors.Num(); i++)
 		{
@@ -99,7 +99,7 @@ void CalculateLighting(UStaticMesh* Mesh, UStaticMeshInstance* Instance, AActor*
 				continue;
 			const FVector P = M.TransformFVector(Verts(i).Position);
 			const FVector N = M.TransformNormal(Verts(i).Normal).SafeNormal();
-			const FLOAT I = appLightSampleIntensity(Light, P, N);
+			const FLOAT I = Light->SampleIntensity(P, N);
 			FColor& C = Instance->ColorStream.Colors(i);
 			auto Add = [&](BYTE& Channel, FLOAT LightChannel)
 			{

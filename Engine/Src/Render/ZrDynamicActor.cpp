@@ -1,5 +1,5 @@
 // The renderer's records of actors and lights: matrices, bounds and the
-// sorting need of an actor; the position, direction and radius of a light.
+// sorting need of an actor (lights: ZrDynamicLight.cpp).
 #include <algorithm>
 #include "Engine.h"
 #include "ZrPhysicsHelpers.h"
@@ -62,44 +62,6 @@ void FDynamicActor::Update()
 		BoundingBox = FBox(Actor->Location, Actor->Location);
 	BaseColor = FColor(0, 0, 0, 255);
 	bRequiresSorting = RequiresSorting(Actor);
-	Revision = Actor->RenderRevision;
-	unguard;
-}
-
-/*-----------------------------------------------------------------------------
-    FDynamicLight.
------------------------------------------------------------------------------*/
-
-FDynamicLight::FDynamicLight(AActor* InActor) : Actor(InActor)
-{
-	Update();
-}
-
-void FDynamicLight::Update()
-{
-	guard(FDynamicLight::Update);
-	if (!Actor)
-		return;
-	// The colour comes with the light types; until then a light lights
-	// nothing through its record.
-	Color = FPlane(0, 0, 0, 0);
-	const FVector Forward = Actor->Rotation.Vector();
-	if (Actor->LightEffect == LE_Sunlight)
-	{
-		Position = FVector(0, 0, 0);
-		Direction = Forward;
-		Radius = 0.f;
-	}
-	else
-	{
-		Position = Actor->Location;
-		if (Actor->LightEffect == LE_Spotlight || Actor->LightEffect == LE_StaticSpot)
-			Direction = Forward;
-		Radius = Actor->WorldLightRadius();
-	}
-	Alpha = 1.f;
-	Dynamic = Actor->bDynamicLight ? 1 : 0;
-	Changed = !Actor->bDynamicLight && (Actor->bLightChanged || Actor->bDeleteMe) ? 1 : 0;
 	Revision = Actor->RenderRevision;
 	unguard;
 }

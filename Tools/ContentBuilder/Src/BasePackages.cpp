@@ -11,6 +11,7 @@
 #include "OpenGLDrv.h"
 #include "SDLDrv.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
@@ -541,11 +542,15 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 {
 	if (CacheManager->GetPropertiesSize() != INT(sizeof(UCacheManager)))
 		return 0;
-	TArray<FStandard>& Editions = reinterpret_cast<UCacheManager*>(CacheManager->GetDefaults())->DefaultContent;
-	Editions.Empty();
-	Editions.AddZeroed(3);
+	TArray<FStandard>* Editions = appDefaultOf<TArray<FStandard>>(CacheManager, TEXT("DefaultContent"));
+	if (!Editions)
+		return 0;
+	Editions->Empty();
+	Editions->AddZeroed(3);
 	return 1;
 }
+
+UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error);
 
 UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
@@ -694,6 +699,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// natives, the volume test, warp zones, game info and weapon.
 		if (!appAddActorNativesScript(B, C.Name + 1, Error))
 			return 0;
+		// ServerTravel(URL, bItems) records the travel for the engine's tick.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0 && !SetServerTravelBody(B, Error))
+			return 0;
+		// Pawns and their inventory go along when a player travels.
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0 || appStrcmp(C.Name, TEXT("AInventory")) == 0)
+			B.SetDefaultBool(TEXT("bTravel"), 1);
 		// The animation and bone natives of actors and pawns.
 		if (!appAddAnimScript(B, C.Name + 1, Error))
 			return 0;
@@ -746,6 +757,14 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// world, volumes have friction and a speed limit, pawns can move.
 		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
 			B.SetDefaultFloat(TEXT("KillZ"), -1000000.f);
+		// Static lights of fudged actors keep their strength; actors take
+		// up to eight lights; coronas grow as large as they are asked to.
+		if (appStrcmp(C.Name, TEXT("AZoneInfo")) == 0)
+			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		if (appStrcmp(C.Name, TEXT("ALight")) == 0)
+			B.SetDefaultFloat(TEXT("MaxCoronaSize"), 1000.f);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
 		{
 			B.SetDefaultFloat(TEXT("GroundFriction"), 8.f);
@@ -800,6 +819,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// Meshes keep their full detail until a slow frame lowers it.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("MeshLODFactor"), 1.f);
+		// Lights shine at their own brightness until a map scales them.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
+			B.SetDefaultFloat(TEXT("LightBrightnessScale"), 1.f);
 		// Rigid bodies run at the level's pace under its gravity; a body
 		// weighs a kilogram with everyday friction until its map says
 		// otherwise, and a repulsor reaches a metre.
@@ -837,12 +859,15 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// No path building writes a node's largest pawn size yet: every
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)
-			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("MaxPathSize")))
+				*Value = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
-			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("Gravity")))
+				*Value = FVector(0, 0, -950.f);
 		// No screen flash: a scale of 1.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
-			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("FlashScale")))
+				*Value = FVector(1, 1, 1);
 		// The standard content of the three editions: the earlier edition,
 		// the bonus pack, this product's own.
 		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))
@@ -1020,6 +1045,32 @@ void SetGUIDefaults(FScriptClassBuilder& B, const TCHAR* ClassName)
 		B.SetDefaultInt(TEXT("PulseDirection"), 1);
 		B.SetDefaultInt(TEXT("FastPulseDirection"), 1);
 	}
+}
+
+// The level info's ServerTravel(URL, bItems): ServerTravelURL = URL,
+// bServerTravelItems = bItems.
+UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* Travel = FindField<UFunction>(B.GetClass(), TEXT("ServerTravel"));
+	UProperty* URL = Travel ? FindField<UProperty>(Travel, TEXT("URL")) : nullptr;
+	UProperty* Items = Travel ? FindField<UProperty>(Travel, TEXT("bItems")) : nullptr;
+	UProperty* TravelURL = FindField<UProperty>(B.GetClass(), TEXT("ServerTravelURL"));
+	UProperty* TravelItems = FindField<UProperty>(B.GetClass(), TEXT("bServerTravelItems"));
+	if (!URL || !Items || !TravelURL || !TravelItems)
+	{
+		Error = TEXT("LevelInfo: no ServerTravel or its fields");
+		return 0;
+	}
+	FScriptAssembler Asm;
+	Asm.Token(EX_Let).InstanceVar(TravelURL).LocalVar(URL);
+	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, TravelItems).BoolVar(EX_LocalVariable, Items);
+	Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(Travel, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
 }
 
 // A component's OwnerPage answers its ParentPage.
