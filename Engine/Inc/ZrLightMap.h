@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrActorRecords.h"
 #include "ZrModel.h"
 
 struct FDynamicLight;
@@ -13,7 +14,8 @@ class UViewport;
 class FRenderInterface;
 
 // The light effects the light-map texels tell apart beyond those of the
-// light records (ZrActorRecords.h): their own falloffs and animations.
+// light records (ZrActorRecords.h, which also has LE_Negative, the
+// subtractive light): their own falloffs and animations.
 enum : BYTE
 {
 	LE_Searchlight = 4,
@@ -24,8 +26,6 @@ enum : BYTE
 	LE_Shell = 14,
 	LE_Interference = 16,
 	LE_Rotor = 18,
-	// Subtractive light: it darkens what the others lit.
-	LE_Negative = 19,
 };
 
 // A skyline packer over a Width x Height area: Columns(y) is the first free
