@@ -69,5 +69,26 @@ inline bool LoadInstalledGamePackages()
 			return false;
 	return true;
 }
+
+// A game engine for a headless server (it does not listen: no driver or
+// port) with the install tree's packages loaded, made once; null when they
+// did not load.
+inline UGameEngine* StartHeadlessServerEngine()
+{
+	static UGameEngine* Engine = nullptr;
+	static bool Tried = false;
+	if (Tried)
+		return Engine;
+	Tried = true;
+	StartEngineObjects();
+	GIsServer = 1;
+	GIsClient = 0;
+	GHeadlessClient = 1;
+	if (!LoadInstalledGamePackages())
+		return nullptr;
+	Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->AddToRoot();
+	return Engine;
+}
 #endif
 } // namespace ZrBench

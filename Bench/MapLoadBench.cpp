@@ -36,22 +36,7 @@ void RecordPhase(const TCHAR* Phase, DOUBLE Seconds)
 // null when they could not be loaded.
 UGameEngine* StartEngine()
 {
-	static UGameEngine* Engine = nullptr;
-	static bool Tried = false;
-	if (Tried)
-		return Engine;
-	Tried = true;
-	ZrBench::StartEngineObjects();
-	GIsServer = 1;
-	GIsClient = 0;
-	// A server engine that does not listen: the stand-in for a headless
-	// client's rule, so no driver or port is needed.
-	GHeadlessClient = 1;
-	if (!ZrBench::LoadInstalledGamePackages())
-		return nullptr;
-	Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
-	Engine->AddToRoot();
-	return Engine;
+	return ZrBench::StartHeadlessServerEngine();
 }
 
 const TCHAR* MapName(INT Actors)

@@ -14,6 +14,15 @@
 #ifdef ZR_GAME_DIR
 namespace
 {
+// The log silenced while it lives.
+struct FQuietLog
+{
+	ZrBench::FNullOutput Null;
+	FOutputDevice* Saved = GLog;
+	FQuietLog() { GLog = &Null; }
+	~FQuietLog() { GLog = Saved; }
+};
+
 struct FTravelBenchWorld
 {
 	UGameEngine* Engine = nullptr;
@@ -30,12 +39,13 @@ FTravelBenchWorld& World()
 	if (Tried)
 		return W;
 	Tried = true;
-	ZrBench::StartEngineObjects();
-	GIsServer = 1;
-	GIsClient = 0;
-	GHeadlessClient = 1;
-	if (!ZrBench::LoadInstalledGamePackages())
+	UGameEngine* Engine = ZrBench::StartHeadlessServerEngine();
+	if (!Engine)
 		return W;
+	// Saving makes a GUID, which reads the host's name under this lock.
+	static FCriticalSection HostLock;
+	if (!gethostbyname_mutex)
+		gethostbyname_mutex = &HostLock;
 	char Template[] = "/tmp/zrtravelbenchXXXXXX";
 	if (!mkdtemp(Template))
 		return W;
@@ -44,15 +54,10 @@ FTravelBenchWorld& World()
 	W.Sys->SavePath = FString(appFromAnsi(W.Dir.c_str()));
 	W.Sys->AddToRoot();
 	GSys = W.Sys;
-	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
-	Engine->AddToRoot();
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	FQuietLog Quiet;
 	FString Error;
 	ULevel* Level = Engine->LoadMap(FURL(nullptr, TEXT("BenchMap1k?Name=Ann?Password=secret"), TRAVEL_Absolute),
 	                                nullptr, nullptr, Error);
-	GLog = SavedLog;
 	if (Level)
 		W.Engine = Engine;
 	return W;
@@ -66,12 +71,9 @@ void BM_SaveGame(benchmark::State& State)
 		State.SkipWithError("BenchMap1k did not load");
 		return;
 	}
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	FQuietLog Quiet;
 	for (auto _ : State)
 		W.Engine->SaveGame(1);
-	GLog = SavedLog;
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
@@ -85,12 +87,9 @@ void BM_SavePackageBare(benchmark::State& State)
 	}
 	ULevel* Level = W.Engine->GLevel;
 	const FString File = FString(appFromAnsi((W.Dir + "/Bare.qsa").c_str()));
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	FQuietLog Quiet;
 	for (auto _ : State)
 		benchmark::DoNotOptimize(UObject::SavePackage(Level->GetOuter(), Level, 0, *File, GLog));
-	GLog = SavedLog;
 }
 BENCHMARK(BM_SavePackageBare)->Unit(benchmark::kMillisecond);
 
@@ -130,12 +129,9 @@ void BM_ExportTravel(benchmark::State& State)
 		State.SkipWithError("no travelling pawn");
 		return;
 	}
-	ZrBench::FNullOutput Null;
-	FOutputDevice* SavedLog = GLog;
-	GLog = &Null;
+	FQuietLog Quiet;
 	for (auto _ : State)
 		benchmark::DoNotOptimize(appExportTravelChain(Pawn));
-	GLog = SavedLog;
 }
 BENCHMARK(BM_ExportTravel)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Core.h"
-#include "ZrActorRecords.h"
 #include "ZrModel.h"
 
 struct FDynamicLight;
@@ -14,8 +13,8 @@ class UViewport;
 class FRenderInterface;
 
 // The light effects the light-map texels tell apart beyond those of the
-// light records (ZrActorRecords.h, which also has LE_Negative, the
-// subtractive light): their own falloffs and animations.
+// light records (ZrActorRecords.h, which also names the subtractive
+// LE_Negative): their own falloffs and animations.
 enum : BYTE
 {
 	LE_Searchlight = 4,

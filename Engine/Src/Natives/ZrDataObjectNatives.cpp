@@ -76,7 +76,10 @@ UPackage* LoadSavedPackage(const FString& Name)
 		return nullptr;
 	UObject* Root = UObject::LoadPackage(nullptr, *File, LF_Quiet | LF_NoWarning | LF_VerifyOnly);
 	UPackage* Package = Cast<UPackage>(Root);
-	ULinkerLoad* Linker = Package ? Package->GetLinker() : nullptr;
+	ULinkerLoad* Linker = nullptr;
+	for (INT i = 0; Package && !Linker && i < UObject::GetLoaderCount(); i++)
+		if (UObject::GetLoader(i)->LinkerRoot == Package)
+			Linker = UObject::GetLoader(i);
 	if (!Package || !Linker || appStricmp(Package->GetName(), *Name) != 0)
 	{
 		if (Root)

@@ -1,5 +1,6 @@
 // FURL: parsing, text forms, options, ini sections and the archive form.
 #include "Engine.h"
+#include "EngineTestSupport.h"
 
 #include "IniTestSupport.h"
 
@@ -653,6 +654,8 @@ TEST_F(FURLConfigTest, SaveURLConfigWritesOptionsWithValues)
 // The actors' UpdateURL and GetUrlOption on the game engine's last URL.
 TEST_F(FURLConfigTest, UpdateURLAndGetUrlOption)
 {
+	ZrEngineTest::EnsureObjects();
+	RegisterEngineClasses();
 	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	Engine->LastURL = FURL(nullptr, TEXT("MapA?Name=Ann?Team=1?TeamColor=3?Listen"), TRAVEL_Absolute);
 	const std::string IniBefore = ReadBytes("User.ini");

@@ -248,6 +248,29 @@ TEST_F(DataObjectNativesTest, SavedRecordsComeBackAndActorsLoseTheirLevelOnlyInT
 	EXPECT_TRUE(CallPackage(TEXT("intAGameInfoexecSavePackage"), Pkg));
 	const std::string Bytes = Home.Read(SavedFile(Pkg));
 	EXPECT_EQ(Bytes.find("Best"), std::string::npos);
+	// (Loading the record back from its file needs its class in a package
+	// file: NetProbe's ADataObjectOutlivesTheServer runs that.)
+}
+
+// A saved file that holds code is no data package: refused, whatever its
+// name.
+TEST_F(DataObjectNativesTest, ASavedFileWithCodeIsRefused)
+{
+	UClass* Record = RecordClass(TEXT("NtRecord"), UObject::StaticClass());
+	const FString Pkg = Unique(TEXT("Coded"));
+	UPackage* Code = UObject::CreatePackage(nullptr, *Pkg);
+	FScriptClassBuilder B(*Pkg, TEXT("NtSmuggled"), UObject::StaticClass());
+	ASSERT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	ASSERT_NE(Game->CreateDataObject(Record, TEXT("Cover"), Unique(TEXT("Other"))), nullptr);
+	system(("mkdir -p '" + Home.User + "../Saves'").c_str());
+	ASSERT_TRUE(UObject::SavePackage(Code, nullptr, RF_Public, *FString(appFromAnsi(SavedFile(Pkg).c_str())), GLog));
+	UObject::ResetLoaders(Code, 0, 1);
+	Code->Rename(*UObject::MakeUniqueObjectName(UObject::GetTransientPackage(), UPackage::StaticClass()),
+	             UObject::GetTransientPackage());
+	EXPECT_EQ(Call(TEXT("intAGameInfoexecLoadDataObject"), nullptr, TEXT("NtSmuggled"), Pkg), nullptr);
+	EXPECT_TRUE(Log->Has("Warning: Saved data package " + Narrow(*Pkg) + " holds code (Class); refused"));
+	// Nothing of it stays to be found later.
+	EXPECT_EQ(FindObject<UPackage>(nullptr, *Pkg), nullptr);
 }
 
 // Names become file names and lookups: only plain names of data packages.

@@ -344,12 +344,14 @@ public:
 	int StdinWrite = -1;
 	std::string Log() const { return ReadFile(R.User("server") + "Korrin.log"); }
 	bool Alive() const { return Pid > 0 && kill(Pid, 0) == 0; }
+	// The exit status of the last Stop (-1 before it).
+	int ExitStatus = -1;
 	void Stop()
 	{
 		if (Pid > 0)
 		{
 			kill(Pid, SIGTERM);
-			WaitStatus(Pid);
+			ExitStatus = WaitStatus(Pid);
 			Pid = -1;
 		}
 	}
@@ -885,12 +887,14 @@ public:
 		}
 	}
 	~FHttpServer() { Stop(); }
+	// The exit status of the last Stop (-1 before it).
+	int ExitStatus = -1;
 	void Stop()
 	{
 		if (Pid > 0)
 		{
 			kill(Pid, SIGTERM);
-			WaitStatus(Pid);
+			ExitStatus = WaitStatus(Pid);
 			Pid = -1;
 		}
 	}
@@ -1321,28 +1325,17 @@ void FloodScenario(int Datagrams)
 	       JoinedAt, Sent, FloodSeconds, LaterSeconds, SecondsSince(Start), PeakBefore, PeakAfter, During.size());
 }
 
-// The full flood (200,000 datagrams, about a minute under the sanitizer)
-// runs when asked (ZR_FLOOD_TEST=1); a short one of 20,000 always.
+// 200,000 datagrams: since the full table gives way, the whole scenario
+// takes about 15 s (it took 90 s while the flood's connections locked the
+// new probe out).
 TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 {
 	FloodScenario(200000);
 }
 
-TEST(NetProbeProcessChild, AShortFloodLeavesTheServerServing)
-{
-	FloodScenario(20000);
-}
-
 TEST(NetProbeHostile, AFloodLeavesTheServerServing)
 {
-	if (!getenv("ZR_FLOOD_TEST"))
-		GTEST_SKIP() << "the full flood scenario takes about a minute: run it with ZR_FLOOD_TEST=1";
 	RunScenario("NetProbeProcessChild.AFloodLeavesTheServerServing");
-}
-
-TEST(NetProbeHostile, AShortFloodLeavesTheServerServing)
-{
-	RunScenario("NetProbeProcessChild.AShortFloodLeavesTheServerServing");
 }
 
 namespace
@@ -2248,6 +2241,10 @@ FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Ext
 	Run.Loads = LoadLinesOf(Run.Log);
 	EXPECT_TRUE(Server.Alive());
 	EXPECT_FALSE(Has(Run.Log, "Critical: "));
+	// Both programs end cleanly: the sanitizer's leak check at their exits
+	// found nothing.
+	Server.Stop();
+	EXPECT_EQ(Server.ExitStatus, 0) << ReadFile(R.Root + "/server.out").substr(0, 20000);
 	return Run;
 }
 
@@ -2495,13 +2492,14 @@ TEST(NetProbeProcess, ServerTravelCarriesThePlayersItems)
 TEST(NetProbeProcessChild, ADataObjectOutlivesTheServer)
 {
 	FProcessRoot R;
-	R.ServerActor = "TestGame.TestSaver";
 	const int Port = ScenarioPort();
 	const std::string File = R.User("server") + "../Saves/Fixture.qvx";
 	for (int Mode = 1; Mode <= 2; Mode++)
 	{
 		SCOPED_TRACE(Mode == 1 ? "saving" : "loading");
-		R.ServerIniExtra = "\n[TestGame.TestSaver]\nSaveMode=" + std::to_string(Mode) + "\n";
+		R.ServerActor = "TestGame.TestSaver SaveMode=" + std::to_string(Mode);
+		// The first run's log must not stand for the second's.
+		unlink((R.User("server") + "Korrin.log").c_str());
 		FServer Server(R, Port, false);
 		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 		Server.Stop();
