@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZrFileManagerLinux.h"
+#include "ZrOutputDevice.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
 #include "ZrObject.h"
@@ -15,6 +16,19 @@
 
 namespace ZrBench
 {
+// A feedback context whose reports go nowhere while a tool's pass is timed
+// (slow tasks, statuses and map-check entries included).
+class FQuietWarn : public FFeedbackContext
+{
+public:
+	void Serialize(const TCHAR*, EName) override {}
+	UBOOL YesNo(const TCHAR*) override { return 1; }
+	void BeginSlowTask(const TCHAR*, UBOOL) override {}
+	void EndSlowTask() override {}
+	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
+	void SetContext(FContextSupplier*) override {}
+};
+
 inline void StartObjects()
 {
 	if (!FName::GetInitialized())

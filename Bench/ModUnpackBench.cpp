@@ -62,18 +62,6 @@ FUnpackTree& Tree()
 	return T;
 }
 
-// The tool's report lines go nowhere while it is timed.
-class FQuietWarn : public FFeedbackContext
-{
-public:
-	void Serialize(const TCHAR*, EName) override {}
-	UBOOL YesNo(const TCHAR*) override { return 1; }
-	void BeginSlowTask(const TCHAR*, UBOOL) override {}
-	void EndSlowTask() override {}
-	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
-	void SetContext(FContextSupplier*) override {}
-};
-
 void RemoveOutputs(const FUnpackTree& T)
 {
 	for (int i = 0; i < UNPACK_ENTRIES; i++)
@@ -92,7 +80,7 @@ void BM_QModUnpackExtract(benchmark::State& State)
 	FFileManager* OldManager = GFileManager;
 	GFileManager = &T.Files;
 	ZrBench::FSilentLog Quiet;
-	FQuietWarn QuietWarn;
+	ZrBench::FQuietWarn QuietWarn;
 	FFeedbackContext* OldWarn = GWarn;
 	GWarn = &QuietWarn;
 	UQModUnpackCommandlet* Tool =

@@ -68,6 +68,9 @@ void DefinePaths(benchmark::State& State, INT Side)
 	FPathGrid& G = PathGrid(Side);
 	const UBOOL SavedEditor = GIsEditor;
 	GIsEditor = 1;
+	ZrBench::FQuietWarn Quiet;
+	FFeedbackContext* SavedWarn = GWarn;
+	GWarn = &Quiet;
 	INT Specs = 0;
 	for (auto _ : State)
 	{
@@ -77,6 +80,7 @@ void DefinePaths(benchmark::State& State, INT Side)
 		for (ANavigationPoint* N : G.Nodes)
 			Specs += N->PathList.Num();
 	}
+	GWarn = SavedWarn;
 	GIsEditor = SavedEditor;
 	State.counters["specs"] = Specs;
 	State.SetItemsProcessed(State.iterations() * G.Nodes.Num());

@@ -59,6 +59,8 @@ class AClipMarker;
 class AController;
 class ADamageType;
 class ADecoration;
+class ADecorationList;
+class ADecoVolumeObject;
 class ADefaultPhysicsVolume;
 class ADoor;
 class AFlyingPathNode;
@@ -235,6 +237,13 @@ struct FPlayerNameInfo
 	ZR_DECLARE_MEMBERS(ZR_FPLAYERNAMEINFO_MEMBERS)
 };
 ZR_DECLARE_RELOCATABLE(FPlayerNameInfo)
+
+// One kind of decoration a volume scatters when play begins.
+struct FDecorationEntry
+{
+	ZR_DECLARE_MEMBERS(ZR_FDECORATIONENTRY_MEMBERS)
+};
+ZR_DECLARE_RELOCATABLE(FDecorationEntry)
 
 // One random sound of an ambient sound.
 struct FSoundEmitter
@@ -1066,6 +1075,23 @@ public:
 	AKeypoint() {}
 };
 
+// The decorations a volume that points to it scatters.
+class ADecorationList : public AKeypoint
+{
+	DECLARE_CLASS(ADecorationList, AKeypoint, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_ADECORATIONLIST_MEMBERS)
+	ADecorationList() {}
+};
+
+// One scattered decoration, drawn by its static mesh.
+class ADecoVolumeObject : public AActor
+{
+	DECLARE_CLASS(ADecoVolumeObject, AActor, 0, Engine)
+public:
+	ADecoVolumeObject() {}
+};
+
 class AAIScript : public AKeypoint
 {
 	DECLARE_CLASS(AAIScript, AKeypoint, 0, Engine)
@@ -1418,6 +1444,8 @@ public:
 	UBOOL DelayScriptReplication(FLOAT T) override;
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
 	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
+	// The team overlay in a local player's view (ZrPawnOverlay.cpp).
+	void PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI) override;
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
 	void UnCrouch(INT bClientSimulation);
@@ -1874,7 +1902,12 @@ class AVolume : public ABrush
 	DECLARE_CLASS(AVolume, ABrush, 0, Engine)
 
 public:
+	ZR_DECLARE_MEMBERS(ZR_AVOLUME_MEMBERS)
+
 	AVolume() {}
+
+	// Scatters the decorations of DecorationList (ZrVolumeDecorations.cpp).
+	void PostBeginPlay() override;
 
 	UBOOL IsAVolume() override { return 1; }
 	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
@@ -2187,6 +2220,7 @@ ZR_STRUCT_TABLE(FPackedPosition, ZR_FPACKEDPOSITION_MEMBERS)
 ZR_STRUCT_TABLE(FHitFxData, ZR_FHITFXDATA_MEMBERS)
 ZR_STRUCT_TABLE(FKRigidBodyState, ZR_FKRIGIDBODYSTATE_MEMBERS)
 ZR_STRUCT_TABLE(FPlayerNameInfo, ZR_FPLAYERNAMEINFO_MEMBERS)
+ZR_STRUCT_TABLE(FDecorationEntry, ZR_FDECORATIONENTRY_MEMBERS)
 ZR_STRUCT_TABLE(FSoundEmitter, ZR_FSOUNDEMITTER_MEMBERS)
 ZR_STRUCT_TABLE(FSpeechReplacement, ZR_FSPEECHREPLACEMENT_MEMBERS)
 
@@ -2258,7 +2292,9 @@ ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVehiclePart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVignette, ZR_NO_MEMBERS, ZR_AVIGNETTE_EVENTS)
-ZR_MEMBER_TABLE(AVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVolume, ZR_AVOLUME_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADecorationList, ZR_ADECORATIONLIST_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ADecoVolumeObject, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ABlockingVolume, ZR_ABLOCKINGVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APhysicsVolume, ZR_APHYSICSVOLUME_MEMBERS, ZR_APHYSICSVOLUME_EVENTS)
 ZR_MEMBER_TABLE(ADefaultPhysicsVolume, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -2284,7 +2320,9 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 // The actor classes in registration order (the order of the program's
 // class catalogue).
 #define ZR_ACTOR_CLASSES(X)                                                                                            \
+	X(ADecoVolumeObject)                                                                                               \
 	X(AActor)                                                                                                          \
+	X(ADecorationList)                                                                                                 \
 	X(AKeypoint)                                                                                                       \
 	X(AInfo)                                                                                                           \
 	X(AVoiceChatReplicationInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)      \
@@ -2311,6 +2349,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 #define ZR_ACTOR_STRUCT_TABLES(X)                                                                                      \
 	X(FPointRegion, AActor)                                                                                            \
 	X(FKRigidBodyState, AActor)                                                                                        \
+	X(FDecorationEntry, ADecorationList)                                                                               \
 	X(FAnimRep, AActor) X(FPackedPosition, APawn) X(FHitFxData, APawn) X(FPlayerNameInfo, APlayerController)           \
 	    X(FSoundEmitter, AAmbientSound) X(FSpeechReplacement, UTextToSpeechAlias)
 #define ZR_ACTOR_CLASS_TABLES(X)                                                                                       \
@@ -2318,7 +2357,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 	X(AAntiPortalActor, AActor) X(ABrush, AActor) X(AController, AActor) X(AAIController, AController) X(              \
 	    ADamageType, AActor) X(ADecoration, AActor) X(AHUD, AActor) X(AInfo, AActor) X(AAnnouncerVoice, AInfo)         \
 	    X(AGameInfo, AInfo) X(AInternetInfo, AInfo) X(AInventory, AActor) X(AAmmunition, AInventory) X(                \
-	        AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(AAmbientSound, AKeypoint)     \
+	        AInventoryAttachment, AActor) X(AKeypoint, AActor) X(AAIScript, AKeypoint) X(ADecorationList, AKeypoint) X(ADecoVolumeObject, AActor) X(AAmbientSound, AKeypoint)     \
 	        X(AClipMarker, AKeypoint) X(AInterpolationPoint, AKeypoint) X(ALight, AActor) X(AMaplistManagerBase,       \
 	                                                                                        AInfo) X(AMutator, AInfo)  \
 	            X(ANavigationPoint, AActor) X(ADoor, ANavigationPoint) X(AAutoDoor, ADoor)                             \

@@ -83,6 +83,20 @@ struct FBatchReference
 	M(FLOAT, FLOAT, ScreenX, 1, 0, "")                                                                                 \
 	M(FLOAT, FLOAT, ScreenY, 1, 0, "")
 
+// FDecorationEntry: one kind of decoration a volume scatters.
+#define ZR_FDECORATIONENTRY_MEMBERS(M)                                                                                 \
+	M(OBJECT, UStaticMesh*, StaticMesh, 1, 0, "StaticMesh")                                                            \
+	M(FLOAT, FLOAT, MaxCount, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, MinCount, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, MaxScale, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, MinScale, 1, 0, "")                                                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAlignToFloor, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bRandomPitch, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bRandomYaw, 1, 0, "")                                                                            \
+	M(BOOL, BITFIELD, bRandomRoll, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
 // FSoundEmitter: one random sound of an ambient sound.
 #define ZR_FSOUNDEMITTER_MEMBERS(M)                                                                                    \
 	M(FLOAT, FLOAT, Interval, 1, 0, "")                                                                                \
@@ -804,6 +818,11 @@ struct FBatchReference
 	M(FLOAT, FLOAT, DistanceFogStart, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, DistanceFogEnd, 1, 0, "")
 
+#define ZR_AVOLUME_MEMBERS(M) M(OBJECT, ADecorationList*, DecorationList, 1, 0, "DecorationList")
+
+#define ZR_ADECORATIONLIST_MEMBERS(M)                                                                                  \
+	M(ARRAY, TArrayNoInit<FDecorationEntry>, Decorations, 1, 0, "struct:DecorationEntry")
+
 #define ZR_ALADDERVOLUME_MEMBERS(M)                                                                                    \
 	M(STRUCT, FRotatorNoInit, LadderRotation, 1, 0, "Rotator")                                                         \
 	M(STRUCT, FVectorNoInit, LadderFacing, 1, 0, "Vector")                                                             \
@@ -894,7 +913,11 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BYTE, BYTE, SpawnHitCount, 1, CPF_Net, "")                                                                       \
 	M(BYTE, BYTE, FiringMode, 1, CPF_Net, "")                                                                          \
-	M(STRUCT, FVectorNoInit, mHitLocation, 1, CPF_Net, "Vector")
+	M(STRUCT, FVectorNoInit, mHitLocation, 1, CPF_Net, "Vector")                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bShowCarrierIcon, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(STRUCT, FColor, CarrierIconColor, 1, 0, "Color")
 
 #define ZR_AGAMEINFO_MEMBERS(M)                                                                                        \
 	M(INT, INT, ParticipantCount, 1, 0, "")                                                                            \

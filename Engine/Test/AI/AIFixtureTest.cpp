@@ -1,13 +1,16 @@
 // The generated map AIFixture in a fresh process (loading Engine.q binds the
-// script sides for the rest of the process): its network as the game loads
-// it, every walking spec walked by a pawn of the smallest path size from
-// the spec's start, and the map's own bot walking its route to the goal
-// through the level's ticks.
+// script sides for the rest of the process): the network the path builder
+// made of the designer's nodes as the game loads it (the designer's edges
+// built, directly or through builder nodes), every walking spec walked by a
+// pawn of the smallest path size from the spec's start, and the map's own
+// bot walking its route to the goal through the level's ticks.
 #include "NavTestSupport.h"
 #include "RouteTestSupport.h"
+#include "ZrNavigation.h"
 
 #include "ChildTests.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdlib.h>
 #include <string>
@@ -66,6 +69,71 @@ AActor* FindFixtureActor(ULevel* Level, const TCHAR* Name)
 // The script lines logged while it lives.
 using FFixtureScriptLog = FScriptLogLines;
 
+// The level's navigation points in list order (at most Limit).
+std::vector<ANavigationPoint*> FixtureNodes(ALevelInfo* Info, INT Limit = 1000)
+{
+	std::vector<ANavigationPoint*> Out;
+	for (ANavigationPoint* N = Info->NavigationPointList; N && INT(Out.size()) < Limit; N = N->NextNavigationPoint)
+		Out.push_back(N);
+	return Out;
+}
+
+// The spec of N toward Dir: the one whose end lies most nearly that way.
+UReachSpec* SpecToward(ANavigationPoint* N, const FVector& Dir)
+{
+	UReachSpec* Best = nullptr;
+	FLOAT BestDot = -2.f;
+	for (UReachSpec* S : N->PathList)
+		if (S && S->End)
+		{
+			const FLOAT Dot = (S->End->Location - N->Location).SafeNormal() | Dir.SafeNormal();
+			if (Dot > BestDot)
+			{
+				BestDot = Dot;
+				Best = S;
+			}
+		}
+	return Best;
+}
+
+// The designer's edge from From to To as the builder made it: a spec with
+// exactly Flags, or a chain of specs through builder-made nodes only, none
+// needing a flag outside Flags, that together carry Flags' jump, swim and
+// ladder bits. Empty when there is one, else what was found.
+std::string BuiltEdge(ANavigationPoint* From, ANavigationPoint* To, INT Flags)
+{
+	if (UReachSpec* S = From->GetReachSpecTo(To))
+		return S->ReachFlags == Flags ? std::string()
+		                              : "the spec has flags " + std::to_string(S->ReachFlags);
+	struct FStep
+	{
+		ANavigationPoint* Node;
+		INT Carried;
+		INT Depth;
+	};
+	const INT Special = Flags & ~REACH_Walk;
+	std::vector<FStep> Open = {{From, 0, 0}};
+	std::vector<ANavigationPoint*> Seen = {From};
+	for (size_t i = 0; i < Open.size(); i++)
+	{
+		const FStep Step = Open[i];
+		for (UReachSpec* S : Step.Node->PathList)
+		{
+			if (!S || !S->End || (S->ReachFlags & ~Flags) || (S->ReachFlags & REACH_Proscribed))
+				continue;
+			const INT Carried = Step.Carried | S->ReachFlags;
+			if (S->End == To && Step.Depth > 0 && (Carried & Special) == Special)
+				return std::string();
+			if (!S->End->bAutoBuilt || Step.Depth >= 8 ||
+			    std::find(Seen.begin(), Seen.end(), S->End) != Seen.end())
+				continue;
+			Seen.push_back(S->End);
+			Open.push_back({S->End, Carried, Step.Depth + 1});
+		}
+	}
+	return "no spec and no chain through builder nodes";
+}
+
 // The map ready for play with its bot and the bot's pawn found (zones and
 // volumes set, as the start of play leaves them); the bot is not started.
 struct FFixturePlay
@@ -100,9 +168,10 @@ struct FFixturePlay
 			return 0;
 		Pawn->SetZone(0, 1);
 		Pawn->SetVolumes();
-		Spot = Cast<AInventorySpot>(Node(TEXT("InventorySpot0")));
-		Item = Spot ? Spot->MarkedItem : nullptr;
-		return Item != nullptr;
+		// The pickup and the spot the path builder gave it.
+		Item = Cast<APickup>(FindFixtureActor(Level, TEXT("FixturePickup")));
+		Spot = Item && Item->MyMarker ? Cast<AInventorySpot>(Item->MyMarker) : nullptr;
+		return Spot && Spot->MarkedItem == Item;
 	}
 	ANavigationPoint* Node(const TCHAR* Name) const
 	{
@@ -168,26 +237,39 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 	APhysicsVolume* Default = Info->GetDefaultPhysicsVolume();
 	Default->Gravity = FVector(0, 0, NormalGravity);
 
-	// The list from the level info reaches every node once, with its specs
-	// sorted and starting at the node.
-	INT Nodes = 0, Walks = 0;
-	for (ANavigationPoint* N = Info->NavigationPointList; N && Nodes < 100; N = N->NextNavigationPoint, Nodes++)
+	// The list from the level info reaches every navigation point of the
+	// level once, with its specs sorted and starting at the node; the load
+	// check drops nothing.
+	INT Nodes = 0, Walks = 0, Placed = 0;
+	for (ANavigationPoint* N = Info->NavigationPointList; N && Nodes < 1000; N = N->NextNavigationPoint, Nodes++)
 	{
-		EXPECT_EQ(N->MaxPathSize, FVector(260, 0, 120));
 		for (INT i = 0; i < N->PathList.Num(); i++)
 		{
 			UReachSpec* S = N->PathList(i);
 			ASSERT_NE(S, nullptr);
 			EXPECT_EQ(S->Start, N);
 			ASSERT_NE(S->End, nullptr);
-			EXPECT_LT(S->Distance, 848);
+			EXPECT_GT(S->Distance, 0);
 			if (i > 0)
 			{
 				EXPECT_LE(N->PathList(i - 1)->Distance, S->Distance);
 			}
 		}
 	}
-	EXPECT_EQ(Nodes, 14);
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		Placed += Level->Actors(i) && Level->Actors(i)->IsA(ANavigationPoint::StaticClass());
+	EXPECT_EQ(Nodes, Placed);
+	EXPECT_GT(Nodes, 15) << "the builder added path nodes";
+	auto SpecCount = [&]()
+	{
+		INT Count = 0;
+		for (ANavigationPoint* N : FixtureNodes(Info))
+			Count += N->PathList.Num();
+		return Count;
+	};
+	const INT Specs = SpecCount();
+	EXPECT_EQ(appCheckNavigationNetwork(Level), Nodes);
+	EXPECT_EQ(SpecCount(), Specs);
 
 	// The pawn class's standing height is the height its arrival measures
 	// against.
@@ -200,7 +282,9 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 	P->bCanWalk = P->bCanSwim = P->bJumpCapable = 1;
 	P->bCanCrouch = 0;
 	P->Physics = PHYS_Walking;
-	P->MaxFallSpeed = 1200.f;
+	// The jump and the fall the builder's scout measured with.
+	P->JumpZ = 340.f;
+	P->MaxFallSpeed = 2500.f;
 	// The map's own pawns (the bot's on the west platform, the player
 	// stand-in's) are out of the way.
 	for (INT i = 0; i < Level->Actors.Num(); i++)
@@ -212,8 +296,12 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 		{
 			UReachSpec* S = N->PathList(i);
 			// Ladder nodes are reached only on the ladder, which needs the
-			// volume bookkeeping of a running level.
-			if (!(S->ReachFlags & REACH_Walk) || (S->ReachFlags & REACH_Ladder) || S->End->IsA(ALadder::StaticClass()))
+			// volume bookkeeping of a running level. The plain walks between
+			// the designer's nodes are walked again; the builder's own nodes
+			// and the drops off the platforms are measured by its scout,
+			// whose steps this pawn does not repeat exactly.
+			if (S->ReachFlags != REACH_Walk || S->End->IsA(ALadder::StaticClass()) || N->bAutoBuilt ||
+			    S->End->bAutoBuilt)
 				continue;
 			ASSERT_TRUE(Level->FarMoveActor(P, N->Location, 0, 1)) << Narrow(N->GetName());
 			FCheckResult Hit;
@@ -224,7 +312,61 @@ TEST(AIFixtureChild, WalkSpecsAreWalkable)
 			EXPECT_EQ(R & ~S->ReachFlags, 0) << Narrow(N->GetName()) << " to " << Narrow(S->End->GetName());
 			Walks++;
 		}
-	EXPECT_GE(Walks, 19);
+	EXPECT_GE(Walks, 5);
+	ZrEndChild();
+}
+
+// The designer's edges (the network the fixture once wrote by hand): each
+// is built, directly or through builder nodes. Out of the pool the scout
+// climbs and walks, which the reach test reports as a walk alone.
+TEST(AIFixture, DesignersEdgesAreBuilt)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.DesignersEdgesAreBuilt", {{"ZR_BASE_DIR", SystemDir()}}), ZrChildPassed);
+}
+
+TEST(AIFixtureChild, DesignersEdgesAreBuilt)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	const TCHAR* Spot = F.Spot->GetName();
+	const struct
+	{
+		const TCHAR* From;
+		const TCHAR* To;
+		INT Flags;
+		UBOOL bBothWays;
+	} Edges[] = {
+	    // The corridor and the east wall.
+	    {TEXT("PathNode0"), TEXT("PathNode1"), REACH_Walk, 1},
+	    {TEXT("PathNode1"), TEXT("PathNode2"), REACH_Walk, 1},
+	    {TEXT("PathNode2"), TEXT("PathNode3"), REACH_Walk, 1},
+	    {TEXT("PathNode3"), TEXT("PathNode4"), REACH_Walk, 1},
+	    {TEXT("PathNode4"), TEXT("PathNode5"), REACH_Walk, 1},
+	    // Across the pit, and off the east platform into the corridor.
+	    {TEXT("PathNode6"), TEXT("PathNode7"), REACH_Walk | REACH_Jump, 0},
+	    {TEXT("PathNode7"), TEXT("PathNode3"), REACH_Walk | REACH_Jump, 0},
+	    // Into the pool and out of it.
+	    {TEXT("PathNode5"), TEXT("PathNode8"), REACH_Walk | REACH_Swim, 0},
+	    {TEXT("PathNode8"), TEXT("PathNode5"), REACH_Walk, 0},
+	    // The spot, the goal corner, the hall and the ladder's foot.
+	    {TEXT("PathNode5"), Spot, REACH_Walk, 1},
+	    {Spot, TEXT("PathNode9"), REACH_Walk, 1},
+	    {TEXT("PathNode9"), TEXT("PathNode10"), REACH_Walk, 1},
+	    {TEXT("PathNode10"), TEXT("Ladder0"), REACH_Walk, 1},
+	    // Up and down the ladder.
+	    {TEXT("Ladder0"), TEXT("Ladder1"), REACH_Ladder, 1},
+	};
+	for (const auto& E : Edges)
+		for (INT Way = 0; Way < (E.bBothWays ? 2 : 1); Way++)
+		{
+			ANavigationPoint* From = F.Node(Way ? E.To : E.From);
+			ANavigationPoint* To = F.Node(Way ? E.From : E.To);
+			ASSERT_TRUE(From && To);
+			EXPECT_EQ(BuiltEdge(From, To, E.Flags), "") << Narrow(From->GetName()) << " to " << Narrow(To->GetName());
+		}
+	// The jump has no way back.
+	for (UReachSpec* S : F.Node(TEXT("PathNode7"))->PathList)
+		EXPECT_TRUE(!S || S->End != F.Node(TEXT("PathNode6")));
 	ZrEndChild();
 }
 
@@ -259,19 +401,28 @@ TEST(AIFixtureChild, BotWalksItsRouteToTheGoal)
 	std::string All;
 	for (const std::string& L : Log.Lines)
 		All += L + "\n";
-	const std::vector<std::string> Expected = {"node PathNode1", "node PathNode2", "node PathNode3",
-	                                           "node PathNode4", "node PathNode5", "node InventorySpot0",
-	                                           "node PathNode9", "reached goal"};
-	EXPECT_EQ(Log.Lines, Expected) << All;
+	// Every node it heads for is the end of a built spec from the last.
+	ASSERT_FALSE(Log.Lines.empty());
+	EXPECT_EQ(Log.Lines.back(), "reached goal") << All;
+	ANavigationPoint* Last = Start;
+	for (size_t i = 0; i + 1 < Log.Lines.size(); i++)
+	{
+		ASSERT_EQ(Log.Lines[i].rfind("node ", 0), 0u) << All;
+		ANavigationPoint* Next = F.Node(appFromAnsi(Log.Lines[i].substr(5).c_str()));
+		ASSERT_NE(Next, nullptr);
+		EXPECT_NE(Last->GetReachSpecTo(Next), nullptr) << Narrow(Last->GetName()) << " to " << Log.Lines[i];
+		Last = Next;
+	}
+	EXPECT_EQ(Last, Goal) << All;
 	EXPECT_EQ(Bot->Pawn->Anchor, Goal);
 	EXPECT_LT((Bot->Pawn->Location - Goal->Location).Size2D(), 60.f);
 	ZrEndChild();
 }
 
-// The hand-made bases are what the editor's FindBase finds: with the editor
-// flag set every node keeps its stored base (the level's world model, the
-// step or a platform, none in the pool and high on the ladder) and moves at
-// most the one unit FindBase settles it by.
+// The stored bases are what the editor's FindBase finds again: with the
+// editor flag set every node keeps its stored base (the level's world
+// model, the step or a platform, none in the pool, high on the ladder and
+// over the pickup) and moves at most the one unit FindBase settles it by.
 TEST(AIFixture, FindBaseKeepsEachStoredBase)
 {
 	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.FindBaseKeepsEachStoredBase", {{"ZR_BASE_DIR", SystemDir()}}),
@@ -299,9 +450,10 @@ TEST(AIFixtureChild, FindBaseKeepsEachStoredBase)
 		(Stored ? Based : Unbased)++;
 	}
 	GIsEditor = 0;
-	EXPECT_EQ(Nodes, 14);
-	EXPECT_EQ(Unbased, 2);
-	EXPECT_EQ(Based, 12);
+	// Unbased: the node in the pool, the one high on the ladder and the
+	// inventory spot over its pickup.
+	EXPECT_EQ(Unbased, 3);
+	EXPECT_EQ(Based + Unbased, Nodes);
 	ZrEndChild();
 }
 
@@ -324,7 +476,6 @@ TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
 	APickup* Item = F.Item;
 	EXPECT_EQ(Narrow(Item->GetClass()->GetName()), "FixturePickup");
 	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
-	ANavigationPoint* Far = F.Node(TEXT("PathNode9"));
 	ANavigationPoint* Mid = F.Node(TEXT("PathNode3"));
 	FLOAT& Desire = F.Prop<FLOAT>(F.Bot, TEXT("PickupDesire"));
 	INT& Asked = F.Prop<INT>(F.Bot, TEXT("DesireAsked"));
@@ -350,25 +501,38 @@ TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
 	// goes on past it (the goal corner beyond it is visited).
 	Desire = 0.5f;
 	AActor* Next = Search();
-	EXPECT_EQ(Next, F.Node(TEXT("PathNode1")));
+	// The first hop of the route: a node the start has a spec to.
+	ANavigationPoint* First = Cast<ANavigationPoint>(Next);
+	ASSERT_NE(First, nullptr);
+	EXPECT_NE(Start->GetReachSpecTo(First), nullptr);
 	EXPECT_EQ(F.Bot->RouteGoal, Spot);
 	const FLOAT Dist = FLOAT(Spot->visitedWeight);
 	EXPECT_GT(Dist, 1000.f);
 	EXPECT_FLOAT_EQ(MinWeight, 0.5f / Dist);
-	EXPECT_LT(Far->visitedWeight, 10000000);
+	// The search went on past the spot: a node beyond it was reached.
+	auto Reached = [&](FLOAT Beyond)
+	{
+		INT Count = 0;
+		for (ANavigationPoint* N : FixtureNodes(F.Info))
+			Count += N->visitedWeight < 10000000 && FLOAT(N->visitedWeight) > Beyond;
+		return Count;
+	};
+	const INT BeyondSpot = Reached(Dist);
+	EXPECT_GT(BeyondSpot, 0);
 
 	// 1 or more: the search ends at the spot with weight 2.
 	Desire = 1.f;
-	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	EXPECT_EQ(Search(), First);
 	EXPECT_EQ(F.Bot->RouteGoal, Spot);
 	EXPECT_EQ(MinWeight, 2.f);
-	EXPECT_EQ(Far->visitedWeight, 10000000);
+	EXPECT_LE(Reached(Dist), BeyondSpot);
 
 	// A node's cached pickup worth 1 ends the search there, before the spot.
 	Mid->InventoryCache = Item;
 	Mid->InventoryDist = 100.f;
 	Asked = 0;
-	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	AActor* ToMid = Search();
+	EXPECT_NE(Start->GetReachSpecTo(Cast<ANavigationPoint>(ToMid)), nullptr);
 	EXPECT_EQ(F.Bot->RouteGoal, Mid);
 	EXPECT_EQ(MinWeight, 2.f);
 	EXPECT_EQ(Asked, 1);
@@ -420,7 +584,7 @@ TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
 		if (C.bRated)
 		{
 			// As if GroundSpeed x the time left farther away.
-			EXPECT_EQ(R, F.Node(TEXT("PathNode1"))) << C.WaitLimit;
+			EXPECT_EQ(R, First) << C.WaitLimit;
 			EXPECT_FLOAT_EQ(MinWeight, 0.5f / (0.5f / Awake + F.Pawn->GroundSpeed * 4.f)) << C.WaitLimit;
 			EXPECT_EQ(Asked, 1);
 		}
@@ -436,7 +600,7 @@ TEST(AIFixtureChild, InventorySearchFollowsTheScriptsAnswers)
 	Item->ProcessState(0.f);
 	EXPECT_TRUE(ZrProbeAllows(Item, FName(TEXT("Touch"))));
 	Item->bRespawnPredictable = 0;
-	EXPECT_EQ(Search(), F.Node(TEXT("PathNode1")));
+	EXPECT_EQ(Search(), First);
 	EXPECT_FLOAT_EQ(MinWeight, Awake);
 	ZrEndChild();
 }
@@ -454,7 +618,6 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 	AInventorySpot* Spot = F.Spot;
 	APickup* Item = F.Item;
 	ANavigationPoint* Start = F.Node(TEXT("PathNode0"));
-	ANavigationPoint* First = F.Node(TEXT("PathNode1"));
 	FLOAT& Super = F.Prop<FLOAT>(F.Bot, TEXT("SuperDesire"));
 	Spot->bSuperPickup = 1;
 	auto Super_ = [&](FLOAT MaxDist) -> AActor*
@@ -471,7 +634,9 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 	// Wanted: the route's first hop within MaxDist; beyond it none, though
 	// the route was found.
 	Super = 1.f;
-	EXPECT_EQ(Super_(1e6f), First);
+	AActor* First = Super_(1e6f);
+	ASSERT_NE(First, nullptr);
+	EXPECT_NE(Start->GetReachSpecTo(Cast<ANavigationPoint>(First)), nullptr);
 	EXPECT_EQ(F.Bot->RouteGoal, Spot);
 	const FLOAT Route = F.Bot->RouteDistance;
 	EXPECT_GT(Route, 1000.f);
@@ -494,7 +659,7 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 		UClass* Class;
 		const TCHAR* Goal;
 	} Nearest[] = {{ANavigationPoint::StaticClass(), nullptr},
-	               {AInventorySpot::StaticClass(), TEXT("InventorySpot0")},
+	               {AInventorySpot::StaticClass(), Spot->GetName()},
 	               {ALadder::StaticClass(), TEXT("Ladder0")},
 	               {APathNode::StaticClass(), TEXT("PathNode0")}};
 	for (const auto& C : Nearest)
@@ -513,7 +678,8 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 		EXPECT_EQ(F.Bot->RouteGoal, F.Node(C.Goal)) << Narrow(C.Goal);
 		if (appStrcmp(C.Goal, TEXT("PathNode0")) != 0)
 		{
-			EXPECT_EQ(R, First) << Narrow(C.Goal);
+			EXPECT_EQ(R, F.Bot->RouteCache[0]) << Narrow(C.Goal);
+			EXPECT_NE(Start->GetReachSpecTo(Cast<ANavigationPoint>(R)), nullptr) << Narrow(C.Goal);
 		}
 	}
 	ZrEndChild();
@@ -531,31 +697,60 @@ TEST(AIFixtureChild, CanMakePathToOnlyAlongWalks)
 {
 	FFixturePlay F;
 	ASSERT_TRUE(F.Start());
+	// The cases are picked from the built specs by direction: along the
+	// east wall northward from its south corner, twice straight on; the
+	// jump; the ladder; a walk whose next spec swims into the pool; and a
+	// corner (the corridor's east end, then north).
+	ANavigationPoint* Corner = F.Node(TEXT("PathNode3"));
+	ANavigationPoint* Pool = F.Node(TEXT("PathNode8"));
+	ASSERT_TRUE(Corner && Pool);
+	UReachSpec* North = SpecToward(Corner, FVector(0, 1, 0));
+	ASSERT_NE(North, nullptr);
+	UReachSpec* NorthAgain = SpecToward(North->End, FVector(0, 1, 0));
+	ASSERT_NE(NorthAgain, nullptr);
+	UReachSpec* West = SpecToward(Corner, FVector(-1, 0, 0));
+	ASSERT_NE(West, nullptr);
+	// A node with a walking spec into the pool that swims, and a walk to it.
+	UReachSpec* IntoPool = nullptr;
+	UReachSpec* ToIt = nullptr;
+	for (ANavigationPoint* N : FixtureNodes(F.Info))
+		for (UReachSpec* S : N->PathList)
+			if (!IntoPool && S && S->End == Pool && (S->ReachFlags & REACH_Swim))
+				for (ANavigationPoint* M : FixtureNodes(F.Info))
+					if (UReachSpec* W = M->GetReachSpecTo(N))
+						if (!ToIt && W->ReachFlags == REACH_Walk)
+						{
+							IntoPool = S;
+							ToIt = W;
+						}
+	ASSERT_NE(ToIt, nullptr);
 	const struct
 	{
-		const TCHAR* At;
-		const TCHAR* PathTo;
-		const TCHAR* Target;
+		ANavigationPoint* At;
+		ANavigationPoint* PathTo;
+		ANavigationPoint* Target;
 		UBOOL bExpected;
+		const char* What;
 	} Cases[] = {
-	    {TEXT("PathNode3"), TEXT("PathNode4"), TEXT("PathNode5"), 1}, // straight on along the east wall
-	    {TEXT("PathNode6"), TEXT("PathNode7"), TEXT("PathNode5"), 0}, // the current path is the jump
-	    {TEXT("Ladder0"), TEXT("Ladder1"), TEXT("PathNode10"), 0},    // the current path is the ladder
-	    {TEXT("PathNode4"), TEXT("PathNode5"), TEXT("PathNode8"), 0}, // the next spec swims
-	    {TEXT("PathNode2"), TEXT("PathNode3"), TEXT("PathNode4"), 0}, // a corner: off the line
+	    {Corner, North->End, NorthAgain->End, 1, "straight on along the east wall"},
+	    {F.Node(TEXT("PathNode6")), F.Node(TEXT("PathNode7")), F.Node(TEXT("PathNode3")), 0, "the path is the jump"},
+	    {F.Node(TEXT("Ladder0")), F.Node(TEXT("Ladder1")), F.Node(TEXT("Ladder0")), 0, "the path is the ladder"},
+	    {ToIt->Start, ToIt->End, Pool, 0, "the next spec swims"},
+	    {West->End, Corner, NorthAgain->Start, 0, "a corner: off the line"},
 	};
 	for (const auto& C : Cases)
 	{
-		ANavigationPoint* At = F.Node(C.At);
-		ANavigationPoint* To = F.Node(C.PathTo);
-		ANavigationPoint* Target = F.Node(C.Target);
-		ASSERT_TRUE(At && To && Target);
+		ANavigationPoint* At = C.At;
+		ANavigationPoint* To = C.PathTo;
+		ANavigationPoint* Target = C.Target;
+		ASSERT_TRUE(At && To && Target) << C.What;
 		F.StandAt(At);
 		F.Bot->CurrentPath = At->GetReachSpecTo(To);
-		ASSERT_NE(F.Bot->CurrentPath, nullptr) << Narrow(C.At);
+		ASSERT_NE(F.Bot->CurrentPath, nullptr) << C.What;
 		const UBOOL bOk = F.Call<UBOOL>(&AController::execCanMakePathTo,
 		                                 [Target](FScriptAssembler& A) { A.ObjectConst(Target); });
-		EXPECT_EQ(bOk, C.bExpected) << Narrow(C.At) << " -> " << Narrow(C.PathTo) << ", " << Narrow(C.Target);
+		EXPECT_EQ(bOk, C.bExpected) << C.What << ": " << Narrow(At->GetName()) << " -> " << Narrow(To->GetName())
+		                            << ", " << Narrow(Target->GetName());
 	}
 	ZrEndChild();
 }
@@ -627,11 +822,6 @@ TEST(AIFixtureChild, BotJumpsTheGapThenSeesAndHearsTheStandIn)
 	const std::string PlayerName = Narrow(*Player->GetPathName());
 	const std::vector<std::string> InOrder = {"node PathNode7",
 	                                          "landed",
-	                                          "node PathNode3",
-	                                          "node PathNode4",
-	                                          "node PathNode5",
-	                                          "node InventorySpot0",
-	                                          "node PathNode9",
 	                                          "reached goal",
 	                                          "SeePlayer " + PlayerName,
 	                                          "HearNoise 1.00 " + PlayerName,
@@ -645,6 +835,19 @@ TEST(AIFixtureChild, BotJumpsTheGapThenSeesAndHearsTheStandIn)
 		EXPECT_LT(i, Log.Lines.size()) << Line << "\n" << All;
 		if (i < Log.Lines.size())
 			At = i;
+	}
+	// Each node it heads for follows a built spec from the last.
+	ANavigationPoint* Last = West;
+	for (const std::string& Line : Log.Lines)
+	{
+		if (Line == "reached goal")
+			break;
+		if (Line.rfind("node ", 0) != 0)
+			continue;
+		ANavigationPoint* Next = F.Node(appFromAnsi(Line.substr(5).c_str()));
+		ASSERT_NE(Next, nullptr) << Line;
+		EXPECT_NE(Last->GetReachSpecTo(Next), nullptr) << Narrow(Last->GetName()) << " to " << Line << "\n" << All;
+		Last = Next;
 	}
 	// Landed on the east platform, across the gap.
 	EXPECT_TRUE(bLanded) << All;
@@ -692,29 +895,38 @@ TEST(AIFixtureChild, ReachabilityOnTheFixture)
 
 	// From a valid anchor: only what its specs admit (a pickup through its
 	// marker); skipping the anchor check simulates the walk instead.
+	// The node beside the spot (with a spec to it) and the corner's first
+	// spec come from the built network.
+	ANavigationPoint* Corner = F.Node(TEXT("PathNode3"));
+	ASSERT_TRUE(Corner && Corner->PathList.Num() > 0);
+	ANavigationPoint* BySpot = nullptr;
+	for (ANavigationPoint* N : FixtureNodes(F.Info))
+		if (!BySpot && N != F.Spot && N->GetReachSpecTo(F.Spot))
+			BySpot = N;
+	ASSERT_NE(BySpot, nullptr);
 	const struct
 	{
-		const TCHAR* At;
-		const TCHAR* Goal; // null: the pickup
+		ANavigationPoint* At;
+		AActor* Goal;
 		UBOOL bNoAnchorCheck;
 		INT Expected;
 	} AnchorCases[] = {
-	    {TEXT("PathNode3"), TEXT("PathNode4"), 0, 1},          // a spec of the anchor
-	    {TEXT("PathNode3"), TEXT("PathNode5"), 0, 0},          // in plain view, no spec
-	    {TEXT("PathNode3"), TEXT("PathNode5"), 1, REACH_Walk}, // walked
-	    {TEXT("PathNode5"), nullptr, 0, 1},                    // the spot has a spec from here
-	    {TEXT("PathNode3"), nullptr, 0, 0},                    // no spec to the spot
+	    {Corner, Corner->PathList(0)->End, 0, 1},         // a spec of the anchor
+	    {Corner, F.Node(TEXT("PathNode4")), 0, 0},          // in plain view, no spec
+	    {Corner, F.Node(TEXT("PathNode4")), 1, REACH_Walk}, // walked
+	    {BySpot, F.Item, 0, 1},                             // the spot has a spec from here
+	    {Corner, F.Item, 0, 0},                             // no spec to the spot
 	};
 	for (const auto& C : AnchorCases)
 	{
-		ANavigationPoint* At = F.Node(C.At);
-		AActor* Goal = C.Goal ? static_cast<AActor*>(F.Node(C.Goal)) : F.Item;
+		ANavigationPoint* At = C.At;
+		AActor* Goal = C.Goal;
 		ASSERT_TRUE(At && Goal);
 		F.StandAt(At);
-		ASSERT_TRUE(P->ValidAnchor()) << Narrow(C.At);
+		ASSERT_TRUE(P->ValidAnchor()) << Narrow(At->GetName());
 		const FVector Where = P->Location;
 		EXPECT_EQ(P->actorReachable(Goal, 0, C.bNoAnchorCheck), C.Expected)
-		    << Narrow(C.At) << " to " << Narrow(Goal->GetName()) << (C.bNoAnchorCheck ? " simulated" : "");
+		    << Narrow(At->GetName()) << " to " << Narrow(Goal->GetName()) << (C.bNoAnchorCheck ? " simulated" : "");
 		EXPECT_EQ(P->Location, Where);
 		EXPECT_EQ(P->Anchor, At);
 	}

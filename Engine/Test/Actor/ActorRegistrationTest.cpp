@@ -105,6 +105,8 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 	    {ASVehicleFactory::StaticClass(), TEXT("SVehicleFactory"), AActor::StaticClass(), 0},
 	    {UTextToSpeechAlias::StaticClass(), TEXT("TextToSpeechAlias"), UObject::StaticClass(), 0x4},
 	    {AVolume::StaticClass(), TEXT("Volume"), ABrush::StaticClass(), 0},
+	    {ADecorationList::StaticClass(), TEXT("DecorationList"), AKeypoint::StaticClass(), 0},
+	    {ADecoVolumeObject::StaticClass(), TEXT("DecoVolumeObject"), AActor::StaticClass(), 0},
 	    {ALevelInfo::StaticClass(), TEXT("LevelInfo"), AZoneInfo::StaticClass(), 0x804},
 	    {AWeaponAttachment::StaticClass(), TEXT("WeaponAttachment"), AInventoryAttachment::StaticClass(), 0x800},
 	    {UPlayerInput::StaticClass(), TEXT("PlayerInput"), UObject::StaticClass(), 0xC},
@@ -130,6 +132,8 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 #define ZR_COUNT_CLASS(T) Actors++;
 	ZR_ACTOR_CLASSES(ZR_COUNT_CLASS)
 #undef ZR_COUNT_CLASS
-	EXPECT_EQ(Actors, 90);
+	EXPECT_EQ(Actors, 92);
 	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("AScout")), nullptr);
+	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("ADecorationList")), nullptr);
+	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("ADecoVolumeObject")), nullptr);
 }

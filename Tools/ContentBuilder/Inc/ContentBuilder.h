@@ -187,6 +187,8 @@ class ULevel;
 ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
 // Saves a map made by appNewKitLevel under Relative.
 UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
+// Maps/DecoFixture.krv: a volume that scatters decorations (DecoFixture.cpp).
+UBOOL appGenerateDecoFixture(const FContentContext& Context);
 // Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.

@@ -1,13 +1,13 @@
 // The map "AIFixture" (Maps/AIFixture.krv): the kit's zoned room with a
-// step, a pit between two platforms, a pool, a ladder, a pickup with its
-// inventory spot and a goal corner, and a navigation network written by
-// hand the way the path builder would write it: specs with the map package
-// as outer, PathList by ascending distance, the NextNavigationPoint chain
-// from the level info, every node's base (what the editor's FindBase finds
-// for it), and the per-search fields clear.
+// step, a pit between two platforms, a pool, a ladder, a pickup, a player
+// start and a goal corner. The designer's navigation points are placed by
+// hand; the network is what the path builder makes of them, run here as
+// the editor runs it (the pickup's inventory spot, the builder's own path
+// nodes, the reach specs, the bases, the NextNavigationPoint chain),
+// followed by the review. Every map-check entry goes into the report; an
+// error of the define passes fails the build.
 //
-// The floor is at Z -256. Nodes stand 50 above their floor; every spec is
-// shorter than 848 units.
+// The floor is at Z -256. Nodes stand 50 above their floor.
 //
 // The map carries its own fixture bot and a player stand-in: the script
 // classes "FixturePawn" (a walking, swimming, jumping pawn of radius 26 and
@@ -36,6 +36,8 @@
 #include "FixtureWriting.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
+#include "ZrNavigation.h"
+#include "ZrPathBuilder.h"
 
 namespace
 {
@@ -109,33 +111,6 @@ struct FAiMap
 		appFixtureSetBrush(V, M);
 		appFixtureMakeVolume(V);
 		return V;
-	}
-	// A one-way spec as the path builder writes it.
-	void Spec(ANavigationPoint* From, ANavigationPoint* To, INT Flags, INT Radius = 72, INT Height = 100)
-	{
-		if (!From || !To)
-			return;
-		UReachSpec* S = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), Pkg, NAME_None, RF_Public);
-		S->Start = From;
-		S->End = To;
-		S->Distance = appTrunc((To->Location - From->Location).Size());
-		if (Flags & REACH_Swim)
-			S->Distance *= 2;
-		S->CollisionRadius = Radius;
-		S->CollisionHeight = Height;
-		S->ReachFlags = Flags;
-		S->MaxLandingVelocity = 0;
-		// By ascending distance.
-		INT At = 0;
-		while (At < From->PathList.Num() && From->PathList(At) && From->PathList(At)->Distance <= S->Distance)
-			At++;
-		From->PathList.InsertZeroed(At);
-		From->PathList(At) = S;
-	}
-	void Both(ANavigationPoint* A, ANavigationPoint* B, INT Flags = REACH_Walk)
-	{
-		Spec(A, B, Flags);
-		Spec(B, A, Flags);
 	}
 };
 
@@ -482,6 +457,60 @@ UClass* MakeFixturePickup(FString& Error)
 }
 } // namespace
 
+namespace
+{
+// Takes GWarn's place while the path builder runs: every map-check entry
+// goes into the report, and the errors are counted (the build fails on an
+// error of the define passes). Everything else goes to the previous GWarn.
+class FFixtureMapCheck : public FFeedbackContext
+{
+public:
+	INT Errors = 0;
+	FFixtureMapCheck(FOutputDevice* InReport) : Report(InReport), Saved(GWarn) { GWarn = this; }
+	~FFixtureMapCheck() { GWarn = Saved; }
+	FFixtureMapCheck(const FFixtureMapCheck&) = delete;
+	FFixtureMapCheck& operator=(const FFixtureMapCheck&) = delete;
+
+	void Serialize(const TCHAR* V, EName Event) override { Saved->Serialize(V, Event); }
+	UBOOL YesNo(const TCHAR*) override { return 1; }
+	void BeginSlowTask(const TCHAR*, UBOOL) override {}
+	void EndSlowTask() override {}
+	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
+	void SetContext(FContextSupplier*) override {}
+	void MapCheck_Clear() override {}
+	void MapCheck_ShowConditionally() override {}
+	void MapCheck_Add(INT Kind, void* Actor, const TCHAR* Text) override
+	{
+		Errors += Kind == MAPCHECK_Error ? 1 : 0;
+		const UObject* Obj = static_cast<const UObject*>(Actor);
+		Report->Logf(TEXT("AIFixture map check: %s %s: %s"), Kind == MAPCHECK_Error ? TEXT("error") : TEXT("warning"),
+		             Obj ? Obj->GetName() : TEXT("(level)"), Text);
+	}
+
+private:
+	FOutputDevice* Report;
+	FFeedbackContext* Saved;
+};
+
+// The navigation network built by the path builder as the editor builds
+// it, then reviewed. False when a define pass reported an error.
+UBOOL BuildFixturePaths(ULevel* Level, FOutputDevice* Report, FString& Error)
+{
+	FFixtureMapCheck Check(Report);
+	const UBOOL SavedEditor = GIsEditor;
+	GIsEditor = 1;
+	FPathBuilder Builder;
+	const INT Made = Builder.buildPaths(Level);
+	const INT DefineErrors = Check.Errors;
+	Builder.ReviewPaths(Level);
+	GIsEditor = SavedEditor;
+	Report->Logf(TEXT("AIFixture: the path builder placed %i path nodes"), Made);
+	if (DefineErrors)
+		Error = FString::Printf(TEXT("the path builder reported %i errors"), DefineErrors);
+	return DefineErrors == 0;
+}
+} // namespace
+
 UBOOL appGenerateAIFixture(const FContentContext& Context)
 {
 	guard(appGenerateAIFixture);
@@ -507,7 +536,6 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		Info->bWorldGeometry = 1;
 		// The start corridor along the south wall, over a step of 30.
 		bOk = M.Block(-250.f, -50.f, -512.f, -350.f, AiFloor + 30.f);
-		ABrush* Step = M.LastBlock;
 		APathNode* N1 = M.Node(-430, -430);
 		APathNode* N2 = M.Node(-150, -430, AiFloor + 30.f);
 		APathNode* N3 = M.Node(150, -430);
@@ -516,11 +544,22 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		APathNode* N6 = M.Node(430, 150);
 		// The pit: two platforms 100 high with a gap of 100 between them.
 		bOk = bOk && M.Block(-350.f, -50.f, -250.f, -50.f, AiFloor + 100.f);
-		ABrush* WestPlatform = M.LastBlock;
 		bOk = bOk && M.Block(50.f, 350.f, -250.f, -50.f, AiFloor + 100.f);
-		ABrush* EastPlatform = M.LastBlock;
+		// Walls to the ceiling close the west platform and the pit on every
+		// side but the east: the way off the west platform is the jump.
+		const FLOAT WallTop = AiFloor + 700.f;
+		bOk = bOk && M.Block(-360.f, 50.f, -50.f, -40.f, WallTop);
+		bOk = bOk && M.Block(-360.f, 50.f, -260.f, -250.f, WallTop);
+		bOk = bOk && M.Block(-360.f, -350.f, -250.f, -50.f, WallTop);
 		APathNode* J1 = M.Node(-200, -150, AiFloor + 100.f);
 		APathNode* J2 = M.Node(200, -150, AiFloor + 100.f);
+		// No builder node hangs over the pit beside the jump, and there is
+		// no way back.
+		if (J1 && J2)
+		{
+			J1->bNoIntermediatePaths = 1;
+			J2->ProscribedPaths[0] = J1->GetFName();
+		}
 		// The pool: water 90 deep.
 		APhysicsVolume* Pool = M.Volume<APhysicsVolume>(50.f, 300.f, 100.f, 300.f, AiFloor, AiFloor + 90.f);
 		if (Pool)
@@ -530,11 +569,10 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			Pool->FluidFriction = 2.4f;
 		}
 		APathNode* W = M.Node(200, 200);
-		// The pickup with its spot, the goal corner and the way to the
-		// ladder along the north wall.
+		// The pickup (the path builder gives it its inventory spot), the
+		// goal corner and the way to the ladder along the north wall.
 		UClass* PickupClass = MakeFixturePickup(M.Error);
 		APickup* Item = static_cast<APickup*>(M.SpawnOf(PickupClass, FVector(430, 430, AiFloor + 20.f)));
-		AInventorySpot* Spot = M.Node<AInventorySpot>(430, 430);
 		APathNode* Goal = M.Node(150, 430);
 		APathNode* Hall = M.Node(-200, 430);
 		// The ladder: a volume against the west wall, a node at its foot and
@@ -542,63 +580,31 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		ALadderVolume* LadderVolume = M.Volume<ALadderVolume>(-512.f, -400.f, 380.f, 512.f, AiFloor, AiFloor + 250.f);
 		ALadder* Foot = M.Node<ALadder>(-450, 450);
 		ALadder* Top = M.Node<ALadder>(-450, 450, AiFloor + 180.f);
-		bOk = bOk && Pool && Item && Spot && LadderVolume && Foot && Top && N1 && N2 && N3 && N4 && N5 && N6 &&
-		      J1 && J2 && W && Goal && Hall;
+		// Where a player begins: the west end of the corridor.
+		APlayerStart* Start = M.Node<APlayerStart>(-430, -300);
+		bOk = bOk && Pool && Item && LadderVolume && Foot && Top && Start && N1 && N2 && N3 && N4 && N5 && N6 && J1 &&
+		      J2 && W && Goal && Hall;
 		if (bOk)
 		{
 			LadderVolume->ClimbDirection = FVector(0, 0, 1);
 			LadderVolume->LadderFacing = FVector(-1, 0, 0);
-			LadderVolume->LadderList = Foot;
-			Foot->MyLadder = LadderVolume;
-			Top->MyLadder = LadderVolume;
-			Foot->NextLadder = Top;
-			Item->MyMarker = Spot;
-			Spot->MarkedItem = Item;
-			M.Both(N1, N2);
-			M.Both(N2, N3);
-			M.Both(N3, N4);
-			M.Both(N4, N5);
-			M.Both(N5, N6);
-			M.Spec(J1, J2, REACH_Walk | REACH_Jump);
-			// Off the east platform's south edge and down into the corner
-			// of the corridor (the walk falls: a jumper's path).
-			M.Spec(J2, N4, REACH_Walk | REACH_Jump);
-			M.Spec(N6, W, REACH_Walk | REACH_Swim);
-			M.Spec(W, N6, REACH_Walk | REACH_Swim);
-			M.Both(N6, Spot);
-			M.Both(Spot, Goal);
-			M.Both(Goal, Hall);
-			M.Both(Hall, Foot);
-			M.Spec(Foot, Top, REACH_Ladder);
-			M.Spec(Top, Foot, REACH_Ladder);
-			// The list in spawn order, the bases (the level's world model
-			// under floor nodes), the marks clear.
-			for (INT i = 0; i < M.Nodes.Num(); i++)
-			{
-				ANavigationPoint* N = M.Nodes(i);
-				N->NextNavigationPoint = i + 1 < M.Nodes.Num() ? M.Nodes(i + 1) : nullptr;
-				N->MaxPathSize = FVector(260, 0, 120);
-				N->visitedWeight = 0;
-				N->bKnownToReach = 0;
-				N->bEndPoint = 0;
-				N->bTransientEndPoint = 0;
-				N->nextOrdered = N->prevOrdered = N->previousPath = nullptr;
-				N->TransientCost = 0;
-				N->BaseDist[0] = N->BaseDist[1] = 0.f;
-			}
-			// Every node is tagged with its own name, for the bot's log, and
-			// stands on the floor below it: the level's world model, a
-			// block, or nothing (in the pool, high on the ladder).
-			for (INT i = 0; i < M.Nodes.Num(); i++)
-			{
-				M.Nodes(i)->Tag = M.Nodes(i)->GetFName();
-				M.Nodes(i)->Base = Info;
-			}
-			N2->Base = Step;
-			J1->Base = WestPlatform;
-			J2->Base = EastPlatform;
-			W->Base = nullptr;
-			Top->Base = nullptr;
+			// The node near the ladder's top stands on nothing.
+			Top->bNotBased = 1;
+			// The blocks collide as they do in the editor while the paths
+			// are built.
+			M.Level->SetActorCollision(1);
+			bOk = BuildFixturePaths(M.Level, Context.Report, M.Error);
+			M.Level->SetActorCollision(0);
+		}
+		if (bOk)
+		{
+			// Every node is tagged with its own name, for the bot's log.
+			appNavigationWalk(Info,
+			                  [](ANavigationPoint* N)
+			                  {
+				                  N->Tag = N->GetFName();
+				                  return 0;
+			                  });
 			// The fixture bot and its pawn on the west platform's node, the
 			// goal corner as the bot's goal: its route jumps the pit, drops
 			// off the east platform into the corridor's east corner and
@@ -638,12 +644,7 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 			}
 		}
 		if (bOk)
-		{
-			Info->NavigationPointList = M.Nodes(0);
-			Info->bPathsRebuilt = 1;
-			Info->bHasPathNodes = 1;
 			bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/AIFixture.krv"), 0, M.Level);
-		}
 	}
 	GTransientNaming = SavedNaming;
 	if (!bOk)

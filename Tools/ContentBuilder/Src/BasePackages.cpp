@@ -788,6 +788,19 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("AController")) == 0)
 			B.SetDefaultFloat(TEXT("MinHitWall"), -0.5f);
+		// A scattered decoration shows its static mesh at full size.
+		if (appStrcmp(C.Name, TEXT("ADecoVolumeObject")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("DrawScale"), 1.f);
+			B.SetDefaultByte(TEXT("DrawType"), DT_StaticMesh);
+		}
+		// The path nodes the path builder places stand as high as the
+		// scout that walks for them.
+		if (appStrcmp(C.Name, TEXT("APathNode")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("CollisionRadius"), 40.f);
+			B.SetDefaultFloat(TEXT("CollisionHeight"), 80.f);
+		}
 		// The path builder's scout: its standing size is the height its
 		// arrival measures against, so the largest path sizes still arrive.
 		if (appStrcmp(C.Name, TEXT("AScout")) == 0)

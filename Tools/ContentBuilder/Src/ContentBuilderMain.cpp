@@ -150,7 +150,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateAIFixture(Context) && appGenerateAnimFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
-		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context);
+		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
+		                                     appGenerateDecoFixture(Context);
 	                              });
 }
 

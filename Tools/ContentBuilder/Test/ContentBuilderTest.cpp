@@ -285,3 +285,21 @@ TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size())));
 	EXPECT_TRUE(Dump.DumpStaticMeshes(Built.data(), INT(Built.size()), Text));
 }
+
+// The test maps of a fresh run over a fresh tree hold the bytes of the
+// build's: the navigation fixture's network, which the path builder makes
+// while the map is written, comes out the same every time.
+TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
+{
+	ASSERT_TRUE(appBuildContent(Context()));
+	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--test-content", Dir}), 0);
+	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv"})
+	{
+		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+		ASSERT_FALSE(Built.empty()) << File;
+		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
+	}
+}
