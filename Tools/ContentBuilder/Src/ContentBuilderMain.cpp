@@ -146,7 +146,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateAIFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
-		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context);
+		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
+		                                     appGenerateSoundFixtureMap(Context);
 	                              });
 }
 
