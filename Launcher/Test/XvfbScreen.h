@@ -168,9 +168,10 @@ protected:
 		if (Root.rfind("/tmp/zrview", 0) == 0)
 			(void)system(("rm -rf '" + Root + "'").c_str());
 	}
-	// Runs the program with Args until Line is logged (or a critical error,
-	// or a minute), lets SettleSeconds pass, keeps the screen in Frame and
-	// ends the program; Log is its log.
+	// Runs the program with Args (its sound on OpenAL Soft's null backend)
+	// until Line is logged (or a critical error, or a minute), lets
+	// SettleSeconds pass, keeps the screen in Frame and ends the program;
+	// Log is its log.
 	void RunUntil(const std::vector<std::string>& Args, const std::string& Line, unsigned SettleSeconds,
 	              std::vector<BYTE>& Frame, std::string& Log)
 	{
@@ -178,7 +179,7 @@ protected:
 		ASSERT_TRUE(Screen.Start(Root + "/fb"));
 		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
 		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-		                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"};
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
 		Argv.insert(Argv.end(), Args.begin(), Args.end());
 		const pid_t Pid = SpawnWith(Argv, Env);

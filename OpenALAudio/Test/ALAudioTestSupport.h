@@ -7,6 +7,7 @@
 #include "ALAudio.h"
 #include "PackageTestSupport.h"
 #include "TestSupport.h"
+#include "WaveAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -98,26 +99,7 @@ inline FWrittenWave ReadWrittenWave()
 	return Out;
 }
 
-// The amplitude (fraction of full scale) of Frequency in Count frames of
-// one channel of interleaved 16-bit samples, from frame Start (Goertzel).
-inline double ToneAmplitude(const std::vector<SWORD>& Samples, size_t Channels, size_t Channel, size_t Start,
-                            size_t Count, double Frequency, double Rate)
-{
-	const double W = 2.0 * 3.14159265358979323846 * Frequency / Rate;
-	const double Coeff = 2.0 * cos(W);
-	double S1 = 0, S2 = 0;
-	size_t N = 0;
-	for (size_t i = Start; i < Start + Count && i * Channels + Channel < Samples.size(); i++, N++)
-	{
-		const double S0 = Samples[i * Channels + Channel] / 32768.0 + Coeff * S1 - S2;
-		S2 = S1;
-		S1 = S0;
-	}
-	if (!N)
-		return 0;
-	const double Power = S1 * S1 + S2 * S2 - Coeff * S1 * S2;
-	return 2.0 * sqrt(Power > 0 ? Power : 0) / double(N);
-}
+using ZrWave::ToneAmplitude;
 
 // How many consecutive windows of Window seconds hold Frequency above
 // Threshold, at most; and where the first such window starts.

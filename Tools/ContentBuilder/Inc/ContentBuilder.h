@@ -205,6 +205,8 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// Maps/SoundFixture.krv (after the sound fixture package and the test game).
+UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
 // (after the physics fixture, whose PhysicsPawn it places).
 UBOOL appGenerateTerrainFixture(const FContentContext& Context);

@@ -151,7 +151,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
-		                                     appGenerateDecoFixture(Context);
+		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context);
 	                              });
 }
 

@@ -1,0 +1,113 @@
+// Reading what OpenAL Soft's wave backend wrote: the 16-bit samples of a
+// WAV file (plain or extensible header; a data chunk whose size was never
+// written back runs to the end of the file), and the amplitude of a tone
+// in one channel over a window (Goertzel), alone or window by window.
+#pragma once
+
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace ZrWave
+{
+struct FWave
+{
+	unsigned Rate = 0;
+	unsigned Channels = 0;
+	unsigned Bits = 0;
+	// Interleaved, Channels per frame.
+	std::vector<int16_t> Samples;
+	size_t Frames() const { return Channels ? Samples.size() / Channels : 0; }
+	double Seconds() const { return Rate ? double(Frames()) / Rate : 0.0; }
+};
+
+inline FWave ReadWave(const std::string& Path)
+{
+	FWave Out;
+	std::string B;
+	if (FILE* F = fopen(Path.c_str(), "rb"))
+	{
+		char Chunk[65536];
+		for (size_t N; (N = fread(Chunk, 1, sizeof(Chunk), F)) > 0;)
+			B.append(Chunk, N);
+		fclose(F);
+	}
+	auto Get = [&](size_t At, int Bytes) -> uint32_t
+	{
+		uint32_t V = 0;
+		for (int i = Bytes - 1; i >= 0; i--)
+			V = V << 8 | uint8_t(B[At + i]);
+		return V;
+	};
+	if (B.size() < 12 || B.compare(0, 4, "RIFF") != 0 || B.compare(8, 4, "WAVE") != 0)
+		return Out;
+	for (size_t At = 12; At + 8 <= B.size();)
+	{
+		const std::string Id = B.substr(At, 4);
+		size_t Size = Get(At + 4, 4);
+		const size_t Body = At + 8;
+		if (Id == "fmt " && Body + 16 <= B.size())
+		{
+			Out.Channels = Get(Body + 2, 2);
+			Out.Rate = Get(Body + 4, 4);
+			Out.Bits = Get(Body + 14, 2);
+		}
+		else if (Id == "data")
+		{
+			if (Size == 0 || Body + Size > B.size())
+				Size = B.size() - Body;
+			if (Out.Bits == 16 && Out.Channels)
+			{
+				Out.Samples.resize(Size / 2);
+				for (size_t i = 0; i < Out.Samples.size(); i++)
+					Out.Samples[i] = int16_t(Get(Body + i * 2, 2));
+			}
+			return Out;
+		}
+		At = Body + Size + (Size & 1);
+	}
+	return Out;
+}
+
+// The amplitude (fraction of full scale) of Frequency in Count frames of
+// one channel of interleaved 16-bit samples, from frame Start.
+inline double ToneAmplitude(const std::vector<int16_t>& Samples, size_t Channels, size_t Channel, size_t Start,
+                            size_t Count, double Frequency, double Rate)
+{
+	const double W = 2.0 * 3.14159265358979323846 * Frequency / Rate;
+	const double Coeff = 2.0 * cos(W);
+	double S1 = 0, S2 = 0;
+	size_t N = 0;
+	for (size_t i = Start; i < Start + Count && i * Channels + Channel < Samples.size(); i++, N++)
+	{
+		const double S0 = Samples[i * Channels + Channel] / 32768.0 + Coeff * S1 - S2;
+		S2 = S1;
+		S1 = S0;
+	}
+	if (!N)
+		return 0;
+	const double Power = S1 * S1 + S2 * S2 - Coeff * S1 * S2;
+	return 2.0 * sqrt(Power > 0 ? Power : 0) / double(N);
+}
+
+// The amplitude of Frequency in one channel between two times (seconds).
+inline double ToneAmplitude(const FWave& W, size_t Channel, double Frequency, double From, double To)
+{
+	const size_t Start = size_t(From * W.Rate), End = size_t(To * W.Rate);
+	return End > Start ? ToneAmplitude(W.Samples, W.Channels, Channel, Start, End - Start, Frequency, W.Rate) : 0.0;
+}
+
+// The amplitudes of Frequency in one channel, window by window of Window
+// seconds from the start.
+inline std::vector<double> ToneEnvelope(const FWave& W, size_t Channel, double Frequency, double Window)
+{
+	std::vector<double> Out;
+	const size_t Step = size_t(Window * W.Rate);
+	for (size_t Start = 0; Step && Start + Step <= W.Frames(); Start += Step)
+		Out.push_back(ToneAmplitude(W.Samples, W.Channels, Channel, Start, Step, Frequency, W.Rate));
+	return Out;
+}
+} // namespace ZrWave
