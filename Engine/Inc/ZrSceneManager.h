@@ -39,7 +39,7 @@ enum EOrientationMode
 };
 
 // Subtitle commands.
-enum ESST_Mode
+enum ESST_Mode : BYTE
 {
 	ESST_AdvanceLine = 0,
 };

@@ -307,7 +307,8 @@ TEST_F(Perception, PawnNatives)
 	// SetViewPitch keeps the upper byte of the 16-bit pitch.
 	for (const auto& [Pitch, Expected] : {std::pair{-1, 255}, {70000, 17}, {256, 1}, {0, 0}})
 	{
-		CallNative(this, Looker, TEXT("intAPawnexecSetViewPitch"), [&](FScriptAssembler& A) { A.IntConst(Pitch); },
+		const INT Arg = Pitch;
+		CallNative(this, Looker, TEXT("intAPawnexecSetViewPitch"), [&](FScriptAssembler& A) { A.IntConst(Arg); },
 		           nullptr);
 		EXPECT_EQ(INT(Looker->ViewPitch), Expected) << Pitch;
 	}

@@ -215,7 +215,8 @@ UClass* MakeFixturePawn(FString& Error)
 	if (!FinishFixtureClass(B, Error))
 		return nullptr;
 	// How fast it turns (units a second).
-	reinterpret_cast<APawn*>(B.GetClass()->GetDefaults())->RotationRate = FRotator(4096, 20000, 3072);
+	if (FRotator* Value = appDefaultOf<FRotator>(B.GetClass(), TEXT("RotationRate")))
+		*Value = FRotator(4096, 20000, 3072);
 	return B.GetClass();
 }
 

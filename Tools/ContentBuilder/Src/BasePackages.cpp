@@ -11,6 +11,7 @@
 #include "OpenGLDrv.h"
 #include "SDLDrv.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 #include "ZrCoreTables.h"
 #include "ZrPackageMap.h"
 #include "ZrEngineTables.h"
@@ -541,9 +542,11 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 {
 	if (CacheManager->GetPropertiesSize() != INT(sizeof(UCacheManager)))
 		return 0;
-	TArray<FStandard>& Editions = reinterpret_cast<UCacheManager*>(CacheManager->GetDefaults())->DefaultContent;
-	Editions.Empty();
-	Editions.AddZeroed(3);
+	TArray<FStandard>* Editions = appDefaultOf<TArray<FStandard>>(CacheManager, TEXT("DefaultContent"));
+	if (!Editions)
+		return 0;
+	Editions->Empty();
+	Editions->AddZeroed(3);
 	return 1;
 }
 
@@ -835,12 +838,15 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// No path building writes a node's largest pawn size yet: every
 		// node takes the largest size the network knows, so pawns fit.
 		if (appStrcmp(C.Name, TEXT("ANavigationPoint")) == 0)
-			reinterpret_cast<ANavigationPoint*>(B.GetClass()->GetDefaults())->MaxPathSize = FVector(260, 0, 120);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("MaxPathSize")))
+				*Value = FVector(260, 0, 120);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
-			reinterpret_cast<APhysicsVolume*>(B.GetClass()->GetDefaults())->Gravity = FVector(0, 0, -950.f);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("Gravity")))
+				*Value = FVector(0, 0, -950.f);
 		// No screen flash: a scale of 1.
 		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
-			reinterpret_cast<APlayerController*>(B.GetClass()->GetDefaults())->FlashScale = FVector(1, 1, 1);
+			if (FVector* Value = appDefaultOf<FVector>(B.GetClass(), TEXT("FlashScale")))
+				*Value = FVector(1, 1, 1);
 		// The standard content of the three editions: the earlier edition,
 		// the bonus pack, this product's own.
 		if (appStrcmp(C.Name, TEXT("UCacheManager")) == 0 && !SetCacheStandardContent(B.GetClass()))

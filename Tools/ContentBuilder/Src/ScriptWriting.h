@@ -40,6 +40,16 @@ struct FScriptParmDecl
 // when there is none.
 UProperty* appFindScriptField(UStruct* S, const TCHAR* Name);
 
+// The default value of a property of a finished class, by name; null when
+// the class has no such property. A class's defaults are bytes laid out by
+// its properties, not a constructed object, so they are reached through
+// the property's offset rather than through the native class's members.
+template <class T> T* appDefaultOf(UClass* Class, const TCHAR* Name)
+{
+	UProperty* P = Class ? appFindScriptField(Class, Name) : nullptr;
+	return P ? reinterpret_cast<T*>(Class->GetDefaults() + P->Offset) : nullptr;
+}
+
 // Finishes the builder's class; false with Error ("<Class>: <what failed>")
 // when the builder failed.
 UBOOL appFinishScriptClass(FScriptClassBuilder& B, FString& Error);

@@ -2,6 +2,7 @@
 // name (PokeTerrain, Pling) and the class defaults.
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
+#include "ScriptWriting.h"
 
 namespace
 {
@@ -70,31 +71,21 @@ UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 	unguard;
 }
 
-namespace
-{
-// The default value of a property of a finished class, by name.
-template <class T> T* DefaultOf(UClass* Class, const TCHAR* Name)
-{
-	UProperty* P = FindField<UProperty>(Class, Name);
-	return P ? reinterpret_cast<T*>(Class->GetDefaults() + P->Offset) : nullptr;
-}
-} // namespace
-
 void appFinishTerrainDefaults(UClass* Class)
 {
 	if (!Class)
 		return;
 	if (appStricmp(Class->GetName(), TEXT("TerrainInfo")) == 0)
 	{
-		if (FVector* Scale = DefaultOf<FVector>(Class, TEXT("HeightMapScale")))
+		if (FVector* Scale = appDefaultOf<FVector>(Class, TEXT("HeightMapScale")))
 			*Scale = FVector(64.f, 64.f, 64.f);
-		if (FTerrainLayerSlot* Layers = DefaultOf<FTerrainLayerSlot>(Class, TEXT("Layers")))
+		if (FTerrainLayerSlot* Layers = appDefaultOf<FTerrainLayerSlot>(Class, TEXT("Layers")))
 			for (INT i = 0; i < TERRAIN_MAX_LAYERS; i++)
 				Layers[i].TexScaleU = Layers[i].TexScaleV = 1.f;
 	}
 	else if (appStricmp(Class->GetName(), TEXT("FluidSurfaceInfo")) == 0)
 	{
-		if (FColor* Color = DefaultOf<FColor>(Class, TEXT("SurfaceColor")))
+		if (FColor* Color = appDefaultOf<FColor>(Class, TEXT("SurfaceColor")))
 			*Color = FColor(255, 255, 255, 255);
 	}
 }
