@@ -20,6 +20,7 @@ struct FDynamicLight;
 struct FProjectorRenderInfo;
 struct FStaticMeshBatchList;
 class AActor;
+class APlayerController;
 class UTexture;
 class UFinalBlend;
 
@@ -252,6 +253,10 @@ extern INT RootNumDynamicProjectors;
 extern INT CurrentVisibilityTag;
 // The tangent of half the clamped field of view.
 extern FLOAT CullDistanceFOVBias;
+
+// Whether the viewer's render mode gathers lights (5, 7, 8, 30, and 16
+// with a render option).
+UBOOL appGathersLights(APlayerController* Viewer, INT Mode);
 
 // Draws one level view (FLevelSceneNode::Render calls it).
 void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI);

@@ -305,7 +305,11 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 	if (Actor->DrawType == DT_AntiPortal && Actor->AntiPortal)
 		DrawAntiPortal(this, SceneNode, RI);
 	// 6. (The editor's overlays come with the editor.)
-	if (SceneNode->FilterAttachment(reinterpret_cast<AActor*>(AActor::StaticClass()->GetDefaultObject())))
+	UClass* ActorClass = AActor::StaticClass();
+	AActor* ActorDefault = ActorClass->Defaults.Num() && ActorClass->Defaults.Num() == ActorClass->GetPropertiesSize()
+	                           ? reinterpret_cast<AActor*>(ActorClass->GetDefaults())
+	                           : nullptr;
+	if (SceneNode->FilterAttachment(ActorDefault))
 		Actor->PostRender(SceneNode, RI);
 	if (bHit)
 		Viewport->PopHit(0);

@@ -21,13 +21,13 @@ INT RootNumDynamicLights = 0;
 FProjectorRenderInfo** RootDynamicProjectors = nullptr;
 INT RootNumDynamicProjectors = 0;
 
+UBOOL appGathersLights(APlayerController* Viewer, INT Mode)
+{
+	return Viewer && (Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 || (Mode == 16 && Viewer->RendOption));
+}
+
 namespace
 {
-// Modes in which dynamic lights are gathered.
-UBOOL GathersLights(APlayerController* Viewer, INT Mode)
-{
-	return Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 || (Mode == 16 && Viewer && Viewer->RendOption);
-}
 
 // The keep rule of a projector record at level time Now; false drops it.
 UBOOL KeepProjector(FProjectorRenderInfo* Info, UClient* Client, URenderDevice* RenDev, DOUBLE Now)
@@ -49,7 +49,7 @@ void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
 	const INT NumLeaves = Model ? Model->Leaves.Num() : 0;
 	State->OutsideActors = nullptr;
 	State->LeafActors = NewZeroed<TSceneLink<FDynamicActor*>*>(GSceneMem, std::max(NumLeaves, 1));
-	const UBOOL bLights = GathersLights(Viewer, Mode);
+	const UBOOL bLights = appGathersLights(Viewer, Mode);
 	if (Level)
 	{
 		const INT First = GIsEditor ? 2 : std::max(Level->FirstDynamicActor, 0);

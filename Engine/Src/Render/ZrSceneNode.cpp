@@ -58,8 +58,10 @@ void FSceneNode::UpdateDerived()
 	WorldToScreen = WorldToView * ViewToScreen;
 	ScreenToWorld = ScreenToView * ViewToWorld;
 	Determinant = WorldToScreen.Determinant();
-	const INT W = Viewport ? Viewport->SizeX : 0;
-	const INT H = Viewport ? Viewport->SizeY : 0;
+	// The size drawn to: the render target's (a view of a render target
+	// without a viewport has pixels too), else the viewport's.
+	const INT W = RenderTarget ? RenderTarget->GetWidth() : Viewport ? Viewport->SizeX : 0;
+	const INT H = RenderTarget ? RenderTarget->GetHeight() : Viewport ? Viewport->SizeY : 0;
 	const FLOAT SX = W > 0 ? 2.f / FLOAT(W) : 0.f;
 	const FLOAT SY = H > 0 ? 2.f / FLOAT(H) : 0.f;
 	PixelStepX = FVector(ScreenToWorld.M[0][0], ScreenToWorld.M[0][1], ScreenToWorld.M[0][2]) * SX;
@@ -839,8 +841,7 @@ void FActorSceneNode::Render(FRenderInterface* RI)
 		TList<FDynamicLight*>* Lights = nullptr;
 		const INT Mode = Facts.RendMap;
 		APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
-		const UBOOL bLitMode = Viewer && (Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 ||
-		                                  (Mode == 16 && Viewer->RendOption));
+		const UBOOL bLitMode = appGathersLights(Viewer, Mode);
 		UModel* LevelModel = DrawnActor->XLevel ? DrawnActor->XLevel->Model : nullptr;
 		if (bLitMode)
 		{

@@ -326,8 +326,7 @@ void FStaticMeshBatchList::Render(FLevelSceneNode* SceneNode, FRenderInterface* 
 	// 4.
 	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
 	const INT Mode = Viewer ? appPlayerViewFacts(Viewer).RendMap : 5;
-	const UBOOL bStaticLighting = Viewer && (Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 ||
-	                                         (Mode == 16 && Viewer->RendOption));
+	const UBOOL bStaticLighting = appGathersLights(Viewer, Mode);
 	const UBOOL bLightingOnly = Mode == 7;
 	TArray<FStaticMeshBatch>& All = Level->MeshBatches;
 	for (INT Pass = 0; Pass < 2; Pass++)
