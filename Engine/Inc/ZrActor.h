@@ -622,6 +622,12 @@ public:
 	void execTrace(FFrame& Stack, void* Result);
 	void execFastTrace(FFrame& Stack, void* Result);
 	void execTraceThisActor(FFrame& Stack, void* Result);
+	// The rigid-body natives (RigidBody/ZrKarmaNatives.cpp).
+	void execKGetRigidBodyState(FFrame& Stack, void* Result);
+	void execKIsAwake(FFrame& Stack, void* Result);
+	void execKWake(FFrame& Stack, void* Result);
+	void execKAddImpulse(FFrame& Stack, void* Result);
+	void execKAddAngularImpulse(FFrame& Stack, void* Result);
 	// The actor iterators (ZrActorIterators.cpp).
 	void execAllActors(FFrame& Stack, void* Result);
 	void execDynamicActors(FFrame& Stack, void* Result);
@@ -661,6 +667,9 @@ public:
 	void execForceFeedbackSupported(FFrame& Stack, void* Result);
 	void execChangeSpringFeedbackEffect(FFrame& Stack, void* Result);
 	void execChangeBaseParamsFeedbackEffect(FFrame& Stack, void* Result);
+	// The game engine's last URL (ZrActorNativesTravel.cpp).
+	void execUpdateURL(FFrame& Stack, void* Result);
+	void execGetUrlOption(FFrame& Stack, void* Result);
 };
 
 // Actor references pass through archives as object references.
@@ -997,6 +1006,21 @@ public:
 	void execGetNetworkNumber(FFrame& Stack, void* Result);
 	void execParseKillMessage(FFrame& Stack, void* Result);
 	void execLoadSRGrammar(FFrame& Stack, void* Result);
+	// Saved data objects (ZrDataObjectNatives.cpp): the manifest of the
+	// saved data packages, made on first use; a new data object (none when
+	// the package name or the object system refuses it); a data package
+	// saved to, or deleted from, the Saves folder.
+	UManifest* GetSavedGamesManifest();
+	UObject* CreateDataObject(UClass* ObjClass, const FString& ObjName, const FString& PackageName);
+	UBOOL SaveDataPackage(const FString& PackageName);
+	UBOOL DeleteDataPackage(const FString& PackageName);
+	void execGetSavedGames(FFrame& Stack, void* Result);
+	void execCreateDataObject(FFrame& Stack, void* Result);
+	void execLoadDataObject(FFrame& Stack, void* Result);
+	void execDeleteDataObject(FFrame& Stack, void* Result);
+	void execAllDataObjects(FFrame& Stack, void* Result);
+	void execSavePackage(FFrame& Stack, void* Result);
+	void execDeletePackage(FFrame& Stack, void* Result);
 };
 
 class AInternetInfo : public AInfo
@@ -1542,6 +1566,13 @@ public:
 	void execResetInput(FFrame& Stack, void* Result);
 	void execConsoleCommand(FFrame& Stack, void* Result);
 	void execFindStairRotation(FFrame& Stack, void* Result);
+	// Travel, addresses and the clipboard (ZrActorNativesTravel.cpp).
+	void execClientTravel(FFrame& Stack, void* Result);
+	void execGetPlayerNetworkAddress(FFrame& Stack, void* Result);
+	void execGetServerNetworkAddress(FFrame& Stack, void* Result);
+	void execCopyToClipboard(FFrame& Stack, void* Result);
+	void execPasteFromClipboard(FFrame& Stack, void* Result);
+	void execGetURLProtocol(FFrame& Stack, void* Result);
 };
 
 class ACamera : public APlayerController
@@ -1987,6 +2018,16 @@ public:
 	void InitDistanceFogLOD();
 	// Rescales each zone's fog end by Factor (clients only).
 	void UpdateDistanceFogLOD(FLOAT Factor);
+	// Script natives (ZrActorNativesTravel.cpp).
+	void execDetailChange(FFrame& Stack, void* Result);
+	void execUpdateDistanceFogLOD(FFrame& Stack, void* Result);
+	void execForceLoadTexture(FFrame& Stack, void* Result);
+	void execGetLocalURL(FFrame& Stack, void* Result);
+	void execIsDemoBuild(FFrame& Stack, void* Result);
+	void execIsSoftwareRendering(FFrame& Stack, void* Result);
+	void execGetAddressURL(FFrame& Stack, void* Result);
+	void execIsEntry(FFrame& Stack, void* Result);
+	void execIsPendingConnection(FFrame& Stack, void* Result);
 };
 
 class ASkyZoneInfo : public AZoneInfo
@@ -2226,7 +2267,7 @@ ZR_MEMBER_TABLE(AWarpZoneMarker, ZR_AWARPZONEMARKER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWeapon, ZR_AWEAPON_MEMBERS, ZR_AWEAPON_EVENTS)
 ZR_MEMBER_TABLE(AWeaponAttachment, ZR_AWEAPONATTACHMENT_MEMBERS, ZR_AWEAPONATTACHMENT_EVENTS)
 ZR_MEMBER_TABLE(AZoneInfo, ZR_AZONEINFO_MEMBERS, ZR_AZONEINFO_EVENTS)
-ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ALevelInfo, ZR_ALEVELINFO_MEMBERS, ZR_ALEVELINFO_EVENTS)
 ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_AWARPZONEINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)

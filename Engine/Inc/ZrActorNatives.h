@@ -45,3 +45,40 @@ FString appObjectClipboardText(UObject* Object);
 // The value of Option among the default player options of the user ini
 // (section DefaultPlayer), "" when it has none.
 FString appDefaultPlayerOption(const FString& Option);
+
+class UGameEngine;
+class UTexture;
+
+// Travel and URL natives (ZrActorNativesTravel.cpp).
+// Loads the lazily loaded data of every mip of Texture (none, and
+// real-time textures, which make their own, are left alone).
+void appForceLoadTexture(UTexture* Texture);
+// UpdateURL on Engine's last URL: an empty Value removes the option (and
+// resets the key of section "DefaultPlayer" of the user ini from
+// "DefUser.ini"), any other replaces or adds "Option=Value"; bSaveDefault
+// then writes the option into that section. Option names that are empty or
+// hold "=", "?", "#" or a control character, and values holding "?", "#" or
+// a control character, are refused (one warning) and change nothing.
+void appUpdateURL(UGameEngine* Engine, const FString& Option, const FString& Value, UBOOL bSaveDefault);
+// The value of "Option=" in Engine's last URL; empty when it has none (or
+// no engine, or a refused name).
+FString appGetUrlOption(UGameEngine* Engine, const FString& Option);
+
+class UManifest;
+class UPackage;
+
+// Saved data objects (ZrDataObjectNatives.cpp).
+// Whether Name may name a data package: 1 to 64 letters, digits or '_'.
+UBOOL appIsDataPackageName(const FString& Name);
+// The saved file of a data package: "../Saves/<Name>.qvx" (the per-user
+// Saves folder).
+FString appDataPackageFilename(const FString& Name);
+// A new manifest of the saved data packages: the names of the ".qvx" files
+// of the Saves folder, in name order.
+UManifest* appMakeSavedGamesManifest();
+// The data package Name: one made or loaded here before, else its saved
+// file (refused when it exports code), else, with bCreate, a new one
+// (listed in Manifest). Without bCreate a package not found leaves the
+// manifest. Refused names and packages that are not data packages give
+// none with a warning.
+UPackage* appCheckDataPackage(const FString& Name, UBOOL bCreate, UManifest* Manifest);

@@ -311,6 +311,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bOwnerNoSee, 1, CPF_Net, "")                                                                     \
 	M(BOOL, BITFIELD, bCorona, 1, 0, "")                                                                               \
 	M(BOOL, BITFIELD, bDeferRendering, 1, 0, "")                                                                       \
+	/* Carried to the next level with its owner (pawns and their inventory). */                                        \
+	M(BOOL, BITFIELD, bTravel, 1, 0, "")                                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* Beyond this distance (scaled by the view's cull bias) not drawn; 0 always. */                                   \
 	M(FLOAT, FLOAT, CullDistance, 1, 0, "")                                                                            \
@@ -754,6 +756,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bStartup, 1, CPF_Transient, "")                                                                  \
 	M(BOOL, BITFIELD, bNoRigidBodies, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bLonePlayer, 1, CPF_Transient, "")                                                               \
+	/* Whether a server travel takes the players' pawns and inventory along. */                                        \
+	M(BOOL, BITFIELD, bServerTravelItems, 1, CPF_Transient, "")                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, KarmaTimeScale, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, RagdollTimeScale, 1, CPF_Net, "")                                                                  \
@@ -919,7 +923,9 @@ struct FBatchReference
 	M(STR, FStringNoInit, Screenshot, 1, 0, "")                                                                        \
 	M(STR, FStringNoInit, MapListClassName, 1, 0, "")                                                                  \
 	M(STR, FStringNoInit, HUDMenu, 1, 0, "")                                                                           \
-	M(STR, FStringNoInit, RulesMenu, 1, 0, "")
+	M(STR, FStringNoInit, RulesMenu, 1, 0, "")                                                                         \
+	/* The saved data-object packages, listed on first use. */                                                         \
+	M(OBJECT, UManifest*, SavedGames, 1, CPF_Transient, "Manifest")
 
 #define ZR_APLAYERREPLICATIONINFO_MEMBERS(M)                                                                           \
 	M(STR, FStringNoInit, PlayerName, 1, CPF_Net, "")                                                                  \
@@ -1390,6 +1396,8 @@ struct FBatchReference
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
 	E(SetGrammar, )                                                                                                    \
 	E(DetailChange, )
+
+#define ZR_ALEVELINFO_EVENTS(E, P) E(ServerTravel, P(STR, FString, URL, 0, "") P(BOOL, UBOOL, bItems, 0, ""))
 
 #define ZR_APLAYERREPLICATIONINFO_EVENTS(E, P)                                                                         \
 	E(ClientNameChange, )                                                                                              \

@@ -7,6 +7,8 @@
 #include "ZrEngine.h"
 #include "ZrURL.h"
 
+class AActor;
+class APawn;
 class ULevel;
 class UNetDriver;
 class UPendingLevel;
@@ -148,8 +150,9 @@ public:
 	// with a viewport is recorded for the next tick, without one it
 	// browses at once.
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
-	// Saves the current level in a numbered slot. Saved games are not
-	// written yet: the request is answered with a warning.
+	// Saves the current level in a numbered slot with copies of the hub
+	// stack's levels (ZrGameEngineSave.cpp); a failed save is logged and
+	// leaves the slot's earlier files as they were.
 	virtual void SaveGame(INT Position);
 	// Draws the game's own frame into the first viewport.
 	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
@@ -160,9 +163,12 @@ public:
 	// Error holding the reason of a failure. LoadMap replaces the current
 	// level by the map the URL names, in named phases; none when the map's
 	// packages fail verification (Error says why).
-	virtual UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error);
+	// TravelAddresses, when given, goes with the travel map: the address
+	// (without its port) each remote player's travel data was recorded for.
+	virtual UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error,
+	                     const TMap<FString, FString>* TravelAddresses = nullptr);
 	virtual ULevel* LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
-	                        FString& Error);
+	                        FString& Error, const TMap<FString, FString>* TravelAddresses = nullptr);
 	// Browse's "load=": loads the saved game of Slot, makes its hub files
 	// the working ones, drops stale working hub files and remembers the
 	// level's URL without its last "Menu=". False when it does not load.
@@ -194,9 +200,10 @@ public:
 	// Repairs known faults of particular maps in the current level, then
 	// repoints the listed shaders' fallbacks.
 	void FixUpLevel();
-	// Gives every viewport of InClient a new player actor in Level (a
-	// refused login is fatal), then opens MenuClass on each viewport whose
-	// GUI is not up, when MenuClass is not empty.
+	// Gives every viewport of InClient a new player actor in Level, then
+	// opens MenuClass on each viewport whose GUI is not up, when MenuClass
+	// is not empty. A refused login is logged; outside the entry level the
+	// engine then goes to the entry level and its failure menu.
 	void MatchViewportsToActors(UClient* InClient, ULevel* Level, const FURL& URL, const FString& MenuClass);
 	// Takes every viewport's player actor (and its pawn) out of its level.
 	void DissociateViewports();
@@ -346,3 +353,35 @@ ZR_MEMBER_TABLE(UGameEngine, ZR_UGAMEENGINE_MEMBERS, ZR_NO_EVENTS)
 // Logs a client's local player in to Level through Viewport; the error text
 // when no player controller came back (empty on success).
 FString appSpawnLocalPlayer(ULevel* Level, UViewport* Viewport, const FURL& URL);
+
+// Travelling actors (ZrGameEngineTravel.cpp).
+// Writes Actor's travel text to Out: "Class=<class path> Name=<name>", "{",
+// a line per travelling property element that differs from the class
+// default, "}" (each ended by CR LF); nothing for an actor that does not
+// travel. A value holding a line break is left out (one warning).
+void ExportTravel(FOutputDevice& Out, AActor* Actor);
+// The travel texts of Pawn and each item of its inventory chain, in order.
+FString appExportTravelChain(APawn* Pawn);
+// A server travel's export: Level's travel data, then the pawn and
+// inventory of every player controller with a player, a pawn and a
+// replication info, by player name; a remote player's address (without its
+// port) goes with it. Local players' pending client travels are dropped.
+void appExportServerTravel(ULevel* Level, TMap<FString, FString>& TravelInfo, TMap<FString, FString>& TravelAddresses);
+
+// Saved games (ZrGameEngineSave.cpp).
+// Saves Level's package to Filename with the level as its base; the file's
+// level URL has no password options (the running level keeps them).
+UBOOL appSaveLevelWithoutPasswords(ULevel* Level, const TCHAR* Filename);
+// A save's hub-stack copies: "Game<i>" to slot Slot's "Save<Slot>-<i>" for
+// i below Pushed (each copy atomic), then the slot's deeper copies deleted
+// while they exist. False (logged) at the first copy or delete that fails.
+UBOOL appSaveHubCopies(INT Slot, INT Pushed);
+
+// Whether Text may be handed on as a travel URL (from the console, a
+// binding, script or standard input): at most 1024 characters and no
+// control character. Why says what is wrong.
+UBOOL appAcceptTravelText(const TCHAR* Text, FString& Why);
+// A client travel's target: Text combined with LastURL by Type; a partial
+// or relative travel that names another host takes none of LastURL's
+// password options along.
+FURL appClientTravelURL(const FURL& LastURL, const TCHAR* Text, ETravelType Type);

@@ -370,3 +370,6 @@ FString GetDefaultGameType(const TCHAR* MapFile);
 
 // The level info of a level; null for no level.
 ALevelInfo* appLevelInfo(ULevel* Level);
+// A remote address without its ":port" (travel data is kept for a host: a
+// player that rejoins comes from a new port).
+FString appAddressWithoutPort(const FString& Address);

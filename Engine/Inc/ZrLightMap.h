@@ -4,6 +4,29 @@
 #pragma once
 
 #include "Core.h"
+#include "ZrModel.h"
+
+struct FDynamicLight;
+class AActor;
+class ULevel;
+class UViewport;
+class FRenderInterface;
+
+// The light effects the light-map texels tell apart beyond those of the
+// light records (ZrActorRecords.h): their own falloffs and animations.
+enum : BYTE
+{
+	LE_Searchlight = 4,
+	LE_SlowWave = 5,
+	LE_FastWave = 6,
+	LE_Shock = 9,
+	LE_Disco = 10,
+	LE_Shell = 14,
+	LE_Interference = 16,
+	LE_Rotor = 18,
+	// Subtractive light: it darkens what the others lit.
+	LE_Negative = 19,
+};
 
 // A skyline packer over a Width x Height area: Columns(y) is the first free
 // x of row y.
@@ -47,3 +70,119 @@ extern FLOAT DivSqrtManTbl[1024];
 extern FLOAT DivSqrtExpTbl[512];
 extern FLOAT DivManTbl[1024];
 extern FLOAT DivExpTbl[512];
+
+/*-----------------------------------------------------------------------------
+    Light-map texels: the zone's ambient, then every static light's
+    smoothed visibility times its falloff, merged with saturation. The
+    buffers live in GSceneMem under the caller's mark.
+-----------------------------------------------------------------------------*/
+
+// The visibility of a bitmap smoothed by the 3 x 3 filter: SizeY rows of
+// 8 * Stride bytes. Without a bitmap, or for a one-row rectangle, W x H
+// bytes of 255 (everything visible).
+BYTE* SmoothLightBitmap(FLightBitmap* Bitmap, INT MinX, INT MinY, INT MaxX, INT MaxY);
+// The light's intensity over the inclusive rectangle (W x H bytes, row by
+// row), by its effect, from the visibility (rows 8 * Stride bytes apart with
+// a bitmap, else W).
+BYTE* Illuminate(BYTE* Visibility, FBspSurf& Surf, FLightMap* LightMap, FLightBitmap* Bitmap, INT MinX, INT MinY,
+                 INT MaxX, INT MaxY, FDynamicLight* Light);
+// Adds (or, for a negative light, subtracts) the light's colour scaled by
+// the intensities into the rectangle of Dest, whose rows are DestStride
+// texels apart.
+void MergeLightMap(BYTE* Intensity, INT MinX, INT MinY, INT MaxX, INT MaxY, FDynamicLight* Light, FColor* Dest,
+                   INT DestStride);
+// A -= B in red, green and blue, each floored at 0; alpha unchanged.
+void ColorSubtract(FColor& A, const FColor& B);
+// The inclusive texel rectangle of a light map that a light's sphere
+// (radius squared scaled by RadiusSquaredScale) covers on the surface
+// plane; the whole map for a sunlight.
+void appLightMapLightBounds(const FLightMap& LightMap, const FBspSurf& Surf, const FVector& Position, FLOAT Radius,
+                            UBOOL bSunlight, FLOAT RadiusSquaredScale, INT& MinX, INT& MinY, INT& MaxX, INT& MaxY);
+// The attenuation-table index of a squared distance from a light whose
+// radius (at least 1) is RPrime: 4093 at the radius.
+INT appLightMapDistanceIndex(FLOAT DistSquared, FLOAT RPrime);
+// The same index for every texel of a W x H rectangle whose first texel
+// lies at V0 from the light, stepping by XAxis and YAxis, by forward
+// differences; -1 beyond the table's last entry (4095).
+void appLightMapDistanceIndices(const FVector& V0, const FVector& XAxis, const FVector& YAxis, FLOAT RPrime, INT W,
+                                INT H, INT* Out);
+// The id of a light map's record in GCache.
+QWORD appLightMapCacheId(const UModel* Model, INT LightMapIndex, INT ZoneIndex);
+
+// The largest number of light maps a model may hold: the cache id keeps a
+// light map's index in 16 bits.
+inline constexpr INT MAX_MODEL_LIGHTMAPS = 65536;
+
+/*-----------------------------------------------------------------------------
+    The lighting build's pieces (ZrModelLight.cpp).
+-----------------------------------------------------------------------------*/
+
+// The packing of the light-map page being filled.
+extern FSurfaceLayout LightMapLayout;
+
+// Starts a new light-map page of the level's model.
+void CreateLightMapTexture(ULevel* Level);
+// The index of the light map of a (surface, zone) pair, made when missing;
+// -1 when the surface cannot have one (no normal, or the model is full).
+INT SetupLightMap(ULevel* Level, INT SurfaceIndex, INT ZoneIndex);
+// Appends the static lights of a leaf's light run.
+void CalculateLeafLights(UModel* Model, INT LeafIndex, TArray<AActor*>* Lights);
+// Adds the lights of Lights that reach a node's surface to that surface's
+// list in SurfaceLights (one list per surface).
+void CalculateSurfaceLights(UModel* Model, INT NodeIndex, TArray<AActor*>* Lights, TArray<AActor*>* SurfaceLights);
+// The same for the subtree under a node; its lights are appended to Lights.
+void CalculateNodeLights(UModel* Model, INT NodeIndex, TArray<AActor*>* Lights, TArray<AActor*>* SurfaceLights);
+// The order of light lists: negative lights after every other.
+INT Compare(AActor* A, AActor* B);
+
+// One queued bitmap: its light map's index and its own in that map.
+struct FLightBitmapRef
+{
+	INT LightMapIndex;
+	INT BitmapIndex;
+};
+
+// Fills the visibility bitmaps of the lighting build: on the device, many
+// bitmaps rendered from their lights into one 512 x 512 area and read back
+// together, or, where no device can render into a target, by tracing a
+// line from every texel to its light.
+class FLightBitmapBatcher
+{
+public:
+	enum
+	{
+		AREA_SIZE = 512
+	};
+	UModel* Model = nullptr;
+	ULevel* Level = nullptr;
+	UViewport* Viewport = nullptr;
+	FRenderInterface* RI = nullptr;
+	TArray<FLightBitmapRef> Bitmaps;
+	FSurfaceLayout* Layout = nullptr;
+	// The read-back pixels, row by row.
+	static FColor FrameBuffer[AREA_SIZE * AREA_SIZE];
+
+	FLightBitmapBatcher() = default;
+	~FLightBitmapBatcher();
+	FLightBitmapBatcher(const FLightBitmapBatcher&) = delete;
+	FLightBitmapBatcher& operator=(const FLightBitmapBatcher&) = delete;
+
+	// Makes the lighting viewport when the level has a client whose device
+	// renders into targets; without one the bitmaps are traced.
+	void OpenLightingViewport();
+	void CloseLightingViewport();
+	// Renders (or traces) a bitmap's visibility; its bits are valid after
+	// the next Flush.
+	void AddBitmap(INT LightMapIndex, INT BitmapIndex);
+	// Reads the area back into the queued bitmaps and closes it.
+	void Flush();
+
+private:
+	UBOOL bOwnsViewport = 0;
+};
+
+// Fills a bitmap by tracing: a bit is set when a line from its texel's
+// centre, half a unit off the surface toward the light, reaches the light
+// (a sunlight: 65536 units toward the sun, a sky backdrop counting as clear,
+// and the texel inside a zone) without a hit.
+void appTraceLightBitmap(UModel* Model, ULevel* Level, INT LightMapIndex, INT BitmapIndex);

@@ -258,7 +258,12 @@ public:
 	FBox GetRenderBoundingBox(const AActor* Owner) override;
 	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
 	INT UseCylinderCollision(const AActor* Owner) override;
-	void Illuminate(AActor* Owner, INT bDynamic) override;
+	// The lighting build (Engine/Src/Render/): light maps for every lit
+	// surface and zone, and one visibility bitmap per light reaching each;
+	// ChangedOnly adds bitmaps only for lights whose settings changed.
+	void Illuminate(AActor* Owner, INT ChangedOnly) override;
+	// Light maps are kept as they are.
+	void CompressLightmaps();
 	FVector GetEncroachExtent(AActor* Owner) override;
 	FVector GetEncroachCenter(AActor* Owner) override;
 

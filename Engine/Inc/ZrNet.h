@@ -297,7 +297,11 @@ typedef TMap<UObject*, UActorChannel*> FActorChannelMap;
 
 // The last rows are replication's: the open actor channels by actor and the
 // server pass's per-connection state (the view target and the owned
-// consider list live on GMem during one pass only).
+// consider list live on GMem during one pass only); then a server's budget
+// of replicated calls from the client (the calls it may still make, filled
+// up to the driver's MaxClientCallsPerSecond at that rate, as of
+// CallBudgetTime on the driver's clock) and the calls dropped beyond it;
+// the replicated property values and calls this end has taken in.
 #define ZR_UNETCONNECTION_MEMBERS(M)                                                                                   \
 	M(OBJECT, UNetDriver*, Driver, 1, CPF_Transient, "NetDriver")                                                      \
 	M(INT, INT, State, 1, CPF_Transient, "")                                                                           \
@@ -389,7 +393,12 @@ typedef TMap<UObject*, UActorChannel*> FActorChannelMap;
 	M(NATIVE, AActor*, PassViewTarget, 1, 0, "")                                                                        \
 	M(NATIVE, AActor**, OwnedConsiderList, 1, 0, "")                                                                    \
 	M(INT, INT, ReplicationPassCount, 1, CPF_Transient, "")                                                            \
-	M(INT, INT, OwnedConsiderCount, 1, CPF_Transient, "")
+	M(INT, INT, OwnedConsiderCount, 1, CPF_Transient, "")                                                              \
+	M(NATIVE, DOUBLE, CallBudgetTime, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, CallBudget, 1, CPF_Transient, "")                                                                  \
+	M(INT, INT, DroppedCalls, 1, CPF_Transient, "")                                                                    \
+	M(INT, INT, InPropertyUpdates, 1, CPF_Transient, "")                                                               \
+	M(INT, INT, InCalls, 1, CPF_Transient, "")
 
 class UNetConnection : public UPlayer
 {
@@ -485,6 +494,59 @@ struct alignas(4) FVoiceAckRow
 	const BYTE& operator[](INT i) const { return Talkers[i]; }
 };
 
+enum : INT
+{
+	// Replicated calls a server takes from one client per second when the
+	// driver's MaxClientCallsPerSecond gives none: well above what the
+	// game's own script sends (a move a client frame).
+	NET_DEFAULT_CALLS_PER_SECOND = 400,
+	// Server ticks whose times one load report keeps for its percentile.
+	NET_LOAD_SAMPLES = 2048,
+};
+
+// What a server's load report gathers over one period (UNetDriver::Load):
+// the level ticks' times in milliseconds (the first NET_LOAD_SAMPLES for
+// the percentile), their sum and the worst, the replication pass's time,
+// the actors considered and sent summed over each connection's passes,
+// the bytes sent, and the period's start on the driver's clock.
+struct FNetLoad
+{
+	FLOAT TickMs[NET_LOAD_SAMPLES];
+	INT Ticks;
+	INT Passes;
+	DOUBLE TickMsSum;
+	DOUBLE WorstMs;
+	DOUBLE ReplicationMsSum;
+	DOUBLE Considered;
+	DOUBLE Sent;
+	DOUBLE BytesOut;
+	DOUBLE Start;
+	INT DroppedCalls;
+	INT Connections;
+	// The level's actors at the last tick.
+	INT Actors;
+	INT Pad;
+};
+
+// The figures of one load period, as reported.
+struct FNetLoadFigures
+{
+	INT Ticks = 0;
+	DOUBLE Seconds = 0.0;
+	DOUBLE MeanMs = 0.0, P99Ms = 0.0, WorstMs = 0.0;
+	// The replication pass's share of the tick time, in per cent.
+	DOUBLE ReplicationShare = 0.0;
+	INT Connections = 0;
+	// Per connection and pass.
+	DOUBLE Considered = 0.0, Sent = 0.0;
+	DOUBLE BytesOutPerSecond = 0.0;
+	INT DroppedCalls = 0;
+	// The level's actors; the open actor channels of the joined
+	// connections now, fewest and most.
+	INT Actors = 0;
+	INT ChannelsMin = 0, ChannelsMax = 0;
+};
+
 // ClientConnections: a server's connection per client. ServerConnection: a
 // client's connection to its server. VoiceInfos, VoiceAckMap: the voice
 // talkers and their join states. Notify: the owner (level or pending level).
@@ -492,7 +554,11 @@ struct alignas(4) FVoiceAckRow
 // seconds. The configuration rows load from the driver class's section of
 // the main ini. RoleProperty, RemoteRoleProperty: the actor class's role
 // properties. SendCycles, RecvCycles: time spent in the transport this
-// tick.
+// tick. This program's own, at the end: MaxClientCallsPerSecond, the
+// replicated calls a server takes from one client per second (0 or less:
+// NET_DEFAULT_CALLS_PER_SECOND) and DroppedCalls, those dropped beyond it
+// on every connection; LoadReportPeriod, the seconds between a server's
+// load reports (0 or less: none), and Load, what the current one gathers.
 #define ZR_UNETDRIVER_MEMBERS(M)                                                                                       \
 	M(ARRAY, TArrayNoInit<UNetConnection*>, ClientConnections, 1, CPF_Transient, "object:NetConnection")               \
 	M(OBJECT, UNetConnection*, ServerConnection, 1, CPF_Transient, "NetConnection")                                    \
@@ -523,7 +589,12 @@ struct alignas(4) FVoiceAckRow
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, DisableKSecFix, 1, CPF_Config, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(ARRAY, TArrayNoInit<FString>, ClientRedirectURLs, 1, CPF_Config, "string")
+	M(ARRAY, TArrayNoInit<FString>, ClientRedirectURLs, 1, CPF_Config, "string")                                     \
+	M(INT, INT, MaxClientCallsPerSecond, 1, CPF_Config, "")                                                            \
+	M(INT, INT, DroppedCalls, 1, CPF_Transient, "")                                                                    \
+	M(FLOAT, FLOAT, LoadReportPeriod, 1, CPF_Config, "")                                                               \
+	M(INT, INT, LoadReports, 1, CPF_Transient, "")                                                                     \
+	M(NATIVE, FNetLoad, Load, 1, 0, "")
 
 class UNetDriver : public USubsystem
 {
@@ -548,6 +619,25 @@ public:
 	virtual void TickDispatch(FLOAT DeltaTime);
 	virtual void NotifyActorDestroyed(AActor* Actor);
 	virtual UBOOL IsDemoDriver() { return 0; }
+
+	// A server's load report. NoteServerTick: one level tick took TickMs
+	// and left the level with Actors actors;
+	// once LoadReportPeriod has passed it logs the period's figures
+	// ("NetLoad: ...") and starts a new one. NoteReplicationTime: the
+	// tick's replication pass took Ms. NoteReplicationPass: one
+	// connection's pass considered and sent so many actors. NoteBytesOut: a
+	// packet left. LoadFigures: the current period's figures; LoadLine: them
+	// as the report's text.
+	void NoteServerTick(DOUBLE TickMs, INT Actors);
+	void NoteReplicationTime(DOUBLE Ms);
+	void NoteReplicationPass(INT Considered, INT Sent);
+	void NoteBytesOut(INT Bytes) { Load.BytesOut += Bytes; }
+	FNetLoadFigures LoadFigures() const;
+	static FString LoadLine(const FNetLoadFigures& F);
+	// Whether a server connection may make one more replicated call now
+	// (its budget); a call beyond it is counted, the first one a
+	// connection makes with a warning.
+	UBOOL TakeClientCall(UNetConnection* Connection);
 };
 ZR_MEMBER_TABLE(UNetDriver, ZR_UNETDRIVER_MEMBERS, ZR_NO_EVENTS)
 

@@ -25,6 +25,7 @@ void* appFindEngineNavigationPointNative(const TCHAR* Name);
 void* appFindEngineVolumeNative(const TCHAR* Name);
 void* appFindEngineWarpZoneInfoNative(const TCHAR* Name);
 void* appFindEngineGameInfoNative(const TCHAR* Name);
+void* appFindEngineLevelInfoNative(const TCHAR* Name);
 void* appFindEngineWeaponNative(const TCHAR* Name);
 // The controller natives of route search, route following and latent
 // moves, found by name ("intAControllerexecMoveTo").

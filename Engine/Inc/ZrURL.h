@@ -16,6 +16,7 @@
 
 #include "Core.h"
 #include "ZrMemberTable.h"
+#include "ZrLoginRules.h"
 
 // How a parsed text combines with its base URL.
 enum ETravelType : BYTE
@@ -120,3 +121,6 @@ ZR_STRUCT_TABLE(FURL, ZR_FURL_MEMBERS)
 // ("?PASSWORD=XXXXX" or "?ADMINPASSWORD=XXXXX", with its "?"), or null when
 // the option carries no password.
 const TCHAR* appURLPasswordMask(const TCHAR* Option);
+// URL without its password options, for what is written to disk (saved
+// games, hub files) or sent on to another host.
+FURL appWithoutPasswords(const FURL& URL);

@@ -190,3 +190,52 @@ TEST_F(GUIMultiComponentTest, AChildLoopEndsAtTheDepthLimit)
 	A->NotifyResolutionChange(800, 600);
 	EXPECT_TRUE(Log->HasPrefix("Warning: LoopA: ") || Log->HasPrefix("Warning: LoopB: "));
 }
+
+// A page class whose automated panel's default is a panel whose automated
+// box has a default of its own: a page made from the class gets its own
+// panel holding its own box, in the page's outer, and collects them.
+TEST_F(GUIMultiComponentTest, APageFromItsClassInstancesItsAutomatedTreeAtEveryLevel)
+{
+	const FSkType Component = FSkType::Object(UGUIComponent::StaticClass());
+	UGUIComponent* BoxTemplate = New<UGUIComponent>();
+	BoxTemplate->WinLeft = 0.125f;
+	FScriptClassBuilder PanelB(TEXT("GUIMultiTest"), *Unique(TEXT("TreePanel")), UGUIPanel::StaticClass());
+	UProperty* Inner = PanelB.AddProperty(TEXT("Inner"), Component, CPF_AutoInstance);
+	PanelB.SetDefaultObject(TEXT("Inner"), BoxTemplate);
+	ASSERT_TRUE(PanelB.Finish()) << Narrow(PanelB.GetError());
+	UGUIMultiComponent* PanelTemplate = New<UGUIMultiComponent>(PanelB.GetClass());
+	ASSERT_NE(PanelTemplate, nullptr);
+	FScriptClassBuilder PageB(TEXT("GUIMultiTest"), *Unique(TEXT("TreePage")), UGUIPage::StaticClass());
+	UProperty* PanelProp = PageB.AddProperty(TEXT("Panel"), Component, CPF_AutoInstance);
+	UProperty* List = PageB.AddProperty(TEXT("List"), FSkType::Array(Component), CPF_AutoInstance);
+	PageB.SetDefaultObject(TEXT("Panel"), PanelTemplate);
+	ASSERT_TRUE(PageB.Finish()) << Narrow(PageB.GetError());
+	reinterpret_cast<TArray<UGUIComponent*>*>(reinterpret_cast<BYTE*>(PageB.GetClass()->GetDefaultObject()) +
+	                                         List->Offset)
+	    ->AddItem(PanelTemplate);
+
+	UGUIPage* Made = New<UGUIPage>(PageB.GetClass());
+	ASSERT_NE(Made, nullptr);
+	auto At = [](UObject* Obj, UProperty* P) { return reinterpret_cast<BYTE*>(Obj) + P->Offset; };
+	UGUIMultiComponent* MadePanel = *reinterpret_cast<UGUIMultiComponent**>(At(Made, PanelProp));
+	const TArray<UGUIComponent*>& MadeList = *reinterpret_cast<TArray<UGUIComponent*>*>(At(Made, List));
+	ASSERT_EQ(MadeList.Num(), 1);
+	for (UGUIComponent* P : {static_cast<UGUIComponent*>(MadePanel), MadeList(0)})
+	{
+		ASSERT_NE(P, nullptr);
+		EXPECT_NE(P, PanelTemplate);
+		EXPECT_EQ(P->GetOuter(), Made->GetOuter());
+		UGUIComponent* Box = *reinterpret_cast<UGUIComponent**>(At(P, Inner));
+		ASSERT_NE(Box, nullptr);
+		EXPECT_NE(Box, BoxTemplate);
+		EXPECT_NE(Box, *reinterpret_cast<UGUIComponent**>(At(PanelTemplate, Inner)));
+		EXPECT_EQ(Box->GetOuter(), Made->GetOuter());
+		EXPECT_EQ(Box->WinLeft, 0.125f);
+	}
+	Made->bAlwaysCollectControls = 1;
+	Made->InitializeControls();
+	ASSERT_EQ(Made->Controls.Num(), 2);
+	MadePanel->InitializeControls();
+	ASSERT_EQ(MadePanel->Controls.Num(), 1);
+	EXPECT_EQ(MadePanel->Controls(0), *reinterpret_cast<UGUIComponent**>(At(MadePanel, Inner)));
+}

@@ -5,10 +5,12 @@
 // Hostile peers: datagrams longer than the receive buffer are dropped, not
 // read cut; senders that cannot be peers (0.0.0.0, broadcast, multicast,
 // port 0) are dropped; one tick reads at most ReceiveBudget datagrams; new
-// senders are admitted only below MaxPendingConnections connections that
-// have not passed the login challenge and below MaxConnPerIPPerMinute per
-// address; a port-unreachable report (which anyone can forge) is logged,
-// never acted on.
+// senders are admitted below MaxConnPerIPPerMinute per address and below
+// MaxPendingConnections connections that have not passed the login
+// challenge, or in the place of the oldest of those once it is older than
+// TCP_NET_PENDING_GRACE (so a flood of new senders cannot lock joiners out);
+// a port-unreachable report (which anyone can forge) is logged, never
+// acted on.
 #pragma once
 
 #include "Engine.h"
@@ -30,6 +32,29 @@ enum : INT
 	TCP_NET_PORT_TRIES = 20,
 };
 
+// Seconds a connection that has not passed the challenge keeps its place
+// while the table of such connections is full: a real client answers the
+// challenge within one round trip, far sooner. Older ones give their place
+// to a new sender, so that a flood of new senders cannot lock joiners out.
+#define TCP_NET_PENDING_GRACE 2.0
+
+// A connection given up for a new sender: its address and ConnectTime,
+// still counted against its address's new connections per minute.
+struct FTcpEviction
+{
+	DWORD Addr;
+	DOUBLE Time;
+};
+typedef TArray<FTcpEviction> FTcpEvictionList;
+// Evicted connections per address (host order) within the last minute.
+typedef TMap<DWORD, INT> FTcpEvictionCounts;
+
+// The source address (host order) the next client drivers bind instead of
+// the one MULTIHOME= names; 0 for none. Set by a tool that opens many
+// client connections from one process (NetProbe's swarm), so that they
+// come from several addresses as a crowd of players would.
+extern DWORD GTcpClientBindAddress;
+
 // The client connections by address and port (UTcpNetDriver::AddressKey).
 typedef TMap<QWORD, UTcpipConnection*> FTcpConnectionMap;
 
@@ -40,7 +65,11 @@ typedef TMap<QWORD, UTcpipConnection*> FTcpConnectionMap;
 // challenge (0 or less: TCP_NET_DEFAULT_MAX_PENDING); ReceiveBudget, the
 // datagrams read per tick; ConnectionsByAddr, the client connections by
 // address and port; counters for tests and the SOCKETS view: datagrams
-// dropped as too long, from unacceptable senders, by the admission caps.
+// dropped as too long, from unacceptable senders, by the admission caps;
+// EvictedPending, connections that had not passed the challenge given up
+// for a new sender while the cap was reached; Evictions and
+// EvictionCounts, those of the last minute (oldest first) and their count
+// per address, which the per-address limit still counts.
 #define ZR_UTCPNETDRIVER_MEMBERS(M)                                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, AllowPlayerPortUnreach, 1, CPF_Config, "")                                                       \
@@ -57,7 +86,10 @@ typedef TMap<QWORD, UTcpipConnection*> FTcpConnectionMap;
 	M(NATIVE, FTcpConnectionMap, ConnectionsByAddr, 1, 0, "")                                                           \
 	M(INT, INT, DroppedOversize, 1, CPF_Transient, "")                                                                 \
 	M(INT, INT, DroppedSource, 1, CPF_Transient, "")                                                                   \
-	M(INT, INT, DroppedAdmission, 1, CPF_Transient, "")
+	M(INT, INT, DroppedAdmission, 1, CPF_Transient, "")                                                                \
+	M(INT, INT, EvictedPending, 1, CPF_Transient, "")                                                                  \
+	M(NATIVE, FTcpEvictionList, Evictions, 1, 0, "")                                                                    \
+	M(NATIVE, FTcpEvictionCounts, EvictionCounts, 1, 0, "")
 
 // RemoteAddr: the peer's address and port. Socket: the driver's socket.
 // OpenedLocally: this side connected. ResolveInfo: the pending host-name
@@ -74,7 +106,12 @@ class UTcpNetDriver : public UNetDriver
 	DECLARE_BASE_CLASS(UTcpNetDriver, UNetDriver, CLASS_Config | CLASS_Transient, IpDrv)
 	// The virtual-table-only construction never destroys its scratch
 	// object: the map gives its memory back at once.
-	UTcpNetDriver(EInternalVTable V) : UNetDriver(V) { ConnectionsByAddr.~TMap(); }
+	UTcpNetDriver(EInternalVTable V) : UNetDriver(V)
+	{
+		ConnectionsByAddr.~TMap();
+		Evictions.~TArray();
+		EvictionCounts.~TMap();
+	}
 
 public:
 	ZR_DECLARE_MEMBERS(ZR_UTCPNETDRIVER_MEMBERS)
@@ -105,6 +142,16 @@ public:
 	void ForgetConnection(UTcpipConnection* Connection);
 	// Client connections that have not passed the challenge.
 	INT CountPendingConnections();
+	// New connections from From's address (any port) within the last
+	// minute: those still here and those given up for newer senders.
+	INT CountRecentConnections(const sockaddr_in& From);
+	// The oldest connection that has not passed the challenge, when it is
+	// older than TCP_NET_PENDING_GRACE; else null.
+	UTcpipConnection* FindEvictablePending();
+	// Gives Victim up for a new sender (the cap on connections that have
+	// not passed the challenge is reached): it is closed, its address's
+	// count of new connections keeps it for the rest of its minute.
+	void EvictPending(UTcpipConnection* Victim);
 
 	static QWORD AddressKey(const sockaddr_in& Addr);
 };

@@ -476,7 +476,9 @@ private:
 	}
 
 	// The peer of a client address, made on its first datagram (null when
-	// the table is full or no socket can be made).
+	// the table is full or no socket can be made). Its upstream socket has
+	// the client's own loopback address, so the server's limits per source
+	// address meet relayed clients as they would meet them directly.
 	const FPeer* FindPeer(const sockaddr_in& From)
 	{
 		for (const FPeer& P : Peers)
@@ -485,7 +487,8 @@ private:
 		if (Peers.size() >= MAX_PEERS)
 			return nullptr;
 		const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-		sockaddr_in Local = MakeAddr(INADDR_LOOPBACK, 0);
+		const uint32_t ClientHost = ntohl(From.sin_addr.s_addr);
+		sockaddr_in Local = MakeAddr((ClientHost >> 24) == 127 ? ClientHost : uint32_t(INADDR_LOOPBACK), 0);
 		if (Fd < 0 || bind(Fd, reinterpret_cast<sockaddr*>(&Local), sizeof(Local)) != 0 ||
 		    connect(Fd, reinterpret_cast<const sockaddr*>(&TargetAddr), sizeof(TargetAddr)) != 0)
 		{

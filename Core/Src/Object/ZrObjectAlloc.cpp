@@ -540,12 +540,17 @@ void UObject::InitProperties(BYTE* Data, INT DataCount, UClass* DefaultsClass, B
 	if (Inited < DataCount)
 		appMemzero(Data + Inited, DataCount - Inited);
 
+	// An instanced copy takes its transient values from the class defaults,
+	// not from its template. The object header is never among them: a
+	// transient property that covers it (script's view of the header) would
+	// otherwise give the copy the default object's outer, name, index and
+	// hash link.
 	if (SuperObject && DestObject && DefaultsClass && DefaultsClass->Defaults.Num())
 	{
 		BYTE* ClassDefaults = DefaultsClass->Defaults.GetData();
 		for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(DestObject->GetClass()); It; ++It)
-			if ((It->PropertyFlags & CPF_Transient) && It->Offset + It->GetSize() <= DefaultsClass->Defaults.Num() &&
-			    It->Offset + It->GetSize() <= DataCount)
+			if ((It->PropertyFlags & CPF_Transient) && It->Offset >= Header &&
+			    It->Offset + It->GetSize() <= DefaultsClass->Defaults.Num() && It->Offset + It->GetSize() <= DataCount)
 				appMemcpy(Data + It->Offset, ClassDefaults + It->Offset, It->GetSize());
 	}
 

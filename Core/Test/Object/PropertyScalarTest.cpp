@@ -705,6 +705,78 @@ TEST(ObjectProperty, InstancedCopyMakesAPrivateObject)
 	EXPECT_EQ(Dest, nullptr);
 }
 
+// Top refers to a Mid (once and in a list), each Mid to a Leaf, all
+// automated: constructing a Top copies the tree at every level, inside the
+// new object's outer. Their base declares the object header as a transient
+// property, as the generated Object class does: an instanced copy keeps
+// its own header (outer, name) and does not take the default object's.
+TEST(ObjectProperty, NestedAutomatedObjectsAreInstancedAtEveryLevel)
+{
+	EnsureObjects();
+	UClass* Base = MakeClass(TEXT("NestedBase"));
+	Base->SuperField = nullptr;
+	Base->PropertiesSize = 0;
+	AddProp<UPointerProperty>(Base, TEXT("Header"), CPF_Native | CPF_Transient, INT(sizeof(UObject) / 8));
+	FinishClass(Base);
+	ASSERT_EQ(Base->GetPropertiesSize(), INT(sizeof(UObject)));
+	UClass* Leaf = MakeClass(TEXT("NestedLeaf"), Base);
+	FinishClass(Leaf);
+	UClass* Mid = MakeClass(TEXT("NestedMid"), Base);
+	UObjectProperty* MidLeaf = AddProp<UObjectProperty>(Mid, TEXT("Leaf"), CPF_AutoInstance);
+	MidLeaf->PropertyClass = Leaf;
+	FinishClass(Mid);
+	UClass* Top = MakeClass(TEXT("NestedTop"), Base);
+	UObjectProperty* TopMid = AddProp<UObjectProperty>(Top, TEXT("Mid"), CPF_AutoInstance);
+	TopMid->PropertyClass = Mid;
+	UArrayProperty* TopList = AddProp<UArrayProperty>(Top, TEXT("List"), CPF_AutoInstance);
+	UObjectProperty* Inner = ConstructObject<UObjectProperty>(UObjectProperty::StaticClass(), TopList);
+	Inner->PropertyFlags = CPF_AutoInstance;
+	Inner->PropertyClass = Mid;
+	TopList->Inner = Inner;
+	FinishClass(Top);
+
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("NestedPkg"));
+	UObject* LeafTemplate = UObject::StaticConstructObject(Leaf, Pkg, FName(TEXT("LeafTemplate")));
+	UObject* MidTemplate = UObject::StaticConstructObject(Mid, Pkg, FName(TEXT("MidTemplate")));
+	ASSERT_NE(MidTemplate, nullptr);
+	auto At = [](UObject* Obj, UProperty* P) -> BYTE* { return reinterpret_cast<BYTE*>(Obj) + P->Offset; };
+	*reinterpret_cast<UObject**>(At(MidTemplate, MidLeaf)) = LeafTemplate;
+	UObject* Defaults = Top->GetDefaultObject();
+	*reinterpret_cast<UObject**>(At(Defaults, TopMid)) = MidTemplate;
+	reinterpret_cast<TArray<UObject*>*>(At(Defaults, TopList))->AddItem(MidTemplate);
+
+	// One level: a copy made for an owner keeps its own header.
+	UObject* Copy = UObject::StaticConstructObject(Leaf, Pkg, NAME_None, 0, LeafTemplate, UObject::GErrorDevice(),
+	                                               MidTemplate);
+	ASSERT_NE(Copy, nullptr);
+	ASSERT_EQ(Copy->GetOuter(), Pkg);
+	ASSERT_NE(Copy->GetFName(), NAME_None);
+	ASSERT_EQ(Copy->GetClass(), Leaf);
+
+	UObject* Obj = UObject::StaticConstructObject(Top, Pkg, FName(TEXT("TopObject")));
+	ASSERT_NE(Obj, nullptr);
+	const TArray<UObject*>& List = *reinterpret_cast<TArray<UObject*>*>(At(Obj, TopList));
+	ASSERT_EQ(List.Num(), 1);
+	for (UObject* M : {*reinterpret_cast<UObject**>(At(Obj, TopMid)), List(0)})
+	{
+		ASSERT_NE(M, nullptr);
+		EXPECT_NE(M, MidTemplate);
+		EXPECT_EQ(M->GetClass(), Mid);
+		EXPECT_EQ(M->GetOuter(), Pkg);
+		EXPECT_NE(M->GetFName(), NAME_None);
+		EXPECT_EQ(UObject::StaticFindObject(Mid, Pkg, M->GetName()), M);
+		UObject* L = *reinterpret_cast<UObject**>(At(M, MidLeaf));
+		ASSERT_NE(L, nullptr);
+		EXPECT_NE(L, LeafTemplate);
+		EXPECT_EQ(L->GetClass(), Leaf);
+		EXPECT_EQ(L->GetOuter(), Pkg);
+	}
+	// Every copy is private.
+	EXPECT_NE(*reinterpret_cast<UObject**>(At(Obj, TopMid)), List(0));
+	EXPECT_NE(*reinterpret_cast<UObject**>(At(*reinterpret_cast<UObject**>(At(Obj, TopMid)), MidLeaf)),
+	          *reinterpret_cast<UObject**>(At(List(0), MidLeaf)));
+}
+
 TEST(ScalarProperty, ScriptCopyMatchesCopyCompleteValue)
 {
 	EnsureObjects();

@@ -334,6 +334,12 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecDetachFromBone"), -1, ZR_NATIVE(AActor, execDetachFromBone)},
     {TEXT("intAActorexecIsJoinedTo"), -1, ZR_NATIVE(AActor, execIsJoinedTo)},
     {TEXT("intAActorexecTraceThisActor"), -1, ZR_NATIVE(AActor, execTraceThisActor)},
+    // The rigid-body natives (RigidBody/ZrKarmaNatives.cpp).
+    {TEXT("intAActorexecKGetRigidBodyState"), -1, ZR_NATIVE(AActor, execKGetRigidBodyState)},
+    {TEXT("intAActorexecKIsAwake"), -1, ZR_NATIVE(AActor, execKIsAwake)},
+    {TEXT("intAActorexecKWake"), -1, ZR_NATIVE(AActor, execKWake)},
+    {TEXT("intAActorexecKAddImpulse"), -1, ZR_NATIVE(AActor, execKAddImpulse)},
+    {TEXT("intAActorexecKAddAngularImpulse"), -1, ZR_NATIVE(AActor, execKAddAngularImpulse)},
     // Collision and drawing setters, volumes, warp zones
     // (ZrActorNativesCollision.cpp).
     {TEXT("intAActorexecSetCollision"), 262, ZR_NATIVE(AActor, execSetCollision)},
@@ -363,6 +369,34 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAGameInfoexecGetNetworkNumber"), -1, ZR_NATIVE(AGameInfo, execGetNetworkNumber)},
     {TEXT("intAGameInfoexecParseKillMessage"), -1, ZR_NATIVE(AGameInfo, execParseKillMessage)},
     {TEXT("intAGameInfoexecLoadSRGrammar"), -1, ZR_NATIVE(AGameInfo, execLoadSRGrammar)},
+    // Saved data objects (ZrDataObjectNatives.cpp).
+    {TEXT("intAGameInfoexecGetSavedGames"), -1, ZR_NATIVE(AGameInfo, execGetSavedGames)},
+    {TEXT("intAGameInfoexecCreateDataObject"), -1, ZR_NATIVE(AGameInfo, execCreateDataObject)},
+    {TEXT("intAGameInfoexecLoadDataObject"), -1, ZR_NATIVE(AGameInfo, execLoadDataObject)},
+    {TEXT("intAGameInfoexecDeleteDataObject"), -1, ZR_NATIVE(AGameInfo, execDeleteDataObject)},
+    {TEXT("intAGameInfoexecAllDataObjects"), -1, ZR_NATIVE(AGameInfo, execAllDataObjects)},
+    {TEXT("intAGameInfoexecSavePackage"), -1, ZR_NATIVE(AGameInfo, execSavePackage)},
+    {TEXT("intAGameInfoexecDeletePackage"), -1, ZR_NATIVE(AGameInfo, execDeletePackage)},
+    // Travel, addresses and URLs (ZrActorNativesTravel.cpp).
+    {TEXT("intAActorexecUpdateURL"), -1, ZR_NATIVE(AActor, execUpdateURL)},
+    {TEXT("intAActorexecGetUrlOption"), -1, ZR_NATIVE(AActor, execGetUrlOption)},
+    {TEXT("intAPlayerControllerexecClientTravel"), -1, ZR_NATIVE(APlayerController, execClientTravel)},
+    {TEXT("intAPlayerControllerexecGetPlayerNetworkAddress"), -1,
+     ZR_NATIVE(APlayerController, execGetPlayerNetworkAddress)},
+    {TEXT("intAPlayerControllerexecGetServerNetworkAddress"), -1,
+     ZR_NATIVE(APlayerController, execGetServerNetworkAddress)},
+    {TEXT("intAPlayerControllerexecCopyToClipboard"), -1, ZR_NATIVE(APlayerController, execCopyToClipboard)},
+    {TEXT("intAPlayerControllerexecPasteFromClipboard"), -1, ZR_NATIVE(APlayerController, execPasteFromClipboard)},
+    {TEXT("intAPlayerControllerexecGetURLProtocol"), -1, ZR_NATIVE(APlayerController, execGetURLProtocol)},
+    {TEXT("intALevelInfoexecDetailChange"), -1, ZR_NATIVE(ALevelInfo, execDetailChange)},
+    {TEXT("intALevelInfoexecUpdateDistanceFogLOD"), -1, ZR_NATIVE(ALevelInfo, execUpdateDistanceFogLOD)},
+    {TEXT("intALevelInfoexecForceLoadTexture"), -1, ZR_NATIVE(ALevelInfo, execForceLoadTexture)},
+    {TEXT("intALevelInfoexecGetLocalURL"), -1, ZR_NATIVE(ALevelInfo, execGetLocalURL)},
+    {TEXT("intALevelInfoexecIsDemoBuild"), -1, ZR_NATIVE(ALevelInfo, execIsDemoBuild)},
+    {TEXT("intALevelInfoexecIsSoftwareRendering"), -1, ZR_NATIVE(ALevelInfo, execIsSoftwareRendering)},
+    {TEXT("intALevelInfoexecGetAddressURL"), -1, ZR_NATIVE(ALevelInfo, execGetAddressURL)},
+    {TEXT("intALevelInfoexecIsEntry"), -1, ZR_NATIVE(ALevelInfo, execIsEntry)},
+    {TEXT("intALevelInfoexecIsPendingConnection"), -1, ZR_NATIVE(ALevelInfo, execIsPendingConnection)},
     {TEXT("intAActorexecPlayFeedbackEffect"), 566, ZR_NATIVE(AActor, execPlayFeedbackEffect)},
     {TEXT("intAActorexecStopFeedbackEffect"), 567, ZR_NATIVE(AActor, execStopFeedbackEffect)},
     {TEXT("intAActorexecChangeSpringFeedbackEffect"), 568, ZR_NATIVE(AActor, execChangeSpringFeedbackEffect)},
@@ -469,6 +503,14 @@ void* appFindEngineGameInfoNative(const TCHAR* Name)
 		return Found;
 	// The catalogue's table answers for the natives not built here.
 	return FindEngineAGameInfoNative(Name);
+}
+
+void* appFindEngineLevelInfoNative(const TCHAR* Name)
+{
+	if (void* Found = FindActorNative(Name, TEXT("intALevelInfoexec")))
+		return Found;
+	// The catalogue's table answers for the natives not built here.
+	return FindEngineALevelInfoNative(Name);
 }
 
 void* appFindEngineWeaponNative(const TCHAR* Name)

@@ -480,6 +480,12 @@ UBOOL UModel::ValidateLightMaps(FString& Error) const
 	// The light maps and their pages are package data that the lighting
 	// code indexes without checks of its own.
 	const INT ZoneLimit = NumZones > 1 ? NumZones : 1;
+	// A light map's cache id holds its index in 16 bits.
+	if (LightMaps.Num() > 65536)
+	{
+		Error = FString::Printf(TEXT("%i light maps, more than 65536"), LightMaps.Num());
+		return 0;
+	}
 	for (INT i = 0; i < LightMaps.Num(); i++)
 	{
 		const FLightMap& L = LightMaps(i);
@@ -505,7 +511,7 @@ UBOOL UModel::ValidateLightMaps(FString& Error) const
 			const QWORD Need = QWORD(std::max(B.Stride, 0)) * QWORD(std::max(B.SizeY, 0));
 			if (B.SizeX < 0 || B.SizeY < 0 || B.Stride < (B.SizeX + 7) / 8 || QWORD(B.Bits.Num()) < Need ||
 			    B.MinX < 0 || B.MinY < 0 || B.MinX > B.MaxX || B.MinY > B.MaxY || B.MaxX >= L.SizeX ||
-			    B.MaxY >= L.SizeY)
+			    B.MaxY >= L.SizeY || B.SizeX != B.MaxX - B.MinX + 1 || B.SizeY != B.MaxY - B.MinY + 1)
 			{
 				Error = FString::Printf(TEXT("light map %i: bitmap %i is damaged"), i, b);
 				return 0;

@@ -119,26 +119,3 @@ INT FLightMap::GetFormat()
 	return TEXF_RGBA8;
 }
 
-void FLightMap::GetTextureData(INT /*MipIndex*/, void* Dest, INT DestStride, INT /*DestFormat*/, UBOOL /*Flag*/)
-{
-	guard(FLightMap::GetTextureData);
-	for (INT y = 0; y < SizeY; y++)
-		appMemzero(static_cast<BYTE*>(Dest) + SIZE_T(y) * DestStride, SIZE_T(SizeX) * 4);
-	unguard;
-}
-
-FTexture* FLightMapTexture::GetChild(INT ChildIndex, INT* OutChildX, INT* OutChildY)
-{
-	guard(FLightMapTexture::GetChild);
-	ULevel* OwnerLevel = Cast<ULevel>(Level);
-	UModel* Model = OwnerLevel ? OwnerLevel->Model : nullptr;
-	if (!Model || !LightMaps.IsValidIndex(ChildIndex) || !Model->LightMaps.IsValidIndex(LightMaps(ChildIndex)))
-		return nullptr;
-	FLightMap& L = Model->LightMaps(LightMaps(ChildIndex));
-	if (OutChildX)
-		*OutChildX = L.OffsetX;
-	if (OutChildY)
-		*OutChildY = L.OffsetY;
-	return &L;
-	unguard;
-}

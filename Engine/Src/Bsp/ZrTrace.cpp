@@ -522,8 +522,6 @@ INT UModel::UseCylinderCollision(const AActor* /*Owner*/)
 	return 0;
 }
 
-void UModel::Illuminate(AActor* /*Owner*/, INT /*bDynamic*/) {}
-
 FVector UModel::GetEncroachExtent(AActor* Owner)
 {
 	const FBox Box = GetCollisionBoundingBox(Owner);

@@ -14,8 +14,14 @@ EAcceptConnection ULevel::NotifyAcceptingConnection()
 		GLog->Logf(NAME_DevNet, TEXT("NotifyAcceptingConnection: Client refused"));
 		return ACCEPTC_Reject;
 	}
-	// A server about to change maps ignores new clients (they retry after
-	// the change); the travel URL comes with server travel.
+	// A server about to change maps ignores new clients: they retry after
+	// the change.
+	ALevelInfo* Info = GetLevelInfo();
+	if (Info && Info->ServerTravelURL.Len())
+	{
+		GLog->Logf(NAME_DevNet, TEXT("NotifyAcceptingConnection: Server %s refused"), GetName());
+		return ACCEPTC_Ignore;
+	}
 	GLog->Logf(NAME_DevNet, TEXT("NotifyAcceptingConnection: Server %s accept"), GetName());
 	return ACCEPTC_Accept;
 	unguard;
@@ -100,8 +106,7 @@ void ULevel::WelcomePlayer(UNetConnection* Connection, const TCHAR* Optional)
 	const TCHAR* LevelName = GetOuter() ? GetOuter()->GetName() : GetName();
 	ALevelInfo* Info = appLevelInfo(this);
 	const FString GameName = Info && Info->Game ? Info->Game->GetClass()->GetPathName() : FString();
-	// The lone-player flag comes with the level info's travel fields.
-	const INT Lone = 0;
+	const INT Lone = Info && Info->bLonePlayer ? 1 : 0;
 	if (Optional && *Optional)
 		Connection->Logf(TEXT("WELCOME LEVEL=%s GAME=%s LONE=%i %s"), LevelName, *GameName, Lone, Optional);
 	else

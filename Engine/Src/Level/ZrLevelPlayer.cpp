@@ -98,6 +98,12 @@ void ApplyTravelLine(const TArray<FAcceptedActor>& Accepted, AActor* Actor, cons
 }
 } // namespace
 
+FString appAddressWithoutPort(const FString& Address)
+{
+	const INT Colon = Address.InStr(TEXT(":"), 1);
+	return Colon >= 0 ? Address.Left(Colon) : Address;
+}
+
 APlayerController* ULevel::SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, const FURL& InURL, FString& Error)
 {
 	guard(ULevel::SpawnPlayActor);
@@ -161,7 +167,10 @@ APlayerController* ULevel::SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, cons
 		if (const FString* Found = TravelMap.Find(Name))
 		{
 			const FString* Address = TravelAddresses.Find(Name);
-			if (!Connection || (Address && *Address == Connection->LowLevelGetRemoteAddress()))
+			// Ports are not compared: a client that rejoins after a
+			// server travel comes from a new one.
+			if (!Connection || (Address && appAddressWithoutPort(*Address) ==
+			                                   appAddressWithoutPort(Connection->LowLevelGetRemoteAddress())))
 			{
 				Travel = *Found;
 				TravelMap.Remove(*Name);

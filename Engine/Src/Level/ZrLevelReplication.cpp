@@ -164,8 +164,10 @@ void ULevel::TickNetServer(FLOAT DeltaSeconds)
 
 	// 2.
 	const DWORD NetStart = appCycles();
+	const DOUBLE PassStart = appSeconds();
 	const INT Updated = ServerTickClients(DeltaSeconds);
 	GStats.AddDword(GEngineStats.STATS_Game_Net, CyclesSince(NetStart));
+	NetDriver->NoteReplicationTime((appSeconds() - PassStart) * 1000.0);
 
 	// 3. Once a second, the server's status line.
 	if (appFloor(FLOAT(LevelTime)) != appFloor(FLOAT(LevelTime - DeltaSeconds)))
@@ -406,6 +408,7 @@ INT ULevel::ServerTickClients(FLOAT DeltaSeconds)
 		// 11. UpdateRelevant.
 		INT j = 0;
 		UBOOL bStopped = 0;
+		const INT UpdatedBefore = Updated;
 		for (; j < Count; j++)
 		{
 			AActor* Actor = Ordered[j]->Actor;
@@ -469,6 +472,7 @@ INT ULevel::ServerTickClients(FLOAT DeltaSeconds)
 			for (; j < Count; j++)
 				if (Ordered[j]->Actor->IsNetRelevantFor(InViewer, ViewActor, ViewLocation))
 					Ordered[j]->Actor->NetUpdateDue = FLOAT(LevelTime - 1.0);
+		Driver->NoteReplicationPass(Count, Updated - UpdatedBefore);
 	}
 	return Updated;
 	unguard;

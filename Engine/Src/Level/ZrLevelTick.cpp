@@ -69,6 +69,7 @@ void AbsorbLocalPlayer(APlayerController* PC, FLOAT DeltaSeconds, UBOOL TickPari
 void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 {
 	guard(ULevel::Tick);
+	const DOUBLE TickStart = appSeconds();
 	ALevelInfo* Info = GetLevelInfo();
 	FMemStackMark MemMark(GMem);
 	FMemStackMark EngineMemMark(GEngineMem);
@@ -259,6 +260,14 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 		CleanupDestroyed(GameEngine && (!GameEngine->GLevel || GameEngine->GLevel == GameEngine->GEntry));
 		AddStatCycles(GEngineStats.STATS_Game_CleanupDestroyed, CleanupStart);
 		unguard;
+	}
+	// A server's load report counts the whole tick.
+	if (NetDriver && !NetDriver->ServerConnection)
+	{
+		INT Live = 0;
+		for (INT i = 0; i < Actors.Num(); i++)
+			Live += Actors(i) != nullptr;
+		NetDriver->NoteServerTick((appSeconds() - TickStart) * 1000.0, Live);
 	}
 	unguard;
 }

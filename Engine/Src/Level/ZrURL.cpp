@@ -589,3 +589,12 @@ FArchive& operator<<(FArchive& Ar, FURL& U)
 	return Ar;
 	unguard;
 }
+
+FURL appWithoutPasswords(const FURL& URL)
+{
+	FURL Result = URL;
+	for (INT i = Result.Op.Num() - 1; i >= 0; i--)
+		if (appIsPasswordOption(*Result.Op(i)))
+			Result.Op.Remove(i);
+	return Result;
+}

@@ -12,82 +12,12 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrPrimitive.h"
+#include "ZrIteratorLoop.h"
+
+using ZrNatives::FIteratorLoop;
 
 namespace
 {
-class FIteratorLoop
-{
-public:
-	explicit FIteratorLoop(FFrame& InStack) : Stack(InStack)
-	{
-		Script = Stack.Node ? Stack.Node->Script.GetData() : nullptr;
-		Size = Stack.Node ? Stack.Node->Script.Num() : 0;
-		if (Script && Stack.Code && Stack.Code >= Script && Stack.Code + 2 < Script + Size)
-		{
-			End = Stack.ReadWord();
-			Start = Stack.Code;
-			bValid = INT(End) + 1 < Size;
-		}
-		if (!bValid)
-			Bad(TEXT("its end lies outside the code"));
-	}
-
-	UBOOL IsValid() const { return bValid; }
-
-	// Runs the body once: true when the next pass is to be made, false when
-	// the body left the loop (the caller's code goes on after the pop) or
-	// the frame stopped.
-	UBOOL RunBody()
-	{
-		BYTE* Buffer = static_cast<BYTE*>(alloca(GScriptScratchSize));
-		for (;;)
-		{
-			if (!Stack.Code)
-				return 0;
-			if (Stack.Code < Script || Stack.Code >= Script + Size || *Stack.Code == EX_EndOfScript ||
-			    *Stack.Code == EX_Return)
-			{
-				Bad(TEXT("its body runs past the code"));
-				return 0;
-			}
-			const BYTE B = *Stack.Code;
-			if (B == EX_IteratorNext)
-			{
-				Stack.Code = Start;
-				return 1;
-			}
-			if (B == EX_IteratorPop)
-			{
-				Stack.Code++;
-				return 0;
-			}
-			appMemzero(Buffer, GScriptScratchSize);
-			Stack.Step(Stack.Object, Buffer);
-		}
-	}
-
-	// The candidates ran out: the caller's code goes on after the loop.
-	void Finish() { Stack.Code = const_cast<BYTE*>(Script) + End + 1; }
-
-private:
-	FFrame& Stack;
-	const BYTE* Script = nullptr;
-	INT Size = 0;
-	_WORD End = 0;
-	BYTE* Start = nullptr;
-	UBOOL bValid = 0;
-
-	void Bad(const TCHAR* Why)
-	{
-		GLog->Logf(NAME_Critical, TEXT("Bad iterator loop in %s: %s"),
-		           Stack.Node ? *Stack.Node->GetFullName() : TEXT("None"), Why);
-		if (Stack.Object && Stack.Object->IsA(AActor::StaticClass()))
-			static_cast<AActor*>(Stack.Object)->bBadStateCode = 1;
-		Stack.Code = nullptr;
-		bValid = 0;
-	}
-};
-
 // An actor that is there, not being destroyed and of the class.
 inline UBOOL IsCandidate(AActor* A, UClass* Class)
 {

@@ -460,8 +460,15 @@ void UActorChannel::ReplicateActor()
 	}
 
 	// 9. Write the properties in list order.
-	UProperty* RoleProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Role"));
-	UProperty* RemoteRoleProp = FindField<UProperty>(AActor::StaticClass(), TEXT("RemoteRole"));
+	// The role properties as the driver found them once (a lookup by name
+	// here cost more than the rest of a small update).
+	UNetDriver* RoleDriver = Connection ? Connection->Driver : nullptr;
+	UProperty* RoleProp = RoleDriver && RoleDriver->RoleProperty
+	                          ? RoleDriver->RoleProperty
+	                          : FindField<UProperty>(AActor::StaticClass(), TEXT("Role"));
+	UProperty* RemoteRoleProp = RoleDriver && RoleDriver->RemoteRoleProperty
+	                                ? RoleDriver->RemoteRoleProperty
+	                                : FindField<UProperty>(AActor::StaticClass(), TEXT("RemoteRole"));
 	TArray<INT> Written;
 	TArray<INT> Unmapped;
 	UBOOL bFilled = 0;

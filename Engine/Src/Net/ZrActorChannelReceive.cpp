@@ -269,6 +269,7 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
 				}
 				else
 				{
+					Connection->InPropertyUpdates++;
 					P->CopySingleValue(Dest, Scratch);
 					if (Shadow)
 						P->CopySingleValue(Shadow, Scratch);
@@ -357,7 +358,12 @@ UBOOL UActorChannel::ReceiveCall(FInBunch& Bunch, UFunction* Received)
 		return 0;
 	}
 	UBOOL bAccept = 1;
-	if (!bClient)
+	// A server takes only so many calls a second from one client; the
+	// parameters of a dropped call are still read past.
+	const UBOOL bInBudget = bClient || !Driver || Driver->TakeClientCall(Connection);
+	if (!bInBudget)
+		bAccept = 0;
+	else if (!bClient)
 	{
 		bAccept = 0;
 		if (Actor->bNetOwner)
@@ -374,7 +380,8 @@ UBOOL UActorChannel::ReceiveCall(FInBunch& Bunch, UFunction* Received)
 			GLog->Logf(NAME_DevNetTraffic, TEXT("Received unwanted function %s in %s"), Function->GetName(),
 			           *Actor->GetFullName());
 	}
-	GLog->Logf(NAME_DevNetTraffic, TEXT("      Received RPC: %s"), Function->GetName());
+	if (bInBudget)
+		GLog->Logf(NAME_DevNetTraffic, TEXT("      Received RPC: %s"), Function->GetName());
 
 	// The parameters as the sender wrote them: its topmost declaration's.
 	UFunction* Declared = appTopFunction(Function);
@@ -389,6 +396,7 @@ UBOOL UActorChannel::ReceiveCall(FInBunch& Bunch, UFunction* Received)
 	                  });
 	if (bAccept && !Bunch.IsError())
 	{
+		Connection->InCalls++;
 		Actor->bNetReceivedCall = 1;
 		Actor->ProcessEvent(Function, Parms);
 	}

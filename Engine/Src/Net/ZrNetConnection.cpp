@@ -461,6 +461,7 @@ void UNetConnection::FlushNet()
 
 		const INT Count = Out.GetNumBytes();
 		SendToTransport(Out.GetData(), Count);
+		Driver->NoteBytesOut(Count);
 
 		const INT Slot = OutPacketId & 255;
 		OutLagPacketId[Slot] = OutPacketId;

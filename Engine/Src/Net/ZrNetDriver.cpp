@@ -15,8 +15,8 @@ UNetDriver::UNetDriver() : ClientConnections()
 	Time = 0.0;
 	ServerConnection = nullptr;
 	Notify = nullptr;
-	// The actor class's role properties; a build without the actor script
-	// side leaves them unset (nothing here reads them yet).
+	// The actor class's role properties, which the actor channel swaps on
+	// the wire; a build without the actor script side leaves them unset.
 	RoleProperty = RemoteRoleProperty = nullptr;
 	if (UClass* ActorClass = FindObject<UClass>(reinterpret_cast<UObject*>(ANY_PACKAGE), TEXT("Actor")))
 	{
@@ -38,6 +38,8 @@ void UNetDriver::StaticConstructor()
 	guard(UNetDriver::StaticConstructor);
 	MaxClientRate = 15000;
 	MaxInternetClientRate = 10000;
+	MaxClientCallsPerSecond = NET_DEFAULT_CALLS_PER_SECOND;
+	LoadReportPeriod = 10.f;
 	appDeclareConfigMembers(this);
 	unguard;
 }
@@ -123,6 +125,11 @@ UBOOL UNetDriver::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			Ar.Logf(TEXT("   Client %s"), *ClientConnections(i)->LowLevelDescribe());
 			Describe(ClientConnections(i));
 		}
+		return 1;
+	}
+	if (ParseCommand(&Cmd, TEXT("NETLOAD")))
+	{
+		Ar.Log(*LoadLine(LoadFigures()));
 		return 1;
 	}
 	return 0;

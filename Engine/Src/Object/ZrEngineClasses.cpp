@@ -195,6 +195,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAVolumeNative"), &appFindEngineVolumeNative},
     {TEXT("FindEngineAWarpZoneInfoNative"), &appFindEngineWarpZoneInfoNative},
     {TEXT("FindEngineAGameInfoNative"), &appFindEngineGameInfoNative},
+    {TEXT("FindEngineALevelInfoNative"), &appFindEngineLevelInfoNative},
     {TEXT("FindEngineAWeaponNative"), &appFindEngineWeaponNative},
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},

@@ -154,7 +154,8 @@ void UGameEngine::InitLocalPlayer(const FURL& URL)
 	unguard;
 }
 
-UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error)
+UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error,
+                          const TMap<FString, FString>* TravelAddresses)
 {
 	guard(UGameEngine::Browse);
 	Error = TEXT("");
@@ -239,7 +240,7 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 	}
 	if (URL.IsLocalInternal())
 	{
-		ULevel* Loaded = LoadMap(URL, nullptr, TravelInfo, Error);
+		ULevel* Loaded = LoadMap(URL, nullptr, TravelInfo, Error, TravelAddresses);
 		if (Loaded && GIsServer)
 			ServerUpdateMD5();
 		return Loaded != nullptr;

@@ -96,26 +96,6 @@ void CloseServerConnection(ULevelBase* Level)
 		appCloseServerControlChannel(Level->NetDriver);
 }
 
-// Whether Text may be handed on as a travel URL: not too long and without
-// control characters (it comes from the console, a binding, script or
-// standard input). Why says what is wrong.
-UBOOL AcceptTravelText(const TCHAR* Text, FString& Why)
-{
-	const INT Len = appStrlen(Text);
-	if (Len > MaxTravelText)
-	{
-		Why = FString::Printf(TEXT("the address is longer than %i characters"), INT(MaxTravelText));
-		return 0;
-	}
-	for (const TCHAR* P = Text; *P; P++)
-		if (*P < 0x20 || *P == 0x7F)
-		{
-			Why = TEXT("the address holds a control character");
-			return 0;
-		}
-	return 1;
-}
-
 // "<Label> failed: <Error>" when Error is not empty, passwords masked.
 void ReportFailure(FOutputDevice& Ar, const TCHAR* Label, const FString& Error)
 {
@@ -189,13 +169,21 @@ UBOOL IsChildOf(UClass* Class, UClass* Base)
 }
 } // namespace
 
-void UGameEngine::SaveGame(INT Position)
+UBOOL appAcceptTravelText(const TCHAR* Text, FString& Why)
 {
-	guard(UGameEngine::SaveGame);
-	// Saved games need the level's save path and the hub stack; until the
-	// game can write them, the request is answered in the log.
-	GLog->Logf(NAME_Warning, TEXT("SaveGame %i: saving games is not available"), Position);
-	unguard;
+	const INT Len = appStrlen(Text);
+	if (Len > MaxTravelText)
+	{
+		Why = FString::Printf(TEXT("the address is longer than %i characters"), INT(MaxTravelText));
+		return 0;
+	}
+	for (const TCHAR* P = Text; *P; P++)
+		if (*P < 0x20 || *P == 0x7F)
+		{
+			Why = TEXT("the address holds a control character");
+			return 0;
+		}
+	return 1;
 }
 
 UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
@@ -211,7 +199,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (ParseCommand(&Str, TEXT("OPEN")))
 	{
 		FString Why;
-		if (!AcceptTravelText(Str, Why))
+		if (!appAcceptTravelText(Str, Why))
 		{
 			Ar.Logf(TEXT("Open failed: %s"), *Why);
 			return 1;
@@ -238,7 +226,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (ParseCommand(&Str, TEXT("START")) || ParseCommand(&Str, TEXT("MAP")))
 	{
 		FString Why;
-		if (!AcceptTravelText(Str, Why))
+		if (!appAcceptTravelText(Str, Why))
 		{
 			Ar.Logf(TEXT("Start failed: %s"), *Why);
 			return 1;
@@ -256,7 +244,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (bDedicated && ParseCommand(&Str, TEXT("SERVERTRAVEL")))
 	{
 		FString Why;
-		if (!AcceptTravelText(Str, Why))
+		if (!appAcceptTravelText(Str, Why))
 		{
 			Ar.Logf(TEXT("ServerTravel failed: %s"), *Why);
 			return 1;
@@ -290,7 +278,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		FString Travel(TEXT("?disconnect"));
 		const TCHAR* Rest = SkipBlanks(Str);
 		FString Why;
-		if (*Rest && !AcceptTravelText(Rest, Why))
+		if (*Rest && !appAcceptTravelText(Rest, Why))
 		{
 			Ar.Logf(TEXT("Disconnect failed: %s"), *Why);
 			return 1;

@@ -140,7 +140,7 @@ struct FLoadMapPhaseTimer
 	const FLoadMapPhaseTimer PhaseTimer(TEXT(#Name))
 
 ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
-                             FString& Error)
+                             FString& Error, const TMap<FString, FString>* TravelAddresses)
 {
 	guard(UGameEngine::LoadMap);
 	if (GEntry)
@@ -254,7 +254,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 				const FString Save = appHubFilename(OldHubStackLevel);
 				// A failed save is reported; the load goes on, and a later
 				// "pop" finds no file.
-				if (!SavePackage(GLevel->GetOuter(), GLevel, 0, *Save, GLog))
+				if (!appSaveLevelWithoutPasswords(GLevel, *Save))
 					GLog->Logf(NAME_Error, TEXT("Could not save the hub level %s"), *Save);
 			}
 			if (!GIsEditor)
@@ -339,6 +339,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		GLevel->Engine = this;
 		if (TravelInfo)
 			GLevel->TravelMap = *TravelInfo;
+		if (TravelAddresses)
+			GLevel->TravelAddresses = *TravelAddresses;
 		unguard;
 	}
 

@@ -1,8 +1,7 @@
 // The game engine's frame: the object system, the block cache, the current
 // level, the entry level and a local player's own level, with the tick
-// times; the maximum tick rate and the client travel request.
-//
-// Server travel comes with the travel work.
+// times; server and client travel; the maximum tick rate and the client
+// travel request.
 #include "Engine.h"
 
 #include <cmath>
@@ -124,18 +123,60 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	}
 	LevelTickCycles = CyclesSince(LevelStart);
 
+	// A server travel asked for by script: after its countdown the players'
+	// pawns and inventory (when asked) go along to the next map.
+	ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
+	if (Info && Info->ServerTravelURL.Len())
+	{
+		if (GLevel->DemoRecDriver && GLevel->DemoRecDriver->ServerConnection)
+		{
+			Exec(TEXT("Disconnect"), *GLog);
+			return;
+		}
+		Info->ServerTravelCountdown -= DeltaSeconds;
+		if (!(Info->ServerTravelCountdown > 0.f))
+		{
+			FTravelPairs TravelInfo, TravelAddresses;
+			if (appStricmp(*Info->ServerTravelURL, TEXT("?RESTART")) == 0)
+			{
+				TravelInfo = GLevel->TravelMap;
+				TravelAddresses = GLevel->TravelAddresses;
+			}
+			else if (Info->bServerTravelItems)
+				appExportServerTravel(GLevel, TravelInfo, TravelAddresses);
+			FString Masked;
+			appMaskPasswords(*Info->ServerTravelURL, Masked);
+			GLog->Logf(TEXT("Server switch level: %s"), *Masked);
+			const FString NextURL = Info->ServerTravelURL;
+			Info->ServerTravelURL = TEXT("");
+			FString Error;
+			Browse(FURL(&LastURL, *NextURL, TRAVEL_Relative), &TravelInfo, Error, &TravelAddresses);
+			TickCycles = CyclesSince(TickStart);
+			GTicks++;
+			return;
+		}
+	}
+
 	// A local player's travel request.
 	if (Client && Client->Viewports.Num() && Client->Viewports(0)->PendingTravelURL.Len())
 	{
 		UViewport* Viewport = Client->Viewports(0);
-		ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
 		if (Info && Info->NetMode != NM_Client && Info->Game)
 			appSendActorEvent(Info->Game, ENGINE_GameEnding, nullptr, 0);
 		FTravelPairs TravelInfo;
 		if (GLevel && appStricmp(*Viewport->PendingTravelURL, TEXT("?RESTART")) == 0)
 			TravelInfo = GLevel->TravelMap;
-		// (The items' travel texts come with saved games.)
-		const FURL TravelURL(&LastURL, *Viewport->PendingTravelURL, ETravelType(Viewport->PendingTravelType));
+		else if (Viewport->bPendingTravelItems)
+		{
+			APlayerController* PC = Viewport->Actor;
+			APlayerReplicationInfo* PRI = PC ? PC->PlayerReplicationInfo : nullptr;
+			const FString Name = PRI ? FString(PRI->PlayerName) : FString();
+			GLog->Logf(TEXT("Export travel for: %s"), *Name);
+			if (PC && PC->Pawn)
+				TravelInfo.Set(*Name, *appExportTravelChain(PC->Pawn));
+		}
+		const FURL TravelURL = appClientTravelURL(LastURL, *Viewport->PendingTravelURL,
+		                                          ETravelType(Viewport->PendingTravelType));
 		FString Error;
 		Browse(TravelURL, &TravelInfo, Error);
 		Viewport->PendingTravelURL = TEXT("");
@@ -158,6 +199,22 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	}
 	TickCycles = CyclesSince(TickStart);
 	GTicks++;
+	unguard;
+}
+
+FURL appClientTravelURL(const FURL& LastURL, const TCHAR* Text, ETravelType Type)
+{
+	guard(appClientTravelURL);
+	if (Type == TRAVEL_Absolute)
+		return FURL(&LastURL, Text, Type);
+	// The last server's passwords are not handed to another host.
+	const FURL Named(nullptr, Text, TRAVEL_Absolute);
+	if (Named.Host.Len() && appStricmp(*Named.Host, *LastURL.Host) != 0)
+	{
+		const FURL Base = appWithoutPasswords(LastURL);
+		return FURL(&Base, Text, Type);
+	}
+	return FURL(&LastURL, Text, Type);
 	unguard;
 }
 

@@ -28,7 +28,18 @@ void UGameEngine::MatchViewportsToActors(UClient* InClient, ULevel* Level, const
 		GLog->Logf(NAME_Log, TEXT("Spawning new actor for Viewport %s"), Viewport->GetName());
 		FString Error;
 		if (!Level->SpawnPlayActor(Viewport, ROLE_SimulatedProxy, URL, Error))
-			appErrorf(TEXT("%s"), *Error);
+		{
+			// A game may refuse a local player (a saved game's, a map's):
+			// the player goes back to the entry level, or, when the entry
+			// level refused, stays there with the failure menu.
+			GLog->Logf(NAME_Error, TEXT("Login of Viewport %s refused: %s"), Viewport->GetName(), *Error);
+			if (GEntry && Level != GEntry)
+				SetClientTravel(Viewport, TEXT("?failed"), 0, TRAVEL_Absolute);
+			else
+				SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass),
+				            *appGameEngineError(TEXT("ConnectionFailed")), *Error, -1.f);
+			continue;
+		}
 		UBaseGUIController* GUI = Viewport->GUIController;
 		if (!MenuClass.Len() || !GUI || GUI->bInputEnabled)
 			continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Engine.h"
 #include "ZrActorLighting.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrRenderLevel.h"
 #include "ZrStaticMeshBatch.h"
 

@@ -138,6 +138,7 @@ void appKarmaDestroyModel(FKarmaModel* M)
 		for (INT i = W->Joints.Num() - 1; i >= 0; i--)
 			if (i < W->Joints.Num() && (W->Joints(i)->Model1 == M || W->Joints(i)->Model2 == M))
 				appKarmaDestroyJoint(W->Joints(i));
+		appKarmaForgetKitBody(W, M);
 		W->Models.RemoveItem(M);
 	}
 	if (M->Geom)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "ZrKarmaKit.h"
 
 #include <ode/ode.h>
 
@@ -62,6 +63,8 @@ struct FKarmaModel
 	FKRigidBodyState Target;
 	// Put to sleep after leaving the world; it stays asleep.
 	UBOOL bOutOfWorld = 0;
+	// The pose in the kit's form (McdModelGetTransformPtr).
+	MeMatrix4 Transform = {};
 };
 
 // A constraint's joint: between the bodies of its two actors (the second
@@ -72,6 +75,35 @@ struct FKarmaJoint
 	dJointID Joint = nullptr;
 	FKarmaModel* Model1 = nullptr;
 	FKarmaModel* Model2 = nullptr;
+};
+
+// One contact of a kit contact group, kept from step to step (kit units).
+struct FKarmaKitContact
+{
+	dReal Position[3] = {0, 0, 0};
+	dReal Normal[3] = {0, 0, 1};
+	dReal Direction[3] = {1, 0, 0};
+	dReal Velocity[3] = {0, 0, 0};
+	dReal Penetration = 0;
+	MdtContactParams Params;
+	// The fields refused so far (one warning each).
+	DWORD WarnedFields = 0;
+	// What its joint of the last step applied.
+	dJointFeedback Feedback = {};
+	dJointID Joint = nullptr;
+};
+
+// A kit contact group: its contacts act between its bodies (the second may
+// be the world) in every step while it is enabled.
+struct FKarmaContactGroup
+{
+	FKarmaWorld* World = nullptr;
+	FKarmaModel* Body0 = nullptr;
+	FKarmaModel* Body1 = nullptr;
+	UBOOL bEnabled = 0;
+	TArray<FKarmaKitContact*> Contacts;
+	// The force on each body in the last step (newtons).
+	dReal LastForce[2][3] = {{0, 0, 0}, {0, 0, 0}};
 };
 
 // A level's rigid-body world (ULevel::KWorld).
@@ -99,6 +131,8 @@ struct FKarmaWorld
 	UBOOL bWarnedSubSteps = 0;
 	// The contacts of the last sub-step, for the debug lines.
 	TArray<FKContactPoint> LastContacts;
+	// The kit contact groups made in this world.
+	TArray<FKarmaContactGroup*> KitGroups;
 };
 
 // The world of a level (null without one), of an actor's level.
@@ -171,6 +205,14 @@ void appKarmaDrawWorld(FKarmaWorld* World);
 INT appKarmaCollideLevel(FKarmaWorld* World, dGeomID Other, dContactGeom* Out, INT MaxContacts, INT Skip);
 // The custom geometry class of the level (made once).
 INT appKarmaLevelGeomClass();
+
+// The kit contact groups: their contacts joined into the world before a
+// solve, their forces read after it; a model's groups let go of it when it
+// ends; every group ends with the world.
+void appKarmaAddKitContacts(FKarmaWorld* World);
+void appKarmaReadKitForces(FKarmaWorld* World);
+void appKarmaForgetKitBody(FKarmaWorld* World, FKarmaModel* Model);
+void appKarmaDestroyKitGroups(FKarmaWorld* World);
 
 // The repulsors of a rigid-body actor: traced and applied for one sub-step.
 void appKarmaApplyRepulsors(AActor* Actor, FKarmaModel* Model, FLOAT DeltaSeconds);

@@ -219,6 +219,7 @@ void KTermLevelKarma(ULevel* Level)
 		return;
 	if (FKarmaWorld* W = appKarmaWorldOf(Level))
 	{
+		appKarmaDestroyKitGroups(W);
 		while (W->Joints.Num())
 			appKarmaDestroyJoint(W->Joints.Last());
 		while (W->Models.Num())
@@ -385,7 +386,10 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 		dBodyAddForce(M->Body, MassInfo.mass * G.X, MassInfo.mass * G.Y, MassInfo.mass * G.Z);
 		M->Owner->preKarmaStep(DeltaSeconds);
 	}
+	// The kit's contact groups (a vehicle's wheels) join the solve.
+	appKarmaAddKitContacts(W);
 	dWorldQuickStep(W->World, DeltaSeconds);
+	appKarmaReadKitForces(W);
 	W->StepsTaken++;
 	unguard;
 }

@@ -26,6 +26,9 @@ protected:
 	{
 		FPackageFixture::SetUp();
 		RegisterEngineClasses();
+		// Saving makes a GUID, which reads the host's name under this lock;
+		// it outlives the fixture (later fixtures find it set).
+		static FCriticalSection HostLock;
 		if (!gethostbyname_mutex)
 			gethostbyname_mutex = &HostLock;
 	}
@@ -70,8 +73,6 @@ protected:
 			return nullptr;
 		}
 	}
-
-	FCriticalSection HostLock;
 };
 
 // Fields of two models that a save and load carry, compared one by one.

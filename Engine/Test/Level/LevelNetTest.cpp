@@ -199,6 +199,15 @@ TEST_F(FLevelNetTest, WelcomeAnnouncesTheDownloadManagers)
 	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(0)),
 	          "DLMGR CLASS=Engine.LevelNetTestDownload PARAMS=http://redirect.invalid/files COMPRESSION=1");
 	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(1)), "WELCOME LEVEL=" + Narrow(Pkg->GetName()) + " GAME= LONE=0");
+	// A lone-player level says so.
+	Level->GetLevelInfo()->bLonePlayer = 1;
+	P.ClientNotify.Texts.Empty();
+	Level->WelcomePlayer(P.ServerSide);
+	for (int i = 0; i < 5; i++)
+		P.Tick(0.1f);
+	ASSERT_EQ(P.ClientNotify.Texts.Num(), 2);
+	EXPECT_EQ(Narrow(*P.ClientNotify.Texts(1)), "WELCOME LEVEL=" + Narrow(Pkg->GetName()) + " GAME= LONE=1");
+	Level->GetLevelInfo()->bLonePlayer = 0;
 
 	// Without parameters the manager is not announced.
 	ULevelNetTestDownload* Defaults =

@@ -364,12 +364,35 @@ TEST_F(FViewportMatchTest, AbortToEntryMatchesInTheEntryLevelAndOpensTheMenu)
 	EXPECT_EQ(Engine->GLevel, Level);
 }
 
-// A login the entry level refuses leaves a viewport without a player: the
-// program cannot go on.
-TEST_F(FViewportMatchTest, ARefusedLoginIsFatal)
+// A refused local login is logged. Outside the entry level the viewport
+// travels back to it ("?failed", whose abort opens the failure menu);
+// when the entry level itself refuses, the viewport stays without a
+// player and the program goes on.
+TEST_F(FViewportMatchTest, ARefusedLoginGoesBackToTheEntryLevel)
 {
 	SetAnswer(Game, 1);
-	EXPECT_EXIT(Engine->MatchViewportsToActors(Client, Level, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString()),
-	            testing::ExitedWithCode(1), "Refused by the test game");
+	for (int Case = 0; Case < 2; Case++)
+	{
+		SCOPED_TRACE(Case ? "in the entry level" : "in a map");
+		Engine->GEntry = Case ? Level : nullptr;
+		if (!Case)
+		{
+			static INT Count = 0;
+			UPackage* EntryPkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("MatchEntry%i"), Count++));
+			Engine->GEntry = ULevel::CreateLevel(EntryPkg, NAME_None, nullptr, 1);
+		}
+		for (UViewport* V : Viewports)
+			V->PendingTravelURL = TEXT("");
+		FLevelLog Log;
+		Engine->MatchViewportsToActors(Client, Level, FURL(nullptr, TEXT("Map"), TRAVEL_Absolute), FString());
+		for (UViewport* V : Viewports)
+		{
+			EXPECT_EQ(V->Actor, nullptr);
+			EXPECT_TRUE(Log.Has("Error: Login of Viewport " + Narrow(V->GetName()) +
+			                    " refused: Refused by the test game"));
+			EXPECT_EQ(Narrow(*V->PendingTravelURL), Case ? "" : "?failed");
+		}
+	}
+	Engine->GEntry = nullptr;
 	SetAnswer(Game, 0);
 }

@@ -649,3 +649,44 @@ TEST_F(FURLConfigTest, SaveURLConfigWritesOptionsWithValues)
 	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Team"), TEXT("User"))), "9");
 }
 } // namespace
+
+// The actors' UpdateURL and GetUrlOption on the game engine's last URL.
+TEST_F(FURLConfigTest, UpdateURLAndGetUrlOption)
+{
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->LastURL = FURL(nullptr, TEXT("MapA?Name=Ann?Team=1?TeamColor=3?Listen"), TRAVEL_Absolute);
+	const std::string IniBefore = ReadBytes("User.ini");
+	// Set without saving: read back, the user ini untouched.
+	appUpdateURL(Engine, TEXT("Name"), TEXT("Bob"), 0);
+	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Name"))), "Bob");
+	GConfig->Flush(0);
+	EXPECT_EQ(ReadBytes("User.ini"), IniBefore);
+	// Saved over Name=Ann in another case: the key is replaced in place and
+	// written to [DefaultPlayer].
+	appUpdateURL(Engine, TEXT("name"), TEXT("Cleo"), 1);
+	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Team=1|TeamColor=3|Listen");
+	GConfig->Flush(0);
+	EXPECT_NE(ReadBytes("User.ini").find("ame=Cleo"), std::string::npos) << ReadBytes("User.ini");
+	// Emptied: Team goes, TeamColor (which begins with it) too, and the
+	// ini's Team resets from DefUser.ini, which has none.
+	appUpdateURL(Engine, TEXT("Team"), TEXT(""), 0);
+	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
+	EXPECT_EQ(ReadBytes("User.ini").find("Team="), std::string::npos) << ReadBytes("User.ini");
+	// The prefix sought is "Na=", and a bare word has no value.
+	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Na"))), "");
+	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Listen"))), "");
+	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Missing"))), "");
+	// Names that would match every option or make another key are refused,
+	// and so are values that would start another option.
+	for (const TCHAR* Bad : {TEXT(""), TEXT("A=B"), TEXT("A?B"), TEXT("A\nB")})
+	{
+		appUpdateURL(Engine, Bad, TEXT(""), 0);
+		appUpdateURL(Engine, Bad, TEXT("x"), 1);
+		EXPECT_EQ(Narrow(*appGetUrlOption(Engine, Bad)), "");
+	}
+	appUpdateURL(Engine, TEXT("Skin"), TEXT("a?Password=x"), 0);
+	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
+	// Without a game engine there is nothing to change.
+	appUpdateURL(nullptr, TEXT("Name"), TEXT("Bob"), 0);
+	EXPECT_EQ(Narrow(*appGetUrlOption(nullptr, TEXT("Name"))), "");
+}

@@ -572,10 +572,14 @@ TEST(NetDriver, ConfigurationRowsAreNativeProperties)
 			EXPECT_EQ(Narrow(static_cast<UArrayProperty*>(P)->Inner->GetName()), "StrProperty0");
 		}
 	}
-	EXPECT_EQ(Config, 15);
-	// The two rates the class defaults set.
+	// The fifteen keys of the net driver and this program's budget of
+	// client calls and period of load reports.
+	EXPECT_EQ(Config, 17);
+	// The rates and the two own keys the class defaults set.
 	const UNetDriver* Defaults = static_cast<UNetDriver*>(UNetDriver::StaticClass()->GetDefaultObject());
 	EXPECT_EQ(Defaults->MaxInternetClientRate, 10000);
+	EXPECT_EQ(Defaults->MaxClientCallsPerSecond, INT(NET_DEFAULT_CALLS_PER_SECOND));
+	EXPECT_EQ(Defaults->LoadReportPeriod, 10.f);
 }
 
 // A channel knows its type from its creation, not from its class's

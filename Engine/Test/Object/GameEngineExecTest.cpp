@@ -470,6 +470,9 @@ TEST_F(FGameEngineExecTest, ServerTravelAndSayOnlyOnADedicatedServer)
 TEST_F(FGameEngineExecTest, ReportsAndSaves)
 {
 	Engine->CurrentTickRate = 12.5f;
+	// Saving itself is the saved-game tests' (it writes files): here the
+	// slot numbers reach it, and there is no level to save.
+	Engine->GLevel = nullptr;
 	struct FCase
 	{
 		const TCHAR* Cmd;
@@ -481,8 +484,8 @@ TEST_F(FGameEngineExecTest, ReportsAndSaves)
 	    {TEXT("getmaxtickrate"), "0.000000", nullptr},
 	    {TEXT("SAVEGAME"), "", nullptr},
 	    {TEXT("SAVEGAME x"), "", nullptr},
-	    {TEXT("SAVEGAME 12"), "", "SaveGame 12: saving games is not available"},
-	    {TEXT("SAVEGAME 99999999999"), "", "SaveGame 2147483647: saving games is not available"},
+	    {TEXT("SAVEGAME 12"), "", "SaveGame 12: no level to save"},
+	    {TEXT("SAVEGAME 99999999999"), "", "SaveGame 2147483647: no level to save"},
 	    // The lite browser is no web address: the platform refuses it and
 	    // the program goes on.
 	    {TEXT("GSPYLITE"), "", "Refusing to open address: GSpyLite.exe"},
@@ -498,6 +501,7 @@ TEST_F(FGameEngineExecTest, ReportsAndSaves)
 			EXPECT_FALSE(Contains(Logged, "SaveGame")) << Joined(Logged);
 	}
 	EXPECT_FALSE(GIsRequestingExit);
+	Engine->GLevel = Level;
 }
 
 // EXIT and QUIT end the game (unless this is a network client) and ask

@@ -142,6 +142,8 @@ TEST_F(LightMapLoad, DamagedLightMapsAreRefused)
 	    {"narrow stride", [](UModel& M) { M.LightMaps(0).Bitmaps(0).Stride = 1; }, "bitmap 0"},
 	    {"short bits", [](UModel& M) { M.LightMaps(0).Bitmaps(0).Bits.Remove(0); }, "bitmap 0"},
 	    {"rectangle outside", [](UModel& M) { M.LightMaps(0).Bitmaps(0).MaxX = 16; }, "bitmap 0"},
+	    {"width not the rectangle's", [](UModel& M) { M.LightMaps(0).Bitmaps(0).MinX = 1; }, "bitmap 0"},
+	    {"height not the rectangle's", [](UModel& M) { M.LightMaps(0).Bitmaps(0).SizeY = 2; }, "bitmap 0"},
 	};
 	for (const FDamage& D : Cases)
 	{
@@ -159,10 +161,10 @@ TEST_F(LightMapLoad, DamagedLightMapsAreRefused)
 		L->ZoneIndex = 1;
 		L->TextureIndex = 0;
 		FLightBitmap* B = new (L->Bitmaps) FLightBitmap();
-		B->SizeX = 9;
-		B->SizeY = 3;
+		B->SizeX = 16;
+		B->SizeY = 8;
 		B->Stride = 2;
-		B->Bits.AddZeroed(6);
+		B->Bits.AddZeroed(16);
 		B->MinX = 0;
 		B->MaxX = 15;
 		B->MaxY = 7;

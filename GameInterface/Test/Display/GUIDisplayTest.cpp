@@ -75,33 +75,7 @@ private:
 	std::string Home;
 };
 
-struct FRect
-{
-	FLOAT L, T, W, H;
-	FLOAT R() const { return L + W; }
-	FLOAT B() const { return T + H; }
-	// Whether the pixel (its centre) lies inside, with Margin pixels kept
-	// off the edges (negative: grown).
-	bool Holds(INT X, INT Y, FLOAT Margin = 0.f) const
-	{
-		const FLOAT CX = X + 0.5f, CY = Y + 0.5f;
-		return CX > L + Margin && CX < R() - Margin && CY > T + Margin && CY < B() - Margin;
-	}
-};
-
-// The rectangle of a box by the rules of fractions and pixels: values
-// below 2 are fractions of the screen (or of the panel, for boxes bound
-// and scaled to it), others pixels.
-FRect Expected(const MenuFixture::FBoxLayout& L)
-{
-	const FRect Screen{0, 0, FLOAT(W), FLOAT(H)};
-	const FRect Owner = L.bInPanel ? Expected(MenuFixture::Panel) : Screen;
-	auto Pos = [](FLOAT V, FLOAT Base, FLOAT Extent) { return V > -2.f && V < 2.f ? Base + Extent * V : Base + V; };
-	auto Size = [](FLOAT V, FLOAT Extent) { return V < 2.f ? Extent * V : V; };
-	return FRect{L.bInPanel ? Pos(L.Left, Owner.L, Owner.W) : Pos(L.Left, 0, Screen.W),
-	             L.bInPanel ? Pos(L.Top, Owner.T, Owner.H) : Pos(L.Top, 0, Screen.H),
-	             Size(L.Width, Owner.W), Size(L.Height, Owner.H)};
-}
+using MenuFixture::FRect;
 
 bool SameRGB(const FColor& P, const unsigned char* RGB)
 {
@@ -231,7 +205,7 @@ TEST_F(GUIDisplay, FixturePageDrawsEachBoxInItsRectangle)
 
 	std::vector<FRect> Rects;
 	for (const auto& B : MenuFixture::Boxes)
-		Rects.push_back(Expected(B));
+		Rects.push_back(MenuFixture::ExpectedRect(B, W, H));
 	// Inside each box (a pixel off the edges) its state's colour or its
 	// caption; the heavier of the overlapping pair wins the overlap; the
 	// disabled box shows its state-4 image.

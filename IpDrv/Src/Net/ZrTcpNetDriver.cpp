@@ -11,6 +11,8 @@
 IMPLEMENT_CLASS(UTcpNetDriver)
 IMPLEMENT_CLASS(UTcpipConnection)
 
+DWORD GTcpClientBindAddress = 0;
+
 namespace
 {
 // A receive error other than would-block is logged once per run.
@@ -53,7 +55,7 @@ UTcpNetDriver::UTcpNetDriver()
 	Socket = 0;
 	appMemzero(&LocalAddr, sizeof(LocalAddr));
 	ReceiveBudget = TCP_NET_RECEIVE_BUDGET;
-	DroppedOversize = DroppedSource = DroppedAdmission = 0;
+	DroppedOversize = DroppedSource = DroppedAdmission = EvictedPending = 0;
 	unguard;
 }
 
@@ -115,6 +117,8 @@ UBOOL UTcpNetDriver::InitBase(UBOOL Connect, FNetworkNotify* /*InNotify*/, FURL&
 		if (getlocalhostaddr(*GLog, HostAddr))
 			HostAddr.s_addr = htonl(INADDR_ANY);
 		LocalAddr.sin_addr = HostAddr;
+		if (Connect && GTcpClientBindAddress)
+			LocalAddr.sin_addr.s_addr = htonl(GTcpClientBindAddress);
 		unguard;
 	}
 	INT Port = 0;
@@ -279,6 +283,74 @@ INT UTcpNetDriver::CountPendingConnections()
 	return Count;
 }
 
+INT UTcpNetDriver::CountRecentConnections(const sockaddr_in& From)
+{
+	guard(UTcpNetDriver::CountRecentConnections);
+	// Evictions older than a minute no longer count.
+	INT Expired = 0;
+	while (Expired < Evictions.Num() && Evictions(Expired).Time <= GCurrentTime - 60.0)
+	{
+		INT* Count = EvictionCounts.Find(Evictions(Expired).Addr);
+		if (Count && --*Count <= 0)
+			EvictionCounts.Remove(Evictions(Expired).Addr);
+		Expired++;
+	}
+	if (Expired)
+		Evictions.Remove(0, Expired);
+
+	INT Recent = 0;
+	for (INT i = 0; i < ClientConnections.Num(); i++)
+	{
+		UNetConnection* C = ClientConnections(i);
+		if (C->IsA(UTcpipConnection::StaticClass()))
+		{
+			UTcpipConnection* T = static_cast<UTcpipConnection*>(C);
+			if (IpAddressMatches(T->RemoteAddr, From) && T->ConnectTime > GCurrentTime - 60.0)
+				Recent++;
+		}
+	}
+	const INT* Evicted = EvictionCounts.Find(DWORD(ntohl(From.sin_addr.s_addr)));
+	return Recent + (Evicted ? *Evicted : 0);
+	unguard;
+}
+
+UTcpipConnection* UTcpNetDriver::FindEvictablePending()
+{
+	guard(UTcpNetDriver::FindEvictablePending);
+	UTcpipConnection* Oldest = nullptr;
+	for (INT i = 0; i < ClientConnections.Num(); i++)
+	{
+		UNetConnection* C = ClientConnections(i);
+		if (C->bChallengePassed || C->State == USOCK_Closed || !C->IsA(UTcpipConnection::StaticClass()))
+			continue;
+		UTcpipConnection* T = static_cast<UTcpipConnection*>(C);
+		if (!Oldest || T->ConnectTime < Oldest->ConnectTime)
+			Oldest = T;
+	}
+	return Oldest && Oldest->ConnectTime <= GCurrentTime - TCP_NET_PENDING_GRACE ? Oldest : nullptr;
+	unguard;
+}
+
+void UTcpNetDriver::EvictPending(UTcpipConnection* Victim)
+{
+	guard(UTcpNetDriver::EvictPending);
+	if (!EvictedPending)
+		GLog->Logf(NAME_DevNet, TEXT("%i connections have not passed the challenge: the oldest give way to new senders"),
+		           CountPendingConnections());
+	EvictedPending++;
+	const DWORD Addr = DWORD(ntohl(Victim->RemoteAddr.sin_addr.s_addr));
+	FTcpEviction Eviction = {Addr, Victim->ConnectTime};
+	Evictions.AddItem(Eviction);
+	INT* Count = EvictionCounts.Find(Addr);
+	if (Count)
+		(*Count)++;
+	else
+		EvictionCounts.Set(Addr, 1);
+	// It has no player yet: nothing else refers to it.
+	appNetDestroyObject(Victim);
+	unguard;
+}
+
 void UTcpNetDriver::ReceivedDatagram(const sockaddr_in& From, BYTE* Data, INT Count)
 {
 	guard(UTcpNetDriver::ReceivedDatagram);
@@ -295,18 +367,7 @@ void UTcpNetDriver::ReceivedDatagram(const sockaddr_in& From, BYTE* Data, INT Co
 		MaxConnPerIPPerMinute = 5;
 	if (!Connection)
 	{
-		INT Recent = 0;
-		for (INT i = 0; i < ClientConnections.Num(); i++)
-		{
-			UNetConnection* C = ClientConnections(i);
-			if (C->IsA(UTcpipConnection::StaticClass()))
-			{
-				UTcpipConnection* T = static_cast<UTcpipConnection*>(C);
-				if (IpAddressMatches(T->RemoteAddr, From) && T->ConnectTime > GCurrentTime - 60.0)
-					Recent++;
-			}
-		}
-		if (Recent >= MaxConnPerIPPerMinute)
+		if (CountRecentConnections(From) >= MaxConnPerIPPerMinute)
 		{
 			if (LogMaxConnPerIPPerMin)
 				GLog->Logf(TEXT("More than %d logins per minute for %s.  Ignoring."), MaxConnPerIPPerMinute,
@@ -315,26 +376,28 @@ void UTcpNetDriver::ReceivedDatagram(const sockaddr_in& From, BYTE* Data, INT Co
 			return;
 		}
 		const INT Cap = MaxPendingConnections > 0 ? MaxPendingConnections : INT(TCP_NET_DEFAULT_MAX_PENDING);
-		if (CountPendingConnections() >= Cap)
+		UTcpipConnection* Victim = nullptr;
+		if (CountPendingConnections() >= Cap && !(Victim = FindEvictablePending()))
 		{
 			DroppedAdmission++;
 			return;
 		}
-		if (Notify && Notify->NotifyAcceptingConnection() == ACCEPTC_Accept)
-		{
-			UTcpipConnection* New =
-			    ConstructObject<UTcpipConnection>(UTcpipConnection::StaticClass(), UObject::GetTransientPackage());
-			FURL DefaultURL(nullptr);
-			New->InitConnection(Socket, this, From, USOCK_Open, 0, DefaultURL);
-			New->URL.Host = IpString(From.sin_addr);
-			Notify->NotifyAcceptedConnection(New);
-			ClientConnections.AddItem(New);
-			ConnectionsByAddr.Set(AddressKey(From), New);
-			Connection = New;
-		}
+		// Only a sender the level accepts takes the place of another.
+		if (!Notify || Notify->NotifyAcceptingConnection() != ACCEPTC_Accept)
+			return;
+		if (Victim)
+			EvictPending(Victim);
+		UTcpipConnection* New =
+		    ConstructObject<UTcpipConnection>(UTcpipConnection::StaticClass(), UObject::GetTransientPackage());
+		FURL DefaultURL(nullptr);
+		New->InitConnection(Socket, this, From, USOCK_Open, 0, DefaultURL);
+		New->URL.Host = IpString(From.sin_addr);
+		Notify->NotifyAcceptedConnection(New);
+		ClientConnections.AddItem(New);
+		ConnectionsByAddr.Set(AddressKey(From), New);
+		Connection = New;
 	}
-	if (Connection)
-		Connection->ReceivedRawPacket(Data, Count);
+	Connection->ReceivedRawPacket(Data, Count);
 	unguard;
 }
 

@@ -328,6 +328,83 @@ TEST(TcpNetDriverAdmission, PendingCapLimitsConnectionsThatHaveNotPassedTheChall
 	EXPECT_EQ(ConnectionsFrom(L.Driver, 9), 1);
 }
 
+// With the cap reached, a new sender takes the place of the oldest
+// connection that has not passed the challenge once that one is older than
+// TCP_NET_PENDING_GRACE; a younger one keeps its place, and one that passed
+// the challenge is never given up. A given-up connection still counts
+// against its address's new connections of the minute.
+TEST(TcpNetDriverAdmission, FullPendingTableGivesWayToNewSendersAfterTheGrace)
+{
+	FTimeScope Time(1000.0);
+	FTestNotify Notify;
+	FListeningDriver L(&Notify);
+	ASSERT_TRUE(L.bListening);
+	L.Driver->MaxPendingConnections = 3;
+	L.Driver->MaxConnPerIPPerMinute = 1;
+	std::vector<std::unique_ptr<FBareSocket>> Peers;
+	for (BYTE Last = 2; Last <= 4; Last++)
+	{
+		Peers.push_back(std::make_unique<FBareSocket>(Last));
+		ASSERT_TRUE(Peers.back()->SendTo(L.Port(), HelloVector()));
+	}
+	ASSERT_TRUE(TickUntil(L.Driver, [&] { return L.Driver->ClientConnections.Num() == 3; }));
+	L.Driver->ClientConnections(0)->bChallengePassed = 1;
+	UNetConnection* Passed = L.Driver->ClientConnections(0);
+	Peers.push_back(std::make_unique<FBareSocket>(5));
+	ASSERT_TRUE(Peers.back()->SendTo(L.Port(), HelloVector()));
+	ASSERT_TRUE(TickUntil(L.Driver, [&] { return L.Driver->ClientConnections.Num() == 4; }));
+
+	struct FStep
+	{
+		DOUBLE Now;
+		BYTE Sender;
+		// The address given up (0: the sender is refused).
+		BYTE Gone;
+	};
+	const FStep Steps[] = {
+	    {1001.0, 6, 0},                        // every pending one is younger than the grace
+	    {1000.0 + TCP_NET_PENDING_GRACE, 6, 3}, // .3 is the oldest pending
+	    {1000.0 + TCP_NET_PENDING_GRACE, 7, 4},
+	    {1000.0 + TCP_NET_PENDING_GRACE, 8, 5}, // .5, admitted after .2 passed, is as old
+	    {1000.0 + TCP_NET_PENDING_GRACE, 9, 0}, // .6, .7, .8 are new: refused
+	};
+	for (const FStep& Step : Steps)
+	{
+		FTimeScope At(Step.Now);
+		const INT Evicted = L.Driver->EvictedPending;
+		const INT Dropped = L.Driver->DroppedAdmission;
+		FBareSocket Sender(Step.Sender);
+		ASSERT_TRUE(Sender.SendTo(L.Port(), HelloVector()));
+		ASSERT_TRUE(TickUntil(L.Driver, [&] { return L.Driver->EvictedPending + L.Driver->DroppedAdmission > Evicted + Dropped; }))
+		    << int(Step.Sender);
+		EXPECT_EQ(ConnectionsFrom(L.Driver, Step.Sender), Step.Gone ? 1 : 0) << int(Step.Sender);
+		if (Step.Gone)
+			EXPECT_EQ(ConnectionsFrom(L.Driver, Step.Gone), 0) << int(Step.Sender);
+		EXPECT_EQ(L.Driver->CountPendingConnections(), 3) << int(Step.Sender);
+		EXPECT_EQ(L.Driver->ClientConnections(0), Passed);
+	}
+	EXPECT_EQ(L.Driver->EvictedPending, 3);
+	// The given-up .3 may not come back from a new port within its minute
+	// (one new connection a minute here); after it, it may.
+	{
+		FTimeScope At(1030.0);
+		FBareSocket Again(3);
+		const INT Dropped = L.Driver->DroppedAdmission;
+		ASSERT_TRUE(Again.SendTo(L.Port(), HelloVector()));
+		ASSERT_TRUE(TickUntil(L.Driver, [&] { return L.Driver->DroppedAdmission > Dropped; }));
+		EXPECT_EQ(ConnectionsFrom(L.Driver, 3), 0);
+	}
+	{
+		FTimeScope At(1061.0);
+		FBareSocket Again(3);
+		ASSERT_TRUE(Again.SendTo(L.Port(), HelloVector()));
+		ASSERT_TRUE(TickUntil(L.Driver, [&] { return ConnectionsFrom(L.Driver, 3) == 1; }));
+		// The first three evictions have expired; .6 gave way just now.
+		EXPECT_EQ(L.Driver->Evictions.Num(), 1);
+		EXPECT_EQ(ConnectionsFrom(L.Driver, 6), 0);
+	}
+}
+
 /*-----------------------------------------------------------------------------
     Hostile peers.
 -----------------------------------------------------------------------------*/

@@ -50,6 +50,11 @@ UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error);
 // bounding box holds every point; then the engine's load checks.
 UBOOL appBspKitCheck(const UModel& Model, FString& Error);
 
+// Fills the light run of every leaf of the level's model (the model's
+// Lights, null-ended runs) with the level's static lights that reach it:
+// those in the leaf's zone, and every sunlight.
+void appBspKitFillLeafLights(ULevel* Level);
+
 // How one face of a region looks: its material, polygon flags and texture
 // mapping. Zero texture axes leave the face unmapped (U and V 0).
 struct FBspKitLook

@@ -183,6 +183,10 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // Writes "System/MenuGame.q": the GUI fixture of Inc/MenuFixtureLayout.h
 // (FixtureBox, FixturePanel, FixturePage with its saved tree, the style and
 // the GUI font); registers the GUI classes and loads RIraradede.q first.
+// Then "Maps/MenuFixture.krv": the kit's room with the map's game
+// "MenuFixture.MenuGame" (after TestGame), whose player's HUD draws the
+// saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
+// takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
 // (after the physics fixture, whose PhysicsPawn it places).
@@ -273,6 +277,12 @@ UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
 // A player controller's InitInputSystem, which spawns its HUD (a class of
 // the builder's package) and logs "<Class> InitInputSystem".
 UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName = TEXT("TestHUD"));
+// A game's Login: spawns a PCClass player controller and logs "<GameName>
+// Login" (else "<GameName> Login failed", the error "<GameName> could not
+// spawn a player"). With KitFlag and Kit, a spawned player is first handed
+// to Kit(Player, Options) when the game's KitFlag is set.
+UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* GameName, UProperty* KitFlag = nullptr,
+                       UFunction* Kit = nullptr);
 // Writes "Textures/FixtureRoomTex.qtx" (the FixtureRoom map's face textures)
 // and "Maps/FixtureRoom.krv" (FixtureRoomLayout.h) with its game
 // "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials

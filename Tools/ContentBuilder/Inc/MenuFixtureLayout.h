@@ -40,4 +40,33 @@ constexpr unsigned char StateColors[5][3] = {
 constexpr unsigned char TextColor[3] = {255, 255, 255};
 // The fonts the style's GUI font names.
 constexpr const char* FontNames[] = {"Fonts.SmallFont", "Fonts.MediumFont"};
+
+// What the tests expect: a screen rectangle in pixels.
+struct FRect
+{
+	float L, T, W, H;
+	float R() const { return L + W; }
+	float B() const { return T + H; }
+	// Whether the pixel (its centre) lies inside, with Margin pixels kept
+	// off the edges (negative: grown).
+	bool Holds(int X, int Y, float Margin = 0.f) const
+	{
+		const float CX = X + 0.5f, CY = Y + 0.5f;
+		return CX > L + Margin && CX < R() - Margin && CY > T + Margin && CY < B() - Margin;
+	}
+};
+
+// A box's rectangle on a ScreenW x ScreenH screen by the rules of fractions
+// and pixels: a size below 2 and a position between -2 and 2 are fractions
+// of the screen (of the panel, for boxes bound and scaled to it), other
+// values pixels (a bound box's from the panel's corner).
+inline FRect ExpectedRect(const FBoxLayout& L, float ScreenW, float ScreenH)
+{
+	const FRect Screen{0, 0, ScreenW, ScreenH};
+	const FRect Owner = L.bInPanel ? ExpectedRect(Panel, ScreenW, ScreenH) : Screen;
+	auto Pos = [](float V, float Base, float Extent) { return V > -2.f && V < 2.f ? Base + Extent * V : Base + V; };
+	auto Size = [](float V, float Extent) { return V < 2.f ? Extent * V : V; };
+	return FRect{Pos(L.Left, Owner.L, Owner.W), Pos(L.Top, Owner.T, Owner.H), Size(L.Width, Owner.W),
+	             Size(L.Height, Owner.H)};
+}
 } // namespace MenuFixture

@@ -50,16 +50,20 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	const UBOOL IsWarpZone = appStricmp(ClassName, TEXT("WarpZoneInfo")) == 0;
 	const UBOOL IsGame = appStricmp(ClassName, TEXT("GameInfo")) == 0;
 	const UBOOL IsWeapon = appStricmp(ClassName, TEXT("Weapon")) == 0;
-	if (!IsActor && !IsVolume && !IsWarpZone && !IsGame && !IsWeapon)
+	const UBOOL IsPlayer = appStricmp(ClassName, TEXT("PlayerController")) == 0;
+	const UBOOL IsLevelInfo = appStricmp(ClassName, TEXT("LevelInfo")) == 0;
+	if (!IsActor && !IsVolume && !IsWarpZone && !IsGame && !IsWeapon && !IsPlayer && !IsLevelInfo)
 		return 1;
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 	UStruct* Rotator = FindObject<UStruct>(UObject::StaticClass(), TEXT("Rotator"));
 	UStruct* Sphere = FindObject<UStruct>(UObject::StaticClass(), TEXT("Sphere"));
 	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
 	UClass* StaticMesh = FindObject<UClass>(B.GetPackage(), TEXT("StaticMesh"));
-	if (!Vector || !Rotator || !Sphere || !Actor || !StaticMesh)
+	UClass* Texture = FindObject<UClass>(B.GetPackage(), TEXT("Texture"));
+	UClass* Manifest = FindObject<UClass>(B.GetPackage(), TEXT("Manifest"));
+	if (!Vector || !Rotator || !Sphere || !Actor || !StaticMesh || ((IsLevelInfo || IsGame) && (!Texture || !Manifest)))
 	{
-		Error = FString::Printf(TEXT("%s: no Vector, Rotator, Sphere, Actor or StaticMesh"), ClassName);
+		Error = FString::Printf(TEXT("%s: no Vector, Rotator, Sphere, Actor, StaticMesh, Texture or Manifest"), ClassName);
 		return 0;
 	}
 	// The natives with numbers bind to their slots of the native table.
@@ -68,7 +72,19 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	const FSkType Flt = FSkType::Float(), Bool = FSkType::Bool(), Byte = FSkType::Byte(), Str = FSkType::String();
 	const FSkType ActorType = FSkType::Object(Actor), MeshType = FSkType::Object(StaticMesh);
 	const FSkType ObjectType = FSkType::Object(UObject::StaticClass());
+	const FSkType NameType = FSkType::Name();
+	UStruct* RigidBodyState = IsActor ? FindObject<UStruct>(Actor, TEXT("KRigidBodyState")) : nullptr;
+	if (IsActor && !RigidBodyState)
+	{
+		Error = TEXT("Actor: no KRigidBodyState");
+		return 0;
+	}
+	const FSkType BodyState = FSkType::StructOf(RigidBodyState);
 	const DWORD Opt = SK_CPF_OptionalParm, Out = SK_CPF_OutParm;
+	const FSkType ManifestType = Manifest ? FSkType::Object(Manifest) : ObjectType;
+	const FSkType ClassType = FSkType::Class(UObject::StaticClass());
+	const std::initializer_list<FScriptParmDecl> DataObjectParms = {
+	    {TEXT("ObjClass"), ClassType, 0}, {TEXT("ObjName"), Str, 0}, {TEXT("PackageName"), Str, 0}};
 	UBOOL bOk = 1;
 	if (IsActor)
 		bOk = Declare(
@@ -112,7 +128,46 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		             {TEXT("DirectionY"), Flt, Opt},
 		             {TEXT("Gain"), Flt, Opt}},
 		            nullptr},
+		           // The rigid body.
+		           {TEXT("KGetRigidBodyState"), 0, {{TEXT("RBState"), BodyState, Out}}, nullptr},
+		           {TEXT("KIsAwake"), 0, {}, &Bool},
+		           {TEXT("KWake"), 0, {}, nullptr},
+		           {TEXT("KAddImpulse"),
+		            0,
+		            {{TEXT("Impulse"), Vec, 0}, {TEXT("Position"), Vec, 0}, {TEXT("BoneName"), NameType, Opt}},
+		            nullptr},
+		           {TEXT("KAddAngularImpulse"), 0, {{TEXT("AngImpulse"), Vec, 0}}, nullptr},
+		           // The game engine's last URL.
+		           {TEXT("UpdateURL"),
+		            0,
+		            {{TEXT("NewOption"), Str, 0}, {TEXT("NewValue"), Str, 0}, {TEXT("bSaveDefault"), Bool, 0}},
+		            nullptr},
+		           {TEXT("GetUrlOption"), 0, {{TEXT("Option"), Str, 0}}, &Str},
 		       });
+	else if (IsPlayer)
+		bOk = Declare(B, {
+		                     {TEXT("ClientTravel"),
+		                      0,
+		                      {{TEXT("URL"), Str, 0}, {TEXT("TravelType"), Byte, Opt}, {TEXT("bItems"), Bool, Opt}},
+		                      nullptr},
+		                     {TEXT("GetPlayerNetworkAddress"), 0, {}, &Str},
+		                     {TEXT("GetServerNetworkAddress"), 0, {}, &Str},
+		                     {TEXT("CopyToClipboard"), 0, {{TEXT("Text"), Str, 0}}, nullptr},
+		                     {TEXT("PasteFromClipboard"), 0, {}, &Str},
+		                     {TEXT("GetURLProtocol"), 0, {}, &Str},
+		                 });
+	else if (IsLevelInfo)
+		bOk = Declare(B, {
+		                     {TEXT("DetailChange"), 0, {{TEXT("NewDetailMode"), Byte, 0}}, nullptr},
+		                     {TEXT("UpdateDistanceFogLOD"), 0, {{TEXT("LOD"), Flt, 0}}, nullptr},
+		                     {TEXT("ForceLoadTexture"), 0, {{TEXT("Texture"), FSkType::Object(Texture), 0}}, nullptr},
+		                     {TEXT("GetLocalURL"), 0, {}, &Str},
+		                     {TEXT("IsDemoBuild"), 0, {}, &Bool},
+		                     {TEXT("IsSoftwareRendering"), 0, {}, &Bool},
+		                     {TEXT("GetAddressURL"), 0, {}, &Str},
+		                     {TEXT("IsEntry"), 0, {}, &Bool},
+		                     {TEXT("IsPendingConnection"), 0, {}, &Bool},
+		                 });
 	else if (IsVolume)
 		bOk = Declare(B, {{TEXT("Encompasses"), 0, {{TEXT("Other"), ActorType, 0}}, &Bool}});
 	else if (IsWarpZone)
@@ -129,6 +184,19 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		                      {{TEXT("KillerName"), Str, 0}, {TEXT("VictimName"), Str, 0}, {TEXT("KillMessage"), Str, 0}},
 		                      &Str},
 		                     {TEXT("LoadSRGrammar"), 0, {{TEXT("Grammar"), Str, 0}}, nullptr},
+		                     // Saved data objects.
+		                     {TEXT("GetSavedGames"), 0, {}, &ManifestType},
+		                     {TEXT("CreateDataObject"), 0, DataObjectParms, &ObjectType},
+		                     {TEXT("LoadDataObject"), 0, DataObjectParms, &ObjectType},
+		                     {TEXT("DeleteDataObject"), 0, DataObjectParms, &Bool},
+		                     {TEXT("AllDataObjects"),
+		                      0,
+		                      {{TEXT("ObjClass"), ClassType, 0},
+		                       {TEXT("Obj"), ObjectType, Out},
+		                       {TEXT("PackageName"), Str, 0}},
+		                      nullptr},
+		                     {TEXT("SavePackage"), 0, {{TEXT("PackageName"), Str, 0}}, &Bool},
+		                     {TEXT("DeletePackage"), 0, {{TEXT("PackageName"), Str, 0}}, &Bool},
 		                 });
 	else
 		bOk = Declare(B, {{TEXT("InitWeaponFires"), 0, {}, nullptr}});

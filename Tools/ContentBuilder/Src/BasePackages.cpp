@@ -550,6 +550,8 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 	return 1;
 }
 
+UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error);
+
 UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 {
 	guard(BuildEngine);
@@ -697,6 +699,12 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// natives, the volume test, warp zones, game info and weapon.
 		if (!appAddActorNativesScript(B, C.Name + 1, Error))
 			return 0;
+		// ServerTravel(URL, bItems) records the travel for the engine's tick.
+		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0 && !SetServerTravelBody(B, Error))
+			return 0;
+		// Pawns and their inventory go along when a player travels.
+		if (appStrcmp(C.Name, TEXT("APawn")) == 0 || appStrcmp(C.Name, TEXT("AInventory")) == 0)
+			B.SetDefaultBool(TEXT("bTravel"), 1);
 		// The animation and bone natives of actors and pawns.
 		if (!appAddAnimScript(B, C.Name + 1, Error))
 			return 0;
@@ -1024,6 +1032,32 @@ void SetGUIDefaults(FScriptClassBuilder& B, const TCHAR* ClassName)
 		B.SetDefaultInt(TEXT("PulseDirection"), 1);
 		B.SetDefaultInt(TEXT("FastPulseDirection"), 1);
 	}
+}
+
+// The level info's ServerTravel(URL, bItems): ServerTravelURL = URL,
+// bServerTravelItems = bItems.
+UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* Travel = FindField<UFunction>(B.GetClass(), TEXT("ServerTravel"));
+	UProperty* URL = Travel ? FindField<UProperty>(Travel, TEXT("URL")) : nullptr;
+	UProperty* Items = Travel ? FindField<UProperty>(Travel, TEXT("bItems")) : nullptr;
+	UProperty* TravelURL = FindField<UProperty>(B.GetClass(), TEXT("ServerTravelURL"));
+	UProperty* TravelItems = FindField<UProperty>(B.GetClass(), TEXT("bServerTravelItems"));
+	if (!URL || !Items || !TravelURL || !TravelItems)
+	{
+		Error = TEXT("LevelInfo: no ServerTravel or its fields");
+		return 0;
+	}
+	FScriptAssembler Asm;
+	Asm.Token(EX_Let).InstanceVar(TravelURL).LocalVar(URL);
+	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, TravelItems).BoolVar(EX_LocalVariable, Items);
+	Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(Travel, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
 }
 
 // A component's OwnerPage answers its ParentPage.

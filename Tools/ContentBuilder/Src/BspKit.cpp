@@ -1233,3 +1233,41 @@ UBOOL appBspKitWriteFixtures(const TCHAR* Filename, FOutputDevice& Report)
 	return 1;
 	unguard;
 }
+
+/*-----------------------------------------------------------------------------
+    Leaf light lists.
+-----------------------------------------------------------------------------*/
+
+void appBspKitFillLeafLights(ULevel* Level)
+{
+	UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model)
+		return;
+	ALevelInfo* Info = Level->GetLevelInfo();
+	// The static lights with their zones.
+	TArray<AActor*> Lights;
+	TArray<INT> Zones;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+	{
+		AActor* A = Level->Actors(i);
+		if (!A || A->bDeleteMe || !A->LightType || A->bDynamicLight)
+			continue;
+		Lights.AddItem(A);
+		Zones.AddItem(Model->PointRegion(Info, A->Location).ZoneNumber);
+	}
+	Model->Lights.Empty();
+	for (INT l = 0; l < Model->Leaves.Num(); l++)
+	{
+		FLeaf& Leaf = Model->Leaves(l);
+		Leaf.LightList = INDEX_NONE;
+		const INT First = Model->Lights.Num();
+		for (INT i = 0; i < Lights.Num(); i++)
+			if (Lights(i)->LightEffect == LE_Sunlight || Zones(i) == Leaf.Zone)
+				Model->Lights.AddItem(Lights(i));
+		if (Model->Lights.Num() > First)
+		{
+			Model->Lights.AddItem(nullptr);
+			Leaf.LightList = First;
+		}
+	}
+}

@@ -4,9 +4,10 @@
 // east, a stack of three crates (32 x 32 x 32, a little apart) in the north,
 // a ball on the ramp's top that rolls east, a door (8 x 96 x 96) hinged at
 // its south edge across the ball's way, and a fourth crate in the north east
-// whose repulsor probes 60 down. Every body logs where it is and how it is
-// turned once a second ("RigidFixtureBody Timer at X,Y,Z Crate1 rotation
-// P,Y,R").
+// whose repulsor probes 60 down. Every body replicates its state to the
+// clients (which take it through KUpdateState) and logs where it is, how it
+// is turned and how many states it took once a second ("RigidFixtureBody
+// Timer at X,Y,Z Crate1 rotation P,Y,R states N").
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -18,19 +19,94 @@ const FLOAT RigidFxFloor = -256.f;
 UBOOL MakeRigidGameClasses(FString& Error)
 {
 	guard(MakeRigidGameClasses);
-	// RigidFixtureBody: a rigid body whose timer logs
-	//   Log("RigidFixtureBody Timer at " $ string(Location) $ " "
-	//       $ string(Tag) $ " rotation " $ string(Rotation), 'ScriptLog');
+	// RigidFixtureBody: a rigid body that replicates its state to the
+	// clients and logs where it is once a second.
 	FScriptClassBuilder B(TEXT("RigidGame"), TEXT("RigidFixtureBody"), AKActor::StaticClass());
-	UFunction* F = B.AddFunction(TEXT("Timer"));
-	FScriptAssembler A;
-	PhysFxLog(A, {PhysFxText(TEXT("RigidFixtureBody Timer at ")),
-	              PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location"))),
-	              PhysFxText(TEXT(" ")), PhysFxString(CST_NameToString, PhysFxProp(AActor::StaticClass(), TEXT("Tag"))),
-	              PhysFxText(TEXT(" rotation ")),
-	              PhysFxString(CST_RotatorToString, PhysFxProp(AActor::StaticClass(), TEXT("Rotation")))});
-	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-	B.SetCode(F, A);
+	UStruct* StateStruct = FindObject<UStruct>(AActor::StaticClass(), TEXT("KRigidBodyState"));
+	UFunction* GetState = FindField<UFunction>(AActor::StaticClass(), TEXT("KGetRigidBodyState"));
+	UProperty* Role = PhysFxProp(AActor::StaticClass(), TEXT("Role"));
+	if (!StateStruct || !GetState || !Role)
+	{
+		Error = TEXT("Actor has no KRigidBodyState, KGetRigidBodyState or Role");
+		return 0;
+	}
+	const FSkType StateType = FSkType::StructOf(StateStruct);
+	// The server's body state (RepState, with bRepStateValid once filled),
+	// replicated while the server has authority; on a client, whether a
+	// received state waits for the body, and how many it has taken.
+	UProperty* RepState = B.AddProperty(TEXT("RepState"), StateType);
+	UProperty* bRepStateValid = B.AddProperty(TEXT("bRepStateValid"), FSkType::Bool());
+	UProperty* bNewRepState = B.AddProperty(TEXT("bNewRepState"), FSkType::Bool());
+	UProperty* StatesTaken = B.AddProperty(TEXT("StatesTaken"), FSkType::Int());
+	B.SetDefaultBool(TEXT("bNotifyNetReceive"), 1);
+
+	// Tick: the server packs its body's state,
+	//   if (Role == ROLE_Authority) { KGetRigidBodyState(RepState); bRepStateValid = true; }
+	{
+		UFunction* F = B.AddFunction(TEXT("Tick"));
+		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler A;
+		const FSkLabel Done = A.NewLabel();
+		A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(Role);
+		A.IntConst(ROLE_Authority).EndParms();
+		A.FinalFunction(GetState).InstanceVar(RepState).EndParms();
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bRepStateValid).True();
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// PostNetReceive: a filled state waits for the body,
+	//   bNewRepState = bRepStateValid;
+	{
+		UFunction* F = B.AddFunction(TEXT("PostNetReceive"), FUNC_Simulated);
+		FScriptAssembler A;
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).BoolVar(EX_InstanceVariable, bRepStateValid);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// KUpdateState: the waiting state goes to the body once,
+	//   if (!bNewRepState) return false;
+	//   NewState = RepState; bNewRepState = false; ++StatesTaken; return true;
+	{
+		UFunction* F = B.AddFunction(TEXT("KUpdateState"), FUNC_Simulated);
+		UProperty* NewState = B.AddParm(F, TEXT("NewState"), StateType, SK_CPF_OutParm);
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FSkLabel None = A.NewLabel();
+		A.JumpIfNot(None).BoolVar(EX_InstanceVariable, bNewRepState);
+		A.Token(EX_Let).LocalVar(NewState).InstanceVar(RepState);
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).False();
+		A.Native(N_PreIncrement_Int).InstanceVar(StatesTaken).EndParms();
+		A.Token(EX_Return).True();
+		A.Bind(None);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// Timer:
+	//   Log("RigidFixtureBody Timer at " $ string(Location) $ " "
+	//       $ string(Tag) $ " rotation " $ string(Rotation)
+	//       $ " states " $ string(StatesTaken), 'ScriptLog');
+	{
+		UFunction* F = B.AddFunction(TEXT("Timer"), FUNC_Simulated);
+		FScriptAssembler A;
+		PhysFxLog(A, {PhysFxText(TEXT("RigidFixtureBody Timer at ")),
+		              PhysFxString(CST_VectorToString, PhysFxProp(AActor::StaticClass(), TEXT("Location"))),
+		              PhysFxText(TEXT(" ")), PhysFxString(CST_NameToString, PhysFxProp(AActor::StaticClass(), TEXT("Tag"))),
+		              PhysFxText(TEXT(" rotation ")),
+		              PhysFxString(CST_RotatorToString, PhysFxProp(AActor::StaticClass(), TEXT("Rotation"))),
+		              PhysFxText(TEXT(" states ")), PhysFxString(CST_IntToString, StatesTaken)});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// Replication: the state travels while the server has authority.
+	FScriptAssembler Conditions;
+	const INT Authority = Conditions.Pos();
+	Conditions.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(Role);
+	Conditions.IntConst(ROLE_Authority).EndParms();
+	Conditions.Token(EX_EndOfScript);
+	B.SetCode(B.GetClass(), Conditions);
+	B.SetRepOffset(RepState, Authority);
+	B.SetRepOffset(bRepStateValid, Authority);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -84,6 +160,11 @@ struct FRigidFxMap
 		A->bCollideWorld = 0;
 		A->TimerInterval = 1.f;
 		A->bTimerRepeats = 1;
+		// A client keeps the map's own body and takes the server's state
+		// into it.
+		A->bNoDelete = 1;
+		A->RemoteRole = ROLE_SimulatedProxy;
+		A->bRelevantToAll = 1;
 		if (Out)
 			*Out = P;
 		return A;
@@ -125,6 +206,10 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	if (bOk)
 	{
 		ALevelInfo* Info = M.Level->GetLevelInfo();
+		// A client keeps the level info and the zone of the map.
+		Info->bNoDelete = 1;
+		if (AZoneInfo* Zone = Cast<AZoneInfo>(Room->Zones[1].ZoneActor))
+			Zone->bNoDelete = 1;
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
 		// The ramp: its top falls east at 1 in 3 and would meet the floor at
@@ -165,6 +250,9 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		{
 			Hinge->JointActor1 = Door;
 			Hinge->Physics = PHYS_Karma;
+			// Every machine keeps its own hinge and repulsor.
+			Hinge->bNoDelete = 1;
+			Hinge->RemoteRole = ROLE_None;
 		}
 		// The hovering crate and its repulsor.
 		UKarmaParams* HoverParams = nullptr;
@@ -176,6 +264,8 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		if (R)
 		{
 			R->bRepulsorActive = 1;
+			R->bNoDelete = 1;
+			R->RemoteRole = ROLE_None;
 			R->ProbeDirection = FVector(0, 0, -1);
 			R->Reach = 60.f;
 			R->Stiffness = 600.f;

@@ -29,6 +29,12 @@ template <class F> void EmitLog(FScriptAssembler& A, F Body)
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
+// The class Name of the package B builds into; null when not made yet.
+UClass* TestClassOf(FScriptClassBuilder& B, const TCHAR* Name)
+{
+	return B.GetPackage() ? FindObject<UClass>(B.GetPackage(), Name) : nullptr;
+}
+
 // Adds the events; each logs "<Tag> <Event>" under ScriptLog. Extra, when
 // given, writes statements after the log line of the event it names.
 typedef void (*FExtraCode)(FScriptClassBuilder& B, const TCHAR* Event, FScriptAssembler& A);
@@ -161,6 +167,7 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0},
 	                       {TEXT("TravelPostAccept"), nullptr, 0},
+	                       {TEXT("PreClientTravel"), nullptr, 0},
 	                       {TEXT("KickWarning"), nullptr, 0},
 	                       {TEXT("Destroyed"), nullptr, 0}}) ||
 	    !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !appFinishScriptClass(B, Error))
@@ -223,10 +230,105 @@ void EmitKickDestroy(FScriptClassBuilder& B, const TCHAR* Event, FScriptAssemble
 	A.Token(EX_Context).LocalVar(Other).ContextMember(4).Native(279).EndParms().EndSkip();
 }
 
+// TestGame's TestTravelKit(PC, Options): gives the player a replication
+// info named by the options' "Name=" ("Player" without one), a TestPawn
+// and, in the pawn's inventory, a TestInventory.
+UFunction* AddTravelKit(FScriptClassBuilder& B)
+{
+	guard(AddTravelKit);
+	UClass* PawnClass = TestClassOf(B, TEXT("TestPawn"));
+	UClass* ItemClass = TestClassOf(B, TEXT("TestInventory"));
+	UProperty* PRI = FindField<UProperty>(AController::StaticClass(), TEXT("PlayerReplicationInfo"));
+	UProperty* PawnProp = FindField<UProperty>(AController::StaticClass(), TEXT("Pawn"));
+	UProperty* Inventory = FindField<UProperty>(AActor::StaticClass(), TEXT("Inventory"));
+	UProperty* PlayerName = FindField<UProperty>(APlayerReplicationInfo::StaticClass(), TEXT("PlayerName"));
+	if (!PawnClass || !ItemClass || !PRI || !PawnProp || !Inventory || !PlayerName)
+	{
+		B.SetError(TEXT("TestTravelKit: a class or property is missing"));
+		return nullptr;
+	}
+	UFunction* F = B.AddFunction(TEXT("TestTravelKit"));
+	UProperty* PC = B.AddParm(F, TEXT("PC"), FSkType::Object(APlayerController::StaticClass()));
+	UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
+	UProperty* Rest = B.AddLocal(F, TEXT("Rest"), FSkType::String());
+	UProperty* At = B.AddLocal(F, TEXT("At"), FSkType::Int());
+	UProperty* NewPawn = B.AddLocal(F, TEXT("NewPawn"), FSkType::Object(APawn::StaticClass()));
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	const BYTE StrSize = BYTE(sizeof(FString));
+	FScriptAssembler A;
+	// PC.PlayerReplicationInfo = Spawn(class'PlayerReplicationInfo', PC);
+	A.Token(EX_Let).Token(EX_Context).LocalVar(PC).ContextMember(PtrSize).InstanceVar(PRI).EndSkip();
+	A.Native(278).ObjectConst(APlayerReplicationInfo::StaticClass()).LocalVar(PC).Nothing().Nothing().Nothing();
+	A.EndParms();
+	// Rest = "Player"; At = InStr(Options, "Name=");
+	A.Token(EX_Let).LocalVar(Rest).StringConst(TEXT("Player"));
+	A.Token(EX_Let).LocalVar(At).Native(126).LocalVar(Options).StringConst(TEXT("Name=")).EndParms();
+	FSkLabel Named = A.NewLabel();
+	// if (!(At < 0)) { Rest = Mid(Options, At + 5); At = InStr(Rest, "?");
+	//                  if (!(At < 0)) Rest = Left(Rest, At); }
+	A.JumpIfNot(Named).Native(129).Native(150).LocalVar(At).IntZero().EndParms().EndParms();
+	A.Token(EX_Let).LocalVar(Rest).Native(127).LocalVar(Options).Native(146).LocalVar(At).IntConst(5).EndParms();
+	A.Nothing().EndParms();
+	A.Token(EX_Let).LocalVar(At).Native(126).LocalVar(Rest).StringConst(TEXT("?")).EndParms();
+	A.JumpIfNot(Named).Native(129).Native(150).LocalVar(At).IntZero().EndParms().EndParms();
+	A.Token(EX_Let).LocalVar(Rest).Native(128).LocalVar(Rest).LocalVar(At).EndParms();
+	A.Bind(Named);
+	// PC.PlayerReplicationInfo.PlayerName = Rest;
+	A.Token(EX_Let).Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(PtrSize).InstanceVar(PRI).EndSkip();
+	A.ContextMember(StrSize).InstanceVar(PlayerName).EndSkip().LocalVar(Rest);
+	// NewPawn = Spawn(class'TestPawn', PC); PC.Pawn = NewPawn;
+	A.Token(EX_Let).LocalVar(NewPawn).Native(278).ObjectConst(PawnClass).LocalVar(PC).Nothing().Nothing().Nothing();
+	A.EndParms();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(PC).ContextMember(PtrSize).InstanceVar(PawnProp).EndSkip();
+	A.LocalVar(NewPawn);
+	// if (NewPawn != None) NewPawn.Inventory = Spawn(class'TestInventory', NewPawn);
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).Native(119).LocalVar(NewPawn).NoObject().EndParms();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(NewPawn).ContextMember(PtrSize).InstanceVar(Inventory).EndSkip();
+	A.Native(278).ObjectConst(ItemClass).LocalVar(NewPawn).Nothing().Nothing().Nothing().EndParms();
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return B.HasError() ? nullptr : F;
+	unguard;
+}
+
+// TestGame's Tick: with bTestTravel, a server travel takes the players'
+// items along (SERVERTRAVEL asks for none).
+UBOOL AddTravelItemsTick(FScriptClassBuilder& B, UProperty* TestTravel)
+{
+	UProperty* LevelProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	UProperty* TravelURL = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("ServerTravelURL"));
+	UProperty* TravelItems = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("bServerTravelItems"));
+	if (!LevelProp || !TravelURL || !TravelItems)
+	{
+		B.SetError(TEXT("TestGame Tick: no server travel fields"));
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("Tick"));
+	B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+	FScriptAssembler A;
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).BoolVar(EX_InstanceVariable, TestTravel);
+	A.JumpIfNot(Done).Native(123).Token(EX_Context).InstanceVar(LevelProp).ContextMember(BYTE(sizeof(FString)));
+	A.InstanceVar(TravelURL).EndSkip().StringConst(TEXT("")).EndParms();
+	A.Token(EX_LetBool).Token(EX_Context).InstanceVar(LevelProp).ContextMember(4);
+	A.BoolVar(EX_InstanceVariable, TravelItems).EndSkip().True();
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
+}
+
 UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 {
 	guard(AddLoginFunctions);
 	UProperty* GamePassword = B.AddProperty(TEXT("GamePassword"), FSkType::String(), CPF_Config);
+	// [TestGame.TestGame] bTestTravel: each player gets the travel kit.
+	UProperty* TestTravel = B.AddProperty(TEXT("bTestTravel"), FSkType::Bool(), CPF_Config);
+	UFunction* TravelKit = AddTravelKit(B);
+	if (!TravelKit || !AddTravelItemsTick(B, TestTravel))
+		return 0;
 	{
 		// PreLogin(Options, Address, PlayerID, out Error, out FailCode)
 		UFunction* F = B.AddFunction(TEXT("PreLogin"));
@@ -252,27 +354,8 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	{
-		// Login(Portal, Options, out Error) returns a TestPlayerController.
-		UFunction* F = B.AddFunction(TEXT("Login"));
-		B.AddParm(F, TEXT("Portal"), FSkType::String());
-		B.AddParm(F, TEXT("Options"), FSkType::String());
-		UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
-		B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
-		UProperty* NewPlayer = B.AddLocal(F, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
-		FScriptAssembler A;
-		FSkLabel Failed = A.NewLabel();
-		A.Token(EX_Let).LocalVar(NewPlayer).Native(278).ObjectConst(PCClass);
-		A.Nothing().Nothing().Nothing().Nothing().EndParms();
-		A.JumpIfNot(Failed).Native(119).LocalVar(NewPlayer).NoObject().EndParms();
-		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login")); });
-		A.Token(EX_Return).LocalVar(NewPlayer);
-		A.Bind(Failed);
-		A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("TestGame could not spawn a player"));
-		EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame Login failed")); });
-		A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
+	if (!appAddSpawnLogin(B, PCClass, TEXT("TestGame"), TestTravel, TravelKit))
+		return 0;
 	static const FTestEvent KickEvents[] = {{TEXT("KickIdler"), APlayerController::StaticClass(), 0}};
 	return AddIdleKick(B) &&
 	       AddLoggingEvents(B, TEXT("TestGame"), nullptr, {{TEXT("AcceptInventory"), APawn::StaticClass(), 0}}) &&
@@ -455,6 +538,78 @@ UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
 	unguard;
 }
 
+// TestRecord: a data object with an int Score. TestSaver: a server actor
+// whose PostBeginPlay, by its SaveMode (config), creates the record "Best"
+// of the data package "Fixture" with Score 7 and saves the package (1) or
+// loads the record (2), and logs what it did.
+UBOOL MakeDataObjectClasses(const TCHAR* Pkg, FString& Error)
+{
+	guard(MakeDataObjectClasses);
+	UClass* Record = nullptr;
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestRecord"), UObject::StaticClass());
+		B.AddProperty(TEXT("Score"), FSkType::Int());
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+		Record = B.GetClass();
+	}
+	UProperty* Score = FindField<UProperty>(Record, TEXT("Score"));
+	UProperty* LevelProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	UProperty* GameProp = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("Game"));
+	UFunction* Create = FindField<UFunction>(AGameInfo::StaticClass(), TEXT("CreateDataObject"));
+	UFunction* Load = FindField<UFunction>(AGameInfo::StaticClass(), TEXT("LoadDataObject"));
+	UFunction* Save = FindField<UFunction>(AGameInfo::StaticClass(), TEXT("SavePackage"));
+	if (!Score || !LevelProp || !GameProp || !Create || !Load || !Save)
+	{
+		Error = TEXT("TestSaver: the data-object natives are not declared");
+		return 0;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("TestSaver"), AActor::StaticClass());
+	UProperty* Mode = B.AddProperty(TEXT("SaveMode"), FSkType::Int(), CPF_Config);
+	UFunction* F = B.AddFunction(TEXT("PostBeginPlay"));
+	UProperty* R = B.AddLocal(F, TEXT("R"), FSkType::Object(Record));
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	FScriptAssembler A;
+	// Level.Game.<Func>(...) with Parms writing the arguments.
+	auto GameCall = [&](UFunction* Func, BYTE ResultSize, auto Parms)
+	{
+		A.Token(EX_Context).Token(EX_Context).InstanceVar(LevelProp).ContextMember(PtrSize).InstanceVar(GameProp);
+		A.EndSkip().ContextMember(ResultSize).FinalFunction(Func);
+		Parms();
+		A.EndParms().EndSkip();
+	};
+	const FSkLabel NotSaving = A.NewLabel();
+	A.JumpIfNot(NotSaving).Native(154).InstanceVar(Mode).IntConst(1).EndParms();
+	A.Token(EX_Let).LocalVar(R);
+	GameCall(Create, PtrSize,
+	         [&] { A.ObjectConst(Record).StringConst(TEXT("Best")).StringConst(TEXT("Fixture")); });
+	A.Token(EX_Let).Token(EX_Context).LocalVar(R).ContextMember(4).InstanceVar(Score).EndSkip().IntConst(7);
+	GameCall(Save, 4, [&] { A.StringConst(TEXT("Fixture")); });
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestSaver saved Score=7")); });
+	A.Bind(NotSaving);
+	const FSkLabel Done = A.NewLabel();
+	const FSkLabel NotFound = A.NewLabel();
+	A.JumpIfNot(Done).Native(154).InstanceVar(Mode).IntConst(2).EndParms();
+	A.Token(EX_Let).LocalVar(R);
+	GameCall(Load, PtrSize,
+	         [&] { A.ObjectConst(Record).StringConst(TEXT("Best")).StringConst(TEXT("Fixture")); });
+	A.JumpIfNot(NotFound).Native(119).LocalVar(R).NoObject().EndParms();
+	EmitLog(A, [&](FScriptAssembler& X)
+	        {
+		        X.Native(112).StringConst(TEXT("TestSaver loaded Score="));
+		        X.Token(EX_PrimitiveCast).Byte(CST_IntToString);
+		        X.Token(EX_Context).LocalVar(R).ContextMember(4).InstanceVar(Score).EndSkip().EndParms();
+	        });
+	A.Jump(Done);
+	A.Bind(NotFound);
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestSaver found no record")); });
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
 // The classes of TestGame, one block each.
 UBOOL MakeTestClasses(FString& Error)
 {
@@ -463,6 +618,45 @@ UBOOL MakeTestClasses(FString& Error)
 	UClass* Actor = AActor::StaticClass();
 	UClass* PV = APhysicsVolume::StaticClass();
 	UClass* Zone = AZoneInfo::StaticClass();
+	{
+		// TestPawn: the head-volume events.
+		FScriptClassBuilder B(Pkg, TEXT("TestPawn"), APawn::StaticClass());
+		if (!AddLoggingEvents(B, TEXT("TestPawn"), nullptr,
+		                      {{TEXT("ZoneChange"), Zone, 0},
+		                       {TEXT("PhysicsVolumeChange"), PV, 0},
+		                       {TEXT("HeadVolumeChange"), PV, 0}}) ||
+		    !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	{
+		// TestInventory: a travelling item whose Charge rises by one each
+		// second and travels; TravelPostAccept logs it.
+		FScriptClassBuilder B(Pkg, TEXT("TestInventory"), AInventory::StaticClass());
+		UProperty* Charge = B.AddProperty(TEXT("Charge"), FSkType::Int(), CPF_Travel);
+		B.SetDefaultFloat(TEXT("TimerInterval"), 1.f);
+		B.SetDefaultBool(TEXT("bTimerRepeats"), 1);
+		auto LogCharge = [&](FScriptAssembler& A, const TCHAR* Text)
+		{
+			EmitLog(A, [&](FScriptAssembler& X)
+			        {
+				        X.Native(112).StringConst(Text);
+				        X.Token(EX_PrimitiveCast).Byte(CST_IntToString).InstanceVar(Charge).EndParms();
+			        });
+		};
+		UFunction* Timer = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler T;
+		T.Native(163).InstanceVar(Charge).EndParms();
+		LogCharge(T, TEXT("TestInventory Charge="));
+		T.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Timer, T);
+		UFunction* Accept = B.AddFunction(TEXT("TravelPostAccept"));
+		FScriptAssembler P;
+		LogCharge(P, TEXT("TestInventory TravelPostAccept Charge="));
+		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Accept, P);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+	}
 	{
 		// TestGame: the game type of TestMap; InitGame logs its options.
 		// The interface classes come first: the player controller spawns
@@ -537,17 +731,7 @@ UBOOL MakeTestClasses(FString& Error)
 			return 0;
 	}
 	{
-		// TestPawn and TestController: the head-volume events; the
-		// controller's notifications answer bAnswer.
-		FScriptClassBuilder B(Pkg, TEXT("TestPawn"), APawn::StaticClass());
-		if (!AddLoggingEvents(B, TEXT("TestPawn"), nullptr,
-		                      {{TEXT("ZoneChange"), Zone, 0},
-		                       {TEXT("PhysicsVolumeChange"), PV, 0},
-		                       {TEXT("HeadVolumeChange"), PV, 0}}) ||
-		    !appFinishScriptClass(B, Error))
-			return 0;
-	}
-	{
+		// TestController: the controller's notifications answer bAnswer.
 		FScriptClassBuilder B(Pkg, TEXT("TestController"), AController::StaticClass());
 		UProperty* Answer = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
 		if (!AddLoggingEvents(B, TEXT("TestController"), Answer,
@@ -672,6 +856,8 @@ UBOOL MakeTestClasses(FString& Error)
 			return 0;
 	}
 	if (!appMakeNetActorClass(Pkg, TEXT("TestNetActor"), ROLE_SimulatedProxy, nullptr, Error))
+		return 0;
+	if (!MakeDataObjectClasses(Pkg, Error))
 		return 0;
 	if (!MakeWeaponClasses(Pkg, Error))
 		return 0;
@@ -811,6 +997,18 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	else
 		bOk = 0;
 
+	// TestMap2: the zoned room and the test game, where a server travels
+	// to from TestMap.
+	if (ULevel* Map2 = NewKitLevel(TEXT("TestMap2"), 1, Error))
+	{
+		Map2->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		Map2->GetLevelInfo()->RemoteRole = ROLE_DumbProxy;
+		bOk = Place(Map2, TEXT("TestActor"), FVector(0, 0, 0), Error) &&
+		      SaveMap(Context, Map2, TEXT("Maps/TestMap2.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+
 	// HubSlot: TestMap's room two levels deep in a hub, the level a saved
 	// game with two hub-stack files holds ("load=").
 	if (ULevel* Hub = NewKitLevel(TEXT("HubSlot"), 1, Error))
@@ -890,5 +1088,39 @@ UBOOL appGenerateBenchMaps(const FContentContext& Context)
 	if (Error.Len())
 		Context.Report->Logf(TEXT("BenchMaps: %s"), *Error);
 	return bOk;
+	unguard;
+}
+
+UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* GameName, UProperty* KitFlag,
+                       UFunction* Kit)
+{
+	guard(appAddSpawnLogin);
+	UFunction* F = B.AddFunction(TEXT("Login"));
+	B.AddParm(F, TEXT("Portal"), FSkType::String());
+	UProperty* LoginOptions = B.AddParm(F, TEXT("Options"), FSkType::String());
+	UProperty* Err = B.AddParm(F, TEXT("Error"), FSkType::String(), SK_CPF_OutParm);
+	B.AddReturn(F, FSkType::Object(APlayerController::StaticClass()));
+	UProperty* NewPlayer = B.AddLocal(F, TEXT("NewPlayer"), FSkType::Object(APlayerController::StaticClass()));
+	const FString Name(GameName);
+	FScriptAssembler A;
+	FSkLabel Failed = A.NewLabel();
+	A.Token(EX_Let).LocalVar(NewPlayer).Native(278).ObjectConst(PCClass);
+	A.Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.JumpIfNot(Failed).Native(119).LocalVar(NewPlayer).NoObject().EndParms();
+	if (KitFlag && Kit)
+	{
+		FSkLabel NoKit = A.NewLabel();
+		A.JumpIfNot(NoKit).BoolVar(EX_InstanceVariable, KitFlag);
+		A.FinalFunction(Kit).LocalVar(NewPlayer).LocalVar(LoginOptions).EndParms();
+		A.Bind(NoKit);
+	}
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*(Name + TEXT(" Login"))); });
+	A.Token(EX_Return).LocalVar(NewPlayer);
+	A.Bind(Failed);
+	A.Token(EX_Let).LocalVar(Err).StringConst(*(Name + TEXT(" could not spawn a player")));
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(*(Name + TEXT(" Login failed"))); });
+	A.Token(EX_Return).NoObject().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError();
 	unguard;
 }

@@ -5,10 +5,14 @@
 //     server as a client does: pending level, HELLO, LOGIN, the server's
 //     packages, the map, HAVE, the package report, JOIN. Exits 0 once
 //     joined (and still connected a moment later), 1 when the connect
-//     failed or the server closed, 2 on a timeout. "-tamperdigest" alters
+//     failed or the server closed, 2 on a timeout, 3 when a signal
+//     (SIGTERM, SIGHUP, SIGQUIT) asked it to stop. "-tamperdigest" alters
 //     one digest of the package report. "--call N": once the server's
 //     controller for the probe has arrived ("%s setplayer %s"), the probe
 //     calls its ServerMoveTo N times, 0.2 s apart, then lingers.
+//     "--flood-calls S": once the controller has arrived and 3 s have
+//     passed, calls ServerMoveTo (to (0, 0, -k) for the k-th call) as fast
+//     as the link takes them for S seconds (at most 60), then lingers.
 //     "--linger S": stays S seconds after joining (1.5 by default), and
 //     then until the server has acknowledged every reliable bunch the probe
 //     sent (at most 10 seconds more).

@@ -6,6 +6,7 @@
 #include "ZrLoginRules.h"
 #include "ZrNativeRegistration.h"
 #include "UdpRelay.h"
+#include "ZrTcpNetDriver.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,6 +29,12 @@ const FLOAT TickStep = 0.02f;
 const DOUBLE CallInterval = 0.2;
 // The calls of ServerMoveTo the join mode makes after its controller arrived.
 INT GCalls = 0;
+// --flood-calls S: seconds of ServerMoveTo calls as fast as the link takes
+// them, after a quiet part of FloodQuiet seconds once the controller has
+// arrived; at most FloodCallsPerTick calls a tick.
+DOUBLE GFloodSeconds = 0.0;
+const DOUBLE FloodQuiet = 3.0;
+const INT FloodCallsPerTick = 64;
 // Seconds the join mode stays after joining (--linger, at most 600).
 DOUBLE GLinger = JoinLinger;
 // Lines the join mode sends on the control channel once joined (--send).
@@ -199,12 +206,23 @@ INT RunJoin()
 	DOUBLE JoinedAt = 0.0;
 	DOUBLE NextCall = 0.0;
 	INT CallsMade = 0;
+	// The call flood: when the controller arrived (0: not yet), the calls
+	// made, and whether it is over.
+	DOUBLE ControllerAt = 0.0;
+	INT FloodCalls = 0;
+	UBOOL bFloodDone = GFloodSeconds <= 0.0;
 	INT Result = -1;
 	while (Result < 0)
 	{
 		Engine->Tick(TickStep);
 		appSleep(TickStep);
 		const DOUBLE Now = appSeconds();
+		if (appPollExitSignals())
+		{
+			printf("NetProbe: stopped by a signal\n");
+			Result = 3;
+			break;
+		}
 		UNetDriver* Driver = Engine->GLevel ? Engine->GLevel->NetDriver : nullptr;
 		UNetConnection* Connection = Driver ? Driver->ServerConnection : nullptr;
 		if (!Engine->GPendingLevel && Connection)
@@ -248,12 +266,46 @@ INT RunJoin()
 				NextCall = Now + CallInterval;
 				JoinedAt = Now;
 			}
+			// The call flood: as many calls as the actor channel's reliable
+			// buffer and the connection's rate take, each moving to
+			// (0, 0, -k), so the server's log tells them from --call's.
+			if (!bFloodDone && Controller)
+			{
+				if (ControllerAt == 0.0)
+					ControllerAt = Now;
+				UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo")));
+				UActorChannel** Found = Connection->ActorChannels.Find(Controller);
+				UActorChannel* Channel = Found ? *Found : nullptr;
+				if (!Function || Function->ParmsSize > 64)
+					bFloodDone = 1;
+				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds)
+				{
+					printf("NetProbe: flood of calls ends: %i calls\n", FloodCalls);
+					bFloodDone = 1;
+				}
+				else if (Now - ControllerAt >= FloodQuiet)
+				{
+					if (FloodCalls == 0)
+						printf("NetProbe: flood of calls begins\n");
+					for (INT k = 0; k < FloodCallsPerTick && Channel && Channel->NumOutRec < RELIABLE_BUFFER / 2 &&
+					                Connection->IsNetReady(0);
+					     k++)
+					{
+						BYTE Parms[64] = {};
+						FVector Where(0.f, 0.f, -FLOAT(++FloodCalls));
+						appMemcpy(Parms, &Where, sizeof(Where));
+						Controller->ProcessEvent(Function, Parms);
+					}
+				}
+				fflush(stdout);
+				JoinedAt = Now;
+			}
 			if (Connection->State == USOCK_Closed)
 			{
 				printf("NetProbe: the server closed the connection after JOIN\n");
 				Result = 1;
 			}
-			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls)
+			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls && bFloodDone)
 			{
 				// What the probe sent reliably reaches the server before it
 				// leaves (on a lossy link that takes resends), for at most
@@ -280,6 +332,385 @@ INT RunJoin()
 		}
 	}
 	fflush(stdout);
+	GIsRunning = 0;
+	return Result;
+}
+
+
+/*-----------------------------------------------------------------------------
+    The swarm mode: many client connections from one process.
+-----------------------------------------------------------------------------*/
+
+// Swarm switches: the seconds it runs once every client has joined, the
+// moves a second each client sends, every how many clients one goes
+// through the relay (0: none), and the churn: so many clients leave (and
+// as many new ones join) so many seconds into the run.
+DOUBLE GSwarmSeconds = 30.0;
+DOUBLE GSwarmMoveRate = 10.0;
+INT GSwarmRelayEvery = 0;
+INT GSwarmChurn = 0;
+DOUBLE GSwarmChurnAt = 10.0;
+enum : INT
+{
+	MAX_SWARM = 128,
+	// Clients that share one source address (the server admits five new
+	// connections per address and minute).
+	SWARM_PER_ADDRESS = 4,
+};
+const DOUBLE SwarmJoinTimeout = 60.0;
+
+// One client of the swarm. The first joins through the engine (its level
+// is the map every client's actors are spawned into); the others through
+// pending levels of their own, whose drivers the swarm then ticks itself.
+struct FSwarmClient
+{
+	INT Index = 0;
+	DWORD Address = 0;
+	UBOOL bRelayed = 0;
+	UNetPendingLevel* Pending = nullptr;
+	UNetDriver* Driver = nullptr;
+	UBOOL bJoined = 0, bLeft = 0, bClosed = 0, bFailed = 0;
+	DOUBLE StartedAt = 0.0, JoinedAt = 0.0, NextMove = 0.0;
+	INT Moves = 0;
+	FVector Spot = FVector(0, 0, 0);
+	QWORD Rand = 0;
+	UNetConnection* Connection() const { return Driver ? Driver->ServerConnection : nullptr; }
+};
+
+QWORD SwarmNext(QWORD& R)
+{
+	R ^= R << 13;
+	R ^= R >> 7;
+	R ^= R << 17;
+	return R;
+}
+
+std::string DottedHost(DWORD A)
+{
+	return std::to_string(A >> 24) + "." + std::to_string((A >> 16) & 255) + "." + std::to_string((A >> 8) & 255) +
+	       "." + std::to_string(A & 255);
+}
+
+// Sends the lines the engine sends once the map is loaded (HAVE, the
+// package report the server asked for) and JOIN, and gives the driver to
+// the level: the client's actors are spawned there.
+UBOOL SwarmActivate(FSwarmClient& C, ULevel* Level)
+{
+	UNetDriver* Driver = C.Pending->NetDriver;
+	UNetConnection* Connection = Driver ? Driver->ServerConnection : nullptr;
+	if (!Connection || !Connection->PackageMap)
+		return 0;
+	try
+	{
+		UObject::BeginLoad();
+		for (INT i = 0; i < Connection->PackageMap->List.Num(); i++)
+		{
+			FPackageInfo& Info = Connection->PackageMap->List(i);
+			Info.Linker = UObject::GetPackageLinker(Info.Package, nullptr,
+			                                        LF_SkipVerify | LF_VerifyOnly | LF_Throw | LF_NoWarning, nullptr,
+			                                        &Info.Guid, Info.RemoteGeneration);
+		}
+		UObject::EndLoad();
+	}
+	catch (FLoadError& E)
+	{
+		UObject::EndLoad();
+		printf("NetProbe: swarm client %i: %s\n", C.Index, Narrow(*E).c_str());
+		return 0;
+	}
+	Connection->PackageMap->Compute();
+	for (INT i = 0; i < Connection->PackageMap->List.Num(); i++)
+	{
+		const FPackageInfo& Info = Connection->PackageMap->List(i);
+		if (Info.LocalGeneration != Info.RemoteGeneration)
+			Connection->Logf(TEXT("HAVE GUID=%08X%08X%08X%08X GEN=%i"), Info.Guid.A, Info.Guid.B, Info.Guid.C,
+			                 Info.Guid.D, Info.LocalGeneration);
+	}
+	if (Connection->bServerChecksPackages)
+	{
+		const TArray<FString> Entries = appLoadedCodePackageDigests();
+		const TArray<FString> Lines =
+		    appDigestReportLines(Entries, Connection->PackageCheckKey, 50 + INT(appRand() % 70));
+		Connection->Logf(TEXT("KOLT PKT=%i PKG=%i"), Lines.Num(), Entries.Num());
+		for (INT i = 0; i < Lines.Num(); i++)
+			Connection->Logf(TEXT("REPEAT %s"), *Lines(i));
+	}
+	Driver->Notify = Level;
+	C.Pending->NetDriver = nullptr;
+	C.Pending->bJoinSent = 1;
+	Connection->Logf(TEXT("JOIN"));
+	Connection->FlushNet();
+	C.Pending->RemoveFromRoot();
+	appNetDestroyObject(C.Pending);
+	C.Pending = nullptr;
+	C.Driver = Driver;
+	C.Driver->AddToRoot();
+	return 1;
+}
+
+// One move of a joined client along its seeded walk: ServerMoveTo on its
+// own connection (the level's driver is the first client's).
+void SwarmMove(FSwarmClient& C, DOUBLE Now)
+{
+	UNetConnection* Connection = C.Connection();
+	APlayerController* Controller = Connection ? Cast<APlayerController>(Connection->Actor) : nullptr;
+	if (!Controller || Now < C.NextMove || GSwarmMoveRate <= 0.0)
+		return;
+	C.NextMove = Now + 1.0 / GSwarmMoveRate;
+	UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo")));
+	if (!Function || Function->ParmsSize > 64)
+		return;
+	auto Step = [&](FLOAT V)
+	{
+		const FLOAT Next = V + FLOAT(INT(SwarmNext(C.Rand) % 129) - 64);
+		return Next < -1024.f ? -1024.f : Next > 1024.f ? 1024.f : Next;
+	};
+	C.Spot = FVector(Step(C.Spot.X), Step(C.Spot.Y), C.Spot.Z);
+	BYTE Parms[64] = {};
+	appMemcpy(Parms, &C.Spot, sizeof(C.Spot));
+	InternalProcessRemoteFunction(Controller, Connection, Function, Parms, nullptr, 0);
+	C.Moves++;
+}
+
+void SwarmFigures(const std::vector<FSwarmClient>& Clients, INT& Joined, INT& ActorsMin, INT& ActorsMax,
+                  long& Updates, long& Calls, DOUBLE& RttMax)
+{
+	Joined = 0;
+	ActorsMin = ActorsMax = 0;
+	Updates = Calls = 0;
+	RttMax = 0.0;
+	for (const FSwarmClient& C : Clients)
+	{
+		UNetConnection* Connection = C.Connection();
+		if (!C.bJoined || C.bLeft || !Connection)
+			continue;
+		const INT Actors = Connection->ActorChannels.Num();
+		ActorsMin = Joined == 0 || Actors < ActorsMin ? Actors : ActorsMin;
+		ActorsMax = Joined == 0 || Actors > ActorsMax ? Actors : ActorsMax;
+		Updates += Connection->InPropertyUpdates;
+		Calls += Connection->InCalls;
+		RttMax = DOUBLE(Connection->AvgLag) * 1000.0 > RttMax ? DOUBLE(Connection->AvgLag) * 1000.0 : RttMax;
+		Joined++;
+	}
+}
+
+INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec)
+{
+	GHeadlessClient = 1;
+	Count = Count < 1 ? 1 : Count > MAX_SWARM ? INT(MAX_SWARM) : Count;
+	// The relay's address for the clients that go through it.
+	std::string RelayAddress;
+	if (GSwarmRelayEvery > 0 && !RelaySpec.empty())
+	{
+		RelayAddress = Address;
+		std::string Error;
+		if (!StartRelay(RelaySpec, RelayAddress, Error))
+		{
+			printf("NetProbe: %s\n", Error.c_str());
+			return 64;
+		}
+	}
+	std::vector<FSwarmClient> Clients;
+	auto AddClient = [&]()
+	{
+		FSwarmClient C;
+		C.Index = INT(Clients.size());
+		// 127.0.<2 + n / 250>.<1 + n % 250>, four clients an address.
+		const INT Slot = C.Index / SWARM_PER_ADDRESS;
+		C.Address = (127u << 24) | (DWORD(2 + Slot / 250) << 8) | DWORD(1 + Slot % 250);
+		C.bRelayed = GSwarmRelayEvery > 0 && !RelayAddress.empty() && C.Index % GSwarmRelayEvery == 1 % GSwarmRelayEvery;
+		C.Rand = 0x9E3779B97F4A7C15ull * QWORD(C.Index + 1);
+		Clients.push_back(C);
+		return INT(Clients.size()) - 1;
+	};
+	for (INT i = 0; i < Count; i++)
+		AddClient();
+
+	// The first client: the engine's own connect from the command line.
+	GTcpClientBindAddress = Clients[0].Address;
+	UClass* EngineClass = UObject::StaticLoadClass(UGameEngine::StaticClass(), nullptr,
+	                                               TEXT("ini:Engine.Engine.GameEngine"), nullptr, LF_Fatal, nullptr);
+	UGameEngine* Engine = ConstructObject<UGameEngine>(EngineClass, UObject::GetTransientPackage());
+	Engine->Init();
+	GIsRunning = 1;
+	const DOUBLE Start = appSeconds();
+	Clients[0].StartedAt = Start;
+	DOUBLE AllJoinedAt = 0.0, NextLine = Start + 1.0;
+	UBOOL bChurned = 0;
+	INT Result = -1;
+	auto Connect = [&](FSwarmClient& C, DOUBLE Now)
+	{
+		const std::string Base = C.bRelayed ? RelayAddress : Address;
+		const size_t Options = Base.find('?');
+		const std::string Host = Options == std::string::npos ? Base : Base.substr(0, Options);
+		const std::string Url = Host + "?Name=Swarm" + std::to_string(C.Index) +
+		                        (Options == std::string::npos ? std::string() : "?" + Base.substr(Options + 1));
+		GTcpClientBindAddress = C.Address;
+		FURL URL(nullptr, appFromAnsi(Url.c_str()), TRAVEL_Absolute);
+		C.Pending = UNetPendingLevel::Create(Engine, URL);
+		C.Pending->AddToRoot();
+		C.StartedAt = Now;
+		GTcpClientBindAddress = 0;
+	};
+	while (Result < 0)
+	{
+		const DOUBLE Now = appSeconds();
+		if (appPollExitSignals())
+		{
+			printf("NetProbe: swarm stopped by a signal\n");
+			Result = 3;
+			break;
+		}
+		// The drivers the swarm ticks itself: receive before the level's
+		// tick (which ticks the first client's), send after it.
+		for (FSwarmClient& C : Clients)
+		{
+			if (C.Pending && C.Pending->NetDriver)
+				C.Pending->Tick(TickStep);
+			if (C.Driver && !C.bLeft && C.Index != 0)
+				C.Driver->TickDispatch(TickStep);
+		}
+		Engine->Tick(TickStep);
+		for (FSwarmClient& C : Clients)
+			if (C.Driver && !C.bLeft && C.Index != 0)
+				C.Driver->TickFlush();
+		appSleep(TickStep);
+
+		ULevel* Level = Engine->GLevel;
+		UNetDriver* Main = Level ? Level->NetDriver : nullptr;
+		// The first client has joined when its map is in and the engine
+		// owns no pending level; then the others start.
+		FSwarmClient& First = Clients[0];
+		if (!First.bJoined && !Engine->GPendingLevel && Main && Main->ServerConnection)
+		{
+			First.bJoined = 1;
+			First.JoinedAt = Now;
+			First.Driver = Main;
+			for (FSwarmClient& C : Clients)
+				if (C.Index != 0)
+					Connect(C, Now);
+		}
+		else if (!First.bJoined && !Engine->GPendingLevel)
+		{
+			printf("NetProbe: swarm: the first client's connect failed\n");
+			Result = 1;
+			break;
+		}
+		for (FSwarmClient& C : Clients)
+		{
+			if (C.Pending)
+			{
+				if (C.Pending->Error.Len() || !C.Pending->NetDriver)
+				{
+					printf("NetProbe: swarm client %i failed: %s\n", C.Index, Narrow(*C.Pending->Error).c_str());
+					C.bFailed = 1;
+					C.Pending->RemoveFromRoot();
+					appNetDestroyObject(C.Pending);
+					C.Pending = nullptr;
+				}
+				else if (C.Pending->bWelcomed && C.Pending->PendingFiles == 0 && Level)
+				{
+					if (SwarmActivate(C, Level))
+					{
+						C.bJoined = 1;
+						C.JoinedAt = Now;
+					}
+					else
+						C.bFailed = 1;
+				}
+				else if (Now - C.StartedAt > SwarmJoinTimeout)
+				{
+					printf("NetProbe: swarm client %i: no join in %i seconds\n", C.Index, INT(SwarmJoinTimeout));
+					C.bFailed = 1;
+				}
+			}
+			UNetConnection* Connection = C.Connection();
+			if (C.bJoined && !C.bLeft && !C.bClosed && Connection && Connection->State == USOCK_Closed)
+			{
+				printf("NetProbe: swarm client %i: the server closed the connection\n", C.Index);
+				C.bClosed = 1;
+			}
+			if (C.bJoined && !C.bLeft && !C.bClosed)
+				SwarmMove(C, Now);
+		}
+		INT Joined = 0, ActorsMin = 0, ActorsMax = 0;
+		long Updates = 0, Calls = 0;
+		DOUBLE Rtt = 0.0;
+		SwarmFigures(Clients, Joined, ActorsMin, ActorsMax, Updates, Calls, Rtt);
+		INT Waiting = 0, Failed = 0;
+		for (const FSwarmClient& C : Clients)
+		{
+			Waiting += !C.bJoined && !C.bFailed ? 1 : 0;
+			Failed += C.bFailed || C.bClosed ? 1 : 0;
+		}
+		if (!AllJoinedAt && Waiting == 0)
+		{
+			AllJoinedAt = Now;
+			printf("NetProbe: swarm: %i of %zu joined in %.1f s\n", Joined, Clients.size(), Now - Start);
+		}
+		// The churn: the first clients after the first leave, as many new
+		// ones join.
+		if (AllJoinedAt && !bChurned && GSwarmChurn > 0 && Now - AllJoinedAt >= GSwarmChurnAt)
+		{
+			bChurned = 1;
+			INT Gone = 0;
+			for (FSwarmClient& C : Clients)
+				if (C.Index != 0 && C.bJoined && !C.bLeft && Gone < GSwarmChurn)
+				{
+					appCloseServerControlChannel(C.Driver);
+					C.Driver->RemoveFromRoot();
+					appNetDestroyObject(C.Driver);
+					C.Driver = nullptr;
+					C.bLeft = 1;
+					Gone++;
+				}
+			for (INT i = 0; i < Gone && INT(Clients.size()) < MAX_SWARM; i++)
+				Connect(Clients[size_t(AddClient())], Now);
+			printf("NetProbe: swarm: %i clients left, %i new ones connect\n", Gone, Gone);
+		}
+		if (Now >= NextLine)
+		{
+			NextLine += 1.0;
+			printf("NetProbe: swarm %.0f s: %i joined, %i waiting, %i failed; actors %i to %i; %ld property updates, "
+			       "%ld calls received; round trip up to %.0f ms\n",
+			       Now - Start, Joined, Waiting, Failed, ActorsMin, ActorsMax, Updates, Calls, Rtt);
+			fflush(stdout);
+		}
+		if (AllJoinedAt && Now - AllJoinedAt >= GSwarmSeconds)
+			Result = Failed ? 1 : 0;
+		else if (!AllJoinedAt && Now - Start > SwarmJoinTimeout + 10.0)
+			Result = 2;
+	}
+	// The final table.
+	printf("NetProbe: swarm client, address, relayed, joined after s, actors, property updates, calls, round trip "
+	       "ms, moves, state\n");
+	for (const FSwarmClient& C : Clients)
+	{
+		UNetConnection* Connection = C.Connection();
+		printf("NetProbe: swarm %i %s %i %.2f %i %i %i %.0f %i %s\n", C.Index, DottedHost(C.Address).c_str(),
+		       C.bRelayed ? 1 : 0, C.bJoined ? C.JoinedAt - C.StartedAt : -1.0,
+		       Connection ? Connection->ActorChannels.Num() : 0, Connection ? Connection->InPropertyUpdates : 0,
+		       Connection ? Connection->InCalls : 0, Connection ? DOUBLE(Connection->AvgLag) * 1000.0 : 0.0, C.Moves,
+		       C.bLeft ? "left" : C.bClosed ? "closed" : C.bFailed ? "failed" : C.bJoined ? "joined" : "waiting");
+	}
+	fflush(stdout);
+	// The swarm's own drivers go before the engine's level.
+	for (FSwarmClient& C : Clients)
+	{
+		if (C.Pending)
+		{
+			C.Pending->RemoveFromRoot();
+			appNetDestroyObject(C.Pending);
+			C.Pending = nullptr;
+		}
+		if (C.Driver && C.Index != 0 && !C.bLeft)
+		{
+			appCloseServerControlChannel(C.Driver);
+			C.Driver->RemoveFromRoot();
+			appNetDestroyObject(C.Driver);
+		}
+		C.Driver = nullptr;
+	}
 	GIsRunning = 0;
 	return Result;
 }
@@ -369,12 +800,16 @@ INT RunScript(const TCHAR* Address, const std::vector<FString>& Lines)
 
 INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 {
-	if (ArgC < 3 || (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0))
+	if (ArgC < 3 ||
+	    (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0 && strcmp(ArgV[1], "swarm") != 0) ||
+	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--linger S] [--send LINE]... "
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--flood-calls S] [--linger S] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
-		        "       NetProbe script \"<address>\" line... [-- switches]\n");
+		        "       NetProbe script \"<address>\" line... [-- switches]\n"
+		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--relay-every K -relay=RULES] "
+		        "[--churn M AT] [switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;
@@ -386,10 +821,15 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 
 	// Nothing may allocate before the engine's allocator is in place: the
 	// command line is built in a fixed buffer.
-	const bool Join = strcmp(ArgV[1], "join") == 0;
+	const bool Swarm = strcmp(ArgV[1], "swarm") == 0;
+	const bool Join = strcmp(ArgV[1], "join") == 0 || Swarm;
 	std::string Words = Join ? ArgV[2] : "";
 	std::vector<std::string> Lines;
-	INT i = 3;
+	INT i = Swarm ? 4 : 3;
+	const INT SwarmCount = Swarm ? atoi(ArgV[3]) : 0;
+	// The first client of a swarm has its name too.
+	if (Swarm)
+		Words += "?Name=Swarm0";
 	if (!Join)
 		for (; i < ArgC && strcmp(ArgV[i], "--") != 0; i++)
 			Lines.push_back(ArgV[i]);
@@ -403,6 +843,38 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			GCalls = atoi(ArgV[++i]);
 			GCalls = GCalls < 0 ? 0 : GCalls > 1000 ? 1000 : GCalls;
+			continue;
+		}
+		if (Swarm && strcmp(ArgV[i], "--seconds") == 0 && i + 1 < ArgC)
+		{
+			const double Seconds = atof(ArgV[++i]);
+			GSwarmSeconds = Seconds > 0.0 && Seconds <= 3600.0 ? Seconds : GSwarmSeconds;
+			continue;
+		}
+		if (Swarm && strcmp(ArgV[i], "--moves") == 0 && i + 1 < ArgC)
+		{
+			const double Rate = atof(ArgV[++i]);
+			GSwarmMoveRate = Rate >= 0.0 && Rate <= 100.0 ? Rate : GSwarmMoveRate;
+			continue;
+		}
+		if (Swarm && strcmp(ArgV[i], "--relay-every") == 0 && i + 1 < ArgC)
+		{
+			const int Every = atoi(ArgV[++i]);
+			GSwarmRelayEvery = Every >= 0 && Every <= MAX_SWARM ? Every : 0;
+			continue;
+		}
+		if (Swarm && strcmp(ArgV[i], "--churn") == 0 && i + 2 < ArgC)
+		{
+			const int Churn = atoi(ArgV[++i]);
+			const double At = atof(ArgV[++i]);
+			GSwarmChurn = Churn >= 0 && Churn <= MAX_SWARM ? Churn : 0;
+			GSwarmChurnAt = At >= 0.0 && At <= 3600.0 ? At : GSwarmChurnAt;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--flood-calls") == 0 && i + 1 < ArgC)
+		{
+			const double Seconds = atof(ArgV[++i]);
+			GFloodSeconds = Seconds > 0.0 && Seconds <= 60.0 ? Seconds : 0.0;
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--send") == 0 && i + 1 < ArgC)
@@ -430,7 +902,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	}
 	if (!HasLog)
 		Words += " LOG=NetProbe.log";
-	if (!Relay.empty())
+	if (!Relay.empty() && !Swarm)
 	{
 		// The address is the first word: the relay's port replaces the
 		// server's.
@@ -461,7 +933,9 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 			    std::vector<FString> Texts;
 			    for (const std::string& L : Lines)
 				    Texts.push_back(FString(appFromAnsi(L.c_str())));
-			    Result = Join ? RunJoin() : RunScript(appFromAnsi(ArgV[2]), Texts);
+			    Result = Swarm  ? RunSwarm(ArgV[2], SwarmCount, Relay)
+			             : Join ? RunJoin()
+			                    : RunScript(appFromAnsi(ArgV[2]), Texts);
 		    }
 		    appPreExit();
 	    });

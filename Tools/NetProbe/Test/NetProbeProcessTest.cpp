@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -178,6 +183,10 @@ public:
 	// NetFixture itself (then it needs no download).
 	bool bFixtureActor = false;
 	bool bProbeServerOnly = false;
+	// Whether the server reads console lines on its standard input.
+	bool bServerStdin = false;
+	// A line added to the server's ServerActors.
+	std::string ServerActor;
 	// Lines added to the server's ini, and to its environment.
 	std::string ServerIniExtra;
 	std::vector<std::string> ServerEnv;
@@ -207,6 +216,8 @@ public:
 		};
 		Replace("Port", std::to_string(Port));
 		Replace("NetworkDevice", "IpDrv.TcpNetDriver");
+		if (Who == "server" && bServerStdin)
+			Replace("ServerReadsStdin", "True");
 		if (bPassword)
 			Ini += "\n[TestGame.TestGame]\nGamePassword=secret\n";
 		// The server alone finds the ServerOnly folder (NetFixture) and
@@ -230,6 +241,12 @@ public:
 			if (At != std::string::npos)
 				Ini.insert(At + 1, "ServerActors=NetFixture.NetFixtureActor\n");
 		}
+		if (Who == "server" && !ServerActor.empty())
+		{
+			const size_t At = Ini.find("\nServerActors=");
+			if (At != std::string::npos)
+				Ini.insert(At + 1, "ServerActors=" + ServerActor + "\n");
+		}
 		if (Who == "server")
 			Ini += ServerIniExtra;
 		if (Who == "probe" && bProbeServerOnly)
@@ -249,7 +266,7 @@ public:
 // Starts a program with HOME and XDG_DATA_HOME in Who's folder, SDL's
 // dummy video driver unless Extra (more environment) names another.
 pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
-            const std::string& Stdout, const std::vector<std::string>& Extra = {})
+            const std::string& Stdout, const std::vector<std::string>& Extra = {}, int Stdin = -1)
 {
 	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home",
 	                                "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg", "PATH=/usr/bin:/bin"};
@@ -272,6 +289,8 @@ pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std
 	posix_spawn_file_actions_init(&Actions);
 	posix_spawn_file_actions_addopen(&Actions, 1, Stdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	if (Stdin >= 0)
+		posix_spawn_file_actions_adddup2(&Actions, Stdin, 0);
 	pid_t Pid = 0;
 	const int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
 	posix_spawn_file_actions_destroy(&Actions);
@@ -301,11 +320,28 @@ public:
 			return;
 		std::vector<std::string> Words = {ZR_KORRIN_EXE, "SERVER", Map, "-log"};
 		Words.insert(Words.end(), Extra.begin(), Extra.end());
-		Pid = Spawn(R, "server", Words, R.Root + "/server.out", R.ServerEnv);
+		int Pipe[2] = {-1, -1};
+		if (R.bServerStdin && pipe2(Pipe, O_CLOEXEC) == 0)
+			StdinWrite = Pipe[1];
+		Pid = Spawn(R, "server", Words, R.Root + "/server.out", R.ServerEnv, Pipe[0]);
+		if (Pipe[0] >= 0)
+			close(Pipe[0]);
 		for (int i = 0; i < 300 && !Has(Log(), "Game engine initialized") && !Has(Log(), "Critical: "); i++)
 			usleep(100000);
 	}
-	~FServer() { Stop(); }
+	~FServer()
+	{
+		Stop();
+		if (StdinWrite >= 0)
+			close(StdinWrite);
+	}
+	// Writes a console line to the server's standard input.
+	bool Command(const std::string& Line) const
+	{
+		const std::string Text = Line + "\n";
+		return StdinWrite >= 0 && write(StdinWrite, Text.data(), Text.size()) == ssize_t(Text.size());
+	}
+	int StdinWrite = -1;
 	std::string Log() const { return ReadFile(R.User("server") + "Korrin.log"); }
 	bool Alive() const { return Pid > 0 && kill(Pid, 0) == 0; }
 	void Stop()
@@ -1128,20 +1164,22 @@ int BoundSocket(const std::string& Host)
 } // namespace
 
 // A flood from 64 source addresses of 127.0.0.0/8 while a probe stays
-// joined: 200,000 datagrams of random bytes, the probe's own login traffic
-// with flipped bits, truncated packets, junk of 2 KB and packets from new
-// ports. Afterwards the joined probe is still connected, a new probe joins,
-// the server's peak memory grew by less than 16 MB, and it logged at most a
-// few warnings per source address (its quarantine kept small, so the
-// sanitizer's own holding of freed memory is not counted).
+// joined: Datagrams datagrams of random bytes, the probe's own login
+// traffic with flipped bits, truncated packets, junk of 2 KB and packets
+// from new ports. Afterwards the joined probe is still connected, a new
+// probe joins at once, the server's peak memory grew by less than 16 MB,
+// and it logged at most a few warnings per source address (its quarantine
+// kept small, so the sanitizer's own holding of freed memory is not
+// counted).
 //
-// Found by it: the flood's HELLOs from fresh ports fill the table of
+// Found by it: the flood's HELLOs from fresh ports filled the table of
 // connections that have not passed the challenge (64) for as long as each
-// lasts (InitialConnectTimeout, 30 s after its last datagram), and while it
-// is full every new sender is refused, the new probe too: it gets in only
-// as the flood's connections lapse, about 25 s after the flood. The scenario
-// takes about 90 s, so it runs only when asked (ZR_FLOOD_TEST=1).
-TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
+// lasted (InitialConnectTimeout, 30 s after its last datagram), and while
+// it was full every new sender was refused, the new probe too. Now the
+// oldest of them gives way to a new sender once it is older than the
+// grace a real client needs to answer the challenge, so the new probe
+// joins within seconds.
+void FloodScenario(int Datagrams)
 {
 	FProcessRoot R;
 	R.ServerEnv = {"ASAN_OPTIONS=quarantine_size_mb=1"};
@@ -1192,7 +1230,7 @@ TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 	clock_gettime(CLOCK_MONOTONIC, &Start);
 	int Sent = 0;
 	std::string Bytes;
-	for (int i = 0; i < 200000 && SecondsSince(Start) < 60.0; i++)
+	for (int i = 0; i < Datagrams && SecondsSince(Start) < 60.0; i++)
 	{
 		const int Kind = i % 5;
 		Bytes.clear();
@@ -1234,7 +1272,7 @@ TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 			close(S);
 	const double FloodSeconds = SecondsSince(Start);
 	usleep(2000000);
-	EXPECT_GE(Sent, 190000);
+	EXPECT_GE(Sent, Datagrams * 95 / 100);
 	EXPECT_TRUE(Server.Alive());
 	const long PeakAfter = PeakKb(Server.Pid);
 
@@ -1247,8 +1285,14 @@ TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 	}
 	EXPECT_EQ(ProbeStatus, -1) << ReadFile(R.Root + "/probe.out");
 	int Status = -1;
+	timespec LaterStart;
+	clock_gettime(CLOCK_MONOTONIC, &LaterStart);
 	const std::string Out = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Later"}, &Status, "later");
+	const double LaterSeconds = SecondsSince(LaterStart);
 	EXPECT_EQ(Status, 0) << Out;
+	// A join takes a few seconds under the sanitizer; waiting for the
+	// flood's connections to lapse took 25 s more.
+	EXPECT_LT(LaterSeconds, 15.0) << Out;
 	if (ProbeStatus < 0)
 	{
 		kill(Pid, SIGTERM);
@@ -1270,16 +1314,162 @@ TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
 			Warnings += Has(Line, Host) ? 1 : 0;
 		EXPECT_LE(Warnings, 5u) << Host << "\n" << During.substr(0, 20000);
 	}
-	printf("flood: joined after %.1f s; %i datagrams in %.1f s (%.1f s with the new join); server peak %ld kB "
-	       "before, %ld kB after; %zu log bytes\n",
-	       JoinedAt, Sent, FloodSeconds, SecondsSince(Start), PeakBefore, PeakAfter, During.size());
+	EXPECT_TRUE(Has(During, "connections have not passed the challenge: the oldest give way to new senders"))
+	    << During.substr(0, 20000);
+	printf("flood: joined after %.1f s; %i datagrams in %.1f s; the new join took %.1f s (%.1f s in all); server "
+	       "peak %ld kB before, %ld kB after; %zu log bytes\n",
+	       JoinedAt, Sent, FloodSeconds, LaterSeconds, SecondsSince(Start), PeakBefore, PeakAfter, During.size());
 }
 
-TEST(NetProbeProcess, AFloodLeavesTheServerServing)
+// The full flood (200,000 datagrams, about a minute under the sanitizer)
+// runs when asked (ZR_FLOOD_TEST=1); a short one of 20,000 always.
+TEST(NetProbeProcessChild, AFloodLeavesTheServerServing)
+{
+	FloodScenario(200000);
+}
+
+TEST(NetProbeProcessChild, AShortFloodLeavesTheServerServing)
+{
+	FloodScenario(20000);
+}
+
+TEST(NetProbeHostile, AFloodLeavesTheServerServing)
 {
 	if (!getenv("ZR_FLOOD_TEST"))
-		GTEST_SKIP() << "the flood scenario takes about 90 s: run it with ZR_FLOOD_TEST=1";
+		GTEST_SKIP() << "the full flood scenario takes about a minute: run it with ZR_FLOOD_TEST=1";
 	RunScenario("NetProbeProcessChild.AFloodLeavesTheServerServing");
+}
+
+TEST(NetProbeHostile, AShortFloodLeavesTheServerServing)
+{
+	RunScenario("NetProbeProcessChild.AShortFloodLeavesTheServerServing");
+}
+
+namespace
+{
+// The mean tick times (ms) of the server's load lines in Log, and the sum
+// of their dropped calls.
+struct FLoadLines
+{
+	std::vector<double> MeanMs;
+	long Dropped = 0;
+};
+FLoadLines ReadLoadLines(const std::string& Log)
+{
+	FLoadLines Out;
+	for (const std::string& Line : LinesWith(Log, "NetLoad: "))
+	{
+		const size_t Mean = Line.find("tick mean ");
+		const size_t Dropped = Line.find("bytes out/s; ");
+		if (Mean != std::string::npos)
+			Out.MeanMs.push_back(atof(Line.c_str() + Mean + 10));
+		if (Dropped != std::string::npos)
+			Out.Dropped += atol(Line.c_str() + Dropped + 13);
+	}
+	return Out;
+}
+
+double Mean(const std::vector<double>& V)
+{
+	double Sum = 0.0;
+	for (double X : V)
+		Sum += X;
+	return V.empty() ? 0.0 : Sum / double(V.size());
+}
+} // namespace
+
+// A client that sends replicated calls as fast as its link takes them is
+// held to the server's budget (50 a second here): the calls beyond it are
+// dropped and counted in the server's load lines, with one warning for
+// the connection; the server's tick stays within twice its cost before
+// the flood (the same server, both clients joined); and another client's
+// calls, made during the flood, still arrive, each once and in order.
+TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[IpDrv.TcpNetDriver]\nMaxClientCallsPerSecond=50\nLoadReportPeriod=1.0\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	// A quiet client first, then the flooder: the quiet cost is that of
+	// the two joined, from the flooder's join until its flood begins.
+	R.WriteIni("caller", "NetProbe.ini", 0, false);
+	const pid_t Caller = Spawn(R, "caller",
+	                           {ZR_NETPROBE_EXE, "join", Address + "?Name=Caller", "--linger", "30",
+	                            "MULTIHOME=127.0.0.3"},
+	                           R.Root + "/caller.out");
+	ASSERT_GT(Caller, 0);
+	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Caller"); i++)
+		usleep(50000);
+	ASSERT_TRUE(Has(Server.Log(), "Join succeeded: Caller")) << Server.Log();
+	R.WriteIni("flooder", "NetProbe.ini", 0, false);
+	const pid_t Flooder = Spawn(R, "flooder",
+	                            {ZR_NETPROBE_EXE, "join", Address + "?Name=Flooder", "--flood-calls", "8",
+	                             "MULTIHOME=127.0.0.2"},
+	                            R.Root + "/flooder.out");
+	ASSERT_GT(Flooder, 0);
+	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Flooder"); i++)
+		usleep(50000);
+	const size_t QuietFrom = Server.Log().size();
+	for (int i = 0; i < 400 && !Has(ReadFile(R.Root + "/flooder.out"), "flood of calls begins"); i++)
+		usleep(50000);
+	const std::string FloodOut = ReadFile(R.Root + "/flooder.out");
+	ASSERT_TRUE(Has(FloodOut, "flood of calls begins")) << FloodOut << Server.Log();
+	const std::string AtFlood = Server.Log();
+	const FLoadLines Quiet = ReadLoadLines(AtFlood.substr(QuietFrom < AtFlood.size() ? QuietFrom : AtFlood.size()));
+	// During the flood another client joins and makes five calls.
+	int Status = -1;
+	const std::string CallerOut = Probe(R, {"join", Address + "?Name=Second", "--call", "5", "MULTIHOME=127.0.0.4"},
+	                                    &Status, "second");
+	EXPECT_EQ(Status, 0) << CallerOut;
+	EXPECT_FALSE(Has(ReadFile(R.Root + "/flooder.out"), "flood of calls ends")) << "the calls were not made during the flood";
+	EXPECT_EQ(WaitStatus(Flooder), 0) << ReadFile(R.Root + "/flooder.out");
+	kill(Caller, SIGTERM);
+	WaitStatus(Caller);
+	EXPECT_FALSE(Has(ReadFile(R.Root + "/caller.out"), "closed the connection")) << ReadFile(R.Root + "/caller.out");
+	const std::string Log = Server.Log();
+	const std::string During = Log.substr(AtFlood.size());
+	const FLoadLines Flood = ReadLoadLines(During);
+
+	// The second client's calls, in order, each once.
+	// The flood's calls move to (0, 0, -k), the second client's to (16k, 0, 0).
+	std::vector<std::string> Moves;
+	long Taken = 0;
+	for (const std::string& Line : LinesWith(Log, "ServerMoveTo "))
+	{
+		if (atof(Line.c_str() + 13) != 0.0)
+			Moves.push_back(Line);
+		else
+			Taken++;
+	}
+	ASSERT_EQ(Moves.size(), 5u) << During.substr(0, 20000);
+	for (size_t k = 0; k < Moves.size(); k++)
+		EXPECT_EQ(atof(Moves[k].c_str() + 13), 16.0 * double(k + 1)) << Moves[k];
+	// The flooder made far more calls than its budget; the server took about
+	// 50 a second (plus the first second's worth) and dropped the rest.
+	const std::string FloodEnd = ReadFile(R.Root + "/flooder.out");
+	const size_t Made = FloodEnd.find("flood of calls ends: ");
+	ASSERT_NE(Made, std::string::npos) << FloodEnd;
+	const long Calls = atol(FloodEnd.c_str() + Made + 21);
+	EXPECT_GT(Calls, 4 * 8 * 50) << FloodEnd;
+	EXPECT_LE(Taken, 50 * (8 + 2) + 50) << "taken " << Taken << " of " << Calls;
+	EXPECT_GE(Taken, 50 * 8 / 2) << "taken " << Taken << " of " << Calls;
+	EXPECT_GT(Flood.Dropped, Calls / 2) << During.substr(0, 20000);
+	EXPECT_EQ(LinesWith(Log, "more than 50 replicated calls a second").size(), 1u) << During.substr(0, 20000);
+	// The tick.
+	ASSERT_FALSE(Quiet.MeanMs.empty()) << AtFlood;
+	ASSERT_GE(Flood.MeanMs.size(), 4u) << During.substr(0, 20000);
+	EXPECT_LE(Mean(Flood.MeanMs), 2.0 * Mean(Quiet.MeanMs)) << "quiet " << Mean(Quiet.MeanMs) << " ms";
+	EXPECT_FALSE(Has(Log, "Critical: "));
+	EXPECT_TRUE(Server.Alive());
+	printf("call flood: %ld calls made, %ld taken, %ld dropped; tick mean %.2f ms quiet, %.2f ms in the flood\n",
+	       Calls, Taken, Flood.Dropped, Mean(Quiet.MeanMs), Mean(Flood.MeanMs));
+}
+
+TEST(NetProbeHostile, ACallFloodIsHeldToItsBudget)
+{
+	RunScenario("NetProbeProcessChild.ACallFloodIsHeldToItsBudget");
 }
 
 TEST(NetProbeProcess, FixtureActorReplicates)
@@ -1424,6 +1614,79 @@ TEST(RealClientProcessChild, JoinsAndReplicates)
 TEST(RealClientProcess, JoinsAndReplicates)
 {
 	RunScenario("RealClientProcessChild.JoinsAndReplicates");
+}
+
+namespace
+{
+// The last once-a-second line of each rigid body of RigidFixture in Log
+// ("RigidFixtureBody Timer at X,Y,Z <Tag> rotation P,Y,R states N"), and
+// the number of lines of each.
+struct FRigidBodyLine
+{
+	float X = 0, Y = 0, Z = 0;
+	int States = 0;
+	int Lines = 0;
+};
+std::map<std::string, FRigidBodyLine> LastRigidBodyLines(const std::string& Log)
+{
+	std::map<std::string, FRigidBodyLine> Out;
+	for (const std::string& L : LinesWith(Log, "RigidFixtureBody Timer at "))
+	{
+		FRigidBodyLine B;
+		char Tag[64] = {};
+		int P = 0, Y = 0, Rl = 0;
+		if (sscanf(L.c_str() + L.find(" at ") + 4, "%f,%f,%f %63s rotation %d,%d,%d states %d", &B.X, &B.Y, &B.Z, Tag,
+		           &P, &Y, &Rl, &B.States) != 8)
+			continue;
+		B.Lines = Out[Tag].Lines + 1;
+		Out[Tag] = B;
+	}
+	return Out;
+}
+} // namespace
+
+// The rigid-body fixture on a server and a probe joined to it: the server
+// replicates each body's state, the probe's bodies take it through the
+// event KUpdateState, and once the crates rest the probe's crates lie where
+// the server's do.
+TEST(NetProbeProcessChild, RigidBodiesReplicate)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "RigidFixture");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	// The crates rest by the third second of the server's.
+	for (int i = 0; i < 300 && LastRigidBodyLines(Server.Log())["Crate3"].Lines < 3; i++)
+		usleep(100000);
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "6"}, &Status);
+	const std::string ServerLog = Server.Log();
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined RigidFixture")) << Out;
+	EXPECT_FALSE(Has(Out, "Rigid body")) << Out;
+	EXPECT_FALSE(Has(ServerLog, "Rigid body")) << ServerLog;
+	const auto Client = LastRigidBodyLines(Out);
+	const auto Served = LastRigidBodyLines(ServerLog);
+	for (const char* Tag : {"Crate1", "Crate2", "Crate3"})
+	{
+		ASSERT_TRUE(Client.count(Tag) && Served.count(Tag)) << Tag << "\n" << Out;
+		const FRigidBodyLine& C = Client.at(Tag);
+		const FRigidBodyLine& S = Served.at(Tag);
+		EXPECT_GE(C.Lines, 3) << Tag << "\n" << Out;
+		// The server packs states and takes none; the client takes them.
+		EXPECT_EQ(S.States, 0) << Tag;
+		EXPECT_GE(C.States, 1) << Tag << "\n" << Out;
+		const float Apart = std::sqrt((C.X - S.X) * (C.X - S.X) + (C.Y - S.Y) * (C.Y - S.Y) + (C.Z - S.Z) * (C.Z - S.Z));
+		EXPECT_LT(Apart, 2.f) << Tag << " client " << C.X << "," << C.Y << "," << C.Z << " server " << S.X << ","
+		                      << S.Y << "," << S.Z;
+	}
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, RigidBodiesReplicate)
+{
+	RunScenario("NetProbeProcessChild.RigidBodiesReplicate");
 }
 
 TEST(NetProbeProcess, JoinWithPassword)
@@ -1820,4 +2083,478 @@ TEST(NetProbeProcessChild, IdlePlayerIsWarnedAndKickedOnTheAIFixture)
 TEST(NetProbeProcess, IdlePlayerIsWarnedAndKickedOnTheAIFixture)
 {
 	RunScenario("NetProbeProcessChild.IdlePlayerIsWarnedAndKickedOnTheAIFixture");
+}
+
+/*-----------------------------------------------------------------------------
+    The server at scale: a swarm of clients from one probe.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// The resident size of a process (VmRSS), in kB; -1 when unknown.
+long ResidentKb(pid_t Pid)
+{
+	std::istringstream In(ReadFile("/proc/" + std::to_string(Pid) + "/status"));
+	std::string Line;
+	while (std::getline(In, Line))
+		if (Line.rfind("VmRSS:", 0) == 0)
+			return atol(Line.c_str() + 6);
+	return -1;
+}
+
+// Pins a process to one processor: the last this process may use.
+bool PinToOneCore(pid_t Pid)
+{
+	cpu_set_t Mine;
+	CPU_ZERO(&Mine);
+	if (sched_getaffinity(0, sizeof(Mine), &Mine) != 0)
+		return false;
+	int Last = -1;
+	for (int c = 0; c < CPU_SETSIZE; c++)
+		if (CPU_ISSET(c, &Mine))
+			Last = c;
+	cpu_set_t One;
+	CPU_ZERO(&One);
+	CPU_SET(Last, &One);
+	return Last >= 0 && sched_setaffinity(Pid, sizeof(One), &One) == 0;
+}
+
+// A server's load line, read back.
+struct FLoadLine
+{
+	double MeanMs = 0, P99Ms = 0, WorstMs = 0;
+	int Connections = 0, Actors = 0, ChannelsMin = 0, ChannelsMax = 0;
+	long BytesOut = 0;
+};
+std::vector<FLoadLine> LoadLinesOf(const std::string& Log)
+{
+	std::vector<FLoadLine> Out;
+	for (const std::string& Line : LinesWith(Log, "NetLoad: "))
+	{
+		FLoadLine L;
+		const char* P = Line.c_str();
+		auto After = [&](const char* Key) -> const char*
+		{
+			const char* At = strstr(P, Key);
+			return At ? At + strlen(Key) : "0";
+		};
+		L.MeanMs = atof(After("tick mean "));
+		L.P99Ms = atof(After("p99 "));
+		L.WorstMs = atof(After("worst "));
+		const char* Conn = strstr(P, " connections;");
+		if (Conn)
+		{
+			const char* Start = Conn;
+			while (Start > P && Start[-1] != ' ')
+				Start--;
+			L.Connections = atoi(Start);
+		}
+		L.BytesOut = atol(After("sent; "));
+		const char* ActorsAt = strstr(P, " actors; actor channels");
+		if (ActorsAt)
+		{
+			const char* Start = ActorsAt;
+			while (Start > P && Start[-1] != ' ')
+				Start--;
+			L.Actors = atoi(Start);
+		}
+		L.ChannelsMin = atoi(After("channels per connection "));
+		L.ChannelsMax = atoi(After(" to "));
+		Out.push_back(L);
+	}
+	return Out;
+}
+
+// One row of the swarm's final table.
+struct FSwarmRow
+{
+	int Index = -1, Relayed = 0, Actors = 0;
+	double JoinedAfter = -1, RttMs = 0;
+	long Updates = 0, Calls = 0;
+	int Moves = 0;
+	std::string State;
+};
+std::vector<FSwarmRow> SwarmRows(const std::string& Out)
+{
+	std::vector<FSwarmRow> Rows;
+	for (const std::string& Line : LinesWith(Out, "NetProbe: swarm "))
+	{
+		FSwarmRow R;
+		char Address[64] = {}, State[32] = {};
+		if (sscanf(Line.c_str(), "NetProbe: swarm %d %63s %d %lf %d %ld %ld %lf %d %31s", &R.Index, Address, &R.Relayed,
+		           &R.JoinedAfter, &R.Actors, &R.Updates, &R.Calls, &R.RttMs, &R.Moves, State) == 10)
+		{
+			R.State = State;
+			Rows.push_back(R);
+		}
+	}
+	return Rows;
+}
+
+struct FSwarmRun
+{
+	std::string Out, Log;
+	int Status = -1;
+	std::vector<FSwarmRow> Rows;
+	std::vector<FLoadLine> Loads;
+	long RssAt10 = -1, RssAtEnd = -1;
+};
+
+// A server on one core ticking at 20 Hz and a swarm of Clients for
+// Seconds; Extra: more swarm switches. The server reports its load every
+// two seconds; its sanitizer quarantine is kept small, so the memory it
+// holds for its own checks is not counted as the server's.
+FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Extra)
+{
+	FSwarmRun Run;
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[IpDrv.TcpNetDriver]\nLoadReportPeriod=2.0\nNetServerMaxTickRate=20\n";
+	R.ServerEnv = {"ASAN_OPTIONS=quarantine_size_mb=1"};
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	EXPECT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	EXPECT_TRUE(PinToOneCore(Server.Pid));
+	R.WriteIni("swarm", "NetProbe.ini", 0, false);
+	std::vector<std::string> Words = {ZR_NETPROBE_EXE, "swarm", "127.0.0.1:" + std::to_string(Port),
+	                                  std::to_string(Clients), "--seconds", std::to_string(Seconds)};
+	Words.insert(Words.end(), Extra.begin(), Extra.end());
+	const pid_t Pid = Spawn(R, "swarm", Words, R.Root + "/swarm.out");
+	EXPECT_GT(Pid, 0);
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	// The resident size 10 s after every client joined, and at the end.
+	double JoinedAt = -1.0;
+	int Status = 0;
+	bool bDone = false;
+	while (!bDone && SecondsSince(Start) < Seconds + 90.0)
+	{
+		usleep(100000);
+		if (JoinedAt < 0.0 && Has(ReadFile(R.Root + "/swarm.out"), " joined in "))
+			JoinedAt = SecondsSince(Start);
+		if (JoinedAt >= 0.0 && Run.RssAt10 < 0 && SecondsSince(Start) - JoinedAt >= 10.0)
+			Run.RssAt10 = ResidentKb(Server.Pid);
+		bDone = waitpid(Pid, &Status, WNOHANG) == Pid;
+	}
+	if (!bDone)
+	{
+		kill(Pid, SIGKILL);
+		waitpid(Pid, &Status, 0);
+	}
+	Run.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+	Run.RssAtEnd = ResidentKb(Server.Pid);
+	Run.Out = ReadFile(R.Root + "/swarm.out");
+	Run.Log = Server.Log();
+	Run.Rows = SwarmRows(Run.Out);
+	Run.Loads = LoadLinesOf(Run.Log);
+	EXPECT_TRUE(Server.Alive());
+	EXPECT_FALSE(Has(Run.Log, "Critical: "));
+	return Run;
+}
+
+// The load lines while every client of the run was joined (the first
+// after the join is left out: it holds the joins; so are those the end of
+// the run cut into, when connections were closing).
+std::vector<FLoadLine> FullLoads(const FSwarmRun& Run, int Clients)
+{
+	std::vector<FLoadLine> Out;
+	bool bSkipped = false;
+	for (const FLoadLine& L : Run.Loads)
+		if (L.Connections >= Clients && L.ChannelsMin > 0)
+		{
+			if (bSkipped)
+				Out.push_back(L);
+			bSkipped = true;
+		}
+	return Out;
+}
+
+// The mean of the joined direct clients' property updates, and of their
+// actors.
+void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors)
+{
+	double U = 0.0, A = 0.0;
+	int N = 0;
+	for (const FSwarmRow& Row : Run.Rows)
+		if (!Row.Relayed && Row.State == "joined")
+		{
+			U += double(Row.Updates);
+			A += double(Row.Actors);
+			N++;
+		}
+	Updates = N ? U / N : 0.0;
+	Actors = N ? A / N : 0.0;
+}
+} // namespace
+
+// 64 clients from one probe (four a source address), the server on one
+// core: every client joins; each holds as many actors as the server has
+// channels open for its connection (the server's own relevancy answer);
+// its resident memory grows by less than 8 MB after the first 10 s. The
+// tick's figures are printed; their bounds (a 99th percentile of at most
+// 50 ms, never 200 ms) are checked only when ZR_SCALE_TIMING=1 asks for it
+// on a quiet machine: timed goals do not belong in the shared suite
+// (Bench/SwarmSoak.sh measures them).
+TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
+{
+	const FSwarmRun Run = RunSwarm(64, 20, {});
+	ASSERT_EQ(Run.Status, 0) << Run.Out.substr(Run.Out.size() > 20000 ? Run.Out.size() - 20000 : 0);
+	ASSERT_EQ(Run.Rows.size(), 64u) << Run.Out;
+	int MinActors = 1 << 30, MaxActors = 0;
+	for (const FSwarmRow& Row : Run.Rows)
+	{
+		EXPECT_EQ(Row.State, "joined") << Row.Index;
+		EXPECT_GT(Row.Updates, 0) << Row.Index;
+		EXPECT_GT(Row.Moves, 0) << Row.Index;
+		MinActors = std::min(MinActors, Row.Actors);
+		MaxActors = std::max(MaxActors, Row.Actors);
+	}
+	const std::vector<FLoadLine> Loads = FullLoads(Run, 64);
+	ASSERT_GE(Loads.size(), 3u) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	// What the server's last report saw against what the clients hold.
+	EXPECT_GE(MinActors, Loads.back().ChannelsMin - 1);
+	EXPECT_LE(MaxActors, Loads.back().ChannelsMax + 1);
+	EXPECT_GT(MinActors, 0);
+	double WorstP99 = 0.0, Worst = 0.0;
+	for (const FLoadLine& L : Loads)
+	{
+		WorstP99 = std::max(WorstP99, L.P99Ms);
+		Worst = std::max(Worst, L.WorstMs);
+	}
+	if (getenv("ZR_SCALE_TIMING"))
+	{
+		EXPECT_LE(WorstP99, 50.0);
+		EXPECT_LT(Worst, 200.0);
+	}
+	ASSERT_GT(Run.RssAt10, 0);
+	EXPECT_LT(Run.RssAtEnd - Run.RssAt10, 8 * 1024) << Run.RssAt10 << " kB at 10 s, " << Run.RssAtEnd << " kB at the end";
+	printf("swarm of 64: tick p99 up to %.2f ms, worst %.2f ms, mean %.2f ms; %ld bytes out/s; actors per client "
+	       "%i to %i; server resident %ld kB at 10 s, %ld kB at the end\n",
+	       WorstP99, Worst, Loads.back().MeanMs, Loads.back().BytesOut, MinActors, MaxActors, Run.RssAt10,
+	       Run.RssAtEnd);
+}
+
+TEST(NetProbeScale, SixtyFourClientsOnOneCore)
+{
+	RunScenario("NetProbeScaleChild.SixtyFourClientsOnOneCore");
+}
+
+// The same crowd with a quarter of it through the relay (5 % loss, 100 ms
+// delay): the direct clients' figures (their property updates and actors)
+// change by no more than a fifth against a run without the relay.
+TEST(NetProbeScaleChild, AQuarterThroughALossyRelay)
+{
+	const FSwarmRun Plain = RunSwarm(64, 12, {});
+	const FSwarmRun Lossy =
+	    RunSwarm(64, 12, {"--relay-every", "4", "-relay=drop:5,delay:100,seed:20261219"});
+	ASSERT_EQ(Plain.Status, 0) << Plain.Out;
+	ASSERT_EQ(Lossy.Status, 0) << Lossy.Out;
+	int Relayed = 0;
+	for (const FSwarmRow& Row : Lossy.Rows)
+	{
+		Relayed += Row.Relayed;
+		EXPECT_EQ(Row.State, "joined") << Row.Index;
+	}
+	EXPECT_EQ(Relayed, 16);
+	double PlainUpdates = 0, PlainActors = 0, LossyUpdates = 0, LossyActors = 0;
+	DirectFigures(Plain, PlainUpdates, PlainActors);
+	DirectFigures(Lossy, LossyUpdates, LossyActors);
+	ASSERT_GT(PlainUpdates, 0.0);
+	EXPECT_NEAR(LossyUpdates / PlainUpdates, 1.0, 0.2) << PlainUpdates << " against " << LossyUpdates;
+	EXPECT_NEAR(LossyActors / PlainActors, 1.0, 0.2) << PlainActors << " against " << LossyActors;
+	printf("direct clients: %.0f property updates and %.1f actors each without the relay, %.0f and %.1f with it\n",
+	       PlainUpdates, PlainActors, LossyUpdates, LossyActors);
+}
+
+TEST(NetProbeScale, AQuarterThroughALossyRelay)
+{
+	RunScenario("NetProbeScaleChild.AQuarterThroughALossyRelay");
+}
+
+// Clients leave in the middle (16 of 32 close, 16 new ones join): the
+// server's actor count returns to its former value and the clients that
+// stayed notice nothing (none is closed, their actor counts are those of
+// the others).
+TEST(NetProbeScaleChild, ClientsLeaveAndOthersJoin)
+{
+	const FSwarmRun Run = RunSwarm(32, 16, {"--churn", "16", "5"});
+	ASSERT_EQ(Run.Status, 0) << Run.Out;
+	EXPECT_TRUE(Has(Run.Out, "16 clients left, 16 new ones connect")) << Run.Out;
+	ASSERT_EQ(Run.Rows.size(), 48u) << Run.Out;
+	int Left = 0, Joined = 0;
+	for (const FSwarmRow& Row : Run.Rows)
+	{
+		Left += Row.State == "left";
+		Joined += Row.State == "joined";
+	}
+	EXPECT_EQ(Left, 16);
+	EXPECT_EQ(Joined, 32);
+	const std::vector<FLoadLine> Full = FullLoads(Run, 32);
+	ASSERT_GE(Full.size(), 2u) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	// Before the churn and at the end: 32 players, the same actors.
+	EXPECT_EQ(Full.front().Actors, Full.back().Actors) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	EXPECT_EQ(Full.back().Connections, 32);
+	printf("churn: the server's actors %i before, %i after 16 left and 16 joined\n", Full.front().Actors,
+	       Full.back().Actors);
+}
+
+TEST(NetProbeScale, ClientsLeaveAndOthersJoin)
+{
+	RunScenario("NetProbeScaleChild.ClientsLeaveAndOthersJoin");
+}
+
+// A server travel with the players' items: the server exports the probe's
+// pawn and inventory, ignores connections during the countdown, switches
+// to TestMap2, and hands the items back when "Probe" rejoins from its host
+// (on a new port), not to a "Probe" from another address.
+namespace
+{
+// The last "TestInventory Charge=<n>" before At in Log.
+std::string LastChargeBefore(const std::string& Log, size_t At)
+{
+	const std::string Key = "TestInventory Charge=";
+	const size_t Found = Log.rfind(Key, At);
+	if (Found == std::string::npos)
+		return "";
+	const size_t End = Log.find('\n', Found);
+	return Log.substr(Found + Key.size(), End - Found - Key.size());
+}
+} // namespace
+
+TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
+{
+	FProcessRoot R;
+	R.bServerStdin = true;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestTravel=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	R.WriteIni("probe", "NetProbe.ini", 0, false);
+	const pid_t Pid = Spawn(R, "probe", {ZR_NETPROBE_EXE, "join", Address + "?Name=Probe", "--linger", "40"},
+	                        R.Root + "/probe.out");
+	ASSERT_GT(Pid, 0);
+	timespec Start;
+	clock_gettime(CLOCK_MONOTONIC, &Start);
+	while (!Has(Server.Log(), "TestInventory Charge=2") && SecondsSince(Start) < 40.0)
+		usleep(50000);
+	ASSERT_TRUE(Has(Server.Log(), "TestInventory Charge=2")) << Server.Log();
+	ASSERT_TRUE(Server.Command("SERVERTRAVEL TestMap2"));
+	// During the countdown (4 s) a new connection gets no answer at all.
+	usleep(500000);
+	const std::string Ignored = Probe(
+	    R, {"script", Address, "HELLO REVISION=0 MINVER=3140 VER=3183", "--", "MULTIHOME=127.0.0.3"}, nullptr, "ignored");
+	const bool bStillCounting = !Has(Server.Log(), "Server switch level");
+	if (bStillCounting)
+		EXPECT_FALSE(Has(Ignored, "RECV ")) << Ignored;
+	for (int i = 0; i < 300 && !Has(Server.Log(), "Bringing Level TestMap2.MyLevel up for play"); i++)
+		usleep(50000);
+	std::string Log = Server.Log();
+	const size_t Exported = Log.find("Exporting travelling actor of class TestGame.TestInventory");
+	const size_t Switched = Log.find("Server switch level: TestMap2");
+	const size_t Up = Log.find("Bringing Level TestMap2.MyLevel up for play");
+	ASSERT_NE(Exported, std::string::npos) << Log;
+	ASSERT_NE(Switched, std::string::npos) << Log;
+	ASSERT_NE(Up, std::string::npos) << Log;
+	EXPECT_LT(Exported, Switched);
+	EXPECT_LT(Switched, Up);
+	EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
+	const std::string Charge = LastChargeBefore(Log, Switched);
+	ASSERT_FALSE(Charge.empty()) << Log;
+	// The old connection went with the old level.
+	int Status = 0;
+	for (int i = 0; i < 200 && waitpid(Pid, &Status, WNOHANG) != Pid; i++)
+		usleep(50000);
+	if (kill(Pid, 0) == 0)
+	{
+		kill(Pid, SIGTERM);
+		WaitStatus(Pid);
+	}
+	// Another host's "Probe" gets nothing; Probe's own host gets its items.
+	Probe(R, {"join", Address + "?Name=Probe", "MULTIHOME=127.0.0.2"}, nullptr, "stranger");
+	Log = Server.Log();
+	EXPECT_FALSE(Has(Log.substr(Up), "Incoming travelling actor")) << Log.substr(Up);
+	Probe(R, {"join", Address + "?Name=Probe"}, &Status, "rejoin");
+	for (int i = 0; i < 100 && !Has(Server.Log(), "TestInventory TravelPostAccept"); i++)
+		usleep(50000);
+	Server.Stop();
+	Log = Server.Log();
+	EXPECT_EQ(Status, 0) << ReadFile(R.Root + "/rejoin.out");
+	EXPECT_TRUE(Has(Log.substr(Up), "Incoming travelling actor of class TestGame.TestInventory")) << Log.substr(Up);
+	EXPECT_TRUE(Has(Log.substr(Up), "TestInventory TravelPostAccept Charge=" + Charge + "\n")) << Log.substr(Up);
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+}
+
+TEST(NetProbeProcess, ServerTravelCarriesThePlayersItems)
+{
+	RunScenario("NetProbeProcessChild.ServerTravelCarriesThePlayersItems");
+}
+
+// Saved data objects outlive the server: one run creates the record "Best"
+// (Score 7) of the data package "Fixture" and saves it to the per-user
+// Saves folder, the next run loads it back.
+TEST(NetProbeProcessChild, ADataObjectOutlivesTheServer)
+{
+	FProcessRoot R;
+	R.ServerActor = "TestGame.TestSaver";
+	const int Port = ScenarioPort();
+	const std::string File = R.User("server") + "../Saves/Fixture.qvx";
+	for (int Mode = 1; Mode <= 2; Mode++)
+	{
+		SCOPED_TRACE(Mode == 1 ? "saving" : "loading");
+		R.ServerIniExtra = "\n[TestGame.TestSaver]\nSaveMode=" + std::to_string(Mode) + "\n";
+		FServer Server(R, Port, false);
+		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+		Server.Stop();
+		const std::string Log = Server.Log();
+		EXPECT_TRUE(Has(Log, Mode == 1 ? "TestSaver saved Score=7" : "TestSaver loaded Score=7")) << Log;
+		EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+		EXPECT_GT(ReadFile(File).size(), 0u) << File;
+	}
+}
+
+TEST(NetProbeProcess, ADataObjectOutlivesTheServer)
+{
+	RunScenario("NetProbeProcessChild.ADataObjectOutlivesTheServer");
+}
+
+// SAVEGAME on a server started with a password in its URL: the per-user
+// Save folder gets the slot's package with the level and its actors, and no
+// file there holds the password (8-bit or 16-bit).
+TEST(NetProbeProcessChild, SaveGameWritesTheLevelWithoutItsPassword)
+{
+	FProcessRoot R;
+	R.bServerStdin = true;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "TestMap?Name=Ann?Password=secret");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Saves = R.User("server") + "../Save/";
+	ASSERT_TRUE(Server.Command("SAVEGAME 3"));
+	for (int i = 0; i < 200 && FileMode(Saves + "Save3.qsa") < 0; i++)
+		usleep(50000);
+	usleep(200000);
+	Server.Stop();
+	const std::string Log = Server.Log();
+	ASSERT_GE(FileMode(Saves + "Save3.qsa"), 0) << Log;
+	int DumpStatus = -1;
+	const std::string Dump =
+	    CommandOutput("'" ZR_PACKAGEDUMP_EXE "' --exports '" + Saves + "Save3.qsa' 2>&1", &DumpStatus);
+	EXPECT_EQ(DumpStatus, 0) << Dump;
+	for (const char* Export : {"MyLevel", "LevelInfo", "TestActor", "TestTimerActor", "PlayerStart"})
+		EXPECT_TRUE(Has(Dump, Export)) << Export << "\n" << Dump;
+	EXPECT_FALSE(Has(Log, "SaveGame 3 failed")) << Log;
+	const std::string Files = ListFolder(Saves);
+	std::istringstream In(Files);
+	std::string Name;
+	const std::string Wide = std::string("s\0e\0c\0r\0e\0t\0", 12);
+	while (std::getline(In, Name))
+	{
+		const std::string Bytes = ReadFile(Saves + Name);
+		EXPECT_FALSE(Has(Bytes, "secret")) << Name;
+		EXPECT_FALSE(Has(Bytes, Wide)) << Name;
+	}
+}
+
+TEST(NetProbeProcess, SaveGameWritesTheLevelWithoutItsPassword)
+{
+	RunScenario("NetProbeProcessChild.SaveGameWritesTheLevelWithoutItsPassword");
 }

@@ -259,7 +259,10 @@ UProperty* FScriptClassBuilder::MakeProperty(UObject* Outer, const TCHAR* PropNa
 		static_cast<UDelegateProperty*>(P)->SignatureFunction = Type.Signature;
 		break;
 	case ESkKind::Array:
-		static_cast<UArrayProperty*>(P)->Inner = MakeProperty(P, TEXT("Inner"), *Type.Inner, 0, 1);
+		// An automated list is a list of automated references: each element
+		// is instanced per owner.
+		static_cast<UArrayProperty*>(P)->Inner =
+		    MakeProperty(P, TEXT("Inner"), *Type.Inner, Flags & CPF_AutoInstance, 1);
 		break;
 	case ESkKind::Struct:
 		static_cast<UStructProperty*>(P)->Struct = Type.Struct;

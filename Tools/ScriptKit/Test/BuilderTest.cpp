@@ -141,6 +141,19 @@ TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)
 	EXPECT_NE(Narrow(Text).find("LabelTable Begin=@0000 Loop=@0001"), std::string::npos) << Narrow(Text);
 }
 
+TEST(SkClassBuilder, AnAutomatedListsElementsAreAutomated)
+{
+	FScriptClassBuilder B(TEXT("SkBuild"), TEXT("AutomatedList"));
+	const FSkType Obj = FSkType::Object(UObject::StaticClass());
+	UArrayProperty* Auto = Cast<UArrayProperty>(B.AddProperty(TEXT("Parts"), FSkType::Array(Obj), CPF_AutoInstance));
+	UArrayProperty* Plain = Cast<UArrayProperty>(B.AddProperty(TEXT("Refs"), FSkType::Array(Obj), CPF_Config));
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	ASSERT_TRUE(Auto && Auto->Inner && Plain && Plain->Inner);
+	EXPECT_TRUE(Auto->Inner->PropertyFlags & CPF_AutoInstance);
+	EXPECT_TRUE(Auto->Inner->PropertyFlags & CPF_NeedCtorLink);
+	EXPECT_FALSE(Plain->Inner->PropertyFlags & (CPF_AutoInstance | CPF_Config));
+}
+
 TEST(SkClassBuilder, ValidationErrorsAreClear)
 {
 	struct FCase

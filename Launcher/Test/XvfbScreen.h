@@ -1,0 +1,200 @@
+// A virtual X screen for the drawn-frame tests: Xvfb at 640 x 480 x 24
+// with its frame buffer kept as a file, programs started on it with a given
+// environment, and the screen read back as R, G, B rows; the fixture that
+// runs the program on it in a fresh home. Skipped when Xvfb is not on PATH.
+#pragma once
+
+#include "KorrinProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ZrXvfb
+{
+inline bool OnPath(const char* Name)
+{
+	const char* Path = getenv("PATH");
+	const std::string Dirs = Path ? Path : "";
+	for (size_t Start = 0; Start <= Dirs.size();)
+	{
+		size_t End = Dirs.find(':', Start);
+		if (End == std::string::npos)
+			End = Dirs.size();
+		if (End > Start && access((Dirs.substr(Start, End - Start) + "/" + Name).c_str(), X_OK) == 0)
+			return true;
+		Start = End + 1;
+	}
+	return false;
+}
+
+inline pid_t SpawnWith(const std::vector<std::string>& Args, const std::vector<std::string>& Env, int KeepFd = -1)
+{
+	std::vector<char*> Argv, Envp;
+	for (const std::string& A : Args)
+		Argv.push_back(const_cast<char*>(A.c_str()));
+	Argv.push_back(nullptr);
+	for (const std::string& V : Env)
+		Envp.push_back(const_cast<char*>(V.c_str()));
+	Envp.push_back(nullptr);
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+	(void)KeepFd;
+	pid_t Pid = -1;
+	const int Err = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+	posix_spawn_file_actions_destroy(&Actions);
+	return Err == 0 ? Pid : -1;
+}
+
+inline void Reap(pid_t Pid, int Signal)
+{
+	if (Pid <= 0)
+		return;
+	kill(Pid, Signal);
+	int Status = 0;
+	for (int i = 0; i < 1000; i++)
+	{
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			return;
+		usleep(10000);
+	}
+	kill(Pid, SIGKILL);
+	waitpid(Pid, &Status, 0);
+}
+
+// A 640 x 480 virtual screen whose frame buffer is a file (X window dump
+// format) in Dir.
+struct FScreen
+{
+	pid_t Pid = -1;
+	std::string Display, Dir;
+	~FScreen() { Reap(Pid, SIGTERM); }
+	bool Start(const std::string& InDir)
+	{
+		Dir = InDir;
+		int Fds[2];
+		if (pipe(Fds) != 0)
+			return false;
+		fcntl(Fds[0], F_SETFD, FD_CLOEXEC);
+		std::vector<std::string> Env;
+		for (char** E = environ; *E; E++)
+			Env.push_back(*E);
+		Pid = SpawnWith({"Xvfb", "-displayfd", std::to_string(Fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
+		                 "640x480x24", "-fbdir", Dir},
+		                Env);
+		close(Fds[1]);
+		std::string Number;
+		pollfd P = {Fds[0], POLLIN, 0};
+		while (Pid > 0 && Number.find('\n') == std::string::npos && poll(&P, 1, 10000) > 0)
+		{
+			char C[16];
+			const ssize_t N = read(Fds[0], C, sizeof(C));
+			if (N <= 0)
+				break;
+			Number.append(C, size_t(N));
+		}
+		close(Fds[0]);
+		if (Number.find('\n') == std::string::npos)
+			return false;
+		Display = ":" + Number.substr(0, Number.find('\n'));
+		return true;
+	}
+	// The screen's pixels as R, G, B rows; empty when the dump is not one
+	// of 640 x 480 at 32 bits.
+	std::vector<BYTE> Read() const
+	{
+		const std::string B = ZrKorrin::ReadFile(Dir + "/Xvfb_screen0");
+		auto Get = [&](size_t Field) -> DWORD
+		{
+			const size_t At = Field * 4;
+			if (At + 4 > B.size())
+				return 0;
+			return DWORD(BYTE(B[At])) << 24 | DWORD(BYTE(B[At + 1])) << 16 | DWORD(BYTE(B[At + 2])) << 8 |
+			       DWORD(BYTE(B[At + 3]));
+		};
+		const DWORD HeaderSize = Get(0), Width = Get(4), Height = Get(5), ByteOrder = Get(7), Bpp = Get(11),
+		            Line = Get(12), Colors = Get(19);
+		std::vector<BYTE> Out;
+		if (Width != 640 || Height != 480 || Bpp != 32)
+			return Out;
+		const size_t Pixels = size_t(HeaderSize) + size_t(Colors) * 12;
+		if (Pixels + size_t(Line) * Height > B.size())
+			return Out;
+		Out.resize(640 * 480 * 3);
+		for (DWORD y = 0; y < Height; y++)
+			for (DWORD x = 0; x < Width; x++)
+			{
+				const BYTE* P = reinterpret_cast<const BYTE*>(B.data()) + Pixels + size_t(y) * Line + x * 4;
+				const DWORD V = ByteOrder == 0 ? DWORD(P[0]) | DWORD(P[1]) << 8 | DWORD(P[2]) << 16
+				                               : DWORD(P[3]) | DWORD(P[2]) << 8 | DWORD(P[1]) << 16;
+				BYTE* O = &Out[(size_t(y) * 640 + x) * 3];
+				O[0] = BYTE(V >> 16), O[1] = BYTE(V >> 8), O[2] = BYTE(V);
+			}
+		return Out;
+	}
+};
+
+
+// A test that runs the real program on a screen of its own, in a fresh home
+// under Root.
+class FXvfbRunTest : public testing::Test
+{
+protected:
+	std::string Root;
+	void SetUp() override
+	{
+		if (!OnPath("Xvfb"))
+			GTEST_SKIP() << "Xvfb is not installed";
+		char Template[] = "/tmp/zrviewXXXXXX";
+		Root = mkdtemp(Template) ? Template : "";
+		ASSERT_FALSE(Root.empty());
+		mkdir((Root + "/fb").c_str(), 0700);
+	}
+	void TearDown() override
+	{
+		if (Root.rfind("/tmp/zrview", 0) == 0)
+			(void)system(("rm -rf '" + Root + "'").c_str());
+	}
+	// Runs the program with Args until Line is logged (or a critical error,
+	// or a minute), lets SettleSeconds pass, keeps the screen in Frame and
+	// ends the program; Log is its log.
+	void RunUntil(const std::vector<std::string>& Args, const std::string& Line, unsigned SettleSeconds,
+	              std::vector<BYTE>& Frame, std::string& Log)
+	{
+		FScreen Screen;
+		ASSERT_TRUE(Screen.Start(Root + "/fb"));
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
+		Argv.insert(Argv.end(), Args.begin(), Args.end());
+		const pid_t Pid = SpawnWith(Argv, Env);
+		ASSERT_GT(Pid, 0);
+		const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
+		for (int i = 0; i < 600; i++)
+		{
+			Log = ZrKorrin::ReadFile(LogPath);
+			if (Log.find(Line) != std::string::npos || Log.find("Critical: ") != std::string::npos)
+				break;
+			usleep(100000);
+		}
+		sleep(SettleSeconds);
+		Frame = Screen.Read();
+		Reap(Pid, SIGTERM);
+		Log = ZrKorrin::ReadFile(LogPath);
+	}
+};
+} // namespace ZrXvfb
