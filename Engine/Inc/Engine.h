@@ -67,6 +67,7 @@
 #include "ZrSceneNode.h"
 #include "ZrSceneNodeKinds.h"
 #include "ZrHitProxy.h"
+#include "ZrActorLighting.h"
 #include "ZrSceneVisibility.h"
 #include "ZrCanvasUtil.h"
 #include "ZrLightMap.h"

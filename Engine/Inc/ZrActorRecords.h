@@ -6,6 +6,11 @@
 #include "Core.h"
 
 class AActor;
+class FLevelSceneNode;
+class FRenderInterface;
+struct FDynamicLight;
+struct FProjectorRenderInfo;
+template <class T> class TList;
 
 // The draw types and light effects the renderer's records tell apart (the
 // physics helpers name the sprite and anti-portal draw types).
@@ -24,8 +29,6 @@ enum : BYTE
 	// Linear falloff without the incidence term.
 	LE_LinearFalloff = 13,
 	LE_Cylinder = 17,
-	// Subtracts its light.
-	LE_Negative = 19,
 	LE_Sunlight = 20,
 	// Quadratic falloff without the incidence term.
 	LE_QuadraticFalloff = 21,
@@ -78,6 +81,9 @@ struct FDynamicActor
 	// Recomputes the matrices, bounds, base colour and sorting need from
 	// the actor and takes its RenderRevision.
 	void Update();
+	// Draws the actor with the renderer of its kind and draw type.
+	void Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights, TList<FProjectorRenderInfo*>* Projectors,
+	            FRenderInterface* RI);
 };
 
 // Whether an actor's drawing must be sorted with the translucent things

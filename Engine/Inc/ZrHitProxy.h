@@ -61,14 +61,3 @@ inline INT Compare(FDynamicLight* A, FDynamicLight* B)
 	return B->SortKey > A->SortKey ? 1 : B->SortKey < A->SortKey ? -1 : 0;
 }
 
-// The lights that fall on an actor, each with its light actor first.
-struct FActorLightCache
-{
-	struct FActorLightInfluence
-	{
-		AActor* Light = nullptr;
-	};
-};
-// Influences sort by their lights' sort keys, larger first (a light without
-// render data last).
-INT Compare(const FActorLightCache::FActorLightInfluence& A, const FActorLightCache::FActorLightInfluence& B);

@@ -13,6 +13,7 @@
 #include "ZrCollisionHash.h"
 #include "ZrLevelRecords.h"
 #include "ZrNetworkNotify.h"
+#include "ZrStaticMeshBatch.h"
 #include "ZrURL.h"
 
 // What a level tick covers; defined with the actor classes.
@@ -35,40 +36,6 @@ struct FProjectorRenderInfo;
     Render records of the level. The scene renderer fills them in; the
     level only keeps them.
 -----------------------------------------------------------------------------*/
-
-// The static-mesh batch of one material.
-struct FStaticMeshBatch
-{
-	// The material (a UMaterial) of every section in the batch.
-	UObject* Material = nullptr;
-	// Whether the batch sorts its elements.
-	UBOOL bSorted = 0;
-	// Bytes of vertex and index data the batch holds.
-	INT VertexBytes = 0;
-	INT IndexBytes = 0;
-};
-ZR_DECLARE_RELOCATABLE(FStaticMeshBatch)
-
-// How many texture-coordinate streams a material's mask of required streams
-// asks for: one more than its highest set bit (0 for none, 8 with bit 7).
-inline INT appUVStreamCount(BYTE Mask)
-{
-	INT Count = 0;
-	for (INT k = 0; k < 8; k++)
-		if (Mask & (1 << k))
-			Count = k + 1;
-	return Count;
-}
-// A static-mesh batch takes no more sections once its vertex data pass this.
-enum
-{
-	BATCH_MAX_VERTEX_BYTES = 0x7FFFF
-};
-// Bytes per vertex of a static-mesh batch's stream for such a mask.
-inline INT appBatchVertexSize(BYTE Mask)
-{
-	return 8 * appUVStreamCount(Mask) + 28;
-}
 
 // One BSP leaf: the static actors filtered into it.
 struct FLeafRenderInfo

@@ -18,6 +18,11 @@ class FPoly;
 struct FDynamicActor;
 struct FDynamicLight;
 struct FProjectorRenderInfo;
+struct FStaticMeshBatchList;
+class AActor;
+class APlayerController;
+class UTexture;
+class UFinalBlend;
 
 // A link of a list in scene memory; a push goes to the head.
 template <typename T> struct TSceneLink
@@ -27,6 +32,17 @@ template <typename T> struct TSceneLink
 };
 // Pushes Element at the head of List (the link from GSceneMem).
 template <typename T> void appScenePush(TSceneLink<T>*& List, const T& Element);
+
+// The lists of lights and projectors handed to the renderers of actors: a
+// link in GSceneMem, newest first.
+template <class T> class TList
+{
+public:
+	T Element;
+	TList* Next;
+};
+// Pushes Element at the head of List (the link from GSceneMem).
+template <typename T> void appListPush(TList<T>*& List, const T& Element);
 
 /*-----------------------------------------------------------------------------
     BSP node lists.
@@ -223,6 +239,8 @@ struct FRenderState
 	TSceneLink<FBspStencilDrawList*>* DepthOnlyDrawLists = nullptr;
 	// Anti-portals of OutsideActors that occlude (not drawn as actors).
 	TSceneLink<FDynamicActor*>* ActiveAntiPortals = nullptr;
+	// The frame's visible batched static-mesh sections.
+	FStaticMeshBatchList* StaticMeshBatchList = nullptr;
 };
 
 // The root call's record and gathered lights and projectors while it runs.
@@ -235,6 +253,10 @@ extern INT RootNumDynamicProjectors;
 extern INT CurrentVisibilityTag;
 // The tangent of half the clamped field of view.
 extern FLOAT CullDistanceFOVBias;
+
+// Whether the viewer's render mode gathers lights (5, 7, 8, 30, and 16
+// with a render option).
+UBOOL appGathersLights(APlayerController* Viewer, INT Mode);
 
 // Draws one level view (FLevelSceneNode::Render calls it).
 void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI);
@@ -256,5 +278,44 @@ UBOOL appCulledByDistance(FRenderState* State, FDynamicActor* Proxy);
 // finite counts as 85).
 FLOAT appCullDistanceFOVBias(FLOAT FieldOfView);
 
-// Stand-ins the lights-and-actors work replaces: each draws nothing.
+/*-----------------------------------------------------------------------------
+    Actors.
+-----------------------------------------------------------------------------*/
+
+// Gathers the lights that reach the proxy's actor through its leaves and
+// draws it, or notes its batched sections.
 void RenderActor(FRenderState* State, FDynamicActor* Proxy);
+
+// The four corners of a camera-facing quad: position, colour, U V (24
+// bytes a vertex); a fresh cache id each.
+class FSpriteVertexStream : public FVertexStream
+{
+public:
+	struct FSpriteVertex
+	{
+		FVector Position;
+		DWORD Color;
+		FLOAT U, V;
+	};
+	FSpriteVertex Vertices[4];
+	QWORD CacheId;
+
+	FSpriteVertexStream();
+	// The quad Centre - A1 - A2 (0, 0), + A1 - A2 (1, 0), + A1 + A2 (1, 1),
+	// - A1 + A2 (0, 1) in one colour.
+	void SetQuad(const FVector& Centre, const FVector& A1, const FVector& A2, FColor Color);
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetStride() override { return INT(sizeof(FSpriteVertex)); }
+	INT GetSize() override { return INT(sizeof(Vertices)); }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override;
+	void GetRawStreamData(void** Dest, INT FirstVertex) override;
+};
+static_assert(sizeof(FSpriteVertexStream::FSpriteVertex) == 24, "a sprite vertex is 24 bytes");
+
+// The shared final blend a sprite of the texture draws with in the style.
+UFinalBlend* appSpriteMaterial(UTexture* Texture, BYTE Style);
+// A camera-facing square of the actor's texture, U size times the draw
+// scales across.
+void DrawSprite(AActor* Actor, FLevelSceneNode* SceneNode, FRenderInterface* RI);

@@ -8,10 +8,10 @@
 
 class UParticleMaterial;
 
-// Resets the corona renderer: it forgets every actor (nothing yet).
-void appLevelResetCoronas();
-// The corona renderer forgets destroyed actors (nothing yet).
-void appLevelCoronasForgetDestroyed();
+// Draws an unbatched static-mesh actor (the static meshes' renderer;
+// nothing yet).
+void RenderStaticMesh(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
+                      TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
 // Projectors onto particles: when Candidate is a projector that projects
 // onto particles and whose tag filter is none or Tag, fills projector
 // record Index of Material and answers 1 (projectors are not built: 0).

@@ -38,11 +38,16 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 		for (int x = 4; x < 640; x += 8)
 		{
 			const FPixel P = Predict(x, y);
+			if (P.bMasked)
+				continue;
 			bool bEdge = false;
 			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
 				for (int dx = -2; dx <= 2 && !bEdge; dx += 2)
-					if ((dx || dy) && !Same(Predict(x + dx, y + dy).Color, P.Color))
+				{
+					const FPixel N = Predict(x + dx, y + dy);
+					if ((dx || dy) && (!Same(N.Color, P.Color) || N.bMasked))
 						bEdge = true;
+				}
 			if (bEdge)
 				continue;
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
@@ -61,6 +66,73 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 			}
 		}
 	return Out;
+}
+
+// The pixel rectangle a camera-facing square of half size Half at World
+// covers in the view from Eye (yaw only, FIXROOM_VIEW_FOV across, 640 x
+// 480): the projection of its corners along the camera's right and up.
+struct FRect
+{
+	double X0 = 1e9, Y0 = 1e9, X1 = -1e9, Y1 = -1e9;
+};
+FRect ProjectSquare(const FFixtureRoomPlace& Eye, const double World[3], double Half)
+{
+	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
+	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
+	const double U[3] = {0, 0, 1};
+	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
+	FRect Out;
+	for (int c = 0; c < 4; c++)
+	{
+		const double SR = c & 1 ? Half : -Half, SU = c & 2 ? Half : -Half;
+		double P[3];
+		const double E[3] = {Eye.X, Eye.Y, Eye.Z};
+		for (int k = 0; k < 3; k++)
+			P[k] = World[k] + R[k] * SR + U[k] * SU - E[k];
+		const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
+		const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
+		const double SY = P[2] / Depth / (T * 480.0 / 640.0);
+		const double X = (SX + 1.0) / 2.0 * 640.0, Y = (1.0 - SY) / 2.0 * 480.0;
+		Out.X0 = std::fmin(Out.X0, X), Out.X1 = std::fmax(Out.X1, X);
+		Out.Y0 = std::fmin(Out.Y0, Y), Out.Y1 = std::fmax(Out.Y1, Y);
+	}
+	return Out;
+}
+
+// Every pixel whose centre lies inside the rectangle less a margin of one
+// pixel: how many, and how many differ from Expected(x, y) by more than Tol.
+template <typename ExpectT>
+FCheck CheckRect(const std::vector<BYTE>& Frame, const FRect& R, double Tol, ExpectT&& Expected)
+{
+	FCheck Out;
+	for (int y = int(std::ceil(R.Y0 + 1.0)); y + 0.5 < R.Y1 - 1.0; y++)
+		for (int x = int(std::ceil(R.X0 + 1.0)); x + 0.5 < R.X1 - 1.0; x++)
+		{
+			if (x < 0 || x >= 640 || y < 0 || y >= 480)
+				continue;
+			const ZrFixtureOracle::FColor3 E = Expected(x, y);
+			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
+			Out.Checked++;
+			if (std::fabs(Got[0] - E.R) > Tol || std::fabs(Got[1] - E.G) > Tol || std::fabs(Got[2] - E.B) > Tol)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
+					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
+				Out.Wrong++;
+			}
+		}
+	return Out;
+}
+
+// A sprite's square in its texture's colour.
+FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, const FFixtureRoomSprite& S,
+                   const double Where[3])
+{
+	const ZrFixtureOracle::FColor3 C = ZrFixtureOracle::Col(S.Color);
+	return CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
+	                 [&](int, int) { return C; });
 }
 
 class FixtureRoomView : public FXvfbRunTest
@@ -87,6 +159,34 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
 	EXPECT_GT(C.Checked, 2000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+
+	// The room's sprite where it stands. (The sky room's sprite is masked
+	// but not checked: the sky view does not draw the sky room's actors
+	// yet.)
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+	const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
+	const double AtA[3] = {A.X, A.Y, A.Z};
+	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
+	EXPECT_GT(SA.Checked, 100);
+	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
+	// The visible corona: its skin added over the wall, s + d (1 - s); the
+	// hidden one's place is checked with the boxes above.
+	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
+	const double Where[3] = {Co.X, Co.Y, Co.Z};
+	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
+	ASSERT_TRUE(ZrFixtureOracle::CoronaSeen(Co, E));
+	ASSERT_FALSE(ZrFixtureOracle::CoronaSeen(GFixtureRoomCoronas[1], E));
+	const ZrFixtureOracle::FColor3 Skin = ZrFixtureOracle::Col(Co.SkinColor);
+	const FCheck CC = CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
+	                            [&](int X, int Y)
+	                            {
+		                            using namespace ZrFixtureOracle;
+		                            const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
+		                            auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
+		                            return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
+	                            });
+	EXPECT_GT(CC.Checked, 100);
+	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
@@ -99,6 +199,16 @@ TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[1]);
 	EXPECT_GT(C.Checked, 2000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	// The sprite beside the start, reflected about the mirror's plane.
+	const FFixtureRoomSprite& S = GFixtureRoomSprites[2];
+	double Plane = 0.0;
+	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
+		if (R.Looks[FIXROOM_West] == FIXLOOK_Mirror)
+			Plane = R.Box.X0;
+	const double Reflected[3] = {2.0 * Plane - S.X, S.Y, S.Z};
+	const FCheck SM = CheckSprite(Frame, GFixtureRoomStarts[1], S, Reflected);
+	EXPECT_GT(SM.Checked, 20);
+	EXPECT_EQ(SM.Wrong, 0) << SM.Wrong << " of " << SM.Checked << ", first " << SM.First;
 }
 
 TEST_F(FixtureRoomView, TheColumnHidesTheDoorwayFromTheAntiPortalStart)

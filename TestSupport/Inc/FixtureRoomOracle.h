@@ -35,6 +35,9 @@ struct FPixel
 	double CheckerEdge;
 	// A blend of the pane lies over the colour.
 	bool bPane;
+	// A sprite or a corona may cover the pixel: not to be checked against
+	// the boxes.
+	bool bMasked;
 };
 
 inline FColor3 Col(const FFixtureRoomColor& C)
@@ -144,11 +147,54 @@ inline bool FirstHit(const FRay& Ray, double& T, int& Region, int& Face)
 	return Region >= 0;
 }
 
+// Whether the segment of Ray up to T passes within Radius of Centre.
+inline bool PassesNear(const FRay& Ray, double T, const double Centre[3], double Radius)
+{
+	double DD = 0, DC = 0, CC = 0;
+	for (int k = 0; k < 3; k++)
+	{
+		const double C = Centre[k] - Ray.P[k];
+		DD += Ray.D[k] * Ray.D[k];
+		DC += Ray.D[k] * C;
+		CC += C * C;
+	}
+	const double t = DD > 0 ? std::fmin(std::fmax(DC / DD, 0.0), T) : 0.0;
+	return CC - 2 * t * DC + t * t * DD < Radius * Radius;
+}
+
+// A sprite's half size: half its texture's U size times its draw scale.
+inline double SpriteHalf(const FFixtureRoomSprite& S)
+{
+	return 0.5 * FIXROOM_SPRITE_TEXTURE_SIZE * S.DrawScale;
+}
+// A corona's half size seen from Eye: its draw scale times 512 times the
+// distance scale (0.001 a unit, within 0.01..10).
+inline double CoronaHalf(const FFixtureRoomCorona& C, const double Eye[3])
+{
+	const double D = std::sqrt((C.X - Eye[0]) * (C.X - Eye[0]) + (C.Y - Eye[1]) * (C.Y - Eye[1]) +
+	                           (C.Z - Eye[2]) * (C.Z - Eye[2]));
+	return C.DrawScale * 512.0 * std::fmin(std::fmax(0.001 * D, 0.01), 10.0);
+}
+
+// Whether a corona is seen from Eye: nothing parts air from solid between
+// them.
+inline bool CoronaSeen(const FFixtureRoomCorona& C, const double Eye[3])
+{
+	FRay Line;
+	for (int k = 0; k < 3; k++)
+		Line.P[k] = Eye[k];
+	Line.D[0] = C.X - Eye[0], Line.D[1] = C.Y - Eye[1], Line.D[2] = C.Z - Eye[2];
+	double T;
+	int Region, Face;
+	return !FirstHit(Line, T, Region, Face) || T > 1.0;
+}
+
 // The colour a ray ends in, following mirrors, the backdrop and the pane
 // (at most Depth restarts).
 inline FPixel Trace(FRay Ray, int Depth = 6)
 {
-	FPixel Out{{0, 0, 0}, -1, -1, 1e9, false};
+	FPixel Out{{0, 0, 0}, -1, -1, 1e9, false, false};
+	const double Eye[3] = {Ray.P[0], Ray.P[1], Ray.P[2]};
 	double Alpha = 1.0;
 	FColor3 Sum{0, 0, 0};
 	bool bFirst = true;
@@ -158,6 +204,21 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 		int Region, Face;
 		if (!FirstHit(Ray, T, Region, Face))
 			break;
+		// Sprites on every leg of the ray (a square's corner reaches
+		// sqrt(2) of its half size), coronas on the first (drawn over all).
+		for (const FFixtureRoomSprite& S : GFixtureRoomSprites)
+		{
+			const double C[3] = {S.X, S.Y, S.Z};
+			if (PassesNear(Ray, T, C, SpriteHalf(S) * 1.5 + 4.0))
+				Out.bMasked = true;
+		}
+		if (Step == 0)
+			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
+			{
+				const double C[3] = {Co.X, Co.Y, Co.Z};
+				if (CoronaSeen(Co, Eye) && PassesNear(Ray, 1e30, C, CoronaHalf(Co, Eye) * 1.5 + 4.0))
+					Out.bMasked = true;
+			}
 		const FFixtureRoomRegion& R = GFixtureRoomRegions[Region];
 		double P[3];
 		for (int k = 0; k < 3; k++)

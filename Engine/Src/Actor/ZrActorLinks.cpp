@@ -77,6 +77,10 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
 }
 
+void RenderStaticMesh(FDynamicActor* /*Proxy*/, FLevelSceneNode* /*SceneNode*/, TList<FDynamicLight*>* /*Lights*/,
+                      TList<FProjectorRenderInfo*>* /*Projectors*/, FRenderInterface* /*RI*/)
+{
+}
 
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {

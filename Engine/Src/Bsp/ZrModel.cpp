@@ -328,8 +328,19 @@ UBOOL UModel::ValidateModel(FString& Error) const
 			return 0;
 		}
 	}
+	// Each leaf's run of lights is read up to its null entry: the run must
+	// have one before the list ends.
+	INT LastNull = -1;
+	for (INT l = Lights.Num() - 1; l >= 0 && LastNull < 0; l--)
+		if (!Lights(l))
+			LastNull = l;
 	for (INT i = 0; i < Leaves.Num(); i++)
 	{
+		if (Leaves(i).LightList >= 0 && Leaves(i).LightList < Lights.Num() && Leaves(i).LightList > LastNull)
+		{
+			Error = FString::Printf(TEXT("leaf %i: its run of lights from %i has no end"), i, Leaves(i).LightList);
+			return 0;
+		}
 		if (!InRange(Leaves(i).Zone, ZoneLimit))
 		{
 			Error = FString::Printf(TEXT("leaf %i is in zone %i of %i"), i, Leaves(i).Zone, ZoneLimit);

@@ -9,6 +9,7 @@
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
+#include "ZrCoronas.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
@@ -226,7 +227,7 @@ void ULevel::Destroy()
 		appLevelReleaseProjector(Info);
 	ProjectorInfos.Empty();
 	KTermLevelKarma(this);
-	appLevelResetCoronas();
+	GCoronaRender.Reset();
 	Super::Destroy();
 	unguard;
 }
@@ -354,7 +355,7 @@ void ULevel::SetActorCollision(UBOOL bCollision, UBOOL bKeepEntries)
 void ULevel::DetailChange(BYTE NewDetailMode)
 {
 	guard(ULevel::DetailChange);
-	appLevelResetCoronas();
+	GCoronaRender.Reset();
 	ALevelInfo* Info = GetLevelInfo();
 	if (!Info)
 		return;

@@ -43,9 +43,7 @@ void appLevelReleaseProjector(FProjectorRenderInfo* Info)
 		Info->RemoveReference();
 }
 
-void appLevelResetCoronas() {}
 
-void appLevelCoronasForgetDestroyed() {}
 
 void appLevelLoadSounds()
 {

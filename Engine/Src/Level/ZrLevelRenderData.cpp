@@ -12,43 +12,6 @@
 
 namespace
 {
-// An actor the level batches: static, shown, a static mesh with no
-// projector on it (a second-UV material, which keeps an actor out too,
-// comes with the static meshes' drawing).
-UBOOL IsBatchable(AActor* A)
-{
-	return A && A->bStatic && !A->bHidden && A->DrawType == DT_StaticMesh && A->StaticMesh &&
-	       !A->StaticProjectors.Num();
-}
-
-// The material a section draws with: the actor's skin, else the mesh's,
-// else the default material.
-UMaterial* SectionMaterial(AActor* A, INT Section, UMaterial* MeshMaterial)
-{
-	if (UMaterial* Skin = A->GetSkin(Section))
-		return Skin;
-	return MeshMaterial ? MeshMaterial : UMaterial::GetDefaultMaterial();
-}
-
-// One section of a static mesh as level batching sees it: its material,
-// the range of vertices it uses and its triangle count. False past the
-// last section.
-UBOOL StaticMeshBatchSection(UStaticMesh* StaticMesh, INT Index, UMaterial*& Material, INT& MinVertex,
-                             INT& MaxVertex, INT& Triangles)
-{
-	Material = nullptr;
-	MinVertex = MaxVertex = Triangles = 0;
-	if (!StaticMesh || Index < 0 || Index >= StaticMesh->Sections.Num())
-		return 0;
-	const FStaticMeshSection& Section = StaticMesh->Sections(Index);
-	if (Index < StaticMesh->Materials.Num())
-		Material = StaticMesh->Materials(Index).Material;
-	MinVertex = Section.MinVertexIndex;
-	MaxVertex = Section.MaxVertexIndex;
-	Triangles = Section.NumTriangles;
-	return 1;
-}
-
 DWORD ClampBytes(QWORD Bytes)
 {
 	return Bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : DWORD(Bytes);
@@ -104,16 +67,15 @@ void ULevel::BuildRenderData()
 			for (INT i = 0; i < Actors.Num(); i++)
 			{
 				AActor* A = Actors(i);
-				if (!IsBatchable(A))
+				if (!appIsBatchableActor(A))
 					continue;
-				UMaterial* Mat = nullptr;
-				INT MinVertex = 0, MaxVertex = 0, Triangles = 0;
-				for (INT s = 0; StaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
+				for (INT s = 0; s < A->StaticMesh->Sections.Num(); s++)
 				{
-					UMaterial* Material = SectionMaterial(A, s, Mat);
-					VertexBytes += QWORD(std::max(MaxVertex - MinVertex + 1, 0)) *
+					const FStaticMeshSection& Section = A->StaticMesh->Sections(s);
+					UMaterial* Material = appStaticMeshSectionMaterial(A, s);
+					VertexBytes += QWORD(Section.MaxVertexIndex - Section.MinVertexIndex + 1) *
 					               QWORD(appBatchVertexSize(Material ? Material->RequiredUVStreams() : 0));
-					IndexBytes += QWORD(std::max(Triangles, 0)) * 6;
+					IndexBytes += QWORD(Section.NumTriangles) * 6;
 				}
 			}
 			const QWORD Megabytes = (VertexBytes + IndexBytes) / 1048576;
@@ -130,41 +92,43 @@ void ULevel::BuildRenderData()
 		// material that has room and does not sort when the actor must not.
 		if (bSwitch && bBatchingEnabled)
 		{
+			MeshBatches.Empty();
 			for (INT i = 0; i < Actors.Num(); i++)
 			{
 				AActor* A = Actors(i);
-				if (!IsBatchable(A))
+				if (!A)
 					continue;
 				A->SectionBatchSlots.Empty();
-				UMaterial* Mat = nullptr;
-				INT MinVertex = 0, MaxVertex = 0, Triangles = 0;
-				for (INT s = 0; StaticMeshBatchSection(A->StaticMesh, s, Mat, MinVertex, MaxVertex, Triangles); s++)
+				if (!appIsBatchableActor(A))
+					continue;
+				for (INT s = 0; s < A->StaticMesh->Sections.Num(); s++)
 				{
-					UMaterial* Material = SectionMaterial(A, s, Mat);
+					const FStaticMeshSection& Section = A->StaticMesh->Sections(s);
+					const INT NumVertices = Section.MaxVertexIndex - Section.MinVertexIndex + 1;
+					UMaterial* Material = appStaticMeshSectionMaterial(A, s);
 					INT Batch = INDEX_NONE;
 					for (INT b = 0; b < MeshBatches.Num() && Batch == INDEX_NONE; b++)
 					{
 						const FStaticMeshBatch& M = MeshBatches(b);
-						if (M.Material == Material && (!M.bSorted || !A->bDisableSorting) &&
-						    M.VertexBytes <= BATCH_MAX_VERTEX_BYTES)
+						if (M.Material == Material && (!M.Sorted || !A->bDisableSorting) &&
+						    M.Vertices.Size <= BATCH_MAX_VERTEX_BYTES && M.HasRoomFor(NumVertices))
 							Batch = b;
 					}
 					if (Batch == INDEX_NONE)
 					{
-						Batch = MeshBatches.AddZeroed();
-						MeshBatches(Batch).Material = Material;
-						MeshBatches(Batch).bSorted = !A->bDisableSorting && Material && Material->RequiresSorting();
+						Batch = MeshBatches.Num();
+						new (MeshBatches) FStaticMeshBatch(Material, A->bDisableSorting);
 					}
-					// The batch's geometry comes with the static meshes'
-					// batch streams; until then a section joins none.
-					A->SectionBatchSlots.AddItem(FBatchReference{Batch, INDEX_NONE});
+					A->SectionBatchSlots.AddItem(FBatchReference{Batch, MeshBatches(Batch).AddElement(A, s)});
 				}
 			}
+			// The batches stopped moving: their parts may point at them.
 			QWORD VertexBytes = 0, IndexBytes = 0;
-			for (const FStaticMeshBatch& M : MeshBatches)
+			for (FStaticMeshBatch& M : MeshBatches)
 			{
-				VertexBytes += QWORD(std::max(M.VertexBytes, 0));
-				IndexBytes += QWORD(std::max(M.IndexBytes, 0));
+				M.LinkParts();
+				VertexBytes += QWORD(std::max(M.Vertices.Size, 0));
+				IndexBytes += QWORD(std::max(M.Indices.Size, 0));
 			}
 			GLog->Logf(TEXT("Static mesh batches: %u vertex bytes, %u index bytes"), ClampBytes(VertexBytes),
 			           ClampBytes(IndexBytes));

@@ -7,6 +7,7 @@
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
+#include "ZrCoronas.h"
 #include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
@@ -388,7 +389,7 @@ void ULevel::CleanupDestroyed(UBOOL bForce)
 	for (INT i = 0; i < Actors.Num(); i++)
 		if (AActor* Actor = Actors(i))
 			Actor->DoCleanup();
-	appLevelCoronasForgetDestroyed();
+	GCoronaRender.CleanupDestroyed();
 
 	while (FirstDeleted)
 	{

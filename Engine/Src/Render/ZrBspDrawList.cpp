@@ -23,6 +23,16 @@ template void appScenePush(TSceneLink<FLevelSceneNode*>*&, FLevelSceneNode* cons
 template void appScenePush(TSceneLink<FBspStencilDrawList*>*&, FBspStencilDrawList* const&);
 template void appScenePush(TSceneLink<FBspLightDrawList*>*&, FBspLightDrawList* const&);
 
+template <typename T> void appListPush(TList<T>*& List, const T& Element)
+{
+	TList<T>* Link = New<TList<T>>(GSceneMem);
+	Link->Element = Element;
+	Link->Next = List;
+	List = Link;
+}
+template void appListPush(TList<FDynamicLight*>*&, FDynamicLight* const&);
+template void appListPush(TList<FProjectorRenderInfo*>*&, FProjectorRenderInfo* const&);
+
 namespace
 {
 const FSphere ZeroSphere(FVector(0, 0, 0), 0.f);

@@ -1,6 +1,7 @@
 // The renderer's records of actors and lights: matrices, bounds and the
 // sorting need of an actor (lights: ZrDynamicLight.cpp).
 #include <algorithm>
+#include <cmath>
 #include "Engine.h"
 #include "ZrPhysicsHelpers.h"
 
@@ -23,16 +24,44 @@ UBOOL RequiresSorting(AActor* Actor)
 				return 0;
 			continue;
 		}
-		switch (A->DrawType)
+		auto Sorts = [](UMaterial* M) { return M && M->RequiresSorting(); };
+		if (A->DrawType == DT_StaticMesh && A->StaticMesh)
 		{
-		case DT_Sprite:
-		case DT_Brush:
-		case DT_Particle:
-		case DT_AntiPortal:
-			return 1;
-		default:
-			break;
+			// The material drawn in each slot: the skin, the mesh's, the
+			// default one.
+			UStaticMesh* Mesh = A->StaticMesh;
+			for (INT s = 0; s < Mesh->Materials.Num(); s++)
+			{
+				UMaterial* M = A->GetSkin(s);
+				if (!M)
+					M = Mesh->Materials(s).Material;
+				if (!M)
+					M = UMaterial::GetDefaultMaterial();
+				if (Sorts(M))
+					return 1;
+			}
 		}
+		else if (A->DrawType == DT_Mesh && A->Mesh && A->Mesh->IsA(ULodMesh::StaticClass()))
+		{
+			for (UMaterial* M : static_cast<ULodMesh*>(A->Mesh)->Textures)
+				if (Sorts(M))
+					return 1;
+		}
+		else
+			switch (A->DrawType)
+			{
+			case DT_Sprite:
+			case DT_Brush:
+			case DT_Particle:
+			case DT_AntiPortal:
+				return 1;
+			default:
+				break;
+			}
+		if (A->DrawType == DT_Mesh || A->DrawType == DT_FluidSurface)
+			for (UMaterial* M : A->Skins)
+				if (Sorts(M))
+					return 1;
 		for (AActor* Attached : A->AttachedActors)
 			if (Attached && Attached != A)
 				Pending.AddItem(Attached);
@@ -45,10 +74,35 @@ void FDynamicActor::Update()
 {
 	guard(FDynamicActor::Update);
 	check(Actor);
-	LocalToWorld = Actor->LocalToWorld();
+	UMeshInstance* Instance =
+	    Actor->DrawType == DT_Mesh && Actor->Mesh ? Actor->Mesh->MeshGetInstance(Actor) : nullptr;
+	LocalToWorld = Instance ? Instance->MeshToWorld() : Actor->LocalToWorld();
 	WorldToLocal = LocalToWorld.Inverse();
 	Determinant = LocalToWorld.Determinant();
-	if (UPrimitive* Primitive = Actor->GetPrimitive())
+	if (Actor->DrawType == DT_Particle)
+	{
+		// Emitters keep their own box; other particle actors keep theirs.
+		if (AEmitter* Emitter = Cast<AEmitter>(Actor))
+			BoundingBox = Emitter->BoundingBox;
+		if (GIsEditor)
+		{
+			const FLOAT Grow = std::fabs(Actor->DrawScale) *
+			                   std::max({std::fabs(Actor->DrawScale3D.X), std::fabs(Actor->DrawScale3D.Y),
+			                             std::fabs(Actor->DrawScale3D.Z)});
+			if (BoundingBox.IsValid)
+				BoundingBox += Actor->Location;
+			else
+				BoundingBox = FBox(Actor->Location, Actor->Location);
+			BoundingBox.Min -= FVector(Grow, Grow, Grow);
+			BoundingBox.Max += FVector(Grow, Grow, Grow);
+		}
+		if (BoundingBox.IsValid)
+		{
+			const FVector Centre = (BoundingBox.Min + BoundingBox.Max) * 0.5f;
+			BoundingSphere = FSphere(Centre, (BoundingBox.Max - Centre).Size());
+		}
+	}
+	else if (UPrimitive* Primitive = Actor->GetPrimitive())
 	{
 		BoundingBox = Primitive->GetRenderBoundingBox(Actor).TransformBy(LocalToWorld);
 		const FSphere Local = Primitive->GetRenderBoundingSphere(Actor);

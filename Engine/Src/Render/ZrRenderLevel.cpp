@@ -5,10 +5,12 @@
 // stencil portals and the far-to-near translucent list.
 #include "Engine.h"
 #include "ZrCanvasUtil.h"
+#include "ZrCoronas.h"
 #include "ZrLineMaterial.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 #include "ZrSceneNodeKinds.h"
+#include "ZrStaticMeshBatch.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,19 +21,13 @@ INT RootNumDynamicLights = 0;
 FProjectorRenderInfo** RootDynamicProjectors = nullptr;
 INT RootNumDynamicProjectors = 0;
 
-void RenderActor(FRenderState* /*State*/, FDynamicActor* /*Proxy*/)
+UBOOL appGathersLights(APlayerController* Viewer, INT Mode)
 {
-	// Actors are drawn with the lights-and-actors renderer; until then a
-	// visible actor is found and filed but draws nothing.
+	return Viewer && (Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 || (Mode == 16 && Viewer->RendOption));
 }
 
 namespace
 {
-// Modes in which dynamic lights are gathered.
-UBOOL GathersLights(APlayerController* Viewer, INT Mode)
-{
-	return Mode == 5 || Mode == 7 || Mode == 8 || Mode == 30 || (Mode == 16 && Viewer && Viewer->RendOption);
-}
 
 // The keep rule of a projector record at level time Now; false drops it.
 UBOOL KeepProjector(FProjectorRenderInfo* Info, UClient* Client, URenderDevice* RenDev, DOUBLE Now)
@@ -53,7 +49,7 @@ void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
 	const INT NumLeaves = Model ? Model->Leaves.Num() : 0;
 	State->OutsideActors = nullptr;
 	State->LeafActors = NewZeroed<TSceneLink<FDynamicActor*>*>(GSceneMem, std::max(NumLeaves, 1));
-	const UBOOL bLights = GathersLights(Viewer, Mode);
+	const UBOOL bLights = appGathersLights(Viewer, Mode);
 	if (Level)
 	{
 		const INT First = GIsEditor ? 2 : std::max(Level->FirstDynamicActor, 0);
@@ -144,6 +140,55 @@ void RenderChildren(FRenderState* State, FRenderInterface* RI)
 	}
 }
 
+// The terrains of the drawn zones (every zone in a view without one),
+// each with its zone's visibility, or their decorations.
+void RenderTerrains(FRenderState* State, FRenderInterface* RI, UBOOL bDecorations)
+{
+	FLevelSceneNode* SceneNode = State->SceneNode;
+	UModel* Model = State->Model;
+	if (!Model)
+		return;
+	const DWORD StartCycles = appCycles();
+	const BYTE Detail = State->Level && State->Level->GetLevelInfo() ? State->Level->GetLevelInfo()->DetailMode : 0;
+	if (bDecorations)
+		RI->PushState();
+	const INT NumZones = std::min(Model->NumZones, INT(MAX_VIEW_ZONES));
+	for (INT z = 0; z < NumZones; z++)
+	{
+		AZoneInfo* Zone = SceneNode->GetZoneActor(z);
+		if (!Zone || !Zone->bTerrainZone || z == SceneNode->ExcludedZone)
+			continue;
+		if (SceneNode->ViewZone != 0 && !(State->ActiveZoneMask & (QWORD(1) << z)))
+			continue;
+		for (ATerrainInfo* Terrain : Zone->Terrains)
+		{
+			if (!Terrain)
+				continue;
+			const UBOOL bInverted = Terrain->bInverted;
+			if (bDecorations)
+			{
+				if (bInverted)
+					RI->SetCullMode(SceneNode->Determinant >= 0.f ? CM_CCW : CM_CW);
+				Terrain->RenderDecorations(SceneNode, RI);
+				if (bInverted)
+					RI->SetCullMode(SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
+				continue;
+			}
+			if ((Terrain->bHighDetailOnly && Detail == 0) || (Terrain->bSuperHighDetailOnly && Detail != 2))
+				continue;
+			RI->PushState();
+			if (bInverted)
+				RI->SetCullMode(SceneNode->Determinant >= 0.f ? CM_CCW : CM_CW);
+			Terrain->Render(SceneNode, RI);
+			RI->PopState();
+		}
+	}
+	if (bDecorations)
+		RI->PopState();
+	GStats.AddDword(bDecorations ? GEngineStats.STATS_DecoLayer_Render : GEngineStats.STATS_Terrain_Render,
+	                appCycles() - StartCycles - 12);
+}
+
 void DrawSkyStencil(FRenderState* State, FRenderInterface* RI)
 {
 	static FRenderSolidMaterial Black(FColor(0, 0, 0, 255));
@@ -209,7 +254,9 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	CullDistanceFOVBias = appCullDistanceFOVBias(Facts.FovAngle);
 	if (Viewer)
 		Viewer->CullBias = CullDistanceFOVBias;
-	// 4. Coronas come with the lights and actors.
+	// 4.
+	if (!SceneNode->Parent)
+		GCoronaRender.ClearVisibleLights();
 	// 5.
 	FMemStackMark Mark(GSceneMem);
 	// 6.
@@ -242,6 +289,7 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	State->LeafProjectors = NewZeroed<FProjectorRenderInfo**>(GSceneMem, std::max(NumLeaves, 1));
 	State->SurfaceDone = NewZeroed<BYTE>(GSceneMem, std::max((NumSurfs + 7) / 8, 1));
 	State->SectionDrawLists = NewZeroed<FBspDrawList*>(GSceneMem, std::max(NumSections, 1));
+	State->StaticMeshBatchList = FStaticMeshBatchList::Create(Level);
 	State->bStencil = GIsEditor || (Viewport && Viewport->RenDev && Viewport->RenDev->UseStencil);
 	// 10. Nothing is drawn from a model-less level but its actors.
 	if (Model)
@@ -278,7 +326,9 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 		for (TSceneLink<FBspStencilDrawList*>* L = State->StencilDrawLists; L; L = L->Next)
 			L->Element->RenderDepthOnly(SceneNode, RI);
 	}
-	// 15. Terrain comes with the terrain renderer.
+	// 15.
+	if (State->ShowFlags & 0x40000)
+		RenderTerrains(State, RI, 0);
 	// 16. The opaque pass.
 	RI->PushState();
 	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
@@ -287,7 +337,8 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 			List->Render(SceneNode, RI);
 	for (TSceneLink<FDynamicActor*>* A = State->VisibleActors; A; A = A->Next)
 		RenderActor(State, A->Element);
-	// Static-mesh batches and projector batches come with their renderers.
+	State->StaticMeshBatchList->Render(SceneNode, RI);
+	// Projector batches come with their renderer.
 	RI->PopState();
 	// 17.
 	if (bStencil)
@@ -298,7 +349,8 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 			DrawSkyStencil(State, RI);
 		RenderChildren(State, RI);
 	}
-	// 18. Far to near.
+	// 18. Far to near; deferred particles wait for the decorations.
+	TArray<FDynamicActor*> Deferred;
 	for (FSortedItem* Item = State->SortedItems; Item; Item = Item->Next)
 	{
 		if (Item->bIsNode)
@@ -315,11 +367,32 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 			RI->PopState();
 		}
 		else
-			RenderActor(State, Item->Actor);
+		{
+			AActor* A = Item->Actor->Actor;
+			if (A && (A->DrawType == DT_Particle || A->Style == 6) && A->bDeferRendering)
+				Deferred.AddItem(Item->Actor);
+			else
+			{
+				RenderActor(State, Item->Actor);
+				if (State->StaticMeshBatchList->NumBatches)
+					State->StaticMeshBatchList->Render(SceneNode, RI);
+			}
+		}
 	}
 	(void)bHits;
-	// 19-21. Terrain decorations, deferred particles and coronas come
-	// with their renderers.
+	// 19.
+	if (State->Client && State->Client->DecoLayers && (State->ShowFlags & 0x40000))
+		RenderTerrains(State, RI, 1);
+	// 20.
+	for (FDynamicActor* Proxy : Deferred)
+		RenderActor(State, Proxy);
+	// 21.
+	if (!SceneNode->Parent && (State->ShowFlags & 0x400000))
+	{
+		RI->PushState();
+		GCoronaRender.RenderCoronas(SceneNode, RI);
+		RI->PopState();
+	}
 	// 23.
 	GStats.AddDword(GEngineStats.STATS_Visibility_ScratchBytes, DWORD(std::max<SQWORD>(GSceneMem.GetByteCount() - StartBytes, 0)));
 	// 24. Children never drawn (a view without them) are freed too.

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "ZrConvexVolume.h"
 #include "ZrPhysicsHelpers.h"
+#include "ZrCoronas.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 #include "ZrSceneNodeKinds.h"
@@ -138,9 +139,21 @@ void FileVisibleActor(FRenderState* State, FDynamicActor* Proxy)
 		appScenePush(State->VisibleActors, Proxy);
 }
 
-// The corona of an actor seen from the leaf's zone (coronas come with the
-// lights and actors: the test stops at the corona flag).
-void TestCorona(FRenderState* /*State*/, INT /*Zone*/, FDynamicActor* /*Proxy*/) {}
+// The corona of an actor seen from the leaf's zone: a corona light the
+// eye is within reach of (or one without a radius), seen at its place.
+void TestCorona(FRenderState* State, INT Zone, FDynamicActor* Proxy)
+{
+	AActor* A = Proxy->Actor;
+	if (!State->Client || !State->Client->Coronas || !A || !A->bCorona)
+		return;
+	const FLOAT Reach = A->WorldLightRadius();
+	if ((State->SceneNode->ViewLocation - A->Location).SizeSquared() > Reach * Reach && A->LightRadius != 0.f)
+		return;
+	if (Zone < 0 || Zone >= MAX_VIEW_ZONES || !State->ZoneInfos[Zone].Visible(FBox(A->Location, A->Location)) ||
+	    appCulledByDistance(State, Proxy))
+		return;
+	GCoronaRender.AddVisibleLight(A);
+}
 
 // A proxy passes in a zone: the zone sees its box, it is within its cull
 // distance; while precaching everything counts.

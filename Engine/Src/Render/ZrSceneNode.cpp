@@ -58,8 +58,10 @@ void FSceneNode::UpdateDerived()
 	WorldToScreen = WorldToView * ViewToScreen;
 	ScreenToWorld = ScreenToView * ViewToWorld;
 	Determinant = WorldToScreen.Determinant();
-	const INT W = Viewport ? Viewport->SizeX : 0;
-	const INT H = Viewport ? Viewport->SizeY : 0;
+	// The size drawn to: the render target's (a view of a render target
+	// without a viewport has pixels too), else the viewport's.
+	const INT W = RenderTarget ? RenderTarget->GetWidth() : Viewport ? Viewport->SizeX : 0;
+	const INT H = RenderTarget ? RenderTarget->GetHeight() : Viewport ? Viewport->SizeY : 0;
 	const FLOAT SX = W > 0 ? 2.f / FLOAT(W) : 0.f;
 	const FLOAT SY = H > 0 ? 2.f / FLOAT(H) : 0.f;
 	PixelStepX = FVector(ScreenToWorld.M[0][0], ScreenToWorld.M[0][1], ScreenToWorld.M[0][2]) * SX;
@@ -819,9 +821,10 @@ FActorSceneNode::FActorSceneNode(UViewport* InViewport, FRenderTarget* InRenderT
 void FActorSceneNode::Render(FRenderInterface* RI)
 {
 	guard(FActorSceneNode::Render);
+	// 1.
 	FMemStackMark Mark(GSceneMem);
 	RI->PushState();
-	// A fixed-visibility viewer keeps the view it had when it was fixed.
+	// 2. A fixed-visibility viewer keeps the view it had when it was fixed.
 	const FPlayerViewFacts Facts =
 	    Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor) : FPlayerViewFacts();
 	FMatrix View = WorldToView;
@@ -830,8 +833,53 @@ void FActorSceneNode::Render(FRenderInterface* RI)
 		                            Viewport->ViewAxisScaleY);
 	RI->SetTransform(TT_WorldToCamera, View);
 	RI->SetTransform(TT_CameraToScreen, ViewToScreen);
-	// The actor's render data with its lights and projectors, and its cull
-	// mode, come with actor rendering.
+	// 3.
+	FDynamicActor* Proxy = DrawnActor ? DrawnActor->GetActorRenderData() : nullptr;
+	if (Proxy)
+	{
+		// 4. Lights from the leaves the actor touches, in the lit modes.
+		TList<FDynamicLight*>* Lights = nullptr;
+		const INT Mode = Facts.RendMap;
+		APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+		const UBOOL bLitMode = appGathersLights(Viewer, Mode);
+		UModel* LevelModel = DrawnActor->XLevel ? DrawnActor->XLevel->Model : nullptr;
+		if (bLitMode)
+		{
+			GConsideredTag++;
+			FDynamicLight* Candidates[MAX_VIEW_LIGHTS];
+			INT NumCandidates = 0;
+			const FSphere& Sphere = Proxy->BoundingSphere;
+			const UBOOL bStaticallyLit =
+			    DrawnActor->DrawType == DT_StaticMesh && DrawnActor->bStatic && !DrawnActor->bLightChanged;
+			for (INT Leaf : DrawnActor->RenderLeaves)
+			{
+				if (!LevelModel || !LevelModel->Leaves.IsValidIndex(Leaf) || LevelModel->Leaves(Leaf).LightList < 0)
+					continue;
+				for (INT i = LevelModel->Leaves(Leaf).LightList;
+				     i < LevelModel->Lights.Num() && LevelModel->Lights(i) && NumCandidates < MAX_VIEW_LIGHTS; i++)
+				{
+					AActor* LightActor = Cast<AActor>(LevelModel->Lights(i));
+					FDynamicLight* Light = LightActor ? LightActor->GetLightRenderData() : nullptr;
+					if (!Light || (bStaticallyLit && !Light->Dynamic) ||
+					    !LightActor->bSpecialLit != !DrawnActor->bSpecialLit || Light->ConsideredTag == GConsideredTag)
+						continue;
+					if (LightActor->LightEffect != LE_Sunlight &&
+					    (Light->Position - FVector(Sphere.X, Sphere.Y, Sphere.Z)).Size() > Light->Radius + Sphere.W)
+						continue;
+					Light->ConsideredTag = GConsideredTag;
+					Candidates[NumCandidates++] = Light;
+				}
+			}
+			if (NumCandidates)
+				Lights = GetRelevantLights(this, Proxy, Sphere, Candidates, NumCandidates);
+		}
+		// 5. Projectors come with their renderer.
+		// 6.
+		RI->SetCullMode(Proxy->Determinant * Determinant < 0.f ? CM_CCW : CM_CW);
+		// 7.
+		Proxy->Render(this, Lights, nullptr, RI);
+	}
+	// 8.
 	RI->PopState();
 	Mark.Pop();
 	unguard;

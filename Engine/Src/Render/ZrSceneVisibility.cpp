@@ -136,12 +136,3 @@ UBOOL FZoneInfo::Visible(const FSphere& Sphere)
 {
 	return ZoneSeesShape(ViewVolumes, OcclusionVolumes, [&](const FConvexVolume& V) { return V.SphereCheck(Sphere); });
 }
-
-INT Compare(const FActorLightCache::FActorLightInfluence& A, const FActorLightCache::FActorLightInfluence& B)
-{
-	const FDynamicLight* LA = A.Light ? A.Light->LightRenderData : nullptr;
-	const FDynamicLight* LB = B.Light ? B.Light->LightRenderData : nullptr;
-	// A light without render data sorts last.
-	const INT KA = LA ? LA->SortKey : -0x7fffffff - 1, KB = LB ? LB->SortKey : -0x7fffffff - 1;
-	return KB > KA ? 1 : KB < KA ? -1 : 0;
-}

@@ -165,6 +165,9 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 	EXPECT_GT(Pane, Start.LastIndex("Draw RoomA"));
 	EXPECT_GT(Pane, Start.LastIndex("Draw Column"));
 
+	// Room A's sprite after the room's opaque surfaces.
+	EXPECT_GT(Start.Index("Draw SpriteFinalBlend"), Room);
+
 	// AntiPortal: the column hides the doorway, so zone 2 stays shut.
 	const FDrawRecorder Anti = View.Draw(TEXT("AntiPortal"));
 	EXPECT_TRUE(DrewAnyOf(Anti, "Column"));

@@ -202,3 +202,46 @@ inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / size
 
 // The view the game gives every start: 90 degrees across.
 inline constexpr FLOAT FIXROOM_VIEW_FOV = 90.f;
+
+// Sprites (style 1, opaque) of flat textures of "Textures/Materials.qtx":
+// one in room A in view of the start, one in the sky room seen through the
+// sky window from the start, one beside the mirror start whose reflection
+// the mirror shows. Each draws as a square of its texture's U size times
+// its draw scale, facing the camera.
+struct FFixtureRoomSprite
+{
+	const TCHAR* Tag;
+	FLOAT X, Y, Z;
+	FLOAT DrawScale;
+	// "Materials.<Texture>", FIXROOM_SPRITE_TEXTURE_SIZE texels square.
+	const TCHAR* Texture;
+	FFixtureRoomColor Color;
+};
+inline constexpr INT FIXROOM_SPRITE_TEXTURE_SIZE = 4;
+inline constexpr FFixtureRoomSprite GFixtureRoomSprites[] = {
+    {TEXT("SpriteA"), 64, -160, -64, 8.f, TEXT("Green"), {0, 255, 0}},
+    {TEXT("SpriteSky"), -172, 347, 2662, 4.f, TEXT("Red"), {255, 0, 0}},
+    {TEXT("SpriteMirror"), -440, -150, 40, 6.f, TEXT("Blue"), {0, 0, 255}},
+};
+inline constexpr INT FIXROOM_SPRITE_COUNT = INT(sizeof(GFixtureRoomSprites) / sizeof(GFixtureRoomSprites[0]));
+
+// Corona lights (ALight, fade rate 1, hue 0 and saturation 255: white),
+// their skin a flat texture of "Textures/Materials.qtx", their draw scale
+// small enough for a modest glow: one before room A's east wall in view of
+// the start, one in room B behind the wall between the rooms (never seen).
+struct FFixtureRoomCorona
+{
+	const TCHAR* Tag;
+	FLOAT X, Y, Z;
+	FLOAT DrawScale;
+	const TCHAR* Skin;
+	FFixtureRoomColor SkinColor;
+	// The light's radius byte: its reach 25 (LightRadius + 1) covers the
+	// starts (a corona shows only to eyes within its reach).
+	FLOAT LightRadius;
+};
+inline constexpr FFixtureRoomCorona GFixtureRoomCoronas[] = {
+    {TEXT("CoronaA"), 496, -280, 96, 0.05f, TEXT("Blue"), {0, 0, 255}, 60.f},
+    {TEXT("CoronaHidden"), 1000, 340, 160, 0.05f, TEXT("Blue"), {0, 0, 255}, 60.f},
+};
+inline constexpr INT FIXROOM_CORONA_COUNT = INT(sizeof(GFixtureRoomCoronas) / sizeof(GFixtureRoomCoronas[0]));

@@ -488,6 +488,58 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 			AntiPortal->DrawType = 11;
 			AntiPortal->AntiPortal = BoxVolume(Pkg, TEXT("AntiPortalVolume"), FIXROOM_ANTIPORTAL_VOLUME);
 		}
+		// The sprites and the corona lights, with their flat textures.
+		UObject* Materials = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Textures/Materials.qtx")),
+		                                          LF_Quiet | LF_NoWarning);
+		auto FlatTexture = [&](const TCHAR* Name) -> UTexture*
+		{
+			UTexture* T = Materials ? FindObject<UTexture>(Materials, Name) : nullptr;
+			if (!T)
+				Error = FString::Printf(TEXT("no texture Materials.%s"), Name);
+			return T;
+		};
+		for (INT i = 0; i < FIXROOM_SPRITE_COUNT && bOk; i++)
+		{
+			const FFixtureRoomSprite& S = GFixtureRoomSprites[i];
+			UTexture* Texture = FlatTexture(S.Texture);
+			AActor* A = Texture ? PlaceAt(Level, AKeypoint::StaticClass(), FFixtureRoomPlace{S.Tag, S.X, S.Y, S.Z, 0},
+			                              Error)
+			                    : nullptr;
+			bOk = A != nullptr;
+			if (bOk)
+			{
+				A->DrawType = 1; // a sprite
+				A->Style = 1;
+				A->Texture = Texture;
+				A->DrawScale = S.DrawScale;
+				A->bHidden = 0;
+			}
+		}
+		for (INT i = 0; i < FIXROOM_CORONA_COUNT && bOk; i++)
+		{
+			const FFixtureRoomCorona& C = GFixtureRoomCoronas[i];
+			UTexture* Skin = FlatTexture(C.Skin);
+			ALight* Corona = Skin ? static_cast<ALight*>(PlaceAt(Level, ALight::StaticClass(),
+			                                                     FFixtureRoomPlace{C.Tag, C.X, C.Y, C.Z, 0}, Error))
+			                      : nullptr;
+			bOk = Corona != nullptr;
+			if (bOk)
+			{
+				Corona->bStatic = 1;
+				Corona->bHidden = 0;
+				Corona->DrawType = 0;
+				Corona->bCorona = 1;
+				Corona->CoronaFadeRate = 1.f;
+				Corona->LightHue = 0;
+				Corona->LightSaturation = 255;
+				Corona->LightRadius = C.LightRadius;
+				Corona->DrawScale = C.DrawScale;
+				Corona->MinCoronaSize = 0.f;
+				Corona->MaxCoronaSize = 1000.f;
+				Corona->Skins.Empty();
+				Corona->Skins.AddItem(Skin);
+			}
+		}
 		// The starts, in the level's navigation list.
 		ANavigationPoint* Prev = nullptr;
 		for (INT s = 0; s < FIXROOM_START_COUNT && bOk; s++)

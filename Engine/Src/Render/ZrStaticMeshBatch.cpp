@@ -1,0 +1,392 @@
+// Static-mesh batches: building their elements, filling their world-space
+// streams and indices for the device, and drawing the frame's visible
+// sections of each, the sorted ones back to front.
+#include <algorithm>
+#include "Engine.h"
+#include "ZrRenderLevel.h"
+#include "ZrStaticMeshBatch.h"
+
+INT appUVStreamCount(BYTE Mask)
+{
+	INT Count = 0;
+	for (INT k = 0; k < 8; k++)
+		if (Mask & (1 << k))
+			Count = k + 1;
+	return Count;
+}
+
+UMaterial* appStaticMeshSectionMaterial(AActor* Actor, INT Section)
+{
+	if (UMaterial* Skin = Actor->GetSkin(Section))
+		return Skin;
+	UStaticMesh* Mesh = Actor->StaticMesh;
+	if (Mesh && Section >= 0 && Section < Mesh->Materials.Num() && Mesh->Materials(Section).Material)
+		return Mesh->Materials(Section).Material;
+	return UMaterial::GetDefaultMaterial();
+}
+
+UBOOL appIsBatchableActor(AActor* A)
+{
+	if (!A || !A->bStatic || A->bHidden || A->DrawType != DT_StaticMesh || !A->StaticMesh ||
+	    A->StaticProjectors.Num())
+		return 0;
+	UStaticMesh* Mesh = A->StaticMesh;
+	for (INT s = 0; s < Mesh->Sections.Num(); s++)
+	{
+		// Strips and materials of more UV channels than a stream holds
+		// draw on their own.
+		if (Mesh->Sections(s).bStrip)
+			return 0;
+		UMaterial* Material = appStaticMeshSectionMaterial(A, s);
+		if (Material && appUVStreamCount(Material->RequiredUVStreams()) > BATCH_MAX_UV_CHANNELS)
+			return 0;
+		if (Mesh->Sections(s).MaxVertexIndex < Mesh->Sections(s).MinVertexIndex)
+			return 0;
+	}
+	return 1;
+}
+
+/*-----------------------------------------------------------------------------
+    The batch and its parts.
+-----------------------------------------------------------------------------*/
+
+FStaticMeshBatchVertexStream::FStaticMeshBatchVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+
+FStaticMeshBatchVertexStream::FStaticMeshBatchVertexStream(UMaterial* Material)
+    : CacheId(MakeCacheID(CID_VertexStream))
+{
+	NumUVs = Material ? appUVStreamCount(Material->RequiredUVStreams()) : 0;
+	Stride = 28 + 8 * NumUVs;
+}
+
+INT FStaticMeshBatchVertexStream::GetComponents(FVertexComponent* Components)
+{
+	INT N = 0;
+	Components[N++] = FVertexComponent(CT_Float3, FVF_Position);
+	if (HasNormals)
+		Components[N++] = FVertexComponent(CT_Float3, FVF_Normal);
+	Components[N++] = FVertexComponent(CT_Color, FVF_Diffuse);
+	for (INT n = 0; n < NumUVs && N < MAX_VERTEX_COMPONENTS; n++)
+		Components[N++] = FVertexComponent(CT_Float2, FVF_TexCoord0 + n);
+	return N;
+}
+
+namespace
+{
+FColor AddColors(FColor A, FColor B)
+{
+	auto Sum = [](BYTE X, BYTE Y) { return BYTE(std::min(INT(X) + INT(Y), 255)); };
+	return FColor(Sum(A.R, B.R), Sum(A.G, B.G), Sum(A.B, B.B), Sum(A.A, B.A));
+}
+
+// A static-mesh instance whose colours can be used for the mesh: one per
+// vertex and a visibility bitmap of the right size for every light.
+UBOOL InstanceColorsValid(UStaticMesh* Mesh, UStaticMeshInstance* Instance)
+{
+	if (!Instance || Instance->ColorStream.Colors.Num() != Mesh->VertexStream.Vertices.Num())
+		return 0;
+	const INT Bytes = (Mesh->VertexStream.Vertices.Num() + 7) / 8;
+	for (INT l = 0; l < Instance->LightInfos.Num(); l++)
+		if (Instance->LightInfos(l).VisibilityBits.Num() != Bytes)
+			return 0;
+	return 1;
+}
+} // namespace
+
+void FStaticMeshBatchVertexStream::GetStreamData(void* Dest)
+{
+	guard(FStaticMeshBatchVertexStream::GetStreamData);
+	BYTE* Out = static_cast<BYTE*>(Dest);
+	for (const FStaticMeshBatch::FBatchElement& E : Batch->Elements)
+	{
+		AActor* A = E.Actor;
+		UStaticMesh* Mesh = A->StaticMesh;
+		FDynamicActor* Proxy = A->GetActorRenderData();
+		const FStaticMeshSection& S = Mesh->Sections(E.SectionIndex);
+		const UBOOL bOverride = A->bUnlit;
+		const FColor Override(127, 127, 127, 255);
+		UStaticMeshInstance* Instance = A->MeshLightingInstance;
+		const UBOOL bInstance = !bOverride && InstanceColorsValid(Mesh, Instance);
+		if (bInstance)
+			CalculateLighting(Mesh, Instance, A);
+		const INT UVs = std::min(Mesh->UVStreams.Num(), NumUVs);
+		const FMatrix& M = Proxy->LocalToWorld;
+		for (INT v = S.MinVertexIndex; v <= S.MaxVertexIndex; v++)
+		{
+			const FStaticMeshVertex& Vertex = Mesh->VertexStream.Vertices(v);
+			const FVector P = M.TransformFVector(Vertex.Position);
+			const FVector N = M.TransformNormal(Vertex.Normal);
+			const FColor C = bOverride   ? Override
+			                 : bInstance ? AddColors(Instance->ColorStream.Colors(v), Proxy->BaseColor)
+			                             : Proxy->BaseColor;
+			FLOAT* F = reinterpret_cast<FLOAT*>(Out);
+			F[0] = P.X, F[1] = P.Y, F[2] = P.Z;
+			F[3] = N.X, F[4] = N.Y, F[5] = N.Z;
+			const DWORD Packed = appPackVertexColor(C);
+			appMemcpy(Out + 24, &Packed, 4);
+			FLOAT* UV = reinterpret_cast<FLOAT*>(Out + 28);
+			for (INT n = 0; n < NumUVs; n++)
+			{
+				const UBOOL bHas = n < UVs && v < Mesh->UVStreams(n).UVs.Num();
+				UV[2 * n] = bHas ? Mesh->UVStreams(n).UVs(v).U : 0.f;
+				UV[2 * n + 1] = bHas ? Mesh->UVStreams(n).UVs(v).V : 0.f;
+			}
+			Out += Stride;
+		}
+	}
+	unguard;
+}
+
+FStaticMeshBatchIndexBuffer::FStaticMeshBatchIndexBuffer() : CacheId(MakeCacheID(CID_VertexStream)) {}
+
+namespace
+{
+// Writes the element's triangles rebased onto Base; a mirrored actor's
+// triangles in reverse order of their corners.
+_WORD* WriteElementIndices(_WORD* Out, const FStaticMeshBatch::FBatchElement& E, INT Base)
+{
+	AActor* A = E.Actor;
+	UStaticMesh* Mesh = A->StaticMesh;
+	const FStaticMeshSection& S = Mesh->Sections(E.SectionIndex);
+	const UBOOL bMirrored = A->GetActorRenderData()->Determinant < 0.f;
+	const TArray<_WORD>& Indices = Mesh->IndexBuffer.Indices;
+	for (INT t = 0; t < E.NumPrimitives; t++)
+	{
+		_WORD Tri[3];
+		for (INT c = 0; c < 3; c++)
+		{
+			const INT I = S.FirstIndex + t * 3 + c;
+			const INT Index = I < Indices.Num() ? Indices(I) : S.MinVertexIndex;
+			Tri[c] = _WORD(Index - S.MinVertexIndex + Base);
+		}
+		if (bMirrored)
+			std::swap(Tri[0], Tri[2]);
+		*Out++ = Tri[0];
+		*Out++ = Tri[1];
+		*Out++ = Tri[2];
+	}
+	return Out;
+}
+} // namespace
+
+void FStaticMeshBatchIndexBuffer::GetContents(void* Data)
+{
+	guard(FStaticMeshBatchIndexBuffer::GetContents);
+	_WORD* Out = static_cast<_WORD*>(Data);
+	for (const FStaticMeshBatch::FBatchElement& E : Batch->Elements)
+		Out = WriteElementIndices(Out, E, E.MinVertexIndex);
+	unguard;
+}
+
+FStaticMeshBatch::FStaticMeshBatch(UMaterial* InMaterial, UBOOL NoSorting)
+    : Material(InMaterial), Sorted(!NoSorting && InMaterial && InMaterial->RequiresSorting()), Vertices(InMaterial)
+{
+}
+
+UBOOL FStaticMeshBatch::HasRoomFor(INT NumVertices) const
+{
+	return Vertices.Size / Vertices.Stride + NumVertices <= BATCH_MAX_VERTICES;
+}
+
+INT FStaticMeshBatch::AddElement(AActor* Actor, INT SectionIndex)
+{
+	guard(FStaticMeshBatch::AddElement);
+	const FStaticMeshSection& S = Actor->StaticMesh->Sections(SectionIndex);
+	// Strip sections keep their actor out of batching (appIsBatchableActor).
+	check(!S.bStrip);
+	if (!S.NumTriangles)
+		return -1;
+	const INT Index = Elements.AddZeroed();
+	FBatchElement& E = Elements(Index);
+	E.Actor = Actor;
+	E.SectionIndex = SectionIndex;
+	E.FirstIndex = Indices.Size / 2;
+	E.NumPrimitives = S.NumTriangles;
+	E.MinVertexIndex = _WORD(Vertices.Size / Vertices.Stride);
+	E.MaxVertexIndex = _WORD(E.MinVertexIndex + (S.MaxVertexIndex - S.MinVertexIndex));
+	Indices.Size += 6 * S.NumTriangles;
+	Vertices.Size += (S.MaxVertexIndex - S.MinVertexIndex + 1) * Vertices.Stride;
+	return Index;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The sorted index buffer.
+-----------------------------------------------------------------------------*/
+
+FSortedStaticMeshBatchIndexBuffer::FSortedStaticMeshBatchIndexBuffer(FStaticMeshBatch* InBatch, INT* InElements,
+                                                                     INT InNumElements, const FVector& InViewLocation)
+    : Batch(InBatch), Elements(InElements), NumElements(InNumElements), ViewLocation(InViewLocation),
+      CacheId(MakeCacheID(CID_IndexBuffer)), Size(0)
+{
+	for (INT i = 0; i < NumElements; i++)
+		Size += 6 * Batch->Elements(Elements[i]).NumPrimitives;
+}
+
+namespace
+{
+struct FTriangleDepth
+{
+	FLOAT Distance2;
+	INT Triangle;
+};
+} // namespace
+
+void FSortedStaticMeshBatchIndexBuffer::GetContents(void* Data)
+{
+	guard(FSortedStaticMeshBatchIndexBuffer::GetContents);
+	// The elements stay in their drawn order (each draw call names its own
+	// range); within each, the triangles go far to near.
+	_WORD* Out = static_cast<_WORD*>(Data);
+	for (INT i = 0; i < NumElements; i++)
+	{
+		const FStaticMeshBatch::FBatchElement& E = Batch->Elements(Elements[i]);
+		FMemStackMark Mark(GMem);
+		_WORD* Tris = New<_WORD>(GMem, std::max(E.NumPrimitives * 3, 1));
+		WriteElementIndices(Tris, E, E.MinVertexIndex);
+		UStaticMesh* Mesh = E.Actor->StaticMesh;
+		const FMatrix& M = E.Actor->GetActorRenderData()->LocalToWorld;
+		const FStaticMeshSection& S = Mesh->Sections(E.SectionIndex);
+		TArray<FTriangleDepth> Order;
+		for (INT t = 0; t < E.NumPrimitives; t++)
+		{
+			FVector Centre(0, 0, 0);
+			for (INT c = 0; c < 3; c++)
+			{
+				const INT V = Tris[t * 3 + c] - E.MinVertexIndex + S.MinVertexIndex;
+				Centre += M.TransformFVector(Mesh->VertexStream.Vertices(V).Position);
+			}
+			Order.AddItem(FTriangleDepth{(Centre / 3.f - ViewLocation).SizeSquared(), t});
+		}
+		std::stable_sort(Order.GetData(), Order.GetData() + Order.Num(),
+		                 [](const FTriangleDepth& A, const FTriangleDepth& B) { return A.Distance2 > B.Distance2; });
+		for (const FTriangleDepth& P : Order)
+			for (INT c = 0; c < 3; c++)
+				*Out++ = Tris[P.Triangle * 3 + c];
+		Mark.Pop();
+	}
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The frame's list.
+-----------------------------------------------------------------------------*/
+
+FStaticMeshBatchList* FStaticMeshBatchList::Create(ULevel* Level)
+{
+	FStaticMeshBatchList* List = new (GSceneMem) FStaticMeshBatchList;
+	List->Level = Level;
+	const INT Num = std::max(Level ? Level->MeshBatches.Num() : 0, 1);
+	List->Batches = New<INT>(GSceneMem, Num);
+	List->BatchElements = NewZeroed<INT*>(GSceneMem, Num);
+	List->NumBatchElements = New<INT>(GSceneMem, Num);
+	return List;
+}
+
+void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List)
+{
+	guard(RenderBatchedStaticMesh);
+	if (!Actor->StaticMesh || !List || !List->Level)
+		return;
+	const INT NumSections = Actor->StaticMesh->Sections.Num();
+	if (!NumSections || Actor->SectionBatchSlots.Num() != NumSections)
+		return;
+	TArray<FStaticMeshBatch>& Batches = List->Level->MeshBatches;
+	for (const FBatchReference& Slot : Actor->SectionBatchSlots)
+	{
+		if (Slot.ElementIndex < 0 || !Batches.IsValidIndex(Slot.BatchIndex) ||
+		    Slot.ElementIndex >= Batches(Slot.BatchIndex).Elements.Num())
+			continue;
+		const INT b = Slot.BatchIndex;
+		if (!List->BatchElements[b])
+		{
+			List->BatchElements[b] = New<INT>(GSceneMem, std::max(Batches(b).Elements.Num(), 1));
+			List->NumBatchElements[b] = 0;
+			List->Batches[List->NumBatches++] = b;
+		}
+		if (List->NumBatchElements[b] < Batches(b).Elements.Num())
+			List->BatchElements[b][List->NumBatchElements[b]++] = Slot.ElementIndex;
+	}
+	unguard;
+}
+
+void FStaticMeshBatchList::Render(FLevelSceneNode* SceneNode, FRenderInterface* RI)
+{
+	guard(FStaticMeshBatchList::Render);
+	const DWORD StartCycles = appCycles();
+	// 2.
+	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
+	RI->SetCullMode(SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
+	if (!Level)
+		return;
+	// 3.
+	UViewport* Viewport = SceneNode->Viewport;
+	UClient* Client = Viewport ? Cast<UClient>(Viewport->GetOuter()) : nullptr;
+	const UBOOL bLogUploads = Client && Client->ReportDynamicUploads;
+	// 4.
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	const INT Mode = Viewer ? appPlayerViewFacts(Viewer).RendMap : 5;
+	const UBOOL bStaticLighting = appGathersLights(Viewer, Mode);
+	const UBOOL bLightingOnly = Mode == 7;
+	TArray<FStaticMeshBatch>& All = Level->MeshBatches;
+	for (INT Pass = 0; Pass < 2; Pass++)
+	{
+		const UBOOL bSortedPass = Pass == 1;
+		for (INT i = 0; i < NumBatches; i++)
+		{
+			const INT b = Batches[i];
+			if (!All.IsValidIndex(b) || !BatchElements[b])
+				continue;
+			FStaticMeshBatch& Batch = All(b);
+			if (!Batch.Sorted != !bSortedPass)
+				continue;
+			RI->EnableLighting(0, bStaticLighting, 1, nullptr, bLightingOnly, FSphere(FVector(0, 0, 0), 0.f));
+			RI->SetMaterial(Batch.Material, nullptr, nullptr, nullptr);
+			FVertexStream* Streams[1] = {&Batch.Vertices};
+			const INT Uploaded = RI->SetVertexStreams(VS_FixedFunction, Streams, 1);
+			if (Uploaded && bLogUploads)
+			{
+				if (bSortedPass)
+					GLog->Logf(TEXT("Uploading Sorted Batch: Index=[%u] Size=[%u]"), DWORD(i), DWORD(Uploaded));
+				else
+					GLog->Logf(TEXT("Uploading Unsorted Batch: Index=[%u] Size=[%u]"), DWORD(i), DWORD(Uploaded));
+			}
+			const INT* Visible = BatchElements[b];
+			const INT NumVisible = NumBatchElements[b];
+			if (!bSortedPass)
+			{
+				RI->SetIndexBuffer(&Batch.Indices, 0);
+				for (INT e = 0; e < NumVisible; e++)
+				{
+					const FStaticMeshBatch::FBatchElement& E = Batch.Elements(Visible[e]);
+					RI->DrawPrimitive(PT_TriangleList, E.FirstIndex, E.NumPrimitives, E.MinVertexIndex, E.MaxVertexIndex);
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedUnsortedSections, 1);
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedUnsortedTriangles, E.NumPrimitives);
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_Triangles, E.NumPrimitives);
+				}
+			}
+			else
+			{
+				FSortedStaticMeshBatchIndexBuffer Sorted(&Batch, const_cast<INT*>(Visible), NumVisible,
+				                                         SceneNode->ViewLocation);
+				INT Base = RI->SetDynamicIndexBuffer(&Sorted, 0);
+				for (INT e = 0; e < NumVisible; e++)
+				{
+					const FStaticMeshBatch::FBatchElement& E = Batch.Elements(Visible[e]);
+					RI->DrawPrimitive(PT_TriangleList, Base, E.NumPrimitives, E.MinVertexIndex, E.MaxVertexIndex);
+					Base += 3 * E.NumPrimitives;
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedSortedSections, 1);
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedSortedTriangles, E.NumPrimitives);
+					GStats.AddDword(GEngineStats.STATS_StaticMesh_Triangles, E.NumPrimitives);
+				}
+			}
+			GStats.AddDword(GEngineStats.STATS_StaticMesh_Batches, 1);
+		}
+	}
+	// 7.
+	NumBatches = 0;
+	for (INT b = 0; b < All.Num(); b++)
+		BatchElements[b] = nullptr;
+	GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedRender, appCycles() - StartCycles - 12);
+	unguard;
+}
