@@ -29,6 +29,8 @@ enum : BYTE
 	// Linear falloff without the incidence term.
 	LE_LinearFalloff = 13,
 	LE_Cylinder = 17,
+	// Subtracts its light.
+	LE_Negative = 19,
 	LE_Sunlight = 20,
 	// Quadratic falloff without the incidence term.
 	LE_QuadraticFalloff = 21,

@@ -28,12 +28,6 @@ UBOOL HasTextureSkin(AActor* Actor)
 	return Actor->Skins.Num() > 0 && Cast<UTexture>(Actor->Skins(0));
 }
 
-FVector SafeUnit(const FVector& V)
-{
-	const FLOAT Size2 = V.SizeSquared();
-	return Size2 < 1e-8f ? V : V / appSqrt(Size2);
-}
-
 UFinalBlend* CoronaBlend()
 {
 	static UFinalBlend* Blend = nullptr;
@@ -127,7 +121,7 @@ UBOOL FCoronaRender::IsOccluded(FLevelSceneNode* SceneNode, AActor* Light)
 	}
 	else
 	{
-		const FVector D = SafeUnit(Where - Eye);
+		const FVector D = (Where - Eye).SafeNormal();
 		if ((D | Light->Rotation.Vector()) > 0.f)
 			bOccluded = 1;
 		else if (Level)
@@ -210,9 +204,9 @@ void FCoronaRender::RenderCoronas(FLevelSceneNode* SceneNode, FRenderInterface* 
 	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
 	// 7.
 	const FVector P0 = SceneNode->Deproject(FPlane(0, 0, 0, 1));
-	const FVector X = SafeUnit(SceneNode->Deproject(FPlane(1, 0, 0, 1)) - P0);
-	const FVector Y = SafeUnit(SceneNode->Deproject(FPlane(0, -1, 0, 1)) - P0);
-	const FVector C = SafeUnit(X ^ Y);
+	const FVector X = (SceneNode->Deproject(FPlane(1, 0, 0, 1)) - P0).SafeNormal();
+	const FVector Y = (SceneNode->Deproject(FPlane(0, -1, 0, 1)) - P0).SafeNormal();
+	const FVector C = (X ^ Y).SafeNormal();
 	UViewport* Viewport = SceneNode->Viewport;
 	ULevel* ViewLevel = Viewport && Viewport->Actor ? Viewport->Actor->XLevel : SceneNode->Level;
 	// 8.
@@ -265,7 +259,7 @@ void FCoronaRender::RenderCoronas(FLevelSceneNode* SceneNode, FRenderInterface* 
 		// 8.7.
 		if (A->bDirectionalCorona)
 		{
-			const FVector D = SafeUnit(A->Location - SceneNode->ViewLocation);
+			const FVector D = (A->Location - SceneNode->ViewLocation).SafeNormal();
 			const FLOAT Facing = std::clamp(-(D | A->Rotation.Vector()), 0.f, 1.f);
 			HX *= Facing;
 			HY *= Facing;

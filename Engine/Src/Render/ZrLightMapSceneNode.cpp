@@ -18,11 +18,6 @@ constexpr FLOAT LIGHTMAP_CLEAR_DEPTH = 65535.f / 65536.f;
 // How far the sunlight's camera stands off the surface.
 constexpr FLOAT SUNLIGHT_CAMERA_DISTANCE = 65536.f;
 
-FVector SafeUnit(const FVector& V)
-{
-	return V.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : V.SafeNormal();
-}
-
 FMatrix Translation(const FVector& V)
 {
 	FMatrix M = FMatrix::Identity;
@@ -36,7 +31,7 @@ FMatrix Translation(const FVector& V)
 // Inside lies behind it.
 FPlane PlaneFacingOut(const FVector& A, const FVector& B, const FVector& C, const FVector& Inside)
 {
-	const FVector N = SafeUnit((B - A) ^ (C - A));
+	const FVector N = ((B - A) ^ (C - A)).SafeNormal();
 	FPlane P(N.X, N.Y, N.Z, N | A);
 	if (P.PlaneDot(Inside) > 0.f)
 		P = FPlane(-P.X, -P.Y, -P.Z, -P.W);
@@ -92,7 +87,7 @@ UBOOL FLightMapSceneNode::ProjectToSurface(const FBspSurf& Surf, FLOAT CU, FLOAT
 	const FVector X(T.M[0][0], T.M[0][1], T.M[0][2]), Y(T.M[1][0], T.M[1][1], T.M[1][2]);
 	EX = X * HU;
 	EY = Y * HV;
-	const FVector M = SafeUnit(EX ^ EY);
+	const FVector M = (EX ^ EY).SafeNormal();
 	const FVector N = Surf.Plane;
 	const FLOAT MN = M | N;
 	if (M.IsZero() || MN == 0.f)
@@ -233,7 +228,7 @@ FDirectionalLightMapSceneNode::FDirectionalLightMapSceneNode(UViewport* InViewpo
 {
 	guard(FDirectionalLightMapSceneNode::FDirectionalLightMapSceneNode);
 	const FVector N = Surf.Plane;
-	const FVector Dl = SafeUnit(Light->Rotation.Vector());
+	const FVector Dl = (Light->Rotation.Vector()).SafeNormal();
 	const FVector D = (Dl | N) >= 0.f ? N : -N;
 	FVector C, EX, EY;
 	const FLOAT DDl = D | Dl;
