@@ -410,7 +410,7 @@ public:
 	INT SetSkelAnim(UMeshAnimation* Anim, USkeletalMesh* ForMesh);
 	void ClearSkelAnims();
 
-	// The pose when it is older than this tick.
+	// The pose when it is older than this tick or than channel 0's frame.
 	void ForceGetFrame();
 
 	// Root motion.

@@ -274,7 +274,10 @@ void USkeletalMeshInstance::ForceBoneRefresh()
 
 void USkeletalMeshInstance::ForceGetFrame()
 {
-	if (Actor && (!BoneSpaces.Num() || GTicks > LastGTicks))
+	// Older than this tick, or built earlier in this tick before the
+	// animation moved on (a timer reading the hand after the update).
+	const UBOOL bMoved = Channels.Num() && Channels(0).AnimFrame != LastAnimFrame;
+	if (Actor && (!BoneSpaces.Num() || GTicks > LastGTicks || bMoved))
 		ForceBoneRefresh();
 }
 
