@@ -22,23 +22,25 @@ struct FCheck
 {
 	int Checked = 0, Wrong = 0;
 	std::string First;
+	// Checked pixels on each placed static mesh.
+	int MeshPixels[FIXROOM_MESH_COUNT] = {};
 };
 
 // Every 8th pixel against the oracle; tolerance 1 on flat faces, 2 on the
 // checker and through the pane; pixels whose neighbours two away predict
 // another colour are edges and not checked; so are the prompt rows.
-FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, int Step = 8, bool bMeshesOnly = false)
 {
 	using namespace ZrFixtureOracle;
 	FCheck Out;
 	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)); };
 	auto Same = [](const FColor3& A, const FColor3& B)
 	{ return std::fabs(A.R - B.R) < 0.5 && std::fabs(A.G - B.G) < 0.5 && std::fabs(A.B - B.B) < 0.5; };
-	for (int y = 4; y < 480 - 32; y += 8)
-		for (int x = 4; x < 640; x += 8)
+	for (int y = 4; y < 480 - 32; y += Step)
+		for (int x = 4; x < 640; x += Step)
 		{
 			const FPixel P = Predict(x, y);
-			if (P.bMasked)
+			if (P.bMasked || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
 				continue;
 			bool bEdge = false;
 			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
@@ -53,6 +55,8 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
 			const double Tol = (P.CheckerEdge < 1e8 || P.bPane) ? 2.5 : 1.5;
 			Out.Checked++;
+			if (P.Region >= FIXROOM_REGION_COUNT)
+				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
 			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
 			    std::fabs(Got[2] - P.Color.B) > Tol)
 			{
@@ -159,6 +163,12 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
 	EXPECT_GT(C.Checked, 2000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	// The static meshes on the floor, the batched crate and the pillar
+	// drawn on its own, each in its skins' colours, every second pixel.
+	const FCheck Meshes = CheckFrame(Frame, GFixtureRoomStarts[0], 2, true);
+	EXPECT_EQ(Meshes.Wrong, 0) << Meshes.Wrong << " of " << Meshes.Checked << ", first " << Meshes.First;
+	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+		EXPECT_GT(Meshes.MeshPixels[m], 200) << "mesh " << m;
 
 	// The room's sprite where it stands. (The sky room's sprite is masked
 	// but not checked: the sky view does not draw the sky room's actors

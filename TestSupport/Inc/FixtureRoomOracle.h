@@ -3,7 +3,8 @@
 // nearest face that parts air from solid. Flat faces give their colour, the
 // floor its checker, the mirror reflects the ray, the sky window's backdrop
 // restarts it in the sky room (from the sky info, its direction turned by
-// the info's yaw), the pane blends its colour over what lies behind.
+// the info's yaw), the pane blends its colour over what lies behind, the
+// placed static meshes show their skins' colours.
 // Pixels within a couple of pixels of a predicted edge are not to be
 // checked (filtering and rasterisation rules differ there).
 #pragma once
@@ -189,6 +190,57 @@ inline bool CoronaSeen(const FFixtureRoomCorona& C, const double Eye[3])
 	return !FirstHit(Line, T, Region, Face) || T > 1.0;
 }
 
+// The nearest placed static mesh the ray enters before Limit (a convex
+// prism: its side planes and caps): its index, the face (sides 0..Sides-1,
+// then the top and the bottom cap) and the ray parameter.
+inline bool MeshHit(const FRay& Ray, double Limit, double& T, int& Mesh, int& Face)
+{
+	bool bHit = false;
+	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+	{
+		const FFixtureRoomMesh& M = GFixtureRoomMeshes[m];
+		const double P[3] = {Ray.P[0] - M.X, Ray.P[1] - M.Y, Ray.P[2] - M.Z};
+		double Enter = 0.0, Exit = Limit;
+		int EnterFace = -1;
+		bool bMiss = false;
+		for (int f = 0; f < M.Sides + 2 && !bMiss; f++)
+		{
+			double N[3] = {0, 0, 0}, D = M.HalfHeight;
+			if (f < M.Sides)
+			{
+				const double A = 2.0 * 3.14159265358979323846 * f / M.Sides;
+				N[0] = std::cos(A), N[1] = std::sin(A), D = M.Apothem;
+			}
+			else
+				N[2] = f == M.Sides ? 1.0 : -1.0;
+			// Inside where N.P <= D.
+			const double NP = N[0] * P[0] + N[1] * P[1] + N[2] * P[2];
+			const double ND = N[0] * Ray.D[0] + N[1] * Ray.D[1] + N[2] * Ray.D[2];
+			if (std::fabs(ND) < 1e-12)
+			{
+				bMiss = NP > D;
+				continue;
+			}
+			const double t = (D - NP) / ND;
+			if (ND < 0)
+			{
+				if (t > Enter)
+					Enter = t, EnterFace = f;
+			}
+			else if (t < Exit)
+				Exit = t;
+		}
+		if (!bMiss && EnterFace >= 0 && Enter < Exit && (!bHit || Enter < T))
+		{
+			bHit = true;
+			T = Enter;
+			Mesh = m;
+			Face = EnterFace;
+		}
+	}
+	return bHit;
+}
+
 // The colour a ray ends in, following mirrors, the backdrop and the pane
 // (at most Depth restarts).
 inline FPixel Trace(FRay Ray, int Depth = 6)
@@ -212,6 +264,12 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			if (PassesNear(Ray, T, C, SpriteHalf(S) * 1.5 + 4.0))
 				Out.bMasked = true;
 		}
+		// The spring mesh moves: masked around its square.
+		{
+			const double C[3] = {FIXROOM_MEMBRANE.X, FIXROOM_MEMBRANE.Y, FIXROOM_MEMBRANE.Z};
+			if (PassesNear(Ray, T, C, FIXROOM_MEMBRANE_HALF * 1.5 + 8.0))
+				Out.bMasked = true;
+		}
 		if (Step == 0)
 			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
 			{
@@ -219,6 +277,21 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 				if (CoronaSeen(Co, Eye) && PassesNear(Ray, 1e30, C, CoronaHalf(Co, Eye) * 1.5 + 4.0))
 					Out.bMasked = true;
 			}
+		// A placed static mesh before the face: its skin's flat colour.
+		double MT;
+		int Mesh, MeshFace;
+		if (MeshHit(Ray, T, MT, Mesh, MeshFace))
+		{
+			const FFixtureRoomMesh& M = GFixtureRoomMeshes[Mesh];
+			if (bFirst)
+			{
+				Out.Region = FIXROOM_REGION_COUNT + Mesh;
+				Out.Face = MeshFace;
+			}
+			const FColor3 C = Col(M.Slots[MeshFace == M.Sides ? M.NumSlots - 1 : 0]);
+			Out.Color = {Sum.R + Alpha * C.R, Sum.G + Alpha * C.G, Sum.B + Alpha * C.B};
+			return Out;
+		}
 		const FFixtureRoomRegion& R = GFixtureRoomRegions[Region];
 		double P[3];
 		for (int k = 0; k < 3; k++)

@@ -278,7 +278,7 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 	}
 	else if (AxProcMesh* Proc = Cast<AxProcMesh>(Actor))
 	{
-		(void)Proc; // spring meshes draw with their renderer
+		Proc->Render(SceneNode, Lights, RI);
 		bEditorIcon = 1;
 	}
 	else if (Actor->DrawType == DT_Mesh && Actor->Mesh)

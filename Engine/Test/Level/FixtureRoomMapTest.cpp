@@ -33,6 +33,7 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	ASSERT_TRUE(Load.Start());
 	const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
 	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/StaticMeshes/*.qsx"));
 	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
 	for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
 		ASSERT_NE(UObject::LoadPackage(nullptr, P, LF_NoWarning), nullptr) << Narrow(P);

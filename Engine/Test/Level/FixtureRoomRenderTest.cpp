@@ -84,6 +84,7 @@ struct FFixtureView
 	{
 		const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
 		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/StaticMeshes/*.qsx"));
 		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
 		for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
 			if (!UObject::LoadPackage(nullptr, P, LF_NoWarning))
