@@ -470,6 +470,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTwistLook, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bTurningInPlace, 1, CPF_Transient, "")                                                           \
 	M(BOOL, BITFIELD, bStandingStill, 1, CPF_Transient, "")                                                            \
+	M(BOOL, BITFIELD, bGlowSprite, 1, 0, "")                                                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, SmoothViewPitch, 1, CPF_Transient, "")                                                                 \
 	M(INT, INT, SmoothViewYaw, 1, CPF_Transient, "")                                                                   \

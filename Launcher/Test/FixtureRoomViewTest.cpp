@@ -139,6 +139,46 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 	                 [&](int, int) { return C; });
 }
 
+// The floor within the dynamic light's circle against its prediction (away
+// from the checker's cell edges and the circle's rim), every other pixel;
+// how many were lit well above the floor's own colour.
+struct FLitCheck : FCheck
+{
+	int Brightened = 0;
+};
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FLitCheck Out;
+	for (int y = 1; y < 480 - 32; y += 2)
+		for (int x = 1; x < 640; x += 2)
+		{
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			double T;
+			int Region, Face;
+			if (!FirstHit(Ray, T, Region, Face) || Region != 0 || Face != FIXROOM_Bottom)
+				continue;
+			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
+			const FPixel Base = Trace(Ray);
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+				continue;
+			const FColor3 E = FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], Base.Color) : Base.Color;
+			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
+			Out.Checked++;
+			if (Got[0] > Base.Color.R + 20)
+				Out.Brightened++;
+			if (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 || std::fabs(Got[2] - E.B) > 5)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
+					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
+				Out.Wrong++;
+			}
+		}
+	return Out;
+}
+
 class FixtureRoomView : public FXvfbRunTest
 {
 protected:
@@ -170,15 +210,15 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
 		EXPECT_GT(Meshes.MeshPixels[m], 200) << "mesh " << m;
 
-	// The room's sprite where it stands. (The sky room's sprite is masked
-	// but not checked: the sky view does not draw the sky room's actors
-	// yet.)
+	// The room's sprite where it stands.
 	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
 	const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
 	const double AtA[3] = {A.X, A.Y, A.Z};
 	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
 	EXPECT_GT(SA.Checked, 100);
 	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
+	// (The sky room's sprite is masked but not checked: the sky view does
+	// not draw the sky room's actors yet.)
 	// The visible corona: its skin added over the wall, s + d (1 - s); the
 	// hidden one's place is checked with the boxes above.
 	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
@@ -197,6 +237,13 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
+	// The dynamic light's circle on the floor (without light maps the
+	// plain floor).
+	const FLitCheck L = CheckLitFloor(Frame, Eye);
+	EXPECT_GT(L.Checked, 200);
+	if (FIXROOM_FLOOR_LIGHT_MAPPED)
+		EXPECT_GT(L.Brightened, L.Checked / 8);
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

@@ -279,3 +279,30 @@ inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE = {TEXT("Membrane"), -32, -1
 inline constexpr FLOAT FIXROOM_MEMBRANE_HALF = 64.f;
 inline constexpr FFixtureRoomColor FIXROOM_MEMBRANE_COLOR = {200, 200, 120};
 inline constexpr BYTE FIXROOM_MEMBRANE_GLOW = 128;
+
+// A steady dynamic light (white, not static) low over room A's floor in
+// view of the start: its sphere reaches the floor and no wall, column,
+// pane or sprite. On a light-mapped floor the level's dynamic-light pass
+// brightens it within the circle the sphere cuts from it (see
+// FixtureRoomOracle.h's LitFloor for what each pixel shows).
+struct FFixtureRoomDynamicLight
+{
+	const TCHAR* Tag;
+	FLOAT X, Y, Z;
+	// The light's radius byte (its reach 25 (LightRadius + 1)) and
+	// brightness.
+	FLOAT LightRadius;
+	FLOAT Brightness;
+};
+inline constexpr FFixtureRoomDynamicLight FIXROOM_DYNAMIC_LIGHT = {TEXT("FloorLight"), 352, -256, -224, 5.f, 128.f};
+// Dynamic lights reach only surfaces with light maps: while the map's
+// surfaces have none (false), the circle shows the plain floor.
+inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = false;
+
+// The generated figure ("Animations/Figure.qkx", its skeletal mesh
+// "Figure") standing on room A's floor in view of the start, clear of the
+// pane and the column; FIXROOM_FIGURE_REACH bounds it (its limbs swinging
+// included) about a point FIXROOM_FIGURE_MIDDLE above its feet.
+inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -256, 32768};
+inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
+inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;

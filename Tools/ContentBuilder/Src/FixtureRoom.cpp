@@ -471,6 +471,51 @@ UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage*
 	return 1;
 }
 
+// The steady dynamic light over room A's floor.
+UBOOL PlaceDynamicLight(ULevel* Level, FString& Error)
+{
+	const FFixtureRoomDynamicLight& D = FIXROOM_DYNAMIC_LIGHT;
+	ALight* Light =
+	    static_cast<ALight*>(PlaceAt(Level, ALight::StaticClass(), FFixtureRoomPlace{D.Tag, D.X, D.Y, D.Z, 0}, Error));
+	if (!Light)
+		return 0;
+	Light->bStatic = 0;
+	Light->bNoDelete = 1;
+	Light->bHidden = 1;
+	Light->bDynamicLight = 1;
+	Light->LightType = 1;
+	Light->LightEffect = 0;
+	Light->LightHue = 0;
+	Light->LightSaturation = 255;
+	Light->LightBrightness = D.Brightness;
+	Light->LightRadius = D.LightRadius;
+	return 1;
+}
+
+// The generated figure as a mesh actor on room A's floor.
+UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
+{
+	// The figure's notifies import from the animation game and the sound
+	// fixture.
+	for (const TCHAR* Import : {TEXT("System/AnimGame.q"), TEXT("Sounds/SoundFixture.qax")})
+		UObject::LoadPackage(nullptr, *Context.Path(Import), LF_Quiet | LF_NoWarning);
+	UObject* Figures =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Figure.qkx")), LF_Quiet | LF_NoWarning);
+	USkeletalMesh* Mesh = Figures ? FindObject<USkeletalMesh>(Figures, TEXT("Figure")) : nullptr;
+	if (!Mesh)
+	{
+		Error = TEXT("no Animations/Figure.qkx");
+		return 0;
+	}
+	AActor* A = PlaceAt(Level, AKeypoint::StaticClass(), FIXROOM_FIGURE, Error);
+	if (!A)
+		return 0;
+	A->bHidden = 0;
+	A->DrawType = DT_Mesh;
+	A->Mesh = Mesh;
+	return 1;
+}
+
 void SetAmbient(AZoneInfo* Zone, const FFixtureRoomAmbient& A)
 {
 	Zone->AmbientHue = A.Hue;
@@ -613,6 +658,10 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 				Corona->Skins.AddItem(Skin);
 			}
 		}
+		if (bOk)
+			bOk = PlaceDynamicLight(Level, Error);
+		if (bOk)
+			bOk = PlaceFigure(Context, Level, Error);
 		// The starts, in the level's navigation list.
 		ANavigationPoint* Prev = nullptr;
 		for (INT s = 0; s < FIXROOM_START_COUNT && bOk; s++)
