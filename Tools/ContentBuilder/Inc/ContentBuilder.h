@@ -184,6 +184,7 @@ UBOOL appGenerateAnimFixture(const FContentContext& Context);
 // with a player start and a level info that is not deleted on clients;
 // null with Error when the room could not be built.
 class ULevel;
+class AActor;
 ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
 // Saves a map made by appNewKitLevel under Relative.
 UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
@@ -307,6 +308,14 @@ UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* Gam
 // "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials
 // package loaded.
 UBOOL appGenerateFixtureRoom(const FContentContext& Context);
+// The FixtureRoom's static light (FIXROOM_LIGHT_LOOK) on a light actor.
+void appSetFixtureRoomLight(AActor* Light);
+// Lights the level's BSP surfaces as the map has them: the layout's
+// light-map scale on every surface, each leaf's light run filled with its
+// zone's static lights, then the model's lighting build (traced unless the
+// level's engine has a client with a device); false, with the reason, when
+// it made no light maps.
+UBOOL appLightFixtureRoom(ULevel* Level, FString& Error);
 
 /*-----------------------------------------------------------------------------
     Meshes. Needs the Engine classes registered with their script sides.

@@ -128,6 +128,15 @@ inline constexpr FFixtureRoomRegion GFixtureRoomRegions[] = {
      0,
      {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
      {{160, 40, 0}, {0, 160, 40}, {40, 0, 160}, {160, 0, 40}, {40, 160, 0}, {0, 40, 160}}},
+    // A block hanging in room A between the static light (FIXROOM_LIGHT)
+    // and the floor, whose light maps show its shadow south-east of the
+    // start's view centre. Its planes pass through no actor's place.
+    {TEXT("Block"),
+     {80, 208, -320, -224, -72, -40},
+     1,
+     0,
+     {FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat, FIXLOOK_Flat},
+     {{180, 180, 60}, {60, 180, 180}, {180, 60, 180}, {200, 120, 80}, {80, 200, 120}, {120, 80, 200}}},
 };
 inline constexpr INT FIXROOM_REGION_COUNT = INT(sizeof(GFixtureRoomRegions) / sizeof(GFixtureRoomRegions[0]));
 inline constexpr INT FIXROOM_ZONE_COUNT = 4;
@@ -182,6 +191,21 @@ inline constexpr FFixtureRoomBox FIXROOM_ANTIPORTAL_VOLUME = {258 - 288, 318 - 2
 // A static, hidden light.
 inline constexpr FFixtureRoomPlace FIXROOM_LIGHT = {TEXT("FixtureLight"), 0, -256, 128, 0};
 
+// How the static light lights the BSP light maps: a steady (type 1) plain
+// point light (effect 0), white, its reach 25 (Radius + 1) = 675 units
+// ending short of every zone-2 surface it could see through the doorway.
+// ContentBuilder fills each leaf's light run with the static lights of its
+// zone and builds the light maps with shadows traced against the level.
+struct FFixtureRoomLightLook
+{
+	BYTE Hue, Saturation;
+	FLOAT Brightness, Radius;
+};
+inline constexpr FFixtureRoomLightLook FIXROOM_LIGHT_LOOK = {0, 255, 64.f, 26.f};
+// Light-map texels: every lit surface's light maps are laid out at this
+// scale (world units per texel), in blocks of 8 texels.
+inline constexpr FLOAT FIXROOM_LIGHTMAP_SCALE = 32.f;
+
 // Ambient hue, saturation and brightness of each zone's info (zone 0 is
 // the level info's); no zone has fog.
 struct FFixtureRoomAmbient
@@ -189,7 +213,7 @@ struct FFixtureRoomAmbient
 	BYTE Hue, Saturation, Brightness;
 };
 inline constexpr FFixtureRoomAmbient GFixtureRoomAmbients[FIXROOM_ZONE_COUNT] = {
-    {0, 0, 8}, {32, 128, 16}, {96, 64, 24}, {160, 200, 32}};
+    {0, 0, 8}, {32, 128, 32}, {96, 64, 24}, {160, 200, 32}};
 
 // The player starts, tagged; the game takes the one the URL's portal
 // names, else "Start".

@@ -525,6 +525,33 @@ void SetAmbient(AZoneInfo* Zone, const FFixtureRoomAmbient& A)
 }
 } // namespace
 
+void appSetFixtureRoomLight(AActor* Light)
+{
+	Light->LightType = 1;
+	Light->LightEffect = 0;
+	Light->LightHue = FIXROOM_LIGHT_LOOK.Hue;
+	Light->LightSaturation = FIXROOM_LIGHT_LOOK.Saturation;
+	Light->LightBrightness = FIXROOM_LIGHT_LOOK.Brightness;
+	Light->LightRadius = FIXROOM_LIGHT_LOOK.Radius;
+}
+
+UBOOL appLightFixtureRoom(ULevel* Level, FString& Error)
+{
+	guard(appLightFixtureRoom);
+	UModel* Model = Level->Model;
+	for (FBspSurf& Surf : Model->Surfs)
+		Surf.LightMapScale = FIXROOM_LIGHTMAP_SCALE;
+	appBspKitFillLeafLights(Level);
+	Model->Illuminate(Level->GetLevelInfo(), 0);
+	if (!Model->LightMaps.Num() || !Model->LightMapTextures.Num())
+	{
+		Error = TEXT("the lighting build made no light maps");
+		return 0;
+	}
+	return 1;
+	unguard;
+}
+
 UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 {
 	guard(appGenerateFixtureRoom);
@@ -599,9 +626,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 		{
 			Light->bStatic = 1;
 			Light->bHidden = 1;
-			Light->LightType = 1;
-			Light->LightBrightness = 64.f;
-			Light->LightRadius = 32.f;
+			appSetFixtureRoomLight(Light);
 			AntiPortal->bStatic = 1;
 			AntiPortal->DrawType = 11;
 			AntiPortal->AntiPortal = BoxVolume(Pkg, TEXT("AntiPortalVolume"), FIXROOM_ANTIPORTAL_VOLUME);
@@ -678,6 +703,11 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 			Prev = Start;
 		}
 	}
+	// The light maps: each leaf's static lights, then the lighting build
+	// with its shadows traced (no lighting viewport here); the static
+	// meshes stand on the lit floor afterwards.
+	if (bOk)
+		bOk = appLightFixtureRoom(Level, Error);
 	bOk = bOk && PlaceStaticMeshes(Context, Level, Textures, Error);
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/FixtureRoom.krv"), RF_Public, Level);
