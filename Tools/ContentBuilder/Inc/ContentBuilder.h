@@ -215,6 +215,14 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+class FScriptClassBuilder;
+class FScriptAssembler;
+class UFunction;
+// The start of TestHUD's PostRender (function F of B): the map's
+// SceneSubtitles becomes the HUD's SubtitleActor, and every change of its
+// line logs "TestHUD subtitle <index> <line>" ("TestHUD subtitle none"
+// outside its lines).
+UBOOL appEmitHUDSubtitles(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error);
 // Writes "Maps/SceneRoom.krv": the scene room (three interpolation points,
 // a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
 // needs the TestGame classes made by appGenerateTestGame in this process.
