@@ -7,13 +7,20 @@
 // integer operators and are called through ProcessEvent; the Lua versions
 // are chunks run by an embedded Lua state. Each reports loop iterations per
 // second (items) and, for the call-free loop, the VM instructions executed
-// per second (the "Tokens" and "LuaInstructions" counters); the ratio of
-// the items rates is the figure to compare. Lua is only in the benchmark,
-// never in the engine.
+// per second (the "Tokens" and "LuaInstructions" counters). The figures to
+// compare are the BM_LuaRounds benchmarks: script and Lua in alternating
+// rounds in one process, each round's ratio on the thread's CPU clock, and
+// the median of the per-round ratios; a third loop there reads and writes
+// an object's properties and calls a native with a string argument. Lua is
+// only in the benchmark, never in the engine.
 #include "BenchSupport.h"
 #include "ScriptKit.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #if ZR_BENCH_LUA
 #include <lua.hpp>
@@ -31,18 +38,36 @@ constexpr INT N_Less_IntInt = 150;
 constexpr double SCRIPT_TOKENS_PER_ITERATION = 12.0;
 constexpr INT LOOP_COUNT = 1000000;
 
+constexpr INT N_Len = 125;
+
+enum class ELoop
+{
+	Plain, // i = i + 1 while i < n
+	Call,  // s = s + Sq7(i)
+	Props, // Count = Count + Step; s = s + Len(Tag)
+};
+
 struct FScriptLoop
 {
 	UObject* Object = nullptr;
 	UFunction* Loop = nullptr;
 	FString Error;
 
-	// Call: false for the call-free loop, true for the loop that sums Sq7.
-	explicit FScriptLoop(bool Call = false)
+	explicit FScriptLoop(ELoop Kind = ELoop::Plain)
 	{
 		ZrBench::StartObjects();
 		static INT Serial = 0;
 		FScriptClassBuilder B(TEXT("LuaBench"), *FString::Printf(TEXT("Loop%i"), ++Serial));
+		const bool Call = Kind == ELoop::Call;
+		UProperty *Count = nullptr, *Step = nullptr, *Tag = nullptr;
+		if (Kind == ELoop::Props)
+		{
+			Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+			Step = B.AddProperty(TEXT("Step"), FSkType::Int());
+			Tag = B.AddProperty(TEXT("Tag"), FSkType::String());
+			B.SetDefaultInt(TEXT("Step"), 3);
+			B.SetDefaultString(TEXT("Tag"), TEXT("Korrin"));
+		}
 		if (Call)
 		{
 			// Sq7(X) = X*X - (X*X/7)*7
@@ -62,7 +87,7 @@ struct FScriptLoop
 		UProperty* N = B.AddParm(Loop, TEXT("N"), FSkType::Int());
 		B.AddReturn(Loop, FSkType::Int());
 		UProperty* I = B.AddLocal(Loop, TEXT("I"), FSkType::Int());
-		UProperty* Sum = Call ? B.AddLocal(Loop, TEXT("S"), FSkType::Int()) : nullptr;
+		UProperty* Sum = Kind != ELoop::Plain ? B.AddLocal(Loop, TEXT("S"), FSkType::Int()) : nullptr;
 		FScriptAssembler A;
 		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
 		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).LocalVar(N).EndParms();
@@ -71,9 +96,15 @@ struct FScriptLoop
 			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
 			A.VirtualFunction(FName(TEXT("Sq7"))).LocalVar(I).EndParms().EndParms();
 		}
+		if (Kind == ELoop::Props)
+		{
+			A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).InstanceVar(Step).EndParms();
+			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
+			A.Native(N_Len).InstanceVar(Tag).EndParms().EndParms();
+		}
 		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
 		A.Jump(Top);
-		A.Bind(End).Token(EX_Return).LocalVar(Call ? Sum : I);
+		A.Bind(End).Token(EX_Return).LocalVar(Sum ? Sum : I);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Loop, A);
 		B.Finish();
@@ -148,7 +179,7 @@ constexpr INT CALL_LOOP_COUNT = 100000;
 
 void BM_ScriptCallLoop(benchmark::State& State)
 {
-	FScriptLoop Loop(true);
+	FScriptLoop Loop(ELoop::Call);
 	TimeScript(State, Loop, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
 }
 BENCHMARK(BM_ScriptCallLoop)->Unit(benchmark::kMillisecond);
@@ -165,12 +196,16 @@ void CountStep(lua_State*, lua_Debug*)
 	GLuaSteps++;
 }
 
-// Runs the loop chunk (at stack index 1) once; returns its result.
+// Runs the loop chunk (at stack index 1) once with the count and the values
+// above it on the stack as its arguments; returns its result.
 long long RunLua(lua_State* L, long long Count)
 {
+	const int Extra = lua_gettop(L) - 1;
 	lua_pushvalue(L, 1);
 	lua_pushinteger(L, Count);
-	if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+	for (int i = 0; i < Extra; i++)
+		lua_pushvalue(L, 2 + i);
+	if (lua_pcall(L, 1 + Extra, 1, 0) != LUA_OK)
 	{
 		lua_pop(L, 1);
 		return -1;
@@ -241,5 +276,141 @@ void BM_LuaCallLoop(benchmark::State& State)
 		TimeLua(State, L, ExpectedSq7Sum(1000), CALL_LOOP_COUNT);
 }
 BENCHMARK(BM_LuaCallLoop)->Unit(benchmark::kMillisecond);
+const char GLuaPropsLoop[] = "local n, o, len = ...\n"
+                             "local i, s = 0, 0\n"
+                             "while i < n do\n"
+                             "  o.count = o.count + o.step\n"
+                             "  s = s + len(o.tag)\n"
+                             "  i = i + 1\n"
+                             "end\n"
+                             "return s\n";
+
+// The C function the Lua loop calls: the length of its string argument.
+int LuaLen(lua_State* L)
+{
+	size_t Length = 0;
+	luaL_checklstring(L, 1, &Length);
+	lua_pushinteger(L, lua_Integer(Length));
+	return 1;
+}
+
+// The props chunk with its object (a table like the script object's
+// properties) and its C function on the stack.
+lua_State* OpenLuaPropsChunk(benchmark::State& State)
+{
+	lua_State* L = OpenLuaChunk(State, GLuaPropsLoop);
+	if (!L)
+		return nullptr;
+	lua_createtable(L, 0, 3);
+	lua_pushinteger(L, 0);
+	lua_setfield(L, -2, "count");
+	lua_pushinteger(L, 3);
+	lua_setfield(L, -2, "step");
+	lua_pushstring(L, "Korrin");
+	lua_setfield(L, -2, "tag");
+	lua_pushcfunction(L, &LuaLen);
+	return L;
+}
+
+/*-----------------------------------------------------------------------------
+    Rounds: script and Lua alternating in one process.
+-----------------------------------------------------------------------------*/
+
+double ThreadSeconds()
+{
+	timespec T;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+	return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> V)
+{
+	std::sort(V.begin(), V.end());
+	const size_t H = V.size() / 2;
+	return V.size() % 2 ? V[H] : 0.5 * (V[H - 1] + V[H]);
+}
+
+// Each iteration is one round: a script run and a Lua run of Count
+// iterations, in alternating order, timed on the thread's CPU clock (a
+// shared machine's preemptions do not count). Counters: ratio (the median
+// of the per-round ratios, script over Lua, the figure to compare), its
+// smallest and largest round, and the medians of both sides per loop
+// iteration.
+void Rounds(benchmark::State& State, FScriptLoop& Loop, INT ScriptExpected, lua_State* L, long long LuaExpected,
+            INT Count)
+{
+	if (!L)
+		return;
+	if (!Loop.Object)
+	{
+		State.SkipWithError(Narrow(Loop.Error).c_str());
+		lua_close(L);
+		return;
+	}
+	const UBOOL Saved = GIsScriptable;
+	GIsScriptable = 1;
+	if (Loop.Run(1000) != ScriptExpected)
+		State.SkipWithError("the script loop gives a wrong result");
+	else if (RunLua(L, 1000) != LuaExpected)
+		State.SkipWithError("the Lua loop gives a wrong result");
+	else
+	{
+		std::vector<double> Ratios, ScriptNs, LuaNs;
+		bool ScriptFirst = true;
+		for (auto _ : State)
+		{
+			double TScript = 0, TLua = 0;
+			for (INT Side = 0; Side < 2; Side++)
+			{
+				const bool Script = (Side == 0) == ScriptFirst;
+				const double T0 = ThreadSeconds();
+				if (Script)
+					benchmark::DoNotOptimize(Loop.Run(Count));
+				else
+					benchmark::DoNotOptimize(RunLua(L, Count));
+				(Script ? TScript : TLua) = ThreadSeconds() - T0;
+			}
+			ScriptFirst = !ScriptFirst;
+			Ratios.push_back(TScript / TLua);
+			ScriptNs.push_back(TScript * 1e9 / Count);
+			LuaNs.push_back(TLua * 1e9 / Count);
+		}
+		if (!Ratios.empty())
+		{
+			State.counters["ratio"] = Median(Ratios);
+			State.counters["ratio_min"] = *std::min_element(Ratios.begin(), Ratios.end());
+			State.counters["ratio_max"] = *std::max_element(Ratios.begin(), Ratios.end());
+			State.counters["script_ns"] = Median(ScriptNs);
+			State.counters["lua_ns"] = Median(LuaNs);
+		}
+	}
+	GIsScriptable = Saved;
+	lua_close(L);
+	State.SetItemsProcessed(State.iterations() * int64_t(Count) * 2);
+}
+
+// Rounds per benchmark: the median of at least seven.
+constexpr INT ROUNDS = 9;
+
+void BM_LuaRoundsLoop(benchmark::State& State)
+{
+	FScriptLoop Loop;
+	Rounds(State, Loop, 1000, OpenLuaChunk(State, GLuaLoop), 1000, 4000000);
+}
+BENCHMARK(BM_LuaRoundsLoop)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsCall(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Call);
+	Rounds(State, Loop, ExpectedSq7Sum(1000), OpenLuaChunk(State, GLuaCallLoop), ExpectedSq7Sum(1000), 1000000);
+}
+BENCHMARK(BM_LuaRoundsCall)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsProps(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Props);
+	Rounds(State, Loop, 6000, OpenLuaPropsChunk(State), 6000, 1000000);
+}
+BENCHMARK(BM_LuaRoundsProps)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace

@@ -75,6 +75,7 @@ endfunction()
 # suite, which runs the suite's cases in one process (a test program's
 # start is most of a small case's time under the sanitizers).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
+# Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST.
 # TEST_LABELS: the ctest labels of every test (a list; LABELS may also be
 # given once among PROPERTIES, with one label).
 function(zr_discover_tests TARGET)
@@ -110,6 +111,7 @@ if(EXISTS \"\${ZR_EXE}\")
     set(ZR_PROPERTIES [==[${ZR_PROPERTIES}]==])
     set(ZR_LABELS [==[${ZR_TEST_LABELS}]==])
     set(ZR_CASE_TIMEOUT ${ZR_CASE_TIMEOUT})
+    set(ZR_SUITE_COSTS [==[${ZR_SUITE_COSTS}]==])
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
   endif()

@@ -5,7 +5,8 @@
 # Inputs: ZR_EXE (the test program), ZR_EXECUTOR (a wrapper, may be empty),
 # ZR_PROPERTIES (ctest properties, a list of name/value pairs), ZR_LABELS (the
 # ctest labels, a list), ZR_CASE_TIMEOUT
-# (per case; 0 for none), ZR_OUT (the ctest file written).
+# (per case; 0 for none), ZR_SUITE_COSTS ("Suite=seconds" items: the COST of
+# the suites it names), ZR_OUT (the ctest file written).
 
 execute_process(COMMAND ${ZR_EXECUTOR} "${ZR_EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE ZR_LIST
@@ -60,6 +61,11 @@ foreach(ZR_SUITE IN LISTS ZR_SUITES)
   if(NOT ZR_PROPS STREQUAL "")
     string(APPEND ZR_TEXT "set_tests_properties([==[${ZR_SUITE}]==] PROPERTIES${ZR_PROPS})\n")
   endif()
+  foreach(ZR_COST IN LISTS ZR_SUITE_COSTS)
+    if(ZR_COST MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL ZR_SUITE)
+      string(APPEND ZR_TEXT "set_tests_properties([==[${ZR_SUITE}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+    endif()
+  endforeach()
   # The labels as one list value.
   if(NOT "${ZR_LABELS}" STREQUAL "")
     string(APPEND ZR_TEXT "set_tests_properties([==[${ZR_SUITE}]==] PROPERTIES LABELS [==[${ZR_LABELS}]==])\n")

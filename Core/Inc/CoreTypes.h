@@ -63,8 +63,8 @@ class FString;
 struct ZrGuardBlock
 {
 	enum { MaxTexts = 8192 };
-	static thread_local INT GuardIndex;
-	static thread_local const ANSICHAR* GuardTexts[MaxTexts];
+	static constinit thread_local INT GuardIndex;
+	static constinit thread_local const ANSICHAR* GuardTexts[MaxTexts];
 
 	explicit ZrGuardBlock(const ANSICHAR* Name)
 	{

@@ -1,5 +1,5 @@
 // The guard stack's storage. The fatal-error road is in ZrError.cpp.
 #include "CoreTypes.h"
 
-thread_local INT ZrGuardBlock::GuardIndex = 0;
-thread_local const ANSICHAR* ZrGuardBlock::GuardTexts[ZrGuardBlock::MaxTexts];
+constinit thread_local INT ZrGuardBlock::GuardIndex = 0;
+constinit thread_local const ANSICHAR* ZrGuardBlock::GuardTexts[ZrGuardBlock::MaxTexts] = {};

@@ -1,11 +1,36 @@
 // The string operators and functions of script, the string-discarding
 // token, and the registration and name table of the value natives.
 #include "ZrNativesValueTypes.h"
+#include "ZrProp.h"
+#include "ZrScriptFast.h"
 
 using namespace ZrNativeArgs;
 
 namespace
 {
+// A string operand that is only read. A plain string variable (a local or
+// instance variable token with its built-in handler) is read where it
+// lies: the token runs without a result, which leaves the globals as it
+// always does and skips the copy. Anything else is stepped into Temp. The
+// reference holds until the next operand runs, so only a native's last
+// operand is read this way.
+const FString& ReadStringOperand(FFrame& Stack, FString& Temp)
+{
+	const BYTE Token = *Stack.Code;
+	if ((Token == EX_LocalVariable || Token == EX_InstanceVariable) && GNatives[Token] == ZrBuiltinTokenHandler(Token))
+	{
+		const DWORD Ref = appReadUnaligned<DWORD>(Stack.Code + 1);
+		UObject* Obj = Ref - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Ref - 1)) : nullptr;
+		if (Obj && Obj->GetClass() == UStrProperty::StaticClass() && static_cast<UProperty*>(Obj)->ArrayDim == 1)
+		{
+			Stack.Step(Stack.Object, nullptr);
+			return *reinterpret_cast<const FString*>(GPropAddr);
+		}
+	}
+	Stack.Step(Stack.Object, &Temp);
+	return Temp;
+}
+
 // Length of a text.
 INT TextLen(const TCHAR* S)
 {
@@ -191,7 +216,8 @@ void execSubtractEqual_StringString(UObject*, FFrame& Stack, void* Res)
 void execLen(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execLen);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadStringOperand(Stack, Temp);
 	P_FINISH;
 	Result<INT>(Res, S.Len());
 	unguard;
@@ -201,7 +227,8 @@ void execInStr(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execInStr);
 	const FString S = Get<FString>(Stack);
-	const FString T = Get<FString>(Stack);
+	FString Temp;
+	const FString& T = ReadStringOperand(Stack, Temp);
 	P_FINISH;
 	Result<INT>(Res, Find(*S, *T));
 	unguard;
@@ -252,7 +279,8 @@ void execRight(UObject*, FFrame& Stack, void* Res)
 void execCaps(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execCaps);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadStringOperand(Stack, Temp);
 	P_FINISH;
 	Result(Res, MapChars(S, &FoldUpper));
 	unguard;
@@ -261,7 +289,8 @@ void execCaps(UObject*, FFrame& Stack, void* Res)
 void execLocs(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execLocs);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadStringOperand(Stack, Temp);
 	P_FINISH;
 	Result(Res, MapChars(S, &FoldLower));
 	unguard;
@@ -334,7 +363,8 @@ void execChr(UObject*, FFrame& Stack, void* Res)
 void execAsc(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execAsc);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadStringOperand(Stack, Temp);
 	P_FINISH;
 	Result<INT>(Res, INT((*S)[0]));
 	unguard;

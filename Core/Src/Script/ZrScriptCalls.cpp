@@ -142,6 +142,62 @@ void ZrSkipCallParms(FFrame& Stack)
 
 namespace
 {
+// ProcessInternal's work, inlined into the script call (a function that
+// allocates on the stack is otherwise never inlined).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void RunFunctionBody(UObject* This, FFrame& Stack, void* Result)
+{
+	UFunction* Function = static_cast<UFunction*>(Stack.Node);
+	const DWORD Singular = Function->FunctionFlags & FUNC_Singular;
+	if (This->ProcessRemoteFunction(Function, Stack.Locals, nullptr) || !ZrProbeAllows(This, Function->GetFName()) ||
+	    (This->GetFlags() & Singular))
+		return;
+	if (!Stack.Code)
+		return;
+	This->SetFlags(Singular);
+	const INT ScratchSize = GScriptScratchSize;
+	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
+	if (!ZrEnterScriptBody(Stack))
+	{
+		This->ClearFlags(Singular);
+		return;
+	}
+	// A caller without a result slot (a statement call) gets the scratch.
+	void* Out = Result ? Result : Buffer;
+	UBOOL Returned = ZrRunFastBody(Stack, Result, Buffer, 12);
+	if (!Returned)
+	{
+		while (Stack.Code && *Stack.Code != EX_Return)
+		{
+			appMemzero(Buffer, 12);
+			Stack.Step(Stack.Object, Buffer);
+		}
+		if (Stack.Code)
+		{
+			Stack.Code++;
+			if (!Result)
+				appMemzero(Buffer, ScratchSize);
+			Stack.Step(Stack.Object, Out);
+			Returned = 1;
+		}
+	}
+	if (Returned)
+	{
+		if (AtDebugInfo(Stack))
+		{
+			Stack.Code++;
+			GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
+		}
+	}
+	This->ClearFlags(Singular);
+	ZrLeaveScriptBody();
+}
+} // namespace
+
+namespace
+{
 // The script half of CallFunction: parameters into a fresh block, the body
 // (unless Skip), the out parameters back, the block's values destroyed.
 void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* Function, UBOOL Skip)
@@ -212,7 +268,13 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 		GNatives[EX_DebugInfo](Stack.Object, Stack, nullptr);
 	}
 	if (!Skip)
-		This->ProcessInternal(NewStack, Result);
+	{
+		GScriptFastCallFrame = ArgsDone ? &NewStack : nullptr;
+		guard(UObject::ProcessInternal);
+		RunFunctionBody(This, NewStack, Result);
+		unguard;
+		GScriptFastCallFrame = nullptr;
+	}
 	for (INT i = NumOuts - 1; i >= 0; i--)
 		if (BYTE* Dest = Outs[i].Ref.Resolve())
 			Outs[i].Parm->CopyCompleteValue(Dest, Frame + Outs[i].Parm->Offset);
@@ -311,50 +373,7 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 void UObject::ProcessInternal(FFrame& Stack, void* Result)
 {
 	guard(UObject::ProcessInternal);
-	UFunction* Function = static_cast<UFunction*>(Stack.Node);
-	const DWORD Singular = Function->FunctionFlags & FUNC_Singular;
-	if (ProcessRemoteFunction(Function, Stack.Locals, nullptr) || !ZrProbeAllows(this, Function->GetFName()) ||
-	    (ObjectFlags & Singular))
-		return;
-	if (!Stack.Code)
-		return;
-	ObjectFlags |= Singular;
-	const INT ScratchSize = GScriptScratchSize;
-	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
-	if (!ZrEnterScriptBody(Stack))
-	{
-		ObjectFlags &= ~Singular;
-		return;
-	}
-	// A caller without a result slot (a statement call) gets the scratch.
-	void* Out = Result ? Result : Buffer;
-	UBOOL Returned = ZrRunFastBody(Stack, Result, Buffer, 12);
-	if (!Returned)
-	{
-		while (Stack.Code && *Stack.Code != EX_Return)
-		{
-			appMemzero(Buffer, 12);
-			Stack.Step(Stack.Object, Buffer);
-		}
-		if (Stack.Code)
-		{
-			Stack.Code++;
-			if (!Result)
-				appMemzero(Buffer, ScratchSize);
-			Stack.Step(Stack.Object, Out);
-			Returned = 1;
-		}
-	}
-	if (Returned)
-	{
-		if (AtDebugInfo(Stack))
-		{
-			Stack.Code++;
-			GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
-		}
-	}
-	ObjectFlags &= ~Singular;
-	ZrLeaveScriptBody();
+	RunFunctionBody(this, Stack, Result);
 	unguard;
 }
 

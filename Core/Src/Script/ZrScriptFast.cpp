@@ -23,6 +23,7 @@
 INT GScriptFastGeneration = 0;
 UBOOL GScriptFastEnabled = 1;
 FFastCallHandoff GScriptFastCall;
+FFrame* GScriptFastCallFrame = nullptr;
 
 // The integer operators' entries in the native tables (ZrOperators.cpp).
 extern Native intUObjectexecMultiply_IntInt, intUObjectexecDivide_IntInt, intUObjectexecAdd_IntInt,
@@ -315,6 +316,7 @@ enum EFastStmt
 	ST_Jump,
 	ST_Return,
 	ST_ReturnNothing,
+	ST_Count,
 };
 
 struct FFastStmt
@@ -326,6 +328,9 @@ struct FFastStmt
 	INT TargetStmt = -1;
 	FFastOperand Lhs;
 	const FFastNode* Expr = nullptr;
+	FFastEval Eval = nullptr; // Expr's, for expressions that give their value
+	const FFastStmt* Next = nullptr;    // the statement after this one
+	const FFastStmt* TargetAt = nullptr; // a jump's target statement (null: outside the form)
 };
 
 struct FFastDep
@@ -342,6 +347,7 @@ struct FScriptFastCode
 	INT Running = 0;            // bodies running on this form now
 	const BYTE* ScriptData = nullptr;
 	INT Generation = -1;
+	INT VerifiedIn = -1; // the verification round it was last checked in
 	TArray<BYTE> Code; // the code the form was decoded from
 	UBOOL Useful = 0;
 	std::vector<FFastStmt> Stmts;
@@ -699,9 +705,16 @@ struct FDecoder
 		Tail.Kind = ST_Bail;
 		Tail.Start = Tail.End = Pos < Size ? Pos : Size;
 		C.Stmts.push_back(Tail);
-		for (FFastStmt& S : C.Stmts)
+		const INT Count = static_cast<INT>(C.Stmts.size());
+		for (INT i = 0; i < Count; i++)
+		{
+			FFastStmt& S = C.Stmts[i];
 			if (S.Kind == ST_Jump || S.Kind == ST_JumpIfNot)
 				S.TargetStmt = S.Target < Size ? C.StmtAt[S.Target] : -1;
+			S.Next = i + 1 < Count ? &C.Stmts[i + 1] : nullptr;
+			S.TargetAt = S.TargetStmt >= 0 ? &C.Stmts[S.TargetStmt] : nullptr;
+			S.Eval = S.Expr && !S.Expr->Into ? S.Expr->Eval : nullptr;
+		}
 		C.Useful = AnyDecoded;
 	}
 };
@@ -719,6 +732,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.Code = F->Script;
 	C.ScriptData = F->Script.GetData();
 	C.Generation = GScriptFastGeneration;
+	C.VerifiedIn = -1;
 	const INT Size = F->Script.Num();
 	if (Size <= 0 || Size > SCRIPT_MAX_CODE + 1)
 		return;
@@ -726,14 +740,26 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	D.Run();
 }
 
-inline UBOOL StillFits(const FScriptFastCode& C, const UFunction* F)
+// The verification round: a new one starts whenever a body is entered
+// other than by a decoded call (from native code, the token handlers or
+// state code). Forms are checked against their code and native slots once
+// per round; bodies reached through decoded calls of bodies already
+// running do not look again within the round.
+INT GFastVerifyRound = 0;
+
+inline UBOOL StillFits(FScriptFastCode& C, const UFunction* F, UBOOL FromSite)
 {
 	if (C.ScriptData != F->Script.GetData() || C.Generation != GScriptFastGeneration || C.Code.Num() != F->Script.Num())
 		return 0;
+	if (FromSite && C.VerifiedIn == GFastVerifyRound)
+		return 1;
 	for (const FFastDep& D : C.Deps)
 		if (GNatives[D.Slot] != D.Func)
 			return 0;
-	return appMemcmp(C.Code.GetData(), F->Script.GetData(), C.Code.Num()) == 0;
+	if (appMemcmp(C.Code.GetData(), F->Script.GetData(), C.Code.Num()) != 0)
+		return 0;
+	C.VerifiedIn = GFastVerifyRound;
+	return 1;
 }
 
 // A form that is no longer its function's: freed now, or by the last body
@@ -748,13 +774,13 @@ void Retire(FScriptFastCode* C)
 // The function's decoded form, made or made again when needed. A form in
 // use by a running body (an outer call of the same function) is never
 // changed: a new one takes its slot.
-FScriptFastCode* FastCodeOf(UFunction* F)
+FScriptFastCode* FastCodeOf(UFunction* F, UBOOL FromSite)
 {
 	const INT Slot = F->FastCodeSlot - 1;
 	FScriptFastCode* C = Slot >= 0 && Slot < GFastCodes.Num() ? GFastCodes(Slot) : nullptr;
 	if (C && C->Owner == F)
 	{
-		if (StillFits(*C, F))
+		if (StillFits(*C, F, FromSite))
 			return C;
 		if (C->Running == 0)
 		{
@@ -826,111 +852,181 @@ inline void EvalTopInto(const FFastNode& N, FFastRun& R, void* Dest)
     The runner.
 -----------------------------------------------------------------------------*/
 
-UBOOL ZrRunFastBody(FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize)
+namespace
 {
-	if (!GScriptFastEnabled || !Stack.Code)
-		return 0;
-	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Stack.Node);
-	if (!F || Stack.Code != F->Script.GetData())
-		return 0;
-	FScriptFastCode* C = FastCodeOf(F);
-	if (!C->Useful)
-		return 0;
-	const FRunningForm Hold(C);
-	BYTE* const Base = F->Script.GetData();
-	const INT Size = F->Script.Num();
-	const FFastStmt* const Stmts = C->Stmts.data();
+// A statement's value as a condition or a 4-byte result.
+inline INT EvalStmt(const FFastStmt& S, FFastRun& R)
+{
+	return S.Eval ? S.Eval(*S.Expr, R) : EvalTop(*S.Expr, R);
+}
+
+inline void EvalStmtInto(const FFastStmt& S, FFastRun& R, void* Dest)
+{
+	if (S.Eval)
+		appWriteUnaligned<INT>(Dest, S.Eval(*S.Expr, R));
+	else
+		S.Expr->Into(*S.Expr, R, Dest);
+}
+
+// The statement loop. Each statement kind's handler ends in a dispatch of
+// its own: with Goto, an indirect jump through a table of the handlers'
+// addresses (a separate jump per handler, so that the processor predicts
+// each from the statement before it); otherwise the portable switch.
+template <bool Goto>
+UBOOL RunStatements(FScriptFastCode* C, FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize, BYTE* const Base,
+                    const INT Size)
+{
 	FFastRun R{&Stack, Stack.Object, Stack.Locals};
-	INT i = 0;
-	for (;;)
+	const FFastStmt* S = C->Stmts.data();
+#if ZR_SCRIPT_COMPUTED_GOTO
+	static void* const Handlers[ST_Count] = {&&H_ST_FromCode,  &&H_ST_Bail,   &&H_ST_LetLocal,      &&H_ST_LetInstance,
+	                                         &&H_ST_JumpIfNot, &&H_ST_Jump,   &&H_ST_Return,        &&H_ST_ReturnNothing};
+#define ZR_FAST_NEXT                                                                                                   \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if constexpr (Goto)                                                                                            \
+			goto* Handlers[S->Kind];                                                                                   \
+		else                                                                                                           \
+			goto Dispatch;                                                                                             \
+	} while (0)
+#define ZR_FAST_HANDLER(Kind) H_##Kind : case Kind:
+	if constexpr (Goto)
+		goto* Handlers[S->Kind];
+#else
+	static_assert(!Goto, "computed goto is not built");
+#define ZR_FAST_NEXT goto Dispatch
+#define ZR_FAST_HANDLER(Kind) case Kind:
+#endif
+	// Reached by the switch dispatch only.
+#if defined(__GNUC__)
+Dispatch:
+	__attribute__((unused));
+#else
+Dispatch:
+#endif
+	switch (S->Kind)
 	{
-		const FFastStmt& S = Stmts[i];
-		switch (S.Kind)
-		{
-		case ST_LetLocal:
+		ZR_FAST_HANDLER(ST_LetLocal)
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
-				Stack.Code = Base + S.Start;
+				Stack.Code = Base + S->Start;
 				return 0;
 			}
-			BYTE* Addr = R.Locals + S.Lhs.Value;
-			NoteVariable(S.Lhs.Prop, Addr, nullptr);
-			EvalTopInto(*S.Expr, R, Addr);
-			i++;
-			break;
+			BYTE* Addr = R.Locals + S->Lhs.Value;
+			NoteVariable(S->Lhs.Prop, Addr, nullptr);
+			EvalStmtInto(*S, R, Addr);
+			S = S->Next;
+			ZR_FAST_NEXT;
 		}
-		case ST_LetInstance:
+		ZR_FAST_HANDLER(ST_LetInstance)
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
-				Stack.Code = Base + S.Start;
+				Stack.Code = Base + S->Start;
 				return 0;
 			}
-			BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + S.Lhs.Value;
-			NoteVariable(S.Lhs.Prop, Addr, R.Object);
-			if (S.Lhs.Prop->PropertyFlags & CPF_Net)
-				R.Object->NetDirty(S.Lhs.Prop);
-			EvalTopInto(*S.Expr, R, Addr);
-			i++;
-			break;
+			BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + S->Lhs.Value;
+			NoteVariable(S->Lhs.Prop, Addr, R.Object);
+			if (S->Lhs.Prop->PropertyFlags & CPF_Net)
+				R.Object->NetDirty(S->Lhs.Prop);
+			EvalStmtInto(*S, R, Addr);
+			S = S->Next;
+			ZR_FAST_NEXT;
 		}
-		case ST_JumpIfNot:
+		ZR_FAST_HANDLER(ST_JumpIfNot)
 		{
-			CountJump(Stack, Base, S);
-			if (EvalTop(*S.Expr, R))
-				i++;
-			else if (S.TargetStmt >= 0)
-				i = S.TargetStmt;
+			CountJump(Stack, Base, *S);
+			if (EvalStmt(*S, R))
+				S = S->Next;
+			else if (S->TargetAt)
+				S = S->TargetAt;
 			else
 			{
-				Stack.Code = Base + S.Target;
+				Stack.Code = Base + S->Target;
 				return 0;
 			}
-			break;
+			ZR_FAST_NEXT;
 		}
-		case ST_Jump:
-			CountJump(Stack, Base, S);
-			if (S.TargetStmt < 0)
+		ZR_FAST_HANDLER(ST_Jump)
+		{
+			CountJump(Stack, Base, *S);
+			if (!S->TargetAt)
 			{
-				Stack.Code = Base + S.Target;
+				Stack.Code = Base + S->Target;
 				return 0;
 			}
-			i = S.TargetStmt;
-			break;
-		case ST_Return:
+			S = S->TargetAt;
+			ZR_FAST_NEXT;
+		}
+		ZR_FAST_HANDLER(ST_Return)
+		{
 			if (!Out)
 			{
-				Stack.Code = Base + S.Start;
+				Stack.Code = Base + S->Start;
 				return 0;
 			}
-			EvalTopInto(*S.Expr, R, Out);
-			Stack.Code = Base + S.End;
+			EvalStmtInto(*S, R, Out);
+			Stack.Code = Base + S->End;
 			return 1;
-		case ST_ReturnNothing:
-			Stack.Code = Base + S.End;
-			return 1;
-		case ST_FromCode:
+		}
+		ZR_FAST_HANDLER(ST_ReturnNothing)
 		{
-			Stack.Code = Base + S.Start;
+			Stack.Code = Base + S->End;
+			return 1;
+		}
+		ZR_FAST_HANDLER(ST_FromCode)
+		{
+			Stack.Code = Base + S->Start;
 			appMemzero(Buffer, ZeroSize);
 			Stack.Step(Stack.Object, Buffer);
 			if (!Stack.Code)
 				return 0;
 			const SQWORD At = Stack.Code - Base;
-			if (At == S.End)
-				i++;
+			if (At == S->End)
+				S = S->Next;
 			else if (At >= 0 && At < Size && C->StmtAt[At] >= 0)
-				i = C->StmtAt[At];
+				S = &C->Stmts[C->StmtAt[At]];
 			else
 				return 0;
-			break;
+			ZR_FAST_NEXT;
 		}
+		ZR_FAST_HANDLER(ST_Bail)
 		default:
-			Stack.Code = Base + S.Start;
+		{
+			Stack.Code = Base + S->Start;
 			return 0;
 		}
 	}
+#undef ZR_FAST_NEXT
+#undef ZR_FAST_HANDLER
+}
+} // namespace
+
+UBOOL GScriptSwitchDispatch = !ZR_SCRIPT_COMPUTED_GOTO;
+
+UBOOL ZrRunFastBody(FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize)
+{
+	const UBOOL FromSite = &Stack == GScriptFastCallFrame;
+	GScriptFastCallFrame = nullptr;
+	if (!FromSite)
+		GFastVerifyRound++;
+	if (!GScriptFastEnabled || !Stack.Code)
+		return 0;
+	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Stack.Node);
+	if (!F || Stack.Code != F->Script.GetData())
+		return 0;
+	FScriptFastCode* C = FastCodeOf(F, FromSite);
+	if (!C->Useful)
+		return 0;
+	const FRunningForm Hold(C);
+	BYTE* const Base = F->Script.GetData();
+	const INT Size = F->Script.Num();
+#if ZR_SCRIPT_COMPUTED_GOTO
+	if (!GScriptSwitchDispatch)
+		return RunStatements<true>(C, Stack, Out, Buffer, ZeroSize, Base, Size);
+#endif
+	return RunStatements<false>(C, Stack, Out, Buffer, ZeroSize, Base, Size);
 }
 
 void ZrFreeFastCode(UFunction* Function)

@@ -13,6 +13,19 @@
 
 #include "ZrScriptCore.h"
 
+#if defined(__GNUC__) && !defined(ZR_SCRIPT_SWITCH_DISPATCH)
+#define ZR_SCRIPT_COMPUTED_GOTO 1
+#else
+#define ZR_SCRIPT_COMPUTED_GOTO 0
+#endif
+
+// The decoded form's statements are dispatched by computed goto where the
+// compiler offers it; GScriptSwitchDispatch = 1 runs them through the
+// portable switch instead (the only dispatch in builds configured with
+// ZR_SCRIPT_SWITCH_DISPATCH, where the flag stays 1). The script tests run
+// once more with it set (ZR_SCRIPT_SWITCH_DISPATCH=1 in their environment).
+extern UBOOL GScriptSwitchDispatch;
+
 class UFunction;
 
 // The jump counter of the current tick (ZrCheckRunaway).
@@ -38,6 +51,12 @@ struct FFastCallHandoff
 	const FFastCallSite* Site = nullptr;
 };
 extern FFastCallHandoff GScriptFastCall;
+
+// The frame of a call whose arguments a decoded call evaluated: set by the
+// script call just before it runs the body, taken (and cleared) by the
+// body's ZrRunFastBody. A body entered any other way starts a new round of
+// checks of the decoded forms against their code and native slots.
+extern FFrame* GScriptFastCallFrame;
 
 // Evaluates the arguments of a handed-off call into Frame for Function when
 // their shape allows it (each a plain 4-byte, non-out parameter); leaves

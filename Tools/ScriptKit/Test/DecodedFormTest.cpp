@@ -303,6 +303,66 @@ TEST_F(ScriptDecodedForm, FollowsCodeChangesAndReplacedNatives)
 	EXPECT_EQ(Call(10), 30);
 }
 
+TEST_F(ScriptDecodedForm, CalledFunctionsFollowChangesAtTheNextEntry)
+{
+	// Outer calls G by name many times in a loop; G's code and a native slot
+	// it relies on change between two entries from native code. Checks of
+	// the decoded forms are made once per entry, so the second entry must
+	// see both changes in every call of the loop.
+	FScriptClassBuilder B(TEXT("SkDecoded"), *Unique(TEXT("Rounds")), UCallsDoomable::StaticClass());
+	UFunction* G = B.AddFunction(TEXT("G"));
+	UProperty* X = B.AddParm(G, TEXT("X"), FSkType::Int());
+	B.AddReturn(G, FSkType::Int());
+	auto GCode = [&](FScriptAssembler& A, INT Native) {
+		A.Token(EX_Return).Native(Native).LocalVar(X).IntConstByte(3).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	};
+	{
+		FScriptAssembler A;
+		GCode(A, N_Add_IntInt);
+		ASSERT_TRUE(B.SetCode(G, A));
+	}
+	UFunction* Outer = B.AddFunction(TEXT("Outer"));
+	B.AddReturn(Outer, FSkType::Int());
+	UProperty* I = B.AddLocal(Outer, TEXT("I"), FSkType::Int());
+	UProperty* S = B.AddLocal(Outer, TEXT("S"), FSkType::Int());
+	{
+		// while (I < 10) { S = S + G(I); I = I + 1; } return S;
+		FScriptAssembler A;
+		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).IntConstByte(10).EndParms();
+		A.Token(EX_Let).LocalVar(S).Native(N_Add_IntInt).LocalVar(S);
+		A.VirtualFunction(FName(TEXT("G"))).LocalVar(I).EndParms().EndParms();
+		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
+		A.Jump(Top);
+		A.Bind(End).Token(EX_Return).LocalVar(S);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(Outer, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UObject* Obj = Make(B.GetClass());
+	auto Call = [&] {
+		INT Ret = 0;
+		Obj->ProcessEvent(Outer, &Ret);
+		return Ret;
+	};
+	EXPECT_EQ(Call(), 45 + 30); // the sum of I + 3
+	{
+		FScriptAssembler A;
+		GCode(A, 144);
+		TArray<BYTE> NewCode;
+		ASSERT_TRUE(A.Finish(NewCode));
+		ASSERT_EQ(NewCode.Num(), G->Script.Num());
+		appMemcpy(G->Script.GetData(), NewCode.GetData(), NewCode.Num());
+	}
+	EXPECT_EQ(Call(), 45 * 3); // the sum of I * 3
+	const Native Saved = GNatives[144];
+	GNatives[144] = GNatives[147];
+	EXPECT_EQ(Call(), 45 - 30); // the sum of I - 3
+	GNatives[144] = Saved;
+	EXPECT_EQ(Call(), 45 * 3);
+}
+
 TEST_F(ScriptDecodedForm, RecursiveCallsShareOneForm)
 {
 	// Fact(N) = N <= 1 ? 1 : N * Fact(N - 1), through a call by name.

@@ -2,6 +2,9 @@
 
 #include "ZrTestMain.h"
 
+// Core's switch for the portable dispatch of decoded statements.
+extern UBOOL GScriptSwitchDispatch;
+
 #include <cstdlib>
 
 namespace
@@ -13,6 +16,15 @@ namespace
 	const char* Tokens = getenv("ZR_SCRIPT_TOKENS_ONLY");
 	if (Tokens && *Tokens == '1')
 		GScriptFastEnabled = 0;
+	return true;
+}();
+
+// ZR_SCRIPT_SWITCH_DISPATCH=1 runs the decoded form's statements through
+// the portable switch instead of the computed-goto dispatch.
+[[maybe_unused]] const bool GSwitchDispatch = [] {
+	const char* Switch = getenv("ZR_SCRIPT_SWITCH_DISPATCH");
+	if (Switch && *Switch == '1')
+		GScriptSwitchDispatch = 1;
 	return true;
 }();
 } // namespace

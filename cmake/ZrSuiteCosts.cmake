@@ -1,0 +1,29 @@
+# Seconds the longest test suites took in a sanitizer run (a build's
+# Testing/Temporary/CTestCostData.txt holds the figures of its last runs).
+# ctest starts the costliest tests first, but on a fresh machine it has no
+# figures of its own and runs the tests in the order they were declared: a
+# long suite declared late would then run alone at the end of the stage.
+# These become the suites' COST; the order is all they change.
+set(ZR_SUITE_COSTS
+  NetProbeProcess=205
+  KorrinWindow=80
+  NetProbeScale=76
+  LauncherRunTest=44
+  ReplicationReceive=34
+  NetProbeHostile=32
+  MemCache=31
+  ModelDump=29
+  PathReviewTest=27
+  Soups/FKDopSoupTest=25
+  ServerStartTest=23
+  ServerNetTest=22
+  ContentBuilderTest=20
+  FixtureRoomView=19
+  CacheHostileTest=18
+  SceneRoomRun=16
+  SoundFixtureRun=15
+  TerrainHostileTest=15
+  FCollisionOctreeTest=14
+  Replication=14
+  FALAudioTest=13
+)
