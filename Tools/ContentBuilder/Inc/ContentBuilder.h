@@ -6,6 +6,8 @@
 
 #include "Core.h"
 
+class ULevelSummary;
+
 class UFont;
 class UTexture;
 
@@ -76,6 +78,9 @@ void appStartContentObjects();
 // Saves a generated package with a stable GUID (its name and bytes) and
 // reports the file.
 // Base, when given, is saved with everything it references (a map's level).
+// The map package's "LevelSummary" (made, titled with the map's name, when
+// missing); appSaveGeneratedPackage gives every level one.
+ULevelSummary* appMapSummary(UPackage* Map);
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                               DWORD TopLevelFlags, UObject* Base = nullptr);
 
