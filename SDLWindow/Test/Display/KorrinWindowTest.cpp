@@ -533,3 +533,64 @@ TEST_F(KorrinWindow, StartSwitchesChooseTheWindowSize)
 		EXPECT_EQ(Stop(), 0) << Log();
 	}
 }
+
+// SAVEGAME typed into the client started with a password in its URL: the
+// per-user Save folder gets the slot's package, which holds the level and
+// its actors but not the actor that was destroyed before the save (the
+// sleeper's short-lived actor, gone after a second), and no file there
+// holds the password, 8-bit or 16-bit.
+TEST_F(KorrinWindow, TypedSaveGameWritesTheLevelWithoutItsPassword)
+{
+	Start({"TestMap?Name=Ann?Password=secret"});
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	ASSERT_TRUE(WaitFor([&] { return Logged("TestLifeSpanActor Destroyed"); }, 30)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const std::string Saves = Root + "/xdg/zarnak-korrin/Save/";
+	const std::string Slot = Saves + "Save3.qsa";
+	// As with the typed shot: a Return ends whatever part of a line the
+	// client missed, and the command is typed again, at most three times.
+	bool bSaved = false;
+	for (int Try = 0; Try < 3 && !bSaved; Try++)
+	{
+		if (Try > 0)
+		{
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "savegame 3"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		bSaved = WaitFor(
+		    [&]
+		    {
+			    struct stat S;
+			    return stat(Slot.c_str(), &S) == 0 && S.st_size > 0;
+		    },
+		    15);
+	}
+	ASSERT_TRUE(bSaved) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	EXPECT_EQ(Stop(), 0) << Log();
+	const std::string L = Log();
+	EXPECT_EQ(L.find("SaveGame 3 failed"), std::string::npos) << L;
+	const std::string Dump = Capture(Disp, "'" ZR_PACKAGEDUMP_EXE "' --exports '" + Slot + "' 2>&1");
+	for (const char* Export : {"MyLevel", "LevelInfo", "TestActor", "TestTimerActor", "TestSleepActor", "PlayerStart"})
+		EXPECT_NE(Dump.find(Export), std::string::npos) << Export << "\n" << Dump;
+	EXPECT_EQ(Dump.find("TestLifeSpanActor"), std::string::npos) << Dump;
+	const std::string Wide = std::string("s\0e\0c\0r\0e\0t\0", 12);
+	DIR* Dir = opendir(Saves.c_str());
+	ASSERT_NE(Dir, nullptr);
+	int Files = 0;
+	while (dirent* E = readdir(Dir))
+	{
+		const std::string Name = E->d_name;
+		if (Name == "." || Name == "..")
+			continue;
+		Files++;
+		const std::string Bytes = ReadText(Saves + Name);
+		EXPECT_EQ(Bytes.find("secret"), std::string::npos) << Name;
+		EXPECT_EQ(Bytes.find(Wide), std::string::npos) << Name;
+	}
+	closedir(Dir);
+	EXPECT_GE(Files, 1);
+}
