@@ -6,6 +6,8 @@
 
 #include "ExpectedFrame.h"
 #include "KorrinWindowSupport.h"
+#include "SoundFixtureLayout.h"
+#include "WaveAnalysis.h"
 
 #include <SDL/SDL.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -593,4 +596,59 @@ TEST_F(KorrinWindow, TypedSaveGameWritesTheLevelWithoutItsPassword)
 	}
 	closedir(Dir);
 	EXPECT_GE(Files, 1);
+}
+
+// DISCONNECT typed into the client playing the sound fixture into OpenAL
+// Soft's wave writer: the browse aborts to the entry level, the device is
+// bound to the viewport again, and no source of the level left behind
+// plays on: the beacon heard before is gone from the end of the file, and
+// so are the bursts. (Streams, the music among them, are flagged to
+// survive the rebinding and are not listened for.)
+TEST_F(KorrinWindow, TypedDisconnectSilencesTheLevelLeftBehind)
+{
+	const std::string Wave = Root + "/out.wav", Conf = Root + "/alsoft.conf";
+	FILE* F = fopen(Conf.c_str(), "w");
+	ASSERT_NE(F, nullptr);
+	fprintf(F,
+	        "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\nhrtf=false\n"
+	        "[wave]\nfile=%s\n",
+	        Wave.c_str());
+	fclose(F);
+	Start({"SoundFixture"}, {"ALSOFT_CONF=" + Conf, "ALSOFT_DRIVERS=wave"});
+	ASSERT_TRUE(WaitFor([&] { return Logged("SoundGame Login"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	bool Left = false;
+	for (int Try = 0; Try < 3 && !Left; Try++)
+	{
+		if (Try > 0)
+		{
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "disconnect"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		Left = WaitFor([&] { return Logged("GP=FALSE"); }, 15);
+	}
+	ASSERT_TRUE(Left) << Log();
+	EXPECT_TRUE(Logged("Browse: ?disconnect") || Logged("?disconnect")) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+	EXPECT_EQ(Stop(), 0) << Log();
+	EXPECT_FALSE(Logged("Critical: ")) << Log();
+
+	const ZrWave::FWave W = ZrWave::ReadWave(Wave);
+	ASSERT_EQ(W.Channels, 2u);
+	ASSERT_GT(W.Rate, 0u);
+	ASSERT_GT(W.Seconds(), 4.0);
+	const double Window = 0.05;
+	const std::vector<double> Beacon = ZrWave::ToneEnvelope(W, 1, SoundFixture::BeaconHz, Window);
+	double Peak = 0;
+	for (double A : Beacon)
+		Peak = A > Peak ? A : Peak;
+	ASSERT_GT(Peak, 0.01) << "the beacon was never heard";
+	// The last second and a half written, well after the abort.
+	const double To = W.Seconds() - 0.1, From = To - 1.5;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 1, SoundFixture::BeaconHz, From, To), Peak / 20) << From << " .. " << To;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 0, SoundFixture::BeaconHz, From, To), Peak / 20) << From << " .. " << To;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 0, SoundFixture::BurstHz, From, To), Peak / 20) << From << " .. " << To;
 }
