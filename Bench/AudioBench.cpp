@@ -3,16 +3,18 @@
 // per-source update that sends gain, position and reference distance),
 // against a plain loop making the same OpenAL calls for N sources. OpenAL
 // Soft runs its "null" backend (it mixes, writes nothing). Also: decoding
-// a stream chunk against plain ov_read, and a frame with 1,000 ambient
-// actors against the scheduling alone.
+// a stream chunk against plain ov_read, the streaming thread's share of a
+// core while it feeds a stream, and a frame with 1,000 ambient actors
+// against the scheduling alone.
 #include "ALAudio.h"
 #include "EngineBenchSupport.h"
 
 #include <AL/al.h>
-#include <vorbis/vorbisfile.h>
 #include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -166,6 +168,47 @@ void BM_AudioStreamPlainOvRead(benchmark::State& State)
 	ov_clear(&Vf);
 }
 BENCHMARK(BM_AudioStreamPlainOvRead);
+
+// The streaming thread's share of one core while it feeds one stream in
+// real time: the generated stream (44.1 kHz mono, 16-bit) consumes a
+// 64 KB chunk every 0.743 s; the game thread asks for one chunk per that
+// period for 3 s and sleeps between. The counter "thread_cpu_share" is the
+// thread's processor time over the wall time.
+void BM_AudioStreamThreadShare(benchmark::State& State)
+{
+	ZrBench::StartEngineObjects();
+	const FString Path = appFromAnsi(ZR_GAME_DIR "/Music/Stream3s.ogg");
+	const double ChunkSeconds = double(FALAudioStreamManager::CHUNK_SIZE) / (44100.0 * 2.0);
+	double Share = 0.0, Passes = 0.0;
+	for (auto _ : State)
+	{
+		FALAudioStreamManager Manager;
+		std::vector<BYTE> Block(FALAudioStreamManager::CHUNK_SIZE);
+		FALAudioStream* S =
+		    Manager.Init() ? Manager.CreateStream(*Path, 1, Block.data(), AUDIOSTREAM_Looping, 0.f) : nullptr;
+		if (!S)
+		{
+			State.SkipWithError("no stream or no thread");
+			return;
+		}
+		const DOUBLE StartCpu = Manager.ThreadCpuSeconds();
+		const QWORD StartPasses = Manager.Passes.load();
+		const DOUBLE Start = appSeconds();
+		for (int Chunk = 0; Chunk < 4; Chunk++)
+		{
+			S->RequestChunks(1, Block.data());
+			usleep(useconds_t(ChunkSeconds * 1e6));
+		}
+		const DOUBLE Wall = appSeconds() - Start;
+		Share = (Manager.ThreadCpuSeconds() - StartCpu) / Wall;
+		Passes = double(Manager.Passes.load() - StartPasses) / Wall;
+		Manager.DestroyStream(S, 0);
+		Manager.Destroy();
+	}
+	State.counters["thread_cpu_share"] = Share;
+	State.counters["passes_per_s"] = Passes;
+}
+BENCHMARK(BM_AudioStreamThreadShare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One frame of the base scheduler in a level of 1,000 actors with ambient
 // sounds, 100 of them within reach of the ear: the ambient scan and the

@@ -5,8 +5,8 @@
 # long suite declared late would then run alone at the end of the stage.
 # These become the suites' COST; the order is all they change.
 set(ZR_SUITE_COSTS
-  NetProbeProcess=205
-  KorrinWindow=80
+  NetProbeProcess=220
+  KorrinWindow=110
   NetProbeScale=76
   LauncherRunTest=44
   ReplicationReceive=34

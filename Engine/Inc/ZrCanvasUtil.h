@@ -17,9 +17,9 @@ class UFont;
 class UViewport;
 class UFinalBlend;
 
-// One vertex of the batcher: position in pixels (and depth), the colour as
-// appPackVertexColor packs it (the device puts the channels in its own
-// order when it reads the stream), texture coordinates.
+// One vertex of the batcher: position in pixels (and depth), the colour in
+// the order the device reads it (appDeviceOrderColor: the batcher's stream
+// is dynamic, which the device takes as it stands), texture coordinates.
 struct FCanvasVertex
 {
 	FLOAT X, Y, Z;

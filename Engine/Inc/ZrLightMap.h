@@ -166,9 +166,12 @@ public:
 	FLightBitmapBatcher(const FLightBitmapBatcher&) = delete;
 	FLightBitmapBatcher& operator=(const FLightBitmapBatcher&) = delete;
 
-	// Makes the lighting viewport when the level has a client whose device
-	// renders into targets; without one the bitmaps are traced.
+	// Makes the lighting viewport when the level's engine has a client with
+	// a device (it shares that device and opens no window); without one the
+	// bitmaps are traced, as they are when the device renders into no
+	// target.
 	void OpenLightingViewport();
+	// Reads back what is pending and destroys the lighting viewport.
 	void CloseLightingViewport();
 	// Renders (or traces) a bitmap's visibility; its bits are valid after
 	// the next Flush.
@@ -184,6 +187,9 @@ private:
 	// dropped, the rest traced) when either fails.
 	UBOOL BeginArea();
 	class FAuxRenderTarget* Target = nullptr;
+	// The lighting viewport this batcher made, and its view actor.
+	UViewport* OwnedViewport = nullptr;
+	class APlayerController* ViewActor = nullptr;
 };
 
 // Fills a bitmap by tracing: a bit is set when a line from its texel's

@@ -26,9 +26,14 @@ public:
 	void PopState() override { RI->PopState(); }
 	UBOOL SetRenderTarget(FRenderTarget* Target) override { return RI->SetRenderTarget(Target); }
 	void SetViewport(INT X, INT Y, INT Width, INT Height) override { RI->SetViewport(X, Y, Width, Height); }
+	// Depth and stencil clears pass; a colour clear does not: the level
+	// renderer's own (black where the view stands outside every zone, the
+	// fog colour) would paint over the white that marks lit texels.
 	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
 	{
-		RI->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
+		(void)UseColor;
+		if (UseDepth || UseStencil)
+			RI->Clear(0, Color, UseDepth, Depth, UseStencil, Stencil);
 	}
 	void PushHit(const BYTE* Data, INT Count) override { RI->PushHit(Data, Count); }
 	void PopHit(INT Count, UBOOL Force) override { RI->PopHit(Count, Force); }

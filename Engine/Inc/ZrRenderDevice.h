@@ -431,6 +431,11 @@ extern FRenderViewportHooks GRenderViewportHooks;
 extern UBOOL GIsOpenGL;
 extern UBOOL GIsPixomatic;
 extern UBOOL GIsOpenGLRevComps;
+// A colour of a dynamic vertex stream (one the device does not reorder when
+// it takes it) in the order the device reads: bytes A, B, G, R with
+// GIsOpenGLRevComps, R, G, B, A with GIsOpenGL, else the colour's own
+// B, G, R, A.
+FColor appDeviceOrderColor(FColor C);
 extern DWORD GGPUVendorID;
 extern DWORD GGPUDeviceID;
 // Distance of the near clipping plane; 10 at start.

@@ -22,37 +22,50 @@ struct FCheck
 {
 	int Checked = 0, Wrong = 0;
 	std::string First;
+	// Checked pixels on each placed static mesh.
+	int MeshPixels[FIXROOM_MESH_COUNT] = {};
 };
 
 // Every 8th pixel against the oracle; tolerance 1 on flat faces, 2 on the
 // checker and through the pane; pixels whose neighbours two away predict
 // another colour are edges and not checked; so are the prompt rows.
-FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, int Step = 8, bool bMeshesOnly = false)
 {
 	using namespace ZrFixtureOracle;
 	FCheck Out;
 	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)); };
-	auto Same = [](const FColor3& A, const FColor3& B)
-	{ return std::fabs(A.R - B.R) < 0.5 && std::fabs(A.G - B.G) < 0.5 && std::fabs(A.B - B.B) < 0.5; };
-	for (int y = 4; y < 480 - 32; y += 8)
-		for (int x = 4; x < 640; x += 8)
+	// Neighbours on another face, or whose colour differs by more than the
+	// light maps' shading across two pixels, mark an edge.
+	auto Same = [](const FPixel& A, const FPixel& B)
+	{
+		return A.Region == B.Region && A.Face == B.Face && A.bPane == B.bPane &&
+		       std::fabs(A.Color.R - B.Color.R) < 6.0 && std::fabs(A.Color.G - B.Color.G) < 6.0 &&
+		       std::fabs(A.Color.B - B.Color.B) < 6.0;
+	};
+	for (int y = 4; y < 480 - 32; y += Step)
+		for (int x = 4; x < 640; x += Step)
 		{
 			const FPixel P = Predict(x, y);
-			if (P.bMasked)
+			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
 				continue;
 			bool bEdge = false;
 			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
 				for (int dx = -2; dx <= 2 && !bEdge; dx += 2)
 				{
 					const FPixel N = Predict(x + dx, y + dy);
-					if ((dx || dy) && (!Same(N.Color, P.Color) || N.bMasked))
+					if ((dx || dy) && (!Same(N, P) || N.bMasked || N.bShadowEdge))
 						bEdge = true;
 				}
 			if (bEdge)
 				continue;
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
-			const double Tol = (P.CheckerEdge < 1e8 || P.bPane) ? 2.5 : 1.5;
+			// Lit by the light maps: 4 where a light reaches (its falloff
+			// and the texels' rounding), else 2.5 (the ambient's texels
+			// modulated by the device).
+			const double Tol = P.bLit ? 4.5 : 2.5;
 			Out.Checked++;
+			if (P.Region >= FIXROOM_REGION_COUNT)
+				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
 			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
 			    std::fabs(Got[2] - P.Color.B) > Tol)
 			{
@@ -135,6 +148,135 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 	                 [&](int, int) { return C; });
 }
 
+// The floor within the dynamic light's circle against its prediction (away
+// from the checker's cell edges and the circle's rim), every other pixel;
+// how many were lit well above the floor's own colour.
+struct FLitCheck : FCheck
+{
+	int Brightened = 0;
+};
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FLitCheck Out;
+	for (int y = 1; y < 480 - 32; y += 2)
+		for (int x = 1; x < 640; x += 2)
+		{
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			double T;
+			int Region, Face;
+			if (!FirstHit(Ray, T, Region, Face) || Region != 0 || Face != FIXROOM_Bottom)
+				continue;
+			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
+			const FPixel Base = Trace(Ray);
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+				continue;
+			const FColor3 E = FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], Base.Color) : Base.Color;
+			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
+			Out.Checked++;
+			if (Got[0] > Base.Color.R + 20)
+				Out.Brightened++;
+			if (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 || std::fabs(Got[2] - E.B) > 5)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
+					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
+				Out.Wrong++;
+			}
+		}
+	return Out;
+}
+
+// The pixel whose centre a world point projects nearest to in the view
+// from Eye (yaw only, FIXROOM_VIEW_FOV across, 640 x 480); false behind the
+// eye or off the screen.
+bool ProjectPoint(const FFixtureRoomPlace& Eye, const double World[3], int& X, int& Y)
+{
+	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
+	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
+	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
+	const double P[3] = {World[0] - Eye.X, World[1] - Eye.Y, World[2] - Eye.Z};
+	const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
+	if (Depth < 1.0)
+		return false;
+	const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
+	const double SY = P[2] / Depth / (T * 480.0 / 640.0);
+	X = int(std::floor((SX + 1.0) / 2.0 * 640.0));
+	Y = int(std::floor((1.0 - SY) / 2.0 * 480.0));
+	return X >= 0 && X < 640 && Y >= 0 && Y < 480 - 32;
+}
+
+// Room A's floor as the start sees it, at its light map's texel centres:
+// every visible one off shadow edges and the border against the light-map
+// oracle (texture x bilinear sample x 2), within 4; the texels in the
+// block's shadow, which the light does not reach, show the ambient-only
+// value.
+struct FFloorCheck
+{
+	FCheck Lit, Shadow;
+};
+FFloorCheck CheckFloorTexels(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FFloorCheck Out;
+	const int Room = 0, Floor = FIXROOM_Bottom;
+	const FLightMapTexels& Map = LightMapOf(Room, Floor);
+	const FFixtureRoomAmbient& Am = GFixtureRoomAmbients[Map.Face.Zone];
+	const FColor3 A = HsvColor(Am.Hue, Am.Saturation, Am.Brightness);
+	const FColor3 Ambient{std::floor(A.R * 127.5), std::floor(A.G * 127.5), std::floor(A.B * 127.5)};
+	for (int v = 1; v < Map.Face.SizeY - 1; v++)
+		for (int u = 1; u < Map.Face.SizeX - 1; u++)
+		{
+			double P[3];
+			WorldOf(Map.Face, u + 0.5, v + 0.5, P);
+			int X, Y;
+			if (!ProjectPoint(Eye, P, X, Y))
+				continue;
+			const FPixel Want = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV));
+			if (Want.Region != Room || Want.Face != Floor || Want.bMasked || Want.bShadowEdge || Want.bPane ||
+			    Want.CheckerEdge < 2.0)
+				continue;
+			const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+			auto Tally = [&](FCheck& C, const FColor3& E, const char* What)
+			{
+				C.Checked++;
+				if (std::fabs(Got[0] - E.R) > 4.0 || std::fabs(Got[1] - E.G) > 4.0 || std::fabs(Got[2] - E.B) > 4.0)
+				{
+					if (!C.Wrong)
+						C.First = std::string(What) + " texel " + std::to_string(u) + "," + std::to_string(v) + " at " +
+						          std::to_string(X) + "," + std::to_string(Y) + " got " + std::to_string(Got[0]) + "," +
+						          std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+						          std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
+					C.Wrong++;
+				}
+			};
+			const size_t T = size_t(v) * Map.Face.SizeX + u;
+			Tally(Out.Lit, Want.Color, "lit");
+			// In the block's shadow: within the light's reach, every bit
+			// around it dark.
+			double L[3] = {FIXROOM_LIGHT.X - P[0], FIXROOM_LIGHT.Y - P[1], FIXROOM_LIGHT.Z - P[2]};
+			const bool bInReach = Dot3(L, L) < 0.8 * LightReach() * LightReach();
+			if (bInReach && !Map.Reached[T] && Map.Uniform[T])
+			{
+				// The checker's colour under the ambient alone.
+				const double CU =
+				    std::fmod(std::fmod(P[0], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+				const double CV =
+				    std::fmod(std::fmod(P[1], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+				const FColor3 C =
+				    Col((int(CU / FIXROOM_CHECKER_CELL) + int(CV / FIXROOM_CHECKER_CELL)) % 2 ? FIXROOM_CHECKER_B
+				                                                                              : FIXROOM_CHECKER_A);
+				Tally(Out.Shadow,
+				      {std::fmin(255.0, C.R * Ambient.R * 2.0 / 255.0), std::fmin(255.0, C.G * Ambient.G * 2.0 / 255.0),
+				       std::fmin(255.0, C.B * Ambient.B * 2.0 / 255.0)},
+				      "shadowed");
+			}
+		}
+	return Out;
+}
+
 class FixtureRoomView : public FXvfbRunTest
 {
 protected:
@@ -159,16 +301,30 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
 	EXPECT_GT(C.Checked, 2000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	// The static meshes on the floor, the batched crate and the pillar
+	// drawn on its own, each in its skins' colours, every second pixel.
+	const FCheck Meshes = CheckFrame(Frame, GFixtureRoomStarts[0], 2, true);
+	EXPECT_EQ(Meshes.Wrong, 0) << Meshes.Wrong << " of " << Meshes.Checked << ", first " << Meshes.First;
+	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+		EXPECT_GT(Meshes.MeshPixels[m], 200) << "mesh " << m;
 
-	// The room's sprite where it stands. (The sky room's sprite is masked
-	// but not checked: the sky view does not draw the sky room's actors
-	// yet.)
+	// The floor's light map: lit texels and the block's shadow.
+	const FFloorCheck Floor = CheckFloorTexels(Frame, GFixtureRoomStarts[0]);
+	EXPECT_GT(Floor.Lit.Checked, 60);
+	EXPECT_EQ(Floor.Lit.Wrong, 0) << Floor.Lit.Wrong << " of " << Floor.Lit.Checked << ", first " << Floor.Lit.First;
+	EXPECT_GT(Floor.Shadow.Checked, 10);
+	EXPECT_EQ(Floor.Shadow.Wrong, 0) << Floor.Shadow.Wrong << " of " << Floor.Shadow.Checked << ", first "
+	                                 << Floor.Shadow.First;
+
+	// The room's sprite where it stands.
 	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
 	const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
 	const double AtA[3] = {A.X, A.Y, A.Z};
 	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
 	EXPECT_GT(SA.Checked, 100);
 	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
+	// (The sky room's sprite is masked but not checked: the sky view does
+	// not draw the sky room's actors yet.)
 	// The visible corona: its skin added over the wall, s + d (1 - s); the
 	// hidden one's place is checked with the boxes above.
 	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
@@ -187,6 +343,13 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
+	// The dynamic light's circle on the floor (without light maps the
+	// plain floor).
+	const FLitCheck L = CheckLitFloor(Frame, Eye);
+	EXPECT_GT(L.Checked, 200);
+	if (FIXROOM_FLOOR_LIGHT_MAPPED)
+		EXPECT_GT(L.Brightened, L.Checked / 8);
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

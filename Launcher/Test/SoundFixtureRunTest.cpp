@@ -3,14 +3,16 @@
 // a fresh home: the beacon to the player's right is heard louder in the
 // right channel, the ambient sound on the left plays its burst once a
 // second, the device logs its start and its shutdown, and the program ends
-// cleanly on SIGTERM. Without a device the game runs silent. Skipped when
-// Xvfb is not on PATH.
+// cleanly on SIGTERM; the music plays in both channels, also after
+// STOPSOUNDS, and a stream is heard to its end before its StreamFinished.
+// Without a device the game runs silent. Skipped when Xvfb is not on PATH.
 #include "SoundFixtureLayout.h"
 #include "WaveAnalysis.h"
 #include "XvfbScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string>
 #include <vector>
@@ -39,10 +41,11 @@ protected:
 	}
 
 	// Runs the program on the map with the wave backend until the game
-	// logs its login (or a minute), lets Seconds pass, sends SIGTERM and
-	// waits for the exit; the exit status (-1 when it did not exit) and
-	// the log.
-	int Run(const std::vector<std::string>& Args, const std::string& WaveFile, unsigned Seconds, std::string& Log)
+	// logs its login (or a minute) in LoginLog (the program's own log when
+	// empty), lets Seconds pass, sends SIGTERM and waits for the exit; the
+	// exit status (-1 when it did not exit) and the log.
+	int Run(const std::vector<std::string>& Args, const std::string& WaveFile, unsigned Seconds, std::string& Log,
+	        const std::string& LoginLog = "")
 	{
 		FScreen Screen;
 		if (!Screen.Start(Root + "/fb"))
@@ -64,7 +67,7 @@ protected:
 		const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
 		for (int i = 0; i < 600; i++)
 		{
-			Log = ZrKorrin::ReadFile(LogPath);
+			Log = ZrKorrin::ReadFile(LoginLog.empty() ? LogPath : LoginLog);
 			if (Log.find("SoundGame Login") != std::string::npos || Log.find("Critical: ") != std::string::npos)
 				break;
 			usleep(100000);
@@ -87,6 +90,17 @@ protected:
 		return Exit;
 	}
 };
+// The number after Key in Log ("" when Key is not logged).
+std::string LoggedAfter(const std::string& Log, const std::string& Key)
+{
+	const size_t At = Log.find(Key);
+	if (At == std::string::npos)
+		return "";
+	size_t End = At + Key.size();
+	while (End < Log.size() && isdigit(static_cast<unsigned char>(Log[End])))
+		End++;
+	return Log.substr(At + Key.size(), End - At - Key.size());
+}
 } // namespace
 
 TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond)
@@ -130,16 +144,49 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 	for (size_t i = First; i < Bursts.size(); i++)
 		BurstPeak = Bursts[i] > BurstPeak ? Bursts[i] : BurstPeak;
 	ASSERT_GT(BurstPeak, 0.005) << "no bursts are heard";
-	int Rises = 0;
-	bool Loud = false;
-	for (size_t i = First; i < Bursts.size(); i++)
-	{
-		const bool Now = Bursts[i] > BurstPeak / 2;
-		Rises += Now && !Loud;
-		Loud = Now;
-	}
+	const int Rises = ZrWave::Rises(Bursts, First, BurstPeak);
 	const double Span = (Bursts.size() - First) * Window / SoundFixture::BurstInterval;
 	EXPECT_NEAR(double(Rises), Span, 1.5) << Rises << " bursts in " << Span << " s";
+
+	// The music: 330 Hz left, 550 Hz right, from its start on (STOPSOUNDS,
+	// 3.5 s in, leaves it playing).
+	const ZrWave::FLoudSpan Music = ZrWave::LoudSpan(ZrWave::ToneEnvelope(W, 0, SoundFixture::MusicLeftHz, Window));
+	ASSERT_GE(Music.First, 0) << "the music is not heard";
+	const double MusicAt = Music.First * Window;
+	ASSERT_LT(MusicAt + SoundFixture::StopSoundsAt, W.Seconds()) << "the run ended before STOPSOUNDS";
+	const double Early = MusicAt + 0.2, Stop = MusicAt + SoundFixture::StopSoundsAt - SoundFixture::MusicDelay;
+	for (double From : {Early, Stop + 0.1})
+	{
+		const double To = From + 0.3;
+		const double LeftLow = ZrWave::ToneAmplitude(W, 0, SoundFixture::MusicLeftHz, From, To);
+		const double RightLow = ZrWave::ToneAmplitude(W, 1, SoundFixture::MusicLeftHz, From, To);
+		const double LeftHigh = ZrWave::ToneAmplitude(W, 0, SoundFixture::MusicRightHz, From, To);
+		const double RightHigh = ZrWave::ToneAmplitude(W, 1, SoundFixture::MusicRightHz, From, To);
+		EXPECT_GT(LeftLow, 0.5 * Music.Peak) << From;
+		EXPECT_GT(RightHigh, 0.5 * Music.Peak) << From;
+		EXPECT_GT(LeftLow, 4.0 * RightLow) << From;
+		EXPECT_GT(RightHigh, 4.0 * LeftHigh) << From;
+	}
+	EXPECT_NE(Log.find("SoundFixture STOPSOUNDS"), std::string::npos) << Log;
+
+	// The stream: 660 Hz for its 3 s, then StreamFinished with code 0 once
+	// it drained; the missing file finishes with code 1.
+	const ZrWave::FLoudSpan Stream = ZrWave::LoudSpan(ZrWave::ToneEnvelope(W, 0, SoundFixture::StreamHz, Window));
+	ASSERT_GE(Stream.First, 0) << "the stream is not heard";
+	EXPECT_GE(Stream.Windows() * Window, SoundFixture::StreamSeconds - 0.1);
+	EXPECT_LE(Stream.Windows() * Window, SoundFixture::StreamSeconds + 0.3);
+	EXPECT_NEAR(Stream.First * Window, MusicAt, 0.2);
+	const std::string StreamHandle = LoggedAfter(Log, "SoundFixture stream ");
+	const std::string MissingHandle = LoggedAfter(Log, "SoundFixture missing ");
+	ASSERT_FALSE(StreamHandle.empty()) << Log;
+	ASSERT_FALSE(MissingHandle.empty()) << Log;
+	EXPECT_NE(StreamHandle, "0");
+	EXPECT_NE(Log.find("StreamFinished " + StreamHandle + " 0"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("StreamFinished " + MissingHandle + " 1"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("StreamFinished " + StreamHandle + " 1"), std::string::npos) << Log;
+	// The stream ended before the end of the file: it finished, it was not
+	// cut off by the exit.
+	EXPECT_LT(Stream.Last * Window, W.Seconds() - 0.5);
 }
 
 TEST_F(SoundFixtureRun, WithoutADeviceTheGameRunsSilent)
@@ -159,4 +206,47 @@ TEST_F(SoundFixtureRun, WithoutADeviceTheGameRunsSilent)
 	EXPECT_EQ(Log.find("ALAudio: no OpenAL devices found."), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Audio initialization failed."), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("ALAudio: subsystem initialized."), std::string::npos) << Log;
+}
+
+// A dedicated server on the map and a windowed client on 127.0.0.1: the
+// server's Tone440, played every 2 s by an actor only the server has, is
+// heard in the client's file; the server removes its removable ambient
+// sound and its bot hears the tone at its pawn.
+TEST_F(SoundFixtureRun, TheServersToneIsHeardByItsClient)
+{
+	const int Port = ZrKorrin::ServerPort(1);
+	ASSERT_GT(Port, 0);
+	const std::string ServerRoot = Root + "/server";
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
+	const pid_t Server = ZrKorrin::Spawn(ServerRoot, {"SERVER", "SoundFixture", "-log"});
+	ASSERT_GT(Server, 0);
+	std::string ServerLog = ZrKorrin::WaitForLog(ServerRoot, "Game engine initialized");
+	if (ServerLog.find("Game engine initialized") == std::string::npos)
+	{
+		ZrKorrin::Stop(Server);
+		FAIL() << ServerLog;
+	}
+	const std::string WaveFile = Root + "/client.wav";
+	std::string Log;
+	const int Exit = Run({"127.0.0.1:" + std::to_string(Port), "-windowed"}, WaveFile, 5, Log,
+	                     ZrKorrin::UserDir(ServerRoot) + "Korrin.log");
+	EXPECT_EQ(ZrKorrin::Stop(Server), 0);
+	ServerLog = ZrKorrin::ReadFile(ZrKorrin::UserDir(ServerRoot) + "Korrin.log");
+	EXPECT_EQ(Exit, 0) << Log;
+	ASSERT_NE(ServerLog.find("SoundGame Login"), std::string::npos) << ServerLog << Log;
+	EXPECT_EQ(ServerLog.find("Critical: "), std::string::npos) << ServerLog;
+	EXPECT_NE(ServerLog.find("RemovableAmbient Destroyed"), std::string::npos) << ServerLog;
+	const size_t Heard = ServerLog.find("SoundBot AIHearSound ");
+	ASSERT_NE(Heard, std::string::npos) << ServerLog;
+	EXPECT_NE(ServerLog.substr(Heard, ServerLog.find('\n', Heard) - Heard).find("Tone440"), std::string::npos)
+	    << ServerLog;
+
+	const ZrWave::FWave W = ZrWave::ReadWave(WaveFile);
+	ASSERT_EQ(W.Channels, 2u);
+	const double Window = 0.05;
+	const std::vector<double> Tone = ZrWave::ToneEnvelope(W, 0, SoundFixture::ToneHz, Window);
+	const ZrWave::FLoudSpan Played = ZrWave::LoudSpan(Tone);
+	ASSERT_GE(Played.First, 0) << "the server's tone is not heard";
+	// Half a second a time, every 2 s: at least two plays in 5 s.
+	EXPECT_GE(ZrWave::Rises(Tone, 0, Played.Peak), 2);
 }

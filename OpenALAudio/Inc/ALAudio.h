@@ -116,6 +116,9 @@ public:
 	void ServiceStreams();
 	// Passes the thread made (for the tests and the benchmark).
 	std::atomic<QWORD> Passes{0};
+	// The processor time the thread has used so far, in seconds (0 when it
+	// is not running).
+	DOUBLE ThreadCpuSeconds() const;
 
 private:
 	pthread_t Thread{};

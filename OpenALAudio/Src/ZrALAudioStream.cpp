@@ -240,6 +240,15 @@ void* FALAudioStreamManager::ThreadMain(void* InManager)
 	return nullptr;
 }
 
+DOUBLE FALAudioStreamManager::ThreadCpuSeconds() const
+{
+	clockid_t Clock;
+	timespec T;
+	if (!ThreadStarted || pthread_getcpuclockid(Thread, &Clock) != 0 || clock_gettime(Clock, &T) != 0)
+		return 0.0;
+	return DOUBLE(T.tv_sec) + DOUBLE(T.tv_nsec) * 1e-9;
+}
+
 void FALAudioStreamManager::ServiceStreams()
 {
 	FScopeCriticalSection Guard(&Lock);

@@ -91,8 +91,12 @@ protected:
 		{
 			const FCanvasVertex& A = B->Vertices(i);
 			const FCanvasVertex& C = B->Vertices(i + 2);
-			FColor Col;
-			appMemcpy(&Col, &A.Color, 4);
+			// The batcher's stream is dynamic: its colours are in the
+			// device's order, R, G, B, A for OpenGL.
+			BYTE Bytes[4];
+			appMemcpy(Bytes, &A.Color, 4);
+			const FColor Col = GIsOpenGL ? FColor(Bytes[0], Bytes[1], Bytes[2], Bytes[3])
+			                             : FColor(Bytes[2], Bytes[1], Bytes[0], Bytes[3]);
 			Out.push_back({A.X, A.Y, C.X, C.Y, A.U * Us, A.V * Vs, C.U * Us, C.V * Vs, Col});
 		}
 		return Out;
@@ -238,6 +242,9 @@ TEST_F(CanvasTest, JustifiedPatternAndColourTiles)
 	EXPECT_EQ(T[0].Color.G, 127);
 	EXPECT_EQ(T[0].Color.B, 0);
 	EXPECT_EQ(T[0].Color.A, 255);
+	// Red comes first in the stream, as OpenGL reads four bytes.
+	EXPECT_EQ(reinterpret_cast<const BYTE*>(&Canvas->Batcher->Vertices(0).Color)[0], 255);
+	EXPECT_EQ(reinterpret_cast<const BYTE*>(&Canvas->Batcher->Vertices(0).Color)[2], 0);
 
 	// The override alpha leaves the canvas in the alpha style.
 	Canvas->bOverrideAlpha = 1;

@@ -110,4 +110,45 @@ inline std::vector<double> ToneEnvelope(const FWave& W, size_t Channel, double F
 		Out.push_back(ToneAmplitude(W.Samples, W.Channels, Channel, Start, Step, Frequency, W.Rate));
 	return Out;
 }
+
+// The loud part of an envelope: the first and the last window whose
+// amplitude reaches Fraction of the envelope's peak (both -1 when the peak
+// is below Floor), and that peak.
+struct FLoudSpan
+{
+	long First = -1, Last = -1;
+	double Peak = 0;
+	long Windows() const { return First < 0 ? 0 : Last - First + 1; }
+};
+inline FLoudSpan LoudSpan(const std::vector<double>& Envelope, double Fraction = 0.5, double Floor = 0.002)
+{
+	FLoudSpan Out;
+	for (double A : Envelope)
+		Out.Peak = A > Out.Peak ? A : Out.Peak;
+	if (Out.Peak < Floor)
+		return Out;
+	for (size_t i = 0; i < Envelope.size(); i++)
+		if (Envelope[i] >= Out.Peak * Fraction)
+		{
+			if (Out.First < 0)
+				Out.First = long(i);
+			Out.Last = long(i);
+		}
+	return Out;
+}
+
+// How many times an envelope rises to Fraction of its peak from below it,
+// from window First on.
+inline int Rises(const std::vector<double>& Envelope, size_t First, double Peak, double Fraction = 0.5)
+{
+	int N = 0;
+	bool Loud = false;
+	for (size_t i = First; i < Envelope.size(); i++)
+	{
+		const bool Now = Envelope[i] > Peak * Fraction;
+		N += Now && !Loud;
+		Loud = Now;
+	}
+	return N;
+}
 } // namespace ZrWave

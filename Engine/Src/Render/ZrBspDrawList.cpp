@@ -70,17 +70,6 @@ BYTE ColorByte(FLOAT Value)
 	return BYTE(std::clamp(appFloor(Value * 255.f), 0, 255));
 }
 
-// The four colour bytes in the order the device reads.
-void PutDeviceColor(BYTE* Dest, BYTE R, BYTE G, BYTE B, BYTE A)
-{
-	if (GIsOpenGLRevComps)
-		Dest[0] = A, Dest[1] = B, Dest[2] = G, Dest[3] = R;
-	else if (GIsOpenGL)
-		Dest[0] = R, Dest[1] = G, Dest[2] = B, Dest[3] = A;
-	else
-		Dest[0] = B, Dest[1] = G, Dest[2] = R, Dest[3] = A;
-}
-
 void CountStat(INT Index, INT Value)
 {
 	GStats.AddDword(Index, DWORD(Value));
@@ -396,8 +385,9 @@ void FBspLightVertexStream::GetStreamData(void* Dest)
 			B = Radicand > 0.f ? std::sqrt(Radicand) : 0.f;
 		}
 		BYTE Color[4];
-		PutDeviceColor(Color, ColorByte(Light->Color.X * B), ColorByte(Light->Color.Y * B),
-		               ColorByte(Light->Color.Z * B), 255);
+		const FColor Lit = appDeviceOrderColor(
+		    FColor(ColorByte(Light->Color.X * B), ColorByte(Light->Color.Y * B), ColorByte(Light->Color.Z * B), 255));
+		appMemcpy(Color, &Lit, sizeof(Color));
 		FVector A1, A2;
 		N.FindBestAxisVectors(A1, A2);
 		const INT F = Node.SectionVertexIndex;

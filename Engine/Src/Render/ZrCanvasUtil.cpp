@@ -138,7 +138,7 @@ void FCanvasUtil::DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT U1, FLO
 		if (Vs == 0.f)
 			Vs = 1.f;
 	}
-	const DWORD C = appPackVertexColor(Color);
+	const DWORD C = appPackVertexColor(appDeviceOrderColor(Color));
 	AddVertex(X1, Y1, Z, U1 / Us, V1 / Vs, C);
 	AddVertex(X2, Y1, Z, U2 / Us, V1 / Vs, C);
 	AddVertex(X2, Y2, Z, U2 / Us, V2 / Vs, C);
@@ -152,7 +152,7 @@ void FCanvasUtil::DrawLine(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FColor Color)
 {
 	static FRenderLineMaterial Lines;
 	BeginPrimitive(PT_LineList, Lines.Get(TEXT("CanvasLineMaterial")));
-	const DWORD C = appPackVertexColor(Color);
+	const DWORD C = appPackVertexColor(appDeviceOrderColor(Color));
 	AddVertex(X1, Y1, 0.f, 0.f, 0.f, C);
 	AddVertex(X2, Y2, 0.f, 0.f, 0.f, C);
 	NumPrimitives += 1;
@@ -162,7 +162,7 @@ void FCanvasUtil::DrawPoint(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT Z, FCo
 {
 	static FRenderLineMaterial Points;
 	BeginPrimitive(PT_LineList, Points.Get(TEXT("CanvasPointMaterial")));
-	const DWORD C = appPackVertexColor(Color);
+	const DWORD C = appPackVertexColor(appDeviceOrderColor(Color));
 	const FLOAT P[4][2] = {{X1, Y1}, {X2, Y1}, {X2, Y2}, {X1, Y2}};
 	for (INT i = 0; i < 4; i++)
 	{

@@ -1,11 +1,13 @@
 // The light-bitmap batcher: fills the lighting build's visibility bitmaps,
 // on the device when a lighting viewport renders into a target, else by
 // tracing lines against the level.
-#include "ZrLightMap.h"
 #include "ZrActor.h"
+#include "ZrEngine.h"
 #include "ZrEngineShells.h"
 #include "ZrLevel.h"
+#include "ZrLightMap.h"
 #include "ZrLightMapSceneNode.h"
+#include "ZrNet.h"
 #include "ZrRenderResource.h"
 #include "ZrTraceFlags.h"
 
@@ -17,8 +19,10 @@ namespace
 {
 // What blocks a light: pawns, movers, the level, other actors and world
 // geometry, as far as they cast shadows.
-constexpr DWORD LIGHT_TRACE_FLAGS = TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitOthers |
-                                    TRACE_HitWorldGeometry | TRACE_ShadowCasters;
+constexpr DWORD LIGHT_TRACE_FLAGS =
+    TRACE_HitPawns | TRACE_HitMovers | TRACE_HitLevel | TRACE_HitOthers | TRACE_HitWorldGeometry | TRACE_ShadowCasters;
+// The lighting viewport's render mode: lit.
+constexpr BYTE LIGHTING_VIEW_RENDER_MODE = 6;
 // How far a sunlight's lines reach toward the sun.
 constexpr FLOAT SUNLIGHT_TRACE_DISTANCE = 65536.f;
 
@@ -75,13 +79,73 @@ void appTraceLightBitmap(UModel* Model, ULevel* Level, INT LightMapIndex, INT Bi
 
 FLightBitmapBatcher::~FLightBitmapBatcher()
 {
+	if (OwnedViewport && !GIsCriticalError)
+		CloseLightingViewport();
 	delete Layout;
 	delete Target;
 }
 
-void FLightBitmapBatcher::OpenLightingViewport() {}
+void FLightBitmapBatcher::OpenLightingViewport()
+{
+	guard(FLightBitmapBatcher::OpenLightingViewport);
+	UClient* Client = Level && Level->Engine ? Level->Engine->Client : nullptr;
+	if (!Client || OwnedViewport)
+		return;
+	// The device of the client's first viewport that has one. There is one
+	// window (SDL's), so the lighting viewport opens none of its own: it
+	// shares that device and draws only into its area's render target.
+	URenderDevice* Device = nullptr;
+	for (INT i = 0; i < Client->Viewports.Num() && !Device; i++)
+		if (Client->Viewports(i) && Client->Viewports(i)->RenDev)
+			Device = Client->Viewports(i)->RenDev;
+	if (!Device)
+		return;
+	UViewport* Lighting = Client->NewViewport(FName(TEXT("LightingViewport")));
+	if (!Lighting)
+		return;
+	// Its view actor: lit, with the show flag 0x800 on and 0x4 off.
+	APlayerController* View =
+	    ConstructObject<APlayerController>(APlayerController::StaticClass(), UObject::GetTransientPackage());
+	View->XLevel = Level;
+	View->Level = Level->GetLevelInfo();
+	View->RendMap = LIGHTING_VIEW_RENDER_MODE;
+	View->ShowFlags = (SHOW_PlayerDefault | SHOW_PlayerCtrl) & ~0x4u;
+	View->AddToRoot();
+	Lighting->Actor = View;
+	Lighting->RenDev = Device;
+	Lighting->SizeX = AREA_SIZE;
+	Lighting->SizeY = AREA_SIZE;
+	ViewActor = View;
+	OwnedViewport = Viewport = Lighting;
+	// Cleared once as it starts (the shared window's frame is redrawn by
+	// the next one, so it is not presented).
+	if (Lighting->Lock())
+	{
+		Lighting->FrameInterface->Clear(1, FColor(0, 0, 0, 0), 1, 1.f, 1, 0);
+		Lighting->Unlock();
+	}
+	unguard;
+}
 
-void FLightBitmapBatcher::CloseLightingViewport() {}
+void FLightBitmapBatcher::CloseLightingViewport()
+{
+	guard(FLightBitmapBatcher::CloseLightingViewport);
+	if (RI)
+		Flush();
+	if (OwnedViewport)
+	{
+		// The device stays with the viewport it belongs to.
+		OwnedViewport->RenDev = nullptr;
+		OwnedViewport->Actor = nullptr;
+		appNetDestroyObject(OwnedViewport);
+	}
+	OwnedViewport = Viewport = nullptr;
+	// The view actor was never spawned: the collector takes it.
+	if (ViewActor)
+		ViewActor->RemoveFromRoot();
+	ViewActor = nullptr;
+	unguard;
+}
 
 UBOOL FLightBitmapBatcher::BeginArea()
 {

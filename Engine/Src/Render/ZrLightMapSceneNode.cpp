@@ -188,8 +188,12 @@ FPointLightMapSceneNode::FPointLightMapSceneNode(UViewport* InViewport, AActor* 
 	// From the light toward the surface's plane; a light on it counts as
 	// behind.
 	const FVector D = (N | L) > Surf.Plane.W ? -N : N;
+	// The rectangle's middle: texel x spans [x, x + 1], so pixel k of the
+	// view samples the centre of texel MinX + k, where the texels are lit
+	// and where the tracer looks from (a middle half a texel further on
+	// would sample texel corners).
 	const INT SizeX = MaxX - MinX + 1, SizeY = MaxY - MinY + 1;
-	const FLOAT CU = FLOAT(MinX) + FLOAT(SizeX + 1) / 2.f, CV = FLOAT(MinY) + FLOAT(SizeY + 1) / 2.f;
+	const FLOAT CU = FLOAT(MinX) + FLOAT(SizeX) / 2.f, CV = FLOAT(MinY) + FLOAT(SizeY) / 2.f;
 	FVector C, EX, EY;
 	if (!ProjectToSurface(Surf, CU, CV, SizeX / 2.f, SizeY / 2.f, C, EX, EY))
 		return;
@@ -232,8 +236,9 @@ FDirectionalLightMapSceneNode::FDirectionalLightMapSceneNode(UViewport* InViewpo
 	const FVector D = (Dl | N) >= 0.f ? N : -N;
 	FVector C, EX, EY;
 	const FLOAT DDl = D | Dl;
-	if (!ProjectToSurface(Surf, FLOAT(InLightMap->SizeX + 1) / 2.f, FLOAT(InLightMap->SizeY + 1) / 2.f,
-	                      InLightMap->SizeX / 2.f, InLightMap->SizeY / 2.f, C, EX, EY) ||
+	// The whole map's middle (texel centres, as the point view).
+	if (!ProjectToSurface(Surf, FLOAT(InLightMap->SizeX) / 2.f, FLOAT(InLightMap->SizeY) / 2.f, InLightMap->SizeX / 2.f,
+	                      InLightMap->SizeY / 2.f, C, EX, EY) ||
 	    DDl == 0.f)
 		return;
 	SurfaceCentre = C;

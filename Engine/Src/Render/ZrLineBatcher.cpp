@@ -9,22 +9,6 @@
 
 namespace
 {
-// The colour in the order the device reads it.
-FColor DeviceOrder(FColor C)
-{
-	FColor Out = C;
-	BYTE* P = reinterpret_cast<BYTE*>(&Out);
-	if (GIsOpenGLRevComps)
-	{
-		P[0] = C.A, P[1] = C.B, P[2] = C.G, P[3] = C.R;
-	}
-	else if (GIsOpenGL)
-	{
-		P[0] = C.R, P[1] = C.G, P[2] = C.B, P[3] = C.A;
-	}
-	return Out;
-}
-
 INT ClampSides(INT Sides)
 {
 	return std::min(Sides, INT(LINE_MAX_SIDES));
@@ -81,7 +65,7 @@ void FLineBatcher::Flush(DWORD)
 
 void FLineBatcher::DrawLine(const FVector& Start, const FVector& End, FColor Color)
 {
-	const FColor C = DeviceOrder(Color);
+	const FColor C = appDeviceOrderColor(Color);
 	Vertices.AddItem(FLineVertex{Start, C});
 	Vertices.AddItem(FLineVertex{End, C});
 }

@@ -44,3 +44,18 @@ UBOOL GIsOpenGLRevComps = 0;
 DWORD GGPUVendorID = 0;
 DWORD GGPUDeviceID = 0;
 FLOAT NEAR_CLIPPING_PLANE = 10.0f;
+
+FColor appDeviceOrderColor(FColor C)
+{
+	FColor Out = C;
+	BYTE* P = reinterpret_cast<BYTE*>(&Out);
+	if (GIsOpenGLRevComps)
+	{
+		P[0] = C.A, P[1] = C.B, P[2] = C.G, P[3] = C.R;
+	}
+	else if (GIsOpenGL)
+	{
+		P[0] = C.R, P[1] = C.G, P[2] = C.B, P[3] = C.A;
+	}
+	return Out;
+}

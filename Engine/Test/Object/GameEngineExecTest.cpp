@@ -4,10 +4,12 @@
 // restart, the SET restrictions and the lines that go on to the level and
 // the base engine.
 #include "HeadlessClient.h"
+#include "ZrFileManagerLinux.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -767,29 +769,40 @@ TEST(SaveFiles, NamesKeepSlotAndHubApart)
 }
 
 // A link file names the server Browse goes to instead; it is followed once,
-// only by its exact extension, and one without a value or outside the
-// folder is refused.
-// Disabled until the link file is found from the test's folder: the read
-// finds no file there yet.
-TEST_F(FGameEngineExecTest, DISABLED_LinkFilesTravelOnceToTheirServer)
+// only by its exact extension, the per-user System folder's copy before the
+// installed one, and one without a value or outside the folder is refused.
+TEST_F(FGameEngineExecTest, LinkFilesTravelOnceToTheirServer)
 {
 	Engine->Client = nullptr;
 	char Template[] = "/tmp/zrlinkXXXXXX";
 	ASSERT_NE(mkdtemp(Template), nullptr);
-	const std::string Dir = Template;
-	auto Write = [&](const char* Name, const char* Text)
+	const std::string Dir = Template, Install = Dir + "/install", User = Dir + "/user";
+	ASSERT_EQ(mkdir(Install.c_str(), 0700), 0);
+	ASSERT_EQ(mkdir(User.c_str(), 0700), 0);
+	std::vector<std::string> Written;
+	auto Write = [&](const std::string& Folder, const char* Name, const char* Text)
 	{
-		FILE* F = fopen((Dir + "/" + Name).c_str(), "w");
+		const std::string Path = Folder + "/" + Name;
+		FILE* F = fopen(Path.c_str(), "w");
 		ASSERT_NE(F, nullptr);
 		fputs(Text, F);
 		fclose(F);
+		Written.push_back(Path);
 	};
-	Write("LinkGo.zarnak", "[Link]\nServer=?entry?LinkReached\n");
-	Write("LinkChain.zarnak", "[Link]\nServer=LinkGo.zarnak?entry?ChainEnd\n");
-	Write("LinkBlank.zarnak", "[Link]\nServer=\n");
+	Write(Install, "LinkGo.zarnak", "[Link]\nServer=?entry?LinkReached\n");
+	Write(Install, "LinkChain.zarnak", "[Link]\nServer=LinkGo.zarnak?entry?ChainEnd\n");
+	Write(Install, "LinkBlank.zarnak", "[Link]\nServer=\n");
+	Write(Install, "LinkMine.zarnak", "[Link]\nServer=?entry?Installed\n");
+	Write(User, "LinkMine.zarnak", "[Link]\nServer=?entry?PerUser\n");
+	// The game's file manager: reads try the per-user folder, then the
+	// name as it stands in the working (install System) folder.
+	FFileManagerLinux Files;
+	Files.SetHomeDir(appFromAnsi((User + "/").c_str()));
+	FFileManager* SavedManager = GFileManager;
+	GFileManager = &Files;
 	char Saved[4096];
 	ASSERT_NE(getcwd(Saved, sizeof(Saved)), nullptr);
-	ASSERT_EQ(chdir(Dir.c_str()), 0);
+	ASSERT_EQ(chdir(Install.c_str()), 0);
 	// The cases set the URL's map text itself: parsed, a dotted name would
 	// be a host.
 	struct FCase
@@ -805,9 +818,12 @@ TEST_F(FGameEngineExecTest, DISABLED_LinkFilesTravelOnceToTheirServer)
 	    {TEXT("LinkGo.ZARNAK"), 1, "GP=FALSE", "Link: ", 0},
 	    // The link's target is itself a link: not followed.
 	    {TEXT("LinkChain.zarnak"), 1, "Link: LinkChain.zarnak", "LinkReached", 0},
+	    // The per-user copy stands for the installed one.
+	    {TEXT("LinkMine.zarnak"), 1, "PerUser", "Installed", 0},
 	    {TEXT("LinkBlank.zarnak"), 0, nullptr, "Browse: ", 1},
 	    {TEXT("LinkNone.zarnak"), 0, nullptr, "Browse: ", 1},
 	    {TEXT("..\\LinkGo.zarnak"), 0, nullptr, "LinkReached", 1},
+	    {TEXT("../install/LinkGo.zarnak"), 0, nullptr, "LinkReached", 1},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -836,8 +852,11 @@ TEST_F(FGameEngineExecTest, DISABLED_LinkFilesTravelOnceToTheirServer)
 			EXPECT_EQ(Narrow(*Error), "") << Narrow(C.Map);
 	}
 	ASSERT_EQ(chdir(Saved), 0);
-	for (const char* Name : {"LinkGo.zarnak", "LinkChain.zarnak", "LinkBlank.zarnak"})
-		unlink((Dir + "/" + Name).c_str());
+	GFileManager = SavedManager;
+	for (const std::string& Path : Written)
+		unlink(Path.c_str());
+	rmdir(User.c_str());
+	rmdir(Install.c_str());
 	rmdir(Dir.c_str());
 }
 

@@ -8,8 +8,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace ZrLevelTest;
 using namespace ZrNetTest;
+
+// A game engine that records the travel map of every Browse and loads
+// nothing.
+class UTravelRecordingEngine : public UGameEngine
+{
+	DECLARE_CLASS(UTravelRecordingEngine, UGameEngine, CLASS_Transient, EngineTest)
+public:
+	std::vector<std::pair<std::string, FTravelPairs>> Browsed;
+	UTravelRecordingEngine() {}
+	UBOOL Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FString& Error,
+	             const TMap<FString, FString>* /*TravelAddresses*/) override
+	{
+		Browsed.emplace_back(ZrTest::Narrow(*URL.Map), TravelInfo ? *TravelInfo : FTravelPairs());
+		Error = TEXT("recorded");
+		return 0;
+	}
+};
+IMPLEMENT_CLASS(UTravelRecordingEngine)
 
 namespace
 {
@@ -314,6 +336,78 @@ TEST_F(FTravelTest, TheTickCountsDownThenTravels)
 		EXPECT_EQ(Viewport->PendingTravelURL.Len() == 0, C.bExports);
 	}
 	PC->Player = nullptr;
+	Engine->GLevel = nullptr;
+	Level->Engine = nullptr;
+	Engine->RemoveFromRoot();
+}
+
+// A local player's own travel: with items its pawn's chain goes under its
+// name; with items and no pawn, and without items, the map is empty.
+TEST_F(FTravelTest, AClientTravelCarriesItsPawnsItems)
+{
+	UTravelRecordingEngine* Engine =
+	    ConstructObject<UTravelRecordingEngine>(UTravelRecordingEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->AddToRoot();
+	Engine->GLevel = Level;
+	Level->Engine = Engine;
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UHeadlessViewport>(UHeadlessViewport::StaticClass(), Client);
+	Engine->Client = Client;
+	Client->Viewports.AddItem(Viewport);
+	struct FCase
+	{
+		const char* Name;
+		UBOOL bPawn;
+		UBOOL bItems;
+		UBOOL bCarried;
+	};
+	const FCase Cases[] = {
+	    {"a pawn with items", 1, 1, 1},
+	    {"items and no pawn", 0, 1, 0},
+	    {"a pawn, no items asked", 1, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		APlayerController* PC = Player(Viewport, TEXT("Probe"), 2);
+		if (!C.bPawn)
+		{
+			for (AActor* Item = PC->Pawn->Inventory; Item;)
+			{
+				AActor* Next = Item->Inventory;
+				Level->DestroyActor(Item);
+				Item = Next;
+			}
+			Level->DestroyActor(PC->Pawn);
+			PC->Pawn = nullptr;
+		}
+		const FString Chain = appExportTravelChain(PC->Pawn);
+		Viewport->Actor = PC;
+		Viewport->PendingTravelURL = TEXT("TravelTarget");
+		Viewport->PendingTravelType = TRAVEL_Absolute;
+		Viewport->bPendingTravelItems = C.bItems;
+		Engine->Browsed.clear();
+		FLevelLog Log;
+		Engine->Tick(0.1f);
+		ASSERT_EQ(Engine->Browsed.size(), 1u);
+		EXPECT_EQ(Engine->Browsed[0].first, "TravelTarget");
+		const FTravelPairs& Map = Engine->Browsed[0].second;
+		EXPECT_EQ(Log.Has("Log: Export travel for: Probe"), bool(C.bItems));
+		if (C.bCarried)
+		{
+			ASSERT_EQ(Map.Num(), 1);
+			ASSERT_NE(Map.Find(TEXT("Probe")), nullptr);
+			EXPECT_EQ(Text(*Map.Find(TEXT("Probe"))), Text(Chain));
+			EXPECT_NE(Text(Chain).find("TravelTestItem"), std::string::npos);
+		}
+		else
+			EXPECT_EQ(Map.Num(), 0);
+		EXPECT_EQ(Viewport->PendingTravelURL.Len(), 0);
+		Viewport->Actor = nullptr;
+		PC->Player = nullptr;
+	}
+	Client->Viewports.Empty();
+	Engine->Client = nullptr;
 	Engine->GLevel = nullptr;
 	Level->Engine = nullptr;
 	Engine->RemoveFromRoot();

@@ -33,6 +33,11 @@ public:
 	void SetDistanceFog(UBOOL, FLOAT, FLOAT, FColor) override { Calls.push_back("SetDistanceFog"); }
 	void SetGlobalColor(FColor) override { Calls.push_back("SetGlobalColor"); }
 	void SetViewport(INT, INT, INT, INT) override { Calls.push_back("SetViewport"); }
+	void Clear(UBOOL Color, FColor, UBOOL Depth, FLOAT, UBOOL Stencil, DWORD) override
+	{
+		Calls.push_back(std::string("Clear") + (Color ? " colour" : "") + (Depth ? " depth" : "") +
+		                (Stencil ? " stencil" : ""));
+	}
 	void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override { Calls.push_back("DrawPrimitive"); }
 };
 
@@ -81,7 +86,12 @@ TEST(ProxyRI, ForwardsDrawingAndDropsLighting)
 	Proxy.SetGlobalColor(FColor(0, 0, 0));
 	Proxy.SetViewport(0, 0, 4, 4);
 	Proxy.DrawPrimitive(PT_TriangleList, 0, 1, 0, 2);
-	EXPECT_EQ(Inner.Calls, (std::vector<std::string>{"SetMaterial", "SetMaterial", "SetViewport", "DrawPrimitive"}));
+	// The level renderer's colour clears would cover the white; its depth
+	// clears pass.
+	Proxy.Clear(1, FColor(0, 0, 0, 0), 0, 1.f, 0, 0);
+	Proxy.Clear(1, FColor(0, 0, 0, 0), 1, 1.f, 0, 0);
+	EXPECT_EQ(Inner.Calls,
+	          (std::vector<std::string>{"SetMaterial", "SetMaterial", "SetViewport", "DrawPrimitive", "Clear depth"}));
 }
 
 TEST_F(LightMapViews, WhereThePointViewLooksFrom)
@@ -89,12 +99,13 @@ TEST_F(LightMapViews, WhereThePointViewLooksFrom)
 	Build();
 	FLightMap& L = Room->LightMaps(FloorMap);
 	FBspSurf& Surf = Room->Surfs(L.SurfaceIndex);
-	// A 1 x 1 rectangle at (3, 3) is centred on (4, 4) of the light map.
+	// A 1 x 1 rectangle at (3, 3) is centred on texel (3, 3)'s centre, (3.5,
+	// 3.5) of the light map, where the texel is lit.
 	FPointLightMapSceneNode Node(nullptr, Lamp, Surf, &L, 3, 3, 3, 3);
 	ASSERT_TRUE(Node.bUsable);
 	const FVector Texel = L.WorldToLightMap.TransformFVector(Node.SurfaceCentre);
-	EXPECT_NEAR(Texel.X, 4.f, 1e-3f);
-	EXPECT_NEAR(Texel.Y, 4.f, 1e-3f);
+	EXPECT_NEAR(Texel.X, 3.5f, 1e-3f);
+	EXPECT_NEAR(Texel.Y, 3.5f, 1e-3f);
 	// The light is in front of the floor: the view looks down (-N), and
 	// the centre projects to the middle of the screen at the far depth.
 	const FVector Forward = Node.ViewToWorld.TransformNormal(FVector(0, 0, 1));

@@ -6,6 +6,8 @@
 
 #include "ExpectedFrame.h"
 #include "KorrinWindowSupport.h"
+#include "SoundFixtureLayout.h"
+#include "WaveAnalysis.h"
 
 #include <SDL/SDL.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -532,4 +535,120 @@ TEST_F(KorrinWindow, StartSwitchesChooseTheWindowSize)
 		EXPECT_EQ(P.Height, C.Height);
 		EXPECT_EQ(Stop(), 0) << Log();
 	}
+}
+
+// SAVEGAME typed into the client started with a password in its URL: the
+// per-user Save folder gets the slot's package, which holds the level and
+// its actors but not the actor that was destroyed before the save (the
+// sleeper's short-lived actor, gone after a second), and no file there
+// holds the password, 8-bit or 16-bit.
+TEST_F(KorrinWindow, TypedSaveGameWritesTheLevelWithoutItsPassword)
+{
+	Start({"TestMap?Name=Ann?Password=secret"});
+	ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
+	ASSERT_TRUE(WaitFor([&] { return Logged("TestLifeSpanActor Destroyed"); }, 30)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const std::string Saves = Root + "/xdg/zarnak-korrin/Save/";
+	const std::string Slot = Saves + "Save3.qsa";
+	// As with the typed shot: a Return ends whatever part of a line the
+	// client missed, and the command is typed again, at most three times.
+	bool bSaved = false;
+	for (int Try = 0; Try < 3 && !bSaved; Try++)
+	{
+		if (Try > 0)
+		{
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "savegame 3"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		bSaved = WaitFor(
+		    [&]
+		    {
+			    struct stat S;
+			    return stat(Slot.c_str(), &S) == 0 && S.st_size > 0;
+		    },
+		    15);
+	}
+	ASSERT_TRUE(bSaved) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	EXPECT_EQ(Stop(), 0) << Log();
+	const std::string L = Log();
+	EXPECT_EQ(L.find("SaveGame 3 failed"), std::string::npos) << L;
+	const std::string Dump = Capture(Disp, "'" ZR_PACKAGEDUMP_EXE "' --exports '" + Slot + "' 2>&1");
+	for (const char* Export : {"MyLevel", "LevelInfo", "TestActor", "TestTimerActor", "TestSleepActor", "PlayerStart"})
+		EXPECT_NE(Dump.find(Export), std::string::npos) << Export << "\n" << Dump;
+	EXPECT_EQ(Dump.find("TestLifeSpanActor"), std::string::npos) << Dump;
+	const std::string Wide = std::string("s\0e\0c\0r\0e\0t\0", 12);
+	DIR* Dir = opendir(Saves.c_str());
+	ASSERT_NE(Dir, nullptr);
+	int Files = 0;
+	while (dirent* E = readdir(Dir))
+	{
+		const std::string Name = E->d_name;
+		if (Name == "." || Name == "..")
+			continue;
+		Files++;
+		const std::string Bytes = ReadText(Saves + Name);
+		EXPECT_EQ(Bytes.find("secret"), std::string::npos) << Name;
+		EXPECT_EQ(Bytes.find(Wide), std::string::npos) << Name;
+	}
+	closedir(Dir);
+	EXPECT_GE(Files, 1);
+}
+
+// DISCONNECT typed into the client playing the sound fixture into OpenAL
+// Soft's wave writer: the browse aborts to the entry level, the device is
+// bound to the viewport again, and no source of the level left behind
+// plays on: the beacon heard before is gone from the end of the file, and
+// so are the bursts. (Streams, the music among them, are flagged to
+// survive the rebinding and are not listened for.)
+TEST_F(KorrinWindow, TypedDisconnectSilencesTheLevelLeftBehind)
+{
+	const std::string Wave = Root + "/out.wav", Conf = Root + "/alsoft.conf";
+	FILE* F = fopen(Conf.c_str(), "w");
+	ASSERT_NE(F, nullptr);
+	fprintf(F,
+	        "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\nhrtf=false\n"
+	        "[wave]\nfile=%s\n",
+	        Wave.c_str());
+	fclose(F);
+	Start({"SoundFixture"}, {"ALSOFT_CONF=" + Conf, "ALSOFT_DRIVERS=wave"});
+	ASSERT_TRUE(WaitFor([&] { return Logged("SoundGame Login"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	bool Left = false;
+	for (int Try = 0; Try < 3 && !Left; Try++)
+	{
+		if (Try > 0)
+		{
+			ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		}
+		ASSERT_EQ(XDo(Disp, {"type", "--delay", "60", "disconnect"}), 0);
+		ASSERT_EQ(XDo(Disp, {"key", "Return"}), 0);
+		Left = WaitFor([&] { return Logged("GP=FALSE"); }, 15);
+	}
+	ASSERT_TRUE(Left) << Log();
+	EXPECT_TRUE(Logged("Browse: ?disconnect") || Logged("?disconnect")) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+	EXPECT_EQ(Stop(), 0) << Log();
+	EXPECT_FALSE(Logged("Critical: ")) << Log();
+
+	const ZrWave::FWave W = ZrWave::ReadWave(Wave);
+	ASSERT_EQ(W.Channels, 2u);
+	ASSERT_GT(W.Rate, 0u);
+	ASSERT_GT(W.Seconds(), 4.0);
+	const double Window = 0.05;
+	const std::vector<double> Beacon = ZrWave::ToneEnvelope(W, 1, SoundFixture::BeaconHz, Window);
+	double Peak = 0;
+	for (double A : Beacon)
+		Peak = A > Peak ? A : Peak;
+	ASSERT_GT(Peak, 0.01) << "the beacon was never heard";
+	// The last second and a half written, well after the abort.
+	const double To = W.Seconds() - 0.1, From = To - 1.5;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 1, SoundFixture::BeaconHz, From, To), Peak / 20) << From << " .. " << To;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 0, SoundFixture::BeaconHz, From, To), Peak / 20) << From << " .. " << To;
+	EXPECT_LT(ZrWave::ToneAmplitude(W, 0, SoundFixture::BurstHz, From, To), Peak / 20) << From << " .. " << To;
 }

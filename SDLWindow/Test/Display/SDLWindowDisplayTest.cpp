@@ -1,7 +1,11 @@
 // The SDL client and viewport with the OpenGL device on Mesa under a
 // virtual X display (1024x768): the window, its caption, the clear colour
 // read back, and the window commands.
+#include "BspKit.h"
+#include "ContentBuilder.h"
 #include "DisplayTestSupport.h"
+#include "FixtureRoomOracle.h"
+#include "FixtureRoomRegions.h"
 #include "IniTestSupport.h"
 #include "ScriptKit.h"
 #include "TestSupport.h"
@@ -10,6 +14,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -679,4 +684,159 @@ TEST_F(SDLWindowInput, ShiftedDigitWithUnicodeKeysLeavesNoKeyHeld)
 	EXPECT_TRUE(Seen("Key 21 0021")) << All();
 	for (INT i = 0; i < IK_MAX; i++)
 		EXPECT_EQ(Input->KeyDownStates[i], 0) << "key " << i << "\n" << All();
+}
+
+namespace
+{
+// A light map's shadow bitmaps as bits over the whole map, by light.
+struct FLitBits
+{
+	INT SizeX = 0, SizeY = 0;
+	struct FOne
+	{
+		AActor* Light;
+		INT MinX, MinY, MaxX, MaxY;
+		std::vector<bool> Bits;
+	};
+	std::vector<FOne> ByLight;
+	const FOne* Find(AActor* Light) const
+	{
+		for (const FOne& L : ByLight)
+			if (L.Light == Light)
+				return &L;
+		return nullptr;
+	}
+	const std::vector<bool>* Of(AActor* Light) const { return Find(Light) ? &Find(Light)->Bits : nullptr; }
+};
+std::vector<FLitBits> CopyBitmaps(UModel* Model)
+{
+	std::vector<FLitBits> Out;
+	for (FLightMap& L : Model->LightMaps)
+	{
+		FLitBits M;
+		M.SizeX = L.SizeX;
+		M.SizeY = L.SizeY;
+		for (FLightBitmap& B : L.Bitmaps)
+		{
+			std::vector<bool> Bits(size_t(L.SizeX) * L.SizeY, false);
+			for (INT y = 0; y < B.SizeY; y++)
+				for (INT x = 0; x < B.SizeX; x++)
+					Bits[size_t(B.MinY + y) * L.SizeX + B.MinX + x] = (B.Bits(y * B.Stride + x / 8) >> (x % 8)) & 1;
+			M.ByLight.push_back({static_cast<AActor*>(B.LightActor), B.MinX, B.MinY, B.MaxX, B.MaxY, Bits});
+		}
+		Out.push_back(M);
+	}
+	return Out;
+}
+} // namespace
+
+// The FixtureRoom's boxes and static light: the lighting build first traced
+// (the level has no engine), then with the window's engine, whose client's
+// device renders the bitmaps through the lighting viewport into one render
+// target. Each bitmap agrees with its traced twin on at least 99 % of its
+// texels, and both show the block's shadow on room A's floor where the
+// layout puts it.
+TEST_F(SDLWindowDisplay, TheLightingViewportRendersTheShadowsTheTracerFinds)
+{
+	FString Error;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("LightingViewportRoom"));
+	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("LitRoom")), nullptr, 1);
+	Level->AddToRoot();
+	// One zone throughout (the doorway's portal sheet is not built): the
+	// shadows do not depend on zones.
+	TArray<FBspKitRegion> Regions = appFixtureRoomRegions();
+	for (FBspKitRegion& R : Regions)
+		R.Zone = 0;
+	Level->Model = appBspKitBuildComposite(Pkg, TEXT("LitRoomModel"), Regions, 0, Error);
+	ASSERT_NE(Level->Model, nullptr) << ZrTest::Narrow(*Error);
+	AActor* Light =
+	    Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(FIXROOM_LIGHT.X, FIXROOM_LIGHT.Y, FIXROOM_LIGHT.Z));
+	ASSERT_NE(Light, nullptr);
+	Light->bHidden = 1;
+	appSetFixtureRoomLight(Light);
+	ASSERT_TRUE(appLightFixtureRoom(Level, Error)) << ZrTest::Narrow(*Error);
+	const std::vector<FLitBits> Traced = CopyBitmaps(Level->Model);
+
+	ZrTest::FLogCapture Log;
+	Level->Engine = GWindow.Engine;
+	Level->Model->Illuminate(Level->GetLevelInfo(), 0);
+	Level->Engine = nullptr;
+	const std::vector<FLitBits> Drawn = CopyBitmaps(Level->Model);
+	EXPECT_FALSE(Log.HasPrefix("Warning: Light bitmaps:")) << "the device rendered them";
+	EXPECT_TRUE(Log.HasPrefix("Log: UModel::Illuminate: "));
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+	// The lighting viewport is gone again.
+	EXPECT_EQ(GWindow.Client->Viewports.Num(), 1);
+
+	ASSERT_EQ(Drawn.size(), Traced.size());
+	INT Compared = 0;
+	for (size_t m = 0; m < Drawn.size(); m++)
+	{
+		if (!Drawn[m].Of(Light) && !Traced[m].Of(Light))
+			continue;
+		// A bitmap dark throughout is dropped: it compares as no light.
+		const std::vector<bool> None(size_t(Drawn[m].SizeX) * Drawn[m].SizeY, false);
+		const std::vector<bool>& D = Drawn[m].Of(Light) ? *Drawn[m].Of(Light) : None;
+		const std::vector<bool>& T = Traced[m].Of(Light) ? *Traced[m].Of(Light) : None;
+		// Over the bitmap's rectangle, less the map's one-texel border: a
+		// border texel's centre lies beyond the surface, inside the solid
+		// for a room's faces, where every traced line starts blocked,
+		// while the device cannot see an occluder that touches the surface
+		// (it lies at the clear's depth).
+		const FLitBits::FOne& R = Traced[m].Find(Light) ? *Traced[m].Find(Light) : *Drawn[m].Find(Light);
+		size_t Same = 0, Count = 0;
+		for (INT y = std::max(R.MinY, 1); y <= std::min(R.MaxY, Drawn[m].SizeY - 2); y++)
+			for (INT x = std::max(R.MinX, 1); x <= std::min(R.MaxX, Drawn[m].SizeX - 2); x++)
+			{
+				const size_t i = size_t(y) * Drawn[m].SizeX + x;
+				Same += D[i] == T[i];
+				Count++;
+			}
+		EXPECT_GE(double(Same), 0.99 * double(Count)) << "light map " << m << ": " << Same << " of " << Count;
+		if (getenv("ZR_LIGHTMAP_COMPARE_LOG"))
+			printf("light map %d: %d of %d texels agree\n", INT(m), INT(Same), INT(Count));
+		Compared++;
+	}
+	EXPECT_GT(Compared, 10);
+
+	// Room A's floor: the light map on its plane and of its size.
+	using namespace ZrFixtureOracle;
+	const FLightMapTexels& Floor = LightMapOf(0, FIXROOM_Bottom);
+	INT FloorMap = -1;
+	for (INT i = 0; i < Level->Model->LightMaps.Num(); i++)
+	{
+		const FLightMap& L = Level->Model->LightMaps(i);
+		double O[3];
+		WorldOf(Floor.Face, 0, 0, O);
+		if (L.SizeX == Floor.Face.SizeX && L.SizeY == Floor.Face.SizeY &&
+		    (L.Origin - FVector(FLOAT(O[0]), FLOAT(O[1]), FLOAT(O[2]))).Size() < 0.5f)
+			FloorMap = i;
+	}
+	ASSERT_GE(FloorMap, 0);
+	INT Shadowed = 0, Lit = 0;
+	for (INT v = 1; v < Floor.Face.SizeY - 1; v++)
+		for (INT u = 1; u < Floor.Face.SizeX - 1; u++)
+		{
+			const size_t T = size_t(v) * Floor.Face.SizeX + u;
+			double P[3];
+			WorldOf(Floor.Face, u + 0.5, v + 0.5, P);
+			const double L[3] = {FIXROOM_LIGHT.X - P[0], FIXROOM_LIGHT.Y - P[1], FIXROOM_LIGHT.Z - P[2]};
+			if (!Floor.Uniform[T] || Dot3(L, L) > 0.8 * LightReach() * LightReach())
+				continue;
+			const bool bDrawn = Drawn[FloorMap].Of(Light) && (*Drawn[FloorMap].Of(Light))[T];
+			const bool bTraced = Traced[FloorMap].Of(Light) && (*Traced[FloorMap].Of(Light))[T];
+			if (Floor.Reached[T])
+			{
+				Lit++;
+				EXPECT_TRUE(bDrawn && bTraced) << "floor texel " << u << "," << v << " is lit";
+			}
+			else
+			{
+				Shadowed++;
+				EXPECT_TRUE(!bDrawn && !bTraced) << "floor texel " << u << "," << v << " lies in the block's shadow";
+			}
+		}
+	EXPECT_GT(Shadowed, 10);
+	EXPECT_GT(Lit, 100);
+	Level->RemoveFromRoot();
 }

@@ -6,6 +6,8 @@
 
 #include "Core.h"
 
+class ULevelSummary;
+
 class UFont;
 class UTexture;
 
@@ -76,6 +78,9 @@ void appStartContentObjects();
 // Saves a generated package with a stable GUID (its name and bytes) and
 // reports the file.
 // Base, when given, is saved with everything it references (a map's level).
+// The map package's "LevelSummary" (made, titled with the map's name, when
+// missing); appSaveGeneratedPackage gives every level one.
+ULevelSummary* appMapSummary(UPackage* Map);
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                               DWORD TopLevelFlags, UObject* Base = nullptr);
 
@@ -184,6 +189,7 @@ UBOOL appGenerateAnimFixture(const FContentContext& Context);
 // with a player start and a level info that is not deleted on clients;
 // null with Error when the room could not be built.
 class ULevel;
+class AActor;
 ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
 // Saves a map made by appNewKitLevel under Relative.
 UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
@@ -214,6 +220,14 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+class FScriptClassBuilder;
+class FScriptAssembler;
+class UFunction;
+// The start of TestHUD's PostRender (function F of B): the map's
+// SceneSubtitles becomes the HUD's SubtitleActor, and every change of its
+// line logs "TestHUD subtitle <index> <line>" ("TestHUD subtitle none"
+// outside its lines).
+UBOOL appEmitHUDSubtitles(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error);
 // Writes "Maps/SceneRoom.krv": the scene room (three interpolation points,
 // a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
 // needs the TestGame classes made by appGenerateTestGame in this process.
@@ -307,6 +321,14 @@ UBOOL appAddSpawnLogin(FScriptClassBuilder& B, UClass* PCClass, const TCHAR* Gam
 // "FixtureRoom.FixtureGame"; needs the TestGame classes and the Materials
 // package loaded.
 UBOOL appGenerateFixtureRoom(const FContentContext& Context);
+// The FixtureRoom's static light (FIXROOM_LIGHT_LOOK) on a light actor.
+void appSetFixtureRoomLight(AActor* Light);
+// Lights the level's BSP surfaces as the map has them: the layout's
+// light-map scale on every surface, each leaf's light run filled with its
+// zone's static lights, then the model's lighting build (traced unless the
+// level's engine has a client with a device); false, with the reason, when
+// it made no light maps.
+UBOOL appLightFixtureRoom(ULevel* Level, FString& Error);
 
 /*-----------------------------------------------------------------------------
     Meshes. Needs the Engine classes registered with their script sides.

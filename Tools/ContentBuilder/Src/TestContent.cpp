@@ -114,6 +114,57 @@ UFunction* AddLoggingCall(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags
 	return F;
 }
 
+// TestPlayerController's ServerTimedMove(DeltaTime): replicated, reliable,
+// sent while Role < Authority. The server checks the claimed time with
+// CheckSpeedHack and logs "move accepted" or "move refused", then sets
+// LastMoveTime to the level's time; the first call also logs
+// "ServerTimedMove Name=<GetDefaultURL("Name")>" and
+// "ServerTimedMove GETPING=<ConsoleCommand("GETPING")>".
+UFunction* AddServerTimedMove(FScriptClassBuilder& B)
+{
+	UClass* PC = APlayerController::StaticClass();
+	UFunction* Check = FindField<UFunction>(PC, TEXT("CheckSpeedHack"));
+	UFunction* DefaultURL = FindField<UFunction>(PC, TEXT("GetDefaultURL"));
+	UFunction* Console = FindField<UFunction>(PC, TEXT("ConsoleCommand"));
+	UProperty* LastMoveTime = FindField<UProperty>(PC, TEXT("LastMoveTime"));
+	UProperty* LevelProp = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	UProperty* TimeSeconds = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
+	if (!Check || !DefaultURL || !Console || !LastMoveTime || !LevelProp || !TimeSeconds)
+	{
+		B.SetError(TEXT("ServerTimedMove: a function or property is missing"));
+		return nullptr;
+	}
+	UProperty* Seen = B.AddProperty(TEXT("bTimedMoveSeen"), FSkType::Bool());
+	UFunction* F = B.AddFunction(TEXT("ServerTimedMove"), FUNC_Net | FUNC_NetReliable);
+	UProperty* Delta = B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+	FScriptAssembler A;
+	FSkLabel Seen1 = A.NewLabel(), Refused = A.NewLabel(), Moved = A.NewLabel();
+	A.JumpIfNot(Seen1).Native(129).BoolVar(EX_InstanceVariable, Seen).EndParms();
+	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Seen).True();
+	EmitLog(A, [&](FScriptAssembler& X)
+	        {
+		        X.Native(112).StringConst(TEXT("ServerTimedMove Name="));
+		        X.FinalFunction(DefaultURL).StringConst(TEXT("Name")).EndParms().EndParms();
+	        });
+	EmitLog(A, [&](FScriptAssembler& X)
+	        {
+		        X.Native(112).StringConst(TEXT("ServerTimedMove GETPING="));
+		        X.FinalFunction(Console).StringConst(TEXT("GETPING")).Nothing().EndParms().EndParms();
+	        });
+	A.Bind(Seen1);
+	A.JumpIfNot(Refused).FinalFunction(Check).LocalVar(Delta).EndParms();
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("move accepted")); });
+	A.Jump(Moved);
+	A.Bind(Refused);
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("move refused")); });
+	A.Bind(Moved);
+	A.Token(EX_Let).InstanceVar(LastMoveTime);
+	A.Token(EX_Context).InstanceVar(LevelProp).ContextMember(4).InstanceVar(TimeSeconds).EndSkip();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return B.HasError() ? nullptr : F;
+}
+
 // TestPlayerController's ServerMoveTo(Vector): replicated, reliable, sent
 // while Role < Authority; the server logs "ServerMoveTo %s".
 UBOOL AddServerMoveTo(FScriptClassBuilder& B)
@@ -121,12 +172,15 @@ UBOOL AddServerMoveTo(FScriptClassBuilder& B)
 	UFunction* F = AddLoggingCall(B, TEXT("ServerMoveTo"), FUNC_Net | FUNC_NetReliable, TEXT("ServerMoveTo "),
 	                              FSkType::StructOf(FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"))),
 	                              CST_VectorToString);
+	UFunction* Timed = AddServerTimedMove(B);
 	FScriptAssembler Conditions;
 	const INT Less = EmitRoleCondition(Conditions, 150);
 	Conditions.Token(EX_EndOfScript);
 	B.SetCode(B.GetClass(), Conditions);
 	if (F)
 		B.SetRepOffset(F, Less);
+	if (Timed)
+		B.SetRepOffset(Timed, Less);
 	return !B.HasError();
 }
 
@@ -163,6 +217,8 @@ UBOOL AddPlayerTickMoves(FScriptClassBuilder& B)
 UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 {
 	FScriptClassBuilder B(Pkg, TEXT("TestPlayerController"), APlayerController::StaticClass());
+	// A little slack against the loopback's jitter in the timed moves.
+	B.SetDefaultFloat(TEXT("ClientTimeSlack"), 0.02f);
 	AddPlayerTickMoves(B); // a failure is reported by appFinishScriptClass
 	if (!AddLoggingEvents(B, TEXT("TestPlayerController"), nullptr,
 	                      {{TEXT("TravelPreAccept"), nullptr, 0},
@@ -737,6 +793,12 @@ UBOOL MakeTestClasses(FString& Error)
 		if (!PCClass)
 			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
+		// What the content cache records of the game type.
+		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));
+		B.SetDefaultString(TEXT("Description"), TEXT("The project's test game type"));
+		B.SetDefaultString(TEXT("GameAcronym"), TEXT("TG"));
+		B.SetDefaultString(TEXT("MapPrefix"), TEXT("TG"));
+		B.SetDefaultString(TEXT("MapListClassName"), TEXT("TestGame.TestMapList"));
 		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
@@ -1148,6 +1210,35 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 		}
 		else
 			bOk = 0;
+	}
+	else
+		bOk = 0;
+
+	// The content cache's maps: TG-CacheRoom, standard content, whose
+	// summary's title holds a quote, a backslash and a line break followed
+	// by a line a careless writer would take for a record; TG-Extra, not
+	// standard.
+	if (ULevel* CacheRoom = NewKitLevel(TEXT("TG-CacheRoom"), 1, Error))
+	{
+		CacheRoom->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		ULevelSummary* Summary = appMapSummary(static_cast<UPackage*>(CacheRoom->GetOuter()));
+		Summary->Title = TEXT("Cache \"Room\" \\ one\nGame=(ClassName=Evil.Game)");
+		Summary->Author = TEXT("ContentBuilder");
+		Summary->PlayerCountMin = 2;
+		Summary->PlayerCountMax = 8;
+		Summary->ExtraInfo = TEXT("two rooms  and blanks");
+		bOk = SaveMap(Context, CacheRoom, TEXT("Maps/TG-CacheRoom.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+	if (ULevel* Extra = NewKitLevel(TEXT("TG-Extra"), 1, Error))
+	{
+		Extra->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		ULevelSummary* Summary = appMapSummary(static_cast<UPackage*>(Extra->GetOuter()));
+		Summary->Title = TEXT("Extra");
+		Summary->PlayerCountMin = 1;
+		Summary->PlayerCountMax = 4;
+		bOk = SaveMap(Context, Extra, TEXT("Maps/TG-Extra.krv")) && bOk;
 	}
 	else
 		bOk = 0;

@@ -288,7 +288,9 @@ TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 
 // The test maps of a fresh run over a fresh tree hold the bytes of the
 // build's: the navigation fixture's network, which the path builder makes
-// while the map is written, comes out the same every time.
+// while the map is written, and the lit FixtureRoom's light maps and
+// traced shadow bitmaps come out the same every time; PackageDump's own
+// reader passes every light map and bitmap of the FixtureRoom.
 TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
 {
 	ASSERT_TRUE(appBuildContent(Context()));
@@ -296,10 +298,26 @@ TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
 	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--test-content", Dir}), 0);
-	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv"})
+	ASSERT_EQ(RunBuilder({"--fixture-room", Dir}), 0);
+	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv", "/Maps/FixtureRoom.krv",
+	                         "/Textures/FixtureRoomTex.qtx"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;
 		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
 	}
+	const std::vector<unsigned char> Map = ReadBytes(Dir + "/Maps/FixtureRoom.krv");
+	FPackageDump Dump;
+	ASSERT_TRUE(Dump.Read(Map.data(), INT(Map.size()))) << appToAnsi(*Dump.Error);
+	FReportLines Lines;
+	EXPECT_TRUE(Dump.DumpModels(Map.data(), INT(Map.size()), Lines));
+	INT Bitmaps = 0;
+	for (const std::string& L : Lines.Lines)
+	{
+		EXPECT_EQ(L.find("Error"), std::string::npos) << L;
+		if (L.rfind("  LightBitmaps ", 0) == 0)
+			Bitmaps += atoi(L.c_str() + 15);
+	}
+	EXPECT_GT(Bitmaps, 5);
 }
+

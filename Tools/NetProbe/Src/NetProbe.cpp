@@ -29,6 +29,14 @@ const FLOAT TickStep = 0.02f;
 const DOUBLE CallInterval = 0.2;
 // The calls of ServerMoveTo the join mode makes after its controller arrived.
 INT GCalls = 0;
+// --moves N FACTOR (join mode): N calls of ServerTimedMove, MoveInterval
+// apart, once the controller has arrived; each claims FACTOR times the time
+// that passed since the last one on the probe's clock (the first
+// MoveInterval x FACTOR), so that a loaded probe's late calls claim no
+// more than they should.
+INT GTimedMoves = 0;
+FLOAT GMoveFactor = 1.f;
+const DOUBLE MoveInterval = 0.1;
 // --flood-calls S: seconds of ServerMoveTo calls as fast as the link takes
 // them, after a quiet part of FloodQuiet seconds once the controller has
 // arrived; at most FloodCallsPerTick calls a tick.
@@ -206,6 +214,8 @@ INT RunJoin()
 	DOUBLE JoinedAt = 0.0;
 	DOUBLE NextCall = 0.0;
 	INT CallsMade = 0;
+	DOUBLE NextMove = 0.0, LastMove = 0.0;
+	INT MovesMade = 0;
 	// The call flood: when the controller arrived (0: not yet), the calls
 	// made, and whether it is over.
 	DOUBLE ControllerAt = 0.0;
@@ -266,6 +276,28 @@ INT RunJoin()
 				NextCall = Now + CallInterval;
 				JoinedAt = Now;
 			}
+			// The timed moves: each claims the factor times the time since
+			// the last.
+			if (MovesMade < GTimedMoves && Controller && Now >= NextMove)
+			{
+				UFunction* Function = Controller->FindFunction(FName(TEXT("ServerTimedMove")));
+				if (Function && Function->ParmsSize <= 64)
+				{
+					BYTE Parms[64] = {};
+					const DOUBLE Passed = MovesMade ? Now - LastMove : MoveInterval;
+					const FLOAT Claimed = FLOAT(Passed) * GMoveFactor;
+					appMemcpy(Parms, &Claimed, sizeof(Claimed));
+					printf("NetProbe: move %i claims %.3f s\n", MovesMade + 1, Claimed);
+					Controller->ProcessEvent(Function, Parms);
+				}
+				else
+					printf("NetProbe: %s has no ServerTimedMove\n", Narrow(Controller->GetName()).c_str());
+				MovesMade++;
+				LastMove = Now;
+				NextMove = Now + MoveInterval;
+				JoinedAt = Now;
+				fflush(stdout);
+			}
 			// The call flood: as many calls as the actor channel's reliable
 			// buffer and the connection's rate take, each moving to
 			// (0, 0, -k), so the server's log tells them from --call's.
@@ -305,7 +337,7 @@ INT RunJoin()
 				printf("NetProbe: the server closed the connection after JOIN\n");
 				Result = 1;
 			}
-			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls && bFloodDone)
+			else if (Now - JoinedAt > GLinger && CallsMade >= GCalls && MovesMade >= GTimedMoves && bFloodDone)
 			{
 				// What the probe sent reliably reaches the server before it
 				// leaves (on a lossy link that takes resends), for at most
@@ -805,7 +837,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--flood-calls S] [--linger S] [--send LINE]... "
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--linger S] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n"
 		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--relay-every K -relay=RULES] "
@@ -849,6 +881,14 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			const double Seconds = atof(ArgV[++i]);
 			GSwarmSeconds = Seconds > 0.0 && Seconds <= 3600.0 ? Seconds : GSwarmSeconds;
+			continue;
+		}
+		if (!Swarm && Join && strcmp(ArgV[i], "--moves") == 0 && i + 2 < ArgC)
+		{
+			const INT Moves = atoi(ArgV[++i]);
+			const double Factor = atof(ArgV[++i]);
+			GTimedMoves = Moves < 0 ? 0 : Moves > 1000 ? 1000 : Moves;
+			GMoveFactor = Factor >= 0.0 && Factor <= 100.0 ? FLOAT(Factor) : 1.f;
 			continue;
 		}
 		if (Swarm && strcmp(ArgV[i], "--moves") == 0 && i + 1 < ArgC)

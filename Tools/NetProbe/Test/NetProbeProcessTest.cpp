@@ -2636,3 +2636,91 @@ TEST(NetProbeProcess, SimulatedFigurePlaysTheServersAnimation)
 {
 	RunScenario("NetProbeProcessChild.SimulatedFigurePlaysTheServersAnimation");
 }
+
+// Timed moves judged by the server's speed-hack check (TestGame names the
+// player's replication info "Probe"; the server's own player defaults name
+// "Tester"). Moves claiming the time that passed are all accepted; moves
+// claiming half as much again gain about 0.02 s each (0.15 claimed, 1.1 ×
+// 0.1 allowed, 0.02 slack; more when a loaded probe calls late) until the
+// margin passes the limit of 0.25 near the 14th move: that move logs the
+// speed hack once and every later one is refused without another line. The first move also logs the server's
+// GetDefaultURL("Name") and its GETPING answer.
+TEST(NetProbeProcessChild, TimedMovesMeetTheSpeedHackCheck)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestTravel=True\n";
+	const int Port = ScenarioPort();
+	ASSERT_EQ(system(("mkdir -p '" + R.User("server") + "'").c_str()), 0);
+	std::ofstream(R.User("server") + "User.ini") << "[DefaultPlayer]\nName=Tester\n";
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	struct FCase
+	{
+		const char* Factor;
+		bool bHack;
+	} Cases[] = {{"1.0", false}, {"1.5", true}};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Factor);
+		const size_t From = Server.Log().size();
+		int Status = -1;
+		const std::string Out =
+		    Probe(R, {"join", Address + "?Name=Probe", "--moves", "20", C.Factor}, &Status, "probe");
+		EXPECT_EQ(Status, 0) << Out;
+		EXPECT_TRUE(Has(Out, "NetProbe: move 20 claims")) << Out;
+		// Each move's line, in order, and where the speed-hack line falls.
+		std::vector<std::string> Moves;
+		int HackLines = 0, HackAfter = -1;
+		for (int Wait = 0; Wait < 100; Wait++)
+		{
+			Moves.clear();
+			HackLines = 0;
+			std::istringstream In(Server.Log().substr(From));
+			std::string Line;
+			while (std::getline(In, Line))
+			{
+				if (Has(Line, "move accepted") || Has(Line, "move refused"))
+					Moves.push_back(Has(Line, "accepted") ? "accepted" : "refused");
+				if (Has(Line, "Possible speed hack by "))
+				{
+					HackLines++;
+					HackAfter = int(Moves.size());
+					EXPECT_TRUE(Has(Line, "Possible speed hack by Probe")) << Line;
+				}
+			}
+			if (Moves.size() >= 20)
+				break;
+			usleep(50000);
+		}
+		const std::string Log = Server.Log().substr(From);
+		ASSERT_EQ(Moves.size(), 20u) << Log;
+		if (!C.bHack)
+		{
+			EXPECT_EQ(HackLines, 0) << Log;
+			for (const std::string& M : Moves)
+				EXPECT_EQ(M, "accepted") << Log;
+		}
+		else
+		{
+			ASSERT_EQ(HackLines, 1) << Log;
+			// The refused move is the one whose line follows the hack's.
+			EXPECT_GE(HackAfter, 6) << Log;
+			EXPECT_LE(HackAfter, 18) << Log;
+			for (int i = 0; i < int(Moves.size()); i++)
+				EXPECT_EQ(Moves[i], i < HackAfter ? "accepted" : "refused") << i << "\n" << Log;
+		}
+		EXPECT_TRUE(Has(Log, "ServerTimedMove Name=Tester")) << Log;
+		const size_t Ping = Log.find("ServerTimedMove GETPING=");
+		ASSERT_NE(Ping, std::string::npos) << Log;
+		EXPECT_GE(atoi(Log.c_str() + Ping + strlen("ServerTimedMove GETPING=")), 5) << Log;
+	}
+	Server.Stop();
+	EXPECT_EQ(Server.ExitStatus, 0);
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+}
+
+TEST(NetProbeProcess, TimedMovesMeetTheSpeedHackCheck)
+{
+	RunScenario("NetProbeProcessChild.TimedMovesMeetTheSpeedHackCheck");
+}

@@ -103,6 +103,24 @@ struct FSurfRec
 	INT BasePoint, Normal, TextureU, TextureV;
 	DWORD PolyFlags;
 };
+// One shadow bitmap of a light map, as stored.
+struct FLightBitmapRec
+{
+	INT LightActor = 0;
+	std::vector<BYTE> Bits;
+	INT SizeX = 0, SizeY = 0, Stride = 0;
+	INT MinX = 0, MinY = 0, MaxX = -1, MaxY = -1;
+};
+struct FLightMapRec
+{
+	INT Page = 0, Surface = 0, Zone = 0, OffsetX = 0, OffsetY = 0, SizeX = 0, SizeY = 0;
+	FLOAT Frame[16 + 9];
+	std::vector<FLightBitmapRec> Bitmaps;
+};
+struct FLightMapPageRec
+{
+	std::vector<INT> LightMaps;
+};
 struct FModelRec
 {
 	FLOAT Box[6];
@@ -117,6 +135,8 @@ struct FModelRec
 	INT NumLights = 0;
 	INT RootOutside = 0;
 	INT NumSections = 0, NumLightMaps = 0, NumLightMapTextures = 0;
+	std::vector<FLightMapRec> LightMaps;
+	std::vector<FLightMapPageRec> Pages;
 };
 
 void ReadVectors(FModelReader& R, std::vector<FVec>& Out)
@@ -240,20 +260,42 @@ bool ReadModel(FModelReader& R, INT Ver, FModelRec& M)
 		for (INT i = 0; i < N && !R.Bad; i++)
 			R.Compact();
 	}
+	// Light maps: seven indices, the world-to-texel matrix, the texel
+	// frame, the shadow bitmaps, the level and the revision.
 	M.NumLightMaps = R.Count(107);
 	for (INT i = 0; i < M.NumLightMaps && !R.Bad; i++)
 	{
-		for (INT k = 0; k < 7; k++)
-			R.Compact();
-		R.Skip(100);
+		FLightMapRec L;
+		INT* Indices[7] = {&L.Page, &L.Surface, &L.Zone, &L.OffsetX, &L.OffsetY, &L.SizeX, &L.SizeY};
+		for (INT* Index : Indices)
+			*Index = R.Compact();
+		for (FLOAT& F : L.Frame)
+			F = R.Float();
 		if (Ver >= 107)
 		{
 			const INT NumBitmaps = R.Count(10);
 			for (INT b = 0; b < NumBitmaps && !R.Bad; b++)
 			{
-				R.Compact();
-				R.Skip(R.Count(1));
-				R.Skip(8 + (Ver > 90 ? 4 : 0) + (Ver > 106 ? 16 : 0));
+				FLightBitmapRec B;
+				B.LightActor = R.Compact();
+				const INT NumBits = R.Count(1);
+				if (R.Need(NumBits))
+				{
+					B.Bits.assign(R.Data + R.Pos, R.Data + R.Pos + NumBits);
+					R.Pos += NumBits;
+				}
+				B.SizeX = R.Int();
+				B.SizeY = R.Int();
+				if (Ver > 90)
+					B.Stride = R.Int();
+				if (Ver > 106)
+				{
+					B.MinX = R.Int();
+					B.MinY = R.Int();
+					B.MaxX = R.Int();
+					B.MaxY = R.Int();
+				}
+				L.Bitmaps.push_back(std::move(B));
 			}
 			if (Ver == 107)
 				R.Skip(4);
@@ -263,14 +305,36 @@ bool ReadModel(FModelReader& R, INT Ver, FModelRec& M)
 			R.Compact();
 			R.Skip(4);
 		}
+		M.LightMaps.push_back(std::move(L));
 	}
 	if (Ver >= 107 && Ver <= 109)
 		R.Skip(4);
+	// Light-map pages: the level, the light maps placed on it, the cache id
+	// and revision, and from version 116 its stored texels (two lazy byte
+	// arrays, the format byte, width, height and revision).
 	if (Ver >= 110)
 		M.NumLightMapTextures = R.Count(14);
-	// Light-map textures are counted, not read; without them the model's
-	// data ends here.
-	if (!R.Bad && !M.NumLightMapTextures && R.Pos != R.Size)
+	for (INT i = 0; i < M.NumLightMapTextures && !R.Bad; i++)
+	{
+		FLightMapPageRec P;
+		R.Compact();
+		const INT NumMaps = R.Count(4);
+		for (INT k = 0; k < NumMaps && !R.Bad; k++)
+			P.LightMaps.push_back(R.Int());
+		R.Skip(8 + 4);
+		if (Ver >= 116)
+		{
+			for (INT Mip = 0; Mip < 2 && !R.Bad; Mip++)
+			{
+				if (Ver >= 62)
+					R.Int();
+				R.Skip(R.Count(1));
+			}
+			R.Skip(1 + 12);
+		}
+		M.Pages.push_back(std::move(P));
+	}
+	if (!R.Bad && R.Pos != R.Size)
 	{
 		R.Why = FString::Printf(TEXT("%i bytes follow the model"), R.Size - R.Pos);
 		R.Bad = true;
@@ -312,6 +376,69 @@ bool EdgeCovered(const FModelRec& M, const std::vector<INT>& From, const std::ve
 		if (S.first <= Reached + Slack && S.second > Reached)
 			Reached = S.second;
 	return Reached >= 1 - Slack;
+}
+
+// The light maps: each on a page that lists it, inside the page, on a
+// surface and zone of the model, its texel frame finite; each bitmap of a
+// light actor, its rectangle inside the map, its rows as wide as the
+// rectangle (bits past it clear), and some texel lit (a build keeps no dark
+// bitmap). Pages list existing light maps, each once.
+FString CheckLightMaps(const FModelRec& M, INT ZoneLimit)
+{
+	const INT PageSide = 512, MaxSide = 256;
+	std::vector<INT> Listed(M.LightMaps.size(), -1);
+	for (size_t p = 0; p < M.Pages.size(); p++)
+		for (INT L : M.Pages[p].LightMaps)
+		{
+			if (L < 0 || size_t(L) >= M.LightMaps.size())
+				return FString::Printf(TEXT("light-map page %i lists light map %i"), INT(p), L);
+			if (Listed[L] != -1)
+				return FString::Printf(TEXT("light map %i is listed twice"), L);
+			Listed[L] = INT(p);
+		}
+	for (size_t i = 0; i < M.LightMaps.size(); i++)
+	{
+		const FLightMapRec& L = M.LightMaps[i];
+		const INT I = INT(i);
+		if (L.Page < 0 || size_t(L.Page) >= M.Pages.size() || Listed[i] != L.Page)
+			return FString::Printf(TEXT("light map %i: page %i does not list it"), I, L.Page);
+		if (L.Surface < 0 || size_t(L.Surface) >= M.Surfs.size() || L.Zone < 0 || L.Zone >= ZoneLimit)
+			return FString::Printf(TEXT("light map %i: surface %i or zone %i out of range"), I, L.Surface, L.Zone);
+		if (L.SizeX < 1 || L.SizeY < 1 || L.SizeX > MaxSide || L.SizeY > MaxSide || L.OffsetX < 0 || L.OffsetY < 0 ||
+		    L.OffsetX > PageSide - L.SizeX || L.OffsetY > PageSide - L.SizeY)
+			return FString::Printf(TEXT("light map %i: %ix%i at %i,%i does not fit its page"), I, L.SizeX, L.SizeY,
+			                       L.OffsetX, L.OffsetY);
+		for (FLOAT F : L.Frame)
+			if (!std::isfinite(F))
+				return FString::Printf(TEXT("light map %i: its texel frame is not finite"), I);
+		for (size_t b = 0; b < L.Bitmaps.size(); b++)
+		{
+			const FLightBitmapRec& B = L.Bitmaps[b];
+			const INT Bi = INT(b);
+			if (B.LightActor == 0)
+				return FString::Printf(TEXT("light map %i, bitmap %i: no light"), I, Bi);
+			if (B.MinX < 0 || B.MinY < 0 || B.MaxX >= L.SizeX || B.MaxY >= L.SizeY || B.SizeX != B.MaxX - B.MinX + 1 ||
+			    B.SizeY != B.MaxY - B.MinY + 1 || B.SizeX < 1 || B.SizeY < 1)
+				return FString::Printf(
+				    TEXT("light map %i, bitmap %i: rectangle %i,%i..%i,%i (%ix%i) is not in the map"), I, Bi, B.MinX,
+				    B.MinY, B.MaxX, B.MaxY, B.SizeX, B.SizeY);
+			if (B.Stride != (B.SizeX + 7) / 8 || SQWORD(B.Bits.size()) != SQWORD(B.SizeY) * B.Stride)
+				return FString::Printf(TEXT("light map %i, bitmap %i: %i bytes in rows of %i for %ix%i texels"), I, Bi,
+				                       INT(B.Bits.size()), B.Stride, B.SizeX, B.SizeY);
+			bool bAny = false;
+			for (INT y = 0; y < B.SizeY; y++)
+				for (INT x = 0; x < 8 * B.Stride; x++)
+				{
+					const bool bOn = (B.Bits[size_t(y) * B.Stride + x / 8] >> (x % 8)) & 1;
+					if (bOn && x >= B.SizeX)
+						return FString::Printf(TEXT("light map %i, bitmap %i: a bit past its rows' end"), I, Bi);
+					bAny = bAny || bOn;
+				}
+			if (!bAny)
+				return FString::Printf(TEXT("light map %i, bitmap %i: every texel dark"), I, Bi);
+		}
+	}
+	return FString();
 }
 
 FString CheckModel(const FModelRec& M)
@@ -432,7 +559,7 @@ FString CheckModel(const FModelRec& M)
 		if (Reached != NumNodes)
 			return FString::Printf(TEXT("%i nodes are not reached from node 0"), NumNodes - Reached);
 	}
-	return FString();
+	return CheckLightMaps(M, ZoneLimit);
 }
 } // namespace
 
@@ -478,6 +605,10 @@ UBOOL FPackageDump::DumpModels(const BYTE* Data, INT Size, FOutputDevice& Out) c
 		Out.Logf(TEXT("  Sections %i"), M.NumSections);
 		Out.Logf(TEXT("  LightMaps %i"), M.NumLightMaps);
 		Out.Logf(TEXT("  LightMapTextures %i"), M.NumLightMapTextures);
+		INT NumBitmaps = 0;
+		for (const FLightMapRec& L : M.LightMaps)
+			NumBitmaps += INT(L.Bitmaps.size());
+		Out.Logf(TEXT("  LightBitmaps %i"), NumBitmaps);
 		Out.Logf(TEXT("  RootOutside %i"), M.RootOutside);
 		// The polygon flags the surfaces carry, each once.
 		std::vector<DWORD> Flags;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <string>
 
 namespace
@@ -52,6 +54,33 @@ TEST(ModelDump, KitFixtureCountsAndChecks)
 	EXPECT_EQ(Text.substr(Room, Expected.size()), Expected);
 	EXPECT_EQ(Text.find("Error"), std::string::npos) << Text;
 	EXPECT_NE(Text.find("Model Wedge"), std::string::npos);
+}
+
+// The lit FixtureRoom: every light map on its page and surface, every
+// shadow bitmap inside its map, as wide as its rows say and with a lit
+// texel.
+TEST(ModelDump, TheLitFixtureRoomsLightMapsAndBitmapsCheck)
+{
+	const TArray<BYTE> Bytes = ReadWhole(ZR_FIXTURE_ROOM_MAP);
+	ASSERT_GT(Bytes.Num(), 0);
+	FPackageDump Dump;
+	Dump.PackageName = TEXT("FixtureRoom");
+	ASSERT_TRUE(Dump.Read(Bytes.GetData(), Bytes.Num())) << Narrow(Dump.Error);
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Dump.DumpModels(Bytes.GetData(), Bytes.Num(), Out));
+	const std::string Text = Narrow(Out);
+	EXPECT_EQ(Text.find("Error"), std::string::npos) << Text;
+	const size_t Room = Text.find("Model FixtureRoomModel  ");
+	ASSERT_NE(Room, std::string::npos) << Text;
+	auto Count = [&](const char* Field)
+	{
+		const size_t At = Text.find(std::string("  ") + Field + " ", Room);
+		return At == std::string::npos ? -1 : atoi(Text.c_str() + At + strlen(Field) + 3);
+	};
+	EXPECT_GT(Count("LightMaps"), 20);
+	EXPECT_EQ(Count("LightMapTextures"), 1);
+	EXPECT_GT(Count("LightBitmaps"), 5);
+	EXPECT_NE(Text.find("Checks passed", Room), std::string::npos);
 }
 
 // Every byte of the file changed in turn: the reader answers with an error
