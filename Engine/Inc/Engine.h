@@ -47,6 +47,7 @@
 #include "ZrSceneManager.h"
 #include "ZrMatineeTools.h"
 #include "ZrParticleSystem.h"
+#include "ZrProjector.h"
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"
@@ -74,3 +75,4 @@
 #include "ZrLineBatcher.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderResourceClasses.h"
+#include "ZrShadowBitmap.h"

@@ -307,6 +307,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                             \
 	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                 \
+	M(BOOL, BITFIELD, bShadowAttachment, 1, 0, "")                                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")              \
 	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \

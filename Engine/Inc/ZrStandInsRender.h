@@ -7,12 +7,15 @@
 #include "ZrLevel.h"
 
 class UParticleMaterial;
+class UTerrainSector;
+class AProjector;
 
 // Draws an unbatched static-mesh actor (the static meshes' renderer;
 // nothing yet).
 void RenderStaticMesh(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
                       TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
-// Projectors onto particles: when Candidate is a projector that projects
-// onto particles and whose tag filter is none or Tag, fills projector
-// record Index of Material and answers 1 (projectors are not built: 0).
-UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index);
+// The projection hook of terrain sectors: a sector keeps the quads
+// X0..X1, Y0..Y1 (its own quad coordinates) of a projection (terrain
+// projections are not drawn yet: nothing).
+void appAttachTerrainSectorProjector(UTerrainSector* Sector, AProjector* Projector, FProjectorRenderInfo* RenderInfo,
+                                     INT X0, INT Y0, INT X1, INT Y1);
