@@ -9,12 +9,15 @@
 #include "ZrTriangleClipper.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrCanvasUtil.h"
+#include "ZrProjectorBatch.h"
+#include "ZrSceneNode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <utility>
 #include <vector>
+#include <tuple>
 #include <algorithm>
 
 using namespace ZrWorldTest;
@@ -832,3 +835,104 @@ TEST_F(ShadowBitmapTest, AFullRenderSelectsBothTargetsAndRestoresTheView)
 	EXPECT_EQ(INT(Recorder.Targets.size()), 2);
 }
 } // namespace
+
+/*-----------------------------------------------------------------------------
+    Batches.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+class FBatchRecorder : public FIgnoringRenderInterface
+{
+public:
+	std::vector<BYTE> Vertices;
+	std::vector<_WORD> Indices;
+	INT First = -1, Count = -1, MinIndex = -1, MaxIndex = -1, ZBias = -1;
+	UMaterial* Material = nullptr;
+	INT SetDynamicStream(EVertexShader, FVertexStream* Stream) override
+	{
+		Vertices.resize(size_t(Stream->GetSize()));
+		Stream->GetStreamData(Vertices.data());
+		return 0;
+	}
+	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT) override
+	{
+		Indices.resize(size_t(Buffer->GetSize() / 2));
+		Buffer->GetContents(Indices.data());
+		return 7;
+	}
+	void SetMaterial(UMaterial* M, FString*, UMaterial**, INT*) override { Material = M; }
+	void SetZBias(INT Z) override { ZBias = Z; }
+	void DrawPrimitive(EPrimitiveType, INT F, INT N, INT Lo, INT Hi) override
+	{
+		First = F, Count = N, MinIndex = Lo, MaxIndex = Hi;
+	}
+};
+} // namespace
+
+TEST_F(ProjectorTest, BatchesChainBlocksFanPiecesAndDrawOnce)
+{
+	FMemStackMark Mark(GSceneMem);
+	FProjectorRenderBatch Batch;
+	std::vector<FDynamicBspProjectorPrimitive> Prims(65);
+	for (INT i = 0; i < 65; i++)
+		Batch.AddPrimitive(&Prims[i]);
+	ASSERT_NE(Batch.FirstBlock->Next, nullptr);
+	EXPECT_EQ(Batch.FirstBlock->Next->FirstIndex, 32) << "the 33rd";
+	ASSERT_NE(Batch.FirstBlock->Next->Next, nullptr);
+	EXPECT_EQ(Batch.LastBlock->FirstIndex, 64) << "the 65th";
+	// A clipped triangle, expiring 0.5 s after it was seen, facing squarely.
+	AProjector* P = Projector(FVector(0, 0, 100), FRotator(-16384, 0, 0), 64, 64);
+	P->bAttachBsp = 0;
+	P->Attach(0.f);
+	FProjectorRenderInfo* R = P->RenderInfo;
+	R->ExpiryTime = 10.5;
+	R->LastSeenTime = 10.0;
+	FVector Tri[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+	FDynamicBspProjectorPrimitive Piece;
+	Piece.NumVertices = 3;
+	Piece.NumIndices = 3;
+	Piece.RenderInfo = R;
+	Piece.Vertices = Tri;
+	Piece.Normal = FVector(0, 0, 1);
+	_WORD Idx[3] = {};
+	Piece.GetIndices(Idx, 5);
+	EXPECT_EQ(Idx[0], 5);
+	EXPECT_EQ(Idx[1], 6);
+	EXPECT_EQ(Idx[2], 7);
+	BYTE V[3 * PROJECTOR_VERTEX_SIZE] = {};
+	Piece.GetVertices(V);
+	EXPECT_EQ(V[12], 127);
+	EXPECT_EQ(V[15], 127);
+	// Two pieces of 4 and 6 vertices: the second's indices start at 4; one
+	// call draws them.
+	FProjectorRenderBatch Two;
+	Two.ProjectedMaterial = R->Material;
+	FVector Quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+	FVector Hex[6] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {-1, 1, 0}};
+	FDynamicBspProjectorPrimitive A, B;
+	for (auto [Prim, Verts, N] : {std::tuple{&A, Quad, 4}, std::tuple{&B, Hex, 6}})
+	{
+		Prim->NumVertices = N;
+		Prim->NumIndices = 3 * N - 6;
+		Prim->RenderInfo = R;
+		Prim->Vertices = Verts;
+		Two.Add(Prim);
+	}
+	FBatchRecorder RI;
+	Two.Render(nullptr, &RI);
+	ASSERT_EQ(RI.Indices.size(), 18u);
+	EXPECT_EQ(RI.Indices[0], 0);
+	EXPECT_EQ(RI.Indices[6], 4) << "the second piece's base";
+	EXPECT_EQ(RI.Vertices.size(), size_t(10 * PROJECTOR_VERTEX_SIZE));
+	EXPECT_EQ(RI.First, 7);
+	EXPECT_EQ(RI.Count, Two.IndexBytes / 6);
+	EXPECT_EQ(RI.Count, 6);
+	EXPECT_EQ(RI.MinIndex, 0);
+	EXPECT_EQ(RI.MaxIndex, Two.VertexBytes / Two.Stride - 1);
+	EXPECT_EQ(RI.ZBias, 1);
+	UProjectorMaterial* Drawn = Cast<UProjectorMaterial>(RI.Material);
+	ASSERT_NE(Drawn, nullptr);
+	EXPECT_TRUE(Drawn->bPrecomputedCoords);
+	EXPECT_EQ(Drawn->ProjectedMaterial, R->Material);
+}
