@@ -221,3 +221,49 @@ TEST_F(OpenGLProjectorFake, TheFacingCubeMapIsBrightAlongPlusZ)
 	Cube->GetFace(4)->GetTextureData(1, Small.data(), 16 * 4, TEXF_RGBA8, 0);
 	EXPECT_GE(Small[(8 * 16 + 8) * 4], 245);
 }
+
+TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
+{
+	const struct
+	{
+		INT Src, Dst, Fog;
+	} Rows[7] = {{GL_ONE, GL_ZERO, -1},
+	             {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, -1},
+	             {GL_DST_COLOR, GL_SRC_COLOR, 127},
+	             {GL_ONE, GL_ONE, 0},
+	             {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, 0},
+	             {GL_ZERO, GL_ONE_MINUS_SRC_COLOR, 0},
+	             {GL_ONE, GL_ONE_MINUS_SRC_COLOR, 0}};
+	UParticleMaterial* M = New<UParticleMaterial>();
+	M->BitmapMaterial = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	for (INT b = 0; b < 7; b++)
+	{
+		M->ParticleBlending = b;
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		FOpenGLModifierInfo Info;
+		ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+		EXPECT_EQ(Pass().SrcBlend, Rows[b].Src) << b;
+		EXPECT_EQ(Pass().DstBlend, Rows[b].Dst) << b;
+		EXPECT_EQ(Pass().OverrideFogColor, Rows[b].Fog >= 0) << b;
+		if (Rows[b].Fog >= 0)
+			EXPECT_EQ(Pass().OverriddenFogColor.R, Rows[b].Fog) << b;
+	}
+	// Three projectors on four units take stages 1 to 3.
+	M->ParticleBlending = 1;
+	M->AcceptsProjectors = 1;
+	M->NumProjectors = 3;
+	for (INT i = 0; i < 3; i++)
+		M->ProjectorTextures[i] = SolidKitTexture(4, 4, FColor(BYTE(10 + i), 0, 0, 255));
+	RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+	FOpenGLModifierInfo Info;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	ASSERT_EQ(Pass().StagesUsed, 4);
+	for (INT s = 1; s <= 3; s++)
+		EXPECT_EQ(Pass().Stages[s].TexGenMode, TCS_WorldCoords) << s;
+	// Subdivision blending on two units is given up for good.
+	Device->NumTextureUnits = 2;
+	M->BlendBetweenSubdivisions = 1;
+	M->NumProjectors = 0;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	EXPECT_FALSE(M->BlendBetweenSubdivisions);
+}
