@@ -47,6 +47,7 @@
 #include "ZrSceneManager.h"
 #include "ZrMatineeTools.h"
 #include "ZrParticleSystem.h"
+#include "ZrProjector.h"
 #include "ZrActorChannel.h"
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"
@@ -76,3 +77,4 @@
 #include "ZrRenderResourceClasses.h"
 #include "ZrRenderSolidMaterial.h"
 #include "ZrStaticMeshRender.h"
+#include "ZrShadowBitmap.h"

@@ -163,6 +163,7 @@ struct FDynamicActor;
 struct FDynamicLight;
 struct FProjectorRenderInfo;
 struct FStaticProjectorInfo;
+class AProjector;
 struct FKarmaModel;
 struct FKRigidBodyState;
 
@@ -445,6 +446,14 @@ public:
 	// old mode needed, sets up the new one's base and tells the physics
 	// volume. NewFloor null: a floor is looked for when the mode keeps one.
 	virtual void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1));
+	// Projections onto the actor (ZrActorProjectors.cpp). AttachProjector
+	// drops lapsed records from Projectors and adds the projector's record
+	// once (counting one reference when it is added); DetachProjector drops
+	// the record and its reference; GetProjectorBase is the actor whose
+	// projections are drawn on this one.
+	virtual void AttachProjector(AProjector* Projector);
+	virtual void DetachProjector(AProjector* Projector);
+	virtual AActor* GetProjectorBase();
 	// Render records (ZrActorRenderData.cpp). ClearRenderData marks them
 	// stale (and takes an anti-portal out of its zones' lists); the getters
 	// make a record on first use and refresh a stale one.

@@ -8,6 +8,12 @@
 class AActor;
 class FLevelSceneNode;
 class FRenderInterface;
+class AProjector;
+class FSceneNode;
+class UBitmapMaterial;
+class UClient;
+class UMaterial;
+class URenderDevice;
 struct FDynamicLight;
 struct FProjectorRenderInfo;
 template <class T> class TList;
@@ -137,20 +143,61 @@ struct FDynamicLight
 // 0 at the radius, behind the surface and beyond.
 FLOAT ZarnakAttenuation(FLOAT Distance, FLOAT Radius, FVector Direction, FVector Normal);
 
-// One projection, shared by every actor it falls on: each holds one
-// reference, and the last release frees the record.
+// Bits of FProjectorRenderInfo::RenderFlags.
+enum : DWORD
+{
+	PRI_Perspective = 1,
+	PRI_IncludeUnlit = 2,
+	PRI_Gradient = 4,
+	PRI_BaseAlpha = 8,
+	PRI_BackFaces = 16,
+};
+
+// One projector attachment, shared by everything the projection falls on
+// (the projector, the level's list, BSP nodes, terrain sectors, static
+// meshes, actors): each holder counts one reference, and the last release
+// frees the record.
 struct FProjectorRenderInfo
 {
-	UObject* Projector = nullptr; // the projecting actor
-	UObject* Material = nullptr;  // the projected material
+	// Null once the projector detached or abandoned the record.
+	AProjector* Projector = nullptr;
 	INT ReferenceCount = 0;
-	// Level time (seconds) the record goes away at, 0 never; when a view
-	// last kept it, 0 not yet.
-	DOUBLE ExpiryTime = 0.0;
+	// Level time (seconds) a holder last kept the record, 0 never; the
+	// level time it expires at, 0 never.
 	DOUBLE LastSeenTime = 0.0;
+	DOUBLE ExpiryTime = 0.0;
+	// GCurrentTime when the record was made, and the fade-in after it.
+	DOUBLE AttachTime = 0.0;
+	FLOAT FadeInDuration = 0.f;
+	UMaterial* Material = nullptr;
+	UBitmapMaterial* GradientBitmap = nullptr;
+	BYTE BaseMaterialBlend = 0;
+	BYTE FrameBufferBlend = 0;
+	FMatrix ProjectionTransform = FMatrix::Identity;
+	FMatrix InverseProjectionTransform = FMatrix::Identity;
 	// The box the projection fills (world space): centre and half size.
 	FVector VolumeCenter = FVector(0, 0, 0);
 	FVector VolumeExtent = FVector(0, 0, 0);
+	FPlane VolumePlanes[6];
+	FMatrix GradientTransform = FMatrix::Identity;
+	DWORD RenderFlags = 0;
+	// What drawing reads of the projector, copied so that a record whose
+	// projector detached, abandoned it or was destroyed still draws: the
+	// direction it faces, its location, its depth and its attach flags.
+	FVector Direction = FVector(1, 0, 0);
+	FVector Location = FVector(0, 0, 0);
+	FLOAT TraceDistance = 0.f;
+	FLOAT DrawScale = 1.f;
+	INT FieldOfView = 0;
+	UBOOL bClipBsp = 0;
+	UBOOL bClipStaticMeshes = 0;
+	UBOOL bAttachActors = 0;
+	UBOOL bAttachStaticMeshes = 0;
+
+	FProjectorRenderInfo() {}
+	// A record of Projector's current volume and material; counts no
+	// reference (the caller does).
+	FProjectorRenderInfo(AProjector* InProjector, DOUBLE InExpiryTime, FLOAT InFadeInDuration);
 
 	FProjectorRenderInfo* AddReference()
 	{
@@ -158,32 +205,66 @@ struct FProjectorRenderInfo
 		return this;
 	}
 	// Drops one reference; frees the record when it was the last.
-	void RemoveReference()
-	{
-		if (--ReferenceCount <= 0)
-			delete this;
-	}
+	void RemoveReference();
+	// The keep rule every holder applies when it meets the record again at
+	// level time Now: true keeps it (and marks it seen), false tells the
+	// holder to release it. bDrawable: projections are drawn at all
+	// (appProjectorsDrawable).
+	UBOOL Keep(DOUBLE Now, UBOOL bDrawable);
+	// Copies the projector's transforms and what drawing reads of it.
+	void Refresh(AProjector* From);
+	// The time fade of the projection, 0..1: the last second before its
+	// expiry (seen at LastSeenTime) and the fade-in after AttachTime.
+	FLOAT TimeFade() const;
+	// The depth gradient factor at world point P, 1 without the gradient.
+	FLOAT Gradient(const FVector& P) const;
+	// The material that draws this projection over SurfaceMaterial: a
+	// shared chain of projector materials, valid until the next call.
+	UMaterial* GetMaterial(FSceneNode* Node, UMaterial* SurfaceMaterial);
+
 	// Reference collectors see the objects the projection refers to.
-	friend FArchive& operator<<(FArchive& Ar, FProjectorRenderInfo& Info)
-	{
-		return Ar << Info.Projector << Info.Material;
-	}
+	friend FArchive& operator<<(FArchive& Ar, FProjectorRenderInfo& Info);
 };
 
-// A static projection onto one actor, with its own geometry.
+// Whether projections are drawn: a client with its Decals and Projectors
+// settings on whose render device supports them. Without arguments, the
+// client of the running program and its engine's device.
+UBOOL appProjectorsDrawable(UClient* Client, URenderDevice* RenDev);
+UBOOL appProjectorsDrawable();
+
+// One vertex of a static projection: where it lies and how strongly the
+// projection falls on it (0..1).
+struct FStaticProjectorVertex
+{
+	FVector Position = FVector(0, 0, 0);
+	FLOAT Attenuation = 0.f;
+};
+// The receiving surface's own texture coordinates at a vertex.
+struct FStaticProjectorUV
+{
+	FLOAT U = 0.f;
+	FLOAT V = 0.f;
+};
+
+// A projection clipped once onto a BSP node, a static-mesh section or a
+// terrain sector, drawn every frame until it expires. Holds one reference
+// of its render info.
 struct FStaticProjectorInfo
 {
 	FProjectorRenderInfo* RenderInfo = nullptr;
-	// The material this record draws with (reference walks see it).
-	UObject* Material = nullptr;
+	// The surface material the projection is masked by (its texture
+	// coordinates are in UVs), or null.
+	UMaterial* Material = nullptr;
+	TArray<FStaticProjectorVertex> Vertices;
+	// One per vertex when Material is set.
+	TArray<FStaticProjectorUV> UVs;
+	// Triangles as positions in Vertices; empty for a BSP polygon (a fan).
 	TArray<_WORD> Indices;
-	TArray<FLOAT> UVs;
-	TArray<FVector> Vertices;
+	// The surface is drawn from both sides.
+	INT TwoSided = 0;
 
-	friend FArchive& operator<<(FArchive& Ar, FStaticProjectorInfo& Info)
-	{
-		if (Info.RenderInfo)
-			Ar << *Info.RenderInfo;
-		return Ar;
-	}
+	// Frees the record and drops its reference.
+	void Release();
+
+	friend FArchive& operator<<(FArchive& Ar, FStaticProjectorInfo& Info);
 };

@@ -316,6 +316,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bShadowTraced, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bNoStaticLighting, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bBlockRigidBodies, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bShadowAttachment, 1, 0, "")                                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")              \
 	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \

@@ -131,6 +131,7 @@
 	X(UAnimNotify_Scripted, UAnimNotify)                                                                               \
 	X(UAnimNotify_MatSubAction, UAnimNotify)                                                                           \
 	ZR_PARTICLE_CLASS_TABLES(X)                                                                                        \
+	ZR_PROJECTOR_CLASS_TABLES(X)                                                                                       \
 	X(AStaticMeshActor, AActor)                                                                                        \
 	X(AxProcMesh, AActor)                                                                                              \
 	ZR_TERRAIN_CLASS_TABLES(X)                                                                                         \

@@ -9,6 +9,9 @@
 // walk over the tree is iterative, bounded by the validated node count.
 #pragma once
 
+struct FProjectorRenderInfo;
+struct FStaticProjectorInfo;
+
 #include "Core.h"
 #include "ZrBspRecords.h"
 #include "ZrFPoly.h"
@@ -96,9 +99,9 @@ struct FBspNode
 	INT SectionIndex;
 	INT SectionVertexIndex;
 	INT LightMapIndex;
-	// Static projectors attached to the node (FStaticProjectorInfo records);
-	// never stored in a package.
-	TArray<void*> Projectors;
+	// Static projectors attached to the node, each holding one reference
+	// of its projection; never stored in a package.
+	TArray<FStaticProjectorInfo*> Projectors;
 
 	FBspNode();
 	friend FArchive& operator<<(FArchive& Ar, FBspNode& N);
@@ -301,6 +304,12 @@ public:
 	FLOAT FindNearestVertex(const FVector& SourcePoint, FVector& DestPoint, FLOAT MinRadius, INT& pVertex) const;
 	void PrecomputeSphereFilter(const FPlane& Sphere);
 	INT ConvexVolumeMultiCheck(FBox& Box, FPlane* Planes, INT NumPlanes, FVector Normal, TArray<INT>& Result);
+	// Projects a projection onto node iNode: drops the node's lapsed static
+	// projections, then clips the node's polygon against Frustum (six
+	// planes, or none) and keeps what remains (ZrModelProjectors.cpp).
+	void AttachProjector(INT iNode, FProjectorRenderInfo* RenderInfo, FPlane* Frustum);
+	// Releases every static projection of every node.
+	void ReleaseProjectors();
 
 	// Checks the model's structure; false with the first fault in Error.
 	UBOOL ValidateModel(FString& Error) const;

@@ -90,6 +90,9 @@ struct FBspDrawList : public FBspNodeList
 	// A visible node with the dynamic lights and projectors found for it.
 	void AddNode(INT iNode, FDynamicLight** Lights, INT NumLights, FProjectorRenderInfo** Projectors, INT NumProjectors,
 	             FLevelSceneNode* SceneNode);
+	// The projector part of AddNode: the node's static records (lapsed ones
+	// released, the rest batched) and the moving projectors clipped to it.
+	void AddNodeProjectors(INT iNode, FProjectorRenderInfo** Projectors, INT NumProjectors, FLevelSceneNode* SceneNode);
 	// Draws the nodes in one call (one by one while hit testing and in the
 	// zone and polygon views), then the light lists.
 	void Render(FLevelSceneNode* SceneNode, FRenderInterface* RI);

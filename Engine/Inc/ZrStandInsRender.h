@@ -6,7 +6,8 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 
-class UParticleMaterial;
+class UTerrainSector;
+class AProjector;
 
 // The projections onto a static-mesh actor drawn on its own: its attached
 // and the frame's dynamic projectors over each section, and its static
@@ -14,7 +15,8 @@ class UParticleMaterial;
 // nothing yet).
 void RenderStaticMeshProjectors(FDynamicActor* Proxy, FLevelSceneNode* SceneNode,
                                 TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
-// Projectors onto particles: when Candidate is a projector that projects
-// onto particles and whose tag filter is none or Tag, fills projector
-// record Index of Material and answers 1 (projectors are not built: 0).
-UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index);
+// The projection hook of terrain sectors: a sector keeps the quads
+// X0..X1, Y0..Y1 (its own quad coordinates) of a projection (terrain
+// projections are not drawn yet: nothing).
+void appAttachTerrainSectorProjector(UTerrainSector* Sector, AProjector* Projector, FProjectorRenderInfo* RenderInfo,
+                                     INT X0, INT Y0, INT X1, INT Y1);

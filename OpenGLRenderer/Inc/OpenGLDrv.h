@@ -488,6 +488,56 @@ struct FOpenGLMaterialState
 	INT RefCount = 0;
 };
 
+// One face of the projector materials' facing cube map: each texel is the
+// +Z component of its direction (ZrOpenGLProjector.cpp).
+class FProjectorCubeMapFace : public FTexture
+{
+public:
+	FVector Origin = FVector(0, 0, 0);
+	FVector FirstEdge = FVector(0, 0, 0);
+	FVector SecondEdge = FVector(0, 0, 0);
+	INT Size = 0;
+
+	QWORD GetCacheId() override { return 0; }
+	INT GetRevision() override { return 1; }
+	INT GetWidth() override { return Size; }
+	INT GetHeight() override { return Size; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 2; }
+	INT GetFormat() override { return 5; }
+	INT GetUClamp() override { return 1; }
+	INT GetVClamp() override { return 1; }
+	void* GetRawTextureData(INT) override { return nullptr; }
+	void GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL Flag) override;
+	void UnloadRawTextureData(INT) override {}
+	UObject* GetUTexture() override { return nullptr; }
+};
+// The cube map a surface's eye-space normal looks up: bright where it
+// faces the projector, black from the side and behind.
+class FProjectorCubeMap : public FCubemap
+{
+public:
+	FProjectorCubeMapFace Faces[6];
+	INT Size;
+	QWORD CacheId;
+	INT Revision = 1;
+
+	explicit FProjectorCubeMap(INT InSize);
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetWidth() override { return Size; }
+	INT GetHeight() override { return Size; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 2; }
+	INT GetFormat() override { return 5; }
+	INT GetUClamp() override { return 1; }
+	INT GetVClamp() override { return 1; }
+	FTexture* GetFace(INT Face) override;
+};
+// The one cube map of size 32 the projector materials bind, made on first
+// use.
+FProjectorCubeMap* appOpenGLProjectorCubeMap();
+
 // What the modifiers wrapped around a material ask for.
 struct FOpenGLModifierInfo
 {

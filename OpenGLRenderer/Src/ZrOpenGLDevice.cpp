@@ -561,7 +561,8 @@ UBOOL UOpenGLRenderDevice::SetRes(UViewport* Viewport, INT NewX, INT NewY, INT F
 	// 29.
 	SupportsCubemaps = SUPPORTS_GL_ARB_texture_cube_map;
 	SupportsDecals = 1;
-	SupportsShadowBitmaps = 0;
+	// Shadow bitmaps render into framebuffer objects.
+	SupportsShadowBitmaps = SUPPORTS_GL_EXT_framebuffer_object ? 1 : 0;
 	SupportsIntroMovies = 0;
 	if (GRenderViewportHooks.ClearPendingFrame)
 		GRenderViewportHooks.ClearPendingFrame(Viewport);

@@ -147,6 +147,18 @@ void FOpenGLRenderInterface::SetMaterial(UMaterial* Material, FString* ErrorStri
                                          INT* NumPasses)
 {
 	guard(FOpenGLRenderInterface::SetMaterial);
+	// A shadow bitmap that a projector throws renders before the decode
+	// (its render sets materials of its own); during the decode it renders
+	// nothing.
+	if (GMaterialDecodeDepth == 0)
+		if (UProjectorMaterial* Projector = Cast<UProjectorMaterial>(Material))
+			if (UShadowBitmapMaterial* Shadow = Cast<UShadowBitmapMaterial>(Projector->ProjectedMaterial))
+				Shadow->Get(ViewportTime(), LockedViewport);
+	struct FDecodeScope
+	{
+		FDecodeScope() { GMaterialDecodeDepth++; }
+		~FDecodeScope() { GMaterialDecodeDepth--; }
+	} DecodeScope;
 	FOpenGLSavedState& S = *CurrentState;
 	ResetPasses();
 	UMaterial* DefaultMaterial = UMaterial::GetDefaultMaterial();
@@ -197,8 +209,20 @@ void FOpenGLRenderInterface::SetMaterial(UMaterial* Material, FString* ErrorStri
 				TriedDefault = 1;
 				continue;
 			}
+			// The material that failed is the one the chain has reached:
+			// its own fallback is tried next, so a chain drops one feature
+			// a round (projector materials chain three).
+			UMaterial* Reached = UseFallback ? Material->CheckFallback() : Material;
 			if (Info.BestFallbackPoint)
 				Info.BestFallbackPoint->UseFallback = 1;
+			else if (Reached && Reached->HasFallback() && !Reached->UseFallback)
+			{
+				Reached->UseFallback = 1;
+				if (ErrorMaterial)
+					*ErrorMaterial = nullptr;
+				if (ErrorString)
+					ErrorString->Empty();
+			}
 			else if (Material->HasFallback())
 			{
 				Material->UseFallback = 1;

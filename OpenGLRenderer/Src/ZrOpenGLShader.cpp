@@ -817,10 +817,3 @@ UBOOL FOpenGLRenderInterface::SetTerrainMaterial(UTerrainMaterial* Material, FOp
 	unguard;
 }
 
-UBOOL FOpenGLRenderInterface::SetProjectorMaterial(UProjectorMaterial* Material, FOpenGLModifierInfo /*Info*/,
-                                                   FString* ErrorString, UMaterial** ErrorMaterial)
-{
-	// Projections are not drawn by this device yet: the material's
-	// fallback (the surface underneath) is drawn instead.
-	return appOpenGLMaterialError(ErrorString, ErrorMaterial, TEXT("Projector materials are not drawn yet"), Material);
-}

@@ -156,7 +156,7 @@ TEST_F(OpenGLFake, SetResChoosesUnitsCapsAndFlags)
 	EXPECT_EQ(Caps->MergeTerrainBatches, 1);
 	EXPECT_EQ(Device->SupportsCubemaps, 1);
 	EXPECT_EQ(Device->SupportsDecals, 1);
-	EXPECT_EQ(Device->SupportsShadowBitmaps, 0);
+	EXPECT_EQ(Device->SupportsShadowBitmaps, 1) << "the driver has framebuffer objects";
 	EXPECT_EQ(Device->SupportsIntroMovies, 0);
 	EXPECT_EQ(GGPUVendorID, 0xEEEEu);
 	// UseVBO off: buffer objects are not used even though the driver has them.

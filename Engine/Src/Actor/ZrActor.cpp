@@ -140,13 +140,8 @@ void AActor::Destroy()
 		Projectors.Remove(Last);
 	}
 	for (FStaticProjectorInfo* Info : StaticProjectors)
-	{
-		if (!Info)
-			continue;
-		if (Info->RenderInfo)
-			Info->RenderInfo->RemoveReference();
-		delete Info;
-	}
+		if (Info)
+			Info->Release();
 	StaticProjectors.Empty();
 
 	delete LightRenderData;

@@ -8,6 +8,7 @@
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrPrimitive.h"
+#include "ZrProjector.h"
 #include "ZrKarma.h"
 
 namespace
@@ -27,7 +28,7 @@ UBOOL IsOfClassNamed(const AActor* Actor, const TCHAR* Name)
 
 UBOOL IsProjector(const AActor* Actor)
 {
-	return IsOfClassNamed(Actor, TEXT("Projector"));
+	return Actor->IsA(AProjector::StaticClass());
 }
 
 UBOOL IsBrushActor(AActor* Actor)

@@ -280,8 +280,7 @@ void UModel::PostLoad()
 void UModel::Destroy()
 {
 	guard(UModel::Destroy);
-	for (INT i = 0; i < Nodes.Num(); i++)
-		Nodes(i).Projectors.Empty();
+	ReleaseProjectors();
 	Super::Destroy();
 	unguard;
 }
@@ -536,8 +535,7 @@ UBOOL UModel::ValidateLightMaps(FString& Error) const
 void UModel::EmptyModel(INT EmptySurfInfo, INT EmptyPolys)
 {
 	guard(UModel::EmptyModel);
-	for (INT i = 0; i < Nodes.Num(); i++)
-		Nodes(i).Projectors.Empty();
+	ReleaseProjectors();
 	Nodes.Empty();
 	Bounds.Empty();
 	LeafHulls.Empty();

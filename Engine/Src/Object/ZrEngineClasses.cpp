@@ -62,6 +62,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
 	ZR_PARTICLE_CLASSES(X)                                                                                             \
+	ZR_PROJECTOR_CLASSES(X)                                                                                            \
 	X(AStaticMeshActor)                                                                                                \
 	X(AxProcMesh)                                                                                                      \
 	ZR_TERRAIN_CLASSES(X)                                                                                              \
@@ -209,6 +210,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
     {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
     {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
+    {TEXT("FindEngineAProjectorNative"), &appFindEngineProjectorNative},
     {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
     {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
 };

@@ -3,6 +3,7 @@
 // the stencil pass of a child view's portal surfaces.
 #include "Engine.h"
 #include "ZrLineMaterial.h"
+#include "ZrProjectorBatch.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 #include "ZrShader.h"
@@ -32,6 +33,7 @@ template <typename T> void appListPush(TList<T>*& List, const T& Element)
 }
 template void appListPush(TList<FDynamicLight*>*&, FDynamicLight* const&);
 template void appListPush(TList<FProjectorRenderInfo*>*&, FProjectorRenderInfo* const&);
+template void appListPush(TList<FProjectorRenderBatch*>*&, FProjectorRenderBatch* const&);
 
 namespace
 {
@@ -146,8 +148,8 @@ void FBspIndexBuffer::GetContents(void* Data)
     FBspDrawList.
 -----------------------------------------------------------------------------*/
 
-void FBspDrawList::AddNode(INT iNode, FDynamicLight** Lights, INT NumLights, FProjectorRenderInfo** /*Projectors*/,
-                           INT /*NumProjectors*/, FLevelSceneNode* /*SceneNode*/)
+void FBspDrawList::AddNode(INT iNode, FDynamicLight** Lights, INT NumLights, FProjectorRenderInfo** Projectors,
+                           INT NumProjectors, FLevelSceneNode* SceneNode)
 {
 	guard(FBspDrawList::AddNode);
 	FBspNodeList::AddNode(iNode);
@@ -192,7 +194,97 @@ void FBspDrawList::AddNode(INT iNode, FDynamicLight** Lights, INT NumLights, FPr
 			List->FBspNodeList::AddNode(iNode);
 		}
 	}
-	// Projectors on the node come with the projectors.
+	AddNodeProjectors(iNode, Projectors, NumProjectors, SceneNode);
+	unguard;
+}
+
+void FBspDrawList::AddNodeProjectors(INT iNode, FProjectorRenderInfo** Projectors, INT NumProjectors,
+                                     FLevelSceneNode* SceneNode)
+{
+	guard(FBspDrawList::AddNodeProjectors);
+	FBspSection* Section = SectionOf(*this);
+	FBspNode& Node = Model->Nodes(iNode);
+	const UBOOL bUnlit = (Section->PolyFlags & 0x400000) != 0;
+	// The level time of the viewer's level.
+	FLOAT Time = 0.f;
+	UViewport* Viewport = SceneNode ? SceneNode->Viewport : nullptr;
+	AActor* Target = Viewport && Viewport->Actor ? Viewport->Actor->GetViewTarget() : nullptr;
+	if (Target && Target->Level)
+		Time = Target->Level->TimeSeconds;
+	else if (SceneNode && SceneNode->Level && SceneNode->Level->GetLevelInfo())
+		Time = SceneNode->Level->GetLevelInfo()->TimeSeconds;
+	const DOUBLE Now = DOUBLE(Time);
+	UClient* Client = Viewport ? Cast<UClient>(Viewport->GetOuter()) : nullptr;
+	const UBOOL bDrawable = appProjectorsDrawable(Client, Viewport ? Viewport->RenDev : nullptr);
+
+	// The node's static records: lapsed ones go, the rest are batched.
+	for (INT i = 0; i < Node.Projectors.Num();)
+	{
+		FStaticProjectorInfo* Info = Node.Projectors(i);
+		if (Info && Info->RenderInfo && Info->RenderInfo->Keep(Now, bDrawable))
+		{
+			i++;
+			continue;
+		}
+		Node.Projectors.Remove(i);
+		if (Info)
+			Info->Release();
+	}
+	for (FStaticProjectorInfo* Info : Node.Projectors)
+	{
+		FProjectorRenderInfo* R = Info->RenderInfo;
+		if ((bUnlit && !(R->RenderFlags & PRI_IncludeUnlit)) || Info->Vertices.Num() < 3)
+			continue;
+		FProjectorRenderBatch* Batch = appFindProjectorBatch(R, Info->Material, Info->TwoSided, Info->Vertices.Num());
+		Batch->Add(appNewInSceneMem<FStaticBspProjectorPrimitive>(GSceneMem, Info));
+	}
+
+	// Moving projectors, clipped against the node now.
+	UMaterial* SectionMaterial = Cast<UMaterial>(Section->Material);
+	for (INT p = 0; p < NumProjectors; p++)
+	{
+		FProjectorRenderInfo* R = Projectors[p];
+		if (!R || (bUnlit && !(R->RenderFlags & PRI_IncludeUnlit)))
+			continue;
+		if (Node.NumVertices < 3 || Node.NumVertices > FPoly::MAX_VERTICES || Node.VertexPoolIndex < 0 ||
+		    Node.VertexPoolIndex + Node.NumVertices > Model->Verts.Num())
+			continue;
+		FPoly Poly;
+		Poly.NumVertices = Node.NumVertices;
+		Poly.Normal = Node.Plane;
+		UBOOL bValid = 1;
+		for (INT k = 0; k < Node.NumVertices && bValid; k++)
+		{
+			const INT iPoint = Model->Verts(Node.VertexPoolIndex + k).PointIndex;
+			bValid = Model->Points.IsValidIndex(iPoint);
+			if (bValid)
+				Poly.Vertices[k] = Model->Points(iPoint);
+		}
+		if (!bValid)
+			continue;
+		for (INT i = 0; i < 6 && Poly.NumVertices; i++)
+		{
+			const FPlane& Plane = R->VolumePlanes[i];
+			if (!Poly.Split(Plane, FVector(Plane) * Plane.W, 1))
+				Poly.NumVertices = 0;
+		}
+		// A piece of fewer than three vertices draws nothing.
+		if (Poly.NumVertices < 3)
+			continue;
+		INT TwoSided = 0;
+		UMaterial* Base = appProjectorBaseMaterial(R, SectionMaterial, TwoSided);
+		FProjectorRenderBatch* Batch = appFindProjectorBatch(R, Base, TwoSided, Poly.NumVertices);
+		FDynamicBspProjectorPrimitive* Prim = appNewInSceneMem<FDynamicBspProjectorPrimitive>(GSceneMem);
+		Prim->NumVertices = Poly.NumVertices;
+		Prim->NumIndices = 3 * Poly.NumVertices - 6;
+		Prim->BaseMaterial = Base;
+		Prim->RenderInfo = R;
+		Prim->Normal = Node.Plane;
+		Prim->Vertices = New<FVector>(GSceneMem, Poly.NumVertices);
+		for (INT k = 0; k < Poly.NumVertices; k++)
+			Prim->Vertices[k] = Poly.Vertices[Poly.NumVertices - 1 - k];
+		Batch->Add(Prim);
+	}
 	unguard;
 }
 

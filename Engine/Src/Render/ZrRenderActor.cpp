@@ -1,6 +1,7 @@
 // Drawing one actor: the lights that reach it through the leaves it
 // touches, the batch path of static, unlit static meshes, the renderer of
 // its kind, sprites, and the debug views (bounds, collision, anti-portals).
+#include "ZrProjectorBatch.h"
 #include <algorithm>
 #include "Engine.h"
 #include "ZrActorLighting.h"
@@ -460,13 +461,25 @@ void RenderActor(FRenderState* State, FDynamicActor* Proxy)
 	}
 	if (bSkipUnlessLit && !bLit)
 		return;
+	// 5. Projectors of the leaves the actor touches.
+	TList<FProjectorRenderInfo*>* Projectors = nullptr;
+	if (Actor->bAcceptsProjectors && State->LeafProjectors && Model)
+		for (INT Leaf : Actor->RenderLeaves)
+		{
+			if (!Model->Leaves.IsValidIndex(Leaf))
+				continue;
+			if (FProjectorRenderInfo** Run = State->LeafProjectors[Leaf])
+				for (; *Run; Run++)
+					if (appProjectorReachesActor(*Run, Actor, Proxy->BoundingBox, Projectors))
+						appListPush(Projectors, *Run);
+		}
 	// 6. Static, unlit-by-anything static meshes draw from the level's
 	// batches: only an actor every section of which has its slot.
 	ULevel* Level = State->Level;
 	UViewport* Viewport = SceneNode->Viewport;
 	const UBOOL bBatched = Actor->DrawType == DT_StaticMesh && Actor->StaticMesh && Actor->bStatic &&
 	                       !Actor->MeshLightingInstance && !Actor->OverlayMaterial && !GIsEditor &&
-	                       !(Viewport && Viewport->IsWire()) && !Lights && Level && Level->Engine &&
+	                       !(Viewport && Viewport->IsWire()) && !Lights && !Projectors && Level && Level->Engine &&
 	                       Level->Engine->UseStaticMeshBatching && Level->MeshBatches.Num() &&
 	                       State->StaticMeshBatchList &&
 	                       Actor->SectionBatchSlots.Num() == Actor->StaticMesh->Sections.Num();
@@ -477,7 +490,7 @@ void RenderActor(FRenderState* State, FDynamicActor* Proxy)
 	}
 	RI->PushState();
 	RI->SetCullMode(Proxy->Determinant * SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
-	Proxy->Render(SceneNode, Lights, nullptr, RI);
+	Proxy->Render(SceneNode, Lights, Projectors, RI);
 	RI->PopState();
 	unguard;
 }

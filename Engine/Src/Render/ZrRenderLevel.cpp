@@ -3,11 +3,13 @@
 // frame's actors, dynamic lights and projectors; every call sets up its
 // zones, walks the BSP, and draws child views, opaque sections and actors,
 // stencil portals and the far-to-near translucent list.
+#include "ZrProjector.h"
 #include "Engine.h"
 #include "ZrCanvasUtil.h"
 #include "ZrCoronas.h"
 #include "ZrLineMaterial.h"
 #include "ZrRenderLevel.h"
+#include "ZrProjectorBatch.h"
 #include "ZrSceneNode.h"
 #include "ZrSceneNodeKinds.h"
 #include "ZrStaticMeshBatch.h"
@@ -28,18 +30,6 @@ UBOOL appGathersLights(APlayerController* Viewer, INT Mode)
 
 namespace
 {
-
-// The keep rule of a projector record at level time Now; false drops it.
-UBOOL KeepProjector(FProjectorRenderInfo* Info, UClient* Client, URenderDevice* RenDev, DOUBLE Now)
-{
-	if (Info->ExpiryTime == 0.0)
-		return 1;
-	if (!Client || !Client->Decals || !Client->Projectors || !RenDev || !RenDev->SupportsDecals)
-		return 0;
-	if (Now >= Info->ExpiryTime)
-		return 0;
-	return !(Info->LastSeenTime != 0.0 && Now - Info->LastSeenTime > 1.0);
-}
 
 void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
 {
@@ -86,11 +76,12 @@ void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
 		// Projector records, with their keep rule.
 		const DOUBLE Now = Level->GetLevelInfo() ? DOUBLE(Level->GetLevelInfo()->TimeSeconds) : 0.0;
 		URenderDevice* RenDev = SceneNode->Viewport ? SceneNode->Viewport->RenDev : nullptr;
+		const UBOOL bDrawable = appProjectorsDrawable(State->Client, RenDev);
 		TArray<FProjectorRenderInfo*>& Infos = Level->ProjectorInfos;
 		for (INT i = 0; i < Infos.Num() && State->NumDynamicProjectors < MAX_VIEW_PROJECTORS;)
 		{
 			FProjectorRenderInfo* Info = Infos(i);
-			if (!Info || !KeepProjector(Info, State->Client, RenDev, Now))
+			if (!Info || !Info->Keep(Now, bDrawable))
 			{
 				if (Info)
 					Info->RemoveReference();
@@ -98,8 +89,7 @@ void GatherRoot(FRenderState* State, APlayerController* Viewer, INT Mode)
 				Infos.Remove(Infos.Num() - 1);
 				continue;
 			}
-			Info->LastSeenTime = Now;
-			if (SceneNode->FilterProjector(Cast<AActor>(Info->Projector)))
+			if (SceneNode->FilterProjector(Info->Projector))
 				State->DynamicProjectors[State->NumDynamicProjectors++] = Info;
 			i++;
 		}
@@ -257,8 +247,10 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	// 4.
 	if (!SceneNode->Parent)
 		GCoronaRender.ClearVisibleLights();
-	// 5.
+	// 5. The batches of an outer view wait while this one draws its own.
 	FMemStackMark Mark(GSceneMem);
+	TList<FProjectorRenderBatch*>* const OuterBatches = GProjectorBatchList;
+	GProjectorBatchList = nullptr;
 	// 6.
 	RI->SetTransform(TT_WorldToCamera, Facts.bFixedVisibility && Viewport
 	                                    ? appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Mode,
@@ -338,7 +330,9 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	for (TSceneLink<FDynamicActor*>* A = State->VisibleActors; A; A = A->Next)
 		RenderActor(State, A->Element);
 	State->StaticMeshBatchList->Render(SceneNode, RI);
-	// Projector batches come with their renderer.
+	if (!bHits)
+		appRenderProjectorBatches(SceneNode, RI);
+	GProjectorBatchList = nullptr;
 	RI->PopState();
 	// 17.
 	if (bStencil)
@@ -378,6 +372,9 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 					State->StaticMeshBatchList->Render(SceneNode, RI);
 			}
 		}
+		if (!bHits && GProjectorBatchList)
+			appRenderProjectorBatches(SceneNode, RI);
+		GProjectorBatchList = nullptr;
 	}
 	(void)bHits;
 	// 19.
@@ -398,6 +395,8 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	// 24. Children never drawn (a view without them) are freed too.
 	for (TSceneLink<FLevelSceneNode*>* L = State->ChildSceneNodes; L; L = L->Next)
 		delete L->Element;
+	// The list never outlives the scene memory it is in.
+	GProjectorBatchList = OuterBatches;
 	Mark.Pop();
 	unguard;
 }

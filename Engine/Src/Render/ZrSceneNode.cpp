@@ -1,5 +1,7 @@
 // Scene nodes: the base node's view transforms and projection, the level
 // node's fields, the camera node's matrices and the player node's frame.
+#include "ZrProjectorBatch.h"
+#include "ZrProjector.h"
 #include "ZrSceneNode.h"
 #include "Engine.h"
 #include "ZrSceneNodeKinds.h"
@@ -878,11 +880,39 @@ void FActorSceneNode::Render(FRenderInterface* RI)
 			if (NumCandidates)
 				Lights = GetRelevantLights(this, Proxy, Sphere, Candidates, NumCandidates);
 		}
-		// 5. Projectors come with their renderer.
+		// 5. The level's dynamic projections that reach the actor; lapsed
+		// ones leave the level's list. A record whose projector went still
+		// draws from what it copied.
+		TList<FProjectorRenderInfo*>* Projectors = nullptr;
+		ULevel* ProjectorLevel = DrawnActor->XLevel;
+		if (DrawnActor->bAcceptsProjectors && ProjectorLevel)
+		{
+			ALevelInfo* Info = ProjectorLevel->GetLevelInfo();
+			const DOUBLE Now = Info ? DOUBLE(Info->TimeSeconds) : 0.0;
+			UClient* Client = Viewport ? Cast<UClient>(Viewport->GetOuter()) : nullptr;
+			const UBOOL bDrawable = appProjectorsDrawable(Client, Viewport ? Viewport->RenDev : nullptr);
+			TArray<FProjectorRenderInfo*>& Infos = ProjectorLevel->ProjectorInfos;
+			for (INT i = 0; i < Infos.Num();)
+			{
+				FProjectorRenderInfo* R = Infos(i);
+				if (!R || !R->Keep(Now, bDrawable))
+				{
+					Infos(i) = Infos(Infos.Num() - 1);
+					Infos.Remove(Infos.Num() - 1);
+					if (R)
+						R->RemoveReference();
+					continue;
+				}
+				i++;
+				if (FilterProjector(R->Projector) &&
+				    appProjectorReachesActor(R, DrawnActor, Proxy->BoundingBox, Projectors))
+					appListPush(Projectors, R);
+			}
+		}
 		// 6.
 		RI->SetCullMode(Proxy->Determinant * Determinant < 0.f ? CM_CCW : CM_CW);
 		// 7.
-		Proxy->Render(this, Lights, nullptr, RI);
+		Proxy->Render(this, Lights, Projectors, RI);
 	}
 	// 8.
 	RI->PopState();

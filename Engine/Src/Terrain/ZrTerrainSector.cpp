@@ -1,5 +1,6 @@
 // Terrain sectors: their stored form, their vertex ranges in the shared
 // streams, and their pass and triangle lists.
+#include "ZrProjector.h"
 #include "ZrTerrain.h"
 #include "ZrTerrainPrivate.h"
 
@@ -104,9 +105,7 @@ void UTerrainSector::Destroy()
 	for (FTerrainStaticProjectorInfo& P : Projectors)
 		if (FStaticProjectorInfo* Info = P.ProjectorInfo)
 		{
-			if (Info->RenderInfo)
-				Info->RenderInfo->RemoveReference();
-			delete Info;
+			Info->Release();
 			P.ProjectorInfo = nullptr;
 		}
 	Projectors.Empty();
@@ -465,7 +464,7 @@ void UTerrainSector::GenerateTriangles(INT bUpdatePasses)
 			{
 				const INT i = (OffsetX + x) + (OffsetY + y) * MapX;
 				if (P.ProjectorInfo->Vertices.IsValidIndex(k) && T.Vertices.IsValidIndex(i))
-					P.ProjectorInfo->Vertices(k) = T.Vertices(i);
+					P.ProjectorInfo->Vertices(k).Position = T.Vertices(i);
 			}
 	}
 	unguard;

@@ -2,6 +2,8 @@
 // the small answers.
 #include "ActorTestSupport.h"
 #include "ZrActorRecords.h"
+#include "ZrProjector.h"
+#include "ZrTexture.h"
 #include "TestSupport.h"
 
 using namespace ZrActorTest;
@@ -201,9 +203,9 @@ TEST_F(FActorTest, PostLoadBreaksAnOwnerLoop)
 TEST_F(FActorTest, OnlyCollectorsSeeTheProjections)
 {
 	AActor* A = Spawn<AActor>();
-	AActor* ProjectorActor = Spawn<AActor>();
-	AActor* StaticProjectorActor = Spawn<AActor>();
-	UObject* Material = Make<AActor>();
+	AProjector* ProjectorActor = Spawn<AProjector>();
+	AProjector* StaticProjectorActor = Spawn<AProjector>();
+	UMaterial* Material = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
 	FProjectorRenderInfo* Info = new FProjectorRenderInfo;
 	Info->Projector = ProjectorActor;
 	Info->Material = Material;

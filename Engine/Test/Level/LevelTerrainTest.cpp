@@ -121,8 +121,11 @@ TEST_F(LevelTerrainTest, ReferenceWalksSeeAProjectorRecordsThreeReferences)
 	UTerrainSector* S = Terrain->Sectors(0);
 	UTexture* Projected = MakeTexture(Pkg, TEXF_RGBA8, 4, 4);
 	UTexture* Own = MakeTexture(Pkg, TEXF_RGBA8, 4, 4);
+	AProjector* Projector =
+	    static_cast<AProjector*>(Level->SpawnActor(AProjector::StaticClass(), NAME_None, FVector(0, 0, 0)));
+	ASSERT_NE(Projector, nullptr);
 	FProjectorRenderInfo* Render = new FProjectorRenderInfo();
-	Render->Projector = Zone;
+	Render->Projector = Projector;
 	Render->Material = Projected;
 	Render->AddReference();
 	FStaticProjectorInfo* Record = new FStaticProjectorInfo();
@@ -133,7 +136,7 @@ TEST_F(LevelTerrainTest, ReferenceWalksSeeAProjectorRecordsThreeReferences)
 	P->MaxX = P->MaxY = 1;
 	FReferenceCounter Walk;
 	S->Serialize(Walk);
-	EXPECT_NE(Walk.Seen.FindItemIndex(Zone), INDEX_NONE);
+	EXPECT_NE(Walk.Seen.FindItemIndex(Projector), INDEX_NONE);
 	EXPECT_NE(Walk.Seen.FindItemIndex(Projected), INDEX_NONE);
 	EXPECT_NE(Walk.Seen.FindItemIndex(Own), INDEX_NONE);
 	// A loading archive cannot make such records: it gets its error flag.

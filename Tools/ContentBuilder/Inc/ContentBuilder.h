@@ -304,6 +304,8 @@ UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStri
 // the terrain, fluid, actor and level-info defaults of those subsystems;
 // appFinishTerrainDefaults sets the struct-valued ones on a finished class.
 UBOOL appAddTerrainScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The projector's natives bound by name and its defaults.
+UBOOL appAddProjectorScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);

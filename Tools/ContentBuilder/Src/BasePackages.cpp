@@ -722,6 +722,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		if (!appAddTerrainScript(B, C.Name + 1, Error))
 			return 0;
+		if (!appAddProjectorScript(B, C.Name + 1, Error))
+			return 0;
 		// Static meshes collide with their simple hulls in box checks and in
 		// the rigid-body layer unless they say otherwise.
 		if (appStrcmp(C.Name, TEXT("UStaticMesh")) == 0)

@@ -1,0 +1,269 @@
+// Projector materials against the fake GL: the batched and the normal
+// layouts, the frame-buffer blends, running out of units along the
+// fallback chain, and the facing cube map.
+#include "Kit/RenderTestKit.h"
+#include "TestSupport.h"
+#include "ZrActorRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ZrRenderTest;
+
+namespace
+{
+std::string ProjectorText(const FString& S)
+{
+	std::string Out;
+	for (const TCHAR* C = *S; *C; C++)
+		Out += char(*C & 0x7F);
+	return Out;
+}
+
+constexpr INT T = GL_TEXTURE, P = GL_PREVIOUS_ARB, V = GL_PRIMARY_COLOR_ARB, K = GL_CONSTANT_ARB;
+
+class OpenGLProjectorFake : public testing::Test
+{
+protected:
+	FFakeGL Fake;
+	FTestViewportHooks Hooks;
+	ZrTest::FLogCapture Log;
+	UOpenGLRenderDevice* Device = nullptr;
+	FOpenGLRenderInterface* RI = nullptr;
+	FString Error;
+	UMaterial* ErrorMaterial = nullptr;
+
+	void SetUp() override
+	{
+		Fake.Extensions += " GL_ARB_texture_env_combine GL_ATI_texture_env_combine3 GL_ARB_texture_cube_map";
+		Device = NewDevice();
+		ASSERT_TRUE(Device->Init());
+		ASSERT_TRUE(Device->SetRes(TestViewport(), 640, 480, 0, 4));
+		RI = static_cast<FOpenGLRenderInterface*>(Device->Lock(TestViewport(), nullptr, nullptr));
+	}
+	void TearDown() override
+	{
+		if (RI)
+			Device->Unlock(RI);
+		if (Device)
+			Device->ConditionalDestroy();
+	}
+	template <class C> C* New() { return ConstructObject<C>(C::StaticClass(), UObject::GetTransientPackage()); }
+	UProjectorMaterial* Projector(UMaterial* Projected, BYTE FrameBlend, BYTE MaterialBlend = 0)
+	{
+		UProjectorMaterial* M = New<UProjectorMaterial>();
+		M->ProjectedMaterial = Projected;
+		M->FrameBufferBlend = FrameBlend;
+		M->BaseMaterialBlend = MaterialBlend;
+		return M;
+	}
+	// Decodes M alone (no fallback walk); the pass count or -1.
+	UBOOL Decode(UProjectorMaterial* M)
+	{
+		RI->EnableLighting(0, 0, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0));
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		Error.Empty();
+		ErrorMaterial = nullptr;
+		FOpenGLModifierInfo Info;
+		return RI->SetProjectorMaterial(M, Info, &Error, &ErrorMaterial);
+	}
+	FOpenGLMaterialState& Pass() { return *RI->CurrentState->MaterialStates[0]; }
+};
+} // namespace
+
+TEST_F(OpenGLProjectorFake, AdditiveProjectionsAddWithBlackFogAndNoDepthWrites)
+{
+	UProjectorMaterial* M = Projector(SolidKitTexture(4, 4, FColor(255, 0, 0, 255)), 3);
+	ASSERT_TRUE(Decode(M)) << ProjectorText(Error);
+	EXPECT_EQ(Pass().SrcBlend, GL_ONE);
+	EXPECT_EQ(Pass().DstBlend, GL_ONE);
+	EXPECT_TRUE(Pass().OverrideFogColor);
+	EXPECT_EQ(Pass().OverriddenFogColor, FColor(0, 0, 0, 0));
+	EXPECT_FALSE(Pass().ZWrite);
+	// The projected texture, then the facing cube map multiplying it.
+	ASSERT_EQ(Pass().StagesUsed, 2);
+	EXPECT_EQ(Pass().Stages[0].TexGenMode, TCS_WorldCoords);
+	const FOpenGLMaterialStateStage& Facing = Pass().Stages[1];
+	EXPECT_EQ(Facing.TexGenMode, TCS_ProjectorCoords);
+	EXPECT_EQ(Facing.ColorOp, GL_MODULATE);
+	EXPECT_EQ(Facing.ColorSource0, T);
+	EXPECT_EQ(Facing.ColorOperand0, GL_SRC_COLOR);
+	EXPECT_EQ(Facing.ColorSource1, P);
+	EXPECT_EQ(Facing.Texture, RI->CacheTexture(appOpenGLProjectorCubeMap()));
+}
+
+TEST_F(OpenGLProjectorFake, FrameBufferBlendsAndTheGreyConstant)
+{
+	const struct
+	{
+		BYTE Blend;
+		INT Src, Dst;
+		INT Fog; // -1 none
+		INT FacingOp;
+	} Rows[] = {
+	    {2, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, -1, GL_REPLACE},
+	    {3, GL_ONE, GL_ONE, 0, GL_MODULATE},
+	    {0, GL_DST_COLOR, GL_SRC_COLOR, 127, GL_INTERPOLATE_ARB},
+	    {7, GL_DST_COLOR, GL_SRC_COLOR, 127, GL_INTERPOLATE_ARB},
+	};
+	for (const auto& R : Rows)
+	{
+		UProjectorMaterial* M = Projector(SolidKitTexture(4, 4, FColor(9, 9, 9, 255)), R.Blend);
+		ASSERT_TRUE(Decode(M)) << int(R.Blend);
+		EXPECT_EQ(Pass().SrcBlend, R.Src) << int(R.Blend);
+		EXPECT_EQ(Pass().DstBlend, R.Dst) << int(R.Blend);
+		EXPECT_EQ(Pass().OverrideFogColor, R.Fog >= 0) << int(R.Blend);
+		if (R.Fog >= 0)
+			EXPECT_EQ(Pass().OverriddenFogColor.R, R.Fog);
+		EXPECT_EQ(Pass().Stages[1].ColorOp, R.FacingOp) << int(R.Blend);
+		if (R.FacingOp == GL_INTERPOLATE_ARB)
+		{
+			EXPECT_EQ(Pass().ConstantColor, FColor(127, 127, 127, 0));
+			EXPECT_EQ(Pass().Stages[1].ColorSource1, K);
+		}
+	}
+}
+
+TEST_F(OpenGLProjectorFake, BatchedProjectionsTakeTheirIntensityFromTheVertices)
+{
+	// Material blending 0 with a bitmap: the intensity is in the projected
+	// stage, one stage in all.
+	UProjectorMaterial* M = Projector(SolidKitTexture(4, 4, FColor(9, 9, 9, 255)), 3);
+	M->bPrecomputedCoords = 1;
+	ASSERT_TRUE(Decode(M)) << ProjectorText(Error);
+	ASSERT_EQ(Pass().StagesUsed, 1);
+	const FOpenGLMaterialStateStage& S0 = Pass().Stages[0];
+	EXPECT_EQ(S0.ColorOp, GL_MODULATE);
+	EXPECT_EQ(S0.ColorSource0, V);
+	EXPECT_EQ(S0.ColorOperand0, GL_SRC_ALPHA);
+	EXPECT_EQ(S0.ColorSource1, T);
+	EXPECT_EQ(S0.TexCoordIndex, 0);
+	EXPECT_TRUE(S0.TexCoordProjected);
+	// Modulating with the base: the vertex attenuation is a stage of its
+	// own, but not on a device with two units.
+	UTexture* Base = SolidKitTexture(4, 4, FColor(1, 2, 3, 255));
+	M->BaseMaterialBlend = 1;
+	M->SurfaceMaterial = Base;
+	ASSERT_TRUE(Decode(M)) << ProjectorText(Error);
+	ASSERT_EQ(Pass().StagesUsed, 3);
+	EXPECT_EQ(Pass().Stages[0].TexCoordIndex, 1) << "the base coordinates";
+	EXPECT_EQ(Pass().Stages[1].ColorScale, 2.f);
+	EXPECT_EQ(Pass().Stages[2].ColorSource0, V);
+	Device->NumTextureUnits = 2;
+	ASSERT_TRUE(Decode(M)) << ProjectorText(Error);
+	EXPECT_EQ(Pass().StagesUsed, 2);
+}
+
+TEST_F(OpenGLProjectorFake, TwoUnitsDropFeaturesAlongTheFallbackChain)
+{
+	Device->NumTextureUnits = 2;
+	UShader* Base = ConstructObject<UShader>(UShader::StaticClass(), UObject::GetTransientPackage());
+	Base->Diffuse = SolidKitTexture(4, 4, FColor(1, 2, 3, 255));
+	Base->Opacity = SolidKitTexture(4, 4, FColor(0, 0, 0, 128));
+	UTexture* Gradient = SolidKitTexture(4, 4, FColor(255, 255, 255, 255));
+	FProjectorRenderInfo Record;
+	Record.Material = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	Record.GradientBitmap = Gradient;
+	Record.RenderFlags = PRI_Gradient | PRI_BaseAlpha;
+	UProjectorMaterial* Full = static_cast<UProjectorMaterial*>(Record.GetMaterial(nullptr, Base));
+	UProjectorMaterial* NoGradient = static_cast<UProjectorMaterial*>(Full->FallbackMaterial);
+	UProjectorMaterial* NoFacing = static_cast<UProjectorMaterial*>(NoGradient->FallbackMaterial);
+	ASSERT_NE(NoFacing, nullptr);
+	EXPECT_EQ(NoFacing->FallbackMaterial, Base);
+	EXPECT_FALSE(Decode(Full));
+	EXPECT_EQ(Error, FString(TEXT("No stages left for base opacity")));
+	EXPECT_EQ(ErrorMaterial, Full);
+	EXPECT_FALSE(Decode(NoGradient));
+	EXPECT_EQ(Error, FString(TEXT("No stages left for directional attenuation")));
+	EXPECT_TRUE(Decode(NoFacing)) << ProjectorText(Error);
+	EXPECT_EQ(Pass().StagesUsed, 2);
+	// Through SetMaterial the chain ends on the third.
+	RI->SetMaterial(Full, nullptr, nullptr, nullptr);
+	EXPECT_EQ(RI->CurrentState->NumMaterialStates, 1);
+	EXPECT_EQ(Pass().StagesUsed, 2);
+}
+
+TEST_F(OpenGLProjectorFake, ACombinerOverAComplexBaseCannotBeDrawn)
+{
+	UCombiner* Projected = New<UCombiner>();
+	Projected->Material1 = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	Projected->Material2 = SolidKitTexture(4, 4, FColor(8, 8, 8, 255));
+	UCombiner* Diffuse = New<UCombiner>();
+	Diffuse->Material1 = SolidKitTexture(4, 4, FColor(7, 7, 7, 255));
+	Diffuse->Material2 = SolidKitTexture(4, 4, FColor(6, 6, 6, 255));
+	UShader* Base = New<UShader>();
+	Base->Diffuse = Diffuse;
+	UProjectorMaterial* M = Projector(Projected, 3, 1);
+	M->SurfaceMaterial = Base;
+	M->bIncludeBackFaces = 1;
+	EXPECT_FALSE(Decode(M));
+	EXPECT_EQ(Error, FString(TEXT("Either projected texture or base material must be simple.")));
+	EXPECT_EQ(ErrorMaterial, M);
+}
+
+TEST_F(OpenGLProjectorFake, TheFacingCubeMapIsBrightAlongPlusZ)
+{
+	FProjectorCubeMap* Cube = appOpenGLProjectorCubeMap();
+	ASSERT_EQ(Cube->Size, 32);
+	EXPECT_EQ(Cube->GetFace(6), nullptr);
+	std::vector<BYTE> Texels(32 * 32 * 4);
+	Cube->GetFace(4)->GetTextureData(0, Texels.data(), 32 * 4, TEXF_RGBA8, 0);
+	const BYTE* Centre = &Texels[(16 * 32 + 16) * 4];
+	for (INT k = 0; k < 4; k++)
+		EXPECT_GE(Centre[k], 250);
+	Cube->GetFace(5)->GetTextureData(0, Texels.data(), 32 * 4, TEXF_RGBA8, 0);
+	for (BYTE B : Texels)
+		ASSERT_EQ(B, 0);
+	// The second mip is half the size.
+	std::vector<BYTE> Small(16 * 16 * 4);
+	Cube->GetFace(4)->GetTextureData(1, Small.data(), 16 * 4, TEXF_RGBA8, 0);
+	EXPECT_GE(Small[(8 * 16 + 8) * 4], 245);
+}
+
+TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
+{
+	const struct
+	{
+		INT Src, Dst, Fog;
+	} Rows[7] = {{GL_ONE, GL_ZERO, -1},
+	             {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, -1},
+	             {GL_DST_COLOR, GL_SRC_COLOR, 127},
+	             {GL_ONE, GL_ONE, 0},
+	             {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, 0},
+	             {GL_ZERO, GL_ONE_MINUS_SRC_COLOR, 0},
+	             {GL_ONE, GL_ONE_MINUS_SRC_COLOR, 0}};
+	UParticleMaterial* M = New<UParticleMaterial>();
+	M->BitmapMaterial = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	for (INT b = 0; b < 7; b++)
+	{
+		M->ParticleBlending = b;
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		FOpenGLModifierInfo Info;
+		ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+		EXPECT_EQ(Pass().SrcBlend, Rows[b].Src) << b;
+		EXPECT_EQ(Pass().DstBlend, Rows[b].Dst) << b;
+		EXPECT_EQ(Pass().OverrideFogColor, Rows[b].Fog >= 0) << b;
+		if (Rows[b].Fog >= 0)
+			EXPECT_EQ(Pass().OverriddenFogColor.R, Rows[b].Fog) << b;
+	}
+	// Three projectors on four units take stages 1 to 3.
+	M->ParticleBlending = 1;
+	M->AcceptsProjectors = 1;
+	M->NumProjectors = 3;
+	for (INT i = 0; i < 3; i++)
+		M->ProjectorTextures[i] = SolidKitTexture(4, 4, FColor(BYTE(10 + i), 0, 0, 255));
+	RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+	FOpenGLModifierInfo Info;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	ASSERT_EQ(Pass().StagesUsed, 4);
+	for (INT s = 1; s <= 3; s++)
+		EXPECT_EQ(Pass().Stages[s].TexGenMode, TCS_WorldCoords) << s;
+	// Subdivision blending on two units is given up for good.
+	Device->NumTextureUnits = 2;
+	M->BlendBetweenSubdivisions = 1;
+	M->NumProjectors = 0;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	EXPECT_FALSE(M->BlendBetweenSubdivisions);
+}
