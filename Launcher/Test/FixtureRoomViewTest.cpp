@@ -323,8 +323,17 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
 	EXPECT_GT(SA.Checked, 100);
 	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
-	// (The sky room's sprite is masked but not checked: the sky view does
-	// not draw the sky room's actors yet.)
+	// The sky room's sprite through the window, where the sky view puts
+	// it: its offset from the sky info, turned back by the info's yaw, from
+	// the eye.
+	const FFixtureRoomSprite& Sky = GFixtureRoomSprites[1];
+	const double Yaw = FIXROOM_SKY_INFO.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double DX = Sky.X - FIXROOM_SKY_INFO.X, DY = Sky.Y - FIXROOM_SKY_INFO.Y;
+	const double AtSky[3] = {Eye.X + DX * std::cos(Yaw) + DY * std::sin(Yaw),
+	                         Eye.Y - DX * std::sin(Yaw) + DY * std::cos(Yaw), Eye.Z + Sky.Z - FIXROOM_SKY_INFO.Z};
+	const FCheck SS = CheckSprite(Frame, Eye, Sky, AtSky);
+	EXPECT_GT(SS.Checked, 50);
+	EXPECT_EQ(SS.Wrong, 0) << SS.Wrong << " of " << SS.Checked << ", first " << SS.First;
 	// The visible corona: its skin added over the wall, s + d (1 - s); the
 	// hidden one's place is checked with the boxes above.
 	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];

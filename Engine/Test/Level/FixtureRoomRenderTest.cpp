@@ -172,8 +172,12 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 	EXPECT_GT(Pane, Start.LastIndex("Draw RoomA"));
 	EXPECT_GT(Pane, Start.LastIndex("Draw Column"));
 
-	// Room A's sprite after the room's opaque surfaces.
+	// Room A's sprite after the room's opaque surfaces; the sky room's in
+	// the sky view, before the depth clear.
 	EXPECT_GT(Start.Index("Draw SpriteFinalBlend Green"), Room);
+	const INT SkySprite = Start.Index("Draw SpriteFinalBlend Red");
+	EXPECT_GE(SkySprite, 0) << "the sky view draws the sky room's sprite";
+	EXPECT_LT(SkySprite, Depth);
 
 	// The figure is seen and handed to its mesh's renderer.
 	AActor* Figure = Tagged(View.Level, FIXROOM_FIGURE.Tag);

@@ -574,7 +574,8 @@ public:
 
 	// Every node's zone mask (the zones of its sides, its leaves and its
 	// subtree, coplanar nodes included) and render bound (the box of the
-	// polygons of the same). Children come after their parents.
+	// polygons and empty leaves of the same). Children come after their
+	// parents.
 	void FinishBounds()
 	{
 		const INT N = Model->Nodes.Num();
@@ -596,7 +597,13 @@ public:
 				}
 			for (INT s = 0; s < 2; s++)
 				if (Node.Leaves[s] != INDEX_NONE)
+				{
 					Mask |= QWORD(1) << Model->Leaves(Node.Leaves[s]).Zone;
+					// The leaf's space too: what stands in it is found by
+					// the walk only when the node's bound is seen.
+					if (size_t(Node.Leaves[s]) < LeafBoxes.size() && LeafBoxes[Node.Leaves[s]].IsValid)
+						Box += LeafBoxes[Node.Leaves[s]];
+				}
 			Node.ZoneMask = Mask;
 			Boxes(n) = Box;
 		}
@@ -613,6 +620,8 @@ private:
 	const TArray<FBspKitRegion>& Regions;
 	INT Depth = 0;
 	std::vector<FCellStep> Path;
+	// The box of every empty leaf's cell, by leaf.
+	std::vector<FBox> LeafBoxes;
 
 	INT DefaultZone() const { return NumZones ? 1 : 0; }
 
@@ -628,7 +637,13 @@ private:
 		Leaf.LightList = INDEX_NONE;
 		Leaf.SecondList = INDEX_NONE;
 		Leaf.Mask = 0;
-		return Model->Leaves.AddItem(Leaf);
+		const INT Index = Model->Leaves.AddItem(Leaf);
+		FBox Box(0);
+		for (const FCellPoint& C : Corners)
+			Box += ToVector(C);
+		LeafBoxes.resize(size_t(Index) + 1, FBox(0));
+		LeafBoxes[Index] = Box;
+		return Index;
 	}
 
 	// The face whose plane splits the fewest others, then halves them best;
