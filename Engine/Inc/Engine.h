@@ -74,3 +74,5 @@
 #include "ZrLineBatcher.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderResourceClasses.h"
+#include "ZrRenderSolidMaterial.h"
+#include "ZrStaticMeshRender.h"

@@ -8,6 +8,7 @@
 
 class AActor;
 class FLevelSceneNode;
+class UCanvas;
 template <class T> class TList;
 
 // The light cache of one actor, a block of GCache under
@@ -63,3 +64,12 @@ UBOOL CheckSpecialInclude(AActor* Actor, AActor* LightActor);
 // (a list in GSceneMem; null for none), each with its Alpha set.
 TList<FDynamicLight*>* GetRelevantLights(FLevelSceneNode* SceneNode, FDynamicActor* Proxy, FSphere Sphere,
                                          FDynamicLight** Candidates, INT NumCandidates);
+
+// One line of on-canvas statistics: Text (cut to 4096 characters) in Color
+// at pixel X of the canvas's current line, wrapped in its font; then the
+// line moves up by 4.
+void appDrawStatText(UCanvas* Canvas, FColor Color, FLOAT X, const TCHAR* Text);
+template <class... A> void appDrawStat(UCanvas* Canvas, FColor Color, FLOAT X, TFmt<A...> Fmt, const A&... Args)
+{
+	appDrawStatText(Canvas, Color, X, *FString::Printf(Fmt, Args...));
+}

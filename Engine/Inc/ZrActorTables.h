@@ -302,11 +302,20 @@ struct FBatchReference
 	/* asked, 1 drawn, 2 not), the no-sorting flag, the light flags and */                                             \
 	/* the level batch element of each static-mesh section. */                                                         \
 	M(BYTE, BYTE, StaticFilterState, 1, DWORD(CPF_Native) | CPF_Transient, "")                                         \
+	/* How the second-UV-set material joins a static mesh's sections */                                              \
+	/* (2: it alone, else multiplied in). */                                                                           \
+	M(BYTE, BYTE, UV2Blend, 1, 0, "")                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bDisableSorting, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bDynamicLight, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bLightChanged, 1, CPF_Transient, "")                                                             \
 	M(BOOL, BITFIELD, bSelected, 1, CPF_Transient, "")                                                                 \
+	/* Static-mesh lighting: baked per vertex, vertices shadow-tested by */                                          \
+	/* traces, a light kept out of baked lighting; blocks rigid bodies. */                                              \
+	M(BOOL, BITFIELD, bBakedLighting, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bShadowTraced, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bNoStaticLighting, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bBlockRigidBodies, 1, 0, "")                                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(NATIVE, TArrayNoInit<FBatchReference>, SectionBatchSlots, 1, DWORD(CPF_Native) | CPF_Transient, "")              \
 	M(BYTE, BYTE, ParticleForceKind, 1, 0, "")                                                                         \
@@ -345,8 +354,9 @@ struct FBatchReference
 	/* How fast a corona fades in and out (1: a third of a second). */                                                    \
 	M(FLOAT, FLOAT, CoronaFadeRate, 1, 0, "")                                                                             \
 	M(NAME, FNameNoInit, SpecialIncludes, 8, 0, "")                                                                    \
-	/* Keeps subclasses on the script linker's 8-byte boundary. */                                                     \
-	M(INT, INT, ActorRenderPad, 1, DWORD(CPF_Native) | CPF_Transient, "")
+	/* The alpha reference of the second-UV-set material's blend (it also */                                         \
+	/* keeps subclasses on the script linker's 8-byte boundary). */                                                     \
+	M(FLOAT, FLOAT, UV2AlphaRef, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -460,6 +470,7 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTwistLook, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bTurningInPlace, 1, CPF_Transient, "")                                                           \
 	M(BOOL, BITFIELD, bStandingStill, 1, CPF_Transient, "")                                                            \
+	M(BOOL, BITFIELD, bGlowSprite, 1, 0, "")                                                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, SmoothViewPitch, 1, CPF_Transient, "")                                                                 \
 	M(INT, INT, SmoothViewYaw, 1, CPF_Transient, "")                                                                   \

@@ -51,7 +51,10 @@ enum EInputAction : INT;
 	M(STRUCT, FColor, C_PortalWire, 1, CPF_Config, "Color")                                                            \
 	M(STRUCT, FColor, C_NonSolidWire, 1, CPF_Config, "Color")                                                          \
 	M(STRUCT, FColor, C_SemiSolidWire, 1, CPF_Config, "Color")                                                         \
-	M(STRUCT, FColor, C_Volume, 1, CPF_Config, "Color")
+	M(STRUCT, FColor, C_Volume, 1, CPF_Config, "Color")                                                                \
+	M(STRUCT, FColor, CollisionHullColor, 1, CPF_Config, "Color")                                                      \
+	M(STRUCT, FColor, MoverWireColor, 1, CPF_Config, "Color")                                                          \
+	M(STRUCT, FColor, StaticMeshWireColor, 1, CPF_Config, "Color")
 
 class UEngine : public USubsystem
 {
@@ -66,7 +69,9 @@ public:
 	// main loop once a second. C_*: the colours brushes draw their
 	// wireframes in (the builder brush, added, subtracted and other CSG
 	// brushes, added brushes by their portal, non-solid and semi-solid
-	// flags, volumes). VideoMemorySize (megabytes, 0 for no budget) and
+	// flags, volumes); CollisionHullColor, MoverWireColor and
+	// StaticMeshWireColor the static meshes' hull lines and wireframes.
+	// VideoMemorySize (megabytes, 0 for no budget) and
 	// UseStaticMeshBatching: the level's static-mesh batches.
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)
 

@@ -232,7 +232,11 @@ UBOOL appNetIsRuntimeActor(UObject* Obj);
 // carry actors, and for any other channel).
 AActor* appNetChannelActor(UChannel* Channel);
 class FSceneNode;
+class FLevelSceneNode;
 class UInput;
+// The viewport a level view draws into (none for none), for code below the
+// renderer that reads a view's debug switches and canvas.
+UViewport* appSceneNodeViewport(FLevelSceneNode* Node);
 
 // The back buffer of a viewport as a render target.
 class FViewportRenderTarget : public FRenderTarget

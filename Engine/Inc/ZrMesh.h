@@ -16,6 +16,7 @@ class AActor;
 class FLevelSceneNode;
 class FRenderInterface;
 class UAnimNotify;
+class UCanvas;
 class UMaterial;
 class UMatSubAction;
 class UMeshInstance;
@@ -311,6 +312,15 @@ void appLockRootMotion(AActor* Actor, INT Mode);
 // The owner's instance field as an instance: a field that holds another
 // kind of object counts as none.
 UMeshInstance* appActorMeshInstance(const AActor* Owner);
+
+// The meshes' statistics lines on a view's canvas: the text (what fits a
+// buffer of 4096 characters, printed as it stands) in Color at pen X, in the canvas's
+// small font, not centred; then the pen moves 4 back up.
+void DrawStatText(UCanvas* Canvas, FColor Color, INT X, const TCHAR* Text);
+template <class... A> void DrawStat(UCanvas* Canvas, FColor Color, INT X, TFmt<A...> Format, const A&... Args)
+{
+	DrawStatText(Canvas, Color, X, *FString::Printf(Format, Args...));
+}
 
 /*-----------------------------------------------------------------------------
     Member tables.

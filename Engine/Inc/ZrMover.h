@@ -28,6 +28,7 @@ enum
 	M(BOOL, BITFIELD, bShortestRotation, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bWantsDoorMarker, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bNoAIRelevance, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bNoBakedMoverLighting, 1, 0, "")                                                                 \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, KeyPosition, 24, 0, "Vector")                                                             \
 	M(STRUCT, FRotatorNoInit, KeyRotation, 24, 0, "Rotator")                                                           \

@@ -14,6 +14,10 @@
 #include "ZrStaticMesh.h"
 
 class UStaticMeshInstance;
+class FLevelSceneNode;
+class FRenderInterface;
+struct FDynamicLight;
+template <class T> class TList;
 
 // A drawn vertex, as the vertex stream hands it to the device (36 bytes).
 struct FProcMeshVertex
@@ -114,12 +118,39 @@ public:
 
 	// The simulation step alone (no actor tick); true when it ran.
 	UBOOL TickSprings(FLOAT DeltaTime);
+	// Draws the deformed copy of the static mesh (ZrProcMeshRender.cpp):
+	// only with a Texture, vertices, and the static mesh the data was built
+	// from; the first skin (else Texture) over every section, dynamic
+	// lights up to MaxLights.
+	void Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights, FRenderInterface* RI);
 
 private:
 	void FreeMeshData();
 	void RecomputeNormals();
 };
 ZR_MEMBER_TABLE(AxProcMesh, ZR_AXPROCMESH_MEMBERS, ZR_NO_EVENTS)
+
+// The one vertex stream every spring mesh draws from: its owner's
+// ProcVerts, 36 bytes each (position, normal, colour, one UV pair). Each
+// draw makes its actor the owner and raises the revision, so the device
+// takes the vertices afresh.
+class FProcVertStream : public FVertexStream
+{
+public:
+	QWORD CacheId;
+	INT Revision = 0;
+	AxProcMesh* Owner = nullptr;
+
+	FProcVertStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return INT(sizeof(FProcMeshVertex)); }
+	INT GetSize() override { return Owner ? Owner->ProcVerts.Num() * INT(sizeof(FProcMeshVertex)) : 0; }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override;
+	void GetRawStreamData(void** Dest, INT /*FirstVertex*/) override { *Dest = nullptr; }
+};
+extern FProcVertStream procVertStream;
 
 // Rebakes the instance's colour stream from its steady lights.
 void CalculateLighting(UStaticMesh* Mesh, UStaticMeshInstance* Instance, AActor* Actor);

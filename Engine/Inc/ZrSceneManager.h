@@ -558,6 +558,15 @@ public:
 	void AdvanceEase(FLOAT DeltaTime);
 	FRotator GetRotation(TArray<FVector>* Samples, FLOAT ScenePct, FVector Location, FRotator Rotation,
 	                     UMatAction* Action, INT);
+
+	// The editor's preview of the pawns that scripted sequences animate
+	// (GMatineeTools holds it): a new build for this scene (editor mode
+	// only); the rebuild when a record went stale or another scene built
+	// it, then every preview actor posed for the fraction; the preview
+	// actors deleted and the pawns out of wireframe.
+	void InitializePreviewActors();
+	void UpdatePreviewActors(FLOAT ScenePct);
+	void CleanupPreviewActors();
 };
 
 /*-----------------------------------------------------------------------------

@@ -449,6 +449,12 @@ private:
 	void TakeRootSample();
 	// The mesh-to-world system: with or without the mesh origin.
 	FCoords BuildMeshCoords(UBOOL bAddOrigin) const;
+	// The full evaluation of the channels, controllers and composition
+	// into BoneSpaces.
+	void EvaluatePose(USkeletalMesh& Skel);
+	// What a view asks of an evaluation: the skeleton display's pivots and
+	// the animation statistics text.
+	void DrawPoseDebug(AActor* Owner, AActor* Source, FLevelSceneNode* SceneNode, USkeletalMesh& Skel);
 
 public:
 	// Set while GetFrame runs: an owner's copy that comes back here keeps

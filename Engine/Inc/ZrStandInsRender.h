@@ -8,10 +8,12 @@
 
 class UParticleMaterial;
 
-// Draws an unbatched static-mesh actor (the static meshes' renderer;
+// The projections onto a static-mesh actor drawn on its own: its attached
+// and the frame's dynamic projectors over each section, and its static
+// projectors into the frame's projector batches (the projectors' renderer;
 // nothing yet).
-void RenderStaticMesh(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
-                      TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
+void RenderStaticMeshProjectors(FDynamicActor* Proxy, FLevelSceneNode* SceneNode,
+                                TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
 // Projectors onto particles: when Candidate is a projector that projects
 // onto particles and whose tag filter is none or Tag, fills projector
 // record Index of Material and answers 1 (projectors are not built: 0).

@@ -244,6 +244,9 @@ public:
 	FSphere GetRenderBoundingSphere(const AActor* Owner) override;
 	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
 	INT UseCylinderCollision(const AActor* Owner) override;
+	// Bakes the actor's per-vertex lighting (ZrStaticMeshLighting.cpp):
+	// everything afresh, or (bIncremental) only the dirty lights.
+	void Illuminate(AActor* Actor, INT bIncremental) override;
 	FVector GetEncroachExtent(AActor* Owner) override;
 	FVector GetEncroachCenter(AActor* Owner) override;
 

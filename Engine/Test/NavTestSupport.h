@@ -38,6 +38,11 @@ struct FGameFolderLoad
 		GFileManager = &FileManager;
 		GPackageSearchPaths.Paths.Empty();
 		GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
+		// What the maps import from the other folders of the install tree
+		// (the figure's animation package and its sounds, for one).
+		for (const TCHAR* Folder : {TEXT("/../Animations/*.qkx"), TEXT("/../Sounds/*.qax"), TEXT("/../Textures/*.qtx"),
+		                            TEXT("/../StaticMeshes/*.qsx")})
+			GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + Folder);
 		return true;
 	}
 	// Core, Engine and the generated map Maps/<Map>.krv loaded after Start;

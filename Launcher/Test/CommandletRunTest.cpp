@@ -336,3 +336,24 @@ TEST_F(CommandletRunTest, ChecksumDatabaseIsBuiltListedAndRevised)
 	EXPECT_NE(Blocked.Stdout.find("Failed!"), std::string::npos) << Blocked.Stdout;
 	EXPECT_EQ(Blocked.Status, 1);
 }
+
+// The cache export tool on the generated standard map: "-v TG-CacheRoom.krv
+// Out.qcl" writes the per-user Out.qcl (one line, the title's quote and
+// backslash escaped, its line break a blank, so no record of its own) and
+// ends 0; a pattern that names no package kind shows the usage and ends 1.
+TEST_F(CommandletRunTest, ExportCacheWritesTheMapsLineIntoThePerUserFile)
+{
+	const FProgramRun Export = Zrc("exportcache -v TG-CacheRoom.krv Out.qcl");
+	EXPECT_EQ(Export.Status, 0) << Export.Stdout << ReadFile(ZrcLog());
+	const std::string Out = ReadFile(UserRoot() + "/System/Out.qcl");
+	ASSERT_FALSE(Out.empty()) << ReadFile(ZrcLog());
+	EXPECT_NE(Out.find("MapName=\"TG-CacheRoom\""), std::string::npos) << Out;
+	EXPECT_NE(Out.find("Cache \\\"Room\\\" \\\\ one Game=(ClassName=Evil.Game)"), std::string::npos) << Out;
+	EXPECT_EQ(Out.find("\nGame="), std::string::npos) << Out;
+	EXPECT_EQ(Out.find("Evil.Game)\n"), std::string::npos) << Out;
+	EXPECT_NE(ReadFile(ZrcLog()).find("Exporting TG-CacheRoom"), std::string::npos) << ReadFile(ZrcLog());
+
+	const FProgramRun Usage = Zrc("exportcache x.txt");
+	EXPECT_EQ(Usage.Status, 1);
+	EXPECT_NE(ReadFile(ZrcLog()).find("Only .q and .krv supported!"), std::string::npos) << ReadFile(ZrcLog());
+}

@@ -22,12 +22,14 @@ struct FCheck
 {
 	int Checked = 0, Wrong = 0;
 	std::string First;
+	// Checked pixels on each placed static mesh.
+	int MeshPixels[FIXROOM_MESH_COUNT] = {};
 };
 
 // Every 8th pixel against the oracle; tolerance 1 on flat faces, 2 on the
 // checker and through the pane; pixels whose neighbours two away predict
 // another colour are edges and not checked; so are the prompt rows.
-FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, int Step = 8, bool bMeshesOnly = false)
 {
 	using namespace ZrFixtureOracle;
 	FCheck Out;
@@ -40,11 +42,11 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 		       std::fabs(A.Color.R - B.Color.R) < 6.0 && std::fabs(A.Color.G - B.Color.G) < 6.0 &&
 		       std::fabs(A.Color.B - B.Color.B) < 6.0;
 	};
-	for (int y = 4; y < 480 - 32; y += 8)
-		for (int x = 4; x < 640; x += 8)
+	for (int y = 4; y < 480 - 32; y += Step)
+		for (int x = 4; x < 640; x += Step)
 		{
 			const FPixel P = Predict(x, y);
-			if (P.bMasked || P.bShadowEdge)
+			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
 				continue;
 			bool bEdge = false;
 			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
@@ -62,6 +64,8 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 			// modulated by the device).
 			const double Tol = P.bLit ? 4.5 : 2.5;
 			Out.Checked++;
+			if (P.Region >= FIXROOM_REGION_COUNT)
+				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
 			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
 			    std::fabs(Got[2] - P.Color.B) > Tol)
 			{
@@ -142,6 +146,46 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 	const ZrFixtureOracle::FColor3 C = ZrFixtureOracle::Col(S.Color);
 	return CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
 	                 [&](int, int) { return C; });
+}
+
+// The floor within the dynamic light's circle against its prediction (away
+// from the checker's cell edges and the circle's rim), every other pixel;
+// how many were lit well above the floor's own colour.
+struct FLitCheck : FCheck
+{
+	int Brightened = 0;
+};
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FLitCheck Out;
+	for (int y = 1; y < 480 - 32; y += 2)
+		for (int x = 1; x < 640; x += 2)
+		{
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			double T;
+			int Region, Face;
+			if (!FirstHit(Ray, T, Region, Face) || Region != 0 || Face != FIXROOM_Bottom)
+				continue;
+			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
+			const FPixel Base = Trace(Ray);
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+				continue;
+			const FColor3 E = FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], Base.Color) : Base.Color;
+			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
+			Out.Checked++;
+			if (Got[0] > Base.Color.R + 20)
+				Out.Brightened++;
+			if (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 || std::fabs(Got[2] - E.B) > 5)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
+					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
+				Out.Wrong++;
+			}
+		}
+	return Out;
 }
 
 // The pixel whose centre a world point projects nearest to in the view
@@ -257,6 +301,12 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
 	EXPECT_GT(C.Checked, 2000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	// The static meshes on the floor, the batched crate and the pillar
+	// drawn on its own, each in its skins' colours, every second pixel.
+	const FCheck Meshes = CheckFrame(Frame, GFixtureRoomStarts[0], 2, true);
+	EXPECT_EQ(Meshes.Wrong, 0) << Meshes.Wrong << " of " << Meshes.Checked << ", first " << Meshes.First;
+	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+		EXPECT_GT(Meshes.MeshPixels[m], 200) << "mesh " << m;
 
 	// The floor's light map: lit texels and the block's shadow.
 	const FFloorCheck Floor = CheckFloorTexels(Frame, GFixtureRoomStarts[0]);
@@ -266,15 +316,15 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	EXPECT_EQ(Floor.Shadow.Wrong, 0) << Floor.Shadow.Wrong << " of " << Floor.Shadow.Checked << ", first "
 	                                 << Floor.Shadow.First;
 
-	// The room's sprite where it stands. (The sky room's sprite is masked
-	// but not checked: the sky view does not draw the sky room's actors
-	// yet.)
+	// The room's sprite where it stands.
 	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
 	const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
 	const double AtA[3] = {A.X, A.Y, A.Z};
 	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
 	EXPECT_GT(SA.Checked, 100);
 	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
+	// (The sky room's sprite is masked but not checked: the sky view does
+	// not draw the sky room's actors yet.)
 	// The visible corona: its skin added over the wall, s + d (1 - s); the
 	// hidden one's place is checked with the boxes above.
 	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
@@ -293,6 +343,13 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
+	// The dynamic light's circle on the floor (without light maps the
+	// plain floor).
+	const FLitCheck L = CheckLitFloor(Frame, Eye);
+	EXPECT_GT(L.Checked, 200);
+	if (FIXROOM_FLOOR_LIGHT_MAPPED)
+		EXPECT_GT(L.Brightened, L.Checked / 8);
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

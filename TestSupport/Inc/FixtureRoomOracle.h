@@ -3,7 +3,9 @@
 // nearest face that parts air from solid. Flat faces give their colour, the
 // floor its checker, the mirror reflects the ray, the sky window's backdrop
 // restarts it in the sky room (from the sky info, its direction turned by
-// the info's yaw), the pane blends its colour over what lies behind.
+// the info's yaw), the pane blends its colour over what lies behind, the
+// placed static meshes show their skins' colours; the dynamic light's
+// circle on the floor has a prediction of its own.
 // Pixels within a couple of pixels of a predicted edge are not to be
 // checked (filtering and rasterisation rules differ there).
 #pragma once
@@ -37,8 +39,8 @@ struct FPixel
 	double CheckerEdge;
 	// A blend of the pane lies over the colour.
 	bool bPane;
-	// A sprite or a corona may cover the pixel: not to be checked against
-	// the boxes.
+	// A sprite, a corona or the figure may cover the pixel, or the dynamic
+	// light brighten it: not to be checked against the boxes.
 	bool bMasked;
 	// The light-map sample: reached by a light (shading varies; looser
 	// tolerance), or near a shadow's edge or the map's border (what is
@@ -182,6 +184,68 @@ inline double CoronaHalf(const FFixtureRoomCorona& C, const double Eye[3])
 	return C.DrawScale * 512.0 * std::fmin(std::fmax(0.001 * D, 0.01), 10.0);
 }
 
+// The floor under the dynamic light: its sphere cuts a circle of radius
+// Rc from the floor plane, and the level's light pass adds over the floor
+// its texture times the light's colour (a vertex colour: brightness times
+// sqrt(1 - h / R), h the light's height over the floor), doubled, times a
+// radial falloff texture (64 texels, a cone falling from 1 at its centre to
+// 0 at 30.5 texels, sampled bilinearly where the circle spans the whole
+// texture), doubled again, blended as s + d (1 - s).
+struct FLitFloor
+{
+	double Height, Radius, CutRadius;
+	int VertexColor;
+};
+inline FLitFloor DynamicLightFloor()
+{
+	const FFixtureRoomDynamicLight& L = FIXROOM_DYNAMIC_LIGHT;
+	FLitFloor F;
+	F.Height = L.Z - GFixtureRoomRegions[0].Box.Z0;
+	F.Radius = 25.0 * (L.LightRadius + 1.0);
+	F.CutRadius = std::sqrt(F.Radius * F.Radius - F.Height * F.Height);
+	const double B = std::sqrt(1.0 - F.Height / F.Radius);
+	F.VertexColor = int(std::floor(float(L.Brightness / 255.0) * float(B) * 255.0));
+	return F;
+}
+// The falloff texel (x, y), 0..255.
+inline double FalloffTexel(int X, int Y)
+{
+	if (X < 0 || Y < 0 || X > 63 || Y > 63)
+		return FalloffTexel(X < 0 ? 0 : X > 63 ? 63 : X, Y < 0 ? 0 : Y > 63 ? 63 : Y);
+	const double C = 31.5, Rt = 30.5;
+	const double R = std::sqrt((X - C) * (X - C) + (Y - C) * (Y - C));
+	return R >= Rt ? 0.0 : std::floor((1.0 - R / Rt) * 255.0);
+}
+// Whether the floor point (x, y) of room A is within the lit circle (grown
+// by Margin units).
+inline bool InLitCircle(double X, double Y, double Margin)
+{
+	const FLitFloor F = DynamicLightFloor();
+	const double DX = X - FIXROOM_DYNAMIC_LIGHT.X, DY = Y - FIXROOM_DYNAMIC_LIGHT.Y;
+	return DX * DX + DY * DY < (F.CutRadius + Margin) * (F.CutRadius + Margin);
+}
+// What the floor point (x, y) of base colour Base shows under the light.
+inline FColor3 LitFloor(double X, double Y, const FColor3& Base)
+{
+	const FLitFloor F = DynamicLightFloor();
+	// The texture coordinates (both axes alike: the falloff is round).
+	const double U = (X - FIXROOM_DYNAMIC_LIGHT.X) / F.CutRadius * 0.5 + 0.5;
+	const double V = (Y - FIXROOM_DYNAMIC_LIGHT.Y) / F.CutRadius * 0.5 + 0.5;
+	const double SU = U * 64.0 - 0.5, SV = V * 64.0 - 0.5;
+	const int X0 = int(std::floor(SU)), Y0 = int(std::floor(SV));
+	const double FU = SU - X0, FV = SV - Y0;
+	const double Falloff = ((1 - FU) * (1 - FV) * FalloffTexel(X0, Y0) + FU * (1 - FV) * FalloffTexel(X0 + 1, Y0) +
+	                        (1 - FU) * FV * FalloffTexel(X0, Y0 + 1) + FU * FV * FalloffTexel(X0 + 1, Y0 + 1)) /
+	                       255.0;
+	auto Channel = [&](double D)
+	{
+		const double Lit = std::fmin(1.0, D / 255.0 * F.VertexColor / 255.0 * 2.0);
+		const double S = std::fmin(1.0, Lit * Falloff * 2.0);
+		return S * 255.0 + D * (1.0 - S);
+	};
+	return {Channel(Base.R), Channel(Base.G), Channel(Base.B)};
+}
+
 // Whether a corona is seen from Eye: nothing parts air from solid between
 // them.
 inline bool CoronaSeen(const FFixtureRoomCorona& C, const double Eye[3])
@@ -193,6 +257,57 @@ inline bool CoronaSeen(const FFixtureRoomCorona& C, const double Eye[3])
 	double T;
 	int Region, Face;
 	return !FirstHit(Line, T, Region, Face) || T > 1.0;
+}
+
+// The nearest placed static mesh the ray enters before Limit (a convex
+// prism: its side planes and caps): its index, the face (sides 0..Sides-1,
+// then the top and the bottom cap) and the ray parameter.
+inline bool MeshHit(const FRay& Ray, double Limit, double& T, int& Mesh, int& Face)
+{
+	bool bHit = false;
+	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+	{
+		const FFixtureRoomMesh& M = GFixtureRoomMeshes[m];
+		const double P[3] = {Ray.P[0] - M.X, Ray.P[1] - M.Y, Ray.P[2] - M.Z};
+		double Enter = 0.0, Exit = Limit;
+		int EnterFace = -1;
+		bool bMiss = false;
+		for (int f = 0; f < M.Sides + 2 && !bMiss; f++)
+		{
+			double N[3] = {0, 0, 0}, D = M.HalfHeight;
+			if (f < M.Sides)
+			{
+				const double A = 2.0 * 3.14159265358979323846 * f / M.Sides;
+				N[0] = std::cos(A), N[1] = std::sin(A), D = M.Apothem;
+			}
+			else
+				N[2] = f == M.Sides ? 1.0 : -1.0;
+			// Inside where N.P <= D.
+			const double NP = N[0] * P[0] + N[1] * P[1] + N[2] * P[2];
+			const double ND = N[0] * Ray.D[0] + N[1] * Ray.D[1] + N[2] * Ray.D[2];
+			if (std::fabs(ND) < 1e-12)
+			{
+				bMiss = NP > D;
+				continue;
+			}
+			const double t = (D - NP) / ND;
+			if (ND < 0)
+			{
+				if (t > Enter)
+					Enter = t, EnterFace = f;
+			}
+			else if (t < Exit)
+				Exit = t;
+		}
+		if (!bMiss && EnterFace >= 0 && Enter < Exit && (!bHit || Enter < T))
+		{
+			bHit = true;
+			T = Enter;
+			Mesh = m;
+			Face = EnterFace;
+		}
+	}
+	return bHit;
 }
 
 /*-----------------------------------------------------------------------------
@@ -578,6 +693,18 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			if (PassesNear(Ray, T, C, SpriteHalf(S) * 1.5 + 4.0))
 				Out.bMasked = true;
 		}
+		// The spring mesh moves: masked around its square.
+		{
+			const double C[3] = {FIXROOM_MEMBRANE.X, FIXROOM_MEMBRANE.Y, FIXROOM_MEMBRANE.Z};
+			if (PassesNear(Ray, T, C, FIXROOM_MEMBRANE_HALF * 1.5 + 8.0))
+				Out.bMasked = true;
+		}
+		// The figure, drawn or not.
+		{
+			const double C[3] = {FIXROOM_FIGURE.X, FIXROOM_FIGURE.Y, FIXROOM_FIGURE.Z + FIXROOM_FIGURE_MIDDLE};
+			if (PassesNear(Ray, T, C, FIXROOM_FIGURE_REACH))
+				Out.bMasked = true;
+		}
 		if (Step == 0)
 			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
 			{
@@ -585,6 +712,21 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 				if (CoronaSeen(Co, Eye) && PassesNear(Ray, 1e30, C, CoronaHalf(Co, Eye) * 1.5 + 4.0))
 					Out.bMasked = true;
 			}
+		// A placed static mesh before the face: its skin's flat colour.
+		double MT;
+		int Mesh, MeshFace;
+		if (MeshHit(Ray, T, MT, Mesh, MeshFace))
+		{
+			const FFixtureRoomMesh& M = GFixtureRoomMeshes[Mesh];
+			if (bFirst)
+			{
+				Out.Region = FIXROOM_REGION_COUNT + Mesh;
+				Out.Face = MeshFace;
+			}
+			const FColor3 C = Col(M.Slots[MeshFace == M.Sides ? M.NumSlots - 1 : 0]);
+			Out.Color = {Sum.R + Alpha * C.R, Sum.G + Alpha * C.G, Sum.B + Alpha * C.B};
+			return Out;
+		}
 		const FFixtureRoomRegion& R = GFixtureRoomRegions[Region];
 		double P[3];
 		for (int k = 0; k < 3; k++)
@@ -610,6 +752,9 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			const double Edge = std::fmin(std::fmin(EU, FIXROOM_CHECKER_CELL - EU), std::fmin(EV, FIXROOM_CHECKER_CELL - EV));
 			if (Step == 0 || Out.CheckerEdge > 1e8)
 				Out.CheckerEdge = Edge;
+			// The dynamic light's circle: its own check.
+			if (InLitCircle(P[0], P[1], 4.0))
+				Out.bMasked = true;
 			break;
 		}
 		case FIXLOOK_Mirror:

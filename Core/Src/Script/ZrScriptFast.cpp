@@ -5,6 +5,7 @@
 
 #include "ZrClass.h"
 #include "ZrIntOps.h"
+#include "ZrNativeCatalogue.h"
 #include "ZrObject.h"
 #include "ZrProp.h"
 #include "ZrScriptCalls.h"
@@ -59,15 +60,54 @@ enum EFastOp
 	OP_Or,
 	OP_Min,
 	OP_Max,
+	// The float operators: operands and results are the 4-byte values the
+	// natives step and write, carried as their bits.
+	OP_FMul,
+	OP_FDiv,
+	OP_FAdd,
+	OP_FSub,
+	OP_FLess,
+	OP_FGreater,
+	OP_FLessEqual,
+	OP_FGreaterEqual,
+	OP_FEqual,
+	OP_FNotEqual,
 	OP_Count,
 	OP_None = -1,
 };
 
+// The float operators' entries, found by name in the math natives' table.
+const Native* FloatOperatorEntry(INT Op)
+{
+	static const TCHAR* const Names[] = {
+	    TEXT("intUObjectexecMultiply_FloatFloat"),  TEXT("intUObjectexecDivide_FloatFloat"),
+	    TEXT("intUObjectexecAdd_FloatFloat"),       TEXT("intUObjectexecSubtract_FloatFloat"),
+	    TEXT("intUObjectexecLess_FloatFloat"),      TEXT("intUObjectexecGreater_FloatFloat"),
+	    TEXT("intUObjectexecLessEqual_FloatFloat"), TEXT("intUObjectexecGreaterEqual_FloatFloat"),
+	    TEXT("intUObjectexecEqualEqual_FloatFloat"), TEXT("intUObjectexecNotEqual_FloatFloat"),
+	};
+	static_assert(ARRAY_COUNT(Names) == OP_Count - OP_FMul, "one name per float operator");
+	static const Native* Entries[ARRAY_COUNT(Names)] = {};
+	static bool Found = false;
+	if (!Found)
+	{
+		INT Count = 0;
+		const FObjectNativeEntry* Table = ZrMathNatives(Count);
+		for (INT i = 0; i < INT(ARRAY_COUNT(Names)); i++)
+			for (INT j = 0; j < Count; j++)
+				if (appStrcmp(Table[j].Name, Names[i]) == 0)
+					Entries[i] = &Table[j].Func;
+		Found = true;
+	}
+	return Entries[Op - OP_FMul];
+}
+
 // The operation a native table entry performs, when it is one of the
-// integer operators (each takes two ints, finishes and writes 4 bytes).
+// integer operators (each takes two ints, finishes and writes 4 bytes) or
+// one of the float operators (two floats, finishes, writes 4 bytes).
 INT OperatorOf(Native F)
 {
-	const Native* const Table[OP_Count] = {
+	const Native* const Table[OP_FMul] = {
 	    &intUObjectexecMultiply_IntInt,   &intUObjectexecDivide_IntInt,
 	    &intUObjectexecAdd_IntInt,        &intUObjectexecSubtract_IntInt,
 	    &intUObjectexecLessLess_IntInt,   &intUObjectexecGreaterGreater_IntInt,
@@ -80,10 +120,28 @@ INT OperatorOf(Native F)
 	};
 	if (!F)
 		return OP_None;
-	for (INT i = 0; i < OP_Count; i++)
+	for (INT i = 0; i < OP_FMul; i++)
 		if (*Table[i] == F)
 			return i;
+	for (INT i = OP_FMul; i < OP_Count; i++)
+		if (const Native* Entry = FloatOperatorEntry(i))
+			if (*Entry == F)
+				return i;
 	return OP_None;
+}
+
+inline FLOAT AsFloat(INT Bits)
+{
+	FLOAT F;
+	appMemcpy(&F, &Bits, sizeof(F));
+	return F;
+}
+
+inline INT FloatBits(FLOAT F)
+{
+	INT Bits;
+	appMemcpy(&Bits, &F, sizeof(Bits));
+	return Bits;
 }
 
 template <INT Op> inline INT Apply(INT A, INT B)
@@ -122,8 +180,28 @@ template <INT Op> inline INT Apply(INT A, INT B)
 		return A | B;
 	else if constexpr (Op == OP_Min)
 		return A <= B ? A : B;
-	else
+	else if constexpr (Op == OP_Max)
 		return A >= B ? A : B;
+	else if constexpr (Op == OP_FMul)
+		return FloatBits(AsFloat(A) * AsFloat(B));
+	else if constexpr (Op == OP_FDiv)
+		return FloatBits(AsFloat(A) / AsFloat(B));
+	else if constexpr (Op == OP_FAdd)
+		return FloatBits(AsFloat(A) + AsFloat(B));
+	else if constexpr (Op == OP_FSub)
+		return FloatBits(AsFloat(A) - AsFloat(B));
+	else if constexpr (Op == OP_FLess)
+		return AsFloat(A) < AsFloat(B) ? 1 : 0;
+	else if constexpr (Op == OP_FGreater)
+		return AsFloat(A) > AsFloat(B) ? 1 : 0;
+	else if constexpr (Op == OP_FLessEqual)
+		return AsFloat(A) <= AsFloat(B) ? 1 : 0;
+	else if constexpr (Op == OP_FGreaterEqual)
+		return AsFloat(A) >= AsFloat(B) ? 1 : 0;
+	else if constexpr (Op == OP_FEqual)
+		return AsFloat(A) == AsFloat(B) ? 1 : 0;
+	else
+		return AsFloat(A) != AsFloat(B) ? 1 : 0;
 }
 
 /*-----------------------------------------------------------------------------
@@ -472,6 +550,13 @@ struct FDecoder
 				return 0;
 			O.Value = Base[Pos + 1];
 			End = Pos + 2;
+			break;
+		case EX_FloatConst:
+			// Its 4 bytes, as the token writes them.
+			if (Pos + 5 > Size || !Relies(T, ZrBuiltinTokenHandler(T)))
+				return 0;
+			O.Value = appReadUnaligned<INT>(Base + Pos + 1);
+			End = Pos + 5;
 			break;
 		case EX_IntZero:
 		case EX_IntOne:

@@ -818,6 +818,7 @@ Native ZrBuiltinTokenHandler(INT Token)
 	case EX_Nothing: return &execNothing;
 	case EX_IntConst: return &execIntConst;
 	case EX_IntConstByte: return &execIntConstByte;
+	case EX_FloatConst: return &execFloatConst;
 	case EX_IntZero: return &execIntZero;
 	case EX_IntOne: return &execIntOne;
 	case EX_True: return &execTrue;

@@ -77,8 +77,8 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
 }
 
-void RenderStaticMesh(FDynamicActor* /*Proxy*/, FLevelSceneNode* /*SceneNode*/, TList<FDynamicLight*>* /*Lights*/,
-                      TList<FProjectorRenderInfo*>* /*Projectors*/, FRenderInterface* /*RI*/)
+void RenderStaticMeshProjectors(FDynamicActor* /*Proxy*/, FLevelSceneNode* /*SceneNode*/,
+                                TList<FProjectorRenderInfo*>* /*Projectors*/, FRenderInterface* /*RI*/)
 {
 }
 

@@ -11,6 +11,7 @@
 #include "ZrActor.h"
 #include "ZrActorEvents.h"
 #include "ZrClass.h"
+#include "ZrContentLists.h"
 #include "ZrEngineNames.h"
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
@@ -353,6 +354,17 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAVolumeexecEncompasses"), -1, ZR_NATIVE(AVolume, execEncompasses)},
     {TEXT("intAWarpZoneInfoexecWarp"), 314, ZR_NATIVE(AWarpZoneInfo, execWarp)},
     {TEXT("intAWarpZoneInfoexecUnWarp"), 315, ZR_NATIVE(AWarpZoneInfo, execUnWarp)},
+    // Class, download-cache, map and skin lists (ZrActorNativesLists.cpp).
+    {TEXT("intAActorexecGetNextInt"), -1, &appNativeGetNextInt},
+    {TEXT("intAActorexecGetAllInt"), -1, &appNativeGetAllInt},
+    {TEXT("intAActorexecGetNextIntDesc"), -1, &appNativeGetNextIntDesc},
+    {TEXT("intAActorexecGetAllIntDesc"), -1, &appNativeGetAllIntDesc},
+    {TEXT("intAActorexecGetCacheEntry"), -1, &appNativeGetCacheEntry},
+    {TEXT("intAActorexecMoveCacheEntry"), -1, &appNativeMoveCacheEntry},
+    {TEXT("intAActorexecGetURLMap"), 547, &appNativeGetURLMap},
+    {TEXT("intAActorexecGetNextSkin"), 545, &appNativeGetNextSkin},
+    {TEXT("intAActorexecGetMapName"), 539, &appNativeGetMapName},
+    {TEXT("intAGameInfoexecLoadMapList"), -1, &appNativeLoadMapList},
     // Console, clipboard, speech, errors, timing (ZrActorNativesConsole.cpp).
     {TEXT("intAActorexecError"), 233, ZR_NATIVE(AActor, execError)},
     {TEXT("intAActorexecConsoleCommand"), -1, ZR_NATIVE(AActor, execConsoleCommand)},

@@ -3,6 +3,8 @@
 // and the bone queries.
 #include "ZrActor.h"
 #include "ZrLevel.h"
+#include "ZrEngine.h"
+#include "ZrEngineShells.h"
 #include "ZrEngineStats.h"
 #include "ZrMeshMatrices.h"
 #include "ZrSkeletalMesh.h"
@@ -281,7 +283,7 @@ void USkeletalMeshInstance::ForceGetFrame()
 		ForceBoneRefresh();
 }
 
-void USkeletalMeshInstance::GetFrame(AActor* Owner, FLevelSceneNode* /*SceneNode*/, FVector* Verts, INT Size,
+void USkeletalMeshInstance::GetFrame(AActor* Owner, FLevelSceneNode* SceneNode, FVector* Verts, INT Size,
                                      INT& LODRequest, DWORD Mode)
 {
 	guard(USkeletalMeshInstance::GetFrame);
@@ -365,14 +367,26 @@ void USkeletalMeshInstance::GetFrame(AActor* Owner, FLevelSceneNode* /*SceneNode
 	}
 
 	ActualizeAnimLinkups();
-	if (bFresh && !GIsEditor)
-		return;
+	// A pose already evaluated in this tick at this frame stands; the
+	// view's outputs are made again.
+	const UBOOL bEvaluate = !bFresh || GIsEditor;
 	if (Mode == GETFRAME_RootOnly)
 	{
-		SampleRoot();
+		if (bEvaluate)
+			SampleRoot();
 		return;
 	}
+	if (bEvaluate)
+		EvaluatePose(*Skel);
+	DrawPoseDebug(Owner, Source, SceneNode, *Skel);
+	unguard;
+}
 
+void USkeletalMeshInstance::EvaluatePose(USkeletalMesh& SkelMesh)
+{
+	guard(USkeletalMeshInstance::EvaluatePose);
+	USkeletalMesh* Skel = &SkelMesh;
+	const INT NumBones = Skel->RefSkeleton.Num();
 	CurrentSkelAnim(0);
 	TArray<BYTE> Marks;
 	Marks.AddZeroed(NumBones);
@@ -597,6 +611,66 @@ void USkeletalMeshInstance::GetFrame(AActor* Owner, FLevelSceneNode* /*SceneNode
 		}
 	}
 	unguard;
+}
+
+void DrawStatText(UCanvas* Canvas, FColor Color, INT X, const TCHAR* Text)
+{
+	if (!Canvas || !Text)
+		return;
+	FString Line(Text);
+	if (Line.Len() > 4095)
+		Line = Line.Left(4095);
+	Canvas->PenColor = Color;
+	Canvas->PenX = FLOAT(X);
+	Canvas->WrappedPrintText(Canvas->StockSmallFont, 1.f, 1.f, 0, *Line);
+	Canvas->PenY -= 4.f;
+}
+
+void USkeletalMeshInstance::DrawPoseDebug(AActor* Owner, AActor* Source, FLevelSceneNode* SceneNode,
+                                          USkeletalMesh& Skel)
+{
+	UViewport* Viewport = appSceneNodeViewport(SceneNode);
+	if (!Viewport)
+		return;
+	const INT NumBones = std::min(Skel.RefSkeleton.Num(), BoneSpaces.Num());
+	if (Viewport->bDebugBones)
+	{
+		DebugPivots.Empty(NumBones);
+		DebugParents.Empty(NumBones);
+		for (INT b = 0; b < NumBones; b++)
+		{
+			DebugPivots.AddItem(BoneSpaces(b).Origin);
+			DebugParents.AddItem(Skel.RefSkeleton(b).ParentIndex);
+		}
+	}
+	UCanvas* Canvas = Viewport->Canvas;
+	AActor* Viewer = Viewport->Actor;
+	UEngine* Engine = Viewer && Viewer->XLevel ? Viewer->XLevel->Engine : nullptr;
+	if (!Canvas || !Engine || !Engine->StatAnim || !Channels.Num())
+		return;
+	const FColor White(255, 255, 255, 255);
+	const TCHAR* SourceName = Source ? Source->GetName() : TEXT("None");
+	Canvas->PenY += 6.f;
+	DrawStat(Canvas, White, 4, TEXT("%s"),
+	            *FString::Printf(TEXT(" Animation - mesh:%s actor:%s  instance:%s channels:"), Skel.GetName(),
+	                             SourceName, GetName()));
+	Canvas->PenY += 3.f;
+	if (Owner && Owner->bOwnerDrivesAnim)
+	{
+		DrawStat(Canvas, White, 4, TEXT(" AnimByOwner: %s"), Owner->Owner ? Owner->Owner->GetName() : TEXT("None"));
+		Canvas->PenY += 3.f;
+	}
+	for (INT c = 0; c < Channels.Num(); c++)
+	{
+		const MeshAnimChannel& C = Channels(c);
+		if (C.AnimSequence == NAME_None)
+			continue;
+		const INT Frames = appTrunc(AnimGetFrameCount(GetAnimNamed(C.AnimSequence)));
+		DrawStat(Canvas, White, 4, TEXT(" Anim: [%s]"),
+		            *FString::Printf(TEXT("[%i] (%s) Seq:{%s} animframe: %4.2f frames: %i tweening %i alpha %f rate %f"),
+		                             c, SourceName, *C.AnimSequence, C.AnimFrame, Frames, IsAnimTweening(c),
+		                             C.BlendAlpha, C.AnimRate));
+	}
 }
 
 /*-----------------------------------------------------------------------------

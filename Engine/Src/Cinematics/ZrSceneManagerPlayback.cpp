@@ -183,6 +183,8 @@ void ASceneManager::UpdateViewerFromPct(FLOAT ScenePct)
 		FCheckResult Hit(1.f);
 		XLevel->MoveActor(Watched, FVector(0.f, 0.f, 0.f), Turned, Hit, 0, 0, 0, 0);
 	}
+	if (GIsEditor)
+		UpdatePreviewActors(F);
 	unguard;
 }
 

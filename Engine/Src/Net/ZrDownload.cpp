@@ -61,9 +61,12 @@ UBOOL appWriteCacheIndexEntry(const TCHAR* Folder, const TCHAR* Key, const TCHAR
 	// whole file is replaced at once by the atomic writer.
 	FConfigFile Index;
 	Index.Read(*Filename);
+	// A changed entry keeps its line's place.
 	FConfigSection& Section = Index.FindOrAddSection(TEXT("Cache"));
-	Section.Remove(Key);
-	Section.Add(Key, Value);
+	if (FString* Old = Section.FindValue(Key))
+		*Old = Value;
+	else
+		Section.Add(Key, Value);
 	Index.Dirty = 1;
 	return Index.Write(*Filename);
 	unguard;

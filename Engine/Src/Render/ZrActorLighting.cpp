@@ -28,7 +28,52 @@ INT KeyOf(const FActorLightCache::FActorLightInfluence& E)
 {
 	return E.Light && E.Light->LightRenderData ? E.Light->LightRenderData->SortKey : 0;
 }
+
+// The light debug's lines under the viewport's other statistics: a pawn's
+// cached lights, when the engine's light statistics are on and the
+// viewport's canvas draws over this view.
+void PrintLightDebug(FLevelSceneNode* SceneNode, AActor* Actor, const FSphere& Sphere, const FActorLightCache& Cache)
+{
+	UEngine* Engine = Actor->XLevel ? Actor->XLevel->Engine : nullptr;
+	UViewport* Viewport = SceneNode ? SceneNode->Viewport : nullptr;
+	if (!Engine || !Engine->StatLight || !Actor->GetAPawn() || !Viewport || !Viewport->Canvas ||
+	    Viewport->LodSceneNode != SceneNode)
+		return;
+	UCanvas* Canvas = Viewport->Canvas;
+	const FColor Yellow(255, 255, 0, 255);
+	const FVector Centre(Sphere.X, Sphere.Y, Sphere.Z);
+	Canvas->PenY += 16.f;
+	appDrawStat(Canvas, Yellow, 4.f, TEXT("%s"),
+	            *FString::Printf(TEXT(" Lighting - actor:%s sphereradius %f "), Actor->GetName(), Sphere.W));
+	Canvas->PenY += 3.f;
+	for (INT i = 0; i < Cache.NumLights; i++)
+	{
+		const FActorLightCache::FActorLightInfluence& E = Cache.Lights[i];
+		const FDynamicLight* Light = E.Light ? E.Light->LightRenderData : nullptr;
+		if (!Light)
+			continue;
+		appDrawStat(Canvas, Yellow, 4.f, TEXT("%s"),
+		            *FString::Printf(TEXT("[%i]{%2i}(%s) Rad %4.4f Col %3.2f %3.2f %3.2f Alph %4.4f Dst %4.5f Ky %i br "
+		                                  "%3.2f v=%u lv=%u"),
+		                             i, INT(E.Light->LightEffect), E.Light->GetName(), Light->Radius, Light->Color.X,
+		                             Light->Color.Y, Light->Color.Z, Light->Alpha, (Light->Position - Centre).Size(),
+		                             Light->SortKey, E.Light->LightBrightness, E.bVisible, E.bWasVisible));
+	}
+}
 } // namespace
+
+void appDrawStatText(UCanvas* Canvas, FColor Color, FLOAT X, const TCHAR* Text)
+{
+	guard(appDrawStatText);
+	if (!Canvas)
+		return;
+	const FString Line = FString(Text).Left(4096);
+	Canvas->PenColor = Color;
+	Canvas->PenX = X;
+	Canvas->WrappedPrintf(Canvas->TextFont, 0, TEXT("%s"), *Line);
+	Canvas->PenY -= 4.f;
+	unguard;
+}
 
 void CalcSortKey(FDynamicLight* Light, const FSphere& Sphere)
 {
@@ -87,7 +132,7 @@ INT Compare(const FActorLightCache::FActorLightInfluence& A, const FActorLightCa
 	return KB > KA ? 1 : KB < KA ? -1 : 0;
 }
 
-TList<FDynamicLight*>* GetRelevantLights(FLevelSceneNode* /*SceneNode*/, FDynamicActor* Proxy, FSphere Sphere,
+TList<FDynamicLight*>* GetRelevantLights(FLevelSceneNode* SceneNode, FDynamicActor* Proxy, FSphere Sphere,
                                          FDynamicLight** Candidates, INT NumCandidates)
 {
 	guard(GetRelevantLights);
@@ -225,6 +270,8 @@ TList<FDynamicLight*>* GetRelevantLights(FLevelSceneNode* /*SceneNode*/, FDynami
 		appListPush(Result, Out);
 		Output++;
 	}
+	// 9.
+	PrintLightDebug(SceneNode, Actor, Sphere, *Cache);
 	if (Item)
 		Item->Unlock();
 	GStats.AddDword(GEngineStats.STATS_Visibility_MeshLight, appCycles() - StartCycles - 12);

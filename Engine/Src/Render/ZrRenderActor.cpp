@@ -103,6 +103,79 @@ void DrawAntiPortal(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, FRenderInt
 			Lines.DrawLine(Face.Vertices(v), Face.Vertices((v + 1) % Face.Vertices.Num()), Color);
 }
 
+// The glow a pawn shows over its mesh: a brightening sprite of its texture
+// just behind it, sized by its height and growing with distance up to 50
+// units away.
+void DrawPawnGlow(APawn* Pawn, FLevelSceneNode* SceneNode, FRenderInterface* RI)
+{
+	const FVector SavedScale3D = Pawn->DrawScale3D;
+	const FLOAT SavedScale = Pawn->DrawScale;
+	const BYTE SavedStyle = Pawn->Style;
+	const BYTE SavedDrawType = Pawn->DrawType;
+	const FVector SavedLocation = Pawn->Location;
+	const FVector Sight = Pawn->Location - SceneNode->ViewLocation;
+	const FLOAT Distance = Sight.Size();
+	const FLOAT F = appSqrt(std::min(Distance, 2500.f) * 0.0004f) * Pawn->CollisionHeight * 0.02f;
+	Pawn->DrawScale3D = FVector(0.45f * F, F, 0.f);
+	Pawn->DrawScale = 1.f;
+	Pawn->Location += Sight.SafeNormal() * (0.8f * Pawn->CollisionRadius);
+	Pawn->Style = 6;
+	Pawn->DrawType = DT_Sprite;
+	DrawSprite(Pawn, SceneNode, RI);
+	Pawn->DrawScale3D = SavedScale3D;
+	Pawn->DrawScale = SavedScale;
+	Pawn->Style = SavedStyle;
+	Pawn->DrawType = SavedDrawType;
+	Pawn->Location = SavedLocation;
+}
+
+// Whether an attached actor is beyond its cull distance, measured from the
+// view to the actor it hangs on.
+UBOOL AttachmentCulled(AActor* Attached, AActor* Parent, FLevelSceneNode* SceneNode)
+{
+	const FLOAT C = Attached->CullDistance;
+	if (!(C > 0.f))
+		return 0;
+	const APlayerController* Viewer = SceneNode->Viewport ? SceneNode->Viewport->Actor : nullptr;
+	const FLOAT Bias = Viewer ? Viewer->CullBias : 1.f;
+	return C * C < (SceneNode->ViewLocation - Parent->Location).SizeSquared() * Bias * Bias;
+}
+
+// The actors hanging on a skeletal mesh's bones, each placed on its bone
+// and drawn with the parent's lights.
+void RenderBoneAttachments(AActor* Actor, USkeletalMesh* Mesh, FLevelSceneNode* SceneNode,
+                           TList<FDynamicLight*>* Lights, TList<FProjectorRenderInfo*>* Projectors,
+                           FRenderInterface* RI)
+{
+	UBOOL bPosed = 0;
+	for (INT i = 0; i < Actor->AttachedActors.Num(); i++)
+	{
+		AActor* Attached = Actor->AttachedActors(i);
+		if (!Attached || Attached == Actor || Attached->bDeleteMe || Attached->AttachmentBone == NAME_None)
+			continue;
+		// The filter is asked as if the actor hung on no bone.
+		const FName Bone = Attached->AttachmentBone;
+		Attached->AttachmentBone = NAME_None;
+		const UBOOL bFiltered = SceneNode->FilterActor(Attached);
+		Attached->AttachmentBone = Bone;
+		if (!bFiltered || !SceneNode->FilterAttachment(Attached) || AttachmentCulled(Attached, Actor, SceneNode))
+			continue;
+		// The bones of this tick's pose (the mesh's own drawing poses it).
+		if (!bPosed)
+		{
+			if (UMeshInstance* Instance = Mesh->MeshGetInstance(Actor))
+				if (USkeletalMeshInstance* Skeletal = Instance->GetUSkeletalMeshInstance())
+					Skeletal->ForceGetFrame();
+			bPosed = 1;
+		}
+		if (!Mesh->SetAttachmentLocation(Actor, Attached))
+			continue;
+		Attached->ClearRenderData();
+		if (FDynamicActor* Proxy = Attached->GetActorRenderData())
+			Proxy->Render(SceneNode, Lights, Projectors, RI);
+	}
+}
+
 // The shared final blend of sprites.
 UFinalBlend* SpriteBlend()
 {
@@ -278,14 +351,19 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 	}
 	else if (AxProcMesh* Proc = Cast<AxProcMesh>(Actor))
 	{
-		(void)Proc; // spring meshes draw with their renderer
+		Proc->Render(SceneNode, Lights, RI);
 		bEditorIcon = 1;
 	}
 	else if (Actor->DrawType == DT_Mesh && Actor->Mesh)
 	{
 		DrawCollisionDebug(Actor, SceneNode, RI);
+		APawn* Pawn = Actor->GetAPawn();
+		if (Pawn && Pawn->Texture && Pawn->bGlowSprite)
+			DrawPawnGlow(Pawn, SceneNode, RI);
 		if (UMeshInstance* Instance = Actor->Mesh->MeshGetInstance(Actor))
 			Instance->Render(this, SceneNode, Lights, Projectors, RI);
+		if (USkeletalMesh* Skeletal = Cast<USkeletalMesh>(Actor->Mesh))
+			RenderBoneAttachments(Actor, Skeletal, SceneNode, Lights, Projectors, RI);
 	}
 	else if (Actor->DrawType == DT_Brush && Actor->IsA(ABrush::StaticClass()) && Actor->Brush)
 		Actor->Brush->Render(this, SceneNode, RI);
@@ -333,7 +411,20 @@ void RenderActor(FRenderState* State, FDynamicActor* Proxy)
 	UBOOL bLit = 0;
 	// 2.
 	FSphere Sphere = Proxy->BoundingSphere;
-	if (Actor->DrawType == DT_StaticMesh && Actor->bSpecialLit)
+	if (Actor->DrawType == DT_Mesh && Cast<USkeletalMesh>(Actor->Mesh))
+	{
+		// A skeletal mesh is lit about its root bone.
+		UMeshInstance* Instance = Actor->Mesh->MeshGetInstance(Actor);
+		USkeletalMeshInstance* Skeletal = Instance ? Instance->GetUSkeletalMeshInstance() : nullptr;
+		if (Skeletal)
+		{
+			const FVector Root = Skeletal->GetBoneCoords(0).Origin;
+			Sphere.X += Root.X - Actor->Location.X;
+			Sphere.Y += Root.Y - Actor->Location.Y;
+			Sphere.Z += Root.Z - Actor->Location.Z;
+		}
+	}
+	else if (Actor->DrawType == DT_StaticMesh && Actor->bSpecialLit)
 		Sphere.W *= 10.5f;
 	// 3, 4.
 	AActor* LightingActor = Actor->Base && Actor->bLightingFromBase ? Actor->GetAmbientLightingActor() : Actor;

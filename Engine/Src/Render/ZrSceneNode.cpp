@@ -22,6 +22,11 @@ FSceneMemStack& appSceneMem()
     FSceneNode.
 -----------------------------------------------------------------------------*/
 
+UViewport* appSceneNodeViewport(FLevelSceneNode* Node)
+{
+	return Node ? Node->Viewport : nullptr;
+}
+
 FSceneNode::FSceneNode(UViewport* InViewport, FRenderTarget* InRenderTarget)
     : Viewport(InViewport), RenderTarget(InRenderTarget), Parent(nullptr), RecursionDepth(0),
       WorldToView(FMatrix::Identity), ViewToWorld(FMatrix::Identity), ViewToScreen(FMatrix::Identity),

@@ -6,6 +6,15 @@
 
 using namespace ZrCineTest;
 
+// The client a test viewport lives in.
+class UCineTestClient : public UClient
+{
+	DECLARE_CLASS(UCineTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	UCineTestClient() {}
+};
+IMPLEMENT_CLASS(UCineTestClient)
+
 namespace
 {
 // A scene manager class whose events count and remember, and whose
@@ -254,4 +263,99 @@ TEST_F(ScenePlayback, AHandlerDestroyingTheSceneEndsItsTick)
 	Other->Tick(0.1f, LEVELTICK_All);
 	EXPECT_EQ(Viewer->Location, Stays);
 	Viewer->bDeleteMe = 0;
+}
+
+// A scene with bViewportCinematics switches a local player's viewport to
+// cinematics while it plays; a viewer that is no player controller leaves
+// every viewport alone.
+TEST_F(ScenePlayback, ViewportCinematicsFollowTheScene)
+{
+	UCineTestClient* Client =
+	    ConstructObject<UCineTestClient>(UCineTestClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	APlayerController* PC = Place<APlayerController>(APlayerController::StaticClass(), FVector(0, 0, 0), 0);
+	ASSERT_NE(PC, nullptr);
+	PC->Player = Viewport;
+	Viewport->bRenderCinematics = 0;
+	ASceneManager* S = Scene({MakeAction(0.2f, Point(FVector(0, 0, 0))), MakeAction(0.2f, Point(FVector(50, 0, 0)))});
+	S->bViewportCinematics = 1;
+	S->Viewer = PC;
+	S->Tick(0.1f, LEVELTICK_All);
+	EXPECT_EQ(Viewport->bRenderCinematics, 1u);
+	for (INT i = 0; i < 10 && S->bPlaying; i++)
+		S->Tick(0.1f, LEVELTICK_All);
+	EXPECT_EQ(S->bPlaying, 0u);
+	EXPECT_EQ(Viewport->bRenderCinematics, 0u);
+
+	// Another actor as the viewer: the viewport keeps what it had.
+	Viewport->bRenderCinematics = 0;
+	S->Viewer = Viewer;
+	S->bPlaying = 1;
+	S->Tick(0.1f, LEVELTICK_All);
+	EXPECT_EQ(Viewport->bRenderCinematics, 0u);
+	Viewport->bRenderCinematics = 1;
+	for (INT i = 0; i < 10 && S->bPlaying; i++)
+		S->Tick(0.1f, LEVELTICK_All);
+	EXPECT_EQ(Viewport->bRenderCinematics, 1u);
+	PC->Player = nullptr;
+}
+
+// The script natives: AbortScene moves the clock to the end and the next
+// tick ends the scene with its own tag (retrigger) instead of the end
+// event; GetTotalSceneTime sums the durations afresh.
+TEST_F(ScenePlayback, AbortSceneAndTotalTimeNatives)
+{
+	UMatAction* Second = MakeAction(2.f, Point(FVector(50, 0, 0)));
+	ASceneManager* S = Scene({MakeAction(1.f, Point(FVector(0, 0, 0))), Second});
+	S->Tag = FName(TEXT("Aborted"));
+	S->EndEventName = FName(TEXT("Done"));
+	S->bRetriggerAtEnd = 1;
+	S->Tick(0.1f, LEVELTICK_All);
+	S->Tick(0.1f, LEVELTICK_All);
+	auto Call = [S](void (ASceneManager::*Exec)(FFrame&, void*), void* Result)
+	{
+		BYTE Code[] = {EX_EndFunctionParms, EX_Nothing};
+		FFrame Stack(S);
+		Stack.Code = Code;
+		(S->*Exec)(Stack, Result);
+	};
+	FLOAT Total = 0.f;
+	Second->Duration = 4.f;
+	Call(&ASceneManager::execGetTotalSceneTime, &Total);
+	EXPECT_EQ(Total, 5.f) << "the durations now, not the stored total";
+	EXPECT_EQ(S->TotalTime, 3.f);
+	Call(&ASceneManager::execAbortScene, nullptr);
+	EXPECT_EQ(S->bAborted, 1u);
+	EXPECT_EQ(S->ElapsedTime, S->TotalTime);
+	EXPECT_EQ(S->bPlaying, 1u);
+	EXPECT_EQ(Probe->Int(S, Probe->Triggers), 0);
+	S->Tick(0.1f, LEVELTICK_All);
+	EXPECT_EQ(S->bPlaying, 0u);
+	EXPECT_EQ(Probe->Int(S, Probe->Triggers), 1);
+	EXPECT_EQ(Probe->Name(S, Probe->LastEvent), FName(TEXT("Aborted")));
+}
+
+// Triggers through a whole playing: one of no duration raises its event
+// once, one at the very end of the scene never, one whose window covers
+// several updates at each of them.
+TEST_F(ScenePlayback, TriggersRaiseTheirEventsAtTheirTimes)
+{
+	const struct
+	{
+		FLOAT Delay;
+		FLOAT Duration;
+		INT Raised;
+	} Cases[] = {{0.3f, 0.f, 1}, {1.f, 0.f, 0}, {0.2f, 0.35f, 4}};
+	for (const auto& C : Cases)
+	{
+		UMatAction* Move = MakeAction(1.f, Point(FVector(0, 0, 0)));
+		USubActionTrigger* Trigger = MakeSubAction<USubActionTrigger>(C.Delay, C.Duration);
+		Trigger->Event = FName(TEXT("Cue"));
+		Move->SubActionList.AddItem(Trigger);
+		ASceneManager* S = Scene({Move});
+		for (INT i = 0; i < 30 && S->bPlaying; i++)
+			S->Tick(0.1f, LEVELTICK_All);
+		EXPECT_EQ(S->bPlaying, 0u) << C.Delay;
+		EXPECT_EQ(Probe->Int(S, Probe->Triggers), C.Raised) << C.Delay;
+	}
 }

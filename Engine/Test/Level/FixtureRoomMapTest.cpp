@@ -33,7 +33,10 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	ASSERT_TRUE(Load.Start());
 	const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
 	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/StaticMeshes/*.qsx"));
 	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Animations/*.qkx"));
+	GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Sounds/*.qax"));
 	for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
 		ASSERT_NE(UObject::LoadPackage(nullptr, P, LF_NoWarning), nullptr) << Narrow(P);
 	UObject* Pkg = nullptr;
@@ -153,6 +156,20 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 		EXPECT_EQ(Level->ZoneRenderInfos(z).AntiPortals.Num(), z == 1 ? 1 : 0) << z;
 	if (Level->ZoneRenderInfos(1).AntiPortals.Num())
 		EXPECT_EQ(Level->ZoneRenderInfos(1).AntiPortals(0), AntiPortal);
+	// The figure stands on the floor with the generated skeletal mesh; the
+	// floor's light is dynamic, steady and not static.
+	AActor* Figure = Tagged(Level, FIXROOM_FIGURE.Tag);
+	ASSERT_NE(Figure, nullptr);
+	EXPECT_EQ(INT(Figure->DrawType), INT(DT_Mesh));
+	ASSERT_TRUE(Figure->Mesh && Figure->Mesh->IsA(USkeletalMesh::StaticClass()));
+	EXPECT_EQ(Narrow(*Figure->Mesh->GetPathName()), "Figure.Figure");
+	EXPECT_EQ(Figure->Location, FVector(FIXROOM_FIGURE.X, FIXROOM_FIGURE.Y, FIXROOM_FIGURE.Z));
+	AActor* FloorLight = Tagged(Level, FIXROOM_DYNAMIC_LIGHT.Tag);
+	ASSERT_NE(FloorLight, nullptr);
+	EXPECT_TRUE(FloorLight->bDynamicLight);
+	EXPECT_FALSE(FloorLight->bStatic);
+	EXPECT_EQ(INT(FloorLight->LightType), 1);
+	EXPECT_EQ(FloorLight->WorldLightRadius(), 25.f * (FIXROOM_DYNAMIC_LIGHT.LightRadius + 1.f));
 	// Every static actor is in the leaf list of every leaf its box reaches.
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 	{

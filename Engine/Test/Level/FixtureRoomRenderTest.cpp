@@ -30,6 +30,10 @@ public:
 	void SetMaterial(UMaterial* M, FString*, UMaterial**, INT*) override
 	{
 		Material = M ? Narrow(M->GetName()) : "None";
+		// A final blend names what it blends too.
+		if (UFinalBlend* Blend = Cast<UFinalBlend>(M))
+			if (Blend->Material)
+				Material += " " + Narrow(Blend->Material->GetName());
 	}
 	void DrawPrimitive(EPrimitiveType, INT, INT Count, INT, INT) override
 	{
@@ -84,7 +88,10 @@ struct FFixtureView
 	{
 		const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
 		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Textures/*.qtx"));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/StaticMeshes/*.qsx"));
 		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Maps/*.krv"));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Animations/*.qkx"));
+		GPackageSearchPaths.Paths.AddItem(Game + TEXT("/Sounds/*.qax"));
 		for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
 			if (!UObject::LoadPackage(nullptr, P, LF_NoWarning))
 				return false;
@@ -166,7 +173,23 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 	EXPECT_GT(Pane, Start.LastIndex("Draw Column"));
 
 	// Room A's sprite after the room's opaque surfaces.
-	EXPECT_GT(Start.Index("Draw SpriteFinalBlend"), Room);
+	EXPECT_GT(Start.Index("Draw SpriteFinalBlend Green"), Room);
+
+	// The figure is seen and handed to its mesh's renderer.
+	AActor* Figure = Tagged(View.Level, FIXROOM_FIGURE.Tag);
+	ASSERT_NE(Figure, nullptr);
+	View.Level->GetLevelInfo()->TimeSeconds = 7.5f;
+	Figure->LastDrawnTime = 0.f;
+	View.Draw(TEXT("Start"));
+	EXPECT_EQ(Figure->LastDrawnTime, 7.5f);
+	View.Level->GetLevelInfo()->TimeSeconds = 0.f;
+	// The floor's dynamic light makes a light pass over the checker when
+	// the floor has a light map, else none.
+	bool bLightMapped = false;
+	for (const FBspSection& S : View.Level->Model->Sections)
+		bLightMapped = bLightMapped || S.LightMapTexture != -1;
+	EXPECT_EQ(bLightMapped, FIXROOM_FLOOR_LIGHT_MAPPED);
+	EXPECT_EQ(Start.Index("Draw DynamicLightFinalBlend Checker") >= 0, bLightMapped);
 
 	// AntiPortal: the column hides the doorway, so zone 2 stays shut.
 	const FDrawRecorder Anti = View.Draw(TEXT("AntiPortal"));

@@ -7,6 +7,7 @@
 #include "NavTestSupport.h"
 
 #include "ChildTests.h"
+#include "ZrSkeletalMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,11 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (AActor* A = Level->Actors(i))
 		{
+			// The fixture's logging pawns (the animated pawn has a test of
+			// its own).
 			if (APawn* P = A->GetAPawn())
-				Pawns.push_back(P);
+				if (Narrow(P->GetClass()->GetName()) == "PhysicsPawn")
+					Pawns.push_back(P);
 			if (AMover* M = A->GetAMover())
 				Lift = M;
 			if (A->GetClass() == ABrush::StaticClass() && A->bWorldGeometry && A->Brush)
@@ -268,5 +272,107 @@ TEST(PhysicsFixtureMapChild, PawnsLandAndTheLiftRises)
 	EXPECT_NEAR(Traces[0].At.Y, 440.f, 0.01f);
 	EXPECT_NEAR(Traces[0].At.Z, -100.f, 0.01f);
 	EXPECT_EQ(Traces[0].Rest, " normal 1.00,0.00,0.00");
+	ZrEndChild();
+}
+
+// The fifth pawn of the fixture, the figure animated from its movement
+// (the tick stamps LastDrawnTime as drawing would): it idles at rest, runs
+// when it moves, falls when it leaves the floor and lands, then idles
+// again; a pawn not drawn for over a second keeps its animation.
+TEST(PhysicsFixtureMap, TheAnimatedPawnIdlesRunsFallsAndLands)
+{
+	EXPECT_EQ(ZrRunChildTest("PhysicsFixtureMapChild.TheAnimatedPawnIdlesRunsFallsAndLands",
+	                         {{"ZR_BASE_DIR", std::string(ZR_GAME_DIR) + "/System"}}),
+	          ZrChildPassed);
+}
+
+TEST(PhysicsFixtureMapChild, TheAnimatedPawnIdlesRunsFallsAndLands)
+{
+	FGameFolderLoad Load;
+	ULevel* Level = Load.LoadGeneratedMap(TEXT("PhysicsFixture"));
+	ASSERT_NE(Level, nullptr);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	GIsScriptable = 1;
+	Info->bPlayBegun = 1;
+	Level->SetActorCollision(1);
+	APawn* P = nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (AActor* A = Level->Actors(i))
+			if (A->GetAPawn() && A->Tag == FName(TEXT("Animated")))
+				P = A->GetAPawn();
+	ASSERT_NE(P, nullptr);
+	ASSERT_EQ(Narrow(P->GetClass()->GetName()), "TestAnimPawn");
+	ASSERT_TRUE(P->bAnimateMovement);
+	ASSERT_NE(P->Mesh, nullptr);
+	EXPECT_EQ(Narrow(P->Mesh->GetName()), "Figure");
+	USkeletalMeshInstance* I = P->Mesh->MeshGetInstance(P)->GetUSkeletalMeshInstance();
+	ASSERT_NE(I, nullptr);
+	P->PhysicsVolume = Info->GetDefaultPhysicsVolume();
+	P->SetVolumes();
+
+	// Every channel-0 sequence the pawn plays, in order.
+	std::vector<std::string> Played;
+	auto Tick = [&](INT Ticks, bool bDrawn, const FVector& Accel)
+	{
+		for (INT i = 0; i < Ticks; i++)
+		{
+			if (bDrawn)
+				P->LastDrawnTime = Info->TimeSeconds;
+			P->Acceleration = Accel;
+			Level->Tick(LEVELTICK_All, 0.05f);
+			const std::string Now = Narrow(*I->GetActiveAnimSequence(0));
+			if (Played.empty() || Played.back() != Now)
+				Played.push_back(Now);
+		}
+	};
+	// It starts a unit above the floor: settled, it idles.
+	Tick(30, true, FVector(0, 0, 0));
+	ASSERT_EQ(P->Physics, PHYS_Walking);
+	EXPECT_NEAR(P->Location.Z, -256.f + 44.f, 6.f);
+	EXPECT_TRUE(P->bIsIdle);
+	EXPECT_EQ(Played.back(), "Idle");
+	EXPECT_TRUE(I->IsAnimLooping(0));
+	Played.assign(1, "Idle");
+
+	// Running west: Walk, looping.
+	Tick(8, true, FVector(-2048.f, 0, 0));
+	EXPECT_EQ(P->Physics, PHYS_Walking);
+	EXPECT_GT(P->Velocity.Size(), 50.f);
+	EXPECT_FALSE(P->bIsIdle);
+	EXPECT_EQ(P->LastRunDirection, P->Get4WayDirection());
+	EXPECT_EQ(Played.back(), "Walk");
+	EXPECT_TRUE(I->IsAnimLooping(0));
+	EXPECT_GT(I->GetAnimRateOnChannel(0), 0.f);
+
+	// Lifted off the floor at rest: it falls, then lands and waits for the
+	// landing before it idles again.
+	P->Velocity = FVector(0, 0, -10.f);
+	ASSERT_TRUE(Level->FarMoveActor(P, P->Location + FVector(0, 0, 150.f)));
+	P->setPhysics(PHYS_Falling);
+	Tick(1, true, FVector(0, 0, 0));
+	EXPECT_EQ(P->Physics, PHYS_Falling);
+	EXPECT_EQ(Played.back(), "Reach");
+	bool bLanded = false;
+	for (INT i = 0; i < 60 && !bLanded; i++)
+	{
+		Tick(1, true, FVector(0, 0, 0));
+		bLanded = P->Physics == PHYS_Walking;
+	}
+	ASSERT_TRUE(bLanded);
+	EXPECT_EQ(Played.back(), "Land");
+	EXPECT_TRUE(P->bWaitForAnim);
+	EXPECT_FALSE(I->IsAnimLooping(0));
+	Tick(20, true, FVector(0, 0, 0));
+	EXPECT_FALSE(P->bWaitForAnim);
+	const std::vector<std::string> Order = {"Idle", "Walk", "Reach", "Land", "Idle"};
+	EXPECT_EQ(Played, Order);
+
+	// Not drawn for over a second: moving (east, away from the wall it
+	// came near) changes nothing, the legs face the pawn's way.
+	Tick(25, false, FVector(0, 0, 0));
+	Tick(8, false, FVector(2048.f, 0, 0));
+	EXPECT_GT(P->Velocity.Size(), 50.f);
+	EXPECT_EQ(Played.back(), "Idle");
+	EXPECT_EQ(P->LegYaw, P->Rotation.Yaw);
 	ZrEndChild();
 }

@@ -1,16 +1,44 @@
 // The lights of an actor: sort keys, the light cache (leaving, joining and
 // replacing entries), sight tests and their fades, the light limits,
-// fudged lighting and special includes.
+// fudged lighting and special includes, and the light debug's lines.
 #include "WorldTestSupport.h"
 
 #include "ZrActorLighting.h"
 #include "ZrRenderLevel.h"
+#include "ZrSceneNode.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <vector>
 
 using namespace ZrWorldTest;
+
+namespace
+{
+// The text a canvas printed (kept outside the object, which frees no C++
+// members).
+std::vector<std::string> GPrinted;
+
+class ULightDebugTestClient : public UClient
+{
+	DECLARE_CLASS(ULightDebugTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	ULightDebugTestClient() {}
+};
+
+class ULightDebugTestCanvas : public UCanvas
+{
+	DECLARE_CLASS(ULightDebugTestCanvas, UCanvas, CLASS_Transient, EngineTest)
+public:
+	ULightDebugTestCanvas() {}
+	void WrappedPrintText(UFont*, FLOAT, FLOAT, UBOOL, const TCHAR* Text) override { GPrinted.push_back(Narrow(Text)); }
+};
+} // namespace
+
+IMPLEMENT_CLASS(ULightDebugTestClient)
+IMPLEMENT_CLASS(ULightDebugTestCanvas)
 
 namespace
 {
@@ -243,4 +271,57 @@ TEST_F(ActorLightingTest, AnOccludedLightFadesOutOverThreeTenthsOfASecond)
 	// The next test finds it still hidden: it is no longer given.
 	GCurrentTime = Hidden + 0.36;
 	EXPECT_EQ(Relevant(Proxy, {Lamp}).size(), 0u);
+}
+
+TEST_F(ActorLightingTest, TheLightDebugListsAPawnsLightsOnItsViewsCanvas)
+{
+	UObject* Transient = UObject::GetTransientPackage();
+	ULightDebugTestClient* Client = ConstructObject<ULightDebugTestClient>(ULightDebugTestClient::StaticClass(), Transient);
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	ULightDebugTestCanvas* Canvas = ConstructObject<ULightDebugTestCanvas>(ULightDebugTestCanvas::StaticClass(), Transient);
+	Viewport->Canvas = Canvas;
+	FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+	Viewport->LodSceneNode = &Node;
+	UEngine* Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+	UEngine* SavedEngine = Level->Engine;
+	Level->Engine = Engine;
+
+	APawn* Pawn = Place<APawn>(APawn::StaticClass(), FVector(0, 0, 0), 0);
+	ASSERT_NE(Pawn, nullptr);
+	Pawn->MaxLights = 8;
+	FDynamicActor* PawnProxy = Pawn->GetActorRenderData();
+	FDynamicActor* Other = Lit(FVector(0, 0, 0));
+	AActor* Lamp = Light(FVector(30, 40, 0), 100.f, 1000.f);
+	FDynamicLight* Record = Lamp->GetLightRenderData();
+	auto Print = [&](FDynamicActor* Proxy)
+	{
+		GPrinted.clear();
+		Canvas->PenX = 0.f;
+		Canvas->PenY = 0.f;
+		GetRelevantLights(&Node, Proxy, FSphere(FVector(0, 0, 0), 10.f), &Record, 1);
+		return GPrinted;
+	};
+	// Off by default, for pawns only, on the canvas of the view it draws.
+	EXPECT_TRUE(Print(PawnProxy).empty());
+	Engine->StatLight = 1;
+	EXPECT_TRUE(Print(Other).empty());
+	Viewport->LodSceneNode = nullptr;
+	EXPECT_TRUE(Print(PawnProxy).empty());
+	Viewport->LodSceneNode = &Node;
+	// (The earlier calls tested the light already: seen twice.)
+	const std::vector<std::string> Lines = Print(PawnProxy);
+	ASSERT_EQ(Lines.size(), 2u);
+	EXPECT_EQ(Lines[0], " Lighting - actor:" + Narrow(Pawn->GetName()) + " sphereradius 10.000000 ");
+	const std::string Entry = "[0]{ 0}(" + Narrow(Lamp->GetName()) + ") Rad 1000.0000 Col ";
+	EXPECT_EQ(Lines[1].compare(0, Entry.size(), Entry), 0) << Lines[1];
+	EXPECT_NE(Lines[1].find(" Alph 1.0000 Dst 50.00000 Ky " + std::to_string(Record->SortKey) + " br 100.00 v=1 lv=1"),
+	          std::string::npos)
+	    << Lines[1];
+	// Down 16, up 4 a line and down 3 between: 16 - 4 + 3 - 4; at X 4 in
+	// yellow.
+	EXPECT_EQ(Canvas->PenY, 11.f);
+	EXPECT_EQ(Canvas->PenX, 4.f);
+	EXPECT_EQ(Canvas->PenColor, FColor(255, 255, 0, 255));
+	Engine->StatLight = 0;
+	Level->Engine = SavedEngine;
 }

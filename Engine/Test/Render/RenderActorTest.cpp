@@ -1,8 +1,12 @@
 // Drawing actors: sprites (their square and their blending by style), the
 // static-mesh batches (stream layout, elements, indices, the frame's draw)
-// and the batch path of static actors.
+// and the batch path of static actors, a pawn's glow, the actors hanging on
+// a skeletal mesh's bones and the root bone that skeletal meshes are lit
+// about.
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
+#include "SkeletalKit.h"
+#include "ZrActorLighting.h"
 #include "ZrPhysicsHelpers.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
@@ -23,6 +27,8 @@ class FActorRecorder : public FIgnoringRenderInterface
 public:
 	std::vector<std::string> Calls;
 	std::vector<BYTE> LastDynamic;
+	// The first vertex of every sprite drawn.
+	std::vector<FVector> SpriteCorners;
 	std::vector<_WORD> LastIndices;
 	std::map<QWORD, INT> Cached;
 	UMaterial* LastMaterial = nullptr;
@@ -31,6 +37,8 @@ public:
 	{
 		LastDynamic.assign(size_t(Stream->GetSize()), 0);
 		Stream->GetStreamData(LastDynamic.data());
+		if (LastDynamic.size() == 4 * sizeof(FSpriteVertexStream::FSpriteVertex))
+			SpriteCorners.push_back(reinterpret_cast<const FSpriteVertexStream::FSpriteVertex*>(LastDynamic.data())->Position);
 		Calls.push_back("SetDynamicStream");
 		return 0;
 	}
@@ -426,4 +434,157 @@ TEST_F(RenderActorTest, AnActorViewGathersLightsInTheLitModesOnly)
 		EXPECT_EQ(RI.Count("SetCullMode 1"), 1) << M.Mode;
 	}
 	Viewport->Actor = nullptr;
+}
+
+TEST_F(RenderActorTest, APawnGlowsBehindItsMesh)
+{
+	UObject* Transient = UObject::GetTransientPackage();
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), Transient);
+	T->USize = 64;
+	T->VSize = 64;
+	APawn* Pawn = ConstructObject<APawn>(APawn::StaticClass(), Transient);
+	Pawn->DrawType = DT_Mesh;
+	Pawn->Mesh = ZrSkelKit::KitBuildMesh(Transient);
+	Pawn->Texture = T;
+	Pawn->Style = 1;
+	Pawn->DrawScale = 2.f;
+	Pawn->DrawScale3D = FVector(1, 1, 1);
+	Pawn->CollisionRadius = 25.f;
+	Pawn->CollisionHeight = 50.f;
+	Pawn->Location = FVector(0, 0, 0);
+	FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+	Node.ViewLocation = FVector(-100, 0, 0);
+	Node.PixelStepX = FVector(0, 1, 0);
+	Node.PixelStepY = FVector(0, 0, -1);
+	FDynamicActor* Proxy = Pawn->GetActorRenderData();
+
+	// Without its flag, no sprite.
+	Proxy->Render(&Node, nullptr, nullptr, &RI);
+	EXPECT_TRUE(RI.SpriteCorners.empty());
+	Pawn->bGlowSprite = 1;
+	Proxy->Render(&Node, nullptr, nullptr, &RI);
+	ASSERT_EQ(RI.SpriteCorners.size(), 1u);
+	// 100 away: f = sqrt(100 * 0.0004) * 50 * 0.02 = 0.2; half sizes
+	// 0.45 f * 64 / 2 across and f * 64 / 2 up, 20 (0.8 of the radius)
+	// behind the pawn; brightening.
+	const FVector First = RI.SpriteCorners[0];
+	EXPECT_NEAR(First.X, 20.f, 1e-3f);
+	EXPECT_NEAR(First.Y, -0.45f * 0.2f * 32.f, 1e-3f);
+	EXPECT_NEAR(First.Z, -0.2f * 32.f, 1e-3f);
+	EXPECT_EQ(Cast<UFinalBlend>(RI.LastMaterial)->FrameBufferBlending, 6);
+	// Beyond 2500 the glow stops growing.
+	Node.ViewLocation = FVector(-10000, 0, 0);
+	Proxy->Render(&Node, nullptr, nullptr, &RI);
+	ASSERT_EQ(RI.SpriteCorners.size(), 2u);
+	EXPECT_NEAR(RI.SpriteCorners[1].Z, -1.f * 32.f, 1e-3f);
+	// The pawn is as it was.
+	EXPECT_EQ(Pawn->Location, FVector(0, 0, 0));
+	EXPECT_EQ(Pawn->DrawScale, 2.f);
+	EXPECT_EQ(Pawn->DrawScale3D, FVector(1, 1, 1));
+	EXPECT_EQ(Pawn->Style, 1);
+	EXPECT_EQ(Pawn->DrawType, DT_Mesh);
+}
+
+TEST_F(RenderActorTest, ActorsOnBonesDrawWithTheirParent)
+{
+	UObject* Transient = UObject::GetTransientPackage();
+	UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), Transient);
+	T->USize = 4;
+	AActor* Parent = ConstructObject<AActor>(AActor::StaticClass(), Transient);
+	Parent->DrawType = DT_Mesh;
+	Parent->Mesh = ZrSkelKit::KitBuildMesh(Transient);
+	Parent->DrawScale = 1.f;
+	Parent->DrawScale3D = FVector(1, 1, 1);
+	Parent->Location = FVector(0, 0, 0);
+	auto Attach = [&](const TCHAR* Bone)
+	{
+		AActor* A = ConstructObject<AActor>(AActor::StaticClass(), Transient);
+		A->DrawType = DT_Sprite;
+		A->Texture = T;
+		A->DrawScale = 1.f;
+		A->DrawScale3D = FVector(1, 1, 1);
+		A->Location = FVector(500, 500, 500);
+		A->AttachmentBone = Bone ? FName(Bone) : FName(NAME_None);
+		A->Base = Parent;
+		Parent->AttachedActors.AddItem(A);
+		return A;
+	};
+	AActor* OnArm = Attach(TEXT("Arm"));
+	AActor* Loose = Attach(nullptr);     // on no bone: drawn on its own
+	AActor* Far = Attach(TEXT("Spine")); // beyond its cull distance
+	Far->CullDistance = 50.f;
+	AActor* Gone = Attach(TEXT("Spine"));
+	Gone->bDeleteMe = 1;
+	APlayerController* Viewer = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+	Viewer->ShowFlags = SHOW_PlayerDefault;
+	Viewer->RendMap = RMODE_PlayerDefault;
+	Viewer->CullBias = 1.f;
+	Viewport->Actor = Viewer;
+	FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+	Node.ViewLocation = FVector(-100, 0, 0);
+	Node.PixelStepX = FVector(0, 1, 0);
+	Node.PixelStepY = FVector(0, 0, -1);
+	Parent->GetActorRenderData()->Render(&Node, nullptr, nullptr, &RI);
+	// Only the arm's sprite, where the bone put it.
+	ASSERT_EQ(RI.SpriteCorners.size(), 1u);
+	EXPECT_NE(OnArm->Location, FVector(500, 500, 500));
+	EXPECT_EQ(RI.SpriteCorners[0], OnArm->Location - FVector(0, 2, 2));
+	EXPECT_EQ(Loose->Location, FVector(500, 500, 500));
+	EXPECT_EQ(Far->Location, FVector(500, 500, 500));
+	EXPECT_EQ(Gone->Location, FVector(500, 500, 500));
+	// Near enough, the spine's actor draws too.
+	Far->CullDistance = 500.f;
+	Parent->GetActorRenderData()->Render(&Node, nullptr, nullptr, &RI);
+	EXPECT_EQ(RI.SpriteCorners.size(), 3u);
+	EXPECT_NE(Far->Location, FVector(500, 500, 500));
+	Viewport->Actor = nullptr;
+}
+
+TEST_F(RenderActorTest, ASkeletalMeshIsLitAboutItsRootBone)
+{
+	UObject* Transient = UObject::GetTransientPackage();
+	UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), Transient);
+	FLeaf Leaf;
+	Leaf.Zone = 0;
+	Leaf.LightList = 0;
+	Leaf.SecondList = -1;
+	Leaf.Mask = 0;
+	Model->Leaves.AddItem(Leaf);
+	// A light of reach 100 at 200 above the actor.
+	AActor* Light = ConstructObject<AActor>(AActor::StaticClass(), Transient);
+	Light->LightType = LT_Steady;
+	Light->LightBrightness = 100.f;
+	Light->LightRadius = 3.f;
+	Light->Location = FVector(0, 0, 200);
+	Model->Lights.AddItem(Light);
+	Model->Lights.AddItem(nullptr);
+
+	AActor* Figure = ConstructObject<AActor>(AActor::StaticClass(), Transient);
+	Figure->DrawType = DT_Mesh;
+	Figure->DrawScale = 1.f;
+	Figure->DrawScale3D = FVector(1, 1, 1);
+	Figure->MaxLights = 8;
+	FDynamicActor* Proxy = nullptr;
+	FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+	FRenderState State;
+	State.SceneNode = &Node;
+	State.RenderInterface = &RI;
+	State.Model = Model;
+	auto Reached = [&](FLOAT RootHeight)
+	{
+		USkeletalMesh* Mesh = ZrSkelKit::KitBuildMesh(Transient);
+		Mesh->RefSkeleton(0).Position = FVector(0, 0, RootHeight);
+		Figure->Mesh = Mesh;
+		Figure->ClearRenderData();
+		Proxy = Figure->GetActorRenderData();
+		Proxy->BoundingSphere = FSphere(FVector(0, 0, 0), 10.f);
+		Figure->RenderLeaves.Empty();
+		Figure->RenderLeaves.AddItem(0);
+		RenderActor(&State, Proxy);
+		return Light->GetLightRenderData()->ConsideredTag == GConsideredTag;
+	};
+	// The sphere about the actor's origin is 200 away; about a root bone
+	// 150 up it is 50 away.
+	EXPECT_FALSE(Reached(0.f));
+	EXPECT_TRUE(Reached(150.f));
 }

@@ -6,6 +6,8 @@
 
 #include "Core.h"
 
+class ULevelSummary;
+
 class UFont;
 class UTexture;
 
@@ -76,6 +78,9 @@ void appStartContentObjects();
 // Saves a generated package with a stable GUID (its name and bytes) and
 // reports the file.
 // Base, when given, is saved with everything it references (a map's level).
+// The map package's "LevelSummary" (made, titled with the map's name, when
+// missing); appSaveGeneratedPackage gives every level one.
+ULevelSummary* appMapSummary(UPackage* Map);
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                               DWORD TopLevelFlags, UObject* Base = nullptr);
 
@@ -215,6 +220,14 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+class FScriptClassBuilder;
+class FScriptAssembler;
+class UFunction;
+// The start of TestHUD's PostRender (function F of B): the map's
+// SceneSubtitles becomes the HUD's SubtitleActor, and every change of its
+// line logs "TestHUD subtitle <index> <line>" ("TestHUD subtitle none"
+// outside its lines).
+UBOOL appEmitHUDSubtitles(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error);
 // Writes "Maps/SceneRoom.krv": the scene room (three interpolation points,
 // a look-at marker, subtitles and the scenes of Inc/SceneRoomLayout.h);
 // needs the TestGame classes made by appGenerateTestGame in this process.

@@ -269,3 +269,64 @@ inline constexpr FFixtureRoomCorona GFixtureRoomCoronas[] = {
     {TEXT("CoronaHidden"), 1000, 340, 160, 0.05f, TEXT("Blue"), {0, 0, 255}, 60.f},
 };
 inline constexpr INT FIXROOM_CORONA_COUNT = INT(sizeof(GFixtureRoomCoronas) / sizeof(GFixtureRoomCoronas[0]));
+
+// Static meshes of "StaticMeshes/FixtureMeshes.qsx" standing on room A's
+// floor, unlit (drawn in their skins' colours): material slot n is skinned
+// with the flat texture "<Tag>Slot<n>" of the room's textures
+// (FIXROOM_FLAT_SIZE square) in Slots[n]. Static ones draw from the level's
+// batches, the others on their own. Each is a right prism around its
+// place: Sides faces (the first facing +X) at Apothem from the axis, caps
+// at +-HalfHeight; its top cap shows the last slot, everything else slot 0
+// (the crate: a cube with its top in slot 1; the pillar: an octagon).
+struct FFixtureRoomMesh
+{
+	const TCHAR* Tag;
+	const TCHAR* Mesh;
+	FLOAT X, Y, Z;
+	UBOOL bStatic;
+	INT Sides;
+	FLOAT Apothem, HalfHeight;
+	INT NumSlots;
+	FFixtureRoomColor Slots[2];
+};
+inline constexpr FFixtureRoomMesh GFixtureRoomMeshes[] = {
+    {TEXT("Crate"), TEXT("Crate"), 96, -48, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
+    {TEXT("Pillar"), TEXT("Pillar"), 0, 40, -160, 0, 8, 32.f, 96.f, 1, {{90, 170, 110}, {0, 0, 0}}},
+};
+inline constexpr INT FIXROOM_MESH_COUNT = INT(sizeof(GFixtureRoomMeshes) / sizeof(GFixtureRoomMeshes[0]));
+
+// The spring mesh: an xProcMesh over FixtureMeshes.Membrane (a square of
+// half size FIXROOM_MEMBRANE_HALF facing up, no random kicks), its Texture
+// the room's flat "MembraneSkin" in FIXROOM_MEMBRANE_COLOR, lit by its
+// ambient glow alone (FIXROOM_MEMBRANE_GLOW).
+inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE = {TEXT("Membrane"), -32, -120, -160, 0};
+inline constexpr FLOAT FIXROOM_MEMBRANE_HALF = 64.f;
+inline constexpr FFixtureRoomColor FIXROOM_MEMBRANE_COLOR = {200, 200, 120};
+inline constexpr BYTE FIXROOM_MEMBRANE_GLOW = 128;
+
+// A steady dynamic light (white, not static) low over room A's floor in
+// view of the start: its sphere reaches the floor and no wall, column,
+// pane or sprite. On a light-mapped floor the level's dynamic-light pass
+// brightens it within the circle the sphere cuts from it (see
+// FixtureRoomOracle.h's LitFloor for what each pixel shows).
+struct FFixtureRoomDynamicLight
+{
+	const TCHAR* Tag;
+	FLOAT X, Y, Z;
+	// The light's radius byte (its reach 25 (LightRadius + 1)) and
+	// brightness.
+	FLOAT LightRadius;
+	FLOAT Brightness;
+};
+inline constexpr FFixtureRoomDynamicLight FIXROOM_DYNAMIC_LIGHT = {TEXT("FloorLight"), 352, -256, -224, 5.f, 128.f};
+// Dynamic lights reach only surfaces with light maps: while the map's
+// surfaces have none (false), the circle shows the plain floor.
+inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = false;
+
+// The generated figure ("Animations/Figure.qkx", its skeletal mesh
+// "Figure") standing on room A's floor in view of the start, clear of the
+// pane and the column; FIXROOM_FIGURE_REACH bounds it (its limbs swinging
+// included) about a point FIXROOM_FIGURE_MIDDLE above its feet.
+inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -256, 32768};
+inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
+inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;

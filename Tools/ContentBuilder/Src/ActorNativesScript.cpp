@@ -73,6 +73,8 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	const FSkType ActorType = FSkType::Object(Actor), MeshType = FSkType::Object(StaticMesh);
 	const FSkType ObjectType = FSkType::Object(UObject::StaticClass());
 	const FSkType NameType = FSkType::Name();
+	// An array type refers to its element type: Str outlives it.
+	const FSkType Int = FSkType::Int(), StrList = FSkType::Array(Str);
 	UStruct* RigidBodyState = IsActor ? FindObject<UStruct>(Actor, TEXT("KRigidBodyState")) : nullptr;
 	if (IsActor && !RigidBodyState)
 	{
@@ -102,6 +104,40 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		           {TEXT("SetDrawType"), 0, {{TEXT("NewDrawType"), Byte, 0}}, nullptr},
 		           {TEXT("SetDrawScale3D"), 0, {{TEXT("NewScale3D"), Vec, 0}}, nullptr},
 		           {TEXT("GetRenderBoundingSphere"), 0, {}, &Sph},
+		           // Class, download-cache, map and skin lists.
+		           {TEXT("GetNextInt"), 0, {{TEXT("ClassName"), Str, 0}, {TEXT("Num"), Int, 0}}, &Str},
+		           {TEXT("GetAllInt"), 0, {{TEXT("MetaClass"), Str, 0}, {TEXT("Entries"), StrList, Out}}, nullptr},
+		           {TEXT("GetNextIntDesc"),
+		            0,
+		            {{TEXT("ClassName"), Str, 0},
+		             {TEXT("Num"), Int, 0},
+		             {TEXT("Entry"), Str, Out},
+		             {TEXT("Description"), Str, Out}},
+		            nullptr},
+		           {TEXT("GetAllIntDesc"),
+		            0,
+		            {{TEXT("MetaClass"), Str, 0},
+		             {TEXT("Entries"), StrList, Out},
+		             {TEXT("Descriptions"), StrList, Out}},
+		            nullptr},
+		           {TEXT("GetCacheEntry"),
+		            0,
+		            {{TEXT("Num"), Int, 0}, {TEXT("GUID"), Str, Out}, {TEXT("Filename"), Str, Out}},
+		            &Bool},
+		           {TEXT("MoveCacheEntry"), 0, {{TEXT("GUID"), Str, 0}, {TEXT("NewFilename"), Str, Opt}}, &Bool},
+		           {TEXT("GetURLMap"), 547, {{TEXT("bIncludeOptions"), Bool, Opt}}, &Str},
+		           {TEXT("GetNextSkin"),
+		            545,
+		            {{TEXT("Prefix"), Str, 0},
+		             {TEXT("CurrentSkin"), Str, 0},
+		             {TEXT("Dir"), Int, 0},
+		             {TEXT("SkinName"), Str, Out},
+		             {TEXT("SkinDesc"), Str, Out}},
+		            nullptr},
+		           {TEXT("GetMapName"),
+		            539,
+		            {{TEXT("NameEnding"), Str, 0}, {TEXT("MapName"), Str, 0}, {TEXT("Dir"), Int, 0}},
+		            &Str},
 		           // Console, clipboard, speech, errors and timing.
 		           {TEXT("ConsoleCommand"), 0, {{TEXT("Command"), Str, 0}, {TEXT("bWriteToLog"), Bool, Opt}}, &Str},
 		           {TEXT("CopyObjectToClipboard"), 0, {{TEXT("Obj"), ObjectType, 0}}, nullptr},
@@ -184,6 +220,10 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		                      {{TEXT("KillerName"), Str, 0}, {TEXT("VictimName"), Str, 0}, {TEXT("KillMessage"), Str, 0}},
 		                      &Str},
 		                     {TEXT("LoadSRGrammar"), 0, {{TEXT("Grammar"), Str, 0}}, nullptr},
+		                     {TEXT("LoadMapList"),
+		                      0,
+		                      {{TEXT("MapPrefix"), Str, 0}, {TEXT("Maps"), StrList, Out}},
+		                      nullptr},
 		                     // Saved data objects.
 		                     {TEXT("GetSavedGames"), 0, {}, &ManifestType},
 		                     {TEXT("CreateDataObject"), 0, DataObjectParms, &ObjectType},

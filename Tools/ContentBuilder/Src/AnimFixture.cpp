@@ -21,6 +21,9 @@
 // - TestRootMotionActor (the figure): plays RootMove with root motion
 //   (PHYS_RootMotion locks the root) and logs "TestRootMotionActor Location
 //   X,Y,Z" every 0.25 s.
+// - TestAnimPawn (the figure, placed in PhysicsFixture): a pawn animated
+//   from its movement: Idle at rest, Walk on the ground, Jump rising, Reach
+//   falling, Land when it lands.
 #include "AnimFixtureLayout.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -258,6 +261,31 @@ UClass* MakeRootMotionActor(FString& Error)
 }
 } // namespace
 
+// The pawn animated natively from its physics: the figure's Idle at rest,
+// Walk on the ground in every direction, Jump rising, Reach falling, Land
+// on landing. The map that places it gives it its mesh.
+UClass* MakeAnimPawn(FString& Error)
+{
+	FScriptClassBuilder B(TEXT("AnimGame"), TEXT("TestAnimPawn"), APawn::StaticClass());
+	B.SetDefaultByte(TEXT("DrawType"), DT_Mesh);
+	B.SetDefaultBool(TEXT("bAnimateMovement"), 1);
+	B.SetDefaultFloat(TEXT("GroundSpeed"), 440.f);
+	B.SetDefaultName(TEXT("EarlyIdleAnim"), FName(TEXT("Idle")));
+	B.SetDefaultName(TEXT("LateIdleAnim"), FName(TEXT("Idle")));
+	B.SetDefaultName(TEXT("RisingStillAnim"), FName(TEXT("Jump")));
+	B.SetDefaultName(TEXT("FallingStillAnim"), FName(TEXT("Reach")));
+	for (INT D = 0; D < 4; D++)
+	{
+		B.SetDefaultName(TEXT("RunAnims"), FName(TEXT("Walk")), D);
+		B.SetDefaultName(TEXT("WalkingAnims"), FName(TEXT("Walk")), D);
+		B.SetDefaultName(TEXT("RisingAnims"), FName(TEXT("Jump")), D);
+		B.SetDefaultName(TEXT("FastTakeoffAnims"), FName(TEXT("Jump")), D);
+		B.SetDefaultName(TEXT("FallingAnims"), FName(TEXT("Reach")), D);
+		B.SetDefaultName(TEXT("LandingAnims"), FName(TEXT("Land")), D);
+	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
 UBOOL appGenerateAnimGame(const FContentContext& Context)
 {
 	guard(appGenerateAnimGame);
@@ -266,7 +294,8 @@ UBOOL appGenerateAnimGame(const FContentContext& Context)
 	UClass* Attachment = Effect ? MakeAnimAttachment(Error) : nullptr;
 	UClass* Actor = Attachment ? MakeAnimActor(Attachment, Error) : nullptr;
 	UClass* Root = Actor ? MakeRootMotionActor(Error) : nullptr;
-	if (!Root)
+	UClass* Pawn = Root ? MakeAnimPawn(Error) : nullptr;
+	if (!Pawn)
 	{
 		Context.Report->Logf(TEXT("AnimGame: %s"), *Error);
 		return 0;

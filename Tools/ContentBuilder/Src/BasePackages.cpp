@@ -547,6 +547,7 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 		return 0;
 	Editions->Empty();
 	Editions->AddZeroed(3);
+	(*Editions)(2).Maps.AddItem(TEXT("TG-CacheRoom"));
 	return 1;
 }
 
@@ -1206,9 +1207,26 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	unguard;
 }
 
+ULevelSummary* appMapSummary(UPackage* Map)
+{
+	if (ULevelSummary* Existing = FindObject<ULevelSummary>(Map, TEXT("LevelSummary")))
+		return Existing;
+	ULevelSummary* Summary = ConstructObject<ULevelSummary>(ULevelSummary::StaticClass(), Map,
+	                                                        FName(TEXT("LevelSummary")), RF_Public);
+	Summary->Title = Map->GetName();
+	return Summary;
+}
+
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                                DWORD TopLevelFlags, UObject* Base)
 {
+	// Every map carries its summary, which the content cache reads
+	// without loading the level; public, so that it is saved beside it.
+	if (Base && Base->IsA(ULevel::StaticClass()))
+	{
+		appMapSummary(Package);
+		TopLevelFlags |= RF_Public;
+	}
 	return SaveBase(Context, Package, Relative, TopLevelFlags, Base);
 }
 

@@ -64,6 +64,23 @@ UPackage* MakeRoomTextures()
 	return Pkg;
 }
 
+// The flat skins of the placed static meshes, "<Tag>Slot<n>".
+void AddMeshTextures(UPackage* Pkg)
+{
+	for (const FFixtureRoomMesh& M : GFixtureRoomMeshes)
+		for (INT n = 0; n < M.NumSlots; n++)
+		{
+			UTexture* T = RoomTexture(Pkg, *FString::Printf(TEXT("%sSlot%i"), M.Tag, n), FIXROOM_FLAT_SIZE);
+			for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
+				for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
+					PutTexel(T, u, v, RoomColor(M.Slots[n]));
+		}
+	UTexture* T = RoomTexture(Pkg, TEXT("MembraneSkin"), FIXROOM_FLAT_SIZE);
+	for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
+		for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
+			PutTexel(T, u, v, RoomColor(FIXROOM_MEMBRANE_COLOR));
+}
+
 // The regions of the map with their looks.
 TArray<FBspKitRegion> RoomRegions(UPackage* Textures, UMaterial* Pane, FString& Error)
 {
@@ -399,6 +416,106 @@ AActor* PlaceAt(ULevel* Level, UClass* Class, const FFixtureRoomPlace& P, FStrin
 	return A;
 }
 
+// The static meshes on room A's floor, from the generated mesh package,
+// skinned with their flat textures.
+UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage* Textures, FString& Error)
+{
+	UObject* Meshes = UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")),
+	                                       LF_Quiet | LF_NoWarning);
+	for (const FFixtureRoomMesh& M : GFixtureRoomMeshes)
+	{
+		UStaticMesh* Mesh = Meshes ? FindObject<UStaticMesh>(Meshes, M.Mesh) : nullptr;
+		if (!Mesh)
+		{
+			Error = FString::Printf(TEXT("no static mesh FixtureMeshes.%s"), M.Mesh);
+			return 0;
+		}
+		AActor* A = PlaceAt(Level, AStaticMeshActor::StaticClass(), FFixtureRoomPlace{M.Tag, M.X, M.Y, M.Z, 0}, Error);
+		if (!A)
+			return 0;
+		A->DrawType = DT_StaticMesh;
+		A->StaticMesh = Mesh;
+		A->bStatic = M.bStatic;
+		A->bHidden = 0;
+		A->bUnlit = 1;
+		A->Skins.Empty();
+		for (INT n = 0; n < M.NumSlots; n++)
+		{
+			UTexture* Skin = FindObject<UTexture>(Textures, *FString::Printf(TEXT("%sSlot%i"), M.Tag, n));
+			if (!Skin)
+			{
+				Error = FString::Printf(TEXT("no skin for %s"), M.Tag);
+				return 0;
+			}
+			A->Skins.AddItem(Skin);
+		}
+	}
+	// The spring mesh over the membrane.
+	UStaticMesh* Membrane = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Membrane")) : nullptr;
+	UTexture* Skin = FindObject<UTexture>(Textures, TEXT("MembraneSkin"));
+	AxProcMesh* Spring =
+	    Membrane && Skin ? static_cast<AxProcMesh*>(PlaceAt(Level, AxProcMesh::StaticClass(), FIXROOM_MEMBRANE, Error))
+	                     : nullptr;
+	if (!Spring)
+	{
+		if (!Error.Len())
+			Error = TEXT("no membrane or its skin");
+		return 0;
+	}
+	Spring->StaticMesh = Membrane;
+	Spring->DrawType = 1;
+	Spring->Texture = Skin;
+	Spring->bHidden = 0;
+	Spring->KickFraction = 0.f;
+	Spring->AmbientGlow = FIXROOM_MEMBRANE_GLOW;
+	return 1;
+}
+
+// The steady dynamic light over room A's floor.
+UBOOL PlaceDynamicLight(ULevel* Level, FString& Error)
+{
+	const FFixtureRoomDynamicLight& D = FIXROOM_DYNAMIC_LIGHT;
+	ALight* Light =
+	    static_cast<ALight*>(PlaceAt(Level, ALight::StaticClass(), FFixtureRoomPlace{D.Tag, D.X, D.Y, D.Z, 0}, Error));
+	if (!Light)
+		return 0;
+	Light->bStatic = 0;
+	Light->bNoDelete = 1;
+	Light->bHidden = 1;
+	Light->bDynamicLight = 1;
+	Light->LightType = 1;
+	Light->LightEffect = 0;
+	Light->LightHue = 0;
+	Light->LightSaturation = 255;
+	Light->LightBrightness = D.Brightness;
+	Light->LightRadius = D.LightRadius;
+	return 1;
+}
+
+// The generated figure as a mesh actor on room A's floor.
+UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
+{
+	// The figure's notifies import from the animation game and the sound
+	// fixture.
+	for (const TCHAR* Import : {TEXT("System/AnimGame.q"), TEXT("Sounds/SoundFixture.qax")})
+		UObject::LoadPackage(nullptr, *Context.Path(Import), LF_Quiet | LF_NoWarning);
+	UObject* Figures =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Figure.qkx")), LF_Quiet | LF_NoWarning);
+	USkeletalMesh* Mesh = Figures ? FindObject<USkeletalMesh>(Figures, TEXT("Figure")) : nullptr;
+	if (!Mesh)
+	{
+		Error = TEXT("no Animations/Figure.qkx");
+		return 0;
+	}
+	AActor* A = PlaceAt(Level, AKeypoint::StaticClass(), FIXROOM_FIGURE, Error);
+	if (!A)
+		return 0;
+	A->bHidden = 0;
+	A->DrawType = DT_Mesh;
+	A->Mesh = Mesh;
+	return 1;
+}
+
 void SetAmbient(AZoneInfo* Zone, const FFixtureRoomAmbient& A)
 {
 	Zone->AmbientHue = A.Hue;
@@ -455,6 +572,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 		return 0;
 	}
 	UPackage* Textures = MakeRoomTextures();
+	AddMeshTextures(Textures);
 	if (!Context.MakeFolder(TEXT("Textures")) || !Context.MakeFolder(TEXT("Maps")) ||
 	    !appSaveGeneratedPackage(Context, Textures, TEXT("Textures/FixtureRoomTex.qtx"), RF_Public))
 		return 0;
@@ -565,6 +683,10 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 				Corona->Skins.AddItem(Skin);
 			}
 		}
+		if (bOk)
+			bOk = PlaceDynamicLight(Level, Error);
+		if (bOk)
+			bOk = PlaceFigure(Context, Level, Error);
 		// The starts, in the level's navigation list.
 		ANavigationPoint* Prev = nullptr;
 		for (INT s = 0; s < FIXROOM_START_COUNT && bOk; s++)
@@ -582,9 +704,11 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 		}
 	}
 	// The light maps: each leaf's static lights, then the lighting build
-	// with its shadows traced (no lighting viewport here).
+	// with its shadows traced (no lighting viewport here); the static
+	// meshes stand on the lit floor afterwards.
 	if (bOk)
 		bOk = appLightFixtureRoom(Level, Error);
+	bOk = bOk && PlaceStaticMeshes(Context, Level, Textures, Error);
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/FixtureRoom.krv"), RF_Public, Level);
 	GTransientNaming = SavedNaming;

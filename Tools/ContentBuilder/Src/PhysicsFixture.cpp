@@ -14,6 +14,8 @@
 // projectile at the east wall, where it explodes; the tracer traces a line
 // into the ledge. Every logged line names where the actor is ("PhysicsPawn
 // Landed at X,Y,Z Walker").
+// A fifth pawn, the animation game's TestAnimPawn showing the figure (tag
+// "Animated"), stands south-west at rest for the movement-animation tests.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -440,6 +442,17 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 	UClass* PawnClass = FindObject<UClass>(Game, TEXT("PhysicsPawn"));
 	UClass* LiftClass = FindObject<UClass>(Game, TEXT("PhysicsLift"));
 	UClass* BotClass = FindObject<UClass>(Game, TEXT("PhysicsBot"));
+	// The animated pawn: the animation game's class showing the figure.
+	for (const TCHAR* Import : {TEXT("System/AnimGame.q"), TEXT("Sounds/SoundFixture.qax")})
+		UObject::LoadPackage(nullptr, *Context.Path(Import), LF_Quiet | LF_NoWarning);
+	UObject* Figures = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Figure.qkx")), LF_Quiet | LF_NoWarning);
+	USkeletalMesh* Figure = Figures ? FindObject<USkeletalMesh>(Figures, TEXT("Figure")) : nullptr;
+	UClass* AnimPawnClass = FindObject<UClass>(ANY_PACKAGE, TEXT("TestAnimPawn"));
+	if (!Figure || !AnimPawnClass)
+	{
+		Context.Report->Log(TEXT("PhysicsFixture: no TestAnimPawn class or no Figure"));
+		return 0;
+	}
 
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
@@ -528,6 +541,19 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		APawn* Climber = PhysFxPawn(M, PawnClass, TEXT("Climber"), FVector(-300, 360, -150), FVector(-2048, 0, 0));
 		APawn* Rider = PhysFxPawn(M, PawnClass, TEXT("Rider"), FVector(300, -150, -240 + 44 + 1), FVector(0, 0, 0));
 		bOk = bOk && Water && Ladder && Lift && Walker && Swimmer && Climber && Rider;
+		// The animated pawn stands south-west, off every other pawn's way.
+		if (bOk)
+		{
+			APawn* Animated = M.Pawn(AnimPawnClass, FVector(-250, -150, PhysFxFloor + 44.f + 1.f), AAIController::StaticClass());
+			bOk = Animated != nullptr;
+			if (Animated)
+			{
+				Animated->Tag = FName(TEXT("Animated"));
+				Animated->Mesh = Figure;
+				Animated->DrawScale = 1.f;
+				Animated->DrawScale3D = FVector(1, 1, 1);
+			}
+		}
 		// The trigger on the walker's way, well east of the step.
 		if (bOk)
 			bOk = PhysFxTimed(M, FindObject<UClass>(Game, TEXT("PhysicsTrigger")), FVector(360, -330, -200), 0.f) &&

@@ -76,10 +76,11 @@ struct FSceneFields
 	UProperty* Level = nullptr;
 	UProperty* TimeSeconds = nullptr;
 	UProperty* Playing = nullptr;
+	UProperty* FovAngle = nullptr;
 	UBOOL Found() const
 	{
 		return Tag && Viewer && SceneActions && ScenePathSamples && PathSamples && PathDistance && Duration && Level &&
-		       TimeSeconds && Playing;
+		       TimeSeconds && Playing && FovAngle;
 	}
 };
 
@@ -157,15 +158,40 @@ void AddSceneReport(FScriptClassBuilder& B, const FSceneFields& F)
 	B.SetCode(Timer, A);
 }
 
-// The scene events: each logs; SceneStarted stores SceneCamera as the
-// viewer; TriggerEvent names its event.
+// The scene events: each logs; SceneStarted stores as the viewer the first
+// player controller for Intro, else (or when there is none) SceneCamera;
+// SceneEnded also logs a player controller viewer's field of view;
+// TriggerEvent names its event.
 void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Camera)
 {
 	{
 		UFunction* Started = B.AddFunction(TEXT("SceneStarted"));
+		UProperty* PC = B.AddLocal(Started, TEXT("PC"), FSkType::Object(AActor::StaticClass()));
 		FScriptAssembler A;
 		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneStarted")), SceneTimeText(F)});
+		// Viewer = None; if (Tag == 'Intro') foreach DynamicActors(class'
+		// PlayerController', PC) if (Viewer == None) Viewer = PC;
+		A.Token(EX_Let).InstanceVar(F.Viewer).NoObject();
+		const FSkLabel NotIntro = A.NewLabel();
+		A.JumpIfNot(NotIntro).Native(N_EqualEqual_NameName).InstanceVar(F.Tag).NameConst(FName(TEXT("Intro")));
+		A.EndParms();
+		const FSkLabel End = A.NewLabel();
+		A.Iterator();
+		A.Native(N_DynamicActors).ObjectConst(APlayerController::StaticClass()).LocalVar(PC).EndParms();
+		A.IteratorEnd(End);
+		const FSkLabel Taken = A.NewLabel();
+		A.JumpIfNot(Taken).Native(N_EqualEqual_ObjectObject).InstanceVar(F.Viewer).NoObject().EndParms();
+		A.Token(EX_Let).InstanceVar(F.Viewer).LocalVar(PC);
+		A.Bind(Taken);
+		A.Token(EX_IteratorNext);
+		A.Bind(End);
+		A.Token(EX_IteratorPop);
+		A.Bind(NotIntro);
+		// if (Viewer == None) Viewer = SceneCamera;
+		const FSkLabel HasViewer = A.NewLabel();
+		A.JumpIfNot(HasViewer).Native(N_EqualEqual_ObjectObject).InstanceVar(F.Viewer).NoObject().EndParms();
 		A.Token(EX_Let).InstanceVar(F.Viewer).InstanceVar(Camera);
+		A.Bind(HasViewer);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Started, A);
 	}
@@ -173,6 +199,25 @@ void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Ca
 		UFunction* Ended = B.AddFunction(TEXT("SceneEnded"));
 		FScriptAssembler A;
 		SceneLog(A, F.Tag, {SceneText(TEXT(" SceneEnded")), SceneTimeText(F)});
+		// if (PlayerController(Viewer) != None) Log(... " FovAngle " $
+		// string(PlayerController(Viewer).FovAngle));
+		const FSkLabel NoController = A.NewLabel();
+		auto Controller = [&F](FScriptAssembler& X)
+		{ X.Token(EX_DynamicCast).Object(APlayerController::StaticClass()).InstanceVar(F.Viewer); };
+		A.JumpIfNot(NoController).Native(N_NotEqual_ObjectObject);
+		Controller(A);
+		A.NoObject().EndParms();
+		UProperty* Fov = F.FovAngle;
+		SceneLog(A, F.Tag,
+		         {SceneText(TEXT(" Viewer FovAngle ")),
+		          SceneString(CST_FloatToString,
+		                      [Controller, Fov](FScriptAssembler& X)
+		                      {
+			                      X.Token(EX_Context);
+			                      Controller(X);
+			                      X.ContextMember(4).InstanceVar(Fov).EndSkip();
+		                      })});
+		A.Bind(NoController);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Ended, A);
 	}
@@ -258,6 +303,82 @@ ASceneManager* PlaceScene(FSceneMap& M, UClass* SceneClass, UClass* CameraClass,
 }
 } // namespace
 
+UBOOL appEmitHUDSubtitles(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error)
+{
+	guard(appEmitHUDSubtitles);
+	UProperty* Subtitles = FindField<UProperty>(AHUD::StaticClass(), TEXT("SubtitleActor"));
+	UProperty* Lines = FindField<UProperty>(ASceneSubtitles::StaticClass(), TEXT("Lines"));
+	UProperty* Index = FindField<UProperty>(ASceneSubtitles::StaticClass(), TEXT("LineIndex"));
+	if (!Subtitles || !Lines || !Index)
+	{
+		Error = TEXT("TestHUD: no SubtitleActor, Lines or LineIndex");
+		return 0;
+	}
+	UProperty* Sought = B.AddProperty(TEXT("bSubtitlesSought"), FSkType::Bool(), CPF_Transient);
+	UProperty* Logged = B.AddProperty(TEXT("bSubtitleLogged"), FSkType::Bool(), CPF_Transient);
+	UProperty* Shown = B.AddProperty(TEXT("ShownSubtitle"), FSkType::Int(), CPF_Transient);
+	UProperty* Found = B.AddLocal(F, TEXT("FoundSubtitles"), FSkType::Object(AActor::StaticClass()));
+	// if (!bSubtitlesSought) { bSubtitlesSought = true; foreach AllActors(
+	// class'SceneSubtitles', FoundSubtitles) if (SubtitleActor == None)
+	// SubtitleActor = SceneSubtitles(FoundSubtitles); }
+	const FSkLabel Searched = A.NewLabel();
+	A.JumpIfNot(Searched).Native(N_Not_PreBool).BoolVar(EX_InstanceVariable, Sought).EndParms();
+	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Sought).True();
+	const FSkLabel End = A.NewLabel();
+	A.Iterator();
+	A.Native(N_AllActors).ObjectConst(ASceneSubtitles::StaticClass()).LocalVar(Found).EndParms();
+	A.IteratorEnd(End);
+	const FSkLabel Taken = A.NewLabel();
+	A.JumpIfNot(Taken).Native(N_EqualEqual_ObjectObject).InstanceVar(Subtitles).NoObject().EndParms();
+	A.Token(EX_Let).InstanceVar(Subtitles).Token(EX_DynamicCast).Object(ASceneSubtitles::StaticClass()).LocalVar(Found);
+	A.Bind(Taken);
+	A.Token(EX_IteratorNext);
+	A.Bind(End);
+	A.Token(EX_IteratorPop);
+	A.Bind(Searched);
+	// if (SubtitleActor != None && (!bSubtitleLogged || SubtitleActor.
+	// LineIndex != ShownSubtitle))
+	const FSkLabel Done = A.NewLabel();
+	const FSkLabel Changed = A.NewLabel();
+	auto IndexOf = [Subtitles, Index](FScriptAssembler& X)
+	{ X.Token(EX_Context).InstanceVar(Subtitles).ContextMember(4).InstanceVar(Index).EndSkip(); };
+	auto LinesOf = [Subtitles, Lines](FScriptAssembler& X)
+	{ X.Token(EX_Context).InstanceVar(Subtitles).ContextMember(BYTE(sizeof(FArray))).InstanceVar(Lines).EndSkip(); };
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).InstanceVar(Subtitles).NoObject().EndParms();
+	A.JumpIfNot(Changed).BoolVar(EX_InstanceVariable, Logged);
+	A.JumpIfNot(Done).Native(N_NotEqual_IntInt);
+	IndexOf(A);
+	A.InstanceVar(Shown).EndParms();
+	A.Bind(Changed);
+	// bSubtitleLogged = true; ShownSubtitle = SubtitleActor.LineIndex;
+	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Logged).True();
+	A.Token(EX_Let).InstanceVar(Shown);
+	IndexOf(A);
+	// if (ShownSubtitle >= 0 && ShownSubtitle < SubtitleActor.Lines.Length)
+	//     Log("TestHUD subtitle " $ string(ShownSubtitle) $ " " $
+	//         SubtitleActor.Lines[ShownSubtitle]);
+	// else Log("TestHUD subtitle none");
+	const FSkLabel Outside = A.NewLabel();
+	A.JumpIfNot(Outside).Native(N_GreaterEqual_IntInt).InstanceVar(Shown).IntZero().EndParms();
+	A.JumpIfNot(Outside).Native(N_Less_IntInt).InstanceVar(Shown).Token(EX_DynArrayLength);
+	LinesOf(A);
+	A.EndParms();
+	A.Native(N_Log).Native(N_Concat_StrStr).Native(N_Concat_StrStr).Native(N_Concat_StrStr);
+	A.StringConst(TEXT("TestHUD subtitle "));
+	A.Token(EX_PrimitiveCast).Byte(CST_IntToString).InstanceVar(Shown).EndParms();
+	A.StringConst(TEXT(" ")).EndParms();
+	A.Token(EX_DynArrayElement).InstanceVar(Shown);
+	LinesOf(A);
+	A.EndParms();
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Jump(Done);
+	A.Bind(Outside);
+	A.Native(N_Log).StringConst(TEXT("TestHUD subtitle none")).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Bind(Done);
+	return !B.HasError();
+	unguard;
+}
+
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error)
 {
 	guard(appMakeSceneTestClasses);
@@ -308,6 +429,7 @@ UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error)
 	F.Level = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
 	F.TimeSeconds = FindField<UProperty>(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
 	F.Playing = FindField<UProperty>(ASceneManager::StaticClass(), TEXT("bPlaying"));
+	F.FovAngle = FindField<UProperty>(APlayerController::StaticClass(), TEXT("FovAngle"));
 	if (!Camera || !F.Found())
 	{
 		Error = TEXT("TestSceneManager: the scene manager's script fields are missing");

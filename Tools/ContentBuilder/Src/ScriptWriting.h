@@ -15,9 +15,11 @@ enum : INT
 	N_Len = 125,
 	N_Left = 128,
 	N_Subtract_IntInt = 147,
+	N_Not_PreBool = 129,
 	N_Less_IntInt = 150,
 	N_GreaterEqual_IntInt = 153,
 	N_EqualEqual_IntInt = 154,
+	N_NotEqual_IntInt = 155,
 	N_PreIncrement_Int = 163,
 	N_Multiply_FloatFloat = 171,
 	N_Divide_FloatFloat = 172,
@@ -25,6 +27,9 @@ enum : INT
 	N_GreaterEqual_FloatFloat = 179,
 	N_Log = 231,
 	N_Asc = 237,
+	N_EqualEqual_NameName = 254,
+	N_AllActors = 304,
+	N_DynamicActors = 313,
 	N_ConcatEqual_StrStr = 322,
 };
 

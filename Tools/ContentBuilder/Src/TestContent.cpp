@@ -737,6 +737,12 @@ UBOOL MakeTestClasses(FString& Error)
 		if (!PCClass)
 			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
+		// What the content cache records of the game type.
+		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));
+		B.SetDefaultString(TEXT("Description"), TEXT("The project's test game type"));
+		B.SetDefaultString(TEXT("GameAcronym"), TEXT("TG"));
+		B.SetDefaultString(TEXT("MapPrefix"), TEXT("TG"));
+		B.SetDefaultString(TEXT("MapListClassName"), TEXT("TestGame.TestMapList"));
 		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
 			return 0;
 	}
@@ -1148,6 +1154,35 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 		}
 		else
 			bOk = 0;
+	}
+	else
+		bOk = 0;
+
+	// The content cache's maps: TG-CacheRoom, standard content, whose
+	// summary's title holds a quote, a backslash and a line break followed
+	// by a line a careless writer would take for a record; TG-Extra, not
+	// standard.
+	if (ULevel* CacheRoom = NewKitLevel(TEXT("TG-CacheRoom"), 1, Error))
+	{
+		CacheRoom->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		ULevelSummary* Summary = appMapSummary(static_cast<UPackage*>(CacheRoom->GetOuter()));
+		Summary->Title = TEXT("Cache \"Room\" \\ one\nGame=(ClassName=Evil.Game)");
+		Summary->Author = TEXT("ContentBuilder");
+		Summary->PlayerCountMin = 2;
+		Summary->PlayerCountMax = 8;
+		Summary->ExtraInfo = TEXT("two rooms  and blanks");
+		bOk = SaveMap(Context, CacheRoom, TEXT("Maps/TG-CacheRoom.krv")) && bOk;
+	}
+	else
+		bOk = 0;
+	if (ULevel* Extra = NewKitLevel(TEXT("TG-Extra"), 1, Error))
+	{
+		Extra->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		ULevelSummary* Summary = appMapSummary(static_cast<UPackage*>(Extra->GetOuter()));
+		Summary->Title = TEXT("Extra");
+		Summary->PlayerCountMin = 1;
+		Summary->PlayerCountMax = 4;
+		bOk = SaveMap(Context, Extra, TEXT("Maps/TG-Extra.krv")) && bOk;
 	}
 	else
 		bOk = 0;

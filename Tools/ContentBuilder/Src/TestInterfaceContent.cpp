@@ -3,7 +3,8 @@
 // viewport and draws them over its prompt), TestGUIController
 // (a GUI controller that does nothing but log its start) and TestHUD (a
 // grey full-screen tile, one fixture tile in each render style 1-7 and a
-// line of text, at positions scaled from the canvas size).
+// line of text, at positions scaled from the canvas size; in a map with
+// scene subtitles it logs their lines instead and draws nothing).
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
@@ -265,8 +266,14 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas));
 	UProperty* Scale = B.AddLocal(F, TEXT("Scale"), FSkType::Float());
 	FScriptAssembler A;
+	if (!appEmitHUDSubtitles(B, F, A, Error))
+		return nullptr;
 	const FSkLabel NoCanvas = A.NewLabel();
 	A.JumpIfNot(NoCanvas).Native(119).LocalVar(C).NoObject().EndParms();
+	// Where the map has scene subtitles (the scene room) the HUD draws
+	// nothing, so that the view and its screen flash show.
+	UProperty* Subtitles = FindField<UProperty>(HUD, TEXT("SubtitleActor"));
+	A.JumpIfNot(NoCanvas).Native(114).InstanceVar(Subtitles).NoObject().EndParms();
 	EmitLoadOnce(A, HUDFont, TEXT("Engine.DefaultFont"), Font);
 	EmitLoadOnce(A, Back, TEXT("Materials.HalfAlpha"), Material);
 	EmitLoadOnce(A, Tile, TEXT("Materials.Source"), Material);

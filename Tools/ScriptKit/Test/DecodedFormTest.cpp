@@ -6,6 +6,7 @@
 // interpreter globals.
 #include "CallsTestSupport.h"
 
+#include <limits>
 #include <vector>
 
 using namespace SkCallsTest;
@@ -361,6 +362,78 @@ TEST_F(ScriptDecodedForm, CalledFunctionsFollowChangesAtTheNextEntry)
 	EXPECT_EQ(Call(), 45 - 30); // the sum of I - 3
 	GNatives[144] = Saved;
 	EXPECT_EQ(Call(), 45 * 3);
+}
+
+TEST_F(ScriptDecodedForm, FloatOperatorsGiveTheNativesResults)
+{
+	// Every float operator the decoded form covers, on locals, a float
+	// constant and an instance variable, over signed zeros, a denormal,
+	// infinities and a NaN: both ways give the same bits (comparisons are
+	// let into an int local, as their 4-byte results).
+	const INT Natives[] = {171, 172, 174, 175, 176, 177, 178, 179, 180, 181};
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	const FLOAT Values[] = {0.f, -0.f, 1.5f, -2.25f, 1e-40f, 3e38f, Inf, -Inf, std::numeric_limits<FLOAT>::quiet_NaN()};
+	FScriptClassBuilder B(TEXT("SkDecoded"), *Unique(TEXT("Floats")), UCallsDoomable::StaticClass());
+	UProperty* Inst = B.AddProperty(TEXT("F"), FSkType::Float());
+	struct FFunc
+	{
+		UFunction* Func;
+		INT Native;
+		INT Shape; // 0: local, local; 1: local, constant; 2: instance, local
+	};
+	std::vector<FFunc> Funcs;
+	for (INT Native : Natives)
+		for (INT Shape = 0; Shape < 3; Shape++)
+		{
+			const UBOOL Compare = Native >= 176;
+			UFunction* F = B.AddFunction(*FString::Printf(TEXT("Op%i_%i"), Native, Shape));
+			UProperty* PA = B.AddParm(F, TEXT("A"), FSkType::Float());
+			UProperty* PB = B.AddParm(F, TEXT("B"), FSkType::Float());
+			B.AddReturn(F, Compare ? FSkType::Int() : FSkType::Float());
+			UProperty* R = Compare ? B.AddLocal(F, TEXT("R"), FSkType::Int()) : nullptr;
+			FScriptAssembler A;
+			if (Compare)
+				A.Token(EX_Let).LocalVar(R).Native(Native);
+			else
+				A.Token(EX_Return).Native(Native);
+			if (Shape == 2)
+				A.InstanceVar(Inst);
+			else
+				A.LocalVar(PA);
+			if (Shape == 1)
+				A.FloatConst(-0.375f);
+			else
+				A.LocalVar(PB);
+			A.EndParms();
+			if (Compare)
+				A.Token(EX_Return).LocalVar(R);
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+			Funcs.push_back({F, Native, Shape});
+		}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UObject* Obj = Make(B.GetClass());
+	auto Run = [&](const FFunc& F, FLOAT A, FLOAT Bv, UBOOL Decoded) {
+		Var<FLOAT>(Obj, Inst) = A;
+		struct
+		{
+			FLOAT A, B;
+			DWORD Ret;
+		} P = {A, Bv, 0x5EEDu};
+		GScriptFastEnabled = Decoded;
+		Obj->ProcessEvent(F.Func, &P);
+		GScriptFastEnabled = 1;
+		return P.Ret;
+	};
+	for (const FFunc& F : Funcs)
+		for (FLOAT A : Values)
+			for (FLOAT Bv : Values)
+			{
+				const DWORD Tokens = Run(F, A, Bv, 0);
+				ASSERT_EQ(Run(F, A, Bv, 1), Tokens) << "native " << F.Native << " shape " << F.Shape << " " << A << ", " << Bv;
+			}
+	// The decoded form was used.
+	EXPECT_NE(Funcs[0].Func->FastCodeSlot, 0);
 }
 
 TEST_F(ScriptDecodedForm, RecursiveCallsShareOneForm)
