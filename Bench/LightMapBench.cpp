@@ -1,16 +1,22 @@
 // Light-map texels: a 256 x 256 light map lit by four point lights,
 // computed afresh (cache flushed), against a plain loop with a square root
 // per texel giving the same values, and the cached fetch; and the lighting
-// build of the FixtureRoom's boxes (no zones) with their bitmaps traced.
+// build of the FixtureRoom's boxes (no zones) and static light with their
+// bitmaps traced, against the same build rendering them on the device.
 #include "BenchSupport.h"
 #include "BspKit.h"
+#include "ContentBuilder.h"
 #include "Engine.h"
 #include "FixtureRoomLayout.h"
 #include "FixtureRoomRegions.h"
+#include "OpenGLDrv.h"
 #include "ZrLightMap.h"
 #include "ZrSceneNode.h"
 
+#include <SDL/SDL.h>
+
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -90,8 +96,10 @@ struct FLightMapBench
 		{
 			AActor* Lamp = FixtureLevel->SpawnActor(AActor::StaticClass(), NAME_None,
 			                                        FVector(FIXROOM_LIGHT.X, FIXROOM_LIGHT.Y, FIXROOM_LIGHT.Z));
-			Lamp->LightType = 1;
-			Lamp->LightRadius = 32;
+			Lamp->bHidden = 1;
+			appSetFixtureRoomLight(Lamp);
+			for (FBspSurf& Surf : FixtureLevel->Model->Surfs)
+				Surf.LightMapScale = FIXROOM_LIGHTMAP_SCALE;
 			appBspKitFillLeafLights(FixtureLevel);
 		}
 	}
@@ -184,4 +192,110 @@ void BM_LightingBuildTraced(benchmark::State& State)
 }
 BENCHMARK(BM_LightingBuildTraced)->Unit(benchmark::kMillisecond)->Apply(ZrBench::Compared);
 
+// The same build with the bitmaps rendered on the OpenGL device (a window
+// on DISPLAY, e.g. under Xvfb; skipped without one): the level's engine has
+// a client whose viewport holds the device, so the build's lighting
+// viewport renders every bitmap into its 512 x 512 target and reads it back
+// once per area.
+class UBenchLightingClient : public UClient
+{
+	DECLARE_CLASS(UBenchLightingClient, UClient, CLASS_Transient, EngineBench)
+public:
+	UBenchLightingClient() {}
+	UViewport* NewViewport(FName Name) override
+	{
+		return ConstructObject<UViewport>(UViewport::StaticClass(), this, Name);
+	}
+};
+
+struct FLightingDevice
+{
+	UEngine* Engine = nullptr;
+	UViewport* Window = nullptr;
+	FString Why;
+};
+
+// The window and its device, made on first use.
+FLightingDevice& LightingDevice()
+{
+	static FLightingDevice* D = nullptr;
+	if (D)
+		return *D;
+	D = new FLightingDevice();
+	if (!std::getenv("DISPLAY"))
+	{
+		D->Why = TEXT("no display (set DISPLAY, e.g. under Xvfb)");
+		return *D;
+	}
+	setenv("SDL_VIDEODRIVER", "x11", 0);
+	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
+	{
+		D->Why = TEXT("SDL has no video");
+		return *D;
+	}
+	RegisterOpenGLDrvClasses();
+	UObject* Transient = UObject::GetTransientPackage();
+	D->Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), Transient);
+	UClient* Client = ConstructObject<UBenchLightingClient>(UBenchLightingClient::StaticClass(), Transient);
+	D->Engine->Client = Client;
+	D->Window = Client->NewViewport(FName(TEXT("BenchWindow")));
+	for (UObject* O : std::initializer_list<UObject*>{D->Engine, Client, D->Window})
+		O->AddToRoot();
+	UOpenGLRenderDevice* Device = static_cast<UOpenGLRenderDevice*>(
+	    UObject::StaticConstructObject(UOpenGLRenderDevice::StaticClass(), Transient));
+	Device->AddToRoot();
+	Device->MaxTextureUnits = 8;
+	Device->LevelOfAnisotropy = 1;
+	Device->Init();
+	D->Window->RenDev = Device;
+	return *D;
+}
+
+void BM_LightingBuildDevice(benchmark::State& State)
+{
+	FLightMapBench& B = Bench();
+	if (!B.FixtureLevel->Model)
+	{
+		State.SkipWithError(TCHAR_TO_ANSI_BENCH(B.Error).c_str());
+		return;
+	}
+	FLightingDevice& D = LightingDevice();
+	if (!D.Engine)
+	{
+		State.SkipWithError(TCHAR_TO_ANSI_BENCH(D.Why).c_str());
+		return;
+	}
+	// The viewports answer their own sizes (another benchmark may have
+	// hooked its window in); the window is a 640 x 480 SDL surface.
+	const FRenderViewportHooks Saved = GRenderViewportHooks;
+	GRenderViewportHooks.GetSizeX = [](UViewport* V) { return V ? V->SizeX : 0; };
+	GRenderViewportHooks.GetSizeY = [](UViewport* V) { return V ? V->SizeY : 0; };
+	GRenderViewportHooks.ResizeViewport = [](UViewport* V, DWORD, INT X, INT Y, UBOOL) -> UBOOL
+	{
+		if (!V || !SDL_SetVideoMode(X, Y, 0, SDL_OPENGL))
+			return 0;
+		V->SizeX = X;
+		V->SizeY = Y;
+		return 1;
+	};
+	UOpenGLRenderDevice* Device = static_cast<UOpenGLRenderDevice*>(D.Window->RenDev);
+	if (!Device->SetRes(D.Window, 640, 480, 0, 4))
+	{
+		GRenderViewportHooks = Saved;
+		State.SkipWithError("the device found no mode");
+		return;
+	}
+	AActor* Owner = B.FixtureLevel->GetLevelInfo();
+	B.FixtureLevel->Engine = D.Engine;
+	for (auto _ : State)
+	{
+		B.FixtureLevel->Model->Illuminate(Owner, 0);
+		benchmark::DoNotOptimize(B.FixtureLevel->Model->LightMaps.GetData());
+	}
+	B.FixtureLevel->Engine = nullptr;
+	GRenderViewportHooks = Saved;
+}
+BENCHMARK(BM_LightingBuildDevice)->Unit(benchmark::kMillisecond)->Apply(ZrBench::Compared);
+
 } // namespace
+IMPLEMENT_CLASS(UBenchLightingClient)

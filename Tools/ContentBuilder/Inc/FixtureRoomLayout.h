@@ -319,9 +319,9 @@ struct FFixtureRoomDynamicLight
 	FLOAT Brightness;
 };
 inline constexpr FFixtureRoomDynamicLight FIXROOM_DYNAMIC_LIGHT = {TEXT("FloorLight"), 352, -256, -224, 5.f, 128.f};
-// Dynamic lights reach only surfaces with light maps: while the map's
-// surfaces have none (false), the circle shows the plain floor.
-inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = false;
+// Dynamic lights reach only surfaces with light maps: room A's floor has
+// one (the map is lit), so the circle brightens it.
+inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = true;
 
 // The generated figure ("Animations/Figure.qkx", its skeletal mesh
 // "Figure") standing on room A's floor in view of the start, clear of the
