@@ -50,16 +50,49 @@ ZR_DECLARE_ARCHIVE_MIN_SIZE(FMatrix, ARCHIVE_SIZE_FMatrix)
     Level-of-detail mesh records.
 -----------------------------------------------------------------------------*/
 
-// A vertex stream of FAnimMeshVertex (a render resource: a fresh
-// vertex-stream cache id when built, revision 0).
-struct FAnimMeshVertexStream
+// A vertex stream of FAnimMeshVertex (a fresh vertex-stream cache id when
+// built, revision 0): position, normal and one texture coordinate, 32 bytes
+// a vertex. In partial mode the device sees only the first PartialSize
+// vertices.
+struct FAnimMeshVertexStream : public FVertexStream
 {
 	TArray<FAnimMeshVertex> Vertices;
 	QWORD CacheId;
 	INT Revision = 0;
+	INT bPartial = 0;
+	INT PartialSize = 0;
 
 	FAnimMeshVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	FAnimMeshVertexStream(const FAnimMeshVertexStream&) = default;
+	FAnimMeshVertexStream& operator=(const FAnimMeshVertexStream&) = default;
+	virtual ~FAnimMeshVertexStream() = default;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return 32; }
+	INT GetSize() override { return GetPartialSize() * 32; }
+	INT GetComponents(FVertexComponent* Components) override
+	{
+		Components[0] = FVertexComponent(CT_Float3, FVF_Position);
+		Components[1] = FVertexComponent(CT_Float3, FVF_Normal);
+		Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
+		return 3;
+	}
+	void GetStreamData(void* Dest) override
+	{
+		if (const INT N = GetPartialSize())
+			appMemcpy(Dest, &Vertices(0), N * 32);
+	}
+	void GetRawStreamData(void** Dest, INT FirstVertex) override { *Dest = Vertices.GetData() + FirstVertex; }
+
+	INT GetPartialSize() const { return bPartial && PartialSize < Vertices.Num() ? PartialSize : Vertices.Num(); }
+	void SetPartialSize(INT Size)
+	{
+		bPartial = Size >= 0;
+		PartialSize = Size < 0 ? 0 : Size < Vertices.Num() ? Size : Vertices.Num();
+	}
 };
+static_assert(sizeof(FAnimMeshVertex) == 32, "render vertices are 32 bytes");
 ZR_DECLARE_RELOCATABLE(FAnimMeshVertexStream)
 
 // Draw section of a level-of-detail mesh. A package file holds the nine

@@ -151,6 +151,17 @@ private:
 INT appVertMeshLodVerts(const UVertMesh* Mesh, FLOAT Depth, FLOAT Width, FLOAT Fov, FLOAT Level, FLOAT DrawScale,
                         FLOAT MaxDrawScale3D, FLOAT LodBias);
 
+// The index list of a draw with LODVerts vertices kept: each section of
+// entry 0 appends its faces whose FaceLevel is at most LODVerts, wedges in
+// reversed order, a wedge of a dropped vertex replaced through
+// WedgeCollapse. A face with a wedge that does not resolve is left out.
+// SectionFaces gets the faces appended per section.
+void appVertMeshLodIndices(const UVertMesh* Mesh, INT LODVerts, TArray<_WORD>& Indices, TArray<INT>& SectionFaces);
+
+// Rows: the sideways axis, the up axis, the direction from Location towards
+// ViewOrigin, then Location (an axis shorter than 1e-4 is zero).
+FMatrix appVertMeshFacingMatrix(const FVector& Location, const FVector& ViewOrigin);
+
 // What the load check knows of a vertex mesh beyond its level-of-detail
 // tables.
 struct FVertMeshFacts

@@ -296,3 +296,55 @@ INT appVertMeshLodVerts(const UVertMesh* M, FLOAT Depth, FLOAT Width, FLOAT Fov,
 	const DOUBLE Verts = std::floor(std::max(DOUBLE(M->LODMinVerts), MV * Ratio) + 0.5);
 	return Verts >= MV ? MV : Verts <= 0.0 ? 0 : INT(Verts);
 }
+
+// A wedge whose vertex the level of detail drops follows WedgeCollapse until
+// it names a kept vertex; at most one step per wedge, so a cycle in damaged
+// tables ends. INDEX_NONE when it does not resolve.
+static INT VertLodWedge(const UVertMesh* M, INT Wedge, INT LODVerts)
+{
+	for (INT Steps = 0; Steps <= M->Wedges.Num(); Steps++)
+	{
+		if (Wedge < 0 || Wedge >= M->Wedges.Num())
+			return INDEX_NONE;
+		if (M->Wedges(Wedge).VertexIndex < LODVerts)
+			return Wedge;
+		if (Wedge >= M->WedgeCollapse.Num())
+			return INDEX_NONE;
+		Wedge = M->WedgeCollapse(Wedge);
+	}
+	return INDEX_NONE;
+}
+
+void appVertMeshLodIndices(const UVertMesh* M, INT LODVerts, TArray<_WORD>& Indices, TArray<INT>& SectionFaces)
+{
+	Indices.Empty(M->Faces.Num() * 3);
+	SectionFaces.Empty();
+	for (const FLODMeshSection& S : M->LODLevels[0].Sections)
+	{
+		INT Appended = 0;
+		for (INT f = S.FirstFace; f < S.FirstFace + S.NumFaces && f < M->Faces.Num(); f++)
+		{
+			if (f < M->FaceLevel.Num() && M->FaceLevel(f) > LODVerts)
+				continue;
+			const FMeshFace& Face = M->Faces(f);
+			const INT W[3] = {VertLodWedge(M, Face.iWedge[2], LODVerts), VertLodWedge(M, Face.iWedge[1], LODVerts),
+			                  VertLodWedge(M, Face.iWedge[0], LODVerts)};
+			if (W[0] == INDEX_NONE || W[1] == INDEX_NONE || W[2] == INDEX_NONE)
+				continue;
+			for (INT c = 0; c < 3; c++)
+				Indices.AddItem(_WORD(W[c]));
+			Appended++;
+		}
+		SectionFaces.AddItem(Appended);
+	}
+}
+
+FMatrix appVertMeshFacingMatrix(const FVector& Location, const FVector& ViewOrigin)
+{
+	auto Unit = [](const FVector& V) { return V.SizeSquared() < 1e-8f ? FVector(0, 0, 0) : V * (1.f / V.Size()); };
+	const FVector D = Unit(ViewOrigin - Location);
+	const FVector Y = Unit(FVector(D.Y, -D.X, 0.f));
+	const FVector Z = Unit(D ^ Y);
+	return FMatrix(FPlane(Y.X, Y.Y, Y.Z, 0.f), FPlane(Z.X, Z.Y, Z.Z, 0.f), FPlane(D.X, D.Y, D.Z, 0.f),
+	               FPlane(Location.X, Location.Y, Location.Z, 1.f));
+}

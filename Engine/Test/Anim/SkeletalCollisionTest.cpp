@@ -2,13 +2,17 @@
 // boxes posed on the skeleton (the nearest hit of a trace, the first box a
 // point touches), spheres only in the bounding box, the collision-mesh path
 // and its restored scale, the ragdoll rule and a box list that does not
-// match its models.
+// match its models; seeded rays checked against ODE's ray-box test.
 #include "AnimTestSupport.h"
 #include "BspKit.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
+
+#include <cmath>
+#include <random>
 
 using namespace ZrAnimTest;
 
@@ -58,6 +62,32 @@ protected:
 		return Kit->LineCheck(Hit, Actor, End, Start, Extent, ExtraNodeFlags, 0);
 	}
 };
+// ODE's first contact of a ray from Start to End with a box of half sizes
+// Half at Centre turned by Angle about Z: 1 and the distance and normal on a
+// hit.
+int OdeRayBox(const FVector& Start, const FVector& End, const FVector& Centre, const FVector& Half, double Angle,
+              double& Dist, FVector& Normal)
+{
+	dGeomID Box = dCreateBox(nullptr, 2 * Half.X, 2 * Half.Y, 2 * Half.Z);
+	dGeomSetPosition(Box, Centre.X, Centre.Y, Centre.Z);
+	dMatrix3 R;
+	dRFromAxisAndAngle(R, 0, 0, 1, Angle);
+	dGeomSetRotation(Box, R);
+	const FVector D = End - Start;
+	const double Len = std::sqrt(double(D | D));
+	dGeomID Ray = dCreateRay(nullptr, Len);
+	dGeomRaySet(Ray, Start.X, Start.Y, Start.Z, D.X / Len, D.Y / Len, D.Z / Len);
+	dContactGeom C;
+	const int N = dCollide(Ray, Box, 1, &C, sizeof(dContactGeom));
+	if (N)
+	{
+		Dist = C.depth;
+		Normal = FVector(FLOAT(C.normal[0]), FLOAT(C.normal[1]), FLOAT(C.normal[2]));
+	}
+	dGeomDestroy(Ray);
+	dGeomDestroy(Box);
+	return N;
+}
 } // namespace
 
 // The kit's Spine stands at (0, 0, 10) unturned in the reference pose.
@@ -151,4 +181,84 @@ TEST_F(SkeletalCollision, RagdollsMismatchesAndTheCollisionMesh)
 	EXPECT_EQ(Trace(Hit, FVector(-50, 0, 0), FVector(50, 0, 0), FVector(0, 0, 0), 0x100), 0);
 	EXPECT_EQ(Actor->DrawScale3D, FVector(1, 1, 3));
 	Kit->CollisionMesh = nullptr;
+}
+
+TEST_F(SkeletalCollision, TenThousandRaysAgreeWithOdesRayBox)
+{
+	// In the Spine's space (the bone stands at (0, 0, 10) unturned).
+	AddBox(TEXT("Spine"), BoxModel(10, 14, -3, 3, 0, 8));
+	dInitODE2(0);
+	const FVector Half(2, 3, 4), LocalCentre(12, 0, 14);
+	std::mt19937 Rng(72);
+	std::uniform_real_distribution<double> U(-1.0, 1.0);
+	auto OnSphere = [&](double Radius)
+	{
+		FVector V;
+		do
+			V = FVector(FLOAT(U(Rng)), FLOAT(U(Rng)), FLOAT(U(Rng)));
+		while (V.SizeSquared() < 1e-2f || V.SizeSquared() > 1.f);
+		return V * FLOAT(Radius / V.Size());
+	};
+	INT Hits = 0, Grazing = 0;
+	for (INT r = 0; r < 10000; r++)
+	{
+		const INT Yaw = INT(Rng() & 0xFFFF);
+		Actor->Rotation = FRotator(0, Yaw, 0);
+		const double Angle = Yaw * (2.0 * 3.14159265358979323846 / 65536.0);
+		const FVector Centre(FLOAT(LocalCentre.X * std::cos(Angle)), FLOAT(LocalCentre.X * std::sin(Angle)),
+		                     LocalCentre.Z);
+		const FVector Start = Centre + OnSphere(40.0);
+		// Towards the box, aimed up to six units off its centre.
+		const FVector Aim = Centre + FVector(FLOAT(U(Rng)) * 6.f, FLOAT(U(Rng)) * 6.f, FLOAT(U(Rng)) * 6.f);
+		const FVector End = Start + (Aim - Start) * 2.f;
+		GTicks++;
+		FCheckResult Hit;
+		const UBOOL bOurs = Kit->LineCheck(Hit, Actor, End, Start, FVector(0, 0, 0), 0, 0) == 0;
+		double Dist = 0.0;
+		FVector OdeNormal;
+		const UBOOL bOde = OdeRayBox(Start, End, Centre, Half, Angle, Dist, OdeNormal) != 0;
+		if (bOurs != bOde)
+		{
+			// Only a ray that grazes the box (within 0.01 of its surface) may
+			// differ.
+			double Ignored;
+			FVector IgnoredN;
+			const UBOOL bShrunk = OdeRayBox(Start, End, Centre, Half - FVector(0.01f, 0.01f, 0.01f), Angle, Ignored,
+			                                IgnoredN) != 0;
+			const UBOOL bGrown = OdeRayBox(Start, End, Centre, Half + FVector(0.01f, 0.01f, 0.01f), Angle, Ignored,
+			                               IgnoredN) != 0;
+			EXPECT_TRUE(!bShrunk && bGrown) << "ray " << r << " ours " << bOurs << " ode " << bOde;
+			Grazing++;
+			continue;
+		}
+		if (!bOurs)
+			continue;
+		Hits++;
+		const FVector D = End - Start;
+		const double Len = std::sqrt(double(D | D));
+		// The normal is compared away from the box's edges.
+		const FVector HitPoint = Start + D * FLOAT(Dist / Len) - Centre;
+		const FVector Local(FLOAT(HitPoint.X * std::cos(Angle) + HitPoint.Y * std::sin(Angle)),
+		                    FLOAT(-HitPoint.X * std::sin(Angle) + HitPoint.Y * std::cos(Angle)), HitPoint.Z);
+		const INT OnFaces = (std::fabs(Local.X) > Half.X - 0.01f) + (std::fabs(Local.Y) > Half.Y - 0.01f) +
+		                    (std::fabs(Local.Z) > Half.Z - 0.01f);
+		// A line check stops half a unit short of the face it hits. A ray
+		// within three degrees of the face's plane turns a hundredth of a
+		// unit across the face into much more along the ray: there the hit
+		// points are compared across the face.
+		const double Cos = double(D | OdeNormal) / Len;
+		const double DeltaTime = Hit.Time + 0.5 / Len - Dist / Len;
+		if (std::fabs(Cos) >= 0.05)
+			EXPECT_NEAR(DeltaTime, 0.0, 1e-3) << "ray " << r;
+		else
+			EXPECT_LT(std::fabs(DeltaTime * Len * Cos), 0.01) << "ray " << r;
+		if (OnFaces == 1)
+		{
+			EXPECT_GT(std::fabs(Hit.Normal | OdeNormal), 1.f - 1e-3f) << "ray " << r;
+		}
+	}
+	EXPECT_GT(Hits, 1000);
+	EXPECT_LT(Grazing, 20);
+	Actor->Rotation = FRotator(0, 0, 0);
+	dCloseODE();
 }

@@ -301,3 +301,99 @@ TEST_F(VertMeshAnim, PlacementMaterialsAndLevelOfDetail)
 	EXPECT_EQ(appVertMeshLodVerts(Mesh, 1000.f, 640.f, 90.f, 1.f, 1.f, 1.f, 1.f), 100);
 	Mesh->ModelVerts = 2;
 }
+
+TEST_F(VertMeshAnim, DrawIndicesFollowTheLevelOfDetailAndEndOnCycles)
+{
+	// Five wedges on four vertices; wedge 3 collapses to wedge 2, wedge 4
+	// names itself (damaged tables: the walk must end).
+	Mesh->Wedges.Empty();
+	for (INT v : {0, 1, 2, 3, 3})
+		(new (Mesh->Wedges) FMeshWedge())->VertexIndex = _WORD(v);
+	Mesh->WedgeCollapse.Empty();
+	for (INT c : {0, 0, 1, 2, 4})
+		Mesh->WedgeCollapse.AddItem(_WORD(c));
+	const _WORD Faces[4][3] = {{0, 1, 2}, {1, 2, 3}, {0, 1, 4}, {0, 2, 3}};
+	Mesh->Faces.Empty();
+	for (const auto& F : Faces)
+	{
+		FMeshFace* Face = new (Mesh->Faces) FMeshFace();
+		for (INT c = 0; c < 3; c++)
+			Face->iWedge[c] = F[c];
+	}
+	Mesh->FaceLevel.Empty();
+	for (INT l : {0, 4, 0, 3})
+		Mesh->FaceLevel.AddItem(_WORD(l));
+	Mesh->LODLevels[0].Sections.Empty();
+	for (INT s = 0; s < 2; s++)
+	{
+		FLODMeshSection* S = new (Mesh->LODLevels[0].Sections) FLODMeshSection();
+		S->FirstFace = _WORD(s * 2);
+		S->NumFaces = 2;
+	}
+	struct FCase
+	{
+		INT LODVerts;
+		std::vector<_WORD> Indices;
+		std::vector<INT> PerSection;
+	};
+	const FCase Cases[] = {
+	    {4, {2, 1, 0, 3, 2, 1, 4, 1, 0, 3, 2, 0}, {2, 2}},
+	    // Face 1 is above the level; wedge 3 becomes wedge 2; face 2's
+	    // self-naming wedge does not resolve and the face is dropped.
+	    {3, {2, 1, 0, 2, 2, 0}, {1, 1}},
+	    {0, {}, {0, 0}},
+	};
+	for (const FCase& C : Cases)
+	{
+		TArray<_WORD> Indices;
+		TArray<INT> PerSection;
+		appVertMeshLodIndices(Mesh, C.LODVerts, Indices, PerSection);
+		EXPECT_EQ(std::vector<_WORD>(Indices.begin(), Indices.end()), C.Indices) << C.LODVerts;
+		EXPECT_EQ(std::vector<INT>(PerSection.begin(), PerSection.end()), C.PerSection) << C.LODVerts;
+	}
+}
+
+TEST_F(VertMeshAnim, RenderStreamPartialSizeAndFacingMatrix)
+{
+	FAnimMeshVertexStream S;
+	S.Vertices.AddZeroed(3);
+	for (INT i = 0; i < 3; i++)
+		S.Vertices(i).Position = FVector(FLOAT(i), 0, 0);
+	EXPECT_EQ(S.GetStride(), 32);
+	EXPECT_EQ(S.GetSize(), 96);
+	FVertexComponent C[MAX_VERTEX_COMPONENTS];
+	ASSERT_EQ(S.GetComponents(C), 3);
+	EXPECT_EQ(C[0].Type, CT_Float3);
+	EXPECT_EQ(C[0].Function, FVF_Position);
+	EXPECT_EQ(C[1].Function, FVF_Normal);
+	EXPECT_EQ(C[2].Type, CT_Float2);
+	EXPECT_EQ(C[2].Function, FVF_TexCoord0);
+	S.SetPartialSize(2);
+	EXPECT_EQ(S.GetSize(), 64);
+	FAnimMeshVertex Out[3];
+	Out[2].Position = FVector(9, 9, 9);
+	S.GetStreamData(Out);
+	EXPECT_EQ(Out[1].Position, FVector(1, 0, 0));
+	EXPECT_EQ(Out[2].Position, FVector(9, 9, 9));
+	S.SetPartialSize(10);
+	EXPECT_EQ(S.PartialSize, 3);
+	S.SetPartialSize(-1);
+	EXPECT_EQ(S.bPartial, 0);
+	EXPECT_EQ(S.PartialSize, 0);
+	EXPECT_EQ(S.GetSize(), 96);
+	void* Raw = nullptr;
+	S.GetRawStreamData(&Raw, 1);
+	EXPECT_EQ(Raw, &S.Vertices(1));
+
+	// An actor at (100, 0, 0) seen from (100, 100, 0), origin (10, 0, 0).
+	const FMatrix M = FMatrix(FPlane(1, 0, 0, 0), FPlane(0, 1, 0, 0), FPlane(0, 0, 1, 0), FPlane(10, 0, 0, 1)) *
+	                  appVertMeshFacingMatrix(FVector(100, 0, 0), FVector(100, 100, 0));
+	const FLOAT Want[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {110, 0, 0, 1}};
+	for (INT r = 0; r < 4; r++)
+		for (INT c = 0; c < 4; c++)
+			EXPECT_NEAR(M.M[r][c], Want[r][c], 1e-5) << r << "," << c;
+	// Seen from its own place: every axis zero, the place kept.
+	const FMatrix Same = appVertMeshFacingMatrix(FVector(1, 2, 3), FVector(1, 2, 3));
+	EXPECT_EQ(Same.M[0][0], 0.f);
+	EXPECT_EQ(Same.M[3][2], 3.f);
+}
