@@ -76,3 +76,5 @@
 #include "ZrRenderResourceClasses.h"
 #include "ZrRenderSolidMaterial.h"
 #include "ZrStaticMeshRender.h"
+#include "ZrScriptedTexture.h"
+#include "ZrCameraEffects.h"
