@@ -78,3 +78,5 @@
 #include "ZrRenderSolidMaterial.h"
 #include "ZrStaticMeshRender.h"
 #include "ZrShadowBitmap.h"
+#include "ZrScriptedTexture.h"
+#include "ZrCameraEffects.h"

@@ -148,6 +148,7 @@ class UStaticMesh;
 class UStaticMeshInstance;
 class UMesh;
 class UMaterial;
+class UCameraEffect;
 class USound;
 class UI3DL2Listener;
 class UModel;

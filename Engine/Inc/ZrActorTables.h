@@ -691,7 +691,9 @@ struct FBatchReference
 	M(INT, INT, RendOption, 1, 0, "")                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bShowOwnerHidden, 1, 0, "")                                                                      \
-	M(BITS, BITFIELD, _, 0, 0, "")
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* The view's camera effects, drawn around its scene last to first. */                                             \
+	M(ARRAY, TArrayNoInit<UCameraEffect*>, CameraEffects, 1, 0, "object:CameraEffect")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.

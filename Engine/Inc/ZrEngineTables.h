@@ -57,6 +57,7 @@
 	X(URenderedMaterial, UMaterial)                                                                                    \
 	X(UBitmapMaterial, URenderedMaterial)                                                                              \
 	X(UProxyBitmapMaterial, UBitmapMaterial)                                                                           \
+	X(UScriptedTexture, UBitmapMaterial)                                                                               \
 	X(UConstantMaterial, URenderedMaterial)                                                                            \
 	X(UConstantColor, UConstantMaterial)                                                                               \
 	X(UFadeColor, UConstantMaterial)                                                                                   \
@@ -125,6 +126,7 @@
 	ZR_ACTOR_CLASS_TABLES(X)                                                                                           \
 	X(AMover, AActor)                                                                                                  \
 	ZR_CINEMATICS_CLASS_TABLES(X)                                                                                      \
+	ZR_CAMERAEFFECT_CLASS_TABLES(X)                                                                                    \
 	X(UAnimNotify_Effect, UAnimNotify)                                                                                 \
 	X(UAnimNotify_DestroyEffect, UAnimNotify)                                                                          \
 	X(UAnimNotify_Sound, UAnimNotify)                                                                                  \

@@ -110,12 +110,12 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
 	    {2, &FindEngineUStreamTagNative},
-	    // The Engine module's own lookups of the actor, pawn and controller
-	    // natives it builds win over the catalogue's tables.
+	    // The Engine module's own lookups of the actor, pawn, controller and
+	    // scripted-texture natives it builds win over the catalogue's tables.
 	    {9, &appFindEngineActorNative},
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
-	    {17, &FindEngineUScriptedTextureNative},
+	    {17, &appFindEngineScriptedTextureNative},
 	    {28, &appFindEnginePlayerControllerNative},
 	    {29, &appFindEngineControllerNative},
 	    {30, &FindEngineAAIControllerNative},

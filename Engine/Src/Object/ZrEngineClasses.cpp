@@ -8,6 +8,7 @@
 #include "ZrLinker.h"
 #include "ZrRegistration.h"
 #include "ZrEngineTables.h"
+#include "ZrCameraEffects.h"
 #include "ZrActor.h"
 #include "ZrActorChannel.h"
 #include "ZrRoute.h"
@@ -61,6 +62,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	ZR_ACTOR_CLASSES(X)                                                                                                \
 	X(AMover)                                                                                                          \
 	ZR_CINEMATICS_CLASSES(X)                                                                                           \
+	ZR_CAMERAEFFECT_CLASSES(X)                                                                                         \
 	ZR_PARTICLE_CLASSES(X)                                                                                             \
 	ZR_PROJECTOR_CLASSES(X)                                                                                            \
 	X(AStaticMeshActor)                                                                                                \
@@ -140,6 +142,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(URenderedMaterial)                                                                                               \
 	X(UBitmapMaterial)                                                                                                 \
 	X(UProxyBitmapMaterial)                                                                                            \
+	X(UScriptedTexture)                                                                                                \
 	X(UConstantMaterial)                                                                                               \
 	X(UConstantColor)                                                                                                  \
 	X(UFadeColor)                                                                                                      \
@@ -201,6 +204,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},
+    {TEXT("FindEngineUScriptedTextureNative"), &appFindEngineScriptedTextureNative},
     {TEXT("FindEngineUCanvasNative"), &appFindEngineCanvasNative},
     {TEXT("FindEngineUInteractionNative"), &appFindEngineInteractionNative},
     {TEXT("FindEngineUInteractionMasterNative"), &appFindEngineInteractionMasterNative},

@@ -640,10 +640,12 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 			UpdateMatrices();
 			RI->SetViewport(0, appTrunc((H - H / Ratio) * 0.5f), Viewport->SizeX, appTrunc(H / Ratio));
 		}
-		// Camera effects come with the camera-effect classes.
+		// The player's camera effects around the scene.
+		const INT NumEffects = appCameraEffectsPre(Viewport->Actor, Viewport, RI);
 		FLevelSceneNode::Render(RI);
 		if (Canvas->Batcher)
 			Canvas->Batcher->Flush();
+		appCameraEffectsPost(Viewport->Actor, Viewport, RI, NumEffects);
 		if (bCinematic)
 		{
 			Viewport->ViewAxisScaleY = 1.f;

@@ -300,6 +300,8 @@ UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declaration of xProcMesh's ProcPling, bound by name.
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The scripted texture's drawing natives, declared on ScriptedTexture.
+UBOOL appAddScriptedTextureScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The terrain's PokeTerrain and the fluid surface's Pling, bound by name, and
 // the terrain, fluid, actor and level-info defaults of those subsystems;
 // appFinishTerrainDefaults sets the struct-valued ones on a finished class.

@@ -720,6 +720,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("FovAngle"), 90.f);
 		if (!appAddProcMeshScript(B, C.Name + 1, Error))
 			return 0;
+		if (!appAddScriptedTextureScript(B, C.Name + 1, Error))
+			return 0;
 		if (!appAddTerrainScript(B, C.Name + 1, Error))
 			return 0;
 		if (!appAddProjectorScript(B, C.Name + 1, Error))

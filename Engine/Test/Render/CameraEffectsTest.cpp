@@ -1,0 +1,225 @@
+// Camera effects through a recording render interface: the motion blur's
+// targets, blend alpha and refused frames, the overlay's tint, the
+// sub-action's fade, and the view's walk over a player's effects.
+#include "Actor/ActorTestSupport.h"
+#include "ZrCameraEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The viewports' client.
+class UEffectTestViewClient : public UClient
+{
+	DECLARE_CLASS(UEffectTestViewClient, UClient, CLASS_Transient, EngineTest)
+public:
+	UEffectTestViewClient() {}
+};
+class FEffectRecorder : public FIgnoringRenderInterface
+{
+public:
+	std::vector<std::string> Calls;
+	std::vector<FCanvasVertex> LastVertices;
+	std::vector<UMaterial*> Materials;
+	UBOOL bRefuseTargets = 0;
+	INT Depth = 0;
+
+	void PushState() override { Depth++, Calls.push_back("PushState"); }
+	void PopState() override { Depth--, Calls.push_back("PopState"); }
+	UBOOL SetRenderTarget(FRenderTarget*) override
+	{
+		Calls.push_back("SetRenderTarget");
+		return !bRefuseTargets;
+	}
+	void Clear(UBOOL, FColor, UBOOL, FLOAT, UBOOL, DWORD Stencil) override
+	{
+		Calls.push_back("Clear " + std::to_string(Stencil));
+	}
+	INT SetDynamicStream(EVertexShader, FVertexStream* Stream) override
+	{
+		LastVertices.assign(size_t(Stream->GetSize()) / sizeof(FCanvasVertex), FCanvasVertex{});
+		Stream->GetStreamData(LastVertices.data());
+		return 0;
+	}
+	void SetMaterial(UMaterial* M, FString*, UMaterial**, INT*) override { Materials.push_back(M); }
+	void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override { Calls.push_back("Draw"); }
+	INT Count(const std::string& Prefix) const
+	{
+		INT N = 0;
+		for (const std::string& C : Calls)
+			N += C.compare(0, Prefix.size(), Prefix) == 0;
+		return N;
+	}
+	DWORD LastColor() const { return LastVertices.empty() ? 0 : LastVertices[0].Color; }
+};
+
+// Records the order of the hooks.
+class UOrderEffect : public UCameraEffect
+{
+	DECLARE_CLASS(UOrderEffect, UCameraEffect, CLASS_Transient, EngineTest)
+public:
+	static std::vector<std::string>* Log;
+	UOrderEffect() {}
+	void PreRender(UViewport*, FRenderInterface*) override { Log->push_back("Pre " + std::string(Tag())); }
+	void PostRender(UViewport*, FRenderInterface*) override { Log->push_back("Post " + std::string(Tag())); }
+	const char* Tag() const { return Alpha == 1.f ? "A" : Alpha == 2.f ? "B" : "C"; }
+};
+std::vector<std::string>* UOrderEffect::Log = nullptr;
+} // namespace
+
+IMPLEMENT_CLASS(UEffectTestViewClient)
+IMPLEMENT_CLASS(UOrderEffect)
+
+namespace
+{
+class CameraEffectsTest : public testing::Test
+{
+protected:
+	FEffectRecorder RI;
+	UViewport* Viewport = nullptr;
+
+	void SetUp() override
+	{
+		ZrActorTest::StartObjects();
+		Viewport = ConstructObject<UViewport>(
+		    UViewport::StaticClass(), ConstructObject<UEffectTestViewClient>(UEffectTestViewClient::StaticClass(),
+		                                                                     UObject::GetTransientPackage()));
+		Viewport->SizeX = 64;
+		Viewport->SizeY = 48;
+	}
+	template <class T> T* Effect() { return ConstructObject<T>(T::StaticClass(), UObject::GetTransientPackage()); }
+};
+
+TEST_F(CameraEffectsTest, TheBlursTileAlpha)
+{
+	UMotionBlur* Blur = Effect<UMotionBlur>();
+	Blur->BlurAlpha = 64;
+	Blur->Alpha = 0.f;
+	EXPECT_EQ(Blur->TileAlpha(0.f), 255);
+	EXPECT_EQ(Blur->TileAlpha(0.05f), 255);
+	Blur->Alpha = 1.f;
+	EXPECT_EQ(Blur->TileAlpha(0.05f), 159);
+	EXPECT_EQ(Blur->TileAlpha(0.f), 64);
+	// A frame of 0.1 s or more: no blur.
+	EXPECT_EQ(Blur->TileAlpha(0.1f), 255);
+	EXPECT_EQ(Blur->TileAlpha(2.f), 255);
+}
+
+TEST_F(CameraEffectsTest, AResizeRemakesAndClearsBothTargetsOnce)
+{
+	UMotionBlur* Blur = Effect<UMotionBlur>();
+	Blur->PreRender(Viewport, &RI);
+	Blur->PostRender(Viewport, &RI);
+	ASSERT_NE(Blur->RenderTargets[0], nullptr);
+	ASSERT_NE(Blur->RenderTargets[1], nullptr);
+	EXPECT_EQ(RI.Depth, 0);
+	// Made: each cleared once, the frame target cleared for the scene.
+	EXPECT_EQ(RI.Count("Clear 0"), 2);
+	EXPECT_EQ(RI.Count("Clear 4294967295"), 1);
+	const INT Revisions[2] = {Blur->RenderTargets[0]->Revision, Blur->RenderTargets[1]->Revision};
+	// The same size: nothing remade or cleared.
+	RI.Calls.clear();
+	Blur->PreRender(Viewport, &RI);
+	Blur->PostRender(Viewport, &RI);
+	EXPECT_EQ(RI.Count("Clear 0"), 0);
+	// Resized: both follow, raise their revisions once and are cleared.
+	Viewport->SizeX = 80;
+	RI.Calls.clear();
+	Blur->PreRender(Viewport, &RI);
+	Blur->PostRender(Viewport, &RI);
+	for (INT i = 0; i < 2; i++)
+	{
+		EXPECT_EQ(Blur->RenderTargets[i]->Width, 80);
+		EXPECT_EQ(Blur->RenderTargets[i]->Revision, Revisions[i] + 1);
+	}
+	EXPECT_EQ(RI.Count("Clear 0"), 2);
+	EXPECT_EQ(RI.Depth, 0);
+	// The copy to the screen is opaque white over the whole view.
+	EXPECT_EQ(RI.LastColor(), appPackVertexColor(FColor(255, 255, 255, 255)));
+	Blur->ConditionalDestroy();
+}
+
+TEST_F(CameraEffectsTest, ARefusedFrameTargetLeavesTheFrameAlone)
+{
+	RI.bRefuseTargets = 1;
+	UMotionBlur* Blur = Effect<UMotionBlur>();
+	Blur->PreRender(Viewport, &RI);
+	EXPECT_EQ(RI.Depth, 1);
+	Blur->PostRender(Viewport, &RI);
+	EXPECT_EQ(RI.Depth, 0);
+	EXPECT_EQ(RI.Count("Draw"), 0);
+	// A viewport without pixels makes no targets.
+	UMotionBlur* Empty = Effect<UMotionBlur>();
+	Viewport->SizeX = 0;
+	RI.bRefuseTargets = 0;
+	RI.Calls.clear();
+	Empty->PreRender(Viewport, &RI);
+	Empty->PostRender(Viewport, &RI);
+	EXPECT_EQ(Empty->RenderTargets[0], nullptr);
+	EXPECT_TRUE(RI.Calls.empty());
+}
+
+TEST_F(CameraEffectsTest, TheOverlaysTint)
+{
+	UCameraOverlay* Overlay = Effect<UCameraOverlay>();
+	Overlay->OverlayColor = FColor(0, 255, 0, 200);
+	Overlay->Alpha = 0.5f;
+	EXPECT_EQ(Overlay->TileColor(), FColor(0, 255, 0, 100));
+	// No material: nothing.
+	Overlay->PostRender(Viewport, &RI);
+	EXPECT_TRUE(RI.Calls.empty());
+	Overlay->OverlayMaterial = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	Overlay->PostRender(Viewport, &RI);
+	EXPECT_EQ(RI.Count("Draw"), 1);
+	EXPECT_EQ(RI.LastColor(), appPackVertexColor(FColor(0, 255, 0, 100)));
+	ASSERT_EQ(RI.LastVertices.size(), size_t(6));
+}
+
+TEST_F(CameraEffectsTest, TheViewWalksEffectsLastToFirstUpToAFinalOne)
+{
+	std::vector<std::string> Log;
+	UOrderEffect::Log = &Log;
+	APlayerController* Player =
+	    ConstructObject<APlayerController>(APlayerController::StaticClass(), UObject::GetTransientPackage());
+	UOrderEffect* Effects[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Effects[i] = Effect<UOrderEffect>();
+		Effects[i]->Alpha = FLOAT(i + 1);
+		Player->CameraEffects.AddItem(Effects[i]);
+	}
+	// C is last: first called; B is final: A is left out.
+	Effects[1]->FinalEffect = 1;
+	const INT Count = appCameraEffectsPre(Player, Viewport, &RI);
+	appCameraEffectsPost(Player, Viewport, &RI, Count);
+	EXPECT_EQ(Count, 2);
+	EXPECT_EQ(Log, std::vector<std::string>({"Pre C", "Pre B", "Post B", "Post C"}));
+	UOrderEffect::Log = nullptr;
+}
+
+TEST_F(CameraEffectsTest, TheSubActionFadesItsEffect)
+{
+	USubActionCameraEffect* Sub = Effect<USubActionCameraEffect>();
+	UCameraOverlay* Overlay = Effect<UCameraOverlay>();
+	APlayerController* Player =
+	    ConstructObject<APlayerController>(APlayerController::StaticClass(), UObject::GetTransientPackage());
+	ASceneManager* Scene = ConstructObject<ASceneManager>(ASceneManager::StaticClass(), UObject::GetTransientPackage());
+	Scene->Viewer = Player;
+	Sub->CameraEffect = Overlay;
+	Sub->StartAlpha = 0.2f;
+	Sub->EndAlpha = 0.8f;
+	Sub->StartPct = 0.1f;
+	Sub->SpanPct = 0.4f;
+	Sub->EndPct = 0.5f;
+	EXPECT_TRUE(Sub->Update(0.3f, Scene));
+	EXPECT_FLOAT_EQ(Overlay->Alpha, 0.5f);
+	// No length: the end value at once.
+	Sub->SpanPct = 0.f;
+	Sub->Update(0.3f, Scene);
+	EXPECT_FLOAT_EQ(Overlay->Alpha, 0.8f);
+	EXPECT_EQ(Sub->GetStatString(), FString());
+}
+} // namespace
