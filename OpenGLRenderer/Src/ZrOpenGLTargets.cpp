@@ -10,8 +10,11 @@ typedef UOpenGLRenderDevice GL;
 UBOOL FOpenGLRenderInterface::SetRenderTarget(FRenderTarget* Target)
 {
 	guard(FOpenGLRenderInterface::SetRenderTarget);
-	// The viewport's own back buffer is the screen.
-	if (!Target || (LockedViewport && Target == &LockedViewport->BackBufferTarget))
+	// The viewport's own back buffer is the screen. It is known by the
+	// viewport it names, so that the device never reaches into the viewport
+	// object itself (its hooks do that).
+	const FViewportRenderTarget* BackBuffer = dynamic_cast<FViewportRenderTarget*>(Target);
+	if (!Target || (LockedViewport && BackBuffer && BackBuffer->Viewport == LockedViewport))
 	{
 		BindRenderTarget(nullptr);
 		return 1;

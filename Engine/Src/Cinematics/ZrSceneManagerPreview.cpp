@@ -151,7 +151,12 @@ void PreviewPose(const FPreviewCastActor& Rec, FLOAT ScenePct, FLOAT TotalTime)
 	const FLOAT Elapsed = (ScenePct - Started->StartPct) * TotalTime;
 	PreviewRefPose(Preview, Inst, 0);
 	Inst->PlayAnim(0, Started->AnimName, 0.f, 0.f, 0);
-	Inst->FreezeAnimAt(Elapsed > Length ? Frames - 1.f : Started->StartFrame + Elapsed * Rate, 0);
+	// Rates and frames come from content: a frame that is not a number
+	// holds the first.
+	FLOAT Frame = Elapsed > Length ? Frames - 1.f : Started->StartFrame + Elapsed * Rate;
+	if (!std::isfinite(Frame))
+		Frame = 0.f;
+	Inst->FreezeAnimAt(Frame, 0);
 }
 } // namespace
 

@@ -1221,13 +1221,26 @@ UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package,
                                DWORD TopLevelFlags, UObject* Base)
 {
 	// Every map carries its summary, which the content cache reads
-	// without loading the level; public, so that it is saved beside it.
-	if (Base && Base->IsA(ULevel::StaticClass()))
-	{
-		appMapSummary(Package);
-		TopLevelFlags |= RF_Public;
-	}
-	return SaveBase(Context, Package, Relative, TopLevelFlags, Base);
+	// without loading the level. Nothing in the level refers to it, so it
+	// is saved as a top-level object of its own: marked for the save
+	// alone, so that no other unreferenced object of the package goes
+	// along (the mark is not one the package stores).
+	if (!Base || !Base->IsA(ULevel::StaticClass()))
+		return SaveBase(Context, Package, Relative, TopLevelFlags, Base);
+	ULevelSummary* Summary = appMapSummary(Package);
+	TArray<UObject*> Marked;
+	for (TObjectIterator<UObject> It; It; ++It)
+		if ((It->GetFlags() & RF_CmdMarked) && It->IsIn(Package))
+		{
+			Marked.AddItem(*It);
+			It->ClearFlags(RF_CmdMarked);
+		}
+	Summary->SetFlags(RF_CmdMarked);
+	const UBOOL Saved = SaveBase(Context, Package, Relative, TopLevelFlags | RF_CmdMarked, Base);
+	Summary->ClearFlags(RF_CmdMarked);
+	for (INT i = 0; i < Marked.Num(); i++)
+		Marked(i)->SetFlags(RF_CmdMarked);
+	return Saved;
 }
 
 UBOOL appStampStableGuid(const TCHAR* Path, const TCHAR* PackageName, FFileManager* FileManager)
