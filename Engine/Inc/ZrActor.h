@@ -680,6 +680,16 @@ public:
 	void execUnClock(FFrame& Stack, void* Result);
 	void execResetStaticFilterState(FFrame& Stack, void* Result);
 	void execShouldBeHidden(FFrame& Stack, void* Result);
+	// Colour operators and debug drawing (ZrActorNativesDebugDraw.cpp).
+	void execMultiply_ColorFloat(FFrame& Stack, void* Result);
+	void execMultiply_FloatColor(FFrame& Stack, void* Result);
+	void execAdd_ColorColor(FFrame& Stack, void* Result);
+	void execSubtract_ColorColor(FFrame& Stack, void* Result);
+	void execDrawDebugLine(FFrame& Stack, void* Result);
+	void execDrawStayingDebugLine(FFrame& Stack, void* Result);
+	void execClearStayingDebugLines(FFrame& Stack, void* Result);
+	void execDrawDebugCircle(FFrame& Stack, void* Result);
+	void execDrawDebugSphere(FFrame& Stack, void* Result);
 	// Force feedback (ZrActorNativesGame.cpp).
 	void execPlayFeedbackEffect(FFrame& Stack, void* Result);
 	void execStopFeedbackEffect(FFrame& Stack, void* Result);

@@ -377,6 +377,16 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecResetStaticFilterState"), -1, ZR_NATIVE(AActor, execResetStaticFilterState)},
     {TEXT("intAActorexecShouldBeHidden"), -1, ZR_NATIVE(AActor, execShouldBeHidden)},
     {TEXT("intAWeaponexecInitWeaponFires"), -1, ZR_NATIVE(AWeapon, execInitWeaponFires)},
+    // Colour operators and debug drawing (ZrActorNativesDebugDraw.cpp).
+    {TEXT("intAActorexecMultiply_ColorFloat"), 552, ZR_NATIVE(AActor, execMultiply_ColorFloat)},
+    {TEXT("intAActorexecMultiply_FloatColor"), 550, ZR_NATIVE(AActor, execMultiply_FloatColor)},
+    {TEXT("intAActorexecAdd_ColorColor"), 551, ZR_NATIVE(AActor, execAdd_ColorColor)},
+    {TEXT("intAActorexecSubtract_ColorColor"), 549, ZR_NATIVE(AActor, execSubtract_ColorColor)},
+    {TEXT("intAActorexecDrawDebugLine"), -1, ZR_NATIVE(AActor, execDrawDebugLine)},
+    {TEXT("intAActorexecDrawStayingDebugLine"), -1, ZR_NATIVE(AActor, execDrawStayingDebugLine)},
+    {TEXT("intAActorexecClearStayingDebugLines"), -1, ZR_NATIVE(AActor, execClearStayingDebugLines)},
+    {TEXT("intAActorexecDrawDebugCircle"), -1, ZR_NATIVE(AActor, execDrawDebugCircle)},
+    {TEXT("intAActorexecDrawDebugSphere"), -1, ZR_NATIVE(AActor, execDrawDebugSphere)},
     // Game info and force feedback (ZrActorNativesGame.cpp).
     {TEXT("intAGameInfoexecGetNetworkNumber"), -1, ZR_NATIVE(AGameInfo, execGetNetworkNumber)},
     {TEXT("intAGameInfoexecParseKillMessage"), -1, ZR_NATIVE(AGameInfo, execParseKillMessage)},

@@ -57,18 +57,22 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 	UStruct* Rotator = FindObject<UStruct>(UObject::StaticClass(), TEXT("Rotator"));
 	UStruct* Sphere = FindObject<UStruct>(UObject::StaticClass(), TEXT("Sphere"));
+	UStruct* Color = FindObject<UStruct>(UObject::StaticClass(), TEXT("Color"));
 	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
 	UClass* StaticMesh = FindObject<UClass>(B.GetPackage(), TEXT("StaticMesh"));
 	UClass* Texture = FindObject<UClass>(B.GetPackage(), TEXT("Texture"));
 	UClass* Manifest = FindObject<UClass>(B.GetPackage(), TEXT("Manifest"));
-	if (!Vector || !Rotator || !Sphere || !Actor || !StaticMesh || ((IsLevelInfo || IsGame) && (!Texture || !Manifest)))
+	if (!Vector || !Rotator || !Sphere || !Color || !Actor || !StaticMesh ||
+	    ((IsLevelInfo || IsGame) && (!Texture || !Manifest)))
 	{
-		Error = FString::Printf(TEXT("%s: no Vector, Rotator, Sphere, Actor, StaticMesh, Texture or Manifest"), ClassName);
+		Error = FString::Printf(TEXT("%s: no Vector, Rotator, Sphere, Color, Actor, StaticMesh, Texture or Manifest"),
+		                        ClassName);
 		return 0;
 	}
 	// The natives with numbers bind to their slots of the native table.
 	RegisterEngineActorNatives();
 	const FSkType Vec = FSkType::StructOf(Vector), Rot = FSkType::StructOf(Rotator), Sph = FSkType::StructOf(Sphere);
+	const FSkType Col = FSkType::StructOf(Color);
 	const FSkType Flt = FSkType::Float(), Bool = FSkType::Bool(), Byte = FSkType::Byte(), Str = FSkType::String();
 	const FSkType ActorType = FSkType::Object(Actor), MeshType = FSkType::Object(StaticMesh);
 	const FSkType ObjectType = FSkType::Object(UObject::StaticClass());
@@ -149,6 +153,25 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		           {TEXT("UnClock"), 0, {{TEXT("Time"), Flt, Out}}, nullptr},
 		           {TEXT("ResetStaticFilterState"), 0, {}, nullptr},
 		           {TEXT("ShouldBeHidden"), 0, {}, &Bool},
+		           // Colour operators and debug drawing.
+		           {TEXT("Multiply_ColorFloat"), 552, {{TEXT("A"), Col, 0}, {TEXT("B"), Flt, 0}}, &Col},
+		           {TEXT("Multiply_FloatColor"), 550, {{TEXT("A"), Flt, 0}, {TEXT("B"), Col, 0}}, &Col},
+		           {TEXT("Add_ColorColor"), 551, {{TEXT("A"), Col, 0}, {TEXT("B"), Col, 0}}, &Col},
+		           {TEXT("Subtract_ColorColor"), 549, {{TEXT("A"), Col, 0}, {TEXT("B"), Col, 0}}, &Col},
+		           {TEXT("DrawDebugLine"), 0,
+		            {{TEXT("LineStart"), Vec, 0}, {TEXT("LineEnd"), Vec, 0}, {TEXT("R"), Byte, 0}, {TEXT("G"), Byte, 0}, {TEXT("B"), Byte, 0}},
+		            nullptr},
+		           {TEXT("DrawStayingDebugLine"), 0,
+		            {{TEXT("LineStart"), Vec, 0}, {TEXT("LineEnd"), Vec, 0}, {TEXT("R"), Byte, 0}, {TEXT("G"), Byte, 0}, {TEXT("B"), Byte, 0}},
+		            nullptr},
+		           {TEXT("ClearStayingDebugLines"), 0, {}, nullptr},
+		           {TEXT("DrawDebugCircle"), 0,
+		            {{TEXT("Base"), Vec, 0}, {TEXT("X"), Vec, 0}, {TEXT("Y"), Vec, 0}, {TEXT("Radius"), Flt, 0},
+		             {TEXT("NumSides"), Int, 0}, {TEXT("R"), Byte, 0}, {TEXT("G"), Byte, 0}, {TEXT("B"), Byte, 0}},
+		            nullptr},
+		           {TEXT("DrawDebugSphere"), 0,
+		            {{TEXT("Base"), Vec, 0}, {TEXT("Radius"), Flt, 0}, {TEXT("NumDivisions"), Int, 0}, {TEXT("R"), Byte, 0}, {TEXT("G"), Byte, 0}, {TEXT("B"), Byte, 0}},
+		            nullptr},
 		           // Force feedback.
 		           {TEXT("PlayFeedbackEffect"), 566, {{TEXT("EffectName"), Str, 0}}, nullptr},
 		           {TEXT("StopFeedbackEffect"), 567, {{TEXT("EffectName"), Str, Opt}}, nullptr},
