@@ -28,7 +28,7 @@ INT ClampDebugDrawCount(INT Count)
 
 // One colour channel times a float: truncated toward zero, saturating at
 // the integer range, the low eight bits kept (no clamping to 0..255).
-BYTE ScaleColorChannel(BYTE Channel, FLOAT Scale)
+BYTE WrapScaledChannel(BYTE Channel, FLOAT Scale)
 {
 	const FLOAT Product = FLOAT(Channel) * Scale;
 	INT Whole;
@@ -43,13 +43,33 @@ BYTE ScaleColorChannel(BYTE Channel, FLOAT Scale)
 	return BYTE(DWORD(Whole) & 0xFF);
 }
 
-FColor ScaleColor(FColor C, FLOAT Scale)
+FColor WrapScaledColor(FColor C, FLOAT Scale)
 {
 	FColor Out = C;
-	Out.R = ScaleColorChannel(C.R, Scale);
-	Out.G = ScaleColorChannel(C.G, Scale);
-	Out.B = ScaleColorChannel(C.B, Scale);
+	Out.R = WrapScaledChannel(C.R, Scale);
+	Out.G = WrapScaledChannel(C.G, Scale);
+	Out.B = WrapScaledChannel(C.B, Scale);
 	return Out;
+}
+
+// Reads a debug line's parameters (start, end, red, green, blue) and
+// queues it, for one frame or until cleared.
+void QueueDebugLine(FFrame& Stack, UBOOL bStaying)
+{
+	FVector Start(0, 0, 0), End(0, 0, 0);
+	Stack.Step(Stack.Object, &Start);
+	Stack.Step(Stack.Object, &End);
+	P_GET_BYTE(R);
+	P_GET_BYTE(G);
+	P_GET_BYTE(B);
+	P_FINISH;
+	FTempLineBatcher* Queue = DebugDrawQueue();
+	if (!Queue || !appIsFinite(Start) || !appIsFinite(End))
+		return;
+	if (bStaying)
+		Queue->AddStayingLine(Start, End, FColor(R, G, B));
+	else
+		Queue->AddLine(Start, End, FColor(R, G, B));
 }
 } // namespace
 
@@ -63,7 +83,7 @@ void AActor::execMultiply_ColorFloat(FFrame& Stack, void* Result)
 	Stack.Step(Stack.Object, &C);
 	P_GET_FLOAT(Scale);
 	P_FINISH;
-	*static_cast<FColor*>(Result) = ScaleColor(C, Scale);
+	*static_cast<FColor*>(Result) = WrapScaledColor(C, Scale);
 }
 
 void AActor::execMultiply_FloatColor(FFrame& Stack, void* Result)
@@ -72,7 +92,7 @@ void AActor::execMultiply_FloatColor(FFrame& Stack, void* Result)
 	FColor C(0, 0, 0, 0);
 	Stack.Step(Stack.Object, &C);
 	P_FINISH;
-	*static_cast<FColor*>(Result) = ScaleColor(C, Scale);
+	*static_cast<FColor*>(Result) = WrapScaledColor(C, Scale);
 }
 
 void AActor::execAdd_ColorColor(FFrame& Stack, void* Result)
@@ -99,30 +119,12 @@ void AActor::execSubtract_ColorColor(FFrame& Stack, void* Result)
 
 void AActor::execDrawDebugLine(FFrame& Stack, void* /*Result*/)
 {
-	FVector Start(0, 0, 0), End(0, 0, 0);
-	Stack.Step(Stack.Object, &Start);
-	Stack.Step(Stack.Object, &End);
-	P_GET_BYTE(R);
-	P_GET_BYTE(G);
-	P_GET_BYTE(B);
-	P_FINISH;
-	if (FTempLineBatcher* Queue = DebugDrawQueue())
-		if (appIsFinite(Start) && appIsFinite(End))
-			Queue->AddLine(Start, End, FColor(R, G, B));
+	QueueDebugLine(Stack, 0);
 }
 
 void AActor::execDrawStayingDebugLine(FFrame& Stack, void* /*Result*/)
 {
-	FVector Start(0, 0, 0), End(0, 0, 0);
-	Stack.Step(Stack.Object, &Start);
-	Stack.Step(Stack.Object, &End);
-	P_GET_BYTE(R);
-	P_GET_BYTE(G);
-	P_GET_BYTE(B);
-	P_FINISH;
-	if (FTempLineBatcher* Queue = DebugDrawQueue())
-		if (appIsFinite(Start) && appIsFinite(End))
-			Queue->AddStayingLine(Start, End, FColor(R, G, B));
+	QueueDebugLine(Stack, 1);
 }
 
 void AActor::execClearStayingDebugLines(FFrame& Stack, void* /*Result*/)

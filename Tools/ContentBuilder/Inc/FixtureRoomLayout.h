@@ -299,7 +299,7 @@ inline constexpr INT FIXROOM_MESH_COUNT = INT(sizeof(GFixtureRoomMeshes) / sizeo
 // half size FIXROOM_MEMBRANE_HALF facing up, no random kicks), its Texture
 // the room's flat "MembraneSkin" in FIXROOM_MEMBRANE_COLOR, lit by its
 // ambient glow alone (FIXROOM_MEMBRANE_GLOW).
-inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE = {TEXT("Membrane"), -32, -120, -160, 0};
+inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE = {TEXT("Membrane"), -100, 330, -160, 0};
 inline constexpr FLOAT FIXROOM_MEMBRANE_HALF = 64.f;
 inline constexpr FFixtureRoomColor FIXROOM_MEMBRANE_COLOR = {200, 200, 120};
 inline constexpr BYTE FIXROOM_MEMBRANE_GLOW = 128;
@@ -318,7 +318,7 @@ struct FFixtureRoomDynamicLight
 	FLOAT LightRadius;
 	FLOAT Brightness;
 };
-inline constexpr FFixtureRoomDynamicLight FIXROOM_DYNAMIC_LIGHT = {TEXT("FloorLight"), 352, -256, -224, 5.f, 128.f};
+inline constexpr FFixtureRoomDynamicLight FIXROOM_DYNAMIC_LIGHT = {TEXT("FloorLight"), 352, -256, -224, 2.f, 128.f};
 // Dynamic lights reach only surfaces with light maps: room A's floor has
 // one (the map is lit), so the circle brightens it.
 inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = true;

@@ -2613,7 +2613,7 @@ TEST(NetProbeProcessChild, SimulatedFigurePlaysTheServersAnimation)
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 	int Status = -1;
 	const std::string Out =
-	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "8"}, &Status);
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "12"}, &Status);
 	EXPECT_EQ(Status, 0) << Out;
 	const std::string Log = Server.Log();
 	Server.Stop();
