@@ -149,13 +149,15 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 }
 
 // The floor within the dynamic light's circle against its prediction (away
-// from the checker's cell edges and the circle's rim), every other pixel;
-// how many were lit well above the floor's own colour.
+// from the checker's cell edges, the circle's rim and the edges of the
+// block's shadow), every other pixel; how many were lit well above the
+// floor's own colour, and the largest difference seen.
 struct FLitCheck : FCheck
 {
 	int Brightened = 0;
+	double Largest = 0;
 };
-FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, double Tol)
 {
 	using namespace ZrFixtureOracle;
 	FLitCheck Out;
@@ -169,21 +171,21 @@ FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace&
 				continue;
 			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
 			const FPixel Base = Trace(Ray);
-			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0 || Base.Region != 0 || Base.bShadowEdge)
 				continue;
-			// Over a light-mapped floor the light only adds to the static
-			// lighting (LitFloor's model of the device's stages is not yet
-			// exact there); over a plain floor it changes nothing.
-			const FColor3 E = Base.Color;
+			// Over a light-mapped floor the light pass adds the floor's own
+			// texture lit by the light over the light-mapped colour; over a
+			// plain floor it changes nothing.
+			const FColor3 E =
+			    FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], CheckerTexel(P[0], P[1]), Base.Color) : Base.Color;
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
 			Out.Checked++;
 			if (Got[0] > Base.Color.R + 20)
 				Out.Brightened++;
-			const bool bWrong = FIXROOM_FLOOR_LIGHT_MAPPED
-			                        ? (Got[0] < E.R - 5 || Got[1] < E.G - 5 || Got[2] < E.B - 5)
-			                        : (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 ||
-			                           std::fabs(Got[2] - E.B) > 5);
-			if (bWrong)
+			const double Diff =
+			    std::fmax(std::fabs(Got[0] - E.R), std::fmax(std::fabs(Got[1] - E.G), std::fabs(Got[2] - E.B)));
+			Out.Largest = std::fmax(Out.Largest, Diff);
+			if (Diff > Tol)
 			{
 				if (!Out.Wrong)
 					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
@@ -361,13 +363,15 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
-	// The dynamic light's circle on the floor (without light maps the
+	// The dynamic light's circle on the floor, the light pass over the
+	// light-mapped floor within 3 of its prediction (without light maps the
 	// plain floor).
-	const FLitCheck L = CheckLitFloor(Frame, Eye);
-	EXPECT_GT(L.Checked, 200);
+	const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
+	EXPECT_GT(L.Checked, 150);
 	if (FIXROOM_FLOOR_LIGHT_MAPPED)
 		EXPECT_GT(L.Brightened, L.Checked / 8);
-	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
+	printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
