@@ -154,5 +154,7 @@ struct FStaticMeshBatchList
 };
 
 // Notes the actor's batched sections as visible this frame; nothing for an
-// actor without a slot for every section.
-void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List);
+// actor without a slot for every section. With a view whose projectors
+// show (and which is no wireframe), the static projections of the actor's
+// projector base join the frame's projector batches.
+void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List, FLevelSceneNode* SceneNode = nullptr);

@@ -220,6 +220,12 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+// The test game's decals (TestDecal, TestAbandonedDecal, TestDynamicDecal)
+// in package Pkg; then, on TestGame's builder, its TestProjectors setting
+// and the PostBeginPlay that places them in FixtureRoom.
+UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error);
+class FScriptClassBuilder;
+UBOOL appAddTestProjectorPlacement(FScriptClassBuilder& B);
 class FScriptClassBuilder;
 class FScriptAssembler;
 class UFunction;

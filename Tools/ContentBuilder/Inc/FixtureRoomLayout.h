@@ -330,3 +330,32 @@ inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = true;
 inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -256, 32768};
 inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
 inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;
+
+// Decals the test game places when [TestGame.TestGame] TestProjectors is
+// True (off by default): orthographic projectors of "Materials.DecalSquare"
+// (FIXTURE_DECAL_SIZE texels, TestInterfaceLayout.h) pointing straight down
+// from Height above the floor below (X, Y), attached to the BSP and clipped
+// to their volume, alpha blended (frame-buffer blend 2). Their squares,
+// DrawScale x FIXTURE_DECAL_SIZE units across (the border texel clear),
+// lie in view of the start clear of the crate, pillar, column, pane,
+// sprite, figure and the floor light: one on room A's floor, one there
+// abandoned at once with a lifetime of AbandonLifetime seconds (it fades
+// during its last second and is gone after), one rendered dynamically on
+// room B's floor seen through the doorway. Each attaches a tenth of a
+// second into the level.
+struct FFixtureRoomDecal
+{
+	const TCHAR* Class;
+	FLOAT X, Y, FloorZ;
+	FLOAT Height, DrawScale;
+	FLOAT AbandonLifetime;
+	INT Zone;
+};
+inline constexpr FFixtureRoomDecal GFixtureRoomDecals[] = {
+    {TEXT("TestDecal"), 200, -140, -256, 32, 1.f, 0.f, 1},
+    {TEXT("TestAbandonedDecal"), 320, -120, -256, 32, 1.f, 2.f, 1},
+    {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 1.f, 0.f, 2},
+};
+inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / sizeof(GFixtureRoomDecals[0]));
+// The decals' frame-buffer blending: alpha blending.
+inline constexpr BYTE FIXROOM_DECAL_BLEND = 2;

@@ -790,7 +790,7 @@ UBOOL MakeTestClasses(FString& Error)
 		if (!appMakeTestInterfaceClasses(Pkg, Error))
 			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
-		if (!PCClass)
+		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
 			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		// What the content cache records of the game type.
@@ -799,7 +799,8 @@ UBOOL MakeTestClasses(FString& Error)
 		B.SetDefaultString(TEXT("GameAcronym"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapPrefix"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapListClassName"), TEXT("TestGame.TestMapList"));
-		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
+		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appAddTestProjectorPlacement(B) ||
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
