@@ -5,7 +5,8 @@
 // restarts it in the sky room (from the sky info, its direction turned by
 // the info's yaw), the pane blends its colour over what lies behind, the
 // placed static meshes show their skins' colours; the dynamic light's
-// circle on the floor has a prediction of its own.
+// circle on the floor has a prediction of its own, and the hanging meshes
+// (the lit crate, TwoPanes, Screen) are masked for checks of their own.
 // Pixels within a couple of pixels of a predicted edge are not to be
 // checked (filtering and rasterisation rules differ there).
 #pragma once
@@ -330,6 +331,38 @@ inline bool MeshHit(const FRay& Ray, double Limit, double& T, int& Mesh, int& Fa
 		}
 	}
 	return bHit;
+}
+
+// The first hanging mesh (GFixtureRoomHangings) whose box, grown by
+// Margin, the ray meets before Limit; -1 for none.
+inline int HangingOnRay(const FRay& Ray, double Limit, double Margin)
+{
+	int Nearest = -1;
+	double NearestT = Limit;
+	for (int h = 0; h < FIXROOM_HANGING_COUNT; h++)
+	{
+		const FFixtureRoomHanging& H = *GFixtureRoomHangings[h];
+		const double Lo[3] = {H.X + H.Bound.X0 - Margin, H.Y + H.Bound.Y0 - Margin, H.Z + H.Bound.Z0 - Margin};
+		const double Hi[3] = {H.X + H.Bound.X1 + Margin, H.Y + H.Bound.Y1 + Margin, H.Z + H.Bound.Z1 + Margin};
+		double Enter = 0.0, Exit = NearestT;
+		for (int k = 0; k < 3 && Enter <= Exit; k++)
+		{
+			if (std::fabs(Ray.D[k]) < 1e-12)
+			{
+				if (Ray.P[k] < Lo[k] || Ray.P[k] > Hi[k])
+					Exit = -1.0;
+				continue;
+			}
+			double A = (Lo[k] - Ray.P[k]) / Ray.D[k], B = (Hi[k] - Ray.P[k]) / Ray.D[k];
+			if (A > B)
+				std::swap(A, B);
+			Enter = std::fmax(Enter, A);
+			Exit = std::fmin(Exit, B);
+		}
+		if (Enter <= Exit && Exit > 0.0)
+			Nearest = h, NearestT = Enter;
+	}
+	return Nearest;
 }
 
 /*-----------------------------------------------------------------------------
@@ -727,6 +760,9 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			if (PassesNear(Ray, T, C, FIXROOM_FIGURE_REACH))
 				Out.bMasked = true;
 		}
+		// The hanging meshes: checks of their own.
+		if (HangingOnRay(Ray, T, 6.0) >= 0)
+			Out.bMasked = true;
 		if (Step == 0)
 			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
 			{
