@@ -221,6 +221,8 @@ inline constexpr FFixtureRoomPlace GFixtureRoomStarts[] = {
     {TEXT("Start"), -192, 0, -64, 0},
     {TEXT("Mirror"), -400, 0, 0, 32768},
     {TEXT("AntiPortal"), 160, 0, -64, 0},
+    // In front of the figure (the pillar hides it from "Start").
+    {TEXT("FigureView"), 250, 130, -160, 0},
 };
 inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / sizeof(GFixtureRoomStarts[0]));
 
@@ -330,3 +332,8 @@ inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = true;
 inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -256, 32768};
 inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
 inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;
+// The figure's skins, flat textures "FigureSlot0" and "FigureSlot1" in
+// colours found nowhere else in the map, for its two material slots (the
+// body, the head and forearms); it is unlit, so a view shows them as they
+// are.
+inline constexpr FFixtureRoomColor GFixtureRoomFigureSkins[2] = {{215, 45, 165}, {45, 215, 205}};
