@@ -221,6 +221,8 @@ inline constexpr FFixtureRoomPlace GFixtureRoomStarts[] = {
     {TEXT("Start"), -192, 0, -64, 0},
     {TEXT("Mirror"), -400, 0, 0, 32768},
     {TEXT("AntiPortal"), 160, 0, -64, 0},
+    // In front of the figure (the pillar hides it from "Start").
+    {TEXT("FigureView"), 250, 130, -160, 0},
 };
 inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / sizeof(GFixtureRoomStarts[0]));
 
@@ -425,3 +427,9 @@ inline constexpr INT FIXROOM_HANGING_COUNT = INT(sizeof(GFixtureRoomHangings) / 
 inline constexpr FFixtureRoomColor FIXROOM_OVERLAY_COLOR = {0, 255, 0};
 inline constexpr BYTE FIXROOM_OVERLAY_ALPHA = 200;
 inline constexpr FLOAT FIXROOM_OVERLAY_STRENGTH = 0.5f;
+
+// The figure's skins, flat textures "FigureSlot0" and "FigureSlot1" in
+// colours found nowhere else in the map, for its two material slots (the
+// body, the head and forearms); it is unlit, so a view shows them as they
+// are.
+inline constexpr FFixtureRoomColor GFixtureRoomFigureSkins[2] = {{215, 45, 165}, {45, 215, 205}};

@@ -768,6 +768,14 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		// Meshes choose their level of detail as they ask, seen as they are.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("MeshLODBias"), 1.f);
+			B.SetDefaultFloat(TEXT("MeshLODScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("LODDistanceFactor"), 1.f);
 		if (appStrcmp(C.Name, TEXT("ALight")) == 0)
 			B.SetDefaultFloat(TEXT("MaxCoronaSize"), 1000.f);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)
