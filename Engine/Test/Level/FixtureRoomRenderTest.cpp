@@ -395,22 +395,17 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 		};
 		const INT One = LightPasses(View.Draw(TEXT("Start")));
 		ASSERT_GT(One, 0);
-		// (Not spawned from the floor light as a template: a copy would
-		// share its light record.)
+		// Copies of the floor light, each with its own light record.
 		AActor* FloorLight = Tagged(View.Level, FIXROOM_DYNAMIC_LIGHT.Tag);
 		ASSERT_NE(FloorLight, nullptr);
 		std::vector<AActor*> Extra;
 		for (INT i = 0; i < 256; i++)
 		{
 			AActor* L = View.Level->SpawnActor(ALight::StaticClass(), NAME_None, FloorLight->Location,
-			                                   FRotator(0, 0, 0), nullptr, 1);
+			                                   FRotator(0, 0, 0), FloorLight, 1);
 			ASSERT_NE(L, nullptr);
-			L->bDynamicLight = 1;
-			for (BYTE AActor::*Byte : {&AActor::LightType, &AActor::LightEffect, &AActor::LightHue,
-			                           &AActor::LightSaturation})
-				L->*Byte = FloorLight->*Byte;
-			L->LightBrightness = FloorLight->LightBrightness;
-			L->LightRadius = FloorLight->LightRadius;
+			ASSERT_TRUE(L->bDynamicLight);
+			L->bNoDelete = 0;
 			Extra.push_back(L);
 		}
 		EXPECT_EQ(LightPasses(View.Draw(TEXT("Start"))), 256 * One) << "the 257th light is dropped";
