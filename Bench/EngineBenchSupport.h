@@ -70,6 +70,34 @@ inline bool LoadInstalledGamePackages()
 	return true;
 }
 
+// The generated FixtureRoom map with what it imports, loaded as a game
+// with a client and a server has it (the loader reads every export) and
+// rooted; null when it did not load. Loaded once.
+inline ULevel* LoadFixtureRoom()
+{
+	static ULevel* Level = nullptr;
+	static bool Tried = false;
+	if (Tried)
+		return Level;
+	Tried = true;
+	FSilentLog Silent;
+	GIsClient = GIsServer = 1;
+	if (!LoadInstalledGamePackages())
+		return nullptr;
+	const FString Game = appFromAnsi(ZR_GAME_DIR);
+	for (const TCHAR* Kind : {TEXT("/Textures/*.qtx"), TEXT("/StaticMeshes/*.qsx"), TEXT("/Animations/*.qkx"),
+	                          TEXT("/Sounds/*.qax")})
+		GPackageSearchPaths.Paths.AddItem(Game + Kind);
+	UObject* Pkg = UObject::LoadPackage(nullptr, *(Game + TEXT("/Maps/FixtureRoom.krv")), LF_NoWarning);
+	Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+	if (Level)
+	{
+		Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+		Level->AddToRoot();
+	}
+	return Level;
+}
+
 // A game engine for a headless server (it does not listen: no driver or
 // port) with the install tree's packages loaded, made once; null when they
 // did not load.

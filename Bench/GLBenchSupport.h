@@ -3,6 +3,7 @@
 // of the program, since a process holds one such window.
 #pragma once
 
+#include "BenchSupport.h"
 #include "Engine.h"
 #include "OpenGLDrv.h"
 
@@ -50,13 +51,7 @@ inline UOpenGLRenderDevice* GLDevice(UBOOL UseVBO)
 		setenv("SDL_VIDEODRIVER", "x11", 0);
 		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
 			return nullptr;
-		if (!FName::GetInitialized())
-			FName::StaticInit();
-		if (!UObject::GetInitialized())
-		{
-			RegisterCoreClasses();
-			UObject::StaticInit();
-		}
+		StartObjects();
 		RegisterEngineClasses();
 		RegisterOpenGLDrvClasses();
 		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));

@@ -205,21 +205,9 @@ FRoomBench& RoomBench()
 	if (Tried)
 		return B;
 	Tried = true;
-	ZrBench::FSilentLog Silent;
-	// A client and a server: the loader reads every export.
-	GIsClient = GIsServer = 1;
-	if (!ZrBench::LoadInstalledGamePackages())
-		return B;
-	const FString Game = appFromAnsi(ZR_GAME_DIR);
-	for (const TCHAR* Kind : {TEXT("/Textures/*.qtx"), TEXT("/StaticMeshes/*.qsx"), TEXT("/Animations/*.qkx"),
-	                          TEXT("/Sounds/*.qax")})
-		GPackageSearchPaths.Paths.AddItem(Game + Kind);
-	UObject* Pkg = UObject::LoadPackage(nullptr, *(Game + TEXT("/Maps/FixtureRoom.krv")), LF_NoWarning);
-	ULevel* Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+	ULevel* Level = ZrBench::LoadFixtureRoom();
 	if (!Level)
 		return B;
-	Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
-	Level->AddToRoot();
 	B.Viewport = BenchViewport(B.Controller);
 	B.Controller->XLevel = Level;
 	B.Level = Level;

@@ -1,13 +1,11 @@
 // Render data: refreshing falling actors whose bounds stay inside their
 // leaf box (the leaves kept) against the same refresh with the leaf box
 // dropped every step (the BSP walked each time); and building the render
-// sections of the FixtureRoom's model against copying its vertex pool into
-// 40-byte vertices.
-#include "BenchSupport.h"
+// sections of the generated FixtureRoom map's model against copying its
+// vertex pool into 40-byte vertices.
+#include "EngineBenchSupport.h"
 #include "BspKit.h"
 #include "Engine.h"
-#include "FixtureRoomLayout.h"
-#include "FixtureRoomRegions.h"
 
 namespace
 {
@@ -15,6 +13,7 @@ struct FRenderDataBench
 {
 	UPackage* Pkg = nullptr;
 	ULevel* Level = nullptr;
+	// The generated FixtureRoom's model.
 	UModel* Fixture = nullptr;
 	std::vector<AActor*> Actors;
 
@@ -42,8 +41,10 @@ struct FRenderDataBench
 			A->Physics = PHYS_Falling;
 			Actors.push_back(A);
 		}
-		const TArray<FBspKitRegion> Regions = appFixtureRoomRegions();
-		Fixture = appBspKitBuildComposite(Pkg, TEXT("BenchFixtureRoom"), Regions, FIXROOM_ZONE_COUNT, Error);
+#ifdef ZR_GAME_DIR
+		if (ULevel* Room = ZrBench::LoadFixtureRoom())
+			Fixture = Room->Model;
+#endif
 	}
 	// One step: every actor falls 10 units (back up after 40 steps) and
 	// refreshes; with bDrop its leaf box is dropped first.
@@ -92,7 +93,7 @@ void BM_ModelBuildRenderData(benchmark::State& State)
 	UModel* M = Bench().Fixture;
 	if (!M)
 	{
-		State.SkipWithError("no model");
+		State.SkipWithError("FixtureRoom did not load");
 		return;
 	}
 	for (auto _ : State)
@@ -109,7 +110,7 @@ void BM_ModelCopyVertexPool(benchmark::State& State)
 	UModel* M = Bench().Fixture;
 	if (!M)
 	{
-		State.SkipWithError("no model");
+		State.SkipWithError("FixtureRoom did not load");
 		return;
 	}
 	TArray<FBspVertex> Out;

@@ -41,6 +41,38 @@ void DetachFromBase(AActor* Actor)
     Spawning.
 -----------------------------------------------------------------------------*/
 
+namespace
+{
+// Empties an array a copy took from its template; a copy of the header
+// alone (the storage shared) is dropped without freeing the template's.
+template <typename ArrayT> void ForgetCopiedArray(ArrayT& Copy, const ArrayT& Original)
+{
+	if (Copy.GetData() && Copy.GetData() == Original.GetData())
+		appMemzero(static_cast<void*>(&Copy), sizeof(Copy));
+	else
+		Copy.Empty();
+}
+
+// An actor made from another actor starts without the records that belong
+// to its template: its render and light records, leaves, filter state,
+// batch slots, projections, octree nodes and mesh instances (shared, they
+// would be freed twice and hold another actor's place).
+void ForgetTemplateRecords(AActor* Actor, const AActor* Template)
+{
+	Actor->ActorRenderData = nullptr;
+	Actor->LightRenderData = nullptr;
+	Actor->RenderRevision = 0;
+	Actor->StaticFilterState = 0;
+	Actor->MeshInstance = nullptr;
+	Actor->MeshLightingInstance = nullptr;
+	ForgetCopiedArray(Actor->RenderLeaves, Template->RenderLeaves);
+	ForgetCopiedArray(Actor->SectionBatchSlots, Template->SectionBatchSlots);
+	ForgetCopiedArray(Actor->Projectors, Template->Projectors);
+	ForgetCopiedArray(Actor->StaticProjectors, Template->StaticProjectors);
+	ForgetCopiedArray(Actor->OctreeNodeIds, Template->OctreeNodeIds);
+}
+} // namespace
+
 AActor* ULevel::SpawnActor(UClass* Class, FName InName, FVector Location, FRotator Rotation, AActor* Template,
                            UBOOL bNoCollisionFail, UBOOL bRemoteOwned, AActor* Owner, APawn* Instigator, UBOOL bNoFail)
 {
@@ -101,6 +133,8 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, FVector Location, FRotat
 	AActor* Actor =
 	    static_cast<AActor*>(StaticConstructObject(Class, GetOuter(), InName, 0, Template, GErrorDevice(), nullptr));
 	Actors(Index) = Actor;
+	if (Template != Defaults)
+		ForgetTemplateRecords(Actor, Template);
 	Actor->SetFlags(RF_Undoable);
 	// The first actor of a new level is its level info.
 	Info = GetLevelInfo();

@@ -101,6 +101,8 @@ struct FFixtureView
 		if (!Level)
 			return false;
 		Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+		// As the game's ini has it: static meshes batched.
+		Level->Engine->UseStaticMeshBatching = 1;
 		UObject* Transient = UObject::GetTransientPackage();
 		URenderTestClient* Client = ConstructObject<URenderTestClient>(URenderTestClient::StaticClass(), Transient);
 		Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
@@ -195,6 +197,55 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 		bLightMapped = bLightMapped || S.LightMapTexture != -1;
 	EXPECT_EQ(bLightMapped, FIXROOM_FLOOR_LIGHT_MAPPED);
 	EXPECT_EQ(Start.Index("Draw DynamicLightFinalBlend Checker") >= 0, bLightMapped);
+
+	// The static crates draw from the level's batches: one batch a skin,
+	// its stream set once, one draw a crate's section.
+	{
+		struct FBatchRecorder : FIgnoringRenderInterface
+		{
+			ULevel* Level = nullptr;
+			std::vector<INT> Sets, Draws;
+			INT Current = -1;
+			INT SetVertexStreams(EVertexShader, FVertexStream** Streams, INT Num) override
+			{
+				Current = -1;
+				for (INT b = 0; b < Level->MeshBatches.Num(); b++)
+					if (Num > 0 && Streams[0] == &Level->MeshBatches(b).Vertices)
+						Sets[size_t(Current = b)]++;
+				return 0;
+			}
+			INT SetDynamicStream(EVertexShader, FVertexStream*) override
+			{
+				Current = -1;
+				return 0;
+			}
+			void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override
+			{
+				if (Current >= 0)
+					Draws[size_t(Current)]++;
+			}
+		} RI;
+		RI.Level = View.Level;
+		INT Crates = 0;
+		for (const FFixtureRoomMesh& M : GFixtureRoomMeshes)
+			Crates += M.bStatic && appStricmp(M.Mesh, TEXT("Crate")) == 0;
+		ASSERT_EQ(Crates, 3);
+		ASSERT_EQ(View.Level->MeshBatches.Num(), 2) << "one batch a skin";
+		EXPECT_NE(View.Level->MeshBatches(0).Material, View.Level->MeshBatches(1).Material);
+		RI.Sets.assign(2, 0);
+		RI.Draws.assign(2, 0);
+		const FFixtureRoomPlace& S = GFixtureRoomStarts[0];
+		View.Viewport->NextStencilBit = 1;
+		FCameraSceneNode Node(View.Viewport, &View.Viewport->BackBufferTarget, View.Controller, FVector(S.X, S.Y, S.Z),
+		                      FRotator(0, S.Yaw, 0), FIXROOM_VIEW_FOV);
+		RenderLevel(&Node, &RI);
+		for (INT b = 0; b < 2; b++)
+		{
+			EXPECT_EQ(View.Level->MeshBatches(b).Elements.Num(), Crates) << b;
+			EXPECT_EQ(RI.Sets[size_t(b)], 1) << b;
+			EXPECT_EQ(RI.Draws[size_t(b)], Crates) << b;
+		}
+	}
 
 	// AntiPortal: the column hides the doorway, so zone 2 stays shut.
 	const FDrawRecorder Anti = View.Draw(TEXT("AntiPortal"));
@@ -344,19 +395,17 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 		};
 		const INT One = LightPasses(View.Draw(TEXT("Start")));
 		ASSERT_GT(One, 0);
-		const FFixtureRoomDynamicLight& D = FIXROOM_DYNAMIC_LIGHT;
+		// Copies of the floor light, each with its own light record.
+		AActor* FloorLight = Tagged(View.Level, FIXROOM_DYNAMIC_LIGHT.Tag);
+		ASSERT_NE(FloorLight, nullptr);
 		std::vector<AActor*> Extra;
 		for (INT i = 0; i < 256; i++)
 		{
-			AActor* L = View.Level->SpawnActor(ALight::StaticClass(), NAME_None, FVector(D.X, D.Y, D.Z),
-			                                   FRotator(0, 0, 0), nullptr, 1);
+			AActor* L = View.Level->SpawnActor(ALight::StaticClass(), NAME_None, FloorLight->Location,
+			                                   FRotator(0, 0, 0), FloorLight, 1);
 			ASSERT_NE(L, nullptr);
-			L->bDynamicLight = 1;
-			L->LightType = 1;
-			L->LightEffect = 0;
-			L->LightSaturation = 255;
-			L->LightBrightness = D.Brightness;
-			L->LightRadius = D.LightRadius;
+			ASSERT_TRUE(L->bDynamicLight);
+			L->bNoDelete = 0;
 			Extra.push_back(L);
 		}
 		EXPECT_EQ(LightPasses(View.Draw(TEXT("Start"))), 256 * One) << "the 257th light is dropped";

@@ -287,6 +287,38 @@ TEST_F(FLevelSpawnTest, SpawnWithOwnerTellsTheOwner)
 	EXPECT_EQ(Log.Script, std::vector<std::string>{"Actor GainedChild"});
 }
 
+// A copy of another actor has its properties but none of its records: its
+// own render and light records once asked, no batch slots or leaves of the
+// template's, and destroying it leaves the template's records whole.
+TEST_F(FLevelSpawnTest, ACopyOfAnActorOwnsNoneOfItsRecords)
+{
+	AActor* Original = Spawn(AActor::StaticClass());
+	ASSERT_NE(Original, nullptr);
+	Original->LightType = 1;
+	Original->LightBrightness = 99.f;
+	FDynamicActor* Render = Original->GetActorRenderData();
+	FDynamicLight* Light = Original->GetLightRenderData();
+	ASSERT_NE(Render, nullptr);
+	ASSERT_NE(Light, nullptr);
+	Original->SectionBatchSlots.AddItem(FBatchReference{0, 0});
+	Original->RenderLeaves.AddItem(3);
+	AActor* Copy = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(10, 0, 0), FRotator(0, 0, 0), Original, 1);
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->LightBrightness, 99.f);
+	EXPECT_EQ(Copy->ActorRenderData, nullptr);
+	EXPECT_EQ(Copy->LightRenderData, nullptr);
+	EXPECT_EQ(Copy->SectionBatchSlots.Num(), 0);
+	EXPECT_EQ(Copy->RenderLeaves.Num(), 0);
+	EXPECT_NE(Copy->GetActorRenderData(), Render);
+	EXPECT_NE(Copy->GetLightRenderData(), Light);
+	EXPECT_TRUE(Level->DestroyActor(Copy));
+	Level->CleanupDestroyed(1);
+	EXPECT_EQ(Original->GetActorRenderData(), Render);
+	EXPECT_EQ(Original->GetLightRenderData(), Light);
+	EXPECT_EQ(Original->SectionBatchSlots.Num(), 1);
+	EXPECT_EQ(Original->RenderLeaves.Num(), 1);
+}
+
 TEST_F(FLevelSpawnTest, SpawnedDuringTickOnlyInsideTheTick)
 {
 	FMemStackMark Mark(GEngineMem);

@@ -1,8 +1,8 @@
 // The FixtureRoom map in the real windowed client, in a fresh home: the
 // game puts the view at the start the URL's portal names (Start when it
 // names none), the level's render data are built once for the first view
-// (one batch a section of the static crate: 24 vertices of 36 bytes, 36
-// indices), nothing logs an error, and SIGTERM ends the
+// (one batch a skin of the three static crates: 24 vertices of 36 bytes
+// and 36 indices a crate), nothing logs an error, and SIGTERM ends the
 // program with status 0; typed commands add the player's camera effects
 // and make the device lose the screen's scripted texture.
 #include "KorrinWindowSupport.h"
@@ -55,7 +55,7 @@ TEST_F(FixtureRoomWindow, TheViewStartsAtTheNamedStart)
 {
 	const std::string L = RunView("FixtureRoom", GFixtureRoomStarts[0]);
 	EXPECT_NE(L.find(ViewLine(GFixtureRoomStarts[0])), std::string::npos) << L;
-	EXPECT_EQ(Count(L, "Static mesh batches: 864 vertex bytes, 72 index bytes"), 1u) << L;
+	EXPECT_EQ(Count(L, "Static mesh batches: 2592 vertex bytes, 216 index bytes"), 1u) << L;
 	EXPECT_EQ(L.find("Error: "), std::string::npos) << L;
 	EXPECT_EQ(L.find("Critical: "), std::string::npos) << L;
 

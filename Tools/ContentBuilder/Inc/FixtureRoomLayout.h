@@ -274,9 +274,11 @@ inline constexpr INT FIXROOM_CORONA_COUNT = INT(sizeof(GFixtureRoomCoronas) / si
 
 // Static meshes of "StaticMeshes/FixtureMeshes.qsx" standing on room A's
 // floor, unlit (drawn in their skins' colours): material slot n is skinned
-// with the flat texture "<Tag>Slot<n>" of the room's textures
-// (FIXROOM_FLAT_SIZE square) in Slots[n]. Static ones draw from the level's
-// batches, the others on their own. Each is a right prism around its
+// with the flat texture "<Mesh>Slot<n>" of the room's textures
+// (FIXROOM_FLAT_SIZE square) in Slots[n] (places of one mesh share its
+// skins, in the first one's colours). Static ones draw from the level's
+// batches, the others on their own: the three crates (two beyond the
+// first) from one batch per skin. Each is a right prism around its
 // place: Sides faces (the first facing +X) at Apothem from the axis, caps
 // at +-HalfHeight; its top cap shows the last slot, everything else slot 0
 // (the crate: a cube with its top in slot 1; the pillar: an octagon).
@@ -294,6 +296,8 @@ struct FFixtureRoomMesh
 inline constexpr FFixtureRoomMesh GFixtureRoomMeshes[] = {
     {TEXT("Crate"), TEXT("Crate"), 96, -48, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
     {TEXT("Pillar"), TEXT("Pillar"), 0, 40, -160, 0, 8, 32.f, 96.f, 1, {{90, 170, 110}, {0, 0, 0}}},
+    {TEXT("CrateB"), TEXT("Crate"), 168, -48, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
+    {TEXT("CrateC"), TEXT("Crate"), 168, -120, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
 };
 inline constexpr INT FIXROOM_MESH_COUNT = INT(sizeof(GFixtureRoomMeshes) / sizeof(GFixtureRoomMeshes[0]));
 

@@ -64,13 +64,17 @@ UPackage* MakeRoomTextures()
 	return Pkg;
 }
 
-// The flat skins of the placed static meshes, "<Tag>Slot<n>".
+// The flat skins of the placed static meshes, "<Mesh>Slot<n>", once a
+// mesh.
 void AddMeshTextures(UPackage* Pkg)
 {
 	for (const FFixtureRoomMesh& M : GFixtureRoomMeshes)
 		for (INT n = 0; n < M.NumSlots; n++)
 		{
-			UTexture* T = RoomTexture(Pkg, *FString::Printf(TEXT("%sSlot%i"), M.Tag, n), FIXROOM_FLAT_SIZE);
+			const FString Name = FString::Printf(TEXT("%sSlot%i"), M.Mesh, n);
+			if (FindObject<UTexture>(Pkg, *Name))
+				continue;
+			UTexture* T = RoomTexture(Pkg, *Name, FIXROOM_FLAT_SIZE);
 			for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
 				for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
 					PutTexel(T, u, v, RoomColor(M.Slots[n]));
@@ -454,7 +458,7 @@ UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage*
 		A->Skins.Empty();
 		for (INT n = 0; n < M.NumSlots; n++)
 		{
-			UTexture* Skin = FindObject<UTexture>(Textures, *FString::Printf(TEXT("%sSlot%i"), M.Tag, n));
+			UTexture* Skin = FindObject<UTexture>(Textures, *FString::Printf(TEXT("%sSlot%i"), M.Mesh, n));
 			if (!Skin)
 			{
 				Error = FString::Printf(TEXT("no skin for %s"), M.Tag);
