@@ -53,7 +53,7 @@ public:
 	INT GetSize() override { return Size; }
 	INT GetComponents(FVertexComponent* Components) override;
 	void GetStreamData(void* Dest) override;
-	void GetRawStreamData(void** /*Dest*/, INT /*FirstVertex*/) override {}
+	void GetRawStreamData(void** Dest, INT /*FirstVertex*/) override { *Dest = nullptr; }
 };
 
 // The indices of a batch, each element's rebased onto its vertex range.

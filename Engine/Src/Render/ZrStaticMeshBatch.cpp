@@ -138,7 +138,7 @@ void FStaticMeshBatchVertexStream::GetStreamData(void* Dest)
 	unguard;
 }
 
-FStaticMeshBatchIndexBuffer::FStaticMeshBatchIndexBuffer() : CacheId(MakeCacheID(CID_VertexStream)) {}
+FStaticMeshBatchIndexBuffer::FStaticMeshBatchIndexBuffer() : CacheId(MakeCacheID(CID_IndexBuffer)) {}
 
 namespace
 {

@@ -291,6 +291,13 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 // force-feedback natives, and those of volumes, warp zones, the game info
 // and weapons.
 UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The test game's content-cache classes (package Pkg): TestMutator,
+// TestCrosshairs (two generated crosshairs) and TestCacheLister, which
+// logs the cached maps and game types at PostBeginPlay.
+UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
+// The content cache manager's natives, declared static and bound by name
+// (after its record structs).
+UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The actor-natives fixture's probe classes (made in the test game's
 // package Pkg), and its map "Maps/NativeFixture.krv".
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);
