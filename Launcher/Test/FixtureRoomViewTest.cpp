@@ -8,6 +8,7 @@
 
 #include "FigureOracle.h"
 #include "FixtureRoomOracle.h"
+#include "TestInterfaceLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -872,4 +873,207 @@ TEST_F(FixtureRoomView, TheFigureStandsInItsSkins)
 	const FCheck C = CheckFrame(Frame, Eye);
 	EXPECT_GT(C.Checked, 1000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+}
+
+/*-----------------------------------------------------------------------------
+    The test game's decals.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// Where the start's view shows a decal lying on the floor below (X, Y): the
+// pixels whose floor point is inside its coloured square (the square less
+// its clear border texel) with every pixel two away inside too; and the
+// ring of pixels whose every pixel two away is outside the whole square,
+// up to six away, with the floor the room's picture check predicts there.
+struct FDecalPixel
+{
+	int X, Y;
+	bool bInside;
+	ZrFixtureOracle::FColor3 Floor;
+	double Tol;
+};
+std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtureRoomDecal& D)
+{
+	using namespace ZrFixtureOracle;
+	const double Half = D.DrawScale * FIXTURE_DECAL_SIZE * 0.5;
+	// The screen box of the square, and eight pixels around.
+	int X0 = 640, Y0 = 480, X1 = -1, Y1 = -1;
+	for (int c = 0; c < 4; c++)
+	{
+		const double P[3] = {D.X + (c & 1 ? Half : -Half), D.Y + (c & 2 ? Half : -Half), D.FloorZ};
+		int X, Y;
+		if (ProjectPoint(Eye, P, X, Y))
+			X0 = std::min(X0, X), Y0 = std::min(Y0, Y), X1 = std::max(X1, X), Y1 = std::max(Y1, Y);
+	}
+	X0 = std::max(X0 - 8, 0), Y0 = std::max(Y0 - 8, 0), X1 = std::min(X1 + 8, 639), Y1 = std::min(Y1 + 8, 480 - 33);
+	const int W = X1 - X0 + 1, H = Y1 - Y0 + 1;
+	if (W <= 0 || H <= 0)
+		return {};
+	// Per pixel of the box: off the decal's floor (-1), outside the whole
+	// square (0), on its border texel (1), inside the coloured square (2).
+	std::vector<int> Where(size_t(W) * H, -1);
+	std::vector<FPixel> Floors(size_t(W) * H);
+	for (int y = Y0; y <= Y1; y++)
+		for (int x = X0; x <= X1; x++)
+		{
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			const FPixel P = Trace(Ray);
+			Floors[size_t(y - Y0) * W + (x - X0)] = P;
+			double T;
+			int Region, Face;
+			if (P.bMasked || P.bPane || !FirstHit(Ray, T, Region, Face) || Face != FIXROOM_Bottom ||
+			    P.Region != Region || GFixtureRoomRegions[Region].Zone != D.Zone ||
+			    std::fabs(Ray.P[2] + Ray.D[2] * T - D.FloorZ) > 0.5)
+				continue;
+			const double DX = std::fabs(Ray.P[0] + Ray.D[0] * T - D.X), DY = std::fabs(Ray.P[1] + Ray.D[1] * T - D.Y);
+			const double Inner = Half - D.DrawScale;
+			Where[size_t(y - Y0) * W + (x - X0)] = DX < Inner && DY < Inner ? 2 : DX < Half && DY < Half ? 1 : 0;
+		}
+	auto At = [&](int x, int y) { return x < X0 || x > X1 || y < Y0 || y > Y1 ? -1 : Where[size_t(y - Y0) * W + (x - X0)]; };
+	std::vector<FDecalPixel> Out;
+	for (int y = Y0 + 2; y <= Y1 - 2; y++)
+		for (int x = X0 + 2; x <= X1 - 2; x++)
+		{
+			if (At(x, y) < 0)
+				continue;
+			bool bAllIn = true, bAllOut = true, bNear = false;
+			for (int dy = -2; dy <= 2; dy += 2)
+				for (int dx = -2; dx <= 2; dx += 2)
+				{
+					bAllIn = bAllIn && At(x + dx, y + dy) == 2;
+					bAllOut = bAllOut && At(x + dx, y + dy) == 0;
+				}
+			for (int dy = -6; dy <= 6 && bAllOut && !bNear; dy += 2)
+				for (int dx = -6; dx <= 6 && !bNear; dx += 2)
+					bNear = At(x + dx, y + dy) > 0;
+			const FPixel& Floor = Floors[size_t(y - Y0) * W + (x - X0)];
+			if (bAllIn)
+				Out.push_back({x, y, true, Floor.Color, 2.0});
+			else if (bNear && !Floor.bShadowEdge && Floor.CheckerEdge >= 2.0)
+				Out.push_back({x, y, false, Floor.Color, Floor.bLit ? 4.5 : 2.5});
+		}
+	return Out;
+}
+
+// A frame over a decal's pixels: inside against the decal's colour, the
+// ring against the floor, and the mean share of the decal's colour over
+// the floor's inside (0 the floor, 1 the decal, by the channel the decal
+// changes most).
+struct FDecalLook
+{
+	FCheck Inside, Ring;
+	double Share = 0.0;
+};
+FDecalLook CheckDecal(const std::vector<BYTE>& Frame, const std::vector<FDecalPixel>& Pixels)
+{
+	const double Decal[3] = {double(FIXTURE_DECAL_TEXEL.R), double(FIXTURE_DECAL_TEXEL.G),
+	                         double(FIXTURE_DECAL_TEXEL.B)};
+	FDecalLook Out;
+	double ShareSum = 0.0;
+	for (const FDecalPixel& P : Pixels)
+	{
+		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+		const double Floor[3] = {P.Floor.R, P.Floor.G, P.Floor.B};
+		const double* Want = P.bInside ? Decal : Floor;
+		FCheck& C = P.bInside ? Out.Inside : Out.Ring;
+		C.Checked++;
+		if (std::fabs(Got[0] - Want[0]) > P.Tol || std::fabs(Got[1] - Want[1]) > P.Tol ||
+		    std::fabs(Got[2] - Want[2]) > P.Tol)
+		{
+			if (!C.Wrong)
+				C.First = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
+				          "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+				          std::to_string(Want[0]) + "," + std::to_string(Want[1]) + "," + std::to_string(Want[2]);
+			C.Wrong++;
+		}
+		if (!P.bInside)
+			continue;
+		int Best = 0;
+		for (int c = 1; c < 3; c++)
+			if (std::fabs(Decal[c] - Floor[c]) > std::fabs(Decal[Best] - Floor[Best]))
+				Best = c;
+		ShareSum += (Got[Best] - Floor[Best]) / (Decal[Best] - Floor[Best]);
+	}
+	if (Out.Inside.Checked)
+		Out.Share = ShareSum / Out.Inside.Checked;
+	return Out;
+}
+
+std::string DecalName(const FFixtureRoomDecal& D)
+{
+	std::string Name;
+	for (const TCHAR* C = D.Class; *C; C++)
+		Name += char(*C);
+	return Name;
+}
+} // namespace
+
+// With TestProjectors on, the test game's decals lie on the floors in their
+// colour, the floor around them as it was; the abandoned one fades during
+// its last second and is gone after its lifetime.
+TEST_F(FixtureRoomView, TheTestGamesDecalsLieWhereTheyArePlaced)
+{
+	// Projections are drawn only where the client asks for them.
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"TestGame.TestGame", "TestProjectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Projectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Decals", "True"}}));
+	const std::vector<double> At = {0.3, 0.6, 0.9, 1.2, 1.5, 1.8, 2.1, 2.4, 2.7, 3.0, 3.5, 5.0};
+	std::vector<std::vector<BYTE>> Frames;
+	std::string Log;
+	RunShots({"FixtureRoom", "-windowed"}, "FixtureGame view Start at -192,0,-64 yaw 0", At, Frames, Log);
+	EXPECT_NE(Log.find("TestGame placed the test projectors"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_EQ(Frames.size(), At.size());
+	for (size_t f = 0; f < Frames.size(); f++)
+		ASSERT_EQ(Frames[f].size(), size_t(640 * 480 * 3)) << f;
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+	// The first frame that shows the room lit and the lasting decal in
+	// place (a busy machine shows it only after a while).
+	size_t First = 0;
+	{
+		const std::vector<FDecalPixel> Lasting = DecalPixels(Eye, GFixtureRoomDecals[0]);
+		while (First + 1 < Frames.size())
+		{
+			const FDecalLook L = CheckDecal(Frames[First], Lasting);
+			if (L.Inside.Checked && !L.Inside.Wrong && !L.Ring.Wrong)
+				break;
+			First++;
+		}
+	}
+	for (const FFixtureRoomDecal& D : GFixtureRoomDecals)
+	{
+		const std::vector<FDecalPixel> Pixels = DecalPixels(Eye, D);
+		const std::string Name = DecalName(D);
+		if (D.AbandonLifetime <= 0.f)
+		{
+			// A lasting decal, in the last frame.
+			const FDecalLook L = CheckDecal(Frames.back(), Pixels);
+			EXPECT_GT(L.Inside.Checked, D.Zone == 1 ? 300 : 60) << Name;
+			EXPECT_EQ(L.Inside.Wrong, 0) << Name << ": " << L.Inside.Wrong << " of " << L.Inside.Checked
+			                             << ", first " << L.Inside.First;
+			EXPECT_GT(L.Ring.Checked, 20) << Name;
+			EXPECT_EQ(L.Ring.Wrong, 0) << Name << ": " << L.Ring.Wrong << " of " << L.Ring.Checked << ", first "
+			                           << L.Ring.First;
+			continue;
+		}
+		// The abandoned one, from that frame on: whole, between floor and
+		// decal in some frame, never stronger again, and gone in the last.
+		std::vector<double> Shares;
+		for (size_t f = First; f < Frames.size(); f++)
+			Shares.push_back(CheckDecal(Frames[f], Pixels).Share);
+		ASSERT_GE(Shares.size(), size_t(5)) << Name;
+		std::string Seen;
+		for (double S : Shares)
+			Seen += std::to_string(S) + " ";
+		EXPECT_GT(Shares.front(), 0.97) << Name << ": " << Seen;
+		EXPECT_TRUE(std::any_of(Shares.begin(), Shares.end(), [](double S) { return S > 0.1 && S < 0.9; }))
+		    << Name << ": " << Seen;
+		for (size_t f = 1; f < Shares.size(); f++)
+			EXPECT_LE(Shares[f], Shares[f - 1] + 0.03) << Name << ": " << Seen;
+		const FDecalLook Last = CheckDecal(Frames.back(), Pixels);
+		EXPECT_GT(Last.Inside.Checked, 300) << Name;
+		EXPECT_LT(std::fabs(Last.Share), 0.03) << Name << ": " << Seen;
+		EXPECT_EQ(Last.Ring.Wrong, 0) << Name << ": " << Last.Ring.First;
+	}
 }

@@ -360,7 +360,7 @@ struct FFixtureRoomDecal
 inline constexpr FFixtureRoomDecal GFixtureRoomDecals[] = {
     {TEXT("TestDecal"), 200, -140, -256, 32, 1.f, 0.f, 1},
     {TEXT("TestAbandonedDecal"), 320, -120, -256, 32, 1.f, 2.f, 1},
-    {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 1.f, 0.f, 2},
+    {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 3.f, 0.f, 2},
 };
 inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / sizeof(GFixtureRoomDecals[0]));
 // The decals' frame-buffer blending: alpha blending.

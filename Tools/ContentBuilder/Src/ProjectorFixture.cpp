@@ -46,6 +46,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		// abandons the projection to live that long.
 		FScriptClassBuilder B(Pkg, TEXT("TestDecal"), Projector);
 		UProperty* Lifetime = B.AddProperty(TEXT("Lifetime"), FSkType::Float());
+		B.SetDefaultFloat(TEXT("DrawScale"), GFixtureRoomDecals[0].DrawScale);
 		B.SetDefaultInt(TEXT("FieldOfView"), 0);
 		B.SetDefaultInt(TEXT("TraceDistance"), 64);
 		B.SetDefaultByte(TEXT("FrameBufferBlend"), FIXROOM_DECAL_BLEND);
@@ -84,6 +85,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		// abandoned or rendered dynamically.
 		FScriptClassBuilder B(Pkg, D.Class, Decal);
 		B.SetDefaultFloat(TEXT("Lifetime"), D.AbandonLifetime);
+		B.SetDefaultFloat(TEXT("DrawScale"), D.DrawScale);
 		if (appStricmp(D.Class, TEXT("TestDynamicDecal")) == 0)
 			B.SetDefaultBool(TEXT("bRenderDynamically"), 1);
 		if (!appFinishScriptClass(B, Error))
