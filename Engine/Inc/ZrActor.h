@@ -156,6 +156,7 @@ class UPrimitive;
 class ULevel;
 class UPlayer;
 class UCanvas;
+class UViewport;
 class FLevelSceneNode;
 class FSceneNode;
 class FRenderInterface;
@@ -1007,6 +1008,16 @@ class AHUD : public AActor
 public:
 	ZR_DECLARE_MEMBERS(ZR_AHUD_MEMBERS)
 	AHUD() {}
+
+	// Lines drawn at once into the viewport being rendered, and on a given
+	// canvas (Actor/ZrHUDNatives.cpp).
+	void execDraw3DLine(FFrame& Stack, void* Result);
+	void execDrawCanvasLine(FFrame& Stack, void* Result);
+	void execStaticDrawCanvasLine(FFrame& Stack, void* Result);
+	// The viewport this HUD's player draws into while it is being rendered
+	// (its owner as a player controller, that controller's player as a
+	// viewport, with a render interface lent); null otherwise.
+	UViewport* RenderingViewport() const;
 };
 
 class AInfo : public AActor

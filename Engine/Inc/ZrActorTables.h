@@ -681,6 +681,8 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(STRUCT, FVectorNoInit, FixedLocation, 1, 0, "Vector")                                                            \
 	M(STRUCT, FRotatorNoInit, FixedRotation, 1, 0, "Rotator")                                                          \
+	/* The real camera's world-to-camera transform while the view is fixed. */                                         \
+	M(STRUCT, FMatrixNoInit, FixedWorldToCamera, 1, CPF_Transient, "Matrix")                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bMagnifiedHearing, 1, 0, "")                                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
@@ -815,7 +817,11 @@ struct FBatchReference
 	/* Non-zero: actors' DetailOverlayMaterial is drawn. */                                                               \
 	M(BYTE, BYTE, HighDetailMode, 1, 0, "")                                                                               \
 	/* Multiplied into the colour of every light of the level. */                                                      \
-	M(FLOAT, FLOAT, LightBrightnessScale, 1, 0, "")
+	M(FLOAT, FLOAT, LightBrightnessScale, 1, 0, "")                                                                    \
+	/* What script asks the frame to upload (FillPrecacheMaterialsArray, */                                            \
+	/* FillPrecacheStaticMeshesArray); emptied by the frame that does. */                                              \
+	M(ARRAY, TArrayNoInit<UMaterial*>, PrecacheMaterials, 1, CPF_Transient, "object:Material")                         \
+	M(ARRAY, TArrayNoInit<UStaticMesh*>, PrecacheStaticMeshes, 1, CPF_Transient, "object:StaticMesh")
 
 #define ZR_ABRUSH_MEMBERS(M)                                                                                           \
 	M(STRUCT, FScaleNoInit, MainScale, 1, 0, "Scale")                                                                  \

@@ -141,6 +141,14 @@ public:
 	// The tag of the last query.
 	INT CollisionTag;
 
+	// Debug drawing on the temporary line batcher: the cube of node Node
+	// (a pool index) in Color, and with bChildren that of every existing
+	// node below it.
+	void Draw(FColor Color, UBOOL bChildren, INT Node = 0, const FPlane& Cube = RootNodeBox);
+	// For each node holding a selected actor: the node's cube once, and
+	// each selected actor's octree box, then the node's children.
+	void DrawFlaggedActors(INT Node = 0, const FPlane& Cube = RootNodeBox);
+
 private:
 	TArray<FOctreeNode> Nodes;
 

@@ -10,12 +10,20 @@
 class UPrimitive;
 class UClient;
 class UViewport;
+class FSceneNode;
 class UAudioSubsystem;
 class URenderDevice;
 class UPlayer;
 enum ETravelType : BYTE;
 enum EInputKey : INT;
 enum EInputAction : INT;
+
+// The flags of a viewport's mouse movement that a press begins and ends.
+enum EMouseDeltaFlags : DWORD
+{
+	MOUSE_PressBegins = 8,
+	MOUSE_PressEnds = 16,
+};
 
 // The engine's fields, shared by the C++ class and the script class Engine.
 // Script declares nothing of its own beyond these rows.
@@ -114,8 +122,14 @@ public:
 	// A key, button or axis event of a viewport: to the interaction master,
 	// then to the viewport's input bindings; true when consumed.
 	virtual UBOOL InputEvent(UViewport* Viewport, EInputKey Key, EInputAction Action, FLOAT Delta = 0.f);
-	// Mouse motion of a viewport (the game engine's player may use it).
+	// Mouse motion of a viewport (Buttons MOUSE_PressBegins: the first
+	// movement of a press, MOUSE_PressEnds: the one that ends it), its
+	// position, wheel and clicks; the base engine ignores them.
 	virtual void MouseDelta(UViewport* /*Viewport*/, DWORD /*Buttons*/, FLOAT /*DX*/, FLOAT /*DY*/) {}
+	virtual void MousePosition(UViewport* /*Viewport*/, DWORD /*Buttons*/, FLOAT /*X*/, FLOAT /*Y*/) {}
+	virtual void MouseWheel(UViewport* /*Viewport*/, DWORD /*Buttons*/, INT /*Delta*/) {}
+	virtual void Click(UViewport* /*Viewport*/, DWORD /*Buttons*/, FLOAT /*X*/, FLOAT /*Y*/) {}
+	virtual void UnClick(UViewport* /*Viewport*/, DWORD /*Buttons*/, INT /*X*/, INT /*Y*/) {}
 	// The login handshake's answer; the base engine has none (0).
 	virtual INT ChallengeResponse(INT Challenge);
 	// The highest frame rate the engine wants: 30 in the editor, else 0
@@ -137,6 +151,12 @@ public:
 	// Tells an editor host that its editing state changed (a code, whether
 	// to pass it on, a parameter); the game has no editor to tell.
 	virtual void EdCallback(DWORD /*Code*/, UBOOL /*Send*/, DWORD /*Param*/) {}
+	// The editor's hooks; an editor engine would override them.
+	virtual void edSetClickLocation(FVector& /*Location*/) {}
+	virtual void edDrawAxisIndicator(FSceneNode* /*SceneNode*/) {}
+	virtual INT edcamMode(UViewport* /*Viewport*/) { return 0; }
+	virtual INT edcamTerrainBrush() { return 0; }
+	virtual INT edcamMouseControl(UViewport* /*Viewport*/) { return 0; }
 };
 
 ZR_MEMBER_TABLE(UEngine, ZR_UENGINE_MEMBERS, ZR_NO_EVENTS)

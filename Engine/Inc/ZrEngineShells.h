@@ -275,6 +275,9 @@ struct FPlayerViewFacts
 	UBOOL bFixedVisibility = 0;
 	FVector FixedLocation = FVector(0, 0, 0);
 	FRotator FixedRotation = FRotator(0, 0, 0);
+	// The real camera's transform while the view is fixed (the frame
+	// stores it in the controller): the level is drawn through it.
+	FMatrix FixedWorldToCamera = FMatrix::Identity;
 	UBOOL bUseSeparateListener = 0;
 	FVector ListenerLocation = FVector(0, 0, 0);
 	FRotator ListenerRotation = FRotator(0, 0, 0);

@@ -157,6 +157,16 @@ public:
 	virtual void SaveGame(INT Position);
 	// Draws the game's own frame into the first viewport.
 	void Draw(UViewport* Viewport, UBOOL Blit = 1, BYTE* HitData = nullptr, INT* HitSize = nullptr) override;
+	// The mouse of a viewport (ZrGameEngineMouse.cpp): the first movement
+	// of a press captures it in a lone windowed viewport of an unpaused
+	// level, the movement that ends the press releases it unless the client
+	// keeps it captured; the position is kept in the viewport. The wheel and
+	// clicks do nothing here.
+	void MouseDelta(UViewport* Viewport, DWORD Buttons, FLOAT DX, FLOAT DY) override;
+	void MousePosition(UViewport* Viewport, DWORD Buttons, FLOAT X, FLOAT Y) override;
+	void MouseWheel(UViewport* /*Viewport*/, DWORD /*Buttons*/, INT /*Delta*/) override {}
+	void Click(UViewport* /*Viewport*/, DWORD /*Buttons*/, FLOAT /*X*/, FLOAT /*Y*/) override {}
+	void UnClick(UViewport* /*Viewport*/, DWORD /*Buttons*/, INT /*X*/, INT /*Y*/) override {}
 
 	// Travel. Browse decides what a URL asks for (a link file, an abort to
 	// the entry level, a hub step, a restart, a local map, a server) and

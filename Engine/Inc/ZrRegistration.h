@@ -27,6 +27,7 @@ void* appFindEngineWarpZoneInfoNative(const TCHAR* Name);
 void* appFindEngineGameInfoNative(const TCHAR* Name);
 void* appFindEngineLevelInfoNative(const TCHAR* Name);
 void* appFindEngineWeaponNative(const TCHAR* Name);
+void* appFindEngineHUDNative(const TCHAR* Name);
 // The controller natives of route search, route following and latent
 // moves, found by name ("intAControllerexecMoveTo").
 void* appFindEngineControllerNative(const TCHAR* Name);

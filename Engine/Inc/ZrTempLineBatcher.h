@@ -50,6 +50,8 @@ public:
 	void Render(FRenderInterface* RI, INT ZTest);
 	// Empties every array but the staying lines (what a drawn frame does).
 	void EmptyFrame();
+	// Every item held, the staying lines included.
+	INT NumItems() const;
 
 private:
 	UBOOL bWarned = 0;
@@ -59,3 +61,23 @@ private:
 // The engine's one batcher; null until the engine's Init and after its
 // Destroy.
 extern FTempLineBatcher* GTempLineBatcher;
+
+// The batcher debug drawing goes to, or null where nothing would ever draw
+// it: a process without a client (a dedicated server, whose queues no view
+// ever empties) queues nothing.
+FTempLineBatcher* appDebugDrawQueue();
+
+// The colours the level's queries draw in under SHOWLINECHECK (the line),
+// SHOWEXTENTLINECHECK (the line and the box at its end) and SHOWPOINTCHECK.
+inline FColor appLineCheckColor()
+{
+	return FColor(0, 255, 255);
+}
+inline FColor appExtentCheckColor()
+{
+	return FColor(255, 255, 0);
+}
+inline FColor appPointCheckColor()
+{
+	return FColor(255, 0, 255);
+}

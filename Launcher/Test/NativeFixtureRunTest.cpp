@@ -3,7 +3,8 @@
 // switches, the volume holds the probe until it is moved out, the warp
 // zones turn its velocity, the console, kill-message and network-number
 // natives answer, and the error probe's Error line names the object, the
-// state and the code offset before it is destroyed. SIGTERM ends the server
+// state and the code offset before it is destroyed; the debug-drawing
+// probe's lines leave nothing queued. SIGTERM ends the server
 // with status 0 (a sanitizer report would end it otherwise).
 #include "ProgramRun.h"
 
@@ -84,6 +85,7 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 	// The probe finishes within its first tick after half a second, the
 	// error probe after a second.
 	WaitForLog(LogPath(), "NativeErrorProbe Destroyed");
+	WaitForLog(LogPath(), "DebugDrawProbe calls");
 	const int Status = StopKorrin(Pid);
 	const std::string Log = ReadFile(LogPath());
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
@@ -139,4 +141,10 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 	const size_t Destroyed = Log.find("ScriptLog: NativeErrorProbe Destroyed");
 	ASSERT_NE(Destroyed, std::string::npos);
 	EXPECT_LT(size_t(M.position(0)), Destroyed);
+
+	// A dedicated server queues no debug drawing: 100,000 one-frame and as
+	// many staying lines leave nothing at exit, and never reach the cap.
+	EXPECT_NE(Log.find("ScriptLog: DebugDrawProbe calls 100000"), std::string::npos) << Log;
+	EXPECT_NE(Log.find("Debug drawing: 0 items queued at exit"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Debug drawing: more than"), std::string::npos);
 }

@@ -114,7 +114,12 @@ enum ESDLModeFlags : DWORD
 // the code of each SDL key symbol (0: the symbol's own value), the typed
 // character that repeats while held, the hat direction held; PressedCodes:
 // the code each held SDL key symbol pressed, so that its release sends the
-// same code (a key-up carries no Unicode value).
+// same code (a key-up carries no Unicode value); HeldMouseButtons: a bit
+// per held mouse button (by SDL number), which make a drag. Speech:
+// SpeechFile, the descriptor of the text-to-speech file (-1: none);
+// bNativeSpeech, SpeechChannel, the synthesiser when it opened;
+// SpeechQueue, the texts waiting for it (at most SPEECH_QUEUE_MAX);
+// bSpeechFileWarned, a text was dropped because the file would block.
 #define ZR_USDLVIEWPORT_MEMBERS(M)                                                                                     \
 	M(NATIVE, void*, NativeWindow, 1, 0, "")                                                                           \
 	M(NATIVE, DWORD, ModeFlags, 1, 0, "")                                                                              \
@@ -125,7 +130,39 @@ enum ESDLModeFlags : DWORD
 	M(NATIVE, DOUBLE, LastKeyTime, 1, 0, "")                                                                           \
 	M(NATIVE, UBOOL, bRepeatDelay, 1, 0, "")                                                                           \
 	M(NATIVE, INT, CurrentHatKey, 1, 0, "")                                                                            \
-	M(NATIVE, BYTE, PressedCodes, 512, 0, "")
+	M(NATIVE, BYTE, PressedCodes, 512, 0, "")                                                                          \
+	M(NATIVE, DWORD, HeldMouseButtons, 1, 0, "")                                                                      \
+	M(NATIVE, INT, SpeechFile, 1, 0, "")                                                                               \
+	M(NATIVE, UBOOL, bNativeSpeech, 1, 0, "")                                                                          \
+	M(NATIVE, FSpeechSynth*, SpeechChannel, 1, 0, "")                                                                  \
+	M(NATIVE, TArrayNoInit<FString>, SpeechQueue, 1, 0, "")                                                            \
+	M(NATIVE, UBOOL, bSpeechFileWarned, 1, 0, "")
+
+// The system's speech synthesiser as the viewport uses it. Open answers 0
+// or the synthesiser's error; Speak takes the 8-bit text (kept until the
+// synthesiser is idle again) and answers 0 or its error.
+class FSpeechSynth
+{
+public:
+	virtual ~FSpeechSynth() {}
+	virtual INT Open() = 0;
+	virtual INT Speak(const ANSICHAR* Text) = 0;
+	virtual UBOOL IsSpeaking() = 0;
+	virtual void Stop() = 0;
+	virtual void Close() = 0;
+};
+// Makes the synthesiser a viewport opens (espeak-ng playing to the sound
+// output; tests install their own).
+extern FSpeechSynth* (*GMakeSpeechSynth)();
+// espeak-ng: playing to the sound output, or (with a sample counter)
+// synthesising synchronously and handing the samples to it.
+FSpeechSynth* appMakeEspeakSynth(void (*CountSamples)(INT Samples) = nullptr);
+
+enum
+{
+	// The most texts waiting for the synthesiser.
+	SPEECH_QUEUE_MAX = 150,
+};
 
 class USDLViewport : public UViewport
 {
@@ -154,6 +191,13 @@ public:
 	void UpdateInput(UBOOL Reset, FLOAT DeltaSeconds) override;
 	void* GetWindow() override { return NativeWindow; }
 	void SetMouseCapture(UBOOL Capture, UBOOL Clip, UBOOL FocusOnly = 0) override;
+	// Speech (ZrSDLSpeech.cpp): queues the text for the synthesiser and
+	// appends it to the speech file; the set-up at every window opening,
+	// the queue's next text once the synthesiser is idle, the release.
+	void TextToSpeech(const FString& Text, FLOAT Volume) override;
+	void OpenSpeech();
+	void UpdateSpeech();
+	void CloseSpeech();
 	void Repaint(UBOOL Blit) override;
 	UBOOL TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, UBOOL Fullscreen) override;
 

@@ -202,9 +202,24 @@ void USDLViewport::HandleEvent(const void* SDLEvent, FPumpState& Pump)
 		break;
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP:
+	{
+		const UBOOL Down = Event.type == SDL_MOUSEBUTTONDOWN;
 		if (const INT Code = MouseButtonCode(Event.button.button))
-			CauseInputEvent(Code, Event.type == SDL_MOUSEBUTTONDOWN ? IST_Press : IST_Release);
+			CauseInputEvent(Code, Down ? IST_Press : IST_Release);
+		// Held buttons (not the wheel's clicks) drag: the first press
+		// starts it, the last release ends it.
+		const INT B = Event.button.button;
+		if (B > 0 && B < 32 && B != SDL_BUTTON_WHEELUP && B != SDL_BUTTON_WHEELDOWN)
+		{
+			const DWORD Was = HeldMouseButtons;
+			HeldMouseButtons = Down ? (Was | (1u << B)) : (Was & ~(1u << B));
+			if (!Was && HeldMouseButtons)
+				SetDrag(1);
+			else if (Was && !HeldMouseButtons)
+				SetDrag(0);
+		}
 		break;
+	}
 	case SDL_JOYBALLMOTION:
 		if (Client && Client->UseJoystick && Event.jball.which == Client->JoystickNumber)
 		{
@@ -233,6 +248,8 @@ void USDLViewport::HandleEvent(const void* SDLEvent, FPumpState& Pump)
 void USDLViewport::UpdateInput(UBOOL /*Reset*/, FLOAT DeltaSeconds)
 {
 	guard(USDLViewport::UpdateInput);
+	// The speech queue drains at the pump's rate.
+	UpdateSpeech();
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 		return;
 	USDLClient* Client = GetClient();

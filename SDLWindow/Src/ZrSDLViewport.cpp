@@ -109,6 +109,7 @@ USDLViewport::USDLViewport()
 	NativeWindow = nullptr;
 	ModeFlags = 0;
 	bMouseGrabbed = 0;
+	SpeechFile = -1;
 	appSDLInitKeyTable(KeyTable);
 	const SDL_VideoInfo* Info = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetVideoInfo() : nullptr;
 	const INT Depth = Info && Info->vfmt ? Info->vfmt->BitsPerPixel : 32;
@@ -133,6 +134,7 @@ USDLClient* USDLViewport::GetClient() const
 void USDLViewport::Destroy()
 {
 	guard(USDLViewport::Destroy);
+	CloseSpeech();
 	UViewport::Destroy();
 	if ((ModeFlags & SDLMODE_Temporary) && OffscreenPixels)
 	{
@@ -181,6 +183,8 @@ void USDLViewport::OpenWindow(PTRINT /*ParentWindow*/, UBOOL Temporary, INT NewX
 	check(Client);
 	// 1.
 	check(Actor);
+	// 2.
+	OpenSpeech();
 	// 3.
 	if (NewX != -1)
 		NewX = (NewX + 1) & ~1;

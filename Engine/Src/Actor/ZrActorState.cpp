@@ -388,6 +388,10 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecClearStayingDebugLines"), -1, ZR_NATIVE(AActor, execClearStayingDebugLines)},
     {TEXT("intAActorexecDrawDebugCircle"), -1, ZR_NATIVE(AActor, execDrawDebugCircle)},
     {TEXT("intAActorexecDrawDebugSphere"), -1, ZR_NATIVE(AActor, execDrawDebugSphere)},
+    // The HUD's lines (ZrHUDNatives.cpp).
+    {TEXT("intAHUDexecDraw3DLine"), -1, ZR_NATIVE(AHUD, execDraw3DLine)},
+    {TEXT("intAHUDexecDrawCanvasLine"), -1, ZR_NATIVE(AHUD, execDrawCanvasLine)},
+    {TEXT("intAHUDexecStaticDrawCanvasLine"), -1, ZR_NATIVE(AHUD, execStaticDrawCanvasLine)},
     // Game info and force feedback (ZrActorNativesGame.cpp).
     {TEXT("intAGameInfoexecGetNetworkNumber"), -1, ZR_NATIVE(AGameInfo, execGetNetworkNumber)},
     {TEXT("intAGameInfoexecParseKillMessage"), -1, ZR_NATIVE(AGameInfo, execParseKillMessage)},
@@ -539,6 +543,11 @@ void* appFindEngineLevelInfoNative(const TCHAR* Name)
 void* appFindEngineWeaponNative(const TCHAR* Name)
 {
 	return FindActorNative(Name, TEXT("intAWeaponexec"));
+}
+
+void* appFindEngineHUDNative(const TCHAR* Name)
+{
+	return FindActorNative(Name, TEXT("intAHUDexec"));
 }
 
 void RegisterEngineActorNatives()

@@ -17,6 +17,7 @@ FPlayerViewFacts appPlayerViewFactsDefault(APlayerController* Controller)
 		Facts.bFixedVisibility = Controller->bFixedVisibility ? 1 : 0;
 		Facts.FixedLocation = Controller->FixedLocation;
 		Facts.FixedRotation = Controller->FixedRotation;
+		Facts.FixedWorldToCamera = Controller->FixedWorldToCamera;
 		// A field of view that is no usable angle (a controller made without
 		// its script defaults) keeps the game's.
 		if (Controller->FovAngle >= 1.f && Controller->FovAngle <= 179.f)
@@ -264,8 +265,11 @@ UBOOL UViewport::SetDrag(UBOOL NewDrag)
 	guard(UViewport::SetDrag);
 	const UBOOL Old = bDragging;
 	bDragging = NewDrag;
-	// The engine's mouse input comes with the input subsystem; the state is
-	// kept here.
+	// A press that starts or ends a drag tells the engine (which captures
+	// and releases the mouse).
+	UClient* Owner = Cast<UClient>(GetOuter());
+	if (GIsRunning && Owner && Owner->Engine && (Old != 0) != (NewDrag != 0))
+		Owner->Engine->MouseDelta(this, NewDrag ? MOUSE_PressBegins : MOUSE_PressEnds, 0.f, 0.f);
 	return Old;
 	unguard;
 }

@@ -4,6 +4,7 @@
 // collision primitive.
 #include "ZrCollisionFilters.h"
 #include "ZrLevel.h"
+#include "ZrTempLineBatcher.h"
 
 #include <cfloat>
 
@@ -341,6 +342,55 @@ void FCollisionOctree::RemoveActor(AActor* Actor)
 		Nodes(INT(Id) - 1).Actors.RemoveItem(Actor);
 	}
 	Actor->OctreeNodeIds.Empty();
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Debug drawing.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+FBox OctreeCubeBox(const FPlane& Cube)
+{
+	const FVector Centre(Cube.X, Cube.Y, Cube.Z), Half(Cube.W, Cube.W, Cube.W);
+	return FBox(Centre - Half, Centre + Half);
+}
+} // namespace
+
+void FCollisionOctree::Draw(FColor Color, UBOOL bChildren, INT Node, const FPlane& Cube)
+{
+	guard(FCollisionOctree::Draw);
+	FTempLineBatcher* Queue = appDebugDrawQueue();
+	if (!Queue || !Nodes.IsValidIndex(Node))
+		return;
+	Queue->AddBox(OctreeCubeBox(Cube), Color);
+	const INT First = Nodes(Node).Children;
+	if (bChildren && First != INDEX_NONE)
+		for (INT i = 0; i < 8; i++)
+			Draw(Color, 1, First + i, appOctreeChildCube(Cube, i));
+	unguard;
+}
+
+void FCollisionOctree::DrawFlaggedActors(INT Node, const FPlane& Cube)
+{
+	guard(FCollisionOctree::DrawFlaggedActors);
+	FTempLineBatcher* Queue = appDebugDrawQueue();
+	if (!Queue || !Nodes.IsValidIndex(Node))
+		return;
+	UBOOL bNodeDrawn = 0;
+	for (AActor* A : Nodes(Node).Actors)
+		if (A && A->bSelected)
+		{
+			if (!bNodeDrawn)
+				Queue->AddBox(OctreeCubeBox(Cube), FColor(0, 255, 0));
+			bNodeDrawn = 1;
+			Queue->AddBox(A->OctreeBox, FColor(255, 0, 0));
+		}
+	const INT First = Nodes(Node).Children;
+	if (First != INDEX_NONE)
+		for (INT i = 0; i < 8; i++)
+			DrawFlaggedActors(First + i, appOctreeChildCube(Cube, i));
 	unguard;
 }
 

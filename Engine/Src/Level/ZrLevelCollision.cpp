@@ -6,6 +6,7 @@
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrSort.h"
+#include "ZrTempLineBatcher.h"
 #include "ZrTerrain.h"
 
 using ZrCollision::IsFinite;
@@ -55,6 +56,14 @@ FCheckResult* ULevel::MultiLineCheck(FMemStack& Mem, const FVector& End, const F
 	if (!IsFinite(End) || !IsFinite(Start) || !IsFinite(Extent))
 		return nullptr;
 	const DWORD StartCycles = appCycles();
+	if (FTempLineBatcher* Queue = (bShowLineChecks || bShowExtentLineChecks) ? appDebugDrawQueue() : nullptr)
+	{
+		const UBOOL bLine = Extent.IsZero();
+		if (bLine ? bShowLineChecks : bShowExtentLineChecks)
+			Queue->AddLine(Start, End, bLine ? appLineCheckColor() : appExtentCheckColor());
+		if (!bLine && bShowExtentLineChecks)
+			Queue->AddBox(FBox(End - Extent, End + Extent), appExtentCheckColor());
+	}
 	FCheckResult Hits[MAX_LINE_HITS];
 	INT NumHits = 0;
 	FVector WorkEnd = End;
@@ -179,6 +188,8 @@ FCheckResult* ULevel::MultiPointCheck(FMemStack& Mem, const FVector& Location, c
 	if (!IsFinite(Location) || !IsFinite(Extent))
 		return nullptr;
 	const DWORD StartCycles = appCycles();
+	if (FTempLineBatcher* Queue = bShowPointChecks ? appDebugDrawQueue() : nullptr)
+		Queue->AddBox(FBox(Location - Extent, Location + Extent), appPointCheckColor());
 	FCheckResult* Result = nullptr;
 	if (UModel* M = LevelModel(LevelInfo))
 	{

@@ -14,13 +14,6 @@ namespace
 // The largest side or division count a debug circle or sphere keeps.
 constexpr INT MAX_DEBUG_DRAW_COUNT = 256;
 
-// The batcher script's debug drawing goes to, or none where nothing
-// would ever draw it.
-FTempLineBatcher* DebugDrawQueue()
-{
-	return GIsClient ? GTempLineBatcher : nullptr;
-}
-
 INT ClampDebugDrawCount(INT Count)
 {
 	return Count > MAX_DEBUG_DRAW_COUNT ? MAX_DEBUG_DRAW_COUNT : Count;
@@ -63,7 +56,7 @@ void QueueDebugLine(FFrame& Stack, UBOOL bStaying)
 	P_GET_BYTE(G);
 	P_GET_BYTE(B);
 	P_FINISH;
-	FTempLineBatcher* Queue = DebugDrawQueue();
+	FTempLineBatcher* Queue = appDebugDrawQueue();
 	if (!Queue || !appIsFinite(Start) || !appIsFinite(End))
 		return;
 	if (bStaying)
@@ -146,7 +139,7 @@ void AActor::execDrawDebugCircle(FFrame& Stack, void* /*Result*/)
 	P_GET_BYTE(G);
 	P_GET_BYTE(B);
 	P_FINISH;
-	if (FTempLineBatcher* Queue = DebugDrawQueue())
+	if (FTempLineBatcher* Queue = appDebugDrawQueue())
 		if (appIsFinite(Base) && appIsFinite(X) && appIsFinite(Y) && appIsFinite(Radius))
 			Queue->AddCircle(Base, X, Y, FColor(R, G, B), Radius, ClampDebugDrawCount(Sides));
 }
@@ -161,7 +154,7 @@ void AActor::execDrawDebugSphere(FFrame& Stack, void* /*Result*/)
 	P_GET_BYTE(G);
 	P_GET_BYTE(B);
 	P_FINISH;
-	if (FTempLineBatcher* Queue = DebugDrawQueue())
+	if (FTempLineBatcher* Queue = appDebugDrawQueue())
 		if (appIsFinite(Center) && appIsFinite(Radius))
 			Queue->AddSphere(Center, FColor(R, G, B), Radius, ClampDebugDrawCount(Divisions));
 }

@@ -148,6 +148,9 @@ void UEngine::Destroy()
 	GCache.Exit(1);
 	delete GStatGraph;
 	GStatGraph = nullptr;
+	// What debug drawing left queued: nothing where no view draws it.
+	if (GTempLineBatcher)
+		GLog->Logf(TEXT("Debug drawing: %i items queued at exit"), GTempLineBatcher->NumItems());
 	delete GTempLineBatcher;
 	GTempLineBatcher = nullptr;
 	USubsystem::Destroy();

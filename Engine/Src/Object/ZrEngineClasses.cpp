@@ -201,6 +201,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAGameInfoNative"), &appFindEngineGameInfoNative},
     {TEXT("FindEngineALevelInfoNative"), &appFindEngineLevelInfoNative},
     {TEXT("FindEngineAWeaponNative"), &appFindEngineWeaponNative},
+    {TEXT("FindEngineAHUDNative"), &appFindEngineHUDNative},
     {TEXT("FindEngineAPlayerControllerNative"), &appFindEnginePlayerControllerNative},
     {TEXT("FindEngineAControllerNative"), &appFindEngineControllerNative},
     {TEXT("FindEngineUMaterialNative"), &appFindEngineMaterialNative},

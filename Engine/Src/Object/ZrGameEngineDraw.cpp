@@ -18,6 +18,43 @@ void TakeScreenshot(UViewport* Viewport)
 {
 	appSaveViewportBitmap(Viewport, TEXT("Shot"));
 }
+
+// The level whose frames show the intro: no 3-D scene, nothing presented.
+const TCHAR* const INTRO_LEVEL_PATH = TEXT("krv-intro.mylevel");
+
+// Uploads the streams and index buffer of each static mesh script listed
+// (those with vertices) and lists their materials for the texture pass;
+// empties the mesh list.
+void UploadPrecacheStaticMeshes(FRenderInterface* RI, ALevelInfo* Info)
+{
+	for (INT i = 0; i < Info->PrecacheStaticMeshes.Num(); i++)
+	{
+		UStaticMesh* Mesh = Info->PrecacheStaticMeshes(i);
+		if (!Mesh || !Mesh->VertexStream.Vertices.Num())
+			continue;
+		TArray<FVertexStream*> Streams;
+		Streams.AddItem(&Mesh->VertexStream);
+		if (Mesh->UseVertexColor ? Mesh->ColorStream.Colors.Num() > 0 : Mesh->AlphaStream.Colors.Num() > 0)
+			Streams.AddItem(Mesh->UseVertexColor ? &Mesh->ColorStream : &Mesh->AlphaStream);
+		for (INT UV = 0; UV < Mesh->UVStreams.Num(); UV++)
+			Streams.AddItem(&Mesh->UVStreams(UV));
+		RI->SetVertexStreams(VS_FixedFunction, &Streams(0), Streams.Num());
+		RI->SetIndexBuffer(&Mesh->IndexBuffer, 0);
+		for (INT m = 0; m < Mesh->Materials.Num(); m++)
+			Info->PrecacheMaterials.AddItem(Mesh->Materials(m).Material);
+	}
+	Info->PrecacheStaticMeshes.Empty();
+}
+
+// Sets each material script listed (and the meshes added), so that the
+// device uploads its textures; empties the list.
+void UploadPrecacheMaterials(FRenderInterface* RI, ALevelInfo* Info)
+{
+	for (INT i = 0; i < Info->PrecacheMaterials.Num(); i++)
+		if (UMaterial* Material = Info->PrecacheMaterials(i))
+			RI->SetMaterial(Material, nullptr, nullptr, nullptr);
+	Info->PrecacheMaterials.Empty();
+}
 } // namespace
 
 void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitSize)
@@ -52,8 +89,9 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 	}
 	// 5.
 	UpdateConnectingMessage();
-	// 6. No device here shows intro movies: no frame is an intro frame.
-	const UBOOL IntroFrame = 0;
+	// 6.
+	const UBOOL IntroFrame = Device->SupportsIntroMovies && Controller->XLevel &&
+	                         appStricmp(*Controller->XLevel->GetPathName(), INTRO_LEVEL_PATH) == 0;
 	// 7.
 	ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
 	const BYTE SavedAction = Info ? Info->LevelAction : 0;
@@ -93,8 +131,10 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 				Viewport->FrameInterface->SetPrecacheMode(Pass == 0 ? PRECACHE_VertexBuffers : PRECACHE_All);
 				if (!IntroFrame)
 					Node.Render(Viewport->FrameInterface);
-				// The precache lists of meshes and materials come with the
-				// level info's script side; they are empty here.
+				if (Info && Pass == 0)
+					UploadPrecacheStaticMeshes(Viewport->FrameInterface, Info);
+				else if (Info)
+					UploadPrecacheMaterials(Viewport->FrameInterface, Info);
 				Viewport->LodSceneNode = nullptr;
 				Viewport->Unlock();
 			}
@@ -114,11 +154,12 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 		FRenderInterface* RI = Viewport->FrameInterface;
 		FVector Location = View.CameraLocation;
 		FRotator Rotation = View.CameraRotation;
-		// 12. The camera's own transform is kept while the view is fixed.
+		// 12. The real camera's transform is kept while the view is fixed;
+		// the view stands at the fixed place.
 		if (Facts.bFixedVisibility)
 		{
-			// The controller's world-to-camera matrix comes with its field;
-			// the view is drawn from the fixed place.
+			Controller->FixedWorldToCamera = appCameraWorldToView(Location, Rotation, Facts.RendMap,
+			                                                      Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY);
 			Location = Facts.FixedLocation;
 			Rotation = Facts.FixedRotation;
 			RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 1, 0);
@@ -149,8 +190,13 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 			Node.Render(RI);
 		if (Viewport->Canvas && Viewport->Canvas->Batcher)
 			Viewport->Canvas->Batcher->Flush();
-		// 17. The precache lists script fills are empty until the level
-		// info holds them.
+		// 17.
+		Viewport->bRenderingFrame = 1;
+		if (Info)
+		{
+			UploadPrecacheStaticMeshes(RI, Info);
+			UploadPrecacheMaterials(RI, Info);
+		}
 		// 18.
 		Viewport->LodSceneNode = nullptr;
 		Viewport->bRenderingFrame = 0;

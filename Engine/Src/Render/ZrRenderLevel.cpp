@@ -252,10 +252,10 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	TList<FProjectorRenderBatch*>* const OuterBatches = GProjectorBatchList;
 	GProjectorBatchList = nullptr;
 	// 6.
-	RI->SetTransform(TT_WorldToCamera, Facts.bFixedVisibility && Viewport
-	                                    ? appCameraWorldToView(Facts.FixedLocation, Facts.FixedRotation, Mode,
-	                                                           Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY)
-	                                    : SceneNode->WorldToView);
+	// A fixed view is culled from the fixed place and drawn through the
+	// real camera's transform, which the frame stored.
+	RI->SetTransform(TT_WorldToCamera,
+	                 Facts.bFixedVisibility && Viewport ? Facts.FixedWorldToCamera : SceneNode->WorldToView);
 	RI->SetTransform(TT_CameraToScreen, SceneNode->ViewToScreen);
 	RI->SetCullMode(SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
 	// 7, 8.

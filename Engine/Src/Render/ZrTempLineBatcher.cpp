@@ -4,6 +4,16 @@
 
 FTempLineBatcher* GTempLineBatcher = nullptr;
 
+FTempLineBatcher* appDebugDrawQueue()
+{
+	return GIsClient ? GTempLineBatcher : nullptr;
+}
+
+INT FTempLineBatcher::NumItems() const
+{
+	return LineStart.Num() + StayingLineStart.Num() + Boxes.Num() + CircleBase.Num() + SphereCenter.Num();
+}
+
 UBOOL FTempLineBatcher::Full(INT Count)
 {
 	if (Count < MAX_ITEMS)

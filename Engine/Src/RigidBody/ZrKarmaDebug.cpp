@@ -87,11 +87,8 @@ void KLineDraw(const FVector& Start, const FVector& End, const FColor& Color)
 {
 	if (KGData)
 		KGData->LinesDrawn++;
-	if (!GTempLineBatcher)
-		return;
-	GTempLineBatcher->LineStart.AddItem(Start);
-	GTempLineBatcher->LineEnd.AddItem(End);
-	GTempLineBatcher->LineColor.AddItem(Color);
+	if (FTempLineBatcher* Queue = appDebugDrawQueue())
+		Queue->AddLine(Start, End, Color);
 }
 
 void KModelDraw(FKarmaModel* M, INT DrawFlags, KLineDrawFn LineFn)

@@ -5,11 +5,16 @@
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "ScriptKit.h"
+#include "ZrCanvasUtil.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNodeKinds.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -55,6 +60,23 @@ public:
 		Calls().push_back(std::string("SetMaterial ") + (Material ? ZrActorTest::Narrow(Material->GetName()) : "None"));
 	}
 	void SetPrecacheMode(EPrecacheMode Mode) override { Calls().push_back("SetPrecacheMode " + std::to_string(INT(Mode))); }
+	// The streams set (by count and stride) and index buffers, kept apart
+	// from the calls so that the frames' call sequences stay as they are.
+	std::vector<std::string> Uploads;
+	INT SetVertexStreams(EVertexShader, FVertexStream** Streams, INT Num) override
+	{
+		std::string Line = "streams";
+		for (INT i = 0; i < Num; i++)
+			Line += " " + std::to_string(Streams[i]->GetStride());
+		Uploads.push_back(Line);
+		return 0;
+	}
+	INT SetIndexBuffer(FIndexBuffer* Buffer, INT Base) override
+	{
+		if (Buffer)
+			Uploads.push_back("indices " + std::to_string(Buffer->GetSize()) + " " + std::to_string(Base));
+		return 0;
+	}
 	void PixoSetHint(DWORD Hint) override { Calls().push_back("PixoSetHint " + std::to_string(Hint)); }
 };
 
@@ -119,7 +141,23 @@ public:
 		APlayerController::ProcessEvent(Function, Parms, Result);
 	}
 };
+// A viewport that notes each mouse capture asked of it and can claim to be
+// full screen.
+class UMouseTestViewport : public UViewport
+{
+	DECLARE_CLASS(UMouseTestViewport, UViewport, CLASS_Transient, EngineTest)
+public:
+	std::vector<std::string> Captures;
+	UBOOL bFull = 0;
+	UMouseTestViewport() {}
+	UBOOL IsFullscreen() override { return bFull; }
+	void SetMouseCapture(UBOOL Capture, UBOOL Clip, UBOOL FocusOnly) override
+	{
+		Captures.push_back(std::to_string(Capture) + " " + std::to_string(Clip) + " " + std::to_string(FocusOnly));
+	}
+};
 } // namespace
+IMPLEMENT_CLASS(UMouseTestViewport)
 IMPLEMENT_CLASS(UFrameTestDevice)
 IMPLEMENT_CLASS(UFrameTestAudio)
 IMPLEMENT_CLASS(UFrameTestClient)
@@ -1160,4 +1198,272 @@ TEST_F(FClientTest, EachFrameIsHeardFromTheViewOrTheSeparateListener)
 	EXPECT_EQ(Audio->Heard[1], GFacts.ListenerLocation);
 	Engine->AudioDevice = nullptr;
 	appNetDestroyObject(Audio);
+}
+
+/*-----------------------------------------------------------------------------
+    Precache lists, fixed visibility and the intro frame.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// A mesh of Vertices vertices, one UV stream and a material slot.
+UStaticMesh* PrecacheMesh(const TCHAR* Name, INT Vertices, UMaterial* Material, UBOOL bColors)
+{
+	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), UObject::GetTransientPackage(),
+	                                                 FName(Name));
+	Mesh->VertexStream.Vertices.AddZeroed(Vertices);
+	FStaticMeshUVStream UV;
+	UV.UVs.AddZeroed(Vertices);
+	Mesh->UVStreams.AddItem(UV);
+	Mesh->IndexBuffer.Indices.AddZeroed(3);
+	Mesh->UseVertexColor = bColors;
+	if (bColors)
+		Mesh->ColorStream.Colors.AddZeroed(Vertices);
+	FStaticMeshMaterial& Slot = Mesh->Materials(Mesh->Materials.AddZeroed(1));
+	Slot.Material = Material;
+	return Mesh;
+}
+
+UMaterial* PrecacheMaterial(const TCHAR* Name)
+{
+	return ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage(), FName(Name));
+}
+} // namespace
+
+// After a flush the geometry pass uploads each listed mesh with vertices
+// (streams, index buffer) and lists its materials; the texture pass sets
+// every listed material; both lists are empty after. Lists filled later
+// are uploaded at the end of a normal frame.
+TEST_F(FClientTest, ThePrecacheListsAreUploadedAndEmptied)
+{
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	for (UBOOL bFlush : {1, 0})
+	{
+		Device->RI.Uploads.clear();
+		Calls().clear();
+		Info->PrecacheMaterials.AddItem(PrecacheMaterial(TEXT("ListedTex")));
+		Info->PrecacheMaterials.AddItem(nullptr);
+		Info->PrecacheStaticMeshes.AddItem(PrecacheMesh(TEXT("Crate"), 4, PrecacheMaterial(TEXT("CrateTex")), 1));
+		Info->PrecacheStaticMeshes.AddItem(PrecacheMesh(TEXT("Empty"), 0, PrecacheMaterial(TEXT("EmptyTex")), 0));
+		Info->PrecacheStaticMeshes.AddItem(nullptr);
+		Device->PrecacheRequested = bFlush;
+		DrawFrame();
+		EXPECT_EQ(Count("SetMaterial ListedTex"), 1) << bFlush;
+		EXPECT_EQ(Count("SetMaterial CrateTex"), 1) << bFlush;
+		EXPECT_EQ(Count("SetMaterial EmptyTex"), 0) << bFlush;
+		// Position and normal, the colours, one UV set; three indices.
+		const std::string Streams = "streams " + std::to_string(sizeof(FStaticMeshVertex)) + " 4 8";
+		EXPECT_EQ(std::count(Device->RI.Uploads.begin(), Device->RI.Uploads.end(), Streams), 1) << bFlush;
+		EXPECT_EQ(std::count(Device->RI.Uploads.begin(), Device->RI.Uploads.end(), "indices 6 0"), 1) << bFlush;
+		EXPECT_EQ(Info->PrecacheMaterials.Num(), 0);
+		EXPECT_EQ(Info->PrecacheStaticMeshes.Num(), 0);
+		// Script's own entries are set first, the meshes' materials after.
+		const auto Listed = std::find(Calls().begin(), Calls().end(), "SetMaterial ListedTex");
+		EXPECT_EQ(std::find(Calls().begin(), Listed, "SetMaterial CrateTex"), Listed) << bFlush;
+	}
+}
+
+// Under fixed visibility the frame stores the real camera's transform in
+// the controller, for each kind of view, and the scene stands at the
+// fixed place.
+TEST_F(FClientTest, AFixedViewKeepsTheRealCamerasTransform)
+{
+	UFrameTestAudio* Audio =
+	    ConstructObject<UFrameTestAudio>(UFrameTestAudio::StaticClass(), UObject::GetTransientPackage());
+	Engine->AudioDevice = Audio;
+	Controller->Location = FVector(100, -50, 30);
+	Controller->Rotation = FRotator(1000, 9000, 0);
+	GFacts.bFixedVisibility = 1;
+	GFacts.FixedLocation = FVector(-300, 200, 10);
+	GFacts.FixedRotation = FRotator(0, 16384, 0);
+	for (INT Mode : {5, 13, 14, 15})
+	{
+		GFacts.RendMap = Mode;
+		// The frame's own full clears, without the fixed view.
+		GFacts.bFixedVisibility = 0;
+		Calls().clear();
+		DrawFrame();
+		const INT PlainClears = Count("Clear 1 1 1 00000000");
+		GFacts.bFixedVisibility = 1;
+		Controller->FixedWorldToCamera = FMatrix::Identity;
+		Calls().clear();
+		Audio->Heard.clear();
+		Audio->Heard.clear();
+		DrawFrame();
+		const FMatrix Real = appCameraWorldToView(Controller->Location, Controller->Rotation, Mode,
+		                                          Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY);
+		EXPECT_TRUE(SameMatrix(Controller->FixedWorldToCamera, Real, 1e-5f)) << Mode;
+		EXPECT_FALSE(SameMatrix(Real, appCameraWorldToView(GFacts.FixedLocation, GFacts.FixedRotation, Mode,
+		                                                   Viewport->ViewAxisScaleX, Viewport->ViewAxisScaleY),
+		                        1e-3f))
+		    << Mode;
+		EXPECT_EQ(Count("Clear 1 1 1 00000000"), PlainClears + 1) << Mode;
+		ASSERT_EQ(Audio->Heard.size(), 1u);
+		if (Mode == 5)
+			EXPECT_EQ(Audio->Heard[0], GFacts.FixedLocation);
+	}
+	// Not fixed: the matrix is left alone and the scene is the camera's.
+	GFacts.bFixedVisibility = 0;
+	GFacts.RendMap = 5;
+	Controller->FixedWorldToCamera = FMatrix::Identity;
+	Audio->Heard.clear();
+	DrawFrame();
+	EXPECT_EQ(Controller->FixedWorldToCamera, FMatrix::Identity);
+	ASSERT_EQ(Audio->Heard.size(), 1u);
+	EXPECT_EQ(Audio->Heard[0], Controller->Location);
+	Engine->AudioDevice = nullptr;
+	appNetDestroyObject(Audio);
+}
+
+// On the intro level with a device that shows intro movies the frame
+// renders no scene and presents nothing, but flushes the canvas and takes
+// the queued screenshot; the flag alone or the level alone changes nothing.
+TEST_F(FClientTest, TheIntroFrameRendersAndPresentsNothingButTakesTheShot)
+{
+	if (!GMem.GetDefaultChunkSize())
+		GMem.Init(65536);
+	UPackage* IntroPkg = UObject::CreatePackage(nullptr, TEXT("KRV-Intro"));
+	ULevel* Intro = ULevel::CreateLevel(IntroPkg, FName(TEXT("MyLevel")), nullptr, 1);
+	Intro->AddToRoot();
+	ASSERT_EQ(ZrActorTest::Narrow(*Intro->GetPathName()), "KRV-Intro.MyLevel");
+	char Dir[] = "/tmp/zr-introshot-XXXXXX";
+	ASSERT_NE(mkdtemp(Dir), nullptr);
+	char Saved[4096];
+	ASSERT_NE(getcwd(Saved, sizeof(Saved)), nullptr);
+	ASSERT_EQ(chdir(Dir), 0);
+	FFileManagerLinux Files;
+	Files.SetHomeDir(TEXT(""));
+	Files.Init(0);
+	FFileManager* SavedFiles = GFileManager;
+	GFileManager = &Files;
+	UCanvas* Canvas = Viewport->Canvas;
+	ASSERT_NE(Canvas, nullptr);
+	FCanvasUtil* SavedBatcher = Canvas->Batcher;
+	FCanvasUtil Batcher(&Viewport->BackBufferTarget, &Device->RI);
+	Canvas->Batcher = &Batcher;
+	const struct
+	{
+		const char* Case;
+		UBOOL bIntroLevel, bFlag, bIntroFrame;
+	} Cases[] = {{"intro", 1, 1, 1}, {"flag only", 0, 1, 0}, {"level only", 1, 0, 0}};
+	for (const auto& C : Cases)
+	{
+		ULevel* L = C.bIntroLevel ? Intro : Level;
+		Engine->GLevel = L;
+		Controller->XLevel = L;
+		Device->SupportsIntroMovies = C.bFlag;
+		Viewport->PendingFrame = 1;
+		Batcher.DrawLine(0, 0, 10, 10, FColor(1, 2, 3));
+		QueueScreenShot = 1;
+		GFileManager->Delete(TEXT("Shot.bmp"));
+		Calls().clear();
+		DrawFrame();
+		EXPECT_EQ(Count("Present"), C.bIntroFrame ? 0 : 1) << C.Case;
+		EXPECT_EQ(Count("Lock"), 1) << C.Case;
+		// The player node's render sets the software hint once.
+		EXPECT_EQ(Count("PixoSetHint 2"), C.bIntroFrame ? 0 : 1) << C.Case;
+		EXPECT_EQ(Batcher.NumPrimitives, 0) << C.Case;
+		EXPECT_FALSE(QueueScreenShot);
+		EXPECT_GT(GFileManager->FileSize(TEXT("Shot.bmp")), 0) << C.Case;
+	}
+	Canvas->Batcher = SavedBatcher;
+	Device->SupportsIntroMovies = 0;
+	Engine->GLevel = Level;
+	Controller->XLevel = Level;
+	GFileManager->Delete(TEXT("Shot.bmp"));
+	GFileManager = SavedFiles;
+	EXPECT_EQ(chdir(Saved), 0);
+	rmdir(Dir);
+	Intro->RemoveFromRoot();
+}
+
+/*-----------------------------------------------------------------------------
+    The mouse.
+-----------------------------------------------------------------------------*/
+
+// The first movement of a press captures the mouse only in the client's
+// lone, windowed viewport of a running, unpaused level whose script shows
+// no system cursor; the movement that ends a press releases it unless the
+// client keeps it captured. A drag that starts or ends tells the engine
+// once.
+TEST_F(FClientTest, APressCapturesTheMouseOnlyWhereItMay)
+{
+	UMouseTestViewport* Mouse = ConstructObject<UMouseTestViewport>(UMouseTestViewport::StaticClass(), Client);
+	Mouse->AddToRoot();
+	APlayerReplicationInfo* Pauser =
+	    ConstructObject<APlayerReplicationInfo>(APlayerReplicationInfo::StaticClass(), UObject::GetTransientPackage());
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	const struct
+	{
+		const char* Case;
+		DWORD Buttons;
+		UBOOL bTwoViewports, bNoLevel, bFull, bPaused, bWindowsMouse, bCaptureMouse;
+		const char* Expected;
+	} Cases[] = {
+	    {"press", 8, 0, 0, 0, 0, 0, 0, "1 1 1"},
+	    {"press, two viewports", 8, 1, 0, 0, 0, 0, 0, ""},
+	    {"press, no level", 8, 0, 1, 0, 0, 0, 0, ""},
+	    {"press, full screen", 8, 0, 0, 1, 0, 0, 0, ""},
+	    {"press, paused", 8, 0, 0, 0, 1, 0, 0, ""},
+	    {"press, system cursor", 8, 0, 0, 0, 0, 1, 0, ""},
+	    {"release", 16, 0, 0, 0, 0, 0, 0, "0 0 0"},
+	    {"release, kept captured", 16, 0, 0, 0, 0, 0, 1, ""},
+	    {"release, full screen", 16, 0, 0, 1, 0, 0, 0, "0 0 0"},
+	    {"both, may capture", 24, 0, 0, 0, 0, 0, 0, "1 1 1"},
+	    {"both, may not capture", 24, 1, 0, 0, 0, 0, 0, "0 0 0"},
+	    {"both, may not capture, kept", 24, 1, 0, 0, 0, 0, 1, ""},
+	    {"plain movement", 0, 0, 0, 0, 0, 0, 0, ""},
+	};
+	for (const auto& C : Cases)
+	{
+		Client->Viewports.RemoveItem(Viewport);
+		if (C.bTwoViewports)
+			Client->Viewports.AddItem(Viewport);
+		Engine->GLevel = C.bNoLevel ? nullptr : Level;
+		Mouse->bFull = C.bFull;
+		Info->Pauser = C.bPaused ? Pauser : nullptr;
+		Mouse->bWindowsMouseAvailable = C.bWindowsMouse;
+		Client->CaptureMouse = C.bCaptureMouse;
+		Mouse->Captures.clear();
+		Engine->MouseDelta(Mouse, C.Buttons, 3.f, -2.f);
+		const std::string Seen = Mouse->Captures.empty() ? "" : Mouse->Captures[0];
+		EXPECT_LE(Mouse->Captures.size(), 1u) << C.Case;
+		EXPECT_EQ(Seen, C.Expected) << C.Case;
+	}
+	Client->Viewports.RemoveItem(Viewport);
+	Client->Viewports.AddItem(Viewport);
+	Engine->GLevel = Level;
+	Info->Pauser = nullptr;
+	Mouse->bFull = 0;
+	Mouse->bWindowsMouseAvailable = 0;
+	Client->CaptureMouse = 0;
+
+	// The drag: a change calls, the same state again does not; not while
+	// the engine is stopped.
+	Client->Viewports.RemoveItem(Viewport);
+	Mouse->Captures.clear();
+	GIsRunning = 1;
+	EXPECT_FALSE(Mouse->SetDrag(1));
+	EXPECT_TRUE(Mouse->SetDrag(1));
+	EXPECT_EQ(Mouse->Captures, std::vector<std::string>{"1 1 1"});
+	EXPECT_TRUE(Mouse->SetDrag(0));
+	EXPECT_FALSE(Mouse->SetDrag(0));
+	EXPECT_EQ(Mouse->Captures, (std::vector<std::string>{"1 1 1", "0 0 0"}));
+	GIsRunning = 0;
+	EXPECT_FALSE(Mouse->SetDrag(1));
+	EXPECT_EQ(Mouse->Captures.size(), 2u);
+	GIsRunning = SavedRunning;
+	Client->Viewports.AddItem(Viewport);
+
+	// The position is kept in the viewport; none given, nothing happens.
+	Engine->MousePosition(Mouse, 0, 12.5f, 40.f);
+	EXPECT_EQ(Mouse->WindowsMouseX, 12.5f);
+	EXPECT_EQ(Mouse->WindowsMouseY, 40.f);
+	Engine->MousePosition(nullptr, 0, 1.f, 1.f);
+
+	Client->Viewports.RemoveItem(Mouse);
+	Mouse->RemoveFromRoot();
+	Mouse->ConditionalDestroy();
 }

@@ -2,6 +2,7 @@
 // query rules; and seeded random scenes on which it must answer exactly
 // what the plain list answers.
 #include "WorldTestSupport.h"
+#include "ZrTempLineBatcher.h"
 
 #include <map>
 #include <random>
@@ -507,5 +508,87 @@ TEST_F(FCollisionOctreeTest, HostileActorsAreNotFiledOrFiledSanely)
 			H->RemoveActor(A);
 			EXPECT_EQ(A->OctreeNodeIds.Num(), 0) << C.Name;
 		}
+	}
+}
+
+// Debug drawing: one cube per existing node of the subtree (only the
+// node's without children), and for each node holding a selected actor
+// its cube once and the actor's box; nothing without a client.
+TEST_F(FCollisionOctreeTest, DrawQueuesOneCubePerNodeOfTheSubtree)
+{
+	const UBOOL SavedIsClient = GIsClient;
+	const UBOOL bMadeBatcher = GTempLineBatcher == nullptr;
+	if (bMadeBatcher)
+		GTempLineBatcher = new FTempLineBatcher();
+	FTempLineBatcher& Q = *GTempLineBatcher;
+	Q.EmptyFrame();
+	GIsClient = 1;
+	FCollisionOctree T;
+	std::vector<AActor*> Actors;
+	// Four octants of the root, then a packed group that splits deeper.
+	for (const FVector& Spot : {FVector(1000, 1000, 1000), FVector(-1000, 1000, 1000), FVector(1000, -1000, 1000),
+	                            FVector(1000, 1000, -1000)})
+		Actors.push_back(Loose(Spot, 10, 10));
+	for (INT i = 0; i < 6; i++)
+		Actors.push_back(Loose(FVector(50.f + i * 40.f, 50, 50), 1, 1));
+	for (AActor* A : Actors)
+		T.AddActor(A);
+	const TArray<FOctreeNode>& Nodes = T.GetNodes();
+	ASSERT_GT(Nodes.Num(), 9);
+
+	T.Draw(FColor(1, 2, 3), 1);
+	EXPECT_EQ(Q.Boxes.Num(), Nodes.Num());
+	ASSERT_GT(Q.Boxes.Num(), 0);
+	EXPECT_EQ(Q.Boxes(0).Min, FVector(-262144, -262144, -262144));
+	EXPECT_EQ(Q.Boxes(0).Max, FVector(262144, 262144, 262144));
+	EXPECT_EQ(Q.BoxColor(0), FColor(1, 2, 3));
+	// Child 7 (+X +Y +Z) of the root is the second cube.
+	EXPECT_EQ(Q.Boxes(8).Min, FVector(0, 0, 0));
+	EXPECT_EQ(Q.Boxes(8).Max, FVector(262144, 262144, 262144));
+	Q.EmptyFrame();
+	T.Draw(FColor(1, 2, 3), 0);
+	EXPECT_EQ(Q.Boxes.Num(), 1);
+	// A subtree: the root's child 7 and what lies below it.
+	Q.EmptyFrame();
+	INT Below = 0;
+	std::vector<INT> Walk{Nodes(0).Children + 7};
+	while (!Walk.empty())
+	{
+		const INT N = Walk.back();
+		Walk.pop_back();
+		Below++;
+		if (Nodes(N).Children != INDEX_NONE)
+			for (INT i = 0; i < 8; i++)
+				Walk.push_back(Nodes(N).Children + i);
+	}
+	T.Draw(FColor(1, 2, 3), 1, Nodes(0).Children + 7, appOctreeChildCube(RootNodeBox, 7));
+	EXPECT_GT(Below, 1);
+	EXPECT_EQ(Q.Boxes.Num(), Below);
+
+	// Two selected actors in one node: its cube once, both boxes.
+	Q.EmptyFrame();
+	Actors[4]->bSelected = 1;
+	Actors[5]->bSelected = 1;
+	ASSERT_EQ(Actors[4]->OctreeNodeIds(0), Actors[5]->OctreeNodeIds(0));
+	T.DrawFlaggedActors();
+	ASSERT_EQ(Q.Boxes.Num(), 3);
+	EXPECT_EQ(Q.Boxes(1), Actors[4]->OctreeBox);
+	EXPECT_EQ(Q.Boxes(2), Actors[5]->OctreeBox);
+	EXPECT_NE(Q.BoxColor(0), Q.BoxColor(1));
+
+	// No client, nothing queued.
+	Q.EmptyFrame();
+	GIsClient = 0;
+	T.Draw(FColor(1, 2, 3), 1);
+	T.DrawFlaggedActors();
+	EXPECT_EQ(Q.NumItems(), 0);
+
+	for (AActor* A : Actors)
+		T.RemoveActor(A);
+	GIsClient = SavedIsClient;
+	if (bMadeBatcher)
+	{
+		delete GTempLineBatcher;
+		GTempLineBatcher = nullptr;
 	}
 }

@@ -1,6 +1,9 @@
 // The level's line and point queries in the box room: the BSP first, then
 // the actors of the octree, with the BSP shortening the actor pass.
 #include "WorldTestSupport.h"
+#include "ZrTempLineBatcher.h"
+
+#include <string>
 
 using namespace ZrWorldTest;
 
@@ -174,4 +177,74 @@ TEST_F(FLevelQueryTest, HostileValuesGiveNoHit)
 	FCheckResult Hit(1.f);
 	EXPECT_EQ(Level->SinglePointCheck(Hit, FVector(0, 0, 0), FVector(1e30f, 1e30f, 1e30f), 0, Info, 1), 0);
 	EXPECT_EQ(Level->SingleLineCheck(Hit, nullptr, FVector(0, 0, 0), FVector(0, 0, 0), TRACE_World), 1);
+}
+
+// The debug switches queue what the queries test on the temporary line
+// batcher: SHOWLINECHECK the line of a zero-extent check, SHOWEXTENTLINECHECK
+// the line of a swept box and the box at its end, SHOWPOINTCHECK the box
+// about the point; nothing without a client to draw them.
+TEST_F(FLevelQueryTest, TheShowSwitchesQueueWhatTheQueriesTest)
+{
+	const UBOOL SavedIsClient = GIsClient;
+	const UBOOL bMadeBatcher = GTempLineBatcher == nullptr;
+	if (bMadeBatcher)
+		GTempLineBatcher = new FTempLineBatcher();
+	FTempLineBatcher& Q = *GTempLineBatcher;
+	const FVector Start(0, 0, 0), End(100, 0, 0), Extent(4, 5, 6), Point(10, 20, 30);
+	auto Describe = [&]
+	{
+		std::string S;
+		for (INT i = 0; i < Q.LineStart.Num(); i++)
+			S += "line " + std::to_string(INT(Q.LineStart(i).X)) + ">" + std::to_string(INT(Q.LineEnd(i).X)) +
+			     (Q.LineColor(i) == appLineCheckColor()     ? " line"
+			      : Q.LineColor(i) == appExtentCheckColor() ? " extent"
+			                                                : " ?") +
+			     ";";
+		for (INT i = 0; i < Q.Boxes.Num(); i++)
+		{
+			const FBox& B = Q.Boxes(i);
+			char Buf[128];
+			snprintf(Buf, sizeof(Buf), "box %g,%g,%g..%g,%g,%g%s;", B.Min.X, B.Min.Y, B.Min.Z, B.Max.X, B.Max.Y,
+			         B.Max.Z,
+			         Q.BoxColor(i) == appPointCheckColor()    ? " point"
+			         : Q.BoxColor(i) == appExtentCheckColor() ? " extent"
+			                                                  : " ?");
+			S += Buf;
+		}
+		return S;
+	};
+	const struct
+	{
+		const char* Case;
+		UBOOL Line, ExtentLine, PointCheck, Client;
+		std::string Expected;
+	} Cases[] = {
+	    {"all off", 0, 0, 0, 1, ""},
+	    {"line checks", 1, 0, 0, 1, "line 0>100 line;"},
+	    {"extent checks", 0, 1, 0, 1, "line 0>100 extent;box 96,-5,-6..104,5,6 extent;"},
+	    {"point checks", 0, 0, 1, 1, "box 6,15,24..14,25,36 point;"},
+	    {"all, no client", 1, 1, 1, 0, ""},
+	};
+	for (const auto& C : Cases)
+	{
+		Q.EmptyFrame();
+		Level->bShowLineChecks = C.Line;
+		Level->bShowExtentLineChecks = C.ExtentLine;
+		Level->bShowPointChecks = C.PointCheck;
+		GIsClient = C.Client;
+		FMemStackMark Mark(GMem);
+		const DWORD NoLevel = TRACE_AllColliding & ~DWORD(TRACE_HitLevel);
+		Level->MultiLineCheck(GMem, End, Start, FVector(0, 0, 0), nullptr, NoLevel, nullptr);
+		Level->MultiLineCheck(GMem, End, Start, Extent, nullptr, NoLevel, nullptr);
+		Level->MultiPointCheck(GMem, Point, Extent, 0, nullptr, 0, 0, 0);
+		EXPECT_EQ(Describe(), C.Expected) << C.Case;
+	}
+	Level->bShowLineChecks = Level->bShowExtentLineChecks = Level->bShowPointChecks = 0;
+	GIsClient = SavedIsClient;
+	Q.EmptyFrame();
+	if (bMadeBatcher)
+	{
+		delete GTempLineBatcher;
+		GTempLineBatcher = nullptr;
+	}
 }

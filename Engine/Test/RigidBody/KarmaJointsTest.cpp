@@ -146,6 +146,9 @@ TEST_F(KarmaJoints, TheConsoleSwitchesDrawBodiesAndJointsAsLines)
 	if (bMadeBatcher)
 		GTempLineBatcher = new FTempLineBatcher();
 	GTempLineBatcher->EmptyFrame();
+	// Debug lines are queued only where a client will draw them.
+	const UBOOL SavedIsClient = GIsClient;
+	GIsClient = 1;
 	MakeDoor();
 	Run(1);
 	EXPECT_EQ(GTempLineBatcher->LineStart.Num(), 0);
@@ -174,6 +177,7 @@ TEST_F(KarmaJoints, TheConsoleSwitchesDrawBodiesAndJointsAsLines)
 	EXPECT_EQ(KGData->DebugDrawFlags, DWORD(KDRAW_Wheel));
 	EXPECT_FALSE(KExecCommand(TEXT("KSTEP"), &Out));
 	GTempLineBatcher->EmptyFrame();
+	GIsClient = SavedIsClient;
 	if (bMadeBatcher)
 	{
 		delete GTempLineBatcher;

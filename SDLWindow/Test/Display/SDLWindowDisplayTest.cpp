@@ -369,11 +369,18 @@ public:
 		Record(Line);
 		return UGameEngine::Key(Viewport, InKey, Unicode);
 	}
-	void MouseDelta(UViewport*, DWORD, FLOAT DX, FLOAT DY) override
+	// Motion is recorded; the start and end of a drag are recorded and
+	// handled as the game engine handles them (capture and release).
+	void MouseDelta(UViewport* Viewport, DWORD Buttons, FLOAT DX, FLOAT DY) override
 	{
 		char Line[64];
-		snprintf(Line, sizeof(Line), "Mouse %g %g", double(DX), double(DY));
+		if (Buttons)
+			snprintf(Line, sizeof(Line), "Drag %u", unsigned(Buttons));
+		else
+			snprintf(Line, sizeof(Line), "Mouse %g %g", double(DX), double(DY));
 		Record(Line);
+		if (Buttons)
+			UGameEngine::MouseDelta(Viewport, Buttons, DX, DY);
 	}
 };
 IMPLEMENT_CLASS(USDLDisplayProbeEngine)
@@ -640,6 +647,41 @@ TEST_F(SDLWindowInput, ShortcutsGrabAndToggleFullScreen)
 	ASSERT_EQ(XDo({"key", "alt+Return"}), 0);
 	EXPECT_TRUE(FramesUntil([] { return !Fullscreen(); })) << All();
 	EXPECT_FALSE(Seen("Event 0D 1 0")) << All();
+}
+
+// A button held in the windowed viewport of a running level drags: its
+// press grabs the mouse, its release lets it go (the client does not keep
+// it captured); a second button held meanwhile changes nothing.
+TEST_F(SDLWindowInput, AButtonPressGrabsTheMouseInAWindowedViewport)
+{
+	USDLClient* Client = GWindow.Client;
+	ASSERT_EQ(Client->Viewports.Num(), 1);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("SDLDragLevel"));
+	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	Level->AddToRoot();
+	Probe->GLevel = Level;
+	const UBOOL SavedCapture = Client->CaptureMouse;
+	Client->CaptureMouse = 0;
+	ASSERT_NE(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_ON);
+	ASSERT_EQ(XDo({"mousedown", "1"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON; })) << All();
+	EXPECT_TRUE(GWindow.Viewport->bDragging);
+	ASSERT_EQ(XDo({"mousedown", "3"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event 02 1 0"); })) << All();
+	ASSERT_EQ(XDo({"mouseup", "3"}), 0);
+	ASSERT_TRUE(FramesUntil([&] { return Seen("Event 02 3 0"); })) << All();
+	EXPECT_EQ(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_ON);
+	ASSERT_EQ(XDo({"mouseup", "1"}), 0);
+	EXPECT_TRUE(FramesUntil([] { return SDL_WM_GrabInput(SDL_GRAB_QUERY) != SDL_GRAB_ON; })) << All();
+	EXPECT_FALSE(GWindow.Viewport->bDragging);
+	std::vector<std::string> Drags;
+	for (const std::string& T : Texts())
+		if (T.rfind("Drag ", 0) == 0)
+			Drags.push_back(T);
+	EXPECT_EQ(Drags, (std::vector<std::string>{"Drag 8", "Drag 16"})) << All();
+	Client->CaptureMouse = SavedCapture;
+	Probe->GLevel = nullptr;
+	Level->RemoveFromRoot();
 }
 
 // The pointer moved by (5, 3) gives the mouse axes +5 and -3 (up is

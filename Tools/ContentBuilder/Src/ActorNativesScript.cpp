@@ -24,13 +24,15 @@ struct FActorNativeDecl
 	INT Number;
 	std::initializer_list<FScriptParmDecl> Parms;
 	const FSkType* Return;
+	DWORD ExtraFlags = 0;
 };
 
 UBOOL Declare(FScriptClassBuilder& B, std::initializer_list<FActorNativeDecl> Natives)
 {
 	for (const FActorNativeDecl& N : Natives)
 	{
-		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | ACTOR_NATIVES_FUNC_Final, nullptr, N.Number);
+		UFunction* F =
+		    B.AddFunction(N.Name, DWORD(FUNC_Native) | ACTOR_NATIVES_FUNC_Final | N.ExtraFlags, nullptr, N.Number);
 		if (!F)
 			return 0;
 		for (const FScriptParmDecl& P : N.Parms)
@@ -52,7 +54,8 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 	const UBOOL IsWeapon = appStricmp(ClassName, TEXT("Weapon")) == 0;
 	const UBOOL IsPlayer = appStricmp(ClassName, TEXT("PlayerController")) == 0;
 	const UBOOL IsLevelInfo = appStricmp(ClassName, TEXT("LevelInfo")) == 0;
-	if (!IsActor && !IsVolume && !IsWarpZone && !IsGame && !IsWeapon && !IsPlayer && !IsLevelInfo)
+	const UBOOL IsHUD = appStricmp(ClassName, TEXT("HUD")) == 0;
+	if (!IsActor && !IsVolume && !IsWarpZone && !IsGame && !IsWeapon && !IsPlayer && !IsLevelInfo && !IsHUD)
 		return 1;
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 	UStruct* Rotator = FindObject<UStruct>(UObject::StaticClass(), TEXT("Rotator"));
@@ -227,6 +230,36 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		                     {TEXT("IsEntry"), 0, {}, &Bool},
 		                     {TEXT("IsPendingConnection"), 0, {}, &Bool},
 		                 });
+	else if (IsHUD)
+	{
+		UClass* Canvas = FindObject<UClass>(B.GetPackage(), TEXT("Canvas"));
+		const FSkType CanvasType = Canvas ? FSkType::Object(Canvas) : ObjectType;
+		bOk = Declare(B, {
+		                     {TEXT("Draw3DLine"),
+		                      0,
+		                      {{TEXT("Start"), Vec, 0}, {TEXT("End"), Vec, 0}, {TEXT("LineColor"), Col, 0}},
+		                      nullptr},
+		                     {TEXT("DrawCanvasLine"),
+		                      0,
+		                      {{TEXT("X1"), Flt, 0},
+		                       {TEXT("Y1"), Flt, 0},
+		                       {TEXT("X2"), Flt, 0},
+		                       {TEXT("Y2"), Flt, 0},
+		                       {TEXT("LineColor"), Col, 0}},
+		                      nullptr},
+		                     {TEXT("StaticDrawCanvasLine"),
+		                      0,
+		                      {{TEXT("C"), CanvasType, 0},
+		                       {TEXT("X1"), Flt, 0},
+		                       {TEXT("Y1"), Flt, 0},
+		                       {TEXT("X2"), Flt, 0},
+		                       {TEXT("Y2"), Flt, 0},
+		                       {TEXT("LineColor"), Col, 0}},
+		                      nullptr,
+		                      // Needs no HUD: script calls it on the class.
+		                      DWORD(FUNC_Static)},
+		                 });
+	}
 	else if (IsVolume)
 		bOk = Declare(B, {{TEXT("Encompasses"), 0, {{TEXT("Other"), ActorType, 0}}, &Bool}});
 	else if (IsWarpZone)

@@ -3,14 +3,17 @@
 // the kit's unzoned room with a TestVolume (the box brush, 64..192,
 // -32..160, -80..16), the NativeProbe inside it at (100, 50, -20) with a
 // colliding TestActor beside it, two warp zone infos (unit coordinates, and
-// a half turn about Z), a TestWeapon, and the NativeErrorProbe.
+// a half turn about Z), a TestWeapon, the NativeErrorProbe and the
+// DebugDrawProbe.
 //
 // The probe's state code calls the collision and drawing setters, the
 // volume test, the render bounding sphere, the warp conversions, the
 // console, clipboard, speech, timing and force-feedback natives and the
 // game info's natives, and logs "NativeProbe <native> <result>" for each;
 // its Touch and UnTouch log too. The error probe sleeps a second and ends
-// with Error("done"); its Destroyed logs.
+// with Error("done"); its Destroyed logs. The debug-drawing probe draws
+// 100,000 one-frame and as many staying debug lines after half a second
+// and logs "DebugDrawProbe calls 100000".
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -329,6 +332,46 @@ UBOOL MakeNativeProbe(const TCHAR* Pkg, FString& Error)
 	unguard;
 }
 
+// The debug-drawing probe: after half a second, DEBUGDRAW_PROBE_CALLS
+// one-frame and as many staying debug lines in one go, then its log line.
+constexpr INT DEBUGDRAW_PROBE_CALLS = 100000;
+
+UBOOL MakeDebugDrawProbe(const TCHAR* Pkg, FString& Error)
+{
+	guard(MakeDebugDrawProbe);
+	const TCHAR* Tag = TEXT("DebugDrawProbe");
+	UFunction* Line = FindField<UFunction>(AActor::StaticClass(), TEXT("DrawDebugLine"));
+	UFunction* Staying = FindField<UFunction>(AActor::StaticClass(), TEXT("DrawStayingDebugLine"));
+	if (!Line || !Staying)
+	{
+		Error = TEXT("DebugDrawProbe: Actor declares no DrawDebugLine or DrawStayingDebugLine");
+		return 0;
+	}
+	FScriptClassBuilder B(Pkg, Tag, AActor::StaticClass());
+	UProperty* Count = B.AddProperty(TEXT("Calls"), FSkType::Int());
+	FScriptAssembler A;
+	FSkLabel Begin;
+	UState* Drawing = OpenProbe(B, Tag, TEXT("Drawing"), {}, 0.5f, A, Begin, Error);
+	if (!Drawing)
+		return 0;
+	// for (Calls = 0; Calls < N; ++Calls) { DrawDebugLine(...); DrawStayingDebugLine(...); }
+	A.Token(EX_Let).InstanceVar(Count).IntConst(0);
+	const FSkLabel Loop = A.NewLabel(), Done = A.NewLabel();
+	A.Bind(Loop);
+	A.JumpIfNot(Done).Native(N_Less_IntInt).InstanceVar(Count).IntConst(DEBUGDRAW_PROBE_CALLS).EndParms();
+	for (UFunction* F : {Line, Staying})
+	{
+		A.FinalFunction(F).VectorConst(0.f, 0.f, 0.f).VectorConst(100.f, 0.f, 0.f);
+		A.ByteConst(255).ByteConst(0).ByteConst(0).EndParms();
+	}
+	A.Native(N_PreIncrement_Int).InstanceVar(Count).EndParms();
+	A.Jump(Loop);
+	A.Bind(Done);
+	ProbeLog(A, Tag, TEXT("calls "), PhysFxString(CST_IntToString, Count));
+	return CloseProbe(B, Drawing, A, Begin, Error);
+	unguard;
+}
+
 UBOOL MakeNativeErrorProbe(const TCHAR* Pkg, FString& Error)
 {
 	guard(MakeNativeErrorProbe);
@@ -347,7 +390,7 @@ UBOOL MakeNativeErrorProbe(const TCHAR* Pkg, FString& Error)
 
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error)
 {
-	return MakeNativeProbe(Pkg, Error) && MakeNativeErrorProbe(Pkg, Error);
+	return MakeNativeProbe(Pkg, Error) && MakeNativeErrorProbe(Pkg, Error) && MakeDebugDrawProbe(Pkg, Error);
 }
 
 UBOOL appGenerateNativeFixture(const FContentContext& Context)
@@ -357,10 +400,11 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context)
 	auto GameClass = [Game](const TCHAR* Name) { return Game ? FindObject<UClass>(Game, Name) : nullptr; };
 	UClass* Probe = GameClass(TEXT("NativeProbe"));
 	UClass* ErrorProbe = GameClass(TEXT("NativeErrorProbe"));
+	UClass* DrawProbe = GameClass(TEXT("DebugDrawProbe"));
 	UClass* VolumeClass = GameClass(TEXT("TestVolume"));
 	UClass* Neighbour = GameClass(TEXT("TestActor"));
 	UClass* WeaponClass = GameClass(TEXT("TestWeapon"));
-	if (!Probe || !ErrorProbe || !VolumeClass || !Neighbour || !WeaponClass)
+	if (!Probe || !ErrorProbe || !DrawProbe || !VolumeClass || !Neighbour || !WeaponClass)
 	{
 		Context.Report->Log(TEXT("NativeFixture: the TestGame classes are not made"));
 		return 0;
@@ -395,7 +439,8 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context)
 		AActor* Beside = Spawn(Neighbour, NativeFxHome + FVector(10, 0, 0));
 		AActor* P = Spawn(Probe, NativeFxHome);
 		AActor* E = Spawn(ErrorProbe, FVector(-100, -100, 0));
-		bOk = Start && Volume && Unit && Half && Weapon && Beside && P && E;
+		AActor* D = Spawn(DrawProbe, FVector(-100, 100, 0));
+		bOk = Start && Volume && Unit && Half && Weapon && Beside && P && E && D;
 		if (bOk)
 		{
 			appFixtureSetBrush(Volume, Box);
