@@ -6,6 +6,7 @@
 #include "KorrinProcess.h"
 #include "XvfbScreen.h"
 
+#include "FigureOracle.h"
 #include "FixtureRoomOracle.h"
 
 #include <gtest/gtest.h>
@@ -150,13 +151,15 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 }
 
 // The floor within the dynamic light's circle against its prediction (away
-// from the checker's cell edges and the circle's rim), every other pixel;
-// how many were lit well above the floor's own colour.
+// from the checker's cell edges, the circle's rim and the edges of the
+// block's shadow), every other pixel; how many were lit well above the
+// floor's own colour, and the largest difference seen.
 struct FLitCheck : FCheck
 {
 	int Brightened = 0;
+	double Largest = 0;
 };
-FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, double Tol)
 {
 	using namespace ZrFixtureOracle;
 	FLitCheck Out;
@@ -170,21 +173,21 @@ FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace&
 				continue;
 			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
 			const FPixel Base = Trace(Ray);
-			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0 || Base.Region != 0 || Base.bShadowEdge)
 				continue;
-			// Over a light-mapped floor the light only adds to the static
-			// lighting (LitFloor's model of the device's stages is not yet
-			// exact there); over a plain floor it changes nothing.
-			const FColor3 E = Base.Color;
+			// Over a light-mapped floor the light pass adds the floor's own
+			// texture lit by the light over the light-mapped colour; over a
+			// plain floor it changes nothing.
+			const FColor3 E =
+			    FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], CheckerTexel(P[0], P[1]), Base.Color) : Base.Color;
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
 			Out.Checked++;
 			if (Got[0] > Base.Color.R + 20)
 				Out.Brightened++;
-			const bool bWrong = FIXROOM_FLOOR_LIGHT_MAPPED
-			                        ? (Got[0] < E.R - 5 || Got[1] < E.G - 5 || Got[2] < E.B - 5)
-			                        : (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 ||
-			                           std::fabs(Got[2] - E.B) > 5);
-			if (bWrong)
+			const double Diff =
+			    std::fmax(std::fabs(Got[0] - E.R), std::fmax(std::fabs(Got[1] - E.G), std::fabs(Got[2] - E.B)));
+			Out.Largest = std::fmax(Out.Largest, Diff);
+			if (Diff > Tol)
 			{
 				if (!Out.Wrong)
 					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
@@ -612,6 +615,98 @@ size_t CountLines(const std::string& Log, const std::string& What)
 	return N;
 }
 
+// The figure in its skins: points inside the faces of its chest (slot 0)
+// and head (slot 1) that look towards the eye, placed by its reference pose
+// (it plays nothing) under its yaw, each in its skin's colour within 3 (it
+// is unlit). Points whose ray meets a box of the room or a placed static
+// mesh first are skipped.
+FCheck CheckFigure(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FCheck Out;
+	const FFigureSource& S = ZrFigureRef::Source();
+	const ZrFigureRef::FGlobal G = ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S));
+	const double Yaw = FIXROOM_FIGURE.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	auto World = [&](INT Bone, const double Local[3], double Out3[3])
+	{
+		const std::array<double, 3> M = ZrFigureRef::BonePoint(G, Bone, Local);
+		Out3[0] = FIXROOM_FIGURE.X + M[0] * std::cos(Yaw) - M[1] * std::sin(Yaw);
+		Out3[1] = FIXROOM_FIGURE.Y + M[0] * std::sin(Yaw) + M[1] * std::cos(Yaw);
+		Out3[2] = FIXROOM_FIGURE.Z + M[2];
+	};
+	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
+	for (const char* Name : {"Spine", "Head"})
+	{
+		const INT Bone = S.BoneIndex(Name);
+		for (const FFigureBox& B : S.Boxes)
+		{
+			if (B.Bone != Bone)
+				continue;
+			// The face (axis A, side) whose outward normal points most
+			// towards the eye.
+			double Best = -1e9;
+			INT BestAxis = 0, BestSide = 0;
+			for (INT A = 0; A < 3; A++)
+				for (INT Side = 0; Side < 2; Side++)
+				{
+					double C[3], F[3], Centre[3];
+					for (INT k = 0; k < 3; k++)
+						C[k] = (B.Min[k] + B.Max[k]) * 0.5, F[k] = C[k];
+					F[A] = Side ? B.Max[A] : B.Min[A];
+					double WF[3], WC[3];
+					World(Bone, F, WF);
+					World(Bone, C, WC);
+					for (INT k = 0; k < 3; k++)
+						Centre[k] = E[k] - WF[k];
+					const double Facing = (WF[0] - WC[0]) * Centre[0] + (WF[1] - WC[1]) * Centre[1] +
+					                      (WF[2] - WC[2]) * Centre[2];
+					if (Facing > Best)
+						Best = Facing, BestAxis = A, BestSide = Side;
+				}
+			// A 3 x 3 grid over the middle half of that face.
+			const INT U = (BestAxis + 1) % 3, V = (BestAxis + 2) % 3;
+			for (INT i = -1; i <= 1; i++)
+				for (INT j = -1; j <= 1; j++)
+				{
+					double L[3];
+					L[BestAxis] = BestSide ? B.Max[BestAxis] : B.Min[BestAxis];
+					L[U] = (B.Min[U] + B.Max[U]) * 0.5 + i * (B.Max[U] - B.Min[U]) * 0.25;
+					L[V] = (B.Min[V] + B.Max[V]) * 0.5 + j * (B.Max[V] - B.Min[V]) * 0.25;
+					double P[3];
+					World(Bone, L, P);
+					int X, Y;
+					if (!ProjectPoint(Eye, P, X, Y))
+						continue;
+					// The room in front of it.
+					const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
+					double T;
+					int Region, Face;
+					const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
+					const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
+					                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
+					int Mesh, MeshFace;
+					double MT;
+					if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
+						continue;
+					const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[B.Slot]);
+					const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+					Out.Checked++;
+					if (std::fabs(Got[0] - Want.R) > 3 || std::fabs(Got[1] - Want.G) > 3 ||
+					    std::fabs(Got[2] - Want.B) > 3)
+					{
+						if (!Out.Wrong)
+							Out.First = std::string(Name) + " at " + std::to_string(X) + "," + std::to_string(Y) +
+							            " got " + std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," +
+							            std::to_string(Got[2]) + " expected " + std::to_string(Want.R) + "," +
+							            std::to_string(Want.G) + "," + std::to_string(Want.B);
+						Out.Wrong++;
+					}
+				}
+		}
+	}
+	return Out;
+}
+
 class FixtureRoomView : public FXvfbRunTest
 {
 protected:
@@ -689,13 +784,15 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
-	// The dynamic light's circle on the floor (without light maps the
+	// The dynamic light's circle on the floor, the light pass over the
+	// light-mapped floor within 3 of its prediction (without light maps the
 	// plain floor).
-	const FLitCheck L = CheckLitFloor(Frame, Eye);
-	EXPECT_GT(L.Checked, 200);
+	const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
+	EXPECT_GT(L.Checked, 150);
 	if (FIXROOM_FLOOR_LIGHT_MAPPED)
 		EXPECT_GT(L.Brightened, L.Checked / 8);
-	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
+	printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
 
 	// The hanging meshes.
 	const FLitCrateCheck Crate = CheckLitCrate(Frame, Eye);
@@ -721,6 +818,9 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	EXPECT_EQ(Screen.DarkOutside, 0) << Screen.DarkOutside << ", first " << Screen.FirstDarkOutside;
 	// Painted once, not once a frame.
 	EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1u) << Log;
+	// The pillar hides the figure from here: what shows of it is its skins.
+	const FCheck Figure = CheckFigure(Frame, Eye);
+	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
@@ -753,6 +853,23 @@ TEST_F(FixtureRoomView, TheColumnHidesTheDoorwayFromTheAntiPortalStart)
 	EXPECT_NE(Log.find("FixtureGame view AntiPortal at 160,0,-64 yaw 0"), std::string::npos) << Log;
 	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[2]);
+	EXPECT_GT(C.Checked, 1000);
+	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+}
+
+TEST_F(FixtureRoomView, TheFigureStandsInItsSkins)
+{
+	std::vector<BYTE> Frame;
+	std::string Log;
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[3];
+	Run("#FigureView", "FixtureGame view FigureView at 250,130,-160 yaw 0", Frame, Log);
+	EXPECT_NE(Log.find("FixtureGame view FigureView at 250,130,-160 yaw 0"), std::string::npos) << Log;
+	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+	const FCheck Figure = CheckFigure(Frame, Eye);
+	EXPECT_GE(Figure.Checked, 18);
+	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+	// Around it the room as the boxes predict.
+	const FCheck C = CheckFrame(Frame, Eye);
 	EXPECT_GT(C.Checked, 1000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
 }

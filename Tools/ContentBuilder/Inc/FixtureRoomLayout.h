@@ -221,6 +221,8 @@ inline constexpr FFixtureRoomPlace GFixtureRoomStarts[] = {
     {TEXT("Start"), -192, 0, -64, 0},
     {TEXT("Mirror"), -400, 0, 0, 32768},
     {TEXT("AntiPortal"), 160, 0, -64, 0},
+    // In front of the figure (the pillar hides it from "Start").
+    {TEXT("FigureView"), 250, 130, -160, 0},
 };
 inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / sizeof(GFixtureRoomStarts[0]));
 
@@ -331,6 +333,35 @@ inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -
 inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
 inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;
 
+// Decals the test game places when [TestGame.TestGame] TestProjectors is
+// True (off by default): orthographic projectors of "Materials.DecalSquare"
+// (FIXTURE_DECAL_SIZE texels, TestInterfaceLayout.h) pointing straight down
+// from Height above the floor below (X, Y), attached to the BSP and clipped
+// to their volume, alpha blended (frame-buffer blend 2). Their squares,
+// DrawScale x FIXTURE_DECAL_SIZE units across (the border texel clear),
+// lie in view of the start clear of the crate, pillar, column, pane,
+// sprite, figure and the floor light: one on room A's floor, one there
+// abandoned at once with a lifetime of AbandonLifetime seconds (it fades
+// during its last second and is gone after), one rendered dynamically on
+// room B's floor seen through the doorway. Each attaches a tenth of a
+// second into the level.
+struct FFixtureRoomDecal
+{
+	const TCHAR* Class;
+	FLOAT X, Y, FloorZ;
+	FLOAT Height, DrawScale;
+	FLOAT AbandonLifetime;
+	INT Zone;
+};
+inline constexpr FFixtureRoomDecal GFixtureRoomDecals[] = {
+    {TEXT("TestDecal"), 200, -140, -256, 32, 1.f, 0.f, 1},
+    {TEXT("TestAbandonedDecal"), 320, -120, -256, 32, 1.f, 2.f, 1},
+    {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 1.f, 0.f, 2},
+};
+inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / sizeof(GFixtureRoomDecals[0]));
+// The decals' frame-buffer blending: alpha blending.
+inline constexpr BYTE FIXROOM_DECAL_BLEND = 2;
+
 // Meshes hanging in room A in view of the start, each drawn on its own
 // streams and checked on its own (the box checks mask the box Bound around
 // each place): the lit crate (FixtureMeshes.Crate with baked lighting from
@@ -412,3 +443,9 @@ inline constexpr FLOAT FIXROOM_PLING_PERIOD = 2.f;
 inline constexpr FLOAT FIXROOM_PLING_STRENGTH = 30.f;
 inline constexpr FLOAT FIXROOM_PLING_RADIUS = 64.f;
 inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE_START = {TEXT("Membrane"), -100, 100, -40, 16384};
+
+// The figure's skins, flat textures "FigureSlot0" and "FigureSlot1" in
+// colours found nowhere else in the map, for its two material slots (the
+// body, the head and forearms); it is unlit, so a view shows them as they
+// are.
+inline constexpr FFixtureRoomColor GFixtureRoomFigureSkins[2] = {{215, 45, 165}, {45, 215, 205}};

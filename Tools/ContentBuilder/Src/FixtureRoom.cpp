@@ -79,6 +79,14 @@ void AddMeshTextures(UPackage* Pkg)
 	for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
 		for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
 			PutTexel(T, u, v, RoomColor(FIXROOM_MEMBRANE_COLOR));
+	// The figure's skins.
+	for (INT n = 0; n < 2; n++)
+	{
+		UTexture* Skin = RoomTexture(Pkg, *FString::Printf(TEXT("FigureSlot%i"), n), FIXROOM_FLAT_SIZE);
+		for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
+			for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
+				PutTexel(Skin, u, v, RoomColor(GFixtureRoomFigureSkins[n]));
+	}
 }
 
 // The regions of the map with their looks.
@@ -506,7 +514,7 @@ UBOOL PlaceDynamicLight(ULevel* Level, FString& Error)
 }
 
 // The generated figure as a mesh actor on room A's floor.
-UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
+UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, UPackage* Textures, FString& Error)
 {
 	// The figure's notifies import from the animation game and the sound
 	// fixture.
@@ -526,6 +534,19 @@ UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
 	A->bHidden = 0;
 	A->DrawType = DT_Mesh;
 	A->Mesh = Mesh;
+	// Its flat skins, unlit.
+	A->bUnlit = 1;
+	A->Skins.Empty();
+	for (INT n = 0; n < 2; n++)
+	{
+		UTexture* Skin = FindObject<UTexture>(Textures, *FString::Printf(TEXT("FigureSlot%i"), n));
+		if (!Skin)
+		{
+			Error = TEXT("no skin for the figure");
+			return 0;
+		}
+		A->Skins.AddItem(Skin);
+	}
 	return 1;
 }
 
@@ -701,7 +722,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 		if (bOk)
 			bOk = PlaceDynamicLight(Level, Error);
 		if (bOk)
-			bOk = PlaceFigure(Context, Level, Error);
+			bOk = PlaceFigure(Context, Level, Textures, Error);
 		// The starts, in the level's navigation list.
 		ANavigationPoint* Prev = nullptr;
 		for (INT s = 0; s < FIXROOM_START_COUNT && bOk; s++)
