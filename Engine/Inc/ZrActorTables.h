@@ -146,7 +146,7 @@ struct FBatchReference
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
 	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
-	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, CPF_Transient, "StaticMeshInstance")                      \
+	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, 0, "StaticMeshInstance")                                  \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
 	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \

@@ -10,6 +10,7 @@
 
 #include "BspKit.h"
 #include "FixtureRoomLayout.h"
+#include "ZrScriptedTexture.h"
 #include "FixtureRoomRegions.h"
 
 #include <cmath>
@@ -170,6 +171,36 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	EXPECT_FALSE(FloorLight->bStatic);
 	EXPECT_EQ(INT(FloorLight->LightType), 1);
 	EXPECT_EQ(FloorLight->WorldLightRadius(), 25.f * (FIXROOM_DYNAMIC_LIGHT.LightRadius + 1.f));
+	// The lit crate holds its baked lighting: a colour per vertex, the
+	// static light among its lights; the other hanging meshes are unlit,
+	// TwoPanes in its vertex colours, the screen painted by the painter.
+	AActor* LitCrate = Tagged(Level, FIXROOM_LIT_CRATE.Tag);
+	ASSERT_TRUE(LitCrate && LitCrate->StaticMesh);
+	EXPECT_TRUE(LitCrate->bBakedLighting);
+	EXPECT_FALSE(LitCrate->bUnlit);
+	ASSERT_NE(LitCrate->MeshLightingInstance, nullptr);
+	EXPECT_EQ(LitCrate->MeshLightingInstance->ColorStream.Colors.Num(), LitCrate->StaticMesh->VertexStream.Vertices.Num());
+	bool bStaticLight = false;
+	for (const FStaticMeshLightInfo& L : LitCrate->MeshLightingInstance->LightInfos)
+		bStaticLight = bStaticLight || L.LightActor == Tagged(Level, FIXROOM_LIGHT.Tag);
+	EXPECT_TRUE(bStaticLight);
+	// The static light reaches the vertices on the crate's side toward it.
+	INT Lit = 0;
+	for (const FColor& C : LitCrate->MeshLightingInstance->ColorStream.Colors)
+		Lit += C.R + C.G + C.B > 0;
+	EXPECT_GT(Lit, 0);
+	AActor* Panes = Tagged(Level, FIXROOM_TWOPANES.Tag);
+	ASSERT_TRUE(Panes && Panes->StaticMesh);
+	EXPECT_TRUE(Panes->StaticMesh->UseVertexColor);
+	EXPECT_TRUE(Panes->bUnlit);
+	AActor* Screen = Tagged(Level, FIXROOM_SCREEN.Tag);
+	ASSERT_TRUE(Screen && Screen->Skins.Num() == 1);
+	UScriptedTexture* Painted = Cast<UScriptedTexture>(Screen->Skins(0));
+	ASSERT_NE(Painted, nullptr);
+	EXPECT_EQ(Painted->USize, FIXROOM_SCREEN_U);
+	EXPECT_EQ(Painted->VSize, FIXROOM_SCREEN_V);
+	ASSERT_NE(Painted->Client, nullptr);
+	EXPECT_EQ(Narrow(Painted->Client->GetClass()->GetName()), "ScreenPainter");
 	// Every static actor is in the leaf list of every leaf its box reaches.
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 	{

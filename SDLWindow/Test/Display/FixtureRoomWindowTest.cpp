@@ -149,3 +149,67 @@ TEST_F(FixtureRoomWindow, CameraEffectsTintOrKeepTheViewAndAFlushRepaintsTheScre
 	EXPECT_EQ(Log().find("Critical: "), std::string::npos) << Log();
 	EXPECT_EQ(Stop(), 0);
 }
+
+// The membrane, poked every two seconds, is the only thing that moves: two
+// shots 0.3 s apart, taken just after a poke, differ inside its projected
+// box (its square and its swing) and nowhere else.
+TEST_F(FixtureRoomWindow, OnlyThePokedMembraneMovesBetweenTwoShots)
+{
+	FreshHome();
+	WriteUserIni("F12=shot Shot\n");
+	Start({"FixtureRoom#Membrane", "-windowed"});
+	const FFixtureRoomPlace& Eye = FIXROOM_MEMBRANE_START;
+	ASSERT_TRUE(WaitFor([&] { return Logged(ViewLine(Eye)) && Logged("MembranePlinger ProcPling"); }, 90)) << Log();
+	const size_t Pokes = Count(Log(), "MembranePlinger ProcPling");
+	ASSERT_TRUE(WaitFor([&] { return Count(Log(), "MembranePlinger ProcPling") > Pokes; }, 10)) << Log();
+	FPicture First, Second;
+	ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", First)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", Second)) << Log();
+	EXPECT_EQ(Stop(), 0);
+	ASSERT_EQ(First.Width, 640);
+	ASSERT_EQ(First.Rgb.size(), Second.Rgb.size());
+	// The membrane's box projected from the eye (90 degrees across), grown
+	// by 3 pixels.
+	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double F[2] = {std::cos(Yaw), std::sin(Yaw)}, R[2] = {-std::sin(Yaw), std::cos(Yaw)};
+	const double Half = FIXROOM_MEMBRANE_HALF, Swing = FIXROOM_MEMBRANE_SPRING.Swing;
+	double X0 = 1e9, X1 = -1e9, Y0 = 1e9, Y1 = -1e9;
+	for (int k = 0; k < 8; k++)
+	{
+		const double P[3] = {FIXROOM_MEMBRANE.X + (k & 1 ? Half : -Half) - Eye.X,
+		                     FIXROOM_MEMBRANE.Y + (k & 2 ? Half : -Half) - Eye.Y,
+		                     FIXROOM_MEMBRANE.Z + (k & 4 ? Swing : -Swing) - Eye.Z};
+		const double Depth = P[0] * F[0] + P[1] * F[1];
+		ASSERT_GT(Depth, 1.0);
+		const double X = (1.0 + (P[0] * R[0] + P[1] * R[1]) / Depth) * 320.0;
+		const double Y = (1.0 - P[2] / Depth / 0.75) * 240.0;
+		X0 = std::fmin(X0, X), X1 = std::fmax(X1, X), Y0 = std::fmin(Y0, Y), Y1 = std::fmax(Y1, Y);
+	}
+	X0 -= 3, Y0 -= 3, X1 += 3, Y1 += 3;
+	const int ConsoleTop =
+	    int(First.Height * TESTCONSOLE_PROMPT_Y_SHARE - TESTCONSOLE_LINE_STEP * (TESTCONSOLE_OUTPUT_LINES + 1));
+	int Moved = 0, MovedOutside = 0;
+	std::string FirstOutside;
+	for (int y = 0; y < ConsoleTop; y++)
+		for (int x = 0; x < First.Width; x++)
+		{
+			int Diff = 0;
+			for (int c = 0; c < 3; c++)
+			{
+				const size_t At = (size_t(y) * First.Width + x) * 3 + c;
+				Diff = std::max(Diff, std::abs(int(First.Rgb[At]) - int(Second.Rgb[At])));
+			}
+			const bool bInside = x + 0.5 > X0 && x + 0.5 < X1 && y + 0.5 > Y0 && y + 0.5 < Y1;
+			if (bInside && Diff > 8)
+				Moved++;
+			else if (!bInside && Diff > 2)
+			{
+				if (!MovedOutside)
+					FirstOutside = "at " + std::to_string(x) + "," + std::to_string(y) + " by " + std::to_string(Diff);
+				MovedOutside++;
+			}
+		}
+	EXPECT_GT(Moved, 50) << "the membrane swings (box " << X0 << ".." << X1 << " x " << Y0 << ".." << Y1 << ")";
+	EXPECT_EQ(MovedOutside, 0) << FirstOutside;
+}

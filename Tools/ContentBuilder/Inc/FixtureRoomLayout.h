@@ -432,6 +432,22 @@ inline constexpr FFixtureRoomColor FIXROOM_OVERLAY_COLOR = {0, 255, 0};
 inline constexpr BYTE FIXROOM_OVERLAY_ALPHA = 200;
 inline constexpr FLOAT FIXROOM_OVERLAY_STRENGTH = 0.5f;
 
+// The membrane's pokes: a MembranePlinger (of the map's package) pokes it
+// every PLING_PERIOD seconds at its place (ProcPling with PLING_STRENGTH
+// within PLING_RADIUS) and logs "MembranePlinger ProcPling"; the membrane
+// springs back and forth with FIXROOM_MEMBRANE_SPRING, at most Swing units
+// off its plane. The start MEMBRANE_START (appended to the level's
+// navigation list after the starts above) looks at it.
+struct FFixtureRoomSpring
+{
+	FLOAT PushScale, MoveScale, RestoreForce, Damping, Swing;
+};
+inline constexpr FFixtureRoomSpring FIXROOM_MEMBRANE_SPRING = {1.f, 1.f, 20.f, 0.5f, 40.f};
+inline constexpr FLOAT FIXROOM_PLING_PERIOD = 2.f;
+inline constexpr FLOAT FIXROOM_PLING_STRENGTH = 30.f;
+inline constexpr FLOAT FIXROOM_PLING_RADIUS = 64.f;
+inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE_START = {TEXT("Membrane"), -100, 100, -40, 16384};
+
 // The figure's skins, flat textures "FigureSlot0" and "FigureSlot1" in
 // colours found nowhere else in the map, for its two material slots (the
 // body, the head and forearms); it is unlit, so a view shows them as they

@@ -491,7 +491,9 @@ UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage*
 	UClass* Painter = appMakeScreenPainter(
 	    TEXT("FixtureRoom"), Materials ? FindObject<UMaterial>(Materials, TEXT("Red")) : nullptr,
 	    Materials ? FindObject<UMaterial>(Materials, TEXT("Blue")) : nullptr, Error);
-	return Painter && appPlaceFixtureRoomHangings(Level, Meshes, Textures, Painter, Error);
+	UClass* Plinger = Painter ? appMakeMembranePlinger(TEXT("FixtureRoom"), Error) : nullptr;
+	return Plinger && appPlaceFixtureRoomHangings(Level, Meshes, Textures, Painter, Error) &&
+	       appPlaceMembranePlinger(Level, Plinger, Error);
 }
 
 // The steady dynamic light over room A's floor.

@@ -1,6 +1,7 @@
 // FixtureRoom's hanging meshes (FixtureRoomLayout.h): the lit crate with
 // its baked lighting, TwoPanes in its vertex colours under a shader,
 // Screen showing the scripted texture that the map's ScreenPainter paints;
+// the membrane's plinger and the start that looks at it;
 // and the player's camera-effect commands TestOverlay and TestBlur (each
 // logs "FixturePlayerController <command>").
 #include "ContentBuilder.h"
@@ -14,6 +15,7 @@ enum : DWORD
 {
 	HANGING_FUNC_Event = 0x00000800,
 	HANGING_FUNC_Console = 0x00000200,
+	HANGING_N_SetTimer = 280,
 };
 
 UTexture* FlatRoomTexture(UPackage* Pkg, const TCHAR* Name, const FFixtureRoomColor& C)
@@ -159,10 +161,92 @@ UBOOL appAddCameraEffectCommands(FScriptClassBuilder& B, UMaterial* OverlayMater
 	unguard;
 }
 
+UClass* appMakeMembranePlinger(const TCHAR* Pkg, FString& Error)
+{
+	guard(appMakeMembranePlinger);
+	UFunction* Pling = FindField<UFunction>(AxProcMesh::StaticClass(), TEXT("ProcPling"));
+	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	if (!Pling || !Location || !Vector)
+	{
+		Error = TEXT("MembranePlinger: ProcPling, Location or Vector is missing");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("MembranePlinger"), AActor::StaticClass());
+	UProperty* Membrane = B.AddProperty(TEXT("Membrane"), FSkType::Object(AxProcMesh::StaticClass()));
+	// PostBeginPlay: SetTimer(PERIOD, true).
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler P;
+	P.Native(HANGING_N_SetTimer).FloatConst(FIXROOM_PLING_PERIOD).True().EndParms();
+	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	// Timer: Membrane.ProcPling(Membrane.Location, STRENGTH, RADIUS, HitLocation, HitNormal).
+	UFunction* Timer = B.AddFunction(TEXT("Timer"));
+	UProperty* HitLocation = B.AddLocal(Timer, TEXT("HitLocation"), FSkType::StructOf(Vector));
+	UProperty* HitNormal = B.AddLocal(Timer, TEXT("HitNormal"), FSkType::StructOf(Vector));
+	FScriptAssembler T;
+	const FSkLabel NoMembrane = T.NewLabel();
+	T.JumpIfNot(NoMembrane).Native(N_NotEqual_ObjectObject).InstanceVar(Membrane).NoObject().EndParms();
+	T.Token(EX_Context).InstanceVar(Membrane).ContextMember(0).FinalFunction(Pling);
+	T.Token(EX_Context).InstanceVar(Membrane).ContextMember(BYTE(sizeof(FVector))).InstanceVar(Location).EndSkip();
+	T.FloatConst(FIXROOM_PLING_STRENGTH).FloatConst(FIXROOM_PLING_RADIUS).LocalVar(HitLocation).LocalVar(HitNormal);
+	T.EndParms().EndSkip();
+	T.Native(N_Log).StringConst(TEXT("MembranePlinger ProcPling")).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	T.Bind(NoMembrane);
+	T.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	const UBOOL bOk = Post && Timer && B.SetCode(Post, P) && B.SetCode(Timer, T);
+	return bOk && appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+	unguard;
+}
+
 UMaterial* appMakeFixtureRoomOverlay(UObject* Pkg, UPackage* Textures)
 {
 	UTexture* White = FindObject<UTexture>(Textures, TEXT("OverlayWhite"));
 	return White ? AlphaBlendOver(Pkg, TEXT("OverlayBlend"), White) : nullptr;
+}
+
+UBOOL appPlaceMembranePlinger(ULevel* Level, UClass* Plinger, FString& Error)
+{
+	guard(appPlaceMembranePlinger);
+	AxProcMesh* Membrane = nullptr;
+	ANavigationPoint* Last = nullptr;
+	for (AActor* A : Level->Actors)
+	{
+		if (AxProcMesh* M = Cast<AxProcMesh>(A))
+			if (M->Tag == FName(FIXROOM_MEMBRANE.Tag))
+				Membrane = M;
+		if (ANavigationPoint* N = Cast<ANavigationPoint>(A))
+			if (!N->NextNavigationPoint)
+				Last = N;
+	}
+	const FFixtureRoomSpring& S = FIXROOM_MEMBRANE_SPRING;
+	const FFixtureRoomPlace& E = FIXROOM_MEMBRANE_START;
+	AActor* P = Membrane && Plinger ? Level->SpawnActor(Plinger, NAME_None, Membrane->Location + FVector(0, 0, 96.f),
+	                                                    FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1)
+	                                : nullptr;
+	ANavigationPoint* Start = P ? static_cast<ANavigationPoint*>(
+	                                  Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FVector(E.X, E.Y, E.Z),
+	                                                    FRotator(0, E.Yaw, 0), nullptr, 1, 0, nullptr, nullptr, 1))
+	                            : nullptr;
+	if (!Start || !Last)
+	{
+		Error = TEXT("could not place the membrane's plinger and start");
+		return 0;
+	}
+	Membrane->PushScale = S.PushScale;
+	Membrane->MoveScale = S.MoveScale;
+	Membrane->RestoreForce = S.RestoreForce;
+	Membrane->Damping = S.Damping;
+	Membrane->MinOffset = -S.Swing;
+	Membrane->MaxOffset = S.Swing;
+	P->Tag = FName(TEXT("MembranePlinger"));
+	P->bHidden = 1;
+	P->bNoDelete = 1;
+	if (UObjectProperty* Prop = Cast<UObjectProperty>(FindField<UProperty>(Plinger, TEXT("Membrane"))))
+		*reinterpret_cast<AxProcMesh**>(reinterpret_cast<BYTE*>(P) + Prop->Offset) = Membrane;
+	Start->Tag = FName(E.Tag);
+	Last->NextNavigationPoint = Start;
+	return 1;
+	unguard;
 }
 
 UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Textures, UClass* Painter, FString& Error)
@@ -205,6 +289,8 @@ UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Text
 		        FindObject<UTexture>(Textures, *FString::Printf(TEXT("%sSlot%i"), FIXROOM_LIT_CRATE.Tag, n)))
 			Crate->Skins.AddItem(Skin);
 	Crate->bBakedLighting = 1;
+	// Baked light is scaled by the actor's glow.
+	Crate->ScaleGlow = 1.f;
 	if (!Crate->GetActorRenderData() || !Crate->StaticMesh->VertexStream.Vertices.Num())
 	{
 		Error = TEXT("the lit crate has no render data");

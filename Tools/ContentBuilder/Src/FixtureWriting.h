@@ -120,3 +120,7 @@ UMaterial* appMakeFixtureRoomOverlay(UObject* Pkg, UPackage* Textures);
 UBOOL appAddCameraEffectCommands(FScriptClassBuilder& B, UMaterial* OverlayMaterial);
 UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Textures, UClass* Painter,
                                   FString& Error);
+// The membrane's plinger class, and the plinger placed with the start that
+// looks at the membrane (the membrane's spring set to swing).
+UClass* appMakeMembranePlinger(const TCHAR* Pkg, FString& Error);
+UBOOL appPlaceMembranePlinger(ULevel* Level, UClass* Plinger, FString& Error);
