@@ -1264,7 +1264,14 @@ struct FBatchReference
 #define ZR_AWARPZONEINFO_MEMBERS(M)                                                                                    \
 	M(NAME, FNameNoInit, ZoneTag, 1, 0, "")                                                                            \
 	M(STR, FStringNoInit, DestinationURL, 1, 0, "")                                                                    \
-	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")
+	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")                                                               \
+	/* The warp zone on the other side (none while unlinked), whether the */                                           \
+	/* link holds, and the zone the view through the portal shows. */                                                  \
+	M(OBJECT, AWarpZoneInfo*, LinkedWarpZone, 1, CPF_Transient, "WarpZoneInfo")                                        \
+	M(INT, INT, DestinationZone, 1, CPF_Transient, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bLinked, 1, CPF_Transient, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_AAIMARKER_MEMBERS(M) M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
@@ -1344,6 +1351,8 @@ struct FBatchReference
 	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
 	E(EndedRotation, )                                                                                                 \
 	E(RecoverFromBadStateCode, )
+
+#define ZR_AWARPZONEINFO_EVENTS(E, P) E(Generate, )
 
 #define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
 	E(ActorEntered, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \

@@ -548,6 +548,7 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 	Editions->Empty();
 	Editions->AddZeroed(3);
 	(*Editions)(2).Maps.AddItem(TEXT("TG-CacheRoom"));
+	(*Editions)(2).Packages.AddItem(TEXT("TestGame"));
 	return 1;
 }
 
@@ -699,6 +700,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The collision, drawing, console, timing and force-feedback
 		// natives, the volume test, warp zones, game info and weapon.
 		if (!appAddActorNativesScript(B, C.Name + 1, Error))
+			return 0;
+		// The content cache's lists and records, for script.
+		if (!appAddCacheManagerScript(B, C.Name + 1, Error))
 			return 0;
 		// ServerTravel(URL, bItems) records the travel for the engine's tick.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0 && !SetServerTravelBody(B, Error))

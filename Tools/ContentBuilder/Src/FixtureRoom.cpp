@@ -276,11 +276,16 @@ UClass* MakeFixtureHUD(const TCHAR* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-UClass* MakeFixturePlayer(const TCHAR* Pkg, FString& Error)
+UClass* MakeFixturePlayer(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 {
 	FScriptClassBuilder B(Pkg, TEXT("FixturePlayerController"), APlayerController::StaticClass());
 	if (!appAddSpawnHUD(B, Error, TEXT("FixtureHUD")))
 		return nullptr;
+	if (!appAddCameraEffectCommands(B, Overlay))
+	{
+		Error = B.GetError();
+		return nullptr;
+	}
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
@@ -390,7 +395,7 @@ UBOOL AddFixtureLogin(FScriptClassBuilder& B, UClass* PCClass)
 	unguard;
 }
 
-UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, FString& Error)
+UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 {
 	guard(MakeFixtureGameClasses);
 	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
@@ -401,7 +406,7 @@ UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, FString& Error)
 	}
 	if (!MakeFixtureHUD(Pkg, Error))
 		return 0;
-	UClass* PCClass = MakeFixturePlayer(Pkg, Error);
+	UClass* PCClass = MakeFixturePlayer(Pkg, Overlay, Error);
 	if (!PCClass)
 		return 0;
 	FScriptClassBuilder B(Pkg, TEXT("FixtureGame"), TestGame);
@@ -476,7 +481,13 @@ UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage*
 	Spring->bHidden = 0;
 	Spring->KickFraction = 0.f;
 	Spring->AmbientGlow = FIXROOM_MEMBRANE_GLOW;
-	return 1;
+	// The hanging meshes, the screen painted by the map's painter.
+	UObject* Materials =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("Textures/Materials.qtx")), LF_Quiet | LF_NoWarning);
+	UClass* Painter = appMakeScreenPainter(
+	    TEXT("FixtureRoom"), Materials ? FindObject<UMaterial>(Materials, TEXT("Red")) : nullptr,
+	    Materials ? FindObject<UMaterial>(Materials, TEXT("Blue")) : nullptr, Error);
+	return Painter && appPlaceFixtureRoomHangings(Level, Meshes, Textures, Painter, Error);
 }
 
 // The steady dynamic light over room A's floor.
@@ -594,6 +605,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	}
 	UPackage* Textures = MakeRoomTextures();
 	AddMeshTextures(Textures);
+	appAddFixtureRoomHangingTextures(Textures);
 	if (!Context.MakeFolder(TEXT("Textures")) || !Context.MakeFolder(TEXT("Maps")) ||
 	    !appSaveGeneratedPackage(Context, Textures, TEXT("Textures/FixtureRoomTex.qtx"), RF_Public))
 		return 0;
@@ -602,7 +614,8 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	GTransientNaming = 1;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("FixtureRoom"));
 	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
-	UBOOL bOk = MakeFixtureGameClasses(TEXT("FixtureRoom"), Error);
+	UMaterial* Overlay = appMakeFixtureRoomOverlay(Pkg, Textures);
+	UBOOL bOk = Overlay && MakeFixtureGameClasses(TEXT("FixtureRoom"), Overlay, Error);
 	TArray<FBspKitSheet> Sheets;
 	if (bOk)
 		Sheets.AddItem(PortalSheet(Level, Error));
