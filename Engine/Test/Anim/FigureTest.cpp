@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -367,4 +368,63 @@ TEST_F(FigurePackageChild, PosesAndSkinningFollowTheSource)
 TEST(FigurePackage, PosesAndSkinningFollowTheSource)
 {
 	EXPECT_EQ(ZrRunChildTest("FigurePackageChild.PosesAndSkinningFollowTheSource", {}), ZrChildPassed);
+}
+
+// The flag of the same package: its sequences with the wave's notify, its
+// two flat-coloured slots, its points in a collapse order, and a draw that
+// keeps every face near and fewer far.
+TEST_F(FigurePackageChild, TheFlagWavesInItsColours)
+{
+	std::string Error;
+	LoadFigureImports();
+	UObject* Pkg = LoadChecked(ZR_GAME_DIR "/Animations/Figure.qkx", Error);
+	ASSERT_NE(Pkg, nullptr) << Error;
+	UVertMesh* Flag = FindObject<UVertMesh>(Pkg, TEXT("Flag"));
+	ASSERT_NE(Flag, nullptr);
+	ASSERT_EQ(Flag->AnimSeqs.Num(), 2);
+	const FMeshAnimSeq& Wave = Flag->AnimSeqs(0);
+	EXPECT_EQ(Wave.Name, FName(TEXT("Wave")));
+	EXPECT_EQ(Wave.NumFrames, 8);
+	ASSERT_EQ(Wave.Notifys.Num(), 1);
+	EXPECT_FLOAT_EQ(Wave.Notifys(0).Time, 0.5f);
+	// Name-only notifies become script notifies when loaded.
+	UAnimNotify_Script* Flap = Cast<UAnimNotify_Script>(Wave.Notifys(0).NotifyObject);
+	ASSERT_NE(Flap, nullptr);
+	EXPECT_EQ(Flap->NotifyName, FName(TEXT("FlagFlap")));
+	EXPECT_EQ(Flag->AnimSeqs(1).Name, FName(TEXT("Still")));
+	EXPECT_EQ(Flag->AnimSeqs(1).NumFrames, 1);
+	// Slot n shows texture n, each one flat colour.
+	ASSERT_EQ(Flag->Materials.Num(), 2);
+	ASSERT_EQ(Flag->Textures.Num(), 2);
+	for (INT n = 0; n < 2; n++)
+	{
+		EXPECT_EQ(Flag->Materials(n).TextureIndex, n);
+		UTexture* T = Cast<UTexture>(Flag->Textures(n));
+		ASSERT_NE(T, nullptr);
+		ASSERT_GT(T->Mips.Num(), 0);
+		T->Mips(0).DataArray.Load();
+		const BYTE* First = &T->Mips(0).DataArray(0);
+		for (INT t = 1; t < T->USize * T->VSize; t++)
+			EXPECT_EQ(std::memcmp(First, &T->Mips(0).DataArray(t * 4), 4), 0);
+	}
+	// Every wedge of a point after the first collapses onto a lower point.
+	ASSERT_EQ(Flag->WedgeCollapse.Num(), Flag->Wedges.Num());
+	ASSERT_EQ(Flag->FaceLevel.Num(), Flag->Faces.Num());
+	for (INT w = 0; w < Flag->Wedges.Num(); w++)
+		if (Flag->Wedges(w).VertexIndex > 0)
+			EXPECT_LT(Flag->Wedges(Flag->WedgeCollapse(w)).VertexIndex, Flag->Wedges(w).VertexIndex) << w;
+	Flag->RenderPreProcess();
+	TArray<_WORD> Indices;
+	TArray<INT> PerSection;
+	appVertMeshLodIndices(Flag, Flag->ModelVerts, Indices, PerSection);
+	EXPECT_EQ(Indices.Num(), Flag->Faces.Num() * 3);
+	appVertMeshLodIndices(Flag, Flag->LODMinVerts, Indices, PerSection);
+	EXPECT_GT(Indices.Num(), 0);
+	EXPECT_LT(Indices.Num(), Flag->Faces.Num() * 3);
+	ZrEndChild();
+}
+
+TEST(FigurePackage, TheFlagWavesInItsColours)
+{
+	EXPECT_EQ(ZrRunChildTest("FigurePackageChild.TheFlagWavesInItsColours", {}), ZrChildPassed);
 }

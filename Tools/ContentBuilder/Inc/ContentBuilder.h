@@ -185,6 +185,9 @@ UBOOL appGenerateAIFixture(const FContentContext& Context);
 // TestAnimActor and a TestRootMotionActor of System/AnimGame.q in the kit's
 // zoned room, the test game as its game type.
 UBOOL appGenerateAnimFixture(const FContentContext& Context);
+// Writes "Maps/MeshFixture.krv" (Src/MeshFixture.cpp): the figure and the
+// flag unlit in flat colours ahead of the kit room's start.
+UBOOL appGenerateMeshFixtureMap(const FContentContext& Context);
 // The kit's room as a new map's level (zoned: with a TestGame zone info),
 // with a player start and a level info that is not deleted on clients;
 // null with Error when the room could not be built.

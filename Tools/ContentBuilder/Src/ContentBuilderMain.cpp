@@ -150,6 +150,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateTestMaps(Context) &&
 		                                     appGenerateNativeFixture(Context) &&
 		                                     appGenerateNetFixture(Context) && appGenerateAnimFixture(Context) &&
+		                                     appGenerateMeshFixtureMap(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&

@@ -5,6 +5,7 @@
 #include "FigureSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -492,6 +493,67 @@ UMeshAnimation* BuildAnims(const FFigureSource& S, UObject* Outer, const TCHAR* 
 	return A;
 }
 
+// A collapse order over points and triangles (corner point indices): each
+// point collapses onto its nearest lower-numbered neighbour (the nearest
+// lower-numbered point when no neighbour is lower), and a triangle's level
+// is the fewest points that keep its corners apart.
+void MeshCollapseOrder(const std::vector<FVector>& Points, const std::vector<std::array<INT, 3>>& Tris,
+                       std::vector<INT>& Target, std::vector<INT>& Levels)
+{
+	const INT NumPoints = INT(Points.size());
+	// The neighbours of each point (points that share a triangle edge).
+	std::vector<std::vector<INT>> Near(NumPoints);
+	for (const auto& T : Tris)
+		for (INT c = 0; c < 3; c++)
+		{
+			Near[T[c]].push_back(T[(c + 1) % 3]);
+			Near[T[(c + 1) % 3]].push_back(T[c]);
+		}
+	Target.assign(NumPoints, 0);
+	for (INT p = 1; p < NumPoints; p++)
+	{
+		INT Best = -1;
+		FLOAT BestDist = 0.f;
+		auto Consider = [&](INT q)
+		{
+			const FLOAT D = (Points[q] - Points[p]).SizeSquared();
+			if (q < p && (Best < 0 || D < BestDist || (D == BestDist && q < Best)))
+			{
+				Best = q;
+				BestDist = D;
+			}
+		};
+		for (INT q : Near[p])
+			Consider(q);
+		if (Best < 0)
+			for (INT q = 0; q < p; q++)
+				Consider(q);
+		Target[p] = Best;
+	}
+	auto Collapsed = [&](INT p, INT Keep)
+	{
+		while (p >= Keep && p > 0)
+			p = Target[p];
+		return p;
+	};
+	Levels.clear();
+	for (const auto& P : Tris)
+	{
+		INT Level = std::max({P[0], P[1], P[2]}) + 1;
+		while (Level > 1)
+		{
+			const INT A = Collapsed(P[0], Level - 1), B = Collapsed(P[1], Level - 1), C = Collapsed(P[2], Level - 1);
+			if (A == B || B == C || A == C)
+				break;
+			Level--;
+		}
+		Levels.push_back(std::min(Level, 65535));
+	}
+}
+
+// The flag's two flat colours (slot 0, slot 1).
+const BYTE GFlagColors[2][3] = {{250, 140, 20}, {20, 140, 250}};
+
 // The flag: a grid of 5 x 3 points waving over 8 frames; its faces use the
 // material slots 0, 1, 0 in three runs of columns.
 UVertMesh* BuildFlag(UObject* Outer)
@@ -543,15 +605,55 @@ UVertMesh* BuildFlag(UObject* Outer)
 				F->MaterialIndex = c == 2 ? 1 : 0;
 			}
 		}
+	// Two slots of flat colours, textures "FlagSlot0" and "FlagSlot1".
 	M->Materials.AddZeroed(2);
 	for (INT n = 0; n < 2; n++)
+	{
 		M->Materials(n).TextureIndex = n;
+		UTexture* T = appNewGeneratedTexture(Outer, *FString::Printf(TEXT("FlagSlot%i"), n), TEXF_RGBA8, 8, 8, 1);
+		const FColor C = n ? FColor(GFlagColors[1][0], GFlagColors[1][1], GFlagColors[1][2], 255)
+		                   : FColor(GFlagColors[0][0], GFlagColors[0][1], GFlagColors[0][2], 255);
+		for (INT t = 0; t < 64; t++)
+			appMemcpy(&T->Mips(0).DataArray(t * 4), &C, 4);
+		M->Textures.AddItem(T);
+	}
+	// The grid's points are numbered in a collapse order: each onto a
+	// lower-numbered neighbour.
+	{
+		std::vector<FVector> Points;
+		for (INT v = 0; v < M->ModelVerts; v++)
+			Points.push_back(FVector(FLOAT(M->Verts(v).X), FLOAT(M->Verts(v).Y), FLOAT(M->Verts(v).Z)));
+		std::vector<std::array<INT, 3>> Tris;
+		for (const FMeshFace& F : M->Faces)
+			Tris.push_back({M->Wedges(F.iWedge[0]).VertexIndex, M->Wedges(F.iWedge[1]).VertexIndex,
+			                M->Wedges(F.iWedge[2]).VertexIndex});
+		std::vector<INT> Target, Levels;
+		MeshCollapseOrder(Points, Tris, Target, Levels);
+		// One wedge per point, in point order.
+		for (INT w = 0; w < M->Wedges.Num(); w++)
+			M->WedgeCollapse.AddItem(_WORD(Target[M->Wedges(w).VertexIndex]));
+		for (INT Level : Levels)
+			M->FaceLevel.AddItem(_WORD(Level));
+	}
+	// "Wave": the 8 frames in a second with a notify half-way; "Still":
+	// the first frame alone.
 	FMeshAnimSeq* Seq = new (M->AnimSeqs) FMeshAnimSeq();
 	Seq->Name = FName(TEXT("Wave"));
 	Seq->NumFrames = Frames;
 	Seq->Rate = FLOAT(Frames);
+	FMeshAnimNotify* Flap = new (Seq->Notifys) FMeshAnimNotify();
+	Flap->Time = 0.5f;
+	Flap->Function = FName(TEXT("FlagFlap"));
+	FMeshAnimSeq* Still = new (M->AnimSeqs) FMeshAnimSeq();
+	Still->Name = FName(TEXT("Still"));
+	Still->NumFrames = 1;
+	Still->Rate = 1.f;
 	M->BoundingBox = M->FrameBoxes(0);
 	M->BoundingSphere = M->FrameSpheres(0);
+	// Full detail near; never fewer than the corners and the middle column.
+	M->LODMinVerts = 9;
+	M->LODDivisor = 1.f;
+	M->LODRadius = M->BoundingSphere.W * 0.0078125f;
 	return M;
 }
 } // namespace
@@ -560,68 +662,26 @@ void appBuildCollapseOrder(USkeletalMesh* M)
 {
 	guard(appBuildCollapseOrder);
 	const INT NumPoints = M->RawPoints.Num();
-	// The neighbours of each point (points that share a triangle edge).
-	std::vector<std::vector<INT>> Near(NumPoints);
+	std::vector<FVector> Points(M->RawPoints.GetData(), M->RawPoints.GetData() + NumPoints);
+	std::vector<std::array<INT, 3>> Tris;
 	for (INT t = 0; t < M->RawTriangles.Num(); t++)
-		for (INT c = 0; c < 3; c++)
-		{
-			const INT A = M->RawWedges(M->RawTriangles(t).WedgeIndex[c]).VertexIndex;
-			const INT B = M->RawWedges(M->RawTriangles(t).WedgeIndex[(c + 1) % 3]).VertexIndex;
-			Near[A].push_back(B);
-			Near[B].push_back(A);
-		}
-	// Each point collapses onto its nearest lower-numbered neighbour (the
-	// nearest lower-numbered point when no neighbour is lower).
-	std::vector<INT> Target(NumPoints, 0);
-	for (INT p = 1; p < NumPoints; p++)
 	{
-		INT Best = -1;
-		FLOAT BestDist = 0.f;
-		auto Consider = [&](INT q)
-		{
-			const FLOAT D = (M->RawPoints(q) - M->RawPoints(p)).SizeSquared();
-			if (q < p && (Best < 0 || D < BestDist || (D == BestDist && q < Best)))
-			{
-				Best = q;
-				BestDist = D;
-			}
-		};
-		for (INT q : Near[p])
-			Consider(q);
-		if (Best < 0)
-			for (INT q = 0; q < p; q++)
-				Consider(q);
-		Target[p] = Best;
+		std::array<INT, 3> P;
+		for (INT c = 0; c < 3; c++)
+			P[c] = M->RawWedges(M->RawTriangles(t).WedgeIndex[c]).VertexIndex;
+		Tris.push_back(P);
 	}
+	std::vector<INT> Target, Levels;
+	MeshCollapseOrder(Points, Tris, Target, Levels);
 	std::vector<INT> FirstWedge(NumPoints, 0);
 	for (INT w = M->RawWedges.Num() - 1; w >= 0; w--)
 		FirstWedge[M->RawWedges(w).VertexIndex] = w;
 	M->RawCollapseWedges.Empty();
 	for (INT w = 0; w < M->RawWedges.Num(); w++)
 		M->RawCollapseWedges.AddItem(_WORD(FirstWedge[Target[M->RawWedges(w).VertexIndex]]));
-	// A face's level: the fewest points that keep its corners apart.
-	auto Collapsed = [&](INT p, INT Keep)
-	{
-		while (p >= Keep && p > 0)
-			p = Target[p];
-		return p;
-	};
 	M->RawFaceLevels.Empty();
-	for (INT t = 0; t < M->RawTriangles.Num(); t++)
-	{
-		INT P[3];
-		for (INT c = 0; c < 3; c++)
-			P[c] = M->RawWedges(M->RawTriangles(t).WedgeIndex[c]).VertexIndex;
-		INT Level = std::max({P[0], P[1], P[2]}) + 1;
-		while (Level > 1)
-		{
-			const INT A = Collapsed(P[0], Level - 1), B = Collapsed(P[1], Level - 1), C = Collapsed(P[2], Level - 1);
-			if (A == B || B == C || A == C)
-				break;
-			Level--;
-		}
-		M->RawFaceLevels.AddItem(_WORD(std::min(Level, 65535)));
-	}
+	for (INT Level : Levels)
+		M->RawFaceLevels.AddItem(_WORD(Level));
 	unguard;
 }
 
