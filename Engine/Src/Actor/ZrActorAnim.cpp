@@ -102,7 +102,9 @@ void AActor::PlayReplicatedAnim()
 	Inst->PlayAnim(0, SimAnim.AnimSequence, Rate, TweenTime, SimAnim.bAnimLoop ? 1 : 0);
 	const FLOAT Frame = FLOAT(INT(SimAnim.AnimFrame) - 127) * 0.007874016f;
 	Inst->SetAnimFrame(0, std::max(Frame, 0.f), 0);
-	if (bEndsOneShot)
+	// (Unless script silenced the channel's ends.)
+	USkeletalMeshInstance* Skeletal = Inst->GetUSkeletalMeshInstance();
+	if (bEndsOneShot && !(Skeletal && Skeletal->Channels.Num() && Skeletal->Channels(0).bNotifyDisabled))
 		NotifyAnimEnd(0);
 	unguard;
 }

@@ -306,6 +306,21 @@ TEST_F(AnimActor, ReplicatedPlay)
 		Inst(A)->UpdateAnimation(0.05f);
 		EXPECT_EQ(Ends(A), Before + 1);
 	}
+	// A channel whose ends script silenced hears none from the stop either.
+	A->SimAnim.AnimSequence = FName(TEXT("Ten"));
+	A->SimAnim.bAnimLoop = 0;
+	A->SimAnim.AnimRate = 155;
+	A->SimAnim.AnimFrame = 127;
+	Inst(A)->Channels.Empty();
+	A->PlayReplicatedAnim();
+	Inst(A)->Channels(0).bNotifyDisabled = 1;
+	Inst(A)->UpdateAnimation(0.5f);
+	const INT Silenced = Ends(A);
+	A->SimAnim.AnimRate = 124;
+	A->SimAnim.AnimFrame = 241;
+	A->PlayReplicatedAnim();
+	EXPECT_EQ(Ends(A), Silenced);
+	EXPECT_EQ(Inst(A)->Channels(0).AnimRate, 0.f);
 	// A copy that reached the end first hears no second end from the stop.
 	A->SimAnim.AnimSequence = FName(TEXT("Ten"));
 	A->SimAnim.bAnimLoop = 0;
