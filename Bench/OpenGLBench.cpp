@@ -2,6 +2,7 @@
 // without one the benchmarks are skipped): a state push/pop pair, and 1000
 // one-quad dynamic draws through the device against a raw GL loop that sends
 // the same arrays, with buffer objects and with client arrays.
+#include "GLBenchSupport.h"
 #include "OpenGLDrv.h"
 #include "ZrTexture.h"
 
@@ -16,62 +17,11 @@ namespace
 {
 typedef UOpenGLRenderDevice GL;
 
-SDL_Surface* GSurface = nullptr;
-
 struct FBenchVertex
 {
 	FLOAT X, Y, Z;
 	DWORD Color;
 };
-
-// One device with a 640×480 window, made on first use; null without a
-// display.
-UOpenGLRenderDevice* BenchDevice(UBOOL UseVBO)
-{
-	static UOpenGLRenderDevice* Device = nullptr;
-	static bool Tried = false;
-	if (!Tried)
-	{
-		Tried = true;
-		if (!std::getenv("DISPLAY"))
-			return nullptr;
-		setenv("SDL_VIDEODRIVER", "x11", 0);
-		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
-			return nullptr;
-		GRenderViewportHooks.GetSizeX = [](UViewport*) { return GSurface ? INT(GSurface->w) : 0; };
-		GRenderViewportHooks.GetSizeY = [](UViewport*) { return GSurface ? INT(GSurface->h) : 0; };
-		GRenderViewportHooks.ResizeViewport = [](UViewport*, DWORD, INT X, INT Y, UBOOL) -> UBOOL {
-			GSurface = SDL_SetVideoMode(X, Y, 0, SDL_OPENGL);
-			return GSurface != nullptr;
-		};
-		if (!FName::GetInitialized())
-			FName::StaticInit();
-		if (!UObject::GetInitialized())
-		{
-			RegisterCoreClasses();
-			UObject::StaticInit();
-		}
-		RegisterEngineClasses();
-		RegisterOpenGLDrvClasses();
-		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
-		Device = static_cast<UOpenGLRenderDevice*>(
-		    UObject::StaticConstructObject(UOpenGLRenderDevice::StaticClass(), UObject::GetTransientPackage()));
-		Device->MaxTextureUnits = 8;
-		Device->LevelOfAnisotropy = 1;
-		Device->Init();
-	}
-	if (!Device)
-		return nullptr;
-	static INT CurrentVBO = -1;
-	if (CurrentVBO != INT(UseVBO))
-	{
-		Device->UseVBO = UseVBO;
-		if (!Device->SetRes(reinterpret_cast<UViewport*>(&GSurface), 640, 480, 0, 4))
-			return nullptr;
-		CurrentVBO = UseVBO;
-	}
-	return Device;
-}
 
 void FillQuad(FBenchVertex* V, INT i)
 {
@@ -83,13 +33,13 @@ void FillQuad(FBenchVertex* V, INT i)
 
 void BM_GLPushPopState(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
 		return;
 	}
-	FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+	FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 	for (auto _ : State)
 	{
 		RI->PushState();
@@ -107,13 +57,13 @@ BENCHMARK(BM_GLPushPopState);
 
 void BM_FrameDevice(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
 		return;
 	}
-	UViewport* Viewport = reinterpret_cast<UViewport*>(&GSurface);
+	UViewport* Viewport = ZrBench::GLViewport();
 	FCanvasUtil Batcher(nullptr, nullptr);
 	Batcher.SetSize(640, 480);
 	for (auto _ : State)
@@ -132,7 +82,7 @@ BENCHMARK(BM_FrameDevice)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameRawSDL(benchmark::State& State)
 {
-	if (!BenchDevice(0))
+	if (!ZrBench::GLDevice(0))
 	{
 		State.SkipWithError("no display");
 		return;
@@ -152,7 +102,7 @@ BENCHMARK(BM_FrameRawSDL)->Unit(benchmark::kMicrosecond);
 // 1000 one-quad DrawDynQuads in one frame.
 void BM_GLDeviceDynQuads(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(UBOOL(State.range(0)));
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(UBOOL(State.range(0)));
 	if (!Device)
 	{
 		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
@@ -165,7 +115,7 @@ void BM_GLDeviceDynQuads(benchmark::State& State)
 	}
 	for (auto _ : State)
 	{
-		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
 		for (INT i = 0; i < 1000; i++)
 		{
@@ -187,7 +137,7 @@ BENCHMARK(BM_GLDeviceDynQuads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_GLRawDynQuads(benchmark::State& State)
 {
 	const UBOOL UseVBO = UBOOL(State.range(0));
-	UOpenGLRenderDevice* Device = BenchDevice(UseVBO);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(UseVBO);
 	if (!Device)
 	{
 		State.SkipWithError("no display (set DISPLAY, e.g. under Xvfb)");
@@ -320,7 +270,7 @@ FBenchTexture& BenchTexture(INT Kind)
 
 void BM_GLDeviceTextureUpload(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -339,7 +289,7 @@ BENCHMARK(BM_GLDeviceTextureUpload)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchm
 
 void BM_GLRawTextureUpload(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -442,7 +392,7 @@ void BenchLighting(FRenderInterface* RI, INT Kind)
 
 void BM_GLSetMaterial(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -450,7 +400,7 @@ void BM_GLSetMaterial(benchmark::State& State)
 	}
 	const INT Kind = INT(State.range(0));
 	UMaterial* M = BenchMaterials().Kinds[Kind];
-	FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+	FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 	BenchLighting(RI, Kind);
 	RI->SetMaterial(M, nullptr, nullptr, nullptr);
 	for (auto _ : State)
@@ -462,7 +412,7 @@ BENCHMARK(BM_GLSetMaterial)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 // 1000 tiles, each with the next material of the four and one quad.
 void BM_GLDeviceMaterialTiles(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -472,7 +422,7 @@ void BM_GLDeviceMaterialTiles(benchmark::State& State)
 	const QWORD Sent0 = Device->StageCallsSent, Suppressed0 = Device->StageCallsSuppressed;
 	for (auto _ : State)
 	{
-		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 		for (INT i = 0; i < 1000; i++)
 		{
 			BenchLighting(RI, i & 3);
@@ -496,7 +446,7 @@ BENCHMARK(BM_GLDeviceMaterialTiles)->Unit(benchmark::kMillisecond);
 // combiner value of its stages, blending and depth state, then draws.
 void BM_GLRawMaterialTiles(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -507,7 +457,7 @@ void BM_GLRawMaterialTiles(benchmark::State& State)
 	std::vector<FOpenGLMaterialState> Passes[4];
 	{
 		FOpenGLRenderInterface* RI =
-		    static_cast<FOpenGLRenderInterface*>(Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr));
+		    static_cast<FOpenGLRenderInterface*>(Device->Lock(ZrBench::GLViewport(), nullptr, nullptr));
 		for (INT k = 0; k < 4; k++)
 		{
 			BenchLighting(RI, k);
@@ -657,7 +607,7 @@ void DrawBenchCanvasFrame(FBenchCanvas& C, INT Kind)
 
 void BM_CanvasFrame(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -667,7 +617,7 @@ void BM_CanvasFrame(benchmark::State& State)
 	const INT Kind = INT(State.range(0));
 	for (auto _ : State)
 	{
-		FRenderInterface* RI = Device->Lock(reinterpret_cast<UViewport*>(&GSurface), nullptr, nullptr);
+		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 		C.Canvas->Batcher->RenderInterface = RI;
 		DrawBenchCanvasFrame(C, Kind);
 		C.Canvas->Batcher->Flush();
@@ -684,7 +634,7 @@ BENCHMARK(BM_CanvasFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 // per run of one texture, through textures uploaded here.
 void BM_CanvasRawGL(benchmark::State& State)
 {
-	UOpenGLRenderDevice* Device = BenchDevice(0);
+	UOpenGLRenderDevice* Device = ZrBench::GLDevice(0);
 	if (!Device)
 	{
 		State.SkipWithError("no display");
@@ -763,7 +713,7 @@ BENCHMARK(BM_CanvasRawGL)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 // drawn: the batcher has no render interface).
 void BM_CanvasWrappedPrint1K(benchmark::State& State)
 {
-	if (!BenchDevice(0))
+	if (!ZrBench::GLDevice(0))
 	{
 		State.SkipWithError("no display");
 		return;

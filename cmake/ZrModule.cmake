@@ -75,7 +75,8 @@ endfunction()
 # suite, which runs the suite's cases in one process (a test program's
 # start is most of a small case's time under the sanitizers).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
-# Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST.
+# Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST;
+# those in ZR_SUITE_SHARDS run as that many tests.
 # TEST_LABELS: the ctest labels of every test (a list; LABELS may also be
 # given once among PROPERTIES, with one label).
 function(zr_discover_tests TARGET)
@@ -112,6 +113,7 @@ if(EXISTS \"\${ZR_EXE}\")
     set(ZR_LABELS [==[${ZR_TEST_LABELS}]==])
     set(ZR_CASE_TIMEOUT ${ZR_CASE_TIMEOUT})
     set(ZR_SUITE_COSTS [==[${ZR_SUITE_COSTS}]==])
+    set(ZR_SUITE_SHARDS [==[${ZR_SUITE_SHARDS}]==])
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
   endif()
@@ -188,4 +190,26 @@ function(zr_test_headers TARGET LIB)
   if(ZR_CCACHE_PCH_LAUNCHER)
     set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
   endif()
+endfunction()
+
+# What a program or test program needs when it runs: the programs it
+# starts (PROGRAMS) and the generated files it reads (CONTENT: custom
+# targets whose ZR_OUTPUTS property lists their files). They are made
+# before the program is linked, not before its sources are compiled (as a
+# target dependency would order it), so that a small machine compiles the
+# tests while the content is still being generated.
+function(zr_run_inputs TARGET)
+  cmake_parse_arguments(ZR "" "" "PROGRAMS;CONTENT" ${ARGN})
+  foreach(ZR_PROGRAM IN LISTS ZR_PROGRAMS)
+    set_property(TARGET ${TARGET} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${ZR_PROGRAM}>")
+  endforeach()
+  foreach(ZR_CONTENT_TARGET IN LISTS ZR_CONTENT)
+    set_property(TARGET ${TARGET} APPEND PROPERTY LINK_DEPENDS "$<TARGET_PROPERTY:${ZR_CONTENT_TARGET},ZR_OUTPUTS>")
+  endforeach()
+endfunction()
+
+# A custom target of generated files (zr_run_inputs' CONTENT), made by ALL.
+function(zr_content_target NAME)
+  add_custom_target(${NAME} ALL DEPENDS ${ARGN})
+  set_property(TARGET ${NAME} PROPERTY ZR_OUTPUTS ${ARGN})
 endfunction()

@@ -27,3 +27,11 @@ set(ZR_SUITE_COSTS
   Replication=14
   FALAudioTest=13
 )
+
+# Suites of process scenarios that mostly wait (servers, probes, windows
+# under Xvfb, each case in its own network namespace or display) run as
+# several tests, so that ctest keeps both cores busy beside them.
+set(ZR_SUITE_SHARDS
+  NetProbeProcess=4
+  KorrinWindow=2
+)

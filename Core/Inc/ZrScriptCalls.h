@@ -86,8 +86,12 @@ void* FindCoreUCommandletNative(const TCHAR* Name);
 
 // Binds a native function without a number to the native its name finds
 // ("int" + class + "exec" + name). A name that no table holds throws a
-// load error (unless "nobind"), so only the package being loaded fails.
+// load error (unless "nobind"), so only the package being loaded fails;
+// a function of a script class whose package has native classes in this
+// program (a module this program does not link) stays unbound instead.
 void ZrBindNativeByName(UFunction* Function);
+// Whether any class of the package is native in this program.
+UBOOL ZrPackageHasNativeClasses(const class UPackage* Package);
 
 // The script-event name constants of the GUI and vehicle-mode packages.
 #define ZR_RIRARADEDE_NAMES(X)                                                                                         \

@@ -268,3 +268,9 @@ struct FStaticProjectorInfo
 
 	friend FArchive& operator<<(FArchive& Ar, FStaticProjectorInfo& Info);
 };
+
+// The keep rule over a holder's projections at level time Now: records it
+// keeps are marked seen, lapsed ones (and empty slots) leave the array in
+// place and are released, the order of the rest kept.
+void appKeepProjectorInfos(TArray<FProjectorRenderInfo*>& Infos, DOUBLE Now, UBOOL bDrawable);
+void appKeepStaticProjectors(TArray<FStaticProjectorInfo*>& Records, DOUBLE Now, UBOOL bDrawable);

@@ -337,6 +337,11 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bDeferRendering, 1, 0, "")                                                                       \
 	/* Carried to the next level with its owner (pawns and their inventory). */                                        \
 	M(BOOL, BITFIELD, bTravel, 1, 0, "")                                                                               \
+	/* Mesh drawing: the mesh turns to face the viewer, takes the special */                                              \
+	/* tint in views that ask for it, is not drawn at all. */                                                             \
+	M(BOOL, BITFIELD, bFaceViewer, 1, 0, "")                                                                              \
+	M(BOOL, BITFIELD, bSpecialTint, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bHideMesh, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* Beyond this distance (scaled by the view's cull bias) not drawn; 0 always. */                                   \
 	M(FLOAT, FLOAT, CullDistance, 1, 0, "")                                                                            \
@@ -357,7 +362,13 @@ struct FBatchReference
 	M(NAME, FNameNoInit, SpecialIncludes, 8, 0, "")                                                                    \
 	/* The alpha reference of the second-UV-set material's blend (it also */                                         \
 	/* keeps subclasses on the script linker's 8-byte boundary). */                                                     \
-	M(FLOAT, FLOAT, UV2AlphaRef, 1, 0, "")
+	M(FLOAT, FLOAT, UV2AlphaRef, 1, 0, "")                                                                             \
+	/* Mesh drawing: the overlay of the level's high-detail mode, the bias of */                                          \
+	/* a vertex mesh's level of detail and the scale of a skeletal one's */                                               \
+	/* (1: as the mesh asks). */                                                                                          \
+	M(OBJECT, UMaterial*, DetailOverlayMaterial, 1, 0, "Core.Object")                                                     \
+	M(FLOAT, FLOAT, MeshLODBias, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, MeshLODScale, 1, 0, "")
 
 /*-----------------------------------------------------------------------------
     Pawn and controllers.
@@ -675,6 +686,9 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* The view's field of view (degrees) and screen flash (scale, colour). */                                         \
 	M(FLOAT, FLOAT, FovAngle, 1, 0, "")                                                                                \
+	/* The view's factor on the distance skeletal meshes choose their level */                                            \
+	/* of detail by (1: as seen). */                                                                                      \
+	M(FLOAT, FLOAT, LODDistanceFactor, 1, 0, "")                                                                          \
 	M(STRUCT, FVectorNoInit, FlashScale, 1, 0, "Vector")                                                               \
 	M(STRUCT, FVectorNoInit, FlashFog, 1, 0, "Vector")                                                                 \
 	/* The distance-fog blend between zones (FogTransitionTime is its */                                               \
@@ -691,6 +705,8 @@ struct FBatchReference
 	M(INT, INT, RendOption, 1, 0, "")                                                                                  \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bShowOwnerHidden, 1, 0, "")                                                                      \
+	/* Actors flagged bSpecialTint show their tint in this view. */                                                       \
+	M(BOOL, BITFIELD, bSpecialTintView, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* The view's camera effects, drawn around its scene last to first. */                                             \
 	M(ARRAY, TArrayNoInit<UCameraEffect*>, CameraEffects, 1, 0, "object:CameraEffect")
@@ -732,7 +748,10 @@ struct FBatchReference
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* Scales the static lights of actors lit with fudged lighting. */                                                 \
 	M(FLOAT, FLOAT, StaticLightScale, 1, 0, "")                                                                        \
-	M(ARRAY, TArrayNoInit<AZoneInfo*>, ExcludedZones, 1, 0, "object:ZoneInfo")
+	M(ARRAY, TArrayNoInit<AZoneInfo*>, ExcludedZones, 1, 0, "object:ZoneInfo")                                            \
+	/* Mesh actors of the zone without a Texture of their own are drawn when */                                           \
+	/* this exists (only its existence counts). */                                                                        \
+	M(OBJECT, UMaterial*, FallbackTexture, 1, 0, "Core.Object")
 
 #define ZR_ALEVELINFO_MEMBERS(M)                                                                                       \
 	M(FLOAT, FLOAT, TimeDilation, 1, CPF_Net, "")                                                                      \
@@ -793,6 +812,8 @@ struct FBatchReference
 	M(FLOAT, FLOAT, LevelMusicVolume, 1, 0, "")                                                                        \
 	/* Physics detail: 0 low (fluid surfaces lie flat), 1 medium, 2 high. */                                           \
 	M(BYTE, BYTE, PhysicsDetailLevel, 1, 0, "")                                                                        \
+	/* Non-zero: actors' DetailOverlayMaterial is drawn. */                                                               \
+	M(BYTE, BYTE, HighDetailMode, 1, 0, "")                                                                               \
 	/* Multiplied into the colour of every light of the level. */                                                      \
 	M(FLOAT, FLOAT, LightBrightnessScale, 1, 0, "")
 
@@ -1243,7 +1264,14 @@ struct FBatchReference
 #define ZR_AWARPZONEINFO_MEMBERS(M)                                                                                    \
 	M(NAME, FNameNoInit, ZoneTag, 1, 0, "")                                                                            \
 	M(STR, FStringNoInit, DestinationURL, 1, 0, "")                                                                    \
-	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")
+	M(STRUCT, FCoordsNoInit, WarpCoords, 1, 0, "Coords")                                                               \
+	/* The warp zone on the other side (none while unlinked), whether the */                                           \
+	/* link holds, and the zone the view through the portal shows. */                                                  \
+	M(OBJECT, AWarpZoneInfo*, LinkedWarpZone, 1, CPF_Transient, "WarpZoneInfo")                                        \
+	M(INT, INT, DestinationZone, 1, CPF_Transient, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bLinked, 1, CPF_Transient, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 #define ZR_AAIMARKER_MEMBERS(M) M(OBJECT, AAIScript*, MarkedScript, 1, 0, "AIScript")
 
@@ -1323,6 +1351,8 @@ struct FBatchReference
 	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
 	E(EndedRotation, )                                                                                                 \
 	E(RecoverFromBadStateCode, )
+
+#define ZR_AWARPZONEINFO_EVENTS(E, P) E(Generate, )
 
 #define ZR_AZONEINFO_EVENTS(E, P)                                                                                      \
 	E(ActorEntered, P(OBJECT, AActor*, Other, 0, "Actor"))                                                             \

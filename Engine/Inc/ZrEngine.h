@@ -54,7 +54,11 @@ enum EInputAction : INT;
 	M(STRUCT, FColor, C_Volume, 1, CPF_Config, "Color")                                                                \
 	M(STRUCT, FColor, CollisionHullColor, 1, CPF_Config, "Color")                                                      \
 	M(STRUCT, FColor, MoverWireColor, 1, CPF_Config, "Color")                                                          \
-	M(STRUCT, FColor, StaticMeshWireColor, 1, CPF_Config, "Color")
+	M(STRUCT, FColor, StaticMeshWireColor, 1, CPF_Config, "Color")                                                        \
+	M(STRUCT, FColor, SkinnedMeshWireColor, 1, CPF_Config, "Color")                                                       \
+	M(STRUCT, FColor, RigidMeshWireColor, 1, CPF_Config, "Color")                                                         \
+	M(STRUCT, FColor, ActorCollisionColor, 1, CPF_Config, "Color")                                                        \
+	M(STRUCT, FColor, MoverCollisionColor, 1, CPF_Config, "Color")
 
 class UEngine : public USubsystem
 {
@@ -70,7 +74,11 @@ public:
 	// wireframes in (the builder brush, added, subtracted and other CSG
 	// brushes, added brushes by their portal, non-solid and semi-solid
 	// flags, volumes); CollisionHullColor, MoverWireColor and
-	// StaticMeshWireColor the static meshes' hull lines and wireframes.
+	// StaticMeshWireColor the static meshes' hull lines and wireframes;
+	// SkinnedMeshWireColor and RigidMeshWireColor the wireframes of a
+	// skeletal mesh's skinned and rigid sections; ActorCollisionColor and
+	// MoverCollisionColor a skeletal mesh's collision mesh on actors and
+	// movers.
 	// VideoMemorySize (megabytes, 0 for no budget) and
 	// UseStaticMeshBatching: the level's static-mesh batches.
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)

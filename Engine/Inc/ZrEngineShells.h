@@ -8,6 +8,7 @@
 #include "ZrAudio.h"
 #include "ZrCanvasUtil.h"
 #include "ZrEngine.h"
+#include "ZrHitProxy.h"
 #include "ZrLevel.h"
 #include "ZrRenderDevice.h"
 #include "ZrTexture.h"
@@ -425,9 +426,15 @@ public:
 	// parent chain and acts on the innermost match.
 	void PushHit(BYTE* Data, INT Size);
 	void PopHit(UBOOL Force);
-	// The record found: its first data word for ColorResult, else null.
-	// Returns the matched record (null when none or the buffer is damaged).
-	BYTE* ExecuteHits(BYTE* HitData, INT HitSize);
+	// The innermost record whose IsA answers OverrideClass (any record
+	// without one); null when none matches or the records do not add up to
+	// the buffer's size.
+	BYTE* ExecuteHits(BYTE* HitData, INT HitSize, const TCHAR* OverrideClass = nullptr);
+	// Acts on that record: its first data word into ColorResult when given,
+	// else its actor into ActorResult when given, else its Click with the
+	// cause. Returns the record.
+	BYTE* ExecuteHits(const FHitCause& Cause, BYTE* HitData, INT HitSize, const TCHAR* OverrideClass,
+	                  FColor* ColorResult, AActor** ActorResult);
 };
 
 // Reads the viewport's frame (into a zeroed buffer: a device that reads

@@ -195,3 +195,13 @@ public:
 
 // The one engine statistics table.
 extern FEngineStats GEngineStats;
+
+// A cycle timer into an engine counter, less the fixed overhead of reading
+// the clock twice.
+struct FStatTimer
+{
+	INT Index;
+	DWORD Start;
+	explicit FStatTimer(INT InIndex) : Index(InIndex), Start(appCycles()) {}
+	~FStatTimer() { GStats.AddDword(Index, appCycles() - Start - 12); }
+};

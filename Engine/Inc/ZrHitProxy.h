@@ -6,7 +6,27 @@
 #include "ZrActorRecords.h"
 
 class AActor;
+class HHitProxy;
+class UViewport;
 struct FHitCause;
+
+// Told of the clicks that hit a proxy (an editor's or a tool's view).
+class FHitObserver
+{
+public:
+	virtual ~FHitObserver() {}
+	virtual void Click(const FHitCause& Cause, const HHitProxy& Hit) = 0;
+};
+
+// What caused a hit test: who is told of the hit, the viewport, the
+// buttons held and the point tested.
+struct FHitCause
+{
+	FHitObserver* Observer = nullptr;
+	UViewport* Viewport = nullptr;
+	DWORD Buttons = 0;
+	FLOAT MouseX = 0.f, MouseY = 0.f;
+};
 
 // A record pushed while something is drawn for click detection.
 class HHitProxy
@@ -20,7 +40,12 @@ public:
 	virtual const TCHAR* GetName() const { return TEXT("HHitProxy"); }
 	// True when Name is this proxy's class or one of its bases (any case).
 	virtual UBOOL IsA(const TCHAR* Name) const { return appStricmp(Name, TEXT("HHitProxy")) == 0; }
-	virtual void Click(const FHitCause& /*Cause*/) {}
+	// Tells the cause's observer (when it has one) that this proxy was hit.
+	virtual void Click(const FHitCause& Cause)
+	{
+		if (Cause.Observer)
+			Cause.Observer->Click(Cause, *this);
+	}
 	virtual AActor* GetActor() { return nullptr; }
 };
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+class AActor;
 class FSceneNode;
 class FRenderInterface;
 class UMaterial;
@@ -163,6 +164,20 @@ FProjectorRenderBatch* appFindProjectorBatch(FProjectorRenderInfo* Info, UMateri
                                              INT NumVertices);
 // Draws every batch of the frame and empties the list.
 void appRenderProjectorBatches(FSceneNode* SceneNode, FRenderInterface* RI);
+
+// What the keep rule of the projections onto one actor reads: the level
+// time of the actor's level and whether the view's client and device draw
+// projections at all.
+struct FProjectionClock
+{
+	DOUBLE Now = 0.0;
+	UBOOL bDrawable = 0;
+};
+FProjectionClock appProjectionClock(AActor* Actor, FSceneNode* SceneNode);
+// The static records of a mesh actor into the frame's batches: lapsed ones
+// are released and leave Records, the rest join a batch each as one
+// primitive (records of fewer than three vertices draw nothing).
+void appBatchStaticProjectors(TArray<FStaticProjectorInfo*>& Records, const FProjectionClock& Clock);
 
 // The surface material a projection onto a surface of material M keeps
 // (masked textures, shaders with an opacity, alpha-blended final blends, or

@@ -49,13 +49,14 @@ public:
 };
 
 // The zone linked to a warp zone, as if it lay behind the warp zone's
-// portal: From is the warp zone's coordinate system, To the one of the warp
-// zone on the other side, whose zone (ToZone) is the view's and is not
-// drawn in it. (The warp zone actor carries no warp frame or link yet.)
+// portal: a point of the linked warp zone's zone goes into that zone's
+// warp frame and out of the warp zone's frame into the warp zone. The
+// linked zone is the view's and is not drawn in it. The warp zone must be
+// linked.
 class FWarpZoneSceneNode : public FLevelSceneNode
 {
 public:
-	FWarpZoneSceneNode(FLevelSceneNode* InParent, const FCoords& From, const FCoords& To, INT ToZone);
+	FWarpZoneSceneNode(FLevelSceneNode* InParent, AWarpZoneInfo* WarpZone);
 	FWarpZoneSceneNode* GetWarpZoneSceneNode() override { return this; }
 };
 

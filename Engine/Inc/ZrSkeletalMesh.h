@@ -8,6 +8,9 @@
 #include "ZrVertMesh.h"
 
 class UModel;
+class UCombiner;
+class UFinalBlend;
+class UTexture;
 class UMeshAnimation;
 class USkeletalMesh;
 
@@ -379,6 +382,12 @@ public:
 
 	// ULodMeshInstance: skinned positions of level 0.
 	void GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT Stride, INT& Count) override;
+	// Draws the actor's mesh for a view: the level of detail (or the
+	// impostor), lighting, the skinned smooth sections through a vertex
+	// pool, the rigid ones one bone transform each, overlays and projectors
+	// on every section, then the debug displays the view asks for.
+	void Render(FDynamicActor* ActorInfo, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
+	            TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI) override;
 
 	// Added slots.
 	virtual void ActualizeAnimLinkups();
@@ -461,6 +470,74 @@ public:
 	// the last pose.
 	INT InGetFrame;
 };
+
+// Drawing skeletal meshes.
+//
+// The level the automatic choice takes for LodFactor from Current: the first
+// level whose display factor is below it (the last when none); a coarser one
+// only once the current level's factor exceeds LodFactor by its hysteresis.
+INT appSkeletalLodLevel(const USkeletalMesh* Mesh, INT Current, FLOAT LodFactor);
+// The level-of-detail factor of a draw: target width Width (at least 820
+// counts), depth W of the reference point, the viewer's distance factor, the
+// detail bias, the actor's largest DrawScale3D component, DrawScale and LOD
+// scale. A divisor that is not positive or a factor that is not finite
+// gives full detail (a factor above every level's).
+FLOAT appSkeletalLodFactor(const USkeletalMesh* Mesh, FLOAT Width, FLOAT W, FLOAT ViewerFactor, FLOAT Bias,
+                           FLOAT MaxDrawScale3D, FLOAT DrawScale, FLOAT LodScale);
+// 1.0 without an actor, level or level info; else by the level info's
+// detail mode 0..3: 1.22, 1.0, 0.72, 0.33 (others 1.0).
+FLOAT DetermineGlobalDetailBias(AActor* Actor);
+// The colour a collision primitive is drawn in by what it blocks.
+FColor CalcCollisionPrimRenderColor(INT bBlockKarma, INT bBlockZeroExtent, INT bBlockNonZeroExtent);
+// The first texture down final blends' materials, shaders' diffuse and
+// combiners' second material; null when the chain ends elsewhere.
+UTexture* GetTextureFromMaterial(UMaterial* Material);
+// The first combiner down final blends and shaders; null past a texture.
+UCombiner* GetCombinerFromMaterial(UMaterial* Material);
+// A shared final blend with Material's blending, depth and alpha settings
+// when Material is a final blend, else null (valid until the next call).
+UFinalBlend* CopyFinalBlendFromMaterial(UMaterial* Material);
+// The material a section is drawn with under an actor's overlay (or its
+// detail overlay): the section's material, the overlay itself, or a shared
+// final blend (valid until the next call).
+UMaterial* ApplyOverlayMaterial(UMaterial* Material, UMaterial* Overlay, UMaterial* DetailOverlay);
+
+// The four-vertex stream of an impostor: position, normal, colour, UV.
+struct FLitSpriteVertex
+{
+	FVector Position;
+	FVector Normal;
+	FColor Color;
+	FLOAT U, V;
+};
+static_assert(sizeof(FLitSpriteVertex) == 36, "impostor vertices are 36 bytes");
+class FLitSpriteVertexStream : public FVertexStream
+{
+public:
+	FLitSpriteVertex Vertices[4];
+	QWORD CacheId;
+
+	FLitSpriteVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return 1; }
+	INT GetStride() override { return sizeof(FLitSpriteVertex); }
+	INT GetSize() override { return 4 * sizeof(FLitSpriteVertex); }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override { appMemcpy(Dest, Vertices, sizeof(Vertices)); }
+	void GetRawStreamData(void** Dest, INT FirstVertex) override { *Dest = &Vertices[FirstVertex]; }
+};
+// Draws the actor's impostor: one quad from the mesh's impostor settings,
+// the actor's draw scales and Texture size and the view's axes (Location is
+// not used: the actor's own is). Without a Texture nothing is drawn.
+void DrawSkelImpostor(FDynamicActor* ActorInfo, FVector* Location, FLevelSceneNode* SceneNode, FRenderInterface* RI,
+                      TList<FDynamicLight*>* Lights);
+// The quad DrawSkelImpostor draws, without drawing it: false when there is
+// no Texture to size it.
+UBOOL appSkelImpostorQuad(AActor* Actor, const FVector& RightView, const FVector& UpView, FLitSpriteVertex (&Out)[4]);
+
+// A bone's 4x4 skinning transform (row vectors) from its pose and inverse
+// reference system.
+FMatrix appSkinBoneMatrix(const FCoords& Pose, const FCoords& RefInverse);
 
 // Links the mesh's default animation when the instance has none linked.
 void VerifyAnimationPresent(USkeletalMeshInstance* Instance);

@@ -353,12 +353,15 @@ ZR_DECLARE_ARCHIVE_MIN_SIZE(FSkinVertex, ARCHIVE_SIZE_FSkinVertex)
     FStaticLODModel: one level of detail of a skeletal mesh.
 -----------------------------------------------------------------------------*/
 
-// The LOD model's embedded skin vertex stream (a render resource: it gets a
-// fresh vertex-stream cache id when built). Its two object references are
+// The skin vertex stream: a LOD model's own (its rigid vertices, plain mode)
+// or an instance's, whose data in callback mode is the instance's skinning
+// written straight into the device's buffer. A render resource: it gets a
+// fresh vertex-stream cache id when built. Its two object references are
 // seen only by archives that are not persistent; the cache id never.
-struct FSkinVertexStream
+struct FSkinVertexStream : public FVertexStream
 {
 	UObject* ReservedObject = nullptr;
+	// The USkeletalMeshInstance whose skinning the callback mode delivers.
 	UObject* SkinInstance = nullptr;
 	QWORD CacheId;
 	INT Revision = 0;
@@ -367,6 +370,29 @@ struct FSkinVertexStream
 	TArray<FAnimMeshVertex> Vertices;
 
 	FSkinVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	FSkinVertexStream(const FSkinVertexStream&) = default;
+	FSkinVertexStream& operator=(const FSkinVertexStream&) = default;
+	virtual ~FSkinVertexStream() = default;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return 32; }
+	// Callback mode: the instance's active vertex count; else Vertices'.
+	INT GetSize() override;
+	INT GetComponents(FVertexComponent* Components) override
+	{
+		Components[0] = FVertexComponent(CT_Float3, FVF_Position);
+		Components[1] = FVertexComponent(CT_Float3, FVF_Normal);
+		Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
+		return 3;
+	}
+	// Callback mode: the instance's skinning into Dest; else Vertices.
+	void GetStreamData(void* Dest) override;
+	// Null in callback mode (nothing is resident).
+	void GetRawStreamData(void** Dest, INT FirstVertex) override
+	{
+		*Dest = bStreamCallback ? nullptr : Vertices.GetData() + FirstVertex;
+	}
 };
 ZR_DECLARE_RELOCATABLE(FSkinVertexStream)
 

@@ -9,12 +9,6 @@
 class UTerrainSector;
 class AProjector;
 
-// The projections onto a static-mesh actor drawn on its own: its attached
-// and the frame's dynamic projectors over each section, and its static
-// projectors into the frame's projector batches (the projectors' renderer;
-// nothing yet).
-void RenderStaticMeshProjectors(FDynamicActor* Proxy, FLevelSceneNode* SceneNode,
-                                TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
 // The projection hook of terrain sectors: a sector keeps the quads
 // X0..X1, Y0..Y1 (its own quad coordinates) of a projection (terrain
 // projections are not drawn yet: nothing).

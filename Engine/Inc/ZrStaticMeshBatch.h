@@ -53,7 +53,7 @@ public:
 	INT GetSize() override { return Size; }
 	INT GetComponents(FVertexComponent* Components) override;
 	void GetStreamData(void* Dest) override;
-	void GetRawStreamData(void** /*Dest*/, INT /*FirstVertex*/) override {}
+	void GetRawStreamData(void** Dest, INT /*FirstVertex*/) override { *Dest = nullptr; }
 };
 
 // The indices of a batch, each element's rebased onto its vertex range.
@@ -154,5 +154,7 @@ struct FStaticMeshBatchList
 };
 
 // Notes the actor's batched sections as visible this frame; nothing for an
-// actor without a slot for every section.
-void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List);
+// actor without a slot for every section. With a view whose projectors
+// show (and which is no wireframe), the static projections of the actor's
+// projector base join the frame's projector batches.
+void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List, FLevelSceneNode* SceneNode = nullptr);

@@ -130,6 +130,12 @@ public:
 	// Changes the mesh's Scale (shared by all its instances) and LODRadius.
 	void SetScale(FVector Scale) override;
 	void MeshBuildBounds() override;
+	// Draws the actor's mesh: placed (or facing the viewer), at the view's
+	// level of detail, lit as the view asks, one draw per section of the
+	// faces kept; the bounds with REND BOUND. Not drawn: a hidden mesh, no
+	// sections, or no Texture on the actor, its zone or its level.
+	void Render(FDynamicActor* ActorInfo, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
+	            TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI) override;
 
 	// ULodMeshInstance: world positions of the pose.
 	void GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT Stride, INT& LODRequest) override;
@@ -142,7 +148,19 @@ public:
 private:
 	// The current sequence when it lies inside the mesh's frames.
 	FMeshAnimSeq* GetFrameSeq();
+	// The STAT ANIM lines of an evaluation for a view.
+	void DrawAnimStats(AActor* Owner, FLevelSceneNode* SceneNode);
 };
+
+// The mesh's placement for an actor (MeshToWorld's composition).
+FMatrix appVertMeshPlacement(const UVertMesh* Mesh, const AActor* Actor, UBOOL bPhysicsPose);
+
+// The vertex meshes' statistics lines: as DrawStat.
+void VertDrawStatText(UCanvas* Canvas, FColor Color, INT X, const TCHAR* Text);
+template <class... A> void VertDrawStat(UCanvas* Canvas, FColor Color, INT X, TFmt<A...> Format, const A&... Args)
+{
+	VertDrawStatText(Canvas, Color, X, *FString::Printf(Format, Args...));
+}
 
 // The vertex count of a draw at view depth Depth: viewport Width in pixels,
 // the viewer's field of view, the level's mesh detail factor, the actor's

@@ -65,6 +65,9 @@ public:
 	void SaveNewPackages(FCacheTracker* InTracker, FCacheFileManager* InFileManager, const TCHAR* Kind,
 	                     const FString* CacheFileName);
 	void IntegrateNewPackages(const TCHAR* Kind);
+	// Leaves out of Packages those whose classes a loaded cache file
+	// names already.
+	void DropDescribedPackages(TArray<FString>& Packages) const;
 	// The record array of the kind after building it (null and "Game": the
 	// game records); null for a name that is no kind.
 	FArray* GetRecords(const TCHAR* Kind);

@@ -174,6 +174,30 @@ void UCacheManager::ParseCacheFiles(const TCHAR* Kind)
 	unguard;
 }
 
+void UCacheManager::DropDescribedPackages(TArray<FString>& Packages) const
+{
+	guard(UCacheManager::DropDescribedPackages);
+	if (!Packages.Num() || !FileManager)
+		return;
+	TArray<FString> Lines, Described;
+	FileManager->GetCacheLines(Lines, nullptr, 1);
+	for (INT i = 0; i < Lines.Num(); i++)
+	{
+		// Map lines name no class (a title may hold any text).
+		FString ClassName;
+		if (appStrnicmp(*Lines(i), TEXT("Map="), 4) == 0 ||
+		    !appCacheReadString(*Lines(i), TEXT("ClassName="), ClassName))
+			continue;
+		const FString Package = appCachePackageName(*ClassName);
+		if (Package.Len() && Described.FindItemIndex(Package) == INDEX_NONE)
+			Described.AddItem(Package);
+	}
+	for (INT i = Packages.Num() - 1; i >= 0; i--)
+		if (Described.FindItemIndex(Packages(i)) != INDEX_NONE)
+			Packages.Remove(i);
+	unguard;
+}
+
 void UCacheManager::SaveNewPackages(FCacheTracker* InTracker, FCacheFileManager* InFileManager, const TCHAR* Kind,
                                     const FString* CacheFileName)
 {
@@ -195,8 +219,16 @@ void UCacheManager::SaveNewPackages(FCacheTracker* InTracker, FCacheFileManager*
 	else if (appStricmp(Kind, TEXT("Map")) == 0)
 		Tracker->GetNewItems(TEXT("Map"), Maps, 1);
 	else
+	{
 		// Game types are registered under the item type "GameType".
 		Tracker->GetNewItems(appStricmp(Kind, TEXT("Game")) == 0 ? TEXT("GameType") : Kind, Packages, 0);
+		// A package the loaded files describe already is not new: a build of
+		// one kind reads only that kind's lines, and each record takes only
+		// one of its package's registry items off the tracker, so a package
+		// registered under several item types would otherwise be loaded and
+		// exported again by every process.
+		DropDescribedPackages(Packages);
+	}
 	TArray<FString> Lines;
 	const FString Standard(TEXT("CacheRecords.qcl"));
 	FString File;

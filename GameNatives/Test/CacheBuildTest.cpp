@@ -198,6 +198,33 @@ TEST_F(CacheBuildTest, Editions)
 	EXPECT_FALSE(Manager->IsOwnEditionContent(TEXT("DM-New")));
 }
 
+// A package the registry lists under several item types: a build of one
+// kind reads that kind's lines only, and each record takes one of the
+// package's items off the tracker. A package the loaded files describe is
+// not loaded again; one they do not describe is.
+TEST_F(CacheBuildTest, APackageTheFilesDescribeIsNotExportedAgain)
+{
+	WriteBytes("CacheRecords.qcl", "Game=(ClassName=MultiPkg.Game,GameAcronym=MP,MapPrefix=MP,MapListClassName=MultiPkg.List)\n"
+	                               "Weapon=(ClassName=MultiPkg.Gun)");
+	Manager->InitCacheManager(CFF_Append);
+	FCacheTracker* T = Manager->Tracker;
+	for (const TCHAR* Type : {TEXT("Weapon"), TEXT("GameType")})
+		T->FoundUnregistered(Type, TEXT("MultiPkg"));
+	T->FoundUnregistered(TEXT("GameType"), TEXT("FreshPkg"));
+	T->DetectedPackage(TEXT("MultiPkg"));
+	T->DetectedPackage(TEXT("FreshPkg"));
+	FArray* Games = Manager->GetRecords(TEXT("Game"));
+	ASSERT_NE(Games, nullptr);
+	EXPECT_EQ(Games->Num(), 1);
+	// The game record took the package's first item (its weapon) away; its
+	// game type item is still there, yet nothing loads it.
+	EXPECT_TRUE(T->IsUnregistered(TEXT("MultiPkg")));
+	EXPECT_FALSE(Log->HasPrefix("Progress: Loading MultiPkg"));
+	EXPECT_FALSE(Log->HasPrefix("Warning: Error loading MultiPkg"));
+	EXPECT_TRUE(Logged("Progress: Loading FreshPkg..."));
+	EXPECT_TRUE(Logged("Warning: Error loading FreshPkg !!!"));
+}
+
 // The registry natives' answers from the default object's records.
 TEST_F(CacheBuildTest, RegistryEnumerationFromTheCache)
 {

@@ -338,8 +338,8 @@ TEST_F(CommandletRunTest, ChecksumDatabaseIsBuiltListedAndRevised)
 }
 
 // The cache export tool on the generated standard map: "-v TG-CacheRoom.krv
-// Out.qcl" writes the per-user Out.qcl (one line, the title's quote and
-// backslash escaped, its line break a blank, so no record of its own) and
+// Out.qcl" writes the per-user Out.qcl (the map's line, the title's quote
+// and backslash escaped, its line break a blank, so no record of its own) and
 // ends 0; a pattern that names no package kind shows the usage and ends 1.
 TEST_F(CommandletRunTest, ExportCacheWritesTheMapsLineIntoThePerUserFile)
 {
@@ -349,7 +349,9 @@ TEST_F(CommandletRunTest, ExportCacheWritesTheMapsLineIntoThePerUserFile)
 	ASSERT_FALSE(Out.empty()) << ReadFile(ZrcLog());
 	EXPECT_NE(Out.find("MapName=\"TG-CacheRoom\""), std::string::npos) << Out;
 	EXPECT_NE(Out.find("Cache \\\"Room\\\" \\\\ one Game=(ClassName=Evil.Game)"), std::string::npos) << Out;
-	EXPECT_EQ(Out.find("\nGame="), std::string::npos) << Out;
+	// The registry's test game is exported beside the map; no line is
+	// the title's.
+	EXPECT_EQ(("\n" + Out).find("\nGame=(ClassName=Evil"), std::string::npos) << Out;
 	EXPECT_EQ(Out.find("Evil.Game)\n"), std::string::npos) << Out;
 	EXPECT_NE(ReadFile(ZrcLog()).find("Exporting TG-CacheRoom"), std::string::npos) << ReadFile(ZrcLog());
 

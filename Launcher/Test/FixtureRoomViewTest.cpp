@@ -6,10 +6,12 @@
 #include "KorrinProcess.h"
 #include "XvfbScreen.h"
 
+#include "FigureOracle.h"
 #include "FixtureRoomOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -149,13 +151,15 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
 }
 
 // The floor within the dynamic light's circle against its prediction (away
-// from the checker's cell edges and the circle's rim), every other pixel;
-// how many were lit well above the floor's own colour.
+// from the checker's cell edges, the circle's rim and the edges of the
+// block's shadow), every other pixel; how many were lit well above the
+// floor's own colour, and the largest difference seen.
 struct FLitCheck : FCheck
 {
 	int Brightened = 0;
+	double Largest = 0;
 };
-FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, double Tol)
 {
 	using namespace ZrFixtureOracle;
 	FLitCheck Out;
@@ -169,21 +173,21 @@ FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace&
 				continue;
 			const double P[2] = {Ray.P[0] + Ray.D[0] * T, Ray.P[1] + Ray.D[1] * T};
 			const FPixel Base = Trace(Ray);
-			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0)
+			if (!InLitCircle(P[0], P[1], -4.0) || Base.CheckerEdge < 3.0 || Base.Region != 0 || Base.bShadowEdge)
 				continue;
-			// Over a light-mapped floor the light only adds to the static
-			// lighting (LitFloor's model of the device's stages is not yet
-			// exact there); over a plain floor it changes nothing.
-			const FColor3 E = Base.Color;
+			// Over a light-mapped floor the light pass adds the floor's own
+			// texture lit by the light over the light-mapped colour; over a
+			// plain floor it changes nothing.
+			const FColor3 E =
+			    FIXROOM_FLOOR_LIGHT_MAPPED ? LitFloor(P[0], P[1], CheckerTexel(P[0], P[1]), Base.Color) : Base.Color;
 			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
 			Out.Checked++;
 			if (Got[0] > Base.Color.R + 20)
 				Out.Brightened++;
-			const bool bWrong = FIXROOM_FLOOR_LIGHT_MAPPED
-			                        ? (Got[0] < E.R - 5 || Got[1] < E.G - 5 || Got[2] < E.B - 5)
-			                        : (std::fabs(Got[0] - E.R) > 5 || std::fabs(Got[1] - E.G) > 5 ||
-			                           std::fabs(Got[2] - E.B) > 5);
-			if (bWrong)
+			const double Diff =
+			    std::fmax(std::fabs(Got[0] - E.R), std::fmax(std::fabs(Got[1] - E.G), std::fabs(Got[2] - E.B)));
+			Out.Largest = std::fmax(Out.Largest, Diff);
+			if (Diff > Tol)
 			{
 				if (!Out.Wrong)
 					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
@@ -284,6 +288,425 @@ FFloorCheck CheckFloorTexels(const std::vector<BYTE>& Frame, const FFixtureRoomP
 	return Out;
 }
 
+/*-----------------------------------------------------------------------------
+    The hanging meshes: the lit crate, TwoPanes and Screen, each against its
+    projection from the view.
+-----------------------------------------------------------------------------*/
+
+struct FScreenPoint
+{
+	double X, Y;
+};
+
+// The projection of a world point in the view from Eye (continuous pixel
+// coordinates, row 0 at the top).
+FScreenPoint ProjectExact(const FFixtureRoomPlace& Eye, const double World[3])
+{
+	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
+	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
+	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
+	const double P[3] = {World[0] - Eye.X, World[1] - Eye.Y, World[2] - Eye.Z};
+	const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
+	const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
+	const double SY = P[2] / Depth / (T * 480.0 / 640.0);
+	return {(SX + 1.0) / 2.0 * 640.0, (1.0 - SY) / 2.0 * 480.0};
+}
+
+// The convex hull of points, counter-clockwise on the screen.
+std::vector<FScreenPoint> Hull(std::vector<FScreenPoint> P)
+{
+	std::sort(P.begin(), P.end(), [](const FScreenPoint& A, const FScreenPoint& B)
+	          { return A.X < B.X || (A.X == B.X && A.Y < B.Y); });
+	auto Cross = [](const FScreenPoint& O, const FScreenPoint& A, const FScreenPoint& B)
+	{ return (A.X - O.X) * (B.Y - O.Y) - (A.Y - O.Y) * (B.X - O.X); };
+	std::vector<FScreenPoint> H(2 * P.size());
+	size_t K = 0;
+	for (size_t i = 0; i < P.size(); i++)
+	{
+		while (K >= 2 && Cross(H[K - 2], H[K - 1], P[i]) <= 0)
+			K--;
+		H[K++] = P[i];
+	}
+	for (size_t i = P.size() - 1, T = K + 1; i-- > 0;)
+	{
+		while (K >= T && Cross(H[K - 2], H[K - 1], P[i]) <= 0)
+			K--;
+		H[K++] = P[i];
+	}
+	H.resize(K - 1);
+	return H;
+}
+
+// How far (X, Y) lies inside a convex polygon (negative: outside), in
+// pixels from its nearest edge line; either winding.
+double Inside(const std::vector<FScreenPoint>& Poly, double X, double Y)
+{
+	double Area = 0.0;
+	for (size_t i = 0; i < Poly.size(); i++)
+	{
+		const FScreenPoint &A = Poly[i], &B = Poly[(i + 1) % Poly.size()];
+		Area += A.X * B.Y - B.X * A.Y;
+	}
+	const double Sign = Area >= 0.0 ? 1.0 : -1.0;
+	double D = 1e9;
+	for (size_t i = 0; i < Poly.size(); i++)
+	{
+		const FScreenPoint &A = Poly[i], &B = Poly[(i + 1) % Poly.size()];
+		const double L = std::hypot(B.X - A.X, B.Y - A.Y);
+		if (L > 0.0)
+			D = std::fmin(D, Sign * ((B.X - A.X) * (Y - A.Y) - (B.Y - A.Y) * (X - A.X)) / L);
+	}
+	return D;
+}
+
+// The projected corners of a hanging mesh's face: the points Corner(k)
+// (k = 0..3, in order around the face) of its place.
+template <typename CornerT> std::vector<FScreenPoint> Face(const FFixtureRoomPlace& Eye, CornerT&& Corner)
+{
+	std::vector<FScreenPoint> Out;
+	for (int k = 0; k < 4; k++)
+	{
+		double W[3];
+		Corner(k, W);
+		Out.push_back(ProjectExact(Eye, W));
+	}
+	return Out;
+}
+
+// Calls Visit(x, y, depth inside) for every pixel centre of the frame
+// within the polygon's bounds grown by Grow pixels.
+template <typename VisitT> void ForPixels(const std::vector<FScreenPoint>& Poly, double Grow, VisitT&& Visit)
+{
+	double X0 = 1e9, Y0 = 1e9, X1 = -1e9, Y1 = -1e9;
+	for (const FScreenPoint& P : Poly)
+		X0 = std::fmin(X0, P.X), X1 = std::fmax(X1, P.X), Y0 = std::fmin(Y0, P.Y), Y1 = std::fmax(Y1, P.Y);
+	for (int y = std::max(0, int(Y0 - Grow)); y <= std::min(480 - 33, int(Y1 + Grow)); y++)
+		for (int x = std::max(0, int(X0 - Grow)); x <= std::min(639, int(X1 + Grow)); x++)
+			Visit(x, y, Inside(Poly, x + 0.5, y + 0.5));
+}
+
+std::string Describe(int X, int Y, const BYTE* Got, const ZrFixtureOracle::FColor3& E)
+{
+	return "at " + std::to_string(X) + "," + std::to_string(Y) + " got " + std::to_string(Got[0]) + "," +
+	       std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " + std::to_string(int(E.R)) + "," +
+	       std::to_string(int(E.G)) + "," + std::to_string(int(E.B));
+}
+
+bool Near3(const BYTE* Got, const ZrFixtureOracle::FColor3& E, double Tol)
+{
+	return std::fabs(Got[0] - E.R) <= Tol && std::fabs(Got[1] - E.G) <= Tol && std::fabs(Got[2] - E.B) <= Tol;
+}
+
+// The lit crate: every pixel a pixel inside its corners' projection shows
+// neither the wall nor the floor behind it; the pixels one and a half to
+// three outside it do (off the background's own edges); its face toward
+// the static light (-X) is brighter than its bottom, which faces away.
+struct FLitCrateCheck
+{
+	FCheck Inside, Ring;
+	double TowardLight = 0.0, AwayFromLight = 0.0;
+};
+FLitCrateCheck CheckLitCrate(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	const FFixtureRoomHanging& C = FIXROOM_LIT_CRATE;
+	const FFixtureRoomBox& B = C.Bound;
+	std::vector<FScreenPoint> Corners;
+	for (int k = 0; k < 8; k++)
+	{
+		const double W[3] = {C.X + (k & 1 ? B.X1 : B.X0), C.Y + (k & 2 ? B.Y1 : B.Y0), C.Z + (k & 4 ? B.Z1 : B.Z0)};
+		Corners.push_back(ProjectExact(Eye, W));
+	}
+	const std::vector<FScreenPoint> H = Hull(Corners);
+	FLitCrateCheck Out;
+	auto Behind = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)); };
+	ForPixels(H, 4.0,
+	          [&](int X, int Y, double D)
+	          {
+		          const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+		          const FPixel P = Behind(X, Y);
+		          if (D >= 1.0)
+		          {
+			          Out.Inside.Checked++;
+			          if (Near3(Got, P.Color, 12.0))
+			          {
+				          if (!Out.Inside.Wrong)
+					          Out.Inside.First = Describe(X, Y, Got, P.Color) + " (the wall behind)";
+				          Out.Inside.Wrong++;
+			          }
+		          }
+		          else if (D <= -1.5 && D >= -3.0)
+		          {
+			          for (int dy = -2; dy <= 2; dy += 2)
+				          for (int dx = -2; dx <= 2; dx += 2)
+				          {
+					          const FPixel N = Behind(X + dx, Y + dy);
+					          if (N.Region != P.Region || N.Face != P.Face || N.bShadowEdge)
+						          return;
+				          }
+			          Out.Ring.Checked++;
+			          if (!Near3(Got, P.Color, P.bLit ? 4.5 : 2.5))
+			          {
+				          if (!Out.Ring.Wrong)
+					          Out.Ring.First = Describe(X, Y, Got, P.Color);
+				          Out.Ring.Wrong++;
+			          }
+		          }
+	          });
+	// The mean brightness well inside a face.
+	auto Mean = [&](const std::vector<FScreenPoint>& F)
+	{
+		double Sum = 0.0;
+		int N = 0;
+		ForPixels(F, 0.0,
+		          [&](int X, int Y, double D)
+		          {
+			          if (D < 2.0)
+				          return;
+			          const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+			          Sum += Got[0] + Got[1] + Got[2];
+			          N++;
+		          });
+		return N ? Sum / (3.0 * N) : -1.0;
+	};
+	// -X: x = X0, (y, z) around; the bottom: z = Z0.
+	const int Round[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+	Out.TowardLight = Mean(Face(Eye,
+	                            [&](int k, double W[3])
+	                            {
+		                            W[0] = C.X + B.X0;
+		                            W[1] = C.Y + (Round[k][0] ? B.Y1 : B.Y0);
+		                            W[2] = C.Z + (Round[k][1] ? B.Z1 : B.Z0);
+	                            }));
+	Out.AwayFromLight = Mean(Face(Eye,
+	                              [&](int k, double W[3])
+	                              {
+		                              W[0] = C.X + (Round[k][0] ? B.X1 : B.X0);
+		                              W[1] = C.Y + (Round[k][1] ? B.Y1 : B.Y0);
+		                              W[2] = C.Z + B.Z0;
+	                              }));
+	return Out;
+}
+
+// A pane of TwoPanes at X offset DX: its projected corners.
+std::vector<FScreenPoint> PaneCorners(const FFixtureRoomPlace& Eye, double DX)
+{
+	const FFixtureRoomHanging& P = FIXROOM_TWOPANES;
+	const double H = FIXROOM_TWOPANES_HALF;
+	const int Round[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+	return Face(Eye,
+	            [&](int k, double W[3])
+	            {
+		            W[0] = P.X + DX;
+		            W[1] = P.Y + Round[k][0] * H;
+		            W[2] = P.Z + Round[k][1] * H;
+	            });
+}
+
+// TwoPanes: where both show, the far pane then the near one blended over
+// the wall; where only the near one shows, it alone over the wall.
+struct FPanesCheck
+{
+	FCheck Both, NearOnly;
+};
+FPanesCheck CheckTwoPanes(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	const std::vector<FScreenPoint> Near = PaneCorners(Eye, -0.5 * FIXROOM_TWOPANES_GAP),
+	                                Far = PaneCorners(Eye, 0.5 * FIXROOM_TWOPANES_GAP);
+	const double A = FIXROOM_TWOPANES_ALPHA / 255.0;
+	const FColor3 N = Col(FIXROOM_TWOPANES_NEAR), F = Col(FIXROOM_TWOPANES_FAR);
+	auto Over = [A](const FColor3& S, const FColor3& D)
+	{ return FColor3{A * S.R + (1.0 - A) * D.R, A * S.G + (1.0 - A) * D.G, A * S.B + (1.0 - A) * D.B}; };
+	FPanesCheck Out;
+	ForPixels(Near, 0.0,
+	          [&](int X, int Y, double D)
+	          {
+		          if (D < 2.0)
+			          return;
+		          const FPixel Wall = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV));
+		          const double InFar = Inside(Far, X + 0.5, Y + 0.5);
+		          if (InFar > -2.0 && InFar < 2.0)
+			          return;
+		          FCheck& C = InFar >= 2.0 ? Out.Both : Out.NearOnly;
+		          const FColor3 E = InFar >= 2.0 ? Over(N, Over(F, Wall.Color)) : Over(N, Wall.Color);
+		          const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+		          C.Checked++;
+		          if (!Near3(Got, E, 3.0))
+		          {
+			          if (!C.Wrong)
+				          C.First = Describe(X, Y, Got, E);
+			          C.Wrong++;
+		          }
+	          });
+	return Out;
+}
+
+// Screen: the painted texture through the pixel's ray: red above its
+// middle row, blue below, dark pixels only in the text's box.
+struct FScreenCheck
+{
+	FCheck Colours;
+	int Dark = 0, DarkOutside = 0;
+	std::string FirstDarkOutside;
+};
+FScreenCheck CheckScreen(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	const FFixtureRoomHanging& S = FIXROOM_SCREEN;
+	const double HY = FIXROOM_SCREEN_HALF_Y, HZ = FIXROOM_SCREEN_HALF_Z;
+	const int Round[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+	const std::vector<FScreenPoint> Quad = Face(Eye,
+	                                            [&](int k, double W[3])
+	                                            {
+		                                            W[0] = S.X;
+		                                            W[1] = S.Y + Round[k][0] * HY;
+		                                            W[2] = S.Z + Round[k][1] * HZ;
+	                                            });
+	// The text's box in texels: the block font's cells, a margin of one
+	// and a half texels.
+	int Glyphs = 0;
+	for (const TCHAR* C = FIXROOM_SCREEN_TEXT; *C; C++)
+		Glyphs++;
+	const double TX0 = FIXROOM_SCREEN_TEXT_X - 1.5, TY0 = FIXROOM_SCREEN_TEXT_Y - 1.5;
+	const double TX1 = FIXROOM_SCREEN_TEXT_X + Glyphs * 6 + 1.5, TY1 = FIXROOM_SCREEN_TEXT_Y + 8 + 1.5;
+	FScreenCheck Out;
+	ForPixels(Quad, 0.0,
+	          [&](int X, int Y, double D)
+	          {
+		          if (D < 2.0)
+			          return;
+		          // Where the pixel's ray meets the screen's plane.
+		          const FRay R = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
+		          const double T = (S.X - R.P[0]) / R.D[0];
+		          const double U = (R.P[1] + R.D[1] * T - (S.Y - HY)) / (2.0 * HY) * FIXROOM_SCREEN_U;
+		          const double V = ((S.Z + HZ) - (R.P[2] + R.D[2] * T)) / (2.0 * HZ) * FIXROOM_SCREEN_V;
+		          const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+		          const bool bInText = U > TX0 && U < TX1 && V > TY0 && V < TY1;
+		          const bool bDark = Got[0] + Got[1] + Got[2] < 120;
+		          Out.Dark += bDark;
+		          if (bDark && !bInText)
+		          {
+			          if (!Out.DarkOutside)
+				          Out.FirstDarkOutside = "at " + std::to_string(X) + "," + std::to_string(Y) + " texel " +
+				                                 std::to_string(U) + "," + std::to_string(V);
+			          Out.DarkOutside++;
+		          }
+		          if (bInText || std::fabs(V - FIXROOM_SCREEN_V * 0.5) < 1.5)
+			          return;
+		          const FColor3 E = V < FIXROOM_SCREEN_V * 0.5 ? FColor3{255, 0, 0} : FColor3{0, 0, 255};
+		          Out.Colours.Checked++;
+		          if (!Near3(Got, E, 3.0))
+		          {
+			          if (!Out.Colours.Wrong)
+				          Out.Colours.First = Describe(X, Y, Got, E);
+			          Out.Colours.Wrong++;
+		          }
+	          });
+	return Out;
+}
+
+size_t CountLines(const std::string& Log, const std::string& What)
+{
+	size_t N = 0;
+	for (size_t At = Log.find(What); At != std::string::npos; At = Log.find(What, At + 1))
+		N++;
+	return N;
+}
+
+// The figure in its skins: points inside the faces of its chest (slot 0)
+// and head (slot 1) that look towards the eye, placed by its reference pose
+// (it plays nothing) under its yaw, each in its skin's colour within 3 (it
+// is unlit). Points whose ray meets a box of the room or a placed static
+// mesh first are skipped.
+FCheck CheckFigure(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
+{
+	using namespace ZrFixtureOracle;
+	FCheck Out;
+	const FFigureSource& S = ZrFigureRef::Source();
+	const ZrFigureRef::FGlobal G = ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S));
+	const double Yaw = FIXROOM_FIGURE.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	auto World = [&](INT Bone, const double Local[3], double Out3[3])
+	{
+		const std::array<double, 3> M = ZrFigureRef::BonePoint(G, Bone, Local);
+		Out3[0] = FIXROOM_FIGURE.X + M[0] * std::cos(Yaw) - M[1] * std::sin(Yaw);
+		Out3[1] = FIXROOM_FIGURE.Y + M[0] * std::sin(Yaw) + M[1] * std::cos(Yaw);
+		Out3[2] = FIXROOM_FIGURE.Z + M[2];
+	};
+	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
+	for (const char* Name : {"Spine", "Head"})
+	{
+		const INT Bone = S.BoneIndex(Name);
+		for (const FFigureBox& B : S.Boxes)
+		{
+			if (B.Bone != Bone)
+				continue;
+			// The face (axis A, side) whose outward normal points most
+			// towards the eye.
+			double Best = -1e9;
+			INT BestAxis = 0, BestSide = 0;
+			for (INT A = 0; A < 3; A++)
+				for (INT Side = 0; Side < 2; Side++)
+				{
+					double C[3], F[3], Centre[3];
+					for (INT k = 0; k < 3; k++)
+						C[k] = (B.Min[k] + B.Max[k]) * 0.5, F[k] = C[k];
+					F[A] = Side ? B.Max[A] : B.Min[A];
+					double WF[3], WC[3];
+					World(Bone, F, WF);
+					World(Bone, C, WC);
+					for (INT k = 0; k < 3; k++)
+						Centre[k] = E[k] - WF[k];
+					const double Facing = (WF[0] - WC[0]) * Centre[0] + (WF[1] - WC[1]) * Centre[1] +
+					                      (WF[2] - WC[2]) * Centre[2];
+					if (Facing > Best)
+						Best = Facing, BestAxis = A, BestSide = Side;
+				}
+			// A 3 x 3 grid over the middle half of that face.
+			const INT U = (BestAxis + 1) % 3, V = (BestAxis + 2) % 3;
+			for (INT i = -1; i <= 1; i++)
+				for (INT j = -1; j <= 1; j++)
+				{
+					double L[3];
+					L[BestAxis] = BestSide ? B.Max[BestAxis] : B.Min[BestAxis];
+					L[U] = (B.Min[U] + B.Max[U]) * 0.5 + i * (B.Max[U] - B.Min[U]) * 0.25;
+					L[V] = (B.Min[V] + B.Max[V]) * 0.5 + j * (B.Max[V] - B.Min[V]) * 0.25;
+					double P[3];
+					World(Bone, L, P);
+					int X, Y;
+					if (!ProjectPoint(Eye, P, X, Y))
+						continue;
+					// The room in front of it.
+					const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
+					double T;
+					int Region, Face;
+					const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
+					const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
+					                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
+					int Mesh, MeshFace;
+					double MT;
+					if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
+						continue;
+					const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[B.Slot]);
+					const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
+					Out.Checked++;
+					if (std::fabs(Got[0] - Want.R) > 3 || std::fabs(Got[1] - Want.G) > 3 ||
+					    std::fabs(Got[2] - Want.B) > 3)
+					{
+						if (!Out.Wrong)
+							Out.First = std::string(Name) + " at " + std::to_string(X) + "," + std::to_string(Y) +
+							            " got " + std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," +
+							            std::to_string(Got[2]) + " expected " + std::to_string(Want.R) + "," +
+							            std::to_string(Want.G) + "," + std::to_string(Want.B);
+						Out.Wrong++;
+					}
+				}
+		}
+	}
+	return Out;
+}
+
 class FixtureRoomView : public FXvfbRunTest
 {
 protected:
@@ -361,13 +784,43 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	                            });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
-	// The dynamic light's circle on the floor (without light maps the
+	// The dynamic light's circle on the floor, the light pass over the
+	// light-mapped floor within 3 of its prediction (without light maps the
 	// plain floor).
-	const FLitCheck L = CheckLitFloor(Frame, Eye);
-	EXPECT_GT(L.Checked, 200);
+	const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
+	EXPECT_GT(L.Checked, 150);
 	if (FIXROOM_FLOOR_LIGHT_MAPPED)
 		EXPECT_GT(L.Brightened, L.Checked / 8);
-	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First;
+	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
+	printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
+
+	// The hanging meshes.
+	const FLitCrateCheck Crate = CheckLitCrate(Frame, Eye);
+	EXPECT_GT(Crate.Inside.Checked, 500);
+	EXPECT_EQ(Crate.Inside.Wrong, 0) << Crate.Inside.Wrong << " of " << Crate.Inside.Checked << ", first "
+	                                 << Crate.Inside.First;
+	EXPECT_GT(Crate.Ring.Checked, 40);
+	EXPECT_EQ(Crate.Ring.Wrong, 0) << Crate.Ring.Wrong << " of " << Crate.Ring.Checked << ", first "
+	                               << Crate.Ring.First;
+	EXPECT_GT(Crate.TowardLight, Crate.AwayFromLight + 20.0)
+	    << "toward the light " << Crate.TowardLight << ", away " << Crate.AwayFromLight;
+	const FPanesCheck Panes = CheckTwoPanes(Frame, Eye);
+	EXPECT_GT(Panes.Both.Checked, 500);
+	EXPECT_EQ(Panes.Both.Wrong, 0) << Panes.Both.Wrong << " of " << Panes.Both.Checked << ", first "
+	                               << Panes.Both.First;
+	EXPECT_EQ(Panes.NearOnly.Wrong, 0) << Panes.NearOnly.Wrong << " of " << Panes.NearOnly.Checked << ", first "
+	                                   << Panes.NearOnly.First;
+	const FScreenCheck Screen = CheckScreen(Frame, Eye);
+	EXPECT_GT(Screen.Colours.Checked, 2000);
+	EXPECT_EQ(Screen.Colours.Wrong, 0) << Screen.Colours.Wrong << " of " << Screen.Colours.Checked << ", first "
+	                                   << Screen.Colours.First;
+	EXPECT_GT(Screen.Dark, 20) << "the text is drawn";
+	EXPECT_EQ(Screen.DarkOutside, 0) << Screen.DarkOutside << ", first " << Screen.FirstDarkOutside;
+	// Painted once, not once a frame.
+	EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1u) << Log;
+	// The pillar hides the figure from here: what shows of it is its skins.
+	const FCheck Figure = CheckFigure(Frame, Eye);
+	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
@@ -400,6 +853,23 @@ TEST_F(FixtureRoomView, TheColumnHidesTheDoorwayFromTheAntiPortalStart)
 	EXPECT_NE(Log.find("FixtureGame view AntiPortal at 160,0,-64 yaw 0"), std::string::npos) << Log;
 	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[2]);
+	EXPECT_GT(C.Checked, 1000);
+	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+}
+
+TEST_F(FixtureRoomView, TheFigureStandsInItsSkins)
+{
+	std::vector<BYTE> Frame;
+	std::string Log;
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[3];
+	Run("#FigureView", "FixtureGame view FigureView at 250,130,-160 yaw 0", Frame, Log);
+	EXPECT_NE(Log.find("FixtureGame view FigureView at 250,130,-160 yaw 0"), std::string::npos) << Log;
+	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+	const FCheck Figure = CheckFigure(Frame, Eye);
+	EXPECT_GE(Figure.Checked, 18);
+	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+	// Around it the room as the boxes predict.
+	const FCheck C = CheckFrame(Frame, Eye);
 	EXPECT_GT(C.Checked, 1000);
 	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
 }

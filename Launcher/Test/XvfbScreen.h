@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +177,15 @@ protected:
 	void RunUntil(const std::vector<std::string>& Args, const std::string& Line, unsigned SettleSeconds,
 	              std::vector<BYTE>& Frame, std::string& Log)
 	{
+		std::vector<std::vector<BYTE>> Frames;
+		RunShots(Args, Line, {double(SettleSeconds)}, Frames, Log);
+		Frame = Frames.empty() ? std::vector<BYTE>() : Frames[0];
+	}
+	// The same, keeping a frame at each of At (seconds after Line was
+	// logged, rising).
+	void RunShots(const std::vector<std::string>& Args, const std::string& Line, const std::vector<double>& At,
+	              std::vector<std::vector<BYTE>>& Frames, std::string& Log)
+	{
 		FScreen Screen;
 		ASSERT_TRUE(Screen.Start(Root + "/fb"));
 		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
@@ -192,8 +203,12 @@ protected:
 				break;
 			usleep(100000);
 		}
-		sleep(SettleSeconds);
-		Frame = Screen.Read();
+		const auto Seen = std::chrono::steady_clock::now();
+		for (double T : At)
+		{
+			std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
+			Frames.push_back(Screen.Read());
+		}
 		Reap(Pid, SIGTERM);
 		Log = ZrKorrin::ReadFile(LogPath);
 	}

@@ -624,6 +624,10 @@ public:
 		FColor AmbientLightColor = FColor(0, 0, 0, 0);
 		FOpenGLLightState Lights[8];
 		UBOOL VertexStreamHasDiffuse = 1;
+		// The bound streams' second (specular) colour stands in for the
+		// missing first one: the vertices' own colours, which lighting
+		// multiplies.
+		UBOOL VertexStreamHasColors = 0;
 		UBOOL FogEnabled = 0;
 		FColor FogColor = FColor(0, 0, 0, 0);
 		FLOAT FogStart = 0, FogEnd = 0;
@@ -641,6 +645,11 @@ public:
 	UBOOL LightsChanged = 0;
 	DWORD MatricesChanged = 0;
 	UBOOL StreamsChanged = 0;
+	// What the current colour sets while GL lighting is on: the emission
+	// (the first vertex colour is light) or the ambient and diffuse
+	// material (the vertices' own colours). The context starts with the
+	// emission.
+	UBOOL ColorMaterialIsVertexColor = 0;
 	FOpenGLSavedState SavedStates[MAX_STATESTACKDEPTH];
 	FOpenGLSavedState* CurrentState;
 	FOpenGLMaterialState DefaultMaterialState;
@@ -696,6 +705,8 @@ public:
 	void CommitLights();
 	void CommitMatrices();
 	void CommitStreams(INT FirstIndex, INT Pass);
+	// GL's colour material for a lit draw of the committed streams.
+	void CommitColorMaterial(const FOpenGLSavedState& S);
 	// Sends one pass to GL (nothing when it is the pass sent last).
 	void SetMaterialBlending(FOpenGLMaterialState* MaterialState);
 

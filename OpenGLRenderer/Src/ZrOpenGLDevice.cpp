@@ -545,6 +545,8 @@ UBOOL UOpenGLRenderDevice::SetRes(UViewport* Viewport, INT NewX, INT NewY, INT F
 	glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Black);
 	glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
 	glEnable(GL_COLOR_MATERIAL);
+	if (RenderInterface)
+		RenderInterface->ColorMaterialIsVertexColor = 0;
 	glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 	for (INT l = 0; l < 8; l++)
 		glLightfv(GL_LIGHT0 + l, GL_SPECULAR, Black);

@@ -499,6 +499,8 @@ void FOpenGLRenderInterface::CommitStreams(INT FirstIndex, INT Pass)
 	FOpenGLSavedState& S = *CurrentState;
 	const INT Base = S.IndexBufferBase + (S.IndexBuffer ? 0 : FirstIndex);
 	UBOOL HasNormals = 0, HasDiffuse = 0;
+	// A second colour (a mesh's own vertex colours) met before any first.
+	UBOOL HasSpecular = 0;
 	struct FTexCoordArray
 	{
 		INT Floats;
@@ -543,6 +545,13 @@ void FOpenGLRenderInterface::CommitStreams(INT FirstIndex, INT Pass)
 				HasDiffuse = 1;
 				break;
 			case FVF_Specular:
+				// Pointed at while its buffer is bound; a first colour
+				// met later takes the array over.
+				if (!HasDiffuse && Stride > 0)
+				{
+					GL::glColorPointer(4, GL_UNSIGNED_BYTE, Stride, Address);
+					HasSpecular = 1;
+				}
 				break;
 			default:
 				if (C.Function >= FVF_TexCoord0 && C.Function <= FVF_TexCoord7 && NumTexCoords < 8)
@@ -556,15 +565,21 @@ void FOpenGLRenderInterface::CommitStreams(INT FirstIndex, INT Pass)
 		GL::glEnableClientState(GL_NORMAL_ARRAY);
 	else
 		GL::glDisableClientState(GL_NORMAL_ARRAY);
-	if (HasDiffuse && S.UseStaticLighting)
+	// Without a first colour the second one (the vertices' own colours,
+	// e.g. a static mesh's colour stream) is the vertex colour of a lit
+	// draw; GL has one colour array for both, and a draw with every
+	// lighting switch off (projected textures) keeps plain white.
+	const UBOOL HasColors = !HasDiffuse && HasSpecular && (S.UseStaticLighting || S.UseDynamicLighting);
+	if ((HasDiffuse && S.UseStaticLighting) || HasColors)
 		GL::glEnableClientState(GL_COLOR_ARRAY);
 	else
 		GL::glDisableClientState(GL_COLOR_ARRAY);
-	if (!HasDiffuse)
+	if (!HasDiffuse && !HasColors)
 		GL::glColor4f(1, 1, 1, 1);
-	else if (!S.UseStaticLighting)
+	else if (HasDiffuse && !S.UseStaticLighting)
 		GL::glColor4f(0, 0, 0, 0);
 	S.VertexStreamHasDiffuse = HasDiffuse;
+	S.VertexStreamHasColors = HasColors;
 
 	FOpenGLMaterialState* Material = (Pass >= 0 && Pass < S.NumMaterialStates) ? S.MaterialStates[Pass] : nullptr;
 	const INT StagesUsed = Material ? std::min(Material->StagesUsed, RenDev->NumTextureUnits) : 0;
@@ -592,6 +607,32 @@ void FOpenGLRenderInterface::CommitStreams(INT FirstIndex, INT Pass)
 	}
 	StreamsChanged = 0;
 	unguardSlow;
+}
+
+void FOpenGLRenderInterface::CommitColorMaterial(const FOpenGLSavedState& S)
+{
+	static const GLfloat Black[4] = {0, 0, 0, 1};
+	static const GLfloat One[4] = {1, 1, 1, 1};
+	// Vertex colours are the material lighting multiplies (their alpha the
+	// lit alpha); a first colour is light added as emission.
+	const UBOOL VertexColor = !S.VertexStreamHasDiffuse && S.VertexStreamHasColors;
+	if (VertexColor != ColorMaterialIsVertexColor)
+	{
+		GL::glColorMaterial(GL_FRONT_AND_BACK, VertexColor ? GL_AMBIENT_AND_DIFFUSE : GL_EMISSION);
+		// The tracked colours stay in the material: back to white.
+		if (!VertexColor)
+		{
+			GL::glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, One);
+			GL::glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, One);
+		}
+		ColorMaterialIsVertexColor = VertexColor;
+	}
+	if (S.VertexStreamHasDiffuse || VertexColor)
+		GL::glEnable(GL_COLOR_MATERIAL);
+	else
+		GL::glDisable(GL_COLOR_MATERIAL);
+	if (!S.VertexStreamHasDiffuse)
+		GL::glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Black);
 }
 
 void FOpenGLRenderInterface::DrawPrimitive(EPrimitiveType PrimitiveType, INT FirstIndex, INT NumPrimitives,
@@ -652,16 +693,7 @@ void FOpenGLRenderInterface::DrawPrimitive(EPrimitiveType PrimitiveType, INT Fir
 			break;
 		}
 		if (S.UseDynamicLighting)
-		{
-			if (S.VertexStreamHasDiffuse)
-				GL::glEnable(GL_COLOR_MATERIAL);
-			else
-			{
-				static const GLfloat Black[4] = {0, 0, 0, 1};
-				GL::glDisable(GL_COLOR_MATERIAL);
-				GL::glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Black);
-			}
-		}
+			CommitColorMaterial(S);
 		if (Elements > 0)
 		{
 			if (!S.IndexBuffer)

@@ -2,6 +2,7 @@
 // drawing, commands and gamma.
 #include "Kit/RenderTestKit.h"
 #include "TestSupport.h"
+#include "ZrScriptedTexture.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -422,6 +423,64 @@ TEST(OpenGLFakeWithheld, WithoutFramebuffersTargetsAnswerZero)
 	RI->Clear(1, FColor(255, 0, 0), 0, 1.0f, 0, 0);
 	EXPECT_EQ(Fake.CallsStarting("glClear("), (Calls{"glClear(0x4000)"}));
 	Device->Unlock(RI);
+	Device->ConditionalDestroy();
+}
+
+// A viewport object for the scripted texture's paints (the kit's hooks
+// answer for it).
+class UFakePaintTestClient : public UClient
+{
+	DECLARE_CLASS(UFakePaintTestClient, UClient, CLASS_Transient, OpenGLFakeTest)
+public:
+	UFakePaintTestClient() {}
+};
+IMPLEMENT_CLASS(UFakePaintTestClient)
+class UFakePaintTestViewport : public UViewport
+{
+	DECLARE_CLASS(UFakePaintTestViewport, UViewport, CLASS_Transient, OpenGLFakeTest)
+public:
+	UFakePaintTestViewport() {}
+	void ReadInput(FLOAT) override {}
+};
+IMPLEMENT_CLASS(UFakePaintTestViewport)
+
+TEST(OpenGLFakeWithheld, AScriptedTexturesRefusedPaintIsNeverTriedAgain)
+{
+	FFakeGL Fake;
+	Fake.WithholdFramebuffers();
+	FTestViewportHooks Hooks;
+	ZrTest::FLogCapture Log;
+	EnsureRenderObjects();
+	const FRenderViewportHooks KitHooks = GRenderViewportHooks;
+	UViewport* Viewport = ConstructObject<UFakePaintTestViewport>(
+	    UFakePaintTestViewport::StaticClass(),
+	    ConstructObject<UFakePaintTestClient>(UFakePaintTestClient::StaticClass(), UObject::GetTransientPackage()));
+	GRenderViewportHooks = KitHooks;
+	UOpenGLRenderDevice* Device = NewDevice();
+	ASSERT_TRUE(Device->Init());
+	ASSERT_TRUE(Device->SetRes(Viewport, 640, 480, 0, 4));
+	Viewport->RenDev = Device;
+	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+	FCountingRenderInterface Counting(*RI);
+	Viewport->FrameInterface = &Counting;
+	UScriptedTexture* T =
+	    ConstructObject<UScriptedTexture>(UScriptedTexture::StaticClass(), UObject::GetTransientPackage());
+	T->SetSize(64, 32);
+	T->Get(0.0, Viewport);
+	EXPECT_TRUE(T->bRenderTargetFailed);
+	EXPECT_EQ(Counting.Count("SetRenderTarget"), 1);
+	EXPECT_EQ(Counting.Count("PushState"), Counting.Count("PopState"));
+	// A new size, the device drawing with it (its material setup asks for
+	// it) and a flush: never painted again.
+	T->SetSize(32, 32);
+	Device->Flush(Viewport);
+	T->Get(0.0, Viewport);
+	Counting.SetMaterial(T, nullptr, nullptr, nullptr);
+	EXPECT_EQ(Counting.Count("SetRenderTarget"), 1);
+	EXPECT_TRUE(Fake.CallsStarting("glGenFramebuffersEXT").empty());
+	Device->Unlock(RI);
+	Viewport->FrameInterface = nullptr;
+	Viewport->RenDev = nullptr;
 	Device->ConditionalDestroy();
 }
 

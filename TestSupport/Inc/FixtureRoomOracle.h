@@ -5,7 +5,8 @@
 // restarts it in the sky room (from the sky info, its direction turned by
 // the info's yaw), the pane blends its colour over what lies behind, the
 // placed static meshes show their skins' colours; the dynamic light's
-// circle on the floor has a prediction of its own.
+// circle on the floor has a prediction of its own, and the hanging meshes
+// (the lit crate, TwoPanes, Screen) are masked for checks of their own.
 // Pixels within a couple of pixels of a predicted edge are not to be
 // checked (filtering and rasterisation rules differ there).
 #pragma once
@@ -185,12 +186,15 @@ inline double CoronaHalf(const FFixtureRoomCorona& C, const double Eye[3])
 }
 
 // The floor under the dynamic light: its sphere cuts a circle of radius
-// Rc from the floor plane, and the level's light pass adds over the floor
-// its texture times the light's colour (a vertex colour: brightness times
-// sqrt(1 - h / R), h the light's height over the floor), doubled, times a
-// radial falloff texture (64 texels, a cone falling from 1 at its centre to
-// 0 at 30.5 texels, sampled bilinearly where the circle spans the whole
-// texture), doubled again, blended as s + d (1 - s).
+// Rc from the floor plane, and the level's light pass draws over it the
+// floor's own texture (not its light-mapped colour: the light map is not
+// in that pass) times the light's colour as a vertex colour (its white
+// times brightness times sqrt(1 - h / R), h the light's height over the
+// floor), doubled,
+// then times a radial falloff texture in the light-map slot (64 texels, a
+// cone falling from 1 at its centre to 0 at 30.5 texels, sampled
+// bilinearly where the circle spans the whole texture), doubled again;
+// that source s goes over the light-mapped floor d as s + d (1 - s).
 struct FLitFloor
 {
 	double Height, Radius, CutRadius;
@@ -204,7 +208,11 @@ inline FLitFloor DynamicLightFloor()
 	F.Radius = 25.0 * (L.LightRadius + 1.0);
 	F.CutRadius = std::sqrt(F.Radius * F.Radius - F.Height * F.Height);
 	const double B = std::sqrt(1.0 - F.Height / F.Radius);
-	F.VertexColor = int(std::floor(float(L.Brightness / 255.0) * float(B) * 255.0));
+	// White (saturation 255) at the hue colours' full value: 1.4 times
+	// 0.7 over (sqrt(1.4) + 0.01), about 0.821, not 1.
+	const float Value = 255 * 0.0054901964f;
+	const float White = Value * 0.7f / (std::sqrt(Value) + 0.01f);
+	F.VertexColor = int(std::floor(White * float(L.Brightness / 255.0) * float(B) * 255.0));
 	return F;
 }
 // The falloff texel (x, y), 0..255.
@@ -224,8 +232,16 @@ inline bool InLitCircle(double X, double Y, double Margin)
 	const double DX = X - FIXROOM_DYNAMIC_LIGHT.X, DY = Y - FIXROOM_DYNAMIC_LIGHT.Y;
 	return DX * DX + DY * DY < (F.CutRadius + Margin) * (F.CutRadius + Margin);
 }
-// What the floor point (x, y) of base colour Base shows under the light.
-inline FColor3 LitFloor(double X, double Y, const FColor3& Base)
+// The floor checker's own texel colour at the floor point (x, y).
+inline FColor3 CheckerTexel(double X, double Y)
+{
+	const double U = std::fmod(std::fmod(X, FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+	const double V = std::fmod(std::fmod(Y, FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
+	const int Cell = int(U / FIXROOM_CHECKER_CELL) + int(V / FIXROOM_CHECKER_CELL);
+	return Col(Cell % 2 ? FIXROOM_CHECKER_B : FIXROOM_CHECKER_A);
+}
+// The falloff texture sampled at the floor point (x, y), 0..1.
+inline double FloorFalloff(double X, double Y)
 {
 	const FLitFloor F = DynamicLightFloor();
 	// The texture coordinates (both axes alike: the falloff is round).
@@ -234,16 +250,23 @@ inline FColor3 LitFloor(double X, double Y, const FColor3& Base)
 	const double SU = U * 64.0 - 0.5, SV = V * 64.0 - 0.5;
 	const int X0 = int(std::floor(SU)), Y0 = int(std::floor(SV));
 	const double FU = SU - X0, FV = SV - Y0;
-	const double Falloff = ((1 - FU) * (1 - FV) * FalloffTexel(X0, Y0) + FU * (1 - FV) * FalloffTexel(X0 + 1, Y0) +
-	                        (1 - FU) * FV * FalloffTexel(X0, Y0 + 1) + FU * FV * FalloffTexel(X0 + 1, Y0 + 1)) /
-	                       255.0;
-	auto Channel = [&](double D)
+	return ((1 - FU) * (1 - FV) * FalloffTexel(X0, Y0) + FU * (1 - FV) * FalloffTexel(X0 + 1, Y0) +
+	        (1 - FU) * FV * FalloffTexel(X0, Y0 + 1) + FU * FV * FalloffTexel(X0 + 1, Y0 + 1)) /
+	       255.0;
+}
+// What the floor point (x, y) shows under the light: Texture is the
+// floor's own texel there, Under what the floor shows without the light.
+inline FColor3 LitFloor(double X, double Y, const FColor3& Texture, const FColor3& Under)
+{
+	const FLitFloor F = DynamicLightFloor();
+	const double Falloff = FloorFalloff(X, Y);
+	auto Channel = [&](double T, double D)
 	{
-		const double Lit = std::fmin(1.0, D / 255.0 * F.VertexColor / 255.0 * 2.0);
+		const double Lit = std::fmin(1.0, T / 255.0 * F.VertexColor / 255.0 * 2.0);
 		const double S = std::fmin(1.0, Lit * Falloff * 2.0);
 		return S * 255.0 + D * (1.0 - S);
 	};
-	return {Channel(Base.R), Channel(Base.G), Channel(Base.B)};
+	return {Channel(Texture.R, Under.R), Channel(Texture.G, Under.G), Channel(Texture.B, Under.B)};
 }
 
 // Whether a corona is seen from Eye: nothing parts air from solid between
@@ -308,6 +331,38 @@ inline bool MeshHit(const FRay& Ray, double Limit, double& T, int& Mesh, int& Fa
 		}
 	}
 	return bHit;
+}
+
+// The first hanging mesh (GFixtureRoomHangings) whose box, grown by
+// Margin, the ray meets before Limit; -1 for none.
+inline int HangingOnRay(const FRay& Ray, double Limit, double Margin)
+{
+	int Nearest = -1;
+	double NearestT = Limit;
+	for (int h = 0; h < FIXROOM_HANGING_COUNT; h++)
+	{
+		const FFixtureRoomHanging& H = *GFixtureRoomHangings[h];
+		const double Lo[3] = {H.X + H.Bound.X0 - Margin, H.Y + H.Bound.Y0 - Margin, H.Z + H.Bound.Z0 - Margin};
+		const double Hi[3] = {H.X + H.Bound.X1 + Margin, H.Y + H.Bound.Y1 + Margin, H.Z + H.Bound.Z1 + Margin};
+		double Enter = 0.0, Exit = NearestT;
+		for (int k = 0; k < 3 && Enter <= Exit; k++)
+		{
+			if (std::fabs(Ray.D[k]) < 1e-12)
+			{
+				if (Ray.P[k] < Lo[k] || Ray.P[k] > Hi[k])
+					Exit = -1.0;
+				continue;
+			}
+			double A = (Lo[k] - Ray.P[k]) / Ray.D[k], B = (Hi[k] - Ray.P[k]) / Ray.D[k];
+			if (A > B)
+				std::swap(A, B);
+			Enter = std::fmax(Enter, A);
+			Exit = std::fmin(Exit, B);
+		}
+		if (Enter <= Exit && Exit > 0.0)
+			Nearest = h, NearestT = Enter;
+	}
+	return Nearest;
 }
 
 /*-----------------------------------------------------------------------------
@@ -705,6 +760,9 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			if (PassesNear(Ray, T, C, FIXROOM_FIGURE_REACH))
 				Out.bMasked = true;
 		}
+		// The hanging meshes: checks of their own.
+		if (HangingOnRay(Ray, T, 6.0) >= 0)
+			Out.bMasked = true;
 		if (Step == 0)
 			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
 			{
@@ -746,8 +804,7 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			// Texel (x mod 64, y mod 64); cells of 32.
 			const double U = std::fmod(std::fmod(P[0], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
 			const double V = std::fmod(std::fmod(P[1], FIXROOM_CHECKER_SIZE) + FIXROOM_CHECKER_SIZE, FIXROOM_CHECKER_SIZE);
-			const int Cell = int(U / FIXROOM_CHECKER_CELL) + int(V / FIXROOM_CHECKER_CELL);
-			C = Lit(Col(Cell % 2 ? FIXROOM_CHECKER_B : FIXROOM_CHECKER_A), Light, Out);
+			C = Lit(CheckerTexel(P[0], P[1]), Light, Out);
 			const double EU = std::fmod(U, FIXROOM_CHECKER_CELL), EV = std::fmod(V, FIXROOM_CHECKER_CELL);
 			const double Edge = std::fmin(std::fmin(EU, FIXROOM_CHECKER_CELL - EU), std::fmin(EV, FIXROOM_CHECKER_CELL - EV));
 			if (Step == 0 || Out.CheckerEdge > 1e8)

@@ -49,6 +49,14 @@ void* FindCoreUObjectNative(const TCHAR* Name)
 	return FindCoreUObjectNativeB(Name);
 }
 
+UBOOL ZrPackageHasNativeClasses(const UPackage* Package)
+{
+	for (TObjectIterator<UClass> It; It; ++It)
+		if (It->GetOuter() == Package && (It->GetFlags() & RF_Native))
+			return 1;
+	return 0;
+}
+
 void ZrBindNativeByName(UFunction* Function)
 {
 	guard(ZrBindNativeByName);
@@ -88,6 +96,16 @@ void ZrBindNativeByName(UFunction* Function)
 	Function->Func = nullptr;
 	if (ParseParam(appCmdLine(), TEXT("nobind")))
 		return;
+	// A script class of a package whose native code this program links in
+	// part (Engine's content cache, say, in a program without that module)
+	// keeps its natives unbound: the package loads, and a call of one of
+	// them skips its arguments and returns zeros.
+	if (OwnerClass && !(OwnerClass->GetFlags() & RF_Native) && ClassTop == Top && Package &&
+	    ZrPackageHasNativeClasses(Package))
+	{
+		GNull->Logf(NAME_DevBind, TEXT("%s: no native code in this program"), *ExportName);
+		return;
+	}
 	// Bad package data fails the load of that package, not the program.
 	TCHAR Buf[LOGF_BUFFER_SIZE];
 	appFormatChecked(Buf, LOGF_BUFFER_SIZE, LocalizeError(TEXT("NotInDll")), *ExportName,

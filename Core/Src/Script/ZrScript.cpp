@@ -20,10 +20,7 @@ INT GScriptEntryTag = 0;
 FScriptDebugger* GDebugger = nullptr;
 
 INT GScriptRunaway = 0;
-namespace
-{
-INT GRecurse = 0;
-} // namespace
+INT GScriptRecurse = 0;
 
 /*-----------------------------------------------------------------------------
     FFrame.
@@ -86,7 +83,7 @@ INT GetScriptRunaway()
 }
 INT GetScriptRecurse()
 {
-	return GRecurse;
+	return GScriptRecurse;
 }
 void SetScriptRunaway(INT Value)
 {
@@ -96,7 +93,7 @@ void SetScriptRunaway(INT Value)
 INT GInitRunaway()
 {
 	GScriptRunaway = 0;
-	GRecurse = 0;
+	GScriptRecurse = 0;
 	return 0;
 }
 
@@ -113,18 +110,18 @@ void ZrCheckRunaway(FFrame& Stack)
 
 UBOOL ZrEnterScriptBody(FFrame& Stack)
 {
-	if (++GRecurse > SCRIPT_RECURSION_LIMIT)
+	if (++GScriptRecurse > SCRIPT_RECURSION_LIMIT)
 	{
 		if (GDebugger && GDebugger->NotifyInfiniteLoop())
 		{
-			GRecurse = 0;
+			GScriptRecurse = 0;
 			return 1;
 		}
 		Stack.Reportf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"),
 		              INT(SCRIPT_RECURSION_LIMIT));
 		// Only reached when the fatal device returns (a replaced device):
 		// the body does not run.
-		GRecurse--;
+		GScriptRecurse--;
 		return 0;
 	}
 	return 1;
@@ -132,8 +129,7 @@ UBOOL ZrEnterScriptBody(FFrame& Stack)
 
 void ZrLeaveScriptBody()
 {
-	if (GRecurse > 0)
-		GRecurse--;
+	ZrLeaveScriptBodyInline();
 }
 
 /*-----------------------------------------------------------------------------

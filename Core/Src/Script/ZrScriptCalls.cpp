@@ -15,50 +15,8 @@
 
 #include <alloca.h>
 
-extern INT GScriptScratchSize;
+INT GScriptCallDepth = 0;
 
-
-namespace
-{
-INT GCallDepth = 0;
-
-// A zeroed block of Size bytes on the caller's stack, 16-byte aligned (its
-// size rounded up to 16, so that small blocks are cleared without a call).
-#define ZR_STACK_BLOCK(Var, Size)                                                                                      \
-	const SIZE_T Var##Bytes = (SIZE_T(Size) + 15) & ~SIZE_T(15);                                                     \
-	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca(Var##Bytes + 16)) + 15) & ~PTRINT(15));      \
-	ZeroStackBlock(Var, Var##Bytes)
-
-// Clears a 16-byte aligned block whose size is a multiple of 16.
-inline void ZeroStackBlock(BYTE* Block, SIZE_T Bytes)
-{
-	if (Bytes > 128)
-	{
-		appMemzero(Block, Bytes);
-		return;
-	}
-	for (SIZE_T i = 0; i < Bytes; i += 16)
-	{
-		QWORD* Q = reinterpret_cast<QWORD*>(Block + i);
-		Q[0] = 0;
-		Q[1] = 0;
-	}
-}
-
-// A debug token follows at the code position (never read past the code).
-UBOOL AtDebugInfo(const FFrame& Stack)
-{
-	if (!Stack.Code)
-		return 0;
-	if (Stack.Node && Stack.Node->Script.Num())
-	{
-		const BYTE* End = Stack.Node->Script.GetData() + Stack.Node->Script.Num();
-		if (Stack.Code >= End)
-			return 0;
-	}
-	return *Stack.Code == EX_DebugInfo;
-}
-} // namespace
 
 /*-----------------------------------------------------------------------------
     Out operands.
@@ -100,16 +58,12 @@ BYTE* FScriptOutRef::Resolve() const
 
 UBOOL ZrProbeAllows(const UObject* Obj, FName Name)
 {
-	const INT I = Name.GetIndex();
-	if (I < NAME_ProbeMin || I >= NAME_ProbeMax)
-		return 1;
-	const FStateFrame* SF = Obj->GetStateFrame();
-	return !SF || (SF->ProbeMask & (QWORD(1) << (I - NAME_ProbeMin))) != 0;
+	return ZrProbeAllowsInline(Obj, Name);
 }
 
 INT ZrGetCallDepth()
 {
-	return GCallDepth;
+	return GScriptCallDepth;
 }
 
 void ZrSkipCallParms(FFrame& Stack)
@@ -142,57 +96,11 @@ void ZrSkipCallParms(FFrame& Stack)
 
 namespace
 {
-// ProcessInternal's work, inlined into the script call (a function that
-// allocates on the stack is otherwise never inlined).
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline void RunFunctionBody(UObject* This, FFrame& Stack, void* Result)
+// ProcessInternal's work, inlined into the script call.
+ZR_ALWAYS_INLINE inline void RunFunctionBody(UObject* This, FFrame& Stack, void* Result)
 {
-	UFunction* Function = static_cast<UFunction*>(Stack.Node);
-	const DWORD Singular = Function->FunctionFlags & FUNC_Singular;
-	if (This->ProcessRemoteFunction(Function, Stack.Locals, nullptr) || !ZrProbeAllows(This, Function->GetFName()) ||
-	    (This->GetFlags() & Singular))
-		return;
-	if (!Stack.Code)
-		return;
-	This->SetFlags(Singular);
-	const INT ScratchSize = GScriptScratchSize;
-	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
-	if (!ZrEnterScriptBody(Stack))
-	{
-		This->ClearFlags(Singular);
-		return;
-	}
-	// A caller without a result slot (a statement call) gets the scratch.
-	void* Out = Result ? Result : Buffer;
-	UBOOL Returned = ZrRunFastBody(Stack, Result, Buffer, 12);
-	if (!Returned)
-	{
-		while (Stack.Code && *Stack.Code != EX_Return)
-		{
-			appMemzero(Buffer, 12);
-			Stack.Step(Stack.Object, Buffer);
-		}
-		if (Stack.Code)
-		{
-			Stack.Code++;
-			if (!Result)
-				appMemzero(Buffer, ScratchSize);
-			Stack.Step(Stack.Object, Out);
-			Returned = 1;
-		}
-	}
-	if (Returned)
-	{
-		if (AtDebugInfo(Stack))
-		{
-			Stack.Code++;
-			GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
-		}
-	}
-	This->ClearFlags(Singular);
-	ZrLeaveScriptBody();
+	ZrRunFunctionBody(This, Stack, Result,
+	                  [&](BYTE* Buffer, INT ZeroSize) { return ZrRunFastBody(Stack, Result, Buffer, ZeroSize); });
 }
 } // namespace
 
@@ -262,7 +170,7 @@ void CallScriptFunction(UObject* This, FFrame& Stack, void* Result, UFunction* F
 		}
 		Stack.Code++;
 	}
-	if (AtDebugInfo(Stack))
+	if (ZrAtDebugInfo(Stack))
 	{
 		Stack.Code++;
 		GNatives[EX_DebugInfo](Stack.Object, Stack, nullptr);
@@ -318,7 +226,7 @@ void DestroyTakenParms(UFunction* Function, BYTE* Parms)
 void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 {
 	guard(UObject::CallFunction);
-	GCallDepth++;
+	GScriptCallDepth++;
 	const UBOOL Profiling = GIsScriptProfiling;
 	const DWORD Start = Profiling ? appCycles() : 0;
 	if (Function->iNative)
@@ -356,13 +264,13 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	}
 	else
 		CallScriptFunction(this, Stack, Result, Function, 0);
-	if (GCallDepth <= GMaxScriptProfilingStackDepth)
+	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
 	{
 		if (Profiling)
 			Function->CycleCount += DWORD(appCycles() - Start - 12);
 		Function->CallCount++;
 	}
-	GCallDepth--;
+	GScriptCallDepth--;
 	unguard;
 }
 

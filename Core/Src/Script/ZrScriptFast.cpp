@@ -4,6 +4,7 @@
 #include "ZrScriptFast.h"
 
 #include "ZrClass.h"
+#include "ZrCoreInit.h"
 #include "ZrIntOps.h"
 #include "ZrNativeCatalogue.h"
 #include "ZrObject.h"
@@ -248,6 +249,7 @@ struct FFastCallSite
 	BYTE* Args = nullptr;      // the first argument
 	BYTE* End = nullptr;       // the end-of-parameters token
 	INT NumArgs = 0;
+	UBOOL DebugAfter = 0;      // a debug token follows the end of the parameters
 	const FFastNode* const* ArgNodes = nullptr;
 	// The function the last lookup found, for the class, state and name
 	// entry it was found with.
@@ -335,8 +337,14 @@ void IntoFromCode(const FFastNode& N, FFastRun& R, void* Result)
 	R.Stack->Step(R.Stack->Object, Result);
 }
 
-// A call: the function looked up as the call token does, then CallFunction
-// with the arguments handed to the decoded form.
+UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function);
+inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function);
+ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Result, UFunction* F, const FFastCallSite& S, FFastRun& R);
+
+// A call: the function looked up as the call token does, then, for a
+// script function whose arguments the decoded form evaluates, the call
+// run here (CallDecoded), otherwise CallFunction with the arguments handed
+// to the decoded form.
 void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 {
 	FFrame& Stack = *R.Stack;
@@ -373,11 +381,24 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		ZrSkipCallParms(Stack);
 		return;
 	}
+	if (!F->iNative && !(F->FunctionFlags & FUNC_Native) && !GIsScriptProfiling && !S.DebugAfter && ArgsFit(S, F))
+	{
+		CallDecoded(Context, Stack, Result, F, S, R);
+		return;
+	}
 	GScriptFastCall.Stack = &Stack;
 	GScriptFastCall.Code = S.Args;
 	GScriptFastCall.Site = &S;
 	Context->CallFunction(Stack, Result, F);
 	GScriptFastCall.Stack = nullptr;
+}
+
+// A call as an operand: EvalInto with the call's own handler.
+INT EvalCall(const FFastNode& N, FFastRun& R)
+{
+	INT V = 0;
+	IntoCall(N, R, &V);
+	return V;
 }
 
 /*-----------------------------------------------------------------------------
@@ -428,6 +449,11 @@ struct FScriptFastCode
 	INT VerifiedIn = -1; // the verification round it was last checked in
 	TArray<BYTE> Code; // the code the form was decoded from
 	UBOOL Useful = 0;
+	// The body starts with a Return whose value is computed in place from
+	// variables and constants only (no call, nothing run from the code), and
+	// no debug token follows it: a decoded call runs it without a frame
+	// object, a scratch buffer or the statement runner.
+	UBOOL PureReturn = 0;
 	std::vector<FFastStmt> Stmts;
 	std::vector<INT> StmtAt; // per code offset: the statement starting there, or -1
 	std::vector<std::unique_ptr<FFastNode>> Nodes;
@@ -679,12 +705,13 @@ struct FDecoder
 			return nullptr;
 		Site->End = Base + P;
 		Site->NumArgs = NumArgs;
+		Site->DebugAfter = P + 1 < Size && Base[P + 1] == EX_DebugInfo;
 		Site->ArgNodes = Args.get();
 		C.ArgLists.push_back(std::move(Args));
 		FFastNode* N = NewNode();
 		N->Call = Site.get();
 		N->Into = &IntoCall;
-		N->Eval = &EvalInto;
+		N->Eval = &EvalCall;
 		C.Sites.push_back(std::move(Site));
 		End = P + 1;
 		return N;
@@ -804,6 +831,17 @@ struct FDecoder
 	}
 };
 
+// A node tree of operators over variables and constants only.
+UBOOL ComputedInPlace(const FFastNode* N)
+{
+	if (N->Into || N->Call || N->Code)
+		return 0;
+	for (const FFastOperand* O : {&N->A, &N->B})
+		if (O->Kind == K_Node && !ComputedInPlace(O->Node))
+			return 0;
+	return 1;
+}
+
 void Decode(FScriptFastCode& C, UFunction* F)
 {
 	C.Stmts.clear();
@@ -823,6 +861,9 @@ void Decode(FScriptFastCode& C, UFunction* F)
 		return;
 	FDecoder D{C, F, F->Script.GetData(), Size};
 	D.Run();
+	const FFastStmt& First = C.Stmts[0];
+	C.PureReturn = C.Useful && First.Kind == ST_Return && First.Eval && ComputedInPlace(First.Expr) &&
+	               !(First.End < Size && F->Script(First.End) == EX_DebugInfo);
 }
 
 // The verification round: a new one starts whenever a body is entered
@@ -832,9 +873,17 @@ void Decode(FScriptFastCode& C, UFunction* F)
 // running do not look again within the round.
 INT GFastVerifyRound = 0;
 
+// The form was decoded from the function's current code buffer, in this
+// generation of layouts.
+inline UBOOL SameCodeBuffer(const FScriptFastCode& C, const UFunction* F)
+{
+	return C.ScriptData == F->Script.GetData() && C.Generation == GScriptFastGeneration &&
+	       C.Code.Num() == F->Script.Num();
+}
+
 inline UBOOL StillFits(FScriptFastCode& C, const UFunction* F, UBOOL FromSite)
 {
-	if (C.ScriptData != F->Script.GetData() || C.Generation != GScriptFastGeneration || C.Code.Num() != F->Script.Num())
+	if (!SameCodeBuffer(C, F))
 		return 0;
 	if (FromSite && C.VerifiedIn == GFastVerifyRound)
 		return 1;
@@ -859,7 +908,7 @@ void Retire(FScriptFastCode* C)
 // The function's decoded form, made or made again when needed. A form in
 // use by a running body (an outer call of the same function) is never
 // changed: a new one takes its slot.
-FScriptFastCode* FastCodeOf(UFunction* F, UBOOL FromSite)
+FScriptFastCode* MakeFastCodeOf(UFunction* F, UBOOL FromSite)
 {
 	const INT Slot = F->FastCodeSlot - 1;
 	FScriptFastCode* C = Slot >= 0 && Slot < GFastCodes.Num() ? GFastCodes(Slot) : nullptr;
@@ -893,16 +942,35 @@ FScriptFastCode* FastCodeOf(UFunction* F, UBOOL FromSite)
 	return C;
 }
 
+// The same, checked in place for a body entered by a decoded call whose
+// form was checked already in this round.
+inline FScriptFastCode* FastCodeOf(UFunction* F, UBOOL FromSite)
+{
+	const INT Slot = F->FastCodeSlot - 1;
+	if (FromSite && Slot >= 0 && Slot < GFastCodes.Num())
+	{
+		FScriptFastCode* C = GFastCodes(Slot);
+		if (C && C->Owner == F && C->VerifiedIn == GFastVerifyRound && SameCodeBuffer(*C, F))
+			return C;
+	}
+	return MakeFastCodeOf(F, FromSite);
+}
+
 // Keeps a form alive while a body runs on it (also when a fatal error
 // unwinds through the body).
+void FreeRetiredForm(FScriptFastCode* C)
+{
+	delete C;
+}
+
 struct FRunningForm
 {
 	FScriptFastCode* C;
 	explicit FRunningForm(FScriptFastCode* InC) : C(InC) { C->Running++; }
-	~FRunningForm()
+	ZR_ALWAYS_INLINE ~FRunningForm()
 	{
 		if (--C->Running == 0 && !C->Owner)
-			delete C;
+			FreeRetiredForm(C);
 	}
 	FRunningForm(const FRunningForm&) = delete;
 	FRunningForm& operator=(const FRunningForm&) = delete;
@@ -1090,28 +1158,48 @@ Dispatch:
 
 UBOOL GScriptSwitchDispatch = !ZR_SCRIPT_COMPUTED_GOTO;
 
-UBOOL ZrRunFastBody(FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize)
+namespace
 {
-	const UBOOL FromSite = &Stack == GScriptFastCallFrame;
-	GScriptFastCallFrame = nullptr;
-	if (!FromSite)
-		GFastVerifyRound++;
-	if (!GScriptFastEnabled || !Stack.Code)
-		return 0;
-	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Stack.Node);
-	if (!F || Stack.Code != F->Script.GetData())
+// The body of F, Stack's function, through its decoded form
+// (ZrRunFastBody); FromSite: entered by a decoded call, within the current
+// round.
+ZR_ALWAYS_INLINE inline UBOOL RunForm(UFunction* F, FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize,
+                                      UBOOL FromSite)
+{
+	if (!GScriptFastEnabled || !Stack.Code || Stack.Code != F->Script.GetData())
 		return 0;
 	FScriptFastCode* C = FastCodeOf(F, FromSite);
 	if (!C->Useful)
 		return 0;
 	const FRunningForm Hold(C);
 	BYTE* const Base = F->Script.GetData();
+	const FFastStmt& First = C->Stmts[0];
+	if (First.Kind == ST_Return && Out && First.Eval)
+	{
+		// A body that starts by returning a value computed in place (an
+		// accessor, a formula): the runner's first step without entering it.
+		FFastRun R{&Stack, Stack.Object, Stack.Locals};
+		appWriteUnaligned<INT>(Out, First.Eval(*First.Expr, R));
+		Stack.Code = Base + First.End;
+		return 1;
+	}
 	const INT Size = F->Script.Num();
 #if ZR_SCRIPT_COMPUTED_GOTO
 	if (!GScriptSwitchDispatch)
 		return RunStatements<true>(C, Stack, Out, Buffer, ZeroSize, Base, Size);
 #endif
 	return RunStatements<false>(C, Stack, Out, Buffer, ZeroSize, Base, Size);
+}
+} // namespace
+
+UBOOL ZrRunFastBody(FFrame& Stack, void* Out, BYTE* Buffer, INT ZeroSize)
+{
+	const UBOOL FromSite = &Stack == GScriptFastCallFrame;
+	GScriptFastCallFrame = nullptr;
+	if (!FromSite)
+		GFastVerifyRound++;
+	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Stack.Node);
+	return F && RunForm(F, Stack, Out, Buffer, ZeroSize, FromSite);
 }
 
 void ZrFreeFastCode(UFunction* Function)
@@ -1129,38 +1217,130 @@ void ZrFreeFastCode(UFunction* Function)
     Arguments of decoded calls.
 -----------------------------------------------------------------------------*/
 
-UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Function, BYTE* Frame)
+namespace
 {
-	if (Site->ShapeFunction != Function || Site->ShapeGeneration != GScriptFastGeneration)
+// Whether each argument of the site is a plain 4-byte, non-out parameter of
+// Function (the verdict kept for the function and generation).
+UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function)
+{
+	Site.ShapeFunction = Function;
+	Site.ShapeGeneration = GScriptFastGeneration;
+	Site.ShapeFits = Function->GetPropertiesSize() > 0;
+	Site.ParmOffsets.assign(Site.NumArgs, 0);
+	UField* Field = Function->Children;
+	for (INT i = 0; Site.ShapeFits && i < Site.NumArgs; i++)
 	{
-		Site->ShapeFunction = Function;
-		Site->ShapeGeneration = GScriptFastGeneration;
-		Site->ShapeFits = Function->GetPropertiesSize() > 0;
-		Site->ParmOffsets.assign(Site->NumArgs, 0);
-		UField* Field = Function->Children;
-		for (INT i = 0; Site->ShapeFits && i < Site->NumArgs; i++)
-		{
-			UProperty* Parm = FlagCast<UProperty, CLASS_IsAUProperty>(Field);
-			Field = Field ? Field->Next : nullptr;
-			if (!Parm || !(Parm->PropertyFlags & CPF_Parm) || (Parm->PropertyFlags & CPF_OutParameter) ||
-			    Parm->GetScriptCopyKind() != UProperty::SCK_Dword || Parm->Offset < 0 ||
-			    Parm->Offset + 4 > Function->GetPropertiesSize())
-				Site->ShapeFits = 0;
-			else
-				Site->ParmOffsets[i] = Parm->Offset;
-		}
+		UProperty* Parm = FlagCast<UProperty, CLASS_IsAUProperty>(Field);
+		Field = Field ? Field->Next : nullptr;
+		if (!Parm || !(Parm->PropertyFlags & CPF_Parm) || (Parm->PropertyFlags & CPF_OutParameter) ||
+		    Parm->GetScriptCopyKind() != UProperty::SCK_Dword || Parm->Offset < 0 ||
+		    Parm->Offset + 4 > Function->GetPropertiesSize())
+			Site.ShapeFits = 0;
+		else
+			Site.ParmOffsets[i] = Parm->Offset;
 	}
-	if (!Site->ShapeFits)
-		return 0;
-	FFastRun R{&Stack, Stack.Object, Stack.Locals};
-	for (INT i = 0; i < Site->NumArgs; i++)
+	return Site.ShapeFits;
+}
+
+inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function)
+{
+	if (Site.ShapeFunction == Function && Site.ShapeGeneration == GScriptFastGeneration)
+		return Site.ShapeFits;
+	return FitArgs(Site, Function);
+}
+
+// The site's arguments evaluated in the caller's frame into their slots
+// of Frame (ArgsFit holds); the caller's code is left on the
+// end-of-parameters token.
+inline void EvalCallArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
+{
+	const INT* Offsets = Site.ParmOffsets.data();
+	for (INT i = 0; i < Site.NumArgs; i++)
 	{
 		GPropAddr = nullptr;
 		GPropObject = nullptr;
 		GPropElemPath.Clear();
-		EvalTopInto(*Site->ArgNodes[i], R, Frame + Site->ParmOffsets[i]);
+		EvalTopInto(*Site.ArgNodes[i], R, Frame + Offsets[i]);
 	}
-	Stack.Code = Site->End;
+	R.Stack->Code = Site.End;
+}
+
+// The body of F on the frame Frame when its form is a pure return
+// (FScriptFastCode::PureReturn) and the call has a result slot: the steps
+// of ZrRunFunctionBody (the remote-call hook, the probe and singular tests,
+// the recursion count) around the return value computed in place. False,
+// with nothing done, for other bodies.
+ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* Frame, void* Result)
+{
+	if (!Result || !GScriptFastEnabled || !F->Script.Num())
+		return 0;
+	FScriptFastCode* C = FastCodeOf(F, 1);
+	if (!C->PureReturn)
+		return 0;
+	const DWORD Singular = F->FunctionFlags & FUNC_Singular;
+	if (This->ProcessRemoteFunction(F, Frame, nullptr) || !ZrProbeAllowsInline(This, F->GetFName()) ||
+	    (This->GetFlags() & Singular))
+		return 1;
+	This->SetFlags(Singular);
+	if (GScriptRecurse < SCRIPT_RECURSION_LIMIT)
+		GScriptRecurse++;
+	else
+	{
+		// Past the limit: reported on the frame as a body entry reports it.
+		FFrame Report(This, F, 0, Frame);
+		if (!ZrEnterScriptBody(Report))
+		{
+			This->ClearFlags(Singular);
+			return 1;
+		}
+	}
+	// Operators over variables and constants never reach the frame object.
+	const FFastStmt& First = C->Stmts[0];
+	FFastRun Run{nullptr, This, Frame};
+	appWriteUnaligned<INT>(Result, First.Eval(*First.Expr, Run));
+	This->ClearFlags(Singular);
+	ZrLeaveScriptBodyInline();
+	return 1;
+}
+
+// CallFunction of a script function F from a decoded call site whose
+// arguments fit: the same steps (the call depth and count, the frame, the
+// arguments, the body, the values destroyed) without the generic call's
+// tests, the body run on its decoded form within the current round.
+ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Result, UFunction* F,
+                                         const FFastCallSite& S, FFastRun& R)
+{
+	guard(UObject::CallFunction);
+	GScriptCallDepth++;
+	const INT Size = F->GetPropertiesSize();
+	ZR_STACK_BLOCK(Frame, Size);
+	EvalCallArgs(S, R, Frame);
+	Stack.Code++;
+	{
+		guard(UObject::ProcessInternal);
+		if (!RunPureReturn(This, F, Frame, Result))
+		{
+			FFrame NewStack(This, F, 0, Frame);
+			ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
+			                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
+		}
+		unguard;
+	}
+	for (UProperty* P = F->ConstructorLink; P; P = P->ConstructorLinkNext)
+		P->DestroyValue(Frame + P->Offset);
+	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
+		F->CallCount++;
+	GScriptCallDepth--;
+	unguard;
+}
+} // namespace
+
+UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Function, BYTE* Frame)
+{
+	if (!ArgsFit(*Site, Function))
+		return 0;
+	FFastRun R{&Stack, Stack.Object, Stack.Locals};
+	EvalCallArgs(*Site, R, Frame);
 	return 1;
 }
 

@@ -11,7 +11,12 @@
 // used while the token handlers it stands in for are the built-in ones.
 #pragma once
 
+#include "ZrClass.h"
+#include "ZrObject.h"
+#include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
+
+#include <alloca.h>
 
 #if defined(__GNUC__) && !defined(ZR_SCRIPT_SWITCH_DISPATCH)
 #define ZR_SCRIPT_COMPUTED_GOTO 1
@@ -63,6 +68,133 @@ extern FFrame* GScriptFastCallFrame;
 // Stack.Code on the end-of-parameters token and returns 1. Returns 0 (Stack
 // untouched) when the call must step its arguments from the code.
 UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Function, BYTE* Frame);
+
+// The depth of CallFunction calls, and the body recursion counter of the
+// current tick (ZrEnterScriptBody).
+extern INT GScriptCallDepth;
+extern INT GScriptRecurse;
+
+// A zeroed block of Size bytes on the caller's stack, 16-byte aligned (its
+// size rounded up to 16, so that small blocks are cleared without a call).
+#define ZR_STACK_BLOCK(Var, Size)                                                                                      \
+	const SIZE_T Var##Bytes = (SIZE_T(Size) + 15) & ~SIZE_T(15);                                                     \
+	BYTE* Var = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca(Var##Bytes + 16)) + 15) & ~PTRINT(15));      \
+	ZrZeroStackBlock(Var, Var##Bytes)
+
+// Clears a 16-byte aligned block whose size is a multiple of 16.
+inline void ZrZeroStackBlock(BYTE* Block, SIZE_T Bytes)
+{
+	if (Bytes > 128)
+	{
+		appMemzero(Block, Bytes);
+		return;
+	}
+	for (SIZE_T i = 0; i < Bytes; i += 16)
+	{
+		QWORD* Q = reinterpret_cast<QWORD*>(Block + i);
+		Q[0] = 0;
+		Q[1] = 0;
+	}
+}
+
+// ZrEnterScriptBody, counted in place while the limit is not reached.
+inline UBOOL ZrEnterScriptBodyInline(FFrame& Stack)
+{
+	if (GScriptRecurse < SCRIPT_RECURSION_LIMIT)
+	{
+		GScriptRecurse++;
+		return 1;
+	}
+	return ZrEnterScriptBody(Stack);
+}
+
+// ZrLeaveScriptBody in place.
+inline void ZrLeaveScriptBodyInline()
+{
+	if (GScriptRecurse > 0)
+		GScriptRecurse--;
+}
+
+// ZrProbeAllows in place.
+inline UBOOL ZrProbeAllowsInline(const UObject* Obj, FName Name)
+{
+	const INT I = Name.GetIndex();
+	if (I < NAME_ProbeMin || I >= NAME_ProbeMax)
+		return 1;
+	const FStateFrame* SF = Obj->GetStateFrame();
+	return !SF || (SF->ProbeMask & (QWORD(1) << (I - NAME_ProbeMin))) != 0;
+}
+
+// A debug token follows at the code position (never read past the code).
+inline UBOOL ZrAtDebugInfo(const FFrame& Stack)
+{
+	if (!Stack.Code)
+		return 0;
+	if (Stack.Node && Stack.Node->Script.Num())
+	{
+		const BYTE* End = Stack.Node->Script.GetData() + Stack.Node->Script.Num();
+		if (Stack.Code >= End)
+			return 0;
+	}
+	return *Stack.Code == EX_DebugInfo;
+}
+
+// The body of a script function called on This, Stack being its new frame:
+// the remote-call hook, the probe and singular tests and the recursion
+// count, then RunFast(Buffer, ZeroSize) (the decoded form; true when it
+// wrote the return value) and the token loop for what it leaves. Inlined
+// into each caller (a function that allocates on the stack is otherwise
+// never inlined).
+#if defined(__GNUC__)
+#define ZR_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define ZR_ALWAYS_INLINE
+#endif
+template <typename TRunFast>
+ZR_ALWAYS_INLINE inline void ZrRunFunctionBody(UObject* This, FFrame& Stack, void* Result, TRunFast&& RunFast)
+{
+	UFunction* Function = static_cast<UFunction*>(Stack.Node);
+	const DWORD Singular = Function->FunctionFlags & FUNC_Singular;
+	if (This->ProcessRemoteFunction(Function, Stack.Locals, nullptr) || !ZrProbeAllowsInline(This, Function->GetFName()) ||
+	    (This->GetFlags() & Singular))
+		return;
+	if (!Stack.Code)
+		return;
+	This->SetFlags(Singular);
+	const INT ScratchSize = GScriptScratchSize;
+	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
+	if (!ZrEnterScriptBodyInline(Stack))
+	{
+		This->ClearFlags(Singular);
+		return;
+	}
+	// A caller without a result slot (a statement call) gets the scratch.
+	void* Out = Result ? Result : Buffer;
+	UBOOL Returned = RunFast(Buffer, 12);
+	if (!Returned)
+	{
+		while (Stack.Code && *Stack.Code != EX_Return)
+		{
+			appMemzero(Buffer, 12);
+			Stack.Step(Stack.Object, Buffer);
+		}
+		if (Stack.Code)
+		{
+			Stack.Code++;
+			if (!Result)
+				appMemzero(Buffer, ScratchSize);
+			Stack.Step(Stack.Object, Out);
+			Returned = 1;
+		}
+	}
+	if (Returned && ZrAtDebugInfo(Stack))
+	{
+		Stack.Code++;
+		GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
+	}
+	This->ClearFlags(Singular);
+	ZrLeaveScriptBodyInline();
+}
 
 // The built-in handlers the decoded form stands in for (null for others).
 Native ZrBuiltinTokenHandler(INT Token);

@@ -36,6 +36,8 @@ void AActor::StaticConstructor()
 {
 	Role = ROLE_Authority;
 	bCanMove = 1;
+	MeshLODBias = 1.f;
+	MeshLODScale = 1.f;
 }
 
 void AActor::ScriptInit(ALevelInfo* LevelInfo)

@@ -77,11 +77,6 @@ INT appActorMeshBoneIndex(AActor* Actor, FName BoneName, UBOOL& bSkeletal)
 	return Actor->Mesh->MeshGetInstance(Actor)->MatchRefBone(BoneName);
 }
 
-void RenderStaticMeshProjectors(FDynamicActor* /*Proxy*/, FLevelSceneNode* /*SceneNode*/,
-                                TList<FProjectorRenderInfo*>* /*Projectors*/, FRenderInterface* /*RI*/)
-{
-}
-
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {
 	const FPlane Colour = FGetHSV(Hue, Saturation, Brightness);

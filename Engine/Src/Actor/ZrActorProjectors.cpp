@@ -12,18 +12,7 @@ void AActor::AttachProjector(AProjector* Projector)
 		return;
 	const DOUBLE Now = Level ? DOUBLE(Level->TimeSeconds) : 0.0;
 	const UBOOL bDrawable = appProjectorsDrawable();
-	for (INT i = 0; i < Projectors.Num();)
-	{
-		FProjectorRenderInfo* Info = Projectors(i);
-		if (Info && Info->Keep(Now, bDrawable))
-		{
-			i++;
-			continue;
-		}
-		Projectors.Remove(i);
-		if (Info)
-			Info->RemoveReference();
-	}
+	appKeepProjectorInfos(Projectors, Now, bDrawable);
 	FProjectorRenderInfo* Info = Projector->RenderInfo;
 	if (Projectors.FindItemIndex(Info) == INDEX_NONE)
 	{

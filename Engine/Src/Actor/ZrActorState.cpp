@@ -15,6 +15,7 @@
 #include "ZrEngineNames.h"
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
+#include "ZrMesh.h"
 #include "ZrRegistration.h"
 #include "ZrStats.h"
 

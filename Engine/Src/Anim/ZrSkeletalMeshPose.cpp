@@ -849,6 +849,18 @@ struct FSkinMatrix
 	FVector Normal(const FVector& N) const { return FVector(Row[0] | N, Row[1] | N, Row[2] | N); }
 };
 
+// A bone's skinning transform: from the reference pose's mesh space to
+// the bone's place in the pose.
+FSkinMatrix MakeSkinMatrix(const FCoords& C, const FCoords& R)
+{
+	FSkinMatrix M;
+	const FVector* Axes[3] = {&C.XAxis, &C.YAxis, &C.ZAxis};
+	for (INT i = 0; i < 3; i++)
+		M.Row[i] = R.XAxis * Axes[i]->X + R.YAxis * Axes[i]->Y + R.ZAxis * Axes[i]->Z;
+	M.Origin = C.Origin + FVector(C.XAxis | R.Origin, C.YAxis | R.Origin, C.ZAxis | R.Origin);
+	return M;
+}
+
 FLOAT WordFloat(DWORD W)
 {
 	FLOAT F;
@@ -878,15 +890,7 @@ void ComputeSkinVerts(USkeletalMesh* Mesh, USkeletalMeshInstance* Instance, void
 	TArray<FSkinMatrix> Matrices;
 	Matrices.AddZeroed(NumMatrices);
 	for (INT b = 0; b < NumMatrices; b++)
-	{
-		const FCoords& C = Instance->BoneSpaces(b);
-		const FCoords& R = Mesh->RefBasesInverse(b);
-		FSkinMatrix& M = Matrices(b);
-		const FVector* Axes[3] = {&C.XAxis, &C.YAxis, &C.ZAxis};
-		for (INT i = 0; i < 3; i++)
-			M.Row[i] = R.XAxis * Axes[i]->X + R.YAxis * Axes[i]->Y + R.ZAxis * Axes[i]->Z;
-		M.Origin = C.Origin + FVector(C.XAxis | R.Origin, C.YAxis | R.Origin, C.ZAxis | R.Origin);
-	}
+		Matrices(b) = MakeSkinMatrix(Instance->BoneSpaces(b), Mesh->RefBasesInverse(b));
 	const INT CacheFloats = Model.NumSharedPoints * 6;
 	TArray<FLOAT> Cache;
 	Cache.AddZeroed(CacheFloats);
@@ -1002,6 +1006,19 @@ void ComputeSkinVerts(USkeletalMesh* Mesh, USkeletalMeshInstance* Instance, void
 		}
 	}
 	unguard;
+}
+
+FMatrix appSkinBoneMatrix(const FCoords& Pose, const FCoords& RefInverse)
+{
+	const FSkinMatrix S = MakeSkinMatrix(Pose, RefInverse);
+	FMatrix M = FMatrix::Identity;
+	for (INT i = 0; i < 3; i++)
+		for (INT j = 0; j < 3; j++)
+			M.M[i][j] = (&S.Row[j].X)[i];
+	M.M[3][0] = S.Origin.X;
+	M.M[3][1] = S.Origin.Y;
+	M.M[3][2] = S.Origin.Z;
+	return M;
 }
 
 void USkeletalMeshInstance::MeshSkinVertsCallback(void* Dest)

@@ -34,18 +34,7 @@ void UModel::AttachProjector(INT iNode, FProjectorRenderInfo* RenderInfo, FPlane
 	AProjector* Projector = RenderInfo->Projector;
 	const DOUBLE Now = Projector ? Projector->LevelTime() : 0.0;
 	const UBOOL bDrawable = appProjectorsDrawable();
-	for (INT i = 0; i < Node.Projectors.Num();)
-	{
-		FStaticProjectorInfo* Old = Node.Projectors(i);
-		if (Old && Old->RenderInfo && Old->RenderInfo->Keep(Now, bDrawable))
-		{
-			i++;
-			continue;
-		}
-		Node.Projectors.Remove(i);
-		if (Old)
-			Old->Release();
-	}
+	appKeepStaticProjectors(Node.Projectors, Now, bDrawable);
 
 	// The polygon, reversed, with its attenuation.
 	if (Node.NumVertices < 3 || Node.VertexPoolIndex < 0 || Node.VertexPoolIndex + Node.NumVertices > Verts.Num())

@@ -305,7 +305,7 @@ void UViewport::PopHit(UBOOL Force)
 	unguard;
 }
 
-BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
+BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize, const TCHAR* OverrideClass)
 {
 	guard(UViewport::ExecuteHits);
 	// The records become a parent chain; the innermost one is the hit. A
@@ -327,11 +327,32 @@ BYTE* UViewport::ExecuteHits(BYTE* HitData, INT HitSize)
 			return nullptr;
 		appMemcpy(P + sizeof(void*), &Prev, sizeof(Prev));
 		Remaining -= INT(Size);
-		Hit = P;
+		// Each record is a copy of the proxy pushed: its table of
+		// operations answers for it.
+		if (!OverrideClass || reinterpret_cast<HHitProxy*>(P)->IsA(OverrideClass))
+			Hit = P;
 		Prev = P;
 		P += Size;
 	}
 	return Remaining == 0 ? Hit : nullptr;
+	unguard;
+}
+
+BYTE* UViewport::ExecuteHits(const FHitCause& Cause, BYTE* HitData, INT HitSize, const TCHAR* OverrideClass,
+                             FColor* ColorResult, AActor** ActorResult)
+{
+	guard(UViewport::ExecuteHits);
+	BYTE* Hit = ExecuteHits(HitData, HitSize, OverrideClass);
+	if (!Hit)
+		return nullptr;
+	HHitProxy* Proxy = reinterpret_cast<HHitProxy*>(Hit);
+	if (ColorResult)
+		appMemcpy(ColorResult, Hit + 2 * sizeof(void*), sizeof(FColor));
+	else if (ActorResult)
+		*ActorResult = Proxy->GetActor();
+	else
+		Proxy->Click(Cause);
+	return Hit;
 	unguard;
 }
 

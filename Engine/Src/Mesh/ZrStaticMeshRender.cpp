@@ -4,9 +4,9 @@
 // second-UV-set override and the debug displays.
 #include "ZrStaticMeshRender.h"
 #include "Engine.h"
+#include "ZrProjectorBatch.h"
 #include "ZrRenderLevel.h"
 #include "ZrRenderSolidMaterial.h"
-#include "ZrStandInsRender.h"
 #include "ZrStaticMeshBatch.h"
 
 #include <algorithm>
@@ -108,6 +108,76 @@ UBOOL HasBatchSlots(AActor* Actor, UStaticMesh* Mesh)
 	return Mesh->Sections.Num() > 0 && Actor->SectionBatchSlots.Num() == Mesh->Sections.Num();
 }
 
+// The projections drawn over the actor's own triangles this frame.
+struct FMeshProjections
+{
+	FLevelSceneNode* SceneNode = nullptr;
+	AActor* Actor = nullptr;
+	TList<FProjectorRenderInfo*>* Listed = nullptr;
+	FProjectionClock Clock;
+};
+
+// Calls Draw for each projection to draw: first those the projector base
+// holds (lapsed ones are released and leave its list), then the frame's
+// list of the leaves the actor touches. A lapsed listed record is passed
+// over: the level's list holds its reference and drops it itself. A
+// projector that spares its owner skips it.
+template <class F> void ForEachMeshProjection(const FMeshProjections& P, UBOOL bHeld, UBOOL bListed, F&& Draw)
+{
+	if (bHeld)
+	{
+		AActor* Base = P.Actor->GetProjectorBase();
+		appKeepProjectorInfos(Base->Projectors, P.Clock.Now, P.Clock.bDrawable);
+		for (INT i = 0; i < Base->Projectors.Num(); i++)
+			Draw(Base->Projectors(i));
+	}
+	if (bListed)
+		for (TList<FProjectorRenderInfo*>* L = P.Listed; L; L = L->Next)
+		{
+			FProjectorRenderInfo* R = L->Element;
+			if (!R || !R->Keep(P.Clock.Now, P.Clock.bDrawable))
+				continue;
+			if (R->Projector && R->Projector->bSkipOwner && R->Projector->Owner == P.Actor)
+				continue;
+			Draw(R);
+		}
+}
+
+// A projection draws unlit over what lies beneath.
+void DisableProjectionLighting(FRenderInterface* RI)
+{
+	RI->EnableLighting(0, 0, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0.f));
+}
+
+void CountProjection(INT Triangles)
+{
+	GStats.AddDword(GEngineStats.STATS_Projector_Projectors, 1);
+	GStats.AddDword(GEngineStats.STATS_Projector_Triangles, DWORD(Triangles));
+}
+
+// The projections over every section of the mesh's own streams (bound):
+// the held ones, then separately timed the frame's list.
+void DrawOwnProjections(const FMeshProjections& P, UStaticMesh* Mesh, FRenderInterface* RI)
+{
+	for (INT Part = 0; Part < 2; Part++)
+	{
+		FStatTimer Timer(GEngineStats.STATS_Projector_Render);
+		RI->PushState();
+		RI->SetIndexBuffer(&Mesh->IndexBuffer, 0);
+		ForEachMeshProjection(P, Part == 0, Part == 1, [&](FProjectorRenderInfo* R) {
+			for (INT i = 0; i < Mesh->Sections.Num(); i++)
+			{
+				if (!Mesh->Sections(i).NumPrimitives)
+					continue;
+				DisableProjectionLighting(RI);
+				DrawSection(Mesh, i, R->GetMaterial(P.SceneNode, appStaticMeshSectionMaterial(P.Actor, i)), RI);
+				CountProjection(Mesh->Sections(i).NumPrimitives);
+			}
+		});
+		RI->PopState();
+	}
+}
+
 void DrawWireframe(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStaticMesh* Mesh, FRenderInterface* RI,
                    DWORD ShowFlags)
 {
@@ -134,7 +204,8 @@ void DrawWireframe(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStaticMesh
 
 // The sections of level batches, drawn one by one (an actor whose batches
 // the frame's batch list cannot take).
-void DrawBatchedSections(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStaticMesh* Mesh, FRenderInterface* RI)
+void DrawBatchedSections(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStaticMesh* Mesh, FRenderInterface* RI,
+                         const FMeshProjections* Projections)
 {
 	AActor* Actor = Proxy->Actor;
 	ULevel* Level = SceneNode->Level;
@@ -181,6 +252,19 @@ void DrawBatchedSections(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStat
 			}
 			GStats.AddDword(GEngineStats.STATS_StaticMesh_Triangles, E.NumPrimitives);
 			RI->DrawPrimitive(PT_TriangleList, First, Count, E.MinVertexIndex, E.MaxVertexIndex);
+			// The projections over the same range, with the section's own
+			// material beneath them.
+			if (!Projections)
+				continue;
+			FStatTimer Timer(GEngineStats.STATS_Projector_Render);
+			RI->PushState();
+			ForEachMeshProjection(*Projections, 1, 1, [&](FProjectorRenderInfo* R) {
+				DisableProjectionLighting(RI);
+				RI->SetMaterial(R->GetMaterial(SceneNode, Material), nullptr, nullptr, nullptr);
+				RI->DrawPrimitive(PT_TriangleList, First, Count, E.MinVertexIndex, E.MaxVertexIndex);
+				CountProjection(E.NumPrimitives);
+			});
+			RI->PopState();
 		}
 }
 
@@ -335,19 +419,29 @@ void RenderStaticMesh(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, TList<FD
 		}
 	}
 
+	// Projections are drawn in lit and unlit views alike, not in wireframes.
+	FMeshProjections Projections;
+	Projections.SceneNode = SceneNode;
+	Projections.Actor = Actor;
+	Projections.Listed = Projectors;
+	Projections.Clock = appProjectionClock(Actor, SceneNode);
+	const UBOOL bProjections = !bWire && (ShowFlags & 0x20000000);
 	if (bWire)
 		// 3.
 		DrawWireframe(Proxy, SceneNode, Mesh, RI, ShowFlags);
 	else if (bBatched)
 		// 4.
-		DrawBatchedSections(Proxy, SceneNode, Mesh, RI);
+		DrawBatchedSections(Proxy, SceneNode, Mesh, RI, bProjections ? &Projections : nullptr);
 	else
+	{
 		// 5.
 		DrawOwnGeometry(Proxy, SceneNode, Mesh, Baked, RI);
-
-	// 4.6, 5.6 and 6: the projections onto the actor.
-	if (!bWire && (ShowFlags & 0x20000000))
-		RenderStaticMeshProjectors(Proxy, SceneNode, Projectors, RI);
+		if (bProjections)
+			DrawOwnProjections(Projections, Mesh, RI);
+	}
+	// 6.
+	if (bProjections && Actor->StaticProjectors.Num())
+		appBatchStaticProjectors(Actor->StaticProjectors, Projections.Clock);
 
 	// 7.
 	if (Viewport && Viewport->bDebugNormals)

@@ -34,8 +34,9 @@ INT VertWrap(INT I, INT N)
 	return R < 0 ? R + N : R;
 }
 
-// The placement of a mesh for an actor (see MeshToWorld).
-FMatrix VertPlacement(const UVertMesh* M, const AActor* A, UBOOL bPhysicsPose)
+} // namespace
+
+FMatrix appVertMeshPlacement(const UVertMesh* M, const AActor* A, UBOOL bPhysicsPose)
 {
 	const FVector S(A->DrawScale3D.X * A->DrawScale * M->Scale.X, A->DrawScale3D.Y * A->DrawScale * M->Scale.Y,
 	                A->DrawScale3D.Z * A->DrawScale * M->Scale.Z);
@@ -44,7 +45,6 @@ FMatrix VertPlacement(const UVertMesh* M, const AActor* A, UBOOL bPhysicsPose)
 	return appMeshTranslationMatrix(-M->Origin) * appMeshScaleMatrix(S) * appMeshRotationMatrix(M->RotOrigin) *
 	       appMeshRotationMatrix(A->Rotation) * appMeshTranslationMatrix(A->Location + A->PrePivot);
 }
-} // namespace
 
 FMeshAnimSeq* UVertMeshInstance::GetFrameSeq()
 {
@@ -55,7 +55,7 @@ FMeshAnimSeq* UVertMeshInstance::GetFrameSeq()
 	                                                                                                         : nullptr;
 }
 
-void UVertMeshInstance::GetFrame(AActor* /*Owner*/, FLevelSceneNode* /*SceneNode*/, FVector* ResultVerts, INT Stride,
+void UVertMeshInstance::GetFrame(AActor* Owner, FLevelSceneNode* SceneNode, FVector* ResultVerts, INT Stride,
                                  INT& LODRequest, DWORD TaskFlag)
 {
 	guard(UVertMeshInstance::GetFrame);
@@ -155,6 +155,8 @@ void UVertMeshInstance::GetFrame(AActor* /*Owner*/, FLevelSceneNode* /*SceneNode
 			}
 		LastTweenFrame = AnimFrame;
 	}
+	if (SceneNode)
+		DrawAnimStats(Owner, SceneNode);
 	if (!ResultVerts)
 		return;
 	BYTE* Out = reinterpret_cast<BYTE*>(ResultVerts);
@@ -179,7 +181,7 @@ void UVertMeshInstance::GetFrame(AActor* /*Owner*/, FLevelSceneNode* /*SceneNode
 FMatrix UVertMeshInstance::MeshToWorld()
 {
 	UVertMesh* M = GetVertMesh();
-	return M && Actor ? VertPlacement(M, Actor, bPhysicsPose) : FMatrix::Identity;
+	return M && Actor ? appVertMeshPlacement(M, Actor, bPhysicsPose) : FMatrix::Identity;
 }
 
 void UVertMeshInstance::GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT Stride, INT& LODRequest)
@@ -194,7 +196,7 @@ void UVertMeshInstance::GetMeshVerts(AActor* Owner, FVector* ResultVerts, INT St
 	TArray<FVector> Local;
 	Local.AddZeroed(std::max(M->ModelVerts, 0));
 	GetFrame(Owner, nullptr, Local.GetData(), sizeof(FVector), LODRequest, 1);
-	const FMatrix ToWorld = VertPlacement(M, Owner, bPhysicsPose);
+	const FMatrix ToWorld = appVertMeshPlacement(M, Owner, bPhysicsPose);
 	BYTE* Out = reinterpret_cast<BYTE*>(ResultVerts);
 	for (INT v = 0; v < LODRequest && v < Local.Num(); v++)
 		*reinterpret_cast<FVector*>(Out + v * Stride) = ToWorld.TransformFVector(Local(v));

@@ -379,6 +379,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		appGameClassName(URL, Options, GameClassName);
 		if (GLevel->IsServer() && !Info->Game)
 		{
+			// A map that names no game type (or one not loaded) takes the
+			// cached game type of its name's prefix, unless the URL names one.
+			if (!GameClassName.Len() &&
+			    !(Info->DefaultGameType.Len() && StaticFindObject(UClass::StaticClass(),
+			                                                      reinterpret_cast<UObject*>(ANY_PACKAGE),
+			                                                      *Info->DefaultGameType)))
+				GLevel->CheckDefaultGameType(*URL.Map);
 			UClass* GameClass = nullptr;
 			if (GameClassName.Len())
 				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);

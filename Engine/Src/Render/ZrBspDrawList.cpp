@@ -77,14 +77,6 @@ void CountStat(INT Index, INT Value)
 	GStats.AddDword(Index, DWORD(Value));
 }
 
-// A cycle timer into a statistics counter, less the fixed overhead.
-struct FStatTimer
-{
-	INT Index;
-	DWORD Start;
-	explicit FStatTimer(INT InIndex) : Index(InIndex), Start(appCycles()) {}
-	~FStatTimer() { GStats.AddDword(Index, appCycles() - Start - 12); }
-};
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -218,18 +210,7 @@ void FBspDrawList::AddNodeProjectors(INT iNode, FProjectorRenderInfo** Projector
 	const UBOOL bDrawable = appProjectorsDrawable(Client, Viewport ? Viewport->RenDev : nullptr);
 
 	// The node's static records: lapsed ones go, the rest are batched.
-	for (INT i = 0; i < Node.Projectors.Num();)
-	{
-		FStaticProjectorInfo* Info = Node.Projectors(i);
-		if (Info && Info->RenderInfo && Info->RenderInfo->Keep(Now, bDrawable))
-		{
-			i++;
-			continue;
-		}
-		Node.Projectors.Remove(i);
-		if (Info)
-			Info->Release();
-	}
+	appKeepStaticProjectors(Node.Projectors, Now, bDrawable);
 	for (FStaticProjectorInfo* Info : Node.Projectors)
 	{
 		FProjectorRenderInfo* R = Info->RenderInfo;

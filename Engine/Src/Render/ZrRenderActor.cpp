@@ -485,7 +485,7 @@ void RenderActor(FRenderState* State, FDynamicActor* Proxy)
 	                       Actor->SectionBatchSlots.Num() == Actor->StaticMesh->Sections.Num();
 	if (bBatched)
 	{
-		RenderBatchedStaticMesh(Actor, State->StaticMeshBatchList);
+		RenderBatchedStaticMesh(Actor, State->StaticMeshBatchList, SceneNode);
 		return;
 	}
 	RI->PushState();

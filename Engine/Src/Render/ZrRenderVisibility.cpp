@@ -195,6 +195,26 @@ UBOOL CanMakeChild(FRenderState* State)
 	       State->SceneNode->Viewport->NextStencilBit != 0;
 }
 
+// A portal into a warp zone shows the zone linked to it through a child
+// view (asking the warp zone to link itself first when it is not).
+void WarpPortal(FRenderState* State, AWarpZoneInfo* Warp, DWORD& StencilBit)
+{
+	if (!Warp->LinkedWarpZone || !Warp->bLinked)
+	{
+		Warp->bLinked = 0;
+		appSendActorEvent(Warp, ENGINE_Generate, nullptr, 0);
+	}
+	if (!Warp->LinkedWarpZone || !Warp->bLinked || !CanMakeChild(State))
+		return;
+	FLevelSceneNode* Child = FindChild(State, Warp->DestinationZone, -1);
+	if (!Child)
+	{
+		Child = new FWarpZoneSceneNode(State->SceneNode, Warp);
+		appScenePush(State->ChildSceneNodes, Child);
+	}
+	StencilBit = DWORD(Child->StencilMask);
+}
+
 // Adds a node to the list of its section and stencil bit in Lists.
 void AddStencilNode(FRenderState* State, TSceneLink<FBspStencilDrawList*>*& Lists, INT iNode, DWORD StencilBit)
 {
@@ -390,10 +410,11 @@ void ProcessNode(FRenderState* State, INT iNode, FDynamicLight** Lights, INT Num
 			if (!IsSurfaceDone(State, Node.SurfaceIndex) && Node.Zones[0] != Node.Zones[1] &&
 			    BrushPolygon(State, Surf, bFront, Poly))
 			{
-				// Warp zones link their views with the warp zones' links;
-				// until a warp zone carries one, its portal opens nothing.
-				if (!Cast<AWarpZoneInfo>(FarActor))
+				AWarpZoneInfo* Warp = Cast<AWarpZoneInfo>(FarActor);
+				if (!Warp)
 					OpenPortal(State, Poly, Z, FarZone, EyeDistance);
+				else
+					WarpPortal(State, Warp, StencilBit);
 			}
 			SetSurfaceDone(State, Node.SurfaceIndex);
 			bDraw = !(Flags & PF_Invisible);

@@ -809,10 +809,14 @@ FMatrix appCoordsMatrix(const FCoords& C)
 	               FPlane(-(C.Origin | C.XAxis), -(C.Origin | C.YAxis), -(C.Origin | C.ZAxis), 1));
 }
 
-FWarpZoneSceneNode::FWarpZoneSceneNode(FLevelSceneNode* InParent, const FCoords& From, const FCoords& To, INT ToZone)
+FWarpZoneSceneNode::FWarpZoneSceneNode(FLevelSceneNode* InParent, AWarpZoneInfo* WarpZone)
     : FLevelSceneNode(InParent->Viewport, InParent->RenderTarget)
 {
-	appInitChildSceneNode(*this, InParent, ToZone, appCoordsMatrix(To) * appCoordsMatrix(From.Transpose()));
+	AWarpZoneInfo* Other = WarpZone->LinkedWarpZone;
+	check(Other);
+	const INT ToZone = Other->Region.ZoneNumber;
+	appInitChildSceneNode(*this, InParent, ToZone,
+	                      appCoordsMatrix(Other->WarpCoords) * appCoordsMatrix(WarpZone->WarpCoords.Transpose()));
 	ExcludedZone = ToZone;
 }
 

@@ -3,6 +3,7 @@
 // sections of each, the sorted ones back to front.
 #include <algorithm>
 #include "Engine.h"
+#include "ZrProjectorBatch.h"
 #include "ZrRenderLevel.h"
 #include "ZrStaticMeshBatch.h"
 
@@ -137,7 +138,7 @@ void FStaticMeshBatchVertexStream::GetStreamData(void* Dest)
 	unguard;
 }
 
-FStaticMeshBatchIndexBuffer::FStaticMeshBatchIndexBuffer() : CacheId(MakeCacheID(CID_VertexStream)) {}
+FStaticMeshBatchIndexBuffer::FStaticMeshBatchIndexBuffer() : CacheId(MakeCacheID(CID_IndexBuffer)) {}
 
 namespace
 {
@@ -283,17 +284,18 @@ FStaticMeshBatchList* FStaticMeshBatchList::Create(ULevel* Level)
 	return List;
 }
 
-void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List)
+void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List, FLevelSceneNode* SceneNode)
 {
 	guard(RenderBatchedStaticMesh);
-	if (!Actor->StaticMesh || !List || !List->Level)
+	if (!Actor->StaticMesh)
 		return;
+	// 1.
 	const INT NumSections = Actor->StaticMesh->Sections.Num();
-	if (!NumSections || Actor->SectionBatchSlots.Num() != NumSections)
-		return;
-	TArray<FStaticMeshBatch>& Batches = List->Level->MeshBatches;
-	for (const FBatchReference& Slot : Actor->SectionBatchSlots)
+	const UBOOL bSlots = List && List->Level && NumSections && Actor->SectionBatchSlots.Num() == NumSections;
+	for (INT i = 0; bSlots && i < NumSections; i++)
 	{
+		const FBatchReference& Slot = Actor->SectionBatchSlots(i);
+		TArray<FStaticMeshBatch>& Batches = List->Level->MeshBatches;
 		if (Slot.ElementIndex < 0 || !Batches.IsValidIndex(Slot.BatchIndex) ||
 		    Slot.ElementIndex >= Batches(Slot.BatchIndex).Elements.Num())
 			continue;
@@ -306,6 +308,15 @@ void RenderBatchedStaticMesh(AActor* Actor, FStaticMeshBatchList* List)
 		}
 		if (List->NumBatchElements[b] < Batches(b).Elements.Num())
 			List->BatchElements[b][List->NumBatchElements[b]++] = Slot.ElementIndex;
+	}
+	// 2. Projections made once onto the mesh.
+	UViewport* Viewport = SceneNode ? SceneNode->Viewport : nullptr;
+	APlayerController* Viewer = Viewport ? Viewport->Actor : nullptr;
+	if (Viewer && !Viewport->IsWire() && (appPlayerViewFacts(Viewer).ShowFlags & 0x20000000))
+	{
+		AActor* Base = Actor->GetProjectorBase();
+		if (Base->StaticProjectors.Num())
+			appBatchStaticProjectors(Base->StaticProjectors, appProjectionClock(Actor, SceneNode));
 	}
 	unguard;
 }

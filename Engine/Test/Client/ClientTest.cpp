@@ -5,6 +5,7 @@
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "ScriptKit.h"
+#include "ZrRenderLevel.h"
 #include "ZrSceneNodeKinds.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,63 @@ TEST_F(FClientTest, HitBuffersThatDoNotAddUpExecuteNothing)
 	EXPECT_EQ(Viewport->ExecuteHits(Buffer, 2 * Header + 4), nullptr);
 	SetSize(0, 1);
 	EXPECT_EQ(Viewport->ExecuteHits(Buffer, Header), nullptr);
+}
+
+// A hit buffer as a hit-testing interface fills it: an actor's proxy with
+// a surface's inside it. The innermost match acts: its Click tells the
+// cause's observer, or it answers its first data word or its actor.
+TEST_F(FClientTest, TheInnermostMatchingProxyActsOnTheHit)
+{
+	struct FObserver : FHitObserver
+	{
+		std::vector<std::string> Hits;
+		void Click(const FHitCause& Cause, const HHitProxy& Hit) override
+		{
+			Hits.push_back(ZrActorTest::Narrow(Hit.GetName()) + " " + std::to_string(Cause.Buttons));
+			if (Hit.IsA(TEXT("HBspSurf")))
+				Hits.back() += " " + std::to_string(static_cast<const HBspSurf&>(Hit).iSurf);
+		}
+	} Observer;
+	HActor ActorHit(Controller);
+	HBspSurf SurfHit(0x00336699);
+	alignas(16) BYTE Buffer[sizeof(HActor) + sizeof(HBspSurf)];
+	auto Fill = [&]
+	{
+		// What PushHit writes: each record's size in its size word.
+		Viewport->PushHit(reinterpret_cast<BYTE*>(&ActorHit), sizeof(ActorHit));
+		Viewport->PushHit(reinterpret_cast<BYTE*>(&SurfHit), sizeof(SurfHit));
+		Viewport->PopHit(0);
+		Viewport->PopHit(0);
+		appMemcpy(Buffer, &ActorHit, sizeof(ActorHit));
+		appMemcpy(Buffer + sizeof(ActorHit), &SurfHit, sizeof(SurfHit));
+	};
+	FHitCause Cause;
+	Cause.Observer = &Observer;
+	Cause.Viewport = Viewport;
+	Cause.Buttons = 1;
+
+	Fill();
+	EXPECT_EQ(Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), nullptr, nullptr, nullptr),
+	          Buffer + sizeof(ActorHit));
+	Fill();
+	EXPECT_EQ(Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), TEXT("hactor"), nullptr, nullptr), Buffer);
+	EXPECT_EQ(Observer.Hits, (std::vector<std::string>{"HBspSurf 1 3368601", "HActor 1"}));
+
+	AActor* Found = nullptr;
+	Fill();
+	Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), TEXT("HActor"), nullptr, &Found);
+	EXPECT_EQ(Found, Controller);
+	FColor Color(0, 0, 0, 0);
+	Fill();
+	Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), TEXT("HBspSurf"), &Color, &Found);
+	EXPECT_EQ(appPackVertexColor(Color), 0x00336699u);
+	// No record of the class, or none to tell: nothing happens.
+	Fill();
+	EXPECT_EQ(Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), TEXT("HBrushVertex"), nullptr, nullptr), nullptr);
+	Cause.Observer = nullptr;
+	Fill();
+	Viewport->ExecuteHits(Cause, Buffer, sizeof(Buffer), nullptr, nullptr, nullptr);
+	EXPECT_EQ(Observer.Hits.size(), 2u);
 }
 
 /*-----------------------------------------------------------------------------
@@ -878,6 +936,24 @@ public:
 		Transforms.push_back({INT(Type), Matrix});
 	}
 };
+
+// A warp zone linked to one in zone ToZone, both frames at the origin.
+AWarpZoneInfo* LinkedWarpZone(INT ToZone)
+{
+	auto Make = []()
+	{
+		AWarpZoneInfo* W = ConstructObject<AWarpZoneInfo>(AWarpZoneInfo::StaticClass(), UObject::GetTransientPackage());
+		W->WarpCoords = FCoords(FVector(0, 0, 0));
+		return W;
+	};
+	AWarpZoneInfo* Far = Make();
+	Far->Region.ZoneNumber = ToZone;
+	AWarpZoneInfo* Near = Make();
+	Near->LinkedWarpZone = Far;
+	Near->bLinked = 1;
+	Near->DestinationZone = ToZone;
+	return Near;
+}
 } // namespace
 
 TEST_F(FClientTest, EveryNodeAnswersItsOwnKindsOnly)
@@ -888,7 +964,7 @@ TEST_F(FClientTest, EveryNodeAnswersItsOwnKindsOnly)
 	                      FRotator(0, 0, 0), 90.f);
 	FSkySceneNode Sky(&Camera, 0);
 	FMirrorSceneNode Mirror(&Camera, FPlane(1, 0, 0, 100), 0, 7);
-	FWarpZoneSceneNode Warp(&Camera, FCoords(FVector(0, 0, 0)), FCoords(FVector(0, 0, 0)), 0);
+	FWarpZoneSceneNode Warp(&Camera, LinkedWarpZone(0));
 	const struct
 	{
 		const char* Name;
@@ -926,9 +1002,10 @@ TEST_F(FClientTest, ChildNodesTakeOneStencilBitEach)
 	                        FRotator(1000, 2000, 0), 90.f);
 	ASSERT_EQ(Camera.Level, Level);
 	std::vector<INT> Masks;
+	AWarpZoneInfo* Warp = LinkedWarpZone(4);
 	for (INT i = 0; i < 9; i++)
 	{
-		FWarpZoneSceneNode Child(&Camera, FCoords(FVector(0, 0, 0)), FCoords(FVector(0, 0, 0)), 4);
+		FWarpZoneSceneNode Child(&Camera, Warp);
 		Masks.push_back(Child.StencilMask);
 		EXPECT_EQ(Child.Parent, &Camera);
 		EXPECT_EQ(Child.RecursionDepth, 1);
@@ -1023,7 +1100,10 @@ TEST_F(FClientTest, WarpZoneChildSeesTheLinkedZoneBehindThePortal)
 	Viewport->NextStencilBit = 1;
 	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(40, 0, 0), FRotator(0, 0, 0),
 	                        90.f);
-	FWarpZoneSceneNode Warp(&Camera, Near, Far, 3);
+	AWarpZoneInfo* NearZone = LinkedWarpZone(3);
+	NearZone->WarpCoords = Near;
+	NearZone->LinkedWarpZone->WarpCoords = Far;
+	FWarpZoneSceneNode Warp(&Camera, NearZone);
 	EXPECT_EQ(Warp.ViewZone, 3);
 	EXPECT_EQ(Warp.ExcludedZone, 3);
 	// The eye 60 before the near portal (along its X) is 60 before the far

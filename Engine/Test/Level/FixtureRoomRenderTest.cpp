@@ -11,6 +11,7 @@
 #include "FixtureRoomLayout.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
+#include "ZrSceneNodeKinds.h"
 
 #include <cmath>
 #include <string>
@@ -267,6 +268,102 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 	for (FProjectorRenderInfo* P : View.Level->ProjectorInfos)
 		P->RemoveReference();
 	View.Level->ProjectorInfos.Empty();
+
+	// A portal into a warp zone (room B's zone info made one, the sky not
+	// shown): unlinked, it opens nothing and asks the warp zone to link
+	// itself; linked, it opens no zone behind it but shows the linked zone
+	// through one child view, which leaves that zone itself undrawn.
+	{
+		View.Controller->ShowFlags &= ~0x4u;
+		UObject* Saved = View.Level->Model->Zones[2].ZoneActor;
+		auto MakeWarp = [&](INT Zone, const FVector& Origin)
+		{
+			AWarpZoneInfo* W = ConstructObject<AWarpZoneInfo>(AWarpZoneInfo::StaticClass(), View.Level->GetOuter());
+			W->XLevel = View.Level;
+			W->Region.ZoneNumber = Zone;
+			W->WarpCoords = FCoords(Origin);
+			W->AddToRoot();
+			return W;
+		};
+		AWarpZoneInfo* Near = MakeWarp(2, FVector(0, 0, 0));
+		AWarpZoneInfo* Far = MakeWarp(3, FVector(0, 0, 2560));
+		View.Level->Model->Zones[2].ZoneActor = Near;
+		FDrawRecorder Unlinked = View.Draw(TEXT("Start"));
+		EXPECT_EQ(View.Viewport->NextStencilBit, 1) << "no child view";
+		EXPECT_FALSE(DrewAnyOf(Unlinked, "RoomB"));
+		EXPECT_FALSE(Near->bLinked);
+		Near->LinkedWarpZone = Far;
+		Near->DestinationZone = 3;
+		FDrawRecorder StillUnlinked = View.Draw(TEXT("Start"));
+		EXPECT_EQ(View.Viewport->NextStencilBit, 1) << "a link without its flag holds nothing";
+		Near->bLinked = 1;
+		const FDrawRecorder Linked = View.Draw(TEXT("Start"));
+		EXPECT_EQ(View.Viewport->NextStencilBit, 2) << "one child view";
+		EXPECT_FALSE(DrewAnyOf(Linked, "RoomB"));
+		EXPECT_FALSE(DrewAnyOf(Linked, "SkyRoom"));
+		EXPECT_GE(Linked.Index("Clear depth"), 0);
+		// The view carries the eye out of the warp zone's frame into the
+		// linked one's: 2560 up, into the sky room.
+		const FFixtureRoomPlace& S = GFixtureRoomStarts[0];
+		View.Viewport->NextStencilBit = 1;
+		FCameraSceneNode Parent(View.Viewport, &View.Viewport->BackBufferTarget, View.Controller,
+		                        FVector(S.X, S.Y, S.Z), FRotator(0, S.Yaw, 0), FIXROOM_VIEW_FOV);
+		FWarpZoneSceneNode Warp(&Parent, Near);
+		EXPECT_EQ(Warp.GetWarpZoneSceneNode(), &Warp);
+		// Level views draw every attachment.
+		EXPECT_TRUE(Warp.FilterAttachment(Figure));
+		EXPECT_TRUE(Parent.FilterAttachment(Figure));
+		EXPECT_EQ(Warp.ViewZone, 3);
+		EXPECT_EQ(Warp.ExcludedZone, 3);
+		EXPECT_EQ(Warp.StencilMask, 1);
+		EXPECT_NEAR((Warp.ViewLocation - FVector(S.X, S.Y, S.Z + 2560.f)).Size(), 0.f, 1e-3f);
+		// Equal frames: the linked zone is seen where it is.
+		Far->WarpCoords = FCoords(FVector(0, 0, 0));
+		FWarpZoneSceneNode Same(&Parent, Near);
+		EXPECT_NEAR((Same.ViewLocation - Parent.ViewLocation).Size(), 0.f, 1e-3f);
+		for (INT i = 0; i < 4; i++)
+			for (INT j = 0; j < 4; j++)
+				EXPECT_NEAR(Same.WorldToScreen.M[i][j], Parent.WorldToScreen.M[i][j], 1e-4f);
+		View.Level->Model->Zones[2].ZoneActor = Saved;
+		Near->RemoveFromRoot();
+		Far->RemoveFromRoot();
+		View.Controller->ShowFlags |= 0x4;
+	}
+
+	// Dynamic lights: 256 more like the floor's light, where it is; the
+	// frame takes the first 256 of the 257 and the floor's section draws
+	// one light pass for each.
+	if (bLightMapped)
+	{
+		auto LightPasses = [](const FDrawRecorder& RI)
+		{
+			INT N = 0;
+			for (const std::string& E : RI.Events)
+				N += E.rfind("Draw DynamicLightFinalBlend Checker ", 0) == 0;
+			return N;
+		};
+		const INT One = LightPasses(View.Draw(TEXT("Start")));
+		ASSERT_GT(One, 0);
+		const FFixtureRoomDynamicLight& D = FIXROOM_DYNAMIC_LIGHT;
+		std::vector<AActor*> Extra;
+		for (INT i = 0; i < 256; i++)
+		{
+			AActor* L = View.Level->SpawnActor(ALight::StaticClass(), NAME_None, FVector(D.X, D.Y, D.Z),
+			                                   FRotator(0, 0, 0), nullptr, 1);
+			ASSERT_NE(L, nullptr);
+			L->bDynamicLight = 1;
+			L->LightType = 1;
+			L->LightEffect = 0;
+			L->LightSaturation = 255;
+			L->LightBrightness = D.Brightness;
+			L->LightRadius = D.LightRadius;
+			Extra.push_back(L);
+		}
+		EXPECT_EQ(LightPasses(View.Draw(TEXT("Start"))), 256 * One) << "the 257th light is dropped";
+		for (AActor* L : Extra)
+			View.Level->DestroyActor(L);
+		EXPECT_EQ(LightPasses(View.Draw(TEXT("Start"))), One);
+	}
 	EndChild();
 }
 

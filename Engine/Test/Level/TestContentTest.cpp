@@ -128,7 +128,10 @@ TEST(TestContentChild, MapsAndClassesLoad)
 	               {TEXT("TestServerActor"), AActor::StaticClass()},
 	               {TEXT("TestTimerActor"), AActor::StaticClass()},
 	               {TEXT("TestStateActor"), AActor::StaticClass()},
-	               {TEXT("TestPlayerController"), APlayerController::StaticClass()}};
+	               {TEXT("TestPlayerController"), APlayerController::StaticClass()},
+	               {TEXT("TestMutator"), AMutator::StaticClass()},
+	               {TEXT("TestCrosshairs"), UCrosshairPack::StaticClass()},
+	               {TEXT("TestCacheLister"), AActor::StaticClass()}};
 	for (const auto& C : Classes)
 	{
 		UClass* Class = FindObject<UClass>(Game, C.Name);
@@ -153,6 +156,27 @@ TEST(TestContentChild, MapsAndClassesLoad)
 	}
 	EXPECT_NE(FindField<UState>(FindObject<UClass>(Game, TEXT("TestStateActor")), TEXT("Waiting")), nullptr);
 	EXPECT_NE(FindField<UFunction>(FindObject<UClass>(Game, TEXT("TestGame")), TEXT("InitGame")), nullptr);
+
+	// The content cache's natives are declared for script in Engine.q; this
+	// program does not link the cache, so they load unbound (a call skips
+	// its arguments) instead of failing the package.
+	UClass* Cache = FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("Engine")), TEXT("CacheManager"));
+	ASSERT_NE(Cache, nullptr);
+	EXPECT_FALSE(Cache->GetFlags() & RF_Native);
+	for (const TCHAR* F : {TEXT("GetMapList"), TEXT("GetGameTypeList"), TEXT("GetMapRecord"), TEXT("InitCache")})
+	{
+		UFunction* Native = FindField<UFunction>(Cache, F);
+		ASSERT_NE(Native, nullptr) << Narrow(F);
+		EXPECT_EQ(Native->FunctionFlags & (FUNC_Native | FUNC_Static), DWORD(FUNC_Native | FUNC_Static)) << Narrow(F);
+		EXPECT_EQ(Native->Func, nullptr) << Narrow(F);
+	}
+	// The crosshair pack's two generated crosshairs.
+	const TArray<FCrosshairItem>& Crosshairs =
+	    reinterpret_cast<UCrosshairPack*>(FindObject<UClass>(Game, TEXT("TestCrosshairs"))->GetDefaults())->Crosshairs;
+	ASSERT_EQ(Crosshairs.Num(), 2);
+	EXPECT_EQ(Crosshairs(1).FriendlyName, FString(TEXT("Ring")));
+	ASSERT_NE(Crosshairs(1).CrosshairTexture, nullptr);
+	EXPECT_EQ(Crosshairs(1).CrosshairTexture->GetPathName(), FString(TEXT("TestGame.CrosshairRing")));
 
 	// Entry: the level info, no builder brush (the game leaves it out), a
 	// player start; the test game logs in the player of a client waiting

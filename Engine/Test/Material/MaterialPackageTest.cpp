@@ -5,6 +5,7 @@
 #include "Bsp/BspTestSupport.h"
 #include "ChildTests.h"
 #include "Engine.h"
+#include "TestInterfaceLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,35 @@ TEST_F(MaterialPackageChild, FixtureLoadsEveryKind)
 	EXPECT_EQ(Rotator->Rotation.Yaw, 8192);
 	for (const TCHAR* Name : {TEXT("Panner"), TEXT("Scaler"), TEXT("Oscillator"), TEXT("EnvMap")})
 		EXPECT_NE(FindObject<UTexModifier>(Pkg, Name), nullptr) << appToAnsi(Name);
+
+	// The projector fixtures: clamped, the decal's border clear, the blob
+	// darker inside than at its corners.
+	UTexture* Decal = FindObject<UTexture>(Pkg, TEXT("DecalSquare"));
+	UTexture* Blob = FindObject<UTexture>(Pkg, TEXT("BlobShadow"));
+	ASSERT_TRUE(Decal && Blob);
+	for (UTexture* T : {Decal, Blob})
+	{
+		EXPECT_EQ(T->UClampMode, 1);
+		EXPECT_EQ(T->VClampMode, 1);
+	}
+	ASSERT_EQ(Decal->USize, FIXTURE_DECAL_SIZE);
+	Decal->Mips(0).DataArray.Load();
+	Blob->Mips(0).DataArray.Load();
+	ASSERT_EQ(Decal->Mips(0).DataArray.Num(), FIXTURE_DECAL_SIZE * FIXTURE_DECAL_SIZE * 4);
+	auto DecalTexel = [&](INT u, INT v)
+	{ return *reinterpret_cast<const FColor*>(&Decal->Mips(0).DataArray((v * FIXTURE_DECAL_SIZE + u) * 4)); };
+	const FFixtureTexel& Inner = FIXTURE_DECAL_TEXEL;
+	EXPECT_EQ(DecalTexel(1, 1), FColor(Inner.R, Inner.G, Inner.B, Inner.A));
+	EXPECT_EQ(DecalTexel(FIXTURE_DECAL_SIZE - 2, 30), FColor(Inner.R, Inner.G, Inner.B, Inner.A));
+	for (INT k : {0, 17, FIXTURE_DECAL_SIZE - 1})
+	{
+		EXPECT_EQ(DecalTexel(0, k).A, 0) << k;
+		EXPECT_EQ(DecalTexel(k, FIXTURE_DECAL_SIZE - 1).A, 0) << k;
+	}
+	ASSERT_EQ(Blob->Mips(0).DataArray.Num(), FIXTURE_BLOB_SIZE * FIXTURE_BLOB_SIZE * 4);
+	const INT Centre = (FIXTURE_BLOB_SIZE / 2 * FIXTURE_BLOB_SIZE + FIXTURE_BLOB_SIZE / 2) * 4;
+	EXPECT_EQ(Blob->Mips(0).DataArray(Centre), FIXTURE_BLOB_TEXEL.R);
+	EXPECT_EQ(Blob->Mips(0).DataArray(0), 255);
 
 	// The cyclic content.
 	UCombiner* Self = FindObject<UCombiner>(Pkg, TEXT("SelfReference"));

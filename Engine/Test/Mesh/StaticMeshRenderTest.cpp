@@ -4,6 +4,8 @@
 // itself (light order, facing bits, vertex colours, eligibility).
 #include "Level/LevelTestSupport.h"
 #include "StaticMeshTestSupport.h"
+#include "ZrProjector.h"
+#include "ZrProjectorBatch.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 #include "ZrStaticMeshBatch.h"
@@ -46,7 +48,18 @@ public:
 		Calls.push_back("SetDynamicIndexBuffer");
 		return 100;
 	}
-	void SetMaterial(UMaterial* Material, FString*, UMaterial**, INT*) override { Materials.push_back(Material); }
+	void SetMaterial(UMaterial* Material, FString*, UMaterial**, INT*) override
+	{
+		Materials.push_back(Material);
+		// The shared projector materials change with the next projection:
+		// what each one draws is noted now.
+		if (UProjectorMaterial* P = Cast<UProjectorMaterial>(Material))
+		{
+			Projected.push_back(P->ProjectedMaterial);
+			Beneath.push_back(P->SurfaceMaterial);
+		}
+	}
+	std::vector<UMaterial*> Projected, Beneath;
 	void SetLight(INT Index, FDynamicLight* Light, FLOAT) override
 	{
 		Calls.push_back("SetLight " + std::to_string(Index));
@@ -628,5 +641,248 @@ TEST_F(StaticMeshLightingTest, ShortBitsLightNoVertexPastThem)
 	ASSERT_EQ(Instance->ColorStream.Colors.Num(), C->VertexStream.Vertices.Num());
 	for (INT i = 8; i < Instance->ColorStream.Colors.Num(); i++)
 		EXPECT_EQ(Instance->ColorStream.Colors(i).R, 0) << i;
+}
+/*-----------------------------------------------------------------------------
+    Projections onto static meshes.
+-----------------------------------------------------------------------------*/
+
+class StaticMeshProjectionTest : public StaticMeshRenderTest
+{
+protected:
+	std::vector<FProjectorRenderInfo*> Infos;
+
+	void SetUp() override
+	{
+		StaticMeshRenderTest::SetUp();
+		Viewer->ShowFlags = SHOW_PlayerDefault;
+		GProjectorBatchList = nullptr;
+	}
+	void TearDown() override
+	{
+		GProjectorBatchList = nullptr;
+		StaticMeshRenderTest::TearDown();
+	}
+	// A record holding one reference for the test; an expiry of -1 has
+	// lapsed at any level time.
+	FProjectorRenderInfo* Info(DOUBLE ExpiryTime = 0.0)
+	{
+		FProjectorRenderInfo* R = new FProjectorRenderInfo;
+		R->Material = Material();
+		R->ExpiryTime = ExpiryTime;
+		R->AddReference();
+		Infos.push_back(R);
+		return R;
+	}
+	FStaticProjectorInfo* Record(FProjectorRenderInfo* R, INT NumVertices, UMaterial* Base = nullptr)
+	{
+		FStaticProjectorInfo* Rec = new FStaticProjectorInfo;
+		Rec->RenderInfo = R->AddReference();
+		Rec->Material = Base;
+		for (INT i = 0; i < NumVertices; i++)
+		{
+			FStaticProjectorVertex V;
+			V.Position = FVector(FLOAT(i), 0, 0);
+			V.Attenuation = 1.f;
+			Rec->Vertices.AddItem(V);
+			if (Base)
+				Rec->UVs.AddItem(FStaticProjectorUV());
+		}
+		for (INT i = 2; i < NumVertices; i++)
+		{
+			Rec->Indices.AddItem(0);
+			Rec->Indices.AddItem(_WORD(i - 1));
+			Rec->Indices.AddItem(_WORD(i));
+		}
+		return Rec;
+	}
+	std::vector<FProjectorRenderBatch*> Batches() const
+	{
+		std::vector<FProjectorRenderBatch*> Out;
+		for (TList<FProjectorRenderBatch*>* L = GProjectorBatchList; L; L = L->Next)
+			Out.push_back(L->Element);
+		return Out;
+	}
+	void Draw(AActor* A, TList<FProjectorRenderInfo*>* Listed)
+	{
+		FLevelSceneNode Node = SceneNode();
+		Node.ViewLocation = FVector(-200, 0, 0);
+		Node.Determinant = 1.f;
+		RenderStaticMesh(A->GetActorRenderData(), &Node, nullptr, Listed, &RI);
+	}
+	std::vector<std::string> DrawsAfter(size_t From) const
+	{
+		std::vector<std::string> Out;
+		for (size_t i = From; i < RI.Calls.size(); i++)
+			if (RI.Calls[i].compare(0, 5, "Draw ") == 0 || RI.Calls[i].compare(0, 14, "EnableLighting") == 0)
+				Out.push_back(RI.Calls[i]);
+		return Out;
+	}
+};
+
+TEST_F(StaticMeshProjectionTest, HeldThenListedProjectionsDrawOverEverySectionUnlit)
+{
+	UMaterial* Skin = Material();
+	UStaticMesh* C = Crate(Skin);
+	AActor* A = MeshActor(C);
+	A->bUnlit = 1;
+	FProjectorRenderInfo* Held = Info();
+	FProjectorRenderInfo* Lapsed = Info(-1.0);
+	for (FProjectorRenderInfo* R : {Held, Lapsed})
+		A->Projectors.AddItem(R->AddReference());
+	// Listed: one to draw, one lapsed (the level's list holds its
+	// reference), one of a projector that spares its owner.
+	FProjectorRenderInfo* Listed = Info();
+	FProjectorRenderInfo* ListedLapsed = Info(-1.0);
+	FProjectorRenderInfo* Spared = Info();
+	AProjector* Sparing = ZrActorTest::Make<AProjector>();
+	Sparing->bSkipOwner = 1;
+	Sparing->Owner = A;
+	Spared->Projector = Sparing;
+	TList<FProjectorRenderInfo*>* List = nullptr;
+	for (FProjectorRenderInfo* R : {Spared, ListedLapsed, Listed})
+		List = new (GSceneMem) TList<FProjectorRenderInfo*>(R, List);
+
+	// Without the projectors' show flag nothing is projected.
+	Viewer->ShowFlags = SHOW_PlayerDefault & ~0x20000000u;
+	Draw(A, List);
+	EXPECT_TRUE(RI.Projected.empty());
+	EXPECT_EQ(A->Projectors.Num(), 2);
+
+	Viewer->ShowFlags = SHOW_PlayerDefault;
+	RI.Calls.clear();
+	RI.Materials.clear();
+	Draw(A, List);
+	// The lapsed held record left the actor and lost its reference; the
+	// lapsed listed one kept its own.
+	ASSERT_EQ(A->Projectors.Num(), 1);
+	EXPECT_EQ(A->Projectors(0), Held);
+	EXPECT_EQ(Lapsed->ReferenceCount, 1);
+	EXPECT_EQ(ListedLapsed->ReferenceCount, 1);
+	EXPECT_EQ(Held->ReferenceCount, 2);
+	// Both sections for the held record, then both for the listed one.
+	const std::vector<UMaterial*> Expected = {Held->Material, Held->Material, Listed->Material, Listed->Material};
+	EXPECT_EQ(RI.Projected, Expected);
+	for (UMaterial* Under : RI.Beneath)
+		EXPECT_EQ(Under, Skin);
+	// The own sections' draws, then each projection unlit over a section.
+	std::vector<std::string> Draws;
+	for (const std::string& Call : RI.Calls)
+		if (Call.compare(0, 5, "Draw ") == 0)
+			Draws.push_back(Call);
+	ASSERT_EQ(Draws.size(), size_t(2 + 4));
+	for (size_t i = 0; i < 4; i++)
+		EXPECT_EQ(Draws[2 + i], Draws[i % 2]) << i;
+	EXPECT_EQ(RI.Count("EnableLighting 0000"), 4);
+	A->Projectors.Empty();
+	for (FProjectorRenderInfo* R : Infos)
+		for (INT n = R->ReferenceCount; n > 0; n--)
+			R->RemoveReference();
+}
+
+TEST_F(StaticMeshProjectionTest, BatchedSectionsDrawTheirProjectionsOverTheSameRange)
+{
+	UStaticMesh* C = Crate(Material(1, 0));
+	AActor* A = MeshActor(C);
+	A->bStatic = 1;
+	A->bUnlit = 1;
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::GetTransientPackage());
+	for (INT s = 0; s < C->Sections.Num(); s++)
+	{
+		if (!Level->MeshBatches.Num())
+			new (Level->MeshBatches) FStaticMeshBatch(appStaticMeshSectionMaterial(A, s), 0);
+		A->SectionBatchSlots.AddItem(FBatchReference{0, Level->MeshBatches(0).AddElement(A, s)});
+	}
+	Level->MeshBatches(0).LinkParts();
+	FProjectorRenderInfo* Held = Info();
+	A->Projectors.AddItem(Held->AddReference());
+	FLevelSceneNode Node = SceneNode();
+	Node.Level = Level;
+	Node.ViewLocation = FVector(-200, 0, 0);
+	Node.Determinant = 1.f;
+	RenderStaticMesh(A->GetActorRenderData(), &Node, nullptr, nullptr, &RI);
+	const std::vector<std::string> Draws = DrawsAfter(0);
+	// Per section: its draw, lighting off, the same draw again.
+	std::vector<std::string> Plain;
+	for (const std::string& D : Draws)
+		if (D.compare(0, 5, "Draw ") == 0)
+			Plain.push_back(D);
+	ASSERT_EQ(Plain.size(), size_t(4));
+	EXPECT_EQ(Plain[0], Plain[1]);
+	EXPECT_EQ(Plain[2], Plain[3]);
+	EXPECT_NE(Plain[0], Plain[2]);
+	EXPECT_EQ(RI.Count("EnableLighting 0000"), 2);
+	EXPECT_EQ(RI.Projected.size(), size_t(2));
+	A->Projectors.Empty();
+	Held->RemoveReference();
+	Held->RemoveReference();
+}
+
+TEST_F(StaticMeshProjectionTest, StaticRecordsJoinTheFramesBatchesByTheirSetUp)
+{
+	UStaticMesh* C = Crate(Material());
+	AActor* A = MeshActor(C);
+	A->bUnlit = 1;
+	AActor* B = MeshActor(C, FVector(0, 300, 0));
+	B->bUnlit = 1;
+	FProjectorRenderInfo* R = Info();
+	FProjectorRenderInfo* Lapsed = Info(-1.0);
+	UMaterial* Surface = Material();
+	A->StaticProjectors.AddItem(Record(R, 3));
+	A->StaticProjectors.AddItem(Record(R, 4, Surface));
+	A->StaticProjectors.AddItem(Record(Lapsed, 3));
+	// Fewer than three vertices: kept, drawn as nothing.
+	A->StaticProjectors.AddItem(Record(R, 2));
+	B->StaticProjectors.AddItem(Record(R, 5));
+	Draw(A, nullptr);
+	Draw(B, nullptr);
+
+	EXPECT_EQ(A->StaticProjectors.Num(), 3);
+	EXPECT_EQ(Lapsed->ReferenceCount, 1) << "the lapsed record was freed";
+	const auto List = Batches();
+	ASSERT_EQ(List.size(), size_t(2));
+	// Newest first: the surface-masked batch was made second.
+	FProjectorRenderBatch* Masked = List[0];
+	FProjectorRenderBatch* Plain = List[1];
+	EXPECT_EQ(Masked->SurfaceMaterial, Surface);
+	EXPECT_EQ(Masked->Stride, 36);
+	EXPECT_EQ(Masked->VertexBytes, 4 * 36);
+	EXPECT_EQ(Masked->IndexBytes, 6 * 2);
+	EXPECT_EQ(Plain->SurfaceMaterial, nullptr);
+	EXPECT_EQ(Plain->Stride, 28);
+	EXPECT_EQ(Plain->NumPrimitives, 2) << "the second actor's record joins the first's batch";
+	EXPECT_EQ(Plain->VertexBytes, (3 + 5) * 28);
+	EXPECT_EQ(Plain->IndexBytes, (3 + 9) * 2);
+	EXPECT_EQ(Plain->ProjectedMaterial, R->Material);
+
+	// A full batch takes no more: the next frame's record opens another.
+	GProjectorBatchList = nullptr;
+	Draw(A, nullptr);
+	Batches()[1]->VertexBytes = 100000;
+	Draw(B, nullptr);
+	EXPECT_EQ(Batches().size(), size_t(3));
+
+	// Not in wireframes; and the level's batches path takes them too.
+	GProjectorBatchList = nullptr;
+	Viewer->RendMap = 1;
+	Draw(A, nullptr);
+	EXPECT_TRUE(Batches().empty());
+	Viewer->RendMap = 5;
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::GetTransientPackage());
+	FStaticMeshBatchList* BatchList = FStaticMeshBatchList::Create(Level);
+	for (INT s = 0; s < C->Sections.Num(); s++)
+		B->SectionBatchSlots.AddItem(FBatchReference{0, -1});
+	FLevelSceneNode Node = SceneNode();
+	RenderBatchedStaticMesh(B, BatchList, &Node);
+	ASSERT_EQ(Batches().size(), size_t(1));
+	EXPECT_EQ(Batches()[0]->NumPrimitives, 1);
+
+	for (AActor* Holder : {A, B})
+	{
+		for (FStaticProjectorInfo* Rec : Holder->StaticProjectors)
+			Rec->Release();
+		Holder->StaticProjectors.Empty();
+	}
+	for (FProjectorRenderInfo* Info : Infos)
+		Info->RemoveReference();
 }
 } // namespace

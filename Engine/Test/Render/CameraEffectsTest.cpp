@@ -222,4 +222,105 @@ TEST_F(CameraEffectsTest, TheSubActionFadesItsEffect)
 	EXPECT_FLOAT_EQ(Overlay->Alpha, 0.8f);
 	EXPECT_EQ(Sub->GetStatString(), FString());
 }
+
+namespace ZrEffectScript
+{
+// A player controller class whose AddCameraEffect and RemoveCameraEffect
+// count their calls and keep the effect passed.
+struct FEffectPlayerClass
+{
+	UClass* Class = nullptr;
+	UProperty *Added = nullptr, *Removed = nullptr, *Last = nullptr;
+
+	static FEffectPlayerClass& Get()
+	{
+		static FEffectPlayerClass* It = nullptr;
+		if (!It)
+		{
+			It = new FEffectPlayerClass();
+			FScriptClassBuilder B(TEXT("EffectTestScripts"), TEXT("EffectTestPlayer"),
+			                      APlayerController::StaticClass());
+			It->Added = B.AddProperty(TEXT("Added"), FSkType::Int());
+			It->Removed = B.AddProperty(TEXT("Removed"), FSkType::Int());
+			It->Last = B.AddProperty(TEXT("LastEffect"), FSkType::Object(UCameraEffect::StaticClass()));
+			It->Counter(B, TEXT("AddCameraEffect"), It->Added, true);
+			It->Counter(B, TEXT("RemoveCameraEffect"), It->Removed, false);
+			EXPECT_TRUE(B.Finish()) << ZrActorTest::Narrow(*B.GetError());
+			It->Class = B.GetClass();
+			It->Class->AddToRoot();
+		}
+		return *It;
+	}
+	void Counter(FScriptClassBuilder& B, const TCHAR* Name, UProperty* Count, bool bWithAdd)
+	{
+		UFunction* F = B.AddFunction(Name);
+		UProperty* Effect = B.AddParm(F, TEXT("Effect"), FSkType::Object(UCameraEffect::StaticClass()));
+		if (bWithAdd)
+			B.AddParm(F, TEXT("bAdd"), FSkType::Bool());
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(Count).Native(146).InstanceVar(Count).IntOne().EndParms();
+		A.Token(EX_Let).InstanceVar(Last).LocalVar(Effect);
+		A.Token(EX_Return).Nothing();
+		A.Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	static INT Int(UObject* Obj, UProperty* P) { return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Obj) + P->Offset); }
+	static UObject* Object(UObject* Obj, UProperty* P)
+	{
+		return *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+	}
+};
+} // namespace ZrEffectScript
+
+TEST_F(CameraEffectsTest, TheSubActionAddsItsEffectAndRemovesItAtNoStrengthOrAtItsEnd)
+{
+	using ZrEffectScript::FEffectPlayerClass;
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	GInitRunaway();
+	appInitEngineNames();
+	FEffectPlayerClass& P = FEffectPlayerClass::Get();
+	// Events reach actors of a level whose play has begun.
+	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), UObject::GetTransientPackage());
+	Info->bPlayBegun = 1;
+	const struct
+	{
+		const char* What;
+		FLOAT EndAlpha, SpanPct, ScenePct;
+		UBOOL DisableAfterDuration;
+		INT Added, Removed;
+		FLOAT Alpha;
+	} Cases[] = {
+	    {"fading", 0.8f, 0.4f, 0.3f, 0, 1, 0, 0.5f},
+	    {"no length, no strength", 0.f, 0.f, 0.3f, 0, 0, 1, 0.f},
+	    {"faded out", 0.f, 0.4f, 0.5f, 0, 0, 1, 0.f},
+	    // Past the end the fade runs on (0.2 + 1.25 x 0.6).
+	    {"ending and disabled after it", 0.8f, 0.4f, 0.6f, 1, 0, 1, 0.95f},
+	    {"ending, kept", 0.8f, 0.4f, 0.6f, 0, 1, 0, 0.95f},
+	};
+	for (const auto& C : Cases)
+	{
+		USubActionCameraEffect* Sub = Effect<USubActionCameraEffect>();
+		UCameraOverlay* Overlay = Effect<UCameraOverlay>();
+		APlayerController* Player =
+		    static_cast<APlayerController*>(UObject::StaticConstructObject(P.Class, UObject::GetTransientPackage()));
+		Player->ScriptInit(Info);
+		ASceneManager* Scene =
+		    ConstructObject<ASceneManager>(ASceneManager::StaticClass(), UObject::GetTransientPackage());
+		Scene->Viewer = Player;
+		Sub->CameraEffect = Overlay;
+		Sub->StartAlpha = 0.2f;
+		Sub->EndAlpha = C.EndAlpha;
+		Sub->StartPct = 0.1f;
+		Sub->SpanPct = C.SpanPct;
+		Sub->EndPct = 0.1f + C.SpanPct;
+		Sub->DisableAfterDuration = C.DisableAfterDuration;
+		EXPECT_TRUE(Sub->Update(C.ScenePct, Scene)) << C.What;
+		EXPECT_NEAR(Overlay->Alpha, C.Alpha, 1e-5f) << C.What;
+		EXPECT_EQ(FEffectPlayerClass::Int(Player, P.Added), C.Added) << C.What;
+		EXPECT_EQ(FEffectPlayerClass::Int(Player, P.Removed), C.Removed) << C.What;
+		EXPECT_EQ(FEffectPlayerClass::Object(Player, P.Last), Overlay) << C.What;
+	}
+	GIsScriptable = SavedScriptable;
+}
 } // namespace

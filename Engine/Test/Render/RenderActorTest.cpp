@@ -267,6 +267,45 @@ TEST_F(RenderActorTest, ASpriteIsASquareOfItsUSize)
 	EXPECT_EQ(Cast<UFinalBlend>(RI.LastMaterial)->Material, T);
 }
 
+// What the sprite and batch streams answer the device: sizes, strides,
+// components, revisions, and which offer their memory.
+TEST_F(RenderActorTest, SpriteAndBatchStreamsAnswerTheDevice)
+{
+	FSpriteVertexStream Sprite;
+	Sprite.SetQuad(FVector(1, 2, 3), FVector(0, 1, 0), FVector(0, 0, 1), FColor(10, 20, 30, 40));
+	EXPECT_EQ(Sprite.GetSize(), 96);
+	EXPECT_EQ(Sprite.GetStride(), 24);
+	EXPECT_EQ(Sprite.GetRevision(), 1);
+	EXPECT_EQ(Sprite.GetCacheId() & 0xFF, 0xE1u);
+	EXPECT_NE(FSpriteVertexStream().GetCacheId(), Sprite.GetCacheId());
+	FVertexComponent C[MAX_VERTEX_COMPONENTS];
+	ASSERT_EQ(Sprite.GetComponents(C), 3);
+	const INT Expected[3][2] = {{CT_Float3, FVF_Position}, {CT_Color, FVF_Diffuse}, {CT_Float2, FVF_TexCoord0}};
+	for (INT i = 0; i < 3; i++)
+	{
+		EXPECT_EQ(C[i].Type, Expected[i][0]) << i;
+		EXPECT_EQ(C[i].Function, Expected[i][1]) << i;
+	}
+	BYTE Copy[96];
+	Sprite.GetStreamData(Copy);
+	EXPECT_EQ(memcmp(Copy, Sprite.Vertices, 96), 0);
+	void* Raw = nullptr;
+	Sprite.GetRawStreamData(&Raw, 2);
+	EXPECT_EQ(Raw, &Sprite.Vertices[2]);
+
+	// The batch stream and both batch index buffers: revision 1, 16-bit
+	// indices, and no memory of their own to offer.
+	FStaticMeshBatchVertexStream Stream(Material(0));
+	EXPECT_EQ(Stream.GetRevision(), 1);
+	Raw = &Copy;
+	Stream.GetRawStreamData(&Raw, 0);
+	EXPECT_EQ(Raw, nullptr);
+	FStaticMeshBatchIndexBuffer Indices;
+	EXPECT_EQ(Indices.GetIndexSize(), 2);
+	EXPECT_EQ(Indices.GetRevision(), 1);
+	EXPECT_EQ(Indices.GetCacheId() & 0xFF, 0xE2u);
+}
+
 TEST_F(RenderActorTest, BatchStreamsAndElements)
 {
 	// Mask 0b101: channels 0 and 2, so three UV pairs.

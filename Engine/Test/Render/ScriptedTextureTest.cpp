@@ -2,11 +2,13 @@
 // their sizes, the detached-client placeholder, text measures, portals, and
 // the paints that must end.
 #include "Actor/ActorTestSupport.h"
+#include "NativeCallSupport.h"
 #include "TestSupport.h"
 #include "ZrScriptedTexture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
 	UBOOL bRefuseTargets = 0;
 	UMaterial* Pending = nullptr;
 	std::vector<FCanvasVertex> PendingVertices;
+	std::function<void()> OnViewport;
 
 	UBOOL SetRenderTarget(FRenderTarget*) override
 	{
@@ -50,6 +53,8 @@ public:
 	{
 		Calls.push_back("SetViewport " + std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(W) + "," +
 		                std::to_string(H));
+		if (OnViewport)
+			OnViewport();
 	}
 	INT SetDynamicStream(EVertexShader, FVertexStream* Stream) override
 	{
@@ -291,5 +296,50 @@ TEST_F(ScriptedTextureTest, ATextureDoesNotPaintWhilePainting)
 	T->bPainting = 0;
 	T->Get(0.0, Viewport);
 	EXPECT_EQ(Paints(), 1);
+}
+
+TEST_F(ScriptedTextureTest, APortalLooksWithItsFieldOfViewAndGivesThePlayersBack)
+{
+	APlayerController* Player =
+	    ConstructObject<APlayerController>(APlayerController::StaticClass(), UObject::GetTransientPackage());
+	Player->FovAngle = 75.f;
+	Viewport->Actor = Player;
+	UScriptedTexture* T = Texture();
+	// As inside its paint.
+	T->RenderTarget = new FScriptedRenderTarget(T);
+	T->RenderViewport = Viewport;
+	T->bPainting = 1;
+	FLOAT Seen = 0.f;
+	RI.OnViewport = [&] { Seen = Player->FovAngle; };
+	// -1: the argument left out.
+	const struct
+	{
+		INT Fov;
+		FLOAT Expected;
+	} Cases[] = {{-1, 90.f}, {60, 60.f}, {500, 179.f}, {0, 1.f}};
+	for (const auto& C : Cases)
+	{
+		Seen = 0.f;
+		RI.Calls.clear();
+		ZrNativeCall::CallNative<INT>(T, &UScriptedTexture::execDrawPortal,
+		                              [&](FScriptAssembler& S)
+		                              {
+			                              S.IntConst(8).IntConst(4).IntConst(32).IntConst(16).NoObject();
+			                              S.VectorConst(0, 0, 0).RotationConst(0, 0, 0);
+			                              if (C.Fov < 0)
+				                              S.Nothing();
+			                              else
+				                              S.IntConst(C.Fov);
+			                              S.Nothing();
+		                              });
+		EXPECT_EQ(RI.Count("SetViewport 8,4,32,16"), 1) << C.Fov;
+		EXPECT_EQ(Seen, C.Expected) << C.Fov;
+		EXPECT_EQ(Player->FovAngle, 75.f) << C.Fov;
+		EXPECT_EQ(RI.Count("PushState"), RI.Count("PopState")) << C.Fov;
+	}
+	RI.OnViewport = nullptr;
+	T->bPainting = 0;
+	T->RenderViewport = nullptr;
+	Viewport->Actor = nullptr;
 }
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace ZrRenderTest;
 
@@ -159,6 +160,84 @@ TEST_P(MaterialDisplay, RedTriangleFromEveryStreamKind)
 					return;
 			}
 		EXPECT_GT(Red, W * H / 2 * 97 / 100);
+	}
+}
+
+TEST_P(MaterialDisplay, TheSecondColourStreamIsTheVerticesOwnColour)
+{
+	// Streams as a static mesh binds them: positions, then its colours as
+	// the second (specular) colour, then baked light as the first.
+	const FColor Red(255, 0, 0, 255), Green(0, 255, 0, 255);
+	const FLOAT Corners[6][3] = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f},
+	                             {-1, -1, 0.5f}, {1, 1, 0.5f},  {-1, 1, 0.5f}};
+	FTestVertexStream Positions;
+	Positions.Stride = 12;
+	Positions.Size = 72;
+	Positions.Components = {FVertexComponent(CT_Float3, FVF_Position)};
+	Positions.Bytes.assign(reinterpret_cast<const BYTE*>(Corners), reinterpret_cast<const BYTE*>(Corners) + 72);
+	auto ColorStream = [](EFixedVertexFunction Function, FColor C)
+	{
+		auto* S = new FTestVertexStream;
+		S->Stride = 4;
+		S->Size = 24;
+		S->Components = {FVertexComponent(CT_Color, Function)};
+		for (INT v = 0; v < 6; v++)
+			S->Bytes.insert(S->Bytes.end(), reinterpret_cast<const BYTE*>(&C), reinterpret_cast<const BYTE*>(&C) + 4);
+		return std::unique_ptr<FTestVertexStream>(S);
+	};
+	const auto Own = ColorStream(FVF_Specular, Red), Light = ColorStream(FVF_Diffuse, Green);
+	const struct
+	{
+		const char* What;
+		UBOOL Dynamic, Static, WithOwn, WithLight;
+		FColor Ambient;
+		INT R, G, B;
+	} Cases[] = {
+	    {"lit, white ambient", 1, 1, 1, 0, FColor(255, 255, 255, 255), 255, 0, 0},
+	    // The colours stay out of the material once the vertices have none.
+	    {"no colours after them", 1, 1, 0, 0, FColor(255, 255, 255, 255), 255, 255, 255},
+	    {"lit, half ambient", 1, 1, 1, 0, FColor(128, 128, 128, 255), 128, 0, 0},
+	    {"static only", 0, 1, 1, 0, FColor(0, 0, 0, 255), 255, 0, 0},
+	    {"every switch off", 0, 0, 1, 0, FColor(0, 0, 0, 255), 255, 255, 255},
+	    {"baked light first", 0, 1, 1, 1, FColor(0, 0, 0, 255), 0, 255, 0},
+	    {"baked light lit", 1, 1, 1, 1, FColor(0, 0, 0, 255), 0, 255, 0},
+	};
+	// A shader of them (its colour one vertex colour, its opacity another)
+	// blends by their alpha, lit or not.
+	UShader* Blend = New<UShader>();
+	Blend->Diffuse = New<UVertexColor>();
+	Blend->Opacity = New<UVertexColor>();
+	const auto HalfRed = ColorStream(FVF_Specular, FColor(255, 0, 0, 128));
+	for (const UBOOL Dynamic : {0, 1})
+	{
+		Begin(Grey);
+		RI->EnableLighting(Dynamic, 1, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0));
+		RI->SetAmbientLight(FColor(255, 255, 255, 255));
+		RI->SetMaterial(Blend, nullptr, nullptr, nullptr);
+		FVertexStream* Streams[2] = {&Positions, HalfRed.get()};
+		RI->SetVertexStreams(VS_FixedFunction, Streams, 2);
+		RI->DrawPrimitive(PT_TriangleList, 0, 2, 0, 5);
+		const DOUBLE A = 128 / 255.0;
+		ExpectNear(End()[(H / 2) * W + W / 2], Clamp255(255 * A + 128 * (1 - A)), Clamp255(128 * (1 - A)),
+		           Clamp255(128 * (1 - A)), Dynamic ? "blended, lit" : "blended");
+	}
+	for (const auto& C : Cases)
+	{
+		Begin(FColor(0, 0, 0, 255));
+		RI->EnableLighting(C.Dynamic, C.Static, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0));
+		RI->SetAmbientLight(C.Ambient);
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		FVertexStream* Streams[3] = {&Positions};
+		INT N = 1;
+		if (C.WithOwn)
+			Streams[N++] = Own.get();
+		if (C.WithLight)
+			Streams[N++] = Light.get();
+		RI->SetVertexStreams(VS_FixedFunction, Streams, N);
+		RI->DrawPrimitive(PT_TriangleList, 0, 2, 0, 5);
+		const std::vector<FColor> Pixels = End();
+		for (const INT At : {(H / 2) * W + W / 2, 10 * W + 10, (H - 10) * W + W - 10})
+			ExpectNear(Pixels[At], C.R, C.G, C.B, C.What);
 	}
 }
 

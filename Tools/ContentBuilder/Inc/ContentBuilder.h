@@ -220,6 +220,12 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context);
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.
 UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error);
+// The test game's decals (TestDecal, TestAbandonedDecal, TestDynamicDecal)
+// in package Pkg; then, on TestGame's builder, its TestProjectors setting
+// and the PostBeginPlay that places them in FixtureRoom.
+UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error);
+class FScriptClassBuilder;
+UBOOL appAddTestProjectorPlacement(FScriptClassBuilder& B);
 class FScriptClassBuilder;
 class FScriptAssembler;
 class UFunction;
@@ -290,6 +296,13 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 // force-feedback natives, and those of volumes, warp zones, the game info
 // and weapons.
 UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The test game's content-cache classes (package Pkg): TestMutator,
+// TestCrosshairs (two generated crosshairs) and TestCacheLister, which
+// logs the cached maps and game types at PostBeginPlay.
+UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
+// The content cache manager's natives, declared static and bound by name
+// (after its record structs).
+UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The actor-natives fixture's probe classes (made in the test game's
 // package Pkg), and its map "Maps/NativeFixture.krv".
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);

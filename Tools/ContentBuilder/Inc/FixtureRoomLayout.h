@@ -221,6 +221,8 @@ inline constexpr FFixtureRoomPlace GFixtureRoomStarts[] = {
     {TEXT("Start"), -192, 0, -64, 0},
     {TEXT("Mirror"), -400, 0, 0, 32768},
     {TEXT("AntiPortal"), 160, 0, -64, 0},
+    // In front of the figure (the pillar hides it from "Start").
+    {TEXT("FigureView"), 250, 130, -160, 0},
 };
 inline constexpr INT FIXROOM_START_COUNT = INT(sizeof(GFixtureRoomStarts) / sizeof(GFixtureRoomStarts[0]));
 
@@ -330,3 +332,104 @@ inline constexpr bool FIXROOM_FLOOR_LIGHT_MAPPED = true;
 inline constexpr FFixtureRoomPlace FIXROOM_FIGURE = {TEXT("Figure"), 400, 130, -256, 32768};
 inline constexpr FLOAT FIXROOM_FIGURE_MIDDLE = 37.f;
 inline constexpr FLOAT FIXROOM_FIGURE_REACH = 50.f;
+
+// Decals the test game places when [TestGame.TestGame] TestProjectors is
+// True (off by default): orthographic projectors of "Materials.DecalSquare"
+// (FIXTURE_DECAL_SIZE texels, TestInterfaceLayout.h) pointing straight down
+// from Height above the floor below (X, Y), attached to the BSP and clipped
+// to their volume, alpha blended (frame-buffer blend 2). Their squares,
+// DrawScale x FIXTURE_DECAL_SIZE units across (the border texel clear),
+// lie in view of the start clear of the crate, pillar, column, pane,
+// sprite, figure and the floor light: one on room A's floor, one there
+// abandoned at once with a lifetime of AbandonLifetime seconds (it fades
+// during its last second and is gone after), one rendered dynamically on
+// room B's floor seen through the doorway. Each attaches a tenth of a
+// second into the level.
+struct FFixtureRoomDecal
+{
+	const TCHAR* Class;
+	FLOAT X, Y, FloorZ;
+	FLOAT Height, DrawScale;
+	FLOAT AbandonLifetime;
+	INT Zone;
+};
+inline constexpr FFixtureRoomDecal GFixtureRoomDecals[] = {
+    {TEXT("TestDecal"), 200, -140, -256, 32, 1.f, 0.f, 1},
+    {TEXT("TestAbandonedDecal"), 320, -120, -256, 32, 1.f, 2.f, 1},
+    {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 1.f, 0.f, 2},
+};
+inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / sizeof(GFixtureRoomDecals[0]));
+// The decals' frame-buffer blending: alpha blending.
+inline constexpr BYTE FIXROOM_DECAL_BLEND = 2;
+
+// Meshes hanging in room A in view of the start, each drawn on its own
+// streams and checked on its own (the box checks mask the box Bound around
+// each place): the lit crate (FixtureMeshes.Crate with baked lighting from
+// the static light: bBakedLighting, not unlit), TwoPanes and Screen. Their
+// places are clear of the earlier checks' regions (sprites, coronas, the
+// block's shadow, the sky window, the column's outline).
+struct FFixtureRoomHanging
+{
+	const TCHAR* Tag;
+	const TCHAR* Mesh;
+	FLOAT X, Y, Z;
+	// Around the place, in world units.
+	FFixtureRoomBox Bound;
+};
+inline constexpr FFixtureRoomHanging FIXROOM_LIT_CRATE = {
+    TEXT("LitCrate"), TEXT("Crate"), 256, -380, 120, {-32, 32, -32, 32, -32, 32}};
+// The lit crate's skins (slot 0 the sides and bottom, slot 1 the top):
+// "LitCrateSlot<n>" of the room's textures.
+inline constexpr FFixtureRoomColor FIXROOM_LIT_CRATE_SKINS[2] = {{220, 220, 220}, {220, 220, 220}};
+
+// TwoPanes: one translucent section of two parallel square quads facing
+// -X (toward the start), TWOPANES_GAP apart along X, half size
+// TWOPANES_HALF; the near one (at -GAP/2) has the vertex colour NEAR, the
+// far one FAR, both at alpha TWOPANES_ALPHA. The mesh draws with its
+// vertex colours (UseVertexColor); its skin "TwoPanesBlend" (of the map's
+// package) is a shader whose colour and opacity are vertex colours.
+inline constexpr FLOAT FIXROOM_TWOPANES_GAP = 16.f;
+inline constexpr FLOAT FIXROOM_TWOPANES_HALF = 48.f;
+inline constexpr FFixtureRoomColor FIXROOM_TWOPANES_NEAR = {255, 0, 0};
+inline constexpr FFixtureRoomColor FIXROOM_TWOPANES_FAR = {0, 0, 255};
+inline constexpr BYTE FIXROOM_TWOPANES_ALPHA = 128;
+inline constexpr FFixtureRoomHanging FIXROOM_TWOPANES = {
+    TEXT("TwoPanes"), TEXT("TwoPanes"), 448, 168, 160, {-8, 8, -48, 48, -48, 48}};
+
+// Screen: a quad facing -X, SCREEN_HALF_Y by SCREEN_HALF_Z around its
+// place, U 0..1 along +Y and V 0 on top. Its skin is the scripted texture
+// "FixtureScreen" (of the map's package, SCREEN_U x SCREEN_V texels, clamped)
+// whose client, a ScreenPainter, paints the top half Materials.Red, the
+// bottom half Materials.Blue and SCREEN_TEXT in black DefaultFont at
+// (SCREEN_TEXT_X, SCREEN_TEXT_Y), logging "ScreenPainter RenderTexture"
+// each time.
+inline constexpr FLOAT FIXROOM_SCREEN_HALF_Y = 128.f;
+inline constexpr FLOAT FIXROOM_SCREEN_HALF_Z = 64.f;
+inline constexpr INT FIXROOM_SCREEN_U = 128;
+inline constexpr INT FIXROOM_SCREEN_V = 64;
+inline constexpr const TCHAR* FIXROOM_SCREEN_TEXT = TEXT("KORRIN");
+inline constexpr INT FIXROOM_SCREEN_TEXT_X = 46;
+inline constexpr INT FIXROOM_SCREEN_TEXT_Y = 28;
+inline constexpr FFixtureRoomHanging FIXROOM_SCREEN = {
+    TEXT("Screen"), TEXT("Screen"), 470, -232, 184, {-1, 1, -128, 128, -64, 64}};
+
+inline constexpr const FFixtureRoomHanging* GFixtureRoomHangings[] = {&FIXROOM_LIT_CRATE, &FIXROOM_TWOPANES,
+                                                                     &FIXROOM_SCREEN};
+inline constexpr INT FIXROOM_HANGING_COUNT = INT(sizeof(GFixtureRoomHangings) / sizeof(GFixtureRoomHangings[0]));
+
+// The player's camera effects, by console command: TestOverlay adds a
+// camera overlay (OverlayColor OVERLAY_COLOR at alpha OVERLAY_ALPHA,
+// strength OVERLAY_STRENGTH) of "OverlayBlend" (of the map's package: a
+// final blend in alpha blending over an opaque white texture), so every
+// pixel becomes dst + (colour - dst) x alpha x strength / 255; TestBlur
+// adds a motion blur of strength 0, which copies each frame unchanged.
+// Each logs "FixturePlayerController <command>".
+inline constexpr FFixtureRoomColor FIXROOM_OVERLAY_COLOR = {0, 255, 0};
+inline constexpr BYTE FIXROOM_OVERLAY_ALPHA = 200;
+inline constexpr FLOAT FIXROOM_OVERLAY_STRENGTH = 0.5f;
+
+// The figure's skins, flat textures "FigureSlot0" and "FigureSlot1" in
+// colours found nowhere else in the map, for its two material slots (the
+// body, the head and forearms); it is unlit, so a view shows them as they
+// are.
+inline constexpr FFixtureRoomColor GFixtureRoomFigureSkins[2] = {{215, 45, 165}, {45, 215, 205}};

@@ -29,6 +29,15 @@ TArray<FPlane> appMeshKitPillarPlanes();
 // over the square; slot 0.
 TArray<FStaticMeshTriangle> appMeshKitMembrane();
 
+// TwoPanes (FixtureRoomLayout.h): two parallel square quads facing -X,
+// FIXROOM_TWOPANES_GAP apart around X = 0, in their vertex colours at
+// FIXROOM_TWOPANES_ALPHA; slot 0.
+TArray<FStaticMeshTriangle> appMeshKitTwoPanes();
+// Screen: a quad facing -X at X = 0, FIXROOM_SCREEN_HALF_Y by
+// FIXROOM_SCREEN_HALF_Z around the origin, U 0..1 along +Y, V 0 at the top;
+// slot 0.
+TArray<FStaticMeshTriangle> appMeshKitScreen();
+
 // A static mesh named Name in Outer (RF_Public) over the triangles, with
 // NumSlots material slots (no material, collision on), built. Null with the
 // reason in Error when the build fails.
@@ -41,7 +50,8 @@ FStaticMeshTriangle appMeshKitTriangle(const FVector& A, const FVector& B, const
                                        DWORD SmoothingMask = 0, const FStaticMeshUV* UVs = nullptr);
 
 // Writes "StaticMeshes/FixtureMeshes.qsx": Crate, Pillar (with its simple
-// collision hull) and Membrane. The engine's generator is seeded first, so
+// collision hull), Membrane, TwoPanes (drawn in its vertex colours) and
+// Screen. The engine's generator is seeded first, so
 // the data keys and the file are the same on every run. Needs the Engine
 // classes with their script sides.
 UBOOL appGenerateMeshFixtures(const FContentContext& Context);

@@ -55,3 +55,15 @@ struct FFixtureTexel
 };
 inline constexpr FFixtureTexel FIXTURE_SOURCE_TEXEL = {200, 100, 50, 128};
 inline constexpr FFixtureTexel FIXTURE_HALF_ALPHA_TEXEL = {255, 255, 255, 128};
+
+// The projector fixtures of "Materials": "DecalSquare" is DECAL_SIZE texels
+// square, every texel DECAL_TEXEL but a clear (0, 0, 0, 0) border one texel
+// wide, clamped in U and V, so a decal's square ends sharply where its
+// border begins. "BlobShadow" is BLOB_SIZE square and clamped: white and
+// opaque outside a disc of BLOB_RADIUS texels about its centre, BLOB_TEXEL
+// inside, for a modulating projector to darken the floor by half.
+inline constexpr INT FIXTURE_DECAL_SIZE = 64;
+inline constexpr FFixtureTexel FIXTURE_DECAL_TEXEL = {40, 200, 230, 255};
+inline constexpr INT FIXTURE_BLOB_SIZE = 32;
+inline constexpr FLOAT FIXTURE_BLOB_RADIUS = 12.f;
+inline constexpr FFixtureTexel FIXTURE_BLOB_TEXEL = {128, 128, 128, 255};

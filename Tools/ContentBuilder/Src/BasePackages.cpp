@@ -548,6 +548,7 @@ UBOOL SetCacheStandardContent(UClass* CacheManager)
 	Editions->Empty();
 	Editions->AddZeroed(3);
 	(*Editions)(2).Maps.AddItem(TEXT("TG-CacheRoom"));
+	(*Editions)(2).Packages.AddItem(TEXT("TestGame"));
 	return 1;
 }
 
@@ -700,6 +701,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// natives, the volume test, warp zones, game info and weapon.
 		if (!appAddActorNativesScript(B, C.Name + 1, Error))
 			return 0;
+		// The content cache's lists and records, for script.
+		if (!appAddCacheManagerScript(B, C.Name + 1, Error))
+			return 0;
 		// ServerTravel(URL, bItems) records the travel for the engine's tick.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0 && !SetServerTravelBody(B, Error))
 			return 0;
@@ -768,6 +772,14 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		// Meshes choose their level of detail as they ask, seen as they are.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("MeshLODBias"), 1.f);
+			B.SetDefaultFloat(TEXT("MeshLODScale"), 1.f);
+		}
+		if (appStrcmp(C.Name, TEXT("APlayerController")) == 0)
+			B.SetDefaultFloat(TEXT("LODDistanceFactor"), 1.f);
 		if (appStrcmp(C.Name, TEXT("ALight")) == 0)
 			B.SetDefaultFloat(TEXT("MaxCoronaSize"), 1000.f);
 		if (appStrcmp(C.Name, TEXT("APhysicsVolume")) == 0)

@@ -7,6 +7,7 @@
 //   ContentBuilder --meshes <installdir>
 //   ContentBuilder --fonts <installdir>
 //   ContentBuilder --test-content <installdir>
+//   ContentBuilder --ai-fixture <installdir>
 //   ContentBuilder --bench-maps <installdir>
 //   ContentBuilder --fixture-room <installdir>
 //
@@ -20,7 +21,9 @@
 // "DefaultFont" to System/Engine.q and writes Textures/Fonts.qtx the same
 // way; it runs before the checksum database is made, since it rewrites
 // Engine.q. --test-content writes the test game's package and the sample
-// maps the same way. --bench-maps writes the map-load benchmark's maps the
+// maps the same way; --ai-fixture the navigation fixture map, whose path
+// build is most of the content's time, in a process of its own that runs
+// beside the others (it needs only the base packages). --bench-maps writes the map-load benchmark's maps the
 // same way (after --test-content). --fixture-room writes the FixtureRoom
 // map and its textures the same way (after --textures and --test-content:
 // it uses the material fixtures and the test game).
@@ -146,13 +149,17 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateMutatorPackages(Context) &&
 		                                     appGenerateTestMaps(Context) &&
 		                                     appGenerateNativeFixture(Context) &&
-		                                     appGenerateNetFixture(Context) &&
-		                                     appGenerateAIFixture(Context) && appGenerateAnimFixture(Context) &&
+		                                     appGenerateNetFixture(Context) && appGenerateAnimFixture(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context);
 	                              });
+}
+
+UBOOL WriteAIFixture(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateAIFixture);
 }
 
 UBOOL WriteFixtureRoom(const TCHAR* InstallDir, FOutputDevice& Report)
@@ -174,6 +181,7 @@ int Usage()
 	                "       ContentBuilder --meshes <installdir>\n"
 	                "       ContentBuilder --fonts <installdir>\n"
 	                "       ContentBuilder --test-content <installdir>\n"
+	                "       ContentBuilder --ai-fixture <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
 	                "       ContentBuilder --fixture-room <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
@@ -192,6 +200,7 @@ int main(int argc, char** argv)
 	const char* Meshes = nullptr;
 	const char* Checksums = nullptr;
 	const char* TestContent = nullptr;
+	const char* AIFixture = nullptr;
 	const char* BenchMaps = nullptr;
 	const char* FixtureRoom = nullptr;
 	bool bList = false;
@@ -213,6 +222,8 @@ int main(int argc, char** argv)
 			Checksums = argv[++i];
 		else if (!strcmp(argv[i], "--test-content") && i + 1 < argc)
 			TestContent = argv[++i];
+		else if (!strcmp(argv[i], "--ai-fixture") && i + 1 < argc)
+			AIFixture = argv[++i];
 		else if (!strcmp(argv[i], "--bench-maps") && i + 1 < argc)
 			BenchMaps = argv[++i];
 		else if (!strcmp(argv[i], "--fixture-room") && i + 1 < argc)
@@ -247,6 +258,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--checksums", Checksums, &appWriteChecksumDatabase);
 	if (TestContent)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
+	if (AIFixture)
+		return RunWithEngineClasses("--ai-fixture", AIFixture, &WriteAIFixture);
 	if (BenchMaps)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
 	if (FixtureRoom)

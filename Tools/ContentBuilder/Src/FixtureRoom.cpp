@@ -79,6 +79,14 @@ void AddMeshTextures(UPackage* Pkg)
 	for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
 		for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
 			PutTexel(T, u, v, RoomColor(FIXROOM_MEMBRANE_COLOR));
+	// The figure's skins.
+	for (INT n = 0; n < 2; n++)
+	{
+		UTexture* Skin = RoomTexture(Pkg, *FString::Printf(TEXT("FigureSlot%i"), n), FIXROOM_FLAT_SIZE);
+		for (INT v = 0; v < FIXROOM_FLAT_SIZE; v++)
+			for (INT u = 0; u < FIXROOM_FLAT_SIZE; u++)
+				PutTexel(Skin, u, v, RoomColor(GFixtureRoomFigureSkins[n]));
+	}
 }
 
 // The regions of the map with their looks.
@@ -268,11 +276,16 @@ UClass* MakeFixtureHUD(const TCHAR* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-UClass* MakeFixturePlayer(const TCHAR* Pkg, FString& Error)
+UClass* MakeFixturePlayer(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 {
 	FScriptClassBuilder B(Pkg, TEXT("FixturePlayerController"), APlayerController::StaticClass());
 	if (!appAddSpawnHUD(B, Error, TEXT("FixtureHUD")))
 		return nullptr;
+	if (!appAddCameraEffectCommands(B, Overlay))
+	{
+		Error = B.GetError();
+		return nullptr;
+	}
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
@@ -382,7 +395,7 @@ UBOOL AddFixtureLogin(FScriptClassBuilder& B, UClass* PCClass)
 	unguard;
 }
 
-UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, FString& Error)
+UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 {
 	guard(MakeFixtureGameClasses);
 	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
@@ -393,7 +406,7 @@ UBOOL MakeFixtureGameClasses(const TCHAR* Pkg, FString& Error)
 	}
 	if (!MakeFixtureHUD(Pkg, Error))
 		return 0;
-	UClass* PCClass = MakeFixturePlayer(Pkg, Error);
+	UClass* PCClass = MakeFixturePlayer(Pkg, Overlay, Error);
 	if (!PCClass)
 		return 0;
 	FScriptClassBuilder B(Pkg, TEXT("FixtureGame"), TestGame);
@@ -468,7 +481,13 @@ UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage*
 	Spring->bHidden = 0;
 	Spring->KickFraction = 0.f;
 	Spring->AmbientGlow = FIXROOM_MEMBRANE_GLOW;
-	return 1;
+	// The hanging meshes, the screen painted by the map's painter.
+	UObject* Materials =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("Textures/Materials.qtx")), LF_Quiet | LF_NoWarning);
+	UClass* Painter = appMakeScreenPainter(
+	    TEXT("FixtureRoom"), Materials ? FindObject<UMaterial>(Materials, TEXT("Red")) : nullptr,
+	    Materials ? FindObject<UMaterial>(Materials, TEXT("Blue")) : nullptr, Error);
+	return Painter && appPlaceFixtureRoomHangings(Level, Meshes, Textures, Painter, Error);
 }
 
 // The steady dynamic light over room A's floor.
@@ -493,7 +512,7 @@ UBOOL PlaceDynamicLight(ULevel* Level, FString& Error)
 }
 
 // The generated figure as a mesh actor on room A's floor.
-UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
+UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, UPackage* Textures, FString& Error)
 {
 	// The figure's notifies import from the animation game and the sound
 	// fixture.
@@ -513,6 +532,19 @@ UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, FString& Error)
 	A->bHidden = 0;
 	A->DrawType = DT_Mesh;
 	A->Mesh = Mesh;
+	// Its flat skins, unlit.
+	A->bUnlit = 1;
+	A->Skins.Empty();
+	for (INT n = 0; n < 2; n++)
+	{
+		UTexture* Skin = FindObject<UTexture>(Textures, *FString::Printf(TEXT("FigureSlot%i"), n));
+		if (!Skin)
+		{
+			Error = TEXT("no skin for the figure");
+			return 0;
+		}
+		A->Skins.AddItem(Skin);
+	}
 	return 1;
 }
 
@@ -573,6 +605,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	}
 	UPackage* Textures = MakeRoomTextures();
 	AddMeshTextures(Textures);
+	appAddFixtureRoomHangingTextures(Textures);
 	if (!Context.MakeFolder(TEXT("Textures")) || !Context.MakeFolder(TEXT("Maps")) ||
 	    !appSaveGeneratedPackage(Context, Textures, TEXT("Textures/FixtureRoomTex.qtx"), RF_Public))
 		return 0;
@@ -581,7 +614,8 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	GTransientNaming = 1;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("FixtureRoom"));
 	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
-	UBOOL bOk = MakeFixtureGameClasses(TEXT("FixtureRoom"), Error);
+	UMaterial* Overlay = appMakeFixtureRoomOverlay(Pkg, Textures);
+	UBOOL bOk = Overlay && MakeFixtureGameClasses(TEXT("FixtureRoom"), Overlay, Error);
 	TArray<FBspKitSheet> Sheets;
 	if (bOk)
 		Sheets.AddItem(PortalSheet(Level, Error));
@@ -686,7 +720,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 		if (bOk)
 			bOk = PlaceDynamicLight(Level, Error);
 		if (bOk)
-			bOk = PlaceFigure(Context, Level, Error);
+			bOk = PlaceFigure(Context, Level, Textures, Error);
 		// The starts, in the level's navigation list.
 		ANavigationPoint* Prev = nullptr;
 		for (INT s = 0; s < FIXROOM_START_COUNT && bOk; s++)

@@ -108,3 +108,15 @@ inline void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> P
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
+// FixtureRoom's hanging meshes (FixtureRoomHangings.cpp): the lit crate's
+// skins and the overlay's white texture in the room's textures; the map's
+// ScreenPainter class (its paint event draws the two halves in Top and
+// Bottom and the text); the overlay's material in the map package; the
+// player's commands TestOverlay and TestBlur; the lit crate (lit by the
+// leaves' static lights), TwoPanes and Screen placed with the painter.
+void appAddFixtureRoomHangingTextures(UPackage* Textures);
+UClass* appMakeScreenPainter(const TCHAR* Pkg, UMaterial* Top, UMaterial* Bottom, FString& Error);
+UMaterial* appMakeFixtureRoomOverlay(UObject* Pkg, UPackage* Textures);
+UBOOL appAddCameraEffectCommands(FScriptClassBuilder& B, UMaterial* OverlayMaterial);
+UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Textures, UClass* Painter,
+                                  FString& Error);

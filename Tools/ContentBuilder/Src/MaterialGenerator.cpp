@@ -136,6 +136,32 @@ UBOOL appGenerateMaterialFixtures(const FContentContext& Context)
 	LoopA->FallbackMaterial = LoopB;
 	LoopB->FallbackMaterial = LoopA;
 
+	// Projector fixtures: a bordered decal and a blob shadow, both clamped.
+	auto Clamped = [&](const TCHAR* Name, INT Size, auto&& TexelAt)
+	{
+		UTexture* T = Flat(Pkg, Name, FColor(0, 0, 0, 0), Size);
+		T->UClampMode = T->VClampMode = 1;
+		TArray<BYTE>& Data = T->Mips(0).DataArray;
+		for (INT v = 0; v < Size; v++)
+			for (INT u = 0; u < Size; u++)
+			{
+				const FFixtureTexel Texel = TexelAt(u, v);
+				const FColor C = FixtureColor(Texel);
+				appMemcpy(&Data((v * Size + u) * 4), &C, 4);
+			}
+		return T;
+	};
+	Clamped(TEXT("DecalSquare"), FIXTURE_DECAL_SIZE, [](INT u, INT v) {
+		const UBOOL bBorder = u == 0 || v == 0 || u == FIXTURE_DECAL_SIZE - 1 || v == FIXTURE_DECAL_SIZE - 1;
+		return bBorder ? FFixtureTexel{0, 0, 0, 0} : FIXTURE_DECAL_TEXEL;
+	});
+	Clamped(TEXT("BlobShadow"), FIXTURE_BLOB_SIZE, [](INT u, INT v) {
+		const FLOAT Half = FIXTURE_BLOB_SIZE * 0.5f;
+		const FLOAT du = u + 0.5f - Half, dv = v + 0.5f - Half;
+		return du * du + dv * dv <= FIXTURE_BLOB_RADIUS * FIXTURE_BLOB_RADIUS ? FIXTURE_BLOB_TEXEL
+		                                                                       : FFixtureTexel{255, 255, 255, 255};
+	});
+
 	return appSaveGeneratedPackage(Context, Pkg, TEXT("Textures/Materials.qtx"), RF_Public);
 	unguard;
 }

@@ -344,7 +344,10 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 			}
 		}
 	}
+	// Slot n shows texture n (the actor's skin n).
 	M->Materials.AddZeroed(S.Materials);
+	for (INT n = 0; n < M->Materials.Num(); n++)
+		M->Materials(n).TextureIndex = n;
 	for (const auto& A : S.Aliases)
 	{
 		M->AttachAliases.AddItem(NameOf(A.Name));
@@ -541,6 +544,8 @@ UVertMesh* BuildFlag(UObject* Outer)
 			}
 		}
 	M->Materials.AddZeroed(2);
+	for (INT n = 0; n < 2; n++)
+		M->Materials(n).TextureIndex = n;
 	FMeshAnimSeq* Seq = new (M->AnimSeqs) FMeshAnimSeq();
 	Seq->Name = FName(TEXT("Wave"));
 	Seq->NumFrames = Frames;

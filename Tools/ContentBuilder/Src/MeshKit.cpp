@@ -3,6 +3,7 @@
 
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "FixtureRoomLayout.h"
 
 #include <cmath>
 
@@ -114,6 +115,33 @@ TArray<FStaticMeshTriangle> appMeshKitMembrane()
 	return Out;
 }
 
+TArray<FStaticMeshTriangle> appMeshKitTwoPanes()
+{
+	TArray<FStaticMeshTriangle> Out;
+	const FLOAT H = FIXROOM_TWOPANES_HALF;
+	const FFixtureRoomColor Colors[2] = {FIXROOM_TWOPANES_NEAR, FIXROOM_TWOPANES_FAR};
+	for (INT Pane = 0; Pane < 2; Pane++)
+	{
+		// Facing -X, corners counter-clockwise seen from there.
+		const FLOAT X = (Pane ? 0.5f : -0.5f) * FIXROOM_TWOPANES_GAP;
+		AddQuad(Out, FVector(X, H, -H), FVector(X, -H, -H), FVector(X, -H, H), FVector(X, H, H), 0, 0);
+		for (INT t = Out.Num() - 2; t < Out.Num(); t++)
+			for (INT c = 0; c < 3; c++)
+				Out(t).Colors[c] = FColor(Colors[Pane].R, Colors[Pane].G, Colors[Pane].B, FIXROOM_TWOPANES_ALPHA);
+	}
+	return Out;
+}
+
+TArray<FStaticMeshTriangle> appMeshKitScreen()
+{
+	TArray<FStaticMeshTriangle> Out;
+	const FLOAT HY = FIXROOM_SCREEN_HALF_Y, HZ = FIXROOM_SCREEN_HALF_Z;
+	// Facing -X: U from 0 at -Y to 1 at +Y, V from 0 at the top.
+	AddQuad(Out, FVector(0, HY, -HZ), FVector(0, -HY, -HZ), FVector(0, -HY, HZ), FVector(0, HY, HZ), 0, 0, 1.f, 1.f,
+	        0.f, 0.f);
+	return Out;
+}
+
 UStaticMesh* appMeshKitBuild(UObject* Outer, const TCHAR* Name, const TArray<FStaticMeshTriangle>& Triangles,
                              INT NumSlots, FString& Error)
 {
@@ -152,7 +180,11 @@ UBOOL appGenerateMeshFixtures(const FContentContext& Context)
 			Pillar = nullptr;
 	}
 	UStaticMesh* Membrane = Pillar ? appMeshKitBuild(Pkg, TEXT("Membrane"), appMeshKitMembrane(), 1, Error) : nullptr;
-	if (!Membrane)
+	UStaticMesh* TwoPanes = Membrane ? appMeshKitBuild(Pkg, TEXT("TwoPanes"), appMeshKitTwoPanes(), 1, Error) : nullptr;
+	if (TwoPanes)
+		TwoPanes->UseVertexColor = 1;
+	UStaticMesh* Screen = TwoPanes ? appMeshKitBuild(Pkg, TEXT("Screen"), appMeshKitScreen(), 1, Error) : nullptr;
+	if (!Screen)
 	{
 		Context.Report->Logf(TEXT("FixtureMeshes: %s"), *Error);
 		return 0;

@@ -565,6 +565,8 @@ UBOOL MakeWeaponClasses(const TCHAR* Pkg, FString& Error)
 	}
 	{
 		FScriptClassBuilder B(Pkg, TEXT("TestWeapon"), AWeapon::StaticClass());
+		B.SetDefaultString(TEXT("ItemName"), TEXT("Test Weapon"));
+		B.SetDefaultString(TEXT("Description"), TEXT("A weapon of the test game"));
 		const struct
 		{
 			const TCHAR* Name;
@@ -789,7 +791,7 @@ UBOOL MakeTestClasses(FString& Error)
 		if (!appMakeTestInterfaceClasses(Pkg, Error))
 			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
-		if (!PCClass)
+		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
 			return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		// What the content cache records of the game type.
@@ -798,7 +800,8 @@ UBOOL MakeTestClasses(FString& Error)
 		B.SetDefaultString(TEXT("GameAcronym"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapPrefix"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapListClassName"), TEXT("TestGame.TestMapList"));
-		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appFinishScriptClass(B, Error))
+		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appAddTestProjectorPlacement(B) ||
+		    !appFinishScriptClass(B, Error))
 			return 0;
 	}
 	{
@@ -984,6 +987,9 @@ UBOOL MakeTestClasses(FString& Error)
 	if (!MakeDataObjectClasses(Pkg, Error))
 		return 0;
 	if (!MakeWeaponClasses(Pkg, Error))
+		return 0;
+	// What the content cache lists of the test game.
+	if (!appMakeCacheTestClasses(Pkg, Error))
 		return 0;
 	// The scene room's scene manager and camera.
 	if (!appMakeSceneTestClasses(Pkg, Error))
@@ -1217,9 +1223,9 @@ UBOOL appGenerateTestMaps(const FContentContext& Context)
 	// summary's title holds a quote, a backslash and a line break followed
 	// by a line a careless writer would take for a record; TG-Extra, not
 	// standard.
+	// TG-CacheRoom names no game type: the cache gives it that of its prefix.
 	if (ULevel* CacheRoom = NewKitLevel(TEXT("TG-CacheRoom"), 1, Error))
 	{
-		CacheRoom->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
 		ULevelSummary* Summary = appMapSummary(static_cast<UPackage*>(CacheRoom->GetOuter()));
 		Summary->Title = TEXT("Cache \"Room\" \\ one\nGame=(ClassName=Evil.Game)");
 		Summary->Author = TEXT("ContentBuilder");

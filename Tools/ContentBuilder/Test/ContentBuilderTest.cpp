@@ -298,6 +298,7 @@ TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
 	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--test-content", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--ai-fixture", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--fixture-room", Dir}), 0);
 	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv", "/Maps/FixtureRoom.krv",
 	                         "/Textures/FixtureRoomTex.qtx"})

@@ -7,7 +7,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -77,6 +79,20 @@ TEST(ModelDump, TheLitFixtureRoomsLightMapsAndBitmapsCheck)
 		const size_t At = Text.find(std::string("  ") + Field + " ", Room);
 		return At == std::string::npos ? -1 : atoi(Text.c_str() + At + strlen(Field) + 3);
 	};
+	// Four zones (the outside and the three rooms); the portal sheet, the
+	// mirror and the sky backdrop keep their flags.
+	EXPECT_EQ(Count("NumZones"), 4);
+	std::vector<std::string> Flags;
+	const size_t At = Text.find("  SurfaceFlags ", Room);
+	ASSERT_NE(At, std::string::npos) << Text;
+	for (size_t P = At + 14; P + 2 < Text.size() && Text.compare(P, 3, " 0x") == 0;)
+	{
+		const size_t End = Text.find_first_not_of("0123456789abcdefx", P + 1);
+		Flags.push_back(Text.substr(P + 1, End - P - 1));
+		P = End;
+	}
+	for (const char* F : {"0x80", "0x4000001", "0x20000001"})
+		EXPECT_NE(std::find(Flags.begin(), Flags.end(), F), Flags.end()) << F << " in " << Text.substr(At, 200);
 	EXPECT_GT(Count("LightMaps"), 20);
 	EXPECT_EQ(Count("LightMapTextures"), 1);
 	EXPECT_GT(Count("LightBitmaps"), 5);

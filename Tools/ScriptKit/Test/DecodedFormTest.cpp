@@ -9,6 +9,25 @@
 #include <limits>
 #include <vector>
 
+// An object whose remote-call hook counts the calls of "Pure" it sees and
+// takes them (the body does not run) while bAbsorb is set.
+class UDecodedRemote : public UObject
+{
+	DECLARE_CLASS(UDecodedRemote, UObject, 0, ScriptKitTest)
+public:
+	INT HookCalls;
+	UBOOL bAbsorb;
+	UDecodedRemote() {}
+	UBOOL ProcessRemoteFunction(UFunction* Function, void*, FFrame*) override
+	{
+		if (Function->GetFName() != FName(TEXT("Pure")))
+			return 0;
+		HookCalls++;
+		return bAbsorb;
+	}
+};
+IMPLEMENT_CLASS(UDecodedRemote)
+
 using namespace SkCallsTest;
 
 namespace
@@ -467,4 +486,82 @@ TEST_F(ScriptDecodedForm, RecursiveCallsShareOneForm)
 		EXPECT_EQ(P.Ret, 3628800) << Decoded;
 	}
 	GScriptFastEnabled = 1;
+}
+
+TEST_F(ScriptDecodedForm, CallsOfPureReturnsKeepTheCallsChecks)
+{
+	// Outer(A) = Pure(A) + Pure(7) with Pure(X) = X * X + 1, a body that
+	// only returns operators over its parameter: a decoded call runs it in
+	// place, and must still pass the remote-call hook, the singular test and
+	// the call count exactly as the handlers do.
+	struct FCase
+	{
+		const TCHAR* What;
+		DWORD Flags;      // Pure's function flags
+		UBOOL bInSingular; // the object runs a singular function already
+		UBOOL bAbsorb;    // the hook takes the call
+		INT Expected;     // Outer(3)
+	} Cases[] = {
+	    {TEXT("plain"), 0, 0, 0, 10 + 50},
+	    {TEXT("taken by the hook"), 0, 0, 1, 0},
+	    {TEXT("singular"), FUNC_Singular, 0, 0, 10 + 50},
+	    {TEXT("singular, already in one"), FUNC_Singular, 1, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		FScriptClassBuilder B(TEXT("SkDecoded"), *Unique(TEXT("Pure")), UDecodedRemote::StaticClass());
+		UFunction* Pure = B.AddFunction(TEXT("Pure"), C.Flags);
+		UProperty* X = B.AddParm(Pure, TEXT("X"), FSkType::Int());
+		B.AddReturn(Pure, FSkType::Int());
+		{
+			FScriptAssembler A;
+			A.Token(EX_Return).Native(N_Add_IntInt).Native(144).LocalVar(X).LocalVar(X).EndParms().IntOne().EndParms();
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			ASSERT_TRUE(B.SetCode(Pure, A)) << Narrow(B.GetError());
+		}
+		UFunction* Outer = B.AddFunction(TEXT("Outer"));
+		UProperty* PA = B.AddParm(Outer, TEXT("A"), FSkType::Int());
+		B.AddReturn(Outer, FSkType::Int());
+		{
+			FScriptAssembler A;
+			A.Token(EX_Return).Native(N_Add_IntInt);
+			A.VirtualFunction(FName(TEXT("Pure"))).LocalVar(PA).EndParms();
+			A.FinalFunction(Pure).IntConstByte(7).EndParms().EndParms();
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			ASSERT_TRUE(B.SetCode(Outer, A)) << Narrow(B.GetError());
+		}
+		ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+		UDecodedRemote* Obj = static_cast<UDecodedRemote*>(Make(B.GetClass()));
+		Obj->bAbsorb = C.bAbsorb;
+		INT HookCalls[2], Results[2];
+		QWORD Counts[2];
+		UProperty* Props[2];
+		for (UBOOL Decoded = 0; Decoded <= 1; Decoded++)
+		{
+			GScriptFastEnabled = Decoded;
+			Obj->HookCalls = 0;
+			if (C.bInSingular)
+				Obj->SetFlags(RF_InSingularFunc);
+			const QWORD Before = Pure->CallCount;
+			GProperty = nullptr;
+			struct
+			{
+				INT A, Ret;
+			} P = {3, 0x5EED};
+			Obj->ProcessEvent(Outer, &P);
+			Obj->ClearFlags(RF_InSingularFunc);
+			Results[Decoded] = P.Ret;
+			HookCalls[Decoded] = Obj->HookCalls;
+			Counts[Decoded] = Pure->CallCount - Before;
+			Props[Decoded] = GProperty;
+		}
+		GScriptFastEnabled = 1;
+		EXPECT_EQ(Results[0], C.Expected) << Narrow(FString(C.What));
+		EXPECT_EQ(Results[1], Results[0]) << Narrow(FString(C.What));
+		EXPECT_EQ(HookCalls[1], HookCalls[0]) << Narrow(FString(C.What));
+		EXPECT_EQ(HookCalls[0], 2) << Narrow(FString(C.What));
+		EXPECT_EQ(Counts[1], Counts[0]) << Narrow(FString(C.What));
+		EXPECT_EQ(Props[1], Props[0]) << Narrow(FString(C.What));
+		EXPECT_FALSE(Obj->GetFlags() & RF_InSingularFunc) << Narrow(FString(C.What));
+	}
 }

@@ -131,6 +131,38 @@ void FStaticProjectorInfo::Release()
 	delete this;
 }
 
+void appKeepProjectorInfos(TArray<FProjectorRenderInfo*>& Infos, DOUBLE Now, UBOOL bDrawable)
+{
+	for (INT i = 0; i < Infos.Num();)
+	{
+		FProjectorRenderInfo* Info = Infos(i);
+		if (Info && Info->Keep(Now, bDrawable))
+		{
+			i++;
+			continue;
+		}
+		Infos.Remove(i);
+		if (Info)
+			Info->RemoveReference();
+	}
+}
+
+void appKeepStaticProjectors(TArray<FStaticProjectorInfo*>& Records, DOUBLE Now, UBOOL bDrawable)
+{
+	for (INT i = 0; i < Records.Num();)
+	{
+		FStaticProjectorInfo* Record = Records(i);
+		if (Record && Record->RenderInfo && Record->RenderInfo->Keep(Now, bDrawable))
+		{
+			i++;
+			continue;
+		}
+		Records.Remove(i);
+		if (Record)
+			Record->Release();
+	}
+}
+
 UBOOL appProjectorsDrawable(UClient* Client, URenderDevice* RenDev)
 {
 	return Client && Client->Decals && Client->Projectors && RenDev && RenDev->SupportsDecals;

@@ -231,6 +231,32 @@ void appRenderProjectorBatches(FSceneNode* SceneNode, FRenderInterface* RI)
 	unguard;
 }
 
+FProjectionClock appProjectionClock(AActor* Actor, FSceneNode* SceneNode)
+{
+	FProjectionClock Clock;
+	if (Actor && Actor->Level)
+		Clock.Now = DOUBLE(Actor->Level->TimeSeconds);
+	UViewport* Viewport = SceneNode ? SceneNode->Viewport : nullptr;
+	UClient* Client = Viewport ? Cast<UClient>(Viewport->GetOuter()) : nullptr;
+	Clock.bDrawable = appProjectorsDrawable(Client, Viewport ? Viewport->RenDev : nullptr);
+	return Clock;
+}
+
+void appBatchStaticProjectors(TArray<FStaticProjectorInfo*>& Records, const FProjectionClock& Clock)
+{
+	guard(appBatchStaticProjectors);
+	appKeepStaticProjectors(Records, Clock.Now, Clock.bDrawable);
+	for (FStaticProjectorInfo* Record : Records)
+	{
+		if (Record->Vertices.Num() < 3 || Record->Indices.Num() < 3)
+			continue;
+		FProjectorRenderBatch* Batch =
+		    appFindProjectorBatch(Record->RenderInfo, Record->Material, Record->TwoSided, Record->Vertices.Num());
+		Batch->Add(appNewInSceneMem<FStaticProjectorPrimitive>(GSceneMem, Record));
+	}
+	unguard;
+}
+
 UMaterial* appProjectorBaseMaterial(const FProjectorRenderInfo* Info, UMaterial* M, INT& TwoSided)
 {
 	TwoSided = 0;

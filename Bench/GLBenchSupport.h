@@ -1,0 +1,81 @@
+// The OpenGL device the benchmarks draw with: one 640x480 SDL window made
+// on first use (under Xvfb, with DISPLAY set), shared by every benchmark
+// of the program, since a process holds one such window.
+#pragma once
+
+#include "Engine.h"
+#include "OpenGLDrv.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+
+namespace ZrBench
+{
+// The window's surface; the devices' viewport hooks read its size.
+inline SDL_Surface*& GLSurface()
+{
+	static SDL_Surface* Surface = nullptr;
+	return Surface;
+}
+
+// What the device is locked and sized with: the window, not a viewport
+// object (the hooks answer for it).
+inline UViewport* GLViewport()
+{
+	return reinterpret_cast<UViewport*>(&GLSurface());
+}
+
+// The device, its buffer-object switch as asked; null without a display.
+inline UOpenGLRenderDevice* GLDevice(UBOOL UseVBO)
+{
+	// The device's questions go to the window, never to a viewport object
+	// (a viewport made since installs hooks of its own).
+	FRenderViewportHooks Hooks = {};
+	Hooks.GetSizeX = [](UViewport*) { return GLSurface() ? INT(GLSurface()->w) : 0; };
+	Hooks.GetSizeY = [](UViewport*) { return GLSurface() ? INT(GLSurface()->h) : 0; };
+	Hooks.ResizeViewport = [](UViewport*, DWORD, INT X, INT Y, UBOOL) -> UBOOL
+	{
+		GLSurface() = SDL_SetVideoMode(X, Y, 0, SDL_OPENGL);
+		return GLSurface() != nullptr;
+	};
+	GRenderViewportHooks = Hooks;
+	static UOpenGLRenderDevice* Device = nullptr;
+	static bool Tried = false;
+	if (!Tried)
+	{
+		Tried = true;
+		if (!std::getenv("DISPLAY"))
+			return nullptr;
+		setenv("SDL_VIDEODRIVER", "x11", 0);
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
+			return nullptr;
+		if (!FName::GetInitialized())
+			FName::StaticInit();
+		if (!UObject::GetInitialized())
+		{
+			RegisterCoreClasses();
+			UObject::StaticInit();
+		}
+		RegisterEngineClasses();
+		RegisterOpenGLDrvClasses();
+		appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
+		Device = static_cast<UOpenGLRenderDevice*>(
+		    UObject::StaticConstructObject(UOpenGLRenderDevice::StaticClass(), UObject::GetTransientPackage()));
+		Device->MaxTextureUnits = 8;
+		Device->LevelOfAnisotropy = 1;
+		Device->Init();
+	}
+	if (!Device)
+		return nullptr;
+	static INT CurrentVBO = -1;
+	if (CurrentVBO != INT(UseVBO))
+	{
+		Device->UseVBO = UseVBO;
+		if (!Device->SetRes(GLViewport(), 640, 480, 0, 4))
+			return nullptr;
+		CurrentVBO = UseVBO;
+	}
+	return Device;
+}
+} // namespace ZrBench
