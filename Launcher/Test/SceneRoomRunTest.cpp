@@ -1,7 +1,8 @@
 // The scene room on the real dedicated server: the cinematic classes load
 // with the sizes of their native classes, every scene's path is prepared
 // when play begins (the report each scene logs a tenth of a second later),
-// and SIGTERM ends the server with status 0.
+// the map's scene starter starts every scene, and SIGTERM ends the server
+// with status 0.
 #include "ProgramRun.h"
 #include "SceneRoomLayout.h"
 
@@ -214,6 +215,24 @@ TEST_F(SceneRoomRun, ScenesPlayToTheirEnds)
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	// One tick of the server (30 a second), and a little.
 	const double Tick = 0.1;
+
+	// The starter starts every scene once it has reported its path, and
+	// each plays from that tick or the next.
+	for (const char* Tag : {"Intro", "Fast", "Empty", "Blind", "NoPoint"})
+	{
+		SCOPED_TRACE(Tag);
+		const std::string Key = std::string("TestSceneStarter starts ") + Tag + " at ";
+		const size_t At = Log.find(Key);
+		double StartedAt = -1.0;
+		ASSERT_NE(At, std::string::npos) << Log;
+		ASSERT_EQ(sscanf(Log.c_str() + At + Key.size(), "%lf", &StartedAt), 1);
+		EXPECT_GE(StartedAt, SCENEROOM_START_DELAY - 0.01);
+		EXPECT_LE(StartedAt, SCENEROOM_START_DELAY + Tick);
+		EXPECT_LT(Log.find(std::string("TestSceneManager ") + Tag + " Report "), At);
+		const double PlayedAt = EventTime(Log, Tag, "SceneStarted");
+		EXPECT_GE(PlayedAt, StartedAt);
+		EXPECT_LE(PlayedAt, StartedAt + Tick);
+	}
 
 	// Intro: started, the trigger 3.5 s into the scene, ended after its
 	// 2 + 3 + 1 seconds and the move back at its speed, then its end event.

@@ -14,6 +14,12 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -42,10 +48,11 @@ protected:
 
 	// Runs the program on the map with the wave backend until the game
 	// logs its login (or a minute) in LoginLog (the program's own log when
-	// empty), lets Seconds pass, sends SIGTERM and waits for the exit; the
-	// exit status (-1 when it did not exit) and the log.
+	// empty), lets Seconds pass (calling Watch with the program's log every
+	// 20 ms meanwhile, when given), sends SIGTERM and waits for the exit;
+	// the exit status (-1 when it did not exit) and the log.
 	int Run(const std::vector<std::string>& Args, const std::string& WaveFile, unsigned Seconds, std::string& Log,
-	        const std::string& LoginLog = "")
+	        const std::string& LoginLog = "", const std::function<void(const std::string&)>& Watch = nullptr)
 	{
 		FScreen Screen;
 		if (!Screen.Start(Root + "/fb"))
@@ -72,7 +79,15 @@ protected:
 				break;
 			usleep(100000);
 		}
-		sleep(Seconds);
+		if (Watch)
+			for (const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+			     std::chrono::steady_clock::now() < End;)
+			{
+				Watch(ZrKorrin::ReadFile(LogPath));
+				usleep(20000);
+			}
+		else
+			sleep(Seconds);
 		kill(Pid, SIGTERM);
 		int Status = 0, Exit = -1;
 		for (int i = 0; i < 300; i++)
@@ -107,7 +122,20 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 {
 	const std::string WaveFile = Root + "/out.wav";
 	std::string Log;
-	const int Exit = Run({"SoundFixture", "-windowed"}, WaveFile, 6, Log);
+	// How many bytes the wave file held when the stream's StreamFinished
+	// with code 0 was first seen in the log: the backend writes as it
+	// mixes, so that is where the sound stood when the game heard of the
+	// end (-1: never seen).
+	long FinishedAtBytes = -1;
+	const auto Watch = [&](const std::string& Now)
+	{
+		const std::string Handle = LoggedAfter(Now, "SoundFixture stream ");
+		struct stat S;
+		if (FinishedAtBytes < 0 && !Handle.empty() && Now.find("StreamFinished " + Handle + " 0") != std::string::npos &&
+		    stat(WaveFile.c_str(), &S) == 0)
+			FinishedAtBytes = long(S.st_size);
+	};
+	const int Exit = Run({"SoundFixture", "-windowed"}, WaveFile, 6, Log, "", Watch);
 	EXPECT_EQ(Exit, 0) << Log;
 	ASSERT_NE(Log.find("SoundGame Login"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
@@ -187,6 +215,21 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 	// The stream ended before the end of the file: it finished, it was not
 	// cut off by the exit.
 	EXPECT_LT(Stream.Last * Window, W.Seconds() - 0.5);
+	// And the game heard of the end only once it had been played: 2.9 s of
+	// the tone or more lie before the point the file had reached when the
+	// line was logged, and the tone's last window is no later than that
+	// point (give or take a poll, the backend's write buffer and a window).
+	ASSERT_GE(FinishedAtBytes, 0) << Log;
+	struct stat Final;
+	ASSERT_EQ(stat(WaveFile.c_str(), &Final), 0);
+	const long HeaderBytes = long(Final.st_size) - long(W.Samples.size() * sizeof(int16_t));
+	ASSERT_GE(HeaderBytes, 0);
+	const double FinishedAt = double(FinishedAtBytes - HeaderBytes) / (double(W.Rate) * W.Channels * sizeof(int16_t));
+	const double HeardBefore = std::min((Stream.Last + 1) * Window, FinishedAt) - Stream.First * Window;
+	std::cerr << "stream heard " << Stream.First * Window << " .. " << (Stream.Last + 1) * Window
+	          << " s of the file, StreamFinished at " << FinishedAt << " s\n";
+	EXPECT_GE(HeardBefore, SoundFixture::StreamSeconds - 0.1) << "StreamFinished at " << FinishedAt << " s of the file";
+	EXPECT_LE(Stream.Last * Window, FinishedAt + 0.1) << "StreamFinished at " << FinishedAt << " s of the file";
 }
 
 TEST_F(SoundFixtureRun, WithoutADeviceTheGameRunsSilent)

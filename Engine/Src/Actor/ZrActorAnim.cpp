@@ -90,16 +90,22 @@ void AActor::PlayReplicatedAnim()
 		return;
 	UMeshInstance* Inst = Mesh->MeshGetInstance(this);
 	const FLOAT Rate = FLOAT(INT(SimAnim.AnimRate) - 124) * 0.032258064f;
-	// The server's one-shot ended (rate 0) while the copy still plays it:
-	// the copy runs to its own end and hears AnimEnd there, as the server
-	// did, instead of stopping just short of it.
-	if (Rate == 0.f && !SimAnim.bAnimLoop && Inst->GetActiveAnimSequence(0) == SimAnim.AnimSequence &&
-	    !Inst->IsAnimLooping(0) && Inst->GetActiveAnimRate(0) > 0.f && Inst->IsAnimating(0))
-		return;
+	// The server's one-shot ended (rate 0) while the copy still plays it
+	// (it started a little later, from a frame packed a little short): the
+	// copy ends it now, at the server's last frame, and hears AnimEnd as the
+	// server did. Left to reach its own end it would race whatever the
+	// server plays next, which replaces the one-shot unended.
+	const UBOOL bEndsOneShot = Rate == 0.f && !SimAnim.bAnimLoop &&
+	                           Inst->GetActiveAnimSequence(0) == SimAnim.AnimSequence && !Inst->IsAnimLooping(0) &&
+	                           Inst->GetActiveAnimRate(0) > 0.f && Inst->IsAnimating(0);
 	const FLOAT TweenTime = SimAnim.TweenRate ? 4.0f / FLOAT(SimAnim.TweenRate) : 0.f;
 	Inst->PlayAnim(0, SimAnim.AnimSequence, Rate, TweenTime, SimAnim.bAnimLoop ? 1 : 0);
 	const FLOAT Frame = FLOAT(INT(SimAnim.AnimFrame) - 127) * 0.007874016f;
 	Inst->SetAnimFrame(0, std::max(Frame, 0.f), 0);
+	// (Unless script silenced the channel's ends.)
+	USkeletalMeshInstance* Skeletal = Inst->GetUSkeletalMeshInstance();
+	if (bEndsOneShot && !(Skeletal && Skeletal->Channels.Num() && Skeletal->Channels(0).bNotifyDisabled))
+		NotifyAnimEnd(0);
 	unguard;
 }
 

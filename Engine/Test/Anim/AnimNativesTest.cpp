@@ -270,22 +270,70 @@ TEST_F(AnimActor, ReplicatedPlay)
 		EXPECT_NEAR(Ch.TweenRate, C.WantTween, 1e-4);
 	}
 	// The server's one-shot stops (rate byte 124) while the copy still plays
-	// it: the copy runs on to its own end and hears AnimEnd once.
+	// it: the copy ends it at once, at the server's frame, and hears AnimEnd
+	// once, also when the server's next sequence follows before the copy's
+	// next advance.
+	for (const bool bNextAtOnce : {false, true})
+	{
+		SCOPED_TRACE(bNextAtOnce);
+		A->SimAnim.AnimSequence = FName(TEXT("Ten"));
+		A->SimAnim.bAnimLoop = 0;
+		A->SimAnim.AnimRate = 155;
+		A->SimAnim.AnimFrame = 127;
+		A->SimAnim.TweenRate = 0;
+		Inst(A)->Channels.Empty();
+		A->PlayReplicatedAnim();
+		Inst(A)->UpdateAnimation(0.5f);
+		const INT Before = Ends(A);
+		A->SimAnim.AnimRate = 124;
+		A->SimAnim.AnimFrame = 241;
+		A->PlayReplicatedAnim();
+		EXPECT_EQ(Ends(A), Before + 1);
+		EXPECT_EQ(Inst(A)->Channels(0).AnimRate, 0.f);
+		EXPECT_NEAR(Inst(A)->Channels(0).AnimFrame, 0.897638f, 1e-5);
+		if (bNextAtOnce)
+		{
+			A->SimAnim.AnimSequence = FName(TEXT("Five"));
+			A->SimAnim.bAnimLoop = 1;
+			A->SimAnim.AnimRate = 155;
+			A->SimAnim.AnimFrame = 127;
+			A->PlayReplicatedAnim();
+			EXPECT_EQ(Inst(A)->Channels(0).AnimSequence, FName(TEXT("Five")));
+		}
+		// No second end: neither the same stop again nor the next advance.
+		if (!bNextAtOnce)
+			A->PlayReplicatedAnim();
+		Inst(A)->UpdateAnimation(0.05f);
+		EXPECT_EQ(Ends(A), Before + 1);
+	}
+	// A channel whose ends script silenced hears none from the stop either.
+	A->SimAnim.AnimSequence = FName(TEXT("Ten"));
 	A->SimAnim.bAnimLoop = 0;
 	A->SimAnim.AnimRate = 155;
 	A->SimAnim.AnimFrame = 127;
-	A->SimAnim.TweenRate = 0;
 	Inst(A)->Channels.Empty();
 	A->PlayReplicatedAnim();
+	Inst(A)->Channels(0).bNotifyDisabled = 1;
 	Inst(A)->UpdateAnimation(0.5f);
-	const INT Before = Ends(A);
+	const INT Silenced = Ends(A);
 	A->SimAnim.AnimRate = 124;
 	A->SimAnim.AnimFrame = 241;
 	A->PlayReplicatedAnim();
-	EXPECT_GT(Inst(A)->Channels(0).AnimRate, 0.f);
-	Inst(A)->UpdateAnimation(0.6f);
-	EXPECT_EQ(Ends(A), Before + 1);
-	EXPECT_NEAR(Inst(A)->Channels(0).AnimFrame, 0.9f, 1e-5);
+	EXPECT_EQ(Ends(A), Silenced);
+	EXPECT_EQ(Inst(A)->Channels(0).AnimRate, 0.f);
+	// A copy that reached the end first hears no second end from the stop.
+	A->SimAnim.AnimSequence = FName(TEXT("Ten"));
+	A->SimAnim.bAnimLoop = 0;
+	A->SimAnim.AnimRate = 155;
+	A->SimAnim.AnimFrame = 127;
+	Inst(A)->Channels.Empty();
+	A->PlayReplicatedAnim();
+	Inst(A)->UpdateAnimation(1.f);
+	const INT AtOwnEnd = Ends(A);
+	A->SimAnim.AnimRate = 124;
+	A->SimAnim.AnimFrame = 241;
+	A->PlayReplicatedAnim();
+	EXPECT_EQ(Ends(A), AtOwnEnd);
 	// A stop of another sequence still stops the copy there.
 	A->SimAnim.AnimSequence = FName(TEXT("Five"));
 	A->PlayReplicatedAnim();

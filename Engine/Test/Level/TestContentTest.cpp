@@ -419,6 +419,17 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 	AActor* Trigger = SpawnPlaced(Map, TriggerClass, FVector(128, 128, 0));
 	APlayerController* PC = static_cast<APlayerController*>(SpawnPlaced(Map, PCClass, FVector(128, -128, 0)));
 	ASSERT_TRUE(Trigger && PC);
+	// The player is in the level's controller list (so sounds and sight
+	// find it) from its start until it is destroyed.
+	auto Listed = [Info](AController* C)
+	{
+		INT Steps = 0;
+		for (AController* It = Info->ControllerList; It && Steps < 1000; It = It->NextController, Steps++)
+			if (It == C)
+				return true;
+		return false;
+	};
+	EXPECT_TRUE(Listed(PC));
 	ALineOfSightTriggerEvents::PlayerSeesMe_Parms Seen{PC};
 	Trigger->ProcessEvent(Trigger->FindFunctionChecked(ENGINE_PlayerSeesMe), &Seen);
 	EXPECT_TRUE(LoggedByScript(Log, "TestSightTrigger PlayerSeesMe"));
@@ -451,6 +462,7 @@ TEST(TestWeaponContentChild, FixturesLogAndTheIdleKickIsSet)
 	EXPECT_TRUE(LoggedByScript(Log, "TestGame KickIdler"));
 	EXPECT_TRUE(LoggedByScript(Log, "TestPlayerController Destroyed"));
 	EXPECT_TRUE(PC->bDeleteMe);
+	EXPECT_FALSE(Listed(PC));
 	EndChild();
 }
 

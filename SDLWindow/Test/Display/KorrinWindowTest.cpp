@@ -409,7 +409,8 @@ TEST_F(KorrinWindow, StatFpsDrawsTheFrameRateNearTheTopRight)
 // gamma back, which must then leave SDL alone instead of crashing in it.
 // Without a sound device (OpenAL Soft's wave backend with no file to
 // write) the device's start fails and the game runs silent to a clean
-// end; with NOSOUND no device is tried at all.
+// end; with NOSOUND no device is tried at all. Either way the HUD draws the
+// frame its layout predicts.
 TEST_F(KorrinWindow, WithoutASoundDeviceTheGameRunsSilent)
 {
 	const std::string Conf = Root + "/alsoft.conf";
@@ -421,13 +422,27 @@ TEST_F(KorrinWindow, WithoutASoundDeviceTheGameRunsSilent)
 	{
 		SCOPED_TRACE(NoSound);
 		FreshHome();
+		WriteUserIni("F12=shot Silent\n");
 		Start(NoSound ? std::vector<std::string>{"-NOSOUND"} : std::vector<std::string>{},
 		      {"ALSOFT_CONF=" + Conf, "ALSOFT_DRIVERS=wave"});
 		ASSERT_TRUE(WaitFor([&] { return Logged("Game engine initialized"); }, 90)) << Log();
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 		EXPECT_EQ(Logged("ALAudio: no OpenAL devices found."), !NoSound) << Log();
 		EXPECT_EQ(Logged("Audio initialization failed."), !NoSound) << Log();
 		EXPECT_FALSE(Logged("ALAudio: subsystem initialized.")) << Log();
+		ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		FPicture P;
+		ASSERT_TRUE(PressUntilShot("F12", "Silent.bmp", P)) << Log();
+		// The HUD's layout; the console's prompt and output lines hold
+		// whatever the start printed, so their rows are left out.
+		FExpectedFrame Want(640, 480);
+		Want.DrawTestInterface(u"");
+		const int PromptY = int(480 * TESTCONSOLE_PROMPT_Y_SHARE);
+		Want.LeaveOutRows(PromptY, PromptY + BLOCK_FONT_CELL_V);
+		Want.LeaveOutConsoleOutput();
+		const FFrameComparison All = CompareFrame(P, Want);
+		EXPECT_TRUE(All.Passes()) << All.Describe();
 		EXPECT_EQ(Stop(), 0) << Log();
 		Pid = -1;
 	}

@@ -284,6 +284,11 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
 UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// A controller class's place in its level's controller list: its
+// PreBeginPlay lists it (AddController) and its Destroyed logs DestroyedLine
+// (when given) and takes it out again (RemoveController), so that sounds,
+// sight and the game's walks over the controllers find it while it lives.
+UBOOL appAddControllerListing(FScriptClassBuilder& B, const TCHAR* DestroyedLine, FString& Error);
 // Actor's animation and bone natives and Pawn's direction and twist
 // natives, declared for script.
 UBOOL appAddAnimScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);

@@ -32,6 +32,8 @@ inline constexpr FLOAT SCENEROOM_FAST_SPEED = 2.f;
 
 // The report every scene logs this long after play begins.
 inline constexpr FLOAT SCENEROOM_REPORT_DELAY = 0.1f;
+// The scene starter starts every scene this long after play begins.
+inline constexpr FLOAT SCENEROOM_START_DELAY = 0.15f;
 
 // The subtitle lines.
 inline const TCHAR* const SCENEROOM_SUBTITLES[3] = {TEXT("The room is quiet."), TEXT("Something moves."),

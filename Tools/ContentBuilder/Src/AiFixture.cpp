@@ -13,7 +13,8 @@
 // classes "FixturePawn" (a walking, swimming, jumping pawn of radius 26 and
 // height 44 that turns toward its focus), "FixtureBot" and "FixturePlayer"
 // (AI controllers) live in the map package. Both controllers list
-// themselves with AddController at PreBeginPlay.
+// themselves with AddController at PreBeginPlay and leave the list when
+// destroyed.
 //
 // The bot stands on the west platform's node. Its state Walking loops
 // FindPathToward(Goal), logs "node <tag>" (every node's tag is its object
@@ -139,25 +140,18 @@ UBOOL FinishFixtureClass(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
-// A fixture controller's start of play: PreBeginPlay lists it with
-// AddController(); PostBeginPlay: GotoState(State).
+// A fixture controller's start of play: it is in the controller list while
+// it lives (PreBeginPlay: AddController(), Destroyed: RemoveController());
+// PostBeginPlay: GotoState(State).
 UBOOL AddFixtureStart(FScriptClassBuilder& B, const TCHAR* State, FString& Error)
 {
-	UFunction* Add = FindField<UFunction>(AController::StaticClass(), TEXT("AddController"));
-	if (!Add)
-	{
-		Error = TEXT("the Controller class declares no AddController");
+	if (!appAddControllerListing(B, nullptr, Error))
 		return 0;
-	}
-	UFunction* Pre = B.AddFunction(TEXT("PreBeginPlay"));
-	FScriptAssembler P;
-	P.FinalFunction(Add).EndParms();
-	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
 	FScriptAssembler Q;
 	Q.Native(113).NameConst(FName(State)).Nothing().EndParms();
 	Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-	return Pre && Post && B.SetCode(Pre, P) && B.SetCode(Post, Q);
+	return Post && B.SetCode(Post, Q);
 }
 
 // FixturePawn: the pawn the fixture's specs are made for.

@@ -132,6 +132,43 @@ UBOOL appAddControllerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FSt
 	unguard;
 }
 
+UBOOL appAddControllerListing(FScriptClassBuilder& B, const TCHAR* DestroyedLine, FString& Error)
+{
+	guard(appAddControllerListing);
+	UFunction* Add = FindField<UFunction>(AController::StaticClass(), TEXT("AddController"));
+	UFunction* Remove = FindField<UFunction>(AController::StaticClass(), TEXT("RemoveController"));
+	if (!Add || !Remove)
+	{
+		Error = FString::Printf(TEXT("%s: the Controller class declares no AddController or RemoveController"),
+		                        B.GetClass() ? B.GetClass()->GetName() : TEXT("?"));
+		return 0;
+	}
+	const struct
+	{
+		const TCHAR* Event;
+		UFunction* Call;
+		const TCHAR* Line;
+	} Calls[] = {{TEXT("PreBeginPlay"), Add, nullptr}, {TEXT("Destroyed"), Remove, DestroyedLine}};
+	for (const auto& C : Calls)
+	{
+		UFunction* F = B.AddFunction(C.Event);
+		FScriptAssembler A;
+		if (C.Line)
+			A.Native(231).StringConst(C.Line).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+		A.FinalFunction(C.Call).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!F || !B.SetCode(F, A))
+			break;
+	}
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), B.GetClass() ? B.GetClass()->GetName() : TEXT("?"), *B.GetError());
+		return 0;
+	}
+	return 1;
+	unguard;
+}
+
 UBOOL appAddProcMeshScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
 {
 	guard(appAddProcMeshScript);

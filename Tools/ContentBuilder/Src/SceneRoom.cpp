@@ -15,7 +15,8 @@
 // tenth of a second after play begins, reports its path: "TestSceneManager
 // <Tag> Report Samples=<scene samples> Actions=<count>", then per action
 // "TestSceneManager <Tag> Action <i> Samples=<n> PathDistance=<d>
-// DurationMs=<milliseconds>".
+// DurationMs=<milliseconds>". A TestSceneStarter starts them all a moment
+// later.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "SceneRoomLayout.h"
@@ -152,8 +153,6 @@ void AddSceneReport(FScriptClassBuilder& B, const FSceneFields& F)
 	A.Native(N_PreIncrement_Int).LocalVar(I).EndParms();
 	A.Jump(Loop);
 	A.Bind(Done);
-	// Then the scene plays.
-	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, F.Playing).True();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(Timer, A);
 }
@@ -234,6 +233,37 @@ void AddSceneEvents(FScriptClassBuilder& B, const FSceneFields& F, UProperty* Ca
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Trigger, A);
 	}
+}
+
+// TestSceneStarter: once the scenes have reported their paths it starts
+// every TestSceneManager of the level, logging "TestSceneStarter starts
+// <Tag> at <Level.TimeSeconds>" for each:
+//     foreach AllActors(class'TestSceneManager', Scene)
+//     { Log("TestSceneStarter starts " $ string(Scene.Tag) $ " at " $ ...); Scene.bPlaying = true; }
+UBOOL MakeSceneStarter(const TCHAR* Pkg, UClass* SceneClass, const FSceneFields& F, FString& Error)
+{
+	FScriptClassBuilder B(Pkg, TEXT("TestSceneStarter"), AActor::StaticClass());
+	B.SetDefaultFloat(TEXT("TimerInterval"), SCENEROOM_START_DELAY);
+	UFunction* Timer = B.AddFunction(TEXT("Timer"));
+	UProperty* Scene = B.AddLocal(Timer, TEXT("Scene"), FSkType::Object(SceneClass));
+	FScriptAssembler A;
+	const FSkLabel End = A.NewLabel();
+	A.Iterator().Native(N_AllActors).ObjectConst(SceneClass).LocalVar(Scene).EndParms();
+	A.IteratorEnd(End);
+	A.Native(N_Log).Native(N_Concat_StrStr).Native(N_Concat_StrStr).StringConst(TEXT("TestSceneStarter starts "));
+	A.Token(EX_PrimitiveCast).Byte(CST_NameToString);
+	A.Token(EX_Context).LocalVar(Scene).ContextMember(BYTE(sizeof(FName))).InstanceVar(F.Tag).EndSkip();
+	A.EndParms();
+	SceneTimeText(F)(A);
+	A.EndParms().NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_LetBool).Token(EX_Context).LocalVar(Scene).ContextMember(4);
+	A.BoolVar(EX_InstanceVariable, F.Playing).EndSkip().True();
+	A.Token(EX_IteratorNext);
+	A.Bind(End);
+	A.Token(EX_IteratorPop);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Timer, A);
+	return appFinishScriptClass(B, Error);
 }
 
 FVector ScenePoint(const FLOAT (&P)[3])
@@ -437,7 +467,9 @@ UBOOL appMakeSceneTestClasses(const TCHAR* Pkg, FString& Error)
 	}
 	AddSceneEvents(B, F, Camera);
 	AddSceneReport(B, F);
-	return appFinishScriptClass(B, Error);
+	if (!appFinishScriptClass(B, Error))
+		return 0;
+	return MakeSceneStarter(Pkg, B.GetClass(), F, Error);
 	unguard;
 }
 
@@ -447,7 +479,8 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context)
 	UPackage* Game = FindObject<UPackage>(nullptr, TEXT("TestGame"));
 	UClass* SceneClass = Game ? FindObject<UClass>(Game, TEXT("TestSceneManager")) : nullptr;
 	UClass* CameraClass = Game ? FindObject<UClass>(Game, TEXT("TestSceneCamera")) : nullptr;
-	if (!SceneClass || !CameraClass)
+	UClass* StarterClass = Game ? FindObject<UClass>(Game, TEXT("TestSceneStarter")) : nullptr;
+	if (!SceneClass || !CameraClass || !StarterClass)
 	{
 		Context.Report->Logf(TEXT("SceneRoom: the test game's scene classes are not made"));
 		return 0;
@@ -568,6 +601,10 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context)
 		                  M.Action<UActionMoveCamera>(S, 1.f, P[2])},
 		                 nullptr, 0) != nullptr;
 	}
+	// The starter comes after the scenes, so that on its tick they have
+	// reported.
+	if (bOk)
+		bOk = M.Spawn(StarterClass, FVector(0, 0, 0)) != nullptr;
 	if (bOk)
 		bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/SceneRoom.krv"), 0, M.Level);
 	GTransientNaming = SavedNaming;

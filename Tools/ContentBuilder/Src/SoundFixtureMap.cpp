@@ -51,30 +51,12 @@ UBOOL MissingSoundField(const TCHAR* What, FString& Error)
 	return 0;
 }
 
-// A hearing controller: a player's (bIsPlayer) that lists itself with
-// AddController at PreBeginPlay and leaves the list when it is destroyed,
-// so that the players' sounds ask it.
+// A hearing controller: a player's (bIsPlayer) in the level's controller
+// list while it lives, so that the players' sounds ask it.
 UBOOL AddSoundListening(FScriptClassBuilder& B, FString& Error)
 {
-	UFunction* Add = FindField<UFunction>(AController::StaticClass(), TEXT("AddController"));
-	UFunction* Remove = FindField<UFunction>(AController::StaticClass(), TEXT("RemoveController"));
-	if (!Add || !Remove)
-		return MissingSoundField(TEXT("AddController or RemoveController"), Error);
 	B.SetDefaultBool(TEXT("bIsPlayer"), 1);
-	const struct
-	{
-		const TCHAR* Event;
-		UFunction* Call;
-	} Calls[] = {{TEXT("PreBeginPlay"), Add}, {TEXT("Destroyed"), Remove}};
-	for (const auto& C : Calls)
-	{
-		UFunction* F = B.AddFunction(C.Event);
-		FScriptAssembler A;
-		A.FinalFunction(C.Call).EndParms();
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
-	return !B.HasError();
+	return appAddControllerListing(B, nullptr, Error);
 }
 
 // SoundPlayerController: the music, the streams and STOPSOUNDS on a timer.
