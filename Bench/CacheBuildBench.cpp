@@ -13,6 +13,8 @@
 #include "ZrConfigCacheIni.h"
 #include "ZrFileManagerLinux.h"
 #include "ZrGameNatives.h"
+#include "ZrPackageFind.h"
+#include "ZrThreads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,10 @@ public:
 		RegisterEngineClasses();
 		RegisterGameNativesClasses();
 		GIsClient = GIsServer = 1;
+		// Saving makes GUIDs, which name the host.
+		static FCriticalSection HostLock;
+		if (!gethostbyname_mutex)
+			gethostbyname_mutex = &HostLock;
 		char Template[] = "/tmp/zrcachebuildXXXXXX";
 		Root = mkdtemp(Template);
 		if (system(("mkdir -p '" + Root + "/install/System' '" + Root + "/install/Maps' '" + Root + "/home'").c_str()) !=
@@ -64,6 +70,8 @@ public:
 		Sys->Paths.AddItem(TEXT("../Maps/*.krv"));
 		Sys->CacheRecordPath = FString();
 		GSys = Sys;
+		// The loader finds the maps' packages on its own search paths.
+		GPackageSearchPaths.Paths.AddItem(TEXT("../Maps/*.krv"));
 		// The maps: a package holding one summary each.
 		for (INT i = 0; i < NumBenchMaps; i++)
 		{

@@ -1,6 +1,7 @@
 // A server's load report (tick times, the replication pass, bytes out) and
 // its budget of replicated calls per client connection.
 #include "Engine.h"
+#include "ZrNetRelevance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,11 @@ void UNetDriver::NoteServerTick(DOUBLE TickMs, INT Actors)
 		// A dedicated server reports every period; a listening game only
 		// while it has clients.
 		if ((GIsServer && !GIsClient) || Load.Connections > 0 || ClientConnections.Num() > 0)
+		{
 			GLog->Logf(NAME_DevNet, TEXT("%s"), *LoadLine(LoadFigures()));
+			if (Load.Connections > 0)
+				GLog->Logf(NAME_DevNet, TEXT("%s"), *appRelevantPawnsLine(this));
+		}
 		LoadReports++;
 		const INT Dropped = DroppedCalls;
 		appMemzero(&Load, sizeof(Load));
@@ -99,6 +104,35 @@ FNetLoadFigures UNetDriver::LoadFigures() const
 		bAny = 1;
 	}
 	return F;
+	unguard;
+}
+
+INT appPawnChannels(const UNetConnection* Connection)
+{
+	INT Pawns = 0;
+	if (Connection)
+		for (FActorChannelMap::TConstIterator It(Connection->ActorChannels); It; ++It)
+			Pawns += It.Key() && It.Key()->IsA(APawn::StaticClass()) ? 1 : 0;
+	return Pawns;
+}
+
+FString appRelevantPawnsLine(const UNetDriver* Driver)
+{
+	guard(appRelevantPawnsLine);
+	// What relevancy gave each open connection: its channels of pawns,
+	// the counts in ascending order.
+	TArray<INT> Counts;
+	for (INT i = 0; Driver && i < Driver->ClientConnections.Num(); i++)
+	{
+		const UNetConnection* C = Driver->ClientConnections(i);
+		if (C->State == USOCK_Open && C->Actor)
+			Counts.AddItem(appPawnChannels(C));
+	}
+	Sort(Counts.GetData(), Counts.Num(), [](const INT& A, const INT& B) { return A - B; });
+	FString Line(TEXT("NetRelevant: pawn channels per connection"));
+	for (INT i = 0; i < Counts.Num(); i++)
+		Line += FString::Printf(TEXT(" %i"), Counts(i));
+	return Line;
 	unguard;
 }
 

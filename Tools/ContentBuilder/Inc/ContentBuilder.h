@@ -299,6 +299,9 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 // force-feedback natives, and those of volumes, warp zones, the game info
 // and weapons.
 UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// Writes "Maps/ArenaMap.krv" (ArenaLayout.h) with its game type
+// "ArenaMap.ArenaGame"; after the test game.
+UBOOL appGenerateArenaMap(const FContentContext& Context);
 // The test game's content-cache classes (package Pkg): TestMutator,
 // TestCrosshairs (two generated crosshairs) and TestCacheLister, which
 // logs the cached maps and game types at PostBeginPlay.

@@ -154,7 +154,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
-		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context);
+		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
+		                                     appGenerateArenaMap(Context);
 	                              });
 }
 

@@ -6,6 +6,7 @@
 #include "ZrLoginRules.h"
 #include "ZrNativeRegistration.h"
 #include "UdpRelay.h"
+#include "ZrNetRelevance.h"
 #include "ZrTcpNetDriver.h"
 
 #include <stdio.h>
@@ -715,15 +716,16 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 	}
 	// The final table.
 	printf("NetProbe: swarm client, address, relayed, joined after s, actors, property updates, calls, round trip "
-	       "ms, moves, state\n");
+	       "ms, moves, state, pawns\n");
 	for (const FSwarmClient& C : Clients)
 	{
 		UNetConnection* Connection = C.Connection();
-		printf("NetProbe: swarm %i %s %i %.2f %i %i %i %.0f %i %s\n", C.Index, DottedHost(C.Address).c_str(),
+		printf("NetProbe: swarm %i %s %i %.2f %i %i %i %.0f %i %s %i\n", C.Index, DottedHost(C.Address).c_str(),
 		       C.bRelayed ? 1 : 0, C.bJoined ? C.JoinedAt - C.StartedAt : -1.0,
 		       Connection ? Connection->ActorChannels.Num() : 0, Connection ? Connection->InPropertyUpdates : 0,
 		       Connection ? Connection->InCalls : 0, Connection ? DOUBLE(Connection->AvgLag) * 1000.0 : 0.0, C.Moves,
-		       C.bLeft ? "left" : C.bClosed ? "closed" : C.bFailed ? "failed" : C.bJoined ? "joined" : "waiting");
+		       C.bLeft ? "left" : C.bClosed ? "closed" : C.bFailed ? "failed" : C.bJoined ? "joined" : "waiting",
+		       appPawnChannels(Connection));
 	}
 	fflush(stdout);
 	// The swarm's own drivers go before the engine's level.

@@ -2210,6 +2210,7 @@ struct FSwarmRow
 	long Updates = 0, Calls = 0;
 	int Moves = 0;
 	std::string State;
+	int Pawns = -1;
 };
 std::vector<FSwarmRow> SwarmRows(const std::string& Out)
 {
@@ -2218,8 +2219,9 @@ std::vector<FSwarmRow> SwarmRows(const std::string& Out)
 	{
 		FSwarmRow R;
 		char Address[64] = {}, State[32] = {};
-		if (sscanf(Line.c_str(), "NetProbe: swarm %d %63s %d %lf %d %ld %ld %lf %d %31s", &R.Index, Address, &R.Relayed,
-		           &R.JoinedAfter, &R.Actors, &R.Updates, &R.Calls, &R.RttMs, &R.Moves, State) == 10)
+		if (sscanf(Line.c_str(), "NetProbe: swarm %d %63s %d %lf %d %ld %ld %lf %d %31s %d", &R.Index, Address,
+		           &R.Relayed, &R.JoinedAfter, &R.Actors, &R.Updates, &R.Calls, &R.RttMs, &R.Moves, State,
+		           &R.Pawns) >= 10)
 		{
 			R.State = State;
 			Rows.push_back(R);
@@ -2241,14 +2243,14 @@ struct FSwarmRun
 // Seconds; Extra: more swarm switches. The server reports its load every
 // two seconds; its sanitizer quarantine is kept small, so the memory it
 // holds for its own checks is not counted as the server's.
-FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Extra)
+FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Extra, const std::string& Map = "TestMap")
 {
 	FSwarmRun Run;
 	FProcessRoot R;
 	R.ServerIniExtra = "\n[IpDrv.TcpNetDriver]\nLoadReportPeriod=2.0\nNetServerMaxTickRate=20\n";
 	R.ServerEnv = {"ASAN_OPTIONS=quarantine_size_mb=1"};
 	const int Port = ScenarioPort();
-	FServer Server(R, Port, false);
+	FServer Server(R, Port, false, {}, Map);
 	EXPECT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
 	EXPECT_TRUE(PinToOneCore(Server.Pid));
 	R.WriteIni("swarm", "NetProbe.ini", 0, false);
@@ -2292,6 +2294,23 @@ FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Ext
 	return Run;
 }
 
+// The server's last relevancy answer while it had open connections: each
+// connection's pawn channels, in ascending order.
+std::vector<int> LastRelevantPawns(const std::string& Log)
+{
+	std::vector<int> Out;
+	for (const std::string& Line : LinesWith(Log, "NetRelevant: pawn channels per connection"))
+	{
+		std::vector<int> Counts;
+		std::istringstream In(Line.substr(Line.find("per connection") + 14));
+		for (int N; In >> N;)
+			Counts.push_back(N);
+		if (!Counts.empty())
+			Out = Counts;
+	}
+	return Out;
+}
+
 // The load lines while every client of the run was joined (the first
 // after the join is left out: it holds the joins; so are those the end of
 // the run cut into, when connections were closing).
@@ -2327,23 +2346,31 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors)
 }
 } // namespace
 
-// 64 clients from one probe (four a source address), the server on one
-// core: every client joins; each holds as many actors as the server has
-// channels open for its connection (the server's own relevancy answer);
-// its resident memory grows by less than 8 MB after the first 10 s. The
+// 64 clients from one probe (four a source address) in the arena, whose
+// game gives each joined player a pawn at a player start, the server on
+// one core: every client joins; each holds as many actors as the server
+// has channels open for its connection, and the pawns the server's own
+// relevancy gave the connections (its last answer, against what the
+// clients hold at the end: the pawns stand still); its resident memory
+// grows by less than 8 MB after the first 10 s. The
 // tick's figures are printed; their bounds (a 99th percentile of at most
 // 50 ms, never 200 ms) are checked only when ZR_SCALE_TIMING=1 asks for it
 // on a quiet machine: timed goals do not belong in the shared suite
 // (Bench/SwarmSoak.sh measures them).
 TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 {
-	const FSwarmRun Run = RunSwarm(64, 20, {});
+	const FSwarmRun Run = RunSwarm(64, 20, {}, "ArenaMap");
 	ASSERT_EQ(Run.Status, 0) << Run.Out.substr(Run.Out.size() > 20000 ? Run.Out.size() - 20000 : 0);
 	ASSERT_EQ(Run.Rows.size(), 64u) << Run.Out;
 	int MinActors = 1 << 30, MaxActors = 0;
+	std::vector<int> Pawns;
 	for (const FSwarmRow& Row : Run.Rows)
 	{
 		EXPECT_EQ(Row.State, "joined") << Row.Index;
+		// Its own pawn at least; walls keep most of the others away.
+		EXPECT_GE(Row.Pawns, 1) << Row.Index;
+		EXPECT_LT(Row.Pawns, 64) << Row.Index;
+		Pawns.push_back(Row.Pawns);
 		EXPECT_GT(Row.Updates, 0) << Row.Index;
 		EXPECT_GT(Row.Moves, 0) << Row.Index;
 		MinActors = std::min(MinActors, Row.Actors);
@@ -2351,6 +2378,27 @@ TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 	}
 	const std::vector<FLoadLine> Loads = FullLoads(Run, 64);
 	ASSERT_GE(Loads.size(), 3u) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	// The pawns relevancy gave the connections, as the server last
+	// answered, against what the clients hold at the end: the controllers
+	// walk meanwhile (a viewer that moves sees other rooms down their
+	// corridors), so the two are held to the same mean within a third and
+	// to the same range, not client by client.
+	std::vector<int> Relevant = LastRelevantPawns(Run.Log);
+	std::sort(Pawns.begin(), Pawns.end());
+	ASSERT_EQ(Relevant.size(), Pawns.size()) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	double ServerMean = 0.0, ClientMean = 0.0;
+	std::string Both;
+	for (size_t i = 0; i < Pawns.size(); i++)
+	{
+		ServerMean += Relevant[i] / double(Pawns.size());
+		ClientMean += Pawns[i] / double(Pawns.size());
+		Both += " " + std::to_string(Relevant[i]) + "/" + std::to_string(Pawns[i]);
+	}
+	EXPECT_GT(ServerMean, 1.0) << Both;
+	EXPECT_LE(std::abs(ServerMean - ClientMean), ServerMean / 3.0) << Both;
+	EXPECT_GE(Relevant.front(), 1) << Both;
+	EXPECT_LT(Relevant.back(), 64) << Both;
+	printf("pawns per client, server's answer/client's count:%s\n", Both.c_str());
 	// What the server's last report saw against what the clients hold.
 	EXPECT_GE(MinActors, Loads.back().ChannelsMin - 1);
 	EXPECT_LE(MaxActors, Loads.back().ChannelsMax + 1);
