@@ -15,8 +15,6 @@ enum : INT
 	N_Greater_FloatFloat = 177,
 	N_InStr = 126,
 	N_Caps = 235,
-	N_Spawn = 278,
-	N_SetTimer = 280,
 };
 
 // The fixture's decal classes, made before TestGame, which spawns them.
