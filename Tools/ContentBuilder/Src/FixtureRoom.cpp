@@ -19,7 +19,6 @@ namespace
 enum : INT
 {
 	N_EqualEqual_StrStr = 122,
-	N_Spawn = 278,
 	TEXFUNC_Event = 0x00000800,
 };
 

@@ -15,7 +15,6 @@ enum : DWORD
 {
 	HANGING_FUNC_Event = 0x00000800,
 	HANGING_FUNC_Console = 0x00000200,
-	HANGING_N_SetTimer = 280,
 };
 
 UTexture* FlatRoomTexture(UPackage* Pkg, const TCHAR* Name, const FFixtureRoomColor& C)
@@ -177,7 +176,7 @@ UClass* appMakeMembranePlinger(const TCHAR* Pkg, FString& Error)
 	// PostBeginPlay: SetTimer(PERIOD, true).
 	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
 	FScriptAssembler P;
-	P.Native(HANGING_N_SetTimer).FloatConst(FIXROOM_PLING_PERIOD).True().EndParms();
+	P.Native(N_SetTimer).FloatConst(FIXROOM_PLING_PERIOD).True().EndParms();
 	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	// Timer: Membrane.ProcPling(Membrane.Location, STRENGTH, RADIUS, HitLocation, HitNormal).
 	UFunction* Timer = B.AddFunction(TEXT("Timer"));

@@ -26,6 +26,8 @@ enum : INT
 	N_Subtract_FloatFloat = 175,
 	N_GreaterEqual_FloatFloat = 179,
 	N_Log = 231,
+	N_Spawn = 278,
+	N_SetTimer = 280,
 	N_Asc = 237,
 	N_EqualEqual_NameName = 254,
 	N_AllActors = 304,

@@ -17,7 +17,6 @@ enum : INT
 {
 	N_DrawText = 465,
 	N_DrawTile = 466,
-	N_Spawn = 278,
 };
 
 enum : DWORD
