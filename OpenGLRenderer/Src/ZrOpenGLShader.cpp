@@ -800,6 +800,8 @@ UBOOL FOpenGLRenderInterface::SetTerrainMaterial(UTerrainMaterial* Material, FOp
 			SetShaderBitmap(Pass->Stages[i + 1], Bitmap);
 			ApplyTexModifier(Pass->Stages[i + 1], &LayerInfo);
 		}
+		// The weights and every layer stage are drawn.
+		Pass->StagesUsed = 1 + std::min(4, Material->Layers.Num());
 	}
 	else
 		// A render method from content this device does not know.

@@ -267,3 +267,134 @@ TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
 	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
 	EXPECT_FALSE(M->BlendBetweenSubdivisions);
 }
+
+TEST_F(OpenGLProjectorFake, LightingOnlyByModulationAndLightMap)
+{
+	UTexture* LightMap = SolidKitTexture(4, 4, FColor(100, 100, 100, 255));
+	for (UBOOL bTwice : {0, 1})
+		for (UBOOL bLightMap : {0, 1})
+		{
+			RI->EnableLighting(1, 1, bTwice, bLightMap ? LightMap->GetRenderInterface() : nullptr, 1,
+			                   FSphere(FVector(0, 0, 0), 0));
+			RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+			RI->SetLightingOnlyMaterial();
+			const FOpenGLMaterialStateStage& S0 = Pass().Stages[0];
+			// Twice the lighting is the lighting added to itself.
+			EXPECT_EQ(S0.ColorOp, bTwice ? GL_ADD : GL_REPLACE) << bTwice << bLightMap;
+			EXPECT_EQ(S0.ColorSource0, V) << bTwice << bLightMap;
+			if (bTwice)
+				EXPECT_EQ(S0.ColorSource1, V);
+			EXPECT_EQ(S0.AlphaOp, GL_REPLACE);
+			EXPECT_EQ(S0.AlphaSource0, V);
+			ASSERT_EQ(Pass().StagesUsed, bLightMap ? 2 : 1) << bTwice << bLightMap;
+			EXPECT_EQ(RI->CurrentState->NumMaterialStates, 1);
+			if (bLightMap)
+			{
+				const FOpenGLMaterialStateStage& S1 = Pass().Stages[1];
+				EXPECT_NE(S1.Texture, nullptr);
+				EXPECT_EQ(S1.TexCoordIndex, 1) << "the light map's coordinates";
+				EXPECT_EQ(S1.ColorOp, GL_MODULATE);
+				EXPECT_EQ(S1.ColorSource0, T);
+				EXPECT_EQ(S1.ColorSource1, P);
+				EXPECT_EQ(S1.TextureAddressU, GL_CLAMP_TO_EDGE);
+			}
+		}
+}
+
+TEST_F(OpenGLProjectorFake, TerrainPassesByRenderMethod)
+{
+	UTexture* Layer = SolidKitTexture(4, 4, FColor(20, 40, 60, 255));
+	UTexture* Masked = SolidKitTexture(4, 4, FColor(20, 40, 60, 255));
+	Masked->bMasked = 1;
+	UTexture* Weight = SolidKitTexture(4, 4, FColor(0, 0, 0, 128));
+	UTerrainMaterial* M = New<UTerrainMaterial>();
+	auto AddLayer = [&](UMaterial* Texture)
+	{
+		FTerrainMaterialLayer L;
+		L.Texture = Texture;
+		L.AlphaWeight = Weight;
+		L.TextureMatrix = FMatrix::Identity;
+		L.TextureMatrix.M[3][0] = FLOAT(M->Layers.Num() + 1);
+		M->Layers.AddItem(L);
+	};
+	auto Decode = [&]()
+	{
+		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
+		Error.Empty();
+		FOpenGLModifierInfo Info;
+		return RI->SetTerrainMaterial(M, Info, &Error, &ErrorMaterial);
+	};
+	// No layer: refused.
+	M->RenderMethod = RM_AlphaMap;
+	EXPECT_FALSE(Decode());
+	EXPECT_EQ(ProjectorText(Error), "Terrain layers must be Shaders or a BitmapMaterials.");
+
+	// One layer by its alpha map: the first pass overwrites, later ones
+	// blend by the weight, which an opaque layer takes alone and a masked
+	// one multiplies with its own alpha.
+	AddLayer(Layer);
+	const struct
+	{
+		UBOOL bFirst, bLit;
+		UTexture* Texture;
+		INT Src, Dst, AlphaTest, ColorOp, WeightAlphaOp;
+	} Cases[] = {
+	    {1, 0, Layer, GL_ONE, GL_ZERO, 0, GL_REPLACE, GL_REPLACE},
+	    {1, 1, Layer, GL_ONE, GL_ZERO, 0, GL_MODULATE, GL_REPLACE},
+	    {0, 1, Layer, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1, GL_MODULATE, GL_REPLACE},
+	    {0, 0, Masked, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1, GL_REPLACE, GL_MODULATE},
+	};
+	for (const auto& C : Cases)
+	{
+		M->FirstPass = C.bFirst;
+		M->Layers(0).Texture = C.Texture;
+		RI->EnableLighting(0, C.bLit, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0));
+		ASSERT_TRUE(Decode()) << ProjectorText(Error);
+		const std::string Row = std::to_string(C.bFirst) + std::to_string(C.bLit);
+		EXPECT_EQ(Pass().SrcBlend, C.Src) << Row;
+		EXPECT_EQ(Pass().DstBlend, C.Dst) << Row;
+		EXPECT_EQ(Pass().AlphaTest, C.AlphaTest) << Row;
+		EXPECT_TRUE(Pass().ZWrite);
+		ASSERT_EQ(Pass().StagesUsed, 2) << Row;
+		const FOpenGLMaterialStateStage& S0 = Pass().Stages[0];
+		EXPECT_EQ(S0.ColorOp, C.ColorOp) << Row;
+		EXPECT_EQ(S0.ColorScale, C.bLit ? 2.f : 1.f) << Row;
+		EXPECT_EQ(S0.TexGenMode, TCS_WorldCoords) << Row;
+		EXPECT_EQ(Pass().Stages[1].AlphaOp, C.WeightAlphaOp) << Row;
+		EXPECT_EQ(Pass().Stages[1].ColorSource0, P) << Row;
+		EXPECT_EQ(RI->CurrentState->NumMaterialStates, 1);
+	}
+
+	// A shader layer: only the shader's first pass (its specular would
+	// add another).
+	UShader* Shader = New<UShader>();
+	Shader->Diffuse = Layer;
+	Shader->Specular = SolidKitTexture(4, 4, FColor(255, 255, 255, 255));
+	M->Layers(0).Texture = Shader;
+	M->FirstPass = 1;
+	ASSERT_TRUE(Decode()) << ProjectorText(Error);
+	EXPECT_EQ(RI->CurrentState->NumMaterialStates, 1);
+
+	// The packed weights: the weight texture, then up to four layers; the
+	// first pass overwrites, the others add under black fog.
+	M->Layers(0).Texture = Layer;
+	for (INT i = 0; i < 4; i++)
+		AddLayer(Layer);
+	M->RenderMethod = RM_CombinedWeightMap;
+	for (UBOOL bFirst : {1, 0})
+	{
+		M->FirstPass = bFirst;
+		ASSERT_TRUE(Decode()) << ProjectorText(Error);
+		EXPECT_EQ(Pass().SrcBlend, GL_ONE) << bFirst;
+		EXPECT_EQ(Pass().DstBlend, bFirst ? GL_ZERO : GL_ONE) << bFirst;
+		EXPECT_EQ(Pass().ZWrite, bFirst) << bFirst;
+		EXPECT_EQ(Pass().OverrideFogColor, !bFirst) << bFirst;
+		EXPECT_EQ(Pass().StagesUsed, 5) << bFirst;
+		EXPECT_EQ(Pass().Stages[0].TexCoordIndex, 0);
+		for (INT s = 1; s <= 4; s++)
+		{
+			EXPECT_EQ(Pass().Stages[s].TexGenMode, TCS_WorldCoords) << s;
+			EXPECT_EQ(Pass().Stages[s].TexMatrix.M[3][0], FLOAT(s)) << "layer " << s - 1 << "'s own matrix";
+		}
+	}
+}
