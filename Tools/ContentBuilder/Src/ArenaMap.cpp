@@ -54,13 +54,7 @@ struct FArenaMap
 	FString Error;
 	INT Models = 0;
 
-	AActor* Spawn(UClass* Class, const FVector& Where)
-	{
-		AActor* A = Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
-		if (!A && !Error.Len())
-			Error = FString::Printf(TEXT("could not place %s"), Class->GetName());
-		return A;
-	}
+	AActor* Spawn(UClass* Class, const FVector& Where) { return appFixturePlace(Level, Class, Where, Error); }
 };
 
 // ArenaPickup: a pickup that stands in a room (the test game gives no

@@ -23,6 +23,17 @@ inline TArray<FPlane> appFixtureBoxPlanes(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1
 	return P;
 }
 
+// Places an actor of Class at Where in Level, unrotated (static ones too, as
+// a map editor places them); on failure the first Error names the class.
+inline AActor* appFixturePlace(ULevel* Level, UClass* Class, const FVector& Where, FString& Error)
+{
+	AActor* A = Class ? Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1)
+	                  : nullptr;
+	if (!A && !Error.Len())
+		Error = FString::Printf(TEXT("could not place %s"), Class ? Class->GetName() : TEXT("a fixture class"));
+	return A;
+}
+
 // Gives an actor (a brush, a volume or a mover) its model, unscaled.
 inline void appFixtureSetBrush(AActor* A, UModel* M)
 {

@@ -311,13 +311,7 @@ struct FPhysFxMap
 	FString Error;
 	INT Models = 0;
 
-	AActor* Spawn(UClass* Class, const FVector& Where)
-	{
-		AActor* A = Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
-		if (!A && !Error.Len())
-			Error = FString::Printf(TEXT("could not place %s"), Class->GetName());
-		return A;
-	}
+	AActor* Spawn(UClass* Class, const FVector& Where) { return appFixturePlace(Level, Class, Where, Error); }
 	// An actor of Class (a brush or a mover) whose brush has the planes.
 	AActor* BrushActor(UClass* Class, const TArray<FPlane>& Planes, const FVector& Where)
 	{

@@ -119,13 +119,7 @@ struct FRigidFxMap
 	FString Error;
 	INT Models = 0;
 
-	AActor* Spawn(UClass* Class, const FVector& Where)
-	{
-		AActor* A = Level->SpawnActor(Class, NAME_None, Where, FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
-		if (!A && !Error.Len())
-			Error = FString::Printf(TEXT("could not place %s"), Class->GetName());
-		return A;
-	}
+	AActor* Spawn(UClass* Class, const FVector& Where) { return appFixturePlace(Level, Class, Where, Error); }
 	// Solid world geometry of the given planes.
 	UBOOL Solid(const TArray<FPlane>& Planes)
 	{
