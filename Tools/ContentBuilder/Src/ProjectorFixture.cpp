@@ -12,11 +12,11 @@ namespace
 {
 enum : INT
 {
-	N_Greater_FloatFloat = 177,
-	N_InStr = 126,
-	N_Caps = 235,
-	N_Spawn = 278,
-	N_SetTimer = 280,
+	PROJFX_N_Greater_FloatFloat = 177,
+	PROJFX_N_InStr = 126,
+	PROJFX_N_Caps = 235,
+	PROJFX_N_Spawn = 278,
+	PROJFX_N_SetTimer = 280,
 };
 
 // The fixture's decal classes, made before TestGame, which spawns them.
@@ -57,7 +57,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		// decal attaches at its first timer, a tenth of a second in.
 		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
 		FScriptAssembler P;
-		P.Native(N_SetTimer).FloatConst(0.1f).False().EndParms();
+		P.Native(PROJFX_N_SetTimer).FloatConst(0.1f).False().EndParms();
 		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Post, P);
 		UFunction* F = B.AddFunction(TEXT("Timer"));
@@ -67,7 +67,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		A.Nothing().EndParms();
 		A.FinalFunction(Attach).Nothing().EndParms();
 		const FSkLabel Done = A.NewLabel();
-		A.JumpIfNot(Done).Native(N_Greater_FloatFloat).InstanceVar(Lifetime).FloatConst(0.f).EndParms();
+		A.JumpIfNot(Done).Native(PROJFX_N_Greater_FloatFloat).InstanceVar(Lifetime).FloatConst(0.f).EndParms();
 		A.FinalFunction(Abandon).InstanceVar(Lifetime).EndParms();
 		A.Bind(Done);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
@@ -115,7 +115,7 @@ UBOOL appAddTestProjectorPlacement(FScriptClassBuilder& B)
 	A.JumpIfNot(Done).Native(N_Not_PreBool).BoolVar(EX_InstanceVariable, Placed).EndParms();
 	// InStr(Caps(string(Level)), "FIXTUREROOM.") == 0: the level info of
 	// the map's package.
-	A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Native(N_InStr).Native(N_Caps);
+	A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Native(PROJFX_N_InStr).Native(PROJFX_N_Caps);
 	A.Token(EX_PrimitiveCast).Byte(CST_ObjectToString).InstanceVar(LevelProp).EndParms();
 	A.StringConst(TEXT("FIXTUREROOM.")).EndParms();
 	A.IntZero().EndParms();
@@ -128,7 +128,7 @@ UBOOL appAddTestProjectorPlacement(FScriptClassBuilder& B)
 			B.SetError(FString::Printf(TEXT("TestGame: no %s"), D.Class));
 			return 0;
 		}
-		A.Native(N_Spawn).ObjectConst(Class).Nothing().Nothing();
+		A.Native(PROJFX_N_Spawn).ObjectConst(Class).Nothing().Nothing();
 		A.VectorConst(D.X, D.Y, D.FloorZ + D.Height).RotationConst(-16384, 0, 0).EndParms();
 	}
 	A.Native(N_Log).StringConst(TEXT("TestGame placed the test projectors")).Nothing().EndParms();
