@@ -1,6 +1,7 @@
 // The canvas's script natives: text and tiles, and Clear. Seven have fixed
 // numbers; the rest are bound by name through the Engine package's
 // "FindEngineUCanvasNative".
+#include "ZrCanvasActors.h"
 #include "ZrEngineShells.h"
 #include "ZrFont.h"
 #include "ZrMaterial.h"
@@ -344,6 +345,15 @@ const FNativeTableRow GCanvasNatives[] = {
     {TEXT("intUCanvasexecDrawTilePartialStretched"), ZR_NATIVE(UCanvas, execDrawTilePartialStretched)},
     {TEXT("intUCanvasexecDrawTileScaled"), ZR_NATIVE(UCanvas, execDrawTileScaled)},
     {TEXT("intUCanvasexecClear"), ZR_NATIVE(UCanvas, execClear)},
+    // Actors, portals and projection (ZrCanvasActors.cpp).
+    {TEXT("intUCanvasexecDrawActor"), &appCanvasExecDrawActor},
+    {TEXT("intUCanvasexecDrawPortal"), &appCanvasExecDrawPortal},
+    {TEXT("intUCanvasexecDrawScreenActor"), &appCanvasExecDrawScreenActor},
+    {TEXT("intUCanvasexecDrawActorClipped"), &appCanvasExecDrawActorClipped},
+    {TEXT("intUCanvasexecWorldToScreen"), &appCanvasExecWorldToScreen},
+    {TEXT("intUCanvasexecGetCameraLocation"), &appCanvasExecGetCameraLocation},
+    {TEXT("intUCanvasexecSetScreenLight"), &appCanvasExecSetScreenLight},
+    {TEXT("intUCanvasexecSetScreenProjector"), &appCanvasExecSetScreenProjector},
     {nullptr, nullptr},
 };
 
@@ -356,6 +366,7 @@ const FNumberedCanvasNative GNumberedCanvasNatives[] = {
     {464, ZR_NATIVE(UCanvas, execStrLen)},       {465, ZR_NATIVE(UCanvas, execDrawText)},
     {466, ZR_NATIVE(UCanvas, execDrawTile)},     {468, ZR_NATIVE(UCanvas, execDrawTileClipped)},
     {469, ZR_NATIVE(UCanvas, execDrawTextClipped)}, {470, ZR_NATIVE(UCanvas, execTextSize)},
+    {467, &appCanvasExecDrawActor},                 {480, &appCanvasExecDrawPortal},
 };
 } // namespace
 

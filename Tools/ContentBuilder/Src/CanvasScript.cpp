@@ -27,11 +27,17 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	RegisterEngineCanvasNatives();
 	UClass* Font = FindObject<UClass>(B.GetPackage(), TEXT("Font"));
 	UClass* Material = FindObject<UClass>(B.GetPackage(), TEXT("Material"));
-	if (!Font || !Material)
+	UClass* Actor = FindObject<UClass>(B.GetPackage(), TEXT("Actor"));
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UStruct* Rotator = FindObject<UStruct>(UObject::StaticClass(), TEXT("Rotator"));
+	UStruct* Color = FindObject<UStruct>(UObject::StaticClass(), TEXT("Color"));
+	if (!Font || !Material || !Actor || !Vector || !Rotator || !Color)
 	{
-		Error = TEXT("Canvas: no Font or Material class");
+		Error = TEXT("Canvas: no Font, Material or Actor class, or no Vector, Rotator or Color");
 		return 0;
 	}
+	const FSkType Act = FSkType::Object(Actor), Vec = FSkType::StructOf(Vector), Rot = FSkType::StructOf(Rotator);
+	const FSkType Col = FSkType::StructOf(Color), Int = FSkType::Int();
 	const FSkType Str = FSkType::String(), Flt = FSkType::Float(), Bool = FSkType::Bool(), Byte = FSkType::Byte();
 	const FSkType Mat = FSkType::Object(Material), Fnt = FSkType::Object(Font);
 	static FSkType StrInner = FSkType::String();
@@ -42,6 +48,7 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 		const TCHAR* Name;
 		INT Number;
 		std::initializer_list<FScriptParmDecl> Parms;
+		const FSkType* Return = nullptr;
 	};
 	const std::initializer_list<FScriptParmDecl> TileParms = {
 	    {TEXT("Mat"), Mat, 0}, {TEXT("XL"), Flt, 0}, {TEXT("YL"), Flt, 0}, {TEXT("U"), Flt, 0},
@@ -80,6 +87,46 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 	     0,
 	     {{TEXT("Mat"), Mat, 0}, {TEXT("NewXScale"), Flt, 0}, {TEXT("NewYScale"), Flt, 0}}},
 	    {TEXT("Clear"), 0, {{TEXT("ClearColor"), Bool, Opt}, {TEXT("ClearDepth"), Bool, Opt}}},
+	    // Actors, portals and projection.
+	    {TEXT("DrawActor"),
+	     467,
+	     {{TEXT("A"), Act, 0}, {TEXT("WireFrame"), Bool, 0}, {TEXT("ClearZ"), Bool, Opt}, {TEXT("DisplayFOV"), Flt, Opt}}},
+	    {TEXT("DrawPortal"),
+	     480,
+	     {{TEXT("X"), Int, 0},
+	      {TEXT("Y"), Int, 0},
+	      {TEXT("Width"), Int, 0},
+	      {TEXT("Height"), Int, 0},
+	      {TEXT("CamActor"), Act, 0},
+	      {TEXT("CamLocation"), Vec, 0},
+	      {TEXT("CamRotation"), Rot, 0},
+	      {TEXT("FOV"), Int, Opt},
+	      {TEXT("ClearZ"), Bool, Opt}}},
+	    {TEXT("DrawScreenActor"),
+	     0,
+	     {{TEXT("A"), Act, 0}, {TEXT("FOV"), Flt, Opt}, {TEXT("WireFrame"), Bool, Opt}, {TEXT("ClearZ"), Bool, Opt}}},
+	    {TEXT("DrawActorClipped"),
+	     0,
+	     {{TEXT("A"), Act, 0},
+	      {TEXT("WireFrame"), Bool, 0},
+	      {TEXT("Left"), Flt, 0},
+	      {TEXT("Top"), Flt, 0},
+	      {TEXT("Width"), Flt, 0},
+	      {TEXT("Height"), Flt, 0},
+	      {TEXT("ClearZ"), Bool, 0},
+	      {TEXT("DisplayFOV"), Flt, Opt}}},
+	    {TEXT("WorldToScreen"), 0, {{TEXT("WorldLoc"), Vec, 0}}, &Vec},
+	    {TEXT("GetCameraLocation"), 0, {{TEXT("CameraLocation"), Vec, Out}, {TEXT("CameraRotation"), Rot, Out}}},
+	    {TEXT("SetScreenLight"),
+	     0,
+	     {{TEXT("Index"), Int, 0}, {TEXT("Position"), Vec, 0}, {TEXT("LightColor"), Col, 0}, {TEXT("Radius"), Flt, 0}}},
+	    {TEXT("SetScreenProjector"),
+	     0,
+	     {{TEXT("Index"), Int, 0},
+	      {TEXT("Position"), Vec, 0},
+	      {TEXT("ProjectorColor"), Col, 0},
+	      {TEXT("Texture"), Int, Opt},
+	      {TEXT("Radius"), Int, Opt}}},
 	};
 	for (const FNativeDecl& N : Natives)
 	{
@@ -88,6 +135,8 @@ UBOOL appAddCanvasScript(FScriptClassBuilder& B, FString& Error)
 			break;
 		for (const FScriptParmDecl& P : N.Parms)
 			B.AddParm(F, P.Name, P.Type, P.Flags);
+		if (N.Return)
+			B.AddReturn(F, *N.Return);
 	}
 	// Reset: the pen, origin, clip, colour, style, font, spacing and
 	// centring go back to the class defaults.
