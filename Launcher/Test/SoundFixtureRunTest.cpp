@@ -131,8 +131,8 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 	{
 		const std::string Handle = LoggedAfter(Now, "SoundFixture stream ");
 		struct stat S;
-		if (FinishedAtBytes < 0 && !Handle.empty() && Now.find("StreamFinished " + Handle + " 0") != std::string::npos &&
-		    stat(WaveFile.c_str(), &S) == 0)
+		if (FinishedAtBytes < 0 && !Handle.empty() &&
+		    Now.find("StreamFinished " + Handle + " 0") != std::string::npos && stat(WaveFile.c_str(), &S) == 0)
 			FinishedAtBytes = long(S.st_size);
 	};
 	const int Exit = Run({"SoundFixture", "-windowed"}, WaveFile, 6, Log, "", Watch);

@@ -225,7 +225,8 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	                       {TEXT("TravelPostAccept"), nullptr, 0},
 	                       {TEXT("PreClientTravel"), nullptr, 0},
 	                       {TEXT("KickWarning"), nullptr, 0}}) ||
-	    !appAddControllerListing(B, TEXT("TestPlayerController Destroyed"), Error) || !AddServerMoveTo(B) || !appAddSpawnHUD(B, Error) || !appFinishScriptClass(B, Error))
+	    !appAddControllerListing(B, TEXT("TestPlayerController Destroyed"), Error) || !AddServerMoveTo(B) ||
+	    !appAddSpawnHUD(B, Error) || !appFinishScriptClass(B, Error))
 		return nullptr;
 	return B.GetClass();
 }
