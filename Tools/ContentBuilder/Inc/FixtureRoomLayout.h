@@ -278,7 +278,8 @@ inline constexpr INT FIXROOM_CORONA_COUNT = INT(sizeof(GFixtureRoomCoronas) / si
 // (FIXROOM_FLAT_SIZE square) in Slots[n] (places of one mesh share its
 // skins, in the first one's colours). Static ones draw from the level's
 // batches, the others on their own: the three crates (two beyond the
-// first) from one batch per skin. Each is a right prism around its
+// first; the third stands off the line of sight to the test decals) from
+// one batch per skin. Each is a right prism around its
 // place: Sides faces (the first facing +X) at Apothem from the axis, caps
 // at +-HalfHeight; its top cap shows the last slot, everything else slot 0
 // (the crate: a cube with its top in slot 1; the pillar: an octagon).
@@ -297,7 +298,7 @@ inline constexpr FFixtureRoomMesh GFixtureRoomMeshes[] = {
     {TEXT("Crate"), TEXT("Crate"), 96, -48, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
     {TEXT("Pillar"), TEXT("Pillar"), 0, 40, -160, 0, 8, 32.f, 96.f, 1, {{90, 170, 110}, {0, 0, 0}}},
     {TEXT("CrateB"), TEXT("Crate"), 168, -48, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
-    {TEXT("CrateC"), TEXT("Crate"), 168, -120, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
+    {TEXT("CrateC"), TEXT("Crate"), 72, 24, -224, 1, 4, 32.f, 32.f, 2, {{170, 120, 70}, {70, 120, 170}}},
 };
 inline constexpr INT FIXROOM_MESH_COUNT = INT(sizeof(GFixtureRoomMeshes) / sizeof(GFixtureRoomMeshes[0]));
 
@@ -359,7 +360,7 @@ struct FFixtureRoomDecal
 };
 inline constexpr FFixtureRoomDecal GFixtureRoomDecals[] = {
     {TEXT("TestDecal"), 200, -140, -256, 32, 1.f, 0.f, 1},
-    {TEXT("TestAbandonedDecal"), 320, -120, -256, 32, 1.f, 2.f, 1},
+    {TEXT("TestAbandonedDecal"), 200, -216, -256, 32, 1.f, 2.f, 1},
     {TEXT("TestDynamicDecal"), 800, -176, -256, 32, 3.f, 0.f, 2},
 };
 inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / sizeof(GFixtureRoomDecals[0]));
