@@ -175,14 +175,18 @@ UBOOL BuildMaps(UCacheManager* Manager)
 	return Maps && Maps->Num() == NumBenchMaps;
 }
 
-void BM_CacheFirstBuildExportsMaps(benchmark::State& State)
+// Times one cache build a round in a fresh manager; bFromNothing removes
+// the cache files first, so every round exports every map again.
+void TimeBuilds(benchmark::State& State, FCacheBuildHome& Home, UBOOL bFromNothing)
 {
-	FCacheBuildHome& Home = BuildHome();
 	for (auto _ : State)
 	{
 		State.PauseTiming();
-		Home.RemoveCacheFiles();
-		FCacheFileManager::bReverseSort = 0;
+		if (bFromNothing)
+		{
+			Home.RemoveCacheFiles();
+			FCacheFileManager::bReverseSort = 0;
+		}
 		UCacheManager* Manager = Home.NewManager();
 		UBOOL bAll = 0;
 		{
@@ -199,6 +203,11 @@ void BM_CacheFirstBuildExportsMaps(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations() * NumBenchMaps);
 }
+
+void BM_CacheFirstBuildExportsMaps(benchmark::State& State)
+{
+	TimeBuilds(State, BuildHome(), 1);
+}
 BENCHMARK(BM_CacheFirstBuildExportsMaps)->Unit(benchmark::kMillisecond)->Apply(ZrBench::Compared);
 
 void BM_CacheNextBuildReadsLines(benchmark::State& State)
@@ -213,24 +222,7 @@ void BM_CacheNextBuildReadsLines(benchmark::State& State)
 		Home.Release(First);
 		Home.Purge();
 	}
-	for (auto _ : State)
-	{
-		State.PauseTiming();
-		UCacheManager* Manager = Home.NewManager();
-		UBOOL bAll = 0;
-		{
-			FQuietBuild Quiet;
-			State.ResumeTiming();
-			bAll = BuildMaps(Manager);
-			State.PauseTiming();
-		}
-		Home.Release(Manager);
-		Home.Purge();
-		State.ResumeTiming();
-		if (!bAll)
-			State.SkipWithError("maps missing");
-	}
-	State.SetItemsProcessed(State.iterations() * NumBenchMaps);
+	TimeBuilds(State, Home, 0);
 }
 BENCHMARK(BM_CacheNextBuildReadsLines)->Unit(benchmark::kMillisecond)->Apply(ZrBench::Compared);
 } // namespace
