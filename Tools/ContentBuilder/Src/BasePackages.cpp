@@ -779,6 +779,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		// Actors glow at their own brightness: baked light, particle
+		// colours and sprites are scaled by it.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultFloat(TEXT("ScaleGlow"), 1.f);
 		// Meshes choose their level of detail as they ask, seen as they are.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 		{
