@@ -288,9 +288,22 @@ TEST_F(FixtureRoomWindow, TheTestHUDDrawsThePortalTheSpriteAndTheLinesOverTheVie
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	FPicture Before, After;
 	ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", Before)) << Log();
+	// The traced line shows from the first frame whose tick traced after
+	// the key: a busy machine may take the next shot before that frame, so
+	// up to five shots are taken until it shows.
+	const FFixtureRoomLine& LT = FIXROOM_TRACE_LINE;
+	const FFixtureTexel Cyan = {0, 255, 255, 255};
+	double Traced[4];
+	ProjectFromStart(Eye, LT.X0, LT.Y0, LT.Z0, Traced[0], Traced[1]);
+	ProjectFromStart(Eye, LT.X1, LT.Y1, LT.Z1, Traced[2], Traced[3]);
 	ASSERT_EQ(XDo(Disp, {"key", "F11"}), 0);
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", After)) << Log();
+	for (int Try = 0; Try < 5; Try++)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", After)) << Log();
+		if (LookAlong(After, Traced[0], Traced[1], Traced[2], Traced[3], Cyan).InColour > 0)
+			break;
+	}
 	EXPECT_EQ(Log().find("Critical: "), std::string::npos) << Log();
 	EXPECT_EQ(Stop(), 0);
 	ASSERT_EQ(After.Width, 640);
@@ -315,16 +328,12 @@ TEST_F(FixtureRoomWindow, TheTestHUDDrawsThePortalTheSpriteAndTheLinesOverTheVie
 		FFixtureTexel Colour;
 	} Lines[3] = {};
 	const FFixtureRoomLine& L3 = FIXROOM_HUD_LINE;
-	const FFixtureRoomLine& LT = FIXROOM_TRACE_LINE;
 	Lines[0] = {"3-D line", 0, 0, 0, 0, TEST3D_LINE3D_COLOR};
 	ProjectFromStart(Eye, L3.X0, L3.Y0, L3.Z0, Lines[0].X0, Lines[0].Y0);
 	ProjectFromStart(Eye, L3.X1, L3.Y1, L3.Z1, Lines[0].X1, Lines[0].Y1);
 	const FTestHUDLine& LC = TEST3D_CANVAS_LINE;
 	Lines[1] = {"canvas line", LC.X0, LC.Y0, LC.X1, LC.Y1, TEST3D_CANVAS_LINE_COLOR};
-	const FFixtureTexel Cyan = {0, 255, 255, 255};
-	Lines[2] = {"traced line", 0, 0, 0, 0, Cyan};
-	ProjectFromStart(Eye, LT.X0, LT.Y0, LT.Z0, Lines[2].X0, Lines[2].Y0);
-	ProjectFromStart(Eye, LT.X1, LT.Y1, LT.Z1, Lines[2].X1, Lines[2].Y1);
+	Lines[2] = {"traced line", Traced[0], Traced[1], Traced[2], Traced[3], Cyan};
 	for (const auto& L : Lines)
 	{
 		const FLineLook Look = LookAlong(After, L.X0, L.Y0, L.X1, L.Y1, L.Colour);
