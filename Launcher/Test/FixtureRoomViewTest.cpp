@@ -717,6 +717,22 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	// The pillar hides the figure from here: what shows of it is its skins.
 	const FCheck Figure = CheckFigure(Frame, Eye);
 	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+
+	// The client's own game runs the hidden probes: the pawn stands on the
+	// crate about half a second into the level, long before the shot, and
+	// the tracer has hit the pillar; the mesh check above found the crate
+	// under the pawn and the pillar beside the tracer as the meshes alone
+	// predict (neither probe is drawn).
+	const INT CrateAt = appFixtureRoomMeshIndex(TEXT("Crate")), PillarAt = appFixtureRoomMeshIndex(TEXT("Pillar"));
+	ASSERT_GE(CrateAt, 0);
+	ASSERT_GE(PillarAt, 0);
+	const std::string MeshActor = "FixtureRoom.StaticMeshActor";
+	EXPECT_NE(Log.find(std::string(" ") + appToAnsi(FIXROOM_PHYSICS_PAWN.Tag) + " on " + MeshActor +
+	                   std::to_string(CrateAt) + " physics 1"),
+	          std::string::npos)
+	    << Log;
+	EXPECT_NE(Log.find("PhysicsTracer Trace hit " + MeshActor + std::to_string(PillarAt) + " at "), std::string::npos)
+	    << Log;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

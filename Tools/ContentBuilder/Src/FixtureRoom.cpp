@@ -553,6 +553,33 @@ UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, UPackage* Textu
 	return 1;
 }
 
+// The hidden collision probes of the physics game: the pawn falling onto
+// the first crate and the tracer aimed at the pillar.
+UBOOL PlacePhysicsProbes(const FContentContext& Context, ULevel* Level, FString& Error)
+{
+	UObject* Game = UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/PhysicsGame.q")), LF_Quiet | LF_NoWarning);
+	UClass* PawnClass = Game ? FindObject<UClass>(Game, TEXT("PhysicsPawn")) : nullptr;
+	UClass* TracerClass = Game ? FindObject<UClass>(Game, TEXT("PhysicsTracer")) : nullptr;
+	if (!PawnClass || !TracerClass)
+	{
+		Error = TEXT("no PhysicsGame.PhysicsPawn or PhysicsGame.PhysicsTracer");
+		return 0;
+	}
+	const FFixtureRoomPlace& P = FIXROOM_PHYSICS_PAWN;
+	APawn* Pawn = appPlaceFallingPawn(Level, PawnClass, FVector(P.X, P.Y, P.Z), AAIController::StaticClass(),
+	                                  FIXROOM_PHYSICS_PAWN_RADIUS, FIXROOM_PHYSICS_PAWN_HEIGHT, Error);
+	AActor* Tracer = Pawn ? PlaceAt(Level, TracerClass, FIXROOM_PHYSICS_TRACER, Error) : nullptr;
+	if (!Tracer)
+		return 0;
+	Pawn->Tag = FName(P.Tag);
+	Pawn->bHidden = 1;
+	Pawn->TimerInterval = FIXROOM_PHYSICS_PAWN_TIMER;
+	Pawn->bTimerRepeats = 1;
+	Tracer->bHidden = 1;
+	Tracer->TimerInterval = FIXROOM_PHYSICS_TRACER_TIMER;
+	return 1;
+}
+
 void SetAmbient(AZoneInfo* Zone, const FFixtureRoomAmbient& A)
 {
 	Zone->AmbientHue = A.Hue;
@@ -748,6 +775,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	if (bOk)
 		bOk = appLightFixtureRoom(Level, Error);
 	bOk = bOk && PlaceStaticMeshes(Context, Level, Textures, Error);
+	bOk = bOk && PlacePhysicsProbes(Context, Level, Error);
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/FixtureRoom.krv"), RF_Public, Level);
 	GTransientNaming = SavedNaming;
