@@ -418,3 +418,29 @@ TEST_F(SkeletalRender, ImpostorCornersFollowTheSpaceMode)
 	EXPECT_NEAR(V[3].Normal.Size(), 1.f, 1e-5f);
 }
 } // namespace
+
+// The render record of a skeletal actor bounds it by the mesh's own box and
+// sphere under the mesh-to-world transform (its instance answers), not by
+// the actor's collision cylinder.
+TEST_F(SkeletalRender, TheRenderRecordIsBoundedByTheMeshNotTheCylinder)
+{
+	Kit->BoundingBox = FBox(FVector(-3, -5, 0), FVector(3, 5, 70));
+	Kit->BoundingSphere = FSphere(FVector(0, 0, 35), 36.f);
+	Actor->SetCollisionSize(1.f, 1.f);
+	Actor->Location = FVector(100, 20, 0);
+	Actor->ClearRenderData();
+	const FDynamicActor* Record = Actor->GetActorRenderData();
+	ASSERT_NE(Record, nullptr);
+	const FBox Want = Kit->BoundingBox.TransformBy(I->MeshToWorld());
+	EXPECT_NEAR(Record->BoundingBox.Min.Z, Want.Min.Z, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.Z, Want.Max.Z, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.X - Record->BoundingBox.Min.X, Want.Max.X - Want.Min.X, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.Y - Record->BoundingBox.Min.Y, Want.Max.Y - Want.Min.Y, 1e-3f);
+	EXPECT_GT(Record->BoundingBox.Max.Z - Record->BoundingBox.Min.Z, 60.f);
+	EXPECT_NEAR(Record->BoundingSphere.W, 36.f, 1e-3f);
+	// Asked directly, the mesh answers for its owner the same.
+	const FBox Local = Kit->GetRenderBoundingBox(Actor);
+	EXPECT_EQ(Local.Min, Kit->BoundingBox.Min);
+	EXPECT_EQ(Local.Max, Kit->BoundingBox.Max);
+	EXPECT_EQ(Kit->GetRenderBoundingSphere(Actor).W, 36.f);
+}

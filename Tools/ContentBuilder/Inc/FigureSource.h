@@ -121,3 +121,12 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 
 // The source file the build reads.
 const char* appFigureSourcePath();
+
+// The figure's impostor: an unlit quad of one flat colour (the package's
+// "FigureImpostor" texture, drawn under a white vertex colour) that faces
+// the viewer (space mode 0). An actor's Texture's U size T sizes it: the
+// quad is T x ImpostorScale.X wide and T x ImpostorScale.Y high (times the
+// actor's draw scale), centred ImpostorLift above the actor's origin.
+inline constexpr BYTE GFigureImpostorColor[3] = {40, 230, 230};
+inline constexpr FLOAT GFigureImpostorScale[2] = {0.5f, 1.25f};
+inline constexpr FLOAT GFigureImpostorLift = 37.f;

@@ -1,16 +1,17 @@
-// Writes "Maps/MeshFixture.krv": the generated figure and flag standing in
-// the kit's room ahead of its player start (Inc/MeshFixtureLayout.h), the
-// test game as its game type.
+// Writes "Maps/MeshFixture.krv": the generated figure and flag, the figure
+// far off and a walking one standing in the kit's room ahead of its player
+// start (Inc/MeshFixtureLayout.h), the test game as its game type.
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "MeshFixtureLayout.h"
 
 namespace
 {
-AActor* PlaceMeshFixtureActor(ULevel* Level, const FMeshFixturePlace& At, UMesh* Mesh)
+AActor* PlaceMeshFixtureActor(ULevel* Level, const FMeshFixturePlace& At, UMesh* Mesh,
+                              UClass* Class = AKeypoint::StaticClass())
 {
-	AActor* A = Level->SpawnActor(AKeypoint::StaticClass(), NAME_None, FVector(At.X, At.Y, At.Z),
-	                              FRotator(0, At.Yaw, 0), nullptr, 1, 0, nullptr, nullptr, 1);
+	AActor* A = Level->SpawnActor(Class, NAME_None, FVector(At.X, At.Y, At.Z), FRotator(0, At.Yaw, 0), nullptr, 1, 0,
+	                              nullptr, nullptr, 1);
 	if (!A)
 		return nullptr;
 	A->Tag = FName(At.Tag);
@@ -23,13 +24,21 @@ AActor* PlaceMeshFixtureActor(ULevel* Level, const FMeshFixturePlace& At, UMesh*
 	return A;
 }
 
-UTexture* MeshFixtureFlatTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3])
+UTexture* MeshFixtureFlatTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3], INT Size = 8)
 {
-	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, 8, 8, 1);
+	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, Size, 8, 1);
 	const FColor Colour(C[0], C[1], C[2], 255);
-	for (INT t = 0; t < 64; t++)
+	for (INT t = 0; t < Size * 8; t++)
 		appMemcpy(&T->Mips(0).DataArray(t * 4), &Colour, 4);
 	return T;
+}
+
+// The actor's skins: flat textures Prefix0, Prefix1 of the colours.
+void MeshFixtureSkins(AActor* A, UObject* Outer, const TCHAR* Prefix, const BYTE (&Colours)[2][3])
+{
+	A->Skins.Empty();
+	for (INT n = 0; n < 2; n++)
+		A->Skins.AddItem(MeshFixtureFlatTexture(Outer, *FString::Printf(TEXT("%s%i"), Prefix, n), Colours[n]));
 }
 } // namespace
 
@@ -41,9 +50,10 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 	UObject* Meshes = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Figure.qkx")), LF_Quiet | LF_NoWarning);
 	USkeletalMesh* Figure = Meshes ? FindObject<USkeletalMesh>(Meshes, TEXT("Figure")) : nullptr;
 	UVertMesh* Flag = Meshes ? FindObject<UVertMesh>(Meshes, TEXT("Flag")) : nullptr;
-	if (!Figure || !Flag)
+	UClass* WalkerClass = FindObject<UClass>(ANY_PACKAGE, TEXT("TestWalker"));
+	if (!Figure || !Flag || !WalkerClass)
 	{
-		Context.Report->Log(TEXT("MeshFixture: no Figure or Flag"));
+		Context.Report->Log(TEXT("MeshFixture: no Figure, Flag or TestWalker"));
 		return 0;
 	}
 	const UBOOL SavedNaming = GTransientNaming;
@@ -65,15 +75,22 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 		UObject* Pkg = Level->GetOuter();
 		AActor* Body = PlaceMeshFixtureActor(Level, MESHFIX_FIGURE, Figure);
 		AActor* Cloth = PlaceMeshFixtureActor(Level, MESHFIX_FLAG, Flag);
-		bOk = Body && Cloth;
+		AActor* Far = PlaceMeshFixtureActor(Level, MESHFIX_FAR_FIGURE, Figure);
+		AActor* Walker = PlaceMeshFixtureActor(Level, MESHFIX_WALKER, Figure, WalkerClass);
+		bOk = Body && Cloth && Far && Walker;
 		if (bOk)
 		{
-			Body->Skins.Empty();
-			for (INT n = 0; n < 2; n++)
-				Body->Skins.AddItem(
-				    MeshFixtureFlatTexture(Pkg, *FString::Printf(TEXT("MeshFigureSlot%i"), n), GMeshFixtureFigureSkins[n]));
+			MeshFixtureSkins(Body, Pkg, TEXT("MeshFigureSlot"), GMeshFixtureFigureSkins);
+			MeshFixtureSkins(Walker, Pkg, TEXT("MeshWalkerSlot"), GMeshFixtureWalkerSkins);
+			// The far one shares the first one's skins (the same texture
+			// objects), and its Texture sizes its impostor.
+			Far->Skins = Body->Skins;
+			Far->MeshLODScale = MESHFIX_FAR_LOD_SCALE;
+			Far->Texture = MeshFixtureFlatTexture(Pkg, TEXT("MeshFarFigureSize"), GMeshFixtureFarTextureColor,
+			                                      MESHFIX_FAR_TEXTURE_SIZE);
 			// A vertex mesh is drawn only with a Texture to fall back on.
 			Cloth->Texture = Flag->Textures.Num() ? Flag->Textures(0) : nullptr;
+			Cloth->MeshLODBias = MESHFIX_FLAG_LOD_BIAS;
 			bOk = Cloth->Texture != nullptr;
 		}
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/MeshFixture.krv"));
