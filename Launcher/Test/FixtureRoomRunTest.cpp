@@ -109,8 +109,10 @@ TEST_F(FixtureRoomRun, StaticMeshesStopThePawnAndTheTrace)
 
 	// The pawn lands on the crate's top, over the crate where it fell, and
 	// stands on it as pawns stand on the level's floor: its height above
-	// the top and at most 6 more (the moves' pull-back; on the physics
-	// fixture's floor the pawns land 3.8 above and walk 5.9 above).
+	// the top and at most 6 more (a hit is pulled back by a tenth of the
+	// move, at most 4 units, and walking keeps about 2 off the floor; on
+	// the physics fixture's floor the pawns land 3.8 above and walk 5.9
+	// above).
 	ASSERT_GE(appFixtureRoomMeshIndex(TEXT("Crate")), 0);
 	ASSERT_GE(appFixtureRoomMeshIndex(TEXT("Pillar")), 0);
 	const FFixtureRoomMesh& Crate = GFixtureRoomMeshes[appFixtureRoomMeshIndex(TEXT("Crate"))];

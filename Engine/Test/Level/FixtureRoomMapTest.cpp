@@ -63,6 +63,16 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	UClass* GameClass = FindObject<UClass>(Pkg, TEXT("FixtureGame"));
 	ASSERT_NE(GameClass, nullptr);
 	EXPECT_TRUE(GameClass->IsChildOf(FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"))));
+	// Its HUD is a test HUD, whose Test3D a HUD derived from it reads from
+	// the test HUD's own section.
+	UClass* HUDClass = FindObject<UClass>(Pkg, TEXT("FixtureHUD"));
+	UClass* TestHUD = FindObject<UClass>(ANY_PACKAGE, TEXT("TestHUD"));
+	ASSERT_NE(HUDClass, nullptr);
+	ASSERT_NE(TestHUD, nullptr);
+	EXPECT_TRUE(HUDClass->IsChildOf(TestHUD));
+	UProperty* Test3D = FindField<UProperty>(TestHUD, TEXT("Test3D"));
+	ASSERT_NE(Test3D, nullptr);
+	EXPECT_EQ(Test3D->PropertyFlags & (CPF_Config | CPF_GlobalConfig), DWORD(CPF_Config | CPF_GlobalConfig));
 
 	// The starts in zone 1 with their yaw; the sky zone's info in zone 3,
 	// named by zone 1's info.

@@ -484,3 +484,20 @@ inline INT appFixtureRoomMeshIndex(const TCHAR* Tag)
 			return n;
 	return -1;
 }
+
+// The room's points the test game's HUD draws with when [TestGame.TestHUD]
+// Test3D is True (TestInterfaceLayout.h places and colours the rest): the
+// room seen from PORTAL_CAMERA (yaw only, the portal's 90 degrees across)
+// in the canvas's top-right quarter, and a 3-D line HUD_LINE in the
+// player's view; the test game's line tracer, which the HUD puts into the
+// level, traces TRACE_LINE (from its first point to its second) every tick,
+// drawn where SHOWLINECHECK is on. Both lines lie in the air 128 units in
+// front of the start "Start", nearer than anything behind them in its view
+// and apart from each other on the screen.
+struct FFixtureRoomLine
+{
+	FLOAT X0, Y0, Z0, X1, Y1, Z1;
+};
+inline constexpr FFixtureRoomPlace FIXROOM_PORTAL_CAMERA = {TEXT("PortalCamera"), -448, -448, 64, 8192};
+inline constexpr FFixtureRoomLine FIXROOM_HUD_LINE = {-64, -110, -100, -64, -30, -40};
+inline constexpr FFixtureRoomLine FIXROOM_TRACE_LINE = {-64, -100, -10, -64, -10, -30};

@@ -3,7 +3,8 @@
 // translucent pane and a column holding an anti-portal, with the face
 // textures in their own package and the map's game, FixtureGame, in the
 // map package: it puts the player's controller (no pawn) at the start the
-// URL's portal names, else "Start", under a HUD that draws nothing.
+// URL's portal names, else "Start", under a HUD that draws nothing (unless
+// the test HUD's Test3D is set).
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureRoomLayout.h"
@@ -266,14 +267,28 @@ void RoomLog(FScriptAssembler& A, std::initializer_list<FRoomPiece> Pieces)
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
-// A HUD whose PostRender draws nothing.
+// The test HUD, whose PostRender draws nothing unless its Test3D is set:
+// then the test HUD's 3-D drawing.
 UClass* MakeFixtureHUD(const TCHAR* Pkg, FString& Error)
 {
 	UClass* Canvas = FindObject<UClass>(ANY_PACKAGE, TEXT("Canvas"));
-	FScriptClassBuilder B(Pkg, TEXT("FixtureHUD"), AHUD::StaticClass());
+	UClass* TestHUD = FindObject<UClass>(ANY_PACKAGE, TEXT("TestHUD"));
+	UFunction* Super = TestHUD ? FindField<UFunction>(TestHUD, TEXT("PostRender")) : nullptr;
+	UProperty* Test3D = TestHUD ? FindField<UProperty>(TestHUD, TEXT("Test3D")) : nullptr;
+	if (!Super || !Test3D)
+	{
+		Error = TEXT("FixtureHUD: no TestHUD with PostRender and Test3D");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("FixtureHUD"), TestHUD);
 	UFunction* F = B.AddFunction(TEXT("PostRender"), TEXFUNC_Event);
-	B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas ? Canvas : UObject::StaticClass()));
+	UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas ? Canvas : UObject::StaticClass()));
 	FScriptAssembler A;
+	// if (Test3D) Super.PostRender(Canvas);
+	const FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).BoolVar(EX_InstanceVariable, Test3D);
+	A.FinalFunction(Super).LocalVar(C).EndParms();
+	A.Bind(Done);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
