@@ -41,6 +41,14 @@ struct FFigureCollision
 	FLOAT Centre[3] = {0, 0, 0}, Radii[3] = {0, 0, 0};
 };
 
+// A collision sphere: its centre in the bone's space and its radius.
+struct FFigureSphere
+{
+	INT Bone = 0;
+	FLOAT Centre[3] = {0, 0, 0};
+	FLOAT Radius = 0.f;
+};
+
 struct FFigureKey
 {
 	FLOAT Time = 0.f; // seconds
@@ -98,6 +106,7 @@ struct FFigureSource
 	std::vector<FFigureBox> Boxes;
 	std::vector<FFigureAlias> Aliases;
 	std::vector<FFigureCollision> Collisions;
+	std::vector<FFigureSphere> Spheres;
 	std::vector<FFigureAnim> Anims;
 
 	INT BoneIndex(const std::string& Name) const

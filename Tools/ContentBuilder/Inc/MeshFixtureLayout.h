@@ -45,3 +45,30 @@ inline constexpr INT MESHFIX_FAR_TEXTURE_SIZE = 64;
 inline constexpr BYTE GMeshFixtureFarTextureColor[3] = {96, 48, 24};
 inline constexpr FMeshFixturePlace MESHFIX_WALKER = {TEXT("MeshWalker"), 160, -470, -256, 24576};
 inline constexpr BYTE GMeshFixtureWalkerSkins[2][3] = {{150, 80, 230}, {90, 160, 40}};
+
+// The figure's copy that collides as its cylinder (bUseCylinderCollision):
+// beside the figure to its +Y side, turned the same way, out of the start's
+// view. Its own skins are colours found nowhere else.
+inline constexpr FMeshFixturePlace MESHFIX_CYLINDER_FIGURE = {TEXT("MeshCylinderFigure"), 0, 128, -256, 32768};
+inline constexpr FLOAT MESHFIX_CYLINDER_RADIUS = 20.f;
+inline constexpr FLOAT MESHFIX_CYLINDER_HEIGHT = 80.f;
+inline constexpr BYTE GMeshFixtureCylinderSkins[2][3] = {{96, 32, 176}, {176, 96, 32}};
+
+// The figure's chest box (Data/Figure.txt: the Spine bone 44 above the
+// root, its box centred 9.5 above the bone, 8 to each side): its centre's
+// height above the actor and its half width.
+inline constexpr FLOAT MESHFIX_CHEST_HEIGHT = 53.5f;
+inline constexpr FLOAT MESHFIX_CHEST_HALF_WIDTH = 8.f;
+
+// The map's TestTracer traces once, a second into play, along +Y or -Y at
+// X 0 and chest height, through both figures' chests: "Box" without extent
+// from the -Y side (the chest box), "Cylinder" without extent from the +Y
+// side (the copy's cylinder), "Extent" with extent from the -Y side (past
+// the box figure, whose boxes block zero-extent traces only, to the copy's
+// cylinder), and "Side" without extent from the +Y side but MESHFIX_SIDE_X
+// off the figures' X (through the copy's cylinder, clear of its bones'
+// box). Each logs "TestTracer <Label> hit <Tag> at X,Y,Z normal X,Y,Z".
+inline constexpr FLOAT MESHFIX_TRACE_LOW_Y = -330.f;
+inline constexpr FLOAT MESHFIX_TRACE_HIGH_Y = 260.f;
+inline constexpr FLOAT MESHFIX_TRACE_EXTENT = 4.f;
+inline constexpr FLOAT MESHFIX_SIDE_X = 12.f;

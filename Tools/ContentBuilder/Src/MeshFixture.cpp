@@ -1,8 +1,11 @@
 // Writes "Maps/MeshFixture.krv": the generated figure and flag, the figure
 // far off and a walking one standing in the kit's room ahead of its player
-// start (Inc/MeshFixtureLayout.h), the test game as its game type.
+// start (Inc/MeshFixtureLayout.h), the figure's copy that collides as its
+// cylinder and the TestTracer that traces through both chests, the test
+// game as its game type.
 #include "ContentBuilder.h"
 #include "Engine.h"
+#include "FixtureWriting.h"
 #include "MeshFixtureLayout.h"
 
 namespace
@@ -39,6 +42,101 @@ void MeshFixtureSkins(AActor* A, UObject* Outer, const TCHAR* Prefix, const BYTE
 	A->Skins.Empty();
 	for (INT n = 0; n < 2; n++)
 		A->Skins.AddItem(MeshFixtureFlatTexture(Outer, *FString::Printf(TEXT("%s%i"), Prefix, n), Colours[n]));
+}
+
+// TestTracer: its timer runs the four traces of MeshFixtureLayout.h, each
+// logged as "TestTracer <Label> hit <Tag> at X,Y,Z normal X,Y,Z":
+//   HitActor = Trace(HitLocation, HitNormal, End, Start, true, Extent);
+//   Log("TestTracer " $ Label $ " hit " $ string(HitActor.Tag) $ ...);
+UClass* MakeMeshFixtureTracer(UPackage* Pkg, FString& Error)
+{
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UProperty* Tag = PhysFxProp(AActor::StaticClass(), TEXT("Tag"));
+	if (!Vector || !Tag)
+	{
+		Error = TEXT("TestTracer: no Vector or Tag");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("TestTracer"), AActor::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("Timer"));
+	UProperty* HitLocation = B.AddLocal(F, TEXT("HitLocation"), FSkType::StructOf(Vector));
+	UProperty* HitNormal = B.AddLocal(F, TEXT("HitNormal"), FSkType::StructOf(Vector));
+	UProperty* HitActor = B.AddLocal(F, TEXT("HitActor"), FSkType::Object(AActor::StaticClass()));
+	if (!F || !HitLocation || !HitNormal || !HitActor)
+	{
+		Error = TEXT("TestTracer: no locals");
+		return nullptr;
+	}
+	const FLOAT Z = MESHFIX_FIGURE.Z + MESHFIX_CHEST_HEIGHT;
+	const FLOAT E = MESHFIX_TRACE_EXTENT;
+	const FLOAT X = MESHFIX_FIGURE.X;
+	const struct
+	{
+		const TCHAR* Label;
+		FLOAT X, FromY, ToY, Extent;
+	} Traces[] = {{TEXT("Box"), X, MESHFIX_TRACE_LOW_Y, MESHFIX_TRACE_HIGH_Y, 0.f},
+	              {TEXT("Cylinder"), X, MESHFIX_TRACE_HIGH_Y, MESHFIX_TRACE_LOW_Y, 0.f},
+	              {TEXT("Extent"), X, MESHFIX_TRACE_LOW_Y, MESHFIX_TRACE_HIGH_Y, E},
+	              {TEXT("Side"), X + MESHFIX_SIDE_X, MESHFIX_TRACE_HIGH_Y, MESHFIX_TRACE_LOW_Y, 0.f}};
+	FScriptAssembler A;
+	for (const auto& T : Traces)
+	{
+		A.Token(EX_Let).LocalVar(HitActor).Native(277).LocalVar(HitLocation).LocalVar(HitNormal);
+		A.VectorConst(T.X, T.ToY, Z).VectorConst(T.X, T.FromY, Z).True();
+		A.VectorConst(T.Extent, T.Extent, T.Extent).Nothing().EndParms();
+		const FPhysFxPiece HitTag = [&](FScriptAssembler& X)
+		{
+			X.Token(EX_PrimitiveCast).Byte(CST_NameToString);
+			X.Token(EX_Context).LocalVar(HitActor).ContextMember(BYTE(sizeof(FName))).InstanceVar(Tag).EndSkip();
+		};
+		PhysFxLog(A, {PhysFxText(FString::Printf(TEXT("TestTracer %s hit "), T.Label)), HitTag,
+		              PhysFxText(TEXT(" at ")), PhysFxString(CST_VectorToString, HitLocation, 1),
+		              PhysFxText(TEXT(" normal ")), PhysFxString(CST_VectorToString, HitNormal, 1)});
+	}
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	if (!appFinishScriptClass(B, Error))
+		return nullptr;
+	return B.GetClass();
+}
+
+// The figures collide: the first with its bone boxes (zero-extent traces
+// only), the copy beside it as its cylinder; the tracer between them.
+UBOOL PlaceMeshFixtureCollision(ULevel* Level, AActor* Body, USkeletalMesh* Figure, FString& Error)
+{
+	UPackage* Pkg = Cast<UPackage>(Level->GetOuter());
+	UClass* Tracer = Pkg ? MakeMeshFixtureTracer(Pkg, Error) : nullptr;
+	AActor* Copy = PlaceMeshFixtureActor(Level, MESHFIX_CYLINDER_FIGURE, Figure);
+	if (!Tracer || !Copy)
+	{
+		if (!Error.Len())
+			Error = TEXT("no cylinder figure");
+		return 0;
+	}
+	for (AActor* A : {Body, Copy})
+	{
+		A->bCollideActors = 1;
+		A->bBlockLineTraces = 1;
+		A->bBlockExtentChecks = 1;
+		A->bProjTarget = 1;
+		A->CollisionRadius = MESHFIX_CYLINDER_RADIUS;
+		A->CollisionHeight = MESHFIX_CYLINDER_HEIGHT;
+	}
+	Copy->bUseCylinderCollision = 1;
+	MeshFixtureSkins(Copy, Pkg, TEXT("MeshCylinderFigureSlot"), GMeshFixtureCylinderSkins);
+	// Hidden, and out of the start's view besides.
+	AActor* T =
+	    Level->SpawnActor(Tracer, NAME_None, FVector(MESHFIX_FIGURE.X, MESHFIX_TRACE_HIGH_Y, MESHFIX_FIGURE.Z + 64.f),
+	                      FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1);
+	if (!T)
+	{
+		Error = TEXT("no tracer");
+		return 0;
+	}
+	T->Tag = FName(TEXT("TestTracer"));
+	T->bHidden = 1;
+	T->TimerInterval = 1.f;
+	return 1;
 }
 } // namespace
 
@@ -93,6 +191,7 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 			Cloth->MeshLODBias = MESHFIX_FLAG_LOD_BIAS;
 			bOk = Cloth->Texture != nullptr;
 		}
+		bOk = bOk && PlaceMeshFixtureCollision(Level, Body, Figure, Error);
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/MeshFixture.krv"));
 	}
 	GTransientNaming = SavedNaming;

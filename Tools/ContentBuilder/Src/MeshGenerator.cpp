@@ -1,5 +1,6 @@
 // The generated meshes: the skeletal figure of Data/Figure.txt with its
 // animation set, and the vertex-animated flag, in Animations/Figure.qkx.
+#include "BspKit.h"
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "FigureSource.h"
@@ -185,6 +186,15 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 			bOk = ReadFloats(In, C.Centre, 3) && ReadFloats(In, C.Radii, 3) && C.Bone >= 0;
 			Out.Collisions.push_back(C);
 		}
+		else if (Word == "sphere")
+		{
+			FFigureSphere C;
+			std::string Bone;
+			In >> Bone;
+			C.Bone = Out.BoneIndex(Bone);
+			bOk = ReadFloats(In, C.Centre, 3) && bool(In >> C.Radius) && C.Bone >= 0 && C.Radius > 0.f;
+			Out.Spheres.push_back(C);
+		}
 		else if (Word == "anim")
 		{
 			FFigureAnim A;
@@ -282,7 +292,8 @@ FName NameOf(const std::string& S)
 // counter-clockwise seen from outside.
 const INT BoxSides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
 
-USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* Name)
+// Null with the fault in Error when a collision box makes no model.
+USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* Name, FString& Error)
 {
 	USkeletalMesh* M = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(Name), RF_Public);
 	M->Scale = FVector(1, 1, 1);
@@ -357,15 +368,41 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 		FCoords C(VectorOf(A.Offset));
 		M->AttachCoords.AddItem(C);
 	}
+	// The collision boxes block zero-extent traces only: each is a convex
+	// model of the box in its bone's space.
 	for (const auto& C : S.Collisions)
 	{
 		FSkelBoneBox* B = new (M->BoneCollisionBoxes) FSkelBoneBox();
 		B->BoneName = M->RefSkeleton(C.Bone).Name;
 		B->Offset = VectorOf(C.Centre);
 		B->Radii = VectorOf(C.Radii);
-		UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), Outer, NAME_None, RF_Public);
-		Model->BoundingBox = FBox(B->Offset - B->Radii, B->Offset + B->Radii);
+		B->BlockFlag = 0;
+		B->BlockZeroExtent = 1;
+		B->BlockNonZeroExtent = 0;
+		const FVector Lo = B->Offset - B->Radii, Hi = B->Offset + B->Radii;
+		TArray<FPlane> Planes;
+		for (INT a = 0; a < 3; a++)
+		{
+			FVector N(0, 0, 0);
+			N[a] = 1.f;
+			Planes.AddItem(FPlane(N, Hi[a]));
+			Planes.AddItem(FPlane(-N, -Lo[a]));
+		}
+		const FString ModelName = FString(TEXT("FigureCollision")) + *B->BoneName;
+		UModel* Model = appBspKitBuildConvex(Outer, *ModelName, Planes, 0, 0, Error);
+		if (!Model)
+		{
+			Error = FString::Printf(TEXT("collision box on %s: %s"), *B->BoneName, *Error);
+			return nullptr;
+		}
 		M->BoneCollisionBoxModels.AddItem(Model);
+	}
+	for (const auto& C : S.Spheres)
+	{
+		FSkelBoneSphere* Sphere = new (M->BoneCollisionSpheres) FSkelBoneSphere();
+		Sphere->BoneName = M->RefSkeleton(C.Bone).Name;
+		Sphere->Center = VectorOf(C.Centre);
+		Sphere->Radius = C.Radius;
 	}
 	return M;
 }
@@ -730,7 +767,13 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	// that two builds give the same bytes.
 	appRandInit(0);
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("Figure"));
-	USkeletalMesh* Figure = BuildFigure(Source, Pkg, TEXT("Figure"));
+	FString BuildError;
+	USkeletalMesh* Figure = BuildFigure(Source, Pkg, TEXT("Figure"), BuildError);
+	if (!Figure)
+	{
+		Context.Report->Logf(TEXT("Figure: %s"), *BuildError);
+		return 0;
+	}
 	appBuildCollapseOrder(Figure);
 	appBuildSkeletalLevels(Figure);
 	// The sound notifies play the sound fixture's tones.
