@@ -19,11 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -36,15 +39,36 @@ class MeshFixtureView : public ZrXvfb::FXvfbRunTest
 {
 protected:
 	// FixtureRoom's game: the start's view, logged, and no HUD over it.
-	void Shots(const std::vector<double>& At, std::vector<std::vector<BYTE>>& Frames, std::string& Log,
+	// From a second after the view, the screen is read every quarter second
+	// until Ready(frame) holds (a busy machine may take seconds to present
+	// the first frames; at most 30 s), then shots are kept at each of After
+	// (seconds from that frame, rising).
+	template <typename FReady>
+	void Shots(const std::vector<double>& After, std::vector<std::vector<BYTE>>& Frames, std::string& Log, FReady Ready,
 	           const std::vector<std::string>& More = {})
 	{
 		std::vector<std::string> Args = {"MeshFixture?Game=FixtureRoom.FixtureGame", "-windowed"};
 		Args.insert(Args.end(), More.begin(), More.end());
-		RunShots(Args, "FixtureGame view Start at", At, Frames, Log);
+		RunScreen(Args, "FixtureGame view Start at", Log,
+		          [&](ZrXvfb::FScreen& Screen, std::chrono::steady_clock::time_point Seen)
+		          {
+			          auto Shown = Seen;
+			          for (double T = 1.0; T < 30.0; T += 0.25)
+			          {
+				          std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
+				          Shown = std::chrono::steady_clock::now();
+				          if (Ready(Screen.Read()))
+					          break;
+			          }
+			          for (double T : After)
+			          {
+				          std::this_thread::sleep_until(Shown + std::chrono::microseconds(long(T * 1e6)));
+				          Frames.push_back(Screen.Read());
+			          }
+		          });
 		EXPECT_NE(Log.find("FixtureGame view Start at -256,-256,-128 yaw 0"), std::string::npos) << Log;
 		EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
-		ASSERT_EQ(Frames.size(), At.size());
+		ASSERT_EQ(Frames.size(), After.size());
 		for (const std::vector<BYTE>& F : Frames)
 			ASSERT_EQ(F.size(), size_t(640 * 480 * 3));
 	}
@@ -117,6 +141,45 @@ FRect ImpostorQuad()
 	const double Centre[3] = {MESHFIX_FAR_FIGURE.X, MESHFIX_FAR_FIGURE.Y, MESHFIX_FAR_FIGURE.Z + GFigureImpostorLift};
 	return ZrView::ProjectFacing(Eye(), Centre, MESHFIX_FAR_TEXTURE_SIZE * GFigureImpostorScale[0] * 0.5,
 	                             MESHFIX_FAR_TEXTURE_SIZE * GFigureImpostorScale[1] * 0.5);
+}
+
+// The figure standing at At (in its reference pose from the spine up) in
+// its skins: its chest and head at the points on their faces toward the
+// eye, within 3.
+ZrView::FPixelCheck CheckFaces(const std::vector<BYTE>& Frame, const FMeshFixturePlace& At, const BYTE (&Skins)[2][3])
+{
+	const FFigureSource& S = ZrFigureRef::Source();
+	const double E[3] = {Eye().X, Eye().Y, Eye().Z};
+	ZrView::FPixelCheck Out;
+	for (const ZrFigureRef::FFacePoint& P : ZrFigureRef::FacingPoints(
+	         S, ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S)), ZrFigureRef::PlacedAt(At), E, {"Spine", "Head"}))
+	{
+		int X, Y;
+		if (ZrView::ProjectPoint(Eye(), P.P.data(), X, Y))
+		{
+			const BYTE(&C)[3] = Skins[P.Slot];
+			Out.Tally(X, Y, ZrView::PixelAt(Frame, X, Y), C[0], C[1], C[2], 3.0, P.Bone);
+		}
+	}
+	return Out;
+}
+
+// Whether a frame shows a colour anywhere.
+bool Shows(const std::vector<BYTE>& Frame, const BYTE (&C)[3])
+{
+	for (size_t p = 0; p + 2 < Frame.size(); p += 3)
+		if (ZrView::Near(&Frame[p], C, 3.0))
+			return true;
+	return false;
+}
+
+// Whether a frame shows every mesh: the first figure, the flag, the
+// walker and the impostor.
+bool ShowsTheMeshes(const std::vector<BYTE>& Frame)
+{
+	return Frame.size() == size_t(640 * 480 * 3) && Shows(Frame, GMeshFixtureFigureSkins[0]) &&
+	       Shows(Frame, GMeshFixtureFlagColors[0]) && Shows(Frame, GMeshFixtureWalkerSkins[0]) &&
+	       Shows(Frame, GFigureImpostorColor);
 }
 
 std::string Describe(const ZrView::FStray& S)
@@ -218,10 +281,9 @@ TEST_F(MeshFixtureRun, TheServerRunsTheMapAndStops)
 // change between shots, only within the rectangle its Walk sweeps.
 TEST_F(MeshFixtureView, EachMeshShowsItsColoursWhereTheViewPutsIt)
 {
-	const std::vector<double> At = {3.0, 3.5, 4.0, 4.5};
 	std::vector<std::vector<BYTE>> Frames;
 	std::string Log;
-	Shots(At, Frames, Log);
+	Shots({0.5, 1.0, 1.5, 2.0}, Frames, Log, ShowsTheMeshes);
 	if (HasFatalFailure())
 		return;
 	const FFigureSource& S = ZrFigureRef::Source();
@@ -244,22 +306,17 @@ TEST_F(MeshFixtureView, EachMeshShowsItsColoursWhereTheViewPutsIt)
 		ExpectOnlyInside(Frame, Impostor, Quad, 100, Shot + "impostor");
 		EXPECT_EQ(ZrView::ColourOutside(Frame, GMeshFixtureFarTextureColor, 3.0, FRect(), 0).Count, 0) << Shot;
 
-		// Points inside each mesh.
-		const double E[3] = {Eye().X, Eye().Y, Eye().Z};
-		ZrView::FPixelCheck Faces;
-		for (const ZrFigureRef::FFacePoint& P :
-		     ZrFigureRef::FacingPoints(S, ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S)),
-		                               ZrFigureRef::PlacedAt(MESHFIX_FIGURE), E, {"Spine", "Head"}))
+		// Points inside each mesh: the chest and head faces toward the eye
+		// (Walk turns neither, nor do the walker's swinging arms pass in
+		// front of their middles from here).
+		for (const auto& [At, Skins, Name] : {std::make_tuple(MESHFIX_FIGURE, &GMeshFixtureFigureSkins, "figure"),
+		                                      std::make_tuple(MESHFIX_WALKER, &GMeshFixtureWalkerSkins, "walker")})
 		{
-			int X, Y;
-			if (ZrView::ProjectPoint(Eye(), P.P.data(), X, Y))
-			{
-				const BYTE(&C)[3] = GMeshFixtureFigureSkins[P.Slot];
-				Faces.Tally(X, Y, ZrView::PixelAt(Frame, X, Y), C[0], C[1], C[2], 3.0, P.Bone);
-			}
+			const ZrView::FPixelCheck Faces = CheckFaces(Frame, At, *Skins);
+			EXPECT_GE(Faces.Checked, 18) << Shot << Name;
+			EXPECT_EQ(Faces.Wrong, 0) << Shot << Name << ": " << Faces.Wrong << " of " << Faces.Checked << ", first "
+			                          << Faces.First;
 		}
-		EXPECT_GE(Faces.Checked, 18) << Shot;
-		EXPECT_EQ(Faces.Wrong, 0) << Shot << Faces.Wrong << " of " << Faces.Checked << ", first " << Faces.First;
 		// The flag: the middle of each column's run of rows, in its slot.
 		ZrView::FPixelCheck Cloth;
 		for (int c = 0; c < GFlagColumns - 1; c++)
@@ -322,7 +379,9 @@ TEST_F(MeshFixtureView, RendBoundDrawsTheFiguresBox)
 	}
 	std::vector<std::vector<BYTE>> Frames;
 	std::string Log;
-	Shots({3.0}, Frames, Log, {"EXEC=Bound.txt"});
+	const BYTE Blue[3] = {72, 90, 255};
+	Shots({0.5}, Frames, Log, [&](const std::vector<BYTE>& F) { return ShowsTheMeshes(F) && Shows(F, Blue); },
+	      {"EXEC=Bound.txt"});
 	if (HasFatalFailure())
 		return;
 	EXPECT_NE(Log.find("Execing Bound.txt"), std::string::npos) << Log;
@@ -333,7 +392,6 @@ TEST_F(MeshFixtureView, RendBoundDrawsTheFiguresBox)
 	for (const auto& P : FigureCorners(MESHFIX_FIGURE, ZrFigureRef::RefPose(S)))
 		for (int k = 0; k < 3; k++)
 			Lo[k] = std::min(Lo[k], P[k]), Hi[k] = std::max(Hi[k], P[k]);
-	const BYTE Blue[3] = {72, 90, 255};
 	int Checked = 0, Missing = 0;
 	std::string First;
 	// The twelve edges: along axis A, the other two at their low or high.
