@@ -222,22 +222,6 @@ UMaterial* FProjectorRenderInfo::GetMaterial(FSceneNode* /*Node*/, UMaterial* Su
     Attaching and detaching.
 -----------------------------------------------------------------------------*/
 
-namespace
-{
-// Whether the actor's class is, or derives from, the script class of that
-// name.
-UBOOL ProjectorClassNamed(const AActor* Actor, const TCHAR* Name)
-{
-	const FName Wanted(Name, FNAME_FindOnly);
-	if (Wanted == NAME_None)
-		return 0;
-	for (UClass* C = Actor->GetClass(); C; C = C->GetSuperClass())
-		if (C->GetFName() == Wanted)
-			return 1;
-	return 0;
-}
-} // namespace
-
 FVector AProjector::Direction() const
 {
 	return (GMath.UnitCoords / Rotation).XAxis;
@@ -343,7 +327,7 @@ void AProjector::Attach(FLOAT FadeInDuration)
 				}
 				else if (bAttachActors && !A->StaticMesh)
 					A->AttachProjector(this);
-				else if (ProjectorClassNamed(A, TEXT("xEmitter")))
+				else if (A->IsAByName(TEXT("xEmitter")))
 					A->AttachProjector(this);
 			}
 		}
