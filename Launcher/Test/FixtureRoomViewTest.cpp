@@ -752,11 +752,22 @@ struct FDecalPixel
 	bool bInside;
 	ZrFixtureOracle::FColor3 Floor;
 	double Tol;
+	// The floor point the pixel shows, and whether it lies on an edge of
+	// the checker or of the block's shadow.
+	double WX, WY;
+	bool bEdge;
 };
-std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtureRoomDecal& D)
+// A square of half size Half on the floor at FloorZ of zone Zone about
+// (X, Y), inside it a border Border units wide.
+struct FFloorSquare
+{
+	double X, Y, FloorZ, Half, Border;
+	int Zone;
+};
+std::vector<FDecalPixel> SquarePixels(const FFixtureRoomPlace& Eye, const FFloorSquare& D)
 {
 	using namespace ZrFixtureOracle;
-	const double Half = D.DrawScale * FIXTURE_DECAL_SIZE * 0.5;
+	const double Half = D.Half;
 	// The screen box of the square, and eight pixels around.
 	int X0 = 640, Y0 = 480, X1 = -1, Y1 = -1;
 	for (int c = 0; c < 4; c++)
@@ -787,7 +798,7 @@ std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtur
 			    std::fabs(Ray.P[2] + Ray.D[2] * T - D.FloorZ) > 0.5)
 				continue;
 			const double DX = std::fabs(Ray.P[0] + Ray.D[0] * T - D.X), DY = std::fabs(Ray.P[1] + Ray.D[1] * T - D.Y);
-			const double Inner = Half - D.DrawScale;
+			const double Inner = Half - D.Border;
 			Where[size_t(y - Y0) * W + (x - X0)] = DX < Inner && DY < Inner ? 2 : DX < Half && DY < Half ? 1 : 0;
 		}
 	auto At = [&](int x, int y) { return x < X0 || x > X1 || y < Y0 || y > Y1 ? -1 : Where[size_t(y - Y0) * W + (x - X0)]; };
@@ -808,12 +819,20 @@ std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtur
 				for (int dx = -6; dx <= 6 && !bNear; dx += 2)
 					bNear = At(x + dx, y + dy) > 0;
 			const FPixel& Floor = Floors[size_t(y - Y0) * W + (x - X0)];
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			const double T = (D.FloorZ - Ray.P[2]) / Ray.D[2];
+			const double WX = Ray.P[0] + Ray.D[0] * T, WY = Ray.P[1] + Ray.D[1] * T;
+			const bool bEdge = Floor.bShadowEdge || Floor.CheckerEdge < 2.0;
 			if (bAllIn)
-				Out.push_back({x, y, true, Floor.Color, 2.0});
-			else if (bNear && !Floor.bShadowEdge && Floor.CheckerEdge >= 2.0)
-				Out.push_back({x, y, false, Floor.Color, Floor.bLit ? 4.5 : 2.5});
+				Out.push_back({x, y, true, Floor.Color, 2.0, WX, WY, bEdge});
+			else if (bNear && !bEdge)
+				Out.push_back({x, y, false, Floor.Color, Floor.bLit ? 4.5 : 2.5, WX, WY, bEdge});
 		}
 	return Out;
+}
+std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtureRoomDecal& D)
+{
+	return SquarePixels(Eye, {D.X, D.Y, D.FloorZ, D.DrawScale * FIXTURE_DECAL_SIZE * 0.5, D.DrawScale, D.Zone});
 }
 
 // A frame over a decal's pixels: inside against the decal's colour, the
@@ -936,4 +955,123 @@ TEST_F(FixtureRoomView, TheTestGamesDecalsLieWhereTheyArePlaced)
 		EXPECT_LT(std::fabs(Last.Share), 0.03) << Name << ": " << Seen;
 		EXPECT_EQ(Last.Ring.Wrong, 0) << Name << ": " << Last.Ring.First;
 	}
+}
+
+// With TestProjectors on, the shadow projector throws its caster's shadow:
+// the shadow's raw target (written by SHADOWSHOT) holds the caster's
+// square, seen from the light, in the shadow's grey at the alpha its
+// Darkness leaves, and the cleared grey at full alpha around it; on the
+// floor the middle of the shadow is at most half as bright as the room's
+// picture check predicts there, and the floor around the projection's
+// square is as predicted.
+TEST_F(FixtureRoomView, TheShadowProjectorDarkensTheFloorBeneathItsCaster)
+{
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"TestGame.TestGame", "TestProjectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Projectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Decals", "True"}}));
+	const std::vector<double> At = {1.0, 3.0, 4.5};
+	std::vector<std::vector<BYTE>> Frames;
+	std::string Log;
+	RunShots({"FixtureRoom", "-windowed"}, "FixtureGame view Start at -192,0,-64 yaw 0", At, Frames, Log);
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_EQ(Frames.size(), At.size());
+	ASSERT_EQ(Frames.back().size(), size_t(640 * 480 * 3));
+	const FFixtureRoomShadow& S = FIXROOM_SHADOW;
+
+	// The raw target, by the name the log gives.
+	const std::string Key = "Shadow target ";
+	const size_t Line = Log.find(Key);
+	ASSERT_NE(Line, std::string::npos) << Log;
+	const std::string Name = Log.substr(Line + Key.size(), Log.find(' ', Line + Key.size()) - Line - Key.size());
+	const std::string Shots = ZrKorrin::UserDir(Root) + "../ScreenShots/";
+	const FBitmap Raw = ReadBitmap(Shots + Name + ".bmp"), Alpha = ReadBitmap(Shots + Name + "Alpha.bmp");
+	ASSERT_EQ(Raw.Width, S.Size) << Name;
+	ASSERT_EQ(Raw.Height, S.Size);
+	ASSERT_EQ(Alpha.Width, S.Size);
+	ASSERT_EQ(Alpha.Height, S.Size);
+	{
+		// The light looks straight down at the caster from SourceDistance
+		// above its centre, which is 5 above the sprite.
+		const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
+		const double Half = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
+		const int Expected = 255 - S.Darkness;
+		int In = 0, Out = 0, Wrong = 0;
+		std::string First;
+		for (int y = 0; y < S.Size; y++)
+			for (int x = 0; x < S.Size; x++)
+			{
+				const double D = std::fmax(std::fabs(x + 0.5 - S.Size / 2.0), std::fabs(y + 0.5 - S.Size / 2.0));
+				const bool bIn = D < Half - 2.0, bOut = D > Half + 2.0;
+				if (!bIn && !bOut)
+					continue;
+				(bIn ? In : Out)++;
+				const BYTE* C = Raw.At(x, y);
+				const int A = Alpha.At(x, y)[0];
+				const int WantA = bIn ? Expected : 255;
+				if (std::abs(C[0] - 128) > 1 || std::abs(C[1] - 128) > 1 || std::abs(C[2] - 128) > 1 ||
+				    std::abs(A - WantA) > 1)
+				{
+					if (!Wrong)
+						First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(C[0]) +
+						        "," + std::to_string(C[1]) + "," + std::to_string(C[2]) + "," + std::to_string(A) +
+						        " expected 128,128,128," + std::to_string(WantA);
+					Wrong++;
+				}
+			}
+		EXPECT_GT(In, 3000);
+		EXPECT_GT(Out, 3000);
+		EXPECT_EQ(Wrong, 0) << Wrong << " of " << In + Out << ", first " << First;
+	}
+
+	// On the floor, in the last frame.
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+	const std::vector<BYTE>& Frame = Frames.back();
+	// The middle of the caster's shadow: the blurred silhouette covers the
+	// square of the caster's footprint (one unit a texel); all of it but
+	// an outer margin, away from the checker's edges.
+	const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
+	const double Footprint = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
+	int Dark = 0, NotDark = 0;
+	std::string FirstLight;
+	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, Footprint * 0.7, 0.0, S.Zone}))
+	{
+		if (!P.bInside || P.bEdge || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+			continue;
+		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+		const double Want[3] = {P.Floor.R * 0.5, P.Floor.G * 0.5, P.Floor.B * 0.5};
+		if (Got[0] > Want[0] + 1.0 || Got[1] > Want[1] + 1.0 || Got[2] > Want[2] + 1.0)
+		{
+			if (!NotDark)
+				FirstLight = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
+				             "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " over the floor's " +
+				             std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
+			NotDark++;
+		}
+		else
+			Dark++;
+	}
+	EXPECT_GT(Dark, 40);
+	EXPECT_EQ(NotDark, 0) << NotDark << " of " << Dark + NotDark << ", first " << FirstLight;
+	// Around the projection's square, the floor as predicted.
+	int Ring = 0, RingWrong = 0;
+	std::string FirstRing;
+	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, S.Size * 0.5, 0.0, S.Zone}))
+	{
+		if (P.bInside || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+			continue;
+		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+		const double Tol = std::fmax(P.Tol, 3.0);
+		Ring++;
+		if (std::fabs(Got[0] - P.Floor.R) > Tol || std::fabs(Got[1] - P.Floor.G) > Tol ||
+		    std::fabs(Got[2] - P.Floor.B) > Tol)
+		{
+			if (!RingWrong)
+				FirstRing = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
+				            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+				            std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
+			RingWrong++;
+		}
+	}
+	EXPECT_GT(Ring, 20);
+	EXPECT_EQ(RingWrong, 0) << RingWrong << " of " << Ring << ", first " << FirstRing;
 }

@@ -289,8 +289,8 @@ void AProjector::Attach(FLOAT FadeInDuration)
 					                       Clamped.X1 = Keep(MaxX - SX, std::max(Sector->QuadsX - 1, 0));
 					                       Clamped.Y0 = Keep(MinY - SY, std::max(Sector->QuadsY - 1, 0));
 					                       Clamped.Y1 = Keep(MaxY - SY, std::max(Sector->QuadsY - 1, 0));
-					                       appAttachTerrainSectorProjector(Sector, this, RenderInfo, Clamped.X0,
-					                                                       Clamped.Y0, Clamped.X1, Clamped.Y1);
+					                       Sector->AttachProjector(this, RenderInfo, Clamped.X0, Clamped.Y0, Clamped.X1,
+					                                               Clamped.Y1);
 				                       });
 			}
 		}
