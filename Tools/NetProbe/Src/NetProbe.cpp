@@ -503,16 +503,22 @@ void SwarmMove(FSwarmClient& C, DOUBLE Now, UBOOL bStill)
 	APlayerController* Controller = Connection ? Cast<APlayerController>(Connection->Actor) : nullptr;
 	if (!Controller || Now < C.NextMove || GSwarmMoveRate <= 0.0)
 		return;
-	if (!C.bHome)
+	// Home: where its pawn first stood (also when the pawn comes only after
+	// the client began to walk round the origin).
+	APawn* Pawn = Controller->Pawn && !Controller->Pawn->bDeleteMe ? Controller->Pawn : nullptr;
+	if (!C.bPawnHome && Pawn)
 	{
-		APawn* Pawn = Controller->Pawn;
-		if (Pawn && !Pawn->bDeleteMe)
-			C.Home = Pawn->Location;
-		else if (Now - C.JoinedAt < SwarmPawnWait)
+		C.Home = C.Spot = Pawn->Location;
+		C.bHome = C.bPawnHome = 1;
+		// The walk from a spot is the same whichever client stands there.
+		C.Rand = 0x9E3779B97F4A7C15ull * QWORD(1 + (INT(C.Home.X) & 0xFFFF) * 65536 + (INT(C.Home.Y) & 0xFFFF));
+	}
+	else if (!C.bHome)
+	{
+		if (Now - C.JoinedAt < SwarmPawnWait)
 			return;
 		C.bHome = 1;
-		C.bPawnHome = Pawn && !Pawn->bDeleteMe;
-		C.Spot = C.Home;
+		C.Home = C.Spot = FVector(0, 0, 0);
 	}
 	C.NextMove = Now + 1.0 / GSwarmMoveRate;
 	UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo")));
@@ -690,8 +696,11 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 				printf("NetProbe: swarm client %i: the server closed the connection\n", C.Index);
 				C.bClosed = 1;
 			}
-			// The clients stand still for the run's last seconds.
-			const UBOOL bStill = AllJoinedAt && GSwarmStill > 0.0 && Now - AllJoinedAt >= GSwarmSeconds - GSwarmStill;
+			// The clients walk once every client has joined (so every walk
+			// takes as many steps in a run of the same length) and stand
+			// still before and in the run's last seconds.
+			const UBOOL bStill =
+			    !AllJoinedAt || (GSwarmStill > 0.0 && Now - AllJoinedAt >= GSwarmSeconds - GSwarmStill);
 			if (C.bJoined && !C.bLeft && !C.bClosed)
 				SwarmMove(C, Now, bStill);
 		}

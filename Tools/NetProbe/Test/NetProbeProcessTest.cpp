@@ -2165,13 +2165,30 @@ struct FLoadLine
 {
 	double MeanMs = 0, P99Ms = 0, WorstMs = 0;
 	int Ticks = 0, Connections = 0, Actors = 0, ChannelsMin = 0, ChannelsMax = 0;
+	// The open connections when the report was made (the entries of the
+	// relevancy line after it; Connections is the period's most).
+	int OpenAtReport = 0;
 	long BytesOut = 0;
 };
 std::vector<FLoadLine> LoadLinesOf(const std::string& Log)
 {
 	std::vector<FLoadLine> Out;
-	for (const std::string& Line : LinesWith(Log, "NetLoad: "))
+	std::istringstream Lines(Log);
+	for (std::string Raw; std::getline(Lines, Raw);)
 	{
+		const std::string Relevant = "NetRelevant: pawn channels per connection";
+		const size_t RelevantAt = Raw.find(Relevant);
+		if (RelevantAt != std::string::npos && !Out.empty())
+		{
+			std::istringstream In(Raw.substr(RelevantAt + Relevant.size()));
+			for (int N; In >> N;)
+				Out.back().OpenAtReport++;
+			continue;
+		}
+		const size_t LoadAt = Raw.find("NetLoad: ");
+		if (LoadAt == std::string::npos)
+			continue;
+		const std::string Line = Raw.substr(LoadAt);
 		FLoadLine L;
 		const char* P = Line.c_str();
 		auto After = [&](const char* Key) -> const char*
@@ -2354,9 +2371,10 @@ FSwarmRun RunSwarm(int Clients, int Seconds, const std::vector<std::string>& Ext
 	return RunSwarms({FSwarmSpec{Clients, Seconds, Extra, Map}})[0];
 }
 
-// The server's last relevancy answer while it had open connections: each
-// connection's pawn channels, in ascending order.
-std::vector<int> LastRelevantPawns(const std::string& Log)
+// The server's last relevancy answer while it had Players open
+// connections (not one the end of the run cut into): each connection's
+// pawn channels, in ascending order.
+std::vector<int> LastRelevantPawns(const std::string& Log, size_t Players)
 {
 	std::vector<int> Out;
 	for (const std::string& Line : LinesWith(Log, "NetRelevant: pawn channels per connection"))
@@ -2365,7 +2383,7 @@ std::vector<int> LastRelevantPawns(const std::string& Log)
 		std::istringstream In(Line.substr(Line.find("per connection") + 14));
 		for (int N; In >> N;)
 			Counts.push_back(N);
-		if (!Counts.empty())
+		if (Counts.size() == Players)
 			Out = Counts;
 	}
 	return Out;
@@ -2453,7 +2471,7 @@ std::vector<FLoadLine> FullLoads(const FSwarmRun& Run, int Clients)
 	std::vector<FLoadLine> Out;
 	bool bSkipped = false;
 	for (const FLoadLine& L : Run.Loads)
-		if (L.Connections >= Clients && L.ChannelsMin > 0)
+		if (L.Connections >= Clients && L.OpenAtReport >= Clients && L.ChannelsMin > 0)
 		{
 			if (bSkipped)
 				Out.push_back(L);
@@ -2462,14 +2480,14 @@ std::vector<FLoadLine> FullLoads(const FSwarmRun& Run, int Clients)
 	return Out;
 }
 
-// The mean of the joined direct clients' property updates, and of their
-// actors.
-void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors)
+// The mean of the joined direct clients' (or, with bAll, all joined
+// clients') property updates, and of their actors.
+void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool bAll = false)
 {
 	double U = 0.0, A = 0.0;
 	int N = 0;
 	for (const FSwarmRow& Row : Run.Rows)
-		if (!Row.Relayed && Row.State == "joined")
+		if ((bAll || !Row.Relayed) && Row.State == "joined")
 		{
 			U += double(Row.Updates);
 			A += double(Row.Actors);
@@ -2517,7 +2535,7 @@ TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 	// hold at the end: the sorted counts, then client by client (the same
 	// answer in the server's last three reports, two seconds of ticks).
 	// The pawns walk for 13 s and stand still for the last 7.
-	std::vector<int> Relevant = LastRelevantPawns(Run.Log);
+	std::vector<int> Relevant = LastRelevantPawns(Run.Log, 64);
 	std::sort(Pawns.begin(), Pawns.end());
 	ASSERT_EQ(Relevant.size(), Pawns.size()) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
 	EXPECT_EQ(Relevant, Pawns);
@@ -2555,8 +2573,8 @@ TEST(NetProbeScale, SixtyFourClientsOnOneCore)
 
 // The same crowd in the arena with a quarter of it through the relay (5 %
 // loss, 100 ms delay), side by side with a run without it: every client
-// joins, the direct clients' actors change by no more than a fifth and
-// their property updates do not fall by more than a fifth, and each
+// joins, the crowd's actors change by no more than a fifth, the direct
+// clients' property updates do not fall by more than a fifth, and each
 // client, relayed or not, holds the pawns the server's relevancy gives it
 // once the players stand still. The clients walk at four moves a second,
 // which both programs keep up with on a busy machine.
@@ -2584,18 +2602,25 @@ TEST(NetProbeScaleChild, AQuarterThroughALossyRelay)
 	DirectFigures(Lossy, LossyUpdates, LossyActors);
 	ASSERT_GT(PlainUpdates, 0.0);
 	// The direct clients get no less than four fifths of the property
-	// updates they get without the relay. (They get more, as a rule: on a
-	// busy core the relay's server ticks 10 to 20 % more often than the
-	// other, so their figure may rise by more than a fifth.)
+	// updates they get without the relay. (They get 10 to 20 % more, as a
+	// rule: on the busy core the relay's server ticks more often than the
+	// other, so their figure is not held from above.)
 	EXPECT_GE(LossyUpdates / PlainUpdates, 0.8) << PlainUpdates << " against " << LossyUpdates << "\n"
 	                                           << SwarmTable(Plain) << SwarmTable(Lossy);
-	EXPECT_NEAR(LossyActors / PlainActors, 1.0, 0.2) << PlainActors << " against " << LossyActors;
+	// The pawns walk the same paths in both runs (a walk is seeded by the
+	// start it begins at), but which client holds which start is the order
+	// of their joins: the actors are compared over the whole crowd.
+	double PlainAll = 0, LossyAll = 0, Unused = 0;
+	DirectFigures(Plain, Unused, PlainAll, true);
+	DirectFigures(Lossy, Unused, LossyAll, true);
+	EXPECT_NEAR(LossyAll / PlainAll, 1.0, 0.2) << PlainAll << " against " << LossyAll;
 	// Relevancy still holds client by client in both runs, through the
 	// relay too, once the players stand still.
 	ExpectPawnsAsTheServerAnswered(Plain, 64, 3);
 	ExpectPawnsAsTheServerAnswered(Lossy, 64, 3);
-	printf("direct clients: %.0f property updates and %.1f actors each without the relay, %.0f and %.1f with it\n",
-	       PlainUpdates, PlainActors, LossyUpdates, LossyActors);
+	printf("direct clients: %.0f property updates and %.1f actors each without the relay, %.0f and %.1f with it; "
+	       "actors of all clients %.1f and %.1f\n",
+	       PlainUpdates, PlainActors, LossyUpdates, LossyActors, PlainAll, LossyAll);
 }
 
 TEST(NetProbeScale, AQuarterThroughALossyRelay)
