@@ -7,11 +7,14 @@
 // as the device decoded them (caught once from a frame of the device), run
 // under Xvfb. And 1,000 static crates of the mesh kit drawn on the device:
 // from the level's static-mesh batches against each crate drawn on its own
-// from its mesh's buffers.
+// from its mesh's buffers. And the room from the test HUD's portal camera:
+// a 320x240 DrawPortal against the 640x480 main view of that camera.
 #include "EngineBenchSupport.h"
 #include "FixtureRoomLayout.h"
 #include "GLBenchSupport.h"
 #include "MeshKit.h"
+#include "ScriptKit.h"
+#include "ZrCanvasActors.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
@@ -492,7 +495,7 @@ std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBen
 	if (Caught)
 		return Draws;
 	Caught = true;
-	FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
+	FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
 	FCatchingInterface Catcher(RI);
 	Catcher.Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 	DrawStart(B, GFixtureRoomStarts[0], &Catcher, 1);
@@ -538,8 +541,31 @@ UOpenGLRenderDevice* FrameDevice(benchmark::State& State, FRoomBench& B)
 		State.SkipWithError("no display with buffer objects (set DISPLAY, e.g. under Xvfb)");
 		return nullptr;
 	}
+	// The room's frames lock the device with the bench's viewport (the
+	// hooks still answer for the window): the room's scripted texture asks
+	// the locked viewport for its device and frame.
 	B.Viewport->RenDev = Device;
 	return Device;
+}
+
+// Frames of the room on the device, each cleared, drawn by Draw(RI) and
+// finished; the first frames upload the level and compile the driver's
+// shaders, untimed.
+template <typename DrawT>
+void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomBench& B, DrawT&& Draw)
+{
+	auto Frame = [&]()
+	{
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
+		Draw(RI);
+		Device->Unlock(RI);
+		GL::glFinish();
+	};
+	for (INT i = 0; i < 3; i++)
+		Frame();
+	for (auto _ : State)
+		Frame();
 }
 
 void BM_FixtureRoomStartFrameDevice(benchmark::State& State)
@@ -549,22 +575,66 @@ void BM_FixtureRoomStartFrameDevice(benchmark::State& State)
 	if (!Device)
 		return;
 	ZrBench::FSilentLog Silent;
-	auto Frame = [&]()
-	{
-		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
-		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
-		DrawStart(B, GFixtureRoomStarts[0], RI, 1);
-		Device->Unlock(RI);
-		GL::glFinish();
-	};
-	// The first frames upload the level and compile the driver's shaders.
-	for (INT i = 0; i < 3; i++)
-		Frame();
-	for (auto _ : State)
-		Frame();
+	TimeRoomFrames(State, Device, B, [&](FRenderInterface* RI) { DrawStart(B, GFixtureRoomStarts[0], RI, 1); });
 	State.counters["draws"] = FLOAT(CaughtStartFrame(Device, B).size());
 }
 BENCHMARK(BM_FixtureRoomStartFrameDevice)->Unit(benchmark::kMicrosecond);
+
+// The room from the HUD's portal camera: a 320x240 DrawPortal (the canvas
+// native, its parameters read from script code as a HUD passes them: the
+// black tile, the state pushed and popped, the view in the top-right
+// quarter) against the main view of the same camera, 640x480 through
+// FLevelSceneNode::Render.
+void PortalCameraFrame(benchmark::State& State, UBOOL bPortal)
+{
+	FRoomBench& B = RoomBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	ZrBench::FSilentLog Silent;
+	const FFixtureRoomPlace& Cam = FIXROOM_PORTAL_CAMERA;
+	static UCanvas* Canvas = nullptr;
+	static UFunction* Parms = nullptr;
+	if (!Canvas)
+	{
+		Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
+		Canvas->AddToRoot();
+		FScriptAssembler A;
+		A.IntConst(320).IntZero().IntConst(320).IntConst(240).ObjectConst(B.Controller);
+		A.VectorConst(Cam.X, Cam.Y, Cam.Z).RotationConst(0, Cam.Yaw, 0).Nothing().Nothing().EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		Parms = ConstructObject<UFunction>(UFunction::StaticClass(), UCanvas::StaticClass());
+		Parms->AddToRoot();
+		A.Finish(Parms);
+	}
+	Canvas->Viewport = B.Viewport;
+	TimeRoomFrames(State, Device, B,
+	               [&](FRenderInterface* RI)
+	               {
+		               B.Viewport->NextStencilBit = 1;
+		               B.Viewport->FrameInterface = RI;
+		               if (bPortal)
+		               {
+			               FFrame Stack(Canvas, Parms, 0, nullptr);
+			               appCanvasExecDrawPortal(Canvas, Stack, nullptr);
+		               }
+		               else
+			               DrawStart(B, Cam, RI, 1);
+		               B.Viewport->FrameInterface = nullptr;
+	               });
+}
+
+void BM_FixtureRoomPortal320x240(benchmark::State& State)
+{
+	PortalCameraFrame(State, 1);
+}
+BENCHMARK(BM_FixtureRoomPortal320x240)->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureRoomPortalCameraMainView(benchmark::State& State)
+{
+	PortalCameraFrame(State, 0);
+}
+BENCHMARK(BM_FixtureRoomPortalCameraMainView)->Unit(benchmark::kMicrosecond);
 
 // The caught frame by hand: per draw its matrices, arrays and indices from
 // buffer objects, and per pass the blending, depth and texture stages the

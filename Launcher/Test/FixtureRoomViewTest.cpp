@@ -9,6 +9,7 @@
 #include "FigureOracle.h"
 #include "FixtureRoomOracle.h"
 #include "TestInterfaceLayout.h"
+#include "ViewProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,125 +22,36 @@ namespace
 {
 using namespace ZrXvfb;
 
-struct FCheck
-{
-	int Checked = 0, Wrong = 0;
-	std::string First;
-	// Checked pixels on each placed static mesh.
-	int MeshPixels[FIXROOM_MESH_COUNT] = {};
-};
+using FCheck = ZrFixtureOracle::FViewCheck;
 
-// Every 8th pixel against the oracle; tolerance 1 on flat faces, 2 on the
-// checker and through the pane; pixels whose neighbours two away predict
-// another colour are edges and not checked; so are the prompt rows.
+// Every 8th pixel of the 640 x 480 frame against the oracle from Eye, above
+// the prompt rows.
 FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, int Step = 8, bool bMeshesOnly = false)
 {
-	using namespace ZrFixtureOracle;
-	FCheck Out;
-	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)); };
-	// Neighbours on another face, or whose colour differs by more than the
-	// light maps' shading across two pixels, mark an edge.
-	auto Same = [](const FPixel& A, const FPixel& B)
-	{
-		return A.Region == B.Region && A.Face == B.Face && A.bPane == B.bPane &&
-		       std::fabs(A.Color.R - B.Color.R) < 6.0 && std::fabs(A.Color.G - B.Color.G) < 6.0 &&
-		       std::fabs(A.Color.B - B.Color.B) < 6.0;
-	};
-	for (int y = 4; y < 480 - 32; y += Step)
-		for (int x = 4; x < 640; x += Step)
-		{
-			const FPixel P = Predict(x, y);
-			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
-				continue;
-			bool bEdge = false;
-			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
-				for (int dx = -2; dx <= 2 && !bEdge; dx += 2)
-				{
-					const FPixel N = Predict(x + dx, y + dy);
-					if ((dx || dy) && (!Same(N, P) || N.bMasked || N.bShadowEdge))
-						bEdge = true;
-				}
-			if (bEdge)
-				continue;
-			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
-			// Lit by the light maps: 4 where a light reaches (its falloff
-			// and the texels' rounding), else 2.5 (the ambient's texels
-			// modulated by the device).
-			const double Tol = P.bLit ? 4.5 : 2.5;
-			Out.Checked++;
-			if (P.Region >= FIXROOM_REGION_COUNT)
-				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
-			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
-			    std::fabs(Got[2] - P.Color.B) > Tol)
-			{
-				if (!Out.Wrong)
-					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
-					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
-					            std::to_string(P.Color.R) + "," + std::to_string(P.Color.G) + "," +
-					            std::to_string(P.Color.B) + " (region " + std::to_string(P.Region) + " face " +
-					            std::to_string(P.Face) + ")";
-				Out.Wrong++;
-			}
-		}
-	return Out;
+	return ZrFixtureOracle::CheckView(Frame.data(), 640, 0, 0, 640, 480, Eye, FIXROOM_VIEW_FOV, 4, Step, 480 - 32,
+	                                  bMeshesOnly);
+}
+
+// The view from a start: FIXROOM_VIEW_FOV across.
+ZrView::FEye ViewFrom(const FFixtureRoomPlace& Eye)
+{
+	return ZrView::EyeAt(Eye, FIXROOM_VIEW_FOV);
 }
 
 // The pixel rectangle a camera-facing square of half size Half at World
-// covers in the view from Eye (yaw only, FIXROOM_VIEW_FOV across, 640 x
-// 480): the projection of its corners along the camera's right and up.
-struct FRect
-{
-	double X0 = 1e9, Y0 = 1e9, X1 = -1e9, Y1 = -1e9;
-};
+// covers in the view from Eye.
+using ZrView::FRect;
 FRect ProjectSquare(const FFixtureRoomPlace& Eye, const double World[3], double Half)
 {
-	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
-	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
-	const double U[3] = {0, 0, 1};
-	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
-	FRect Out;
-	for (int c = 0; c < 4; c++)
-	{
-		const double SR = c & 1 ? Half : -Half, SU = c & 2 ? Half : -Half;
-		double P[3];
-		const double E[3] = {Eye.X, Eye.Y, Eye.Z};
-		for (int k = 0; k < 3; k++)
-			P[k] = World[k] + R[k] * SR + U[k] * SU - E[k];
-		const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
-		const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
-		const double SY = P[2] / Depth / (T * 480.0 / 640.0);
-		const double X = (SX + 1.0) / 2.0 * 640.0, Y = (1.0 - SY) / 2.0 * 480.0;
-		Out.X0 = std::fmin(Out.X0, X), Out.X1 = std::fmax(Out.X1, X);
-		Out.Y0 = std::fmin(Out.Y0, Y), Out.Y1 = std::fmax(Out.Y1, Y);
-	}
-	return Out;
+	return ZrView::ProjectFacing(ViewFrom(Eye), World, Half, Half);
 }
 
 // Every pixel whose centre lies inside the rectangle less a margin of one
 // pixel: how many, and how many differ from Expected(x, y) by more than Tol.
 template <typename ExpectT>
-FCheck CheckRect(const std::vector<BYTE>& Frame, const FRect& R, double Tol, ExpectT&& Expected)
+FCheck CheckInRect(const std::vector<BYTE>& Frame, const FRect& R, double Tol, ExpectT&& Expected)
 {
-	FCheck Out;
-	for (int y = int(std::ceil(R.Y0 + 1.0)); y + 0.5 < R.Y1 - 1.0; y++)
-		for (int x = int(std::ceil(R.X0 + 1.0)); x + 0.5 < R.X1 - 1.0; x++)
-		{
-			if (x < 0 || x >= 640 || y < 0 || y >= 480)
-				continue;
-			const ZrFixtureOracle::FColor3 E = Expected(x, y);
-			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
-			Out.Checked++;
-			if (std::fabs(Got[0] - E.R) > Tol || std::fabs(Got[1] - E.G) > Tol || std::fabs(Got[2] - E.B) > Tol)
-			{
-				if (!Out.Wrong)
-					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
-					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
-					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
-				Out.Wrong++;
-			}
-		}
-	return Out;
+	return ZrView::CheckRect<FCheck>(Frame, R, Tol, Expected);
 }
 
 // A sprite's square in its texture's colour.
@@ -147,8 +59,8 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
                    const double Where[3])
 {
 	const ZrFixtureOracle::FColor3 C = ZrFixtureOracle::Col(S.Color);
-	return CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
-	                 [&](int, int) { return C; });
+	return CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
+	                   [&](int, int) { return C; });
 }
 
 // The floor within the dynamic light's circle against its prediction (away
@@ -205,19 +117,7 @@ FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace&
 // eye or off the screen.
 bool ProjectPoint(const FFixtureRoomPlace& Eye, const double World[3], int& X, int& Y)
 {
-	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
-	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
-	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
-	const double P[3] = {World[0] - Eye.X, World[1] - Eye.Y, World[2] - Eye.Z};
-	const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
-	if (Depth < 1.0)
-		return false;
-	const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
-	const double SY = P[2] / Depth / (T * 480.0 / 640.0);
-	X = int(std::floor((SX + 1.0) / 2.0 * 640.0));
-	Y = int(std::floor((1.0 - SY) / 2.0 * 480.0));
-	return X >= 0 && X < 640 && Y >= 0 && Y < 480 - 32;
+	return ZrView::ProjectPoint(ViewFrom(Eye), World, X, Y);
 }
 
 // Room A's floor as the start sees it, at its light map's texel centres:
@@ -627,83 +527,27 @@ FCheck CheckFigure(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 	FCheck Out;
 	const FFigureSource& S = ZrFigureRef::Source();
 	const ZrFigureRef::FGlobal G = ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S));
-	const double Yaw = FIXROOM_FIGURE.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	auto World = [&](INT Bone, const double Local[3], double Out3[3])
-	{
-		const std::array<double, 3> M = ZrFigureRef::BonePoint(G, Bone, Local);
-		Out3[0] = FIXROOM_FIGURE.X + M[0] * std::cos(Yaw) - M[1] * std::sin(Yaw);
-		Out3[1] = FIXROOM_FIGURE.Y + M[0] * std::sin(Yaw) + M[1] * std::cos(Yaw);
-		Out3[2] = FIXROOM_FIGURE.Z + M[2];
-	};
 	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
-	for (const char* Name : {"Spine", "Head"})
+	for (const ZrFigureRef::FFacePoint& F :
+	     ZrFigureRef::FacingPoints(S, G, ZrFigureRef::PlacedAt(FIXROOM_FIGURE), E, {"Spine", "Head"}))
 	{
-		const INT Bone = S.BoneIndex(Name);
-		for (const FFigureBox& B : S.Boxes)
-		{
-			if (B.Bone != Bone)
-				continue;
-			// The face (axis A, side) whose outward normal points most
-			// towards the eye.
-			double Best = -1e9;
-			INT BestAxis = 0, BestSide = 0;
-			for (INT A = 0; A < 3; A++)
-				for (INT Side = 0; Side < 2; Side++)
-				{
-					double C[3], F[3], Centre[3];
-					for (INT k = 0; k < 3; k++)
-						C[k] = (B.Min[k] + B.Max[k]) * 0.5, F[k] = C[k];
-					F[A] = Side ? B.Max[A] : B.Min[A];
-					double WF[3], WC[3];
-					World(Bone, F, WF);
-					World(Bone, C, WC);
-					for (INT k = 0; k < 3; k++)
-						Centre[k] = E[k] - WF[k];
-					const double Facing = (WF[0] - WC[0]) * Centre[0] + (WF[1] - WC[1]) * Centre[1] +
-					                      (WF[2] - WC[2]) * Centre[2];
-					if (Facing > Best)
-						Best = Facing, BestAxis = A, BestSide = Side;
-				}
-			// A 3 x 3 grid over the middle half of that face.
-			const INT U = (BestAxis + 1) % 3, V = (BestAxis + 2) % 3;
-			for (INT i = -1; i <= 1; i++)
-				for (INT j = -1; j <= 1; j++)
-				{
-					double L[3];
-					L[BestAxis] = BestSide ? B.Max[BestAxis] : B.Min[BestAxis];
-					L[U] = (B.Min[U] + B.Max[U]) * 0.5 + i * (B.Max[U] - B.Min[U]) * 0.25;
-					L[V] = (B.Min[V] + B.Max[V]) * 0.5 + j * (B.Max[V] - B.Min[V]) * 0.25;
-					double P[3];
-					World(Bone, L, P);
-					int X, Y;
-					if (!ProjectPoint(Eye, P, X, Y))
-						continue;
-					// The room in front of it.
-					const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
-					double T;
-					int Region, Face;
-					const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
-					const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
-					                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
-					int Mesh, MeshFace;
-					double MT;
-					if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
-						continue;
-					const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[B.Slot]);
-					const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
-					Out.Checked++;
-					if (std::fabs(Got[0] - Want.R) > 3 || std::fabs(Got[1] - Want.G) > 3 ||
-					    std::fabs(Got[2] - Want.B) > 3)
-					{
-						if (!Out.Wrong)
-							Out.First = std::string(Name) + " at " + std::to_string(X) + "," + std::to_string(Y) +
-							            " got " + std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," +
-							            std::to_string(Got[2]) + " expected " + std::to_string(Want.R) + "," +
-							            std::to_string(Want.G) + "," + std::to_string(Want.B);
-						Out.Wrong++;
-					}
-				}
-		}
+		const double* P = F.P.data();
+		int X, Y;
+		if (!ProjectPoint(Eye, P, X, Y))
+			continue;
+		// The room in front of it.
+		const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
+		double T;
+		int Region, Face;
+		const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
+		const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
+		                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
+		int Mesh, MeshFace;
+		double MT;
+		if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
+			continue;
+		const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[F.Slot]);
+		Out.Tally(X, Y, ZrView::PixelAt(Frame, X, Y), Want.R, Want.G, Want.B, 3.0, F.Bone);
 	}
 	return Out;
 }
@@ -775,14 +619,14 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	ASSERT_TRUE(ZrFixtureOracle::CoronaSeen(Co, E));
 	ASSERT_FALSE(ZrFixtureOracle::CoronaSeen(GFixtureRoomCoronas[1], E));
 	const ZrFixtureOracle::FColor3 Skin = ZrFixtureOracle::Col(Co.SkinColor);
-	const FCheck CC = CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
-	                            [&](int X, int Y)
-	                            {
-		                            using namespace ZrFixtureOracle;
-		                            const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
-		                            auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
-		                            return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
-	                            });
+	const FCheck CC = CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
+	                              [&](int X, int Y)
+	                              {
+		                              using namespace ZrFixtureOracle;
+		                              const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
+		                              auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
+		                              return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
+	                              });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
 	// The dynamic light's circle on the floor, the light pass over the
@@ -822,6 +666,22 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	// The pillar hides the figure from here: what shows of it is its skins.
 	const FCheck Figure = CheckFigure(Frame, Eye);
 	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+
+	// The client's own game runs the hidden probes: the pawn stands on the
+	// crate about half a second into the level, long before the shot, and
+	// the tracer has hit the pillar; the mesh check above found the crate
+	// under the pawn and the pillar beside the tracer as the meshes alone
+	// predict (neither probe is drawn).
+	const INT CrateAt = appFixtureRoomMeshIndex(TEXT("Crate")), PillarAt = appFixtureRoomMeshIndex(TEXT("Pillar"));
+	ASSERT_GE(CrateAt, 0);
+	ASSERT_GE(PillarAt, 0);
+	const std::string MeshActor = "FixtureRoom.StaticMeshActor";
+	EXPECT_NE(Log.find(std::string(" ") + appToAnsi(FIXROOM_PHYSICS_PAWN.Tag) + " on " + MeshActor +
+	                   std::to_string(CrateAt) + " physics 1"),
+	          std::string::npos)
+	    << Log;
+	EXPECT_NE(Log.find("PhysicsTracer Trace hit " + MeshActor + std::to_string(PillarAt) + " at "), std::string::npos)
+	    << Log;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

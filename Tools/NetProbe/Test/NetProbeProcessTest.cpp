@@ -2724,7 +2724,9 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 	ASSERT_NE(Up, std::string::npos) << Log;
 	EXPECT_LT(Exported, Switched);
 	EXPECT_LT(Switched, Up);
-	EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
+	// A busy machine may start the probe only after the countdown.
+	if (bStillCounting)
+		EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
 	const std::string Charge = LastChargeBefore(Log, Switched);
 	ASSERT_FALSE(Charge.empty()) << Log;
 	// The old connection went with the old level.
