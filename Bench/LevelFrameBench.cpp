@@ -7,11 +7,14 @@
 // as the device decoded them (caught once from a frame of the device), run
 // under Xvfb. And 1,000 static crates of the mesh kit drawn on the device:
 // from the level's static-mesh batches against each crate drawn on its own
-// from its mesh's buffers.
+// from its mesh's buffers. And the room from the test HUD's portal camera:
+// a 320x240 DrawPortal against the 640x480 main view of that camera.
 #include "EngineBenchSupport.h"
 #include "FixtureRoomLayout.h"
 #include "GLBenchSupport.h"
 #include "MeshKit.h"
+#include "ScriptKit.h"
+#include "ZrCanvasActors.h"
 #include "ZrNullRenderInterface.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
@@ -146,8 +149,7 @@ template <typename DrawT> void DrawCrateFrame(benchmark::State& State, DrawT&& D
 	                      FRotator(-8192, 0, 0), 90.f);
 	for (auto _ : State)
 	{
-		B.Viewport->Lock(nullptr, nullptr);
-		FRenderInterface* RI = B.Viewport->FrameInterface;
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
 		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 		RI->SetTransform(TT_WorldToCamera, Node.WorldToView);
 		RI->SetTransform(TT_CameraToScreen, Node.ViewToScreen);
@@ -155,7 +157,7 @@ template <typename DrawT> void DrawCrateFrame(benchmark::State& State, DrawT&& D
 			FMemStackMark Mark(GSceneMem);
 			Draw(B, Node, RI);
 		}
-		B.Viewport->Unlock();
+		Device->Unlock(RI);
 		GL::glFinish();
 	}
 	State.counters["crates/s"] =
@@ -537,20 +539,22 @@ std::vector<DWORD>& DeviceStartPixels()
 	return Pixels;
 }
 
-// The Start frame caught from the device once, its arrays in buffer
-// objects.
-std::vector<FCaughtDraw>& CaughtStartFrame(FRoomBench& B)
+// The Start frame caught from the device afresh, its arrays in buffer
+// objects (the passes name the device's cached textures, which other
+// frames may have let go since an earlier catch).
+std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBench& B)
 {
 	static std::vector<FCaughtDraw> Draws;
-	static bool Caught = false;
-	if (Caught)
-		return Draws;
-	Caught = true;
-	B.Viewport->Lock(nullptr, nullptr);
-	FCatchingInterface Catcher(B.Viewport->FrameInterface);
+	for (FCaughtDraw& D : Draws)
+		for (GLuint* Name : {&D.Buffer, &D.IndexBuffer})
+			if (*Name)
+				GL::glDeleteBuffersARB(1, Name);
+	Draws.clear();
+	FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
+	FCatchingInterface Catcher(RI);
 	Catcher.Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 	DrawStart(B, GFixtureRoomStarts[0], &Catcher, 1);
-	B.Viewport->Unlock();
+	Device->Unlock(RI);
 	DeviceStartPixels() = ReadFrame();
 	Draws = std::move(Catcher.Draws);
 	for (FCaughtDraw& D : Draws)
@@ -593,8 +597,32 @@ UOpenGLRenderDevice* FrameDevice(benchmark::State& State, FRoomBench& B)
 		State.SkipWithError("no display with buffer objects (set DISPLAY, e.g. under Xvfb)");
 		return nullptr;
 	}
+	// The room's frames lock the device with the bench's viewport (the
+	// hooks still answer for the window): the room's scripted texture asks
+	// the locked viewport for its device and frame.
 	B.Viewport->RenDev = Device;
 	return Device;
+}
+
+// Frames of the room on the device, each cleared, drawn by Draw(RI) and
+// finished; the first frames upload the level and compile the driver's
+// shaders, untimed, and one more counts the frame's samples.
+template <typename DrawT>
+void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomBench& B, DrawT&& Draw)
+{
+	auto Frame = [&]()
+	{
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
+		Draw(RI);
+		Device->Unlock(RI);
+		GL::glFinish();
+	};
+	for (INT i = 0; i < 3; i++)
+		Frame();
+	State.counters["samples"] = FrameSamples(Frame);
+	for (auto _ : State)
+		Frame();
 }
 
 void BM_FixtureRoomStartFrameDevice(benchmark::State& State)
@@ -604,25 +632,66 @@ void BM_FixtureRoomStartFrameDevice(benchmark::State& State)
 	if (!Device)
 		return;
 	ZrBench::FSilentLog Silent;
-	auto Frame = [&]()
-	{
-		B.Viewport->Lock(nullptr, nullptr);
-		FRenderInterface* RI = B.Viewport->FrameInterface;
-		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
-		DrawStart(B, GFixtureRoomStarts[0], RI, 1);
-		B.Viewport->Unlock();
-		GL::glFinish();
-	};
-	// The first frames upload the level and compile the driver's shaders.
-	for (INT i = 0; i < 3; i++)
-		Frame();
-	const double Samples = FrameSamples(Frame);
-	for (auto _ : State)
-		Frame();
-	State.counters["draws"] = FLOAT(CaughtStartFrame(B).size());
-	State.counters["samples"] = Samples;
+	TimeRoomFrames(State, Device, B, [&](FRenderInterface* RI) { DrawStart(B, GFixtureRoomStarts[0], RI, 1); });
+	State.counters["draws"] = FLOAT(CaughtStartFrame(Device, B).size());
 }
 BENCHMARK(BM_FixtureRoomStartFrameDevice)->Unit(benchmark::kMicrosecond);
+
+// The room from the HUD's portal camera: a 320x240 DrawPortal (the canvas
+// native, its parameters read from script code as a HUD passes them: the
+// black tile, the state pushed and popped, the view in the top-right
+// quarter) against the main view of the same camera, 640x480 through
+// FLevelSceneNode::Render.
+void PortalCameraFrame(benchmark::State& State, UBOOL bPortal)
+{
+	FRoomBench& B = RoomBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	ZrBench::FSilentLog Silent;
+	const FFixtureRoomPlace& Cam = FIXROOM_PORTAL_CAMERA;
+	static UCanvas* Canvas = nullptr;
+	static UFunction* Parms = nullptr;
+	if (!Canvas)
+	{
+		Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
+		Canvas->AddToRoot();
+		FScriptAssembler A;
+		A.IntConst(320).IntZero().IntConst(320).IntConst(240).ObjectConst(B.Controller);
+		A.VectorConst(Cam.X, Cam.Y, Cam.Z).RotationConst(0, Cam.Yaw, 0).Nothing().Nothing().EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		Parms = ConstructObject<UFunction>(UFunction::StaticClass(), UCanvas::StaticClass());
+		Parms->AddToRoot();
+		A.Finish(Parms);
+	}
+	Canvas->Viewport = B.Viewport;
+	TimeRoomFrames(State, Device, B,
+	               [&](FRenderInterface* RI)
+	               {
+		               B.Viewport->NextStencilBit = 1;
+		               B.Viewport->FrameInterface = RI;
+		               if (bPortal)
+		               {
+			               FFrame Stack(Canvas, Parms, 0, nullptr);
+			               appCanvasExecDrawPortal(Canvas, Stack, nullptr);
+		               }
+		               else
+			               DrawStart(B, Cam, RI, 1);
+		               B.Viewport->FrameInterface = nullptr;
+	               });
+}
+
+void BM_FixtureRoomPortal320x240(benchmark::State& State)
+{
+	PortalCameraFrame(State, 1);
+}
+BENCHMARK(BM_FixtureRoomPortal320x240)->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureRoomPortalCameraMainView(benchmark::State& State)
+{
+	PortalCameraFrame(State, 0);
+}
+BENCHMARK(BM_FixtureRoomPortalCameraMainView)->Unit(benchmark::kMicrosecond);
 
 // The caught frame by hand: per draw its matrices, arrays and indices from
 // buffer objects, and per pass the blending, depth and texture stages the
@@ -633,7 +702,7 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 	UOpenGLRenderDevice* Device = FrameDevice(State, B);
 	if (!Device)
 		return;
-	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(B);
+	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B);
 	static const GLenum Names[16] = {GL_COMBINE_RGB_ARB,    GL_COMBINE_ALPHA_ARB,  GL_RGB_SCALE_ARB,
 	                                 GL_ALPHA_SCALE,        GL_SOURCE0_RGB_ARB,    GL_SOURCE1_RGB_ARB,
 	                                 GL_SOURCE2_RGB_ARB,    GL_SOURCE0_ALPHA_ARB,  GL_SOURCE1_ALPHA_ARB,
@@ -756,6 +825,11 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 		GL::glFinish();
 		};
+	// The device keeps its context's state as it left it (blending and
+	// depth bias stay on, combiner values it sent are not sent again): the
+	// hand loop's changes are undone after its frames.
+	GL::glPushAttrib(GL_ALL_ATTRIB_BITS);
+	GL::glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
 	// The first frames compile the driver's shaders.
 	for (INT i = 0; i < 3; i++)
 		Frame();
@@ -768,6 +842,9 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 		Apart += i >= DeviceStartPixels().size() || ((Pixels[i] ^ DeviceStartPixels()[i]) & 0xFFFFFF) != 0;
 	for (auto _ : State)
 		Frame();
+	GL::glPopClientAttrib();
+	GL::glPopAttrib();
+	Device->ResetTextureUnitStates();
 	State.counters["draws"] = FLOAT(Draws.size());
 	State.counters["triangles"] = FLOAT(Triangles);
 	State.counters["samples"] = Samples;

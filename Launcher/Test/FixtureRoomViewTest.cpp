@@ -21,67 +21,14 @@ namespace
 {
 using namespace ZrXvfb;
 
-struct FCheck
-{
-	int Checked = 0, Wrong = 0;
-	std::string First;
-	// Checked pixels on each placed static mesh.
-	int MeshPixels[FIXROOM_MESH_COUNT] = {};
-};
+using FCheck = ZrFixtureOracle::FViewCheck;
 
-// Every 8th pixel against the oracle; tolerance 1 on flat faces, 2 on the
-// checker and through the pane; pixels whose neighbours two away predict
-// another colour are edges and not checked; so are the prompt rows.
+// Every 8th pixel of the 640 x 480 frame against the oracle from Eye, above
+// the prompt rows.
 FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, int Step = 8, bool bMeshesOnly = false)
 {
-	using namespace ZrFixtureOracle;
-	FCheck Out;
-	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)); };
-	// Neighbours on another face, or whose colour differs by more than the
-	// light maps' shading across two pixels, mark an edge.
-	auto Same = [](const FPixel& A, const FPixel& B)
-	{
-		return A.Region == B.Region && A.Face == B.Face && A.bPane == B.bPane &&
-		       std::fabs(A.Color.R - B.Color.R) < 6.0 && std::fabs(A.Color.G - B.Color.G) < 6.0 &&
-		       std::fabs(A.Color.B - B.Color.B) < 6.0;
-	};
-	for (int y = 4; y < 480 - 32; y += Step)
-		for (int x = 4; x < 640; x += Step)
-		{
-			const FPixel P = Predict(x, y);
-			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
-				continue;
-			bool bEdge = false;
-			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
-				for (int dx = -2; dx <= 2 && !bEdge; dx += 2)
-				{
-					const FPixel N = Predict(x + dx, y + dy);
-					if ((dx || dy) && (!Same(N, P) || N.bMasked || N.bShadowEdge))
-						bEdge = true;
-				}
-			if (bEdge)
-				continue;
-			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
-			// Lit by the light maps: 4 where a light reaches (its falloff
-			// and the texels' rounding), else 2.5 (the ambient's texels
-			// modulated by the device).
-			const double Tol = P.bLit ? 4.5 : 2.5;
-			Out.Checked++;
-			if (P.Region >= FIXROOM_REGION_COUNT)
-				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
-			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
-			    std::fabs(Got[2] - P.Color.B) > Tol)
-			{
-				if (!Out.Wrong)
-					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
-					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
-					            std::to_string(P.Color.R) + "," + std::to_string(P.Color.G) + "," +
-					            std::to_string(P.Color.B) + " (region " + std::to_string(P.Region) + " face " +
-					            std::to_string(P.Face) + ")";
-				Out.Wrong++;
-			}
-		}
-	return Out;
+	return ZrFixtureOracle::CheckView(Frame.data(), 640, 0, 0, 640, 480, Eye, FIXROOM_VIEW_FOV, 4, Step, 480 - 32,
+	                                  bMeshesOnly);
 }
 
 // The pixel rectangle a camera-facing square of half size Half at World
@@ -822,6 +769,22 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	// The pillar hides the figure from here: what shows of it is its skins.
 	const FCheck Figure = CheckFigure(Frame, Eye);
 	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+
+	// The client's own game runs the hidden probes: the pawn stands on the
+	// crate about half a second into the level, long before the shot, and
+	// the tracer has hit the pillar; the mesh check above found the crate
+	// under the pawn and the pillar beside the tracer as the meshes alone
+	// predict (neither probe is drawn).
+	const INT CrateAt = appFixtureRoomMeshIndex(TEXT("Crate")), PillarAt = appFixtureRoomMeshIndex(TEXT("Pillar"));
+	ASSERT_GE(CrateAt, 0);
+	ASSERT_GE(PillarAt, 0);
+	const std::string MeshActor = "FixtureRoom.StaticMeshActor";
+	EXPECT_NE(Log.find(std::string(" ") + appToAnsi(FIXROOM_PHYSICS_PAWN.Tag) + " on " + MeshActor +
+	                   std::to_string(CrateAt) + " physics 1"),
+	          std::string::npos)
+	    << Log;
+	EXPECT_NE(Log.find("PhysicsTracer Trace hit " + MeshActor + std::to_string(PillarAt) + " at "), std::string::npos)
+	    << Log;
 }
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)

@@ -59,7 +59,18 @@ protected:
 			Args.push_back("EXEC=kdraw.txt");
 		}
 		// A second of play: the bodies have logged and frames have been drawn.
-		RunUntil(Args, "RigidFixtureBody Timer at", 3, Frame, Log);
+		// With the switches on, the shot waits (up to 15 s) for the lines.
+		if (Exec.empty())
+			RunUntil(Args, "RigidFixtureBody Timer at", 3, Frame, Log);
+		else
+			RunUntilShown(
+			    Args, "RigidFixtureBody Timer at", 3, 15,
+			    [](const std::vector<BYTE>& F)
+			    {
+				    const FLineColours L = CountLineColours(F);
+				    return L.Bodies > 100 && L.Joints > 10;
+			    },
+			    Frame, Log);
 	}
 };
 } // namespace

@@ -181,10 +181,45 @@ protected:
 		RunShots(Args, Line, {double(SettleSeconds)}, Frames, Log);
 		Frame = Frames.empty() ? std::vector<BYTE>() : Frames[0];
 	}
+	// The same, but after SettleSeconds the screen is read every half second
+	// until Shows(frame) holds or MaxSeconds have passed since Line: a busy
+	// machine may take seconds to present a frame that shows a change.
+	template <typename FShows>
+	void RunUntilShown(const std::vector<std::string>& Args, const std::string& Line, double SettleSeconds,
+	                   double MaxSeconds, FShows Shows, std::vector<BYTE>& Frame, std::string& Log)
+	{
+		RunScreen(Args, Line, Log,
+		          [&](FScreen& Screen, std::chrono::steady_clock::time_point Seen)
+		          {
+			          for (double T = SettleSeconds;; T += 0.5)
+			          {
+				          std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
+				          Frame = Screen.Read();
+				          if (Shows(Frame) || T + 0.5 > MaxSeconds)
+					          break;
+			          }
+		          });
+	}
 	// The same, keeping a frame at each of At (seconds after Line was
 	// logged, rising).
 	void RunShots(const std::vector<std::string>& Args, const std::string& Line, const std::vector<double>& At,
 	              std::vector<std::vector<BYTE>>& Frames, std::string& Log)
+	{
+		RunScreen(Args, Line, Log,
+		          [&](FScreen& Screen, std::chrono::steady_clock::time_point Seen)
+		          {
+			          for (double T : At)
+			          {
+				          std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
+				          Frames.push_back(Screen.Read());
+			          }
+		          });
+	}
+	// Runs the program on a fresh screen until Line is logged (or a critical
+	// error, or a minute), hands the screen and that moment to Shoot, then
+	// ends the program; Log is its log.
+	template <typename FShoot>
+	void RunScreen(const std::vector<std::string>& Args, const std::string& Line, std::string& Log, FShoot Shoot)
 	{
 		FScreen Screen;
 		ASSERT_TRUE(Screen.Start(Root + "/fb"));
@@ -203,12 +238,7 @@ protected:
 				break;
 			usleep(100000);
 		}
-		const auto Seen = std::chrono::steady_clock::now();
-		for (double T : At)
-		{
-			std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
-			Frames.push_back(Screen.Read());
-		}
+		Shoot(Screen, std::chrono::steady_clock::now());
 		Reap(Pid, SIGTERM);
 		Log = ZrKorrin::ReadFile(LogPath);
 	}

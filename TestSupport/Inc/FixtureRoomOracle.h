@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace ZrFixtureOracle
@@ -880,5 +881,66 @@ inline FRay PixelRay(const FFixtureRoomPlace& Eye, int X, int Y, int W, int H, d
 	for (int k = 0; k < 3; k++)
 		Ray.D[k] = F[k] + SX * R[k] + (k == 2 ? SY : 0.0);
 	return Ray;
+}
+
+// A drawn view against the oracle: the W x H view from Eye (Fov degrees
+// across) lies at (X0, Y0) of a picture Stride pixels wide (R, G, B, top
+// row first). Every Step-th pixel of the view from (Offset, Offset), above
+// its row Rows, away from predicted edges (neighbours two away on another
+// face or in another colour) and from masked places; tolerance 4.5 where a
+// light reaches the light maps (their falloff and rounding), else 2.5. With
+// bMeshesOnly only the placed static meshes are checked.
+struct FViewCheck
+{
+	int Checked = 0, Wrong = 0;
+	std::string First;
+	// Checked pixels on each placed static mesh.
+	int MeshPixels[FIXROOM_MESH_COUNT] = {};
+};
+inline FViewCheck CheckView(const unsigned char* Picture, int Stride, int X0, int Y0, int W, int H,
+                            const FFixtureRoomPlace& Eye, double Fov, int Offset, int Step, int Rows,
+                            bool bMeshesOnly = false)
+{
+	FViewCheck Out;
+	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, W, H, Fov)); };
+	auto Same = [](const FPixel& A, const FPixel& B)
+	{
+		return A.Region == B.Region && A.Face == B.Face && A.bPane == B.bPane &&
+		       std::fabs(A.Color.R - B.Color.R) < 6.0 && std::fabs(A.Color.G - B.Color.G) < 6.0 &&
+		       std::fabs(A.Color.B - B.Color.B) < 6.0;
+	};
+	for (int y = Offset; y < std::min(Rows, H); y += Step)
+		for (int x = Offset; x < W; x += Step)
+		{
+			const FPixel P = Predict(x, y);
+			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
+				continue;
+			bool bEdge = false;
+			for (int dy = -2; dy <= 2 && !bEdge; dy += 2)
+				for (int dx = -2; dx <= 2 && !bEdge; dx += 2)
+				{
+					const FPixel N = Predict(x + dx, y + dy);
+					bEdge = (dx || dy) && (!Same(N, P) || N.bMasked || N.bShadowEdge);
+				}
+			if (bEdge)
+				continue;
+			const unsigned char* Got = &Picture[(size_t(Y0 + y) * Stride + X0 + x) * 3];
+			const double Tol = P.bLit ? 4.5 : 2.5;
+			Out.Checked++;
+			if (P.Region >= FIXROOM_REGION_COUNT)
+				Out.MeshPixels[P.Region - FIXROOM_REGION_COUNT]++;
+			if (std::fabs(Got[0] - P.Color.R) > Tol || std::fabs(Got[1] - P.Color.G) > Tol ||
+			    std::fabs(Got[2] - P.Color.B) > Tol)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(X0 + x) + "," + std::to_string(Y0 + y) + " got " +
+					            std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) +
+					            " expected " + std::to_string(P.Color.R) + "," + std::to_string(P.Color.G) + "," +
+					            std::to_string(P.Color.B) + " (region " + std::to_string(P.Region) + " face " +
+					            std::to_string(P.Face) + ")";
+				Out.Wrong++;
+			}
+		}
+	return Out;
 }
 } // namespace ZrFixtureOracle

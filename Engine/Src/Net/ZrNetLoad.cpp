@@ -39,7 +39,10 @@ void UNetDriver::NoteServerTick(DOUBLE TickMs, INT Actors)
 		{
 			GLog->Logf(NAME_DevNet, TEXT("%s"), *LoadLine(LoadFigures()));
 			if (Load.Connections > 0)
+			{
 				GLog->Logf(NAME_DevNet, TEXT("%s"), *appRelevantPawnsLine(this));
+				GLog->Logf(NAME_DevNet, TEXT("%s"), *appRelevantPawnsByPlayerLine(this));
+			}
 		}
 		LoadReports++;
 		const INT Dropped = DroppedCalls;
@@ -132,6 +135,40 @@ FString appRelevantPawnsLine(const UNetDriver* Driver)
 	FString Line(TEXT("NetRelevant: pawn channels per connection"));
 	for (INT i = 0; i < Counts.Num(); i++)
 		Line += FString::Printf(TEXT(" %i"), Counts(i));
+	return Line;
+	unguard;
+}
+
+FString appLoginName(const UNetConnection* Connection)
+{
+	guard(appLoginName);
+	// The client chose the name: only letters, digits, '_' and '-' are
+	// shown, at most 32 of them, so a name can neither end the line nor
+	// pass for another entry.
+	const FString Name = FURL(nullptr, *Connection->LoginURL, TRAVEL_Absolute).GetOption(TEXT("Name="), TEXT(""));
+	FString Out;
+	for (INT i = 0; i < Name.Len() && Out.Len() < 32; i++)
+	{
+		const TCHAR c = (*Name)[i];
+		if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
+			Out += FString::Chr(c);
+		else
+			return TEXT("?");
+	}
+	return Out.Len() ? Out : FString(TEXT("?"));
+	unguard;
+}
+
+FString appRelevantPawnsByPlayerLine(const UNetDriver* Driver)
+{
+	guard(appRelevantPawnsByPlayerLine);
+	FString Line(TEXT("NetRelevant: pawn channels by player"));
+	for (INT i = 0; Driver && i < Driver->ClientConnections.Num(); i++)
+	{
+		const UNetConnection* C = Driver->ClientConnections(i);
+		if (C->State == USOCK_Open && C->Actor)
+			Line += FString::Printf(TEXT(" %s=%i"), *appLoginName(C), appPawnChannels(C));
+	}
 	return Line;
 	unguard;
 }

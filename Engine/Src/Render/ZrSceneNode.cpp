@@ -238,8 +238,11 @@ void FLevelSceneNode::Render(FRenderInterface* RI)
 	// 6.
 	if (bStencil)
 		DrawStencilTile(this, RI);
-	// 7.
-	if (GTempLineBatcher)
+	// 7. The frame's debug lines go with the view that has no parent: a
+	// child view (a sky zone's, a mirror's, a warp zone's) drawn first
+	// would draw them in its own space and empty the queue before the
+	// player's view.
+	if (GTempLineBatcher && !Parent)
 	{
 		RI->PushState();
 		RI->SetTransform(TT_WorldToCamera, WorldToView);

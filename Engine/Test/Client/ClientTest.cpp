@@ -9,6 +9,7 @@
 #include "ZrFileManagerLinux.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNodeKinds.h"
+#include "ZrTempLineBatcher.h"
 
 #include <unistd.h>
 
@@ -749,6 +750,24 @@ TEST_F(FClientTest, AChildWithAStencilBitMarksItsArea)
 	Calls().clear();
 	Sky.Render(&Device->RI);
 	EXPECT_EQ(Count("Stencil 6,2,2,1,1,7,0"), 0) << "without stencil the child covers the view";
+}
+
+// The frame's debug lines are drawn by the view that has no parent: a
+// child view (a sky zone's) drawn first leaves them queued for it.
+TEST_F(FClientTest, OnlyTheViewWithoutAParentDrawsTheFramesDebugLines)
+{
+	FTempLineBatcher* Saved = GTempLineBatcher;
+	FTempLineBatcher Queue;
+	GTempLineBatcher = &Queue;
+	FCameraSceneNode Camera(Viewport, &Viewport->BackBufferTarget, Controller, FVector(0, 0, 0), FRotator(0, 0, 0),
+	                        90.f);
+	FSkySceneNode Sky(&Camera, 0);
+	Queue.AddLine(FVector(100, 0, 0), FVector(100, 10, 0), FColor(0, 255, 255));
+	Sky.Render(&Device->RI);
+	EXPECT_EQ(Queue.NumItems(), 1);
+	Camera.Render(&Device->RI);
+	EXPECT_EQ(Queue.NumItems(), 0);
+	GTempLineBatcher = Saved;
 }
 
 // The screen flash's tile colour and the depth-complexity colours.

@@ -4,7 +4,9 @@
 // non-solid node between zones 1 and 2 naming its brush's polygon, the
 // render sections keep materials apart, the floor is mapped as the layout
 // says, and the level's render data file the zone ambients, the
-// anti-portal and the static actors where they belong.
+// anti-portal and the static actors where they belong; the static meshes
+// are solid and named by their table entries, and the physics game's
+// probes stand hidden.
 #include "LevelTestSupport.h"
 #include "Object/BasePackagesSupport.h"
 
@@ -61,6 +63,16 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	UClass* GameClass = FindObject<UClass>(Pkg, TEXT("FixtureGame"));
 	ASSERT_NE(GameClass, nullptr);
 	EXPECT_TRUE(GameClass->IsChildOf(FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"))));
+	// Its HUD is a test HUD, whose Test3D a HUD derived from it reads from
+	// the test HUD's own section.
+	UClass* HUDClass = FindObject<UClass>(Pkg, TEXT("FixtureHUD"));
+	UClass* TestHUD = FindObject<UClass>(ANY_PACKAGE, TEXT("TestHUD"));
+	ASSERT_NE(HUDClass, nullptr);
+	ASSERT_NE(TestHUD, nullptr);
+	EXPECT_TRUE(HUDClass->IsChildOf(TestHUD));
+	UProperty* Test3D = FindField<UProperty>(TestHUD, TEXT("Test3D"));
+	ASSERT_NE(Test3D, nullptr);
+	EXPECT_EQ(Test3D->PropertyFlags & (CPF_Config | CPF_GlobalConfig), DWORD(CPF_Config | CPF_GlobalConfig));
 
 	// The starts in zone 1 with their yaw; the sky zone's info in zone 3,
 	// named by zone 1's info.
@@ -211,6 +223,34 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 		EXPECT_EQ(A->RenderLeaves.Num(), Leaves.Num()) << Narrow(A->GetName());
 		for (INT Leaf : Leaves)
 			EXPECT_NE(Level->LeafRenderInfos(Leaf).StaticActors.FindItemIndex(A), INDEX_NONE) << Narrow(A->GetName());
+	}
+	// The static meshes on the floor are named by their entry of the table
+	// (the process tests find them in the log by those names) and are solid
+	// world geometry by their class's defaults; the probes of the physics
+	// game stand hidden where the layout puts them.
+	for (INT n = 0; n < FIXROOM_MESH_COUNT; n++)
+	{
+		AActor* A = Tagged(Level, GFixtureRoomMeshes[n].Tag);
+		ASSERT_NE(A, nullptr) << n;
+		EXPECT_EQ(Narrow(A->GetName()), "StaticMeshActor" + std::to_string(n));
+		EXPECT_EQ(A->GetClass(), AStaticMeshActor::StaticClass());
+		EXPECT_TRUE(A->bCollideActors && A->bBlockActors && A->bBlockLineTraces && A->bBlockExtentChecks &&
+		            A->bWorldGeometry)
+		    << n;
+	}
+	const struct
+	{
+		const FFixtureRoomPlace& Place;
+		const char* Class;
+	} Probes[] = {{FIXROOM_PHYSICS_PAWN, "PhysicsPawn"}, {FIXROOM_PHYSICS_TRACER, "PhysicsTracer"}};
+	for (const auto& P : Probes)
+	{
+		AActor* A = Tagged(Level, P.Place.Tag);
+		ASSERT_NE(A, nullptr) << P.Class;
+		EXPECT_EQ(Narrow(*A->GetClass()->GetPathName()), std::string("PhysicsGame.") + P.Class);
+		EXPECT_TRUE(A->bHidden) << P.Class;
+		EXPECT_EQ(A->Location, FVector(P.Place.X, P.Place.Y, P.Place.Z)) << P.Class;
+		EXPECT_GT(A->TimerInterval, 0.f) << P.Class;
 	}
 	EndChild();
 }

@@ -1,6 +1,7 @@
 // A server's budget of replicated calls per client connection and its load
 // report's figures.
 #include "NetTestSupport.h"
+#include "ZrNetRelevance.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,16 @@ using namespace ZrNetTest;
 namespace
 {
 // The captured text, and the times Part occurs in it.
-std::string All(const FLogCapture& Log)
+std::string NetLoadText(const FString& Text)
 {
 	std::string Out;
-	for (const TCHAR* P = *Log.Text; *P; P++)
+	for (const TCHAR* P = *Text; *P; P++)
 		Out += char(*P & 0xff);
 	return Out;
+}
+std::string All(const FLogCapture& Log)
+{
+	return NetLoadText(Log.Text);
 }
 int Count(const FLogCapture& Log, const char* Part)
 {
@@ -122,4 +127,34 @@ TEST(NetLoadReport, FiguresOfAPeriodAndItsLine)
 	EXPECT_EQ(Count(Out, "NetLoad: 1 ticks in 0.0 s: tick mean 3.00 ms, p99 3.00 ms, worst 3.00 ms"), 1)
 	    << All(Out);
 	EXPECT_EQ(Count(Out, "; 9 actors; actor channels per connection "), 1) << All(Out);
+}
+
+// The name a relevancy line shows for a connection: the login's Name, or
+// "?" when the client chose one that could end the line or pass for
+// another entry.
+TEST(NetLoadReport, TheLoginNameAsTheRelevancyLineShowsIt)
+{
+	FTestPair P;
+	const struct
+	{
+		const TCHAR* LoginURL;
+		const char* Shown;
+	} Cases[] = {
+	    {TEXT("?Name=Swarm12?Team=1"), "Swarm12"},
+	    {TEXT("?Name=a_b-C9"), "a_b-C9"},
+	    {TEXT("?Team=1"), "?"},
+	    {TEXT(""), "?"},
+	    {TEXT("?Name="), "?"},
+	    {TEXT("?Name=Eve=3"), "?"},
+	    {TEXT("?Name=Eve%20Swarm1=9"), "?"},
+	    {TEXT("?Name=\xe9t\xe9"), "?"},
+	    {TEXT("?Name=0123456789012345678901234567890123456789"), "01234567890123456789012345678901"},
+	};
+	for (const auto& C : Cases)
+	{
+		P.ServerSide->LoginURL = C.LoginURL;
+		EXPECT_EQ(NetLoadText(appLoginName(P.ServerSide)), C.Shown) << NetLoadText(C.LoginURL);
+	}
+	// No open connection with a player: the line has no entries.
+	EXPECT_EQ(NetLoadText(appRelevantPawnsByPlayerLine(P.ServerDriver)), "NetRelevant: pawn channels by player");
 }

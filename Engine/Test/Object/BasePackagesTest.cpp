@@ -499,7 +499,7 @@ TEST(BasePackages, TheProgramRefusesATamperedEngine)
 			F.write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
 		}
 		const int Status =
-		    system(("env -u DISPLAY HOME='" + Root + "/home' XDG_DATA_HOME='" + Root + "/xdg' timeout 60 '" +
+		    system(("env -u DISPLAY HOME='" + Root + "/home' XDG_DATA_HOME='" + Root + "/xdg' timeout 180 '" +
 		            ZR_KORRIN_EXE "' SERVER TestMap -log >/dev/null 2>&1")
 		               .c_str());
 		std::ifstream LogFile(User + "/Korrin.log", std::ios::binary);

@@ -142,8 +142,8 @@ struct FExpectedFrame
 	}
 	// One line of "DefaultFont" at (X, Y), unscaled, in white over what is
 	// there: each character's whole cell, its dots white and its holes
-	// showing the colour beneath.
-	void Text(int X, int Y, const std::u16string& Line)
+	// showing the colour beneath (or, with bHolesLeft, not compared).
+	void Text(int X, int Y, const std::u16string& Line, bool bHolesLeft = false)
 	{
 		const double White[3] = {255, 255, 255};
 		for (size_t i = 0; i < Line.size(); i++)
@@ -155,7 +155,9 @@ struct FExpectedFrame
 						continue;
 					const double* Under = &Rgb[(size_t(PY) * Width + PX) * 3];
 					const double Hole[3] = {Under[0], Under[1], Under[2]};
-					Set(PX, PY, appBlockGlyphDot(INT(Line[i]), Col, Row) ? White : Hole, EFramePixel::Glyph);
+					const bool bDot = appBlockGlyphDot(INT(Line[i]), Col, Row);
+					if (bDot || !bHolesLeft)
+						Set(PX, PY, bDot ? White : Hole, EFramePixel::Glyph);
 				}
 	}
 	// The row of the console's output line i (0 the oldest): the script's
@@ -192,6 +194,32 @@ struct FExpectedFrame
 			Text(int(TESTCONSOLE_PROMPT_X), OutputLineY(i), Output[size_t(i - Skip)]);
 		Text(int(TESTCONSOLE_PROMPT_X), int(float(Height) * TESTCONSOLE_PROMPT_Y_SHARE),
 		     std::u16string(TESTCONSOLE_PROMPT) + Typed);
+	}
+	// The HUD with Test3D on over a view that is not compared: the dots of
+	// its line of text and of the console's prompt line, and its screen
+	// sprite's square, projected with the player's field of view Fov. The
+	// lines and the portal have checks of their own.
+	void DrawTest3DInterface(double Fov)
+	{
+		std::fill(Kind.begin(), Kind.end(), EFramePixel::Left);
+		const float Scale = float(Width) / TESTHUD_BASE_WIDTH;
+		Text(int(TESTHUD_TEXT_X * Scale), int(TESTHUD_TEXT_Y * Scale), std::u16string(TESTHUD_TEXT), true);
+		Text(int(TESTCONSOLE_PROMPT_X), int(float(Height) * TESTCONSOLE_PROMPT_Y_SHARE),
+		     std::u16string(TESTCONSOLE_PROMPT), true);
+		double X0, Y0, X1, Y1;
+		Test3DSpriteSquare(Fov, X0, Y0, X1, Y1);
+		const double Red[3] = {TEST3D_SPRITE_COLOR.R, TEST3D_SPRITE_COLOR.G, TEST3D_SPRITE_COLOR.B};
+		Fill(float(X0), float(Y0), float(X1), float(Y1), Red, EFramePixel::Tile);
+	}
+	// The screen sprite's square: its place seen from the origin along +X,
+	// half its size each way along +Y (right) and +Z (up).
+	void Test3DSpriteSquare(double Fov, double& X0, double& Y0, double& X1, double& Y1) const
+	{
+		const double Focal = Width / 2.0 / std::tan(Fov * 3.14159265358979323846 / 360.0);
+		const FLOAT* At = TEST3D_SPRITE_AT;
+		const double Half = TEST3D_SPRITE_TEXELS * TEST3D_SPRITE_DRAWSCALE / 2.0 * Focal / At[0];
+		const double CX = Width / 2.0 + At[1] * Focal / At[0], CY = Height / 2.0 - At[2] * Focal / At[0];
+		X0 = CX - Half, X1 = CX + Half, Y0 = CY - Half, Y1 = CY + Half;
 	}
 	// Leaves the rows of the console's output lines out of the comparison.
 	void LeaveOutConsoleOutput()

@@ -4,10 +4,12 @@
 // (one batch a skin of the three static crates: 24 vertices of 36 bytes
 // and 36 indices a crate), nothing logs an error, and SIGTERM ends the
 // program with status 0; typed commands add the player's camera effects
-// and make the device lose the screen's scripted texture.
+// and make the device lose the screen's scripted texture; the test HUD's
+// 3-D drawing shows over the view.
 #include "KorrinWindowSupport.h"
 
 #include "FixtureRoomLayout.h"
+#include "FixtureRoomOracle.h"
 #include "TestInterfaceLayout.h"
 
 #include <cmath>
@@ -212,4 +214,133 @@ TEST_F(FixtureRoomWindow, OnlyThePokedMembraneMovesBetweenTwoShots)
 		}
 	EXPECT_GT(Moved, 50) << "the membrane swings (box " << X0 << ".." << X1 << " x " << Y0 << ".." << Y1 << ")";
 	EXPECT_EQ(MovedOutside, 0) << FirstOutside;
+}
+
+// With the test HUD's Test3D on, a shot of FixtureRoom from its start: the
+// top-right quarter shows the room from the portal camera as the room's
+// picture check computes it; elsewhere the HUD's text and its screen
+// sprite's square as the expected frame has them, over the player's view;
+// pixels along the projected 3-D line, the canvas line and (once a key
+// has turned SHOWLINECHECK on, not before) the tracer's traced line are
+// in their colours.
+namespace
+{
+struct FLineLook
+{
+	int Samples = 0, InColour = 0;
+	std::string First;
+};
+
+// Every pixel step along the segment from (X0, Y0) to (X1, Y1), three
+// pixels short of either end: whether a pixel within one of the point is
+// within 2 of Colour.
+FLineLook LookAlong(const FPicture& P, double X0, double Y0, double X1, double Y1, const FFixtureTexel& Colour)
+{
+	FLineLook Out;
+	const double Length = std::hypot(X1 - X0, Y1 - Y0);
+	for (double d = 3.0; d < Length - 3.0; d += 1.0)
+	{
+		const int X = int(std::floor(X0 + (X1 - X0) * d / Length)), Y = int(std::floor(Y0 + (Y1 - Y0) * d / Length));
+		bool bFound = false;
+		for (int dy = -1; dy <= 1 && !bFound; dy++)
+			for (int dx = -1; dx <= 1 && !bFound; dx++)
+			{
+				if (X + dx < 0 || Y + dy < 0 || X + dx >= P.Width || Y + dy >= P.Height)
+					continue;
+				const uint8_t* C = P.At(X + dx, Y + dy);
+				bFound =
+				    std::abs(C[0] - Colour.R) <= 2 && std::abs(C[1] - Colour.G) <= 2 && std::abs(C[2] - Colour.B) <= 2;
+			}
+		Out.Samples++;
+		if (bFound)
+			Out.InColour++;
+		else if (Out.First.empty())
+			Out.First = "not at " + std::to_string(X) + "," + std::to_string(Y);
+	}
+	return Out;
+}
+
+// A world point in the pixels of the 640 x 480 view from the start Eye
+// (yaw 0, FIXROOM_VIEW_FOV across).
+void ProjectFromStart(const FFixtureRoomPlace& Eye, double X, double Y, double Z, double& SX, double& SY)
+{
+	const double Focal = 320.0 / std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
+	const double Depth = X - Eye.X;
+	SX = 320.0 + (Y - Eye.Y) * Focal / Depth;
+	SY = 240.0 - (Z - Eye.Z) * Focal / Depth;
+}
+
+} // namespace
+
+TEST_F(FixtureRoomWindow, TheTestHUDDrawsThePortalTheSpriteAndTheLinesOverTheView)
+{
+	FreshHome();
+	{
+		std::ofstream Out(User + "Korrin.ini");
+		Out << ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini") << "\n[TestGame.TestHUD]\nTest3D=True\n";
+	}
+	WriteUserIni("F12=shot Shot\nF11=SHOWLINECHECK\n");
+	Start({"FixtureRoom", "-windowed"});
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+	ASSERT_TRUE(WaitFor([&] { return Logged(ViewLine(Eye)) && Logged("Static mesh batches"); }, 90)) << Log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+	ASSERT_EQ(XDo(Disp, {"mousemove", "200", "200"}), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	FPicture Before, After;
+	ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", Before)) << Log();
+	// The traced line shows from the first frame whose tick traced after
+	// the key: a busy machine may take the next shot before that frame, so
+	// up to five shots are taken until it shows.
+	const FFixtureRoomLine& LT = FIXROOM_TRACE_LINE;
+	const FFixtureTexel Cyan = {0, 255, 255, 255};
+	double Traced[4];
+	ProjectFromStart(Eye, LT.X0, LT.Y0, LT.Z0, Traced[0], Traced[1]);
+	ProjectFromStart(Eye, LT.X1, LT.Y1, LT.Z1, Traced[2], Traced[3]);
+	ASSERT_EQ(XDo(Disp, {"key", "F11"}), 0);
+	for (int Try = 0; Try < 5; Try++)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		ASSERT_TRUE(PressUntilShot("F12", "Shot.bmp", After)) << Log();
+		if (LookAlong(After, Traced[0], Traced[1], Traced[2], Traced[3], Cyan).InColour > 0)
+			break;
+	}
+	EXPECT_EQ(Log().find("Critical: "), std::string::npos) << Log();
+	EXPECT_EQ(Stop(), 0);
+	ASSERT_EQ(After.Width, 640);
+	ASSERT_EQ(After.Height, 480);
+
+	// The portal quarter, every 4th pixel of its 320 x 240.
+	const ZrFixtureOracle::FViewCheck Portal =
+	    ZrFixtureOracle::CheckView(After.Rgb.data(), 640, 320, 0, 320, 240, FIXROOM_PORTAL_CAMERA, 90.0, 2, 4, 240);
+	EXPECT_GT(Portal.Checked, 1500);
+	EXPECT_EQ(Portal.Wrong, 0) << Portal.Wrong << " of " << Portal.Checked << " differ; first " << Portal.First;
+
+	FExpectedFrame Expected(640, 480);
+	Expected.DrawTest3DInterface(FIXROOM_VIEW_FOV);
+	const FFrameComparison HUD = CompareFrame(After, Expected);
+	EXPECT_GT(HUD.Pixels, 1000);
+	EXPECT_TRUE(HUD.Passes()) << HUD.Describe();
+
+	struct
+	{
+		const char* Name;
+		double X0, Y0, X1, Y1;
+		FFixtureTexel Colour;
+	} Lines[3] = {};
+	const FFixtureRoomLine& L3 = FIXROOM_HUD_LINE;
+	Lines[0] = {"3-D line", 0, 0, 0, 0, TEST3D_LINE3D_COLOR};
+	ProjectFromStart(Eye, L3.X0, L3.Y0, L3.Z0, Lines[0].X0, Lines[0].Y0);
+	ProjectFromStart(Eye, L3.X1, L3.Y1, L3.Z1, Lines[0].X1, Lines[0].Y1);
+	const FTestHUDLine& LC = TEST3D_CANVAS_LINE;
+	Lines[1] = {"canvas line", LC.X0, LC.Y0, LC.X1, LC.Y1, TEST3D_CANVAS_LINE_COLOR};
+	Lines[2] = {"traced line", Traced[0], Traced[1], Traced[2], Traced[3], Cyan};
+	for (const auto& L : Lines)
+	{
+		const FLineLook Look = LookAlong(After, L.X0, L.Y0, L.X1, L.Y1, L.Colour);
+		EXPECT_GT(Look.Samples, 100) << L.Name;
+		EXPECT_EQ(Look.InColour, Look.Samples) << L.Name << ": " << Look.First;
+	}
+	// Before the key, no traced line.
+	const FLineLook Untraced = LookAlong(Before, Lines[2].X0, Lines[2].Y0, Lines[2].X1, Lines[2].Y1, Cyan);
+	EXPECT_EQ(Untraced.InColour, 0);
 }

@@ -335,6 +335,13 @@ UBOOL appAddProjectorScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStr
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
+// The actors the test HUD's 3-D drawing puts into the level
+// (TestScreenSprite, TestLineTracer), made before TestHUD.
+UBOOL appMakeTest3DClasses(const TCHAR* Pkg, FString& Error);
+// The test HUD's 3-D drawing into PostRender's code A (Canvas its canvas
+// parameter, Scale its local ClipWidth / 640), on TestHUD's builder B.
+UBOOL appEmitTestHUD3D(FScriptClassBuilder& B, UFunction* PostRender, FScriptAssembler& A, UProperty* Canvas,
+                       UProperty* Scale);
 // A player controller's InitInputSystem, which spawns its HUD (a class of
 // the builder's package) and logs "<Class> InitInputSystem".
 UBOOL appAddSpawnHUD(FScriptClassBuilder& B, FString& Error, const TCHAR* HUDClassName = TEXT("TestHUD"));

@@ -454,3 +454,50 @@ inline constexpr FFixtureRoomPlace FIXROOM_MEMBRANE_START = {TEXT("Membrane"), -
 // body, the head and forearms); it is unlit, so a view shows them as they
 // are.
 inline constexpr FFixtureRoomColor GFixtureRoomFigureSkins[2] = {{215, 45, 165}, {45, 215, 205}};
+
+// Collision probes of the physics game ("System/PhysicsGame.q"), hidden and
+// logging under ScriptLog: a PhysicsPawn (PHYSICS_PAWN_RADIUS by
+// PHYSICS_PAWN_HEIGHT, under a plain AI controller, no walking) falling
+// from above the first crate of GFixtureRoomMeshes onto its top, its timer
+// every PHYSICS_PAWN_TIMER seconds naming what it stands on; and a
+// PhysicsTracer, east of the pillar, tracing PHYSICS_TRACE_LENGTH units
+// west into the pillar's east face once, PHYSICS_TRACER_TIMER seconds into
+// the level (the line meets the face off the diagonal its two triangles
+// share: a line along a shared edge meets neither). Static-mesh actors block
+// as world geometry (their class defaults): the pawn lands on the crate's
+// mesh and the trace stops at the pillar's. Both stand clear of every other
+// actor's place; neither is drawn. The map's static-mesh actors are the
+// first of their class the generator places, in the order of
+// GFixtureRoomMeshes, so entry n is named "StaticMeshActor<n>".
+inline constexpr FFixtureRoomPlace FIXROOM_PHYSICS_PAWN = {TEXT("CratePawn"), 96, -48, -100, 0};
+inline constexpr FLOAT FIXROOM_PHYSICS_PAWN_RADIUS = 22.f;
+inline constexpr FLOAT FIXROOM_PHYSICS_PAWN_HEIGHT = 44.f;
+inline constexpr FLOAT FIXROOM_PHYSICS_PAWN_TIMER = 0.25f;
+inline constexpr FFixtureRoomPlace FIXROOM_PHYSICS_TRACER = {TEXT("PillarTracer"), 200, 46, -140, 0};
+inline constexpr FLOAT FIXROOM_PHYSICS_TRACER_TIMER = 0.2f;
+inline constexpr FLOAT FIXROOM_PHYSICS_TRACE_LENGTH = 300.f;
+// The entry of GFixtureRoomMeshes with the tag, or -1.
+inline INT appFixtureRoomMeshIndex(const TCHAR* Tag)
+{
+	for (INT n = 0; n < FIXROOM_MESH_COUNT; n++)
+		if (appStrcmp(GFixtureRoomMeshes[n].Tag, Tag) == 0)
+			return n;
+	return -1;
+}
+
+// The room's points the test game's HUD draws with when [TestGame.TestHUD]
+// Test3D is True (TestInterfaceLayout.h places and colours the rest): the
+// room seen from PORTAL_CAMERA (yaw only, the portal's 90 degrees across)
+// in the canvas's top-right quarter, and a 3-D line HUD_LINE in the
+// player's view; the test game's line tracer, which the HUD puts into the
+// level, traces TRACE_LINE (from its first point to its second) every tick,
+// drawn where SHOWLINECHECK is on. Both lines lie in the air 128 units in
+// front of the start "Start", nearer than anything behind them in its view
+// and apart from each other on the screen.
+struct FFixtureRoomLine
+{
+	FLOAT X0, Y0, Z0, X1, Y1, Z1;
+};
+inline constexpr FFixtureRoomPlace FIXROOM_PORTAL_CAMERA = {TEXT("PortalCamera"), -448, -448, 64, 8192};
+inline constexpr FFixtureRoomLine FIXROOM_HUD_LINE = {-64, -110, -100, -64, -30, -40};
+inline constexpr FFixtureRoomLine FIXROOM_TRACE_LINE = {-64, -100, -10, -64, -10, -30};

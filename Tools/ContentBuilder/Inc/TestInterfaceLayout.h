@@ -67,3 +67,27 @@ inline constexpr FFixtureTexel FIXTURE_DECAL_TEXEL = {40, 200, 230, 255};
 inline constexpr INT FIXTURE_BLOB_SIZE = 32;
 inline constexpr FLOAT FIXTURE_BLOB_RADIUS = 12.f;
 inline constexpr FFixtureTexel FIXTURE_BLOB_TEXEL = {128, 128, 128, 255};
+
+// With [TestGame.TestHUD] Test3D=True (off by default) the HUD leaves the
+// player's view showing (no back, no tiles) and draws its line of text as
+// above, then, in this order: a Draw3DLine (its world points in
+// FixtureRoomLayout.h) in LINE3D_COLOR; a DrawCanvasLine from (X0, Y0) to
+// (X1, Y1) of CANVAS_LINE in CANVAS_LINE_COLOR; a DrawPortal of
+// FixtureRoomLayout.h's portal camera into the canvas's top-right quarter
+// (ClipWidth / 2, 0, ClipWidth / 2, ClipHeight / 2 cut to whole pixels);
+// and its screen sprite by DrawScreenActor with the depth cleared: an
+// unlit opaque sprite of "Materials.Red" (SPRITE_TEXELS square, drawn
+// SPRITE_TEXELS x SPRITE_DRAWSCALE units across) at SPRITE_AT in screen
+// space, where the eye is at the origin looking along +X with the player's
+// field of view (+Y right, +Z up).
+struct FTestHUDLine
+{
+	FLOAT X0, Y0, X1, Y1;
+};
+inline constexpr FFixtureTexel TEST3D_LINE3D_COLOR = {255, 0, 255, 255};
+inline constexpr FTestHUDLine TEST3D_CANVAS_LINE = {24.f, 64.f, 296.f, 96.f};
+inline constexpr FFixtureTexel TEST3D_CANVAS_LINE_COLOR = {255, 128, 0, 255};
+inline constexpr FFixtureTexel TEST3D_SPRITE_COLOR = {255, 0, 0, 255};
+inline constexpr INT TEST3D_SPRITE_TEXELS = 4;
+inline constexpr FLOAT TEST3D_SPRITE_DRAWSCALE = 12.f;
+inline constexpr FLOAT TEST3D_SPRITE_AT[3] = {400.f, 160.f, -100.f};

@@ -78,6 +78,33 @@ UClass* MakeArenaPawn(UPackage* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
+// ArenaPlayerController: the test game's player controller, and when it
+// goes (its player left: the connection closed and took the controller
+// with it) its pawn goes too, before the test controller's own Destroyed:
+//   event Destroyed() { if (Pawn != None) Pawn.Destroy(); Super.Destroyed(); }
+UClass* MakeArenaPlayerController(UPackage* Pkg, FString& Error)
+{
+	UClass* TestController = FindObject<UClass>(ANY_PACKAGE, TEXT("TestPlayerController"));
+	UFunction* SuperDestroyed = TestController ? FindField<UFunction>(TestController, TEXT("Destroyed")) : nullptr;
+	UProperty* PawnProp = FindField<UProperty>(AController::StaticClass(), TEXT("Pawn"));
+	if (!SuperDestroyed || !PawnProp)
+	{
+		Error = TEXT("ArenaPlayerController: no TestPlayerController, its Destroyed or the Pawn field");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("ArenaPlayerController"), TestController);
+	UFunction* F = B.AddFunction(TEXT("Destroyed"));
+	FScriptAssembler A;
+	const FSkLabel NoPawn = A.NewLabel();
+	A.JumpIfNot(NoPawn).Native(N_NotEqual_ObjectObject).InstanceVar(PawnProp).NoObject().EndParms();
+	A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(4).Native(279).EndParms().EndSkip();
+	A.Bind(NoPawn);
+	A.FinalFunction(SuperDestroyed).EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
 // ArenaGame: the test game, and every player who joins gets an ArenaPawn
 // at the next player start (in the order the actor list holds them,
 // round the 64), owned by the player's controller:
@@ -86,8 +113,12 @@ UClass* MakeArenaPawn(UPackage* Pkg, FString& Error)
 //     NextStart = (NextStart + 1) % 64 ... (as NextStart++ and a reset at 64)
 //     P = Spawn(class'ArenaPawn', Other,, Spot.Location, Spot.Rotation);
 //     if (P != None) { Other.Pawn = P; P.Controller = Other; }
+// Its Login spawns an ArenaPlayerController, whose pawn leaves with it.
 UClass* MakeArenaGame(UPackage* Pkg, FString& Error)
 {
+	UClass* Controller = MakeArenaPlayerController(Pkg, Error);
+	if (!Controller)
+		return nullptr;
 	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
 	UClass* TestPawn = MakeArenaPawn(Pkg, Error);
 	UFunction* SuperPostLogin = TestGame ? FindField<UFunction>(TestGame, TEXT("PostLogin")) : nullptr;
@@ -142,6 +173,8 @@ UClass* MakeArenaGame(UPackage* Pkg, FString& Error)
 	A.Bind(NoSpot);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
+	if (!appAddSpawnLogin(B, Controller, TEXT("ArenaGame")))
+		B.SetError(TEXT("ArenaGame: no Login"));
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 } // namespace

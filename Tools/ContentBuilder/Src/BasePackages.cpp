@@ -737,6 +737,13 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultBool(TEXT("UseSimpleBoxCollision"), 1);
 			B.SetDefaultBool(TEXT("UseSimpleKarmaCollision"), 1);
 		}
+		// A static-mesh actor is solid world geometry: it is filed in the
+		// collision hash, blocks what collides with the world and stops line
+		// and box traces with its mesh.
+		if (appStrcmp(C.Name, TEXT("AStaticMeshActor")) == 0)
+			for (const TCHAR* Flag : {TEXT("bCollideActors"), TEXT("bBlockActors"), TEXT("bBlockLineTraces"),
+			                          TEXT("bBlockExtentChecks"), TEXT("bWorldGeometry")})
+				B.SetDefaultBool(Flag, 1);
 		// Actors start under this machine's authority (the native defaults
 		// say the same).
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
@@ -772,6 +779,10 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("StaticLightScale"), 1.f);
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultByte(TEXT("MaxLights"), 8);
+		// Actors glow at their own brightness: baked light, particle
+		// colours and sprites are scaled by it.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+			B.SetDefaultFloat(TEXT("ScaleGlow"), 1.f);
 		// Meshes choose their level of detail as they ask, seen as they are.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 		{

@@ -3,7 +3,8 @@
 // translucent pane and a column holding an anti-portal, with the face
 // textures in their own package and the map's game, FixtureGame, in the
 // map package: it puts the player's controller (no pawn) at the start the
-// URL's portal names, else "Start", under a HUD that draws nothing.
+// URL's portal names, else "Start", under a HUD that draws nothing (unless
+// the test HUD's Test3D is set).
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureRoomLayout.h"
@@ -266,14 +267,28 @@ void RoomLog(FScriptAssembler& A, std::initializer_list<FRoomPiece> Pieces)
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
-// A HUD whose PostRender draws nothing.
+// The test HUD, whose PostRender draws nothing unless its Test3D is set:
+// then the test HUD's 3-D drawing.
 UClass* MakeFixtureHUD(const TCHAR* Pkg, FString& Error)
 {
 	UClass* Canvas = FindObject<UClass>(ANY_PACKAGE, TEXT("Canvas"));
-	FScriptClassBuilder B(Pkg, TEXT("FixtureHUD"), AHUD::StaticClass());
+	UClass* TestHUD = FindObject<UClass>(ANY_PACKAGE, TEXT("TestHUD"));
+	UFunction* Super = TestHUD ? FindField<UFunction>(TestHUD, TEXT("PostRender")) : nullptr;
+	UProperty* Test3D = TestHUD ? FindField<UProperty>(TestHUD, TEXT("Test3D")) : nullptr;
+	if (!Super || !Test3D)
+	{
+		Error = TEXT("FixtureHUD: no TestHUD with PostRender and Test3D");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("FixtureHUD"), TestHUD);
 	UFunction* F = B.AddFunction(TEXT("PostRender"), TEXFUNC_Event);
-	B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas ? Canvas : UObject::StaticClass()));
+	UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas ? Canvas : UObject::StaticClass()));
 	FScriptAssembler A;
+	// if (Test3D) Super.PostRender(Canvas);
+	const FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).BoolVar(EX_InstanceVariable, Test3D);
+	A.FinalFunction(Super).LocalVar(C).EndParms();
+	A.Bind(Done);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
@@ -553,6 +568,33 @@ UBOOL PlaceFigure(const FContentContext& Context, ULevel* Level, UPackage* Textu
 	return 1;
 }
 
+// The hidden collision probes of the physics game: the pawn falling onto
+// the first crate and the tracer aimed at the pillar.
+UBOOL PlacePhysicsProbes(const FContentContext& Context, ULevel* Level, FString& Error)
+{
+	UObject* Game = UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/PhysicsGame.q")), LF_Quiet | LF_NoWarning);
+	UClass* PawnClass = Game ? FindObject<UClass>(Game, TEXT("PhysicsPawn")) : nullptr;
+	UClass* TracerClass = Game ? FindObject<UClass>(Game, TEXT("PhysicsTracer")) : nullptr;
+	if (!PawnClass || !TracerClass)
+	{
+		Error = TEXT("no PhysicsGame.PhysicsPawn or PhysicsGame.PhysicsTracer");
+		return 0;
+	}
+	const FFixtureRoomPlace& P = FIXROOM_PHYSICS_PAWN;
+	APawn* Pawn = appPlaceFallingPawn(Level, PawnClass, FVector(P.X, P.Y, P.Z), AAIController::StaticClass(),
+	                                  FIXROOM_PHYSICS_PAWN_RADIUS, FIXROOM_PHYSICS_PAWN_HEIGHT, Error);
+	AActor* Tracer = Pawn ? PlaceAt(Level, TracerClass, FIXROOM_PHYSICS_TRACER, Error) : nullptr;
+	if (!Tracer)
+		return 0;
+	Pawn->Tag = FName(P.Tag);
+	Pawn->bHidden = 1;
+	Pawn->TimerInterval = FIXROOM_PHYSICS_PAWN_TIMER;
+	Pawn->bTimerRepeats = 1;
+	Tracer->bHidden = 1;
+	Tracer->TimerInterval = FIXROOM_PHYSICS_TRACER_TIMER;
+	return 1;
+}
+
 void SetAmbient(AZoneInfo* Zone, const FFixtureRoomAmbient& A)
 {
 	Zone->AmbientHue = A.Hue;
@@ -748,6 +790,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	if (bOk)
 		bOk = appLightFixtureRoom(Level, Error);
 	bOk = bOk && PlaceStaticMeshes(Context, Level, Textures, Error);
+	bOk = bOk && PlacePhysicsProbes(Context, Level, Error);
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/FixtureRoom.krv"), RF_Public, Level);
 	GTransientNaming = SavedNaming;

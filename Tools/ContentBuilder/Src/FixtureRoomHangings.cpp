@@ -287,9 +287,8 @@ UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Text
 		if (UTexture* Skin =
 		        FindObject<UTexture>(Textures, *FString::Printf(TEXT("%sSlot%i"), FIXROOM_LIT_CRATE.Tag, n)))
 			Crate->Skins.AddItem(Skin);
+	// Baked light is scaled by the actor's glow, 1 by default.
 	Crate->bBakedLighting = 1;
-	// Baked light is scaled by the actor's glow.
-	Crate->ScaleGlow = 1.f;
 	if (!Crate->GetActorRenderData() || !Crate->StaticMesh->VertexStream.Vertices.Num())
 	{
 		Error = TEXT("the lit crate has no render data");

@@ -71,6 +71,12 @@ inline void appFixtureMakeVolume(APhysicsVolume* V)
 	V->GroundFriction = 8.f;
 }
 
+// A falling pawn of Class at Where (Radius by Height, colliding, blocking
+// and able to walk, swim and jump) under a new controller of
+// ControllerClass (an AI controller class) heading far east.
+APawn* appPlaceFallingPawn(ULevel* Level, UClass* Class, const FVector& Where, UClass* ControllerClass, FLOAT Radius,
+                           FLOAT Height, FString& Error);
+
 /*-----------------------------------------------------------------------------
     Logged lines of fixture scripts.
 -----------------------------------------------------------------------------*/

@@ -344,28 +344,10 @@ struct FPhysFxMap
 		return V;
 	}
 	// A falling pawn of the logging class, under a controller of
-	// ControllerClass.
+	// ControllerClass, 22 by 44.
 	APawn* Pawn(UClass* Class, const FVector& Where, UClass* ControllerClass)
 	{
-		APawn* P = static_cast<APawn*>(Spawn(Class, Where));
-		if (!P)
-			return nullptr;
-		P->CollisionRadius = 22.f;
-		P->CollisionHeight = 44.f;
-		P->bCollideActors = P->bCollideWorld = P->bBlockActors = 1;
-		P->bBlockLineTraces = P->bBlockExtentChecks = 1;
-		P->bCanWalk = P->bCanSwim = P->bCanJump = 1;
-		P->Health = 100;
-		P->Physics = PHYS_Falling;
-		// A pawn walks only under a controller; the controller's
-		// destination lies far east, so the east wall is met squarely.
-		AAIController* C = static_cast<AAIController*>(Spawn(ControllerClass, Where));
-		if (!C)
-			return nullptr;
-		C->Pawn = P;
-		P->Controller = C;
-		C->Destination = FVector(4096.f, Where.Y, Where.Z);
-		return P;
+		return appPlaceFallingPawn(Level, Class, Where, ControllerClass, 22.f, 44.f, Error);
 	}
 };
 } // namespace
@@ -418,6 +400,30 @@ AActor* PhysFxTimed(FPhysFxMap& M, UClass* Class, const FVector& Where, FLOAT Ti
 	return A;
 }
 } // namespace
+
+APawn* appPlaceFallingPawn(ULevel* Level, UClass* Class, const FVector& Where, UClass* ControllerClass, FLOAT Radius,
+                           FLOAT Height, FString& Error)
+{
+	APawn* P = static_cast<APawn*>(appFixturePlace(Level, Class, Where, Error));
+	if (!P)
+		return nullptr;
+	P->CollisionRadius = Radius;
+	P->CollisionHeight = Height;
+	P->bCollideActors = P->bCollideWorld = P->bBlockActors = 1;
+	P->bBlockLineTraces = P->bBlockExtentChecks = 1;
+	P->bCanWalk = P->bCanSwim = P->bCanJump = 1;
+	P->Health = 100;
+	P->Physics = PHYS_Falling;
+	// A pawn walks only under a controller; the controller's destination
+	// lies far east, so an east wall is met squarely.
+	AAIController* C = static_cast<AAIController*>(appFixturePlace(Level, ControllerClass, Where, Error));
+	if (!C)
+		return nullptr;
+	C->Pawn = P;
+	P->Controller = C;
+	C->Destination = FVector(4096.f, Where.Y, Where.Z);
+	return P;
+}
 
 UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 {

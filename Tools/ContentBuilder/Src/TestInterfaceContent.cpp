@@ -3,7 +3,8 @@
 // viewport and draws them over its prompt), TestGUIController
 // (a GUI controller that does nothing but log its start) and TestHUD (a
 // grey full-screen tile, one fixture tile in each render style 1-7 and a
-// line of text, at positions scaled from the canvas size; in a map with
+// line of text, at positions scaled from the canvas size; with Test3D its
+// text and the 3-D drawing of Test3DContent.cpp instead; in a map with
 // scene subtitles it logs their lines instead and draws nothing).
 #include "ContentBuilder.h"
 #include "Engine.h"
@@ -261,6 +262,8 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	UProperty* HUDFont = B.AddProperty(TEXT("HUDFont"), FSkType::Object(Font), CPF_Transient);
 	UProperty* Back = B.AddProperty(TEXT("BackMaterial"), FSkType::Object(Material), CPF_Transient);
 	UProperty* Tile = B.AddProperty(TEXT("TileMaterial"), FSkType::Object(Material), CPF_Transient);
+	// [TestGame.TestHUD] Test3D, for the HUDs derived from it too.
+	UProperty* Test3D = B.AddProperty(TEXT("Test3D"), FSkType::Bool(), DWORD(CPF_Config) | CPF_GlobalConfig);
 	UFunction* F = B.AddFunction(TEXT("PostRender"), TEST_FUNC_Event);
 	UProperty* C = B.AddParm(F, TEXT("Canvas"), FSkType::Object(Canvas));
 	UProperty* Scale = B.AddLocal(F, TEXT("Scale"), FSkType::Float());
@@ -295,6 +298,8 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 		}
 		A.FloatConst(0.f).FloatConst(0.f).FloatConst(UL).FloatConst(VL).EndParms().EndSkip();
 	};
+	const FSkLabel Draw3D = A.NewLabel();
+	A.JumpIfNot(Draw3D).Native(N_Not_PreBool).BoolVar(EX_InstanceVariable, Test3D).EndParms();
 	// The grey back: the whole canvas, normal style, mid grey.
 	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
 	EmitPenColor(A, C, CF, TESTHUD_BACK_GREY, TESTHUD_BACK_GREY, TESTHUD_BACK_GREY, 255);
@@ -313,14 +318,28 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 		DrawTile(Tile, TESTHUD_TILE_SIZE, TESTHUD_TILE_SIZE, TESTHUD_TILE_UL, TESTHUD_TILE_UL, 0);
 	}
 	// "Hello 0123" at (16, 32), white, normal style.
-	LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
-	LetCanvas(A, C, CF.TextFont, 8).InstanceVar(HUDFont);
-	LetCanvas(A, C, CF.PenX, 4);
-	Scaled(A, Scale, TESTHUD_TEXT_X);
-	LetCanvas(A, C, CF.PenY, 4);
-	Scaled(A, Scale, TESTHUD_TEXT_Y);
-	A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).StringConst(TESTHUD_TEXT);
-	A.Nothing().EndParms().EndSkip();
+	auto DrawText = [&]()
+	{
+		LetCanvas(A, C, CF.RenderStyle, 1).ByteConst(RSTY_Normal);
+		EmitPenColor(A, C, CF, 255, 255, 255, 255);
+		LetCanvas(A, C, CF.TextFont, 8).InstanceVar(HUDFont);
+		LetCanvas(A, C, CF.PenX, 4);
+		Scaled(A, Scale, TESTHUD_TEXT_X);
+		LetCanvas(A, C, CF.PenY, 4);
+		Scaled(A, Scale, TESTHUD_TEXT_Y);
+		A.Token(EX_Context).LocalVar(C).ContextMember(0).Native(N_DrawText).StringConst(TESTHUD_TEXT);
+		A.Nothing().EndParms().EndSkip();
+	};
+	DrawText();
+	A.Jump(NoCanvas);
+	// With Test3D: the text over the player's view, then the 3-D drawing.
+	A.Bind(Draw3D);
+	DrawText();
+	if (!appEmitTestHUD3D(B, F, A, C, Scale))
+	{
+		Error = B.GetError();
+		return nullptr;
+	}
 	A.Bind(NoCanvas);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
@@ -339,7 +358,7 @@ UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error)
 		return 0;
 	}
 	return MakeTestGUIController(Pkg, Error) && MakeTestConsole(Pkg, Canvas, Font, Error) &&
-	       MakeTestHUD(Pkg, Canvas, Font, Error);
+	       appMakeTest3DClasses(Pkg, Error) && MakeTestHUD(Pkg, Canvas, Font, Error);
 	unguard;
 }
 

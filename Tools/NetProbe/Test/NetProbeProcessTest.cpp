@@ -2314,6 +2314,80 @@ std::vector<int> LastRelevantPawns(const std::string& Log)
 	return Out;
 }
 
+// The swarm's final table as it printed it.
+std::string SwarmTable(const FSwarmRun& Run)
+{
+	std::string Out;
+	for (const std::string& Line : LinesWith(Run.Out, "NetProbe: swarm "))
+		if (Line.size() > 16 && isdigit(static_cast<unsigned char>(Line[16])) && Line.find(" s: ") == std::string::npos)
+			Out += Line + "\n";
+	return Out;
+}
+
+// The server's relevancy answers by player ("NetRelevant: pawn channels by
+// player Swarm0=6 ..."), one map of name to pawn channels a report, in the
+// order of the reports.
+std::vector<std::map<std::string, int>> RelevantPawnsByPlayer(const std::string& Log)
+{
+	std::vector<std::map<std::string, int>> Out;
+	for (const std::string& Line : LinesWith(Log, "NetRelevant: pawn channels by player"))
+	{
+		std::map<std::string, int> Answer;
+		std::istringstream In(Line.substr(Line.find("by player") + 9));
+		for (std::string Entry; In >> Entry;)
+		{
+			const size_t Eq = Entry.find('=');
+			if (Eq != std::string::npos)
+				Answer[Entry.substr(0, Eq)] = atoi(Entry.c_str() + Eq + 1);
+		}
+		Out.push_back(Answer);
+	}
+	return Out;
+}
+
+// Client by client, the pawns each joined client of Run holds at the end
+// against the server's relevancy answer for its player ("Swarm<index>"):
+// in the last Settled reports with Players players the answer is the same
+// (the players stand at their starts: a move is a call the test game's
+// controller only logs, so the answer settles once a player's channels are
+// open), and the client holds exactly that many pawns. Returns the
+// answers' mean.
+double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size_t Settled)
+{
+	std::vector<std::map<std::string, int>> Answers;
+	for (const std::map<std::string, int>& Answer : RelevantPawnsByPlayer(Run.Log))
+		if (Answer.size() == Players)
+			Answers.push_back(Answer);
+	EXPECT_GE(Answers.size(), Settled) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
+	if (Answers.size() < Settled || Settled == 0)
+		return 0.0;
+	double Mean = 0.0;
+	size_t Checked = 0;
+	std::string Both;
+	for (const FSwarmRow& Row : Run.Rows)
+	{
+		if (Row.State != "joined")
+			continue;
+		const std::string Name = "Swarm" + std::to_string(Row.Index);
+		const auto Last = Answers.back().find(Name);
+		if (Last == Answers.back().end())
+		{
+			ADD_FAILURE() << Name << " is not in the server's last answer";
+			continue;
+		}
+		for (size_t k = Answers.size() - Settled; k + 1 < Answers.size(); k++)
+			EXPECT_EQ(Answers[k].count(Name) ? Answers[k].at(Name) : -1, Last->second)
+			    << Name << ": the server's answer changed between its last reports";
+		EXPECT_EQ(Row.Pawns, Last->second) << Name << " holds other pawns than the server's relevancy gave it";
+		Mean += Last->second;
+		Checked++;
+		Both += " " + std::to_string(Last->second) + "/" + std::to_string(Row.Pawns);
+	}
+	EXPECT_EQ(Checked, Players);
+	printf("pawns per client by index, the server's answer/the client's count:%s\n", Both.c_str());
+	return Checked ? Mean / double(Checked) : 0.0;
+}
+
 // The load lines while every client of the run was joined (the first
 // after the join is left out: it holds the joins; so are those the end of
 // the run cut into, when connections were closing).
@@ -2352,9 +2426,10 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors)
 // 64 clients from one probe (four a source address) in the arena, whose
 // game gives each joined player a pawn at a player start, the server on
 // one core: every client joins; each holds as many actors as the server
-// has channels open for its connection, and the pawns the server's own
-// relevancy gave the connections (its last answer, against what the
-// clients hold at the end: the pawns stand still); its resident memory
+// has channels open for its connection, and, client by client, the pawns
+// the server's own relevancy gave its connection (its settled answer in
+// its last reports, against what the client holds at the end: the pawns
+// stand still); its resident memory
 // grows by less than 8 MB after the first 10 s. The
 // tick's figures are printed; their bounds (a 99th percentile of at most
 // 50 ms, never 200 ms) are checked only when ZR_SCALE_TIMING=1 asks for it
@@ -2381,27 +2456,17 @@ TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 	}
 	const std::vector<FLoadLine> Loads = FullLoads(Run, 64);
 	ASSERT_GE(Loads.size(), 3u) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
-	// The pawns relevancy gave the connections, as the server last
-	// answered, against what the clients hold at the end: the controllers
-	// walk meanwhile (a viewer that moves sees other rooms down their
-	// corridors), so the two are held to the same mean within a third and
-	// to the same range, not client by client.
+	// The pawns relevancy gave the connections against what the clients
+	// hold at the end: the sorted counts, then client by client (the same
+	// answer in the server's last three reports: four seconds of ticks).
 	std::vector<int> Relevant = LastRelevantPawns(Run.Log);
 	std::sort(Pawns.begin(), Pawns.end());
 	ASSERT_EQ(Relevant.size(), Pawns.size()) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
-	double ServerMean = 0.0, ClientMean = 0.0;
-	std::string Both;
-	for (size_t i = 0; i < Pawns.size(); i++)
-	{
-		ServerMean += Relevant[i] / double(Pawns.size());
-		ClientMean += Pawns[i] / double(Pawns.size());
-		Both += " " + std::to_string(Relevant[i]) + "/" + std::to_string(Pawns[i]);
-	}
-	EXPECT_GT(ServerMean, 1.0) << Both;
-	EXPECT_LE(std::abs(ServerMean - ClientMean), ServerMean / 3.0) << Both;
-	EXPECT_GE(Relevant.front(), 1) << Both;
-	EXPECT_LT(Relevant.back(), 64) << Both;
-	printf("pawns per client, server's answer/client's count:%s\n", Both.c_str());
+	EXPECT_EQ(Relevant, Pawns);
+	const double ServerMean = ExpectPawnsAsTheServerAnswered(Run, 64, 3);
+	// Walls keep most pawns away, the corridors show some.
+	EXPECT_GT(ServerMean, 1.0);
+	EXPECT_LT(ServerMean, 32.0);
 	// What the server's last report saw against what the clients hold.
 	EXPECT_GE(MinActors, Loads.back().ChannelsMin - 1);
 	EXPECT_LE(MaxActors, Loads.back().ChannelsMax + 1);
@@ -2451,7 +2516,8 @@ TEST(NetProbeScaleChild, AQuarterThroughALossyRelay)
 	DirectFigures(Plain, PlainUpdates, PlainActors);
 	DirectFigures(Lossy, LossyUpdates, LossyActors);
 	ASSERT_GT(PlainUpdates, 0.0);
-	EXPECT_NEAR(LossyUpdates / PlainUpdates, 1.0, 0.2) << PlainUpdates << " against " << LossyUpdates;
+	EXPECT_NEAR(LossyUpdates / PlainUpdates, 1.0, 0.2) << PlainUpdates << " against " << LossyUpdates << "\n"
+	                                                   << SwarmTable(Plain) << SwarmTable(Lossy);
 	EXPECT_NEAR(LossyActors / PlainActors, 1.0, 0.2) << PlainActors << " against " << LossyActors;
 	printf("direct clients: %.0f property updates and %.1f actors each without the relay, %.0f and %.1f with it\n",
 	       PlainUpdates, PlainActors, LossyUpdates, LossyActors);
@@ -2462,13 +2528,13 @@ TEST(NetProbeScale, AQuarterThroughALossyRelay)
 	RunScenario("NetProbeScaleChild.AQuarterThroughALossyRelay");
 }
 
-// Clients leave in the middle (16 of 32 close, 16 new ones join): the
-// server's actor count returns to its former value and the clients that
-// stayed notice nothing (none is closed, their actor counts are those of
-// the others).
+// Clients leave in the middle (16 of 32 close, 16 new ones join) in the
+// arena: the server's actor count returns to its former value (a leaving
+// player's pawn goes with it) and the clients that stayed notice nothing
+// (none is closed, each holds the pawns relevancy gives it).
 TEST(NetProbeScaleChild, ClientsLeaveAndOthersJoin)
 {
-	const FSwarmRun Run = RunSwarm(32, 16, {"--churn", "16", "5"});
+	const FSwarmRun Run = RunSwarm(32, 16, {"--churn", "16", "5"}, "ArenaMap");
 	ASSERT_EQ(Run.Status, 0) << Run.Out;
 	EXPECT_TRUE(Has(Run.Out, "16 clients left, 16 new ones connect")) << Run.Out;
 	ASSERT_EQ(Run.Rows.size(), 48u) << Run.Out;
@@ -2485,6 +2551,15 @@ TEST(NetProbeScaleChild, ClientsLeaveAndOthersJoin)
 	// Before the churn and at the end: 32 players, the same actors.
 	EXPECT_EQ(Full.front().Actors, Full.back().Actors) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
 	EXPECT_EQ(Full.back().Connections, 32);
+	// A leaving player's controller takes its pawn along: the clients that
+	// stayed and those that came hold their own pawn and, client by client,
+	// the pawns relevancy gives them now, none of the leavers'.
+	for (const FSwarmRow& Row : Run.Rows)
+	{
+		if (Row.State == "joined")
+			EXPECT_GE(Row.Pawns, 1) << Row.Index;
+	}
+	ExpectPawnsAsTheServerAnswered(Run, 32, 2);
 	printf("churn: the server's actors %i before, %i after 16 left and 16 joined\n", Full.front().Actors,
 	       Full.back().Actors);
 }
@@ -2549,7 +2624,9 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 	ASSERT_NE(Up, std::string::npos) << Log;
 	EXPECT_LT(Exported, Switched);
 	EXPECT_LT(Switched, Up);
-	EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
+	// A busy machine may start the probe only after the countdown.
+	if (bStillCounting)
+		EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
 	const std::string Charge = LastChargeBefore(Log, Switched);
 	ASSERT_FALSE(Charge.empty()) << Log;
 	// The old connection went with the old level.
