@@ -26,6 +26,8 @@
 #include <map>
 #include <vector>
 
+#include <SDL/SDL.h>
+
 // A client without a window: the viewport's outer.
 class ULevelFrameBenchClient : public UClient
 {
@@ -147,7 +149,7 @@ template <typename DrawT> void DrawCrateFrame(benchmark::State& State, DrawT&& D
 	                      FRotator(-8192, 0, 0), 90.f);
 	for (auto _ : State)
 	{
-		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
 		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 		RI->SetTransform(TT_WorldToCamera, Node.WorldToView);
 		RI->SetTransform(TT_CameraToScreen, Node.ViewToScreen);
@@ -265,6 +267,9 @@ struct FCaughtDraw
 	std::vector<FOpenGLMaterialState> Passes;
 	GLuint Buffer = 0, IndexBuffer = 0;
 	size_t ColorOffset = 0, UVOffset[8] = {};
+	// The face culling the device drew with.
+	GLboolean Cull = GL_FALSE;
+	GLint CullFace = GL_BACK, FrontFace = GL_CCW;
 	// A clear between draws (a child view's depth clear): no triangles.
 	UBOOL bClearDepth = 0;
 };
@@ -370,7 +375,14 @@ public:
 		Real->DrawPrimitive(Type, FirstIndex, NumPrimitives, MinIndex, MaxIndex);
 		if (Type != PT_TriangleList && Type != PT_TriangleStrip && Type != PT_TriangleFan)
 			return;
+		const size_t Before = Draws.size();
 		Catch(Type, FirstIndex, NumPrimitives);
+		if (Draws.size() == Before)
+			return;
+		FCaughtDraw& D = Draws.back();
+		D.Cull = GL::glIsEnabled(GL_CULL_FACE);
+		GL::glGetIntegerv(GL_CULL_FACE_MODE, &D.CullFace);
+		GL::glGetIntegerv(GL_FRONT_FACE, &D.FrontFace);
 	}
 
 	// Canvas quads go straight to the device (not caught: the view draws
@@ -486,20 +498,64 @@ private:
 	}
 };
 
-// The Start frame caught from the device once, its arrays in buffer
-// objects.
+// The samples a frame writes past the depth test, counted by an occlusion
+// query (0 where the driver has none): both sides of the comparison must
+// draw the same.
+template <typename FrameT> double FrameSamples(FrameT&& Frame)
+{
+	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
+	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
+	typedef void(APIENTRY * FEndQuery)(GLenum);
+	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
+	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
+	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
+	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
+	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
+	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
+	if (!Gen || !Begin || !End || !Result || !Delete)
+		return 0;
+	GLuint Query = 0, Samples = 0;
+	Gen(1, &Query);
+	Begin(GL_SAMPLES_PASSED_ARB, Query);
+	Frame();
+	End(GL_SAMPLES_PASSED_ARB);
+	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
+	Delete(1, &Query);
+	return double(Samples);
+}
+
+// The screen's pixels as the last frame left them.
+std::vector<DWORD> ReadFrame()
+{
+	std::vector<DWORD> Pixels(640 * 480);
+	GL::glReadPixels(0, 0, 640, 480, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+	return Pixels;
+}
+
+// The device's Start frame as the catch drew it.
+std::vector<DWORD>& DeviceStartPixels()
+{
+	static std::vector<DWORD> Pixels;
+	return Pixels;
+}
+
+// The Start frame caught from the device afresh, its arrays in buffer
+// objects (the passes name the device's cached textures, which other
+// frames may have let go since an earlier catch).
 std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBench& B)
 {
 	static std::vector<FCaughtDraw> Draws;
-	static bool Caught = false;
-	if (Caught)
-		return Draws;
-	Caught = true;
+	for (FCaughtDraw& D : Draws)
+		for (GLuint* Name : {&D.Buffer, &D.IndexBuffer})
+			if (*Name)
+				GL::glDeleteBuffersARB(1, Name);
+	Draws.clear();
 	FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
 	FCatchingInterface Catcher(RI);
 	Catcher.Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 	DrawStart(B, GFixtureRoomStarts[0], &Catcher, 1);
 	Device->Unlock(RI);
+	DeviceStartPixels() = ReadFrame();
 	Draws = std::move(Catcher.Draws);
 	for (FCaughtDraw& D : Draws)
 	{
@@ -550,7 +606,7 @@ UOpenGLRenderDevice* FrameDevice(benchmark::State& State, FRoomBench& B)
 
 // Frames of the room on the device, each cleared, drawn by Draw(RI) and
 // finished; the first frames upload the level and compile the driver's
-// shaders, untimed.
+// shaders, untimed, and one more counts the frame's samples.
 template <typename DrawT>
 void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomBench& B, DrawT&& Draw)
 {
@@ -564,6 +620,7 @@ void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomB
 	};
 	for (INT i = 0; i < 3; i++)
 		Frame();
+	State.counters["samples"] = FrameSamples(Frame);
 	for (auto _ : State)
 		Frame();
 }
@@ -657,7 +714,23 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 		Triangles += INT(D.Indices.size() / 3);
 	auto Frame = [&]()
 	{
+		// Nothing of the device's state is relied on: among others, the
+		// unlocked device leaves an empty scissor box, which would clip
+		// the whole frame away.
 		GL::glViewport(0, 0, 640, 480);
+		GL::glDisable(GL_SCISSOR_TEST);
+		GL::glDisable(GL_STENCIL_TEST);
+		GL::glDisable(GL_FOG);
+		GL::glDisable(GL_POLYGON_OFFSET_FILL);
+		GL::glMatrixMode(GL_TEXTURE);
+		for (INT s = 0; s < Device->NumTextureUnits; s++)
+		{
+			GL::glActiveTextureARB(GL_TEXTURE0_ARB + s);
+			GL::glLoadIdentity();
+			for (GLenum Gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+				GL::glDisable(Gen);
+			GL::glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+		}
 		GL::glDepthMask(GL_TRUE);
 		GL::glClearColor(0.f, 0.f, 0.f, 1.f);
 		GL::glClearDepth(1.0);
@@ -676,6 +749,14 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 				GL::glClear(GL_DEPTH_BUFFER_BIT);
 				continue;
 			}
+			if (D.Cull)
+			{
+				GL::glEnable(GL_CULL_FACE);
+				GL::glCullFace(D.CullFace);
+			}
+			else
+				GL::glDisable(GL_CULL_FACE);
+			GL::glFrontFace(D.FrontFace);
 			GL::glMatrixMode(GL_PROJECTION);
 			GL::glLoadMatrixf(&D.Projection.M[0][0]);
 			GL::glMatrixMode(GL_MODELVIEW);
@@ -744,13 +825,30 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 		GL::glFinish();
 		};
+	// The device keeps its context's state as it left it (blending and
+	// depth bias stay on, combiner values it sent are not sent again): the
+	// hand loop's changes are undone after its frames.
+	GL::glPushAttrib(GL_ALL_ATTRIB_BITS);
+	GL::glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
 	// The first frames compile the driver's shaders.
 	for (INT i = 0; i < 3; i++)
 		Frame();
+	const double Samples = FrameSamples(Frame);
+	// Lit draws (the lit crate, the panes) are drawn here with their
+	// vertex colours, unlit: their pixels differ, their samples do not.
+	const std::vector<DWORD> Pixels = ReadFrame();
+	INT Apart = 0;
+	for (size_t i = 0; i < Pixels.size(); i++)
+		Apart += i >= DeviceStartPixels().size() || ((Pixels[i] ^ DeviceStartPixels()[i]) & 0xFFFFFF) != 0;
 	for (auto _ : State)
 		Frame();
+	GL::glPopClientAttrib();
+	GL::glPopAttrib();
+	Device->ResetTextureUnitStates();
 	State.counters["draws"] = FLOAT(Draws.size());
 	State.counters["triangles"] = FLOAT(Triangles);
+	State.counters["samples"] = Samples;
+	State.counters["pixels apart"] = FLOAT(Apart);
 }
 BENCHMARK(BM_FixtureRoomStartFrameRawGL)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -16,6 +16,7 @@
 #include "ZrMaterial.h"
 #include "ZrRenderDevice.h"
 #include "ZrSceneNode.h"
+#include "ZrTexture.h"
 
 class UScriptedTexture;
 class UFont;

@@ -6,6 +6,7 @@
 #include "ZrActor.h"
 #include "ZrLevel.h"
 #include "ZrRebuildTools.h"
+#include "ZrTexture.h"
 #include "ZrTraceFlags.h"
 
 #include <algorithm>

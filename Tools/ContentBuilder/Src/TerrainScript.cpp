@@ -3,6 +3,7 @@
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
+#include "ZrTerrain.h"
 
 namespace
 {
