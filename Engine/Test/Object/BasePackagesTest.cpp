@@ -287,6 +287,26 @@ TEST(BasePackagesChild, LoadedLayoutsMatchTheTables)
 	AActor* Actor = ConstructObject<AActor>(AActor::StaticClass(), UObject::GetTransientPackage());
 	ASSERT_NE(Actor, nullptr);
 	EXPECT_EQ(Actor->GetClass()->GetPropertiesSize(), INT(sizeof(AActor)));
+	// Actors draw at their own size by default, also those a script spawns
+	// of a class that sets no scale of its own; decorations keep their
+	// static-mesh draw type.
+	for (const TCHAR* Name : {TEXT("Actor"), TEXT("Emitter"), TEXT("Projectile"), TEXT("DecoVolumeObject")})
+	{
+		UClass* C = FindObject<UClass>(Engine, Name);
+		ASSERT_NE(C, nullptr) << Narrow(Name);
+		AActor* A = Cast<AActor>(UObject::StaticConstructObject(C, UObject::GetTransientPackage(), NAME_None, 0,
+		                                                        nullptr, UObject::GErrorDevice()));
+		ASSERT_NE(A, nullptr) << Narrow(Name);
+		EXPECT_EQ(A->DrawScale, 1.f) << Narrow(Name);
+		EXPECT_EQ(A->DrawScale3D.X, 1.f) << Narrow(Name);
+		EXPECT_EQ(A->DrawScale3D.Y, 1.f) << Narrow(Name);
+		EXPECT_EQ(A->DrawScale3D.Z, 1.f) << Narrow(Name);
+	}
+	{
+		UClass* Deco = FindObject<UClass>(Engine, TEXT("DecoVolumeObject"));
+		ASSERT_NE(Deco, nullptr);
+		EXPECT_EQ(static_cast<AActor*>(Deco->GetDefaultObject())->DrawType, DT_StaticMesh);
+	}
 
 	// The game's statistics switch is a configurable boolean of the game
 	// info, the one the login reads.

@@ -783,6 +783,14 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// colours and sprites are scaled by it.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 			B.SetDefaultFloat(TEXT("ScaleGlow"), 1.f);
+		// Actors draw at their own size: whatever a script spawns (sprites,
+		// meshes, emitters, projectiles) shows unscaled unless it says
+		// otherwise.
+		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
+		{
+			B.SetDefaultFloat(TEXT("DrawScale"), 1.f);
+			B.SetDefaultVector(TEXT("DrawScale3D"), FVector(1.f, 1.f, 1.f));
+		}
 		// Meshes choose their level of detail as they ask, seen as they are.
 		if (appStrcmp(C.Name, TEXT("AActor")) == 0)
 		{
@@ -816,12 +824,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		}
 		if (appStrcmp(C.Name, TEXT("AController")) == 0)
 			B.SetDefaultFloat(TEXT("MinHitWall"), -0.5f);
-		// A scattered decoration shows its static mesh at full size.
+		// A scattered decoration shows its static mesh.
 		if (appStrcmp(C.Name, TEXT("ADecoVolumeObject")) == 0)
-		{
-			B.SetDefaultFloat(TEXT("DrawScale"), 1.f);
 			B.SetDefaultByte(TEXT("DrawType"), DT_StaticMesh);
-		}
 		// The path nodes the path builder places stand as high as the
 		// scout that walks for them.
 		if (appStrcmp(C.Name, TEXT("APathNode")) == 0)

@@ -191,6 +191,8 @@ public:
 	void SetDefaultName(const TCHAR* PropName, FName Value, INT Index = 0);
 	void SetDefaultObject(const TCHAR* PropName, UObject* Value, INT Index = 0);
 	void SetDefaultString(const TCHAR* PropName, const TCHAR* Value, INT Index = 0);
+	// A struct property made of exactly three floats (a vector).
+	void SetDefaultVector(const TCHAR* PropName, const FVector& Value, INT Index = 0);
 
 	// Lays everything out (structs, functions, states, then the class),
 	// computes the parameter figures and probe masks, binds the class and
@@ -207,6 +209,7 @@ private:
 		INT Index;
 		INT IntValue;
 		FLOAT FloatValue;
+		FVector VectorValue;
 		FName NameValue;
 		UObject* ObjectValue;
 		FString StringValue;

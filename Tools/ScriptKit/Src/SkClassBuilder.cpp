@@ -668,6 +668,7 @@ FScriptClassBuilder::FPendingDefault* FScriptClassBuilder::NewDefault(const TCHA
 	D->Index = Index;
 	D->IntValue = 0;
 	D->FloatValue = 0.f;
+	D->VectorValue = FVector(0.f, 0.f, 0.f);
 	D->ObjectValue = nullptr;
 	Defaults.AddItem(D);
 	return D;
@@ -715,6 +716,28 @@ void FScriptClassBuilder::SetDefaultString(const TCHAR* PropName, const TCHAR* V
 		D->StringValue = Value ? Value : TEXT("");
 }
 
+void FScriptClassBuilder::SetDefaultVector(const TCHAR* PropName, const FVector& Value, INT Index)
+{
+	if (FPendingDefault* D = NewDefault(PropName, ESkKind::Struct, Index))
+		D->VectorValue = Value;
+}
+
+// Whether a struct is exactly three floats laid end to end, as a vector is.
+static UBOOL SkIsVectorStruct(UStruct* Struct)
+{
+	if (!Struct || Struct->GetPropertiesSize() != INT(sizeof(FVector)))
+		return 0;
+	INT Floats = 0;
+	for (TFieldIterator<UProperty> It(Struct); It; ++It)
+	{
+		if (It->GetClass() != UFloatProperty::StaticClass() || It->ArrayDim != 1 ||
+		    It->Offset != Floats * INT(sizeof(FLOAT)))
+			return 0;
+		++Floats;
+	}
+	return Floats == 3;
+}
+
 UBOOL FScriptClassBuilder::ApplyDefault(const FPendingDefault& D)
 {
 	guard(FScriptClassBuilder::ApplyDefault);
@@ -730,6 +753,11 @@ UBOOL FScriptClassBuilder::ApplyDefault(const FPendingDefault& D)
 	{
 		SetError(FString::Printf(TEXT("Default of '%s': the property is a %s, not a %s"), *D.Prop,
 		                         P->GetClass()->GetName(), Want->GetName()));
+		return 0;
+	}
+	if (D.Kind == ESkKind::Struct && !SkIsVectorStruct(static_cast<UStructProperty*>(P)->Struct))
+	{
+		SetError(FString::Printf(TEXT("Default of '%s': the struct is not three floats"), *D.Prop));
 		return 0;
 	}
 	if (D.Index < 0 || D.Index >= P->ArrayDim)
@@ -778,6 +806,9 @@ UBOOL FScriptClassBuilder::ApplyDefault(const FPendingDefault& D)
 		break;
 	case ESkKind::String:
 		*reinterpret_cast<FString*>(Addr) = D.StringValue;
+		break;
+	case ESkKind::Struct:
+		appMemcpy(Addr, &D.VectorValue, sizeof(FVector));
 		break;
 	default:
 		break;

@@ -22,6 +22,9 @@ TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)
 	UStruct* Pair = B.AddStruct(TEXT("Pair"));
 	B.AddProperty(Pair, TEXT("A"), FSkType::Int());
 	B.AddProperty(Pair, TEXT("B"), FSkType::Float());
+	UStruct* Vec = B.AddStruct(TEXT("Vec"));
+	for (const TCHAR* Axis : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+		B.AddProperty(Vec, Axis, FSkType::Float());
 	UFunction* Sig = B.AddFunction(TEXT("OnEvent"));
 	UProperty* PByte = B.AddProperty(TEXT("Mode"), FSkType::Byte(Mode));
 	UProperty* PInt = B.AddProperty(TEXT("Count"), FSkType::Int(), 0, 3);
@@ -33,6 +36,7 @@ TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)
 	UProperty* PName = B.AddProperty(TEXT("Tag"), FSkType::Name());
 	UProperty* PStr = B.AddProperty(TEXT("Title"), FSkType::String());
 	B.AddProperty(TEXT("Both"), FSkType::StructOf(Pair));
+	UProperty* PVec = B.AddProperty(TEXT("Where"), FSkType::StructOf(Vec), 0, 2);
 	UProperty* PArr = B.AddProperty(TEXT("List"), FSkType::Array(FSkType::Int()));
 	B.AddProperty(TEXT("Lookup"), FSkType::Map(FSkType::Name(), FSkType::Int()));
 	B.AddProperty(TEXT("Fixed"), FSkType::FixedArray(FSkType::Float(), 4));
@@ -75,6 +79,7 @@ TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)
 	B.SetDefaultName(TEXT("Tag"), FName(TEXT("Hello")));
 	B.SetDefaultObject(TEXT("Kind"), UObject::StaticClass());
 	B.SetDefaultString(TEXT("Title"), TEXT("Chief"));
+	B.SetDefaultVector(TEXT("Where"), FVector(1.f, 2.f, 3.f), 1);
 	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
 
 	UClass* C = B.GetClass();
@@ -108,6 +113,12 @@ TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)
 	EXPECT_EQ(*reinterpret_cast<FName*>(D + PName->Offset), FName(TEXT("Hello")));
 	EXPECT_EQ(*reinterpret_cast<UClass**>(D + PClass->Offset), UObject::StaticClass());
 	EXPECT_EQ(Narrow(*reinterpret_cast<FString*>(D + PStr->Offset)), "Chief");
+	{
+		const FLOAT* Where = reinterpret_cast<const FLOAT*>(D + PVec->Offset);
+		const FLOAT Want[] = {0.f, 0.f, 0.f, 1.f, 2.f, 3.f};
+		for (INT i = 0; i < 6; i++)
+			EXPECT_EQ(Where[i], Want[i]) << i;
+	}
 
 	// Functions: parameters first, each bool in its own word; figures.
 	EXPECT_EQ(Add->NumParms, 3);
@@ -222,6 +233,24 @@ TEST(SkClassBuilder, ValidationErrorsAreClear)
 		     B.SetDefaultInt(TEXT("I"), 1, 2);
 	     },
 	     "index 2 is outside 0..1"},
+	    {"DefaultVectorOfPair",
+	     [](FScriptClassBuilder& B)
+	     {
+		     UStruct* Pair = B.AddStruct(TEXT("Pair"));
+		     B.AddProperty(Pair, TEXT("A"), FSkType::Int());
+		     B.AddProperty(Pair, TEXT("B"), FSkType::Float());
+		     B.AddProperty(Pair, TEXT("C"), FSkType::Float());
+		     B.AddProperty(TEXT("P"), FSkType::StructOf(Pair));
+		     B.SetDefaultVector(TEXT("P"), FVector(1.f, 1.f, 1.f));
+	     },
+	     "the struct is not three floats"},
+	    {"DefaultVectorOfFloat",
+	     [](FScriptClassBuilder& B)
+	     {
+		     B.AddProperty(TEXT("F"), FSkType::Float());
+		     B.SetDefaultVector(TEXT("F"), FVector(1.f, 1.f, 1.f));
+	     },
+	     "is a FloatProperty, not a StructProperty"},
 	    {"BadCode",
 	     [](FScriptClassBuilder& B)
 	     {
