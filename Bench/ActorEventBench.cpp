@@ -41,7 +41,7 @@ struct FActorEventBench
 	}
 };
 
-FActorEventBench& Bench()
+FActorEventBench& ActorEventState()
 {
 	static FActorEventBench* B = new FActorEventBench();
 	return *B;
@@ -49,7 +49,7 @@ FActorEventBench& Bench()
 
 void BM_ActorEventThroughGate(benchmark::State& State)
 {
-	FActorEventBench& B = Bench();
+	FActorEventBench& B = ActorEventState();
 	for (auto _ : State)
 	{
 		GInitRunaway();
@@ -60,7 +60,7 @@ void BM_ActorEventThroughGate(benchmark::State& State)
 
 void BM_ActorEventObjectProcessEvent(benchmark::State& State)
 {
-	FActorEventBench& B = Bench();
+	FActorEventBench& B = ActorEventState();
 	for (auto _ : State)
 	{
 		GInitRunaway();

@@ -71,6 +71,19 @@ inline TArray<BYTE> FloatOperands(std::initializer_list<FLOAT> Args)
 
 namespace ZrBench
 {
+// Count bytes of a fixed pseudo-random sequence (the same in every run).
+inline std::vector<BYTE> SeededBytes(SIZE_T Count)
+{
+	std::vector<BYTE> Bytes(Count);
+	DWORD Seed = 1;
+	for (BYTE& B : Bytes)
+	{
+		Seed = Seed * 1664525u + 1013904223u;
+		B = static_cast<BYTE>(Seed >> 24);
+	}
+	return Bytes;
+}
+
 // For side-by-side comparisons (the engine's containers against the
 // standard library's): five repetitions, reported as their mean, median and
 // minimum; the minimum is the figure to compare, since it is the run the

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <vector>
 
 namespace
@@ -12,18 +14,6 @@ enum
 {
 	STREAM_BITS = 8 * 4096
 };
-
-std::vector<BYTE> MakeBytes(SIZE_T Count)
-{
-	std::vector<BYTE> Bytes(Count);
-	DWORD Seed = 1;
-	for (BYTE& B : Bytes)
-	{
-		Seed = Seed * 1664525u + 1013904223u;
-		B = static_cast<BYTE>(Seed >> 24);
-	}
-	return Bytes;
-}
 
 void SetBitRate(benchmark::State& State, SQWORD BitsPerIteration)
 {
@@ -45,7 +35,7 @@ void BM_WriteBit(benchmark::State& State)
 
 void BM_ReadBit(benchmark::State& State)
 {
-	const std::vector<BYTE> Data = MakeBytes(STREAM_BITS / 8);
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(STREAM_BITS / 8);
 	for (auto _ : State)
 	{
 		FBitReader R(Data.data(), STREAM_BITS);
@@ -84,7 +74,7 @@ void BM_WriteInt(benchmark::State& State)
 void BM_ReadInt(benchmark::State& State)
 {
 	const DWORD Max = static_cast<DWORD>(State.range(0));
-	const std::vector<BYTE> Data = MakeBytes(STREAM_BITS / 8);
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(STREAM_BITS / 8);
 	SQWORD Bits = 0;
 	SQWORD Ints = 0;
 	for (auto _ : State)
@@ -107,7 +97,7 @@ void BM_ReadInt(benchmark::State& State)
 void BM_WriteBytesOdd(benchmark::State& State)
 {
 	const INT Bytes = static_cast<INT>(State.range(0));
-	std::vector<BYTE> Src = MakeBytes(static_cast<SIZE_T>(Bytes));
+	std::vector<BYTE> Src = ZrBench::SeededBytes(static_cast<SIZE_T>(Bytes));
 	const INT Runs = (STREAM_BITS - 8) / (Bytes * 8);
 	for (auto _ : State)
 	{
@@ -123,7 +113,7 @@ void BM_WriteBytesOdd(benchmark::State& State)
 void BM_ReadBytesOdd(benchmark::State& State)
 {
 	const INT Bytes = static_cast<INT>(State.range(0));
-	const std::vector<BYTE> Data = MakeBytes(STREAM_BITS / 8);
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(STREAM_BITS / 8);
 	std::vector<BYTE> Out(static_cast<SIZE_T>(Bytes));
 	const INT Runs = (STREAM_BITS - 8) / (Bytes * 8);
 	for (auto _ : State)
@@ -164,7 +154,7 @@ void BM_WriteMixed(benchmark::State& State)
 void BM_BitsCpy(benchmark::State& State)
 {
 	const INT Count = static_cast<INT>(State.range(0));
-	const std::vector<BYTE> Src = MakeBytes(static_cast<SIZE_T>(Count / 8 + 2));
+	const std::vector<BYTE> Src = ZrBench::SeededBytes(static_cast<SIZE_T>(Count / 8 + 2));
 	std::vector<BYTE> Dest(static_cast<SIZE_T>(Count / 8 + 2));
 	for (auto _ : State)
 	{

@@ -93,7 +93,7 @@ struct FCallBench
 	}
 };
 
-FCallBench& Bench()
+FCallBench& CallState()
 {
 	StartObjects();
 	static FCallBench* B = new FCallBench();
@@ -102,7 +102,7 @@ FCallBench& Bench()
 
 void RunLoop(benchmark::State& State, UFunction* (FCallBench::*Which))
 {
-	FCallBench& B = Bench();
+	FCallBench& B = CallState();
 	UFunction* F = B.*Which;
 	for (auto _ : State)
 	{
@@ -131,7 +131,7 @@ void BM_NativeByName(benchmark::State& State)
 
 void BM_EventFromNative(benchmark::State& State)
 {
-	FCallBench& B = Bench();
+	FCallBench& B = CallState();
 	for (auto _ : State)
 	{
 		GInitRunaway();
@@ -142,7 +142,7 @@ void BM_EventFromNative(benchmark::State& State)
 
 void BM_StateChange(benchmark::State& State)
 {
-	FCallBench& B = Bench();
+	FCallBench& B = CallState();
 	const FName NA(TEXT("StateA")), NB(TEXT("StateB"));
 	UBOOL Flip = 0;
 	for (auto _ : State)

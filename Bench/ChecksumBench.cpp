@@ -3,6 +3,8 @@
 #include "ZrChecksum.h"
 #include "ZrSort.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -11,28 +13,16 @@
 
 namespace
 {
-std::vector<BYTE> MakeBytes(SIZE_T Count)
-{
-	std::vector<BYTE> Bytes(Count);
-	DWORD Seed = 1;
-	for (BYTE& B : Bytes)
-	{
-		Seed = Seed * 1664525u + 1013904223u;
-		B = static_cast<BYTE>(Seed >> 24);
-	}
-	return Bytes;
-}
-
 void BM_MemCrc(benchmark::State& State)
 {
-	const std::vector<BYTE> Data = MakeBytes(static_cast<SIZE_T>(State.range(0)));
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(static_cast<SIZE_T>(State.range(0)));
 	for (auto _ : State)
 		benchmark::DoNotOptimize(appMemCrc(Data.data(), static_cast<INT>(Data.size()), 0));
 	State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 void BM_ZlibCrc32(benchmark::State& State)
 {
-	const std::vector<BYTE> Data = MakeBytes(static_cast<SIZE_T>(State.range(0)));
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(static_cast<SIZE_T>(State.range(0)));
 	for (auto _ : State)
 		benchmark::DoNotOptimize(crc32(0L, Data.data(), static_cast<uInt>(Data.size())));
 	State.SetBytesProcessed(State.iterations() * State.range(0));
@@ -47,7 +37,7 @@ void BM_StrCrc(benchmark::State& State)
 }
 void BM_MD5(benchmark::State& State)
 {
-	const std::vector<BYTE> Data = MakeBytes(static_cast<SIZE_T>(State.range(0)));
+	const std::vector<BYTE> Data = ZrBench::SeededBytes(static_cast<SIZE_T>(State.range(0)));
 	for (auto _ : State)
 	{
 		FMD5Context Context;

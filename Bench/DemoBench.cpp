@@ -81,7 +81,7 @@ public:
 	}
 };
 
-FDemoBenchWorld* World()
+FDemoBenchWorld* DemoWorld()
 {
 	static FDemoBenchWorld* W = new FDemoBenchWorld();
 	return W->bReady ? W : nullptr;
@@ -99,7 +99,7 @@ struct FWalk
 
 void BM_DemoRecordFrame(benchmark::State& State)
 {
-	FDemoBenchWorld* W = World();
+	FDemoBenchWorld* W = DemoWorld();
 	if (!W)
 	{
 		State.SkipWithError("the box room or the packages did not load");
@@ -139,7 +139,7 @@ BENCHMARK(BM_DemoRecordFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DemoPlainBunchWrite(benchmark::State& State)
 {
-	FDemoBenchWorld* W = World();
+	FDemoBenchWorld* W = DemoWorld();
 	if (!W)
 	{
 		State.SkipWithError("the box room or the packages did not load");

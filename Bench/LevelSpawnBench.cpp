@@ -24,7 +24,7 @@ struct FLevelSpawnBench
 	}
 };
 
-FLevelSpawnBench& Bench()
+FLevelSpawnBench& LevelSpawnState()
 {
 	static FLevelSpawnBench* B = new FLevelSpawnBench();
 	return *B;
@@ -32,7 +32,7 @@ FLevelSpawnBench& Bench()
 
 void BM_LevelSpawnDestroy(benchmark::State& State)
 {
-	FLevelSpawnBench& B = Bench();
+	FLevelSpawnBench& B = LevelSpawnState();
 	const INT Count = static_cast<INT>(State.range(0));
 	std::vector<AActor*> Spawned(Count);
 	for (auto _ : State)
@@ -52,7 +52,7 @@ BENCHMARK(BM_LevelSpawnDestroy)->Arg(100)->Arg(1000)->Arg(10000)->Apply(ZrBench:
 
 void BM_ConstructConditionalDestroy(benchmark::State& State)
 {
-	FLevelSpawnBench& B = Bench();
+	FLevelSpawnBench& B = LevelSpawnState();
 	const INT Count = static_cast<INT>(State.range(0));
 	std::vector<UObject*> Made(Count);
 	for (auto _ : State)

@@ -105,7 +105,7 @@ struct FLightMapBench
 	}
 };
 
-FLightMapBench& Bench()
+FLightMapBench& LightMapState()
 {
 	static FLightMapBench* B = new FLightMapBench();
 	return *B;
@@ -113,7 +113,7 @@ FLightMapBench& Bench()
 
 void BM_LightMapTexelsFlushed(benchmark::State& State)
 {
-	FLightMapBench& B = Bench();
+	FLightMapBench& B = LightMapState();
 	for (auto _ : State)
 	{
 		GCache.Flush();
@@ -128,7 +128,7 @@ BENCHMARK(BM_LightMapTexelsFlushed)->Apply(ZrBench::Compared);
 // distance, no smoothing table (a fully visible bitmap smooths to 254).
 void BM_LightMapTexelsPlainLoop(benchmark::State& State)
 {
-	FLightMapBench& B = Bench();
+	FLightMapBench& B = LightMapState();
 	const FLightMap& L = B.Model->LightMaps(0);
 	for (auto _ : State)
 	{
@@ -164,7 +164,7 @@ BENCHMARK(BM_LightMapTexelsPlainLoop)->Apply(ZrBench::Compared);
 
 void BM_LightMapTexelsCached(benchmark::State& State)
 {
-	FLightMapBench& B = Bench();
+	FLightMapBench& B = LightMapState();
 	B.Model->LightMaps(0).GetTextureData(0, B.Dest.GetData(), 256 * 4, TEXF_RGBA8, 0);
 	for (auto _ : State)
 	{
@@ -177,7 +177,7 @@ BENCHMARK(BM_LightMapTexelsCached)->Apply(ZrBench::Compared);
 
 void BM_LightingBuildTraced(benchmark::State& State)
 {
-	FLightMapBench& B = Bench();
+	FLightMapBench& B = LightMapState();
 	if (!B.FixtureLevel->Model)
 	{
 		State.SkipWithError(TCHAR_TO_ANSI_BENCH(B.Error).c_str());
@@ -253,7 +253,7 @@ FLightingDevice& LightingDevice()
 
 void BM_LightingBuildDevice(benchmark::State& State)
 {
-	FLightMapBench& B = Bench();
+	FLightMapBench& B = LightMapState();
 	if (!B.FixtureLevel->Model)
 	{
 		State.SkipWithError(TCHAR_TO_ANSI_BENCH(B.Error).c_str());

@@ -54,7 +54,7 @@ struct FLightsBench
 	}
 };
 
-FLightsBench& Bench()
+FLightsBench& LightsState()
 {
 	static FLightsBench* B = new FLightsBench;
 	return *B;
@@ -62,7 +62,7 @@ FLightsBench& Bench()
 
 void BM_GetRelevantLightsWarm(benchmark::State& State)
 {
-	FLightsBench& B = Bench();
+	FLightsBench& B = LightsState();
 	for (AActor* A : B.Actors) // warm every cache
 	{
 		FMemStackMark Mark(GSceneMem);
@@ -85,7 +85,7 @@ BENCHMARK(BM_GetRelevantLightsWarm)->Unit(benchmark::kMicrosecond);
 
 void BM_SortKeysAndSort(benchmark::State& State)
 {
-	FLightsBench& B = Bench();
+	FLightsBench& B = LightsState();
 	std::vector<FDynamicLight*> Sorted(32);
 	INT Sum = 0;
 	for (auto _ : State)

@@ -95,7 +95,7 @@ struct FParticleBench
 		}
 	}
 };
-FParticleBench& Bench()
+FParticleBench& ParticleState()
 {
 	static FParticleBench B;
 	return B;
@@ -103,7 +103,7 @@ FParticleBench& Bench()
 
 void BM_ParticleUpdate(benchmark::State& State)
 {
-	FParticleBench& B = Bench();
+	FParticleBench& B = ParticleState();
 	for (auto _ : State)
 		benchmark::DoNotOptimize(B.Plain->UpdateParticles(BenchStep));
 	State.counters["particles/s"] =
@@ -138,7 +138,7 @@ BENCHMARK(BM_ParticleEulerBaseline);
 
 void BM_ParticleUpdateCollide(benchmark::State& State)
 {
-	FParticleBench& B = Bench();
+	FParticleBench& B = ParticleState();
 	for (auto _ : State)
 		benchmark::DoNotOptimize(B.Colliding->UpdateParticles(BenchStep));
 	State.counters["particles/s"] =
@@ -150,7 +150,7 @@ BENCHMARK(BM_ParticleUpdateCollide);
 // flags.
 void BM_ParticleLineChecks(benchmark::State& State)
 {
-	FParticleBench& B = Bench();
+	FParticleBench& B = ParticleState();
 	INT Hits = 0;
 	for (auto _ : State)
 	{

@@ -78,7 +78,7 @@ struct FProjectorBench
 	}
 };
 
-FProjectorBench& Bench()
+FProjectorBench& ProjectorState()
 {
 	static FProjectorBench* B = new FProjectorBench;
 	return *B;
@@ -86,7 +86,7 @@ FProjectorBench& Bench()
 
 void BM_ProjectorClipGrid(benchmark::State& State)
 {
-	FProjectorBench& B = Bench();
+	FProjectorBench& B = ProjectorState();
 	INT Records = 0;
 	for (auto _ : State)
 	{
@@ -104,7 +104,7 @@ BENCHMARK(BM_ProjectorClipGrid)->Unit(benchmark::kMicrosecond);
 
 void BM_ProjectorTransformGrid(benchmark::State& State)
 {
-	FProjectorBench& B = Bench();
+	FProjectorBench& B = ProjectorState();
 	std::vector<FVector> Out(B.Positions.Num());
 	for (auto _ : State)
 	{
@@ -175,7 +175,7 @@ void DrawPieces(FProjectorBench& B, FRenderInterface& RI)
 
 void BM_ProjectorBatch1000Pieces(benchmark::State& State)
 {
-	FProjectorBench& B = Bench();
+	FProjectorBench& B = ProjectorState();
 	FFetchingRenderInterface RI;
 	for (auto _ : State)
 		DrawPieces(B, RI);
@@ -185,7 +185,7 @@ BENCHMARK(BM_ProjectorBatch1000Pieces)->Unit(benchmark::kMicrosecond);
 
 void BM_ProjectorOneDrawSameVertices(benchmark::State& State)
 {
-	FProjectorBench& B = Bench();
+	FProjectorBench& B = ProjectorState();
 	// The bytes the batch would send, made once.
 	FFetchingRenderInterface Made;
 	DrawPieces(B, Made);

@@ -62,7 +62,7 @@ struct FRenderDataBench
 	}
 };
 
-FRenderDataBench& Bench()
+FRenderDataBench& RenderDataState()
 {
 	static FRenderDataBench* B = new FRenderDataBench();
 	return *B;
@@ -70,7 +70,7 @@ FRenderDataBench& Bench()
 
 void BM_RenderDataFallingKeepsLeaves(benchmark::State& State)
 {
-	FRenderDataBench& B = Bench();
+	FRenderDataBench& B = RenderDataState();
 	INT Step = 0;
 	for (auto _ : State)
 		B.Step(Step++, 0);
@@ -80,7 +80,7 @@ BENCHMARK(BM_RenderDataFallingKeepsLeaves)->Apply(ZrBench::Compared);
 
 void BM_RenderDataFallingFindsLeaves(benchmark::State& State)
 {
-	FRenderDataBench& B = Bench();
+	FRenderDataBench& B = RenderDataState();
 	INT Step = 0;
 	for (auto _ : State)
 		B.Step(Step++, 1);
@@ -90,7 +90,7 @@ BENCHMARK(BM_RenderDataFallingFindsLeaves)->Apply(ZrBench::Compared);
 
 void BM_ModelBuildRenderData(benchmark::State& State)
 {
-	UModel* M = Bench().Fixture;
+	UModel* M = RenderDataState().Fixture;
 	if (!M)
 	{
 		State.SkipWithError("FixtureRoom did not load");
@@ -107,7 +107,7 @@ BENCHMARK(BM_ModelBuildRenderData)->Apply(ZrBench::Compared);
 
 void BM_ModelCopyVertexPool(benchmark::State& State)
 {
-	UModel* M = Bench().Fixture;
+	UModel* M = RenderDataState().Fixture;
 	if (!M)
 	{
 		State.SkipWithError("FixtureRoom did not load");

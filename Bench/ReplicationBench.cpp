@@ -108,7 +108,7 @@ public:
 	}
 };
 
-FRepBenchWorld* World()
+FRepBenchWorld* ReplicationWorld()
 {
 	static FRepBenchWorld* W = new FRepBenchWorld();
 	if (!W->bReady)
@@ -133,7 +133,7 @@ struct FWalk
 
 void BM_RepBitsPerUpdate(benchmark::State& State)
 {
-	FRepBenchWorld* W = World();
+	FRepBenchWorld* W = ReplicationWorld();
 	if (!W)
 	{
 		State.SkipWithError("the box room or the packages did not load");
@@ -270,7 +270,7 @@ void MoveSome(FPassSetup* S, INT DirtyPercent, INT Round)
 // then skips).
 FPassSetup* ReadyPass(benchmark::State& State, FRepBenchWorld*& W)
 {
-	W = World();
+	W = ReplicationWorld();
 	FPassSetup* S = W ? PassSetup(W) : nullptr;
 	if (!S)
 		State.SkipWithError("the pass set-up failed");
@@ -415,7 +415,7 @@ UActorChannel* OpenClientCopy(FRepBenchWorld* W, UClass* Class, INT ChIndex)
 // TestNetActor in the world, or null (the benchmark then skips).
 UClass* NetActorClass(benchmark::State& State, FRepBenchWorld*& W)
 {
-	W = World();
+	W = ReplicationWorld();
 	UClass* Class = W ? W->Class(TEXT("TestNetActor")) : nullptr;
 	if (!Class)
 		State.SkipWithError("the box room or TestNetActor did not load");

@@ -120,7 +120,7 @@ struct FRouteBench
 	}
 };
 
-FRouteBench& Bench()
+FRouteBench& RouteState()
 {
 	static FRouteBench* B = new FRouteBench();
 	return *B;
@@ -147,7 +147,7 @@ INT SideOf(INT Nodes)
 
 void BM_RouteFindPathToward(benchmark::State& State)
 {
-	FRouteBench& B = Bench();
+	FRouteBench& B = RouteState();
 	FRouteGrid& G = B.Grid(SideOf(INT(State.range(0))));
 	B.Level->GetLevelInfo()->NavigationPointList = G.Nodes[0];
 	ANavigationPoint* Goal = GoalOf(G, INT(State.range(1)));
@@ -205,7 +205,7 @@ SQWORD HeapSearch(FRouteGrid& G, ANavigationPoint* Start, ANavigationPoint* Goal
 
 void BM_RouteHeapDijkstra(benchmark::State& State)
 {
-	FRouteBench& B = Bench();
+	FRouteBench& B = RouteState();
 	FRouteGrid& G = B.Grid(SideOf(INT(State.range(0))));
 	ANavigationPoint* Goal = GoalOf(G, INT(State.range(1)));
 	for (auto _ : State)
@@ -214,7 +214,7 @@ void BM_RouteHeapDijkstra(benchmark::State& State)
 
 void BM_RouteAStar(benchmark::State& State)
 {
-	FRouteBench& B = Bench();
+	FRouteBench& B = RouteState();
 	FRouteGrid& G = B.Grid(SideOf(INT(State.range(0))));
 	ANavigationPoint* Goal = GoalOf(G, INT(State.range(1)));
 	for (auto _ : State)

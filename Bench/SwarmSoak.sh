@@ -7,7 +7,7 @@
 # resident memory and the bytes it sent per client and second.
 #
 #   Bench/SwarmSoak.sh [install tree] [counts...]
-#   SOAK_SECONDS=600 (default) SOAK_MAP=TestMap SOAK_CORE=<last core>
+#   SOAK_SECONDS=600 (default) SOAK_MAP=ArenaMap SOAK_CORE=<last core>
 #
 # The install tree is build/ci/Game by default; counts 8 16 32 64.
 set -u
@@ -15,7 +15,7 @@ GAME=${1:-$(dirname "$0")/../build/ci/Game}
 shift || true
 COUNTS=${*:-8 16 32 64}
 SECONDS_EACH=${SOAK_SECONDS:-600}
-MAP=${SOAK_MAP:-TestMap}
+MAP=${SOAK_MAP:-ArenaMap}
 CORE=${SOAK_CORE:-$(($(nproc) - 1))}
 SYSTEM=$(cd "$GAME/System" && pwd) || exit 1
 ROOT=$(mktemp -d /tmp/zrsoakXXXXXX)
@@ -26,13 +26,14 @@ free_port() {
 }
 
 # A home for Who with the install's Default.ini as Name (port, UDP driver,
-# load reports every 10 s).
+# load reports every 10 s, the server's tick at 20 Hz).
 make_home() {
 	local who=$1 name=$2 port=$3
 	local dir=$ROOT/$who/xdg/zarnak-korrin/System
 	mkdir -p "$dir" "$ROOT/$who/home" && chmod 700 "$dir"
 	sed -e "s/^Port=.*/Port=$port/" -e "s/^NetworkDevice=.*/NetworkDevice=IpDrv.TcpNetDriver/" \
-		-e "s/^LoadReportPeriod=.*/LoadReportPeriod=10.0/" "$SYSTEM/Default.ini" >"$dir/$name"
+		-e "s/^LoadReportPeriod=.*/LoadReportPeriod=10.0/" -e "s/^NetServerMaxTickRate=.*/NetServerMaxTickRate=20/" \
+		"$SYSTEM/Default.ini" >"$dir/$name"
 	chmod 600 "$dir/$name"
 }
 

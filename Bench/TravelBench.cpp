@@ -32,7 +32,7 @@ struct FTravelBenchWorld
 
 // A headless server engine with BenchMap1k loaded and the save folder in a
 // temporary directory; null engine when the install tree did not load.
-FTravelBenchWorld& World()
+FTravelBenchWorld& TravelWorld()
 {
 	static FTravelBenchWorld W;
 	static bool Tried = false;
@@ -65,7 +65,7 @@ FTravelBenchWorld& World()
 
 void BM_SaveGame(benchmark::State& State)
 {
-	FTravelBenchWorld& W = World();
+	FTravelBenchWorld& W = TravelWorld();
 	if (!W.Engine)
 	{
 		State.SkipWithError("BenchMap1k did not load");
@@ -79,7 +79,7 @@ BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
 
 void BM_SavePackageBare(benchmark::State& State)
 {
-	FTravelBenchWorld& W = World();
+	FTravelBenchWorld& W = TravelWorld();
 	if (!W.Engine)
 	{
 		State.SkipWithError("BenchMap1k did not load");
@@ -97,7 +97,7 @@ BENCHMARK(BM_SavePackageBare)->Unit(benchmark::kMillisecond);
 APawn* TravellingPawn()
 {
 	static APawn* Pawn = nullptr;
-	FTravelBenchWorld& W = World();
+	FTravelBenchWorld& W = TravelWorld();
 	if (Pawn || !W.Engine)
 		return Pawn;
 	ULevel* Level = W.Engine->GLevel;

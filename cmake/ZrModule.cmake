@@ -76,7 +76,8 @@ endfunction()
 # start is most of a small case's time under the sanitizers).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
 # Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST;
-# those in ZR_SUITE_SHARDS run as that many tests.
+# those in ZR_SUITE_SHARDS run as that many tests; those in ZR_SUITE_LABELS
+# get their labels too.
 # TEST_LABELS: the ctest labels of every test (a list; LABELS may also be
 # given once among PROPERTIES, with one label).
 function(zr_discover_tests TARGET)
@@ -114,6 +115,7 @@ if(EXISTS \"\${ZR_EXE}\")
     set(ZR_CASE_TIMEOUT ${ZR_CASE_TIMEOUT})
     set(ZR_SUITE_COSTS [==[${ZR_SUITE_COSTS}]==])
     set(ZR_SUITE_SHARDS [==[${ZR_SUITE_SHARDS}]==])
+    set(ZR_SUITE_LABELS [==[${ZR_SUITE_LABELS}]==])
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
   endif()

@@ -35,3 +35,15 @@ set(ZR_SUITE_SHARDS
   NetProbeProcess=4
   KorrinWindow=2
 )
+
+# Suites of a program that also hold tests of another kind: the windowed
+# runs of the real client under Xvfb in the launcher's tests are "client"
+# tests too.
+set(ZR_SUITE_LABELS
+  FixtureRoomView=client
+  MeshFixtureView=client
+  RigidFixtureView=client
+  SceneRoomView=client
+  MenuFixtureRun=client
+  SoundFixtureRun=client
+)

@@ -7,7 +7,8 @@
 # ctest labels, a list), ZR_CASE_TIMEOUT
 # (per case; 0 for none), ZR_SUITE_COSTS ("Suite=seconds" items: the COST of
 # the suites it names), ZR_SUITE_SHARDS ("Suite=count" items: suites run as
-# that many tests), ZR_OUT (the ctest file written).
+# that many tests), ZR_SUITE_LABELS ("Suite=label" items: more labels of
+# the suites it names), ZR_OUT (the ctest file written).
 
 execute_process(COMMAND ${ZR_EXECUTOR} "${ZR_EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE ZR_LIST
@@ -86,8 +87,14 @@ foreach(ZR_SUITE IN LISTS ZR_SUITES)
     string(APPEND ZR_PROPS " COST ${ZR_C}")
   endif()
   # The labels as one list value.
-  if(NOT "${ZR_LABELS}" STREQUAL "")
-    string(APPEND ZR_PROPS " LABELS [==[${ZR_LABELS}]==]")
+  set(ZR_SUITE_LABEL_LIST ${ZR_LABELS})
+  foreach(ZR_LABEL_ITEM IN LISTS ZR_SUITE_LABELS)
+    if(ZR_LABEL_ITEM MATCHES "^(.+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL ZR_SUITE)
+      list(APPEND ZR_SUITE_LABEL_LIST ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(NOT "${ZR_SUITE_LABEL_LIST}" STREQUAL "")
+    string(APPEND ZR_PROPS " LABELS [==[${ZR_SUITE_LABEL_LIST}]==]")
   endif()
   set(ZR_SHARD 0)
   while(ZR_SHARD LESS ZR_SHARDS)

@@ -318,6 +318,20 @@ inline UBOOL UObject::IsA(UClass* SomeBase) const
 	return SomeBase == nullptr;
 }
 
+inline UBOOL UObject::IsAByName(FName ClassName) const
+{
+	for (UClass* TempClass = Class; TempClass; TempClass = static_cast<UClass*>(TempClass->SuperField))
+		if (TempClass->GetFName() == ClassName)
+			return 1;
+	return 0;
+}
+
+inline UBOOL UObject::IsAByName(const TCHAR* ClassName) const
+{
+	const FName Wanted(ClassName, FNAME_FindOnly);
+	return Wanted != NAME_None && IsAByName(Wanted);
+}
+
 // Every field of a struct and its inheritance supers that is a T, own first.
 template <class T> class TFieldIterator
 {

@@ -219,6 +219,11 @@ public:
 	UClass* GetClass() const { return Class; }
 	// The object's class or one of its supers is SomeBase.
 	UBOOL IsA(UClass* SomeBase) const;
+	// The object's class or one of its supers has that name (for classes
+	// known only by name, e.g. script classes that are not native); a text
+	// that is no name yet names no class.
+	UBOOL IsAByName(FName ClassName) const;
+	UBOOL IsAByName(const TCHAR* ClassName) const;
 	// SomeOuter is in the chain of outers (or null).
 	UBOOL IsIn(UObject* SomeOuter) const;
 

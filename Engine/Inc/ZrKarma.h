@@ -133,7 +133,9 @@ public:
 	UKMeshProps() {}
 	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
-	// Draws the collision primitives as lines (the line batcher).
+	// Draws the collision primitives as lines, in the mesh's space through
+	// RI's current transform: boxes by their edges, spheres by three
+	// circles.
 	void Draw(FRenderInterface* RI, INT ShowFlags);
 };
 

@@ -388,6 +388,9 @@ public:
 	virtual void Unlock(FRenderInterface* /*RI*/) {}
 	virtual void Present(UViewport* /*Viewport*/) {}
 	virtual void ReadPixels(UViewport* /*Viewport*/, FColor* /*Pixels*/, INT /*Flags*/ = 0) {}
+	// The pixels of an off-screen target the device holds, top row first
+	// (GetWidth() x GetHeight() of them); 0 when it holds none for it.
+	virtual UBOOL ReadTargetPixels(FRenderTarget* /*Target*/, FColor* /*Pixels*/) { return 0; }
 	virtual void SetEmulationMode(EHardwareEmulationMode /*Mode*/) {}
 	virtual FRenderCaps* GetRenderCaps() { return nullptr; }
 };

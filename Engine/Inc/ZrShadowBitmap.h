@@ -82,3 +82,9 @@ public:
 // its texture then renders nothing (its render would set materials inside
 // the decode).
 extern INT GMaterialDecodeDepth;
+
+// SHADOWSHOT: writes the targets of every shadow bitmap that has rendered
+// into the screenshot folder: "<Name>Raw.bmp" (its colour) and
+// "<Name>RawAlpha.bmp" (its alpha as grey), "<Name>Blurred.bmp" and
+// "<Name>BlurredAlpha.bmp" likewise; how many bitmaps were written.
+INT appWriteShadowTargets(UViewport* Viewport);

@@ -168,6 +168,10 @@ public:
 	               DWORD ExtraNodeFlags) override;
 	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
 	INT UseCylinderCollision(const AActor* Owner) override;
+	// UPrimitive: the render bounds are the owner's instance's (the mesh's
+	// own box and sphere, whatever the pose), not the owner's cylinder.
+	FBox GetRenderBoundingBox(const AActor* Owner) override;
+	FSphere GetRenderBoundingSphere(const AActor* Owner) override;
 	// The posed box of the bone boxes' models and the spheres.
 	FBox CalcPrimBox(USkeletalMeshInstance* Instance);
 

@@ -34,6 +34,14 @@ inline constexpr FLOAT STATICMESH_SORT_DISTANCE_SQUARED = 67108864.f;
 // Draws an unbatched static-mesh actor.
 void RenderStaticMesh(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Lights,
                       TList<FProjectorRenderInfo*>* Projectors, FRenderInterface* RI);
+// A wire colour at half strength (each component halved), as unselected
+// actors' wireframes are drawn.
+FColor appHalfWireColor(FColor Wire);
+// Draws the mesh's wire edges (its vertex stream and wire index buffer) as
+// lines at LocalToWorld, lit by Wire alone (halved unless bFull); nothing
+// for a mesh without edges.
+void appDrawStaticMeshWire(FRenderInterface* RI, UStaticMesh* Mesh, const FMatrix& LocalToWorld, const FSphere& Bounds,
+                           FColor Wire, UBOOL bFull);
 // Draws one section from the mesh's own index buffer (already bound).
 void DrawSection(UStaticMesh* Mesh, INT SectionIndex, UMaterial* Material, FRenderInterface* RI);
 // Draws one section back to front from the eye.

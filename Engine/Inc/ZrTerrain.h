@@ -28,6 +28,8 @@ class UTerrainSector;
 class UTerrainPrimitive;
 class FRenderInterface;
 class FLevelSceneNode;
+class AProjector;
+struct FProjectorRenderInfo;
 
 typedef TNoInit<FCoords> FCoordsNoInit;
 
@@ -325,6 +327,13 @@ public:
 
 	// The stream indices of triangle T (0 or 1) of sector quad (X, Y).
 	void TriangleIndices(INT X, INT Y, INT T, UBOOL bTurned, _WORD Out[3]) const;
+	// Keeps a static projection of the sector quads MinX..MaxX,
+	// MinY..MaxY (sector-local, clamped by the caller): the quads' corners
+	// with their attenuation and the triangles the projector's volume
+	// touches; none touched, nothing is kept. Lapsed projections of the
+	// sector go first.
+	void AttachProjector(AProjector* Projector, FProjectorRenderInfo* RenderInfo, INT MinX, INT MinY, INT MaxX,
+	                     INT MaxY);
 };
 ZR_MEMBER_TABLE(UTerrainSector, ZR_UTERRAINSECTOR_MEMBERS, ZR_NO_EVENTS)
 

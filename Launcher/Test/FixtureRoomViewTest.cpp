@@ -9,6 +9,7 @@
 #include "FigureOracle.h"
 #include "FixtureRoomOracle.h"
 #include "TestInterfaceLayout.h"
+#include "ViewProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -31,62 +32,26 @@ FCheck CheckFrame(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye, 
 	                                  bMeshesOnly);
 }
 
-// The pixel rectangle a camera-facing square of half size Half at World
-// covers in the view from Eye (yaw only, FIXROOM_VIEW_FOV across, 640 x
-// 480): the projection of its corners along the camera's right and up.
-struct FRect
+// The view from a start: FIXROOM_VIEW_FOV across.
+ZrView::FEye ViewFrom(const FFixtureRoomPlace& Eye)
 {
-	double X0 = 1e9, Y0 = 1e9, X1 = -1e9, Y1 = -1e9;
-};
+	return ZrView::EyeAt(Eye, FIXROOM_VIEW_FOV);
+}
+
+// The pixel rectangle a camera-facing square of half size Half at World
+// covers in the view from Eye.
+using ZrView::FRect;
 FRect ProjectSquare(const FFixtureRoomPlace& Eye, const double World[3], double Half)
 {
-	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
-	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
-	const double U[3] = {0, 0, 1};
-	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
-	FRect Out;
-	for (int c = 0; c < 4; c++)
-	{
-		const double SR = c & 1 ? Half : -Half, SU = c & 2 ? Half : -Half;
-		double P[3];
-		const double E[3] = {Eye.X, Eye.Y, Eye.Z};
-		for (int k = 0; k < 3; k++)
-			P[k] = World[k] + R[k] * SR + U[k] * SU - E[k];
-		const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
-		const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
-		const double SY = P[2] / Depth / (T * 480.0 / 640.0);
-		const double X = (SX + 1.0) / 2.0 * 640.0, Y = (1.0 - SY) / 2.0 * 480.0;
-		Out.X0 = std::fmin(Out.X0, X), Out.X1 = std::fmax(Out.X1, X);
-		Out.Y0 = std::fmin(Out.Y0, Y), Out.Y1 = std::fmax(Out.Y1, Y);
-	}
-	return Out;
+	return ZrView::ProjectFacing(ViewFrom(Eye), World, Half, Half);
 }
 
 // Every pixel whose centre lies inside the rectangle less a margin of one
 // pixel: how many, and how many differ from Expected(x, y) by more than Tol.
 template <typename ExpectT>
-FCheck CheckRect(const std::vector<BYTE>& Frame, const FRect& R, double Tol, ExpectT&& Expected)
+FCheck CheckInRect(const std::vector<BYTE>& Frame, const FRect& R, double Tol, ExpectT&& Expected)
 {
-	FCheck Out;
-	for (int y = int(std::ceil(R.Y0 + 1.0)); y + 0.5 < R.Y1 - 1.0; y++)
-		for (int x = int(std::ceil(R.X0 + 1.0)); x + 0.5 < R.X1 - 1.0; x++)
-		{
-			if (x < 0 || x >= 640 || y < 0 || y >= 480)
-				continue;
-			const ZrFixtureOracle::FColor3 E = Expected(x, y);
-			const BYTE* Got = &Frame[(size_t(y) * 640 + x) * 3];
-			Out.Checked++;
-			if (std::fabs(Got[0] - E.R) > Tol || std::fabs(Got[1] - E.G) > Tol || std::fabs(Got[2] - E.B) > Tol)
-			{
-				if (!Out.Wrong)
-					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(Got[0]) +
-					            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
-					            std::to_string(E.R) + "," + std::to_string(E.G) + "," + std::to_string(E.B);
-				Out.Wrong++;
-			}
-		}
-	return Out;
+	return ZrView::CheckRect<FCheck>(Frame, R, Tol, Expected);
 }
 
 // A sprite's square in its texture's colour.
@@ -94,8 +59,8 @@ FCheck CheckSprite(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye,
                    const double Where[3])
 {
 	const ZrFixtureOracle::FColor3 C = ZrFixtureOracle::Col(S.Color);
-	return CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
-	                 [&](int, int) { return C; });
+	return CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::SpriteHalf(S)), 2.0,
+	                   [&](int, int) { return C; });
 }
 
 // The floor within the dynamic light's circle against its prediction (away
@@ -152,19 +117,7 @@ FLitCheck CheckLitFloor(const std::vector<BYTE>& Frame, const FFixtureRoomPlace&
 // eye or off the screen.
 bool ProjectPoint(const FFixtureRoomPlace& Eye, const double World[3], int& X, int& Y)
 {
-	const double Yaw = Eye.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	const double F[3] = {std::cos(Yaw), std::sin(Yaw), 0.0};
-	const double R[3] = {-std::sin(Yaw), std::cos(Yaw), 0.0};
-	const double T = std::tan(FIXROOM_VIEW_FOV * 3.14159265358979323846 / 360.0);
-	const double P[3] = {World[0] - Eye.X, World[1] - Eye.Y, World[2] - Eye.Z};
-	const double Depth = P[0] * F[0] + P[1] * F[1] + P[2] * F[2];
-	if (Depth < 1.0)
-		return false;
-	const double SX = (P[0] * R[0] + P[1] * R[1]) / Depth / T;
-	const double SY = P[2] / Depth / (T * 480.0 / 640.0);
-	X = int(std::floor((SX + 1.0) / 2.0 * 640.0));
-	Y = int(std::floor((1.0 - SY) / 2.0 * 480.0));
-	return X >= 0 && X < 640 && Y >= 0 && Y < 480 - 32;
+	return ZrView::ProjectPoint(ViewFrom(Eye), World, X, Y);
 }
 
 // Room A's floor as the start sees it, at its light map's texel centres:
@@ -574,83 +527,27 @@ FCheck CheckFigure(const std::vector<BYTE>& Frame, const FFixtureRoomPlace& Eye)
 	FCheck Out;
 	const FFigureSource& S = ZrFigureRef::Source();
 	const ZrFigureRef::FGlobal G = ZrFigureRef::Compose(S, ZrFigureRef::RefPose(S));
-	const double Yaw = FIXROOM_FIGURE.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	auto World = [&](INT Bone, const double Local[3], double Out3[3])
-	{
-		const std::array<double, 3> M = ZrFigureRef::BonePoint(G, Bone, Local);
-		Out3[0] = FIXROOM_FIGURE.X + M[0] * std::cos(Yaw) - M[1] * std::sin(Yaw);
-		Out3[1] = FIXROOM_FIGURE.Y + M[0] * std::sin(Yaw) + M[1] * std::cos(Yaw);
-		Out3[2] = FIXROOM_FIGURE.Z + M[2];
-	};
 	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
-	for (const char* Name : {"Spine", "Head"})
+	for (const ZrFigureRef::FFacePoint& F :
+	     ZrFigureRef::FacingPoints(S, G, ZrFigureRef::PlacedAt(FIXROOM_FIGURE), E, {"Spine", "Head"}))
 	{
-		const INT Bone = S.BoneIndex(Name);
-		for (const FFigureBox& B : S.Boxes)
-		{
-			if (B.Bone != Bone)
-				continue;
-			// The face (axis A, side) whose outward normal points most
-			// towards the eye.
-			double Best = -1e9;
-			INT BestAxis = 0, BestSide = 0;
-			for (INT A = 0; A < 3; A++)
-				for (INT Side = 0; Side < 2; Side++)
-				{
-					double C[3], F[3], Centre[3];
-					for (INT k = 0; k < 3; k++)
-						C[k] = (B.Min[k] + B.Max[k]) * 0.5, F[k] = C[k];
-					F[A] = Side ? B.Max[A] : B.Min[A];
-					double WF[3], WC[3];
-					World(Bone, F, WF);
-					World(Bone, C, WC);
-					for (INT k = 0; k < 3; k++)
-						Centre[k] = E[k] - WF[k];
-					const double Facing = (WF[0] - WC[0]) * Centre[0] + (WF[1] - WC[1]) * Centre[1] +
-					                      (WF[2] - WC[2]) * Centre[2];
-					if (Facing > Best)
-						Best = Facing, BestAxis = A, BestSide = Side;
-				}
-			// A 3 x 3 grid over the middle half of that face.
-			const INT U = (BestAxis + 1) % 3, V = (BestAxis + 2) % 3;
-			for (INT i = -1; i <= 1; i++)
-				for (INT j = -1; j <= 1; j++)
-				{
-					double L[3];
-					L[BestAxis] = BestSide ? B.Max[BestAxis] : B.Min[BestAxis];
-					L[U] = (B.Min[U] + B.Max[U]) * 0.5 + i * (B.Max[U] - B.Min[U]) * 0.25;
-					L[V] = (B.Min[V] + B.Max[V]) * 0.5 + j * (B.Max[V] - B.Min[V]) * 0.25;
-					double P[3];
-					World(Bone, L, P);
-					int X, Y;
-					if (!ProjectPoint(Eye, P, X, Y))
-						continue;
-					// The room in front of it.
-					const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
-					double T;
-					int Region, Face;
-					const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
-					const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
-					                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
-					int Mesh, MeshFace;
-					double MT;
-					if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
-						continue;
-					const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[B.Slot]);
-					const BYTE* Got = &Frame[(size_t(Y) * 640 + X) * 3];
-					Out.Checked++;
-					if (std::fabs(Got[0] - Want.R) > 3 || std::fabs(Got[1] - Want.G) > 3 ||
-					    std::fabs(Got[2] - Want.B) > 3)
-					{
-						if (!Out.Wrong)
-							Out.First = std::string(Name) + " at " + std::to_string(X) + "," + std::to_string(Y) +
-							            " got " + std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," +
-							            std::to_string(Got[2]) + " expected " + std::to_string(Want.R) + "," +
-							            std::to_string(Want.G) + "," + std::to_string(Want.B);
-						Out.Wrong++;
-					}
-				}
-		}
+		const double* P = F.P.data();
+		int X, Y;
+		if (!ProjectPoint(Eye, P, X, Y))
+			continue;
+		// The room in front of it.
+		const FRay Ray = PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV);
+		double T;
+		int Region, Face;
+		const double D[3] = {P[0] - E[0], P[1] - E[1], P[2] - E[2]};
+		const double Along = (D[0] * Ray.D[0] + D[1] * Ray.D[1] + D[2] * Ray.D[2]) /
+		                     (Ray.D[0] * Ray.D[0] + Ray.D[1] * Ray.D[1] + Ray.D[2] * Ray.D[2]);
+		int Mesh, MeshFace;
+		double MT;
+		if ((FirstHit(Ray, T, Region, Face) && T < Along) || MeshHit(Ray, Along, MT, Mesh, MeshFace))
+			continue;
+		const ZrFixtureOracle::FColor3 Want = Col(GFixtureRoomFigureSkins[F.Slot]);
+		Out.Tally(X, Y, ZrView::PixelAt(Frame, X, Y), Want.R, Want.G, Want.B, 3.0, F.Bone);
 	}
 	return Out;
 }
@@ -722,14 +619,14 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 	ASSERT_TRUE(ZrFixtureOracle::CoronaSeen(Co, E));
 	ASSERT_FALSE(ZrFixtureOracle::CoronaSeen(GFixtureRoomCoronas[1], E));
 	const ZrFixtureOracle::FColor3 Skin = ZrFixtureOracle::Col(Co.SkinColor);
-	const FCheck CC = CheckRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
-	                            [&](int X, int Y)
-	                            {
-		                            using namespace ZrFixtureOracle;
-		                            const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
-		                            auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
-		                            return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
-	                            });
+	const FCheck CC = CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
+	                              [&](int X, int Y)
+	                              {
+		                              using namespace ZrFixtureOracle;
+		                              const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
+		                              auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
+		                              return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
+	                              });
 	EXPECT_GT(CC.Checked, 100);
 	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
 	// The dynamic light's circle on the floor, the light pass over the
@@ -855,11 +752,22 @@ struct FDecalPixel
 	bool bInside;
 	ZrFixtureOracle::FColor3 Floor;
 	double Tol;
+	// The floor point the pixel shows, and whether it lies on an edge of
+	// the checker or of the block's shadow.
+	double WX, WY;
+	bool bEdge;
 };
-std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtureRoomDecal& D)
+// A square of half size Half on the floor at FloorZ of zone Zone about
+// (X, Y), inside it a border Border units wide.
+struct FFloorSquare
+{
+	double X, Y, FloorZ, Half, Border;
+	int Zone;
+};
+std::vector<FDecalPixel> SquarePixels(const FFixtureRoomPlace& Eye, const FFloorSquare& D)
 {
 	using namespace ZrFixtureOracle;
-	const double Half = D.DrawScale * FIXTURE_DECAL_SIZE * 0.5;
+	const double Half = D.Half;
 	// The screen box of the square, and eight pixels around.
 	int X0 = 640, Y0 = 480, X1 = -1, Y1 = -1;
 	for (int c = 0; c < 4; c++)
@@ -890,7 +798,7 @@ std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtur
 			    std::fabs(Ray.P[2] + Ray.D[2] * T - D.FloorZ) > 0.5)
 				continue;
 			const double DX = std::fabs(Ray.P[0] + Ray.D[0] * T - D.X), DY = std::fabs(Ray.P[1] + Ray.D[1] * T - D.Y);
-			const double Inner = Half - D.DrawScale;
+			const double Inner = Half - D.Border;
 			Where[size_t(y - Y0) * W + (x - X0)] = DX < Inner && DY < Inner ? 2 : DX < Half && DY < Half ? 1 : 0;
 		}
 	auto At = [&](int x, int y) { return x < X0 || x > X1 || y < Y0 || y > Y1 ? -1 : Where[size_t(y - Y0) * W + (x - X0)]; };
@@ -911,12 +819,20 @@ std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtur
 				for (int dx = -6; dx <= 6 && !bNear; dx += 2)
 					bNear = At(x + dx, y + dy) > 0;
 			const FPixel& Floor = Floors[size_t(y - Y0) * W + (x - X0)];
+			const FRay Ray = PixelRay(Eye, x, y, 640, 480, FIXROOM_VIEW_FOV);
+			const double T = (D.FloorZ - Ray.P[2]) / Ray.D[2];
+			const double WX = Ray.P[0] + Ray.D[0] * T, WY = Ray.P[1] + Ray.D[1] * T;
+			const bool bEdge = Floor.bShadowEdge || Floor.CheckerEdge < 2.0;
 			if (bAllIn)
-				Out.push_back({x, y, true, Floor.Color, 2.0});
-			else if (bNear && !Floor.bShadowEdge && Floor.CheckerEdge >= 2.0)
-				Out.push_back({x, y, false, Floor.Color, Floor.bLit ? 4.5 : 2.5});
+				Out.push_back({x, y, true, Floor.Color, 2.0, WX, WY, bEdge});
+			else if (bNear && !bEdge)
+				Out.push_back({x, y, false, Floor.Color, Floor.bLit ? 4.5 : 2.5, WX, WY, bEdge});
 		}
 	return Out;
+}
+std::vector<FDecalPixel> DecalPixels(const FFixtureRoomPlace& Eye, const FFixtureRoomDecal& D)
+{
+	return SquarePixels(Eye, {D.X, D.Y, D.FloorZ, D.DrawScale * FIXTURE_DECAL_SIZE * 0.5, D.DrawScale, D.Zone});
 }
 
 // A frame over a decal's pixels: inside against the decal's colour, the
@@ -1039,4 +955,123 @@ TEST_F(FixtureRoomView, TheTestGamesDecalsLieWhereTheyArePlaced)
 		EXPECT_LT(std::fabs(Last.Share), 0.03) << Name << ": " << Seen;
 		EXPECT_EQ(Last.Ring.Wrong, 0) << Name << ": " << Last.Ring.First;
 	}
+}
+
+// With TestProjectors on, the shadow projector throws its caster's shadow:
+// the shadow's raw target (written by SHADOWSHOT) holds the caster's
+// square, seen from the light, in the shadow's grey at the alpha its
+// Darkness leaves, and the cleared grey at full alpha around it; on the
+// floor the middle of the shadow is at most half as bright as the room's
+// picture check predicts there, and the floor around the projection's
+// square is as predicted.
+TEST_F(FixtureRoomView, TheShadowProjectorDarkensTheFloorBeneathItsCaster)
+{
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"TestGame.TestGame", "TestProjectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Projectors", "True"},
+	                                          {"SDLDrv.SDLClient", "Decals", "True"}}));
+	const std::vector<double> At = {1.0, 3.0, 4.5};
+	std::vector<std::vector<BYTE>> Frames;
+	std::string Log;
+	RunShots({"FixtureRoom", "-windowed"}, "FixtureGame view Start at -192,0,-64 yaw 0", At, Frames, Log);
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_EQ(Frames.size(), At.size());
+	ASSERT_EQ(Frames.back().size(), size_t(640 * 480 * 3));
+	const FFixtureRoomShadow& S = FIXROOM_SHADOW;
+
+	// The raw target, by the name the log gives.
+	const std::string Key = "Shadow target ";
+	const size_t Line = Log.find(Key);
+	ASSERT_NE(Line, std::string::npos) << Log;
+	const std::string Name = Log.substr(Line + Key.size(), Log.find(' ', Line + Key.size()) - Line - Key.size());
+	const std::string Shots = ZrKorrin::UserDir(Root) + "../ScreenShots/";
+	const FBitmap Raw = ReadBitmap(Shots + Name + ".bmp"), Alpha = ReadBitmap(Shots + Name + "Alpha.bmp");
+	ASSERT_EQ(Raw.Width, S.Size) << Name;
+	ASSERT_EQ(Raw.Height, S.Size);
+	ASSERT_EQ(Alpha.Width, S.Size);
+	ASSERT_EQ(Alpha.Height, S.Size);
+	{
+		// The light looks straight down at the caster from SourceDistance
+		// above its centre, which is 5 above the sprite.
+		const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
+		const double Half = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
+		const int Expected = 255 - S.Darkness;
+		int In = 0, Out = 0, Wrong = 0;
+		std::string First;
+		for (int y = 0; y < S.Size; y++)
+			for (int x = 0; x < S.Size; x++)
+			{
+				const double D = std::fmax(std::fabs(x + 0.5 - S.Size / 2.0), std::fabs(y + 0.5 - S.Size / 2.0));
+				const bool bIn = D < Half - 2.0, bOut = D > Half + 2.0;
+				if (!bIn && !bOut)
+					continue;
+				(bIn ? In : Out)++;
+				const BYTE* C = Raw.At(x, y);
+				const int A = Alpha.At(x, y)[0];
+				const int WantA = bIn ? Expected : 255;
+				if (std::abs(C[0] - 128) > 1 || std::abs(C[1] - 128) > 1 || std::abs(C[2] - 128) > 1 ||
+				    std::abs(A - WantA) > 1)
+				{
+					if (!Wrong)
+						First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(C[0]) +
+						        "," + std::to_string(C[1]) + "," + std::to_string(C[2]) + "," + std::to_string(A) +
+						        " expected 128,128,128," + std::to_string(WantA);
+					Wrong++;
+				}
+			}
+		EXPECT_GT(In, 3000);
+		EXPECT_GT(Out, 3000);
+		EXPECT_EQ(Wrong, 0) << Wrong << " of " << In + Out << ", first " << First;
+	}
+
+	// On the floor, in the last frame.
+	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+	const std::vector<BYTE>& Frame = Frames.back();
+	// The middle of the caster's shadow: the blurred silhouette covers the
+	// square of the caster's footprint (one unit a texel); all of it but
+	// an outer margin, away from the checker's edges.
+	const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
+	const double Footprint = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
+	int Dark = 0, NotDark = 0;
+	std::string FirstLight;
+	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, Footprint * 0.7, 0.0, S.Zone}))
+	{
+		if (!P.bInside || P.bEdge || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+			continue;
+		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+		const double Want[3] = {P.Floor.R * 0.5, P.Floor.G * 0.5, P.Floor.B * 0.5};
+		if (Got[0] > Want[0] + 1.0 || Got[1] > Want[1] + 1.0 || Got[2] > Want[2] + 1.0)
+		{
+			if (!NotDark)
+				FirstLight = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
+				             "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " over the floor's " +
+				             std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
+			NotDark++;
+		}
+		else
+			Dark++;
+	}
+	EXPECT_GT(Dark, 40);
+	EXPECT_EQ(NotDark, 0) << NotDark << " of " << Dark + NotDark << ", first " << FirstLight;
+	// Around the projection's square, the floor as predicted.
+	int Ring = 0, RingWrong = 0;
+	std::string FirstRing;
+	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, S.Size * 0.5, 0.0, S.Zone}))
+	{
+		if (P.bInside || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+			continue;
+		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+		const double Tol = std::fmax(P.Tol, 3.0);
+		Ring++;
+		if (std::fabs(Got[0] - P.Floor.R) > Tol || std::fabs(Got[1] - P.Floor.G) > Tol ||
+		    std::fabs(Got[2] - P.Floor.B) > Tol)
+		{
+			if (!RingWrong)
+				FirstRing = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
+				            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
+				            std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
+			RingWrong++;
+		}
+	}
+	EXPECT_GT(Ring, 20);
+	EXPECT_EQ(RingWrong, 0) << RingWrong << " of " << Ring << ", first " << FirstRing;
 }

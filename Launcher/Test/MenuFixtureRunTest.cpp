@@ -43,44 +43,6 @@ std::map<std::string, FLoggedRect> LoggedRects(const std::string& Log)
 	return Out;
 }
 
-// A 24-bit bottom-up bitmap as R, G, B rows from the top; empty when the
-// file is not one.
-struct FBitmap
-{
-	int Width = 0, Height = 0;
-	std::vector<BYTE> RGB;
-	const BYTE* At(int X, int Y) const { return &RGB[(size_t(Y) * Width + X) * 3]; }
-};
-FBitmap ReadBitmap(const std::string& Path)
-{
-	const std::string B = ZrKorrin::ReadFile(Path);
-	auto Get = [&](size_t At, int Bytes) -> long
-	{
-		long V = 0;
-		for (int i = Bytes - 1; i >= 0; i--)
-			V = V << 8 | BYTE(B[At + i]);
-		return V;
-	};
-	FBitmap Out;
-	if (B.size() < 54 || B[0] != 'B' || B[1] != 'M' || Get(28, 2) != 24)
-		return Out;
-	const long Offset = Get(10, 4), W = Get(18, 4), H = Get(22, 4);
-	const long Stride = (W * 3 + 3) & ~3L;
-	if (W <= 0 || H <= 0 || W > 4096 || H > 4096 || size_t(Offset + Stride * H) > B.size())
-		return Out;
-	Out.Width = int(W);
-	Out.Height = int(H);
-	Out.RGB.resize(size_t(W) * H * 3);
-	for (long y = 0; y < H; y++)
-		for (long x = 0; x < W; x++)
-		{
-			const char* P = B.data() + Offset + (H - 1 - y) * Stride + x * 3;
-			BYTE* O = &Out.RGB[(size_t(y) * W + x) * 3];
-			O[0] = BYTE(P[2]), O[1] = BYTE(P[1]), O[2] = BYTE(P[0]);
-		}
-	return Out;
-}
-
 bool SameRGB(const BYTE* P, const unsigned char* RGB)
 {
 	return P[0] == RGB[0] && P[1] == RGB[1] && P[2] == RGB[2];

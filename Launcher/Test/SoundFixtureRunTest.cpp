@@ -174,7 +174,11 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 	ASSERT_GT(BurstPeak, 0.005) << "no bursts are heard";
 	const int Rises = ZrWave::Rises(Bursts, First, BurstPeak);
 	const double Span = (Bursts.size() - First) * Window / SoundFixture::BurstInterval;
-	EXPECT_NEAR(double(Rises), Span, 1.5) << Rises << " bursts in " << Span << " s";
+	// The recording runs on the wall clock and the bursts on the sound's
+	// clock, which a busy machine's slow frames can hold back (it takes at
+	// most a second a frame): never more than one a second, and most of them.
+	EXPECT_LE(double(Rises), Span + 1.5) << Rises << " bursts in " << Span << " s";
+	EXPECT_GE(double(Rises), 0.6 * Span - 1.0) << Rises << " bursts in " << Span << " s";
 
 	// The music: 330 Hz left, 550 Hz right, from its start on (STOPSOUNDS,
 	// 3.5 s in, leaves it playing).

@@ -882,6 +882,7 @@ public:
 	void Unlock(FRenderInterface* RI) override;
 	void Present(UViewport* Viewport) override;
 	void ReadPixels(UViewport* Viewport, FColor* Pixels, INT Flags = 0) override;
+	UBOOL ReadTargetPixels(FRenderTarget* Target, FColor* Pixels) override;
 	void SetEmulationMode(EHardwareEmulationMode /*Mode*/) override {}
 	FRenderCaps* GetRenderCaps() override;
 

@@ -793,6 +793,27 @@ void UOpenGLRenderDevice::ReadPixels(UViewport* Viewport, FColor* Pixels, INT Fl
 	unguard;
 }
 
+UBOOL UOpenGLRenderDevice::ReadTargetPixels(FRenderTarget* Target, FColor* Pixels)
+{
+	guard(UOpenGLRenderDevice::ReadTargetPixels);
+	if (!Target || !Pixels || !SUPPORTS_GL_EXT_framebuffer_object)
+		return 0;
+	FOpenGLResource* Resource = GetCachedResource(Target->GetCacheId());
+	FOpenGLTexture* Cached = Resource ? Resource->GetTexture() : nullptr;
+	if (!Cached || !Cached->FramebufferName || Cached->CachedWidth != Target->GetWidth() ||
+	    Cached->CachedHeight != Target->GetHeight())
+		return 0;
+	// A target's row 0 is its top row (drawing into it is turned over).
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, Cached->FramebufferName);
+	glReadPixels(0, 0, Cached->CachedWidth, Cached->CachedHeight, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
+	FOpenGLTexture* Bound = RenderInterface && RenderInterface->CurrentState ? RenderInterface->CurrentState->RenderTarget : nullptr;
+	glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, Bound ? Bound->FramebufferName : 0);
+	GLError(TEXT("UOpenGLRenderDevice::ReadTargetPixels"));
+	return 1;
+	unguard;
+}
+
 void UOpenGLRenderDevice::GLError(const TCHAR* Tag)
 {
 	guard(UOpenGLRenderDevice::GLError);

@@ -197,7 +197,13 @@ void FOpenGLRenderInterface::Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth,
 		GL::glClearStencil(static_cast<GLint>(Stencil));
 		Mask |= GL_STENCIL_BUFFER_BIT;
 	}
+	// A clear obeys the depth write mask: a material drawn without depth
+	// writes (a decal, a translucent pass) would leave the depth as it was.
+	if (UseDepth)
+		GL::glDepthMask(GL_TRUE);
 	GL::glClear(Mask);
+	if (UseDepth)
+		GL::glDepthMask(CurrentState->ZWrite ? GL_TRUE : GL_FALSE);
 }
 
 void FOpenGLRenderInterface::SetCullMode(ECullMode CullMode)

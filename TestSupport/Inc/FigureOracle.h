@@ -8,6 +8,8 @@
 #include "SkeletalKit.h"
 
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,101 @@ inline std::array<double, 3> Skin(const FGlobal& Ref, const FGlobal& Pose, const
 		MulVec(Pose.R[W.first], L, M);
 		for (INT k = 0; k < 3; k++)
 			Out[k] += W.second * (M[k] + Pose.O[W.first][k]);
+	}
+	return Out;
+}
+
+// Where the figure stands: at (X, Y, Z), turned by Yaw (65536ths of a turn)
+// about +Z.
+struct FPlacement
+{
+	double X, Y, Z;
+	int Yaw;
+};
+template <typename PlaceT> FPlacement PlacedAt(const PlaceT& P)
+{
+	return {P.X, P.Y, P.Z, P.Yaw};
+}
+inline std::array<double, 3> ToWorld(const FPlacement& At, const std::array<double, 3>& M)
+{
+	const double Yaw = At.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+	return {At.X + M[0] * std::cos(Yaw) - M[1] * std::sin(Yaw), At.Y + M[0] * std::sin(Yaw) + M[1] * std::cos(Yaw),
+	        At.Z + M[2]};
+}
+
+// The mesh's points (every corner of every box) skinned from the reference
+// pose to Pose, placed in the world: a corner within the joint distance of
+// its bone's origin weighs half its bone and half the parent, as the
+// figure is built.
+inline std::vector<std::array<double, 3>> PosedCorners(const FFigureSource& S, const FGlobal& Ref, const FGlobal& Pose,
+                                                       const FPlacement& At)
+{
+	std::vector<std::array<double, 3>> Out;
+	for (const FFigureBox& B : S.Boxes)
+		for (INT c = 0; c < 8; c++)
+		{
+			const double L[3] = {(c & 1) ? B.Max[0] : B.Min[0], (c & 2) ? B.Max[1] : B.Min[1],
+			                     (c & 4) ? B.Max[2] : B.Min[2]};
+			const std::array<double, 3> P = BonePoint(Ref, B.Bone, L);
+			const INT Parent = S.Bones[B.Bone].Parent;
+			std::vector<std::pair<INT, double>> W = {{B.Bone, 1.0}};
+			if (Parent >= 0 && std::sqrt(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]) < S.Joint)
+				W = {{B.Bone, 0.5}, {Parent, 0.5}};
+			Out.push_back(ToWorld(At, Skin(Ref, Pose, P.data(), W)));
+		}
+	return Out;
+}
+
+// Points inside the figure in the pose G (rigid boxes: the reference pose or
+// any pose whose joints the points keep away from): for each box of the
+// named bones, a 3 x 3 grid over the middle half of the face whose outward
+// normal points most towards Eye, placed in the world, with the box's
+// material slot.
+struct FFacePoint
+{
+	std::array<double, 3> P;
+	INT Slot;
+	std::string Bone;
+};
+inline std::vector<FFacePoint> FacingPoints(const FFigureSource& S, const FGlobal& G, const FPlacement& At,
+                                            const double Eye[3], std::initializer_list<const char*> Bones)
+{
+	std::vector<FFacePoint> Out;
+	auto World = [&](INT Bone, const double Local[3]) { return ToWorld(At, BonePoint(G, Bone, Local)); };
+	for (const char* Name : Bones)
+	{
+		const INT Bone = S.BoneIndex(Name);
+		for (const FFigureBox& B : S.Boxes)
+		{
+			if (B.Bone != Bone)
+				continue;
+			double Best = -1e9;
+			INT BestAxis = 0, BestSide = 0;
+			for (INT A = 0; A < 3; A++)
+				for (INT Side = 0; Side < 2; Side++)
+				{
+					double C[3], F[3];
+					for (INT k = 0; k < 3; k++)
+						C[k] = (B.Min[k] + B.Max[k]) * 0.5, F[k] = C[k];
+					F[A] = Side ? B.Max[A] : B.Min[A];
+					const std::array<double, 3> WF = World(Bone, F), WC = World(Bone, C);
+					double Facing = 0;
+					for (INT k = 0; k < 3; k++)
+						Facing += (WF[k] - WC[k]) * (Eye[k] - WF[k]);
+					if (Facing > Best)
+						Best = Facing, BestAxis = A, BestSide = Side;
+				}
+			const INT U = (BestAxis + 1) % 3, V = (BestAxis + 2) % 3;
+			for (INT i = -1; i <= 1; i++)
+				for (INT j = -1; j <= 1; j++)
+				{
+					double L[3];
+					L[BestAxis] = BestSide ? B.Max[BestAxis] : B.Min[BestAxis];
+					L[U] = (B.Min[U] + B.Max[U]) * 0.5 + i * (B.Max[U] - B.Min[U]) * 0.25;
+					L[V] = (B.Min[V] + B.Max[V]) * 0.5 + j * (B.Max[V] - B.Min[V]) * 0.25;
+					Out.push_back({World(Bone, L), B.Slot, Name});
+				}
+		}
 	}
 	return Out;
 }

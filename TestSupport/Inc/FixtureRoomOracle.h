@@ -12,6 +12,7 @@
 #pragma once
 
 #include "FixtureRoomLayout.h"
+#include "ViewProjection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -890,10 +891,8 @@ inline FRay PixelRay(const FFixtureRoomPlace& Eye, int X, int Y, int W, int H, d
 // face or in another colour) and from masked places; tolerance 4.5 where a
 // light reaches the light maps (their falloff and rounding), else 2.5. With
 // bMeshesOnly only the placed static meshes are checked.
-struct FViewCheck
+struct FViewCheck : ZrView::FPixelCheck
 {
-	int Checked = 0, Wrong = 0;
-	std::string First;
 	// Checked pixels on each placed static mesh.
 	int MeshPixels[FIXROOM_MESH_COUNT] = {};
 };

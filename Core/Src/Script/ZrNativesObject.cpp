@@ -319,11 +319,7 @@ void execIsA(UObject* Context, FFrame& Stack, void* Result)
 {
 	P_GET_NAME(ClassName);
 	P_FINISH;
-	UBOOL Found = 0;
-	for (UClass* C = Context ? Context->GetClass() : nullptr; C && !Found;
-	     C = static_cast<UClass*>(C->GetSuperStruct()))
-		Found = C->GetFName() == ClassName;
-	OutBool(Result) = Found;
+	OutBool(Result) = Context && Context->IsAByName(ClassName);
 }
 
 /*-----------------------------------------------------------------------------

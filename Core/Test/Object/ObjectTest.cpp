@@ -276,6 +276,16 @@ TEST(Object, CastAndIsA)
 	EXPECT_TRUE(Sub->IsA(UObject::StaticClass()));
 	EXPECT_TRUE(Sub->IsA(UTestThing::StaticClass()));
 	EXPECT_FALSE(Base->IsA(UTestSubThing::StaticClass()));
+	// By name: the class and its supers, never a class below it; a text
+	// that is no name yet is no class and becomes no name.
+	EXPECT_TRUE(Sub->IsAByName(TEXT("TestSubThing")));
+	EXPECT_TRUE(Sub->IsAByName(TEXT("TestThing")));
+	EXPECT_TRUE(Sub->IsAByName(FName(TEXT("Object"))));
+	EXPECT_FALSE(Base->IsAByName(TEXT("TestSubThing")));
+	EXPECT_FALSE(Base->IsAByName(NAME_None));
+	const INT Names = FName::GetMaxNames();
+	EXPECT_FALSE(Sub->IsAByName(TEXT("NeverAClassNameQqq")));
+	EXPECT_EQ(FName::GetMaxNames(), Names);
 	EXPECT_EQ(Cast<UState>(UClass::StaticClass()), UClass::StaticClass());
 	EXPECT_EQ(CastChecked<UTestThing>(Sub), Sub);
 	EXPECT_TRUE(Sub->IsIn(UObject::GetTransientPackage()));

@@ -9,7 +9,6 @@
 #include "ZrNet.h"
 #include "ZrMesh.h"
 #include "ZrStaticMesh.h"
-#include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
 /*-----------------------------------------------------------------------------

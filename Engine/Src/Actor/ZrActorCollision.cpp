@@ -13,19 +13,6 @@
 
 namespace
 {
-// Whether the actor's class is, or derives from, the script class of that
-// name (for classes that are not native in this build).
-UBOOL IsOfClassNamed(const AActor* Actor, const TCHAR* Name)
-{
-	const FName Wanted(Name, FNAME_FindOnly);
-	if (Wanted == NAME_None)
-		return 0;
-	for (UClass* C = Actor->GetClass(); C; C = C->GetSuperClass())
-		if (C->GetFName() == Wanted)
-			return 1;
-	return 0;
-}
-
 UBOOL IsProjector(const AActor* Actor)
 {
 	return Actor->IsA(AProjector::StaticClass());
@@ -233,7 +220,7 @@ UBOOL AActor::IsEncroacher()
 		return 1;
 	if (Physics == PHYS_KarmaRagDoll)
 		return 1;
-	return Physics == PHYS_Karma && !IsOfClassNamed(this, TEXT("KConstraint"));
+	return Physics == PHYS_Karma && !IsAByName(TEXT("KConstraint"));
 }
 
 UBOOL AActor::IsBlockedBy(const AActor* InOther) const
@@ -291,7 +278,7 @@ UBOOL AActor::IsOverlapping(AActor* Other, FCheckResult* Hit)
 	const UBOOL ThisProjector = IsProjector(this), OtherProjector = IsProjector(Other);
 	if (!bBlockExtentChecks && !Other->bBlockExtentChecks && !ThisProjector && !OtherProjector)
 		return 0;
-	if ((ThisEnc && IsOfClassNamed(Other, TEXT("xEmitter"))) || (OtherEnc && IsOfClassNamed(this, TEXT("xEmitter"))))
+	if ((ThisEnc && Other->IsAByName(TEXT("xEmitter"))) || (OtherEnc && IsAByName(TEXT("xEmitter"))))
 		return 0;
 
 	// Whose primitive is tested.
@@ -300,9 +287,9 @@ UBOOL AActor::IsOverlapping(AActor* Other, FCheckResult* Hit)
 		P = this;
 	else if (OtherProjector)
 		P = Other;
-	else if (IsVolumeActor(this) || IsOfClassNamed(this, TEXT("FluidSurfaceInfo")))
+	else if (IsVolumeActor(this) || IsAByName(TEXT("FluidSurfaceInfo")))
 		P = this;
-	else if (IsVolumeActor(Other) || IsOfClassNamed(Other, TEXT("FluidSurfaceInfo")))
+	else if (IsVolumeActor(Other) || Other->IsAByName(TEXT("FluidSurfaceInfo")))
 		P = Other;
 	else if (ThisEnc)
 		P = this;

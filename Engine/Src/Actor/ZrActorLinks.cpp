@@ -8,7 +8,6 @@
 #include "ZrMesh.h"
 #include "ZrModel.h"
 #include "ZrSkeletalMesh.h"
-#include "ZrStandInsRender.h"
 
 UBOOL appLevelGeneratesContactsFor(ULevel* Level, AActor* Actor)
 {

@@ -84,6 +84,16 @@ FBox USkeletalMeshInstance::GetRenderBoundingBox(const AActor* /*Owner*/)
 	return Mesh ? Mesh->BoundingBox : FBox(0);
 }
 
+FBox USkeletalMesh::GetRenderBoundingBox(const AActor* Owner)
+{
+	return MeshGetInstance(Owner)->GetRenderBoundingBox(Owner);
+}
+
+FSphere USkeletalMesh::GetRenderBoundingSphere(const AActor* Owner)
+{
+	return MeshGetInstance(Owner)->GetRenderBoundingSphere(Owner);
+}
+
 FSphere USkeletalMeshInstance::GetRenderBoundingSphere(const AActor* /*Owner*/)
 {
 	return Mesh ? Mesh->BoundingSphere : FSphere(0);

@@ -155,6 +155,11 @@ FBox USkeletalMesh::GetCollisionBoundingBox(const AActor* Owner) const
 {
 	guard(USkeletalMesh::GetCollisionBoundingBox);
 	USkeletalMesh* Self = const_cast<USkeletalMesh*>(this);
+	// An owner that collides as its cylinder (a ragdoll never does) is
+	// bounded by it: the bones' box would leave out parts of the cylinder
+	// its checks hit.
+	if (Owner && Owner->bUseCylinderCollision && Owner->Physics != PHYS_KarmaRagDoll)
+		return UPrimitive::GetCollisionBoundingBox(Owner);
 	if (USkeletalMeshInstance* I = SkelInstanceOf(Self, Owner))
 		if (BoneCollisionSpheres.Num() || BoneCollisionBoxes.Num())
 			return Self->CalcPrimBox(I);

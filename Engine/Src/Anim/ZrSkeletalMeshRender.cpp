@@ -5,6 +5,7 @@
 // skin vertex stream's callback mode.
 #include "Engine.h"
 #include "ZrCanvasUtil.h"
+#include "ZrKarma.h"
 #include "ZrLineBatcher.h"
 #include "ZrModifier.h"
 #include "ZrProjector.h"
@@ -12,6 +13,8 @@
 #include "ZrSceneNode.h"
 #include "ZrShader.h"
 #include "ZrSkeletalMesh.h"
+#include "ZrStaticMesh.h"
+#include "ZrStaticMeshRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -769,6 +772,27 @@ void USkeletalMeshInstance::Render(FDynamicActor* ActorInfo, FLevelSceneNode* Sc
 				for (INT Bit : {1, 2, 4})
 					if (!(i & Bit))
 						Lines.DrawLine(Corner(i), Corner(i | Bit), C);
+		}
+		Lines.Flush();
+		// The collision static mesh's edges.
+		if (UStaticMesh* Hull = Cast<UStaticMesh>(Skel->CollisionMesh))
+		{
+			const FColor Wire =
+			    ViewEngine ? (A->IsAMover() ? ViewEngine->MoverCollisionColor : ViewEngine->ActorCollisionColor)
+			               : FColor(255, 255, 255, 255);
+			appDrawStaticMeshWire(RI, Hull, ActorInfo->LocalToWorld, ActorInfo->BoundingSphere, Wire, bTinted);
+		}
+	}
+	// The rigid-body properties: the live model's lines under the rigid-body
+	// world's switches, else the properties' primitives in the actor's frame.
+	if (UKMeshProps* Props = Cast<UKMeshProps>(Skel->KarmaProps))
+	{
+		if (FKarmaModel* Body = A->getKModel())
+			KModelDraw(Body, KGData ? INT(KGData->DebugDrawFlags) : 0, KLineDraw);
+		else if (Viewer)
+		{
+			RI->SetTransform(TT_LocalToWorld, A->LocalToWorld());
+			Props->Draw(RI, INT(ShowFlags));
 		}
 	}
 	const INT Mode = Facts.RendMap;

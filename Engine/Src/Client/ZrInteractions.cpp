@@ -434,8 +434,9 @@ UBOOL appRefuseCommandFromCachedScript(const TCHAR* Cmd)
 	guard(appRefuseCommandFromCachedScript);
 	if (!GFromCachedScript || !Cmd)
 		return 0;
-	static const TCHAR* const Refused[] = {TEXT("EXEC"),   TEXT("SET"),   TEXT("SETINI"),          TEXT("SETRES"),
-	                                       TEXT("TOGGLEFULLSCREEN"), TEXT("NETSPEED"), TEXT("RECORDMOVIE")};
+	static const TCHAR* const Refused[] = {TEXT("EXEC"),     TEXT("SET"),         TEXT("SETINI"),
+	                                       TEXT("SETRES"),   TEXT("TOGGLEFULLSCREEN"), TEXT("NETSPEED"),
+	                                       TEXT("RECORDMOVIE"), TEXT("SHADOWSHOT")};
 	const TCHAR* Str = Cmd;
 	UBOOL Refuse = 0;
 	for (const TCHAR* Word : Refused)

@@ -10,7 +10,6 @@
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
 #include "ZrCoronas.h"
-#include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
 #include <cmath>

@@ -9,7 +9,6 @@
 #include "ZrModel.h"
 #include "ZrNet.h"
 #include "ZrStandInsAudio.h"
-#include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)

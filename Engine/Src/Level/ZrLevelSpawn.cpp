@@ -8,7 +8,6 @@
 #include "ZrModel.h"
 #include "ZrStandInsAudio.h"
 #include "ZrCoronas.h"
-#include "ZrStandInsRender.h"
 #include "ZrKarma.h"
 
 namespace

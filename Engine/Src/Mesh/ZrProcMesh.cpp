@@ -5,7 +5,6 @@
 #include "ZrActorRecords.h"
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
-#include "ZrStandInsRender.h"
 #include "ZrStats.h"
 #include "ZrTexture.h"
 

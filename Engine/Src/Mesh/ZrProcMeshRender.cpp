@@ -4,6 +4,7 @@
 #include "ZrProcMesh.h"
 #include "ZrRenderLevel.h"
 #include "ZrRenderSolidMaterial.h"
+#include "ZrStaticMeshRender.h"
 
 FProcVertStream procVertStream;
 
@@ -53,10 +54,7 @@ void AxProcMesh::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Light
 		RI->EnableLighting(1, 0, 0, nullptr, 0, StaticMesh->GetRenderBoundingSphere(this));
 		UClient* Client = Cast<UClient>(Viewport->GetOuter());
 		const FColor Wire = Client && Client->Engine ? Client->Engine->StaticMeshWireColor : FColor(255, 255, 255, 255);
-		auto Half = [](BYTE C) { return BYTE(INT(C / 255.f * 0.5f * 255.f)); };
-		RI->SetAmbientLight(bSelected && Viewer && (Facts.ShowFlags & 0x20000)
-		                        ? Wire
-		                        : FColor(Half(Wire.R), Half(Wire.G), Half(Wire.B), Half(Wire.A)));
+		RI->SetAmbientLight(bSelected && Viewer && (Facts.ShowFlags & 0x20000) ? Wire : appHalfWireColor(Wire));
 		RI->SetMaterial(GProcMeshWireMaterial.Get(TEXT("ProcMeshLineMaterial")), nullptr, nullptr, nullptr);
 		RI->SetIndexBuffer(&StaticMesh->WireIndexBuffer, Base);
 		RI->DrawPrimitive(PT_LineList, 0, StaticMesh->WireIndexBuffer.Indices.Num() / 2, 0,

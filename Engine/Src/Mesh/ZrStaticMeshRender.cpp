@@ -186,18 +186,8 @@ void DrawWireframe(FDynamicActor* Proxy, FLevelSceneNode* SceneNode, UStaticMesh
 	UEngine* Engine = Client ? Client->Engine : nullptr;
 	const FColor Wire = Engine ? (Actor->IsAMover() ? Engine->MoverWireColor : Engine->StaticMeshWireColor)
 	                           : FColor(255, 255, 255, 255);
-	RI->SetTransform(TT_LocalToWorld, Proxy->LocalToWorld);
-	RI->EnableLighting(1, 0, 0, nullptr, 0, Proxy->BoundingSphere);
-	auto Half = [](BYTE C) { return BYTE(INT(C / 255.f * 0.5f * 255.f)); };
-	RI->SetAmbientLight(Actor->bSelected && (ShowFlags & 0x20000)
-	                        ? Wire
-	                        : FColor(Half(Wire.R), Half(Wire.G), Half(Wire.B), Half(Wire.A)));
-	RI->SetMaterial(GStaticMeshWireMaterial.Get(TEXT("StaticMeshLineMaterial")), nullptr, nullptr, nullptr);
-	FVertexStream* Streams[1] = {&Mesh->VertexStream};
-	RI->SetVertexStreams(VS_FixedFunction, Streams, 1);
-	RI->SetIndexBuffer(&Mesh->WireIndexBuffer, 0);
-	RI->DrawPrimitive(PT_LineList, 0, Mesh->WireIndexBuffer.Indices.Num() / 2, 0,
-	                  Mesh->VertexStream.Vertices.Num() - 1);
+	appDrawStaticMeshWire(RI, Mesh, Proxy->LocalToWorld, Proxy->BoundingSphere, Wire,
+	                      Actor->bSelected && (ShowFlags & 0x20000));
 	for (const FStaticMeshSection& S : Mesh->Sections)
 		GStats.AddDword(GEngineStats.STATS_StaticMesh_Triangles, S.NumTriangles);
 }
@@ -676,5 +666,29 @@ UMaterial* CalcMaterialOverride(AActor* Actor, UMaterial* Material)
 	if (UCombiner* Combiner = Cast<UCombiner>(Material))
 		GUV2Combiner->Material1 = Combiner->Material2;
 	return Candidate;
+	unguard;
+}
+
+FColor appHalfWireColor(FColor C)
+{
+	auto Half = [](BYTE B) { return BYTE(INT(B / 255.f * 0.5f * 255.f)); };
+	return FColor(Half(C.R), Half(C.G), Half(C.B), Half(C.A));
+}
+
+void appDrawStaticMeshWire(FRenderInterface* RI, UStaticMesh* Mesh, const FMatrix& LocalToWorld, const FSphere& Bounds,
+                           FColor Wire, UBOOL bFull)
+{
+	guard(appDrawStaticMeshWire);
+	if (!RI || !Mesh || !Mesh->WireIndexBuffer.Indices.Num() || !Mesh->VertexStream.Vertices.Num())
+		return;
+	RI->SetTransform(TT_LocalToWorld, LocalToWorld);
+	RI->EnableLighting(1, 0, 0, nullptr, 0, Bounds);
+	RI->SetAmbientLight(bFull ? Wire : appHalfWireColor(Wire));
+	RI->SetMaterial(GStaticMeshWireMaterial.Get(TEXT("StaticMeshLineMaterial")), nullptr, nullptr, nullptr);
+	FVertexStream* Streams[1] = {&Mesh->VertexStream};
+	RI->SetVertexStreams(VS_FixedFunction, Streams, 1);
+	RI->SetIndexBuffer(&Mesh->WireIndexBuffer, 0);
+	RI->DrawPrimitive(PT_LineList, 0, Mesh->WireIndexBuffer.Indices.Num() / 2, 0,
+	                  Mesh->VertexStream.Vertices.Num() - 1);
 	unguard;
 }

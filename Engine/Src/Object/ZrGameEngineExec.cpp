@@ -196,6 +196,11 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	const UBOOL bDedicated = GIsServer && !GIsClient;
 	FString Error;
 
+	if (ParseCommand(&Str, TEXT("SHADOWSHOT")))
+	{
+		appWriteShadowTargets(Viewport);
+		return 1;
+	}
 	if (ParseCommand(&Str, TEXT("OPEN")))
 	{
 		FString Why;

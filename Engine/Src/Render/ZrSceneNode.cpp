@@ -5,7 +5,6 @@
 #include "ZrSceneNode.h"
 #include "Engine.h"
 #include "ZrSceneNodeKinds.h"
-#include "ZrStandInsRender.h"
 #include "ZrLineMaterial.h"
 #include "ZrRenderLevel.h"
 

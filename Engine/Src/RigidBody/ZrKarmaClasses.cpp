@@ -1,6 +1,7 @@
 // The rigid-body classes: the parameter objects' contact region and the
 // mesh properties' collision primitives.
 #include "ZrKarmaPrivate.h"
+#include "ZrLineBatcher.h"
 
 #include <algorithm>
 
@@ -77,9 +78,14 @@ void UKMeshProps::Destroy()
 	unguard;
 }
 
-void UKMeshProps::Draw(FRenderInterface* /*RI*/, INT /*ShowFlags*/)
+void UKMeshProps::Draw(FRenderInterface* RI, INT /*ShowFlags*/)
 {
 	guard(UKMeshProps::Draw);
+	// The primitives are in the mesh's space: they are drawn through the
+	// caller's transform (the owner's frame).
+	if (!RI)
+		return;
+	FLineBatcher Lines(RI, 1);
 	const FColor Color(0, 255, 128, 255);
 	for (const FKBoxElem& B : BoxElems)
 	{
@@ -94,18 +100,21 @@ void UKMeshProps::Draw(FRenderInterface* /*RI*/, INT /*ShowFlags*/)
 				P += (Corner & (1 << a)) ? E[a] : -E[a];
 			for (INT a = 0; a < 3; a++)
 				if (!(Corner & (1 << a)))
-					KLineDraw(P, P + E[a] * 2.f, Color);
+					Lines.DrawLine(P, P + E[a] * 2.f, Color);
 		}
 	}
 	for (const FKSphereElem& S : SphereElems)
 	{
 		const FVector O = S.TM.TransformFVector(FVector(0, 0, 0));
-		KLineDraw(O - FVector(S.Radius, 0, 0), O + FVector(S.Radius, 0, 0), Color);
-		KLineDraw(O - FVector(0, S.Radius, 0), O + FVector(0, S.Radius, 0), Color);
-		KLineDraw(O - FVector(0, 0, S.Radius), O + FVector(0, 0, S.Radius), Color);
+		const FVector X = S.TM.TransformNormal(FVector(1, 0, 0)).SafeNormal();
+		const FVector Y = S.TM.TransformNormal(FVector(0, 1, 0)).SafeNormal();
+		const FVector Z = S.TM.TransformNormal(FVector(0, 0, 1)).SafeNormal();
+		Lines.DrawCircle(O, X, Y, Color, S.Radius, 16);
+		Lines.DrawCircle(O, X, Z, Color, S.Radius, 16);
+		Lines.DrawCircle(O, Y, Z, Color, S.Radius, 16);
 	}
 	for (const FKConvexElem& C : ConvexElems)
 		for (INT i = 0; i + 1 < C.VertexData.Num(); i++)
-			KLineDraw(C.TM.TransformFVector(C.VertexData(i)), C.TM.TransformFVector(C.VertexData(i + 1)), Color);
+			Lines.DrawLine(C.TM.TransformFVector(C.VertexData(i)), C.TM.TransformFVector(C.VertexData(i + 1)), Color);
 	unguard;
 }

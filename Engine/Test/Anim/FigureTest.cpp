@@ -121,8 +121,27 @@ TEST_F(FigurePackageChild, LoadsWithItsLevelsAndAnimations)
 		EXPECT_LT(Figure->LODModels(l).Faces.Num(), Figure->LODModels(l - 1).Faces.Num());
 	EXPECT_EQ(Figure->ValidateAuthenticationKey(), 1);
 	EXPECT_EQ(Figure->Materials.Num(), 2);
-	EXPECT_EQ(Figure->BoneCollisionBoxes.Num(), 2);
-	EXPECT_EQ(Figure->BoneCollisionBoxModels.Num(), 2);
+	// Boxes on the pelvis, the chest and the head for zero-extent traces
+	// only, each with its convex model; spheres on the hands.
+	ASSERT_EQ(Figure->BoneCollisionBoxes.Num(), 3);
+	ASSERT_EQ(Figure->BoneCollisionBoxModels.Num(), 3);
+	const TCHAR* BoxBones[3] = {TEXT("Pelvis"), TEXT("Spine"), TEXT("Head")};
+	for (INT b = 0; b < 3; b++)
+	{
+		const FSkelBoneBox& Box = Figure->BoneCollisionBoxes(b);
+		EXPECT_EQ(Box.BoneName, FName(BoxBones[b])) << b;
+		EXPECT_TRUE(Box.BlockZeroExtent) << b;
+		EXPECT_FALSE(Box.BlockNonZeroExtent) << b;
+		UModel* Model = Figure->BoneCollisionBoxModels(b);
+		ASSERT_NE(Model, nullptr) << b;
+		EXPECT_GT(Model->Nodes.Num(), 0) << b;
+		EXPECT_NEAR((Model->BoundingBox.Min - (Box.Offset - Box.Radii)).Size(), 0.f, 1e-3f) << b;
+		EXPECT_NEAR((Model->BoundingBox.Max - (Box.Offset + Box.Radii)).Size(), 0.f, 1e-3f) << b;
+	}
+	ASSERT_EQ(Figure->BoneCollisionSpheres.Num(), 2);
+	EXPECT_EQ(Figure->BoneCollisionSpheres(0).BoneName, FName(TEXT("LeftLowerArm")));
+	EXPECT_EQ(Figure->BoneCollisionSpheres(1).BoneName, FName(TEXT("RightLowerArm")));
+	EXPECT_EQ(Figure->BoneCollisionSpheres(1).Center, FVector(0, 0, -12));
 	UMeshInstance* Instance = Figure->MeshGetInstance(nullptr);
 	EXPECT_EQ(Instance->MatchRefBone(FName(TEXT("Weapon"))), Instance->MatchRefBone(FName(TEXT("RightLowerArm"))));
 	// Every bone drives a track of the default animation set.
@@ -151,7 +170,8 @@ TEST_F(FigurePackageChild, LoadsWithItsLevelsAndAnimations)
 		TArray<FStaticLODModel> Stored = Figure->LODModels;
 		Figure->LODModels.Empty();
 		FObjectTable Table;
-		Table.Objects = {Figure->DefaultAnimation, Figure->BoneCollisionBoxModels(0), Figure->BoneCollisionBoxModels(1)};
+		Table.Objects = {Figure->DefaultAnimation, Figure->BoneCollisionBoxModels(0), Figure->BoneCollisionBoxModels(1),
+		                 Figure->BoneCollisionBoxModels(2)};
 		const FBytes Bytes = SaveWithTable(Figure, Table);
 		Figure->LODModels = Stored;
 		ASSERT_EQ(LoadWithTable(Bytes, Bare, Table), "");

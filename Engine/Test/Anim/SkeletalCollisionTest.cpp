@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 using namespace ZrAnimTest;
 
@@ -181,6 +182,90 @@ TEST_F(SkeletalCollision, RagdollsMismatchesAndTheCollisionMesh)
 	EXPECT_EQ(Trace(Hit, FVector(-50, 0, 0), FVector(50, 0, 0), FVector(0, 0, 0), 0x100), 0);
 	EXPECT_EQ(Actor->DrawScale3D, FVector(1, 1, 3));
 	Kit->CollisionMesh = nullptr;
+}
+
+TEST_F(SkeletalCollision, PointChecksTakeTheFirstBoxListedThatOverlaps)
+{
+	// Two boxes that both hold the point (12, 0, 14), a third that does not.
+	UModel* Away = BoxModel(-20, -16, -3, 3, 0, 8);
+	UModel* Near = BoxModel(10, 14, -3, 3, 0, 8);
+	UModel* Wide = BoxModel(8, 16, -5, 5, -2, 10);
+	struct FCase
+	{
+		std::vector<UModel*> Order;
+		UModel* Want;
+	};
+	const FCase Cases[] = {{{Away, Near, Wide}, Near}, {{Away, Wide, Near}, Wide}, {{Away}, nullptr}};
+	for (const FCase& C : Cases)
+	{
+		Kit->BoneCollisionBoxes.Empty();
+		Kit->BoneCollisionBoxModels.Empty();
+		for (UModel* M : C.Order)
+			AddBox(TEXT("Spine"), M);
+		GTicks++;
+		FCheckResult P;
+		const INT Clear = Kit->PointCheck(P, Actor, FVector(12, 0, 14), FVector(1, 1, 1), 0);
+		EXPECT_EQ(Clear, C.Want ? 0 : 1);
+		if (C.Want)
+		{
+			EXPECT_EQ(P.Primitive, C.Want);
+			EXPECT_EQ(P.Actor, Actor);
+		}
+	}
+	// A box list that does not match its models: the line, no hit.
+	Kit->BoneCollisionBoxModels.AddItem(nullptr);
+	ZrTest::FLogCapture Captured;
+	FCheckResult P;
+	EXPECT_EQ(Kit->PointCheck(P, Actor, FVector(-18, 0, 14), FVector(1, 1, 1), 0), 1);
+	EXPECT_TRUE(Captured.Has("Log: BoneCollisionBoxModels/BoneCollisionBoxes Number Mismatch."));
+}
+
+TEST_F(SkeletalCollision, ARagdollWithoutBoxesSendsExtentTracesToTheCylinder)
+{
+	Actor->Physics = PHYS_KarmaRagDoll;
+	FCheckResult Hit;
+	// Zero extent: the ragdoll's parts (none here); with an extent the
+	// primitive's cylinder (radius 40).
+	EXPECT_EQ(Trace(Hit, FVector(-100, 0, 0), FVector(100, 0, 0)), 1);
+	ASSERT_EQ(Trace(Hit, FVector(-100, 0, 0), FVector(100, 0, 0), FVector(2, 2, 2)), 0);
+	EXPECT_NEAR(Hit.Location.X, -42.f, 0.6f);
+	EXPECT_NEAR(Hit.Normal.X, -1.f, 1e-3f);
+	// The cylinder's box (with the primitive's unit of slack) bounds it.
+	const FBox B = Kit->GetCollisionBoundingBox(Actor);
+	for (INT a = 0; a < 3; a++)
+	{
+		EXPECT_NEAR(B.Min[a], -41.f, 1e-3f) << a;
+		EXPECT_NEAR(B.Max[a], 41.f, 1e-3f) << a;
+	}
+	Actor->Physics = PHYS_None;
+}
+
+TEST_F(SkeletalCollision, AnOwnerOfTheCylinderIsFiledAndFoundByItsCylinder)
+{
+	AddBox(TEXT("Spine"), BoxModel(10, 14, -3, 3, 0, 8));
+	AddBox(TEXT("Spine"), BoxModel(-20, -16, -3, 3, 0, 8));
+	// The bones' box, until the owner collides as its cylinder.
+	FBox B = Kit->GetCollisionBoundingBox(Actor);
+	EXPECT_NEAR(B.Max.X, 14.f, 1e-3f);
+	Actor->bUseCylinderCollision = 1;
+	B = Kit->GetCollisionBoundingBox(Actor);
+	EXPECT_NEAR(B.Max.X, 41.f, 1e-3f);
+	// In the level: a trace at X 30 (outside the boxes, inside the
+	// cylinder of radius 40) finds the actor.
+	Actor->bCollideActors = 1;
+	Actor->bBlockLineTraces = 1;
+	Actor->bBlockExtentChecks = 1;
+	Actor->bProjTarget = 1;
+	Level->CollisionHash->AddActor(Actor);
+	FCheckResult Hit(1.f);
+	GTicks++;
+	Level->SingleLineCheck(Hit, nullptr, FVector(30, 100, 14), FVector(30, -100, 14), TRACE_AllColliding,
+	                       FVector(0, 0, 0));
+	EXPECT_EQ(Hit.Actor, Actor);
+	EXPECT_NEAR(Hit.Location.Y, -std::sqrt(40.f * 40.f - 30.f * 30.f), 0.6f);
+	Level->CollisionHash->RemoveActor(Actor);
+	Actor->bCollideActors = 0;
+	Actor->bUseCylinderCollision = 0;
 }
 
 TEST_F(SkeletalCollision, TenThousandRaysAgreeWithOdesRayBox)

@@ -9,10 +9,14 @@
 #include "MeshRenderRecorder.h"
 #include "Object/HeadlessClient.h"
 #include "ZrCanvasUtil.h"
+#include "ZrKarma.h"
+#include "ZrLineBatcher.h"
 #include "ZrModifier.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 #include "ZrShader.h"
+#include "ZrStaticMesh.h"
+#include "ZrStaticMeshRender.h"
 
 #include <gtest/gtest.h>
 
@@ -417,4 +421,149 @@ TEST_F(SkeletalRender, ImpostorCornersFollowTheSpaceMode)
 	ASSERT_TRUE(appSkelImpostorQuad(Actor, Right, Up, V));
 	EXPECT_NEAR(V[3].Normal.Size(), 1.f, 1e-5f);
 }
+
+// The debug displays through the recorder: the bone boxes' and spheres' lines
+// in one flush, the collision static mesh's wire edges in the actor's frame
+// and its collision colour (halved, full when selected), the rigid-body
+// properties' primitives in the actor's frame, and a live rigid-body model
+// drawn by the rigid-body layer instead.
+TEST_F(SkeletalRender, CollisionAndRigidBodyDisplaysDrawTheirLines)
+{
+	Kit->LODRadius = 1.f;
+	Kit->LODDivisor = 1.f;
+	Kit->Scale = FVector(1, 1, 1);
+	FSkelBoneBox* Box = new (Kit->BoneCollisionBoxes) FSkelBoneBox();
+	Box->BoneName = FName(TEXT("Spine"));
+	Box->Radii = FVector(1, 2, 3);
+	Kit->BoneCollisionBoxModels.AddItem(nullptr);
+	FSkelBoneSphere* Ball = new (Kit->BoneCollisionSpheres) FSkelBoneSphere();
+	Ball->BoneName = FName(TEXT("Spine"));
+	Ball->Radius = 2.f;
+	// A collision static mesh of four vertices and three edges.
+	UStaticMesh* Hull = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Pkg);
+	for (INT v = 0; v < 4; v++)
+		new (Hull->VertexStream.Vertices) FStaticMeshVertex();
+	for (_WORD e : {0, 1, 1, 2, 2, 3})
+		Hull->WireIndexBuffer.Indices.AddItem(e);
+	Kit->CollisionMesh = Hull;
+	UHeadlessGameEngine* Engine =
+	    ConstructObject<UHeadlessGameEngine>(UHeadlessGameEngine::StaticClass(), UObject::GetTransientPackage());
+	Engine->ActorCollisionColor = FColor(200, 100, 50, 255);
+	Cast<UClient>(Viewport->GetOuter())->Engine = Engine;
+	const std::string Lines = "Draw " + std::to_string(INT(PT_LineList));
+
+	// Not asked for: no lines.
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(RI.Count(Lines), 0);
+	Viewer->ShowFlags = 0x20000000 | 0x80000000;
+	Draw(EyeFor(2.f));
+	// One box (12 edges) and one sphere (three circles of 16) in one flush,
+	// then the hull's three edges from its own buffers.
+	EXPECT_EQ(RI.Matching(Lines), (std::vector<std::string>{Lines + " 7 60 0 119", Lines + " 0 3 0 3"}));
+	ASSERT_FALSE(RI.Ambients.empty());
+	EXPECT_EQ(RI.Ambients.back(), appHalfWireColor(FColor(200, 100, 50, 255)));
+	EXPECT_NEAR(RI.Ambients.back().R, 100, 1);
+	EXPECT_NEAR(RI.Ambients.back().A, 127, 1);
+	EXPECT_EQ(RI.BoundStreams.back(), &Hull->VertexStream);
+	// The hull is drawn in the actor's frame.
+	const FMatrix Frame = Actor->GetActorRenderData()->LocalToWorld;
+	for (INT r = 0; r < 4; r++)
+		for (INT c = 0; c < 4; c++)
+			EXPECT_EQ(RI.Transforms.back().M[r][c], Frame.M[r][c]);
+	// A selected actor in a view that tints selections: the full colour.
+	Actor->bSelected = 1;
+	Viewer->ShowFlags |= 0x20000;
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(RI.Ambients.back(), FColor(200, 100, 50, 255));
+	Actor->bSelected = 0;
+	// A scale that is not uniform draws no collision display.
+	Actor->DrawScale3D = FVector(1, 1, 2);
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(RI.Count(Lines), 0);
+	Actor->DrawScale3D = FVector(1, 1, 1);
+	Kit->CollisionMesh = nullptr;
+	Kit->BoneCollisionBoxes.Empty();
+	Kit->BoneCollisionBoxModels.Empty();
+	Kit->BoneCollisionSpheres.Empty();
+
+	// The rigid-body properties: a box of 8 x 4 x 2 at (5, 0, 0) in the
+	// mesh's space, drawn through the actor's frame.
+	UKMeshProps* Props = ConstructObject<UKMeshProps>(UKMeshProps::StaticClass(), Pkg);
+	FKBoxElem* Elem = new (Props->BoxElems) FKBoxElem();
+	Elem->TM = FMatrix(FPlane(1, 0, 0, 0), FPlane(0, 1, 0, 0), FPlane(0, 0, 1, 0), FPlane(5, 0, 0, 1));
+	Elem->X = 8.f;
+	Elem->Y = 4.f;
+	Elem->Z = 2.f;
+	Kit->KarmaProps = Props;
+	Actor->Location = FVector(0, 0, 3);
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(RI.Matching(Lines), std::vector<std::string>{Lines + " 7 12 0 23"});
+	const FMatrix ActorFrame = Actor->LocalToWorld();
+	EXPECT_EQ(RI.Transforms.back().M[3][2], ActorFrame.M[3][2]);
+	ASSERT_FALSE(RI.DynamicStreams.empty());
+	const std::vector<BYTE>& Stream = RI.DynamicStreams.back();
+	ASSERT_EQ(Stream.size(), 24 * sizeof(FLineVertex));
+	FBox Corners(0);
+	for (INT v = 0; v < 24; v++)
+	{
+		FLineVertex L;
+		std::memcpy(&L, Stream.data() + v * sizeof(FLineVertex), sizeof(L));
+		Corners += L.Position;
+	}
+	EXPECT_EQ(Corners.Min, FVector(1, -2, -1));
+	EXPECT_EQ(Corners.Max, FVector(9, 2, 1));
+
+	// With a live rigid-body model the layer draws the model instead, under
+	// its own switches, into the frame's debug lines.
+	KInitGameKarma();
+	ASSERT_NE(KGData, nullptr);
+	const KGDataRecord Saved = *KGData;
+	KInitLevelKarma(Level);
+	Actor->CollisionRadius = 10.f;
+	Actor->CollisionHeight = 10.f;
+	Actor->KParams = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg);
+	Actor->bBlockKarma = 1;
+	Actor->Physics = PHYS_Karma;
+	KInitActorKarma(Actor);
+	ASSERT_NE(Actor->getKModel(), nullptr);
+	KGData->DebugDrawFlags = KDRAW_Collision;
+	const INT Before = KGData->LinesDrawn;
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(RI.Count(Lines), 0);
+	EXPECT_EQ(KGData->LinesDrawn - Before, 12);
+	KGData->DebugDrawFlags = 0;
+	Draw(EyeFor(2.f));
+	EXPECT_EQ(KGData->LinesDrawn - Before, 12) << "the layer's switches are off";
+	KTermActorKarma(Actor);
+	Actor->Physics = PHYS_None;
+	KTermLevelKarma(Level);
+	*KGData = Saved;
+	Kit->KarmaProps = nullptr;
+}
 } // namespace
+
+// The render record of a skeletal actor bounds it by the mesh's own box and
+// sphere under the mesh-to-world transform (its instance answers), not by
+// the actor's collision cylinder.
+TEST_F(SkeletalRender, TheRenderRecordIsBoundedByTheMeshNotTheCylinder)
+{
+	Kit->BoundingBox = FBox(FVector(-3, -5, 0), FVector(3, 5, 70));
+	Kit->BoundingSphere = FSphere(FVector(0, 0, 35), 36.f);
+	Actor->SetCollisionSize(1.f, 1.f);
+	Actor->Location = FVector(100, 20, 0);
+	Actor->ClearRenderData();
+	const FDynamicActor* Record = Actor->GetActorRenderData();
+	ASSERT_NE(Record, nullptr);
+	const FBox Want = Kit->BoundingBox.TransformBy(I->MeshToWorld());
+	EXPECT_NEAR(Record->BoundingBox.Min.Z, Want.Min.Z, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.Z, Want.Max.Z, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.X - Record->BoundingBox.Min.X, Want.Max.X - Want.Min.X, 1e-3f);
+	EXPECT_NEAR(Record->BoundingBox.Max.Y - Record->BoundingBox.Min.Y, Want.Max.Y - Want.Min.Y, 1e-3f);
+	EXPECT_GT(Record->BoundingBox.Max.Z - Record->BoundingBox.Min.Z, 60.f);
+	EXPECT_NEAR(Record->BoundingSphere.W, 36.f, 1e-3f);
+	// Asked directly, the mesh answers for its owner the same.
+	const FBox Local = Kit->GetRenderBoundingBox(Actor);
+	EXPECT_EQ(Local.Min, Kit->BoundingBox.Min);
+	EXPECT_EQ(Local.Max, Kit->BoundingBox.Max);
+	EXPECT_EQ(Kit->GetRenderBoundingSphere(Actor).W, 36.f);
+}

@@ -7,6 +7,8 @@
 
 #include "ArenaLayout.h"
 
+#include <algorithm>
+
 using namespace ZrBaseTest;
 
 namespace
@@ -78,4 +80,86 @@ TEST(ArenaMapChild, LoadsAsTheLayoutSays)
 TEST(ArenaMap, LoadsAsTheLayoutSays)
 {
 	EXPECT_EQ(RunChild("ArenaMapChild.LoadsAsTheLayoutSays", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// The arena's game in play: a player who logs in gets a pawn at the first
+// player start, owned by its controller; the spots of its moves walk the
+// pawn there (its velocity the step it took over a tenth of a second) as
+// far as a wall lets it; the same spot again, or a wall, stands it still
+// (a standing pawn with a velocity would move the view point of its
+// player's relevancy back and forth); when the player's
+// controller goes (its connection closed), its pawn goes with it.
+TEST(ArenaMapChild, APlayersPawnWalksToItsSpotsAndLeavesWithIt)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(Load.Start());
+	for (const TCHAR* P : {TEXT("Core"), TEXT("Engine"), TEXT("TestGame")})
+		ASSERT_NE(UObject::LoadPackage(nullptr, P, LF_NoWarning), nullptr) << Narrow(P);
+	const FString Game = FString(appFromAnsi(ZR_GAME_DIR));
+	UObject* Pkg = UObject::LoadPackage(nullptr, *(Game + TEXT("/Maps/ArenaMap.krv")), LF_NoWarning);
+	ASSERT_NE(Pkg, nullptr);
+	ULevel* Level = FindObject<ULevel>(Pkg, TEXT("MyLevel"));
+	UClass* GameClass = FindObject<UClass>(Pkg, TEXT("ArenaGame"));
+	UClass* PCClass = FindObject<UClass>(Pkg, TEXT("ArenaPlayerController"));
+	UClass* PawnClass = FindObject<UClass>(Pkg, TEXT("ArenaPawn"));
+	ASSERT_TRUE(Level && GameClass && PCClass && PawnClass);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->TimeSeconds = 10.f;
+	GIsScriptable = 1;
+	appInitEngineNames();
+	Info->bPlayBegun = 1;
+	ZrLevelTest::FLevelLog Log;
+	auto Spawn = [&](UClass* Class)
+	{ return Level->SpawnActor(Class, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1); };
+	AGameInfo* TheGame = static_cast<AGameInfo*>(Spawn(GameClass));
+	APlayerController* PC = static_cast<APlayerController*>(Spawn(PCClass));
+	ASSERT_TRUE(TheGame && PC);
+	AGameInfoEvents::PostLogin_Parms Login{PC};
+	TheGame->ProcessEvent(TheGame->FindFunctionChecked(ENGINE_PostLogin), &Login);
+	APawn* Pawn = PC->Pawn;
+	ASSERT_NE(Pawn, nullptr);
+	EXPECT_TRUE(Pawn->IsA(PawnClass));
+	EXPECT_EQ(Pawn->Owner, PC);
+	EXPECT_EQ(Pawn->Controller, PC);
+	const FVector Start = appArenaPlayerStart(0);
+	EXPECT_LT((Pawn->Location - Start).Size(), 1.f);
+
+	// Its client's spots, as the server's ServerMoveTo hands them on.
+	UFunction* Take = PC->FindFunctionChecked(FName(TEXT("TakeSpot")));
+	auto TakeSpot = [&](const FVector& Spot)
+	{
+		TArray<BYTE> Parms;
+		Parms.AddZeroed(Take->ParmsSize > INT(sizeof(FVector)) ? Take->ParmsSize : INT(sizeof(FVector)));
+		appMemcpy(Parms.GetData(), &Spot, sizeof(FVector));
+		PC->ProcessEvent(Take, Parms.GetData());
+	};
+	TakeSpot(Start + FVector(40, 0, 0));
+	EXPECT_LT((Pawn->Location - (Start + FVector(40, 0, 0))).Size(), 1.f);
+	EXPECT_LT((Pawn->Velocity - FVector(400, 0, 0)).Size(), 1.f);
+	TakeSpot(Pawn->Location);
+	EXPECT_LT((Pawn->Location - (Start + FVector(40, 0, 0))).Size(), 1.f);
+	EXPECT_EQ(Pawn->Velocity, FVector(0, 0, 0)) << "the same spot again: it stands";
+	// Towards the room's west wall and past it: the wall stops the pawn.
+	const FVector Room = appArenaRoomCentre(0, 0);
+	TakeSpot(FVector(Room.X - ARENA_ROOM_HALF - 300.f, Pawn->Location.Y, Pawn->Location.Z));
+	EXPECT_GT(Pawn->Location.X, Room.X - ARENA_ROOM_HALF) << "walked into the wall";
+	EXPECT_LT(Pawn->Location.X, Start.X) << "the wall is farther than where it stood";
+	// The same spot again: the wall stops it at once, so it stands.
+	const FVector AtWall = Pawn->Location;
+	TakeSpot(FVector(Room.X - ARENA_ROOM_HALF - 300.f, AtWall.Y, AtWall.Z));
+	EXPECT_LT((Pawn->Location - AtWall).Size(), 2.1f);
+	EXPECT_LT(Pawn->Velocity.Size(), 21.f) << "a pawn the wall holds stands";
+
+	// The player leaves: the controller goes and takes its pawn along.
+	EXPECT_TRUE(Level->DestroyActor(PC));
+	EXPECT_TRUE(PC->bDeleteMe);
+	EXPECT_TRUE(Pawn->bDeleteMe);
+	EXPECT_NE(std::find(Log.Script.begin(), Log.Script.end(), "TestPlayerController Destroyed"), Log.Script.end());
+	EndChild();
+}
+
+TEST(ArenaMap, APlayersPawnWalksToItsSpotsAndLeavesWithIt)
+{
+	EXPECT_EQ(RunChild("ArenaMapChild.APlayersPawnWalksToItsSpotsAndLeavesWithIt", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }

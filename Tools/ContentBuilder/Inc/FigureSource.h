@@ -41,6 +41,14 @@ struct FFigureCollision
 	FLOAT Centre[3] = {0, 0, 0}, Radii[3] = {0, 0, 0};
 };
 
+// A collision sphere: its centre in the bone's space and its radius.
+struct FFigureSphere
+{
+	INT Bone = 0;
+	FLOAT Centre[3] = {0, 0, 0};
+	FLOAT Radius = 0.f;
+};
+
 struct FFigureKey
 {
 	FLOAT Time = 0.f; // seconds
@@ -98,6 +106,7 @@ struct FFigureSource
 	std::vector<FFigureBox> Boxes;
 	std::vector<FFigureAlias> Aliases;
 	std::vector<FFigureCollision> Collisions;
+	std::vector<FFigureSphere> Spheres;
 	std::vector<FFigureAnim> Anims;
 
 	INT BoneIndex(const std::string& Name) const
@@ -121,3 +130,12 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 
 // The source file the build reads.
 const char* appFigureSourcePath();
+
+// The figure's impostor: an unlit quad of one flat colour (the package's
+// "FigureImpostor" texture, drawn under a white vertex colour) that faces
+// the viewer (space mode 0). An actor's Texture's U size T sizes it: the
+// quad is T x ImpostorScale.X wide and T x ImpostorScale.Y high (times the
+// actor's draw scale), centred ImpostorLift above the actor's origin.
+inline constexpr BYTE GFigureImpostorColor[3] = {40, 230, 230};
+inline constexpr FLOAT GFigureImpostorScale[2] = {0.5f, 1.25f};
+inline constexpr FLOAT GFigureImpostorLift = 37.f;

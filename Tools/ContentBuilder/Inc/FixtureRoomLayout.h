@@ -367,6 +367,32 @@ inline constexpr INT FIXROOM_DECAL_COUNT = INT(sizeof(GFixtureRoomDecals) / size
 // The decals' frame-buffer blending: alpha blending.
 inline constexpr BYTE FIXROOM_DECAL_BLEND = 2;
 
+// The shadow pair the test game places with the decals: a sprite caster
+// (TestShadowCaster, "Materials.Red" drawn CasterHalf units either way of
+// its centre) hanging at (X, Y, Z) high in room A, clear of the decals and
+// of the line of sight through the doorway, and at the same place a
+// modulating orthographic projector (TestShadowProjector, frame-buffer
+// blend 1) straight down onto the floor at FloorZ, throwing a shadow bitmap
+// it makes when it attaches: Size x Size texels (one unit each on the
+// floor), Darkness, "Materials.BlobShadow" as its fallback, its light
+// SourceDistance above the caster (straight up) seeing it under
+// SourceFov degrees, an update asked for every tick. The caster writes the
+// shadow's targets (SHADOWSHOT) ShotAt seconds after it begins play.
+struct FFixtureRoomShadow
+{
+	FLOAT X, Y, Z, FloorZ;
+	FLOAT CasterHalf;
+	FLOAT SourceDistance, SourceFov;
+	INT Size;
+	BYTE Darkness;
+	FLOAT ShotAt;
+	INT Zone;
+};
+inline constexpr FFixtureRoomShadow FIXROOM_SHADOW = {440, -150, 60, -256, 22.f, 100.f, 30.f, 128, 200, 2.f, 1};
+inline constexpr BYTE FIXROOM_SHADOW_BLEND = 1;
+// The caster's sprite texture is 4 texels across.
+inline constexpr INT FIXROOM_SHADOW_CASTER_TEXELS = 4;
+
 // Meshes hanging in room A in view of the start, each drawn on its own
 // streams and checked on its own (the box checks mask the box Bound around
 // each place): the lit crate (FixtureMeshes.Crate with baked lighting from

@@ -21,6 +21,8 @@
 // - TestRootMotionActor (the figure): plays RootMove with root motion
 //   (PHYS_RootMotion locks the root) and logs "TestRootMotionActor Location
 //   X,Y,Z" every 0.25 s.
+// - TestWalker (the figure, placed in MeshFixture): loops Walk from its
+//   start, nothing else.
 // - TestAnimPawn (the figure, placed in PhysicsFixture): a pawn animated
 //   from its movement: Idle at rest, Walk on the ground, Jump rising, Reach
 //   falling, Land when it lands.
@@ -259,6 +261,17 @@ UClass* MakeRootMotionActor(FString& Error)
 	const UBOOL bOk = Post && Timer && B.SetCode(Post, P) && B.SetCode(Timer, T);
 	return bOk && appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
+
+UClass* MakeWalker(FString& Error)
+{
+	FScriptClassBuilder B(TEXT("AnimGame"), TEXT("TestWalker"), AActor::StaticClass());
+	B.SetDefaultByte(TEXT("DrawType"), DT_Mesh);
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler P;
+	P.Native(ANIMFX_N_LoopAnim).NameConst(FName(TEXT("Walk"))).FloatConst(1.f).FloatConst(0.f).IntZero().EndParms();
+	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	return Post && B.SetCode(Post, P) && appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
 } // namespace
 
 // The pawn animated natively from its physics: the figure's Idle at rest,
@@ -294,7 +307,8 @@ UBOOL appGenerateAnimGame(const FContentContext& Context)
 	UClass* Attachment = Effect ? MakeAnimAttachment(Error) : nullptr;
 	UClass* Actor = Attachment ? MakeAnimActor(Attachment, Error) : nullptr;
 	UClass* Root = Actor ? MakeRootMotionActor(Error) : nullptr;
-	UClass* Pawn = Root ? MakeAnimPawn(Error) : nullptr;
+	UClass* Walker = Root ? MakeWalker(Error) : nullptr;
+	UClass* Pawn = Walker ? MakeAnimPawn(Error) : nullptr;
 	if (!Pawn)
 	{
 		Context.Report->Logf(TEXT("AnimGame: %s"), *Error);

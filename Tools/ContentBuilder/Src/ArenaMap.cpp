@@ -75,10 +75,20 @@ UClass* MakeArenaPawn(UPackage* Pkg, FString& Error)
 		return nullptr;
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("ArenaPawn"), TestPawn);
 	B.SetDefaultByte(TEXT("RemoteRole"), ROLE_SimulatedProxy);
+	// Ten updates a second at most, its position packed (sent when its
+	// velocity changes, and now and then while it stands).
+	B.SetDefaultFloat(TEXT("NetUpdateRate"), 10.f);
+	B.SetDefaultFloat(TEXT("NetPriority"), 2.f);
+	B.SetDefaultBool(TEXT("bPackedPawnPosition"), 1);
+	// Walls stop it.
+	B.SetDefaultBool(TEXT("bCollideWorld"), 1);
+	B.SetDefaultFloat(TEXT("CollisionRadius"), 24.f);
+	B.SetDefaultFloat(TEXT("CollisionHeight"), 48.f);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// ArenaPlayerController: the test game's player controller, and when it
+// ArenaPlayerController: the test game's player controller whose pawn
+// walks to the spots its client sends, and when it
 // goes (its player left: the connection closed and took the controller
 // with it) its pawn goes too, before the test controller's own Destroyed:
 //   event Destroyed() { if (Pawn != None) Pawn.Destroy(); Super.Destroyed(); }
@@ -93,6 +103,48 @@ UClass* MakeArenaPlayerController(UPackage* Pkg, FString& Error)
 		return nullptr;
 	}
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("ArenaPlayerController"), TestController);
+	B.SetDefaultFloat(TEXT("NetUpdateRate"), 10.f);
+	B.SetDefaultFloat(TEXT("NetPriority"), 3.f);
+	// TakeSpot(Spot), the spot of each of its client's moves (ServerMoveTo):
+	//   if (Pawn != None) { Step = Pawn.Location; Pawn.Move(Spot - Step);
+	//                       Pawn.Velocity = (Pawn.Location - Step) * 10; }
+	// the pawn walks there as far as walls let it; its velocity is the step
+	// it took over a tenth of a second (a client sends ten moves a second),
+	// so the others' clients get its position with each step (a pawn's
+	// packed position goes out when its velocity changes), and a pawn that
+	// takes no step (its client sends the spot it stands on, or a wall
+	// stops it) stands still.
+	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	UProperty* Velocity = FindField<UProperty>(AActor::StaticClass(), TEXT("Velocity"));
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	UFunction* Take = Location && Velocity && Vector ? B.AddFunction(TEXT("TakeSpot")) : nullptr;
+	if (!Take)
+	{
+		Error = TEXT("ArenaPlayerController: no Location, Velocity or Vector");
+		return nullptr;
+	}
+	UProperty* Spot = B.AddParm(Take, TEXT("Spot"), FSkType::StructOf(Vector));
+	UProperty* Step = B.AddLocal(Take, TEXT("Step"), FSkType::StructOf(Vector));
+	{
+		const BYTE VecSize = BYTE(sizeof(FVector));
+		FScriptAssembler A;
+		const FSkLabel NoPawn = A.NewLabel();
+		A.JumpIfNot(NoPawn).Native(N_NotEqual_ObjectObject).InstanceVar(PawnProp).NoObject().EndParms();
+		auto PawnLocation = [&]()
+		{ A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(VecSize).InstanceVar(Location).EndSkip(); };
+		A.Token(EX_Let).LocalVar(Step);
+		PawnLocation();
+		A.Token(EX_Context).InstanceVar(PawnProp).ContextMember(4).Native(N_Move);
+		A.Native(N_Subtract_VectorVector).LocalVar(Spot).LocalVar(Step).EndParms();
+		A.EndParms().EndSkip();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(PawnProp).ContextMember(VecSize).InstanceVar(Velocity).EndSkip();
+		A.Native(N_Multiply_VectorFloat).Native(N_Subtract_VectorVector);
+		PawnLocation();
+		A.LocalVar(Step).EndParms().FloatConst(10.f).EndParms();
+		A.Bind(NoPawn);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Take, A);
+	}
 	UFunction* F = B.AddFunction(TEXT("Destroyed"));
 	FScriptAssembler A;
 	const FSkLabel NoPawn = A.NewLabel();
@@ -200,6 +252,8 @@ UBOOL appGenerateArenaMap(const FContentContext& Context)
 		M.Level->Model = Model;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bNoDelete = 1;
+		// The level's geometry blocks what collides with the world.
+		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("ArenaMap.ArenaGame");
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), appArenaRoomCentre(0, 0)));
 		bOk = Zone != nullptr;

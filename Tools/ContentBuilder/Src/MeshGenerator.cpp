@@ -1,8 +1,10 @@
 // The generated meshes: the skeletal figure of Data/Figure.txt with its
 // animation set, and the vertex-animated flag, in Animations/Figure.qkx.
+#include "BspKit.h"
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "FigureSource.h"
+#include "FlagShape.h"
 
 #include <algorithm>
 #include <array>
@@ -184,6 +186,15 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 			bOk = ReadFloats(In, C.Centre, 3) && ReadFloats(In, C.Radii, 3) && C.Bone >= 0;
 			Out.Collisions.push_back(C);
 		}
+		else if (Word == "sphere")
+		{
+			FFigureSphere C;
+			std::string Bone;
+			In >> Bone;
+			C.Bone = Out.BoneIndex(Bone);
+			bOk = ReadFloats(In, C.Centre, 3) && bool(In >> C.Radius) && C.Bone >= 0 && C.Radius > 0.f;
+			Out.Spheres.push_back(C);
+		}
 		else if (Word == "anim")
 		{
 			FFigureAnim A;
@@ -281,7 +292,8 @@ FName NameOf(const std::string& S)
 // counter-clockwise seen from outside.
 const INT BoxSides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
 
-USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* Name)
+// Null with the fault in Error when a collision box makes no model.
+USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* Name, FString& Error)
 {
 	USkeletalMesh* M = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(Name), RF_Public);
 	M->Scale = FVector(1, 1, 1);
@@ -356,17 +368,63 @@ USkeletalMesh* BuildFigure(const FFigureSource& S, UObject* Outer, const TCHAR* 
 		FCoords C(VectorOf(A.Offset));
 		M->AttachCoords.AddItem(C);
 	}
+	// The collision boxes block zero-extent traces only: each is a convex
+	// model of the box in its bone's space.
 	for (const auto& C : S.Collisions)
 	{
 		FSkelBoneBox* B = new (M->BoneCollisionBoxes) FSkelBoneBox();
 		B->BoneName = M->RefSkeleton(C.Bone).Name;
 		B->Offset = VectorOf(C.Centre);
 		B->Radii = VectorOf(C.Radii);
-		UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), Outer, NAME_None, RF_Public);
-		Model->BoundingBox = FBox(B->Offset - B->Radii, B->Offset + B->Radii);
+		B->BlockFlag = 0;
+		B->BlockZeroExtent = 1;
+		B->BlockNonZeroExtent = 0;
+		const FVector Lo = B->Offset - B->Radii, Hi = B->Offset + B->Radii;
+		TArray<FPlane> Planes;
+		for (INT a = 0; a < 3; a++)
+		{
+			FVector N(0, 0, 0);
+			N[a] = 1.f;
+			Planes.AddItem(FPlane(N, Hi[a]));
+			Planes.AddItem(FPlane(-N, -Lo[a]));
+		}
+		const FString ModelName = FString(TEXT("FigureCollision")) + *B->BoneName;
+		UModel* Model = appBspKitBuildConvex(Outer, *ModelName, Planes, 0, 0, Error);
+		if (!Model)
+		{
+			Error = FString::Printf(TEXT("collision box on %s: %s"), *B->BoneName, *Error);
+			return nullptr;
+		}
 		M->BoneCollisionBoxModels.AddItem(Model);
 	}
+	for (const auto& C : S.Spheres)
+	{
+		FSkelBoneSphere* Sphere = new (M->BoneCollisionSpheres) FSkelBoneSphere();
+		Sphere->BoneName = M->RefSkeleton(C.Bone).Name;
+		Sphere->Center = VectorOf(C.Centre);
+		Sphere->Radius = C.Radius;
+	}
 	return M;
+}
+
+// The impostor the figure is drawn as beyond its last level of detail
+// (FigureSource.h).
+void BuildFigureImpostor(USkeletalMesh* M, UObject* Outer)
+{
+	UTexture* T = appNewGeneratedTexture(Outer, TEXT("FigureImpostor"), TEXF_RGBA8, 8, 8, 1);
+	const FColor C(GFigureImpostorColor[0], GFigureImpostorColor[1], GFigureImpostorColor[2], 255);
+	for (INT t = 0; t < 64; t++)
+		appMemcpy(&T->Mips(0).DataArray(t * 4), &C, 4);
+	M->ImpostorPresent = 1;
+	M->ImpostorMaterial = T;
+	M->ImpostorScale = FVector(GFigureImpostorScale[0], GFigureImpostorScale[1], 1.f);
+	M->ImpostorOffset = FVector(0, 0, GFigureImpostorLift);
+	M->ImpostorRotation = FRotator(0, 0, 0);
+	// White under the texture; space mode 0 (facing the viewer), unlit.
+	for (BYTE& B : M->ImpostorBytes)
+		B = 255;
+	for (INT& I : M->ImpostorInts)
+		I = 0;
 }
 
 // The object Path ("Package.Name") names, of Class; null when none is loaded.
@@ -559,7 +617,7 @@ const BYTE GFlagColors[2][3] = {{250, 140, 20}, {20, 140, 250}};
 UVertMesh* BuildFlag(UObject* Outer)
 {
 	UVertMesh* M = ConstructObject<UVertMesh>(UVertMesh::StaticClass(), Outer, FName(TEXT("Flag")), RF_Public);
-	const INT Columns = 5, Rows = 3, Frames = 8;
+	const INT Columns = GFlagColumns, Rows = GFlagRows, Frames = GFlagFrames;
 	M->ModelVerts = M->FrameVerts = Columns * Rows;
 	M->AnimFrames = Frames;
 	M->Scale = FVector(1, 1, 1);
@@ -570,11 +628,11 @@ UVertMesh* BuildFlag(UObject* Outer)
 		for (INT r = 0; r < Rows; r++)
 			for (INT c = 0; c < Columns; c++)
 			{
-				const double Phase = 2.0 * 3.14159265358979323846 * (f / double(Frames) + c / double(Columns));
-				const INT X = c * 40, Y = appRound(FLOAT(12.0 * std::sin(Phase) * c / (Columns - 1))), Z = r * 40;
-				M->Verts.AddItem(FMeshVert(X, Y, Z));
-				Points.AddItem(FVector(FLOAT(X), FLOAT(Y), FLOAT(Z)));
-				const FLOAT Lean = FLOAT(std::cos(Phase) * 0.3);
+				INT P[3];
+				appFlagPoint(f, r, c, P);
+				M->Verts.AddItem(FMeshVert(P[0], P[1], P[2]));
+				Points.AddItem(FVector(FLOAT(P[0]), FLOAT(P[1]), FLOAT(P[2])));
+				const FLOAT Lean = appFlagLean(f, c);
 				const FVector N = FVector(-Lean, 1.f, 0.f).SafeNormal();
 				M->Normals.AddItem(FMeshNorm(DWORD(appRound(N.X * 511.f) + 512), DWORD(appRound(N.Y * 511.f) + 512),
 				                             DWORD(appRound(N.Z * 511.f) + 512)));
@@ -602,7 +660,7 @@ UVertMesh* BuildFlag(UObject* Outer)
 				FMeshFace* F = new (M->Faces) FMeshFace();
 				for (INT k = 0; k < 3; k++)
 					F->iWedge[k] = T[k];
-				F->MaterialIndex = c == 2 ? 1 : 0;
+				F->MaterialIndex = appFlagColumnSlot(c);
 			}
 		}
 	// Two slots of flat colours, textures "FlagSlot0" and "FlagSlot1".
@@ -709,7 +767,13 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	// that two builds give the same bytes.
 	appRandInit(0);
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("Figure"));
-	USkeletalMesh* Figure = BuildFigure(Source, Pkg, TEXT("Figure"));
+	FString BuildError;
+	USkeletalMesh* Figure = BuildFigure(Source, Pkg, TEXT("Figure"), BuildError);
+	if (!Figure)
+	{
+		Context.Report->Logf(TEXT("Figure: %s"), *BuildError);
+		return 0;
+	}
 	appBuildCollapseOrder(Figure);
 	appBuildSkeletalLevels(Figure);
 	// The sound notifies play the sound fixture's tones.
@@ -725,6 +789,12 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	// Bounds from the raw points, as the mesh's bounds builder makes them.
 	Figure->BoundingBox = FBox(Figure->RawPoints.GetData(), Figure->RawPoints.Num());
 	Figure->BoundingSphere = FSphere(Figure->RawPoints.GetData(), Figure->RawPoints.Num());
+	// Level of detail by distance: the radius the engine's scale rule gives
+	// at scale 1, a divisor of 1 (a divisor of 0 would draw full detail at
+	// any distance and never the impostor).
+	Figure->LODRadius = Figure->BoundingSphere.W * 0.0390625f;
+	Figure->LODDivisor = 1.f;
+	BuildFigureImpostor(Figure, Pkg);
 	BuildFlag(Pkg);
 	return appSaveGeneratedPackage(Context, Pkg, TEXT("Animations/Figure.qkx"), RF_Public);
 	unguard;

@@ -1,12 +1,14 @@
 // The test game's projectors: decals of "Materials.DecalSquare" that attach
 // themselves when they begin play (one abandons its projection at once with
-// a lifetime, one is rendered dynamically), and TestGame's placing of them
-// in FixtureRoom when its TestProjectors setting is on.
+// a lifetime, one is rendered dynamically), a shadow projector with the
+// sprite it casts the shadow of, and TestGame's placing of them in
+// FixtureRoom when its TestProjectors setting is on.
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "FixtureRoomLayout.h"
 #include "ScriptWriting.h"
 #include "ZrProjector.h"
+#include "ZrShadowBitmap.h"
 
 namespace
 {
@@ -23,6 +25,140 @@ enum : INT
 UClass* DecalClass(UPackage* Pkg, const TCHAR* Name)
 {
 	return Pkg ? FindObject<UClass>(Pkg, Name) : nullptr;
+}
+
+// The shadow pair: TestShadowBitmap (the shadow's settings as defaults),
+// TestShadowCaster (a red sprite that writes the shadow's targets once)
+// and TestShadowProjector, which spawns its caster, makes its shadow
+// bitmap when it attaches and asks for an update every tick.
+UBOOL MakeShadowTestClasses(const TCHAR* Pkg, FString& Error)
+{
+	guard(MakeShadowTestClasses);
+	UClass* Projector = AProjector::StaticClass();
+	UFunction* Attach = FindField<UFunction>(Projector, TEXT("AttachProjector"));
+	UFunction* Load = FindField<UFunction>(UObject::StaticClass(), TEXT("DynamicLoadObject"));
+	UFunction* Console = FindField<UFunction>(AActor::StaticClass(), TEXT("ConsoleCommand"));
+	UProperty* Material = FindField<UProperty>(Projector, TEXT("ProjectedMaterial"));
+	UProperty* Texture = FindField<UProperty>(AActor::StaticClass(), TEXT("Texture"));
+	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
+	UClass* ShadowClass = UShadowBitmapMaterial::StaticClass();
+	UProperty* Caster = FindField<UProperty>(ShadowClass, TEXT("ShadowCaster"));
+	UProperty* Fallback = FindField<UProperty>(ShadowClass, TEXT("FallbackShadow"));
+	UProperty* NeedsUpdate = FindField<UProperty>(ShadowClass, TEXT("bNeedsUpdate"));
+	if (!Attach || !Load || !Console || !Material || !Texture || !Location || !Caster || !Fallback || !NeedsUpdate)
+	{
+		Error = TEXT("TestShadowProjector: the projector's or the shadow's script side is not bound");
+		return 0;
+	}
+	const FFixtureRoomShadow& S = FIXROOM_SHADOW;
+	UClass* Bitmap = nullptr;
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestShadowBitmap"), ShadowClass);
+		B.SetDefaultByte(TEXT("Format"), TEXF_RGBA8);
+		for (const TCHAR* Size : {TEXT("USize"), TEXT("VSize"), TEXT("UClamp"), TEXT("VClamp")})
+			B.SetDefaultInt(Size, S.Size);
+		// Clamped: past the square the projection shows the edge, no copy.
+		B.SetDefaultByte(TEXT("UClampMode"), 1);
+		B.SetDefaultByte(TEXT("VClampMode"), 1);
+		B.SetDefaultByte(TEXT("UBits"), BYTE(appCeilLogTwo(S.Size)));
+		B.SetDefaultByte(TEXT("VBits"), BYTE(appCeilLogTwo(S.Size)));
+		B.SetDefaultByte(TEXT("Darkness"), S.Darkness);
+		B.SetDefaultFloat(TEXT("SourceDistance"), S.SourceDistance);
+		B.SetDefaultFloat(TEXT("SourceFieldOfView"), S.SourceFov);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+		Bitmap = B.GetClass();
+		FVector* Direction = appDefaultOf<FVector>(Bitmap, TEXT("SourceDirection"));
+		if (!Direction)
+		{
+			Error = TEXT("TestShadowBitmap: no SourceDirection");
+			return 0;
+		}
+		*Direction = FVector(0, 0, 1);
+	}
+	UClass* CasterClass = nullptr;
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestShadowCaster"), AActor::StaticClass());
+		B.SetDefaultByte(TEXT("DrawType"), 1);
+		B.SetDefaultFloat(TEXT("DrawScale"), S.CasterHalf * 2.f / FLOAT(FIXROOM_SHADOW_CASTER_TEXELS));
+		// Texture = Texture(DynamicLoadObject("Materials.Red", class'Texture'));
+		// SetTimer(ShotAt, false);
+		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler P;
+		P.Token(EX_Let).InstanceVar(Texture).Token(EX_DynamicCast).Object(UTexture::StaticClass());
+		P.FinalFunction(Load).StringConst(TEXT("Materials.Red")).ObjectConst(UTexture::StaticClass());
+		P.Nothing().EndParms();
+		P.Native(PROJFX_N_SetTimer).FloatConst(S.ShotAt).False().EndParms();
+		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Post, P);
+		// ConsoleCommand("SHADOWSHOT");
+		UFunction* Timer = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler T;
+		T.FinalFunction(Console).StringConst(TEXT("SHADOWSHOT")).Nothing().EndParms();
+		T.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Timer, T);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+		CasterClass = B.GetClass();
+		// Drawn at its DrawScale alone.
+		FVector* Scale3D = appDefaultOf<FVector>(CasterClass, TEXT("DrawScale3D"));
+		if (!Scale3D)
+		{
+			Error = TEXT("TestShadowCaster: no DrawScale3D");
+			return 0;
+		}
+		*Scale3D = FVector(1, 1, 1);
+	}
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestShadowProjector"), Projector);
+		UProperty* Shadow = B.AddProperty(TEXT("Shadow"), FSkType::Object(Bitmap));
+		B.SetDefaultFloat(TEXT("DrawScale"), 1.f);
+		B.SetDefaultInt(TEXT("FieldOfView"), 0);
+		B.SetDefaultInt(TEXT("TraceDistance"), INT(S.Z - S.FloorZ) + 24);
+		B.SetDefaultByte(TEXT("FrameBufferBlend"), FIXROOM_SHADOW_BLEND);
+		B.SetDefaultBool(TEXT("bAttachBsp"), 1);
+		B.SetDefaultBool(TEXT("bClipBsp"), 1);
+		for (const TCHAR* Off : {TEXT("bAttachTerrain"), TEXT("bAttachStaticMeshes"), TEXT("bAttachActors")})
+			B.SetDefaultBool(Off, 0);
+		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler P;
+		P.Native(PROJFX_N_SetTimer).FloatConst(0.1f).False().EndParms();
+		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Post, P);
+		// Shadow = new class'TestShadowBitmap';
+		// Shadow.ShadowCaster = Spawn(class'TestShadowCaster',,, Location);
+		// Shadow.FallbackShadow = Material(DynamicLoadObject("Materials.BlobShadow", class'Material'));
+		// ProjectedMaterial = Shadow; AttachProjector();
+		UFunction* Timer = B.AddFunction(TEXT("Timer"));
+		const BYTE PtrSize = BYTE(sizeof(void*));
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(Shadow).Token(EX_New).Nothing().Nothing().Nothing().ObjectConst(Bitmap);
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Shadow).ContextMember(PtrSize).InstanceVar(Caster).EndSkip();
+		A.Native(PROJFX_N_Spawn).ObjectConst(CasterClass).Nothing().Nothing().InstanceVar(Location).EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Shadow).ContextMember(PtrSize).InstanceVar(Fallback).EndSkip();
+		A.Token(EX_DynamicCast).Object(UMaterial::StaticClass());
+		A.FinalFunction(Load).StringConst(TEXT("Materials.BlobShadow")).ObjectConst(UMaterial::StaticClass());
+		A.Nothing().EndParms();
+		A.Token(EX_Let).InstanceVar(Material).InstanceVar(Shadow);
+		A.FinalFunction(Attach).Nothing().EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Timer, A);
+		// if (Shadow != None) Shadow.bNeedsUpdate = true;
+		UFunction* Tick = B.AddFunction(TEXT("Tick"));
+		B.AddParm(Tick, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler K;
+		const FSkLabel Done = K.NewLabel();
+		K.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).InstanceVar(Shadow).NoObject().EndParms();
+		K.Token(EX_LetBool).Token(EX_Context).InstanceVar(Shadow).ContextMember(4);
+		K.BoolVar(EX_InstanceVariable, NeedsUpdate).EndSkip().True();
+		K.Bind(Done);
+		K.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Tick, K);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+	}
+	return 1;
+	unguard;
 }
 } // namespace
 
@@ -91,7 +227,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
-	return 1;
+	return MakeShadowTestClasses(Pkg, Error);
 	unguard;
 }
 
@@ -133,6 +269,14 @@ UBOOL appAddTestProjectorPlacement(FScriptClassBuilder& B)
 		A.Native(PROJFX_N_Spawn).ObjectConst(Class).Nothing().Nothing();
 		A.VectorConst(D.X, D.Y, D.FloorZ + D.Height).RotationConst(-16384, 0, 0).EndParms();
 	}
+	UClass* ShadowProjector = DecalClass(B.GetPackage(), TEXT("TestShadowProjector"));
+	if (!ShadowProjector)
+	{
+		B.SetError(TEXT("TestGame: no TestShadowProjector"));
+		return 0;
+	}
+	A.Native(PROJFX_N_Spawn).ObjectConst(ShadowProjector).Nothing().Nothing();
+	A.VectorConst(FIXROOM_SHADOW.X, FIXROOM_SHADOW.Y, FIXROOM_SHADOW.Z).RotationConst(-16384, 0, 0).EndParms();
 	A.Native(N_Log).StringConst(TEXT("TestGame placed the test projectors")).Nothing().EndParms();
 	A.Bind(Done);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);

@@ -100,15 +100,19 @@ INT EmitRoleCondition(FScriptAssembler& A, INT Native)
 	return Offset;
 }
 
-// A function that logs "<Text><its one parameter as text>".
+// A function that logs "<Text><its one parameter as text>"; with Then, it
+// next calls the function of that name (found at the call, so a subclass's
+// own) with the parameter.
 UFunction* AddLoggingCall(FScriptClassBuilder& B, const TCHAR* Name, DWORD Flags, const TCHAR* Text,
-                          const FSkType& Type, BYTE Cast)
+                          const FSkType& Type, BYTE Cast, const TCHAR* Then = nullptr)
 {
 	UFunction* F = B.AddFunction(Name, Flags);
 	UProperty* Parm = B.AddParm(F, TEXT("Value"), Type);
 	FScriptAssembler A;
 	EmitLog(A, [&](FScriptAssembler& X)
 	        { X.Native(112).StringConst(Text).Token(EX_PrimitiveCast).Byte(Cast).LocalVar(Parm).EndParms(); });
+	if (Then)
+		A.VirtualFunction(FName(Then)).LocalVar(Parm).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return F;
@@ -166,12 +170,22 @@ UFunction* AddServerTimedMove(FScriptClassBuilder& B)
 }
 
 // TestPlayerController's ServerMoveTo(Vector): replicated, reliable, sent
-// while Role < Authority; the server logs "ServerMoveTo %s".
+// while Role < Authority; the server logs "ServerMoveTo %s" and hands the
+// spot to TakeSpot(Spot), which does nothing here (a game's controller
+// class of its own moves its pawn there).
 UBOOL AddServerMoveTo(FScriptClassBuilder& B)
 {
-	UFunction* F = AddLoggingCall(B, TEXT("ServerMoveTo"), FUNC_Net | FUNC_NetReliable, TEXT("ServerMoveTo "),
-	                              FSkType::StructOf(FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"))),
-	                              CST_VectorToString);
+	const FSkType Vector = FSkType::StructOf(FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector")));
+	UFunction* Take = B.AddFunction(TEXT("TakeSpot"));
+	if (Take)
+	{
+		B.AddParm(Take, TEXT("Spot"), Vector);
+		FScriptAssembler Nothing;
+		Nothing.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Take, Nothing);
+	}
+	UFunction* F = AddLoggingCall(B, TEXT("ServerMoveTo"), FUNC_Net | FUNC_NetReliable, TEXT("ServerMoveTo "), Vector,
+	                              CST_VectorToString, TEXT("TakeSpot"));
 	UFunction* Timed = AddServerTimedMove(B);
 	FScriptAssembler Conditions;
 	const INT Less = EmitRoleCondition(Conditions, 150);

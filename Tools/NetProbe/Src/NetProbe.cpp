@@ -383,6 +383,9 @@ DOUBLE GSwarmMoveRate = 10.0;
 INT GSwarmRelayEvery = 0;
 INT GSwarmChurn = 0;
 DOUBLE GSwarmChurnAt = 10.0;
+// The last seconds of the run in which the clients stand still (each move
+// sends the spot it stands on).
+DOUBLE GSwarmStill = 0.0;
 enum : INT
 {
 	MAX_SWARM = 128,
@@ -405,7 +408,10 @@ struct FSwarmClient
 	UBOOL bJoined = 0, bLeft = 0, bClosed = 0, bFailed = 0;
 	DOUBLE StartedAt = 0.0, JoinedAt = 0.0, NextMove = 0.0;
 	INT Moves = 0;
-	FVector Spot = FVector(0, 0, 0);
+	// The walk: the spot of the last move, round its home (where its pawn
+	// first stood, else the origin) once it has one.
+	FVector Spot = FVector(0, 0, 0), Home = FVector(0, 0, 0);
+	UBOOL bHome = 0, bPawnHome = 0;
 	QWORD Rand = 0;
 	UNetConnection* Connection() const { return Driver ? Driver->ServerConnection : nullptr; }
 };
@@ -481,24 +487,51 @@ UBOOL SwarmActivate(FSwarmClient& C, ULevel* Level)
 	return 1;
 }
 
+// How far a client's walk strays from its home: round its pawn's first
+// spot, or round the origin when it has no pawn.
+const FLOAT SwarmPawnWalk = 256.f, SwarmWalk = 1024.f;
+// How long a client without a pawn waits for one before it walks round the
+// origin.
+const DOUBLE SwarmPawnWait = 2.0;
+
 // One move of a joined client along its seeded walk: ServerMoveTo on its
-// own connection (the level's driver is the first client's).
-void SwarmMove(FSwarmClient& C, DOUBLE Now)
+// own connection (the level's driver is the first client's). A client
+// that stands still sends the spot it stands on again.
+void SwarmMove(FSwarmClient& C, DOUBLE Now, UBOOL bStill)
 {
 	UNetConnection* Connection = C.Connection();
 	APlayerController* Controller = Connection ? Cast<APlayerController>(Connection->Actor) : nullptr;
 	if (!Controller || Now < C.NextMove || GSwarmMoveRate <= 0.0)
 		return;
+	// Home: where its pawn first stood (also when the pawn comes only after
+	// the client began to walk round the origin).
+	APawn* Pawn = Controller->Pawn && !Controller->Pawn->bDeleteMe ? Controller->Pawn : nullptr;
+	if (!C.bPawnHome && Pawn)
+	{
+		C.Home = C.Spot = Pawn->Location;
+		C.bHome = C.bPawnHome = 1;
+		// The walk from a spot is the same whichever client stands there.
+		C.Rand = 0x9E3779B97F4A7C15ull * QWORD(1 + (INT(C.Home.X) & 0xFFFF) * 65536 + (INT(C.Home.Y) & 0xFFFF));
+	}
+	else if (!C.bHome)
+	{
+		if (Now - C.JoinedAt < SwarmPawnWait)
+			return;
+		C.bHome = 1;
+		C.Home = C.Spot = FVector(0, 0, 0);
+	}
 	C.NextMove = Now + 1.0 / GSwarmMoveRate;
 	UFunction* Function = Controller->FindFunction(FName(TEXT("ServerMoveTo")));
 	if (!Function || Function->ParmsSize > 64)
 		return;
-	auto Step = [&](FLOAT V)
+	const FLOAT Reach = C.bPawnHome ? SwarmPawnWalk : SwarmWalk;
+	auto Step = [&](FLOAT V, FLOAT Centre)
 	{
 		const FLOAT Next = V + FLOAT(INT(SwarmNext(C.Rand) % 129) - 64);
-		return Next < -1024.f ? -1024.f : Next > 1024.f ? 1024.f : Next;
+		return Next < Centre - Reach ? Centre - Reach : Next > Centre + Reach ? Centre + Reach : Next;
 	};
-	C.Spot = FVector(Step(C.Spot.X), Step(C.Spot.Y), C.Spot.Z);
+	if (!bStill)
+		C.Spot = FVector(Step(C.Spot.X, C.Home.X), Step(C.Spot.Y, C.Home.Y), C.Spot.Z);
 	BYTE Parms[64] = {};
 	appMemcpy(Parms, &C.Spot, sizeof(C.Spot));
 	InternalProcessRemoteFunction(Controller, Connection, Function, Parms, nullptr, 0);
@@ -663,8 +696,13 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 				printf("NetProbe: swarm client %i: the server closed the connection\n", C.Index);
 				C.bClosed = 1;
 			}
+			// The clients walk once every client has joined (so every walk
+			// takes as many steps in a run of the same length) and stand
+			// still before and in the run's last seconds.
+			const UBOOL bStill =
+			    !AllJoinedAt || (GSwarmStill > 0.0 && Now - AllJoinedAt >= GSwarmSeconds - GSwarmStill);
 			if (C.bJoined && !C.bLeft && !C.bClosed)
-				SwarmMove(C, Now);
+				SwarmMove(C, Now, bStill);
 		}
 		INT Joined = 0, ActorsMin = 0, ActorsMax = 0;
 		long Updates = 0, Calls = 0;
@@ -842,8 +880,8 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--linger S] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n"
-		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--relay-every K -relay=RULES] "
-		        "[--churn M AT] [switches]\n");
+		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
+		        "[--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;
@@ -897,6 +935,12 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			const double Rate = atof(ArgV[++i]);
 			GSwarmMoveRate = Rate >= 0.0 && Rate <= 100.0 ? Rate : GSwarmMoveRate;
+			continue;
+		}
+		if (Swarm && strcmp(ArgV[i], "--still") == 0 && i + 1 < ArgC)
+		{
+			const DOUBLE Still = atof(ArgV[++i]);
+			GSwarmStill = Still >= 0.0 && Still <= 3600.0 ? Still : 0.0;
 			continue;
 		}
 		if (Swarm && strcmp(ArgV[i], "--relay-every") == 0 && i + 1 < ArgC)

@@ -222,22 +222,6 @@ UMaterial* FProjectorRenderInfo::GetMaterial(FSceneNode* /*Node*/, UMaterial* Su
     Attaching and detaching.
 -----------------------------------------------------------------------------*/
 
-namespace
-{
-// Whether the actor's class is, or derives from, the script class of that
-// name.
-UBOOL ProjectorClassNamed(const AActor* Actor, const TCHAR* Name)
-{
-	const FName Wanted(Name, FNAME_FindOnly);
-	if (Wanted == NAME_None)
-		return 0;
-	for (UClass* C = Actor->GetClass(); C; C = C->GetSuperClass())
-		if (C->GetFName() == Wanted)
-			return 1;
-	return 0;
-}
-} // namespace
-
 FVector AProjector::Direction() const
 {
 	return (GMath.UnitCoords / Rotation).XAxis;
@@ -305,8 +289,8 @@ void AProjector::Attach(FLOAT FadeInDuration)
 					                       Clamped.X1 = Keep(MaxX - SX, std::max(Sector->QuadsX - 1, 0));
 					                       Clamped.Y0 = Keep(MinY - SY, std::max(Sector->QuadsY - 1, 0));
 					                       Clamped.Y1 = Keep(MaxY - SY, std::max(Sector->QuadsY - 1, 0));
-					                       appAttachTerrainSectorProjector(Sector, this, RenderInfo, Clamped.X0,
-					                                                       Clamped.Y0, Clamped.X1, Clamped.Y1);
+					                       Sector->AttachProjector(this, RenderInfo, Clamped.X0, Clamped.Y0, Clamped.X1,
+					                                               Clamped.Y1);
 				                       });
 			}
 		}
@@ -343,7 +327,7 @@ void AProjector::Attach(FLOAT FadeInDuration)
 				}
 				else if (bAttachActors && !A->StaticMesh)
 					A->AttachProjector(this);
-				else if (ProjectorClassNamed(A, TEXT("xEmitter")))
+				else if (A->IsAByName(TEXT("xEmitter")))
 					A->AttachProjector(this);
 			}
 		}

@@ -189,6 +189,10 @@ void UShadowBitmapMaterial::RenderShadow(UViewport* Viewport)
 			FShadowBitmapRenderInterface Shadow(RI, Strength);
 			RI->PushState();
 			RI->EnableLighting(0, 0, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0.f));
+			// The wrapper drops the caster's cull modes: the silhouette is
+			// drawn from both sides rather than by whatever the view being
+			// drawn had set (the target also turns the windings over).
+			RI->SetCullMode(CM_None);
 			FShadowSceneNode Node(Viewport, RawTarget, ShadowCaster, PC, LightAt, LightRotation, SourceFieldOfView);
 			RI->Clear(1, FColor(128, 128, 128, 255), 1, 1.f, 1, 0xFFFFFFFFu);
 			Node.Render(&Shadow);
@@ -237,5 +241,68 @@ void UShadowBitmapMaterial::RenderShadow(UViewport* Viewport)
 	Viewport->LodSceneNode = SavedLod;
 	Viewport->NextStencilBit = SavedStencil;
 	bNeedsUpdate = 0;
+	unguard;
+}
+
+namespace
+{
+// Writes Target's pixels as Base.bmp and its alpha as grey as
+// BaseAlpha.bmp; false when the device holds no pixels for it or a file
+// could not be written.
+UBOOL WriteShadowTarget(URenderDevice* RenDev, FAuxRenderTarget* Target, const FString& Base)
+{
+	const INT W = Target ? Target->GetWidth() : 0, H = Target ? Target->GetHeight() : 0;
+	if (W <= 0 || H <= 0 || W > 4096 || H > 4096)
+		return 0;
+	TArray<FColor> Pixels;
+	Pixels.AddZeroed(W * H);
+	if (!RenDev->ReadTargetPixels(Target, Pixels.GetData()))
+		return 0;
+	// The alpha as grey beside the colour: a bitmap keeps no alpha.
+	TArray<FColor> Alpha;
+	Alpha.AddZeroed(W * H);
+	for (INT i = 0; i < W * H; i++)
+		Alpha(i) = FColor(Pixels(i).A, Pixels(i).A, Pixels(i).A, 255);
+	return appCreateBitmap(*Base, W, H, Pixels.GetData(), GFileManager) == 0 &&
+	       appCreateBitmap(*(Base + TEXT("Alpha")), W, H, Alpha.GetData(), GFileManager) == 0;
+}
+} // namespace
+
+INT appWriteShadowTargets(UViewport* Viewport)
+{
+	guard(appWriteShadowTargets);
+	URenderDevice* RenDev = Viewport ? Viewport->RenDev : nullptr;
+	if (!RenDev)
+		return 0;
+	INT Written = 0;
+	const FString Folder = TEXT("../ScreenShots");
+	for (TObjectIterator<UShadowBitmapMaterial> It; It; ++It)
+	{
+		UShadowBitmapMaterial* Shadow = *It;
+		if (!Shadow->RawTarget)
+			continue;
+		// Object names are file names here only when they are plain words.
+		const FString Name = Shadow->GetName();
+		UBOOL bPlain = Name.Len() > 0 && Name.Len() <= 64;
+		for (INT i = 0; bPlain && i < Name.Len(); i++)
+		{
+			const TCHAR C = (*Name)[i];
+			bPlain = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
+		}
+		if (!bPlain)
+			continue;
+		GFileManager->MakeDirectory(*Folder, 0);
+		const FString Base = Folder + TEXT("/") + Name;
+		if (!WriteShadowTarget(RenDev, Shadow->RawTarget, Base + TEXT("Raw")) ||
+		    (Shadow->BlurredTarget && !WriteShadowTarget(RenDev, Shadow->BlurredTarget, Base + TEXT("Blurred"))))
+		{
+			GLog->Logf(NAME_Warning, TEXT("Could not write the shadow targets of %s"), *Name);
+			continue;
+		}
+		GLog->Logf(TEXT("Shadow target %sRaw written (%ix%i)"), *Name, Shadow->RawTarget->GetWidth(),
+		           Shadow->RawTarget->GetHeight());
+		Written++;
+	}
+	return Written;
 	unguard;
 }
