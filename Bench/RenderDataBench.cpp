@@ -23,6 +23,13 @@ struct FRenderDataBench
 		RegisterEngineClasses();
 		appInitEngineNames();
 		GIsScriptable = 1;
+		// The room first: loading the game's packages replaces the built-in
+		// classes' defaults, the engine's among them, which the falling
+		// actors' level must point at.
+#ifdef ZR_GAME_DIR
+		if (ULevel* Room = ZrBench::LoadFixtureRoom())
+			Fixture = Room->Model;
+#endif
 		Pkg = UObject::CreatePackage(nullptr, TEXT("RenderDataBench"));
 		Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
 		Level->AddToRoot();
@@ -41,10 +48,6 @@ struct FRenderDataBench
 			A->Physics = PHYS_Falling;
 			Actors.push_back(A);
 		}
-#ifdef ZR_GAME_DIR
-		if (ULevel* Room = ZrBench::LoadFixtureRoom())
-			Fixture = Room->Model;
-#endif
 	}
 	// One step: every actor falls 10 units (back up after 40 steps) and
 	// refreshes; with bDrop its leaf box is dropped first.

@@ -27,6 +27,26 @@ UClass* DecalClass(UPackage* Pkg, const TCHAR* Name)
 	return Pkg ? FindObject<UClass>(Pkg, Name) : nullptr;
 }
 
+// A projector onto the BSP only, clipped to its faces, that attaches at
+// its first timer a tenth of a second into play (the client's device
+// takes projections once the level runs).
+void ProjectOntoBspAfterBeginPlay(FScriptClassBuilder& B, FLOAT DrawScale, INT TraceDistance, BYTE Blend)
+{
+	B.SetDefaultFloat(TEXT("DrawScale"), DrawScale);
+	B.SetDefaultInt(TEXT("FieldOfView"), 0);
+	B.SetDefaultInt(TEXT("TraceDistance"), TraceDistance);
+	B.SetDefaultByte(TEXT("FrameBufferBlend"), Blend);
+	B.SetDefaultBool(TEXT("bAttachBsp"), 1);
+	B.SetDefaultBool(TEXT("bClipBsp"), 1);
+	for (const TCHAR* Off : {TEXT("bAttachTerrain"), TEXT("bAttachStaticMeshes"), TEXT("bAttachActors")})
+		B.SetDefaultBool(Off, 0);
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler P;
+	P.Native(PROJFX_N_SetTimer).FloatConst(0.1f).False().EndParms();
+	P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Post, P);
+}
+
 // The shadow pair: TestShadowBitmap (the shadow's settings as defaults),
 // TestShadowCaster (a red sprite that writes the shadow's targets once)
 // and TestShadowProjector, which spawns its caster, makes its shadow
@@ -112,19 +132,7 @@ UBOOL MakeShadowTestClasses(const TCHAR* Pkg, FString& Error)
 	{
 		FScriptClassBuilder B(Pkg, TEXT("TestShadowProjector"), Projector);
 		UProperty* Shadow = B.AddProperty(TEXT("Shadow"), FSkType::Object(Bitmap));
-		B.SetDefaultFloat(TEXT("DrawScale"), 1.f);
-		B.SetDefaultInt(TEXT("FieldOfView"), 0);
-		B.SetDefaultInt(TEXT("TraceDistance"), INT(S.Z - S.FloorZ) + 24);
-		B.SetDefaultByte(TEXT("FrameBufferBlend"), FIXROOM_SHADOW_BLEND);
-		B.SetDefaultBool(TEXT("bAttachBsp"), 1);
-		B.SetDefaultBool(TEXT("bClipBsp"), 1);
-		for (const TCHAR* Off : {TEXT("bAttachTerrain"), TEXT("bAttachStaticMeshes"), TEXT("bAttachActors")})
-			B.SetDefaultBool(Off, 0);
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler P;
-		P.Native(PROJFX_N_SetTimer).FloatConst(0.1f).False().EndParms();
-		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, P);
+		ProjectOntoBspAfterBeginPlay(B, 1.f, INT(S.Z - S.FloorZ) + 24, FIXROOM_SHADOW_BLEND);
 		// Shadow = new class'TestShadowBitmap';
 		// Shadow.ShadowCaster = Spawn(class'TestShadowCaster',,, Location);
 		// Shadow.FallbackShadow = Material(DynamicLoadObject("Materials.BlobShadow", class'Material'));
@@ -182,21 +190,7 @@ UBOOL appMakeProjectorTestClasses(const TCHAR* Pkg, FString& Error)
 		// abandons the projection to live that long.
 		FScriptClassBuilder B(Pkg, TEXT("TestDecal"), Projector);
 		UProperty* Lifetime = B.AddProperty(TEXT("Lifetime"), FSkType::Float());
-		B.SetDefaultFloat(TEXT("DrawScale"), GFixtureRoomDecals[0].DrawScale);
-		B.SetDefaultInt(TEXT("FieldOfView"), 0);
-		B.SetDefaultInt(TEXT("TraceDistance"), 64);
-		B.SetDefaultByte(TEXT("FrameBufferBlend"), FIXROOM_DECAL_BLEND);
-		B.SetDefaultBool(TEXT("bAttachBsp"), 1);
-		B.SetDefaultBool(TEXT("bClipBsp"), 1);
-		for (const TCHAR* Off : {TEXT("bAttachTerrain"), TEXT("bAttachStaticMeshes"), TEXT("bAttachActors")})
-			B.SetDefaultBool(Off, 0);
-		// The client's device takes projections once the level runs: the
-		// decal attaches at its first timer, a tenth of a second in.
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler P;
-		P.Native(PROJFX_N_SetTimer).FloatConst(0.1f).False().EndParms();
-		P.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, P);
+		ProjectOntoBspAfterBeginPlay(B, GFixtureRoomDecals[0].DrawScale, 64, FIXROOM_DECAL_BLEND);
 		UFunction* F = B.AddFunction(TEXT("Timer"));
 		FScriptAssembler A;
 		A.Token(EX_Let).InstanceVar(Material).Token(EX_DynamicCast).Object(UMaterial::StaticClass());
