@@ -740,7 +740,7 @@ TEST_F(StaticMeshProjectionTest, HeldThenListedProjectionsDrawOverEverySectionUn
 	Spared->Projector = Sparing;
 	TList<FProjectorRenderInfo*>* List = nullptr;
 	for (FProjectorRenderInfo* R : {Spared, ListedLapsed, Listed})
-		List = new (GSceneMem) TList<FProjectorRenderInfo*>(R, List);
+		List = new (GSceneMem) TList<FProjectorRenderInfo*>{R, List};
 
 	// Without the projectors' show flag nothing is projected.
 	Viewer->ShowFlags = SHOW_PlayerDefault & ~0x20000000u;
