@@ -50,9 +50,7 @@ function(zr_tests LABEL LIB)
     return()
   endif()
   add_executable(${LABEL}Tests ${TESTS})
-  # Test files keep their own file-local helpers under common names: they
-  # are never merged into unity sources.
-  set_target_properties(${LABEL}Tests PROPERTIES UNITY_BUILD OFF)
+  zr_test_unity(${LABEL}Tests)
   target_link_libraries(${LABEL}Tests PRIVATE ${LIB} ZrTestMain)
   zr_test_headers(${LABEL}Tests ${LIB})
   # Shared test helpers sit at the top of Test/, reached from every folder.
@@ -68,6 +66,24 @@ function(zr_tests LABEL LIB)
   # More ctest labels for every test of the module (ZR_TEST_LABELS_<Label>,
   # set before the module's call): "net" for the network process tests.
   zr_discover_tests(${LABEL}Tests TEST_LABELS ${LABEL} ${ZR_TEST_LABELS_${LABEL}})
+endfunction()
+
+# zr_test_unity(<test executable>)
+#
+# With ZR_UNITY the test files of one executable compile in unity batches
+# of ZR_TEST_UNITY_BATCH files, like the libraries: one compile reads the
+# test headers and emits the instantiated inline functions and templates
+# once for the whole batch instead of once per file. So two test files of
+# one executable must not define file-local helpers or constants of one
+# name: helpers that many files share live in the test support headers
+# (TestSupport/Inc, the module's Test/*Support.h). A file that cannot share
+# a translation unit gets SKIP_UNITY_BUILD_INCLUSION with the reason.
+function(zr_test_unity TARGET)
+  if(ZR_UNITY)
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_TEST_UNITY_BATCH})
+  else()
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD OFF)
+  endif()
 endfunction()
 
 # Registers the Google Test cases of <target> with ctest, found when ctest

@@ -3,6 +3,7 @@
 // made (unshare -n, or -rn without privileges, with the loopback brought
 // up), otherwise on 127.0.0.1 with a free port.
 #include "ChildTests.h"
+#include "TestSupport.h"
 #include "UdpRelay.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,7 @@ extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 bool Has(const std::string& Text, const std::string& Part)
 {
@@ -992,7 +987,6 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 
 namespace
 {
-
 // The fixture actor reaches the probe: spawned, updated with a rising
 // Counter, pinged; the probe's five ServerMoveTo calls reach the server.
 // Switches (simulated loss, lag, duplicates) go to both programs, ProbeOnly
@@ -1061,7 +1055,6 @@ void FixtureScenario(const std::vector<std::string>& Switches, const std::vector
 // The seed of the lossy runs: the simulated loss draws the same numbers
 // in every run.
 const char* const LossSeed = "RANDSEED=20261219";
-
 } // namespace
 
 TEST(NetProbeProcessChild, FixtureActorReplicates)
