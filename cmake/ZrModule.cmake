@@ -50,9 +50,7 @@ function(zr_tests LABEL LIB)
     return()
   endif()
   add_executable(${LABEL}Tests ${TESTS})
-  # Test files keep their own file-local helpers under common names: they
-  # are never merged into unity sources.
-  set_target_properties(${LABEL}Tests PROPERTIES UNITY_BUILD OFF)
+  zr_test_unity(${LABEL}Tests)
   target_link_libraries(${LABEL}Tests PRIVATE ${LIB} ZrTestMain)
   zr_test_headers(${LABEL}Tests ${LIB})
   # Shared test helpers sit at the top of Test/, reached from every folder.
@@ -70,10 +68,30 @@ function(zr_tests LABEL LIB)
   zr_discover_tests(${LABEL}Tests TEST_LABELS ${LABEL} ${ZR_TEST_LABELS_${LABEL}})
 endfunction()
 
+# zr_test_unity(<test executable>)
+#
+# With ZR_UNITY the test files of one executable compile in unity batches
+# of ZR_TEST_UNITY_BATCH files, like the libraries: one compile reads the
+# test headers and emits the instantiated inline functions and templates
+# once for the whole batch instead of once per file. So two test files of
+# one executable must not define file-local helpers or constants of one
+# name: helpers that many files share live in the test support headers
+# (TestSupport/Inc, the module's Test/*Support.h). A file that cannot share
+# a translation unit gets SKIP_UNITY_BUILD_INCLUSION with the reason.
+function(zr_test_unity TARGET)
+  if(ZR_UNITY)
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_TEST_UNITY_BATCH})
+  else()
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD OFF)
+  endif()
+endfunction()
+
 # Registers the Google Test cases of <target> with ctest, found when ctest
 # starts. One ctest test per case; with ZR_TEST_PER_SUITE one per test
 # suite, which runs the suite's cases in one process (a test program's
-# start is most of a small case's time under the sanitizers).
+# start is most of a small case's time under the sanitizers), and up to
+# ZR_SUITE_GROUP consecutive small suites in one test (those with no cost,
+# shards or labels of their own; not in programs that need a ctest fixture).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
 # Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST;
 # those in ZR_SUITE_SHARDS run as that many tests; those in ZR_SUITE_LABELS
@@ -108,7 +126,9 @@ function(zr_discover_tests TARGET)
   set(ZR_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_suites_include.cmake)
   file(GENERATE OUTPUT ${ZR_INCLUDE} CONTENT "set(ZR_EXE [==[$<TARGET_FILE:${TARGET}>]==])
 if(EXISTS \"\${ZR_EXE}\")
-  if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==])
+  if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==]
+     OR [==[${ZR_INCLUDE}]==] IS_NEWER_THAN [==[${ZR_OUT}]==]
+     OR [==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==] IS_NEWER_THAN [==[${ZR_OUT}]==])
     set(ZR_EXECUTOR [==[${ZR_EXECUTOR}]==])
     set(ZR_PROPERTIES [==[${ZR_PROPERTIES}]==])
     set(ZR_LABELS [==[${ZR_TEST_LABELS}]==])
@@ -116,6 +136,7 @@ if(EXISTS \"\${ZR_EXE}\")
     set(ZR_SUITE_COSTS [==[${ZR_SUITE_COSTS}]==])
     set(ZR_SUITE_SHARDS [==[${ZR_SUITE_SHARDS}]==])
     set(ZR_SUITE_LABELS [==[${ZR_SUITE_LABELS}]==])
+    set(ZR_SUITE_GROUP ${ZR_SUITE_GROUP})
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
   endif()

@@ -21,12 +21,12 @@ namespace ZrConfigTest
 {
 using ZrTest::Narrow;
 
-// Keeps the lines logged while it lives, with their event names.
-class FCaptureLog : public FOutputDevice
+// Keeps the lines logged while it lives, with their event names ("Event: Text").
+class FEventLogCapture : public FOutputDevice
 {
 public:
-	FCaptureLog() : Saved(GLog) { GLog = this; }
-	~FCaptureLog() { GLog = Saved; }
+	FEventLogCapture() : Saved(GLog) { GLog = this; }
+	~FEventLogCapture() { GLog = Saved; }
 	void Serialize(const TCHAR* V, EName Event) override { Lines.push_back(Narrow(*FName(Event)) + ": " + Narrow(V)); }
 	bool Contains(const std::string& Part) const
 	{

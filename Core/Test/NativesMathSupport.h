@@ -12,16 +12,9 @@
 namespace ZrNativesTest
 {
 using ZrScriptTest::FCode;
-
-inline const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
-inline const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
-
-inline DWORD Bits(FLOAT F)
-{
-	DWORD D;
-	std::memcpy(&D, &F, 4);
-	return D;
-}
+using ZrTest::Bits;
+using ZrTest::Inf;
+using ZrTest::NaN;
 
 // Operand builders.
 inline FCode& F(FCode& C, FLOAT V)

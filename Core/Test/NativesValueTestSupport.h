@@ -108,11 +108,28 @@ private:
 	INT Left = 0;
 };
 
-// Floats compared bit for bit (so -0 and 0 differ, NaN equals NaN).
-inline DWORD Bits(FLOAT F)
+using ZrTest::Bits;
+
+// A Core native from the catalogue by its full row name, or null.
+inline Native CatalogueNative(const TCHAR* Name)
 {
-	DWORD D;
-	appMemcpy(&D, &F, 4);
-	return D;
+	void* Row = FindCoreUObjectNativeB(Name);
+	return Row ? *static_cast<Native*>(Row) : nullptr;
+}
+// The same by the function's name ("intUObjectexec" + Name).
+inline Native CatalogueNative(const char* Name)
+{
+	std::u16string Full = u"intUObjectexec";
+	for (const char* P = Name; *P; P++)
+		Full += char16_t(*P);
+	return CatalogueNative(Full.c_str());
+}
+
+// Each component of V bit for bit against X, Y, Z.
+inline void ExpectBits(const FVector& V, FLOAT X, FLOAT Y, FLOAT Z, const char* What)
+{
+	EXPECT_EQ(Bits(V.X), Bits(X)) << What << " X " << V.X;
+	EXPECT_EQ(Bits(V.Y), Bits(Y)) << What << " Y " << V.Y;
+	EXPECT_EQ(Bits(V.Z), Bits(Z)) << What << " Z " << V.Z;
 }
 } // namespace ZrNativesValueTest

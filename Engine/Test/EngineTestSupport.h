@@ -5,6 +5,8 @@
 #include "Engine.h"
 #include "ObjectTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace ZrEngineTest
 {
 // Starts names and objects once per process (Core's classes included).
@@ -24,5 +26,13 @@ inline INT CountClassesNamed(const TCHAR* Name)
 			Count++;
 	}
 	return Count;
+}
+
+// The property Name of Obj's class (element Index of an array), as T.
+template <class T> T& Field(UObject* Obj, const TCHAR* Name, INT Index = 0)
+{
+	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+	EXPECT_NE(P, nullptr) << ZrObjTest::Narrow(Name);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset + Index * P->ElementSize);
 }
 } // namespace ZrEngineTest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "RecordedCalls.h"
 #include "ZrNullRenderInterface.h"
 
 #include <string>
@@ -11,10 +12,9 @@
 
 namespace ZrMeshTest
 {
-class FMeshRenderRecorder : public FIgnoringRenderInterface
+class FMeshRenderRecorder : public FIgnoringRenderInterface, public FRecordedCalls
 {
 public:
-	std::vector<std::string> Calls;
 	std::vector<FMatrix> Transforms;
 	std::vector<std::vector<BYTE>> DynamicStreams;
 	std::vector<INT> DynamicStrides;
@@ -94,23 +94,6 @@ public:
 	{
 		Calls.push_back("Draw " + std::to_string(INT(Type)) + " " + std::to_string(First) + " " +
 		                std::to_string(Count) + " " + std::to_string(Min) + " " + std::to_string(Max));
-	}
-
-	INT Count(const std::string& Prefix) const
-	{
-		INT N = 0;
-		for (const std::string& C : Calls)
-			N += C.compare(0, Prefix.size(), Prefix) == 0;
-		return N;
-	}
-	// The calls that begin with Prefix, in order.
-	std::vector<std::string> Matching(const std::string& Prefix) const
-	{
-		std::vector<std::string> Out;
-		for (const std::string& C : Calls)
-			if (C.compare(0, Prefix.size(), Prefix) == 0)
-				Out.push_back(C);
-		return Out;
 	}
 };
 } // namespace ZrMeshTest

@@ -60,13 +60,7 @@ struct FGameFolderLoad
 
 using namespace ZrWorldTest;
 
-const FLOAT FloorZ = -256.f;
 const FLOAT NormalGravity = -950.f;
-
-inline bool FiniteVector(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
 
 class FNavTest : public FWorldTest
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Engine.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@
 
 namespace ZrRecordTest
 {
-typedef std::vector<BYTE> FBytes;
+using ZrTest::FBytes;
+using ZrTest::ToBytes;
 
 // Stand-in objects: object K (1 <= K <= RECORD_TEST_OBJECTS) is the address
 // K * 16, never dereferenced; it is stored as the compact index K, none as
@@ -37,11 +39,6 @@ inline INT ObjIndex(UObject* O)
 inline FName Name(INT Index)
 {
 	return FName(static_cast<EName>(Index));
-}
-
-inline FBytes ToBytes(const TArray<BYTE>& A)
-{
-	return FBytes(A.GetData(), A.GetData() + A.Num());
 }
 
 // Little-endian pieces of expected byte strings, written independently of

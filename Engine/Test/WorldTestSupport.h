@@ -5,11 +5,21 @@
 
 #include "Level/LevelTestSupport.h"
 
+#include <cmath>
 #include <optional>
 
 namespace ZrWorldTest
 {
 using namespace ZrLevelTest;
+
+// The box room's floor, and where the centre of an actor 40 high stands on it.
+inline const FLOAT FloorZ = -256.f;
+inline const FLOAT StandZ = -216.f;
+
+inline bool FiniteVector(const FVector& V)
+{
+	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+}
 
 // Collision settings of a test actor.
 enum EWorldFlags : DWORD

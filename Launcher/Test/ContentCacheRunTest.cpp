@@ -7,6 +7,7 @@
 // its record and file; a TG map without a game type of its own gets the
 // cached game type of its prefix.
 #include "ProgramRun.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,7 @@ int LinesStarting(const std::string& Text, const std::string& Head)
 	return N;
 }
 
-bool Has(const std::vector<std::string>& Lines, const std::string& Line)
-{
-	for (const std::string& L : Lines)
-		if (L == Line)
-			return true;
-	return false;
-}
+using ZrTest::HasLine;
 
 // The ".qcl" files of a folder.
 std::vector<std::string> CacheFiles(const std::string& Dir)
@@ -122,9 +117,9 @@ TEST_F(ContentCacheRun, TheFirstRunExportsAndTheNextReadsTheFiles)
 	EXPECT_TRUE(CacheFiles(ZR_SYSTEM_DIR).empty());
 	const std::string First = Serve("TestMap");
 	const std::vector<std::string> Listed = ListerLines(First);
-	EXPECT_TRUE(Has(Listed, "TestCacheLister Map TG-CacheRoom")) << First;
-	EXPECT_TRUE(Has(Listed, "TestCacheLister Map TG-Extra")) << First;
-	EXPECT_TRUE(Has(Listed, "TestCacheLister Game TestGame.TestGame")) << First;
+	EXPECT_TRUE(HasLine(Listed, "TestCacheLister Map TG-CacheRoom")) << First;
+	EXPECT_TRUE(HasLine(Listed, "TestCacheLister Map TG-Extra")) << First;
+	EXPECT_TRUE(HasLine(Listed, "TestCacheLister Game TestGame.TestGame")) << First;
 	EXPECT_NE(First.find("Exporting TG-CacheRoom.....Successful!"), std::string::npos) << First;
 
 	// The standard content's file: one line per record, the title's quote
@@ -173,14 +168,14 @@ TEST_F(ContentCacheRun, AMapOfThePerUserFolderComesAndGoes)
 	                     .c_str()),
 	          0);
 	const std::string First = Serve("TestMap");
-	EXPECT_TRUE(Has(ListerLines(First), "TestCacheLister Map TG-Copy")) << First;
+	EXPECT_TRUE(HasLine(ListerLines(First), "TestCacheLister Map TG-Copy")) << First;
 	EXPECT_NE(ReadFile(UserSystem() + "TG-Copy.qcl").find("MapName=\"TG-Copy\""), std::string::npos);
 
 	ASSERT_EQ(unlink((UserMaps() + "TG-Copy.krv").c_str()), 0);
 	const std::string Second = Serve("TestMap");
 	const std::vector<std::string> Listed = ListerLines(Second);
-	EXPECT_FALSE(Has(Listed, "TestCacheLister Map TG-Copy")) << Second;
-	EXPECT_TRUE(Has(Listed, "TestCacheLister Map TG-Extra")) << Second;
+	EXPECT_FALSE(HasLine(Listed, "TestCacheLister Map TG-Copy")) << Second;
+	EXPECT_TRUE(HasLine(Listed, "TestCacheLister Map TG-Extra")) << Second;
 	EXPECT_FALSE(Exists(UserSystem() + "TG-Copy.qcl"));
 }
 

@@ -8,6 +8,8 @@
 // allowed) every server test takes free ports on 127.0.0.1 instead.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -26,13 +28,7 @@
 
 namespace ZrKorrin
 {
-inline std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 // The per-user System folder of a test root.
 inline std::string UserDir(const std::string& Root)
@@ -177,7 +173,7 @@ inline pid_t Spawn(const std::string& Root, const std::vector<std::string>& Args
 
 // Waits up to Seconds for Text (or a fatal line) in the program's log;
 // the log as last read.
-inline std::string WaitForLog(const std::string& Root, const std::string& Text, double Seconds = 30.0)
+inline std::string WaitForUserLog(const std::string& Root, const std::string& Text, double Seconds = 30.0)
 {
 	std::string Log;
 	for (int i = 0; i < int(Seconds * 10); i++)

@@ -1,6 +1,7 @@
 // The launcher's pieces, and whole runs: in-process with an engine class of
 // the tests' own (in a child process, since a run starts and ends the core),
 // and end to end with the real program on the build's install tree.
+#include "TestSupport.h"
 #include "ZrLaunch.h"
 
 #include "KorrinProcess.h"
@@ -26,13 +27,7 @@
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 } // namespace
 using namespace ZrProgramRun;
 
@@ -370,7 +365,6 @@ TEST_F(LauncherRunTest, NoIniKeepsTheFilesOnDiskUnchanged)
     End to end: the real program on the build's install tree.
 -----------------------------------------------------------------------------*/
 
-
 // The real program on the install tree, headless: the game engine class is
 // loaded with its script side from Engine.q, initialises and idles until it
 // is asked to end.
@@ -619,7 +613,6 @@ TEST_F(LauncherRunTest, ProgramRunsAConsoleCommandAndLogsItsOutput)
 	EXPECT_EQ(Log.find("Startup time"), std::string::npos) << Log;
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
 }
-
 
 // A client makes its client and render device, loads the entry level, browses
 // to the start map, sets up its GUI controller and console, logs the local

@@ -7,6 +7,7 @@
 // probe's lines leave nothing queued. SIGTERM ends the server
 // with status 0 (a sanitizer report would end it otherwise).
 #include "ProgramRun.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,7 @@ std::vector<std::string> After(const std::vector<std::string>& Lines, const std:
 	return Out;
 }
 
-bool Has(const std::vector<std::string>& Lines, const std::string& Line)
-{
-	for (const std::string& L : Lines)
-		if (L == Line)
-			return true;
-	return false;
-}
+using ZrTest::HasLine;
 
 std::string Starting(const std::vector<std::string>& Lines, const std::string& Head)
 {
@@ -91,7 +86,7 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	const std::vector<std::string> Lines = ProbeLines(Log);
-	ASSERT_TRUE(Has(Lines, "NativeProbe finished")) << Log;
+	ASSERT_TRUE(HasLine(Lines, "NativeProbe finished")) << Log;
 
 	// Touches: none around the kept switch, an UnTouch when collision goes
 	// off, a Touch when it comes back on.
@@ -100,11 +95,11 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 	EXPECT_EQ(After(Lines, "NativeProbe SetCollision false 2"), std::vector<std::string>{"NativeProbe UnTouch"});
 	EXPECT_EQ(After(Lines, "NativeProbe SetCollision true 2"), std::vector<std::string>{"NativeProbe Touch"});
 
-	EXPECT_TRUE(Has(Lines, "NativeProbe OnlyAffectPawns True"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe SetCollisionSize True"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe SetDrawScale 1.50"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe OnlyAffectPawns True"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe SetCollisionSize True"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe SetDrawScale 1.50"));
 	// The cylinder's sphere (30 by 40: radius 50) at the probe.
-	EXPECT_TRUE(Has(Lines, "NativeProbe GetRenderBoundingSphere 100.00 50.00 -20.00 50.00")) << Log;
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe GetRenderBoundingSphere 100.00 50.00 -20.00 50.00")) << Log;
 
 	// Inside the volume, then not once moved out.
 	std::vector<std::string> Encompasses;
@@ -116,21 +111,21 @@ TEST_F(NativeFixtureRun, TheProbesNativesAnswerOnTheDedicatedServer)
 
 	// The half turn reverses the velocity both ways; the unit zone keeps
 	// the location.
-	EXPECT_TRUE(Has(Lines, "NativeProbe UnWarp -1.00,0.00,0.00"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe Warp 1.00,0.00,0.00"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe UnWarp unit 100.00,50.00,-20.00"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe UnWarp -1.00,0.00,0.00"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe Warp 1.00,0.00,0.00"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe UnWarp unit 100.00,50.00,-20.00"));
 
 	// The configured value of the driver's connection timeout (15.0).
-	EXPECT_TRUE(Has(Lines, "NativeProbe ConsoleCommand 15.000000")) << Log;
-	EXPECT_TRUE(Has(Lines, "NativeProbe UnClock True"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe ShouldBeHidden False"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe ForceFeedbackSupported False"));
-	EXPECT_TRUE(Has(Lines, "NativeProbe ParseKillMessage Ann killed Bob"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe ConsoleCommand 15.000000")) << Log;
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe UnClock True"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe ShouldBeHidden False"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe ForceFeedbackSupported False"));
+	EXPECT_TRUE(HasLine(Lines, "NativeProbe ParseKillMessage Ann killed Bob"));
 	// Four dotted numbers, no port.
 	const std::string Number = Starting(Lines, "NativeProbe GetNetworkNumber ");
 	EXPECT_TRUE(std::regex_match(Number, std::regex("[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}"))) << Number;
 	for (const char* Done : {"CopyObjectToClipboard", "TextToSpeech", "LoadSRGrammar", "InitWeaponFires"})
-		EXPECT_TRUE(Has(Lines, std::string("NativeProbe ") + Done + " done")) << Done;
+		EXPECT_TRUE(HasLine(Lines, std::string("NativeProbe ") + Done + " done")) << Done;
 
 	// Error: one line through the frame (object, state, offset), then the
 	// actor is destroyed.

@@ -18,46 +18,10 @@ using namespace ZrProgramRun;
 
 namespace
 {
-struct FPhysFxSpot
-{
-	float X = 0, Y = 0, Z = 0;
-	std::string Rest; // the rest of the line
-};
-
-// Every "<What> at X,Y,Z<Rest>" of the log, in order.
-std::vector<FPhysFxSpot> SpotsOf(const std::string& Log, const std::string& What)
-{
-	std::vector<FPhysFxSpot> Out;
-	const std::string Key = What + " at ";
-	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
-	{
-		FPhysFxSpot S;
-		int Used = 0;
-		if (sscanf(Log.c_str() + At + Key.size(), "%f,%f,%f%n", &S.X, &S.Y, &S.Z, &Used) == 3)
-		{
-			const size_t From = At + Key.size() + Used;
-			const size_t End = Log.find('\n', From);
-			S.Rest = Log.substr(From, End == std::string::npos ? std::string::npos : End - From);
-			Out.push_back(S);
-		}
-	}
-	return Out;
-}
-
-// The spots of one tagged pawn: lines whose rest starts with " <Tag>".
-std::vector<FPhysFxSpot> SpotsOfPawn(const std::string& Log, const std::string& What, const std::string& Tag)
-{
-	std::vector<FPhysFxSpot> Out;
-	for (const FPhysFxSpot& S : SpotsOf(Log, What))
-		if (S.Rest == " " + Tag || S.Rest.rfind(" " + Tag + " ", 0) == 0)
-			Out.push_back(S);
-	return Out;
-}
-
 // The climber walked on the ledge (top at Z -56) to the west wall.
 bool ClimberOnLedgeAtWall(const std::string& Log)
 {
-	for (const FPhysFxSpot& S : SpotsOfPawn(Log, "PhysicsPawn HitWall", "Climber"))
+	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn HitWall", "Climber"))
 		if (S.X < -480.f && S.Z > -56.f + 30.f && S.Z < -56.f + 54.f)
 			return true;
 	return false;
@@ -68,10 +32,10 @@ void WalkerAlongWall(const std::string& Log, float& WallY, float& LastY)
 {
 	WallY = 1e9f;
 	LastY = -1e9f;
-	for (const FPhysFxSpot& S : SpotsOfPawn(Log, "PhysicsPawn HitWall", "Walker"))
+	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn HitWall", "Walker"))
 		if (S.X > 480.f && S.Y < WallY)
 			WallY = S.Y;
-	for (const FPhysFxSpot& S : SpotsOfPawn(Log, "PhysicsPawn Timer", "Walker"))
+	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn Timer", "Walker"))
 		if (S.X > 480.f && S.Y > LastY)
 			LastY = S.Y;
 }
@@ -112,17 +76,17 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	// standing 44 high, the rider on the lift (top at Z -240).
 	for (const char* Tag : {"Walker", "Swimmer", "Climber", "Rider"})
 	{
-		const std::vector<FPhysFxSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", Tag);
+		const std::vector<FLoggedSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", Tag);
 		ASSERT_FALSE(Landed.empty()) << Tag << "\n" << Log;
 		EXPECT_NEAR(Landed[0].Z, (std::string(Tag) == "Rider" ? -240.f : -256.f) + 44.f, 6.f) << Tag;
 	}
 
 	// The walker (south, Y -400) crossed the step at X 0..200 and both end
 	// at the east wall (X 512 less the radius 22).
-	const std::vector<FPhysFxSpot> Walls = SpotsOf(Log, "PhysicsPawn HitWall");
+	const std::vector<FLoggedSpot> Walls = SpotsOf(Log, "PhysicsPawn HitWall");
 	ASSERT_GE(Walls.size(), 2u) << Log;
 	bool SawWalker = false, SawSwimmer = false;
-	for (const FPhysFxSpot& S : Walls)
+	for (const FLoggedSpot& S : Walls)
 		if (S.Rest == " Walker" || S.Rest == " Swimmer")
 		{
 			EXPECT_GT(S.X, 512.f - 22.f - 8.f) << S.X << "," << S.Y << "," << S.Z;
@@ -148,7 +112,7 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	// The walker's bot: its state code started one MoveTo toward its far
 	// target at the walker's start, while the walker fell, before it
 	// landed; the move lasts the whole run.
-	const std::vector<FPhysFxSpot> Moves = SpotsOf(Log, "PhysicsBot MoveTo");
+	const std::vector<FLoggedSpot> Moves = SpotsOf(Log, "PhysicsBot MoveTo");
 	ASSERT_EQ(Moves.size(), 1u) << Log;
 	EXPECT_EQ(Moves[0].Rest, " Walker toward 16134.00,1980.00,-212.00");
 	EXPECT_NEAR(Moves[0].X, -250.f, 0.01f);
@@ -158,15 +122,15 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	// The climber entered the ladder volume at the ledge's foot, climbed
 	// and walked on the ledge to the west wall.
 	bool IntoLadder = false;
-	for (const FPhysFxSpot& S : SpotsOfPawn(Log, "PhysicsPawn PhysicsVolumeChange", "Climber"))
+	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn PhysicsVolumeChange", "Climber"))
 		IntoLadder |= S.X < -340.f && S.Z < -200.f;
 	EXPECT_TRUE(IntoLadder) << Log;
 	EXPECT_TRUE(ClimberOnLedgeAtWall(Log)) << Log;
 
 	// The projectile flew east 256 above the floor and exploded where it
 	// hit the east wall.
-	const std::vector<FPhysFxSpot> Hits = SpotsOf(Log, "PhysicsProjectile HitWall");
-	const std::vector<FPhysFxSpot> Blasts = SpotsOf(Log, "PhysicsProjectile Explode");
+	const std::vector<FLoggedSpot> Hits = SpotsOf(Log, "PhysicsProjectile HitWall");
+	const std::vector<FLoggedSpot> Blasts = SpotsOf(Log, "PhysicsProjectile Explode");
 	ASSERT_EQ(Hits.size(), 1u) << Log;
 	ASSERT_EQ(Blasts.size(), 1u) << Log;
 	EXPECT_GT(Blasts[0].X, 512.f - 4.f - 12.f);
@@ -181,7 +145,7 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	const std::string TraceLine = Log.substr(TraceAt, Log.find('\n', TraceAt) - TraceAt);
 	const size_t NameEnd = TraceLine.find(" at ");
 	ASSERT_NE(NameEnd, std::string::npos) << TraceLine;
-	const std::vector<FPhysFxSpot> Traced = SpotsOf(TraceLine, TraceLine.substr(0, NameEnd));
+	const std::vector<FLoggedSpot> Traced = SpotsOf(TraceLine, TraceLine.substr(0, NameEnd));
 	ASSERT_EQ(Traced.size(), 1u) << TraceLine;
 	EXPECT_NEAR(Traced[0].X, -420.f, 0.6f);
 	EXPECT_NEAR(Traced[0].Y, 440.f, 0.01f);
@@ -190,21 +154,21 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 
 	// The swimmer entered the water (a volume change inside the pool's
 	// span, X 100..350) and left it.
-	const std::vector<FPhysFxSpot> Changes = SpotsOf(Log, "PhysicsPawn PhysicsVolumeChange");
+	const std::vector<FLoggedSpot> Changes = SpotsOf(Log, "PhysicsPawn PhysicsVolumeChange");
 	bool InWater = false;
-	for (const FPhysFxSpot& S : Changes)
+	for (const FLoggedSpot& S : Changes)
 		InWater |= S.Y > 150.f && S.X > 60.f && S.X < 360.f;
 	EXPECT_TRUE(InWater) << Log;
 
 	// The lift reached its upper key: 256 above where it started; the
 	// rider came with it and stays on it.
-	const std::vector<FPhysFxSpot> Keys = SpotsOf(Log, "PhysicsLift KeyFrameReached");
+	const std::vector<FLoggedSpot> Keys = SpotsOf(Log, "PhysicsLift KeyFrameReached");
 	ASSERT_EQ(Keys.size(), 1u) << Log;
 	EXPECT_NEAR(Keys[0].Z, -248.f + 256.f, 0.5f);
 	const size_t KeyAt = Log.find("PhysicsLift KeyFrameReached");
-	const std::vector<FPhysFxSpot> Riding = SpotsOfPawn(Log.substr(KeyAt), "PhysicsPawn Timer", "Rider");
+	const std::vector<FLoggedSpot> Riding = SpotsOfPawn(Log.substr(KeyAt), "PhysicsPawn Timer", "Rider");
 	ASSERT_GE(Riding.size(), 2u) << Log;
-	for (const FPhysFxSpot& S : Riding)
+	for (const FLoggedSpot& S : Riding)
 	{
 		EXPECT_NEAR(S.Z, -240.f + 256.f + 44.f, 3.f);
 		EXPECT_EQ(S.Rest, " Rider on PhysicsFixture.PhysicsLift0 physics 1");
@@ -214,7 +178,7 @@ TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 	// swimmer swam in the pool (X 100..350); the climber was on the ladder
 	// above the floor.
 	bool OnStep = false, Swam = false, Climbed = false;
-	for (const FPhysFxSpot& S : SpotsOf(Log, "PhysicsPawn Timer"))
+	for (const FLoggedSpot& S : SpotsOf(Log, "PhysicsPawn Timer"))
 	{
 		// The step is the only raised floor on the walker's way.
 		OnStep |=

@@ -7,14 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -123,5 +124,42 @@ inline int WaitForExit(pid_t Pid, int Seconds = 60)
 	kill(Pid, SIGKILL);
 	waitpid(Pid, &Status, 0);
 	return -1;
+}
+
+// A position a log line gives ("<What> at X,Y,Z<Rest>").
+struct FLoggedSpot
+{
+	float X = 0, Y = 0, Z = 0;
+	std::string Rest; // the rest of the line
+};
+
+// Every "<What> at X,Y,Z<Rest>" of the log, in order.
+inline std::vector<FLoggedSpot> SpotsOf(const std::string& Log, const std::string& What)
+{
+	std::vector<FLoggedSpot> Out;
+	const std::string Key = What + " at ";
+	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
+	{
+		FLoggedSpot S;
+		int Used = 0;
+		if (sscanf(Log.c_str() + At + Key.size(), "%f,%f,%f%n", &S.X, &S.Y, &S.Z, &Used) == 3)
+		{
+			const size_t From = At + Key.size() + Used;
+			const size_t End = Log.find('\n', From);
+			S.Rest = Log.substr(From, End == std::string::npos ? std::string::npos : End - From);
+			Out.push_back(S);
+		}
+	}
+	return Out;
+}
+
+// The spots of one tagged pawn: lines whose rest starts with " <Tag>".
+inline std::vector<FLoggedSpot> SpotsOfPawn(const std::string& Log, const std::string& What, const std::string& Tag)
+{
+	std::vector<FLoggedSpot> Out;
+	for (const FLoggedSpot& S : SpotsOf(Log, What))
+		if (S.Rest == " " + Tag || S.Rest.rfind(" " + Tag + " ", 0) == 0)
+			Out.push_back(S);
+	return Out;
 }
 } // namespace ZrProgramRun

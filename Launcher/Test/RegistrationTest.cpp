@@ -1,7 +1,8 @@
 // The program's catalogue of native classes and its registration.
-#include "ZrLaunch.h"
+#include "TestSupport.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrLaunch.h"
 #include "ZrNativeCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,7 @@
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 void EnsureObjects()
 {
 	if (!FName::GetInitialized())

@@ -8,6 +8,7 @@
 #include "KorrinProcess.h"
 #include "SceneRoomLayout.h"
 #include "TestInterfaceLayout.h"
+#include "TestSupport.h"
 #include "XvfbScreen.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ using namespace ZrXvfb;
 
 namespace
 {
-std::string Narrow(const TCHAR* Text)
-{
-	std::string Out;
-	for (; *Text; Text++)
-		Out += char(*Text);
-	return Out;
-}
+using ZrTest::Narrow;
 
 // Pixels whose channels all lie within 1 of black.
 size_t BlackPixels(const std::vector<BYTE>& Frame)

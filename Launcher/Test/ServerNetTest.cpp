@@ -112,7 +112,7 @@ TEST_F(ServerNetTest, DedicatedServerListensOnUdp)
 	const std::string Root = Home({{"URL", "Port", std::to_string(Port)}});
 	const pid_t Pid = Start(Root, {"SERVER", "TestMap", "-log"});
 	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(Root, "Game engine initialized");
+	std::string Log = WaitForUserLog(Root, "Game engine initialized");
 	ASSERT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	for (const std::string& Line : std::vector<std::string>{"Server Package: Core", "Server Package: Engine",
 	                                                         "DevNet: TcpNetDriver on port " + std::to_string(Port),
@@ -129,7 +129,7 @@ TEST_F(ServerNetTest, DedicatedServerListensOnUdp)
 	const std::string Decoded =
 	    Capture("echo '" + Hello[0].Reply + "' | '" ZR_PYTHON "' '" ZR_NETDECODE_DIR "/NetDecode.py'");
 	EXPECT_NE(Decoded.find("\n  ack 0\n"), std::string::npos) << Hello[0].Reply << "\n" << Decoded;
-	Log = WaitForLog(Root, "NetComeGo: Open ", 5.0);
+	Log = WaitForUserLog(Root, "NetComeGo: Open ", 5.0);
 	EXPECT_NE(Log.find("DevNet: NotifyAcceptingConnection: Server "), std::string::npos) << Log;
 	EXPECT_NE(Log.find("NetComeGo: Open "), std::string::npos) << Log;
 
@@ -145,7 +145,7 @@ TEST_F(ServerNetTest, DedicatedServerListensOnUdp)
 	const std::string Second = Home({{"URL", "Port", std::to_string(Port)}});
 	const pid_t SecondPid = Start(Second, {"SERVER", "TestMap", "-log"});
 	ASSERT_GT(SecondPid, 0);
-	const std::string SecondLog = WaitForLog(Second, "Game engine initialized");
+	const std::string SecondLog = WaitForUserLog(Second, "Game engine initialized");
 	EXPECT_NE(SecondLog.find("DevNet: TcpNetDriver on port " + std::to_string(Port + 1)), std::string::npos)
 	    << SecondLog;
 	EXPECT_EQ(End(SecondPid), 0);
@@ -181,7 +181,7 @@ TEST_F(ServerNetTest, PendingConnectionsAreCapped)
 	    Home({{"URL", "Port", std::to_string(Port)}, {"IpDrv.TcpNetDriver", "MaxPendingConnections", "4"}});
 	const pid_t Pid = Start(Root, {"SERVER", "TestMap", "-log"});
 	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(Root, "Game engine initialized");
+	std::string Log = WaitForUserLog(Root, "Game engine initialized");
 	ASSERT_NE(Log.find("Game engine initialized"), std::string::npos) << Log;
 	std::vector<std::string> Sources;
 	for (int i = 2; i <= 9; i++)

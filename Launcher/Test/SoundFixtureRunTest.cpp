@@ -267,7 +267,7 @@ TEST_F(SoundFixtureRun, TheServersToneIsHeardByItsClient)
 	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
 	const pid_t Server = ZrKorrin::Spawn(ServerRoot, {"SERVER", "SoundFixture", "-log"});
 	ASSERT_GT(Server, 0);
-	std::string ServerLog = ZrKorrin::WaitForLog(ServerRoot, "Game engine initialized");
+	std::string ServerLog = ZrKorrin::WaitForUserLog(ServerRoot, "Game engine initialized");
 	if (ServerLog.find("Game engine initialized") == std::string::npos)
 	{
 		ZrKorrin::Stop(Server);

@@ -8,6 +8,7 @@
 // window (xev) so that even a short-lived window is seen.
 //
 // Skipped when Xvfb, xwininfo or xev is not on PATH.
+#include "TestSupport.h"
 #include "ZrLaunch.h"
 
 #include "MissingEngineIni.h"
@@ -51,11 +52,7 @@ bool OnPath(const char* Name)
 	return false;
 }
 
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
-}
+using ZrTest::ReadFile;
 
 // The width and height in a BMP file's header; false when it is none.
 bool BitmapSize(const std::string& Path, int& Width, int& Height)
@@ -73,7 +70,7 @@ bool BitmapSize(const std::string& Path, int& Width, int& Height)
 // Starts Args with the process environment plus Env ("NAME=value", replacing
 // a variable of the same name), standard output to OutFd (or /dev/null when
 // -1), standard error to /dev/null. The child's id, or -1.
-pid_t Spawn(const std::vector<std::string>& Args, const std::vector<std::string>& Env, int OutFd = -1)
+pid_t SpawnProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env, int OutFd = -1)
 {
 	std::vector<std::string> Vars = Env;
 	for (char** E = environ; *E; E++)
@@ -130,7 +127,7 @@ std::string Capture(const std::vector<std::string>& Args, const std::vector<std:
 	int Fds[2];
 	if (pipe2(Fds, O_CLOEXEC) != 0)
 		return std::string();
-	const pid_t Pid = Spawn(Args, Env, Fds[1]);
+	const pid_t Pid = SpawnProcess(Args, Env, Fds[1]);
 	close(Fds[1]);
 	std::string Out;
 	char Buf[4096];
@@ -170,9 +167,9 @@ public:
 		if (pipe(Fds) != 0)
 			return false;
 		fcntl(Fds[0], F_SETFD, FD_CLOEXEC);
-		Pid = Spawn({"Xvfb", "-displayfd", std::to_string(Fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-		             "1024x768x24"},
-		            {});
+		Pid = SpawnProcess({"Xvfb", "-displayfd", std::to_string(Fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
+		                    "0", "1024x768x24"},
+		                   {});
 		close(Fds[1]);
 		std::string Number;
 		pollfd P = {Fds[0], POLLIN, 0};
@@ -402,7 +399,7 @@ public:
 		const int Fd = open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 		if (Fd < 0)
 			return;
-		Pid = Spawn({"xev", "-root", "-event", "substructure"}, {DisplayVar(Display)}, Fd);
+		Pid = SpawnProcess({"xev", "-root", "-event", "substructure"}, {DisplayVar(Display)}, Fd);
 		close(Fd);
 	}
 	~FWindowWatch()
@@ -424,7 +421,7 @@ public:
 		for (int Attempt = 0; Attempt < 12; Attempt++)
 		{
 			const size_t Before = Count(ProbeCreated);
-			const pid_t Probe = Spawn({"xev", "-geometry", "131x97"}, {DisplayVar(Display)});
+			const pid_t Probe = SpawnProcess({"xev", "-geometry", "131x97"}, {DisplayVar(Display)});
 			bool bSeen = false;
 			for (int i = 0; i < 50 * (Attempt + 1) && Probe > 0 && !bSeen; i++, usleep(10000))
 				bSeen = Count(ProbeCreated) > Before;
@@ -479,7 +476,7 @@ TEST_F(SplashTest, ProgramShowsThePictureBeforeItsFatalEnd)
 	ASSERT_TRUE(Watch.Sync());
 	// An engine class the program lacks: it ends through the fatal path.
 	ASSERT_TRUE(WriteMissingEngineIni(Root + "/xdg/zarnak-korrin/System"));
-	const pid_t Korrin = Spawn({ZR_KORRIN_EXE}, ProgramEnv());
+	const pid_t Korrin = SpawnProcess({ZR_KORRIN_EXE}, ProgramEnv());
 	ASSERT_GT(Korrin, 0);
 	// A loaded machine may take long to start and end the program.
 	EXPECT_EQ(WaitChild(Korrin, 180.0), 1);
@@ -494,7 +491,7 @@ TEST_F(SplashTest, ProgramWithNoSplashOpensNoWindow)
 	ASSERT_TRUE(Watch.Running());
 	ASSERT_TRUE(Watch.Sync());
 	ASSERT_TRUE(WriteMissingEngineIni(Root + "/xdg/zarnak-korrin/System"));
-	const pid_t Korrin = Spawn({ZR_KORRIN_EXE, "-nosplash"}, ProgramEnv());
+	const pid_t Korrin = SpawnProcess({ZR_KORRIN_EXE, "-nosplash"}, ProgramEnv());
 	ASSERT_GT(Korrin, 0);
 	EXPECT_EQ(WaitChild(Korrin, 60.0), 1);
 	ASSERT_TRUE(Watch.Sync());

@@ -16,40 +16,6 @@ using namespace ZrProgramRun;
 
 namespace
 {
-struct FSpot
-{
-	float X = 0, Y = 0, Z = 0;
-	std::string Rest;
-};
-
-std::vector<FSpot> SpotsOf(const std::string& Log, const std::string& What)
-{
-	std::vector<FSpot> Out;
-	const std::string Key = What + " at ";
-	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
-	{
-		FSpot S;
-		int Used = 0;
-		if (sscanf(Log.c_str() + At + Key.size(), "%f,%f,%f%n", &S.X, &S.Y, &S.Z, &Used) == 3)
-		{
-			const size_t From = At + Key.size() + Used;
-			const size_t End = Log.find('\n', From);
-			S.Rest = Log.substr(From, End == std::string::npos ? std::string::npos : End - From);
-			Out.push_back(S);
-		}
-	}
-	return Out;
-}
-
-std::vector<FSpot> SpotsOfPawn(const std::string& Log, const std::string& What, const std::string& Tag)
-{
-	std::vector<FSpot> Out;
-	for (const FSpot& S : SpotsOf(Log, What))
-		if (S.Rest == " " + Tag || S.Rest.rfind(" " + Tag + " ", 0) == 0)
-			Out.push_back(S);
-	return Out;
-}
-
 // The terrain's surface under world X: flat at -200 to column 24, then up
 // 4 units a column of 15 units, the map's centre at column 32.
 float SurfaceZ(float X)
@@ -61,7 +27,7 @@ float SurfaceZ(float X)
 // Landed and then twenty timer lines (five seconds) of the walker.
 bool Done(const std::string& Log)
 {
-	const std::vector<FSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", "Walker");
+	const std::vector<FLoggedSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", "Walker");
 	return !Landed.empty() && SpotsOfPawn(Log, "PhysicsPawn Timer", "Walker").size() >= 24 &&
 	       !SpotsOfPawn(Log, "PhysicsPawn Landed", "Faller").empty() &&
 	       SpotsOf(Log, "TerrainTracer hit TerrainFixture.TerrainInfo0").size() >= 2;
@@ -89,15 +55,15 @@ TEST_F(TerrainFixtureRun, PawnsWalkOnTheTerrainAndTheTracerDentsIt)
 
 	// The walker lands on the flat part, standing 44 high (the moves stop
 	// a little short of what they meet).
-	const std::vector<FSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", "Walker");
+	const std::vector<FLoggedSpot> Landed = SpotsOfPawn(Log, "PhysicsPawn Landed", "Walker");
 	ASSERT_FALSE(Landed.empty()) << Log;
 	EXPECT_NEAR(Landed[0].Z, SurfaceZ(Landed[0].X) + 44.f, 3.f);
 	// For five seconds it walks east and up the ramp on the terrain.
-	const std::vector<FSpot> Timers = SpotsOfPawn(Log, "PhysicsPawn Timer", "Walker");
+	const std::vector<FLoggedSpot> Timers = SpotsOfPawn(Log, "PhysicsPawn Timer", "Walker");
 	ASSERT_GE(Timers.size(), 24u) << Log;
 	int OnTerrain = 0;
 	float LastX = -1e9f;
-	for (const FSpot& S : Timers)
+	for (const FLoggedSpot& S : Timers)
 	{
 		if (S.Rest.find(" on None ") != std::string::npos)
 			continue; // still falling
@@ -113,18 +79,18 @@ TEST_F(TerrainFixtureRun, PawnsWalkOnTheTerrainAndTheTracerDentsIt)
 	EXPECT_GT(LastX, -120.f + 200.f) << "up the ramp";
 
 	// The faller drops through the hole onto the BSP floor (Z -256).
-	const std::vector<FSpot> Fell = SpotsOfPawn(Log, "PhysicsPawn Landed", "Faller");
+	const std::vector<FLoggedSpot> Fell = SpotsOfPawn(Log, "PhysicsPawn Landed", "Faller");
 	ASSERT_FALSE(Fell.empty()) << Log;
 	EXPECT_NEAR(Fell[0].Z, -256.f + 44.f, 4.f);
 	EXPECT_NEAR(Fell[0].X, -330.f, 0.01f);
-	for (const FSpot& S : SpotsOfPawn(Log, "PhysicsPawn Timer", "Faller"))
+	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn Timer", "Faller"))
 		if (S.Rest.find(" on None ") == std::string::npos)
 		{
 			EXPECT_EQ(S.Rest.find("TerrainInfo"), std::string::npos) << S.Rest;
 		}
 
 	// The tracer hits the terrain, dents it by 30 and hits it 30 lower.
-	const std::vector<FSpot> Traces = SpotsOf(Log, "TerrainTracer hit TerrainFixture.TerrainInfo0");
+	const std::vector<FLoggedSpot> Traces = SpotsOf(Log, "TerrainTracer hit TerrainFixture.TerrainInfo0");
 	ASSERT_EQ(Traces.size(), 2u) << Log;
 	EXPECT_NEAR(Traces[0].X, -232.5f, 0.01f);
 	EXPECT_NEAR(Traces[0].Y, 7.5f, 0.01f);

@@ -13,7 +13,7 @@ using namespace ZrRenderTest;
 
 namespace
 {
-constexpr INT T = GL_TEXTURE, P = GL_PREVIOUS_ARB, V = GL_PRIMARY_COLOR_ARB, K = GL_CONSTANT_ARB;
+using namespace CombinerSources;
 
 class OpenGLMaterialFake : public testing::Test
 {

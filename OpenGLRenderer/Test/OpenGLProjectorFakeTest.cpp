@@ -22,7 +22,7 @@ std::string ProjectorText(const FString& S)
 	return Out;
 }
 
-constexpr INT T = GL_TEXTURE, P = GL_PREVIOUS_ARB, V = GL_PRIMARY_COLOR_ARB, K = GL_CONSTANT_ARB;
+using namespace CombinerSources;
 
 class OpenGLProjectorFake : public testing::Test
 {

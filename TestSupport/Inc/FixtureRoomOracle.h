@@ -769,7 +769,7 @@ inline FPixel Trace(FRay Ray, int Depth = 6)
 			for (const FFixtureRoomCorona& Co : GFixtureRoomCoronas)
 			{
 				const double C[3] = {Co.X, Co.Y, Co.Z};
-				if (CoronaSeen(Co, Eye) && PassesNear(Ray, 1e30, C, CoronaHalf(Co, Eye) * 1.5 + 4.0))
+				if (PassesNear(Ray, 1e30, C, CoronaHalf(Co, Eye) * 1.5 + 4.0) && CoronaSeen(Co, Eye))
 					Out.bMasked = true;
 			}
 		// A placed static mesh before the face: its skin's flat colour.
@@ -901,7 +901,22 @@ inline FViewCheck CheckView(const unsigned char* Picture, int Stride, int X0, in
                             bool bMeshesOnly = false)
 {
 	FViewCheck Out;
-	auto Predict = [&](int X, int Y) { return Trace(PixelRay(Eye, X, Y, W, H, Fov)); };
+	// Each pixel's prediction is traced once: a checked pixel's neighbours
+	// two away are the next pixels' neighbours (or checked pixels) too.
+	std::vector<FPixel> Traced(size_t(W) * H);
+	std::vector<bool> bTraced(size_t(W) * H);
+	auto Predict = [&](int X, int Y)
+	{
+		if (X < 0 || Y < 0 || X >= W || Y >= H)
+			return Trace(PixelRay(Eye, X, Y, W, H, Fov));
+		const size_t At = size_t(Y) * W + X;
+		if (!bTraced[At])
+		{
+			Traced[At] = Trace(PixelRay(Eye, X, Y, W, H, Fov));
+			bTraced[At] = true;
+		}
+		return Traced[At];
+	};
 	auto Same = [](const FPixel& A, const FPixel& B)
 	{
 		return A.Region == B.Region && A.Face == B.Face && A.bPane == B.bPane &&

@@ -1,6 +1,7 @@
 // Helpers of the object system tests.
 #pragma once
 
+#include "TestSupport.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -24,20 +25,7 @@ inline void EnsureObjects()
 	}
 }
 
-inline std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P & 0xff);
-	return Out;
-}
-inline std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 // The property of C (or of a super class) whose name matches Name in any
 // case, or null.

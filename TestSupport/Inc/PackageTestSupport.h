@@ -19,6 +19,9 @@
 
 namespace ZrPkgTest
 {
+// Load flags of a load that neither logs nor warns.
+inline const DWORD Quiet = LF_Quiet | LF_NoWarning;
+
 // Bytes of one compact index.
 inline TArray<BYTE> Compact(INT V)
 {
@@ -155,7 +158,6 @@ public:
 		return Bytes;
 	}
 };
-
 } // namespace ZrPkgTest
 ZR_DECLARE_RELOCATABLE(ZrPkgTest::FTestPackage::FExp)
 namespace ZrPkgTest

@@ -8,6 +8,14 @@
 
 namespace ZrPropTest
 {
+// The text of one property value as ExportTextItem writes it.
+inline FString ExportItem(UProperty* P, const BYTE* Value, const BYTE* Default = nullptr, DWORD Flags = 0)
+{
+	FString Out;
+	P->ExportTextItem(Out, Value, Default, Flags);
+	return Out;
+}
+
 // A struct made at run time in the transient package.
 inline UStruct* MakeStruct(UStruct* Super = nullptr)
 {

@@ -1,18 +1,124 @@
 // Helpers shared by the Core tests.
 #pragma once
 
-#include "ZrMalloc.h"
+#include "ZrArchive.h"
+#include "ZrChar.h"
 #include "ZrLogHook.h"
+#include "ZrMalloc.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
+#include "ZrString.h"
+#include "ZrTemplate.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace ZrTest
 {
 typedef std::u16string FText;
+typedef std::vector<BYTE> FBytes;
+
+inline const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+inline const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+
+// Floats compared bit for bit (so -0 and 0 differ, NaN equals NaN).
+inline DWORD Bits(FLOAT F)
+{
+	DWORD D;
+	std::memcpy(&D, &F, 4);
+	return D;
+}
+
+// True when Part occurs in Text.
+inline bool Contains(const std::string& Text, const std::string& Part)
+{
+	return Text.find(Part) != std::string::npos;
+}
+
+// Stem with a number no earlier call gave, for names that must not meet.
+inline std::string UniqueName(const char* Stem)
+{
+	static int Counter = 0;
+	return std::string(Stem) + std::to_string(++Counter);
+}
+
+// True when Lines holds Line.
+inline bool HasLine(const std::vector<std::string>& Lines, const std::string& Line)
+{
+	for (const std::string& L : Lines)
+		if (L == Line)
+			return true;
+	return false;
+}
+
+// A file's bytes (empty when it cannot be read).
+inline std::string ReadFile(const std::string& Path)
+{
+	std::ifstream In(Path, std::ios::binary);
+	std::stringstream S;
+	S << In.rdbuf();
+	return S.str();
+}
+
+inline FBytes ToBytes(const TArray<BYTE>& A)
+{
+	return FBytes(A.GetData(), A.GetData() + A.Num());
+}
+
+// An archive that reads from memory but cannot tell its position or size,
+// like a stream: the loaders get no bound from it. A read past the end
+// fails and leaves zeros.
+struct FSizelessReader : FArchive
+{
+	FBytes Bytes;
+	size_t Pos = 0;
+	explicit FSizelessReader(FBytes In) : Bytes(std::move(In)) { Loading = 1; }
+	void Serialize(void* V, INT Length) override
+	{
+		if (Length < 0 || Pos + size_t(Length) > Bytes.size())
+		{
+			if (Length > 0)
+				memset(V, 0, size_t(Length));
+			SetError();
+			Pos = Bytes.size();
+			return;
+		}
+		if (Length)
+			memcpy(V, Bytes.data() + Pos, size_t(Length));
+		Pos += size_t(Length);
+	}
+};
+
+// Lets named log lines (warnings) through while it lives, as in the
+// running program.
+struct FNamedLinesPass
+{
+	UBOOL Old = GSysCreated;
+	FNamedLinesPass() { GSysCreated = 1; }
+	~FNamedLinesPass() { GSysCreated = Old; }
+};
+
+// Huge requests must come back as null from the C heap (the sanitizer's
+// allocator aborts on them unless told otherwise); death tests re-execute
+// the binary, which picks this up.
+inline void AllowNullFromHeap()
+{
+	setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+}
+
+// The lines a log hook (GMallocLogHook, GMemStackLogHook) was given, as
+// "Event: Text".
+inline std::vector<std::u16string> HookLogLines;
+inline void RecordHookLog(const TCHAR* Event, const TCHAR* Text)
+{
+	HookLogLines.push_back(std::u16string(Event) + u": " + Text);
+}
 
 // The low bytes of a 2-byte text, for readable assertion messages.
 inline std::string Narrow(const TCHAR* S)
@@ -21,6 +127,40 @@ inline std::string Narrow(const TCHAR* S)
 	for (; S && *S; S++)
 		Out += char(*S & 0xff);
 	return Out;
+}
+inline std::string Narrow(const FString& S)
+{
+	return Narrow(*S);
+}
+// A text as a standard string (null as the empty text).
+inline std::u16string TextOrEmpty(const TCHAR* S)
+{
+	return std::u16string(S ? S : u"");
+}
+
+// The bytes of an 8-bit text as 2-byte characters.
+inline std::u16string Wide(const std::string& S)
+{
+	std::u16string Out;
+	for (char C : S)
+		Out += char16_t(BYTE(C));
+	return Out;
+}
+inline FString ToFString(const std::string& S)
+{
+	return FString(appFromAnsi(S.c_str()));
+}
+// The same with '?' for every character outside ASCII.
+inline std::string NarrowAscii(const TCHAR* S)
+{
+	std::string Out;
+	for (; S && *S; S++)
+		Out += *S < 128 ? char(*S) : '?';
+	return Out;
+}
+inline std::string NarrowAscii(const FString& S)
+{
+	return NarrowAscii(*S);
 }
 
 // The text of an event name, also before the name table starts.

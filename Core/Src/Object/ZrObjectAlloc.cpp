@@ -54,6 +54,36 @@ template <typename... A> void ReportLocalized(FOutputDevice* Error, const TCHAR*
 	Error->Log(Buf);
 }
 
+// Each hashed object's predecessor in its bin (null for a bin's head), by
+// object index, so that unhashing needs no walk: transient objects are
+// named after their class, so one bin can hold thousands of them (every
+// actor channel of a busy server).
+UObject** GHashPrev = nullptr;
+INT GHashPrevNum = 0;
+
+void SetHashPrev(UObject* Obj, UObject* Prev)
+{
+	const INT Index = Obj->GetIndex();
+	check(Index >= 0);
+	if (Index >= GHashPrevNum)
+	{
+		INT Num = GHashPrevNum ? GHashPrevNum : 4096;
+		while (Num <= Index)
+			Num *= 2;
+		GHashPrev = static_cast<UObject**>(appRealloc(GHashPrev, sizeof(UObject*) * SIZE_T(Num), TEXT("ObjectHashPrev")));
+		for (INT i = GHashPrevNum; i < Num; i++)
+			GHashPrev[i] = nullptr;
+		GHashPrevNum = Num;
+	}
+	GHashPrev[Index] = Prev;
+}
+
+UObject* HashPrevOf(const UObject* Obj)
+{
+	const INT Index = Obj->GetIndex();
+	return Index >= 0 && Index < GHashPrevNum ? GHashPrev[Index] : nullptr;
+}
+
 } // namespace
 
 UObject* UObject::StaticFindObjectFast(UClass* Class, UObject* InOuter, FName InName, UBOOL ExactClass,
@@ -88,6 +118,8 @@ void UObject::ResetObjectHash()
 	}
 	for (INT i = 0; i < GObjHashBins; i++)
 		GObjHash[i] = nullptr;
+	for (INT i = 0; i < GHashPrevNum; i++)
+		GHashPrev[i] = nullptr;
 	GObjHashed = 0;
 }
 
@@ -116,6 +148,15 @@ void UObject::GrowObjectHash()
 	appFree(GObjHash);
 	GObjHash = NewHash;
 	GObjHashBins = NewBins;
+	for (INT b = 0; b < NewBins; b++)
+	{
+		UObject* Prev = nullptr;
+		for (UObject* Obj = GObjHash[b]; Obj; Obj = Obj->HashNext)
+		{
+			SetHashPrev(Obj, Prev);
+			Prev = Obj;
+		}
+	}
 	unguard;
 }
 
@@ -127,6 +168,9 @@ void UObject::HashObject()
 		GrowObjectHash();
 	const INT Bin = ObjectHashBin(Name);
 	HashNext = GObjHash[Bin];
+	if (HashNext)
+		SetHashPrev(HashNext, this);
+	SetHashPrev(this, nullptr);
 	GObjHash[Bin] = this;
 	GObjHashed++;
 }
@@ -134,22 +178,15 @@ void UObject::HashObject()
 void UObject::UnhashObject(INT)
 {
 	guard(UObject::UnhashObject);
-	INT Removed = 0;
-	UObject** Hash = GObjHash ? &GObjHash[ObjectHashBin(Name)] : nullptr;
-	while (Hash && *Hash)
-	{
-		if (*Hash == this)
-		{
-			*Hash = HashNext;
-			Removed++;
-		}
-		else
-		{
-			Hash = &(*Hash)->HashNext;
-		}
-	}
-	check(Removed != 0);
-	check(Removed == 1);
+	check(GObjHash);
+	UObject* Prev = HashPrevOf(this);
+	UObject** Link = Prev ? &Prev->HashNext : &GObjHash[ObjectHashBin(Name)];
+	// The object must be hashed, where its predecessor says.
+	check(*Link == this);
+	*Link = HashNext;
+	if (HashNext)
+		SetHashPrev(HashNext, Prev);
+	SetHashPrev(this, nullptr);
 	GObjHashed--;
 	unguard;
 }

@@ -1,4 +1,6 @@
 // Vector and coordinate math.
+#include "MathTestSupport.h"
+#include "TestSupport.h"
 #include "ZrMath.h"
 #include "ZrPlatform.h"
 
@@ -12,15 +14,9 @@
 
 namespace
 {
-const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
-const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
-
-void ExpectVectorNear(const FVector& Expected, const FVector& Actual, FLOAT Tolerance = 1e-5f)
-{
-	EXPECT_NEAR(Expected.X, Actual.X, Tolerance);
-	EXPECT_NEAR(Expected.Y, Actual.Y, Tolerance);
-	EXPECT_NEAR(Expected.Z, Actual.Z, Tolerance);
-}
+using ZrMathTest::ExpectVectorNear;
+using ZrTest::Inf;
+using ZrTest::NaN;
 
 void ExpectCoordsNear(const FCoords& Expected, const FCoords& Actual, FLOAT Tolerance = 1e-5f)
 {

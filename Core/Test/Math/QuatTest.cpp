@@ -1,4 +1,5 @@
 // Quaternions.
+#include "MathTestSupport.h"
 #include "ZrMathQuat.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,9 @@ void ExpectQuatNear(const FQuat& Expected, const FQuat& Actual, FLOAT Tolerance 
 	EXPECT_NEAR(Expected.W, Actual.W, Tolerance);
 }
 
-void ExpectVectorNear(const FVector& Expected, const FVector& Actual, FLOAT Tolerance = 1e-5f)
-{
-	EXPECT_NEAR(Expected.X, Actual.X, Tolerance);
-	EXPECT_NEAR(Expected.Y, Actual.Y, Tolerance);
-	EXPECT_NEAR(Expected.Z, Actual.Z, Tolerance);
-}
+using ZrMathTest::ExpectVectorNear;
 
-FQuat Unit(FQuat Q)
+FQuat Normalized(FQuat Q)
 {
 	Q.Normalize();
 	return Q;
@@ -34,16 +30,16 @@ const FLOAT S45 = FLOAT(std::sin(PI / 4));
 // takes the trace branch for all of them).
 const FQuat Samples[] = {
     FQuat(0, 0, 0, 1),
-    Unit(FQuat(0.1f, 0.2f, 0.3f, 0.9f)),
+    Normalized(FQuat(0.1f, 0.2f, 0.3f, 0.9f)),
     FQuat(0.5f, 0.5f, 0.5f, 0.5f),
-    Unit(FQuat(-0.3f, 0.6f, 0.2f, 0.7f)),
-    Unit(FQuat(0.9f, 0.1f, -0.2f, 0.6f)),
+    Normalized(FQuat(-0.3f, 0.6f, 0.2f, 0.7f)),
+    Normalized(FQuat(0.9f, 0.1f, -0.2f, 0.6f)),
 };
 } // namespace
 
 TEST(ZrQuat, SlerpEdgeCases)
 {
-	const FQuat Q = Unit(FQuat(0.2f, -0.4f, 0.1f, 0.8f));
+	const FQuat Q = Normalized(FQuat(0.2f, -0.4f, 0.1f, 0.8f));
 	// With itself: the linear branch, weights 1 - alpha and alpha.
 	const FLOAT Alphas[] = {0.f, 0.25f, 0.5f, 0.9f, 1.f};
 	for (FLOAT A : Alphas)
@@ -74,10 +70,10 @@ TEST(ZrQuat, FastSlerpNormalises)
 	ExpectQuatNear(FQuat(S45, S45, 0, 0), R);
 
 	// Close quaternions use the linear blend, then normalise.
-	const FQuat C = Unit(FQuat(0, 0, 0.3f, 1)), D = Unit(FQuat(0, 0, 0.5f, 1));
+	const FQuat C = Normalized(FQuat(0, 0, 0.3f, 1)), D = Normalized(FQuat(0, 0, 0.5f, 1));
 	FastSlerpNormQuat(&C, &D, 0.5f, &R);
 	EXPECT_NEAR(1.0, DOUBLE(R.SizeSquared()), 1e-6);
-	const FQuat Blend = Unit(C * 0.5f + D * 0.5f);
+	const FQuat Blend = Normalized(C * 0.5f + D * 0.5f);
 	ExpectQuatNear(Blend, R);
 
 	// A result too short to normalise becomes the identity.

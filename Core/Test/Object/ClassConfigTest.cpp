@@ -272,7 +272,7 @@ TEST_F(ClassConfig, ClearRestoresTheDefaultText)
 
 	// One property: its keys go, the others stay, the value comes back from
 	// the default text. The reload is traced, and reaches the object.
-	FCaptureLog Log;
+	FEventLogCapture Log;
 	Obj->ClearConfig(nullptr, u"Count");
 	EXPECT_TRUE(Log.Contains("Clearing configuration for property 'Count'"));
 	EXPECT_FALSE(Log.Contains("DIDN'T LOAD"));
@@ -368,7 +368,7 @@ TEST_F(ClassConfig, NamesThatLeaveTheConfigFolderAreRefused)
 		MakeSettings(CLASS_Config, Bad);
 		UObject* Obj = New(Class, UObject::GetTransientPackage());
 		At<INT>(Obj, Int) = 3;
-		FCaptureLog Log;
+		FEventLogCapture Log;
 		Obj->SaveConfig();
 		Obj->LoadConfig();
 		Obj->ClearConfig();
@@ -386,7 +386,7 @@ TEST_F(ClassConfig, NamesThatLeaveTheConfigFolderAreRefused)
 	Prop<UIntProperty>(PerObject, u"Power");
 	Finish(PerObject);
 	UPackage* Evil = ConstructObject<UPackage>(UPackage::StaticClass(), nullptr, FName(u"../Evil"));
-	FCaptureLog Log;
+	FEventLogCapture Log;
 	UObject* Obj = New(PerObject, Evil, u"Thing");
 	Obj->SaveConfig();
 	EXPECT_TRUE(Log.Contains("refused"));

@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-using ZrObjTest::Narrow;
-
 using ZrObjTest::EnsureObjects;
+using ZrObjTest::Narrow;
 
 namespace
 {
 // A script-like struct made at run time in the transient package.
-UStruct* MakeStruct(UStruct* Super, INT SuperSize = 0)
+UStruct* MakeSubStruct(UStruct* Super, INT SuperSize = 0)
 {
 	UStruct* S = ConstructObject<UStruct>(UStruct::StaticClass());
 	S->SuperField = Super;
@@ -23,7 +22,7 @@ UStruct* MakeStruct(UStruct* Super, INT SuperSize = 0)
 	return S;
 }
 
-template <class T> T* AddProp(UStruct* Owner, DWORD Flags = 0, INT ArrayDim = 1)
+template <class T> T* AddUnnamedProp(UStruct* Owner, DWORD Flags = 0, INT ArrayDim = 1)
 {
 	T* P = ConstructObject<T>(T::StaticClass(), Owner);
 	P->ArrayDim = ArrayDim;
@@ -41,8 +40,8 @@ template <class T> T* AddProp(UStruct* Owner, DWORD Flags = 0, INT ArrayDim = 1)
 TEST(Struct, SizeRoundsUpFromTheSuper)
 {
 	EnsureObjects();
-	UStruct* Super = MakeStruct(nullptr, 41);
-	UStruct* S = MakeStruct(Super);
+	UStruct* Super = MakeSubStruct(nullptr, 41);
+	UStruct* S = MakeSubStruct(Super);
 	FArchive Ar;
 	S->Link(Ar, 1);
 	EXPECT_EQ(S->PropertiesSize, 44);
@@ -51,12 +50,12 @@ TEST(Struct, SizeRoundsUpFromTheSuper)
 TEST(Struct, BoolsPackFromTheLowestBit)
 {
 	EnsureObjects();
-	UStruct* S = MakeStruct(nullptr);
+	UStruct* S = MakeSubStruct(nullptr);
 	UBoolProperty* Bools[33];
 	for (INT i = 0; i < 33; i++)
-		Bools[i] = AddProp<UBoolProperty>(S);
-	UIntProperty* I = AddProp<UIntProperty>(S);
-	UBoolProperty* After = AddProp<UBoolProperty>(S);
+		Bools[i] = AddUnnamedProp<UBoolProperty>(S);
+	UIntProperty* I = AddUnnamedProp<UIntProperty>(S);
+	UBoolProperty* After = AddUnnamedProp<UBoolProperty>(S);
 	FArchive Ar;
 	S->Link(Ar, 1);
 	for (INT i = 0; i < 32; i++)
@@ -83,11 +82,11 @@ TEST(Struct, BoolsPackFromTheLowestBit)
 TEST(Struct, HostSizesAndAlignments)
 {
 	EnsureObjects();
-	UStruct* S = MakeStruct(nullptr);
-	UByteProperty* B = AddProp<UByteProperty>(S);
-	UObjectProperty* O = AddProp<UObjectProperty>(S);
-	UStrProperty* Str = AddProp<UStrProperty>(S);
-	UIntProperty* I = AddProp<UIntProperty>(S, 0, 3);
+	UStruct* S = MakeSubStruct(nullptr);
+	UByteProperty* B = AddUnnamedProp<UByteProperty>(S);
+	UObjectProperty* O = AddUnnamedProp<UObjectProperty>(S);
+	UStrProperty* Str = AddUnnamedProp<UStrProperty>(S);
+	UIntProperty* I = AddUnnamedProp<UIntProperty>(S, 0, 3);
 	FArchive Ar;
 	S->Link(Ar, 1);
 	EXPECT_EQ(B->Offset, 0);
@@ -112,8 +111,8 @@ TEST(Struct, FunctionBoolsTakeAWordEach)
 	EnsureObjects();
 	UClass* Owner = UTextBuffer::StaticClass();
 	UFunction* F = ConstructObject<UFunction>(UFunction::StaticClass(), Owner);
-	UBoolProperty* A = AddProp<UBoolProperty>(F, CPF_Parameter);
-	UBoolProperty* B = AddProp<UBoolProperty>(F, CPF_Parameter | CPF_ReturnValue);
+	UBoolProperty* A = AddUnnamedProp<UBoolProperty>(F, CPF_Parameter);
+	UBoolProperty* B = AddUnnamedProp<UBoolProperty>(F, CPF_Parameter | CPF_ReturnValue);
 	FArchive Ar;
 	F->Link(Ar, 1);
 	EXPECT_EQ(A->Offset, 0);
@@ -127,13 +126,13 @@ TEST(Struct, FunctionBoolsTakeAWordEach)
 TEST(Struct, FieldIterationAndLookup)
 {
 	EnsureObjects();
-	UStruct* Super = MakeStruct(nullptr);
-	UIntProperty* SuperProp = AddProp<UIntProperty>(Super);
+	UStruct* Super = MakeSubStruct(nullptr);
+	UIntProperty* SuperProp = AddUnnamedProp<UIntProperty>(Super);
 	SuperProp->Rename(TEXT("Health"));
-	UStruct* S = MakeStruct(Super);
-	UIntProperty* Own = AddProp<UIntProperty>(S);
+	UStruct* S = MakeSubStruct(Super);
+	UIntProperty* Own = AddUnnamedProp<UIntProperty>(S);
 	Own->Rename(TEXT("Health"));
-	UFloatProperty* Other = AddProp<UFloatProperty>(S);
+	UFloatProperty* Other = AddUnnamedProp<UFloatProperty>(S);
 	FArchive Ar;
 	Super->Link(Ar, 1);
 	S->Link(Ar, 1);
@@ -185,8 +184,8 @@ TEST(Class, ReplicatedArrayPropertyGetsOneRecordPerElement)
 	UClass* C = ConstructObject<UClass>(UClass::StaticClass(), UObject::CreatePackage(nullptr, TEXT("RepPkg")),
 	                                    FName(TEXT("RepClass")));
 	C->SuperField = nullptr;
-	UIntProperty* A = AddProp<UIntProperty>(C, CPF_Net, 1);
-	UIntProperty* B = AddProp<UIntProperty>(C, CPF_Net, 3);
+	UIntProperty* A = AddUnnamedProp<UIntProperty>(C, CPF_Net, 1);
+	UIntProperty* B = AddUnnamedProp<UIntProperty>(C, CPF_Net, 3);
 	FArchive Ar;
 	C->Link(Ar, 1);
 	EXPECT_EQ(C->NetFields.Num(), 2);
@@ -236,9 +235,9 @@ TEST(Class, DefaultsAreWalkedAndSavedOnlyWhenTheyCoverTheProperties)
 	                                    FName(TEXT("NoDefClass")));
 	C->SuperField = UObject::StaticClass();
 	C->ClassWithin = UObject::StaticClass();
-	UObjectProperty* Ref = AddProp<UObjectProperty>(C);
+	UObjectProperty* Ref = AddUnnamedProp<UObjectProperty>(C);
 	Ref->PropertyClass = UObject::StaticClass();
-	AddProp<UIntProperty>(C, 0, 4);
+	AddUnnamedProp<UIntProperty>(C, 0, 4);
 	FArchive Linker;
 	C->Link(Linker, 1);
 	const INT Size = C->GetPropertiesSize();

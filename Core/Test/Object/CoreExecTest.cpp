@@ -28,7 +28,7 @@ protected:
 	FExec* Saved = nullptr;
 };
 
-std::string Text(const FLines& Out)
+std::string LinesText(const FLines& Out)
 {
 	return Out.Text();
 }
@@ -61,7 +61,7 @@ TEST_F(CoreExecTest, RoutesOnlyTheCoreHandlers)
 		EXPECT_EQ(GExec->Exec(Case.Cmd, Out) != 0, Case.Handled) << Narrow(Case.Cmd);
 		if (Case.Expect)
 		{
-			EXPECT_NE(Text(Out).find(Case.Expect), std::string::npos) << Text(Out);
+			EXPECT_NE(LinesText(Out).find(Case.Expect), std::string::npos) << LinesText(Out);
 		}
 		EXPECT_FALSE(appCoreExec()->IsBusy());
 	}
@@ -80,7 +80,7 @@ TEST_F(CoreExecTest, SystemObjectCommandsWhenItExists)
 	EXPECT_TRUE(GExec->Exec(TEXT("MEMSTAT"), Out));
 	GSys = SavedSys;
 	Sys->ConditionalDestroy();
-	EXPECT_NE(Text(Out).find("MEMSTAT"), std::string::npos) << Text(Out);
+	EXPECT_NE(LinesText(Out).find("MEMSTAT"), std::string::npos) << LinesText(Out);
 }
 
 // An output device that hands every line it gets back to GExec, as a

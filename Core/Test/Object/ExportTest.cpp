@@ -57,11 +57,6 @@ FString UniqueName(const TCHAR* Base)
 	return FString::Printf(TEXT("%s%i"), Base, ++Serial);
 }
 
-std::string Str(const FString& S)
-{
-	return Narrow(S);
-}
-
 // A class with one property of several kinds; Child is exported inline.
 struct FThingClass
 {
@@ -172,8 +167,8 @@ TEST_F(ExportTest, SmallGraphExportsAsGoldenText)
 	FThingClass::At<INT>(Sub, T.Count) = 9;
 	FThingClass::At<FLOAT>(Sub, T.Scale) = 0.5f;
 
-	const std::string C = Str(Name);
-	const std::string SubPath = Str(Sub->GetPathName());
+	const std::string C = Narrow(Name);
+	const std::string SubPath = Narrow(Sub->GetPathName());
 	const std::string Expected = "Begin Object Class=" + C +
 	                             " Name=Root\r\n"
 	                             "    Count=7\r\n"
@@ -193,7 +188,7 @@ TEST_F(ExportTest, SmallGraphExportsAsGoldenText)
 	                             "'\r\n"
 	                             "\r\n"
 	                             "End Object\r\n";
-	EXPECT_EQ(Str(ExportT3D(Obj)), Expected);
+	EXPECT_EQ(Narrow(ExportT3D(Obj)), Expected);
 	EXPECT_TRUE(Sub->GetFlags() & RF_ImportTag);
 	EXPECT_FALSE(Obj->GetFlags() & RF_ImportTag);
 }
@@ -202,9 +197,9 @@ TEST_F(ExportTest, ObjectEqualToDefaultsIsTwoIndentedLines)
 {
 	FThingClass T(UniqueName(TEXT("Plain")));
 	UObject* Obj = T.New(TEXT("Same"));
-	const std::string C = Str(T.Class->GetName());
-	EXPECT_EQ(Str(ExportT3D(Obj)), "Begin Object Class=" + C + " Name=Same\r\nEnd Object\r\n");
-	EXPECT_EQ(Str(ExportT3D(Obj, 2)), "  Begin Object Class=" + C + " Name=Same\r\n  End Object\r\n");
+	const std::string C = Narrow(T.Class->GetName());
+	EXPECT_EQ(Narrow(ExportT3D(Obj)), "Begin Object Class=" + C + " Name=Same\r\nEnd Object\r\n");
+	EXPECT_EQ(Narrow(ExportT3D(Obj, 2)), "  Begin Object Class=" + C + " Name=Same\r\n  End Object\r\n");
 }
 
 TEST_F(ExportTest, PropertyLinesWithoutDiffHoldNonZeroValuesAndNegativeIndentHasNoBlanks)
@@ -228,15 +223,15 @@ TEST_F(ExportTest, PropertyLinesWithoutDiffHoldNonZeroValuesAndNegativeIndentHas
 		SCOPED_TRACE(Case.Indent);
 		FStringOutputDevice Out;
 		UObject::ExportProperties(Out, T.Class, reinterpret_cast<BYTE*>(Obj), Case.Indent, nullptr, nullptr);
-		EXPECT_EQ(Str(Out), Case.Expected);
+		EXPECT_EQ(Narrow(Out), Case.Expected);
 	}
 	// Diff data that is the object's own data reports every value.
 	FStringOutputDevice All;
 	UObject::ExportProperties(All, T.Class, reinterpret_cast<BYTE*>(Obj), -1, T.Class, reinterpret_cast<BYTE*>(Obj));
-	EXPECT_NE(Str(All).find("Scale=0.000000\r\n"), std::string::npos) << Str(All);
-	EXPECT_NE(Str(All).find("Slots(0)=0\r\nSlots(1)=4\r\nSlots(2)=0\r\n"), std::string::npos) << Str(All);
-	EXPECT_NE(Str(All).find("\nTitle="), std::string::npos) << Str(All);
-	EXPECT_NE(Str(All).find("\nChild=None\r\n\r\nOther=None\r\n\r\n"), std::string::npos) << Str(All);
+	EXPECT_NE(Narrow(All).find("Scale=0.000000\r\n"), std::string::npos) << Narrow(All);
+	EXPECT_NE(Narrow(All).find("Slots(0)=0\r\nSlots(1)=4\r\nSlots(2)=0\r\n"), std::string::npos) << Narrow(All);
+	EXPECT_NE(Narrow(All).find("\nTitle="), std::string::npos) << Narrow(All);
+	EXPECT_NE(Narrow(All).find("\nChild=None\r\n\r\nOther=None\r\n\r\n"), std::string::npos) << Narrow(All);
 }
 
 TEST_F(ExportTest, DynamicArrayWritesChangedElementsAndNonZeroExtras)
@@ -258,7 +253,7 @@ TEST_F(ExportTest, DynamicArrayWritesChangedElementsAndNonZeroExtras)
 			T.ListOf(Obj).AddItem(V);
 		FStringOutputDevice Out;
 		UObject::ExportProperties(Out, T.Class, reinterpret_cast<BYTE*>(Obj), -1, T.Class, T.Class->GetDefaults());
-		EXPECT_EQ(Str(Out), Case.Expected) << Case.Values.size();
+		EXPECT_EQ(Narrow(Out), Case.Expected) << Case.Values.size();
 	}
 }
 
@@ -271,7 +266,7 @@ TEST_F(ExportTest, DelegateIsWrittenUnderItsOwnName)
 	D.FunctionName = FName(TEXT("Pong"));
 	FStringOutputDevice Out;
 	UObject::ExportProperties(Out, T.Class, reinterpret_cast<BYTE*>(Obj), -1, T.Class, T.Class->GetDefaults());
-	EXPECT_EQ(Str(Out), "OnPing=D.Pong\r\n");
+	EXPECT_EQ(Narrow(Out), "OnPing=D.Pong\r\n");
 }
 
 TEST_F(ExportTest, InlineObjectIsWrittenOnceAndEveryReferenceGetsAnEmptyLine)
@@ -286,13 +281,13 @@ TEST_F(ExportTest, InlineObjectIsWrittenOnceAndEveryReferenceGetsAnEmptyLine)
 	T.KidsOf(Obj).AddItem(Shared);
 	FStringOutputDevice Out;
 	UObject::ExportProperties(Out, T.Class, reinterpret_cast<BYTE*>(Obj), -1, T.Class, T.Class->GetDefaults());
-	const std::string C = Str(T.Class->GetName());
-	const std::string SharedRef = C + "'" + Str(Shared->GetPathName()) + "'";
-	const std::string KidRef = C + "'" + Str(Kid->GetPathName()) + "'";
-	EXPECT_EQ(Str(Out), "Begin Object Class=" + C + " Name=Shared\r\nEnd Object\r\n" + "Child=" + SharedRef +
-	                        "\r\n\r\n" + "Other=" + SharedRef + "\r\n\r\n" + "Begin Object Class=" + C +
-	                        " Name=Kid\r\nEnd Object\r\n" + "Kids(0)=" + KidRef + "\r\n\r\n" + "Kids(1)=" + SharedRef +
-	                        "\r\n\r\n");
+	const std::string C = Narrow(T.Class->GetName());
+	const std::string SharedRef = C + "'" + Narrow(Shared->GetPathName()) + "'";
+	const std::string KidRef = C + "'" + Narrow(Kid->GetPathName()) + "'";
+	EXPECT_EQ(Narrow(Out), "Begin Object Class=" + C + " Name=Shared\r\nEnd Object\r\n" + "Child=" + SharedRef +
+	                           "\r\n\r\n" + "Other=" + SharedRef + "\r\n\r\n" + "Begin Object Class=" + C +
+	                           " Name=Kid\r\nEnd Object\r\n" + "Kids(0)=" + KidRef + "\r\n\r\n" +
+	                           "Kids(1)=" + SharedRef + "\r\n\r\n");
 }
 
 TEST_F(ExportTest, InlineCyclesEndAtTheMark)
@@ -303,7 +298,7 @@ TEST_F(ExportTest, InlineCyclesEndAtTheMark)
 	FThingClass::At<UObject*>(A, T.Child) = B;
 	FThingClass::At<UObject*>(B, T.Child) = A;
 	FThingClass::At<UObject*>(A, T.Other) = A;
-	const std::string Text = Str(ExportT3D(A));
+	const std::string Text = Narrow(ExportT3D(A));
 	// A's block, B inline (whose reference back to A writes A once more,
 	// inline, then stops at the marks).
 	size_t Blocks = 0;
@@ -322,13 +317,13 @@ TEST_F(ExportTest, LongInlineChainsStopNestingAtALimit)
 		Chain.AddItem(T.New(*FString::Printf(TEXT("Link%i"), i)));
 	for (INT i = 0; i + 1 < Length; i++)
 		FThingClass::At<UObject*>(Chain(i), T.Child) = Chain(i + 1);
-	const std::string Text = Str(ExportT3D(Chain(0)));
+	const std::string Text = Narrow(ExportT3D(Chain(0)));
 	size_t Blocks = 0;
 	for (size_t At = Text.find("Begin Object"); At != std::string::npos; At = Text.find("Begin Object", At + 1))
 		Blocks++;
 	// The outer block and 64 nested ones; the deepest holds a plain line.
 	EXPECT_EQ(Blocks, 65u);
-	EXPECT_NE(Text.find("Child=" + Str(T.Class->GetName()) + "'" + Str(Chain(65)->GetPathName()) + "'"),
+	EXPECT_NE(Text.find("Child=" + Narrow(T.Class->GetName()) + "'" + Narrow(Chain(65)->GetPathName()) + "'"),
 	          std::string::npos);
 	EXPECT_FALSE(Chain(65)->GetFlags() & RF_ImportTag);
 }
@@ -359,7 +354,7 @@ TEST_F(ExportTest, MostSpecificExporterWinsAndFormatsIgnoreCase)
 	};
 	for (const FCase& Case : Cases)
 	{
-		SCOPED_TRACE(Str(FString(Case.Type)));
+		SCOPED_TRACE(Narrow(FString(Case.Type)));
 		UExporter* E = UExporter::FindExporter(Case.Obj, Case.Type);
 		EXPECT_EQ(E ? E->GetClass() : nullptr, Case.Expected);
 		if (E)
@@ -381,7 +376,7 @@ TEST_F(ExportTest, MostSpecificExporterWinsAndFormatsIgnoreCase)
 		Live += UObject::GetIndexedObject(i) != nullptr;
 	FStringOutputDevice Out;
 	UExporter::ExportToOutputDevice(OfA, nullptr, Out, TEXT("T3D"), 6);
-	EXPECT_EQ(Str(Out), "A:OfA@6");
+	EXPECT_EQ(Narrow(Out), "A:OfA@6");
 	INT LiveAfter = 0;
 	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
 		LiveAfter += UObject::GetIndexedObject(i) != nullptr;
@@ -392,7 +387,7 @@ TEST_F(ExportTest, MostSpecificExporterWinsAndFormatsIgnoreCase)
 	Given->IndentLevel = 3;
 	FStringOutputDevice Out2;
 	UExporter::ExportToOutputDevice(OfB, Given, Out2, TEXT("anything"), 1);
-	EXPECT_EQ(Str(Out2), "A:OfB@1");
+	EXPECT_EQ(Narrow(Out2), "A:OfB@1");
 	EXPECT_EQ(Given->IndentLevel, 3);
 	EXPECT_TRUE(Given->IsValid());
 	delete Given;
@@ -404,13 +399,13 @@ TEST_F(ExportTest, NoExporterWarnsAndWritesNothing)
 	FCaptureLog Log;
 	FStringOutputDevice Out;
 	UExporter::ExportToOutputDevice(Obj, nullptr, Out, TEXT("XYZ"), 0);
-	EXPECT_EQ(Str(Out), "");
+	EXPECT_EQ(Narrow(Out), "");
 	TArray<BYTE> Bytes;
 	FBufferWriter W(Bytes);
 	UExporter::ExportToArchive(Obj, nullptr, W, TEXT("XYZ"));
 	EXPECT_EQ(Bytes.Num(), 0);
-	const std::string Expected = "No XYZ exporter found for " + Str(Obj->GetFullName());
-	EXPECT_NE(Str(Log.Text).find(Expected + "\n" + Expected), std::string::npos) << Str(Log.Text);
+	const std::string Expected = "No XYZ exporter found for " + Narrow(Obj->GetFullName());
+	EXPECT_NE(Narrow(Log.Text).find(Expected + "\n" + Expected), std::string::npos) << Narrow(Log.Text);
 }
 
 TEST_F(ExportTest, BinaryExportThroughAFoundExporter)
@@ -432,14 +427,14 @@ TEST_F(ExportTest, ClassDefaultTextIsTheDefaultsAgainstTheSuperClass)
 {
 	FThingClass T(UniqueName(TEXT("Def")));
 	appFillDefaultPropText(T.Class);
-	EXPECT_EQ(Str(T.Class->DefaultPropText), "Count=5\r\nList(0)=10\r\n");
+	EXPECT_EQ(Narrow(T.Class->DefaultPropText), "Count=5\r\nList(0)=10\r\n");
 	// A subclass lists only what it changes.
 	UClass* Sub = MakeClass(*UniqueName(TEXT("DefSub")), T.Class);
 	FinishClass(Sub);
 	FThingClass::At<INT>(Sub->GetDefaults(), T.Slots, 1) = 2;
 	FThingClass::At<FString>(Sub->GetDefaults(), T.Title) = TEXT("x");
 	appFillDefaultPropText(Sub);
-	EXPECT_EQ(Str(Sub->DefaultPropText), "Title=\"x\"\r\nSlots(1)=2\r\n");
+	EXPECT_EQ(Narrow(Sub->DefaultPropText), "Title=\"x\"\r\nSlots(1)=2\r\n");
 }
 
 namespace
@@ -474,8 +469,8 @@ TEST_F(ExportFileTest, TextFileIsWrittenAndAnIdenticalOneIsLeftAlone)
 	FString Text;
 	ASSERT_TRUE(appLoadFileToString(Text, *Path));
 	const std::string Expected =
-	    "Begin Object Class=" + Str(T.Class->GetName()) + " Name=Saved\r\n    Count=1\r\nEnd Object\r\n";
-	EXPECT_EQ(Str(Text), Expected);
+	    "Begin Object Class=" + Narrow(T.Class->GetName()) + " Name=Saved\r\n    Count=1\r\nEnd Object\r\n";
+	EXPECT_EQ(Narrow(Text), Expected);
 
 	FCaptureLog Log;
 	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 1));
@@ -548,16 +543,16 @@ TEST_F(ExportFileTest, PromptAsksBeforeReplacingAFile)
 	Answers.Answer = 0;
 	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 0, 1));
 	EXPECT_EQ(Answers.Questions, 1);
-	EXPECT_NE(Str(Answers.LastQuestion).find("Overwrite"), std::string::npos) << Str(Answers.LastQuestion);
+	EXPECT_NE(Narrow(Answers.LastQuestion).find("Overwrite"), std::string::npos) << Narrow(Answers.LastQuestion);
 	FString Now;
 	ASSERT_TRUE(appLoadFileToString(Now, *Path));
-	EXPECT_EQ(Str(Now), Str(First));
+	EXPECT_EQ(Narrow(Now), Narrow(First));
 
 	// Yes: replaced.
 	Answers.Answer = 1;
 	EXPECT_TRUE(UExporter::ExportToFile(Obj, nullptr, *Path, 0, 1));
 	ASSERT_TRUE(appLoadFileToString(Now, *Path));
-	EXPECT_NE(Str(Now).find("Count=77"), std::string::npos);
+	EXPECT_NE(Narrow(Now).find("Count=77"), std::string::npos);
 }
 
 TEST(ExportDeathTest, NullObjectIsFatal)

@@ -52,11 +52,6 @@ IMPLEMENT_CLASS(UFactoryTestBinary)
 
 namespace
 {
-std::string Str(const FString& S)
-{
-	return Narrow(S);
-}
-
 UFactory* DefaultsOf(UClass* C)
 {
 	return reinterpret_cast<UFactory*>(C->GetDefaults());
@@ -128,7 +123,7 @@ TEST(FactoryClasses, DeclaredPropertiesAndTextBufferFactoryDefaults)
 	ASSERT_NE(Formats, nullptr);
 	ASSERT_NE(Formats->Inner, nullptr);
 	EXPECT_EQ(Formats->Inner->GetClass(), UStrProperty::StaticClass());
-	EXPECT_EQ(Str(Formats->Inner->GetName()), "StrProperty0");
+	EXPECT_EQ(Narrow(Formats->Inner->GetName()), "StrProperty0");
 	const UFactory* Defaults = DefaultsOf(F);
 	EXPECT_EQ(Formats->Offset, static_cast<INT>(reinterpret_cast<const BYTE*>(&Defaults->Formats) -
 	                                            reinterpret_cast<const BYTE*>(Defaults)));
@@ -138,7 +133,7 @@ TEST(FactoryClasses, DeclaredPropertiesAndTextBufferFactoryDefaults)
 	EXPECT_FALSE(D->bCreateNew);
 	EXPECT_TRUE(D->bText);
 	ASSERT_EQ(D->Formats.Num(), 1);
-	EXPECT_EQ(Str(D->Formats(0)), "txt;Text files");
+	EXPECT_EQ(Narrow(D->Formats(0)), "txt;Text files");
 	// Instances copy the defaults, list included.
 	UFactory* Made = ConstructObject<UFactory>(UTextBufferFactory::StaticClass());
 	ASSERT_EQ(Made->Formats.Num(), 1);
@@ -155,10 +150,10 @@ TEST_F(FactoryTest, TextFileImportsIntoATextBuffer)
 	UTextBuffer* Buf = ImportObject<UTextBuffer>(nullptr, UObject::GetTransientPackage(), FName(TEXT("Notes")),
 	                                             RF_Public, TEXT("notes.txt"));
 	ASSERT_NE(Buf, nullptr);
-	EXPECT_EQ(Str(Buf->Text), Content);
+	EXPECT_EQ(Narrow(Buf->Text), Content);
 	EXPECT_EQ(Buf->Pos, 0);
 	EXPECT_EQ(Buf->Top, 0);
-	EXPECT_EQ(Str(Buf->GetName()), "Notes");
+	EXPECT_EQ(Narrow(Buf->GetName()), "Notes");
 	EXPECT_EQ(Buf->GetOuter(), UObject::GetTransientPackage());
 	EXPECT_TRUE(Buf->GetFlags() & RF_Public);
 	EXPECT_TRUE(Log.Has(TEXT("FactoryCreateText: TextBuffer with TextBufferFactory (0 1 notes.txt)")));
@@ -197,7 +192,7 @@ TEST_F(FactoryTest, NothingImportedReportsNoFindImport)
 		SCOPED_TRACE(Case.What);
 		FCaptureLog Log;
 		EXPECT_EQ(Import(Case.File), nullptr);
-		EXPECT_TRUE(Log.Has(TEXT("NoFindImport"))) << Str(Log.Text);
+		EXPECT_TRUE(Log.Has(TEXT("NoFindImport"))) << Narrow(Log.Text);
 	}
 }
 
@@ -211,13 +206,13 @@ TEST_F(FactoryTest, CreateNewFactoryRunsOnlyWithoutAFileAndTakesParameters)
 		FCaptureLog Log;
 		UTextBuffer* Buf = Import(TEXT(""), TEXT("Description=Hello"));
 		ASSERT_NE(Buf, nullptr);
-		EXPECT_EQ(Str(Buf->Text), "new:Hello");
+		EXPECT_EQ(Narrow(Buf->Text), "new:Hello");
 		EXPECT_TRUE(Log.Has(TEXT("FactoryCreateNew: TextBuffer with FactoryTestNew (1 0 )")));
 	}
 	// With a file the create-new factory stands aside.
 	UTextBuffer* FromFile = Import(TEXT("real.txt"));
 	ASSERT_NE(FromFile, nullptr);
-	EXPECT_EQ(Str(FromFile->Text), "from file");
+	EXPECT_EQ(Narrow(FromFile->Text), "from file");
 }
 
 TEST_F(FactoryTest, FactoriesAreTriedByPriorityUntilOneMakesTheObject)
@@ -247,7 +242,7 @@ TEST_F(FactoryTest, FactoriesAreTriedByPriorityUntilOneMakesTheObject)
 		Text->AutoPriority = Case.TextPriority;
 		UTextBuffer* Buf = Import(TEXT("data.txt"), Case.Parms);
 		ASSERT_NE(Buf, nullptr);
-		EXPECT_EQ(Str(Buf->Text), Case.Expected);
+		EXPECT_EQ(Narrow(Buf->Text), Case.Expected);
 	}
 }
 
@@ -260,7 +255,7 @@ TEST_F(FactoryTest, GivenFactoryIsTheOnlyOneTriedEvenWithNegativePriority)
 	UFactory* F = ConstructObject<UFactory>(UFactoryTestBinary::StaticClass());
 	UTextBuffer* Buf = Import(TEXT("data.bin"), nullptr, F);
 	ASSERT_NE(Buf, nullptr);
-	EXPECT_EQ(Str(Buf->Text), "bin:4:bin:0");
+	EXPECT_EQ(Narrow(Buf->Text), "bin:4:bin:0");
 	// The given factory stays; another one is not tried when it declines.
 	EXPECT_TRUE(F->IsValid());
 	FCaptureLog Log;
@@ -278,7 +273,7 @@ TEST(TextBuffer, OutputDeviceSideAppendsWithoutLineBreaks)
 	FOutputDevice& Out = *Buf;
 	Out.Serialize(TEXT("c"), NAME_Warning);
 	Out.Serialize(TEXT("d"), NAME_Title);
-	EXPECT_EQ(Str(Buf->Text), "ab5cd");
+	EXPECT_EQ(Narrow(Buf->Text), "ab5cd");
 }
 
 TEST(TextBuffer, SerializesPositionsAndText)

@@ -90,7 +90,7 @@ TEST_F(LocalizedProp, ObjectsReadTheirOwnSection)
 	// the file of the outer's outer.
 	UObject* Outer = New(Class, Pkg, u"Page1x");
 	UObject* Button = UObject::StaticConstructObject(Class, Outer, FName(u"Button1"), RF_LocalizedPerObject);
-	FCaptureLog Log;
+	FEventLogCapture Log;
 	Button->LoadLocalized();
 	EXPECT_EQ(Narrow(*At<FString>(Button, Title)), "Press");
 	// Never reported missing, whatever it holds.
@@ -142,7 +142,7 @@ TEST_F(LocalizedProp, TextsMissingFromTheLanguageAreReportedForTransientObjects)
 	UObject::SetLanguage(u"det");
 	At<FString>(InPackage, Title) = u"English";
 	At<FString>(Transient, Title) = u"English";
-	FCaptureLog Log;
+	FEventLogCapture Log;
 	InPackage->LoadLocalized();
 	EXPECT_EQ(Narrow(*At<FString>(InPackage, Title)), "Kept int");
 	EXPECT_FALSE(Log.Contains("No localization"));
@@ -178,7 +178,7 @@ TEST_F(LocalizedProp, TheLanguageChangesTheCommonWords)
 
 TEST_F(LocalizedProp, LanguagesAndPackagesMustBePlainNames)
 {
-	FCaptureLog Log;
+	FEventLogCapture Log;
 	for (const TCHAR* Bad : {u"../det", u"a/b", u"x.y", u"det\\x"})
 	{
 		UObject::SetLanguage(Bad);

@@ -3,6 +3,7 @@
 #include "ConfigTestSupport.h"
 #include "ObjectRefsTestSupport.h"
 #include "PackageTestSupport.h"
+#include "TestSupport.h"
 #include "ZrCoreInit.h"
 #include "ZrLaunchGlobals.h"
 #include "ZrPlatform.h"
@@ -30,14 +31,11 @@ private:
 	FOutputDevice* Saved;
 };
 
-std::u16string W(const std::string& S)
-{
-	return std::u16string(S.begin(), S.end());
-}
+using ZrTest::Wide;
 
 UBOOL Exec(const std::string& Cmd, FOutputDevice& Ar)
 {
-	return UObject::StaticExec(W(Cmd).c_str(), Ar);
+	return UObject::StaticExec(Wide(Cmd).c_str(), Ar);
 }
 
 // Runs Cmd, expects it handled, returns its lines.
@@ -59,7 +57,7 @@ std::string Fmt(const char* Format, INT Value)
 // Count (int, category "Numbers"), Label (string, category "Display"),
 // Vals (int[3]), List (dynamic int array), Handle (native pointer), Secret
 // (native int), Wrapped (a struct holding a pointer).
-struct FThingClass
+struct FExecThingClass
 {
 	UClass* Class;
 	std::string Name;
@@ -71,8 +69,8 @@ struct FThingClass
 	UIntProperty* Secret;
 	UStructProperty* Wrapped;
 
-	FThingClass(UObject* Pkg, const char* Base, UClass* Super = UObject::StaticClass(), DWORD PropFlags = 0,
-	            UBOOL Finish = 1)
+	FExecThingClass(UObject* Pkg, const char* Base, UClass* Super = UObject::StaticClass(), DWORD PropFlags = 0,
+	                UBOOL Finish = 1)
 	{
 		ZrObjTest::EnsureObjects();
 		const std::u16string N = Unique(Base);
@@ -152,14 +150,14 @@ TEST(ObjectExec, GetPrintsTheDefaultValue)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "GetThing");
+	FExecThingClass T(P, "GetThing");
 	T.Def<INT>(T.Count) = 42;
 	T.Def<FString>(T.Label) = TEXT("hello");
 	EXPECT_EQ(RunCmd("GET " + T.Name + " Count"), (std::vector<std::string>{"42"}));
 	EXPECT_EQ(RunCmd("GET " + T.Name + " label"), (std::vector<std::string>{"hello"}));
 	EXPECT_EQ(RunCmd("GET " + Pkg + "." + T.Name + " Count"), (std::vector<std::string>{"42"}));
 
-	FThingClass Bare(P, "BareThing", UObject::StaticClass(), 0, 0);
+	FExecThingClass Bare(P, "BareThing", UObject::StaticClass(), 0, 0);
 	EXPECT_EQ(RunCmd("GET " + Bare.Name + " Count"), (std::vector<std::string>{""}));
 	EXPECT_EQ(RunCmd("SET " + Bare.Name + " Count 4"),
 	          (std::vector<std::string>{"!Class " + Bare.Name + " has no defaults to set"}));
@@ -170,7 +168,7 @@ TEST(ObjectExec, GetPrintsTheDefaultValue)
 TEST(ObjectExec, GetAndGetAllWarnAboutUnknownNames)
 {
 	std::string Pkg;
-	FThingClass T(NewPackage(Pkg), "WarnThing");
+	FExecThingClass T(NewPackage(Pkg), "WarnThing");
 	struct FCase
 	{
 		std::string Cmd;
@@ -192,17 +190,17 @@ TEST(ObjectExec, GetAllPrintsClassDefaultsAndEveryInstance)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "AllThing");
-	FThingClass Sub(P, "AllSub", T.Class);
+	FExecThingClass T(P, "AllThing");
+	FExecThingClass Sub(P, "AllSub", T.Class);
 	UObject* A = T.New(P, TEXT("A"));
 	UObject* B = Sub.New(P, TEXT("B"));
 	for (INT i = 0; i < 3; i++)
 	{
-		FThingClass::At<INT>(A, T.Vals, i) = i + 1;
-		FThingClass::At<INT>(B, T.Vals, i) = 10 * (i + 1);
+		FExecThingClass::At<INT>(A, T.Vals, i) = i + 1;
+		FExecThingClass::At<INT>(B, T.Vals, i) = 10 * (i + 1);
 		T.Def<INT>(T.Vals, i) = 7;
 	}
-	FThingClass::At<INT>(A, T.Count, 0) = 5;
+	FExecThingClass::At<INT>(A, T.Count, 0) = 5;
 	// Lines come in object-table order (freed slots are reused, so not
 	// necessarily in creation order), numbered from 0.
 	auto Numbered = [](std::vector<std::pair<UObject*, std::string>> Rows)
@@ -227,23 +225,23 @@ TEST(ObjectExec, PokeSetsOneObject)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "PokeThing");
+	FExecThingClass T(P, "PokeThing");
 	UObject* A = T.New(P, TEXT("A"));
 	UObject* B = T.New(P, TEXT("B"));
 	EXPECT_EQ(RunCmd("POKE " + T.Name + " " + Pkg + ".A Count   77"),
 	          (std::vector<std::string>{"POKED " + Pkg + ".A.Count"}));
-	EXPECT_EQ(FThingClass::At<INT>(A, T.Count), 77);
-	EXPECT_EQ(FThingClass::At<INT>(B, T.Count), 0);
+	EXPECT_EQ(FExecThingClass::At<INT>(A, T.Count), 77);
+	EXPECT_EQ(FExecThingClass::At<INT>(B, T.Count), 0);
 	EXPECT_EQ(T.Def<INT>(T.Count), 0);
 	RunCmd("POKE " + T.Name + " " + Pkg + ".B Label some text");
-	EXPECT_EQ(Narrow(*FThingClass::At<FString>(B, T.Label)), "some text");
+	EXPECT_EQ(Narrow(*FExecThingClass::At<FString>(B, T.Label)), "some text");
 }
 
 TEST(ObjectExec, PokeWarnings)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "PokeWarn");
+	FExecThingClass T(P, "PokeWarn");
 	T.New(P, TEXT("A"));
 	struct FCase
 	{
@@ -268,7 +266,7 @@ TEST(ObjectExec, PokeAndSetRefuseNativeAndPointerProperties)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "RefuseThing");
+	FExecThingClass T(P, "RefuseThing");
 	UObject* A = T.New(P, TEXT("A"));
 	struct FCase
 	{
@@ -287,9 +285,9 @@ TEST(ObjectExec, PokeAndSetRefuseNativeAndPointerProperties)
 		      "SET " + T.Name + " " + C.Property + " (Tag=1,Ptr=4660)"})
 			EXPECT_EQ(RunCmd(Cmd), (std::vector<std::string>{C.Warning})) << Cmd;
 	}
-	EXPECT_EQ(FThingClass::At<PTRINT>(A, T.Handle), PTRINT(0));
+	EXPECT_EQ(FExecThingClass::At<PTRINT>(A, T.Handle), PTRINT(0));
 	EXPECT_EQ(T.Def<PTRINT>(T.Handle), PTRINT(0));
-	EXPECT_EQ(FThingClass::At<INT>(A, T.Secret), 0);
+	EXPECT_EQ(FExecThingClass::At<INT>(A, T.Secret), 0);
 	const BYTE* Wrapped = T.Wrapped->ElementAddress(reinterpret_cast<BYTE*>(A));
 	for (INT i = 0; i < T.Wrapped->ElementSize; i++)
 		EXPECT_EQ(Wrapped[i], 0) << i;
@@ -316,16 +314,16 @@ TEST_F(ObjectExecConfig, SetChangesEveryInstanceAndTheDefaultsAndSavesConfig)
 {
 	std::string Pkg;
 	UPackage* P = NewPackage(Pkg);
-	FThingClass T(P, "SetThing", UObject::StaticClass(), CPF_Config);
+	FExecThingClass T(P, "SetThing", UObject::StaticClass(), CPF_Config);
 	T.Class->ClassFlags |= CLASS_Config;
 	UObject* A = T.New(P, TEXT("A"));
 	UObject* B = T.New(P, TEXT("B"));
 	EXPECT_EQ(RunCmd("SET " + T.Name + " Count   31"), (std::vector<std::string>{}));
-	EXPECT_EQ(FThingClass::At<INT>(A, T.Count), 31);
-	EXPECT_EQ(FThingClass::At<INT>(B, T.Count), 31);
+	EXPECT_EQ(FExecThingClass::At<INT>(A, T.Count), 31);
+	EXPECT_EQ(FExecThingClass::At<INT>(B, T.Count), 31);
 	EXPECT_EQ(T.Def<INT>(T.Count), 31);
 	FString Saved;
-	EXPECT_TRUE(GConfig->GetString(*FString(W(Pkg + "." + T.Name).c_str()), TEXT("Count"), Saved));
+	EXPECT_TRUE(GConfig->GetString(*FString(Wide(Pkg + "." + T.Name).c_str()), TEXT("Count"), Saved));
 	EXPECT_EQ(Narrow(*Saved), "31");
 }
 
@@ -618,7 +616,7 @@ TEST(ObjectExec, ObjLinkersDescribesEachOpenLoader)
 TEST(ObjectExec, GetCutsTheValueToItsBuffer)
 {
 	std::string Pkg;
-	FThingClass T(NewPackage(Pkg), "LongThing");
+	FExecThingClass T(NewPackage(Pkg), "LongThing");
 	FString Long;
 	for (INT i = 0; i < 400; i++)
 		Long += TEXT("y");
@@ -634,16 +632,16 @@ struct FDumpFixture
 {
 	std::string Pkg;
 	UPackage* P;
-	FThingClass T;
+	FExecThingClass T;
 	UObject* A;
 	FDumpFixture() : P(NewPackage(Pkg)), T(P, "DumpThing")
 	{
 		A = T.New(P, TEXT("A"));
-		FThingClass::At<INT>(A, T.Count) = 3;
-		FThingClass::At<FString>(A, T.Label) = TEXT("hi");
+		FExecThingClass::At<INT>(A, T.Count) = 3;
+		FExecThingClass::At<FString>(A, T.Label) = TEXT("hi");
 		for (INT i = 0; i < 3; i++)
-			FThingClass::At<INT>(A, T.Vals, i) = i + 4;
-		TArray<INT>& List = FThingClass::At<TArray<INT>>(A, T.List);
+			FExecThingClass::At<INT>(A, T.Vals, i) = i + 4;
+		TArray<INT>& List = FExecThingClass::At<TArray<INT>>(A, T.List);
 		List.AddItem(8);
 		List.AddItem(9);
 	}
@@ -727,7 +725,7 @@ TEST(ObjectExec, ObjDumpCutsLongValues)
 	FString Long;
 	for (INT i = 0; i < 3000; i++)
 		Long += TEXT("x");
-	FThingClass::At<FString>(F.A, F.T.Label) = Long;
+	FExecThingClass::At<FString>(F.A, F.T.Label) = Long;
 	const std::vector<std::string> Lines = RunCmd("OBJ DUMP " + F.Pkg + ".A SHOW=Display");
 	ASSERT_EQ(Lines.size(), 3u);
 	EXPECT_EQ(Lines[2], "  Label=" + std::string(960, 'x'));
@@ -795,7 +793,7 @@ protected:
 			const std::string Kind(K);
 			const DWORD Optional = Kind.back() == '?' ? DWORD(CPF_OptionalParameter) : 0u;
 			const std::string Base = Optional ? Kind.substr(0, Kind.size() - 1) : Kind;
-			const std::u16string PName = W(Base + std::to_string(Parms.size()));
+			const std::u16string PName = Wide(Base + std::to_string(Parms.size()));
 			UProperty* P;
 			if (Base == "int")
 				P = FConsoleClass::Parm<UIntProperty>(F, PName.c_str(), Optional);
@@ -837,7 +835,7 @@ protected:
 	}
 	UBOOL Console(const char* Cmd, FOutputDevice& Ar, UObject* Executor = nullptr)
 	{
-		return Target->ScriptConsoleExec(W(Cmd).c_str(), Ar, Executor);
+		return Target->ScriptConsoleExec(Wide(Cmd).c_str(), Ar, Executor);
 	}
 
 	FConsoleClass C;
@@ -1017,8 +1015,8 @@ TEST(ObjectExec, ObjGarbageCollectsEvenUnderNoGC)
 	EXPECT_EQ(RunCmd("OBJ GARBAGE"), (std::vector<std::string>{}));
 	EXPECT_EQ(GNoGC, 1);
 	GNoGC = SavedNoGC;
-	EXPECT_EQ(FindObject<UObject>(ANY_PACKAGE, W(G.PackageName + ".Dropped").c_str()), nullptr);
-	EXPECT_EQ(FindObject<UObject>(ANY_PACKAGE, W(G.PackageName + ".Held").c_str()), Held);
+	EXPECT_EQ(FindObject<UObject>(ANY_PACKAGE, Wide(G.PackageName + ".Dropped").c_str()), nullptr);
+	EXPECT_EQ(FindObject<UObject>(ANY_PACKAGE, Wide(G.PackageName + ".Held").c_str()), Held);
 	ASSERT_FALSE(Log.Lines.Lines.empty());
 	EXPECT_EQ(Log.Lines.Lines[0], "Collecting garbage");
 }

@@ -38,13 +38,6 @@ std::vector<INT> GetInts(BYTE* Value)
 	FArray& Array = *reinterpret_cast<FArray*>(Value);
 	return std::vector<INT>(static_cast<INT*>(Array.GetData()), static_cast<INT*>(Array.GetData()) + Array.Num());
 }
-
-FString Export(UProperty* P, const BYTE* Value, const BYTE* Default = nullptr, DWORD Flags = 0)
-{
-	FString Out;
-	P->ExportTextItem(Out, Value, Default, Flags);
-	return Out;
-}
 } // namespace
 
 TEST(ArrayProperty, LinksAsAHostArrayAndNeedsConstruction)
@@ -137,7 +130,7 @@ TEST(ArrayProperty, ExportTable)
 		SetInts(F.A, *V + F.A->Offset, C.Value);
 		if (C.Default)
 			SetInts(F.A, *D + F.A->Offset, *C.Default);
-		EXPECT_EQ(Narrow(Export(F.A, *V + F.A->Offset, C.Default ? *D + F.A->Offset : nullptr, C.Flags)),
+		EXPECT_EQ(Narrow(ExportItem(F.A, *V + F.A->Offset, C.Default ? *D + F.A->Offset : nullptr, C.Flags)),
 		          Narrow(C.Text));
 	}
 }
@@ -153,7 +146,7 @@ TEST(ArrayProperty, StringElementsAreQuotedAndRoundTrip)
 	ASSERT_EQ(Strings.Num(), 3);
 	EXPECT_EQ(Narrow(Strings(1)), "b c");
 	EXPECT_EQ(Narrow(Strings(2)), "x,y");
-	const FString Out = Export(F.A, Value);
+	const FString Out = ExportItem(F.A, Value);
 	EXPECT_EQ(Narrow(Out), Narrow(Text));
 	ASSERT_NE(F.A->ImportText(*Out, *W + F.A->Offset, 0), nullptr);
 	EXPECT_TRUE(F.A->Identical(Value, *W + F.A->Offset));
@@ -183,7 +176,7 @@ TEST(ArrayProperty, TextRoundTripsPerElementKind)
 		LinkStruct(S);
 		FValueBlock V(S), W(S);
 		ASSERT_NE(A->ImportText(C.Text, *V + A->Offset, 0), nullptr) << Narrow(C.Text);
-		const FString Out = Export(A, *V + A->Offset);
+		const FString Out = ExportItem(A, *V + A->Offset);
 		EXPECT_EQ(Narrow(Out), Narrow(C.Text));
 		ASSERT_NE(A->ImportText(*Out, *W + A->Offset, 0), nullptr);
 		EXPECT_TRUE(A->Identical(*V + A->Offset, *W + A->Offset)) << Narrow(C.Text);
@@ -250,7 +243,7 @@ TEST(ArrayProperty, NestedArraysOfStringsCopyAndFree)
 	{
 		FValueBlock Src(S);
 		ASSERT_NE(Outer->ImportText(Text, *Src + Outer->Offset, 0), nullptr);
-		EXPECT_EQ(Narrow(Export(Outer, *Src + Outer->Offset)), Narrow(Text));
+		EXPECT_EQ(Narrow(ExportItem(Outer, *Src + Outer->Offset)), Narrow(Text));
 		Outer->CopyCompleteValue(*Dest + Outer->Offset, *Src + Outer->Offset);
 		EXPECT_TRUE(Outer->Identical(*Dest + Outer->Offset, *Src + Outer->Offset));
 	}
@@ -442,7 +435,7 @@ TEST(FixedArrayProperty, TextTable)
 		{
 			EXPECT_EQ(*End, 0);
 			EXPECT_EQ(appMemcmp(*V + P->Offset, C.Values, 12), 0) << Narrow(C.Text);
-			EXPECT_EQ(Narrow(Export(P, *V + P->Offset)), Narrow(C.Text));
+			EXPECT_EQ(Narrow(ExportItem(P, *V + P->Offset)), Narrow(C.Text));
 		}
 	}
 	FStringOutputDevice Out;
@@ -490,7 +483,7 @@ TEST(MapProperty, DeclaredButHoldsNothing)
 	FValueBlock V(S);
 	const TCHAR* Text = TEXT("(1=\"a\")");
 	EXPECT_EQ(M->ImportText(Text, *V + M->Offset, 0), Text);
-	EXPECT_EQ(Narrow(Export(M, *V + M->Offset)), "");
+	EXPECT_EQ(Narrow(ExportItem(M, *V + M->Offset)), "");
 	EXPECT_TRUE(M->Identical(*V + M->Offset, nullptr));
 	EXPECT_FALSE(M->HasValue(*V + M->Offset));
 	TArray<BYTE> Bytes;
@@ -538,7 +531,7 @@ TEST(ArrayProperty, ArraysOfStructsWithStrings)
 	FValueBlock V(S), W(S), X(S);
 	const TCHAR* Text = TEXT("((Id=1,Label=\"one\"),,(Label=\"three\"))");
 	ASSERT_NE(A->ImportText(Text, *V + A->Offset, 0), nullptr);
-	EXPECT_EQ(Narrow(Export(A, *V + A->Offset)), Narrow(Text));
+	EXPECT_EQ(Narrow(ExportItem(A, *V + A->Offset)), Narrow(Text));
 	TArray<BYTE> Bytes;
 	FPkgWriter Writer(Bytes);
 	A->SerializeItem(Writer, *V + A->Offset);

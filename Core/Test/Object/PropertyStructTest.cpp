@@ -36,13 +36,6 @@ INT* Ints(BYTE* P)
 	return reinterpret_cast<INT*>(P);
 }
 
-FString Export(UProperty* P, const BYTE* Value, const BYTE* Default = nullptr, DWORD Flags = 0)
-{
-	FString Out;
-	P->ExportTextItem(Out, Value, Default, Flags);
-	return Out;
-}
-
 // Struct Holder {INT A[4]; FString S; TArray<FString> L}.
 UStruct* MakeHolder()
 {
@@ -132,7 +125,7 @@ TEST(StructProperty, ExportTable)
 		appMemcpy(F.Value(V), C.Value, 12);
 		if (C.Default)
 			appMemcpy(F.Value(D), C.Default, 12);
-		EXPECT_EQ(Narrow(Export(F.P, F.Value(V), C.Default ? F.Value(D) : nullptr)), C.Text);
+		EXPECT_EQ(Narrow(ExportItem(F.P, F.Value(V), C.Default ? F.Value(D) : nullptr)), C.Text);
 	}
 }
 
@@ -211,7 +204,7 @@ TEST(StructProperty, StaticArrayMembers)
 	EXPECT_EQ(Ints(F.Value(V))[0], 4);
 	EXPECT_EQ(F.P->ImportText(TEXT("(A[9]=5)"), F.Value(V), 0), nullptr);
 	EXPECT_EQ(F.P->ImportText(TEXT("(A[4]=5)"), F.Value(V), 0), nullptr);
-	EXPECT_EQ(Narrow(Export(F.P, F.Value(V))), "(A[0]=4,A[2]=5)");
+	EXPECT_EQ(Narrow(ExportItem(F.P, F.Value(V))), "(A[0]=4,A[2]=5)");
 }
 
 TEST(StructProperty, StringAndArrayMembersTextRoundTrip)
@@ -221,8 +214,8 @@ TEST(StructProperty, StringAndArrayMembersTextRoundTrip)
 	FValueBlock V(F.Owner), W(F.Owner);
 	const TCHAR* Text = TEXT("(A[1]=7,S=\"a, b\",L=(\"x\",\"y\"))");
 	ASSERT_NE(F.P->ImportText(Text, F.Value(V), 0), nullptr);
-	EXPECT_EQ(Narrow(Export(F.P, F.Value(V))), Narrow(Text));
-	ASSERT_NE(F.P->ImportText(*Export(F.P, F.Value(V)), F.Value(W), 0), nullptr);
+	EXPECT_EQ(Narrow(ExportItem(F.P, F.Value(V))), Narrow(Text));
+	ASSERT_NE(F.P->ImportText(*ExportItem(F.P, F.Value(V)), F.Value(W), 0), nullptr);
 	EXPECT_TRUE(F.P->Identical(F.Value(V), F.Value(W)));
 }
 
@@ -242,8 +235,8 @@ TEST(StructProperty, CopiesAndDestroysStructsWithStrings)
 		EXPECT_TRUE(F.P->Identical(F.Value(Dest, 1), F.Value(Src, 1)));
 		EXPECT_FALSE(F.P->Identical(F.Value(Dest, 0), F.Value(Src, 1)));
 	}
-	EXPECT_EQ(Narrow(Export(F.P, F.Value(Dest, 0))), "(S=\"first\",L=(\"p\",\"q\"))");
-	EXPECT_EQ(Narrow(Export(F.P, F.Value(Dest, 1))), "(A[3]=1,S=\"second\")");
+	EXPECT_EQ(Narrow(ExportItem(F.P, F.Value(Dest, 0))), "(S=\"first\",L=(\"p\",\"q\"))");
+	EXPECT_EQ(Narrow(ExportItem(F.P, F.Value(Dest, 1))), "(A[3]=1,S=\"second\")");
 }
 
 // Has-value and clear look at every element of every member.

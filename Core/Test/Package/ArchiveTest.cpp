@@ -14,14 +14,10 @@ using ZrTest::FPeakScope;
 
 namespace
 {
-typedef std::vector<BYTE> FBytes;
+using ZrTest::FBytes;
+using ZrTest::ToBytes;
 
-FBytes ToBytes(const TArray<BYTE>& A)
-{
-	return FBytes(A.GetData(), A.GetData() + A.Num());
-}
-
-template <typename T> FBytes Save(T Value, UBOOL Persistent = 1)
+template <typename T> FBytes SaveValue(T Value, UBOOL Persistent = 1)
 {
 	TArray<BYTE> Out;
 	struct FWriter : FBufferWriter
@@ -33,7 +29,7 @@ template <typename T> FBytes Save(T Value, UBOOL Persistent = 1)
 	return ToBytes(Out);
 }
 
-template <typename T> T Load(const FBytes& Bytes, UBOOL* Error = nullptr)
+template <typename T> T LoadValue(const FBytes& Bytes, UBOOL* Error = nullptr)
 {
 	FBufferReader Ar(Bytes.data(), INT(Bytes.size()));
 	T Value{};
@@ -43,28 +39,7 @@ template <typename T> T Load(const FBytes& Bytes, UBOOL* Error = nullptr)
 	return Value;
 }
 
-// An archive that reads from memory but cannot tell its position or size,
-// like a stream: the loaders get no bound from it.
-struct FSizelessReader : FArchive
-{
-	FBytes Bytes;
-	size_t Pos = 0;
-	explicit FSizelessReader(FBytes In) : Bytes(std::move(In)) { Loading = 1; }
-	void Serialize(void* V, INT Length) override
-	{
-		if (Length < 0 || Pos + size_t(Length) > Bytes.size())
-		{
-			if (Length > 0)
-				memset(V, 0, size_t(Length));
-			SetError();
-			Pos = Bytes.size();
-			return;
-		}
-		memcpy(V, Bytes.data() + Pos, size_t(Length));
-		Pos += size_t(Length);
-	}
-};
-
+using ZrTest::FSizelessReader;
 
 TEST(ArchiveTest, Defaults)
 {
@@ -133,26 +108,26 @@ TEST(ArchiveTest, PrimitivesAreLittleEndianOnEveryArchive)
 {
 	for (const UBOOL Persistent : {0u, 1u})
 	{
-		EXPECT_EQ(Save<INT>(0x12345678, Persistent), (FBytes{0x78, 0x56, 0x34, 0x12}));
-		EXPECT_EQ(Save<DWORD>(0xCAFEBABE, Persistent), (FBytes{0xBE, 0xBA, 0xFE, 0xCA}));
-		EXPECT_EQ(Save<FLOAT>(1.0f, Persistent), (FBytes{0x00, 0x00, 0x80, 0x3F}));
-		EXPECT_EQ(Save<TCHAR>(u'A', Persistent), (FBytes{0x41, 0x00}));
-		EXPECT_EQ(Save<TCHAR>(u'\u263a', Persistent), (FBytes{0x3A, 0x26}));
-		EXPECT_EQ(Save<_WORD>(0x1234, Persistent), (FBytes{0x34, 0x12}));
-		EXPECT_EQ(Save<SWORD>(-2, Persistent), (FBytes{0xFE, 0xFF}));
-		EXPECT_EQ(Save<QWORD>(0x0102030405060708ull, Persistent),
+		EXPECT_EQ(SaveValue<INT>(0x12345678, Persistent), (FBytes{0x78, 0x56, 0x34, 0x12}));
+		EXPECT_EQ(SaveValue<DWORD>(0xCAFEBABE, Persistent), (FBytes{0xBE, 0xBA, 0xFE, 0xCA}));
+		EXPECT_EQ(SaveValue<FLOAT>(1.0f, Persistent), (FBytes{0x00, 0x00, 0x80, 0x3F}));
+		EXPECT_EQ(SaveValue<TCHAR>(u'A', Persistent), (FBytes{0x41, 0x00}));
+		EXPECT_EQ(SaveValue<TCHAR>(u'\u263a', Persistent), (FBytes{0x3A, 0x26}));
+		EXPECT_EQ(SaveValue<_WORD>(0x1234, Persistent), (FBytes{0x34, 0x12}));
+		EXPECT_EQ(SaveValue<SWORD>(-2, Persistent), (FBytes{0xFE, 0xFF}));
+		EXPECT_EQ(SaveValue<QWORD>(0x0102030405060708ull, Persistent),
 		          (FBytes{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}));
-		EXPECT_EQ(Save<DOUBLE>(1.0, Persistent), (FBytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
-		EXPECT_EQ(Save<BYTE>(0xAB, Persistent), (FBytes{0xAB}));
-		EXPECT_EQ(Save<SBYTE>(-1, Persistent), (FBytes{0xFF}));
-		EXPECT_EQ(Save<ANSICHAR>('z', Persistent), (FBytes{'z'}));
+		EXPECT_EQ(SaveValue<DOUBLE>(1.0, Persistent), (FBytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+		EXPECT_EQ(SaveValue<BYTE>(0xAB, Persistent), (FBytes{0xAB}));
+		EXPECT_EQ(SaveValue<SBYTE>(-1, Persistent), (FBytes{0xFF}));
+		EXPECT_EQ(SaveValue<ANSICHAR>('z', Persistent), (FBytes{'z'}));
 	}
-	EXPECT_EQ(Load<INT>({0x78, 0x56, 0x34, 0x12}), 0x12345678);
-	EXPECT_EQ(Load<FLOAT>({0x00, 0x00, 0x80, 0x3F}), 1.0f);
-	EXPECT_EQ(Load<TCHAR>({0x41, 0x00}), u'A');
-	EXPECT_EQ(Load<SQWORD>(Save<SQWORD>(-1234567890123ll)), -1234567890123ll);
-	EXPECT_EQ(Load<DOUBLE>(Save<DOUBLE>(-0.125)), -0.125);
-	EXPECT_EQ(Load<SWORD>(Save<SWORD>(-300)), -300);
+	EXPECT_EQ(LoadValue<INT>({0x78, 0x56, 0x34, 0x12}), 0x12345678);
+	EXPECT_EQ(LoadValue<FLOAT>({0x00, 0x00, 0x80, 0x3F}), 1.0f);
+	EXPECT_EQ(LoadValue<TCHAR>({0x41, 0x00}), u'A');
+	EXPECT_EQ(LoadValue<SQWORD>(SaveValue<SQWORD>(-1234567890123ll)), -1234567890123ll);
+	EXPECT_EQ(LoadValue<DOUBLE>(SaveValue<DOUBLE>(-0.125)), -0.125);
+	EXPECT_EQ(LoadValue<SWORD>(SaveValue<SWORD>(-300)), -300);
 }
 
 TEST(ArchiveTest, SerializeBitsClearsTheBitsBeyondTheCount)
@@ -337,10 +312,10 @@ TEST(ArchiveTest, CompactIndexGoldenBytes)
 {
 	for (const FCompactCase& C : CompactCases)
 	{
-		EXPECT_EQ(Save(FCompactIndex(C.Value)), C.Bytes) << C.Value;
+		EXPECT_EQ(SaveValue(FCompactIndex(C.Value)), C.Bytes) << C.Value;
 		EXPECT_EQ(appCompactIndexSize(C.Value), INT(C.Bytes.size())) << C.Value;
 		UBOOL Error = 1;
-		EXPECT_EQ(Load<FCompactIndex>(C.Bytes, &Error).Value, C.Value);
+		EXPECT_EQ(LoadValue<FCompactIndex>(C.Bytes, &Error).Value, C.Value);
 		EXPECT_FALSE(Error) << C.Value;
 	}
 }
@@ -362,10 +337,10 @@ TEST(ArchiveTest, CompactIndexRoundTripsAroundEveryBoundary)
 	Values.push_back(INT_MIN + 1);
 	for (const INT V : Values)
 	{
-		const FBytes Bytes = Save(FCompactIndex(V));
+		const FBytes Bytes = SaveValue(FCompactIndex(V));
 		EXPECT_EQ(INT(Bytes.size()), appCompactIndexSize(V));
 		UBOOL Error = 1;
-		EXPECT_EQ(Load<FCompactIndex>(Bytes, &Error).Value, V);
+		EXPECT_EQ(LoadValue<FCompactIndex>(Bytes, &Error).Value, V);
 		EXPECT_FALSE(Error);
 	}
 }
@@ -402,7 +377,7 @@ TEST(ArchiveTest, DamagedCompactIndexSetsErrorAndYieldsZero)
 	for (const FBytes& Bytes : Damaged)
 	{
 		UBOOL Error = 0;
-		EXPECT_EQ(Load<FCompactIndex>(Bytes, &Error).Value, 0) << Bytes.size();
+		EXPECT_EQ(LoadValue<FCompactIndex>(Bytes, &Error).Value, 0) << Bytes.size();
 		EXPECT_TRUE(Error) << Bytes.size();
 
 		// A reader that cannot tell its end fails the same way.
@@ -414,7 +389,7 @@ TEST(ArchiveTest, DamagedCompactIndexSetsErrorAndYieldsZero)
 	}
 	// Negative zero reads as 0 and is not an error.
 	UBOOL Error = 1;
-	EXPECT_EQ(Load<FCompactIndex>({0x80}, &Error).Value, 0);
+	EXPECT_EQ(LoadValue<FCompactIndex>({0x80}, &Error).Value, 0);
 	EXPECT_FALSE(Error);
 	// Extra bytes after a complete index are left for the next read.
 	FBufferReader Ar(FBytes{0x01, 0x02}.data(), 2);
@@ -445,7 +420,7 @@ TEST(ArchiveTest, StringGoldenBytes)
 	for (const FCase& C : Cases)
 	{
 		FString S(C.Text);
-		EXPECT_EQ(Save(S), C.Bytes);
+		EXPECT_EQ(SaveValue(S), C.Bytes);
 		FString Loaded(TEXT("previous"));
 		UBOOL Error = 1;
 		FBufferReader Ar(C.Bytes.data(), INT(C.Bytes.size()));
@@ -464,7 +439,7 @@ TEST(ArchiveTest, StringFromEightBitTextStoresBytes)
 {
 	// Widened unsigned, so it narrows back to the same bytes.
 	const ANSICHAR Text[] = {static_cast<ANSICHAR>(0xE9), 0};
-	EXPECT_EQ(Save(FString(Text)), (FBytes{0x02, 0xE9, 0x00}));
+	EXPECT_EQ(SaveValue(FString(Text)), (FBytes{0x02, 0xE9, 0x00}));
 }
 
 TEST(ArchiveTest, StringLoadEdgeCases)
@@ -511,7 +486,7 @@ TEST(ArchiveTest, StringLoadEdgeCases)
 
 TEST(ArchiveTest, StringLimitCountsCharacters)
 {
-	const FBytes Wide = Save(FString(TEXT("\u263a\u263a\u263a"))); // count -4, 8 bytes
+	const FBytes Wide = SaveValue(FString(TEXT("\u263a\u263a\u263a"))); // count -4, 8 bytes
 	struct FLimited : FBufferReader
 	{
 		FLimited(const FBytes& B, INT Limit) : FBufferReader(B.data(), INT(B.size())) { MaxSerializeSize = Limit; }

@@ -12,12 +12,8 @@ using ZrTest::FPeakScope;
 
 namespace
 {
-typedef std::vector<BYTE> FBytes;
-
-FBytes ToBytes(const TArray<BYTE>& A)
-{
-	return FBytes(A.GetData(), A.GetData() + A.Num());
-}
+using ZrTest::FBytes;
+using ZrTest::ToBytes;
 
 // A writer that also keeps every Serialize length and CountBytes report.
 struct FRecordingWriter : FBufferWriter
@@ -51,30 +47,10 @@ struct FRecordingReader : FBufferReader
 	}
 };
 
-// Reads from memory but cannot tell its position or size, like a stream.
-struct FSizelessReader : FArchive
-{
-	FBytes Bytes;
-	size_t Pos = 0;
-	explicit FSizelessReader(FBytes In) : Bytes(std::move(In)) { Loading = 1; }
-	void Serialize(void* V, INT Length) override
-	{
-		if (Length < 0 || Pos + size_t(Length) > Bytes.size())
-		{
-			if (Length > 0)
-				memset(V, 0, size_t(Length));
-			SetError();
-			Pos = Bytes.size();
-			return;
-		}
-		if (Length)
-			memcpy(V, Bytes.data() + Pos, size_t(Length));
-		Pos += size_t(Length);
-	}
-};
+using ZrTest::FSizelessReader;
 
 // Neither loads nor saves: sees the count as a plain 32-bit value.
-struct FWalker : FArchive
+struct FRecordingWalker : FArchive
 {
 	std::vector<INT> Lengths;
 	FBytes Bytes;
@@ -86,7 +62,6 @@ struct FWalker : FArchive
 	}
 	void CountBytes(SIZE_T Num, SIZE_T Max) override { Counts.push_back({Num, Max}); }
 };
-
 
 template <typename T> FBytes SaveArray(TArray<T>& A, INT Version = FArchive::DEFAULT_PACKAGE_VERSION)
 {
@@ -348,7 +323,7 @@ TEST(ArraySerializeTest, WalkerSeesCountBytesThenPlainCountAndEveryElement)
 	A.AddItem(5);
 	A.AddItem(6);
 	A.AddItem(7);
-	FWalker W;
+	FRecordingWalker W;
 	W << A;
 	ASSERT_EQ(W.Counts.size(), 1u);
 	EXPECT_EQ(W.Counts[0].first, 3 * sizeof(INT));

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrLazyArray.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,8 @@
 
 namespace
 {
-typedef std::vector<BYTE> FBytes;
-
-FBytes ToBytes(const TArray<BYTE>& A)
-{
-	return FBytes(A.GetData(), A.GetData() + A.Num());
-}
+using ZrTest::FBytes;
+using ZrTest::ToBytes;
 
 // Keeps the lazy arrays that read from it, as the package loader does, and
 // counts the bytes it hands out.
@@ -92,7 +89,7 @@ TLazyArray<BYTE>& ThreeBytes()
 }
 
 // Neither loads nor saves.
-struct FWalker : FArchive
+struct FLazyArrayWalker : FArchive
 {
 	FBytes Bytes;
 	void Serialize(void* V, INT Length) override
@@ -134,7 +131,7 @@ TEST(LazyArrayTest, SavingWritesTheEndPositionFirst)
 TEST(LazyArrayTest, OldVersionsAndWalkersSeeThePlainForm)
 {
 	EXPECT_EQ(SaveAt(0, ThreeBytes(), 61), FBytes({3, 0x11, 0x22, 0x33}));
-	FWalker W;
+	FLazyArrayWalker W;
 	W << ThreeBytes();
 	EXPECT_EQ(W.Bytes, FBytes({3, 0, 0, 0, 0x11, 0x22, 0x33}));
 }

@@ -8,8 +8,6 @@ using ZrObjTest::Narrow;
 
 namespace
 {
-const DWORD Quiet = LF_Quiet | LF_NoWarning;
-
 class LinkerTest : public ZrPkgTest::FPackageFixture
 {
 protected:
@@ -25,7 +23,7 @@ protected:
 
 };
 
-TArray<BYTE> Hex(std::initializer_list<int> L)
+TArray<BYTE> ByteArray(std::initializer_list<int> L)
 {
 	TArray<BYTE> Out;
 	for (int B : L)
@@ -42,7 +40,7 @@ TEST_F(LinkerTest, TestWriterMatchesGoldenBytesAndTheLoaderReadsThem)
 	TArray<BYTE> Data;
 	Data.AddItem(0);
 	P.Export(0, 0, 0, TEXT("Obj"), Data, 0x00070004);
-	const TArray<BYTE> Golden = Hex({
+	const TArray<BYTE> Golden = ByteArray({
 	    0xC1, 0x83, 0x2A, 0x9E, 0x7F, 0x00, 0x1D, 0x00,             // tag, version 127 / licensee 29
 	    0x01, 0x00, 0x00, 0x00,                                     // flags: downloadable
 	    0x02, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,             // 2 names at 64

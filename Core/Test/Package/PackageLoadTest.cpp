@@ -25,17 +25,12 @@ FPkgNames UniqueNames(const char* Stem)
 	return {Pkg, Pkg + ".q"};
 }
 
-FString W(const std::string& S)
-{
-	return FString(appFromAnsi(S.c_str()));
-}
+using ZrTest::ToFString;
 
 INT CountLoaders()
 {
 	return UObject::GObjLoaders.Num();
 }
-
-const DWORD Quiet = LF_Quiet | LF_NoWarning;
 
 // A package with the import of Core.TextBuffer and two exports of it.
 FTestPackage TwoTextBuffers(INT* OutClassRef = nullptr)
@@ -105,7 +100,7 @@ protected:
 	}
 	UObject* Find(const FPkgNames& N, const char* Obj)
 	{
-		return UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(N.Pkg) + TEXT(".") + W(Obj)));
+		return UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(ToFString(N.Pkg) + TEXT(".") + ToFString(Obj)));
 	}
 };
 
@@ -139,7 +134,7 @@ TEST_F(PackageLoadTest, ObjectsLoadAndImportsBindToNativeClasses)
 	EXPECT_EQ(L->QuickMD5().Len(), 32);
 	EXPECT_FALSE(L->LinksToCode());
 	// Loading again reuses the loader and the objects.
-	EXPECT_EQ(UObject::LoadPackage(nullptr, *(W(Dir.Root) + TEXT("/") + W(N.File)), Quiet), Pkg);
+	EXPECT_EQ(UObject::LoadPackage(nullptr, *(ToFString(Dir.Root) + TEXT("/") + ToFString(N.File)), Quiet), Pkg);
 }
 
 TEST_F(PackageLoadTest, QuickDigestIsStableAndFollowsTheGuid)
@@ -165,8 +160,8 @@ TEST_F(PackageLoadTest, StaticLoadObjectLoadsOneObjectAndFindsNativeObjects)
 	const FPkgNames N = UniqueNames("LoadOne");
 	FTestPackage P = TwoTextBuffers();
 	const FString Path = Dir.Save(N.File.c_str(), P.Write());
-	UObject* Obj = UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".Second")), *Path,
-	                                         Quiet, nullptr);
+	UObject* Obj = UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(ToFString(N.Pkg) + TEXT(".Second")),
+	                                         *Path, Quiet, nullptr);
 	ASSERT_NE(Obj, nullptr);
 	EXPECT_EQ(Narrow(Obj->GetPathName()), N.Pkg + ".Second");
 	// Only what was asked for is made.
@@ -185,13 +180,13 @@ TEST_F(PackageLoadTest, StaticLoadObjectLoadsOneObjectAndFindsNativeObjects)
 	    nullptr);
 	// With LF_VerifyOnly nothing is made, and the answer is a yes or no.
 	UBOOL Exists = 0;
-	EXPECT_EQ(UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".First")), *Path,
-	                                    Quiet | LF_VerifyOnly, nullptr, &Exists),
+	EXPECT_EQ(UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(ToFString(N.Pkg) + TEXT(".First")),
+	                                    *Path, Quiet | LF_VerifyOnly, nullptr, &Exists),
 	          nullptr);
 	EXPECT_TRUE(Exists);
 	EXPECT_EQ(Find(N, "First"), nullptr);
-	EXPECT_EQ(UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(W(N.Pkg) + TEXT(".Third")), *Path,
-	                                    Quiet | LF_VerifyOnly, nullptr, &Exists),
+	EXPECT_EQ(UObject::StaticLoadObject(UTextBuffer::StaticClass(), nullptr, *(ToFString(N.Pkg) + TEXT(".Third")),
+	                                    *Path, Quiet | LF_VerifyOnly, nullptr, &Exists),
 	          nullptr);
 	EXPECT_FALSE(Exists);
 	EXPECT_EQ(UObject::GObjBeginLoadCount, 0);
@@ -208,7 +203,7 @@ TEST_F(PackageLoadTest, ImportsBindToAnotherPackagesExports)
 	FTestPackage A;
 	const INT CorePkg = A.Import(TEXT("Core"), TEXT("Package"), 0, TEXT("Core"));
 	const INT TextBufferClass = A.Import(TEXT("Core"), TEXT("Class"), CorePkg, TEXT("TextBuffer"));
-	const INT BPkg = A.Import(TEXT("Core"), TEXT("Package"), 0, *W(NB.Pkg));
+	const INT BPkg = A.Import(TEXT("Core"), TEXT("Package"), 0, *ToFString(NB.Pkg));
 	const INT BObj = A.Import(TEXT("Core"), TEXT("TextBuffer"), BPkg, TEXT("Second"));
 	// Object data of a text buffer holding nothing but an object reference
 	// would need a property; the import is reached through CreateImport.
@@ -216,7 +211,7 @@ TEST_F(PackageLoadTest, ImportsBindToAnotherPackagesExports)
 
 	FPackageSearchPaths Saved = GPackageSearchPaths;
 	GPackageSearchPaths.Paths.Empty();
-	GPackageSearchPaths.Paths.AddItem(W(Dir.Root) + TEXT("/*.q"));
+	GPackageSearchPaths.Paths.AddItem(ToFString(Dir.Root) + TEXT("/*.q"));
 	const INT Before = CountLoaders();
 	UObject* Pkg = Load(NA, A.Write());
 	GPackageSearchPaths = Saved;
@@ -469,7 +464,7 @@ TEST_F(PackageLoadTest, ClassWithPropertiesOfEachKindRoundTrips)
 	// Built in memory in one package, written through the objects' own
 	// serialisers, loaded as another package.
 	const FPkgNames Src = UniqueNames("PropSrc");
-	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
+	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *ToFString(Src.Pkg));
 	UClass* Holder = NewHolderClass(SrcPkg);
 	UStruct* Vec = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Vec")), RF_Public);
 	Vec->FriendlyName = Vec->GetFName();
@@ -569,7 +564,7 @@ TEST_F(PackageLoadTest, ClassWhosePropertiesOutgrowItsDataFailsToLoad)
 {
 	using namespace ZrPropTest;
 	const FPkgNames Src = UniqueNames("OutgrowSrc");
-	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *W(Src.Pkg));
+	UPackage* SrcPkg = UObject::CreatePackage(nullptr, *ToFString(Src.Pkg));
 	UClass* Holder = NewHolderClass(SrcPkg);
 	UStruct* Big = ConstructObject<UStruct>(UStruct::StaticClass(), Holder, FName(TEXT("Big")), RF_Public);
 	Big->FriendlyName = Big->GetFName();

@@ -6,12 +6,13 @@
 // The fresh process is this test program started again with a test filter
 // that selects one PackageSaveChild test and environment variables that
 // name the files; without them those tests skip.
-#include "ZrConfigCacheIni.h"
-#include "ZrFileManagerLinux.h"
 #include "ChildTests.h"
 #include "PackageTestSupport.h"
 #include "PropertyCompoundSupport.h"
 #include "SavedKindsSupport.h"
+#include "TestSupport.h"
+#include "ZrConfigCacheIni.h"
+#include "ZrFileManagerLinux.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -31,24 +32,9 @@ using ZrObjTest::Narrow;
 
 namespace
 {
-FString W(const std::string& S)
-{
-	return FString(appFromAnsi(S.c_str()));
-}
-
-std::string UniqueName(const char* Stem)
-{
-	static int Counter = 0;
-	return std::string(Stem) + std::to_string(++Counter);
-}
-
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream In(Path, std::ios::binary);
-	std::stringstream S;
-	S << In.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
+using ZrTest::ToFString;
+using ZrTest::UniqueName;
 
 void WriteFile(const std::string& Path, const std::string& Bytes)
 {
@@ -122,7 +108,7 @@ public:
 	void SearchIn(const std::string& Dir)
 	{
 		GPackageSearchPaths.Paths.Empty();
-		GPackageSearchPaths.Paths.AddItem(W(Dir) + TEXT("/*.q"));
+		GPackageSearchPaths.Paths.AddItem(ToFString(Dir) + TEXT("/*.q"));
 	}
 
 	FFileManagerLinux FM;
@@ -247,12 +233,12 @@ protected:
 	UBOOL Save(UObject* Pkg, const std::string& File, ULinkerLoad* Conform = nullptr, DWORD TopFlags = RF_Public)
 	{
 		Errors.Text = FString();
-		return UObject::SavePackage(Pkg, nullptr, TopFlags, *W(Dir.Path(File)), &Errors, Conform);
+		return UObject::SavePackage(Pkg, nullptr, TopFlags, *ToFString(Dir.Path(File)), &Errors, Conform);
 	}
 	// A package of text buffers named Names, each public.
 	UPackage* TextBuffers(const std::string& PkgName, std::initializer_list<const TCHAR*> Names)
 	{
-		UPackage* Pkg = UObject::CreatePackage(nullptr, *W(PkgName));
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *ToFString(PkgName));
 		for (const TCHAR* Name : Names)
 			UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(Name), RF_Public);
 		return Pkg;
@@ -309,7 +295,7 @@ TEST_F(PackageSaveTest, EmptyPackageAndNonPackageRoot)
 {
 	// Nothing carries the top-level flags: empty tables, one generation.
 	const std::string Name = UniqueName("EmptyPkg");
-	UPackage* Pkg = UObject::CreatePackage(nullptr, *W(Name));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *ToFString(Name));
 	UObject::StaticConstructObject(UTextBuffer::StaticClass(), Pkg, FName(TEXT("Private")), 0);
 	ASSERT_TRUE(Save(Pkg, Name + ".q"));
 	const FPackageFileSummary Sum = ReadSummary(ReadFile(Dir.Path(Name + ".q")));
@@ -318,7 +304,7 @@ TEST_F(PackageSaveTest, EmptyPackageAndNonPackageRoot)
 	EXPECT_EQ(Sum.ExportCount, 0);
 	ASSERT_EQ(Sum.Generations.Num(), 1);
 	EXPECT_EQ(Sum.Generations(0), FGenerationInfo(0, 0));
-	UObject* Loaded = UObject::LoadPackage(nullptr, *W(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning);
+	UObject* Loaded = UObject::LoadPackage(nullptr, *ToFString(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning);
 	EXPECT_EQ(Loaded, Pkg);
 	ResetAllLoaders();
 
@@ -343,7 +329,7 @@ TEST_F(PackageSaveTest, ReferencesWriteMappedCompactIndicesAndRefuseUnmapped)
 	{
 		ULinkerSave* L = static_cast<ULinkerSave*>(
 		    UObject::StaticConstructObject(ULinkerSave::StaticClass(), UObject::GetTransientPackage()));
-		L->Open(Pkg, *W(Path));
+		L->Open(Pkg, *ToFString(Path));
 		return L;
 	};
 	auto Destroy = [](ULinkerSave* L)
@@ -457,7 +443,7 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	UObject* Many = FindObject<UObject>(Src, TEXT("Many"));
 
 	const std::string Name = UniqueName("OrderPkg");
-	UPackage* Pkg = UObject::CreatePackage(nullptr, *W(Name));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *ToFString(Name));
 	UClass* C = MakePackageClass(Pkg, TEXT("RefHolder"));
 	UObjectProperty* Refs = AddProp<UObjectProperty>(C, TEXT("Refs"), 0, 12);
 	Refs->PropertyClass = UObject::StaticClass();
@@ -476,7 +462,7 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	Env.SearchIn(Dir.Root);
 	UObject::BeginLoad();
 	ULinkerLoad* L =
-	    UObject::GetPackageLinker(Pkg, *W(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning, nullptr, nullptr);
+	    UObject::GetPackageLinker(Pkg, *ToFString(Dir.Path(Name + ".q")), LF_Quiet | LF_NoWarning, nullptr, nullptr);
 	UObject::EndLoad();
 	ASSERT_NE(L, nullptr);
 	INT iOnce = INDEX_NONE, iMany = INDEX_NONE;
@@ -499,7 +485,7 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 	// none for the temporary object.
 	const std::string CopyName = UniqueName("OrderCopy");
 	WriteFile(Dir.Path(CopyName + ".q"), ReadFile(Dir.Path(Name + ".q")));
-	UObject* Copy = UObject::LoadPackage(nullptr, *W(Dir.Path(CopyName + ".q")), LF_Quiet | LF_NoWarning);
+	UObject* Copy = UObject::LoadPackage(nullptr, *ToFString(Dir.Path(CopyName + ".q")), LF_Quiet | LF_NoWarning);
 	ASSERT_NE(Copy, nullptr);
 	UObject* CopyHolder = FindObject<UObject>(Copy, TEXT("Holder"));
 	ASSERT_NE(CopyHolder, nullptr);
@@ -513,13 +499,13 @@ TEST_F(PackageSaveTest, TemporaryObjectsAreWrittenAsNoneAndMoreReferencedEntries
 TEST_F(PackageSaveTest, ReferencesThatCannotBeStoredFailAndLeaveTheOldFile)
 {
 	const std::string SrcName = UniqueName("PrivSrc");
-	UPackage* Src = UObject::CreatePackage(nullptr, *W(SrcName));
+	UPackage* Src = UObject::CreatePackage(nullptr, *ToFString(SrcName));
 	UObject* Private = UObject::StaticConstructObject(UTextBuffer::StaticClass(), Src, FName(TEXT("Hidden")), 0);
 	UObject* InTransient = UObject::StaticConstructObject(UTextBuffer::StaticClass(), UObject::GetTransientPackage(),
 	                                                      FName(TEXT("Loose")), RF_Public);
 
 	const std::string Name = UniqueName("PrivUser");
-	UPackage* Pkg = UObject::CreatePackage(nullptr, *W(Name));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *ToFString(Name));
 	UClass* C = MakePackageClass(Pkg, TEXT("PrivHolder"));
 	UObjectProperty* Ref = AddProp<UObjectProperty>(C, TEXT("Ref"));
 	Ref->PropertyClass = UObject::StaticClass();
@@ -553,7 +539,8 @@ TEST_F(PackageSaveTest, ReferencesThatCannotBeStoredFailAndLeaveTheOldFile)
 		if (Case.Target == Private)
 		{
 			EXPECT_TRUE(Log.Has(TEXT("Referencers of TextBuffer"))) << Narrow(Log.Text);
-			EXPECT_TRUE(Log.Has(*(FString(TEXT("   PrivHolder ")) + W(Name) + TEXT(".User")))) << Narrow(Log.Text);
+			EXPECT_TRUE(Log.Has(*(FString(TEXT("   PrivHolder ")) + ToFString(Name) + TEXT(".User"))))
+			    << Narrow(Log.Text);
 		}
 		EXPECT_EQ(ReadFile(Dir.Path(Name + ".q")), "previous contents");
 		EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
@@ -575,7 +562,7 @@ TEST_F(PackageSaveTest, ReadOnlyPlacesFailAndLeaveTheOldFile)
 	for (const std::string& Bad : {Dir.Path("missing/" + Name + ".q"), Dir.Root, std::string("/proc/" + Name + ".q")})
 	{
 		SCOPED_TRACE(Bad);
-		EXPECT_FALSE(UObject::SavePackage(Pkg, nullptr, RF_Public, *W(Bad), &Errors));
+		EXPECT_FALSE(UObject::SavePackage(Pkg, nullptr, RF_Public, *ToFString(Bad), &Errors));
 	}
 	EXPECT_EQ(ReadFile(Target), "old bytes");
 	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
@@ -674,11 +661,11 @@ TEST_F(PackageSaveTest, DeletePackageClosesItsLoadersAndRemovesTheFile)
 	const std::string CopyName = UniqueName("DoomedCopy");
 	WriteFile(Dir.Path(CopyName + ".q"), ReadFile(Dir.Path(Name + ".q")));
 	const INT LoadersBefore = UObject::GObjLoaders.Num();
-	EXPECT_TRUE(UObject::DeletePackage(*W(Dir.Path(CopyName + ".q"))));
+	EXPECT_TRUE(UObject::DeletePackage(*ToFString(Dir.Path(CopyName + ".q"))));
 	EXPECT_EQ(UObject::GObjLoaders.Num(), LoadersBefore);
 	EXPECT_EQ(ListDir(Dir.Root), std::vector<std::string>{Name + ".q"});
 	// The objects stay, with their data.
-	UObject* Copy = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(CopyName) + TEXT(".One")));
+	UObject* Copy = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(ToFString(CopyName) + TEXT(".One")));
 	ASSERT_NE(Copy, nullptr);
 	EXPECT_EQ(Copy->GetLinker(), nullptr);
 	EXPECT_FALSE(Copy->GetFlags() & RF_NeedLoad);
@@ -695,7 +682,8 @@ TEST_F(PackageSaveTest, ConformalSaveKeepsGuidNamesAndExportPositions)
 	auto OpenOld = [&]()
 	{
 		UObject::BeginLoad();
-		ULinkerLoad* L = UObject::GetPackageLinker(Pkg, *W(Dir.Path(File)), LF_Quiet | LF_NoWarning, nullptr, nullptr);
+		ULinkerLoad* L =
+		    UObject::GetPackageLinker(Pkg, *ToFString(Dir.Path(File)), LF_Quiet | LF_NoWarning, nullptr, nullptr);
 		UObject::EndLoad();
 		return L;
 	};
@@ -751,7 +739,7 @@ TEST_F(PackageSaveTest, ConformalSaveKeepsGuidNamesAndExportPositions)
 	EXPECT_EQ(Third->ExportMap(BetaAt).ObjectName, FName(NAME_None));
 	EXPECT_EQ(Third->ExportMap(OldExports.Num()).ObjectName, FName(TEXT("Epsilon")));
 	EXPECT_EQ(Third->ExportMap.Last().ObjectName, FName(TEXT("Beta")));
-	UObject* Loaded = UObject::LoadPackage(nullptr, *W(Dir.Path(File)), LF_Quiet | LF_NoWarning);
+	UObject* Loaded = UObject::LoadPackage(nullptr, *ToFString(Dir.Path(File)), LF_Quiet | LF_NoWarning);
 	EXPECT_EQ(Loaded, Pkg);
 }
 
@@ -825,7 +813,7 @@ TEST(PackageSaveChild, LoadAndDump)
 	UObject* Thing = UObject::StaticFindObject(nullptr, Pkg, TEXT("Thing"));
 	ASSERT_NE(Thing, nullptr);
 	// The import from the second package was loaded from its own file.
-	UObject* Shared = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(W(SrcText) + TEXT(".Shared")));
+	UObject* Shared = UObject::StaticFindObject(nullptr, ANY_PACKAGE, *(ToFString(SrcText) + TEXT(".Shared")));
 	ASSERT_NE(Shared, nullptr);
 	EXPECT_EQ(Shared->GetClass(), UTextBuffer::StaticClass());
 	WriteFile(std::string(DirText) + "/after.txt", DumpPackage(Pkg));

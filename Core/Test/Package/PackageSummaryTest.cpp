@@ -1,5 +1,6 @@
 // The package file summary: its stored bytes, old heritage summaries, and
 // damaged summaries that must only set the archive's error flag.
+#include "TestSupport.h"
 #include "ZrPackageSummary.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace
 {
-typedef std::vector<BYTE> FBytes;
+using ZrTest::FBytes;
 
 // Parses "C1 83 2A 9E ..." into bytes.
 FBytes FromHex(const char* Text)
@@ -37,7 +38,7 @@ void PutInt(FBytes& B, size_t At, DWORD V)
 		B[At + i] = BYTE(V >> (8 * i));
 }
 
-FBytes Save(FPackageFileSummary& Sum)
+FBytes SaveSummary(FPackageFileSummary& Sum)
 {
 	TArray<BYTE> Out;
 	FBufferWriter Ar(Out);
@@ -53,7 +54,7 @@ struct FLoaded
 	INT Pos = 0;
 };
 
-FLoaded Load(const FBytes& Bytes, size_t Count = size_t(-1))
+FLoaded LoadSummary(const FBytes& Bytes, size_t Count = size_t(-1))
 {
 	FLoaded L;
 	FBufferReader Ar(Bytes.data(), INT(Count < Bytes.size() ? Count : Bytes.size()));
@@ -115,12 +116,12 @@ TEST(PackageSummaryTest, EmptySummaryIsAllZero)
 TEST(PackageSummaryTest, WritesGoldenBytes)
 {
 	FPackageFileSummary Sum = MakeSummary();
-	EXPECT_EQ(Save(Sum), FromHex(GoldenSummary));
+	EXPECT_EQ(SaveSummary(Sum), FromHex(GoldenSummary));
 }
 
 TEST(PackageSummaryTest, ReadsGoldenBytes)
 {
-	const FLoaded L = Load(GoldenFile());
+	const FLoaded L = LoadSummary(GoldenFile());
 	EXPECT_FALSE(L.bError);
 	EXPECT_EQ(L.Pos, 72);
 	const FPackageFileSummary Want = MakeSummary();
@@ -150,7 +151,7 @@ TEST(PackageSummaryTest, GenerationCounts)
 		for (INT i = 0; i < Count; i++)
 			Sum.Generations.AddItem(FGenerationInfo(10 + i, 20 + i));
 		Sum.NameCount = Sum.ExportCount = Sum.ImportCount = 0;
-		const FLoaded L = Load(Save(Sum));
+		const FLoaded L = LoadSummary(SaveSummary(Sum));
 		EXPECT_FALSE(L.bError) << Count;
 		ASSERT_EQ(L.Sum.Generations.Num(), Count);
 		for (INT i = 0; i < Count; i++)
@@ -202,7 +203,7 @@ TEST(PackageSummaryTest, OldSummaryTakesTheLastHeritageGuid)
 		const DWORD Words[] = {1, 2, 3, 4, 5, 6, 7, 8};
 		for (int i = 0; i < 8; i++)
 			PutInt(B, size_t(C.HeritageOffset == 99999 ? 60 : C.HeritageOffset) + 4 * i, Words[i]);
-		const FLoaded L = Load(B);
+		const FLoaded L = LoadSummary(B);
 		EXPECT_FALSE(L.bError) << C.HeritageCount << " at " << C.HeritageOffset;
 		EXPECT_EQ(L.Pos, 44);
 		EXPECT_EQ(L.Sum.Guid, C.Expected) << C.HeritageCount << " at " << C.HeritageOffset;
@@ -215,7 +216,7 @@ TEST(PackageSummaryTest, OldSummaryIsWrittenWithoutHeritage)
 {
 	FPackageFileSummary Sum = MakeSummary();
 	Sum.SetFileVersions(67, 0);
-	const FBytes B = Save(Sum);
+	const FBytes B = SaveSummary(Sum);
 	ASSERT_EQ(B.size(), 44u);
 	EXPECT_EQ(FBytes(B.begin() + 36, B.end()), FBytes(8, 0));
 }
@@ -244,7 +245,7 @@ TEST(PackageSummaryTest, DamagedSummariesSetTheErrorFlag)
 	{
 		FBytes B = GoldenFile();
 		PutInt(B, C.At, C.Value);
-		EXPECT_TRUE(Load(B).bError) << C.What;
+		EXPECT_TRUE(LoadSummary(B).bError) << C.What;
 	}
 	// Old summaries whose heritage table lies outside the file.
 	struct FHeritage
@@ -259,7 +260,7 @@ TEST(PackageSummaryTest, DamagedSummariesSetTheErrorFlag)
 		PutInt(B, 36, H.Count);
 		PutInt(B, 40, H.Offset);
 		B.resize(100, 0);
-		EXPECT_TRUE(Load(B).bError) << H.Count << " at " << H.Offset;
+		EXPECT_TRUE(LoadSummary(B).bError) << H.Count << " at " << H.Offset;
 	}
 }
 
@@ -268,7 +269,7 @@ TEST(PackageSummaryTest, TruncatedSummariesSetTheErrorFlag)
 	const FBytes B = GoldenFile();
 	for (size_t Count = 0; Count < 72; Count++)
 	{
-		const FLoaded L = Load(B, Count);
+		const FLoaded L = LoadSummary(B, Count);
 		EXPECT_TRUE(L.bError) << Count << " bytes";
 		EXPECT_EQ(L.Sum.Generations.Num(), 0) << Count << " bytes";
 	}

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrMallocAnsi.h"
 #include "ZrTemplate.h"
 
@@ -117,10 +118,7 @@ std::vector<INT> Contents(const TArray<INT>& A)
 	return std::vector<INT>(A.begin(), A.end());
 }
 
-void AllowNullFromHeap()
-{
-	setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
-}
+using ZrTest::AllowNullFromHeap;
 
 const char* TemplateFailure(const char* Text)
 {

@@ -28,7 +28,7 @@ DWORD MemCrc(const char* Text, DWORD Start = 0)
 	return appMemCrc(Text, static_cast<INT>(strlen(Text)), Start);
 }
 
-std::string Hex(const BYTE* Bytes, INT Count)
+std::string HexDigits(const BYTE* Bytes, INT Count)
 {
 	static const char Digits[] = "0123456789abcdef";
 	std::string Out;
@@ -47,7 +47,7 @@ std::string MD5Of(const std::string& Text)
 	appMD5Update(&Context, reinterpret_cast<const BYTE*>(Text.data()), static_cast<DWORD>(Text.size()));
 	BYTE Digest[16];
 	appMD5Final(Digest, &Context);
-	return Hex(Digest, 16);
+	return HexDigits(Digest, 16);
 }
 
 std::vector<BYTE> PseudoRandomBytes(SIZE_T Count, DWORD Seed)
@@ -306,7 +306,7 @@ TEST(MD5, PiecewiseUpdatesEqualOneUpdateAndFinalClearsContext)
 		appMD5Update(&Context, Data.data(), 0);
 		BYTE Digest[16];
 		appMD5Final(Digest, &Context);
-		EXPECT_EQ(Hex(Digest, 16), Hex(Expected, 16)) << Piece;
+		EXPECT_EQ(HexDigits(Digest, 16), HexDigits(Expected, 16)) << Piece;
 	}
 }
 
@@ -341,7 +341,7 @@ TEST(MD5, TransformOfPaddedEmptyBlockGivesEmptyDigest)
 	appMD5Transform(State, Block);
 	BYTE Digest[16];
 	appMD5Encode(Digest, State, 16);
-	EXPECT_EQ(Hex(Digest, 16), "d41d8cd98f00b204e9800998ecf8427e");
+	EXPECT_EQ(HexDigits(Digest, 16), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(Memswap, ExchangesDisjointBlocksOfAnySize)

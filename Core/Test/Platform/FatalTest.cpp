@@ -1,5 +1,6 @@
-#include "ZrMalloc.h"
+#include "TestSupport.h"
 #include "ZrError.h"
+#include "ZrMalloc.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
 
@@ -17,18 +18,8 @@
 
 namespace
 {
-std::u16string Text(const TCHAR* S)
-{
-	return std::u16string(S ? S : u"");
-}
-
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
+using ZrTest::TextOrEmpty;
 
 /*-----------------------------------------------------------------------------
     Back-traces.
@@ -38,7 +29,7 @@ std::u16string Trace()
 {
 	TCHAR Buf[1024];
 	ZrGuardBlock::GetBackTrace(Buf, ARRAY_COUNT(Buf));
-	return Text(Buf);
+	return TextOrEmpty(Buf);
 }
 
 std::u16string FuncC()
@@ -67,7 +58,7 @@ std::u16string Deep(INT N)
 	{
 		std::vector<TCHAR> Buf(100000);
 		ZrGuardBlock::GetBackTrace(Buf.data(), INT(Buf.size()));
-		return Text(Buf.data());
+		return TextOrEmpty(Buf.data());
 	}
 	return Deep(N - 1);
 	unguard;
@@ -80,7 +71,7 @@ TEST(BackTrace, EmptyStack)
 	EXPECT_EQ(Trace(), u"(no backtrace available.)");
 	FString S(TEXT("old"));
 	ZrGuardBlock::GetBackTrace(S);
-	EXPECT_EQ(Text(*S), u"(no backtrace available.)");
+	EXPECT_EQ(TextOrEmpty(*S), u"(no backtrace available.)");
 }
 
 TEST(BackTrace, InnermostFirst)
@@ -91,7 +82,7 @@ TEST(BackTrace, InnermostFirst)
 		EXPECT_EQ(FuncA(), u"C <- B <- A <- Outer");
 		FString S;
 		ZrGuardBlock::GetBackTrace(S);
-		EXPECT_EQ(Text(*S), u"Outer");
+		EXPECT_EQ(TextOrEmpty(*S), u"Outer");
 		unguard;
 	}
 	// A short buffer cuts the text.
@@ -99,7 +90,7 @@ TEST(BackTrace, InnermostFirst)
 	guard(A);
 	TCHAR Small[7];
 	ZrGuardBlock::GetBackTrace(Small, ARRAY_COUNT(Small));
-	EXPECT_EQ(Text(Small), u"A <- B");
+	EXPECT_EQ(TextOrEmpty(Small), u"A <- B");
 	unguard;
 	unguard;
 }
@@ -139,7 +130,7 @@ TEST(LoadError, ThrowfCarriesItsOwnText)
 	}
 	catch (const FLoadError& First)
 	{
-		EXPECT_EQ(Text(*First), u"Bad package Foo (3)");
+		EXPECT_EQ(TextOrEmpty(*First), u"Bad package Foo (3)");
 		// A second error thrown while the first is held leaves it intact.
 		try
 		{
@@ -147,9 +138,9 @@ TEST(LoadError, ThrowfCarriesItsOwnText)
 		}
 		catch (const FLoadError& Second)
 		{
-			EXPECT_EQ(Text(*Second), u"Another");
+			EXPECT_EQ(TextOrEmpty(*Second), u"Another");
 		}
-		EXPECT_EQ(Text(*First), u"Bad package Foo (3)");
+		EXPECT_EQ(TextOrEmpty(*First), u"Bad package Foo (3)");
 	}
 	const std::u16string Long(5000, u'z');
 	try
@@ -158,7 +149,7 @@ TEST(LoadError, ThrowfCarriesItsOwnText)
 	}
 	catch (const FLoadError& E)
 	{
-		EXPECT_EQ(Text(*E).size(), 4095u);
+		EXPECT_EQ(TextOrEmpty(*E).size(), 4095u);
 	}
 }
 
@@ -240,10 +231,7 @@ void GuardedA()
 
 const char* AssertText = "Assertion failed: 1 == 2 \\[File:.*FatalTest\\.cpp\\] \\[Line: [0-9]+\\]";
 
-bool Contains(const std::string& S, const std::string& Find)
-{
-	return S.find(Find) != std::string::npos;
-}
+using ZrTest::Contains;
 } // namespace
 
 TEST_F(FatalRoad, UnguardedCheckPrintsTheHistoryAndExits)
@@ -339,7 +327,7 @@ TEST_F(FatalRoad, UnwindfJoinsTheHistory)
 		    GErrorHist[0] = 0;
 		    appUnwindf(TEXT("First %i"), 1);
 		    appUnwindf(TEXT("Second"));
-		    exit(Text(GErrorHist) == u"First 1 <- Second" && GIsCriticalError ? 0 : 3);
+		    exit(TextOrEmpty(GErrorHist) == u"First 1 <- Second" && GIsCriticalError ? 0 : 3);
 	    },
 	    testing::ExitedWithCode(0), "");
 	const std::string L = LogText();

@@ -1,6 +1,7 @@
-#include "ZrMallocAnsi.h"
+#include "TestSupport.h"
 #include "ZrError.h"
 #include "ZrLogHook.h"
+#include "ZrMallocAnsi.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
 
@@ -20,18 +21,8 @@
 
 namespace
 {
-std::u16string Text(const TCHAR* S)
-{
-	return std::u16string(S ? S : u"");
-}
-
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
+using ZrTest::TextOrEmpty;
 
 std::vector<std::string> Lines(const std::string& S)
 {
@@ -48,7 +39,7 @@ class FRecordDevice : public FOutputDevice
 {
 public:
 	std::vector<std::pair<INT, std::u16string>> Lines;
-	void Serialize(const TCHAR* V, EName Event) override { Lines.emplace_back(Event, Text(V)); }
+	void Serialize(const TCHAR* V, EName Event) override { Lines.emplace_back(Event, TextOrEmpty(V)); }
 };
 
 // A temporary folder with a log file device writing into it; restores the
@@ -265,7 +256,7 @@ TEST(OutputDevice, LogfCutsAt4095Characters)
 	FStringOutputDevice Two;
 	Two.Log(TEXT("a"));
 	Two.Logf(TEXT("%i"), 12);
-	EXPECT_EQ(Text(*Two), u"a12");
+	EXPECT_EQ(TextOrEmpty(*Two), u"a12");
 }
 
 TEST(OutputDevice, ThrowDeviceCarriesItsText)
@@ -277,7 +268,7 @@ TEST(OutputDevice, ThrowDeviceCarriesItsText)
 	}
 	catch (const FLoadError& E)
 	{
-		EXPECT_EQ(Text(*E), u"write failed");
+		EXPECT_EQ(TextOrEmpty(*E), u"write failed");
 	}
 	GNull->Log(TEXT("nothing happens"));
 }
@@ -452,7 +443,7 @@ TEST(LogFileName, ChosenFromTheCommandLine)
 		GTestExisting = C.Existing;
 		TCHAR Out[1024];
 		FOutputDeviceFile::ChooseFilename(Out, ARRAY_COUNT(Out));
-		EXPECT_EQ(Text(Out), Text(C.Expected)) << appToAnsi(C.CmdLine);
+		EXPECT_EQ(TextOrEmpty(Out), TextOrEmpty(C.Expected)) << appToAnsi(C.CmdLine);
 	}
 	GLogFileServices = Saved;
 }

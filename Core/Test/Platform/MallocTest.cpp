@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrMalloc.h"
 #include "ZrMallocAnsi.h"
 #include "ZrMem.h"
@@ -10,13 +11,7 @@
 
 namespace
 {
-// Huge requests must come back as null from the C heap (the sanitizer's
-// allocator aborts on them unless told otherwise); death tests re-execute
-// the binary, which picks this up.
-void AllowNullFromHeap()
-{
-	setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
-}
+using ZrTest::AllowNullFromHeap;
 
 const SIZE_T Huge = static_cast<SIZE_T>(1) << 62;
 
@@ -29,11 +24,8 @@ void RecordError(const TCHAR* Format, const TCHAR* Operation)
 	LastOperation = Operation;
 }
 
-std::vector<std::u16string> LogLines;
-void RecordLog(const TCHAR* Event, const TCHAR* Text)
-{
-	LogLines.push_back(std::u16string(Event) + u": " + Text);
-}
+using ZrTest::HookLogLines;
+using ZrTest::RecordHookLog;
 } // namespace
 
 TEST(MallocAnsi, ReallocNullToZeroGivesNull)
@@ -74,9 +66,9 @@ TEST(MallocAnsi, FreeNullIsHarmless)
 {
 	FMallocAnsi M;
 	HookCalls = 0;
-	LogLines.clear();
+	HookLogLines.clear();
 	GMallocErrorHook = RecordError;
-	GMallocLogHook = RecordLog;
+	GMallocLogHook = RecordHookLog;
 	testing::internal::CaptureStderr();
 	testing::internal::CaptureStdout();
 	M.Free(nullptr);
@@ -89,7 +81,7 @@ TEST(MallocAnsi, FreeNullIsHarmless)
 	EXPECT_EQ(Out, "");
 	EXPECT_EQ(Err, "");
 	EXPECT_EQ(HookCalls, 0);
-	EXPECT_TRUE(LogLines.empty());
+	EXPECT_TRUE(HookLogLines.empty());
 	BYTE* Block = static_cast<BYTE*>(M.Malloc(8, TEXT("Test")));
 	ASSERT_NE(Block, nullptr);
 	appMemset(Block, 7, 8);
@@ -98,13 +90,13 @@ TEST(MallocAnsi, FreeNullIsHarmless)
 
 TEST(MallocAnsi, DumpAllocsWritesOneExitLine)
 {
-	LogLines.clear();
-	GMallocLogHook = RecordLog;
+	HookLogLines.clear();
+	GMallocLogHook = RecordHookLog;
 	FMallocAnsi M;
 	M.DumpAllocs();
 	GMallocLogHook = nullptr;
-	ASSERT_EQ(LogLines.size(), 1u);
-	EXPECT_EQ(LogLines[0], u"Exit: Allocation checking disabled");
+	ASSERT_EQ(HookLogLines.size(), 1u);
+	EXPECT_EQ(HookLogLines[0], u"Exit: Allocation checking disabled");
 }
 
 TEST(MallocAnsi, HelpersGoThroughGMalloc)

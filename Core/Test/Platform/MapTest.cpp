@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrArchive.h"
 #include "ZrMap.h"
 #include "ZrString.h"
@@ -53,10 +54,7 @@ template <typename M> void ExpectChainsSound(M& Map)
 	}
 }
 
-std::string Narrow(const FString& S)
-{
-	return std::string(appToAnsi(*S));
-}
+using ZrTest::Narrow;
 
 TEST(MapTest, NewMapHasEightEmptySlots)
 {

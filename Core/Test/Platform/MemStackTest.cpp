@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrMalloc.h"
 #include "ZrMemStack.h"
 
@@ -9,11 +10,8 @@
 
 namespace
 {
-std::vector<std::u16string> LogLines;
-void RecordLog(const TCHAR* Event, const TCHAR* Text)
-{
-	LogLines.push_back(std::u16string(Event) + u": " + Text);
-}
+using ZrTest::HookLogLines;
+using ZrTest::RecordHookLog;
 
 INT ChunkCount(const FMemStack& Mem)
 {
@@ -44,8 +42,8 @@ protected:
 	void SetUp() override
 	{
 		DrainFreeList();
-		LogLines.clear();
-		GMemStackLogHook = RecordLog;
+		HookLogLines.clear();
+		GMemStackLogHook = RecordHookLog;
 	}
 	void TearDown() override
 	{
@@ -349,8 +347,8 @@ TEST_F(MemStackTest, ExitReportsChunksStillHeld)
 	}
 	ASSERT_EQ(FMemStack::CountUnusedChunks(), 1);
 	A.Exit();
-	ASSERT_EQ(LogLines.size(), 1u);
-	EXPECT_EQ(LogLines[0], u"Error: Leak detected using FMemStack [Size: 65520]");
+	ASSERT_EQ(HookLogLines.size(), 1u);
+	EXPECT_EQ(HookLogLines[0], u"Error: Leak detected using FMemStack [Size: 65520]");
 	// The free list went back to the allocator; the held chunk did not.
 	EXPECT_EQ(FMemStack::UnusedChunks, nullptr);
 	EXPECT_NE(A.GetTopChunk(), nullptr);
@@ -367,13 +365,13 @@ TEST_F(MemStackTest, TickListsHeldChunksFromTheTopDown)
 	    u"Error: Leak detected using FMemStack [Size: 3008]",
 	    u"Error: Leak detected using FMemStack [Size: 1008]",
 	};
-	EXPECT_EQ(LogLines, Expected);
+	EXPECT_EQ(HookLogLines, Expected);
 	EXPECT_EQ(ChunkCount(A), 2);
 
-	LogLines.clear();
+	HookLogLines.clear();
 	A.FreeChunks(nullptr);
 	A.Exit();
-	EXPECT_TRUE(LogLines.empty());
+	EXPECT_TRUE(HookLogLines.empty());
 }
 
 TEST_F(MemStackTest, InitAgainHandsHeldChunksToTheFreeList)
@@ -473,7 +471,7 @@ TEST_F(MemStackTest, GlobalStacksAreUsableWithoutConstruction)
 	GEngineMem.FreeChunks(nullptr);
 	GMem.Exit();
 	GEngineMem.Exit();
-	EXPECT_TRUE(LogLines.empty());
+	EXPECT_TRUE(HookLogLines.empty());
 }
 
 /*-----------------------------------------------------------------------------

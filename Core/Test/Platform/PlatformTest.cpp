@@ -83,20 +83,8 @@ struct FTempDir
 	std::string operator/(const char* Name) const { return (Path / Name).string(); }
 };
 
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(BYTE(*S));
-	return Out;
-}
-std::u16string Wide(const std::string& S)
-{
-	std::u16string Out;
-	for (char C : S)
-		Out += char16_t(BYTE(C));
-	return Out;
-}
+using ZrTest::Narrow;
+using ZrTest::Wide;
 
 INT RunAndWait(const TCHAR* Command, const TCHAR* Parms)
 {
@@ -107,12 +95,7 @@ INT RunAndWait(const TCHAR* Command, const TCHAR* Parms)
 	return Code;
 }
 
-std::string ReadFile(const std::string& Name)
-{
-	std::ifstream In(Name);
-	return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
+using ZrTest::ReadFile;
 } // namespace
 
 /*-----------------------------------------------------------------------------

@@ -42,13 +42,7 @@ std::string TempDir()
 	return Dir ? std::string(Dir) : std::string();
 }
 
-std::string ReadFile(const std::string& Name)
-{
-	std::ifstream In(Name, std::ios::binary);
-	std::stringstream S;
-	S << In.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 // A running ZrSignalChild with its standard output on a pipe.
 class FChild
@@ -157,10 +151,7 @@ protected:
 	std::string Dir;
 };
 
-bool Contains(const std::string& Text, const std::string& Part)
-{
-	return Text.find(Part) != std::string::npos;
-}
+using ZrTest::Contains;
 
 /*-----------------------------------------------------------------------------
     Exit signals.

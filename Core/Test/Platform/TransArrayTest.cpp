@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrTransArray.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +7,10 @@
 
 namespace
 {
-typedef std::vector<BYTE> FBytes;
+using ZrTest::FBytes;
+using ZrTest::ToBytes;
 
-FBytes ToBytes(const TArray<BYTE>& A)
-{
-	return FBytes(A.GetData(), A.GetData() + A.Num());
-}
-
-struct FCall
+struct FRecordedArrayCall
 {
 	UObject* Object;
 	FArray* Array;
@@ -42,14 +39,14 @@ struct FTestNode
 // save of the reported range at that moment.
 struct FRecorder : FTransactionBase
 {
-	std::vector<FCall> Calls;
+	std::vector<FRecordedArrayCall> Calls;
 	std::vector<UObject*> Objects;
 	void SaveObject(UObject* Object) override { Objects.push_back(Object); }
 	void SaveArray(UObject* Object, FArray* Array, INT Index, INT Count, INT Oper, INT ElementSize,
 	               STRUCT_AR Serializer, STRUCT_DTOR Destructor) override
 	{
-		FCall Call{Object,       Array, Index,      Count,      Oper,      ElementSize,
-		           Array->Num(), {},    GLiveNodes, Serializer, Destructor};
+		FRecordedArrayCall Call{Object,       Array, Index,      Count,      Oper,      ElementSize,
+		                        Array->Num(), {},    GLiveNodes, Serializer, Destructor};
 		TArray<BYTE> Out;
 		FBufferWriter W(Out);
 		for (INT i = Index; i < Index + Count && i < Array->Num(); i++)
@@ -123,7 +120,7 @@ TEST(TransArrayTest, AddingToActorListReportsAfterGrowing)
 	FUndoScope Undo;
 	Actors.AddItem(Actor(5));
 	ASSERT_EQ(Undo.Recorder.Calls.size(), 1u);
-	const FCall& C = Undo.Recorder.Calls[0];
+	const FRecordedArrayCall& C = Undo.Recorder.Calls[0];
 	EXPECT_EQ(C.Object, Owner);
 	EXPECT_EQ(C.Array, static_cast<FArray*>(&Actors));
 	EXPECT_EQ(C.Index, 5);
@@ -158,7 +155,7 @@ TEST(TransArrayTest, EmptyingReportsBeforeDestroying)
 	FUndoScope Undo;
 	Nodes.Empty();
 	ASSERT_EQ(Undo.Recorder.Calls.size(), 1u);
-	const FCall& C = Undo.Recorder.Calls[0];
+	const FRecordedArrayCall& C = Undo.Recorder.Calls[0];
 	EXPECT_EQ(C.Index, 0);
 	EXPECT_EQ(C.Count, 7);
 	EXPECT_EQ(C.Oper, -1);
@@ -181,7 +178,7 @@ TEST(TransArrayTest, RemovalAndModificationReportOldValues)
 	A.ModifyItem(1);
 	A.ModifyAllItems();
 	ASSERT_EQ(Undo.Recorder.Calls.size(), 3u);
-	const FCall& R = Undo.Recorder.Calls[0];
+	const FRecordedArrayCall& R = Undo.Recorder.Calls[0];
 	EXPECT_EQ(R.Index, 2);
 	EXPECT_EQ(R.Count, 2);
 	EXPECT_EQ(R.Oper, -1);

@@ -38,10 +38,6 @@ template <typename R> R FromBoolWord(INT Code, INT Word)
 {
 	return FromInt<R>(Code, Word);
 }
-std::string Str(const FString& S)
-{
-	return Narrow(S);
-}
 
 TEST(NativesCast, FloatConversionsSaturate)
 {
@@ -93,8 +89,8 @@ TEST(NativesCast, IntegerAndBoolConversions)
 	EXPECT_EQ(FromBoolWord<BYTE>(CST_BoolToByte, 3), 1);
 	EXPECT_EQ(FromBoolWord<FLOAT>(CST_BoolToFloat, 1), 1.f);
 	EXPECT_EQ(FromBoolWord<FLOAT>(CST_BoolToFloat, 2), 0.f);
-	EXPECT_EQ(Str(FromBoolWord<FString>(CST_BoolToString, 2)), Narrow(GTrue));
-	EXPECT_EQ(Str(FromBoolWord<FString>(CST_BoolToString, 0)), Narrow(GFalse));
+	EXPECT_EQ(Narrow(FromBoolWord<FString>(CST_BoolToString, 2)), Narrow(GTrue));
+	EXPECT_EQ(Narrow(FromBoolWord<FString>(CST_BoolToString, 0)), Narrow(GFalse));
 }
 
 TEST(NativesCast, StringConversions)
@@ -129,24 +125,24 @@ TEST(NativesCast, StringConversions)
 
 TEST(NativesCast, TextForms)
 {
-	EXPECT_EQ(Str(FromFloat<FString>(CST_FloatToString, 1.f)), "1.00");
-	EXPECT_EQ(Str(FromFloat<FString>(CST_FloatToString, -0.5f)), "-0.50");
-	EXPECT_EQ(Str(FromFloat<FString>(CST_FloatToString, 2.345f)), Narrow(FString::Printf(TEXT("%.2f"), 2.345)));
-	EXPECT_EQ(Str(FromInt<FString>(CST_IntToString, INT(0x80000000))), "-2147483648");
-	EXPECT_EQ(Str(FromByte<FString>(CST_ByteToString, 255)), "255");
+	EXPECT_EQ(Narrow(FromFloat<FString>(CST_FloatToString, 1.f)), "1.00");
+	EXPECT_EQ(Narrow(FromFloat<FString>(CST_FloatToString, -0.5f)), "-0.50");
+	EXPECT_EQ(Narrow(FromFloat<FString>(CST_FloatToString, 2.345f)), Narrow(FString::Printf(TEXT("%.2f"), 2.345)));
+	EXPECT_EQ(Narrow(FromInt<FString>(CST_IntToString, INT(0x80000000))), "-2147483648");
+	EXPECT_EQ(Narrow(FromByte<FString>(CST_ByteToString, 255)), "255");
 	FCode None;
 	O(None, nullptr);
-	EXPECT_EQ(Str(CallCast<FString>(CST_ObjectToString, None)), "None");
+	EXPECT_EQ(Narrow(CallCast<FString>(CST_ObjectToString, None)), "None");
 	EXPECT_EQ(CallCast<UBOOL>(CST_ObjectToBool, None), 0u);
 	UObject* Pkg = UObject::CreatePackage(nullptr, TEXT("CastPkg"));
 	UObject* Obj = ConstructObject<UPackage>(UPackage::StaticClass(), Pkg, FName(TEXT("Inner")));
 	FCode Some;
 	O(Some, Obj);
-	EXPECT_EQ(Str(CallCast<FString>(CST_ObjectToString, Some)), "CastPkg.Inner");
+	EXPECT_EQ(Narrow(CallCast<FString>(CST_ObjectToString, Some)), "CastPkg.Inner");
 	EXPECT_EQ(CallCast<UBOOL>(CST_ObjectToBool, Some), 1u);
 	FCode Name;
 	N(Name, FName(TEXT("SomeName")));
-	EXPECT_EQ(Str(CallCast<FString>(CST_NameToString, Name)), "SomeName");
+	EXPECT_EQ(Narrow(CallCast<FString>(CST_NameToString, Name)), "SomeName");
 	EXPECT_EQ(CallCast<UBOOL>(CST_NameToBool, Name), 1u);
 	FCode NoName;
 	N(NoName, FName(NAME_None));

@@ -162,7 +162,7 @@ TEST_F(NativesPropertyText, PerObjectNamesListsTheClassSectionsInFileOrder)
 	// The class left out: the object's own class, which no section names.
 	EXPECT_EQ(List({"PerObj.ini"}), FList{});
 	// Only bare file names in the main ini's folder are read.
-	ZrConfigTest::FCaptureLog Log;
+	ZrConfigTest::FEventLogCapture Log;
 	EXPECT_EQ(List({"../PerObj.ini", ""}), FList{});
 	EXPECT_EQ(List({"/etc/PerObj.ini", ""}), FList{});
 	EXPECT_TRUE(Log.Contains("bad ini name")) << (Log.Lines.empty() ? "" : Log.Lines[0]);

@@ -8,14 +8,6 @@ using namespace ZrNativesValueTest;
 
 namespace
 {
-Native ByName(const char* Name)
-{
-	std::u16string Full = u"intUObjectexec";
-	for (const char* P = Name; *P; P++)
-		Full += char16_t(*P);
-	void* Row = FindCoreUObjectNativeB(Full.c_str());
-	return Row ? *static_cast<Native*>(Row) : nullptr;
-}
 struct FCurve : FInterpCurveInit
 {
 	FCurve(std::initializer_list<std::pair<FLOAT, FLOAT>> Pts)
@@ -32,7 +24,7 @@ struct FCurve : FInterpCurveInit
 };
 FLOAT Eval(const FCurve& C, FLOAT In)
 {
-	return FCall(ByName("InterpCurveEval")).Val(C).Val(In).Run<FLOAT>(-1.f);
+	return FCall(CatalogueNative("InterpCurveEval")).Val(C).Val(In).Run<FLOAT>(-1.f);
 }
 void ExpectQuat(const FQuat& Q, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W, FLOAT Tol = 0.f)
 {
@@ -76,17 +68,17 @@ TEST(NativesQuat, CurveDomainAndRange)
 	for (const FCase& K : Cases)
 	{
 		FLOAT Min = 99, Max = 99;
-		FCall(ByName("InterpCurveGetInputDomain")).Val(K.C).Arg(Min).Arg(Max).RunVoid();
+		FCall(CatalogueNative("InterpCurveGetInputDomain")).Val(K.C).Arg(Min).Arg(Max).RunVoid();
 		EXPECT_EQ(Min, K.InMin);
 		EXPECT_EQ(Max, K.InMax);
-		FCall(ByName("InterpCurveGetOutputRange")).Val(K.C).Arg(Min).Arg(Max).RunVoid();
+		FCall(CatalogueNative("InterpCurveGetOutputRange")).Val(K.C).Arg(Min).Arg(Max).RunVoid();
 		EXPECT_EQ(Min, K.OutMin);
 		EXPECT_EQ(Max, K.OutMax);
 	}
 	// A NaN value leaves Min alone and becomes Max.
 	FLOAT Min = 0, Max = 0;
 	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
-	FCall(ByName("InterpCurveGetOutputRange")).Val(FCurve{{0.f, 1.f}, {1.f, NaN}}).Arg(Min).Arg(Max).RunVoid();
+	FCall(CatalogueNative("InterpCurveGetOutputRange")).Val(FCurve{{0.f, 1.f}, {1.f, NaN}}).Arg(Min).Arg(Max).RunVoid();
 	EXPECT_EQ(Min, 1.f);
 	EXPECT_TRUE(std::isnan(Max));
 }
@@ -94,23 +86,23 @@ TEST(NativesQuat, CurveDomainAndRange)
 TEST(NativesQuat, ProductInvertRotate)
 {
 	const FQuat Q(0.1f, 0.2f, 0.3f, 0.9f), I(0, 0, 0, 1);
-	EXPECT_EQ(FCall(ByName("QuatProduct")).Val(I).Val(Q).Run<FQuat>(Q0()), Q);
-	EXPECT_EQ(FCall(ByName("QuatProduct")).Val(Q).Val(I).Run<FQuat>(Q0()), Q);
-	EXPECT_EQ(FCall(ByName("QuatInvert")).Val(FQuat(1, 2, 3, 4)).Run<FQuat>(Q0()), FQuat(-1, -2, -3, 4));
-	const FVector R = FCall(ByName("QuatRotateVector"))
+	EXPECT_EQ(FCall(CatalogueNative("QuatProduct")).Val(I).Val(Q).Run<FQuat>(Q0()), Q);
+	EXPECT_EQ(FCall(CatalogueNative("QuatProduct")).Val(Q).Val(I).Run<FQuat>(Q0()), Q);
+	EXPECT_EQ(FCall(CatalogueNative("QuatInvert")).Val(FQuat(1, 2, 3, 4)).Run<FQuat>(Q0()), FQuat(-1, -2, -3, 4));
+	const FVector R = FCall(CatalogueNative("QuatRotateVector"))
 	                      .Val(FQuat(0, 0, 0.70710677f, 0.70710677f))
 	                      .Val(FVector(1, 0, 0))
 	                      .Run<FVector>();
 	EXPECT_NEAR(R.X, 0.f, 1e-6f);
 	EXPECT_NEAR(R.Y, 1.f, 1e-6f);
 	EXPECT_NEAR(R.Z, 0.f, 1e-6f);
-	EXPECT_EQ(FCall(ByName("QuatRotateVector")).Val(FQuat(0, 0, 0, 2)).Val(FVector(1, 0, 0)).Run<FVector>(),
+	EXPECT_EQ(FCall(CatalogueNative("QuatRotateVector")).Val(FQuat(0, 0, 0, 2)).Val(FVector(1, 0, 0)).Run<FVector>(),
 	          FVector(4, 0, 0));
 }
 
 TEST(NativesQuat, FindBetweenAndAxisAngle)
 {
-	const Native Between = ByName("QuatFindBetween");
+	const Native Between = CatalogueNative("QuatFindBetween");
 	ExpectQuat(FCall(Between).Val(FVector(1, 0, 0)).Val(FVector(0, 1, 0)).Run<FQuat>(Q0()), 0, 0, 0.70710677f,
 	           0.70710677f, 1e-7f);
 	EXPECT_EQ(FCall(Between).Val(FVector(1, 0, 0)).Val(FVector(-1, 0, 0)).Run<FQuat>(Q0()), FQuat(0, 0, 0, 1));
@@ -118,7 +110,7 @@ TEST(NativesQuat, FindBetweenAndAxisAngle)
 	EXPECT_TRUE(std::isnan(N.Z));
 	EXPECT_TRUE(std::isnan(N.W));
 
-	const Native AxisAngle = ByName("QuatFromAxisAndAngle");
+	const Native AxisAngle = CatalogueNative("QuatFromAxisAndAngle");
 	const FQuat H = FCall(AxisAngle).Val(FVector(0, 0, 2)).Val(FLOAT(PI)).Run<FQuat>(Q0());
 	EXPECT_EQ(Bits(H.Z), Bits(1.f));
 	EXPECT_EQ(Bits(H.W), Bits(-4.371139e-8f));
@@ -128,20 +120,20 @@ TEST(NativesQuat, FindBetweenAndAxisAngle)
 
 TEST(NativesQuat, RotatorConversions)
 {
-	EXPECT_EQ(FCall(ByName("QuatFromRotator")).Val(FRotator(0, 0, 0)).Run<FQuat>(Q0()), FQuat(0, 0, 0, 1));
-	EXPECT_EQ(FCall(ByName("QuatToRotator")).Val(FQuat(0, 0, 0, 1)).Run<FRotator>(), FRotator(0, 0, 0));
-	const FQuat Q = FCall(ByName("QuatFromRotator")).Val(FRotator(0, 16384, 0)).Run<FQuat>(Q0());
+	EXPECT_EQ(FCall(CatalogueNative("QuatFromRotator")).Val(FRotator(0, 0, 0)).Run<FQuat>(Q0()), FQuat(0, 0, 0, 1));
+	EXPECT_EQ(FCall(CatalogueNative("QuatToRotator")).Val(FQuat(0, 0, 0, 1)).Run<FRotator>(), FRotator(0, 0, 0));
+	const FQuat Q = FCall(CatalogueNative("QuatFromRotator")).Val(FRotator(0, 16384, 0)).Run<FQuat>(Q0());
 	// The axes are taken as the rows of the rotation (world to local), so
 	// a quarter turn of yaw gives the negative Z part; back again it is
 	// the same yaw.
 	ExpectQuat(Q, 0, 0, -0.70710677f, 0.70710677f, 1e-6f);
-	const FRotator Back = FCall(ByName("QuatToRotator")).Val(Q).Run<FRotator>();
+	const FRotator Back = FCall(CatalogueNative("QuatToRotator")).Val(Q).Run<FRotator>();
 	EXPECT_NEAR(Back.Yaw, 16384, 2);
 }
 
 TEST(NativesQuat, Slerp)
 {
-	const Native Slerp = ByName("QuatSlerp");
+	const Native Slerp = CatalogueNative("QuatSlerp");
 	const FQuat A(0.5f, 0.5f, 0.5f, 0.5f);
 	for (FLOAT Alpha : {0.f, 0.25f, 1.f, 2.f})
 		ExpectQuat(FCall(Slerp).Val(A).Val(A).Val(Alpha).Run<FQuat>(Q0()), A.X, A.Y, A.Z, A.W, 1e-6f);

@@ -5,32 +5,15 @@ using namespace ZrNativesValueTest;
 
 namespace
 {
-FString S(const char* Text)
-{
-	FString Out;
-	for (const char* P = Text; *P; P++)
-		Out += TCHAR(BYTE(*P));
-	return Out;
-}
-Native ByName(const TCHAR* Name)
-{
-	void* Row = FindCoreUObjectNativeB(Name);
-	return Row ? *static_cast<Native*>(Row) : nullptr;
-}
-void ExpectBits(const FVector& V, FLOAT X, FLOAT Y, FLOAT Z, const char* What)
-{
-	EXPECT_EQ(Bits(V.X), Bits(X)) << What << " X " << V.X;
-	EXPECT_EQ(Bits(V.Y), Bits(Y)) << What << " Y " << V.Y;
-	EXPECT_EQ(Bits(V.Z), Bits(Z)) << What << " Z " << V.Z;
-}
+using ZrTest::ToFString;
 const FLOAT Tiny = 1.2246468e-16f;
 } // namespace
 
 TEST(NativesRotator, StringConversions)
 {
-	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(S("1,2,3")).Run<FRotator>(), FRotator(1, 2, 3));
-	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(S("1.9,-2.7,x")).Run<FRotator>(), FRotator(1, -2, 0));
-	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(S("")).Run<FRotator>(), FRotator(0, 0, 0));
+	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(ToFString("1,2,3")).Run<FRotator>(), FRotator(1, 2, 3));
+	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(ToFString("1.9,-2.7,x")).Run<FRotator>(), FRotator(1, -2, 0));
+	EXPECT_EQ(FCall::Cast(CST_StringToRotator).Val(ToFString("")).Run<FRotator>(), FRotator(0, 0, 0));
 	EXPECT_EQ(ZrObjTest::Narrow(FCall::Cast(CST_RotatorToString).Val(FRotator(-1, 65536, 70000)).Run<FString>()),
 	          "65535,0,4464");
 	EXPECT_EQ(FCall::Cast(CST_RotatorToBool).Val(FRotator(65536, -65536, 131072)).Run<UBOOL>(7), 0u);
@@ -126,7 +109,8 @@ TEST(NativesRotator, OrthoRotationOfTheAxes)
 	const FRotator R(1024, 8192, 4096);
 	FVector X, Y, Z;
 	FCall(229).Val(R).Arg(X).Arg(Y).Arg(Z).RunVoid();
-	const FRotator Back = FCall(ByName(TEXT("intUObjectexecOrthoRotation"))).Val(X).Val(Y).Val(Z).Run<FRotator>();
+	const FRotator Back =
+	    FCall(CatalogueNative(TEXT("intUObjectexecOrthoRotation"))).Val(X).Val(Y).Val(Z).Run<FRotator>();
 	EXPECT_NEAR(Back.Pitch, R.Pitch, 8);
 	EXPECT_NEAR(Back.Yaw, R.Yaw, 8);
 	EXPECT_NEAR(Back.Roll, R.Roll, 8);
@@ -134,14 +118,15 @@ TEST(NativesRotator, OrthoRotationOfTheAxes)
 
 TEST(NativesRotator, NormalizeAndClockwise)
 {
-	EXPECT_EQ(FCall(ByName(TEXT("intUObjectexecNormalize"))).Val(FRotator(32768, 65535, -32769)).Run<FRotator>(),
-	          FRotator(-32768, -1, 32767));
+	EXPECT_EQ(
+	    FCall(CatalogueNative(TEXT("intUObjectexecNormalize"))).Val(FRotator(32768, 65535, -32769)).Run<FRotator>(),
+	    FRotator(-32768, -1, 32767));
 	struct FCase
 	{
 		INT A, B;
 		UBOOL Expect;
 	} Cases[] = {{16384, 0, 1}, {0, 16384, 0}, {0, 49152, 1}, {0, 32768, 0}, {32768, 0, 1}, {65546, 5, 1}};
-	const Native Clockwise = ByName(TEXT("intUObjectexecClockwiseFrom_IntInt"));
+	const Native Clockwise = CatalogueNative(TEXT("intUObjectexecClockwiseFrom_IntInt"));
 	for (const FCase& C : Cases)
 		EXPECT_EQ(FCall(Clockwise).Val(C.A).Val(C.B).Run<UBOOL>(7), C.Expect) << C.A << "," << C.B;
 }

@@ -5,28 +5,11 @@ using namespace ZrNativesValueTest;
 
 namespace
 {
-Native Entry(const char* Name)
-{
-	std::u16string Full = u"intUObjectexec";
-	for (const char* P = Name; *P; P++)
-		Full += char16_t(*P);
-	void* Row = FindCoreUObjectNativeB(Full.c_str());
-	return Row ? *static_cast<Native*>(Row) : nullptr;
-}
-std::string N(const FString& S)
-{
-	return ZrObjTest::Narrow(S);
-}
-FString S(const char* Text)
-{
-	FString Out;
-	for (const char* P = Text; *P; P++)
-		Out += TCHAR(BYTE(*P));
-	return Out;
-}
+using ZrTest::Narrow;
+using ZrTest::ToFString;
 FString Binary(INT Number, const char* A, const char* B)
 {
-	return FCall(Number).Val(S(A)).Val(S(B)).Run<FString>();
+	return FCall(Number).Val(ToFString(A)).Val(ToFString(B)).Run<FString>();
 }
 } // namespace
 
@@ -34,27 +17,27 @@ TEST(NativesString, ConcatenationAndBlank)
 {
 	const FString Empty = Binary(112, "", "");
 	EXPECT_EQ(Empty.Num(), 0); // no data
-	EXPECT_EQ(N(Binary(112, "ab", "cd")), "abcd");
-	EXPECT_EQ(N(Binary(168, "", "x")), " x");
-	EXPECT_EQ(N(Binary(168, "a", "")), "a ");
-	EXPECT_EQ(N(Binary(168, "", "")), " ");
+	EXPECT_EQ(Narrow(Binary(112, "ab", "cd")), "abcd");
+	EXPECT_EQ(Narrow(Binary(168, "", "x")), " x");
+	EXPECT_EQ(Narrow(Binary(168, "a", "")), "a ");
+	EXPECT_EQ(Narrow(Binary(168, "", "")), " ");
 }
 
 TEST(NativesString, InPlaceConcatenationWritesTheOperand)
 {
-	FString A = S("ab");
-	const FString R = FCall(322).Arg(A).Val(S("cd")).Run<FString>();
-	EXPECT_EQ(N(A), "abcd");
-	EXPECT_EQ(N(R), "abcd");
+	FString A = ToFString("ab");
+	const FString R = FCall(322).Arg(A).Val(ToFString("cd")).Run<FString>();
+	EXPECT_EQ(Narrow(A), "abcd");
+	EXPECT_EQ(Narrow(R), "abcd");
 
-	FString B = S("x");
-	FCall(323).Arg(B).Val(S("y")).Run<FString>();
-	EXPECT_EQ(N(B), "x y");
+	FString B = ToFString("x");
+	FCall(323).Arg(B).Val(ToFString("y")).Run<FString>();
+	EXPECT_EQ(Narrow(B), "x y");
 }
 
 TEST(NativesString, InPlaceBlankConcatenationKeeps4094Characters)
 {
-	FString A = S("a");
+	FString A = ToFString("a");
 	FString Long;
 	for (INT i = 0; i < 5000; i++)
 		Long += TCHAR('0' + i % 10);
@@ -78,7 +61,7 @@ TEST(NativesString, Comparisons)
 	    {124, "abc", "abd", 0}, {115, "", "a", 1},      {122, "", "", 1},
 	};
 	for (const FCase& C : Cases)
-		EXPECT_EQ(FCall(C.Number).Val(S(C.A)).Val(S(C.B)).Run<UBOOL>(), C.Expect)
+		EXPECT_EQ(FCall(C.Number).Val(ToFString(C.A)).Val(ToFString(C.B)).Run<UBOOL>(), C.Expect)
 		    << C.Number << " '" << C.A << "' '" << C.B << "'";
 }
 
@@ -92,20 +75,20 @@ TEST(NativesString, RemovalScansOnce)
 	};
 	for (const FCase& C : Cases)
 	{
-		FString A = S(C.A);
-		const FString R = FCall(324).Arg(A).Val(S(C.B)).Run<FString>();
-		EXPECT_EQ(N(A), C.Expect) << C.A << " - " << C.B;
-		EXPECT_EQ(N(R), C.Expect);
+		FString A = ToFString(C.A);
+		const FString R = FCall(324).Arg(A).Val(ToFString(C.B)).Run<FString>();
+		EXPECT_EQ(Narrow(A), C.Expect) << C.A << " - " << C.B;
+		EXPECT_EQ(Narrow(R), C.Expect);
 	}
 }
 
 TEST(NativesString, LenInStrMidLeftRight)
 {
-	EXPECT_EQ(FCall(125).Val(S("")).Run<INT>(), 0);
-	EXPECT_EQ(FCall(125).Val(S("abc")).Run<INT>(), 3);
-	EXPECT_EQ(FCall(126).Val(S("abcabc")).Val(S("c")).Run<INT>(), 2);
-	EXPECT_EQ(FCall(126).Val(S("ABC")).Val(S("b")).Run<INT>(), -1);
-	EXPECT_EQ(FCall(126).Val(S("abc")).Val(S("")).Run<INT>(), -1);
+	EXPECT_EQ(FCall(125).Val(ToFString("")).Run<INT>(), 0);
+	EXPECT_EQ(FCall(125).Val(ToFString("abc")).Run<INT>(), 3);
+	EXPECT_EQ(FCall(126).Val(ToFString("abcabc")).Val(ToFString("c")).Run<INT>(), 2);
+	EXPECT_EQ(FCall(126).Val(ToFString("ABC")).Val(ToFString("b")).Run<INT>(), -1);
+	EXPECT_EQ(FCall(126).Val(ToFString("abc")).Val(ToFString("")).Run<INT>(), -1);
 
 	struct FMid
 	{
@@ -119,26 +102,26 @@ TEST(NativesString, LenInStrMidLeftRight)
 	for (const FMid& M : Mids)
 	{
 		FCall C(127);
-		C.Val(S("abcdef")).Val(M.I);
+		C.Val(ToFString("abcdef")).Val(M.I);
 		if (M.bDefault)
 			C.Skip();
 		else
 			C.Val(M.J);
-		EXPECT_EQ(N(C.Run<FString>()), M.Expect) << M.I << "," << M.J;
+		EXPECT_EQ(Narrow(C.Run<FString>()), M.Expect) << M.I << "," << M.J;
 		EXPECT_EQ(C.Unread(), 0);
 	}
 
-	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(-1).Run<FString>()), "");
-	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(10).Run<FString>()), "abc");
-	EXPECT_EQ(N(FCall(128).Val(S("abc")).Val(2).Run<FString>()), "ab");
-	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(2).Run<FString>()), "bc");
-	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(-5).Run<FString>()), "");
-	EXPECT_EQ(N(FCall(234).Val(S("abc")).Val(99).Run<FString>()), "abc");
+	EXPECT_EQ(Narrow(FCall(128).Val(ToFString("abc")).Val(-1).Run<FString>()), "");
+	EXPECT_EQ(Narrow(FCall(128).Val(ToFString("abc")).Val(10).Run<FString>()), "abc");
+	EXPECT_EQ(Narrow(FCall(128).Val(ToFString("abc")).Val(2).Run<FString>()), "ab");
+	EXPECT_EQ(Narrow(FCall(234).Val(ToFString("abc")).Val(2).Run<FString>()), "bc");
+	EXPECT_EQ(Narrow(FCall(234).Val(ToFString("abc")).Val(-5).Run<FString>()), "");
+	EXPECT_EQ(Narrow(FCall(234).Val(ToFString("abc")).Val(99).Run<FString>()), "abc");
 }
 
 TEST(NativesString, CapsAndLocsFoldOnlyAsciiLetters)
 {
-	FString Mixed = S("aZ9");
+	FString Mixed = ToFString("aZ9");
 	Mixed += TCHAR(0xE9); // e acute
 	Mixed += TCHAR(0xC9); // E acute
 	const FString Up = FCall(235).Val(Mixed).Run<FString>();
@@ -167,7 +150,7 @@ TEST(NativesString, StrCmp)
 	for (const FCase& C : Cases)
 	{
 		FCall Call(200);
-		Call.Val(S(C.A)).Val(S(C.B));
+		Call.Val(ToFString(C.A)).Val(ToFString(C.B));
 		if (C.Count == -1 && C.bCase == -1)
 			Call.Skip();
 		else
@@ -182,30 +165,44 @@ TEST(NativesString, StrCmp)
 
 TEST(NativesString, Repl)
 {
-	EXPECT_EQ(N(FCall(201).Val(S("Hello hello")).Val(S("HELLO")).Val(S("bye")).Skip().Run<FString>()), "bye bye");
-	EXPECT_EQ(N(FCall(201).Val(S("Hello hello")).Val(S("HELLO")).Val(S("bye")).Val(UBOOL(1)).Run<FString>()),
+	EXPECT_EQ(Narrow(FCall(201)
+	                     .Val(ToFString("Hello hello"))
+	                     .Val(ToFString("HELLO"))
+	                     .Val(ToFString("bye"))
+	                     .Skip()
+	                     .Run<FString>()),
+	          "bye bye");
+	EXPECT_EQ(Narrow(FCall(201)
+	                     .Val(ToFString("Hello hello"))
+	                     .Val(ToFString("HELLO"))
+	                     .Val(ToFString("bye"))
+	                     .Val(UBOOL(1))
+	                     .Run<FString>()),
 	          "Hello hello");
-	EXPECT_EQ(N(FCall(201).Val(S("abc")).Val(S("")).Val(S("x")).Skip().Run<FString>()), "abc");
-	EXPECT_EQ(N(FCall(201).Val(S("aaa")).Val(S("a")).Val(S("aa")).Skip().Run<FString>()), "aaaaaa");
-	EXPECT_EQ(N(FCall(201).Val(S("a.b.c")).Val(S(".")).Val(S("")).Skip().Run<FString>()), "abc");
+	EXPECT_EQ(Narrow(FCall(201).Val(ToFString("abc")).Val(ToFString("")).Val(ToFString("x")).Skip().Run<FString>()),
+	          "abc");
+	EXPECT_EQ(Narrow(FCall(201).Val(ToFString("aaa")).Val(ToFString("a")).Val(ToFString("aa")).Skip().Run<FString>()),
+	          "aaaaaa");
+	EXPECT_EQ(Narrow(FCall(201).Val(ToFString("a.b.c")).Val(ToFString(".")).Val(ToFString("")).Skip().Run<FString>()),
+	          "abc");
 }
 
 TEST(NativesString, EvalRunsBothOperands)
 {
 	GCounterRuns = 0;
-	EXPECT_EQ(N(FCall(202).Val(UBOOL(1)).Val(S("yes")).Counter().Run<FString>()), "yes");
+	EXPECT_EQ(Narrow(FCall(202).Val(UBOOL(1)).Val(ToFString("yes")).Counter().Run<FString>()), "yes");
 	EXPECT_EQ(GCounterRuns, 1);
-	EXPECT_EQ(N(FCall(202).Val(UBOOL(0)).Counter().Val(S("no")).Run<FString>()), "no");
+	EXPECT_EQ(Narrow(FCall(202).Val(UBOOL(0)).Counter().Val(ToFString("no")).Run<FString>()), "no");
 	EXPECT_EQ(GCounterRuns, 2);
 }
 
 TEST(NativesString, ChrAndAsc)
 {
-	EXPECT_EQ(N(FCall(236).Val(65).Run<FString>()), "A");
+	EXPECT_EQ(Narrow(FCall(236).Val(65).Run<FString>()), "A");
 	EXPECT_EQ(FCall(236).Val(0).Run<FString>().Num(), 0);
-	EXPECT_EQ(N(FCall(236).Val(65601).Run<FString>()), "A");
+	EXPECT_EQ(Narrow(FCall(236).Val(65601).Run<FString>()), "A");
 	EXPECT_EQ(FCall(236).Val(0xFFFF).Run<FString>()[0], 0xFFFF);
-	EXPECT_EQ(FCall(237).Val(S("")).Run<INT>(), 0);
+	EXPECT_EQ(FCall(237).Val(ToFString("")).Run<INT>(), 0);
 	FString High;
 	High += TCHAR(0xFFFE);
 	EXPECT_EQ(FCall(237).Val(High).Run<INT>(), 0xFFFE);
@@ -224,10 +221,10 @@ TEST(NativesString, Divide)
 	};
 	for (const FCase& C : Cases)
 	{
-		FString L = S("oldL"), R = S("oldR");
-		EXPECT_EQ(FCall(239).Val(S(C.Src)).Val(S(C.Div)).Arg(L).Arg(R).Run<UBOOL>(), C.Expect) << C.Src;
-		EXPECT_EQ(N(L), C.L);
-		EXPECT_EQ(N(R), C.R);
+		FString L = ToFString("oldL"), R = ToFString("oldR");
+		EXPECT_EQ(FCall(239).Val(ToFString(C.Src)).Val(ToFString(C.Div)).Arg(L).Arg(R).Run<UBOOL>(), C.Expect) << C.Src;
+		EXPECT_EQ(Narrow(L), C.L);
+		EXPECT_EQ(Narrow(R), C.R);
 	}
 }
 
@@ -244,14 +241,15 @@ TEST(NativesString, Split)
 	for (const FCase& C : Cases)
 	{
 		TArray<FString> Parts;
-		new (Parts) FString(S("old"));
-		new (Parts) FString(S("older"));
-		new (Parts) FString(S("oldest"));
-		new (Parts) FString(S("gone"));
-		EXPECT_EQ(FCall(240).Val(S(C.Src)).Val(S(C.Div)).Arg(Parts).Run<INT>(), INT(C.Expect.size())) << C.Src;
+		new (Parts) FString(ToFString("old"));
+		new (Parts) FString(ToFString("older"));
+		new (Parts) FString(ToFString("oldest"));
+		new (Parts) FString(ToFString("gone"));
+		EXPECT_EQ(FCall(240).Val(ToFString(C.Src)).Val(ToFString(C.Div)).Arg(Parts).Run<INT>(), INT(C.Expect.size()))
+		    << C.Src;
 		ASSERT_EQ(Parts.Num(), INT(C.Expect.size()));
 		for (INT i = 0; i < Parts.Num(); i++)
-			EXPECT_EQ(N(Parts(i)), C.Expect[i]);
+			EXPECT_EQ(Narrow(Parts(i)), C.Expect[i]);
 	}
 }
 
@@ -270,24 +268,24 @@ TEST(NativesString, OutOperandInAnEmptiedArrayIsNotWritten)
 	// Divide's L is an array element; evaluating R empties the array. The
 	// write to L must not reach the freed element.
 	TArray<FString> Arr;
-	new (Arr) FString(S("keep"));
+	new (Arr) FString(ToFString("keep"));
 	FString R;
 	ZrScriptTest::FLogCatcher Log;
 	FCall C(239);
-	C.Val(S("k=v")).Val(S("=")).Elem(Arr, 0).Shrink(Arr, R);
+	C.Val(ToFString("k=v")).Val(ToFString("=")).Elem(Arr, 0).Shrink(Arr, R);
 	EXPECT_EQ(C.Run<UBOOL>(), 1);
 	EXPECT_EQ(Arr.Num(), 0);
-	EXPECT_EQ(N(R), "v");
+	EXPECT_EQ(Narrow(R), "v");
 	EXPECT_NE(Log.Str().find("no longer exists"), std::string::npos);
 }
 
 TEST(NativesString, OutOperandInAnArrayFollowsItsElement)
 {
 	TArray<FString> Arr;
-	new (Arr) FString(S("a"));
-	new (Arr) FString(S("b"));
-	FCall(322).Elem(Arr, 1).Val(S("c")).Run<FString>();
-	EXPECT_EQ(N(Arr(1)), "bc");
+	new (Arr) FString(ToFString("a"));
+	new (Arr) FString(ToFString("b"));
+	FCall(322).Elem(Arr, 1).Val(ToFString("c")).Run<FString>();
+	EXPECT_EQ(Narrow(Arr(1)), "bc");
 }
 
 TEST(NativesString, NameTableHoldsEveryNative)
@@ -307,12 +305,12 @@ TEST(NativesString, NameTableHoldsEveryNative)
 TEST(NativesString, RegisteredAtTheirNumbers)
 {
 	RegisterCoreNatives();
-	EXPECT_EQ(GNatives[112], Entry("Concat_StringString"));
-	EXPECT_EQ(GNatives[240], Entry("Split"));
-	EXPECT_EQ(GNatives[EX_EatString], Entry("EatString"));
-	EXPECT_EQ(GCasts[CST_RotatorToVector], Entry("RotatorToVector"));
-	EXPECT_EQ(GCasts[CST_VectorToString], Entry("VectorToString"));
-	EXPECT_EQ(GNatives[320], Entry("RotRand"));
+	EXPECT_EQ(GNatives[112], CatalogueNative("Concat_StringString"));
+	EXPECT_EQ(GNatives[240], CatalogueNative("Split"));
+	EXPECT_EQ(GNatives[EX_EatString], CatalogueNative("EatString"));
+	EXPECT_EQ(GCasts[CST_RotatorToVector], CatalogueNative("RotatorToVector"));
+	EXPECT_EQ(GCasts[CST_VectorToString], CatalogueNative("VectorToString"));
+	EXPECT_EQ(GNatives[320], CatalogueNative("RotRand"));
 	EXPECT_EQ(GNativeDuplicate, 0);
 	EXPECT_EQ(GCastDuplicate, 0);
 }

@@ -7,21 +7,9 @@ using namespace ZrNativesValueTest;
 
 namespace
 {
-FString S(const char* Text)
-{
-	FString Out;
-	for (const char* P = Text; *P; P++)
-		Out += TCHAR(BYTE(*P));
-	return Out;
-}
-void ExpectBits(const FVector& V, FLOAT X, FLOAT Y, FLOAT Z, const char* What)
-{
-	EXPECT_EQ(Bits(V.X), Bits(X)) << What << " X " << V.X;
-	EXPECT_EQ(Bits(V.Y), Bits(Y)) << What << " Y " << V.Y;
-	EXPECT_EQ(Bits(V.Z), Bits(Z)) << What << " Z " << V.Z;
-}
-const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
-const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+using ZrTest::Inf;
+using ZrTest::NaN;
+using ZrTest::ToFString;
 } // namespace
 
 TEST(NativesVector, StringToVector)
@@ -35,7 +23,7 @@ TEST(NativesVector, StringToVector)
 	    {"abc", {0, 0, 0}},     {"1;2;3", {1, 0, 0}},                {",5", {0, 5, 0}},  {"1,2,3,4", {1, 2, 3}},
 	};
 	for (const FCase& C : Cases)
-		EXPECT_EQ(FCall::Cast(CST_StringToVector).Val(S(C.Text)).Run<FVector>(), C.Expect) << C.Text;
+		EXPECT_EQ(FCall::Cast(CST_StringToVector).Val(ToFString(C.Text)).Run<FVector>(), C.Expect) << C.Text;
 }
 
 TEST(NativesVector, VectorToStringAndBool)

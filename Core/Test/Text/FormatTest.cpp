@@ -16,7 +16,6 @@ namespace
 {
 using FText = std::u16string;
 
-
 FText Format(const TCHAR* Fmt, std::vector<FFormatArg> Args, INT Count = 1024)
 {
 	std::vector<TCHAR> Buf(Count > 0 ? Count : 1, 'z');
@@ -37,7 +36,7 @@ FFormatArg D(DOUBLE V)
 {
 	return FFormatArg::MakeDouble(V);
 }
-FFormatArg S(const TCHAR* V)
+FFormatArg TextArg(const TCHAR* V)
 {
 	return FFormatArg::MakeText(V);
 }
@@ -123,11 +122,11 @@ TEST(Format, Conversions)
 	    {TEXT("%.3d"), {I(5)}, u"005"},
 	    {TEXT("%ld"), {I(-3)}, u"-3"},
 	    {TEXT("% d"), {I(5)}, u" 5"},
-	    {TEXT("a%  sb"), {S(TEXT("X"))}, u"a  Xb"},
-	    {TEXT("%-5s|"), {S(TEXT("ab"))}, u"ab|"},
-	    {TEXT("%.1s"), {S(TEXT("abc"))}, u"abc"},
-	    {TEXT("%s"), {S(nullptr)}, u"(null)"},
-	    {TEXT("%s"), {S(TEXT("\u263A\u00E9"))}, u"\u263A\u00E9"},
+	    {TEXT("a%  sb"), {TextArg(TEXT("X"))}, u"a  Xb"},
+	    {TEXT("%-5s|"), {TextArg(TEXT("ab"))}, u"ab|"},
+	    {TEXT("%.1s"), {TextArg(TEXT("abc"))}, u"abc"},
+	    {TEXT("%s"), {TextArg(nullptr)}, u"(null)"},
+	    {TEXT("%s"), {TextArg(TEXT("\u263A\u00E9"))}, u"\u263A\u00E9"},
 	    {TEXT("100%%"), {}, u"100%"},
 	    {TEXT("%c"), {I(0x263A)}, u"\u263A"},
 	    {TEXT("%c"), {I(0x1263A)}, u"\u263A"},
@@ -140,7 +139,7 @@ TEST(Format, Conversions)
 	    {TEXT("%I64u"), {Q(-1)}, u"18446744073709551615"},
 	    {TEXT("%I64x %I64X"), {Q(0xABCDEF0123ll), Q(255)}, u"abcdef0123 FF"},
 	    {TEXT("%8I64d|"), {Q(12)}, u"12|"}, // no width in the 64-bit form
-	    {TEXT("%s=%i"), {S(TEXT("Key")), I(3)}, u"Key=3"},
+	    {TEXT("%s=%i"), {TextArg(TEXT("Key")), I(3)}, u"Key=3"},
 	};
 	for (auto& C : Cases)
 		EXPECT_EQ(Format(C.Fmt, C.Args), C.Expected) << std::string(appToAnsi(C.Fmt));
@@ -163,7 +162,7 @@ TEST(Format, CountAndNullFormat)
 TEST(Format, OutputIsCutAtCountMinusOne)
 {
 	EXPECT_EQ(Format(TEXT("abcdef"), {}, 4), u"abc");
-	EXPECT_EQ(Format(TEXT("%s"), {S(TEXT("abcdef"))}, 4), u"abc");
+	EXPECT_EQ(Format(TEXT("%s"), {TextArg(TEXT("abcdef"))}, 4), u"abc");
 	EXPECT_EQ(Format(TEXT("%d"), {I(123456)}, 4), u"123");
 	EXPECT_EQ(Format(TEXT("ab%I64d"), {Q(123456)}, 4), u"ab1");
 	EXPECT_EQ(Format(TEXT("a%   d"), {I(1)}, 3), u"a ");
@@ -221,7 +220,7 @@ TEST(Format, MissingOrMismatchedArgumentsPrintNothing)
 {
 	EXPECT_EQ(Format(TEXT("[%d]"), {}), u"[]");
 	EXPECT_EQ(Format(TEXT("[%s]"), {I(5)}), u"[]");
-	EXPECT_EQ(Format(TEXT("[%d][%s]"), {S(TEXT("x")), S(TEXT("y"))}), u"[][y]");
+	EXPECT_EQ(Format(TEXT("[%d][%s]"), {TextArg(TEXT("x")), TextArg(TEXT("y"))}), u"[][y]");
 	EXPECT_EQ(Format(TEXT("[%I64d]"), {I(5)}), u"[]");
 	EXPECT_EQ(Format(TEXT("[%d]"), {Q(5)}), u"[]");
 	EXPECT_EQ(Format(TEXT("[%f]"), {I(5)}), u"[]");

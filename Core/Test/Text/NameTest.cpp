@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrArchive.h"
 #include "ZrError.h"
 #include "ZrMap.h"
@@ -19,10 +20,7 @@ void EnsureNames()
 		FName::StaticInit();
 }
 
-std::u16string Text(const TCHAR* S)
-{
-	return std::u16string(S ? S : u"");
-}
+using ZrTest::TextOrEmpty;
 
 // A text that is in no table yet.
 std::u16string FreshText(const char* Prefix)
@@ -118,8 +116,8 @@ TEST(Name, HardcodedNamesKeepTheirIndices)
 	for (const auto& C : Cases)
 	{
 		for (EFindName Mode : {FNAME_FindOnly, FNAME_FindOrAdd, FNAME_FindOrAddNative})
-			EXPECT_EQ(FName(C.Text, Mode).GetIndex(), C.Index) << Text(C.Text).size();
-		EXPECT_EQ(Text(*FName(static_cast<EName>(C.Index))), Text(C.Text));
+			EXPECT_EQ(FName(C.Text, Mode).GetIndex(), C.Index) << TextOrEmpty(C.Text).size();
+		EXPECT_EQ(TextOrEmpty(*FName(static_cast<EName>(C.Index))), TextOrEmpty(C.Text));
 		EXPECT_EQ(FName::FindHardcoded(C.Text), C.Index);
 		EXPECT_TRUE(FName(static_cast<EName>(C.Index)).GetFlags() & RF_Native);
 	}
@@ -147,7 +145,7 @@ TEST(Name, AddedNamesStartAboveTheReservedIndicesAndKeepTheirCase)
 	EXPECT_GE(A.GetIndex(), INT(MAX_HARDCODED_NAME_INDEX));
 	EXPECT_EQ(FName(TEXT("MIXEDCASENAME")), A);
 	EXPECT_EQ(FName(TEXT("mixedcasename"), FNAME_FindOnly), A);
-	EXPECT_EQ(Text(*FName(TEXT("MIXEDCASENAME"))), Text(TEXT("MixedCaseName")));
+	EXPECT_EQ(TextOrEmpty(*FName(TEXT("MIXEDCASENAME"))), TextOrEmpty(TEXT("MixedCaseName")));
 	EXPECT_FALSE(A.GetFlags() & RF_Native);
 	EXPECT_NE(FName(TEXT("MixedCaseName2")), A);
 
@@ -157,7 +155,7 @@ TEST(Name, AddedNamesStartAboveTheReservedIndicesAndKeepTheirCase)
 
 	// Texts made at run time are not limited in length.
 	const std::u16string Long(100, u'q');
-	EXPECT_EQ(Text(*FName(Long.c_str())), Long);
+	EXPECT_EQ(TextOrEmpty(*FName(Long.c_str())), Long);
 }
 
 TEST(Name, HashFoldsOnlyAtoZ)
@@ -174,10 +172,10 @@ TEST(Name, HashFoldsOnlyAtoZ)
 TEST(Name, EventTextsForTheLog)
 {
 	EnsureNames();
-	EXPECT_EQ(Text(FName::SafeString(NAME_Warning)), Text(TEXT("Warning")));
-	EXPECT_EQ(Text(FName::SafeString(static_cast<EName>(17))), Text(TEXT("Uninitialized")));
-	EXPECT_EQ(Text(FName::SafeString(static_cast<EName>(1 << 30))), Text(TEXT("Uninitialized")));
-	EXPECT_EQ(Text(FName::SafeString(static_cast<EName>(-5))), Text(TEXT("Uninitialized")));
+	EXPECT_EQ(TextOrEmpty(FName::SafeString(NAME_Warning)), TextOrEmpty(TEXT("Warning")));
+	EXPECT_EQ(TextOrEmpty(FName::SafeString(static_cast<EName>(17))), TextOrEmpty(TEXT("Uninitialized")));
+	EXPECT_EQ(TextOrEmpty(FName::SafeString(static_cast<EName>(1 << 30))), TextOrEmpty(TEXT("Uninitialized")));
+	EXPECT_EQ(TextOrEmpty(FName::SafeString(static_cast<EName>(-5))), TextOrEmpty(TEXT("Uninitialized")));
 	EXPECT_FALSE(FName::IsSuppressed(static_cast<EName>(1 << 30)));
 	FName(NAME_DevNet).SetFlags(RF_Suppress);
 	EXPECT_TRUE(FName::IsSuppressed(NAME_DevNet));
@@ -190,8 +188,8 @@ TEST(Name, DisplayHashCountsEveryName)
 	EnsureNames();
 	FStringOutputDevice Out;
 	FName::DisplayHash(Out);
-	EXPECT_EQ(Text(*Out).rfind(u"Hash: ", 0), 0u) << Text(*Out).size();
-	EXPECT_NE(Text(*Out).find(u"/4096 hash bins"), std::u16string::npos);
+	EXPECT_EQ(TextOrEmpty(*Out).rfind(u"Hash: ", 0), 0u) << TextOrEmpty(*Out).size();
+	EXPECT_NE(TextOrEmpty(*Out).find(u"/4096 hash bins"), std::u16string::npos);
 }
 
 TEST(NameDeathTest, FatalMisuse)
@@ -267,7 +265,7 @@ TEST(Name, EveryPartOfTheHardcodedTable)
 	{
 		SCOPED_TRACE(C.Index);
 		EXPECT_EQ(FName(C.Text, FNAME_FindOnly).GetIndex(), C.Index);
-		EXPECT_EQ(Text(*FName(static_cast<EName>(C.Index))), Text(C.Text));
+		EXPECT_EQ(TextOrEmpty(*FName(static_cast<EName>(C.Index))), TextOrEmpty(C.Text));
 		EXPECT_EQ(FName::FindHardcoded(C.Text), C.Index);
 		EXPECT_EQ(!!(FName(static_cast<EName>(C.Index)).GetFlags() & RF_KeywordName), IsKeyword(C.Index));
 	}
@@ -275,7 +273,7 @@ TEST(Name, EveryPartOfTheHardcodedTable)
 	for (INT Gap : {17, 18, 19, 25, 89, 101, 108, 116, 164, 300, 366, 599, 733, 741, 795, 834, 864, 926})
 	{
 		EXPECT_EQ(FName::GetEntry(Gap), nullptr) << Gap;
-		EXPECT_EQ(Text(*FName(static_cast<EName>(Gap))), Text(TEXT("None"))) << Gap;
+		EXPECT_EQ(TextOrEmpty(*FName(static_cast<EName>(Gap))), TextOrEmpty(TEXT("None"))) << Gap;
 	}
 	EXPECT_GE(FName::GetMaxNames(), INT(MAX_HARDCODED_NAME_INDEX));
 }
@@ -314,7 +312,7 @@ TEST(Name, HashValues)
 	    {TEXT("\u00c9T\u00c9"), 2220},
 	};
 	for (const auto& C : Cases)
-		EXPECT_EQ(FName::HashText(C.Text), C.Bin) << Text(C.Text).size();
+		EXPECT_EQ(FName::HashText(C.Text), C.Bin) << TextOrEmpty(C.Text).size();
 }
 
 TEST(Name, OnlyAtoZFoldingFindsTheSameEntry)
@@ -391,7 +389,7 @@ TEST(Name, DeletedIndicesAreReusedNewestFirst)
 	EXPECT_EQ(FName::GetMaxNames(), Slots);
 	EXPECT_EQ(FName(TF.c_str()).GetIndex(), Slots);
 	EXPECT_EQ(FName::GetMaxNames(), Slots + 1);
-	EXPECT_EQ(Text(*FName(TE.c_str(), FNAME_FindOnly)), TE);
+	EXPECT_EQ(TextOrEmpty(*FName(TE.c_str(), FNAME_FindOnly)), TE);
 	// A name added anew after deletion starts with no flags.
 	EXPECT_EQ(FName(TE.c_str()).GetFlags(), 0u);
 }
@@ -482,7 +480,7 @@ TEST(NameEntryArchive, EmptyConstructedEntry)
 	EXPECT_EQ(E.Index, -1);
 	EXPECT_EQ(E.Flags, 0u);
 	EXPECT_EQ(E.HashNext, nullptr);
-	EXPECT_EQ(Text(*E), Text(TEXT("")));
+	EXPECT_EQ(TextOrEmpty(*E), TextOrEmpty(TEXT("")));
 }
 
 TEST(NameEntryArchive, WrittenForm)
@@ -504,13 +502,13 @@ TEST(NameEntryArchive, WrittenForm)
 		E.Flags = C.Flags;
 		FBufferArchive Ar;
 		Ar << E;
-		EXPECT_EQ(Bytes(Ar), C.Expected) << Text(C.Name).size();
-		EXPECT_EQ(Text(E.Name), Text(C.Name));
+		EXPECT_EQ(Bytes(Ar), C.Expected) << TextOrEmpty(C.Name).size();
+		EXPECT_EQ(TextOrEmpty(E.Name), TextOrEmpty(C.Name));
 		EXPECT_EQ(E.Flags, C.Flags);
 		UBOOL Error = 1;
 		const FNameEntry Back = ReadEntry(C.Expected, FArchive::DEFAULT_PACKAGE_VERSION, &Error);
 		EXPECT_FALSE(Error);
-		EXPECT_EQ(Text(Back.Name), Text(C.Name));
+		EXPECT_EQ(TextOrEmpty(Back.Name), TextOrEmpty(C.Name));
 		EXPECT_EQ(Back.Flags, C.Flags);
 	}
 }
@@ -522,15 +520,15 @@ TEST(NameEntryArchive, LongTextsAreWrittenWholeAndReadCut)
 	const FName N(Long.c_str());
 	FNameEntry* Entry = FName::GetEntry(N.GetIndex());
 	ASSERT_NE(Entry, nullptr);
-	EXPECT_EQ(Text(Entry->Name), Long);
+	EXPECT_EQ(TextOrEmpty(Entry->Name), Long);
 	FBufferArchive Ar;
 	Ar << *Entry;
 	ASSERT_EQ(Ar.Num(), 1 + 1 + 101 + 4); // two-byte count, text, flags
-	EXPECT_EQ(Text(Entry->Name), Long);
+	EXPECT_EQ(TextOrEmpty(Entry->Name), Long);
 	UBOOL Error = 1;
 	const FNameEntry Back = ReadEntry(Bytes(Ar), FArchive::DEFAULT_PACKAGE_VERSION, &Error);
 	EXPECT_FALSE(Error);
-	EXPECT_EQ(Text(Back.Name), Long.substr(0, NAME_SIZE - 1));
+	EXPECT_EQ(TextOrEmpty(Back.Name), Long.substr(0, NAME_SIZE - 1));
 }
 
 TEST(NameEntryArchive, OldByteForm)
@@ -539,7 +537,7 @@ TEST(NameEntryArchive, OldByteForm)
 	UBOOL Error = 1;
 	FNameEntry E = ReadEntry(Data, 61, &Error);
 	EXPECT_FALSE(Error);
-	EXPECT_EQ(Text(E.Name), Text(TEXT("Hello")));
+	EXPECT_EQ(TextOrEmpty(E.Name), TextOrEmpty(TEXT("Hello")));
 	EXPECT_EQ(E.Flags, 0x04000002u);
 
 	// Bytes widen as they are; characters past the 63rd are read and dropped.
@@ -549,7 +547,7 @@ TEST(NameEntryArchive, OldByteForm)
 		Long.push_back(B);
 	E = ReadEntry(Long, 63, &Error);
 	EXPECT_FALSE(Error);
-	EXPECT_EQ(Text(E.Name), std::u16string(NAME_SIZE - 1, u'\u00e9'));
+	EXPECT_EQ(TextOrEmpty(E.Name), std::u16string(NAME_SIZE - 1, u'\u00e9'));
 	EXPECT_EQ(E.Flags, 1u);
 }
 
@@ -578,7 +576,7 @@ TEST(NameEntryArchive, HostileEntriesSetTheErrorFlag)
 		UBOOL Error = 0;
 		const FNameEntry E = ReadEntry(C.Data, C.Ver, &Error);
 		EXPECT_TRUE(Error) << C.What;
-		EXPECT_EQ(Text(E.Name), Text(TEXT(""))) << C.What;
+		EXPECT_EQ(TextOrEmpty(E.Name), TextOrEmpty(TEXT(""))) << C.What;
 		EXPECT_EQ(E.Flags, 0u) << C.What;
 	}
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrGuid.h"
 #include "ZrName.h"
 #include "ZrParse.h"
@@ -11,13 +12,7 @@ namespace
 {
 using FText = std::u16string;
 
-std::string N(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S);
-	return Out;
-}
+using ZrTest::Narrow;
 
 TEST(ParseTest, StringValues)
 {
@@ -52,8 +47,8 @@ TEST(ParseTest, StringValues)
 	{
 		TCHAR Buffer[64];
 		appStrcpy(Buffer, TEXT("untouched"));
-		EXPECT_EQ(Parse(C.Stream, C.Match, Buffer, C.Size, C.Ignore), C.Found) << N(C.Stream);
-		EXPECT_EQ(FText(Buffer), C.Value) << N(C.Stream);
+		EXPECT_EQ(Parse(C.Stream, C.Match, Buffer, C.Size, C.Ignore), C.Found) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Buffer), C.Value) << Narrow(C.Stream);
 	}
 
 	FString S(TEXT("keep"));
@@ -97,8 +92,8 @@ TEST(ParseTest, SmallIntegers)
 	for (const FCase& C : Cases)
 	{
 		BYTE B = 99;
-		EXPECT_EQ(Parse(C.Stream, TEXT("N="), B), C.Result) << N(C.Stream);
-		EXPECT_EQ(B, C.Byte) << N(C.Stream);
+		EXPECT_EQ(Parse(C.Stream, TEXT("N="), B), C.Result) << Narrow(C.Stream);
+		EXPECT_EQ(B, C.Byte) << Narrow(C.Stream);
 	}
 	BYTE Missing = 99;
 	EXPECT_FALSE(Parse(TEXT("M=1"), TEXT("N="), Missing));
@@ -140,7 +135,7 @@ TEST(ParseTest, SixtyFourBit)
 	{
 		SQWORD V = 5;
 		EXPECT_TRUE(Parse(C.Stream, TEXT("Q="), V));
-		EXPECT_EQ(V, C.Value) << N(C.Stream);
+		EXPECT_EQ(V, C.Value) << Narrow(C.Stream);
 	}
 	QWORD U = 0;
 	EXPECT_TRUE(Parse(TEXT("Q=18446744073709551615"), TEXT("Q="), U));
@@ -166,8 +161,8 @@ TEST(ParseTest, Booleans)
 	for (const FCase& C : Cases)
 	{
 		UBOOL V = 7;
-		EXPECT_EQ(ParseUBOOL(C.Stream, TEXT("B="), V), C.Found) << N(C.Stream);
-		EXPECT_EQ(V, C.Value) << N(C.Stream);
+		EXPECT_EQ(ParseUBOOL(C.Stream, TEXT("B="), V), C.Found) << Narrow(C.Stream);
+		EXPECT_EQ(V, C.Value) << Narrow(C.Stream);
 	}
 	GParseTrueWord = TEXT("Vrai");
 	UBOOL V = 0;
@@ -203,9 +198,9 @@ TEST(ParseTest, Names)
 	for (const FCase& C : Cases)
 	{
 		FName Name(TEXT("Kept"));
-		EXPECT_EQ(Parse(C.Stream, TEXT("N="), Name), C.Found) << N(C.Stream);
+		EXPECT_EQ(Parse(C.Stream, TEXT("N="), Name), C.Found) << Narrow(C.Stream);
 		const FText Expected = C.Value ? FText(C.Value) : Long.substr(0, NAME_SIZE - 1);
-		EXPECT_EQ(FText(*Name), Expected) << N(C.Stream);
+		EXPECT_EQ(FText(*Name), Expected) << Narrow(C.Stream);
 	}
 	EXPECT_NE(FName(TEXT("FRESH_PARSE_NAME"), FNAME_FindOnly), FName(NAME_None));
 }
@@ -234,9 +229,9 @@ TEST(ParseTest, Guids)
 	for (const FCase& C : Cases)
 	{
 		FGuid Guid = Kept;
-		EXPECT_EQ(Parse(C.Stream, TEXT("G="), Guid), C.Found) << N(C.Stream);
-		EXPECT_EQ(Guid, C.Value) << N(C.Stream) << " " << std::hex << Guid.A << " " << Guid.B << " " << Guid.C << " "
-		                         << Guid.D;
+		EXPECT_EQ(Parse(C.Stream, TEXT("G="), Guid), C.Found) << Narrow(C.Stream);
+		EXPECT_EQ(Guid, C.Value) << Narrow(C.Stream) << " " << std::hex << Guid.A << " " << Guid.B << " " << Guid.C
+		                         << " " << Guid.D;
 	}
 	// The text form reads back.
 	const FGuid Some(0xDEADBEEF, 0x00C0FFEE, 0x12345678, 0x9ABCDEF0);
@@ -268,7 +263,7 @@ TEST(ParseTest, Switches)
 	    {TEXT("x log -log"), TEXT("log"), 1},
 	};
 	for (const FCase& C : Cases)
-		EXPECT_EQ(ParseParam(C.Stream, C.Param), C.Result) << N(C.Stream);
+		EXPECT_EQ(ParseParam(C.Stream, C.Param), C.Result) << Narrow(C.Stream);
 	EXPECT_FALSE(ParseParam(nullptr, TEXT("x")));
 }
 
@@ -295,8 +290,8 @@ TEST(ParseTest, Commands)
 	for (const FCase& C : Cases)
 	{
 		const TCHAR* Stream = C.Stream;
-		EXPECT_EQ(ParseCommand(&Stream, C.Word), C.Result) << N(C.Stream);
-		EXPECT_EQ(FText(Stream), C.Rest) << N(C.Stream);
+		EXPECT_EQ(ParseCommand(&Stream, C.Word), C.Result) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Stream), C.Rest) << Narrow(C.Stream);
 	}
 }
 
@@ -330,9 +325,9 @@ TEST(ParseTest, Tokens)
 	{
 		TCHAR Buffer[64];
 		const TCHAR* Stream = C.Stream;
-		EXPECT_EQ(ParseToken(Stream, Buffer, C.Size, C.UseEscape), C.Result) << N(C.Stream);
-		EXPECT_EQ(FText(Buffer), C.Token) << N(C.Stream);
-		EXPECT_EQ(FText(Stream), C.Rest) << N(C.Stream);
+		EXPECT_EQ(ParseToken(Stream, Buffer, C.Size, C.UseEscape), C.Result) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Buffer), C.Token) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Stream), C.Rest) << Narrow(C.Stream);
 	}
 
 	const TCHAR* Stream = TEXT("one \"two three\"");
@@ -374,9 +369,9 @@ TEST(ParseTest, Lines)
 	{
 		TCHAR Buffer[64];
 		const TCHAR* Stream = C.Stream;
-		EXPECT_EQ(ParseLine(&Stream, Buffer, C.Size, C.Exact), C.Result) << N(C.Stream);
-		EXPECT_EQ(FText(Buffer), C.Line) << N(C.Stream);
-		EXPECT_EQ(FText(Stream), C.Rest) << N(C.Stream);
+		EXPECT_EQ(ParseLine(&Stream, Buffer, C.Size, C.Exact), C.Result) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Buffer), C.Line) << Narrow(C.Stream);
+		EXPECT_EQ(FText(Stream), C.Rest) << Narrow(C.Stream);
 	}
 
 	const TCHAR* Stream = TEXT("one\ntwo");
@@ -407,7 +402,7 @@ TEST(ParseTest, Next)
 	{
 		const TCHAR* Stream = C.Stream;
 		ParseNext(&Stream);
-		EXPECT_EQ(FText(Stream), C.Rest) << N(C.Stream);
+		EXPECT_EQ(FText(Stream), C.Rest) << Narrow(C.Stream);
 	}
 }
 } // namespace

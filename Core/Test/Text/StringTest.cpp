@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ZrString.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ FText T(const FString& S)
 	return FText(*S);
 }
 
-// Low bytes, for failure messages.
-std::string N(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S);
-	return Out;
-}
+using ZrTest::Narrow;
 
 TEST(StringTest, EmptyStringHasNoDataAndNeverANullText)
 {
@@ -162,7 +156,7 @@ TEST(StringTest, InStr)
 	    {TEXT("abc"), TEXT("abcd"), 1, -1}, {TEXT("aaa"), TEXT("aa"), 1, 1},    {TEXT("aaa"), TEXT("aa"), 0, 0},
 	};
 	for (const FCase& C : Cases)
-		EXPECT_EQ(FString(C.Str).InStr(C.Sub, C.FromEnd), C.Result) << N(C.Str) << " / " << N(C.Sub);
+		EXPECT_EQ(FString(C.Str).InStr(C.Sub, C.FromEnd), C.Result) << Narrow(C.Str) << " / " << Narrow(C.Sub);
 }
 
 TEST(StringTest, MidLeftRightClampAndNeverYieldALoneTerminator)
@@ -238,7 +232,7 @@ TEST(StringTest, ExtractFilenameNumericAndDigits)
 	};
 	for (const FCase& C : Cases)
 	{
-		EXPECT_EQ(FString(C.Str).IsNumeric(), C.Numeric) << N(C.Str);
+		EXPECT_EQ(FString(C.Str).IsNumeric(), C.Numeric) << Narrow(C.Str);
 		EXPECT_EQ(FString(C.Str).EndsInDigit(), C.EndsInDigit);
 	}
 }
@@ -261,7 +255,7 @@ TEST(StringTest, HexValue)
 	    {TEXT("dEaD"), 0xDEAD},
 	};
 	for (const FCase& C : Cases)
-		EXPECT_EQ(FString(C.Str).HexValue(), C.Value) << N(C.Str);
+		EXPECT_EQ(FString(C.Str).HexValue(), C.Value) << Narrow(C.Str);
 }
 
 std::vector<FText> Split(const TCHAR* Str, const TCHAR* Delim, TArray<FString>& Array)
@@ -352,7 +346,7 @@ TEST(StringTest, Strfind)
 	for (const FCase& C : Cases)
 	{
 		const TCHAR* Found = appStrfind(C.Str, C.Find);
-		EXPECT_EQ(Found ? INT(Found - C.Str) : -1, C.Offset) << N(C.Str);
+		EXPECT_EQ(Found ? INT(Found - C.Str) : -1, C.Offset) << Narrow(C.Str);
 	}
 }
 

@@ -17,11 +17,10 @@ namespace
 {
 using FText = std::u16string;
 
-FText Str(const TCHAR* S)
+FText TextOrNull(const TCHAR* S)
 {
 	return S ? FText(S) : FText(u"<null>");
 }
-
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -84,9 +83,9 @@ TEST(WideChar, CopyAndConcatenate)
 	TCHAR Buf[16];
 	EXPECT_EQ(ZrWide::wcslen(TEXT("")), 0);
 	EXPECT_EQ(ZrWide::wcslen(TEXT("abc")), 3);
-	EXPECT_EQ(Str(ZrWide::wcscpy(Buf, TEXT("ab"))), u"ab");
-	EXPECT_EQ(Str(ZrWide::wcscat(Buf, TEXT("cd"))), u"abcd");
-	EXPECT_EQ(Str(appStrcat(Buf, TEXT(""))), u"abcd");
+	EXPECT_EQ(TextOrNull(ZrWide::wcscpy(Buf, TEXT("ab"))), u"ab");
+	EXPECT_EQ(TextOrNull(ZrWide::wcscat(Buf, TEXT("cd"))), u"abcd");
+	EXPECT_EQ(TextOrNull(appStrcat(Buf, TEXT(""))), u"abcd");
 }
 
 TEST(WideChar, BoundedCopyNeverPadsAndAlwaysTerminates)
@@ -95,13 +94,13 @@ TEST(WideChar, BoundedCopyNeverPadsAndAlwaysTerminates)
 	for (TCHAR& C : Buf)
 		C = 'z';
 	ZrWide::wcsncpy(Buf, TEXT("ab"), 6);
-	EXPECT_EQ(Str(Buf), u"ab");
+	EXPECT_EQ(TextOrNull(Buf), u"ab");
 	EXPECT_EQ(Buf[3], 'z'); // not padded
 
 	appStrncpy(Buf, TEXT("abcdef"), 4);
-	EXPECT_EQ(Str(Buf), u"abc");
+	EXPECT_EQ(TextOrNull(Buf), u"abc");
 	appStrncpy(Buf, TEXT("abcdef"), 1);
-	EXPECT_EQ(Str(Buf), u"");
+	EXPECT_EQ(TextOrNull(Buf), u"");
 	Buf[0] = 'q';
 	appStrncpy(Buf, TEXT("abcdef"), 0); // no room at all: nothing written
 	EXPECT_EQ(Buf[0], 'q');
@@ -125,7 +124,7 @@ TEST(WideChar, BoundedConcatenate)
 	{
 		TCHAR Buf[16];
 		appStrcpy(Buf, C.Start);
-		EXPECT_EQ(Str(appStrncat(Buf, C.Add, C.Count)), Str(C.Expected)) << C.Count;
+		EXPECT_EQ(TextOrNull(appStrncat(Buf, C.Add, C.Count)), TextOrNull(C.Expected)) << C.Count;
 	}
 }
 
@@ -149,7 +148,7 @@ TEST(WideChar, CompareIsUnsignedAndNormalised)
 	};
 	for (auto& C : Cases)
 	{
-		EXPECT_EQ(appStrcmp(C.A, C.B), C.Cmp) << Str(C.A).size();
+		EXPECT_EQ(appStrcmp(C.A, C.B), C.Cmp) << TextOrNull(C.A).size();
 		EXPECT_EQ(appStricmp(C.A, C.B), C.ICmp);
 		EXPECT_EQ(appStricmp(C.B, C.A), -C.ICmp);
 	}
@@ -178,7 +177,7 @@ TEST(WideChar, Search)
 TEST(WideChar, UpperCaseInPlace)
 {
 	TCHAR Buf[] = u"abz\u00E9\u00FF\u00F7\u0101!";
-	EXPECT_EQ(Str(appStrupr(Buf)), u"ABZ\u00C9\u00FF\u00F7\u0101!");
+	EXPECT_EQ(TextOrNull(appStrupr(Buf)), u"ABZ\u00C9\u00FF\u00F7\u0101!");
 }
 
 /*-----------------------------------------------------------------------------
@@ -280,16 +279,16 @@ TEST(WideChar, IntegerToText)
 	    {INT64_MAX, 16, TEXT("7fffffffffffffff")},
 	};
 	for (auto& C : Cases)
-		EXPECT_EQ(Str(ZrWide::_i64tow(C.Value, Buf, C.Base)), Str(C.Expected));
-	EXPECT_EQ(Str(ZrWide::_ui64tow(~0ull, Buf, 10)), u"18446744073709551615");
-	EXPECT_EQ(Str(ZrWide::_itow(-2147483647 - 1, Buf, 10)), u"-2147483648");
+		EXPECT_EQ(TextOrNull(ZrWide::_i64tow(C.Value, Buf, C.Base)), TextOrNull(C.Expected));
+	EXPECT_EQ(TextOrNull(ZrWide::_ui64tow(~0ull, Buf, 10)), u"18446744073709551615");
+	EXPECT_EQ(TextOrNull(ZrWide::_itow(-2147483647 - 1, Buf, 10)), u"-2147483648");
 	EXPECT_EQ(ZrWide::_itow(5, nullptr, 10), nullptr);
 
-	EXPECT_EQ(Str(appItoa(-2147483647 - 1)), u"-2147483648");
-	EXPECT_EQ(Str(appItoa(7)), u"7");
-	EXPECT_EQ(Str(appQtoa(~0ull, 2)), FText(64, '1'));
-	EXPECT_EQ(Str(appQtoa(255, 16)), u"ff");
-	EXPECT_EQ(Str(appQtoa(1234567890123ull)), u"1234567890123");
+	EXPECT_EQ(TextOrNull(appItoa(-2147483647 - 1)), u"-2147483648");
+	EXPECT_EQ(TextOrNull(appItoa(7)), u"7");
+	EXPECT_EQ(TextOrNull(appQtoa(~0ull, 2)), FText(64, '1'));
+	EXPECT_EQ(TextOrNull(appQtoa(255, 16)), u"ff");
+	EXPECT_EQ(TextOrNull(appQtoa(1234567890123ull)), u"1234567890123");
 }
 
 TEST(WideChar, Strtoui64SkipsOnlySpaces)
@@ -340,14 +339,14 @@ TEST(WideChar, ToAnsiAndBack)
 	                                                    "b");
 	EXPECT_EQ(std::string(appToAnsi(TEXT("\u00E9"))), "\xE9");
 	EXPECT_EQ(appToAnsi(nullptr), nullptr);
-	EXPECT_EQ(Str(appFromAnsi("\xE9x")), u"\u00E9x");
+	EXPECT_EQ(TextOrNull(appFromAnsi("\xE9x")), u"\u00E9x");
 	EXPECT_EQ(appFromAnsi(nullptr), nullptr);
-	EXPECT_EQ(Str(appToUnicode(TEXT("q"))), u"q");
-	EXPECT_EQ(Str(appFromUnicode(TEXT("q"))), u"q");
+	EXPECT_EQ(TextOrNull(appToUnicode(TEXT("q"))), u"q");
+	EXPECT_EQ(TextOrNull(appFromUnicode(TEXT("q"))), u"q");
 
 	TCHAR Wide[8];
-	EXPECT_EQ(Str(unixToUNICODE(Wide, "\xE9\x80\xFF")), u"\u00E9\u0080\u00FF");
-	EXPECT_EQ(Str(unixToUNICODE(Wide, nullptr)), u"");
+	EXPECT_EQ(TextOrNull(unixToUNICODE(Wide, "\xE9\x80\xFF")), u"\u00E9\u0080\u00FF");
+	EXPECT_EQ(TextOrNull(unixToUNICODE(Wide, nullptr)), u"");
 	ANSICHAR Ansi[8];
 	EXPECT_EQ(std::string(unixToANSI(Ansi, TEXT("\u00E9\u0141z"))), "\xE9\x41z"); // low bytes
 	EXPECT_EQ(std::string(unixToANSI(Ansi, nullptr)), "");
@@ -358,7 +357,7 @@ TEST(WideChar, ToAnsiAndBack)
 
 	TCHAR* Heap = unixANSIToUNICODE("h\xE9");
 	ASSERT_NE(Heap, nullptr);
-	EXPECT_EQ(Str(Heap), u"h\u00E9");
+	EXPECT_EQ(TextOrNull(Heap), u"h\u00E9");
 	free(Heap);
 
 	EXPECT_TRUE(appIsPureAnsi(TEXT("abc\u00FF")));
@@ -387,7 +386,7 @@ TEST(WideChar, ConversionBufferLimits)
 	EXPECT_EQ(Ansi[0], '#');
 
 	TCHAR Wide[4];
-	EXPECT_EQ(Str(appFromAnsi("abcdef", Wide, 4)), u"abc");
+	EXPECT_EQ(TextOrNull(appFromAnsi("abcdef", Wide, 4)), u"abc");
 }
 
 TEST(WideChar, RotatingBuffersCycleEvery256Calls)

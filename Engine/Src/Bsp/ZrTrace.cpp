@@ -11,6 +11,8 @@
 #include "ZrBspMath.h"
 #include "ZrEngineStats.h"
 
+#include <new>
+#include <type_traits>
 #include <vector>
 
 using ZrBsp::SafeUnit;
@@ -21,9 +23,14 @@ namespace
 UBOOL GOutOfCorner = 0;
 
 // A walk stack with room for a few frames inline; deeper walks grow on the
-// heap, never past Limit frames.
+// heap, never past Limit frames. The inline room is raw storage: a frame is
+// made only when pushed (a check that walks a handful of nodes does not pay
+// for constructing 64 frames first).
 template <typename T> class TWalkStack
 {
+	static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+	              "walk frames are plain values");
+
 public:
 	explicit TWalkStack(INT InLimit) : Limit(InLimit) {}
 	bool Push(const T& V)
@@ -31,7 +38,7 @@ public:
 		if (Num >= Limit)
 			return false;
 		if (Num < INLINE)
-			Inline[Num] = V;
+			::new (static_cast<void*>(Inline + Num * sizeof(T))) T(V);
 		else
 			Heap.push_back(V);
 		Num++;
@@ -41,7 +48,7 @@ public:
 	{
 		Num--;
 		if (Num < INLINE)
-			return Inline[Num];
+			return *std::launder(reinterpret_cast<T*>(Inline + Num * sizeof(T)));
 		T V = Heap.back();
 		Heap.pop_back();
 		return V;
@@ -53,7 +60,7 @@ private:
 	{
 		INLINE = 64
 	};
-	T Inline[INLINE];
+	alignas(T) BYTE Inline[INLINE * sizeof(T)];
 	std::vector<T> Heap;
 	INT Num = 0;
 	INT Limit;

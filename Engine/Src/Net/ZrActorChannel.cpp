@@ -461,16 +461,21 @@ void UActorChannel::ReplicateActor()
 
 	// 9. Write the properties in list order.
 	// The role properties as the driver found them once (a lookup by name
-	// here cost more than the rest of a small update).
-	UNetDriver* RoleDriver = Connection ? Connection->Driver : nullptr;
-	UProperty* RoleProp = RoleDriver && RoleDriver->RoleProperty
-	                          ? RoleDriver->RoleProperty
-	                          : FindField<UProperty>(AActor::StaticClass(), TEXT("Role"));
-	UProperty* RemoteRoleProp = RoleDriver && RoleDriver->RemoteRoleProperty
-	                                ? RoleDriver->RemoteRoleProperty
-	                                : FindField<UProperty>(AActor::StaticClass(), TEXT("RemoteRole"));
-	TArray<INT> Written;
-	TArray<INT> Unmapped;
+	// here cost more than the rest of a small update); a driver made before
+	// the actor class had them finds them at its first replication.
+	UProperty* RoleProp = Driver->RoleProperty;
+	UProperty* RemoteRoleProp = Driver->RemoteRoleProperty;
+	if (!RoleProp || !RemoteRoleProp)
+	{
+		RoleProp = Driver->RoleProperty = FindField<UProperty>(AActor::StaticClass(), TEXT("Role"));
+		RemoteRoleProp = Driver->RemoteRoleProperty = FindField<UProperty>(AActor::StaticClass(), TEXT("RemoteRole"));
+	}
+	// What was written and what could not be mapped, on the memory stack
+	// like the list (no heap allocation per bunch).
+	const INT Listed = INT(End - Reps);
+	INT* Written = New<INT>(GMem, Listed + 1);
+	INT* Unmapped = New<INT>(GMem, Listed + 1);
+	INT WrittenCount = 0, UnmappedCount = 0;
 	UBOOL bFilled = 0;
 	for (INT* It = Reps; It < End; It++)
 	{
@@ -501,11 +506,11 @@ void UActorChannel::ReplicateActor()
 		if (LastSent.Num())
 		{
 			if (!bMapped)
-				Unmapped.AddItem(RepIndex);
+				Unmapped[UnmappedCount++] = RepIndex;
 			else
 				P->CopySingleValue(LastSent.GetData() + P->Offset + Rec.Index * P->ElementSize, Value);
 		}
-		Written.AddItem(RepIndex);
+		Written[WrittenCount++] = RepIndex;
 		GStats.AddDword(GEngineStats.STATS_Game_Reps, 1);
 	}
 
@@ -513,18 +518,19 @@ void UActorChannel::ReplicateActor()
 	if (Bunch.GetNumBits())
 	{
 		const INT PacketId = SendBunch(&Bunch, CanMergeBunch(Bunch));
-		for (INT i = 0; i < Written.Num(); i++)
+		for (INT i = 0; i < WrittenCount; i++)
 		{
-			DirtyReps.RemoveItem(Written(i));
-			Retirements(Written(i)).OutPacketId = PacketId;
-			Retirements(Written(i)).bReliable = Bunch.bReliable;
+			if (DirtyReps.Num())
+				DirtyReps.RemoveItem(Written[i]);
+			Retirements(Written[i]).OutPacketId = PacketId;
+			Retirements(Written[i]).bReliable = Bunch.bReliable;
 		}
 		if (Actor->bOneShotChannel)
 			Connection->SentTemporaries.AddItem(Actor);
 	}
 	// 11. What could not be mapped goes again.
-	for (INT i = 0; i < Unmapped.Num(); i++)
-		DirtyReps.AddUniqueItem(Unmapped(i));
+	for (INT i = 0; i < UnmappedCount; i++)
+		DirtyReps.AddUniqueItem(Unmapped[i]);
 	// 12.
 	if (!bFilled)
 		LastSendTime = Driver->Time;

@@ -9,8 +9,6 @@ using namespace ZrAITest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 class MovementNatives : public FAITest
 {
 protected:
@@ -20,7 +18,7 @@ protected:
 	void SetUp() override
 	{
 		FAITest::SetUp();
-		BotPawn = MakePawn(FVector(0, 0, FloorZ));
+		BotPawn = MakePawn(FVector(0, 0, StandZ));
 		ASSERT_NE(BotPawn, nullptr);
 		Walker(BotPawn);
 		Bot = MakeController(BotPawn);
@@ -89,7 +87,7 @@ TEST_F(MovementNatives, ReachTestsWithoutPawnOrGoalWarn)
 	EXPECT_TRUE(Logs("Warning: No pawn or goal for ActorReachable by "));
 	Log->Clear();
 	EXPECT_FALSE(Call<UBOOL>(Lone, TEXT("intAControllerexecpointReachable"),
-	                         [](FScriptAssembler& A) { A.VectorConst(0.f, 0.f, FloorZ); }));
+	                         [](FScriptAssembler& A) { A.VectorConst(0.f, 0.f, StandZ); }));
 	EXPECT_TRUE(Logs("Warning: No pawn for pointReachable by "));
 	// The other pawn natives answer nothing without a pawn.
 	EXPECT_FALSE(Call<UBOOL>(Lone, TEXT("intAControllerexecPickWallAdjust"),
@@ -101,8 +99,8 @@ TEST_F(MovementNatives, ReachTestsWithoutPawnOrGoalWarn)
 
 TEST_F(MovementNatives, AFailedReachIsRememberedForOneSpotAndTime)
 {
-	AActor* Near = PlaceActor(FVector(5.f, 0.f, FloorZ), 0, 10.f, 10.f);
-	AActor* Far = PlaceActor(FVector(100000.f, 0.f, FloorZ), 0, 10.f, 10.f);
+	AActor* Near = PlaceActor(FVector(5.f, 0.f, StandZ), 0, 10.f, 10.f);
+	AActor* Far = PlaceActor(FVector(100000.f, 0.f, StandZ), 0, 10.f, 10.f);
 	ASSERT_TRUE(Near && Far);
 	auto Reach = [&](AActor* Goal)
 	{ return Call<UBOOL>(Bot, TEXT("intAControllerexecactorReachable"), [&](FScriptAssembler& A) { A.ObjectConst(Goal); }); };
@@ -127,17 +125,17 @@ TEST_F(MovementNatives, AFailedReachIsRememberedForOneSpotAndTime)
 
 TEST_F(MovementNatives, JumpFallAndArrivalWrapThePawn)
 {
-	Bot->Destination = FVector(300.f, 0.f, FloorZ);
+	Bot->Destination = FVector(300.f, 0.f, StandZ);
 	const FVector Jump = Call<FVector>(Bot, TEXT("intAControllerexecEAdjustJump"),
 	                                   [](FScriptAssembler& A) { A.FloatConst(100.f).FloatConst(300.f); });
-	EXPECT_EQ(Jump, BotPawn->SuggestJumpVelocity(FVector(300.f, 0.f, FloorZ), 300.f, 100.f));
+	EXPECT_EQ(Jump, BotPawn->SuggestJumpVelocity(FVector(300.f, 0.f, StandZ), 300.f, 100.f));
 	// Both parameters left out: zero.
 	const FVector Plain =
 	    Call<FVector>(Bot, TEXT("intAControllerexecEAdjustJump"), [](FScriptAssembler& A) { A.Nothing().Nothing(); });
-	EXPECT_EQ(Plain, BotPawn->SuggestJumpVelocity(FVector(300.f, 0.f, FloorZ), 0.f, 0.f));
+	EXPECT_EQ(Plain, BotPawn->SuggestJumpVelocity(FVector(300.f, 0.f, StandZ), 0.f, 0.f));
 
-	const FVector Dest(400.f, 0.f, FloorZ - 30.f);
-	const FVector Start(0.f, 0.f, FloorZ);
+	const FVector Dest(400.f, 0.f, StandZ - 30.f);
+	const FVector Start(0.f, 0.f, StandZ);
 	const FVector Fall = Call<FVector>(BotPawn, TEXT("intAActorexecSuggestFallVelocity"),
 	                                   [&](FScriptAssembler& A)
 	                                   {
@@ -146,8 +144,8 @@ TEST_F(MovementNatives, JumpFallAndArrivalWrapThePawn)
 	                                   });
 	EXPECT_EQ(Fall, BotPawn->SuggestFallVelocity(Dest, Start, 350.f, 0.f, 200.f, 350.f));
 
-	AActor* Near = PlaceActor(FVector(5.f, 0.f, FloorZ), 0, 10.f, 10.f);
-	AActor* Far = PlaceActor(FVector(300.f, 0.f, FloorZ), 0, 10.f, 10.f);
+	AActor* Near = PlaceActor(FVector(5.f, 0.f, StandZ), 0, 10.f, 10.f);
+	AActor* Far = PlaceActor(FVector(300.f, 0.f, StandZ), 0, 10.f, 10.f);
 	auto Reached = [&](AActor* Goal)
 	{
 		return Call<UBOOL>(BotPawn, TEXT("intAPawnexecReachedDestination"),
@@ -166,8 +164,8 @@ TEST_F(MovementNatives, JumpFallAndArrivalWrapThePawn)
 
 TEST_F(MovementNatives, LedgeCheckDuringMoveToward)
 {
-	ANavigationPoint* A = Node(FVector(-200.f, 0.f, FloorZ));
-	ANavigationPoint* B = Node(FVector(200.f, 0.f, FloorZ));
+	ANavigationPoint* A = Node(FVector(-200.f, 0.f, StandZ));
+	ANavigationPoint* B = Node(FVector(200.f, 0.f, StandZ));
 	ASSERT_TRUE(A && B);
 	UReachSpec* Spec = ConstructObject<UReachSpec>(UReachSpec::StaticClass(), Pkg);
 	Spec->Start = A;
@@ -185,14 +183,14 @@ TEST_F(MovementNatives, LedgeCheckDuringMoveToward)
 	ASSERT_NE(SF, nullptr);
 	SF->LatentAction = 503;
 	// On the path line (squared offset below half the radius): no check.
-	BotPawn->Location = FVector(0.f, 3.f, FloorZ);
+	BotPawn->Location = FVector(0.f, 3.f, StandZ);
 	EXPECT_FALSE(Bot->WantsLedgeCheck());
 	// Off the line: the fall toward the target decides (a launch that
 	// needs less than a jump's speed upward: no check).
-	BotPawn->Location = FVector(0.f, 50.f, FloorZ);
+	BotPawn->Location = FVector(0.f, 50.f, StandZ);
 	for (FLOAT Height : {0.f, 400.f})
 	{
-		B->Location = FVector(200.f, 50.f, FloorZ + Height);
+		B->Location = FVector(200.f, 50.f, StandZ + Height);
 		const FVector Fall = BotPawn->SuggestFallVelocity(B->Location, BotPawn->Location, BotPawn->GroundSpeed, 0.f,
 		                                                  2.f * BotPawn->JumpZ, BotPawn->GroundSpeed);
 		EXPECT_EQ(Bot->WantsLedgeCheck(), Fall.Z < BotPawn->JumpZ ? 0 : 1) << Height;
@@ -206,7 +204,7 @@ TEST_F(MovementNatives, LedgeCheckDuringMoveToward)
 		Volume->Gravity.Z = SavedG;
 	}
 	// A falling target is not jumped to; a flyer never checks.
-	B->Location = FVector(200.f, 50.f, FloorZ + 400.f);
+	B->Location = FVector(200.f, 50.f, StandZ + 400.f);
 	B->Physics = PHYS_Falling;
 	EXPECT_TRUE(Bot->WantsLedgeCheck());
 	BotPawn->bCanFly = 1;
@@ -217,10 +215,10 @@ TEST_F(MovementNatives, LedgeCheckDuringMoveToward)
 
 TEST_F(MovementNatives, PickupsFindTheirRuntimeMarker)
 {
-	APickup* K = Pickup(FVector(0.f, 0.f, FloorZ + 50.f));
+	APickup* K = Pickup(FVector(0.f, 0.f, StandZ + 50.f));
 	ASSERT_NE(K, nullptr);
 	// Nobody to search with: unmarked, and an old marker lets go.
-	ANavigationPoint* Old = Node(FVector(300.f, 300.f, FloorZ));
+	ANavigationPoint* Old = Node(FVector(300.f, 300.f, StandZ));
 	K->RuntimeMarker = Old;
 	Old->InventoryCache = K;
 	auto Add = [&](APickup* P) { Call<INT>(P, TEXT("intAPickupexecAddToNavigation"), [](FScriptAssembler&) {}); };
@@ -232,11 +230,11 @@ TEST_F(MovementNatives, PickupsFindTheirRuntimeMarker)
 	Bot->bIsPlayer = 1;
 	BotPawn->bCanFly = 1;
 	BotPawn->Physics = PHYS_Flying;
-	BotPawn->Location = FVector(-300.f, -300.f, FloorZ + 100.f);
+	BotPawn->Location = FVector(-300.f, -300.f, StandZ + 100.f);
 	// The nearest point lies 99 below the pickup: never its marker; the one
 	// 120 above it may be.
-	ANavigationPoint* Below = Node(FVector(0.f, 0.f, FloorZ + 50.f - 99.f));
-	ANavigationPoint* Above = Node(FVector(0.f, 0.f, FloorZ + 50.f + 120.f));
+	ANavigationPoint* Below = Node(FVector(0.f, 0.f, StandZ + 50.f - 99.f));
+	ANavigationPoint* Above = Node(FVector(0.f, 0.f, StandZ + 50.f + 120.f));
 	ASSERT_TRUE(Below && Above);
 	Add(K);
 	EXPECT_EQ(K->RuntimeMarker, Above);
@@ -245,7 +243,7 @@ TEST_F(MovementNatives, PickupsFindTheirRuntimeMarker)
 	EXPECT_EQ(Below->InventoryCache, nullptr);
 
 	// A more desirable pickup keeps its point.
-	APickup* Better = Pickup(FVector(40.f, 0.f, FloorZ + 50.f), 5.f);
+	APickup* Better = Pickup(FVector(40.f, 0.f, StandZ + 50.f), 5.f);
 	ASSERT_NE(Better, nullptr);
 	Add(Better);
 	EXPECT_NE(Better->RuntimeMarker, nullptr);

@@ -10,8 +10,6 @@ using namespace ZrRouteTest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 typedef void (AController::*FControllerExec)(FFrame&, void*);
 
 class PathNativesTest : public FRouteTest
@@ -20,7 +18,7 @@ protected:
 	void SetUp() override
 	{
 		FRouteTest::SetUp();
-		MakePawn(FVector(0, 0, FloorZ));
+		MakePawn(FVector(0, 0, StandZ));
 	}
 	// Calls Exec on the controller with the parameters Args writes.
 	template <class T> T Call(FControllerExec Exec, const std::function<void(FScriptAssembler&)>& Args)
@@ -40,8 +38,8 @@ protected:
 	void MakeChain(UClass* LastClass = nullptr)
 	{
 		for (INT i = 0; i < 4; i++)
-			Chain[i] = Node<ANavigationPoint>(FVector(FLOAT(i) * 100.f, 0, FloorZ),
-			                                   i == 3 && LastClass ? LastClass : APathNode::StaticClass());
+			Chain[i] = Node<ANavigationPoint>(FVector(FLOAT(i) * 100.f, 0, StandZ),
+			                                  i == 3 && LastClass ? LastClass : APathNode::StaticClass());
 		for (INT i = 0; i < 3; i++)
 			Link(Chain[i], Chain[i + 1], 100);
 		Pawn->Anchor = Chain[0];
@@ -129,7 +127,7 @@ TEST_F(PathNativesTest, CanMakePathToNeedsPlainWalking)
 {
 	MakeChain();
 	// The pawn moves along A -> B; C is B's neighbour straight ahead.
-	ANavigationPoint* Side = Node(FVector(100, 300, FloorZ));
+	ANavigationPoint* Side = Node(FVector(100, 300, StandZ));
 	Spec(Chain[1], Side, 300);
 	const INT Flags[] = {REACH_Walk, REACH_Walk | REACH_Jump, REACH_Walk | REACH_Ladder, REACH_Walk | REACH_Door,
 	                     REACH_Walk | REACH_Special};
@@ -158,7 +156,7 @@ TEST_F(PathNativesTest, LatentExecutionAndLadders)
 	EXPECT_FALSE(Call<UBOOL>(&AController::execInLatentExecution, [](FScriptAssembler& A) { A.IntConst(501); }));
 
 	// A ladder the pawn is not on yet: the move ends, the anchor stays.
-	ALadder* Ladder = Place<ALadder>(ALadder::StaticClass(), FVector(300, 0, FloorZ), WF_CollideActors, 20.f, 40.f);
+	ALadder* Ladder = Place<ALadder>(ALadder::StaticClass(), FVector(300, 0, StandZ), WF_CollideActors, 20.f, 40.f);
 	Ctrl->MoveTarget = Ladder;
 	Pawn->Anchor = nullptr;
 	Call<INT>(&AController::execEndClimbLadder, [](FScriptAssembler&) {});
@@ -178,8 +176,8 @@ TEST_F(PathNativesTest, LatentExecutionAndLadders)
 
 TEST_F(PathNativesTest, BlockedByVehicle)
 {
-	APickup* Item = Place<APickup>(APickup::StaticClass(), FVector(200, 0, FloorZ), WF_CollideActors);
-	AVehicle* Car = Place<AVehicle>(AVehicle::StaticClass(), FVector(200, 0, FloorZ), WF_CollideActors);
+	APickup* Item = Place<APickup>(APickup::StaticClass(), FVector(200, 0, StandZ), WF_CollideActors);
+	AVehicle* Car = Place<AVehicle>(AVehicle::StaticClass(), FVector(200, 0, StandZ), WF_CollideActors);
 	Item->TouchingActors.AddItem(Car);
 	EXPECT_FALSE(Item->BlockedByVehicle()); // no game
 	AGameInfo* Game = static_cast<AGameInfo*>(Level->SpawnActor(AGameInfo::StaticClass()));
@@ -217,7 +215,7 @@ TEST_F(PathNativesLoopChild, EveryNativeReturns)
 	static_cast<AInventorySpot*>(Chain[3])->bSuperPickup = 1;
 	Chain[3]->NextNavigationPoint = Chain[1];
 	// A goal the network does not reach, so that searches go through it all.
-	ANavigationPoint* Far = Node<ANavigationPoint>(FVector(400, 300, FloorZ));
+	ANavigationPoint* Far = Node<ANavigationPoint>(FVector(400, 300, StandZ));
 	Far->NextNavigationPoint = Chain[2];
 	Chain[3]->NextNavigationPoint = Far;
 	Call<AActor*>(&AController::execFindPathToward, [&](FScriptAssembler& A) { A.ObjectConst(Far).False(); });

@@ -13,8 +13,6 @@ using namespace ZrRouteTest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 // Hooks by event name; the native writes the event's result.
 std::map<std::string, std::function<void(UObject*, void*)>> GHooks;
 std::map<std::string, INT> GCalls;
@@ -123,7 +121,7 @@ protected:
 		RC = &FRouteClasses::Get();
 		GHooks.clear();
 		GCalls.clear();
-		MakePawn(FVector(0, 0, FloorZ), RC->Controller);
+		MakePawn(FVector(0, 0, StandZ), RC->Controller);
 	}
 	void TearDown() override
 	{
@@ -145,8 +143,8 @@ TEST_F(RouteEventsTest, SpecialCostHostileValuesStayBounded)
 	{
 		for (ANavigationPoint* N : Nodes)
 			N->PathList.Empty();
-		ANavigationPoint* S = ScriptNode(FVector(0, 0, FloorZ));
-		ANavigationPoint* E = ScriptNode(FVector(100, 0, FloorZ));
+		ANavigationPoint* S = ScriptNode(FVector(0, 0, StandZ));
+		ANavigationPoint* E = ScriptNode(FVector(100, 0, StandZ));
 		UReachSpec* Sp = Spec(S, E, 100);
 		Sp->bForced = 1;
 		E->bPrepareForcedMove = 1;
@@ -168,9 +166,9 @@ TEST_F(RouteEventsTest, SpecialCostHostileValuesStayBounded)
 
 TEST_F(RouteEventsTest, NestedSearchFromSpecialCostGetsNoRoute)
 {
-	ANavigationPoint* S = ScriptNode(FVector(0, 0, FloorZ));
-	ANavigationPoint* M = ScriptNode(FVector(100, 0, FloorZ));
-	ANavigationPoint* E = ScriptNode(FVector(200, 0, FloorZ));
+	ANavigationPoint* S = ScriptNode(FVector(0, 0, StandZ));
+	ANavigationPoint* M = ScriptNode(FVector(100, 0, StandZ));
+	ANavigationPoint* E = ScriptNode(FVector(200, 0, StandZ));
 	UReachSpec* Sp = Spec(S, M, 100);
 	Sp->bForced = 1;
 	M->bPrepareForcedMove = 1;
@@ -200,12 +198,12 @@ TEST_F(RouteEventsTest, DetourIsSplicedAfterTheAnchor)
 {
 	// Anchor A, route A -> B -> C -> End; D a neighbour of A with a spec
 	// back, reached for less than 2400.
-	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
-	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
-	ANavigationPoint* C = ScriptNode(FVector(200, 0, FloorZ));
-	ANavigationPoint* End = ScriptNode(FVector(300, 0, FloorZ));
-	ANavigationPoint* D = ScriptNode(FVector(0, 100, FloorZ));
-	ANavigationPoint* D2 = ScriptNode(FVector(0, -100, FloorZ));
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, StandZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, StandZ));
+	ANavigationPoint* C = ScriptNode(FVector(200, 0, StandZ));
+	ANavigationPoint* End = ScriptNode(FVector(300, 0, StandZ));
+	ANavigationPoint* D = ScriptNode(FVector(0, 100, StandZ));
+	ANavigationPoint* D2 = ScriptNode(FVector(0, -100, StandZ));
 	Link(A, B, 100);
 	Link(B, C, 100);
 	Link(C, End, 100);
@@ -239,8 +237,8 @@ TEST_F(RouteEventsTest, DetourIsSplicedAfterTheAnchor)
 
 TEST_F(RouteEventsTest, SpecialHandlingIsBoundedAndGuarded)
 {
-	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
-	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, StandZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, StandZ));
 	Link(A, B, 100);
 	Pawn->Anchor = A;
 	Pawn->Location = A->Location;
@@ -252,8 +250,9 @@ TEST_F(RouteEventsTest, SpecialHandlingIsBoundedAndGuarded)
 	// again, but the depth stays bounded.
 	ULevel* L = Level;
 	INT Made = 0;
-	GHooks["SpecialHandling"] = [L, &Made](UObject*, void* R) {
-		AActor* New = L->SpawnActor(APathNode::StaticClass(), NAME_None, FVector(FLOAT(Made % 10) * 20.f, 50, FloorZ));
+	GHooks["SpecialHandling"] = [L, &Made](UObject*, void* R)
+	{
+		AActor* New = L->SpawnActor(APathNode::StaticClass(), NAME_None, FVector(FLOAT(Made % 10) * 20.f, 50, StandZ));
 		Made++;
 		*static_cast<AActor**>(R) = New;
 	};
@@ -277,9 +276,9 @@ TEST_F(RouteEventsTest, SpecialHandlingIsBoundedAndGuarded)
 
 TEST_F(RouteEventsTest, GoalStackPushAndPop)
 {
-	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
-	ANavigationPoint* B = ScriptNode(FVector(100, 0, FloorZ));
-	ANavigationPoint* Sub = ScriptNode(FVector(0, 100, FloorZ));
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, StandZ));
+	ANavigationPoint* B = ScriptNode(FVector(100, 0, StandZ));
+	ANavigationPoint* Sub = ScriptNode(FVector(0, 100, StandZ));
 	Link(A, B, 100);
 	Pawn->Anchor = A;
 	Pawn->Location = A->Location;
@@ -333,10 +332,10 @@ TEST_F(RouteEventsTest, GoalStackPushAndPop)
 
 TEST_F(RouteEventsTest, WallHitOnADoorsMoverTellsTheController)
 {
-	ADoor* Door = Node<ADoor>(FVector(300, 0, FloorZ), RC->Door);
-	AMover* First = Place<AMover>(AMover::StaticClass(), FVector(150, -60, FloorZ), WF_Solid, 20.f, 40.f);
-	AMover* Second = Place<AMover>(AMover::StaticClass(), FVector(150, 60, FloorZ), WF_Solid, 20.f, 40.f);
-	AMover* Stranger = Place<AMover>(AMover::StaticClass(), FVector(150, 200, FloorZ), WF_Solid, 20.f, 40.f);
+	ADoor* Door = Node<ADoor>(FVector(300, 0, StandZ), RC->Door);
+	AMover* First = Place<AMover>(AMover::StaticClass(), FVector(150, -60, StandZ), WF_Solid, 20.f, 40.f);
+	AMover* Second = Place<AMover>(AMover::StaticClass(), FVector(150, 60, StandZ), WF_Solid, 20.f, 40.f);
+	AMover* Stranger = Place<AMover>(AMover::StaticClass(), FVector(150, 200, StandZ), WF_Solid, 20.f, 40.f);
 	Door->MyDoor = First;
 	First->NextDoorMover = Second;
 	if (!Ctrl->GetStateFrame())
@@ -373,8 +372,8 @@ TEST_F(RouteEventsTest, WallHitOnADoorsMoverTellsTheController)
 
 TEST_F(RouteEventsTest, MoveTowardADoorAsksItToPrepare)
 {
-	ANavigationPoint* A = ScriptNode(FVector(0, 0, FloorZ));
-	ADoor* Door = Node<ADoor>(FVector(200, 0, FloorZ), RC->Door);
+	ANavigationPoint* A = ScriptNode(FVector(0, 0, StandZ));
+	ADoor* Door = Node<ADoor>(FVector(200, 0, StandZ), RC->Door);
 	UReachSpec* Forced = Spec(A, Door, 200);
 	Pawn->Anchor = A;
 	Pawn->Location = A->Location;
@@ -402,13 +401,13 @@ TEST_F(RouteEventsTest, DoorAndLiftPathsNeedTheirAbilities)
 {
 	// Start -> Door -> End is short but needs a door; Start -> Exit ->
 	// Centre -> Exit2 -> End rides a lift; the long way round is plain.
-	ANavigationPoint* Start = ScriptNode(FVector(0, 0, FloorZ));
-	ADoor* Door = Node<ADoor>(FVector(200, 0, FloorZ), RC->Door);
-	ANavigationPoint* End = ScriptNode(FVector(400, 0, FloorZ));
-	ALiftExit* Exit = Node<ALiftExit>(FVector(0, 200, FloorZ));
-	ALiftCenter* Centre = Node<ALiftCenter>(FVector(200, 200, FloorZ));
-	ALiftExit* Exit2 = Node<ALiftExit>(FVector(400, 200, FloorZ));
-	ANavigationPoint* Round = ScriptNode(FVector(200, -400, FloorZ));
+	ANavigationPoint* Start = ScriptNode(FVector(0, 0, StandZ));
+	ADoor* Door = Node<ADoor>(FVector(200, 0, StandZ), RC->Door);
+	ANavigationPoint* End = ScriptNode(FVector(400, 0, StandZ));
+	ALiftExit* Exit = Node<ALiftExit>(FVector(0, 200, StandZ));
+	ALiftCenter* Centre = Node<ALiftCenter>(FVector(200, 200, StandZ));
+	ALiftExit* Exit2 = Node<ALiftExit>(FVector(400, 200, StandZ));
+	ANavigationPoint* Round = ScriptNode(FVector(200, -400, StandZ));
 	Spec(Start, Door, 200, REACH_Walk | REACH_Door);
 	Spec(Door, End, 200, REACH_Walk | REACH_Door);
 	Spec(Start, Exit, 200);
@@ -438,9 +437,9 @@ TEST_F(RouteEventsTest, DoorAndLiftPathsNeedTheirAbilities)
 
 TEST_F(RouteEventsTest, FlyingPawnRisesOnTheLiftBeforeLeavingIt)
 {
-	ALiftCenter* Centre = Node<ALiftCenter>(FVector(0, 0, FloorZ));
-	ANavigationPoint* Plain = ScriptNode(FVector(0, -100, FloorZ));
-	ALiftExit* Exit = Node<ALiftExit>(FVector(300, 0, FloorZ + 200.f));
+	ALiftCenter* Centre = Node<ALiftCenter>(FVector(0, 0, StandZ));
+	ANavigationPoint* Plain = ScriptNode(FVector(0, -100, StandZ));
+	ALiftExit* Exit = Node<ALiftExit>(FVector(300, 0, StandZ + 200.f));
 	UReachSpec* Ride = Spec(Centre, Exit, 360, REACH_Special);
 	UReachSpec* Walk = Spec(Plain, Exit, 360);
 	Pawn->bCanFly = 1;

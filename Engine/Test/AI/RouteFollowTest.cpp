@@ -6,16 +6,14 @@ using namespace ZrRouteTest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 class RouteFollowTest : public FRouteTest
 {
 protected:
 	void SetUp() override
 	{
 		FRouteTest::SetUp();
-		MakePawn(FVector(0, 0, FloorZ));
-		Ctrl->Destination = FVector(300, 0, FloorZ);
+		MakePawn(FVector(0, 0, StandZ));
+		Ctrl->Destination = FVector(300, 0, StandZ);
 		Ctrl->bAdjusting = 0;
 	}
 	// A blocking actor (a wall, a pillar) standing on the floor, TopZ its
@@ -23,7 +21,7 @@ protected:
 	AActor* Block(const FVector& XY, FLOAT Radius, FLOAT BottomAboveFloor, FLOAT TopAboveFloor,
 	              UBOOL bWorld = 0)
 	{
-		const FLOAT Floor = FloorZ - 40.f;
+		const FLOAT Floor = StandZ - 40.f;
 		const FLOAT Half = 0.5f * (TopAboveFloor - BottomAboveFloor);
 		return PlaceActor(FVector(XY.X, XY.Y, Floor + BottomAboveFloor + Half),
 		                  DWORD(WF_Solid) | (bWorld ? DWORD(WF_WorldGeometry) : 0u), Radius, Half);
@@ -47,7 +45,7 @@ TEST_F(RouteFollowTest, PillarGivesASideStep)
 	// longer (1.5 x 20 + 16 + 20), to the right of the way (Dir.Y, -Dir.X).
 	EXPECT_NEAR(Ctrl->AdjustLocation.X, 0.f, 0.01f);
 	EXPECT_NEAR(Ctrl->AdjustLocation.Y, -66.f, 0.01f);
-	EXPECT_NEAR(Ctrl->AdjustLocation.Z, FloorZ, 0.01f);
+	EXPECT_NEAR(Ctrl->AdjustLocation.Z, StandZ, 0.01f);
 	EXPECT_EQ(Pawn->Physics, PHYS_Walking);
 }
 
@@ -123,10 +121,10 @@ TEST_F(RouteFollowTest, DoubleJumperUnderACeiling)
 TEST_F(RouteFollowTest, DestinationInsideThePawnGivesNothing)
 {
 	AActor* Wall = Block(FVector(60, 0, 0), 30.f, 0.f, 30.f);
-	Ctrl->Destination = FVector(5, 0, FloorZ + 10.f);
+	Ctrl->Destination = FVector(5, 0, StandZ + 10.f);
 	EXPECT_FALSE(Pawn->PickWallAdjust(FVector(-1, 0, 0), Wall));
 	Pawn->setPhysics(PHYS_Falling);
-	Ctrl->Destination = FVector(300, 0, FloorZ);
+	Ctrl->Destination = FVector(300, 0, StandZ);
 	EXPECT_FALSE(Pawn->PickWallAdjust(FVector(-1, 0, 0), Wall));
 	EXPECT_FALSE(Ctrl->bAdjusting);
 }
@@ -135,11 +133,11 @@ TEST_F(RouteFollowTest, FlyerStepsUpOverAWall)
 {
 	AActor* Wall = Block(FVector(60, 0, 0), 30.f, 0.f, 100.f);
 	Pawn->setPhysics(PHYS_Flying);
-	Ctrl->Destination = FVector(300, 0, FloorZ + 100.f);
+	Ctrl->Destination = FVector(300, 0, StandZ + 100.f);
 	ASSERT_TRUE(Pawn->PickWallAdjust(FVector(-1, 0, 0), Wall));
 	EXPECT_TRUE(Ctrl->bAdjusting);
 	// Destination above and the line blocked: up by two heights.
-	EXPECT_NEAR(Ctrl->AdjustLocation.Z, FloorZ + 80.f, 0.01f);
+	EXPECT_NEAR(Ctrl->AdjustLocation.Z, StandZ + 80.f, 0.01f);
 }
 
 TEST_F(RouteFollowTest, AdjustFromWallNeedsTheFlagAndAMove)
@@ -180,9 +178,9 @@ TEST_F(RouteFollowTest, AdjustFromWallNeedsTheFlagAndAMove)
 
 TEST_F(RouteFollowTest, FearsSteerOutOfAvoidSpots)
 {
-	AActor* SpotA = PlaceActor(FVector(10, 30, FloorZ), 0, 40.f, 40.f);
-	AActor* SpotB = PlaceActor(FVector(-10, 30, FloorZ), 0, 20.f, 40.f);
-	AActor* Away = PlaceActor(FVector(500, 500, FloorZ), 0, 20.f, 40.f);
+	AActor* SpotA = PlaceActor(FVector(10, 30, StandZ), 0, 40.f, 40.f);
+	AActor* SpotB = PlaceActor(FVector(-10, 30, StandZ), 0, 20.f, 40.f);
+	AActor* Away = PlaceActor(FVector(500, 500, StandZ), 0, 20.f, 40.f);
 	// Two spots: pushed by (Location - spot) / radius, summed; heading
 	// across the push.
 	Ctrl->AvoidSpots[0] = SpotA;
@@ -198,7 +196,7 @@ TEST_F(RouteFollowTest, FearsSteerOutOfAvoidSpots)
 
 	// Heading straight into a spot: a sidestep to (Dir.Y, -Dir.X).
 	Ctrl->AvoidSpots[1] = nullptr;
-	SpotA->Location = FVector(0, 30, FloorZ);
+	SpotA->Location = FVector(0, 30, StandZ);
 	Pawn->Acceleration = FVector(0, 500, 0);
 	Ctrl->CheckFears();
 	const FVector Side = (FVector(0, 1, 0) + FVector(1, 0, 0) * 2.f).SafeNormal() * 500.f;
@@ -213,7 +211,7 @@ TEST_F(RouteFollowTest, FearsSteerOutOfAvoidSpots)
 	Ctrl->AvoidSpots[0] = Away;
 	Ctrl->CheckFears();
 	EXPECT_EQ(Ctrl->AvoidSpots[0], nullptr);
-	AActor* Tiny = PlaceActor(FVector(0, 10, FloorZ), 0, 0.f, 40.f);
+	AActor* Tiny = PlaceActor(FVector(0, 10, StandZ), 0, 0.f, 40.f);
 	Ctrl->AvoidSpots[0] = Tiny;
 	Pawn->Acceleration = FVector(300, 0, 0);
 	Ctrl->CheckFears();
@@ -223,10 +221,10 @@ TEST_F(RouteFollowTest, FearsSteerOutOfAvoidSpots)
 
 TEST_F(RouteFollowTest, AcceptNearbyPathAndAdjustLocation)
 {
-	AActor* Falling = PlaceActor(FVector(100, 0, FloorZ), 0);
+	AActor* Falling = PlaceActor(FVector(100, 0, StandZ), 0);
 	Falling->Physics = PHYS_Falling;
-	AActor* Standing = PlaceActor(FVector(100, 50, FloorZ), 0);
-	APawn* Other = Place<APawn>(APawn::StaticClass(), FVector(-100, 0, FloorZ), 0);
+	AActor* Standing = PlaceActor(FVector(100, 50, StandZ), 0);
+	APawn* Other = Place<APawn>(APawn::StaticClass(), FVector(-100, 0, StandZ), 0);
 	EXPECT_TRUE(Ctrl->AcceptNearbyPath(Other));
 	EXPECT_TRUE(Ctrl->AcceptNearbyPath(Falling));
 	EXPECT_FALSE(Ctrl->AcceptNearbyPath(Standing));

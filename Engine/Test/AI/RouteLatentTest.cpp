@@ -5,15 +5,13 @@ using namespace ZrRouteTest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 class RouteLatentTest : public FRouteTest
 {
 protected:
 	void SetUp() override
 	{
 		FRouteTest::SetUp();
-		MakePawn(FVector(0, 0, FloorZ));
+		MakePawn(FVector(0, 0, StandZ));
 		if (!Ctrl->GetStateFrame())
 			Ctrl->InitExecution();
 		Pawn->setPhysics(PHYS_Walking);
@@ -28,10 +26,10 @@ TEST_F(RouteLatentTest, MoveToSetsUpTheMoveAndTheFocalPoint)
 	Pawn->ArrivalOffset = 5.f;
 	Pawn->NextPathRadius = 50.f;
 	Pawn->DesiredSpeedFraction = 0.25f;
-	Ctrl->StartMoveTo(FVector(300, 0, FloorZ), nullptr, 0);
+	Ctrl->StartMoveTo(FVector(300, 0, StandZ), nullptr, 0);
 	EXPECT_EQ(Latent(), 501);
-	EXPECT_EQ(Ctrl->Destination, FVector(300, 0, FloorZ));
-	EXPECT_EQ(Ctrl->FocalPoint, FVector(300, 0, FloorZ));
+	EXPECT_EQ(Ctrl->Destination, FVector(300, 0, StandZ));
+	EXPECT_EQ(Ctrl->FocalPoint, FVector(300, 0, StandZ));
 	EXPECT_EQ(Ctrl->MoveTarget, nullptr);
 	EXPECT_EQ(Ctrl->AdjustLocation, Ctrl->Destination);
 	EXPECT_EQ(Pawn->ArrivalOffset, 0.f);
@@ -40,16 +38,16 @@ TEST_F(RouteLatentTest, MoveToSetsUpTheMoveAndTheFocalPoint)
 	EXPECT_GT(Ctrl->MoveTimer, 0.f);
 
 	// With a focus actor the focal point stays.
-	AActor* Focus = PlaceActor(FVector(0, 200, FloorZ), 0);
+	AActor* Focus = PlaceActor(FVector(0, 200, StandZ), 0);
 	Ctrl->FocalPoint = FVector(7, 7, 7);
-	Ctrl->StartMoveTo(FVector(-300, 0, FloorZ), Focus, 0);
+	Ctrl->StartMoveTo(FVector(-300, 0, StandZ), Focus, 0);
 	EXPECT_EQ(Ctrl->Focus, Focus);
 	EXPECT_EQ(Ctrl->FocalPoint, FVector(7, 7, 7));
 
 	// No pawn: no move starts.
 	Ctrl->GetStateFrame()->LatentAction = 0;
 	Ctrl->Pawn = nullptr;
-	Ctrl->StartMoveTo(FVector(300, 0, FloorZ), nullptr, 0);
+	Ctrl->StartMoveTo(FVector(300, 0, StandZ), nullptr, 0);
 	EXPECT_EQ(Latent(), 0);
 	Ctrl->Pawn = Pawn;
 }
@@ -58,7 +56,7 @@ TEST_F(RouteLatentTest, MoveTowardAPawnHasAFixedTimer)
 {
 	for (const FLOAT Distance : {100.f, 450.f})
 	{
-		APawn* Target = Place<APawn>(APawn::StaticClass(), FVector(Distance, 0, FloorZ), 0);
+		APawn* Target = Place<APawn>(APawn::StaticClass(), FVector(Distance, 0, StandZ), 0);
 		Ctrl->StartMoveToward(Target, Target, 0.f, 0, 0);
 		EXPECT_EQ(Ctrl->MoveTimer, 1.2f) << Distance;
 		EXPECT_EQ(Latent(), 503);
@@ -73,7 +71,7 @@ TEST_F(RouteLatentTest, MoveTowardAPawnHasAFixedTimer)
 
 TEST_F(RouteLatentTest, OffsetOverrideReplacesTheRandomOffset)
 {
-	APathNode* N = Node(FVector(300, 0, FloorZ));
+	APathNode* N = Node(FVector(300, 0, StandZ));
 	const struct
 	{
 		FLOAT Override;
@@ -97,7 +95,7 @@ TEST_F(RouteLatentTest, OffsetOverrideReplacesTheRandomOffset)
 
 TEST_F(RouteLatentTest, PreparingMoveNeverSteers)
 {
-	APathNode* N = Node(FVector(300, 0, FloorZ));
+	APathNode* N = Node(FVector(300, 0, StandZ));
 	Ctrl->bPreparingMove = 1;
 	Pawn->Acceleration = FVector(0, 0, 0);
 	Ctrl->StartMoveToward(N, N, 0.f, 0, 0);
@@ -157,7 +155,7 @@ TEST_F(RouteLatentTest, FinishRotationEndsWhenTheRotationIsReached)
 TEST_F(RouteLatentTest, BlockedMoveToEndsByItsTimer)
 {
 	PlaceActor(FVector(100, 0, -256.f + 100.f), WF_Solid | WF_WorldGeometry, 40.f, 100.f);
-	Ctrl->StartMoveTo(FVector(300, 0, FloorZ), nullptr, 0);
+	Ctrl->StartMoveTo(FVector(300, 0, StandZ), nullptr, 0);
 	ASSERT_EQ(Latent(), 501);
 	INT Ticks = 0;
 	while (Latent() == 501 && Ticks < 2000)

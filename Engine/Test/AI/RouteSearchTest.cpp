@@ -11,8 +11,6 @@ using namespace ZrRouteTest;
 
 namespace
 {
-const FLOAT FloorZ = -216.f;
-
 class RouteSearchTest : public FRouteTest
 {
 protected:
@@ -89,7 +87,7 @@ protected:
 		std::uniform_int_distribution<INT> Pct(0, 99);
 		for (INT i = 0; i < Count; i++)
 		{
-			APathNode* N = Node(FVector(Coord(Rng), Coord(Rng), FloorZ));
+			APathNode* N = Node(FVector(Coord(Rng), Coord(Rng), StandZ));
 			const INT Roll = Pct(Rng);
 			N->bBlocked = Roll < 4;
 			if (Roll >= 4 && Roll < 9)
@@ -123,7 +121,7 @@ protected:
 
 TEST_F(RouteSearchTest, RandomNetworksMatchAReferenceDijkstra)
 {
-	MakePawn(FVector(0, 0, FloorZ));
+	MakePawn(FVector(0, 0, StandZ));
 	Pawn->bCanCrouch = 1;
 	Pawn->bJumpCapable = 1;
 	Pawn->ImmuneDamageType = AActor::StaticClass();

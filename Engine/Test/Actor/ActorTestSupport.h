@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "ScriptKit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@
 
 namespace ZrActorTest
 {
-inline std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 inline void StartObjects()
 {

@@ -11,12 +11,7 @@
 
 namespace
 {
-struct FNamedLinesPass
-{
-	UBOOL Old = GSysCreated;
-	FNamedLinesPass() { GSysCreated = 1; }
-	~FNamedLinesPass() { GSysCreated = Old; }
-};
+using ZrTest::FNamedLinesPass;
 
 template <typename T> T* NewSound(const TCHAR* Name)
 {

@@ -40,14 +40,7 @@ void InsertChunk(TArray<BYTE>& B, INT At, const char* Id, const std::vector<BYTE
 		B(At + i) = Chunk(i);
 }
 
-// Lets named log lines (warnings) through while it lives, as in the
-// running program.
-struct FNamedLinesPass
-{
-	UBOOL Old = GSysCreated;
-	FNamedLinesPass() { GSysCreated = 1; }
-	~FNamedLinesPass() { GSysCreated = Old; }
-};
+using ZrTest::FNamedLinesPass;
 } // namespace
 
 TEST(WaveReader, ReadsTheLayoutOfAPcmBlock)

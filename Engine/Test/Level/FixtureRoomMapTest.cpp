@@ -21,13 +21,6 @@ using namespace ZrBaseTest;
 
 namespace
 {
-AActor* Tagged(ULevel* Level, const TCHAR* Tag)
-{
-	for (INT i = 0; i < Level->Actors.Num(); i++)
-		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(Tag))
-			return Level->Actors(i);
-	return nullptr;
-}
 } // namespace
 
 TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)

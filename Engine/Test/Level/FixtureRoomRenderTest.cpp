@@ -70,14 +70,6 @@ public:
 	URenderTestClient() {}
 };
 
-AActor* Tagged(ULevel* Level, const TCHAR* Tag)
-{
-	for (INT i = 0; i < Level->Actors.Num(); i++)
-		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(Tag))
-			return Level->Actors(i);
-	return nullptr;
-}
-
 // The loaded map with a viewport whose controller stands in it.
 struct FFixtureView
 {

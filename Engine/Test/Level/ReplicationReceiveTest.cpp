@@ -4,9 +4,10 @@
 // client's actor channel; calls a client sends to its server; the remote
 // call hook of the script machine. Both ends share the box room: the
 // server's actors and the client's copies live side by side.
-#include "Object/BasePackagesSupport.h"
+#include "EngineTestSupport.h"
 #include "LevelTestSupport.h"
 #include "NetTestKit.h"
+#include "Object/BasePackagesSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -17,23 +18,13 @@
 using ZrBaseTest::ChildPassed;
 using ZrBaseTest::EndChild;
 using ZrBaseTest::FBaseLoad;
+using ZrBaseTest::LoadBase;
+using ZrBaseTest::Narrow;
 using ZrBaseTest::RunChild;
 using ZrBaseTest::SystemDir;
 
 namespace
 {
-std::string Str(const TCHAR* S)
-{
-	return ZrBaseTest::Narrow(S);
-}
-
-bool LoadBase(FBaseLoad& Load)
-{
-	return Load.Start() && UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) &&
-	       UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning) &&
-	       UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
-}
-
 class FRecvWorld
 {
 public:
@@ -129,7 +120,7 @@ public:
 		FClassNetCache* Cache = Map->GetClassNetCache(Class);
 		UField* Field = FindField<UField>(Class, Name);
 		FFieldNetCache* F = Cache && Field ? Cache->GetFromField(Field) : nullptr;
-		EXPECT_NE(F, nullptr) << Str(Name);
+		EXPECT_NE(F, nullptr) << Narrow(Name);
 		if (F)
 			W.WriteInt(DWORD(F->NetIndex), DWORD(Cache->GetMaxIndex()));
 		return *this;
@@ -202,12 +193,7 @@ AActor* SpawnCopy(FRecvWorld& W, UActorChannel*& Ch, FVector Location = FVector(
 	return Ch->Actor;
 }
 
-template <class T> T& Field(AActor* A, const TCHAR* Name)
-{
-	UProperty* P = FindField<UProperty>(A->GetClass(), Name);
-	EXPECT_NE(P, nullptr) << Str(Name);
-	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(A) + P->Offset);
-}
+using ZrEngineTest::Field;
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -235,7 +221,7 @@ TEST(ReplicationReceiveChild, ClientReceives)
 		EXPECT_EQ(A->RemoteRole, ROLE_Authority);
 		EXPECT_EQ(W.ChannelOf(W.Client, A), Ch);
 		EXPECT_EQ(Count(Log.Script, "TestNetActor PostNetBeginPlay"), 1);
-		EXPECT_TRUE(Log.Has("DevNetTraffic:       Spawn " + Str(*A->GetFullName()) + ":"));
+		EXPECT_TRUE(Log.Has("DevNetTraffic:       Spawn " + Narrow(*A->GetFullName()) + ":"));
 
 		// Property, property, call, property: two brackets, the call in
 		// between; values land in the actor.
@@ -270,7 +256,7 @@ TEST(ReplicationReceiveChild, ClientReceives)
 		FBody LateText(W.Client, C);
 		LateText.Prop<FString>(TEXT("Label"), FString(TEXT("late")));
 		Feed(Ch, LateText, 0, 3);
-		EXPECT_EQ(Str(*Field<FString>(A, TEXT("Label"))), "new");
+		EXPECT_EQ(Narrow(*Field<FString>(A, TEXT("Label"))), "new");
 
 		// Values that are not finite are not applied.
 		const FLOAT Radius = A->CollisionRadius;
@@ -503,8 +489,8 @@ TEST(ReplicationReceiveChild, PlayerTickSendsItsMoves)
 		ZrLevelTest::FLevelLog Log;
 		for (INT i = 0; i < Ticks; i++)
 			PC->Tick(0.05f, LEVELTICK_All);
-		const std::string Where = Str(
-		    *FString::Printf(TEXT("ServerMoveTo %.2f,%.2f,%.2f"), DOUBLE(PC->Location.X), DOUBLE(PC->Location.Y), DOUBLE(PC->Location.Z)));
+		const std::string Where = Narrow(*FString::Printf(TEXT("ServerMoveTo %.2f,%.2f,%.2f"), DOUBLE(PC->Location.X),
+		                                                  DOUBLE(PC->Location.Y), DOUBLE(PC->Location.Z)));
 		EXPECT_EQ(Count(Log.Script, Where), 2) << ::testing::PrintToString(Log.Script);
 		EXPECT_EQ(Count(Log.Script, "ServerMoveTo "), 2);
 		PC->Player = nullptr;
@@ -842,7 +828,7 @@ TEST(ReplicationReceiveChild, ServerReceives)
 	FBody Refused(W.Server, C);
 	Refused.CallInt(TEXT("ServerPing"), 1);
 	Feed(ChOther, Refused, 0, 2);
-	EXPECT_TRUE(Log.Has("DevNetTraffic: Received unwanted function ServerPing in " + Str(*Other->GetFullName())));
+	EXPECT_TRUE(Log.Has("DevNetTraffic: Received unwanted function ServerPing in " + Narrow(*Other->GetFullName())));
 	HonestPlays("a call on an actor not owned");
 	FBody Wrong(W.Server, C);
 	Wrong.CallInt(TEXT("ClientPing"), 4).CallInt(TEXT("ServerPing"), 2);
@@ -859,7 +845,7 @@ TEST(ReplicationReceiveChild, ServerReceives)
 		Feed(ChOwned, Props, 0, 4 + i);
 	}
 	EXPECT_EQ(Field<INT>(Owned, TEXT("Counter")), 0);
-	EXPECT_EQ(Str(*Field<FString>(Owned, TEXT("Label"))), "");
+	EXPECT_EQ(Narrow(*Field<FString>(Owned, TEXT("Label"))), "");
 	EXPECT_EQ(Count(Log.Script, "Counter="), 0);
 	// And the heap stays flat over 100,000 more: the blocks GMalloc holds
 	// and the objects alive are the same before and after (a little slack
@@ -970,7 +956,7 @@ TEST(ReplicationReceiveChild, UnmappedClassesUnknownCallsAndLoading)
 		FScriptClassBuilder H(TEXT("ReplicationReceiveScripts"), TEXT("HidingActor"), C);
 		H.AddState(TEXT("ClientPing"));
 		H.AddState(TEXT("ServerPing"));
-		ASSERT_TRUE(H.Finish()) << Str(*H.GetError());
+		ASSERT_TRUE(H.Finish()) << Narrow(*H.GetError());
 		UClass* Hiding = H.GetClass();
 		Hiding->AddToRoot();
 		auto Hide = [&](AActor* A) -> UState*

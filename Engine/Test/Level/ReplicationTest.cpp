@@ -17,23 +17,13 @@
 using ZrBaseTest::ChildPassed;
 using ZrBaseTest::EndChild;
 using ZrBaseTest::FBaseLoad;
+using ZrBaseTest::LoadBase;
+using ZrBaseTest::Narrow;
 using ZrBaseTest::RunChild;
 using ZrBaseTest::SystemDir;
 
 namespace
 {
-std::string Str(const TCHAR* S)
-{
-	return ZrBaseTest::Narrow(S);
-}
-
-bool LoadBase(FBaseLoad& Load)
-{
-	return Load.Start() && UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) &&
-	       UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning) &&
-	       UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
-}
-
 // The property names (with [element] for fixed arrays) of rep indices.
 std::vector<std::string> RepNames(UClass* Class, const INT* Begin, const INT* End)
 {
@@ -46,7 +36,7 @@ std::vector<std::string> RepNames(UClass* Class, const INT* Begin, const INT* En
 			continue;
 		}
 		const FRepRecord& R = Class->ClassReps(*It);
-		std::string Name = Str(R.Property->GetName());
+		std::string Name = Narrow(R.Property->GetName());
 		if (R.Property->ArrayDim > 1)
 			Name += "[" + std::to_string(R.Index) + "]";
 		Out.push_back(Name);
@@ -99,7 +89,7 @@ public:
 	template <class V> V& Old(const TCHAR* Name)
 	{
 		UProperty* P = FindField<UProperty>(Class, Name);
-		EXPECT_NE(P, nullptr) << Str(Name);
+		EXPECT_NE(P, nullptr) << Narrow(Name);
 		return *reinterpret_cast<V*>(Recent.GetData() + P->Offset);
 	}
 	std::vector<std::string> Run()
@@ -276,8 +266,8 @@ TEST(ReplicationChild, TableNamesResolve)
 		for (const TCHAR* Name : T.Names)
 		{
 			UProperty* P = FindObject<UProperty>(T.Class, Name);
-			ASSERT_NE(P, nullptr) << Str(T.Class->GetName()) << "." << Str(Name);
-			EXPECT_TRUE(P->PropertyFlags & CPF_Net) << Str(T.Class->GetName()) << "." << Str(Name);
+			ASSERT_NE(P, nullptr) << Narrow(T.Class->GetName()) << "." << Narrow(Name);
+			EXPECT_TRUE(P->PropertyFlags & CPF_Net) << Narrow(T.Class->GetName()) << "." << Narrow(Name);
 		}
 	// Switches the conditions read that are not replicated themselves.
 	EXPECT_NE(FindObject<UProperty>(APawn::StaticClass(), TEXT("bPackedPawnPosition")), nullptr);
@@ -285,8 +275,8 @@ TEST(ReplicationChild, TableNamesResolve)
 	for (const TCHAR* Name : {TEXT("bUseBroadcastRadius"), TEXT("ProximityRange")})
 	{
 		UProperty* P = FindObject<UProperty>(AVoiceChatReplicationInfo::StaticClass(), Name);
-		ASSERT_NE(P, nullptr) << Str(Name);
-		EXPECT_FALSE(P->PropertyFlags & CPF_Net) << Str(Name);
+		ASSERT_NE(P, nullptr) << Narrow(Name);
+		EXPECT_FALSE(P->PropertyFlags & CPF_Net) << Narrow(Name);
 	}
 
 	// The voice chat settings: a configurable class with native conditions
@@ -301,8 +291,8 @@ TEST(ReplicationChild, TableNamesResolve)
 		for (UClass* Holder : {APlayerController::StaticClass(), AGameReplicationInfo::StaticClass()})
 		{
 			UObjectProperty* P = FindField<UObjectProperty>(Holder, TEXT("VoiceReplicationInfo"));
-			ASSERT_NE(P, nullptr) << Str(Holder->GetName());
-			EXPECT_EQ(P->PropertyClass, Voice) << Str(Holder->GetName());
+			ASSERT_NE(P, nullptr) << Narrow(Holder->GetName());
+			EXPECT_EQ(P->PropertyClass, Voice) << Narrow(Holder->GetName());
 		}
 	}
 
@@ -320,11 +310,11 @@ TEST(ReplicationChild, TableNamesResolve)
 		if (!(Class->ClassFlags & CLASS_NativeReplication) || Class->GetOuter() != AActor::StaticClass()->GetOuter())
 			continue;
 		FClassNetCache* Cache = Map->GetClassNetCache(Class);
-		ASSERT_NE(Cache, nullptr) << Str(Class->GetName());
+		ASSERT_NE(Cache, nullptr) << Narrow(Class->GetName());
 		for (INT i = 0; i < Cache->ScriptRepFields.Num(); i++)
 		{
 			UProperty* P = Cast<UProperty>(Cache->ScriptRepFields(i)->Field);
-			EXPECT_FALSE(P && P->GetOwnerClass() == Class) << Str(Class->GetName()) << "." << Str(P->GetName());
+			EXPECT_FALSE(P && P->GetOwnerClass() == Class) << Narrow(Class->GetName()) << "." << Narrow(P->GetName());
 		}
 		Checked++;
 	}
@@ -341,15 +331,15 @@ TEST(ReplicationChild, TableNamesResolve)
 		                          TEXT("PublicMask"), TEXT("LocalMask"), TEXT("DefaultChannel")})
 		{
 			UField* F = FindField<UField>(Voice, Name);
-			ASSERT_NE(F, nullptr) << Str(Name);
+			ASSERT_NE(F, nullptr) << Narrow(Name);
 			FFieldNetCache* Net = Cache->GetFromField(F);
-			ASSERT_NE(Net, nullptr) << Str(Name);
-			EXPECT_LE(Net->NetIndex, Cache->GetMaxIndex()) << Str(Name);
+			ASSERT_NE(Net, nullptr) << Narrow(Name);
+			EXPECT_LE(Net->NetIndex, Cache->GetMaxIndex()) << Narrow(Name);
 			for (INT i = 0; i < Cache->ScriptRepFields.Num(); i++)
-				EXPECT_NE(Cache->ScriptRepFields(i)->Field, F) << Str(Name);
+				EXPECT_NE(Cache->ScriptRepFields(i)->Field, F) << Narrow(Name);
 		}
 		for (const TCHAR* Name : {TEXT("bUseBroadcastRadius"), TEXT("ProximityRange")})
-			EXPECT_EQ(Cache->GetFromField(FindField<UField>(Voice, Name)), nullptr) << Str(Name);
+			EXPECT_EQ(Cache->GetFromField(FindField<UField>(Voice, Name)), nullptr) << Narrow(Name);
 	}
 	EndChild();
 }
@@ -910,7 +900,7 @@ std::vector<FDecodedField> DecodeFields(FBitReader& R, UPackageMap* Map, UClass*
 		UProperty* P = Field ? Cast<UProperty>(Field->Field) : nullptr;
 		if (!P || R.IsError())
 			break;
-		FDecodedField F{Str(P->GetName()), 0, 0};
+		FDecodedField F{Narrow(P->GetName()), 0, 0};
 		if (P->ArrayDim != 1)
 		{
 			BYTE E = 0;
@@ -1072,9 +1062,9 @@ TEST(ReplicationChild, ActorChannelSending)
 	EXPECT_EQ(W.Conn->SentTemporaries.FindItemIndex(Shot), INDEX_NONE);
 
 	// Describe.
-	EXPECT_EQ(Str(*Ch->Describe()).rfind("Actor=" + Str(*A->GetFullName()) + " (Role=4 RemoteRole=2) ", 0), 0u);
+	EXPECT_EQ(Narrow(*Ch->Describe()).rfind("Actor=" + Narrow(*A->GetFullName()) + " (Role=4 RemoteRole=2) ", 0), 0u);
 	Ch->Close();
-	EXPECT_EQ(Str(*Ch->Describe()).rfind("Actor=None ", 0), 0u);
+	EXPECT_EQ(Narrow(*Ch->Describe()).rfind("Actor=None ", 0), 0u);
 	EndChild();
 }
 
@@ -1737,10 +1727,10 @@ TEST(ReplicationChild, HostilePeers)
 			W.Level->NotifyReceivedText(Bad, S.Line);
 			if (S.Speed >= 0)
 			{
-				EXPECT_EQ(Bad->NetSpeed, S.Speed) << Str(S.Line);
+				EXPECT_EQ(Bad->NetSpeed, S.Speed) << Narrow(S.Line);
 			}
-			EXPECT_GE(Bad->NetSpeed, 1800) << Str(S.Line);
-			EXPECT_LE(Bad->NetSpeed, W.Driver->MaxClientRate) << Str(S.Line);
+			EXPECT_GE(Bad->NetSpeed, 1800) << Narrow(S.Line);
+			EXPECT_LE(Bad->NetSpeed, W.Driver->MaxClientRate) << Narrow(S.Line);
 			Pass();
 		}
 	}
@@ -1811,8 +1801,8 @@ TEST(ReplicationChild, HostilePeers)
 				W.Level->TickNetServer(0.05f);
 				W.Pair->Wire.Queue.clear();
 				const INT Msgs = INT(std::count(Log.Script.begin(), Log.Script.end(), std::string("Msg")));
-				EXPECT_EQ(Msgs, bFull ? 0 : F.Expected) << Str(F.Line) << (bFull ? ", full" : "");
-				EXPECT_EQ(SentLocation(Good).X != GoodBefore, !bFull) << Str(F.Line);
+				EXPECT_EQ(Msgs, bFull ? 0 : F.Expected) << Narrow(F.Line) << (bFull ? ", full" : "");
+				EXPECT_EQ(SentLocation(Good).X != GoodBefore, !bFull) << Narrow(F.Line);
 			}
 		}
 	}

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include "IniTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,14 @@
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += *S < 128 ? char(*S) : '?';
-	return Out;
-}
-std::string Narrow(const FString& S)
-{
-	return Narrow(*S);
-}
-std::u16string Wide(const std::string& S)
-{
-	std::u16string Out;
-	for (unsigned char C : S)
-		Out += char16_t(C);
-	return Out;
-}
+using ZrTest::NarrowAscii;
+using ZrTest::Wide;
 // The options joined with "|", for one-line comparisons.
 std::string Options(const FURL& U)
 {
 	std::string Out;
 	for (INT i = 0; i < U.Op.Num(); i++)
-		Out += (i ? "|" : "") + Narrow(U.Op(i));
+		Out += (i ? "|" : "") + NarrowAscii(U.Op(i));
 	return Out;
 }
 
@@ -55,7 +40,7 @@ public:
 	}
 	void Serialize(const TCHAR* V, EName Event) override
 	{
-		Lines.push_back(Narrow(V));
+		Lines.push_back(NarrowAscii(V));
 		Events.push_back(Event);
 	}
 	std::vector<std::string> Lines;
@@ -97,11 +82,11 @@ protected:
 	}
 	static void ExpectDefaults(const FURL& U)
 	{
-		EXPECT_EQ(Narrow(U.Protocol), "korrin");
-		EXPECT_EQ(Narrow(U.Host), "");
+		EXPECT_EQ(NarrowAscii(U.Protocol), "korrin");
+		EXPECT_EQ(NarrowAscii(U.Host), "");
 		EXPECT_EQ(U.Port, 7777);
-		EXPECT_EQ(Narrow(U.Map), "Index.krv");
-		EXPECT_EQ(Narrow(U.Portal), "");
+		EXPECT_EQ(NarrowAscii(U.Map), "Index.krv");
+		EXPECT_EQ(NarrowAscii(U.Portal), "");
 		EXPECT_EQ(U.Op.Num(), 0);
 	}
 };
@@ -223,11 +208,11 @@ TEST_F(FURLTest, ParsesTheTableOfTexts)
 		const FURL Base = MakeBase(C.BaseKind);
 		const FURL U = Parse(C.Text, C.Type, C.BaseKind ? &Base : nullptr);
 		EXPECT_EQ(U.bValid, C.bValid);
-		EXPECT_EQ(Narrow(U.Protocol), C.Protocol);
-		EXPECT_EQ(Narrow(U.Host), C.Host);
+		EXPECT_EQ(NarrowAscii(U.Protocol), C.Protocol);
+		EXPECT_EQ(NarrowAscii(U.Host), C.Host);
 		EXPECT_EQ(U.Port, C.Port);
-		EXPECT_EQ(Narrow(U.Map), C.Map);
-		EXPECT_EQ(Narrow(U.Portal), C.Portal);
+		EXPECT_EQ(NarrowAscii(U.Map), C.Map);
+		EXPECT_EQ(NarrowAscii(U.Portal), C.Portal);
 		EXPECT_EQ(Options(U), C.Options);
 		if (!U.bValid)
 			ExpectDefaults(U);
@@ -239,7 +224,7 @@ TEST_F(FURLTest, AnEmptyOptionIsKeptAndPrinted)
 	const FURL U = Parse("MapA?");
 	ASSERT_EQ(U.Op.Num(), 1);
 	EXPECT_EQ(U.Op(0).Len(), 0);
-	EXPECT_EQ(Narrow(U.String()), "MapA?");
+	EXPECT_EQ(NarrowAscii(U.String()), "MapA?");
 }
 
 TEST_F(FURLTest, OnlyTheFirst1023CharactersArePartOfTheText)
@@ -271,11 +256,11 @@ TEST_F(FURLTest, MissingTextOrBaseIsAFatalAssertion)
 TEST_F(FURLTest, DefaultConstructorTakesTheFileNameUnchanged)
 {
 	const FURL Named(TEXT("C:/x y.krv?z"));
-	EXPECT_EQ(Narrow(Named.Map), "C:/x y.krv?z");
-	EXPECT_EQ(Narrow(Named.Protocol), "korrin");
+	EXPECT_EQ(NarrowAscii(Named.Map), "C:/x y.krv?z");
+	EXPECT_EQ(NarrowAscii(Named.Protocol), "korrin");
 	EXPECT_EQ(Named.Port, 7777);
 	EXPECT_EQ(Named.bValid, 1);
-	EXPECT_EQ(Narrow(FURL().Map), "Index.krv");
+	EXPECT_EQ(NarrowAscii(FURL().Map), "Index.krv");
 	EXPECT_TRUE(FURL().IsLocalInternal());
 	FURL Remote;
 	Remote.Host = TEXT("h");
@@ -321,7 +306,7 @@ TEST_F(FURLTest, PrintsTheTextForm)
 		U.Port = C.Port;
 		U.Map = Wide(C.Map).c_str();
 		U.Portal = Wide(C.Portal).c_str();
-		EXPECT_EQ(Narrow(U.String(C.bFull)), C.Expected);
+		EXPECT_EQ(NarrowAscii(U.String(C.bFull)), C.Expected);
 	}
 }
 
@@ -329,8 +314,9 @@ TEST_F(FURLTest, MasksPasswordsOnRequest)
 {
 	const FURL U = Parse("MapA?password=abc?AdminPassword=def?Name=Bob?Passwords=1?XPassword=2#P1");
 	ASSERT_TRUE(U.bValid);
-	EXPECT_EQ(Narrow(U.String(0, 1)), "MapA?PASSWORD=XXXXX?ADMINPASSWORD=XXXXX?Name=Bob?Passwords=1?XPassword=2#P1");
-	EXPECT_EQ(Narrow(U.String(0, 0)), "MapA?password=abc?AdminPassword=def?Name=Bob?Passwords=1?XPassword=2#P1");
+	EXPECT_EQ(NarrowAscii(U.String(0, 1)),
+	          "MapA?PASSWORD=XXXXX?ADMINPASSWORD=XXXXX?Name=Bob?Passwords=1?XPassword=2#P1");
+	EXPECT_EQ(NarrowAscii(U.String(0, 0)), "MapA?password=abc?AdminPassword=def?Name=Bob?Passwords=1?XPassword=2#P1");
 }
 
 TEST_F(FURLTest, OptionStringLogsEachOptionWithPasswordsMasked)
@@ -339,7 +325,7 @@ TEST_F(FURLTest, OptionStringLogsEachOptionWithPasswordsMasked)
 	ASSERT_TRUE(U.bValid);
 	{
 		FURLCaptureLog Log;
-		EXPECT_EQ(Narrow(U.OptionString()),
+		EXPECT_EQ(NarrowAscii(U.OptionString()),
 		          "?Name=Bob?PASSWORD=secret?Team=1?Name?Class=X?character=Y?Color=2?adminpassword=top");
 		ASSERT_EQ(Log.Lines.size(), 8u);
 		EXPECT_EQ(Log.Lines[0], "Option(0): Name=Bob");
@@ -354,7 +340,7 @@ TEST_F(FURLTest, OptionStringLogsEachOptionWithPasswordsMasked)
 	}
 	{
 		FURLCaptureLog Log;
-		EXPECT_EQ(Narrow(U.OptionString(1)), "?PASSWORD=secret?Name?Color=2?adminpassword=top");
+		EXPECT_EQ(NarrowAscii(U.OptionString(1)), "?PASSWORD=secret?Name?Color=2?adminpassword=top");
 		ASSERT_EQ(Log.Lines.size(), 4u);
 		EXPECT_EQ(Log.Lines[0], "Option(1): PASSWORD=XXXXX");
 		EXPECT_EQ(Log.Lines[1], "Option(3): Name");
@@ -397,10 +383,10 @@ TEST_F(FURLTest, AddOptionReplacesTheSameKeyInPlace)
 TEST_F(FURLTest, LooksOptionsUp)
 {
 	FURL U = Parse("MapA?NameX=1?Name=Bob?LOAD");
-	EXPECT_EQ(Narrow(U.GetOption(TEXT("Name="), TEXT("none"))), "Bob");
-	EXPECT_EQ(Narrow(U.GetOption(TEXT("name"), TEXT("none"))), "X=1");
-	EXPECT_EQ(Narrow(U.GetOption(TEXT("Team="), TEXT("none"))), "none");
-	EXPECT_EQ(Narrow(U.GetOption(TEXT("Team="), nullptr)), "");
+	EXPECT_EQ(NarrowAscii(U.GetOption(TEXT("Name="), TEXT("none"))), "Bob");
+	EXPECT_EQ(NarrowAscii(U.GetOption(TEXT("name"), TEXT("none"))), "X=1");
+	EXPECT_EQ(NarrowAscii(U.GetOption(TEXT("Team="), TEXT("none"))), "none");
+	EXPECT_EQ(NarrowAscii(U.GetOption(TEXT("Team="), nullptr)), "");
 	EXPECT_TRUE(U.HasOption(TEXT("load")));
 	EXPECT_FALSE(U.HasOption(TEXT("LOA")));
 	EXPECT_FALSE(U.HasOption(TEXT("Name")));
@@ -408,7 +394,7 @@ TEST_F(FURLTest, LooksOptionsUp)
 	const FString Value = U.GetOption(TEXT("Name="), TEXT(""));
 	U.Op.Empty();
 	U.AddOption(TEXT("Name=Somebody else entirely"));
-	EXPECT_EQ(Narrow(Value), "Bob");
+	EXPECT_EQ(NarrowAscii(Value), "Bob");
 }
 
 TEST_F(FURLTest, EqualityIgnoresPortalAndCaseButNotOrder)
@@ -443,11 +429,11 @@ TEST_F(FURLTest, ArchiveFormRoundTrips)
 	Reader << In;
 	EXPECT_FALSE(Reader.IsError());
 	EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
-	EXPECT_EQ(Narrow(In.Protocol), "http");
-	EXPECT_EQ(Narrow(In.Host), "x.org");
+	EXPECT_EQ(NarrowAscii(In.Protocol), "http");
+	EXPECT_EQ(NarrowAscii(In.Host), "x.org");
 	EXPECT_EQ(In.Port, 81);
-	EXPECT_EQ(Narrow(In.Map), "MapA");
-	EXPECT_EQ(Narrow(In.Portal), "P1");
+	EXPECT_EQ(NarrowAscii(In.Map), "MapA");
+	EXPECT_EQ(NarrowAscii(In.Portal), "P1");
 	EXPECT_EQ(Options(In), "Name=Bob|LOAD");
 	EXPECT_EQ(In.bValid, 0);
 
@@ -525,16 +511,16 @@ protected:
 
 TEST_F(FURLConfigTest, StaticInitLoadsTheElevenDefaults)
 {
-	EXPECT_EQ(Narrow(FURL::DefaultProtocol), "korrin");
-	EXPECT_EQ(Narrow(FURL::DefaultProtocolDescription), "Zarnak Korrin Protocol");
-	EXPECT_EQ(Narrow(FURL::DefaultName), "Player");
-	EXPECT_EQ(Narrow(FURL::DefaultMap), "Index.krv");
-	EXPECT_EQ(Narrow(FURL::DefaultLocalMap), "Local.krv");
-	EXPECT_EQ(Narrow(FURL::DefaultNetBrowseMap), "Entry.krv");
-	EXPECT_EQ(Narrow(FURL::DefaultHost), "");
-	EXPECT_EQ(Narrow(FURL::DefaultPortal), "");
-	EXPECT_EQ(Narrow(FURL::DefaultMapExt), "krv");
-	EXPECT_EQ(Narrow(FURL::DefaultSaveExt), "qsa");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultProtocol), "korrin");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultProtocolDescription), "Zarnak Korrin Protocol");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultName), "Player");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultMap), "Index.krv");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultLocalMap), "Local.krv");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultNetBrowseMap), "Entry.krv");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultHost), "");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultPortal), "");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultMapExt), "krv");
+	EXPECT_EQ(NarrowAscii(FURL::DefaultSaveExt), "qsa");
 	EXPECT_EQ(FURL::DefaultPort, 7777);
 
 	FURL::StaticExit();
@@ -560,11 +546,11 @@ TEST_F(FURLConfigTest, TheInstalledMainIniHoldsTheElevenKeys)
 	for (const TCHAR* Key : {TEXT("Protocol"), TEXT("ProtocolDescription"), TEXT("Name"), TEXT("Map"),
 	                         TEXT("LocalMap"), TEXT("NetBrowseMap"), TEXT("Host"), TEXT("Portal"), TEXT("MapExt"),
 	                         TEXT("SaveExt"), TEXT("Port")})
-		EXPECT_NE(Sec->FindValue(Key), nullptr) << Narrow(Key);
+		EXPECT_NE(Sec->FindValue(Key), nullptr) << NarrowAscii(Key);
 	EXPECT_EQ(Sec->Num(), 11);
-	EXPECT_EQ(Narrow(*Sec->FindValue(TEXT("MapExt"))), "krv");
-	EXPECT_EQ(Narrow(*Sec->FindValue(TEXT("SaveExt"))), "qsa");
-	EXPECT_EQ(Narrow(*Sec->FindValue(TEXT("Port"))), "7777");
+	EXPECT_EQ(NarrowAscii(*Sec->FindValue(TEXT("MapExt"))), "krv");
+	EXPECT_EQ(NarrowAscii(*Sec->FindValue(TEXT("SaveExt"))), "qsa");
+	EXPECT_EQ(NarrowAscii(*Sec->FindValue(TEXT("Port"))), "7777");
 }
 
 TEST_F(FURLConfigTest, LoadURLConfigAddsTheSectionsLines)
@@ -630,10 +616,10 @@ TEST_F(FURLConfigTest, SaveURLConfigWritesOptionsWithValues)
 	U.SaveURLConfig(TEXT("DefaultPlayer"));
 	// Nothing reaches the disk until the file is flushed.
 	EXPECT_NE(ReadBytes("User.ini").find("Name=Bob"), std::string::npos);
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Name"), TEXT("User"))), "Ann");
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Team"), TEXT("User"))), "2");
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Skin"), TEXT("User"))), "a=b");
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("LOAD"), TEXT("User"))), "");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Name"), TEXT("User"))), "Ann");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Team"), TEXT("User"))), "2");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Skin"), TEXT("User"))), "a=b");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("LOAD"), TEXT("User"))), "");
 	FString Value;
 	GConfig->GetString(TEXT("DefaultPlayer"), TEXT("Long"), Value, TEXT("User"));
 	EXPECT_EQ(Value.Len(), 3000);
@@ -646,8 +632,8 @@ TEST_F(FURLConfigTest, SaveURLConfigWritesOptionsWithValues)
 	// With a key only that option is written.
 	FURL Only = FURL(nullptr, TEXT("MapA?Name=Cid?Team=9"), TRAVEL_Absolute);
 	Only.SaveURLConfig(TEXT("DefaultPlayer"), TEXT("team"));
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Name"), TEXT("User"))), "Ann");
-	EXPECT_EQ(Narrow(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Team"), TEXT("User"))), "9");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Name"), TEXT("User"))), "Ann");
+	EXPECT_EQ(NarrowAscii(GConfig->GetStr(TEXT("DefaultPlayer"), TEXT("Team"), TEXT("User"))), "9");
 }
 } // namespace
 
@@ -661,7 +647,7 @@ TEST_F(FURLConfigTest, UpdateURLAndGetUrlOption)
 	const std::string IniBefore = ReadBytes("User.ini");
 	// Set without saving: read back, the user ini untouched.
 	appUpdateURL(Engine, TEXT("Name"), TEXT("Bob"), 0);
-	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Name"))), "Bob");
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, TEXT("Name"))), "Bob");
 	GConfig->Flush(0);
 	EXPECT_EQ(ReadBytes("User.ini"), IniBefore);
 	// Saved over Name=Ann in another case: the key is replaced in place and
@@ -676,20 +662,20 @@ TEST_F(FURLConfigTest, UpdateURLAndGetUrlOption)
 	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
 	EXPECT_EQ(ReadBytes("User.ini").find("Team="), std::string::npos) << ReadBytes("User.ini");
 	// The prefix sought is "Na=", and a bare word has no value.
-	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Na"))), "");
-	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Listen"))), "");
-	EXPECT_EQ(Narrow(*appGetUrlOption(Engine, TEXT("Missing"))), "");
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, TEXT("Na"))), "");
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, TEXT("Listen"))), "");
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, TEXT("Missing"))), "");
 	// Names that would match every option or make another key are refused,
 	// and so are values that would start another option.
 	for (const TCHAR* Bad : {TEXT(""), TEXT("A=B"), TEXT("A?B"), TEXT("A\nB")})
 	{
 		appUpdateURL(Engine, Bad, TEXT(""), 0);
 		appUpdateURL(Engine, Bad, TEXT("x"), 1);
-		EXPECT_EQ(Narrow(*appGetUrlOption(Engine, Bad)), "");
+		EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, Bad)), "");
 	}
 	appUpdateURL(Engine, TEXT("Skin"), TEXT("a?Password=x"), 0);
 	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
 	// Without a game engine there is nothing to change.
 	appUpdateURL(nullptr, TEXT("Name"), TEXT("Bob"), 0);
-	EXPECT_EQ(Narrow(*appGetUrlOption(nullptr, TEXT("Name"))), "");
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(nullptr, TEXT("Name"))), "");
 }

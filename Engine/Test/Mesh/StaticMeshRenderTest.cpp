@@ -3,6 +3,7 @@
 // baked lighting chosen or refused, upload reports; and the baked lighting
 // itself (light order, facing bits, vertex colours, eligibility).
 #include "Level/LevelTestSupport.h"
+#include "RecordedCalls.h"
 #include "StaticMeshTestSupport.h"
 #include "ZrProjector.h"
 #include "ZrProjectorBatch.h"
@@ -20,10 +21,9 @@
 namespace
 {
 // Records what the renderer asks for.
-class FMeshRecorder : public FIgnoringRenderInterface
+class FMeshRecorder : public FIgnoringRenderInterface, public FRecordedCalls
 {
 public:
-	std::vector<std::string> Calls;
 	std::vector<FVertexStream*> Streams;
 	std::vector<_WORD> DynamicIndices;
 	std::vector<UMaterial*> Materials;
@@ -74,13 +74,6 @@ public:
 	{
 		Calls.push_back("Draw " + std::to_string(INT(Type)) + " " + std::to_string(First) + " " +
 		                std::to_string(Count) + " " + std::to_string(Min) + " " + std::to_string(Max));
-	}
-	INT Count(const std::string& Prefix) const
-	{
-		INT N = 0;
-		for (const std::string& C : Calls)
-			N += C.compare(0, Prefix.size(), Prefix) == 0;
-		return N;
 	}
 };
 

@@ -5,6 +5,7 @@
 // actor's copy must take the recorded values frame by frame. Damaged copies
 // of the file end playback with an error, never a crash; the recording
 // clock keeps the server's tick rate.
+#include "EngineTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/BasePackagesSupport.h"
@@ -21,22 +22,13 @@
 using ZrBaseTest::ChildPassed;
 using ZrBaseTest::EndChild;
 using ZrBaseTest::FBaseLoad;
+using ZrBaseTest::Narrow;
 using ZrBaseTest::RunChild;
 using ZrBaseTest::SystemDir;
 
 namespace
 {
-std::string Str(const TCHAR* S)
-{
-	return ZrBaseTest::Narrow(S);
-}
-
-template <class T> T& Field(AActor* A, const TCHAR* Name)
-{
-	UProperty* P = FindField<UProperty>(A->GetClass(), Name);
-	EXPECT_NE(P, nullptr) << Str(Name);
-	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(A) + P->Offset);
-}
+using ZrEngineTest::Field;
 
 // The playback's owner: takes every channel, keeps the control lines, and
 // spawns the copies in the level.
@@ -50,7 +42,7 @@ public:
 	void NotifyAcceptedConnection(UNetConnection*) override {}
 	UBOOL NotifyAcceptingChannel(UChannel*) override { return 1; }
 	ULevel* NotifyGetLevel() override { return Level; }
-	void NotifyReceivedText(UNetConnection*, const TCHAR* Text) override { Lines.push_back(Str(Text)); }
+	void NotifyReceivedText(UNetConnection*, const TCHAR* Text) override { Lines.push_back(Narrow(Text)); }
 	void NotifyReceivedFile(UNetConnection*, INT, const TCHAR*, UBOOL, INT) override {}
 	UBOOL NotifySendingFile(UNetConnection*, FGuid) override { return 0; }
 	void NotifyProgress(const TCHAR*, const TCHAR*, const TCHAR*, FLOAT) override {}
@@ -124,7 +116,7 @@ public:
 std::vector<BYTE> ReadAll(const FString& Path)
 {
 	std::vector<BYTE> Out;
-	if (FILE* F = std::fopen(Str(*Path).c_str(), "rb"))
+	if (FILE* F = std::fopen(Narrow(*Path).c_str(), "rb"))
 	{
 		BYTE Buf[4096];
 		size_t N;
@@ -137,7 +129,7 @@ std::vector<BYTE> ReadAll(const FString& Path)
 
 void WriteAll(const FString& Path, const std::vector<BYTE>& Bytes)
 {
-	FILE* F = std::fopen(Str(*Path).c_str(), "wb");
+	FILE* F = std::fopen(Narrow(*Path).c_str(), "wb");
 	ASSERT_NE(F, nullptr);
 	if (!Bytes.empty())
 		std::fwrite(Bytes.data(), 1, Bytes.size(), F);
@@ -154,7 +146,7 @@ void Record(FDemoWorld& W, const FString& Path)
 	FURL U;
 	U.Map = Path;
 	FString Error;
-	ASSERT_TRUE(Rec->InitListen(W.Level, U, Error)) << Str(*Error);
+	ASSERT_TRUE(Rec->InitListen(W.Level, U, Error)) << Narrow(*Error);
 	W.Level->DemoRecDriver = Rec;
 	AActor* A = W.Level->SpawnActor(W.Class(TEXT("TestNetActor")), NAME_None, FVector(10, 20, 30), FRotator(0, 0, 0),
 	                                nullptr, 1);
@@ -260,12 +252,12 @@ TEST(DemoChild, RecordAndPlayBack)
 		ASSERT_NE(Ar, nullptr);
 		FDemoHeader H;
 		FString Error;
-		EXPECT_TRUE(appReadDemoHeader(*Ar, H, Error)) << Str(*Error);
+		EXPECT_TRUE(appReadDemoHeader(*Ar, H, Error)) << Narrow(*Error);
 		EXPECT_EQ(H.ClientRecording, 0);
 		// The server's package list: the map's and the script packages.
 		std::vector<std::string> Names;
 		for (INT i = 0; i < H.Packages.Num(); i++)
-			Names.push_back(Str(*H.Packages(i).Name));
+			Names.push_back(Narrow(*H.Packages(i).Name));
 		EXPECT_NE(std::find(Names.begin(), Names.end(), "Engine"), Names.end());
 		EXPECT_NE(std::find(Names.begin(), Names.end(), "TestGame"), Names.end());
 		// Records: the packets of InitListen carry frame 0; then each frame
@@ -309,18 +301,18 @@ TEST(DemoChild, RecordAndPlayBack)
 			                              if (D->ServerConnection->State == USOCK_Open)
 			                              {
 				                              Seen.push_back({D->DemoFrame, Field<INT>(Copy, TEXT("Counter"))});
-				                              Labels.push_back(Str(*Field<FString>(Copy, TEXT("Label"))));
+				                              Labels.push_back(Narrow(*Field<FString>(Copy, TEXT("Label"))));
 			                              }
 	                              });
-	ASSERT_NE(Driver, nullptr) << Str(*Error);
+	ASSERT_NE(Driver, nullptr) << Narrow(*Error);
 	ASSERT_GE(Notify.Lines.size(), 4u);
 	EXPECT_EQ(Notify.Lines[0].rfind("USES ", 0), 0u) << Notify.Lines[0];
 	EXPECT_EQ(Notify.Lines.back().rfind("WELCOME LEVEL=BoxRoom", 0), 0u) << Notify.Lines.back();
 	EXPECT_NE(Notify.Lines.back().find("SERVERDEMO TICKRATE="), std::string::npos);
 	EXPECT_TRUE(Driver->bDemoEnded);
 	EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
-	EXPECT_EQ(Str(*Driver->ReadError), "");
-	EXPECT_NE(Str(*Driver->EndMessage).find("fps)"), std::string::npos) << Str(*Driver->EndMessage);
+	EXPECT_EQ(Narrow(*Driver->ReadError), "");
+	EXPECT_NE(Narrow(*Driver->EndMessage).find("fps)"), std::string::npos) << Narrow(*Driver->EndMessage);
 	ASSERT_GE(Seen.size(), size_t(Frames / 2));
 	for (size_t i = 0; i < Seen.size(); i++)
 	{
@@ -431,19 +423,19 @@ TEST(DemoChild, DamagedFiles)
 		if (Case.OpenError)
 		{
 			EXPECT_EQ(Driver, nullptr);
-			EXPECT_EQ(Str(*Error), Case.OpenError);
+			EXPECT_EQ(Narrow(*Error), Case.OpenError);
 			continue;
 		}
-		ASSERT_NE(Driver, nullptr) << Str(*Error);
+		ASSERT_NE(Driver, nullptr) << Narrow(*Error);
 		EXPECT_TRUE(Driver->bDemoEnded);
 		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
 		if (Case.bEndsWithError)
 		{
-			EXPECT_NE(Str(*Driver->ReadError), "");
+			EXPECT_NE(Narrow(*Driver->ReadError), "");
 		}
 		else if (std::string(Case.Name) != "garbage packets")
 		{
-			EXPECT_EQ(Str(*Driver->ReadError), "");
+			EXPECT_EQ(Narrow(*Driver->ReadError), "");
 		}
 		appNetDestroyObject(Driver);
 	}
@@ -477,11 +469,11 @@ TEST(DemoChild, DamagedFiles)
 		FString Error;
 		const DOUBLE Start = appSeconds();
 		UDemoRecDriver* Driver = Play(W, Notify, Damaged, Error);
-		ASSERT_NE(Driver, nullptr) << Str(*Error);
+		ASSERT_NE(Driver, nullptr) << Narrow(*Error);
 		EXPECT_LT(appSeconds() - Start, 1.0);
 		EXPECT_TRUE(Driver->bDemoEnded);
 		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
-		EXPECT_EQ(Str(*Driver->ReadError), "Demo record with a bad frame number");
+		EXPECT_EQ(Narrow(*Driver->ReadError), "Demo record with a bad frame number");
 		EXPECT_LE(Driver->DemoFrame, MarkerFrame + 1);
 		appNetDestroyObject(Driver);
 	}
@@ -582,7 +574,7 @@ TEST(DemoChild, Clock)
 		FURL U;
 		U.Map = Path;
 		FString Error;
-		ASSERT_TRUE(Driver->InitConnect(&Notify, U, Error)) << Str(*Error);
+		ASSERT_TRUE(Driver->InitConnect(&Notify, U, Error)) << Narrow(*Error);
 		Driver->ServerConnection->State = USOCK_Open;
 		GSteppingNow = 500.0;
 		GNetSeconds = &SteppingClock;
@@ -606,7 +598,7 @@ TEST(DemoChild, Clock)
 		EXPECT_EQ(Driver->ServerConnection->State, USOCK_Closed);
 		EXPECT_FALSE(Driver->bLoopDemo);
 		Driver->TickDispatch(0.01f);
-		EXPECT_EQ(Str(*Driver->EndMessage), "");
+		EXPECT_EQ(Narrow(*Driver->EndMessage), "");
 		appNetDestroyObject(Driver);
 	}
 	W.RemoveDir();
@@ -653,7 +645,7 @@ TEST(DemoChild, RecordedCallsEvaluateTheirArgumentsOnce)
 	FURL U;
 	U.Map = W.File("count.demox");
 	FString Error;
-	ASSERT_TRUE(Rec->InitListen(W.Level, U, Error)) << Str(*Error);
+	ASSERT_TRUE(Rec->InitListen(W.Level, U, Error)) << Narrow(*Error);
 	W.Level->DemoRecDriver = Rec;
 	AActor* A = W.Level->SpawnActor(C, NAME_None, FVector(10, 20, 30), FRotator(0, 0, 0), nullptr, 1);
 	ASSERT_NE(A, nullptr);
@@ -730,7 +722,7 @@ TEST(Demo, DemoNamesAreBareFileNames)
 		EXPECT_EQ(bOk != 0, Case.Path != nullptr) << Case.Name;
 		if (Case.Path && bOk)
 		{
-			EXPECT_EQ(Str(*Path), Case.Path);
+			EXPECT_EQ(Narrow(*Path), Case.Path);
 		}
 	}
 }

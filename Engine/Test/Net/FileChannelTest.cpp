@@ -173,7 +173,7 @@ protected:
 		TArray<FString> Found = GFileManager->FindFiles(*(CacheDir() + TEXT("/*")), 1, 0);
 		std::string Out;
 		for (INT i = 0; i < Found.Num(); i++)
-			Out += Narrow(*Found(i)) + "\n";
+			Out += NarrowAscii(*Found(i)) + "\n";
 		return Out;
 	}
 	// Runs the download of the case; the finished download (not destroyed).
@@ -265,27 +265,28 @@ TEST_F(FileChannelTest, DownloadCases)
 		EXPECT_EQ(D->bSkipped, C.bSkipped);
 		if (*C.Error)
 		{
-			EXPECT_NE(D->Error.InStr(FString(C.Error)), INDEX_NONE) << Narrow(*D->Error) << "\n" << Narrow(*Log.Text);
+			EXPECT_NE(D->Error.InStr(FString(C.Error)), INDEX_NONE) << NarrowAscii(*D->Error) << "\n"
+			                                                        << NarrowAscii(*Log.Text);
 			EXPECT_LT(GFileManager->FileSize(*CacheFile), 0);
 		}
 		else if (C.bSkipped)
 		{
-			EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+			EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error);
 			EXPECT_LT(GFileManager->FileSize(*CacheFile), 0);
-			EXPECT_NE(Log.Text.InStr(TEXT("Skipped download of")), INDEX_NONE) << Narrow(*Log.Text);
+			EXPECT_NE(Log.Text.InStr(TEXT("Skipped download of")), INDEX_NONE) << NarrowAscii(*Log.Text);
 		}
 		else
 		{
-			EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error) << "\n" << Narrow(*Log.Text);
+			EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error) << "\n" << NarrowAscii(*Log.Text);
 			EXPECT_EQ(GFileManager->FileSize(*CacheFile), ServerInfo.FileSize);
 			EXPECT_TRUE(appCheckPackageFileGUID(*CacheFile, &ClientInfo.Guid));
-			EXPECT_NE(Log.Text.InStr(TEXT("Receiving package 'DlClient")), INDEX_NONE) << Narrow(*Log.Text);
+			EXPECT_NE(Log.Text.InStr(TEXT("Receiving package 'DlClient")), INDEX_NONE) << NarrowAscii(*Log.Text);
 			FString Index;
 			EXPECT_TRUE(appLoadFileToString(Index, *(CacheDir() + TEXT("/cache.ini"))));
 			const FString Entry = appDownloadCacheName(ClientInfo.Guid, 1) + TEXT("=") + ClientInfo.FileName;
-			EXPECT_NE(Index.InStr(Entry), INDEX_NONE) << Narrow(*Index);
+			EXPECT_NE(Index.InStr(Entry), INDEX_NONE) << NarrowAscii(*Index);
 			struct stat St;
-			EXPECT_EQ(stat(Narrow(*CacheFile).c_str(), &St), 0);
+			EXPECT_EQ(stat(NarrowAscii(*CacheFile).c_str(), &St), 0);
 			EXPECT_EQ(St.st_mode & 0777, 0600u);
 		}
 		// No temporary file stays behind.
@@ -311,13 +312,13 @@ TEST_F(FileChannelTest, ReplacesTheCachedFile)
 	P->ClientSide->PackageMap->List.Empty();
 	D = Run(C, ServerInfo);
 	ASSERT_NE(D, nullptr);
-	EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+	EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error);
 	Finish(D);
 	FString Index;
 	ASSERT_TRUE(appLoadFileToString(Index, *(CacheDir() + TEXT("/cache.ini"))));
-	EXPECT_NE(Index.InStr(TEXT("OTHERKEY=Other.q")), INDEX_NONE) << Narrow(*Index);
+	EXPECT_NE(Index.InStr(TEXT("OTHERKEY=Other.q")), INDEX_NONE) << NarrowAscii(*Index);
 	const FString Key = appDownloadCacheName(ServerInfo.Guid, 1) + TEXT("=");
-	EXPECT_EQ(Index.InStr(Key), Index.InStr(Key, 1)) << Narrow(*Index);
+	EXPECT_EQ(Index.InStr(Key), Index.InStr(Key, 1)) << NarrowAscii(*Index);
 }
 
 namespace
@@ -339,7 +340,7 @@ TEST_F(FileChannelLanChild, WholeFileGoesAtOnce)
 	INT Ticks = 0;
 	UChannelDownload* D = Run(C, ServerInfo, &Ticks);
 	ASSERT_NE(D, nullptr);
-	EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+	EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error);
 	// 4000 bytes a second and 20 ticks a second: 200 bytes a tick.
 	const INT AtSpeed = ServerInfo.FileSize / 200;
 	if (*ZrNetTestLanChildSwitch())
@@ -360,8 +361,8 @@ TEST(FileChannelLan, WholeFileGoesAtOnceOnALan)
 TEST(DownloadNames, CacheNamesAndLimits)
 {
 	FGuid G(0x01020304, 0xA0B0C0D0, 0, 0xFFFFFFFF);
-	EXPECT_EQ(Narrow(*appDownloadCacheName(G, 0)), "01020304A0B0C0D000000000FFFFFFFF");
-	EXPECT_EQ(Narrow(*appDownloadCacheName(G, 3)), "01020304A0B0C0D000000000FFFFFFFF-3");
+	EXPECT_EQ(NarrowAscii(*appDownloadCacheName(G, 0)), "01020304A0B0C0D000000000FFFFFFFF");
+	EXPECT_EQ(NarrowAscii(*appDownloadCacheName(G, 3)), "01020304A0B0C0D000000000FFFFFFFF-3");
 	EXPECT_EQ(appDownloadByteLimit(0, 0), 0);
 	EXPECT_EQ(appDownloadByteLimit(-1, 1), 0);
 	EXPECT_EQ(appDownloadByteLimit(100, 0), 100);
@@ -476,7 +477,7 @@ TEST_F(FileChannelPeerTest, SkipOfAnOptionalPackage)
 	Run(3);
 	EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0);
 	EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 0);
-	EXPECT_NE(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << Narrow(*Log.Text);
+	EXPECT_NE(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << NarrowAscii(*Log.Text);
 }
 
 // After JOIN a SKIP no longer counts, even for an optional package: the
@@ -497,7 +498,7 @@ TEST_F(FileChannelPeerTest, SkipAfterJoinIsNotCounted)
 		Run(3);
 		EXPECT_EQ(UFileChannel::CountSending(P->ServerSide), 0) << bClose;
 		EXPECT_EQ(P->ServerSide->PackageMap->List.Num(), 1) << bClose;
-		EXPECT_EQ(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << Narrow(*Log.Text);
+		EXPECT_EQ(Log.Text.InStr(TEXT("User skipped download of '")), INDEX_NONE) << NarrowAscii(*Log.Text);
 		EXPECT_NE(P->ServerSide->State, USOCK_Closed);
 	}
 	Request(ServerInfo.Guid);
@@ -559,7 +560,7 @@ protected:
 		for (INT i = 0; i < 400 && !D->bFinished; i++)
 			P->Tick(0.05f);
 		EXPECT_TRUE(D->bFinished);
-		EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+		EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error);
 		Finish(D);
 	}
 };
@@ -732,23 +733,23 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 		}
 		if (*C.LineError)
 		{
-			EXPECT_NE(Pending->Error.InStr(FString(C.LineError)), INDEX_NONE) << Narrow(*Pending->Error);
+			EXPECT_NE(Pending->Error.InStr(FString(C.LineError)), INDEX_NONE) << NarrowAscii(*Pending->Error);
 			EXPECT_FALSE(bDownloaded);
 			EXPECT_FALSE(Pending->bWelcomed);
 			EXPECT_EQ(P->ClientSide->State, USOCK_Closed);
 		}
 		else if (*C.DownloadError)
 		{
-			EXPECT_TRUE(bDownloaded) << Narrow(*Log.Text);
-			EXPECT_NE(DownloadError.InStr(FString(C.DownloadError)), INDEX_NONE) << Narrow(*DownloadError) << "\n"
-			                                                                     << Narrow(*Log.Text);
-			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << Narrow(*Pending->Error);
+			EXPECT_TRUE(bDownloaded) << NarrowAscii(*Log.Text);
+			EXPECT_NE(DownloadError.InStr(FString(C.DownloadError)), INDEX_NONE) << NarrowAscii(*DownloadError) << "\n"
+			                                                                     << NarrowAscii(*Log.Text);
+			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << NarrowAscii(*Pending->Error);
 		}
 		else
 		{
-			EXPECT_TRUE(bDownloaded) << Narrow(*Log.Text);
-			EXPECT_EQ(DownloadError.Len(), 0) << Narrow(*DownloadError);
-			EXPECT_EQ(Pending->Error.Len(), 0) << Narrow(*Pending->Error);
+			EXPECT_TRUE(bDownloaded) << NarrowAscii(*Log.Text);
+			EXPECT_EQ(DownloadError.Len(), 0) << NarrowAscii(*DownloadError);
+			EXPECT_EQ(Pending->Error.Len(), 0) << NarrowAscii(*Pending->Error);
 			EXPECT_EQ(Pending->PendingFiles, 0);
 		}
 		// Only the cache folder changed, and it holds the package only when
@@ -763,7 +764,7 @@ TEST_F(FileChannelServerTest, HostileServerEnd)
 				Added += Name + "\n";
 			From = End == std::string::npos ? After.size() : End + 1;
 		}
-		const std::string Key = Narrow(*appDownloadCacheName(RealGuid, 1));
+		const std::string Key = NarrowAscii(*appDownloadCacheName(RealGuid, 1));
 		if (!*C.LineError && !*C.DownloadError)
 			EXPECT_EQ(Added, "./Cache/" + Key + ".qxx\n./Cache/cache.ini\n");
 		else
@@ -854,7 +855,7 @@ TEST_F(FileChannelServerTest, NextManagerAfterAFailure)
 				Pending->Tick(0.05f);
 			}
 		}
-		const std::string Text = Narrow(*Log.Text);
+		const std::string Text = NarrowAscii(*Log.Text);
 		INT Tried = 0;
 		for (size_t At = Text.find("Failing manager "); At != std::string::npos;
 		     At = Text.find("Failing manager ", At + 1))
@@ -863,14 +864,14 @@ TEST_F(FileChannelServerTest, NextManagerAfterAFailure)
 		const FString CacheFile = CacheDir() + TEXT("/") + appDownloadCacheName(G, 1) + TEXT(".qxx");
 		if (C.bDownloaded)
 		{
-			EXPECT_EQ(Pending->Error.Len(), 0) << Narrow(*Pending->Error) << "\n" << Narrow(*Log.Text);
+			EXPECT_EQ(Pending->Error.Len(), 0) << NarrowAscii(*Pending->Error) << "\n" << NarrowAscii(*Log.Text);
 			EXPECT_EQ(Pending->PendingFiles, 0);
 			EXPECT_EQ(GFileManager->FileSize(*CacheFile), ServerInfo.FileSize);
 		}
 		else
 		{
-			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << Narrow(*Pending->Error);
-			EXPECT_NE(LastError.InStr(FString(C.Error)), INDEX_NONE) << Narrow(*LastError);
+			EXPECT_NE(Pending->Error.InStr(TEXT("DownloadFailed")), INDEX_NONE) << NarrowAscii(*Pending->Error);
+			EXPECT_NE(LastError.InStr(FString(C.Error)), INDEX_NONE) << NarrowAscii(*LastError);
 			EXPECT_EQ(Pending->PendingFiles, 1);
 			EXPECT_LT(GFileManager->FileSize(*CacheFile), 0);
 		}

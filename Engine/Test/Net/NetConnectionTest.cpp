@@ -11,7 +11,7 @@ using namespace ZrNetTest;
 
 namespace
 {
-#define EXPECT_TEXT(A, B) EXPECT_EQ(Narrow(A), Narrow(B))
+#define EXPECT_TEXT(A, B) EXPECT_EQ(NarrowAscii(A), NarrowAscii(B))
 
 std::string Hex(const std::vector<BYTE>& Bytes)
 {
@@ -24,7 +24,6 @@ std::string Hex(const std::vector<BYTE>& Bytes)
 	}
 	return S;
 }
-
 
 struct FClock
 {
@@ -394,7 +393,7 @@ TEST(NetConnection, RatesAndChannelIndices)
 		UTestNetConnection* Conn = ConstructObject<UTestNetConnection>(UTestNetConnection::StaticClass());
 		FURL URL(nullptr, T.URL, TRAVEL_Absolute);
 		Conn->InitBase(nullptr, URL);
-		EXPECT_EQ(Conn->NetSpeed, T.Expected) << Narrow(T.URL);
+		EXPECT_EQ(Conn->NetSpeed, T.Expected) << NarrowAscii(T.URL);
 		appNetDestroyObject(Conn);
 	}
 	Defaults->ConfiguredInternetSpeed = OldNet;
@@ -557,19 +556,19 @@ TEST(NetDriver, ConfigurationRowsAreNativeProperties)
 		for (TFieldIterator<UProperty> It(UNetDriver::StaticClass()); It && !P; ++It)
 			if (appStricmp(It->GetName(), R.Name) == 0)
 				P = *It;
-		ASSERT_NE(P, nullptr) << Narrow(R.Name);
-		EXPECT_TRUE(P->PropertyFlags & CPF_Config) << Narrow(R.Name);
+		ASSERT_NE(P, nullptr) << NarrowAscii(R.Name);
+		EXPECT_TRUE(P->PropertyFlags & CPF_Config) << NarrowAscii(R.Name);
 		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(T::Rows, T::Count, T::Start, i);
-		EXPECT_EQ(P->Offset, Place.Offset) << Narrow(R.Name);
+		EXPECT_EQ(P->Offset, Place.Offset) << NarrowAscii(R.Name);
 		if (R.Kind == EMemberKind::Bool)
 		{
-			ASSERT_TRUE(P->IsA(UBoolProperty::StaticClass())) << Narrow(R.Name);
-			EXPECT_EQ(static_cast<UBoolProperty*>(P)->BitMask, 1u << Place.Bit) << Narrow(R.Name);
+			ASSERT_TRUE(P->IsA(UBoolProperty::StaticClass())) << NarrowAscii(R.Name);
+			EXPECT_EQ(static_cast<UBoolProperty*>(P)->BitMask, 1u << Place.Bit) << NarrowAscii(R.Name);
 		}
 		if (R.Kind == EMemberKind::Array)
 		{
-			ASSERT_TRUE(P->IsA(UArrayProperty::StaticClass())) << Narrow(R.Name);
-			EXPECT_EQ(Narrow(static_cast<UArrayProperty*>(P)->Inner->GetName()), "StrProperty0");
+			ASSERT_TRUE(P->IsA(UArrayProperty::StaticClass())) << NarrowAscii(R.Name);
+			EXPECT_EQ(NarrowAscii(static_cast<UArrayProperty*>(P)->Inner->GetName()), "StrProperty0");
 		}
 	}
 	// The fifteen keys of the net driver and this program's budget of

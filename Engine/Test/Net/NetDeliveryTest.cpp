@@ -12,8 +12,6 @@ using namespace ZrNetTest;
 
 namespace
 {
-
-
 struct FDeliveryCase
 {
 	const char* Name;
@@ -64,7 +62,7 @@ TEST(NetDelivery, ThousandLinesArriveInOrder)
 		}
 		ASSERT_EQ(P.ServerNotify.Texts.Num(), INT(Lines)) << T.Name;
 		for (INT i = 0; i < Lines; i++)
-			ASSERT_EQ(Narrow(*P.ServerNotify.Texts(i)), "LINE " + std::to_string(i)) << T.Name;
+			ASSERT_EQ(NarrowAscii(*P.ServerNotify.Texts(i)), "LINE " + std::to_string(i)) << T.Name;
 
 		// The counters follow their definitions over what the server got.
 		INT Ref = -1, Lost = 0, OutOfOrder = 0, Arrived = 0;
@@ -139,7 +137,7 @@ struct FHostileSetup
 		for (INT i = 0; i < 4; i++)
 			P.Tick(0.05f);
 		for (INT i = Before; i < P.ServerNotify.Texts.Num(); i++)
-			if (P.ServerNotify.TextFrom(i) == Server2 && Narrow(*P.ServerNotify.Texts(i)) == "still here")
+			if (P.ServerNotify.TextFrom(i) == Server2 && NarrowAscii(*P.ServerNotify.Texts(i)) == "still here")
 				return Server2->State == USOCK_Open;
 		return 0;
 	}

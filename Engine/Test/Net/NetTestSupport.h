@@ -3,18 +3,13 @@
 #pragma once
 
 #include "NetTestKit.h"
+#include "TestSupport.h"
 
 #include <string>
 
 namespace ZrNetTest
 {
-inline std::string Narrow(const TCHAR* T)
-{
-	std::string S;
-	for (; T && *T; T++)
-		S += *T < 128 ? char(*T) : '?';
-	return S;
-}
+using ZrTest::NarrowAscii;
 
 // Captures what the engine logs while it lives (named events included).
 class FLogCapture : public FOutputDevice

@@ -109,7 +109,7 @@ TEST_F(PackageMapTest, PackagesAndTheirImportsNumberObjectsAndNamesInOrder)
 	EXPECT_EQ(Map->IndexToObject(4, 0), nullptr);
 	UObject* B1 = Map->IndexToObject(4, 1);
 	ASSERT_TRUE(B1);
-	EXPECT_EQ(ZrNetTest::Narrow(B1->GetName()), "B1");
+	EXPECT_EQ(ZrNetTest::NarrowAscii(B1->GetName()), "B1");
 	EXPECT_EQ(Map->ObjectToIndex(B1), 4);
 	EXPECT_EQ(Map->IndexToObject(5, 1), nullptr);
 	EXPECT_EQ(Map->IndexToObject(-1, 1), nullptr);
@@ -232,7 +232,7 @@ TEST_F(PackageMapTest, ConnectionMapRoundTripsNamesAndObjectsAndRefusesForgedOne
 		M->SerializeObject(R, UClass::StaticClass(), Got);
 		EXPECT_EQ(Got, nullptr);
 		EXPECT_NE(Log.Text.InStr(TEXT("Forged object: got TextBuffer WireA.W1, expecting Class Core.Class")), -1)
-		    << ZrNetTest::Narrow(*Log.Text);
+		    << ZrNetTest::NarrowAscii(*Log.Text);
 	}
 	Got = W1;
 	M->SerializeObject(R, UObject::StaticClass(), Got);
@@ -299,14 +299,14 @@ TEST_F(PackageMapTest, ClassNumberingFollowsTheSuperClassAndSkipsUnmappedFields)
 	UProperty* P1 = SuperB.AddProperty(TEXT("P1"), FSkType::Int());
 	UProperty* P2 = SuperB.AddProperty(TEXT("P2"), FSkType::Int());
 	UProperty* P3 = SuperB.AddProperty(TEXT("P3"), FSkType::Int());
-	ASSERT_TRUE(SuperB.Finish()) << ZrNetTest::Narrow(*SuperB.GetError());
+	ASSERT_TRUE(SuperB.Finish()) << ZrNetTest::NarrowAscii(*SuperB.GetError());
 	UClass* Super = SuperB.GetClass();
 	FScriptClassBuilder ChildB(TEXT("PackageMapTestScripts"), TEXT("NetChild"), Super);
 	UProperty* Q1 = ChildB.AddProperty(TEXT("Q1"), FSkType::Int());
 	UProperty* Qx = ChildB.AddProperty(TEXT("Qx"), FSkType::Int());
 	UProperty* Q2 = ChildB.AddProperty(TEXT("Q2"), FSkType::Int());
 	UProperty* Q3 = ChildB.AddProperty(TEXT("Q3"), FSkType::Int());
-	ASSERT_TRUE(ChildB.Finish()) << ZrNetTest::Narrow(*ChildB.GetError());
+	ASSERT_TRUE(ChildB.Finish()) << ZrNetTest::NarrowAscii(*ChildB.GetError());
 	UClass* Child = ChildB.GetClass();
 
 	// P2 shares P1's condition; Q2's condition owner is not in the map; Q3

@@ -3,11 +3,12 @@
 // the game does, reading and tampering package bytes.
 #pragma once
 
-#include "Engine.h"
 #include "ChildTests.h"
+#include "Engine.h"
 #include "EngineTestSupport.h"
-#include "ZrFileManagerLinux.h"
 #include "PackageDump.h"
+#include "TestSupport.h"
+#include "ZrFileManagerLinux.h"
 #include "ZrPackageFind.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@
 
 namespace ZrBaseTest
 {
-inline std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 // The System folder of the build's install tree.
 inline std::string SystemDir()
@@ -182,4 +177,20 @@ public:
 			(void)system(("rm -rf '" + Dir + "'").c_str());
 	}
 };
+// Starts Load and loads Core, Engine and TestGame.
+inline bool LoadBase(FBaseLoad& Load)
+{
+	return Load.Start() && UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning) &&
+	       UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning) &&
+	       UObject::LoadPackage(nullptr, TEXT("TestGame"), LF_NoWarning);
+}
+
+// The first actor of Level with the tag, or null.
+inline AActor* Tagged(ULevel* Level, const TCHAR* Tag)
+{
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (Level->Actors(i) && Level->Actors(i)->Tag == FName(Tag))
+			return Level->Actors(i);
+	return nullptr;
+}
 } // namespace ZrBaseTest

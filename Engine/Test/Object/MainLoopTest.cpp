@@ -1,5 +1,6 @@
 // The main loop, driven by a small engine of the tests' own.
 #include "Engine.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,7 @@ void SetCmdLine(const TCHAR* Text)
 	appStrncpy(GCmdLine, Text, CMDLINE_CHARS);
 }
 
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 // Every file below Root whose name starts with Prefix.
 std::vector<std::string> FindUnder(const std::string& Root, const std::string& Prefix)

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "HeadlessClient.h"
 #include "NetTestKit.h"
+#include "TestSupport.h"
 #include "ZrLoginRules.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,7 @@ using namespace ZrNetTest;
 
 namespace
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 class FNetPendingLevelTest : public testing::Test
 {

@@ -1,5 +1,6 @@
 // The statistics graph: lines, the GRAPH command, linked counters and layout.
 #include "Engine.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,9 @@
 
 namespace
 {
-std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P);
-	return Out;
-}
+using ZrTest::Narrow;
 
-class FNullDevice : public FOutputDevice
+class FCountingDevice : public FOutputDevice
 {
 public:
 	void Serialize(const TCHAR*, EName) override { Count++; }
@@ -128,7 +123,7 @@ TEST(StatGraph, FixedRangesStayAndRescaleRecomputesAutoRanges)
 		G.AddDataPoint(TEXT("Auto"), 2.f + FLOAT(i % 3), 1);
 	EXPECT_EQ(G.Lines(1).MinY, -7.f);
 	EXPECT_EQ(G.Lines(1).MaxY, 4.f);
-	FNullDevice Ar;
+	FCountingDevice Ar;
 	EXPECT_TRUE(G.Exec(TEXT("GRAPH RESCALE"), Ar));
 	// The -7 was overwritten; a ring of only positive values still reaches down to 0.
 	EXPECT_EQ(G.Lines(1).MinY, 0.f);
@@ -141,7 +136,7 @@ TEST(StatGraph, FixedRangesStayAndRescaleRecomputesAutoRanges)
 TEST(StatGraph, ResetRemovesLinesButKeepsSettings)
 {
 	FStatGraph G;
-	FNullDevice Ar;
+	FCountingDevice Ar;
 	G.Exec(TEXT("GRAPH XSIZE=300 FILTER=x"), Ar);
 	G.GraphedStats.AddItem(3);
 	G.AddDataPoint(TEXT("A"), 1.f, 1);
@@ -196,7 +191,7 @@ TEST(StatGraph, ExecHandlesTheGraphCommand)
 	{
 		SCOPED_TRACE(Narrow(C.Cmd));
 		FStatGraph G;
-		FNullDevice Ar;
+		FCountingDevice Ar;
 		EXPECT_EQ(G.Exec(C.Cmd, Ar), C.Result);
 		EXPECT_EQ(Ar.Count, 0);
 		EXPECT_EQ(G.bHidden, C.bHidden);
@@ -213,7 +208,7 @@ TEST(StatGraph, ExecHandlesTheGraphCommand)
 
 	// The filter is cleared by "None" and by an empty value; SHOW toggles back.
 	FStatGraph G;
-	FNullDevice Ar;
+	FCountingDevice Ar;
 	G.Exec(TEXT("GRAPH FILTER=render"), Ar);
 	G.Exec(TEXT("GRAPH FILTER="), Ar);
 	EXPECT_EQ(G.Filter.Len(), 0);
@@ -241,7 +236,7 @@ protected:
 TEST_F(StatGraphLinked, AddStatLinksFullNamesOfDwordCounters)
 {
 	FStatGraph G;
-	FNullDevice Ar;
+	FCountingDevice Ar;
 	EXPECT_TRUE(G.Exec(TEXT("GRAPH ADDSTAT=Render"), Ar));
 	EXPECT_EQ(G.GraphedStats.Num(), 0);
 	EXPECT_TRUE(G.Exec(TEXT("GRAPH ADDSTAT=\"frame render\""), Ar));
@@ -303,7 +298,7 @@ TEST(StatGraph, LaysOutSegmentsNewestFirst)
 	{
 		SCOPED_TRACE(Narrow(C.Cmd));
 		FStatGraph G;
-		FNullDevice Ar;
+		FCountingDevice Ar;
 		G.Exec(C.Cmd, Ar);
 		for (int i = 1; i <= C.Values; i++)
 			G.AddDataPoint(TEXT("L"), FLOAT(i), 1);
@@ -356,7 +351,7 @@ TEST(StatGraph, ScalesLinesToTheBox)
 TEST(StatGraph, FiltersByNameWithoutCase)
 {
 	FStatGraph G;
-	FNullDevice Ar;
+	FCountingDevice Ar;
 	G.AddLine(TEXT("Frame Render"), FColor(0, 0, 0), 0.f, 5.f);
 	G.AddLine(TEXT("Net In"), FColor(0, 0, 0), -9.f, 100.f);
 	G.Exec(TEXT("GRAPH FILTER=render"), Ar);

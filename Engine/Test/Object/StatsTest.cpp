@@ -1,5 +1,6 @@
 // The statistics store and the engine statistics table.
 #include "Engine.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 
 namespace
 {
-std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += static_cast<char>(*P);
-	return Out;
-}
+using ZrTest::Narrow;
 
 std::vector<std::string> SplitColumns(const std::string& Line)
 {

@@ -2,6 +2,7 @@
 // inventory, what a server travel exports of its players, the server
 // travel's countdown in the engine's tick and the ignored connections
 // meanwhile, and a client travel's export.
+#include "EngineTestSupport.h"
 #include "Level/LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/HeadlessClient.h"
@@ -66,12 +67,7 @@ UClass* TravelPawnClass()
 	return B.GetClass();
 }
 
-template <class T> T& Field(UObject* Obj, const TCHAR* Name, INT Index = 0)
-{
-	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
-	EXPECT_NE(P, nullptr) << Narrow(Name);
-	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset + Index * P->ElementSize);
-}
+using ZrEngineTest::Field;
 
 std::string Text(const FString& S)
 {

@@ -5,6 +5,7 @@
 #include "Particles/ParticleTestSupport.h"
 
 #include "ChildTests.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -17,8 +18,8 @@ using namespace ZrParticleTest;
 
 namespace
 {
-const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
-const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+using ZrTest::Inf;
+using ZrTest::NaN;
 
 struct FHostileCase
 {

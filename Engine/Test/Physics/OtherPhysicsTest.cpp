@@ -12,13 +12,6 @@ using namespace ZrWorldTest;
 
 namespace
 {
-const FLOAT FloorZ = -256.f;
-
-bool FiniteVector(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
-}
-
 // The mover restart native: sends the mover back toward key 0 from where
 // it stands (a KeyFrameReached handler calls it when GRestartMoves is set).
 inline bool GRestartMoves = false;

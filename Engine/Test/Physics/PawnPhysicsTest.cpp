@@ -10,15 +10,9 @@ using namespace ZrWorldTest;
 
 namespace
 {
-const FLOAT FloorZ = -256.f;
-
 FLOAT PhysMaxF(FLOAT A, FLOAT B)
 {
 	return A < B ? B : A;
-}
-bool FiniteVector(const FVector& V)
-{
-	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
 }
 bool FiniteState(APawn* P)
 {

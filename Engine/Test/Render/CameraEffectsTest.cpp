@@ -2,6 +2,7 @@
 // targets, blend alpha and refused frames, the overlay's tint, the
 // sub-action's fade, and the view's walk over a player's effects.
 #include "Actor/ActorTestSupport.h"
+#include "RecordedCalls.h"
 #include "ZrCameraEffects.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,9 @@ class UEffectTestViewClient : public UClient
 public:
 	UEffectTestViewClient() {}
 };
-class FEffectRecorder : public FIgnoringRenderInterface
+class FEffectRecorder : public FIgnoringRenderInterface, public FRecordedCalls
 {
 public:
-	std::vector<std::string> Calls;
 	std::vector<FCanvasVertex> LastVertices;
 	std::vector<UMaterial*> Materials;
 	UBOOL bRefuseTargets = 0;
@@ -46,13 +46,6 @@ public:
 	}
 	void SetMaterial(UMaterial* M, FString*, UMaterial**, INT*) override { Materials.push_back(M); }
 	void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override { Calls.push_back("Draw"); }
-	INT Count(const std::string& Prefix) const
-	{
-		INT N = 0;
-		for (const std::string& C : Calls)
-			N += C.compare(0, Prefix.size(), Prefix) == 0;
-		return N;
-	}
 	DWORD LastColor() const { return LastVertices.empty() ? 0 : LastVertices[0].Color; }
 };
 

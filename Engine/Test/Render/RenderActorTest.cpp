@@ -5,6 +5,7 @@
 // about.
 #include "Actor/ActorTestSupport.h"
 #include "Level/LevelTestSupport.h"
+#include "RecordedCalls.h"
 #include "SkeletalKit.h"
 #include "ZrActorLighting.h"
 #include "ZrPhysicsHelpers.h"
@@ -22,10 +23,9 @@ namespace
 {
 // Records draw calls; caches streams by id the way a device does (the
 // first binding of an id uploads its bytes, later ones none).
-class FActorRecorder : public FIgnoringRenderInterface
+class FActorRecorder : public FIgnoringRenderInterface, public FRecordedCalls
 {
 public:
-	std::vector<std::string> Calls;
 	std::vector<BYTE> LastDynamic;
 	// The first vertex of every sprite drawn.
 	std::vector<FVector> SpriteCorners;
@@ -78,13 +78,6 @@ public:
 	{
 		Calls.push_back("Draw " + std::to_string(INT(Type)) + " " + std::to_string(First) + " " + std::to_string(Count) +
 		                " " + std::to_string(Min) + " " + std::to_string(Max));
-	}
-	INT Count(const std::string& Prefix) const
-	{
-		INT N = 0;
-		for (const std::string& C : Calls)
-			N += C.compare(0, Prefix.size(), Prefix) == 0;
-		return N;
 	}
 };
 

@@ -3,6 +3,7 @@
 // the paints that must end.
 #include "Actor/ActorTestSupport.h"
 #include "NativeCallSupport.h"
+#include "RecordedCalls.h"
 #include "TestSupport.h"
 #include "ZrScriptedTexture.h"
 
@@ -28,10 +29,9 @@ struct FBatch
 	std::vector<FCanvasVertex> Vertices;
 };
 
-class FPaintRecorder : public FIgnoringRenderInterface
+class FPaintRecorder : public FIgnoringRenderInterface, public FRecordedCalls
 {
 public:
-	std::vector<std::string> Calls;
 	std::vector<FBatch> Batches;
 	UBOOL bRefuseTargets = 0;
 	UMaterial* Pending = nullptr;
@@ -67,13 +67,6 @@ public:
 	{
 		Batches.push_back({Pending, PendingVertices});
 		Calls.push_back("Draw");
-	}
-	INT Count(const std::string& Prefix) const
-	{
-		INT N = 0;
-		for (const std::string& C : Calls)
-			N += C.compare(0, Prefix.size(), Prefix) == 0;
-		return N;
 	}
 };
 

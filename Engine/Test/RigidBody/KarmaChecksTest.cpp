@@ -2,6 +2,7 @@
 // are refused before it sees them, with one warning per actor and field, and
 // the world steps on; the bounds of a step hold with many bodies.
 #include "RigidBody/RigidBodyTestSupport.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -15,8 +16,8 @@ class KarmaChecks : public FRigidTest
 {
 };
 
-const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
-const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+using ZrTest::Inf;
+using ZrTest::NaN;
 
 struct FBadValue
 {

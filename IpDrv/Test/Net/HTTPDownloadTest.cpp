@@ -3,6 +3,7 @@
 // fetches into a temporary cache folder, and the hostile-server table.
 #include "IpDrvTestSupport.h"
 #include "PackageTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,7 @@ using namespace ZrPkgTest;
 
 namespace
 {
-std::string Narrow(const TCHAR* T)
-{
-	std::string S;
-	for (; T && *T; T++)
-		S += *T < 128 ? char(*T) : '?';
-	return S;
-}
+using ZrTest::NarrowAscii;
 
 // A package of Count text buffers (a plain Core class).
 TArray<BYTE> TextPackage(INT Count, DWORD GuidA = 1)
@@ -198,12 +193,12 @@ TEST_F(HTTPDownloadTest, FetchesAndRefuses)
 		EXPECT_EQ(D->bCompressed, C.bCompression);
 		if (*C.Error)
 		{
-			EXPECT_NE(D->Error.InStr(FString(appFromAnsi(C.Error))), INDEX_NONE) << Narrow(*D->Error);
+			EXPECT_NE(D->Error.InStr(FString(appFromAnsi(C.Error))), INDEX_NONE) << NarrowAscii(*D->Error);
 			EXPECT_LT(GFileManager->FileSize(*CacheFile()), 0);
 		}
 		else
 		{
-			EXPECT_EQ(D->Error.Len(), 0) << Narrow(*D->Error);
+			EXPECT_EQ(D->Error.Len(), 0) << NarrowAscii(*D->Error);
 			EXPECT_EQ(GFileManager->FileSize(*CacheFile()), PkgSize);
 			EXPECT_TRUE(appCheckPackageFileGUID(*CacheFile(), &PkgGuid));
 			GFileManager->Delete(*CacheFile(), 0, 0);
@@ -232,5 +227,5 @@ TEST(HTTPDownloadURL, AllowedAddresses)
 	    {TEXT(""), 0},
 	};
 	for (const auto& C : Cases)
-		EXPECT_EQ(UHTTPDownload::IsAllowedURL(C.URL), C.bAllowed) << Narrow(C.URL);
+		EXPECT_EQ(UHTTPDownload::IsAllowedURL(C.URL), C.bAllowed) << NarrowAscii(C.URL);
 }

@@ -14,7 +14,7 @@ using namespace ZrRenderTest;
 
 namespace
 {
-constexpr INT W = 640, H = 480;
+using namespace DisplaySize;
 
 // The size the view is made for (the device draws to its own window).
 class FViewTarget : public FRenderTarget

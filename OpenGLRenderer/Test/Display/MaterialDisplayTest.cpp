@@ -16,7 +16,7 @@ using namespace ZrRenderTest;
 
 namespace
 {
-constexpr INT W = 640, H = 480;
+using namespace DisplaySize;
 const FColor Grey(128, 128, 128, 255);
 
 class MaterialDisplay : public testing::TestWithParam<int>

@@ -41,7 +41,7 @@ IMPLEMENT_CLASS(UOverlayDisplayViewport)
 
 namespace
 {
-constexpr INT W = 640, H = 480;
+using namespace DisplaySize;
 // Every glyph of the test font: a GlyphW x GlyphH cell of a white page.
 constexpr INT GlyphW = 8, GlyphH = 12;
 

@@ -65,7 +65,7 @@ INT UTargetPaintClient::Paints = 0;
 
 namespace
 {
-constexpr INT W = 640, H = 480;
+using namespace DisplaySize;
 
 // The screen as a canvas target.
 class FScreenTarget : public FRenderTarget

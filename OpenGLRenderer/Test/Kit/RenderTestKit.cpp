@@ -9,14 +9,6 @@
 
 namespace ZrRenderTest
 {
-std::string Narrow(const TCHAR* S)
-{
-	std::string Out;
-	for (; S && *S; S++)
-		Out += char(*S & 0xff);
-	return Out;
-}
-
 namespace
 {
 std::string Format(const char* Fmt, ...)

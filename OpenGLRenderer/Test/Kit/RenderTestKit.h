@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OpenGLDrv.h"
+#include "TestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -14,7 +15,19 @@
 namespace ZrRenderTest
 {
 // 2-byte text to 8-bit, for messages.
-std::string Narrow(const TCHAR* S);
+using ZrTest::Narrow;
+
+// The display tests' window size.
+namespace DisplaySize
+{
+constexpr INT W = 640, H = 480;
+}
+
+// The texture environment sources as the recorded combiner calls give them.
+namespace CombinerSources
+{
+constexpr INT T = GL_TEXTURE, P = GL_PREVIOUS_ARB, V = GL_PRIMARY_COLOR_ARB, K = GL_CONSTANT_ARB;
+}
 
 /*-----------------------------------------------------------------------------
     FRecordingRenderInterface: every call with its arguments, one line per

@@ -28,13 +28,7 @@ extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream File(Path);
-	std::stringstream S;
-	S << File.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 // Runs a program with its arguments and answers its exit status.
 int RunProgram(std::vector<std::string> Args)

@@ -2,6 +2,7 @@
 // file it becomes, and the executable's command line.
 #include "ContentBuilder.h"
 #include "PackageDump.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,7 @@ DWORD Get32(const std::vector<unsigned char>& B, size_t At)
 {
 	return DWORD(B[At]) | DWORD(B[At + 1]) << 8 | DWORD(B[At + 2]) << 16 | DWORD(B[At + 3]) << 24;
 }
-FString Wide(const std::string& S)
-{
-	TCHAR Buf[1024];
-	appFromAnsi(S.c_str(), Buf, ARRAY_COUNT(Buf));
-	return FString(Buf);
-}
+using ZrTest::ToFString;
 
 // Collects the reports.
 class FReportLines : public FOutputDevice
@@ -86,7 +82,7 @@ class ContentBuilderTest : public ::testing::Test
 protected:
 	void SetUp() override { Dir = MakeTempDir(); }
 	void TearDown() override { RemoveTree(Dir); }
-	FContentContext Context() { return FContentContext{Wide(Dir), GFileManager, &Report}; }
+	FContentContext Context() { return FContentContext{ToFString(Dir), GFileManager, &Report}; }
 	std::string Dir;
 	FReportLines Report;
 };

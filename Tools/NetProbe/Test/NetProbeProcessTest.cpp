@@ -3,6 +3,7 @@
 // made (unshare -n, or -rn without privileges, with the loopback brought
 // up), otherwise on 127.0.0.1 with a free port.
 #include "ChildTests.h"
+#include "TestSupport.h"
 #include "UdpRelay.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,7 @@ extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::string& Path)
-{
-	std::ifstream F(Path, std::ios::binary);
-	std::stringstream S;
-	S << F.rdbuf();
-	return S.str();
-}
+using ZrTest::ReadFile;
 
 bool Has(const std::string& Text, const std::string& Part)
 {
@@ -992,7 +987,6 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 
 namespace
 {
-
 // The fixture actor reaches the probe: spawned, updated with a rising
 // Counter, pinged; the probe's five ServerMoveTo calls reach the server.
 // Switches (simulated loss, lag, duplicates) go to both programs, ProbeOnly
@@ -1061,7 +1055,6 @@ void FixtureScenario(const std::vector<std::string>& Switches, const std::vector
 // The seed of the lossy runs: the simulated loss draws the same numbers
 // in every run.
 const char* const LossSeed = "RANDSEED=20261219";
-
 } // namespace
 
 TEST(NetProbeProcessChild, FixtureActorReplicates)
@@ -2505,11 +2498,35 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool b
 // the server's own relevancy gave its connection (its settled answer in
 // its last reports, against what the client holds at the end, once the
 // walking pawns stand still); its resident memory
-// grows by less than 8 MB after the first 10 s. The
-// tick's figures are printed; their bounds (a 99th percentile of at most
-// 50 ms, never 200 ms) are checked only when ZR_SCALE_TIMING=1 asks for it
-// on a quiet machine: timed goals do not belong in the shared suite
-// (Bench/SwarmSoak.sh measures them).
+// grows by less than 8 MB after the first 10 s; the tick at 20 Hz has a
+// 99th percentile of at most 50 ms and never reaches 200 ms. The tick's
+// bounds hold in optimised builds without the sanitizers (there the tick is
+// a fifth of them, so a busy machine does not reach them) and wherever
+// ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a sanitizer build on a
+// busy machine prints its figures only (Bench/SwarmSoak.sh measures them at length).
+namespace
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZR_SCALE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZR_SCALE_SANITIZED 1
+#endif
+
+bool ScaleTimingIsChecked()
+{
+	if (const char* Asked = getenv("ZR_SCALE_TIMING"))
+		return atoi(Asked) != 0;
+#if defined(__OPTIMIZE__) && !defined(ZR_SCALE_SANITIZED)
+	return true;
+#else
+	return false;
+#endif
+}
+} // namespace
+
 TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 {
 	const FSwarmRun Run = RunSwarm(64, 20, {"--still", "7"}, "ArenaMap");
@@ -2553,11 +2570,13 @@ TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 		WorstP99 = std::max(WorstP99, L.P99Ms);
 		Worst = std::max(Worst, L.WorstMs);
 	}
-	if (getenv("ZR_SCALE_TIMING"))
+	if (ScaleTimingIsChecked())
 	{
 		EXPECT_LE(WorstP99, 50.0);
 		EXPECT_LT(Worst, 200.0);
 	}
+	else
+		printf("the tick's bounds (p99 <= 50 ms, worst < 200 ms) are not checked in this build\n");
 	ASSERT_GT(Run.RssAt10, 0);
 	EXPECT_LT(Run.RssAtEnd - Run.RssAt10, 8 * 1024) << Run.RssAt10 << " kB at 10 s, " << Run.RssAtEnd << " kB at the end";
 	printf("swarm of 64: tick p99 up to %.2f ms, worst %.2f ms, mean %.2f ms; %ld bytes out/s; actors per client "

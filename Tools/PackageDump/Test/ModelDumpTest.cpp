@@ -1,6 +1,7 @@
 // PackageDump's model reader on the BSP kit's fixture package: counts,
 // structural checks, and damaged model data.
 #include "PackageDump.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,7 @@ TArray<BYTE> ReadWhole(const char* Path)
 	}
 	return Bytes;
 }
-std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P & 0xFF);
-	return Out;
-}
+using ZrTest::Narrow;
 } // namespace
 
 TEST(ModelDump, KitFixtureCountsAndChecks)

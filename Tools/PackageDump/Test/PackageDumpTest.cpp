@@ -4,9 +4,10 @@
 #include "PackageDump.h"
 #include "DamagedPackages.h"
 #include "DumpLoaderCompare.h"
-#include "ZrFileManagerLinux.h"
 #include "PackageDumpReader.h"
 #include "PackageFixtures.h"
+#include "TestSupport.h"
+#include "ZrFileManagerLinux.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,11 +24,7 @@ FString W(const std::string& S)
 	return FString(appFromAnsi(S.c_str()));
 }
 
-std::string UniqueName(const char* Stem)
-{
-	static int Counter = 0;
-	return std::string(Stem) + std::to_string(++Counter);
-}
+using ZrTest::UniqueName;
 
 TArray<BYTE> Bytes(std::initializer_list<int> L)
 {

@@ -2,12 +2,13 @@
 // it reads must be those the loader reads, its property text must give
 // every saved value, and the script code it walks must be the code the
 // class was built with, token by token.
-#include "ZrFileManagerLinux.h"
 #include "DumpLoaderCompare.h"
 #include "PackageDump.h"
 #include "PackageTestSupport.h"
 #include "SavedKindsSupport.h"
 #include "ScriptKit.h"
+#include "TestSupport.h"
+#include "ZrFileManagerLinux.h"
 
 #include <map>
 #include <string>
@@ -19,11 +20,7 @@ using ZrObjTest::Narrow;
 
 namespace
 {
-std::string UniqueName(const char* Stem)
-{
-	static int Counter = 0;
-	return std::string(Stem) + std::to_string(++Counter);
-}
+using ZrTest::UniqueName;
 
 class SavedPackageDumpTest : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "ScriptKit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,7 @@
 
 namespace
 {
-std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 // A small class whose fields the code refers to.
 struct FGoldenClass

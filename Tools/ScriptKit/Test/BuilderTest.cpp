@@ -1,4 +1,5 @@
 #include "ScriptKit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,7 @@
 
 namespace
 {
-std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 } // namespace
 
 TEST(SkClassBuilder, ClassWithEveryKindFunctionsAndStates)

@@ -1,4 +1,5 @@
 #include "CallsTestSupport.h"
+#include "NativeNumbers.h"
 #include "ZrCoreInit.h"
 
 IMPLEMENT_CLASS(UCallsDoomable)
@@ -7,14 +8,6 @@ using namespace SkCallsTest;
 
 namespace
 {
-enum
-{
-	N_Greater_IntInt = 151,
-	N_Add_IntInt = 146,
-	N_Subtract_IntInt = 147,
-	N_AddAdd_PreInt = 163,
-};
-
 // A class with a counter and the functions the tests call.
 struct FCallsClass
 {

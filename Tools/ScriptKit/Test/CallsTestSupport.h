@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ScriptKit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,7 @@ public:
 
 namespace SkCallsTest
 {
-inline std::string Narrow(const FString& S)
-{
-	std::string Out;
-	for (const TCHAR* P = *S; *P; P++)
-		Out += char(*P & 0xff);
-	return Out;
-}
+using ZrTest::Narrow;
 
 inline UObject* Make(UClass* C)
 {

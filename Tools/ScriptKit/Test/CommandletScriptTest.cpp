@@ -2,6 +2,7 @@
 // with its parameters, and script reaches Main through the native execMain,
 // which runs a native override or the script event alike.
 #include "CallsTestSupport.h"
+#include "NativeNumbers.h"
 #include "ZrCommandlet.h"
 
 // A native tool: its Main is its own work.
@@ -24,11 +25,6 @@ using namespace SkCallsTest;
 
 namespace
 {
-enum
-{
-	N_Len = 125,
-};
-
 // The parameter block of Run(string S) returning int.
 struct FRunParms
 {

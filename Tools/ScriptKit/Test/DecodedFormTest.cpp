@@ -5,6 +5,7 @@
 // must give the same return value, the same variables and the same
 // interpreter globals.
 #include "CallsTestSupport.h"
+#include "NativeNumbers.h"
 
 #include <limits>
 #include <vector>
@@ -37,11 +38,6 @@ namespace
 const INT GBinaryNatives[] = {144, 145, 146, 147, 148, 149, 196, 150, 151, 152, 153, 154, 155, 156, 157, 158, 249, 250};
 enum
 {
-	N_Subtract_PreInt = 143,
-	N_Complement_PreInt = 141,
-	N_Clamp = 251,
-	N_Less_IntInt = 150,
-	N_Add_IntInt = 146,
 	NUM_INSTANCE = 3,
 	NUM_LOCALS = 3,
 };

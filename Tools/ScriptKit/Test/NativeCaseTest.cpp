@@ -9,6 +9,7 @@
 // spelled wrong, and a copy with the spelling mended byte for byte; each
 // case loads one file in a fresh process (this program started again with
 // the filter NativeCaseChild.Load), after interning a spelling or none.
+#include "ChildTests.h"
 #include "SaveSceneSupport.h"
 
 #include <stdio.h>
@@ -45,7 +46,6 @@ void* FindCaseProbeNative(const TCHAR* Name)
 
 // A free lookup slot, well behind the linked packages'.
 constexpr INT CaseProbeSlot = 120;
-constexpr INT ChildPassed = 7;
 
 // The class's lookup in a free slot while it lives.
 class FCaseLookup
@@ -75,7 +75,7 @@ std::string LoadInChild(const std::string& File, const std::string& First, const
 	INT Code = -1;
 	if (!Proc || !appWaitForProc(Proc, &Code))
 		return "not started";
-	if (Code != ChildPassed)
+	if (Code != ZrChildPassed)
 		return "child ended with " + std::to_string(Code);
 	const std::string Result = ReadText(Out);
 	unlink(Out.c_str());
@@ -174,5 +174,5 @@ TEST(NativeCaseChild, Load)
 	}
 	std::ofstream(Out, std::ios::binary | std::ios::trunc) << Result;
 	fflush(stdout);
-	_exit(::testing::Test::HasFailure() ? 1 : ChildPassed);
+	_exit(::testing::Test::HasFailure() ? 1 : ZrChildPassed);
 }

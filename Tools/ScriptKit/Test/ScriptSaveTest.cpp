@@ -7,10 +7,12 @@
 // selects ScriptSaveChild.LoadAndRun and environment variables naming the
 // file; without them that test skips.
 #include "CallsTestSupport.h"
+#include "ChildTests.h"
+#include "NativeNumbers.h"
 #include "SaveSceneSupport.h"
+#include "ZrFactory.h"
 #include "ZrFileManagerLinux.h"
 #include "ZrLinker.h"
-#include "ZrFactory.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -24,13 +26,6 @@ using namespace SkCallsTest;
 
 namespace
 {
-enum
-{
-	N_Multiply_IntInt = 144,
-	N_Add_IntInt = 146,
-	N_Less_IntInt = 150,
-};
-
 // The package's class: Run(N) sums Double(i) for i below N into Total,
 // then sets Label to 'Finished' and Target to the class TextBuffer, and
 // returns Total.
@@ -116,8 +111,6 @@ std::string RunOnce(UClass* Class, INT N)
 	return "result " + std::to_string(Parms.Result) + " total " + Prop(TEXT("Total")) + " label " +
 	       Prop(TEXT("Label")) + " target " + Prop(TEXT("Target"));
 }
-
-constexpr INT ChildPassed = 7;
 } // namespace
 
 TEST(ScriptSaveTest, SavedClassRunsTheSameInAFreshProcess)
@@ -150,7 +143,7 @@ TEST(ScriptSaveTest, SavedClassRunsTheSameInAFreshProcess)
 	ASSERT_NE(Proc, nullptr);
 	INT Code = -1;
 	ASSERT_TRUE(appWaitForProc(Proc, &Code));
-	EXPECT_EQ(Code, ChildPassed);
+	EXPECT_EQ(Code, ZrChildPassed);
 	EXPECT_EQ(ReadText(Dir + "/run.txt"), Expected);
 
 	unlink((Dir + "/run.txt").c_str());
@@ -175,5 +168,5 @@ TEST(ScriptSaveChild, LoadAndRun)
 	const std::string Result = RunOnce(Class, 6);
 	std::ofstream(Out, std::ios::binary | std::ios::trunc) << Result;
 	fflush(stdout);
-	_exit(::testing::Test::HasFailure() ? 1 : ChildPassed);
+	_exit(::testing::Test::HasFailure() ? 1 : ZrChildPassed);
 }

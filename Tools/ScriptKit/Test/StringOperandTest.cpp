@@ -2,19 +2,12 @@
 // where it lies: the same results and the same interpreter globals as a
 // copied operand, also when the native's result goes into that variable.
 #include "CallsTestSupport.h"
+#include "NativeNumbers.h"
 
 using namespace SkCallsTest;
 
 namespace
 {
-enum
-{
-	N_Len = 125,
-	N_InStr = 126,
-	N_Caps = 235,
-	N_Asc = 237,
-};
-
 class ScriptStringOperand : public FScriptOn
 {
 };

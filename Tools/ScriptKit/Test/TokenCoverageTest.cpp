@@ -4,6 +4,7 @@
 // counted while the cases run, so a case that never reaches its token
 // fails, and every token without a case is reported by name.
 #include "CallsTestSupport.h"
+#include "NativeNumbers.h"
 
 #include <functional>
 #include <set>
@@ -61,7 +62,6 @@ const std::pair<const char*, BYTE> GRequiredTokens[] = {
 
 enum
 {
-	N_Lerp = 247,
 	COUNTED_TOKENS = 0x48,
 };
 
