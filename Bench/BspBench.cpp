@@ -1,5 +1,6 @@
 // BSP checks on the kit's room against the brute-force oracle over the same
-// polygons, in the same binary: zero-extent lines, swept boxes and points.
+// polygons, in the same binary: zero-extent lines, swept boxes and points,
+// and the fast line check.
 // The counters give checks per second.
 #include "BspKit.h"
 #include "BspOracle.h"
@@ -70,6 +71,14 @@ void BM_BspLineZeroExtent(benchmark::State& State)
 	          });
 }
 BENCHMARK(BM_BspLineZeroExtent);
+
+// The fast line check (clear or not, no hit): what network relevancy asks
+// twice per pawn and viewer.
+void BM_BspFastLine(benchmark::State& State)
+{
+	RunChecks(State, [](FRoom& R, const FVector& S, const FVector& E) { return R.Model->FastLineCheck(E, S); });
+}
+BENCHMARK(BM_BspFastLine);
 
 void BM_OracleLineZeroExtent(benchmark::State& State)
 {

@@ -1,6 +1,7 @@
 // Object construction: unnamed objects of one class in a package (unique
 // names TestObj0, TestObj1, ... probed per object) and transient objects
-// named after their class, plus lookups by dotted name.
+// named after their class (made and freed in bulk, and one freed and one
+// made at a time with many alive), plus lookups by dotted name.
 #include "BenchSupport.h"
 #include "ZrCoreClasses.h"
 #include "ZrName.h"
@@ -67,6 +68,33 @@ void BM_ConstructTransient(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * N);
 }
 BENCHMARK(BM_ConstructTransient)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// N transient objects of one class alive (all in one hash bin, as the
+// actor channels of a server are); each iteration frees the oldest and
+// makes a new one, as channels close and open.
+void BM_TransientChurn(benchmark::State& State)
+{
+	EnsureObjects();
+	const INT N = static_cast<INT>(State.range(0));
+	TArray<UObject*> Alive;
+	for (INT i = 0; i < N; i++)
+		Alive.AddItem(ConstructObject<UBenchObj>(UBenchObj::StaticClass()));
+	INT Oldest = 0;
+	for (auto _ : State)
+	{
+		delete Alive(Oldest);
+		Alive(Oldest) = ConstructObject<UBenchObj>(UBenchObj::StaticClass());
+		Oldest = (Oldest + 1) % N;
+	}
+	for (INT i = 0; i < N; i++)
+	{
+		// Newest first, each found at its chain's head.
+		const INT At = (Oldest + N - 1 - i) % N;
+		delete Alive(At);
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_TransientChurn)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_FindDottedName(benchmark::State& State)
 {

@@ -89,7 +89,9 @@ endfunction()
 # Registers the Google Test cases of <target> with ctest, found when ctest
 # starts. One ctest test per case; with ZR_TEST_PER_SUITE one per test
 # suite, which runs the suite's cases in one process (a test program's
-# start is most of a small case's time under the sanitizers).
+# start is most of a small case's time under the sanitizers), and up to
+# ZR_SUITE_GROUP consecutive small suites in one test (those with no cost,
+# shards or labels of their own; not in programs that need a ctest fixture).
 # CASE_TIMEOUT: seconds per case (a suite gets that times its cases).
 # Suites named in ZR_SUITE_COSTS (cmake/ZrSuiteCosts.cmake) get their COST;
 # those in ZR_SUITE_SHARDS run as that many tests; those in ZR_SUITE_LABELS
@@ -124,7 +126,9 @@ function(zr_discover_tests TARGET)
   set(ZR_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_suites_include.cmake)
   file(GENERATE OUTPUT ${ZR_INCLUDE} CONTENT "set(ZR_EXE [==[$<TARGET_FILE:${TARGET}>]==])
 if(EXISTS \"\${ZR_EXE}\")
-  if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==])
+  if(NOT EXISTS [==[${ZR_OUT}]==] OR \"\${ZR_EXE}\" IS_NEWER_THAN [==[${ZR_OUT}]==]
+     OR [==[${ZR_INCLUDE}]==] IS_NEWER_THAN [==[${ZR_OUT}]==]
+     OR [==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==] IS_NEWER_THAN [==[${ZR_OUT}]==])
     set(ZR_EXECUTOR [==[${ZR_EXECUTOR}]==])
     set(ZR_PROPERTIES [==[${ZR_PROPERTIES}]==])
     set(ZR_LABELS [==[${ZR_TEST_LABELS}]==])
@@ -132,6 +136,7 @@ if(EXISTS \"\${ZR_EXE}\")
     set(ZR_SUITE_COSTS [==[${ZR_SUITE_COSTS}]==])
     set(ZR_SUITE_SHARDS [==[${ZR_SUITE_SHARDS}]==])
     set(ZR_SUITE_LABELS [==[${ZR_SUITE_LABELS}]==])
+    set(ZR_SUITE_GROUP ${ZR_SUITE_GROUP})
     set(ZR_OUT [==[${ZR_OUT}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZrSuiteTests.cmake]==])
   endif()

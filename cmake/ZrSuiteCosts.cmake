@@ -47,3 +47,11 @@ set(ZR_SUITE_LABELS
   MenuFixtureRun=client
   SoundFixtureRun=client
 )
+
+# Small suites (none of the above) run this many to a process, consecutive
+# in their program's listing: each process of a test program pays its start
+# and its sanitizer set-up and leak scan, about 0.1 s (Core) to 0.3 s
+# (Engine) of CPU. Eight to a process took 40 % less CPU than one each;
+# more grew again (every case ends with a walk over all live objects, and
+# the objects of the group's earlier suites stay).
+set(ZR_SUITE_GROUP 8)

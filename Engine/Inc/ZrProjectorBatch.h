@@ -69,7 +69,7 @@ public:
 	void GetIndices(_WORD* Dest, _WORD BaseVertexIndex) override;
 };
 // A moving projector clipped against one BSP node this frame.
-class FDynamicBspProjectorPrimitive : public FProjectorRenderPrimitive
+class FDynamicBspProjectorPrimitive final : public FProjectorRenderPrimitive
 {
 public:
 	UMaterial* BaseMaterial = nullptr;

@@ -29,7 +29,7 @@ enum
 
 // The texture's render target: its size is the texture's, its revision the
 // texture's Revision.
-class FScriptedRenderTarget : public FRenderTarget
+class FScriptedRenderTarget final : public FRenderTarget
 {
 public:
 	UScriptedTexture* Owner;

@@ -121,11 +121,11 @@ TEST_F(GUIStylesTest, EachImageModeReachesItsCanvasOperation)
 		FLOAT X, Y, XL, YL, U, V, UL, VL;
 	} Cases[] = {
 	    {0, "DrawTile", 5, 6, 32, 16, 0, 0, 32, 16},
-	    {1, "DrawTileStretched", 5, 6, 100, 50},
-	    {2, "DrawTileScaleBound", 5, 6, 100, 50},
-	    {3, "DrawTileBound", 5, 6, 100, 50},
-	    {4, "DrawTileJustified", 5, 6, 100, 50, 1},
-	    {5, "DrawTileStretchedOrScaled", 5, 6, 100, 50, 3, 4},
+	    {1, "DrawTileStretched", 5, 6, 100, 50, 0, 0, 0, 0},
+	    {2, "DrawTileScaleBound", 5, 6, 100, 50, 0, 0, 0, 0},
+	    {3, "DrawTileBound", 5, 6, 100, 50, 0, 0, 0, 0},
+	    {4, "DrawTileJustified", 5, 6, 100, 50, 1, 0, 0, 0},
+	    {5, "DrawTileStretchedOrScaled", 5, 6, 100, 50, 3, 4, 0, 0},
 	    {6, "DrawTile", 5, 6, 100, 50, 0, 0, 100, 50},
 	};
 	Style->BorderInsets[0] = 3;

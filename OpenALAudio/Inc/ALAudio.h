@@ -259,7 +259,8 @@ public:
 	// sources right away.
 	void PostEditChange() override;
 
-	// Stops every source and frees the buffers.
+	// Stops every source and frees the buffers (the base's Flush() stays).
+	using UAudioSubsystem::Flush;
 	virtual void Flush(INT All);
 	// The listener's position and orientation to OpenAL.
 	void UploadListener();

@@ -323,7 +323,7 @@ FALSoundBuffer* FALSoundBuffer::InitStream(USound* Sound, UALAudioSubsystem* Dev
 		STARTUP_CHUNKS = 4
 	};
 	TArray<BYTE> Startup;
-	Startup.AddZeroed(STARTUP_CHUNKS * FALAudioStreamManager::CHUNK_SIZE);
+	Startup.AddZeroed(INT(STARTUP_CHUNKS) * FALAudioStreamManager::CHUNK_SIZE);
 	FALAudioStream* Stream = Device->StreamManager ? Device->StreamManager->CreateStream(
 	                                                     *Name, STARTUP_CHUNKS, Startup.GetData(), Type,
 	                                                     appAudioClamp(Sound->InitialSeekTime, 0.f, 1.e7f, 0.f))

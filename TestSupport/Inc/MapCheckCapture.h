@@ -11,7 +11,7 @@
 
 namespace ZrTest
 {
-class FMapCheckCapture : public FFeedbackContext
+class FMapCheckCapture final : public FFeedbackContext
 {
 public:
 	struct FEntry

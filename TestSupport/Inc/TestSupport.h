@@ -187,7 +187,7 @@ public:
 		GLog = this;
 		GEarlyLogFunc = [](const TCHAR* Event, const TCHAR* Text) { Current()->Add(FText(Event), Text); };
 	}
-	~FLogCapture()
+	virtual ~FLogCapture()
 	{
 		GLog = SavedLog;
 		GEarlyLogFunc = SavedEarly;

@@ -412,10 +412,9 @@ void appCanvasExecGetCameraLocation(UObject* Context, FFrame& Stack, void* /*Res
 	unguard;
 }
 
-void appCanvasExecSetScreenLight(UObject* Context, FFrame& Stack, void* /*Result*/)
+void appCanvasExecSetScreenLight(UObject* /*Context*/, FFrame& Stack, void* /*Result*/)
 {
 	guard(appCanvasExecSetScreenLight);
-	UCanvas* Canvas = static_cast<UCanvas*>(Context);
 	P_GET_INT(Index);
 	FVector Position(0, 0, 0);
 	Stack.Step(Stack.Object, &Position);
@@ -427,10 +426,9 @@ void appCanvasExecSetScreenLight(UObject* Context, FFrame& Stack, void* /*Result
 	unguard;
 }
 
-void appCanvasExecSetScreenProjector(UObject* Context, FFrame& Stack, void* /*Result*/)
+void appCanvasExecSetScreenProjector(UObject* /*Context*/, FFrame& Stack, void* /*Result*/)
 {
 	guard(appCanvasExecSetScreenProjector);
-	UCanvas* Canvas = static_cast<UCanvas*>(Context);
 	// Read and left unused: screen projectors draw nothing. The two
 	// structure values land in room enough for any struct.
 	P_GET_INT(Index);

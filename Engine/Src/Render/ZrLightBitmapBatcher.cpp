@@ -109,7 +109,7 @@ void FLightBitmapBatcher::OpenLightingViewport()
 	View->XLevel = Level;
 	View->Level = Level->GetLevelInfo();
 	View->RendMap = LIGHTING_VIEW_RENDER_MODE;
-	View->ShowFlags = (SHOW_PlayerDefault | SHOW_PlayerCtrl) & ~0x4u;
+	View->ShowFlags = (DWORD(SHOW_PlayerDefault) | SHOW_PlayerCtrl) & ~0x4u;
 	View->AddToRoot();
 	Lighting->Actor = View;
 	Lighting->RenDev = Device;

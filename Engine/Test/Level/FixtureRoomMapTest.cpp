@@ -65,7 +65,7 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	EXPECT_TRUE(HUDClass->IsChildOf(TestHUD));
 	UProperty* Test3D = FindField<UProperty>(TestHUD, TEXT("Test3D"));
 	ASSERT_NE(Test3D, nullptr);
-	EXPECT_EQ(Test3D->PropertyFlags & (CPF_Config | CPF_GlobalConfig), DWORD(CPF_Config | CPF_GlobalConfig));
+	EXPECT_EQ(Test3D->PropertyFlags & (DWORD(CPF_Config) | CPF_GlobalConfig), DWORD(CPF_Config) | CPF_GlobalConfig);
 
 	// The starts in zone 1 with their yaw; the sky zone's info in zone 3,
 	// named by zone 1's info.

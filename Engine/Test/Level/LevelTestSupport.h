@@ -26,7 +26,7 @@ public:
 		GLog = this;
 		GSysCreated = 1;
 	}
-	~FLevelLog()
+	virtual ~FLevelLog()
 	{
 		GLog = Saved;
 		GSysCreated = SavedSysCreated;

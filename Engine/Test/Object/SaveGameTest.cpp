@@ -31,12 +31,6 @@ void WriteAll(const std::string& Path, const std::string& Bytes)
 	Out << Bytes;
 }
 
-bool Exists(const std::string& Path)
-{
-	struct stat St;
-	return stat(Path.c_str(), &St) == 0;
-}
-
 // A writer that gives up after Budget bytes, as a full disk would.
 class FFailingWriter : public FArchive
 {

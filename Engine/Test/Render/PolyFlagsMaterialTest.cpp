@@ -8,7 +8,15 @@ namespace
 class FPolyFlagsMaterialTest : public testing::Test
 {
 protected:
-	void SetUp() override { ZrActorTest::StartObjects(); }
+	void SetUp() override
+	{
+		ZrActorTest::StartObjects();
+		// Generated shaders go into a loaded map's level: levels that
+		// earlier tests of this process left are moved out of the way.
+		for (INT i = 0; i < 100; i++)
+			if (ULevel* Left = FindObject<ULevel>(reinterpret_cast<UObject*>(ANY_PACKAGE), TEXT("MyLevel")))
+				Left->Rename();
+	}
 	UTexture* Texture(UObject* Outer, const TCHAR* Name)
 	{
 		return static_cast<UTexture*>(UObject::StaticConstructObject(UTexture::StaticClass(), Outer, FName(Name)));

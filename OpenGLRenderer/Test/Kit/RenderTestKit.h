@@ -257,7 +257,7 @@ UTexture* MakeKitTexture(INT W, INT H, const std::vector<FColor>& Texels);
 UTexture* SolidKitTexture(INT W, INT H, FColor Color);
 
 // Test resources.
-class FTestVertexStream : public FVertexStream
+class FTestVertexStream final : public FVertexStream
 {
 public:
 	QWORD CacheId = MakeCacheID(CID_VertexStream);

@@ -297,7 +297,7 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 	{
 		const FMemberEvent& Ev = Events[e];
 		const UBOOL bNative = IsNativeEvent(Ev.Name);
-		UFunction* F = B.AddFunction(Ev.Name, bNative ? DWORD(FUNC_Event | FUNC_Native) : DWORD(FUNC_Event));
+		UFunction* F = B.AddFunction(Ev.Name, bNative ? (DWORD(FUNC_Event) | FUNC_Native) : DWORD(FUNC_Event));
 		if (!F)
 		{
 			Error = B.GetError();

@@ -623,7 +623,6 @@ UVertMesh* BuildFlag(UObject* Outer)
 	M->Scale = FVector(1, 1, 1);
 	for (INT f = 0; f < Frames; f++)
 	{
-		FBox Box(0);
 		TArray<FVector> Points;
 		for (INT r = 0; r < Rows; r++)
 			for (INT c = 0; c < Columns; c++)

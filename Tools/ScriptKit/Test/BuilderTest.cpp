@@ -157,7 +157,7 @@ TEST(SkClassBuilder, AnAutomatedListsElementsAreAutomated)
 	ASSERT_TRUE(Auto && Auto->Inner && Plain && Plain->Inner);
 	EXPECT_TRUE(Auto->Inner->PropertyFlags & CPF_AutoInstance);
 	EXPECT_TRUE(Auto->Inner->PropertyFlags & CPF_NeedCtorLink);
-	EXPECT_FALSE(Plain->Inner->PropertyFlags & (CPF_AutoInstance | CPF_Config));
+	EXPECT_FALSE(Plain->Inner->PropertyFlags & (DWORD(CPF_AutoInstance) | CPF_Config));
 }
 
 TEST(SkClassBuilder, ValidationErrorsAreClear)
