@@ -2514,10 +2514,11 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool b
 // walking pawns stand still); its resident memory
 // grows by less than 8 MB after the first 10 s; the tick at 20 Hz has a
 // 99th percentile of at most 50 ms and never reaches 200 ms. The tick's
-// bounds hold in optimised builds without the sanitizers (there the tick is
-// a fifth of them, so a busy machine does not reach them) and wherever
-// ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a sanitizer build on a
-// busy machine prints its figures only (Bench/SwarmSoak.sh measures them at length).
+// bounds are checked in optimised builds without the sanitizers (there
+// the 99th percentile stays at a fifth to a half of its bound on a busy
+// machine) and wherever ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a
+// sanitizer build prints its figures only, since on a busy machine its
+// tick is the machine's (Bench/SwarmSoak.sh measures them at length).
 namespace
 {
 #if defined(__has_feature)
