@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ FLOAT GMoveFactor = 1.f;
 const DOUBLE MoveInterval = 0.1;
 // --flood-calls S: seconds of ServerMoveTo calls as fast as the link takes
 // them, after a quiet part of FloodQuiet seconds once the controller has
-// arrived; at most FloodCallsPerTick calls a tick.
+// arrived; at most FloodCallsPerTick calls a tick. --flood-until FILE ends
+// the flood earlier, on the first tick that finds FILE.
 DOUBLE GFloodSeconds = 0.0;
+std::string GFloodUntil;
 const DOUBLE FloodQuiet = 3.0;
 const INT FloodCallsPerTick = 64;
 // Seconds the join mode stays after joining (--linger, at most 600).
@@ -311,9 +314,11 @@ INT RunJoin()
 				UActorChannel* Channel = Found ? *Found : nullptr;
 				if (!Function || Function->ParmsSize > 64)
 					bFloodDone = 1;
-				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds)
+				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds ||
+				         (FloodCalls > 0 && !GFloodUntil.empty() && access(GFloodUntil.c_str(), F_OK) == 0))
 				{
-					printf("NetProbe: flood of calls ends: %i calls\n", FloodCalls);
+					printf("NetProbe: flood of calls ends: %i calls in %.2f s\n", FloodCalls,
+					       Now - ControllerAt - FloodQuiet);
 					bFloodDone = 1;
 				}
 				else if (Now - ControllerAt >= FloodQuiet)
@@ -915,7 +920,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--linger S] [--send LINE]... "
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n"
 		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
@@ -1006,6 +1011,11 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			const double Seconds = atof(ArgV[++i]);
 			GFloodSeconds = Seconds > 0.0 && Seconds <= 60.0 ? Seconds : 0.0;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--flood-until") == 0 && i + 1 < ArgC)
+		{
+			GFloodUntil = ArgV[++i];
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--send") == 0 && i + 1 < ArgC)

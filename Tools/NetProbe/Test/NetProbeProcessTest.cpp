@@ -1429,10 +1429,15 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Caller"); i++)
 		usleep(50000);
 	ASSERT_TRUE(Has(Server.Log(), "Join succeeded: Caller")) << Server.Log();
+	// The flood lasts until the second client below is done and at least
+	// FloodAtLeast seconds, at most a minute: on a loaded machine that
+	// client's start and join take longer than any fixed flood.
+	const double FloodAtLeast = 8.0;
+	const std::string FloodStop = R.Root + "/flood.stop";
 	R.WriteIni("flooder", "NetProbe.ini", 0, false);
 	const pid_t Flooder = Spawn(R, "flooder",
-	                            {ZR_NETPROBE_EXE, "join", Address + "?Name=Flooder", "--flood-calls", "8",
-	                             "MULTIHOME=127.0.0.2"},
+	                            {ZR_NETPROBE_EXE, "join", Address + "?Name=Flooder", "--flood-calls", "60",
+	                             "--flood-until", FloodStop, "MULTIHOME=127.0.0.2"},
 	                            R.Root + "/flooder.out");
 	ASSERT_GT(Flooder, 0);
 	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Flooder"); i++)
@@ -1442,6 +1447,8 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 		usleep(50000);
 	const std::string FloodOut = ReadFile(R.Root + "/flooder.out");
 	ASSERT_TRUE(Has(FloodOut, "flood of calls begins")) << FloodOut << Server.Log();
+	timespec FloodBegan;
+	clock_gettime(CLOCK_MONOTONIC, &FloodBegan);
 	const std::string AtFlood = Server.Log();
 	const FLoadLines Quiet = ReadLoadLines(AtFlood.substr(QuietFrom < AtFlood.size() ? QuietFrom : AtFlood.size()));
 	// During the flood another client joins and makes five calls.
@@ -1450,6 +1457,9 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	                                    &Status, "second");
 	EXPECT_EQ(Status, 0) << CallerOut;
 	EXPECT_FALSE(Has(ReadFile(R.Root + "/flooder.out"), "flood of calls ends")) << "the calls were not made during the flood";
+	while (SecondsSince(FloodBegan) < FloodAtLeast)
+		usleep(100000);
+	std::ofstream(FloodStop) << "stop\n";
 	EXPECT_EQ(WaitStatus(Flooder), 0) << ReadFile(R.Root + "/flooder.out");
 	kill(Caller, SIGTERM);
 	WaitStatus(Caller);
@@ -1478,9 +1488,13 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	const size_t Made = FloodEnd.find("flood of calls ends: ");
 	ASSERT_NE(Made, std::string::npos) << FloodEnd;
 	const long Calls = atol(FloodEnd.c_str() + Made + 21);
-	EXPECT_GT(Calls, 4 * 8 * 50) << FloodEnd;
-	EXPECT_LE(Taken, 50 * (8 + 2) + 50) << "taken " << Taken << " of " << Calls;
-	EXPECT_GE(Taken, 50 * 8 / 2) << "taken " << Taken << " of " << Calls;
+	const size_t In = FloodEnd.find(" calls in ", Made);
+	ASSERT_NE(In, std::string::npos) << FloodEnd;
+	const double Seconds = atof(FloodEnd.c_str() + In + 10);
+	EXPECT_GE(Seconds, FloodAtLeast - 0.5) << FloodEnd;
+	EXPECT_GT(Calls, long(4 * Seconds * 50)) << FloodEnd;
+	EXPECT_LE(Taken, long(50 * (Seconds + 2) + 50)) << "taken " << Taken << " of " << Calls;
+	EXPECT_GE(Taken, long(50 * Seconds / 2)) << "taken " << Taken << " of " << Calls;
 	EXPECT_GT(Flood.Dropped, Calls / 2) << During.substr(0, 20000);
 	EXPECT_EQ(LinesWith(Log, "more than 50 replicated calls a second").size(), 1u) << During.substr(0, 20000);
 	// The tick.
