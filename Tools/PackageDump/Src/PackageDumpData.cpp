@@ -100,10 +100,21 @@ constexpr INT PropertyHexLimit = 1024;
 
 FString Hex(const BYTE* Data, INT Size, INT Limit = 32)
 {
-	FString Out;
+	// Two upper-case digits a byte, a space between bytes, written into
+	// one buffer: a dump shows many of these.
+	static const TCHAR Digits[] = TEXT("0123456789ABCDEF");
 	const INT Shown = Size < Limit ? Size : Limit;
+	TArray<TCHAR> Text;
+	Text.Empty(Shown * 3 + 1);
 	for (INT i = 0; i < Shown; i++)
-		Out += FString::Printf(TEXT("%s%02X"), i ? TEXT(" ") : TEXT(""), static_cast<INT>(Data[i]));
+	{
+		if (i)
+			Text.AddItem(TEXT(' '));
+		Text.AddItem(Digits[Data[i] >> 4]);
+		Text.AddItem(Digits[Data[i] & 15]);
+	}
+	Text.AddItem(0);
+	FString Out(Text.GetData());
 	if (Shown < Size)
 		Out += FString::Printf(TEXT(" ... (%i bytes)"), Size);
 	return Out;
