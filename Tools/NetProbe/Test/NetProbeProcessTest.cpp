@@ -2505,9 +2505,12 @@ double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size
 			ADD_FAILURE() << Name << " is not in the server's last answer";
 			continue;
 		}
+		std::string History;
+		for (const std::map<std::string, int>& Answer : Answers)
+			History += " " + std::to_string(Answer.count(Name) ? Answer.at(Name) : -1);
 		for (size_t k = Answers.size() - Settled; k + 1 < Answers.size(); k++)
 			EXPECT_EQ(Answers[k].count(Name) ? Answers[k].at(Name) : -1, Last->second)
-			    << Name << ": the server's answer changed between its last reports";
+			    << Name << ": the server's answer changed between its last reports; its answers:" << History;
 		EXPECT_EQ(Row.Pawns, Last->second) << Name << " holds other pawns than the server's relevancy gave it";
 		Mean += Last->second;
 		Checked++;
@@ -2515,6 +2518,10 @@ double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size
 	}
 	EXPECT_EQ(Checked, Players);
 	printf("pawns per client by index, the server's answer/the client's count:%s\n", Both.c_str());
+	std::string Ticks;
+	for (const FLoadLine& Load : Run.Loads)
+		Ticks += " " + std::to_string(Load.Ticks) + "/" + std::to_string(int(Load.WorstMs));
+	printf("the server's load reports, ticks/worst tick in ms:%s\n", Ticks.c_str());
 	return Checked ? Mean / double(Checked) : 0.0;
 }
 
