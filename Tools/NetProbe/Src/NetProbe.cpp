@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ FLOAT GMoveFactor = 1.f;
 const DOUBLE MoveInterval = 0.1;
 // --flood-calls S: seconds of ServerMoveTo calls as fast as the link takes
 // them, after a quiet part of FloodQuiet seconds once the controller has
-// arrived; at most FloodCallsPerTick calls a tick.
+// arrived; at most FloodCallsPerTick calls a tick. --flood-until FILE ends
+// the flood earlier, on the first tick that finds FILE.
 DOUBLE GFloodSeconds = 0.0;
+std::string GFloodUntil;
 const DOUBLE FloodQuiet = 3.0;
 const INT FloodCallsPerTick = 64;
 // Seconds the join mode stays after joining (--linger, at most 600).
@@ -311,9 +314,11 @@ INT RunJoin()
 				UActorChannel* Channel = Found ? *Found : nullptr;
 				if (!Function || Function->ParmsSize > 64)
 					bFloodDone = 1;
-				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds)
+				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds ||
+				         (FloodCalls > 0 && !GFloodUntil.empty() && access(GFloodUntil.c_str(), F_OK) == 0))
 				{
-					printf("NetProbe: flood of calls ends: %i calls\n", FloodCalls);
+					printf("NetProbe: flood of calls ends: %i calls in %.2f s\n", FloodCalls,
+					       Now - ControllerAt - FloodQuiet);
 					bFloodDone = 1;
 				}
 				else if (Now - ControllerAt >= FloodQuiet)
@@ -386,6 +391,11 @@ DOUBLE GSwarmChurnAt = 10.0;
 // The last seconds of the run in which the clients stand still (each move
 // sends the spot it stands on).
 DOUBLE GSwarmStill = 0.0;
+// --still-until: once its seconds are over, a run whose players stand
+// still goes on until this file appears (one who watches the server makes
+// it when the server's answer has settled), at most so many seconds more.
+std::string GSwarmStillUntil;
+DOUBLE GSwarmStillBound = 0.0;
 enum : INT
 {
 	MAX_SWARM = 128,
@@ -408,6 +418,9 @@ struct FSwarmClient
 	UBOOL bJoined = 0, bLeft = 0, bClosed = 0, bFailed = 0;
 	DOUBLE StartedAt = 0.0, JoinedAt = 0.0, NextMove = 0.0;
 	INT Moves = 0;
+	// The property updates it had received when the run's seconds were
+	// over (a run may go on after them, --still-until).
+	INT UpdatesInRun = -1;
 	// The walk: the spot of the last move, round its home (where its pawn
 	// first stood, else the origin) once it has one.
 	FVector Spot = FVector(0, 0, 0), Home = FVector(0, 0, 0);
@@ -538,6 +551,23 @@ void SwarmMove(FSwarmClient& C, DOUBLE Now, UBOOL bStill)
 	C.Moves++;
 }
 
+// Whether a run whose seconds are over goes on, Over seconds after them:
+// with --still-until, until its file appears or the bound is reached.
+UBOOL SwarmGoesOn(DOUBLE Over)
+{
+	if (GSwarmStillUntil.empty() || GSwarmStill <= 0.0)
+		return 0;
+	if (GFileManager->FileSize(appFromAnsi(GSwarmStillUntil.c_str())) >= 0)
+	{
+		printf("NetProbe: swarm: %s appeared %.1f s after the run's seconds\n", GSwarmStillUntil.c_str(), Over);
+		return 0;
+	}
+	if (Over < GSwarmStillBound)
+		return 1;
+	printf("NetProbe: swarm: %s did not appear in %.0f s more\n", GSwarmStillUntil.c_str(), GSwarmStillBound);
+	return 0;
+}
+
 void SwarmFigures(const std::vector<FSwarmClient>& Clients, INT& Joined, INT& ActorsMin, INT& ActorsMax,
                   long& Updates, long& Calls, DOUBLE& RttMax)
 {
@@ -602,7 +632,7 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 	const DOUBLE Start = appSeconds();
 	Clients[0].StartedAt = Start;
 	DOUBLE AllJoinedAt = 0.0, NextLine = Start + 1.0;
-	UBOOL bChurned = 0;
+	UBOOL bChurned = 0, bStillSaid = 0, bSecondsOver = 0;
 	INT Result = -1;
 	auto Connect = [&](FSwarmClient& C, DOUBLE Now)
 	{
@@ -704,6 +734,12 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 			if (C.bJoined && !C.bLeft && !C.bClosed)
 				SwarmMove(C, Now, bStill);
 		}
+		if (AllJoinedAt && !bStillSaid && GSwarmStill > 0.0 && Now - AllJoinedAt >= GSwarmSeconds - GSwarmStill)
+		{
+			bStillSaid = 1;
+			printf("NetProbe: swarm %.0f s: the players stand still\n", Now - Start);
+			fflush(stdout);
+		}
 		INT Joined = 0, ActorsMin = 0, ActorsMax = 0;
 		long Updates = 0, Calls = 0;
 		DOUBLE Rtt = 0.0;
@@ -747,23 +783,30 @@ INT RunSwarm(const std::string& Address, INT Count, const std::string& RelaySpec
 			       Now - Start, Joined, Waiting, Failed, ActorsMin, ActorsMax, Updates, Calls, Rtt);
 			fflush(stdout);
 		}
-		if (AllJoinedAt && Now - AllJoinedAt >= GSwarmSeconds)
+		if (AllJoinedAt && !bSecondsOver && Now - AllJoinedAt >= GSwarmSeconds)
+		{
+			bSecondsOver = 1;
+			for (FSwarmClient& C : Clients)
+				if (UNetConnection* Connection = !C.bLeft ? C.Connection() : nullptr)
+					C.UpdatesInRun = Connection->InPropertyUpdates;
+		}
+		if (bSecondsOver && !SwarmGoesOn(Now - AllJoinedAt - GSwarmSeconds))
 			Result = Failed ? 1 : 0;
 		else if (!AllJoinedAt && Now - Start > SwarmJoinTimeout + 10.0)
 			Result = 2;
 	}
 	// The final table.
 	printf("NetProbe: swarm client, address, relayed, joined after s, actors, property updates, calls, round trip "
-	       "ms, moves, state, pawns\n");
+	       "ms, moves, state, pawns, property updates in the run's seconds\n");
 	for (const FSwarmClient& C : Clients)
 	{
 		UNetConnection* Connection = C.Connection();
-		printf("NetProbe: swarm %i %s %i %.2f %i %i %i %.0f %i %s %i\n", C.Index, DottedHost(C.Address).c_str(),
+		printf("NetProbe: swarm %i %s %i %.2f %i %i %i %.0f %i %s %i %i\n", C.Index, DottedHost(C.Address).c_str(),
 		       C.bRelayed ? 1 : 0, C.bJoined ? C.JoinedAt - C.StartedAt : -1.0,
 		       Connection ? Connection->ActorChannels.Num() : 0, Connection ? Connection->InPropertyUpdates : 0,
 		       Connection ? Connection->InCalls : 0, Connection ? DOUBLE(Connection->AvgLag) * 1000.0 : 0.0, C.Moves,
 		       C.bLeft ? "left" : C.bClosed ? "closed" : C.bFailed ? "failed" : C.bJoined ? "joined" : "waiting",
-		       appPawnChannels(Connection));
+		       appPawnChannels(Connection), C.bLeft ? -1 : C.UpdatesInRun);
 	}
 	fflush(stdout);
 	// The swarm's own drivers go before the engine's level.
@@ -877,11 +920,11 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--linger S] [--send LINE]... "
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n"
 		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
-		        "[--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
+		        "[--still-until FILE S] [--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;
@@ -943,6 +986,13 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 			GSwarmStill = Still >= 0.0 && Still <= 3600.0 ? Still : 0.0;
 			continue;
 		}
+		if (Swarm && strcmp(ArgV[i], "--still-until") == 0 && i + 2 < ArgC)
+		{
+			GSwarmStillUntil = ArgV[++i];
+			const DOUBLE Bound = atof(ArgV[++i]);
+			GSwarmStillBound = Bound >= 0.0 && Bound <= 3600.0 ? Bound : 0.0;
+			continue;
+		}
 		if (Swarm && strcmp(ArgV[i], "--relay-every") == 0 && i + 1 < ArgC)
 		{
 			const int Every = atoi(ArgV[++i]);
@@ -961,6 +1011,11 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			const double Seconds = atof(ArgV[++i]);
 			GFloodSeconds = Seconds > 0.0 && Seconds <= 60.0 ? Seconds : 0.0;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--flood-until") == 0 && i + 1 < ArgC)
+		{
+			GFloodUntil = ArgV[++i];
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--send") == 0 && i + 1 < ArgC)

@@ -1429,10 +1429,15 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Caller"); i++)
 		usleep(50000);
 	ASSERT_TRUE(Has(Server.Log(), "Join succeeded: Caller")) << Server.Log();
+	// The flood lasts until the second client below is done and at least
+	// FloodAtLeast seconds, at most a minute: on a loaded machine that
+	// client's start and join take longer than any fixed flood.
+	const double FloodAtLeast = 8.0;
+	const std::string FloodStop = R.Root + "/flood.stop";
 	R.WriteIni("flooder", "NetProbe.ini", 0, false);
 	const pid_t Flooder = Spawn(R, "flooder",
-	                            {ZR_NETPROBE_EXE, "join", Address + "?Name=Flooder", "--flood-calls", "8",
-	                             "MULTIHOME=127.0.0.2"},
+	                            {ZR_NETPROBE_EXE, "join", Address + "?Name=Flooder", "--flood-calls", "60",
+	                             "--flood-until", FloodStop, "MULTIHOME=127.0.0.2"},
 	                            R.Root + "/flooder.out");
 	ASSERT_GT(Flooder, 0);
 	for (int i = 0; i < 400 && !Has(Server.Log(), "Join succeeded: Flooder"); i++)
@@ -1442,6 +1447,8 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 		usleep(50000);
 	const std::string FloodOut = ReadFile(R.Root + "/flooder.out");
 	ASSERT_TRUE(Has(FloodOut, "flood of calls begins")) << FloodOut << Server.Log();
+	timespec FloodBegan;
+	clock_gettime(CLOCK_MONOTONIC, &FloodBegan);
 	const std::string AtFlood = Server.Log();
 	const FLoadLines Quiet = ReadLoadLines(AtFlood.substr(QuietFrom < AtFlood.size() ? QuietFrom : AtFlood.size()));
 	// During the flood another client joins and makes five calls.
@@ -1450,6 +1457,9 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	                                    &Status, "second");
 	EXPECT_EQ(Status, 0) << CallerOut;
 	EXPECT_FALSE(Has(ReadFile(R.Root + "/flooder.out"), "flood of calls ends")) << "the calls were not made during the flood";
+	while (SecondsSince(FloodBegan) < FloodAtLeast)
+		usleep(100000);
+	std::ofstream(FloodStop) << "stop\n";
 	EXPECT_EQ(WaitStatus(Flooder), 0) << ReadFile(R.Root + "/flooder.out");
 	kill(Caller, SIGTERM);
 	WaitStatus(Caller);
@@ -1478,9 +1488,13 @@ TEST(NetProbeProcessChild, ACallFloodIsHeldToItsBudget)
 	const size_t Made = FloodEnd.find("flood of calls ends: ");
 	ASSERT_NE(Made, std::string::npos) << FloodEnd;
 	const long Calls = atol(FloodEnd.c_str() + Made + 21);
-	EXPECT_GT(Calls, 4 * 8 * 50) << FloodEnd;
-	EXPECT_LE(Taken, 50 * (8 + 2) + 50) << "taken " << Taken << " of " << Calls;
-	EXPECT_GE(Taken, 50 * 8 / 2) << "taken " << Taken << " of " << Calls;
+	const size_t In = FloodEnd.find(" calls in ", Made);
+	ASSERT_NE(In, std::string::npos) << FloodEnd;
+	const double Seconds = atof(FloodEnd.c_str() + In + 10);
+	EXPECT_GE(Seconds, FloodAtLeast - 0.5) << FloodEnd;
+	EXPECT_GT(Calls, long(4 * Seconds * 50)) << FloodEnd;
+	EXPECT_LE(Taken, long(50 * (Seconds + 2) + 50)) << "taken " << Taken << " of " << Calls;
+	EXPECT_GE(Taken, long(50 * Seconds / 2)) << "taken " << Taken << " of " << Calls;
 	EXPECT_GT(Flood.Dropped, Calls / 2) << During.substr(0, 20000);
 	EXPECT_EQ(LinesWith(Log, "more than 50 replicated calls a second").size(), 1u) << During.substr(0, 20000);
 	// The tick.
@@ -2226,6 +2240,8 @@ struct FSwarmRow
 	int Moves = 0;
 	std::string State;
 	int Pawns = -1;
+	// The property updates when the run's seconds were over.
+	long UpdatesInRun = -1;
 };
 std::vector<FSwarmRow> SwarmRows(const std::string& Out)
 {
@@ -2234,15 +2250,47 @@ std::vector<FSwarmRow> SwarmRows(const std::string& Out)
 	{
 		FSwarmRow R;
 		char Address[64] = {}, State[32] = {};
-		if (sscanf(Line.c_str(), "NetProbe: swarm %d %63s %d %lf %d %ld %ld %lf %d %31s %d", &R.Index, Address,
+		if (sscanf(Line.c_str(), "NetProbe: swarm %d %63s %d %lf %d %ld %ld %lf %d %31s %d %ld", &R.Index, Address,
 		           &R.Relayed, &R.JoinedAfter, &R.Actors, &R.Updates, &R.Calls, &R.RttMs, &R.Moves, State,
-		           &R.Pawns) >= 10)
+		           &R.Pawns, &R.UpdatesInRun) >= 10)
 		{
 			R.State = State;
 			Rows.push_back(R);
 		}
 	}
 	return Rows;
+}
+
+// The server's relevancy answers by player ("NetRelevant: pawn channels by
+// player Swarm0=6 ..."), one map of name to pawn channels a report, in the
+// order of the reports.
+std::vector<std::map<std::string, int>> RelevantPawnsByPlayer(const std::string& Log)
+{
+	std::vector<std::map<std::string, int>> Out;
+	for (const std::string& Line : LinesWith(Log, "NetRelevant: pawn channels by player"))
+	{
+		std::map<std::string, int> Answer;
+		std::istringstream In(Line.substr(Line.find("by player") + 9));
+		for (std::string Entry; In >> Entry;)
+		{
+			const size_t Eq = Entry.find('=');
+			if (Eq != std::string::npos)
+				Answer[Entry.substr(0, Eq)] = atoi(Entry.c_str() + Eq + 1);
+		}
+		Out.push_back(Answer);
+	}
+	return Out;
+}
+
+// Those of the answers with Players players (not those the joins or the
+// end of a run cut into).
+std::vector<std::map<std::string, int>> RelevantPawnsByPlayer(const std::string& Log, size_t Players)
+{
+	std::vector<std::map<std::string, int>> Out;
+	for (std::map<std::string, int>& Answer : RelevantPawnsByPlayer(Log))
+		if (Answer.size() == Players)
+			Out.push_back(std::move(Answer));
+	return Out;
 }
 
 struct FSwarmRun
@@ -2271,6 +2319,14 @@ struct FSwarmSpec
 // settles soon after the players stand still. Its sanitizer quarantine is
 // kept small, so the memory it holds for its own checks is not counted as
 // the server's.
+// A run whose players stand still at its end (--still) goes on after its
+// seconds until the server's answer has settled (a busy server's ticks
+// can take a second): the same answer, with every player there, in three
+// reports after the players began to stand still, at most
+// SwarmSettleBound seconds more; then the check of the answer reports
+// what it saw.
+const double SwarmSettleBound = 30.0;
+const size_t SwarmSettledReports = 3;
 std::vector<FSwarmRun> RunSwarms(const std::vector<FSwarmSpec>& Specs)
 {
 	struct FRunning
@@ -2278,7 +2334,11 @@ std::vector<FSwarmRun> RunSwarms(const std::vector<FSwarmSpec>& Specs)
 		FProcessRoot R;
 		std::unique_ptr<FServer> Server;
 		pid_t Pid = -1;
-		double JoinedAt = -1.0;
+		double JoinedAt = -1.0, StillAt = -1.0, SettledAt = -1.0;
+		// The server's answers with every player there when the players
+		// began to stand still.
+		size_t AnswersAtStill = 0;
+		bool bStill = false;
 		int Status = 0;
 		bool bDone = false;
 	};
@@ -2310,18 +2370,44 @@ std::vector<FSwarmRun> RunSwarms(const std::vector<FSwarmSpec>& Specs)
 		                                  "127.0.0.1:" + std::to_string(X.Server->Port), std::to_string(Spec.Clients),
 		                                  "--seconds",              std::to_string(Spec.Seconds)};
 		Words.insert(Words.end(), Spec.Extra.begin(), Spec.Extra.end());
+		X.bStill = std::find(Spec.Extra.begin(), Spec.Extra.end(), "--still") != Spec.Extra.end();
+		if (X.bStill)
+			Words.insert(Words.end(), {"--still-until", X.R.Root + "/settled", std::to_string(int(SwarmSettleBound))});
 		X.Pid = Spawn(X.R, "swarm", Words, X.R.Root + "/swarm.out");
 		EXPECT_GT(X.Pid, 0);
 	}
 	// Each server's resident size 10 s after every client joined, and at
-	// the end.
-	for (bool bAll = false; !bAll && SecondsSince(Start) < MaxSeconds + 90.0;)
+	// the end; the settled answers.
+	for (bool bAll = false; !bAll && SecondsSince(Start) < MaxSeconds + SwarmSettleBound + 90.0;)
 	{
 		usleep(100000);
 		bAll = true;
 		for (size_t i = 0; i < Specs.size(); i++)
 		{
 			FRunning& X = *Running[i];
+			if (X.bStill && X.SettledAt < 0.0 && !X.bDone)
+			{
+				const std::vector<std::map<std::string, int>> All =
+				    RelevantPawnsByPlayer(X.Server->Log(), size_t(Specs[i].Clients));
+				if (X.StillAt < 0.0 && Has(ReadFile(X.R.Root + "/swarm.out"), "the players stand still"))
+				{
+					X.StillAt = SecondsSince(Start);
+					X.AnswersAtStill = All.size();
+				}
+				else if (X.StillAt >= 0.0 && All.size() >= X.AnswersAtStill + SwarmSettledReports)
+				{
+					bool bSame = true;
+					for (size_t k = All.size() - SwarmSettledReports; k + 1 < All.size(); k++)
+						bSame = bSame && All[k] == All.back();
+					if (bSame)
+					{
+						X.SettledAt = SecondsSince(Start);
+						std::ofstream(X.R.Root + "/settled") << "settled\n";
+						printf("run %zu: the players stood still %.1f s in, the server's answer settled %.1f s later\n",
+						       i, X.StillAt, X.SettledAt - X.StillAt);
+					}
+				}
+			}
 			if (X.bDone)
 				continue;
 			if (X.JoinedAt < 0.0 && Has(ReadFile(X.R.Root + "/swarm.out"), " joined in "))
@@ -2392,27 +2478,6 @@ std::string SwarmTable(const FSwarmRun& Run)
 	return Out;
 }
 
-// The server's relevancy answers by player ("NetRelevant: pawn channels by
-// player Swarm0=6 ..."), one map of name to pawn channels a report, in the
-// order of the reports.
-std::vector<std::map<std::string, int>> RelevantPawnsByPlayer(const std::string& Log)
-{
-	std::vector<std::map<std::string, int>> Out;
-	for (const std::string& Line : LinesWith(Log, "NetRelevant: pawn channels by player"))
-	{
-		std::map<std::string, int> Answer;
-		std::istringstream In(Line.substr(Line.find("by player") + 9));
-		for (std::string Entry; In >> Entry;)
-		{
-			const size_t Eq = Entry.find('=');
-			if (Eq != std::string::npos)
-				Answer[Entry.substr(0, Eq)] = atoi(Entry.c_str() + Eq + 1);
-		}
-		Out.push_back(Answer);
-	}
-	return Out;
-}
-
 // Client by client, the pawns each joined client of Run holds at the end
 // against the server's relevancy answer for its player ("Swarm<index>"):
 // in the last Settled reports with Players players the answer is the same
@@ -2422,10 +2487,7 @@ std::vector<std::map<std::string, int>> RelevantPawnsByPlayer(const std::string&
 // answers' mean.
 double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size_t Settled)
 {
-	std::vector<std::map<std::string, int>> Answers;
-	for (const std::map<std::string, int>& Answer : RelevantPawnsByPlayer(Run.Log))
-		if (Answer.size() == Players)
-			Answers.push_back(Answer);
+	const std::vector<std::map<std::string, int>> Answers = RelevantPawnsByPlayer(Run.Log, Players);
 	EXPECT_GE(Answers.size(), Settled) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
 	if (Answers.size() < Settled || Settled == 0)
 		return 0.0;
@@ -2474,7 +2536,8 @@ std::vector<FLoadLine> FullLoads(const FSwarmRun& Run, int Clients)
 }
 
 // The mean of the joined direct clients' (or, with bAll, all joined
-// clients') property updates, and of their actors.
+// clients') property updates in the run's seconds, and of their actors at
+// its end.
 void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool bAll = false)
 {
 	double U = 0.0, A = 0.0;
@@ -2482,7 +2545,7 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool b
 	for (const FSwarmRow& Row : Run.Rows)
 		if ((bAll || !Row.Relayed) && Row.State == "joined")
 		{
-			U += double(Row.Updates);
+			U += double(Row.UpdatesInRun);
 			A += double(Row.Actors);
 			N++;
 		}
@@ -2500,10 +2563,11 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool b
 // walking pawns stand still); its resident memory
 // grows by less than 8 MB after the first 10 s; the tick at 20 Hz has a
 // 99th percentile of at most 50 ms and never reaches 200 ms. The tick's
-// bounds hold in optimised builds without the sanitizers (there the tick is
-// a fifth of them, so a busy machine does not reach them) and wherever
-// ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a sanitizer build on a
-// busy machine prints its figures only (Bench/SwarmSoak.sh measures them at length).
+// bounds are checked in optimised builds without the sanitizers (there
+// the 99th percentile stays at a fifth to a half of its bound on a busy
+// machine) and wherever ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a
+// sanitizer build prints its figures only, since on a busy machine its
+// tick is the machine's (Bench/SwarmSoak.sh measures them at length).
 namespace
 {
 #if defined(__has_feature)
@@ -2551,7 +2615,8 @@ TEST(NetProbeScaleChild, SixtyFourClientsOnOneCore)
 	// The pawns relevancy gave the connections against what the clients
 	// hold at the end: the sorted counts, then client by client (the same
 	// answer in the server's last three reports, two seconds of ticks).
-	// The pawns walk for 13 s and stand still for the last 7.
+	// The pawns walk for 13 s and stand still for the last 7 (and on until
+	// the server's answer has settled).
 	std::vector<int> Relevant = LastRelevantPawns(Run.Log, 64);
 	std::sort(Pawns.begin(), Pawns.end());
 	ASSERT_EQ(Relevant.size(), Pawns.size()) << Run.Log.substr(Run.Log.size() > 20000 ? Run.Log.size() - 20000 : 0);
