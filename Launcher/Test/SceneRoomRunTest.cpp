@@ -206,14 +206,17 @@ double DistToPolyline(const double Q[3], const std::vector<std::array<double, 3>
 
 TEST_F(SceneRoomRun, ScenesPlayToTheirEnds)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "SceneRoom"});
+	// The level clock advances a fixed 1/30 s a tick, so that the scenes'
+	// times below (level time) are one tick apart at most however long a
+	// busy machine takes for a tick.
+	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "SceneRoom", "FIXEDFPS=30"});
 	ASSERT_GT(Pid, 0);
 	std::string Log = WaitForLog(LogPath(), "TestSceneManager Intro TriggerEvent IntroDone", 40);
 	const int Status = StopKorrin(Pid);
 	Log = ReadFile(LogPath());
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
-	// One tick of the server (30 a second), and a little.
+	// One tick of the server (1/30 s), and a little.
 	const double Tick = 0.1;
 
 	// The starter starts every scene once it has reported its path, and
