@@ -556,116 +556,122 @@ class FixtureRoomView : public FXvfbRunTest
 {
 protected:
 	// Runs the program on the map from the start Portal (empty: the map's
-	// default) until its view is logged and a few frames later; the frame
-	// and the log.
-	void Run(const std::string& Portal, const std::string& ViewLine, std::vector<BYTE>& Frame, std::string& Log)
+	// default) until its view is logged and, from a few frames later, until
+	// Check (frame, log) holds on two frames a second apart (at most 20 s),
+	// reporting what it finds on the last; the log.
+	template <typename FCheckView>
+	void Run(const std::string& Portal, const std::string& ViewLine, FCheckView Check, std::string& Log)
 	{
-		RunUntil({"FixtureRoom" + Portal, "-windowed"}, ViewLine, 3, Frame, Log);
+		RunUntilHolds({"FixtureRoom" + Portal, "-windowed"}, ViewLine, 3, 20, Check, Log);
 	}
 };
 } // namespace
 
 TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
-	Run("", "FixtureGame view Start at -192,0,-64 yaw 0", Frame, Log);
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
+		EXPECT_GT(C.Checked, 2000);
+		EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		// The static meshes on the floor, the batched crate and the pillar
+		// drawn on its own, each in its skins' colours, every second pixel.
+		const FCheck Meshes = CheckFrame(Frame, GFixtureRoomStarts[0], 2, true);
+		EXPECT_EQ(Meshes.Wrong, 0) << Meshes.Wrong << " of " << Meshes.Checked << ", first " << Meshes.First;
+		// (Pixels two from another face of the same mesh count as edges too.)
+		for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
+			EXPECT_GT(Meshes.MeshPixels[m], 120) << "mesh " << m;
+
+		// The floor's light map: lit texels and the block's shadow.
+		const FFloorCheck Floor = CheckFloorTexels(Frame, GFixtureRoomStarts[0]);
+		// (The meshes, the figure and the dynamic light hide part of the floor.)
+		EXPECT_GT(Floor.Lit.Checked, 40);
+		EXPECT_EQ(Floor.Lit.Wrong, 0) << Floor.Lit.Wrong << " of " << Floor.Lit.Checked << ", first "
+		                              << Floor.Lit.First;
+		EXPECT_GT(Floor.Shadow.Checked, 10);
+		EXPECT_EQ(Floor.Shadow.Wrong, 0) << Floor.Shadow.Wrong << " of " << Floor.Shadow.Checked << ", first "
+		                                 << Floor.Shadow.First;
+
+		// The room's sprite where it stands.
+		const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+		const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
+		const double AtA[3] = {A.X, A.Y, A.Z};
+		const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
+		EXPECT_GT(SA.Checked, 100);
+		EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
+		// The sky room's sprite through the window, where the sky view puts
+		// it: its offset from the sky info, turned back by the info's yaw, from
+		// the eye.
+		const FFixtureRoomSprite& Sky = GFixtureRoomSprites[1];
+		const double Yaw = FIXROOM_SKY_INFO.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
+		const double DX = Sky.X - FIXROOM_SKY_INFO.X, DY = Sky.Y - FIXROOM_SKY_INFO.Y;
+		const double AtSky[3] = {Eye.X + DX * std::cos(Yaw) + DY * std::sin(Yaw),
+		                         Eye.Y - DX * std::sin(Yaw) + DY * std::cos(Yaw), Eye.Z + Sky.Z - FIXROOM_SKY_INFO.Z};
+		const FCheck SS = CheckSprite(Frame, Eye, Sky, AtSky);
+		EXPECT_GT(SS.Checked, 50);
+		EXPECT_EQ(SS.Wrong, 0) << SS.Wrong << " of " << SS.Checked << ", first " << SS.First;
+		// The visible corona: its skin added over the wall, s + d (1 - s); the
+		// hidden one's place is checked with the boxes above.
+		const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
+		const double Where[3] = {Co.X, Co.Y, Co.Z};
+		const double E[3] = {Eye.X, Eye.Y, Eye.Z};
+		ASSERT_TRUE(ZrFixtureOracle::CoronaSeen(Co, E));
+		ASSERT_FALSE(ZrFixtureOracle::CoronaSeen(GFixtureRoomCoronas[1], E));
+		const ZrFixtureOracle::FColor3 Skin = ZrFixtureOracle::Col(Co.SkinColor);
+		const FCheck CC =
+		    CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
+		                [&](int X, int Y)
+		                {
+			                using namespace ZrFixtureOracle;
+			                const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
+			                auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
+			                return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
+		                });
+		EXPECT_GT(CC.Checked, 100);
+		EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
+		// The dynamic light's circle on the floor, the light pass over the
+		// light-mapped floor within 3 of its prediction (without light maps the
+		// plain floor).
+		const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
+		EXPECT_GT(L.Checked, 150);
+		if (FIXROOM_FLOOR_LIGHT_MAPPED)
+			EXPECT_GT(L.Brightened, L.Checked / 8);
+		EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
+		printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
+
+		// The hanging meshes.
+		const FLitCrateCheck Crate = CheckLitCrate(Frame, Eye);
+		EXPECT_GT(Crate.Inside.Checked, 500);
+		EXPECT_EQ(Crate.Inside.Wrong, 0) << Crate.Inside.Wrong << " of " << Crate.Inside.Checked << ", first "
+		                                 << Crate.Inside.First;
+		EXPECT_GT(Crate.Ring.Checked, 40);
+		EXPECT_EQ(Crate.Ring.Wrong, 0) << Crate.Ring.Wrong << " of " << Crate.Ring.Checked << ", first "
+		                               << Crate.Ring.First;
+		EXPECT_GT(Crate.TowardLight, Crate.AwayFromLight + 20.0)
+		    << "toward the light " << Crate.TowardLight << ", away " << Crate.AwayFromLight;
+		const FPanesCheck Panes = CheckTwoPanes(Frame, Eye);
+		EXPECT_GT(Panes.Both.Checked, 500);
+		EXPECT_EQ(Panes.Both.Wrong, 0) << Panes.Both.Wrong << " of " << Panes.Both.Checked << ", first "
+		                               << Panes.Both.First;
+		EXPECT_EQ(Panes.NearOnly.Wrong, 0)
+		    << Panes.NearOnly.Wrong << " of " << Panes.NearOnly.Checked << ", first " << Panes.NearOnly.First;
+		const FScreenCheck Screen = CheckScreen(Frame, Eye);
+		EXPECT_GT(Screen.Colours.Checked, 2000);
+		EXPECT_EQ(Screen.Colours.Wrong, 0)
+		    << Screen.Colours.Wrong << " of " << Screen.Colours.Checked << ", first " << Screen.Colours.First;
+		EXPECT_GT(Screen.Dark, 20) << "the text is drawn";
+		EXPECT_EQ(Screen.DarkOutside, 0) << Screen.DarkOutside << ", first " << Screen.FirstDarkOutside;
+		// Painted once, not once a frame.
+		EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1u) << Log;
+		// The pillar hides the figure from here: what shows of it is its skins.
+		const FCheck Figure = CheckFigure(Frame, Eye);
+		EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+	};
+	Run("", "FixtureGame view Start at -192,0,-64 yaw 0", CheckView, Log);
 	EXPECT_NE(Log.find("FixtureGame view Start at -192,0,-64 yaw 0"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[0]);
-	EXPECT_GT(C.Checked, 2000);
-	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
-	// The static meshes on the floor, the batched crate and the pillar
-	// drawn on its own, each in its skins' colours, every second pixel.
-	const FCheck Meshes = CheckFrame(Frame, GFixtureRoomStarts[0], 2, true);
-	EXPECT_EQ(Meshes.Wrong, 0) << Meshes.Wrong << " of " << Meshes.Checked << ", first " << Meshes.First;
-	// (Pixels two from another face of the same mesh count as edges too.)
-	for (int m = 0; m < FIXROOM_MESH_COUNT; m++)
-		EXPECT_GT(Meshes.MeshPixels[m], 120) << "mesh " << m;
-
-	// The floor's light map: lit texels and the block's shadow.
-	const FFloorCheck Floor = CheckFloorTexels(Frame, GFixtureRoomStarts[0]);
-	// (The meshes, the figure and the dynamic light hide part of the floor.)
-	EXPECT_GT(Floor.Lit.Checked, 40);
-	EXPECT_EQ(Floor.Lit.Wrong, 0) << Floor.Lit.Wrong << " of " << Floor.Lit.Checked << ", first " << Floor.Lit.First;
-	EXPECT_GT(Floor.Shadow.Checked, 10);
-	EXPECT_EQ(Floor.Shadow.Wrong, 0) << Floor.Shadow.Wrong << " of " << Floor.Shadow.Checked << ", first "
-	                                 << Floor.Shadow.First;
-
-	// The room's sprite where it stands.
-	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
-	const FFixtureRoomSprite& A = GFixtureRoomSprites[0];
-	const double AtA[3] = {A.X, A.Y, A.Z};
-	const FCheck SA = CheckSprite(Frame, Eye, A, AtA);
-	EXPECT_GT(SA.Checked, 100);
-	EXPECT_EQ(SA.Wrong, 0) << SA.Wrong << " of " << SA.Checked << ", first " << SA.First;
-	// The sky room's sprite through the window, where the sky view puts
-	// it: its offset from the sky info, turned back by the info's yaw, from
-	// the eye.
-	const FFixtureRoomSprite& Sky = GFixtureRoomSprites[1];
-	const double Yaw = FIXROOM_SKY_INFO.Yaw * 3.14159265358979323846 * 2.0 / 65536.0;
-	const double DX = Sky.X - FIXROOM_SKY_INFO.X, DY = Sky.Y - FIXROOM_SKY_INFO.Y;
-	const double AtSky[3] = {Eye.X + DX * std::cos(Yaw) + DY * std::sin(Yaw),
-	                         Eye.Y - DX * std::sin(Yaw) + DY * std::cos(Yaw), Eye.Z + Sky.Z - FIXROOM_SKY_INFO.Z};
-	const FCheck SS = CheckSprite(Frame, Eye, Sky, AtSky);
-	EXPECT_GT(SS.Checked, 50);
-	EXPECT_EQ(SS.Wrong, 0) << SS.Wrong << " of " << SS.Checked << ", first " << SS.First;
-	// The visible corona: its skin added over the wall, s + d (1 - s); the
-	// hidden one's place is checked with the boxes above.
-	const FFixtureRoomCorona& Co = GFixtureRoomCoronas[0];
-	const double Where[3] = {Co.X, Co.Y, Co.Z};
-	const double E[3] = {Eye.X, Eye.Y, Eye.Z};
-	ASSERT_TRUE(ZrFixtureOracle::CoronaSeen(Co, E));
-	ASSERT_FALSE(ZrFixtureOracle::CoronaSeen(GFixtureRoomCoronas[1], E));
-	const ZrFixtureOracle::FColor3 Skin = ZrFixtureOracle::Col(Co.SkinColor);
-	const FCheck CC = CheckInRect(Frame, ProjectSquare(Eye, Where, ZrFixtureOracle::CoronaHalf(Co, E)), 4.0,
-	                              [&](int X, int Y)
-	                              {
-		                              using namespace ZrFixtureOracle;
-		                              const FColor3 D = Trace(PixelRay(Eye, X, Y, 640, 480, FIXROOM_VIEW_FOV)).Color;
-		                              auto Screen = [](double S, double Dst) { return S + Dst * (1.0 - S / 255.0); };
-		                              return FColor3{Screen(Skin.R, D.R), Screen(Skin.G, D.G), Screen(Skin.B, D.B)};
-	                              });
-	EXPECT_GT(CC.Checked, 100);
-	EXPECT_EQ(CC.Wrong, 0) << CC.Wrong << " of " << CC.Checked << ", first " << CC.First;
-	// The dynamic light's circle on the floor, the light pass over the
-	// light-mapped floor within 3 of its prediction (without light maps the
-	// plain floor).
-	const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
-	EXPECT_GT(L.Checked, 150);
-	if (FIXROOM_FLOOR_LIGHT_MAPPED)
-		EXPECT_GT(L.Brightened, L.Checked / 8);
-	EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
-	printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
-
-	// The hanging meshes.
-	const FLitCrateCheck Crate = CheckLitCrate(Frame, Eye);
-	EXPECT_GT(Crate.Inside.Checked, 500);
-	EXPECT_EQ(Crate.Inside.Wrong, 0) << Crate.Inside.Wrong << " of " << Crate.Inside.Checked << ", first "
-	                                 << Crate.Inside.First;
-	EXPECT_GT(Crate.Ring.Checked, 40);
-	EXPECT_EQ(Crate.Ring.Wrong, 0) << Crate.Ring.Wrong << " of " << Crate.Ring.Checked << ", first "
-	                               << Crate.Ring.First;
-	EXPECT_GT(Crate.TowardLight, Crate.AwayFromLight + 20.0)
-	    << "toward the light " << Crate.TowardLight << ", away " << Crate.AwayFromLight;
-	const FPanesCheck Panes = CheckTwoPanes(Frame, Eye);
-	EXPECT_GT(Panes.Both.Checked, 500);
-	EXPECT_EQ(Panes.Both.Wrong, 0) << Panes.Both.Wrong << " of " << Panes.Both.Checked << ", first "
-	                               << Panes.Both.First;
-	EXPECT_EQ(Panes.NearOnly.Wrong, 0) << Panes.NearOnly.Wrong << " of " << Panes.NearOnly.Checked << ", first "
-	                                   << Panes.NearOnly.First;
-	const FScreenCheck Screen = CheckScreen(Frame, Eye);
-	EXPECT_GT(Screen.Colours.Checked, 2000);
-	EXPECT_EQ(Screen.Colours.Wrong, 0) << Screen.Colours.Wrong << " of " << Screen.Colours.Checked << ", first "
-	                                   << Screen.Colours.First;
-	EXPECT_GT(Screen.Dark, 20) << "the text is drawn";
-	EXPECT_EQ(Screen.DarkOutside, 0) << Screen.DarkOutside << ", first " << Screen.FirstDarkOutside;
-	// Painted once, not once a frame.
-	EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1u) << Log;
-	// The pillar hides the figure from here: what shows of it is its skins.
-	const FCheck Figure = CheckFigure(Frame, Eye);
-	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
 
 	// The client's own game runs the hidden probes: the pawn stands on the
 	// crate about half a second into the level, long before the shot, and
@@ -686,53 +692,59 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
-	Run("#Mirror", "FixtureGame view Mirror at -400,0,0 yaw 32768", Frame, Log);
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[1]);
+		EXPECT_GT(C.Checked, 2000);
+		EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		// The sprite beside the start, reflected about the mirror's plane.
+		const FFixtureRoomSprite& S = GFixtureRoomSprites[2];
+		double Plane = 0.0;
+		for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
+			if (R.Looks[FIXROOM_West] == FIXLOOK_Mirror)
+				Plane = R.Box.X0;
+		const double Reflected[3] = {2.0 * Plane - S.X, S.Y, S.Z};
+		const FCheck SM = CheckSprite(Frame, GFixtureRoomStarts[1], S, Reflected);
+		EXPECT_GT(SM.Checked, 20);
+		EXPECT_EQ(SM.Wrong, 0) << SM.Wrong << " of " << SM.Checked << ", first " << SM.First;
+	};
+	Run("#Mirror", "FixtureGame view Mirror at -400,0,0 yaw 32768", CheckView, Log);
 	EXPECT_NE(Log.find("FixtureGame view Mirror at -400,0,0 yaw 32768"), std::string::npos) << Log;
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[1]);
-	EXPECT_GT(C.Checked, 2000);
-	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
-	// The sprite beside the start, reflected about the mirror's plane.
-	const FFixtureRoomSprite& S = GFixtureRoomSprites[2];
-	double Plane = 0.0;
-	for (const FFixtureRoomRegion& R : GFixtureRoomRegions)
-		if (R.Looks[FIXROOM_West] == FIXLOOK_Mirror)
-			Plane = R.Box.X0;
-	const double Reflected[3] = {2.0 * Plane - S.X, S.Y, S.Z};
-	const FCheck SM = CheckSprite(Frame, GFixtureRoomStarts[1], S, Reflected);
-	EXPECT_GT(SM.Checked, 20);
-	EXPECT_EQ(SM.Wrong, 0) << SM.Wrong << " of " << SM.Checked << ", first " << SM.First;
 }
 
 TEST_F(FixtureRoomView, TheColumnHidesTheDoorwayFromTheAntiPortalStart)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
-	Run("#AntiPortal", "FixtureGame view AntiPortal at 160,0,-64 yaw 0", Frame, Log);
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[2]);
+		EXPECT_GT(C.Checked, 1000);
+		EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	};
+	Run("#AntiPortal", "FixtureGame view AntiPortal at 160,0,-64 yaw 0", CheckView, Log);
 	EXPECT_NE(Log.find("FixtureGame view AntiPortal at 160,0,-64 yaw 0"), std::string::npos) << Log;
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-	const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[2]);
-	EXPECT_GT(C.Checked, 1000);
-	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
 }
 
 TEST_F(FixtureRoomView, TheFigureStandsInItsSkins)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
 	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[3];
-	Run("#FigureView", "FixtureGame view FigureView at 250,130,-160 yaw 0", Frame, Log);
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		const FCheck Figure = CheckFigure(Frame, Eye);
+		EXPECT_GE(Figure.Checked, 18);
+		EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
+		// Around it the room as the boxes predict.
+		const FCheck C = CheckFrame(Frame, Eye);
+		EXPECT_GT(C.Checked, 1000);
+		EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+	};
+	Run("#FigureView", "FixtureGame view FigureView at 250,130,-160 yaw 0", CheckView, Log);
 	EXPECT_NE(Log.find("FixtureGame view FigureView at 250,130,-160 yaw 0"), std::string::npos) << Log;
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-	const FCheck Figure = CheckFigure(Frame, Eye);
-	EXPECT_GE(Figure.Checked, 18);
-	EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;
-	// Around it the room as the boxes predict.
-	const FCheck C = CheckFrame(Frame, Eye);
-	EXPECT_GT(C.Checked, 1000);
-	EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
 }
 
 /*-----------------------------------------------------------------------------
@@ -969,14 +981,66 @@ TEST_F(FixtureRoomView, TheShadowProjectorDarkensTheFloorBeneathItsCaster)
 	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"TestGame.TestGame", "TestProjectors", "True"},
 	                                          {"SDLDrv.SDLClient", "Projectors", "True"},
 	                                          {"SDLDrv.SDLClient", "Decals", "True"}}));
-	const std::vector<double> At = {1.0, 3.0, 4.5};
-	std::vector<std::vector<BYTE>> Frames;
-	std::string Log;
-	RunShots({"FixtureRoom", "-windowed"}, "FixtureGame view Start at -192,0,-64 yaw 0", At, Frames, Log);
-	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
-	ASSERT_EQ(Frames.size(), At.size());
-	ASSERT_EQ(Frames.back().size(), size_t(640 * 480 * 3));
 	const FFixtureRoomShadow& S = FIXROOM_SHADOW;
+	// On the floor, from a few seconds after the view on.
+	const auto CheckFloor = [&](const std::vector<BYTE>& Frame, const std::string&)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
+		// The middle of the caster's shadow: the blurred silhouette covers the
+		// square of the caster's footprint (one unit a texel); all of it but
+		// an outer margin, away from the checker's edges.
+		const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
+		const double Footprint = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
+		int Dark = 0, NotDark = 0;
+		std::string FirstLight;
+		for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, Footprint * 0.7, 0.0, S.Zone}))
+		{
+			if (!P.bInside || P.bEdge || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+				continue;
+			const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+			const double Want[3] = {P.Floor.R * 0.5, P.Floor.G * 0.5, P.Floor.B * 0.5};
+			if (Got[0] > Want[0] + 1.0 || Got[1] > Want[1] + 1.0 || Got[2] > Want[2] + 1.0)
+			{
+				if (!NotDark)
+					FirstLight = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " +
+					             std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) +
+					             " over the floor's " + std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) +
+					             "," + std::to_string(P.Floor.B);
+				NotDark++;
+			}
+			else
+				Dark++;
+		}
+		EXPECT_GT(Dark, 40);
+		EXPECT_EQ(NotDark, 0) << NotDark << " of " << Dark + NotDark << ", first " << FirstLight;
+		// Around the projection's square, the floor as predicted.
+		int Ring = 0, RingWrong = 0;
+		std::string FirstRing;
+		for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, S.Size * 0.5, 0.0, S.Zone}))
+		{
+			if (P.bInside || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
+				continue;
+			const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
+			const double Tol = std::fmax(P.Tol, 3.0);
+			Ring++;
+			if (std::fabs(Got[0] - P.Floor.R) > Tol || std::fabs(Got[1] - P.Floor.G) > Tol ||
+			    std::fabs(Got[2] - P.Floor.B) > Tol)
+			{
+				if (!RingWrong)
+					FirstRing = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " +
+					            std::to_string(Got[0]) + "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) +
+					            " expected " + std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," +
+					            std::to_string(P.Floor.B);
+				RingWrong++;
+			}
+		}
+		EXPECT_GT(Ring, 20);
+		EXPECT_EQ(RingWrong, 0) << RingWrong << " of " << Ring << ", first " << FirstRing;
+	};
+	std::string Log;
+	RunUntilHolds({"FixtureRoom", "-windowed"}, "FixtureGame view Start at -192,0,-64 yaw 0", 4.5, 20, CheckFloor, Log);
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 
 	// The raw target, by the name the log gives.
 	const std::string Key = "Shadow target ";
@@ -1022,56 +1086,4 @@ TEST_F(FixtureRoomView, TheShadowProjectorDarkensTheFloorBeneathItsCaster)
 		EXPECT_GT(Out, 3000);
 		EXPECT_EQ(Wrong, 0) << Wrong << " of " << In + Out << ", first " << First;
 	}
-
-	// On the floor, in the last frame.
-	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[0];
-	const std::vector<BYTE>& Frame = Frames.back();
-	// The middle of the caster's shadow: the blurred silhouette covers the
-	// square of the caster's footprint (one unit a texel); all of it but
-	// an outer margin, away from the checker's edges.
-	const double T = std::tan(S.SourceFov * 3.14159265358979323846 / 360.0);
-	const double Footprint = S.CasterHalf / ((S.SourceDistance + 5.0) * T) * (S.Size / 2.0);
-	int Dark = 0, NotDark = 0;
-	std::string FirstLight;
-	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, Footprint * 0.7, 0.0, S.Zone}))
-	{
-		if (!P.bInside || P.bEdge || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
-			continue;
-		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
-		const double Want[3] = {P.Floor.R * 0.5, P.Floor.G * 0.5, P.Floor.B * 0.5};
-		if (Got[0] > Want[0] + 1.0 || Got[1] > Want[1] + 1.0 || Got[2] > Want[2] + 1.0)
-		{
-			if (!NotDark)
-				FirstLight = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
-				             "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " over the floor's " +
-				             std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
-			NotDark++;
-		}
-		else
-			Dark++;
-	}
-	EXPECT_GT(Dark, 40);
-	EXPECT_EQ(NotDark, 0) << NotDark << " of " << Dark + NotDark << ", first " << FirstLight;
-	// Around the projection's square, the floor as predicted.
-	int Ring = 0, RingWrong = 0;
-	std::string FirstRing;
-	for (const FDecalPixel& P : SquarePixels(Eye, {S.X, S.Y, S.FloorZ, S.Size * 0.5, 0.0, S.Zone}))
-	{
-		if (P.bInside || ZrFixtureOracle::InLitCircle(P.WX, P.WY, 8.0))
-			continue;
-		const BYTE* Got = &Frame[(size_t(P.Y) * 640 + P.X) * 3];
-		const double Tol = std::fmax(P.Tol, 3.0);
-		Ring++;
-		if (std::fabs(Got[0] - P.Floor.R) > Tol || std::fabs(Got[1] - P.Floor.G) > Tol ||
-		    std::fabs(Got[2] - P.Floor.B) > Tol)
-		{
-			if (!RingWrong)
-				FirstRing = "at " + std::to_string(P.X) + "," + std::to_string(P.Y) + " got " + std::to_string(Got[0]) +
-				            "," + std::to_string(Got[1]) + "," + std::to_string(Got[2]) + " expected " +
-				            std::to_string(P.Floor.R) + "," + std::to_string(P.Floor.G) + "," + std::to_string(P.Floor.B);
-			RingWrong++;
-		}
-	}
-	EXPECT_GT(Ring, 20);
-	EXPECT_EQ(RingWrong, 0) << RingWrong << " of " << Ring << ", first " << FirstRing;
 }

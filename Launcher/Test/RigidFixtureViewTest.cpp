@@ -45,8 +45,10 @@ class RigidFixtureView : public FXvfbRunTest
 {
 protected:
 	// Plays the map (with the console lines of Exec first, when any) until
-	// the bodies have logged for a while; the frame and the log.
-	void Run(const std::vector<std::string>& Exec, std::vector<BYTE>& Frame, std::string& Log)
+	// the bodies have logged for a while and Check (frame, log) holds on two
+	// frames a second apart (at most 15 s); the log.
+	template <typename FCheckView>
+	void Run(const std::vector<std::string>& Exec, FCheckView Check, std::string& Log)
 	{
 		std::vector<std::string> Args = {"RigidFixture?Game=FixtureRoom.FixtureGame", "-windowed"};
 		if (!Exec.empty())
@@ -58,42 +60,37 @@ protected:
 				Out << Line << "\n";
 			Args.push_back("EXEC=kdraw.txt");
 		}
-		// A second of play: the bodies have logged and frames have been drawn.
-		// With the switches on, the shot waits (up to 15 s) for the lines.
-		if (Exec.empty())
-			RunUntil(Args, "RigidFixtureBody Timer at", 3, Frame, Log);
-		else
-			RunUntilShown(
-			    Args, "RigidFixtureBody Timer at", 3, 15,
-			    [](const std::vector<BYTE>& F)
-			    {
-				    const FLineColours L = CountLineColours(F);
-				    return L.Bodies > 100 && L.Joints > 10;
-			    },
-			    Frame, Log);
+		// A few seconds of play: the bodies have logged and frames have been
+		// drawn.
+		RunUntilHolds(Args, "RigidFixtureBody Timer at", 3, 15, Check, Log);
 	}
 };
 } // namespace
 
 TEST_F(RigidFixtureView, TheConsoleSwitchesDrawTheBodiesAndTheHinge)
 {
-	std::vector<BYTE> Plain, Drawn;
 	std::string PlainLog, DrawnLog;
-	Run({}, Plain, PlainLog);
-	ASSERT_EQ(Plain.size(), size_t(640 * 480 * 3)) << PlainLog;
+	const auto CheckPlain = [](const std::vector<BYTE>& Plain, const std::string& Log)
+	{
+		ASSERT_EQ(Plain.size(), size_t(640 * 480 * 3)) << Log;
+		const FLineColours None = CountLineColours(Plain);
+		EXPECT_EQ(None.Bodies, 0);
+		EXPECT_EQ(None.Joints, 0);
+	};
+	Run({}, CheckPlain, PlainLog);
 	EXPECT_EQ(PlainLog.find("Critical: "), std::string::npos) << PlainLog;
-	const FLineColours None = CountLineColours(Plain);
-	EXPECT_EQ(None.Bodies, 0);
-	EXPECT_EQ(None.Joints, 0);
 
-	Run({"KDRAW COLLISION", "KDRAW JOINTS"}, Drawn, DrawnLog);
-	ASSERT_EQ(Drawn.size(), size_t(640 * 480 * 3)) << DrawnLog;
+	const auto CheckDrawn = [](const std::vector<BYTE>& Drawn, const std::string& Log)
+	{
+		ASSERT_EQ(Drawn.size(), size_t(640 * 480 * 3)) << Log;
+		const FLineColours Lines = CountLineColours(Drawn);
+		// The door's, the ball's and the hovering crate's boxes: hundreds of
+		// pixels; the hinge's cross and axes: a few dozen.
+		EXPECT_GT(Lines.Bodies, 100);
+		EXPECT_GT(Lines.Joints, 10);
+	};
+	Run({"KDRAW COLLISION", "KDRAW JOINTS"}, CheckDrawn, DrawnLog);
 	EXPECT_EQ(DrawnLog.find("Critical: "), std::string::npos) << DrawnLog;
 	EXPECT_NE(DrawnLog.find("KDRAW COLLISION on"), std::string::npos) << DrawnLog;
 	EXPECT_NE(DrawnLog.find("KDRAW JOINTS on"), std::string::npos) << DrawnLog;
-	const FLineColours Lines = CountLineColours(Drawn);
-	// The door's, the ball's and the hovering crate's boxes: hundreds of
-	// pixels; the hinge's cross and axes: a few dozen.
-	EXPECT_GT(Lines.Bodies, 100);
-	EXPECT_GT(Lines.Joints, 10);
 }

@@ -54,11 +54,20 @@ protected:
 
 TEST_F(SceneRoomView, IntroShowsItsSubtitlesAndFadesToBlack)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
 	WriteIni(true);
-	RunUntil({"SceneRoom", "-windowed"}, "TestSceneManager Intro TriggerEvent IntroDone", 1, Frame, Log);
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3)) << Log;
+	// The fade to black held after the scene: the frame is black above the
+	// test console's lines and prompt, which draw after the screen flash
+	// (from a second after the scene, on two frames a second apart).
+	const size_t ConsoleTop =
+	    size_t(480 * TESTCONSOLE_PROMPT_Y_SHARE - TESTCONSOLE_OUTPUT_LINES * TESTCONSOLE_LINE_STEP);
+	const auto CheckBlack = [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3)) << SoFar;
+		const std::vector<BYTE> Above(Frame.begin(), Frame.begin() + ConsoleTop * 640 * 3);
+		EXPECT_EQ(BlackPixels(Above), ConsoleTop * 640);
+	};
+	RunUntilHolds({"SceneRoom", "-windowed"}, "TestSceneManager Intro TriggerEvent IntroDone", 1, 20, CheckBlack, Log);
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	ASSERT_NE(Log.find("TestSceneManager Intro TriggerEvent IntroDone"), std::string::npos) << Log;
 
@@ -75,23 +84,20 @@ TEST_F(SceneRoomView, IntroShowsItsSubtitlesAndFadesToBlack)
 	// The player's view was Intro's viewer: its field of view ended at 60
 	// (script's float text has two decimals).
 	EXPECT_NE(Log.find("TestSceneManager Intro Viewer FovAngle 60.00\n"), std::string::npos) << Log;
-	// The fade to black held after the scene: the frame is black above the
-	// test console's lines and prompt, which draw after the screen flash.
-	const size_t ConsoleTop =
-	    size_t(480 * TESTCONSOLE_PROMPT_Y_SHARE - TESTCONSOLE_OUTPUT_LINES * TESTCONSOLE_LINE_STEP);
-	const std::vector<BYTE> Above(Frame.begin(), Frame.begin() + ConsoleTop * 640 * 3);
-	EXPECT_EQ(BlackPixels(Above), ConsoleTop * 640);
 }
 
 TEST_F(SceneRoomView, WithoutScreenFlashesTheFadeIsNotDrawn)
 {
-	std::vector<BYTE> Frame;
 	std::string Log;
 	WriteIni(false);
-	RunUntil({"SceneRoom", "-windowed"}, "TestSceneManager Intro TriggerEvent IntroDone", 1, Frame, Log);
-	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3)) << Log;
+	const auto CheckNotBlack = [](const std::vector<BYTE>& Frame, const std::string& SoFar)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3)) << SoFar;
+		EXPECT_LT(BlackPixels(Frame), Frame.size() / 3 / 2);
+	};
+	RunUntilHolds({"SceneRoom", "-windowed"}, "TestSceneManager Intro TriggerEvent IntroDone", 1, 20, CheckNotBlack,
+	              Log);
 	ASSERT_NE(Log.find("TestSceneManager Intro TriggerEvent IntroDone"), std::string::npos) << Log;
-	EXPECT_LT(BlackPixels(Frame), Frame.size() / 3 / 2);
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include "KorrinProcess.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,27 +220,56 @@ protected:
 		RunShots(Args, Line, {double(SettleSeconds)}, Frames, Log);
 		Frame = Frames.empty() ? std::vector<BYTE>() : Frames[0];
 	}
-	// The same, but after SettleSeconds the screen is read every half second
-	// until Shows(frame) holds or MaxSeconds have passed since Line: a busy
-	// machine may take seconds to present a frame that shows a change.
-	template <typename FShows>
-	void RunUntilShown(const std::vector<std::string>& Args, const std::string& Line, double SettleSeconds,
-	                   double MaxSeconds, FShows Shows, std::vector<BYTE>& Frame, std::string& Log)
+	// Runs the program with Args until Line is logged and, from SettleSeconds
+	// after, reads the screen every half second until Check (frame, log so
+	// far), run quietly, finds nothing wrong or MaxSeconds have passed since
+	// Line; once it holds, one more frame a second later. Check then runs on
+	// that last frame and the final log, reporting what it finds: a busy
+	// machine may take seconds to present the picture, and one that is right
+	// once and then goes wrong still fails. Check uses EXPECT / ASSERT.
+	template <typename FCheckFrame>
+	void RunUntilHolds(const std::vector<std::string>& Args, const std::string& Line, double SettleSeconds,
+	                   double MaxSeconds, FCheckFrame Check, std::string& Log)
 	{
+		auto Holds = [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+		{
+			testing::TestPartResultArray Results;
+			{
+				testing::ScopedFakeTestPartResultReporter Quiet(
+				    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &Results);
+				Check(Frame, SoFar);
+			}
+			for (int i = 0; i < Results.size(); i++)
+				if (Results.GetTestPartResult(i).failed())
+					return false;
+			return true;
+		};
+		std::vector<BYTE> Frame;
 		RunScreen(Args, Line, Log,
 		          [&](FScreen& Screen, std::chrono::steady_clock::time_point Seen)
 		          {
+			          const bool bSeen = Log.find(Line) != std::string::npos;
 			          for (double T = SettleSeconds;; T += 0.5)
 			          {
 				          std::this_thread::sleep_until(Seen + std::chrono::microseconds(long(T * 1e6)));
+				          const auto Read = std::chrono::steady_clock::now();
 				          Frame = Screen.Read();
-				          if (Shows(Frame) || T + 0.5 > MaxSeconds)
+				          if (!bSeen)
+					          break;
+				          if (Holds(Frame, ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.log")))
+				          {
+					          std::this_thread::sleep_until(Read + std::chrono::seconds(1));
+					          Frame = Screen.Read();
+					          break;
+				          }
+				          if (T + 0.5 > MaxSeconds)
 					          break;
 			          }
 		          });
+		Check(Frame, Log);
 	}
-	// The same, keeping a frame at each of At (seconds after Line was
-	// logged, rising).
+	// Runs the program as RunUntil does, keeping a frame at each of At
+	// (seconds after Line was logged, rising).
 	void RunShots(const std::vector<std::string>& Args, const std::string& Line, const std::vector<double>& At,
 	              std::vector<std::vector<BYTE>>& Frames, std::string& Log)
 	{
