@@ -48,6 +48,15 @@ inline std::string UniqueName(const char* Stem)
 	return std::string(Stem) + std::to_string(++Counter);
 }
 
+// The names of a list as 8-bit texts (appToAnsi), in order.
+inline std::vector<std::string> AnsiNames(const TArray<FString>& List)
+{
+	std::vector<std::string> Out;
+	for (INT i = 0; i < List.Num(); i++)
+		Out.push_back(appToAnsi(*List(i)));
+	return Out;
+}
+
 // True when Lines holds Line.
 inline bool HasLine(const std::vector<std::string>& Lines, const std::string& Line)
 {

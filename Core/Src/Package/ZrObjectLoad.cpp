@@ -88,7 +88,9 @@ void PurgeFailedLoad()
 		}
 	}
 	TArray<UObject*> Objects = GLoadTransactionObjects;
-	TArray<UObject*> Replaced = GLoadTransactionReplaced;
+	TMap<UObject*, UBOOL> Replaced;
+	for (INT i = 0; i < GLoadTransactionReplaced.Num(); i++)
+		Replaced.Set(GLoadTransactionReplaced(i), 1);
 	GLoadTransactionObjects.Empty();
 	GLoadTransactionReplaced.Empty();
 	TArray<INT> Indices;
@@ -97,30 +99,34 @@ void PurgeFailedLoad()
 	// Objects that were replaced in place keep their slot and get their old
 	// state back (native ones replaced without an image just stay). A
 	// native mark that the package gave a new object keeps nothing: it
-	// would outlive its outer and class.
+	// would outlive its outer and class. Fates are looked up by object, so
+	// a large failed load is undone in time linear in its objects.
 	TArray<UObject*> Doomed;
 	TArray<UObject*> Restored;
+	TMap<UObject*, UBOOL> Decided;
 	for (INT i = Objects.Num() - 1; i >= 0; i--)
 	{
 		UObject* Obj = Objects(i);
-		if (!IsLiveObject(Obj, Indices(i)) || Doomed.FindItemIndex(Obj) != INDEX_NONE ||
-		    Restored.FindItemIndex(Obj) != INDEX_NONE)
+		if (!IsLiveObject(Obj, Indices(i)) || Decided.Find(Obj))
 			continue;
+		const UBOOL bReplaced = Replaced.Find(Obj) != nullptr;
 		// What was replaced in place gets its old state back.
-		if (Replaced.FindItemIndex(Obj) != INDEX_NONE && appHasLoadImage(Obj))
+		if (bReplaced && appHasLoadImage(Obj))
 		{
 			Restored.AddItem(Obj);
+			Decided.Set(Obj, 1);
 			continue;
 		}
-		if ((Obj->GetFlags() & RF_Native) && Replaced.FindItemIndex(Obj) != INDEX_NONE)
+		if ((Obj->GetFlags() & RF_Native) && bReplaced)
 			continue;
 		Doomed.AddItem(Obj);
+		Decided.Set(Obj, 1);
 	}
 	// A native class kept without an image may still chain in fields of the
 	// failed load.
 	for (INT i = 0; i < Objects.Num(); i++)
-		if (Doomed.FindItemIndex(Objects(i)) == INDEX_NONE && Restored.FindItemIndex(Objects(i)) == INDEX_NONE &&
-		    IsLiveObject(Objects(i), Indices(i)) && Objects(i)->IsA(UClass::StaticClass()))
+		if (!Decided.Find(Objects(i)) && IsLiveObject(Objects(i), Indices(i)) &&
+		    Objects(i)->IsA(UClass::StaticClass()))
 			static_cast<UClass*>(Objects(i))->ResetAfterFailedLoad();
 	// Everything the load made or changed is destroyed while all of it is
 	// still whole; then the replaced built-in objects get their old state

@@ -19,13 +19,7 @@ namespace
 {
 using FFileManagerTest = FTempHomeTest;
 
-std::vector<std::string> Names(const TArray<FString>& List)
-{
-	std::vector<std::string> Out;
-	for (INT i = 0; i < List.Num(); i++)
-		Out.push_back(appToAnsi(*List(i)));
-	return Out;
-}
+using ZrTest::AnsiNames;
 
 std::string Pattern(size_t Size)
 {
@@ -262,16 +256,16 @@ TEST_F(FFileManagerTest, FindFilesHonoursFlagsAndSorts)
 	Put(Install + "/Cfg/readme", "");
 	ASSERT_EQ(system(("mkdir -p '" + Install + "/Cfg/sub.ini' '" + Install + "/Cfg/Dir'").c_str()), 0);
 
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/*.ini"), 1, 0)), (std::vector<std::string>{"a.ini", "b.ini", "c.ini"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/*.ini"), 0, 1)), (std::vector<std::string>{"sub.ini"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/*"), 0, 1)), (std::vector<std::string>{"Dir", "sub.ini"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/*"), 1, 1)),
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/*.ini"), 1, 0)), (std::vector<std::string>{"a.ini", "b.ini", "c.ini"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/*.ini"), 0, 1)), (std::vector<std::string>{"sub.ini"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/*"), 0, 1)), (std::vector<std::string>{"Dir", "sub.ini"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/*"), 1, 1)),
 	          (std::vector<std::string>{"A.INI", "Dir", "a.ini", "a.ini.bak", "b.ini", "c.ini", "readme", "sub.ini"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/*.*"), 1, 0)),
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/*.*"), 1, 0)),
 	          (std::vector<std::string>{"A.INI", "a.ini", "a.ini.bak", "b.ini", "c.ini"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/a*"), 1, 0)), (std::vector<std::string>{"a.ini", "a.ini.bak"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/a*bak"), 1, 0)), (std::vector<std::string>{"a.ini.bak"}));
-	EXPECT_EQ(Names(FM.FindFiles(TEXT("Cfg/readme"), 1, 0)), (std::vector<std::string>{"readme"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/a*"), 1, 0)), (std::vector<std::string>{"a.ini", "a.ini.bak"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/a*bak"), 1, 0)), (std::vector<std::string>{"a.ini.bak"}));
+	EXPECT_EQ(AnsiNames(FM.FindFiles(TEXT("Cfg/readme"), 1, 0)), (std::vector<std::string>{"readme"}));
 	EXPECT_TRUE(FM.FindFiles(TEXT("Nowhere/*"), 1, 1).Num() == 0);
 }
 

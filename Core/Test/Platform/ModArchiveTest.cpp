@@ -1,7 +1,8 @@
-#include "ZrFileManagerArc.h"
 #include "ModArchiveBuilder.h"
 #include "TempHome.h"
+#include "TestSupport.h"
 #include "ZrChecksum.h"
+#include "ZrFileManagerArc.h"
 #include "ZrName.h"
 #include "ZrOutputDevice.h"
 
@@ -26,13 +27,7 @@ std::string Pattern(size_t Size, DWORD Seed)
 	return S;
 }
 
-std::vector<std::string> Names(const TArray<FString>& List)
-{
-	std::vector<std::string> Out;
-	for (INT i = 0; i < List.Num(); i++)
-		Out.push_back(appToAnsi(*List(i)));
-	return Out;
-}
+using ZrTest::AnsiNames;
 
 std::string ReadAll(FArchive* Ar)
 {
@@ -199,9 +194,9 @@ TEST_F(FModArchiveTest, ListsAndReadsItsFiles)
 	EXPECT_EQ(Empty->TotalSize(), 0);
 	delete Empty;
 
-	EXPECT_EQ(Names(Arc.FindFiles(TEXT("*"), 1, 0)),
+	EXPECT_EQ(AnsiNames(Arc.FindFiles(TEXT("*"), 1, 0)),
 	          (std::vector<std::string>{"Test.qmod", "Foo.ini", "Sub\\Deep.txt", "Empty.txt"}));
-	EXPECT_EQ(Names(Arc.FindFiles(TEXT("../Maps/*.krv"), 1, 0)), (std::vector<std::string>{"../Maps/Bar.krv"}));
+	EXPECT_EQ(AnsiNames(Arc.FindFiles(TEXT("../Maps/*.krv"), 1, 0)), (std::vector<std::string>{"../Maps/Bar.krv"}));
 }
 
 TEST_F(FModArchiveTest, NamesNotInTheArchiveGoToTheBase)
@@ -327,7 +322,7 @@ TEST_F(FModArchiveTest, FindFilesMergesDiskAndArchive)
 	Arc.Init(0);
 	ASSERT_TRUE(Arc.IsOpen());
 	// The disk's names first, then the archive's, each once (ignoring case).
-	EXPECT_EQ(Names(Arc.FindFiles(TEXT("*.q"), 1, 0)), (std::vector<std::string>{"B.q", "Both.q", "A.q"}));
+	EXPECT_EQ(AnsiNames(Arc.FindFiles(TEXT("*.q"), 1, 0)), (std::vector<std::string>{"B.q", "Both.q", "A.q"}));
 }
 
 TEST_F(FModArchiveTest, WritesGoToTheBaseManager)

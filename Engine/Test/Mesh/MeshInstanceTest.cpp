@@ -26,6 +26,20 @@ bool Alive(UObject* Obj, INT Index)
 {
 	return UObject::GetIndexedObject(Index) == Obj;
 }
+
+// The live instances of Mesh made for Actor, found in the object table.
+int InstancesOf(UMesh* Mesh, AActor* Actor)
+{
+	int N = 0;
+	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+	{
+		UObject* Obj = UObject::GetIndexedObject(i);
+		if (Obj && Obj->IsA(UMeshInstance::StaticClass()) && static_cast<UMeshInstance*>(Obj)->GetMesh() == Mesh &&
+		    static_cast<UMeshInstance*>(Obj)->GetActor() == Actor)
+			N++;
+	}
+	return N;
+}
 } // namespace
 
 TEST_F(MeshInstance, ActorsWithoutALiveOwnerShareTheDefaultInstance)
@@ -54,12 +68,13 @@ TEST_F(MeshInstance, ChangingTheMeshReplacesTheInstance)
 	ASSERT_NE(OnA, nullptr);
 	EXPECT_EQ(OnA->GetActor(), Actor);
 	EXPECT_EQ(A->MeshGetInstance(Actor), OnA);
-	const INT Slot = OnA->GetIndex();
+	EXPECT_EQ(InstancesOf(A, Actor), 1);
 
-	// Idle: the old instance goes at once.
+	// Idle: the old instance goes at once (the new one may take its memory
+	// and its table slot).
 	UMeshInstance* OnB = B->MeshGetInstance(Actor);
-	EXPECT_NE(OnB, OnA);
-	EXPECT_FALSE(Alive(OnA, Slot));
+	EXPECT_EQ(InstancesOf(A, Actor), 0);
+	EXPECT_EQ(InstancesOf(B, Actor), 1);
 	EXPECT_EQ(OnB->GetMesh(), B);
 	EXPECT_EQ(Actor->MeshInstance, OnB);
 	EXPECT_EQ(B->MeshGetInstance(Actor), OnB);

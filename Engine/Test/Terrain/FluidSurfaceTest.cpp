@@ -53,7 +53,7 @@ struct FWaveModel
 };
 
 // Records the calls a surface's drawing makes, and the data it hands over.
-class FDrawRecorder : public FIgnoringRenderInterface
+class FFluidDrawRecorder : public FIgnoringRenderInterface
 {
 public:
 	INT Pushes = 0, Pops = 0;
@@ -186,7 +186,7 @@ TEST_F(FluidSurfaceTest, GridSizesAreClampedTo255)
 		EXPECT_EQ(F->ClampBitmap.Num(), (C.Out * 3 + 31) / 32);
 		// An empty surface simulates and draws nothing.
 		F->UpdateSimulation(0.02f);
-		FDrawRecorder R;
+		FFluidDrawRecorder R;
 		F->Render(nullptr, nullptr, nullptr, &R);
 		EXPECT_EQ(R.Draws.size(), C.Out ? 1u : 0u);
 	}
@@ -323,7 +323,7 @@ TEST_F(FluidSurfaceTest, DrawsItsGridFromFreshStreams)
 	// 2 x 2: 2 triangles from 4 border vertices, flat, alpha 0.
 	AFluidSurfaceInfo* Small = Make(2, 2);
 	ASSERT_NE(Small, nullptr);
-	FDrawRecorder R;
+	FFluidDrawRecorder R;
 	Small->Render(nullptr, nullptr, nullptr, &R);
 	ASSERT_EQ(R.Draws.size(), 1u);
 	EXPECT_EQ(R.Draws[0].Count, 2);
@@ -345,7 +345,7 @@ TEST_F(FluidSurfaceTest, DrawsItsGridFromFreshStreams)
 	F->PlingVertex(3, 2, 100.f);
 	F->UpdateSimulation(0.02f);
 	F->UpdateSimulation(0.02f);
-	FDrawRecorder D;
+	FFluidDrawRecorder D;
 	F->Render(nullptr, nullptr, nullptr, &D);
 	ASSERT_EQ(D.Draws.size(), 1u);
 	EXPECT_EQ(D.Draws[0].Type, INT(PT_TriangleList));
@@ -381,7 +381,7 @@ TEST_F(FluidSurfaceTest, LowPhysicsDetailDrawsOneFlatQuad)
 	Info->PhysicsDetailLevel = 0;
 	F->PlingVertex(4, 4, 100.f);
 	EXPECT_EQ(F->NewestHeights()(4 + 4 * 9), 0.f);
-	FDrawRecorder R;
+	FFluidDrawRecorder R;
 	F->Render(nullptr, nullptr, nullptr, &R);
 	Info->PhysicsDetailLevel = 2;
 	ASSERT_EQ(R.Draws.size(), 1u);

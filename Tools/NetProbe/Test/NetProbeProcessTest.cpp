@@ -2519,9 +2519,12 @@ double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size
 			ADD_FAILURE() << Name << " is not in the server's last answer";
 			continue;
 		}
+		std::string History;
+		for (const std::map<std::string, int>& Answer : Answers)
+			History += " " + std::to_string(Answer.count(Name) ? Answer.at(Name) : -1);
 		for (size_t k = Answers.size() - Settled; k + 1 < Answers.size(); k++)
 			EXPECT_EQ(Answers[k].count(Name) ? Answers[k].at(Name) : -1, Last->second)
-			    << Name << ": the server's answer changed between its last reports";
+			    << Name << ": the server's answer changed between its last reports; its answers:" << History;
 		EXPECT_EQ(Row.Pawns, Last->second) << Name << " holds other pawns than the server's relevancy gave it";
 		Mean += Last->second;
 		Checked++;
@@ -2529,6 +2532,10 @@ double ExpectPawnsAsTheServerAnswered(const FSwarmRun& Run, size_t Players, size
 	}
 	EXPECT_EQ(Checked, Players);
 	printf("pawns per client by index, the server's answer/the client's count:%s\n", Both.c_str());
+	std::string Ticks;
+	for (const FLoadLine& Load : Run.Loads)
+		Ticks += " " + std::to_string(Load.Ticks) + "/" + std::to_string(int(Load.WorstMs));
+	printf("the server's load reports, ticks/worst tick in ms:%s\n", Ticks.c_str());
 	return Checked ? Mean / double(Checked) : 0.0;
 }
 
@@ -2577,10 +2584,11 @@ void DirectFigures(const FSwarmRun& Run, double& Updates, double& Actors, bool b
 // walking pawns stand still); its resident memory
 // grows by less than 8 MB after the first 10 s; the tick at 20 Hz has a
 // 99th percentile of at most 50 ms and never reaches 200 ms. The tick's
-// bounds hold in optimised builds without the sanitizers (there the tick is
-// a fifth of them, so a busy machine does not reach them) and wherever
-// ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a sanitizer build on a
-// busy machine prints its figures only (Bench/SwarmSoak.sh measures them at length).
+// bounds are checked in optimised builds without the sanitizers (there
+// the 99th percentile stays at a fifth to a half of its bound on a busy
+// machine) and wherever ZR_SCALE_TIMING=1 asks for them (=0: nowhere); a
+// sanitizer build prints its figures only, since on a busy machine its
+// tick is the machine's (Bench/SwarmSoak.sh measures them at length).
 namespace
 {
 #if defined(__has_feature)
