@@ -2335,9 +2335,11 @@ std::vector<FSwarmRun> RunSwarms(const std::vector<FSwarmSpec>& Specs)
 		std::unique_ptr<FServer> Server;
 		pid_t Pid = -1;
 		double JoinedAt = -1.0, StillAt = -1.0, SettledAt = -1.0;
-		// The server's answers with every player there when the players
-		// began to stand still.
-		size_t AnswersAtStill = 0;
+		// The server's answers with every player there (read as its log
+		// grows: the whole lines up to LogRead), and how many of them there
+		// were when the players began to stand still.
+		std::vector<std::map<std::string, int>> Answers;
+		size_t LogRead = 0, AnswersAtStill = 0;
 		bool bStill = false;
 		int Status = 0;
 		bool bDone = false;
@@ -2387,8 +2389,20 @@ std::vector<FSwarmRun> RunSwarms(const std::vector<FSwarmSpec>& Specs)
 			FRunning& X = *Running[i];
 			if (X.bStill && X.SettledAt < 0.0 && !X.bDone)
 			{
-				const std::vector<std::map<std::string, int>> All =
-				    RelevantPawnsByPlayer(X.Server->Log(), size_t(Specs[i].Clients));
+				std::ifstream In(X.R.User("server") + "Korrin.log", std::ios::binary);
+				In.seekg(std::streamoff(X.LogRead));
+				std::stringstream Grown;
+				Grown << In.rdbuf();
+				const std::string New = Grown.str();
+				const size_t Whole = New.rfind('\n');
+				if (Whole != std::string::npos)
+				{
+					for (std::map<std::string, int>& Answer :
+					     RelevantPawnsByPlayer(New.substr(0, Whole + 1), size_t(Specs[i].Clients)))
+						X.Answers.push_back(std::move(Answer));
+					X.LogRead += Whole + 1;
+				}
+				const std::vector<std::map<std::string, int>>& All = X.Answers;
 				if (X.StillAt < 0.0 && Has(ReadFile(X.R.Root + "/swarm.out"), "the players stand still"))
 				{
 					X.StillAt = SecondsSince(Start);
