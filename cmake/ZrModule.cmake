@@ -81,6 +81,12 @@ endfunction()
 function(zr_test_unity TARGET)
   if(ZR_UNITY)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_TEST_UNITY_BATCH})
+    # GCC takes a batched file for a header and warns on every test whose
+    # fixture sits in the file's anonymous namespace; in a batch that is
+    # still one translation unit, so nothing is shared across files.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
+    endif()
   else()
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD OFF)
   endif()

@@ -693,7 +693,7 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
 {
 	std::string Log;
-	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string&)
 	{
 		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 		const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[1]);
@@ -717,7 +717,7 @@ TEST_F(FixtureRoomView, TheMirrorViewIsTheReflection)
 TEST_F(FixtureRoomView, TheColumnHidesTheDoorwayFromTheAntiPortalStart)
 {
 	std::string Log;
-	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string&)
 	{
 		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 		const FCheck C = CheckFrame(Frame, GFixtureRoomStarts[2]);
@@ -732,7 +732,7 @@ TEST_F(FixtureRoomView, TheFigureStandsInItsSkins)
 {
 	std::string Log;
 	const FFixtureRoomPlace& Eye = GFixtureRoomStarts[3];
-	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string& Log)
+	const auto CheckView = [&](const std::vector<BYTE>& Frame, const std::string&)
 	{
 		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 		const FCheck Figure = CheckFigure(Frame, Eye);
