@@ -320,7 +320,9 @@ TEST_F(FALAudioTest, ADestroyedActorsSoundsLetGoOfIt)
 			EXPECT_EQ(D->GetSource(i)->Actor, nullptr);
 		EXPECT_EQ(PlayingSourceOf(D, S) != nullptr, C.bPlaysOn != 0);
 		if (C.bPlaysOn)
+		{
 			EXPECT_EQ(PlayingSourceOf(D, S)->Location, FVector(100, 0, 0));
+		}
 
 		Engine->AudioDevice = nullptr;
 		Level->Engine = nullptr;

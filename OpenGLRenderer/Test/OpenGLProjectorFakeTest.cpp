@@ -116,7 +116,9 @@ TEST_F(OpenGLProjectorFake, FrameBufferBlendsAndTheGreyConstant)
 		EXPECT_EQ(Pass().DstBlend, R.Dst) << int(R.Blend);
 		EXPECT_EQ(Pass().OverrideFogColor, R.Fog >= 0) << int(R.Blend);
 		if (R.Fog >= 0)
+		{
 			EXPECT_EQ(Pass().OverriddenFogColor.R, R.Fog);
+		}
 		EXPECT_EQ(Pass().Stages[1].ColorOp, R.FacingOp) << int(R.Blend);
 		if (R.FacingOp == GL_INTERPOLATE_ARB)
 		{
@@ -246,7 +248,9 @@ TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
 		EXPECT_EQ(Pass().DstBlend, Rows[b].Dst) << b;
 		EXPECT_EQ(Pass().OverrideFogColor, Rows[b].Fog >= 0) << b;
 		if (Rows[b].Fog >= 0)
+		{
 			EXPECT_EQ(Pass().OverriddenFogColor.R, Rows[b].Fog) << b;
+		}
 	}
 	// Three projectors on four units take stages 1 to 3.
 	M->ParticleBlending = 1;
@@ -283,7 +287,9 @@ TEST_F(OpenGLProjectorFake, LightingOnlyByModulationAndLightMap)
 			EXPECT_EQ(S0.ColorOp, bTwice ? GL_ADD : GL_REPLACE) << bTwice << bLightMap;
 			EXPECT_EQ(S0.ColorSource0, V) << bTwice << bLightMap;
 			if (bTwice)
+			{
 				EXPECT_EQ(S0.ColorSource1, V);
+			}
 			EXPECT_EQ(S0.AlphaOp, GL_REPLACE);
 			EXPECT_EQ(S0.AlphaSource0, V);
 			ASSERT_EQ(Pass().StagesUsed, bLightMap ? 2 : 1) << bTwice << bLightMap;

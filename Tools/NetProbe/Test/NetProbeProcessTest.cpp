@@ -2762,7 +2762,9 @@ TEST(NetProbeScaleChild, ClientsLeaveAndOthersJoin)
 	for (const FSwarmRow& Row : Run.Rows)
 	{
 		if (Row.State == "joined")
+		{
 			EXPECT_GE(Row.Pawns, 1) << Row.Index;
+		}
 	}
 	ExpectPawnsAsTheServerAnswered(Run, 32, 3);
 	printf("churn: the server's actors %i before, %i after 16 left and 16 joined\n", Full.front().Actors,
@@ -2817,7 +2819,9 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 	    R, {"script", Address, "HELLO REVISION=0 MINVER=3140 VER=3183", "--", "MULTIHOME=127.0.0.3"}, nullptr, "ignored");
 	const bool bStillCounting = !Has(Server.Log(), "Server switch level");
 	if (bStillCounting)
+	{
 		EXPECT_FALSE(Has(Ignored, "RECV ")) << Ignored;
+	}
 	for (int i = 0; i < 300 && !Has(Server.Log(), "Bringing Level TestMap2.MyLevel up for play"); i++)
 		usleep(50000);
 	std::string Log = Server.Log();
@@ -2831,7 +2835,9 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 	EXPECT_LT(Switched, Up);
 	// A busy machine may start the probe only after the countdown.
 	if (bStillCounting)
+	{
 		EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
+	}
 	const std::string Charge = LastChargeBefore(Log, Switched);
 	ASSERT_FALSE(Charge.empty()) << Log;
 	// The old connection went with the old level.

@@ -176,7 +176,9 @@ TEST(UdpRelay, RulesShapeWhatArrives)
 				EXPECT_EQ(G.From, Relay.Port());
 			}
 			if (C.MinUp == C.MaxUp && !C.bRepeats)
+			{
 				EXPECT_EQ(Down.size(), Up.size());
+			}
 		}
 		const FUdpRelay::FStats S = Relay.Stats();
 		EXPECT_GE(S.Received, 200u);
