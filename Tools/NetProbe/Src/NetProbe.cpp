@@ -11,7 +11,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -45,6 +44,13 @@ const DOUBLE MoveInterval = 0.1;
 // the flood earlier, on the first tick that finds FILE.
 DOUBLE GFloodSeconds = 0.0;
 std::string GFloodUntil;
+
+// Whether the file a test makes to end a phase (--flood-until,
+// --still-until) is there.
+UBOOL SignalFileAppeared(const std::string& Path)
+{
+	return !Path.empty() && GFileManager->FileSize(appFromAnsi(Path.c_str())) >= 0;
+}
 const DOUBLE FloodQuiet = 3.0;
 const INT FloodCallsPerTick = 64;
 // Seconds the join mode stays after joining (--linger, at most 600).
@@ -315,7 +321,7 @@ INT RunJoin()
 				if (!Function || Function->ParmsSize > 64)
 					bFloodDone = 1;
 				else if (Now - ControllerAt >= FloodQuiet + GFloodSeconds ||
-				         (FloodCalls > 0 && !GFloodUntil.empty() && access(GFloodUntil.c_str(), F_OK) == 0))
+				         (FloodCalls > 0 && SignalFileAppeared(GFloodUntil)))
 				{
 					printf("NetProbe: flood of calls ends: %i calls in %.2f s\n", FloodCalls,
 					       Now - ControllerAt - FloodQuiet);
@@ -557,7 +563,7 @@ UBOOL SwarmGoesOn(DOUBLE Over)
 {
 	if (GSwarmStillUntil.empty() || GSwarmStill <= 0.0)
 		return 0;
-	if (GFileManager->FileSize(appFromAnsi(GSwarmStillUntil.c_str())) >= 0)
+	if (SignalFileAppeared(GSwarmStillUntil))
 	{
 		printf("NetProbe: swarm: %s appeared %.1f s after the run's seconds\n", GSwarmStillUntil.c_str(), Over);
 		return 0;
