@@ -72,7 +72,9 @@ void CompareWithTable(UStruct* S, const FMemberTableInfo& T, const std::string& 
 			continue;
 		Rows++;
 		const std::string Where = What + "." + Narrow(R.Name);
-		UProperty* P = OwnProperty(S, R.Name);
+		// A delegate row is held under its property name.
+		UProperty* P = R.Kind == EMemberKind::Delegate ? OwnProperty(S, *appDelegatePropertyName(R.Name))
+		                                               : OwnProperty(S, R.Name);
 		if (!P)
 		{
 			ADD_FAILURE() << Where << " is missing";

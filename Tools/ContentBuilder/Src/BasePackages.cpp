@@ -318,6 +318,14 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 	return 1;
 }
 
+UBOOL HasDelegateRow(const FMemberTableInfo& Table)
+{
+	for (INT i = 0; i < Table.Count; i++)
+		if (Table.Rows[i].Kind == EMemberKind::Delegate)
+			return 1;
+	return 0;
+}
+
 // Covers the rest of a native class that has no table with one byte array
 // of its own data, so that the loaded class keeps its native size. Fields
 // the class declared natively must already lie where the linker puts them.
@@ -657,8 +665,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
 		}
+		// A delegate's signature is one of the class's events: those come
+		// first in a class with delegates.
+		const UBOOL bEventsFirst = C.Table && HasDelegateRow(*C.Table);
+		if (C.Table && bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
 		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
-		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
+		                (!bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
@@ -715,6 +731,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The music player's natives bound by name.
+		if (!appAddStreamScript(B, C.Name + 1, Error))
 			return 0;
 		// The particle natives bound by name and the emitter list.
 		if (!appAddParticleScript(B, C.Name + 1, Error))
