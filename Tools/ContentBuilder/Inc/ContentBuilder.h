@@ -337,6 +337,8 @@ UBOOL appAddProjectorScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStr
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
+// The test game's music player and its stream interface.
+UBOOL appMakeTestMusicPlayer(const TCHAR* Pkg, FString& Error);
 // The actors the test HUD's 3-D drawing puts into the level
 // (TestScreenSprite, TestLineTracer), made before TestHUD.
 UBOOL appMakeTest3DClasses(const TCHAR* Pkg, FString& Error);

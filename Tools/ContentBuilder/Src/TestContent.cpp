@@ -803,7 +803,7 @@ UBOOL MakeTestClasses(FString& Error)
 		// TestGame: the game type of TestMap; InitGame logs its options.
 		// The interface classes come first: the player controller spawns
 		// the HUD.
-		if (!appMakeTestInterfaceClasses(Pkg, Error))
+		if (!appMakeTestInterfaceClasses(Pkg, Error) || !appMakeTestMusicPlayer(Pkg, Error))
 			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
 		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
