@@ -808,6 +808,12 @@ UBOOL MakeTestClasses(FString& Error)
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
 		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
 			return 0;
+		{
+			// TestDemoSpectator: the viewer a server-side recording spawns.
+			FScriptClassBuilder Spectator(Pkg, TEXT("TestDemoSpectator"), PCClass);
+			if (!appFinishScriptClass(Spectator, Error))
+				return 0;
+		}
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		// What the content cache records of the game type.
 		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));
