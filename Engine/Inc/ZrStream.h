@@ -108,7 +108,7 @@ public:
 	const FFrameType* FindType(BYTE Type) const;
 	static FrameTypeList* List;
 };
-// The shared table, made on first use.
+// The shared table: made on first use, constant, never freed.
 FrameTypeList* appFrameTypes();
 
 struct FID3Tag

@@ -6,6 +6,7 @@
 // tag (the frames before it are kept), and one read keeps at most
 // ID3_MAX_FRAMES text frames.
 #include "ZrStream.h"
+#include "ZrNet.h"
 
 #include <cstring>
 
@@ -113,8 +114,6 @@ FrameTypeList* FrameTypeList::List = nullptr;
 
 FrameTypeList::FrameTypeList()
 {
-	// Made in full every time: a table made again after the player's
-	// interaction went is as complete as the first.
 	for (const FFrameType& Row : GFrameTypeRows)
 		FrameTypes.AddItem(Row);
 }
@@ -145,6 +144,7 @@ const FFrameType* FrameTypeList::FindType(BYTE Type) const
 
 FrameTypeList* appFrameTypes()
 {
+	// Made once, whole, and never freed: every user sees the full table.
 	if (!FrameTypeList::List)
 		FrameTypeList::List = new FrameTypeList;
 	return FrameTypeList::List;

@@ -475,9 +475,8 @@ FrameTypeList* UStreamInteraction::GetFrameTypes()
 
 void UStreamInteraction::Destroy()
 {
+	// The frame-type table is constant and shared: it outlives the player.
 	Super::Destroy();
-	delete FrameTypeList::List;
-	FrameTypeList::List = nullptr;
 }
 
 UBOOL UStreamInteraction::IsPaused(INT Handle)

@@ -3,6 +3,9 @@
 // names inside the music folders.
 #include "ZrStream.h"
 
+#include "ZrNativeArgs.h"
+#include "ZrNet.h"
+
 /*-----------------------------------------------------------------------------
     FFilePath.
 -----------------------------------------------------------------------------*/

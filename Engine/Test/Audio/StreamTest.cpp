@@ -371,9 +371,12 @@ TEST_F(StreamTest, MakesStreamsAndReadsPlaylists)
 	    ConstructObject<UStreamInteraction>(UStreamInteraction::StaticClass(), UObject::GetTransientPackage());
 	EXPECT_FALSE(Player->IsPaused(0));
 	EXPECT_FALSE(Player->IsPaused(5));
-	// The frame-type table is made again whole after the player goes.
-	ASSERT_EQ(UStreamInteraction::GetFrameTypes()->FrameTypes.Num(), 50);
+	// The frame-type table is constant: the player's end leaves it whole.
+	FrameTypeList* Table = UStreamInteraction::GetFrameTypes();
+	ASSERT_EQ(Table->FrameTypes.Num(), 50);
 	Player->ConditionalDestroy();
-	EXPECT_EQ(FrameTypeList::List, nullptr);
-	EXPECT_EQ(UStreamInteraction::GetFrameTypes()->FrameTypes.Num(), 50);
+	EXPECT_EQ(UStreamInteraction::GetFrameTypes(), Table);
+	EXPECT_EQ(Table->FrameTypes.Num(), 50);
+	EXPECT_EQ(Table->FindType(24), nullptr);
+	EXPECT_EQ(Table->FindType(51), nullptr);
 }
