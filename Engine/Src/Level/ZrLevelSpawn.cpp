@@ -94,7 +94,12 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, FVector Location, FRotat
 		GLog->Logf(NAME_Warning, TEXT("SpawnActor failed because %s is not an actor class"), Class->GetName());
 		return nullptr;
 	}
-	check(Class->Defaults.Num() == Class->GetPropertiesSize());
+	if (Class->Defaults.Num() != Class->GetPropertiesSize())
+	{
+		// A class whose defaults did not load spawns nothing.
+		appFaultf(Class, TEXT("SpawnActor failed because class %s has no defaults"), Class->GetName());
+		return nullptr;
+	}
 	AActor* Defaults = ActorDefaults(Class);
 	if (Defaults->bStatic || Defaults->bNoDelete)
 	{
@@ -259,7 +264,11 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 		}
 	}
 	if (iActor == INDEX_NONE)
-		appErrorf(TEXT("Actor not found: %s"), *ThisActor->GetFullName());
+	{
+		// An actor its level does not hold (another level's) is left alone.
+		appFaultf(ThisActor, TEXT("Actor not found: %s"), *ThisActor->GetFullName());
+		return 0;
+	}
 
 	ThisActor->Modify();
 	ThisActor->bBeingDestroyed = 1;
