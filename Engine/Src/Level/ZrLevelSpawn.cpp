@@ -264,11 +264,7 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 		}
 	}
 	if (iActor == INDEX_NONE)
-	{
-		// An actor its level does not hold (another level's) is left alone.
-		appFaultf(ThisActor, TEXT("Actor not found: %s"), *ThisActor->GetFullName());
-		return 0;
-	}
+		appErrorf(TEXT("Actor not found: %s"), *ThisActor->GetFullName());
 
 	ThisActor->Modify();
 	ThisActor->bBeingDestroyed = 1;

@@ -61,18 +61,6 @@ TEST_F(DataFaults, EachWarnsOnceAndFallsBack)
 		     EXPECT_EQ(B, nullptr);
 		     EXPECT_NE(Level->SpawnActor(Class), nullptr) << "with its defaults it spawns";
 	     }},
-	    {"an actor its level does not hold is not destroyed", "Actor not found: ",
-	     [&]
-	     {
-		     AActor* A = Place(AActor::StaticClass(), FVector(0, 0, 0), 0);
-		     const INT Index = Level->Actors.FindItemIndex(A);
-		     Level->Actors(Index) = nullptr;
-		     EXPECT_FALSE(Level->DestroyActor(A));
-		     EXPECT_FALSE(Level->DestroyActor(A));
-		     EXPECT_FALSE(A->bDeleteMe);
-		     Level->Actors(Index) = A;
-		     EXPECT_TRUE(Level->DestroyActor(A));
-	     }},
 	    {"a texture group out of range has no bias", "is not below",
 	     [&]
 	     {
