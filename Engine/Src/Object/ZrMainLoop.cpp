@@ -1,6 +1,7 @@
 // The main loop.
 #include "ZrMainLoop.h"
 
+#include "ZrDemoRecDriver.h"
 #include "ZrEngineStats.h"
 #include "ZrStats.h"
 
