@@ -255,6 +255,15 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
                              FString& Error);
 
 /*-----------------------------------------------------------------------------
+    The procedural texture fixture (ProceduralFixtureLayout.h).
+-----------------------------------------------------------------------------*/
+
+// Writes "Textures/Procedural.qtx" and "Maps/ProceduralFixture.krv" with
+// the Fire classes registered and Fire.q loaded (after the base packages
+// and the test game), its random bytes seeded first.
+UBOOL appGenerateProceduralFixture(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
     The package checksum database.
 -----------------------------------------------------------------------------*/
 
