@@ -191,7 +191,9 @@ TEST_F(FireHostileChild, OneCase)
 		Back->ConstantTimeTick();
 	}
 	if (Back->IsRefused())
+	{
 		EXPECT_EQ(BitmapOf(Back), Before);
+	}
 	EXPECT_EQ(Warnings(), 1) << [&]()
 	{
 		std::string All;
