@@ -95,8 +95,10 @@ void BM_FireBareLoop256(benchmark::State& State)
 		{
 			BYTE* Row = P + y * 256;
 			const BYTE* Below = P + ((y + 1) & 255) * 256;
-			for (INT x = 0; x < 256; x++)
-				Row[x] = Table[Row[x] + Row[(x - 1) & 255] + Row[(x + 1) & 255] + Below[x]];
+			Row[0] = Table[Row[0] + Row[255] + Row[1] + Below[0]];
+			for (INT x = 1; x < 255; x++)
+				Row[x] = Table[Row[x] + Row[x - 1] + Row[x + 1] + Below[x]];
+			Row[255] = Table[Row[255] + Row[254] + Row[0] + Below[255]];
 		}
 		benchmark::DoNotOptimize(P);
 	}

@@ -421,26 +421,23 @@ void UWaterTexture::Click(DWORD Buttons, FLOAT U, FLOAT V)
     The lattice step.
 -----------------------------------------------------------------------------*/
 
-void UWaterTexture::StepLattice(UBOOL Sum)
+namespace
 {
-	guardSlow(UWaterTexture::StepLattice);
-	BYTE* T = Bitmap();
-	if (!T || !LatticeReady())
-		return;
-	PhaseToggle = BYTE(PhaseToggle + 1);
-	const INT Odd = PhaseToggle & 1;
-	const INT Half = USize / 2;
-	const INT Rows = VSize / 2;
-	BYTE* H = WaveState;
-	// The height of lattice site (x, y), coordinates wrapped; x and y have
-	// the same parity.
+// One lattice step over H (USize x VSize / 2 heights) and the texels T: the
+// updated sublattice reads only the other one and its own old value; the
+// texels come from the sublattice that was not updated, through S[k] of
+// height differences (or, for the fluid, sums).
+template <bool Sum>
+void StepHeights(BYTE* H, BYTE* T, const BYTE* StepTable, const BYTE* S, INT USize, INT VSize, INT Odd)
+{
+	const INT UMask = USize - 1, VMask = VSize - 1;
+	const INT Half = USize / 2, Rows = VSize / 2;
 	auto Height = [&](INT X, INT Y) -> INT
 	{
 		X &= UMask;
 		Y &= VMask;
 		return H[(Y >> 1) * USize + (Y & 1) * Half + (X >> 1)];
 	};
-	// The updated sublattice reads only the other one and its own old value.
 	for (INT j = 0; j < Rows; j++)
 		for (INT c = 0; c < Half; c++)
 		{
@@ -450,21 +447,45 @@ void UWaterTexture::StepLattice(UBOOL Sum)
 			    Height(X - 1, Y - 1) + Height(X + 1, Y - 1) + Height(X - 1, Y + 1) + Height(X + 1, Y + 1);
 			Site = StepTable[512 + Neighbours - 2 * INT(Site)];
 		}
-	// Texels from the sublattice that was not updated.
-	const BYTE* S = Sum ? ShadeTable : ShadeTable + 512;
-	auto D = [&](INT X, INT Y) -> INT { return Sum ? Height(X + 1, Y) + Height(X - 3, Y) : Height(X + 1, Y) - Height(X - 3, Y); };
-	auto Texel = [&](INT X, INT Y) -> BYTE& { return T[(X & UMask) + (Y & VMask) * USize]; };
+	auto D = [&](INT X, INT Y) -> INT
+	{
+		if constexpr (Sum)
+			return Height(X + 1, Y) + Height(X - 3, Y);
+		else
+			return Height(X + 1, Y) - Height(X - 3, Y);
+	};
 	for (INT j = 0; j < Rows; j++)
+	{
+		const INT Y = 2 * j + Odd;
+		BYTE* Row = T + (Y & VMask) * USize;
+		BYTE* Above = T + ((Y - 1) & VMask) * USize;
 		for (INT c = 0; c < Half; c++)
 		{
-			const INT X = 2 * c + Odd, Y = 2 * j + Odd;
-			const INT Below = D(X, Y + 1), Above = D(X, Y - 1);
-			const INT BelowLeft = D(X - 2, Y + 1), AboveLeft = D(X - 2, Y - 1);
-			Texel(X, Y) = S[2 * Below];
-			Texel(X, Y - 1) = S[Above + Below];
-			Texel(X - 1, Y) = S[BelowLeft + Below];
-			Texel(X - 1, Y - 1) = S[(AboveLeft + Above + BelowLeft + Below) / 2];
+			const INT X = 2 * c + Odd;
+			const INT Below = D(X, Y + 1), Up = D(X, Y - 1);
+			const INT BelowLeft = D(X - 2, Y + 1), UpLeft = D(X - 2, Y - 1);
+			const INT XL = (X - 1) & UMask;
+			Row[X & UMask] = S[2 * Below];
+			Above[X & UMask] = S[Up + Below];
+			Row[XL] = S[BelowLeft + Below];
+			Above[XL] = S[(UpLeft + Up + BelowLeft + Below) / 2];
 		}
+	}
+}
+} // namespace
+
+void UWaterTexture::StepLattice(UBOOL Sum)
+{
+	guardSlow(UWaterTexture::StepLattice);
+	BYTE* T = Bitmap();
+	if (!T || !LatticeReady())
+		return;
+	PhaseToggle = BYTE(PhaseToggle + 1);
+	const INT Odd = PhaseToggle & 1;
+	if (Sum)
+		StepHeights<true>(WaveState, T, StepTable, ShadeTable, USize, VSize, Odd);
+	else
+		StepHeights<false>(WaveState, T, StepTable, ShadeTable + 512, USize, VSize, Odd);
 	bRealtimeChanged = 1;
 	unguardSlow;
 }
