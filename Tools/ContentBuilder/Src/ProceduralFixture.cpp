@@ -269,7 +269,7 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context)
 	            MakeProceduralTextures(Textures, Error) &&
 	            appSaveGeneratedPackage(Context, Textures, TEXT("Textures/Procedural.qtx"), RF_Public);
 	UPackage* Pkg = bOk ? UObject::CreatePackage(nullptr, TEXT("ProceduralFixture")) : nullptr;
-	ULevel* Level = Pkg ? ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1) : nullptr;
+	ULevel* Level = Pkg ? appStartMapLevel(Pkg) : nullptr;
 	UModel* Room = Pkg ? appBspKitBuild(BSPKIT_Room, Pkg, Error) : nullptr;
 	bOk = bOk && Room && MakeProceduralGame(Pkg, Textures, Error);
 	if (bOk)
@@ -280,11 +280,9 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context)
 		bOk = Zone && Start;
 		if (bOk)
 		{
-			Zone->bNoDelete = 1;
 			Room->Zones[1].ZoneActor = Zone;
 			ALevelInfo* Info = Level->GetLevelInfo();
 			Info->bWorldGeometry = 1;
-			Info->bNoDelete = 1;
 			Info->DefaultGameType = TEXT("ProceduralFixture.ProceduralGame");
 		}
 	}
