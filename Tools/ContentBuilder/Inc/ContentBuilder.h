@@ -263,11 +263,20 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
                              FString& Error);
 
 /*-----------------------------------------------------------------------------
+    The procedural texture fixture (ProceduralFixtureLayout.h).
+-----------------------------------------------------------------------------*/
+
+// Writes "Textures/Procedural.qtx" and "Maps/ProceduralFixture.krv" with
+// the Fire classes registered and Fire.q loaded (after the base packages
+// and the test game), its random bytes seeded first.
+UBOOL appGenerateProceduralFixture(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
     The package checksum database.
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[3];
+extern const TCHAR* const GChecksumPackages[4];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's

@@ -17,6 +17,7 @@
 #include "ZrEngineTables.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrProceduralTextures.h"
 
 #include <deque>
 #include <string.h>
@@ -1221,6 +1222,64 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 	unguard;
 }
 
+/*-----------------------------------------------------------------------------
+    The procedural textures' package: Fire over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildFirePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Fire")))
+		return SaveBase(Context, Existing, TEXT("System/Fire.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_PROCEDURALTEXTURES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Fire"));
+	FTypeResolver Types(Package);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError())
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		// The drops' struct belongs to the water texture.
+		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
+		{
+			UStruct* S = B.AddStruct(TEXT("WaterDrop"));
+			if (!S || !AddRows(B, S, Types, TMemberTable<FWaterDrop>::Rows, TMemberTable<FWaterDrop>::Count, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("struct WaterDrop");
+				return 0;
+			}
+			FArchive LinkAr;
+			S->Link(LinkAr, 1);
+		}
+		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
+	unguard;
+}
+
 // The script sides are made once per process; a later run saves them
 // again.
 UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
@@ -1248,7 +1307,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error);
+	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
