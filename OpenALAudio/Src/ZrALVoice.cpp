@@ -726,7 +726,9 @@ INT FALVoiceModule::Decode(FVoiceInfo* Info)
 	             ALsizei(UAudioSubsystem::CodecFrequency[Index]));
 	alSourceQueueBuffers(Id, 1, &Fill);
 	Buffer->WritePos = (Buffer->WritePos + 1) % FALSoundBuffer::VOICE_BUFFERS;
-	if (State == AL_STOPPED && Queued - Processed > 3)
+	// A source that never played is in its initial state, which counts as
+	// stopped here.
+	if ((State == AL_STOPPED || State == AL_INITIAL) && Queued - Processed > 3)
 		Source->Play();
 	UALAudioSubsystem::alError(TEXT("Voice decode"), 0);
 	return 1;
