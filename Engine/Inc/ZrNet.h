@@ -734,6 +734,8 @@ public:
 	DOUBLE BudgetTime;
 	INT DroppedForwards;
 	DOUBLE DropLogTime;
+	// Client: the voice packets received from each talker.
+	INT ReceivedPackets[VOICE_MAX_CHATTERS];
 
 	UVoiceChannel() {}
 	void StaticConstructor();

@@ -72,6 +72,8 @@ void UVoiceChannel::Init(UNetConnection* InConnection, INT InChIndex, UBOOL InOp
 	BudgetTime = -1.0;
 	DroppedForwards = 0;
 	DropLogTime = -1.e9;
+	for (INT i = 0; i < VOICE_MAX_CHATTERS; i++)
+		ReceivedPackets[i] = 0;
 	unguard;
 }
 
@@ -401,6 +403,7 @@ void UVoiceChannel::ReceivedBunch(FInBunch& Bunch)
 			// ignored rather than played.
 			if (Type == VoiceIndex)
 				continue;
+			ReceivedPackets[Type]++;
 			if (USound::Audio)
 			{
 				if (!Info->VoiceSound)

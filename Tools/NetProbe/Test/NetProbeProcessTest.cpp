@@ -688,7 +688,7 @@ TEST(NetProbeProcessChild, HostilePeers)
 	};
 	const FJoinedCase Joined[] = {
 	    {"SKIP GUID=%PKGGUID%", "SKIP out of order ignored", false},
-	    {"OPENVOICE 1", "OPENVOICE 1: no voice channel in this version", false},
+	    {"OPENVOICE 1", "Level server received: OPENVOICE 1", false},
 	    {"LOGIN RESPONSE=0 URL=TestMap?Name=Again", "LOGIN out of order, connection closed", true},
 	};
 	int Name = 0;
@@ -1041,7 +1041,7 @@ void FixtureScenario(const std::vector<std::string>& Switches, const std::vector
 	for (size_t k = 0; k < Moves.size(); k++)
 		EXPECT_EQ(atof(Moves[k].c_str() + 13), 16.0 * double(k + 1)) << Moves[k];
 	// The client asks for voice once it has its controller; the server
-	// logs the request after the join (there is no voice channel yet).
+	// logs the request after the join.
 	const size_t JoinAt = ServerLog.find("Join succeeded: Probe");
 	const size_t VoiceAt = ServerLog.find("received: OPENVOICE 1");
 	ASSERT_NE(JoinAt, std::string::npos) << ServerLog;
