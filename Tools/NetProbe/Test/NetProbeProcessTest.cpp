@@ -3063,3 +3063,76 @@ TEST(NetProbeProcess, TimedMovesMeetTheSpeedHackCheck)
 {
 	RunScenario("NetProbeProcessChild.TimedMovesMeetTheSpeedHackCheck");
 }
+
+// Voice chat through a server: B and C join and wait; A talks 50 packets.
+// The server seats every player in TestGame's room (bTestVoice), announces
+// A to B and C (129, which they answer with 131), forwards A's packets only
+// once answered, and withdraws A (130) when A leaves.
+TEST(NetProbeProcessChild, VoiceReachesTheOtherProbes)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestVoice=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	pid_t Listeners[2] = {-1, -1};
+	const char* Names[2] = {"B", "C"};
+	for (int i = 0; i < 2; i++)
+	{
+		R.WriteIni(Names[i], "NetProbe.ini", 0, false);
+		Listeners[i] = Spawn(R, Names[i],
+		                     {ZR_NETPROBE_EXE, "join", Address + "?Name=" + Names[i], "--linger", "60",
+		                      "MULTIHOME=127.0.0." + std::to_string(21 + i)},
+		                     R.Root + "/" + Names[i] + ".out");
+		ASSERT_GT(Listeners[i], 0);
+	}
+	auto Out = [&](const char* Who) { return ReadFile(R.Root + "/" + Who + ".out"); };
+	for (int i = 0; i < 600 && !(Has(Out("B"), "NetProbe: voice 128 ") && Has(Out("C"), "NetProbe: voice 128 "));
+	     i++)
+		usleep(100000);
+	ASSERT_TRUE(Has(Out("B"), "NetProbe: voice 128 ")) << Out("B") << Server.Log();
+	ASSERT_TRUE(Has(Out("C"), "NetProbe: voice 128 ")) << Out("C");
+	int Status = -1;
+	const std::string A = Probe(R, {"join", Address + "?Name=A", "--talk", "50", "MULTIHOME=127.0.0.20"}, &Status, "A");
+	EXPECT_EQ(Status, 0) << A;
+	EXPECT_TRUE(Has(A, "NetProbe: voice 128 ")) << A;
+	EXPECT_TRUE(Has(A, "NetProbe: talk sent 50 packets")) << A;
+	// A's player id, from its own record.
+	const std::vector<std::string> Own = LinesWith(A, "NetProbe: voice 128 ");
+	ASSERT_FALSE(Own.empty()) << A;
+	const size_t At = Own[0].find(" player ");
+	ASSERT_NE(At, std::string::npos);
+	const std::string Player = std::to_string(atoi(Own[0].c_str() + At + 8));
+	for (int i = 0; i < 100 && !(Has(Out("B"), "NetProbe: voice 130 ") && Has(Out("C"), "NetProbe: voice 130 "));
+	     i++)
+		usleep(100000);
+	for (int i = 0; i < 2; i++)
+		EXPECT_EQ(StopProgram(Listeners[i], 20.0), 3);
+	for (const char* Who : Names)
+	{
+		const std::string L = Out(Who);
+		// Announced, then withdrawn.
+		const size_t New = L.find("NetProbe: voice 129 ");
+		const size_t Left = L.find("NetProbe: voice 130 ");
+		ASSERT_NE(New, std::string::npos) << Who << "\n" << L;
+		ASSERT_NE(Left, std::string::npos) << Who << "\n" << L;
+		EXPECT_LT(New, Left) << L;
+		EXPECT_TRUE(Has(L.substr(New, 80), " player " + Player + " codec 1 size 18")) << L;
+		// The packets came after the answer: the first announced A, and
+		// those that met the pending entry were not sent.
+		const std::vector<std::string> Count = LinesWith(L, "NetProbe: voice packets from player " + Player + ": ");
+		ASSERT_EQ(Count.size(), 1u) << L;
+		const int Packets = atoi(Count[0].c_str() + Count[0].rfind(' ') + 1);
+		EXPECT_GE(Packets, 30) << L;
+		EXPECT_LE(Packets, 49) << L;
+	}
+	EXPECT_TRUE(Has(Server.Log(), "OPENVOICE for PlayerID: " + Player + " with codec: 1")) << Server.Log();
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, VoiceReachesTheOtherProbes)
+{
+	RunScenario("NetProbeProcessChild.VoiceReachesTheOtherProbes");
+}
