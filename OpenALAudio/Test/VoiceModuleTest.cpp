@@ -352,6 +352,25 @@ TEST_F(FVoiceTest, FlushZeroKeepsVoiceBuffersAndAFailedDecodeStillCounts)
 	EXPECT_EQ(D->PlayVoicePacket(nullptr), 0);
 }
 
+TEST_F(FVoiceTest, TalkerPawnsGoWithTheirPawnAndWithTheView)
+{
+	UALAudioSubsystem* D = NewDevice();
+	ASSERT_TRUE(D->Init());
+	FALVoiceModule* M = D->VoiceModule;
+	APawn* Pawns[2];
+	for (APawn*& P : Pawns)
+		P = ConstructObject<APawn>(APawn::StaticClass(), UObject::GetTransientPackage());
+	M->TalkerPawns.Set(1, Pawns[0]);
+	M->TalkerPawns.Set(2, Pawns[1]);
+	M->TalkerPawns.Set(3, Pawns[0]);
+	M->NoteDestroy(Pawns[0]);
+	EXPECT_EQ(M->TalkerPawns.Num(), 1);
+	EXPECT_EQ(M->TalkerPawns.FindRef(2), Pawns[1]);
+	// A new view (a map load) forgets every pawn of the old level.
+	D->SetViewport(nullptr);
+	EXPECT_EQ(M->TalkerPawns.Num(), 0);
+}
+
 TEST_F(FVoiceTest, SpeechSurvivesEncodeAndDecodeOnBothCodecs)
 {
 	const std::vector<int16_t> Speech = ZrSpeech::Speak16k(ZrSpeech::TestSentence());
