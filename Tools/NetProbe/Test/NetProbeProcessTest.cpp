@@ -3136,3 +3136,41 @@ TEST(NetProbeProcess, VoiceReachesTheOtherProbes)
 {
 	RunScenario("NetProbeProcessChild.VoiceReachesTheOtherProbes");
 }
+
+// 65 talkers on one server: 64 get a slot, the 65th is refused with a line
+// and no channel; once all have left, a fresh probe gets slot 0.
+TEST(NetProbeProcessChild, TheSixtyFifthTalkerIsRefused)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestVoice=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	R.WriteIni("swarm", "NetProbe.ini", 0, false);
+	const pid_t Swarm =
+	    Spawn(R, "swarm", {ZR_NETPROBE_EXE, "swarm", Address, "65", "--seconds", "3"}, R.Root + "/swarm.out");
+	ASSERT_GT(Swarm, 0);
+	const int Status = WaitStatus(Swarm);
+	const std::string SwarmOut = ReadFile(R.Root + "/swarm.out");
+	EXPECT_EQ(Status, 0) << SwarmOut.substr(SwarmOut.size() > 4000 ? SwarmOut.size() - 4000 : 0);
+	for (int i = 0; i < 100 && LinesWith(Server.Log(), "OPENVOICE for PlayerID: ").size() < 65; i++)
+		usleep(100000);
+	const std::string Log = Server.Log();
+	EXPECT_EQ(LinesWith(Log, "DevNet: OPENVOICE for PlayerID: ").size(), 65u);
+	EXPECT_EQ(LinesWith(Log, "DevNet: OPENVOICE: all 64 talker slots are taken").size(), 1u);
+	// Everyone left: the slots are free again.
+	for (int i = 0; i < 100 && LinesWith(Server.Log(), "NetComeGo: Close ").size() < 65; i++)
+		usleep(100000);
+	int ProbeStatus = -1;
+	const std::string Fresh = Probe(R, {"join", Address + "?Name=Fresh", "MULTIHOME=127.0.0.30"}, &ProbeStatus, "fresh");
+	EXPECT_EQ(ProbeStatus, 0) << Fresh;
+	EXPECT_TRUE(Has(Fresh, "NetProbe: voice 128 index 0 ")) << Fresh;
+	EXPECT_FALSE(Has(Server.Log(), "Critical: "));
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeScale, TheSixtyFifthTalkerIsRefused)
+{
+	RunScenario("NetProbeProcessChild.TheSixtyFifthTalkerIsRefused");
+}
