@@ -152,6 +152,7 @@ void BM_VoiceEncodeBareLoop(benchmark::State& State)
 	INT Packets = 0;
 	for (auto _ : State)
 	{
+		State.PauseTiming();
 		void* Enc = speex_encoder_init(bNarrow ? &speex_nb_mode : &speex_wb_mode);
 		spx_int32_t V = bNarrow ? 7200 : 3;
 		speex_encoder_ctl(Enc, bNarrow ? SPEEX_SET_BITRATE : SPEEX_SET_MODE, &V);
@@ -173,6 +174,7 @@ void BM_VoiceEncodeBareLoop(benchmark::State& State)
 		SpeexResamplerState* Down = bNarrow ? speex_resampler_init(1, 3, 2, 5, &Error) : nullptr;
 		SpeexBits Bits;
 		speex_bits_init(&Bits);
+		State.ResumeTiming();
 		spx_int16_t Shorts[320];
 		float Floats[320], Coder[320];
 		char Packet[32];
@@ -200,11 +202,13 @@ void BM_VoiceEncodeBareLoop(benchmark::State& State)
 			Packets++;
 		}
 		benchmark::DoNotOptimize(Packet);
+		State.PauseTiming();
 		speex_bits_destroy(&Bits);
 		if (Down)
 			speex_resampler_destroy(Down);
 		speex_preprocess_state_destroy(Pre);
 		speex_encoder_destroy(Enc);
+		State.ResumeTiming();
 	}
 	State.counters["packets"] = Packets;
 }
@@ -229,8 +233,13 @@ std::vector<std::vector<BYTE>> SpeechPackets(INT Codec)
 	};
 	Module.PacketHook = &FSink::Hook;
 	Module.PacketHookContext = &Out;
-	while (Out.size() < 500 && Capture.ReadAt + 640 <= Capture.Samples->size())
-		Module.EncodeCaptured(nullptr, nullptr, nullptr, R);
+	// Codec 1 makes 333 packets of 10 s: the speech goes round again.
+	for (INT Round = 0; Round < 4 && Out.size() < 500; Round++)
+	{
+		Capture.ReadAt = 0;
+		while (Out.size() < 500 && Capture.ReadAt + 640 <= Capture.Samples->size())
+			Module.EncodeCaptured(nullptr, nullptr, nullptr, R);
+	}
 	Out.resize(Out.size() < 500 ? Out.size() : 500);
 	FVoiceInfo::Free(R);
 	DropDevice(D);
@@ -247,6 +256,8 @@ void BM_VoiceDecode500(benchmark::State& State)
 		State.SkipWithError("no packets or no device");
 		return;
 	}
+	D->VoiceVolume = 1.f;
+	D->SoundVolume = 1.f;
 	FVoiceInfo* R = Record(Codec);
 	USound* Sound = ConstructObject<USound>(USound::StaticClass(), UObject::GetTransientPackage());
 	Sound->AddToRoot();
@@ -262,6 +273,10 @@ void BM_VoiceDecode500(benchmark::State& State)
 	if (!Source)
 	{
 		State.SkipWithError("no voice source");
+		R->VoiceSound = nullptr;
+		FVoiceInfo::Free(R);
+		Sound->RemoveFromRoot();
+		DropDevice(D);
 		return;
 	}
 	INT Decoded = 0;

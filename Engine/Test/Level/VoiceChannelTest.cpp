@@ -344,9 +344,18 @@ TEST_F(FVoiceChannelTest, ATalkerIsAnnouncedThenForwardedAfterTheAck)
 	EXPECT_EQ(Heard(C, A), 0x33);
 	// The talker itself never becomes its own listener.
 	EXPECT_EQ(Ack(a, a), USOCK_Closed);
+	// D never heard A (its entry stays closed): A leaving sends it nothing.
+	FVoicePeer& D = AddPeer();
+	Open(D);
+	D.PC->PlayerReplicationInfo = nullptr;
+	Talk(A, 0x44);
+	Run();
+	EXPECT_EQ(Ack(a, D.OwnIndex()), USOCK_Closed);
 	// A leaves: 130 to both, their records go.
+	FLevelLog Log;
 	appNetDestroyObject(A.Server->VoiceChannel);
 	Run();
+	EXPECT_FALSE(AnyLineHas(Log, "the rest of the bunch is dropped"));
 	EXPECT_FALSE(B.Record(a));
 	EXPECT_FALSE(C.Record(a));
 	EXPECT_EQ(Ack(a, b), USOCK_Closed);
