@@ -107,6 +107,7 @@
 	X(UControlChannel, UChannel)                                                                                       \
 	X(UActorChannel, UChannel)                                                                                         \
 	X(UFileChannel, UChannel)                                                                                          \
+	X(UVoiceChannel, UChannel)                                                                                         \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \

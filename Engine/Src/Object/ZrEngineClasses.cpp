@@ -132,6 +132,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UControlChannel)                                                                                                 \
 	X(UActorChannel)                                                                                                   \
 	X(UFileChannel)                                                                                                    \
+	X(UVoiceChannel)                                                                                                   \
 	X(UNetDriver)                                                                                                      \
 	X(UNetConnection)                                                                                                  \
 	X(UStandInNetDriver)                                                                                               \
