@@ -280,6 +280,10 @@ UBOOL appAddCoreLibraryScript(FScriptClassBuilder& B, FString& Error);
 // console's and GUI controller's start-up events. ClassName is the script
 // name of the class being built; other classes are left alone.
 UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The GUI package's script bodies its natives rely on (state changes,
+// focus, wiring a menu, tabs, the controller's OpenMenu and CloseMenu).
+// ClassName is the C++ name of the class being built (UGUIComponent...).
+UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declarations of Controller's natives that are bound by name
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
