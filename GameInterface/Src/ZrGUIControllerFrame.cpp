@@ -382,9 +382,9 @@ void UGUIController::Profile(const FString& Name)
 			Profilers.Remove(i);
 			return;
 		}
-	FProfileStruct* P = new (Profilers) FProfileStruct;
-	P->TimerName = Name;
-	P->StartTime = FLOAT(Now);
+	const INT Added = Profilers.AddZeroed();
+	Profilers(Added).TimerName = Name;
+	Profilers(Added).StartTime = FLOAT(Now);
 	GLog->Logf(NAME_Timer, TEXT("Beginning profile for %s ( %f )"), *Name, Now);
 	unguard;
 }
