@@ -63,6 +63,9 @@ protected:
 		GInitRunaway();
 		RegisterEngineClasses();
 		RegisterGameInterfaceClasses();
+		// The engine's names (its Init makes them in the game).
+		if (ENGINE_CloseMenu == NAME_None)
+			appInitEngineNames();
 		ASSERT_TRUE(LoadGUIScripts());
 		Controller = New<UGUIController>();
 		Controller->AddToRoot();
