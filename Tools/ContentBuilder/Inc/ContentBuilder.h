@@ -214,6 +214,12 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// The controls fixture of System/MenuGame.q (FixtureController, the page
+// ControlsMenu and its classes, Inc/MenuControlsLayout.h), added to Pkg
+// before it is saved; then Maps/MenuControls.krv, whose HUD opens the page
+// through the player's GUI controller ("MenuControls opened").
+UBOOL appAddMenuControls(UPackage* Pkg, FString& Error);
+UBOOL appWriteMenuControlsMap(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
