@@ -118,10 +118,11 @@ UBOOL UGUIController::NativeKeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 			RepeatDelta = RepeatCountdown = 0.f;
 		}
 	}
-	// 7.
-	bShiftDown = KeyState[GK_Shift] != 0;
+	// 7. The window reports the left and right Shift and Ctrl keys by
+	// codes of their own: they count as Shift and Ctrl too.
+	bShiftDown = KeyState[GK_Shift] || KeyState[GK_LShift] || KeyState[GK_RShift];
 	bAltDown = KeyState[GK_Alt] != 0;
-	bCtrlDown = KeyState[GK_Ctrl] != 0;
+	bCtrlDown = KeyState[GK_Ctrl] || KeyState[GK_LControl] || KeyState[GK_RControl];
 	// 8.
 	if (bDesignKeys && DesignKeyEvent(Key, Action, Delta))
 		return 1;

@@ -315,11 +315,15 @@ struct FOverlay
 	void Frame(UGUIComponent* M)
 	{
 		const FColor Saved = Canvas->PenColor;
+		const BYTE SavedStyle = Canvas->RenderStyle;
+		// The frame image's clear middle leaves the control visible.
 		Canvas->PenColor = FColor(255, 0, 0, 255);
+		Canvas->RenderStyle = RSTY_Alpha;
 		if (C->HighlightFrame)
 			Canvas->DrawTileStretched(C->HighlightFrame, M->Bounds[0], M->Bounds[1], M->Bounds[2] - M->Bounds[0],
 			                          M->Bounds[3] - M->Bounds[1]);
 		Canvas->PenColor = Saved;
+		Canvas->RenderStyle = SavedStyle;
 	}
 	// Lines stacked upward from Y: the text wrapped at the canvas width,
 	// the first piece on top, further pieces as "...: %s".

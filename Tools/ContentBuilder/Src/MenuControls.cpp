@@ -66,7 +66,7 @@ struct FControlsClasses
 	UClass* Controller = nullptr;
 };
 
-// FixtureButton: OnClick logs "OnClick <Caption>"; OnBeginTooltip shows its
+// FixtureButton: Clicked (its OnClick) logs "OnClick <Caption>"; OnBeginTooltip shows its
 // Tip (SetTip with its Hint).
 UClass* MakeButton(UPackage* Pkg, FString& Error)
 {
@@ -82,7 +82,7 @@ UClass* MakeButton(UPackage* Pkg, FString& Error)
 		return nullptr;
 	}
 	{
-		UFunction* F = B.AddFunction(TEXT("OnClick"));
+		UFunction* F = B.AddFunction(TEXT("Clicked"));
 		B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 		B.AddReturn(F, FSkType::Bool());
 		FScriptAssembler A;
@@ -178,7 +178,7 @@ UClass* MakeEditBox(UPackage* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// FixtureTabButton: a click starts the fade to its panel.
+// FixtureTabButton: Clicked (its OnClick) starts the fade to its panel.
 UClass* MakeTabButton(UPackage* Pkg, FString& Error)
 {
 	UClass* Tab = UGUITabButton::StaticClass();
@@ -195,7 +195,7 @@ UClass* MakeTabButton(UPackage* Pkg, FString& Error)
 		Error = TEXT("FixtureTabButton: the GUI package's script side is not loaded");
 		return nullptr;
 	}
-	UFunction* F = B.AddFunction(TEXT("OnClick"));
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
 	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 	B.AddReturn(F, FSkType::Bool());
 	UProperty* Tabs = B.AddLocal(F, TEXT("Tabs"), FSkType::Object(Control));
@@ -402,6 +402,7 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	GoButton->Caption = TEXT("Go");
 	GoButton->CaptionJustify = 1;
 	GoButton->Hint = Text(TipText);
+	GoButton->OnClick = FScriptDelegate{GoButton, FName(TEXT("Clicked"))};
 	UGUIContextMenu* Menu =
 	    static_cast<UGUIContextMenu*>(UObject::StaticConstructObject(K.Menu, Pkg, FName(TEXT("GoMenu")), RF_Public));
 	for (const char* Item : ContextItems)
@@ -447,6 +448,7 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 		UGUITabButton* T = Control<UGUITabButton>(Pkg, K.TabButton, *FString::Printf(TEXT("Tab%i"), i),
 		                                          FRect{Tabs.L, Tabs.T, 60.f, TabRow}, Style);
 		T->Caption = Text(TabCaptions[i]);
+		T->OnClick = FScriptDelegate{T, FName(TEXT("Clicked"))};
 		UGUITabPanel* P = Control<UGUITabPanel>(Pkg, UGUITabPanel::StaticClass(), *FString::Printf(TEXT("Panel%i"), i),
 		                                        FRect{Tabs.L, Tabs.T + TabRow, Tabs.W, Tabs.H - TabRow}, nullptr);
 		P->bAcceptsInput = 0;
