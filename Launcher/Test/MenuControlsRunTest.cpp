@@ -111,14 +111,40 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 		          const std::string& D = Screen.Display;
 		          auto Settle = [](double Seconds)
 		          { std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000))); };
+		          // The screen once Holds is true of it (read every quarter of a
+		          // second, at most 10 s: a loaded machine is slow to draw).
+		          auto ReadWhen = [&](auto Holds)
+		          {
+			          std::vector<BYTE> Frame = Screen.Read();
+			          for (int i = 0; i < 32 && !Holds(Frame); i++)
+			          {
+				          Settle(0.25);
+				          Frame = Screen.Read();
+			          }
+			          return Frame;
+		          };
 		          ASSERT_NE(LogNow().find("MenuControls opened"), std::string::npos) << LogNow();
-		          // The pointer parked top-left, then over "Go".
-		          ASSERT_TRUE(ControlsXDo(D, {"mousemove", "0", "0"}));
-		          Settle(0.5);
+		          // The pointer parked top-left, then over "Go". The window
+		          // reports relative moves and the page's pointer is kept on
+		          // the screen only when drawn: a park and a move read before
+		          // one frame was drawn leave it behind, and a park again then
+		          // brings it back in step (at most three tries).
 		          const int PX = int(Go.L) + 20, PY = int(Go.T) + 10;
-		          ASSERT_TRUE(ControlsXDo(D, {"mousemove", std::to_string(PX), std::to_string(PY)}));
-		          Settle(1.0);
-		          std::vector<BYTE> F = Screen.Read();
+		          const int TX = PX + int(TipOffset), TY = PY + int(TipOffset);
+		          auto Hovered = [&](const std::vector<BYTE>& G)
+		          {
+			          return ControlsNear(G, int(Go.L) + 4, int(Go.B()) - 4, StateColors[1]) &&
+			                 ControlsNear(G, PX + 3, PY + 3, PointerColor) &&
+			                 ControlsNear(G, TX + int(TipW) - 4, TY + 3, TipColor);
+		          };
+		          std::vector<BYTE> F;
+		          for (int Try = 0; Try < 3 && !Hovered(F); Try++)
+		          {
+			          ASSERT_TRUE(ControlsXDo(D, {"mousemove", "0", "0"}));
+			          Settle(1.0 + Try);
+			          ASSERT_TRUE(ControlsXDo(D, {"mousemove", std::to_string(PX), std::to_string(PY)}));
+			          F = ReadWhen(Hovered);
+		          }
 		          // Its hover colour inside its rectangle (away from the pointer,
 		          // the caption and the tip), the pointer image at the pointer.
 		          EXPECT_TRUE(ControlsNear(F, int(Go.L) + 4, int(Go.B()) - 4, StateColors[1])) << ControlsDescribe(F, int(Go.L) + 4, int(Go.B()) - 4);
@@ -128,7 +154,6 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 		              << ControlsDescribe(F, int(Go.R()) + 1, int(Go.T) + 2);
 		          EXPECT_TRUE(ControlsNear(F, PX + 3, PY + 3, PointerColor)) << ControlsDescribe(F, PX + 3, PY + 3);
 		          // The tip 16 px right of and below the pointer, its shadow at +3.
-		          const int TX = PX + int(TipOffset), TY = PY + int(TipOffset);
 		          EXPECT_TRUE(ControlsNear(F, TX + int(TipW) - 4, TY + 3, TipColor)) << ControlsDescribe(F, TX + int(TipW) - 4, TY + 3);
 		          const BYTE* Shadow = ControlsPixel(F, TX + int(TipW) + 1, TY + int(TipH) + 1);
 		          EXPECT_LT(int(Shadow[0]) + Shadow[1] + Shadow[2], 3 * 120) << ControlsDescribe(F, TX + int(TipW) + 1, TY + int(TipH) + 1);
@@ -144,8 +169,8 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 		          Settle(0.5);
 		          ASSERT_TRUE(ControlsXDo(D, {"click", "1"}));
 		          ASSERT_TRUE(ControlsXDo(D, {"mousemove", std::to_string(int(Edit.R()) + 30), std::to_string(int(Edit.B()) + 30)}));
-		          Settle(1.0);
-		          F = Screen.Read();
+		          F = ReadWhen([&](const std::vector<BYTE>& G)
+		                       { return ControlsNear(G, int(Edit.R()) - 4, int(Edit.B()) - 4, StateColors[2]); });
 		          EXPECT_TRUE(ControlsNear(F, int(Edit.R()) - 4, int(Edit.B()) - 4, StateColors[2]))
 		              << ControlsDescribe(F, int(Edit.R()) - 4, int(Edit.B()) - 4);
 		          ASSERT_TRUE(ControlsXDo(D, {"type", "--delay", "80", "abc"}));
@@ -154,9 +179,9 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 
 		          // The context menu: right click on "Go", Down, Down, Return.
 		          ASSERT_TRUE(ControlsXDo(D, {"mousemove", std::to_string(PX), std::to_string(PY)}));
-		          Settle(0.5);
+		          Settle(0.8);
 		          ASSERT_TRUE(ControlsXDo(D, {"click", "3"}));
-		          Settle(0.5);
+		          Settle(0.8);
 		          for (const char* K : {"Down", "Down", "Return"})
 		          {
 			          ASSERT_TRUE(ControlsXDo(D, {"key", K}));
@@ -169,16 +194,15 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 		          Settle(0.5);
 		          ASSERT_TRUE(ControlsXDo(D, {"click", "1"}));
 		          ASSERT_TRUE(ControlsXDo(D, {"mousemove", "620", "470"}));
-		          Settle(FadeSeconds + 1.0);
-		          F = Screen.Read();
+		          Settle(FadeSeconds);
 		          const int QX = int(Tabs.L + Tabs.W / 2), QY = int(Tabs.T + Tabs.H / 2);
+		          F = ReadWhen([&](const std::vector<BYTE>& G) { return ControlsNear(G, QX, QY, PanelColors[1]); });
 		          EXPECT_TRUE(ControlsNear(F, QX, QY, PanelColors[1])) << ControlsDescribe(F, QX, QY);
 
 		          // Ctrl+Alt+D: the black status box, the red frame round the page.
 		          ASSERT_TRUE(ControlsXDo(D, {"keydown", "ctrl", "keydown", "alt", "key", "d", "keyup", "alt", "keyup", "ctrl"}));
-		          Settle(1.0);
-		          F = Screen.Read();
 		          const unsigned char Black[3] = {0, 0, 0}, Red[3] = {255, 0, 0};
+		          F = ReadWhen([&](const std::vector<BYTE>& G) { return ControlsNear(G, 320, 1, Red); });
 		          // The status box behind the status line: black between the
 		          // glyphs, where the page is light.
 		          int Dark = 0;
@@ -193,12 +217,12 @@ TEST_F(MenuControlsRun, ThePageAnswersThePointerTheKeysAndTheDesigner)
 
 		          // Escape: the page goes; a typed console line runs.
 		          ASSERT_TRUE(ControlsXDo(D, {"key", "Escape"}));
-		          Settle(1.0);
-		          F = Screen.Read();
+		          F = ReadWhen([&](const std::vector<BYTE>& G) { return !ControlsNear(G, QX, QY, PanelColors[1]); });
 		          EXPECT_FALSE(ControlsNear(F, QX, QY, PanelColors[1])) << ControlsDescribe(F, QX, QY);
 		          ASSERT_TRUE(ControlsXDo(D, {"type", "--delay", "60", "shot"}));
 		          ASSERT_TRUE(ControlsXDo(D, {"key", "Return"}));
-		          Settle(1.5);
+		          for (int i = 0; i < 40 && ZrKorrin::ReadFile(Root + "/xdg/zarnak-korrin/ScreenShots/Shot00000.bmp").empty(); i++)
+			          Settle(0.25);
 	          });
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	// The console ran "shot": the screenshot was written.
