@@ -222,6 +222,12 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// The controls fixture of System/MenuGame.q (FixtureController, the page
+// ControlsMenu and its classes, Inc/MenuControlsLayout.h), added to Pkg
+// before it is saved; then Maps/MenuControls.krv, whose HUD opens the page
+// through the player's GUI controller ("MenuControls opened").
+UBOOL appAddMenuControls(UPackage* Pkg, FString& Error);
+UBOOL appWriteMenuControlsMap(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
@@ -297,6 +303,10 @@ UBOOL appAddCoreLibraryScript(FScriptClassBuilder& B, FString& Error);
 // console's and GUI controller's start-up events. ClassName is the script
 // name of the class being built; other classes are left alone.
 UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The GUI package's script bodies its natives rely on (state changes,
+// focus, wiring a menu, tabs, the controller's OpenMenu and CloseMenu).
+// ClassName is the C++ name of the class being built (UGUIComponent...).
+UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declarations of Controller's natives that are bound by name
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.

@@ -280,7 +280,7 @@ UBOOL AddParms(FScriptClassBuilder& B, FTypeResolver& Types, UFunction* F, const
 
 // Events that are natives too: native code calls them by name, so that a
 // script subclass can answer instead (bound by name, no body).
-const TCHAR* const GNativeEvents[] = {TEXT("GetFont")};
+const TCHAR* const GNativeEvents[] = {TEXT("GetFont"), TEXT("GetStyle"), TEXT("GetMenuFont")};
 UBOOL IsNativeEvent(const TCHAR* Name)
 {
 	for (const TCHAR* N : GNativeEvents)
@@ -1203,7 +1203,16 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 		}
 		if (!C.Table && !AddGUINatives(B, Types, C.Name, Error))
 			return 0;
+	}
+	// The bodies read the fields of other classes (a component's reach the
+	// controller's): every class has its fields before the first finishes.
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
 		if (appStrcmp(C.Name, TEXT("UGUIComponent")) == 0 && !SetOwnerPageBody(B, Error))
+			return 0;
+		if (!appAddGUIScriptBodies(B, C.Name, Error))
 			return 0;
 		SetGUIDefaults(B, C.Name);
 		if (!B.Finish())
