@@ -438,6 +438,8 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("NullDrv"), &appNullDrvPackageInfo},
 	{TEXT("ALAudio"), &appALAudioPackageInfo},
 	{TEXT("RIraradede"), &appGameInterfacePackageInfo},
+	// The game package's classes (module GameNatives).
+	{TEXT("VAzar"), &appVAzarPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

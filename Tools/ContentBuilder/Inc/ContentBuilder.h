@@ -259,7 +259,7 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[3];
+extern const TCHAR* const GChecksumPackages[4];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
@@ -309,6 +309,9 @@ UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
 // The content cache manager's natives, declared static and bound by name
 // (after its record structs).
 UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The play info registry's natives (numbered), the file log's and the game
+// statistics' (by name).
+UBOOL appAddGameNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The actor-natives fixture's probe classes (made in the test game's
 // package Pkg), and its map "Maps/NativeFixture.krv".
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);
