@@ -306,6 +306,9 @@ UBOOL appGenerateArenaMap(const FContentContext& Context);
 // TestCrosshairs (two generated crosshairs) and TestCacheLister, which
 // logs the cached maps and game types at PostBeginPlay.
 UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
+// The test game's play-info classes: TestSettings and the server actors
+// TestPlayInfoUser, TestFileLogger, TestPlayerLister and TestGameStats.
+UBOOL appMakePlayInfoTestClasses(const TCHAR* Pkg, FString& Error);
 // The content cache manager's natives, declared static and bound by name
 // (after its record structs).
 UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
