@@ -31,8 +31,11 @@ struct FAllowRemovalParms
 
 // Raises Event on the default object of Class. A class without the event
 // answers nothing (the lookup warns once per class and name); false then.
-template <class TParms> UBOOL RaiseOnDefaults(UClass* Class, FName Event, TParms& Parms)
+template <class TParms> UBOOL RaiseOnDefaults(UClass* Class, const TCHAR* EventName, FName EngineName, TParms& Parms)
 {
+	// The engine's name once its names are made; programs without the
+	// engine's start-up look the name up.
+	const FName Event = EngineName != NAME_None ? EngineName : FName(EventName);
 	UObject* Defaults = Class ? Class->GetDefaultObject() : nullptr;
 	UFunction* F = Defaults ? Defaults->FindFunctionChecked(Event) : nullptr;
 	if (!F)
@@ -405,7 +408,7 @@ UBOOL UPlayInfo::AddSetting(const FString& Group, const FString& PropName, const
 		return 0;
 	}
 	FAcceptPropertyParms Accept{PropName, 0};
-	RaiseOnDefaults(C, ENGINE_AcceptPlayInfoProperty, Accept);
+	RaiseOnDefaults(C, TEXT("AcceptPlayInfoProperty"), ENGINE_AcceptPlayInfoProperty, Accept);
 	if (!Accept.ReturnValue)
 	{
 		SetError(TEXT("AddSetting"), P->GetFullName(), TEXT("Class didn't accept property!"));
@@ -440,7 +443,7 @@ UBOOL UPlayInfo::AddSetting(const FString& Group, const FString& PropName, const
 
 	FPlayInfoData NewRow;
 	FDescriptionParms Description{PropName, FString()};
-	RaiseOnDefaults(C, ENGINE_GetDescriptionText, Description);
+	RaiseOnDefaults(C, TEXT("GetDescriptionText"), ENGINE_GetDescriptionText, Description);
 	NewRow.HelpText = Description.ReturnValue;
 	if (!NewRow.HelpText.Len())
 		GLog->Logf(NAME_MenuText, TEXT("No description configured for property '%s'"), *PropName);
@@ -518,7 +521,7 @@ UBOOL UPlayInfo::RemoveClass(UClass* RemovingClass)
 	if (S == INDEX_NONE)
 	{
 		FAllowRemovalParms Allow{0};
-		RaiseOnDefaults(RemovingClass, ENGINE_AllowClassRemoval, Allow);
+		RaiseOnDefaults(RemovingClass, TEXT("AllowClassRemoval"), ENGINE_AllowClassRemoval, Allow);
 		if (!Allow.ReturnValue)
 			return 0;
 	}

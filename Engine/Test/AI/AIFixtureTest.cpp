@@ -979,3 +979,33 @@ TEST(AIFixtureChild, ReachabilityOnTheFixture)
 	}
 	ZrEndChild();
 }
+
+// The pickup base on the corridor's floor got an inventory spot while the
+// paths were built: listed among the navigation points, naming the base
+// as the base it marks, and the base's MyMarker names the spot.
+TEST(AIFixture, PickupBaseIsMarked)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.PickupBaseIsMarked", {{"ZR_BASE_DIR", SystemDir()}}), ZrChildPassed);
+}
+
+TEST(AIFixtureChild, PickupBaseIsMarked)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	AActor* Base = nullptr;
+	for (INT i = 0; i < F.Level->Actors.Num() && !Base; i++)
+		if (AActor* A = F.Level->Actors(i))
+			if (appStricmp(A->GetClass()->GetName(), TEXT("xPickUpBase")) == 0)
+				Base = A;
+	ASSERT_NE(Base, nullptr);
+	AInventorySpot* Marked = nullptr;
+	INT Count = 0;
+	for (ANavigationPoint* N = F.Info->NavigationPointList; N && Count < 100; N = N->NextNavigationPoint, Count++)
+		if (AInventorySpot* Spot = Cast<AInventorySpot>(N))
+			if (Spot->MarkedPickupBase == Base)
+				Marked = Spot;
+	ASSERT_NE(Marked, nullptr);
+	EXPECT_EQ(F.Prop<AActor*>(Base, TEXT("MyMarker")), Marked);
+	EXPECT_EQ(Marked->MarkedItem, nullptr);
+	ZrEndChild();
+}
