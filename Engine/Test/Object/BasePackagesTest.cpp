@@ -196,8 +196,8 @@ void CheckInstallDatabase()
 	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	FString Error;
 	ASSERT_TRUE(E->LoadMD5Database(Error)) << Narrow(*Error);
-	// Core, Engine and the GUI package, in that order.
-	ASSERT_EQ(E->PackageChecks.Num(), 3);
+	// Core, Engine, the GUI package and the game package, in that order.
+	ASSERT_EQ(E->PackageChecks.Num(), 4);
 	const FString IDs[2] = {CoreID, EngineID}, Digests[2] = {CoreDigest, EngineDigest};
 	for (INT i = 0; i < 2; i++)
 	{
@@ -209,7 +209,7 @@ void CheckInstallDatabase()
 		EXPECT_EQ(Info->RevisionLevel, 0);
 	}
 	E->ServerUpdateMD5();
-	EXPECT_EQ(E->PackageChecks.Num(), 3);
+	EXPECT_EQ(E->PackageChecks.Num(), 4);
 	EXPECT_EQ(E->PackageChecks(0)->AllowedIDs.Num(), 1);
 	EXPECT_EQ(E->PackageChecks(1)->AllowedIDs.Num(), 1);
 
