@@ -54,10 +54,10 @@ void AFileLog::WriteLine(const FString& Text)
 	guard(AFileLog::WriteLine);
 	if (!LogWriter)
 		return;
-	const FString Line = Text + TEXT("\r\n");
+	const INT Bytes = Text.Len() + 2;
 	// Long lines are written whole; a line that would pass the limit is
 	// dropped, with one warning per log.
-	if (SQWORD(LoggedBytes) + Line.Len() > FILELOG_MAX_BYTES)
+	if (SQWORD(LoggedBytes) + Bytes > FILELOG_MAX_BYTES)
 	{
 		if (!LogCapped)
 			GLog->Logf(NAME_Warning, TEXT("User log %s is full (%i bytes): further lines are dropped"), *LogPath,
@@ -65,15 +65,23 @@ void AFileLog::WriteLine(const FString& Text)
 		LogCapped = 1;
 		return;
 	}
-	TArray<BYTE> Bytes;
-	Bytes.Add(Line.Len());
-	for (INT i = 0; i < Line.Len(); i++)
+	// Each character in one byte (0x7F for those above 0xFF), through a
+	// line-sized area.
+	BYTE Area[1024];
+	TArray<BYTE> Large;
+	BYTE* Out = Area;
+	if (Bytes > INT(sizeof(Area)))
 	{
-		const TCHAR C = (*Line)[i];
-		Bytes(i) = C < 256 ? BYTE(C) : BYTE(0x7F);
+		Large.Add(Bytes);
+		Out = Large.GetData();
 	}
-	LogWriter->Serialize(Bytes.GetData(), Bytes.Num());
-	LoggedBytes += Bytes.Num();
+	const TCHAR* In = *Text;
+	for (INT i = 0; i < Text.Len(); i++)
+		Out[i] = In[i] < 256 ? BYTE(In[i]) : BYTE(0x7F);
+	Out[Bytes - 2] = '\r';
+	Out[Bytes - 1] = '\n';
+	LogWriter->Serialize(Out, Bytes);
+	LoggedBytes += Bytes;
 	unguard;
 }
 

@@ -139,6 +139,11 @@ TEST_F(PlayInfoRun, SettingsLogsRecordsAndTheMapOnTheServer)
 	EXPECT_TRUE(Holds(Players, "TestPlayerLister player Ann XPlayers.Ann")) << Log;
 	EXPECT_TRUE(Holds(Players, "TestPlayerLister player Player XPlayers.Default")) << Log;
 	EXPECT_FALSE(Holds(Players, "TestPlayerLister player Nobody XPlayers.Default")) << Log;
+	// A record without a portrait, or whose portrait does not load, has
+	// the default picture.
+	const std::vector<std::string> Portraits = ScriptLines(Log, "TestPlayerLister portrait ");
+	EXPECT_TRUE(Holds(Portraits, "TestPlayerLister portrait Player PlayerPictures.cDefault")) << Log;
+	EXPECT_TRUE(Holds(Portraits, "TestPlayerLister portrait Ann PlayerPictures.cDefault")) << Log;
 	const std::vector<std::string> Deco = ScriptLines(Log, "TestPlayerLister deco ");
 	EXPECT_GE(Deco.size(), 4u) << Log;
 	for (const std::string& Row : Deco)

@@ -52,6 +52,9 @@ void EmitRowsLog(FScriptAssembler& A, UProperty* List, UProperty* Index, UProper
 	if (Second)
 	{
 		A.StringConst(Sep).EndParms();
+		// An object member is logged by its path name.
+		if (Second->IsA(UObjectProperty::StaticClass()))
+			A.Token(EX_PrimitiveCast).Byte(CST_ObjectToString);
 		A.Token(EX_StructMember).Object(Second).Token(EX_DynArrayElement).LocalVar(Index).LocalVar(List);
 		A.EndParms();
 	}
@@ -226,8 +229,9 @@ UBOOL MakePlayerLister(const TCHAR* Pkg, FString& Error)
 	UFunction* LoadDecoText = FunctionOf(Util, TEXT("LoadDecoText"));
 	UProperty* DefaultName = Record ? appFindScriptField(Record, TEXT("DefaultName")) : nullptr;
 	UProperty* Text = Record ? appFindScriptField(Record, TEXT("Text")) : nullptr;
+	UProperty* Portrait = Record ? appFindScriptField(Record, TEXT("Portrait")) : nullptr;
 	UProperty* LinesProp = Deco ? appFindScriptField(Deco, TEXT("Lines")) : nullptr;
-	if (!GetPlayerList || !LoadDecoText || !DefaultName || !Text || !LinesProp)
+	if (!GetPlayerList || !LoadDecoText || !DefaultName || !Text || !Portrait || !LinesProp)
 	{
 		Error = TEXT("TestPlayerLister: no xUtil natives or records");
 		return 0;
@@ -245,6 +249,7 @@ UBOOL MakePlayerLister(const TCHAR* Pkg, FString& Error)
 	A.Token(EX_Context).LocalVar(U).ContextMember(0).FinalFunction(GetPlayerList).LocalVar(Records).EndParms();
 	A.EndSkip();
 	EmitRowsLog(A, Records, Index, DefaultName, TEXT(" "), Text, TEXT("TestPlayerLister player "));
+	EmitRowsLog(A, Records, Index, DefaultName, TEXT(" "), Portrait, TEXT("TestPlayerLister portrait "));
 	A.Token(EX_Let).LocalVar(D).Token(EX_Context).LocalVar(U).ContextMember(8).FinalFunction(LoadDecoText);
 	A.StringConst(TEXT("XPlayers")).StringConst(TEXT("Default")).IntConst(20).EndParms().EndSkip();
 	A.Token(EX_Let).LocalVar(Lines).Token(EX_Context).LocalVar(D).ContextMember(16).InstanceVar(LinesProp).EndSkip();
