@@ -440,6 +440,8 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("ALAudio"), &appALAudioPackageInfo},
 	{TEXT("RIraradede"), &appGameInterfacePackageInfo},
 	{TEXT("Fire"), &appProceduralTexturesPackageInfo},
+	// The game package's classes (module GameNatives).
+	{TEXT("VAzar"), &appVAzarPackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)

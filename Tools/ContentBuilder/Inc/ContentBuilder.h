@@ -282,7 +282,7 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context);
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[4];
+extern const TCHAR* const GChecksumPackages[5];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
@@ -333,9 +333,15 @@ UBOOL appGenerateArenaMap(const FContentContext& Context);
 // TestCrosshairs (two generated crosshairs) and TestCacheLister, which
 // logs the cached maps and game types at PostBeginPlay.
 UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
+// The test game's play-info classes: TestSettings and the server actors
+// TestPlayInfoUser, TestFileLogger, TestPlayerLister and TestGameStats.
+UBOOL appMakePlayInfoTestClasses(const TCHAR* Pkg, FString& Error);
 // The content cache manager's natives, declared static and bound by name
 // (after its record structs).
 UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The play info registry's natives (numbered), the file log's and the game
+// statistics' (by name).
+UBOOL appAddGameNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The actor-natives fixture's probe classes (made in the test game's
 // package Pkg), and its map "Maps/NativeFixture.krv".
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);

@@ -34,6 +34,7 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "MeshKit.h"
+#include "ZrGameNatives.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -111,6 +112,14 @@ UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
 			Report.Logf(TEXT("Could not load %s"), Base);
 			return 0;
 		}
+	// The game package, once written: the test game's player lister calls
+	// it, and whatever loads the test game imports it.
+	if (GFileManager->FileSize(*Context.Path(TEXT("System/VAzar.q"))) >= 0 &&
+	    !UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/VAzar.q")), LF_Quiet | LF_NoWarning))
+	{
+		Report.Log(TEXT("Could not load System/VAzar.q"));
+		return 0;
+	}
 	return Generate(Context);
 }
 
@@ -271,7 +280,15 @@ int main(int argc, char** argv)
 	if (TestContent)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	if (AIFixture)
-		return RunWithEngineClasses("--ai-fixture", AIFixture, &WriteAIFixture);
+		return RunContentJob("--ai-fixture", AIFixture,
+		                     [](const TCHAR* Path)
+		                     {
+			                     // The pickup base places its marker natively while
+			                     // the paths are built.
+			                     RegisterEngineClasses();
+			                     RegisterGameNativesClasses();
+			                     return WriteAIFixture(Path, GReport);
+		                     });
 	if (BenchMaps)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
 	if (FixtureRoom)

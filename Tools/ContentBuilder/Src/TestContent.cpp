@@ -1140,6 +1140,9 @@ UBOOL MakeTestClasses(FString& Error)
 	// The scene room's scene manager and camera.
 	if (!appMakeSceneTestClasses(Pkg, Error))
 		return 0;
+	// Play info, the file log, the player records and the game statistics.
+	if (!appMakePlayInfoTestClasses(Pkg, Error))
+		return 0;
 	return 1;
 	unguard;
 }
