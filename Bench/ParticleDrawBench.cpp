@@ -3,12 +3,15 @@
 // through AEmitter::Render against a raw GL loop drawing the same quads
 // with the same texture and blending, and a beam emitter of 64 particles of
 // 64 fine points alike. The counters give particles per second.
+#include "ContentBuilder.h"
+#include "EngineBenchSupport.h"
 #include "GLBenchSupport.h"
 #include "OpenGLDrv.h"
 #include "ZrTexture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

@@ -90,6 +90,58 @@ TEST_F(ParticleDraw, EmittersOfOneActorSendTheirOwnBlending)
 	EXPECT_EQ(M->bUseConstantColor, 0);
 }
 
+namespace
+{
+// A collision structure whose point checks answer a fixed list of actors.
+class FFixedPointHash : public FBruteForceCollisionHash
+{
+public:
+	std::vector<AActor*> Answer;
+	FCheckResult* ActorPointCheck(FMemStack& Mem, const FVector&, const FVector&, DWORD, DWORD, UBOOL) override
+	{
+		FCheckResult* List = nullptr;
+		for (auto It = Answer.rbegin(); It != Answer.rend(); ++It)
+		{
+			FCheckResult* R = FCheckResult::New(Mem, List);
+			R->Actor = *It;
+			List = R;
+		}
+		return List;
+	}
+};
+} // namespace
+
+TEST_F(ParticleDraw, FiveProjectorsFillTheirRecordsAndFourApply)
+{
+	NewKind<USpriteEmitter>(1, [](USpriteEmitter* E) { E->bAcceptsProjectors = 1; });
+	Actor->BoundingBox = FBox(FVector(-10, -10, -10), FVector(10, 10, 10));
+	FFixedPointHash Hash;
+	for (INT i = 0; i < 5; i++)
+	{
+		AProjector* P = static_cast<AProjector*>(Level->SpawnActor(AProjector::StaticClass()));
+		ASSERT_NE(P, nullptr);
+		P->bAttachParticles = 1;
+		P->ProjectedMaterial = ConstructObject<UTexture>(UTexture::StaticClass(), Pkg);
+		P->FieldOfView = i % 2 ? 30 : 0;
+		P->FrameBufferBlend = BYTE(i);
+		Hash.Answer.push_back(P);
+	}
+	FCollisionHashBase* Saved = Level->CollisionHash;
+	Level->CollisionHash = &Hash;
+	const INT Count = Actor->CheckForProjectors();
+	Level->CollisionHash = Saved;
+	EXPECT_EQ(Count, 4);
+	UParticleMaterial* M = Actor->ParticleMaterial;
+	EXPECT_EQ(M->NumProjectors, 4);
+	for (INT i = 0; i < 5; i++)
+	{
+		EXPECT_EQ(M->Projectors[i].Texture, static_cast<AProjector*>(Hash.Answer[i])->ProjectedMaterial) << i;
+		EXPECT_EQ(M->Projectors[i].BlendingOp, i) << i;
+		EXPECT_EQ(M->Projectors[i].bProjected, i % 2) << i;
+	}
+	EXPECT_EQ(M->Projectors[5].Texture, nullptr);
+}
+
 TEST_F(ParticleDraw, FacingModesSizesAndCollapsedQuads)
 {
 	USpriteEmitter* E = NewKind<USpriteEmitter>(1);
