@@ -201,7 +201,7 @@ enum
 	HASH_WORLD_OFFSET = 262144,
 	HASH_LINK_BLOCK = 1024,
 	// An actor over more cells than this is kept in one list every query
-	// tests; a query over more cells tests the filed actors one by one.
+	// tests; a query over more cells walks every link once instead.
 	HASH_MAX_ACTOR_CELLS = 4096,
 };
 
@@ -254,9 +254,8 @@ private:
 	FCollisionLink* Buckets[HASH_BUCKETS];
 	FCollisionLink* FreeLinks = nullptr;
 	TArray<FCollisionLink*> LinkBlocks;
-	// Every filed actor (a query over very many cells walks them) and
-	// those over very many cells.
-	TArray<AActor*> Filed, Large;
+	// The actors over very many cells.
+	TArray<AActor*> Large;
 
 	FCollisionLink* NewLink();
 	static INT KeyOf(INT X, INT Y, INT Z) { return X + 1024 * Y + 1048576 * Z; }

@@ -164,7 +164,6 @@ void FCollisionHash::AddActor(AActor* Actor)
 					Link->Next = Head;
 					Head = Link;
 				}
-		Filed.AddItem(Actor);
 	}
 	Actor->OctreeLocation = Actor->Location;
 	unguard;
@@ -182,9 +181,6 @@ void FCollisionHash::RemoveActor(AActor* Actor)
 	if (bMoved)
 		GLog->Logf(NAME_Warning, TEXT("%s moved without proper hashing"), *Actor->GetFullName());
 	Large.RemoveItem(Actor);
-	const UBOOL bWasFiled = Filed.RemoveItem(Actor) > 0;
-	if (!bWasFiled)
-		return;
 	auto Unlink = [&](FCollisionLink*& Head)
 	{
 		for (FCollisionLink** At = &Head; *At;)
@@ -237,15 +233,17 @@ template <typename FVisit> void FCollisionHash::ForCells(INT X0, INT X1, INT Y0,
 		Each(Large(i));
 	if (CellCount(X0, X1, Y0, Y1, Z0, Z1) > QWORD(HASH_MAX_ACTOR_CELLS))
 	{
-		// Too many cells to walk: the filed actors whose cells meet the
-		// range (what the walk would find).
-		for (INT i = 0; i < Filed.Num() && !bStop; i++)
-		{
-			INT A0, A1, B0, B1, C0, C1;
-			if (GetActorExtent(Filed(i), A0, A1, B0, B1, C0, C1) && A0 <= X1 && X0 <= A1 && B0 <= Y1 && Y0 <= B1 &&
-			    C0 <= Z1 && Z0 <= C1)
-				Each(Filed(i));
-		}
+		// Too many cells to walk: every link's actor whose cells meet the
+		// range (what the walk would find), each once.
+		for (INT b = 0; b < HASH_BUCKETS && !bStop; b++)
+			for (FCollisionLink* Link = Buckets[b]; Link && !bStop; Link = Link->Next)
+			{
+				AActor* A = Link->Actor;
+				INT A0, A1, B0, B1, C0, C1;
+				if (A && A->CollisionTag != CollisionTag && GetActorExtent(A, A0, A1, B0, B1, C0, C1) && A0 <= X1 &&
+				    X0 <= A1 && B0 <= Y1 && Y0 <= B1 && C0 <= Z1 && Z0 <= C1)
+					Each(A);
+			}
 		return;
 	}
 	for (INT X = X0; X <= X1 && !bStop; X++)
