@@ -1,4 +1,4 @@
-// The collision octree against the plain list in one binary: zero-extent
+// The collision octree against the plain list and the hash grid in one binary: zero-extent
 // line checks, swept-box checks and re-filing one actor per move (a remove
 // and an add), on seeded scenes of 100, 1,000 and 10,000 cylinders spread
 // over a 16384-unit square. The counters give checks (or moves) per second.
@@ -21,20 +21,33 @@ struct FScene
 	std::unique_ptr<FCollisionHashBase> Hash;
 };
 
-// A scene of Count actors filed in the octree (bTree) or the list.
-FScene& Scene(INT Count, bool bTree)
+// The structures a scene can be filed in.
+enum EHashKind
+{
+	HK_List,
+	HK_Octree,
+	HK_Grid,
+};
+INT KindOf(FCollisionHashBase* H)
+{
+	return dynamic_cast<FCollisionOctree*>(H) ? HK_Octree : dynamic_cast<FCollisionHash*>(H) ? HK_Grid : HK_List;
+}
+
+// A scene of Count actors filed in the octree, the list or the grid.
+FScene& Scene(INT Count, INT Kind)
 {
 	static std::vector<std::unique_ptr<FScene>> Scenes;
 	for (auto& S : Scenes)
-		if (INT(S->Actors.size()) == Count && (dynamic_cast<FCollisionOctree*>(S->Hash.get()) != nullptr) == bTree)
+		if (INT(S->Actors.size()) == Count && KindOf(S->Hash.get()) == Kind)
 			return *S;
 	ZrBench::StartObjects();
 	RegisterEngineClasses();
 	auto S = std::make_unique<FScene>();
 	std::mt19937 Rng(1234u);
 	auto U = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
-	S->Hash.reset(bTree ? static_cast<FCollisionHashBase*>(new FCollisionOctree())
-	                    : static_cast<FCollisionHashBase*>(new FBruteForceCollisionHash()));
+	S->Hash.reset(Kind == HK_Octree ? static_cast<FCollisionHashBase*>(new FCollisionOctree())
+	              : Kind == HK_Grid ? static_cast<FCollisionHashBase*>(new FCollisionHash())
+	                                : static_cast<FCollisionHashBase*>(new FBruteForceCollisionHash()));
 	for (INT i = 0; i < Count; i++)
 	{
 		AActor* A = static_cast<AActor*>(
@@ -58,9 +71,9 @@ FScene& Scene(INT Count, bool bTree)
 	return *Scenes.back();
 }
 
-void LineChecks(benchmark::State& State, bool bTree, const FVector& Extent)
+void LineChecks(benchmark::State& State, INT Kind, const FVector& Extent)
 {
-	FScene& S = Scene(INT(State.range(0)), bTree);
+	FScene& S = Scene(INT(State.range(0)), Kind);
 	size_t i = 0;
 	INT Hits = 0;
 	for (auto _ : State)
@@ -78,25 +91,25 @@ void LineChecks(benchmark::State& State, bool bTree, const FVector& Extent)
 
 void BM_CollisionLineOctree(benchmark::State& State)
 {
-	LineChecks(State, true, FVector(0, 0, 0));
+	LineChecks(State, HK_Octree, FVector(0, 0, 0));
 }
 void BM_CollisionLineList(benchmark::State& State)
 {
-	LineChecks(State, false, FVector(0, 0, 0));
+	LineChecks(State, HK_List, FVector(0, 0, 0));
 }
 void BM_CollisionBoxOctree(benchmark::State& State)
 {
-	LineChecks(State, true, FVector(25, 25, 44));
+	LineChecks(State, HK_Octree, FVector(25, 25, 44));
 }
 void BM_CollisionBoxList(benchmark::State& State)
 {
-	LineChecks(State, false, FVector(25, 25, 44));
+	LineChecks(State, HK_List, FVector(25, 25, 44));
 }
 
 // One move: take the actor out, move it a little, file it again.
-void Refile(benchmark::State& State, bool bTree)
+void Refile(benchmark::State& State, INT Kind)
 {
-	FScene& S = Scene(INT(State.range(0)), bTree);
+	FScene& S = Scene(INT(State.range(0)), Kind);
 	size_t i = 0;
 	for (auto _ : State)
 	{
@@ -110,14 +123,29 @@ void Refile(benchmark::State& State, bool bTree)
 }
 void BM_CollisionMoveOctree(benchmark::State& State)
 {
-	Refile(State, true);
+	Refile(State, HK_Octree);
 }
 void BM_CollisionMoveList(benchmark::State& State)
 {
-	Refile(State, false);
+	Refile(State, HK_List);
+}
+void BM_CollisionLineGrid(benchmark::State& State)
+{
+	LineChecks(State, HK_Grid, FVector(0, 0, 0));
+}
+void BM_CollisionBoxGrid(benchmark::State& State)
+{
+	LineChecks(State, HK_Grid, FVector(25, 25, 44));
+}
+void BM_CollisionMoveGrid(benchmark::State& State)
+{
+	Refile(State, HK_Grid);
 }
 } // namespace
 
+BENCHMARK(BM_CollisionLineGrid)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_CollisionBoxGrid)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_CollisionMoveGrid)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_CollisionLineOctree)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_CollisionLineList)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_CollisionBoxOctree)->Arg(100)->Arg(1000)->Arg(10000);

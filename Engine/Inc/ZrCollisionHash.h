@@ -187,6 +187,85 @@ private:
 	void WarnStillFiled(INT Node, INT Depth);
 };
 
+/*-----------------------------------------------------------------------------
+    The collision hash grid: a sparse grid of 256-unit cells hashed into
+    16384 buckets. An alternative behind the same interface; the level
+    keeps the octree (GNewCollisionHash).
+-----------------------------------------------------------------------------*/
+
+enum
+{
+	HASH_BUCKETS = 16384,
+	HASH_CELLS = 16384,
+	HASH_CELL_SIZE = 256,
+	HASH_WORLD_OFFSET = 262144,
+	HASH_LINK_BLOCK = 1024,
+	// An actor over more cells than this is kept in one list every query
+	// tests; a query over more cells walks every link once instead.
+	HASH_MAX_ACTOR_CELLS = 4096,
+};
+
+class FCollisionHash : public FCollisionHashBase
+{
+public:
+	struct FCollisionLink
+	{
+		AActor* Actor;
+		FCollisionLink* Next;
+		INT Key;
+	};
+
+	FCollisionHash();
+	~FCollisionHash() noexcept(false) override;
+
+	void Tick() override {}
+	void AddActor(AActor* Actor) override;
+	void RemoveActor(AActor* Actor) override;
+	FCheckResult* ActorLineCheck(FMemStack& Mem, const FVector& End, const FVector& Start, const FVector& Extent,
+	                             DWORD TraceFlags, DWORD ExtraNodeFlags, AActor* SourceActor) override;
+	FCheckResult* ActorPointCheck(FMemStack& Mem, const FVector& Location, const FVector& Extent, DWORD TraceFlags,
+	                              DWORD ExtraNodeFlags, UBOOL bSingleResult) override;
+	FCheckResult* ActorRadiusCheck(FMemStack& Mem, const FVector& Location, FLOAT Radius,
+	                               DWORD ExtraNodeFlags) override;
+	FCheckResult* ActorEncroachmentCheck(FMemStack& Mem, AActor* Actor, FVector Location, FRotator Rotation,
+	                                     DWORD TraceFlags, DWORD ExtraNodeFlags) override;
+	FCheckResult* ActorOverlapCheck(FMemStack& Mem, AActor* Actor, FBox* Box, UBOOL bBlockKarmaOnly) override;
+	void CheckActorNotReferenced(AActor*) override {}
+	void CheckIsEmpty() override {}
+	void CheckActorLocations(ULevel*) override {}
+
+	// The inclusive cell ranges of the actor's collision box; false when
+	// the box is not valid or not finite.
+	UBOOL GetActorExtent(AActor* Actor, INT& X0, INT& X1, INT& Y0, INT& Y1, INT& Z0, INT& Z1);
+	// The distance along a unit direction component D from S to the far
+	// face of cell K on that axis.
+	static FLOAT DistanceToHashPlane(INT K, FLOAT D, FLOAT S, FLOAT CellSize);
+	// The cell of a world coordinate (0..HASH_CELLS - 1; beyond the world
+	// the end cells).
+	static INT CellOf(DOUBLE Coordinate);
+	// Actors over more than HASH_MAX_ACTOR_CELLS cells.
+	const TArray<AActor*>& GetLargeActors() const { return Large; }
+
+	static INT HashX[HASH_CELLS], HashY[HASH_CELLS], HashZ[HASH_CELLS];
+	static UBOOL Inited;
+	static INT CollisionTag;
+
+private:
+	FCollisionLink* Buckets[HASH_BUCKETS];
+	FCollisionLink* FreeLinks = nullptr;
+	TArray<FCollisionLink*> LinkBlocks;
+	// The actors over very many cells.
+	TArray<AActor*> Large;
+
+	FCollisionLink* NewLink();
+	static INT KeyOf(INT X, INT Y, INT Z) { return X + 1024 * Y + 1048576 * Z; }
+	FCollisionLink*& Bucket(INT X, INT Y, INT Z) { return Buckets[HashX[X] ^ HashY[Y] ^ HashZ[Z]]; }
+	// Calls Visit for every unexamined actor that one of the cells of the
+	// range holds, the large actors first.
+	template <typename FVisit> void ForCells(INT X0, INT X1, INT Y0, INT Y1, INT Z0, INT Z1, FVisit&& Visit);
+	template <typename FVisit> void ForCell(INT X, INT Y, INT Z, FVisit&& Visit);
+};
+
 // The cube of child I (bit 4 +X, bit 2 +Y, bit 1 +Z) of a node's cube.
 FPlane appOctreeChildCube(const FPlane& Cube, INT I);
 // The one child of a cube that wholly holds the box, or -1.

@@ -13,6 +13,7 @@
 	X(FMaterialSequenceItem, UMaterialSequence)                                                                        \
 	X(FTerrainMaterialLayer, UTerrainMaterial)                                                                         \
 	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
+	X(FParticleProjectorInfo, UParticleMaterial)                                                                       \
 	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
 	ZR_CINEMATICS_STRUCT_TABLES(X)                                                                                     \
 	ZR_STREAM_STRUCT_TABLES(X)                                                                                         \

@@ -4,7 +4,12 @@
 // finished or resets them (Engine/Src/Particles/ZrParticleSystem.cpp).
 #pragma once
 
+#include "ZrBeamEmitter.h"
+#include "ZrMeshEmitter.h"
 #include "ZrParticleEmitter.h"
+#include "ZrSparkEmitter.h"
+#include "ZrSpriteEmitter.h"
+#include "ZrTrailEmitter.h"
 
 class UParticleMaterial;
 
@@ -79,6 +84,11 @@ ZR_MEMBER_TABLE(AEmitter, ZR_AEMITTER_MEMBERS, ZR_NO_EVENTS)
 // OwnerClass) and the classes X(Class, SuperClass), super classes first.
 #define ZR_PARTICLE_CLASSES(X)                                                                                         \
 	X(UParticleEmitter)                                                                                                \
+	X(USpriteEmitter)                                                                                                  \
+	X(USparkEmitter)                                                                                                   \
+	X(UTrailEmitter)                                                                                                   \
+	X(UBeamEmitter)                                                                                                    \
+	X(UMeshEmitter)                                                                                                    \
 	X(AEmitter)
 #define ZR_PARTICLE_STRUCT_TABLES(X)                                                                                   \
 	X(FRange, UParticleEmitter)                                                                                        \
@@ -88,7 +98,18 @@ ZR_MEMBER_TABLE(AEmitter, ZR_AEMITTER_MEMBERS, ZR_NO_EVENTS)
 	X(FParticleTimeScale, UParticleEmitter)                                                                            \
 	X(FParticleRevolutionScale, UParticleEmitter)                                                                      \
 	X(FParticleVelocityScale, UParticleEmitter)                                                                        \
-	X(FParticleSound, UParticleEmitter)
+	X(FParticleSound, UParticleEmitter)                                                                                \
+	X(FParticleSparkData, USparkEmitter)                                                                               \
+	X(FParticleTrailData, UTrailEmitter)                                                                               \
+	X(FParticleTrailInfo, UTrailEmitter)                                                                               \
+	X(FParticleBeamEndPoint, UBeamEmitter)                                                                             \
+	X(FParticleBeamScale, UBeamEmitter)                                                                                \
+	X(FParticleBeamData, UBeamEmitter)
 #define ZR_PARTICLE_CLASS_TABLES(X)                                                                                    \
 	X(UParticleEmitter, UObject)                                                                                       \
+	X(USpriteEmitter, UParticleEmitter)                                                                                \
+	X(USparkEmitter, UParticleEmitter)                                                                                 \
+	X(UTrailEmitter, UParticleEmitter)                                                                                 \
+	X(UBeamEmitter, UParticleEmitter)                                                                                  \
+	X(UMeshEmitter, UParticleEmitter)                                                                                  \
 	X(AEmitter, AActor)

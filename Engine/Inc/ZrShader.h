@@ -130,29 +130,41 @@ enum
 	PARTICLE_MAX_PROJECTORS = 8
 };
 
-// The particle system fills these before each draw; ProjectorTextures,
-// ProjectorMatrices, ProjectorProjected and ProjectorBlending are the
-// projector slots (a bitmap, its projection, a perspective flag and a
-// frame-buffer blending kind).
+// One projector shining on particles: its texture (null when the
+// projector's is no bitmap material), its world-to-texture matrix, whether
+// it projects in perspective, and its frame-buffer blending byte (2
+// interpolate by the texture's alpha, 3 modulate doubled, else modulate).
+#define ZR_FPARTICLEPROJECTORINFO_MEMBERS(M)                                                                           \
+	M(OBJECT, UBitmapMaterial*, Texture, 1, 0, "BitmapMaterial")                                                       \
+	M(STRUCT, FMatrix, Matrix, 1, 0, "Matrix")                                                                         \
+	M(INT, INT, bProjected, 1, 0, "")                                                                                  \
+	M(INT, INT, BlendingOp, 1, 0, "")
+
+struct FParticleProjectorInfo
+{
+	ZR_DECLARE_MEMBERS(ZR_FPARTICLEPROJECTORINFO_MEMBERS)
+};
+
+// The mailbox between an emitter actor's emitters and the render device:
+// each emitter writes its blending, texture, alpha test, depth and culling
+// choices before it draws, and the projector check fills the projector
+// records once a frame (at most EMITTER_MAX_PROJECTORS of them).
 #define ZR_UPARTICLEMATERIAL_MEMBERS(M)                                                                                \
-	M(OBJECT, UBitmapMaterial*, BitmapMaterial, 1, CPF_Transient, "BitmapMaterial")                                    \
-	M(INT, INT, ParticleBlending, 1, CPF_Transient, "")                                                                \
+	M(INT, INT, BlendMode, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, bBlendSubImages, 1, CPF_Transient, "")                                                                 \
+	M(INT, INT, bTwoSided, 1, CPF_Transient, "")                                                                       \
+	M(INT, INT, bUseConstantColor, 1, CPF_Transient, "")                                                               \
+	M(OBJECT, UMaterial*, Texture, 1, CPF_Transient, "Material")                                                       \
+	M(INT, INT, bAlphaTest, 1, CPF_Transient, "")                                                                      \
 	M(INT, INT, AlphaRef, 1, CPF_Transient, "")                                                                        \
+	M(INT, INT, bZTest, 1, CPF_Transient, "")                                                                          \
+	M(INT, INT, bZWrite, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, bWireframe, 1, CPF_Transient, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(BOOL, BITFIELD, BlendBetweenSubdivisions, 1, CPF_Transient, "")                                                  \
-	M(BOOL, BITFIELD, RenderTwoSided, 1, CPF_Transient, "")                                                            \
-	M(BOOL, BITFIELD, UseConstantColor, 1, CPF_Transient, "")                                                          \
-	M(BOOL, BITFIELD, AlphaTest, 1, CPF_Transient, "")                                                                 \
-	M(BOOL, BITFIELD, ZTest, 1, CPF_Transient, "")                                                                     \
-	M(BOOL, BITFIELD, ZWrite, 1, CPF_Transient, "")                                                                    \
-	M(BOOL, BITFIELD, Wireframe, 1, CPF_Transient, "")                                                                 \
-	M(BOOL, BITFIELD, AcceptsProjectors, 1, CPF_Transient, "")                                                         \
+	M(BOOL, BITFIELD, bAcceptsProjectors, 1, CPF_Transient, "")                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, NumProjectors, 1, CPF_Transient, "")                                                                   \
-	M(OBJECT, UBitmapMaterial*, ProjectorTextures, 8, CPF_Transient, "BitmapMaterial")                                 \
-	M(STRUCT, FMatrix, ProjectorMatrices, 8, CPF_Transient, "Matrix")                                                  \
-	M(INT, INT, ProjectorProjected, 8, CPF_Transient, "")                                                              \
-	M(INT, INT, ProjectorBlending, 8, CPF_Transient, "")
+	M(STRUCT, FParticleProjectorInfo, Projectors, 8, CPF_Transient, "ParticleProjectorInfo")
 
 class UParticleMaterial : public URenderedMaterial
 {
@@ -161,6 +173,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UPARTICLEMATERIAL_MEMBERS)
 	UParticleMaterial() {}
 };
+ZR_STRUCT_TABLE(FParticleProjectorInfo, ZR_FPARTICLEPROJECTORINFO_MEMBERS)
 ZR_MEMBER_TABLE(UParticleMaterial, ZR_UPARTICLEMATERIAL_MEMBERS, ZR_NO_EVENTS)
 
 // One layer of a terrain pass.

@@ -563,9 +563,9 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 	FOpenGLSavedState& S = *CurrentState;
 	FOpenGLMaterialState* Pass = S.MaterialStates[0];
 	const INT Units = RenDev->NumTextureUnits;
-	INT Projectors = Material->AcceptsProjectors ? Material->NumProjectors : 0;
+	INT Projectors = Material->bAcceptsProjectors ? Material->NumProjectors : 0;
 	if (Units == 2)
-		Material->BlendBetweenSubdivisions = 0;
+		Material->bBlendSubImages = 0;
 	static const struct
 	{
 		INT Src, Dst, Fog;
@@ -576,14 +576,15 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 	              {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, 0},
 	              {GL_ZERO, GL_ONE_MINUS_SRC_COLOR, 0},
 	              {GL_ONE, GL_ONE_MINUS_SRC_COLOR, 0}};
-	if (Material->ParticleBlending >= 0 && Material->ParticleBlending < 7)
+	if (Material->BlendMode >= 0 && Material->BlendMode < 7)
 	{
-		const auto& Mode = Modes[Material->ParticleBlending];
+		const auto& Mode = Modes[Material->BlendMode];
 		Blend(Pass, Mode.Src, Mode.Dst);
 		if (Mode.Fog >= 0)
 			OverrideFog(Pass, BYTE(Mode.Fog));
 	}
-	UBitmapMaterial* Bitmap = Material->BitmapMaterial;
+	// Anything but a bitmap material draws untextured.
+	UBitmapMaterial* Bitmap = Cast<UBitmapMaterial>(Material->Texture);
 	UBitmapMaterial* Frame = Bitmap ? Bitmap->Get(ViewportTime(), LockedViewport) : nullptr;
 	FOpenGLTexture* Texture = Frame ? CacheTexture(Frame->GetRenderInterface()) : nullptr;
 	auto Clamps = [](FOpenGLMaterialStateStage& St, UBitmapMaterial* B)
@@ -596,7 +597,7 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 	INT Stages = 0;
 	Pass->Stages[0].Texture = Texture;
 	Clamps(Pass->Stages[0], Bitmap);
-	if (Material->BlendBetweenSubdivisions && Units >= 3)
+	if (Material->bBlendSubImages && Units >= 3)
 	{
 		Color(Pass->Stages[0], GL_REPLACE, T);
 		Alpha(Pass->Stages[0], GL_REPLACE, T);
@@ -614,9 +615,9 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 	}
 	else
 	{
-		const INT F = Material->UseConstantColor ? K : V;
+		const INT F = Material->bUseConstantColor ? K : V;
 		FOpenGLMaterialStateStage& S0 = Pass->Stages[0];
-		if (Material->ParticleBlending == 2)
+		if (Material->BlendMode == 2)
 		{
 			Color(S0, GL_INTERPOLATE_ARB, T, F, V);
 			Alpha(S0, GL_INTERPOLATE_ARB, T, F, V);
@@ -634,11 +635,12 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 	for (INT i = 0; i < Projectors && Stages < Units; i++)
 	{
 		FOpenGLMaterialStateStage& St = Pass->Stages[Stages++];
-		UBitmapMaterial* P0 = Material->ProjectorTextures[i];
+		const FParticleProjectorInfo& Info = Material->Projectors[i];
+		UBitmapMaterial* P0 = Info.Texture;
 		UBitmapMaterial* PF = P0 ? P0->Get(ViewportTime(), LockedViewport) : nullptr;
 		St.Texture = PF ? CacheTexture(PF->GetRenderInterface()) : nullptr;
 		Clamps(St, P0);
-		if (Material->ProjectorBlending[i] == 2)
+		if (Info.BlendingOp == 2)
 		{
 			Color(St, GL_INTERPOLATE_ARB, T, P, T);
 			St.ColorOperand2 = GL_SRC_ALPHA;
@@ -646,22 +648,22 @@ UBOOL FOpenGLRenderInterface::SetParticleMaterial(UParticleMaterial* Material, F
 		else
 		{
 			Color(St, GL_MODULATE, T, P);
-			if (Material->ProjectorBlending[i] == 3)
+			if (Info.BlendingOp == 3)
 				St.ColorScale = 2.0f;
 		}
 		Alpha(St, GL_REPLACE, P);
 		St.TexGenMode = TCS_WorldCoords;
 		St.TexCoordCount = 1;
-		St.TexMatrix = Material->ProjectorMatrices[i];
+		St.TexMatrix = Info.Matrix;
 		St.TexMatrixSet = 1;
-		St.TexCoordProjected = Material->ProjectorProjected[i] ? 1 : 0;
+		St.TexCoordProjected = Info.bProjected ? 1 : 0;
 	}
-	Pass->ZWrite = Material->ZWrite ? 1 : 0;
-	Pass->ZTest = Material->ZTest ? 1 : 0;
-	Pass->TwoSided = Material->RenderTwoSided ? 1 : 0;
-	Pass->AlphaTest = Material->AlphaTest ? 1 : 0;
+	Pass->ZWrite = Material->bZWrite ? 1 : 0;
+	Pass->ZTest = Material->bZTest ? 1 : 0;
+	Pass->TwoSided = Material->bTwoSided ? 1 : 0;
+	Pass->AlphaTest = Material->bAlphaTest ? 1 : 0;
 	Pass->AlphaRef = static_cast<BYTE>(Material->AlphaRef);
-	Pass->FillMode = Material->Wireframe ? 0 : 2;
+	Pass->FillMode = Material->bWireframe ? 0 : 2;
 	Pass->StagesUsed = Stages;
 	S.NumMaterialStates = 1;
 	return 1;

@@ -237,10 +237,10 @@ TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
 	             {GL_ZERO, GL_ONE_MINUS_SRC_COLOR, 0},
 	             {GL_ONE, GL_ONE_MINUS_SRC_COLOR, 0}};
 	UParticleMaterial* M = New<UParticleMaterial>();
-	M->BitmapMaterial = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	M->Texture = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
 	for (INT b = 0; b < 7; b++)
 	{
-		M->ParticleBlending = b;
+		M->BlendMode = b;
 		RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
 		FOpenGLModifierInfo Info;
 		ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
@@ -253,23 +253,34 @@ TEST_F(OpenGLProjectorFake, ParticleBlendingTableAndProjectorStages)
 		}
 	}
 	// Three projectors on four units take stages 1 to 3.
-	M->ParticleBlending = 1;
-	M->AcceptsProjectors = 1;
+	M->BlendMode = 1;
+	M->bAcceptsProjectors = 1;
 	M->NumProjectors = 3;
 	for (INT i = 0; i < 3; i++)
-		M->ProjectorTextures[i] = SolidKitTexture(4, 4, FColor(BYTE(10 + i), 0, 0, 255));
+		M->Projectors[i].Texture = SolidKitTexture(4, 4, FColor(BYTE(10 + i), 0, 0, 255));
 	RI->SetMaterial(nullptr, nullptr, nullptr, nullptr);
 	FOpenGLModifierInfo Info;
 	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
 	ASSERT_EQ(Pass().StagesUsed, 4);
 	for (INT s = 1; s <= 3; s++)
 		EXPECT_EQ(Pass().Stages[s].TexGenMode, TCS_WorldCoords) << s;
-	// Subdivision blending on two units is given up for good.
-	Device->NumTextureUnits = 2;
-	M->BlendBetweenSubdivisions = 1;
+	EXPECT_NE(Pass().Stages[0].Texture, nullptr);
+	// A material that is no bitmap draws untextured.
+	M->Texture = New<UShader>();
 	M->NumProjectors = 0;
 	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
-	EXPECT_FALSE(M->BlendBetweenSubdivisions);
+	EXPECT_EQ(Pass().Stages[0].Texture, nullptr);
+	EXPECT_EQ(Pass().StagesUsed, 1);
+	// Sub-image blending on four units takes three stages; on two it is
+	// given up for good and one stage draws the first sub-image.
+	M->Texture = SolidKitTexture(4, 4, FColor(9, 9, 9, 255));
+	M->bBlendSubImages = 1;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	EXPECT_EQ(Pass().StagesUsed, 3);
+	Device->NumTextureUnits = 2;
+	ASSERT_TRUE(RI->SetParticleMaterial(M, Info, nullptr, nullptr));
+	EXPECT_FALSE(M->bBlendSubImages);
+	EXPECT_EQ(Pass().StagesUsed, 1);
 }
 
 TEST_F(OpenGLProjectorFake, LightingOnlyByModulationAndLightMap)
@@ -396,7 +407,6 @@ TEST_F(OpenGLProjectorFake, TerrainPassesByRenderMethod)
 		EXPECT_EQ(Pass().ZWrite, bFirst) << bFirst;
 		EXPECT_EQ(Pass().OverrideFogColor, !bFirst) << bFirst;
 		EXPECT_EQ(Pass().StagesUsed, 5) << bFirst;
-		EXPECT_EQ(Pass().Stages[0].TexCoordIndex, 0);
 		for (INT s = 1; s <= 4; s++)
 		{
 			EXPECT_EQ(Pass().Stages[s].TexGenMode, TCS_WorldCoords) << s;

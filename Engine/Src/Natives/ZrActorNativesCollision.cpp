@@ -131,10 +131,10 @@ void AActor::execSetDrawType(FFrame& Stack, void* /*Result*/)
 FSphere appActorRenderBoundingSphere(AActor* Actor)
 {
 	guard(appActorRenderBoundingSphere);
-	// A mesh instance's own mesh-to-world transform is still the identity
-	// for every mesh kind here, so a mesh-drawn actor uses its local frame
-	// too.
-	const FMatrix M = Actor->LocalToWorld();
+	// A mesh-drawn actor's sphere is in its mesh instance's frame.
+	UMeshInstance* Instance =
+	    Actor->DrawType == DT_Mesh && Actor->Mesh ? Actor->Mesh->MeshGetInstance(Actor) : nullptr;
+	const FMatrix M = Instance ? Instance->MeshToWorld() : Actor->LocalToWorld();
 	UPrimitive* Primitive = Actor->GetPrimitive();
 	const FSphere Local = Primitive ? Primitive->GetRenderBoundingSphere(Actor) : FSphere(FVector(0, 0, 0), 0.f);
 	FSphere World(E_NoInit);

@@ -223,6 +223,7 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
     {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
     {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},
+    {TEXT("FindEngineUTrailEmitterNative"), &appFindEngineTrailEmitterNative},
     {TEXT("FindEngineAProjectorNative"), &appFindEngineProjectorNative},
     {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
     {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},

@@ -12,28 +12,6 @@ void AddParticleStatCycles(INT Index, DWORD Start, DWORD Overhead)
 	GStats.AddDword(Index, appCycles() - Start - Overhead);
 }
 
-// The actor's rotation followed by its location (no draw scale): where a
-// relative emitter's particles are.
-FMatrix ParticleLocalToWorld(const AEmitter* A)
-{
-	const FVector Axes[3] = {appParticleRotate(FVector(1, 0, 0), A->Rotation),
-	                         appParticleRotate(FVector(0, 1, 0), A->Rotation),
-	                         appParticleRotate(FVector(0, 0, 1), A->Rotation)};
-	FMatrix M;
-	for (INT r = 0; r < 3; r++)
-	{
-		M.M[r][0] = Axes[r].X;
-		M.M[r][1] = Axes[r].Y;
-		M.M[r][2] = Axes[r].Z;
-		M.M[r][3] = 0.f;
-	}
-	M.M[3][0] = A->Location.X;
-	M.M[3][1] = A->Location.Y;
-	M.M[3][2] = A->Location.Z;
-	M.M[3][3] = 1.f;
-	return M;
-}
-
 // LowDetailShare as a share: 0..1, not-a-number as 0.
 FLOAT ParticleShare(FLOAT Share)
 {
@@ -71,7 +49,10 @@ void AEmitter::Initialize()
 		if (!GIsEditor && E && Level && Level->DetailMode < E->DetailMode)
 			E->bDisabled = 1;
 		// Mesh emitters drawing with their meshes' own materials keep the
-		// actor lit (none is built yet).
+		// actor lit.
+		if (UMeshEmitter* Mesh = Cast<UMeshEmitter>(E))
+			if (Mesh->bUseMeshMaterials)
+				bMeshMaterials = 1;
 	}
 	if (!bMeshMaterials)
 		bUnlit = 1;
@@ -193,7 +174,7 @@ UBOOL AEmitter::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		else if (E->bDisableOnFinish && !bDestroyOnFinish)
 			E->bDisabled = 1;
 		if (E->BoundingBox.IsValid)
-			BoundingBox += E->CoordinateSystem == PTCS_Relative ? E->BoundingBox.TransformBy(ParticleLocalToWorld(this))
+			BoundingBox += E->CoordinateSystem == PTCS_Relative ? E->BoundingBox.TransformBy(appParticleOwnerMatrix(this))
 			                                                    : E->BoundingBox;
 		// The emitter may have been changed by its own step.
 		if (i >= Emitters.Num())

@@ -274,6 +274,34 @@ TEST_F(CollisionNativesTest, RenderBoundingSphereCarriesTheLocalSphereByTheActor
 	EXPECT_FLOAT_EQ(M.W, 20.f);
 }
 
+TEST_F(CollisionNativesTest, RenderBoundingSphereOfAVertexMeshIsInItsInstancesFrame)
+{
+	AActor* A = Caller(FVector(10, 20, 30), 0);
+	UVertMesh* Mesh = ConstructObject<UVertMesh>(UVertMesh::StaticClass(), Pkg);
+	Mesh->ModelVerts = Mesh->FrameVerts = 1;
+	Mesh->AnimFrames = 1;
+	Mesh->Verts.AddItem(FMeshVert(0, 0, 0));
+	Mesh->Normals.AddItem(FMeshNorm(512, 512, 1023));
+	Mesh->FrameBoxes.AddItem(FBox(FVector(-5, -5, -5), FVector(5, 5, 5)));
+	Mesh->FrameSpheres.AddItem(FSphere(FVector(0, 0, 0), 5.f));
+	Mesh->BoundingSphere = FSphere(FVector(0, 0, 0), 5.f);
+	Mesh->BoundingBox = FBox(FVector(-5, -5, -5), FVector(5, 5, 5));
+	A->DrawType = DT_Mesh;
+	A->Mesh = Mesh;
+	A->DrawScale = 1.5f;
+	Mesh->Scale = FVector(1, 1, 1);
+	const FSphere One = appActorRenderBoundingSphere(A);
+	// Mesh scale 1: the actor's own frame gives the radius.
+	const FMatrix L = A->LocalToWorld();
+	const FLOAT Row = std::sqrt(L.M[0][0] * L.M[0][0] + L.M[0][1] * L.M[0][1] + L.M[0][2] * L.M[0][2]);
+	ASSERT_GT(One.W, 0.f);
+	Mesh->Scale = FVector(2, 2, 2);
+	const FSphere Two = appActorRenderBoundingSphere(A);
+	EXPECT_FLOAT_EQ(Two.W, 2.f * One.W);
+	const FSphere Local = Mesh->GetRenderBoundingSphere(A);
+	EXPECT_FLOAT_EQ(Two.W, 2.f * Local.W * Row);
+}
+
 TEST_F(CollisionNativesTest, EncompassesTestsTheOtherActorsLocation)
 {
 	AVolume* V = Place<AVolume>(AVolume::StaticClass(), FVector(0, 0, 0), 0, 0.f, 0.f);

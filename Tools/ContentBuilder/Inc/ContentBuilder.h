@@ -210,6 +210,10 @@ UBOOL appGenerateDecoFixture(const FContentContext& Context);
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.
 UBOOL appGenerateEmitterFixture(const FContentContext& Context);
+// Writes "Maps/ParticleView.krv": one emitter of each kind before a wall
+// in the kit room (Inc/ParticleViewLayout.h), FixtureRoom's game to view
+// it; needs StaticMeshes/FixtureMeshes.qsx.
+UBOOL appGenerateParticleView(const FContentContext& Context);
 // Writes "System/PhysicsGame.q" (a logging pawn and lift) and
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).

@@ -165,7 +165,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
-		                                     appGenerateArenaMap(Context);
+		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context);
 	                              });
 }
 

@@ -26,16 +26,23 @@ struct FParticleEnumText
 };
 #define ZR_PARTICLE_ENUM_TEXT(Name, ...) {TEXT(#Name), TEXT(#__VA_ARGS__)},
 const FParticleEnumText GParticleEnums[] = {ZR_PARTICLE_ENUMS(ZR_PARTICLE_ENUM_TEXT)};
+const FParticleEnumText GBeamEnums[] = {ZR_PARTICLE_BEAM_ENUMS(ZR_PARTICLE_ENUM_TEXT)};
 #undef ZR_PARTICLE_ENUM_TEXT
 } // namespace
 
 UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
 {
 	guard(appAddParticleEnums);
-	if (appStricmp(ClassName, TEXT("ParticleEmitter")) != 0)
+	// The emitter's own inside ParticleEmitter, the end point modes inside
+	// BeamEmitter.
+	const UBOOL bBeam = appStricmp(ClassName, TEXT("BeamEmitter")) == 0;
+	if (!bBeam && appStricmp(ClassName, TEXT("ParticleEmitter")) != 0)
 		return 1;
-	for (const FParticleEnumText& E : GParticleEnums)
+	const FParticleEnumText* First = bBeam ? GBeamEnums : GParticleEnums;
+	const INT Count = bBeam ? INT(ARRAY_COUNT(GBeamEnums)) : INT(ARRAY_COUNT(GParticleEnums));
+	for (INT e = 0; e < Count; e++)
 	{
+		const FParticleEnumText& E = First[e];
 		// The value names, split at the commas.
 		std::vector<FString> Names;
 		FString Word;
@@ -69,7 +76,8 @@ UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStri
 	guard(appAddParticleScript);
 	const UBOOL bEmitter = appStricmp(ClassName, TEXT("ParticleEmitter")) == 0;
 	const UBOOL bActor = appStricmp(ClassName, TEXT("Emitter")) == 0;
-	if (!bEmitter && !bActor)
+	const UBOOL bTrail = appStricmp(ClassName, TEXT("TrailEmitter")) == 0;
+	if (!bEmitter && !bActor && !bTrail)
 		return 1;
 	struct FParticleNative
 	{
@@ -83,8 +91,11 @@ UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStri
 	    {TEXT("Reset"), {}},
 	};
 	const FParticleNative ActorNatives[] = {{TEXT("Kill"), {}}};
-	const FParticleNative* Natives = bEmitter ? EmitterNatives : ActorNatives;
-	const INT Count = bEmitter ? INT(ARRAY_COUNT(EmitterNatives)) : INT(ARRAY_COUNT(ActorNatives));
+	const FParticleNative TrailNatives[] = {{TEXT("ResetTrail"), {}}};
+	const FParticleNative* Natives = bEmitter ? EmitterNatives : bTrail ? TrailNatives : ActorNatives;
+	const INT Count = bEmitter ? INT(ARRAY_COUNT(EmitterNatives))
+	                  : bTrail ? INT(ARRAY_COUNT(TrailNatives))
+	                           : INT(ARRAY_COUNT(ActorNatives));
 	for (INT i = 0; i < Count; i++)
 	{
 		UFunction* F = B.AddFunction(Natives[i].Name, DWORD(FUNC_Native) | PARTICLE_FUNC_Final);

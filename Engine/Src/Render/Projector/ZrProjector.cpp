@@ -427,10 +427,11 @@ void AProjector::UpdateParticleMaterial(UParticleMaterial* Material, INT Slot)
 {
 	if (!Material || Slot < 0 || Slot >= 8)
 		return;
-	Material->ProjectorTextures[Slot] = Cast<UBitmapMaterial>(ProjectedMaterial);
-	Material->ProjectorMatrices[Slot] = ProjectionTransform;
-	Material->ProjectorProjected[Slot] = FieldOfView != 0;
-	Material->ProjectorBlending[Slot] = FrameBufferBlend;
+	FParticleProjectorInfo& Info = Material->Projectors[Slot];
+	Info.Texture = Cast<UBitmapMaterial>(ProjectedMaterial);
+	Info.Matrix = ProjectionTransform;
+	Info.bProjected = FieldOfView != 0;
+	Info.BlendingOp = FrameBufferBlend;
 }
 
 UBOOL appUpdateParticleProjector(AActor* Candidate, FName Tag, UParticleMaterial* Material, INT Index)

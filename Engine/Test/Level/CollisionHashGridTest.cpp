@@ -1,0 +1,232 @@
+// The collision hash grid: cells at the world's edges, the query rules that
+// differ from the octree's (single results, discovery order, the walk of a
+// zero-length segment, no overlap answers), hostile input, and seeded
+// scenes on which grid, octree and plain list find the same actors.
+#include "WorldTestSupport.h"
+
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace ZrWorldTest;
+
+namespace
+{
+class FCollisionHashGridTest : public FWorldTest
+{
+protected:
+	AActor* Loose(const FVector& Where, FLOAT R, FLOAT H, DWORD Flags = WF_Solid, UClass* Class = nullptr)
+	{
+		AActor* A = ZrActorTest::Make<AActor>(Class ? Class : AActor::StaticClass());
+		SetShape(A, Flags, R, H);
+		A->Location = Where;
+		A->Rotation = FRotator(0, 0, 0);
+		return A;
+	}
+};
+} // namespace
+
+TEST_F(FCollisionHashGridTest, CellsClampAtTheWorldsEdges)
+{
+	const struct
+	{
+		DOUBLE At;
+		INT Cell;
+	} Cases[] = {{-262272.0 - 1.0, 0},  {-262272.0, 0},      {-1e30, 0},          {0.0, 1024},
+	             {-128.0, 1024},        {127.9, 1024},       {128.0, 1025},       {3932032.0, 16383},
+	             {3931775.0, 16382},    {1e30, 16383},       {-262144.0, 0},      {-262016.0, 1}};
+	for (const auto& C : Cases)
+		EXPECT_EQ(FCollisionHash::CellOf(C.At), C.Cell) << C.At;
+	EXPECT_EQ(FCollisionHash::CellOf(std::numeric_limits<DOUBLE>::quiet_NaN()), 0);
+	EXPECT_FLOAT_EQ(FCollisionHash::DistanceToHashPlane(1024, 0.f, 0.f, 256.f), 256000.f);
+	EXPECT_FLOAT_EQ(FCollisionHash::DistanceToHashPlane(1024, 1.f, 0.f, 256.f), 128.f);
+	EXPECT_FLOAT_EQ(FCollisionHash::DistanceToHashPlane(1024, -1.f, 0.f, 256.f), 128.f);
+	// The tables are permutations.
+	FCollisionHash Grid;
+	for (const INT* Table : {FCollisionHash::HashX, FCollisionHash::HashY, FCollisionHash::HashZ})
+	{
+		std::set<INT> Seen(Table, Table + HASH_CELLS);
+		EXPECT_EQ(Seen.size(), size_t(HASH_CELLS));
+		EXPECT_EQ(*Seen.begin(), 0);
+		EXPECT_EQ(*Seen.rbegin(), HASH_CELLS - 1);
+	}
+}
+
+TEST_F(FCollisionHashGridTest, QueryRules)
+{
+	FCollisionHash Grid;
+	std::vector<AActor*> Row;
+	for (INT i = 0; i < 4; i++)
+	{
+		Row.push_back(Loose(FVector(FLOAT(i) * 300.f, 0, 0), 40, 40));
+		Grid.AddActor(Row.back());
+	}
+	FMemStackMark Mark(GMem);
+	// A point check over all four: single-result gives exactly one.
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(450, 0, 0), FVector(600, 50, 50), TRACE_AllColliding, 0, 0)), 4);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(450, 0, 0), FVector(600, 50, 50), TRACE_AllColliding, 0, 1)), 1);
+	// Encroachment lists first found first: a long box over the row.
+	AActor* Long = Loose(FVector(-5000, 0, 0), 200, 40);
+	Long->bCollideActors = 1;
+	FCheckResult* E = Grid.ActorEncroachmentCheck(GMem, Long, FVector(450, 0, 0), FRotator(0, 0, 0), TRACE_AllColliding, 0);
+	ASSERT_EQ(CountHits(E), 2);
+	EXPECT_EQ(Long->Location, FVector(-5000, 0, 0));
+	// The row's cells are walked X outermost: the lower X found first.
+	EXPECT_LT(E->Actor->Location.X, E->Next->Actor->Location.X);
+	EXPECT_EQ(Grid.ActorEncroachmentCheck(GMem, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 0, 0), nullptr);
+	// A zero-length segment tests its start cell only: only the actor
+	// there is examined.
+	Grid.ActorLineCheck(GMem, FVector(300, 0, 0), FVector(300, 0, 0), FVector(0, 0, 0), TRACE_AllColliding, 0, nullptr);
+	EXPECT_EQ(Row[1]->CollisionTag, FCollisionHash::CollisionTag);
+	EXPECT_NE(Row[0]->CollisionTag, FCollisionHash::CollisionTag);
+	EXPECT_NE(Row[2]->CollisionTag, FCollisionHash::CollisionTag);
+	// A line along the row hits all four; the nearest only the first.
+	EXPECT_EQ(CountHits(Grid.ActorLineCheck(GMem, FVector(1200, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
+	                                        TRACE_AllColliding, 0, nullptr)),
+	          4);
+	FCheckResult* Near = Grid.ActorLineCheck(GMem, FVector(1200, 0, 0), FVector(-200, 0, 0), FVector(0, 0, 0),
+	                                         TRACE_AllColliding | TRACE_NearestOnly, 0, nullptr);
+	ASSERT_EQ(CountHits(Near), 1);
+	EXPECT_EQ(Near->Actor, Row[0]);
+	// Radius by box centre; no overlap answers.
+	EXPECT_EQ(CountHits(Grid.ActorRadiusCheck(GMem, FVector(300, 0, 0), 301.f, 0)), 3);
+	FBox Box(FVector(-10000, -10000, -10000), FVector(10000, 10000, 10000));
+	EXPECT_EQ(Grid.ActorOverlapCheck(GMem, nullptr, &Box, 0), nullptr);
+	// Input that is not finite finds nothing.
+	const FLOAT NaN = std::numeric_limits<FLOAT>::quiet_NaN();
+	EXPECT_EQ(Grid.ActorPointCheck(GMem, FVector(NaN, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0), nullptr);
+	EXPECT_EQ(Grid.ActorLineCheck(GMem, FVector(0, 0, 0), FVector(NaN, 0, 0), FVector(0, 0, 0), TRACE_AllColliding, 0,
+	                              nullptr),
+	          nullptr);
+	EXPECT_EQ(Grid.ActorRadiusCheck(GMem, FVector(0, 0, 0), NaN, 0), nullptr);
+	Mark.Pop();
+	for (AActor* A : Row)
+		Grid.RemoveActor(A);
+	EXPECT_EQ(CountHits(Grid.ActorRadiusCheck(GMem, FVector(300, 0, 0), 5000.f, 0)), 0);
+}
+
+TEST_F(FCollisionHashGridTest, HugeMovedAndTwiceFiledActors)
+{
+	FCollisionHash Grid;
+	// A collision size of 262144 covers billions of cells: one list.
+	AActor* Huge = Loose(FVector(0, 0, 0), 262144.f, 262144.f);
+	Grid.AddActor(Huge);
+	EXPECT_EQ(Grid.GetLargeActors().Num(), 1);
+	FMemStackMark Mark(GMem);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(1000, 1000, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 1);
+	EXPECT_EQ(CountHits(Grid.ActorLineCheck(GMem, FVector(200000, 0, 0), FVector(300000, 0, 0), FVector(0, 0, 0),
+	                                        TRACE_AllColliding, 0, nullptr)),
+	          1);
+	Grid.RemoveActor(Huge);
+	EXPECT_EQ(Grid.GetLargeActors().Num(), 0);
+	// Filed twice: found once, one removal takes both.
+	AActor* A = Loose(FVector(0, 0, 0), 40, 40);
+	Grid.AddActor(A);
+	Grid.AddActor(A);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 1);
+	Grid.RemoveActor(A);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
+	// Moved without being taken out first: a warning, and no link left
+	// behind for the actor.
+	Grid.AddActor(A);
+	A->Location = FVector(5000, 0, 0);
+	Grid.RemoveActor(A);
+	A->Location = FVector(0, 0, 0);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
+	// A query over a vast box tests the filed actors one by one.
+	Grid.AddActor(A);
+	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1e6f, 1e6f, 1e6f), TRACE_AllColliding, 0, 0)), 1);
+	Grid.RemoveActor(A);
+	Mark.Pop();
+}
+
+TEST_F(FCollisionHashGridTest, SeededScenesAgreeWithTheOctreeAndTheList)
+{
+	std::mt19937 Rng(20261217u);
+	auto Uniform = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
+	FCollisionOctree Tree;
+	FBruteForceCollisionHash List;
+	FCollisionHash Grid;
+	const INT Count = 2000;
+	std::vector<AActor*> Sets[3];
+	std::map<AActor*, INT> IndexOf;
+	for (INT i = 0; i < Count; i++)
+	{
+		const DWORD Kind = Rng() % 10;
+		const FVector Where(Uniform(-6000, 6000), Uniform(-6000, 6000), Uniform(-3000, 3000));
+		DWORD Flags = WF_Solid;
+		if (Rng() % 8 == 0)
+			Flags &= ~DWORD(WF_LineTraces);
+		if (Rng() % 8 == 0)
+			Flags &= ~DWORD(WF_ExtentChecks);
+		const FLOAT R = Kind < 5 ? Uniform(5, 60) : Uniform(1, 300);
+		const FLOAT H = Kind < 5 ? Uniform(5, 80) : Uniform(1, 300);
+		for (INT s = 0; s < 3; s++)
+		{
+			AActor* A = Loose(Where, R, H, Flags, Kind < 5 ? APawn::StaticClass() : AActor::StaticClass());
+			Sets[s].push_back(A);
+			IndexOf[A] = i;
+		}
+		Tree.AddActor(Sets[0].back());
+		List.AddActor(Sets[1].back());
+		Grid.AddActor(Sets[2].back());
+	}
+	for (INT i = 0; i + 1 < Count; i += 7)
+		for (INT s = 0; s < 3; s++)
+			Sets[s][i]->Owner = Sets[s][i + 1];
+	auto HitSet = [&](FCheckResult* L)
+	{
+		std::set<INT> S;
+		for (; L; L = L->Next)
+			S.insert(IndexOf[L->Actor]);
+		return S;
+	};
+	INT NonEmpty = 0;
+	for (INT Q = 0; Q < 10000; Q++)
+	{
+		FMemStackMark Mark(GMem);
+		const FVector A(Uniform(-7000, 7000), Uniform(-7000, 7000), Uniform(-3500, 3500));
+		const FVector B = A + FVector(Uniform(-1500, 1500), Uniform(-1500, 1500), Uniform(-800, 800));
+		const INT Source = (Rng() % 3 == 0) ? INT(Rng() % Count) : -1;
+		const DWORD Kind = Q % 5;
+		FCheckResult* Got[3] = {nullptr, nullptr, nullptr};
+		for (INT s = 0; s < 3; s++)
+		{
+			FCollisionHashBase* Hash = s == 0 ? static_cast<FCollisionHashBase*>(&Tree)
+			                           : s == 1 ? static_cast<FCollisionHashBase*>(&List)
+			                                    : static_cast<FCollisionHashBase*>(&Grid);
+			AActor* Src = Source >= 0 ? Sets[s][Source] : nullptr;
+			switch (Kind)
+			{
+			case 0:
+				Got[s] = Hash->ActorLineCheck(GMem, B, A, FVector(0, 0, 0), TRACE_AllColliding, 0, Src);
+				break;
+			case 1:
+				Got[s] = Hash->ActorLineCheck(GMem, B, A, FVector(20, 20, 30), TRACE_AllColliding, 0, Src);
+				break;
+			case 2:
+				Got[s] = Hash->ActorPointCheck(GMem, A, FVector(300, 300, 200), TRACE_AllColliding, 0, 0);
+				break;
+			case 3:
+				Got[s] = Hash->ActorRadiusCheck(GMem, A, 900.f, 0);
+				break;
+			default:
+				Got[s] = Hash->ActorEncroachmentCheck(GMem, Sets[s][Q % Count], A, FRotator(0, 0, 0),
+				                                      TRACE_AllColliding, 0);
+				break;
+			}
+		}
+		const std::set<INT> TS = HitSet(Got[0]), LS = HitSet(Got[1]), GS = HitSet(Got[2]);
+		ASSERT_EQ(TS, LS) << "query " << Q << " kind " << Kind;
+		ASSERT_EQ(GS, LS) << "query " << Q << " kind " << Kind;
+		NonEmpty += !GS.empty();
+	}
+	EXPECT_GT(NonEmpty, 1000);
+	for (INT i = 0; i < Count; i++)
+	{
+		Tree.RemoveActor(Sets[0][i]);
+		List.RemoveActor(Sets[1][i]);
+		Grid.RemoveActor(Sets[2][i]);
+	}
+}

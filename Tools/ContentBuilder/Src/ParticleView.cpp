@@ -1,0 +1,211 @@
+// Writes "Maps/ParticleView.krv": one emitter of each kind in the kit
+// room before a wall of one colour (Inc/ParticleViewLayout.h), every one
+// in solid textures of its own colour, played with FixtureRoom's game.
+#include "ContentBuilder.h"
+#include "Engine.h"
+#include "FixtureWriting.h"
+#include "ParticleViewLayout.h"
+
+namespace
+{
+UTexture* ParticleViewTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3], BYTE Alpha = 255)
+{
+	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, 8, 8, 1);
+	const FColor Colour(C[0], C[1], C[2], Alpha);
+	for (INT t = 0; t < 64; t++)
+		appMemcpy(&T->Mips(0).DataArray(t * 4), &Colour, 4);
+	return T;
+}
+
+// A placed emitter actor: drawn as particles, kept by clients (a joined
+// client runs its own copy), not colliding.
+AEmitter* PlaceParticleViewActor(ULevel* Level, const FParticleViewPlace& At, FString& Error)
+{
+	AEmitter* A = static_cast<AEmitter*>(Level->SpawnActor(AEmitter::StaticClass(), NAME_None,
+	                                                       FVector(At.X, At.Y, At.Z), FRotator(0, At.Yaw, 0),
+	                                                       nullptr, 1, 0, nullptr, nullptr, 1));
+	if (!A)
+	{
+		Error = FString::Printf(TEXT("could not place %s"), At.Tag);
+		return nullptr;
+	}
+	A->Tag = FName(At.Tag);
+	A->DrawType = DT_Particle;
+	A->bHidden = 0;
+	A->bStatic = 0;
+	A->bNoDelete = 1;
+	A->RemoteRole = 0;
+	A->bCollideActors = 0;
+	return A;
+}
+
+// An emitter of the actor with the view's plain settings: its colour's
+// texture, white particles of size Size that live Life seconds and stay
+// where they are born, Slots of them, depth tested.
+template <class T>
+T* ParticleViewEmitter(AEmitter* Owner, UObject* Pkg, const TCHAR* Name, UTexture* Texture, INT Slots, FLOAT Life,
+                       FLOAT Size)
+{
+	T* E = static_cast<T*>(UObject::StaticConstructObject(T::StaticClass(), Pkg, FName(Name), RF_Public));
+	E->MaxParticles = Slots;
+	E->LifetimeRange = FRange(Life);
+	E->ColorTintRange = FRangeVector(1.f);
+	E->InitialSizeRange = FRangeVector(Size);
+	E->BounceDampingRange = FRangeVector(1.f);
+	E->CollisionLimitRange = FRange(1.f);
+	E->LowDetailShare = 1.f;
+	E->Opacity = 1.f;
+	E->UndrawnTimeout = 0.f;
+	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
+	E->Texture = Texture;
+	E->DrawStyle = PTDS_Regular;
+	E->bZTest = 1;
+	E->bZWrite = 0;
+	Owner->Emitters.AddItem(E);
+	return E;
+}
+} // namespace
+
+UBOOL appGenerateParticleView(const FContentContext& Context)
+{
+	guard(appGenerateParticleView);
+	UObject* Meshes =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
+	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	if (!Crate)
+	{
+		Context.Report->Log(TEXT("ParticleView: no FixtureMeshes.Crate"));
+		return 0;
+	}
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	FString Error;
+	ULevel* Level = appNewKitLevel(TEXT("ParticleView"), 1, Error);
+	UBOOL bOk = Level != nullptr && Context.MakeFolder(TEXT("Maps"));
+	if (bOk)
+	{
+		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game views from the start tagged "Start".
+		for (AActor* A : Level->Actors)
+			if (A && A->IsA(APlayerStart::StaticClass()))
+			{
+				A->Tag = FName(PVIEW_START.Tag);
+				Level->GetLevelInfo()->NavigationPointList = static_cast<ANavigationPoint*>(A);
+			}
+		UObject* Pkg = Level->GetOuter();
+
+		// The wall, first in the list: opaque, drawn before the emitters.
+		AActor* Wall = Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None,
+		                                 FVector(PVIEW_WALL.X, PVIEW_WALL.Y, PVIEW_WALL.Z), FRotator(0, 0, 0), nullptr,
+		                                 1, 0, nullptr, nullptr, 1);
+		bOk = Wall != nullptr;
+		if (bOk)
+		{
+			UTexture* WallSkin = ParticleViewTexture(Pkg, TEXT("ParticleWallSkin"), GParticleViewWallColor);
+			Wall->Tag = FName(PVIEW_WALL.Tag);
+			Wall->DrawType = DT_StaticMesh;
+			Wall->StaticMesh = Crate;
+			Wall->DrawScale = 1.f;
+			Wall->DrawScale3D = FVector(PVIEW_WALL_HALF[0], PVIEW_WALL_HALF[1], PVIEW_WALL_HALF[2]) / PVIEW_CRATE_HALF;
+			Wall->bHidden = 0;
+			Wall->bUnlit = 1;
+			Wall->Skins.Empty();
+			Wall->Skins.AddItem(WallSkin);
+			Wall->Skins.AddItem(WallSkin);
+		}
+		AEmitter* Sprite = bOk ? PlaceParticleViewActor(Level, PVIEW_SPRITE, Error) : nullptr;
+		AEmitter* Blend = Sprite ? PlaceParticleViewActor(Level, PVIEW_BLEND, Error) : nullptr;
+		AEmitter* Mesh = Blend ? PlaceParticleViewActor(Level, PVIEW_MESH, Error) : nullptr;
+		AEmitter* Sparks = Mesh ? PlaceParticleViewActor(Level, PVIEW_SPARKS, Error) : nullptr;
+		AEmitter* Trail = Sparks ? PlaceParticleViewActor(Level, PVIEW_TRAIL, Error) : nullptr;
+		AEmitter* Beam = Trail ? PlaceParticleViewActor(Level, PVIEW_BEAM, Error) : nullptr;
+		AActor* BeamEnd = Beam ? Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
+		                                           FVector(PVIEW_BEAM_END.X, PVIEW_BEAM_END.Y, PVIEW_BEAM_END.Z),
+		                                           FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1)
+		                        : nullptr;
+		bOk = BeamEnd != nullptr;
+		if (bOk)
+		{
+			BeamEnd->Tag = FName(PVIEW_BEAM_END.Tag);
+			// Long-lived particles, one a slot, born at once.
+			const FLOAT Forever = 1.e6f;
+			USpriteEmitter* S = ParticleViewEmitter<USpriteEmitter>(
+			    Sprite, Pkg, TEXT("ParticleSpriteEmitter"),
+			    ParticleViewTexture(Pkg, TEXT("ParticleSpriteSkin"), GParticleViewSpriteColor), 1, Forever,
+			    PVIEW_SPRITE_HALF);
+			S->InitialFillRate = 100.f;
+			S->bZWrite = 1;
+
+			const struct
+			{
+				const TCHAR* Name;
+				BYTE Style;
+				FLOAT OffsetY;
+				const BYTE (&Colour)[3];
+			} Blends[] = {{TEXT("ParticleAlpha"), PTDS_AlphaBlend, PVIEW_ALPHA_OFFSET_Y, GParticleViewAlphaColor},
+			              {TEXT("ParticleAdditive"), PTDS_Translucent, PVIEW_ADDITIVE_OFFSET_Y,
+			               GParticleViewAdditiveColor}};
+			for (const auto& B : Blends)
+			{
+				USpriteEmitter* E = ParticleViewEmitter<USpriteEmitter>(
+				    Blend, Pkg, *FString::Printf(TEXT("%sEmitter"), B.Name),
+				    ParticleViewTexture(Pkg, *FString::Printf(TEXT("%sSkin"), B.Name), B.Colour, PVIEW_BLEND_ALPHA), 1,
+				    Forever, PVIEW_SPRITE_HALF);
+				E->DrawStyle = B.Style;
+				E->SpawnOffset = FVector(0, B.OffsetY, 0);
+				E->InitialFillRate = 100.f;
+			}
+
+			UMeshEmitter* M = ParticleViewEmitter<UMeshEmitter>(Mesh, Pkg, TEXT("ParticleMeshEmitter"), nullptr, 1,
+			                                                     Forever, PVIEW_MESH_SIZE);
+			M->StaticMesh = Crate;
+			M->InitialFillRate = 100.f;
+			M->bZWrite = 1;
+			UTexture* MeshSkin = ParticleViewTexture(Pkg, TEXT("ParticleMeshSkin"), GParticleViewMeshColor);
+			Mesh->Skins.Empty();
+			Mesh->Skins.AddItem(MeshSkin);
+			Mesh->Skins.AddItem(MeshSkin);
+
+			USparkEmitter* K = ParticleViewEmitter<USparkEmitter>(
+			    Sparks, Pkg, TEXT("ParticleSparkEmitter"),
+			    ParticleViewTexture(Pkg, TEXT("ParticleSparkSkin"), GParticleViewSparkColor), 40, PVIEW_SPARK_LIFE, 1.f);
+			K->ParticlesPerSecond = K->InitialFillRate = 20.f;
+			K->bRespawn = 1;
+			K->InitialVelocityRange = FRangeVector(FVector(0, PVIEW_SPARK_SPEED, 0));
+			K->SegmentCountRange = FRange(3.f);
+			K->SegmentIntervalRange = FRange(0.1f);
+
+			UTrailEmitter* R = ParticleViewEmitter<UTrailEmitter>(
+			    Trail, Pkg, TEXT("ParticleTrailEmitter"),
+			    ParticleViewTexture(Pkg, TEXT("ParticleTrailSkin"), GParticleViewTrailColor), 6, PVIEW_TRAIL_LIFE,
+			    PVIEW_TRAIL_HALF);
+			R->ParticlesPerSecond = R->InitialFillRate = 3.f;
+			R->bRespawn = 1;
+			R->InitialVelocityRange = FRangeVector(FVector(0, PVIEW_TRAIL_SPEED, 0));
+			R->TrailPointLimit = 40;
+			R->PointSpacing = 10.f;
+			R->bCrossedStrips = 1;
+
+			UBeamEmitter* E = ParticleViewEmitter<UBeamEmitter>(
+			    Beam, Pkg, TEXT("ParticleBeamEmitter"),
+			    ParticleViewTexture(Pkg, TEXT("ParticleBeamSkin"), GParticleViewBeamColor), 1, Forever, PVIEW_BEAM_HALF);
+			E->InitialFillRate = 100.f;
+			E->EndPointMode = PTEP_Actor;
+			FParticleBeamEndPoint End;
+			End.ActorTag = FName(PVIEW_BEAM_END.Tag);
+			End.Offset = FRangeVector(0.f);
+			End.Weight = 1.f;
+			E->EndPoints.AddItem(End);
+			E->CoarsePointCount = 2;
+			E->FinePointCount = 8;
+			E->TextureUScale = E->TextureVScale = 1.f;
+			E->BranchEmitter = -1;
+		}
+		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/ParticleView.krv"));
+	}
+	GTransientNaming = SavedNaming;
+	if (!bOk)
+		Context.Report->Logf(TEXT("ParticleView: %s"), Error.Len() ? *Error : TEXT("could not build the map"));
+	return bOk;
+	unguard;
+}
