@@ -6,7 +6,6 @@
 #include "ZrEngineStats.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
-#include "ZrStandInsAudio.h"
 #include "ZrCoronas.h"
 #include "ZrKarma.h"
 
