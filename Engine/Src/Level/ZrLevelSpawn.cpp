@@ -303,7 +303,7 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 				appLevelEndTouch(ThisActor, Other, 1);
 				if (ThisActor->bDeleteMe)
 				{
-					GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCycles() - StartCycles - 12);
+					GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCyclesSince(StartCycles));
 					return 1;
 				}
 				// The entry may have gone: examine the same index again
@@ -316,7 +316,7 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 				i++;
 			}
 		}
-		GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCycles() - StartCycles - 12);
+		GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCyclesSince(StartCycles));
 	}
 
 	if (ThisActor->Owner)
