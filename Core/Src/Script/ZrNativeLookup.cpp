@@ -98,9 +98,8 @@ static void NoteUnboundNative(UClass* Class, const TCHAR* FunctionName)
 	if (Pending(i).Count++)
 		Pending(i).Names += TEXT(", ");
 	Pending(i).Names += FunctionName;
-	// Outside a load (a class bound by hand) there is no end to wait for.
-	if (UObject::GObjBeginLoadCount <= 0)
-		ZrReportUnboundNatives();
+	// Reported when the load ends (its functions are bound while it ends);
+	// a class bound outside a load is reported at the end of the next one.
 }
 
 UBOOL ZrPackageHasNativeClasses(const UPackage* Package)
