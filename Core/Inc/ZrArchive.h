@@ -346,3 +346,19 @@ public:
 protected:
 	SQWORD Count = 0;
 };
+
+/*-----------------------------------------------------------------------------
+    FArchiveDummySave: a saving archive that discards everything written to
+    it (the archive defaults: package 127, network 3140, licensee 29).
+    GArchiveDummySave is the one shared instance, made at load time, for
+    serialisers run only for their side effects.
+-----------------------------------------------------------------------------*/
+
+class FArchiveDummySave : public FArchive
+{
+public:
+	FArchiveDummySave() { Saving = 1; }
+	void Serialize(void* /*V*/, INT /*Length*/) override {}
+};
+
+extern FArchiveDummySave GArchiveDummySave;

@@ -31,6 +31,23 @@ inline DWORD appCycles()
 {
 	return DWORD(appTimeBase());
 }
+// The cycles a measurement from Start to End counts: the span less the
+// CYCLES_CLOCK_COST its own two clock readings are credited with, never
+// below 0 (a span shorter than that cost would wrap to over four seconds).
+enum : DWORD
+{
+	CYCLES_CLOCK_COST = 12,
+};
+inline DWORD appCyclesSpan(DWORD Start, DWORD End)
+{
+	const DWORD Span = End - Start;
+	return Span > CYCLES_CLOCK_COST ? Span - CYCLES_CLOCK_COST : 0;
+}
+// The same from Start to now.
+inline DWORD appCyclesSince(DWORD Start)
+{
+	return appCyclesSpan(Start, appCycles());
+}
 // Seconds on the engine's clock: starts near 2^24 so that the fraction of
 // a second keeps the same precision throughout a run.
 inline DOUBLE appSeconds()

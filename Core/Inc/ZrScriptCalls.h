@@ -90,6 +90,9 @@ void* FindCoreUCommandletNative(const TCHAR* Name);
 // a function of a script class whose package has native classes in this
 // program (a module this program does not link) stays unbound instead.
 void ZrBindNativeByName(UFunction* Function);
+// Logs one warning per class whose natives a load left unbound, naming
+// them; the loader calls it when its outermost load ends.
+void ZrReportUnboundNatives();
 // Whether any class of the package is native in this program.
 UBOOL ZrPackageHasNativeClasses(const class UPackage* Package);
 

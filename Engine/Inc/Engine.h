@@ -60,7 +60,6 @@
 #include "ZrActorNatives.h"
 #include "ZrInput.h"
 #include "ZrKarma.h"
-#include "ZrStandInsAudio.h"
 #include "ZrContentCache.h"
 #include "ZrStandInsVehicleMode.h"
 #include "ZrRoute.h"

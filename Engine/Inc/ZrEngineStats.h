@@ -203,5 +203,5 @@ struct FStatTimer
 	INT Index;
 	DWORD Start;
 	explicit FStatTimer(INT InIndex) : Index(InIndex), Start(appCycles()) {}
-	~FStatTimer() { GStats.AddDword(Index, appCycles() - Start - 12); }
+	~FStatTimer() { GStats.AddDword(Index, appCyclesSince(Start)); }
 };

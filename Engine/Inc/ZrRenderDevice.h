@@ -432,6 +432,10 @@ extern FRenderViewportHooks GRenderViewportHooks;
 -----------------------------------------------------------------------------*/
 
 extern UBOOL GIsOpenGL;
+// Set while the launcher's device test ("testrendev=") starts a device: a
+// device that cannot start then logs why and answers 0 from Init instead
+// of ending the program.
+extern UBOOL GIsDetectingRenderDevice;
 extern UBOOL GIsPixomatic;
 extern UBOOL GIsOpenGLRevComps;
 // A colour of a dynamic vertex stream (one the device does not reorder when

@@ -303,7 +303,10 @@ UEngine* InitEngine()
 			{
 				URenderDevice* RenDev =
 				    ConstructObject<URenderDevice>(DeviceClass, UObject::GetTransientPackage());
-				if (RenDev->Init())
+				GIsDetectingRenderDevice = 1;
+				const UBOOL bStarted = RenDev->Init();
+				GIsDetectingRenderDevice = 0;
+				if (bStarted)
 					debugf(TEXT("Successfully detected %s"), *Device);
 				else
 				{

@@ -582,18 +582,23 @@ TEST_F(LauncherRunTest, ProgramWithoutEngineClassEndsThroughTheFatalPath)
 	EXPECT_NE(Log.find("Exiting."), std::string::npos);
 }
 
-// Without a display the OpenGL device cannot start: its fatal error ends
-// the test through the launcher's handler, with status 1 and no engine.
-TEST_F(LauncherRunTest, ProgramRenderDeviceTestWithoutADisplayFailsCleanly)
+// Without a display the OpenGL device cannot start: the test logs why,
+// detects nothing, writes "Detected.ini" and ends with status 0, no engine.
+TEST_F(LauncherRunTest, ProgramRenderDeviceTestWithoutADisplayDetectsNothing)
 {
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	const FProgramRun Run = RunKorrin(Root, "testrendev=OpenGLDrv.OpenGLRenderDevice");
 	unsetenv("SDL_VIDEODRIVER");
-	EXPECT_EQ(Run.Status, 1) << Run.Stdout;
-	EXPECT_NE(Run.Stdout.find("Exiting due to error"), std::string::npos) << Run.Stdout;
+	EXPECT_EQ(Run.Status, 0) << Run.Stdout;
+	EXPECT_EQ(Run.Stdout.find("Exiting due to error"), std::string::npos) << Run.Stdout;
+	EXPECT_TRUE(Exists(User() + "Detected.ini"));
 	EXPECT_FALSE(Exists(User() + "Running.ini"));
 	const std::string Log = ReadFile(User() + "Korrin.log");
 	EXPECT_NE(Log.find("Detecting OpenGLDrv.OpenGLRenderDevice"), std::string::npos) << Log;
+	EXPECT_TRUE(Log.find("OpenGLDrv: no GL library") != std::string::npos ||
+	            Log.find("OpenGLDrv: missing GL entry points") != std::string::npos)
+	    << Log;
+	EXPECT_EQ(Log.find("Critical"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Successfully detected"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Startup time"), std::string::npos) << Log;
 }

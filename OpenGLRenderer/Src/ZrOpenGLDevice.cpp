@@ -323,14 +323,28 @@ UBOOL UOpenGLRenderDevice::Init()
 			if (GPlatform.LoadLibrary(nullptr) != 0)
 			{
 				const char* Error = GPlatform.GetError ? GPlatform.GetError() : "";
-				appErrorf(TEXT("%s"), *FString(Error ? Error : ""));
+				const FString Text(Error ? Error : "");
+				// A device test only asks whether the device starts here.
+				if (GIsDetectingRenderDevice)
+				{
+					GLog->Logf(NAME_Warning, TEXT("OpenGLDrv: no GL library: %s"), *Text);
+					return 0;
+				}
+				appErrorf(TEXT("%s"), *Text);
 			}
 		}
 		GLLoaded = 1;
 		SUPPORTS_GL = 1;
 		FindProcs(0);
 		if (!SUPPORTS_GL)
+		{
+			if (GIsDetectingRenderDevice)
+			{
+				GLog->Logf(NAME_Warning, TEXT("OpenGLDrv: missing GL entry points"));
+				return 0;
+			}
 			appErrorf(TEXT("Missing symbols - aborting."));
+		}
 	}
 	ScratchBuffer.Add(65536);
 	NumDevices++;

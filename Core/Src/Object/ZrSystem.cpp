@@ -37,8 +37,8 @@ void USystem::StaticConstructor()
 	appDeclareNativeProperty<UStrProperty>(this, &CacheRecordPath, TEXT("CacheRecordPath"), CPF_Config);
 	appDeclareNativeProperty<UStrProperty>(this, &MusicPath, TEXT("MusicPath"), CPF_Config);
 	appDeclareNativeProperty<UStrProperty>(this, &SpeechPath, TEXT("SpeechPath"), CPF_Config);
-	appDeclareNativeArrayProperty<UStrProperty>(this, &Paths, TEXT("Paths"), CPF_Config);
-	appDeclareNativeArrayProperty<UNameProperty>(this, &Suppress, TEXT("Suppress"), CPF_Config);
+	appDeclareNativeArrayProperty<UStrProperty>(this, &Paths, TEXT("Paths"), CPF_Config, TEXT("StrProperty0"));
+	appDeclareNativeArrayProperty<UNameProperty>(this, &Suppress, TEXT("Suppress"), CPF_Config, TEXT("NameProperty0"));
 	unguard;
 }
 

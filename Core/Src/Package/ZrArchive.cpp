@@ -26,6 +26,9 @@ void FArchive::SerializeInt(DWORD& Value, DWORD /*Max*/)
 	*this << Value;
 }
 
+// The shared discarding archive, made at load time with the archive defaults.
+FArchiveDummySave GArchiveDummySave;
+
 /*-----------------------------------------------------------------------------
     FCompactIndex.
 -----------------------------------------------------------------------------*/

@@ -17,6 +17,7 @@
 #include "ZrObjBas.h"
 #include "ZrOutputDevice.h"
 #include "ZrPackageFind.h"
+#include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
 
 #include <algorithm>
@@ -306,9 +307,11 @@ void UObject::EndLoad()
 		GLoadTransactionObjects.Empty();
 		GLoadTransactionReplaced.Empty();
 		GLoadTransactionLoaders.Empty();
+		ZrReportUnboundNatives();
 	}
 	catch (FLoadError&)
 	{
+		ZrReportUnboundNatives();
 		PurgeFailedLoad();
 		throw;
 	}

@@ -603,8 +603,8 @@ UBOOL UObject::SavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags,
 		Linker->ConditionalDestroy();
 		delete Linker;
 	}
-	const DWORD Cycles = appCycles() - StartCycles;
-	GLog->Logf(NAME_Log, TEXT("Save=%f"), (static_cast<DOUBLE>(Cycles) - 12.0) * GSecondsPerCycle * 1000.0);
+	const DWORD Cycles = appCyclesSince(StartCycles);
+	GLog->Logf(NAME_Log, TEXT("Save=%f"), static_cast<DOUBLE>(Cycles) * GSecondsPerCycle * 1000.0);
 	if (Success)
 		GLog->Logf(NAME_Log, TEXT("Saved '%s'"), Filename);
 	return Success;

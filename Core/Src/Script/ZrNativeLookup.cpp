@@ -49,6 +49,59 @@ void* FindCoreUObjectNative(const TCHAR* Name)
 	return FindCoreUObjectNativeB(Name);
 }
 
+// The natives left unbound in the current load, by class; reported once the
+// load ends (one warning per class naming them all).
+namespace
+{
+struct FUnboundNatives
+{
+	FString ClassName;
+	FString Names;
+	INT Count = 0;
+};
+} // namespace
+ZR_DECLARE_RELOCATABLE(FUnboundNatives)
+
+namespace
+{
+TArray<FUnboundNatives>& PendingUnbound()
+{
+	static TArray<FUnboundNatives> Pending;
+	return Pending;
+}
+} // namespace
+
+void ZrReportUnboundNatives()
+{
+	guard(ZrReportUnboundNatives);
+	TArray<FUnboundNatives>& Pending = PendingUnbound();
+	for (INT i = 0; i < Pending.Num(); i++)
+		GLog->Logf(NAME_Warning, TEXT("Class %s: %i native%s not in this program, left unbound: %s"),
+		           *Pending(i).ClassName, Pending(i).Count, Pending(i).Count == 1 ? TEXT("") : TEXT("s"),
+		           *Pending(i).Names);
+	Pending.Empty();
+	unguard;
+}
+
+static void NoteUnboundNative(UClass* Class, const TCHAR* FunctionName)
+{
+	const FString ClassName = Class->GetPathName();
+	TArray<FUnboundNatives>& Pending = PendingUnbound();
+	INT i = 0;
+	while (i < Pending.Num() && Pending(i).ClassName != ClassName)
+		i++;
+	if (i == Pending.Num())
+	{
+		Pending.AddZeroed();
+		Pending(i).ClassName = ClassName;
+	}
+	if (Pending(i).Count++)
+		Pending(i).Names += TEXT(", ");
+	Pending(i).Names += FunctionName;
+	// Reported when the load ends (its functions are bound while it ends);
+	// a class bound outside a load is reported at the end of the next one.
+}
+
 UBOOL ZrPackageHasNativeClasses(const UPackage* Package)
 {
 	for (TObjectIterator<UClass> It; It; ++It)
@@ -120,6 +173,7 @@ void ZrBindNativeByName(UFunction* Function)
 	    (ZrPackageHasNativeClasses(Package) || ZrCatalogueListsPackage(Package)))
 	{
 		GNull->Logf(NAME_DevBind, TEXT("%s: no native code in this program"), *ExportName);
+		NoteUnboundNative(OwnerClass, FunctionName);
 		return;
 	}
 	// Bad package data fails the load of that package, not the program.

@@ -267,7 +267,7 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
 	{
 		if (Profiling)
-			Function->CycleCount += DWORD(appCycles() - Start - 12);
+			Function->CycleCount += DWORD(appCyclesSince(Start));
 		Function->CallCount++;
 	}
 	GScriptCallDepth--;
@@ -299,8 +299,8 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 		return;
 	if (!Function->Func)
 		return;
-	if (++GScriptEntryTag == 1)
-		GScriptCycles -= appCycles();
+	const UBOOL bOutermost = ++GScriptEntryTag == 1;
+	const DWORD EntryCycles = bOutermost ? appCycles() : 0;
 	const INT Size = Function->GetPropertiesSize() < 0 ? 0 : Function->GetPropertiesSize();
 	const INT ParmsSize = Function->ParmsSize <= Size ? Function->ParmsSize : Size;
 	ZR_STACK_BLOCK(Frame, Size < 16 ? 16 : Size);
@@ -333,8 +333,8 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 	for (UProperty* P = Function->ConstructorLink; P; P = P->ConstructorLinkNext)
 		if (P->Offset >= ParmsSize)
 			P->DestroyValue(Frame + P->Offset);
-	if (--GScriptEntryTag == 0)
-		GScriptCycles += appCycles() - 12;
+	if (--GScriptEntryTag == 0 && bOutermost)
+		GScriptCycles += appCyclesSince(EntryCycles);
 	unguard;
 }
 

@@ -85,6 +85,23 @@ TEST_F(FSystemTest, StartsEmpty)
 	EXPECT_EQ(Sys->Suppress.Num(), 0);
 }
 
+TEST_F(FSystemTest, TheListsNameTheirInnerProperties)
+{
+	NewSystem();
+	const struct
+	{
+		const TCHAR* Array;
+		const char* Inner;
+	} Cases[] = {{TEXT("Paths"), "StrProperty0"}, {TEXT("Suppress"), "NameProperty0"}};
+	for (const auto& Case : Cases)
+	{
+		UArrayProperty* Array = FindField<UArrayProperty>(USystem::StaticClass(), Case.Array);
+		ASSERT_NE(Array, nullptr) << Narrow(Case.Array);
+		ASSERT_NE(Array->Inner, nullptr);
+		EXPECT_EQ(Narrow(Array->Inner->GetName()), Case.Inner);
+	}
+}
+
 TEST_F(FSystemTest, LoadsItsSettingsFromCoreSystem)
 {
 	USystem* Sys = NewSystem();

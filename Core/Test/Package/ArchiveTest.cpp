@@ -274,6 +274,44 @@ TEST(ArchiveTest, CountingArchives)
 	EXPECT_EQ(Count.GetCount(), 4 + 1 + 5 + 1 + 4);
 }
 
+TEST(ArchiveTest, TheSharedDummySaveDiscardsWhatIsWritten)
+{
+	FArchive& Ar = GArchiveDummySave;
+	EXPECT_EQ(Ar.Ver(), 127);
+	EXPECT_EQ(Ar.NetVer(), 3140);
+	EXPECT_EQ(Ar.LicenseeVer(), 29);
+	EXPECT_TRUE(Ar.IsSaving());
+	EXPECT_FALSE(Ar.IsLoading());
+	EXPECT_FALSE(Ar.IsPersistent());
+
+	// 64 MiB written leave memory flat: no allocation at all, and the
+	// resident size does not grow with what was written.
+	auto ResidentBytes = []
+	{
+		long Pages = 0, Resident = 0;
+		if (FILE* F = fopen("/proc/self/statm", "r"))
+		{
+			if (fscanf(F, "%ld %ld", &Pages, &Resident) != 2)
+				Resident = 0;
+			fclose(F);
+		}
+		return Resident * 4096L;
+	};
+	std::vector<BYTE> Chunk(64 * 1024, 0xA5);
+	FString S(TEXT("a string that is written and forgotten"));
+	const long Before = ResidentBytes();
+	FPeakScope Scope;
+	for (INT i = 0; i < 1024; i++)
+	{
+		Ar.Serialize(Chunk.data(), INT(Chunk.size()));
+		Ar << S;
+	}
+	EXPECT_EQ(Scope.Peak.Peak, 0u);
+	EXPECT_LT(ResidentBytes() - Before, 8L * 1024 * 1024);
+	EXPECT_FALSE(Ar.IsError());
+	EXPECT_EQ(Ar.Tell(), INDEX_NONE);
+}
+
 /*-----------------------------------------------------------------------------
     Compact indices.
 -----------------------------------------------------------------------------*/

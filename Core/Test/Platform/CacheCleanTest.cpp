@@ -125,7 +125,7 @@ TEST_F(CacheCleanTest, ForgetsARefusedCachedPackageOnly)
 	};
 	const FCase Cases[] = {
 	    {"a cache file", u"../Cache/0000000A0000000B0000000C0000000D-2.qxx", "0000000A0000000B0000000C0000000D-2.qxx"},
-	    {"the extension in another case", u"../Cache/0000000A0000000B0000000C0000000D-2.UXX", nullptr},
+	    {"the extension in another case", u"../Cache/0000000A0000000B0000000C0000000D-2.QXX", nullptr},
 	    {"a package of the search paths", u"../System/Keep.qxx", nullptr},
 	    {"a file in a folder of the cache", u"../Cache/Dir.qxx/Inner.qxx", nullptr},
 	    {"a path that leaves the cache", u"../Cache/../System/Keep.qxx", nullptr},

@@ -124,6 +124,23 @@ TEST(Platform, SecondsStartNearTwoToTheTwentyFourAndNeverGoBack)
 	EXPECT_LT(DWORD(Base) - Cycles, 1000000000u);
 }
 
+// A measurement counts its span less the clock's own cost, never below 0,
+// across the wrap of the 32-bit count too.
+TEST(Platform, CycleSpansSaturateAtZero)
+{
+	const struct
+	{
+		DWORD Elapsed, Counted;
+	} Cases[] = {{0, 0}, {5, 0}, {12, 0}, {13, 1}, {1000, 988}};
+	for (const DWORD Start : {DWORD(1000), DWORD(0xFFFFFFF0u)})
+		for (const auto& C : Cases)
+		{
+			EXPECT_EQ(appCyclesSpan(Start, Start + C.Elapsed), C.Counted) << Start << " + " << C.Elapsed;
+		}
+	// A span just read from the clock is never a wrapped four seconds.
+	EXPECT_LT(appCyclesSince(appCycles()), 1000000000u);
+}
+
 TEST(Platform, SecondsSlowStartsAtZeroAndGrows)
 {
 	EXPECT_EQ(appSecondsSlow(), 0.0);

@@ -328,7 +328,7 @@ UBOOL AActor::IsOverlapping(AActor* Other, FCheckResult* Hit)
 	const UBOOL bOverlap = appActorPointCheck(Result, P, Center, Extent, 0) == 0;
 	if (bTimed)
 	{
-		const DWORD Cycles = appCycles() - StartCycles - 12;
+		const DWORD Cycles = appCyclesSince(StartCycles);
 		const DOUBLE Ms = DOUBLE(Cycles) * GSecondsPerCycle * 1000.0;
 		if (Ms > Lev->SlowOverlapTime)
 			GLog->Logf(TEXT("IOL: Testing: P:%s - B:%s Time: %f"), P->GetName(), B->GetName(), Ms);

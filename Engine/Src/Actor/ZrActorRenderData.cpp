@@ -152,6 +152,6 @@ void AActor::UpdateRenderData()
 		for (INT Leaf : RenderLeaves)
 			if (TArray<AActor*>* List = LeafAntiPortals(XLevel, Leaf))
 				List->AddUniqueItem(this);
-	GStats.AddDword(GEngineStats.STATS_Game_RenderData, appCycles() - Start - 12);
+	GStats.AddDword(GEngineStats.STATS_Game_RenderData, appCyclesSince(Start));
 	unguard;
 }

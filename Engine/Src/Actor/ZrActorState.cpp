@@ -69,8 +69,8 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 		return;
 	UState* OldState = SF->StateNode;
 
-	if (++GScriptEntryTag == 1)
-		GScriptCycles -= appCycles();
+	const UBOOL bOutermost = ++GScriptEntryTag == 1;
+	const DWORD EntryCycles = bOutermost ? appCycles() : 0;
 
 	if (SF->LatentAction)
 	{
@@ -114,8 +114,8 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 		}
 	}
 
-	if (--GScriptEntryTag == 0)
-		GScriptCycles += appCycles() - 12;
+	if (--GScriptEntryTag == 0 && bOutermost)
+		GScriptCycles += appCyclesSince(EntryCycles);
 	unguard;
 }
 
@@ -254,7 +254,7 @@ void AActor::execSpawn(FFrame& Stack, void* Result)
 		                             Instigator, 0);
 	if (Spawned && SpawnTag != NAME_None)
 		Spawned->Tag = SpawnTag;
-	GStats.AddDword(GEngineStats.STATS_Game_Spawning, appCycles() - Start - 12);
+	GStats.AddDword(GEngineStats.STATS_Game_Spawning, appCyclesSince(Start));
 	*static_cast<AActor**>(Result) = Spawned;
 }
 

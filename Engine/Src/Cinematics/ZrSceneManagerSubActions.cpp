@@ -245,6 +245,21 @@ UBOOL USubActionSceneSpeed::Update(FLOAT ScenePct, ASceneManager* Scene)
 		return Result;
 	if (Start == 0.f)
 		Start = Scene->PlaySpeed;
+	// A negative speed would run the scene's clock back, so that it never
+	// ends; one that is not finite would stop it. Either plays at 1.
+	UBOOL bRefused = 0;
+	for (FLOAT* Value : {&Start, &End})
+		if (!std::isfinite(*Value) || *Value < 0.f)
+		{
+			*Value = 1.f;
+			bRefused = 1;
+		}
+	if (bRefused && WarnedSubActions().FindItemIndex(GetIndex()) == INDEX_NONE)
+	{
+		WarnedSubActions().AddItem(GetIndex());
+		GLog->Logf(NAME_Warning, TEXT("Matinee WARNING : %s : a scene speed below 0 or not finite plays at 1"),
+		           *GetFullName());
+	}
 	FLOAT Speed = 0.f;
 	if (SubActionLerp(this, Start, End, SubActionWindowPct(this, ScenePct), Speed))
 		Scene->PlaySpeed = Speed;

@@ -324,8 +324,10 @@ void UInteraction::execWorldToScreen(FFrame& Stack, void* Result)
 	WithInteractionCamera(this, Stack, Result,
 	                      [](const FVector& Location, const FInteractionCamera&, FCameraSceneNode& Node, FCanvasUtil& Util)
 	                      {
+		                      // The projected point is in -1..1; CanvasToScreen takes it
+		                      // to the canvas's pixels (ScreenToCanvas is the other way).
 		                      const FPlane Screen = Node.Project(Location);
-		                      return Util.ScreenToCanvas.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
+		                      return Util.CanvasToScreen.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
 	                      });
 	unguard;
 }
@@ -337,7 +339,8 @@ void UInteraction::execScreenToWorld(FFrame& Stack, void* Result)
 	    this, Stack, Result,
 	    [](const FVector& Location, const FInteractionCamera& Camera, FCameraSceneNode& Node, FCanvasUtil& Util)
 	    {
-		    const FVector Screen = Util.CanvasToScreen.TransformFVector(Location);
+		    // A canvas pixel into -1..1, where the camera deprojects.
+		    const FVector Screen = Util.ScreenToCanvas.TransformFVector(Location);
 		    const FVector Dir =
 		        Node.Deproject(FPlane(Screen.X, Screen.Y, Screen.Z, NEAR_CLIPPING_PLANE)) - Camera.Location;
 		    const FLOAT SizeSquared = Dir.SizeSquared();

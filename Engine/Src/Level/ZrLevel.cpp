@@ -8,7 +8,6 @@
 #include "ZrFPoly.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
-#include "ZrStandInsAudio.h"
 #include "ZrCoronas.h"
 #include "ZrKarma.h"
 

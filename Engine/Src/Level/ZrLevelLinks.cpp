@@ -1,6 +1,6 @@
-// The level code's links to other subsystems (see ZrLevelPrivate.h) and its
-// stand-ins for the renderer, audio, rigid bodies and the path builder (see
-// the ZrStandIns*.h headers).
+// The level code's links to the net drivers, viewports, projectors, the
+// audio device and the actor's base and touch services (see
+// ZrLevelPrivate.h).
 #include "ZrAudio.h"
 #include "ZrActorEvents.h"
 #include "ZrActorRecords.h"
@@ -8,7 +8,6 @@
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
 #include "ZrNet.h"
-#include "ZrStandInsAudio.h"
 #include "ZrKarma.h"
 
 void appLevelDeleteDriver(UNetDriver* Driver)

@@ -356,7 +356,6 @@ UBOOL ULevel::MoveActor(AActor* Actor, FVector Delta, FRotator NewRotation, FChe
 	}
 	if (bFiled && Actor->bCollideActors)
 		CollisionHash->AddActor(Actor);
-	// The rigid-body model follows here once rigid bodies exist.
 
 	if (!bTest)
 	{

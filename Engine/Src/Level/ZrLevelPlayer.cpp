@@ -168,9 +168,12 @@ APlayerController* ULevel::SpawnPlayActor(UPlayer* Player, BYTE RemoteRole, cons
 		{
 			const FString* Address = TravelAddresses.Find(Name);
 			// Ports are not compared: a client that rejoins after a
-			// server travel comes from a new one.
-			if (!Connection || (Address && appAddressWithoutPort(*Address) ==
-			                                   appAddressWithoutPort(Connection->LowLevelGetRemoteAddress())))
+			// server travel comes from a new one. A local player takes
+			// only an entry recorded without an address: a remote player
+			// of the same name keeps his.
+			if (Connection ? (Address && appAddressWithoutPort(*Address) ==
+			                                 appAddressWithoutPort(Connection->LowLevelGetRemoteAddress()))
+			               : !Address)
 			{
 				Travel = *Found;
 				TravelMap.Remove(*Name);

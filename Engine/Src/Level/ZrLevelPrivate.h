@@ -1,7 +1,5 @@
-// The level code's links to the net drivers, viewports, projectors and the
-// actor's base and touch services (ZrLevelLinks.cpp). The links to
-// subsystems not in this build yet are declared in the ZrStandIns*.h
-// headers; their bodies sit in ZrLevelLinks.cpp too.
+// The level code's links to the net drivers, viewports, projectors, the
+// audio device and the actor's base and touch services (ZrLevelLinks.cpp).
 #pragma once
 
 #include "ZrActor.h"
@@ -32,6 +30,8 @@ UBOOL appLevelCloseRemotePlayer(APlayerController* Controller);
 // Tells the engine's audio device (when there is one) that an actor is
 // going, so that no sound keeps a pointer to it.
 void appLevelAudioNoteDestroy(UEngine* Engine, AActor* Actor);
+// Makes the data of every sound in memory resident (a freshly loaded map).
+void appLevelLoadSounds();
 
 // The base and touch services: SetBase(NewBase) with the floor (0, 0, 1)
 // and notification, and EndTouch(Other, bNoNotifySelf) on Actor.

@@ -40,7 +40,7 @@ enum : DWORD
 // Cycles since Start, less the cost of the reading.
 DWORD CyclesSince(DWORD Start)
 {
-	return appCycles() - Start - 12;
+	return appCyclesSince(Start);
 }
 
 FLOAT CyclesToMs(DWORD Cycles)

@@ -6,7 +6,6 @@
 #include "ZrEngineStats.h"
 #include "ZrLevelPrivate.h"
 #include "ZrModel.h"
-#include "ZrStandInsAudio.h"
 #include "ZrCoronas.h"
 #include "ZrKarma.h"
 
@@ -309,7 +308,7 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 				appLevelEndTouch(ThisActor, Other, 1);
 				if (ThisActor->bDeleteMe)
 				{
-					GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCycles() - StartCycles - 12);
+					GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCyclesSince(StartCycles));
 					return 1;
 				}
 				// The entry may have gone: examine the same index again
@@ -322,7 +321,7 @@ UBOOL ULevel::DestroyActor(AActor* ThisActor, UBOOL bNetForce)
 				i++;
 			}
 		}
-		GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCycles() - StartCycles - 12);
+		GStats.AddDword(GEngineStats.STATS_Game_CleanupDestroyed, appCyclesSince(StartCycles));
 	}
 
 	if (ThisActor->Owner)

@@ -26,7 +26,7 @@ constexpr FLOAT LEVEL_MAX_STEP = 0.4f;
 // game statistic.
 void AddStatCycles(INT Index, DWORD Start)
 {
-	GStats.AddDword(Index, appCycles() - Start - 12);
+	GStats.AddDword(Index, appCyclesSince(Start));
 }
 
 // The engine as a game engine, or null.

@@ -169,22 +169,42 @@ DWORD appNativeCycles()
 
 FLOAT appUnClockMilliseconds(FLOAT Variable, DWORD Cycles)
 {
-	DOUBLE Sum = DOUBLE(Variable) + DOUBLE(Cycles) - 12.0;
-	if (Sum < 0.0)
-		Sum += 4294967296.0;
-	return FLOAT(Sum * GSecondsPerCycle * 1000.0);
+	// Variable holds the negated start: the span is the sum, with the 2^32
+	// wrap of the count added back; the clock's own cost is taken off
+	// without going below 0, as appCyclesSpan does.
+	DOUBLE Span = DOUBLE(Variable) + DOUBLE(Cycles);
+	if (Span < 0.0)
+		Span += 4294967296.0;
+	const DOUBLE Counted = Span > DOUBLE(CYCLES_CLOCK_COST) ? Span - DOUBLE(CYCLES_CLOCK_COST) : 0.0;
+	return FLOAT(Counted * GSecondsPerCycle * 1000.0);
 }
+
+// The starts of the open DebugClock measurements, innermost last; a pair
+// deeper than the stack counts from the deepest start kept.
+namespace
+{
+DWORD GDebugClockStarts[16];
+INT GDebugClockDepth = 0;
+} // namespace
 
 void AActor::execDebugClock(FFrame& Stack, void* /*Result*/)
 {
 	P_FINISH;
-	GStats.AddDword(GEngineStats.STATS_Game_ScriptDebug, DWORD(0) - appNativeCycles());
+	const DWORD Now = appNativeCycles();
+	GDebugClockStarts[GDebugClockDepth < 16 ? GDebugClockDepth : 15] = Now;
+	GDebugClockDepth++;
 }
 
 void AActor::execDebugUnclock(FFrame& Stack, void* /*Result*/)
 {
 	P_FINISH;
-	GStats.AddDword(GEngineStats.STATS_Game_ScriptDebug, appNativeCycles() - 12);
+	const DWORD Now = appNativeCycles();
+	// An unclock without its clock counts nothing.
+	if (GDebugClockDepth <= 0)
+		return;
+	GDebugClockDepth--;
+	const DWORD Start = GDebugClockStarts[GDebugClockDepth < 16 ? GDebugClockDepth : 15];
+	GStats.AddDword(GEngineStats.STATS_Game_ScriptDebug, appCyclesSpan(Start, Now));
 }
 
 void AActor::execClock(FFrame& Stack, void* /*Result*/)

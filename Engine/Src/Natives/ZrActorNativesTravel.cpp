@@ -30,7 +30,7 @@ UBOOL IsOptionName(const FString& Name)
 	for (INT i = 0; i < Name.Len(); i++)
 	{
 		const TCHAR C = (*Name)[i];
-		if (C == '=' || C == '?' || C == '#' || C < 0x20 || C == 0x7F)
+		if (C == '=' || C == '?' || C == '#' || C == '[' || C == ']' || C < 0x20 || C == 0x7F)
 			return 0;
 	}
 	return 1;

@@ -16,6 +16,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrNetParms.h"
+#include "ZrURL.h"
 
 namespace
 {
@@ -342,6 +343,29 @@ void UActorChannel::ReceivedBunch(FInBunch& Bunch)
 	unguard;
 }
 
+// A travel the server asks of a client's controller stays within the game:
+// an address of another protocol (a web page) would make the client leave
+// the game for a browser. The local console and menus still travel there.
+static UBOOL IsRefusedServerTravel(AActor* Actor, UFunction* Function, BYTE* Parms)
+{
+	static const FName ClientTravelName(TEXT("ClientTravel"));
+	if (Function->GetFName() != ClientTravelName || !Actor->IsA(APlayerController::StaticClass()))
+		return 0;
+	for (TFieldIterator<UProperty> It(Function); It && (It->PropertyFlags & CPF_Parm); ++It)
+	{
+		if (!It->IsA(UStrProperty::StaticClass()))
+			continue;
+		const FString& Address = *reinterpret_cast<FString*>(Parms + It->Offset);
+		const FURL Parsed(nullptr, *Address, TRAVEL_Absolute);
+		if (!Parsed.bValid || Parsed.IsInternal())
+			return 0;
+		GLog->Logf(NAME_Warning, TEXT("ClientTravel from the server refused: %s is not an address of this game"),
+		           *appNetLogText(*Address));
+		return 1;
+	}
+	return 0;
+}
+
 UBOOL UActorChannel::ReceiveCall(FInBunch& Bunch, UFunction* Received)
 {
 	guard(UActorChannel::ReceiveCall);
@@ -394,6 +418,8 @@ UBOOL UActorChannel::ReceiveCall(FInBunch& Bunch, UFunction* Received)
 		                  if (Cast<UBoolProperty>(P) || Bunch.ReadBit())
 			                  P->NetSerializeItem(Bunch, Map, Value);
 	                  });
+	if (bAccept && !Bunch.IsError() && bClient && IsRefusedServerTravel(Actor, Function, Parms))
+		bAccept = 0;
 	if (bAccept && !Bunch.IsError())
 	{
 		Connection->InCalls++;

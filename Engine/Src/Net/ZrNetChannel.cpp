@@ -420,7 +420,7 @@ void UControlChannel::ReceivedBunch(FInBunch& Bunch)
 		if (Driver && Driver->Notify)
 			Driver->Notify->NotifyReceivedText(Connection, *Text);
 	}
-	GStats.AddDword(GEngineStats.STATS_Net_ControlTime, appCycles() - Start - 12);
+	GStats.AddDword(GEngineStats.STATS_Net_ControlTime, appCyclesSince(Start));
 	unguard;
 }
 

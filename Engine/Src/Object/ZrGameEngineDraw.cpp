@@ -10,7 +10,7 @@ namespace
 // Adds the cycles since Start (less the read's own cost) to a counter.
 void CloseCounter(INT Counter, DWORD Start)
 {
-	GStats.AddDword(Counter, appCycles() - Start - 12);
+	GStats.AddDword(Counter, appCyclesSince(Start));
 }
 
 // Writes the frame's pixels as "Shot.bmp".

@@ -19,7 +19,7 @@ INT ClampRate(INT Rate, INT Lo, INT Hi)
 // Cycles since Start, less the cost of reading the clock.
 INT CyclesSince(DWORD Start)
 {
-	return INT(appCycles() - Start - 12);
+	return INT(appCyclesSince(Start));
 }
 
 // A finite value clamped to Lo..Hi; anything else is Lo.

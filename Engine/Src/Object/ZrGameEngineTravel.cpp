@@ -97,6 +97,27 @@ FString appExportTravelChain(APawn* Pawn)
 	unguard;
 }
 
+// Entries not claimed go on with every server travel (a player who left
+// may come back), so the map is held to the newest TRAVEL_MAP_MAX entries.
+enum : INT
+{
+	TRAVEL_MAP_MAX = 256,
+};
+static void CapTravelMap(FTravelPairs& TravelInfo, FTravelPairs& TravelAddresses)
+{
+	INT Dropped = 0;
+	while (TravelInfo.Num() > TRAVEL_MAP_MAX)
+	{
+		const FString Oldest = TravelInfo.GetPairs()(0).Key;
+		TravelInfo.Remove(*Oldest);
+		TravelAddresses.Remove(*Oldest);
+		Dropped++;
+	}
+	if (Dropped)
+		GLog->Logf(TEXT("Server travel: %i unclaimed travel entries dropped, the newest %i kept"), Dropped,
+		           INT(TRAVEL_MAP_MAX));
+}
+
 void appExportServerTravel(ULevel* Level, FTravelPairs& TravelInfo, FTravelPairs& TravelAddresses)
 {
 	guard(appExportServerTravel);
@@ -115,6 +136,8 @@ void appExportServerTravel(ULevel* Level, FTravelPairs& TravelInfo, FTravelPairs
 			GLog->Logf(TEXT("Server travel: %s has no replication info, its items stay behind"), PC->GetName());
 			continue;
 		}
+		// Made the newest entry: the cap drops the oldest first.
+		TravelInfo.Remove(*PRI->PlayerName);
 		TravelInfo.Set(*PRI->PlayerName, *appExportTravelChain(PC->Pawn));
 		if (UNetConnection* Connection = Cast<UNetConnection>(PC->Player))
 			TravelAddresses.Set(*PRI->PlayerName, *appAddressWithoutPort(Connection->LowLevelGetRemoteAddress()));
@@ -123,5 +146,6 @@ void appExportServerTravel(ULevel* Level, FTravelPairs& TravelInfo, FTravelPairs
 		if (UViewport* Viewport = Cast<UViewport>(PC->Player))
 			Viewport->PendingTravelURL = TEXT("");
 	}
+	CapTravelMap(TravelInfo, TravelAddresses);
 	unguard;
 }

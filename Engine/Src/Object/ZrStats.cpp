@@ -131,11 +131,7 @@ FString& FStats::UpdateString(FString& Result, INT bNames)
 			}
 		}
 	}
-	// The time base counts nanoseconds here, so a very quick pass can take
-	// less than the 12 cycles the measurement itself is credited with: such
-	// a pass counts as 0 rather than wrapping to over four seconds.
-	const DWORD Span = appCycles() - Start;
-	const DWORD Elapsed = Span > 12 ? Span - 12 : 0;
+	const DWORD Elapsed = appCyclesSince(Start);
 	if (bNames)
 		Result += TEXT("Stats Update");
 	else

@@ -274,7 +274,7 @@ TList<FDynamicLight*>* GetRelevantLights(FLevelSceneNode* SceneNode, FDynamicAct
 	PrintLightDebug(SceneNode, Actor, Sphere, *Cache);
 	if (Item)
 		Item->Unlock();
-	GStats.AddDword(GEngineStats.STATS_Visibility_MeshLight, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_Visibility_MeshLight, appCyclesSince(StartCycles));
 	return Result;
 	unguard;
 }

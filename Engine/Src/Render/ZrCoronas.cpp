@@ -199,7 +199,7 @@ void FCoronaRender::AddCoronaLight(FLevelSceneNode* SceneNode, AActor* Light, FL
 			}
 		}
 	}
-	GStats.AddDword(GEngineStats.STATS_Collision_Corona, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_Collision_Corona, appCyclesSince(StartCycles));
 	unguard;
 }
 

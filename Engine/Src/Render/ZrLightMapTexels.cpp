@@ -558,7 +558,7 @@ void FLightMap::GetTextureData(INT /*MipIndex*/, void* Dest, INT DestStride, INT
 	}
 	if (Item)
 		Item->Unlock();
-	GStats.AddDword(GEngineStats.STATS_LightMap_Time, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_LightMap_Time, appCyclesSince(StartCycles));
 	GStats.AddDword(GEngineStats.STATS_LightMap_Updates, 1);
 	unguard;
 }

@@ -453,7 +453,7 @@ void RenderActor(FRenderState* State, FDynamicActor* Proxy)
 					for (; *Run; Run++)
 						Offer(*Run);
 		}
-		GStats.AddDword(GEngineStats.STATS_Visibility_MeshLight, appCycles() - StartCycles - 12);
+		GStats.AddDword(GEngineStats.STATS_Visibility_MeshLight, appCyclesSince(StartCycles));
 		bLit = Taken.Num > 0;
 		// 5.
 		if (Taken.Num)

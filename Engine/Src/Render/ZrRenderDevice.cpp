@@ -39,6 +39,7 @@ void URenderDevice::StaticConstructor()
 
 FRenderViewportHooks GRenderViewportHooks = {};
 UBOOL GIsOpenGL = 0;
+UBOOL GIsDetectingRenderDevice = 0;
 UBOOL GIsPixomatic = 0;
 UBOOL GIsOpenGLRevComps = 0;
 DWORD GGPUVendorID = 0;

@@ -176,7 +176,7 @@ void RenderTerrains(FRenderState* State, FRenderInterface* RI, UBOOL bDecoration
 	if (bDecorations)
 		RI->PopState();
 	GStats.AddDword(bDecorations ? GEngineStats.STATS_DecoLayer_Render : GEngineStats.STATS_Terrain_Render,
-	                appCycles() - StartCycles - 12);
+	                appCyclesSince(StartCycles));
 }
 
 void DrawSkyStencil(FRenderState* State, FRenderInterface* RI)
@@ -196,7 +196,7 @@ void DrawSkyStencil(FRenderState* State, FRenderInterface* RI)
 	                FColor(0, 0, 0, 255));
 	Canvas.Flush();
 	RI->PopState();
-	GStats.AddDword(GEngineStats.STATS_Stencil_Render, appCycles() - Start - 12);
+	GStats.AddDword(GEngineStats.STATS_Stencil_Render, appCyclesSince(Start));
 }
 } // namespace
 
@@ -296,7 +296,7 @@ void RenderLevel(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 			RI->Clear(1, Zone->DistanceFogColor, 0, 1.f, 0, 0);
 	}
 	// 12.
-	GStats.AddDword(GEngineStats.STATS_Visibility_Setup, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_Visibility_Setup, appCyclesSince(StartCycles));
 	// 13.
 	if (Model)
 		TraverseVisibility(State);

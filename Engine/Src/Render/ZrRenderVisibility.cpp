@@ -865,6 +865,6 @@ void TraverseVisibility(FRenderState* State)
 		    (State->ZoneInfos[0].Visible(Proxy->BoundingBox) && !appCulledByDistance(State, Proxy)))
 			appScenePush(State->VisibleActors, Proxy);
 	}
-	GStats.AddDword(GEngineStats.STATS_Visibility_Traverse, appCycles() - Start - 12);
+	GStats.AddDword(GEngineStats.STATS_Visibility_Traverse, appCyclesSince(Start));
 	unguard;
 }

@@ -624,7 +624,7 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 	{
 		const DWORD Start = appCycles();
 		Master->MasterProcessPreRender(Canvas);
-		GStats.AddDword(GEngineStats.STATS_Game_InteractionPre, appCycles() - Start - 12);
+		GStats.AddDword(GEngineStats.STATS_Game_InteractionPre, appCyclesSince(Start));
 	}
 	// 5. The level view.
 	if (Canvas && Canvas->bRenderWorld)
@@ -698,7 +698,7 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 			}
 		}
 		GUglyHackFlags &= ~2u;
-		GStats.AddDword(GEngineStats.STATS_Game_HUDPostRender, appCycles() - Start - 12);
+		GStats.AddDword(GEngineStats.STATS_Game_HUDPostRender, appCyclesSince(Start));
 	}
 	// 9.
 	if (HUDBand)
@@ -708,7 +708,7 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 	{
 		const DWORD Start = appCycles();
 		Master->MasterProcessPostRender(Canvas);
-		GStats.AddDword(GEngineStats.STATS_Game_InteractionPost, appCycles() - Start - 12);
+		GStats.AddDword(GEngineStats.STATS_Game_InteractionPost, appCyclesSince(Start));
 	}
 	// 11, 12. The statistics page, in green, measured into its own counter.
 	if (Viewport->Canvas)
@@ -716,7 +716,7 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		Viewport->Canvas->PenColor = FColor(0, 255, 0, 255);
 		const DWORD Start = appCycles();
 		GStats.Render(Viewport, Level ? Level->Engine : nullptr);
-		GStats.AddDword(GEngineStats.STATS_Frame_StatsRender, appCycles() - Start - 12);
+		GStats.AddDword(GEngineStats.STATS_Frame_StatsRender, appCyclesSince(Start));
 	}
 	// 12, 13.
 	if (RendMap == 8)

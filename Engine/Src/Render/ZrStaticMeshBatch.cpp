@@ -398,6 +398,6 @@ void FStaticMeshBatchList::Render(FLevelSceneNode* SceneNode, FRenderInterface* 
 	NumBatches = 0;
 	for (INT b = 0; b < All.Num(); b++)
 		BatchElements[b] = nullptr;
-	GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedRender, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedRender, appCyclesSince(StartCycles));
 	unguard;
 }

@@ -152,7 +152,13 @@ TEST_F(NavMarkersTest, LadderVolumePlacesAFootAndATopNode)
 		EXPECT_EQ(V->AddMyMarker(Scout), 0);
 		UBOOL bFound = 1;
 		const FVector Top = V->FindTop(Center, &bFound);
-		EXPECT_TRUE(FiniteVector(Top) || Dir.Z != Dir.Z);
+		// A top that is not a place is never reported as found; a direction
+		// that is not a number finds no top at all.
+		EXPECT_TRUE(FiniteVector(Top) || !bFound);
+		if (Dir.Z != Dir.Z)
+		{
+			EXPECT_FALSE(bFound);
+		}
 	}
 	EXPECT_EQ(AutoLadders().Num(), 2);
 	D->CollisionHeight = SavedHeight;

@@ -4,6 +4,8 @@
 #include "CinematicsTestSupport.h"
 #include "WorldTestSupport.h"
 
+#include <limits>
+
 using namespace ZrCineTest;
 
 // The client a test viewport lives in.
@@ -150,6 +152,36 @@ TEST_F(ScenePlayback, ASpeedOfTwoEndsATenSecondSceneAfterEightyOneTicks)
 	EXPECT_EQ(Probe->Int(S, Probe->Triggers), 0) << "no end event, no retrigger";
 	EXPECT_EQ(GMatineeTools.PlayingSceneCount, Playing);
 	EXPECT_EQ(S->ScenePathSamples.Num(), 0);
+}
+
+// A scene speed from a map that is negative or not a number would run the
+// clock back or stop it: it plays at 1, with one warning, and the scene ends.
+TEST_F(ScenePlayback, ANegativeOrNaNSceneSpeedPlaysAtOne)
+{
+	for (const FLOAT Bad : {-1.f, std::numeric_limits<FLOAT>::quiet_NaN()})
+	{
+		SCOPED_TRACE(Bad);
+		UActionPause* Pause = MakeAction<UActionPause>(1.f, Point(FVector(100, 0, 0)));
+		USubActionSceneSpeed* Speed = MakeSubAction<USubActionSceneSpeed>(0.f, 1.f);
+		Speed->Start = 1.f;
+		Speed->End = Bad;
+		Pause->SubActionList.AddItem(Speed);
+		ASceneManager* S = Scene({Pause});
+		FCineCapture Capture;
+		INT Ticks = 0;
+		for (; Ticks < 100 && S->bPlaying; Ticks++)
+		{
+			S->Tick(0.1f, LEVELTICK_All);
+			EXPECT_GE(S->PctComplete, 0.f);
+			// The tick that ends the scene passes 1 by its rounding only.
+			EXPECT_LE(S->PctComplete, S->bPlaying ? 1.f : 1.0001f);
+			EXPECT_EQ(S->PlaySpeed, 1.f);
+		}
+		EXPECT_EQ(S->bPlaying, 0u) << "the scene ends";
+		EXPECT_LE(Ticks, 13);
+		EXPECT_EQ(Speed->End, 1.f);
+		EXPECT_EQ(Capture.Count("a scene speed below 0 or not finite plays at 1"), 1);
+	}
 }
 
 TEST_F(ScenePlayback, EndEventsRetriggerAndAbort)

@@ -8,6 +8,7 @@
 #include "LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/BasePackagesSupport.h"
+#include "Object/HeadlessClient.h"
 
 #include <cmath>
 #include <functional>
@@ -143,6 +144,18 @@ public:
 	{
 		Index(Name);
 		W.WriteBit(Value ? 1 : 0);
+		return *this;
+	}
+	// A call whose parameters are one string and two left out (a byte and
+	// a boolean: the boolean's bit is always there).
+	FBody& CallStringByteBool(const TCHAR* Name, const FString& Value)
+	{
+		Index(Name);
+		W.WriteBit(1);
+		FString Copy = Value;
+		W << Copy;
+		W.WriteBit(0);
+		W.WriteBit(0);
 		return *this;
 	}
 	// A call with one int parameter (present bit, then 32 bits).
@@ -316,6 +329,71 @@ TEST(ReplicationReceiveChild, ClientReceives)
 TEST(ReplicationReceive, ClientReceives)
 {
 	EXPECT_EQ(RunChild("ReplicationReceiveChild.ClientReceives", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+// A ClientTravel the server sends stays within the game: an address of
+// another protocol (a web page) is refused with a log line, nothing is
+// recorded and no exit is asked for; a game address is recorded.
+TEST(ReplicationReceiveChild, ServerSentTravelStaysWithinTheGame)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestPlayerController"));
+	ASSERT_NE(C, nullptr);
+	UFunction* Travel = FindField<UFunction>(C, TEXT("ClientTravel"));
+	ASSERT_NE(Travel, nullptr);
+	EXPECT_TRUE(Travel->FunctionFlags & FUNC_Net) << "the server sends it";
+	// The client's engine with one viewport, which the arriving controller
+	// takes as its player (the local player's own controller).
+	ZrHeadless::FHeadlessSetup S;
+	UViewport* Viewport = S.Viewport;
+	if (Viewport->Input)
+		Viewport->Input->Init(Viewport);
+	W.Level->Engine = S.Engine;
+	FBody Open(W.Client, C);
+	Open.Object(C).Location(FVector(0, 0, 0));
+	UActorChannel* Ch = W.ClientChannel();
+	Feed(Ch, Open, 1);
+	APlayerController* PC = Cast<APlayerController>(Ch->Actor);
+	ASSERT_NE(PC, nullptr);
+	if (!PC->Player)
+		W.Client->HandleClientPlayer(PC);
+	ASSERT_EQ(PC->Player, Viewport);
+	const struct
+	{
+		const TCHAR* URL;
+		bool bTaken;
+	} Cases[] = {{TEXT("http://127.0.0.1/x"), false}, {TEXT("https://127.0.0.1/x"), false},
+	             {TEXT("127.0.0.1:7777?Name=Ann"), true}};
+	INT Packet = 2;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Narrow(Case.URL));
+		Viewport->PendingTravelURL = TEXT("");
+		GIsRequestingExit = 0;
+		ZrLevelTest::FLevelLog Log;
+		FBody Call(W.Client, C);
+		Call.CallStringByteBool(TEXT("ClientTravel"), Case.URL);
+		Feed(Ch, Call, 0, Packet++);
+		EXPECT_FALSE(Ch->bBroken);
+		EXPECT_EQ(Viewport->PendingTravelURL == Case.URL, Case.bTaken) << Narrow(*Viewport->PendingTravelURL);
+		EXPECT_EQ(Log.Has("Warning: ClientTravel from the server refused: " + Narrow(Case.URL) +
+		                  " is not an address of this game"),
+		          !Case.bTaken);
+		EXPECT_FALSE(GIsRequestingExit);
+		EXPECT_EQ(appPendingLaunchURL(), nullptr);
+	}
+	PC->Player = nullptr;
+	Viewport->Actor = S.Controller;
+	W.Level->Engine = nullptr;
+	EndChild();
+}
+
+TEST(ReplicationReceive, ServerSentTravelStaysWithinTheGame)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.ServerSentTravelStaysWithinTheGame", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 // What a hostile server can send: the channel breaks, the client goes on.

@@ -160,8 +160,13 @@ TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
 	ASSERT_NE(Ready, nullptr);
 	UClass* ControllerClass = FindObject<UClass>(ANY_PACKAGE, TEXT("SpawnTestController"));
 	const FString Text = TEXT("CLASS=Engine.Actor NAME=Item1\n{\n  Unknown=5\n}\nCLASS=Engine.NoSuchClass NAME=Item2\n{\n}\n");
-	for (int Case = 0; Case < 2; Case++)
+	// 0: a remote player from the recorded host; 1: from another host; 2: a
+	// local player of the same name as a remote player's entry (a listen
+	// server's "Ann"), who gets nothing of it; 3: a local player's own entry
+	// (recorded without an address).
+	for (int Case = 0; Case < 4; Case++)
 	{
+		SCOPED_TRACE(Case);
 		FTestPair P;
 		APlayerController* PC =
 		    Cast<APlayerController>(Level->SpawnActor(ControllerClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
@@ -171,10 +176,14 @@ TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
 		PC->Pawn = Pawn;
 		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = PC;
 		Level->TravelMap.Set(TEXT("Probe"), *Text);
-		Level->TravelAddresses.Set(TEXT("Probe"), Case == 0 ? *P.ServerSide->LowLevelGetRemoteAddress() : TEXT("10.9.8.7:1"));
+		if (Case != 3)
+			Level->TravelAddresses.Set(TEXT("Probe"), Case == 0 || Case == 2 ? *P.ServerSide->LowLevelGetRemoteAddress()
+			                                                                 : TEXT("10.9.8.7:1"));
 		FLevelLog Log;
 		FString Error;
-		EXPECT_EQ(Level->SpawnPlayActor(P.ServerSide, ROLE_AutonomousProxy,
+		UPlayer* Local = Case < 2 ? nullptr : ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+		UPlayer* Joining = Case < 2 ? static_cast<UPlayer*>(P.ServerSide) : Local;
+		EXPECT_EQ(Level->SpawnPlayActor(Joining, ROLE_AutonomousProxy,
 		                                FURL(nullptr, TEXT("Map?Name=Probe"), TRAVEL_Absolute), Error),
 		          PC);
 		AActor* Item = nullptr;
@@ -198,6 +207,12 @@ TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
 			EXPECT_TRUE(Log.Has("Log: SpawnPlayActor: Cannot accept travelling class 'Engine.NoSuchClass'")) << All;
 			Level->DestroyActor(Item);
 		}
+		else if (Case == 3)
+		{
+			ASSERT_NE(Item, nullptr) << All;
+			EXPECT_EQ(Level->TravelMap.Find(TEXT("Probe")), nullptr);
+			Level->DestroyActor(Item);
+		}
 		else
 		{
 			EXPECT_EQ(Item, nullptr);
@@ -207,6 +222,8 @@ TEST_F(FSpawnPlayActorTest, TravellingActorsComeBackOnce)
 		}
 		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(Game) + Ready->Offset) = nullptr;
 		P.ServerSide->Actor = nullptr;
+		if (Local)
+			Local->Actor = nullptr;
 		PC->Player = nullptr;
 	}
 }

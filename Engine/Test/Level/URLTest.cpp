@@ -675,6 +675,22 @@ TEST_F(FURLConfigTest, UpdateURLAndGetUrlOption)
 	}
 	appUpdateURL(Engine, TEXT("Skin"), TEXT("a?Password=x"), 0);
 	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
+	// A name with a bracket would be written as a line that reads back as a
+	// section header, losing the keys after it: refused, the user ini byte
+	// for byte as it was. Values keep their brackets (clan tags).
+	GConfig->Flush(0);
+	const std::string IniBeforeBracket = ReadBytes("User.ini");
+	for (const TCHAR* Bad : {TEXT("[X"), TEXT("X]"), TEXT("[X]")})
+	{
+		appUpdateURL(Engine, Bad, TEXT("Y]"), 1);
+		GConfig->Flush(0);
+		EXPECT_EQ(ReadBytes("User.ini"), IniBeforeBracket) << NarrowAscii(Bad);
+	}
+	EXPECT_EQ(Options(Engine->LastURL), "name=Cleo|Listen");
+	appUpdateURL(Engine, TEXT("Name"), TEXT("[Clan]Bob"), 1);
+	EXPECT_EQ(NarrowAscii(*appGetUrlOption(Engine, TEXT("Name"))), "[Clan]Bob");
+	GConfig->Flush(0);
+	EXPECT_NE(ReadBytes("User.ini").find("ame=[Clan]Bob"), std::string::npos) << ReadBytes("User.ini");
 	// Without a game engine there is nothing to change.
 	appUpdateURL(nullptr, TEXT("Name"), TEXT("Bob"), 0);
 	EXPECT_EQ(NarrowAscii(*appGetUrlOption(nullptr, TEXT("Name"))), "");

@@ -219,6 +219,7 @@ TEST_F(CanvasActorNativesTest, TheScreenActorIsLitByTheScreenLightsAndHidden)
 	EXPECT_TRUE(Shown->bHidden);
 	EXPECT_TRUE(Attached->bHidden);
 	EXPECT_EQ(Controller->RendMap, 5);
+	ASSERT_FALSE(GSeenViews.empty()) << "the actor was drawn";
 	for (const auto& Seen : GSeenViews)
 		EXPECT_EQ(Seen.first, 34) << "the screen-actor mode while it draws";
 
@@ -250,6 +251,7 @@ TEST_F(CanvasActorNativesTest, WireFrameDrawsPutTheRenderModeBack)
 	    Canvas, Runner, CanvasNative(TEXT("intUCanvasexecDrawScreenActor")),
 	    [&](FScriptAssembler& A) { A.ObjectConst(Shown).Nothing().True().Nothing(); }, nullptr));
 	EXPECT_EQ(Controller->RendMap, 5);
+	ASSERT_FALSE(GSeenViews.empty()) << "the actor was drawn";
 	for (const auto& Seen : GSeenViews)
 		EXPECT_EQ(Seen.first, 1);
 }

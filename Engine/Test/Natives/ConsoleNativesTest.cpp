@@ -229,16 +229,26 @@ TEST_F(ConsoleNativesTest, ClockAndUnClockMeasureMillisecondsAcrossTheWrap)
 	EXPECT_NEAR(Clocked(A, 1, Once, 1000012u), (Once + 1000000.f) * 1e-6f, 1e-4f);
 
 	// The debug pair works on the ScriptDebug statistic.
+	if (!GStats.DwordValues.IsValidIndex(GEngineStats.STATS_Game_ScriptDebug))
+		GEngineStats.Init();
 	const DWORD Before = GStats.GetDword(GEngineStats.STATS_Game_ScriptDebug);
 	GSeamCycles = 500;
 	GNativeCyclesSeam = &SeamCycles;
 	EXPECT_TRUE(CallNative(A, A, NativeOf(TEXT("intAActorexecDebugClock")), [](FScriptAssembler&) {}, nullptr));
 	GSeamCycles = 1512;
 	EXPECT_TRUE(CallNative(A, A, NativeOf(TEXT("intAActorexecDebugUnclock")), [](FScriptAssembler&) {}, nullptr));
-	if (GStats.DwordValues.IsValidIndex(GEngineStats.STATS_Game_ScriptDebug))
-	{
-		EXPECT_EQ(GStats.GetDword(GEngineStats.STATS_Game_ScriptDebug) - Before, 1000u);
-	}
+	ASSERT_TRUE(GStats.DwordValues.IsValidIndex(GEngineStats.STATS_Game_ScriptDebug));
+	EXPECT_EQ(GStats.GetDword(GEngineStats.STATS_Game_ScriptDebug) - Before, 1000u);
+	// A pair closer together than the clock's own cost counts 0, not a
+	// wrapped four seconds; an unclock without its clock counts nothing.
+	const DWORD Mid = GStats.GetDword(GEngineStats.STATS_Game_ScriptDebug);
+	GSeamCycles = 2000;
+	EXPECT_TRUE(CallNative(A, A, NativeOf(TEXT("intAActorexecDebugClock")), [](FScriptAssembler&) {}, nullptr));
+	GSeamCycles = 2005;
+	EXPECT_TRUE(CallNative(A, A, NativeOf(TEXT("intAActorexecDebugUnclock")), [](FScriptAssembler&) {}, nullptr));
+	EXPECT_TRUE(CallNative(A, A, NativeOf(TEXT("intAActorexecDebugUnclock")), [](FScriptAssembler&) {}, nullptr));
+	EXPECT_EQ(GStats.GetDword(GEngineStats.STATS_Game_ScriptDebug), Mid);
+	GNativeCyclesSeam = nullptr;
 }
 
 TEST_F(ConsoleNativesTest, ErrorLogsThroughTheFrameAndDestroysTheActor)

@@ -242,7 +242,47 @@ TEST(BasePackagesChild, LoadedLayoutsMatchTheTables)
 	FBaseLoad Load;
 	ASSERT_TRUE(Load.Start());
 	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Core"), LF_NoWarning), nullptr);
-	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+	{
+		// This program lacks the module that serves Engine's content-cache
+		// classes: their natives stay unbound, one warning per class naming
+		// every one of them.
+		ZrTest::FLogCapture Log;
+		// Warnings pass once the system object exists, as in the game.
+		const UBOOL SavedSysCreated = GSysCreated;
+		GSysCreated = 1;
+		ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("Engine"), LF_NoWarning), nullptr);
+		GSysCreated = SavedSysCreated;
+		std::vector<std::string> Unbound;
+		for (const std::string& L : Log.NarrowLines())
+			if (L.find("left unbound") != std::string::npos)
+				Unbound.push_back(L);
+		INT Classes = 0;
+		for (TObjectIterator<UClass> It; It; ++It)
+		{
+			if (It->GetOuter() != FindObject<UPackage>(nullptr, TEXT("Engine")))
+				continue;
+			std::vector<std::string> Names;
+			for (UField* F = It->Children; F; F = F->Next)
+				if (UFunction* Func = Cast<UFunction>(F))
+					if ((Func->FunctionFlags & FUNC_Native) && !Func->Func)
+						Names.push_back(Narrow(Func->GetName()));
+			if (Names.empty())
+				continue;
+			Classes++;
+			const std::string Head = "Warning: Class " + Narrow(*It->GetPathName()) + ": ";
+			INT Lines = 0;
+			for (const std::string& L : Unbound)
+				if (L.rfind(Head, 0) == 0)
+				{
+					Lines++;
+					for (const std::string& Name : Names)
+						EXPECT_NE(L.find(Name), std::string::npos) << L << " lacks " << Name;
+				}
+			EXPECT_EQ(Lines, 1) << Head;
+		}
+		EXPECT_GE(Classes, 1);
+		EXPECT_EQ(INT(Unbound.size()), Classes);
+	}
 
 	// Core: the object header, the math structs, Commandlet.
 	EXPECT_NE(UObject::StaticClass()->GetLinker(), nullptr);

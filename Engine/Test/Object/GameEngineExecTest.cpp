@@ -723,14 +723,19 @@ TEST_F(FGameEngineExecTest, OtherLinesGoOnAfterTheSetRestrictions)
 TEST_F(FGameEngineExecTest, IllegalSetInNetworkPlayIsRefused)
 {
 	MakeSetTestClasses();
+	UClass* Class = FindObject<UClass>(ANY_PACKAGE, TEXT("ExecSetActor"));
+	ASSERT_NE(Class, nullptr);
+	UProperty* Plain = FindField<UProperty>(Class, TEXT("Plain"));
+	ASSERT_NE(Plain, nullptr);
+	INT* Value = reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Class->GetDefaultObject()) + Plain->Offset);
+	*Value = 7;
 	Info->NetMode = NM_Client;
-	EXPECT_EXIT(
-	    {
-		    FReplies Ar;
-		    const UBOOL bHandled = Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar);
-		    exit(bHandled ? 3 : 4);
-	    },
-	    testing::ExitedWithCode(3), "");
+	FReplies Ar;
+	EXPECT_TRUE(Engine->Exec(TEXT("SET ExecSetActor Plain 1"), Ar));
+	EXPECT_EQ(Ar.Lines, FLines{"Sorry, using the console to modify the value of ExecSetActor.Plain is not allowed "
+	                           "during network play!"});
+	EXPECT_EQ(*Value, 7);
+	*Value = 0;
 }
 
 // "failed" with no connection being set up shows the failure progress; with

@@ -5,6 +5,10 @@
 #include "Object/HeadlessClient.h"
 
 #include <limits>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
 
 using namespace ZrTickTest;
 
@@ -154,6 +158,57 @@ TEST_F(GameEngineTick, ClientTravelIsRecordedInTheViewport)
 	EXPECT_TRUE(Log.HasPrefix("Error: Cast of Player ")) << Log.NarrowLines().size();
 	EXPECT_EQ(Viewport->PendingTravelURL, FString(TEXT("?closed")));
 	appNetDestroyObject(Remote);
+}
+
+// An address of another protocol typed at the local console leaves the game
+// for the system's opener (here a fake one that writes what it was given).
+TEST_F(GameEngineTick, AWebAddressTypedAtTheConsoleReachesTheOpener)
+{
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Engine->Client = Client;
+	FStringOutputDevice Out;
+	EXPECT_TRUE(Engine->Exec(TEXT("OPEN http://127.0.0.1/x"), Out));
+	EXPECT_EQ(Viewport->PendingTravelURL, FString(TEXT("http://127.0.0.1/x")));
+	const UBOOL SavedExit = GIsRequestingExit;
+	GIsRequestingExit = 0;
+	Engine->Tick(0.05f);
+	EXPECT_EQ(Viewport->PendingTravelURL.Len(), 0);
+	ASSERT_NE(appPendingLaunchURL(), nullptr);
+	EXPECT_EQ(FString(appPendingLaunchURL()), FString(TEXT("http://127.0.0.1/x")));
+	EXPECT_TRUE(GIsRequestingExit);
+	GIsRequestingExit = SavedExit;
+
+	// The opener that runs at exit: a fake one on the path.
+	char Dir[] = "/tmp/zropenerXXXXXX";
+	ASSERT_NE(mkdtemp(Dir), nullptr);
+	const std::string Fake = std::string(Dir) + "/xdg-open", OutFile = std::string(Dir) + "/out";
+	{
+		FILE* F = fopen(Fake.c_str(), "w");
+		ASSERT_NE(F, nullptr);
+		fputs("#!/bin/sh\nprintf '%s' \"$1\" > \"$ZR_URL_OUT\"\n", F);
+		fclose(F);
+	}
+	chmod(Fake.c_str(), 0700);
+	const std::string OldPath = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+	setenv("PATH", (std::string(Dir) + ":" + OldPath).c_str(), 1);
+	setenv("ZR_URL_OUT", OutFile.c_str(), 1);
+	void* Handle = appLaunchPendingURL();
+	setenv("PATH", OldPath.c_str(), 1);
+	unsetenv("ZR_URL_OUT");
+	ASSERT_NE(Handle, nullptr);
+	INT Code = -1;
+	EXPECT_TRUE(appWaitForProc(Handle, &Code));
+	std::string Opened;
+	if (FILE* F = fopen(OutFile.c_str(), "r"))
+	{
+		char Buf[256] = {};
+		Opened = fgets(Buf, sizeof(Buf), F) ? Buf : "";
+		fclose(F);
+	}
+	EXPECT_EQ(Opened, "http://127.0.0.1/x");
+	(void)system((std::string("rm -rf '") + Dir + "'").c_str());
+	Engine->Client = nullptr;
 }
 
 // A controller that a viewport still views through is destroyed: the

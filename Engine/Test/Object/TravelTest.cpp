@@ -253,6 +253,42 @@ TEST_F(FTravelTest, AServerTravelExportsEachNamedPlayer)
 		PC->Player = nullptr;
 }
 
+// Unclaimed entries go on with every server travel, held to the newest 256
+// (the player's own entry made the newest each time).
+TEST_F(FTravelTest, UnclaimedTravelEntriesAreCappedOldestFirst)
+{
+	FTestPair P;
+	Level->TravelMap.Set(TEXT("Gone"), TEXT("kept"));
+	APlayerController* Remote = Player(P.ServerSide, TEXT("Probe"), 1);
+	for (INT Round = 0; Round < 3; Round++)
+	{
+		FTravelPairs Travel, Addresses;
+		appExportServerTravel(Level, Travel, Addresses);
+		ASSERT_NE(Travel.Find(TEXT("Gone")), nullptr) << Round;
+		EXPECT_NE(Travel.Find(TEXT("Probe")), nullptr) << Round;
+		EXPECT_EQ(Travel.Num(), 2) << Round;
+		Level->TravelMap = Travel;
+		Level->TravelAddresses = Addresses;
+	}
+	Level->TravelMap.Empty();
+	for (INT i = 0; i < 300; i++)
+		Level->TravelMap.Set(*FString::Printf(TEXT("Name%03i"), i), TEXT("x"));
+	FTravelPairs Travel, Addresses;
+	FLevelLog Log;
+	appExportServerTravel(Level, Travel, Addresses);
+	EXPECT_EQ(Travel.Num(), 256);
+	// 300 names and the player's: the 45 oldest go, the player stays.
+	EXPECT_EQ(Travel.Find(TEXT("Name044")), nullptr);
+	EXPECT_NE(Travel.Find(TEXT("Name045")), nullptr);
+	EXPECT_NE(Travel.Find(TEXT("Name299")), nullptr);
+	EXPECT_NE(Travel.Find(TEXT("Probe")), nullptr);
+	EXPECT_TRUE(Log.Has("Log: Server travel: 45 unclaimed travel entries dropped, the newest 256 kept"));
+	Level->TravelMap.Empty();
+	Level->TravelAddresses.Empty();
+	P.ServerSide->Actor = nullptr;
+	Remote->Player = nullptr;
+}
+
 // The travel data of a remote player is handed back when it comes from the
 // recorded host, whatever its port now.
 TEST(TravelAddress, PortsAreNotCompared)

@@ -256,6 +256,43 @@ TEST_F(ParticleSystem, TheProjectorQueryStoresItsCount)
 	Actor->ParticleMaterial->NumProjectors = 9;
 	EXPECT_EQ(Actor->CheckForProjectors(), 0);
 	EXPECT_EQ(Actor->ParticleMaterial->NumProjectors, 0);
+
+	// Five projectors over the emitter that project onto particles and one
+	// whose tag filter names another actor: the material holds four.
+	ASSERT_NE(Level->CollisionHash, nullptr);
+	ASSERT_TRUE(Actor->BoundingBox.IsValid);
+	UTexture* Image = ConstructObject<UTexture>(UTexture::StaticClass(), Pkg);
+	std::vector<AProjector*> Projectors;
+	for (INT i = 0; i < 6; i++)
+	{
+		// Above the emitter, looking down over it (its volume is its box).
+		AProjector* P = static_cast<AProjector*>(Level->SpawnActor(
+		    AProjector::StaticClass(), NAME_None, FVector(0, 0, 200.f + 10.f * i), FRotator(-16384, 0, 0)));
+		ASSERT_NE(P, nullptr);
+		P->bAttachParticles = 1;
+		P->ProjectedMaterial = Image;
+		Image->USize = Image->VSize = 256;
+		P->DrawScale = 1.f;
+		P->FieldOfView = 0;
+		P->TraceDistance = 1000;
+		P->AttachTag = i == 0 ? FName(TEXT("SomeoneElse")) : NAME_None;
+		P->CalcMatrix();
+		// Filed where point checks with extent find it.
+		P->bBlockExtentChecks = 1;
+		P->SetCollision(0, 0);
+		P->SetCollision(1, 0);
+		Projectors.push_back(P);
+	}
+	Actor->ParticleMaterial->NumProjectors = 0;
+	EXPECT_EQ(Actor->CheckForProjectors(), 4);
+	EXPECT_EQ(Actor->ParticleMaterial->NumProjectors, 4);
+	// The filtered one only: nothing.
+	for (INT i = 1; i < 6; i++)
+		Projectors[i]->bAttachParticles = 0;
+	EXPECT_EQ(Actor->CheckForProjectors(), 0);
+	EXPECT_EQ(Actor->ParticleMaterial->NumProjectors, 0);
+	for (AProjector* P : Projectors)
+		Level->DestroyActor(P);
 }
 
 TEST_F(ParticleSystem, RenderDrawsEnabledEmittersForAViewerThatShowsParticles)

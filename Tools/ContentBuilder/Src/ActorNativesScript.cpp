@@ -207,17 +207,31 @@ UBOOL appAddActorNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, F
 		           {TEXT("GetUrlOption"), 0, {{TEXT("Option"), Str, 0}}, &Str},
 		       });
 	else if (IsPlayer)
+	{
 		bOk = Declare(B, {
+		                     // A call the server sends to the player's machine.
 		                     {TEXT("ClientTravel"),
 		                      0,
 		                      {{TEXT("URL"), Str, 0}, {TEXT("TravelType"), Byte, Opt}, {TEXT("bItems"), Bool, Opt}},
-		                      nullptr},
+		                      nullptr,
+		                      DWORD(FUNC_Net) | DWORD(FUNC_NetReliable)},
 		                     {TEXT("GetPlayerNetworkAddress"), 0, {}, &Str},
 		                     {TEXT("GetServerNetworkAddress"), 0, {}, &Str},
 		                     {TEXT("CopyToClipboard"), 0, {{TEXT("Text"), Str, 0}}, nullptr},
 		                     {TEXT("PasteFromClipboard"), 0, {}, &Str},
 		                     {TEXT("GetURLProtocol"), 0, {}, &Str},
 		                 });
+		// Sent under ClientHearSound's condition (Role == ROLE_Authority).
+		UFunction* Travel = FindField<UFunction>(B.GetClass(), TEXT("ClientTravel"));
+		UFunction* Hear = FindField<UFunction>(B.GetClass(), TEXT("ClientHearSound"));
+		if (bOk && (!Travel || !Hear))
+		{
+			Error = FString::Printf(TEXT("%s: ClientTravel needs ClientHearSound's condition"), ClassName);
+			return 0;
+		}
+		if (bOk)
+			B.SetRepOffset(Travel, Hear->RepOffset);
+	}
 	else if (IsLevelInfo)
 		bOk = Declare(B, {
 		                     {TEXT("DetailChange"), 0, {{TEXT("NewDetailMode"), Byte, 0}}, nullptr},

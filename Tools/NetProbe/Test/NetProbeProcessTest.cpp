@@ -2884,7 +2884,8 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 {
 	FProcessRoot R;
 	R.bServerStdin = true;
-	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestTravel=True\n";
+	// A countdown long enough that the probe below cannot miss it.
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestTravel=True\n[IpDrv.TcpNetDriver]\nServerTravelPause=12.0\n";
 	const int Port = ScenarioPort();
 	FServer Server(R, Port, false);
 	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
@@ -2899,16 +2900,13 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 		usleep(50000);
 	ASSERT_TRUE(Has(Server.Log(), "TestInventory Charge=2")) << Server.Log();
 	ASSERT_TRUE(Server.Command("SERVERTRAVEL TestMap2"));
-	// During the countdown (4 s) a new connection gets no answer at all.
+	// During the countdown (12 s) a new connection gets no answer at all.
 	usleep(500000);
 	const std::string Ignored = Probe(
 	    R, {"script", Address, "HELLO REVISION=0 MINVER=3140 VER=3183", "--", "MULTIHOME=127.0.0.3"}, nullptr, "ignored");
-	const bool bStillCounting = !Has(Server.Log(), "Server switch level");
-	if (bStillCounting)
-	{
-		EXPECT_FALSE(Has(Ignored, "RECV ")) << Ignored;
-	}
-	for (int i = 0; i < 300 && !Has(Server.Log(), "Bringing Level TestMap2.MyLevel up for play"); i++)
+	ASSERT_FALSE(Has(Server.Log(), "Server switch level")) << "the probe came after the countdown";
+	EXPECT_FALSE(Has(Ignored, "RECV ")) << Ignored;
+	for (int i = 0; i < 500 && !Has(Server.Log(), "Bringing Level TestMap2.MyLevel up for play"); i++)
 		usleep(50000);
 	std::string Log = Server.Log();
 	const size_t Exported = Log.find("Exporting travelling actor of class TestGame.TestInventory");
@@ -2919,11 +2917,7 @@ TEST(NetProbeProcessChild, ServerTravelCarriesThePlayersItems)
 	ASSERT_NE(Up, std::string::npos) << Log;
 	EXPECT_LT(Exported, Switched);
 	EXPECT_LT(Switched, Up);
-	// A busy machine may start the probe only after the countdown.
-	if (bStillCounting)
-	{
-		EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
-	}
+	EXPECT_TRUE(Has(Log, "NotifyAcceptingConnection: Server MyLevel refused")) << Log;
 	const std::string Charge = LastChargeBefore(Log, Switched);
 	ASSERT_FALSE(Charge.empty()) << Log;
 	// The old connection went with the old level.

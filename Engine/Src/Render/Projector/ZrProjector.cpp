@@ -332,7 +332,7 @@ void AProjector::Attach(FLOAT FadeInDuration)
 			}
 		}
 	}
-	GStats.AddDword(GEngineStats.STATS_Projector_Attach, appCycles() - StartCycles - 12);
+	GStats.AddDword(GEngineStats.STATS_Projector_Attach, appCyclesSince(StartCycles));
 	unguard;
 }
 
