@@ -71,4 +71,4 @@ inline constexpr FTerrainViewDecal GTerrainViewDecals[] = {
 
 // The start: looking east over the terrain from its west side.
 inline constexpr FLOAT TERRAINVIEW_START_X = -440.f, TERRAINVIEW_START_Y = 0.f, TERRAINVIEW_START_Z = -60.f;
-inline constexpr INT TERRAINVIEW_START_YAW = 0, TERRAINVIEW_START_PITCH = -4096;
+inline constexpr INT TERRAINVIEW_START_YAW = 0, TERRAINVIEW_START_PITCH = 0;
