@@ -6,6 +6,7 @@
 # These become the suites' COST; the order is all they change.
 set(ZR_SUITE_COSTS
   NetProbeProcess=220
+  MapJoinRun=150
   KorrinWindow=110
   NetProbeScale=76
   LauncherRunTest=44
@@ -34,6 +35,7 @@ set(ZR_SUITE_COSTS
 set(ZR_SUITE_SHARDS
   NetProbeProcess=4
   KorrinWindow=2
+  MapJoinRun=3
 )
 
 # Suites of a program that also hold tests of another kind: the windowed

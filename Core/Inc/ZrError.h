@@ -112,6 +112,20 @@ template <typename... A> ZR_NORETURN inline void appErrorf(EName Event, TFmt<A..
 	appErrorfArgs(Event, Fmt.Text(), Pack.View());
 }
 
+// Faults of outside data (a package, a packet, an ini line, script): the
+// code that meets one warns and takes a safe fallback instead of ending the
+// process. appFirstFault answers 1 for the first report of a site (its
+// text's address) and a key (the object concerned, or null) and 0 after
+// that; it keeps at most 8192 pairs, later new pairs answer 0.
+UBOOL appFirstFault(const void* Site, const void* Key);
+void appFaultfArgs(const void* Key, const TCHAR* Fmt, const FFormatArgs& Args);
+// One warning (GLog, under Warning) per site and key.
+template <typename... A> inline void appFaultf(const void* Key, TFmt<A...> Fmt, const A&... Args)
+{
+	const TFormatArgPack<A...> Pack(Args...);
+	appFaultfArgs(Key, Fmt.Text(), Pack.View());
+}
+
 // Throws the formatted text (at most 4095 characters) as an FLoadError.
 ZR_NORETURN void appThrowfArgs(const TCHAR* Fmt, const FFormatArgs& Args);
 template <typename... A> ZR_NORETURN inline void appThrowf(TFmt<A...> Fmt, const A&... Args)

@@ -5,7 +5,10 @@
 
 #include "Core.h"
 
+#include <unordered_map>
+
 class AActor;
+class ULevel;
 class FLevelSceneNode;
 class FRenderInterface;
 
@@ -33,6 +36,16 @@ struct FCoronaRender
 	INT FreeSlot = 0;
 	INT NumVisibleLights = 0;
 
+	// Where each actor of one level stood in its actor list when the map
+	// was built, so that taking a slot need not walk the list. An entry is
+	// trusted only while the list still holds that actor there; the map is
+	// rebuilt when it misses, at most once a frame unless the list changed.
+	std::unordered_map<AActor*, INT> ActorIndices;
+	ULevel* IndexedLevel = nullptr;
+	INT IndexedCount = 0;
+	INT IndexedFrame = -1;
+	INT Frame = 0;
+
 	FCoronaRender() { Reset(); }
 	// Forgets every corona and the frame's visible lights.
 	void Reset();
@@ -46,7 +59,11 @@ struct FCoronaRender
 	// Whether something hides the light from the eye (tests again only
 	// after a random third to two thirds of a second).
 	UBOOL IsOccluded(FLevelSceneNode* SceneNode, AActor* Light);
-	// Fades a visible, unoccluded corona in, taking a slot for a new one.
+	// The index of Light in its level's actor list, or INDEX_NONE (with
+	// one warning per light) when the list does not hold it.
+	INT ActorIndexOf(AActor* Light);
+	// Fades a visible, unoccluded corona in, taking a slot for a new one
+	// (none for a light missing from its level's list).
 	void AddCoronaLight(FLevelSceneNode* SceneNode, AActor* Light, FLOAT Step);
 	// Fades, tests and draws every corona over the finished scene.
 	void RenderCoronas(FLevelSceneNode* SceneNode, FRenderInterface* RI);

@@ -86,8 +86,20 @@ UCacheManager* UCacheManager::GetDefaultCache()
 void UCacheManager::InitCacheManager(DWORD Flags)
 {
 	guard(UCacheManager::InitCacheManager);
+	// A manager whose class a package gave another layout keeps no cache:
+	// the native code knows only its own.
 	if (INT(sizeof(UCacheManager)) != GetClass()->GetPropertiesSize())
-		appFailAssert("sizeof(UCacheManager)==UCacheManager::StaticClass()->GetPropertiesSize()", __FILE__, __LINE__);
+	{
+		static const TCHAR Site[] = TEXT("cache manager layout");
+		if (appFirstFault(Site, this))
+			GLog->Logf(NAME_Error, TEXT("%s: its class holds %i bytes of properties, not %i; the cache stays empty"),
+			           *GetFullName(), GetClass()->GetPropertiesSize(), INT(sizeof(UCacheManager)));
+		delete FileManager;
+		delete Tracker;
+		FileManager = nullptr;
+		Tracker = nullptr;
+		return;
+	}
 	// The manager owns what it held before.
 	delete FileManager;
 	delete Tracker;
@@ -106,8 +118,8 @@ void UCacheManager::InitCache(const TCHAR* Kind)
 	if (!Tracker || !FileManager)
 		InitCacheManager(CFF_Append);
 	GLog->Logf(NAME_RecordCache, TEXT("Initialization of Tracker & FileManager took %f ms"), Milliseconds(Start));
-	check(Tracker);
-	check(FileManager);
+	if (!Tracker || !FileManager)
+		return;
 	Start = appSeconds();
 	if (!Tracker->Initialized())
 		ScanDirectories(Tracker);
@@ -125,8 +137,7 @@ void UCacheManager::InitCache(const TCHAR* Kind)
 void UCacheManager::ScanDirectories(FCacheTracker* InTracker)
 {
 	guard(UCacheManager::ScanDirectories);
-	check(Tracker);
-	if (!InTracker || !GSys)
+	if (!Tracker || !InTracker || !GSys)
 		return;
 	for (INT p = 0; p < GSys->Paths.Num(); p++)
 	{
@@ -202,10 +213,8 @@ void UCacheManager::SaveNewPackages(FCacheTracker* InTracker, FCacheFileManager*
                                     const FString* CacheFileName)
 {
 	guard(UCacheManager::SaveNewPackages);
-	if (!InTracker)
-		appFailAssert("InTracker", __FILE__, __LINE__);
-	if (!InFileManager)
-		appFailAssert("InFileManager", __FILE__, __LINE__);
+	if (!InTracker || !InFileManager)
+		return;
 	if (!Tracker)
 		Tracker = InTracker;
 	if (!FileManager)

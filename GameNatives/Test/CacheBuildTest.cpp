@@ -264,3 +264,26 @@ TEST_F(CacheBuildTest, RegistryEnumerationFromTheCache)
 	Cache->GameRecords.Empty();
 }
 } // namespace
+
+// A manager whose class a package gave another size keeps an empty cache:
+// one error, no tracker or file manager, no records, no files.
+TEST_F(CacheBuildTest, AManagerOfAnotherSizeStaysEmpty)
+{
+	InstallMaps({"DM-Sized"});
+	UClass* Class = UCacheManager::StaticClass();
+	const INT Size = Class->GetPropertiesSize();
+	Class->SetPropertiesSize(Size + 8);
+	FArray* Maps = Manager->GetRecords(TEXT("Map"));
+	Manager->GetRecords(TEXT("Map"));
+	Class->SetPropertiesSize(Size);
+	ASSERT_NE(Maps, nullptr);
+	EXPECT_EQ(Maps->Num(), 0);
+	EXPECT_EQ(Manager->Tracker, nullptr);
+	EXPECT_EQ(Manager->FileManager, nullptr);
+	EXPECT_EQ(Count("Error: "), 1);
+	EXPECT_EQ(Count("RecordCache: ScanDirectories took "), 0);
+	// With its own size again the same manager builds its cache.
+	Manager->GetRecords(TEXT("Map"));
+	EXPECT_NE(Manager->Tracker, nullptr);
+	EXPECT_EQ(Count("RecordCache: ScanDirectories took "), 1);
+}

@@ -200,6 +200,41 @@ void appErrorfArgs(EName Event, const TCHAR* Fmt, const FFormatArgs& Args)
 	FatalFallback();
 }
 
+UBOOL appFirstFault(const void* Site, const void* Key)
+{
+	// An open-addressed table of twice the pairs it may keep.
+	struct FPair
+	{
+		const void* Site;
+		const void* Key;
+	};
+	static FPair Seen[16384];
+	static INT NumSeen = 0;
+	const QWORD Hash = (QWORD(reinterpret_cast<uintptr_t>(Site)) * 0x9E3779B97F4A7C15ull) ^
+	                   (QWORD(reinterpret_cast<uintptr_t>(Key)) * 0xC2B2AE3D27D4EB4Full);
+	for (DWORD i = DWORD(Hash >> 40), Probes = 0; Probes < ARRAY_COUNT(Seen); i++, Probes++)
+	{
+		FPair& P = Seen[i % ARRAY_COUNT(Seen)];
+		if (!P.Site)
+		{
+			if (NumSeen >= INT(ARRAY_COUNT(Seen) / 2))
+				return 0;
+			P = {Site, Key};
+			NumSeen++;
+			return 1;
+		}
+		if (P.Site == Site && P.Key == Key)
+			return 0;
+	}
+	return 0;
+}
+
+void appFaultfArgs(const void* Key, const TCHAR* Fmt, const FFormatArgs& Args)
+{
+	if (appFirstFault(Fmt, Key))
+		GLog->LogfArgs(NAME_Warning, Fmt, Args);
+}
+
 void appThrowfArgs(const TCHAR* Fmt, const FFormatArgs& Args)
 {
 	TCHAR Buf[4096];

@@ -465,9 +465,14 @@ void execClassContext(UObject*, FFrame& Stack, void* Result)
 		SkipContextMember(Stack, Result);
 		return;
 	}
-	Stack.Code += 3;
 	if (C->Defaults.Num() != C->GetPropertiesSize())
-		appFailAssert("Defaults.Num()==GetPropertiesSize()", __FILE__, __LINE__);
+	{
+		// A class without its defaults (a failed load) reads as none.
+		appFaultf(C, TEXT("%s has no defaults to read"), *C->GetFullName());
+		SkipContextMember(Stack, Result);
+		return;
+	}
+	Stack.Code += 3;
 	Stack.Step(reinterpret_cast<UObject*>(C->Defaults.GetData()), Result);
 }
 

@@ -399,7 +399,15 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	// The player leaves the controller it had.
 	if (InPlayer->Actor)
 		InPlayer->Actor->Player = nullptr;
-	check(Player == NULL);
+	if (Player)
+	{
+		// A game's login (script) may hand out a controller another player
+		// holds: that player loses it.
+		appFaultf(this, TEXT("%s already has a player; the new one takes it over"), GetName());
+		if (Player->Actor == this)
+			Player->Actor = nullptr;
+		Player = nullptr;
+	}
 	Player = InPlayer;
 	InPlayer->Actor = this;
 	InPlayer->ScriptController = this;

@@ -13,12 +13,25 @@
 
 namespace
 {
+// Lookups that found no property: an evaluation that met one sends
+// nothing of its class.
+INT GRepPropertyMisses = 0;
+
 // The property Name declared by Class (Actor's properties are found in
-// Actor's class even when a subclass appends them). A class without it is
-// a fatal error: the names are fixed by the classes' tables.
+// Actor's class even when a subclass appends them). The names are fixed by
+// the classes' tables, but a package may declare the class without one:
+// then the class's native replication is refused (logged once) and its
+// properties are sent by no native condition.
 UProperty* FindRepProperty(UClass* Class, const TCHAR* Name)
 {
-	return FindObjectChecked<UProperty>(Class, Name);
+	if (UProperty* P = FindObject<UProperty>(Class, Name))
+		return P;
+	GRepPropertyMisses++;
+	if (Class->ClassFlags & CLASS_NativeReplication)
+		GLog->Logf(NAME_Warning, TEXT("%s declares no replicated property %s: its native replication is refused"),
+		           *Class->GetFullName(), Name);
+	Class->ClassFlags &= ~CLASS_NativeReplication;
+	return nullptr;
 }
 
 // One cached property handle per append site: each expansion is its own
@@ -41,13 +54,41 @@ struct FRepList
 	UActorChannel* Channel;
 	INT* Ptr;
 
-	BYTE* Cur(UProperty* P, INT E = 0) const { return reinterpret_cast<BYTE*>(Actor) + P->Offset + E * P->ElementSize; }
-	BYTE* Old(UProperty* P, INT E = 0) const { return Recent + P->Offset + E * P->ElementSize; }
-	void Add(UProperty* P, INT E = 0) { *Ptr++ = INT(P->RepIndex) + E; }
+	INT* Start;
+	INT Misses;
 
-	UBOOL DiffBytes(UProperty* P, INT Size, INT E = 0) const { return appMemcmp(Cur(P, E), Old(P, E), Size) != 0; }
+	// A property that was not found reads as zeros (a fresh block each
+	// time) and is never listed.
+	static BYTE* Nothing()
+	{
+		alignas(16) static BYTE Blocks[4][64];
+		static INT Next = 0;
+		BYTE* B = Blocks[Next++ & 3];
+		appMemzero(B, sizeof(Blocks[0]));
+		return B;
+	}
+	BYTE* Cur(UProperty* P, INT E = 0) const
+	{
+		return P ? reinterpret_cast<BYTE*>(Actor) + P->Offset + E * P->ElementSize : Nothing();
+	}
+	BYTE* Old(UProperty* P, INT E = 0) const { return P ? Recent + P->Offset + E * P->ElementSize : Nothing(); }
+	void Add(UProperty* P, INT E = 0)
+	{
+		if (P)
+			*Ptr++ = INT(P->RepIndex) + E;
+	}
+	// The end of the list: what this evaluation appended, unless it met a
+	// missing property.
+	INT* End() const { return GRepPropertyMisses != Misses ? Start : Ptr; }
+
+	UBOOL DiffBytes(UProperty* P, INT Size, INT E = 0) const
+	{
+		return P && appMemcmp(Cur(P, E), Old(P, E), Size) != 0;
+	}
 	UBOOL DiffBool(UProperty* P) const
 	{
+		if (!P)
+			return 0;
 		const BITFIELD Mask = static_cast<UBoolProperty*>(P)->BitMask;
 		BITFIELD A, B;
 		appMemcpy(&A, Cur(P), sizeof(A));
@@ -108,7 +149,7 @@ struct FRepList
 
 FRepList MakeList(AActor* Actor, BYTE* Recent, INT* Ptr, UPackageMap* Map, UActorChannel* Channel)
 {
-	return FRepList{Actor, Recent, Map, Channel, Ptr};
+	return FRepList{Actor, Recent, Map, Channel, Ptr, Ptr, GRepPropertyMisses};
 }
 
 UBOOL NativeReplicated(UClass* Class)
@@ -132,6 +173,12 @@ AActor* ViewTargetOf(APlayerController* PC)
 	return PC;
 }
 } // namespace
+
+// The lookup of the replication conditions, for the tests.
+UProperty* appFindRepProperty(UClass* Class, const TCHAR* Name)
+{
+	return FindRepProperty(Class, Name);
+}
 
 AActor* appReplicationViewTarget(APlayerController* PC)
 {
@@ -349,7 +396,7 @@ INT* AActor::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* /*Retire*/, 
 		R.RepByte(ZR_REP(AActor, RemoteRole));
 	R.RepBool(ZR_REP(AActor, bNetOwner));
 	R.RepBool(ZR_REP(AActor, bTearOff));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -363,7 +410,7 @@ void PawnTearOffGroup(FRepList& R)
 {
 	R.RepVec(ZR_REP(APawn, TearOffMomentum));
 	UProperty* HitFxProp = ZR_REP(APawn, HitFx);
-	for (INT i = 0; i < HitFxProp->ArrayDim; i++)
+	for (INT i = 0; HitFxProp && i < HitFxProp->ArrayDim; i++)
 		if (R.DiffBytes(HitFxProp, 4, i))
 			R.Add(HitFxProp, i);
 	R.Rep32(ZR_REP(APawn, HitFxTicker));
@@ -438,7 +485,7 @@ INT* APawn::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* 
 	if (!bTearOff && !bNetOwner && DOUBLE(T) - LastFull < 0.09)
 	{
 		R.RepObj(ZR_REP(APawn, PlayerReplicationInfo));
-		return R.Ptr;
+		return R.End();
 	}
 	// 4.
 	if (Channel)
@@ -493,7 +540,7 @@ INT* APawn::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* 
 				PawnTearOffGroup(R);
 		}
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -517,7 +564,7 @@ INT* AVehicle::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, IN
 	}
 	if (bRepInitial)
 		R.RepBool(ZR_REP(AVehicle, bHUDTrackVehicle));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -551,7 +598,7 @@ INT* AController::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire,
 		if (RemoteRole == ROLE_AutonomousProxy)
 			R.RepVec(ZR_REP(AActor, Location));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -575,7 +622,7 @@ INT* APlayerController::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* R
 		R.RepVec(ZR_REP(APlayerController, TargetViewRotation));
 		R.Rep32(ZR_REP(APlayerController, TargetEyeHeight));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -605,7 +652,7 @@ INT* APhysicsVolume::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Reti
 	}
 	if (bRepDirty)
 		R.RepVec(ZR_REP(APhysicsVolume, Gravity));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -629,7 +676,7 @@ INT* ALevelInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, 
 		R.Rep32(ZR_REP(ALevelInfo, RagdollTimeScale));
 		R.Rep32(ZR_REP(ALevelInfo, KarmaGravScale));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -657,7 +704,7 @@ INT* AMover::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT*
 	R.RepVec(ZR_REP(AMover, RealRotation));
 	R.RepByte(ZR_REP(AMover, StoppedPosition));
 	R.RepVec(ZR_REP(AActor, Velocity));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -717,7 +764,7 @@ INT* APlayerReplicationInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetireme
 		R.Rep32(ZR_REP(APlayerReplicationInfo, StartTime));
 		R.RepObj(ZR_REP(APlayerReplicationInfo, CustomReplicationInfo));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -770,7 +817,7 @@ INT* AGameReplicationInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement
 	}
 	else
 		R.Rep32(ZR_REP(AGameReplicationInfo, RemainingMinute));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -794,7 +841,7 @@ INT* ATeamInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, I
 		R.Rep32(ZR_REP(ATeamInfo, TeamColor));
 		R.Rep32(ZR_REP(ATeamInfo, AltTeamColor));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -814,7 +861,7 @@ INT* APickup::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT
 	R.RepBool(ZR_REP(AActor, bHidden));
 	if (bRepInitial)
 		R.RepVec(ZR_REP(AActor, Rotation));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -828,7 +875,7 @@ INT* AInventory::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, 
 	FRepList R = MakeList(this, Recent, Ptr, Map, Channel);
 	R.RepObj(ZR_REP(AInventory, ThirdPersonActor));
 	R.Rep32(ZR_REP(AInventory, Charge));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -844,7 +891,7 @@ INT* AWeapon::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT
 	R.RepObj(ZR_REP(AWeapon, Ammo), 1);
 	R.Rep32(ZR_REP(AWeapon, AmmoCharge), 0);
 	R.Rep32(ZR_REP(AWeapon, AmmoCharge), 1);
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -857,7 +904,7 @@ INT* AAmmunition::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire,
 		return Ptr;
 	FRepList R = MakeList(this, Recent, Ptr, Map, Channel);
 	R.Rep32(ZR_REP(AAmmunition, AmmoAmount));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -872,7 +919,7 @@ INT* APowerups::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, I
 	R.RepBool(ZR_REP(APowerups, bActivatable));
 	R.RepBool(ZR_REP(APowerups, bActive));
 	R.Rep32(ZR_REP(APowerups, NumCopies));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -902,7 +949,7 @@ INT* AWeaponAttachment::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* R
 		R.RepByte(ZR_REP(AWeaponAttachment, FiringMode));
 		R.RepBool(ZR_REP(AWeaponAttachment, bAutoFire));
 	}
-	return R.Ptr;
+	return R.End();
 	unguard;
 }
 
@@ -918,7 +965,7 @@ INT* AVoiceChatReplicationInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetir
 		R.RepBool(ZR_REP(AVoiceChatReplicationInfo, bEnableVoiceChat));
 	// With voice chat off the rest stays at home.
 	if (!bEnableVoiceChat)
-		return R.Ptr;
+		return R.End();
 	if (bRepInitial)
 	{
 		R.RepBool(ZR_REP(AVoiceChatReplicationInfo, bPrivateChat));
@@ -932,6 +979,6 @@ INT* AVoiceChatReplicationInfo::GetOptimizedRepList(BYTE* Recent, FPropertyRetir
 	}
 	if (bRepDirty || bRepInitial)
 		R.Rep32(ZR_REP(AVoiceChatReplicationInfo, DefaultChannel));
-	return R.Ptr;
+	return R.End();
 	unguard;
 }

@@ -715,7 +715,13 @@ FPointRegion MakePointRegion(UObject* Zone, INT LeafIndex, BYTE ZoneNumber)
 FPointRegion UModel::PointRegion(UObject* Zone, FVector Location) const
 {
 	guard(UModel::PointRegion);
-	check(Zone != nullptr);
+	// Without a default zone (a level whose info is gone) the answer is
+	// zone 0 of no zone actor.
+	if (!Zone)
+	{
+		appFaultf(this, TEXT("PointRegion of %s without a zone: zone 0"), *GetFullName());
+		return MakePointRegion(nullptr, INDEX_NONE, 0);
+	}
 	if (!Nodes.Num())
 		return MakePointRegion(Zone, INDEX_NONE, 0);
 	INT Node = 0, Last = 0, Side = 1;

@@ -182,7 +182,12 @@ UBOOL UClient::Exec(const TCHAR* Cmd, FOutputDevice& /*Ar*/)
 INT UClient::GetTextureLODBias(INT LODSet)
 {
 	guard(UClient::GetTextureLODBias);
-	check(LODSet >= 0 && LODSet < LODSET_MAX);
+	if (LODSet < 0 || LODSet >= LODSET_MAX)
+	{
+		// A texture group script set out of range has no bias.
+		appFaultf(nullptr, TEXT("Texture group %i is not below %i: no bias"), LODSet, INT(LODSET_MAX));
+		return 0;
+	}
 	check(PTextureDetail);
 	const INT Value = reinterpret_cast<const BYTE*>(&TextureDetailWord(LODSet))[0];
 	return Value - PTextureDetail->Names.Num() / 2;

@@ -240,7 +240,8 @@ UBOOL UViewport::Lock(BYTE* HitData, INT* HitSize)
 void UViewport::Unlock()
 {
 	guard(UViewport::Unlock);
-	check(Actor);
+	// (Script may have destroyed the viewport's actor during the frame:
+	// the device is unlocked all the same.)
 	check(RenDev);
 	check(HitSizes.Num() == 0);
 	RenDev->Unlock(FrameInterface);

@@ -94,7 +94,12 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, FVector Location, FRotat
 		GLog->Logf(NAME_Warning, TEXT("SpawnActor failed because %s is not an actor class"), Class->GetName());
 		return nullptr;
 	}
-	check(Class->Defaults.Num() == Class->GetPropertiesSize());
+	if (Class->Defaults.Num() != Class->GetPropertiesSize())
+	{
+		// A class whose defaults did not load spawns nothing.
+		appFaultf(Class, TEXT("SpawnActor failed because class %s has no defaults"), Class->GetName());
+		return nullptr;
+	}
 	AActor* Defaults = ActorDefaults(Class);
 	if (Defaults->bStatic || Defaults->bNoDelete)
 	{

@@ -730,7 +730,12 @@ void UTexture::CreateMips(UBOOL FullMips, UBOOL Downsample, UBOOL UseBorderColor
 	const SQWORD Texels0 = SQWORD(W0) * H0;
 	const UBOOL Palettised = Format == TEXF_P8;
 	if (Palettised && (!Palette || Palette->Colors.Num() < 256))
-		appFailAssert("Palette!=NULL", __FILE__, __LINE__);
+	{
+		// A package's palettised texture without a full palette keeps its
+		// mips.
+		appFaultf(this, TEXT("%s: no palette of 256 colours; no mips made"), *GetFullName());
+		return;
+	}
 	const BYTE* Data0 = Top.DataArray.GetData();
 	const SQWORD Have = Top.DataArray.Num();
 	switch (Format)

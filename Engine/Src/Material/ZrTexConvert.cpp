@@ -253,7 +253,8 @@ ETextureFormat UTexture::ConvertDXT(INT Mip, UBOOL ForceRGBA8, UBOOL To4444, BYT
 		Repacked = ConvertDXT5(M.DataArray.GetData(), M.DataArray.Num(), W, H, To4444, Out, ForceRGBA8);
 		break;
 	default:
-		appErrorf(TEXT("Invalid texture format passed to ConvertDXT"));
+		appFaultf(nullptr, TEXT("Invalid texture format passed to ConvertDXT"));
+		break;
 	}
 	M.DataArray.Unload();
 	return Repacked ? TEXF_DXT1 : TEXF_RGBA8;
@@ -271,7 +272,11 @@ ETextureFormat UTexture::ConvertDXT()
 		FMipmap& M = Mips(m);
 		M.DataArray.Load();
 		if (M.DataArray.Num() == 0)
-			appFailAssert("&Mips(m).DataArray(0)", __FILE__, __LINE__);
+		{
+			// A package's mip without data: the texture stays as it is.
+			appFaultf(this, TEXT("%s: mip %i holds no data; not converted"), *GetFullName(), m);
+			return static_cast<ETextureFormat>(Format);
+		}
 		const INT W = M.USize > 0 ? M.USize : 1, H = M.VSize > 0 ? M.VSize : 1;
 		BYTE* Out = nullptr;
 		const UBOOL Force = m > 0 && Decoded;

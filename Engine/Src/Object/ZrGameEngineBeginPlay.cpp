@@ -35,7 +35,15 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 			if (!A)
 				continue;
 			// (Emitter effects stay too once their class is built.)
-			if (!A->bStatic && !A->bNoDelete)
+			if (A == Info && !A->bStatic && !A->bNoDelete)
+			{
+				// A map whose level info is deletable (a downloaded one may
+				// be) still needs it in slot 0: it is the level's zone 0.
+				appFaultf(Info, TEXT("%s: the level info is neither static nor no-delete; kept"),
+				          *Level->GetFullName());
+				Info->bNoDelete = 1;
+			}
+			else if (!A->bStatic && !A->bNoDelete)
 			{
 				Level->DestroyActor(A);
 				continue;

@@ -10,19 +10,6 @@ FCoronaRender GCoronaRender;
 
 namespace
 {
-// The level index of an actor; a corona light missing from its level's
-// list is an internal fault.
-INT ActorIndexOf(AActor* Actor)
-{
-	ULevel* Level = Actor->XLevel;
-	if (Level)
-		for (INT i = 0; i < Level->Actors.Num(); i++)
-			if (Level->Actors(i) == Actor)
-				return i;
-	appErrorf(TEXT("Actor not found: %s"), *Actor->GetFullName());
-	return INDEX_NONE;
-}
-
 UBOOL HasTextureSkin(AActor* Actor)
 {
 	return Actor->Skins.Num() > 0 && Cast<UTexture>(Actor->Skins(0));
@@ -60,6 +47,40 @@ FLOAT appCoronaDistanceScale(FLOAT Distance)
 	return appIsFinite(K) ? std::clamp(K, 0.01f, 10.f) : 10.f;
 }
 
+INT FCoronaRender::ActorIndexOf(AActor* Light)
+{
+	ULevel* Level = Light->XLevel;
+	if (!Level)
+	{
+		appFaultf(Light, TEXT("Actor not found: %s"), *Light->GetFullName());
+		return INDEX_NONE;
+	}
+	auto Kept = [&]() -> INT
+	{
+		const auto It = ActorIndices.find(Light);
+		return It != ActorIndices.end() && Level->Actors.IsValidIndex(It->second) &&
+		               Level->Actors(It->second) == Light
+		           ? It->second
+		           : INDEX_NONE;
+	};
+	INT Index = IndexedLevel == Level ? Kept() : INDEX_NONE;
+	if (Index == INDEX_NONE &&
+	    (IndexedLevel != Level || IndexedCount != Level->Actors.Num() || IndexedFrame != Frame))
+	{
+		ActorIndices.clear();
+		for (INT i = 0; i < Level->Actors.Num(); i++)
+			if (AActor* A = Level->Actors(i))
+				ActorIndices.emplace(A, i);
+		IndexedLevel = Level;
+		IndexedCount = Level->Actors.Num();
+		IndexedFrame = Frame;
+		Index = Kept();
+	}
+	if (Index == INDEX_NONE)
+		appFaultf(Light, TEXT("Actor not found: %s"), *Light->GetFullName());
+	return Index;
+}
+
 void FCoronaRender::Reset()
 {
 	for (FCoronaSlot& Slot : Slots)
@@ -68,6 +89,10 @@ void FCoronaRender::Reset()
 	LastTime = 0.0;
 	FadeStep = 0.f;
 	FreeSlot = 0;
+	ActorIndices.clear();
+	IndexedLevel = nullptr;
+	IndexedCount = 0;
+	IndexedFrame = -1;
 }
 
 void FCoronaRender::ClearVisibleLights()
@@ -162,11 +187,12 @@ void FCoronaRender::AddCoronaLight(FLevelSceneNode* SceneNode, AActor* Light, FL
 		{
 			while (FreeSlot < MAX_CORONAS && Slots[FreeSlot].Actor)
 				FreeSlot++;
-			if (FreeSlot < MAX_CORONAS)
+			const INT Index = FreeSlot < MAX_CORONAS ? ActorIndexOf(Light) : INDEX_NONE;
+			if (Index != INDEX_NONE)
 			{
 				FCoronaSlot& New = Slots[FreeSlot];
 				New.Actor = Light;
-				New.ActorIndex = ActorIndexOf(Light);
+				New.ActorIndex = Index;
 				New.Fade = std::min(1.f, 2.f * Step * Rate);
 				New.Occluded = 0;
 				New.LastCheckTime = LastTime;
@@ -186,6 +212,7 @@ void FCoronaRender::RenderCoronas(FLevelSceneNode* SceneNode, FRenderInterface* 
 	const DOUBLE Now = GCurrentTime;
 	FadeStep = FLOAT(std::min(3.0 * (Now - LastTime), 1.0));
 	LastTime = Now;
+	Frame++;
 	// 3.
 	for (FCoronaSlot& Slot : Slots)
 		if (Slot.Actor)

@@ -103,7 +103,13 @@ void UModel::Render(FDynamicActor* Owner, FLevelSceneNode* SceneNode, FRenderInt
 		VertexBlend->Material =
 		    Cast<UMaterial>(UObject::StaticLoadObject(UMaterial::StaticClass(), nullptr, TEXT("Engine.LargeVertex"),
 		                                              nullptr, LF_NoWarning | LF_Quiet, nullptr));
-	check(VertexBlend->Material);
+	if (!VertexBlend->Material)
+	{
+		// The markers' material comes from the Engine package; one that
+		// lacks it draws the edges only.
+		appFaultf(nullptr, TEXT("No Engine.LargeVertex: brush vertices are not marked"));
+		return;
+	}
 	VertexBlend->ZWrite = 0;
 	VertexBlend->AlphaTest = 0;
 	FCanvasUtil Canvas(SceneNode->RenderTarget, RI);

@@ -514,7 +514,10 @@ void ATerrainInfo::CombineLayerWeights()
 			continue;
 		const INT Count = C.Layers.Num();
 		if (Count == 0 || Count > 5)
-			appErrorf(TEXT("CombineLayerWeights: invalid number of passes %d"), Count);
+		{
+			appFaultf(this, TEXT("CombineLayerWeights: invalid number of passes %d"), Count);
+			continue;
+		}
 		auto Slot = [&](INT k) -> FTerrainLayerSlot*
 		{
 			const INT L = C.Layers(k);

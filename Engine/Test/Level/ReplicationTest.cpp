@@ -515,6 +515,61 @@ TEST(Replication, ActorConditions)
 	EXPECT_EQ(RunChild("ReplicationChild.ActorConditions", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
+// A package's Pawn without a property its conditions name: the class's
+// native replication is refused with one warning, its properties are sent
+// by no native condition, and the actor's conditions still run for it.
+UProperty* appFindRepProperty(UClass* Class, const TCHAR* Name);
+
+TEST(ReplicationChild, AClassLackingAPropertyIsRefused)
+{
+	FBaseLoad Load;
+	ASSERT_TRUE(LoadBase(Load));
+	struct FWarnings : public FOutputDevice
+	{
+		std::vector<std::string> Lines;
+		void Serialize(const TCHAR* V, EName Event) override
+		{
+			if (Event == NAME_Warning)
+				Lines.push_back(Narrow(V));
+		}
+	} Warnings;
+	FOutputDevice* SavedLog = GLog;
+	const UBOOL SavedSysCreated = GSysCreated;
+	GLog = &Warnings;
+	GSysCreated = 1;
+	UProperty* Health = FindField<UProperty>(APawn::StaticClass(), TEXT("Health"));
+	ASSERT_NE(Health, nullptr);
+	Health->Rename(TEXT("HealthOfAnotherPackage"));
+	ALevelInfo* Info = MakeActor<ALevelInfo>(nullptr);
+	APawn* P = MakeActor<APawn>(Info);
+	P->RemoteRole = ROLE_SimulatedProxy;
+	P->bRepDirty = 1;
+	P->bTearOff = 1;
+	FEval E(P);
+	P->DrawScale = 3.f;
+	P->Health = 7;
+	E.Run();
+	EXPECT_EQ(APawn::StaticClass()->ClassFlags & CLASS_NativeReplication, 0u);
+	P->DrawScale = 4.f;
+	const FNames Second = E.Run();
+	EXPECT_NE(std::find(Second.begin(), Second.end(), "DrawScale"), Second.end()) << ::testing::PrintToString(Second);
+	EXPECT_EQ(std::find(Second.begin(), Second.end(), "HealthOfAnotherPackage"), Second.end());
+	EXPECT_EQ(appFindRepProperty(APawn::StaticClass(), TEXT("Health")), nullptr);
+	GLog = SavedLog;
+	GSysCreated = SavedSysCreated;
+	ASSERT_EQ(Warnings.Lines.size(), 1u) << ::testing::PrintToString(Warnings.Lines);
+	EXPECT_NE(Warnings.Lines[0].find("declares no replicated property Health: its native replication is refused"),
+	          std::string::npos)
+	    << Warnings.Lines[0];
+	EndChild();
+}
+
+TEST(Replication, AClassLackingAPropertyIsRefused)
+{
+	EXPECT_EQ(RunChild("ReplicationChild.AClassLackingAPropertyIsRefused", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}
+
 TEST(ReplicationChild, ClassConditions)
 {
 	FBaseLoad Load;

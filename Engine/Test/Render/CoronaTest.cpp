@@ -165,6 +165,48 @@ TEST_F(CoronaTest, SlotsVisibleLightsAndValidation)
 	EXPECT_EQ(FadeOf(Bare), -1.f);
 }
 
+// A corona light its level's list does not hold takes no slot and warns
+// once; the lights around it keep theirs, found from the kept indices also
+// after the list grew and after one moved to another slot.
+TEST_F(CoronaTest, ALightOutsideItsListTakesNoSlot)
+{
+	AActor* Kept = CoronaLight(FVector(10, 0, 0));
+	AActor* Lost = CoronaLight(FVector(20, 0, 0));
+	const INT LostIndex = Level->Actors.FindItemIndex(Lost);
+	ASSERT_NE(LostIndex, INDEX_NONE);
+	Level->Actors(LostIndex) = nullptr;
+	Coronas.LastTime = GCurrentTime;
+	for (INT f = 0; f < 3; f++)
+	{
+		Coronas.AddCoronaLight(Node, Kept, 0.1f);
+		Coronas.AddCoronaLight(Node, Lost, 0.1f);
+	}
+	EXPECT_EQ(FadeOf(Lost), -1.f);
+	EXPECT_GT(FadeOf(Kept), 0.f);
+	INT Warnings = 0;
+	for (const std::string& L : Log->Lines)
+		Warnings += L.rfind("Warning: Actor not found: ", 0) == 0;
+	EXPECT_EQ(Warnings, 1);
+	for (const auto& S : Coronas.Slots)
+		if (S.Actor == Kept)
+			EXPECT_EQ(S.ActorIndex, Level->Actors.FindItemIndex(Kept));
+	// Back in the list at another place, and a new light after the others.
+	Level->Actors(LostIndex) = Lost;
+	AActor* Late = CoronaLight(FVector(30, 0, 0));
+	const INT KeptIndex = Level->Actors.FindItemIndex(Kept);
+	Level->Actors(KeptIndex) = Lost;
+	Level->Actors(LostIndex) = Kept;
+	Coronas.Reset();
+	for (AActor* L : {Kept, Lost, Late})
+		Coronas.AddCoronaLight(Node, L, 0.1f);
+	for (const auto& S : Coronas.Slots)
+		if (S.Actor)
+			EXPECT_EQ(S.ActorIndex, Level->Actors.FindItemIndex(S.Actor)) << ZrBspTest::N(S.Actor->GetName());
+	EXPECT_GT(FadeOf(Late), 0.f);
+	EXPECT_GT(FadeOf(Lost), 0.f);
+	EXPECT_GT(FadeOf(Kept), 0.f);
+}
+
 TEST_F(CoronaTest, SightAndDirection)
 {
 	// Beyond the room's wall (x 512): occluded.

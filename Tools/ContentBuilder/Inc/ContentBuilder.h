@@ -81,6 +81,14 @@ void appStartContentObjects();
 // The map package's "LevelSummary" (made, titled with the map's name, when
 // missing); appSaveGeneratedPackage gives every level one.
 ULevelSummary* appMapSummary(UPackage* Map);
+// Starts a map's level: "MyLevel" in the map package, its level info
+// marked no-delete. Every generator starts its level here, and
+// appSaveGeneratedPackage marks the level info and every zone info of a
+// level it saves again: a network client keeps them when it starts play
+// (it destroys every actor that is neither static nor no-delete).
+class ULevel;
+ULevel* appStartMapLevel(UPackage* Map);
+void appKeepMapInfos(ULevel* Level);
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                               DWORD TopLevelFlags, UObject* Base = nullptr);
 

@@ -512,7 +512,7 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 	GTransientNaming = 1;
 	FAiMap M;
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("AIFixture"));
-	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	M.Level = appStartMapLevel(M.Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
 	UBOOL bOk = Room != nullptr && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)

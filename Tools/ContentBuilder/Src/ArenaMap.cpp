@@ -242,7 +242,7 @@ UBOOL appGenerateArenaMap(const FContentContext& Context)
 	GTransientNaming = 1;
 	FArenaMap M;
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("ArenaMap"));
-	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	M.Level = appStartMapLevel(M.Pkg);
 	UClass* PickupClass = MakeArenaPickup(M.Pkg, M.Error);
 	UClass* GameClass = PickupClass ? MakeArenaGame(M.Pkg, M.Error) : nullptr;
 	UModel* Model = GameClass ? appBspKitBuildComposite(M.Pkg, TEXT("ArenaModel"), ArenaRegions(), 2, M.Error) : nullptr;
@@ -251,7 +251,6 @@ UBOOL appGenerateArenaMap(const FContentContext& Context)
 	{
 		M.Level->Model = Model;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
-		Info->bNoDelete = 1;
 		// The level's geometry blocks what collides with the world.
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("ArenaMap.ArenaGame");
@@ -259,7 +258,6 @@ UBOOL appGenerateArenaMap(const FContentContext& Context)
 		bOk = Zone != nullptr;
 		if (Zone)
 		{
-			Zone->bNoDelete = 1;
 			Model->Zones[1].ZoneActor = Zone;
 		}
 		for (INT s = 0; s < ARENA_PLAYER_STARTS && bOk; s++)

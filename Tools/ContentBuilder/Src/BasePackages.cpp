@@ -1249,9 +1249,27 @@ ULevelSummary* appMapSummary(UPackage* Map)
 	return Summary;
 }
 
+ULevel* appStartMapLevel(UPackage* Map)
+{
+	ULevel* Level = ULevel::CreateLevel(Map, FName(TEXT("MyLevel")), nullptr, 1);
+	appKeepMapInfos(Level);
+	return Level;
+}
+
+void appKeepMapInfos(ULevel* Level)
+{
+	if (!Level)
+		return;
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (AZoneInfo* Zone = Cast<AZoneInfo>(Level->Actors(i)))
+			Zone->bNoDelete = 1;
+}
+
 UBOOL appSaveGeneratedPackage(const FContentContext& Context, UPackage* Package, const TCHAR* Relative,
                                DWORD TopLevelFlags, UObject* Base)
 {
+	if (ULevel* Level = Cast<ULevel>(Base))
+		appKeepMapInfos(Level);
 	// Every map carries its summary, which the content cache reads
 	// without loading the level. Nothing in the level refers to it, so it
 	// is saved as a top-level object of its own: marked for the save

@@ -84,7 +84,7 @@ UBOOL appGenerateDecoFixture(const FContentContext& Context)
 	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
 	UStaticMesh* Pillar = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Pillar")) : nullptr;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("DecoFixture"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UBOOL bOk = Crate && Pillar && Room && Context.MakeFolder(TEXT("Maps"));
 	if (!Crate || !Pillar)

@@ -205,7 +205,7 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context)
 	GTransientNaming = 1;
 	FString Error;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("EmitterFixture"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UBOOL bOk = Room != nullptr && Context.MakeFolder(TEXT("Maps"));
 	auto Spawn = [&](UClass* Class, const FVector& Where) -> AActor*

@@ -665,7 +665,7 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("FixtureRoom"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UMaterial* Overlay = appMakeFixtureRoomOverlay(Pkg, Textures);
 	UBOOL bOk = Overlay && MakeFixtureGameClasses(TEXT("FixtureRoom"), Overlay, Error);
 	TArray<FBspKitSheet> Sheets;
@@ -680,7 +680,6 @@ UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 	if (bOk)
 	{
 		Level->Model = Model;
-		Info->bNoDelete = 1;
 		Info->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		SetAmbient(Info, GFixtureRoomAmbients[0]);
 		// The zones' infos: plain zones in the rooms, the sky zone's in

@@ -319,7 +319,7 @@ UBOOL WriteMenuFixtureMap(const FContentContext& Context, UClass* PageClass, UOb
 	GTransientNaming = 1;
 	FString Error;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("MenuFixture"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UBOOL bOk = Room && Context.MakeFolder(TEXT("Maps")) && MakeMenuGameClasses(Pkg, PageClass, Page, Error);
 	if (bOk)

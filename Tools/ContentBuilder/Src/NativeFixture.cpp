@@ -413,7 +413,7 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context)
 	GTransientNaming = 1;
 	FString Error;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("NativeFixture"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_RoomUnzoned, Pkg, Error);
 	UModel* Box = Room ? appBspKitBuild(BSPKIT_Box, Pkg, Error) : nullptr;
 	auto Spawn = [&](UClass* Class, const FVector& Where) -> AActor*
@@ -428,7 +428,6 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context)
 	{
 		Level->Model = Room;
 		ALevelInfo* Info = Level->GetLevelInfo();
-		Info->bNoDelete = 1;
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
 		AActor* Start = Spawn(APlayerStart::StaticClass(), FVector(-256, -256, -128));

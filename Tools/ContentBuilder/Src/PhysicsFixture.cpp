@@ -458,7 +458,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 	GTransientNaming = 1;
 	FPhysFxMap M;
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("PhysicsFixture"));
-	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	M.Level = appStartMapLevel(M.Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
 	UBOOL bOk = Room != nullptr && PawnClass && LiftClass && BotClass && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)

@@ -186,7 +186,7 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	FRigidFxMap M;
 	M.BodyClass = FindObject<UClass>(Game, TEXT("RigidFixtureBody"));
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("RigidFixture"));
-	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	M.Level = appStartMapLevel(M.Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
 	UBOOL bOk = Room != nullptr && M.BodyClass && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
@@ -210,10 +210,6 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	if (bOk)
 	{
 		ALevelInfo* Info = M.Level->GetLevelInfo();
-		// A client keeps the level info and the zone of the map.
-		Info->bNoDelete = 1;
-		if (AZoneInfo* Zone = Cast<AZoneInfo>(Room->Zones[1].ZoneActor))
-			Zone->bNoDelete = 1;
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
 		// The ramp: its top falls east at 1 in 3 and would meet the floor at

@@ -489,14 +489,13 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context)
 	GTransientNaming = 1;
 	FSceneMap M;
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("SceneRoom"));
-	M.Level = ULevel::CreateLevel(M.Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	M.Level = appStartMapLevel(M.Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
 	UBOOL bOk = Room && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
 		M.Level->Model = Room;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
-		Info->bNoDelete = 1;
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));

@@ -224,7 +224,7 @@ UBOOL appGenerateSoundFixtureMap(const FContentContext& Context)
 	GTransientNaming = 1;
 	FString Error;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("SoundFixture"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UClass* PlayerClass = nullptr;
 	UBOOL bOk = Room && Context.MakeFolder(TEXT("Maps")) && MakeSoundGameClasses(Pkg, PlayerClass, Error);
@@ -259,9 +259,7 @@ UBOOL appGenerateSoundFixtureMap(const FContentContext& Context)
 			Bot->Pawn = BotPawn;
 			Removable->bRemoveOnDedicatedServer = 1;
 			Removable->RemoteRole = ROLE_None;
-			// The level info, the zone and the level's own sounds stay
-			// when a client loads the map.
-			Zone->bNoDelete = 1;
+			// The level's own sounds stay when a client loads the map.
 			Right->bNoDelete = 1;
 			Left->bNoDelete = 1;
 			Room->Zones[1].ZoneActor = Zone;
@@ -276,7 +274,6 @@ UBOOL appGenerateSoundFixtureMap(const FContentContext& Context)
 			Ambient->EmitterVolumeScale = 1.f;
 			ALevelInfo* Info = Level->GetLevelInfo();
 			Info->bWorldGeometry = 1;
-			Info->bNoDelete = 1;
 			Info->DefaultGameType = TEXT("SoundFixture.SoundGame");
 		}
 	}

@@ -138,7 +138,7 @@ UBOOL appGenerateTerrainFixture(const FContentContext& Context)
 	GTransientNaming = 1;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("TerrainFixture"));
 	UClass* Tracer = MakeTerrainTracer(Pkg, Error);
-	ULevel* Level = Tracer ? ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1) : nullptr;
+	ULevel* Level = Tracer ? appStartMapLevel(Pkg) : nullptr;
 	UModel* Room = Level ? appBspKitBuild(BSPKIT_Room, Pkg, Error) : nullptr;
 	UBOOL bOk = Room != nullptr;
 	ATerrainInfo* Terrain = nullptr;

@@ -1026,16 +1026,11 @@ ULevel* NewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error)
 {
 	guard(NewKitLevel);
 	UPackage* Pkg = UObject::CreatePackage(nullptr, Name);
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
+	ULevel* Level = appStartMapLevel(Pkg);
 	UModel* Room = appBspKitBuild(bZoned ? BSPKIT_Room : BSPKIT_RoomUnzoned, Pkg, Error);
 	if (!Room)
 		return nullptr;
 	Level->Model = Room;
-	// The level info exists on both sides of a net game: a client that
-	// starts play keeps it (it destroys every actor that is neither static
-	// nor no-delete) and the server refers to it instead of spawning it.
-	if (ALevelInfo* Info = Level->GetLevelInfo())
-		Info->bNoDelete = 1;
 	if (bZoned)
 	{
 		AActor* ZoneActor = Level->SpawnActor(TestClass(TEXT("TestZoneInfo")), NAME_None, FVector(0, 0, 0));
