@@ -11,6 +11,7 @@
 // a 320x240 DrawPortal against the 640x480 main view of that camera.
 #include "EngineBenchSupport.h"
 #include "FixtureRoomLayout.h"
+#include "TerrainViewLayout.h"
 #include "GLBenchSupport.h"
 #include "MeshKit.h"
 #include "ScriptKit.h"
@@ -199,6 +200,8 @@ struct FRoomBench
 	ULevel* Level = nullptr;
 	UViewport* Viewport = nullptr;
 	APlayerController* Controller = nullptr;
+	// The start whose frame the device and the raw loop draw.
+	FFixtureRoomPlace Eye = GFixtureRoomStarts[0];
 };
 
 // The map loaded with what it imports, and a viewport whose controller
@@ -553,7 +556,7 @@ std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBen
 	FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
 	FCatchingInterface Catcher(RI);
 	Catcher.Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
-	DrawStart(B, GFixtureRoomStarts[0], &Catcher, 1);
+	DrawStart(B, B.Eye, &Catcher, 1);
 	Device->Unlock(RI);
 	DeviceStartPixels() = ReadFrame();
 	Draws = std::move(Catcher.Draws);
@@ -696,9 +699,8 @@ BENCHMARK(BM_FixtureRoomPortalCameraMainView)->Unit(benchmark::kMicrosecond);
 // The caught frame by hand: per draw its matrices, arrays and indices from
 // buffer objects, and per pass the blending, depth and texture stages the
 // device decoded.
-void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
+void RawStartFrame(benchmark::State& State, FRoomBench& B)
 {
-	FRoomBench& B = RoomBench();
 	UOpenGLRenderDevice* Device = FrameDevice(State, B);
 	if (!Device)
 		return;
@@ -850,6 +852,61 @@ void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
 	State.counters["samples"] = Samples;
 	State.counters["pixels apart"] = FLOAT(Apart);
 }
+
+void BM_FixtureRoomStartFrameRawGL(benchmark::State& State)
+{
+	RawStartFrame(State, RoomBench());
+}
 BENCHMARK(BM_FixtureRoomStartFrameRawGL)->Unit(benchmark::kMicrosecond);
+
+/*-----------------------------------------------------------------------------
+    The TerrainView frame: its terrain passes, decorations and decal on the
+    device, and the same frame by hand.
+-----------------------------------------------------------------------------*/
+
+FRoomBench& TerrainBench()
+{
+	static FRoomBench B;
+	static bool Tried = false;
+	if (Tried)
+		return B;
+	Tried = true;
+	if (!ZrBench::LoadFixtureRoom())
+		return B;
+	ZrBench::FSilentLog Silent;
+	UObject* Pkg = UObject::LoadPackage(nullptr, *(FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/TerrainView.krv")), LF_NoWarning);
+	ULevel* Level = Pkg ? FindObject<ULevel>(Pkg, TEXT("MyLevel")) : nullptr;
+	if (!Level)
+		return B;
+	Level->Engine = static_cast<UEngine*>(UEngine::StaticClass()->GetDefaultObject());
+	Level->AddToRoot();
+	B.Viewport = BenchViewport(B.Controller);
+	B.Controller->XLevel = Level;
+	B.Level = Level;
+	B.Eye = FFixtureRoomPlace{TEXT("Start"), TERRAINVIEW_START_X, TERRAINVIEW_START_Y, TERRAINVIEW_START_Z,
+	                          TERRAINVIEW_START_YAW};
+	// The client settings that draw decorations and projections.
+	if (UClient* Client = Cast<UClient>(B.Viewport->GetOuter()))
+		Client->DecoLayers = Client->Decals = Client->Projectors = 1;
+	return B;
+}
+
+void BM_TerrainViewFrameDevice(benchmark::State& State)
+{
+	FRoomBench& B = TerrainBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	ZrBench::FSilentLog Silent;
+	TimeRoomFrames(State, Device, B, [&](FRenderInterface* RI) { DrawStart(B, B.Eye, RI, 1); });
+	State.counters["draws"] = FLOAT(CaughtStartFrame(Device, B).size());
+}
+BENCHMARK(BM_TerrainViewFrameDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainViewFrameRawGL(benchmark::State& State)
+{
+	RawStartFrame(State, TerrainBench());
+}
+BENCHMARK(BM_TerrainViewFrameRawGL)->Unit(benchmark::kMicrosecond);
 } // namespace
 #endif

@@ -3,6 +3,8 @@
 // segments, and one step of a 255 x 255 fluid surface beside a bare
 // stencil loop doing the same arithmetic on plain arrays.
 #include "EngineBenchSupport.h"
+#include "ZrActorRecords.h"
+#include "ZrTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,4 +209,92 @@ void BM_FluidBareStencil(benchmark::State& State)
 	    benchmark::Counter(double(State.iterations()) * FluidSize * FluidSize, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FluidBareStencil)->Repetitions(3)->ReportAggregatesOnly(true);
+} // namespace
+
+/*-----------------------------------------------------------------------------
+    Static lighting of a 256 x 256 terrain from stored light records: eight
+    point lights, each marking every vertex of every sector, rebuilt by
+    StaticLight, beside a bare loop of the same SampleIntensity calls.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+struct FLitTerrain
+{
+	ATerrainInfo* Terrain = nullptr;
+	std::vector<AActor*> Lights;
+
+	FLitTerrain()
+	{
+		ATerrainInfo* T = Scene().Terrain;
+		UPackage* Pkg = Cast<UPackage>(T->GetOuter());
+		for (INT i = 0; i < 8; i++)
+		{
+			AActor* L = ConstructObject<AActor>(AActor::StaticClass(), Pkg);
+			L->LightType = 1;
+			L->LightBrightness = 64;
+			L->LightSaturation = 255;
+			L->LightRadius = 255;
+			L->Location = FVector((i % 4 - 1.5f) * 2000.f, (i / 4 - 0.5f) * 3000.f, 2000.f);
+			L->AddToRoot();
+			Lights.push_back(L);
+		}
+		for (UTerrainSector* S : T->Sectors)
+		{
+			S->StaticLightRecords.Empty();
+			const INT Bytes = ((S->QuadsX + 1) * (S->QuadsY + 1) + 7) / 8;
+			for (AActor* L : Lights)
+			{
+				FTerrainSectorLightInfo* R = new (S->StaticLightRecords) FTerrainSectorLightInfo();
+				R->LightActor = L;
+				for (INT b = 0; b < Bytes; b++)
+					R->VisibilityBits.AddItem(0xFF);
+			}
+		}
+		Terrain = T;
+	}
+};
+
+FLitTerrain& LitTerrain()
+{
+	static FLitTerrain L;
+	return L;
+}
+
+void BM_TerrainStaticLight256(benchmark::State& State)
+{
+	ATerrainInfo* T = LitTerrain().Terrain;
+	for (auto _ : State)
+		for (UTerrainSector* S : T->Sectors)
+			S->StaticLight(1);
+	State.counters["vertices"] = FLOAT(T->VertexStreams.Num() ? T->MapSizeX * T->MapSizeY : 0);
+}
+BENCHMARK(BM_TerrainStaticLight256)->Unit(benchmark::kMillisecond);
+
+// The same SampleIntensity calls over the same stream vertices, summed.
+void BM_TerrainSampleIntensityLoop256(benchmark::State& State)
+{
+	FLitTerrain& L = LitTerrain();
+	ATerrainInfo* T = L.Terrain;
+	std::vector<FDynamicLight*> Records;
+	for (AActor* A : L.Lights)
+		Records.push_back(A->GetLightRenderData());
+	for (auto _ : State)
+	{
+		FLOAT Sum = 0.f;
+		for (UTerrainSector* S : T->Sectors)
+		{
+			const FTerrainVertexStream& Stream = T->VertexStreams(S->StreamIndex);
+			const INT N = (S->QuadsX + 1) * (S->QuadsY + 1);
+			for (FDynamicLight* R : Records)
+				for (INT k = 0; k < N; k++)
+				{
+					const FTerrainVertex& V = Stream.Vertices(S->VertexOffset + k);
+					Sum += R->SampleIntensity(V.Position, V.Normal);
+				}
+		}
+		benchmark::DoNotOptimize(Sum);
+	}
+}
+BENCHMARK(BM_TerrainSampleIntensityLoop256)->Unit(benchmark::kMillisecond);
 } // namespace

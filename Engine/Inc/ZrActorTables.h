@@ -272,6 +272,9 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bFixedAmbientVolume, 1, 0, "")                                                                   \
 	M(BOOL, BITFIELD, bRemoveOnDedicatedServer, 1, 0, "")                                                              \
 	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bEditorHiddenGroup, 1, 0, "")                                                                    \
+	/* Height edits of the terrain tools keep the actor on the ground. */                                              \
+	M(BOOL, BITFIELD, bKeepOnTerrain, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bHighDetailOnly, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bOctreeSingleNode, 1, DWORD(CPF_Native) | CPF_Transient, "")                                     \

@@ -66,7 +66,8 @@ enum EMouseDeltaFlags : DWORD
 	M(STRUCT, FColor, SkinnedMeshWireColor, 1, CPF_Config, "Color")                                                       \
 	M(STRUCT, FColor, RigidMeshWireColor, 1, CPF_Config, "Color")                                                         \
 	M(STRUCT, FColor, ActorCollisionColor, 1, CPF_Config, "Color")                                                        \
-	M(STRUCT, FColor, MoverCollisionColor, 1, CPF_Config, "Color")
+	M(STRUCT, FColor, MoverCollisionColor, 1, CPF_Config, "Color")                                                        \
+	M(STRUCT, FColor, TerrainWireColor, 1, CPF_Config, "Color")
 
 class UEngine : public USubsystem
 {
@@ -86,7 +87,8 @@ public:
 	// SkinnedMeshWireColor and RigidMeshWireColor the wireframes of a
 	// skeletal mesh's skinned and rigid sections; ActorCollisionColor and
 	// MoverCollisionColor a skeletal mesh's collision mesh on actors and
-	// movers.
+	// movers; TerrainWireColor terrain wireframe and the editor's layer
+	// outline.
 	// VideoMemorySize (megabytes, 0 for no budget) and
 	// UseStaticMeshBatching: the level's static-mesh batches.
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)

@@ -383,6 +383,9 @@ public:
 	FLOAT ViewAxisScaleY;
 	// The console interaction, set by the game engine's start-up.
 	UInteraction* Console;
+	// The terrain point the editor centres brush circles on; zero at
+	// construction.
+	FVector TerrainPoint;
 
 	UViewport();
 	// Everything but the window: the canvas, input and device go.

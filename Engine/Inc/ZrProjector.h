@@ -5,6 +5,8 @@
 // projector to throw (Engine/Src/Render/Projector/).
 #pragma once
 
+#include <algorithm>
+
 #include "ZrActor.h"
 #include "ZrActorRecords.h"
 #include "ZrMaterial.h"
@@ -139,14 +141,14 @@ void appForProjectorSectors(INT MinX, INT MinY, INT MaxX, INT MaxY, INT S, INT S
 {
 	if (S <= 0)
 		return;
-	for (INT sy = MinY / S; sy <= MaxY / S; sy++)
+	// The quotient range clamped to the grid first: a far box or a tiny
+	// scale visits the same sectors without walking the empty rows.
+	const INT SY0 = std::max(MinY / S, 0), SY1 = std::min(MaxY / S, SectorsY - 1);
+	const INT SX0 = std::max(MinX / S, 0), SX1 = std::min(MaxX / S, SectorsX - 1);
+	for (INT sy = SY0; sy <= SY1; sy++)
 	{
-		if (sy < 0 || sy >= SectorsY)
-			continue;
-		for (INT sx = MinX / S; sx <= MaxX / S; sx++)
+		for (INT sx = SX0; sx <= SX1; sx++)
 		{
-			if (sx < 0 || sx >= SectorsX)
-				continue;
 			auto Keep = [](INT V, INT Hi) { return V < 0 ? 0 : (V > Hi ? (Hi < 0 ? 0 : Hi) : V); };
 			FProjectorSectorSpan Span;
 			Span.SectorX = sx;

@@ -30,6 +30,8 @@ class FRenderInterface;
 class FLevelSceneNode;
 class AProjector;
 struct FProjectorRenderInfo;
+struct FDynamicLight;
+class FVisibilityInterface;
 
 typedef TNoInit<FCoords> FCoordsNoInit;
 
@@ -44,6 +46,10 @@ enum
 	TERRAIN_MAX_SECTOR_SIZE = 64,
 	// Vertices a shared vertex stream holds at most.
 	TERRAIN_MAX_STREAM_VERTICES = 65534,
+	// Decoration placement limits: tries a quad, decorations a layer and
+	// sector.
+	TERRAIN_MAX_TRIES_PER_QUAD = 64,
+	TERRAIN_MAX_DECORATIONS = 65536,
 	// Package versions of the terrain's stored form.
 	VER_TERRAIN_LEGACY_HEIGHTS = 75,
 	VER_TERRAIN_OBSOLETE_RECORDS_LAST = 81,
@@ -179,7 +185,9 @@ typedef TArray<_WORD> FTerrainWordArray;
 	M(OBJECT, UTexture*, LoadedHeightMap, 1, DWORD(CPF_Native) | CPF_Transient, "Texture")                             \
 	M(NATIVE, FTerrainWordArray, LegacyHeights, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
 	M(INT, INT, bRefused, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                  \
-	M(INT, INT, bAlphaMapWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")
+	M(INT, INT, bAlphaMapWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
+	M(INT, INT, bLightWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")                                               \
+	M(INT, INT, bDecorationsWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 class ATerrainInfo : public AInfo
 {
@@ -247,17 +255,43 @@ public:
 	UBOOL LineCheckWithQuad(INT QuadX, INT QuadY, FCheckResult& Result, const FVector& End, const FVector& Start,
 	                        const FVector& Extent, DWORD TraceFlags, UBOOL bIncludeHidden);
 
-	// Lighting and decorations. Until their subsystems land they do
-	// nothing: vertex colours stay as they are, no decoration is placed.
+	// Lighting (ZrTerrainLighting.cpp): blurs the vertex colours, or takes
+	// them from VertexLightMap. A light map of the wrong format or size
+	// warns once per terrain and changes nothing.
 	void SmoothColors();
+	// Decorations (ZrTerrainDecorations.cpp): regrows every layer's
+	// decorations over one sector, seeded by the layer's Seed plus the
+	// sector index. At most TERRAIN_MAX_TRIES_PER_QUAD tries a quad and
+	// TERRAIN_MAX_DECORATIONS a layer and sector (one warning); placement
+	// data that disagrees with DecoLayers or Sectors is emptied and regrown.
 	void UpdateDecorations(INT SectorIndex);
+	// Whether the editor hides the terrain (either editor-hidden flag).
+	UBOOL IsHiddenInEditor() const;
 
-	// Drawing. The level draw calls these for each terrain of each zone it
-	// draws; until the level draw lands nothing calls them, and they draw
-	// nothing: the sectors' streams and pass lists are the data the draw
-	// will hand to the render interface.
-	void Render(FLevelSceneNode* SceneNode, FRenderInterface* RI);
-	void RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterface* RI);
+	// Drawing (ZrTerrainRender.cpp). Visibility may be null (every sector
+	// visible); Lights and Projectors may be empty. Projector infos whose
+	// projector has gone are skipped.
+	void Render(FLevelSceneNode* SceneNode, FRenderInterface* RI, FVisibilityInterface* Visibility,
+	            FDynamicLight** Lights, INT NumLights, FProjectorRenderInfo** Projectors, INT NumProjectors);
+	// Visibility must not be null.
+	void RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterface* RI, FVisibilityInterface* Visibility);
+	// The editor's tool feedback, drawn at the end of Render in the editor's
+	// terrain mode.
+	void RenderEditorOverlays(FLevelSceneNode* SceneNode, FRenderInterface* RI);
+
+	// Vertex selection of the editor (ZrTerrainSelection.cpp). Every entry
+	// lies inside the heightmap: mirrored vertices past the edge are
+	// skipped, boxes are clamped to the map.
+	UBOOL GetClosestVertex(const FVector& Location, FVector* OutPosition, INT* OutX, INT* OutY);
+	UBOOL SelectVertexX(INT X, INT Y);
+	UBOOL SelectVertex(FVector Location);
+	void SelectVerticesInBox(const FBox& Box);
+	void SoftSelect(FLOAT InnerRadius, FLOAT OuterRadius);
+	void SoftDeselect();
+	void MoveVertices(FLOAT Delta);
+	void ResetMove();
+	FBox GetSelectedVerticesBounds();
+	void UpdateFromSelectedVertices();
 };
 ZR_MEMBER_TABLE(ATerrainInfo, ZR_ATERRAININFO_MEMBERS, ZR_NO_EVENTS)
 
@@ -322,8 +356,10 @@ public:
 	UBOOL IsSectorAll(INT Layer, BYTE Value);
 	UBOOL IsTriangleAll(INT Layer, INT QuadX, INT QuadY, INT Triangle, INT bTurned, BYTE Value);
 	UBOOL PassShouldRenderTriangle(INT Pass, INT QuadX, INT QuadY, INT Triangle, INT bTurned);
-	// Static lighting: does nothing until the terrain's lighting lands.
-	void StaticLight(INT bAcquireLights);
+	// Static lighting: zone ambient plus each stored light's contribution
+	// on the vertices its record marks. Unless bForce is set, only when a
+	// record's light is dynamic or has been edited.
+	void StaticLight(INT bForce);
 
 	// The stream indices of triangle T (0 or 1) of sector quad (X, Y).
 	void TriangleIndices(INT X, INT Y, INT T, UBOOL bTurned, _WORD Out[3]) const;

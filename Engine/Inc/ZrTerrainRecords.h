@@ -36,15 +36,29 @@ struct FTerrainVertex
 static_assert(6 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + 2 * sizeof(FLOAT) == ARCHIVE_SIZE_FTerrainVertex);
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FTerrainVertex, ARCHIVE_SIZE_FTerrainVertex)
 
-// Vertex stream of one sector. Stored: Vertices, Revision; the cache id is
-// never stored, so a loaded stream keeps the fresh id it was built with.
-struct FTerrainVertexStream
+// Vertex stream shared by sectors: position, normal, colour and heightmap
+// coordinates, 36 bytes a vertex. Stored: Vertices, Revision; the cache id
+// is never stored, so a loaded stream keeps the fresh id it was built with.
+struct FTerrainVertexStream : public FVertexStream
 {
 	TArray<FTerrainVertex> Vertices;
 	QWORD CacheId;
 	INT Revision = 0;
 
 	FTerrainVertexStream() : CacheId(MakeCacheID(CID_VertexStream)) {}
+	FTerrainVertexStream(const FTerrainVertexStream& Other) = default;
+	FTerrainVertexStream& operator=(const FTerrainVertexStream& Other) = default;
+	virtual ~FTerrainVertexStream() = default;
+
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return ARCHIVE_SIZE_FTerrainVertex; }
+	INT GetSize() override { return Vertices.Num() * ARCHIVE_SIZE_FTerrainVertex; }
+	// Position, normal, diffuse colour, first UV set; returns 4.
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetStreamData(void* Dest) override;
+	// The address of vertex FirstVertex (null past the end).
+	void GetRawStreamData(void** Dest, INT FirstVertex) override;
 
 	friend FArchive& operator<<(FArchive& Ar, FTerrainVertexStream& S) { return Ar << S.Vertices << S.Revision; }
 };

@@ -108,6 +108,7 @@ UViewport::UViewport()
 	guard(UViewport::UViewport);
 	// 1.
 	BackBufferTarget.Viewport = this;
+	TerrainPoint = FVector(0, 0, 0);
 	BackBufferTarget.CacheId = (GMakeCacheIDIndex++ << 8) + CID_Texture;
 	InstallViewportHooks();
 	// 2.

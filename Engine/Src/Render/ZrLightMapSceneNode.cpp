@@ -146,7 +146,7 @@ UBOOL FLightMapSceneNode::FilterActor(AActor* Actor)
 {
 	if (!Actor)
 		return 0;
-	if (GRebuildTools.GetCurrent()->HiddenActorsCastNoShadows() && Actor->bHidden)
+	if ((appRebuildLightingFlags() & 0x10) && Actor->bHidden)
 		return 0;
 	return Actor->bCastsStaticShadow;
 }

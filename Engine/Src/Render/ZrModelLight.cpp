@@ -117,7 +117,7 @@ INT SetupLightMap(ULevel* Level, INT SurfaceIndex, INT ZoneIndex)
 
 	// Sizes: the extent in texels plus a one-texel border on each side,
 	// rounded up to the format's block; the scale doubles until both fit.
-	const INT A = GRebuildTools.GetCurrent()->LightMapFormat() == TEXF_RGBA8 ? 1 : 8;
+	const INT A = appRebuildLightMapSetting() == TEXF_RGBA8 ? 1 : 8;
 	FLOAT Scale = Surf.LightMapScale;
 	if (!std::isfinite(Scale) || Scale <= 0.f)
 		Scale = DEFAULT_LIGHTMAP_SCALE;

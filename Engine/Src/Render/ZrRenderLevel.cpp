@@ -150,6 +150,8 @@ void RenderTerrains(FRenderState* State, FRenderInterface* RI, UBOOL bDecoration
 			continue;
 		if (SceneNode->ViewZone != 0 && !(State->ActiveZoneMask & (QWORD(1) << z)))
 			continue;
+		// The zone's visibility (zone 0's in a view outside every zone).
+		FZoneInfo* Visibility = &State->ZoneInfos[SceneNode->ViewZone != 0 ? z : 0];
 		for (ATerrainInfo* Terrain : Zone->Terrains)
 		{
 			if (!Terrain)
@@ -159,7 +161,7 @@ void RenderTerrains(FRenderState* State, FRenderInterface* RI, UBOOL bDecoration
 			{
 				if (bInverted)
 					RI->SetCullMode(SceneNode->Determinant >= 0.f ? CM_CCW : CM_CW);
-				Terrain->RenderDecorations(SceneNode, RI);
+				Terrain->RenderDecorations(SceneNode, RI, Visibility);
 				if (bInverted)
 					RI->SetCullMode(SceneNode->Determinant < 0.f ? CM_CCW : CM_CW);
 				continue;
@@ -169,7 +171,8 @@ void RenderTerrains(FRenderState* State, FRenderInterface* RI, UBOOL bDecoration
 			RI->PushState();
 			if (bInverted)
 				RI->SetCullMode(SceneNode->Determinant >= 0.f ? CM_CCW : CM_CW);
-			Terrain->Render(SceneNode, RI);
+			Terrain->Render(SceneNode, RI, Visibility, State->DynamicLights, State->NumDynamicLights,
+			                State->DynamicProjectors, State->NumDynamicProjectors);
 			RI->PopState();
 		}
 	}

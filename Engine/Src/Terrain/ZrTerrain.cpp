@@ -620,21 +620,6 @@ void ATerrainInfo::ConvertHeightmapFormat()
 }
 
 /*-----------------------------------------------------------------------------
-    Lighting and decorations, until they land; drawing seams.
------------------------------------------------------------------------------*/
-
-void ATerrainInfo::SmoothColors() {}
-void ATerrainInfo::UpdateDecorations(INT /*SectorIndex*/) {}
-void UTerrainSector::StaticLight(INT /*bAcquireLights*/) {}
-
-void ATerrainInfo::Render(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/)
-{
-	CheckComputeDataOnLoad();
-}
-
-void ATerrainInfo::RenderDecorations(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/) {}
-
-/*-----------------------------------------------------------------------------
     The collision primitive.
 -----------------------------------------------------------------------------*/
 
@@ -666,8 +651,6 @@ INT UTerrainPrimitive::PointCheck(FCheckResult& Result, AActor* Owner, FVector L
 	return Info->PointCheck(Result, Location, Extent, 0);
 	unguard;
 }
-
-void UTerrainPrimitive::Illuminate(AActor* /*Owner*/, INT /*bDynamic*/) {}
 
 FBox UTerrainPrimitive::GetRenderBoundingBox(const AActor* Owner, INT)
 {

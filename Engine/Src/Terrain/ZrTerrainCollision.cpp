@@ -152,8 +152,12 @@ INT ATerrainInfo::LineCheck(FCheckResult& Result, const FVector& End, const FVec
 
 	const FLOAT Sx = HS.X - U.X * e, Ex = HE.X + U.X * e;
 	const FLOAT Sy = HS.Y - U.Y * e, Ey = HE.Y + U.Y * e;
+	// Quad indices stay clamped to the last quad (MapSize - 2); only a
+	// segment wholly past the far edge (MapSize - 1) misses, so one within
+	// the last column or row still hits.
 	const INT MaxX = MapSizeX - 2, MaxY = MapSizeY - 2;
-	if ((Sx < 0.f && Ex < 0.f) || (Sy < 0.f && Ey < 0.f) || (Sx > MaxX && Ex > MaxX) || (Sy > MaxY && Ey > MaxY))
+	const INT EdgeX = MapSizeX - 1, EdgeY = MapSizeY - 1;
+	if ((Sx < 0.f && Ex < 0.f) || (Sy < 0.f && Ey < 0.f) || (Sx > EdgeX && Ex > EdgeX) || (Sy > EdgeY && Ey > EdgeY))
 	{
 		Mark.Pop();
 		return 1;

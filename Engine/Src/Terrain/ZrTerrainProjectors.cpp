@@ -3,22 +3,9 @@
 // touches (whole triangles, rejected by outcodes, never clipped).
 #include "Engine.h"
 #include "ZrProjector.h"
-#include "ZrTerrain.h"
+#include "ZrTerrainRender.h"
 
 #include <algorithm>
-
-namespace
-{
-// Bit i set when P lies on or behind plane i of the six.
-DWORD TerrainProjectorOutcode(const FVector& P, const FPlane* Planes)
-{
-	DWORD Code = 0;
-	for (INT i = 0; i < 6; i++)
-		if (Planes[i].PlaneDot(P) <= 0.f)
-			Code |= 1u << i;
-	return Code;
-}
-} // namespace
 
 void UTerrainSector::AttachProjector(AProjector* Projector, FProjectorRenderInfo* RenderInfo, INT MinX, INT MinY,
                                      INT MaxX, INT MaxY)
@@ -80,7 +67,7 @@ void UTerrainSector::AttachProjector(AProjector* Projector, FProjectorRenderInfo
 				continue;
 			const _WORD C00 = _WORD((x - MinX) + (y - MinY) * Row), C10 = _WORD(C00 + 1);
 			const _WORD C01 = _WORD(C00 + Row), C11 = _WORD(C01 + 1);
-			auto Code = [&](_WORD G) { return TerrainProjectorOutcode(Record->Vertices(G).Position, Projector->VolumePlanes); };
+			auto Code = [&](_WORD G) { return DWORD(CheckVertexForProjector(Record->Vertices(G).Position, Projector->VolumePlanes)); };
 			const DWORD O00 = Code(C00), O10 = Code(C10), O01 = Code(C01), O11 = Code(C11);
 			struct FCorner
 			{

@@ -161,9 +161,14 @@ TEST_F(LightMapViews, WhichActorsShadow)
 	A->bCastsStaticShadow = 1;
 	A->bHidden = 1;
 	EXPECT_TRUE(Node.FilterActor(A));
-	GRebuildTools.GetCurrent()->Options[1] |= 0x10;
+	// A preset that keeps hidden actors out; without one, the default's
+	// flags apply.
+	FRebuildOptions Preset;
+	Preset.LightingFlags |= 0x10;
+	GRebuildTools.Current = &Preset;
 	EXPECT_FALSE(Node.FilterActor(A));
-	GRebuildTools.GetCurrent()->Options[1] &= ~0x10;
+	GRebuildTools.Current = nullptr;
+	EXPECT_TRUE(Node.FilterActor(A));
 }
 
 TEST_F(LightMapViews, ReadBackTurnsWhiteIntoLitBits)

@@ -82,10 +82,12 @@ TEST_F(ModelLight, SizesAndTexelFrameOfALightMap)
 	    {1000, 10, 0, TEXF_RGBA8, 34, 3},
 	    {1000, 10, std::numeric_limits<FLOAT>::quiet_NaN(), TEXF_RGBA8, 34, 3},
 	};
+	FRebuildOptions Preset;
+	GRebuildTools.Current = &Preset;
 	for (const FCase& C : Cases)
 	{
 		SCOPED_TRACE(testing::Message() << C.U << " x " << C.V << " at " << C.Scale << " format " << C.Format);
-		GRebuildTools.GetCurrent()->Options[4] = C.Format;
+		Preset.LightMapSetting = C.Format;
 		UModel* M = FlatModel(C.U, C.V, C.Scale);
 		ULevel* L = LevelOf(M);
 		ASSERT_EQ(SetupLightMap(L, 0, 1), 0);
@@ -113,7 +115,7 @@ TEST_F(ModelLight, SizesAndTexelFrameOfALightMap)
 		EXPECT_NEAR(Back.X, 3.f, 1e-2f);
 		EXPECT_NEAR(Back.Y, 2.f, 1e-2f);
 	}
-	GRebuildTools.GetCurrent()->Options[4] = 7;
+	GRebuildTools.Current = nullptr;
 }
 
 TEST_F(ModelLight, OneLightMapPerSurfaceAndZone)

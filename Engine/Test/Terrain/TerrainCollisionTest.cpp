@@ -29,15 +29,15 @@ FOracleHit OracleTrace(const std::vector<FVector>& Corners, INT Size, const ATer
                        const FVector& Start, const FVector& End, double Margin)
 {
 	FOracleHit Best;
-	// Segments wholly before the first or past the last quad's index (in
-	// heightmap columns and rows) are not looked at.
+	// Segments wholly before the first column or row or past the far edge
+	// (in heightmap columns and rows) are not looked at.
 	auto Column = [&](const FVector& P) { return (P.X - Terrain->Location.X) / Terrain->HeightMapScale.X + Size / 2; };
 	auto Row = [&](const FVector& P) { return (P.Y - Terrain->Location.Y) / Terrain->HeightMapScale.Y + Size / 2; };
 	const double X0 = Column(Start), X1 = Column(End), Y0 = Row(Start), Y1 = Row(End);
-	if ((X0 < 0 && X1 < 0) || (Y0 < 0 && Y1 < 0) || (X0 > Size - 2 && X1 > Size - 2) || (Y0 > Size - 2 && Y1 > Size - 2))
+	if ((X0 < 0 && X1 < 0) || (Y0 < 0 && Y1 < 0) || (X0 > Size - 1 && X1 > Size - 1) || (Y0 > Size - 1 && Y1 > Size - 1))
 	{
-		Best.bNearEdge = std::fabs(X0 - (Size - 2)) < Margin || std::fabs(X1 - (Size - 2)) < Margin ||
-		                 std::fabs(Y0 - (Size - 2)) < Margin || std::fabs(Y1 - (Size - 2)) < Margin;
+		Best.bNearEdge = std::fabs(X0 - (Size - 1)) < Margin || std::fabs(X1 - (Size - 1)) < Margin ||
+		                 std::fabs(Y0 - (Size - 1)) < Margin || std::fabs(Y1 - (Size - 1)) < Margin;
 		return Best;
 	}
 	const double SX = Start.X, SY = Start.Y, SZ = Start.Z;
@@ -189,6 +189,14 @@ TEST_F(TerrainCollisionTest, EdgeCasesOfTheWalk)
 	{
 		SCOPED_TRACE(C.Name);
 		EXPECT_EQ(Terrain->LineCheck(Hit, C.End, C.Start, FVector(0, 0, 0), 0, C.bIncludeHidden), C.Answer);
+	}
+	// Inside the last column and the last row the lines still hit.
+	for (const INT Q : {(Size - 2) + 5 * Size, 7 + (Size - 2) * Size, (Size - 2) + (Size - 2) * Size})
+	{
+		// A point inside the quad, off its diagonal.
+		const FVector Mid = Corners[Q] + (Corners[Q + 1] - Corners[Q]) * 0.25f + (Corners[Q + Size] - Corners[Q]) * 0.6f;
+		EXPECT_EQ(Terrain->LineCheck(Hit, Mid - FVector(0, 0, 500), Mid + FVector(0, 0, 500), FVector(0, 0, 0), 0, 0), 0)
+		    << "quad " << Q % Size << "," << Q / Size;
 	}
 	// Two hits on one line: the nearer one to the start wins.
 	const FVector A = Corners[3 + 10 * Size] + FVector(0, 4.4f, 200), B = Corners[28 + 10 * Size] - FVector(0, -4.4f, 50);

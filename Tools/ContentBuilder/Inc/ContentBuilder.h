@@ -237,6 +237,9 @@ UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
 // (after the physics fixture, whose PhysicsPawn it places).
 UBOOL appGenerateTerrainFixture(const FContentContext& Context);
+// Maps/TerrainView.krv (TerrainViewLayout.h), written after FixtureRoom,
+// whose game and textures it uses.
+UBOOL appGenerateTerrainView(const FContentContext& Context);
 // The test game's TestSceneManager (logs its scene events and reports its
 // path a tenth of a second after play begins) and TestSceneCamera (a
 // scene's viewer where no player is), in package Pkg.

@@ -176,7 +176,8 @@ UBOOL WriteAIFixture(const TCHAR* InstallDir, FOutputDevice& Report)
 
 UBOOL WriteFixtureRoom(const TCHAR* InstallDir, FOutputDevice& Report)
 {
-	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFixtureRoom);
+	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateFixtureRoom(Context) && appGenerateTerrainView(Context); });
 }
 
 UBOOL WriteProceduralFixture(const TCHAR* InstallDir, FOutputDevice& Report)

@@ -631,6 +631,11 @@ UBOOL appLightFixtureRoom(ULevel* Level, FString& Error)
 	unguard;
 }
 
+UBOOL appMakeFixtureGameClasses(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
+{
+	return MakeFixtureGameClasses(Pkg, Overlay, Error);
+}
+
 UBOOL appGenerateFixtureRoom(const FContentContext& Context)
 {
 	guard(appGenerateFixtureRoom);

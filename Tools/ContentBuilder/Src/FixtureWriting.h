@@ -134,6 +134,9 @@ inline void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> P
 void appAddFixtureRoomHangingTextures(UPackage* Textures);
 UClass* appMakeScreenPainter(const TCHAR* Pkg, UMaterial* Top, UMaterial* Bottom, FString& Error);
 UMaterial* appMakeFixtureRoomOverlay(UObject* Pkg, UPackage* Textures);
+// FixtureRoom's game classes (FixtureHUD, FixturePlayerController,
+// FixtureGame) made in package Pkg.
+UBOOL appMakeFixtureGameClasses(const TCHAR* Pkg, UMaterial* Overlay, FString& Error);
 UBOOL appAddCameraEffectCommands(FScriptClassBuilder& B, UMaterial* OverlayMaterial);
 UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Textures, UClass* Painter,
                                   FString& Error);

@@ -262,6 +262,31 @@ UBOOL appGenerateFonts(const FContentContext& Context)
 				appMemcpy(&Dot->Mips(0).DataArray((v * 8 + u) * 4), &C, 4);
 			}
 	}
+	// The terrain tools' sprites: a white circle at markers and a camera.
+	if (!FindObject<UTexture>(Engine, TEXT("S_WhiteCircle")))
+	{
+		UTexture* Circle = appNewGeneratedTexture(Engine, TEXT("S_WhiteCircle"), TEXF_RGBA8, 16, 16, 1);
+		for (INT v = 0; v < 16; v++)
+			for (INT u = 0; u < 16; u++)
+			{
+				const INT Du = 2 * u - 15, Dv = 2 * v - 15;
+				const FColor C = Du * Du + Dv * Dv <= 225 ? FColor(255, 255, 255, 255) : FColor(0, 0, 0, 0);
+				appMemcpy(&Circle->Mips(0).DataArray((v * 16 + u) * 4), &C, 4);
+			}
+	}
+	if (!FindObject<UTexture>(Engine, TEXT("S_Camera")))
+	{
+		UTexture* Camera = appNewGeneratedTexture(Engine, TEXT("S_Camera"), TEXF_RGBA8, 16, 16, 1);
+		for (INT v = 0; v < 16; v++)
+			for (INT u = 0; u < 16; u++)
+			{
+				// A body with a lens on its front.
+				const UBOOL bBody = u >= 2 && u <= 11 && v >= 4 && v <= 11;
+				const UBOOL bLens = u >= 12 && u <= 14 && v >= 6 && v <= 9;
+				const FColor C = bBody || bLens ? FColor(200, 200, 200, 255) : FColor(0, 0, 0, 0);
+				appMemcpy(&Camera->Mips(0).DataArray((v * 16 + u) * 4), &C, 4);
+			}
+	}
 	if (!appSaveGeneratedPackage(Context, Engine, TEXT("System/Engine.q"), RF_Public))
 		return 0;
 

@@ -1,0 +1,310 @@
+// The TerrainView map drawn by the real program on the OpenGL device under
+// a virtual X server, in a fresh home with decorations, decals and
+// projectors on: per pixel, a ray from the start meets the layout's flat
+// terrain, and where a quad's corners share one layer and one vertex colour
+// the pixel shows the layer's colour under that colour as the device's
+// doubled modulation combines them; the hole shows no layer colour, the
+// crate patch shows its crates and the static decal its colour. The
+// wireframe view draws the terrain in its wire colour; with the terrain's
+// show flag off nothing of it is drawn. Skipped when Xvfb is not on PATH.
+#include "KorrinProcess.h"
+#include "XvfbScreen.h"
+
+#include "FixtureRoomOracle.h"
+#include "TerrainViewLayout.h"
+#include "TestInterfaceLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace ZrXvfb;
+
+constexpr int W = 640, H = 480, Prompt = 32;
+const char* ViewLine = "FixtureGame view Start at -440,0,-60 yaw 0";
+
+// The world point the pixel's centre sees on the terrain's plane; false
+// when it looks above the horizon or past the terrain.
+bool GroundAt(double X, double Y, double& GX, double& GY)
+{
+	const double D[3] = {1.0, (X - W / 2.0) / (W / 2.0), -(Y - H / 2.0) / (W / 2.0)};
+	if (D[2] >= -1e-6)
+		return false;
+	const double T = (TERRAINVIEW_Z - TERRAINVIEW_START_Z) / D[2];
+	GX = TERRAINVIEW_START_X + D[0] * T;
+	GY = TERRAINVIEW_START_Y + D[1] * T;
+	const double Half = TERRAINVIEW_SIZE / 2.0 * TERRAINVIEW_SCALE;
+	return GX > -Half + 1 && GX < Half - TERRAINVIEW_SCALE - 1 && GY > -Half + 1 && GY < Half - TERRAINVIEW_SCALE - 1;
+}
+
+// Heightmap position of a world point.
+double Column(double X)
+{
+	return X / TERRAINVIEW_SCALE + TERRAINVIEW_SIZE / 2.0;
+}
+
+// The layer that shows at vertex (X, Y): 0 red, 1 green, 2 blue.
+int LayerAt(int X, int Y)
+{
+	return Y >= TERRAINVIEW_BLUE_FROM_Y ? 2 : X >= TERRAINVIEW_GREEN_FROM_X ? 1 : 0;
+}
+
+// Whether the point light's record can mark vertex (X, Y) or the
+// smoothing of a neighbour spread it there: within its reach grown by two
+// vertices. The sunlight's shadow rays meet the room's ceiling, so it marks
+// no vertex: ambient alone lights the rest.
+bool PointLightNear(int X, int Y)
+{
+	const double PX = (X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, PY = (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
+	const double DX = PX - TERRAINVIEW_POINT.X, DY = PY - TERRAINVIEW_POINT.Y, DZ = TERRAINVIEW_Z + 1 - TERRAINVIEW_POINT.Z;
+	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0) + 2 * TERRAINVIEW_SCALE;
+	return DX * DX + DY * DY + DZ * DZ < Reach * Reach;
+}
+
+// Whether quad (X, Y) is near the drawn extras: the hole, the crate patch,
+// the decals (two quads of margin).
+bool NearExtras(int X, int Y)
+{
+	auto Within = [&](int X0, int X1, int Y0, int Y1) { return X >= X0 - 2 && X <= X1 + 2 && Y >= Y0 - 2 && Y <= Y1 + 2; };
+	if (Within(TERRAINVIEW_HOLE_X0, TERRAINVIEW_HOLE_X1, TERRAINVIEW_HOLE_Y0, TERRAINVIEW_HOLE_Y1))
+		return true;
+	// The crates reach up to 32 units (about two quads) past their quads.
+	if (Within(TERRAINVIEW_DECO_X0 - 3, TERRAINVIEW_DECO_X1 + 3, TERRAINVIEW_DECO_Y0 - 3, TERRAINVIEW_DECO_Y1 + 3))
+		return true;
+	for (const FTerrainViewDecal& D : GTerrainViewDecals)
+	{
+		const double Half = FIXTURE_DECAL_SIZE * D.DrawScale / 2.0 / TERRAINVIEW_SCALE;
+		const int X0 = int(std::floor(Column(D.X) - Half)), X1 = int(std::floor(Column(D.X) + Half));
+		const int Y0 = int(std::floor(Column(D.Y) - Half)), Y1 = int(std::floor(Column(D.Y) + Half));
+		if (Within(X0, X1, Y0, Y1))
+			return true;
+	}
+	return false;
+}
+
+// A layer colour: one channel strong, the others dark.
+bool IsLayerColour(const BYTE* P)
+{
+	const int Hi = std::max({P[0], P[1], P[2]});
+	const int Others = P[0] + P[1] + P[2] - Hi;
+	return Hi > 60 && Others < 40;
+}
+
+// Every 4th pixel against the ambient-lit layer colour.
+struct FTerrainCheck
+{
+	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, DecalChecked = 0,
+	    DecalWrong = 0;
+	std::string First;
+};
+FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
+{
+	FTerrainCheck Out;
+	if (Frame.size() != size_t(W * H * 3))
+		return Out;
+	const ZrFixtureOracle::FColor3 A =
+	    ZrFixtureOracle::HsvColor(TERRAINVIEW_AMBIENT_HUE, TERRAINVIEW_AMBIENT_SATURATION, TERRAINVIEW_AMBIENT_BRIGHTNESS);
+	const double Ambient[3] = {std::floor(A.R * 127.5), std::floor(A.G * 127.5), std::floor(A.B * 127.5)};
+	auto InHole = [](int X, int Y)
+	{
+		return X >= TERRAINVIEW_HOLE_X0 && X <= TERRAINVIEW_HOLE_X1 && Y >= TERRAINVIEW_HOLE_Y0 && Y <= TERRAINVIEW_HOLE_Y1;
+	};
+	auto InPatch = [](int X, int Y)
+	{
+		return X >= TERRAINVIEW_DECO_X0 && X <= TERRAINVIEW_DECO_X1 && Y >= TERRAINVIEW_DECO_Y0 && Y <= TERRAINVIEW_DECO_Y1;
+	};
+	const FTerrainViewDecal& Decal = GTerrainViewDecals[0];
+	const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
+	// The layer a quad shows when its corners share one layer and the
+	// ambient alone lights them, else -1.
+	auto Uniform = [&](int QX, int QY)
+	{
+		const int L = LayerAt(QX, QY);
+		for (int j = 0; j <= 1; j++)
+			for (int i = 0; i <= 1; i++)
+				if (LayerAt(QX + i, QY + j) != L)
+					return -1;
+		for (int j = -2; j <= 3; j++)
+			for (int i = -2; i <= 3; i++)
+				if (PointLightNear(QX + i, QY + j))
+					return -1;
+		return NearExtras(QX, QY) ? -1 : L;
+	};
+	for (int y = 2; y < H - Prompt; y++)
+		for (int x = 2; x < W - 2; x += 2)
+		{
+			// The pixel and the points two pixels either way (one up and
+			// down for the small extras, whose quads are few rows tall
+			// this far away): what each sees.
+			const bool bLayerPixel = x % 4 == 2 && y % 4 == 2;
+			bool bGround = true, bHole = true, bPatch = true, bDecal = true;
+			int Layer = -2;
+			for (const auto& O : {std::pair<int, int>{0, 0}, {-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {-2, -1}, {2, -1},
+			                      {-2, 1}, {2, 1}})
+			{
+				const bool bCorner = O.second == -2 || O.second == 2;
+				double GX, GY;
+				if (!GroundAt(x + 0.5 + O.first, y + 0.5 + O.second, GX, GY))
+				{
+					bGround = false;
+					break;
+				}
+				const int qx = int(std::floor(Column(GX))), qy = int(std::floor(Column(GY)));
+				if (!bCorner)
+				{
+					bHole &= InHole(qx, qy);
+					bPatch &= InPatch(qx, qy);
+				}
+				bDecal &= std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
+				const int L = Uniform(qx, qy);
+				Layer = Layer == -2 || Layer == L ? L : -1;
+			}
+			if (!bGround)
+				continue;
+			const BYTE* P = &Frame[(size_t(y) * W + x) * 3];
+			if (bHole)
+			{
+				Out.HoleChecked++;
+				Out.HoleWrong += IsLayerColour(P);
+				continue;
+			}
+			if (bPatch)
+				continue;
+			if (!bLayerPixel)
+				continue;
+			if (bDecal)
+			{
+				Out.DecalChecked++;
+				const bool bNear = std::abs(P[0] - FIXTURE_DECAL_TEXEL.R) <= 24 &&
+				                   std::abs(P[1] - FIXTURE_DECAL_TEXEL.G) <= 24 &&
+				                   std::abs(P[2] - FIXTURE_DECAL_TEXEL.B) <= 24;
+				Out.DecalWrong += !bNear;
+				continue;
+			}
+			if (Layer < 0)
+				continue;
+			double E[3] = {0, 0, 0};
+			E[Layer] = std::min(255.0, 2.0 * Ambient[Layer]);
+			Out.Checked++;
+			if (std::fabs(P[0] - E[0]) > 24 || std::fabs(P[1] - E[1]) > 24 || std::fabs(P[2] - E[2]) > 24)
+			{
+				if (!Out.Wrong)
+					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(P[0]) +
+					            "," + std::to_string(P[1]) + "," + std::to_string(P[2]) + " expected " +
+					            std::to_string(int(E[0])) + "," + std::to_string(int(E[1])) + "," +
+					            std::to_string(int(E[2]));
+				Out.Wrong++;
+			}
+		}
+	// The crates: every one covers the patch's centre (they are wider than
+	// the patch), so the column above it, up to the crates' height, shows
+	// crates.
+	const double CX = ((TERRAINVIEW_DECO_X0 + TERRAINVIEW_DECO_X1 + 1) / 2.0 - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
+	const double CY = ((TERRAINVIEW_DECO_Y0 + TERRAINVIEW_DECO_Y1 + 1) / 2.0 - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
+	for (double Z = TERRAINVIEW_Z + 8; Z <= TERRAINVIEW_Z + 48; Z += 4)
+	{
+		const double F = CX - TERRAINVIEW_START_X;
+		const int PX = int(W / 2.0 + (CY - TERRAINVIEW_START_Y) / F * (W / 2.0));
+		const int PY = int(H / 2.0 - (Z - TERRAINVIEW_START_Z) / F * (W / 2.0));
+		if (PX < 0 || PX >= W || PY < 0 || PY >= H - Prompt)
+			continue;
+		Out.PatchChecked++;
+		Out.PatchCrates += !IsLayerColour(&Frame[(size_t(PY) * W + PX) * 3]);
+	}
+	return Out;
+}
+
+// Pixels within Tol of a colour in the terrain's rows.
+int CountColour(const std::vector<BYTE>& Frame, int R, int G, int B, int Tol)
+{
+	int N = 0;
+	for (size_t i = 0; i + 3 <= Frame.size(); i += 3)
+		N += std::abs(Frame[i] - R) <= Tol && std::abs(Frame[i + 1] - G) <= Tol && std::abs(Frame[i + 2] - B) <= Tol;
+	return N;
+}
+int CountLayerColours(const std::vector<BYTE>& Frame)
+{
+	int N = 0;
+	for (int y = H / 2 + 20; y < H - Prompt; y++)
+		for (int x = 0; x < W; x++)
+			N += IsLayerColour(&Frame[(size_t(y) * W + x) * 3]);
+	return N;
+}
+
+class TerrainView : public FXvfbRunTest
+{
+protected:
+	// The settings every run takes, and a start-up command file when one
+	// is given.
+	void Prepare(const std::string& Commands)
+	{
+		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "DecoLayers", "True"},
+		                                          {"SDLDrv.SDLClient", "Decals", "True"},
+		                                          {"SDLDrv.SDLClient", "Projectors", "True"}}));
+		if (!Commands.empty())
+		{
+			std::ofstream Out(ZrKorrin::UserDir(Root) + "TerrainView.txt");
+			Out << Commands;
+		}
+	}
+};
+} // namespace
+
+TEST_F(TerrainView, ThePixelsShowTheLayersUnderTheirLighting)
+{
+	Prepare("");
+	std::string Log;
+	RunUntilHolds({"TerrainView", "-windowed"}, ViewLine, 2, 20,
+	              [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+	              {
+		              EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
+		              ASSERT_EQ(Frame.size(), size_t(W * H * 3));
+		              const FTerrainCheck C = CheckTerrain(Frame);
+		              EXPECT_GT(C.Checked, 500);
+		              EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		              EXPECT_GT(C.HoleChecked, 5);
+		              EXPECT_EQ(C.HoleWrong, 0) << C.HoleWrong << " of " << C.HoleChecked;
+		              EXPECT_GT(C.PatchChecked, 3);
+		              EXPECT_EQ(C.PatchCrates, C.PatchChecked);
+		              EXPECT_GT(C.DecalChecked, 3);
+		              EXPECT_EQ(C.DecalWrong, 0) << C.DecalWrong << " of " << C.DecalChecked;
+	              },
+	              Log);
+	EXPECT_NE(Log.find(ViewLine), std::string::npos) << Log;
+}
+
+TEST_F(TerrainView, WireframeAndHiddenTerrain)
+{
+	const struct
+	{
+		const char* Commands;
+		bool bWire;
+	} Cases[] = {{"rmode 1\n", true}, {"show terrain\n", false}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Commands);
+		Prepare(C.Commands);
+		std::string Log;
+		RunUntilHolds({"TerrainView", "-windowed", "EXEC=TerrainView.txt"}, ViewLine, 2, 20,
+		              [&](const std::vector<BYTE>& Frame, const std::string&)
+		              {
+			              ASSERT_EQ(Frame.size(), size_t(W * H * 3));
+			              // TerrainWireColor in Default.ini: 255, 160, 0.
+			              const int Wire = CountColour(Frame, 255, 160, 0, 8);
+			              if (C.bWire)
+				              EXPECT_GT(Wire, 300);
+			              else
+				              EXPECT_EQ(Wire, 0);
+			              EXPECT_EQ(CountLayerColours(Frame), 0);
+		              },
+		              Log);
+		EXPECT_NE(Log.find("Execing TerrainView.txt"), std::string::npos) << Log;
+		EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	}
+}
