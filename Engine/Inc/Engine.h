@@ -56,7 +56,6 @@
 #include "ZrKarma.h"
 #include "ZrStandInsAudio.h"
 #include "ZrContentCache.h"
-#include "ZrStandInsVehicleMode.h"
 #include "ZrRoute.h"
 #include "ZrPathBuilder.h"
 #include "ZrMaterial.h"
