@@ -433,8 +433,9 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 	}
 	else
 	{
-		// The root of a skeletal actor is where its mesh is drawn from.
-		Location = appAudioSafeVector(Actor->Location);
+		// A sound at the root follows a skeletal actor's root bone, which
+		// animation may carry away from the actor's own location.
+		Location = appAudioSafeVector((Flags & SOUND_RootLocation) ? Actor->GetRootLocation() : FVector(Actor->Location));
 		if (!(Flags & SOUND_NonPositional))
 			Velocity = (FVector(Actor->Velocity) - (Ear ? Ear->Velocity : FVector(0, 0, 0))) *
 			           (Sound ? appAudioClamp(Sound->GetVelocityScale(), -100.f, 100.f, 0.f) : 0.f);

@@ -17,6 +17,7 @@
 #include "ZrEngineTables.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrProceduralTextures.h"
 
 #include <deque>
 #include <string.h>
@@ -316,6 +317,14 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 		}
 	}
 	return 1;
+}
+
+UBOOL HasDelegateRow(const FMemberTableInfo& Table)
+{
+	for (INT i = 0; i < Table.Count; i++)
+		if (Table.Rows[i].Kind == EMemberKind::Delegate)
+			return 1;
+	return 0;
 }
 
 // Covers the rest of a native class that has no table with one byte array
@@ -657,8 +666,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
 		}
+		// A delegate's signature is one of the class's events: those come
+		// first in a class with delegates.
+		const UBOOL bEventsFirst = C.Table && HasDelegateRow(*C.Table);
+		if (C.Table && bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
 		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
-		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
+		                (!bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
@@ -715,6 +732,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The music player's natives bound by name.
+		if (!appAddStreamScript(B, C.Name + 1, Error))
 			return 0;
 		// The particle natives bound by name and the emitter list.
 		if (!appAddParticleScript(B, C.Name + 1, Error))
@@ -1202,6 +1222,64 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 	unguard;
 }
 
+/*-----------------------------------------------------------------------------
+    The procedural textures' package: Fire over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildFirePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Fire")))
+		return SaveBase(Context, Existing, TEXT("System/Fire.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_PROCEDURALTEXTURES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Fire"));
+	FTypeResolver Types(Package);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError())
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		// The drops' struct belongs to the water texture.
+		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
+		{
+			UStruct* S = B.AddStruct(TEXT("WaterDrop"));
+			if (!S || !AddRows(B, S, Types, TMemberTable<FWaterDrop>::Rows, TMemberTable<FWaterDrop>::Count, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("struct WaterDrop");
+				return 0;
+			}
+			FArchive LinkAr;
+			S->Link(LinkAr, 1);
+		}
+		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
+	unguard;
+}
+
 // The script sides are made once per process; a later run saves them
 // again.
 UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
@@ -1229,7 +1307,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error);
+	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

@@ -4,7 +4,7 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 
-const TCHAR* const GChecksumPackages[3] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede")};
+const TCHAR* const GChecksumPackages[4] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede"), TEXT("Fire")};
 
 UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report)
 {

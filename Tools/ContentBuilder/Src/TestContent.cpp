@@ -803,11 +803,17 @@ UBOOL MakeTestClasses(FString& Error)
 		// TestGame: the game type of TestMap; InitGame logs its options.
 		// The interface classes come first: the player controller spawns
 		// the HUD.
-		if (!appMakeTestInterfaceClasses(Pkg, Error))
+		if (!appMakeTestInterfaceClasses(Pkg, Error) || !appMakeTestMusicPlayer(Pkg, Error))
 			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
 		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
 			return 0;
+		{
+			// TestDemoSpectator: the viewer a server-side recording spawns.
+			FScriptClassBuilder Spectator(Pkg, TEXT("TestDemoSpectator"), PCClass);
+			if (!appFinishScriptClass(Spectator, Error))
+				return 0;
+		}
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		// What the content cache records of the game type.
 		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));

@@ -985,6 +985,87 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 	EXPECT_TRUE(Server.Alive());
 }
 
+// A demo recorded on a server with NetFixture, played by a client that
+// lacks it: the client fetches the package from its redirect server (the
+// demo driver's ClientRedirectURLs) and plays the time demo to its end; with
+// the HTTP server gone the playback ends with DownloadFailed and no channel
+// download is tried (nobody would answer it).
+TEST(NetProbeProcessChild, DemoFetchesAMissingPackageFromARedirectServer)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	R.bServerStdin = true;
+	const int Port = ScenarioPort();
+	{
+		FServer Server(R, Port, false);
+		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+		ASSERT_TRUE(Server.Command("DEMOREC redirectdemo"));
+		for (int i = 0; i < 100 && !Has(Server.Log(), "Demo recording started"); i++)
+			usleep(100000);
+		usleep(1500000);
+		ASSERT_TRUE(Server.Command("STOPDEMO"));
+		for (int i = 0; i < 100 && !Has(Server.Log(), "stopped at frame"); i++)
+			usleep(100000);
+		ASSERT_TRUE(Has(Server.Log(), "stopped at frame")) << Server.Log();
+	}
+	const std::string Demo = ReadFile(R.Root + "/server/xdg/zarnak-korrin/Demos/redirectdemo.demox");
+	ASSERT_GT(Demo.size(), 100u);
+	FHttpServer Http(R, std::string(ZR_GAME_DIR) + "/ServerOnly");
+	ASSERT_FALSE(Http.URL.empty());
+	// Plays the demo as Who until it ends or fails; the client's log.
+	auto Play = [&](const std::string& Who) -> std::string
+	{
+		R.WriteIni(Who, "Korrin.ini", 0, false);
+		const std::string Dir = R.User(Who);
+		std::string Ini = ReadFile(Dir + "Korrin.ini");
+		const std::string Section = "\n[Engine.DemoRecDriver]\n";
+		const size_t At = Ini.find(Section);
+		if (At == std::string::npos)
+			return "no demo driver section";
+		Ini.insert(At + Section.size(), "ClientRedirectURLs=" + Http.URL + "\n");
+		std::ofstream(Dir + "Korrin.ini") << Ini;
+		std::ofstream(Dir + "demo.txt") << "DEMOPLAY redirectdemo?timedemo\n";
+		if (system(("mkdir -p '" + Dir + "../Demos'").c_str()) != 0)
+			return "no demo folder";
+		std::ofstream(Dir + "../Demos/redirectdemo.demox", std::ios::binary) << Demo;
+		const pid_t Pid =
+		    Spawn(R, Who, {ZR_KORRIN_EXE, "Entry", "-NULLRENDER", "EXEC=demo.txt"}, R.Root + "/" + Who + ".out");
+		std::string Log;
+		for (int i = 0; i < 900; i++)
+		{
+			Log = ReadFile(Dir + "Korrin.log");
+			if (Has(Log, "redirectdemo.demox ended") || Has(Log, "(DownloadFailed)") || Has(Log, "Critical: "))
+				break;
+			usleep(100000);
+		}
+		if (Pid > 0)
+		{
+			kill(Pid, SIGTERM);
+			WaitStatus(Pid);
+		}
+		return ReadFile(Dir + "Korrin.log");
+	};
+	std::string Log = Play("client");
+	EXPECT_TRUE(Has(Log, "HTTP download of 'NetFixture' from " + Http.URL + "/NetFixture.q.qz2")) << Log;
+	EXPECT_TRUE(Has(Log, "Demo ../Demos/redirectdemo.demox ended")) << Log;
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+	{
+		const std::string Cache = R.Root + "/client/xdg/zarnak-korrin/Cache/";
+		std::istringstream Names(ListFolder(Cache));
+		std::string Name, Cached;
+		while (std::getline(Names, Name))
+			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".qxx") == 0)
+				Cached = Cache + Name;
+		EXPECT_TRUE(ReadFile(Cached) == ReadFile(std::string(ZR_GAME_DIR) + "/ServerOnly/NetFixture.q")) << Cached;
+	}
+	Http.Stop();
+	Log = Play("offline");
+	EXPECT_TRUE(Has(Log, "(DownloadFailed)")) << Log;
+	EXPECT_EQ(LinesWith(Log, "DevNet: HTTP download of 'NetFixture' from ").size(), 1u) << Log;
+	EXPECT_FALSE(Has(Log, "redirectdemo.demox ended")) << Log;
+}
+
 namespace
 {
 // The fixture actor reaches the probe: spawned, updated with a rising
@@ -1775,6 +1856,11 @@ TEST(NetProbeProcess, ServerOnlyPackageRefusedByVerifier)
 TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
 {
 	RunScenario("NetProbeProcessChild.ServerOnlyPackageOverHttp");
+}
+
+TEST(NetProbeProcess, DemoFetchesAMissingPackageFromARedirectServer)
+{
+	RunScenario("NetProbeProcessChild.DemoFetchesAMissingPackageFromARedirectServer");
 }
 
 namespace
