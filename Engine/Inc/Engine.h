@@ -61,7 +61,6 @@
 #include "ZrInput.h"
 #include "ZrKarma.h"
 #include "ZrContentCache.h"
-#include "ZrStandInsVehicleMode.h"
 #include "ZrRoute.h"
 #include "ZrPathBuilder.h"
 #include "ZrMaterial.h"

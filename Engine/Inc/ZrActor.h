@@ -1929,9 +1929,25 @@ public:
 
 public:
 	AVehicle() {}
-	// The entry point: Location + EntryPosition (not rotated).
+	// The entry point: Location + EntryPosition (a plain sum, not rotated).
 	FVector GetDestination(AController* Asker) override;
+
+	// Replication hooks: the team, driving and wheel-scale announcements.
+	void PreNetReceive() override;
+	void PostNetReceive() override;
+	// The stall rule above the level's StallZ, then the pawn's physics.
+	void performPhysics(FLOAT DeltaSeconds) override;
+	// AI driving through SteerInput, ThrottleInput and VerticalInput
+	// (AI/ZrVehicleSteering.cpp).
+	void setMoveTimer(FVector MoveDir) override;
+	UBOOL moveToward(const FVector& Dest, AActor* GoalActor) override;
+	void rotateToward(AActor* Focus, FVector FocalPoint) override;
+	virtual UBOOL IsStuck();
+	void SteerVehicle(FVector Direction);
 };
+
+// WheelsScale between a vehicle's PreNetReceive and PostNetReceive.
+extern FLOAT GSavedWheelsScale;
 
 class AVehiclePart : public AActor
 {
@@ -2341,7 +2357,7 @@ ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ALineOfSightTrigger, ZR_ALINEOFSIGHTTRIGGER_MEMBERS, ZR_ALINEOFSIGHTTRIGGER_EVENTS)
 ZR_MEMBER_TABLE(ASVehicleTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_AVEHICLE_EVENTS)
 ZR_MEMBER_TABLE(AVehiclePart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVignette, ZR_NO_MEMBERS, ZR_AVIGNETTE_EVENTS)
 ZR_MEMBER_TABLE(AVolume, ZR_AVOLUME_MEMBERS, ZR_NO_EVENTS)

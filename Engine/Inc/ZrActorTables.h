@@ -1169,18 +1169,46 @@ struct FBatchReference
 	M(OBJECT, UMaterial*, Screenshot, 1, 0, "Material")
 
 #define ZR_AVEHICLE_MEMBERS(M)                                                                                         \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "")                                                                        \
-	M(BOOL, BITFIELD, bTeamLocked, 1, CPF_Net, "")                                                                     \
-	M(BOOL, BITFIELD, bVehicleDestroyed, 1, CPF_Net, "")                                                               \
-	M(BOOL, BITFIELD, bHUDTrackVehicle, 1, CPF_Net, "")                                                                \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                \
-	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "")                                                                       \
-	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")                                                                      \
-	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")                                                                             \
-	/* What the content cache's writer reads of a vehicle's defaults. */                                               \
-	M(STR, FStringNoInit, VehicleNameString, 1, 0, "")                                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDriving, 1, CPF_Net, "")                                                                           \
+	M(BOOL, BITFIELD, bLastDriving, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bDriverVisible, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bCanTurnInPlace, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bFacesLookDirection, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bStalled, 1, 0, "")                                                                                 \
+	M(BOOL, BITFIELD, bTeamLocked, 1, CPF_Net, "")                                                                        \
+	M(BOOL, BITFIELD, bHUDTrackVehicle, 1, CPF_Net, "")                                                                   \
+	M(BOOL, BITFIELD, bDownInputWhenTurning, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bHopsObstacles, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bSteerToMoveTarget, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bVehicleDestroyed, 1, CPF_Net, "")                                                                  \
+	M(BOOL, BITFIELD, bFireHeld, 1, 0, "")                                                                                \
+	M(BOOL, BITFIELD, bAltFireHeld, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bCopiedFromWeapon, 1, 0, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BYTE, BYTE, StuckCount, 1, 0, "")                                                                                   \
+	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                   \
+	M(BYTE, BYTE, LastTeam, 1, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, SteerInput, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, ThrottleInput, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, VerticalInput, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, LastMovingTime, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, StuckTime, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, LastMoveTowardTime, 1, 0, "")                                                                         \
+	M(STRUCT, FVectorNoInit, EntryPosition, 1, 0, "Vector")                                                               \
+	M(FLOAT, FLOAT, EntryRadius, 1, 0, "")                                                                                \
+	M(OBJECT, APawn*, Driver, 1, CPF_Net, "Pawn")                                                                         \
+	M(OBJECT, UMaterial*, BeaconBarTexture, 1, 0, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, LockedIcon, 1, 0, "Core.Object")                                                                \
+	M(OBJECT, UMaterial*, BeaconBarBackground, 1, 0, "Core.Object")                                                       \
+	M(FLOAT, FLOAT, LastThrottleInput, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, LastObstacleCheckTime, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "")                                                                          \
+	M(FLOAT, FLOAT, MinRunOverSpeed, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, AimPitch, 1, 0, "")                                                                                   \
+	M(FLOAT, FLOAT, AimYaw, 1, 0, "")                                                                                     \
+	/* What the content cache's writer reads of a vehicle's defaults. */                                                  \
+	M(STR, FStringNoInit, VehicleNameString, 1, 0, "")                                                                    \
 	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
 
 // The navigation network (nodes, their subclasses' fields, reach specs). The
@@ -1515,6 +1543,13 @@ struct FBatchReference
 	E(UpdateCharacter, )
 
 #define ZR_AWEAPONATTACHMENT_EVENTS(E, P) E(ThirdPersonEffects, )
+
+#define ZR_AVEHICLE_EVENTS(E, P)                                                                                       \
+	E(Stalled, )                                                                                                       \
+	E(UnStalled, )                                                                                                     \
+	E(TeamChanged, )                                                                                                   \
+	E(DrivingStatusChanged, )                                                                                          \
+	E(SetWheelsScale, P(FLOAT, FLOAT, NewScale, 0, ""))
 
 #define ZR_AVIGNETTE_EVENTS(E, P)                                                                                      \
 	E(Init, )                                                                                                          \

@@ -268,6 +268,120 @@ public:
 	AKTire() {}
 };
 
+// A wheel of a simple wheeled vehicle: not a body but a ground probe that
+// keeps at most one contact between the chassis and the world. Inputs
+// (steering, traction, friction, slip, axle torque, spin) are set by script
+// each sub-step; setup fields are content defaults; the rest the vehicle
+// code writes. ContactGroup is the wheel's contact group in the kit.
+#define ZR_USVEHICLEWHEEL_MEMBERS(M)                                                                                   \
+	M(FLOAT, FLOAT, SteerAngle, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, TractionForce, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, ForwardFriction, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, SideFriction, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, ForwardSlip, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, SideSlip, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, AxleTorque, 1, 0, "")                                                                              \
+	M(NAME, FNameNoInit, WheelBone, 1, 0, "")                                                                          \
+	M(BYTE, BYTE, SpinAxis, 1, 0, "")                                                                                  \
+	M(BYTE, BYTE, SteerAxis, 1, 0, "")                                                                                 \
+	M(STRUCT, FVectorNoInit, WheelBoneOffset, 1, 0, "Vector")                                                          \
+	M(FLOAT, FLOAT, Radius, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, SpringSoftness, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, PenetrationScale, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, PenetrationBias, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, Bounciness, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, MaxGripForce, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, SpringTravel, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, CenterRaise, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, MaxVisualCompression, 1, 0, "")                                                                    \
+	M(NAME, FNameNoInit, SupportBone, 1, 0, "")                                                                        \
+	M(BYTE, BYTE, SupportBoneAxis, 1, 0, "")                                                                           \
+	M(STRUCT, FVectorNoInit, LocalCenter, 1, 0, "Vector")                                                              \
+	M(FLOAT, FLOAT, SupportPivotDistance, 1, 0, "")                                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bTouchingGround, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, NormalForce, 1, 0, "")                                                                             \
+	M(STRUCT, FVectorNoInit, RollDirection, 1, 0, "Vector")                                                            \
+	M(STRUCT, FVectorNoInit, AxleDirection, 1, 0, "Vector")                                                            \
+	M(FLOAT, FLOAT, SpinRate, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, SkidAngle, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, SkidSpeed, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, Compression, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, SpinAngle, 1, 0, "")                                                                               \
+	M(POINTER, void*, ContactGroup, 1, CPF_Native | CPF_Transient, "")                                                 \
+	M(FLOAT, FLOAT, WheelInertia, 1, 0, "")                                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHandbrakeWheel, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, SteerType, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, HandbrakeFrictionFactor, 1, 0, "")                                                                 \
+	M(FLOAT, FLOAT, HandbrakeSlipFactor, 1, 0, "")
+
+// The vehicle's wheels, in a fixed order, and whether any touched the
+// ground in the latest contact update.
+#define ZR_ASVEHICLE_MEMBERS(M)                                                                                        \
+	M(ARRAY, TArrayNoInit<USVehicleWheel*>, Wheels, 1, 0, "object:SVehicleWheel")                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bAnyWheelTouching, 1, 0, "")                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
+// A bone axis: rotations about X are a rotator's Roll, about Y its Pitch,
+// about Z its Yaw.
+enum EBoneAxis
+{
+	BAXIS_X = 0,
+	BAXIS_Y = 1,
+	BAXIS_Z = 2,
+};
+
+class USVehicleWheel : public UObject
+{
+	DECLARE_CLASS(USVehicleWheel, UObject, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_USVEHICLEWHEEL_MEMBERS)
+	USVehicleWheel() {}
+};
+
+// A vehicle simulated as one rigid body, the chassis, whose wheels are
+// ground probes (Physics/ZrSVehicle.cpp: placement, forces, tick, posing;
+// RigidBody/ZrSVehicleContacts.cpp: contacts and tyres).
+class ASVehicle : public AVehicle
+{
+	DECLARE_CLASS(ASVehicle, AVehicle, CLASS_Config, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_ASVEHICLE_MEMBERS)
+	ASVehicle() {}
+
+	void PostEditChange() override;
+	void PostNetReceive() override;
+	void PostNetReceiveLocation() override;
+	void TickAuthoritative(FLOAT DeltaSeconds) override;
+	void TickSimulated(FLOAT DeltaSeconds) override;
+	void PostBeginPlay() override;
+	void setPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorV = FVector(0, 0, 1)) override;
+	void physKarma(FLOAT DeltaTime) override;
+	void preKarmaStep(FLOAT DeltaTime) override;
+	void preContactUpdate() override;
+	// The per-sub-step vehicle code of subclasses; empty here.
+	virtual void UpdateVehicle(FLOAT /*DeltaTime*/) {}
+
+	// Adds a point to the statistics line "<object name>_<DataName>".
+	void GraphData(const FString& DataName, FLOAT DataValue);
+	// The wheels simulated: the first ones that are not null, at most this
+	// many.
+	enum
+	{
+		MaxSimulatedWheels = 32,
+		MaxScriptLines = 64,
+		MaxLineName = 64,
+	};
+};
+
+// Ends every wheel's contact group of a vehicle (before its chassis body or
+// its world goes away).
+void KTermSVehicleDynamics(ASVehicle* Vehicle);
+
 ZR_MEMBER_TABLE(UKarmaParamsCollision, ZR_UKARMAPARAMSCOLLISION_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UKarmaParams, ZR_UKARMAPARAMS_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UKarmaParamsRBFull, ZR_UKARMAPARAMSRBFULL_MEMBERS, ZR_NO_EVENTS)
@@ -277,6 +391,8 @@ ZR_MEMBER_TABLE(AKConstraint, ZR_AKCONSTRAINT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKHinge, ZR_AKHINGE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKConeLimit, ZR_AKCONELIMIT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKCarWheelJoint, ZR_AKCARWHEELJOINT_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(USVehicleWheel, ZR_USVEHICLEWHEEL_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASVehicle, ZR_ASVEHICLE_MEMBERS, ZR_NO_EVENTS)
 
 // The script classes of the rigid-body layer, X(Class, SuperClass), super
 // classes first, and their registration order.
@@ -294,7 +410,9 @@ ZR_MEMBER_TABLE(AKCarWheelJoint, ZR_AKCARWHEELJOINT_MEMBERS, ZR_NO_EVENTS)
 	X(AKConeLimit, AKConstraint)                                                                                       \
 	X(AKCarWheelJoint, AKConstraint)                                                                                   \
 	X(AKVehicle, AVehicle)                                                                                             \
-	X(AKTire, AKActor)
+	X(AKTire, AKActor)                                                                                                 \
+	X(USVehicleWheel, UObject)                                                                                         \
+	X(ASVehicle, AVehicle)
 #define ZR_KARMA_CLASSES(X)                                                                                            \
 	X(AKRepulsor)                                                                                                      \
 	X(AKVehicle)                                                                                                       \
@@ -309,7 +427,9 @@ ZR_MEMBER_TABLE(AKCarWheelJoint, ZR_AKCARWHEELJOINT_MEMBERS, ZR_NO_EVENTS)
 	X(AKConstraint)                                                                                                    \
 	X(AKConeLimit)                                                                                                     \
 	X(AKHinge)                                                                                                         \
-	X(AKBSJoint)
+	X(AKBSJoint)                                                                                                       \
+	X(USVehicleWheel)                                                                                                  \
+	X(ASVehicle)
 
 /*-----------------------------------------------------------------------------
     The layer's global data.

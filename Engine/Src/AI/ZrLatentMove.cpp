@@ -4,18 +4,16 @@
 // until the pawn arrives, the move times out or its pawn or target is gone.
 // The steering itself is the pawn's moveToward.
 #include "ZrRouteSearchPrivate.h"
-#include "ZrStandInsVehicleMode.h"
 
 FVector AActor::GetDestination(AController* /*Asker*/)
 {
 	return Location;
 }
 
-// A stand-in until vehicles keep their entry positions: the vehicle's own
-// location.
+// Controllers heading for a vehicle go to its entry point.
 FVector AVehicle::GetDestination(AController* /*Asker*/)
 {
-	return Location;
+	return Location + EntryPosition;
 }
 
 namespace

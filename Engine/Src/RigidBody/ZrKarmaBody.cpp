@@ -250,6 +250,8 @@ void KTermActorDynamics(AActor* Actor)
 	guard(KTermActorDynamics);
 	if (!Actor)
 		return;
+	if (ASVehicle* V = Cast<ASVehicle>(Actor))
+		KTermSVehicleDynamics(V);
 	appKarmaDestroyModel(appKarmaFindModel(Actor));
 	unguard;
 }
@@ -261,6 +263,8 @@ void KTermActorKarma(AActor* Actor)
 		return;
 	if (appIsKarmaConstraint(Actor))
 		KTermConstraintKarma(Actor);
+	if (ASVehicle* V = Cast<ASVehicle>(Actor))
+		KTermSVehicleDynamics(V);
 	appKarmaDestroyModel(appKarmaFindModel(Actor));
 	TakeOutOfContactGen(Actor);
 	unguard;

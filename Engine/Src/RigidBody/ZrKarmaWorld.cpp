@@ -219,6 +219,11 @@ void KTermLevelKarma(ULevel* Level)
 		return;
 	if (FKarmaWorld* W = appKarmaWorldOf(Level))
 	{
+		// Vehicles let go of their wheels' groups first: no wheel keeps a
+		// handle the world frees.
+		for (FKarmaModel* M : W->Models)
+			if (ASVehicle* V = Cast<ASVehicle>(M->Owner))
+				KTermSVehicleDynamics(V);
 		appKarmaDestroyKitGroups(W);
 		while (W->Joints.Num())
 			appKarmaDestroyJoint(W->Joints.Last());

@@ -1,0 +1,427 @@
+// The simple wheeled vehicle on the real rigid-body world: four wheel
+// probes hold the chassis up with the vehicle's weight, the contacts take
+// the wheels' friction, slip and softness, an airborne wheel reports
+// nothing, a relanding wheel reuses its group, the debug lines, the end of
+// the body frees the groups; the wheels' placement from the skeletal mesh,
+// the posing of their bones, the tick, the physics-mode rule and the
+// statistics lines.
+#include "AI/AITestSupport.h"
+#include "Anim/SkeletalTestSupport.h"
+#include "RigidBody/RigidBodyTestSupport.h"
+
+#include "ZrKarmaKit.h"
+#include "ZrSkeletalMesh.h"
+#include "ZrStatGraph.h"
+#include "ZrTempLineBatcher.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace ZrRigidTest;
+
+namespace
+{
+const FLOAT WheelRadius = 20.f;
+
+// A vehicle class whose UpdateVehicle records itself.
+UClass* RecordingVehicleClass()
+{
+	static UClass* C = nullptr;
+	if (!C)
+	{
+		FScriptClassBuilder B(TEXT("SVehicleTestScripts"), TEXT("RecordingVehicle"), ASVehicle::StaticClass());
+		ZrAITest::AddRecordingEvent(B, TEXT("UpdateVehicle"), {{TEXT("DeltaTime"), 'f'}});
+		C = ZrAITest::FAiClasses::Finish(B);
+	}
+	return C;
+}
+
+INT Recorded(const char* Name)
+{
+	INT N = 0;
+	for (const ZrAITest::FAiEvent& E : ZrAITest::GAiEvents)
+		N += E.Name == Name;
+	return N;
+}
+
+class SVehicle : public FRigidTest
+{
+protected:
+	void SetUp() override
+	{
+		FRigidTest::SetUp();
+		if (!GMem.GetDefaultChunkSize())
+			GMem.Init(65536);
+		ZrAITest::GAiEvents.clear();
+	}
+
+	USVehicleWheel* Wheel(ASVehicle* V, const FVector& Center)
+	{
+		USVehicleWheel* W =
+		    static_cast<USVehicleWheel*>(UObject::StaticConstructObject(USVehicleWheel::StaticClass(), Pkg));
+		W->LocalCenter = Center;
+		W->Radius = WheelRadius;
+		W->PenetrationScale = 1.f;
+		W->SpringSoftness = 1e-4f;
+		W->SpringTravel = 10.f;
+		W->SideFriction = 200.f;
+		W->ForwardFriction = 200.f;
+		W->MaxVisualCompression = 5.f;
+		V->Wheels.AddItem(W);
+		return W;
+	}
+	// A 10 kg chassis (a box 48 x 48 x 16 half sizes) at Where, with
+	// Wheels wheels under its corners.
+	ASVehicle* Vehicle(const FVector& Where, INT Wheels = 4)
+	{
+		ASVehicle* V = Body<ASVehicle>(Where, 48.f, 16.f, Params(10.f), RecordingVehicleClass());
+		EXPECT_NE(V, nullptr);
+		if (!V)
+			return nullptr;
+		for (INT i = 0; i < Wheels; i++)
+			Wheel(V, FVector(i & 1 ? 32.f : -32.f, i & 2 ? 32.f : -32.f, -16.f));
+		V->KWake();
+		return V;
+	}
+	FLOAT Weight(ASVehicle* V) const
+	{
+		const APhysicsVolume* Vol = Info->GetDefaultPhysicsVolume();
+		return V->KParams ? 10.f * std::fabs(Vol->Gravity.Z) * K_U2MEScale * Info->KarmaGravScale : 0.f;
+	}
+	FLOAT LoadSum(ASVehicle* V) const
+	{
+		FLOAT Sum = 0.f;
+		for (INT i = 0; i < V->Wheels.Num(); i++)
+			Sum += V->Wheels(i)->NormalForce;
+		return Sum;
+	}
+	UBOOL Mentions(const char* Part) const
+	{
+		for (const std::string& L : Log->Lines)
+			if (L.find(Part) != std::string::npos)
+				return 1;
+		return 0;
+	}
+	INT Touching(ASVehicle* V) const
+	{
+		INT N = 0;
+		for (INT i = 0; i < V->Wheels.Num(); i++)
+			N += V->Wheels(i)->bTouchingGround ? 1 : 0;
+		return N;
+	}
+};
+} // namespace
+
+TEST_F(SVehicle, RestsOnFourWheelsWithItsWeightAndFreesTheGroupsWithItsBody)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f));
+	ASSERT_NE(V, nullptr);
+	Run(150);
+	EXPECT_EQ(Touching(V), 4);
+	EXPECT_TRUE(V->bAnyWheelTouching);
+	// The chassis rides on the probes, about a radius above the floor.
+	EXPECT_NEAR(V->Location.Z, Floor + 16.f + WheelRadius, 4.f);
+	EXPECT_NEAR(LoadSum(V), Weight(V), 0.02f * Weight(V));
+	// The script's vehicle code ran in the sub-steps the chassis was awake.
+	EXPECT_GT(Recorded("UpdateVehicle"), 0);
+	EXPECT_LE(Recorded("UpdateVehicle"), KLevelWorldStats(Level).TotalSteps);
+	for (INT i = 0; i < 4; i++)
+	{
+		const USVehicleWheel* W = V->Wheels(i);
+		EXPECT_NE(W->ContactGroup, nullptr);
+		EXPECT_NEAR(W->RollDirection.Size(), 1.f, 1e-4f);
+		EXPECT_NEAR(W->AxleDirection.Y, 1.f, 1e-3f);
+		EXPECT_LT(W->SkidAngle, 1.f);
+	}
+	KTermActorDynamics(V);
+	for (INT i = 0; i < 4; i++)
+		EXPECT_EQ(V->Wheels(i)->ContactGroup, nullptr);
+}
+
+TEST_F(SVehicle, AirborneWheelsReportNothingAndRelandingReusesTheGroup)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f));
+	ASSERT_NE(V, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	Run(20);
+	ASSERT_TRUE(W->bTouchingGround);
+	void* Group = W->ContactGroup;
+	ASSERT_NE(Group, nullptr);
+
+	// The probe lifted far above the floor: no contact, the group kept
+	// with none and disabled.
+	W->LocalCenter.Z = 200.f;
+	W->PenetrationBias = 0.01f;
+	W->CenterRaise = 2.f;
+	V->preContactUpdate();
+	EXPECT_FALSE(W->bTouchingGround);
+	EXPECT_EQ(W->RollDirection, FVector(0, 0, 0));
+	EXPECT_EQ(W->NormalForce, 0.f);
+	EXPECT_EQ(W->SkidAngle, 0.f);
+	EXPECT_FLOAT_EQ(W->Compression, 0.01f * 50.f + 2.f);
+	EXPECT_EQ(W->ContactGroup, Group);
+	MdtContactGroupID G = static_cast<MdtContactGroupID>(Group);
+	EXPECT_EQ(MdtContactGroupGetCount(G), 0);
+	EXPECT_FALSE(MdtConstraintIsEnabled(MdtContactGroupQuaConstraint(G)));
+
+	W->LocalCenter.Z = -16.f;
+	W->PenetrationBias = 0.f;
+	W->CenterRaise = 0.f;
+	V->preContactUpdate();
+	EXPECT_TRUE(W->bTouchingGround);
+	EXPECT_EQ(W->ContactGroup, Group);
+	EXPECT_EQ(MdtContactGroupGetCount(G), 1);
+	EXPECT_TRUE(MdtConstraintIsEnabled(MdtContactGroupQuaConstraint(G)));
+}
+
+TEST_F(SVehicle, TheProbeTouchesWithinOneRadiusBelowTheCentre)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, 0), 1);
+	ASSERT_NE(V, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	struct
+	{
+		FLOAT Below; // ground below the wheel centre, in radii
+		UBOOL bTouch;
+	} Cases[] = {{0.5f, 1}, {0.95f, 1}, {1.1f, 0}, {1.5f, 0}};
+	for (const auto& Case : Cases)
+	{
+		// The wheel centre is 16 below the actor.
+		V->Location = FVector(0, 0, Floor + 16.f + Case.Below * WheelRadius);
+		V->preContactUpdate();
+		EXPECT_EQ(UBOOL(W->bTouchingGround), Case.bTouch) << Case.Below;
+		if (Case.bTouch)
+			EXPECT_NEAR(W->Compression, (1.f - Case.Below) * WheelRadius, 0.6f) << Case.Below;
+	}
+}
+
+TEST_F(SVehicle, ContactsTakeTheWheelsFrictionTypeAndSoftness)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 16.f + 0.8f * WheelRadius), 1);
+	ASSERT_NE(V, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	struct
+	{
+		FLOAT ForwardFriction;
+		FLOAT SpringTravel;
+		MdtContactType Type;
+		FLOAT Softness;
+	} Cases[] = {
+	    {0.f, 100.f, MdtContactTypeFriction1D, 0.25f},
+	    {0.01f, 100.f, MdtContactTypeFriction2D, 0.25f},
+	    // The compression past the spring's travel: a hard contact.
+	    {1.f, 1.f, MdtContactTypeFriction2D, 0.001f},
+	};
+	for (const auto& Case : Cases)
+	{
+		W->ForwardFriction = Case.ForwardFriction;
+		W->SpringTravel = Case.SpringTravel;
+		W->SpringSoftness = 0.25f;
+		W->SideFriction = 7.f;
+		W->SideSlip = 0.5f;
+		W->ForwardSlip = 0.125f;
+		V->preContactUpdate();
+		ASSERT_TRUE(W->bTouchingGround);
+		MdtContactGroupID G = static_cast<MdtContactGroupID>(W->ContactGroup);
+		MdtContactParamsID P = MdtContactGetParams(MdtContactGroupGetFirstContact(G));
+		EXPECT_EQ(P->Type, Case.Type) << Case.ForwardFriction;
+		EXPECT_FLOAT_EQ(P->Softness, Case.Softness) << Case.SpringTravel;
+		EXPECT_FLOAT_EQ(P->PrimaryFriction, 7.f);
+		EXPECT_FLOAT_EQ(P->SecondaryFriction, Case.ForwardFriction);
+		EXPECT_FLOAT_EQ(P->PrimarySlip, 0.5f);
+		EXPECT_FLOAT_EQ(P->SecondarySlip, 0.125f);
+	}
+	// A steering angle that is not a number steers straight.
+	W->SteerAngle = std::numeric_limits<FLOAT>::quiet_NaN();
+	V->preContactUpdate();
+	EXPECT_NEAR(W->AxleDirection.Y, 1.f, 1e-5f);
+	W->SteerAngle = 90.f;
+	V->preContactUpdate();
+	EXPECT_NEAR(W->AxleDirection.X, -1.f, 1e-4f);
+	EXPECT_NEAR(W->RollDirection.Size(), 1.f, 1e-4f);
+}
+
+TEST_F(SVehicle, WheelDebugLinesAreThreeAloftAndFiveTouching)
+{
+	FTempLineBatcher* Saved = GTempLineBatcher;
+	FTempLineBatcher Lines;
+	GTempLineBatcher = &Lines;
+	KGData->DebugDrawFlags |= KDRAW_Wheel;
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 16.f + 0.8f * WheelRadius), 2);
+	ASSERT_NE(V, nullptr);
+	V->Wheels(1)->LocalCenter.Z = 300.f;
+	V->preContactUpdate();
+	EXPECT_EQ(Lines.LineStart.Num(), 5 + 3);
+	if (Lines.LineColor.Num() == 8)
+	{
+		EXPECT_EQ(Lines.LineColor(0), FColor(0, 0, 255));
+		EXPECT_EQ(Lines.LineColor(1), FColor(0, 255, 255));
+		EXPECT_EQ(Lines.LineColor(2), FColor(255, 0, 255));
+		EXPECT_EQ(Lines.LineColor(3), FColor(0, 255, 0));
+		EXPECT_EQ(Lines.LineColor(4), FColor(0, 0, 255));
+	}
+	GTempLineBatcher = Saved;
+}
+
+TEST_F(SVehicle, WithoutWheelsTheVehicleCodeStillRunsAndNoForceActs)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 200.f), 0);
+	ASSERT_NE(V, nullptr);
+	Run(10);
+	EXPECT_EQ(Recorded("UpdateVehicle"), KLevelWorldStats(Level).TotalSteps);
+	EXPECT_GT(Recorded("UpdateVehicle"), 0);
+	EXPECT_EQ(V->Velocity.X, 0.f);
+	EXPECT_EQ(V->Velocity.Y, 0.f);
+	EXPECT_LT(V->Velocity.Z, 0.f);
+}
+
+TEST_F(SVehicle, PhysicsModesLifeSpanAndGraphLines)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f), 4);
+	ASSERT_NE(V, nullptr);
+	V->setPhysics(PHYS_Falling);
+	EXPECT_EQ(V->Physics, PHYS_Karma);
+	V->setPhysics(PHYS_None);
+	EXPECT_EQ(V->Physics, PHYS_None);
+
+	// The non-skeletal mesh keeps the wheels where they were.
+	V->PostBeginPlay();
+	EXPECT_TRUE(Mentions("ASVehicle::PostBeginPlay : No Skeletal Mesh! ("));
+	EXPECT_EQ(V->Wheels(0)->LocalCenter, FVector(-32.f, -32.f, -16.f));
+
+	FStatGraph Graph;
+	FStatGraph* SavedGraph = GStatGraph;
+	GStatGraph = &Graph;
+	V->GraphData(TEXT("Speed"), 12.f);
+	const FString Line = FString::Printf(TEXT("%s_Speed"), V->GetName());
+	const INT* Index = Graph.LineIndices.Find(Line);
+	ASSERT_NE(Index, nullptr);
+	EXPECT_EQ(Graph.Lines(*Index).LineName, Line);
+	GStatGraph = SavedGraph;
+
+	V->RemainingLife = 0.00005f;
+	V->Physics = PHYS_Karma;
+	V->TickAuthoritative(0.01f);
+	EXPECT_TRUE(V->bDeleteMe);
+}
+
+// A mesh of five bones: the root and the four wheels, each placed as the
+// child of the root.
+namespace
+{
+USkeletalMesh* WheelMesh()
+{
+	USkeletalMesh* M = ZrMeshTest::NewObject<USkeletalMesh>();
+	const TCHAR* Names[] = {TEXT("Body"), TEXT("WheelFL"), TEXT("WheelFR"), TEXT("WheelRL"), TEXT("WheelRR")};
+	const FVector At[] = {{0, 0, 0}, {40, -30, -10}, {40, 30, -10}, {-40, -30, -10}, {-40, 30, -10}};
+	for (INT i = 0; i < 5; i++)
+	{
+		FMeshBone* B = new (M->RefSkeleton) FMeshBone();
+		B->Name = FName(Names[i]);
+		B->Orientation = FQuat(0, 0, 0, 1);
+		B->Position = At[i];
+		B->ParentIndex = 0;
+		B->ChildCount = i ? 0 : 4;
+	}
+	M->Scale = FVector(1, 1, 1);
+	M->Origin = FVector(0, 0, 0);
+	M->RotOrigin = FRotator(0, 0, 0);
+	return M;
+}
+} // namespace
+
+TEST_F(SVehicle, WheelsArePlacedFromTheirBonesAndAMissingBoneIsSkipped)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f), 4);
+	ASSERT_NE(V, nullptr);
+	V->Mesh = WheelMesh();
+	const TCHAR* Bones[] = {TEXT("WheelFL"), TEXT("WheelFR"), TEXT("NoSuchBone"), TEXT("WheelRR")};
+	for (INT i = 0; i < 4; i++)
+		V->Wheels(i)->WheelBone = FName(Bones[i]);
+	V->Wheels(1)->WheelBoneOffset = FVector(0, 5, 0);
+	V->DrawScale3D = FVector(1, 1, 1.001f);
+	V->PostBeginPlay();
+	EXPECT_TRUE(Mentions("ASVehicle::PostBeginPlay : Can only uniformly scale SVehicles. ("));
+	EXPECT_EQ(V->Wheels(0)->LocalCenter, FVector(40, -30, -10));
+	EXPECT_EQ(V->Wheels(1)->LocalCenter, FVector(40, 35, -10));
+	EXPECT_EQ(V->Wheels(2)->LocalCenter, FVector(-32, 32, -16));
+	EXPECT_EQ(V->Wheels(3)->LocalCenter, FVector(-40, 30, -10));
+	EXPECT_EQ(CountWarned("a wheel bone is missing"), 1);
+}
+
+TEST_F(SVehicle, WheelBonesSpinSteerAndCompress)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 200.f), 1);
+	ASSERT_NE(V, nullptr);
+	V->Mesh = WheelMesh();
+	USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(V->Mesh->MeshGetInstance(V));
+	ASSERT_NE(Inst, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	W->WheelBone = FName(TEXT("WheelFL"));
+	auto Rot = [&]() -> FRotator
+	{
+		for (const MeshBoneDirector& D : Inst->BoneDirectors)
+			if (D.BoneName == W->WheelBone)
+				return D.Rotation;
+		return FRotator(12345, 12345, 12345);
+	};
+	auto Shift = [&]() -> FVector
+	{
+		for (const MeshBoneDirector& D : Inst->BoneDirections)
+			if (D.BoneName == W->WheelBone)
+				return D.Translation;
+		return FVector(12345, 12345, 12345);
+	};
+
+	// One turn a second for a second: 65535 units.
+	W->SpinAxis = BAXIS_X;
+	W->SpinRate = FLOAT(2.0 * 3.141592653589793);
+	V->physKarma(1.f);
+	EXPECT_NEAR(W->SpinAngle, 65535.f, 1.f);
+	EXPECT_TRUE(V->KIsAwake());
+
+	// The steer and spin components go into the bone's rotation as the
+	// rotator of the unit system turned by them.
+	auto Turned = [](FRotator Steer, FRotator Spin)
+	{
+		FCoords Unit(FVector(0, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
+		return ((Unit * Steer) * Spin).OrthoRotation();
+	};
+	struct
+	{
+		FLOAT Steer;
+		BYTE SpinAxis;
+		FLOAT SpinRate;
+		FRotator SteerRot, SpinRot;
+	} Cases[] = {{30.f, BAXIS_X, 0.f, FRotator(0, 5461, 0), FRotator(0, 0, 0)},
+	             {-30.f, BAXIS_X, 0.f, FRotator(0, -5461, 0), FRotator(0, 0, 0)},
+	             // Turning the positive way about Y or Z spins the bone the negative way.
+	             {0.f, BAXIS_Y, 1.f, FRotator(0, 0, 0), FRotator(-1043, 0, 0)},
+	             {0.f, BAXIS_Z, 1.f, FRotator(0, 0, 0), FRotator(0, -1043, 0)},
+	             {0.f, BAXIS_X, 1.f, FRotator(0, 0, 0), FRotator(0, 0, 1043)}};
+	for (const auto& Case : Cases)
+	{
+		W->SpinAngle = 0.f;
+		W->SteerAngle = Case.Steer;
+		W->SteerAxis = BAXIS_Z;
+		W->SpinAxis = Case.SpinAxis;
+		W->SpinRate = Case.SpinRate;
+		V->physKarma(0.1f);
+		EXPECT_EQ(Rot(), Turned(Case.SteerRot, Case.SpinRot)) << Case.Steer << " " << INT(Case.SpinAxis);
+	}
+
+	// Compression shows no more than its limit, along the chassis up axis.
+	W->SpinRate = 0.f;
+	W->Compression = 50.f;
+	W->MaxVisualCompression = 5.f;
+	V->physKarma(0.01f);
+	EXPECT_NEAR(Shift().Z, 5.f, 1e-4f);
+
+	// A slow spin is snapped to a stop; a faster one stays.
+	W->SpinRate = 0.005f;
+	V->physKarma(0.01f);
+	EXPECT_EQ(W->SpinRate, 0.f);
+	W->SpinRate = -0.02f;
+	V->physKarma(0.01f);
+	EXPECT_EQ(W->SpinRate, -0.02f);
+}
