@@ -14,7 +14,7 @@
 
 namespace
 {
-void EnsureObjects()
+void StartGameEngineObjects()
 {
 	if (!FName::GetInitialized())
 		FName::StaticInit();
@@ -46,7 +46,7 @@ public:
 
 TEST(GameEngine, ReferencesTheEnginesPresent)
 {
-	EnsureObjects();
+	StartGameEngineObjects();
 	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	ASSERT_NE(E, nullptr);
 	// A fresh engine: empty database and command, a URL without a map.
@@ -84,7 +84,7 @@ TEST(GameEngine, ReferencesTheEnginesPresent)
 
 TEST(GameEngine, ChecksumDatabaseTable)
 {
-	EnsureObjects();
+	StartGameEngineObjects();
 	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	E->MD5Package = UObject::CreatePackage(nullptr, TEXT("GameEngineTestMD5"));
 	EXPECT_EQ(E->MD5RevisionLevel(), -1);
@@ -127,7 +127,7 @@ TEST(GameEngine, ChecksumDatabaseTable)
 // used after the purge freed it.
 TEST(GameEngine, TemporaryObjectsAreClearedAndCollected)
 {
-	EnsureObjects();
+	StartGameEngineObjects();
 	UGlobalTempObjects* Saved = GGlobalTempObjects;
 	UGlobalTempObjects* Holder =
 	    ConstructObject<UGlobalTempObjects>(UGlobalTempObjects::StaticClass(), UObject::GetTransientPackage());
