@@ -829,6 +829,14 @@ public:
 	virtual UBOOL TrySkipFile();
 	void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
 	                        INT Attempt) override;
+	// Starts the download of the first package still needed with download
+	// manager number Attempt; drops the download when nothing is needed.
+	void ReceiveNextFile(UNetConnection* Connection, INT Attempt);
+
+protected:
+	// A finished download is taken apart outside its own calls, then the
+	// next file follows (or the failure is reported).
+	void FinishDownload(UNetConnection* Connection);
 };
 
 // Closes the control channel of the driver's server connection and sends
@@ -853,9 +861,6 @@ public:
 	void Tick(FLOAT DeltaSeconds) override;
 	UNetDriver* GetDriver() override { return NetDriver; }
 	void SendJoin() override;
-	// Starts the download of the first package still needed with download
-	// manager number Attempt; drops the download when nothing is needed.
-	void ReceiveNextFile(UNetConnection* Connection, INT Attempt);
 
 	// FNetworkNotify: a client accepts nothing and sends no files.
 	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }

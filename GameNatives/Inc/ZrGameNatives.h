@@ -5,7 +5,10 @@
 
 #include "ZrCacheManager.h"
 #include "ZrCommandlet.h"
+#include "ZrGameInfoActors.h"
 #include "ZrNativePackage.h"
+#include "ZrPlayInfo.h"
+#include "ZrVAzar.h"
 
 // X(Struct, OwnerClass), referenced structs first.
 #define ZR_GAMENATIVES_STRUCT_TABLES(X)                                                                                \
@@ -16,14 +19,23 @@
 	X(FWeaponRecord, UCacheManager)                                                                                    \
 	X(FVehicleRecord, UCacheManager)                                                                                   \
 	X(FCrosshairRecord, UCacheManager)                                                                                 \
-	X(FAnnouncerRecord, UCacheManager)
+	X(FAnnouncerRecord, UCacheManager)                                                                                 \
+	X(FPlayInfoData, UPlayInfo)
 
 // X(Class, SuperClass), super classes first.
-#define ZR_GAMENATIVES_SCRIPT_CLASSES(X) X(UCacheManager, UObject) X(UExportCacheCommandlet, UCommandlet)
+#define ZR_GAMENATIVES_SCRIPT_CLASSES(X)                                                                               \
+	X(UCacheManager, UObject)                                                                                          \
+	X(UExportCacheCommandlet, UCommandlet)                                                                             \
+	X(UPlayInfo, UObject)                                                                                              \
+	X(AGameStats, AInfo)                                                                                               \
+	X(AxPickUpBase, AActor)                                                                                            \
+	X(AFileLog, AInfo)
 
-// The module's classes and lookups, under the package "Engine".
+// The module's classes and lookups, under the package "Engine"; the game
+// package "VAzar" is the module's second (appVAzarPackageInfo, ZrVAzar.h).
 const FNativePackageInfo& appGameNativesPackageInfo();
-// Registers the module's classes (each once) and its exit step.
+// Registers the module's classes of both packages (each once) and its exit
+// step.
 void RegisterGameNativesClasses();
 // The tables of the classes and structs above, structs first.
 const FMemberTableInfo* appGameNativesMemberTables(INT& Count);

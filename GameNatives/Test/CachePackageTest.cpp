@@ -63,19 +63,39 @@ TEST(CachePackageChild, LayoutsMatchTheTables)
 	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	ASSERT_NE(Engine, nullptr);
 
-	INT Count = 0;
-	const FMemberTableInfo* Tables = appGameNativesMemberTables(Count);
-	ASSERT_EQ(Count, 9);
-	for (INT t = 0; t < Count; t++)
+	// Engine's cache, play info, pickup base and file log; then the game
+	// package.
+	ASSERT_NE(UObject::LoadPackage(nullptr, TEXT("VAzar"), LF_NoWarning), nullptr);
+	UPackage* VAzar = FindObject<UPackage>(nullptr, TEXT("VAzar"));
+	ASSERT_NE(VAzar, nullptr);
+	for (const auto& Set : {std::make_pair(Engine, 13), std::make_pair(VAzar, 5)})
 	{
-		const FMemberTableInfo& T = Tables[t];
-		UStruct* Found = nullptr;
-		for (TObjectIterator<UStruct> It; It && !Found; ++It)
-			if (It->IsIn(Engine) && appStrcmp(It->GetName(), T.ClassName + 1) == 0 &&
-			    (T.ClassName[0] == 'F') == (It->GetClass() == UStruct::StaticClass()))
-				Found = *It;
-		CompareWithTable(Found, T);
+		INT Count = 0;
+		const FMemberTableInfo* Tables =
+		    Set.first == Engine ? appGameNativesMemberTables(Count) : appVAzarMemberTables(Count);
+		ASSERT_EQ(Count, Set.second);
+		for (INT t = 0; t < Count; t++)
+		{
+			const FMemberTableInfo& T = Tables[t];
+			UStruct* Found = nullptr;
+			for (TObjectIterator<UStruct> It; It && !Found; ++It)
+				if (It->IsIn(Set.first) && appStrcmp(It->GetName(), T.ClassName + 1) == 0 &&
+				    (T.ClassName[0] == 'F') == (It->GetClass() == UStruct::StaticClass()))
+					Found = *It;
+			CompareWithTable(Found, T);
+		}
 	}
+	const UxUtil* Util = static_cast<UxUtil*>(UxUtil::StaticClass()->GetDefaultObject());
+	EXPECT_EQ(S(Util->RecordExtension), "qpl");
+	EXPECT_EQ(S(Util->RecordSection), "Players");
+	EXPECT_EQ(UxUtil::StaticClass()->GetPathName(), FString(TEXT("VAzar.xUtil")));
+	EXPECT_EQ(UPlayInfo::StaticClass()->GetPathName(), FString(TEXT("Engine.PlayInfo")));
+	EXPECT_TRUE(AGameStats::StaticClass()->ClassFlags & CLASS_Config);
+	// The fixed numbers compiled packages store.
+	EXPECT_EQ(GNatives[700], *static_cast<Native*>(appFindEnginePlayInfoNative(TEXT("intUPlayInfoexecClear"))));
+	EXPECT_EQ(GNatives[709], *static_cast<Native*>(appFindEnginePlayInfoNative(TEXT("intUPlayInfoexecSort"))));
+	EXPECT_EQ(GNatives[564],
+	          *static_cast<Native*>(appFindVAzarUxUtilNative(TEXT("intUxUtilexecFindQPLPlayerRecord"))));
 	UClass* Class = UCacheManager::StaticClass();
 	EXPECT_EQ(Class->GetPathName(), FString(TEXT("Engine.CacheManager")));
 	EXPECT_EQ(Class->GetPropertiesSize(), INT(sizeof(UCacheManager)));

@@ -104,9 +104,10 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	} Slots[] = {
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
-	    {2, &FindEngineUStreamTagNative},
-	    // The Engine module's own lookups of the actor, pawn, controller and
-	    // scripted-texture natives it builds win over the catalogue's tables.
+	    // The Engine module's own lookups of the stream, actor, pawn,
+	    // controller and scripted-texture natives it builds win over the
+	    // catalogue's tables.
+	    {2, &appFindEngineStreamTagNative},
 	    {9, &appFindEngineActorNative},
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},
@@ -114,13 +115,14 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {28, &appFindEnginePlayerControllerNative},
 	    {29, &appFindEngineControllerNative},
 	    {30, &FindEngineAAIControllerNative},
-	    {44, &FindEngineAFileLogNative},
+	    // The game-natives module builds the file log's and xUtil's.
+	    {44, &appFindEngineFileLogNative},
 	    {45, &FindIpDrvAUdpLinkNative},
 	    {51, &FindIpDrvAServerQueryClientNative},
 	    // The GUI module builds the multi-component's natives.
 	    {52, &appFindGUIMultiComponentNative},
 	    {64, &FindRIraradedeAHudBaseNative},
-	    {65, &FindVAzarUxUtilNative},
+	    {65, &appFindVAzarUxUtilNative},
 	    {66, &FindSkirvaneASKVWeaponNative},
 	    {67, &FindUWebUWebResponseNative},
 	    {68, &FindUWebUWebRequestNative},
@@ -135,12 +137,12 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	// The catalogue lists UWeb before Skirvane; their slots are the other
 	// way round.
 	// A linked package's own lookup takes its class's slot.
-	for (INT i = 0; i < 65; i++)
+	for (INT i = 0; i < 66; i++)
 	{
 		FNativeLookupFunc Expected = Lookups[i].Func;
 		for (const FNativePackageInfo* Linked :
 		     {appLinkedPackage(TEXT("Engine")), appLinkedPackage(TEXT("OpenGLDrv")), &appGameNativesPackageInfo(),
-		      &appGameInterfacePackageInfo()})
+		      &appGameInterfacePackageInfo(), &appVAzarPackageInfo()})
 			if (const FNativeLookupInfo* Own = Linked ? Linked->FindLookup(Lookups[i].Name) : nullptr)
 				Expected = Own->Func;
 		EXPECT_EQ(GNativeLookupFuncs[i], Expected) << Narrow(Lookups[i].Name);

@@ -57,6 +57,20 @@ UBOOL ZrPackageHasNativeClasses(const UPackage* Package)
 	return 0;
 }
 
+namespace
+{
+// Whether the native catalogue lists natives of the package.
+UBOOL ZrCatalogueListsPackage(const UPackage* Package)
+{
+	INT Count = 0;
+	const FNativeCatalogueRow* Rows = appNativeFunctionCatalogue(Count);
+	for (INT i = 0; i < Count; i++)
+		if (appStricmp(Rows[i].Package, Package->GetName()) == 0)
+			return 1;
+	return 0;
+}
+} // namespace
+
 void ZrBindNativeByName(UFunction* Function)
 {
 	guard(ZrBindNativeByName);
@@ -100,8 +114,10 @@ void ZrBindNativeByName(UFunction* Function)
 	// part (Engine's content cache, say, in a program without that module)
 	// keeps its natives unbound: the package loads, and a call of one of
 	// them skips its arguments and returns zeros.
+	// So does a package of the catalogue whose native code is not linked
+	// at all (the game package in Engine's own test programs).
 	if (OwnerClass && !(OwnerClass->GetFlags() & RF_Native) && ClassTop == Top && Package &&
-	    ZrPackageHasNativeClasses(Package))
+	    (ZrPackageHasNativeClasses(Package) || ZrCatalogueListsPackage(Package)))
 	{
 		GNull->Logf(NAME_DevBind, TEXT("%s: no native code in this program"), *ExportName);
 		return;

@@ -173,6 +173,21 @@ void FConfigFile::CombineText(const TCHAR* Text, INT Len)
 	unguard;
 }
 
+namespace
+{
+// A key or value as written: control characters (a line break in a value
+// set from script) become blanks, so that no value can start a line of its
+// own.
+FString IniPlainText(const FString& In)
+{
+	FString Out = In;
+	for (INT i = 0; i < Out.Len(); i++)
+		if ((*Out)[i] < 0x20 || (*Out)[i] == 0x7F)
+			Out.GetCharArray()(i) = ' ';
+	return Out;
+}
+} // namespace
+
 FString FConfigFile::GetText() const
 {
 	guard(FConfigFile::GetText);
@@ -181,14 +196,14 @@ FString FConfigFile::GetText() const
 	for (TConstIterator It(*this); It; ++It)
 	{
 		Text += TEXT("[");
-		Text += It.Key();
+		Text += IniPlainText(It.Key());
 		Text += TEXT("]\n");
 		for (FConfigSection::TConstIterator P(It.Value()); P; ++P)
 		{
-			Text += P.Key();
+			Text += IniPlainText(FString(*P.Key()));
 			Text += TEXT("=");
 			Text += Quote;
-			Text += P.Value();
+			Text += IniPlainText(P.Value());
 			Text += Quote;
 			Text += TEXT("\n");
 		}

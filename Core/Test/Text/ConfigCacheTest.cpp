@@ -87,6 +87,21 @@ TEST(ConfigFileTest, RepeatedKeysSurviveARoundTrip)
 	EXPECT_EQ(GetText(File), "[A]\nk=\"1\"\nk=\"2\"\n\n[B]\nv=\"x y\"\nKey =\" Value\"\n\n");
 }
 
+TEST(ConfigFileTest, ControlCharactersAreWrittenAsBlanks)
+{
+	// A value set from script with a line break must not write a line of
+	// its own (a forged section or key); tabs and DEL go too.
+	FConfigFile File;
+	File.FindOrAddSection(u"A").Add(u"Banner", u"x\r\n[Engine.GameEngine]\r\nServerActors=Evil");
+	File.FindOrAddSection(u"A").Add(u"K\ney", u"a\tb\x7f");
+	File.FindOrAddSection(u"S\nX").Add(u"k", u"v");
+	EXPECT_EQ(GetText(File), "[A]\nBanner=x  [Engine.GameEngine]  ServerActors=Evil\nK ey=a b \n\n[S X]\nk=v\n\n");
+	// Read back, the value stays on its own line.
+	const std::string Text = GetText(File);
+	FConfigFile Again = ParseIni(std::u16string(Text.begin(), Text.end()).c_str());
+	EXPECT_EQ(Again.FindSection(u"Engine.GameEngine"), nullptr);
+}
+
 TEST(ConfigFileTest, SectionsContinueAndKeepTheirOrder)
 {
 	FConfigFile File = ParseIni(u"[B]\nx=1\n[A]\ny=2\n[b]\nz=3\n");

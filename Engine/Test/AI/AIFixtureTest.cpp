@@ -451,8 +451,8 @@ TEST(AIFixtureChild, FindBaseKeepsEachStoredBase)
 	}
 	GIsEditor = 0;
 	// Unbased: the node in the pool, the one high on the ladder and the
-	// inventory spot over its pickup.
-	EXPECT_EQ(Unbased, 3);
+	// inventory spots over the pickup and over the pickup base.
+	EXPECT_EQ(Unbased, 4);
 	EXPECT_EQ(Based + Unbased, Nodes);
 	ZrEndChild();
 }
@@ -653,13 +653,21 @@ TEST(AIFixtureChild, SuperPickupAndNearestClassFollowTheScript)
 
 	// The nearest node of a class takes that class only: every node is a
 	// subclass of NavigationPoint, so none; the ladder class marks both
-	// ladder nodes and the route ends at the nearer, its foot.
+	// ladder nodes and the route ends at the nearer, its foot; the nearer
+	// inventory spot is the pickup base's in the corridor.
+	AInventorySpot* BaseSpot = nullptr;
+	INT Listed = 0;
+	for (ANavigationPoint* N = F.Info->NavigationPointList; N && Listed < 100; N = N->NextNavigationPoint, Listed++)
+		if (AInventorySpot* S = Cast<AInventorySpot>(N))
+			if (S->MarkedPickupBase)
+				BaseSpot = S;
+	ASSERT_NE(BaseSpot, nullptr);
 	const struct
 	{
 		UClass* Class;
 		const TCHAR* Goal;
 	} Nearest[] = {{ANavigationPoint::StaticClass(), nullptr},
-	               {AInventorySpot::StaticClass(), Spot->GetName()},
+	               {AInventorySpot::StaticClass(), BaseSpot->GetName()},
 	               {ALadder::StaticClass(), TEXT("Ladder0")},
 	               {APathNode::StaticClass(), TEXT("PathNode0")}};
 	for (const auto& C : Nearest)
@@ -977,5 +985,35 @@ TEST(AIFixtureChild, ReachabilityOnTheFixture)
 		EXPECT_EQ(P->Velocity, FVector(0, 0, 0));
 		EXPECT_EQ(P->Physics, Physics);
 	}
+	ZrEndChild();
+}
+
+// The pickup base on the corridor's floor got an inventory spot while the
+// paths were built: listed among the navigation points, naming the base
+// as the base it marks, and the base's MyMarker names the spot.
+TEST(AIFixture, PickupBaseIsMarked)
+{
+	EXPECT_EQ(ZrRunChildTest("AIFixtureChild.PickupBaseIsMarked", {{"ZR_BASE_DIR", SystemDir()}}), ZrChildPassed);
+}
+
+TEST(AIFixtureChild, PickupBaseIsMarked)
+{
+	FFixturePlay F;
+	ASSERT_TRUE(F.Start());
+	AActor* Base = nullptr;
+	for (INT i = 0; i < F.Level->Actors.Num() && !Base; i++)
+		if (AActor* A = F.Level->Actors(i))
+			if (appStricmp(A->GetClass()->GetName(), TEXT("xPickUpBase")) == 0)
+				Base = A;
+	ASSERT_NE(Base, nullptr);
+	AInventorySpot* Marked = nullptr;
+	INT Count = 0;
+	for (ANavigationPoint* N = F.Info->NavigationPointList; N && Count < 100; N = N->NextNavigationPoint, Count++)
+		if (AInventorySpot* Spot = Cast<AInventorySpot>(N))
+			if (Spot->MarkedPickupBase == Base)
+				Marked = Spot;
+	ASSERT_NE(Marked, nullptr);
+	EXPECT_EQ(F.Prop<AActor*>(Base, TEXT("MyMarker")), Marked);
+	EXPECT_EQ(Marked->MarkedItem, nullptr);
 	ZrEndChild();
 }

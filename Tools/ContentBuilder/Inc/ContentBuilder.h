@@ -269,11 +269,20 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
                              FString& Error);
 
 /*-----------------------------------------------------------------------------
+    The procedural texture fixture (ProceduralFixtureLayout.h).
+-----------------------------------------------------------------------------*/
+
+// Writes "Textures/Procedural.qtx" and "Maps/ProceduralFixture.krv" with
+// the Fire classes registered and Fire.q loaded (after the base packages
+// and the test game), its random bytes seeded first.
+UBOOL appGenerateProceduralFixture(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
     The package checksum database.
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[3];
+extern const TCHAR* const GChecksumPackages[5];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
@@ -324,9 +333,15 @@ UBOOL appGenerateArenaMap(const FContentContext& Context);
 // TestCrosshairs (two generated crosshairs) and TestCacheLister, which
 // logs the cached maps and game types at PostBeginPlay.
 UBOOL appMakeCacheTestClasses(const TCHAR* Pkg, FString& Error);
+// The test game's play-info classes: TestSettings and the server actors
+// TestPlayInfoUser, TestFileLogger, TestPlayerLister and TestGameStats.
+UBOOL appMakePlayInfoTestClasses(const TCHAR* Pkg, FString& Error);
 // The content cache manager's natives, declared static and bound by name
 // (after its record structs).
 UBOOL appAddCacheManagerScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The play info registry's natives (numbered), the file log's and the game
+// statistics' (by name).
+UBOOL appAddGameNativesScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The actor-natives fixture's probe classes (made in the test game's
 // package Pkg), and its map "Maps/NativeFixture.krv".
 UBOOL appMakeNativeProbeClasses(const TCHAR* Pkg, FString& Error);
@@ -336,6 +351,8 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The stream classes' natives, bound by name.
+UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The particle emitter's enumerations (before its fields), then the
 // particle natives bound by name and the emitter list's instancing.
 UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
@@ -353,6 +370,8 @@ UBOOL appAddProjectorScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStr
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
+// The test game's music player and its stream interface.
+UBOOL appMakeTestMusicPlayer(const TCHAR* Pkg, FString& Error);
 // The actors the test HUD's 3-D drawing puts into the level
 // (TestScreenSprite, TestLineTracer), made before TestHUD.
 UBOOL appMakeTest3DClasses(const TCHAR* Pkg, FString& Error);

@@ -567,6 +567,9 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		// goal corner and the way to the ladder along the north wall.
 		UClass* PickupClass = MakeFixturePickup(M.Error);
 		APickup* Item = static_cast<APickup*>(M.SpawnOf(PickupClass, FVector(430, 430, AiFloor + 20.f)));
+		// A pickup base on the floor of the corridor's east half: its
+		// inventory spot names it as the base it marks.
+		AActor* Base = M.SpawnOf(FindObject<UClass>(ANY_PACKAGE, TEXT("xPickUpBase")), FVector(300, -300, AiFloor + 20.f));
 		APathNode* Goal = M.Node(150, 430);
 		APathNode* Hall = M.Node(-200, 430);
 		// The ladder: a volume against the west wall, a node at its foot and
@@ -576,7 +579,7 @@ UBOOL appGenerateAIFixture(const FContentContext& Context)
 		ALadder* Top = M.Node<ALadder>(-450, 450, AiFloor + 180.f);
 		// Where a player begins: the west end of the corridor.
 		APlayerStart* Start = M.Node<APlayerStart>(-430, -300);
-		bOk = bOk && Pool && Item && LadderVolume && Foot && Top && Start && N1 && N2 && N3 && N4 && N5 && N6 && J1 &&
+		bOk = bOk && Pool && Item && Base && LadderVolume && Foot && Top && Start && N1 && N2 && N3 && N4 && N5 && N6 && J1 &&
 		      J2 && W && Goal && Hall;
 		if (bOk)
 		{

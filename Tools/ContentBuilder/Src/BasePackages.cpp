@@ -17,6 +17,7 @@
 #include "ZrEngineTables.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrProceduralTextures.h"
 
 #include <deque>
 #include <string.h>
@@ -316,6 +317,14 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 		}
 	}
 	return 1;
+}
+
+UBOOL HasDelegateRow(const FMemberTableInfo& Table)
+{
+	for (INT i = 0; i < Table.Count; i++)
+		if (Table.Rows[i].Kind == EMemberKind::Delegate)
+			return 1;
+	return 0;
 }
 
 // Covers the rest of a native class that has no table with one byte array
@@ -657,8 +666,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
 		}
+		// A delegate's signature is one of the class's events: those come
+		// first in a class with delegates.
+		const UBOOL bEventsFirst = C.Table && HasDelegateRow(*C.Table);
+		if (C.Table && bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
 		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
-		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
+		                (!bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
@@ -704,6 +721,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The content cache's lists and records, for script.
 		if (!appAddCacheManagerScript(B, C.Name + 1, Error))
 			return 0;
+		// Play info, the file log and the game statistics.
+		if (!appAddGameNativesScript(B, C.Name + 1, Error))
+			return 0;
 		// ServerTravel(URL, bItems) records the travel for the engine's tick.
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0 && !SetServerTravelBody(B, Error))
 			return 0;
@@ -715,6 +735,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The music player's natives bound by name.
+		if (!appAddStreamScript(B, C.Name + 1, Error))
 			return 0;
 		// The particle natives bound by name and the emitter list.
 		if (!appAddParticleScript(B, C.Name + 1, Error))
@@ -1211,6 +1234,200 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 	unguard;
 }
 
+/*-----------------------------------------------------------------------------
+    The procedural textures' package: Fire over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildFirePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Fire")))
+		return SaveBase(Context, Existing, TEXT("System/Fire.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_PROCEDURALTEXTURES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Fire"));
+	FTypeResolver Types(Package);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError())
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		// The drops' struct belongs to the water texture.
+		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
+		{
+			UStruct* S = B.AddStruct(TEXT("WaterDrop"));
+			if (!S || !AddRows(B, S, Types, TMemberTable<FWaterDrop>::Rows, TMemberTable<FWaterDrop>::Count, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("struct WaterDrop");
+				return 0;
+			}
+			FArchive LinkAr;
+			S->Link(LinkAr, 1);
+		}
+		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The game package: VAzar over Core's and Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+// xUtil's natives, bound by name (the module also enters the three player
+// lists at the numbers 562 to 564 that compiled packages store).
+UBOOL AddVAzarNatives(FScriptClassBuilder& B, UStruct* Record, UClass* DecoText, FString& Error)
+{
+	const FSkType Str = FSkType::String(), Int = FSkType::Int();
+	const FSkType Rec = FSkType::StructOf(Record), Recs = FSkType::Array(Rec);
+	const FSkType Deco = FSkType::Object(DecoText);
+	UFunction* F = B.AddFunction(TEXT("GetPlayerList"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("PlayerRecords"), Recs, SK_CPF_OutParm);
+	F = B.AddFunction(TEXT("GetPlayerRecord"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("Index"), Int);
+	B.AddReturn(F, Rec);
+	F = B.AddFunction(TEXT("FindQPLPlayerRecord"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("DefaultName"), Str);
+	B.AddReturn(F, Rec);
+	F = B.AddFunction(TEXT("LoadDecoText"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("PackageName"), Str);
+	B.AddParm(F, TEXT("DecoTextName"), Str);
+	B.AddParm(F, TEXT("Columns"), Int, SK_CPF_OptionalParm);
+	B.AddReturn(F, Deco);
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("xUtil: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildVAzarPackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("VAzar")))
+		return SaveBase(Context, Existing, TEXT("System/VAzar.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_VAZAR_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("VAzar"));
+	FTypeResolver Types(Package);
+	TArray<FScriptClassBuilder*> Builders;
+	struct FCleanup
+	{
+		TArray<FScriptClassBuilder*>& B;
+		~FCleanup()
+		{
+			for (FScriptClassBuilder* X : B)
+				delete X;
+		}
+	} Cleanup{Builders};
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+			Super = Types.FindClassRef(C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		Builders.AddItem(new FScriptClassBuilder(TEXT("VAzar"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
+		                                         TEXT("System")));
+		if (Builders.Last()->HasError())
+		{
+			Error = Builders.Last()->GetError();
+			return 0;
+		}
+	}
+	UStruct* Record = nullptr;
+#define ZR_VAZAR_STRUCT_ENTRY(TStruct, TOwner)                                                                         \
+	{                                                                                                                  \
+		FScriptClassBuilder* Owner = nullptr;                                                                          \
+		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
+			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
+				Owner = Builders(i);                                                                                   \
+		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
+		{                                                                                                              \
+			if (!Error.Len())                                                                                          \
+				Error = FString::Printf(TEXT("struct %s"), TEXT(#TStruct));                                           \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+		FArchive LinkAr;                                                                                               \
+		S->Link(LinkAr, 1);                                                                                            \
+		Record = S;                                                                                                    \
+	}
+	ZR_VAZAR_STRUCT_TABLES(ZR_VAZAR_STRUCT_ENTRY)
+#undef ZR_VAZAR_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		if (appStrcmp(C.Name, TEXT("UxUtil")) == 0)
+		{
+			UClass* DecoText = FindObject<UClass>(Package, TEXT("DecoText"));
+			if (!Record || !DecoText || !AddVAzarNatives(B, Record, DecoText, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("xUtil: no PlayerRecord or DecoText");
+				return 0;
+			}
+			// Player records: "*.qpl" files, section "Players".
+			B.SetDefaultString(TEXT("RecordSection"), TEXT("Players"));
+			B.SetDefaultString(TEXT("RecordExtension"), TEXT("qpl"));
+			B.SetDefaultString(TEXT("PlayerMenuClass"), TEXT("VAzar.PlayerMenu"));
+			B.SetDefaultString(TEXT("PlayerInfoMenuClass"), TEXT("VAzar.PlayerInfoMenu"));
+			B.SetDefaultString(TEXT("DefaultVoiceClass"), TEXT("VAzar.DefaultVoice"));
+			B.SetDefaultString(TEXT("DefaultMeshName"), TEXT("VAzar.DefaultMesh"));
+			B.SetDefaultString(TEXT("DefaultSkinName"), TEXT("VAzar.DefaultSkin"));
+			B.SetDefaultString(TEXT("DefaultSpeciesName"), TEXT("VAzar.SpeciesType"));
+		}
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/VAzar.q"), RF_Public);
+	unguard;
+}
+
 // The script sides are made once per process; a later run saves them
 // again.
 UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
@@ -1238,7 +1455,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error);
+	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error) &&
+	                 BuildVAzarPackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

@@ -10,6 +10,7 @@
 //   ContentBuilder --ai-fixture <installdir>
 //   ContentBuilder --bench-maps <installdir>
 //   ContentBuilder --fixture-room <installdir>
+//   ContentBuilder --procedural <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
@@ -33,6 +34,7 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "MeshKit.h"
+#include "ZrGameNatives.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -110,6 +112,14 @@ UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
 			Report.Logf(TEXT("Could not load %s"), Base);
 			return 0;
 		}
+	// The game package, once written: the test game's player lister calls
+	// it, and whatever loads the test game imports it.
+	if (GFileManager->FileSize(*Context.Path(TEXT("System/VAzar.q"))) >= 0 &&
+	    !UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/VAzar.q")), LF_Quiet | LF_NoWarning))
+	{
+		Report.Log(TEXT("Could not load System/VAzar.q"));
+		return 0;
+	}
 	return Generate(Context);
 }
 
@@ -169,6 +179,11 @@ UBOOL WriteFixtureRoom(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFixtureRoom);
 }
 
+UBOOL WriteProceduralFixture(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateProceduralFixture);
+}
+
 UBOOL WriteBenchMaps(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateBenchMaps);
@@ -186,6 +201,7 @@ int Usage()
 	                "       ContentBuilder --ai-fixture <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
 	                "       ContentBuilder --fixture-room <installdir>\n"
+	                "       ContentBuilder --procedural <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -205,6 +221,7 @@ int main(int argc, char** argv)
 	const char* AIFixture = nullptr;
 	const char* BenchMaps = nullptr;
 	const char* FixtureRoom = nullptr;
+	const char* Procedural = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -230,6 +247,8 @@ int main(int argc, char** argv)
 			BenchMaps = argv[++i];
 		else if (!strcmp(argv[i], "--fixture-room") && i + 1 < argc)
 			FixtureRoom = argv[++i];
+		else if (!strcmp(argv[i], "--procedural") && i + 1 < argc)
+			Procedural = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -261,11 +280,21 @@ int main(int argc, char** argv)
 	if (TestContent)
 		return RunWithEngineClasses("--test-content", TestContent, &WriteTestContent);
 	if (AIFixture)
-		return RunWithEngineClasses("--ai-fixture", AIFixture, &WriteAIFixture);
+		return RunContentJob("--ai-fixture", AIFixture,
+		                     [](const TCHAR* Path)
+		                     {
+			                     // The pickup base places its marker natively while
+			                     // the paths are built.
+			                     RegisterEngineClasses();
+			                     RegisterGameNativesClasses();
+			                     return WriteAIFixture(Path, GReport);
+		                     });
 	if (BenchMaps)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
 	if (FixtureRoom)
 		return RunWithEngineClasses("--fixture-room", FixtureRoom, &WriteFixtureRoom);
+	if (Procedural)
+		return RunWithEngineClasses("--procedural", Procedural, &WriteProceduralFixture);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

@@ -228,6 +228,12 @@ UBOOL appGenerateTextureFixtures(const FContentContext& Context)
 		Cube->Faces[f] = Face;
 	}
 	const UBOOL Ok = appSaveGeneratedPackage(Context, Pkg, TEXT("Textures/Fixture.qtx"), RF_Public);
-	return Ok;
+	// The player portraits: cDefault, the portrait of a record that names
+	// none.
+	UPackage* Pictures = UObject::CreatePackage(nullptr, TEXT("PlayerPictures"));
+	UTexture* Portrait = NewTexture(Pictures, TEXT("cDefault"), TEXF_RGBA8, 16, 16, 1);
+	Checker(Texels(Portrait, 0), 16, 16, 4, FColor(90, 120, 200, 255));
+	Portrait->CreateMips(1, 1);
+	return Ok && appSaveGeneratedPackage(Context, Pictures, TEXT("Textures/PlayerPictures.qtx"), RF_Public);
 	unguard;
 }
