@@ -749,6 +749,18 @@ public:
 	void execGetStyle(FFrame& Stack, void* Result);
 	void execResetDesigner(FFrame& Stack, void* Result);
 	void execGetCurrentRes(FFrame& Stack, void* Result);
+	void execLaunchURL(FFrame& Stack, void* Result);
+	void execSetRenderDevice(FFrame& Stack, void* Result);
+	void execGetMainMenuClass(FFrame& Stack, void* Result);
+
+	// Settings and services outside the GUI. LaunchURL hands a web address
+	// (http or https) to the platform's launcher, leaving full screen first;
+	// anything else is refused with one log line. SetRenderDevice stores the
+	// device of the next start, only for the render devices this program
+	// builds; anything else warns and stores nothing.
+	void LaunchURL(const FString& URL);
+	UBOOL SetRenderDevice(const FString& NewRenderDevice);
+	static FString GetMainMenuClass();
 
 	// Right click: the context menu of the hovered control or of the first
 	// owner that has one.

@@ -114,6 +114,10 @@
 	N(UGUIController, SetMoveControl, P(OBJECT, UGUIComponent*, C, 0, "GUIComponent"))                                 \
 	N(UGUIController, ResetDesigner, )                                                                                 \
 	N(UGUIController, GetCurrentRes, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                 \
+	N(UGUIController, LaunchURL, P(STR, FString, URL, 0, ""))                                                          \
+	N(UGUIController, SetRenderDevice,                                                                                 \
+	  P(STR, FString, NewRenderDevice, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
+	N(UGUIController, GetMainMenuClass, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                              \
 	N(UGUIToolTip, SetTip, P(STR, FString, NewTip, 0, ""))                                                             \
 	N(UGUIStyles, Draw, ZR_GUI_BOX_PARMS(P))                                                                           \
 	N(UGUIStyles, DrawText,                                                                                            \

@@ -58,6 +58,9 @@ const FNativeTableRow GGUIControllerNatives[] = {
     {TEXT("intUGUIControllerexecGetStyle"), ZR_NATIVE(UGUIController, execGetStyle)},
     {TEXT("intUGUIControllerexecResetDesigner"), ZR_NATIVE(UGUIController, execResetDesigner)},
     {TEXT("intUGUIControllerexecGetCurrentRes"), ZR_NATIVE(UGUIController, execGetCurrentRes)},
+    {TEXT("intUGUIControllerexecLaunchURL"), ZR_NATIVE(UGUIController, execLaunchURL)},
+    {TEXT("intUGUIControllerexecSetRenderDevice"), ZR_NATIVE(UGUIController, execSetRenderDevice)},
+    {TEXT("intUGUIControllerexecGetMainMenuClass"), ZR_NATIVE(UGUIController, execGetMainMenuClass)},
     {nullptr, nullptr},
 };
 const FNativeTableRow GGUIToolTipNatives[] = {

@@ -133,7 +133,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	// Every declared native is bound, by name.
 	INT NumNatives = 0;
 	const FGUINativeDecl* Natives = appGameInterfaceNatives(NumNatives);
-	EXPECT_EQ(NumNatives, 30);
+	EXPECT_EQ(NumNatives, 33);
 	for (INT i = 0; i < NumNatives; i++)
 	{
 		UClass* C = FindObject<UClass>(Package, Natives[i].ClassName + 1);

@@ -267,7 +267,16 @@ public:
 	UGUITestViewport() {}
 	UBOOL bTestFullscreen = 0;
 	FLOAT WindowX = 0.f, WindowY = 0.f;
+	std::vector<std::string> Commands;
 	UBOOL IsFullscreen() override { return bTestFullscreen; }
+	// Screen-mode toggles are written down; every other command runs.
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override
+	{
+		if (appStricmp(Cmd, TEXT("togglefullscreen")) != 0)
+			return UViewport::Exec(Cmd, Ar);
+		Commands.push_back(ZrObjTest::Narrow(Cmd));
+		return 1;
+	}
 	void UpdateMousePosition() override
 	{
 		WindowsMouseX = WindowX;
