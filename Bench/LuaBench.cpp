@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #if ZR_BENCH_LUA
@@ -39,12 +40,19 @@ constexpr double SCRIPT_TOKENS_PER_ITERATION = 12.0;
 constexpr INT LOOP_COUNT = 1000000;
 
 constexpr INT N_Len = 125;
+constexpr INT N_And_IntInt = 156;
 
 enum class ELoop
 {
 	Plain, // i = i + 1 while i < n
 	Call,  // s = s + Sq7(i)
 	Props, // Count = Count + Step; s = s + Len(Tag)
+	Local,  // s = s + Sq7(i), Sq7 assigning a local: T = X*X; return T - (T/7)*7
+	Locals, // s = s + Sq7(i), two locals: A = X & 255; B = A*A; return B - (B/7)*7
+	Switch,  // switch (i & 7), eight cases, each s = s + (2*case + 1)
+	Switch2, // switch (i & 15), eight cases adding 3*case + 1, default adding 2
+	Delegate,      // s = s + Handler(i), bound to another object's Sq7
+	DelegateLocal, // the same, the bound Sq7 assigning a local
 };
 
 struct FScriptLoop
@@ -58,7 +66,9 @@ struct FScriptLoop
 		ZrBench::StartObjects();
 		static INT Serial = 0;
 		FScriptClassBuilder B(TEXT("LuaBench"), *FString::Printf(TEXT("Loop%i"), ++Serial));
-		const bool Call = Kind == ELoop::Call;
+		const bool Delegate = Kind == ELoop::Delegate || Kind == ELoop::DelegateLocal;
+		const bool Call = Kind == ELoop::Call || Kind == ELoop::Local || Kind == ELoop::Locals || Delegate;
+		const bool Switch = Kind == ELoop::Switch || Kind == ELoop::Switch2;
 		UProperty *Count = nullptr, *Step = nullptr, *Tag = nullptr;
 		if (Kind == ELoop::Props)
 		{
@@ -75,13 +85,45 @@ struct FScriptLoop
 			UProperty* X = B.AddParm(Sq7, TEXT("X"), FSkType::Int());
 			B.AddReturn(Sq7, FSkType::Int());
 			FScriptAssembler S;
-			S.Token(EX_Return).Native(N_Subtract_IntInt);
-			S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
-			S.Native(N_Multiply_IntInt).Native(N_Divide_IntInt);
-			S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
-			S.IntConstByte(7).EndParms().IntConstByte(7).EndParms().EndParms();
+			if (Kind == ELoop::Call || Kind == ELoop::Delegate)
+			{
+				S.Token(EX_Return).Native(N_Subtract_IntInt);
+				S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
+				S.Native(N_Multiply_IntInt).Native(N_Divide_IntInt);
+				S.Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
+				S.IntConstByte(7).EndParms().IntConstByte(7).EndParms().EndParms();
+			}
+			else
+			{
+				// The value whose remainder by 7 is returned, held in a local.
+				UProperty* T = B.AddLocal(Sq7, TEXT("T"), FSkType::Int());
+				if (Kind != ELoop::Locals)
+					S.Token(EX_Let).LocalVar(T).Native(N_Multiply_IntInt).LocalVar(X).LocalVar(X).EndParms();
+				else
+				{
+					UProperty* L = B.AddLocal(Sq7, TEXT("L"), FSkType::Int());
+					S.Token(EX_Let).LocalVar(L).Native(N_And_IntInt).LocalVar(X).IntConst(255).EndParms();
+					S.Token(EX_Let).LocalVar(T).Native(N_Multiply_IntInt).LocalVar(L).LocalVar(L).EndParms();
+				}
+				S.Token(EX_Return).Native(N_Subtract_IntInt).LocalVar(T);
+				S.Native(N_Multiply_IntInt).Native(N_Divide_IntInt).LocalVar(T);
+				S.IntConstByte(7).EndParms().IntConstByte(7).EndParms().EndParms();
+			}
 			S.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 			B.SetCode(Sq7, S);
+		}
+		UProperty* Handler = nullptr;
+		if (Delegate)
+		{
+			// The declared function (never run: the delegate is bound).
+			UFunction* OnValue = B.AddFunction(TEXT("OnValue"));
+			B.AddParm(OnValue, TEXT("X"), FSkType::Int());
+			B.AddReturn(OnValue, FSkType::Int());
+			FScriptAssembler S;
+			S.Token(EX_Return).IntZero();
+			S.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			B.SetCode(OnValue, S);
+			Handler = B.AddProperty(TEXT("Handler"), FSkType::Delegate(OnValue));
 		}
 		Loop = B.AddFunction(TEXT("Loop"));
 		UProperty* N = B.AddParm(Loop, TEXT("N"), FSkType::Int());
@@ -94,13 +136,37 @@ struct FScriptLoop
 		if (Call)
 		{
 			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
-			A.VirtualFunction(FName(TEXT("Sq7"))).LocalVar(I).EndParms().EndParms();
+			if (Delegate)
+				A.DelegateFunction(Handler, FName(TEXT("OnValue"))).LocalVar(I).EndParms().EndParms();
+			else
+				A.VirtualFunction(FName(TEXT("Sq7"))).LocalVar(I).EndParms().EndParms();
 		}
 		if (Kind == ELoop::Props)
 		{
 			A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).InstanceVar(Step).EndParms();
 			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
 			A.Native(N_Len).InstanceVar(Tag).EndParms().EndParms();
+		}
+		if (Switch)
+		{
+			// switch (I & Mask) { case K: S = S + Add(K); break; ... default: S = S + 2; }
+			const bool Wide = Kind == ELoop::Switch2;
+			const FSkLabel Break = A.NewLabel();
+			FSkLabel Next = A.NewLabel();
+			A.Switch(4).Native(N_And_IntInt).LocalVar(I).IntConstByte(Wide ? 15 : 7).EndParms();
+			for (INT K = 0; K < 8; K++)
+			{
+				const FSkLabel Here = Next;
+				Next = A.NewLabel();
+				A.Bind(Here).Case(Next).IntConstByte(BYTE(K));
+				A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
+				A.IntConstByte(BYTE(Wide ? 3 * K + 1 : 2 * K + 1)).EndParms();
+				A.Jump(Break);
+			}
+			A.Bind(Next).DefaultCase();
+			if (Wide)
+				A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum).IntConstByte(2).EndParms();
+			A.Bind(Break);
 		}
 		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
 		A.Jump(Top);
@@ -111,7 +177,16 @@ struct FScriptLoop
 		if (B.HasError())
 			Error = B.GetError();
 		else
+		{
 			Object = UObject::StaticConstructObject(B.GetClass(), UObject::GetTransientPackage());
+			if (Delegate)
+			{
+				// Bound to another object of the class.
+				FScriptDelegate& D = *reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Object) + Handler->Offset);
+				D.Object = UObject::StaticConstructObject(B.GetClass(), UObject::GetTransientPackage());
+				D.FunctionName = FName(TEXT("Sq7"));
+			}
+		}
 	}
 
 	INT Run(INT Count)
@@ -171,6 +246,32 @@ INT ExpectedSq7Sum(INT Count)
 	{
 		const INT Sq = INT(DWORD(i) * DWORD(i));
 		Sum += DWORD(Sq - (Sq / 7) * 7);
+	}
+	return INT(Sum);
+}
+
+// The sum for the callee with locals: T = X*X, or T = (X & 255)^2 with
+// two locals; the remainder of T by 7.
+INT ExpectedLocalSum(INT Count, bool TwoLocals)
+{
+	DWORD Sum = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		const INT X = TwoLocals ? (i & 255) : i;
+		const INT T = INT(DWORD(X) * DWORD(X));
+		Sum += DWORD(T - (T / 7) * 7);
+	}
+	return INT(Sum);
+}
+
+// The sum the switch loops build.
+INT ExpectedSwitchSum(INT Count, bool Wide)
+{
+	DWORD Sum = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		const INT K = i & (Wide ? 15 : 7);
+		Sum += DWORD(!Wide ? 2 * K + 1 : K < 8 ? 3 * K + 1 : 2);
 	}
 	return INT(Sum);
 }
@@ -405,6 +506,96 @@ void BM_LuaRoundsCall(benchmark::State& State)
 	Rounds(State, Loop, ExpectedSq7Sum(1000), OpenLuaChunk(State, GLuaCallLoop), ExpectedSq7Sum(1000), 1000000);
 }
 BENCHMARK(BM_LuaRoundsCall)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+const char GLuaLocalLoop[] = "local function sq7(x) local t = x*x; return t - (t//7)*7 end\n"
+                             "local n = ...\n"
+                             "local i, s = 0, 0\n"
+                             "while i < n do s = s + sq7(i); i = i + 1 end\n"
+                             "return s\n";
+
+const char GLuaLocalsLoop[] = "local function sq7(x) local l = x & 255; local t = l*l; return t - (t//7)*7 end\n"
+                              "local n = ...\n"
+                              "local i, s = 0, 0\n"
+                              "while i < n do s = s + sq7(i); i = i + 1 end\n"
+                              "return s\n";
+
+// The switch loops as a game's Lua writes them: an if/elseif chain.
+std::string LuaSwitchLoop(bool Wide)
+{
+	std::string C = "local n = ...\nlocal i, s = 0, 0\nwhile i < n do\n";
+	C += Wide ? "  local k = i & 15\n" : "  local k = i & 7\n";
+	for (int K = 0; K < 8; K++)
+		C += std::string(K ? "  elseif" : "  if") + " k == " + std::to_string(K) + " then s = s + " +
+		     std::to_string(Wide ? 3 * K + 1 : 2 * K + 1) + "\n";
+	if (Wide)
+		C += "  else s = s + 2\n";
+	C += "  end\n  i = i + 1\nend\nreturn s\n";
+	return C;
+}
+
+// A callee that assigns a local (the frame's general path), and its second
+// shape with two locals.
+void BM_LuaRoundsLocal(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Local);
+	const INT Expected = ExpectedLocalSum(1000, false);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaLocalLoop), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsLocals(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Locals);
+	const INT Expected = ExpectedLocalSum(1000, true);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaLocalsLoop), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsLocals)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// The Lua side of the delegate loops: a closure in a table field.
+std::string LuaDelegateLoop(bool Local)
+{
+	std::string C = "local n = ...\nlocal o = {}\n";
+	C += Local ? "o.handler = function(x) local t = x*x; return t - (t//7)*7 end\n"
+	           : "o.handler = function(x) return x*x - (x*x//7)*7 end\n";
+	C += "local i, s = 0, 0\nwhile i < n do s = s + o.handler(i); i = i + 1 end\nreturn s\n";
+	return C;
+}
+
+// A delegate bound to another object's function, called in a loop; the
+// second shape's target assigns a local.
+void BM_LuaRoundsDelegate(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Delegate);
+	const INT Expected = ExpectedSq7Sum(1000);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaDelegateLoop(false).c_str()), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsDelegate)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsDelegateLocal(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::DelegateLocal);
+	const INT Expected = ExpectedSq7Sum(1000);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaDelegateLoop(true).c_str()), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsDelegateLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// A switch on an integer with eight cases in a loop, and its second shape
+// with a default that half the values reach.
+void BM_LuaRoundsSwitch(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Switch);
+	const INT Expected = ExpectedSwitchSum(1000, false);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaSwitchLoop(false).c_str()), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsSwitch)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsSwitchDefault(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Switch2);
+	const INT Expected = ExpectedSwitchSum(1000, true);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaSwitchLoop(true).c_str()), Expected, 1000000);
+}
+BENCHMARK(BM_LuaRoundsSwitchDefault)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 void BM_LuaRoundsProps(benchmark::State& State)
 {
