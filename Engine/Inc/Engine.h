@@ -19,6 +19,7 @@
 #include "ZrLevel.h"
 #include "ZrEngineShells.h"
 #include "ZrAudio.h"
+#include "ZrStream.h"
 #include "ZrNet.h"
 #include "ZrDemoRecDriver.h"
 #include "ZrTraceFlags.h"

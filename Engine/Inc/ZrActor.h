@@ -118,6 +118,8 @@ class AVehicle;
 class AVehiclePart;
 class AVignette;
 class AVoiceChatReplicationInfo;
+class AVoiceChatRoom;
+class APlayerChatManager;
 class AVolume;
 class AWarpZoneInfo;
 class FSceneNode;
@@ -1854,6 +1856,23 @@ public:
 	AVoiceChatReplicationInfo() {}
 };
 
+// One voice chat room (script): its index and whether a player is a member.
+class AVoiceChatRoom : public AInfo
+{
+	DECLARE_CLASS(AVoiceChatRoom, AInfo, 0, Engine)
+public:
+	ZR_DECLARE_MEMBERS(ZR_AVOICECHATROOM_MEMBERS)
+	AVoiceChatRoom() {}
+};
+
+// A player's voice filter (script): whether it hears a talker.
+class APlayerChatManager : public AInfo
+{
+	DECLARE_CLASS(APlayerChatManager, AInfo, 0, Engine)
+public:
+	APlayerChatManager() {}
+};
+
 class ATeleporter : public ASmallNavigationPoint
 {
 	DECLARE_CLASS(ATeleporter, ASmallNavigationPoint, CLASS_Placeable, Engine)
@@ -2322,6 +2341,8 @@ ZR_MEMBER_TABLE(AAutoLadder, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(APlayerStart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATeamInfo, ZR_ATEAMINFO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVoiceChatReplicationInfo, ZR_AVOICECHATREPLICATIONINFO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(AVoiceChatRoom, ZR_AVOICECHATROOM_MEMBERS, ZR_AVOICECHATROOM_EVENTS)
+ZR_MEMBER_TABLE(APlayerChatManager, ZR_NO_MEMBERS, ZR_APLAYERCHATMANAGER_EVENTS)
 ZR_MEMBER_TABLE(ATeleporter, ZR_ATELEPORTER_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATriggers, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AAvoidMarker, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -2363,7 +2384,9 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 	X(AActor)                                                                                                          \
 	X(ADecorationList)                                                                                                 \
 	X(AKeypoint)                                                                                                       \
+	X(APlayerChatManager)                                                                                              \
 	X(AInfo)                                                                                                           \
+	X(AVoiceChatRoom)                                                                                                  \
 	X(AVoiceChatReplicationInfo) X(AReplicationInfo) X(AVehicle) X(APawn) X(AMaplistManagerBase) X(APrecacheHack)      \
 	    X(UAdminBase) X(UPlayerInput) X(UCheatManager) X(AAnnouncerVoice) X(ARoadPathNode) X(APathNode) X(             \
 	        ANavigationPoint) X(AFlyingPathNode) X(UGameProfile) X(AMutator) X(AAvoidMarker) X(ATriggers) X(UManifest) \
@@ -2417,7 +2440,7 @@ ZR_MEMBER_TABLE(UWeaponFire, ZR_UWEAPONFIRE_MEMBERS, ZR_UWEAPONFIRE_EVENTS)
 	                                        X(AInventorySpot, ASmallNavigationPoint) X(                                \
 	                                            ALadder, ASmallNavigationPoint) X(AAutoLadder, ALadder)                \
 	                                            X(APlayerStart, ASmallNavigationPoint) X(ATeamInfo, AReplicationInfo)  \
-	                                                X(AVoiceChatReplicationInfo, AReplicationInfo) X(                  \
+	                                                X(AVoiceChatReplicationInfo, AReplicationInfo) X(AVoiceChatRoom, AInfo) X(APlayerChatManager, AInfo) X(                  \
 	                                                    ATeleporter, ASmallNavigationPoint) X(ATriggers, AActor)       \
 	                                                    X(AAvoidMarker, ATriggers) X(ALineOfSightTrigger, ATriggers)   \
 	                                                        X(ASVehicleTrigger, ATriggers) X(ATrigger, ATriggers) X(   \

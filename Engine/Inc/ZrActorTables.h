@@ -622,7 +622,11 @@ struct FBatchReference
 	M(FLOAT, FLOAT, Skill, 1, 0, "")
 
 // The subtitles actor whose current line the HUD shows (set by script).
-#define ZR_AHUD_MEMBERS(M) M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")
+// The local player's voice level (0..1) and the level time it was set.
+#define ZR_AHUD_MEMBERS(M)                                                                                             \
+	M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")                                                 \
+	M(FLOAT, FLOAT, VoiceLevel, 1, CPF_Transient, "")                                                                  \
+	M(FLOAT, FLOAT, VoiceLevelTime, 1, CPF_Transient, "")
 
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
 	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \
@@ -711,7 +715,16 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bSpecialTintView, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* The view's camera effects, drawn around its scene last to first. */                                             \
-	M(ARRAY, TArrayNoInit<UCameraEffect*>, CameraEffects, 1, 0, "object:CameraEffect")
+	M(ARRAY, TArrayNoInit<UCameraEffect*>, CameraEffects, 1, 0, "object:CameraEffect")                                 \
+	/* Voice chat: the room the player speaks in and a room that overrides */                                          \
+	/* it, the talk input (BUTTON bVoiceTalk), the transmit flag, and the */                                           \
+	/* talker shown (player id, level time of the last packet). */                                                     \
+	M(OBJECT, AVoiceChatRoom*, ActiveRoom, 1, 0, "VoiceChatRoom")                                                      \
+	M(OBJECT, AVoiceChatRoom*, SpeakerOverride, 1, 0, "VoiceChatRoom")                                                 \
+	M(BYTE, BYTE, bVoiceTalk, 1, DWORD(CPF_Input) | CPF_Transient, "")                                                        \
+	M(BYTE, BYTE, bVoiceTransmit, 1, CPF_Transient, "")                                                                \
+	M(INT, INT, VoiceTalkerID, 1, CPF_Transient, "")                                                                   \
+	M(FLOAT, FLOAT, VoiceTalkerTime, 1, CPF_Transient, "")
 
 /*-----------------------------------------------------------------------------
     Zones, the level info, brushes and volumes.
@@ -1083,7 +1096,23 @@ struct FBatchReference
 	M(INT, INT, PublicMask, 1, CPF_Net, "")                                                                            \
 	M(INT, INT, LocalMask, 1, CPF_Net, "")                                                                             \
 	M(INT, INT, DefaultChannel, 1, CPF_Net, "")                                                                        \
-	M(FLOAT, FLOAT, ProximityRange, 1, CPF_Config, "")
+	M(FLOAT, FLOAT, ProximityRange, 1, CPF_Config, "")                                                                 \
+	/* The codecs a client may be given ("CODEC_48NB", "CODEC_96WB"), on a */                                          \
+	/* LAN and on the internet. */                                                                                     \
+	M(ARRAY, TArrayNoInit<FString>, LANCodecs, 1, CPF_Config, "string")                                                \
+	M(ARRAY, TArrayNoInit<FString>, InternetCodecs, 1, CPF_Config, "string")
+
+// One chat room: its index (below 0: heard by proximity) and IsMember.
+#define ZR_AVOICECHATROOM_MEMBERS(M)                                                                                   \
+	M(INT, INT, RoomIndex, 1, 0, "")                                                                                   \
+	M(INT, INT, RoomPad, 1, DWORD(CPF_Native) | CPF_Transient, "")
+#define ZR_AVOICECHATROOM_EVENTS(E, P)                                                                                 \
+	E(IsMember, P(OBJECT, APlayerReplicationInfo*, PRI, 0, "PlayerReplicationInfo") P(BOOL, UBOOL, bNoCascade, 0, "") \
+	                P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+// A player's filter of the talkers it hears.
+#define ZR_APLAYERCHATMANAGER_EVENTS(E, P)                                                                             \
+	E(AcceptVoice, P(OBJECT, APlayerReplicationInfo*, Sender, 0, "PlayerReplicationInfo")                              \
+	                   P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 #define ZR_AINVENTORY_MEMBERS(M)                                                                                       \
 	M(INT, INT, Charge, 1, CPF_Net, "")                                                                                \

@@ -18,6 +18,7 @@ class AActor;
 class FSceneNode;
 class ULevel;
 class USound;
+struct FVoiceInfo;
 
 /*-----------------------------------------------------------------------------
     Sound flags and globals.
@@ -361,6 +362,61 @@ public:
 };
 
 /*-----------------------------------------------------------------------------
+    Voice codecs and the capture device.
+-----------------------------------------------------------------------------*/
+
+// A voice codec is a bit value; 0 is none.
+enum EVoiceCodec : INT
+{
+	CODEC_None = 0,
+	CODEC_48NB = 1, // narrowband, 8000 Hz, 240-sample frames, 18-byte packets
+	CODEC_96WB = 2, // wideband, 16000 Hz, 320-sample frames, 24-byte packets
+};
+
+enum
+{
+	// Entries of each codec table.
+	VOICE_CODEC_SLOTS = 32,
+};
+
+// The index of a codec in the codec tables: the base-2 logarithm rounded
+// up (codec 1 gives 0, codec 2 gives 1). Values of 0 or less give 0; a
+// caller checks appIsVoiceCodec before it trusts the entry.
+inline INT CODEC_TO_INDEX(INT Codec)
+{
+	return Codec > 0 ? appCeilLogTwo(DWORD(Codec)) : 0;
+}
+// Whether a codec makes a record, an encoder, a decoder or a voice buffer:
+// only 1 and 2 do. Any other value is logged "Unknown voice codec %i", once
+// a value.
+UBOOL appIsVoiceCodec(INT Codec);
+
+// The forms in which the capture device hands out samples.
+enum EAudioCaptureType : INT
+{
+	CAPTURE_Float8k = 0,  // floats at 8000 Hz: low-pass filtered, every second sample
+	CAPTURE_Float16k = 1, // floats at 16000 Hz
+	CAPTURE_Short16k = 2, // 16-bit samples at 16000 Hz, as captured
+};
+
+// A microphone recording at 16000 Hz, 16-bit mono. Float samples keep the
+// 16-bit scale. GetAvailableSamples reports what GetSampleData then
+// delivers (its count is in and out: wanted, then written); the peak is
+// the largest positive level read, s / 32768.
+class FAudioCaptureDevice
+{
+public:
+	virtual ~FAudioCaptureDevice() {}
+	virtual UBOOL Init() = 0;
+	virtual void Record() = 0;
+	virtual void Stop() = 0;
+	virtual FLOAT GetSampleData(DWORD& Offset, void* Dest, DWORD& Count, EAudioCaptureType Type) = 0;
+	virtual DWORD GetCurrentOffset() = 0;
+	virtual DWORD GetAvailableSamples(DWORD Offset, EAudioCaptureType Type) = 0;
+	virtual DWORD GetSamplesPerSecond() = 0;
+};
+
+/*-----------------------------------------------------------------------------
     UAudioSubsystem.
 -----------------------------------------------------------------------------*/
 
@@ -409,6 +465,15 @@ class UAudioSubsystem : public USubsystem
 public:
 	ZR_DECLARE_MEMBERS(ZR_UAUDIOSUBSYSTEM_MEMBERS)
 
+	// The codec tables, indexed by CODEC_TO_INDEX: rate (Hz), samples per
+	// frame, bytes per packet, milliseconds per frame. Two entries filled.
+	static INT CodecFrequency[VOICE_CODEC_SLOTS];
+	static INT CodecFrameSize[VOICE_CODEC_SLOTS];
+	static INT CodecPacketSize[VOICE_CODEC_SLOTS];
+	static INT CodecPacketTime[VOICE_CODEC_SLOTS];
+	// The one live capture device, or none.
+	static FAudioCaptureDevice* CaptureDevice;
+
 	UAudioSubsystem() {}
 	// The configuration rows with their defaults; they load from the ini
 	// before Engine.q gives the class its script side.
@@ -426,6 +491,9 @@ public:
 	// 0 without a viewport or listener.
 	virtual INT Update(FSceneNode* SceneNode);
 	virtual void PlaySound(FSoundSource* /*Source*/) {}
+	// Decodes and plays a talker's packet through its voice sound; a record
+	// without data releases the talker's decoder. The base plays nothing.
+	virtual INT PlayVoicePacket(FVoiceInfo* /*VoiceInfo*/) { return 0; }
 	virtual void NoteDestroy(AActor* Actor);
 	virtual void NoteDestroy(USound* Sound);
 	// Chooses a device source for the request in the transient source.

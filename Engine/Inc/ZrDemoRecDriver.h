@@ -135,6 +135,8 @@ public:
 
 private:
 	void EndPlayback(const TCHAR* Why);
+	// A time demo under EXITAFTERDEMO: the benchmark files of its figure.
+	void WriteTimeDemoResults(FLOAT FPS);
 };
 
 class UDemoRecConnection : public UNetConnection
@@ -156,3 +158,25 @@ public:
 // The demo folder's path for a demo name ("../Demos/<name>.demox"); false
 // when the name is not a bare name (no folders, no "..", nothing absolute).
 UBOOL appDemoFilePath(const TCHAR* Name, FString& OutPath);
+
+// The benchmark files a measured run leaves in the per-user "Benchmark"
+// folder: the main loop's benchmark and a time demo write them alike.
+// Made at the moment the run ends: the stamp of that moment, the header
+// (build, machine, video and the command line with its passwords masked)
+// and the folders.
+struct FBenchmarkFiles
+{
+	FString Stamp;
+	FString Header;
+
+	explicit FBenchmarkFiles(UBOOL bWithCSVs = 0);
+	// "..\\Benchmark\\<Name>" with Line appended (read whole, empty when
+	// missing).
+	static void AppendTo(const TCHAR* Name, const FString& Line);
+	// "..\\Benchmark\\<Folder>\\<Prefix>-<Stamp>.<Extension>".
+	FString Stamped(const TCHAR* Folder, const TCHAR* Prefix, const TCHAR* Extension) const;
+	// Flushes the log and copies this run's log file to Logs\\korrin-<Stamp>.log.
+	void CopyLog() const;
+	// UPT: "dummy.ben" holding the figure.
+	static void WriteDummy(FLOAT Figure);
+};

@@ -79,22 +79,38 @@ public:
 };
 ZR_MEMBER_TABLE(UInteraction, ZR_UINTERACTION_MEMBERS, ZR_NO_EVENTS)
 
+class UMaterial;
+
+// PlainTile: the plain fill texture the GUI tiles for solid boxes (the GUI
+// makes a white one when none is set).
+#define ZR_UBASEGUICONTROLLER_MEMBERS(M) M(OBJECT, UMaterial*, PlainTile, 1, 0, "Material")
+
 class UBaseGUIController : public UInteraction
 {
 	DECLARE_CLASS(UBaseGUIController, UInteraction, CLASS_Config, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UBASEGUICONTROLLER_MEMBERS)
 	UBaseGUIController() {}
+	// The viewport's new size (a successful SETRES tells the controller).
 	virtual void ResolutionChanged(INT /*ResX*/, INT /*ResY*/) {}
 	virtual void ResetInput() {}
 };
+ZR_MEMBER_TABLE(UBaseGUIController, ZR_UBASEGUICONTROLLER_MEMBERS, ZR_NO_EVENTS)
 
 // The console: a configurable interaction whose behaviour is script.
+// ConsoleOpenKey: the key code whose release opens it (0 none); the GUI
+// lets it through to the console while menus are open.
+#define ZR_UCONSOLE_MEMBERS(M)                                                                                         \
+	M(BYTE, BYTE, ConsoleOpenKey, 1, CPF_Config, "") M(NATIVE, BYTE, ConsoleOpenKeyPad, 7, 0, "")
+
 class UConsole : public UInteraction
 {
 	DECLARE_CLASS(UConsole, UInteraction, CLASS_Config, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UCONSOLE_MEMBERS)
 	UConsole() {}
 };
+ZR_MEMBER_TABLE(UConsole, ZR_UCONSOLE_MEMBERS, ZR_NO_EVENTS)
 
 #define ZR_UINTERACTIONMASTER_MEMBERS(M)                                                                               \
 	M(OBJECT, UClient*, Client, 1, 0, "Client")                                                                        \
@@ -166,7 +182,9 @@ class APlayerController;
 	M(OBJECT, APlayerController*, Actor, 1, 0, "PlayerController")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bWindowsMouseAvailable, 1, 0, "")                                                                \
+	M(BOOL, BITFIELD, bShowSystemPointer, 1, 0, "")                                                                    \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BYTE, BYTE, SystemPointerShape, 1, 0, "")                                                                        \
 	M(FLOAT, FLOAT, WindowsMouseX, 1, 0, "")                                                                           \
 	M(FLOAT, FLOAT, WindowsMouseY, 1, 0, "")                                                                           \
 	M(INT, INT, ReservedBandwidth, 1, 0, "")                                                                           \
@@ -183,7 +201,10 @@ class UPlayer : public UObject, public FOutputDevice, public FExec
 public:
 	// Actor: the controller, null until a level logs the player in.
 	// bWindowsMouseAvailable: script shows the system cursor (blocks mouse
-	// capture). WindowsMouseX/Y: the last mouse position of the viewport.
+	// capture). bShowSystemPointer: the window shows the system pointer and
+	// the GUI draws none (the GUI sets it). SystemPointerShape: the shape the
+	// window gives that pointer. WindowsMouseX/Y: the last mouse position of
+	// the viewport.
 	// ReservedBandwidth: a rate script keeps back from the net speed.
 	// NetSpeed: bytes per second of the player's link. ConfiguredInternetSpeed,
 	// ConfiguredLanSpeed: the rates a new connection starts with over the
@@ -808,6 +829,14 @@ public:
 	virtual UBOOL TrySkipFile();
 	void NotifyReceivedFile(UNetConnection* Connection, INT PackageIndex, const TCHAR* Error, UBOOL Skipped,
 	                        INT Attempt) override;
+	// Starts the download of the first package still needed with download
+	// manager number Attempt; drops the download when nothing is needed.
+	void ReceiveNextFile(UNetConnection* Connection, INT Attempt);
+
+protected:
+	// A finished download is taken apart outside its own calls, then the
+	// next file follows (or the failure is reported).
+	void FinishDownload(UNetConnection* Connection);
 };
 
 // Closes the control channel of the driver's server connection and sends
@@ -832,9 +861,6 @@ public:
 	void Tick(FLOAT DeltaSeconds) override;
 	UNetDriver* GetDriver() override { return NetDriver; }
 	void SendJoin() override;
-	// Starts the download of the first package still needed with download
-	// manager number Attempt; drops the download when nothing is needed.
-	void ReceiveNextFile(UNetConnection* Connection, INT Attempt);
 
 	// FNetworkNotify: a client accepts nothing and sends no files.
 	EAcceptConnection NotifyAcceptingConnection() override { return ACCEPTC_Reject; }

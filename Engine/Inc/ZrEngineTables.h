@@ -15,6 +15,7 @@
 	X(FStaticMeshMaterial, UStaticMesh)                                                                                \
 	ZR_ACTOR_STRUCT_TABLES(X)                                                                                          \
 	ZR_CINEMATICS_STRUCT_TABLES(X)                                                                                     \
+	ZR_STREAM_STRUCT_TABLES(X)                                                                                         \
 	ZR_PARTICLE_STRUCT_TABLES(X)                                                                                       \
 	ZR_TERRAIN_STRUCT_TABLES(X)
 
@@ -38,6 +39,7 @@
 	X(UInteraction, UInteractions)                                                                                     \
 	X(UBaseGUIController, UInteraction)                                                                                \
 	X(UConsole, UInteraction)                                                                                          \
+	ZR_STREAM_CLASS_TABLES(X)                                                                                          \
 	X(UInteractionMaster, UInteractions)                                                                               \
 	X(ULevelBase, UObject)                                                                                             \
 	X(ULevel, ULevelBase)                                                                                              \
@@ -105,6 +107,7 @@
 	X(UControlChannel, UChannel)                                                                                       \
 	X(UActorChannel, UChannel)                                                                                         \
 	X(UFileChannel, UChannel)                                                                                          \
+	X(UVoiceChannel, UChannel)                                                                                         \
 	X(UPackageMapLevel, UPackageMap)                                                                                   \
 	X(UPrimitive, UObject)                                                                                             \
 	X(UPolys, UObject)                                                                                                 \

@@ -97,6 +97,7 @@ ZR_MEMBER_TABLE(UCrosshairPack, ZR_UCROSSHAIRPACK_MEMBERS, ZR_NO_EVENTS)
 	M(BOOL, BITFIELD, bColorWorldTextures, 1, 0, "")                                                                   \
 	M(BOOL, BITFIELD, bColorSkinTextures, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bColorInterfaceTextures, 1, 0, "")                                                               \
+	M(BOOL, BITFIELD, bVoiceActivation, 1, CPF_Config, "")                                                             \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, TickCycles, 1, CPF_Transient, "")                                                                      \
 	M(INT, INT, LevelTickCycles, 1, CPF_Transient, "")                                                                 \

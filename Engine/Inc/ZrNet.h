@@ -28,10 +28,14 @@
 
 class UNetDriver;
 class UNetConnection;
+struct FVoiceInfo;
 class UChannel;
 class UPackageMapLevel;
 class UActorChannel;
+class UVoiceChannel;
 class AActor;
+class APlayerController;
+class USound;
 
 /*-----------------------------------------------------------------------------
     Limits and states.
@@ -398,7 +402,9 @@ typedef TMap<UObject*, UActorChannel*> FActorChannelMap;
 	M(FLOAT, FLOAT, CallBudget, 1, CPF_Transient, "")                                                                  \
 	M(INT, INT, DroppedCalls, 1, CPF_Transient, "")                                                                    \
 	M(INT, INT, InPropertyUpdates, 1, CPF_Transient, "")                                                               \
-	M(INT, INT, InCalls, 1, CPF_Transient, "")
+	M(INT, INT, InCalls, 1, CPF_Transient, "")                                                                         \
+	M(INT, INT, VoiceRate, 1, CPF_Transient, "")                                                                       \
+	M(NATIVE, UVoiceChannel*, VoiceChannel, 1, 0, "")
 
 class UNetConnection : public UPlayer
 {
@@ -483,7 +489,56 @@ ZR_MEMBER_TABLE(UNetConnection, ZR_UNETCONNECTION_MEMBERS, ZR_NO_EVENTS)
     UNetDriver: the connections of one level.
 -----------------------------------------------------------------------------*/
 
-struct FVoiceInfo;
+/*-----------------------------------------------------------------------------
+    Voice talkers.
+-----------------------------------------------------------------------------*/
+
+enum : INT
+{
+	VOICE_MAX_CHATTERS = 64,
+};
+
+// The type byte of a voice packet: below VOICE_MAX_CHATTERS the talker index
+// of a voice packet, from 128 a status packet.
+enum EVoicePacketType : INT
+{
+	VOICEPACKET_ServerIndex = 128, // server to client: the client's own talker
+	VOICEPACKET_NewTalker = 129,   // server to client: a talker becomes audible
+	VOICEPACKET_TalkerLeft = 130,  // server to client: a talker is withdrawn
+	VOICEPACKET_TalkerAck = 131,   // client to server: a talker is known
+	VOICEPACKET_Max = 255,
+};
+
+// Voice flags of a talker record.
+enum : DWORD
+{
+	VOICE_AllowActivation = 0x1, // the server permits voice activation
+	VOICE_Proximity = 0x2,       // heard by proximity (set for each forwarding)
+};
+
+// One talker. VoiceSound: the sound that plays the talker on a client (null
+// until its first packet); Codec (EVoiceCodec); PlayerID; PacketSize (bytes
+// of one packet of the codec); VoiceFlags; PacketData (PacketSize bytes, the
+// last packet); VoiceIndex (below VOICE_MAX_CHATTERS). The wire form holds
+// Codec, PlayerID, PacketSize, VoiceFlags and VoiceIndex.
+struct FVoiceInfo
+{
+	USound* VoiceSound = nullptr;
+	INT Codec = 0;
+	INT PlayerID = 0;
+	INT PacketSize = 0;
+	DWORD VoiceFlags = 0;
+	BYTE* PacketData = nullptr;
+	BYTE VoiceIndex = 0;
+
+	friend FArchive& operator<<(FArchive& Ar, FVoiceInfo& V)
+	{
+		return Ar << V.Codec << V.PlayerID << V.PacketSize << V.VoiceFlags << V.VoiceIndex;
+	}
+	// A record with a fresh packet buffer of its own (freed by Free).
+	static FVoiceInfo* Make(INT Codec, INT PlayerID, INT PacketSize, DWORD VoiceFlags, BYTE VoiceIndex);
+	static void Free(FVoiceInfo* Info);
+};
 
 // One talker's row of the voice join table: its state towards each talker
 // (word-aligned, so that script holds the table in words).
@@ -657,6 +712,60 @@ public:
 	// There is nobody to connect to.
 	UBOOL InitConnect(FNetworkNotify* InNotify, FURL& ConnectURL, FString& Error) override;
 };
+
+/*-----------------------------------------------------------------------------
+    UVoiceChannel: voice chat between a client and its server (type 4). The
+    server gives every talker an index and a record, announces a talker to
+    each listener allowed to hear it (129, answered by 131) and forwards the
+    talker's packets only to listeners that answered.
+-----------------------------------------------------------------------------*/
+
+class UVoiceChannel : public UChannel
+{
+	DECLARE_CLASS(UVoiceChannel, UChannel, CLASS_Transient | CLASS_Config, Engine)
+public:
+	// The talker index of the client at the other end (server) or of this
+	// client; 255 when none.
+	BYTE VoiceIndex;
+	// Server: the forwarding budget of this talker (packets) as of
+	// BudgetTime on the driver's clock, the packets dropped beyond it and
+	// when that was last logged.
+	FLOAT ForwardBudget;
+	DOUBLE BudgetTime;
+	INT DroppedForwards;
+	DOUBLE DropLogTime;
+	// Client: the voice packets received from each talker.
+	INT ReceivedPackets[VOICE_MAX_CHATTERS];
+
+	UVoiceChannel() {}
+	void StaticConstructor();
+
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
+	void Init(UNetConnection* InConnection, INT InChIndex, UBOOL InOpenedLocally) override;
+	void ReceivedBunch(FInBunch& Bunch) override;
+
+	// The type byte VoiceIndex, then PacketSize bytes of PacketData, as one
+	// unreliable bunch.
+	void SendVoicePacket(FVoiceInfo* VoiceInfo);
+	// A reliable bunch of the type byte (at least 64) and the record; the
+	// server's bookkeeping follows. False when nothing was sent.
+	UBOOL SendStatusPacket(FVoiceInfo* VoiceInfo, INT PacketType);
+	// False when the packet breaks the protocol (the caller drops the rest
+	// of the bunch).
+	UBOOL ReceivedStatusPacket(FVoiceInfo& VoiceInfo, INT PacketType);
+	// Whether Listener may hear the talker of this channel now; sets the
+	// record's proximity flag when the room is heard by proximity.
+	UBOOL AllowVoiceTransmission(APlayerController* Listener, FVoiceInfo* VoiceInfo);
+
+private:
+	void ForwardVoicePacket(FVoiceInfo* VoiceInfo);
+	UBOOL TakeForward(FVoiceInfo* VoiceInfo);
+};
+
+// The local player's controller of a client driver's level (the engine's
+// first viewport's), or none.
+APlayerController* appLocalPlayerController(UNetDriver* Driver);
 
 // Destroys an object whole (its own Destroy runs before the destructors take
 // it apart) and frees it.

@@ -252,6 +252,7 @@ ZR_MEMBER_TABLE(UGUI, ZR_UGUI_MEMBERS, ZR_NO_EVENTS)
 	E(NextPage, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                       \
 	E(PrevPage, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                       \
 	E(OwnerPage, P(OBJECT, UGUIPage*, ReturnValue, CPF_ReturnParm, "GUIPage"))                                         \
+	E(AdditionalDebugString, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                         \
 	E(Timer, )
 
 class UGUIComponent : public UGUI
@@ -437,6 +438,15 @@ public:
 
 	// The timers of the page's components for one frame of DeltaTime.
 	void UpdateTimers(FLOAT DeltaTime);
+
+	// The page image behind the children; keys swallowed, Escape closes
+	// the menu; the page counts as under the cursor while it captures input.
+	void Draw(UCanvas* Canvas) override;
+	UGUIComponent* UnderCursor(FLOAT MouseX, FLOAT MouseY) override;
+	UBOOL MousePressed(UBOOL bRepeat) override;
+	UBOOL MouseReleased() override;
+	UBOOL MouseHover() override;
+	UBOOL NativeKeyEvent(BYTE& Key, BYTE& State, FLOAT Delta) override;
 };
 ZR_MEMBER_TABLE(UGUIPage, ZR_UGUIPAGE_MEMBERS, ZR_NO_EVENTS)
 
@@ -554,12 +564,26 @@ struct FDesignModeHint
 ZR_STRUCT_TABLE(FDesignModeHint, ZR_FDESIGNMODEHINT_MEMBERS)
 ZR_DECLARE_RELOCATABLE(FDesignModeHint)
 
+// The design mode's property window: an interface only; nothing here
+// makes one (Reserved is its one field, unused natively).
+#define ZR_UPROPERTYMANAGERBASE_MEMBERS(M) M(INT, INT, Reserved, 1, 0, "") M(NATIVE, INT, ReservedPad, 1, 0, "")
+
 class UPropertyManagerBase : public UObject
 {
 	DECLARE_CLASS(UPropertyManagerBase, UObject, 0, RIraradede)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UPROPERTYMANAGERBASE_MEMBERS)
 	UPropertyManagerBase() {}
+	virtual void SetParent(UGUIController* /*Controller*/) {}
+	virtual void SetCurrent(UObject** /*Current*/) {}
+	virtual void SetWindow(void* /*Window*/) {}
+	virtual void Show(UBOOL /*bShow*/) {}
+	virtual UBOOL IsVisible() { return 0; }
+	virtual void* GetSnoop() { return nullptr; }
+	virtual void* GetHook() { return nullptr; }
+	virtual void* GetWindow() { return nullptr; }
 };
+ZR_MEMBER_TABLE(UPropertyManagerBase, ZR_UPROPERTYMANAGERBASE_MEMBERS, ZR_NO_EVENTS)
 
 // The bools bDesignHints, bHighlightCurrent, bCurMenuInitialized,
 // bSnapCursor, bModAuthor and bForceMouseCheck are script's.
@@ -636,11 +660,21 @@ public:
 	M(BYTE, BYTE, KeyState, 256, 0, "")                                                                                \
 	M(DELEGATE, FScriptDelegate, OnNeedRawKeyPress, 1, 0, "OnNeedRawKeyPress")
 
+// GetStyle and GetMenuFont are natives that native code calls by name, so
+// that a script subclass can replace them. OpenMenu and CloseMenu are the
+// engine's calls (the generated script gives them bodies).
 #define ZR_UGUICONTROLLER_EVENTS(E, P)                                                                                 \
 	E(OnNeedRawKeyPress, P(BYTE, BYTE, NewKey, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                 \
 	E(CanShowHints, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                   \
 	E(GetStyle, P(STR, FString, StyleName, 0, "") P(BYTE, BYTE, FontSize, CPF_OutParameter, "")                        \
-	                P(OBJECT, UGUIStyles*, ReturnValue, CPF_ReturnParm, "GUIStyles"))
+	                P(OBJECT, UGUIStyles*, ReturnValue, CPF_ReturnParm, "GUIStyles"))                              \
+	E(GetMenuFont, P(STR, FString, FontName, 0, "") P(OBJECT, UGUIFont*, ReturnValue, CPF_ReturnParm, "GUIFont"))      \
+	E(MoveFocused, P(OBJECT, UGUIComponent*, C, 0, "GUIComponent") P(INT, INT, bmLeft, 0, "")                          \
+	                   P(INT, INT, bmTop, 0, "") P(INT, INT, bmWidth, 0, "") P(INT, INT, bmHeight, 0, "")          \
+	                       P(FLOAT, FLOAT, ClipX, 0, "") P(FLOAT, FLOAT, ClipY, 0, "") P(FLOAT, FLOAT, Val, 0, ""))  \
+	E(OpenMenu, P(STR, FString, MenuClass, 0, "") P(STR, FString, Param1, CPF_OptionalParameter, "")                   \
+	                P(STR, FString, Param2, CPF_OptionalParameter, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, "")) \
+	E(CloseMenu, P(BOOL, UBOOL, bCancelled, CPF_OptionalParameter, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 class UGUIController : public UBaseGUIController
 {
@@ -649,6 +683,30 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UGUICONTROLLER_MEMBERS)
 	UGUIController() {}
 
+	// The interaction's hooks: routing (ZrGUIControllerInput.cpp), the tick
+	// and the two render passes (ZrGUIControllerFrame.cpp).
+	void NativeMessage(const FString /*Msg*/, FLOAT /*MsgLife*/) override {}
+	UBOOL NativeKeyType(BYTE& Key, TCHAR Unicode) override;
+	UBOOL NativeKeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
+	void NativeTick(FLOAT DeltaTime) override;
+	void NativePreRender(UCanvas* Canvas) override;
+	void NativePostRender(UCanvas* Canvas) override;
+	void ResolutionChanged(INT NewResX, INT NewResY) override;
+	void ResetInput() override;
+	// Hover and drag-over tracking after the pointer moved; the left
+	// button's press (or hold) and release.
+	virtual void LookUnderCursor(FLOAT DeltaX, FLOAT DeltaY);
+	virtual UBOOL MousePressed(UBOOL bRepeat);
+	virtual UBOOL MouseReleased();
+	// The designer's reset, then the object's own.
+	void Destroy() override;
+
+	// The pointer in window pixels (its own position full screen, the
+	// window's otherwise); nothing written without a viewport.
+	void GetCursorPos(INT& X, INT& Y);
+	// The component under a point: the active page's first, then the
+	// other pages from the top down.
+	UGUIComponent* UnderCursor(FLOAT X, FLOAT Y);
 	// Whether the pointer moved more than |Distance| on an axis since the
 	// last frame's pointer update.
 	UBOOL HasMouseMoved(FLOAT Distance = 0.f);
@@ -656,10 +714,47 @@ public:
 	// sound; anything else none).
 	void PlayComponentSound(BYTE SoundKind);
 	void PlayInterfaceSound(USound* Sound);
-	// The component the designer works on.
-	void SetMoveControl(UGUIComponent* C) { MoveControl = C; }
+	// Starts or ends the named measurement ("Timer" lines in the log).
+	void Profile(const FString& Name);
+	// "IST_Press", "IST_Hold", "IST_Release" or "" (a debugging aid).
+	static const TCHAR* GetKeyStateName(BYTE Action);
+	// The style and the menu font of a key through the script events (a
+	// subclass may answer), and the lookups the natives do.
+	UGUIStyles* CallGetStyle(const FString& Key, BYTE& FontSize);
+	UGUIFont* CallGetMenuFont(const FString& Key);
+	UGUIStyles* FindStyle(const FString& Key, BYTE& FontSize);
+	UGUIFont* FindMenuFont(const FString& Key);
+	// The plain fill texture (a generated white one when none is set).
+	UMaterial* GetPlainTile();
 	// The viewport the controller draws on, or none.
 	UViewport* GetViewport();
+
+	// Design mode (ZrGUIDesignMode.cpp).
+	UBOOL DesignKeyEvent(BYTE Key, BYTE Action, FLOAT Delta);
+	void RenderDesignMode(UCanvas* Canvas);
+	void SetMoveControl(UGUIComponent* C);
+	UBOOL ShowProperties(UGUIComponent* C);
+	void CreatePropertyWindow();
+	void HidePropertyWindow();
+	void ResetDesigner();
+	UBOOL DesignerVisible();
+
+	// Script natives.
+	void execProfile(FFrame& Stack, void* Result);
+	void execResetInput(FFrame& Stack, void* Result);
+	void execResetKeyboard(FFrame& Stack, void* Result);
+	void execPlayInterfaceSound(FFrame& Stack, void* Result);
+	void execSetMoveControl(FFrame& Stack, void* Result);
+	void execGetMenuFont(FFrame& Stack, void* Result);
+	void execGetStyle(FFrame& Stack, void* Result);
+	void execResetDesigner(FFrame& Stack, void* Result);
+	void execGetCurrentRes(FFrame& Stack, void* Result);
+
+	// Right click: the context menu of the hovered control or of the first
+	// owner that has one.
+	void OpenContextMenu();
+	// The selection under the pointer (design mode).
+	void SelectUnderCursor(UBOOL bForce);
 };
 ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVENTS)
 
@@ -675,15 +770,9 @@ ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVE
 		TClass() {}                                                                                                    \
 	};
 
-ZR_GUI_SHELL(UGUIPanel, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUITabPanel, UGUIPanel, 0)
-ZR_GUI_SHELL(UGUISplitter, UGUIPanel, 0)
-ZR_GUI_SHELL(UGUITabControl, UGUIMultiComponent, 0)
 ZR_GUI_SHELL(UGUIBorder, UGUIMultiComponent, 0)
 ZR_GUI_SHELL(UGUITitleBar, UGUIBorder, 0)
 ZR_GUI_SHELL(UGUIMenuOption, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUINumericEdit, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUIFloatEdit, UGUIMultiComponent, 0)
 ZR_GUI_SHELL(UGUIComboBox, UGUIMultiComponent, 0)
 ZR_GUI_SHELL(UGUIScrollBarBase, UGUIMultiComponent, 0)
 ZR_GUI_SHELL(UGUIListBoxBase, UGUIMultiComponent, 0)
@@ -691,15 +780,6 @@ ZR_GUI_SHELL(UGUIListBox, UGUIListBoxBase, 0)
 ZR_GUI_SHELL(UGUIMultiColumnListBox, UGUIListBoxBase, 0)
 ZR_GUI_SHELL(UGUIScrollTextBox, UGUIListBoxBase, 0)
 ZR_GUI_SHELL(UGUITreeListBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUIButton, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUITabButton, UGUIButton, 0)
-ZR_GUI_SHELL(UStateButton, UGUIButton, 0)
-ZR_GUI_SHELL(UGUIEditBox, UGUIButton, 0)
-ZR_GUI_SHELL(UGUISpinnerButton, UGUIButton, 0)
-ZR_GUI_SHELL(UGUIGFXButton, UGUIButton, 0)
-ZR_GUI_SHELL(UGUICheckBoxButton, UGUIGFXButton, 0)
-ZR_GUI_SHELL(UGUIScrollButtonBase, UGUIGFXButton, 0)
-ZR_GUI_SHELL(UGUIGripButtonBase, UGUIGFXButton, 0)
 ZR_GUI_SHELL(UGUILabel, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUISlider, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUIScrollZoneBase, UGUIComponent, 0)
@@ -707,8 +787,6 @@ ZR_GUI_SHELL(UGUIImage, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUISectionBackground, UGUIImage, 0)
 ZR_GUI_SHELL(UCoolImage, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUIProgressBar, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIContextMenu, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIToolTip, UGUIComponent, CLASS_Config)
 ZR_GUI_SHELL(UGUIMultiColumnListHeader, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUIListBase, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUIHorzList, UGUIListBase, 0)
@@ -724,5 +802,7 @@ ZR_GUI_SHELL(UGUIMultiOptionList, UGUIVertList, 0)
 ZR_GUI_SHELL(UGUIMultiColumnList, UGUIVertList, 0)
 ZR_GUI_SHELL(UGUITreeList, UGUIVertList, 0)
 ZR_GUI_SHELL(AHudBase, AHUD, CLASS_Config | CLASS_Transient)
+
+#include "ZrGUIControls.h"
 
 #undef ZR_GUI_SHELL

@@ -107,6 +107,14 @@
 	N(UGUIMultiComponent, RemapComponents, )                                                                           \
 	N(UGUIMultiComponent, FindComponentIndex,                                                                          \
 	  P(OBJECT, UGUIComponent*, Who, 0, "GUIComponent") P(INT, INT, ReturnValue, CPF_ReturnParm, ""))                  \
+	N(UGUIController, Profile, P(STR, FString, ProfileName, 0, ""))                                                    \
+	N(UGUIController, ResetInput, )                                                                                    \
+	N(UGUIController, ResetKeyboard, )                                                                                 \
+	N(UGUIController, PlayInterfaceSound, P(BYTE, BYTE, SoundType, 0, ""))                                             \
+	N(UGUIController, SetMoveControl, P(OBJECT, UGUIComponent*, C, 0, "GUIComponent"))                                 \
+	N(UGUIController, ResetDesigner, )                                                                                 \
+	N(UGUIController, GetCurrentRes, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                 \
+	N(UGUIToolTip, SetTip, P(STR, FString, NewTip, 0, ""))                                                             \
 	N(UGUIStyles, Draw, ZR_GUI_BOX_PARMS(P))                                                                           \
 	N(UGUIStyles, DrawText,                                                                                            \
 	  ZR_GUI_BOX_PARMS(P) P(BYTE, BYTE, Justification, 0, "") P(STR, FString, Text, 0, "")                             \
@@ -140,6 +148,8 @@ void* appFindGUIComponentNative(const TCHAR* Name);
 void* appFindGUIMultiComponentNative(const TCHAR* Name);
 void* appFindGUIStylesNative(const TCHAR* Name);
 void* appFindGUIFontNative(const TCHAR* Name);
+void* appFindGUIControllerNative(const TCHAR* Name);
+void* appFindGUIToolTipNative(const TCHAR* Name);
 
 // Told of every interface sound a component asks for (tests record them);
 // null in the game.

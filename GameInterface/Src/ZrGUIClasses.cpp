@@ -48,6 +48,22 @@ const FNativeTableRow GGUIFontNatives[] = {
     {TEXT("intUGUIFontexecGetFont"), ZR_NATIVE(UGUIFont, execGetFont)},
     {nullptr, nullptr},
 };
+const FNativeTableRow GGUIControllerNatives[] = {
+    {TEXT("intUGUIControllerexecProfile"), ZR_NATIVE(UGUIController, execProfile)},
+    {TEXT("intUGUIControllerexecResetInput"), ZR_NATIVE(UGUIController, execResetInput)},
+    {TEXT("intUGUIControllerexecResetKeyboard"), ZR_NATIVE(UGUIController, execResetKeyboard)},
+    {TEXT("intUGUIControllerexecPlayInterfaceSound"), ZR_NATIVE(UGUIController, execPlayInterfaceSound)},
+    {TEXT("intUGUIControllerexecSetMoveControl"), ZR_NATIVE(UGUIController, execSetMoveControl)},
+    {TEXT("intUGUIControllerexecGetMenuFont"), ZR_NATIVE(UGUIController, execGetMenuFont)},
+    {TEXT("intUGUIControllerexecGetStyle"), ZR_NATIVE(UGUIController, execGetStyle)},
+    {TEXT("intUGUIControllerexecResetDesigner"), ZR_NATIVE(UGUIController, execResetDesigner)},
+    {TEXT("intUGUIControllerexecGetCurrentRes"), ZR_NATIVE(UGUIController, execGetCurrentRes)},
+    {nullptr, nullptr},
+};
+const FNativeTableRow GGUIToolTipNatives[] = {
+    {TEXT("intUGUIToolTipexecSetTip"), ZR_NATIVE(UGUIToolTip, execSetTip)},
+    {nullptr, nullptr},
+};
 
 // The component natives keep their fixed numbers for compiled packages that
 // call them by number; RIraradede.q binds them by name.
@@ -72,6 +88,8 @@ const FNativeLookupInfo GGUILookups[] = {
     {TEXT("FindRIraradedeUGUIMultiComponentNative"), &appFindGUIMultiComponentNative},
     {TEXT("FindRIraradedeUGUIStylesNative"), &appFindGUIStylesNative},
     {TEXT("FindRIraradedeUGUIFontNative"), &appFindGUIFontNative},
+    {TEXT("FindRIraradedeUGUIControllerNative"), &appFindGUIControllerNative},
+    {TEXT("FindRIraradedeUGUIToolTipNative"), &appFindGUIToolTipNative},
 };
 
 // The native declarations as data.
@@ -130,6 +148,15 @@ void* appFindGUIStylesNative(const TCHAR* Name)
 void* appFindGUIFontNative(const TCHAR* Name)
 {
 	return const_cast<Native*>(ZrFindNativeRow(GGUIFontNatives, Name));
+}
+
+void* appFindGUIControllerNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUIControllerNatives, Name));
+}
+void* appFindGUIToolTipNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUIToolTipNatives, Name));
 }
 
 const FGUINativeDecl* appGameInterfaceNatives(INT& Count)

@@ -255,7 +255,7 @@ void UGUIComponent::NativeInvalidate(UGUIComponent* Who)
 void UGUIPage::UpdateTimers(FLOAT DeltaTime)
 {
 	guard(UGUIPage::UpdateTimers);
-	if (!std::isfinite(DeltaTime))
+	if (!std::isfinite(DeltaTime) || !PassesInputGate())
 		return;
 	// Timer events may list further components; the pass stays bounded.
 	INT Budget = TimedComponents.Num() + 1024;
@@ -271,7 +271,9 @@ void UGUIPage::UpdateTimers(FLOAT DeltaTime)
 		C->TimerRemaining -= DeltaTime;
 		if (C->TimerRemaining <= 0.f && C->TimerPeriod > 0.f)
 		{
-			appGUIEvent(C, RIRARADEDE_Timer);
+			// A script state that ignores Timer keeps the firing to itself.
+			if (ZrProbeAllows(C, RIRARADEDE_Timer))
+				appGUIEvent(C, RIRARADEDE_Timer);
 			if (C->bTimerLoops)
 			{
 				C->TimerRemaining += C->TimerPeriod;

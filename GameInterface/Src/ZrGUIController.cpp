@@ -1,21 +1,10 @@
-// What components call on the controller: pointer movement, interface
-// sounds and the designer's selection.
-#include "ZrGameInterface.h"
+// The controller's interface sounds and its settings lookups: styles and
+// menu fonts by key.
+#include "ZrGUIPrivate.h"
 
 #include <cmath>
 
 void (*GGUISoundObserver)(UGUIController* Controller, BYTE SoundKind) = nullptr;
-
-UViewport* UGUIController::GetViewport()
-{
-	return Cast<UViewport>(OwnerViewport);
-}
-
-UBOOL UGUIController::HasMouseMoved(FLOAT Distance)
-{
-	const FLOAT D = std::fabs(Distance);
-	return std::fabs(MouseX - LastMouseX) > D || std::fabs(MouseY - LastMouseY) > D;
-}
 
 void UGUIController::PlayComponentSound(BYTE SoundKind)
 {
@@ -43,4 +32,70 @@ void UGUIController::PlayInterfaceSound(USound* Sound)
 	if (Audio)
 		Audio->PlaySound(nullptr, 7, Sound, FVector(0, 0, 0), 1.f, 4096.f, 1.f, 0x10, 0.f);
 	unguard;
+}
+
+UGUIStyles* UGUIController::FindStyle(const FString& Key, BYTE& FontSize)
+{
+	guard(UGUIController::FindStyle);
+	if (!Key.Len() || !StyleList.Num())
+		return nullptr;
+	for (INT i = 0; i < StyleList.Num(); i++)
+	{
+		UGUIStyles* S = StyleList(i);
+		if (!S)
+			continue;
+		if (appStricmp(*S->KeyText, *Key) == 0)
+			return S;
+		if (appStricmp(*S->AltKeyTexts[0], *Key) == 0)
+		{
+			FontSize = 0;
+			return S;
+		}
+		if (appStricmp(*S->AltKeyTexts[1], *Key) == 0)
+		{
+			FontSize = 2;
+			return S;
+		}
+	}
+	GLog->Logf(TEXT("Unknown style requested %s"), *Key);
+	return nullptr;
+	unguard;
+}
+
+UGUIFont* UGUIController::FindMenuFont(const FString& Key)
+{
+	for (INT i = 0; i < FontList.Num(); i++)
+		if (FontList(i) && appStricmp(*FontList(i)->KeyText, *Key) == 0)
+			return FontList(i);
+	return nullptr;
+}
+
+UGUIStyles* UGUIController::CallGetStyle(const FString& Key, BYTE& FontSize)
+{
+	UGUIControllerEvents::GetStyle_Parms Parms{Key, FontSize, nullptr};
+	appGUIEvent(this, RIRARADEDE_GetStyle, &Parms);
+	FontSize = Parms.FontSize;
+	return Parms.ReturnValue;
+}
+
+UGUIFont* UGUIController::CallGetMenuFont(const FString& Key)
+{
+	UGUIControllerEvents::GetMenuFont_Parms Parms{Key, nullptr};
+	appGUIEvent(this, RIRARADEDE_GetMenuFont, &Parms);
+	return Parms.ReturnValue;
+}
+
+void UGUIController::execGetStyle(FFrame& Stack, void* Result)
+{
+	P_GET_STR(StyleName);
+	ZR_P_GET_REF(BYTE, FontSize, 0);
+	P_FINISH;
+	*static_cast<UGUIStyles**>(Result) = FindStyle(StyleName, *FontSize);
+}
+
+void UGUIController::execGetMenuFont(FFrame& Stack, void* Result)
+{
+	P_GET_STR(FontName);
+	P_FINISH;
+	*static_cast<UGUIFont**>(Result) = FindMenuFont(FontName);
 }

@@ -120,7 +120,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	}
 	INT Tables = 0;
 	const FMemberTableInfo* T = appGameInterfaceMemberTables(Tables);
-	ASSERT_EQ(Tables, 9);
+	ASSERT_EQ(Tables, 23);
 	for (INT t = 0; t < Tables; t++)
 	{
 		UStruct* Found = nullptr;
@@ -133,7 +133,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	// Every declared native is bound, by name.
 	INT NumNatives = 0;
 	const FGUINativeDecl* Natives = appGameInterfaceNatives(NumNatives);
-	EXPECT_EQ(NumNatives, 22);
+	EXPECT_EQ(NumNatives, 30);
 	for (INT i = 0; i < NumNatives; i++)
 	{
 		UClass* C = FindObject<UClass>(Package, Natives[i].ClassName + 1);
@@ -164,8 +164,15 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	EXPECT_EQ(Narrow(Record->AllowedIDs(0)), Narrow(Linker->QuickMD5()));
 	EXPECT_EQ(Record->Native, 1);
 
-	UFunction* GetFont = FindField<UFunction>(UGUIFont::StaticClass(), TEXT("GetFont"));
-	ASSERT_NE(GetFont, nullptr);
-	EXPECT_TRUE(GetFont->FunctionFlags & FUNC_Native);
+	// Natives that native code calls by name, so that script may answer.
+	for (const auto& [Class, Name] : {std::pair{UGUIFont::StaticClass(), TEXT("GetFont")},
+	                                  std::pair{UGUIController::StaticClass(), TEXT("GetStyle")},
+	                                  std::pair{UGUIController::StaticClass(), TEXT("GetMenuFont")}})
+	{
+		UFunction* F = FindField<UFunction>(Class, Name);
+		ASSERT_NE(F, nullptr) << Narrow(Name);
+		EXPECT_TRUE(F->FunctionFlags & FUNC_Native) << Narrow(Name);
+		EXPECT_NE(F->Func, nullptr) << Narrow(Name);
+	}
 	ZrEndChild();
 }

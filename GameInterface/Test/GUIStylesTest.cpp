@@ -1,74 +1,10 @@
 // Styles draw each state's image by its mode and their text rounded and
 // justified, and GUI fonts pick, load and scale an engine font by width.
-// The canvas here writes down the operations it is asked for.
+// The recording canvas of the test kit writes down the operations.
 #include "GUITestSupport.h"
 
 using namespace ZrGUITest;
 
-namespace
-{
-struct FCanvasCall
-{
-	std::string Op;
-	FLOAT X, Y, XL, YL, U, V, UL, VL;
-	FColor Color;
-	FPlane Modulation;
-	BYTE Style;
-	std::string Text;
-};
-std::vector<FCanvasCall>& Calls()
-{
-	static std::vector<FCanvasCall> C;
-	return C;
-}
-} // namespace
-
-// A canvas that records the operations styles call.
-class UGUIRecordingCanvas : public UCanvas
-{
-	DECLARE_CLASS(UGUIRecordingCanvas, UCanvas, CLASS_Transient, GUITest)
-public:
-	UGUIRecordingCanvas() {}
-	void Note(const char* Op, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U = 0, FLOAT V = 0, FLOAT UL = 0,
-	          FLOAT VL = 0, const TCHAR* Text = nullptr)
-	{
-		Calls().push_back(FCanvasCall{Op, X, Y, XL, YL, U, V, UL, VL, PenColor, ColorScale, RenderStyle,
-		                              Text ? Narrow(Text) : std::string()});
-	}
-	void DrawTile(UMaterial*, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U, FLOAT V, FLOAT UL, FLOAT VL, FLOAT,
-	              FPlane, FPlane) override
-	{
-		Note("DrawTile", X, Y, XL, YL, U, V, UL, VL);
-	}
-	void DrawTileStretched(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override
-	{
-		Note("DrawTileStretched", L, T, W, H);
-	}
-	void DrawTileScaleBound(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override
-	{
-		Note("DrawTileScaleBound", L, T, W, H);
-	}
-	void DrawTileBound(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override { Note("DrawTileBound", L, T, W, H); }
-	void DrawTileJustified(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H, BYTE J) override
-	{
-		Note("DrawTileJustified", L, T, W, H, FLOAT(J));
-	}
-	void DrawTileStretchedOrScaled(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H, FLOAT SX, FLOAT SY) override
-	{
-		Note("DrawTileStretchedOrScaled", L, T, W, H, SX, SY);
-	}
-	void DrawTextJustifiedText(BYTE J, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, const TCHAR* Text) override
-	{
-		Note("DrawTextJustified", X1, Y1, X2, Y2, FLOAT(J), 0, 0, 0, Text);
-	}
-	void ClippedStrLen(UFont*, FLOAT, FLOAT, FLOAT& XL, FLOAT& YL, const TCHAR* Text) override
-	{
-		XL = 7.f * FLOAT(appStrlen(Text));
-		YL = 12.f;
-		Note("ClippedStrLen", XL, YL, 0, 0, 0, 0, 0, 0, Text);
-	}
-};
-IMPLEMENT_CLASS(UGUIRecordingCanvas)
 
 class GUIStylesTest : public FGUITest
 {

@@ -1,7 +1,9 @@
 // What the GUI tests share: the Engine and GUI classes with their script
 // sides loaded from the install tree (Core.q, Engine.q, RIraradede.q), a
 // controller at a given screen size, components made and wired in code,
-// script subclasses built with ScriptKit, and every log line captured.
+// script subclasses built with ScriptKit, every log line captured, a canvas
+// that records the operations it is asked for, and a fake interaction
+// master, client, viewport, input and console for the controller's passes.
 #pragma once
 
 #include "ObjectTestSupport.h"
@@ -9,8 +11,11 @@
 #include "ScriptKit.h"
 #include "TestSupport.h"
 #include "ZrGameInterface.h"
+#include "ZrInput.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -58,6 +63,9 @@ protected:
 		GInitRunaway();
 		RegisterEngineClasses();
 		RegisterGameInterfaceClasses();
+		// The engine's names (its Init makes them in the game).
+		if (ENGINE_CloseMenu == NAME_None)
+			appInitEngineNames();
 		ASSERT_TRUE(LoadGUIScripts());
 		Controller = New<UGUIController>();
 		Controller->AddToRoot();
@@ -146,5 +154,292 @@ struct FCountingClass
 		Class = B.GetClass();
 	}
 	INT Of(UObject* Obj) const { return *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Obj) + Count->Offset); }
+};
+
+/*-----------------------------------------------------------------------------
+    The recording canvas and the fake engine objects (GUITestSupport.cpp).
+-----------------------------------------------------------------------------*/
+
+// One canvas operation as the canvas was asked for it.
+struct FCanvasCall
+{
+	std::string Op;
+	FLOAT X, Y, XL, YL, U, V, UL, VL;
+	FColor Color;      // the pen colour at the call
+	FPlane Modulation; // the colour modulation at the call
+	BYTE Style;        // the render style at the call
+	std::string Text;
+	FPlane TileColor = FPlane(0, 0, 0, 0); // DrawTile's colour plane
+	UMaterial* Material = nullptr;
+	INT bOverrideAlpha = 0;
+	FLOAT OverrideAlpha = 0.f;
+};
+std::vector<FCanvasCall>& Calls();
+
+// A canvas that writes down the operations and measures text 7 pixels a
+// character and 12 high.
+class UGUIRecordingCanvas : public UCanvas
+{
+	DECLARE_CLASS(UGUIRecordingCanvas, UCanvas, CLASS_Transient, GUITest)
+public:
+	UGUIRecordingCanvas() {}
+	// Pixels a character measures (tests may change it; 7 by default).
+	static inline FLOAT CharWidth = 7.f;
+	void Note(const char* Op, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U = 0, FLOAT V = 0, FLOAT UL = 0,
+	          FLOAT VL = 0, const TCHAR* Text = nullptr, UMaterial* M = nullptr, FPlane Tile = FPlane(0, 0, 0, 0))
+	{
+		FCanvasCall C{Op, X, Y, XL, YL, U, V, UL, VL, PenColor, ColorScale, RenderStyle,
+		              Text ? ZrObjTest::Narrow(Text) : std::string()};
+		C.TileColor = Tile;
+		C.Material = M;
+		C.bOverrideAlpha = bOverrideAlpha;
+		C.OverrideAlpha = OverrideAlpha;
+		Calls().push_back(C);
+	}
+	void DrawTile(UMaterial* M, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U, FLOAT V, FLOAT UL, FLOAT VL, FLOAT,
+	              FPlane Color, FPlane) override
+	{
+		Note("DrawTile", X, Y, XL, YL, U, V, UL, VL, nullptr, M, Color);
+	}
+	void DrawTileStretched(UMaterial* M, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override
+	{
+		Note("DrawTileStretched", L, T, W, H, 0, 0, 0, 0, nullptr, M);
+	}
+	void DrawTileScaleBound(UMaterial* M, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override
+	{
+		Note("DrawTileScaleBound", L, T, W, H, 0, 0, 0, 0, nullptr, M);
+	}
+	void DrawTileBound(UMaterial* M, FLOAT L, FLOAT T, FLOAT W, FLOAT H) override
+	{
+		Note("DrawTileBound", L, T, W, H, 0, 0, 0, 0, nullptr, M);
+	}
+	void DrawTileJustified(UMaterial*, FLOAT L, FLOAT T, FLOAT W, FLOAT H, BYTE J) override
+	{
+		Note("DrawTileJustified", L, T, W, H, FLOAT(J));
+	}
+	void DrawTileStretchedOrScaled(UMaterial* M, FLOAT L, FLOAT T, FLOAT W, FLOAT H, FLOAT SX, FLOAT SY) override
+	{
+		Note("DrawTileStretchedOrScaled", L, T, W, H, SX, SY, 0, 0, nullptr, M);
+	}
+	void DrawTextJustifiedText(BYTE J, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, const TCHAR* Text) override
+	{
+		Note("DrawTextJustified", X1, Y1, X2, Y2, FLOAT(J), 0, 0, 0, Text);
+	}
+	void ClippedStrLen(UFont*, FLOAT, FLOAT, FLOAT& XL, FLOAT& YL, const TCHAR* Text) override
+	{
+		XL = CharWidth * FLOAT(appStrlen(Text));
+		YL = 12.f;
+		Note("ClippedStrLen", XL, YL, 0, 0, 0, 0, 0, 0, Text);
+	}
+	void ClippedPrint(UFont*, FLOAT, FLOAT, UBOOL, const TCHAR* Text) override
+	{
+		Note("ClippedPrint", PenX, PenY, 0, 0, 0, 0, 0, 0, Text);
+	}
+	void WrapStringToArray(const TCHAR* Text, TArray<FString>* Out, FLOAT, UFont*, TCHAR) override
+	{
+		if (Text && *Text && Out)
+			Out->AddItem(FString(Text));
+	}
+};
+
+// The operations of one kind, in order.
+inline std::vector<FCanvasCall> CallsOf(const char* Op)
+{
+	std::vector<FCanvasCall> Out;
+	for (const FCanvasCall& C : Calls())
+		if (C.Op == Op)
+			Out.push_back(C);
+	return Out;
+}
+
+class UGUITestClient : public UClient
+{
+	DECLARE_CLASS(UGUITestClient, UClient, CLASS_Transient, GUITest)
+public:
+	UGUITestClient() {}
+};
+
+// A viewport whose screen mode and window pointer the test sets.
+class UGUITestViewport : public UViewport
+{
+	DECLARE_CLASS(UGUITestViewport, UViewport, CLASS_Transient, GUITest)
+public:
+	UGUITestViewport() {}
+	UBOOL bTestFullscreen = 0;
+	FLOAT WindowX = 0.f, WindowY = 0.f;
+	UBOOL IsFullscreen() override { return bTestFullscreen; }
+	void UpdateMousePosition() override
+	{
+		WindowsMouseX = WindowX;
+		WindowsMouseY = WindowY;
+	}
+};
+
+// Input whose bindings the test names (one key per command) and whose
+// commands are written down.
+class UGUITestInput : public UInput
+{
+	DECLARE_CLASS(UGUITestInput, UInput, CLASS_Transient, GUITest)
+public:
+	UGUITestInput() {}
+	BYTE ShotKey = 0;
+	std::vector<std::string> Commands;
+	UBOOL IsBoundTo(const TCHAR* Cmd, BYTE Key) const override
+	{
+		return Key && Key == ShotKey && appStricmp(Cmd, TEXT("SHOT")) == 0;
+	}
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override
+	{
+		Commands.push_back(ZrObjTest::Narrow(Cmd));
+		return 1;
+	}
+};
+
+// A page that writes down the key events, typed characters, presses and
+// releases it is offered and answers as told.
+class UGUITestPage : public UGUIPage
+{
+	DECLARE_CLASS(UGUITestPage, UGUIPage, CLASS_Transient, GUITest)
+public:
+	UGUITestPage() {}
+	UBOOL bAnswer = 0;
+	std::vector<std::string>* Seen = nullptr;
+	void Note(const std::string& S)
+	{
+		if (Seen)
+			Seen->push_back(std::string(ZrObjTest::Narrow(GetName())) + " " + S);
+	}
+	UBOOL NativeKeyEvent(BYTE& Key, BYTE& State, FLOAT Delta) override
+	{
+		Note("Key " + std::to_string(Key) + " " + std::to_string(State) + " " + std::to_string(Delta));
+		return bAnswer;
+	}
+	UBOOL NativeKeyType(BYTE& Key, TCHAR Unicode) override
+	{
+		Note("Type " + std::to_string(Key) + " " + std::to_string(INT(Unicode)));
+		return bAnswer;
+	}
+	UBOOL MousePressed(UBOOL bRepeat) override
+	{
+		Note(bRepeat ? "Hold" : "Press");
+		return bAnswer;
+	}
+	UBOOL MouseReleased() override
+	{
+		Note("Release");
+		return bAnswer;
+	}
+};
+
+// The controller inside a client with one 640 x 480 viewport: its canvas
+// records, its input and console are fakes, its player controller has a
+// level info (time dilation 1).
+class FGUIControllerTest : public FGUITest
+{
+protected:
+	void SetUp() override
+	{
+		FGUITest::SetUp();
+		Calls().clear();
+		UGUIRecordingCanvas::CharWidth = 7.f;
+		Client = New<UGUITestClient>();
+		Client->AddToRoot();
+		Viewport = ConstructObject<UGUITestViewport>(UGUITestViewport::StaticClass(), Client);
+		Client->Viewports.AddItem(Viewport);
+		Viewport->SizeX = 640;
+		Viewport->SizeY = 480;
+		Canvas = New<UGUIRecordingCanvas>();
+		Canvas->ScreenWidth = 640;
+		Canvas->ScreenHeight = 480;
+		Canvas->ClipWidth = 640.f;
+		Canvas->ClipHeight = 480.f;
+		Canvas->ColorScale = FPlane(1, 1, 1, 1);
+		Viewport->Canvas = Canvas;
+		Input = New<UGUITestInput>();
+		Viewport->Input = Input;
+		Master = New<UInteractionMaster>();
+		Master->Client = Client;
+		Client->InteractionMaster = Master;
+		Player = New<APlayerController>();
+		Info = New<ALevelInfo>();
+		Info->TimeDilation = 1.f;
+		Player->Level = Info;
+		Viewport->Actor = Player;
+		Controller->OwnerViewport = Viewport;
+		Controller->OwnerMaster = Master;
+		Controller->RepeatInterval = 0.1f;
+		Controller->PointerSpeed = 1.f;
+		Controller->bMouseEnabled = 1;
+	}
+	void TearDown() override
+	{
+		Viewport->Canvas = nullptr;
+		Viewport->Input = nullptr;
+		Viewport->Actor = nullptr;
+		Controller->OwnerViewport = nullptr;
+		Controller->OwnerMaster = nullptr;
+		Client->RemoveFromRoot();
+		FGUITest::TearDown();
+	}
+	// A test page on the stack (made active with bActive).
+	UGUITestPage* PushPage(const TCHAR* Name, UBOOL bActive = 1)
+	{
+		UGUITestPage* P = New<UGUITestPage>(UGUITestPage::StaticClass(), Name);
+		P->Controller = Controller;
+		P->Seen = &Seen;
+		Controller->MenuStack.AddItem(P);
+		if (bActive)
+			Controller->ActivePage = P;
+		return P;
+	}
+	// A style whose every entry draws with one GUI font naming one engine
+	// font, its images, colours and insets plain.
+	UGUIStyles* NewStyle(INT InsetLeft = 0, INT InsetRight = 0)
+	{
+		if (!FontPackage)
+		{
+			FontPackage = UObject::CreatePackage(nullptr, *Unique(TEXT("GUIFonts")));
+			ConstructObject<UFont>(UFont::StaticClass(), FontPackage, FName(TEXT("F0")));
+		}
+		UGUIFont* Font = New<UGUIFont>();
+		Font->FontNames.AddItem(FString(FontPackage->GetName()) + TEXT(".F0"));
+		UGUIStyles* S = New<UGUIStyles>();
+		for (INT i = 0; i < 15; i++)
+			S->Fonts[i] = Font;
+		for (INT s = 0; s < MS_MAX; s++)
+		{
+			S->TextColors[s] = FColor(255, 255, 255, 255);
+			S->RenderStyles[s] = 1;
+		}
+		S->BorderInsets[0] = InsetLeft;
+		S->BorderInsets[2] = InsetRight;
+		return S;
+	}
+	// A component of Class in Owner at a pixel rectangle.
+	template <class T = UGUIComponent>
+	T* Place(UGUIComponent* Owner, UClass* Class, FLOAT L, FLOAT T0, FLOAT W, FLOAT H, const TCHAR* Name = nullptr)
+	{
+		T* C = NewChild<T>(Owner, Class, Name);
+		C->bPixelDims = 1;
+		C->bAcceptsInput = 1;
+		C->SetDims(W, H, L, T0);
+		C->UpdateBounds();
+		return C;
+	}
+
+	UBOOL Key(BYTE K, BYTE Action, FLOAT Delta = 0.f)
+	{
+		return Controller->NativeKeyEvent(K, Action, Delta);
+	}
+
+	UGUITestClient* Client = nullptr;
+	UGUITestViewport* Viewport = nullptr;
+	UGUIRecordingCanvas* Canvas = nullptr;
+	UGUITestInput* Input = nullptr;
+	UInteractionMaster* Master = nullptr;
+	APlayerController* Player = nullptr;
+	ALevelInfo* Info = nullptr;
+	UPackage* FontPackage = nullptr;
+	std::vector<std::string> Seen;
 };
 } // namespace ZrGUITest

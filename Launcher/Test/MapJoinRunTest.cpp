@@ -135,7 +135,11 @@ struct FPair
 	{
 		Port = InPort;
 		Since = Clock::now();
-		if (!WriteUserIni(Root + "/server", {{"URL", "Port", std::to_string(Port)}}))
+		// A loaded machine may take long over the largest maps: the
+		// connection's timeouts are not what this test checks.
+		if (!WriteUserIni(Root + "/server", {{"URL", "Port", std::to_string(Port)},
+		                                     {"IpDrv.TcpNetDriver", "ConnectionTimeout", "120.0"},
+		                                     {"IpDrv.TcpNetDriver", "InitialConnectTimeout", "120.0"}}))
 			return Fail("no user ini for the server");
 		Server = ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "SERVER", Map, "-log"},
 		                           {"HOME=" + Root + "/server/home", "XDG_DATA_HOME=" + Root + "/server/xdg",
@@ -147,6 +151,9 @@ struct FPair
 	{
 		Phase = Joining;
 		Since = Clock::now();
+		if (!WriteUserIni(Root + "/client", {{"IpDrv.TcpNetDriver", "ConnectionTimeout", "120.0"},
+		                                     {"IpDrv.TcpNetDriver", "InitialConnectTimeout", "120.0"}}))
+			return Fail("no user ini for the client");
 		std::vector<std::string> Env = {"HOME=" + Root + "/client/home", "XDG_DATA_HOME=" + Root + "/client/xdg",
 		                                "ALSOFT_DRIVERS=null"};
 		std::vector<std::string> Args = {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port)};

@@ -104,9 +104,10 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	} Slots[] = {
 	    {0, &FindCoreUObjectNative},
 	    {1, &FindCoreUCommandletNative},
-	    {2, &FindEngineUStreamTagNative},
-	    // The Engine module's own lookups of the actor, pawn, controller and
-	    // scripted-texture natives it builds win over the catalogue's tables.
+	    // The Engine module's own lookups of the stream, actor, pawn,
+	    // controller and scripted-texture natives it builds win over the
+	    // catalogue's tables.
+	    {2, &appFindEngineStreamTagNative},
 	    {9, &appFindEngineActorNative},
 	    {15, &appFindEnginePawnNative},
 	    {16, &FindEngineASecurityNative},

@@ -8,12 +8,30 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
+#include <fstream>
 #include <regex>
 
 #include <string>
 #include <vector>
 
 using namespace ZrProgramRun;
+
+namespace
+{
+std::vector<std::string> ListFiles(const std::string& Dir)
+{
+	std::vector<std::string> Out;
+	if (DIR* D = opendir(Dir.c_str()))
+	{
+		while (dirent* E = readdir(D))
+			if (E->d_name[0] != '.')
+				Out.push_back(E->d_name);
+		closedir(D);
+	}
+	return Out;
+}
+} // namespace
 
 namespace
 {
@@ -211,4 +229,43 @@ TEST_F(ServerStartTest, RecordsAndPlaysADemoFromTheConsole)
 	// Playback is for clients: a dedicated server refuses it and goes on.
 	Run({{"DEMOPLAY procdemo?timedemo", "Demo playback failed: a dedicated server cannot play demos back"},
 	     {"TICKRATE", "."}});
+
+	// A client plays it as a time demo from a command file and, under
+	// EXITAFTERDEMO, leaves the benchmark files and ends with status 0.
+	const std::string User = Root + "/xdg/zarnak-korrin/";
+	{
+		std::ofstream Cmds(User + "System/timedemo.txt");
+		Cmds << "DEMOPLAY procdemo?timedemo\n";
+	}
+	unlink(LogPath().c_str());
+	const pid_t Client =
+	    ZrKorrin::Spawn(Root, {"Entry", "-NULLRENDER", "-EXITAFTERDEMO", "-UPT", "EXEC=timedemo.txt"}, ZR_KORRIN_EXE);
+	ASSERT_GT(Client, 0);
+	const int Status = WaitForExit(Client, 120);
+	const std::string Log = ReadFile(LogPath());
+	ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << "\n" << Log;
+	std::smatch Ended;
+	ASSERT_TRUE(std::regex_search(Log, Ended, std::regex("ended: [0-9]+ frames in [0-9.]+ seconds \\(([0-9.]+) fps\\)")))
+	    << Log;
+	const std::string Fps = Ended[1];
+	const std::string Bench = ReadFile(User + "Benchmark/benchmark.log");
+	std::smatch Line;
+	ASSERT_TRUE(std::regex_search(Bench, Line, std::regex("([0-9]+\\.[0-9]{6}) fps         rand\\[[0-9]+\\]\r\n$")))
+	    << Bench;
+	EXPECT_NEAR(std::stod(Line[1]), std::stod(Fps), 0.0015) << Bench;
+	const std::string Dummy = ReadFile(User + "System/dummy.ben");
+	EXPECT_NEAR(std::stod(Dummy.empty() ? "-1" : Dummy), std::stod(Fps), 0.0015);
+	int Results = 0, Logs = 0;
+	for (const std::string& F : ListFiles(User + "Benchmark/Results"))
+		if (F.rfind("avgfps-", 0) == 0)
+		{
+			Results++;
+			const std::string Text = ReadFile(User + "Benchmark/Results/" + F);
+			EXPECT_NE(Text.find("EXEC=timedemo.txt\r\n\r\n"), std::string::npos) << Text;
+			EXPECT_NE(Text.find(std::string(Line[0])), std::string::npos) << Text;
+		}
+	for (const std::string& F : ListFiles(User + "Benchmark/Logs"))
+		Logs += F.rfind("korrin-", 0) == 0;
+	EXPECT_EQ(Results, 1);
+	EXPECT_EQ(Logs, 1);
 }

@@ -46,6 +46,9 @@ protected:
 		return Conf;
 	}
 
+	// The line Run waits for before its Seconds start.
+	std::string ReadyLine = "SoundGame Login";
+
 	// Runs the program on the map with the wave backend until the game
 	// logs its login (or a minute) in LoginLog (the program's own log when
 	// empty), lets Seconds pass (calling Watch with the program's log every
@@ -75,7 +78,7 @@ protected:
 		for (int i = 0; i < 600; i++)
 		{
 			Log = ZrKorrin::ReadFile(LoginLog.empty() ? LogPath : LoginLog);
-			if (Log.find("SoundGame Login") != std::string::npos || Log.find("Critical: ") != std::string::npos)
+			if (Log.find(ReadyLine) != std::string::npos || Log.find("Critical: ") != std::string::npos)
 				break;
 			usleep(100000);
 		}
@@ -296,4 +299,36 @@ TEST_F(SoundFixtureRun, TheServersToneIsHeardByItsClient)
 	ASSERT_GE(Played.First, 0) << "the server's tone is not heard";
 	// Half a second a time, every 2 s: at least two plays in 5 s.
 	EXPECT_GE(ZrWave::Rises(Tone, 0, Played.Peak), 2);
+}
+
+// The test game's music player, switched on in a fresh home, walks the
+// music folder once: the tags of the fixture playlist's three songs are
+// dumped, TaggedV2.ogg plays and is heard until the player pauses it a
+// second later.
+TEST_F(SoundFixtureRun, TheMusicPlayerReadsTagsAndPausesItsSong)
+{
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"TestGame.TestStreamPlayer", "RunOnce", "True"}}));
+	ReadyLine = "TestStreamPlayer IsPaused";
+	const std::string WaveFile = Root + "/player.wav";
+	std::string Log;
+	const int Exit = Run({"-windowed"}, WaveFile, 1, Log);
+	EXPECT_EQ(Exit, 0) << Log;
+	EXPECT_EQ(Log.find("Error creating music player!"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	for (const char* Line : {"ScriptLog: TestStreamPlayer playlist entries 3", "ScriptLog: TestStreamPlayer entry TaggedV1.ogg",
+	                         "ScriptLog: TestStreamPlayer entry TaggedV2.ogg", "ScriptLog: TestStreamPlayer entry Untagged.ogg",
+	                         "MusicPlayer: TAGDUMP: ", "  == V2 Tag ==  ",
+	                         "     Frame: TIT2 Title/songname/content description", "            Hello",
+	                         "     Title: SONG", "     Track: 7", "ScriptLog: TestStreamPlayer title SONG",
+	                         "ScriptLog: TestStreamPlayer track 7", "MusicPlayer: No tags!",
+	                         "ScriptLog: TestStreamPlayer IsPaused True"})
+		EXPECT_NE(Log.find(Line), std::string::npos) << Line << "\n" << Log;
+	// The song's 440 Hz tone is heard for about the second before the pause,
+	// shorter than the song's two seconds.
+	const ZrWave::FWave Wave = ZrWave::ReadWave(WaveFile);
+	ASSERT_GT(Wave.Frames(), 0u);
+	const ZrWave::FLoudSpan Span = ZrWave::LoudSpan(ZrWave::ToneEnvelope(Wave, 0, 440.0, 0.1));
+	ASSERT_GE(Span.First, 0) << "no tone";
+	EXPECT_GE(Span.Windows(), 5);
+	EXPECT_LE(Span.Windows(), 17);
 }

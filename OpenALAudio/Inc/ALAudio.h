@@ -132,10 +132,15 @@ private:
 -----------------------------------------------------------------------------*/
 
 // A sound asset on the device: one OpenAL buffer holding a whole mono WAV,
-// or a ring of four fed from a file stream.
+// a ring of four fed from a file stream, or a ring of ten that the voice
+// module refills with decoded voice.
 class FALSoundBuffer
 {
 public:
+	enum
+	{
+		VOICE_BUFFERS = 10
+	};
 	UALAudioSubsystem* AudioDevice = nullptr;
 	FALAudioStream* Stream = nullptr;
 	TArray<BYTE> ChunkData;
@@ -159,6 +164,8 @@ public:
 	static FALSoundBuffer* Init(USound* Sound, UALAudioSubsystem* Device);
 	// A streamed sound's ring, its first chunks queued.
 	static FALSoundBuffer* InitStream(USound* Sound, UALAudioSubsystem* Device);
+	// A voice sound's ring: ten buffers of one silent frame of its codec.
+	static FALSoundBuffer* InitVoice(USound* Sound, UALAudioSubsystem* Device);
 	// Releases the OpenAL buffers, stopping the sources that play them,
 	// and the stream.
 	void Reset();
@@ -192,6 +199,124 @@ private:
 	void UpdateStream();
 };
 
+/*-----------------------------------------------------------------------------
+    Voice chat: the capture device and the voice module.
+-----------------------------------------------------------------------------*/
+
+// The microphone through OpenAL's capture extension: 16000 Hz, 16-bit mono,
+// a ring of ten seconds. One read delivers at most the read buffer's 80000
+// samples (40000 at 8000 Hz); the rest waits for the next. The reads go
+// through CapturedSamples and ReadCaptured, which a test replaces to feed
+// samples of its own.
+class FALAudioCaptureDevice : public FAudioCaptureDevice
+{
+public:
+	enum
+	{
+		CAPTURE_RATE = 16000,
+		CAPTURE_RING = 160000,
+		READ_SAMPLES = 80000,
+		FILTER_ORDER = 10,
+	};
+	void* CaptureHandle = nullptr;
+	BYTE* SampleBuffer = nullptr;
+	INT CaptureSamplesEnum = 0;
+	FCriticalSection CriticalSection;
+	INT RecordCount = 0;
+	FLOAT FilterMemory[FILTER_ORDER] = {};
+
+	static const FLOAT FilterNumerator[FILTER_ORDER + 1];
+	static const FLOAT FilterDenominator[FILTER_ORDER + 1];
+
+	FALAudioCaptureDevice() {}
+	~FALAudioCaptureDevice() override;
+	FALAudioCaptureDevice(const FALAudioCaptureDevice&) = delete;
+	FALAudioCaptureDevice& operator=(const FALAudioCaptureDevice&) = delete;
+
+	UBOOL Init() override;
+	void Record() override;
+	void Stop() override;
+	FLOAT GetSampleData(DWORD& Offset, void* Dest, DWORD& Count, EAudioCaptureType Type) override;
+	DWORD GetCurrentOffset() override { return 0; }
+	DWORD GetAvailableSamples(DWORD Offset, EAudioCaptureType Type) override;
+	DWORD GetSamplesPerSecond() override { return CAPTURE_RATE; }
+
+	// The decimation filter (order-10 IIR, direct form II transposed) over
+	// Count samples in place, its state in Memory.
+	static void Filter(FLOAT* Samples, INT Count, FLOAT* Memory);
+
+protected:
+	// Whether capture can deliver anything (a device is open).
+	virtual UBOOL HasCapture() { return CaptureHandle != nullptr; }
+	// The 16000 Hz samples captured and not read yet.
+	virtual INT CapturedSamples();
+	// Reads Count samples into Dest; 0 when the read failed.
+	virtual UBOOL ReadCaptured(SWORD* Dest, INT Count);
+	virtual void StartCapture();
+	virtual void StopCapture();
+};
+
+struct FALVoiceDecoder;
+struct SpeexBits;
+
+// Encodes the local player's captured voice into packets of the talker's
+// codec and sends them on the voice channel; decodes other talkers' packets
+// onto the sources that play their voice sounds.
+class FALVoiceModule
+{
+public:
+	UALAudioSubsystem* AudioSubsystem = nullptr;
+	FAudioCaptureDevice* CaptureDevice = nullptr;
+	DWORD CaptureOffset = 0;
+	UBOOL bTalking = 0;
+	UBOOL bVoiceActivated = 0;
+	TMap<INT, APawn*> TalkerPawns;
+	void* Encoder = nullptr;
+	void* Preprocessor = nullptr;
+	TMap<USound*, FALVoiceDecoder*> Decoders;
+	SpeexBits* SpeexData = nullptr;
+	INT VoiceCodec = 0;
+	// Codec 1's frames go through the narrowband coder as two-thirds of
+	// their length: the resampler down before encoding.
+	void* Downsampler = nullptr;
+	// Whether SetEncoder's self-check passed (nothing is sent otherwise).
+	UBOOL bEncoderReady = 0;
+	// Every packet Encode makes, besides the channel's SendVoicePacket
+	// (tests and the benchmark watch the packets here).
+	void (*PacketHook)(void* Context, const FVoiceInfo& Info) = nullptr;
+	void* PacketHookContext = nullptr;
+
+	FALVoiceModule(UALAudioSubsystem* InAudioSubsystem, FAudioCaptureDevice* InCaptureDevice);
+	~FALVoiceModule();
+	FALVoiceModule(const FALVoiceModule&) = delete;
+	FALVoiceModule& operator=(const FALVoiceModule&) = delete;
+
+	// (Re)creates encoder and preprocessor for Codec; a codec other than 1
+	// or 2, or a failed self-check, leaves none.
+	void SetEncoder(INT Codec);
+	// The packets sent in this call.
+	INT Encode();
+	// Encode's work once its checks passed: the captured frames of the
+	// record's codec, sent on Channel (or only handed to PacketHook without
+	// one). Controller may be null.
+	INT EncodeCaptured(APlayerController* Controller, UNetConnection* Connection, UVoiceChannel* Channel,
+	                   FVoiceInfo* VoiceInfo);
+	// 1 when a decoded frame was queued on the talker's source.
+	INT Decode(FVoiceInfo* VoiceInfo);
+	void NoteDestroy(AActor* Actor);
+	// A voice sound goes: its decoder goes with it.
+	void NoteDestroy(USound* Sound);
+	// The level goes: no pawn of it is kept.
+	void ForgetPawns() { TalkerPawns.Empty(); }
+
+	// One frame of the codec through its coder: 16-bit samples in, the
+	// packet out (PacketSize bytes); and back. Used by Encode and Decode
+	// and by the tests.
+	static INT CodecFrameBytes(INT Codec);
+	// Float samples to 16-bit, clamped to -32767..32767 and truncated.
+	static SWORD ToSample(FLOAT Value);
+};
+
 // The device's rows: its sources, buffers and handles (native), then the
 // configuration (category "ALAudio"), section ALAudio.ALAudioSubsystem of
 // the main ini.
@@ -205,6 +330,7 @@ private:
 	M(NATIVE, void*, Device, 1, 0, "")                                                                                 \
 	M(NATIVE, void*, Context, 1, 0, "")                                                                                \
 	M(NATIVE, FALAudioStreamManager*, StreamManager, 1, 0, "")                                                         \
+	M(NATIVE, FALVoiceModule*, VoiceModule, 1, 0, "")                                                                  \
 	M(INT, INT, Channels, 1, CPF_Config, "")                                                                           \
 	M(FLOAT, FLOAT, RollOff, 1, CPF_Config, "")                                                                        \
 	M(FLOAT, FLOAT, DopplerFactor, 1, CPF_Config, "")                                                                  \
@@ -232,6 +358,8 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UALAUDIOSUBSYSTEM_MEMBERS)
 	// Slotless requests get slot ids from this counter (-16, -32, ...).
 	static INT NextSlotlessId;
+	// Whether the library offers capture (ALC_EXT_capture), found by Init.
+	static INT SUPPORTS_ALC_EXT_capture;
 
 	UALAudioSubsystem() {}
 	// The configuration rows with their defaults.
@@ -245,6 +373,7 @@ public:
 	INT Update(FSceneNode* SceneNode) override;
 	using UAudioSubsystem::PlaySound;
 	void PlaySound(FSoundSource* Source) override;
+	INT PlayVoicePacket(FVoiceInfo* VoiceInfo) override;
 	void NoteDestroy(AActor* Actor) override;
 	void NoteDestroy(USound* Sound) override;
 	void SetTransientSource(FSoundSource* Source) override;

@@ -38,6 +38,7 @@ void UALAudioSubsystem::PostEditChange()
 }
 
 INT UALAudioSubsystem::NextSlotlessId = 0;
+INT UALAudioSubsystem::SUPPORTS_ALC_EXT_capture = 0;
 
 namespace
 {
@@ -171,7 +172,26 @@ UBOOL UALAudioSubsystem::Init()
 	}
 	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
 	alDopplerFactor(DopplerFactor);
+	// Voice capture: the device starts recording at once and keeps the
+	// microphone for the program's run.
+	SUPPORTS_ALC_EXT_capture = alcIsExtensionPresent(nullptr, "ALC_EXT_capture") ? 1 : 0;
+	if (SUPPORTS_ALC_EXT_capture)
+		GLog->Log(NAME_Init, TEXT("Device supports: ALC_EXT_capture"));
+	if (GIsEditor)
+		CaptureDevice = nullptr;
+	else if (!CaptureDevice)
+	{
+		FALAudioCaptureDevice* Capture = new FALAudioCaptureDevice;
+		if (Capture->Init())
+		{
+			Capture->Record();
+			CaptureDevice = Capture;
+		}
+		else
+			delete Capture;
+	}
 	alcProcessContext(Ctx);
+	VoiceModule = new FALVoiceModule(this, CaptureDevice);
 	// Without its streaming thread the device would play no music: the
 	// start fails and the game runs silent.
 	StreamManager = new FALAudioStreamManager;
@@ -197,6 +217,10 @@ void UALAudioSubsystem::SetViewport(UViewport* InViewport)
 {
 	guard(UALAudioSubsystem::SetViewport);
 	UAudioSubsystem::SetViewport(InViewport);
+	// A new view is a new level (or none): the old level's pawns go
+	// without being noted one by one.
+	if (VoiceModule)
+		VoiceModule->ForgetPawns();
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (!(Sources(i)->Flags & SOUND_Stream))
 			Sources(i)->Stop();
@@ -256,6 +280,12 @@ INT UALAudioSubsystem::Update(FSceneNode* SceneNode)
 	if (Result)
 	{
 		UploadListener();
+		if (CaptureDevice && VoiceModule)
+		{
+			APlayerController* Local = Viewport ? Viewport->Actor : nullptr;
+			Transmitting = Local ? Local->bVoiceTransmit : 0;
+			VoiceModule->Encode();
+		}
 		ProcessContext(appSeconds());
 	}
 	GStats.AddDword(AudioStats.UpdateCycles, appCycles() - Start);
@@ -380,12 +410,24 @@ void UALAudioSubsystem::SetTransientSource(FSoundSource* InSource)
 	unguard;
 }
 
+INT UALAudioSubsystem::PlayVoicePacket(FVoiceInfo* VoiceInfo)
+{
+	guard(UALAudioSubsystem::PlayVoicePacket);
+	LastVoiceTime = appSeconds();
+	if (!VoiceModule || !VoiceInfo)
+		return 0;
+	return VoiceModule->Decode(VoiceInfo);
+	unguard;
+}
+
 void UALAudioSubsystem::NoteDestroy(AActor* Actor)
 {
 	guard(UALAudioSubsystem::NoteDestroy);
 	check(Actor);
 	check(Actor->IsValid());
 	UAudioSubsystem::NoteDestroy(Actor);
+	if (VoiceModule)
+		VoiceModule->NoteDestroy(Actor);
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (Sources(i)->Actor == Actor)
 		{
@@ -402,6 +444,8 @@ void UALAudioSubsystem::NoteDestroy(USound* Sound)
 {
 	guard(UALAudioSubsystem::NoteDestroy);
 	UAudioSubsystem::NoteDestroy(Sound);
+	if (VoiceModule)
+		VoiceModule->NoteDestroy(Sound);
 	for (INT i = 0; i < Sources.Num(); i++)
 		if (Sources(i)->Sound == Sound)
 			Sources(i)->Stop();
@@ -555,6 +599,10 @@ void UALAudioSubsystem::Shutdown()
 	for (INT i = 0; i < Sources.Num(); i++)
 		delete Sources(i);
 	Sources.Empty();
+	// The capture device belongs to the device that made the voice module.
+	const UBOOL bOwnsCapture = VoiceModule != nullptr;
+	delete VoiceModule;
+	VoiceModule = nullptr;
 	delete TransientSource;
 	TransientSource = nullptr;
 	delete Listener;
@@ -568,6 +616,11 @@ void UALAudioSubsystem::Shutdown()
 		Context = nullptr;
 	}
 	Viewport = nullptr;
+	if (bOwnsCapture && CaptureDevice)
+	{
+		delete CaptureDevice;
+		CaptureDevice = nullptr;
+	}
 	if (StreamManager)
 	{
 		StreamManager->Destroy();

@@ -245,10 +245,7 @@ FALSoundBuffer* FALSoundBuffer::Init(USound* Sound, UALAudioSubsystem* Device)
 	if (Sound->GetFlags() & SOUND_Stream)
 		return InitStream(Sound, Device);
 	if (Sound->GetFlags() & SOUND_Voice)
-	{
-		// Voice buffers come with voice chat.
-		return nullptr;
-	}
+		return InitVoice(Sound, Device);
 	FALSoundBuffer* Buffer = new FALSoundBuffer(Device);
 	FSoundData& Data = Sound->GetData();
 	Sound->Load();
@@ -296,6 +293,36 @@ FALSoundBuffer* FALSoundBuffer::Init(USound* Sound, UALAudioSubsystem* Device)
 		Sound->SetHandle(nullptr);
 		delete Buffer;
 		return nullptr;
+	}
+	Buffer->Sound = Sound;
+	Sound->SetHandle(Buffer);
+	Device->Buffers.AddItem(Buffer);
+	return Buffer;
+	unguard;
+}
+
+FALSoundBuffer* FALSoundBuffer::InitVoice(USound* Sound, UALAudioSubsystem* Device)
+{
+	guard(FALSoundBuffer::InitVoice);
+	// Only the two codecs have a frame; a voice sound of any other makes
+	// no buffer.
+	if (!appIsVoiceCodec(Sound->VoiceCodec))
+		return nullptr;
+	const INT Index = CODEC_TO_INDEX(Sound->VoiceCodec);
+	const INT FrameSize = UAudioSubsystem::CodecFrameSize[Index];
+	const INT Rate = UAudioSubsystem::CodecFrequency[Index];
+	UALAudioSubsystem::alError(TEXT("Emptying error stack"), 0);
+	ALuint Ids[VOICE_BUFFERS] = {};
+	alGenBuffers(VOICE_BUFFERS, Ids);
+	if (UALAudioSubsystem::alError(TEXT("RegisterSound (generating voice buffers)")))
+		return nullptr;
+	FALSoundBuffer* Buffer = new FALSoundBuffer(Device);
+	TArray<BYTE> Silence;
+	Silence.AddZeroed(FrameSize * 2);
+	for (INT i = 0; i < VOICE_BUFFERS; i++)
+	{
+		alBufferData(Ids[i], AL_FORMAT_MONO16, Silence.GetData(), ALsizei(Silence.Num()), ALsizei(Rate));
+		Buffer->BufferIds.AddItem(INT(Ids[i]));
 	}
 	Buffer->Sound = Sound;
 	Sound->SetHandle(Buffer);

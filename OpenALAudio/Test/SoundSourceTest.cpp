@@ -1,6 +1,7 @@
 // The scheduler's per-source rules on requests of a running device:
 // priorities by volume, distance and flags, fades, and the radius floor.
 #include "ALAudioTestSupport.h"
+#include "SkeletalKit.h"
 
 #include <cmath>
 
@@ -78,4 +79,38 @@ TEST_F(FALAudioTest, FadesScaleTheCurrentVolume)
 	FSoundSource Odd(D);
 	Odd.Init(nullptr, 16, nullptr, FVector(0, 0, 0), 1.f, 10.f, 1.f, 0, std::nanf(""));
 	EXPECT_EQ(Odd.FadeState, 0);
+}
+
+// A sound played at the root follows a skeletal actor's root bone, frame by
+// frame; without the flag it stays at the actor's location.
+TEST_F(FALAudioTest, ASoundAtTheRootFollowsTheRootBone)
+{
+	UALAudioSubsystem* D = NewDevice(5);
+	ASSERT_TRUE(D->Init());
+	UObject* Transient = UObject::GetTransientPackage();
+	AActor* Figure = ConstructObject<AActor>(AActor::StaticClass(), Transient);
+	USkeletalMesh* Mesh = ZrSkelKit::KitBuildMesh(Transient);
+	Mesh->RefSkeleton(0).Position = FVector(100, 0, 0);
+	Figure->DrawType = DT_Mesh;
+	Figure->Mesh = Mesh;
+	Figure->DrawScale = 1.f;
+	Figure->DrawScale3D = FVector(1, 1, 1);
+	for (const INT Flags : {INT(SOUND_RootLocation), 0})
+	{
+		Figure->Location = FVector(0, 0, 0);
+		FSoundSource S(D);
+		S.Init(Figure, 16, nullptr, Figure->Location, 1.f, 100.f, 1.f, Flags, 0.f);
+		for (const FVector At : {FVector(0, 0, 0), FVector(0, 300, 0)})
+		{
+			Figure->Location = At;
+			S.UpdateBase(0.05f);
+			USkeletalMeshInstance* Inst = Mesh->MeshGetInstance(Figure)->GetUSkeletalMeshInstance();
+			ASSERT_NE(Inst, nullptr);
+			const FVector Root = Inst->GetBoneCoords(0).Origin;
+			const FVector Expected = Flags ? Root : At;
+			EXPECT_NEAR((S.Location - Expected).Size(), 0.f, 1e-3f) << Flags;
+			if (Flags)
+				EXPECT_NEAR((Root - At).Size(), 100.f, 1e-2f);
+		}
+	}
 }

@@ -14,6 +14,7 @@
 #include "ZrRegistration.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrProceduralTextures.h"
 
 #include "ALAudio.h"
 #include "OpenGLDrv.h"
@@ -438,6 +439,7 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("NullDrv"), &appNullDrvPackageInfo},
 	{TEXT("ALAudio"), &appALAudioPackageInfo},
 	{TEXT("RIraradede"), &appGameInterfacePackageInfo},
+	{TEXT("Fire"), &appProceduralTexturesPackageInfo},
 	// The game package's classes (module GameNatives).
 	{TEXT("VAzar"), &appVAzarPackageInfo},
 };

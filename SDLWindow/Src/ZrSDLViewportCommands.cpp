@@ -89,6 +89,9 @@ UBOOL USDLViewport::ExecWindowCommand(const TCHAR* Cmd, FOutputDevice& Ar)
 			const INT ColorBytes = (Depth == 24 || Depth == 32) ? 4 : Depth == 16 ? 2 : 0;
 			if (!RenDev->SetRes(this, X, Y, Fullscreen, ColorBytes, 1))
 				EndFullscreen();
+			// The menus lay themselves out again at the size the window took.
+			else if (GUIController)
+				GUIController->ResolutionChanged(SizeX, SizeY);
 		}
 		return 1;
 	}

@@ -152,3 +152,82 @@ inline int Rises(const std::vector<double>& Envelope, size_t First, double Peak,
 	return N;
 }
 } // namespace ZrWave
+
+namespace ZrWave
+{
+// The energy envelope of mono samples: the RMS of each Window-second block
+// (20 ms by default), on the 16-bit scale divided by 32768.
+inline std::vector<double> EnergyEnvelope(const std::vector<int16_t>& Samples, unsigned Rate, double Window = 0.02)
+{
+	std::vector<double> Out;
+	const size_t Step = size_t(Window * Rate);
+	for (size_t At = 0; Step && At + Step <= Samples.size(); At += Step)
+	{
+		double Sum = 0;
+		for (size_t i = 0; i < Step; i++)
+		{
+			const double S = Samples[At + i] / 32768.0;
+			Sum += S * S;
+		}
+		Out.push_back(sqrt(Sum / double(Step)));
+	}
+	return Out;
+}
+
+// The Pearson correlation of two energy envelopes, B shifted by Lag
+// windows (B[i + Lag] against A[i]), over the windows both cover.
+inline double EnvelopeCorrelationAt(const std::vector<double>& A, const std::vector<double>& B, long Lag)
+{
+	double SA = 0, SB = 0, SAA = 0, SBB = 0, SAB = 0;
+	long N = 0;
+	for (long i = 0; i < long(A.size()); i++)
+	{
+		const long j = i + Lag;
+		if (j < 0 || j >= long(B.size()))
+			continue;
+		SA += A[size_t(i)];
+		SB += B[size_t(j)];
+		SAA += A[size_t(i)] * A[size_t(i)];
+		SBB += B[size_t(j)] * B[size_t(j)];
+		SAB += A[size_t(i)] * B[size_t(j)];
+		N++;
+	}
+	if (N < 2)
+		return 0;
+	const double Cov = SAB - SA * SB / N, VA = SAA - SA * SA / N, VB = SBB - SB * SB / N;
+	return VA > 0 && VB > 0 ? Cov / sqrt(VA * VB) : 0;
+}
+
+// The best correlation of the 20 ms energy envelopes of A and B (each at
+// its own rate) over lags of B from 0 to MaxLag seconds; the lag found in
+// seconds goes to *BestLag.
+inline double EnvelopeCorrelation(const std::vector<int16_t>& A, unsigned RateA, const std::vector<int16_t>& B,
+                                  unsigned RateB, double MaxLag, double* BestLag = nullptr)
+{
+	const double Window = 0.02;
+	const std::vector<double> EA = EnergyEnvelope(A, RateA, Window), EB = EnergyEnvelope(B, RateB, Window);
+	double Best = -1;
+	long BestAt = 0;
+	for (long Lag = 0; Lag <= long(MaxLag / Window); Lag++)
+	{
+		const double C = EnvelopeCorrelationAt(EA, EB, Lag);
+		if (C > Best)
+		{
+			Best = C;
+			BestAt = Lag;
+		}
+	}
+	if (BestLag)
+		*BestLag = BestAt * Window;
+	return Best;
+}
+
+// One channel of interleaved samples.
+inline std::vector<int16_t> ChannelOf(const std::vector<int16_t>& Samples, unsigned Channels, unsigned Channel)
+{
+	std::vector<int16_t> Out;
+	for (size_t i = Channel; Channels && i < Samples.size(); i += Channels)
+		Out.push_back(Samples[i]);
+	return Out;
+}
+} // namespace ZrWave

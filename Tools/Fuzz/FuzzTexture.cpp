@@ -4,10 +4,13 @@
 // then hands every mip to a buffer of its size in the device's formats,
 // block formats are decoded, fonts look glyphs up and palettes match
 // colours. Nothing that passed the checks may read or write out of bounds.
-// PackageDump's independent texture reader reads the same bytes.
+// PackageDump's independent texture reader reads the same bytes. The
+// procedural textures of "Fire" are registered too: one that loads steps a
+// few times under a client and takes the editor's mouse calls.
 #include "Engine.h"
 #include "FuzzSupport.h"
 #include "PackageDump.h"
+#include "ZrProceduralTextures.h"
 
 #include <stdint.h>
 
@@ -17,6 +20,37 @@ namespace
 {
 FFileManagerLinux GFuzzFiles;
 ZrFuzz::FFuzzFile GFuzzFile;
+
+// The client a procedural texture's steps need.
+class UFuzzTextureClient : public UClient
+{
+	DECLARE_CLASS(UFuzzTextureClient, UClient, CLASS_Transient, FuzzTexture)
+public:
+	UFuzzTextureClient() {}
+};
+
+void RegisterTextureClasses()
+{
+	RegisterEngineClasses();
+	RegisterProceduralTexturesClasses();
+	UFractalTexture::ReseedRandomBytes(1);
+	UClient* Client = ConstructObject<UFuzzTextureClient>(UFuzzTextureClient::StaticClass(), UObject::GetTransientPackage());
+	Client->AddToRoot();
+	UTexture::__Client = Client;
+}
+
+void ExerciseFractal(UFractalTexture& T)
+{
+	for (INT i = 0; i < 3; i++)
+		T.ConstantTimeTick();
+	T.MousePosition(1, 3.5f, 2.5f);
+	T.MousePosition(1, 9.5f, 7.5f);
+	T.MousePosition(0, 9.5f, 7.5f);
+	T.Click(1, 1.f, 1.f);
+	T.Click(2, 1.f, 1.f);
+	T.TouchTexture(2, 3, 200.f);
+	T.Tick(0.1f);
+}
 
 void Exercise(UTexture& T)
 {
@@ -43,12 +77,16 @@ void Exercise(UTexture& T)
 		Tex->UnloadRawTextureData(m);
 	}
 	T.Get(1.0, nullptr);
+	if (UFractalTexture* F = Cast<UFractalTexture>(&T))
+		ExerciseFractal(*F);
 }
 } // namespace
 
+IMPLEMENT_CLASS(UFuzzTextureClient)
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-	ZrFuzz::StartObjects(GFuzzFiles, GFuzzFile, "zrfuzztexture", "FuzzTexture.qtx", &RegisterEngineClasses);
+	ZrFuzz::StartObjects(GFuzzFiles, GFuzzFile, "zrfuzztexture", "FuzzTexture.qtx", &RegisterTextureClasses);
 	return 0;
 }
 

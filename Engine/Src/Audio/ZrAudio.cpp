@@ -13,6 +13,27 @@
 // GAudioMaxRadiusMultiplier lives beside the network relevancy, its first
 // user (Actor/ZrActorRelevancy.cpp).
 FLOAT GAudioDefaultRadius = 80.f;
+
+INT UAudioSubsystem::CodecFrequency[VOICE_CODEC_SLOTS] = {8000, 16000};
+INT UAudioSubsystem::CodecFrameSize[VOICE_CODEC_SLOTS] = {240, 320};
+INT UAudioSubsystem::CodecPacketSize[VOICE_CODEC_SLOTS] = {18, 24};
+INT UAudioSubsystem::CodecPacketTime[VOICE_CODEC_SLOTS] = {30, 20};
+FAudioCaptureDevice* UAudioSubsystem::CaptureDevice = nullptr;
+
+UBOOL appIsVoiceCodec(INT Codec)
+{
+	if (Codec == CODEC_48NB || Codec == CODEC_96WB)
+		return 1;
+	// Peers may send any value: each is logged once, and the list of those
+	// logged stays small.
+	static TArray<INT> Logged;
+	if (Logged.FindItemIndex(Codec) == INDEX_NONE && Logged.Num() < 64)
+	{
+		Logged.AddItem(Codec);
+		GLog->Logf(NAME_Warning, TEXT("Unknown voice codec %i"), Codec);
+	}
+	return 0;
+}
 UAudioSubsystem* USound::Audio = nullptr;
 
 IMPLEMENT_CLASS(USound)
@@ -433,8 +454,9 @@ INT FSoundSource::UpdateBase(FLOAT DeltaTime)
 	}
 	else
 	{
-		// The root of a skeletal actor is where its mesh is drawn from.
-		Location = appAudioSafeVector(Actor->Location);
+		// A sound at the root follows a skeletal actor's root bone, which
+		// animation may carry away from the actor's own location.
+		Location = appAudioSafeVector((Flags & SOUND_RootLocation) ? Actor->GetRootLocation() : FVector(Actor->Location));
 		if (!(Flags & SOUND_NonPositional))
 			Velocity = (FVector(Actor->Velocity) - (Ear ? Ear->Velocity : FVector(0, 0, 0))) *
 			           (Sound ? appAudioClamp(Sound->GetVelocityScale(), -100.f, 100.f, 0.f) : 0.f);

@@ -57,6 +57,8 @@ void InstallViewportHooks()
 		if (V)
 			V->PendingFrame = 0;
 	};
+	// Animated and procedural textures step by the frame's program time.
+	GRenderViewportHooks.GetCurrentTime = [](UViewport*) -> DOUBLE { return GCurrentTime; };
 	GRenderViewportHooks.GetGamma = [](UViewport* V, FLOAT& B, FLOAT& C, FLOAT& G) -> UBOOL
 	{
 		UClient* Client = V ? Cast<UClient>(V->GetOuter()) : nullptr;

@@ -14,6 +14,7 @@
 #include "ZrLevel.h"
 #include "ZrNet.h"
 #include "ZrDownload.h"
+#include "ZrAudio.h"
 
 #include <sys/random.h>
 
@@ -56,6 +57,78 @@ INT NewChallenge()
 BYTE NewDigestKey()
 {
 	return BYTE(1 + (QWORD(appRand()) * 127) / 2147483648ULL);
+}
+
+// The codecs the server allows: the LAN list of the voice replication
+// info's class defaults under "LANPLAY", else its internet list.
+INT AllowedVoiceCodecs()
+{
+	static const UBOOL LanPlay = ParseParam(appCmdLine(), TEXT("LANPLAY"));
+	AVoiceChatReplicationInfo* Defaults =
+	    static_cast<AVoiceChatReplicationInfo*>(AVoiceChatReplicationInfo::StaticClass()->GetDefaultObject());
+	if (!Defaults)
+		return 0;
+	const TArray<FString>& List = LanPlay ? Defaults->LANCodecs : Defaults->InternetCodecs;
+	INT Allowed = 0;
+	for (INT i = 0; i < List.Num(); i++)
+	{
+		if (appStricmp(*List(i), TEXT("CODEC_48NB")) == 0)
+			Allowed |= CODEC_48NB;
+		else if (appStricmp(*List(i), TEXT("CODEC_96WB")) == 0)
+			Allowed |= CODEC_96WB;
+	}
+	return Allowed;
+}
+
+// OPENVOICE n: the client's voice channel and talker slot. The codec is n
+// within the allowed codecs when that leaves codec 1 or 2, else codec 1. A
+// player without an id makes no talker; a 65th talker is refused.
+void OpenVoice(ULevel* Level, UNetConnection* Connection, const TCHAR* Str)
+{
+	guard(OpenVoice);
+	AVoiceChatReplicationInfo* Defaults =
+	    static_cast<AVoiceChatReplicationInfo*>(AVoiceChatReplicationInfo::StaticClass()->GetDefaultObject());
+	while (*Str == ' ')
+		Str++;
+	if (!Defaults || !Defaults->bEnableVoiceChat || !*Str)
+		return;
+	const INT Asked = appAtoi(Str);
+	const INT Masked = Asked & AllowedVoiceCodecs();
+	const INT Codec = Masked == CODEC_48NB || Masked == CODEC_96WB ? Masked : CODEC_48NB;
+	APlayerController* Player = Connection->Actor;
+	if (!Player || !Player->PlayerReplicationInfo)
+		return;
+	const INT PlayerID = Player->PlayerReplicationInfo->PlayerID;
+	GLog->Logf(NAME_DevNet, TEXT("OPENVOICE for PlayerID: %i with codec: %i"), PlayerID, Codec);
+	UNetDriver* Driver = Level->NetDriver;
+	if (Connection->VoiceChannel || !Driver)
+		return;
+	if (PlayerID == 0)
+	{
+		GLog->Logf(NAME_DevNet, TEXT("OPENVOICE: a player without an id gets no voice channel"));
+		return;
+	}
+	INT Slot = 0;
+	while (Slot < VOICE_MAX_CHATTERS && Driver->VoiceInfos[Slot])
+		Slot++;
+	if (Slot >= VOICE_MAX_CHATTERS)
+	{
+		GLog->Logf(NAME_DevNet, TEXT("OPENVOICE: all %i talker slots are taken; PlayerID %i gets no voice channel"),
+		           INT(VOICE_MAX_CHATTERS), PlayerID);
+		return;
+	}
+	UVoiceChannel* Channel = Cast<UVoiceChannel>(Connection->CreateChannel(CHTYPE_Voice, 1));
+	if (!Channel)
+		return;
+	const UGameEngine* GameEngine = Cast<UGameEngine>(Level->Engine);
+	const DWORD Flags = GameEngine && GameEngine->bVoiceActivation ? VOICE_AllowActivation : 0;
+	FVoiceInfo* Info = FVoiceInfo::Make(Codec, PlayerID, UAudioSubsystem::CodecPacketSize[CODEC_TO_INDEX(Codec)],
+	                                    Flags, BYTE(Slot));
+	Driver->VoiceInfos[Slot] = Info;
+	Channel->VoiceIndex = BYTE(Slot);
+	if (!Channel->SendStatusPacket(Info, VOICEPACKET_ServerIndex))
+		Channel->Close();
+	unguard;
 }
 
 // A received line for the log: passwords masked (URL options and the
@@ -461,8 +534,7 @@ void ULevel::NotifyReceivedText(UNetConnection* Connection, const TCHAR* Text)
 	{
 		if (Connection->LoginStage != LOGIN_Joined)
 			return IgnoreOutOfOrder(Connection, TEXT("OPENVOICE"));
-		// Voice channels come with voice chat.
-		GLog->Logf(NAME_DevNet, TEXT("OPENVOICE %s: no voice channel in this version"), *appNetLogText(Str, 16));
+		OpenVoice(this, Connection, Str);
 		return;
 	}
 	unguard;

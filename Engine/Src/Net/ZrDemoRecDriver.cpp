@@ -553,14 +553,21 @@ void UDemoRecDriver::EndPlayback(const TCHAR* Why)
 	bDemoEnded = 1;
 	if (Why)
 		ReadError = Why;
-	const FLOAT Seconds = FLOAT(GNetSeconds() - PlaybackStartTime);
-	const INT Frames = DemoFrame - PlaybackStartFrame;
+	// A demo that ends before its level finished precaching never marked
+	// its start: it played no measured frames.
+	const FLOAT Seconds = PlaybackStartFrame ? FLOAT(GNetSeconds() - PlaybackStartTime) : 0.f;
+	const INT Frames = PlaybackStartFrame ? DemoFrame - PlaybackStartFrame : 0;
 	if (bTimeDemo)
 	{
 		const FLOAT FPS = Seconds > 0.f ? Frames / Seconds : 0.f;
 		EndMessage = FString::Printf(TEXT("Demo %s ended: %d frames in %lf seconds (%.3f fps)"), *DemoPath, Frames,
 		                             DOUBLE(Seconds), DOUBLE(FPS));
 		GLog->Log(*EndMessage);
+		if (ParseParam(appCmdLine(), TEXT("EXITAFTERDEMO")))
+		{
+			WriteTimeDemoResults(FPS);
+			GIsRequestingExit = 1;
+		}
 	}
 	else
 		EndMessage =
@@ -582,6 +589,19 @@ void UDemoRecDriver::EndPlayback(const TCHAR* Why)
 			Level->Exec(*Again, *GLog);
 		}
 	}
+	unguard;
+}
+
+void UDemoRecDriver::WriteTimeDemoResults(FLOAT FPS)
+{
+	guard(UDemoRecDriver::WriteTimeDemoResults);
+	const INT R = appRand();
+	const FString Line = FString::Printf(TEXT("%f fps         rand[%i]\r\n"), DOUBLE(FPS), R);
+	const FBenchmarkFiles Files;
+	FBenchmarkFiles::AppendTo(TEXT("benchmark.log"), Line);
+	appSaveStringToFile(Files.Header + Line, *Files.Stamped(TEXT("Results"), TEXT("avgfps"), TEXT("log")));
+	FBenchmarkFiles::WriteDummy(FPS);
+	Files.CopyLog();
 	unguard;
 }
 

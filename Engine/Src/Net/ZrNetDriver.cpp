@@ -160,6 +160,13 @@ void UNetDriver::Destroy()
 		}
 		unguard;
 	}
+	// The talkers left after the connections went (a client's records of
+	// other talkers have no channel of their own).
+	for (INT i = 0; i < VOICE_MAX_CHATTERS; i++)
+	{
+		FVoiceInfo::Free(VoiceInfos[i]);
+		VoiceInfos[i] = nullptr;
+	}
 	LowLevelDestroy();
 	appNetDestroyObject(MasterMap);
 	MasterMap = nullptr;
@@ -175,6 +182,11 @@ void UNetDriver::Serialize(FArchive& Ar)
 		Ar << *reinterpret_cast<UObject**>(&ClientConnections(i));
 	Ar << *reinterpret_cast<UObject**>(&ServerConnection) << *reinterpret_cast<UObject**>(&MasterMap)
 	   << *reinterpret_cast<UObject**>(&RoleProperty) << *reinterpret_cast<UObject**>(&RemoteRoleProperty);
+	// Every talker's voice sound stays while its record does.
+	if (!Ar.IsLoading() && !Ar.IsSaving())
+		for (INT i = 0; i < VOICE_MAX_CHATTERS; i++)
+			if (VoiceInfos[i])
+				Ar << *reinterpret_cast<UObject**>(&VoiceInfos[i]->VoiceSound);
 	unguard;
 }
 

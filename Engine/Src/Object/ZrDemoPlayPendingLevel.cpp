@@ -58,6 +58,15 @@ void UDemoPlayPendingLevel::Tick(FLOAT DeltaSeconds)
 			Error = Demo->ReadError.Len() ? Demo->ReadError : FString(TEXT("The demo ended before its map loaded"));
 		return;
 	}
+	// Downloads from redirect servers run while the demo stands still.
+	if (UDownload* Download = Cast<UDownload>(Connection->Download))
+	{
+		if (!Download->bFinished)
+			Download->Tick();
+		FinishDownload(Connection);
+		if (Error.Len())
+			return;
+	}
 	if (PendingFiles == 0)
 	{
 		Demo->UpdateDemoTime(&DeltaSeconds, 1.f);
@@ -115,8 +124,13 @@ void UDemoPlayPendingLevel::NotifyReceivedText(UNetConnection* Connection, const
 				continue;
 			PendingFiles++;
 			Info.PackageFlags |= PKG_Need;
-			// Fetching from redirect servers is not built: a missing
-			// package ends the playback.
+			// A downloadable package that is not one of the game's own may
+			// come from a redirect server the client names; any other
+			// missing package ends the playback.
+			UNetDriver* Driver = DemoRecDriver;
+			if (Driver->ClientRedirectURLs.Num() > 0 && Driver->AllowDownloads &&
+			    (Info.PackageFlags & PKG_Downloadable) && !(Info.PackageFlags & PKG_Official))
+				continue;
 			TCHAR Line[512];
 			appFormatChecked(Line, ARRAY_COUNT(Line), LocalizeError(TEXT("DemoFileMissing"), TEXT("Engine")),
 			                 Info.Package->GetName());
@@ -134,7 +148,9 @@ void UDemoPlayPendingLevel::NotifyReceivedText(UNetConnection* Connection, const
 		if (bFailed)
 			return;
 		URL.Map = LevelName;
-		DemoRecDriver->Time = 0.0;
+		ReceiveNextFile(Connection, 0);
+		if (DemoRecDriver)
+			DemoRecDriver->Time = 0.0;
 		bWelcomed = 1;
 		return;
 	}

@@ -20,6 +20,7 @@
 #include "ZrSkeletalMesh.h"
 #include "ZrTerrain.h"
 #include "ZrFluidSurface.h"
+#include "ZrStream.h"
 
 IMPLEMENT_CLASS(UEngine)
 IMPLEMENT_CLASS(UGameEngine)
@@ -114,6 +115,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UConsole)                                                                                                        \
 	X(UInteractionMaster)                                                                                              \
 	X(UAudioSubsystem)                                                                                                 \
+	ZR_STREAM_CLASSES(X)                                                                                               \
 	X(USound)                                                                                                          \
 	X(UProceduralSound)                                                                                                \
 	X(USoundGroup)                                                                                                     \
@@ -130,6 +132,7 @@ IMPLEMENT_CLASS(UMasterMD5Commandlet)
 	X(UControlChannel)                                                                                                 \
 	X(UActorChannel)                                                                                                   \
 	X(UFileChannel)                                                                                                    \
+	X(UVoiceChannel)                                                                                                   \
 	X(UNetDriver)                                                                                                      \
 	X(UNetConnection)                                                                                                  \
 	X(UStandInNetDriver)                                                                                               \
@@ -212,6 +215,11 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineASceneManagerNative"), &appFindEngineSceneManagerNative},
     {TEXT("FindEngineASceneSubtitlesNative"), &appFindEngineSceneSubtitlesNative},
     {TEXT("FindEngineUSplineNative"), &appFindEngineSplineNative},
+    {TEXT("FindEngineUStreamBaseNative"), &appFindEngineStreamBaseNative},
+    {TEXT("FindEngineUStreamTagNative"), &appFindEngineStreamTagNative},
+    {TEXT("FindEngineUStreamNative"), &appFindEngineStreamNative},
+    {TEXT("FindEngineUStreamInterfaceNative"), &appFindEngineStreamInterfaceNative},
+    {TEXT("FindEngineUStreamInteractionNative"), &appFindEngineStreamInteractionNative},
     {TEXT("FindEngineAxProcMeshNative"), &appFindEngineProcMeshNative},
     {TEXT("FindEngineUParticleEmitterNative"), &appFindEngineParticleEmitterNative},
     {TEXT("FindEngineAEmitterNative"), &appFindEngineEmitterNative},

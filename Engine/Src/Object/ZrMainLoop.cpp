@@ -1,6 +1,7 @@
 // The main loop.
 #include "ZrMainLoop.h"
 
+#include "ZrDemoRecDriver.h"
 #include "ZrEngineStats.h"
 #include "ZrStats.h"
 
@@ -272,15 +273,8 @@ void CMainLoop::WriteBenchmarkResults()
 	FString MapName(TEXT("Unknown"));
 	appFirstViewportMapName(Engine, MapName);
 
-	INT Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec;
-	appSystemTime(Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec);
-	const FString Stamp = FString::Printf(TEXT("%i-%02i-%02i-%02i-%02i-%02i"), Year, Month, Day, Hour, Min, Sec);
-
-	// Passwords on the command line stay out of the result files.
-	FString CmdLine;
-	appMaskPasswords(appCmdLine(), CmdLine);
-	const FString Header = FString::Printf(TEXT("%s\r\n%s\r\n%s\r\n%s\r\n\r\n%s\r\n\r\n"), GBuildLabel, GMachineOS,
-	                                       GMachineCPU, GMachineVideo, *CmdLine);
+	const FBenchmarkFiles Files(1);
+	const FString& Header = Files.Header;
 	FString Text = Header;
 	FString Low;
 	if (OnlyLow)
@@ -315,39 +309,25 @@ void CMainLoop::WriteBenchmarkResults()
 		if (!OnlyLow || i == 0 || BenchmarkFrameTimes(i) > 100.f)
 			Text += BenchmarkStatLines(i);
 
-	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\CSVs"), 1);
-	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\Results"), 1);
-	GFileManager->MakeDirectory(TEXT("..\\Benchmark\\Logs"), 1);
-	appSaveStringToFile(Text, *FString::Printf(TEXT("..\\Benchmark\\CSVs\\stats-%s.csv"), *Stamp));
+	appSaveStringToFile(Text, *Files.Stamped(TEXT("CSVs"), TEXT("stats"), TEXT("csv")));
 
-	Text.Empty();
-	appLoadFileToString(Text, TEXT("..\\Benchmark\\benchmark.log"));
-	Text += FString::Printf(TEXT("%f / %f / %f fps -- Score = %f        rand[%i]\r\n"), DOUBLE(MinFps),
-	                        DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), R);
-	appSaveStringToFile(Text, TEXT("..\\Benchmark\\benchmark.log"));
+	FBenchmarkFiles::AppendTo(TEXT("benchmark.log"),
+	                          FString::Printf(TEXT("%f / %f / %f fps -- Score = %f        rand[%i]\r\n"), DOUBLE(MinFps),
+	                                          DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), R));
 
 	Text = Header;
 	if (OnlyLow)
 		Text += Low;
 	Text += FString::Printf(TEXT("%f / %f / %f fps         rand[%i]\r\nScore = %f\r\n"), DOUBLE(MinFps),
 	                        DOUBLE(Average), DOUBLE(MaxFps), R, DOUBLE(Score));
-	appSaveStringToFile(Text, *FString::Printf(TEXT("..\\Benchmark\\Results\\avgfps-%s.log"), *Stamp));
+	appSaveStringToFile(Text, *Files.Stamped(TEXT("Results"), TEXT("avgfps"), TEXT("log")));
 
-	Text.Empty();
-	appLoadFileToString(Text, TEXT("..\\Benchmark\\lowframerate.log"));
-	Text += FString::Printf(TEXT("%s\r\n%f / %f / %f fps\r\nScore = %f\r\n%s\r\n"), *MapName, DOUBLE(MinFps),
-	                        DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), *Low);
-	appSaveStringToFile(Text, TEXT("..\\Benchmark\\lowframerate.log"));
+	FBenchmarkFiles::AppendTo(TEXT("lowframerate.log"),
+	                          FString::Printf(TEXT("%s\r\n%f / %f / %f fps\r\nScore = %f\r\n%s\r\n"), *MapName,
+	                                          DOUBLE(MinFps), DOUBLE(Average), DOUBLE(MaxFps), DOUBLE(Score), *Low));
 
-	if (ParseParam(appCmdLine(), TEXT("UPT")))
-		appSaveStringToFile(FString::Printf(TEXT("%f"), DOUBLE(Average)), TEXT("dummy.ben"));
-
-	// Copy the log file this run writes (LOG= may have named another one).
-	GLog->Flush();
-	const FOutputDeviceFile* LogFile = dynamic_cast<const FOutputDeviceFile*>(GLog);
-	const TCHAR* LogName = LogFile && LogFile->GetFilename()[0] ? LogFile->GetFilename() : TEXT("Korrin.log");
-	GFileManager->Copy(*FString::Printf(TEXT("..\\Benchmark\\Logs\\korrin-%s.log"), *Stamp), LogName, 1, 0, 0,
-	                   FILECOPY_Normal, nullptr);
+	FBenchmarkFiles::WriteDummy(Average);
+	Files.CopyLog();
 	unguard;
 }
 

@@ -159,7 +159,6 @@ void UPendingLevel::NotifyReceivedFile(UNetConnection* Connection, INT PackageIn
                                        UBOOL Skipped, INT Attempt)
 {
 	guard(UPendingLevel::NotifyReceivedFile);
-	UNetPendingLevel* NetPending = Cast<UNetPendingLevel>(this);
 	if (!Connection || !Connection->PackageMap || PackageIndex < 0 ||
 	    PackageIndex >= Connection->PackageMap->List.Num())
 		return;
@@ -172,13 +171,12 @@ void UPendingLevel::NotifyReceivedFile(UNetConnection* Connection, INT PackageIn
 		PendingFiles--;
 		if (Skipped)
 			Connection->PackageMap->List.Remove(PackageIndex);
-		if (NetPending)
-			NetPending->ReceiveNextFile(Connection, 0);
+		ReceiveNextFile(Connection, 0);
 		return;
 	}
 	Attempt++;
-	if (Attempt < Connection->DownloadInfo.Num() && NetPending)
-		NetPending->ReceiveNextFile(Connection, Attempt);
+	if (Attempt < Connection->DownloadInfo.Num())
+		ReceiveNextFile(Connection, Attempt);
 	else if (!Error.Len())
 		Error = EngineErrorText(TEXT("DownloadFailed"), Info.Package->GetName(), InError);
 	unguard;
@@ -241,19 +239,7 @@ void UNetPendingLevel::Tick(FLOAT DeltaSeconds)
 	if (NetDriver && NetDriver->ServerConnection)
 		NetDriver->TickFlush();
 
-	// A finished download is taken apart here, outside its own calls.
-	Connection = NetDriver ? NetDriver->ServerConnection : nullptr;
-	UDownload* Download = Connection ? Cast<UDownload>(Connection->Download) : nullptr;
-	if (Download && Download->bFinished)
-	{
-		const INT Index = Download->PackageIndex;
-		const INT Attempt = Download->ManagerAttempt;
-		const FString DownloadError = Download->Error;
-		const UBOOL Skipped = Download->bSkipped;
-		Connection->Download = nullptr;
-		appNetDestroyObject(Download);
-		NotifyReceivedFile(Connection, Index, *DownloadError, Skipped, Attempt);
-	}
+	FinishDownload(NetDriver ? NetDriver->ServerConnection : nullptr);
 	unguard;
 }
 
@@ -269,9 +255,25 @@ void UNetPendingLevel::SendJoin()
 	unguard;
 }
 
-void UNetPendingLevel::ReceiveNextFile(UNetConnection* Connection, INT Attempt)
+void UPendingLevel::FinishDownload(UNetConnection* Connection)
 {
-	guard(UNetPendingLevel::ReceiveNextFile);
+	guard(UPendingLevel::FinishDownload);
+	UDownload* Download = Connection ? Cast<UDownload>(Connection->Download) : nullptr;
+	if (!Download || !Download->bFinished)
+		return;
+	const INT Index = Download->PackageIndex;
+	const INT Attempt = Download->ManagerAttempt;
+	const FString DownloadError = Download->Error;
+	const UBOOL Skipped = Download->bSkipped;
+	Connection->Download = nullptr;
+	appNetDestroyObject(Download);
+	NotifyReceivedFile(Connection, Index, *DownloadError, Skipped, Attempt);
+	unguard;
+}
+
+void UPendingLevel::ReceiveNextFile(UNetConnection* Connection, INT Attempt)
+{
+	guard(UPendingLevel::ReceiveNextFile);
 	if (!Connection || !Connection->PackageMap)
 		return;
 	INT Index = INDEX_NONE;
@@ -286,13 +288,21 @@ void UNetPendingLevel::ReceiveNextFile(UNetConnection* Connection, INT Attempt)
 	}
 	if (Index == INDEX_NONE)
 		return;
-	if (Connection->DownloadInfo.Num() == 0)
+	// A demo fetches only from the redirect servers the client names: no
+	// server answers a channel download.
+	const UBOOL bDemo = IsA(UDemoPlayPendingLevel::StaticClass());
+	if (Connection->DownloadInfo.Num() == 0 && !bDemo)
 	{
 		FDownloadInfo& Info = Connection->DownloadInfo(Connection->DownloadInfo.AddZeroed());
 		Info.Class = UChannelDownload::StaticClass();
 		Info.ClassName = TEXT("Engine.ChannelDownload");
 		Info.Params = TEXT("");
 		Info.Compression = 0;
+	}
+	if (bDemo && Attempt == 0 && Connection->DownloadInfo.Num() == 0)
+	{
+		NotifyReceivedFile(Connection, Index, LocalizeError(TEXT("NoDownloads"), TEXT("Engine")), 0, Attempt);
+		return;
 	}
 	if (Attempt < 0 || Attempt >= Connection->DownloadInfo.Num())
 		return;

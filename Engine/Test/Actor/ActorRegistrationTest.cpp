@@ -116,6 +116,8 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 	    {AMaplistManagerBase::StaticClass(), TEXT("MaplistManagerBase"), AInfo::StaticClass(), 0},
 	    {AVoiceChatReplicationInfo::StaticClass(), TEXT("VoiceChatReplicationInfo"), AReplicationInfo::StaticClass(),
 	     0x804},
+	    {AVoiceChatRoom::StaticClass(), TEXT("VoiceChatRoom"), AInfo::StaticClass(), 0},
+	    {APlayerChatManager::StaticClass(), TEXT("PlayerChatManager"), AInfo::StaticClass(), 0},
 	};
 	for (const auto& C : Cases)
 	{
@@ -132,7 +134,7 @@ TEST(ActorRegistration, NamesFlagsAndSupersFollowTheTable)
 #define ZR_COUNT_CLASS(T) Actors++;
 	ZR_ACTOR_CLASSES(ZR_COUNT_CLASS)
 #undef ZR_COUNT_CLASS
-	EXPECT_EQ(Actors, 92);
+	EXPECT_EQ(Actors, 94);
 	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("AScout")), nullptr);
 	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("ADecorationList")), nullptr);
 	EXPECT_NE(appEnginePackageInfo().FindClass(TEXT("ADecoVolumeObject")), nullptr);

@@ -72,7 +72,9 @@ void CompareWithTable(UStruct* S, const FMemberTableInfo& T, const std::string& 
 			continue;
 		Rows++;
 		const std::string Where = What + "." + Narrow(R.Name);
-		UProperty* P = OwnProperty(S, R.Name);
+		// A delegate row is held under its property name.
+		UProperty* P = R.Kind == EMemberKind::Delegate ? OwnProperty(S, *appDelegatePropertyName(R.Name))
+		                                               : OwnProperty(S, R.Name);
 		if (!P)
 		{
 			ADD_FAILURE() << Where << " is missing";
@@ -196,8 +198,9 @@ void CheckInstallDatabase()
 	UGameEngine* E = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	FString Error;
 	ASSERT_TRUE(E->LoadMD5Database(Error)) << Narrow(*Error);
-	// Core, Engine, the GUI package and the game package, in that order.
-	ASSERT_EQ(E->PackageChecks.Num(), 4);
+	// Core, Engine, the GUI package, the procedural textures' and the game
+	// package, in that order.
+	ASSERT_EQ(E->PackageChecks.Num(), 5);
 	const FString IDs[2] = {CoreID, EngineID}, Digests[2] = {CoreDigest, EngineDigest};
 	for (INT i = 0; i < 2; i++)
 	{
@@ -209,7 +212,7 @@ void CheckInstallDatabase()
 		EXPECT_EQ(Info->RevisionLevel, 0);
 	}
 	E->ServerUpdateMD5();
-	EXPECT_EQ(E->PackageChecks.Num(), 4);
+	EXPECT_EQ(E->PackageChecks.Num(), 5);
 	EXPECT_EQ(E->PackageChecks(0)->AllowedIDs.Num(), 1);
 	EXPECT_EQ(E->PackageChecks(1)->AllowedIDs.Num(), 1);
 

@@ -222,6 +222,12 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// The controls fixture of System/MenuGame.q (FixtureController, the page
+// ControlsMenu and its classes, Inc/MenuControlsLayout.h), added to Pkg
+// before it is saved; then Maps/MenuControls.krv, whose HUD opens the page
+// through the player's GUI controller ("MenuControls opened").
+UBOOL appAddMenuControls(UPackage* Pkg, FString& Error);
+UBOOL appWriteMenuControlsMap(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
@@ -263,11 +269,20 @@ UClass* appMakeNetActorClass(const TCHAR* Pkg, const TCHAR* Name, BYTE RemoteRol
                              FString& Error);
 
 /*-----------------------------------------------------------------------------
+    The procedural texture fixture (ProceduralFixtureLayout.h).
+-----------------------------------------------------------------------------*/
+
+// Writes "Textures/Procedural.qtx" and "Maps/ProceduralFixture.krv" with
+// the Fire classes registered and Fire.q loaded (after the base packages
+// and the test game), its random bytes seeded first.
+UBOOL appGenerateProceduralFixture(const FContentContext& Context);
+
+/*-----------------------------------------------------------------------------
     The package checksum database.
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[4];
+extern const TCHAR* const GChecksumPackages[5];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
@@ -288,6 +303,10 @@ UBOOL appAddCoreLibraryScript(FScriptClassBuilder& B, FString& Error);
 // console's and GUI controller's start-up events. ClassName is the script
 // name of the class being built; other classes are left alone.
 UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The GUI package's script bodies its natives rely on (state changes,
+// focus, wiring a menu, tabs, the controller's OpenMenu and CloseMenu).
+// ClassName is the C++ name of the class being built (UGUIComponent...).
+UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The declarations of Controller's natives that are bound by name
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
@@ -332,6 +351,8 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The stream classes' natives, bound by name.
+UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The particle emitter's enumerations (before its fields), then the
 // particle natives bound by name and the emitter list's instancing.
 UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
@@ -349,6 +370,8 @@ UBOOL appAddProjectorScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStr
 void appFinishTerrainDefaults(UClass* Class);
 // The test game's TestGUIController, TestConsole and TestHUD (package Pkg).
 UBOOL appMakeTestInterfaceClasses(const TCHAR* Pkg, FString& Error);
+// The test game's music player and its stream interface.
+UBOOL appMakeTestMusicPlayer(const TCHAR* Pkg, FString& Error);
 // The actors the test HUD's 3-D drawing puts into the level
 // (TestScreenSprite, TestLineTracer), made before TestHUD.
 UBOOL appMakeTest3DClasses(const TCHAR* Pkg, FString& Error);

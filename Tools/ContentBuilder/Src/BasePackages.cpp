@@ -17,6 +17,7 @@
 #include "ZrEngineTables.h"
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
+#include "ZrProceduralTextures.h"
 
 #include <deque>
 #include <string.h>
@@ -279,7 +280,7 @@ UBOOL AddParms(FScriptClassBuilder& B, FTypeResolver& Types, UFunction* F, const
 
 // Events that are natives too: native code calls them by name, so that a
 // script subclass can answer instead (bound by name, no body).
-const TCHAR* const GNativeEvents[] = {TEXT("GetFont")};
+const TCHAR* const GNativeEvents[] = {TEXT("GetFont"), TEXT("GetStyle"), TEXT("GetMenuFont")};
 UBOOL IsNativeEvent(const TCHAR* Name)
 {
 	for (const TCHAR* N : GNativeEvents)
@@ -316,6 +317,14 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 		}
 	}
 	return 1;
+}
+
+UBOOL HasDelegateRow(const FMemberTableInfo& Table)
+{
+	for (INT i = 0; i < Table.Count; i++)
+		if (Table.Rows[i].Kind == EMemberKind::Delegate)
+			return 1;
+	return 0;
 }
 
 // Covers the rest of a native class that has no table with one byte array
@@ -657,8 +666,16 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
 		}
+		// A delegate's signature is one of the class's events: those come
+		// first in a class with delegates.
+		const UBOOL bEventsFirst = C.Table && HasDelegateRow(*C.Table);
+		if (C.Table && bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
 		if (C.Table && (!AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error) ||
-		                !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error)))
+		                (!bEventsFirst && !AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error))))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
@@ -718,6 +735,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			return 0;
 		// The cinematic natives bound by name, declared for script.
 		if (!appAddCinematicsScript(B, C.Name + 1, Error))
+			return 0;
+		// The music player's natives bound by name.
+		if (!appAddStreamScript(B, C.Name + 1, Error))
 			return 0;
 		// The particle natives bound by name and the emitter list.
 		if (!appAddParticleScript(B, C.Name + 1, Error))
@@ -1186,7 +1206,16 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 		}
 		if (!C.Table && !AddGUINatives(B, Types, C.Name, Error))
 			return 0;
+	}
+	// The bodies read the fields of other classes (a component's reach the
+	// controller's): every class has its fields before the first finishes.
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
 		if (appStrcmp(C.Name, TEXT("UGUIComponent")) == 0 && !SetOwnerPageBody(B, Error))
+			return 0;
+		if (!appAddGUIScriptBodies(B, C.Name, Error))
 			return 0;
 		SetGUIDefaults(B, C.Name);
 		if (!B.Finish())
@@ -1202,6 +1231,64 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 		}
 	}
 	return SaveBase(Context, Package, TEXT("System/RIraradede.q"), RF_Public);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The procedural textures' package: Fire over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildFirePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Fire")))
+		return SaveBase(Context, Existing, TEXT("System/Fire.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_PROCEDURALTEXTURES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Fire"));
+	FTypeResolver Types(Package);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError())
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		// The drops' struct belongs to the water texture.
+		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
+		{
+			UStruct* S = B.AddStruct(TEXT("WaterDrop"));
+			if (!S || !AddRows(B, S, Types, TMemberTable<FWaterDrop>::Rows, TMemberTable<FWaterDrop>::Count, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("struct WaterDrop");
+				return 0;
+			}
+			FArchive LinkAr;
+			S->Link(LinkAr, 1);
+		}
+		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
 	unguard;
 }
 
@@ -1368,7 +1455,8 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error) && BuildVAzarPackage(Context, Error);
+	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error) &&
+	                 BuildVAzarPackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

@@ -4,7 +4,8 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 
-const TCHAR* const GChecksumPackages[4] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede"), TEXT("VAzar")};
+const TCHAR* const GChecksumPackages[5] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede"), TEXT("Fire"),
+                                           TEXT("VAzar")};
 
 UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report)
 {

@@ -10,6 +10,7 @@
 //   ContentBuilder --ai-fixture <installdir>
 //   ContentBuilder --bench-maps <installdir>
 //   ContentBuilder --fixture-room <installdir>
+//   ContentBuilder --procedural <installdir>
 //
 // --bsp-fixtures writes the BSP kit's models (BspKit.h) into one package
 // file, the fixture that the collision tests load. --textures writes the
@@ -178,6 +179,11 @@ UBOOL WriteFixtureRoom(const TCHAR* InstallDir, FOutputDevice& Report)
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFixtureRoom);
 }
 
+UBOOL WriteProceduralFixture(const TCHAR* InstallDir, FOutputDevice& Report)
+{
+	return WriteWithEngineScripts(InstallDir, Report, &appGenerateProceduralFixture);
+}
+
 UBOOL WriteBenchMaps(const TCHAR* InstallDir, FOutputDevice& Report)
 {
 	return WriteWithEngineScripts(InstallDir, Report, &appGenerateBenchMaps);
@@ -195,6 +201,7 @@ int Usage()
 	                "       ContentBuilder --ai-fixture <installdir>\n"
 	                "       ContentBuilder --bench-maps <installdir>\n"
 	                "       ContentBuilder --fixture-room <installdir>\n"
+	                "       ContentBuilder --procedural <installdir>\n"
 	                "       ContentBuilder --checksums <systemdir>\n");
 	return 2;
 }
@@ -214,6 +221,7 @@ int main(int argc, char** argv)
 	const char* AIFixture = nullptr;
 	const char* BenchMaps = nullptr;
 	const char* FixtureRoom = nullptr;
+	const char* Procedural = nullptr;
 	bool bList = false;
 	for (int i = 1; i < argc; i++)
 	{
@@ -239,6 +247,8 @@ int main(int argc, char** argv)
 			BenchMaps = argv[++i];
 		else if (!strcmp(argv[i], "--fixture-room") && i + 1 < argc)
 			FixtureRoom = argv[++i];
+		else if (!strcmp(argv[i], "--procedural") && i + 1 < argc)
+			Procedural = argv[++i];
 		else if (!strcmp(argv[i], "--list"))
 			bList = true;
 		else
@@ -283,6 +293,8 @@ int main(int argc, char** argv)
 		return RunWithEngineClasses("--bench-maps", BenchMaps, &WriteBenchMaps);
 	if (FixtureRoom)
 		return RunWithEngineClasses("--fixture-room", FixtureRoom, &WriteFixtureRoom);
+	if (Procedural)
+		return RunWithEngineClasses("--procedural", Procedural, &WriteProceduralFixture);
 	// The install tree is named absolutely, so that nothing depends on the
 	// working directory.
 	if (!Out)

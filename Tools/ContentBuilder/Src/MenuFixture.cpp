@@ -421,7 +421,13 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context)
 	UObject* Page = UObject::StaticConstructObject(PageClass, Pkg, FName(TEXT("FixtureMenu")), RF_Public);
 	Field<UGUIComponent*>(Page, TEXT("Panel")) = Panel;
 	Field<TArray<UGUIComponent*>>(Page, TEXT("Boxes")) = PageBoxes;
+	// The controls fixture: its controller, styles, page and classes.
+	if (!appAddMenuControls(Pkg, Error))
+	{
+		Context.Report->Logf(TEXT("Menu fixture: %s"), *Error);
+		return 0;
+	}
 	return appSaveGeneratedPackage(Context, Pkg, TEXT("System/MenuGame.q"), RF_Public) &&
-	       WriteMenuFixtureMap(Context, PageClass, Page);
+	       WriteMenuFixtureMap(Context, PageClass, Page) && appWriteMenuControlsMap(Context);
 	unguard;
 }

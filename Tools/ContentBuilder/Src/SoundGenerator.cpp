@@ -4,6 +4,7 @@
 #include "Engine.h"
 
 #include <math.h>
+#include <string.h>
 #include <utility>
 #include <vorbis/vorbisenc.h>
 
@@ -127,6 +128,106 @@ UBOOL WriteOggTones(const FContentContext& Context, const TCHAR* Relative, const
 	}
 	return appSaveArrayToFile(Bytes, *Context.Path(Relative), Context.FileManager);
 }
+
+// Tag bytes for the music player's files.
+void Append(TArray<BYTE>& Out, const void* Data, INT Count)
+{
+	const INT At = Out.Add(Count);
+	appMemcpy(&Out(At), Data, Count);
+}
+void AppendText(TArray<BYTE>& Out, const ANSICHAR* Text)
+{
+	Append(Out, Text, INT(strlen(Text)));
+}
+void AppendBE32(TArray<BYTE>& Out, DWORD V)
+{
+	const BYTE B[4] = {BYTE(V >> 24), BYTE(V >> 16), BYTE(V >> 8), BYTE(V)};
+	Append(Out, B, 4);
+}
+// A version-2 frame: identifier, body size, no flags, the body.
+void AppendFrame(TArray<BYTE>& Out, const ANSICHAR* Id, const TArray<BYTE>& Body)
+{
+	AppendText(Out, Id);
+	AppendBE32(Out, DWORD(Body.Num()));
+	const BYTE Flags[2] = {0, 0};
+	Append(Out, Flags, 2);
+	Append(Out, Body.GetData(), Body.Num());
+}
+TArray<BYTE> TextBody(BYTE Encoding, const ANSICHAR* Text)
+{
+	TArray<BYTE> Body;
+	Append(Body, &Encoding, 1);
+	AppendText(Body, Text);
+	return Body;
+}
+// A version-1 tag of 128 bytes.
+void AppendV1(TArray<BYTE>& Out, const ANSICHAR* Title, const ANSICHAR* Artist, const ANSICHAR* Album,
+              const ANSICHAR* Year, BYTE Track, BYTE Genre)
+{
+	BYTE Tag[128] = {};
+	appMemcpy(Tag, "TAG", 3);
+	auto Field = [&](INT At, INT Size, const ANSICHAR* Text)
+	{ appMemcpy(Tag + At, Text, strlen(Text) < size_t(Size) ? strlen(Text) : size_t(Size)); };
+	Field(3, 30, Title);
+	Field(33, 30, Artist);
+	Field(63, 30, Album);
+	Field(93, 4, Year);
+	Tag[126] = Track;
+	Tag[127] = Genre;
+	Append(Out, Tag, 128);
+}
+
+// The music player's fixtures: a file with a version-1 tag after its Ogg
+// data, one with a version-2 tag before it (and a version-1 tail), one
+// without tags, and a playlist of the three with CR LF line ends. The
+// Ogg reader skips the tags.
+UBOOL WriteTaggedMusic(const FContentContext& Context)
+{
+	const DOUBLE Tone[] = {440.0};
+	TArray<BYTE> Ogg;
+	if (!EncodeOggTones(Ogg, TEXT("Tagged.ogg"), Tone, 1, 44100, 2.0, 0.5))
+		return 0;
+	TArray<BYTE> V1File = Ogg;
+	AppendV1(V1File, "SONG", "Fixture Artist", "Fixture Album", "1999", 7, 17);
+
+	TArray<BYTE> Frames;
+	AppendFrame(Frames, "TIT2", TextBody(0, "Hello"));
+	{
+		// UTF-16 with a byte-order mark, big-endian units.
+		TArray<BYTE> Wide;
+		const BYTE Body[] = {1, 0xFE, 0xFF, 0, 'W', 0, 'i', 0, 'd', 0, 'e'};
+		Append(Wide, Body, sizeof(Body));
+		AppendFrame(Frames, "TIT2", Wide);
+	}
+	AppendFrame(Frames, "TPE1", TextBody(0, "Fixture Artist"));
+	AppendFrame(Frames, "TXXX", TextBody(0, "Custom"));
+	AppendFrame(Frames, "COMM", TextBody(0, "engXA comment"));
+	AppendFrame(Frames, "USLT", TextBody(0, "engXlyrics"));
+	TArray<BYTE> Extended;
+	AppendBE32(Extended, 10);
+	const BYTE ExtFlags[2] = {0x80, 0x00};
+	Append(Extended, ExtFlags, 2);
+	AppendBE32(Extended, 64);
+	AppendBE32(Extended, 0x1234ABCD);
+	const INT Padding = 64;
+	const DWORD Size = DWORD(Extended.Num() + Frames.Num() + Padding);
+	TArray<BYTE> V2File;
+	AppendText(V2File, "ID3");
+	const BYTE Head[7] = {3, 0, 0x40, BYTE((Size >> 21) & 0x7F), BYTE((Size >> 14) & 0x7F), BYTE((Size >> 7) & 0x7F),
+	                      BYTE(Size & 0x7F)};
+	Append(V2File, Head, 7);
+	Append(V2File, Extended.GetData(), Extended.Num());
+	Append(V2File, Frames.GetData(), Frames.Num());
+	V2File.AddZeroed(Padding);
+	Append(V2File, Ogg.GetData(), Ogg.Num());
+	AppendV1(V2File, "Tail", "", "", "2000", 1, 2);
+
+	FString Playlist = TEXT("TaggedV1.ogg\r\nTaggedV2.ogg\r\nUntagged.ogg");
+	return appSaveArrayToFile(V1File, *Context.Path(TEXT("Music/TaggedV1.ogg")), Context.FileManager) &&
+	       appSaveArrayToFile(V2File, *Context.Path(TEXT("Music/TaggedV2.ogg")), Context.FileManager) &&
+	       appSaveArrayToFile(Ogg, *Context.Path(TEXT("Music/Untagged.ogg")), Context.FileManager) &&
+	       appSaveStringToFile(Playlist, *Context.Path(TEXT("Music/Fixture.playlist")), Context.FileManager);
+}
 } // namespace
 
 UBOOL appGenerateSoundFixtures(const FContentContext& Context)
@@ -156,6 +257,6 @@ UBOOL appGenerateSoundFixtures(const FContentContext& Context)
 	const DOUBLE Three[] = {220.0, 330.0, 440.0};
 	return WriteOggTones(Context, TEXT("Music/SoundFixture.ogg"), Stereo, 2, 4.0) &&
 	       WriteOggTones(Context, TEXT("Music/Stream3s.ogg"), Mono, 1, 3.0) &&
-	       WriteOggTones(Context, TEXT("Sounds/ThreeChannels.ogg"), Three, 3, 0.5);
+	       WriteOggTones(Context, TEXT("Sounds/ThreeChannels.ogg"), Three, 3, 0.5) && WriteTaggedMusic(Context);
 	unguard;
 }

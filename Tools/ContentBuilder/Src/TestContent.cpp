@@ -245,10 +245,14 @@ UClass* MakeTestPlayerController(const TCHAR* Pkg, FString& Error)
 	return B.GetClass();
 }
 
+void EmitVoiceSeat(FScriptClassBuilder& B, FScriptAssembler& A, UProperty* Other);
+
 // TestGame's PostLogin logs; with TestIdleKickTime (config) above 0 it
 // also makes the game's IdleKickTime that value and gives the new player
 // what the idle kick looks at: a replication info, bJoinedPlayer and its
 // last activity now (idle time counts from the join). KickIdler only logs.
+UBOOL MakeVoiceTestClasses(const TCHAR* Pkg, FString& Error);
+
 UBOOL AddIdleKick(FScriptClassBuilder& B)
 {
 	guard(AddIdleKick);
@@ -280,9 +284,130 @@ UBOOL AddIdleKick(FScriptClassBuilder& B)
 	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(4).InstanceVar(LastActivity).EndSkip();
 	A.Token(EX_Context).InstanceVar(LevelProp).ContextMember(4).InstanceVar(TimeSeconds).EndSkip();
 	A.Bind(Done);
+	EmitVoiceSeat(B, A, Other);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return !B.HasError();
+	unguard;
+}
+
+// Voice chat of the test game: TestVoiceRoom (RoomIndex 0, IsMember
+// true), TestProximityRoom (RoomIndex -1, heard by proximity) and
+// TestChatManager (AcceptVoice refuses a talker named "Muted").
+UBOOL MakeVoiceTestClasses(const TCHAR* Pkg, FString& Error)
+{
+	guard(MakeVoiceTestClasses);
+	const DWORD Event = 0x00000800;
+	UClass* PRIClass = APlayerReplicationInfo::StaticClass();
+	for (INT Proximity = 0; Proximity < 2; Proximity++)
+	{
+		FScriptClassBuilder B(Pkg, Proximity ? TEXT("TestProximityRoom") : TEXT("TestVoiceRoom"),
+		                      AVoiceChatRoom::StaticClass());
+		B.SetDefaultInt(TEXT("RoomIndex"), Proximity ? -1 : 0);
+		UFunction* F = B.AddFunction(TEXT("IsMember"), Event);
+		B.AddParm(F, TEXT("PRI"), FSkType::Object(PRIClass));
+		B.AddParm(F, TEXT("bNoCascade"), FSkType::Bool());
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+	}
+	UProperty* PlayerName = FindField<UProperty>(PRIClass, TEXT("PlayerName"));
+	if (!PlayerName)
+	{
+		Error = TEXT("TestChatManager: no PlayerName");
+		return 0;
+	}
+	FScriptClassBuilder B(Pkg, TEXT("TestChatManager"), APlayerChatManager::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("AcceptVoice"), Event);
+	UProperty* Sender = B.AddParm(F, TEXT("Sender"), FSkType::Object(PRIClass));
+	B.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	FSkLabel Refuse = A.NewLabel();
+	// if (Sender != None && Sender.PlayerName == "Muted") return false;
+	A.JumpIfNot(Refuse).Native(119).LocalVar(Sender).NoObject().EndParms();
+	A.JumpIfNot(Refuse).Native(122).Token(EX_Context).LocalVar(Sender).ContextMember(BYTE(sizeof(FString)));
+	A.InstanceVar(PlayerName).EndSkip().StringConst(TEXT("Muted")).EndParms();
+	A.Token(EX_Return).False();
+	A.Bind(Refuse);
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+// With [TestGame.TestGame] bTestVoice, PostLogin seats the new player for
+// voice chat: the game's voice replication info (spawned once), a player
+// id, the room TestVoiceRoom (spawned once) and a TestChatManager.
+void EmitVoiceSeat(FScriptClassBuilder& B, FScriptAssembler& A, UProperty* Other)
+{
+	guard(EmitVoiceSeat);
+	UProperty* TestVoice = B.AddProperty(TEXT("bTestVoice"), FSkType::Bool(), CPF_Config);
+	UProperty* Room = B.AddProperty(TEXT("TestRoom"), FSkType::Object(AVoiceChatRoom::StaticClass()));
+	UProperty* Voice = B.AddProperty(TEXT("TestVoiceInfo"), FSkType::Object(AVoiceChatReplicationInfo::StaticClass()));
+	UProperty* NextID = B.AddProperty(TEXT("TestVoiceNextID"), FSkType::Int());
+	UClass* RoomClass = TestClassOf(B, TEXT("TestVoiceRoom"));
+	UClass* ManagerClass = TestClassOf(B, TEXT("TestChatManager"));
+	UProperty* PRI = FindField<UProperty>(AController::StaticClass(), TEXT("PlayerReplicationInfo"));
+	UProperty* PlayerID = FindField<UProperty>(APlayerReplicationInfo::StaticClass(), TEXT("PlayerID"));
+	UProperty* ActiveRoom = FindField<UProperty>(APlayerController::StaticClass(), TEXT("ActiveRoom"));
+	UProperty* ChatManager = FindField<UProperty>(APlayerController::StaticClass(), TEXT("ChatManager"));
+	UProperty* PCVoice = FindField<UProperty>(APlayerController::StaticClass(), TEXT("VoiceReplicationInfo"));
+	UProperty* GameReplication = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("GameReplicationInfo"));
+	UProperty* GRIVoice = FindField<UProperty>(AGameReplicationInfo::StaticClass(), TEXT("VoiceReplicationInfo"));
+	if (!RoomClass || !ManagerClass || !PRI || !PlayerID || !ActiveRoom || !ChatManager || !PCVoice)
+	{
+		B.SetError(TEXT("TestGame voice: a class or property is missing"));
+		return;
+	}
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	FSkLabel Done = A.NewLabel();
+	A.JumpIfNot(Done).BoolVar(EX_InstanceVariable, TestVoice);
+	// if (TestVoiceInfo == None) TestVoiceInfo = Spawn(class'VoiceChatReplicationInfo');
+	FSkLabel HaveVoice = A.NewLabel();
+	A.JumpIfNot(HaveVoice).Native(114).InstanceVar(Voice).NoObject().EndParms();
+	A.Token(EX_Let).InstanceVar(Voice).Native(278).ObjectConst(AVoiceChatReplicationInfo::StaticClass());
+	A.Nothing().Nothing().Nothing().Nothing().EndParms();
+	if (GameReplication && GRIVoice)
+	{
+		// if (GameReplicationInfo != None) GameReplicationInfo.VoiceReplicationInfo = TestVoiceInfo;
+		FSkLabel NoGRI = A.NewLabel();
+		A.JumpIfNot(NoGRI).Native(119).InstanceVar(GameReplication).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(GameReplication).ContextMember(PtrSize).InstanceVar(GRIVoice);
+		A.EndSkip().InstanceVar(Voice);
+		A.Bind(NoGRI);
+	}
+	A.Bind(HaveVoice);
+	// if (TestRoom == None) TestRoom = Spawn(class'TestVoiceRoom');
+	FSkLabel HaveRoom = A.NewLabel();
+	A.JumpIfNot(HaveRoom).Native(114).InstanceVar(Room).NoObject().EndParms();
+	A.Token(EX_Let).InstanceVar(Room).Native(278).ObjectConst(RoomClass);
+	A.Nothing().Nothing().Nothing().Nothing().EndParms();
+	A.Bind(HaveRoom);
+	// if (Other.PlayerReplicationInfo == None) Other.PlayerReplicationInfo = Spawn(class'PlayerReplicationInfo', Other);
+	FSkLabel HavePRI = A.NewLabel();
+	A.JumpIfNot(HavePRI).Native(114).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI);
+	A.EndSkip().NoObject().EndParms();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI).EndSkip();
+	A.Native(278).ObjectConst(APlayerReplicationInfo::StaticClass()).LocalVar(Other).Nothing().Nothing().Nothing();
+	A.EndParms();
+	A.Bind(HavePRI);
+	// Other.PlayerReplicationInfo.PlayerID = ++TestVoiceNextID;
+	A.Token(EX_Let).Token(EX_Context).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI);
+	A.EndSkip().ContextMember(4).InstanceVar(PlayerID).EndSkip();
+	A.Native(163).InstanceVar(NextID).EndParms();
+	// Other.ActiveRoom = TestRoom; Other.VoiceReplicationInfo = TestVoiceInfo;
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(ActiveRoom).EndSkip();
+	A.InstanceVar(Room);
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PCVoice).EndSkip();
+	A.InstanceVar(Voice);
+	// Other.ChatManager = Spawn(class'TestChatManager', Other);
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(ChatManager).EndSkip();
+	A.Native(278).ObjectConst(ManagerClass).LocalVar(Other).Nothing().Nothing().Nothing().EndParms();
+	EmitLog(A, [&](FScriptAssembler& X) { X.StringConst(TEXT("TestGame seated a talker")); });
+	A.Bind(Done);
 	unguard;
 }
 
@@ -803,11 +928,17 @@ UBOOL MakeTestClasses(FString& Error)
 		// TestGame: the game type of TestMap; InitGame logs its options.
 		// The interface classes come first: the player controller spawns
 		// the HUD.
-		if (!appMakeTestInterfaceClasses(Pkg, Error))
+		if (!appMakeTestInterfaceClasses(Pkg, Error) || !appMakeTestMusicPlayer(Pkg, Error))
 			return 0;
 		UClass* PCClass = MakeTestPlayerController(Pkg, Error);
-		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error))
+		if (!PCClass || !appMakeProjectorTestClasses(Pkg, Error) || !MakeVoiceTestClasses(Pkg, Error))
 			return 0;
+		{
+			// TestDemoSpectator: the viewer a server-side recording spawns.
+			FScriptClassBuilder Spectator(Pkg, TEXT("TestDemoSpectator"), PCClass);
+			if (!appFinishScriptClass(Spectator, Error))
+				return 0;
+		}
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
 		// What the content cache records of the game type.
 		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));

@@ -98,6 +98,27 @@ void EmitPenColor(FScriptAssembler& A, UProperty* C, const FCanvasFields& F, BYT
 	}
 }
 
+// While the viewport's GUI controller takes input (a menu is open) the
+// console's key events answer false at once: the keys are the menu's.
+void EmitMenuOwnsKeys(FScriptAssembler& A)
+{
+	UClass* Interaction = EngineClass(TEXT("Interaction"));
+	UProperty* Owner = FindField<UProperty>(Interaction, TEXT("OwnerViewport"));
+	UProperty* Enabled = FindField<UProperty>(Interaction, TEXT("bInputEnabled"));
+	UProperty* GUI = FindField<UProperty>(EngineClass(TEXT("Player")), TEXT("GUIController"));
+	if (!Owner || !Enabled || !GUI)
+		return;
+	const BYTE Ptr = BYTE(sizeof(void*));
+	const FSkLabel Free = A.NewLabel();
+	A.JumpIfNot(Free).Native(N_NotEqual_ObjectObject).InstanceVar(Owner).NoObject().EndParms();
+	A.JumpIfNot(Free).Native(N_NotEqual_ObjectObject).Token(EX_Context).InstanceVar(Owner).ContextMember(Ptr);
+	A.InstanceVar(GUI).EndSkip().NoObject().EndParms();
+	A.JumpIfNot(Free).Token(EX_Context).Token(EX_Context).InstanceVar(Owner).ContextMember(Ptr).InstanceVar(GUI);
+	A.EndSkip().ContextMember(4).BoolVar(EX_InstanceVariable, Enabled).EndSkip();
+	A.Token(EX_Return).False();
+	A.Bind(Free);
+}
+
 UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Error)
 {
 	UClass* Console = EngineClass(TEXT("Console"));
@@ -128,12 +149,14 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 		B.SetCode(F, A);
 	}
 	{
-		// KeyType: a printable character joins the typed line.
+		// KeyType: a printable character joins the typed line (none while a
+		// menu takes the keys).
 		UFunction* F = B.AddFunction(TEXT("KeyType"), TEST_FUNC_Event);
 		B.AddParm(F, TEXT("Key"), Byte, SK_CPF_OutParm);
 		UProperty* Unicode = B.AddParm(F, TEXT("Unicode"), Str, SK_CPF_OptionalParm);
 		B.AddReturn(F, Bool);
 		FScriptAssembler A;
+		EmitMenuOwnsKeys(A);
 		const FSkLabel No = A.NewLabel();
 		A.JumpIfNot(No)
 		    .Native(N_GreaterEqual_IntInt)
@@ -164,6 +187,7 @@ UClass* MakeTestConsole(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString&
 			return nullptr;
 		}
 		FScriptAssembler A;
+		EmitMenuOwnsKeys(A);
 		const FSkLabel No = A.NewLabel(), NotReturn = A.NewLabel(), Ran = A.NewLabel(), NotBack = A.NewLabel(),
 		               Empty = A.NewLabel();
 		auto IntOf = [](FScriptAssembler& X, UProperty* P)

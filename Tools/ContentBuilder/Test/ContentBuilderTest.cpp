@@ -233,7 +233,7 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 	// of their own, as the build does.
 	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
 	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q", "/Textures/Fonts.qtx",
-	                         "/System/SDLDrv.q", "/System/OpenGLDrv.q", "/System/NullDrv.q"})
+	                         "/System/SDLDrv.q", "/System/OpenGLDrv.q", "/System/NullDrv.q", "/System/Fire.q"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;
@@ -296,8 +296,9 @@ TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
 	ASSERT_EQ(RunBuilder({"--test-content", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--ai-fixture", Dir}), 0);
 	ASSERT_EQ(RunBuilder({"--fixture-room", Dir}), 0);
+	ASSERT_EQ(RunBuilder({"--procedural", Dir}), 0);
 	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv", "/Maps/FixtureRoom.krv",
-	                         "/Textures/FixtureRoomTex.qtx"})
+	                         "/Textures/FixtureRoomTex.qtx", "/Textures/Procedural.qtx", "/Maps/ProceduralFixture.krv"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;

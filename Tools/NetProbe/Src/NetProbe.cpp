@@ -55,6 +55,69 @@ const DOUBLE FloodQuiet = 3.0;
 const INT FloodCallsPerTick = 64;
 // Seconds the join mode stays after joining (--linger, at most 600).
 DOUBLE GLinger = JoinLinger;
+// --talk N (join mode): once its own talker record has arrived, the probe
+// sends N voice packets of that record's size, TalkInterval apart.
+INT GTalk = 0;
+const DOUBLE TalkInterval = 0.02;
+
+// What the join mode prints of voice chat: each talker record as it
+// arrives (128 its own, 129 another talker) and goes (130), and at the end
+// the packets received from each talker.
+struct FVoiceWatch
+{
+	INT Seen[VOICE_MAX_CHATTERS] = {};
+	INT PlayerOf[VOICE_MAX_CHATTERS] = {};
+	INT Sent = 0;
+	DOUBLE NextTalk = 0.0;
+	UVoiceChannel* Channel = nullptr;
+
+	void Tick(UNetConnection* Connection, DOUBLE Now)
+	{
+		UNetDriver* Driver = Connection->Driver;
+		UVoiceChannel* Voice = Connection->VoiceChannel;
+		if (Voice)
+			Channel = Voice;
+		for (INT i = 0; i < VOICE_MAX_CHATTERS; i++)
+		{
+			FVoiceInfo* Info = Driver->VoiceInfos[i];
+			if (Info && !Seen[i])
+			{
+				const INT Type = Voice && Voice->VoiceIndex == i ? VOICEPACKET_ServerIndex : VOICEPACKET_NewTalker;
+				printf("NetProbe: voice %i index %i player %i codec %i size %i flags %u\n", Type, i, Info->PlayerID,
+				       Info->Codec, Info->PacketSize, Info->VoiceFlags);
+				Seen[i] = 1;
+				PlayerOf[i] = Info->PlayerID;
+			}
+			else if (!Info && Seen[i])
+			{
+				printf("NetProbe: voice %i index %i player %i\n", INT(VOICEPACKET_TalkerLeft), i, PlayerOf[i]);
+				Seen[i] = 0;
+			}
+		}
+		FVoiceInfo* Own = Voice && Voice->VoiceIndex < VOICE_MAX_CHATTERS ? Driver->VoiceInfos[Voice->VoiceIndex] : nullptr;
+		if (Own && Own->PacketData && Sent < GTalk && Now >= NextTalk)
+		{
+			appMemset(Own->PacketData, 0x40 + (Sent & 0x3f), Own->PacketSize);
+			Voice->SendVoicePacket(Own);
+			Connection->FlushNet();
+			if (++Sent == GTalk)
+				printf("NetProbe: talk sent %i packets\n", Sent);
+			NextTalk = Now + TalkInterval;
+		}
+		fflush(stdout);
+	}
+	UBOOL Talking() const { return Sent < GTalk; }
+	void Report()
+	{
+		if (!Channel)
+			return;
+		for (INT i = 0; i < VOICE_MAX_CHATTERS; i++)
+			if (PlayerOf[i] && Channel->ReceivedPackets[i])
+				printf("NetProbe: voice packets from player %i: %i\n", PlayerOf[i], Channel->ReceivedPackets[i]);
+		fflush(stdout);
+	}
+};
+
 // Lines the join mode sends on the control channel once joined (--send).
 std::vector<std::string> GAfterJoin;
 enum : INT
@@ -231,6 +294,7 @@ INT RunJoin()
 	DOUBLE ControllerAt = 0.0;
 	INT FloodCalls = 0;
 	UBOOL bFloodDone = GFloodSeconds <= 0.0;
+	FVoiceWatch Voice;
 	INT Result = -1;
 	while (Result < 0)
 	{
@@ -266,6 +330,9 @@ INT RunJoin()
 				if (!GAfterJoin.empty())
 					Connection->FlushNet();
 			}
+			Voice.Tick(Connection, Now);
+			if (Voice.Talking() && Voice.Sent > 0)
+				JoinedAt = Now;
 			// The calls start once the server's controller for this
 			// connection has arrived; the linger counts from the last.
 			APlayerController* Controller = Cast<APlayerController>(Connection->Actor);
@@ -375,6 +442,7 @@ INT RunJoin()
 			Result = 2;
 		}
 	}
+	Voice.Report();
 	fflush(stdout);
 	GIsRunning = 0;
 	return Result;
@@ -926,7 +994,7 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
 		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--send LINE]... "
+		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--talk N] [--send LINE]... "
 		        "[-relay=RULES] [switches]\n"
 		        "       NetProbe script \"<address>\" line... [-- switches]\n"
 		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
@@ -1029,6 +1097,12 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 			if (GAfterJoin.size() < MAX_AFTER_JOIN_LINES)
 				GAfterJoin.push_back(ArgV[i + 1]);
 			i++;
+			continue;
+		}
+		if (Join && strcmp(ArgV[i], "--talk") == 0 && i + 1 < ArgC)
+		{
+			const int Count = atoi(ArgV[++i]);
+			GTalk = Count > 0 && Count <= 100000 ? Count : 0;
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--linger") == 0 && i + 1 < ArgC)

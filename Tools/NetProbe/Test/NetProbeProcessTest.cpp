@@ -688,7 +688,7 @@ TEST(NetProbeProcessChild, HostilePeers)
 	};
 	const FJoinedCase Joined[] = {
 	    {"SKIP GUID=%PKGGUID%", "SKIP out of order ignored", false},
-	    {"OPENVOICE 1", "OPENVOICE 1: no voice channel in this version", false},
+	    {"OPENVOICE 1", "Level server received: OPENVOICE 1", false},
 	    {"LOGIN RESPONSE=0 URL=TestMap?Name=Again", "LOGIN out of order, connection closed", true},
 	};
 	int Name = 0;
@@ -985,6 +985,87 @@ TEST(NetProbeProcessChild, ServerOnlyPackageOverHttp)
 	EXPECT_TRUE(Server.Alive());
 }
 
+// A demo recorded on a server with NetFixture, played by a client that
+// lacks it: the client fetches the package from its redirect server (the
+// demo driver's ClientRedirectURLs) and plays the time demo to its end; with
+// the HTTP server gone the playback ends with DownloadFailed and no channel
+// download is tried (nobody would answer it).
+TEST(NetProbeProcessChild, DemoFetchesAMissingPackageFromARedirectServer)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	R.bServerStdin = true;
+	const int Port = ScenarioPort();
+	{
+		FServer Server(R, Port, false);
+		ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+		ASSERT_TRUE(Server.Command("DEMOREC redirectdemo"));
+		for (int i = 0; i < 100 && !Has(Server.Log(), "Demo recording started"); i++)
+			usleep(100000);
+		usleep(1500000);
+		ASSERT_TRUE(Server.Command("STOPDEMO"));
+		for (int i = 0; i < 100 && !Has(Server.Log(), "stopped at frame"); i++)
+			usleep(100000);
+		ASSERT_TRUE(Has(Server.Log(), "stopped at frame")) << Server.Log();
+	}
+	const std::string Demo = ReadFile(R.Root + "/server/xdg/zarnak-korrin/Demos/redirectdemo.demox");
+	ASSERT_GT(Demo.size(), 100u);
+	FHttpServer Http(R, std::string(ZR_GAME_DIR) + "/ServerOnly");
+	ASSERT_FALSE(Http.URL.empty());
+	// Plays the demo as Who until it ends or fails; the client's log.
+	auto Play = [&](const std::string& Who) -> std::string
+	{
+		R.WriteIni(Who, "Korrin.ini", 0, false);
+		const std::string Dir = R.User(Who);
+		std::string Ini = ReadFile(Dir + "Korrin.ini");
+		const std::string Section = "\n[Engine.DemoRecDriver]\n";
+		const size_t At = Ini.find(Section);
+		if (At == std::string::npos)
+			return "no demo driver section";
+		Ini.insert(At + Section.size(), "ClientRedirectURLs=" + Http.URL + "\n");
+		std::ofstream(Dir + "Korrin.ini") << Ini;
+		std::ofstream(Dir + "demo.txt") << "DEMOPLAY redirectdemo?timedemo\n";
+		if (system(("mkdir -p '" + Dir + "../Demos'").c_str()) != 0)
+			return "no demo folder";
+		std::ofstream(Dir + "../Demos/redirectdemo.demox", std::ios::binary) << Demo;
+		const pid_t Pid =
+		    Spawn(R, Who, {ZR_KORRIN_EXE, "Entry", "-NULLRENDER", "EXEC=demo.txt"}, R.Root + "/" + Who + ".out");
+		std::string Log;
+		for (int i = 0; i < 900; i++)
+		{
+			Log = ReadFile(Dir + "Korrin.log");
+			if (Has(Log, "redirectdemo.demox ended") || Has(Log, "(DownloadFailed)") || Has(Log, "Critical: "))
+				break;
+			usleep(100000);
+		}
+		if (Pid > 0)
+		{
+			kill(Pid, SIGTERM);
+			WaitStatus(Pid);
+		}
+		return ReadFile(Dir + "Korrin.log");
+	};
+	std::string Log = Play("client");
+	EXPECT_TRUE(Has(Log, "HTTP download of 'NetFixture' from " + Http.URL + "/NetFixture.q.qz2")) << Log;
+	EXPECT_TRUE(Has(Log, "Demo ../Demos/redirectdemo.demox ended")) << Log;
+	EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+	{
+		const std::string Cache = R.Root + "/client/xdg/zarnak-korrin/Cache/";
+		std::istringstream Names(ListFolder(Cache));
+		std::string Name, Cached;
+		while (std::getline(Names, Name))
+			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".qxx") == 0)
+				Cached = Cache + Name;
+		EXPECT_TRUE(ReadFile(Cached) == ReadFile(std::string(ZR_GAME_DIR) + "/ServerOnly/NetFixture.q")) << Cached;
+	}
+	Http.Stop();
+	Log = Play("offline");
+	EXPECT_TRUE(Has(Log, "(DownloadFailed)")) << Log;
+	EXPECT_EQ(LinesWith(Log, "DevNet: HTTP download of 'NetFixture' from ").size(), 1u) << Log;
+	EXPECT_FALSE(Has(Log, "redirectdemo.demox ended")) << Log;
+}
+
 namespace
 {
 // The fixture actor reaches the probe: spawned, updated with a rising
@@ -1041,7 +1122,7 @@ void FixtureScenario(const std::vector<std::string>& Switches, const std::vector
 	for (size_t k = 0; k < Moves.size(); k++)
 		EXPECT_EQ(atof(Moves[k].c_str() + 13), 16.0 * double(k + 1)) << Moves[k];
 	// The client asks for voice once it has its controller; the server
-	// logs the request after the join (there is no voice channel yet).
+	// logs the request after the join.
 	const size_t JoinAt = ServerLog.find("Join succeeded: Probe");
 	const size_t VoiceAt = ServerLog.find("received: OPENVOICE 1");
 	ASSERT_NE(JoinAt, std::string::npos) << ServerLog;
@@ -1775,6 +1856,11 @@ TEST(NetProbeProcess, ServerOnlyPackageRefusedByVerifier)
 TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
 {
 	RunScenario("NetProbeProcessChild.ServerOnlyPackageOverHttp");
+}
+
+TEST(NetProbeProcess, DemoFetchesAMissingPackageFromARedirectServer)
+{
+	RunScenario("NetProbeProcessChild.DemoFetchesAMissingPackageFromARedirectServer");
 }
 
 namespace
@@ -3062,4 +3148,115 @@ TEST(NetProbeProcessChild, TimedMovesMeetTheSpeedHackCheck)
 TEST(NetProbeProcess, TimedMovesMeetTheSpeedHackCheck)
 {
 	RunScenario("NetProbeProcessChild.TimedMovesMeetTheSpeedHackCheck");
+}
+
+// Voice chat through a server: B and C join and wait; A talks 50 packets.
+// The server seats every player in TestGame's room (bTestVoice), announces
+// A to B and C (129, which they answer with 131), forwards A's packets only
+// once answered, and withdraws A (130) when A leaves.
+TEST(NetProbeProcessChild, VoiceReachesTheOtherProbes)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestVoice=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	pid_t Listeners[2] = {-1, -1};
+	const char* Names[2] = {"B", "C"};
+	for (int i = 0; i < 2; i++)
+	{
+		R.WriteIni(Names[i], "NetProbe.ini", 0, false);
+		Listeners[i] = Spawn(R, Names[i],
+		                     {ZR_NETPROBE_EXE, "join", Address + "?Name=" + Names[i], "--linger", "60",
+		                      "MULTIHOME=127.0.0." + std::to_string(21 + i)},
+		                     R.Root + "/" + Names[i] + ".out");
+		ASSERT_GT(Listeners[i], 0);
+	}
+	auto Out = [&](const char* Who) { return ReadFile(R.Root + "/" + Who + ".out"); };
+	for (int i = 0; i < 600 && !(Has(Out("B"), "NetProbe: voice 128 ") && Has(Out("C"), "NetProbe: voice 128 "));
+	     i++)
+		usleep(100000);
+	ASSERT_TRUE(Has(Out("B"), "NetProbe: voice 128 ")) << Out("B") << Server.Log();
+	ASSERT_TRUE(Has(Out("C"), "NetProbe: voice 128 ")) << Out("C");
+	int Status = -1;
+	const std::string A = Probe(R, {"join", Address + "?Name=A", "--talk", "50", "MULTIHOME=127.0.0.20"}, &Status, "A");
+	EXPECT_EQ(Status, 0) << A;
+	EXPECT_TRUE(Has(A, "NetProbe: voice 128 ")) << A;
+	EXPECT_TRUE(Has(A, "NetProbe: talk sent 50 packets")) << A;
+	// A's player id, from its own record.
+	const std::vector<std::string> Own = LinesWith(A, "NetProbe: voice 128 ");
+	ASSERT_FALSE(Own.empty()) << A;
+	const size_t At = Own[0].find(" player ");
+	ASSERT_NE(At, std::string::npos);
+	const std::string Player = std::to_string(atoi(Own[0].c_str() + At + 8));
+	for (int i = 0; i < 100 && !(Has(Out("B"), "NetProbe: voice 130 ") && Has(Out("C"), "NetProbe: voice 130 "));
+	     i++)
+		usleep(100000);
+	for (int i = 0; i < 2; i++)
+		EXPECT_EQ(StopProgram(Listeners[i], 20.0), 3);
+	for (const char* Who : Names)
+	{
+		const std::string L = Out(Who);
+		// Announced, then withdrawn.
+		const size_t New = L.find("NetProbe: voice 129 ");
+		const size_t Left = L.find("NetProbe: voice 130 ");
+		ASSERT_NE(New, std::string::npos) << Who << "\n" << L;
+		ASSERT_NE(Left, std::string::npos) << Who << "\n" << L;
+		EXPECT_LT(New, Left) << L;
+		EXPECT_TRUE(Has(L.substr(New, 80), " player " + Player + " codec 1 size 18")) << L;
+		// The packets came after the answer: the first announced A, and
+		// those that met the pending entry were not sent.
+		const std::vector<std::string> Count = LinesWith(L, "NetProbe: voice packets from player " + Player + ": ");
+		ASSERT_EQ(Count.size(), 1u) << L;
+		const int Packets = atoi(Count[0].c_str() + Count[0].rfind(' ') + 1);
+		EXPECT_GE(Packets, 30) << L;
+		EXPECT_LE(Packets, 49) << L;
+	}
+	EXPECT_TRUE(Has(Server.Log(), "OPENVOICE for PlayerID: " + Player + " with codec: 1")) << Server.Log();
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, VoiceReachesTheOtherProbes)
+{
+	RunScenario("NetProbeProcessChild.VoiceReachesTheOtherProbes");
+}
+
+// 65 talkers on one server: 64 get a slot, the 65th is refused with a line
+// and no channel; once all have left, a fresh probe gets slot 0.
+TEST(NetProbeProcessChild, TheSixtyFifthTalkerIsRefused)
+{
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestVoice=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	R.WriteIni("swarm", "NetProbe.ini", 0, false);
+	const pid_t Swarm =
+	    Spawn(R, "swarm", {ZR_NETPROBE_EXE, "swarm", Address, "65", "--seconds", "3"}, R.Root + "/swarm.out");
+	ASSERT_GT(Swarm, 0);
+	const int Status = WaitStatus(Swarm);
+	const std::string SwarmOut = ReadFile(R.Root + "/swarm.out");
+	EXPECT_EQ(Status, 0) << SwarmOut.substr(SwarmOut.size() > 4000 ? SwarmOut.size() - 4000 : 0);
+	for (int i = 0; i < 100 && LinesWith(Server.Log(), "OPENVOICE for PlayerID: ").size() < 65; i++)
+		usleep(100000);
+	const std::string Log = Server.Log();
+	EXPECT_EQ(LinesWith(Log, "DevNet: OPENVOICE for PlayerID: ").size(), 65u);
+	EXPECT_EQ(LinesWith(Log, "DevNet: OPENVOICE: all 64 talker slots are taken").size(), 1u);
+	// Everyone left: the slots are free again.
+	for (int i = 0; i < 100 && LinesWith(Server.Log(), "NetComeGo: Close ").size() < 65; i++)
+		usleep(100000);
+	int ProbeStatus = -1;
+	const std::string Fresh = Probe(R, {"join", Address + "?Name=Fresh", "MULTIHOME=127.0.0.30"}, &ProbeStatus, "fresh");
+	EXPECT_EQ(ProbeStatus, 0) << Fresh;
+	EXPECT_TRUE(Has(Fresh, "NetProbe: voice 128 index 0 ")) << Fresh;
+	EXPECT_FALSE(Has(Server.Log(), "Critical: "));
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeScale, TheSixtyFifthTalkerIsRefused)
+{
+	RunScenario("NetProbeProcessChild.TheSixtyFifthTalkerIsRefused");
 }
