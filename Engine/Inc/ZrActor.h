@@ -380,8 +380,9 @@ public:
 	virtual void PostPath() {}
 	// Called as the actor is drawn in a level view (the pawn's team overlay).
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/) {}
-	// The map checks of the actor (entries through GWarn's MapCheck_Add).
-	virtual void CheckForErrors() {}
+	// The map checks of the actor (entries through GWarn's MapCheck_Add,
+	// ZrMapCheck.cpp).
+	virtual void CheckForErrors();
 
 	// Plain answers that subclasses override.
 	virtual UMaterial* GetSkin(INT Index);
@@ -838,6 +839,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ABRUSH_MEMBERS)
 
 	ABrush() {}
+	void CheckForErrors() override;
 
 	// The brush frames honour PrePivot.
 	FCoords ToLocal() const override;
@@ -1196,6 +1198,7 @@ class ANavigationPoint : public AActor
 public:
 	ZR_DECLARE_MEMBERS(ZR_ANAVIGATIONPOINT_MEMBERS)
 	ANavigationPoint() {}
+	void CheckForErrors() override;
 
 	// UObject and AActor (ZrNavigationPoint.cpp).
 	void Destroy() override;
@@ -1331,6 +1334,7 @@ class ANote : public AActor
 public:
 	ZR_DECLARE_MEMBERS(ZR_ANOTE_MEMBERS)
 	ANote() {}
+	void CheckForErrors() override;
 };
 
 class APathNode : public ANavigationPoint
@@ -1375,6 +1379,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_APAWN_MEMBERS)
 
 	APawn() {}
+	void CheckForErrors() override;
 
 	APawn* GetAPawn() override { return this; }
 	UBOOL ShouldTrace(AActor* SourceActor, DWORD TraceFlags) override;
@@ -1537,6 +1542,7 @@ public:
 public:
 	ZR_DECLARE_MEMBERS(ZR_APICKUP_MEMBERS)
 	APickup() {}
+	void CheckForErrors() override;
 	// Path building: the pickup's inventory spot (ZrNavMarkers.cpp).
 	INT AddMyMarker(AActor* S) override;
 	void ClearMarker() override;
@@ -2004,6 +2010,7 @@ public:
 public:
 	ZR_DECLARE_MEMBERS(ZR_APHYSICSVOLUME_MEMBERS)
 	APhysicsVolume() {}
+	void CheckForErrors() override;
 	// Zone as actors; a physics volume is its own physics volume.
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 };
@@ -2103,6 +2110,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ALEVELINFO_MEMBERS)
 
 	ALevelInfo() {}
+	void CheckForErrors() override;
 
 	// The level info's region is the default zone; no volumes.
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;

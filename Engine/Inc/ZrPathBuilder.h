@@ -12,6 +12,23 @@ enum EMapCheckKind
 {
 	MAPCHECK_Error = 0,
 	MAPCHECK_Warning = 1,
+	MAPCHECK_Note = 2,
+};
+
+// While one lives, the map checks of its level find actors at one spot
+// through an index made once (the actor list must not change meanwhile;
+// a changed list falls back to a scan).
+class FMapCheckPass
+{
+public:
+	explicit FMapCheckPass(ULevel* Level);
+	~FMapCheckPass();
+	FMapCheckPass(const FMapCheckPass&) = delete;
+	FMapCheckPass& operator=(const FMapCheckPass&) = delete;
+
+private:
+	void* Saved;
+	void* Own;
 };
 
 // Whether a level designer may place actors of the class.

@@ -196,6 +196,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ATERRAININFO_MEMBERS)
 
 	ATerrainInfo();
+	void CheckForErrors() override;
 
 	// UObject.
 	void PostLoad() override;

@@ -31,6 +31,8 @@ public:
 	// for anything but a scout.
 	INT AddMyMarker(AActor* S) override;
 	void ClearMarker() override;
+	// The actor checks, then: nothing within 8 units below is floating.
+	void CheckForErrors() override;
 };
 ZR_MEMBER_TABLE(AxPickUpBase, ZR_AXPICKUPBASE_MEMBERS, ZR_NO_EVENTS)
 

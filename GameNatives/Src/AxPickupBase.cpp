@@ -2,6 +2,7 @@
 // path builder's scout stands near the base.
 #include "ZrGameInfoActors.h"
 #include "ZrPathBuilder.h"
+#include "ZrTraceFlags.h"
 
 IMPLEMENT_CLASS(AxPickUpBase)
 
@@ -30,4 +31,17 @@ void AxPickUpBase::ClearMarker()
 	if (MyMarker)
 		MyMarker->MarkedPickupBase = nullptr;
 	MyMarker = nullptr;
+}
+
+void AxPickUpBase::CheckForErrors()
+{
+	guard(AxPickUpBase::CheckForErrors);
+	Super::CheckForErrors();
+	if (!XLevel)
+		return;
+	FCheckResult Hit(1.f);
+	XLevel->SingleLineCheck(Hit, this, Location - FVector(0, 0, 8), Location, TRACE_World | TRACE_AnyHit);
+	if (Hit.Time == 1.f)
+		GWarn->MapCheck_Add(MAPCHECK_Warning, this, *FString::Printf(TEXT("%s : xPickupBase is floating"), GetName()));
+	unguard;
 }

@@ -359,6 +359,7 @@ void FPathBuilder::DefineFor(UBOOL bOnlyChanged)
 	if (!bOnlyChanged)
 	{
 		Info->bPathsRebuilt = 1;
+		FMapCheckPass Pass(Level);
 		for (INT i = 0; i < Level->Actors.Num(); i++)
 			if (Live(Level->Actors(i)))
 				Level->Actors(i)->CheckForErrors();

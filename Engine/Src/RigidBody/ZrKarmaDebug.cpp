@@ -234,7 +234,7 @@ void AKConstraint::CheckForErrors()
 				GWarn->MapCheck_Add(
 				    1, this, *FString::Printf(TEXT("%s : joined actor %s is not a rigid body"), GetName(), A->GetName()));
 	}
-	KCheckActor(this);
+	Super::CheckForErrors();
 	unguard;
 }
 

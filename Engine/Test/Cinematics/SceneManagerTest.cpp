@@ -251,9 +251,12 @@ TEST_F(FCineTest, MapCheckNamesEachActionWithoutAPoint)
 		EXPECT_EQ(E.Object, Scene);
 		EXPECT_EQ(E.Text, "Action found with NULL InterpolationPoint");
 	}
-	// The plain actor checks find nothing to say.
+	// The scene manager runs no actor checks; a sound plain actor has
+	// nothing to say.
 	FCineCapture Plain;
-	Make<AActor>()->CheckForErrors();
+	AActor* Sound = Make<AActor>();
+	Sound->Mass = 100.f;
+	Sound->CheckForErrors();
 	EXPECT_TRUE(Plain.MapChecks.empty());
 }
 

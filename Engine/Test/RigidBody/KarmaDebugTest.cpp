@@ -59,6 +59,7 @@ TEST_F(KarmaMapCheck, ConstraintsAndBodiesAreChecked)
 	AKActor* Good = Body(FVector(0, 0, 0));
 	AKHinge* Fine = Place<AKHinge>(AKHinge::StaticClass(), FVector(0, 0, 0), 0);
 	Fine->JointActor1 = Good;
+	Fine->Mass = 100.f;
 	Fine->CheckForErrors();
 	KCheckActor(Good);
 	EXPECT_TRUE(Checks.Reports.empty()) << Checks.Reports.front();

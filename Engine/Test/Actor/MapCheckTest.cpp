@@ -1,0 +1,266 @@
+// The map checks on levels made in process: each case builds its own faulty
+// level and reads what reaches the map-check list.
+#include "MapCheckCapture.h"
+#include "WorldTestSupport.h"
+#include "ZrPathBuilder.h"
+#include "ZrStaticMesh.h"
+#include "ZrTerrain.h"
+#include "ZrTexture.h"
+
+using namespace ZrWorldTest;
+
+namespace
+{
+class MapCheckTest : public FWorldTest
+{
+protected:
+	std::optional<ZrTest::FMapCheckCapture> Holder;
+	ZrTest::FMapCheckCapture* Checks = nullptr;
+	void SetUp() override
+	{
+		FWorldTest::SetUp();
+		Holder.emplace();
+		Checks = &*Holder;
+	}
+	void TearDown() override
+	{
+		Holder.reset();
+		FWorldTest::TearDown();
+	}
+	// A non-colliding actor of Class with a mass, so that only what a case
+	// sets up is reported.
+	template <class T = AActor> T* Quiet(UClass* Class, const FVector& Where)
+	{
+		T* A = Place<T>(Class, Where, 0);
+		if (A)
+			A->Mass = 100.f;
+		return A;
+	}
+	std::string Name(UObject* O) const { return Narrow(O->GetName()); }
+	template <class T> T* New() { return static_cast<T*>(UObject::StaticConstructObject(T::StaticClass(), Pkg)); }
+};
+} // namespace
+
+TEST_F(MapCheckTest, ObsoleteActorStopsTheActorChecks)
+{
+	AActor* A = Quiet(AActor::StaticClass(), FVector(0, 0, 0));
+	A->bMarkedObsolete = 1;
+	A->DrawType = DT_StaticMesh;
+	A->StaticMesh = nullptr;
+	A->Mass = 0.f;
+	A->CheckForErrors();
+	ASSERT_EQ(Checks->Entries.size(), 1u) << Checks->All();
+	EXPECT_EQ(Checks->Entries[0].Kind, MAPCHECK_Warning);
+	EXPECT_EQ(Checks->Entries[0].Text, Name(A) + " is obsolete and must be removed!!!");
+	EXPECT_EQ(Checks->Entries[0].Actor, A);
+
+	A->bMarkedObsolete = 0;
+	A->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Name(A) + " : NULL static mesh reference (DT_StaticMesh)"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count(Name(A) + " mass must be greater than zero!"), 1) << Checks->All();
+}
+
+TEST_F(MapCheckTest, ActorsAtOneSpot)
+{
+	UStaticMesh* MeshA = New<UStaticMesh>();
+	UStaticMesh* MeshB = New<UStaticMesh>();
+	auto Deco = [&](const FVector& Where, UStaticMesh* Mesh) {
+		APathNode* N = Quiet<APathNode>(APathNode::StaticClass(), Where);
+		N->DrawType = DT_StaticMesh;
+		N->StaticMesh = Mesh;
+		return N;
+	};
+	APathNode* A = Deco(FVector(10, 10, 10), MeshA);
+	APathNode* B = Deco(FVector(10, 10, 10), MeshA);
+	A->CheckForErrors();
+	B->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Name(A) + " in same location as " + Name(B), A), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count(Name(B) + " in same location as " + Name(A), B), 1) << Checks->All();
+	EXPECT_EQ(Checks->Entries.size(), 2u) << Checks->All();
+
+	// Different meshes, or 1 unit apart (also across a cell boundary): none.
+	struct FCase
+	{
+		FVector Where;
+		UStaticMesh* Mesh;
+	};
+	for (const FCase& C : {FCase{FVector(10, 10, 10), MeshB}, FCase{FVector(11, 10, 10), MeshA},
+	                       FCase{FVector(10, 10, 9), MeshA}})
+	{
+		Checks->Entries.clear();
+		B->Location = C.Where;
+		B->StaticMesh = C.Mesh;
+		A->CheckForErrors();
+		B->CheckForErrors();
+		EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+	}
+	// Just under a unit apart across a cell boundary is the same spot, with
+	// or without the index.
+	A->Location = FVector(0.6f, 0, 0);
+	B->Location = FVector(-0.3f, 0, 0);
+	B->StaticMesh = MeshA;
+	for (int WithIndex = 0; WithIndex < 2; WithIndex++)
+	{
+		Checks->Entries.clear();
+		std::optional<FMapCheckPass> Pass;
+		if (WithIndex)
+			Pass.emplace(Level);
+		A->CheckForErrors();
+		EXPECT_EQ(Checks->Count(Name(A) + " in same location as " + Name(B), A), 1) << Checks->All();
+	}
+
+	// A pile of copies: every one names at most 16 partners, with the index
+	// and without.
+	std::vector<APathNode*> Pile;
+	for (int i = 0; i < 200; i++)
+		Pile.push_back(Deco(FVector(-300, 200, 50), MeshB));
+	for (int WithIndex = 0; WithIndex < 2; WithIndex++)
+	{
+		Checks->Entries.clear();
+		std::optional<FMapCheckPass> Pass;
+		if (WithIndex)
+			Pass.emplace(Level);
+		for (APathNode* N : Pile)
+			N->CheckForErrors();
+		EXPECT_EQ(Checks->Entries.size(), 200u * 16u);
+		for (APathNode* N : {Pile.front(), Pile.back()})
+		{
+			INT Mine = 0;
+			for (const auto& E : Checks->Entries)
+				Mine += E.Actor == N;
+			EXPECT_EQ(Mine, 16);
+		}
+	}
+}
+
+TEST_F(MapCheckTest, LevelInfoChecks)
+{
+	Info->bPathsRebuilt = 0;
+	Info->Title = TEXT("");
+	Info->CheckForErrors();
+	EXPECT_EQ(Checks->Count("Paths need to be rebuilt!"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count("No title for this level!"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Entries.size(), 2u) << Checks->All();
+
+	for (int i = 0; i < 1500; i++)
+		Quiet<ALight>(ALight::StaticClass(), FVector(0, 0, 0));
+	Info->bPathsRebuilt = 1;
+	Info->Title = TEXT("Room");
+	Checks->Entries.clear();
+	Info->CheckForErrors();
+	EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+	ALight* Last = Quiet<ALight>(ALight::StaticClass(), FVector(0, 0, 0));
+	Info->CheckForErrors();
+	EXPECT_EQ(Checks->Count("Level has an excessive number of lights - may affect performance.", Info), 1);
+	Last->bDeleteMe = 1;
+	Checks->Entries.clear();
+	Info->CheckForErrors();
+	EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+	Last->bDeleteMe = 0;
+
+	// A second level info: the duplicate and the light reports, never the
+	// path or title ones.
+	ALevelInfo* Second = Quiet<ALevelInfo>(ALevelInfo::StaticClass(), FVector(0, 0, 0));
+	Second->bPathsRebuilt = 0;
+	Checks->Entries.clear();
+	Second->CheckForErrors();
+	EXPECT_EQ(Checks->Count("Duplicate level info!"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count("Level has an excessive number of lights - may affect performance."), 1);
+	EXPECT_EQ(Checks->Entries.size(), 2u) << Checks->All();
+}
+
+TEST_F(MapCheckTest, TerrainLayerOrder)
+{
+	ATerrainInfo* T = Quiet<ATerrainInfo>(ATerrainInfo::StaticClass(), FVector(0, 0, 0));
+	ASSERT_NE(T, nullptr);
+	UTexture* Alpha = New<UTexture>();
+	Alpha->bAlphaTexture = 1;
+	UTexture* Plain = New<UTexture>();
+	UTexture* Plain2 = New<UTexture>();
+	const std::string Layer = " is not an alpha texture, but a layer below it is.  Alpha textures must be last in the "
+	                          "layer list.";
+	struct FCase
+	{
+		UTexture* L[3];
+		std::vector<std::string> Want;
+	};
+	const FCase Cases[] = {
+	    {{Alpha, Plain, Plain2},
+	     {"Terrain layer 1 (" + Narrow(*Plain->GetPathName()) + ")" + Layer,
+	      "Terrain layer 2 (" + Narrow(*Plain2->GetPathName()) + ")" + Layer}},
+	    {{Plain, Plain2, Alpha}, {}},
+	};
+	for (const FCase& C : Cases)
+	{
+		for (int i = 0; i < TERRAIN_MAX_LAYERS; i++)
+			T->Layers[i].Material = i < 3 ? C.L[i] : nullptr;
+		Checks->Entries.clear();
+		T->CheckForErrors();
+		ASSERT_EQ(Checks->Entries.size(), C.Want.size()) << Checks->All();
+		for (size_t i = 0; i < C.Want.size(); i++)
+			EXPECT_EQ(Checks->Entries[i].Text, C.Want[i]);
+	}
+	// An alpha map with mips.
+	UTexture* Map = New<UTexture>();
+	Map->Mips.AddZeroed(2);
+	T->Layers[5].AlphaMap = Map;
+	Checks->Entries.clear();
+	T->CheckForErrors();
+	EXPECT_EQ(Checks->Count("Terrain alpha map " + Narrow(*Map->GetPathName()) +
+	                        " has more than one mip level.  This will cause visual artifacts."),
+	          1)
+	    << Checks->All();
+	T->Layers[5].AlphaMap = nullptr;
+}
+
+TEST_F(MapCheckTest, NotesAndNavigationPoints)
+{
+	ANote* Note = Quiet<ANote>(ANote::StaticClass(), FVector(0, 0, 0));
+	for (const char* Text : {"", "%s%n"})
+	{
+		Note->NoteText = appFromAnsi(Text);
+		Checks->Entries.clear();
+		Note->CheckForErrors();
+		ASSERT_FALSE(Checks->Entries.empty());
+		EXPECT_EQ(Checks->Entries[0].Kind, MAPCHECK_Note);
+		EXPECT_EQ(Checks->Entries[0].Text, Text);
+	}
+
+	APathNode* N = Quiet<APathNode>(APathNode::StaticClass(), FVector(100, 0, 0));
+	N->ExtraCost = -1;
+	Info->StallZ = -1000.f;
+	Info->bHasPathNodes = 0;
+	Checks->Entries.clear();
+	N->CheckForErrors();
+	EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+	Info->bHasPathNodes = 1;
+	N->CheckForErrors();
+	EXPECT_EQ(Checks->Count("No paths from " + Name(N)), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count("Extra Cost cannot be less than zero!"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count("NavigationPoint above level's StallZ!"), 1) << Checks->All();
+	EXPECT_EQ(Checks->Entries.size(), 3u) << Checks->All();
+	Info->bHasPathNodes = 0;
+}
+
+TEST_F(MapCheckTest, AttachTagsAndVolumes)
+{
+	AActor* A = Quiet(AActor::StaticClass(), FVector(0, 0, 0));
+	A->Tag = FName(TEXT("Mine"));
+	for (const TCHAR* Tag : {TEXT("Mine"), A->GetName()})
+	{
+		A->AttachTag = FName(Tag);
+		Checks->Entries.clear();
+		A->CheckForErrors();
+		EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+	}
+	A->AttachTag = FName(TEXT("Nobody"));
+	A->CheckForErrors();
+	EXPECT_EQ(Checks->CountKind(MAPCHECK_Error), 1) << Checks->All();
+	A->AttachTag = NAME_None;
+
+	APhysicsVolume* V = Quiet<APhysicsVolume>(APhysicsVolume::StaticClass(), FVector(0, 0, 0));
+	V->Gravity = FVector(0, 0, 0);
+	Checks->Entries.clear();
+	V->CheckForErrors();
+	EXPECT_EQ(Checks->Count("Gravity must not be zero!", V), 1) << Checks->All();
+}
