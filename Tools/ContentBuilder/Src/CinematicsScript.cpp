@@ -15,14 +15,6 @@ enum : DWORD
 	// Function flags of the script declarations.
 	CINEMATICS_FUNC_Final = 0x00000001,
 };
-
-struct FCinematicsNative
-{
-	const TCHAR* Class;
-	const TCHAR* Name;
-	std::initializer_list<FScriptParmDecl> Parms;
-	const FSkType* Return;
-};
 } // namespace
 
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
@@ -41,7 +33,7 @@ UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FSt
 	const FSkType Vec = FSkType::StructOf(Vector), Rot = FSkType::StructOf(Rotator), Flt = FSkType::Float();
 	const FSkType Bool = FSkType::Bool(), Byte = FSkType::Byte();
 	const DWORD Out = SK_CPF_OutParm, Opt = SK_CPF_OptionalParm;
-	const FCinematicsNative Natives[] = {
+	const FScriptNativeDecl Natives[] = {
 	    {TEXT("SceneManager"), TEXT("AbortScene"), {}, nullptr},
 	    {TEXT("SceneManager"), TEXT("GetTotalSceneTime"), {}, &Flt},
 	    {TEXT("SceneSubtitles"), TEXT("ProcessEvent"), {{TEXT("Mode"), Byte, 0}}, nullptr},
@@ -84,23 +76,7 @@ UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FSt
 	      {TEXT("bAddDelta"), Bool, Opt}},
 	     &Bool},
 	};
-	for (const FCinematicsNative& N : Natives)
-	{
-		if (appStricmp(N.Class, ClassName) != 0)
-			continue;
-		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | CINEMATICS_FUNC_Final);
-		if (!F)
-			break;
-		for (const FScriptParmDecl& P : N.Parms)
-			B.AddParm(F, P.Name, P.Type, P.Flags);
-		if (N.Return)
-			B.AddReturn(F, *N.Return);
-	}
-	if (B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError());
-		return 0;
-	}
-	return 1;
+	return appAddNativeDecls(B, ClassName, Natives, INT(ARRAY_COUNT(Natives)),
+	                         DWORD(FUNC_Native) | CINEMATICS_FUNC_Final, Error);
 	unguard;
 }

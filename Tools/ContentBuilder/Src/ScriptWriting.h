@@ -6,6 +6,8 @@
 #include "Core.h"
 #include "ScriptKit.h"
 
+#include <initializer_list>
+
 // Native numbers of the Object library functions generated code calls.
 enum : INT
 {
@@ -45,6 +47,21 @@ struct FScriptParmDecl
 	FSkType Type;
 	DWORD Flags;
 };
+
+// A native declared for script: the script class it belongs to, its
+// name, its parameters and its result (null: none).
+struct FScriptNativeDecl
+{
+	const TCHAR* Class;
+	const TCHAR* Name;
+	std::initializer_list<FScriptParmDecl> Parms;
+	const FSkType* Return;
+};
+
+// Adds, with Flags, the natives of Decls that belong to ClassName; false
+// with Error ("<Class>: <what failed>") when the builder failed.
+UBOOL appAddNativeDecls(FScriptClassBuilder& B, const TCHAR* ClassName, const FScriptNativeDecl* Decls, INT Count,
+                        DWORD Flags, FString& Error);
 
 // The property (or parameter) of S with that name, case-insensitive; null
 // when there is none.

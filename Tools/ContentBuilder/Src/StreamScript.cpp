@@ -14,14 +14,6 @@ enum : DWORD
 {
 	STREAM_FUNC_Final = 0x00000001,
 };
-
-struct FStreamNative
-{
-	const TCHAR* Class;
-	const TCHAR* Name;
-	std::initializer_list<FScriptParmDecl> Parms;
-	const FSkType* Return;
-};
 } // namespace
 
 UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
@@ -45,7 +37,7 @@ UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString
 	}
 	const FSkType StrList = FSkType::Array(Str), StreamType = FSkType::Object(StreamClass);
 	const DWORD Out = SK_CPF_OutParm, Opt = SK_CPF_OptionalParm;
-	const FStreamNative Natives[] = {
+	const FScriptNativeDecl Natives[] = {
 	    {TEXT("StreamBase"), TEXT("GetPathSeparator"), {}, &Str},
 	    {TEXT("StreamBase"), TEXT("IsCaseSensitive"), {}, &Bool},
 	    {TEXT("StreamBase"), TEXT("Multiply_StrStr"), {{TEXT("A"), Str, 0}, {TEXT("B"), Str, 0}}, &Str},
@@ -73,23 +65,7 @@ UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString
 	     &Bool},
 	    {TEXT("StreamInteraction"), TEXT("IsPaused"), {{TEXT("Handle"), Int, Opt}}, &Bool},
 	};
-	for (const FStreamNative& N : Natives)
-	{
-		if (appStricmp(N.Class, ClassName) != 0)
-			continue;
-		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | STREAM_FUNC_Final);
-		if (!F)
-			break;
-		for (const FScriptParmDecl& P : N.Parms)
-			B.AddParm(F, P.Name, P.Type, P.Flags);
-		if (N.Return)
-			B.AddReturn(F, *N.Return);
-	}
-	if (B.HasError())
-	{
-		Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError());
-		return 0;
-	}
-	return 1;
+	return appAddNativeDecls(B, ClassName, Natives, INT(ARRAY_COUNT(Natives)),
+	                         DWORD(FUNC_Native) | STREAM_FUNC_Final, Error);
 	unguard;
 }
