@@ -268,4 +268,17 @@ TEST_F(ServerStartTest, RecordsAndPlaysADemoFromTheConsole)
 		Logs += F.rfind("korrin-", 0) == 0;
 	EXPECT_EQ(Results, 1);
 	EXPECT_EQ(Logs, 1);
+
+	// Without EXITAFTERDEMO the same time demo writes no benchmark files and
+	// the client stays.
+	unlink(LogPath().c_str());
+	const pid_t Stays = ZrKorrin::Spawn(Root, {"Entry", "-NULLRENDER", "-UPT", "EXEC=timedemo.txt"}, ZR_KORRIN_EXE);
+	ASSERT_GT(Stays, 0);
+	const std::string Played = WaitForLog(LogPath(), "procdemo.demox ended");
+	EXPECT_NE(Played.find("procdemo.demox ended"), std::string::npos) << Played;
+	usleep(500000);
+	EXPECT_EQ(kill(Stays, 0), 0) << "the client left after the demo";
+	StopKorrin(Stays);
+	EXPECT_EQ(ListFiles(User + "Benchmark/Results").size(), 1u);
+	EXPECT_EQ(ReadFile(User + "Benchmark/benchmark.log"), Bench);
 }
