@@ -358,6 +358,9 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The vehicle classes' natives, bound by name (GraphData of SVehicle and
+// KVehicle, SVehicle's UpdateVehicle).
+UBOOL appAddVehicleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The stream classes' natives, bound by name.
 UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The particle emitter's enumerations (before its fields), then the
