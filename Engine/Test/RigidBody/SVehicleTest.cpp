@@ -502,3 +502,40 @@ TEST_F(SVehicle, BothVehicleClassesShareTheStatisticsLinesAndTheirNatives)
 	EXPECT_NE(appFindEngineKVehicleNative(TEXT("intAKVehicleexecGraphData")), nullptr);
 	EXPECT_EQ(appFindEngineSVehicleNative(TEXT("intASVehicleexecNothing")), nullptr);
 }
+
+TEST_F(SVehicle, AWheelOnAMoverTakesItsVelocityTimesOnePointOne)
+{
+	// A lift 16 thick whose top lies half a radius below the wheel centre,
+	// moving east at 100.
+	TArray<FPlane> Planes;
+	Planes.AddItem(FPlane(1, 0, 0, 100.f));
+	Planes.AddItem(FPlane(-1, 0, 0, 100.f));
+	Planes.AddItem(FPlane(0, 1, 0, 100.f));
+	Planes.AddItem(FPlane(0, -1, 0, 100.f));
+	Planes.AddItem(FPlane(0, 0, 1, 8.f));
+	Planes.AddItem(FPlane(0, 0, -1, 8.f));
+	FString Error;
+	UModel* M = appBspKitBuildConvex(Pkg, TEXT("WheelLift"), Planes, 0, 0, Error);
+	ASSERT_NE(M, nullptr) << ZrBspTest::N(Error);
+	const FLOAT Top = Floor + 100.f;
+	AMover* Lift = Place<AMover>(AMover::StaticClass(), FVector(0, 0, Top - 8.f), WF_Solid, 141.f, 8.f);
+	ASSERT_NE(Lift, nullptr);
+	Lift->Brush = M;
+	Lift->Velocity = FVector(100.f, 0, 0);
+	// The wheel centre 16 below the actor, the lift's top 10 below that.
+	ASVehicle* V = Vehicle(FVector(0, 0, Top + 16.f + 10.f), 1);
+	ASSERT_NE(V, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	W->LocalCenter = FVector(0, 0, -16.f);
+	V->preContactUpdate();
+	ASSERT_TRUE(W->bTouchingGround);
+	// The chassis stands still while the ground under the wheel runs east
+	// at 1.1 x 100: the wheel's surface is 110 slower than the ground.
+	EXPECT_NEAR(W->SkidSpeed, 110.f, 0.01f);
+	// On the level's own floor the ground stands still.
+	Lift->SetCollision(0, 0);
+	V->Location.Z = Floor + 16.f + 10.f;
+	V->preContactUpdate();
+	ASSERT_TRUE(W->bTouchingGround);
+	EXPECT_NEAR(W->SkidSpeed, 0.f, 0.01f);
+}

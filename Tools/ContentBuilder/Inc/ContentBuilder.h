@@ -266,6 +266,9 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context);
 // "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
 // crates, a ball, a hinged door, a crate on a repulsor).
 UBOOL appGenerateRigidFixture(const FContentContext& Context);
+// Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
+// "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
+UBOOL appGenerateVehicleFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
