@@ -20,11 +20,11 @@ const FLOAT VehicleBenchStep = 0.01f;
 const INT VehicleBenchCount = 16;
 const FLOAT VehicleBenchRadius = 20.f;
 
-// Vehicle i's place: a 4 x 4 grid, the chassis a wheel radius and its half
-// height above the floor.
+// Vehicle i's place: a 4 x 4 grid, the wheel centres (16 below the chassis
+// origin) 0.8 of a radius above the floor.
 FVector VehicleBenchStart(INT i)
 {
-	return FVector(-360.f + 240.f * (i % 4), -360.f + 240.f * (i / 4), VehicleBenchFloor + 16.f + VehicleBenchRadius);
+	return FVector(-360.f + 240.f * (i % 4), -360.f + 240.f * (i / 4), VehicleBenchFloor + 16.f + 0.8f * VehicleBenchRadius);
 }
 
 struct FVehicleEngineScene
@@ -72,6 +72,8 @@ FVehicleEngineScene& VehicleEngineScene()
 		P->GravityScale = 1.f;
 		P->BoxExtent = FVector(48.f, 48.f, 16.f);
 		V->KParams = P;
+		V->DrawScale = 1.f;
+		V->DrawScale3D = FVector(1, 1, 1);
 		V->CollisionRadius = 48.f;
 		V->CollisionHeight = 16.f;
 		V->bCollideActors = 0;
@@ -92,8 +94,14 @@ FVehicleEngineScene& VehicleEngineScene()
 		KInitActorKarma(V);
 		S->Vehicles.push_back(V);
 	}
+	// The vehicles settle on their wheels, each actor following its body
+	// as the level's tick has it.
 	for (INT t = 0; t < 100; t++)
+	{
 		KWorldStepSafeTime(S->Level, VehicleBenchStep);
+		for (ASVehicle* V : S->Vehicles)
+			V->physKarma(VehicleBenchStep);
+	}
 	return *S;
 }
 
@@ -116,6 +124,8 @@ void BM_VehicleStepEngine(benchmark::State& State)
 		for (INT w = 0; w < V->Wheels.Num(); w++)
 			Touching += V->Wheels(w)->bTouchingGround ? 1 : 0;
 	State.counters["wheels down"] = Touching;
+	State.counters["chassis z"] = S.Vehicles[0]->Location.Z;
+	State.counters["awake"] = KLevelWorldStats(S.Level).Awake;
 	State.counters["steps/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VehicleStepEngine)->Unit(benchmark::kMicrosecond);
