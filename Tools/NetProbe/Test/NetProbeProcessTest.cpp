@@ -1813,6 +1813,66 @@ TEST(NetProbeProcess, RigidBodiesReplicate)
 	RunScenario("NetProbeProcessChild.RigidBodiesReplicate");
 }
 
+// The vehicle fixture on a server and a probe joined to it: the resting
+// vehicle Friend's chassis state replicates, the probe's copy takes it
+// through KUpdateState and stands within 2 units of the server's.
+TEST(NetProbeProcessChild, VehiclesReplicate)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "VehicleFixture");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	for (int i = 0; i < 300 && !Has(Server.Log(), "TestSVehicle Timer at "); i++)
+		usleep(100000);
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "5"}, &Status);
+	const std::string ServerLog = Server.Log();
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined VehicleFixture")) << Out;
+	EXPECT_FALSE(Has(Out, "Rigid body")) << Out;
+	// The last line of Friend on each side ("TestSVehicle Timer at X,Y,Z
+	// Friend load L down N stuck S states T").
+	auto Last = [](const std::string& Log, float* P, int& States)
+	{
+		bool Found = false;
+		for (const std::string& L : LinesWith(Log, "TestSVehicle Timer at "))
+		{
+			char Tag[64] = {};
+			float Load = 0;
+			int Down = 0, Stuck = 0, T = 0;
+			float X = 0, Y = 0, Z = 0;
+			if (sscanf(L.c_str() + L.find(" at ") + 4, "%f,%f,%f %63s load %f down %d stuck %d states %d", &X, &Y, &Z,
+			           Tag, &Load, &Down, &Stuck, &T) == 8 &&
+			    std::string(Tag) == "Friend")
+			{
+				P[0] = X;
+				P[1] = Y;
+				P[2] = Z;
+				States = T;
+				Found = true;
+			}
+		}
+		return Found;
+	};
+	float C[3] = {}, S[3] = {};
+	int CStates = 0, SStates = 0;
+	ASSERT_TRUE(Last(Out, C, CStates)) << Out;
+	ASSERT_TRUE(Last(ServerLog, S, SStates)) << ServerLog;
+	EXPECT_EQ(SStates, 0);
+	EXPECT_GE(CStates, 1) << Out;
+	const float Apart = std::sqrt((C[0] - S[0]) * (C[0] - S[0]) + (C[1] - S[1]) * (C[1] - S[1]) +
+	                              (C[2] - S[2]) * (C[2] - S[2]));
+	EXPECT_LT(Apart, 2.f) << "client " << C[0] << "," << C[1] << "," << C[2] << " server " << S[0] << "," << S[1]
+	                      << "," << S[2];
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, VehiclesReplicate)
+{
+	RunScenario("NetProbeProcessChild.VehiclesReplicate");
+}
+
 TEST(NetProbeProcess, JoinWithPassword)
 {
 	RunScenario("NetProbeProcessChild.JoinWithPassword");
