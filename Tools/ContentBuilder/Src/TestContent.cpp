@@ -294,8 +294,9 @@ UBOOL AddIdleKick(FScriptClassBuilder& B)
 // Voice chat of the test game: TestVoiceRoom (RoomIndex 0, IsMember
 // true), TestProximityRoom (RoomIndex -1, heard by proximity),
 // TestChatManager (AcceptVoice refuses a talker named "Muted") and
-// TestVoicePlayerInfo, the seated player's replication info, which every
-// client is sent (a talking client needs its own player id).
+// TestVoicePlayerInfo, the seated player's replication info, sent to the
+// player's own client (a talking client needs its own player id; only its
+// owner, so that a swarm of talkers makes one channel each).
 UBOOL MakeVoiceTestClasses(const TCHAR* Pkg, FString& Error)
 {
 	guard(MakeVoiceTestClasses);
@@ -304,7 +305,7 @@ UBOOL MakeVoiceTestClasses(const TCHAR* Pkg, FString& Error)
 	{
 		FScriptClassBuilder B(Pkg, TEXT("TestVoicePlayerInfo"), PRIClass);
 		B.SetDefaultByte(TEXT("RemoteRole"), ROLE_SimulatedProxy);
-		B.SetDefaultBool(TEXT("bRelevantToAll"), 1);
+		B.SetDefaultBool(TEXT("bOwnerOnlyRelevant"), 1);
 		if (!appFinishScriptClass(B, Error))
 			return 0;
 	}
