@@ -2,11 +2,13 @@
 // a virtual X server, in a fresh home with decorations, decals and
 // projectors on: per pixel, a ray from the start meets the layout's flat
 // terrain, and where a quad's corners share one layer and one vertex colour
-// the pixel shows the layer's colour under that colour as the device's
-// doubled modulation combines them; the hole shows no layer colour, the
-// crate patch shows its crates and the static decal its colour. The
-// wireframe view draws the terrain in its wire colour; with the terrain's
-// show flag off nothing of it is drawn. Skipped when Xvfb is not on PATH.
+// the pixel shows the layer's colour under that colour (zone ambient plus
+// the sunlight) as the device's doubled modulation combines them; the hole
+// shows no layer colour, the crate patch shows its crates and both decals,
+// the static and the dynamic one, their colour. The wireframe view draws
+// the terrain in its wire colour; with the terrain's show flag off nothing
+// of it is drawn; the software settings draw neither decorations nor
+// decals. Skipped when Xvfb is not on PATH.
 #include "KorrinProcess.h"
 #include "XvfbScreen.h"
 
@@ -57,8 +59,8 @@ int LayerAt(int X, int Y)
 
 // Whether the point light's record can mark vertex (X, Y) or the
 // smoothing of a neighbour spread it there: within its reach grown by two
-// vertices. The sunlight's shadow rays meet the room's ceiling, so it marks
-// no vertex: ambient alone lights the rest.
+// vertices. The sunlight's shadow rays pass the room's sky ceiling, so
+// ambient and sunlight light the rest.
 bool PointLightNear(int X, int Y)
 {
 	const double PX = (X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, PY = (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
@@ -96,11 +98,15 @@ bool IsLayerColour(const BYTE* P)
 	return Hi > 60 && Others < 40;
 }
 
-// Every 4th pixel against the ambient-lit layer colour.
+// Every 4th pixel against the layer colour under ambient and sunlight; the
+// decals' squares against the decal's colour (or, drawn without decals,
+// for a layer colour).
+constexpr int NumDecals = int(sizeof(GTerrainViewDecals) / sizeof(GTerrainViewDecals[0]));
 struct FTerrainCheck
 {
-	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, DecalChecked = 0,
-	    DecalWrong = 0;
+	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, PatchGround = 0,
+	    PatchGroundLayer = 0;
+	int DecalChecked[NumDecals] = {}, DecalWrong[NumDecals] = {}, DecalLayer[NumDecals] = {};
 	std::string First;
 };
 FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
@@ -111,6 +117,11 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 	const ZrFixtureOracle::FColor3 A =
 	    ZrFixtureOracle::HsvColor(TERRAINVIEW_AMBIENT_HUE, TERRAINVIEW_AMBIENT_SATURATION, TERRAINVIEW_AMBIENT_BRIGHTNESS);
 	const double Ambient[3] = {std::floor(A.R * 127.5), std::floor(A.G * 127.5), std::floor(A.B * 127.5)};
+	// The sunlight straight down on a flat terrain: its colour at twice
+	// the intensity (the full facing), per channel.
+	const ZrFixtureOracle::FColor3 S = ZrFixtureOracle::HsvColor(0, 255, 255);
+	const double SunScale = TERRAINVIEW_SUN.Brightness / 255.0 * 2.0 * 255.0;
+	const double Sun[3] = {std::floor(S.R * SunScale), std::floor(S.G * SunScale), std::floor(S.B * SunScale)};
 	auto InHole = [](int X, int Y)
 	{
 		return X >= TERRAINVIEW_HOLE_X0 && X <= TERRAINVIEW_HOLE_X1 && Y >= TERRAINVIEW_HOLE_Y0 && Y <= TERRAINVIEW_HOLE_Y1;
@@ -119,8 +130,6 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 	{
 		return X >= TERRAINVIEW_DECO_X0 && X <= TERRAINVIEW_DECO_X1 && Y >= TERRAINVIEW_DECO_Y0 && Y <= TERRAINVIEW_DECO_Y1;
 	};
-	const FTerrainViewDecal& Decal = GTerrainViewDecals[0];
-	const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
 	// The layer a quad shows when its corners share one layer and the
 	// ambient alone lights them, else -1.
 	auto Uniform = [&](int QX, int QY)
@@ -143,7 +152,8 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 			// down for the small extras, whose quads are few rows tall
 			// this far away): what each sees.
 			const bool bLayerPixel = x % 4 == 2 && y % 4 == 2;
-			bool bGround = true, bHole = true, bPatch = true, bDecal = true;
+			bool bGround = true, bHole = true, bPatch = true, bDecal[NumDecals];
+			std::fill(bDecal, bDecal + NumDecals, true);
 			int Layer = -2;
 			for (const auto& O : {std::pair<int, int>{0, 0}, {-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {-2, -1}, {2, -1},
 			                      {-2, 1}, {2, 1}})
@@ -161,7 +171,12 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					bHole &= InHole(qx, qy);
 					bPatch &= InPatch(qx, qy);
 				}
-				bDecal &= std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
+				for (int d = 0; d < NumDecals; d++)
+				{
+					const FTerrainViewDecal& Decal = GTerrainViewDecals[d];
+					const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
+					bDecal[d] = bDecal[d] && std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
+				}
 				const int L = Uniform(qx, qy);
 				Layer = Layer == -2 || Layer == L ? L : -1;
 			}
@@ -178,19 +193,21 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 				continue;
 			if (!bLayerPixel)
 				continue;
-			if (bDecal)
+			const int d = int(std::find(bDecal, bDecal + NumDecals, true) - bDecal);
+			if (d < NumDecals)
 			{
-				Out.DecalChecked++;
+				Out.DecalChecked[d]++;
 				const bool bNear = std::abs(P[0] - FIXTURE_DECAL_TEXEL.R) <= 24 &&
 				                   std::abs(P[1] - FIXTURE_DECAL_TEXEL.G) <= 24 &&
 				                   std::abs(P[2] - FIXTURE_DECAL_TEXEL.B) <= 24;
-				Out.DecalWrong += !bNear;
+				Out.DecalWrong[d] += !bNear;
+				Out.DecalLayer[d] += IsLayerColour(P);
 				continue;
 			}
 			if (Layer < 0)
 				continue;
 			double E[3] = {0, 0, 0};
-			E[Layer] = std::min(255.0, 2.0 * Ambient[Layer]);
+			E[Layer] = std::min(255.0, 2.0 * std::min(255.0, Ambient[Layer] + Sun[Layer]));
 			Out.Checked++;
 			if (std::fabs(P[0] - E[0]) > 24 || std::fabs(P[1] - E[1]) > 24 || std::fabs(P[2] - E[2]) > 24)
 			{
@@ -215,7 +232,16 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 		if (PX < 0 || PX >= W || PY < 0 || PY >= H - Prompt)
 			continue;
 		Out.PatchChecked++;
-		Out.PatchCrates += !IsLayerColour(&Frame[(size_t(PY) * W + PX) * 3]);
+		const bool bLayer = IsLayerColour(&Frame[(size_t(PY) * W + PX) * 3]);
+		Out.PatchCrates += !bLayer;
+		// Without the crates, what the pixel would see: the terrain
+		// behind the patch, or beyond it.
+		double GX, GY;
+		if (GroundAt(PX + 0.5, PY + 0.5, GX, GY))
+		{
+			Out.PatchGround++;
+			Out.PatchGroundLayer += bLayer;
+		}
 	}
 	return Out;
 }
@@ -272,8 +298,12 @@ TEST_F(TerrainView, ThePixelsShowTheLayersUnderTheirLighting)
 		              EXPECT_EQ(C.HoleWrong, 0) << C.HoleWrong << " of " << C.HoleChecked;
 		              EXPECT_GT(C.PatchChecked, 3);
 		              EXPECT_EQ(C.PatchCrates, C.PatchChecked);
-		              EXPECT_GT(C.DecalChecked, 3);
-		              EXPECT_EQ(C.DecalWrong, 0) << C.DecalWrong << " of " << C.DecalChecked;
+		              for (int d = 0; d < NumDecals; d++)
+		              {
+			              EXPECT_GT(C.DecalChecked[d], 3) << d;
+			              EXPECT_EQ(C.DecalWrong[d], 0) << "decal " << d << ": " << C.DecalWrong[d] << " of "
+			                                            << C.DecalChecked[d];
+		              }
 	              },
 	              Log);
 	EXPECT_NE(Log.find(ViewLine), std::string::npos) << Log;
@@ -307,4 +337,30 @@ TEST_F(TerrainView, WireframeAndHiddenTerrain)
 		EXPECT_NE(Log.find("Execing TerrainView.txt"), std::string::npos) << Log;
 		EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	}
+}
+
+TEST_F(TerrainView, SoftwareSettingsDrawNoDecorationsOrDecals)
+{
+	Prepare("");
+	std::string Log;
+	RunUntilHolds({"TerrainView", "-windowed", "-SOFTWARE"}, ViewLine, 2, 20,
+	              [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+	              {
+		              EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
+		              ASSERT_EQ(Frame.size(), size_t(W * H * 3));
+		              const FTerrainCheck C = CheckTerrain(Frame);
+		              // The layers as ever; over the patch and the decals'
+		              // squares the terrain shows through.
+		              EXPECT_GT(C.Checked, 500);
+		              EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		              EXPECT_GT(C.PatchGround, 1);
+		              EXPECT_EQ(C.PatchGroundLayer, C.PatchGround);
+		              for (int d = 0; d < NumDecals; d++)
+		              {
+			              EXPECT_GT(C.DecalChecked[d], 3) << d;
+			              EXPECT_EQ(C.DecalLayer[d], C.DecalChecked[d]) << d;
+		              }
+	              },
+	              Log);
+	EXPECT_NE(Log.find("SOFTWARE: no software render device"), std::string::npos) << Log;
 }

@@ -50,8 +50,9 @@ struct FTerrainViewLight
 	BYTE Brightness;
 	FLOAT Radius;
 };
-// The sunlight (straight down) and the point light, both white.
-inline constexpr FTerrainViewLight TERRAINVIEW_SUN = {0.f, 0.f, 200.f, -16384, 20, 64, 0.f};
+// The sunlight (straight down, through the room's sky ceiling) and the
+// point light, both white.
+inline constexpr FTerrainViewLight TERRAINVIEW_SUN = {0.f, 0.f, 200.f, -16384, 20, 24, 0.f};
 inline constexpr FTerrainViewLight TERRAINVIEW_POINT = {-180.f, -220.f, -120.f, 0, 0, 255, 16.f};
 
 // The crate in the point light's reach, its centre and half-size.
