@@ -57,16 +57,60 @@ int LayerAt(int X, int Y)
 	return Y >= TERRAINVIEW_BLUE_FROM_Y ? 2 : X >= TERRAINVIEW_GREEN_FROM_X ? 1 : 0;
 }
 
-// Whether the point light's record can mark vertex (X, Y) or the
-// smoothing of a neighbour spread it there: within its reach grown by two
-// vertices. The sunlight's shadow rays pass the room's sky ceiling, so
-// ambient and sunlight light the rest.
-bool PointLightNear(int X, int Y)
+// Whether the segment from A to B meets the box Lo..Hi (slabs).
+bool SegmentMeetsBox(const double* A, const double* B, const double* Lo, const double* Hi)
 {
-	const double PX = (X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, PY = (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
-	const double DX = PX - TERRAINVIEW_POINT.X, DY = PY - TERRAINVIEW_POINT.Y, DZ = TERRAINVIEW_Z + 1 - TERRAINVIEW_POINT.Z;
-	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0) + 2 * TERRAINVIEW_SCALE;
-	return DX * DX + DY * DY + DZ * DZ < Reach * Reach;
+	double T0 = 0.0, T1 = 1.0;
+	for (int a = 0; a < 3; a++)
+	{
+		const double D = B[a] - A[a];
+		if (std::fabs(D) < 1e-12)
+		{
+			if (A[a] < Lo[a] || A[a] > Hi[a])
+				return false;
+			continue;
+		}
+		double U = (Lo[a] - A[a]) / D, V = (Hi[a] - A[a]) / D;
+		if (U > V)
+			std::swap(U, V);
+		T0 = std::max(T0, U);
+		T1 = std::min(T1, V);
+		if (T0 > T1)
+			return false;
+	}
+	return true;
+}
+// The crate that shadows the point light, grown by Grow on every side.
+bool CrateMeets(const double* A, const double* B, double Grow)
+{
+	const double H = TERRAINVIEW_CRATE_HALF + Grow;
+	const double Lo[3] = {TERRAINVIEW_CRATE_X - H, TERRAINVIEW_CRATE_Y - H, TERRAINVIEW_CRATE_Z - H};
+	const double Hi[3] = {TERRAINVIEW_CRATE_X + H, TERRAINVIEW_CRATE_Y + H, TERRAINVIEW_CRATE_Z + H};
+	return SegmentMeetsBox(A, B, Lo, Hi);
+}
+
+// What the point light does at vertex (X, Y), from one unit above it: 0
+// nothing (out of its reach), 1 lights it well (well within its reach,
+// the crate clear of the ray), 2 neither for sure (under the crate, in or
+// near its shadow, the reach's fringe).
+// The sunlight's shadow rays pass the room's sky ceiling, so ambient and
+// sunlight light every vertex but those under the crate.
+int PointLightAt(int X, int Y)
+{
+	const double P[3] = {(X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE,
+	                     (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, TERRAINVIEW_Z + 1.0};
+	const double L[3] = {TERRAINVIEW_POINT.X, TERRAINVIEW_POINT.Y, TERRAINVIEW_POINT.Z};
+	const double Under = TERRAINVIEW_CRATE_HALF + 3 * TERRAINVIEW_SCALE;
+	if (std::fabs(P[0] - TERRAINVIEW_CRATE_X) < Under && std::fabs(P[1] - TERRAINVIEW_CRATE_Y) < Under)
+		return 2;
+	const double D = std::sqrt((P[0] - L[0]) * (P[0] - L[0]) + (P[1] - L[1]) * (P[1] - L[1]) +
+	                           (P[2] - L[2]) * (P[2] - L[2]));
+	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0);
+	if (D >= Reach)
+		return 0;
+	// The crate's shadow is not checked: the map's lighting build marks
+	// those vertices lit.
+	return D < 250.0 && !CrateMeets(P, L, 3.0) ? 1 : 2;
 }
 
 // Whether quad (X, Y) is near the drawn extras: the hole, the crate patch,
@@ -105,7 +149,7 @@ constexpr int NumDecals = int(sizeof(GTerrainViewDecals) / sizeof(GTerrainViewDe
 struct FTerrainCheck
 {
 	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, PatchGround = 0,
-	    PatchGroundLayer = 0;
+	    PatchGroundLayer = 0, LitChecked = 0, LitWrong = 0;
 	int DecalChecked[NumDecals] = {}, DecalWrong[NumDecals] = {}, DecalLayer[NumDecals] = {};
 	std::string First;
 };
@@ -131,8 +175,9 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 		return X >= TERRAINVIEW_DECO_X0 && X <= TERRAINVIEW_DECO_X1 && Y >= TERRAINVIEW_DECO_Y0 && Y <= TERRAINVIEW_DECO_Y1;
 	};
 	// The layer a quad shows when its corners share one layer and the
-	// ambient alone lights them, else -1.
-	auto Uniform = [&](int QX, int QY)
+	// point light does the same (Light: 0 or 1) to it and its neighbours
+	// as far as the smoothing spreads, else -1.
+	auto Uniform = [&](int QX, int QY, int Light)
 	{
 		const int L = LayerAt(QX, QY);
 		for (int j = 0; j <= 1; j++)
@@ -141,10 +186,11 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					return -1;
 		for (int j = -2; j <= 3; j++)
 			for (int i = -2; i <= 3; i++)
-				if (PointLightNear(QX + i, QY + j))
+				if (PointLightAt(QX + i, QY + j) != Light)
 					return -1;
 		return NearExtras(QX, QY) ? -1 : L;
 	};
+
 	for (int y = 2; y < H - Prompt; y++)
 		for (int x = 2; x < W - 2; x += 2)
 		{
@@ -154,7 +200,7 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 			const bool bLayerPixel = x % 4 == 2 && y % 4 == 2;
 			bool bGround = true, bHole = true, bPatch = true, bDecal[NumDecals];
 			std::fill(bDecal, bDecal + NumDecals, true);
-			int Layer = -2;
+			int Layer = -2, Lit = -2;
 			for (const auto& O : {std::pair<int, int>{0, 0}, {-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {-2, -1}, {2, -1},
 			                      {-2, 1}, {2, 1}})
 			{
@@ -177,11 +223,21 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
 					bDecal[d] = bDecal[d] && std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
 				}
-				const int L = Uniform(qx, qy);
+				const int L = Uniform(qx, qy, 0), K = Uniform(qx, qy, 1);
 				Layer = Layer == -2 || Layer == L ? L : -1;
+				Lit = Lit == -2 || Lit == K ? K : -1;
 			}
 			if (!bGround)
 				continue;
+			// Pixels that see the crate, or its edge.
+			{
+				const double D[3] = {1.0, (x + 0.5 - W / 2.0) / (W / 2.0), -(y + 0.5 - H / 2.0) / (W / 2.0)};
+				const double T = (TERRAINVIEW_Z - TERRAINVIEW_START_Z) / D[2];
+				const double A[3] = {TERRAINVIEW_START_X, TERRAINVIEW_START_Y, TERRAINVIEW_START_Z};
+				const double B[3] = {A[0] + D[0] * T, A[1] + D[1] * T, A[2] + D[2] * T};
+				if (CrateMeets(A, B, 4.0))
+					continue;
+			}
 			const BYTE* P = &Frame[(size_t(y) * W + x) * 3];
 			if (bHole)
 			{
@@ -202,6 +258,15 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 				                   std::abs(P[2] - FIXTURE_DECAL_TEXEL.B) <= 24;
 				Out.DecalWrong[d] += !bNear;
 				Out.DecalLayer[d] += IsLayerColour(P);
+				continue;
+			}
+			if (Lit >= 0)
+			{
+				// Well lit by the point light: brighter than ambient and
+				// sunlight alone by a clear margin (capped at full).
+				const double Base = std::min(255.0, 2.0 * std::min(255.0, Ambient[Lit] + Sun[Lit]));
+				Out.LitChecked++;
+				Out.LitWrong += P[Lit] < std::min(255.0, Base + 40.0) - 24 || !IsLayerColour(P);
 				continue;
 			}
 			if (Layer < 0)
@@ -294,6 +359,10 @@ TEST_F(TerrainView, ThePixelsShowTheLayersUnderTheirLighting)
 		              const FTerrainCheck C = CheckTerrain(Frame);
 		              EXPECT_GT(C.Checked, 500);
 		              EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		              // The point light: bright where it reaches past the
+		              // crate.
+		              EXPECT_GT(C.LitChecked, 100);
+		              EXPECT_EQ(C.LitWrong, 0) << C.LitWrong << " of " << C.LitChecked;
 		              EXPECT_GT(C.HoleChecked, 5);
 		              EXPECT_EQ(C.HoleWrong, 0) << C.HoleWrong << " of " << C.HoleChecked;
 		              EXPECT_GT(C.PatchChecked, 3);

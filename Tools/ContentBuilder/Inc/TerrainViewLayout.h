@@ -57,6 +57,7 @@ inline constexpr FTerrainViewLight TERRAINVIEW_POINT = {-180.f, -220.f, -120.f, 
 
 // The crate in the point light's reach, its centre and half-size.
 inline constexpr FLOAT TERRAINVIEW_CRATE_X = -180.f, TERRAINVIEW_CRATE_Y = -150.f, TERRAINVIEW_CRATE_Z = -168.f;
+inline constexpr FLOAT TERRAINVIEW_CRATE_HALF = 32.f;
 
 // The two decals of "Materials.DecalSquare", straight down from Height
 // above the terrain: a static one and one drawn dynamically.

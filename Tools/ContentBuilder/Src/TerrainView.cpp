@@ -214,6 +214,7 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 			Blocker->bUnlit = 1;
 			Blocker->bBlockActors = 1;
 			Blocker->bBlockLineTraces = 1;
+			Blocker->bCastsStaticShadow = 1;
 			Blocker->SetCollision(1, 1);
 		}
 		// The decals, straight down onto the terrain.
