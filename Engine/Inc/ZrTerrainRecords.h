@@ -16,7 +16,7 @@ enum
 	ARCHIVE_SIZE_FTerrainVertex = 36,
 	ARCHIVE_SIZE_FTerrainNormalPair = 24,
 	ARCHIVE_SIZE_FSelectedTerrainVertex = 20,
-	ARCHIVE_SIZE_FDecoInfo = 56,
+	ARCHIVE_SIZE_FDecoInfo = 60,
 };
 
 // Vertex of a terrain sector's vertex stream.
@@ -120,8 +120,10 @@ struct FTerrainRenderCombination
 };
 ZR_DECLARE_RELOCATABLE(FTerrainRenderCombination)
 
-// One placed decoration (56 bytes stored). The three floats after Scale
-// are per-frame drawing state, stored like a vector.
+// One placed decoration (60 bytes stored). The three floats after Scale
+// are per-frame drawing state, stored like a vector. The sort key is 64
+// bits: the index in the low half, the last truncated distance above it,
+// so that far decorations and large sectors keep their order.
 struct FDecoInfo
 {
 	FVector Location;
@@ -131,7 +133,7 @@ struct FDecoInfo
 	FLOAT Distance = 0.f;
 	FLOAT Reserved = 0.f;
 	FColor Color = FColor(0, 0, 0, 0);
-	INT SortKey = 0;
+	SQWORD SortKey = 0;
 
 	friend FArchive& operator<<(FArchive& Ar, FDecoInfo& D)
 	{
@@ -139,7 +141,7 @@ struct FDecoInfo
 		return Ar << D.FrameFade << D.Distance << D.Reserved << D.Color << D.SortKey;
 	}
 };
-static_assert(12 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + sizeof(INT) == ARCHIVE_SIZE_FDecoInfo);
+static_assert(12 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + sizeof(SQWORD) == ARCHIVE_SIZE_FDecoInfo);
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FDecoInfo, ARCHIVE_SIZE_FDecoInfo)
 
 // The decorations of one layer over one sector.

@@ -2,11 +2,13 @@
 // a virtual X server, in a fresh home with decorations, decals and
 // projectors on: per pixel, a ray from the start meets the layout's flat
 // terrain, and where a quad's corners share one layer and one vertex colour
-// the pixel shows the layer's colour under that colour as the device's
-// doubled modulation combines them; the hole shows no layer colour, the
-// crate patch shows its crates and the static decal its colour. The
-// wireframe view draws the terrain in its wire colour; with the terrain's
-// show flag off nothing of it is drawn. Skipped when Xvfb is not on PATH.
+// the pixel shows the layer's colour under that colour (zone ambient plus
+// the sunlight) as the device's doubled modulation combines them; the hole
+// shows no layer colour, the crate patch shows its crates and both decals,
+// the static and the dynamic one, their colour. The wireframe view draws
+// the terrain in its wire colour; with the terrain's show flag off nothing
+// of it is drawn; the software settings draw neither decorations nor
+// decals. Skipped when Xvfb is not on PATH.
 #include "KorrinProcess.h"
 #include "XvfbScreen.h"
 
@@ -55,16 +57,60 @@ int LayerAt(int X, int Y)
 	return Y >= TERRAINVIEW_BLUE_FROM_Y ? 2 : X >= TERRAINVIEW_GREEN_FROM_X ? 1 : 0;
 }
 
-// Whether the point light's record can mark vertex (X, Y) or the
-// smoothing of a neighbour spread it there: within its reach grown by two
-// vertices. The sunlight's shadow rays meet the room's ceiling, so it marks
-// no vertex: ambient alone lights the rest.
-bool PointLightNear(int X, int Y)
+// Whether the segment from A to B meets the box Lo..Hi (slabs).
+bool SegmentMeetsBox(const double* A, const double* B, const double* Lo, const double* Hi)
 {
-	const double PX = (X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, PY = (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE;
-	const double DX = PX - TERRAINVIEW_POINT.X, DY = PY - TERRAINVIEW_POINT.Y, DZ = TERRAINVIEW_Z + 1 - TERRAINVIEW_POINT.Z;
-	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0) + 2 * TERRAINVIEW_SCALE;
-	return DX * DX + DY * DY + DZ * DZ < Reach * Reach;
+	double T0 = 0.0, T1 = 1.0;
+	for (int a = 0; a < 3; a++)
+	{
+		const double D = B[a] - A[a];
+		if (std::fabs(D) < 1e-12)
+		{
+			if (A[a] < Lo[a] || A[a] > Hi[a])
+				return false;
+			continue;
+		}
+		double U = (Lo[a] - A[a]) / D, V = (Hi[a] - A[a]) / D;
+		if (U > V)
+			std::swap(U, V);
+		T0 = std::max(T0, U);
+		T1 = std::min(T1, V);
+		if (T0 > T1)
+			return false;
+	}
+	return true;
+}
+// The crate that shadows the point light, grown by Grow on every side.
+bool CrateMeets(const double* A, const double* B, double Grow)
+{
+	const double H = TERRAINVIEW_CRATE_HALF + Grow;
+	const double Lo[3] = {TERRAINVIEW_CRATE_X - H, TERRAINVIEW_CRATE_Y - H, TERRAINVIEW_CRATE_Z - H};
+	const double Hi[3] = {TERRAINVIEW_CRATE_X + H, TERRAINVIEW_CRATE_Y + H, TERRAINVIEW_CRATE_Z + H};
+	return SegmentMeetsBox(A, B, Lo, Hi);
+}
+
+// What the point light does at vertex (X, Y), from one unit above it: 0
+// nothing (out of its reach), 1 lights it well (well within its reach,
+// the crate clear of the ray), 2 neither for sure (under the crate, in or
+// near its shadow, the reach's fringe).
+// The sunlight's shadow rays pass the room's sky ceiling, so ambient and
+// sunlight light every vertex but those under the crate.
+int PointLightAt(int X, int Y)
+{
+	const double P[3] = {(X - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE,
+	                     (Y - TERRAINVIEW_SIZE / 2.0) * TERRAINVIEW_SCALE, TERRAINVIEW_Z + 1.0};
+	const double L[3] = {TERRAINVIEW_POINT.X, TERRAINVIEW_POINT.Y, TERRAINVIEW_POINT.Z};
+	const double Under = TERRAINVIEW_CRATE_HALF + 3 * TERRAINVIEW_SCALE;
+	if (std::fabs(P[0] - TERRAINVIEW_CRATE_X) < Under && std::fabs(P[1] - TERRAINVIEW_CRATE_Y) < Under)
+		return 2;
+	const double D = std::sqrt((P[0] - L[0]) * (P[0] - L[0]) + (P[1] - L[1]) * (P[1] - L[1]) +
+	                           (P[2] - L[2]) * (P[2] - L[2]));
+	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0);
+	if (D >= Reach)
+		return 0;
+	// The crate's shadow is not checked: the map's lighting build marks
+	// those vertices lit.
+	return D < 250.0 && !CrateMeets(P, L, 3.0) ? 1 : 2;
 }
 
 // Whether quad (X, Y) is near the drawn extras: the hole, the crate patch,
@@ -96,11 +142,15 @@ bool IsLayerColour(const BYTE* P)
 	return Hi > 60 && Others < 40;
 }
 
-// Every 4th pixel against the ambient-lit layer colour.
+// Every 4th pixel against the layer colour under ambient and sunlight; the
+// decals' squares against the decal's colour (or, drawn without decals,
+// for a layer colour).
+constexpr int NumDecals = int(sizeof(GTerrainViewDecals) / sizeof(GTerrainViewDecals[0]));
 struct FTerrainCheck
 {
-	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, DecalChecked = 0,
-	    DecalWrong = 0;
+	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, PatchGround = 0,
+	    PatchGroundLayer = 0, LitChecked = 0, LitWrong = 0;
+	int DecalChecked[NumDecals] = {}, DecalWrong[NumDecals] = {}, DecalLayer[NumDecals] = {};
 	std::string First;
 };
 FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
@@ -111,6 +161,11 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 	const ZrFixtureOracle::FColor3 A =
 	    ZrFixtureOracle::HsvColor(TERRAINVIEW_AMBIENT_HUE, TERRAINVIEW_AMBIENT_SATURATION, TERRAINVIEW_AMBIENT_BRIGHTNESS);
 	const double Ambient[3] = {std::floor(A.R * 127.5), std::floor(A.G * 127.5), std::floor(A.B * 127.5)};
+	// The sunlight straight down on a flat terrain: its colour at twice
+	// the intensity (the full facing), per channel.
+	const ZrFixtureOracle::FColor3 S = ZrFixtureOracle::HsvColor(0, 255, 255);
+	const double SunScale = TERRAINVIEW_SUN.Brightness / 255.0 * 2.0 * 255.0;
+	const double Sun[3] = {std::floor(S.R * SunScale), std::floor(S.G * SunScale), std::floor(S.B * SunScale)};
 	auto InHole = [](int X, int Y)
 	{
 		return X >= TERRAINVIEW_HOLE_X0 && X <= TERRAINVIEW_HOLE_X1 && Y >= TERRAINVIEW_HOLE_Y0 && Y <= TERRAINVIEW_HOLE_Y1;
@@ -119,11 +174,10 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 	{
 		return X >= TERRAINVIEW_DECO_X0 && X <= TERRAINVIEW_DECO_X1 && Y >= TERRAINVIEW_DECO_Y0 && Y <= TERRAINVIEW_DECO_Y1;
 	};
-	const FTerrainViewDecal& Decal = GTerrainViewDecals[0];
-	const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
 	// The layer a quad shows when its corners share one layer and the
-	// ambient alone lights them, else -1.
-	auto Uniform = [&](int QX, int QY)
+	// point light does the same (Light: 0 or 1) to it and its neighbours
+	// as far as the smoothing spreads, else -1.
+	auto Uniform = [&](int QX, int QY, int Light)
 	{
 		const int L = LayerAt(QX, QY);
 		for (int j = 0; j <= 1; j++)
@@ -132,10 +186,11 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					return -1;
 		for (int j = -2; j <= 3; j++)
 			for (int i = -2; i <= 3; i++)
-				if (PointLightNear(QX + i, QY + j))
+				if (PointLightAt(QX + i, QY + j) != Light)
 					return -1;
 		return NearExtras(QX, QY) ? -1 : L;
 	};
+
 	for (int y = 2; y < H - Prompt; y++)
 		for (int x = 2; x < W - 2; x += 2)
 		{
@@ -143,8 +198,9 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 			// down for the small extras, whose quads are few rows tall
 			// this far away): what each sees.
 			const bool bLayerPixel = x % 4 == 2 && y % 4 == 2;
-			bool bGround = true, bHole = true, bPatch = true, bDecal = true;
-			int Layer = -2;
+			bool bGround = true, bHole = true, bPatch = true, bDecal[NumDecals];
+			std::fill(bDecal, bDecal + NumDecals, true);
+			int Layer = -2, Lit = -2;
 			for (const auto& O : {std::pair<int, int>{0, 0}, {-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {-2, -1}, {2, -1},
 			                      {-2, 1}, {2, 1}})
 			{
@@ -161,12 +217,27 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					bHole &= InHole(qx, qy);
 					bPatch &= InPatch(qx, qy);
 				}
-				bDecal &= std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
-				const int L = Uniform(qx, qy);
+				for (int d = 0; d < NumDecals; d++)
+				{
+					const FTerrainViewDecal& Decal = GTerrainViewDecals[d];
+					const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
+					bDecal[d] = bDecal[d] && std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
+				}
+				const int L = Uniform(qx, qy, 0), K = Uniform(qx, qy, 1);
 				Layer = Layer == -2 || Layer == L ? L : -1;
+				Lit = Lit == -2 || Lit == K ? K : -1;
 			}
 			if (!bGround)
 				continue;
+			// Pixels that see the crate, or its edge.
+			{
+				const double D[3] = {1.0, (x + 0.5 - W / 2.0) / (W / 2.0), -(y + 0.5 - H / 2.0) / (W / 2.0)};
+				const double T = (TERRAINVIEW_Z - TERRAINVIEW_START_Z) / D[2];
+				const double A[3] = {TERRAINVIEW_START_X, TERRAINVIEW_START_Y, TERRAINVIEW_START_Z};
+				const double B[3] = {A[0] + D[0] * T, A[1] + D[1] * T, A[2] + D[2] * T};
+				if (CrateMeets(A, B, 4.0))
+					continue;
+			}
 			const BYTE* P = &Frame[(size_t(y) * W + x) * 3];
 			if (bHole)
 			{
@@ -178,19 +249,30 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 				continue;
 			if (!bLayerPixel)
 				continue;
-			if (bDecal)
+			const int d = int(std::find(bDecal, bDecal + NumDecals, true) - bDecal);
+			if (d < NumDecals)
 			{
-				Out.DecalChecked++;
+				Out.DecalChecked[d]++;
 				const bool bNear = std::abs(P[0] - FIXTURE_DECAL_TEXEL.R) <= 24 &&
 				                   std::abs(P[1] - FIXTURE_DECAL_TEXEL.G) <= 24 &&
 				                   std::abs(P[2] - FIXTURE_DECAL_TEXEL.B) <= 24;
-				Out.DecalWrong += !bNear;
+				Out.DecalWrong[d] += !bNear;
+				Out.DecalLayer[d] += IsLayerColour(P);
+				continue;
+			}
+			if (Lit >= 0)
+			{
+				// Well lit by the point light: brighter than ambient and
+				// sunlight alone by a clear margin (capped at full).
+				const double Base = std::min(255.0, 2.0 * std::min(255.0, Ambient[Lit] + Sun[Lit]));
+				Out.LitChecked++;
+				Out.LitWrong += P[Lit] < std::min(255.0, Base + 40.0) - 24 || !IsLayerColour(P);
 				continue;
 			}
 			if (Layer < 0)
 				continue;
 			double E[3] = {0, 0, 0};
-			E[Layer] = std::min(255.0, 2.0 * Ambient[Layer]);
+			E[Layer] = std::min(255.0, 2.0 * std::min(255.0, Ambient[Layer] + Sun[Layer]));
 			Out.Checked++;
 			if (std::fabs(P[0] - E[0]) > 24 || std::fabs(P[1] - E[1]) > 24 || std::fabs(P[2] - E[2]) > 24)
 			{
@@ -215,7 +297,16 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 		if (PX < 0 || PX >= W || PY < 0 || PY >= H - Prompt)
 			continue;
 		Out.PatchChecked++;
-		Out.PatchCrates += !IsLayerColour(&Frame[(size_t(PY) * W + PX) * 3]);
+		const bool bLayer = IsLayerColour(&Frame[(size_t(PY) * W + PX) * 3]);
+		Out.PatchCrates += !bLayer;
+		// Without the crates, what the pixel would see: the terrain
+		// behind the patch, or beyond it.
+		double GX, GY;
+		if (GroundAt(PX + 0.5, PY + 0.5, GX, GY))
+		{
+			Out.PatchGround++;
+			Out.PatchGroundLayer += bLayer;
+		}
 	}
 	return Out;
 }
@@ -268,12 +359,20 @@ TEST_F(TerrainView, ThePixelsShowTheLayersUnderTheirLighting)
 		              const FTerrainCheck C = CheckTerrain(Frame);
 		              EXPECT_GT(C.Checked, 500);
 		              EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		              // The point light: bright where it reaches past the
+		              // crate.
+		              EXPECT_GT(C.LitChecked, 100);
+		              EXPECT_EQ(C.LitWrong, 0) << C.LitWrong << " of " << C.LitChecked;
 		              EXPECT_GT(C.HoleChecked, 5);
 		              EXPECT_EQ(C.HoleWrong, 0) << C.HoleWrong << " of " << C.HoleChecked;
 		              EXPECT_GT(C.PatchChecked, 3);
 		              EXPECT_EQ(C.PatchCrates, C.PatchChecked);
-		              EXPECT_GT(C.DecalChecked, 3);
-		              EXPECT_EQ(C.DecalWrong, 0) << C.DecalWrong << " of " << C.DecalChecked;
+		              for (int d = 0; d < NumDecals; d++)
+		              {
+			              EXPECT_GT(C.DecalChecked[d], 3) << d;
+			              EXPECT_EQ(C.DecalWrong[d], 0) << "decal " << d << ": " << C.DecalWrong[d] << " of "
+			                                            << C.DecalChecked[d];
+		              }
 	              },
 	              Log);
 	EXPECT_NE(Log.find(ViewLine), std::string::npos) << Log;
@@ -307,4 +406,30 @@ TEST_F(TerrainView, WireframeAndHiddenTerrain)
 		EXPECT_NE(Log.find("Execing TerrainView.txt"), std::string::npos) << Log;
 		EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	}
+}
+
+TEST_F(TerrainView, SoftwareSettingsDrawNoDecorationsOrDecals)
+{
+	Prepare("");
+	std::string Log;
+	RunUntilHolds({"TerrainView", "-windowed", "-SOFTWARE"}, ViewLine, 2, 20,
+	              [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+	              {
+		              EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
+		              ASSERT_EQ(Frame.size(), size_t(W * H * 3));
+		              const FTerrainCheck C = CheckTerrain(Frame);
+		              // The layers as ever; over the patch and the decals'
+		              // squares the terrain shows through.
+		              EXPECT_GT(C.Checked, 500);
+		              EXPECT_EQ(C.Wrong, 0) << C.Wrong << " of " << C.Checked << ", first " << C.First;
+		              EXPECT_GT(C.PatchGround, 1);
+		              EXPECT_EQ(C.PatchGroundLayer, C.PatchGround);
+		              for (int d = 0; d < NumDecals; d++)
+		              {
+			              EXPECT_GT(C.DecalChecked[d], 3) << d;
+			              EXPECT_EQ(C.DecalLayer[d], C.DecalChecked[d]) << d;
+		              }
+	              },
+	              Log);
+	EXPECT_NE(Log.find("SOFTWARE: no software render device"), std::string::npos) << Log;
 }

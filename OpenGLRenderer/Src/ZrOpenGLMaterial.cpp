@@ -643,10 +643,16 @@ void FOpenGLRenderInterface::SetMaterialBlending(FOpenGLMaterialState* Pass)
 		{
 			if (!LoadMatrix)
 				Matrix = FMatrix::Identity;
+			// A 2D transform keeps its translation in the third row; a
+			// transform of three coordinates (world positions, normals) has
+			// it in the fourth already.
 			if (!Stage.TexCoordProjected)
 			{
-				Matrix.M[3][0] = Matrix.M[2][0];
-				Matrix.M[3][1] = Matrix.M[2][1];
+				if (Stage.TexCoordCount != 1)
+				{
+					Matrix.M[3][0] = Matrix.M[2][0];
+					Matrix.M[3][1] = Matrix.M[2][1];
+				}
 			}
 			else
 				for (INT r = 0; r < 4; r++)

@@ -94,6 +94,31 @@ TEST_F(OpenGLProjectorFake, AdditiveProjectionsAddWithBlackFogAndNoDepthWrites)
 	EXPECT_EQ(Facing.Texture, RI->CacheTexture(appOpenGLProjectorCubeMap()));
 }
 
+TEST_F(OpenGLProjectorFake, WorldPositionMatricesKeepTheirTranslation)
+{
+	// The projected stage's matrix takes world positions (three generated
+	// coordinates): its translation stays in the fourth row, unprojected
+	// or projected (the fourth column then copies the third). The facing
+	// cube map has no translation at all.
+	for (const bool bProjected : {false, true})
+	{
+		SCOPED_TRACE(bProjected ? "projected" : "orthographic");
+		UProjectorMaterial* M = Projector(SolidKitTexture(4, 4, FColor(255, 0, 0, 255)), 2);
+		M->ProjectionTransform = FMatrix(FPlane(0.25f, 0, 0, 0), FPlane(0, 0.5f, 0, 0), FPlane(0, 0, 2, 0),
+		                                 FPlane(3, 4, 5, 1));
+		M->bPerspective = bProjected;
+		ASSERT_TRUE(Decode(M)) << ProjectorText(Error);
+		ASSERT_EQ(Pass().StagesUsed, 2);
+		Fake.Calls.clear();
+		RI->SetMaterialBlending(&Pass());
+		const std::vector<std::string> Loads = Fake.CallsStarting("glLoadMatrixf(");
+		ASSERT_EQ(Loads.size(), 2u);
+		EXPECT_EQ(Loads[0], bProjected ? "glLoadMatrixf(0.25,0,0,0,0,0.5,0,0,0,0,2,2,3,4,5,5)"
+		                               : "glLoadMatrixf(0.25,0,0,0,0,0.5,0,0,0,0,2,0,3,4,5,1)");
+		EXPECT_EQ(Loads[1].substr(Loads[1].size() - 9), ",0,0,0,1)") << Loads[1];
+	}
+}
+
 TEST_F(OpenGLProjectorFake, FrameBufferBlendsAndTheGreyConstant)
 {
 	const struct

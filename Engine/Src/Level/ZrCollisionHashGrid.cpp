@@ -234,15 +234,21 @@ template <typename FVisit> void FCollisionHash::ForCells(INT X0, INT X1, INT Y0,
 	if (CellCount(X0, X1, Y0, Y1, Z0, Z1) > QWORD(HASH_MAX_ACTOR_CELLS))
 	{
 		// Too many cells to walk: every link's actor whose cells meet the
-		// range (what the walk would find), each once.
+		// range (what the walk would find), each once. An actor outside
+		// the range is marked examined, so that its other links do not
+		// measure it again.
 		for (INT b = 0; b < HASH_BUCKETS && !bStop; b++)
 			for (FCollisionLink* Link = Buckets[b]; Link && !bStop; Link = Link->Next)
 			{
 				AActor* A = Link->Actor;
+				if (!A || A->CollisionTag == CollisionTag)
+					continue;
 				INT A0, A1, B0, B1, C0, C1;
-				if (A && A->CollisionTag != CollisionTag && GetActorExtent(A, A0, A1, B0, B1, C0, C1) && A0 <= X1 &&
-				    X0 <= A1 && B0 <= Y1 && Y0 <= B1 && C0 <= Z1 && Z0 <= C1)
+				if (GetActorExtent(A, A0, A1, B0, B1, C0, C1) && A0 <= X1 && X0 <= A1 && B0 <= Y1 && Y0 <= B1 &&
+				    C0 <= Z1 && Z0 <= C1)
 					Each(A);
+				else
+					A->CollisionTag = CollisionTag;
 			}
 		return;
 	}

@@ -186,11 +186,16 @@ FMatrix DecoMatrix(const FDecoInfo& E)
 	return M;
 }
 
-// Decoration distances in the sort key's upper half; keys are 64 bits so
-// that an index of 16 bits or more and far distances keep their order.
+// Distances in the sort keys' upper half; keys are 64 bits so that an
+// index of 16 bits or more and distances of 32768 or more keep their order
+// (below both, the order of the packed 32-bit keys).
 SQWORD SectorKey(INT Index, FLOAT Distance)
 {
 	return SQWORD(Index) + (SQWORD(std::max(appTrunc(Distance), 0)) << 32);
+}
+SQWORD DecoKey(SQWORD Key, FLOAT Distance)
+{
+	return (SQWORD(std::max(appTrunc(Distance), 0)) << 32) | (Key & 0xFFFFFFFF);
 }
 } // namespace
 
@@ -263,7 +268,7 @@ void ATerrainInfo::RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterfac
 				{
 					E.FrameFade = E.Distance <= Min ? 1.f : 1.f - (E.Distance - Min) * K;
 					// The distance in the upper half; the index below.
-					E.SortKey = INT((DWORD(std::clamp(appTrunc(E.Distance), 0, 32767)) << 16) | (DWORD(E.SortKey) & 0xFFFF));
+					E.SortKey = DecoKey(E.SortKey, E.Distance);
 					Visible++;
 				}
 				else

@@ -1,12 +1,11 @@
 // The collision hash grid: cells at the world's edges, the query rules that
 // differ from the octree's (single results, discovery order, the walk of a
-// zero-length segment, no overlap answers), hostile input, and seeded
-// scenes on which grid, octree and plain list find the same actors.
+// zero-length segment, no overlap answers) and hostile input. The seeded
+// scenes on which grid, octree and plain list find the same actors are the
+// octree test's (CollisionOctreeTest.cpp).
 #include "WorldTestSupport.h"
 
 #include <limits>
-#include <map>
-#include <random>
 #include <set>
 
 using namespace ZrWorldTest;
@@ -139,94 +138,4 @@ TEST_F(FCollisionHashGridTest, HugeMovedAndTwiceFiledActors)
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1e6f, 1e6f, 1e6f), TRACE_AllColliding, 0, 0)), 1);
 	Grid.RemoveActor(A);
 	Mark.Pop();
-}
-
-TEST_F(FCollisionHashGridTest, SeededScenesAgreeWithTheOctreeAndTheList)
-{
-	std::mt19937 Rng(20261217u);
-	auto Uniform = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
-	FCollisionOctree Tree;
-	FBruteForceCollisionHash List;
-	FCollisionHash Grid;
-	const INT Count = 2000;
-	std::vector<AActor*> Sets[3];
-	std::map<AActor*, INT> IndexOf;
-	for (INT i = 0; i < Count; i++)
-	{
-		const DWORD Kind = Rng() % 10;
-		const FVector Where(Uniform(-6000, 6000), Uniform(-6000, 6000), Uniform(-3000, 3000));
-		DWORD Flags = WF_Solid;
-		if (Rng() % 8 == 0)
-			Flags &= ~DWORD(WF_LineTraces);
-		if (Rng() % 8 == 0)
-			Flags &= ~DWORD(WF_ExtentChecks);
-		const FLOAT R = Kind < 5 ? Uniform(5, 60) : Uniform(1, 300);
-		const FLOAT H = Kind < 5 ? Uniform(5, 80) : Uniform(1, 300);
-		for (INT s = 0; s < 3; s++)
-		{
-			AActor* A = Loose(Where, R, H, Flags, Kind < 5 ? APawn::StaticClass() : AActor::StaticClass());
-			Sets[s].push_back(A);
-			IndexOf[A] = i;
-		}
-		Tree.AddActor(Sets[0].back());
-		List.AddActor(Sets[1].back());
-		Grid.AddActor(Sets[2].back());
-	}
-	for (INT i = 0; i + 1 < Count; i += 7)
-		for (INT s = 0; s < 3; s++)
-			Sets[s][i]->Owner = Sets[s][i + 1];
-	auto HitSet = [&](FCheckResult* L)
-	{
-		std::set<INT> S;
-		for (; L; L = L->Next)
-			S.insert(IndexOf[L->Actor]);
-		return S;
-	};
-	INT NonEmpty = 0;
-	for (INT Q = 0; Q < 10000; Q++)
-	{
-		FMemStackMark Mark(GMem);
-		const FVector A(Uniform(-7000, 7000), Uniform(-7000, 7000), Uniform(-3500, 3500));
-		const FVector B = A + FVector(Uniform(-1500, 1500), Uniform(-1500, 1500), Uniform(-800, 800));
-		const INT Source = (Rng() % 3 == 0) ? INT(Rng() % Count) : -1;
-		const DWORD Kind = Q % 5;
-		FCheckResult* Got[3] = {nullptr, nullptr, nullptr};
-		for (INT s = 0; s < 3; s++)
-		{
-			FCollisionHashBase* Hash = s == 0 ? static_cast<FCollisionHashBase*>(&Tree)
-			                           : s == 1 ? static_cast<FCollisionHashBase*>(&List)
-			                                    : static_cast<FCollisionHashBase*>(&Grid);
-			AActor* Src = Source >= 0 ? Sets[s][Source] : nullptr;
-			switch (Kind)
-			{
-			case 0:
-				Got[s] = Hash->ActorLineCheck(GMem, B, A, FVector(0, 0, 0), TRACE_AllColliding, 0, Src);
-				break;
-			case 1:
-				Got[s] = Hash->ActorLineCheck(GMem, B, A, FVector(20, 20, 30), TRACE_AllColliding, 0, Src);
-				break;
-			case 2:
-				Got[s] = Hash->ActorPointCheck(GMem, A, FVector(300, 300, 200), TRACE_AllColliding, 0, 0);
-				break;
-			case 3:
-				Got[s] = Hash->ActorRadiusCheck(GMem, A, 900.f, 0);
-				break;
-			default:
-				Got[s] = Hash->ActorEncroachmentCheck(GMem, Sets[s][Q % Count], A, FRotator(0, 0, 0),
-				                                      TRACE_AllColliding, 0);
-				break;
-			}
-		}
-		const std::set<INT> TS = HitSet(Got[0]), LS = HitSet(Got[1]), GS = HitSet(Got[2]);
-		ASSERT_EQ(TS, LS) << "query " << Q << " kind " << Kind;
-		ASSERT_EQ(GS, LS) << "query " << Q << " kind " << Kind;
-		NonEmpty += !GS.empty();
-	}
-	EXPECT_GT(NonEmpty, 1000);
-	for (INT i = 0; i < Count; i++)
-	{
-		Tree.RemoveActor(Sets[0][i]);
-		List.RemoveActor(Sets[1][i]);
-		Grid.RemoveActor(Sets[2][i]);
-	}
 }

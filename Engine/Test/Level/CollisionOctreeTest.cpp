@@ -1,6 +1,7 @@
 // The collision octree on its own: filing and splitting, the warnings, the
 // query rules; and seeded random scenes on which it must answer exactly
-// what the plain list answers.
+// what the plain list answers, and the hash grid too where the grid's
+// rules agree.
 #include "WorldTestSupport.h"
 #include "ZrTempLineBatcher.h"
 
@@ -251,24 +252,29 @@ TEST_F(FCollisionOctreeTest, LineCheckRules)
 		T.RemoveActor(A);
 }
 
-TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
+// The same scenes in the octree, the plain list and the hash grid: the
+// three find the same actors wherever their rules agree (the grid answers
+// no overlap query).
+TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainListAndTheGrid)
 {
 	std::mt19937 Rng(20261217u);
 	auto Uniform = [&](FLOAT Lo, FLOAT Hi) { return Lo + (Hi - Lo) * FLOAT(Rng() & 0xFFFFFF) / FLOAT(0x1000000); };
 	FCollisionOctree Tree;
 	FBruteForceCollisionHash List;
+	FCollisionHash Grid;
 	ALevelInfo* Loading = ZrActorTest::Make<ALevelInfo>();
 	Loading->bPlayBegun = 0;
 
-	// Twin actors: the octree holds one of each pair, the list the other.
+	// Triplet actors: the octree holds one of each, the list another, the
+	// grid the third.
 	const INT Count = 2000;
-	std::vector<AActor*> InTree, InList;
+	std::vector<AActor*> InTree, InList, InGrid;
 	std::map<AActor*, INT> IndexOf;
 	std::vector<bool> Filed(Count, false);
 	auto MakeTwin =
 	    [&](INT i, UClass* Class, DWORD Flags, const FVector& Where, FLOAT R, FLOAT H, UBOOL bBox, UBOOL bLoading)
 	{
-		for (INT Side = 0; Side < 2; Side++)
+		for (INT Side = 0; Side < 3; Side++)
 		{
 			AActor* A = Loose(Where, R, H, Flags, Class);
 			if (bBox)
@@ -279,7 +285,7 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			}
 			if (bLoading)
 				A->Level = Loading;
-			(Side ? InList : InTree).push_back(A);
+			(Side == 0 ? InTree : Side == 1 ? InList : InGrid).push_back(A);
 			IndexOf[A] = i;
 		}
 	};
@@ -304,6 +310,7 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 	{
 		InTree[i]->Owner = InTree[i + 1];
 		InList[i]->Owner = InList[i + 1];
+		InGrid[i]->Owner = InGrid[i + 1];
 	}
 
 	// Random adds, moves and removes with the invariant after each.
@@ -315,12 +322,14 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 		{
 			Tree.AddActor(InTree[i]);
 			List.AddActor(InList[i]);
+			Grid.AddActor(InGrid[i]);
 			Filed[i] = true;
 		}
 		else if (Op == 0)
 		{
 			Tree.RemoveActor(InTree[i]);
 			List.RemoveActor(InList[i]);
+			Grid.RemoveActor(InGrid[i]);
 			Filed[i] = false;
 		}
 		else
@@ -328,16 +337,20 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			const FVector D(Uniform(-500, 500), Uniform(-500, 500), Uniform(-200, 200));
 			Tree.RemoveActor(InTree[i]);
 			List.RemoveActor(InList[i]);
+			Grid.RemoveActor(InGrid[i]);
 			InTree[i]->Location += D;
 			InList[i]->Location += D;
+			InGrid[i]->Location += D;
 			if (Op == 3)
 			{
 				const FRotator R(INT(Rng() % 65536), INT(Rng() % 65536), 0);
 				InTree[i]->Rotation = R;
 				InList[i]->Rotation = R;
+				InGrid[i]->Rotation = R;
 			}
 			Tree.AddActor(InTree[i]);
 			List.AddActor(InList[i]);
+			Grid.AddActor(InGrid[i]);
 		}
 		if (Step % 50 == 0)
 			ExpectInvariant(Tree, InTree);
@@ -352,6 +365,11 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 		for (; L; L = L->Next)
 			S.insert(IndexOf[L->Actor]);
 		return S;
+	};
+	auto BoxesMeet = [](const FBox& P, const FBox& Q)
+	{
+		return P.Min.X <= Q.Max.X && Q.Min.X <= P.Max.X && P.Min.Y <= Q.Max.Y && Q.Min.Y <= P.Max.Y &&
+		       P.Min.Z <= Q.Max.Z && Q.Min.Z <= P.Max.Z;
 	};
 	auto MinTime = [](FCheckResult* L)
 	{
@@ -381,8 +399,12 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 		const INT SourceIndex = (Rng() % 3 == 0) ? INT(Rng() % Count) : -1;
 		AActor* TreeSource = SourceIndex >= 0 ? InTree[SourceIndex] : nullptr;
 		AActor* ListSource = SourceIndex >= 0 ? InList[SourceIndex] : nullptr;
+		AActor* GridSource = SourceIndex >= 0 ? InGrid[SourceIndex] : nullptr;
 		const DWORD Kind = Q % 6;
-		FCheckResult *TL = nullptr, *LL = nullptr;
+		FCheckResult *TL = nullptr, *LL = nullptr, *GL = nullptr;
+		bool bGrid = true;
+		FBox Query(0);
+		bool bSweep = false;
 		bool bAnyHitOnly = false, bCompareTime = false, bCompareSet = true;
 		switch (Kind)
 		{
@@ -396,17 +418,27 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			    Flags | (Mode == 1 ? DWORD(TRACE_NearestOnly) : 0u) | (Mode == 2 ? DWORD(TRACE_AnyHit) : 0u);
 			TL = Tree.ActorLineCheck(GMem, B, A, Extent, F, 0, TreeSource);
 			LL = List.ActorLineCheck(GMem, B, A, Extent, F, 0, ListSource);
+			GL = Grid.ActorLineCheck(GMem, B, A, Extent, F, 0, GridSource);
 			bAnyHitOnly = Mode == 2;
 			bCompareTime = true;
 			// Equal nearest times may name different actors.
 			bCompareSet = Mode != 1;
+			// A box swept against a cylinder may reach past the box that
+			// bounds them both, which the octree and the list test first
+			// and the grid does not: the grid's whole answer is compared,
+			// by the boxes, and its nearest or any hit only for lines.
+			bGrid = Kind == 0 || Mode == 0;
+			Query = FBox(Extent * -1.f, Extent);
+			bSweep = true;
 			break;
 		}
 		case 2:
 		{
 			const FVector Extent(Uniform(0, 400), Uniform(0, 400), Uniform(0, 400));
+			Query = FBox(A - Extent, A + Extent);
 			TL = Tree.ActorPointCheck(GMem, A, Extent, Flags, 0, 0);
 			LL = List.ActorPointCheck(GMem, A, Extent, Flags, 0, 0);
+			GL = Grid.ActorPointCheck(GMem, A, Extent, Flags, 0, 0);
 			break;
 		}
 		case 3:
@@ -414,6 +446,7 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			const FLOAT R = Uniform(0, 2000);
 			TL = Tree.ActorRadiusCheck(GMem, A, R, 0);
 			LL = List.ActorRadiusCheck(GMem, A, R, 0);
+			GL = Grid.ActorRadiusCheck(GMem, A, R, 0);
 			break;
 		}
 		case 4:
@@ -422,6 +455,16 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			const FRotator R(0, INT(Rng() % 65536), 0);
 			TL = Tree.ActorEncroachmentCheck(GMem, InTree[i], A, R, TRACE_AllColliding, 0);
 			LL = List.ActorEncroachmentCheck(GMem, InList[i], A, R, TRACE_AllColliding, 0);
+			GL = Grid.ActorEncroachmentCheck(GMem, InGrid[i], A, R, TRACE_AllColliding, 0);
+			// The encroacher's box there.
+			AActor* E = InGrid[i];
+			const FVector L = E->Location;
+			const FRotator Was = E->Rotation;
+			E->Location = A;
+			E->Rotation = R;
+			Query = appActorCollisionBox(E);
+			E->Location = L;
+			E->Rotation = Was;
 			break;
 		}
 		default:
@@ -431,26 +474,54 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 			const UBOOL bKarma = Rng() % 2;
 			TL = Tree.ActorOverlapCheck(GMem, nullptr, &Box, bKarma);
 			LL = List.ActorOverlapCheck(GMem, nullptr, &Box, bKarma);
+			bGrid = false;
 			break;
 		}
 		}
 		if (bAnyHitOnly)
 		{
 			ASSERT_EQ(TL != nullptr, LL != nullptr) << "query " << Q;
+			if (bGrid)
+				ASSERT_EQ(GL != nullptr, LL != nullptr) << "grid, query " << Q;
 			continue;
 		}
-		const std::set<INT> TS = HitSet(TL), LS = HitSet(LL);
+		const std::set<INT> TS = HitSet(TL), LS = HitSet(LL), GS = HitSet(GL);
 		if (bCompareSet)
 		{
 			ASSERT_EQ(TS, LS) << "query " << Q << " kind " << Kind;
+			if (bGrid)
+			{
+				// The primitive tests of point and encroachment checks may
+				// reach past the actors' boxes (a cylinder against an
+				// extent's corners, a turned brush in its own frame): the
+				// octree and the list test the boxes first, the grid does
+				// not. They agree on the actors whose filed boxes meet the
+				// query's box.
+				std::set<INT> GW;
+				const FVector Dir = B - A;
+				const FVector InvDir(Dir.X != 0.f ? 1.f / Dir.X : 0.f, Dir.Y != 0.f ? 1.f / Dir.Y : 0.f,
+				                     Dir.Z != 0.f ? 1.f / Dir.Z : 0.f);
+				for (INT i : GS)
+				{
+					const AActor* L = InList[i];
+					if (bSweep ? appOctreeLineBoxIntersect(L->OctreeBoxCenter, L->OctreeBoxExtent + Query.Max, A, Dir, InvDir)
+					          : Kind != 2 && Kind != 4 ? true : BoxesMeet(L->OctreeBox, Query))
+						GW.insert(i);
+				}
+				ASSERT_EQ(GW, LS) << "grid, query " << Q << " kind " << Kind;
+			}
 		}
 		else
 		{
 			ASSERT_EQ(TS.size(), LS.size()) << "query " << Q;
+			if (bGrid)
+				ASSERT_EQ(GS.size(), LS.size()) << "grid, query " << Q;
 		}
 		if (bCompareTime)
 		{
 			ASSERT_EQ(MinTime(TL), MinTime(LL)) << "query " << Q;
+			if (bGrid && Kind == 0)
+				ASSERT_EQ(MinTime(GL), MinTime(LL)) << "grid, query " << Q;
 		}
 		NonEmpty += !TS.empty();
 	}
@@ -460,6 +531,7 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainList)
 		{
 			Tree.RemoveActor(InTree[i]);
 			List.RemoveActor(InList[i]);
+			Grid.RemoveActor(InGrid[i]);
 		}
 }
 

@@ -4,6 +4,7 @@
 #include "MeshRenderRecorder.h"
 #include "Particles/ParticleTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +98,32 @@ TEST_F(ParticleBeamMesh, EndPointsByMode)
 	EXPECT_EQ(Huge->Particles.Num(), 0);
 }
 
+TEST_F(ParticleBeamMesh, RelativeTraceOffsetsAreNamedOncePerEmitter)
+{
+	ZrTest::FLogCapture Log;
+	auto Named = [&]
+	{
+		INT N = 0;
+		for (const std::string& L : Log.NarrowLines())
+			N += L == "Log: PTCS_Relative is not supported in conjunction with PTEP_TraceOffset";
+		return N;
+	};
+	UBeamEmitter* First = NewBeam(3, 2, 4, PTEP_TraceOffset);
+	UBeamEmitter* Second = NewBeam(3, 2, 4, PTEP_TraceOffset);
+	UBeamEmitter* Absolute = NewBeam(3, 2, 4, PTEP_TraceOffset);
+	First->CoordinateSystem = Second->CoordinateSystem = PTCS_Relative;
+	for (INT i = 0; i < 3; i++)
+	{
+		First->SpawnParticle(i, 0.f, 0, 0, FVector(0, 0, 0));
+		Absolute->SpawnParticle(i, 0.f, 0, 0, FVector(0, 0, 0));
+	}
+	EXPECT_TRUE(First->Particles(2).Flags & PF_Active);
+	EXPECT_EQ(Named(), 1);
+	Second->SpawnParticle(0, 0.f, 0, 0, FVector(0, 0, 0));
+	Second->SpawnParticle(1, 0.f, 0, 0, FVector(0, 0, 0));
+	EXPECT_EQ(Named(), 2);
+}
+
 TEST_F(ParticleBeamMesh, BranchingSkipsItselfAndEndsWhenMutual)
 {
 	UBeamEmitter* A = NewBeam(4, 2, 5, PTEP_Velocity);
@@ -156,17 +183,30 @@ TEST_F(ParticleBeamMesh, SheetsTurnAboutTheBeamAndNothingDrawsWithoutTexture)
 	ASSERT_EQ(RI.DynamicStreams.size(), 1u);
 	const std::vector<FBeamVertex> V = BeamVertices(RI.DynamicStreams[0]);
 	ASSERT_EQ(V.size(), size_t(2 * 4 * 3));
-	const FVector Axis(1, 0, 0), Side(0, 1, 0);
+	// The beam runs along +X below the camera, so sheet 0's side vector is
+	// +Y; sheet s turns it about +X. Every pair straddles its point by the
+	// half width 5, and the angle of the pair's first vertex about the
+	// beam, in 65536ths of a turn, is the sheet's: 0, 10922, 21844.
+	const INT Angles[3] = {0, 10922, 21844};
 	for (INT s = 0; s < 3; s++)
-	{
-		const FVector Want = appParticleRotateAbout(Side, Axis, s * 10922) * 5.f;
-		const FBeamVertex& Up = V[2 * (s * 4 + 2)];
-		const FVector Got = Up.Position - FVector(20, 0, -100);
-		EXPECT_NEAR(Got.Y, Want.Y, 1e-3f) << s;
-		EXPECT_NEAR(Got.Z, Want.Z, 1e-3f) << s;
-		EXPECT_FLOAT_EQ(Up.U, 2.f * 2.f / 3.f);
-		EXPECT_FLOAT_EQ(V[2 * (s * 4 + 2) + 1].V, 1.f);
-	}
+		for (INT j = 0; j < 4; j++)
+		{
+			const FBeamVertex& Up = V[2 * (s * 4 + j)];
+			const FBeamVertex& Down = V[2 * (s * 4 + j) + 1];
+			const FVector Point(FLOAT(j) * 10, 0, -100);
+			const FVector Off = Up.Position - Point;
+			EXPECT_NEAR(Off.X, 0.f, 1e-3f) << s << " " << j;
+			EXPECT_NEAR(Off.Size(), 5.f, 1e-2f) << s << " " << j;
+			const FVector Mirror = Down.Position - Point;
+			EXPECT_NEAR(Mirror.Y, -Off.Y, 1e-3f) << s << " " << j;
+			EXPECT_NEAR(Mirror.Z, -Off.Z, 1e-3f) << s << " " << j;
+			const double Turn = std::atan2(double(Off.Z), double(Off.Y)) * 65536.0 / (2.0 * 3.14159265358979323846);
+			EXPECT_NEAR(Turn, Angles[s], 4.0) << s << " " << j;
+			EXPECT_FLOAT_EQ(Up.U, 2.f * FLOAT(j) / 3.f);
+			EXPECT_FLOAT_EQ(Down.U, Up.U);
+			EXPECT_FLOAT_EQ(Up.V, 0.f);
+			EXPECT_FLOAT_EQ(Down.V, 1.f);
+		}
 	// One draw per sheet, each a third of the index list.
 	EXPECT_EQ(RI.Matching("Draw "),
 	          (std::vector<std::string>{"Draw 0 30 6 0 23", "Draw 0 48 6 0 23", "Draw 0 66 6 0 23"}));

@@ -252,11 +252,43 @@ TEST_F(ParticleDraw, ASpawnAfterTheUpdateWritesOnlyTheCountedQuads)
 	ASSERT_EQ(V.size(), 28u);
 	EXPECT_EQ(V[27].Position, FVector(0, 0, 0));
 	EXPECT_NE(V[19].Position, FVector(0, 0, 0));
-	// No texture, or nothing live: nothing drawn.
-	E->LiveParticleCount = 0;
-	RI.Reset();
-	EXPECT_EQ(E->RenderParticles(nullptr, nullptr, nullptr, &RI), 0);
-	EXPECT_TRUE(RI.Calls.empty());
+}
+
+TEST_F(ParticleDraw, ASpriteEmitterWithNothingLiveDrawsNothing)
+{
+	// What RenderParticles answers, and that it sends the device nothing:
+	// no texture; no slot used since a reset (the last update's count is
+	// returned as it is); no live particle, with slots used or not.
+	const struct
+	{
+		const char* Name;
+		bool bTexture;
+		INT UsedSlots, Active, LiveCount, Answer;
+	} Cases[] = {
+	    {"no texture", false, 3, 3, 3, 0},
+	    {"reset since the update", true, 0, 0, 4, 4},
+	    {"every slot dead", true, 3, 0, 0, 0},
+	    {"live ones not counted", true, 3, 3, 0, 0},
+	    {"nothing ever spawned", true, 0, 0, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		USpriteEmitter* E = NewKind<USpriteEmitter>(4);
+		for (INT i = 0; i < C.Active; i++)
+			Live(E, i, FVector(FLOAT(i), 0, 0), FVector(0, 0, 0));
+		for (INT i = 0; i < E->Particles.Num(); i++)
+			if (i >= C.Active)
+				E->Particles(i).Flags = 0;
+		E->UsedSlots = C.UsedSlots;
+		E->LiveParticleCount = C.LiveCount;
+		if (!C.bTexture)
+			E->Texture = nullptr;
+		FParticleRecorder RI;
+		EXPECT_EQ(E->RenderParticles(nullptr, nullptr, nullptr, &RI), C.Answer) << C.Name;
+		EXPECT_TRUE(RI.Calls.empty()) << C.Name;
+		EXPECT_TRUE(RI.DynamicStreams.empty()) << C.Name;
+		Actor->Emitters.RemoveItem(E);
+	}
 }
 
 TEST_F(ParticleDraw, SparkSegmentsFollowTheSpawnPath)

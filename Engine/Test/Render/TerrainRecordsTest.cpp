@@ -98,7 +98,7 @@ FDecoInfo MakeDeco()
 	D.Distance = 11;
 	D.Reserved = 0;
 	D.Color = FColor(1, 2, 3, 4);
-	D.SortKey = 0x00010002;
+	D.SortKey = 0x0000000300010002;
 	return D;
 }
 
@@ -106,7 +106,7 @@ TEST(TerrainRecords, DecorationsNestAsArrays)
 {
 	FDecoInfo D = MakeDeco();
 	const FBytes DecoBytes =
-	    FByteTable().F32s({1, 2, 3}).I32(4).I32(5).I32(-6).F32s({7, 8, 9, -1, 11, 0}).List({1, 2, 3, 4}).I32(0x00010002).Bytes;
+	    FByteTable().F32s({1, 2, 3}).I32(4).I32(5).I32(-6).F32s({7, 8, 9, -1, 11, 0}).List({1, 2, 3, 4}).U32(0x00010002).U32(3).Bytes;
 	EXPECT_EQ(Save(D), DecoBytes);
 	EXPECT_EQ(DecoBytes.size(), size_t(ARCHIVE_SIZE_FDecoInfo));
 

@@ -698,3 +698,47 @@ TEST_F(TerrainDecoTest, FadeAtTheRangeEnds)
 		EXPECT_EQ(RI.Matching("Color "), Want) << C.Min << " " << C.Max;
 	}
 }
+
+TEST_F(TerrainDecoTest, FarDecorationsKeepTheirOrder)
+{
+	// Front to back over distances on both sides of 32768: a key whose
+	// distance half is 16 bits would tie the far two and order them by
+	// index.
+	FDecorationLayer& L = T->DecoLayers(0);
+	L.SortMode = 2;
+	L.FadeDistanceRange = FDecoRange{1e6f, 1e6f};
+	FDecoSectorInfo& D = T->DecoLayerData(0).Sectors(0);
+	D.Decorations.Empty();
+	D.Decorations.AddZeroed(4);
+	const FLOAT Distances[4] = {40000.f, 50.f, 33000.f, 32000.f};
+	for (INT i = 0; i < 4; i++)
+	{
+		FDecoInfo& E = D.Decorations(i);
+		E.Scale = FVector(1, 1, 1);
+		E.SortKey = i;
+		E.Location = FVector(Distances[i], 0, 500);
+		E.Color = FColor(BYTE(i), 0, 0, 255);
+	}
+	D.Location = FVector(0, 0, 500);
+	for (INT s = 1; s < T->Sectors.Num(); s++)
+		T->DecoLayerData(0).Sectors(s).Decorations.Empty();
+	Mesh->Sections.AddZeroed(1);
+	Mesh->Sections(0).NumPrimitives = 2;
+	FRowVisibility All(1e9f);
+	APlayerController* Saved = Viewport->Actor;
+	Viewport->Actor = nullptr;
+	FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+	Viewport->Actor = Saved;
+	Node.ViewLocation = FVector(0, 0, 500);
+	RI.Calls.clear();
+	T->RenderDecorations(&Node, &RI, &All);
+	EXPECT_EQ(RI.Matching("Color "), (std::vector<std::string>{"Color 1 0 0 255", "Color 3 0 0 255", "Color 2 0 0 255",
+	                                                           "Color 0 0 0 255"}));
+	// The index half survives the frame's distance.
+	for (INT i = 0; i < 4; i++)
+	{
+		const FDecoInfo& E = D.Decorations(i);
+		EXPECT_EQ(E.SortKey & 0xFFFFFFFF, E.Color.R);
+		EXPECT_EQ(E.SortKey >> 32, SQWORD(E.Distance));
+	}
+}

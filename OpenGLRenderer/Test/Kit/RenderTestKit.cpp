@@ -216,7 +216,13 @@ void APIENTRY FakeFogf(GLenum P, GLfloat V) { Rec(Format("glFogf(0x%X,%g)", P, V
 void APIENTRY FakeFogi(GLenum P, GLint V) { Rec(Format("glFogi(0x%X,0x%X)", P, V)); }
 void APIENTRY FakeFogfv(GLenum P, const GLfloat* V) { Rec(Format("glFogfv(0x%X,%g,%g,%g,%g)", P, V[0], V[1], V[2], V[3])); }
 void APIENTRY FakeMatrixMode(GLenum M) { Rec(Format("glMatrixMode(0x%X)", M)); }
-void APIENTRY FakeLoadMatrixf(const GLfloat* M) { Rec(Format("glLoadMatrixf(%g,...)", M[0])); }
+void APIENTRY FakeLoadMatrixf(const GLfloat* M)
+{
+	std::string S = "glLoadMatrixf(";
+	for (int i = 0; i < 16; i++)
+		S += Format(i ? ",%g" : "%g", M[i]);
+	Rec(S + ")");
+}
 void APIENTRY FakeShadeModel(GLenum M) { Rec(Format("glShadeModel(0x%X)", M)); }
 void APIENTRY FakeBlendFunc(GLenum S, GLenum D) { Rec(Format("glBlendFunc(0x%X,0x%X)", S, D)); }
 void APIENTRY FakeEnableClientState(GLenum A) { Rec(Format("glEnableClientState(0x%X)", A)); }

@@ -50,12 +50,14 @@ struct FTerrainViewLight
 	BYTE Brightness;
 	FLOAT Radius;
 };
-// The sunlight (straight down) and the point light, both white.
-inline constexpr FTerrainViewLight TERRAINVIEW_SUN = {0.f, 0.f, 200.f, -16384, 20, 64, 0.f};
+// The sunlight (straight down, through the room's sky ceiling) and the
+// point light, both white.
+inline constexpr FTerrainViewLight TERRAINVIEW_SUN = {0.f, 0.f, 200.f, -16384, 20, 24, 0.f};
 inline constexpr FTerrainViewLight TERRAINVIEW_POINT = {-180.f, -220.f, -120.f, 0, 0, 255, 16.f};
 
 // The crate in the point light's reach, its centre and half-size.
 inline constexpr FLOAT TERRAINVIEW_CRATE_X = -180.f, TERRAINVIEW_CRATE_Y = -150.f, TERRAINVIEW_CRATE_Z = -168.f;
+inline constexpr FLOAT TERRAINVIEW_CRATE_HALF = 32.f;
 
 // The two decals of "Materials.DecalSquare", straight down from Height
 // above the terrain: a static one and one drawn dynamically.

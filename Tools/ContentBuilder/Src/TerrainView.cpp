@@ -1,6 +1,6 @@
-// The TerrainView map (TerrainViewLayout.h): the kit's zoned room whose
-// zone holds a 64 x 64 terrain of three hard-edged layers with a hole, lit
-// by a sunlight and a point light (the terrain's light records built by
+// The TerrainView map (TerrainViewLayout.h): the kit's zoned room, its
+// ceiling sky, whose zone holds a 64 x 64 terrain of three hard-edged
+// layers with a hole, lit by a sunlight and a point light (the terrain's light records built by
 // the editor's lighting with shadow rays, a crate in the point light's
 // reach), a crate decoration patch and a static and a dynamic decal. Its
 // game is a FixtureGame of its own (no HUD over the view); the player
@@ -111,6 +111,12 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 	bOk = bOk && Room;
 	if (bOk)
 	{
+		// The ceiling is sky: shadow rays pass through it, so the sunlight
+		// reaches the terrain. With no sky zone behind it, it still draws
+		// as the room's surface.
+		for (FBspSurf& Surf : Room->Surfs)
+			if (Surf.Plane.Z < -0.9f)
+				Surf.PolyFlags |= PF_FakeBackdrop;
 		Level->Model = Room;
 		auto Spawn = [&](UClass* Class, const FVector& Where, const FRotator& Rotation = FRotator(0, 0, 0))
 		{
@@ -208,6 +214,7 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 			Blocker->bUnlit = 1;
 			Blocker->bBlockActors = 1;
 			Blocker->bBlockLineTraces = 1;
+			Blocker->bCastsStaticShadow = 1;
 			Blocker->SetCollision(1, 1);
 		}
 		// The decals, straight down onto the terrain.
