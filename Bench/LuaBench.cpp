@@ -1057,5 +1057,121 @@ void BM_LuaRoundsDynamicActors(benchmark::State& State)
 	Rounds(State, Loop, ExpectedIteratorSum(1000), OpenLuaIteratorChunk(State), ExpectedIteratorSum(1000), 2000);
 }
 BENCHMARK(BM_LuaRoundsDynamicActors)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+/*-----------------------------------------------------------------------------
+    State code run by the actor tick.
+-----------------------------------------------------------------------------*/
+
+// An actor whose state code counts a pass per tick:
+//     Begin: Count = Count + 1; Sleep(0); Goto('Begin');
+// or, the second shape, a while loop in the state code:
+//     Begin: while (true) { Count = Count + 2; Sleep(0); }
+// Run(N) ticks it N times and answers how much Count grew.
+struct FStateScriptLoop
+{
+	UObject* Object = nullptr;
+	UProperty* Counter = nullptr;
+	FString Error;
+
+	explicit FStateScriptLoop(bool While)
+	{
+		ZrBench::StartEngineObjects();
+		static INT Serial = 0;
+		const FString Package = FString::Printf(TEXT("LuaBenchStates%i"), ++Serial);
+		FScriptClassBuilder B(*Package, TEXT("LuaBenchLooper"), AActor::StaticClass());
+		Counter = B.AddProperty(TEXT("Count"), FSkType::Int());
+		UState* Looping = B.AddState(TEXT("Looping"));
+		FScriptAssembler A;
+		const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+		A.Bind(Begin);
+		const BYTE Step = While ? 2 : 1;
+		if (While)
+		{
+			const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+			A.Bind(Top).JumpIfNot(End).True();
+			A.Token(EX_Let).InstanceVar(Counter).Native(N_Add_IntInt).InstanceVar(Counter).IntConstByte(Step).EndParms();
+			A.Native(256).FloatConst(0.f).EndParms();
+			A.Jump(Top);
+			A.Bind(End);
+		}
+		else
+		{
+			A.Token(EX_Let).InstanceVar(Counter).Native(N_Add_IntInt).InstanceVar(Counter).IntConstByte(Step).EndParms();
+			A.Native(256).FloatConst(0.f).EndParms();
+			A.Token(EX_GotoLabel).NameConst(FName(TEXT("Begin")));
+		}
+		A.Token(EX_Stop);
+		TArray<FSkLabel> Labels;
+		Labels.AddItem(Begin);
+		const INT Table = A.LabelTable(Labels);
+		B.SetStateCode(Looping, A, Table);
+		if (!B.Finish())
+		{
+			Error = B.GetError();
+			return;
+		}
+		B.GetClass()->AddToRoot();
+		ULevel* Level = ZrBench::NewRootedLevel(*(Package + TEXT("Level")));
+		Level->GetLevelInfo()->bPlayBegun = 1;
+		Level->GetLevelInfo()->TimeDilation = 1.f;
+		AActor* Actor = Level->SpawnActor(B.GetClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1);
+		if (!Actor)
+		{
+			Error = TEXT("the actor was not spawned");
+			return;
+		}
+		Actor->GotoState(FName(TEXT("Looping")));
+		Actor->GotoLabel(NAME_Begin);
+		// The first tick runs up to the first sleep.
+		Actor->Tick(0.01f, LEVELTICK_All);
+		Object = Actor;
+		PerTick = Step;
+	}
+
+	INT PerTick = 1;
+
+	INT Run(INT Count)
+	{
+		AActor* Actor = static_cast<AActor*>(Object);
+		INT& Value = *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Actor) + Counter->Offset);
+		const INT Before = Value;
+		for (INT i = 0; i < Count; i++)
+		{
+			// Each tick starts a new runaway count, as the level's tick does.
+			GInitRunaway();
+			Actor->Tick(0.01f, LEVELTICK_All);
+		}
+		return Value - Before;
+	}
+};
+
+// The Lua side: a coroutine resumed once per tick, counting its passes.
+std::string LuaStateLoop(bool While)
+{
+	std::string C = "local n = ...\n"
+	                "local yield = coroutine.yield\n";
+	C += While ? "local co = coroutine.wrap(function() local s = 0; while true do s = s + 2; yield(s) end end)\n"
+	           : "local co = coroutine.wrap(function() local s = 0; ::top:: s = s + 1; yield(s); goto top end)\n";
+	C += "local r = 0\nfor t = 1, n do r = co() end\nreturn r\n";
+	return C;
+}
+
+// State code: an actor's label loop with Goto and Sleep(0) run by the actor
+// tick, and its second shape with a while loop.
+void BM_LuaRoundsStateCode(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FStateScriptLoop Loop(false);
+	Rounds(State, Loop, 1000, OpenLuaChunk(State, LuaStateLoop(false).c_str()), 1000, 200000);
+}
+BENCHMARK(BM_LuaRoundsStateCode)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsStateCodeWhile(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FStateScriptLoop Loop(true);
+	Rounds(State, Loop, 2000, OpenLuaChunk(State, LuaStateLoop(true).c_str()), 2000, 200000);
+}
+BENCHMARK(BM_LuaRoundsStateCodeWhile)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace
