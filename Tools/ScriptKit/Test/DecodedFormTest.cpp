@@ -94,14 +94,23 @@ struct FProgram
 		Counter = B.AddLocal(Main, TEXT("Count"), FSkType::Int());
 		{
 			FScriptAssembler A;
-			UProperty* HelperVars[] = {X};
-			if (R.Below(2))
+			UProperty* HelperVars[] = {X, nullptr};
+			INT NumHelperVars = 1;
+			if (Extended && R.Below(2))
+			{
+				// A let of a local before the return (a straight-line body).
+				HelperVars[1] = B.AddLocal(Helper, TEXT("HL"), FSkType::Int());
+				A.Token(EX_Let).LocalVar(HelperVars[1]);
+				Expr(A, HelperVars, 1, 2, 0);
+				NumHelperVars = 2;
+			}
+			else if (R.Below(2))
 			{
 				A.Token(EX_Let).InstanceVar(Inst[R.Below(NUM_INSTANCE)]);
 				Expr(A, HelperVars, 1, 2, 0);
 			}
 			A.Token(EX_Return);
-			Expr(A, HelperVars, 1, 1 + R.Below(3), 0);
+			Expr(A, HelperVars, NumHelperVars, 1 + R.Below(3), 0);
 			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 			EXPECT_TRUE(B.SetCode(Helper, A)) << Narrow(B.GetError());
 		}
