@@ -13,12 +13,15 @@
 // the median of the per-round ratios; a third loop there reads and writes
 // an object's properties and calls a native with a string argument. Lua is
 // only in the benchmark, never in the engine.
-#include "BenchSupport.h"
+#include "EngineBenchSupport.h"
 #include "ScriptKit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cmath>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@ constexpr INT N_Divide_IntInt = 145;
 constexpr INT N_Add_IntInt = 146;
 constexpr INT N_Subtract_IntInt = 147;
 constexpr INT N_Less_IntInt = 150;
+constexpr INT N_Multiply_FloatFloat = 171;
 // JumpIfNot, Less, I, N, end of parameters, Let, I, Add, I, IntOne, end of
 // parameters, Jump.
 constexpr double SCRIPT_TOKENS_PER_ITERATION = 12.0;
@@ -41,6 +45,18 @@ constexpr INT LOOP_COUNT = 1000000;
 
 constexpr INT N_Len = 125;
 constexpr INT N_And_IntInt = 156;
+constexpr INT N_Add_FloatFloat = 174;
+constexpr INT N_Multiply_VectorFloat = 212;
+constexpr INT N_Add_VectorVector = 215;
+constexpr INT N_Dot_VectorVector = 219;
+constexpr INT N_VSize = 225;
+constexpr INT N_Normal = 226;
+constexpr INT N_Concat_StringString = 112;
+constexpr INT N_At_StringString = 168;
+constexpr INT N_InStr = 126;
+constexpr INT N_Mid = 127;
+constexpr INT N_Left = 128;
+constexpr INT N_Caps = 235;
 
 enum class ELoop
 {
@@ -53,7 +69,20 @@ enum class ELoop
 	Switch2, // switch (i & 15), eight cases adding 3*case + 1, default adding 2
 	Delegate,      // s = s + Handler(i), bound to another object's Sq7
 	DelegateLocal, // the same, the bound Sq7 assigning a local
+	Vector,        // P = P*0.5 + D; F = F + (Dot(Normal(P), D) + VSize(P)) on vector locals
+	VectorInst,    // the same on an instance vector: W = (W + D)*0.5; F = F + Dot(Normal(W), D)*VSize(W)
+	Strings,       // T = Left(Tag $ string(I & 1023), 8); T = Caps(T @ Mid(Tag, 1, 3)); S = S + InStr(T, " O")
+	StringsLocal,  // on a local string: T = Caps(Mid(L $ string(I), 2, 6)); S = S + InStr(T @ L, "N") + Len(T)
 };
+
+// Script's vector: three floats.
+UStruct* VectorStruct(FScriptClassBuilder& B)
+{
+	UStruct* V = B.AddStruct(TEXT("Vector"));
+	for (const TCHAR* Axis : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+		B.AddProperty(V, Axis, FSkType::Float());
+	return V;
+}
 
 struct FScriptLoop
 {
@@ -131,6 +160,38 @@ struct FScriptLoop
 		UProperty* I = B.AddLocal(Loop, TEXT("I"), FSkType::Int());
 		UProperty* Sum = Kind != ELoop::Plain ? B.AddLocal(Loop, TEXT("S"), FSkType::Int()) : nullptr;
 		FScriptAssembler A;
+		const bool Vector = Kind == ELoop::Vector || Kind == ELoop::VectorInst;
+		const bool Strings = Kind == ELoop::Strings || Kind == ELoop::StringsLocal;
+		UProperty *P = nullptr, *D = nullptr, *F = nullptr, *T = nullptr, *L = nullptr;
+		if (Vector)
+		{
+			UStruct* V = VectorStruct(B);
+			P = Kind == ELoop::Vector ? B.AddLocal(Loop, TEXT("P"), FSkType::StructOf(V))
+			                          : B.AddProperty(TEXT("W"), FSkType::StructOf(V));
+			D = B.AddLocal(Loop, TEXT("D"), FSkType::StructOf(V));
+			F = B.AddLocal(Loop, TEXT("F"), FSkType::Float());
+			A.Token(EX_Let);
+			Kind == ELoop::Vector ? A.LocalVar(P) : A.InstanceVar(P);
+			A.VectorConst(1.f, 2.f, 3.f);
+			A.Token(EX_Let).LocalVar(D).VectorConst(0.6f, 0.8f, 0.f);
+		}
+		if (Strings)
+		{
+			T = B.AddLocal(Loop, TEXT("T"), FSkType::String());
+			if (Kind == ELoop::Strings)
+			{
+				Tag = B.AddProperty(TEXT("Tag"), FSkType::String());
+				B.SetDefaultString(TEXT("Tag"), TEXT("Korrin"));
+			}
+			else
+			{
+				L = B.AddLocal(Loop, TEXT("L"), FSkType::String());
+				A.Token(EX_Let).LocalVar(L).StringConst(TEXT("korrin"));
+			}
+		}
+		auto VectorVar = [&](FScriptAssembler& X) -> FScriptAssembler& {
+			return Kind == ELoop::Vector ? X.LocalVar(P) : X.InstanceVar(P);
+		};
 		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
 		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).LocalVar(N).EndParms();
 		if (Call)
@@ -168,9 +229,55 @@ struct FScriptLoop
 				A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum).IntConstByte(2).EndParms();
 			A.Bind(Break);
 		}
+		if (Kind == ELoop::Vector)
+		{
+			// P = P*0.5 + D; F = F + (Dot(Normal(P), D) + VSize(P))
+			A.Token(EX_Let).LocalVar(P).Native(N_Add_VectorVector).Native(N_Multiply_VectorFloat).LocalVar(P);
+			A.FloatConst(0.5f).EndParms().LocalVar(D).EndParms();
+			A.Token(EX_Let).LocalVar(F).Native(N_Add_FloatFloat).LocalVar(F).Native(N_Add_FloatFloat);
+			A.Native(N_Dot_VectorVector).Native(N_Normal).LocalVar(P).EndParms().LocalVar(D).EndParms();
+			A.Native(N_VSize).LocalVar(P).EndParms().EndParms().EndParms();
+		}
+		if (Kind == ELoop::VectorInst)
+		{
+			// W = (W + D)*0.5; F = F + Dot(Normal(W), D)*VSize(W)
+			A.Token(EX_Let);
+			VectorVar(A).Native(N_Multiply_VectorFloat).Native(N_Add_VectorVector);
+			VectorVar(A).LocalVar(D).EndParms().FloatConst(0.5f).EndParms();
+			A.Token(EX_Let).LocalVar(F).Native(N_Add_FloatFloat).LocalVar(F).Native(N_Multiply_FloatFloat);
+			A.Native(N_Dot_VectorVector).Native(N_Normal);
+			VectorVar(A).EndParms().LocalVar(D).EndParms();
+			A.Native(N_VSize);
+			VectorVar(A).EndParms().EndParms().EndParms();
+		}
+		if (Kind == ELoop::Strings)
+		{
+			// T = Left(Tag $ string(I & 1023), 8); T = Caps(T @ Mid(Tag, 1, 3)); S = S + InStr(T, " O")
+			A.Token(EX_Let).LocalVar(T).Native(N_Left).Native(N_Concat_StringString).InstanceVar(Tag);
+			A.Token(EX_PrimitiveCast).Byte(CST_IntToString).Native(N_And_IntInt).LocalVar(I).IntConst(1023).EndParms();
+			A.EndParms().IntConstByte(8).EndParms();
+			A.Token(EX_Let).LocalVar(T).Native(N_Caps).Native(N_At_StringString).LocalVar(T);
+			A.Native(N_Mid).InstanceVar(Tag).IntOne().IntConstByte(3).EndParms().EndParms().EndParms();
+			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
+			A.Native(N_InStr).LocalVar(T).StringConst(TEXT(" O")).EndParms().EndParms();
+		}
+		if (Kind == ELoop::StringsLocal)
+		{
+			// T = Caps(Mid(L $ string(I), 2, 6)); S = S + InStr(T @ L, "N") + Len(T)
+			A.Token(EX_Let).LocalVar(T).Native(N_Caps).Native(N_Mid).Native(N_Concat_StringString).LocalVar(L);
+			A.Token(EX_PrimitiveCast).Byte(CST_IntToString).LocalVar(I).EndParms();
+			A.IntConstByte(2).IntConstByte(6).EndParms().EndParms();
+			A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).Native(N_Add_IntInt).LocalVar(Sum);
+			A.Native(N_InStr).Native(N_At_StringString).LocalVar(T).LocalVar(L).EndParms().StringConst(TEXT("N"));
+			A.EndParms().EndParms().Native(N_Len).LocalVar(T).EndParms().EndParms();
+		}
 		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
 		A.Jump(Top);
-		A.Bind(End).Token(EX_Return).LocalVar(Sum ? Sum : I);
+		A.Bind(End).Token(EX_Return);
+		if (Vector)
+			A.Token(EX_PrimitiveCast).Byte(CST_FloatToInt).LocalVar(F);
+		else
+			A.LocalVar(Sum ? Sum : I);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Loop, A);
 		B.Finish();
@@ -276,6 +383,87 @@ INT ExpectedSwitchSum(INT Count, bool Wide)
 	return INT(Sum);
 }
 
+// The vector loops' results as the natives compute them (FVector's own
+// operations, in floats), truncated as the cast truncates.
+INT ExpectedVectorScript(INT Count, bool Inst)
+{
+	FVector P(1.f, 2.f, 3.f);
+	const FVector D(0.6f, 0.8f, 0.f);
+	FLOAT F = 0.f;
+	for (INT i = 0; i < Count; i++)
+	{
+		if (!Inst)
+		{
+			P = P * 0.5f + D;
+			F = F + (FLOAT(P.SafeNormal() | D) + P.Size());
+		}
+		else
+		{
+			P = (P + D) * 0.5f;
+			F = F + FLOAT(P.SafeNormal() | D) * P.Size();
+		}
+	}
+	return appTrunc(F);
+}
+
+// The same in Lua's doubles (its vectors are tables of x, y, z).
+long long ExpectedVectorLua(INT Count, bool Inst)
+{
+	double P[3] = {1, 2, 3};
+	const double D[3] = {0.6, 0.8, 0};
+	double F = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		for (INT k = 0; k < 3; k++)
+			P[k] = Inst ? (P[k] + D[k]) * 0.5 : P[k] * 0.5 + D[k];
+		const double Q = P[0] * P[0] + P[1] * P[1] + P[2] * P[2];
+		double N[3] = {0, 0, 0};
+		if (!(Q < 1e-8))
+		{
+			const double K = 1 / std::sqrt(Q);
+			for (INT k = 0; k < 3; k++)
+				N[k] = P[k] * K;
+		}
+		const double Dot = N[0] * D[0] + N[1] * D[1] + N[2] * D[2];
+		const double Size = std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]);
+		F = Inst ? F + Dot * Size : F + (Dot + Size);
+	}
+	return static_cast<long long>(std::floor(F));
+}
+
+// The string loops' sums (the same on both sides: InStr counts from 0 and
+// gives -1 where Lua's find gives nil).
+INT ExpectedStrings(INT Count, bool Local)
+{
+	auto Upper = [](std::string T) {
+		for (char& C : T)
+			C = char(std::toupper(static_cast<unsigned char>(C)));
+		return T;
+	};
+	auto Find = [](const std::string& T, const char* What) {
+		const size_t At = T.find(What);
+		return At == std::string::npos ? -1 : INT(At);
+	};
+	DWORD Sum = 0;
+	for (INT i = 0; i < Count; i++)
+	{
+		if (!Local)
+		{
+			const std::string Tag = "Korrin";
+			std::string T = (Tag + std::to_string(i & 1023)).substr(0, 8);
+			T = Upper(T + " " + Tag.substr(1, 3));
+			Sum += DWORD(Find(T, " O"));
+		}
+		else
+		{
+			const std::string L = "korrin";
+			const std::string T = Upper((L + std::to_string(i)).substr(2, 6));
+			Sum += DWORD(Find(T + " " + L, "N") + INT(T.size()));
+		}
+	}
+	return INT(Sum);
+}
+
 constexpr INT CALL_LOOP_COUNT = 100000;
 
 void BM_ScriptCallLoop(benchmark::State& State)
@@ -321,6 +509,9 @@ long long RunLua(lua_State* L, long long Count)
 lua_State* OpenLuaChunk(benchmark::State& State, const char* Chunk)
 {
 	lua_State* L = luaL_newstate();
+	// The standard libraries, as a game's Lua has them (string, math).
+	if (L)
+		luaL_openlibs(L);
 	if (!L || luaL_loadstring(L, Chunk) != LUA_OK)
 	{
 		if (L)
@@ -437,8 +628,8 @@ double Median(std::vector<double> V)
 // of the per-round ratios, script over Lua, the figure to compare), its
 // smallest and largest round, and the medians of both sides per loop
 // iteration.
-void Rounds(benchmark::State& State, FScriptLoop& Loop, INT ScriptExpected, lua_State* L, long long LuaExpected,
-            INT Count)
+template <class FLoop>
+void Rounds(benchmark::State& State, FLoop& Loop, INT ScriptExpected, lua_State* L, long long LuaExpected, INT Count)
 {
 	if (!L)
 		return;
@@ -450,10 +641,15 @@ void Rounds(benchmark::State& State, FScriptLoop& Loop, INT ScriptExpected, lua_
 	}
 	const UBOOL Saved = GIsScriptable;
 	GIsScriptable = 1;
-	if (Loop.Run(1000) != ScriptExpected)
-		State.SkipWithError("the script loop gives a wrong result");
-	else if (RunLua(L, 1000) != LuaExpected)
-		State.SkipWithError("the Lua loop gives a wrong result");
+	const INT ScriptGot = Loop.Run(1000);
+	const long long LuaGot = ScriptGot == ScriptExpected ? RunLua(L, 1000) : LuaExpected;
+	if (ScriptGot != ScriptExpected)
+		State.SkipWithError(("the script loop gives " + std::to_string(ScriptGot) + ", not " +
+		                     std::to_string(ScriptExpected))
+		                        .c_str());
+	else if (LuaGot != LuaExpected)
+		State.SkipWithError(("the Lua loop gives " + std::to_string(LuaGot) + ", not " + std::to_string(LuaExpected))
+		                        .c_str());
 	else
 	{
 		std::vector<double> Ratios, ScriptNs, LuaNs;
@@ -603,5 +799,379 @@ void BM_LuaRoundsProps(benchmark::State& State)
 	Rounds(State, Loop, 6000, OpenLuaPropsChunk(State), 6000, 1000000);
 }
 BENCHMARK(BM_LuaRoundsProps)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// Vector math on struct locals with the vector natives; Lua: vectors as
+// tables of x, y, z and the operations as Lua functions.
+std::string LuaVectorLoop(bool Inst)
+{
+	std::string C = "local n = ...\n"
+	                "local sqrt = math.sqrt\n"
+	                "local function vadd(a, b) return {x = a.x + b.x, y = a.y + b.y, z = a.z + b.z} end\n"
+	                "local function vmul(a, f) return {x = a.x * f, y = a.y * f, z = a.z * f} end\n"
+	                "local function dot(a, b) return a.x * b.x + a.y * b.y + a.z * b.z end\n"
+	                "local function vsize(a) return sqrt(a.x * a.x + a.y * a.y + a.z * a.z) end\n"
+	                "local function normal(a)\n"
+	                "  local q = a.x * a.x + a.y * a.y + a.z * a.z\n"
+	                "  if q < 1e-8 then return {x = 0, y = 0, z = 0} end\n"
+	                "  local k = 1 / sqrt(q)\n"
+	                "  return {x = a.x * k, y = a.y * k, z = a.z * k}\n"
+	                "end\n"
+	                "local p, d, f = {x = 1, y = 2, z = 3}, {x = 0.6, y = 0.8, z = 0}, 0\n"
+	                "local i = 0\n"
+	                "while i < n do\n";
+	C += Inst ? "  p = vmul(vadd(p, d), 0.5)\n  f = f + dot(normal(p), d) * vsize(p)\n"
+	          : "  p = vadd(vmul(p, 0.5), d)\n  f = f + (dot(normal(p), d) + vsize(p))\n";
+	C += "  i = i + 1\nend\nreturn math.floor(f)\n";
+	return C;
+}
+
+void BM_LuaRoundsVector(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Vector);
+	Rounds(State, Loop, ExpectedVectorScript(1000, false), OpenLuaChunk(State, LuaVectorLoop(false).c_str()),
+	       ExpectedVectorLua(1000, false), 300000);
+}
+BENCHMARK(BM_LuaRoundsVector)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// The second shape: the vector an instance variable.
+void BM_LuaRoundsVectorInstance(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::VectorInst);
+	Rounds(State, Loop, ExpectedVectorScript(1000, true), OpenLuaChunk(State, LuaVectorLoop(true).c_str()),
+	       ExpectedVectorLua(1000, true), 300000);
+}
+BENCHMARK(BM_LuaRoundsVectorInstance)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// Strings: $, @, Left, Mid, InStr, Caps and the int-to-string conversion;
+// Lua: .., string.sub, string.find (plain), string.upper, tostring.
+const char GLuaStringsLoop[] = "local n = ...\n"
+                               "local sub, find, upper = string.sub, string.find, string.upper\n"
+                               "local tag = 'Korrin'\n"
+                               "local i, s = 0, 0\n"
+                               "while i < n do\n"
+                               "  local t = sub(tag .. tostring(i & 1023), 1, 8)\n"
+                               "  t = upper(t .. ' ' .. sub(tag, 2, 4))\n"
+                               "  s = s + ((find(t, ' O', 1, true) or 0) - 1)\n"
+                               "  i = i + 1\n"
+                               "end\n"
+                               "return s\n";
+
+const char GLuaStringsLocalLoop[] = "local n = ...\n"
+                                    "local sub, find, upper = string.sub, string.find, string.upper\n"
+                                    "local l = 'korrin'\n"
+                                    "local i, s = 0, 0\n"
+                                    "while i < n do\n"
+                                    "  local t = upper(sub(l .. tostring(i), 3, 8))\n"
+                                    "  s = s + ((find(t .. ' ' .. l, 'N', 1, true) or 0) - 1) + #t\n"
+                                    "  i = i + 1\n"
+                                    "end\n"
+                                    "return s\n";
+
+void BM_LuaRoundsStrings(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::Strings);
+	const INT Expected = ExpectedStrings(1000, false);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaStringsLoop), Expected, 200000);
+}
+BENCHMARK(BM_LuaRoundsStrings)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+// The second shape: on a local string, the number not cut.
+void BM_LuaRoundsStringsLocal(benchmark::State& State)
+{
+	FScriptLoop Loop(ELoop::StringsLocal);
+	const INT Expected = ExpectedStrings(1000, true);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaStringsLocalLoop), Expected, 200000);
+}
+BENCHMARK(BM_LuaRoundsStringsLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+/*-----------------------------------------------------------------------------
+    An iterator over a level of 1,000 actors.
+-----------------------------------------------------------------------------*/
+
+constexpr INT ITERATOR_ACTORS = 1000;
+
+// A walker actor whose Loop(N) runs N times
+//     ForEach AllActors(class'Item', Found) S = S + Found.Value;
+// (or DynamicActors) over a level of 1,000 actors, every second one an Item
+// whose Value is its number modulo 10.
+struct FIteratorScriptLoop
+{
+	UObject* Object = nullptr;
+	UFunction* Loop = nullptr;
+	FString Error;
+
+	explicit FIteratorScriptLoop(bool Dynamic)
+	{
+		ZrBench::StartEngineObjects();
+		static INT Serial = 0;
+		const FString Package = FString::Printf(TEXT("LuaBenchActors%i"), ++Serial);
+		FScriptClassBuilder IB(*Package, TEXT("LuaBenchItem"), AActor::StaticClass());
+		UProperty* Value = IB.AddProperty(TEXT("Value"), FSkType::Int());
+		FScriptClassBuilder OB(*Package, TEXT("LuaBenchOther"), AActor::StaticClass());
+		OB.AddProperty(TEXT("Value"), FSkType::Int());
+		if (!IB.Finish() || !OB.Finish())
+		{
+			Error = IB.HasError() ? IB.GetError() : OB.GetError();
+			return;
+		}
+		UClass* Item = IB.GetClass();
+		Item->AddToRoot();
+		OB.GetClass()->AddToRoot();
+		FScriptClassBuilder B(*Package, TEXT("LuaBenchWalker"), AActor::StaticClass());
+		UProperty* Found = B.AddProperty(TEXT("Found"), FSkType::Object(Item));
+		Loop = B.AddFunction(TEXT("Loop"));
+		UProperty* N = B.AddParm(Loop, TEXT("N"), FSkType::Int());
+		B.AddReturn(Loop, FSkType::Int());
+		UProperty* I = B.AddLocal(Loop, TEXT("I"), FSkType::Int());
+		UProperty* Sum = B.AddLocal(Loop, TEXT("S"), FSkType::Int());
+		FScriptAssembler A;
+		const FSkLabel Top = A.NewLabel(), End = A.NewLabel(), Pass = A.NewLabel();
+		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).LocalVar(N).EndParms();
+		A.Iterator().Native(Dynamic ? 313 : 304).ObjectConst(Item).InstanceVar(Found).Nothing().EndParms();
+		A.IteratorEnd(Pass);
+		A.Token(EX_Let).LocalVar(Sum).Native(N_Add_IntInt).LocalVar(Sum);
+		A.Token(EX_Context).InstanceVar(Found).ContextMember(4).InstanceVar(Value).EndSkip().EndParms();
+		A.Token(EX_IteratorNext);
+		A.Bind(Pass).Token(EX_IteratorPop);
+		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
+		A.Jump(Top);
+		A.Bind(End).Token(EX_Return).LocalVar(Sum);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Loop, A);
+		if (!B.Finish())
+		{
+			Error = B.GetError();
+			return;
+		}
+		B.GetClass()->AddToRoot();
+		ULevel* Level = ZrBench::NewRootedLevel(*(Package + TEXT("Level")));
+		Level->GetLevelInfo()->bPlayBegun = 1;
+		Level->GetLevelInfo()->TimeDilation = 1.f;
+		Object = Level->SpawnActor(B.GetClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1);
+		for (INT i = 0; i < ITERATOR_ACTORS; i++)
+		{
+			AActor* Actor = Level->SpawnActor(i % 2 ? OB.GetClass() : Item, NAME_None, FVector(FLOAT(i), 0, 0),
+			                                  FRotator(0, 0, 0), nullptr, 1);
+			if (!Actor)
+			{
+				Error = TEXT("an actor was not spawned");
+				Object = nullptr;
+				return;
+			}
+			*reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Actor) + Value->Offset) = i % 10;
+		}
+	}
+
+	INT Run(INT Count)
+	{
+		struct
+		{
+			INT N;
+			INT Ret;
+		} Parms = {Count, 0};
+		GInitRunaway();
+		Object->ProcessEvent(Loop, &Parms);
+		return Parms.Ret;
+	}
+};
+
+// The sum of the items' values over Count walks.
+INT ExpectedIteratorSum(INT Count)
+{
+	DWORD Walk = 0;
+	for (INT i = 0; i < ITERATOR_ACTORS; i += 2)
+		Walk += DWORD(i % 10);
+	return INT(Walk * DWORD(Count));
+}
+
+// Lua's actors: full userdata whose class and value are read through an
+// __index C function.
+struct FLuaBenchActor
+{
+	const void* Class;
+	INT Value;
+};
+const char GLuaItemClass = 0, GLuaOtherClass = 0;
+
+int LuaActorIndex(lua_State* L)
+{
+	const FLuaBenchActor* A = static_cast<const FLuaBenchActor*>(lua_touserdata(L, 1));
+	const char* Key = lua_tostring(L, 2);
+	if (A && Key && std::strcmp(Key, "class") == 0)
+		lua_pushlightuserdata(L, const_cast<void*>(A->Class));
+	else if (A && Key && std::strcmp(Key, "value") == 0)
+		lua_pushinteger(L, A->Value);
+	else
+		lua_pushnil(L);
+	return 1;
+}
+
+const char GLuaIteratorLoop[] = "local n, actors, item = ...\n"
+                                "local i, s = 0, 0\n"
+                                "while i < n do\n"
+                                "  for j = 1, #actors do\n"
+                                "    local a = actors[j]\n"
+                                "    if a.class == item then s = s + a.value end\n"
+                                "  end\n"
+                                "  i = i + 1\n"
+                                "end\n"
+                                "return s\n";
+
+// The iterator chunk with its actor table and the item class on the stack.
+lua_State* OpenLuaIteratorChunk(benchmark::State& State)
+{
+	lua_State* L = OpenLuaChunk(State, GLuaIteratorLoop);
+	if (!L)
+		return nullptr;
+	luaL_newmetatable(L, "LuaBenchActor");
+	lua_pushcfunction(L, &LuaActorIndex);
+	lua_setfield(L, -2, "__index");
+	lua_pop(L, 1);
+	lua_createtable(L, ITERATOR_ACTORS, 0);
+	for (INT i = 0; i < ITERATOR_ACTORS; i++)
+	{
+		FLuaBenchActor* A = static_cast<FLuaBenchActor*>(lua_newuserdatauv(L, sizeof(FLuaBenchActor), 0));
+		A->Class = i % 2 ? &GLuaOtherClass : &GLuaItemClass;
+		A->Value = i % 10;
+		luaL_setmetatable(L, "LuaBenchActor");
+		lua_rawseti(L, -2, i + 1);
+	}
+	lua_pushlightuserdata(L, const_cast<char*>(&GLuaItemClass));
+	return L;
+}
+
+// ForEach AllActors with a class filter, and its second shape through
+// DynamicActors. Count is walks of the level (ns per walk of 1,000 actors).
+void BM_LuaRoundsAllActors(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FIteratorScriptLoop Loop(false);
+	Rounds(State, Loop, ExpectedIteratorSum(1000), OpenLuaIteratorChunk(State), ExpectedIteratorSum(1000), 2000);
+}
+BENCHMARK(BM_LuaRoundsAllActors)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsDynamicActors(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FIteratorScriptLoop Loop(true);
+	Rounds(State, Loop, ExpectedIteratorSum(1000), OpenLuaIteratorChunk(State), ExpectedIteratorSum(1000), 2000);
+}
+BENCHMARK(BM_LuaRoundsDynamicActors)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+/*-----------------------------------------------------------------------------
+    State code run by the actor tick.
+-----------------------------------------------------------------------------*/
+
+// An actor whose state code counts a pass per tick:
+//     Begin: Count = Count + 1; Sleep(0); Goto('Begin');
+// or, the second shape, a while loop in the state code:
+//     Begin: while (true) { Count = Count + 2; Sleep(0); }
+// Run(N) ticks it N times and answers how much Count grew.
+struct FStateScriptLoop
+{
+	UObject* Object = nullptr;
+	UProperty* Counter = nullptr;
+	FString Error;
+
+	explicit FStateScriptLoop(bool While)
+	{
+		ZrBench::StartEngineObjects();
+		static INT Serial = 0;
+		const FString Package = FString::Printf(TEXT("LuaBenchStates%i"), ++Serial);
+		FScriptClassBuilder B(*Package, TEXT("LuaBenchLooper"), AActor::StaticClass());
+		Counter = B.AddProperty(TEXT("Count"), FSkType::Int());
+		UState* Looping = B.AddState(TEXT("Looping"));
+		FScriptAssembler A;
+		const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+		A.Bind(Begin);
+		const BYTE Step = While ? 2 : 1;
+		if (While)
+		{
+			const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+			A.Bind(Top).JumpIfNot(End).True();
+			A.Token(EX_Let).InstanceVar(Counter).Native(N_Add_IntInt).InstanceVar(Counter).IntConstByte(Step).EndParms();
+			A.Native(256).FloatConst(0.f).EndParms();
+			A.Jump(Top);
+			A.Bind(End);
+		}
+		else
+		{
+			A.Token(EX_Let).InstanceVar(Counter).Native(N_Add_IntInt).InstanceVar(Counter).IntConstByte(Step).EndParms();
+			A.Native(256).FloatConst(0.f).EndParms();
+			A.Token(EX_GotoLabel).NameConst(FName(TEXT("Begin")));
+		}
+		A.Token(EX_Stop);
+		TArray<FSkLabel> Labels;
+		Labels.AddItem(Begin);
+		const INT Table = A.LabelTable(Labels);
+		B.SetStateCode(Looping, A, Table);
+		if (!B.Finish())
+		{
+			Error = B.GetError();
+			return;
+		}
+		B.GetClass()->AddToRoot();
+		ULevel* Level = ZrBench::NewRootedLevel(*(Package + TEXT("Level")));
+		Level->GetLevelInfo()->bPlayBegun = 1;
+		Level->GetLevelInfo()->TimeDilation = 1.f;
+		AActor* Actor = Level->SpawnActor(B.GetClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1);
+		if (!Actor)
+		{
+			Error = TEXT("the actor was not spawned");
+			return;
+		}
+		Actor->GotoState(FName(TEXT("Looping")));
+		Actor->GotoLabel(NAME_Begin);
+		// The first tick runs up to the first sleep.
+		Actor->Tick(0.01f, LEVELTICK_All);
+		Object = Actor;
+		PerTick = Step;
+	}
+
+	INT PerTick = 1;
+
+	INT Run(INT Count)
+	{
+		AActor* Actor = static_cast<AActor*>(Object);
+		INT& Value = *reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(Actor) + Counter->Offset);
+		const INT Before = Value;
+		for (INT i = 0; i < Count; i++)
+		{
+			// Each tick starts a new runaway count, as the level's tick does.
+			GInitRunaway();
+			Actor->Tick(0.01f, LEVELTICK_All);
+		}
+		return Value - Before;
+	}
+};
+
+// The Lua side: a coroutine resumed once per tick, counting its passes.
+std::string LuaStateLoop(bool While)
+{
+	std::string C = "local n = ...\n"
+	                "local yield = coroutine.yield\n";
+	C += While ? "local co = coroutine.wrap(function() local s = 0; while true do s = s + 2; yield(s) end end)\n"
+	           : "local co = coroutine.wrap(function() local s = 0; ::top:: s = s + 1; yield(s); goto top end)\n";
+	C += "local r = 0\nfor t = 1, n do r = co() end\nreturn r\n";
+	return C;
+}
+
+// State code: an actor's label loop with Goto and Sleep(0) run by the actor
+// tick, and its second shape with a while loop.
+void BM_LuaRoundsStateCode(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FStateScriptLoop Loop(false);
+	Rounds(State, Loop, 1000, OpenLuaChunk(State, LuaStateLoop(false).c_str()), 1000, 200000);
+}
+BENCHMARK(BM_LuaRoundsStateCode)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
+
+void BM_LuaRoundsStateCodeWhile(benchmark::State& State)
+{
+	ZrBench::FSilentLog Silent;
+	FStateScriptLoop Loop(true);
+	Rounds(State, Loop, 2000, OpenLuaChunk(State, LuaStateLoop(true).c_str()), 2000, 200000);
+}
+BENCHMARK(BM_LuaRoundsStateCodeWhile)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace

@@ -109,13 +109,29 @@ void execStringToFloat(UObject*, FFrame& Stack, void* Result)
 	Stack.Step(Stack.Object, &S);
 	*static_cast<FLOAT*>(Result) = appAtof(*S);
 }
+// An integer's decimal text, as "%i" writes it, without the formatter.
+FString ZrCastIntText(INT V)
+{
+	TCHAR Text[16];
+	TCHAR* P = Text + ARRAY_COUNT(Text) - 1;
+	*P = 0;
+	DWORD U = V < 0 ? 0u - DWORD(V) : DWORD(V);
+	do
+	{
+		*--P = TCHAR('0' + U % 10);
+		U /= 10;
+	} while (U);
+	if (V < 0)
+		*--P = '-';
+	return FString(P);
+}
 void execByteToString(UObject*, FFrame& Stack, void* Result)
 {
-	*static_cast<FString*>(Result) = FString::Printf(TEXT("%i"), INT(StepOperand<BYTE>(Stack)));
+	*static_cast<FString*>(Result) = ZrCastIntText(INT(StepOperand<BYTE>(Stack)));
 }
 void execIntToString(UObject*, FFrame& Stack, void* Result)
 {
-	*static_cast<FString*>(Result) = FString::Printf(TEXT("%i"), StepOperand<INT>(Stack));
+	*static_cast<FString*>(Result) = ZrCastIntText(StepOperand<INT>(Stack));
 }
 void execBoolToString(UObject*, FFrame& Stack, void* Result)
 {

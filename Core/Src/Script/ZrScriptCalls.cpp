@@ -454,6 +454,7 @@ Native ZrBuiltinCallHandler(INT Token)
 	case EX_VirtualFunction: return &execVirtualFunction;
 	case EX_FinalFunction: return &execFinalFunction;
 	case EX_GlobalFunction: return &execGlobalFunction;
+	case EX_DelegateFunction: return &execDelegateFunction;
 	default: return nullptr;
 	}
 }

@@ -246,6 +246,8 @@ struct FFastCallSite
 	UBOOL Global = 0;          // a global call
 	UBOOL IsFinal = 0;         // a final call: Final is the function (or null)
 	UFunction* Final = nullptr;
+	UBOOL IsDelegate = 0;      // a delegate call: NameIndex is the declared function
+	INT DelegateOffset = 0;    // the delegate's offset in the calling object
 	BYTE* Args = nullptr;      // the first argument
 	BYTE* End = nullptr;       // the end-of-parameters token
 	INT NumArgs = 0;
@@ -355,9 +357,28 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		F = S.Final;
 	else
 	{
+		INT NameIndex = S.NameIndex;
+		if (S.IsDelegate)
+		{
+			// The bound object and function, read at each call as the token
+			// reads them: a bound object that is pending kill clears the
+			// delegate, and the declared function runs on the caller.
+			FScriptDelegate* Value =
+			    reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Stack.Object) + S.DelegateOffset);
+			if (Value->Object && Value->Object->IsPendingKill())
+			{
+				Value->Object = nullptr;
+				Value->FunctionName = NAME_None;
+			}
+			if (Value->Object)
+			{
+				Context = Value->Object;
+				NameIndex = Value->FunctionName.GetIndex();
+			}
+		}
 		// The lookup depends on the class, the state (unless global) and the
 		// name; the classes' function hashes change only when they are linked.
-		const FNameEntry* Entry = FName::GetEntry(S.NameIndex);
+		const FNameEntry* Entry = FName::GetEntry(NameIndex);
 		const FStateFrame* SF = S.Global ? nullptr : Context->GetStateFrame();
 		UState* State = SF ? SF->StateNode : nullptr;
 		UClass* Class = Context->GetClass();
@@ -366,7 +387,7 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 			F = S.Found;
 		else
 		{
-			const FName Name = Entry ? FName(static_cast<EName>(S.NameIndex)) : FName(NAME_None);
+			const FName Name = Entry ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
 			F = Context->FindFunctionChecked(Name, S.Global);
 			S.Found = F;
 			S.FoundClass = Class;
@@ -415,7 +436,19 @@ enum EFastStmt
 	ST_Jump,
 	ST_Return,
 	ST_ReturnNothing,
+	ST_Switch,        // a 4-byte switch whose cases are constants: Cases
+	ST_Case,          // a case met by falling through: its constant is not looked at
 	ST_Count,
+};
+
+struct FFastStmt;
+
+// A case of a decoded switch: its constant and where its body starts.
+struct FFastCase
+{
+	INT Value = 0;
+	INT BodyPos = 0;
+	const FFastStmt* At = nullptr;
 };
 
 struct FFastStmt
@@ -430,6 +463,10 @@ struct FFastStmt
 	FFastEval Eval = nullptr; // Expr's, for expressions that give their value
 	const FFastStmt* Next = nullptr;    // the statement after this one
 	const FFastStmt* TargetAt = nullptr; // a jump's target statement (null: outside the form)
+	// A switch: its cases in the order the token tries them, and the
+	// default's body (TargetAt).
+	const FFastCase* Cases = nullptr;
+	INT NumCases = 0;
 };
 
 struct FFastDep
@@ -449,16 +486,19 @@ struct FScriptFastCode
 	INT VerifiedIn = -1; // the verification round it was last checked in
 	TArray<BYTE> Code; // the code the form was decoded from
 	UBOOL Useful = 0;
-	// The body starts with a Return whose value is computed in place from
-	// variables and constants only (no call, nothing run from the code), and
-	// no debug token follows it: a decoded call runs it without a frame
-	// object, a scratch buffer or the statement runner.
+	// The body starts with PureLets assignments of locals, then a Return,
+	// each value computed in place from variables and constants only (no
+	// call, nothing run from the code), and no debug token follows the
+	// return: a decoded call runs it without a frame object, a scratch
+	// buffer or the statement runner.
 	UBOOL PureReturn = 0;
+	INT PureLets = 0;
 	std::vector<FFastStmt> Stmts;
 	std::vector<INT> StmtAt; // per code offset: the statement starting there, or -1
 	std::vector<std::unique_ptr<FFastNode>> Nodes;
 	std::vector<std::unique_ptr<FFastCallSite>> Sites;
 	std::vector<std::unique_ptr<const FFastNode*[]>> ArgLists;
+	std::vector<std::unique_ptr<FFastCase[]>> CaseLists;
 	std::vector<FFastDep> Deps;
 };
 
@@ -505,6 +545,7 @@ const FBinaryTable& BinaryTable()
 
 constexpr INT MaxDecodeDepth = 64;
 constexpr INT MaxDecodedArgs = 32;
+constexpr INT MaxDecodedCases = 256;
 
 struct FDecoder
 {
@@ -624,7 +665,8 @@ struct FDecoder
 					if (const FFastNode* N = Binary(Op, Pos, End, Depth))
 						return N;
 			}
-			else if (T == EX_VirtualFunction || T == EX_GlobalFunction || T == EX_FinalFunction)
+			else if (T == EX_VirtualFunction || T == EX_GlobalFunction || T == EX_FinalFunction ||
+			         T == EX_DelegateFunction)
 			{
 				if (Relies(T, ZrBuiltinCallHandler(T)))
 					if (const FFastNode* N = Call(Pos, End, Depth))
@@ -689,6 +731,18 @@ struct FDecoder
 			Site->Global = T == EX_GlobalFunction;
 		}
 		INT P = Pos + 5;
+		if (T == EX_DelegateFunction)
+		{
+			// The delegate property, then the declared function's name.
+			UObject* Obj = Operand - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Operand - 1)) : nullptr;
+			UProperty* D = FlagCast<UProperty, CLASS_IsAUProperty>(Obj);
+			if (!D || !D->IsA(UDelegateProperty::StaticClass()) || D->Offset < 0 || P + 4 > Size)
+				return nullptr;
+			Site->IsDelegate = 1;
+			Site->DelegateOffset = D->Offset;
+			Site->NameIndex = appReadUnaligned<INT>(Base + P);
+			P += 4;
+		}
 		Site->Args = Base + P;
 		std::unique_ptr<const FFastNode*[]> Args(new const FFastNode*[MaxDecodedArgs]);
 		INT NumArgs = 0;
@@ -722,6 +776,38 @@ struct FDecoder
 	{
 		UProperty* Ret = Function->GetReturnProperty();
 		return Ret && Ret->GetScriptCopyKind() == UProperty::SCK_Dword;
+	}
+
+	// The case chain of a switch starting at Pos, as the switch token walks
+	// it: every case a constant, each next case further on, ending in the
+	// default. Sets S's cases and the default's body (S.Target).
+	UBOOL SwitchCases(INT Pos, FFastStmt& S)
+	{
+		std::unique_ptr<FFastCase[]> Cases(new FFastCase[MaxDecodedCases]);
+		INT Num = 0;
+		for (;;)
+		{
+			if (Pos + 3 > Size || Base[Pos] != EX_Case)
+				return 0;
+			const _WORD Next = appReadUnaligned<_WORD>(Base + Pos + 1);
+			if (Next == 0xFFFF)
+			{
+				S.Target = Pos + 3;
+				break;
+			}
+			FFastOperand O;
+			INT End = 0;
+			if (Num == MaxDecodedCases || Next <= Pos || Next >= Size || !Leaf(Pos + 3, O, End) || O.Kind != K_Const)
+				return 0;
+			Cases[Num].Value = O.Value;
+			Cases[Num].BodyPos = End;
+			Num++;
+			Pos = Next;
+		}
+		S.Cases = Cases.get();
+		S.NumCases = Num;
+		C.CaseLists.push_back(std::move(Cases));
+		return 1;
 	}
 
 	void Statement(INT Pos, FFastStmt& S)
@@ -773,6 +859,43 @@ struct FDecoder
 					return;
 				}
 			break;
+		case EX_Switch:
+			// A switch on a 4-byte value given in place (not written into a
+			// buffer); the cases' constants are compared as the token
+			// compares them, all four bytes.
+			if (Pos + 2 < Size && Base[Pos + 1] == 4 && Relies(EX_Switch, ZrBuiltinTokenHandler(EX_Switch)) &&
+			    Relies(EX_Case, ZrBuiltinTokenHandler(EX_Case)))
+				if (const FFastNode* E = Expr(Pos + 2, End, 0))
+					if (!E->Into && SwitchCases(End, S))
+					{
+						S.Kind = ST_Switch;
+						S.Expr = E;
+						S.End = End;
+						return;
+					}
+			S.Cases = nullptr;
+			S.NumCases = 0;
+			break;
+		case EX_Case:
+			// Met by falling through from the case before: a constant's
+			// value is stepped and thrown away, which changes nothing.
+			if (Pos + 3 <= Size && Relies(EX_Case, ZrBuiltinTokenHandler(EX_Case)))
+			{
+				if (appReadUnaligned<_WORD>(Base + Pos + 1) == 0xFFFF)
+				{
+					S.Kind = ST_Case;
+					S.End = Pos + 3;
+					return;
+				}
+				FFastOperand O;
+				if (Leaf(Pos + 3, O, End) && O.Kind == K_Const)
+				{
+					S.Kind = ST_Case;
+					S.End = End;
+					return;
+				}
+			}
+			break;
 		case EX_Jump:
 			if (Pos + 3 <= Size && Relies(EX_Jump, ZrBuiltinTokenHandler(EX_Jump)))
 			{
@@ -821,6 +944,26 @@ struct FDecoder
 		for (INT i = 0; i < Count; i++)
 		{
 			FFastStmt& S = C.Stmts[i];
+			if (S.Kind == ST_Switch)
+			{
+				// Every body starts a statement of the form, or the switch is
+				// stepped from the code (it ends where the code's switch ends).
+				UBOOL Fits = S.Target < Size && C.StmtAt[S.Target] >= 0;
+				for (INT k = 0; Fits && k < S.NumCases; k++)
+				{
+					FFastCase& Case = const_cast<FFastCase&>(S.Cases[k]);
+					Fits = Case.BodyPos < Size && C.StmtAt[Case.BodyPos] >= 0;
+					if (Fits)
+						Case.At = &C.Stmts[C.StmtAt[Case.BodyPos]];
+				}
+				if (Fits)
+					S.TargetStmt = C.StmtAt[S.Target];
+				else
+				{
+					S.Kind = ST_FromCode;
+					S.Expr = nullptr;
+				}
+			}
 			if (S.Kind == ST_Jump || S.Kind == ST_JumpIfNot)
 				S.TargetStmt = S.Target < Size ? C.StmtAt[S.Target] : -1;
 			S.Next = i + 1 < Count ? &C.Stmts[i + 1] : nullptr;
@@ -849,8 +992,11 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.Nodes.clear();
 	C.Sites.clear();
 	C.ArgLists.clear();
+	C.CaseLists.clear();
 	C.Deps.clear();
 	C.Useful = 0;
+	C.PureReturn = 0;
+	C.PureLets = 0;
 	C.Owner = F;
 	C.Code = F->Script;
 	C.ScriptData = F->Script.GetData();
@@ -861,9 +1007,16 @@ void Decode(FScriptFastCode& C, UFunction* F)
 		return;
 	FDecoder D{C, F, F->Script.GetData(), Size};
 	D.Run();
-	const FFastStmt& First = C.Stmts[0];
-	C.PureReturn = C.Useful && First.Kind == ST_Return && First.Eval && ComputedInPlace(First.Expr) &&
-	               !(First.End < Size && F->Script(First.End) == EX_DebugInfo);
+	// Straight-line bodies: a few lets of locals, then the return.
+	constexpr INT MaxPureLets = 8;
+	INT Lets = 0;
+	while (Lets < MaxPureLets && C.Stmts[Lets].Kind == ST_LetLocal && C.Stmts[Lets].Eval &&
+	       ComputedInPlace(C.Stmts[Lets].Expr))
+		Lets++;
+	const FFastStmt& Last = C.Stmts[Lets];
+	C.PureLets = Lets;
+	C.PureReturn = C.Useful && Last.Kind == ST_Return && Last.Eval && ComputedInPlace(Last.Expr) &&
+	               !(Last.End < Size && F->Script(Last.End) == EX_DebugInfo);
 }
 
 // The verification round: a new one starts whenever a body is entered
@@ -1032,8 +1185,9 @@ UBOOL RunStatements(FScriptFastCode* C, FFrame& Stack, void* Out, BYTE* Buffer, 
 	FFastRun R{&Stack, Stack.Object, Stack.Locals};
 	const FFastStmt* S = C->Stmts.data();
 #if ZR_SCRIPT_COMPUTED_GOTO
-	static void* const Handlers[ST_Count] = {&&H_ST_FromCode,  &&H_ST_Bail,   &&H_ST_LetLocal,      &&H_ST_LetInstance,
-	                                         &&H_ST_JumpIfNot, &&H_ST_Jump,   &&H_ST_Return,        &&H_ST_ReturnNothing};
+	static void* const Handlers[ST_Count] = {&&H_ST_FromCode,  &&H_ST_Bail, &&H_ST_LetLocal, &&H_ST_LetInstance,
+	                                         &&H_ST_JumpIfNot, &&H_ST_Jump, &&H_ST_Return,   &&H_ST_ReturnNothing,
+	                                         &&H_ST_Switch,    &&H_ST_Case};
 #define ZR_FAST_NEXT                                                                                                   \
 	do                                                                                                                 \
 	{                                                                                                                  \
@@ -1122,6 +1276,22 @@ Dispatch:
 			EvalStmtInto(*S, R, Out);
 			Stack.Code = Base + S->End;
 			return 1;
+		}
+		ZR_FAST_HANDLER(ST_Switch)
+		{
+			// The first case whose constant equals the value, else the default.
+			const INT V = EvalStmt(*S, R);
+			const FFastCase* Case = S->Cases;
+			const FFastCase* const CaseEnd = Case + S->NumCases;
+			while (Case != CaseEnd && Case->Value != V)
+				Case++;
+			S = Case != CaseEnd ? Case->At : S->TargetAt;
+			ZR_FAST_NEXT;
+		}
+		ZR_FAST_HANDLER(ST_Case)
+		{
+			S = S->Next;
+			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_ReturnNothing)
 		{
@@ -1275,7 +1445,8 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 	if (!Result || !GScriptFastEnabled || !F->Script.Num())
 		return 0;
 	FScriptFastCode* C = FastCodeOf(F, 1);
-	if (!C->PureReturn)
+	// A let leaves an array length change to the token loop.
+	if (!C->PureReturn || (C->PureLets && (GRuntimeUCFlags & RUC_ArrayLengthSet)))
 		return 0;
 	const DWORD Singular = F->FunctionFlags & FUNC_Singular;
 	if (This->ProcessRemoteFunction(F, Frame, nullptr) || !ZrProbeAllowsInline(This, F->GetFName()) ||
@@ -1295,9 +1466,15 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 		}
 	}
 	// Operators over variables and constants never reach the frame object.
-	const FFastStmt& First = C->Stmts[0];
+	const FFastStmt* S = C->Stmts.data();
 	FFastRun Run{nullptr, This, Frame};
-	appWriteUnaligned<INT>(Result, First.Eval(*First.Expr, Run));
+	for (const FFastStmt* const LetsEnd = S + C->PureLets; S != LetsEnd; S++)
+	{
+		BYTE* Addr = Frame + S->Lhs.Value;
+		NoteVariable(S->Lhs.Prop, Addr, nullptr);
+		appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, Run));
+	}
+	appWriteUnaligned<INT>(Result, S->Eval(*S->Expr, Run));
 	This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 	return 1;

@@ -820,6 +820,8 @@ Native ZrBuiltinTokenHandler(INT Token)
 	case EX_Let: return &execLet;
 	case EX_Jump: return &execJump;
 	case EX_JumpIfNot: return &execJumpIfNot;
+	case EX_Switch: return &execSwitch;
+	case EX_Case: return &execCase;
 	case EX_Nothing: return &execNothing;
 	case EX_IntConst: return &execIntConst;
 	case EX_IntConstByte: return &execIntConstByte;

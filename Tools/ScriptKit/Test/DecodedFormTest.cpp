@@ -69,10 +69,15 @@ struct FProgram
 	UProperty* Parms[2] = {};
 	UProperty* Locals[NUM_LOCALS] = {};
 	UProperty* Counter = nullptr;
+	UProperty* Handler = nullptr;
 	UObject* Obj = nullptr;
+	UObject* Doomed = nullptr; // a delegate target that is pending kill
+	UObject* Other = nullptr;  // a live delegate target
 	FRandom R;
+	// Also switches and delegate calls.
+	const UBOOL Extended;
 
-	explicit FProgram(DWORD Seed) : R{Seed}
+	explicit FProgram(DWORD Seed, UBOOL InExtended = 0) : R{Seed}, Extended(InExtended)
 	{
 		for (INT i = 0; i < NUM_INSTANCE; i++)
 			Inst[i] = B.AddProperty(*FString::Printf(TEXT("V%i"), i), FSkType::Int());
@@ -89,17 +94,28 @@ struct FProgram
 		Counter = B.AddLocal(Main, TEXT("Count"), FSkType::Int());
 		{
 			FScriptAssembler A;
-			UProperty* HelperVars[] = {X};
-			if (R.Below(2))
+			UProperty* HelperVars[] = {X, nullptr};
+			INT NumHelperVars = 1;
+			if (Extended && R.Below(2))
+			{
+				// A let of a local before the return (a straight-line body).
+				HelperVars[1] = B.AddLocal(Helper, TEXT("HL"), FSkType::Int());
+				A.Token(EX_Let).LocalVar(HelperVars[1]);
+				Expr(A, HelperVars, 1, 2, 0);
+				NumHelperVars = 2;
+			}
+			else if (R.Below(2))
 			{
 				A.Token(EX_Let).InstanceVar(Inst[R.Below(NUM_INSTANCE)]);
 				Expr(A, HelperVars, 1, 2, 0);
 			}
 			A.Token(EX_Return);
-			Expr(A, HelperVars, 1, 1 + R.Below(3), 0);
+			Expr(A, HelperVars, NumHelperVars, 1 + R.Below(3), 0);
 			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 			EXPECT_TRUE(B.SetCode(Helper, A)) << Narrow(B.GetError());
 		}
+		if (Extended)
+			Handler = B.AddProperty(TEXT("Handler"), FSkType::Delegate(Helper));
 		{
 			FScriptAssembler A;
 			UProperty* Vars[] = {Parms[0], Parms[1], Locals[0], Locals[1], Locals[2]};
@@ -116,6 +132,51 @@ struct FProgram
 		}
 		EXPECT_TRUE(B.Finish()) << Narrow(B.GetError());
 		Obj = Make(B.GetClass());
+		if (Extended)
+		{
+			Doomed = Make(B.GetClass());
+			static_cast<UCallsDoomable*>(Doomed)->bDoomed = 1;
+			Other = Make(B.GetClass());
+		}
+	}
+
+	// switch (value) { case k: lets [break] ... default: lets }, the cases
+	// constants (now and then a variable, which the form leaves to the
+	// handlers), some repeated, some falling through.
+	void Switch(FScriptAssembler& A, UProperty** Vars, INT NumVars, UBOOL Calls)
+	{
+		const FSkLabel Break = A.NewLabel();
+		A.Switch(4);
+		if (R.Below(4) == 0)
+			Expr(A, Vars, NumVars, 2, Calls);
+		else
+		{
+			A.Native(N_And_IntInt);
+			Expr(A, Vars, NumVars, 2, Calls);
+			A.IntConstByte(7).EndParms();
+		}
+		FSkLabel Next = A.NewLabel();
+		for (INT k = R.Below(6); k >= 0; k--)
+		{
+			const FSkLabel Here = Next;
+			Next = A.NewLabel();
+			A.Bind(Here).Case(Next);
+			switch (R.Below(8))
+			{
+			case 0: A.LocalVar(Vars[R.Below(NumVars)]); break;
+			case 1: A.IntConst(R.AnyInt()); break;
+			case 2: A.IntZero(); break;
+			default: A.IntConstByte(BYTE(R.Below(8))); break;
+			}
+			for (INT i = R.Below(3); i > 0; i--)
+				Let(A, Vars, NumVars, Calls);
+			if (R.Below(3))
+				A.Jump(Break);
+		}
+		A.Bind(Next).DefaultCase();
+		for (INT i = R.Below(3); i > 0; i--)
+			Let(A, Vars, NumVars, Calls);
+		A.Bind(Break);
 	}
 
 	void Let(FScriptAssembler& A, UProperty** Vars, INT NumVars, UBOOL Calls)
@@ -130,8 +191,10 @@ struct FProgram
 
 	void Statement(FScriptAssembler& A, UProperty** Vars, INT NumVars, UBOOL Calls)
 	{
-		switch (R.Below(5))
+		switch (R.Below(Extended ? 7 : 5))
 		{
+		case 5:
+		case 6: Switch(A, Vars, NumVars, Calls); break;
 		case 0:
 		{
 			// if (cond) { lets }
@@ -168,7 +231,7 @@ struct FProgram
 
 	void Expr(FScriptAssembler& A, UProperty** Vars, INT NumVars, INT Depth, UBOOL Calls)
 	{
-		const INT Pick = Depth <= 0 ? R.Below(6) : R.Below(Calls ? 13 : 11);
+		const INT Pick = Depth <= 0 ? R.Below(6) : R.Below(Calls ? (Extended ? 15 : 13) : 11);
 		switch (Pick)
 		{
 		case 0: A.LocalVar(Vars[R.Below(NumVars)]); break;
@@ -199,6 +262,8 @@ struct FProgram
 		default:
 			if (Pick == 11)
 				A.VirtualFunction(FName(TEXT("Helper")));
+			else if (Pick >= 13)
+				A.DelegateFunction(Handler, FName(TEXT("Helper")));
 			else
 				A.FinalFunction(Helper);
 			Expr(A, Vars, NumVars, Depth - 1, Calls);
@@ -215,12 +280,25 @@ struct FProgram
 		UObject* PropObject = nullptr;
 		INT Runaway = 0;
 		QWORD HelperCalls = 0;
+		INT OtherVars[NUM_INSTANCE] = {};
+		UObject* Bound = nullptr;
 	};
 
-	FOutcome Run(UBOOL Decoded, INT A, INT Bv, const INT* Start)
+	// Delegate: 0 unbound, 1 bound to the object itself, 2 to a pending-kill
+	// object, 3 to another live object.
+	FOutcome Run(UBOOL Decoded, INT A, INT Bv, const INT* Start, INT Delegate = 0)
 	{
 		for (INT i = 0; i < NUM_INSTANCE; i++)
 			Var<INT>(Obj, Inst[i]) = Start[i];
+		if (Handler)
+		{
+			for (INT i = 0; i < NUM_INSTANCE; i++)
+				Var<INT>(Other, Inst[i]) = Start[(i + 1) % NUM_INSTANCE];
+			UObject* const Targets[] = {nullptr, Obj, Doomed, Other};
+			FScriptDelegate& D = Var<FScriptDelegate>(Obj, Handler);
+			D.Object = Targets[Delegate];
+			D.FunctionName = Delegate ? FName(TEXT("Helper")) : FName(NAME_None);
+		}
 		struct
 		{
 			INT A, B, Ret;
@@ -241,6 +319,12 @@ struct FProgram
 		O.PropObject = GPropObject;
 		O.Runaway = GetScriptRunaway();
 		O.HelperCalls = Helper->CallCount - Calls;
+		if (Handler)
+		{
+			for (INT i = 0; i < NUM_INSTANCE; i++)
+				O.OtherVars[i] = Var<INT>(Other, Inst[i]);
+			O.Bound = Var<FScriptDelegate>(Obj, Handler).Object;
+		}
 		return O;
 	}
 };
@@ -270,6 +354,34 @@ TEST_F(ScriptDecodedForm, RandomProgramsGiveTheHandlersResults)
 			ASSERT_EQ(Decoded.PropObject, Tokens.PropObject) << "seed " << Seed;
 			ASSERT_EQ(Decoded.Runaway, Tokens.Runaway) << "seed " << Seed;
 			ASSERT_EQ(Decoded.HelperCalls, Tokens.HelperCalls) << "seed " << Seed;
+		}
+	}
+}
+
+TEST_F(ScriptDecodedForm, RandomSwitchesAndDelegateCallsGiveTheHandlersResults)
+{
+	for (DWORD Seed = 1; Seed <= 300; Seed++)
+	{
+		FProgram Prog(Seed * 2246822519u, 1);
+		ASSERT_TRUE(Prog.Obj) << Seed;
+		for (INT Round = 0; Round < 8; Round++)
+		{
+			const INT A = Prog.R.Below(4) ? Prog.R.Below(16) : Prog.R.AnyInt(), Bv = Prog.R.AnyInt();
+			const INT Start[NUM_INSTANCE] = {Prog.R.AnyInt(), Prog.R.Below(8), Prog.R.AnyInt()};
+			const INT Delegate = Round % 4;
+			const FProgram::FOutcome Tokens = Prog.Run(0, A, Bv, Start, Delegate);
+			const FProgram::FOutcome Decoded = Prog.Run(1, A, Bv, Start, Delegate);
+			ASSERT_EQ(Decoded.Ret, Tokens.Ret) << "seed " << Seed << " round " << Round;
+			for (INT i = 0; i < NUM_INSTANCE; i++)
+			{
+				ASSERT_EQ(Decoded.Vars[i], Tokens.Vars[i]) << "seed " << Seed << " variable " << i;
+				ASSERT_EQ(Decoded.OtherVars[i], Tokens.OtherVars[i]) << "seed " << Seed << " variable " << i;
+			}
+			ASSERT_EQ(Decoded.Property, Tokens.Property) << "seed " << Seed;
+			ASSERT_EQ(Decoded.PropObject, Tokens.PropObject) << "seed " << Seed;
+			ASSERT_EQ(Decoded.Runaway, Tokens.Runaway) << "seed " << Seed;
+			ASSERT_EQ(Decoded.HelperCalls, Tokens.HelperCalls) << "seed " << Seed;
+			ASSERT_EQ(Decoded.Bound, Tokens.Bound) << "seed " << Seed;
 		}
 	}
 }
@@ -559,5 +671,124 @@ TEST_F(ScriptDecodedForm, CallsOfPureReturnsKeepTheCallsChecks)
 		EXPECT_EQ(Counts[1], Counts[0]) << Narrow(FString(C.What));
 		EXPECT_EQ(Props[1], Props[0]) << Narrow(FString(C.What));
 		EXPECT_FALSE(Obj->GetFlags() & RF_InSingularFunc) << Narrow(FString(C.What));
+	}
+}
+
+namespace
+{
+// A loop of four calls, S = S*10 + Handler(I) or S*10 + Value(I) (Value
+// overridden in the state St), round a switch on I whose case 1 sends the
+// object to St.
+struct FEdgeClass
+{
+	FScriptClassBuilder B{TEXT("SkDecoded"), *Unique(TEXT("Edges")), UCallsDoomable::StaticClass()};
+	UProperty* Handler = nullptr;
+	UFunction* Loop = nullptr;
+	UFunction* Switch = nullptr;
+
+	// Name(X) = X + Add, its value held in a local.
+	UFunction* Func(const TCHAR* Name, INT Add, UState* In = nullptr)
+	{
+		UFunction* F = B.AddFunction(Name, 0, In);
+		UProperty* X = B.AddParm(F, TEXT("X"), FSkType::Int());
+		B.AddReturn(F, FSkType::Int());
+		UProperty* T = B.AddLocal(F, TEXT("T"), FSkType::Int());
+		FScriptAssembler A;
+		A.Token(EX_Let).LocalVar(T).Native(N_Add_IntInt).LocalVar(X).IntConstByte(BYTE(Add)).EndParms();
+		A.Token(EX_Return).LocalVar(T);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		EXPECT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+		return F;
+	}
+
+	UFunction* LoopOf(const TCHAR* Name, UBOOL WithSwitch)
+	{
+		UFunction* F = B.AddFunction(Name);
+		B.AddReturn(F, FSkType::Int());
+		UProperty* I = B.AddLocal(F, TEXT("I"), FSkType::Int());
+		UProperty* S = B.AddLocal(F, TEXT("S"), FSkType::Int());
+		FScriptAssembler A;
+		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+		A.Bind(Top).JumpIfNot(End).Native(N_Less_IntInt).LocalVar(I).IntConstByte(4).EndParms();
+		if (WithSwitch)
+		{
+			const FSkLabel Break = A.NewLabel(), Default = A.NewLabel();
+			A.Switch(4).LocalVar(I).Case(Default).IntOne();
+			A.Native(113).NameConst(FName(TEXT("St"))).Nothing().EndParms();
+			A.Jump(Break);
+			A.Bind(Default).DefaultCase().Bind(Break);
+		}
+		A.Token(EX_Let).LocalVar(S).Native(N_Add_IntInt).Native(N_Multiply_IntInt).LocalVar(S).IntConstByte(10);
+		A.EndParms();
+		if (WithSwitch)
+			A.VirtualFunction(FName(TEXT("Value")));
+		else
+			A.DelegateFunction(Handler, FName(TEXT("OnValue")));
+		A.LocalVar(I).EndParms().EndParms();
+		A.Token(EX_Let).LocalVar(I).Native(N_Add_IntInt).LocalVar(I).IntOne().EndParms();
+		A.Jump(Top);
+		A.Bind(End).Token(EX_Return).LocalVar(S);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		EXPECT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+		return F;
+	}
+
+	FEdgeClass()
+	{
+		UState* St = B.AddState(TEXT("St"));
+		UFunction* OnValue = Func(TEXT("OnValue"), 5);
+		Func(TEXT("Target"), 1);
+		Func(TEXT("Value"), 0);
+		Func(TEXT("Value"), 2, St);
+		Handler = B.AddProperty(TEXT("Handler"), FSkType::Delegate(OnValue));
+		Loop = LoopOf(TEXT("Loop"), 0);
+		Switch = LoopOf(TEXT("SwitchLoop"), 1);
+		EXPECT_TRUE(B.Finish()) << Narrow(B.GetError());
+	}
+
+	static INT Call(UObject* Obj, UFunction* F, UBOOL Decoded)
+	{
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		INT Ret = 0;
+		Obj->ProcessEvent(F, &Ret);
+		GScriptFastEnabled = Saved;
+		return Ret;
+	}
+};
+} // namespace
+
+TEST_F(ScriptDecodedForm, DelegatesAndSwitchesAtTheirEdges)
+{
+	FEdgeClass E;
+	for (UBOOL Decoded = 0; Decoded < 2; Decoded++)
+	{
+		// A delegate bound to a live object runs its function there; once
+		// the object is pending kill (its target cached by then) the
+		// delegate is cleared and the declared function runs on the caller.
+		UObject* Obj = Make(E.B.GetClass());
+		UObject* Target = Make(E.B.GetClass());
+		FScriptDelegate& D = Var<FScriptDelegate>(Obj, E.Handler);
+		D.Object = Target;
+		D.FunctionName = FName(TEXT("Target"));
+		EXPECT_EQ(FEdgeClass::Call(Obj, E.Loop, Decoded), 1234) << Decoded;
+		EXPECT_EQ(FEdgeClass::Call(Obj, E.Loop, Decoded), 1234) << Decoded;
+		static_cast<UCallsDoomable*>(Target)->bDoomed = 1;
+		EXPECT_EQ(FEdgeClass::Call(Obj, E.Loop, Decoded), 5678) << Decoded;
+		EXPECT_EQ(D.Object, nullptr);
+		EXPECT_EQ(D.FunctionName, FName(NAME_None));
+		// Unbound: the declared function.
+		EXPECT_EQ(FEdgeClass::Call(Obj, E.Loop, Decoded), 5678) << Decoded;
+		// Bound to the object itself.
+		D.Object = Obj;
+		D.FunctionName = FName(TEXT("Target"));
+		EXPECT_EQ(FEdgeClass::Call(Obj, E.Loop, Decoded), 1234) << Decoded;
+
+		// A state change inside a switch case: the calls after it find the
+		// state's function.
+		UObject* S = Make(E.B.GetClass());
+		S->InitExecution();
+		EXPECT_EQ(FEdgeClass::Call(S, E.Switch, Decoded), 345) << Decoded;
+		EXPECT_EQ(FEdgeClass::Call(S, E.Switch, Decoded), 2345) << Decoded;
 	}
 }

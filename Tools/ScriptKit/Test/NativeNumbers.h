@@ -11,6 +11,7 @@ enum ESkTestNative
 	N_Add_IntInt = 146,
 	N_Subtract_IntInt = 147,
 	N_Less_IntInt = 150,
+	N_And_IntInt = 156,
 	N_Greater_IntInt = 151,
 	N_AddAdd_PreInt = 163,
 	N_Caps = 235,
