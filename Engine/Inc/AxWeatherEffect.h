@@ -51,7 +51,8 @@ typedef TArray<FWeatherPcl> FWeatherPclArray;
 	M(NATIVE, FWeatherPclArray, Particles, 1, DWORD(CPF_Native) | CPF_Transient, "")                                   \
 	M(ARRAY, TArrayNoInit<AVolume*>, Blockers, 1, CPF_Transient, "object:Volume")                                      \
 	M(STRUCT, FVectorNoInit, WeatherBoxMin, 1, CPF_Transient, "Vector")                                                \
-	M(STRUCT, FVectorNoInit, WeatherBoxMax, 1, CPF_Transient, "Vector")
+	M(STRUCT, FVectorNoInit, WeatherBoxMax, 1, CPF_Transient, "Vector")                                                \
+	M(INT, INT, BlockersCached, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 class AxWeatherEffect : public AActor
 {

@@ -7,6 +7,7 @@
 #include "ZrEngineStats.h"
 #include "ZrLevel.h"
 #include "ZrMaterial.h"
+#include "ZrModifier.h"
 #include "ZrModel.h"
 #include "ZrSceneNode.h"
 #include "ZrStats.h"
@@ -153,6 +154,7 @@ void AxWeatherEffect::CacheBlockers()
 	Blockers.Empty();
 	if (!XLevel)
 		return;
+	BlockersCached = 1;
 	for (INT i = 0; i < XLevel->Actors.Num(); i++)
 		if (AVolume* V = Cast<AVolume>(XLevel->Actors(i)))
 			if (V->Tag == Tag)
@@ -210,6 +212,9 @@ UBOOL AxWeatherEffect::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 	guard(AxWeatherEffect::Tick);
 	if (WeatherAllowed() && appIsFinite(DeltaSeconds))
 	{
+		// A loaded effect finds its blockers once its level is there.
+		if (!BlockersCached && XLevel)
+			CacheBlockers();
 		const DWORD Start = appCycles();
 		const FLOAT Dt = DeltaSeconds;
 		const UBOOL bFade = FadeRadius > 0.f && appIsFinite(FadeRadius);
@@ -320,7 +325,16 @@ void AxWeatherEffect::Render(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	tmp_numCols = appTrunc(NumCols) > 0 ? appTrunc(NumCols) : 1;
 	tmp_numRows = appTrunc(NumRows) > 0 ? appTrunc(NumRows) : 1;
 	tmp_ScaleGlow = ScaleGlow;
-	RI->SetMaterial(Skin, nullptr, nullptr, nullptr);
+	// Two-sided: the streaks' corner order faces away from the camera.
+	static UFinalBlend* WeatherBlend = nullptr;
+	UFinalBlend* Blend = appSharedTempObject(WeatherBlend, TEXT("WeatherFinalBlend"));
+	Blend->Material = Skin;
+	Blend->TwoSided = 1;
+	Blend->ZTest = 1;
+	Blend->ZWrite = 0;
+	Blend->AlphaTest = 0;
+	Blend->FrameBufferBlending = 0;
+	RI->SetMaterial(Blend, nullptr, nullptr, nullptr);
 	RI->EnableLighting(0, 1, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0.f));
 	RI->SetTransform(TT_WorldToCamera, FMatrix::Identity);
 	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
