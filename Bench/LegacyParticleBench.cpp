@@ -94,6 +94,8 @@ struct FLegacyBench
 
 	FLegacyBench()
 	{
+		// The device first, then the objects (as the emitter draw benchmark).
+		Device = ZrBench::GLDevice(0);
 		ZrBench::StartEngineObjects();
 		Level = ZrBench::NewRootedLevel(TEXT("LegacyParticleBench"));
 		Texture =
@@ -122,7 +124,6 @@ struct FLegacyBench
 			P.Velocity = FVector(0, 0, -300);
 			P.Location = FVector(400, FLOAT(i % 90) * 8.f - 360.f, FLOAT(i / 90) * 8.f - 240.f);
 		}
-		Device = ZrBench::GLDevice(0);
 		if (!Device)
 			return;
 		UClient* Client = ConstructObject<UClient>(ULegacyBenchClient::StaticClass(), UObject::GetTransientPackage());
