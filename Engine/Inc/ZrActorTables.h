@@ -289,6 +289,7 @@ struct FBatchReference
 	M(FLOAT, FLOAT, Buoyancy, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bBounce, 1, 0, "")                                                                               \
+	M(BOOL, BITFIELD, bStasis, 1, 0, "")                                                                               \
 	M(BOOL, BITFIELD, bOrientOnSlope, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bIgnoreOutOfWorld, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bTrailerPrePivot, 1, 0, "")                                                                      \

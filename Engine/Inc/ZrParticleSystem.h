@@ -4,6 +4,7 @@
 // finished or resets them (Engine/Src/Particles/ZrParticleSystem.cpp).
 #pragma once
 
+#include "AxWeatherEffect.h"
 #include "ZrBeamEmitter.h"
 #include "ZrMeshEmitter.h"
 #include "ZrParticleEmitter.h"
@@ -89,7 +90,9 @@ ZR_MEMBER_TABLE(AEmitter, ZR_AEMITTER_MEMBERS, ZR_NO_EVENTS)
 	X(UTrailEmitter)                                                                                                   \
 	X(UBeamEmitter)                                                                                                    \
 	X(UMeshEmitter)                                                                                                    \
-	X(AEmitter)
+	X(AEmitter)                                                                                                        \
+	X(AxEmitter)                                                                                                       \
+	X(AxWeatherEffect)
 #define ZR_PARTICLE_STRUCT_TABLES(X)                                                                                   \
 	X(FRange, UParticleEmitter)                                                                                        \
 	X(FRangeVector, UParticleEmitter)                                                                                  \
@@ -112,4 +115,6 @@ ZR_MEMBER_TABLE(AEmitter, ZR_AEMITTER_MEMBERS, ZR_NO_EVENTS)
 	X(UTrailEmitter, UParticleEmitter)                                                                                 \
 	X(UBeamEmitter, UParticleEmitter)                                                                                  \
 	X(UMeshEmitter, UParticleEmitter)                                                                                  \
-	X(AEmitter, AActor)
+	X(AEmitter, AActor)                                                                                                \
+	X(AxEmitter, AActor)                                                                                               \
+	X(AxWeatherEffect, AActor)

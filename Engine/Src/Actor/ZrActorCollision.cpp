@@ -10,6 +10,7 @@
 #include "ZrPrimitive.h"
 #include "ZrProjector.h"
 #include "ZrKarma.h"
+#include "AxEmitter.h"
 
 namespace
 {
@@ -278,7 +279,7 @@ UBOOL AActor::IsOverlapping(AActor* Other, FCheckResult* Hit)
 	const UBOOL ThisProjector = IsProjector(this), OtherProjector = IsProjector(Other);
 	if (!bBlockExtentChecks && !Other->bBlockExtentChecks && !ThisProjector && !OtherProjector)
 		return 0;
-	if ((ThisEnc && Other->IsAByName(TEXT("xEmitter"))) || (OtherEnc && IsAByName(TEXT("xEmitter"))))
+	if ((ThisEnc && Other->IsA(AxEmitter::StaticClass())) || (OtherEnc && IsA(AxEmitter::StaticClass())))
 		return 0;
 
 	// Whose primitive is tested.

@@ -34,7 +34,6 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 			AActor* A = Level->Actors(i);
 			if (!A)
 				continue;
-			// (Emitter effects stay too once their class is built.)
 			if (A == Info && !A->bStatic && !A->bNoDelete)
 			{
 				// A map whose level info is deletable (a downloaded one may
@@ -43,7 +42,8 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 				          *Level->GetFullName());
 				Info->bNoDelete = 1;
 			}
-			else if (!A->bStatic && !A->bNoDelete)
+			// Legacy emitters are effects every machine runs itself.
+			else if (!A->bStatic && !A->bNoDelete && !A->IsA(AxEmitter::StaticClass()))
 			{
 				Level->DestroyActor(A);
 				continue;

@@ -84,6 +84,11 @@ void FDynamicActor::Update()
 		// Emitters keep their own box; other particle actors keep theirs.
 		if (AEmitter* Emitter = Cast<AEmitter>(Actor))
 			BoundingBox = Emitter->BoundingBox;
+		else if (AxEmitter* Legacy = Cast<AxEmitter>(Actor))
+			BoundingBox = Legacy->ParticleBox;
+		else if (AxWeatherEffect* Weather = Cast<AxWeatherEffect>(Actor))
+			BoundingBox = FBox(Weather->WeatherBoxMin - FVector(65535.f, 65535.f, 65535.f),
+			                   Weather->WeatherBoxMax + FVector(65535.f, 65535.f, 65535.f));
 		if (GIsEditor)
 		{
 			const FLOAT Grow = std::fabs(Actor->DrawScale) *

@@ -378,6 +378,18 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 		static_cast<AEmitter*>(Actor)->Render(this, SceneNode, Lights, RI);
 		bEditorIcon = 1;
 	}
+	else if (Actor->DrawType == DT_Particle && Actor->IsA(AxEmitter::StaticClass()))
+	{
+		appSetPclRenderInterface(RI);
+		static_cast<AxEmitter*>(Actor)->Render(SceneNode, RI);
+		appSetPclRenderInterface(nullptr);
+		bEditorIcon = 1;
+	}
+	else if (Actor->DrawType == DT_Particle && Actor->IsA(AxWeatherEffect::StaticClass()))
+	{
+		static_cast<AxWeatherEffect*>(Actor)->Render(SceneNode, RI);
+		bEditorIcon = 1;
+	}
 	else if (Actor->DrawType == DT_FluidSurface && Actor->IsA(AFluidSurfaceInfo::StaticClass()))
 		static_cast<AFluidSurfaceInfo*>(Actor)->Render(this, SceneNode, Lights, RI);
 	if (bEditorIcon && GIsEditor && Actor->Texture)

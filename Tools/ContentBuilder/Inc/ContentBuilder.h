@@ -214,6 +214,10 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context);
 // in the kit room (Inc/ParticleViewLayout.h), FixtureRoom's game to view
 // it; needs StaticMeshes/FixtureMeshes.qsx.
 UBOOL appGenerateParticleView(const FContentContext& Context);
+// Writes "Maps/LegacyView.krv": one legacy emitter per draw style, rain
+// under a tagged roof and a script-spawned one-shot in the kit room
+// (Inc/LegacyViewLayout.h), FixtureRoom's game to view it with.
+UBOOL appGenerateLegacyView(const FContentContext& Context);
 // Writes "System/PhysicsGame.q" (a logging pawn and lift) and
 // "Maps/PhysicsFixture.krv": the physics fixture (a step, a ramp, water, a
 // ladder volume, a lift, two falling pawns that walk east once landed).

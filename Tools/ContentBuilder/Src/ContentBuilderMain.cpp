@@ -166,7 +166,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateVehicleFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
-		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context);
+		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
+		                                     appGenerateLegacyView(Context);
 	                              });
 }
 

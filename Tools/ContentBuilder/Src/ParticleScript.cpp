@@ -27,6 +27,7 @@ struct FParticleEnumText
 #define ZR_PARTICLE_ENUM_TEXT(Name, ...) {TEXT(#Name), TEXT(#__VA_ARGS__)},
 const FParticleEnumText GParticleEnums[] = {ZR_PARTICLE_ENUMS(ZR_PARTICLE_ENUM_TEXT)};
 const FParticleEnumText GBeamEnums[] = {ZR_PARTICLE_BEAM_ENUMS(ZR_PARTICLE_ENUM_TEXT)};
+const FParticleEnumText GLegacyEnums[] = {ZR_LEGACY_PARTICLE_ENUMS(ZR_PARTICLE_ENUM_TEXT)};
 #undef ZR_PARTICLE_ENUM_TEXT
 } // namespace
 
@@ -35,11 +36,15 @@ UBOOL appAddParticleEnums(FScriptClassBuilder& B, const TCHAR* ClassName, FStrin
 	guard(appAddParticleEnums);
 	// The emitter's own inside ParticleEmitter, the end point modes inside
 	// BeamEmitter.
+	// The legacy emitter's inside xEmitter.
 	const UBOOL bBeam = appStricmp(ClassName, TEXT("BeamEmitter")) == 0;
-	if (!bBeam && appStricmp(ClassName, TEXT("ParticleEmitter")) != 0)
+	const UBOOL bLegacy = appStricmp(ClassName, TEXT("xEmitter")) == 0;
+	if (!bBeam && !bLegacy && appStricmp(ClassName, TEXT("ParticleEmitter")) != 0)
 		return 1;
-	const FParticleEnumText* First = bBeam ? GBeamEnums : GParticleEnums;
-	const INT Count = bBeam ? INT(ARRAY_COUNT(GBeamEnums)) : INT(ARRAY_COUNT(GParticleEnums));
+	const FParticleEnumText* First = bBeam ? GBeamEnums : bLegacy ? GLegacyEnums : GParticleEnums;
+	const INT Count = bBeam     ? INT(ARRAY_COUNT(GBeamEnums))
+	                  : bLegacy ? INT(ARRAY_COUNT(GLegacyEnums))
+	                            : INT(ARRAY_COUNT(GParticleEnums));
 	for (INT e = 0; e < Count; e++)
 	{
 		const FParticleEnumText& E = First[e];
@@ -77,6 +82,23 @@ UBOOL appAddParticleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FStri
 	const UBOOL bEmitter = appStricmp(ClassName, TEXT("ParticleEmitter")) == 0;
 	const UBOOL bActor = appStricmp(ClassName, TEXT("Emitter")) == 0;
 	const UBOOL bTrail = appStricmp(ClassName, TEXT("TrailEmitter")) == 0;
+	// The legacy emitter and the weather draw as particles; their grids
+	// start at one sub-image.
+	if (appStricmp(ClassName, TEXT("xEmitter")) == 0)
+	{
+		B.SetDefaultByte(TEXT("DrawType"), DT_Particle);
+		B.SetDefaultInt(TEXT("USubdivisions"), 1);
+		B.SetDefaultInt(TEXT("VSubdivisions"), 1);
+		B.SetDefaultBool(TEXT("bContinuous"), 1);
+		return !B.HasError() || (Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError()), 0);
+	}
+	if (appStricmp(ClassName, TEXT("xWeatherEffect")) == 0)
+	{
+		B.SetDefaultByte(TEXT("DrawType"), DT_Particle);
+		B.SetDefaultFloat(TEXT("NumCols"), 1.f);
+		B.SetDefaultFloat(TEXT("NumRows"), 1.f);
+		return !B.HasError() || (Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError()), 0);
+	}
 	if (!bEmitter && !bActor && !bTrail)
 		return 1;
 	struct FParticleNative

@@ -327,7 +327,7 @@ void AProjector::Attach(FLOAT FadeInDuration)
 				}
 				else if (bAttachActors && !A->StaticMesh)
 					A->AttachProjector(this);
-				else if (A->IsAByName(TEXT("xEmitter")))
+				else if (A->IsA(AxEmitter::StaticClass()))
 					A->AttachProjector(this);
 			}
 		}
