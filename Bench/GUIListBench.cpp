@@ -59,8 +59,8 @@ bool ListBenchLoad()
 	RegisterGameInterfaceClasses();
 	if (ENGINE_CloseMenu == NAME_None)
 		appInitEngineNames();
-	for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q",
-	                         "/Textures/Fonts.qtx"})
+	for (const char* Base :
+	     {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"})
 		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str())),
 		                          LF_Quiet | LF_NoWarning))
 			return false;
@@ -250,9 +250,8 @@ UClass* ListBenchComparingClass()
 	B.AddReturn(F, FSkType::Int());
 	FScriptAssembler S;
 	const FSkLabel NotLess = S.NewLabel(), NotGreater = S.NewLabel();
-	auto CapsOf = [&](UProperty* Parm) {
-		S.Native(N_ListBench_Caps).Token(EX_StructMember).Object(Text).LocalVar(Parm).EndParms();
-	};
+	auto CapsOf = [&](UProperty* Parm)
+	{ S.Native(N_ListBench_Caps).Token(EX_StructMember).Object(Text).LocalVar(Parm).EndParms(); };
 	S.JumpIfNot(NotLess).Native(N_ListBench_Less_StrStr);
 	CapsOf(A);
 	CapsOf(Bp);

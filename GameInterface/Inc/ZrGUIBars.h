@@ -75,10 +75,10 @@ ZR_MEMBER_TABLE(UGUISplitter, ZR_UGUISPLITTER_MEMBERS, ZR_UGUISPLITTER_EVENTS)
 	M(DELEGATE, FScriptDelegate, OnPreDrawCaption, 1, 0, "OnPreDrawCaption")                                           \
 	M(DELEGATE, FScriptDelegate, OnDrawCaption, 1, 0, "OnDrawCaption")
 #define ZR_UGUISLIDER_EVENTS(E, P)                                                                                     \
-	E(OnPreDrawCaption, P(FLOAT, FLOAT, X, CPF_OutParameter, "") P(FLOAT, FLOAT, Y, CPF_OutParameter, "")              \
-	                        P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")        \
-	                            P(BYTE, BYTE, Justify, CPF_OutParameter, "")                                         \
-	                                P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                 \
+	E(OnPreDrawCaption,                                                                                                \
+	  P(FLOAT, FLOAT, X, CPF_OutParameter, "") P(FLOAT, FLOAT, Y, CPF_OutParameter, "")                                \
+	      P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")                          \
+	          P(BYTE, BYTE, Justify, CPF_OutParameter, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))            \
 	E(OnDrawCaption, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                                 \
 	E(GetMarkerPosition, P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, ""))
 
@@ -199,9 +199,10 @@ struct FAnimInfo
 	FLOAT X, Y, Scale, FadeTime, Alpha, TargetAlpha, Delay, Speed;
 };
 #define ZR_FANIMINFO_MEMBERS(M)                                                                                        \
-	M(FLOAT, FLOAT, X, 1, 0, "") M(FLOAT, FLOAT, Y, 1, 0, "") M(FLOAT, FLOAT, Scale, 1, 0, "")                         \
-	    M(FLOAT, FLOAT, FadeTime, 1, 0, "") M(FLOAT, FLOAT, Alpha, 1, 0, "") M(FLOAT, FLOAT, TargetAlpha, 1, 0, "")    \
-	        M(FLOAT, FLOAT, Delay, 1, 0, "") M(FLOAT, FLOAT, Speed, 1, 0, "")
+	M(FLOAT, FLOAT, X, 1, 0, "")                                                                                       \
+	M(FLOAT, FLOAT, Y, 1, 0, "") M(FLOAT, FLOAT, Scale, 1, 0, "") M(FLOAT, FLOAT, FadeTime, 1, 0, "")                  \
+	    M(FLOAT, FLOAT, Alpha, 1, 0, "") M(FLOAT, FLOAT, TargetAlpha, 1, 0, "") M(FLOAT, FLOAT, Delay, 1, 0, "")       \
+	        M(FLOAT, FLOAT, Speed, 1, 0, "")
 ZR_STRUCT_TABLE(FAnimInfo, ZR_FANIMINFO_MEMBERS)
 ZR_DECLARE_RELOCATABLE(FAnimInfo)
 

@@ -49,8 +49,8 @@ ZR_MEMBER_TABLE(UGUILabel, ZR_UGUILABEL_MEMBERS, ZR_NO_EVENTS)
 -----------------------------------------------------------------------------*/
 
 #define ZR_UGUIBORDER_MEMBERS(M)                                                                                       \
-	M(STR, FStringNoInit, Caption, 1, 0, "") M(BYTE, BYTE, CaptionJustify, 1, 0, "")                                   \
-	    M(INT, INT, CaptionIndent, 1, 0, "")
+	M(STR, FStringNoInit, Caption, 1, 0, "")                                                                           \
+	M(BYTE, BYTE, CaptionJustify, 1, 0, "") M(INT, INT, CaptionIndent, 1, 0, "")
 
 class UGUIBorder : public UGUIMultiComponent
 {

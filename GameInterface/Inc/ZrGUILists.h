@@ -39,8 +39,8 @@ class UGUIListBase;
 	M(DELEGATE, FScriptDelegate, OnTrack, 1, 0, "OnTrack")
 #define ZR_UGUILISTBASE_EVENTS(E, P)                                                                                   \
 	E(OnDrawItem, P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas") P(INT, INT, Item, 0, "") P(FLOAT, FLOAT, X, 0, "")   \
-	                  P(FLOAT, FLOAT, Y, 0, "") P(FLOAT, FLOAT, W, 0, "") P(FLOAT, FLOAT, H, 0, "")                   \
-	                      P(BOOL, UBOOL, bSelected, 0, "") P(BOOL, UBOOL, bPending, 0, ""))                          \
+	                  P(FLOAT, FLOAT, Y, 0, "") P(FLOAT, FLOAT, W, 0, "") P(FLOAT, FLOAT, H, 0, "")                    \
+	                      P(BOOL, UBOOL, bSelected, 0, "") P(BOOL, UBOOL, bPending, 0, ""))                            \
 	E(OnTrack, P(OBJECT, UGUIComponent*, Sender, 0, "GUIComponent") P(INT, INT, OldIndex, 0, ""))
 
 class UGUIListBase : public UGUIComponent

@@ -287,8 +287,8 @@ void UGUIProgressBar::Draw(UCanvas* Canvas)
 	{
 		const FLOAT VW = BarPartWidth(ValueWidth, W);
 		const FString Text = bShowHigh && bShowValue ? FString::Printf(TEXT("%.0f/%.0f"), Value, High)
-		                     : bShowHigh            ? FString::Printf(TEXT("%.0f"), High)
-		                                            : FString::Printf(TEXT("%.0f"), Value);
+		                     : bShowHigh             ? FString::Printf(TEXT("%.0f"), High)
+		                                             : FString::Printf(TEXT("%.0f"), Value);
 		if (Style)
 			Style->DrawText(Canvas, MenuState, L + W - VW, T, VW, H, ValueAlign, *Text, FontSize);
 		else

@@ -102,8 +102,8 @@ void AHudBase::WidgetScales(FLOAT TexScale, FLOAT& SX, FLOAT& SY) const
 	SY = TexScale * WidgetScreenShare * ResolutionScaleY * WidgetScale;
 }
 
-void AHudBase::WidgetPosition(UCanvas* Canvas, FLOAT ScreenX, FLOAT ScreenY, INT ShiftX, INT ShiftY, FLOAT SX,
-                              FLOAT SY, FLOAT& X, FLOAT& Y) const
+void AHudBase::WidgetPosition(UCanvas* Canvas, FLOAT ScreenX, FLOAT ScreenY, INT ShiftX, INT ShiftY, FLOAT SX, FLOAT SY,
+                              FLOAT& X, FLOAT& Y) const
 {
 	const FLOAT C = WidgetScreenShare;
 	X = Canvas->ClipWidth * (0.5f * (1.f - C) + ScreenX * C) + FLOAT(ShiftX) * SX;
@@ -185,7 +185,8 @@ void AHudBase::DrawNumericWidget(UCanvas* Canvas, FNumericWidget& Widget, FDigit
 	INT Entries[HUD_MAX_POSITIONS];
 	INT Count = 0;
 	INT TotalWidth = 0;
-	auto Add = [&](INT Entry) {
+	auto Add = [&](INT Entry)
+	{
 		if (Count >= HUD_MAX_POSITIONS)
 			return;
 		Entries[Count++] = Entry;
@@ -197,10 +198,10 @@ void AHudBase::DrawNumericWidget(UCanvas* Canvas, FNumericWidget& Widget, FDigit
 		const FWidgetRect& R = Digits.DigitRects[Entry];
 		TotalWidth += HudRectWidth(R);
 		if (HudRectHeight(R) != RefHeight)
-			ErrorOnce(Entry == HUD_DIGIT_MINUS
-			              ? FString(TEXT("DrawNumericWidget() -- DigitSet with uneven height detected [-]"))
-			              : FString::Printf(TEXT("DrawNumericWidget() -- DigitSet with uneven height detected [%d]"),
-			                                Entry));
+			ErrorOnce(
+			    Entry == HUD_DIGIT_MINUS
+			        ? FString(TEXT("DrawNumericWidget() -- DigitSet with uneven height detected [-]"))
+			        : FString::Printf(TEXT("DrawNumericWidget() -- DigitSet with uneven height detected [%d]"), Entry));
 	};
 	do
 	{

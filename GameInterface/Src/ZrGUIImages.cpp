@@ -176,11 +176,11 @@ void UGUISectionBackground::AutoPosition(TArray<UGUIComponent*>& Components, FLO
 	if (!(Bottom > Top))
 		return;
 	// Script reaches these with bad counts: a warning, and nothing moves.
-	const TCHAR* Failed = !(Col > 0)              ? TEXT("Col>0")
-	                      : !(ColSpace >= 0.f)    ? TEXT("ColSpace>=0.f")
-	                      : !Components.Num()     ? TEXT("CLen")
+	const TCHAR* Failed = !(Col > 0)                                      ? TEXT("Col>0")
+	                      : !(ColSpace >= 0.f)                            ? TEXT("ColSpace>=0.f")
+	                      : !Components.Num()                             ? TEXT("CLen")
 	                      : !std::isfinite(Left) || !std::isfinite(Right) ? TEXT("finite edges")
-	                                                                       : nullptr;
+	                                                                      : nullptr;
 	if (Failed)
 	{
 		GLog->Logf(NAME_ScriptWarning, TEXT("%s::AutoPosition() refused: %s does not hold"), *GetMenuPath(), Failed);

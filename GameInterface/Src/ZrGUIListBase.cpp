@@ -74,8 +74,7 @@ UBOOL UGUIListBase::IsPendingItem(INT i)
 UBOOL UGUIListBase::CallOnDrawItem(UCanvas* Canvas, INT Item, FLOAT X, FLOAT Y, FLOAT W, FLOAT H, UBOOL bSelected,
                                    UBOOL bPending)
 {
-	UGUIListBaseEvents::OnDrawItem_Parms Parms{Canvas, Item, X, Y, W, H, bSelected ? 1u : 0u,
-	                                           bPending ? 1u : 0u};
+	UGUIListBaseEvents::OnDrawItem_Parms Parms{Canvas, Item, X, Y, W, H, bSelected ? 1u : 0u, bPending ? 1u : 0u};
 	return appGUIGuardedDelegate(this, RIRARADEDE_OnDrawItem, OnDrawItem, &Parms);
 }
 
@@ -119,8 +118,7 @@ void UGUIVertList::PreDraw(UCanvas* Canvas)
 	unguard;
 }
 
-void UGUIVertList::DrawRowBackground(UCanvas* Canvas, INT i, FLOAT X, FLOAT Y, FLOAT W, UBOOL bSelected,
-                                     UBOOL bPending)
+void UGUIVertList::DrawRowBackground(UCanvas* Canvas, INT i, FLOAT X, FLOAT Y, FLOAT W, UBOOL bSelected, UBOOL bPending)
 {
 	const UBOOL bDrop = i == DropIndex;
 	const BYTE State = MenuState;
@@ -212,8 +210,7 @@ void UGUIHorzList::Draw(UCanvas* Canvas)
 		Style->Draw(Canvas, MenuState, Bounds[0], Bounds[1], Bounds[2] - Bounds[0], Bounds[3] - Bounds[1]);
 	ItemsPerPage = CellsIn(InnerBounds[2] - InnerBounds[0], ItemWidth);
 	FLOAT X = ListWhole(InnerBounds[0]);
-	const FLOAT Y = ListWhole(InnerBounds[1]), W = ListWhole(ItemWidth),
-	            H = ListWhole(InnerBounds[3] - InnerBounds[1]);
+	const FLOAT Y = ListWhole(InnerBounds[1]), W = ListWhole(ItemWidth), H = ListWhole(InnerBounds[3] - InnerBounds[1]);
 	INT Highlight = Index;
 	if (WantsHotTrack())
 	{
@@ -259,10 +256,9 @@ void UGUIHorzList::Draw(UCanvas* Canvas)
 				{
 					OutlineStyle->Draw(Canvas, MenuState, X, Y, W, H);
 					if (DropState == 1)
-						OutlineStyle->Draw(Canvas, MenuState,
-						                   Controller->MouseX - MouseOffset[0] + (X - InnerBounds[0]),
-						                   Controller->MouseY - MouseOffset[1], ItemWidth,
-						                   MouseOffset[1] + MouseOffset[3]);
+						OutlineStyle->Draw(
+						    Canvas, MenuState, Controller->MouseX - MouseOffset[0] + (X - InnerBounds[0]),
+						    Controller->MouseY - MouseOffset[1], ItemWidth, MouseOffset[1] + MouseOffset[3]);
 				}
 			}
 			DrawItem(Canvas, Item, X, Y, W, H, bSelected, bPending);

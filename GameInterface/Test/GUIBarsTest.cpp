@@ -121,7 +121,8 @@ TEST_F(GUIBarsTest, DraggingTheBarFollowsTheMouseWithinItsLimits)
 
 TEST_F(GUIBarsTest, ASliderMarkerScalesWithTheCanvasAndNoRangeDrawsNothing)
 {
-	for (const auto& [ClipW, ClipH, W, H] : {std::tuple{1024.f, 768.f, 16.f, 24.f}, std::tuple{2048.f, 1536.f, 32.f, 48.f}})
+	for (const auto& [ClipW, ClipH, W, H] :
+	     {std::tuple{1024.f, 768.f, 16.f, 24.f}, std::tuple{2048.f, 1536.f, 32.f, 48.f}})
 	{
 		Calls().clear();
 		Canvas->ClipWidth = ClipW;
@@ -195,11 +196,8 @@ TEST_F(GUIBarsTest, AProgressBarSharesItsWidthBetweenCaptionValueAndBar)
 		INT Fills;
 		FLOAT X, Y, W, H;
 	} Cases[] = {
-	    {1, 30, 60, 1, 205, 50, 50, 20},
-	    {3, 30, 60, 1, 155, 60, 100, 10},
-	    {0, 0, 60, 0, 0, 0, 0, 0},
-	    {0, 30, 0, 0, 0, 0, 0, 0},
-	    {0, 30, -5, 0, 0, 0, 0, 0},
+	    {1, 30, 60, 1, 205, 50, 50, 20}, {3, 30, 60, 1, 155, 60, 100, 10}, {0, 0, 60, 0, 0, 0, 0, 0},
+	    {0, 30, 0, 0, 0, 0, 0, 0},       {0, 30, -5, 0, 0, 0, 0, 0},
 	};
 	for (const auto& C : Cases)
 	{

@@ -73,11 +73,10 @@ TEST_F(GUIHudWidgetsTest, NumbersFillWithZerosOrBlanksBeforeTheirSign)
 		std::vector<INT> Texels;
 		FLOAT FirstX;
 	} Cases[] = {
-	    {-5, 3, 1, {110, 0, 50}, 0.f},  // minus, zero, five
-	    {-5, 3, 0, {110, 50}, 10.f},    // a blank, minus, five
-	    {0, 0, 0, {0}, 0.f},            // one zero digit
-	    {42, 1, 1, {40, 20}, 0.f},
-	    {INT(0x80000000), 0, 0, {110, 20, 10, 40, 70, 40, 80, 30, 60, 40, 80}, 0.f},
+	    {-5, 3, 1, {110, 0, 50}, 0.f}, // minus, zero, five
+	    {-5, 3, 0, {110, 50}, 10.f},   // a blank, minus, five
+	    {0, 0, 0, {0}, 0.f},           // one zero digit
+	    {42, 1, 1, {40, 20}, 0.f},     {INT(0x80000000), 0, 0, {110, 20, 10, 40, 70, 40, 80, 30, 60, 40, 80}, 0.f},
 	};
 	for (const auto& C : Cases)
 	{
@@ -194,7 +193,7 @@ TEST_F(GUIHudWidgetsTest, PivotsMoveThePositionAndUnknownOnesAreLogged)
 	{
 		BYTE Pivot;
 		FLOAT X, Y;
-	} Cases[] = {{0, 100, 50}, {1, 90, 50}, {2, 80, 50}, {3, 80, 45}, {4, 80, 40},
+	} Cases[] = {{0, 100, 50}, {1, 90, 50},  {2, 80, 50},  {3, 80, 45}, {4, 80, 40},
 	             {5, 90, 40},  {6, 100, 40}, {7, 100, 45}, {8, 90, 45}, {9, 100, 50}};
 	for (const auto& C : Cases)
 	{

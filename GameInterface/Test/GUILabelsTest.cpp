@@ -114,10 +114,10 @@ TEST_F(GUILabelsTest, WrappedLinesFitTheBoxAndFollowTheVerticalJustification)
 		const TCHAR* Caption;
 		std::vector<FLOAT> Tops;
 	} Cases[] = {
-	    {100, 30, 12, 0, TEXT("a|b|c"), {100, 112}},  // 2.5 lines: two drawn
-	    {100, 5, 12, 0, TEXT("a|b"), {100}},          // smaller than a line: the first still
+	    {100, 30, 12, 0, TEXT("a|b|c"), {100, 112}},      // 2.5 lines: two drawn
+	    {100, 5, 12, 0, TEXT("a|b"), {100}},              // smaller than a line: the first still
 	    {100, 60, 10, 1, TEXT("a|b|c"), {115, 125, 135}}, // centred: 130 - 15
-	    {100, 60, 10, 2, TEXT("a|b"), {140, 150}},     // at the bottom
+	    {100, 60, 10, 2, TEXT("a|b"), {140, 150}},        // at the bottom
 	};
 	for (const auto& C : Cases)
 	{
@@ -196,9 +196,9 @@ TEST_F(GUILabelsTest, MenuOptionsShareTheRowAndFitTheirCaption)
 		FLOAT LabelW, ControlLeft, ControlW;
 	} Cases[] = {
 	    {0, 10, 200.f, 200.f, 200.f},
-	    {1, 10, 200.f, 200.f, 200.f},      // the caption fits: no change
-	    {1, 23, 241.5f, 241.5f, 158.5f},   // 230 wide: 1.05 x 230
-	    {1, 60, 200.f, 200.f, 200.f},      // 1.05 x 600 is no room: kept
+	    {1, 10, 200.f, 200.f, 200.f},    // the caption fits: no change
+	    {1, 23, 241.5f, 241.5f, 158.5f}, // 230 wide: 1.05 x 230
+	    {1, 60, 200.f, 200.f, 200.f},    // 1.05 x 600 is no room: kept
 	};
 	UGUIRecordingCanvas::CharWidth = 10.f;
 	for (const auto& C : Cases)

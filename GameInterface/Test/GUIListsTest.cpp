@@ -22,14 +22,20 @@ class UGUITestVertList : public UGUIVertList
 	DECLARE_CLASS(UGUITestVertList, UGUIVertList, CLASS_Transient, GUITest)
 public:
 	UGUITestVertList() {}
-	void DrawItem(UCanvas*, INT Item, FLOAT, FLOAT, FLOAT, FLOAT, UBOOL, UBOOL) override { DrawnItems().push_back(Item); }
+	void DrawItem(UCanvas*, INT Item, FLOAT, FLOAT, FLOAT, FLOAT, UBOOL, UBOOL) override
+	{
+		DrawnItems().push_back(Item);
+	}
 };
 class UGUITestCircularList : public UGUICircularList
 {
 	DECLARE_CLASS(UGUITestCircularList, UGUICircularList, CLASS_Transient, GUITest)
 public:
 	UGUITestCircularList() {}
-	void DrawItem(UCanvas*, INT Item, FLOAT, FLOAT, FLOAT, FLOAT, UBOOL, UBOOL) override { DrawnItems().push_back(Item); }
+	void DrawItem(UCanvas*, INT Item, FLOAT, FLOAT, FLOAT, FLOAT, UBOOL, UBOOL) override
+	{
+		DrawnItems().push_back(Item);
+	}
 };
 IMPLEMENT_CLASS(UGUITestVertList)
 IMPLEMENT_CLASS(UGUITestCircularList)
@@ -112,7 +118,11 @@ protected:
 			FScriptAssembler S;
 			if (appStrcmp(Name, TEXT("Emptying")) == 0)
 			{
-				S.Token(EX_DynArrayRemove).InstanceVar(Elements).IntZero().Token(EX_DynArrayLength).InstanceVar(Elements);
+				S.Token(EX_DynArrayRemove)
+				    .InstanceVar(Elements)
+				    .IntZero()
+				    .Token(EX_DynArrayLength)
+				    .InstanceVar(Elements);
 				S.Token(EX_Return).IntZero();
 			}
 			else
@@ -163,7 +173,8 @@ TEST_F(GUIListsTest, HotTrackingFollowsTheRowUnderTheMouseOnce)
 	L->Top = 4;
 	L->Index = 2;
 	Controller->ActiveControl = L;
-	auto MoveTo = [&](FLOAT X, FLOAT Y) {
+	auto MoveTo = [&](FLOAT X, FLOAT Y)
+	{
 		Controller->LastMouseX = Controller->MouseX;
 		Controller->LastMouseY = Controller->MouseY;
 		Controller->MouseX = X;

@@ -156,8 +156,8 @@ TEST_F(GUIScrollBarsTest, AComboBoxDropsItsListBelowOrAboveWhenThereIsNoRoom)
 		INT MaxRows, Elements;
 		FLOAT ListTop, ListHeight;
 	} Cases[] = {
-	    {100, 5, 5, 130, 100}, // below, 5 rows of 20
-	    {450, 5, 5, 349, 100}, // at the bottom edge: above, 1 pixel apart
+	    {100, 5, 5, 130, 100},   // below, 5 rows of 20
+	    {450, 5, 5, 349, 100},   // at the bottom edge: above, 1 pixel apart
 	    {100, -1, 20, 130, 160}, // a negative count: 8 rows
 	};
 	for (const auto& C : Cases)
