@@ -627,10 +627,17 @@ struct FBatchReference
 
 // The subtitles actor whose current line the HUD shows (set by script).
 // The local player's voice level (0..1) and the level time it was set.
+// The widget scales (all 1 by default): the overall HUD scale, the share
+// of the screen the HUD uses (smaller values shrink it toward the centre)
+// and the horizontal and vertical resolution scales.
 #define ZR_AHUD_MEMBERS(M)                                                                                             \
 	M(OBJECT, ASceneSubtitles*, SubtitleActor, 1, 0, "SceneSubtitles")                                                 \
 	M(FLOAT, FLOAT, VoiceLevel, 1, CPF_Transient, "")                                                                  \
-	M(FLOAT, FLOAT, VoiceLevelTime, 1, CPF_Transient, "")
+	M(FLOAT, FLOAT, VoiceLevelTime, 1, CPF_Transient, "")                                                              \
+	M(FLOAT, FLOAT, WidgetScale, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, WidgetScreenShare, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, ResolutionScaleX, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, ResolutionScaleY, 1, 0, "")
 
 #define ZR_APLAYERCONTROLLER_MEMBERS(M)                                                                                \
 	M(OBJECT, UPlayer*, Player, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                    \

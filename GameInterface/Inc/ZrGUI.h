@@ -253,7 +253,8 @@ ZR_MEMBER_TABLE(UGUI, ZR_UGUI_MEMBERS, ZR_NO_EVENTS)
 	E(PrevPage, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                       \
 	E(OwnerPage, P(OBJECT, UGUIPage*, ReturnValue, CPF_ReturnParm, "GUIPage"))                                         \
 	E(AdditionalDebugString, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                         \
-	E(Timer, )
+	E(Timer, )                                                                                                         \
+	E(SetVisibility, P(BOOL, UBOOL, bIsVisible, 0, ""))
 
 class UGUIComponent : public UGUI
 {
@@ -796,39 +797,22 @@ ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVE
 		TClass() {}                                                                                                    \
 	};
 
-ZR_GUI_SHELL(UGUIBorder, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUITitleBar, UGUIBorder, 0)
-ZR_GUI_SHELL(UGUIMenuOption, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUIComboBox, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUIScrollBarBase, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUIListBoxBase, UGUIMultiComponent, 0)
-ZR_GUI_SHELL(UGUIListBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUIMultiColumnListBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUIScrollTextBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUITreeListBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUILabel, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUISlider, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIScrollZoneBase, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIImage, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUISectionBackground, UGUIImage, 0)
-ZR_GUI_SHELL(UCoolImage, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIProgressBar, UGUIComponent, 0)
 ZR_GUI_SHELL(UGUIMultiColumnListHeader, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIListBase, UGUIComponent, 0)
-ZR_GUI_SHELL(UGUIHorzList, UGUIListBase, 0)
-ZR_GUI_SHELL(UGUICircularList, UGUIListBase, 0)
+
+#include "ZrGUIControls.h"
+#include "ZrGUIFrames.h"
+#include "ZrGUILists.h"
+#include "ZrGUIBars.h"
+#include "ZrGUIHud.h"
+
+// The list classes still without behaviour of their own.
 ZR_GUI_SHELL(UGUICharacterList, UGUICircularList, 0)
 ZR_GUI_SHELL(UGUICircularImageList, UGUICircularList, 0)
-ZR_GUI_SHELL(UGUIVertList, UGUIListBase, 0)
 ZR_GUI_SHELL(UGUIVertImageList, UGUIVertList, 0)
-ZR_GUI_SHELL(UGUIList, UGUIVertList, 0)
 ZR_GUI_SHELL(UGUIScrollText, UGUIList, 0)
 ZR_GUI_SHELL(UMultiSelectList, UGUIList, 0)
 ZR_GUI_SHELL(UGUIMultiOptionList, UGUIVertList, 0)
 ZR_GUI_SHELL(UGUIMultiColumnList, UGUIVertList, 0)
 ZR_GUI_SHELL(UGUITreeList, UGUIVertList, 0)
-ZR_GUI_SHELL(AHudBase, AHUD, CLASS_Config | CLASS_Transient)
-
-#include "ZrGUIControls.h"
 
 #undef ZR_GUI_SHELL

@@ -151,9 +151,6 @@ public:
 };
 ZR_MEMBER_TABLE(UGUIFloatEdit, ZR_UGUINUMERICEDIT_MEMBERS, ZR_NO_EVENTS)
 
-ZR_GUI_SHELL(UGUISpinnerButton, UGUIButton, 0)
-ZR_GUI_SHELL(UGUIScrollButtonBase, UGUIGFXButton, 0)
-ZR_GUI_SHELL(UGUIGripButtonBase, UGUIGFXButton, 0)
 
 /*-----------------------------------------------------------------------------
     Panels, tab panels, tab controls and tab buttons.
@@ -186,7 +183,6 @@ public:
 };
 ZR_MEMBER_TABLE(UGUITabPanel, ZR_UGUITABPANEL_MEMBERS, ZR_NO_EVENTS)
 
-ZR_GUI_SHELL(UGUISplitter, UGUIPanel, 0)
 
 class UGUITabButton;
 

@@ -68,7 +68,10 @@
 	X(AHudBase, AHUD)
 
 // X(Struct, OwnerClass): the structs script declares in a class.
-#define ZR_GAMEINTERFACE_STRUCT_TABLES(X) X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController)
+#define ZR_GAMEINTERFACE_STRUCT_TABLES(X)                                                                              \
+	X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController) X(FGUIListElem, UGUIList)                  \
+	    X(FAnimInfo, UCoolImage) X(FWidgetRect, AHudBase) X(FSpriteWidget, AHudBase) X(FNumericWidget, AHudBase)  \
+	        X(FDigitSet, AHudBase)
 
 // The script natives this module builds, as declarations for script:
 // N(Class, Function, Parms) with the parameters as event rows.
@@ -119,6 +122,15 @@
 	  P(STR, FString, NewRenderDevice, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
 	N(UGUIController, GetMainMenuClass, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                              \
 	N(UGUIToolTip, SetTip, P(STR, FString, NewTip, 0, ""))                                                             \
+	N(UGUIList, SortList, )                                                                                            \
+	N(UGUISplitter, SplitterUpdatePositions, )                                                                         \
+	N(AHudBase, DrawSpriteWidget,                                                                                      \
+	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas")                                                                  \
+	      P(STRUCT, FSpriteWidget, Widget, CPF_OutParameter, "SpriteWidget"))                                          \
+	N(AHudBase, DrawNumericWidget,                                                                                     \
+	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas")                                                                  \
+	      P(STRUCT, FNumericWidget, Widget, CPF_OutParameter, "NumericWidget")                                         \
+	          P(STRUCT, FDigitSet, Digits, CPF_OutParameter, "DigitSet"))                                              \
 	N(UGUIStyles, Draw, ZR_GUI_BOX_PARMS(P))                                                                           \
 	N(UGUIStyles, DrawText,                                                                                            \
 	  ZR_GUI_BOX_PARMS(P) P(BYTE, BYTE, Justification, 0, "") P(STR, FString, Text, 0, "")                             \
@@ -154,6 +166,9 @@ void* appFindGUIStylesNative(const TCHAR* Name);
 void* appFindGUIFontNative(const TCHAR* Name);
 void* appFindGUIControllerNative(const TCHAR* Name);
 void* appFindGUIToolTipNative(const TCHAR* Name);
+void* appFindGUIListNative(const TCHAR* Name);
+void* appFindGUISplitterNative(const TCHAR* Name);
+void* appFindHudBaseNative(const TCHAR* Name);
 
 // Told of every interface sound a component asks for (tests record them);
 // null in the game.

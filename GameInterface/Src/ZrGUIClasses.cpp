@@ -67,6 +67,19 @@ const FNativeTableRow GGUIToolTipNatives[] = {
     {TEXT("intUGUIToolTipexecSetTip"), ZR_NATIVE(UGUIToolTip, execSetTip)},
     {nullptr, nullptr},
 };
+const FNativeTableRow GGUIListNatives[] = {
+    {TEXT("intUGUIListexecSortList"), ZR_NATIVE(UGUIList, execSortList)},
+    {nullptr, nullptr},
+};
+const FNativeTableRow GGUISplitterNatives[] = {
+    {TEXT("intUGUISplitterexecSplitterUpdatePositions"), ZR_NATIVE(UGUISplitter, execSplitterUpdatePositions)},
+    {nullptr, nullptr},
+};
+const FNativeTableRow GHudBaseNatives[] = {
+    {TEXT("intAHudBaseexecDrawSpriteWidget"), ZR_NATIVE(AHudBase, execDrawSpriteWidget)},
+    {TEXT("intAHudBaseexecDrawNumericWidget"), ZR_NATIVE(AHudBase, execDrawNumericWidget)},
+    {nullptr, nullptr},
+};
 
 // The component natives keep their fixed numbers for compiled packages that
 // call them by number; RIraradede.q binds them by name.
@@ -93,6 +106,9 @@ const FNativeLookupInfo GGUILookups[] = {
     {TEXT("FindRIraradedeUGUIFontNative"), &appFindGUIFontNative},
     {TEXT("FindRIraradedeUGUIControllerNative"), &appFindGUIControllerNative},
     {TEXT("FindRIraradedeUGUIToolTipNative"), &appFindGUIToolTipNative},
+    {TEXT("FindRIraradedeUGUIListNative"), &appFindGUIListNative},
+    {TEXT("FindRIraradedeUGUISplitterNative"), &appFindGUISplitterNative},
+    {TEXT("FindRIraradedeAHudBaseNative"), &appFindHudBaseNative},
 };
 
 // The native declarations as data.
@@ -160,6 +176,18 @@ void* appFindGUIControllerNative(const TCHAR* Name)
 void* appFindGUIToolTipNative(const TCHAR* Name)
 {
 	return const_cast<Native*>(ZrFindNativeRow(GGUIToolTipNatives, Name));
+}
+void* appFindGUIListNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUIListNatives, Name));
+}
+void* appFindGUISplitterNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUISplitterNatives, Name));
+}
+void* appFindHudBaseNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GHudBaseNatives, Name));
 }
 
 const FGUINativeDecl* appGameInterfaceNatives(INT& Count)

@@ -119,9 +119,9 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {44, &appFindEngineFileLogNative},
 	    {45, &FindIpDrvAUdpLinkNative},
 	    {51, &FindIpDrvAServerQueryClientNative},
-	    // The GUI module builds the multi-component's natives.
+	    // The GUI module builds the multi-component's and the HUD widgets' natives.
 	    {52, &appFindGUIMultiComponentNative},
-	    {64, &FindRIraradedeAHudBaseNative},
+	    {64, &appFindHudBaseNative},
 	    {65, &appFindVAzarUxUtilNative},
 	    {66, &FindSkirvaneASKVWeaponNative},
 	    {67, &FindUWebUWebResponseNative},

@@ -790,6 +790,11 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			B.SetDefaultFloat(TEXT("SoundDampingFactor"), 1.f);
 		if (appStrcmp(C.Name, TEXT("ALevelInfo")) == 0)
 			B.SetDefaultFloat(TEXT("LevelMusicVolume"), -1.f);
+		// A HUD's widgets draw at their own size over the whole screen.
+		if (appStrcmp(C.Name, TEXT("AHUD")) == 0)
+			for (const TCHAR* Scale : {TEXT("WidgetScale"), TEXT("WidgetScreenShare"), TEXT("ResolutionScaleX"),
+			                           TEXT("ResolutionScaleY")})
+				B.SetDefaultFloat(Scale, 1.f);
 		// Full volumes unless the ini says otherwise.
 		if (appStrcmp(C.Name, TEXT("UAudioSubsystem")) == 0)
 			for (const TCHAR* Volume : {TEXT("AmbientVolume"), TEXT("SoundVolume"), TEXT("VoiceVolume"),

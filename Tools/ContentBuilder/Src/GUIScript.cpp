@@ -1,5 +1,6 @@
 // The script bodies of the GUI package that its natives rely on: a
-// component's state changes (MenuStateChange, DropStateChange), focus
+// component's state changes (MenuStateChange, DropStateChange), its
+// visibility (SetVisibility), focus
 // (SetFocus, up the owners) and wiring into a menu (InitComponent, down the
 // children, with the style of its key); a tab control's MakeTabActive; the
 // controller's OpenMenu, CloseMenu and CanShowHints.
@@ -129,6 +130,20 @@ UBOOL ComponentBodies(FGUIScript& S, UBOOL bMulti)
 		FScriptAssembler A;
 		A.Token(EX_Let).InstanceVar(PrevMenuState).InstanceVar(MenuState);
 		A.Token(EX_Let).InstanceVar(MenuState).LocalVar(NewState);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!S.Set(F, A))
+			return 0;
+	}
+	if (!bMulti)
+	{
+		// SetVisibility(bIsVisible): bVisible = bIsVisible.
+		UFunction* F = S.Func(TEXT("SetVisibility"));
+		UProperty* IsVisible = F ? appFindScriptField(F, TEXT("bIsVisible")) : nullptr;
+		UProperty* Visible = S.Of(Component, TEXT("bVisible"));
+		if (!IsVisible || !Visible)
+			return 0;
+		FScriptAssembler A;
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Visible).BoolVar(EX_LocalVariable, IsVisible);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		if (!S.Set(F, A))
 			return 0;
