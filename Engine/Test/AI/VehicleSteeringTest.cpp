@@ -3,6 +3,7 @@
 // the stall rule and the replication announcements.
 #include "AI/AITestSupport.h"
 
+#include <cmath>
 #include <limits>
 
 using namespace ZrAITest;
@@ -124,6 +125,34 @@ TEST_F(VehicleSteering, AFlyerHighAboveItsGoalDescends)
 	Car->moveToward(Goal, nullptr);
 	EXPECT_EQ(Car->VerticalInput, -1.f);
 	EXPECT_EQ(Car->LastMoveTowardTime, Now());
+}
+
+TEST_F(VehicleSteering, TheHopProbeNeedsAWayAhead)
+{
+	// A wall 200 units ahead: a goal beyond it hops, a goal straight below
+	// the car gives no way to probe and leaves the vertical input alone.
+	Wall(FVector(200, 0, 0), 20.f, 100.f);
+	struct
+	{
+		FVector Goal;
+		FLOAT Vertical;
+	} Cases[] = {
+	    {FVector(800, 0, 0), 1.f},
+	    {FVector(0, 0, -300), 0.f},
+	};
+	Car->bHopsObstacles = 1;
+	for (const auto& Case : Cases)
+	{
+		AActor* Goal = PlaceActor(Case.Goal, 0);
+		ASSERT_NE(Goal, nullptr);
+		Car->VerticalInput = 0.f;
+		Car->ThrottleInput = 0.f;
+		Car->LastObstacleCheckTime = Now() - 1.f;
+		Car->moveToward(Case.Goal, Goal);
+		EXPECT_EQ(Car->LastObstacleCheckTime, Now()) << Case.Goal.Z;
+		EXPECT_EQ(Car->VerticalInput, Case.Vertical) << Case.Goal.Z;
+		EXPECT_TRUE(std::isfinite(Car->ThrottleInput) && std::isfinite(Car->SteerInput)) << Case.Goal.Z;
+	}
 }
 
 TEST_F(VehicleSteering, StallingAboveStallZAndTheReplicationAnnouncements)
