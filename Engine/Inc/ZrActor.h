@@ -2185,6 +2185,10 @@ class ULevelSummary : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_ULEVELSUMMARY_MEMBERS)
 	ULevelSummary() {}
+	// The stored title gives way to the map's localised one ("Title" of
+	// section "LevelInfo0" in the map package's localisation file), except
+	// while cache records are exported.
+	void PostLoad() override;
 };
 
 class ULogEntry : public UObject
