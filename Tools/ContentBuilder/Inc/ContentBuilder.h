@@ -266,6 +266,9 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context);
 // "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
 // crates, a ball, a hinged door, a crate on a repulsor).
 UBOOL appGenerateRigidFixture(const FContentContext& Context);
+// Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
+// "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
+UBOOL appGenerateVehicleFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
@@ -358,6 +361,9 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The vehicle classes' natives, bound by name (GraphData of SVehicle and
+// KVehicle, SVehicle's UpdateVehicle).
+UBOOL appAddVehicleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The stream classes' natives, bound by name.
 UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The particle emitter's enumerations (before its fields), then the
