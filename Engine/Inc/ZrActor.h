@@ -380,6 +380,13 @@ public:
 	virtual void PostPath() {}
 	// Called as the actor is drawn in a level view (the pawn's team overlay).
 	virtual void PostRender(FLevelSceneNode* /*SceneNode*/, FRenderInterface* /*RI*/) {}
+	// The editor's guides drawn over the actor in a level view while
+	// GIsEditor is set (ZrActorOverlays.cpp): its selection guides when
+	// selected, its text and icon as the view's show flags ask.
+	virtual void RenderEditorInfo(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA);
+	// The guides of a selected actor: direction arrow, collision outline,
+	// sound and light radii, lines to the actors its event names.
+	virtual void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA);
 	// The map checks of the actor (entries through GWarn's MapCheck_Add,
 	// ZrMapCheck.cpp).
 	virtual void CheckForErrors();
@@ -1162,6 +1169,8 @@ class AInterpolationPoint : public AKeypoint
 	DECLARE_CLASS(AInterpolationPoint, AKeypoint, 0, Engine)
 public:
 	AInterpolationPoint() {}
+	// A view cone in white, then the actor's selection guides.
+	void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 
 	// Editing a point prepares the selected scene's path again
 	// (Engine/Src/Cinematics).
@@ -1307,6 +1316,8 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_AJUMPPAD_MEMBERS)
 	AJumpPad() {}
 	void addReachSpecs(APawn* Scout, UBOOL bOnlyChanged) override;
+	// Only the jump trajectory towards the first path's end.
+	void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 };
 
 class ALiftCenter : public ANavigationPoint
@@ -1483,6 +1494,8 @@ public:
 	FLOAT GetNetPriority(FVector& ViewPos, FVector& ViewDir, AActor* Viewer, FLOAT Time, FLOAT Lag) override;
 	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
 	// The team overlay in a local player's view (ZrPawnOverlay.cpp).
+	// The actor's selection guides, then blue lines to its AI script.
+	void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 	void PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI) override;
 	// Crouching: the crouched cylinder, the pivot and the events.
 	void Crouch(INT bClientSimulation);
@@ -1647,6 +1660,10 @@ class ACamera : public APlayerController
 	DECLARE_CLASS(ACamera, APlayerController, CLASS_Config, Engine)
 public:
 	ACamera() {}
+	// The actor's info, then in the orthographic views a direction arrow.
+	void RenderEditorInfo(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
+	// A selected camera draws nothing.
+	void RenderEditorSelected(FLevelSceneNode*, FRenderInterface*, FDynamicActor*) override {}
 };
 
 class APolyMarker : public AKeypoint
@@ -1965,10 +1982,17 @@ public:
 	AVehiclePart() {}
 };
 
+// The loading screen's actor: LoadMap names the map and the game class
+// being loaded before it sends Init.
+#define ZR_AVIGNETTE_MEMBERS(M)                                                                                        \
+	M(STR, FStringNoInit, MapName, 1, 0, "")                                                                           \
+	M(CLASS, UClass*, LoadingGameClass, 1, 0, "Core.Object")
+
 class AVignette : public AActor
 {
 	DECLARE_CLASS(AVignette, AActor, CLASS_Transient, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_AVIGNETTE_MEMBERS)
 	AVignette() {}
 };
 
@@ -2037,6 +2061,8 @@ public:
 	INT AddMyMarker(AActor* S) override;
 	FVector FindCenter();
 	FVector FindTop(FVector Start, UBOOL* bFound = nullptr);
+	// The actor's info, then an arrow along LadderRotation at the centre.
+	void RenderEditorInfo(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 };
 
 class AWarpZoneMarker : public ASmallNavigationPoint
@@ -2175,10 +2201,19 @@ public:
 	UCheatManager() {}
 };
 
+// A profile game's record; bInProgress: a profile game is being played.
+#define ZR_UGAMEPROFILE_MEMBERS(M)                                                                                     \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bInProgress, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	/* Fills the object to its 8-byte alignment. */                                                                    \
+	M(INT, INT, GameProfilePad, 1, DWORD(CPF_Native) | CPF_Transient, "")
+
 class UGameProfile : public UObject
 {
 	DECLARE_CLASS(UGameProfile, UObject, 0, Engine)
 public:
+	ZR_DECLARE_MEMBERS(ZR_UGAMEPROFILE_MEMBERS)
 	UGameProfile() {}
 };
 
@@ -2188,6 +2223,10 @@ class ULevelSummary : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_ULEVELSUMMARY_MEMBERS)
 	ULevelSummary() {}
+	// The stored title gives way to the map's localised one ("Title" of
+	// section "LevelInfo0" in the map package's localisation file), except
+	// while cache records are exported.
+	void PostLoad() override;
 };
 
 class ULogEntry : public UObject
@@ -2370,7 +2409,7 @@ ZR_MEMBER_TABLE(ASVehicleTrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ATrigger, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AVehicle, ZR_AVEHICLE_MEMBERS, ZR_AVEHICLE_EVENTS)
 ZR_MEMBER_TABLE(AVehiclePart, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(AVignette, ZR_NO_MEMBERS, ZR_AVIGNETTE_EVENTS)
+ZR_MEMBER_TABLE(AVignette, ZR_AVIGNETTE_MEMBERS, ZR_AVIGNETTE_EVENTS)
 ZR_MEMBER_TABLE(AVolume, ZR_AVOLUME_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADecorationList, ZR_ADECORATIONLIST_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ADecoVolumeObject, ZR_NO_MEMBERS, ZR_NO_EVENTS)
@@ -2387,7 +2426,7 @@ ZR_MEMBER_TABLE(ASkyZoneInfo, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AWarpZoneInfo, ZR_AWARPZONEINFO_MEMBERS, ZR_AWARPZONEINFO_EVENTS)
 ZR_MEMBER_TABLE(UAdminBase, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UCheatManager, ZR_NO_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(UGameProfile, ZR_NO_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UGameProfile, ZR_UGAMEPROFILE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULevelSummary, ZR_ULEVELSUMMARY_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(ULogEntry, ZR_NO_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(UManifest, ZR_UMANIFEST_MEMBERS, ZR_NO_EVENTS)

@@ -148,6 +148,8 @@ struct FBatchReference
 	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
 	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, 0, "StaticMeshInstance")                                  \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
+	/* The tag of the actors this one triggers. */                                                                     \
+	M(NAME, FNameNoInit, Event, 1, 0, "")                                                                              \
 	M(INT, INT, LastRelevancyTag, 1, CPF_Transient, "")                                                                \
 	M(ARRAY, TArrayNoInit<INT>, RenderLeaves, 1, DWORD(CPF_Native) | CPF_Transient, "int")                             \
 	M(OBJECT, AInventory*, Inventory, 1, CPF_Net, "Inventory")                                                         \
@@ -273,6 +275,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bRemoveOnDedicatedServer, 1, 0, "")                                                              \
 	M(BOOL, BITFIELD, bEditorHidden, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bEditorHiddenGroup, 1, 0, "")                                                                    \
+	/* A selected actor shows its direction in the editor. */                                                          \
+	M(BOOL, BITFIELD, bShowDirection, 1, 0, "")                                                                        \
 	/* Height edits of the terrain tools keep the actor on the ground. */                                              \
 	M(BOOL, BITFIELD, bKeepOnTerrain, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bMarkedObsolete, 1, 0, "")                                                                       \

@@ -254,6 +254,11 @@ struct FStaticLightMapTexture : public FTexture
 	void UnloadRawTextureData(INT MipIndex) override;
 };
 
+// Whether a page's precomputed texels may stand in for it: a 512 x 512
+// page of RGBA8 or a block format, mip 0 (loaded here) exactly that
+// format's byte count. Every generated page stores an empty one.
+UBOOL appIsUsableStaticLightMap(FStaticLightMapTexture& Static);
+
 /*-----------------------------------------------------------------------------
     FLightMapTexture: a composite texture holding a model's light maps.
 

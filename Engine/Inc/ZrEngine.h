@@ -67,7 +67,10 @@ enum EMouseDeltaFlags : DWORD
 	M(STRUCT, FColor, RigidMeshWireColor, 1, CPF_Config, "Color")                                                         \
 	M(STRUCT, FColor, ActorCollisionColor, 1, CPF_Config, "Color")                                                        \
 	M(STRUCT, FColor, MoverCollisionColor, 1, CPF_Config, "Color")                                                        \
-	M(STRUCT, FColor, TerrainWireColor, 1, CPF_Config, "Color")
+	M(STRUCT, FColor, TerrainWireColor, 1, CPF_Config, "Color")                                                        \
+	M(STRUCT, FColor, CollisionOutlineColor, 1, CPF_Config, "Color")                                                   \
+	M(STRUCT, FColor, ActorHelperColor, 1, CPF_Config, "Color")                                                        \
+	M(STRUCT, FColor, ConstraintLineColor, 1, CPF_Config, "Color")
 
 class UEngine : public USubsystem
 {
@@ -88,7 +91,9 @@ public:
 	// skeletal mesh's skinned and rigid sections; ActorCollisionColor and
 	// MoverCollisionColor a skeletal mesh's collision mesh on actors and
 	// movers; TerrainWireColor terrain wireframe and the editor's layer
-	// outline.
+	// outline; CollisionOutlineColor, ActorHelperColor and
+	// ConstraintLineColor the editor's overlays of selected actors
+	// (collision outlines; arrows, radii and event lines; constraint lines).
 	// VideoMemorySize (megabytes, 0 for no budget) and
 	// UseStaticMeshBatching: the level's static-mesh batches.
 	ZR_DECLARE_MEMBERS(ZR_UENGINE_MEMBERS)

@@ -319,11 +319,13 @@ enum EViewShowFlags : DWORD
 	SHOW_RealTime = 0x4000,
 	SHOW_Particles = 0x1000000,
 };
-// The show flags and render mode a player's view starts with.
+// The show flags and render mode a player's view starts with, and the
+// show flags of an editor view.
 enum : DWORD
 {
 	SHOW_PlayerDefault = 0x334CC80C,
 	RMODE_PlayerDefault = 5,
+	SHOW_EditorDefault = 0x33C6844D,
 };
 
 // One window onto the game: the local player, its canvas, input and render
@@ -386,6 +388,16 @@ public:
 	// The terrain point the editor centres brush circles on; zero at
 	// construction.
 	FVector TerrainPoint;
+	// The editor view's settings, kept here while its level is replaced
+	// (ULevel::RememberActors) and given back to the view actor matched
+	// afterwards (ULevel::ReconcileActors): a new viewport starts with the
+	// editor view's defaults.
+	FLOAT SavedFovAngle;
+	DWORD SavedShowFlags;
+	INT SavedRendMap;
+	INT SavedRendOption;
+	UBOOL SavedFixedVisibility;
+	UBOOL SavedThirdPersonView;
 
 	UViewport();
 	// Everything but the window: the canvas, input and device go.

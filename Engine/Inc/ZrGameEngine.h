@@ -201,6 +201,10 @@ public:
 	// vignette's drawing over the previous frame, or the game's frame when
 	// there is no vignette.
 	virtual void PaintProgress(AVignette* Vignette, FLOAT Progress);
+	// One frame of the loading screen in the old level before URL's map
+	// loads: the team screen or loading vignette the URL and the game's
+	// profile choose (none for a "Menu" map), told the map and game class.
+	void PaintLoadingScreen(const FURL& URL);
 	// While a connection is pending, puts the connecting text up again once
 	// the previous progress text has expired (not while a menu is up).
 	virtual void UpdateConnectingMessage();

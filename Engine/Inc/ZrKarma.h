@@ -220,7 +220,10 @@ public:
 	AKConstraint() {}
 	// The constraint's own map checks (its joined actors), then the
 	// rigid-body checks of an actor.
-	void CheckForErrors();
+	void CheckForErrors() override;
+	// Lines to the joined actors (or their bones), then the actor's
+	// selection guides.
+	void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 };
 
 class AKHinge : public AKConstraint

@@ -250,6 +250,13 @@ public:
 	// client pass answers the number of ReplicateActor calls it made.
 	virtual void TickNetServer(FLOAT DeltaSeconds);
 	virtual INT ServerTickClients(FLOAT DeltaSeconds);
+	// Editor view matching: after a level was loaded into the editor every
+	// viewport gets a camera (the one tagged with its name, else a new one)
+	// with the view settings it kept; cameras without a viewport go.
+	virtual void ReconcileActors();
+	// Before the level is replaced: the viewports viewing it keep their
+	// view settings and let their view actors go.
+	virtual void RememberActors();
 	virtual INT TickDemoRecord(FLOAT DeltaSeconds);
 	virtual INT TickDemoPlayback(FLOAT DeltaSeconds);
 	// The demo commands (ZrLevelExec.cpp): DEMOREC starts recording into

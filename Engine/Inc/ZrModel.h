@@ -318,6 +318,9 @@ public:
 	// their width and whose rectangles lie in their map, pages listing
 	// existing maps.
 	UBOOL ValidateLightMaps(FString& Error) const;
+	// After loading: precomputed page texels that could never stand in for
+	// their page (appIsUsableStaticLightMap) are dropped, with one warning.
+	void DropUnusableStaticLightMaps();
 
 	// Render data: one section per material, section flags and light-map
 	// page, of at most 65534 vertices, holding whole nodes' polygons.

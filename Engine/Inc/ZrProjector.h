@@ -86,6 +86,8 @@ public:
 	void UpdateParticleMaterial(UParticleMaterial* Material, INT Slot);
 	// The volume's edges (cyan) and box (yellow).
 	void RenderWireframe(FRenderInterface* RI);
+	// The frustum and direction, then the actor's selection guides.
+	void RenderEditorSelected(FLevelSceneNode* SceneNode, FRenderInterface* RI, FDynamicActor* FDA) override;
 
 	// The direction the projector faces.
 	FVector Direction() const;

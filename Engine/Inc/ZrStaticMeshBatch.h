@@ -117,8 +117,18 @@ UBOOL appIsBatchableActor(AActor* Actor);
 // else the default material.
 UMaterial* appStaticMeshSectionMaterial(AActor* Actor, INT Section);
 
-// The indices of the visible elements of a sorted batch, back to front
-// from the eye, made afresh each frame.
+// One triangle of a sorted batch: its depth key (larger is farther) and
+// its corners, rebased into the batch's vertex stream.
+struct FTriangleSortInfo
+{
+	INT SortKey;
+	_WORD Indices[3];
+};
+
+// The indices of the visible elements of a sorted batch, made afresh each
+// frame: an element nearer than 8192 units has its triangles back to front
+// from the eye, a farther one keeps its mesh's order; a mirrored actor's
+// triangles are wound the other way round.
 class FSortedStaticMeshBatchIndexBuffer : public FIndexBuffer
 {
 public:

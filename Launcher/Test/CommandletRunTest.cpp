@@ -356,6 +356,14 @@ TEST_F(CommandletRunTest, ExportCacheWritesTheMapsLineIntoThePerUserFile)
 	EXPECT_EQ(Out.find("Evil.Game)\n"), std::string::npos) << Out;
 	EXPECT_NE(ReadFile(ZrcLog()).find("Exporting TG-CacheRoom"), std::string::npos) << ReadFile(ZrcLog());
 
+	// The export keeps a map's stored title although its localisation
+	// file has another.
+	const FProgramRun Extra = Zrc("exportcache TG-Extra.krv Out.qcl");
+	EXPECT_EQ(Extra.Status, 0) << Extra.Stdout << ReadFile(ZrcLog());
+	const std::string ExtraOut = ReadFile(UserRoot() + "/System/Out.qcl");
+	EXPECT_NE(ExtraOut.find("FallbackName=\"Extra\""), std::string::npos) << ExtraOut;
+	EXPECT_EQ(ExtraOut.find("Extra Localised"), std::string::npos) << ExtraOut;
+
 	const FProgramRun Usage = Zrc("exportcache x.txt");
 	EXPECT_EQ(Usage.Status, 1);
 	EXPECT_NE(ReadFile(ZrcLog()).find("Only .q and .krv supported!"), std::string::npos) << ReadFile(ZrcLog());

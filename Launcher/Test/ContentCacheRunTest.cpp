@@ -146,6 +146,8 @@ TEST_F(ContentCacheRun, TheFirstRunExportsAndTheNextReadsTheFiles)
 	// The map that is not standard content has a file of its own.
 	const std::string Extra = ReadFile(UserSystem() + "TG-Extra.qcl");
 	EXPECT_EQ(LinesStarting(Extra, "Map=(MapName=\"TG-Extra\""), 1) << Extra;
+	// Its title is the one of its localisation file (TG-Extra.int).
+	EXPECT_NE(Extra.find("FallbackName=\"Extra Localised\""), std::string::npos) << Extra;
 	EXPECT_TRUE(CacheFiles(ZR_SYSTEM_DIR).empty());
 
 	// The next process reads the same records from the files, in the same

@@ -126,6 +126,18 @@ void FStaticLightMapTexture::GetTextureData(INT MipIndex, void* Dest, INT DestSt
 	unguard;
 }
 
+UBOOL appIsUsableStaticLightMap(FStaticLightMapTexture& Static)
+{
+	guard(appIsUsableStaticLightMap);
+	if (Static.Width != LIGHTMAP_TEXTURE_WIDTH || Static.Height != LIGHTMAP_TEXTURE_WIDTH)
+		return 0;
+	if (Static.Format != TEXF_RGBA8 && !appIsDXTFormat(Static.Format))
+		return 0;
+	Static.Data[0].Load();
+	return SQWORD(Static.Data[0].Num()) == appTextureMipBytes(Static.Format, Static.Width, Static.Height);
+	unguard;
+}
+
 void FStaticLightMapTexture::UnloadRawTextureData(INT MipIndex)
 {
 	if (MipIndex >= 0 && MipIndex <= 1)

@@ -260,6 +260,7 @@ void UModel::Serialize(FArchive& Ar)
 			LeafHulls.Empty();
 			appThrowf(TEXT("%s: %s"), *GetFullName(), *Error);
 		}
+		DropUnusableStaticLightMaps();
 	}
 	unguard;
 }
@@ -525,6 +526,37 @@ UBOOL UModel::ValidateLightMaps(FString& Error) const
 				return 0;
 			}
 	return 1;
+	unguard;
+}
+
+void UModel::DropUnusableStaticLightMaps()
+{
+	guard(UModel::DropUnusableStaticLightMaps);
+	INT Dropped = 0;
+	for (INT t = 0; t < LightMapTextures.Num(); t++)
+	{
+		FStaticLightMapTexture& Static = LightMapTextures(t).StaticTexture;
+		// The empty texture every generated page stores is none already.
+		const UBOOL bEmpty = !Static.Width && !Static.Height && !Static.Format;
+		if (bEmpty || appIsUsableStaticLightMap(Static))
+			continue;
+		// Detached, so that nothing reads the texels back later.
+		for (TLazyArray<BYTE>& Mip : Static.Data)
+		{
+			if (Mip.SavedAr)
+				Mip.SavedAr->DetachLazyLoader(&Mip);
+			Mip.SavedAr = nullptr;
+			Mip.SavedPos = 0;
+			Mip.Empty();
+		}
+		Static.Format = 0;
+		Static.Width = Static.Height = 0;
+		Dropped++;
+	}
+	if (Dropped)
+		GLog->Logf(NAME_Warning, TEXT("%s: %i light-map pages hold precomputed texels of no usable size or format; "
+		                              "they are lit without them"),
+		           *GetFullName(), Dropped);
 	unguard;
 }
 

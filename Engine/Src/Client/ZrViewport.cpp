@@ -129,6 +129,12 @@ UViewport::UViewport()
 	LetterboxRatio = 1.66f;
 	CinematicsRatio = 1.f;
 	ViewAxisScaleX = ViewAxisScaleY = 1.f;
+	SavedFovAngle = 90.f;
+	SavedShowFlags = SHOW_EditorDefault;
+	SavedRendMap = RMODE_PlayerDefault;
+	SavedRendOption = 0;
+	SavedFixedVisibility = 0;
+	SavedThirdPersonView = 0;
 	RenDev = nullptr;
 	AuxObject = nullptr;
 	FrameInterface = nullptr;

@@ -365,3 +365,133 @@ void ULevel::DetailChange(BYTE NewDetailMode)
 	unguard;
 }
 
+
+/*-----------------------------------------------------------------------------
+    The level summary.
+-----------------------------------------------------------------------------*/
+
+void ULevelSummary::PostLoad()
+{
+	guard(ULevelSummary::PostLoad);
+	UObject::PostLoad();
+	// Bit 0x40: the cache-record export keeps the stored titles. Before
+	// start-up a lookup would answer its key, not a title.
+	if ((GUglyHackFlags & 0x40) || !GIsStarted || !GConfig)
+		return;
+	// The package name picks the localisation file: a plain name only.
+	UObject* Package = GetOuter();
+	if (!Package || !appIsPlainConfigName(Package->GetName(), 0))
+		return;
+	const TCHAR* Localised = Localize(TEXT("LevelInfo0"), TEXT("Title"), Package->GetName(), nullptr, 1);
+	if (Localised && *Localised)
+		Title = Localised;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    Editor view matching.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+void SaveEditorView(UViewport* Viewport, APlayerController* View)
+{
+	Viewport->SavedFovAngle = View->FovAngle;
+	Viewport->SavedShowFlags = View->ShowFlags;
+	Viewport->SavedRendMap = View->RendMap;
+	Viewport->SavedRendOption = View->RendOption;
+	Viewport->SavedFixedVisibility = View->bFixedVisibility;
+	Viewport->SavedThirdPersonView = View->bThirdPersonView;
+}
+
+void RestoreEditorView(UViewport* Viewport, APlayerController* View)
+{
+	View->FovAngle = Viewport->SavedFovAngle;
+	View->ShowFlags = Viewport->SavedShowFlags;
+	View->RendMap = Viewport->SavedRendMap;
+	View->RendOption = Viewport->SavedRendOption;
+	View->bFixedVisibility = Viewport->SavedFixedVisibility ? 1 : 0;
+	View->bThirdPersonView = Viewport->SavedThirdPersonView ? 1 : 0;
+}
+} // namespace
+
+void ULevel::RememberActors()
+{
+	guard(ULevel::RememberActors);
+	if (!Engine || !Engine->Client)
+		return;
+	for (INT i = 0; i < Engine->Client->Viewports.Num(); i++)
+	{
+		UViewport* Viewport = Engine->Client->Viewports(i);
+		APlayerController* View = Viewport ? Viewport->Actor : nullptr;
+		if (!View || View->XLevel != this)
+			continue;
+		SaveEditorView(Viewport, View);
+		if (View->Player == Viewport)
+			View->Player = nullptr;
+		Viewport->Actor = nullptr;
+	}
+	unguard;
+}
+
+void ULevel::ReconcileActors()
+{
+	guard(ULevel::ReconcileActors);
+	check(GIsEditor);
+	// 1.
+	GCoronaRender.Reset();
+	for (INT i = 0; i < Actors.Num(); i++)
+		if (APlayerController* PC = Cast<APlayerController>(Actors(i)))
+			PC->Player = nullptr;
+	if (!Engine || !Engine->Client)
+		return;
+	TArray<UViewport*>& Viewports = Engine->Client->Viewports;
+	// 2.
+	{
+		guard(MatchIdentical);
+		for (INT v = 0; v < Viewports.Num(); v++)
+		{
+			UViewport* Viewport = Viewports(v);
+			if (!Viewport || Viewport->Actor)
+				continue;
+			for (INT i = 0; i < Actors.Num(); i++)
+			{
+				ACamera* Camera = Cast<ACamera>(Actors(i));
+				if (!Camera || Camera->bDeleteMe || appStricmp(*Camera->Tag, Viewport->GetName()) != 0)
+					continue;
+				GLog->Logf(TEXT("Matched Viewport %s"), Viewport->GetName());
+				Viewport->Actor = Camera;
+				Camera->Player = Viewport;
+				break;
+			}
+		}
+		unguard;
+	}
+	// 3.
+	{
+		guard(MatchEditorOther);
+		for (INT v = 0; v < Viewports.Num(); v++)
+			if (Viewports(v) && !Viewports(v)->Actor)
+				SpawnViewActor(Viewports(v));
+		unguard;
+	}
+	// 4.
+	{
+		guard(KillViews);
+		for (INT i = 0; i < Actors.Num(); i++)
+		{
+			ACamera* Camera = Cast<ACamera>(Actors(i));
+			if (!Camera || Camera->bDeleteMe)
+				continue;
+			if (UViewport* Viewport = Cast<UViewport>(Camera->Player))
+			{
+				Camera->ClearFlags(RF_Undoable);
+				RestoreEditorView(Viewport, Camera);
+			}
+			else
+				DestroyActor(Camera);
+		}
+		unguard;
+	}
+	unguard;
+}

@@ -2,6 +2,7 @@
 // the actor list.
 #include "ZrActorEvents.h"
 #include "ZrEngine.h"
+#include "ZrEngineNames.h"
 #include "ZrEngineShells.h"
 #include "ZrEngineStats.h"
 #include "ZrLevelPrivate.h"
@@ -225,9 +226,45 @@ ABrush* ULevel::SpawnBrush()
 	unguard;
 }
 
-void ULevel::SpawnViewActor(UViewport* /*Viewport*/)
+void ULevel::SpawnViewActor(UViewport* Viewport)
 {
-	// Viewports hold no view actor in this build; there is nothing to bind.
+	guard(ULevel::SpawnViewActor);
+	// 1.
+	check(Engine && Engine->Client);
+	check(Viewport && !Viewport->Actor);
+	const FName ViewName(Viewport->GetName());
+	// 2. A free camera tagged with the viewport's name.
+	for (INT i = 0; i < Actors.Num() && !Viewport->Actor; i++)
+	{
+		ACamera* Camera = Cast<ACamera>(Actors(i));
+		if (Camera && !Camera->bDeleteMe && !Camera->Player && Camera->Tag == ViewName)
+			Viewport->Actor = Camera;
+	}
+	// 3.
+	if (!Viewport->Actor)
+	{
+		ACamera* Camera = static_cast<ACamera*>(
+		    SpawnActor(ACamera::StaticClass(), NAME_None, FVector(-500, -300, 300), FRotator(0, 0, 0), nullptr, 1));
+		check(Camera);
+		Camera->ViewTarget = Camera;
+		Camera->Tag = ViewName;
+		Viewport->Actor = Camera;
+	}
+	APlayerController* View = Viewport->Actor;
+	// 4.
+	if (!View->PlayerInput)
+		appSendActorEvent(View, ENGINE_InitInputSystem, nullptr, 0);
+	if (!View->PlayerInput)
+		View->PlayerInput = ConstructObject<UPlayerInput>(UPlayerInput::StaticClass(), View);
+	// 5.
+	View->SetFlags(RF_NoClient | RF_NoServer);
+	View->ClearFlags(RF_Undoable);
+	View->Player = Viewport;
+	View->ShowFlags = SHOW_EditorDefault;
+	View->RendMap = RMODE_PlayerDefault;
+	// 6.
+	View->SetZone(0, 1);
+	unguard;
 }
 
 /*-----------------------------------------------------------------------------

@@ -79,6 +79,7 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 	// Demo receive: the demo clock (which may replace the step with the
 	// recorded frame time), then the recorded packets.
 	UBOOL bRecordDemoNow = 0;
+	UBOOL bDemoFrameLate = 0;
 	{
 		guard(UpdateDemo);
 		UDemoRecDriver* Demo = Cast<UDemoRecDriver>(DemoRecDriver);
@@ -86,7 +87,10 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 		{
 			const FLOAT Dilation = Info ? Info->TimeDilation : 1.f;
 			if (Demo)
+			{
 				bRecordDemoNow = Demo->UpdateDemoTime(&DeltaSeconds, Dilation * 0.90909088f);
+				bDemoFrameLate = Demo->bFrameLate;
+			}
 			if (DemoRecDriver)
 				DemoRecDriver->TickDispatch(DeltaSeconds);
 			if (DemoRecDriver && DemoRecDriver->ServerConnection)
@@ -216,11 +220,19 @@ void ULevel::Tick(ELevelTick TickType, FLOAT DeltaSeconds)
 	{
 		guard(UpdateClient);
 		// The client's interactions tick with the interaction master. A
-		// demo that has fallen behind will clear only the first viewport's
-		// render-level bit (bRenderWorld), never its canvas's other flags,
-		// once the demo driver keeps its late flag.
-		if (Engine && Engine->Client && Engine->Client->InteractionMaster)
-			Engine->Client->InteractionMaster->MasterProcessTick(DeltaSeconds);
+		// demo that has fallen behind real time skips drawing the level in
+		// the next frame: only the first viewport's render-level word is
+		// cleared, never its canvas's other fields; the game engine sets it
+		// again at its next tick.
+		if (Engine && Engine->Client)
+		{
+			UClient* Client = Engine->Client;
+			if (Client->InteractionMaster)
+				Client->InteractionMaster->MasterProcessTick(DeltaSeconds);
+			if (bDemoFrameLate && DemoRecDriver && Client->Viewports.Num() && Client->Viewports(0) &&
+			    Client->Viewports(0)->Canvas)
+				Client->Viewports(0)->Canvas->bRenderWorld = 0;
+		}
 		unguard;
 	}
 

@@ -552,7 +552,7 @@ namespace
 {
 // One triangle's depth key: nine times the squared distance from its
 // centroid to the eye, kept in 64 bits.
-struct FTriangleSortInfo
+struct FSectionTriangleSortInfo
 {
 	SQWORD SortKey;
 	INT Indices[3];
@@ -570,7 +570,7 @@ void FSortedIndexBuffer::GetContents(void* Out)
 	FMemStackMark Mark(GSceneMem);
 	TArray<_WORD> Triangles;
 	appStaticMeshSectionTriangles(StaticMesh, SectionIndex, Triangles);
-	FTriangleSortInfo* Infos = New<FTriangleSortInfo>(GSceneMem, Num);
+	FSectionTriangleSortInfo* Infos = New<FSectionTriangleSortInfo>(GSceneMem, Num);
 	const _WORD Shift = _WORD(BaseVertexIndex - S.MinVertexIndex);
 	for (INT t = 0; t < Num; t++)
 	{
@@ -590,7 +590,7 @@ void FSortedIndexBuffer::GetContents(void* Out)
 	}
 	// Farthest first.
 	::Sort(Infos, Num,
-	       [](const FTriangleSortInfo& A, const FTriangleSortInfo& B) {
+	       [](const FSectionTriangleSortInfo& A, const FSectionTriangleSortInfo& B) {
 		       return A.SortKey > B.SortKey ? -1 : A.SortKey < B.SortKey ? 1 : 0;
 	       });
 	_WORD* Dest = static_cast<_WORD*>(Out);

@@ -211,8 +211,14 @@ UBOOL UGameEngine::Browse(FURL URL, const TMap<FString, FString>* TravelInfo, FS
 			if (GLevel->GetLevelInfo())
 				GLevel->GetLevelInfo()->LevelAction = 0;
 			GLog->Log(GPendingLevel ? TEXT("GP=TRUE") : TEXT("GP=FALSE"));
-			// A game profile holds no in-progress flag yet: the main menu.
-			const FString Menu = URL.HasOption(TEXT("closed")) && GPendingLevel ? FString() : FString(*MainMenuClass);
+			// The profile menu while the entry game's profile is in
+			// progress, else the main menu; none when a closed connection
+			// gives way to a pending one.
+			ALevelInfo* EntryInfo = GLevel->GetLevelInfo();
+			UGameProfile* Profile = EntryInfo && EntryInfo->Game ? EntryInfo->Game->CurrentGameProfile : nullptr;
+			FString Menu;
+			if (!(URL.HasOption(TEXT("closed")) && GPendingLevel))
+				Menu = Profile && Profile->bInProgress ? FString(*ProfileMenuClass) : FString(*MainMenuClass);
 			MatchViewportsToActors(Client, GLevel, URL, Menu);
 			// Bound again to the viewport it serves: the old level's
 			// sounds stop.

@@ -1,6 +1,7 @@
 // Map loading: LoadMap's phases, from verifying the map's packages to
 // remembering the URL, and the zone distance table.
 #include "Engine.h"
+#include "ZrEngineNames.h"
 #include "ZrNavigation.h"
 
 namespace
@@ -139,6 +140,72 @@ struct FLoadMapPhaseTimer
 	guard(Name);                                                                                                       \
 	const FLoadMapPhaseTimer PhaseTimer(TEXT(#Name))
 
+void UGameEngine::PaintLoadingScreen(const FURL& URL)
+{
+	guard(UGameEngine::PaintLoadingScreen);
+	UViewport* First = appFirstViewport(this);
+	if (!Client || !First || !GLevel || URL.HasOption(TEXT("quiet")))
+		return;
+	ALevelInfo* Info = GLevel->GetLevelInfo();
+	Info->LevelAction = 1;
+	Info->Pauser = nullptr;
+	const FString GameName = URL.GetOption(TEXT("Game="), TEXT(""));
+	const FString TeamScreen = URL.GetOption(TEXT("TeamScreen="), TEXT("False"));
+	const FString SaveGame = URL.GetOption(TEXT("SaveGame="), TEXT(""));
+	UGameProfile* Profile = Info->Game ? Info->Game->CurrentGameProfile : nullptr;
+	// A map loaded without a saved game ends the profile's game.
+	if (!SaveGame.Len() && Profile)
+		Profile->bInProgress = 0;
+	FString VignetteName;
+	if (Info->NetMode == NM_Standalone && First->SizeX > 600 && First->SizeY > 400 && Profile &&
+	    Profile->bInProgress && appStricmp(*TeamScreen, TEXT("true")) == 0)
+		VignetteName = *TeamScreenClass;
+	else if (appStrnicmp(*URL.Map, TEXT("Menu"), 4) != 0)
+		VignetteName = *LoadingClass;
+	// A vignette class that does not load, or an actor of it that
+	// is no vignette, leaves the frame without one (a warning; an
+	// empty name means none).
+	UClass* VignetteClass = nullptr;
+	if (VignetteName.Len())
+	{
+		// A class in memory already (a package made in memory has no file
+		// to load it from) is the one a load would give.
+		VignetteClass = Cast<UClass>(UObject::StaticFindObject(UClass::StaticClass(), nullptr, *VignetteName));
+		if (VignetteClass && !VignetteClass->IsChildOf(AVignette::StaticClass()))
+			VignetteClass = nullptr;
+		if (!VignetteClass)
+			VignetteClass = UObject::StaticLoadClass(AVignette::StaticClass(), nullptr, *VignetteName, nullptr,
+			                                         LF_NoWarning | LF_Quiet, nullptr);
+		if (!VignetteClass)
+			GLog->Logf(NAME_Warning, TEXT("Loading screen: vignette class '%s' cannot be loaded"),
+			           *VignetteName);
+	}
+	AVignette* Vignette = nullptr;
+	if (VignetteClass)
+	{
+		AActor* Spawned = GLevel->SpawnActor(VignetteClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+		Vignette = Cast<AVignette>(Spawned);
+		if (Spawned && !Vignette)
+		{
+			GLog->Logf(NAME_Warning, TEXT("Loading screen: %s is no vignette"), *Spawned->GetFullName());
+			GLevel->DestroyActor(Spawned);
+		}
+	}
+	if (Vignette)
+	{
+		Vignette->MapName = URL.Map;
+		if (GameName.Len())
+			Vignette->LoadingGameClass = Cast<UClass>(UObject::StaticLoadObject(
+			    UClass::StaticClass(), nullptr, *GameName, nullptr, LF_NoWarning | LF_Quiet, nullptr));
+		appSendActorEvent(Vignette, ENGINE_Init, nullptr, 0);
+	}
+	PaintProgress(Vignette, 1.f);
+	if (Vignette && !Vignette->bDeleteMe)
+		GLevel->DestroyActor(Vignette);
+	Info->LevelAction = 0;
+	unguard;
+}
+
 ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap<FString, FString>* TravelInfo,
                              FString& Error, const TMap<FString, FString>* TravelAddresses)
 {
@@ -207,15 +274,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 
 	{
 		LOADMAP_PHASE(LoadingScreen);
-		// Needs a client with a viewport; there is none in this build.
-		if (Client && appFirstViewport(this) && GLevel && !URL.HasOption(TEXT("quiet")))
-		{
-			ALevelInfo* Info = GLevel->GetLevelInfo();
-			Info->LevelAction = 1;
-			Info->Pauser = nullptr;
-			PaintProgress(nullptr, 1.f);
-			Info->LevelAction = 0;
-		}
+		PaintLoadingScreen(URL);
 		unguard;
 	}
 

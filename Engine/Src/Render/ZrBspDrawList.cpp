@@ -288,7 +288,16 @@ void FBspDrawList::Render(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 		FBaseTexture* LightMap = nullptr;
 		if (bLit && !bUnlit && Section->LightMapTexture >= 0 &&
 		    Section->LightMapTexture < Model->LightMapTextures.Num())
-			LightMap = &Model->LightMapTextures(Section->LightMapTexture);
+		{
+			// With compressed light maps the page's precomputed texels
+			// stand in for it while they are of its revision.
+			FLightMapTexture& Page = Model->LightMapTextures(Section->LightMapTexture);
+			URenderDevice* RenDev = SceneNode->Viewport ? SceneNode->Viewport->RenDev : nullptr;
+			LightMap = &Page;
+			if (RenDev && RenDev->UseCompressedLightmaps && Page.Revision == Page.StaticTexture.Revision &&
+			    appIsUsableStaticLightMap(Page.StaticTexture))
+				LightMap = &Page.StaticTexture;
+		}
 		UBOOL bOneByOne = bHits;
 		UBOOL bZoneView = 0;
 		if (SceneNode->Viewport && SceneNode->Viewport->IsWire())

@@ -396,7 +396,9 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 		DrawSprite(Actor, SceneNode, RI);
 	if (Actor->DrawType == DT_AntiPortal && Actor->AntiPortal)
 		DrawAntiPortal(this, SceneNode, RI);
-	// 6. (The editor's overlays come with the editor.)
+	// 6. The editor's guides over the actor.
+	if (GIsEditor)
+		Actor->RenderEditorInfo(SceneNode, RI, this);
 	UClass* ActorClass = AActor::StaticClass();
 	AActor* ActorDefault = ActorClass->Defaults.Num() && ActorClass->Defaults.Num() == ActorClass->GetPropertiesSize()
 	                           ? reinterpret_cast<AActor*>(ActorClass->GetDefaults())

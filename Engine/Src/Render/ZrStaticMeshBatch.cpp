@@ -224,48 +224,70 @@ FSortedStaticMeshBatchIndexBuffer::FSortedStaticMeshBatchIndexBuffer(FStaticMesh
 		Size += 6 * Batch->Elements(Elements[i]).NumPrimitives;
 }
 
-namespace
-{
-struct FTriangleDepth
-{
-	FLOAT Distance2;
-	INT Triangle;
-};
-} // namespace
-
 void FSortedStaticMeshBatchIndexBuffer::GetContents(void* Data)
 {
 	guard(FSortedStaticMeshBatchIndexBuffer::GetContents);
+	const DWORD StartCycles = appCycles();
 	// The elements stay in their drawn order (each draw call names its own
-	// range); within each, the triangles go far to near.
+	// range); within an element near the viewer the triangles go far to
+	// near, keyed by the squared distance of three times their centroid
+	// from three times the viewer (no division, no square root).
 	_WORD* Out = static_cast<_WORD*>(Data);
 	for (INT i = 0; i < NumElements; i++)
 	{
 		const FStaticMeshBatch::FBatchElement& E = Batch->Elements(Elements[i]);
-		FMemStackMark Mark(GMem);
-		_WORD* Tris = New<_WORD>(GMem, std::max(E.NumPrimitives * 3, 1));
-		WriteElementIndices(Tris, E, E.MinVertexIndex);
-		UStaticMesh* Mesh = E.Actor->StaticMesh;
-		const FMatrix& M = E.Actor->GetActorRenderData()->LocalToWorld;
+		AActor* Actor = E.Actor;
+		FDynamicActor* RenderData = Actor->GetActorRenderData();
+		UStaticMesh* Mesh = Actor->StaticMesh;
 		const FStaticMeshSection& S = Mesh->Sections(E.SectionIndex);
-		TArray<FTriangleDepth> Order;
-		for (INT t = 0; t < E.NumPrimitives; t++)
+		const TArray<_WORD>& Indices = Mesh->IndexBuffer.Indices;
+		const TArray<FStaticMeshVertex>& Vertices = Mesh->VertexStream.Vertices;
+		const _WORD Rebase = _WORD(E.MinVertexIndex - S.MinVertexIndex);
+		const UBOOL bMirrored = RenderData->Determinant < 0.f;
+		// The section's own index of corner c of triangle t (its minimum
+		// for an index past the list, as the batch's own buffer reads it).
+		auto Corner = [&](INT t, INT c) -> _WORD
 		{
-			FVector Centre(0, 0, 0);
-			for (INT c = 0; c < 3; c++)
+			const INT I = S.FirstIndex + t * 3 + c;
+			return I < Indices.Num() ? Indices(I) : S.MinVertexIndex;
+		};
+		auto Emit = [&](_WORD I0, _WORD I1, _WORD I2)
+		{
+			*Out++ = bMirrored ? I2 : I0;
+			*Out++ = I1;
+			*Out++ = bMirrored ? I0 : I2;
+		};
+		if ((ViewLocation - RenderData->BoundingSphere).SizeSquared() < 67108864.f)
+		{
+			const FVector L = RenderData->WorldToLocal.TransformFVector(ViewLocation);
+			FMemStackMark Mark(GSceneMem);
+			const INT Num = E.NumPrimitives;
+			FTriangleSortInfo* Infos = New<FTriangleSortInfo>(GSceneMem, std::max(Num, 1));
+			for (INT t = 0; t < Num; t++)
 			{
-				const INT V = Tris[t * 3 + c] - E.MinVertexIndex + S.MinVertexIndex;
-				Centre += M.TransformFVector(Mesh->VertexStream.Vertices(V).Position);
+				FVector Sum = L * -3.f;
+				for (INT c = 0; c < 3; c++)
+				{
+					const _WORD Index = Corner(t, c);
+					if (Index < Vertices.Num())
+						Sum += Vertices(Index).Position;
+					Infos[t].Indices[c] = _WORD(Index + Rebase);
+				}
+				Infos[t].SortKey = appTrunc(Sum.SizeSquared());
 			}
-			Order.AddItem(FTriangleDepth{(Centre / 3.f - ViewLocation).SizeSquared(), t});
+			::Sort(Infos, Num, [](const FTriangleSortInfo& A, const FTriangleSortInfo& B)
+			       { return A.SortKey > B.SortKey ? -1 : A.SortKey < B.SortKey ? 1 : 0; });
+			for (INT t = 0; t < Num; t++)
+				Emit(Infos[t].Indices[0], Infos[t].Indices[1], Infos[t].Indices[2]);
+			Mark.Pop();
 		}
-		std::stable_sort(Order.GetData(), Order.GetData() + Order.Num(),
-		                 [](const FTriangleDepth& A, const FTriangleDepth& B) { return A.Distance2 > B.Distance2; });
-		for (const FTriangleDepth& P : Order)
-			for (INT c = 0; c < 3; c++)
-				*Out++ = Tris[P.Triangle * 3 + c];
-		Mark.Pop();
+		else
+		{
+			for (INT t = 0; t < E.NumPrimitives; t++)
+				Emit(_WORD(Corner(t, 0) + Rebase), _WORD(Corner(t, 1) + Rebase), _WORD(Corner(t, 2) + Rebase));
+		}
 	}
+	GStats.AddDword(GEngineStats.STATS_StaticMesh_BatchedSort, appCyclesSince(StartCycles));
 	unguard;
 }
 

@@ -2,6 +2,7 @@
 // level and reads what reaches the map-check list.
 #include "MapCheckCapture.h"
 #include "WorldTestSupport.h"
+#include "ZrGameInfoActors.h"
 #include "ZrPathBuilder.h"
 #include "ZrStaticMesh.h"
 #include "ZrTerrain.h"
@@ -263,4 +264,25 @@ TEST_F(MapCheckTest, AttachTagsAndVolumes)
 	Checks->Entries.clear();
 	V->CheckForErrors();
 	EXPECT_EQ(Checks->Count("Gravity must not be zero!", V), 1) << Checks->All();
+}
+
+// A pickup base looks 8 units down for the world: 9 units above the box
+// room's floor it floats, 7 above it stands.
+TEST_F(MapCheckTest, APickupBaseFloatsMoreThanEightUnitsUp)
+{
+	const struct
+	{
+		FLOAT Height;
+		INT Reports;
+	} Cases[] = {{9.f, 1}, {7.f, 0}};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Height);
+		Checks->Entries.clear();
+		AxPickUpBase* Base = Quiet<AxPickUpBase>(AxPickUpBase::StaticClass(), FVector(0, 0, FloorZ + Case.Height));
+		ASSERT_NE(Base, nullptr);
+		Base->CheckForErrors();
+		EXPECT_EQ(Checks->Count(Name(Base) + " : xPickupBase is floating", Base), Case.Reports) << Checks->All();
+		EXPECT_EQ(Checks->Entries.size(), size_t(Case.Reports)) << Checks->All();
+	}
 }

@@ -381,6 +381,53 @@ TEST_F(FViewportMatchTest, AbortToEntryMatchesInTheEntryLevelAndOpensTheMenu)
 	EXPECT_EQ(Engine->GLevel, Level);
 }
 
+// The menu an abort to the entry level opens: the profile menu while the
+// entry game's profile is in progress, else the main menu; none for
+// "?closed" while a connection is pending.
+TEST_F(FViewportMatchTest, AbortToEntryOpensTheProfileMenuOfAGameInProgress)
+{
+	Engine->GLevel = Engine->GEntry = Level;
+	Engine->MainMenuClass = TEXT("MatchMenus.MainMenu");
+	Engine->ProfileMenuClass = TEXT("MatchMenus.ProfileMenu");
+	Viewports[0]->GUIController = NewGUI(0);
+	UGameProfile* Profile = ConstructObject<UGameProfile>(UGameProfile::StaticClass(), UObject::GetTransientPackage());
+	const struct
+	{
+		const char* Name;
+		bool bProfile;
+		UBOOL bInProgress;
+		bool bPending;
+		const char* Menu;
+	} Cases[] = {
+	    {"no profile", false, 0, false, "MatchMenus.MainMenu"},
+	    {"a profile not in progress", true, 0, false, "MatchMenus.MainMenu"},
+	    {"a profile in progress", true, 1, false, "MatchMenus.ProfileMenu"},
+	    {"closed while a connection is pending", true, 1, true, ""},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Game->CurrentGameProfile = Case.bProfile ? Profile : nullptr;
+		Profile->bInProgress = Case.bInProgress;
+		UPendingLevel* Pending =
+		    Case.bPending ? static_cast<UPendingLevel*>(UObject::StaticConstructObject(UNetPendingLevel::StaticClass()))
+		                  : nullptr;
+		Engine->GPendingLevel = Pending;
+		FLevelLog Log;
+		FString Error;
+		EXPECT_TRUE(Engine->Browse(FURL(nullptr, TEXT("?closed"), TRAVEL_Absolute), nullptr, Error));
+		bool bOpened = false;
+		for (const std::string& L : Log.Lines)
+			bOpened = bOpened || L.rfind("Log: MatchViewportsToActors: ", 0) == 0;
+		if (*Case.Menu)
+			EXPECT_TRUE(Log.Has(std::string("Log: MatchViewportsToActors: ") + Case.Menu));
+		else
+			EXPECT_FALSE(bOpened) << "no menu";
+		Engine->GPendingLevel = nullptr;
+	}
+	Game->CurrentGameProfile = nullptr;
+}
+
 // A refused local login is logged. Outside the entry level the viewport
 // travels back to it ("?failed", whose abort opens the failure menu);
 // when the entry level itself refuses, the viewport stays without a

@@ -51,7 +51,7 @@ protected:
 	static void Exit() { _exit(::testing::Test::HasFailure() ? 1 : MeshChildPassed); }
 };
 
-std::vector<char> ReadBytes(const std::string& Path)
+std::vector<char> ReadMeshPackageBytes(const std::string& Path)
 {
 	std::ifstream In(Path, std::ios::binary);
 	return std::vector<char>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
@@ -172,7 +172,7 @@ TEST(StaticMeshPackage, LoadAndSaveInFreshProcessesGiveTheSameBytes)
 	                   First),
 	          MeshChildPassed);
 	EXPECT_EQ(RunChild("StaticMeshPackageChild.LoadCheckAndSave", First, Second), MeshChildPassed);
-	const std::vector<char> A = ReadBytes(First), B = ReadBytes(Second);
+	const std::vector<char> A = ReadMeshPackageBytes(First), B = ReadMeshPackageBytes(Second);
 	unlink(First.c_str());
 	unlink(Second.c_str());
 	rmdir(FirstDir.c_str());

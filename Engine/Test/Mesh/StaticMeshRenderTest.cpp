@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,107 @@ TEST_F(StaticMeshRenderTest, MirroredBatchedActorsReverseTheirSortedSections)
 		EXPECT_NE(std::find(PlainTriangles.begin(), PlainTriangles.end(), Reversed), PlainTriangles.end()) << t;
 		EXPECT_EQ(std::find(PlainTriangles.begin(), PlainTriangles.end(), AsIs), PlainTriangles.end()) << t;
 	}
+}
+
+// The sorted batch buffer, element by element: within 8192 units of the
+// bounding sphere's centre the triangles run far to near, at 8192 and
+// beyond they keep the mesh's order; a mirrored actor reverses every
+// triangle either way; a vertex that is not a number sorts somewhere
+// without harm. The sort's scratch is back off the scene stack afterwards
+// and its time is counted.
+TEST_F(StaticMeshRenderTest, SortedBatchElementsByDistanceAndMirroring)
+{
+	UStaticMesh* C = Crate(Material(1, 1));
+	const struct
+	{
+		const char* Name;
+		FLOAT Distance;
+		FLOAT Sign;
+		bool bNaN;
+		bool bSorted;
+	} Cases[] = {
+	    {"near", 200.f, 1.f, false, true},
+	    {"just inside", 8191.9f, 1.f, false, true},
+	    {"at the limit", 8192.f, 1.f, false, false},
+	    {"far", 20000.f, 1.f, false, false},
+	    {"near mirrored", 200.f, -1.f, false, true},
+	    {"far mirrored", 20000.f, -1.f, false, false},
+	    {"a vertex not a number", 200.f, 1.f, true, true},
+	};
+	bool bReordered = false;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FVector Saved = C->VertexStream.Vertices(0).Position;
+		if (Case.bNaN)
+			C->VertexStream.Vertices(0).Position.X = std::numeric_limits<FLOAT>::quiet_NaN();
+		AActor* A = MeshActor(C, FVector(16, 32, 8));
+		A->DrawScale3D = FVector(Case.Sign, 1, 1);
+		A->bStatic = 1;
+		A->ClearRenderData();
+		FDynamicActor* Data = A->GetActorRenderData();
+		ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::GetTransientPackage());
+		FStaticMeshBatch* Batch = new (Level->MeshBatches) FStaticMeshBatch(appStaticMeshSectionMaterial(A, 0), 0);
+		Batch->AddElement(A, 1);
+		const INT Element = Batch->AddElement(A, 0);
+		Batch->LinkParts();
+		const FVector Centre(Data->BoundingSphere.X, Data->BoundingSphere.Y, Data->BoundingSphere.Z);
+		// Off the axis, so that the distances of the crate's faces differ.
+		const FVector Eye = Centre + FVector(-0.8f, 0.36f, 0.48f) * Case.Distance;
+		INT Elements[1] = {Element};
+		FSortedStaticMeshBatchIndexBuffer Sorted(Batch, Elements, 1, Eye);
+		ASSERT_EQ(Sorted.GetSize(), 6 * 10);
+		// The batch's own buffer holds the element in the mesh's order.
+		std::vector<_WORD> Plain(size_t(Batch->Indices.GetSize() / 2));
+		Batch->Indices.GetContents(Plain.data());
+		const FStaticMeshBatch::FBatchElement& E = Batch->Elements(Element);
+		const std::vector<_WORD> MeshOrder(Plain.begin() + E.FirstIndex, Plain.begin() + E.FirstIndex + 30);
+		// ... which is the section's list, rebased, each triangle reversed
+		// for the mirrored actor.
+		const FStaticMeshSection& S = C->Sections(0);
+		for (INT t = 0; t < 10; t++)
+			for (INT c = 0; c < 3; c++)
+				EXPECT_EQ(MeshOrder[t * 3 + (Case.Sign < 0 ? 2 - c : c)],
+				          _WORD(C->IndexBuffer.Indices(S.FirstIndex + t * 3 + c) - S.MinVertexIndex + E.MinVertexIndex));
+		const BYTE* Top = GSceneMem.GetTop();
+		const DWORD SortCycles = GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort);
+		std::vector<_WORD> Out(30, 0xFFFF);
+		Sorted.GetContents(Out.data());
+		EXPECT_EQ(GSceneMem.GetTop(), Top);
+		EXPECT_GE(GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort), SortCycles);
+		C->VertexStream.Vertices(0).Position = Saved;
+		if (!Case.bSorted)
+		{
+			EXPECT_EQ(Out, MeshOrder);
+			continue;
+		}
+		// Every triangle of the mesh's order, as it was wound there.
+		auto Key = [](_WORD A, _WORD B, _WORD C) { return std::vector<_WORD>{A, B, C}; };
+		std::vector<std::vector<_WORD>> Triangles, Emitted;
+		for (size_t t = 0; t < 30; t += 3)
+		{
+			Triangles.push_back(Key(MeshOrder[t], MeshOrder[t + 1], MeshOrder[t + 2]));
+			Emitted.push_back(Key(Out[t], Out[t + 1], Out[t + 2]));
+		}
+		EXPECT_TRUE(std::is_permutation(Emitted.begin(), Emitted.end(), Triangles.begin())) << "same triangles";
+		bReordered = bReordered || Emitted != Triangles;
+		if (Case.bNaN)
+			continue;
+		// Far to near from the eye in the actor's space (batch vertices are
+		// its section's vertices moved to the element's range).
+		const FVector L = Data->WorldToLocal.TransformFVector(Eye);
+		DOUBLE Last = 1e300;
+		for (size_t t = 0; t < 30; t += 3)
+		{
+			FVector Sum = L * -3.f;
+			for (size_t c = 0; c < 3; c++)
+				Sum += C->VertexStream.Vertices(Out[t + c] - E.MinVertexIndex + S.MinVertexIndex).Position;
+			const DOUBLE D = DOUBLE(Sum.X) * Sum.X + DOUBLE(Sum.Y) * Sum.Y + DOUBLE(Sum.Z) * Sum.Z;
+			EXPECT_LE(D, Last + 64.0) << "triangle " << t / 3;
+			Last = D;
+		}
+	}
+	EXPECT_TRUE(bReordered) << "some view sorts the crate out of its mesh order";
 }
 
 TEST_F(StaticMeshRenderTest, TheSecondUVSetOverride)

@@ -790,6 +790,97 @@ TEST(Demo, Clock)
 	EXPECT_EQ(RunChild("DemoChild.Clock", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
+// A frame that plays back late skips drawing the level: the level tick
+// clears the first viewport's render-level word and nothing else of its
+// canvas; a frame on time, a level without a demo driver and a viewport
+// without a canvas leave it as it was.
+TEST(DemoChild, ALateFrameSkipsDrawingTheLevel)
+{
+	FBaseLoad Load;
+	FDemoWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	FPlayNotify Notify(W.Level);
+	const FString Path = W.File("late.demox");
+	{
+		FArchive* Ar = GFileManager->CreateFileWriter(*Path);
+		ASSERT_NE(Ar, nullptr);
+		FDemoHeader H;
+		appWriteDemoHeader(*Ar, H);
+		for (INT f = 1; f <= 16; f++)
+		{
+			FLOAT Time = 0.05f;
+			INT Zero = 0;
+			*Ar << Time << f << Zero;
+		}
+		delete Ar;
+	}
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	ASSERT_NE(Viewport->Canvas, nullptr);
+	UCanvas* Canvas = Viewport->Canvas;
+	Engine->Client = Client;
+	Engine->GLevel = W.Level;
+	W.Level->Engine = Engine;
+	UProperty* RenderWorld = FindField<UProperty>(Canvas->GetClass(), TEXT("bRenderWorld"));
+	ASSERT_NE(RenderWorld, nullptr);
+	const INT CanvasBytes = Canvas->GetClass()->GetPropertiesSize();
+	auto Snapshot = [&]() {
+		const BYTE* Bytes = reinterpret_cast<const BYTE*>(Canvas);
+		return std::vector<BYTE>(Bytes + sizeof(UObject), Bytes + CanvasBytes);
+	};
+	const struct
+	{
+		const char* Name;
+		bool bDriver;
+		bool bCanvas;
+		bool bLate;
+		INT Expected;
+	} Cases[] = {
+	    {"late", true, true, true, 0},
+	    {"on time", true, true, false, 1},
+	    {"no demo driver", false, true, true, 1},
+	    {"no canvas", true, false, true, 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UDemoRecDriver* Driver = ConstructObject<UDemoRecDriver>(UDemoRecDriver::StaticClass());
+		FURL U;
+		U.Map = Path;
+		FString Error;
+		ASSERT_TRUE(Driver->InitConnect(&Notify, U, Error)) << Narrow(*Error);
+		Driver->ServerConnection->State = USOCK_Open;
+		GSteppingNow = 800.0;
+		GNetSeconds = &SteppingClock;
+		Driver->LastFrameRealTime = Case.bLate ? GSteppingNow - 0.2 : GSteppingNow;
+		W.Level->DemoRecDriver = Case.bDriver ? Driver : nullptr;
+		Canvas->bRenderWorld = 1;
+		Viewport->Canvas = Case.bCanvas ? Canvas : nullptr;
+		std::vector<BYTE> Expected = Snapshot();
+		*reinterpret_cast<INT*>(Expected.data() + RenderWorld->Offset - sizeof(UObject)) = Case.Expected;
+		W.Level->Tick(LEVELTICK_All, 0.01f);
+		Viewport->Canvas = Canvas;
+		GNetSeconds = &ZrNetTest::FTestClock::Read;
+		if (Case.bDriver)
+			EXPECT_EQ(Driver->bFrameLate, UBOOL(Case.bLate));
+		EXPECT_EQ(Canvas->bRenderWorld, Case.Expected);
+		EXPECT_TRUE(Snapshot() == Expected) << "only the render-level word changes";
+		W.Level->DemoRecDriver = nullptr;
+		appNetDestroyObject(Driver);
+	}
+	W.Level->Engine = nullptr;
+	Engine->GLevel = nullptr;
+	Engine->Client = nullptr;
+	W.RemoveDir();
+	EndChild();
+}
+
+TEST(Demo, ALateFrameSkipsDrawingTheLevel)
+{
+	EXPECT_EQ(RunChild("DemoChild.ALateFrameSkipsDrawingTheLevel", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
 namespace
 {
 // The values a native stand-in for ClientPing was called with.

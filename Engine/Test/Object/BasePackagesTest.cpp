@@ -496,7 +496,7 @@ TEST(BasePackages, TamperedCopiesOfEngine)
 	} Cases[] = {
 	    // Two more elements: the class grows by eight bytes (its last
 	    // four bytes are the alignment's).
-	    {"Engine", "StatFps", 3, "Class Engine.Engine: script size 248 differs from the native size 240"},
+	    {"Engine", "StatFps", 3, "Class Engine.Engine: script size 256 differs from the native size 248"},
 	    // The int before Health grows: Pawn and every class below it.
 	    {"Pawn", "HealthMax", 2, "Class Engine.Pawn: script size "},
 	    // The same size, but the next members move: an actor field.

@@ -76,7 +76,15 @@ UClass* ProgressProbeClass()
 
 UClass* VignetteProbeClass()
 {
-	static UClass* Class = MakeProbeClass(TEXT("VignetteProbe"), AVignetteProbe::StaticClass(), {TEXT("DrawVignette")});
+	static UClass* Class =
+	    MakeProbeClass(TEXT("VignetteProbe"), AVignetteProbe::StaticClass(), {TEXT("Init"), TEXT("DrawVignette")});
+	return Class;
+}
+
+UClass* TeamScreenProbeClass()
+{
+	static UClass* Class =
+	    MakeProbeClass(TEXT("TeamScreenProbe"), AVignetteProbe::StaticClass(), {TEXT("Init"), TEXT("DrawVignette")});
 	return Class;
 }
 
@@ -214,6 +222,12 @@ void AProgressProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 
 void AVignetteProbe::ProcessEvent(UFunction* Function, void* Parms, void*)
 {
+	if (Function->GetFName() == ENGINE_Init)
+	{
+		Line("%s Init %s %s", Narrow(GetClass()->GetName()).c_str(), Narrow(*MapName).c_str(),
+		     LoadingGameClass ? Narrow(LoadingGameClass->GetName()).c_str() : "none");
+		return;
+	}
 	const auto* P = static_cast<AVignetteEvents::DrawVignette_Parms*>(Parms);
 	Line("%s %s %.2f", Narrow(Function->GetName()).c_str(), P->C ? Narrow(P->C->GetName()).c_str() : "none",
 	     P->Progress);

@@ -115,6 +115,7 @@ namespace ZrHeadless
 UClass* ProgressProbeClass();
 UClass* ConsoleProbeClass();
 UClass* VignetteProbeClass();
+UClass* TeamScreenProbeClass();
 UClass* InteractionMasterProbeClass();
 
 // A game engine with a headless client of one viewport (with canvas,

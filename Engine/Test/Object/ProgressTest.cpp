@@ -3,6 +3,7 @@
 // connecting text, the menu test and abandoning a pending level.
 #include "HeadlessClient.h"
 #include "IniTestSupport.h"
+#include "Level/LevelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,97 @@ TEST_F(FProgressTest, SetProgressWithoutARecipientDoesNothing)
 /*-----------------------------------------------------------------------------
     PaintProgress.
 -----------------------------------------------------------------------------*/
+
+// The loading screen before a map loads, in the old level: the team
+// screen for a standalone profile game in progress that asks for it on a
+// viewport above 600 x 400, else the loading vignette; none for a "Menu"
+// map; a vignette class that does not load: a warning and a frame without
+// one. The vignette is told the map and the game class, draws once and
+// goes; without "SaveGame=" the profile's game ends.
+TEST_F(FProgressTest, TheLoadingScreenChoosesItsVignette)
+{
+	static INT Count = 0;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *FString::Printf(TEXT("LoadingScreenLevel%i"), Count++));
+	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	Level->AddToRoot();
+	Level->Engine = S->Engine;
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->bPlayBegun = 1;
+	Info->NetMode = NM_Standalone;
+	AGameInfo* Game = ConstructObject<AGameInfo>(AGameInfo::StaticClass(), Pkg);
+	UGameProfile* Profile = ConstructObject<UGameProfile>(UGameProfile::StaticClass(), Pkg);
+	Info->Game = Game;
+	S->Engine->GLevel = Level;
+	const std::string Loading = Narrow(VignetteProbeClass()->GetPathName());
+	const std::string Team = Narrow(TeamScreenProbeClass()->GetPathName());
+	S->Engine->LoadingClass = appFromAnsi(Loading.c_str());
+	S->Engine->TeamScreenClass = appFromAnsi(Team.c_str());
+	const std::string Canvas = Narrow(S->Canvas->GetName());
+	const struct
+	{
+		const char* Name;
+		const char* URL;
+		bool bProfile;
+		INT SizeX, SizeY;
+		const char* LoadingClass;
+		FLines Expected;
+		UBOOL bInProgressAfter;
+	} Cases[] = {
+	    {"the loading vignette with the game class",
+	     "ArenaMap?Game=Engine.GameInfo",
+	     false,
+	     640,
+	     480,
+	     nullptr,
+	     {"VignetteProbe Init ArenaMap GameInfo", "DrawVignette " + Canvas + " 1.00"},
+	     0},
+	    {"the team screen", "ArenaMap?TeamScreen=TRUE?SaveGame=S1", true, 640, 480, nullptr,
+	     {"TeamScreenProbe Init ArenaMap none", "DrawVignette " + Canvas + " 1.00"}, 1},
+	    {"too small for the team screen", "ArenaMap?TeamScreen=TRUE?SaveGame=S1", true, 600, 400, nullptr,
+	     {"VignetteProbe Init ArenaMap none", "DrawVignette " + Canvas + " 1.00"}, 1},
+	    {"no saved game ends the profile's game", "ArenaMap?TeamScreen=TRUE", true, 640, 480, nullptr,
+	     {"VignetteProbe Init ArenaMap none", "DrawVignette " + Canvas + " 1.00"}, 0},
+	    {"a menu map", "MenuFixture", false, 640, 480, nullptr, {}, 0},
+	    {"a class that does not load", "ArenaMap", false, 640, 480, "NoSuchPackage.NoVignette", {}, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Game->CurrentGameProfile = C.bProfile ? Profile : nullptr;
+		Profile->bInProgress = 1;
+		S->Viewport->SizeX = C.SizeX;
+		S->Viewport->SizeY = C.SizeY;
+		if (C.LoadingClass)
+			S->Engine->LoadingClass = appFromAnsi(C.LoadingClass);
+		const INT ActorsBefore = Level->Actors.Num();
+		Log().clear();
+		std::vector<std::string> Logged;
+		{
+			ZrLevelTest::FLevelLog GLogLines;
+			S->Engine->PaintLoadingScreen(FURL(nullptr, appFromAnsi(C.URL), TRAVEL_Absolute));
+			Logged = GLogLines.Lines;
+		}
+		bool bWarned = false;
+		for (const std::string& L : Logged)
+			bWarned = bWarned || L.rfind("Warning: Loading screen: vignette class", 0) == 0;
+		EXPECT_EQ(bWarned, C.LoadingClass != nullptr);
+		FLines Vignette;
+		for (const std::string& L : Log())
+			if (L.find("Init ") != std::string::npos || L.rfind("DrawVignette", 0) == 0)
+				Vignette.push_back(L);
+		EXPECT_EQ(Vignette, C.Expected);
+		if (C.bProfile)
+			EXPECT_EQ(UBOOL(Profile->bInProgress), C.bInProgressAfter);
+		for (INT i = ActorsBefore; i < Level->Actors.Num(); i++)
+			EXPECT_TRUE(!Level->Actors(i) || Level->Actors(i)->bDeleteMe) << "the vignette goes";
+		EXPECT_EQ(Info->LevelAction, 0);
+		S->Engine->LoadingClass = appFromAnsi(Loading.c_str());
+	}
+	S->Engine->GLevel = nullptr;
+	Level->Engine = nullptr;
+	Info->Game = nullptr;
+	Level->RemoveFromRoot();
+}
 
 TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 {

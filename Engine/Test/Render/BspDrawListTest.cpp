@@ -2,11 +2,13 @@
 // dynamic lights touch a node, hit testing node by node, the fall-off
 // textures and the stencil pass's compare functions.
 #include "Actor/ActorTestSupport.h"
+#include "Level/LevelTestSupport.h"
 #include "ZrRenderLevel.h"
 #include "ZrSceneNode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -303,4 +305,147 @@ TEST(BspDrawList, LightVerticesCarryTheLightsColourAndFallOff)
 	EXPECT_EQ(Out[12] | Out[13] | Out[14], 0);
 	appMemcpy(UV, Out + 24, 8);
 	EXPECT_TRUE(std::isfinite(UV[0]) && std::isfinite(UV[1]));
+}
+
+namespace
+{
+class UBspListTestDevice : public URenderDevice
+{
+	DECLARE_CLASS(UBspListTestDevice, URenderDevice, CLASS_Transient, EngineTest)
+public:
+	UBspListTestDevice() {}
+};
+
+// The light maps a section is drawn with.
+class FLightMapRecorder : public FListRecorder
+{
+public:
+	std::vector<FBaseTexture*> LightMaps;
+	void EnableLighting(UBOOL, UBOOL, UBOOL, FBaseTexture* LightMap, UBOOL, FSphere) override
+	{
+		LightMaps.push_back(LightMap);
+	}
+};
+} // namespace
+IMPLEMENT_CLASS(UBspListTestDevice)
+
+// With compressed light maps a page's precomputed texels stand in for it
+// only while they are of its revision and of a usable size and format;
+// the empty texture every generated page stores never does.
+TEST(BspDrawList, APagesPrecomputedTexelsStandInOnlyWhenUsable)
+{
+	ZrActorTest::StartObjects();
+	FMemStackMark Mark(GSceneMem);
+	UModel* Model = MakeModel({4}, {0});
+	Model->LightMapTextures.AddItem(FLightMapTexture());
+	FLightMapTexture& Page = Model->LightMapTextures(0);
+	UObject* Transient = UObject::GetTransientPackage();
+	UBspListTestClient* Client = ConstructObject<UBspListTestClient>(UBspListTestClient::StaticClass(), Transient);
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	Viewport->SizeX = 64;
+	Viewport->SizeY = 48;
+	UBspListTestDevice* Device = ConstructObject<UBspListTestDevice>(UBspListTestDevice::StaticClass(), Transient);
+	Viewport->RenDev = Device;
+	APlayerController* Viewer = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+	Viewer->RendMap = 5;
+	// A level with a BSP node: no wireframe view.
+	ULevel* ViewLevel = ConstructObject<ULevel>(ULevel::StaticClass(), Transient);
+	ViewLevel->Model = ConstructObject<UModel>(UModel::StaticClass(), Transient);
+	ViewLevel->Model->Nodes.AddZeroed(1);
+	Viewer->XLevel = ViewLevel;
+	const SQWORD RGBABytes = appTextureMipBytes(TEXF_RGBA8, 512, 512);
+	const SQWORD DXTBytes = appTextureMipBytes(TEXF_DXT1, 512, 512);
+	const struct
+	{
+		const char* Name;
+		UBOOL bCompressed;
+		INT StaticRevision;
+		INT Format;
+		INT Size;
+		SQWORD Bytes;
+		bool bStatic;
+	} Cases[] = {
+	    {"the setting off", 0, 3, TEXF_RGBA8, 512, RGBABytes, false},
+	    {"RGBA8 of the page's revision", 1, 3, TEXF_RGBA8, 512, RGBABytes, true},
+	    {"DXT1 of the page's revision", 1, 3, TEXF_DXT1, 512, DXTBytes, true},
+	    {"another revision", 1, 2, TEXF_RGBA8, 512, RGBABytes, false},
+	    {"the empty texture", 1, 3, 0, 0, 0, false},
+	    {"a short mip", 1, 3, TEXF_RGBA8, 512, RGBABytes - 4, false},
+	    {"another size", 1, 3, TEXF_RGBA8, 256, appTextureMipBytes(TEXF_RGBA8, 256, 256), false},
+	    {"a format of no light map", 1, 3, TEXF_P8, 512, 512 * 512, false},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Device->UseCompressedLightmaps = Case.bCompressed;
+		Page.Revision = 3;
+		Page.StaticTexture.Revision = Case.StaticRevision;
+		Page.StaticTexture.Format = BYTE(Case.Format);
+		Page.StaticTexture.Width = Page.StaticTexture.Height = Case.Size;
+		Page.StaticTexture.Data[0].Empty();
+		Page.StaticTexture.Data[0].AddZeroed(INT(Case.Bytes));
+		FLightMapRecorder RI;
+		Viewport->FrameInterface = &RI;
+		Viewport->Actor = nullptr;
+		FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+		Viewport->Actor = Viewer;
+		FBspDrawList List;
+		List.Init(Model, 0);
+		List.AddNode(0, nullptr, 0, nullptr, 0, &Node);
+		List.Render(&Node, &RI);
+		Viewport->Actor = nullptr;
+		Viewport->FrameInterface = nullptr;
+		FBaseTexture* Expected = Case.bStatic ? static_cast<FBaseTexture*>(&Page.StaticTexture) : &Page;
+		EXPECT_NE(std::find(RI.LightMaps.begin(), RI.LightMaps.end(), Expected), RI.LightMaps.end());
+		FBaseTexture* Other = Case.bStatic ? static_cast<FBaseTexture*>(&Page) : &Page.StaticTexture;
+		EXPECT_EQ(std::find(RI.LightMaps.begin(), RI.LightMaps.end(), Other), RI.LightMaps.end());
+	}
+	Viewport->RenDev = nullptr;
+}
+
+// A loaded page's precomputed texels of no usable size or format are
+// dropped with one warning; the empty ones and the usable ones stay.
+TEST(BspDrawList, UnusablePrecomputedPageTexelsAreDroppedWithOneWarning)
+{
+	ZrActorTest::StartObjects();
+	UModel* Model = MakeModel({4}, {0});
+	const struct
+	{
+		INT Format;
+		INT Size;
+		SQWORD Bytes;
+		bool bKept;
+	} Pages[] = {
+	    {0, 0, 0, true},
+	    {TEXF_RGBA8, 512, appTextureMipBytes(TEXF_RGBA8, 512, 512), true},
+	    {TEXF_RGBA8, 512, 16, false},
+	    {TEXF_DXT5, 128, appTextureMipBytes(TEXF_DXT5, 128, 128), false},
+	};
+	for (const auto& P : Pages)
+	{
+		FLightMapTexture& Page = Model->LightMapTextures(Model->LightMapTextures.AddItem(FLightMapTexture()));
+		Page.StaticTexture.Format = BYTE(P.Format);
+		Page.StaticTexture.Width = Page.StaticTexture.Height = P.Size;
+		Page.StaticTexture.Data[0].AddZeroed(INT(P.Bytes));
+	}
+	std::vector<std::string> Lines;
+	{
+		ZrLevelTest::FLevelLog Log;
+		Model->DropUnusableStaticLightMaps();
+		Lines = Log.Lines;
+	}
+	EXPECT_EQ(Lines.size(), 1u);
+	for (INT t = 0; t < 4; t++)
+	{
+		SCOPED_TRACE(t);
+		const FStaticLightMapTexture& S = Model->LightMapTextures(t).StaticTexture;
+		if (Pages[t].bKept)
+			EXPECT_EQ(S.Width, Pages[t].Size);
+		else
+		{
+			EXPECT_EQ(S.Width, 0);
+			EXPECT_EQ(S.Format, 0);
+			EXPECT_EQ(S.Data[0].Num(), 0);
+		}
+	}
 }

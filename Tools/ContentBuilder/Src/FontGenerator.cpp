@@ -262,6 +262,18 @@ UBOOL appGenerateFonts(const FContentContext& Context)
 				appMemcpy(&Dot->Mips(0).DataArray((v * 8 + u) * 4), &C, 4);
 			}
 	}
+	// The editor's actor icon: a white 16 x 16 frame with a cross.
+	if (!FindObject<UTexture>(Engine, TEXT("S_Actor")))
+	{
+		UTexture* Icon = appNewGeneratedTexture(Engine, TEXT("S_Actor"), TEXF_RGBA8, 16, 16, 1);
+		for (INT v = 0; v < 16; v++)
+			for (INT u = 0; u < 16; u++)
+			{
+				const UBOOL bLine = u == 0 || v == 0 || u == 15 || v == 15 || u == v || u == 15 - v;
+				const FColor C = bLine ? FColor(255, 255, 255, 255) : FColor(0, 0, 0, 0);
+				appMemcpy(&Icon->Mips(0).DataArray((v * 16 + u) * 4), &C, 4);
+			}
+	}
 	// The terrain tools' sprites: a white circle at markers and a camera.
 	if (!FindObject<UTexture>(Engine, TEXT("S_WhiteCircle")))
 	{
