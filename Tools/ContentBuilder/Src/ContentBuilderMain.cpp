@@ -165,7 +165,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
-		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context);
+		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
+		                                     appGenerateRagdollFixture(Context);
 	                              });
 }
 

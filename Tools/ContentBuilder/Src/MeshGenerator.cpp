@@ -750,6 +750,20 @@ void appBuildSkeletalLevels(USkeletalMesh* M)
 	M->GenerateLodModel(3, 0.1f, 0.17f, 1, 0);
 }
 
+USkeletalMesh* appBuildFigureMesh(UObject* Outer, const TCHAR* Name, FString& Error)
+{
+	guard(appBuildFigureMesh);
+	FFigureSource Source;
+	std::string ReadError;
+	if (!appReadFigureSource(appFigureSourcePath(), Source, ReadError))
+	{
+		Error = appFromAnsi(ReadError.c_str());
+		return nullptr;
+	}
+	return BuildFigure(Source, Outer, Name, Error);
+	unguard;
+}
+
 UBOOL appGenerateMeshes(const FContentContext& Context)
 {
 	guard(appGenerateMeshes);
