@@ -39,7 +39,7 @@ struct FKRagdollJoint
 	dReal HalfAngle = 0;
 };
 
-USkeletalMeshInstance* SkelInstanceOfActor(AActor* Actor)
+USkeletalMeshInstance* RagdollSkelInstance(AActor* Actor)
 {
 	if (!Actor || !Actor->Mesh)
 		return nullptr;
@@ -252,7 +252,7 @@ UBOOL KInitSkeletonKarma(USkeletalMeshInstance* I)
 	guard(KInitSkeletonKarma);
 	AActor* A = I ? I->Actor : nullptr;
 	USkeletalMesh* Skel = I ? I->GetSkelMesh() : nullptr;
-	if (!A || !Skel || A->bDeleteMe || !KGData || I->KSkelModels.Num())
+	if (!A || !Skel || A->bDeleteMe || !KGData)
 		return 0;
 	FKarmaWorld* W = appKarmaWorldOf(A->XLevel);
 	if (!W)
@@ -260,6 +260,8 @@ UBOOL KInitSkeletonKarma(USkeletalMeshInstance* I)
 	// A frozen pose of an earlier ragdoll gives way to the new one.
 	if (I->bKRagdollBoxFrozen)
 		KTermSkeletonKarma(I);
+	if (I->KSkelModels.Num())
+		return 0;
 	_KarmaTriListData* Buffer = RagdollBufferOf(A->XLevel, nullptr);
 	if (!Buffer)
 	{
@@ -590,7 +592,7 @@ void KFreezeRagdoll(AActor* Actor)
 
 USkeletalMeshInstance* KRagdollOf(AActor* Actor)
 {
-	USkeletalMeshInstance* I = SkelInstanceOfActor(Actor);
+	USkeletalMeshInstance* I = RagdollSkelInstance(Actor);
 	return I && I->KSkelModels.Num() ? I : nullptr;
 }
 

@@ -220,6 +220,20 @@ TEST_F(KarmaRagdoll, ZeroExtentTracesHitTheParts)
 	          1);
 	EXPECT_EQ(I->KLastTraceHit, -1);
 	EXPECT_EQ(Figure->UseCylinderCollision(A), 0);
+
+	// The instance's end (its Destroy) takes the parts and the buffer; the
+	// actor's later end finds nothing left.
+	KTermSkeletonKarma(I);
+	EXPECT_EQ(KLevelWorldStats(Level).Bodies, 0);
+	EXPECT_EQ(A->getKModel(), nullptr);
+	EXPECT_EQ(Level->Ragdolls.Num(), 0);
+	EXPECT_TRUE(KIsRagdollAvailable(Level));
+	FCheckResult After(1.f);
+	EXPECT_EQ(Figure->LineCheck(After, A, Head + FVector(100, 0, 4), Head + FVector(-100, 0, 4), FVector(0, 0, 0), 0,
+	                            0),
+	          1);
+	A->setPhysics(PHYS_None);
+	EXPECT_EQ(KLevelWorldStats(Level).Bodies, 0);
 }
 
 TEST_F(KarmaRagdoll, LiftersAndVelocitiesAreCheckedAndTheHeadRisesHighest)
