@@ -9,6 +9,7 @@
 #include "Level/LevelTestSupport.h"
 #include "NetTestKit.h"
 #include "Object/BasePackagesSupport.h"
+#include "Object/HeadlessClient.h"
 #include "SkAssembler.h"
 
 #include <algorithm>
@@ -484,6 +485,185 @@ TEST(DemoChild, DamagedFiles)
 TEST(Demo, DamagedFiles)
 {
 	EXPECT_EQ(RunChild("DemoChild.DamagedFiles", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
+}
+
+namespace
+{
+// A player controller whose ClientMessage logs its text (ScriptLog).
+UClass* DemoMessageControllerClass()
+{
+	FScriptClassBuilder B(TEXT("DemoTestScripts"), TEXT("DemoMsgController"), APlayerController::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("ClientMessage"));
+	UProperty* S = B.AddParm(F, TEXT("S"), FSkType::String());
+	B.AddParm(F, TEXT("Type"), FSkType::Name());
+	FScriptAssembler A;
+	A.Native(231).LocalVar(S).NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_Return).Nothing();
+	A.Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
+	B.GetClass()->AddToRoot();
+	return B.GetClass();
+}
+} // namespace
+
+// The demo pending level checks the recorded package list: the recording's
+// own lines find every package here and welcome it without a download; a
+// list longer than any recording holds is refused; each missing package
+// tells the player, and the error is the last one's; while files are
+// pending the recording stands still.
+TEST(DemoChild, PendingLevelChecksTheRecordedPackages)
+{
+	FBaseLoad Load;
+	FDemoWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	const FString Path = W.File("pending.demox");
+	Record(W, Path);
+	if (HasFatalFailure())
+		return;
+	// The demo driver named as the shipped configuration names it.
+	const std::string IniPath = W.Dir + "/Demo.ini";
+	if (FILE* Ini = std::fopen(IniPath.c_str(), "w"))
+	{
+		std::fputs("[Engine.Engine]\nDemoRecordingDevice=Engine.DemoRecDriver\n", Ini);
+		std::fclose(Ini);
+	}
+	const FString IniWide(appFromAnsi(IniPath.c_str()));
+	FConfigCacheIni* Config = new FConfigCacheIni();
+	Config->Init(*IniWide, *IniWide, 0);
+	FConfigCache* const SavedConfig = GConfig;
+	const FString SavedIni = GIni;
+	const UBOOL SavedStarted = GIsStarted;
+	GConfig = Config;
+	appStrcpy(GIni, *IniWide);
+	// The messages are the localized ones, and the map is found where the
+	// game keeps its maps.
+	GIsStarted = 1;
+	GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(ZR_GAME_DIR)) + TEXT("/Maps/*.krv"));
+	UObject* Transient = UObject::GetTransientPackage();
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), Transient);
+	UHeadlessClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), Transient);
+	Client->Engine = Engine;
+	Engine->Client = Client;
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	if (Client->Viewports.FindItemIndex(Viewport) == INDEX_NONE)
+		Client->Viewports.AddItem(Viewport);
+	APlayerController* Player =
+	    static_cast<APlayerController*>(UObject::StaticConstructObject(DemoMessageControllerClass(), Transient));
+	Player->ScriptInit(W.Level->GetLevelInfo());
+	Player->AddToRoot();
+	Viewport->Actor = Player;
+	FURL U;
+	U.Map = Path;
+	U.AddOption(TEXT("timedemo"));
+	auto Open = [&]()
+	{
+		UDemoPlayPendingLevel* P = UDemoPlayPendingLevel::Create(Engine, U);
+		EXPECT_EQ(Narrow(*P->Error), "");
+		EXPECT_NE(P->DemoRecDriver, nullptr);
+		return P;
+	};
+	auto Close = [](UDemoPlayPendingLevel* P)
+	{
+		if (P->DemoRecDriver)
+			appNetDestroyObject(P->DemoRecDriver);
+		P->DemoRecDriver = nullptr;
+		appNetDestroyObject(P);
+	};
+
+	// The recording's own lines: every package is here.
+	{
+		UDemoPlayPendingLevel* P = Open();
+		ASSERT_NE(P->DemoRecDriver, nullptr);
+		UNetConnection* Conn = P->DemoRecDriver->ServerConnection;
+		for (INT Tick = 0; Tick < 50 && !P->bWelcomed && !P->Error.Len(); Tick++)
+		{
+			ZrNetTest::FTestClock::Now += 0.05;
+			P->Tick(0.05f);
+		}
+		EXPECT_TRUE(P->bWelcomed);
+		EXPECT_EQ(Narrow(*P->Error), "");
+		EXPECT_EQ(P->PendingFiles, 0);
+		EXPECT_EQ(Conn->Download, nullptr);
+		EXPECT_EQ(Narrow(*P->URL.Map), "BoxRoom");
+		EXPECT_GE(Conn->PackageMap->List.Num(), 3);
+
+		// Files pending: the recording's frame does not move on.
+		auto* Demo = static_cast<UDemoRecDriver*>(P->DemoRecDriver);
+		const INT Frame = Demo->DemoFrame;
+		P->PendingFiles = 1;
+		for (INT Tick = 0; Tick < 5; Tick++)
+		{
+			ZrNetTest::FTestClock::Now += 0.05;
+			P->Tick(0.05f);
+		}
+		EXPECT_EQ(Demo->DemoFrame, Frame);
+		P->PendingFiles = 0;
+		for (INT Tick = 0; Tick < 5; Tick++)
+		{
+			ZrNetTest::FTestClock::Now += 0.05;
+			P->Tick(0.05f);
+		}
+		EXPECT_GT(Demo->DemoFrame, Frame);
+		Close(P);
+	}
+
+	// One package line more than a recording may hold.
+	{
+		UDemoPlayPendingLevel* P = Open();
+		ASSERT_NE(P->DemoRecDriver, nullptr);
+		UNetConnection* Conn = P->DemoRecDriver->ServerConnection;
+		Conn->PackageMap->List.Empty();
+		for (INT i = 0; i < 1025 && !P->Error.Len(); i++)
+			P->NotifyReceivedText(Conn, *FString::Printf(TEXT("USES GUID=%08X000000000000000000000000 PKG=Many%i "
+			                                                  "FLAGS=0 SIZE=10 GEN=1"),
+			                                             i + 1, i));
+		EXPECT_EQ(Narrow(*P->Error), "Damaged demo: too many packages");
+		EXPECT_EQ(Conn->PackageMap->List.Num(), 1024);
+		EXPECT_EQ(Conn->State, USOCK_Closed);
+		Close(P);
+	}
+
+	// Two packages missing here: the player hears of each, the error is
+	// the second's, and nothing is welcomed.
+	{
+		UDemoPlayPendingLevel* P = Open();
+		ASSERT_NE(P->DemoRecDriver, nullptr);
+		UNetConnection* Conn = P->DemoRecDriver->ServerConnection;
+		Conn->PackageMap->List.Empty();
+		ZrLevelTest::FLevelLog Log;
+		P->NotifyReceivedText(Conn, TEXT("USES GUID=11111111222222223333333344444444 PKG=NoSuchDemoPkgA FLAGS=0 SIZE=10 GEN=1"));
+		P->NotifyReceivedText(Conn, TEXT("USES GUID=55555555666666667777777788888888 PKG=NoSuchDemoPkgB FLAGS=0 SIZE=10 GEN=1"));
+		P->NotifyReceivedText(Conn, TEXT("WELCOME LEVEL=BoxRoom LONE=0"));
+		TCHAR Second[512];
+		appFormatChecked(Second, ARRAY_COUNT(Second), LocalizeError(TEXT("DemoFileMissing"), TEXT("Engine")),
+		                 TEXT("NoSuchDemoPkgB"));
+		std::vector<std::string> Missing;
+		for (const std::string& L : Log.Script)
+			if (L.find("(DemoFileMissing)") != std::string::npos)
+				Missing.push_back(L);
+		ASSERT_EQ(Missing.size(), 2u);
+		EXPECT_NE(Missing[0].find("NoSuchDemoPkgA"), std::string::npos) << Missing[0];
+		EXPECT_NE(Missing[1].find("NoSuchDemoPkgB"), std::string::npos) << Missing[1];
+		EXPECT_EQ(Narrow(*P->Error), Narrow(Second));
+		EXPECT_FALSE(P->bWelcomed);
+		EXPECT_EQ(Conn->State, USOCK_Closed);
+		Close(P);
+	}
+
+	Viewport->Actor = nullptr;
+	Player->RemoveFromRoot();
+	GConfig = SavedConfig;
+	appStrcpy(GIni, *SavedIni);
+	GIsStarted = SavedStarted;
+	W.RemoveDir();
+	EndChild();
+}
+
+TEST(Demo, PendingLevelChecksTheRecordedPackages)
+{
+	EXPECT_EQ(RunChild("DemoChild.PendingLevelChecksTheRecordedPackages", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
 }
 
 namespace

@@ -82,9 +82,67 @@ class ContentBuilderTest : public ::testing::Test
 protected:
 	void SetUp() override { Dir = MakeTempDir(); }
 	void TearDown() override { RemoveTree(Dir); }
+	static void TearDownTestSuite() { FreshTree().Remove(); }
 	FContentContext Context() { return FContentContext{ToFString(Dir), GFileManager, &Report}; }
 	std::string Dir;
 	FReportLines Report;
+
+	// One fresh tree written the way the build writes it, step by step as
+	// the tests ask for more of it (each step needs the ones before): the
+	// core packages and fonts, the textures, the meshes, the test maps.
+	enum EStep
+	{
+		StepNone,
+		StepCore,
+		StepTextures,
+		StepMeshes,
+		StepMaps
+	};
+	struct FFreshTree
+	{
+		std::string Dir;
+		EStep Reached = StepNone;
+		bool bFailed = false;
+		FReportLines Report;
+		// The tree's folder once it holds Step, or an empty string when a
+		// step failed.
+		const std::string& Reach(EStep Step)
+		{
+			static const std::string None;
+			if (Dir.empty() && !bFailed)
+				Dir = MakeTempDir();
+			while (!bFailed && !Dir.empty() && Reached < Step)
+			{
+				const EStep Next = EStep(Reached + 1);
+				bool bOk = true;
+				if (Next == StepCore)
+					bOk = appBuildContent(FContentContext{ToFString(Dir), GFileManager, &Report}) &&
+					      RunBuilder({"--fonts", Dir}) == 0;
+				else if (Next == StepTextures)
+					bOk = RunBuilder({"--textures", Dir}) == 0;
+				else if (Next == StepMeshes)
+					bOk = RunBuilder({"--meshes", Dir}) == 0;
+				else
+					for (const char* Part : {"--test-content", "--ai-fixture", "--fixture-room", "--procedural"})
+						bOk = bOk && RunBuilder({Part, Dir}) == 0;
+				bFailed = !bOk;
+				Reached = Next;
+			}
+			return bFailed ? None : Dir;
+		}
+		void Remove()
+		{
+			RemoveTree(Dir);
+			Dir.clear();
+			Reached = StepNone;
+			bFailed = false;
+		}
+	};
+	static FFreshTree& FreshTree()
+	{
+		static FFreshTree Tree;
+		return Tree;
+	}
 };
 } // namespace
 
@@ -215,7 +273,7 @@ TEST_F(ContentBuilderTest, ExecutableCommandLine)
 	    {{"--out", std::string(5000, '/')}, 2},
 	    {{"--out", "/proc/zr-no-such-tree"}, 1},
 	    {{"--out", Dir, "--only", "nothing"}, 1},
-	    {{"--out", Dir + "/"}, 0},
+	    {{"--out", Dir + "/", "--only", "splash"}, 0},
 	    {{"--fonts", "relative/dir"}, 2},
 	    {{"--fonts", "/proc/zr-no-such-tree"}, 1},
 	};
@@ -228,16 +286,16 @@ TEST_F(ContentBuilderTest, ExecutableCommandLine)
 // reproducible.
 TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 {
-	ASSERT_TRUE(appBuildContent(Context()));
 	// The fonts need the Engine classes, so they are written by a process
 	// of their own, as the build does.
-	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
+	const std::string Fresh = FreshTree().Reach(StepCore);
+	ASSERT_FALSE(Fresh.empty());
 	for (const char* File : {"/Help/KorrinLogo.bmp", "/System/Core.q", "/System/Engine.q", "/Textures/Fonts.qtx",
 	                         "/System/SDLDrv.q", "/System/OpenGLDrv.q", "/System/NullDrv.q", "/System/Fire.q"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;
-		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
+		EXPECT_EQ(Built, ReadBytes(Fresh + File)) << File;
 	}
 }
 
@@ -246,14 +304,12 @@ TEST_F(ContentBuilderTest, BuildTreeHoldsTheSameBytes)
 // passes them through the engine's load checks.
 TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
 {
-	ASSERT_TRUE(appBuildContent(Context()));
-	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
 	// The figure's sound notify plays a tone of the sound fixture.
-	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const std::string Fresh = FreshTree().Reach(StepMeshes);
+	ASSERT_FALSE(Fresh.empty());
 	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + "/Animations/Figure.qkx");
 	ASSERT_FALSE(Built.empty());
-	EXPECT_EQ(Built, ReadBytes(Dir + "/Animations/Figure.qkx"));
+	EXPECT_EQ(Built, ReadBytes(Fresh + "/Animations/Figure.qkx"));
 	FPackageDump Dump;
 	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size()))) << appToAnsi(*Dump.Error);
 	FReportLines Lines;
@@ -268,14 +324,12 @@ TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
 // and PackageDump's mesh reader passes it.
 TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 {
-	ASSERT_TRUE(appBuildContent(Context()));
-	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
+	const std::string Fresh = FreshTree().Reach(StepMeshes);
+	ASSERT_FALSE(Fresh.empty());
 	const char* File = "/StaticMeshes/FixtureMeshes.qsx";
 	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 	ASSERT_FALSE(Built.empty());
-	EXPECT_EQ(Built, ReadBytes(Dir + File));
+	EXPECT_EQ(Built, ReadBytes(Fresh + File));
 	FPackageDump Dump;
 	FStringOutputDevice Text;
 	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size())));
@@ -289,22 +343,16 @@ TEST_F(ContentBuilderTest, MeshPackageHoldsTheSameBytesInAFreshRun)
 // reader passes every light map and bitmap of the FixtureRoom.
 TEST_F(ContentBuilderTest, TestMapsHoldTheSameBytesInAFreshRun)
 {
-	ASSERT_TRUE(appBuildContent(Context()));
-	ASSERT_EQ(RunBuilder({"--fonts", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--textures", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--meshes", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--test-content", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--ai-fixture", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--fixture-room", Dir}), 0);
-	ASSERT_EQ(RunBuilder({"--procedural", Dir}), 0);
+	const std::string Fresh = FreshTree().Reach(StepMaps);
+	ASSERT_FALSE(Fresh.empty());
 	for (const char* File : {"/Maps/AIFixture.krv", "/Maps/TestMap.krv", "/Maps/FixtureRoom.krv",
 	                         "/Textures/FixtureRoomTex.qtx", "/Textures/Procedural.qtx", "/Maps/ProceduralFixture.krv"})
 	{
 		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
 		ASSERT_FALSE(Built.empty()) << File;
-		EXPECT_EQ(Built, ReadBytes(Dir + File)) << File;
+		EXPECT_EQ(Built, ReadBytes(Fresh + File)) << File;
 	}
-	const std::vector<unsigned char> Map = ReadBytes(Dir + "/Maps/FixtureRoom.krv");
+	const std::vector<unsigned char> Map = ReadBytes(Fresh + "/Maps/FixtureRoom.krv");
 	FPackageDump Dump;
 	ASSERT_TRUE(Dump.Read(Map.data(), INT(Map.size()))) << appToAnsi(*Dump.Error);
 	FReportLines Lines;
