@@ -117,6 +117,15 @@ TEST_F(KarmaRagdoll, TheFigureGetsAPartPerBoneJoinedToItsParentAndPoseKept)
 		EXPECT_LT(P.Z, Floor + 24.f) << b;
 	}
 	EXPECT_LT((A->Location - BoneAt(A, TEXT("Pelvis"))).Size(), 0.5f);
+	// Each bone is turned as its part is.
+	for (INT b = 0; b < NumBones; b++)
+	{
+		const FCoords Bone = I->GetBoneCoords(DWORD(b));
+		const FCoords& Part = I->KPhysBonePoses(b);
+		EXPECT_GT(Bone.XAxis | Part.XAxis, 0.999f) << b;
+		EXPECT_GT(Bone.YAxis | Part.YAxis, 0.999f) << b;
+		EXPECT_GT(Bone.ZAxis | Part.ZAxis, 0.999f) << b;
+	}
 	// Each limb stays within its cone of where it started (a little
 	// beyond it while the stop pushes back).
 	FLOAT Widest = 0.f;
