@@ -1,7 +1,8 @@
 // The player's view extras: the team overlay pass of 64 team pawns (each
 // pawn's PostRender on a canvas whose batcher draws into a null render
 // interface, then the controller's pass of the queued names) beside the
-// same 64 icon tiles drawn on that canvas directly; and FindStairRotation
+// same 64 icon tiles drawn on that canvas directly; the same for 64
+// occupied team vehicles (bar and icon each) beside their 128 tiles; and FindStairRotation
 // of a pawn in the kit's room beside the same traces made directly.
 #include "BspKit.h"
 #include "EngineBenchSupport.h"
@@ -35,7 +36,9 @@ struct FOverlayBench
 	FLevelSceneNode* Node = nullptr;
 	FIgnoringRenderInterface RI;
 	std::vector<APawn*> Pawns;
+	std::vector<AVehicle*> Vehicles;
 	UTexture* Icon = nullptr;
+	UTexture* Bar = nullptr;
 	bool Ready = false;
 };
 
@@ -87,6 +90,23 @@ FOverlayBench& OverlayBench()
 		P->Health = 100;
 		B.Pawns.push_back(P);
 	}
+	// The same rows of occupied vehicles at 60 % health, 8 below the pawns.
+	B.Bar = ConstructObject<UTexture>(UTexture::StaticClass(), UObject::GetTransientPackage());
+	B.Bar->USize = 64;
+	B.Bar->VSize = 16;
+	B.Bar->AddToRoot();
+	for (INT i = 0; i < OVERLAY_PAWNS; i++)
+	{
+		AVehicle* V = static_cast<AVehicle*>(
+		    Spawn(AVehicle::StaticClass(), FVector(400.f + 100.f * (i / 8), -350.f + 100.f * (i % 8), -8.f)));
+		V->CollisionRadius = 25.f;
+		V->CollisionHeight = 40.f;
+		V->PlayerReplicationInfo = Record(TEXT("Bo"));
+		V->BeaconBarTexture = B.Bar;
+		V->Health = 60;
+		V->HealthMax = 100.f;
+		B.Vehicles.push_back(V);
+	}
 	UObject* Transient = UObject::GetTransientPackage();
 	UClient* Client = ConstructObject<UClient>(UOverlayBenchClient::StaticClass(), Transient);
 	Client->AddToRoot();
@@ -137,6 +157,41 @@ void BM_OverlayTilesDrawnDirectly(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * OVERLAY_PAWNS);
 }
 BENCHMARK(BM_OverlayTilesDrawnDirectly);
+
+void BM_OverlayPassOf64TeamVehicles(benchmark::State& State)
+{
+	FOverlayBench& B = OverlayBench();
+	for (auto _ : State)
+	{
+		for (AVehicle* V : B.Vehicles)
+			V->PostRender(B.Node, &B.RI);
+		B.Viewer->PostRender(B.Node);
+		B.Canvas->Batcher->Flush();
+	}
+	State.SetItemsProcessed(State.iterations() * OVERLAY_PAWNS);
+}
+BENCHMARK(BM_OverlayPassOf64TeamVehicles);
+
+// The bar and the icon of each of the 64 vehicles.
+void BM_VehicleOverlayTilesDrawnDirectly(benchmark::State& State)
+{
+	FOverlayBench& B = OverlayBench();
+	const FPlane Red(1.f, 0.25f, 0.25f, 1.f), Bar(0.8f, 1.f, 0.f, 1.f);
+	for (auto _ : State)
+	{
+		B.Canvas->RenderStyle = 9;
+		for (INT i = 0; i < OVERLAY_PAWNS; i++)
+		{
+			const FLOAT X = FLOAT(i % 8) * 80.f + 20.f, Y = FLOAT(i / 8) * 60.f;
+			B.Canvas->DrawTile(B.Bar, X, Y, 19.f, 1.2f, 0.f, 0.f, 64.f, 16.f, 0.f, Bar, FPlane(0, 0, 0, 0));
+			B.Canvas->DrawTile(B.Icon, X - 16.f, Y - 2.f, 16.f, 8.f, 0.f, 0.f, 64.f, 32.f, 0.f, Red,
+			                   FPlane(0, 0, 0, 0));
+		}
+		B.Canvas->Batcher->Flush();
+	}
+	State.SetItemsProcessed(State.iterations() * OVERLAY_PAWNS);
+}
+BENCHMARK(BM_VehicleOverlayTilesDrawnDirectly);
 
 // A player walking in the kit's room, looking ahead over the floor.
 struct FStairBench

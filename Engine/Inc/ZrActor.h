@@ -1958,6 +1958,9 @@ public:
 	void rotateToward(AActor* Focus, FVector FocalPoint) override;
 	virtual UBOOL IsStuck();
 	void SteerVehicle(FVector Direction);
+	// The team overlay in a local player's view: health bar, team icon,
+	// the occupant's name, or the locked icon (Render/ZrPawnOverlay.cpp).
+	void PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI) override;
 };
 
 // WheelsScale between a vehicle's PreNetReceive and PostNetReceive.

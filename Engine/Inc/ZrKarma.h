@@ -254,11 +254,24 @@ public:
 	AKCarWheelJoint() {}
 };
 
+// The statistics lines that vehicle script makes ("<object name>_<DataName>",
+// created when missing; Physics/ZrSVehicle.cpp): at most this many lines,
+// names cut to this many characters.
+enum
+{
+	VEHICLE_GRAPH_MaxLines = 64,
+	VEHICLE_GRAPH_MaxName = 64,
+};
+void appVehicleGraphData(UObject* Vehicle, const FString& DataName, FLOAT DataValue);
+
 class AKVehicle : public AVehicle
 {
 	DECLARE_CLASS(AKVehicle, AVehicle, 0, Engine)
 public:
 	AKVehicle() {}
+	// Adds a point to the statistics line "<object name>_<DataName>".
+	void GraphData(const FString& DataName, FLOAT DataValue);
+	void execGraphData(FFrame& Stack, void* Result);
 };
 
 class AKTire : public AKActor
@@ -368,15 +381,22 @@ public:
 
 	// Adds a point to the statistics line "<object name>_<DataName>".
 	void GraphData(const FString& DataName, FLOAT DataValue);
+	// Script natives, found by name: GraphData, and UpdateVehicle, which
+	// runs the virtual UpdateVehicle.
+	void execGraphData(FFrame& Stack, void* Result);
+	void execUpdateVehicle(FFrame& Stack, void* Result);
 	// The wheels simulated: the first ones that are not null, at most this
 	// many.
 	enum
 	{
 		MaxSimulatedWheels = 32,
-		MaxScriptLines = 64,
-		MaxLineName = 64,
 	};
 };
+
+// The vehicle classes' natives by name ("intASVehicleexecGraphData",
+// "intAKVehicleexecGraphData").
+void* appFindEngineSVehicleNative(const TCHAR* Name);
+void* appFindEngineKVehicleNative(const TCHAR* Name);
 
 // Ends every wheel's contact group of a vehicle (before its chassis body or
 // its world goes away).

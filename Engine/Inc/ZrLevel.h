@@ -222,8 +222,6 @@ public:
 	// Rebuilds the zones' terrain lists from the level's terrains (a terrain
 	// in the level info's zone lands in no list).
 	void UpdateTerrainArrays();
-	// The zone actor of slot i of the model's zone table, or the level info.
-	class AZoneInfo* TerrainZoneActor(INT i);
 	// Re-files one static actor into the leaf lists (render data only).
 	virtual void ResetStaticFilterState(AActor* Actor);
 	// The level's render data (ZrLevelRenderData.cpp): zone ambient

@@ -564,6 +564,20 @@ struct FDesignModeHint
 ZR_STRUCT_TABLE(FDesignModeHint, ZR_FDESIGNMODEHINT_MEMBERS)
 ZR_DECLARE_RELOCATABLE(FDesignModeHint)
 
+// Formats into Out, which holds Capacity characters (the terminator
+// included); answers the characters written, what does not fit is cut. The
+// design overlay formats each of its lines into GUI_OVERLAY_LINE characters.
+enum
+{
+	GUI_OVERLAY_LINE = 2048
+};
+template <typename... A> inline INT GUIappSprintf(INT Capacity, TCHAR* Out, TFmt<A...> Format, const A&... Args)
+{
+	if (!Out || Capacity <= 0)
+		return 0;
+	return appFormatTo(Out, Capacity, Format, Args...);
+}
+
 // The design mode's property window: an interface only; nothing here
 // makes one (Reserved is its one field, unused natively).
 #define ZR_UPROPERTYMANAGERBASE_MEMBERS(M) M(INT, INT, Reserved, 1, 0, "") M(NATIVE, INT, ReservedPad, 1, 0, "")
@@ -647,10 +661,10 @@ ZR_MEMBER_TABLE(UPropertyManagerBase, ZR_UPROPERTYMANAGERBASE_MEMBERS, ZR_NO_EVE
 	M(BOOL, BITFIELD, bCurMenuInitialized, 1, 0, "")                                                                   \
 	M(BOOL, BITFIELD, bDesignKeys, 1, 0, "")                                                                           \
 	M(BOOL, BITFIELD, bSnapCursor, 1, 0, "")                                                                           \
-	M(BOOL, BITFIELD, bDesignOverlay, 1, 0, "")                                                                        \
+	M(BOOL, BITFIELD, bDesignOverlay, 1, CPF_Config, "")                                                               \
 	M(BOOL, BITFIELD, bDesignMouse, 1, 0, "")                                                                          \
-	M(BOOL, BITFIELD, bDesignDetails, 1, 0, "")                                                                        \
-	M(BOOL, BITFIELD, bDesignPaths, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bDesignDetails, 1, CPF_Config, "")                                                               \
+	M(BOOL, BITFIELD, bDesignPaths, 1, CPF_Config, "")                                                                 \
 	M(BOOL, BITFIELD, bModAuthor, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bMouseEnabled, 1, 0, "")                                                                         \
 	M(BOOL, BITFIELD, bRecheckHover, 1, 0, "")                                                                         \

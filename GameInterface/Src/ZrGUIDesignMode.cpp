@@ -36,6 +36,14 @@ void MakeRelative(UGUIController* C, UGUIComponent* M)
 	M->WinTop = M->RelativeTop(T);
 }
 
+// One overlay line, formatted into the overlay's line capacity.
+template <typename... A> FString OverlayLine(TFmt<A...> Format, const A&... Args)
+{
+	TCHAR Line[GUI_OVERLAY_LINE];
+	GUIappSprintf(GUI_OVERLAY_LINE, Line, Format, Args...);
+	return FString(Line);
+}
+
 FString DebugString(UGUIComponent* C)
 {
 	UGUIComponentEvents::AdditionalDebugString_Parms Parms;
@@ -333,7 +341,7 @@ struct FOverlay
 		Canvas->WrapStringToArray(*Text, &Pieces, Canvas->ClipWidth, Canvas->TextFont, '\n');
 		for (INT i = Pieces.Num() - 1; i >= 0; i--)
 		{
-			const FString Piece = i == 0 ? Pieces(i) : FString::Printf(TEXT("...: %s"), *Pieces(i));
+			const FString Piece = i == 0 ? Pieces(i) : OverlayLine(TEXT("...: %s"), *Pieces(i));
 			FLOAT XL, YL;
 			Size(Piece, XL, YL);
 			Y -= YL;
@@ -371,15 +379,15 @@ void UGUIController::RenderDesignMode(UCanvas* Canvas)
 		for (INT i = 0; i < DesignModeHints.Num(); i++, Y += YL)
 		{
 			O.Box(0.f, Y, FLOAT(ResX), YL);
-			O.Print(0.f, Y, FString::Printf(TEXT("%s%s"), *DesignModeHints(i).KeyLabel, *DesignModeHints(i).HelpText));
+			O.Print(0.f, Y, OverlayLine(TEXT("%s%s"), *DesignModeHints(i).KeyLabel, *DesignModeHints(i).HelpText));
 		}
 	}
 	else
 		O.Line(0.f, 0.f,
-		       FString::Printf(TEXT("E:%i  I:%i  H:%i  P:%i"), DesignerVisible() ? 1 : 0, bDesignMouse ? 1 : 0,
+		       OverlayLine(TEXT("E:%i  I:%i  H:%i  P:%i"), DesignerVisible() ? 1 : 0, bDesignMouse ? 1 : 0,
 		                       bDesignDetails ? 1 : 0, bDesignPaths ? 1 : 0));
 	{
-		const FString Pointer = FString::Printf(TEXT("X:%.2f Y:%.2f"), MouseX, MouseY);
+		const FString Pointer = OverlayLine(TEXT("X:%.2f Y:%.2f"), MouseX, MouseY);
 		FLOAT XL, YL;
 		O.Size(Pointer, XL, YL);
 		O.Line(Canvas->ClipWidth - XL, 0.f, Pointer);
@@ -390,13 +398,13 @@ void UGUIController::RenderDesignMode(UCanvas* Canvas)
 		auto Describe = [&](UGUIComponent* Comp, const TCHAR* Label, UBOOL bRect) -> FString
 		{
 			if (!Comp)
-				return FString::Printf(TEXT("%s - None"), Label);
+				return OverlayLine(TEXT("%s - None"), Label);
 			const INT Tab = Comp->bTabStop ? Comp->TabOrder : -1;
 			if (!bRect)
-				return FString::Printf(TEXT("%s - MS:%i DS:%i CM:%i TO:%i %s%s"), Label, INT(Comp->MenuState),
+				return OverlayLine(TEXT("%s - MS:%i DS:%i CM:%i TO:%i %s%s"), Label, INT(Comp->MenuState),
 				                       INT(Comp->DropState), Comp->bCaptureMouse ? 1 : 0, Tab, *O.Name(Comp),
 				                       *DebugString(Comp));
-			return FString::Printf(TEXT("%s - MS:%i DS:%i CM:%i TO:%i (%f,%f,%f,%f) %s%s"), Label, INT(Comp->MenuState),
+			return OverlayLine(TEXT("%s - MS:%i DS:%i CM:%i TO:%i (%f,%f,%f,%f) %s%s"), Label, INT(Comp->MenuState),
 			                       INT(Comp->DropState), Comp->bCaptureMouse ? 1 : 0, Tab, Comp->ActualLeft(),
 			                       Comp->ActualTop(), Comp->ActualWidth(), Comp->ActualHeight(), *O.Name(Comp),
 			                       *DebugString(Comp));
@@ -407,9 +415,9 @@ void UGUIController::RenderDesignMode(UCanvas* Canvas)
 		{
 			const FString TargetText = DropTarget ? DebugString(DropTarget) : FString();
 			const FString SourceText = DropSource ? DebugString(DropSource) : FString();
-			Y = O.Upward(Y, FString::Printf(TEXT("DropTarget: %s DS:%i%s"), *O.Name(DropTarget),
+			Y = O.Upward(Y, OverlayLine(TEXT("DropTarget: %s DS:%i%s"), *O.Name(DropTarget),
 			                                DropTarget ? INT(DropTarget->DropState) : 0, *TargetText));
-			Y = O.Upward(Y, FString::Printf(TEXT("DropSource: %s DS:%i%s"), *O.Name(DropSource),
+			Y = O.Upward(Y, OverlayLine(TEXT("DropSource: %s DS:%i%s"), *O.Name(DropSource),
 			                                DropSource ? INT(DropSource->DropState) : 0, *SourceText));
 		}
 		if (UGUIComponent* M = MoveControl)
@@ -419,7 +427,7 @@ void UGUIController::RenderDesignMode(UCanvas* Canvas)
 				if (UGUIFont* F = M->Style->FontAt(M->FontSize, M->MenuState))
 					FontText = F->KeyText;
 			Y = O.Upward(Y,
-			             FString::Printf(TEXT("%s %s %s MS:%i (%f %f %f %f) %s :Move"), *O.Name(M),
+			             OverlayLine(TEXT("%s %s %s MS:%i (%f %f %f %f) %s :Move"), *O.Name(M),
 			                             M->Style ? M->Style->GetName() : TEXT("None"), *FontText, INT(M->MenuState),
 			                             M->ActualLeft(), M->ActualTop(), M->ActualWidth(), M->ActualHeight(),
 			                             *DebugString(M)),
@@ -433,7 +441,7 @@ void UGUIController::RenderDesignMode(UCanvas* Canvas)
 			UGUIComponent* Comp = ActivePage;
 			for (INT Depth = 0; Comp && Depth < GUI_MAX_DEPTH; Depth++, Comp = Comp->GetFocused())
 			{
-				const FString Text = FString::Printf(TEXT("%s TabOrder:%i State:%i Vis:%i Style:%s"), *O.Name(Comp),
+				const FString Text = OverlayLine(TEXT("%s TabOrder:%i State:%i Vis:%i Style:%s"), *O.Name(Comp),
 				                                     Comp->bTabStop ? Comp->TabOrder : -1, INT(Comp->MenuState),
 				                                     Comp->bVisible ? 1 : 0,
 				                                     Comp->Style ? Comp->Style->GetName() : TEXT("None"));

@@ -129,8 +129,25 @@ TEST_F(GUIDesignModeTest, CopiesGoToTheClipboardAsRelativeValuesOrExportedText)
 	EXPECT_TRUE(Key(67, IST_Press));
 	EXPECT_EQ(Narrow(*appClipboardPaste()),
 	          "\t\tWinWidth=0.500000\n\t\tWinHeight=0.250000\n\t\tWinLeft=0.250000\n\t\tWinTop=0.500000\n");
+	// X: the control exported as T3D text, indented by four, each line ended
+	// by CR LF; the control is marked for the export only while it runs.
 	EXPECT_TRUE(Key(88, IST_Press));
-	EXPECT_NE(Narrow(*appClipboardPaste()).find("Begin Object"), std::string::npos) << Narrow(*appClipboardPaste());
+	const std::string PageRef = "GUITestPage'" + Narrow(*Page->GetPathName()) + "'";
+	const std::string Head = "    Begin Object Class=GUIComponent Name=" + Narrow(C->GetName()) + "\r\n" +
+	                         "        ParentPage=" + PageRef + "\r\n" + "        MenuOwner=" + PageRef + "\r\n";
+	const std::string Tail = "        Controller=" + Narrow(Controller->GetClass()->GetName()) + "'" +
+	                         Narrow(*Controller->GetPathName()) + "'\r\n" + "    End Object\r\n";
+	EXPECT_EQ(Narrow(*appClipboardPaste()), Head +
+	                                            "        WinTop=0.500000\r\n        WinLeft=0.250000\r\n"
+	                                            "        WinWidth=0.500000\r\n        WinHeight=0.250000\r\n" +
+	                                            Tail);
+	EXPECT_EQ(C->GetFlags() & RF_ImportTag, 0u);
+	// With Alt the control is bound and scaled to its owner first: its
+	// fractions of the page (which has no size here) are 0, the defaults.
+	Key(18, IST_Press);
+	EXPECT_TRUE(Key(88, IST_Press));
+	EXPECT_EQ(Narrow(*appClipboardPaste()),
+	          Head + "        bBoundToOwner=True\r\n        bScaleToOwner=True\r\n" + Tail);
 	EXPECT_EQ(C->GetFlags() & RF_ImportTag, 0u);
 }
 
@@ -168,4 +185,85 @@ TEST_F(GUIDesignModeTest, ThePropertyWindowIsNotOnThisPlatform)
 	EXPECT_FALSE(Controller->ShowProperties(Page));
 	EXPECT_TRUE(Log->Has("Log: GUIDesigner is only supported on Windows!"));
 	EXPECT_FALSE(Controller->DesignerVisible());
+}
+
+TEST_F(GUIDesignModeTest, TheOverlaySwitchesComeFromTheConfigurationAndGoBackToIt)
+{
+	// An ini cache of the test's own, detached so that nothing reaches a file.
+	FConfigCache* const SavedConfig = GConfig;
+	FConfigCacheIni* Cache = new FConfigCacheIni();
+	GConfig = Cache;
+	// The controller's configuration is the system ini ("System").
+	const TCHAR* const System = TEXT("System");
+	Cache->Detach(System);
+	const FString Section = Controller->GetClass()->GetPathName();
+	GConfig->SetBool(*Section, TEXT("bDesignOverlay"), 1, System);
+	GConfig->SetBool(*Section, TEXT("bDesignDetails"), 1, System);
+	GConfig->SetBool(*Section, TEXT("bDesignPaths"), 1, System);
+	GConfig->SetBool(*Section, TEXT("bDesignMouse"), 1, System);
+	Controller->LoadConfig();
+	EXPECT_EQ(Controller->bDesignOverlay, 1u);
+	EXPECT_EQ(Controller->bDesignDetails, 1u);
+	EXPECT_EQ(Controller->bDesignPaths, 1u);
+	// The pointer editing is the session's only.
+	EXPECT_EQ(Controller->bDesignMouse, 0u);
+
+	auto Stored = [&](const TCHAR* Key)
+	{
+		UBOOL Value = 2;
+		return GConfig->GetBool(*Section, Key, Value, System) ? INT(Value) : -1;
+	};
+	Key(17, IST_Press);
+	// I toggles the pointer editing twice; the saves after it leave its
+	// configured value alone.
+	auto Tap = [&](BYTE Code)
+	{
+		Key(Code, IST_Press);
+		return Key(Code, IST_Release);
+	};
+	EXPECT_TRUE(Tap(73));
+	EXPECT_EQ(Controller->bDesignMouse, 1u);
+	EXPECT_TRUE(Tap(73));
+	EXPECT_EQ(Controller->bDesignMouse, 0u);
+	EXPECT_TRUE(Tap(72));
+	EXPECT_EQ(Controller->bDesignDetails, 0u);
+	EXPECT_EQ(Stored(TEXT("bDesignDetails")), 0);
+	EXPECT_TRUE(Tap(80));
+	EXPECT_EQ(Controller->bDesignPaths, 0u);
+	EXPECT_EQ(Stored(TEXT("bDesignPaths")), 0);
+	EXPECT_EQ(Stored(TEXT("bDesignMouse")), 1);
+	Key(18, IST_Press);
+	EXPECT_TRUE(Tap(68));
+	EXPECT_EQ(Controller->bDesignOverlay, 0u);
+	EXPECT_EQ(Stored(TEXT("bDesignOverlay")), 0);
+	// A fresh controller of the class starts as the configuration says.
+	UGUIController* Next = New<UGUIController>(Controller->GetClass());
+	Next->LoadConfig();
+	EXPECT_EQ(Next->bDesignOverlay, 0u);
+	EXPECT_EQ(Next->bDesignDetails, 0u);
+	EXPECT_EQ(Next->bDesignPaths, 0u);
+	GConfig = SavedConfig;
+	delete Cache;
+}
+
+TEST(GUIappSprintf, WritesAtMostItsCapacity)
+{
+	TCHAR Out[16];
+	const struct
+	{
+		INT Capacity;
+		INT Written;
+		const char* Text;
+	} Cases[] = {{16, 8, "abcdefg8"}, {9, 8, "abcdefg8"}, {8, 7, "abcdefg"}, {1, 0, ""}};
+	for (const auto& C : Cases)
+	{
+		appMemset(Out, 0x7f, sizeof(Out));
+		EXPECT_EQ(GUIappSprintf(C.Capacity, Out, TEXT("%s%i"), TEXT("abcdefg"), 8), C.Written) << C.Capacity;
+		EXPECT_EQ(Narrow(Out), C.Text) << C.Capacity;
+		// Nothing past the capacity is touched.
+		if (C.Capacity < 16)
+			EXPECT_EQ(Out[C.Capacity], TCHAR(0x7f7f)) << C.Capacity;
+	}
+	EXPECT_EQ(GUIappSprintf(0, Out, TEXT("%s"), TEXT("x")), 0);
+	EXPECT_EQ(GUIappSprintf(4, nullptr, TEXT("%s"), TEXT("x")), 0);
 }

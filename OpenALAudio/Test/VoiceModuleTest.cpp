@@ -6,6 +6,21 @@
 
 #include <AL/al.h>
 
+#include <limits>
+
+namespace
+{
+// A client for the viewport whose player's voice settings a test sets.
+class UVoiceTestClient : public UClient
+{
+	DECLARE_CLASS(UVoiceTestClient, UClient, CLASS_Transient, ALAudioTest)
+public:
+	UVoiceTestClient() {}
+};
+} // namespace
+
+IMPLEMENT_CLASS(UVoiceTestClient)
+
 namespace
 {
 using namespace ZrALTest;
@@ -268,6 +283,54 @@ TEST_F(FVoiceTest, ATalkersFirstPacketStartsItsSoundAtTheDefaultPlace)
 	// Queued, not yet playing: the second packet does not queue again.
 	EXPECT_EQ(D->PlayVoicePacket(R), 0);
 	EXPECT_EQ(D->Queue.Num(), 1);
+}
+
+// The talker's sound reaches as far as the server's broadcast radius; a
+// radius that is no number gives the device's own SpatializedVoiceRadius,
+// and either is kept to 10..1000000.
+TEST_F(FVoiceTest, TheBroadcastRadiusSetsHowFarATalkerIsHeard)
+{
+	UALAudioSubsystem* D = NewDevice();
+	ASSERT_TRUE(D->Init());
+	D->UseSpatializedVoice = 0;
+	D->SpatializedVoiceRadius = 500.f;
+	UObject* Transient = UObject::GetTransientPackage();
+	UClient* Client = ConstructObject<UClient>(UVoiceTestClient::StaticClass(), Transient);
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+	APlayerController* Player = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+	AVoiceChatReplicationInfo* Voice =
+	    ConstructObject<AVoiceChatReplicationInfo>(AVoiceChatReplicationInfo::StaticClass(), Transient);
+	Viewport->Actor = Player;
+	Player->VoiceReplicationInfo = Voice;
+	D->Viewport = Viewport;
+	const FLOAT Inf = std::numeric_limits<FLOAT>::infinity();
+	const struct
+	{
+		FLOAT Broadcast;
+		FLOAT Radius;
+	} Cases[] = {{300.f, 300.f},
+	             {std::numeric_limits<FLOAT>::quiet_NaN(), 500.f},
+	             {Inf, 500.f},
+	             {-Inf, 500.f},
+	             {5.f, 10.f},
+	             {2e6f, 1e6f}};
+	INT PlayerID = 20;
+	for (const auto& C : Cases)
+	{
+		Voice->BroadcastRadius = C.Broadcast;
+		FVoiceInfo* R = Talker(CODEC_48NB, PlayerID++);
+		D->FreeQueue();
+		EXPECT_EQ(D->PlayVoicePacket(R), 0);
+		ASSERT_EQ(D->Queue.Num(), 1) << C.Broadcast;
+		EXPECT_EQ(D->Queue(0)->Radius, C.Radius) << C.Broadcast;
+	}
+	// Without the player's settings: the device's radius.
+	Player->VoiceReplicationInfo = nullptr;
+	D->FreeQueue();
+	EXPECT_EQ(D->PlayVoicePacket(Talker(CODEC_48NB, PlayerID++)), 0);
+	ASSERT_EQ(D->Queue.Num(), 1);
+	EXPECT_EQ(D->Queue(0)->Radius, 500.f);
+	D->Viewport = nullptr;
 }
 
 TEST_F(FVoiceTest, AFullRingDropsThePacket)

@@ -28,6 +28,33 @@ enum
 	MAX_LINE_HITS = 64,
 };
 
+// Visits each terrain zone of the level once, in zone order, until Visit
+// answers false. Zones without an actor of their own are the level info's,
+// which is visited once however many of them there are.
+template <typename FVisit> void ForEachTerrainZone(ULevel* Level, FVisit&& Visit)
+{
+	UModel* Model = Level->Model;
+	if (!Model)
+		return;
+	ALevelInfo* const Info = Level->GetLevelInfo();
+	UBOOL bInfoSeen = 0;
+	for (INT z = 0; z < FBSPNODE_MAX_ZONES; z++)
+	{
+		UObject* Z = Model->Zones[z].ZoneActor;
+		AZoneInfo* Zone = Z && Z->IsA(AZoneInfo::StaticClass()) ? static_cast<AZoneInfo*>(Z) : Info;
+		if (!Zone || !Zone->bTerrainZone)
+			continue;
+		if (Zone == Info)
+		{
+			if (bInfoSeen)
+				continue;
+			bInfoSeen = 1;
+		}
+		if (!Visit(Zone))
+			return;
+	}
+}
+
 struct FHitOrder
 {
 	INT operator()(const FCheckResult& A, const FCheckResult& B) const { return CompareHits(&A, &B); }
@@ -91,11 +118,8 @@ FCheckResult* ULevel::MultiLineCheck(FMemStack& Mem, const FVector& End, const F
 	if (!(NumHits && (TraceFlags & TRACE_AnyHit)) && (TraceFlags & TRACE_HitLevel) && Model)
 	{
 		ALevelInfo* Info = LevelInfo ? LevelInfo : GetLevelInfo();
-		for (INT z = 0; z < FBSPNODE_MAX_ZONES && NumHits < MAX_LINE_HITS; z++)
+		ForEachTerrainZone(this, [&](AZoneInfo* Zone)
 		{
-			AZoneInfo* Zone = TerrainZoneActor(z);
-			if (!Zone || !Zone->bTerrainZone)
-				continue;
 			for (INT t = 0; t < Zone->Terrains.Num() && NumHits < MAX_LINE_HITS; t++)
 			{
 				ATerrainInfo* Terrain = Zone->Terrains(t);
@@ -114,7 +138,8 @@ FCheckResult* ULevel::MultiLineCheck(FMemStack& Mem, const FVector& End, const F
 				WorkEnd = Start + (End - Start) * Scale;
 				Hits[NumHits++] = Hit;
 			}
-		}
+			return NumHits < MAX_LINE_HITS;
+		});
 	}
 
 	// Actors.
@@ -212,11 +237,9 @@ FCheckResult* ULevel::MultiPointCheck(FMemStack& Mem, const FVector& Location, c
 	if (Model)
 	{
 		ALevelInfo* Info = LevelInfo ? LevelInfo : GetLevelInfo();
-		for (INT z = 0; z < FBSPNODE_MAX_ZONES; z++)
+		UBOOL bFound = 0;
+		ForEachTerrainZone(this, [&](AZoneInfo* Zone)
 		{
-			AZoneInfo* Zone = TerrainZoneActor(z);
-			if (!Zone || !Zone->bTerrainZone)
-				continue;
 			for (INT t = 0; t < Zone->Terrains.Num(); t++)
 			{
 				ATerrainInfo* Terrain = Zone->Terrains(t);
@@ -234,10 +257,16 @@ FCheckResult* ULevel::MultiPointCheck(FMemStack& Mem, const FVector& Location, c
 				Result = New;
 				if (bSingleResult)
 				{
-					AddCycles(GEngineStats.STATS_Game_MPChecks, StartCycles);
-					return Result;
+					bFound = 1;
+					return false;
 				}
 			}
+			return true;
+		});
+		if (bFound)
+		{
+			AddCycles(GEngineStats.STATS_Game_MPChecks, StartCycles);
+			return Result;
 		}
 	}
 	if (bActors && CollisionHash)
@@ -304,16 +333,6 @@ UBOOL ULevel::EncroachingWorldGeometry(FCheckResult& Hit, FVector Location, FVec
 /*-----------------------------------------------------------------------------
     The zones' terrain lists.
 -----------------------------------------------------------------------------*/
-
-AZoneInfo* ULevel::TerrainZoneActor(INT i)
-{
-	if (!Model || i < 0 || i >= FBSPNODE_MAX_ZONES)
-		return nullptr;
-	UObject* Z = Model->Zones[i].ZoneActor;
-	if (Z && Z->IsA(AZoneInfo::StaticClass()))
-		return static_cast<AZoneInfo*>(Z);
-	return GetLevelInfo();
-}
 
 void ULevel::UpdateTerrainArrays()
 {

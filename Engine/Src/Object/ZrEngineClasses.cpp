@@ -20,6 +20,7 @@
 #include "ZrSkeletalMesh.h"
 #include "ZrTerrain.h"
 #include "ZrFluidSurface.h"
+#include "ZrKarma.h"
 #include "ZrStream.h"
 
 IMPLEMENT_CLASS(UEngine)
@@ -227,6 +228,8 @@ const FNativeLookupInfo GEngineLookups[] = {
     {TEXT("FindEngineAProjectorNative"), &appFindEngineProjectorNative},
     {TEXT("FindEngineATerrainInfoNative"), &appFindEngineTerrainInfoNative},
     {TEXT("FindEngineAFluidSurfaceInfoNative"), &appFindEngineFluidSurfaceInfoNative},
+    {TEXT("FindEngineASVehicleNative"), &appFindEngineSVehicleNative},
+    {TEXT("FindEngineAKVehicleNative"), &appFindEngineKVehicleNative},
 };
 } // namespace
 

@@ -267,25 +267,26 @@ void ASVehicle::PostEditChange()
 	unguard;
 }
 
-void ASVehicle::GraphData(const FString& DataName, FLOAT DataValue)
+// The vehicle classes' statistics lines, "<object name>_<DataName>". Script
+// makes the lines: at most VEHICLE_GRAPH_MaxLines of them, with names of at
+// most VEHICLE_GRAPH_MaxName characters; one warning for the first refused.
+void appVehicleGraphData(UObject* Vehicle, const FString& DataName, FLOAT DataValue)
 {
-	guard(ASVehicle::GraphData);
-	if (!GStatGraph)
+	guard(appVehicleGraphData);
+	if (!GStatGraph || !Vehicle)
 		return;
-	// Script makes lines: at most MaxScriptLines of them, with names of at
-	// most MaxLineName characters.
 	static TArray<FString> Made;
-	FString Name = FString::Printf(TEXT("%s_%s"), GetName(), *DataName);
-	if (Name.Len() > MaxLineName)
-		Name = Name.Left(MaxLineName);
+	FString Name = FString::Printf(TEXT("%s_%s"), Vehicle->GetName(), *DataName);
+	if (Name.Len() > VEHICLE_GRAPH_MaxName)
+		Name = Name.Left(VEHICLE_GRAPH_MaxName);
 	if (!GStatGraph->LineIndices.Find(Name) && Made.FindItemIndex(Name) == INDEX_NONE)
 	{
-		if (Made.Num() >= MaxScriptLines)
+		if (Made.Num() >= VEHICLE_GRAPH_MaxLines)
 		{
 			static UBOOL bWarned = 0;
 			if (!bWarned)
-				GLog->Logf(NAME_Warning, TEXT("GraphData: no more than %i lines; %s is not drawn"), INT(MaxScriptLines),
-				           *Name);
+				GLog->Logf(NAME_Warning, TEXT("GraphData: no more than %i lines; %s is not drawn"),
+				           INT(VEHICLE_GRAPH_MaxLines), *Name);
 			bWarned = 1;
 			return;
 		}
@@ -293,6 +294,68 @@ void ASVehicle::GraphData(const FString& DataName, FLOAT DataValue)
 	}
 	GStatGraph->AddDataPoint(Name, DataValue, 1);
 	unguard;
+}
+
+void ASVehicle::GraphData(const FString& DataName, FLOAT DataValue)
+{
+	appVehicleGraphData(this, DataName, DataValue);
+}
+
+void AKVehicle::GraphData(const FString& DataName, FLOAT DataValue)
+{
+	appVehicleGraphData(this, DataName, DataValue);
+}
+
+/*-----------------------------------------------------------------------------
+    Script natives.
+-----------------------------------------------------------------------------*/
+
+void ASVehicle::execGraphData(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_STR(DataName);
+	P_GET_FLOAT(DataValue);
+	P_FINISH;
+	GraphData(DataName, DataValue);
+}
+
+void ASVehicle::execUpdateVehicle(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_FLOAT(DeltaTime);
+	P_FINISH;
+	UpdateVehicle(DeltaTime);
+}
+
+void AKVehicle::execGraphData(FFrame& Stack, void* /*Result*/)
+{
+	P_GET_STR(DataName);
+	P_GET_FLOAT(DataValue);
+	P_FINISH;
+	GraphData(DataName, DataValue);
+}
+
+namespace
+{
+const Native GSVehicleGraphData = ZR_NATIVE(ASVehicle, execGraphData);
+const Native GSVehicleUpdateVehicle = ZR_NATIVE(ASVehicle, execUpdateVehicle);
+const Native GKVehicleGraphData = ZR_NATIVE(AKVehicle, execGraphData);
+} // namespace
+
+void* appFindEngineSVehicleNative(const TCHAR* Name)
+{
+	if (!Name)
+		return nullptr;
+	if (appStrcmp(Name, TEXT("intASVehicleexecGraphData")) == 0)
+		return const_cast<Native*>(&GSVehicleGraphData);
+	if (appStrcmp(Name, TEXT("intASVehicleexecUpdateVehicle")) == 0)
+		return const_cast<Native*>(&GSVehicleUpdateVehicle);
+	return nullptr;
+}
+
+void* appFindEngineKVehicleNative(const TCHAR* Name)
+{
+	if (Name && appStrcmp(Name, TEXT("intAKVehicleexecGraphData")) == 0)
+		return const_cast<Native*>(&GKVehicleGraphData);
+	return nullptr;
 }
 
 /*-----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The pawn's team overlay in a player's level view, on a canvas that
-// records its tiles: who sees whom, the distance rules, the icon's size and
-// place, and the name entries it queues for the controller's pass. The
+// The pawn's and the vehicle's team overlays in a player's level view, on
+// a canvas that records its tiles: who sees whom, the distance rules, the icon's size and
+// place, the vehicle's bar and locked icon, and the name entries they queue
+// for the controller's pass. The
 // scene node's projection is made by hand: the screen's X is the world's
 // Y / 1000, its Y the world's Z / 1000 and the depth the world's X, so
 // every expected value is computed here from the pawn's place.
@@ -300,4 +301,268 @@ TEST_F(PawnOverlay, ACarrierIconAndAVehicleDriverWithoutARecord)
 	V->Pawn = Car;
 	V->ViewTarget = Car;
 	EXPECT_EQ(Draw(Driver), 0u);
+}
+
+// The vehicle's overlay on the same view: its bar texture 64 x 16, the
+// team icon 64 x 32, the locked icon 32 x 32. With a maximum distance of
+// 1000 and a radius of 20 (S = 1), a vehicle at depth 500 has Scale
+// 0.7^2 x 0.5 = 0.245; one at depth 100 (nearer than 10 radii) 0.9^2 x 0.5
+// x 3 x 0.5 = 0.6075.
+namespace
+{
+class VehicleOverlay : public PawnOverlay
+{
+protected:
+	UTexture* Bar = nullptr;
+	UTexture* Back = nullptr;
+	UTexture* Locked = nullptr;
+
+	void SetUp() override
+	{
+		PawnOverlay::SetUp();
+		V->OverlayMaxDistance = 1000.f;
+		V->OverlayInfoDistance = 400.f;
+		Bar = MakeTexture(64, 16);
+		Back = MakeTexture(64, 16);
+		Locked = MakeTexture(32, 32);
+		Node->ViewLocation = FVector(-450.f, 0.f, -216.f);
+	}
+	AVehicle* MakeCar(INT TeamNumber, FLOAT D, FLOAT Radius = 20.f, FLOAT Side = 0.f)
+	{
+		AVehicle* Car = Place<AVehicle>(AVehicle::StaticClass(), FVector(D - 450.f, Side, -216.f), WF_Solid, Radius,
+		                                40.f);
+		EXPECT_NE(Car, nullptr) << D;
+		if (!Car)
+			return nullptr;
+		Car->Team = BYTE(TeamNumber);
+		Car->BeaconBarTexture = Bar;
+		Car->LockedIcon = Locked;
+		Car->Health = 60;
+		Car->HealthMax = 100.f;
+		return Car;
+	}
+	size_t DrawCar(AVehicle* Car)
+	{
+		Canvas->Tiles.clear();
+		V->PlayerNameArray.Empty();
+		Car->PostRender(Node, nullptr);
+		return Canvas->Tiles.size();
+	}
+};
+} // namespace
+
+TEST_F(VehicleOverlay, TheBarItsColourAndWidth)
+{
+	AVehicle* Car = MakeCar(0, 500.f);
+	ASSERT_NE(Car, nullptr);
+	Car->BeaconBarBackground = Back;
+	// An empty friendly vehicle: the background and the bar, no icon and no
+	// name.
+	ASSERT_EQ(DrawCar(Car), 2u);
+	const FLOAT Scale = 0.245f;
+	const UOverlayCanvas::FTile& B = Canvas->Tiles[0];
+	const UOverlayCanvas::FTile& T = Canvas->Tiles[1];
+	EXPECT_EQ(B.Material, Back);
+	EXPECT_EQ(B.Color, FPlane(1, 1, 1, 1));
+	EXPECT_NEAR(B.XL, 64.f * Scale, 1e-3f);
+	EXPECT_NEAR(B.YL, 16.f * Scale * 0.25f, 1e-3f);
+	EXPECT_EQ(T.Material, Bar);
+	EXPECT_EQ(T.Style, 9);
+	// The bar's box is centred on the point 1.75 heights above the vehicle.
+	const FLOAT SY = (1.f - 70.f / 500.f) * 0.5f * 600.f;
+	EXPECT_NEAR(T.X, 400.f - 64.f * Scale * 0.5f, 1e-2f);
+	EXPECT_NEAR(T.Y, SY - 16.f * Scale * 0.5f, 1e-2f);
+	EXPECT_EQ(V->PlayerNameArray.Num(), 0);
+
+	const struct
+	{
+		INT Health;
+		FLOAT HealthMax;
+		size_t BarTiles;
+		FPlane Color;
+	} Cases[] = {
+	    {60, 100.f, 1, FPlane(0.8f, 1.f, 0.f, 1.f)}, {30, 100.f, 1, FPlane(1.f, 0.6f, 0.f, 1.f)},
+	    {100, 100.f, 1, FPlane(0.f, 1.f, 0.f, 1.f)}, {0, 100.f, 0, FPlane()},
+	    // A negative health draws no bar of a negative width; a health
+	    // maximum that is no maximum draws none.
+	    {-20, 100.f, 0, FPlane()},                   {50, 0.f, 0, FPlane()},
+	    {50, -4.f, 0, FPlane()},                     {50, NAN, 0, FPlane()},
+	};
+	Car->BeaconBarBackground = nullptr;
+	for (const auto& C : Cases)
+	{
+		Car->Health = C.Health;
+		Car->HealthMax = C.HealthMax;
+		ASSERT_EQ(DrawCar(Car), C.BarTiles) << C.Health << " " << C.HealthMax;
+		if (!C.BarTiles)
+			continue;
+		EXPECT_NEAR(Canvas->Tiles[0].Color.X, C.Color.X, 1e-5f) << C.Health;
+		EXPECT_NEAR(Canvas->Tiles[0].Color.Y, C.Color.Y, 1e-5f) << C.Health;
+		EXPECT_EQ(Canvas->Tiles[0].Color.Z, 0.f);
+		// The width shrinks with health; the whole texture is stretched.
+		EXPECT_NEAR(Canvas->Tiles[0].XL, 64.f * Scale * C.Health / C.HealthMax, 1e-3f) << C.Health;
+		EXPECT_EQ(Canvas->Tiles[0].UL, 64.f);
+	}
+}
+
+TEST_F(VehicleOverlay, DistanceAndScale)
+{
+	// MaxDist = the maximum distance x S, S = radius x 0.04 within 1..3.
+	const struct
+	{
+		FLOAT D, Radius, MaxDistance;
+		size_t Tiles;
+		FLOAT Scale; // of the bar, when drawn
+		const char* What;
+	} Cases[] = {
+	    {100.f, 20.f, 1000.f, 1, 0.6075f, "nearer than ten radii"},
+	    {500.f, 20.f, 1000.f, 1, 0.245f, "midway"},
+	    {200.f, 1.f, 200.f, 1, 0.245f, "a tiny radius: S = 1, at MaxDist"},
+	    {201.f, 1.f, 200.f, 0, 0.f, "a tiny radius: beyond MaxDist"},
+	    // S = 2, beyond 1.5 x the maximum distance: x (800 - 620) / 200.
+	    {620.f, 50.f, 400.f, 1, 0.2205f, "S = 2, far off"},
+	    {750.f, 100.f, 250.f, 1, 0.245f * 3.f * 0.333f, "a large radius: S = 3, at MaxDist"},
+	    {751.f, 100.f, 250.f, 0, 0.f, "a large radius: beyond MaxDist"},
+	    {-5.f, 20.f, 1000.f, 0, 0.f, "behind the viewer"},
+	};
+	for (const auto& C : Cases)
+	{
+		V->OverlayMaxDistance = C.MaxDistance;
+		AVehicle* Car = MakeCar(0, C.D, C.Radius);
+		ASSERT_NE(Car, nullptr) << C.What;
+		ASSERT_EQ(DrawCar(Car), C.Tiles) << C.What;
+		if (C.Tiles)
+			EXPECT_NEAR(Canvas->Tiles[0].YL, 16.f * C.Scale * 0.25f, 1e-4f) << C.What;
+		Car->SetCollision(0, 0);
+	}
+	// A maximum distance that is no distance draws nothing.
+	AVehicle* Near = MakeCar(0, 100.f);
+	for (FLOAT Max : {0.f, -5.f, NAN})
+	{
+		V->OverlayMaxDistance = Max;
+		EXPECT_EQ(DrawCar(Near), 0u) << Max;
+	}
+}
+
+TEST_F(VehicleOverlay, OccupiedIconNameAndWhoSeesIt)
+{
+	AVehicle* Car = MakeCar(0, 500.f);
+	ASSERT_NE(Car, nullptr);
+	Car->PlayerReplicationInfo = Record(0, TEXT("Bo"));
+	ASSERT_EQ(DrawCar(Car), 2u);
+	const FLOAT Scale = 0.245f;
+	const UOverlayCanvas::FTile& Bar0 = Canvas->Tiles[0];
+	const UOverlayCanvas::FTile& I = Canvas->Tiles[1];
+	// The icon left of the bar: moved by the bar's width and half its
+	// height at the bar's scale.
+	EXPECT_EQ(I.Material, Icon);
+	EXPECT_EQ(I.Color, FPlane(1.f, 0.25f, 0.25f, 1.f));
+	EXPECT_NEAR(I.X, Bar0.X - 64.f * Scale, 1e-3f);
+	EXPECT_NEAR(I.Y, Bar0.Y - 16.f * Scale * 0.5f, 1e-3f);
+	EXPECT_NEAR(I.XL, 64.f * Scale, 1e-3f);
+	EXPECT_NEAR(I.YL, 32.f * Scale, 1e-3f);
+	ASSERT_EQ(V->PlayerNameArray.Num(), 1);
+	EXPECT_EQ(Narrow(*V->PlayerNameArray(0).NameText), "Bo");
+	EXPECT_NEAR(V->PlayerNameArray(0).ScreenX, I.X, 1e-3f);
+	EXPECT_NEAR(V->PlayerNameArray(0).ScreenY, I.Y - 12.f, 1e-3f);
+
+	// No bar while the HUD tracks the vehicle; the icon and name stay.
+	Car->bHUDTrackVehicle = 1;
+	ASSERT_EQ(DrawCar(Car), 1u);
+	EXPECT_EQ(Canvas->Tiles[0].Material, Icon);
+	EXPECT_EQ(V->PlayerNameArray.Num(), 1);
+	Car->bHUDTrackVehicle = 0;
+	// No name at twice the information distance, nor on a narrow canvas.
+	V->OverlayInfoDistance = 250.f;
+	DrawCar(Car);
+	EXPECT_EQ(V->PlayerNameArray.Num(), 0);
+	V->OverlayInfoDistance = 400.f;
+	Canvas->ClipWidth = 600.f;
+	DrawCar(Car);
+	EXPECT_EQ(V->PlayerNameArray.Num(), 0);
+	Canvas->ClipWidth = 800.f;
+
+	// The viewer sits in it; a viewer with bOverlayNoTeam, of team 2, or
+	// without a team: nothing.
+	APawn* Eye = V->Pawn;
+	V->Pawn = Car;
+	V->ViewTarget = Car;
+	EXPECT_EQ(DrawCar(Car), 0u);
+	V->Pawn = Eye;
+	V->ViewTarget = Eye;
+	V->bOverlayNoTeam = 1;
+	EXPECT_EQ(DrawCar(Car), 0u);
+	V->bOverlayNoTeam = 0;
+	V->PlayerReplicationInfo->Team = Team(2);
+	EXPECT_EQ(DrawCar(Car), 0u);
+	V->PlayerReplicationInfo->Team = nullptr;
+	EXPECT_EQ(DrawCar(Car), 0u);
+	// A spectator sees every team; a team number below -1 is team 1's
+	// colour, -1 nothing.
+	V->PlayerReplicationInfo->bOnlySpectator = 1;
+	Car->PlayerReplicationInfo->Team->TeamIndex = -2;
+	ASSERT_EQ(DrawCar(Car), 2u);
+	EXPECT_EQ(Canvas->Tiles[1].Color, FPlane(0.25f, 0.35f, 1.f, 1.f));
+	Car->PlayerReplicationInfo->Team->TeamIndex = -1;
+	EXPECT_EQ(DrawCar(Car), 0u);
+	Car->PlayerReplicationInfo->Team->TeamIndex = 0;
+	V->PlayerReplicationInfo->bOnlySpectator = 0;
+	V->PlayerReplicationInfo->Team = Team(0);
+
+	// Without a bar texture: the pawn's overlay (one team icon).
+	Car->BeaconBarTexture = nullptr;
+	ASSERT_EQ(DrawCar(Car), 1u);
+	EXPECT_EQ(Canvas->Tiles[0].Material, Icon);
+	// A visible driver needs to be there.
+	Car->bDriverVisible = 1;
+	EXPECT_EQ(DrawCar(Car), 0u);
+}
+
+TEST_F(VehicleOverlay, TheLockedIconOfAnEmptyEnemyVehicle)
+{
+	const struct
+	{
+		FLOAT D;
+		size_t Tiles;
+		FLOAT Size; // the icon's side
+	} Cases[] = {
+	    // K = (800 - D) / 800 within 0.55..1, the size 32 x K^2.
+	    {100.f, 1, 32.f * 0.875f * 0.875f},
+	    {790.f, 1, 32.f * 0.55f * 0.55f},
+	    {801.f, 0, 0.f},
+	};
+	for (const auto& C : Cases)
+	{
+		AVehicle* Car = MakeCar(1, C.D);
+		ASSERT_NE(Car, nullptr);
+		Car->bTeamLocked = 1;
+		ASSERT_EQ(DrawCar(Car), C.Tiles) << C.D;
+		if (C.Tiles)
+		{
+			const UOverlayCanvas::FTile& T = Canvas->Tiles[0];
+			EXPECT_EQ(T.Material, Locked);
+			EXPECT_EQ(T.Color, FPlane(1.f, 0.f, 0.f, 1.f));
+			EXPECT_EQ(T.Style, 9);
+			EXPECT_NEAR(T.XL, C.Size, 1e-3f) << C.D;
+			// Centred on the vehicle's own screen point.
+			EXPECT_NEAR(T.X + T.XL * 0.5f, 400.f, 1e-2f);
+			EXPECT_NEAR(T.Y + T.YL * 0.5f, 300.f, 1e-2f);
+		}
+		EXPECT_EQ(V->PlayerNameArray.Num(), 0);
+		Car->SetCollision(0, 0);
+	}
+	AVehicle* Car = MakeCar(1, 300.f);
+	Car->bTeamLocked = 1;
+	// No information distance, no icon; occupied, it is just an enemy's.
+	V->OverlayInfoDistance = 0.f;
+	EXPECT_EQ(DrawCar(Car), 0u);
+	V->OverlayInfoDistance = 400.f;
+	Car->PlayerReplicationInfo = Record(1, TEXT("Foe"));
+	EXPECT_EQ(DrawCar(Car), 0u);
+	Car->PlayerReplicationInfo = nullptr;
+	EXPECT_EQ(DrawCar(Car), 1u);
+	// A pawn in the line of sight hides it.
+	APawn* InTheWay = MakePawn(FVector(-300.f, 0.f, -216.f));
+	ASSERT_NE(InTheWay, nullptr);
+	EXPECT_EQ(DrawCar(Car), 0u);
 }

@@ -425,3 +425,117 @@ TEST_F(SVehicle, WheelBonesSpinSteerAndCompress)
 	V->physKarma(0.01f);
 	EXPECT_EQ(W->SpinRate, -0.02f);
 }
+
+TEST_F(SVehicle, AnAxleNearlyAlongTheUpAxisStillGetsUnitDirections)
+{
+	// The body rolled 88 degrees while the actor stands upright: the axle
+	// (the body's Y) lies 2 degrees off the chassis up axis, where the
+	// fallback builds the friction directions.
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 16.f + 0.8f * WheelRadius), 1);
+	ASSERT_NE(V, nullptr);
+	KTermActorKarma(V);
+	V->Rotation = FRotator(0, 0, appTrunc(88.f * 65536.f / 360.f));
+	KInitActorKarma(V);
+	V->Rotation = FRotator(0, 0, 0);
+	USVehicleWheel* W = V->Wheels(0);
+	W->LocalCenter = FVector(0, 0, -16.f);
+	V->preContactUpdate();
+	ASSERT_TRUE(W->bTouchingGround);
+	EXPECT_GT(std::fabs(W->AxleDirection.Z), 0.999f);
+	EXPECT_NEAR(W->RollDirection.Size(), 1.f, 1e-4f);
+	// In the contact plane, the floor's.
+	EXPECT_NEAR(W->RollDirection.Z, 0.f, 1e-4f);
+	EXPECT_TRUE(std::isfinite(W->SkidAngle));
+}
+
+TEST_F(SVehicle, AnArmOnAShortLeverStaysStill)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 200.f), 1);
+	ASSERT_NE(V, nullptr);
+	V->Mesh = WheelMesh();
+	USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(V->Mesh->MeshGetInstance(V));
+	ASSERT_NE(Inst, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	W->WheelBone = FName(TEXT("WheelFL"));
+	W->SupportBone = FName(TEXT("WheelRL"));
+	W->SupportBoneAxis = BAXIS_X;
+	W->Compression = 4.f;
+	auto ArmTurned = [&]()
+	{
+		for (const MeshBoneDirector& D : Inst->BoneDirectors)
+			if (D.BoneName == W->SupportBone)
+				return 1;
+		return 0;
+	};
+	W->SupportPivotDistance = 0.0005f;
+	V->physKarma(0.01f);
+	EXPECT_FALSE(ArmTurned());
+	// A real lever swings it by atan(4 / 20).
+	W->SupportPivotDistance = 20.f;
+	V->physKarma(0.01f);
+	ASSERT_TRUE(ArmTurned());
+	for (const MeshBoneDirector& D : Inst->BoneDirectors)
+		if (D.BoneName == W->SupportBone)
+			EXPECT_EQ(D.Rotation.Roll, appTrunc(FLOAT(std::atan(4.0 / 20.0) * 10430.21875)));
+}
+
+TEST_F(SVehicle, BothVehicleClassesShareTheStatisticsLinesAndTheirNatives)
+{
+	FStatGraph Graph;
+	FStatGraph* SavedGraph = GStatGraph;
+	GStatGraph = &Graph;
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f), 0);
+	AKVehicle* K = static_cast<AKVehicle*>(Level->SpawnActor(AKVehicle::StaticClass(), NAME_None, FVector(0, 0, 0)));
+	ASSERT_TRUE(V && K);
+	K->GraphData(TEXT("Rpm"), 3.f);
+	EXPECT_NE(Graph.LineIndices.Find(FString::Printf(TEXT("%s_Rpm"), K->GetName())), nullptr);
+	// A long name is cut to 64 characters.
+	FString Xs;
+	for (INT i = 0; i < 100; i++)
+		Xs += TEXT("x");
+	V->GraphData(Xs, 1.f);
+	const FString Long = FString::Printf(TEXT("%s_%s"), V->GetName(), *Xs).Left(64);
+	EXPECT_NE(Graph.LineIndices.Find(Long), nullptr);
+	GStatGraph = SavedGraph;
+	for (const TCHAR* Row : {TEXT("intASVehicleexecGraphData"), TEXT("intASVehicleexecUpdateVehicle")})
+		EXPECT_NE(appFindEngineSVehicleNative(Row), nullptr) << Narrow(Row);
+	EXPECT_NE(appFindEngineKVehicleNative(TEXT("intAKVehicleexecGraphData")), nullptr);
+	EXPECT_EQ(appFindEngineSVehicleNative(TEXT("intASVehicleexecNothing")), nullptr);
+}
+
+TEST_F(SVehicle, AWheelOnAMoverTakesItsVelocityTimesOnePointOne)
+{
+	// A lift 16 thick whose top lies half a radius below the wheel centre,
+	// moving east at 100.
+	TArray<FPlane> Planes;
+	Planes.AddItem(FPlane(1, 0, 0, 100.f));
+	Planes.AddItem(FPlane(-1, 0, 0, 100.f));
+	Planes.AddItem(FPlane(0, 1, 0, 100.f));
+	Planes.AddItem(FPlane(0, -1, 0, 100.f));
+	Planes.AddItem(FPlane(0, 0, 1, 8.f));
+	Planes.AddItem(FPlane(0, 0, -1, 8.f));
+	FString Error;
+	UModel* M = appBspKitBuildConvex(Pkg, TEXT("WheelLift"), Planes, 0, 0, Error);
+	ASSERT_NE(M, nullptr) << ZrBspTest::N(Error);
+	const FLOAT Top = Floor + 100.f;
+	AMover* Lift = Place<AMover>(AMover::StaticClass(), FVector(0, 0, Top - 8.f), WF_Solid, 141.f, 8.f);
+	ASSERT_NE(Lift, nullptr);
+	Lift->Brush = M;
+	Lift->Velocity = FVector(100.f, 0, 0);
+	// The wheel centre 16 below the actor, the lift's top 10 below that.
+	ASVehicle* V = Vehicle(FVector(0, 0, Top + 16.f + 10.f), 1);
+	ASSERT_NE(V, nullptr);
+	USVehicleWheel* W = V->Wheels(0);
+	W->LocalCenter = FVector(0, 0, -16.f);
+	V->preContactUpdate();
+	ASSERT_TRUE(W->bTouchingGround);
+	// The chassis stands still while the ground under the wheel runs east
+	// at 1.1 x 100: the wheel's surface is 110 slower than the ground.
+	EXPECT_NEAR(W->SkidSpeed, 110.f, 0.01f);
+	// On the level's own floor the ground stands still.
+	Lift->SetCollision(0, 0);
+	V->Location.Z = Floor + 16.f + 10.f;
+	V->preContactUpdate();
+	ASSERT_TRUE(W->bTouchingGround);
+	EXPECT_NEAR(W->SkidSpeed, 0.f, 0.01f);
+}

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -137,6 +138,71 @@ protected:
 			Device->ConditionalDestroy();
 		}
 	}
+
+	// The menu fixture's saved page, wired to Controller (null when it
+	// cannot be found).
+	UGUIPage* FixturePage(UGUIController* Controller)
+	{
+		UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
+		UClass* PageClass = Menu ? FindObject<UClass>(Menu, TEXT("FixturePage")) : nullptr;
+		EXPECT_NE(PageClass, nullptr);
+		Controller->ResX = W;
+		Controller->ResY = H;
+		UGUIPage* Page = Menu ? FindObject<UGUIPage>(Menu, appFromAnsi(MenuFixture::PageName)) : nullptr;
+		if (!Page || Page->GetClass() != PageClass)
+		{
+			ADD_FAILURE() << "no fixture page";
+			return nullptr;
+		}
+		Page->Controller = Controller;
+		Page->InitializeControls();
+		EXPECT_EQ(Page->Controls.Num(), MenuFixture::NumBoxes);
+		for (UGUIComponent* C : Page->Controls)
+		{
+			C->Controller = Controller;
+			C->MenuOwner = Page;
+			C->ParentPage = Page;
+			if (UGUIMultiComponent* M = Cast<UGUIMultiComponent>(C))
+			{
+				M->InitializeControls();
+				for (UGUIComponent* Inner : M->Controls)
+				{
+					Inner->Controller = Controller;
+					Inner->ParentPage = Page;
+				}
+			}
+		}
+		return Page;
+	}
+
+	// One frame on a black screen: what Pass draws on the canvas, read back
+	// (empty when the device does not lock).
+	std::vector<FColor> DrawFrame(const std::function<void(UCanvas*)>& Pass)
+	{
+		FRenderInterface* RI = Device->Lock(Viewport(), nullptr, nullptr);
+		EXPECT_NE(RI, nullptr);
+		if (!RI)
+			return {};
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 0, 0);
+		UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
+		Canvas->Batcher = new FCanvasUtil(nullptr, RI);
+		Canvas->Batcher->SetSize(W, H);
+		Canvas->ColorScale = FPlane(1, 1, 1, 1);
+		Canvas->RenderStyle = 1;
+		Canvas->TextScaleX = Canvas->TextScaleY = 1.f;
+		Canvas->ClipWidth = W;
+		Canvas->ClipHeight = H;
+		Canvas->ScreenWidth = W;
+		Canvas->ScreenHeight = H;
+		Pass(Canvas);
+		Canvas->Batcher->Flush();
+		delete Canvas->Batcher;
+		Canvas->Batcher = nullptr;
+		Device->Unlock(RI);
+		std::vector<FColor> Pixels(W * H);
+		Device->ReadPixels(Viewport(), Pixels.data(), 0);
+		return Pixels;
+	}
 };
 } // namespace
 
@@ -151,57 +217,17 @@ int main(int argc, char** argv)
 
 TEST_F(GUIDisplay, FixturePageDrawsEachBoxInItsRectangle)
 {
-	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
-	ASSERT_NE(Menu, nullptr);
-	UClass* PageClass = FindObject<UClass>(Menu, TEXT("FixturePage"));
-	ASSERT_NE(PageClass, nullptr);
 	UGUIController* Controller =
 	    ConstructObject<UGUIController>(UGUIController::StaticClass(), UObject::GetTransientPackage());
-	Controller->ResX = W;
-	Controller->ResY = H;
-	UGUIPage* Page = FindObject<UGUIPage>(Menu, appFromAnsi(MenuFixture::PageName));
+	UGUIPage* Page = FixturePage(Controller);
 	ASSERT_NE(Page, nullptr);
-	ASSERT_EQ(Page->GetClass(), PageClass);
-	Page->Controller = Controller;
-	Page->InitializeControls();
-	ASSERT_EQ(Page->Controls.Num(), MenuFixture::NumBoxes);
-	for (UGUIComponent* C : Page->Controls)
-	{
-		C->Controller = Controller;
-		C->MenuOwner = Page;
-		C->ParentPage = Page;
-		if (UGUIMultiComponent* M = Cast<UGUIMultiComponent>(C))
-		{
-			M->InitializeControls();
-			for (UGUIComponent* Inner : M->Controls)
-			{
-				Inner->Controller = Controller;
-				Inner->ParentPage = Page;
-			}
-		}
-	}
-
-	FRenderInterface* RI = Device->Lock(Viewport(), nullptr, nullptr);
-	ASSERT_NE(RI, nullptr);
-	RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.0f, 0, 0);
-	UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
-	Canvas->Batcher = new FCanvasUtil(nullptr, RI);
-	Canvas->Batcher->SetSize(W, H);
-	Canvas->ColorScale = FPlane(1, 1, 1, 1);
-	Canvas->RenderStyle = 1;
-	Canvas->TextScaleX = Canvas->TextScaleY = 1.f;
-	Canvas->ClipWidth = W;
-	Canvas->ClipHeight = H;
-	Canvas->ScreenWidth = W;
-	Canvas->ScreenHeight = H;
-	Page->PreDraw(Canvas);
-	Page->Draw(Canvas);
-	Canvas->Batcher->Flush();
-	delete Canvas->Batcher;
-	Canvas->Batcher = nullptr;
-	Device->Unlock(RI);
-	std::vector<FColor> Pixels(W * H);
-	Device->ReadPixels(Viewport(), Pixels.data(), 0);
+	const std::vector<FColor> Pixels = DrawFrame(
+	    [&](UCanvas* Canvas)
+	    {
+		    Page->PreDraw(Canvas);
+		    Page->Draw(Canvas);
+	    });
+	ASSERT_EQ(Pixels.size(), size_t(W * H));
 
 	std::vector<FRect> Rects;
 	for (const auto& B : MenuFixture::Boxes)
@@ -259,5 +285,75 @@ TEST_F(GUIDisplay, FixturePageDrawsEachBoxInItsRectangle)
 			Text += Rects[1].Holds(x, y, 1.f) &&
 			        !SameRGB(Pixels[y * W + x], MenuFixture::StateColors[MenuFixture::Boxes[1].MenuState]);
 	EXPECT_GT(Text, 10);
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}
+
+// A modal page over the fixture page: the controller draws the page below
+// modulated by the active page's MenuColor (divided by 255), so each box
+// shows its state's colour scaled by it, within 2 per channel.
+TEST_F(GUIDisplay, InactivePagesAreDimmedByTheActivePagesColour)
+{
+	UGUIController* Controller =
+	    ConstructObject<UGUIController>(UGUIController::StaticClass(), UObject::GetTransientPackage());
+	UGUIPage* Below = FixturePage(Controller);
+	ASSERT_NE(Below, nullptr);
+	UGUIPage* Modal = ConstructObject<UGUIPage>(UGUIPage::StaticClass(), UObject::GetTransientPackage());
+	Modal->Controller = Controller;
+	Modal->bShowThrough = 1;
+	const FColor Dim(160, 96, 224, 255);
+	Modal->MenuColor = Dim;
+	Below->MenuColor = FColor(255, 255, 255, 255);
+	Controller->OwnerViewport = ConstructObject<UPlayer>(UPlayer::StaticClass(), UObject::GetTransientPackage());
+	Controller->MenuStack.AddItem(Below);
+	Controller->MenuStack.AddItem(Modal);
+	Controller->ActivePage = Modal;
+	Controller->bDimInactivePages = 1;
+	const std::vector<FColor> Pixels = DrawFrame(
+	    [&](UCanvas* Canvas)
+	    {
+		    Below->PreDraw(Canvas);
+		    Modal->PreDraw(Canvas);
+		    Controller->NativePostRender(Canvas);
+	    });
+	ASSERT_EQ(Pixels.size(), size_t(W * H));
+	auto Scaled = [&](const unsigned char* RGB)
+	{ return FColor(BYTE(RGB[0] * Dim.R / 255), BYTE(RGB[1] * Dim.G / 255), BYTE(RGB[2] * Dim.B / 255), 255); };
+	auto Near = [](const FColor& P, const FColor& Want)
+	{ return std::abs(P.R - Want.R) <= 2 && std::abs(P.G - Want.G) <= 2 && std::abs(P.B - Want.B) <= 2; };
+	const INT Low = 2, High = 3;
+	std::vector<FRect> Rects;
+	for (const auto& B : MenuFixture::Boxes)
+		Rects.push_back(MenuFixture::ExpectedRect(B, W, H));
+	for (INT b = 0; b < MenuFixture::NumBoxes; b++)
+	{
+		const FColor Want = Scaled(MenuFixture::StateColors[MenuFixture::Boxes[b].MenuState]);
+		INT Inside = 0, Own = 0, Undimmed = 0;
+		for (INT y = 0; y < H; y++)
+			for (INT x = 0; x < W; x++)
+			{
+				if (!Rects[b].Holds(x, y, 1.f) || (b == Low && Rects[High].Holds(x, y, -1.f)))
+					continue;
+				const FColor P = Pixels[y * W + x];
+				Inside++;
+				Own += Near(P, Want);
+				Undimmed += SameRGB(P, MenuFixture::StateColors[MenuFixture::Boxes[b].MenuState]);
+			}
+		EXPECT_GT(Inside, 0) << MenuFixture::Boxes[b].Name;
+		EXPECT_GT(Own, Inside / 2) << MenuFixture::Boxes[b].Name;
+		EXPECT_EQ(Undimmed, 0) << MenuFixture::Boxes[b].Name;
+	}
+	// Without dimming the same frame shows the colours as they are.
+	Controller->bDimInactivePages = 0;
+	const std::vector<FColor> Plain = DrawFrame([&](UCanvas* Canvas) { Controller->NativePostRender(Canvas); });
+	ASSERT_EQ(Plain.size(), size_t(W * H));
+	INT Inside = 0, Own = 0;
+	for (INT y = 0; y < H; y++)
+		for (INT x = 0; x < W; x++)
+			if (Rects[0].Holds(x, y, 1.f))
+			{
+				Inside++;
+				Own += SameRGB(Plain[y * W + x], MenuFixture::StateColors[MenuFixture::Boxes[0].MenuState]);
+			}
+	EXPECT_GT(Own, Inside / 2);
 	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
 }

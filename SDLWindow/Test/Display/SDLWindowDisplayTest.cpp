@@ -46,6 +46,21 @@ int RunProgram(std::vector<std::string> Args)
 	return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
+// A GUI controller that writes down the sizes it is told of.
+std::vector<std::pair<INT, INT>> GResolutionsTold;
+class USetResTestController : public UBaseGUIController
+{
+	DECLARE_CLASS(USetResTestController, UBaseGUIController, CLASS_Transient, SDLDrvTest)
+public:
+	USetResTestController() {}
+	void ResolutionChanged(INT X, INT Y) override { GResolutionsTold.emplace_back(X, Y); }
+};
+} // namespace
+
+IMPLEMENT_CLASS(USetResTestController)
+
+namespace
+{
 class FOutput : public FOutputDevice
 {
 public:
@@ -231,25 +246,35 @@ TEST_F(SDLWindowDisplay, WindowCommands)
 	EXPECT_EQ(Exec(TEXT("GETCURRENTRENDERDEVICE")).Lines,
 	          std::vector<std::string>{ZrTest::Narrow(*UOpenGLRenderDevice::StaticClass()->GetPathName())});
 
+	// The GUI controller hears of each successful SETRES, with the size the
+	// window took; the window toggle and refused sizes tell it nothing.
+	USetResTestController* GUI = ConstructObject<USetResTestController>(USetResTestController::StaticClass(),
+	                                                                    UObject::GetTransientPackage());
+	V->GUIController = GUI;
 	const struct
 	{
 		const TCHAR* Cmd;
 		int W, H;
 		bool Full;
+		bool bTold;
 	} Steps[] = {
-	    {TEXT("SETRES 800x600"), 800, 600, false},
-	    {TEXT("SETRES 801x600"), 802, 600, false},
-	    {TEXT("SETRES 800x600x32f"), 800, 600, true},
-	    {TEXT("SETRES 800x600w"), 800, 600, true},
-	    {TEXT("SETRES 800x600x32w"), 800, 600, false},
-	    {TEXT("TOGGLEFULLSCREEN"), 800, 600, true},
-	    {TEXT("TOGGLEFULLSCREEN"), 800, 600, false},
-	    {TEXT("SETRES 0x600"), 800, 600, false},
-	    {TEXT("SETRES -5x600"), 800, 600, false},
+	    {TEXT("SETRES 800x600"), 800, 600, false, true},
+	    {TEXT("SETRES 801x600"), 802, 600, false, true},
+	    {TEXT("SETRES 800x600x32f"), 800, 600, true, true},
+	    {TEXT("SETRES 800x600w"), 800, 600, true, true},
+	    {TEXT("SETRES 800x600x32w"), 800, 600, false, true},
+	    {TEXT("TOGGLEFULLSCREEN"), 800, 600, true, false},
+	    {TEXT("TOGGLEFULLSCREEN"), 800, 600, false, false},
+	    {TEXT("SETRES 0x600"), 800, 600, false, false},
+	    {TEXT("SETRES -5x600"), 800, 600, false, false},
 	};
 	for (const auto& S : Steps)
 	{
+		GResolutionsTold.clear();
 		Exec(S.Cmd);
+		const std::vector<std::pair<INT, INT>> Told =
+		    S.bTold ? std::vector<std::pair<INT, INT>>{{S.W, S.H}} : std::vector<std::pair<INT, INT>>{};
+		EXPECT_EQ(GResolutionsTold, Told) << ZrTest::Narrow(S.Cmd);
 		ASSERT_NE(Surface(), nullptr) << ZrTest::Narrow(S.Cmd);
 		EXPECT_EQ(Surface()->w, S.W) << ZrTest::Narrow(S.Cmd);
 		EXPECT_EQ(Surface()->h, S.H) << ZrTest::Narrow(S.Cmd);
@@ -266,6 +291,7 @@ TEST_F(SDLWindowDisplay, WindowCommands)
 	EXPECT_TRUE(GIsRequestingExit);
 	GIsRequestingExit = SavedExit;
 	EXPECT_FALSE(V->Exec(TEXT("NOSUCHWINDOWCOMMAND"), *GLog));
+	V->GUIController = nullptr;
 }
 
 TEST_F(SDLWindowDisplay, AFullScreenModeAboveTheScreenKeepsTheWindow)
@@ -273,9 +299,15 @@ TEST_F(SDLWindowDisplay, AFullScreenModeAboveTheScreenKeepsTheWindow)
 	Reset();
 	USDLViewport* V = GWindow.Viewport;
 	{
+		// A size the screen refuses tells the GUI controller nothing.
+		V->GUIController = ConstructObject<USetResTestController>(USetResTestController::StaticClass(),
+		                                                          UObject::GetTransientPackage());
+		GResolutionsTold.clear();
 		ZrTest::FLogCapture Log;
 		Exec(TEXT("SETRES 1280x1024x32f"));
 		EXPECT_TRUE(Log.HasPrefix("Log: Couldn't set video mode"));
+		EXPECT_TRUE(GResolutionsTold.empty());
+		V->GUIController = nullptr;
 	}
 	ASSERT_NE(Surface(), nullptr);
 	EXPECT_FALSE(Fullscreen());

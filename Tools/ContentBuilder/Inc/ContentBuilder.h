@@ -270,6 +270,9 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context);
 // "Maps/RagdollFixture.krv": three figures in the kit's zoned room, two
 // ragdoll buffers (Src/RagdollFixture.cpp). Needs Animations/Figure.qkx.
 UBOOL appGenerateRagdollFixture(const FContentContext& Context);
+// Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
+// "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
+UBOOL appGenerateVehicleFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
@@ -362,6 +365,9 @@ UBOOL appGenerateNativeFixture(const FContentContext& Context);
 // four). ClassName is the script name of the class being built; other
 // classes are left alone.
 UBOOL appAddCinematicsScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// The vehicle classes' natives, bound by name (GraphData of SVehicle and
+// KVehicle, SVehicle's UpdateVehicle).
+UBOOL appAddVehicleScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The stream classes' natives, bound by name.
 UBOOL appAddStreamScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
 // The particle emitter's enumerations (before its fields), then the

@@ -130,6 +130,8 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 
 // The source file the build reads.
 const char* appFigureSourcePath();
+// The buggy's source, Data/Buggy.txt, in the same format.
+const char* appBuggySourcePath();
 
 // The figure's impostor: an unlit quad of one flat colour (the package's
 // "FigureImpostor" texture, drawn under a white vertex colour) that faces

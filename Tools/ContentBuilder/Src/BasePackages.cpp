@@ -739,6 +739,9 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 		// The music player's natives bound by name.
 		if (!appAddStreamScript(B, C.Name + 1, Error))
 			return 0;
+		// The vehicles' statistics lines and per-step code.
+		if (!appAddVehicleScript(B, C.Name + 1, Error))
+			return 0;
 		// The particle natives bound by name and the emitter list.
 		if (!appAddParticleScript(B, C.Name + 1, Error))
 			return 0;

@@ -163,6 +163,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateMeshFixtureMap(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
+		                                     appGenerateVehicleFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&

@@ -116,6 +116,11 @@ const char* appFigureSourcePath()
 	return ZR_CONTENT_DATA_DIR "/Figure.txt";
 }
 
+const char* appBuggySourcePath()
+{
+	return ZR_CONTENT_DATA_DIR "/Buggy.txt";
+}
+
 bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Error)
 {
 	std::ifstream File(Path);
@@ -764,6 +769,51 @@ USkeletalMesh* appBuildFigureMesh(UObject* Outer, const TCHAR* Name, FString& Er
 	unguard;
 }
 
+// The buggy of Data/Buggy.txt: a skeletal mesh "Buggy" with its animation
+// set "BuggyAnims", the same build as the figure's, in its own package.
+static UBOOL GenerateBuggy(const FContentContext& Context)
+{
+	guard(GenerateBuggy);
+	FFigureSource Source;
+	std::string Error;
+	if (!appReadFigureSource(appBuggySourcePath(), Source, Error))
+	{
+		Context.Report->Logf(TEXT("%s"), appFromAnsi(Error.c_str()));
+		return 0;
+	}
+	for (const char* Bone : {"Chassis", "WheelFL", "WheelFR", "WheelRL", "WheelRR", "ArmFL", "ArmFR"})
+		if (Source.BoneIndex(Bone) < 0)
+		{
+			Context.Report->Logf(TEXT("Buggy: no bone %s"), appFromAnsi(Bone));
+			return 0;
+		}
+	appRandInit(0);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("Buggy"));
+	FString BuildError;
+	USkeletalMesh* Buggy = BuildFigure(Source, Pkg, TEXT("Buggy"), BuildError);
+	if (!Buggy)
+	{
+		Context.Report->Logf(TEXT("Buggy: %s"), *BuildError);
+		return 0;
+	}
+	appBuildCollapseOrder(Buggy);
+	appBuildSkeletalLevels(Buggy);
+	UMeshAnimation* Anims = BuildAnims(Source, Pkg, TEXT("BuggyAnims"), Error);
+	if (!Anims)
+	{
+		Context.Report->Logf(TEXT("Buggy: %s"), appFromAnsi(Error.c_str()));
+		return 0;
+	}
+	Buggy->DefaultAnimation = Anims;
+	Buggy->AuthKey = Buggy->CreateAuthenticationKey(0);
+	Buggy->BoundingBox = FBox(Buggy->RawPoints.GetData(), Buggy->RawPoints.Num());
+	Buggy->BoundingSphere = FSphere(Buggy->RawPoints.GetData(), Buggy->RawPoints.Num());
+	Buggy->LODRadius = Buggy->BoundingSphere.W * 0.0390625f;
+	Buggy->LODDivisor = 1.f;
+	return appSaveGeneratedPackage(Context, Pkg, TEXT("Animations/Buggy.qkx"), RF_Public);
+	unguard;
+}
+
 UBOOL appGenerateMeshes(const FContentContext& Context)
 {
 	guard(appGenerateMeshes);
@@ -809,6 +859,6 @@ UBOOL appGenerateMeshes(const FContentContext& Context)
 	Figure->LODDivisor = 1.f;
 	BuildFigureImpostor(Figure, Pkg);
 	BuildFlag(Pkg);
-	return appSaveGeneratedPackage(Context, Pkg, TEXT("Animations/Figure.qkx"), RF_Public);
+	return appSaveGeneratedPackage(Context, Pkg, TEXT("Animations/Figure.qkx"), RF_Public) && GenerateBuggy(Context);
 	unguard;
 }

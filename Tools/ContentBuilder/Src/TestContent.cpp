@@ -292,13 +292,23 @@ UBOOL AddIdleKick(FScriptClassBuilder& B)
 }
 
 // Voice chat of the test game: TestVoiceRoom (RoomIndex 0, IsMember
-// true), TestProximityRoom (RoomIndex -1, heard by proximity) and
-// TestChatManager (AcceptVoice refuses a talker named "Muted").
+// true), TestProximityRoom (RoomIndex -1, heard by proximity),
+// TestChatManager (AcceptVoice refuses a talker named "Muted") and
+// TestVoicePlayerInfo, the seated player's replication info, sent to the
+// player's own client (a talking client needs its own player id; only its
+// owner, so that a swarm of talkers makes one channel each).
 UBOOL MakeVoiceTestClasses(const TCHAR* Pkg, FString& Error)
 {
 	guard(MakeVoiceTestClasses);
 	const DWORD Event = 0x00000800;
 	UClass* PRIClass = APlayerReplicationInfo::StaticClass();
+	{
+		FScriptClassBuilder B(Pkg, TEXT("TestVoicePlayerInfo"), PRIClass);
+		B.SetDefaultByte(TEXT("RemoteRole"), ROLE_SimulatedProxy);
+		B.SetDefaultBool(TEXT("bOwnerOnlyRelevant"), 1);
+		if (!appFinishScriptClass(B, Error))
+			return 0;
+	}
 	for (INT Proximity = 0; Proximity < 2; Proximity++)
 	{
 		FScriptClassBuilder B(Pkg, Proximity ? TEXT("TestProximityRoom") : TEXT("TestVoiceRoom"),
@@ -350,6 +360,7 @@ void EmitVoiceSeat(FScriptClassBuilder& B, FScriptAssembler& A, UProperty* Other
 	UProperty* NextID = B.AddProperty(TEXT("TestVoiceNextID"), FSkType::Int());
 	UClass* RoomClass = TestClassOf(B, TEXT("TestVoiceRoom"));
 	UClass* ManagerClass = TestClassOf(B, TEXT("TestChatManager"));
+	UClass* InfoClass = TestClassOf(B, TEXT("TestVoicePlayerInfo"));
 	UProperty* PRI = FindField<UProperty>(AController::StaticClass(), TEXT("PlayerReplicationInfo"));
 	UProperty* PlayerID = FindField<UProperty>(APlayerReplicationInfo::StaticClass(), TEXT("PlayerID"));
 	UProperty* ActiveRoom = FindField<UProperty>(APlayerController::StaticClass(), TEXT("ActiveRoom"));
@@ -357,7 +368,7 @@ void EmitVoiceSeat(FScriptClassBuilder& B, FScriptAssembler& A, UProperty* Other
 	UProperty* PCVoice = FindField<UProperty>(APlayerController::StaticClass(), TEXT("VoiceReplicationInfo"));
 	UProperty* GameReplication = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("GameReplicationInfo"));
 	UProperty* GRIVoice = FindField<UProperty>(AGameReplicationInfo::StaticClass(), TEXT("VoiceReplicationInfo"));
-	if (!RoomClass || !ManagerClass || !PRI || !PlayerID || !ActiveRoom || !ChatManager || !PCVoice)
+	if (!RoomClass || !ManagerClass || !InfoClass || !PRI || !PlayerID || !ActiveRoom || !ChatManager || !PCVoice)
 	{
 		B.SetError(TEXT("TestGame voice: a class or property is missing"));
 		return;
@@ -386,12 +397,12 @@ void EmitVoiceSeat(FScriptClassBuilder& B, FScriptAssembler& A, UProperty* Other
 	A.Token(EX_Let).InstanceVar(Room).Native(278).ObjectConst(RoomClass);
 	A.Nothing().Nothing().Nothing().Nothing().EndParms();
 	A.Bind(HaveRoom);
-	// if (Other.PlayerReplicationInfo == None) Other.PlayerReplicationInfo = Spawn(class'PlayerReplicationInfo', Other);
+	// if (Other.PlayerReplicationInfo == None) Other.PlayerReplicationInfo = Spawn(class'TestVoicePlayerInfo', Other);
 	FSkLabel HavePRI = A.NewLabel();
 	A.JumpIfNot(HavePRI).Native(114).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI);
 	A.EndSkip().NoObject().EndParms();
 	A.Token(EX_Let).Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI).EndSkip();
-	A.Native(278).ObjectConst(APlayerReplicationInfo::StaticClass()).LocalVar(Other).Nothing().Nothing().Nothing();
+	A.Native(278).ObjectConst(InfoClass).LocalVar(Other).Nothing().Nothing().Nothing();
 	A.EndParms();
 	A.Bind(HavePRI);
 	// Other.PlayerReplicationInfo.PlayerID = ++TestVoiceNextID;

@@ -307,17 +307,21 @@ TEST_F(ContentBuilderTest, MeshPackageIsReproducibleAndPassesItsChecks)
 	// The figure's sound notify plays a tone of the sound fixture.
 	const std::string Fresh = FreshTree().Reach(StepMeshes);
 	ASSERT_FALSE(Fresh.empty());
-	const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + "/Animations/Figure.qkx");
-	ASSERT_FALSE(Built.empty());
-	EXPECT_EQ(Built, ReadBytes(Fresh + "/Animations/Figure.qkx"));
-	FPackageDump Dump;
-	ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size()))) << appToAnsi(*Dump.Error);
-	FReportLines Lines;
-	EXPECT_TRUE(Dump.DumpMeshes(Built.data(), INT(Built.size()), Lines));
-	INT Passed = 0;
-	for (const std::string& L : Lines.Lines)
-		Passed += L == "  Checks passed";
-	EXPECT_EQ(Passed, 3);
+	// The figure, its animations and the flag; the buggy and its animations.
+	for (const auto& [File, Meshes] : {std::pair{"/Animations/Figure.qkx", 3}, std::pair{"/Animations/Buggy.qkx", 2}})
+	{
+		const std::vector<unsigned char> Built = ReadBytes(std::string(ZR_GAME_DIR) + File);
+		ASSERT_FALSE(Built.empty()) << File;
+		EXPECT_EQ(Built, ReadBytes(Fresh + File)) << File;
+		FPackageDump Dump;
+		ASSERT_TRUE(Dump.Read(Built.data(), INT(Built.size()))) << appToAnsi(*Dump.Error);
+		FReportLines Lines;
+		EXPECT_TRUE(Dump.DumpMeshes(Built.data(), INT(Built.size()), Lines)) << File;
+		INT Passed = 0;
+		for (const std::string& L : Lines.Lines)
+			Passed += L == "  Checks passed";
+		EXPECT_EQ(Passed, Meshes) << File;
+	}
 }
 
 // The static-mesh package is the same in a fresh run over a fresh tree,

@@ -3,8 +3,10 @@
 // made (unshare -n, or -rn without privileges, with the loopback brought
 // up), otherwise on 127.0.0.1 with a free port.
 #include "ChildTests.h"
+#include "SpeechSupport.h"
 #include "TestSupport.h"
 #include "UdpRelay.h"
+#include "WaveAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -381,30 +383,40 @@ bool CanUnshare(std::string& Prefix)
 }
 
 // Runs a child scenario in a private network namespace when possible,
-// else directly on 127.0.0.1, in a fresh copy of this program either way.
-// The child is a plain Google Test run: it passed when it ended with 0
-// and reported its one test passed (a child that cannot do its part here
-// says why and is skipped).
-void RunScenario(const char* Child)
+// else directly on 127.0.0.1, in a fresh copy of this program either way;
+// its output and status. The child is a plain Google Test run: it passed
+// when it ended with 0 and reported its one test passed (a child that
+// cannot do its part here says why and is skipped).
+std::string RunScenarioOutput(const char* Child, int& Status)
 {
 	std::string Prefix;
 	const bool bNamespace = !getenv("ZR_PROBE_NO_UNSHARE") && CanUnshare(Prefix);
 	char Self[4096];
 	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
-	ASSERT_GT(N, 0);
+	Status = -1;
+	if (N <= 0)
+		return "cannot read /proc/self/exe";
 	Self[N] = 0;
 	const std::string Cmd =
 	    (bNamespace ? "ZR_PROBE_IN_NAMESPACE=1 " + Prefix : std::string()) + "'" + std::string(Self) +
 	    "' --gtest_filter=" + Child +
 	    " > /tmp/zrprobe-child.$$ 2>&1; S=$?; cat /tmp/zrprobe-child.$$; rm -f /tmp/zrprobe-child.$$; exit $S";
 	FILE* P = popen(Cmd.c_str(), "r");
-	ASSERT_NE(P, nullptr);
+	if (!P)
+		return "cannot start the child";
 	std::string Out;
 	char Buf[4096];
 	size_t Got;
 	while ((Got = fread(Buf, 1, sizeof(Buf), P)) > 0)
 		Out.append(Buf, Got);
-	const int S = pclose(P);
+	Status = pclose(P);
+	return Out;
+}
+
+void RunScenario(const char* Child)
+{
+	int S = -1;
+	const std::string Out = RunScenarioOutput(Child, S);
 	if (Has(Out, "[  SKIPPED ] 1 test"))
 		GTEST_SKIP() << Out;
 	EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
@@ -1621,7 +1633,7 @@ class FDisplay
 public:
 	std::string Dir;
 	std::string Name;
-	explicit FDisplay(const FProcessRoot& R) : Dir(R.Root + "/xvfb")
+	explicit FDisplay(const FProcessRoot& R, const std::string& Folder = "xvfb") : Dir(R.Root + "/" + Folder)
 	{
 		if (system(("sh '" ZR_XVFB_FIXTURE "' start '" + Dir + "'").c_str()) != 0)
 			return;
@@ -1811,6 +1823,66 @@ TEST(NetProbeProcessChild, RigidBodiesReplicate)
 TEST(NetProbeProcess, RigidBodiesReplicate)
 {
 	RunScenario("NetProbeProcessChild.RigidBodiesReplicate");
+}
+
+// The vehicle fixture on a server and a probe joined to it: the resting
+// vehicle Friend's chassis state replicates, the probe's copy takes it
+// through KUpdateState and stands within 2 units of the server's.
+TEST(NetProbeProcessChild, VehiclesReplicate)
+{
+	FProcessRoot R;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false, {}, "VehicleFixture");
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	for (int i = 0; i < 300 && !Has(Server.Log(), "TestSVehicle Timer at "); i++)
+		usleep(100000);
+	int Status = -1;
+	const std::string Out =
+	    Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe", "--linger", "5"}, &Status);
+	const std::string ServerLog = Server.Log();
+	EXPECT_EQ(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: joined VehicleFixture")) << Out;
+	EXPECT_FALSE(Has(Out, "Rigid body")) << Out;
+	// The last line of Friend on each side ("TestSVehicle Timer at X,Y,Z
+	// Friend load L down N stuck S states T").
+	auto Last = [](const std::string& Log, float* P, int& States)
+	{
+		bool Found = false;
+		for (const std::string& L : LinesWith(Log, "TestSVehicle Timer at "))
+		{
+			char Tag[64] = {};
+			float Load = 0;
+			int Down = 0, Stuck = 0, T = 0;
+			float X = 0, Y = 0, Z = 0;
+			if (sscanf(L.c_str() + L.find(" at ") + 4, "%f,%f,%f %63s load %f down %d stuck %d states %d", &X, &Y, &Z,
+			           Tag, &Load, &Down, &Stuck, &T) == 8 &&
+			    std::string(Tag) == "Friend")
+			{
+				P[0] = X;
+				P[1] = Y;
+				P[2] = Z;
+				States = T;
+				Found = true;
+			}
+		}
+		return Found;
+	};
+	float C[3] = {}, S[3] = {};
+	int CStates = 0, SStates = 0;
+	ASSERT_TRUE(Last(Out, C, CStates)) << Out;
+	ASSERT_TRUE(Last(ServerLog, S, SStates)) << ServerLog;
+	EXPECT_EQ(SStates, 0);
+	EXPECT_GE(CStates, 1) << Out;
+	const float Apart = std::sqrt((C[0] - S[0]) * (C[0] - S[0]) + (C[1] - S[1]) * (C[1] - S[1]) +
+	                              (C[2] - S[2]) * (C[2] - S[2]));
+	EXPECT_LT(Apart, 2.f) << "client " << C[0] << "," << C[1] << "," << C[2] << " server " << S[0] << "," << S[1]
+	                      << "," << S[2];
+	EXPECT_TRUE(Server.Alive());
+}
+
+TEST(NetProbeProcess, VehiclesReplicate)
+{
+	RunScenario("NetProbeProcessChild.VehiclesReplicate");
 }
 
 TEST(NetProbeProcess, JoinWithPassword)
@@ -3215,6 +3287,203 @@ TEST(NetProbeProcessChild, VoiceReachesTheOtherProbes)
 TEST(NetProbeProcess, VoiceReachesTheOtherProbes)
 {
 	RunScenario("NetProbeProcessChild.VoiceReachesTheOtherProbes");
+}
+
+namespace
+{
+// Runs xdotool on a display; whether it ended with 0 within ten seconds.
+bool XDo(const std::string& Display, std::vector<std::string> Args)
+{
+	Args.insert(Args.begin(), "xdotool");
+	std::vector<char*> Argv;
+	for (std::string& A : Args)
+		Argv.push_back(A.data());
+	Argv.push_back(nullptr);
+	std::string DisplayVar = "DISPLAY=" + Display, PathVar = "PATH=/usr/bin:/bin";
+	char* Envp[] = {DisplayVar.data(), PathVar.data(), nullptr};
+	pid_t Pid = 0;
+	if (posix_spawnp(&Pid, "xdotool", nullptr, nullptr, Argv.data(), Envp) != 0)
+		return false;
+	for (int i = 0; i < 1000; i++)
+	{
+		int Status = 0;
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+		usleep(10000);
+	}
+	kill(Pid, SIGKILL);
+	WaitStatus(Pid);
+	return false;
+}
+
+// OpenAL Soft's configuration: the wave writer plays into Wave; with
+// Capture, capture goes through ALSA from that PCM.
+std::string WriteAlsoftConf(const std::string& Path, const std::string& Wave, const std::string& Capture)
+{
+	std::ofstream(Path) << "[general]\ndrivers=" << (Capture.empty() ? "wave" : "wave,alsa")
+	                    << "\nchannels=mono\nsample-type=int16\nfrequency=44100\nhrtf=false\n[wave]\nfile=" << Wave
+	                    << "\n"
+	                    << (Capture.empty() ? "" : "[alsa]\ncapture=" + Capture + "\n");
+	return Path;
+}
+} // namespace
+
+// Voice between two real clients on virtual displays of their own: A's
+// microphone is an ALSA capture PCM that speaks a sentence in real time
+// (the test kit's zrspeech, since ALSA's file PCM keeps no clock without a
+// sound card); A holds its talk key (V, bound to BUTTON bVoiceTalk) through
+// xdotool; B, whose OpenAL finds no capture device, plays what reaches it
+// into its wave file, which holds the sentence after the moment it was
+// spoken and silence before.
+TEST(RealClientProcessChild, VoiceReachesTheOtherClient)
+{
+	const std::vector<int16_t> Speech = ZrSpeech::Speak16k(ZrSpeech::TestSentence());
+	if (Speech.empty())
+		GTEST_SKIP() << "espeak-ng does not speak here";
+	if (system("command -v xdotool >/dev/null 2>&1") != 0)
+		GTEST_SKIP() << "xdotool is not installed";
+	FProcessRoot R;
+	R.ServerIniExtra = "\n[TestGame.TestGame]\nbTestVoice=True\n";
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	FDisplay DisplayA(R, "xvfb-a"), DisplayB(R, "xvfb-b");
+	ASSERT_FALSE(DisplayA.Name.empty()) << ReadFile(DisplayA.Dir + "/xvfb.log");
+	ASSERT_FALSE(DisplayB.Name.empty()) << ReadFile(DisplayB.Dir + "/xvfb.log");
+
+	// A's microphone: the sentence as raw samples, spoken once the trigger
+	// file exists.
+	const std::string Raw = R.Root + "/speech.raw", Trigger = R.Root + "/speak";
+	{
+		std::string Bytes;
+		for (int16_t S : Speech)
+		{
+			Bytes.push_back(char(uint16_t(S) & 0xff));
+			Bytes.push_back(char(uint16_t(S) >> 8));
+		}
+		std::ofstream(Raw, std::ios::binary) << Bytes;
+	}
+	ASSERT_EQ(system(("mkdir -p '" + R.Root + "/A/home' '" + R.Root + "/B/home'").c_str()), 0);
+	std::ofstream(R.Root + "/A/home/.asoundrc")
+	    << "pcm_type.zrspeech { lib \"" ZR_SPEECH_PCM "\" }\n"
+	    << "pcm.zrspeech { type zrspeech file \"" << Raw << "\" trigger \"" << Trigger << "\" rate 16000 }\n";
+	const std::string WaveA = R.Root + "/A.wav", WaveB = R.Root + "/B.wav";
+	const std::string ConfA = WriteAlsoftConf(R.Root + "/A/alsoft.conf", WaveA, "zrspeech");
+	const std::string ConfB = WriteAlsoftConf(R.Root + "/B/alsoft.conf", WaveB, "");
+	// Small windows: the software renderer's frames stay short, so that
+	// capture and playback are served often on a loaded machine.
+	for (const char* Who : {"A", "B"})
+	{
+		ASSERT_TRUE(R.WriteIni(Who, "Korrin.ini", Port, false));
+		std::string Ini = ReadFile(R.User(Who) + "Korrin.ini");
+		for (const std::string& Line : {std::string("WindowedViewportX=320"), std::string("WindowedViewportY=240")})
+		{
+			const std::string Key = Line.substr(0, Line.find('=') + 1);
+			const size_t At = Ini.find("\n" + Key);
+			if (At != std::string::npos)
+				Ini.replace(At + 1, Ini.find('\n', At + 1) - At - 1, Line);
+		}
+		std::ofstream(R.User(Who) + "Korrin.ini", std::ios::trunc) << Ini;
+	}
+	std::ofstream(R.User("A") + "User.ini")
+	    << ReadFile(std::string(ZR_GAME_DIR) + "/System/DefUser.ini") << "\n[Engine.Input]\nV=Button bVoiceTalk\n";
+
+	const char* Lsan = getenv("LSAN_OPTIONS");
+	const std::string LeakOptions = (Lsan && *Lsan ? std::string(Lsan) + ":" : std::string()) +
+	                                "suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0";
+	auto Start = [&](const char* Who, const FDisplay& D, const std::string& Conf)
+	{
+		return Spawn(R, Who,
+		             {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port) + "?Name=" + Who, "-windowed", "-log"},
+		             R.Root + "/" + Who + ".out",
+		             {"DISPLAY=" + D.Name, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_CONF=" + Conf,
+		              "LSAN_OPTIONS=" + LeakOptions});
+	};
+	const pid_t A = Start("A", DisplayA, ConfA);
+	ASSERT_GT(A, 0);
+	const pid_t B = Start("B", DisplayB, ConfB);
+	ASSERT_GT(B, 0);
+	auto LogOf = [&](const char* Who) { return ReadFile(R.User(Who) + "Korrin.log"); };
+	auto Gone = [&](pid_t Pid) { return waitpid(Pid, nullptr, WNOHANG) == Pid; };
+	bool bGoneA = false, bGoneB = false;
+	// Both joined and seated with a voice channel (under the sanitizers a
+	// client's start alone can take most of a minute).
+	for (int i = 0; i < 1500; i++)
+	{
+		const std::string S = Server.Log();
+		if (LinesWith(S, "OPENVOICE for PlayerID: ").size() >= 2 || Has(S, "Critical: ") ||
+		    (bGoneA = Gone(A)) || (bGoneB = Gone(B)))
+			break;
+		usleep(100000);
+	}
+	ASSERT_EQ(LinesWith(Server.Log(), "OPENVOICE for PlayerID: ").size(), 2u)
+	    << Server.Log() << "\n--- A\n" << LogOf("A") << "\n--- B\n" << LogOf("B");
+	ASSERT_FALSE(bGoneA || bGoneB);
+	EXPECT_TRUE(Has(LogOf("A"), "ALAudio: Using ALC_EXT_capture to record audio.")) << LogOf("A");
+	EXPECT_TRUE(Has(LogOf("B"), "ALAudio: Couldn't find a means to record audio.")) << LogOf("B");
+
+	// A holds its talk key; the server announces A to B, which answers,
+	// before A's packets are forwarded.
+	ASSERT_TRUE(XDo(DisplayA.Name, {"mousemove", "160", "120"}));
+	usleep(300000);
+	ASSERT_TRUE(XDo(DisplayA.Name, {"keydown", "v"}));
+	usleep(2000000);
+	// What B has played so far is the silence before the speech.
+	struct stat Before = {};
+	ASSERT_EQ(stat(WaveB.c_str(), &Before), 0);
+	std::ofstream(Trigger) << "go\n";
+	const double Seconds = double(Speech.size()) / 16000.0;
+	usleep(useconds_t((Seconds + 3.0) * 1e6));
+	EXPECT_TRUE(XDo(DisplayA.Name, {"keyup", "v"}));
+	usleep(300000);
+
+	const int StatusA = StopProgram(A, 60.0), StatusB = StopProgram(B, 60.0);
+	EXPECT_EQ(StatusA, 0) << LogOf("A");
+	EXPECT_EQ(StatusB, 0) << LogOf("B");
+	Server.Stop();
+	EXPECT_EQ(Server.ExitStatus, 0) << Server.Log();
+
+	const ZrWave::FWave W = ZrWave::ReadWave(WaveB);
+	ASSERT_GT(W.Rate, 0u);
+	ASSERT_EQ(W.Channels, 1u);
+	const size_t Header = size_t(ReadFile(WaveB).size()) - W.Samples.size() * 2;
+	const size_t Mark = size_t(Before.st_size) > Header ? (size_t(Before.st_size) - Header) / 2 : 0;
+	ASSERT_GT(Mark, 0u);
+	ASSERT_LT(Mark, W.Samples.size());
+	int Peak = 0;
+	for (size_t i = 0; i < Mark; i++)
+		Peak = std::max(Peak, std::abs(int(W.Samples[i])));
+	EXPECT_LT(Peak, 64) << "B heard something before A spoke";
+	const std::vector<int16_t> Heard(W.Samples.begin() + long(Mark), W.Samples.end());
+	double Lag = -1.0;
+	const double Correlation = ZrWave::EnvelopeCorrelation(Speech, 16000, Heard, W.Rate, 2.0, &Lag);
+	EXPECT_GE(Correlation, 0.8) << "lag " << Lag << " s";
+	printf("Voice: B heard the sentence at a correlation of %.3f, %.2f s after it was spoken\n", Correlation, Lag);
+	EXPECT_GE(Lag, 0.0);
+	EXPECT_LE(Lag, 2.0);
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+}
+
+// Voice is real time from end to end: on a machine so loaded that a
+// client's frames take longer than the ten voice buffers last, the
+// listener drops and delays packets and the heard envelope drifts from the
+// spoken one. Such a run, whose only miss is the correlation, runs once
+// more; any other fault fails at once.
+TEST(RealClientProcess, VoiceReachesTheOtherClient)
+{
+	std::string Out;
+	int S = -1;
+	for (int Run = 0; Run < 2; Run++)
+	{
+		Out = RunScenarioOutput("RealClientProcessChild.VoiceReachesTheOtherClient", S);
+		const bool bOnlyCorrelation = LinesWith(Out, "Failure").size() == 1 && Has(Out, "(Correlation) >= (0.8)");
+		if (!bOnlyCorrelation)
+			break;
+	}
+	if (Has(Out, "[  SKIPPED ] 1 test"))
+		GTEST_SKIP() << Out;
+	EXPECT_TRUE(WIFEXITED(S) && WEXITSTATUS(S) == 0) << Out;
+	EXPECT_TRUE(Has(Out, "[  PASSED  ] 1 test")) << Out;
 }
 
 // 65 talkers on one server: 64 get a slot, the 65th is refused with a line
