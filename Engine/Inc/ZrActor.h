@@ -658,6 +658,14 @@ public:
 	void execKWake(FFrame& Stack, void* Result);
 	void execKAddImpulse(FFrame& Stack, void* Result);
 	void execKAddAngularImpulse(FFrame& Stack, void* Result);
+	void execKIsRagdollAvailable(FFrame& Stack, void* Result);
+	void execKMakeRagdollAvailable(FFrame& Stack, void* Result);
+	void execKFreezeRagdoll(FFrame& Stack, void* Result);
+	void execKSetSkelVel(FFrame& Stack, void* Result);
+	void execKGetSkelMass(FFrame& Stack, void* Result);
+	void execKAddBoneLifter(FFrame& Stack, void* Result);
+	void execKRemoveLifterFromBone(FFrame& Stack, void* Result);
+	void execKRemoveAllBoneLifters(FFrame& Stack, void* Result);
 	// The actor iterators (ZrActorIterators.cpp).
 	void execAllActors(FFrame& Stack, void* Result);
 	void execDynamicActors(FFrame& Stack, void* Result);

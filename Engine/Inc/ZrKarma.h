@@ -543,12 +543,62 @@ void KTermConstraintKarma(AActor* Constraint);
 void KGoodbyeActorAffectedPairs(AActor* Actor);
 // Adds the actor to (or removes it from) the level's contact generators.
 void KActorContactGen(AActor* Actor, UBOOL bOn);
-// Ragdoll tri-list buffers: prepared empty.
-struct _KarmaTriListData;
+// A ragdoll tri-list buffer (ULevel::TriListData): one live ragdoll holds
+// one, so the level's buffers bound its live ragdolls. It counts the level
+// contacts its ragdoll's parts made in the last sub-step.
+struct _KarmaTriListData
+{
+	AActor* Holder;
+	INT Contacts;
+};
+typedef _KarmaTriListData KarmaTriListData;
+// Prepares a buffer: held by none.
 void KarmaTriListDataInit(_KarmaTriListData* Data);
+// The level's buffers at its start (unless its info has bNoRigidBodies:
+// RagdollBuffers of them, tagged "RAGDOLL TRILIST"), and their end with the
+// level.
+void KInitLevelRagdollBuffers(ULevel* Level);
+void KTermLevelRagdollBuffers(ULevel* Level);
 // Ends a mesh's or a skeleton's rigid-body data.
 void KTermStaticMeshCollision(UStaticMesh* Mesh);
 void KTermSkeletonKarma(USkeletalMeshInstance* Instance);
+
+// Ragdolls: a part body per bone that mainly skins vertices (a box around
+// those vertices in the bone's frame, mass by volume out of the parameters'
+// Mass), joined to the nearest ancestor's part by a ball and socket with a
+// cone limit. Starting one needs a free tri-list buffer of the level; at
+// most KRAGDOLL_MaxParts parts and KRAGDOLL_MaxLifters lifters. True when
+// the ragdoll runs.
+enum
+{
+	KRAGDOLL_MaxParts = 64,
+	KRAGDOLL_MaxLifters = 16,
+};
+UBOOL KInitSkeletonKarma(USkeletalMeshInstance* Instance);
+// Whether the actor's level has a free buffer; freeing one by freezing the
+// oldest live ragdoll.
+UBOOL KIsRagdollAvailable(ULevel* Level);
+void KMakeRagdollAvailable(ULevel* Level);
+// Freezes the actor's ragdoll: its parts stop for good where they are
+// (static shapes), its pose stays and its buffer is free again.
+void KFreezeRagdoll(AActor* Actor);
+// The actor's live ragdoll's instance, or null.
+USkeletalMeshInstance* KRagdollOf(AActor* Actor);
+// The part model of a bone (its own or its nearest ancestor's), or null.
+FKarmaModel* KRagdollPartOfBone(USkeletalMeshInstance* Instance, INT Bone);
+// Sets every part's velocity (world units per second) and spin (radians
+// per second), or adds them; non-finite or huge values are refused.
+UBOOL KSetSkelVel(AActor* Actor, const FVector& Velocity, const FVector& AngVelocity, UBOOL bAdd);
+// The ragdoll's mass in kilograms (0 without one).
+FLOAT KGetSkelMass(AActor* Actor);
+// Bone lifters: push the bone's part up toward LiftSpeed (world units per
+// second) with at most MaxForce newtons. True when added.
+UBOOL KAddBoneLifter(AActor* Actor, FName BoneName, FLOAT LiftSpeed, FLOAT MaxForce);
+void KRemoveLifterFromBone(AActor* Actor, FName BoneName);
+void KRemoveAllBoneLifters(AActor* Actor);
+// How far a ragdoll joint's limb has swung from where it started
+// (degrees); the cone keeps it near KRAGDOLL_ConeDegrees (45).
+FLOAT KRagdollJointSwing(USkeletalMeshInstance* Instance, INT Joint);
 
 // Console commands ("KDRAW <word>"); true when the command was one.
 UBOOL KExecCommand(const TCHAR* Cmd, FOutputDevice* Ar);

@@ -283,6 +283,17 @@ struct FVisNormal
 	INT FirstBone = -1;
 };
 
+// A bone lifter of a ragdoll: its bone's part is pushed up toward LiftSpeed
+// (world units per second) with at most MaxForce (newtons).
+struct FKBoneLifter
+{
+	INT Bone = -1;
+	FLOAT LiftSpeed = 0.f;
+	FLOAT MaxForce = 0.f;
+};
+
+struct FKarmaModel;
+
 class USkeletalMeshInstance : public ULodMeshInstance
 {
 	DECLARE_CLASS(USkeletalMeshInstance, ULodMeshInstance, CLASS_Transient, Engine)
@@ -325,6 +336,22 @@ public:
 	// flag per bone that it simulates (such bones take the identity pose).
 	INT bRagdollInitialized;
 	TArray<BYTE> KPhysBoneFlags;
+	// The ragdoll's part models (one per simulated bone, in bone order),
+	// the joints between them, the bone lifters, the bones of the first and
+	// last part, the part the last ragdoll trace hit (-1 for none), each
+	// flagged bone's world pose as its part holds it, and the ragdoll's box:
+	// held by a frozen ragdoll (bKRagdollBoxFrozen) or kept around the live
+	// parts (bKRagdollBoxLive). All owned by the rigid-body layer.
+	TArray<FKarmaModel*> KSkelModels;
+	TArray<void*> KSkelJoints;
+	TArray<FKBoneLifter> KBoneLifters;
+	INT KPhysRootIndex;
+	INT KPhysLastIndex;
+	INT KLastTraceHit;
+	TArray<FCoords> KPhysBonePoses;
+	FBox KRagdollBox;
+	INT bKRagdollBoxFrozen;
+	INT bKRagdollBoxLive;
 
 	USkeletalMeshInstance() {}
 
@@ -474,6 +501,10 @@ public:
 	// the last pose.
 	INT InGetFrame;
 };
+
+// A world pose of a bone (as GetBoneCoords gives it) in the mesh space of
+// the given mesh-to-world transform, the way BoneSpaces keeps it.
+FCoords appWorldPoseToMeshSpace(const FCoords& World, const FMatrix& MeshToWorld);
 
 // Drawing skeletal meshes.
 //
@@ -703,6 +734,16 @@ ZR_MEMBER_TABLE(USkeletalMesh, ZR_USKELETALMESH_MEMBERS, ZR_NO_EVENTS)
 	M(NATIVE, FCoords, RootWorldCoords, 1, DWORD(CPF_Native) | CPF_Transient, "") \
 	M(NATIVE, INT, bRagdollInitialized, 1, DWORD(CPF_Native) | CPF_Transient, "") \
 	M(NATIVE, TArray<BYTE>, KPhysBoneFlags, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FKarmaModel*>, KSkelModels, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<void*>, KSkelJoints, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FKBoneLifter>, KBoneLifters, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, KPhysRootIndex, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, KPhysLastIndex, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, KLastTraceHit, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, TArray<FCoords>, KPhysBonePoses, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, FBox, KRagdollBox, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bKRagdollBoxFrozen, 1, DWORD(CPF_Native) | CPF_Transient, "") \
+	M(NATIVE, INT, bKRagdollBoxLive, 1, DWORD(CPF_Native) | CPF_Transient, "") \
 	M(NATIVE, INT, InGetFrame, 1, DWORD(CPF_Native) | CPF_Transient, "")
 ZR_MEMBER_TABLE(USkeletalMeshInstance, ZR_USKELETALMESHINSTANCE_MEMBERS, ZR_NO_EVENTS)
 

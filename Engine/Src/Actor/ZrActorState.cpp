@@ -342,6 +342,14 @@ const FActorNative GActorNatives[] = {
     {TEXT("intAActorexecKWake"), -1, ZR_NATIVE(AActor, execKWake)},
     {TEXT("intAActorexecKAddImpulse"), -1, ZR_NATIVE(AActor, execKAddImpulse)},
     {TEXT("intAActorexecKAddAngularImpulse"), -1, ZR_NATIVE(AActor, execKAddAngularImpulse)},
+    {TEXT("intAActorexecKIsRagdollAvailable"), -1, ZR_NATIVE(AActor, execKIsRagdollAvailable)},
+    {TEXT("intAActorexecKMakeRagdollAvailable"), -1, ZR_NATIVE(AActor, execKMakeRagdollAvailable)},
+    {TEXT("intAActorexecKFreezeRagdoll"), -1, ZR_NATIVE(AActor, execKFreezeRagdoll)},
+    {TEXT("intAActorexecKSetSkelVel"), -1, ZR_NATIVE(AActor, execKSetSkelVel)},
+    {TEXT("intAActorexecKGetSkelMass"), -1, ZR_NATIVE(AActor, execKGetSkelMass)},
+    {TEXT("intAActorexecKAddBoneLifter"), -1, ZR_NATIVE(AActor, execKAddBoneLifter)},
+    {TEXT("intAActorexecKRemoveLifterFromBone"), -1, ZR_NATIVE(AActor, execKRemoveLifterFromBone)},
+    {TEXT("intAActorexecKRemoveAllBoneLifters"), -1, ZR_NATIVE(AActor, execKRemoveAllBoneLifters)},
     // Collision and drawing setters, volumes, warp zones
     // (ZrActorNativesCollision.cpp).
     {TEXT("intAActorexecSetCollision"), 262, ZR_NATIVE(AActor, execSetCollision)},

@@ -3,9 +3,11 @@
 // has any, a collision mesh for traces that ask for it; the posed box of
 // the bones' boxes and spheres.
 #include "ZrActor.h"
+#include "ZrKarma.h"
 #include "ZrModel.h"
 #include "ZrSkeletalMesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -108,8 +110,39 @@ INT USkeletalMesh::LineCheck(FCheckResult& Result, AActor* Owner, FVector End, F
 	}
 	if (ZeroExtent(Extent) && Owner && Owner->Physics == PHYS_KarmaRagDoll)
 	{
-		// The rigid-body layer keeps no part models yet: nothing to hit.
-		return 1;
+		// The ragdoll's parts, in metres: the nearest hit counts.
+		if (!I)
+			return 1;
+		float S[3], E[3];
+		KU2MEPosition(S, Start);
+		KU2MEPosition(E, End);
+		INT Best = -1;
+		McdLineSegIntersectResult BestHit{};
+		for (INT i = 0; i < I->KSkelModels.Num(); i++)
+		{
+			FKarmaModel* Part = I->KSkelModels(i);
+			if (!Part)
+				continue;
+			McdModelUpdate(Part);
+			McdLineSegIntersectFn Fn = McdGeometryGetLineSegIntersectFnPtr(Part);
+			McdLineSegIntersectResult Hit{};
+			if (Fn && Fn(Part, S, E, &Hit) && (Best < 0 || Hit.Distance < BestHit.Distance))
+			{
+				Best = i;
+				BestHit = Hit;
+			}
+		}
+		I->KLastTraceHit = Best;
+		if (Best < 0)
+			return 1;
+		const FLOAT Length = FVector(E[0] - S[0], E[1] - S[1], E[2] - S[2]).Size();
+		KME2UPosition(&Result.Location, BestHit.Position);
+		Result.Normal = FVector(BestHit.Normal[0], BestHit.Normal[1], BestHit.Normal[2]);
+		Result.Primitive = this;
+		Result.Actor = Owner;
+		Result.Item = Best;
+		Result.Time = Length > 0.f ? std::clamp(BestHit.Distance / Length, 0.f, 1.f) : 0.f;
+		return 0;
 	}
 	return UPrimitive::LineCheck(Result, Owner, End, Start, Extent, ExtraNodeFlags, TraceFlags);
 	unguard;
@@ -161,8 +194,14 @@ FBox USkeletalMesh::GetCollisionBoundingBox(const AActor* Owner) const
 	if (Owner && Owner->bUseCylinderCollision && Owner->Physics != PHYS_KarmaRagDoll)
 		return UPrimitive::GetCollisionBoundingBox(Owner);
 	if (USkeletalMeshInstance* I = SkelInstanceOf(Self, Owner))
+	{
 		if (BoneCollisionSpheres.Num() || BoneCollisionBoxes.Num())
 			return Self->CalcPrimBox(I);
+		// The ragdoll's box: held by a frozen ragdoll, or kept around the
+		// live parts.
+		if (I->KRagdollBox.IsValid && (I->bKRagdollBoxFrozen || (I->KSkelModels.Num() && I->bKRagdollBoxLive)))
+			return I->KRagdollBox;
+	}
 	return UPrimitive::GetCollisionBoundingBox(Owner);
 	unguard;
 }

@@ -266,6 +266,33 @@ FMatrix USkeletalMeshInstance::MeshToWorld()
     The pose.
 -----------------------------------------------------------------------------*/
 
+FCoords appWorldPoseToMeshSpace(const FCoords& World, const FMatrix& MeshToWorld)
+{
+	// The mesh-to-world rows are the mesh axes in world space, each scaled
+	// by the mesh's scale on that axis (scale, then rotation, then the
+	// translation in the last row).
+	FVector Axis[3], Scale;
+	for (INT j = 0; j < 3; j++)
+	{
+		const FVector Row(MeshToWorld.M[j][0], MeshToWorld.M[j][1], MeshToWorld.M[j][2]);
+		const FLOAT Length = Row.Size();
+		Scale[j] = Length > 1e-6f ? Length : 1.f;
+		Axis[j] = Length > 1e-6f ? Row / Length : FVector(j == 0, j == 1, j == 2);
+	}
+	const FVector Offset = World.Origin - FVector(MeshToWorld.M[3][0], MeshToWorld.M[3][1], MeshToWorld.M[3][2]);
+	FCoords Out(FVector(0, 0, 0));
+	for (INT j = 0; j < 3; j++)
+		Out.Origin[j] = (Offset | Axis[j]) / Scale[j];
+	// The bone's axes (rows of its rotation in the world) seen from the
+	// mesh's axes, stored the way bone spaces keep them.
+	const FVector* Bone[3] = {&World.XAxis, &World.YAxis, &World.ZAxis};
+	FVector* Dest[3] = {&Out.XAxis, &Out.YAxis, &Out.ZAxis};
+	for (INT j = 0; j < 3; j++)
+		for (INT i = 0; i < 3; i++)
+			(*Dest[j])[i] = *Bone[i] | Axis[j];
+	return Out;
+}
+
 void USkeletalMeshInstance::ForceBoneRefresh()
 {
 	if (!Actor)
@@ -559,11 +586,29 @@ void USkeletalMeshInstance::EvaluatePose(USkeletalMesh& SkelMesh)
 			L.Origin += D.Translation * D.TranslationAlpha;
 	}
 
+	// A ragdoll's simulated bones take the world pose of their parts,
+	// brought into mesh space through the mesh-to-world transform.
+	const UBOOL bPartPoses = bFlags && KPhysBonePoses.Num() == NumBones && KSkelModels.Num() > 0;
+	FMatrix PartToMesh = FMatrix::Identity;
+	if (bPartPoses)
+		PartToMesh = MeshToWorld();
+	const auto PartPose = [&](INT b) -> UBOOL
+	{
+		if (!bPartPoses || b >= KPhysBoneFlags.Num() || !KPhysBoneFlags(b))
+			return 0;
+		BoneSpaces(b) = appWorldPoseToMeshSpace(KPhysBonePoses(b), PartToMesh);
+		return 1;
+	};
+	if (NumBones)
+		PartPose(0);
+
 	// Down the skeleton: parents first, so a stage or direction on a bone
 	// carries its descendants.
 	for (INT b = 1; b < NumBones; b++)
 	{
 		const INT Parent = Skel->RefSkeleton(b).ParentIndex;
+		if (PartPose(b))
+			continue;
 		BoneSpaces(b) = BoneSpaces(b).ApplyPivot(BoneSpaces(Parent));
 		for (INT i = 0; i < Bends.Num(); i++)
 		{

@@ -540,13 +540,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 				LastURL.LoadURLConfig(TEXT("DefaultPlayer"), TEXT("User"));
 		}
 		GLevel->LoadSounds();
-		// The ragdoll buffers come with the rigid-body integration; the
-		// count from map data is kept to 0..64.
+		// The ragdoll buffers: the count from map data is kept to 0..64.
 		if (Info->RagdollBuffers < 0 || Info->RagdollBuffers > 64)
 		{
 			GLog->Logf(NAME_Warning, TEXT("Ragdoll buffer count %i kept to 0..64"), Info->RagdollBuffers);
 			Info->RagdollBuffers = Info->RagdollBuffers < 0 ? 0 : 64;
 		}
+		KInitLevelRagdollBuffers(GLevel);
 		unguard;
 	}
 	return GLevel;

@@ -133,6 +133,12 @@ void appKarmaDestroyModel(FKarmaModel* M)
 {
 	if (!M)
 		return;
+	// A ragdoll's part goes with the whole ragdoll.
+	if (M->Skeleton)
+	{
+		KTermSkeletonKarma(M->Skeleton);
+		return;
+	}
 	if (FKarmaWorld* W = M->World)
 	{
 		for (INT i = W->Joints.Num() - 1; i >= 0; i--)
@@ -158,11 +164,22 @@ UBOOL appIsKarmaConstraint(const AActor* Actor)
 void KInitActorKarma(AActor* Actor)
 {
 	guard(KInitActorKarma);
-	if (!Actor || Actor->bDeleteMe || Actor->Physics != PHYS_Karma)
+	if (!Actor || Actor->bDeleteMe || (Actor->Physics != PHYS_Karma && Actor->Physics != PHYS_KarmaRagDoll))
 		return;
 	FKarmaWorld* W = appKarmaWorldOf(Actor->XLevel);
 	if (!W || !KGData)
 		return;
+	// A ragdoll: its skeleton's parts.
+	if (Actor->Physics == PHYS_KarmaRagDoll)
+	{
+		if (appKarmaFindModel(Actor))
+			return;
+		if (Actor->Mesh)
+			if (UMeshInstance* Inst = Actor->Mesh->MeshGetInstance(Actor))
+				if (USkeletalMeshInstance* Skel = Inst->GetUSkeletalMeshInstance())
+					KInitSkeletonKarma(Skel);
+		return;
+	}
 	if (AKConstraint* C = Cast<AKConstraint>(Actor))
 	{
 		if (!C->JointData && W->PendingConstraints.FindItemIndex(C) == INDEX_NONE && !appKarmaMakeJoint(W, C))
@@ -298,7 +315,6 @@ void KTermStaticMeshCollision(UStaticMesh* /*Mesh*/)
 	KTermGameKarma();
 }
 
-void KTermSkeletonKarma(USkeletalMeshInstance* /*Instance*/) {}
 
 /*-----------------------------------------------------------------------------
     The actor's body operations.
@@ -332,9 +348,14 @@ void AActor::KAddForces(FVector Force, FVector Torque)
 		dBodyAddTorque(M->Body, Torque.X, Torque.Y, Torque.Z);
 }
 
-void AActor::KAddImpulse(FVector Impulse, FVector Position, FName /*BoneName*/)
+void AActor::KAddImpulse(FVector Impulse, FVector Position, FName BoneName)
 {
 	FKarmaModel* M = getKModel();
+	// A ragdoll's bone: its part.
+	if (BoneName != NAME_None)
+		if (USkeletalMeshInstance* Skel = KRagdollOf(this))
+			if (FKarmaModel* Part = KRagdollPartOfBone(Skel, Skel->MatchRefBone(BoneName)))
+				M = Part;
 	if (!M || !M->Body || !KGData)
 		return;
 	if (!appKarmaSaneVector(Impulse, MAX_PUSH) || !appKarmaSaneVector(Position, 1e6f))
@@ -559,4 +580,3 @@ void AActor::physKarma(FLOAT /*DeltaTime*/)
 	unguard;
 }
 
-void AActor::physKarmaRagDoll(FLOAT /*DeltaTime*/) {}

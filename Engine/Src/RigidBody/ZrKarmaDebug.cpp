@@ -288,7 +288,8 @@ McdLineSegIntersectFn McdGeometryGetLineSegIntersectFnPtr(FKarmaModel* /*Model*/
 
 void McdModelUpdate(FKarmaModel* M)
 {
-	if (!M || M->Body || !M->Owner || !M->Geom)
+	// A ragdoll's static parts stay where they froze.
+	if (!M || M->Body || !M->Owner || !M->Geom || M->Skeleton)
 		return;
 	dReal P[3];
 	appKarmaToMetres(M->Owner->Location, P);

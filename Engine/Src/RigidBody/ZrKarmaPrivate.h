@@ -65,6 +65,13 @@ struct FKarmaModel
 	UBOOL bOutOfWorld = 0;
 	// The pose in the kit's form (McdModelGetTransformPtr).
 	MeMatrix4 Transform = {};
+	// A ragdoll's part: its skeleton and bone, the centre of its box in the
+	// bone's frame (world units) and its mass (kilograms). Static parts (a
+	// frozen ragdoll) have no body.
+	USkeletalMeshInstance* Skeleton = nullptr;
+	INT RagdollBone = -1;
+	FVector PartCentre = FVector(0, 0, 0);
+	FLOAT PartMass = 0.f;
 };
 
 // A constraint's joint: between the bodies of its two actors (the second
@@ -213,6 +220,13 @@ void appKarmaAddKitContacts(FKarmaWorld* World);
 void appKarmaReadKitForces(FKarmaWorld* World);
 void appKarmaForgetKitBody(FKarmaWorld* World, FKarmaModel* Model);
 void appKarmaDestroyKitGroups(FKarmaWorld* World);
+
+// The ragdolls of a world before each solve: their cone limits and bone
+// lifters for one sub-step.
+void appKarmaStepRagdolls(FKarmaWorld* World, FLOAT DeltaSeconds);
+// Whether the model is the one its actor answers with (a ragdoll's first
+// part; not its other parts).
+UBOOL appKarmaIsActorModel(const FKarmaModel* Model);
 
 // The repulsors of a rigid-body actor: traced and applied for one sub-step.
 void appKarmaApplyRepulsors(AActor* Actor, FKarmaModel* Model, FLOAT DeltaSeconds);

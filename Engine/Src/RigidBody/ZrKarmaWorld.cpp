@@ -175,7 +175,6 @@ void KTermGameKarma()
 	unguard;
 }
 
-void KarmaTriListDataInit(_KarmaTriListData* /*Data*/) {}
 
 /*-----------------------------------------------------------------------------
     A level's world.
@@ -238,6 +237,7 @@ void KTermLevelKarma(ULevel* Level)
 	Level->KWorld = Level->KBridge = Level->KLevelModel = Level->KFrameworkData = nullptr;
 	Level->KContactGenActors.Empty();
 	Level->Ragdolls.Empty();
+	KTermLevelRagdollBuffers(Level);
 	// The game may have ended while this level's bodies remained.
 	if (KGData && KGData->bShutdown)
 		KTermGameKarma();
@@ -269,6 +269,13 @@ void NearCallback(void* Data, dGeomID G1, dGeomID G2)
 		return;
 	if (B1 && B2 && dAreConnectedExcluding(B1, B2, dJointTypeContact))
 		return;
+	// A ragdoll's parts do not collide with each other.
+	{
+		const FKarmaModel* P1 = ModelOf(G1);
+		const FKarmaModel* P2 = ModelOf(G2);
+		if (P1 && P2 && P1->Skeleton && P1->Skeleton == P2->Skeleton)
+			return;
+	}
 	if (W->ContactsThisStep >= KGData->MaxContacts)
 	{
 		if (!W->bWarnedContacts)
@@ -368,7 +375,8 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 		if (!M->Body || !dBodyIsEnabled(M->Body) || !M->Owner)
 			continue;
 		M->Contacts.Empty();
-		M->Owner->preContactUpdate();
+		if (appKarmaIsActorModel(M))
+			M->Owner->preContactUpdate();
 	}
 	dSpaceCollide(W->Space, W, &NearCallback);
 	for (INT i = 0; i < W->Models.Num(); i++)
@@ -389,8 +397,11 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 		dMass MassInfo;
 		dBodyGetMass(M->Body, &MassInfo);
 		dBodyAddForce(M->Body, MassInfo.mass * G.X, MassInfo.mass * G.Y, MassInfo.mass * G.Z);
-		M->Owner->preKarmaStep(DeltaSeconds);
+		if (appKarmaIsActorModel(M))
+			M->Owner->preKarmaStep(DeltaSeconds);
 	}
+	// Ragdolls' cone limits and bone lifters.
+	appKarmaStepRagdolls(W, DeltaSeconds);
 	// The kit's contact groups (a vehicle's wheels) join the solve.
 	appKarmaAddKitContacts(W);
 	dWorldQuickStep(W->World, DeltaSeconds);

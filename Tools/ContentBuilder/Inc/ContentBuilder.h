@@ -270,6 +270,10 @@ UBOOL appGenerateSceneRoom(const FContentContext& Context);
 // "Maps/RigidFixture.krv": the rigid-body fixture (a ramp, a stack of three
 // crates, a ball, a hinged door, a crate on a repulsor).
 UBOOL appGenerateRigidFixture(const FContentContext& Context);
+// Writes "System/RagdollGame.q" (a figure that goes ragdoll on cue) and
+// "Maps/RagdollFixture.krv": three figures in the kit's zoned room, two
+// ragdoll buffers (Src/RagdollFixture.cpp). Needs Animations/Figure.qkx.
+UBOOL appGenerateRagdollFixture(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
 UBOOL appGenerateVehicleFixture(const FContentContext& Context);
@@ -428,6 +432,10 @@ class USkeletalMesh;
 // "Figure" (its four levels stored), its animation set "FigureAnims" and the
 // vertex-animated "Flag".
 UBOOL appGenerateMeshes(const FContentContext& Context);
+// The figure's mesh alone, in memory (its skeleton, raw points and
+// influences, collision boxes and spheres), from Data/Figure.txt; null with
+// the fault in Error.
+USkeletalMesh* appBuildFigureMesh(UObject* Outer, const TCHAR* Name, FString& Error);
 // Writes "System/AnimGame.q" (Src/AnimFixture.cpp), the animation fixture's
 // script classes; it runs before appGenerateMeshes, whose figure's notifies
 // name its effect class.

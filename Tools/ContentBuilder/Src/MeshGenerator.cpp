@@ -755,6 +755,20 @@ void appBuildSkeletalLevels(USkeletalMesh* M)
 	M->GenerateLodModel(3, 0.1f, 0.17f, 1, 0);
 }
 
+USkeletalMesh* appBuildFigureMesh(UObject* Outer, const TCHAR* Name, FString& Error)
+{
+	guard(appBuildFigureMesh);
+	FFigureSource Source;
+	std::string ReadError;
+	if (!appReadFigureSource(appFigureSourcePath(), Source, ReadError))
+	{
+		Error = appFromAnsi(ReadError.c_str());
+		return nullptr;
+	}
+	return BuildFigure(Source, Outer, Name, Error);
+	unguard;
+}
+
 // The buggy of Data/Buggy.txt: a skeletal mesh "Buggy" with its animation
 // set "BuggyAnims", the same build as the figure's, in its own package.
 static UBOOL GenerateBuggy(const FContentContext& Context)
