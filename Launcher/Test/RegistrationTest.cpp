@@ -4,6 +4,7 @@
 #include "ZrGameNatives.h"
 #include "ZrLaunch.h"
 #include "ZrNativeCatalogue.h"
+#include "ZrVehicleMode.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	    {52, &appFindGUIMultiComponentNative},
 	    {64, &appFindHudBaseNative},
 	    {65, &appFindVAzarUxUtilNative},
-	    {66, &FindSkirvaneASKVWeaponNative},
+	    {66, &appFindSkirvaneWeaponNative},
 	    {67, &FindUWebUWebResponseNative},
 	    {68, &FindUWebUWebRequestNative},
 	};
@@ -149,7 +150,8 @@ TEST(NativeCatalogue, LookupFunctionsTakeTheirFixedSlots)
 	}
 	// The material natives are the Engine package's own.
 	EXPECT_EQ(GNativeLookupFuncs[12], &appFindEngineMaterialNative);
-	EXPECT_EQ(GNativeLookupFuncs[66], appFindCatalogueLookup(TEXT("FindSkirvaneASKVWeaponNative")));
+	// The vehicle-mode module builds the weapon's natives.
+	EXPECT_EQ(GNativeLookupFuncs[66], &appFindSkirvaneWeaponNative);
 	std::set<FNativeLookupFunc> Distinct(GNativeLookupFuncs, GNativeLookupFuncs + 69);
 	EXPECT_EQ(Distinct.size(), 69u);
 	EXPECT_EQ(Distinct.count(nullptr), 0u);

@@ -15,6 +15,7 @@
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
 #include "ZrProceduralTextures.h"
+#include "ZrVehicleMode.h"
 
 #include "ALAudio.h"
 #include "OpenGLDrv.h"
@@ -442,6 +443,7 @@ const FLinkedModule GLinkedModules[] = {
 	{TEXT("Fire"), &appProceduralTexturesPackageInfo},
 	// The game package's classes (module GameNatives).
 	{TEXT("VAzar"), &appVAzarPackageInfo},
+	{TEXT("Skirvane"), &appVehicleModePackageInfo},
 };
 
 const FNativePackageInfo* FindLinkedPackage(const TCHAR* Package)
