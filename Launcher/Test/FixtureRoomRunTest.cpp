@@ -20,7 +20,7 @@ using namespace ZrProgramRun;
 
 namespace
 {
-class FixtureRoomRun : public FProgramRunTest
+class FixtureRoomRun : public FServerRunTest
 {
 };
 } // namespace
@@ -92,16 +92,7 @@ bool ProbesReported(const std::string& Log)
 
 TEST_F(FixtureRoomRun, StaticMeshesStopThePawnAndTheTrace)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "FixtureRoom"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "PhysicsTracer Trace hit");
-	for (int i = 0; i < 100 && !ProbesReported(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("FixtureRoom", "PhysicsTracer Trace hit", 10, ProbesReported));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << "\n" << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Error: "), std::string::npos) << Log;

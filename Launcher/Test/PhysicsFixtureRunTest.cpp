@@ -51,24 +51,15 @@ bool EverythingHappened(const std::string& Log)
 	       Log.find("PhysicsTracer Trace hit") != std::string::npos;
 }
 
-class PhysicsFixtureRun : public FProgramRunTest
+class PhysicsFixtureRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(PhysicsFixtureRun, PawnsFallWalkSwimAndTheLiftRises)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "PhysicsFixture"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "PhysicsLift KeyFrameReached");
 	// Everything the fixture shows, within 40 seconds.
-	for (int i = 0; i < 400 && !EverythingHappened(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("PhysicsFixture", "PhysicsLift KeyFrameReached", 40, EverythingHappened));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 

@@ -126,6 +126,34 @@ inline int WaitForExit(pid_t Pid, int Seconds = 60)
 	return -1;
 }
 
+// A test that runs the dedicated server on one of the test maps in its own
+// root and reads what the run logged: RunServer leaves the server's wait
+// status and its log as it stood once the server had ended.
+class FServerRunTest : public FProgramRunTest
+{
+protected:
+	int Status = -1;
+	std::string Log;
+
+	// Starts the server on Map, waits (up to 30 seconds) for First in its
+	// log, then reads the log every tenth of a second until Done holds of
+	// it, a fatal line shows or Seconds more have passed; ends the server
+	// with SIGTERM and reads the log once more.
+	template <class FLogDone> void RunServer(const char* Map, const char* First, int Seconds, FLogDone Done)
+	{
+		const pid_t Pid = SpawnKorrin(Root, {"SERVER", Map});
+		ASSERT_GT(Pid, 0);
+		Log = WaitForLog(LogPath(), First);
+		for (int i = 0; i < Seconds * 10 && !Done(Log) && Log.find("Critical: ") == std::string::npos; i++)
+		{
+			usleep(100000);
+			Log = ReadFile(LogPath());
+		}
+		Status = StopKorrin(Pid);
+		Log = ReadFile(LogPath());
+	}
+};
+
 // A position a log line gives ("<What> at X,Y,Z<Rest>").
 struct FLoggedSpot
 {

@@ -67,24 +67,15 @@ bool RagdollEnoughLines(const std::string& Log)
 	return true;
 }
 
-class RagdollFixtureRun : public FProgramRunTest
+class RagdollFixtureRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(RagdollFixtureRun, FiguresFallTheLiftedHangsAndTheOldestFreezesForTheThird)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "RagdollFixture"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "RagdollFigure ");
 	// Ten lines of every figure (5 s), within 30 seconds.
-	for (int i = 0; i < 300 && !RagdollEnoughLines(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("RagdollFixture", "RagdollFigure ", 30, RagdollEnoughLines));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Ragdoll "), std::string::npos) << Log;

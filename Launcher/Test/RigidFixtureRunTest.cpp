@@ -57,24 +57,15 @@ float Distance(const FBodyLine& A, const FBodyLine& B)
 	return std::sqrt((A.X - B.X) * (A.X - B.X) + (A.Y - B.Y) * (A.Y - B.Y) + (A.Z - B.Z) * (A.Z - B.Z));
 }
 
-class RigidFixtureRun : public FProgramRunTest
+class RigidFixtureRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(RigidFixtureRun, CratesStackTheBallOpensTheDoorAndACrateHovers)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "RigidFixture"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "RigidFixtureBody Timer");
 	// Seven lines of every body, within 30 seconds.
-	for (int i = 0; i < 300 && !EnoughLines(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("RigidFixture", "RigidFixtureBody Timer", 30, EnoughLines));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Rigid body"), std::string::npos) << Log;

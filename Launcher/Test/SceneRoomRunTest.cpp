@@ -94,23 +94,15 @@ bool AllReported(const std::map<std::string, FSceneReport>& R)
 	return true;
 }
 
-class SceneRoomRun : public FProgramRunTest
+class SceneRoomRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(SceneRoomRun, ScenesLoadAndPrepareTheirPaths)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "SceneRoom"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "TestSceneManager NoPoint Action 2");
-	for (int i = 0; i < 100 && !AllReported(ReportsOf(Log)) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("SceneRoom", "TestSceneManager NoPoint Action 2", 10,
+	                                  [](const std::string& L) { return AllReported(ReportsOf(L)); }));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("VERIFY: Class"), std::string::npos) << Log;

@@ -33,23 +33,14 @@ bool Done(const std::string& Log)
 	       SpotsOf(Log, "TerrainTracer hit TerrainFixture.TerrainInfo0").size() >= 2;
 }
 
-class TerrainFixtureRun : public FProgramRunTest
+class TerrainFixtureRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(TerrainFixtureRun, PawnsWalkOnTheTerrainAndTheTracerDentsIt)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "TerrainFixture"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "PhysicsPawn Landed");
-	for (int i = 0; i < 300 && !Done(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("TerrainFixture", "PhysicsPawn Landed", 30, Done));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 

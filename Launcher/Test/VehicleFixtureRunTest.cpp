@@ -53,24 +53,15 @@ bool VehicleFixtureDone(const std::string& Log)
 	       Lines.at("Rammer").back().Stuck >= 1 && Lines.count("Friend") && Lines.at("Friend").size() >= 3;
 }
 
-class VehicleFixtureRun : public FProgramRunTest
+class VehicleFixtureRun : public FServerRunTest
 {
 };
 } // namespace
 
 TEST_F(VehicleFixtureRun, RestingReachingAndStuckVehicles)
 {
-	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "VehicleFixture"});
-	ASSERT_GT(Pid, 0);
-	std::string Log = WaitForLog(LogPath(), "TestSVehicle Timer");
 	// The goal within 20 seconds of the first line.
-	for (int i = 0; i < 200 && !VehicleFixtureDone(Log) && Log.find("Critical: ") == std::string::npos; i++)
-	{
-		usleep(100000);
-		Log = ReadFile(LogPath());
-	}
-	const int Status = StopKorrin(Pid);
-	Log = ReadFile(LogPath());
+	ASSERT_NO_FATAL_FAILURE(RunServer("VehicleFixture", "TestSVehicle Timer", 20, VehicleFixtureDone));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Rigid body"), std::string::npos) << Log;
