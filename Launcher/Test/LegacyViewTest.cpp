@@ -77,17 +77,8 @@ protected:
 		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "WeatherEffects", bWeather ? "True" : "False"},
 		                                          {"OpenGLDrv.OpenGLRenderDevice", "HighDetailActors", "True"},
 		                                          {"OpenGLDrv.OpenGLRenderDevice", "SuperHighDetailActors", "True"}}));
-		std::string Log;
-		RunUntilHolds({"LegacyView?Game=FixtureRoom.FixtureGame", "-windowed"}, "FixtureGame view Start at", 1.5,
-		              20.0,
-		              [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
-		              {
-			              ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-			              EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
-			              Check(Frame);
-		              },
-		              Log);
-		EXPECT_NE(Log.find("FixtureGame view Start at -256,-256,-128 yaw 0"), std::string::npos) << Log;
+		const std::string Log =
+		    RunFixtureGameView({"LegacyView?Game=FixtureRoom.FixtureGame", "-windowed"}, 1.5, Check);
 		if (HasFailure())
 		{
 			std::string Warnings;

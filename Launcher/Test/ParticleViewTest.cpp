@@ -34,16 +34,7 @@ protected:
 			std::ofstream(ZrKorrin::UserDir(Root) + "View.txt") << Commands << "\n";
 			Args.push_back("EXEC=View.txt");
 		}
-		std::string Log;
-		RunUntilHolds(Args, "FixtureGame view Start at", 1.0, 20.0,
-		              [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
-		              {
-			              ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
-			              EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
-			              Check(Frame);
-		              },
-		              Log);
-		EXPECT_NE(Log.find("FixtureGame view Start at -256,-256,-128 yaw 0"), std::string::npos) << Log;
+		RunFixtureGameView(Args, 1.0, Check);
 	}
 };
 

@@ -268,6 +268,26 @@ protected:
 		          });
 		Check(Frame, Log);
 	}
+	// Runs a view map played with FixtureRoom's game (Args) as RunUntilHolds
+	// does, from the game's view start line, for at most 20 seconds: Check
+	// (frame) holds on a whole screen with no fatal line logged so far, and
+	// the view starts at the kit room's start. The program's log.
+	template <typename FCheck>
+	std::string RunFixtureGameView(const std::vector<std::string>& Args, double SettleSeconds, FCheck Check)
+	{
+		std::string Log;
+		RunUntilHolds(
+		    Args, "FixtureGame view Start at", SettleSeconds, 20.0,
+		    [&](const std::vector<BYTE>& Frame, const std::string& SoFar)
+		    {
+			    ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+			    EXPECT_EQ(SoFar.find("Critical: "), std::string::npos);
+			    Check(Frame);
+		    },
+		    Log);
+		EXPECT_NE(Log.find("FixtureGame view Start at -256,-256,-128 yaw 0"), std::string::npos) << Log;
+		return Log;
+	}
 	// Runs the program as RunUntil does, keeping a frame at each of At
 	// (seconds after Line was logged, rising).
 	void RunShots(const std::vector<std::string>& Args, const std::string& Line, const std::vector<double>& At,
