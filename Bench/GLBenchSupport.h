@@ -13,6 +13,23 @@
 
 namespace ZrBench
 {
+// A client and a viewport of no platform, for the objects a frame drawn
+// on the device asks for (a GUI controller's owner, a scene's viewport);
+// the viewport reads no input.
+class UBenchClient : public UClient
+{
+	DECLARE_CLASS(UBenchClient, UClient, CLASS_Transient, EngineBench)
+public:
+	UBenchClient() {}
+};
+class UBenchViewport : public UViewport
+{
+	DECLARE_CLASS(UBenchViewport, UViewport, CLASS_Transient, EngineBench)
+public:
+	UBenchViewport() {}
+	void ReadInput(FLOAT) override {}
+};
+
 // The window's surface; the devices' viewport hooks read its size.
 inline SDL_Surface*& GLSurface()
 {
@@ -72,5 +89,22 @@ inline UOpenGLRenderDevice* GLDevice(UBOOL UseVBO)
 		CurrentVBO = UseVBO;
 	}
 	return Device;
+}
+
+// A rooted client's viewport looking through a new player controller of
+// the level, which shows what the given flags show (none: the controller's
+// own). Making a viewport installs the engine's viewport hooks; the
+// device's own come back, so that it keeps asking the window.
+inline UViewport* NewBenchSceneViewport(ULevel* Level, DWORD ShowFlags)
+{
+	UClient* Client = ConstructObject<UClient>(UBenchClient::StaticClass(), UObject::GetTransientPackage());
+	Client->AddToRoot();
+	UViewport* Viewport = ConstructObject<UViewport>(UBenchViewport::StaticClass(), Client);
+	APlayerController* Viewer = static_cast<APlayerController*>(Level->SpawnActor(APlayerController::StaticClass()));
+	if (ShowFlags)
+		Viewer->ShowFlags = ShowFlags;
+	Viewport->Actor = Viewer;
+	GLDevice(0);
+	return Viewport;
 }
 } // namespace ZrBench

@@ -3,13 +3,9 @@
 // script OnDraw), beside the 200 stretched tiles the boxes come down to,
 // drawn straight on the canvas. The canvas batches without a device, so
 // both measure the CPU side of a frame.
-#include "BenchSupport.h"
-#include "Engine.h"
-#include "ZrGameInterface.h"
+#include "GUIBenchSupport.h"
 
 #include <benchmark/benchmark.h>
-
-#include <string>
 
 namespace
 {
@@ -33,17 +29,9 @@ FGUIBenchPage& BenchPage()
 	if (Tried)
 		return P;
 	Tried = true;
-	ZrBench::StartObjects();
-	GIsClient = GIsServer = 1;
-	GIsScriptable = 1;
-	GInitRunaway();
-	RegisterEngineClasses();
-	RegisterGameInterfaceClasses();
-	for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q",
-	                         "/Textures/Fonts.qtx"})
-		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str())),
-		                          LF_Quiet | LF_NoWarning))
-			return P;
+	if (!ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q",
+	                                "/System/MenuGame.q", "/Textures/Fonts.qtx"}))
+		return P;
 	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
 	UClass* BoxClass = Menu ? FindObject<UClass>(Menu, TEXT("FixtureBox")) : nullptr;
 	P.Style = Menu ? FindObject<UGUIStyles>(Menu, TEXT("FixtureStyle")) : nullptr;
@@ -69,17 +57,7 @@ FGUIBenchPage& BenchPage()
 		C->MenuState = BYTE(i % 5);
 		P.Page->Controls.AddItem(C);
 	}
-	UCanvas* K = ConstructObject<UCanvas>(UCanvas::StaticClass(), UObject::GetTransientPackage());
-	K->ColorScale = FPlane(1, 1, 1, 1);
-	K->RenderStyle = 1;
-	K->TextScaleX = K->TextScaleY = 1.f;
-	K->ClipWidth = 640.f;
-	K->ClipHeight = 480.f;
-	K->ScreenWidth = 640;
-	K->ScreenHeight = 480;
-	K->Batcher = new FCanvasUtil(nullptr, nullptr);
-	K->Batcher->SetSize(640, 480);
-	K->AddToRoot();
+	UCanvas* K = ZrBench::NewGUICanvas();
 	P.Canvas = K;
 	P.Ready = true;
 	return P;

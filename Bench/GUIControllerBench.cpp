@@ -3,8 +3,7 @@
 // device, finished with glFinish, beside a hand-written GL loop of the same
 // quads and texture; and 1,000 pointer moves through NativeKeyEvent (each a
 // hover look-up) beside 1,000 bare UnderCursor calls.
-#include "GLBenchSupport.h"
-#include "ZrGameInterface.h"
+#include "GUIBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,21 +12,11 @@
 
 namespace
 {
-typedef UOpenGLRenderDevice GUIGL;
-
 enum
 {
 	BUTTONS = 200,
 	MOVES = 1000,
 };
-
-class UGUIBenchClient : public UClient
-{
-	DECLARE_CLASS(UGUIBenchClient, UClient, CLASS_Transient, GUIBench)
-public:
-	UGUIBenchClient() {}
-};
-IMPLEMENT_CLASS(UGUIBenchClient)
 
 struct FControllerBench
 {
@@ -46,34 +35,10 @@ FControllerBench& ControllerBench(UBOOL bWithDevice)
 	Tried = true;
 	if (bWithDevice && !ZrBench::GLDevice(0))
 		return B;
-	ZrBench::StartObjects();
-	GIsClient = GIsServer = 1;
-	GIsScriptable = 1;
-	GInitRunaway();
-	RegisterEngineClasses();
-	RegisterGameInterfaceClasses();
-	if (ENGINE_CloseMenu == NAME_None)
-		appInitEngineNames();
-	for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q"})
-		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str())),
-		                          LF_Quiet | LF_NoWarning))
-			return B;
+	if (!ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q"}))
+		return B;
 	UObject* Transient = UObject::GetTransientPackage();
-	UGUIBenchClient* Client = ConstructObject<UGUIBenchClient>(UGUIBenchClient::StaticClass(), Transient);
-	Client->AddToRoot();
-	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
-	Viewport->SizeX = 640;
-	Viewport->SizeY = 480;
-	Client->Viewports.AddItem(Viewport);
-	UInteractionMaster* Master = ConstructObject<UInteractionMaster>(UInteractionMaster::StaticClass(), Transient);
-	Master->Client = Client;
-	Master->AddToRoot();
-	UGUIController* C = ConstructObject<UGUIController>(UGUIController::StaticClass(), Transient);
-	C->AddToRoot();
-	C->OwnerViewport = Viewport;
-	C->OwnerMaster = Master;
-	C->ResX = 640;
-	C->ResY = 480;
+	UGUIController* C = ZrBench::NewGUIController(ZrBench::UBenchClient::StaticClass());
 	C->PointerSpeed = 1.f;
 	C->bMouseEnabled = 1;
 	// One solid 16 x 16 image, stretched over every button.
@@ -109,16 +74,7 @@ FControllerBench& ControllerBench(UBOOL bWithDevice)
 	}
 	C->MenuStack.AddItem(Page);
 	C->ActivePage = Page;
-	UCanvas* K = ConstructObject<UCanvas>(UCanvas::StaticClass(), Transient);
-	K->ColorScale = FPlane(1, 1, 1, 1);
-	K->RenderStyle = 1;
-	K->ClipWidth = 640.f;
-	K->ClipHeight = 480.f;
-	K->ScreenWidth = 640;
-	K->ScreenHeight = 480;
-	K->Batcher = new FCanvasUtil(nullptr, nullptr);
-	K->Batcher->SetSize(640, 480);
-	K->AddToRoot();
+	UCanvas* K = ZrBench::NewGUICanvas();
 	// One pass lays the buttons out.
 	C->NativePreRender(K);
 	B.Controller = C;
@@ -137,18 +93,7 @@ void BM_GUIControllerFrameGL(benchmark::State& State)
 		State.SkipWithError("no display or the generated packages are missing");
 		return;
 	}
-	for (auto _ : State)
-	{
-		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
-		B.Canvas->Batcher->RenderInterface = RI;
-		B.Controller->NativePreRender(B.Canvas);
-		B.Controller->NativePostRender(B.Canvas);
-		B.Canvas->Batcher->Flush();
-		B.Canvas->Batcher->RenderInterface = nullptr;
-		Device->Unlock(RI);
-		GUIGL::glFinish();
-	}
-	State.SetItemsProcessed(State.iterations() * BUTTONS);
+	ZrBench::TimeGUIFrameGL(State, Device, B.Controller, B.Canvas, BUTTONS);
 }
 BENCHMARK(BM_GUIControllerFrameGL)->Unit(benchmark::kMillisecond);
 
@@ -163,47 +108,7 @@ void BM_GUIControllerRawGL(benchmark::State& State)
 		State.SkipWithError("no display or the generated packages are missing");
 		return;
 	}
-	FCanvasUtil* Batch = B.Canvas->Batcher;
-	Batch->RenderInterface = nullptr;
-	B.Controller->NativePreRender(B.Canvas);
-	B.Controller->NativePostRender(B.Canvas);
-	std::vector<FCanvasVertex> Vertices;
-	for (INT i = 0; i < Batch->Vertices.Num(); i++)
-		Vertices.push_back(Batch->Vertices(i));
-	Batch->Vertices.Empty();
-	Batch->NumPrimitives = 0;
-	Batch->CurrentMaterial = nullptr;
-	GLuint Name = 0;
-	GUIGL::glGenTextures(1, &Name);
-	std::vector<BYTE> Texels(16 * 16 * 4, BYTE(150));
-	GUIGL::glBindTexture(GL_TEXTURE_2D, Name);
-	GUIGL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	GUIGL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
-	if (GUIGL::glBindBufferARB)
-	{
-		GUIGL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-		GUIGL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-	}
-	GUIGL::glActiveTextureARB(GL_TEXTURE0_ARB);
-	GUIGL::glEnable(GL_TEXTURE_2D);
-	GUIGL::glEnableClientState(GL_VERTEX_ARRAY);
-	GUIGL::glEnableClientState(GL_COLOR_ARRAY);
-	GUIGL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-	const BYTE* Base = reinterpret_cast<const BYTE*>(Vertices.data());
-	for (auto _ : State)
-	{
-		GUIGL::glVertexPointer(3, GL_FLOAT, sizeof(FCanvasVertex), Base);
-		GUIGL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FCanvasVertex), Base + 12);
-		GUIGL::glTexCoordPointer(2, GL_FLOAT, sizeof(FCanvasVertex), Base + 16);
-		GUIGL::glBindTexture(GL_TEXTURE_2D, Name);
-		GUIGL::glDrawArrays(GL_TRIANGLES, 0, GLsizei(Vertices.size()));
-		GUIGL::glFinish();
-	}
-	GUIGL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	GUIGL::glDisableClientState(GL_COLOR_ARRAY);
-	GUIGL::glDeleteTextures(1, &Name);
-	State.counters["quads"] = FLOAT(Vertices.size() / 6);
-	State.SetItemsProcessed(State.iterations() * BUTTONS);
+	ZrBench::TimeGUIRawGL(State, B.Controller, B.Canvas, 16, BUTTONS);
 }
 BENCHMARK(BM_GUIControllerRawGL)->Unit(benchmark::kMillisecond);
 

@@ -4,9 +4,8 @@
 // hand-written GL loop of the same quads; and SortList of 10,000 elements
 // by text beside the same sort through a script CompareItem that compares
 // the capitalised texts.
-#include "GLBenchSupport.h"
+#include "GUIBenchSupport.h"
 #include "ScriptKit.h"
-#include "ZrGameInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +14,6 @@
 
 namespace
 {
-typedef UOpenGLRenderDevice ListGL;
-
 enum
 {
 	LISTS = 10,
@@ -26,14 +23,6 @@ enum
 	N_ListBench_Greater_StrStr = 116,
 	N_ListBench_Caps = 235,
 };
-
-class UListBenchClient : public UClient
-{
-	DECLARE_CLASS(UListBenchClient, UClient, CLASS_Transient, GUIListBench)
-public:
-	UListBenchClient() {}
-};
-IMPLEMENT_CLASS(UListBenchClient)
 
 struct FListBench
 {
@@ -51,21 +40,9 @@ bool ListBenchLoad()
 	if (Tried)
 		return Loaded;
 	Tried = true;
-	ZrBench::StartObjects();
-	GIsClient = GIsServer = 1;
-	GIsScriptable = 1;
-	GInitRunaway();
-	RegisterEngineClasses();
-	RegisterGameInterfaceClasses();
-	if (ENGINE_CloseMenu == NAME_None)
-		appInitEngineNames();
-	for (const char* Base :
-	     {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"})
-		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str())),
-		                          LF_Quiet | LF_NoWarning))
-			return false;
-	Loaded = true;
-	return true;
+	Loaded = ZrBench::StartGUIPackages(
+	    {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"});
+	return Loaded;
 }
 
 FListBench& ListPage()
@@ -93,21 +70,7 @@ FListBench& ListPage()
 		B.Style->TextColors[s] = FColor(255, 255, 255, 255);
 		B.Style->RenderStyles[s] = 1;
 	}
-	UListBenchClient* Client = ConstructObject<UListBenchClient>(UListBenchClient::StaticClass(), Transient);
-	Client->AddToRoot();
-	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
-	Viewport->SizeX = 640;
-	Viewport->SizeY = 480;
-	Client->Viewports.AddItem(Viewport);
-	UInteractionMaster* Master = ConstructObject<UInteractionMaster>(UInteractionMaster::StaticClass(), Transient);
-	Master->Client = Client;
-	Master->AddToRoot();
-	UGUIController* C = ConstructObject<UGUIController>(UGUIController::StaticClass(), Transient);
-	C->AddToRoot();
-	C->OwnerViewport = Viewport;
-	C->OwnerMaster = Master;
-	C->ResX = 640;
-	C->ResY = 480;
+	UGUIController* C = ZrBench::NewGUIController(ZrBench::UBenchClient::StaticClass());
 	UGUIPage* Page = ConstructObject<UGUIPage>(UGUIPage::StaticClass(), Transient);
 	Page->Controller = C;
 	for (INT l = 0; l < LISTS; l++)
@@ -126,17 +89,7 @@ FListBench& ListPage()
 	}
 	C->MenuStack.AddItem(Page);
 	C->ActivePage = Page;
-	UCanvas* K = ConstructObject<UCanvas>(UCanvas::StaticClass(), Transient);
-	K->ColorScale = FPlane(1, 1, 1, 1);
-	K->RenderStyle = 1;
-	K->TextScaleX = K->TextScaleY = 1.f;
-	K->ClipWidth = 640.f;
-	K->ClipHeight = 480.f;
-	K->ScreenWidth = 640;
-	K->ScreenHeight = 480;
-	K->Batcher = new FCanvasUtil(nullptr, nullptr);
-	K->Batcher->SetSize(640, 480);
-	K->AddToRoot();
+	UCanvas* K = ZrBench::NewGUICanvas();
 	// One pass lays the lists out (row height and page size).
 	C->NativePreRender(K);
 	B.Controller = C;
@@ -154,18 +107,7 @@ void BM_GUITextListsGL(benchmark::State& State)
 		State.SkipWithError("no display or the generated packages are missing");
 		return;
 	}
-	for (auto _ : State)
-	{
-		FRenderInterface* RI = Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
-		B.Canvas->Batcher->RenderInterface = RI;
-		B.Controller->NativePreRender(B.Canvas);
-		B.Controller->NativePostRender(B.Canvas);
-		B.Canvas->Batcher->Flush();
-		B.Canvas->Batcher->RenderInterface = nullptr;
-		Device->Unlock(RI);
-		ListGL::glFinish();
-	}
-	State.SetItemsProcessed(State.iterations() * LISTS * ROWS);
+	ZrBench::TimeGUIFrameGL(State, Device, B.Controller, B.Canvas, LISTS * ROWS);
 }
 BENCHMARK(BM_GUITextListsGL)->Unit(benchmark::kMillisecond);
 
@@ -179,47 +121,7 @@ void BM_GUITextListsRawGL(benchmark::State& State)
 		State.SkipWithError("no display or the generated packages are missing");
 		return;
 	}
-	FCanvasUtil* Batch = B.Canvas->Batcher;
-	Batch->RenderInterface = nullptr;
-	B.Controller->NativePreRender(B.Canvas);
-	B.Controller->NativePostRender(B.Canvas);
-	std::vector<FCanvasVertex> Vertices;
-	for (INT i = 0; i < Batch->Vertices.Num(); i++)
-		Vertices.push_back(Batch->Vertices(i));
-	Batch->Vertices.Empty();
-	Batch->NumPrimitives = 0;
-	Batch->CurrentMaterial = nullptr;
-	GLuint Name = 0;
-	ListGL::glGenTextures(1, &Name);
-	std::vector<BYTE> Texels(256 * 256 * 4, BYTE(150));
-	ListGL::glBindTexture(GL_TEXTURE_2D, Name);
-	ListGL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	ListGL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
-	if (ListGL::glBindBufferARB)
-	{
-		ListGL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-		ListGL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-	}
-	ListGL::glActiveTextureARB(GL_TEXTURE0_ARB);
-	ListGL::glEnable(GL_TEXTURE_2D);
-	ListGL::glEnableClientState(GL_VERTEX_ARRAY);
-	ListGL::glEnableClientState(GL_COLOR_ARRAY);
-	ListGL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-	const BYTE* Base = reinterpret_cast<const BYTE*>(Vertices.data());
-	for (auto _ : State)
-	{
-		ListGL::glVertexPointer(3, GL_FLOAT, sizeof(FCanvasVertex), Base);
-		ListGL::glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FCanvasVertex), Base + 12);
-		ListGL::glTexCoordPointer(2, GL_FLOAT, sizeof(FCanvasVertex), Base + 16);
-		ListGL::glBindTexture(GL_TEXTURE_2D, Name);
-		ListGL::glDrawArrays(GL_TRIANGLES, 0, GLsizei(Vertices.size()));
-		ListGL::glFinish();
-	}
-	ListGL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	ListGL::glDisableClientState(GL_COLOR_ARRAY);
-	ListGL::glDeleteTextures(1, &Name);
-	State.counters["quads"] = FLOAT(Vertices.size() / 6);
-	State.SetItemsProcessed(State.iterations() * LISTS * ROWS);
+	ZrBench::TimeGUIRawGL(State, B.Controller, B.Canvas, 256, LISTS * ROWS);
 }
 BENCHMARK(BM_GUITextListsRawGL)->Unit(benchmark::kMillisecond);
 

@@ -5,11 +5,8 @@
 // the seven draw styles at 400 particles through AxEmitter::Render, 400
 // sprites and the weather's 5,400 streaks against raw GL loops drawing the
 // same quads.
-#include "ContentBuilder.h"
 #include "EngineBenchSupport.h"
-#include "GLBenchSupport.h"
-#include "OpenGLDrv.h"
-#include "ZrTexture.h"
+#include "ParticleBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,25 +17,6 @@ namespace
 {
 typedef UOpenGLRenderDevice GL;
 
-class ULegacyBenchClient : public UClient
-{
-	DECLARE_CLASS(ULegacyBenchClient, UClient, CLASS_Transient, EngineBench)
-public:
-	ULegacyBenchClient() {}
-};
-class ULegacyBenchViewport : public UViewport
-{
-	DECLARE_CLASS(ULegacyBenchViewport, UViewport, CLASS_Transient, EngineBench)
-public:
-	ULegacyBenchViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-} // namespace
-IMPLEMENT_CLASS(ULegacyBenchClient)
-IMPLEMENT_CLASS(ULegacyBenchViewport)
-
-namespace
-{
 const INT LegacyBenchParticles = 400;
 
 struct FLegacyBench
@@ -98,14 +76,7 @@ struct FLegacyBench
 		Device = ZrBench::GLDevice(0);
 		ZrBench::StartEngineObjects();
 		Level = ZrBench::NewRootedLevel(TEXT("LegacyParticleBench"));
-		Texture =
-		    appNewGeneratedTexture(UObject::GetTransientPackage(), TEXT("LegacyBenchTexture"), TEXF_RGBA8, 8, 8, 1);
-		Texture->AddToRoot();
-		for (INT t = 0; t < 64; t++)
-		{
-			const FColor C(255, 160, 64, 128);
-			appMemcpy(&Texture->Mips(0).DataArray(t * 4), &C, 4);
-		}
+		Texture = ZrBench::NewParticleBenchTexture(TEXT("LegacyBenchTexture"));
 		for (INT s = 0; s < 7; s++)
 			Styles[s] = NewEmitter(BYTE(s));
 		Weather = static_cast<AxWeatherEffect*>(Level->SpawnActor(AxWeatherEffect::StaticClass()));
@@ -126,11 +97,8 @@ struct FLegacyBench
 		}
 		if (!Device)
 			return;
-		UClient* Client = ConstructObject<UClient>(ULegacyBenchClient::StaticClass(), UObject::GetTransientPackage());
-		Client->AddToRoot();
-		Viewport = ConstructObject<UViewport>(ULegacyBenchViewport::StaticClass(), Client);
-		Viewer = static_cast<APlayerController*>(Level->SpawnActor(APlayerController::StaticClass()));
-		Viewport->Actor = Viewer;
+		Viewport = ZrBench::NewBenchSceneViewport(Level, 0);
+		Viewer = static_cast<APlayerController*>(Viewport->Actor);
 	}
 };
 FLegacyBench& LegacyState()
@@ -251,22 +219,7 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 		return;
 	}
 	const FCameraSceneNode Camera(B.Viewport, nullptr, B.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
-	{
-		FRenderInterface* RI = B.Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
-		B.Device->Unlock(RI);
-	}
-	GLuint Name = 0;
-	GL::glGenTextures(1, &Name);
-	GL::glBindTexture(GL_TEXTURE_2D, Name);
-	std::vector<BYTE> Texels(8 * 8 * 4, 200);
-	GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
-	GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	if (GL::glBindBufferARB)
-	{
-		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-	}
+	const GLuint Name = ZrBench::UploadRawParticleTexture(B.Device, std::vector<BYTE>(8 * 8 * 4, 200));
 	std::vector<_WORD> Indices;
 	for (size_t q = 0; q < Quads.size() / 4 && q < 16384; q++)
 		for (INT k : {0, 1, 2, 0, 2, 3})
@@ -274,21 +227,7 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 	std::vector<DynamicVertex> Frame(Quads.size());
 	for (auto _ : State)
 	{
-		GL::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		GL::glMatrixMode(GL_PROJECTION);
-		GL::glLoadMatrixf(&Camera.ViewToScreen.M[0][0]);
-		GL::glMatrixMode(GL_MODELVIEW);
-		GL::glLoadIdentity();
-		GL::glEnable(GL_TEXTURE_2D);
-		GL::glBindTexture(GL_TEXTURE_2D, Name);
-		GL::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-		GL::glEnable(GL_BLEND);
-		GL::glBlendFunc(GL_ONE, GL_ONE);
-		GL::glDisable(GL_CULL_FACE);
-		GL::glDepthMask(GL_FALSE);
-		GL::glEnableClientState(GL_VERTEX_ARRAY);
-		GL::glEnableClientState(GL_COLOR_ARRAY);
-		GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+		ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
 		for (size_t v = 0; v < Frame.size(); v++)
 		{
 			Frame[v] = Quads[v];
@@ -306,11 +245,7 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 		}
 		GL::glFinish();
 	}
-	GL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	GL::glDisableClientState(GL_COLOR_ARRAY);
-	GL::glDisable(GL_BLEND);
-	GL::glDepthMask(GL_TRUE);
-	GL::glDeleteTextures(1, &Name);
+	ZrBench::EndRawParticleFrames(Name);
 	State.counters["items/s"] =
 	    benchmark::Counter(double(State.iterations()) * double(Quads.size() / 4), benchmark::Counter::kIsRate);
 }

@@ -689,17 +689,23 @@ void Rounds(benchmark::State& State, FLoop& Loop, INT ScriptExpected, lua_State*
 // Rounds per benchmark: the median of at least seven.
 constexpr INT ROUNDS = 9;
 
+// Rounds of a script loop of the given kind against a Lua chunk, both
+// giving Expected for 1,000 iterations.
+void LoopRounds(benchmark::State& State, ELoop Kind, INT Expected, const std::string& Chunk, INT Count)
+{
+	FScriptLoop Loop(Kind);
+	Rounds(State, Loop, Expected, OpenLuaChunk(State, Chunk.c_str()), Expected, Count);
+}
+
 void BM_LuaRoundsLoop(benchmark::State& State)
 {
-	FScriptLoop Loop;
-	Rounds(State, Loop, 1000, OpenLuaChunk(State, GLuaLoop), 1000, 4000000);
+	LoopRounds(State, ELoop::Plain, 1000, GLuaLoop, 4000000);
 }
 BENCHMARK(BM_LuaRoundsLoop)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 void BM_LuaRoundsCall(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Call);
-	Rounds(State, Loop, ExpectedSq7Sum(1000), OpenLuaChunk(State, GLuaCallLoop), ExpectedSq7Sum(1000), 1000000);
+	LoopRounds(State, ELoop::Call, ExpectedSq7Sum(1000), GLuaCallLoop, 1000000);
 }
 BENCHMARK(BM_LuaRoundsCall)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
@@ -733,17 +739,13 @@ std::string LuaSwitchLoop(bool Wide)
 // shape with two locals.
 void BM_LuaRoundsLocal(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Local);
-	const INT Expected = ExpectedLocalSum(1000, false);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaLocalLoop), Expected, 1000000);
+	LoopRounds(State, ELoop::Local, ExpectedLocalSum(1000, false), GLuaLocalLoop, 1000000);
 }
 BENCHMARK(BM_LuaRoundsLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 void BM_LuaRoundsLocals(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Locals);
-	const INT Expected = ExpectedLocalSum(1000, true);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaLocalsLoop), Expected, 1000000);
+	LoopRounds(State, ELoop::Locals, ExpectedLocalSum(1000, true), GLuaLocalsLoop, 1000000);
 }
 BENCHMARK(BM_LuaRoundsLocals)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
@@ -761,17 +763,13 @@ std::string LuaDelegateLoop(bool Local)
 // second shape's target assigns a local.
 void BM_LuaRoundsDelegate(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Delegate);
-	const INT Expected = ExpectedSq7Sum(1000);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaDelegateLoop(false).c_str()), Expected, 1000000);
+	LoopRounds(State, ELoop::Delegate, ExpectedSq7Sum(1000), LuaDelegateLoop(false), 1000000);
 }
 BENCHMARK(BM_LuaRoundsDelegate)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 void BM_LuaRoundsDelegateLocal(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::DelegateLocal);
-	const INT Expected = ExpectedSq7Sum(1000);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaDelegateLoop(true).c_str()), Expected, 1000000);
+	LoopRounds(State, ELoop::DelegateLocal, ExpectedSq7Sum(1000), LuaDelegateLoop(true), 1000000);
 }
 BENCHMARK(BM_LuaRoundsDelegateLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
@@ -779,17 +777,13 @@ BENCHMARK(BM_LuaRoundsDelegateLocal)->Iterations(ROUNDS)->Unit(benchmark::kMilli
 // with a default that half the values reach.
 void BM_LuaRoundsSwitch(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Switch);
-	const INT Expected = ExpectedSwitchSum(1000, false);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaSwitchLoop(false).c_str()), Expected, 1000000);
+	LoopRounds(State, ELoop::Switch, ExpectedSwitchSum(1000, false), LuaSwitchLoop(false), 1000000);
 }
 BENCHMARK(BM_LuaRoundsSwitch)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 void BM_LuaRoundsSwitchDefault(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Switch2);
-	const INT Expected = ExpectedSwitchSum(1000, true);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, LuaSwitchLoop(true).c_str()), Expected, 1000000);
+	LoopRounds(State, ELoop::Switch2, ExpectedSwitchSum(1000, true), LuaSwitchLoop(true), 1000000);
 }
 BENCHMARK(BM_LuaRoundsSwitchDefault)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
@@ -869,18 +863,14 @@ const char GLuaStringsLocalLoop[] = "local n = ...\n"
 
 void BM_LuaRoundsStrings(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::Strings);
-	const INT Expected = ExpectedStrings(1000, false);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaStringsLoop), Expected, 200000);
+	LoopRounds(State, ELoop::Strings, ExpectedStrings(1000, false), GLuaStringsLoop, 200000);
 }
 BENCHMARK(BM_LuaRoundsStrings)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 
 // The second shape: on a local string, the number not cut.
 void BM_LuaRoundsStringsLocal(benchmark::State& State)
 {
-	FScriptLoop Loop(ELoop::StringsLocal);
-	const INT Expected = ExpectedStrings(1000, true);
-	Rounds(State, Loop, Expected, OpenLuaChunk(State, GLuaStringsLocalLoop), Expected, 200000);
+	LoopRounds(State, ELoop::StringsLocal, ExpectedStrings(1000, true), GLuaStringsLocalLoop, 200000);
 }
 BENCHMARK(BM_LuaRoundsStringsLocal)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
 

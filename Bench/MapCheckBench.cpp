@@ -15,16 +15,10 @@
 namespace
 {
 // Counts the reports and keeps nothing.
-class FMapCheckBenchWarn final : public FFeedbackContext
+class FMapCheckBenchWarn final : public ZrBench::FQuietWarn
 {
 public:
 	INT Reports = 0;
-	void Serialize(const TCHAR*, EName) override {}
-	UBOOL YesNo(const TCHAR*) override { return 1; }
-	void BeginSlowTask(const TCHAR*, UBOOL) override {}
-	void EndSlowTask() override {}
-	UBOOL StatusUpdate(INT, INT, const TCHAR*) override { return 1; }
-	void SetContext(FContextSupplier*) override {}
 	void MapCheck_Add(INT, void*, const TCHAR*) override { Reports++; }
 };
 

@@ -20,16 +20,11 @@ public:
 	UBenchObj() {}
 };
 
-void EnsureObjects()
-{
-	ZrBench::StartObjects();
-}
-
 // Constructs N unnamed objects in a fresh package per iteration and frees
 // them again, so the table does not grow across iterations.
 void BM_ConstructUniqueNamed(benchmark::State& State)
 {
-	EnsureObjects();
+	ZrBench::StartObjects();
 	const INT N = static_cast<INT>(State.range(0));
 	static INT Round = 0;
 	TArray<UObject*> Made;
@@ -50,7 +45,7 @@ BENCHMARK(BM_ConstructUniqueNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000
 
 void BM_ConstructTransient(benchmark::State& State)
 {
-	EnsureObjects();
+	ZrBench::StartObjects();
 	const INT N = static_cast<INT>(State.range(0));
 	TArray<UObject*> Made;
 	for (auto _ : State)
@@ -74,7 +69,7 @@ BENCHMARK(BM_ConstructTransient)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 // makes a new one, as channels close and open.
 void BM_TransientChurn(benchmark::State& State)
 {
-	EnsureObjects();
+	ZrBench::StartObjects();
 	const INT N = static_cast<INT>(State.range(0));
 	TArray<UObject*> Alive;
 	for (INT i = 0; i < N; i++)
@@ -98,7 +93,7 @@ BENCHMARK(BM_TransientChurn)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_FindDottedName(benchmark::State& State)
 {
-	EnsureObjects();
+	ZrBench::StartObjects();
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("FindPkg"));
 	for (INT i = 0; i < 10000; i++)
 		ConstructObject<UBenchObj>(UBenchObj::StaticClass(), Pkg);

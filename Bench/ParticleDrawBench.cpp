@@ -3,11 +3,8 @@
 // through AEmitter::Render against a raw GL loop drawing the same quads
 // with the same texture and blending, and a beam emitter of 64 particles of
 // 64 fine points alike. The counters give particles per second.
-#include "ContentBuilder.h"
 #include "EngineBenchSupport.h"
-#include "GLBenchSupport.h"
-#include "OpenGLDrv.h"
-#include "ZrTexture.h"
+#include "ParticleBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +16,6 @@ namespace
 {
 typedef UOpenGLRenderDevice GL;
 
-class UParticleBenchClient : public UClient
-{
-	DECLARE_CLASS(UParticleBenchClient, UClient, CLASS_Transient, EngineBench)
-public:
-	UParticleBenchClient() {}
-};
-class UParticleBenchViewport : public UViewport
-{
-	DECLARE_CLASS(UParticleBenchViewport, UViewport, CLASS_Transient, EngineBench)
-public:
-	UParticleBenchViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-} // namespace
-IMPLEMENT_CLASS(UParticleBenchClient)
-IMPLEMENT_CLASS(UParticleBenchViewport)
-
-namespace
-{
 const INT BenchSprites = 16000;
 const INT BenchBeams = 64, BenchBeamPoints = 64;
 
@@ -84,21 +62,9 @@ struct FDrawBench
 			return;
 		ZrBench::StartEngineObjects();
 		Level = ZrBench::NewRootedLevel(TEXT("ParticleDrawBench"));
-		Texture = appNewGeneratedTexture(UObject::GetTransientPackage(), TEXT("ParticleBenchTexture"), TEXF_RGBA8, 8,
-		                                 8, 1);
-		Texture->AddToRoot();
-		for (INT t = 0; t < 64; t++)
-		{
-			const FColor C(255, 160, 64, 128);
-			appMemcpy(&Texture->Mips(0).DataArray(t * 4), &C, 4);
-		}
-		UClient* Client =
-		    ConstructObject<UClient>(UParticleBenchClient::StaticClass(), UObject::GetTransientPackage());
-		Client->AddToRoot();
-		Viewport = ConstructObject<UViewport>(UParticleBenchViewport::StaticClass(), Client);
-		Viewer = static_cast<APlayerController*>(Level->SpawnActor(APlayerController::StaticClass()));
-		Viewer->ShowFlags = SHOW_Particles;
-		Viewport->Actor = Viewer;
+		Texture = ZrBench::NewParticleBenchTexture(TEXT("ParticleBenchTexture"));
+		Viewport = ZrBench::NewBenchSceneViewport(Level, SHOW_Particles);
+		Viewer = static_cast<APlayerController*>(Viewport->Actor);
 		// The sprites: a 160 x 100 grid 400 units ahead of the eye.
 		Sprites = NewActor();
 		Sprite = NewEmitter<USpriteEmitter>(Sprites, BenchSprites);
@@ -202,45 +168,17 @@ void DrawRaw(benchmark::State& State, INT Items, const std::vector<FRawVertex>& 
 		return;
 	}
 	FCameraSceneNode Scene(B.Viewport, nullptr, B.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
-	// The texture through the device once, so its GL name exists.
-	{
-		FRenderInterface* RI = B.Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
-		B.Device->Unlock(RI);
-	}
-	GLuint Name = 0;
-	GL::glGenTextures(1, &Name);
-	GL::glBindTexture(GL_TEXTURE_2D, Name);
+	// The emitters' texels.
 	std::vector<BYTE> Texels(8 * 8 * 4);
 	for (INT t = 0; t < 64; t++)
 	{
 		Texels[t * 4] = 255, Texels[t * 4 + 1] = 160, Texels[t * 4 + 2] = 64, Texels[t * 4 + 3] = 128;
 	}
-	GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
-	GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-	if (GL::glBindBufferARB)
-	{
-		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-	}
+	const GLuint Name = ZrBench::UploadRawParticleTexture(B.Device, Texels);
 	std::vector<FRawVertex> Frame(Vertices.size());
 	for (auto _ : State)
 	{
-		GL::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		GL::glMatrixMode(GL_PROJECTION);
-		GL::glLoadMatrixf(&Scene.ViewToScreen.M[0][0]);
-		GL::glMatrixMode(GL_MODELVIEW);
-		GL::glLoadMatrixf(&Scene.WorldToView.M[0][0]);
-		GL::glEnable(GL_TEXTURE_2D);
-		GL::glBindTexture(GL_TEXTURE_2D, Name);
-		GL::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-		GL::glEnable(GL_BLEND);
-		GL::glBlendFunc(GL_ONE, GL_ONE);
-		GL::glDisable(GL_CULL_FACE);
-		GL::glDepthMask(GL_FALSE);
-		GL::glEnableClientState(GL_VERTEX_ARRAY);
-		GL::glEnableClientState(GL_COLOR_ARRAY);
-		GL::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+		ZrBench::BeginRawParticleFrame(Scene.ViewToScreen, &Scene.WorldToView, Name);
 		std::memcpy(Frame.data(), Vertices.data(), Vertices.size() * sizeof(FRawVertex));
 		for (size_t First = 0, Index = 0; First < Frame.size(); First += VerticesPerDraw, Index += IndicesPerDraw)
 		{
@@ -253,11 +191,7 @@ void DrawRaw(benchmark::State& State, INT Items, const std::vector<FRawVertex>& 
 		}
 		GL::glFinish();
 	}
-	GL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-	GL::glDisableClientState(GL_COLOR_ARRAY);
-	GL::glDisable(GL_BLEND);
-	GL::glDepthMask(GL_TRUE);
-	GL::glDeleteTextures(1, &Name);
+	ZrBench::EndRawParticleFrames(Name);
 	State.counters["particles/s"] =
 	    benchmark::Counter(double(State.iterations()) * Items, benchmark::Counter::kIsRate);
 }

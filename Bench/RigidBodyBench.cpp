@@ -5,12 +5,9 @@
 // directly (the room's six faces as ODE planes, the same world settings and
 // contact parameters). The thrown crates are thrown again every 100 steps
 // (not timed).
-#include "EngineBenchSupport.h"
-#include "BspKit.h"
-#include "Engine.h"
+#include "KarmaBenchSupport.h"
 
 #include <benchmark/benchmark.h>
-#include <ode/ode.h>
 
 #include <cmath>
 #include <vector>
@@ -57,38 +54,15 @@ FEngineScene& EngineScene()
 	static FEngineScene* S = nullptr;
 	if (S)
 		return *S;
-	ZrBench::StartEngineObjects();
 	S = new FEngineScene();
-	S->Level = ZrBench::NewRootedLevel(TEXT("RigidBench"));
+	S->Level = ZrBench::NewKarmaRoomLevel(TEXT("RigidBench"));
 	UPackage* Pkg = static_cast<UPackage*>(S->Level->GetOuter());
-	FString Error;
-	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
-	check(Room);
-	S->Level->Model = Room;
-	ALevelInfo* Info = S->Level->GetLevelInfo();
-	Info->bPlayBegun = 1;
-	Info->bWorldGeometry = 1;
-	Info->KillZ = -1000000.f;
-	Info->KarmaGravScale = 1.f;
-	Info->KarmaTimeScale = 1.f;
-	AZoneInfo* Zone = static_cast<AZoneInfo*>(
-	    S->Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
-	Zone->KillZ = -1000000.f;
-	Room->Zones[1].ZoneActor = Zone;
-	Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, -950.f);
-	S->Level->SetActorCollision(1);
-	KInitGameKarma();
-	KInitLevelKarma(S->Level);
 	for (INT i = 0; i < 200; i++)
 	{
 		AKActor* A = static_cast<AKActor*>(S->Level->SpawnActor(AKActor::StaticClass(), NAME_None, CrateStart(i),
 		                                                       FRotator(0, 0, 0), nullptr, 1));
 		check(A);
-		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg);
-		P->AddToRoot();
-		P->Mass = 10.f;
-		P->Friction = 0.6f;
-		P->GravityScale = 1.f;
+		UKarmaParams* P = ZrBench::NewKarmaBenchParams(Pkg);
 		A->KParams = P;
 		A->CollisionRadius = A->CollisionHeight = 16.f;
 		A->bCollideActors = 0;
@@ -167,17 +141,10 @@ FOdeScene& OdeScene()
 	static FOdeScene* S = nullptr;
 	if (S)
 		return *S;
-	dInitODE2(0);
 	S = new FOdeScene();
-	S->World = dWorldCreate();
+	S->World = ZrBench::NewBenchOdeWorld();
 	S->Space = dHashSpaceCreate(nullptr);
 	S->Contacts = dJointGroupCreate(0);
-	dWorldSetGravity(S->World, 0, 0, 0);
-	dWorldSetERP(S->World, 0.2);
-	dWorldSetCFM(S->World, 1e-5);
-	dWorldSetContactMaxCorrectingVel(S->World, 2.0);
-	dWorldSetContactSurfaceLayer(S->World, 0.002);
-	dWorldSetQuickStepNumIterations(S->World, 20);
 	dWorldSetAutoDisableFlag(S->World, 1);
 	dWorldSetAutoDisableLinearThreshold(S->World, 0.03);
 	dWorldSetAutoDisableAngularThreshold(S->World, 0.05);

@@ -4,12 +4,9 @@
 // takes the wheels' forces, each actor follows its body) against 16 boxes
 // stepped with ODE directly, each held by four contact joints made at its
 // corners every step (the wheels' contacts without the probes).
-#include "EngineBenchSupport.h"
-#include "BspKit.h"
-#include "Engine.h"
+#include "KarmaBenchSupport.h"
 
 #include <benchmark/benchmark.h>
-#include <ode/ode.h>
 
 #include <vector>
 
@@ -38,38 +35,15 @@ FVehicleEngineScene& VehicleEngineScene()
 	static FVehicleEngineScene* S = nullptr;
 	if (S)
 		return *S;
-	ZrBench::StartEngineObjects();
 	S = new FVehicleEngineScene();
-	S->Level = ZrBench::NewRootedLevel(TEXT("VehicleBench"));
+	S->Level = ZrBench::NewKarmaRoomLevel(TEXT("VehicleBench"));
 	UPackage* Pkg = static_cast<UPackage*>(S->Level->GetOuter());
-	FString Error;
-	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
-	check(Room);
-	S->Level->Model = Room;
-	ALevelInfo* Info = S->Level->GetLevelInfo();
-	Info->bPlayBegun = 1;
-	Info->bWorldGeometry = 1;
-	Info->KillZ = -1000000.f;
-	Info->KarmaGravScale = 1.f;
-	Info->KarmaTimeScale = 1.f;
-	AZoneInfo* Zone = static_cast<AZoneInfo*>(
-	    S->Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
-	Zone->KillZ = -1000000.f;
-	Room->Zones[1].ZoneActor = Zone;
-	Info->GetDefaultPhysicsVolume()->Gravity = FVector(0, 0, -950.f);
-	S->Level->SetActorCollision(1);
-	KInitGameKarma();
-	KInitLevelKarma(S->Level);
 	for (INT i = 0; i < VehicleBenchCount; i++)
 	{
 		ASVehicle* V = static_cast<ASVehicle*>(S->Level->SpawnActor(
 		    ASVehicle::StaticClass(), NAME_None, VehicleBenchStart(i), FRotator(0, 0, 0), nullptr, 1));
 		check(V);
-		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg);
-		P->AddToRoot();
-		P->Mass = 10.f;
-		P->Friction = 0.6f;
-		P->GravityScale = 1.f;
+		UKarmaParams* P = ZrBench::NewKarmaBenchParams(Pkg);
 		P->BoxExtent = FVector(48.f, 48.f, 16.f);
 		V->KParams = P;
 		V->DrawScale = 1.f;
@@ -178,16 +152,9 @@ FVehicleOdeScene& VehicleOdeScene()
 	static FVehicleOdeScene* S = nullptr;
 	if (S)
 		return *S;
-	dInitODE2(0);
 	S = new FVehicleOdeScene();
-	S->World = dWorldCreate();
+	S->World = ZrBench::NewBenchOdeWorld();
 	S->Contacts = dJointGroupCreate(0);
-	dWorldSetGravity(S->World, 0, 0, 0);
-	dWorldSetERP(S->World, 0.2);
-	dWorldSetCFM(S->World, 1e-5);
-	dWorldSetContactMaxCorrectingVel(S->World, 2.0);
-	dWorldSetContactSurfaceLayer(S->World, 0.002);
-	dWorldSetQuickStepNumIterations(S->World, 20);
 	for (INT i = 0; i < VehicleBenchCount; i++)
 	{
 		dBodyID B = dBodyCreate(S->World);
