@@ -125,6 +125,35 @@ inline void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> P
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
 
+/*-----------------------------------------------------------------------------
+    A rigid body's replicated state.
+-----------------------------------------------------------------------------*/
+
+// The server's body state (RepState, with bRepStateValid once filled),
+// replicated while the server has authority; on a client, whether a
+// received state waits for the body (bNewRepState), and how many it has
+// taken (StatesTaken).
+struct FRepBodyState
+{
+	UFunction* GetState = nullptr;
+	UProperty* Role = nullptr;
+	UProperty* RepState = nullptr;
+	UProperty* bRepStateValid = nullptr;
+	UProperty* bNewRepState = nullptr;
+	UProperty* StatesTaken = nullptr;
+	FSkType StateType;
+};
+
+// Adds the state's properties to B (and sets bNotifyNetReceive).
+FRepBodyState appAddRepBodyState(FScriptClassBuilder& B, UStruct* StateStruct, UFunction* GetState, UProperty* Role);
+// Tick (the server packs its body's state), the event ReceivedEvent (a
+// filled state waits for the body) and KUpdateState (the waiting state goes
+// to the body once).
+void appAddRepBodyStateFunctions(FScriptClassBuilder& B, const FRepBodyState& S, const TCHAR* ReceivedEvent);
+// The replication conditions: the state travels while the server has
+// authority.
+void appAddRepBodyStateReplication(FScriptClassBuilder& B, const FRepBodyState& S);
+
 // FixtureRoom's hanging meshes (FixtureRoomHangings.cpp): the lit crate's
 // skins and the overlay's white texture in the room's textures; the map's
 // ScreenPainter class (its paint event draws the two halves in Top and
