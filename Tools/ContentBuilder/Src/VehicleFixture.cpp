@@ -435,23 +435,7 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		                                                           FVector(150, 0, VehicleFxFloor + 8.f)))
 		                       : nullptr;
 		if (Slide)
-		{
-			Slide->bCollideActors = 1;
-			Slide->bBlockActors = 1;
-			Slide->bBlockExtentChecks = 1;
-			Slide->bBlockLineTraces = 1;
-			Slide->CollisionRadius = 94.f;
-			Slide->CollisionHeight = 8.f;
-			Slide->Spawned();
-			Slide->KeyPosition[1] = FVector(150, 0, 0);
-			Slide->PrevPosition = Slide->Location;
-			Slide->PrevRotation = Slide->Rotation;
-			Slide->CurrentKey = 1;
-			Slide->MoveAlpha = 0.f;
-			Slide->MoveRate = 0.2f;
-			Slide->bInterpolating = 1;
-			Slide->Physics = PHYS_MovingBrush;
-		}
+			appFixtureStartMover(Slide, 94.f, 8.f, FVector(150, 0, 0), 0.2f);
 		// Rider's wheels grip along their roll too, so that the platform
 		// carries it.
 		ASVehicle* Rider = Slide ? M.Vehicle(TEXT("Rider"), 150.f, 0.f, VehicleFxFloor + 16.f) : nullptr;
