@@ -294,20 +294,35 @@ struct DynamicVertex
 };
 static_assert(sizeof(DynamicVertex) == 24, "the legacy vertex");
 
-class FQuadStream : public FVertexStream
+// A stream of DynamicVertex corners built on the fly (position, colour and
+// one texture coordinate); the subclass fills it in GetStreamData.
+class FDynamicQuadStream : public FVertexStream
+{
+public:
+	QWORD CacheId;
+	INT Revision = 1;
+	INT VertexCount = 0;
+	FMatrix WorldToCamera;
+
+	FDynamicQuadStream();
+	QWORD GetCacheId() override { return CacheId; }
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return INT(sizeof(DynamicVertex)); }
+	INT GetSize() override { return VertexCount * INT(sizeof(DynamicVertex)); }
+	INT GetComponents(FVertexComponent* Components) override;
+	void GetRawStreamData(void** OutDest, INT /*FirstVertex*/) override { *OutDest = nullptr; }
+};
+
+class FQuadStream : public FDynamicQuadStream
 {
 public:
 	AxEmitter* Emitter = nullptr;
-	INT VertexCount = 0;
-	QWORD CacheId;
-	INT Revision = 1;
 	const BYTE* LifeMapData = nullptr;
 	const FColor* LifeMapPalette = nullptr;
 	INT LifeMapUSize = 0, LifeMapVSize = 0;
 	FLOAT EmitterLifeSpan = 0.f;
 	FLOAT DefaultLifeSpan = 0.f;
 	INT QuadCount = 0;
-	FMatrix WorldToCamera;
 	FLOAT FrameUSize = 0.f, FrameVSize = 0.f;
 	FVector Center;
 	FLOAT Fade = 0.f;
@@ -321,14 +336,7 @@ public:
 	ParticleT* CurParticle = nullptr;
 	DynamicVertex* Dest = nullptr;
 
-	FQuadStream();
-	QWORD GetCacheId() override { return CacheId; }
-	INT GetRevision() override { return Revision; }
-	INT GetStride() override { return INT(sizeof(DynamicVertex)); }
-	INT GetSize() override { return VertexCount * INT(sizeof(DynamicVertex)); }
-	INT GetComponents(FVertexComponent* Components) override;
 	void GetStreamData(void* Dest) override;
-	void GetRawStreamData(void** OutDest, INT /*FirstVertex*/) override { *OutDest = nullptr; }
 
 	void GetSpriteData();
 	void GetLineData();

@@ -85,23 +85,12 @@ public:
 };
 ZR_MEMBER_TABLE(AxWeatherEffect, ZR_AXWEATHEREFFECT_MEMBERS, ZR_NO_EVENTS)
 
-class FWeatherQuadStream : public FVertexStream
+class FWeatherQuadStream : public FDynamicQuadStream
 {
 public:
 	AxWeatherEffect* Emitter = nullptr;
-	QWORD CacheId;
-	INT Revision = 1;
-	INT VertexCount = 0;
-	FMatrix WorldToCamera;
 
-	FWeatherQuadStream();
-	QWORD GetCacheId() override { return CacheId; }
-	INT GetRevision() override { return Revision; }
-	INT GetSize() override { return VertexCount * 24; }
-	INT GetStride() override { return 24; }
-	INT GetComponents(FVertexComponent* Components) override;
 	void GetStreamData(void* Dest) override;
-	void GetRawStreamData(void** Dest, INT /*FirstVertex*/) override { *Dest = nullptr; }
 };
 
 FWeatherQuadStream& appWeatherStream();

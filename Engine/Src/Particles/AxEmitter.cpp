@@ -658,6 +658,22 @@ void AxEmitter::Render(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	if (UTexture* T = Cast<UTexture>(Skin))
 		if (T->bAlphaTexture)
 			Blend->AlphaTest = 1;
+	appParticleApplyDrawStyle(Blend, Style);
+	// 8.
+	RI->EnableLighting(0, 1, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0.f));
+	RI->SetMaterial(Blend, nullptr, nullptr, nullptr);
+	RI->SetTransform(TT_WorldToCamera, FMatrix::Identity);
+	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
+	It->Draw(this, SceneNode);
+	RI->SetTransform(TT_WorldToCamera, SceneNode->WorldToView);
+	// 9.
+	GStats.AddDword(GEngineStats.STATS_Particle_Particles, DWORD(LiveParticles > 0 ? LiveParticles : 0));
+	PclStatCycles(GEngineStats.STATS_Particle_Render, Start);
+	unguard;
+}
+
+void appParticleApplyDrawStyle(UFinalBlend* Blend, BYTE Style)
+{
 	switch (Style)
 	{
 	case 2:
@@ -689,15 +705,4 @@ void AxEmitter::Render(FLevelSceneNode* SceneNode, FRenderInterface* RI)
 	default:
 		break;
 	}
-	// 8.
-	RI->EnableLighting(0, 1, 0, nullptr, 0, FSphere(FVector(0, 0, 0), 0.f));
-	RI->SetMaterial(Blend, nullptr, nullptr, nullptr);
-	RI->SetTransform(TT_WorldToCamera, FMatrix::Identity);
-	RI->SetTransform(TT_LocalToWorld, FMatrix::Identity);
-	It->Draw(this, SceneNode);
-	RI->SetTransform(TT_WorldToCamera, SceneNode->WorldToView);
-	// 9.
-	GStats.AddDword(GEngineStats.STATS_Particle_Particles, DWORD(LiveParticles > 0 ? LiveParticles : 0));
-	PclStatCycles(GEngineStats.STATS_Particle_Render, Start);
-	unguard;
 }

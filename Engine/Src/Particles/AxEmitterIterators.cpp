@@ -597,23 +597,23 @@ FPlane appPclLifeMapTint(const BYTE* Data, const FColor* Palette, INT USize, INT
     The quad stream.
 -----------------------------------------------------------------------------*/
 
-FQuadStream::FQuadStream() : CacheId(MakeCacheID(CID_VertexStream))
+FDynamicQuadStream::FDynamicQuadStream() : CacheId(MakeCacheID(CID_VertexStream))
 {
 	WorldToCamera = FMatrix::Identity;
+}
+
+INT FDynamicQuadStream::GetComponents(FVertexComponent* Components)
+{
+	Components[0] = FVertexComponent(CT_Float3, FVF_Position);
+	Components[1] = FVertexComponent(CT_Color, FVF_Diffuse);
+	Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
+	return 3;
 }
 
 FQuadStream& appQuadStream()
 {
 	static FQuadStream Stream;
 	return Stream;
-}
-
-INT FQuadStream::GetComponents(FVertexComponent* Components)
-{
-	Components[0] = FVertexComponent(CT_Float3, FVF_Position);
-	Components[1] = FVertexComponent(CT_Color, FVF_Diffuse);
-	Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
-	return 3;
 }
 
 void FQuadStream::GetStreamData(void* InDest)
@@ -821,37 +821,7 @@ void SpriteIterator::Draw(AxEmitter* E, FSceneNode* SceneNode)
 		Blend->ZWrite = 0;
 		Blend->AlphaTest = 0;
 		Blend->AlphaRef = 0;
-		switch (E->Style)
-		{
-		case 2:
-			Blend->AlphaTest = 1;
-			Blend->AlphaRef = 127;
-			break;
-		case 3:
-			Blend->FrameBufferBlending = 4;
-			break;
-		case 4:
-			Blend->FrameBufferBlending = 1;
-			break;
-		case 5:
-			Blend->FrameBufferBlending = 2;
-			Blend->AlphaTest = 1;
-			break;
-		case 6:
-			Blend->FrameBufferBlending = 6;
-			Blend->AlphaTest = 1;
-			break;
-		case 7:
-			Blend->FrameBufferBlending = 5;
-			break;
-		case 9:
-			Blend->FrameBufferBlending = 2;
-			Blend->AlphaTest = 1;
-			Blend->ZWrite = 1;
-			break;
-		default:
-			break;
-		}
+		appParticleApplyDrawStyle(Blend, E->Style);
 		RI->SetMaterial(Blend, nullptr, nullptr, nullptr);
 		RI->DrawQuads(First, Quads);
 	}

@@ -32,23 +32,10 @@ UBOOL WeatherDedicated(const AActor* A)
 }
 } // namespace
 
-FWeatherQuadStream::FWeatherQuadStream() : CacheId(MakeCacheID(CID_VertexStream))
-{
-	WorldToCamera = FMatrix::Identity;
-}
-
 FWeatherQuadStream& appWeatherStream()
 {
 	static FWeatherQuadStream Stream;
 	return Stream;
-}
-
-INT FWeatherQuadStream::GetComponents(FVertexComponent* Components)
-{
-	Components[0] = FVertexComponent(CT_Float3, FVF_Position);
-	Components[1] = FVertexComponent(CT_Color, FVF_Diffuse);
-	Components[2] = FVertexComponent(CT_Float2, FVF_TexCoord0);
-	return 3;
 }
 
 void FWeatherQuadStream::GetStreamData(void* InDest)

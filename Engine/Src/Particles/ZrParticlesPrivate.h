@@ -16,6 +16,11 @@ FVector appParticleSafeUnit(const FVector& V);
 // V turned from a rotator's frame into world axes: about X by Roll, then
 // about Y by Pitch, then about Z by Yaw (the sine table's angles).
 FVector appParticleRotate(const FVector& V, const FRotator& R);
+class UFinalBlend;
+// Sets Blend's frame buffer blending, alpha test and depth writing for a
+// legacy emitter's draw style; a style without its own settings keeps the
+// ones Blend has.
+void appParticleApplyDrawStyle(UFinalBlend* Blend, BYTE Style);
 
 template <class T> inline T PMin(T A, T B)
 {

@@ -1,8 +1,10 @@
 // What the hand-made fixture maps share: the planes of a box, a brush
-// actor's model and scales, solid world geometry and a physics volume's
-// settings.
+// actor's model and scales, solid world geometry, a physics volume's
+// settings, colour textures, walls, starts and movers, logged lines and a
+// rigid body's replicated state.
 #pragma once
 
+#include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
@@ -77,6 +79,96 @@ inline void appFixtureMakeVolume(APhysicsVolume* V)
 APawn* appPlaceFallingPawn(ULevel* Level, UClass* Class, const FVector& Where, UClass* ControllerClass, FLOAT Radius,
                            FLOAT Height, FString& Error);
 
+// A texture of 8 x 8 texels of one colour, named Name in Outer.
+inline UTexture* appFixtureColourTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3], BYTE Alpha = 255)
+{
+	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, 8, 8, 1);
+	const FColor Colour(C[0], C[1], C[2], Alpha);
+	for (INT t = 0; t < 64; t++)
+		appMemcpy(&T->Mips(0).DataArray(t * 4), &Colour, 4);
+	return T;
+}
+
+// FixtureMeshes.Crate, loaded from the content built before; without it
+// Context's report logs "<Who>: no FixtureMeshes.Crate".
+inline UStaticMesh* appFixtureCrate(const FContentContext& Context, const TCHAR* Who)
+{
+	UObject* Meshes =
+	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
+	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	if (!Crate)
+		Context.Report->Log(*FString::Printf(TEXT("%s: no FixtureMeshes.Crate"), Who));
+	return Crate;
+}
+
+// A placed view actor kept by clients (a joined client runs its own copy):
+// shown, not static, never deleted, not replicated, not colliding.
+inline void appFixtureKeepOnClients(AActor* A)
+{
+	A->bHidden = 0;
+	A->bStatic = 0;
+	A->bNoDelete = 1;
+	A->RemoteRole = 0;
+	A->bCollideActors = 0;
+}
+
+// Tags the kit level's player start Tag and makes it the head of the
+// navigation list (FixtureRoom's game finds its view by that tag).
+inline void appFixtureTagKitStart(ULevel* Level, const TCHAR* Tag)
+{
+	for (AActor* A : Level->Actors)
+		if (A && A->IsA(APlayerStart::StaticClass()))
+		{
+			A->Tag = FName(Tag);
+			Level->GetLevelInfo()->NavigationPointList = static_cast<ANavigationPoint*>(A);
+		}
+}
+
+// An opaque, unlit wall: the crate mesh (CrateHalf from its centre to a
+// face) scaled to Half, skinned on both sides in a texture SkinName of
+// colour C in the level's package.
+inline AActor* appFixturePlaceWall(ULevel* Level, UStaticMesh* Crate, FLOAT CrateHalf, const TCHAR* Tag,
+                                   const FVector& Where, const FVector& Half, const TCHAR* SkinName, const BYTE (&C)[3])
+{
+	AActor* Wall = Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None, Where, FRotator(0, 0, 0), nullptr,
+	                                 1, 0, nullptr, nullptr, 1);
+	if (!Wall)
+		return nullptr;
+	UTexture* WallSkin = appFixtureColourTexture(Level->GetOuter(), SkinName, C);
+	Wall->Tag = FName(Tag);
+	Wall->DrawType = DT_StaticMesh;
+	Wall->StaticMesh = Crate;
+	Wall->DrawScale = 1.f;
+	Wall->DrawScale3D = Half / CrateHalf;
+	Wall->bHidden = 0;
+	Wall->bUnlit = 1;
+	Wall->Skins.Empty();
+	Wall->Skins.AddItem(WallSkin);
+	Wall->Skins.AddItem(WallSkin);
+	return Wall;
+}
+
+// Starts a mover platform of the given collision size moving from the start
+// of play to its key 1 at Offset from where it stands, at Rate.
+inline void appFixtureStartMover(AMover* M, FLOAT Radius, FLOAT Height, const FVector& Offset, FLOAT Rate)
+{
+	M->bCollideActors = 1;
+	M->bBlockActors = 1;
+	M->bBlockExtentChecks = 1;
+	M->bBlockLineTraces = 1;
+	M->CollisionRadius = Radius;
+	M->CollisionHeight = Height;
+	M->Spawned();
+	M->KeyPosition[1] = Offset;
+	M->PrevPosition = M->Location;
+	M->PrevRotation = M->Rotation;
+	M->CurrentKey = 1;
+	M->MoveAlpha = 0.f;
+	M->MoveRate = Rate;
+	M->bInterpolating = 1;
+	M->Physics = PHYS_MovingBrush;
+}
+
 /*-----------------------------------------------------------------------------
     Logged lines of fixture scripts.
 -----------------------------------------------------------------------------*/
@@ -124,6 +216,35 @@ inline void PhysFxLog(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> P
 	}
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 }
+
+/*-----------------------------------------------------------------------------
+    A rigid body's replicated state.
+-----------------------------------------------------------------------------*/
+
+// The server's body state (RepState, with bRepStateValid once filled),
+// replicated while the server has authority; on a client, whether a
+// received state waits for the body (bNewRepState), and how many it has
+// taken (StatesTaken).
+struct FRepBodyState
+{
+	UFunction* GetState = nullptr;
+	UProperty* Role = nullptr;
+	UProperty* RepState = nullptr;
+	UProperty* bRepStateValid = nullptr;
+	UProperty* bNewRepState = nullptr;
+	UProperty* StatesTaken = nullptr;
+	FSkType StateType;
+};
+
+// Adds the state's properties to B (and sets bNotifyNetReceive).
+FRepBodyState appAddRepBodyState(FScriptClassBuilder& B, UStruct* StateStruct, UFunction* GetState, UProperty* Role);
+// Tick (the server packs its body's state), the event ReceivedEvent (a
+// filled state waits for the body) and KUpdateState (the waiting state goes
+// to the body once).
+void appAddRepBodyStateFunctions(FScriptClassBuilder& B, const FRepBodyState& S, const TCHAR* ReceivedEvent);
+// The replication conditions: the state travels while the server has
+// authority.
+void appAddRepBodyStateReplication(FScriptClassBuilder& B, const FRepBodyState& S);
 
 // FixtureRoom's hanging meshes (FixtureRoomHangings.cpp): the lit crate's
 // skins and the overlay's white texture in the room's textures; the map's

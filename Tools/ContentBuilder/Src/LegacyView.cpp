@@ -13,15 +13,6 @@
 
 namespace
 {
-UTexture* LegacyViewTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3])
-{
-	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, 8, 8, 1);
-	const FColor Colour(C[0], C[1], C[2], 255);
-	for (INT t = 0; t < 64; t++)
-		appMemcpy(&T->Mips(0).DataArray(t * 4), &Colour, 4);
-	return T;
-}
-
 UTexture* LegacyViewLifeMap(UObject* Outer)
 {
 	UPalette* Pal = ConstructObject<UPalette>(UPalette::StaticClass(), Outer, FName(TEXT("LegacyLifePalette")), RF_Public);
@@ -91,11 +82,7 @@ AActor* PlaceLegacyActor(ULevel* Level, UClass* Class, const FLegacyViewPlace& A
 		return nullptr;
 	}
 	A->Tag = FName(At.Tag);
-	A->bHidden = 0;
-	A->bStatic = 0;
-	A->bNoDelete = 1;
-	A->RemoteRole = 0;
-	A->bCollideActors = 0;
+	appFixtureKeepOnClients(A);
 	return A;
 }
 } // namespace
@@ -103,14 +90,9 @@ AActor* PlaceLegacyActor(ULevel* Level, UClass* Class, const FLegacyViewPlace& A
 UBOOL appGenerateLegacyView(const FContentContext& Context)
 {
 	guard(appGenerateLegacyView);
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
-	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	UStaticMesh* Crate = appFixtureCrate(Context, TEXT("LegacyView"));
 	if (!Crate)
-	{
-		Context.Report->Log(TEXT("LegacyView: no FixtureMeshes.Crate"));
 		return 0;
-	}
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	FString Error;
@@ -124,33 +106,13 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
 		// The weather runs above the lowest detail mode.
 		Level->GetLevelInfo()->DetailMode = 2;
-		for (AActor* A : Level->Actors)
-			if (A && A->IsA(APlayerStart::StaticClass()))
-			{
-				A->Tag = FName(LVIEW_START.Tag);
-				Level->GetLevelInfo()->NavigationPointList = static_cast<ANavigationPoint*>(A);
-			}
+		appFixtureTagKitStart(Level, LVIEW_START.Tag);
 		UObject* Pkg = Level->GetOuter();
 
 		// The wall, first: opaque, drawn before the emitters.
-		AActor* Wall = Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None,
-		                                 FVector(LVIEW_WALL.X, LVIEW_WALL.Y, LVIEW_WALL.Z), FRotator(0, 0, 0), nullptr,
-		                                 1, 0, nullptr, nullptr, 1);
-		bOk = Wall != nullptr;
-		if (bOk)
-		{
-			UTexture* WallSkin = LegacyViewTexture(Pkg, TEXT("LegacyWallSkin"), GLegacyViewWallColor);
-			Wall->Tag = FName(LVIEW_WALL.Tag);
-			Wall->DrawType = DT_StaticMesh;
-			Wall->StaticMesh = Crate;
-			Wall->DrawScale = 1.f;
-			Wall->DrawScale3D = FVector(LVIEW_WALL_HALF[0], LVIEW_WALL_HALF[1], LVIEW_WALL_HALF[2]) / LVIEW_CRATE_HALF;
-			Wall->bHidden = 0;
-			Wall->bUnlit = 1;
-			Wall->Skins.Empty();
-			Wall->Skins.AddItem(WallSkin);
-			Wall->Skins.AddItem(WallSkin);
-		}
+		bOk = appFixturePlaceWall(Level, Crate, LVIEW_CRATE_HALF, LVIEW_WALL.Tag, FVector(LVIEW_WALL.X, LVIEW_WALL.Y, LVIEW_WALL.Z),
+		                          FVector(LVIEW_WALL_HALF[0], LVIEW_WALL_HALF[1], LVIEW_WALL_HALF[2]), TEXT("LegacyWallSkin"),
+		                          GLegacyViewWallColor) != nullptr;
 		for (INT i = 0; i < 7 && bOk; i++)
 		{
 			const FLegacyViewEmitter& L = GLegacyViewEmitters[i];
@@ -175,7 +137,7 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 			E->USubdivisions = E->VSubdivisions = 1;
 			E->ScaleGlow = 1.f;
 			E->Style = 1;
-			UTexture* Skin = LegacyViewTexture(Pkg, *FString::Printf(TEXT("%sSkin"), L.At.Tag), L.Color);
+			UTexture* Skin = appFixtureColourTexture(Pkg, *FString::Printf(TEXT("%sSkin"), L.At.Tag), L.Color);
 			E->Skins.Empty();
 			E->Skins.AddItem(Skin);
 			switch (L.DrawStyle)
@@ -251,7 +213,7 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 				Rain->NumCols = Rain->NumRows = 1.f;
 				Rain->ScaleGlow = 1.f;
 				Rain->Skins.Empty();
-				Rain->Skins.AddItem(LegacyViewTexture(Pkg, TEXT("LegacyRainSkin"), GLegacyViewRainColor));
+				Rain->Skins.AddItem(appFixtureColourTexture(Pkg, TEXT("LegacyRainSkin"), GLegacyViewRainColor));
 				Rain->PreCalc();
 			}
 			AActor* S = bOk ? Level->SpawnActor(Spawner, NAME_None, FVector(0, 0, -200), FRotator(0, 0, 0), nullptr, 1,

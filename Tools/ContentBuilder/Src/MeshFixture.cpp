@@ -164,12 +164,7 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
 		// The start is "Start", first of the navigation list: FixtureRoom's
 		// game (a view without a HUD, logged) finds it by that tag.
-		for (AActor* A : Level->Actors)
-			if (A && A->IsA(APlayerStart::StaticClass()))
-			{
-				A->Tag = FName(TEXT("Start"));
-				Level->GetLevelInfo()->NavigationPointList = static_cast<ANavigationPoint*>(A);
-			}
+		appFixtureTagKitStart(Level, TEXT("Start"));
 		UObject* Pkg = Level->GetOuter();
 		AActor* Body = PlaceMeshFixtureActor(Level, MESHFIX_FIGURE, Figure);
 		AActor* Cloth = PlaceMeshFixtureActor(Level, MESHFIX_FLAG, Flag);

@@ -8,15 +8,6 @@
 
 namespace
 {
-UTexture* ParticleViewTexture(UObject* Outer, const TCHAR* Name, const BYTE (&C)[3], BYTE Alpha = 255)
-{
-	UTexture* T = appNewGeneratedTexture(Outer, Name, TEXF_RGBA8, 8, 8, 1);
-	const FColor Colour(C[0], C[1], C[2], Alpha);
-	for (INT t = 0; t < 64; t++)
-		appMemcpy(&T->Mips(0).DataArray(t * 4), &Colour, 4);
-	return T;
-}
-
 // A placed emitter actor: drawn as particles, kept by clients (a joined
 // client runs its own copy), not colliding.
 AEmitter* PlaceParticleViewActor(ULevel* Level, const FParticleViewPlace& At, FString& Error)
@@ -31,11 +22,7 @@ AEmitter* PlaceParticleViewActor(ULevel* Level, const FParticleViewPlace& At, FS
 	}
 	A->Tag = FName(At.Tag);
 	A->DrawType = DT_Particle;
-	A->bHidden = 0;
-	A->bStatic = 0;
-	A->bNoDelete = 1;
-	A->RemoteRole = 0;
-	A->bCollideActors = 0;
+	appFixtureKeepOnClients(A);
 	return A;
 }
 
@@ -69,14 +56,9 @@ T* ParticleViewEmitter(AEmitter* Owner, UObject* Pkg, const TCHAR* Name, UTextur
 UBOOL appGenerateParticleView(const FContentContext& Context)
 {
 	guard(appGenerateParticleView);
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
-	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	UStaticMesh* Crate = appFixtureCrate(Context, TEXT("ParticleView"));
 	if (!Crate)
-	{
-		Context.Report->Log(TEXT("ParticleView: no FixtureMeshes.Crate"));
 		return 0;
-	}
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	FString Error;
@@ -86,33 +68,13 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 	{
 		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
 		// FixtureRoom's game views from the start tagged "Start".
-		for (AActor* A : Level->Actors)
-			if (A && A->IsA(APlayerStart::StaticClass()))
-			{
-				A->Tag = FName(PVIEW_START.Tag);
-				Level->GetLevelInfo()->NavigationPointList = static_cast<ANavigationPoint*>(A);
-			}
+		appFixtureTagKitStart(Level, PVIEW_START.Tag);
 		UObject* Pkg = Level->GetOuter();
 
 		// The wall, first in the list: opaque, drawn before the emitters.
-		AActor* Wall = Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None,
-		                                 FVector(PVIEW_WALL.X, PVIEW_WALL.Y, PVIEW_WALL.Z), FRotator(0, 0, 0), nullptr,
-		                                 1, 0, nullptr, nullptr, 1);
-		bOk = Wall != nullptr;
-		if (bOk)
-		{
-			UTexture* WallSkin = ParticleViewTexture(Pkg, TEXT("ParticleWallSkin"), GParticleViewWallColor);
-			Wall->Tag = FName(PVIEW_WALL.Tag);
-			Wall->DrawType = DT_StaticMesh;
-			Wall->StaticMesh = Crate;
-			Wall->DrawScale = 1.f;
-			Wall->DrawScale3D = FVector(PVIEW_WALL_HALF[0], PVIEW_WALL_HALF[1], PVIEW_WALL_HALF[2]) / PVIEW_CRATE_HALF;
-			Wall->bHidden = 0;
-			Wall->bUnlit = 1;
-			Wall->Skins.Empty();
-			Wall->Skins.AddItem(WallSkin);
-			Wall->Skins.AddItem(WallSkin);
-		}
+		bOk = appFixturePlaceWall(Level, Crate, PVIEW_CRATE_HALF, PVIEW_WALL.Tag, FVector(PVIEW_WALL.X, PVIEW_WALL.Y, PVIEW_WALL.Z),
+		                          FVector(PVIEW_WALL_HALF[0], PVIEW_WALL_HALF[1], PVIEW_WALL_HALF[2]), TEXT("ParticleWallSkin"),
+		                          GParticleViewWallColor) != nullptr;
 		AEmitter* Sprite = bOk ? PlaceParticleViewActor(Level, PVIEW_SPRITE, Error) : nullptr;
 		AEmitter* Blend = Sprite ? PlaceParticleViewActor(Level, PVIEW_BLEND, Error) : nullptr;
 		AEmitter* Mesh = Blend ? PlaceParticleViewActor(Level, PVIEW_MESH, Error) : nullptr;
@@ -131,7 +93,7 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 			const FLOAT Forever = 1.e6f;
 			USpriteEmitter* S = ParticleViewEmitter<USpriteEmitter>(
 			    Sprite, Pkg, TEXT("ParticleSpriteEmitter"),
-			    ParticleViewTexture(Pkg, TEXT("ParticleSpriteSkin"), GParticleViewSpriteColor), 1, Forever,
+			    appFixtureColourTexture(Pkg, TEXT("ParticleSpriteSkin"), GParticleViewSpriteColor), 1, Forever,
 			    PVIEW_SPRITE_HALF);
 			S->InitialFillRate = 100.f;
 			S->bZWrite = 1;
@@ -149,7 +111,7 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 			{
 				USpriteEmitter* E = ParticleViewEmitter<USpriteEmitter>(
 				    Blend, Pkg, *FString::Printf(TEXT("%sEmitter"), B.Name),
-				    ParticleViewTexture(Pkg, *FString::Printf(TEXT("%sSkin"), B.Name), B.Colour, PVIEW_BLEND_ALPHA), 1,
+				    appFixtureColourTexture(Pkg, *FString::Printf(TEXT("%sSkin"), B.Name), B.Colour, PVIEW_BLEND_ALPHA), 1,
 				    Forever, PVIEW_SPRITE_HALF);
 				E->DrawStyle = B.Style;
 				E->SpawnOffset = FVector(0, B.OffsetY, 0);
@@ -161,14 +123,14 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 			M->StaticMesh = Crate;
 			M->InitialFillRate = 100.f;
 			M->bZWrite = 1;
-			UTexture* MeshSkin = ParticleViewTexture(Pkg, TEXT("ParticleMeshSkin"), GParticleViewMeshColor);
+			UTexture* MeshSkin = appFixtureColourTexture(Pkg, TEXT("ParticleMeshSkin"), GParticleViewMeshColor);
 			Mesh->Skins.Empty();
 			Mesh->Skins.AddItem(MeshSkin);
 			Mesh->Skins.AddItem(MeshSkin);
 
 			USparkEmitter* K = ParticleViewEmitter<USparkEmitter>(
 			    Sparks, Pkg, TEXT("ParticleSparkEmitter"),
-			    ParticleViewTexture(Pkg, TEXT("ParticleSparkSkin"), GParticleViewSparkColor), 40, PVIEW_SPARK_LIFE, 1.f);
+			    appFixtureColourTexture(Pkg, TEXT("ParticleSparkSkin"), GParticleViewSparkColor), 40, PVIEW_SPARK_LIFE, 1.f);
 			K->ParticlesPerSecond = K->InitialFillRate = 20.f;
 			K->bRespawn = 1;
 			K->InitialVelocityRange = FRangeVector(FVector(0, PVIEW_SPARK_SPEED, 0));
@@ -177,7 +139,7 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 
 			UTrailEmitter* R = ParticleViewEmitter<UTrailEmitter>(
 			    Trail, Pkg, TEXT("ParticleTrailEmitter"),
-			    ParticleViewTexture(Pkg, TEXT("ParticleTrailSkin"), GParticleViewTrailColor), 6, PVIEW_TRAIL_LIFE,
+			    appFixtureColourTexture(Pkg, TEXT("ParticleTrailSkin"), GParticleViewTrailColor), 6, PVIEW_TRAIL_LIFE,
 			    PVIEW_TRAIL_HALF);
 			R->ParticlesPerSecond = R->InitialFillRate = 3.f;
 			R->bRespawn = 1;
@@ -188,7 +150,7 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 
 			UBeamEmitter* E = ParticleViewEmitter<UBeamEmitter>(
 			    Beam, Pkg, TEXT("ParticleBeamEmitter"),
-			    ParticleViewTexture(Pkg, TEXT("ParticleBeamSkin"), GParticleViewBeamColor), 1, Forever, PVIEW_BEAM_HALF);
+			    appFixtureColourTexture(Pkg, TEXT("ParticleBeamSkin"), GParticleViewBeamColor), 1, Forever, PVIEW_BEAM_HALF);
 			E->InitialFillRate = 100.f;
 			E->EndPointMode = PTEP_Actor;
 			FParticleBeamEndPoint End;

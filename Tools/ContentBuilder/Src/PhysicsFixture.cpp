@@ -514,23 +514,7 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context)
 		AMover* Lift = static_cast<AMover*>(M.BrushActor(
 		    LiftClass, appFixtureBoxPlanes(-48.f, 48.f, -48.f, 48.f, -8.f, 8.f), FVector(300, -150, -248)));
 		if (Lift)
-		{
-			Lift->bCollideActors = 1;
-			Lift->bBlockActors = 1;
-			Lift->bBlockExtentChecks = 1;
-			Lift->bBlockLineTraces = 1;
-			Lift->CollisionRadius = 68.f;
-			Lift->CollisionHeight = 8.f;
-			Lift->Spawned();
-			Lift->KeyPosition[1] = FVector(0, 0, 256);
-			Lift->PrevPosition = Lift->Location;
-			Lift->PrevRotation = Lift->Rotation;
-			Lift->CurrentKey = 1;
-			Lift->MoveAlpha = 0.f;
-			Lift->MoveRate = 0.5f;
-			Lift->bInterpolating = 1;
-			Lift->Physics = PHYS_MovingBrush;
-		}
+			appFixtureStartMover(Lift, 68.f, 8.f, FVector(0, 0, 256), 0.5f);
 		// The walker (south-west, walked by its bot a little north of
 		// east, so that it slides along the east wall), the swimmer
 		// (north-west), the climber (heading west to the ladder), all high

@@ -30,58 +30,8 @@ UBOOL MakeRigidGameClasses(FString& Error)
 		Error = TEXT("Actor has no KRigidBodyState, KGetRigidBodyState or Role");
 		return 0;
 	}
-	const FSkType StateType = FSkType::StructOf(StateStruct);
-	// The server's body state (RepState, with bRepStateValid once filled),
-	// replicated while the server has authority; on a client, whether a
-	// received state waits for the body, and how many it has taken.
-	UProperty* RepState = B.AddProperty(TEXT("RepState"), StateType);
-	UProperty* bRepStateValid = B.AddProperty(TEXT("bRepStateValid"), FSkType::Bool());
-	UProperty* bNewRepState = B.AddProperty(TEXT("bNewRepState"), FSkType::Bool());
-	UProperty* StatesTaken = B.AddProperty(TEXT("StatesTaken"), FSkType::Int());
-	B.SetDefaultBool(TEXT("bNotifyNetReceive"), 1);
-
-	// Tick: the server packs its body's state,
-	//   if (Role == ROLE_Authority) { KGetRigidBodyState(RepState); bRepStateValid = true; }
-	{
-		UFunction* F = B.AddFunction(TEXT("Tick"));
-		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
-		FScriptAssembler A;
-		const FSkLabel Done = A.NewLabel();
-		A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(Role);
-		A.IntConst(ROLE_Authority).EndParms();
-		A.FinalFunction(GetState).InstanceVar(RepState).EndParms();
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bRepStateValid).True();
-		A.Bind(Done);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
-	// PostNetReceive: a filled state waits for the body,
-	//   bNewRepState = bRepStateValid;
-	{
-		UFunction* F = B.AddFunction(TEXT("PostNetReceive"), FUNC_Simulated);
-		FScriptAssembler A;
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).BoolVar(EX_InstanceVariable, bRepStateValid);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
-	// KUpdateState: the waiting state goes to the body once,
-	//   if (!bNewRepState) return false;
-	//   NewState = RepState; bNewRepState = false; ++StatesTaken; return true;
-	{
-		UFunction* F = B.AddFunction(TEXT("KUpdateState"), FUNC_Simulated);
-		UProperty* NewState = B.AddParm(F, TEXT("NewState"), StateType, SK_CPF_OutParm);
-		B.AddReturn(F, FSkType::Bool());
-		FScriptAssembler A;
-		const FSkLabel None = A.NewLabel();
-		A.JumpIfNot(None).BoolVar(EX_InstanceVariable, bNewRepState);
-		A.Token(EX_Let).LocalVar(NewState).InstanceVar(RepState);
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).False();
-		A.Native(N_PreIncrement_Int).InstanceVar(StatesTaken).EndParms();
-		A.Token(EX_Return).True();
-		A.Bind(None);
-		A.Token(EX_Return).False().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
+	const FRepBodyState S = appAddRepBodyState(B, StateStruct, GetState, Role);
+	appAddRepBodyStateFunctions(B, S, TEXT("PostNetReceive"));
 	// Timer:
 	//   Log("RigidFixtureBody Timer at " $ string(Location) $ " "
 	//       $ string(Tag) $ " rotation " $ string(Rotation)
@@ -94,19 +44,11 @@ UBOOL MakeRigidGameClasses(FString& Error)
 		              PhysFxText(TEXT(" ")), PhysFxString(CST_NameToString, PhysFxProp(AActor::StaticClass(), TEXT("Tag"))),
 		              PhysFxText(TEXT(" rotation ")),
 		              PhysFxString(CST_RotatorToString, PhysFxProp(AActor::StaticClass(), TEXT("Rotation"))),
-		              PhysFxText(TEXT(" states ")), PhysFxString(CST_IntToString, StatesTaken)});
+		              PhysFxText(TEXT(" states ")), PhysFxString(CST_IntToString, S.StatesTaken)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	// Replication: the state travels while the server has authority.
-	FScriptAssembler Conditions;
-	const INT Authority = Conditions.Pos();
-	Conditions.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(Role);
-	Conditions.IntConst(ROLE_Authority).EndParms();
-	Conditions.Token(EX_EndOfScript);
-	B.SetCode(B.GetClass(), Conditions);
-	B.SetRepOffset(RepState, Authority);
-	B.SetRepOffset(bRepStateValid, Authority);
+	appAddRepBodyStateReplication(B, S);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -280,4 +222,77 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		Context.Report->Logf(TEXT("RigidFixture: %s"), M.Error.Len() ? *M.Error : TEXT("could not build the map"));
 	return bOk;
 	unguard;
+}
+
+FRepBodyState appAddRepBodyState(FScriptClassBuilder& B, UStruct* StateStruct, UFunction* GetState, UProperty* Role)
+{
+	FRepBodyState S;
+	S.GetState = GetState;
+	S.Role = Role;
+	S.StateType = FSkType::StructOf(StateStruct);
+	S.RepState = B.AddProperty(TEXT("RepState"), S.StateType);
+	S.bRepStateValid = B.AddProperty(TEXT("bRepStateValid"), FSkType::Bool());
+	S.bNewRepState = B.AddProperty(TEXT("bNewRepState"), FSkType::Bool());
+	S.StatesTaken = B.AddProperty(TEXT("StatesTaken"), FSkType::Int());
+	B.SetDefaultBool(TEXT("bNotifyNetReceive"), 1);
+	return S;
+}
+
+void appAddRepBodyStateFunctions(FScriptClassBuilder& B, const FRepBodyState& S, const TCHAR* ReceivedEvent)
+{
+	guard(appAddRepBodyStateFunctions);
+	// Tick:
+	//   if (Role == ROLE_Authority) { KGetRigidBodyState(RepState); bRepStateValid = true; }
+	{
+		UFunction* F = B.AddFunction(TEXT("Tick"));
+		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler A;
+		const FSkLabel Done = A.NewLabel();
+		A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(S.Role);
+		A.IntConst(ROLE_Authority).EndParms();
+		A.FinalFunction(S.GetState).InstanceVar(S.RepState).EndParms();
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, S.bRepStateValid).True();
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// The received event: bNewRepState = bRepStateValid;
+	{
+		UFunction* F = B.AddFunction(ReceivedEvent, FUNC_Simulated);
+		FScriptAssembler A;
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, S.bNewRepState).BoolVar(EX_InstanceVariable, S.bRepStateValid);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// KUpdateState:
+	//   if (!bNewRepState) return false;
+	//   NewState = RepState; bNewRepState = false; ++StatesTaken; return true;
+	{
+		UFunction* F = B.AddFunction(TEXT("KUpdateState"), FUNC_Simulated);
+		UProperty* NewState = B.AddParm(F, TEXT("NewState"), S.StateType, SK_CPF_OutParm);
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FSkLabel None = A.NewLabel();
+		A.JumpIfNot(None).BoolVar(EX_InstanceVariable, S.bNewRepState);
+		A.Token(EX_Let).LocalVar(NewState).InstanceVar(S.RepState);
+		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, S.bNewRepState).False();
+		A.Native(N_PreIncrement_Int).InstanceVar(S.StatesTaken).EndParms();
+		A.Token(EX_Return).True();
+		A.Bind(None);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	unguard;
+}
+
+void appAddRepBodyStateReplication(FScriptClassBuilder& B, const FRepBodyState& S)
+{
+	FScriptAssembler Conditions;
+	const INT Authority = Conditions.Pos();
+	Conditions.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(S.Role);
+	Conditions.IntConst(ROLE_Authority).EndParms();
+	Conditions.Token(EX_EndOfScript);
+	B.SetCode(B.GetClass(), Conditions);
+	B.SetRepOffset(S.RepState, Authority);
+	B.SetRepOffset(S.bRepStateValid, Authority);
 }

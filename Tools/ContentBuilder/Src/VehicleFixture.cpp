@@ -100,12 +100,7 @@ UBOOL MakeTestSVehicle(const FVehicleFxProps& P, FString& Error)
 		Error = TEXT("Actor has no KRigidBodyState or KGetRigidBodyState");
 		return 0;
 	}
-	const FSkType StateType = FSkType::StructOf(StateStruct);
-	UProperty* RepState = B.AddProperty(TEXT("RepState"), StateType);
-	UProperty* bRepStateValid = B.AddProperty(TEXT("bRepStateValid"), FSkType::Bool());
-	UProperty* bNewRepState = B.AddProperty(TEXT("bNewRepState"), FSkType::Bool());
-	UProperty* StatesTaken = B.AddProperty(TEXT("StatesTaken"), FSkType::Int());
-	B.SetDefaultBool(TEXT("bNotifyNetReceive"), 1);
+	const FRepBodyState S = appAddRepBodyState(B, StateStruct, GetState, P.Role);
 
 	// UpdateVehicle: every wheel pulls and spins with the throttle; the
 	// front pair steers.
@@ -133,46 +128,7 @@ UBOOL MakeTestSVehicle(const FVehicleFxProps& P, FString& Error)
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	// Tick: the server packs its body's state,
-	//   if (Role == ROLE_Authority) { KGetRigidBodyState(RepState); bRepStateValid = true; }
-	{
-		UFunction* F = B.AddFunction(TEXT("Tick"));
-		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
-		FScriptAssembler A;
-		const FSkLabel Done = A.NewLabel();
-		A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(P.Role);
-		A.IntConst(ROLE_Authority).EndParms();
-		A.FinalFunction(GetState).InstanceVar(RepState).EndParms();
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bRepStateValid).True();
-		A.Bind(Done);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
-	// VehicleStateReceived: a filled state waits for the body,
-	//   bNewRepState = bRepStateValid;
-	{
-		UFunction* F = B.AddFunction(TEXT("VehicleStateReceived"), FUNC_Simulated);
-		FScriptAssembler A;
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).BoolVar(EX_InstanceVariable, bRepStateValid);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
-	// KUpdateState: the waiting state goes to the body once.
-	{
-		UFunction* F = B.AddFunction(TEXT("KUpdateState"), FUNC_Simulated);
-		UProperty* NewState = B.AddParm(F, TEXT("NewState"), StateType, SK_CPF_OutParm);
-		B.AddReturn(F, FSkType::Bool());
-		FScriptAssembler A;
-		const FSkLabel None = A.NewLabel();
-		A.JumpIfNot(None).BoolVar(EX_InstanceVariable, bNewRepState);
-		A.Token(EX_Let).LocalVar(NewState).InstanceVar(RepState);
-		A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, bNewRepState).False();
-		A.Native(N_PreIncrement_Int).InstanceVar(StatesTaken).EndParms();
-		A.Token(EX_Return).True();
-		A.Bind(None);
-		A.Token(EX_Return).False().Token(EX_EndOfScript);
-		B.SetCode(F, A);
-	}
+	appAddRepBodyStateFunctions(B, S, TEXT("VehicleStateReceived"));
 	// Timer: "TestSVehicle Timer at <Location> <Tag> load <the loads' sum>
 	// down <wheels down> stuck <StuckCount> states <StatesTaken>".
 	{
@@ -207,19 +163,11 @@ UBOOL MakeTestSVehicle(const FVehicleFxProps& P, FString& Error)
 		PhysFxLog(A, {PhysFxText(TEXT("TestSVehicle Timer at ")), PhysFxString(CST_VectorToString, P.Location),
 		              PhysFxText(TEXT(" ")), PhysFxString(CST_NameToString, P.Tag), PhysFxText(TEXT(" load ")), Load,
 		              PhysFxText(TEXT(" down ")), Down, PhysFxText(TEXT(" stuck ")), Stuck,
-		              PhysFxText(TEXT(" states ")), PhysFxString(CST_IntToString, StatesTaken)});
+		              PhysFxText(TEXT(" states ")), PhysFxString(CST_IntToString, S.StatesTaken)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
-	// Replication: the state travels while the server has authority.
-	FScriptAssembler Conditions;
-	const INT Authority = Conditions.Pos();
-	Conditions.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).InstanceVar(P.Role);
-	Conditions.IntConst(ROLE_Authority).EndParms();
-	Conditions.Token(EX_EndOfScript);
-	B.SetCode(B.GetClass(), Conditions);
-	B.SetRepOffset(RepState, Authority);
-	B.SetRepOffset(bRepStateValid, Authority);
+	appAddRepBodyStateReplication(B, S);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -487,23 +435,7 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		                                                           FVector(150, 0, VehicleFxFloor + 8.f)))
 		                       : nullptr;
 		if (Slide)
-		{
-			Slide->bCollideActors = 1;
-			Slide->bBlockActors = 1;
-			Slide->bBlockExtentChecks = 1;
-			Slide->bBlockLineTraces = 1;
-			Slide->CollisionRadius = 94.f;
-			Slide->CollisionHeight = 8.f;
-			Slide->Spawned();
-			Slide->KeyPosition[1] = FVector(150, 0, 0);
-			Slide->PrevPosition = Slide->Location;
-			Slide->PrevRotation = Slide->Rotation;
-			Slide->CurrentKey = 1;
-			Slide->MoveAlpha = 0.f;
-			Slide->MoveRate = 0.2f;
-			Slide->bInterpolating = 1;
-			Slide->Physics = PHYS_MovingBrush;
-		}
+			appFixtureStartMover(Slide, 94.f, 8.f, FVector(150, 0, 0), 0.2f);
 		// Rider's wheels grip along their roll too, so that the platform
 		// carries it.
 		ASVehicle* Rider = Slide ? M.Vehicle(TEXT("Rider"), 150.f, 0.f, VehicleFxFloor + 16.f) : nullptr;
