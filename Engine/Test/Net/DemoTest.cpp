@@ -137,6 +137,24 @@ void WriteAll(const FString& Path, const std::vector<BYTE>& Bytes)
 	std::fclose(F);
 }
 
+// A recording of Count frames of 0.05 s that carry no packets.
+bool WriteEmptyFrames(const FString& Path, INT Count)
+{
+	FArchive* Ar = GFileManager->CreateFileWriter(*Path);
+	if (!Ar)
+		return false;
+	FDemoHeader H;
+	appWriteDemoHeader(*Ar, H);
+	for (INT f = 1; f <= Count; f++)
+	{
+		FLOAT Time = 0.05f;
+		INT Zero = 0;
+		*Ar << Time << f << Zero;
+	}
+	delete Ar;
+	return true;
+}
+
 constexpr INT Frames = 20;
 
 // Records Frames frames of a TestNetActor whose Counter is 3 x the frame
@@ -729,19 +747,7 @@ TEST(DemoChild, Clock)
 	// level ticks the driver (its dilation x 0.90909), and 0.05/1.1 s after
 	// it when the pending level does (1.0).
 	const FString Path = W.File("paced.demox");
-	{
-		FArchive* Ar = GFileManager->CreateFileWriter(*Path);
-		ASSERT_NE(Ar, nullptr);
-		FDemoHeader H;
-		appWriteDemoHeader(*Ar, H);
-		for (INT f = 1; f <= 4; f++)
-		{
-			FLOAT Time = 0.05f;
-			INT Zero = 0;
-			*Ar << Time << f << Zero;
-		}
-		delete Ar;
-	}
+	ASSERT_TRUE(WriteEmptyFrames(Path, 4));
 	struct
 	{
 		FLOAT Dilation;
@@ -801,19 +807,7 @@ TEST(DemoChild, ALateFrameSkipsDrawingTheLevel)
 	ASSERT_TRUE(W.Start(Load));
 	FPlayNotify Notify(W.Level);
 	const FString Path = W.File("late.demox");
-	{
-		FArchive* Ar = GFileManager->CreateFileWriter(*Path);
-		ASSERT_NE(Ar, nullptr);
-		FDemoHeader H;
-		appWriteDemoHeader(*Ar, H);
-		for (INT f = 1; f <= 16; f++)
-		{
-			FLOAT Time = 0.05f;
-			INT Zero = 0;
-			*Ar << Time << f << Zero;
-		}
-		delete Ar;
-	}
+	ASSERT_TRUE(WriteEmptyFrames(Path, 16));
 	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
 	UClient* Client = ConstructObject<UHeadlessClient>(UHeadlessClient::StaticClass(), UObject::GetTransientPackage());
 	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
