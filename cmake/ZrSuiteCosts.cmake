@@ -45,6 +45,7 @@ set(ZR_SUITE_LABELS
   FixtureRoomView=client
   MeshFixtureView=client
   RigidFixtureView=client
+  VehicleFixtureView=client
   SceneRoomView=client
   MenuFixtureRun=client
   SoundFixtureRun=client

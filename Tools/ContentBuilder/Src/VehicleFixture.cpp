@@ -9,12 +9,16 @@
 // (which take it through KUpdateState); once a second it logs where it is,
 // the sum of its wheels' loads, how many wheels are down and its stuck count
 // ("TestSVehicle Timer at X,Y,Z <Tag> load L down N stuck S states T").
+// VehicleViewGame: FixtureRoom's game with its quiet HUD, made in this
+// package, whose player sees vehicle overlays out to the layout's distances
+// and joins team 0.
 // VehicleBot: drives its vehicle toward its Goal with MoveToward, logs
 // "VehicleBot <Tag> move ended" each time a move ends and "VehicleBot <Tag>
 // reached goal" once it is there.
 //
 // The map: the player start in the west looks east at two vehicles, Friend
-// (team 0 at 60 % health) and Locked (an empty team-locked one of team 1);
+// (team 0 at 60 % health) and Locked (an empty team-locked one of team 1),
+// with the overlay's bar and locked icon;
 // Racer (south) is driven east to the node Goal; Rammer (north) is driven
 // east toward the node WallGoal behind a wall; Rider stands on a platform
 // that slides east from the start of play; Boxy has a static mesh (no
@@ -22,11 +26,12 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
+#include "VehicleFixtureLayout.h"
 #include "ZrKarma.h"
 
 namespace
 {
-const FLOAT VehicleFxFloor = -256.f;
+const FLOAT VehicleFxFloor = VEHFX_FLOOR;
 // The buggy's wheel centres lie 8 below the actor and have a radius of 14:
 // at rest its origin is 22 above the floor.
 const FLOAT VehicleFxRide = 22.f;
@@ -172,6 +177,66 @@ UBOOL MakeTestSVehicle(const FVehicleFxProps& P, FString& Error)
 	unguard;
 }
 
+// The overlay's view game: FixtureRoom's game and quiet HUD in VehicleGame,
+// its player controller seeing vehicle overlays out to the layout's
+// distances, and VehicleViewGame, whose PostLogin puts the new player on
+// team 0 (a replication info when there is none, and a team of index 0).
+UBOOL MakeVehicleViewGame(UPackage* Game, FString& Error)
+{
+	guard(MakeVehicleViewGame);
+	UTexture* Overlay = appFixtureColourTexture(Game, TEXT("VehicleViewOverlay"), {255, 255, 255});
+	if (!appMakeFixtureGameClasses(TEXT("VehicleGame"), Overlay, Error))
+		return 0;
+	UClass* FixtureGame = FindObject<UClass>(Game, TEXT("FixtureGame"));
+	UClass* PCClass = FindObject<UClass>(Game, TEXT("FixturePlayerController"));
+	UFunction* Super = FixtureGame ? FindField<UFunction>(FixtureGame, TEXT("PostLogin")) : nullptr;
+	UProperty* PRI = FindField<UProperty>(AController::StaticClass(), TEXT("PlayerReplicationInfo"));
+	UProperty* TeamProp = FindField<UProperty>(APlayerReplicationInfo::StaticClass(), TEXT("Team"));
+	UProperty* TeamIndex = FindField<UProperty>(ATeamInfo::StaticClass(), TEXT("TeamIndex"));
+	if (!PCClass || !Super || !PRI || !TeamProp || !TeamIndex)
+	{
+		Error = TEXT("VehicleViewGame: FixtureGame's PostLogin or the team fields are missing");
+		return 0;
+	}
+	APlayerController* Defaults = reinterpret_cast<APlayerController*>(PCClass->GetDefaults());
+	Defaults->OverlayDistanceScale = 1.f;
+	Defaults->OverlayMaxDistance = VEHFX_OVERLAY_MAX_DISTANCE;
+	Defaults->OverlayInfoDistance = VEHFX_OVERLAY_INFO_DISTANCE;
+
+	FScriptClassBuilder B(TEXT("VehicleGame"), TEXT("VehicleViewGame"), FixtureGame);
+	UFunction* F = B.AddFunction(TEXT("PostLogin"));
+	UProperty* Other = B.AddParm(F, TEXT("Other"), FSkType::Object(APlayerController::StaticClass()));
+	UProperty* Team = B.AddLocal(F, TEXT("T"), FSkType::Object(ATeamInfo::StaticClass()));
+	const BYTE PtrSize = BYTE(sizeof(void*));
+	auto OtherPRI = [&](FScriptAssembler& X)
+	{ X.Token(EX_Context).LocalVar(Other).ContextMember(PtrSize).InstanceVar(PRI).EndSkip(); };
+	FScriptAssembler A;
+	// Super.PostLogin(Other);
+	A.FinalFunction(Super).LocalVar(Other).EndParms();
+	// if (Other.PlayerReplicationInfo == None)
+	//     Other.PlayerReplicationInfo = Spawn(class'PlayerReplicationInfo', Other);
+	const FSkLabel HavePRI = A.NewLabel();
+	A.JumpIfNot(HavePRI).Native(N_EqualEqual_ObjectObject);
+	OtherPRI(A);
+	A.NoObject().EndParms();
+	A.Token(EX_Let);
+	OtherPRI(A);
+	A.Native(N_Spawn).ObjectConst(APlayerReplicationInfo::StaticClass()).LocalVar(Other).Nothing().Nothing().Nothing();
+	A.EndParms();
+	A.Bind(HavePRI);
+	// T = Spawn(class'TeamInfo'); T.TeamIndex = 0; Other.PlayerReplicationInfo.Team = T;
+	A.Token(EX_Let).LocalVar(Team).Native(N_Spawn).ObjectConst(ATeamInfo::StaticClass()).Nothing().Nothing().Nothing();
+	A.Nothing().EndParms();
+	A.Token(EX_Let).Token(EX_Context).LocalVar(Team).ContextMember(4).InstanceVar(TeamIndex).EndSkip().IntZero();
+	A.Token(EX_Let).Token(EX_Context);
+	OtherPRI(A);
+	A.ContextMember(PtrSize).InstanceVar(TeamProp).EndSkip().LocalVar(Team);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return !B.HasError() && appFinishScriptClass(B, Error);
+	unguard;
+}
+
 UBOOL MakeVehicleBot(const FVehicleFxProps& P, FString& Error)
 {
 	guard(MakeVehicleBot);
@@ -270,8 +335,8 @@ struct FVehicleFxMap
 		V->Mesh = Buggy;
 		V->DrawType = DT_Mesh;
 		V->Physics = PHYS_Karma;
-		V->CollisionRadius = 56.f;
-		V->CollisionHeight = 14.f;
+		V->CollisionRadius = VEHFX_COLLISION_RADIUS;
+		V->CollisionHeight = VEHFX_COLLISION_HEIGHT;
 		V->bCollideActors = 1;
 		V->bBlockActors = 1;
 		V->bBlockKarma = 1;
@@ -279,7 +344,7 @@ struct FVehicleFxMap
 		V->TimerInterval = 1.f;
 		V->bTimerRepeats = 1;
 		V->Health = 100;
-		V->HealthMax = 100.f;
+		V->HealthMax = VEHFX_HEALTH_MAX;
 		V->EntryRadius = 100.f;
 		// A client keeps the map's own vehicle and takes the server's
 		// state into it.
@@ -353,7 +418,8 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		return 0;
 	}
 	if ((!Game || !FindObject<UClass>(Game, TEXT("TestSVehicle"))) &&
-	    (!MakeTestSVehicle(Props, Error) || !MakeVehicleBot(Props, Error)))
+	    (!MakeTestSVehicle(Props, Error) || !MakeVehicleBot(Props, Error) ||
+	     !MakeVehicleViewGame(UObject::CreatePackage(nullptr, TEXT("VehicleGame")), Error)))
 	{
 		Context.Report->Logf(TEXT("VehicleGame: %s"), *Error);
 		return 0;
@@ -389,7 +455,8 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		if (Zone)
 			Room->Zones[1].ZoneActor = Zone;
 		// The start in the west, looking east at Friend and Locked.
-		APlayerStart* Start = static_cast<APlayerStart*>(M.Spawn(APlayerStart::StaticClass(), FVector(-420, 0, -200)));
+		APlayerStart* Start = static_cast<APlayerStart*>(
+		    M.Spawn(APlayerStart::StaticClass(), FVector(VEHFX_START.X, VEHFX_START.Y, VEHFX_START.Z)));
 		bOk = Zone && Start;
 		if (Start)
 		{
@@ -419,14 +486,24 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		ASVehicle* Rammer = Racer ? M.Vehicle(TEXT("Rammer"), -300.f, 380.f) : nullptr;
 		bOk = Rammer && M.Driver(Racer, Goal, TEXT("RacerBot")) && M.Driver(Rammer, WallGoal, TEXT("RammerBot"));
 		// Friend and Locked, facing the start.
-		ASVehicle* Friend = bOk ? M.Vehicle(TEXT("Friend"), -200.f, -90.f) : nullptr;
-		ASVehicle* Locked = Friend ? M.Vehicle(TEXT("Locked"), -200.f, 90.f) : nullptr;
+		ASVehicle* Friend = bOk ? M.Vehicle(TEXT("Friend"), VEHFX_FRIEND_X, VEHFX_FRIEND_Y) : nullptr;
+		ASVehicle* Locked = Friend ? M.Vehicle(TEXT("Locked"), VEHFX_LOCKED_X, VEHFX_LOCKED_Y) : nullptr;
 		if (Locked)
 		{
+			UTexture* Bar = appNewGeneratedTexture(M.Pkg, TEXT("VehicleBeaconBar"), TEXF_RGBA8, VEHFX_BAR_U, VEHFX_BAR_V, 1);
+			UTexture* Icon =
+			    appNewGeneratedTexture(M.Pkg, TEXT("VehicleLockedIcon"), TEXF_RGBA8, VEHFX_ICON_U, VEHFX_ICON_V, 1);
+			for (UTexture* T : {Bar, Icon})
+				appMemset(&T->Mips(0).DataArray(0), 255, T->Mips(0).DataArray.Num());
 			Friend->Team = 0;
-			Friend->Health = 60;
+			Friend->Health = VEHFX_FRIEND_HEALTH;
 			Locked->Team = 1;
 			Locked->bTeamLocked = 1;
+			for (ASVehicle* V : {Friend, Locked})
+			{
+				V->BeaconBarTexture = Bar;
+				V->LockedIcon = Icon;
+			}
 		}
 		// Rider on a platform 96 x 160, 16 thick, sliding 150 east from the
 		// start of play.
