@@ -48,6 +48,24 @@ inline DWORD appCyclesSince(DWORD Start)
 {
 	return appCyclesSpan(Start, appCycles());
 }
+// The script timing's clock (GScriptCycles and the script function
+// counters), in the time base's unit: where the kernel keeps its own clock
+// on the processor's time-stamp counter, that counter scaled by
+// GTimeBasePerStamp (measured once at start-up), a reading costing a
+// fraction of a clock call; elsewhere the time base itself.
+extern DOUBLE GTimeBasePerStamp;
+inline DWORD appScriptCycles()
+{
+#if defined(__x86_64__)
+	if (GTimeBasePerStamp > 0.0)
+		return DWORD(QWORD(DOUBLE(__builtin_ia32_rdtsc()) * GTimeBasePerStamp));
+#endif
+	return appCycles();
+}
+inline DWORD appScriptCyclesSince(DWORD Start)
+{
+	return appCyclesSpan(Start, appScriptCycles());
+}
 // Seconds on the engine's clock: starts near 2^24 so that the fraction of
 // a second keeps the same precision throughout a run.
 inline DOUBLE appSeconds()

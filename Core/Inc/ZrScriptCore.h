@@ -414,6 +414,29 @@ void ZrLeaveScriptBody();
 // largest value script can produce (never below 1 KB).
 extern INT GScriptScratchSize;
 
+// Whether the statement at Code leaves nothing in the statement buffer (an
+// assignment, a jump, a label jump, a stop or no operation, each through
+// its built-in handler): the statement runners clear the buffer only before
+// the other statements, which may construct a value there.
+// GStatementNoValue[T] is the built-in handler of such a statement token T
+// (null for every other token).
+extern Native GStatementNoValue[256];
+inline UBOOL ZrStatementLeavesNoValue(const BYTE* Code)
+{
+	if (!Code)
+		return 0;
+	const Native Handler = GStatementNoValue[*Code];
+	return Handler && GNatives[*Code] == Handler;
+}
+
+// Clears Buffer (GScriptScratchSize bytes) for the statement at Code,
+// unless that statement leaves nothing there.
+inline void ZrClearStatementBuffer(const BYTE* Code, BYTE* Buffer)
+{
+	if (!ZrStatementLeavesNoValue(Code))
+		appMemzero(Buffer, GScriptScratchSize);
+}
+
 // Runs a function body's code (frame set up on Node = the function) until
 // its Return; the return value goes to Result. The interpreter's bytecode
 // runner.

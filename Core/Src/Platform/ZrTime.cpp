@@ -6,10 +6,44 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/time.h>
 
 DOUBLE GSecondsPerCycle = 1e-9;
+
+namespace
+{
+// Nanoseconds of the time base per time-stamp count, over a millisecond;
+// 0 unless the kernel's clock source is the time-stamp counter (then the
+// counter runs at one rate on every core).
+DOUBLE MeasureTimeBasePerStamp()
+{
+#if defined(__x86_64__)
+	char Source[16] = {};
+	if (FILE* F = fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r"))
+	{
+		const size_t Got = fread(Source, 1, sizeof(Source) - 1, F);
+		fclose(F);
+		Source[Got] = 0;
+	}
+	if (strncmp(Source, "tsc", 3) != 0 || (Source[3] != '\n' && Source[3] != 0))
+		return 0.0;
+	const QWORD Base0 = appTimeBase();
+	const QWORD Stamp0 = __builtin_ia32_rdtsc();
+	QWORD Base1 = Base0;
+	while (Base1 - Base0 < 1000000ull)
+		Base1 = appTimeBase();
+	const QWORD Stamp1 = __builtin_ia32_rdtsc();
+	return Stamp1 > Stamp0 ? DOUBLE(Base1 - Base0) / DOUBLE(Stamp1 - Stamp0) : 0.0;
+#else
+	return 0.0;
+#endif
+}
+} // namespace
+
+DOUBLE GTimeBasePerStamp = MeasureTimeBasePerStamp();
 
 /*-----------------------------------------------------------------------------
     Time.

@@ -192,7 +192,8 @@ void ZrRunScriptBody(FFrame& Stack, void* Result)
 	{
 		while (Stack.Code && *Stack.Code != EX_Return)
 		{
-			appMemzero(Buffer, ScratchSize);
+			if (!ZrStatementLeavesNoValue(Stack.Code))
+				appMemzero(Buffer, ScratchSize);
 			Stack.Step(Stack.Object, Buffer);
 		}
 		if (Stack.Code)

@@ -228,7 +228,7 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	guard(UObject::CallFunction);
 	GScriptCallDepth++;
 	const UBOOL Profiling = GIsScriptProfiling;
-	const DWORD Start = Profiling ? appCycles() : 0;
+	const DWORD Start = Profiling ? appScriptCycles() : 0;
 	if (Function->iNative)
 		Function->Func(this, Stack, Result);
 	else if (Function->FunctionFlags & FUNC_Native)
@@ -267,7 +267,7 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
 	{
 		if (Profiling)
-			Function->CycleCount += DWORD(appCyclesSince(Start));
+			Function->CycleCount += DWORD(appScriptCyclesSince(Start));
 		Function->CallCount++;
 	}
 	GScriptCallDepth--;
@@ -300,7 +300,7 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 	if (!Function->Func)
 		return;
 	const UBOOL bOutermost = ++GScriptEntryTag == 1;
-	const DWORD EntryCycles = bOutermost ? appCycles() : 0;
+	const DWORD EntryCycles = bOutermost ? appScriptCycles() : 0;
 	const INT Size = Function->GetPropertiesSize() < 0 ? 0 : Function->GetPropertiesSize();
 	const INT ParmsSize = Function->ParmsSize <= Size ? Function->ParmsSize : Size;
 	ZR_STACK_BLOCK(Frame, Size < 16 ? 16 : Size);
@@ -334,7 +334,7 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 		if (P->Offset >= ParmsSize)
 			P->DestroyValue(Frame + P->Offset);
 	if (--GScriptEntryTag == 0 && bOutermost)
-		GScriptCycles += appCyclesSince(EntryCycles);
+		GScriptCycles += appScriptCyclesSince(EntryCycles);
 	unguard;
 }
 

@@ -1301,7 +1301,8 @@ Dispatch:
 		ZR_FAST_HANDLER(ST_FromCode)
 		{
 			Stack.Code = Base + S->Start;
-			appMemzero(Buffer, ZeroSize);
+			if (!ZrStatementLeavesNoValue(Stack.Code))
+				appMemzero(Buffer, ZeroSize);
 			Stack.Step(Stack.Object, Buffer);
 			if (!Stack.Code)
 				return 0;

@@ -818,6 +818,9 @@ Native ZrBuiltinTokenHandler(INT Token)
 	case EX_LocalVariable: return &execLocalVariable;
 	case EX_InstanceVariable: return &execInstanceVariable;
 	case EX_Let: return &execLet;
+	case EX_LetBool: return &execLetBool;
+	case EX_GotoLabel: return &execGotoLabel;
+	case EX_Stop: return &execStop;
 	case EX_Jump: return &execJump;
 	case EX_JumpIfNot: return &execJumpIfNot;
 	case EX_Switch: return &execSwitch;
@@ -833,6 +836,21 @@ Native ZrBuiltinTokenHandler(INT Token)
 	default: return nullptr;
 	}
 }
+
+Native GStatementNoValue[256] = {};
+
+namespace
+{
+// The statement tokens whose built-in handlers leave nothing in the
+// statement buffer.
+[[maybe_unused]] const UBOOL GStatementNoValueMade = []
+{
+	const BYTE Tokens[] = {EX_Let, EX_LetBool, EX_Jump, EX_JumpIfNot, EX_GotoLabel, EX_Stop, EX_Nothing};
+	for (const BYTE T : Tokens)
+		GStatementNoValue[T] = ZrBuiltinTokenHandler(T);
+	return UBOOL(1);
+}();
+} // namespace
 
 void RegisterCoreNatives()
 {

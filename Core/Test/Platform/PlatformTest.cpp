@@ -141,6 +141,26 @@ TEST(Platform, CycleSpansSaturateAtZero)
 	EXPECT_LT(appCyclesSince(appCycles()), 1000000000u);
 }
 
+// The script timing's clock counts in the time base's unit, whichever
+// counter it reads: a span across a 20 ms sleep agrees with the time base's
+// within a few per cent (the span read between two readings of the time
+// base lies inside theirs).
+TEST(Platform, ScriptCyclesCountInTheTimeBaseUnit)
+{
+	for (int Try = 0; Try < 3; Try++)
+	{
+		const QWORD Base0 = appTimeBase();
+		const DWORD Script0 = appScriptCycles();
+		appSleep(0.02f);
+		const DWORD Script = appScriptCycles() - Script0;
+		const QWORD Base = appTimeBase() - Base0;
+		EXPECT_GE(Base, 20000000ull);
+		EXPECT_LE(DOUBLE(Script), DOUBLE(Base) * 1.02) << GTimeBasePerStamp;
+		EXPECT_GE(DOUBLE(Script), 20000000.0 * 0.98) << GTimeBasePerStamp;
+	}
+	EXPECT_LT(appScriptCyclesSince(appScriptCycles()), 1000000000u);
+}
+
 TEST(Platform, SecondsSlowStartsAtZeroAndGrows)
 {
 	EXPECT_EQ(appSecondsSlow(), 0.0);

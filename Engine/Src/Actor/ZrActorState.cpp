@@ -70,7 +70,7 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 	UState* OldState = SF->StateNode;
 
 	const UBOOL bOutermost = ++GScriptEntryTag == 1;
-	const DWORD EntryCycles = bOutermost ? appCycles() : 0;
+	const DWORD EntryCycles = bOutermost ? appScriptCycles() : 0;
 
 	if (SF->LatentAction)
 	{
@@ -90,7 +90,7 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 	BYTE* Buffer = static_cast<BYTE*>(alloca(GScriptScratchSize));
 	while (!bDeleteMe && SF->Code && !SF->LatentAction && !bBadStateCode)
 	{
-		appMemzero(Buffer, GScriptScratchSize);
+		ZrClearStatementBuffer(SF->Code, Buffer);
 		SF->Step(this, Buffer);
 		if (Steps++ > STATE_CODE_STEP_LIMIT)
 		{
@@ -115,7 +115,7 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 	}
 
 	if (--GScriptEntryTag == 0 && bOutermost)
-		GScriptCycles += appCyclesSince(EntryCycles);
+		GScriptCycles += appScriptCyclesSince(EntryCycles);
 	unguard;
 }
 

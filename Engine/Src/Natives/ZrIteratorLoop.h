@@ -57,7 +57,7 @@ public:
 				Stack.Code++;
 				return 0;
 			}
-			appMemzero(Buffer, GScriptScratchSize);
+			ZrClearStatementBuffer(Stack.Code, Buffer);
 			Stack.Step(Stack.Object, Buffer);
 		}
 	}
