@@ -5,7 +5,8 @@
 // check box, two tabs on top whose panels are solid boxes) from
 // Inc/MenuControlsLayout.h, and the script classes those controls answer
 // with. Then Maps/MenuControls.krv: the kit's room and a game whose HUD
-// opens the page through the player's GUI controller.
+// opens the page through the player's GUI controller; that HUD and map
+// writer serve the other menu maps too (MenuMapWriting.h).
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
