@@ -96,9 +96,11 @@ inline void TimeGUIFrameGL(benchmark::State& State, UOpenGLRenderDevice* Device,
 
 // The same quads by hand: the canvas's vertices of one controller frame
 // (taken once from its batcher), one glDrawArrays through a grey square
-// texture of the given size uploaded here.
+// texture of the given size uploaded here; with bFrameTexture, through the
+// very texture the frame drew with instead (an RGBA8 page such as a
+// font's, uploaded here and blended by its alpha).
 inline void TimeGUIRawGL(benchmark::State& State, UGUIController* Controller, UCanvas* Canvas, INT TextureSize,
-                         INT Items)
+                         INT Items, bool bFrameTexture = false)
 {
 	typedef UOpenGLRenderDevice GL;
 	FCanvasUtil* Batch = Canvas->Batcher;
@@ -108,15 +110,36 @@ inline void TimeGUIRawGL(benchmark::State& State, UGUIController* Controller, UC
 	std::vector<FCanvasVertex> Vertices;
 	for (INT i = 0; i < Batch->Vertices.Num(); i++)
 		Vertices.push_back(Batch->Vertices(i));
+	UTexture* Page = bFrameTexture ? Cast<UTexture>(Batch->CurrentMaterial) : nullptr;
 	Batch->Vertices.Empty();
 	Batch->NumPrimitives = 0;
 	Batch->CurrentMaterial = nullptr;
+	if (bFrameTexture)
+	{
+		if (Page && Page->Mips.Num())
+			Page->Mips(0).DataArray.Load();
+		if (!Page || Page->Format != TEXF_RGBA8 || !Page->Mips.Num() ||
+		    Page->Mips(0).DataArray.Num() != Page->USize * Page->VSize * 4)
+		{
+			State.SkipWithError("the frame drew with no RGBA8 texture");
+			return;
+		}
+	}
 	GLuint Name = 0;
 	GL::glGenTextures(1, &Name);
 	std::vector<BYTE> Texels(size_t(TextureSize) * TextureSize * 4, BYTE(150));
 	GL::glBindTexture(GL_TEXTURE_2D, Name);
 	GL::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TextureSize, TextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels.data());
+	if (Page)
+	{
+		GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Page->USize, Page->VSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+		                 Page->Mips(0).DataArray.GetData());
+		GL::glEnable(GL_BLEND);
+		GL::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	}
+	else
+		GL::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TextureSize, TextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+		                 Texels.data());
 	if (GL::glBindBufferARB)
 	{
 		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -139,6 +162,8 @@ inline void TimeGUIRawGL(benchmark::State& State, UGUIController* Controller, UC
 	}
 	GL::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 	GL::glDisableClientState(GL_COLOR_ARRAY);
+	if (Page)
+		GL::glDisable(GL_BLEND);
 	GL::glDeleteTextures(1, &Name);
 	State.counters["quads"] = FLOAT(Vertices.size() / 6);
 	State.SetItemsProcessed(State.iterations() * Items);

@@ -1,7 +1,7 @@
 // The text lists and their sorting: both render passes of a page of 10
 // text lists of 30 rows each (in the menu fixture's font) on the OpenGL
-// device, finished with glFinish, beside a
-// hand-written GL loop of the same quads; and SortList of 10,000 elements
+// device, finished with glFinish, beside a hand-written GL loop of the
+// same quads through the same font page; and SortList of 10,000 elements
 // by text beside the same sort through a script CompareItem that compares
 // the capitalised texts.
 #include "GUIBenchSupport.h"
@@ -112,7 +112,8 @@ void BM_GUITextListsGL(benchmark::State& State)
 BENCHMARK(BM_GUITextListsGL)->Unit(benchmark::kMillisecond);
 
 // The same quads by hand: the canvas's vertices of one frame (taken once
-// from its batcher), one glDrawArrays through one texture uploaded here.
+// from its batcher), one glDrawArrays through the font page they were
+// drawn with, uploaded here and blended by its alpha.
 void BM_GUITextListsRawGL(benchmark::State& State)
 {
 	FListBench& B = ListPage();
@@ -121,7 +122,7 @@ void BM_GUITextListsRawGL(benchmark::State& State)
 		State.SkipWithError("no display or the generated packages are missing");
 		return;
 	}
-	ZrBench::TimeGUIRawGL(State, B.Controller, B.Canvas, 256, LISTS * ROWS);
+	ZrBench::TimeGUIRawGL(State, B.Controller, B.Canvas, 256, LISTS * ROWS, true);
 }
 BENCHMARK(BM_GUITextListsRawGL)->Unit(benchmark::kMillisecond);
 

@@ -127,7 +127,14 @@ TEST_F(GUIControllerSettingsTest, MainMenuClassIsTheConfiguredDefault)
 	ASSERT_NE(Defaults, nullptr);
 	const FString Saved = Defaults->MainMenuClass;
 	Defaults->MainMenuClass = TEXT("MenuGame.Configured");
+	// The running engine of the client holds the command line's
+	// "-MainMenu=" class: not what the native answers.
+	UGameEngine* Running = New<UGameEngine>();
+	Running->MainMenuClass = TEXT("MenuGame.FromCommandLine");
+	UEngine* SavedEngine = Client->Engine;
+	Client->Engine = Running;
 	EXPECT_EQ(Narrow(*CallString(TEXT("GetMainMenuClass"))), "MenuGame.Configured");
+	Client->Engine = SavedEngine;
 	Defaults->MainMenuClass = Saved;
 	Controller->ResolutionChanged(800, 600);
 	EXPECT_EQ(Narrow(*CallString(TEXT("GetCurrentRes"))), "800x600");

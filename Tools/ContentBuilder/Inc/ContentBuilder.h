@@ -236,6 +236,12 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context);
 // through the player's GUI controller ("MenuControls opened").
 UBOOL appAddMenuControls(UPackage* Pkg, FString& Error);
 UBOOL appWriteMenuControlsMap(const FContentContext& Context);
+// The widgets fixture of System/MenuGame.q (the page WidgetsMenu and its
+// classes, Inc/MenuWidgetsLayout.h), added to Pkg after the controls
+// fixture (whose controller lends it a font); then Maps/MenuWidgets.krv,
+// whose HUD opens the page ("MenuWidgets opened") and draws its widgets.
+UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error);
+UBOOL appWriteMenuWidgetsMap(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced

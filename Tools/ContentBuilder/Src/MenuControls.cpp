@@ -5,10 +5,12 @@
 // check box, two tabs on top whose panels are solid boxes) from
 // Inc/MenuControlsLayout.h, and the script classes those controls answer
 // with. Then Maps/MenuControls.krv: the kit's room and a game whose HUD
-// opens the page through the player's GUI controller.
+// opens the page through the player's GUI controller; that HUD and map
+// writer serve the other menu maps too (MenuMapWriting.h).
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
+#include "MenuMapWriting.h"
 #include "MenuControlsLayout.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
@@ -467,13 +469,11 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	unguard;
 }
 
-namespace
+UClass* appMakeMenuHUD(UPackage* Pkg, const TCHAR* ClassName, UClass* Super, const TCHAR* PagePath,
+                       const TCHAR* OpenedLine, const FMenuHUDFrame& Frame, FString& Error)
 {
-// ControlsHUD: on its first frame it opens the page through the player's
-// GUI controller (when that is one) and logs "MenuControls opened".
-UClass* MakeControlsHUD(UPackage* Pkg, FString& Error)
-{
-	FScriptClassBuilder B(Pkg->GetName(), TEXT("ControlsHUD"), AHUD::StaticClass());
+	guard(appMakeMenuHUD);
+	FScriptClassBuilder B(Pkg->GetName(), ClassName, Super);
 	UProperty* Opened = B.AddProperty(TEXT("bOpened"), FSkType::Bool());
 	UProperty* Owner = FindField<UProperty>(AActor::StaticClass(), TEXT("Owner"));
 	UProperty* PlayerProp = FindField<UProperty>(APlayerController::StaticClass(), TEXT("Player"));
@@ -481,7 +481,7 @@ UClass* MakeControlsHUD(UPackage* Pkg, FString& Error)
 	UFunction* Open = FindField<UFunction>(UGUIController::StaticClass(), TEXT("OpenMenu"));
 	if (!Owner || !PlayerProp || !GUIProp || !Open)
 	{
-		Error = TEXT("ControlsHUD: the fields it uses are missing");
+		Error = FString::Printf(TEXT("%s: the fields it uses are missing"), ClassName);
 		return nullptr;
 	}
 	UFunction* F = B.AddFunction(TEXT("PostRender"), CONTROLS_FUNC_Event);
@@ -490,50 +490,53 @@ UClass* MakeControlsHUD(UPackage* Pkg, FString& Error)
 	UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(UGUIController::StaticClass()));
 	FScriptAssembler A;
 	const FSkLabel Go = A.NewLabel(), Done = A.NewLabel();
-	// if (bOpened) return; bOpened = true;
+	// if (!bOpened) { bOpened = true; ...
 	A.JumpIfNot(Go).BoolVar(EX_InstanceVariable, Opened);
-	A.Token(EX_Return).Nothing();
+	A.Jump(Done);
 	A.Bind(Go);
 	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Opened).True();
-	// PC = PlayerController(Owner); if (PC == None || PC.Player == None) return;
+	// PC = PlayerController(Owner); if (PC != None && PC.Player != None) {
 	A.Token(EX_Let).LocalVar(PC).Token(EX_DynamicCast).Object(APlayerController::StaticClass()).InstanceVar(Owner);
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(PC).NoObject().EndParms();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr);
 	A.InstanceVar(PlayerProp).EndSkip().NoObject().EndParms();
-	// GUI = GUIController(PC.Player.GUIController); if (GUI == None) return;
+	// GUI = GUIController(PC.Player.GUIController); if (GUI != None) {
 	A.Token(EX_Let).LocalVar(GUI).Token(EX_DynamicCast).Object(UGUIController::StaticClass());
 	A.Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr).InstanceVar(PlayerProp).EndSkip();
 	A.ContextMember(ControlsPtr).InstanceVar(GUIProp).EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
-	// GUI.OpenMenu("MenuGame.ControlsMenu"); Log("MenuControls opened");
+	// GUI.OpenMenu(PagePath); Log(OpenedLine); } } }
 	A.Token(EX_Context).LocalVar(GUI).ContextMember(4).VirtualFunction(FName(TEXT("OpenMenu")));
-	A.StringConst(*FString::Printf(TEXT("MenuGame.%s"), appFromAnsi(MenuControls::PageName)));
+	A.StringConst(PagePath);
 	A.Nothing().Nothing().EndParms().EndSkip();
-	PhysFxLog(A, {PhysFxText(TEXT("MenuControls opened"))});
+	PhysFxLog(A, {PhysFxText(OpenedLine)});
 	A.Bind(Done);
+	if (Frame && !Frame(B, F, A, Error))
+		return nullptr;
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+	unguard;
 }
-} // namespace
 
-UBOOL appWriteMenuControlsMap(const FContentContext& Context)
+UBOOL appWriteMenuMap(const FContentContext& Context, const FMenuMapParts& Parts)
 {
-	guard(appWriteMenuControlsMap);
+	guard(appWriteMenuMap);
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	FString Error;
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("MenuControls"));
+	const FString Prefix(Parts.Prefix);
+	UPackage* Pkg = UObject::CreatePackage(nullptr, Parts.Map);
 	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
-	UBOOL bOk = Room && TestGame && Context.MakeFolder(TEXT("Maps")) && MakeControlsHUD(Pkg, Error);
+	UBOOL bOk = Room && TestGame && Context.MakeFolder(TEXT("Maps")) && Parts.MakeHUD(Pkg, Error);
 	if (bOk)
 	{
-		FScriptClassBuilder P(Pkg->GetName(), TEXT("ControlsPlayer"), APlayerController::StaticClass());
-		bOk = appAddSpawnHUD(P, Error, TEXT("ControlsHUD")) && appFinishScriptClass(P, Error);
-		FScriptClassBuilder G(Pkg->GetName(), TEXT("ControlsGame"), TestGame);
-		bOk = bOk && appAddSpawnLogin(G, P.GetClass(), TEXT("ControlsGame")) && appFinishScriptClass(G, Error);
+		FScriptClassBuilder P(Pkg->GetName(), *(Prefix + TEXT("Player")), APlayerController::StaticClass());
+		bOk = appAddSpawnHUD(P, Error, *(Prefix + TEXT("HUD"))) && appFinishScriptClass(P, Error);
+		FScriptClassBuilder G(Pkg->GetName(), *(Prefix + TEXT("Game")), TestGame);
+		bOk = bOk && appAddSpawnLogin(G, P.GetClass(), *(Prefix + TEXT("Game"))) && appFinishScriptClass(G, Error);
 	}
 	if (bOk)
 	{
@@ -545,12 +548,29 @@ UBOOL appWriteMenuControlsMap(const FContentContext& Context)
 			Room->Zones[1].ZoneActor = Zone;
 		ALevelInfo* Info = Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = TEXT("MenuControls.ControlsGame");
+		Info->DefaultGameType = FString::Printf(TEXT("%s.%sGame"), Parts.Map, Parts.Prefix);
+		bOk = bOk && (!Parts.Furnish || Parts.Furnish(Level, Error));
 	}
-	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/MenuControls.krv"), RF_Public, Level);
+	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, *FString::Printf(TEXT("Maps/%s.krv"), Parts.Map), RF_Public, Level);
 	GTransientNaming = SavedNaming;
 	if (!bOk)
-		Context.Report->Logf(TEXT("MenuControls: %s"), Error.Len() ? *Error : TEXT("could not build the map"));
+		Context.Report->Logf(TEXT("%s: %s"), Parts.Map, Error.Len() ? *Error : TEXT("could not build the map"));
 	return bOk;
+	unguard;
+}
+
+UBOOL appWriteMenuControlsMap(const FContentContext& Context)
+{
+	guard(appWriteMenuControlsMap);
+	// ControlsHUD opens the page and logs "MenuControls opened".
+	FMenuMapParts Parts{TEXT("MenuControls"), TEXT("Controls"),
+	                    [](UPackage* Pkg, FString& Error)
+	                    {
+		                    const FString Page = FString::Printf(TEXT("MenuGame.%s"), appFromAnsi(MenuControls::PageName));
+		                    return appMakeMenuHUD(Pkg, TEXT("ControlsHUD"), AHUD::StaticClass(), *Page,
+		                                          TEXT("MenuControls opened"), nullptr, Error) != nullptr;
+	                    },
+	                    nullptr};
+	return appWriteMenuMap(Context, Parts);
 	unguard;
 }

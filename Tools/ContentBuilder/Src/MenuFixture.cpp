@@ -421,13 +421,15 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context)
 	UObject* Page = UObject::StaticConstructObject(PageClass, Pkg, FName(TEXT("FixtureMenu")), RF_Public);
 	Field<UGUIComponent*>(Page, TEXT("Panel")) = Panel;
 	Field<TArray<UGUIComponent*>>(Page, TEXT("Boxes")) = PageBoxes;
-	// The controls fixture: its controller, styles, page and classes.
-	if (!appAddMenuControls(Pkg, Error))
+	// The controls fixture (its controller, styles, page and classes) and
+	// the widgets fixture.
+	if (!appAddMenuControls(Pkg, Error) || !appAddMenuWidgets(Pkg, Error))
 	{
 		Context.Report->Logf(TEXT("Menu fixture: %s"), *Error);
 		return 0;
 	}
 	return appSaveGeneratedPackage(Context, Pkg, TEXT("System/MenuGame.q"), RF_Public) &&
-	       WriteMenuFixtureMap(Context, PageClass, Page) && appWriteMenuControlsMap(Context);
+	       WriteMenuFixtureMap(Context, PageClass, Page) && appWriteMenuControlsMap(Context) &&
+	       appWriteMenuWidgetsMap(Context);
 	unguard;
 }

@@ -1,0 +1,681 @@
+// The widgets fixture in System/MenuGame.q: the page WidgetsMenu with its
+// tree (a label without a style and its shadow, a border, an option row, a
+// slider, an image, a progress bar, a list box with its scroll bar, a
+// splitter of two solid panes, a combo box at the bottom edge and the "Web"
+// button) from Inc/MenuWidgetsLayout.h, the script classes those controls
+// answer with, and the block font the controls fixture's controller lends
+// them. On opening, the page asks the controller to store two render
+// devices, one of them a forged ini line, and logs both answers. Then
+// Maps/MenuWidgets.krv: the kit's room behind a wall of one colour, and a
+// game whose HUD (a HudBase) opens the page and draws two numbers and a
+// partly filled sprite in the right quarter of the screen.
+#include "ContentBuilder.h"
+#include "FixtureWriting.h"
+#include "MenuMapWriting.h"
+#include "MenuWidgetsLayout.h"
+#include "ScriptKit.h"
+#include "ScriptWriting.h"
+#include "ZrGameInterface.h"
+
+namespace
+{
+using namespace MenuWidgets;
+
+enum : DWORD
+{
+	WIDGETS_FUNC_Event = 0x00000800,
+};
+enum : INT
+{
+	N_Widgets_Subtract_PreInt = 143,
+	N_Widgets_Add_IntInt = 146,
+	N_Widgets_Max = 250,
+	N_Widgets_Clamp = 251,
+};
+constexpr BYTE WidgetsPtr = BYTE(sizeof(void*));
+
+// The wall the player's view meets (the view starts at the room's centre
+// and looks along +X): the crate scaled to a slab filling the view.
+constexpr FLOAT WidgetsCrateHalf = 32.f;
+constexpr FLOAT WidgetsWallX = 250.f;
+constexpr FLOAT WidgetsWallHalf[3] = {4.f, 500.f, 500.f};
+
+FString WidgetsText(const char* S)
+{
+	return FString(appFromAnsi(S));
+}
+
+FColor WidgetsColor(const FRGB& C, BYTE Alpha = 255)
+{
+	return FColor(C[0], C[1], C[2], Alpha);
+}
+
+UTexture* WidgetsSolid(UPackage* Pkg, const TCHAR* Name, const FRGB& C, INT Size = 8)
+{
+	UTexture* T = appNewGeneratedTexture(Pkg, Name, TEXF_RGBA8, Size, Size, 1);
+	FColor* Texels = reinterpret_cast<FColor*>(T->Mips(0).DataArray.GetData());
+	for (INT i = 0; i < Size * Size; i++)
+		Texels[i] = WidgetsColor(C);
+	return T;
+}
+
+// A style of one solid image for every state (stretched), its text in
+// TextRGB in the block font, Inset pixels in on every side.
+UGUIStyles* WidgetsStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const FRGB& C, const FRGB& TextRGB,
+                         INT Inset = 2)
+{
+	UGUIStyles* S = ConstructObject<UGUIStyles>(UGUIStyles::StaticClass(), Pkg, FName(Name), RF_Public);
+	S->KeyText = Name;
+	UTexture* Image = WidgetsSolid(Pkg, *(FString(Name) + TEXT("Image")), C);
+	for (INT s = 0; s < MS_MAX; s++)
+	{
+		S->Images[s] = Image;
+		S->ImageModes[s] = IMGM_Stretched;
+		S->ImageColors[s] = FColor(255, 255, 255, 255);
+		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
+		S->RenderStyles[s] = 1;
+		S->TextColors[s] = WidgetsColor(TextRGB);
+		S->BackColors[s] = WidgetsColor(C);
+	}
+	for (INT i = 0; i < 3 * MS_MAX; i++)
+		S->Fonts[i] = Font;
+	for (INT i = 0; i < 4; i++)
+		S->BorderInsets[i] = Inset;
+	return S;
+}
+
+// A control of Class in the package at a pixel rectangle, with the style.
+template <class T> T* WidgetsControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const FRect& R, UGUIStyles* Style)
+{
+	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
+	C->bPixelDims = 1;
+	C->bAcceptsInput = 1;
+	C->bVisible = 1;
+	C->WinLeft = R.L;
+	C->WinTop = R.T;
+	C->WinWidth = R.W;
+	C->WinHeight = R.H;
+	C->Style = Style;
+	if (Style)
+		C->StyleKey = Style->KeyText;
+	return C;
+}
+
+// The field of an object's script class, written natively.
+template <class T> T& WidgetsField(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = appFindScriptField(Obj->GetClass(), Name);
+	check(P);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+}
+
+// int(<the byte>) == V, for a condition.
+void WidgetsByteIs(FScriptAssembler& A, UProperty* P, INT V)
+{
+	A.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(P).IntConst(V).EndParms();
+}
+
+// A function Name (Sender) returning bool: Body, then return true.
+UBOOL WidgetsClicked(FScriptClassBuilder& B, const TCHAR* Name, const std::function<void(FScriptAssembler&)>& Body)
+{
+	UFunction* F = B.AddFunction(Name);
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	Body(A);
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	return B.SetCode(F, A);
+}
+
+struct FWidgetsClasses
+{
+	UClass* Page = nullptr;
+	UClass* List = nullptr;
+	UClass* Slider = nullptr;
+	UClass* Splitter = nullptr;
+	UClass* DropButton = nullptr;
+	UClass* WebButton = nullptr;
+};
+
+// WidgetsPage: InitComponent wires the tree as every page does, then asks
+// the controller to store the null device and the forged line, logging
+// "WidgetsMenu SetRenderDevice <device> <answer>" and "... forged <answer>".
+UClass* MakeWidgetsPage(UPackage* Pkg, FString& Error)
+{
+	UClass* Page = UGUIPage::StaticClass();
+	UFunction* Super = FindField<UFunction>(Page, TEXT("InitComponent"));
+	UFunction* Store = FindField<UFunction>(UGUIController::StaticClass(), TEXT("SetRenderDevice"));
+	if (!Super || !Store)
+	{
+		Error = TEXT("WidgetsPage: the GUI package's script side is not loaded");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsPage"), Page);
+	UFunction* F = B.AddFunction(TEXT("InitComponent"));
+	UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
+	UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
+	FScriptAssembler A;
+	const FSkLabel Done = A.NewLabel();
+	A.FinalFunction(Super).LocalVar(MyController).LocalVar(MyOwner).EndParms();
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
+	const FString Line = WidgetsText(RenderDeviceLine);
+	const struct
+	{
+		FString Device, Shown;
+	} Asks[] = {{WidgetsText(StoredDevice), WidgetsText(StoredDevice)}, {WidgetsText(ForgedDevice), TEXT("forged")}};
+	for (const auto& Ask : Asks)
+	{
+		// Log(Line $ Shown $ " " $ string(MyController.SetRenderDevice(Device)));
+		const FString Device = Ask.Device;
+		PhysFxLog(A, {PhysFxText(Line + Ask.Shown + TEXT(" ")),
+		              [&, Device](FScriptAssembler& X)
+		              {
+			              X.Token(EX_PrimitiveCast).Byte(CST_BoolToString);
+			              X.Token(EX_Context).LocalVar(MyController).ContextMember(4).FinalFunction(Store);
+			              X.StringConst(*Device).EndParms().EndSkip();
+		              }});
+	}
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// WidgetsList (a text list): RowHeight (its GetItemHeight) answers
+// ListRow; Clicked (its OnClick) logs "WidgetsList click <Index>"; Wheeled
+// (its OnKeyEvent) scrolls by Bar's Step on a wheel press, places Bar's
+// grip and logs "WidgetsList top <Top>".
+UClass* MakeWidgetsList(UPackage* Pkg, FString& Error)
+{
+	UClass* Base = UGUIListBase::StaticClass();
+	UClass* BarClass = UGUIScrollBarBase::StaticClass();
+	UProperty* Top = FindField<UProperty>(Base, TEXT("Top"));
+	UProperty* Index = FindField<UProperty>(Base, TEXT("Index"));
+	UProperty* Count = FindField<UProperty>(Base, TEXT("ItemCount"));
+	UProperty* PerPage = FindField<UProperty>(Base, TEXT("ItemsPerPage"));
+	UProperty* Step = FindField<UProperty>(BarClass, TEXT("Step"));
+	UProperty* Grip = FindField<UProperty>(BarClass, TEXT("GripPosition"));
+	if (!Top || !Index || !Count || !PerPage || !Step || !Grip)
+	{
+		Error = TEXT("WidgetsList: the GUI package's script side is not loaded");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsList"), UGUIList::StaticClass());
+	UProperty* Bar = B.AddProperty(TEXT("Bar"), FSkType::Object(BarClass));
+	{
+		UFunction* F = B.AddFunction(TEXT("RowHeight"));
+		B.AddParm(F, TEXT("Canvas"), FSkType::Object(UCanvas::StaticClass()));
+		B.AddReturn(F, FSkType::Float());
+		FScriptAssembler A;
+		A.Token(EX_Return).FloatConst(ListRow).Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	WidgetsClicked(B, TEXT("Clicked"),
+	               [&](FScriptAssembler& A)
+	               { PhysFxLog(A, {PhysFxText(WidgetsText(ListClickLine)), PhysFxString(CST_IntToString, Index)}); });
+	{
+		UFunction* F = B.AddFunction(TEXT("Wheeled"));
+		UProperty* Key = B.AddParm(F, TEXT("Key"), FSkType::Byte(), SK_CPF_OutParm);
+		UProperty* State = B.AddParm(F, TEXT("State"), FSkType::Byte(), SK_CPF_OutParm);
+		B.AddParm(F, TEXT("Delta"), FSkType::Float());
+		B.AddReturn(F, FSkType::Bool());
+		UProperty* By = B.AddLocal(F, TEXT("By"), FSkType::Int());
+		FScriptAssembler A;
+		const FSkLabel NotUp = A.NewLabel(), Scroll = A.NewLabel(), Ignored = A.NewLabel();
+		auto Room = [&]() // ItemCount - ItemsPerPage
+		{ A.Native(N_Subtract_IntInt).InstanceVar(Count).InstanceVar(PerPage).EndParms(); };
+		// if (int(State) != IST_Press || Bar == None) return false;
+		A.JumpIfNot(Ignored);
+		WidgetsByteIs(A, State, IST_Press);
+		A.JumpIfNot(Ignored).Native(N_NotEqual_ObjectObject).InstanceVar(Bar).NoObject().EndParms();
+		// By = Bar.Step; a wheel up goes back by it; any other key is not ours.
+		A.Token(EX_Let).LocalVar(By).Token(EX_Context).InstanceVar(Bar).ContextMember(4).InstanceVar(Step).EndSkip();
+		A.JumpIfNot(NotUp);
+		WidgetsByteIs(A, Key, IK_MouseWheelUp);
+		A.Token(EX_Let).LocalVar(By).Native(N_Widgets_Subtract_PreInt).LocalVar(By).EndParms();
+		A.Jump(Scroll);
+		A.Bind(NotUp);
+		A.JumpIfNot(Ignored);
+		WidgetsByteIs(A, Key, IK_MouseWheelDown);
+		A.Bind(Scroll);
+		// Top = Clamp(Top + By, 0, ItemCount - ItemsPerPage);
+		A.Token(EX_Let).InstanceVar(Top).Native(N_Widgets_Clamp);
+		A.Native(N_Widgets_Add_IntInt).InstanceVar(Top).LocalVar(By).EndParms().IntZero();
+		Room();
+		A.EndParms();
+		// Bar.GripPosition = float(Top) / float(Max(ItemCount - ItemsPerPage, 1));
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Bar).ContextMember(4).InstanceVar(Grip).EndSkip();
+		A.Native(N_Divide_FloatFloat).Token(EX_PrimitiveCast).Byte(CST_IntToFloat).InstanceVar(Top);
+		A.Token(EX_PrimitiveCast).Byte(CST_IntToFloat).Native(N_Widgets_Max);
+		Room();
+		A.IntOne().EndParms().EndParms();
+		PhysFxLog(A, {PhysFxText(WidgetsText(ListTopLine)), PhysFxString(CST_IntToString, Top)});
+		A.Token(EX_Return).True();
+		A.Bind(Ignored);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// WidgetsSlider: GetMarkerPosition answers SliderMarkerX.
+UClass* MakeWidgetsSlider(UPackage* Pkg, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsSlider"), UGUISlider::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("GetMarkerPosition"), WIDGETS_FUNC_Event);
+	B.AddReturn(F, FSkType::Float());
+	FScriptAssembler A;
+	A.Token(EX_Return).FloatConst(SliderMarkerX).Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// WidgetsSplitter: Released (its OnReleaseSplitter) logs
+// "WidgetsSplitter released <fraction>".
+UClass* MakeWidgetsSplitter(UPackage* Pkg, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsSplitter"), UGUISplitter::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("Released"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	UProperty* Fraction = B.AddParm(F, TEXT("NewFraction"), FSkType::Float());
+	FScriptAssembler A;
+	PhysFxLog(A, {PhysFxText(WidgetsText(SplitterLine)), PhysFxString(CST_FloatToString, Fraction, 1)});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// WidgetsDropButton: Clicked (its OnClick) shows its combo box's drop list
+// and logs "WidgetsCombo dropped".
+UClass* MakeWidgetsDropButton(UPackage* Pkg, FString& Error)
+{
+	UClass* ComboClass = UGUIComboBox::StaticClass();
+	UProperty* Owner = FindField<UProperty>(UGUIComponent::StaticClass(), TEXT("MenuOwner"));
+	UProperty* DropListBox = FindField<UProperty>(ComboClass, TEXT("DropListBox"));
+	if (!Owner || !DropListBox)
+	{
+		Error = TEXT("WidgetsDropButton: the GUI package's script side is not loaded");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsDropButton"), UGUIButton::StaticClass());
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	UProperty* Box = B.AddLocal(F, TEXT("Box"), FSkType::Object(ComboClass));
+	FScriptAssembler A;
+	const FSkLabel Done = A.NewLabel();
+	// Box = GUIComboBox(MenuOwner); if (Box != None && Box.DropListBox != None) {
+	A.Token(EX_Let).LocalVar(Box).Token(EX_DynamicCast).Object(ComboClass).InstanceVar(Owner);
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(Box).NoObject().EndParms();
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).Token(EX_Context).LocalVar(Box).ContextMember(WidgetsPtr);
+	A.InstanceVar(DropListBox).EndSkip().NoObject().EndParms();
+	// Box.DropListBox.SetVisibility(true); Log("WidgetsCombo dropped"); }
+	A.Token(EX_Context).Token(EX_Context).LocalVar(Box).ContextMember(WidgetsPtr).InstanceVar(DropListBox).EndSkip();
+	A.ContextMember(0).VirtualFunction(FName(TEXT("SetVisibility"))).True().EndParms().EndSkip();
+	PhysFxLog(A, {PhysFxText(WidgetsText(DroppedLine))});
+	A.Bind(Done);
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// WidgetsWebButton: Clicked (its OnClick) logs "WidgetsWeb clicked" and
+// has the controller open WebURL.
+UClass* MakeWidgetsWebButton(UPackage* Pkg, FString& Error)
+{
+	UProperty* Ctrl = FindField<UProperty>(UGUI::StaticClass(), TEXT("Controller"));
+	UFunction* Launch = FindField<UFunction>(UGUIController::StaticClass(), TEXT("LaunchURL"));
+	if (!Ctrl || !Launch)
+	{
+		Error = TEXT("WidgetsWebButton: the GUI package's script side is not loaded");
+		return nullptr;
+	}
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("WidgetsWebButton"), UGUIButton::StaticClass());
+	WidgetsClicked(B, TEXT("Clicked"),
+	               [&](FScriptAssembler& A)
+	               {
+		               PhysFxLog(A, {PhysFxText(WidgetsText(WebLine))});
+		               // Controller.LaunchURL(WebURL) (nothing without a controller).
+		               A.Token(EX_Context).InstanceVar(Ctrl).ContextMember(0).FinalFunction(Launch);
+		               A.StringConst(*WidgetsText(WebURL)).EndParms().EndSkip();
+	               });
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// A vertical scroll bar with its track, buttons and grip, linked to List.
+UGUIScrollBarBase* WidgetsScrollBar(UPackage* Pkg, const TCHAR* Name, UGUIListBase* List, const FRect& At,
+                                    UGUIStyles* Zone, UGUIStyles* Button, UGUIStyles* Grip)
+{
+	UGUIScrollBarBase* Bar =
+	    WidgetsControl<UGUIScrollBarBase>(Pkg, UGUIScrollBarBase::StaticClass(), Name, At, nullptr);
+	Bar->bVisible = 0;
+	Bar->Orientation = 0;
+	Bar->Step = WheelStep;
+	Bar->MinGripSize = 4;
+	Bar->LinkedList = List;
+	const FString Base(Name);
+	Bar->Zone = WidgetsControl<UGUIComponent>(Pkg, UGUIScrollZoneBase::StaticClass(), *(Base + TEXT("Zone")), At, Zone);
+	Bar->DecreaseButton =
+	    WidgetsControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Up")), At, Button);
+	Bar->IncreaseButton =
+	    WidgetsControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Down")), At, Button);
+	Bar->Grip = WidgetsControl<UGUIComponent>(Pkg, UGUIGripButtonBase::StaticClass(), *(Base + TEXT("Grip")), At, Grip);
+	for (UGUIComponent* C : {Bar->Zone, Bar->DecreaseButton, Bar->IncreaseButton, Bar->Grip})
+		Bar->Controls.AddItem(C);
+	return Bar;
+}
+
+// A text list of Count rows "<Prefix> <i>" in a list box with its scroll
+// bar; the list box at At, the bar ScrollWidth wide.
+UGUIListBox* WidgetsListBox(UPackage* Pkg, const TCHAR* Name, UClass* ListClass, const FRect& At, INT Count,
+                            const TCHAR* Prefix, UGUIStyles* ListStyle, UGUIStyles* Zone, UGUIStyles* Button,
+                            UGUIStyles* Grip, UGUIList*& OutList, UGUIScrollBarBase*& OutBar)
+{
+	const FString Base(Name);
+	UGUIListBox* Box = WidgetsControl<UGUIListBox>(Pkg, UGUIListBox::StaticClass(), Name, At, nullptr);
+	UGUIList* List = WidgetsControl<UGUIList>(Pkg, ListClass, *(Base + TEXT("List")), At, ListStyle);
+	for (INT i = 0; i < Count; i++)
+		List->Elements(List->Elements.AddZeroed(1)).Text = FString::Printf(TEXT("%s %i"), Prefix, i);
+	List->ItemCount = Count;
+	List->Index = -1;
+	List->GetItemHeight = FScriptDelegate{List, FName(TEXT("RowHeight"))};
+	UGUIScrollBarBase* Bar = WidgetsScrollBar(Pkg, *(Base + TEXT("Bar")), List,
+	                                          FRect{At.R() - ScrollWidth, At.T, ScrollWidth, At.H}, Zone, Button, Grip);
+	WidgetsField<UGUIScrollBarBase*>(List, TEXT("Bar")) = Bar;
+	Box->List = List;
+	Box->ScrollBar = Bar;
+	Box->Controls.AddItem(List);
+	Box->Controls.AddItem(Bar);
+	OutList = List;
+	OutBar = Bar;
+	return Box;
+}
+} // namespace
+
+UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
+{
+	guard(appAddMenuWidgets);
+	FWidgetsClasses K;
+	K.Page = MakeWidgetsPage(Pkg, Error);
+	K.List = K.Page ? MakeWidgetsList(Pkg, Error) : nullptr;
+	K.Slider = K.List ? MakeWidgetsSlider(Pkg, Error) : nullptr;
+	K.Splitter = K.Slider ? MakeWidgetsSplitter(Pkg, Error) : nullptr;
+	K.DropButton = K.Splitter ? MakeWidgetsDropButton(Pkg, Error) : nullptr;
+	K.WebButton = K.DropButton ? MakeWidgetsWebButton(Pkg, Error) : nullptr;
+	UClass* Controller = FindObject<UClass>(Pkg, TEXT("FixtureController"));
+	if (!K.WebButton || !Controller)
+	{
+		if (!Error.Len())
+			Error = TEXT("WidgetsMenu: no FixtureController to lend the block font");
+		return 0;
+	}
+
+	// The block font, among the controls fixture controller's fonts.
+	UGUIFont* Font = ConstructObject<UGUIFont>(UGUIFont::StaticClass(), Pkg, FName(TEXT("WidgetsFont")), RF_Public);
+	Font->KeyText = WidgetsText(BlockFontKey);
+	Font->FontNames.AddItem(WidgetsText(BlockFontName));
+	reinterpret_cast<UGUIController*>(Controller->GetDefaults())->FontList.AddItem(Font);
+	const FRGB White = {255, 255, 255};
+
+	UGUIPage* Page =
+	    static_cast<UGUIPage*>(UObject::StaticConstructObject(K.Page, Pkg, FName(appFromAnsi(PageName)), RF_Public));
+	Page->WinWidth = Page->WinHeight = 1.f;
+	Page->bVisible = 1;
+	Page->bShowThrough = 1;
+	Page->bShowLevel = 1;
+	Page->MenuColor = FColor(255, 255, 255, 255);
+
+	// The label: no style; its font by key from the controller.
+	UGUILabel* ShadowLabel = WidgetsControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("WidgetsLabel"), Label, nullptr);
+	ShadowLabel->bAcceptsInput = 0;
+	ShadowLabel->Caption = WidgetsText(LabelCaption);
+	ShadowLabel->FontName = WidgetsText(BlockFontKey);
+	ShadowLabel->LabelColor = ShadowLabel->FocusColor = WidgetsColor(LabelText);
+	ShadowLabel->BackgroundColor = WidgetsColor(LabelBack);
+	ShadowLabel->ShadowTint = WidgetsColor(ShadowTint);
+	ShadowLabel->ShadowShift[0] = ShadowShift[0];
+	ShadowLabel->ShadowShift[1] = ShadowShift[1];
+	ShadowLabel->TextRenderStyle = 5;
+
+	UGUIBorder* Frame = WidgetsControl<UGUIBorder>(Pkg, UGUIBorder::StaticClass(), TEXT("WidgetsBorder"), Border,
+	                                               WidgetsStyle(Pkg, TEXT("WidgetsBorderStyle"), Font, BorderColor, White));
+	Frame->bAcceptsInput = 0;
+	Frame->Caption = WidgetsText(BorderCaption);
+
+	UGUIMenuOption* Row =
+	    WidgetsControl<UGUIMenuOption>(Pkg, UGUIMenuOption::StaticClass(), TEXT("WidgetsOption"), Option, nullptr);
+	Row->LabelShare = OptionLabelShare;
+	Row->ControlShare = -1.f;
+	Row->OptionLabel =
+	    WidgetsControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("WidgetsOptionLabel"), Option,
+	                              WidgetsStyle(Pkg, TEXT("WidgetsOptionLabelStyle"), Font, OptionLabelColor, White));
+	Row->OptionLabel->Caption = TEXT("Option");
+	Row->OptionControl =
+	    WidgetsControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(), TEXT("WidgetsOptionCheck"), Option,
+	                                       WidgetsStyle(Pkg, TEXT("WidgetsOptionCheckStyle"), Font, OptionControlColor, White));
+	Row->Controls.AddItem(Row->OptionLabel);
+	Row->Controls.AddItem(Row->OptionControl);
+
+	UGUIStyles* Marker = WidgetsStyle(Pkg, TEXT("WidgetsMarkerStyle"), Font, SliderMarkerColor, White);
+	for (INT s = 0; s < MS_MAX; s++)
+	{
+		Marker->ImageWidths[s] = 16.f;
+		Marker->ImageHeights[s] = 24.f;
+	}
+	UGUISlider* Slide = WidgetsControl<UGUISlider>(Pkg, K.Slider, TEXT("WidgetsSliderControl"), Slider, Marker);
+	Slide->RangeMin = 0.f;
+	Slide->RangeMax = 100.f;
+	Slide->bDrawMarker = 1;
+	Slide->TrackStyle = WidgetsStyle(Pkg, TEXT("WidgetsTrackStyle"), Font, SliderTrackColor, White);
+	Slide->FillMaterial = WidgetsSolid(Pkg, TEXT("WidgetsSliderFill"), SliderFillColor);
+
+	UGUIImage* Picture = WidgetsControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), TEXT("WidgetsImage"), Image, nullptr);
+	Picture->bAcceptsInput = 0;
+	Picture->Image = WidgetsSolid(Pkg, TEXT("WidgetsImageTexture"), ImageColor, ImageSize);
+	Picture->ImageColor = FColor(255, 255, 255, 255);
+	Picture->ImageStyle = 0;
+	Picture->ImageRenderStyle = 1;
+	Picture->ImageAlign = 2;
+	Picture->X1 = Picture->Y1 = Picture->X2 = Picture->Y2 = -1;
+
+	UGUIButton* WebButton = WidgetsControl<UGUIButton>(Pkg, K.WebButton, TEXT("WidgetsWeb"), Web,
+	                                                   WidgetsStyle(Pkg, TEXT("WidgetsWebStyle"), Font, WebColor, White));
+	WebButton->Caption = TEXT("Web");
+	WebButton->CaptionJustify = 1;
+	WebButton->OnClick = FScriptDelegate{WebButton, FName(TEXT("Clicked"))};
+
+	UGUIProgressBar* Bar = WidgetsControl<UGUIProgressBar>(
+	    Pkg, UGUIProgressBar::StaticClass(), TEXT("WidgetsProgress"), Progress,
+	    WidgetsStyle(Pkg, TEXT("WidgetsProgressStyle"), Font, ProgressBack, ProgressText));
+	Bar->bAcceptsInput = 0;
+	Bar->BarBack = WidgetsSolid(Pkg, TEXT("WidgetsBarBack"), ProgressBack);
+	Bar->BarTop = WidgetsSolid(Pkg, TEXT("WidgetsBarTop"), White);
+	Bar->BarColor = WidgetsColor(BarColor);
+	Bar->Low = 0.f;
+	Bar->High = ProgressHigh;
+	Bar->Value = ProgressValue;
+	Bar->CaptionWidth = ProgressCaptionWidth;
+	Bar->ValueWidth = ProgressValueWidth;
+	Bar->BarPadding = ProgressPadding;
+	Bar->Caption = WidgetsText(ProgressCaption);
+	Bar->bShowHigh = Bar->bShowValue = 1;
+	Bar->BarDirection = 0;
+
+	UGUIStyles* Zone = WidgetsStyle(Pkg, TEXT("WidgetsZoneStyle"), Font, ScrollZoneColor, White);
+	UGUIStyles* Arrow = WidgetsStyle(Pkg, TEXT("WidgetsArrowStyle"), Font, ScrollButtonColor, White);
+	UGUIStyles* Grip = WidgetsStyle(Pkg, TEXT("WidgetsGripStyle"), Font, GripColor, White);
+	UGUIList* Rows = nullptr;
+	UGUIScrollBarBase* RowsBar = nullptr;
+	UGUIListBox* Box = WidgetsListBox(Pkg, TEXT("WidgetsListBox"), K.List, ListBox, ListItems, TEXT("Row"),
+	                                  WidgetsStyle(Pkg, TEXT("WidgetsListStyle"), Font, ListColor, White, ListInset), Zone,
+	                                  Arrow, Grip, Rows, RowsBar);
+	Rows->bHotTrack = 1;
+	Rows->SelectionColor = WidgetsColor(ListSelection);
+	Rows->OnClick = FScriptDelegate{Rows, FName(TEXT("Clicked"))};
+	Rows->OnKeyEvent = FScriptDelegate{Rows, FName(TEXT("Wheeled"))};
+
+	UGUISplitter* Split = WidgetsControl<UGUISplitter>(Pkg, K.Splitter, TEXT("WidgetsSplitterControl"), Splitter,
+	                                                   WidgetsStyle(Pkg, TEXT("WidgetsSplitBarStyle"), Font, SplitBarColor, White));
+	Split->SplitOrientation = SPLIT_Vertical;
+	Split->SplitFraction = SplitFraction;
+	Split->bShowBar = 1;
+	Split->BarThickness = SplitBar;
+	Split->OnReleaseSplitter = FScriptDelegate{Split, FName(TEXT("Released"))};
+	for (INT i = 0; i < 2; i++)
+	{
+		UGUIImage* Pane = WidgetsControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), *FString::Printf(TEXT("WidgetsPane%i"), i),
+		                                            Splitter, nullptr);
+		Pane->bAcceptsInput = 0;
+		Pane->Image = WidgetsSolid(Pkg, *FString::Printf(TEXT("WidgetsPane%iTexture"), i), PaneColors[i]);
+		Pane->ImageColor = FColor(255, 255, 255, 255);
+		Pane->ImageStyle = 1;
+		Pane->ImageRenderStyle = 1;
+		Pane->X1 = Pane->Y1 = Pane->X2 = Pane->Y2 = -1;
+		Split->SplitPanes[i] = Pane;
+		Split->Controls.AddItem(Pane);
+	}
+
+	// The combo box: its parts are laid out by the box; the drop list
+	// shows only once the button was clicked.
+	UGUIComboBox* Drop = WidgetsControl<UGUIComboBox>(Pkg, UGUIComboBox::StaticClass(), TEXT("WidgetsCombo"), Combo, nullptr);
+	Drop->MaxRows = ComboMaxRows;
+	Drop->ValueBox = WidgetsControl<UGUIEditBox>(Pkg, UGUIEditBox::StaticClass(), TEXT("WidgetsComboValue"), Combo,
+	                                             WidgetsStyle(Pkg, TEXT("WidgetsComboValueStyle"), Font, ComboValueColor, White));
+	UGUIButton* DropButton = WidgetsControl<UGUIButton>(Pkg, K.DropButton, TEXT("WidgetsComboButton"), Combo,
+	                                                    WidgetsStyle(Pkg, TEXT("WidgetsComboButtonStyle"), Font, ComboButtonColor, White));
+	DropButton->OnClick = FScriptDelegate{DropButton, FName(TEXT("Clicked"))};
+	Drop->DropButton = DropButton;
+	UGUIList* Picks = nullptr;
+	UGUIScrollBarBase* PicksBar = nullptr;
+	UGUIListBox* PickBox = WidgetsListBox(Pkg, TEXT("WidgetsComboList"), K.List, Combo, ComboItems, TEXT("Pick"),
+	                                      WidgetsStyle(Pkg, TEXT("WidgetsComboListStyle"), Font, ComboListColor, White, ComboListInset), Zone,
+	                                      Arrow, Grip, Picks, PicksBar);
+	PickBox->bVisible = 0;
+	Drop->DropList = Picks;
+	Drop->DropListBox = PickBox;
+	for (UGUIComponent* C : std::initializer_list<UGUIComponent*>{Drop->ValueBox, DropButton, PickBox})
+		Drop->Controls.AddItem(C);
+
+	// The combo box last: its drop list opens over what lies above it.
+	for (UGUIComponent* C : std::initializer_list<UGUIComponent*>{ShadowLabel, Frame, Row, Slide, Picture, WebButton, Bar,
+	                                                                Box, Split, Drop})
+		Page->Controls.AddItem(C);
+	return 1;
+	unguard;
+}
+
+namespace
+{
+// WidgetsHUD (a HudBase): the page opened, every frame the number drawn
+// zero-filled and blank-filled with the digit image, then the sprite.
+UBOOL WidgetsHUDFrame(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error)
+{
+	UClass* Hud = AHudBase::StaticClass();
+	UStruct* Sprite = FindField<UStruct>(Hud, TEXT("SpriteWidget"));
+	UStruct* Numeric = FindField<UStruct>(Hud, TEXT("NumericWidget"));
+	UStruct* Digits = FindField<UStruct>(Hud, TEXT("DigitSet"));
+	UFunction* DrawSprite = FindField<UFunction>(Hud, TEXT("DrawSpriteWidget"));
+	UFunction* DrawNumber = FindField<UFunction>(Hud, TEXT("DrawNumericWidget"));
+	UProperty* Canvas = appFindScriptField(F, TEXT("Canvas"));
+	if (!Sprite || !Numeric || !Digits || !DrawSprite || !DrawNumber || !Canvas)
+	{
+		Error = TEXT("WidgetsHUD: the HUD widgets' script side is not loaded");
+		return 0;
+	}
+	UProperty* Cells = B.AddProperty(TEXT("Digits"), FSkType::StructOf(Digits));
+	for (const TCHAR* Name : {TEXT("ZeroPadded"), TEXT("BlankPadded")})
+	{
+		UProperty* N = B.AddProperty(Name, FSkType::StructOf(Numeric));
+		A.FinalFunction(DrawNumber).LocalVar(Canvas).InstanceVar(N).InstanceVar(Cells).EndParms();
+	}
+	UProperty* S = B.AddProperty(TEXT("Sprite"), FSkType::StructOf(Sprite));
+	A.FinalFunction(DrawSprite).LocalVar(Canvas).InstanceVar(S).EndParms();
+	return 1;
+}
+
+// The HUD's defaults: the digit image (a cell of its own colour per
+// entry), the two numbers and the banded sprite.
+UBOOL WidgetsHUDDefaults(UPackage* Pkg, UClass* Hud, FString& Error)
+{
+	FDigitSet* Cells = appDefaultOf<FDigitSet>(Hud, TEXT("Digits"));
+	FNumericWidget* Numbers[2] = {appDefaultOf<FNumericWidget>(Hud, TEXT("ZeroPadded")),
+	                              appDefaultOf<FNumericWidget>(Hud, TEXT("BlankPadded"))};
+	FSpriteWidget* Sprite = appDefaultOf<FSpriteWidget>(Hud, TEXT("Sprite"));
+	if (!Cells || !Numbers[0] || !Numbers[1] || !Sprite)
+	{
+		Error = TEXT("WidgetsHUD: no widget defaults");
+		return 0;
+	}
+	UTexture* DigitImage = appNewGeneratedTexture(Pkg, TEXT("WidgetsDigits"), TEXF_RGBA8, DigitImageW, DigitImageH, 1);
+	FColor* Texels = reinterpret_cast<FColor*>(DigitImage->Mips(0).DataArray.GetData());
+	for (INT y = 0; y < DigitImageH; y++)
+		for (INT x = 0; x < DigitImageW; x++)
+		{
+			const INT Cell = x / DigitW;
+			Texels[y * DigitImageW + x] = Cell < HUD_DIGIT_ENTRIES ? WidgetsColor(DigitColors[Cell]) : FColor(0, 0, 0, 0);
+		}
+	Cells->DigitImage = DigitImage;
+	for (INT i = 0; i < HUD_DIGIT_ENTRIES; i++)
+		Cells->DigitRects[i] = FWidgetRect{i * DigitW, 0, i * DigitW + DigitW - 1, DigitH - 1};
+	const float* At[2] = {ZeroPadAt, BlankPadAt};
+	for (INT n = 0; n < 2; n++)
+	{
+		FNumericWidget& W = *Numbers[n];
+		W.DrawStyle = 1;
+		W.MinPositions = NumberPositions;
+		W.TexScale = 1.f;
+		W.Pivot = DP_UpperLeft;
+		W.ScreenX = At[n][0];
+		W.ScreenY = At[n][1];
+		W.ShiftX = W.ShiftY = 0;
+		W.TintColors[0] = W.TintColors[1] = FColor(255, 255, 255, 255);
+		W.bZeroPad = n == 0;
+		W.Number = Number;
+	}
+	UTexture* Banded = appNewGeneratedTexture(Pkg, TEXT("WidgetsSprite"), TEXF_RGBA8, SpriteSize, SpriteSize, 1);
+	Texels = reinterpret_cast<FColor*>(Banded->Mips(0).DataArray.GetData());
+	for (INT y = 0; y < SpriteSize; y++)
+		for (INT x = 0; x < SpriteSize; x++)
+			Texels[y * SpriteSize + x] = WidgetsColor(SpriteBands[y * 4 / SpriteSize]);
+	Sprite->Texture = Banded;
+	Sprite->DrawStyle = 1;
+	Sprite->TexRect = FWidgetRect{0, 0, SpriteSize - 1, SpriteSize - 1};
+	Sprite->TexScale = 1.f;
+	Sprite->Pivot = DP_MiddleMiddle;
+	Sprite->ScreenX = SpriteAt[0];
+	Sprite->ScreenY = SpriteAt[1];
+	Sprite->ShiftX = Sprite->ShiftY = 0;
+	Sprite->FillMode = 1;
+	Sprite->Fill = SpriteFill;
+	Sprite->TintColors[0] = Sprite->TintColors[1] = FColor(255, 255, 255, 255);
+	return 1;
+}
+} // namespace
+
+UBOOL appWriteMenuWidgetsMap(const FContentContext& Context)
+{
+	guard(appWriteMenuWidgetsMap);
+	UStaticMesh* Crate = appFixtureCrate(Context, TEXT("MenuWidgets"));
+	if (!Crate)
+		return 0;
+	FMenuMapParts Parts{TEXT("MenuWidgets"), TEXT("Widgets"),
+	                    [](UPackage* Pkg, FString& Error)
+	                    {
+		                    const FString Page = FString::Printf(TEXT("MenuGame.%s"), appFromAnsi(PageName));
+		                    UClass* Hud = appMakeMenuHUD(Pkg, TEXT("WidgetsHUD"), AHudBase::StaticClass(), *Page,
+		                                                 *WidgetsText(OpenedLine), WidgetsHUDFrame, Error);
+		                    return Hud && WidgetsHUDDefaults(Pkg, Hud, Error);
+	                    },
+	                    [Crate](ULevel* Level, FString& Error)
+	                    {
+		                    AActor* Wall = appFixturePlaceWall(
+		                        Level, Crate, WidgetsCrateHalf, TEXT("WidgetsWall"), FVector(WidgetsWallX, 0.f, 0.f),
+		                        FVector(WidgetsWallHalf[0], WidgetsWallHalf[1], WidgetsWallHalf[2]), TEXT("WidgetsWallSkin"),
+		                        WallColor);
+		                    if (!Wall)
+			                    Error = TEXT("could not place the wall");
+		                    return Wall != nullptr;
+	                    }};
+	return appWriteMenuMap(Context, Parts);
+	unguard;
+}
