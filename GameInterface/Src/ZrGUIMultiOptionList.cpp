@@ -75,9 +75,11 @@ UBOOL UGUIMultiOptionList::LayoutCells(FLOAT StepX, TArray<FCell>& Out, INT Limi
 		return 1;
 	}
 	// Down the column by ItemsPerColumn (at least 1, or the walk would
-	// never leave the first item), then the next row.
+	// never leave the first item), then the next row; a column holds that
+	// many rows (so a last row that is not full still shows), at most the
+	// page's.
 	const SQWORD Step = GUIMax(ItemsPerColumn, 1);
-	const SQWORD End = First + SQWORD(GUIMin(ItemsPerPage, ItemCount)) / NumColumns;
+	const SQWORD End = First + GUIMin(Step, SQWORD(ItemsPerPage) / NumColumns);
 	SQWORD Idx = First, C = 1;
 	while (Idx < ItemCount && Out.Num() < Limit)
 	{
