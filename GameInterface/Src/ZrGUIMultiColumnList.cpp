@@ -135,28 +135,14 @@ void UGUIMultiColumnList::SortList()
 		for (INT i = 0; i < Count; i++)
 			InvSortData.AddItem(i);
 	}
-	// The positions are sorted by their entries' keys: the same order the
-	// entries themselves would take, and each entry's old position known.
-	TArray<INT> Order;
-	Order.Empty(Count);
+	// Each entry carries its position before the sort, so that the map
+	// from old to new positions needs no search afterwards.
 	for (INT i = 0; i < Count; i++)
-		Order.AddItem(i);
-	const FMultiColumnSortData* Data = SortData.GetData();
-	Sort(Order.GetData(), Count,
-	     [Data](INT& A, INT& B) { return CompareKeys(Data[A].SortString, Data[B].SortString) * MLSortOrder; });
-	TArray<FMultiColumnSortData> Sorted;
-	Sorted.AddZeroed(Count);
+		SortData(i).OldPosition = i;
+	Sort(SortData.GetData(), Count, [](FMultiColumnSortData& A, FMultiColumnSortData& B)
+	     { return CompareKeys(A.SortString, B.SortString) * MLSortOrder; });
 	for (INT q = 0; q < Count; q++)
-	{
-		Sorted(q).SortString = SortData(Order(q)).SortString;
-		Sorted(q).SortItem = SortData(Order(q)).SortItem;
-		InvSortData(Order(q)) = q;
-	}
-	for (INT q = 0; q < Count; q++)
-	{
-		SortData(q).SortString = Sorted(q).SortString;
-		SortData(q).SortItem = Sorted(q).SortItem;
-	}
+		InvSortData(SortData(q).OldPosition) = q;
 	bNeedsSorting = 0;
 	unguard;
 }
