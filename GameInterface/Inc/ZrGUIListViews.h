@@ -93,8 +93,8 @@ ZR_MEMBER_TABLE(UGUIVertImageList, ZR_UGUIVERTIMAGELIST_MEMBERS, ZR_GUI_CALCULAT
 	M(NATIVE, INT, OptionListPad, 1, 0, "")
 #define ZR_UGUIMULTIOPTIONLIST_EVENTS(E, P)                                                                            \
 	E(ElementVisible, P(INT, INT, Item, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
-	E(CanFocusElement, P(OBJECT, UGUIComponent*, Elem, 0, "GUIComponent")                                              \
-	                       P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+	E(CanFocusElement,                                                                                                 \
+	  P(OBJECT, UGUIComponent*, Elem, 0, "GUIComponent") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 class UGUIMultiOptionList : public UGUIVertList
 {

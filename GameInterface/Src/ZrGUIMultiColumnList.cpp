@@ -129,8 +129,8 @@ void UGUIMultiColumnList::SortList()
 	if (InvSortData.Num() != Count)
 	{
 		if (ColumnListWarnOnce(this, 0))
-			GLog->Logf(NAME_Warning, TEXT("%s: %i sort entries but %i old positions; the positions restart"),
-			           GetName(), Count, InvSortData.Num());
+			GLog->Logf(NAME_Warning, TEXT("%s: %i sort entries but %i old positions; the positions restart"), GetName(),
+			           Count, InvSortData.Num());
 		InvSortData.Empty(Count);
 		for (INT i = 0; i < Count; i++)
 			InvSortData.AddItem(i);
@@ -139,7 +139,8 @@ void UGUIMultiColumnList::SortList()
 	// from old to new positions needs no search afterwards.
 	for (INT i = 0; i < Count; i++)
 		SortData(i).OldPosition = i;
-	Sort(SortData.GetData(), Count, [](FMultiColumnSortData& A, FMultiColumnSortData& B)
+	Sort(SortData.GetData(), Count,
+	     [](FMultiColumnSortData& A, FMultiColumnSortData& B)
 	     { return CompareKeys(A.SortString, B.SortString) * MLSortOrder; });
 	for (INT q = 0; q < Count; q++)
 		InvSortData(SortData(q).OldPosition) = q;
@@ -364,8 +365,7 @@ UBOOL UGUIMultiColumnListHeader::MouseHover()
 	for (INT i = 0; i < L->ColumnWidths.Num() && Found == -1; i++)
 	{
 		const FLOAT W = L->ColumnWidths(i);
-		if (X + 5.f < MX && MX < X + W - 5.f && i < L->ColumnHints.Num() &&
-		    appStricmp(*Hint, *L->ColumnHints(i)) != 0)
+		if (X + 5.f < MX && MX < X + W - 5.f && i < L->ColumnHints.Num() && appStricmp(*Hint, *L->ColumnHints(i)) != 0)
 			Hint = L->ColumnHints(i);
 		X += W;
 		if (MX - 5.f <= X && X <= MX + 5.f)
