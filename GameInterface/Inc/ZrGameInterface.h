@@ -71,7 +71,8 @@
 #define ZR_GAMEINTERFACE_STRUCT_TABLES(X)                                                                              \
 	X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController) X(FGUIListElem, UGUIList)                  \
 	    X(FAnimInfo, UCoolImage) X(FWidgetRect, AHudBase) X(FSpriteWidget, AHudBase) X(FNumericWidget, AHudBase)  \
-	        X(FDigitSet, AHudBase)
+	        X(FDigitSet, AHudBase) X(FImageListElem, UGUIVertImageList)                                              \
+	            X(FMultiColumnSortData, UGUIMultiColumnList) X(FMultiSelectListElem, UMultiSelectList)
 
 // The script natives this module builds, as declarations for script:
 // N(Class, Function, Parms) with the parameters as event rows.
@@ -138,7 +139,14 @@
 	N(UGUIStyles, TextSize,                                                                                            \
 	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas") P(BYTE, BYTE, MenuState, 0, "") P(STR, FString, Text, 0, "")     \
 	      P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")                         \
-	          P(BYTE, BYTE, FontSize, 0, ""))
+	          P(BYTE, BYTE, FontSize, 0, ""))                                                                              \
+	N(UGUIMultiColumnList, AddedItem, P(INT, INT, NewItem, CPF_OptionalParameter, ""))                                 \
+	N(UGUIMultiColumnList, RemovedItem, P(INT, INT, Item, 0, ""))                                                      \
+	N(UGUIMultiColumnList, UpdatedItem, P(INT, INT, Item, 0, ""))                                                      \
+	N(UGUIMultiColumnList, SortList, )                                                                                 \
+	N(UGUIMultiColumnList, ChangeSortOrder, )                                                                          \
+	N(UGUIMultiColumnList, GetListIndex, P(INT, INT, Item, 0, "") P(INT, INT, ReturnValue, CPF_ReturnParm, ""))         \
+	N(UGUIScrollText, GetWordUnderCursor, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))
 
 // One native declaration: its class (C++ name), its script name and its
 // parameters (the return value last).
@@ -169,6 +177,8 @@ void* appFindGUIToolTipNative(const TCHAR* Name);
 void* appFindGUIListNative(const TCHAR* Name);
 void* appFindGUISplitterNative(const TCHAR* Name);
 void* appFindHudBaseNative(const TCHAR* Name);
+void* appFindGUIMultiColumnListNative(const TCHAR* Name);
+void* appFindGUIScrollTextNative(const TCHAR* Name);
 
 // Told of every interface sound a component asks for (tests record them);
 // null in the game.

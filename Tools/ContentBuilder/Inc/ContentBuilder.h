@@ -242,6 +242,10 @@ UBOOL appWriteMenuControlsMap(const FContentContext& Context);
 // whose HUD opens the page ("MenuWidgets opened") and draws its widgets.
 UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error);
 UBOOL appWriteMenuWidgetsMap(const FContentContext& Context);
+// Maps/ListFixture.krv: the kit's room and its game, whose HUD opens the
+// page ListsPage (in the map's package, Inc/ListFixtureLayout.h) through
+// the player's GUI controller ("ListFixture opened").
+UBOOL appGenerateListFixture(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced
