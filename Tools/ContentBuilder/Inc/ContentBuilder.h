@@ -112,6 +112,10 @@ UBOOL appGenerateMaterialFixtures(const FContentContext& Context);
 // full scale, 0.5 s, 16-bit mono at 22050 Hz) and "Tone880Low" (880 Hz,
 // 0.25 s, 8-bit mono at 11025 Hz).
 UBOOL appGenerateSoundFixtures(const FContentContext& Context);
+// Writes "FixtureMod/korvomod.ini" ([MOD] ModTitle=Fixture Mod,
+// ModLogo=FixtureModLogo.Logo) and "FixtureMod/Textures/FixtureModLogo.qtx"
+// (the texture "Logo", solid gold) at the install root.
+UBOOL appGenerateFixtureMod(const FContentContext& Context);
 // A texture of Outer with NumMips zeroed mips of the chain from U x V (no
 // creation time, so that builds repeat).
 UTexture* appNewGeneratedTexture(UObject* Outer, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips);
