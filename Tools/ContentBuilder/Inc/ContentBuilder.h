@@ -329,6 +329,12 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // focus, wiring a menu, tabs, the controller's OpenMenu and CloseMenu).
 // ClassName is the C++ name of the class being built (UGUIComponent...).
 UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// Adds LogMenuData to a GUI class being built (the ListFixture page): it
+// logs "ListFixture maps <n>", "ListFixture ogg <names>", one
+// "ListFixture demo <file> <result> <MapName> <ReqPackages>" per demo, one
+// "ListFixture mod <dir> <title> <logo>" per mod and "ListFixture profiles
+// <names>" from the controller's and UGUI's natives.
+UBOOL appAddListFixtureDataLog(FScriptClassBuilder& B, FString& Error);
 // The declarations of Controller's natives that are bound by name
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.
