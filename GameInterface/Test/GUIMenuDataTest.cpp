@@ -448,3 +448,72 @@ TEST_F(GUIMenuDataTest, TheCommunityMapListKeepsItsBytesAndItsWholeEntries)
 	appGUIReadBrelmList(Read);
 	EXPECT_EQ(Read.Num(), 0);
 }
+
+// Script passes its own variables: the natives fill them in place.
+TEST_F(GUIMenuDataTest, ScriptCallsTheNativesWithItsOwnVariables)
+{
+	Home.Put(Installed("Music/Tune.ogg"), "x");
+	Home.Put(PerUser("Demos/good.demox"), DemoHeader(1, {"NoSuchPkgA"}).B);
+	UClass* Controller = UGUIController::StaticClass();
+	UStruct* MapStruct = FindField<UStruct>(Controller, TEXT("eBrelmMap"));
+	ASSERT_NE(MapStruct, nullptr);
+	const FSkType Str = FSkType::String(), Int = FSkType::Int(), MapType = FSkType::StructOf(MapStruct);
+	const FSkType Strs = FSkType::Array(Str), Ints = FSkType::Array(Int), Maps = FSkType::Array(MapType);
+	FScriptClassBuilder B(TEXT("GUIScriptTest"), *Unique(TEXT("DataController")), Controller);
+	UProperty* Files = B.AddProperty(TEXT("Files"), Strs);
+	UProperty* Out[8];
+	const TCHAR* OutNames[8] = {TEXT("OMap"),    TEXT("OGame"), TEXT("OScore"), TEXT("OTime"),
+	                            TEXT("OClient"), TEXT("OBy"),   TEXT("OStamp"), TEXT("OReq")};
+	for (INT i = 0; i < 8; i++)
+		Out[i] = B.AddProperty(OutNames[i], i >= 2 && i <= 4 ? Int : Str);
+	UProperty* Read = B.AddProperty(TEXT("bRead"), FSkType::Bool());
+	UProperty* ToSave = B.AddProperty(TEXT("ToSave"), Maps);
+	UProperty* Numbers = B.AddProperty(TEXT("Numbers"), Ints);
+	UProperty* Headers = B.AddProperty(TEXT("Headers"), Strs);
+	UProperty* Bodies = B.AddProperty(TEXT("Bodies"), Strs);
+	UProperty* URLs = B.AddProperty(TEXT("URLs"), Strs);
+	UFunction* Run = B.AddFunction(TEXT("Run"));
+	FScriptAssembler A;
+	A.FinalFunction(FindField<UFunction>(Controller, TEXT("GetOGGList"))).InstanceVar(Files).EndParms();
+	A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Read);
+	A.FinalFunction(FindField<UFunction>(Controller, TEXT("GetDEMHeader"))).StringConst(TEXT("good.demox"));
+	for (UProperty* P : Out)
+		A.InstanceVar(P);
+	A.EndParms();
+	// SaveBrelmList(ToSave); GetBrelmList(Numbers, Headers, Bodies, URLs);
+	A.FinalFunction(FindField<UFunction>(Controller, TEXT("SaveBrelmList"))).InstanceVar(ToSave).EndParms();
+	A.FinalFunction(FindField<UFunction>(Controller, TEXT("GetBrelmList")))
+	    .InstanceVar(Numbers)
+	    .InstanceVar(Headers)
+	    .InstanceVar(Bodies)
+	    .InstanceVar(URLs)
+	    .EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	ASSERT_TRUE(B.SetCode(Run, A)) << Narrow(B.GetError());
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UGUIController* C = New<UGUIController>(B.GetClass());
+	BYTE* Data = reinterpret_cast<BYTE*>(C);
+	FeBrelmMap Seven;
+	Seven.MapNumber = 7;
+	Seven.MapHeader = TEXT("Seven");
+	reinterpret_cast<TArray<FeBrelmMap>*>(Data + ToSave->Offset)->AddItem(Seven);
+	C->ProcessEvent(C->FindFunctionChecked(FName(TEXT("Run"))), nullptr);
+	auto StrAt = [&](UProperty* P) { return Narrow(**reinterpret_cast<FString*>(Data + P->Offset)); };
+	auto IntAt = [&](UProperty* P) { return *reinterpret_cast<INT*>(Data + P->Offset); };
+	EXPECT_EQ(Strings(*reinterpret_cast<TArray<FString>*>(Data + Files->Offset)), std::vector<std::string>{"Tune.ogg"});
+	EXPECT_NE(*reinterpret_cast<BITFIELD*>(Data + Read->Offset) & static_cast<UBoolProperty*>(Read)->BitMask, 0u);
+	EXPECT_EQ(StrAt(Out[0]), "TestMap");
+	EXPECT_EQ(StrAt(Out[1]), "TestGame.TestGame");
+	EXPECT_EQ(IntAt(Out[2]), 25);
+	EXPECT_EQ(IntAt(Out[3]), 10);
+	EXPECT_EQ(IntAt(Out[4]), 1);
+	EXPECT_EQ(StrAt(Out[5]), "Ann");
+	EXPECT_EQ(StrAt(Out[7]), "NoSuchPkgA");
+	const TArray<INT>& GotNumbers = *reinterpret_cast<TArray<INT>*>(Data + Numbers->Offset);
+	ASSERT_EQ(GotNumbers.Num(), 1);
+	EXPECT_EQ(GotNumbers(0), 7);
+	EXPECT_EQ(Strings(*reinterpret_cast<TArray<FString>*>(Data + Headers->Offset)), std::vector<std::string>{"Seven"});
+	EXPECT_EQ(Strings(*reinterpret_cast<TArray<FString>*>(Data + URLs->Offset)), std::vector<std::string>{""});
+	EXPECT_EQ(Hex(Home.Get(Home.User + "brelmmaps.dat")), "07 00 00 00 06 53 65 76 65 6E 00 00 00");
+	(void)Bodies;
+}
