@@ -48,6 +48,7 @@ set(ZR_SUITE_LABELS
   SceneRoomView=client
   MenuFixtureRun=client
   SoundFixtureRun=client
+  ListFixtureRun=client
 )
 
 # Small suites (none of the above) run this many to a process, consecutive

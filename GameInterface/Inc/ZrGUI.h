@@ -816,21 +816,15 @@ ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVE
 		TClass() {}                                                                                                    \
 	};
 
-ZR_GUI_SHELL(UGUIMultiColumnListHeader, UGUIComponent, 0)
-
 #include "ZrGUIControls.h"
 #include "ZrGUIFrames.h"
 #include "ZrGUILists.h"
+#include "ZrGUIListViews.h"
 #include "ZrGUIBars.h"
 #include "ZrGUIHud.h"
 
 // The list classes still without behaviour of their own.
 ZR_GUI_SHELL(UGUICharacterList, UGUICircularList, 0)
-ZR_GUI_SHELL(UGUICircularImageList, UGUICircularList, 0)
-ZR_GUI_SHELL(UGUIVertImageList, UGUIVertList, 0)
-ZR_GUI_SHELL(UGUIScrollText, UGUIList, 0)
-ZR_GUI_SHELL(UGUIMultiOptionList, UGUIVertList, 0)
-ZR_GUI_SHELL(UGUIMultiColumnList, UGUIVertList, 0)
 
 #undef ZR_GUI_SHELL
 

@@ -170,7 +170,6 @@ protected:
 ZR_MEMBER_TABLE(UGUIListBoxBase, ZR_UGUILISTBOXBASE_MEMBERS, ZR_NO_EVENTS)
 
 ZR_GUI_SHELL(UGUIListBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUIMultiColumnListBox, UGUIListBoxBase, 0)
 ZR_GUI_SHELL(UGUIScrollTextBox, UGUIListBoxBase, 0)
 
 /*-----------------------------------------------------------------------------

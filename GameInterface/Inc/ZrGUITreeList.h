@@ -86,25 +86,7 @@ protected:
     The multi-select list.
 -----------------------------------------------------------------------------*/
 
-struct FMultiSelectListElem
-{
-	FStringNoInit Text;
-	UObject* ExtraObject;
-	FStringNoInit ExtraText;
-	BITFIELD bSelected : 1;
-	BITFIELD : 0;
-	INT ElemPad;
-};
-#define ZR_FMULTISELECTLISTELEM_MEMBERS(M)                                                                             \
-	M(STR, FStringNoInit, Text, 1, 0, "")                                                                              \
-	M(OBJECT, UObject*, ExtraObject, 1, 0, "Core.Object")                                                              \
-	M(STR, FStringNoInit, ExtraText, 1, 0, "")                                                                         \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(BOOL, BITFIELD, bSelected, 1, 0, "")                                                                             \
-	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(NATIVE, INT, ElemPad, 1, 0, "")
-ZR_STRUCT_TABLE(FMultiSelectListElem, ZR_FMULTISELECTLISTELEM_MEMBERS)
-ZR_DECLARE_RELOCATABLE(FMultiSelectListElem)
+// FMultiSelectListElem is declared with the list views (ZrGUIListViews.h).
 
 #define ZR_UMULTISELECTLIST_MEMBERS(M)                                                                                 \
 	M(ARRAY, TArrayNoInit<FMultiSelectListElem>, MElements, 1, 0, "struct:MultiSelectListElem")

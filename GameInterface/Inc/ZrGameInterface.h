@@ -70,10 +70,11 @@
 
 // X(Struct, OwnerClass): the structs script declares in a class.
 #define ZR_GAMEINTERFACE_STRUCT_TABLES(X)                                                                              \
-	X(FProfileStruct, UGUIController)                                                                                  \
-	X(FDesignModeHint, UGUIController) X(FGUIListElem, UGUIList) X(FAnimInfo, UCoolImage) X(FWidgetRect, AHudBase)     \
-	    X(FSpriteWidget, AHudBase) X(FNumericWidget, AHudBase) X(FDigitSet, AHudBase) X(FGUITreeNode, UGUITreeList)    \
-	        X(FMultiSelectListElem, UMultiSelectList) X(FeBrelmMap, UGUIController)
+	X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController) X(FGUIListElem, UGUIList)                  \
+	    X(FAnimInfo, UCoolImage) X(FWidgetRect, AHudBase) X(FSpriteWidget, AHudBase) X(FNumericWidget, AHudBase)  \
+	        X(FDigitSet, AHudBase) X(FImageListElem, UGUIVertImageList)                                              \
+	            X(FMultiColumnSortData, UGUIMultiColumnList) X(FMultiSelectListElem, UMultiSelectList)               \
+	                X(FGUITreeNode, UGUITreeList) X(FeBrelmMap, UGUIController)
 
 // The script natives this module builds, as declarations for script:
 // N(Class, Function, Parms) with the parameters as event rows.
@@ -82,33 +83,32 @@
 #define ZR_GUI_FLOAT_RESULT(P) P(FLOAT, FLOAT, ReturnValue, CPF_ReturnParm, "")
 #define ZR_GUI_COMPONENTS(P) P(ARRAY, TArray<UGUIComponent*>, Components, 0, "object:GUIComponent")
 #define ZR_GAMEINTERFACE_NATIVES(N, P)                                                                                 \
-	N(UGUIComponent, ActualWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))     \
-	N(UGUIComponent, ActualHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))    \
-	N(UGUIComponent, ActualLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))      \
-	N(UGUIComponent, ActualTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))       \
-	N(UGUIComponent, RelativeWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))      \
-	N(UGUIComponent, RelativeHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))     \
-	N(UGUIComponent, RelativeLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))       \
-	N(UGUIComponent, RelativeTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))        \
+	N(UGUIComponent, ActualWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))              \
+	N(UGUIComponent, ActualHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))             \
+	N(UGUIComponent, ActualLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))               \
+	N(UGUIComponent, ActualTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bAbsolute) ZR_GUI_FLOAT_RESULT(P))                \
+	N(UGUIComponent, RelativeWidth, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))               \
+	N(UGUIComponent, RelativeHeight, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))              \
+	N(UGUIComponent, RelativeLeft, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))                \
+	N(UGUIComponent, RelativeTop, ZR_GUI_OPT_FLOAT(P, Value) ZR_GUI_OPT_BOOL(P, bForce) ZR_GUI_FLOAT_RESULT(P))                 \
 	N(UGUIComponent, AutoPosition,                                                                                     \
-	  ZR_GUI_COMPONENTS(P) P(FLOAT, FLOAT, LeftBound, 0, "") P(FLOAT, FLOAT, UpperBound, 0, "")                        \
+	  ZR_GUI_COMPONENTS(P) P(FLOAT, FLOAT, LeftBound, 0, "") P(FLOAT, FLOAT, UpperBound, 0, "")                          \
 	      P(FLOAT, FLOAT, RightBound, 0, "") P(FLOAT, FLOAT, LowerBound, 0, "") P(FLOAT, FLOAT, LeftPad, 0, "")        \
 	          P(FLOAT, FLOAT, UpperPad, 0, "") P(FLOAT, FLOAT, RightPad, 0, "") P(FLOAT, FLOAT, LowerPad, 0, "")       \
-	              P(INT, INT, NumberOfColumns, CPF_OptionalParameter, "") ZR_GUI_OPT_FLOAT(P, ColumnPadding))          \
+	              P(INT, INT, NumberOfColumns, CPF_OptionalParameter, "") ZR_GUI_OPT_FLOAT(P, ColumnPadding))             \
 	N(UGUIComponent, AutoPositionOn,                                                                                   \
-	  ZR_GUI_COMPONENTS(P) P(OBJECT, UGUIComponent*, Frame, 0, "GUIComponent") P(FLOAT, FLOAT, LeftPercent, 0, "")     \
-	      P(FLOAT, FLOAT, UpperPercent, 0, "") P(FLOAT, FLOAT, RightPercent, 0, "")                                    \
+	  ZR_GUI_COMPONENTS(P) P(OBJECT, UGUIComponent*, Frame, 0, "GUIComponent") P(FLOAT, FLOAT, LeftPercent, 0, "")        \
+	      P(FLOAT, FLOAT, UpperPercent, 0, "") P(FLOAT, FLOAT, RightPercent, 0, "")                                   \
 	          P(FLOAT, FLOAT, LowerPercent, 0, "") P(INT, INT, NumberOfColumns, CPF_OptionalParameter, "")             \
-	              ZR_GUI_OPT_FLOAT(P, ColumnPadding))                                                                  \
+	              ZR_GUI_OPT_FLOAT(P, ColumnPadding))                                                                     \
 	N(UGUIComponent, UpdateOffset,                                                                                     \
 	  P(FLOAT, FLOAT, PosX, 0, "") P(FLOAT, FLOAT, PosY, 0, "") P(FLOAT, FLOAT, PosW, 0, "")                           \
 	      P(FLOAT, FLOAT, PosH, 0, ""))                                                                                \
 	N(UGUIComponent, GetMenuPath, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                    \
-	N(UGUIComponent, PlayerOwner,                                                                                      \
-	  P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "Engine.PlayerController"))                           \
-	N(UGUIComponent, SetTimer, P(FLOAT, FLOAT, Interval, 0, "") ZR_GUI_OPT_BOOL(P, bRepeat))                           \
+	N(UGUIComponent, PlayerOwner, P(OBJECT, APlayerController*, ReturnValue, CPF_ReturnParm, "Engine.PlayerController")) \
+	N(UGUIComponent, SetTimer, P(FLOAT, FLOAT, Interval, 0, "") ZR_GUI_OPT_BOOL(P, bRepeat))                              \
 	N(UGUIComponent, KillTimer, )                                                                                      \
-	N(UGUIComponent, SpecialHit, ZR_GUI_OPT_BOOL(P, bForce) P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))           \
+	N(UGUIComponent, SpecialHit, ZR_GUI_OPT_BOOL(P, bForce) P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))              \
 	N(UGUIMultiComponent, InitializeControls, )                                                                        \
 	N(UGUIMultiComponent, RemapComponents, )                                                                           \
 	N(UGUIMultiComponent, FindComponentIndex,                                                                          \
@@ -122,13 +122,13 @@
 	N(UGUIController, GetCurrentRes, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                                 \
 	N(UGUIController, LaunchURL, P(STR, FString, URL, 0, ""))                                                          \
 	N(UGUIController, SetRenderDevice,                                                                                 \
-	  P(STR, FString, NewRenderDevice, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                         \
+	  P(STR, FString, NewRenderDevice, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
 	N(UGUIController, GetMainMenuClass, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                              \
 	N(UGUIController, GetMapList,                                                                                      \
-	  P(STR, FString, Prefix, 0, "") P(OBJECT, UGUIList*, TargetList, 0, "GUIList") P(BOOL, UBOOL, bDecoText, 0, ""))  \
+	  P(STR, FString, Prefix, 0, "") P(OBJECT, UGUIList*, TargetList, 0, "GUIList") P(BOOL, UBOOL, bDecoText, 0, ""))   \
 	N(UGUIController, GetWeaponList,                                                                                   \
 	  P(ARRAY, TArray<UClass*>, WeaponClass, CPF_OutParameter, "class:Engine.Weapon")                                  \
-	      P(ARRAY, TArray<FString>, WeaponDesc, CPF_OutParameter, "string"))                                           \
+	      P(ARRAY, TArray<FString>, WeaponDesc, CPF_OutParameter, "string"))                                          \
 	N(UGUIController, GetOGGList, P(ARRAY, TArray<FString>, OGGFiles, CPF_OutParameter, "string"))                     \
 	N(UGUIController, GetDEMList, P(ARRAY, TArray<FString>, DemoFiles, CPF_OutParameter, "string"))                    \
 	N(UGUIController, GetProfileList,                                                                                  \
@@ -172,8 +172,15 @@
 	      P(BYTE, BYTE, FontSize, 0, ""))                                                                              \
 	N(UGUIStyles, TextSize,                                                                                            \
 	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas") P(BYTE, BYTE, MenuState, 0, "") P(STR, FString, Text, 0, "")     \
-	      P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")                          \
-	          P(BYTE, BYTE, FontSize, 0, ""))
+	      P(FLOAT, FLOAT, XL, CPF_OutParameter, "") P(FLOAT, FLOAT, YL, CPF_OutParameter, "")                         \
+	          P(BYTE, BYTE, FontSize, 0, ""))                                                                              \
+	N(UGUIMultiColumnList, AddedItem, P(INT, INT, NewItem, CPF_OptionalParameter, ""))                                 \
+	N(UGUIMultiColumnList, RemovedItem, P(INT, INT, Item, 0, ""))                                                      \
+	N(UGUIMultiColumnList, UpdatedItem, P(INT, INT, Item, 0, ""))                                                      \
+	N(UGUIMultiColumnList, SortList, )                                                                                 \
+	N(UGUIMultiColumnList, ChangeSortOrder, )                                                                          \
+	N(UGUIMultiColumnList, GetListIndex, P(INT, INT, Item, 0, "") P(INT, INT, ReturnValue, CPF_ReturnParm, ""))         \
+	N(UGUIScrollText, GetWordUnderCursor, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))
 
 // One native declaration: its class (C++ name), its script name and its
 // parameters (the return value last).
@@ -206,6 +213,8 @@ void* appFindGUIToolTipNative(const TCHAR* Name);
 void* appFindGUIListNative(const TCHAR* Name);
 void* appFindGUISplitterNative(const TCHAR* Name);
 void* appFindHudBaseNative(const TCHAR* Name);
+void* appFindGUIMultiColumnListNative(const TCHAR* Name);
+void* appFindGUIScrollTextNative(const TCHAR* Name);
 
 // Told of every interface sound a component asks for (tests record them);
 // null in the game.

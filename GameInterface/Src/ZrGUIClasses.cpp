@@ -101,6 +101,20 @@ const FNativeTableRow GHudBaseNatives[] = {
     {nullptr, nullptr},
 };
 
+const FNativeTableRow GGUIMultiColumnListNatives[] = {
+    {TEXT("intUGUIMultiColumnListexecAddedItem"), ZR_NATIVE(UGUIMultiColumnList, execAddedItem)},
+    {TEXT("intUGUIMultiColumnListexecRemovedItem"), ZR_NATIVE(UGUIMultiColumnList, execRemovedItem)},
+    {TEXT("intUGUIMultiColumnListexecUpdatedItem"), ZR_NATIVE(UGUIMultiColumnList, execUpdatedItem)},
+    {TEXT("intUGUIMultiColumnListexecSortList"), ZR_NATIVE(UGUIMultiColumnList, execSortList)},
+    {TEXT("intUGUIMultiColumnListexecChangeSortOrder"), ZR_NATIVE(UGUIMultiColumnList, execChangeSortOrder)},
+    {TEXT("intUGUIMultiColumnListexecGetListIndex"), ZR_NATIVE(UGUIMultiColumnList, execGetListIndex)},
+    {nullptr, nullptr},
+};
+const FNativeTableRow GGUIScrollTextNatives[] = {
+    {TEXT("intUGUIScrollTextexecGetWordUnderCursor"), ZR_NATIVE(UGUIScrollText, execGetWordUnderCursor)},
+    {nullptr, nullptr},
+};
+
 // The component natives keep their fixed numbers for compiled packages that
 // call them by number; RIraradede.q binds them by name.
 struct FNumberedGUINative
@@ -131,6 +145,8 @@ const FNativeLookupInfo GGUILookups[] = {
     {TEXT("FindRIraradedeUGUIListNative"), &appFindGUIListNative},
     {TEXT("FindRIraradedeUGUISplitterNative"), &appFindGUISplitterNative},
     {TEXT("FindRIraradedeAHudBaseNative"), &appFindHudBaseNative},
+    {TEXT("FindRIraradedeUGUIMultiColumnListNative"), &appFindGUIMultiColumnListNative},
+    {TEXT("FindRIraradedeUGUIScrollTextNative"), &appFindGUIScrollTextNative},
 };
 
 // The native declarations as data.
@@ -218,6 +234,15 @@ void* appFindGUISplitterNative(const TCHAR* Name)
 void* appFindHudBaseNative(const TCHAR* Name)
 {
 	return const_cast<Native*>(ZrFindNativeRow(GHudBaseNatives, Name));
+}
+
+void* appFindGUIMultiColumnListNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUIMultiColumnListNatives, Name));
+}
+void* appFindGUIScrollTextNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUIScrollTextNatives, Name));
 }
 
 const FGUINativeDecl* appGameInterfaceNatives(INT& Count)

@@ -357,3 +357,89 @@ TEST_F(GUIDisplay, InactivePagesAreDimmedByTheActivePagesColour)
 	EXPECT_GT(Own, Inside / 2);
 	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
 }
+
+// An image grid of 2 x 3 fixed cells at (40, 40), 360 x 240, six elements
+// of solid 64 x 64 images but element 2, element 4 locked, element 5
+// selected: the cells follow the grid's rule (inner width / columns, inner
+// height / rows), an element without an image takes no cell (element 3
+// shows in element 2's cell), unselected images are drawn grey
+// (colour x 128 / 255), the selected one at full colour, the sixth cell
+// stays clear.
+TEST_F(GUIDisplay, ImageGridCellsShowTheirImagesGreyAndTheSelectedFull)
+{
+	UObject* Transient = UObject::GetTransientPackage();
+	auto Solid = [&](BYTE R, BYTE G, BYTE B, BYTE A = 255)
+	{
+		UTexture* T = ConstructObject<UTexture>(UTexture::StaticClass(), Transient);
+		T->Format = TEXF_RGBA8;
+		T->USize = T->UClamp = 64;
+		T->VSize = T->VClamp = 64;
+		T->UBits = T->VBits = 6;
+		FMipmap* M = new (T->Mips) FMipmap(6, 6);
+		M->USize = M->VSize = 64;
+		M->DataArray.Add(64 * 64 * 4);
+		FColor* Texels = reinterpret_cast<FColor*>(M->DataArray.GetData());
+		for (INT i = 0; i < 64 * 64; i++)
+			Texels[i] = FColor(R, G, B, A);
+		return T;
+	};
+	const BYTE Colours[6][3] = {{200, 40, 40}, {40, 200, 40}, {0, 0, 0}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}};
+	UGUIController* Controller = ConstructObject<UGUIController>(UGUIController::StaticClass(), Transient);
+	Controller->ResX = W;
+	Controller->ResY = H;
+	UGUIPage* Page = ConstructObject<UGUIPage>(UGUIPage::StaticClass(), Transient);
+	Page->Controller = Controller;
+	UGUIVertImageList* Grid = ConstructObject<UGUIVertImageList>(UGUIVertImageList::StaticClass(), Transient);
+	Grid->Controller = Controller;
+	Grid->MenuOwner = Grid->ParentPage = Page;
+	Grid->bPixelDims = 1;
+	Grid->bVisible = 1;
+	Grid->SetDims(360.f, 240.f, 40.f, 40.f);
+	Grid->CellStyle = 1;
+	Grid->VisibleRows = 2;
+	Grid->VisibleCols = 3;
+	Grid->LockedImage = Solid(255, 255, 255);
+	Grid->SelectionColor = FColor(255, 255, 255, 255);
+	Grid->Elements.AddZeroed(6);
+	for (INT i = 0; i < 6; i++)
+		Grid->Elements(i).Image = i == 2 ? nullptr : Solid(Colours[i][0], Colours[i][1], Colours[i][2]);
+	Grid->Elements(4).Locked = 1;
+	Grid->ItemCount = 6;
+	Grid->Index = 5;
+	const std::vector<FColor> Pixels = DrawFrame(
+	    [&](UCanvas* Canvas)
+	    {
+		    Grid->PreDraw(Canvas);
+		    Grid->Draw(Canvas);
+	    });
+	ASSERT_EQ(Pixels.size(), size_t(W * H));
+	EXPECT_EQ(Grid->ItemWidth, 120.f);
+	EXPECT_EQ(Grid->ItemHeight, 120.f);
+	auto Near = [](const FColor& P, INT R, INT G, INT B)
+	{ return std::abs(P.R - R) <= 2 && std::abs(P.G - G) <= 2 && std::abs(P.B - B) <= 2; };
+	// Cell k holds element Items[k]; cell 3 (element 4) is locked.
+	const INT Items[6] = {0, 1, 3, 4, 5, -1};
+	for (INT k = 0; k < 6; k++)
+	{
+		if (Items[k] == 4)
+			continue;
+		const INT L = 40 + (k % 3) * 120, T = 40 + (k / 3) * 120;
+		const BYTE* C = Items[k] >= 0 ? Colours[Items[k]] : nullptr;
+		const bool bFull = Items[k] == 5;
+		INT Inside = 0, Own = 0;
+		for (INT y = T + 2; y < T + 118; y++)
+			for (INT x = L + 2; x < L + 118; x++)
+			{
+				const FColor P = Pixels[y * W + x];
+				Inside++;
+				if (!C)
+					Own += Near(P, 0, 0, 0);
+				else if (bFull)
+					Own += Near(P, C[0], C[1], C[2]);
+				else
+					Own += Near(P, C[0] * 128 / 255, C[1] * 128 / 255, C[2] * 128 / 255);
+			}
+		EXPECT_EQ(Own, Inside) << "cell " << k;
+	}
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}

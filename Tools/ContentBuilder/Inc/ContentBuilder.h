@@ -240,6 +240,10 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context);
 // through the player's GUI controller ("MenuControls opened").
 UBOOL appAddMenuControls(UPackage* Pkg, FString& Error);
 UBOOL appWriteMenuControlsMap(const FContentContext& Context);
+// Maps/ListFixture.krv: the kit's room and its game, whose HUD opens the
+// page ListsPage (in the map's package, Inc/ListFixtureLayout.h) through
+// the player's GUI controller ("ListFixture opened").
+UBOOL appGenerateListFixture(const FContentContext& Context);
 // Maps/SoundFixture.krv (after the sound fixture package and the test game).
 UBOOL appGenerateSoundFixtureMap(const FContentContext& Context);
 // Maps/TerrainFixture.krv: a terrain in the zoned room, walked on and traced

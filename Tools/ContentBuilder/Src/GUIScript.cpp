@@ -3,7 +3,8 @@
 // visibility (SetVisibility), focus
 // (SetFocus, up the owners) and wiring into a menu (InitComponent, down the
 // children, with the style of its key); a tab control's MakeTabActive; the
-// controller's OpenMenu, CloseMenu and CanShowHints.
+// controller's OpenMenu, CloseMenu and CanShowHints; the multi-option
+// list's ElementVisible and CanFocusElement (true).
 #include "ContentBuilder.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
@@ -385,6 +386,23 @@ UBOOL ControllerBodies(FGUIScript& S)
 }
 } // namespace
 
+namespace
+{
+// The multi-option list shows and lets focus every option unless a
+// subclass says otherwise: ElementVisible and CanFocusElement answer true.
+UBOOL MultiOptionListBodies(FGUIScript& S)
+{
+	for (const TCHAR* Name : {TEXT("ElementVisible"), TEXT("CanFocusElement")})
+	{
+		FScriptAssembler A;
+		A.Token(EX_Return).True().Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!S.Set(S.Func(Name), A))
+			return 0;
+	}
+	return 1;
+}
+} // namespace
+
 UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error)
 {
 	guard(appAddGUIScriptBodies);
@@ -398,6 +416,8 @@ UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FStr
 		Ok = TabControlBodies(S);
 	else if (appStrcmp(ClassName, TEXT("UGUIController")) == 0)
 		Ok = ControllerBodies(S);
+	else if (appStrcmp(ClassName, TEXT("UGUIMultiOptionList")) == 0)
+		Ok = MultiOptionListBodies(S);
 	if (!Ok && !Error.Len())
 		Error = FString::Printf(TEXT("%s: %s"), ClassName, *B.GetError());
 	return Ok && !Error.Len();
