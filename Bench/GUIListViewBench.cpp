@@ -106,7 +106,8 @@ void BM_GUIMultiColumnSortRecords(benchmark::State& State)
 		State.PauseTiming();
 		ListViewFill(Data);
 		State.ResumeTiming();
-		Sort(Data.GetData(), Data.Num(), [](FMultiColumnSortData& A, FMultiColumnSortData& B)
+		Sort(Data.GetData(), Data.Num(),
+		     [](FMultiColumnSortData& A, FMultiColumnSortData& B)
 		     { return UGUIMultiColumnList::CompareKeys(A.SortString, B.SortString) * MLSortOrder; });
 	}
 	State.SetItemsProcessed(State.iterations() * VIEW_ROWS);

@@ -93,8 +93,8 @@ ZR_MEMBER_TABLE(UGUIVertImageList, ZR_UGUIVERTIMAGELIST_MEMBERS, ZR_GUI_CALCULAT
 	M(NATIVE, INT, OptionListPad, 1, 0, "")
 #define ZR_UGUIMULTIOPTIONLIST_EVENTS(E, P)                                                                            \
 	E(ElementVisible, P(INT, INT, Item, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
-	E(CanFocusElement, P(OBJECT, UGUIComponent*, Elem, 0, "GUIComponent")                                              \
-	                       P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+	E(CanFocusElement,                                                                                                 \
+	  P(OBJECT, UGUIComponent*, Elem, 0, "GUIComponent") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
 class UGUIMultiOptionList : public UGUIVertList
 {
@@ -143,15 +143,16 @@ ZR_MEMBER_TABLE(UGUIMultiOptionList, ZR_UGUIMULTIOPTIONLIST_MEMBERS, ZR_UGUIMULT
     The multi-column list, its header and its box.
 -----------------------------------------------------------------------------*/
 
-// One row of the sort index: its key and its row number.
+// One row of the sort index: its key and its row number. OldPosition is
+// native: the entry's position before the running sort.
 struct FMultiColumnSortData
 {
 	FStringNoInit SortString;
 	INT SortItem;
-	INT SortPad;
+	INT OldPosition;
 };
 #define ZR_FMULTICOLUMNSORTDATA_MEMBERS(M)                                                                             \
-	M(STR, FStringNoInit, SortString, 1, 0, "") M(INT, INT, SortItem, 1, 0, "") M(NATIVE, INT, SortPad, 1, 0, "")
+	M(STR, FStringNoInit, SortString, 1, 0, "") M(INT, INT, SortItem, 1, 0, "") M(NATIVE, INT, OldPosition, 1, 0, "")
 ZR_STRUCT_TABLE(FMultiColumnSortData, ZR_FMULTICOLUMNSORTDATA_MEMBERS)
 ZR_DECLARE_RELOCATABLE(FMultiColumnSortData)
 

@@ -265,8 +265,8 @@ void UGUIVertImageList::DrawItem(UCanvas* Canvas, INT Item, FLOAT X, FLOAT Y, FL
 	const FLOAT U = FLOAT(M->MaterialUSize()), V = FLOAT(M->MaterialVSize());
 	const FLOAT L = X + FLOAT(HorzPadding), T = Y + FLOAT(VertPadding);
 	const FLOAT DW = ItemWidth - 2.f * FLOAT(HorzPadding), DH = ItemHeight - 2.f * FLOAT(VertPadding);
-	Canvas->DrawTile(M, L, T, DW, DH, 0.f, 0.f, U, V, Canvas->DrawDepth, bSelected ? FPlane(1, 1, 1, 1) : GImageListGrey,
-	                 FPlane(0, 0, 0, 0));
+	Canvas->DrawTile(M, L, T, DW, DH, 0.f, 0.f, U, V, Canvas->DrawDepth,
+	                 bSelected ? FPlane(1, 1, 1, 1) : GImageListGrey, FPlane(0, 0, 0, 0));
 	if (Elem.Locked && LockedImage)
 		Canvas->DrawTile(LockedImage, L, T, DW, DH, 0.f, 0.f, U, V, Canvas->DrawDepth,
 		                 FPlane(128.f / 255.f, 128.f / 255.f, 128.f / 255.f, 32.f / 255.f), FPlane(0, 0, 0, 0));

@@ -129,34 +129,21 @@ void UGUIMultiColumnList::SortList()
 	if (InvSortData.Num() != Count)
 	{
 		if (ColumnListWarnOnce(this, 0))
-			GLog->Logf(NAME_Warning, TEXT("%s: %i sort entries but %i old positions; the positions restart"),
-			           GetName(), Count, InvSortData.Num());
+			GLog->Logf(NAME_Warning, TEXT("%s: %i sort entries but %i old positions; the positions restart"), GetName(),
+			           Count, InvSortData.Num());
 		InvSortData.Empty(Count);
 		for (INT i = 0; i < Count; i++)
 			InvSortData.AddItem(i);
 	}
-	// The positions are sorted by their entries' keys: the same order the
-	// entries themselves would take, and each entry's old position known.
-	TArray<INT> Order;
-	Order.Empty(Count);
+	// Each entry carries its position before the sort, so that the map
+	// from old to new positions needs no search afterwards.
 	for (INT i = 0; i < Count; i++)
-		Order.AddItem(i);
-	const FMultiColumnSortData* Data = SortData.GetData();
-	Sort(Order.GetData(), Count,
-	     [Data](INT& A, INT& B) { return CompareKeys(Data[A].SortString, Data[B].SortString) * MLSortOrder; });
-	TArray<FMultiColumnSortData> Sorted;
-	Sorted.AddZeroed(Count);
+		SortData(i).OldPosition = i;
+	Sort(SortData.GetData(), Count,
+	     [](FMultiColumnSortData& A, FMultiColumnSortData& B)
+	     { return CompareKeys(A.SortString, B.SortString) * MLSortOrder; });
 	for (INT q = 0; q < Count; q++)
-	{
-		Sorted(q).SortString = SortData(Order(q)).SortString;
-		Sorted(q).SortItem = SortData(Order(q)).SortItem;
-		InvSortData(Order(q)) = q;
-	}
-	for (INT q = 0; q < Count; q++)
-	{
-		SortData(q).SortString = Sorted(q).SortString;
-		SortData(q).SortItem = Sorted(q).SortItem;
-	}
+		InvSortData(SortData(q).OldPosition) = q;
 	bNeedsSorting = 0;
 	unguard;
 }
@@ -378,8 +365,7 @@ UBOOL UGUIMultiColumnListHeader::MouseHover()
 	for (INT i = 0; i < L->ColumnWidths.Num() && Found == -1; i++)
 	{
 		const FLOAT W = L->ColumnWidths(i);
-		if (X + 5.f < MX && MX < X + W - 5.f && i < L->ColumnHints.Num() &&
-		    appStricmp(*Hint, *L->ColumnHints(i)) != 0)
+		if (X + 5.f < MX && MX < X + W - 5.f && i < L->ColumnHints.Num() && appStricmp(*Hint, *L->ColumnHints(i)) != 0)
 			Hint = L->ColumnHints(i);
 		X += W;
 		if (MX - 5.f <= X && X <= MX + 5.f)

@@ -70,7 +70,8 @@ void UGUIScrollText::AlignScrollBar()
 	static const FString DelegateName = appDelegatePropertyName(TEXT("AlignThumb"));
 	UDelegateProperty* P = FindField<UDelegateProperty>(Bar->GetClass(), *DelegateName);
 	if (P && P->ArrayDim == 1)
-		appGUIDelegate(Bar, RIRARADEDE_AlignThumb, *reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Bar) + P->Offset));
+		appGUIDelegate(Bar, RIRARADEDE_AlignThumb,
+		               *reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Bar) + P->Offset));
 	else
 		appGUIEvent(Bar, RIRARADEDE_AlignThumb);
 }

@@ -475,7 +475,11 @@ TEST_F(GUIMultiColumnTest, KeysCarryTheRowUnlessNumericAndSortBothWays)
 	    {"b, a, b", {TEXT("b"), TEXT("a"), TEXT("b")}, {"b0", "a1", "b2"}, {1, 0, 2}, {2, 0, 1}},
 	    {"numbers order as text", {TEXT("10"), TEXT("9")}, {"10", "9"}, {0, 1}, {1, 0}},
 	    {"case apart, the row decides", {TEXT("abc"), TEXT("ABC")}, {"abc0", "ABC1"}, {0, 1}, {1, 0}},
-	    {"an underscore after every letter", {TEXT("_x"), TEXT("z"), TEXT("Z")}, {"_x0", "z1", "Z2"}, {1, 2, 0}, {0, 2, 1}},
+	    {"an underscore after every letter",
+	     {TEXT("_x"), TEXT("z"), TEXT("Z")},
+	     {"_x0", "z1", "Z2"},
+	     {1, 2, 0},
+	     {0, 2, 1}},
 	    {"a minus and a point stay numeric", {TEXT("-1.5"), TEXT("1-")}, {"-1.5", "1-"}, {0, 1}, {1, 0}},
 	};
 	for (const FCase& C : Cases)
@@ -552,9 +556,11 @@ TEST_F(GUIMultiColumnTest, SortsMapOldPositionsToNewOnes)
 
 TEST_F(GUIMultiColumnTest, TheHeaderSortsByClickAndSizesByDrag)
 {
-	UGUIMultiColumnListBox* Box = Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200);
+	UGUIMultiColumnListBox* Box =
+	    Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200);
 	UGUIMultiColumnList* L = Rows({TEXT("b"), TEXT("a")});
-	UGUIMultiColumnListHeader* H = Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 24);
+	UGUIMultiColumnListHeader* H =
+	    Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 24);
 	H->MyList = L;
 	L->ColumnWidths.AddItem(100.f);
 	L->ColumnWidths.AddItem(100.f);
@@ -616,9 +622,11 @@ TEST_F(GUIMultiColumnTest, TheHeaderSortsByClickAndSizesByDrag)
 
 TEST_F(GUIMultiColumnTest, TheHeaderDrawsHeadingsAndTheLowerStyleBelowSixteenPixels)
 {
-	UGUIMultiColumnListBox* Box = Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200);
+	UGUIMultiColumnListBox* Box =
+	    Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200);
 	UGUIMultiColumnList* L = Rows({TEXT("b")});
-	UGUIMultiColumnListHeader* H = Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 24);
+	UGUIMultiColumnListHeader* H =
+	    Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 24);
 	H->MyList = L;
 	H->Style = NewStyle();
 	H->LowerStyle = NewStyle();
@@ -653,11 +661,13 @@ TEST_F(GUIMultiColumnTest, TheHeaderDrawsHeadingsAndTheLowerStyleBelowSixteenPix
 
 TEST_F(GUIMultiColumnTest, TheBoxLaysOutItsChildrenOrWarnsOnceOfMissingOnes)
 {
-	UGUIMultiColumnListBox* Box = Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200, TEXT("ColumnsBox"));
+	UGUIMultiColumnListBox* Box =
+	    Place<UGUIMultiColumnListBox>(Page, UGUIMultiColumnListBox::StaticClass(), 0, 0, 300, 200, TEXT("ColumnsBox"));
 	Box->bVisible = 1;
 	Box->bDisplayHeader = 1;
 	UGUIComponent* Bar = Place<UGUIComponent>(Box, UGUIComponent::StaticClass(), 0, 0, 20, 200);
-	UGUIMultiColumnListHeader* H = Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 20);
+	UGUIMultiColumnListHeader* H =
+	    Place<UGUIMultiColumnListHeader>(Box, UGUIMultiColumnListHeader::StaticClass(), 0, 0, 300, 20);
 	Box->ScrollBar = Bar;
 	Box->Header = H;
 	for (INT Frame = 0; Frame < 2; Frame++)
@@ -723,7 +733,8 @@ protected:
 		Split->ClipWidth = 640.f;
 		Split->ClipHeight = 480.f;
 		View.emplace(UGUIScrollText::StaticClass());
-		Bar.emplace(UGUIComponent::StaticClass(), std::initializer_list<std::pair<const TCHAR*, INT>>{{TEXT("AlignThumb"), 1}});
+		Bar.emplace(UGUIComponent::StaticClass(),
+		            std::initializer_list<std::pair<const TCHAR*, INT>>{{TEXT("AlignThumb"), 1}});
 	}
 	// A scroll text at (0, 0) 300 wide with rows 12 high, Rows of them.
 	UGUIScrollText* Text(INT Rows)

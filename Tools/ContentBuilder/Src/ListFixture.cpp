@@ -67,8 +67,8 @@ UGUIStyles* ListsStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const u
 	return S;
 }
 
-template <class T> T* ListsControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const ListFixture::FRect& R,
-                                   UGUIStyles* Style)
+template <class T>
+T* ListsControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const ListFixture::FRect& R, UGUIStyles* Style)
 {
 	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
 	C->bPixelDims = 1;
@@ -111,8 +111,8 @@ struct FListsFields
 	UBOOL IsComplete() const
 	{
 		return Controller && MouseY && InnerBounds && Top && ItemHeight && SortData && SortItem && Lines && Options &&
-		       SortList && Word && PlayerOwner && Console && StyleDraw && Init && Actual[0] && Actual[1] &&
-		       Actual[2] && Actual[3];
+		       SortList && Word && PlayerOwner && Console && StyleDraw && Init && Actual[0] && Actual[1] && Actual[2] &&
+		       Actual[3];
 	}
 };
 
@@ -284,8 +284,8 @@ UClass* MakeListsScroll(UPackage* Pkg, const FListsFields& F, FString& Error)
 		             A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(F.Lines);
 		             A.EndParms();
 		             PhysFxLog(A, {PhysFxText(TEXT("ListFixture line ")), PhysFxString(CST_IntToString, i, 1),
-		                           PhysFxText(TEXT(" at ")), ListsFloat([&](FScriptAssembler& X) { ListsInner(X, F, 0); }),
-		                           PhysFxText(TEXT(",")),
+		                           PhysFxText(TEXT(" at ")),
+		                           ListsFloat([&](FScriptAssembler& X) { ListsInner(X, F, 0); }), PhysFxText(TEXT(",")),
 		                           ListsFloat(
 		                               [&](FScriptAssembler& X)
 		                               {
@@ -340,38 +340,39 @@ UClass* MakeListsOptions(UPackage* Pkg, const FListsFields& F, FString& Error)
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Fn, A);
 	}
-	ListsPreDraw(B,
-	             [&](FScriptAssembler& A, UFunction* Fn)
-	             {
-		             UProperty* i = B.AddLocal(Fn, TEXT("i"), FSkType::Int());
-		             const FSkLabel Loop = A.NewLabel(), Next = A.NewLabel(), Done = A.NewLabel();
-		             // if (++Frames != 2) return false;
-		             A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Native(N_PreIncrement_Int).InstanceVar(Frames);
-		             A.EndParms().IntConst(2).EndParms();
-		             A.Token(EX_Let).LocalVar(i).IntZero();
-		             A.Bind(Loop);
-		             A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(F.Options);
-		             A.EndParms();
-		             A.JumpIfNot(Next).Native(N_NotEqual_ObjectObject).Token(EX_DynArrayElement).LocalVar(i);
-		             A.InstanceVar(F.Options).NoObject().EndParms();
-		             auto Actual = [&](INT k) -> FPhysFxPiece
-		             {
-			             return ListsFloat(
-			                 [&, k](FScriptAssembler& X)
-			                 {
-				                 X.Token(EX_Context).Token(EX_DynArrayElement).LocalVar(i).InstanceVar(F.Options);
-				                 X.ContextMember(BYTE(sizeof(FLOAT))).FinalFunction(F.Actual[k]).Nothing().Nothing();
-				                 X.EndParms().EndSkip();
-			                 });
-		             };
-		             PhysFxLog(A, {PhysFxText(TEXT("ListFixture option ")), PhysFxString(CST_IntToString, i, 1),
-		                           PhysFxText(TEXT(" at ")), Actual(0), PhysFxText(TEXT(",")), Actual(1),
-		                           PhysFxText(TEXT(",")), Actual(2), PhysFxText(TEXT(",")), Actual(3)});
-		             A.Bind(Next);
-		             A.Token(EX_Let).LocalVar(i).Native(N_Lists_Add_IntInt).LocalVar(i).IntOne().EndParms();
-		             A.Jump(Loop);
-		             A.Bind(Done);
-	             });
+	ListsPreDraw(
+	    B,
+	    [&](FScriptAssembler& A, UFunction* Fn)
+	    {
+		    UProperty* i = B.AddLocal(Fn, TEXT("i"), FSkType::Int());
+		    const FSkLabel Loop = A.NewLabel(), Next = A.NewLabel(), Done = A.NewLabel();
+		    // if (++Frames != 2) return false;
+		    A.JumpIfNot(Done).Native(N_EqualEqual_IntInt).Native(N_PreIncrement_Int).InstanceVar(Frames);
+		    A.EndParms().IntConst(2).EndParms();
+		    A.Token(EX_Let).LocalVar(i).IntZero();
+		    A.Bind(Loop);
+		    A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(F.Options);
+		    A.EndParms();
+		    A.JumpIfNot(Next).Native(N_NotEqual_ObjectObject).Token(EX_DynArrayElement).LocalVar(i);
+		    A.InstanceVar(F.Options).NoObject().EndParms();
+		    auto Actual = [&](INT k) -> FPhysFxPiece
+		    {
+			    return ListsFloat(
+			        [&, k](FScriptAssembler& X)
+			        {
+				        X.Token(EX_Context).Token(EX_DynArrayElement).LocalVar(i).InstanceVar(F.Options);
+				        X.ContextMember(BYTE(sizeof(FLOAT))).FinalFunction(F.Actual[k]).Nothing().Nothing();
+				        X.EndParms().EndSkip();
+			        });
+		    };
+		    PhysFxLog(A, {PhysFxText(TEXT("ListFixture option ")), PhysFxString(CST_IntToString, i, 1),
+		                  PhysFxText(TEXT(" at ")), Actual(0), PhysFxText(TEXT(",")), Actual(1), PhysFxText(TEXT(",")),
+		                  Actual(2), PhysFxText(TEXT(",")), Actual(3)});
+		    A.Bind(Next);
+		    A.Token(EX_Let).LocalVar(i).Native(N_Lists_Add_IntInt).LocalVar(i).IntOne().EndParms();
+		    A.Jump(Loop);
+		    A.Bind(Done);
+	    });
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
@@ -431,7 +432,8 @@ UClass* MakeListsHUD(UPackage* Pkg, FString& Error)
 	A.ContextMember(ListsPtr).InstanceVar(GUIProp).EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
 	A.Token(EX_Context).LocalVar(GUI).ContextMember(4).VirtualFunction(FName(TEXT("OpenMenu")));
-	A.StringConst(*FString::Printf(TEXT("%s.%s"), appFromAnsi(ListFixture::PackageName), appFromAnsi(ListFixture::PageName)));
+	A.StringConst(
+	    *FString::Printf(TEXT("%s.%s"), appFromAnsi(ListFixture::PackageName), appFromAnsi(ListFixture::PageName)));
 	A.Nothing().Nothing().EndParms().EndSkip();
 	PhysFxLog(A, {PhysFxText(TEXT("ListFixture opened"))});
 	A.Bind(Done);
@@ -475,8 +477,8 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	UGUIStyles* Style = ListsStyle(Pkg, TEXT("ListsStyle"), Font, Dark, 0);
 	UGUIStyles* HeadStyle = ListsStyle(Pkg, TEXT("ListsHeading"), Font, Head, 0);
 
-	UGUIPage* Page = static_cast<UGUIPage*>(
-	    UObject::StaticConstructObject(PageClass, Pkg, FName(appFromAnsi(PageName)), RF_Public));
+	UGUIPage* Page =
+	    static_cast<UGUIPage*>(UObject::StaticConstructObject(PageClass, Pkg, FName(appFromAnsi(PageName)), RF_Public));
 	Page->WinWidth = Page->WinHeight = 1.f;
 	Page->bVisible = 1;
 	Page->bShowThrough = 1;
@@ -484,8 +486,8 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	Page->MenuColor = FColor(255, 255, 255, 255);
 
 	// The multi-column list box: header, list, scroll bar.
-	UGUIMultiColumnListBox* Box = ListsControl<UGUIMultiColumnListBox>(
-	    Pkg, UGUIMultiColumnListBox::StaticClass(), TEXT("ColumnsBox"), Columns, Style);
+	UGUIMultiColumnListBox* Box = ListsControl<UGUIMultiColumnListBox>(Pkg, UGUIMultiColumnListBox::StaticClass(),
+	                                                                   TEXT("ColumnsBox"), Columns, Style);
 	Box->bDisplayHeader = 1;
 	Box->bDrawBackground = 1;
 	UGUIMultiColumnList* List =
@@ -511,9 +513,9 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	}
 	List->ItemCount = 3;
 	List->OnDrawItem = FScriptDelegate{List, FName(TEXT("DrawBand"))};
-	UGUIMultiColumnListHeader* Header = ListsControl<UGUIMultiColumnListHeader>(
-	    Pkg, UGUIMultiColumnListHeader::StaticClass(), TEXT("ColumnsHeader"), FRect{Columns.L, Columns.T, Columns.W, 16.f},
-	    HeadStyle);
+	UGUIMultiColumnListHeader* Header =
+	    ListsControl<UGUIMultiColumnListHeader>(Pkg, UGUIMultiColumnListHeader::StaticClass(), TEXT("ColumnsHeader"),
+	                                            FRect{Columns.L, Columns.T, Columns.W, 16.f}, HeadStyle);
 	Header->MyList = List;
 	Header->SizingCol = Header->ClickingCol = -1;
 	UGUIComponent* Bar = ListsControl<UGUIComponent>(Pkg, UGUIComponent::StaticClass(), TEXT("ColumnsBar"),
@@ -564,13 +566,14 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	OptionList->Index = -1;
 	for (INT i = 0; i < NumOptions; i++)
 	{
-		UGUIMenuOption* O = ListsControl<UGUIMenuOption>(Pkg, UGUIMenuOption::StaticClass(),
-		                                                 *FString::Printf(TEXT("Option%i"), i), FRect{0, 0, 10, 10}, nullptr);
-		UGUILabel* Label = ListsControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), *FString::Printf(TEXT("OptionLabel%i"), i),
-		                                           FRect{0, 0, 10, 10}, nullptr);
+		UGUIMenuOption* O = ListsControl<UGUIMenuOption>(
+		    Pkg, UGUIMenuOption::StaticClass(), *FString::Printf(TEXT("Option%i"), i), FRect{0, 0, 10, 10}, nullptr);
+		UGUILabel* Label = ListsControl<UGUILabel>(
+		    Pkg, UGUILabel::StaticClass(), *FString::Printf(TEXT("OptionLabel%i"), i), FRect{0, 0, 10, 10}, nullptr);
 		Label->Caption = FString::Printf(TEXT("Option %i"), i);
-		UGUICheckBoxButton* Check = ListsControl<UGUICheckBoxButton>(
-		    Pkg, UGUICheckBoxButton::StaticClass(), *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10}, Style);
+		UGUICheckBoxButton* Check =
+		    ListsControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(),
+		                                     *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10}, Style);
 		Check->bTicked = i % 2;
 		O->OptionLabel = Label;
 		O->OptionControl = Check;
@@ -597,8 +600,8 @@ UBOOL appGenerateListFixture(const FContentContext& Context)
 	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
 	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
-	UBOOL bOk = Room && TestGame && Context.MakeFolder(TEXT("Maps")) && AddListsPage(Pkg, Error) &&
-	            MakeListsHUD(Pkg, Error);
+	UBOOL bOk =
+	    Room && TestGame && Context.MakeFolder(TEXT("Maps")) && AddListsPage(Pkg, Error) && MakeListsHUD(Pkg, Error);
 	if (bOk)
 	{
 		FScriptClassBuilder P(Pkg->GetName(), TEXT("ListsPlayer"), APlayerController::StaticClass());
@@ -609,8 +612,9 @@ UBOOL appGenerateListFixture(const FContentContext& Context)
 	if (bOk)
 	{
 		Level->Model = Room;
-		AZoneInfo* Zone = static_cast<AZoneInfo*>(Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0),
-		                                                            FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1));
+		AZoneInfo* Zone =
+		    static_cast<AZoneInfo*>(Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0),
+		                                              FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1));
 		bOk = Zone != nullptr;
 		if (Zone)
 			Room->Zones[1].ZoneActor = Zone;
