@@ -935,6 +935,8 @@ struct FBatchReference
 	M(BYTE, BYTE, SwapFireButtons, 1, 0, "")                                                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bNoClientFireSync, 1, 0, "")                                                                     \
+	/* Left out of the menus' weapon list. */                                                                          \
+	M(BOOL, BITFIELD, bMenuExcluded, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	/* What the content cache's writer reads of a weapon's defaults. */                                                \
 	M(STR, FStringNoInit, ItemName, 1, 0, "")                                                                          \

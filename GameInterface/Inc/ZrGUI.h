@@ -65,6 +65,14 @@ public:
 	// style into the Saved fields, and back (clip and origin stay).
 	virtual void SaveCanvasState(UCanvas* Canvas);
 	virtual void RestoreCanvasState(UCanvas* Canvas);
+
+	// The mods beside the program's folders and their descriptions
+	// (ZrGUIModList.cpp, ZrGUIMenuData.h); Profile forwards to the
+	// controller's profiling timer.
+	void execGetModList(FFrame& Stack, void* Result);
+	void execGetModValue(FFrame& Stack, void* Result);
+	void execGetModLogo(FFrame& Stack, void* Result);
+	void execProfile(FFrame& Stack, void* Result);
 };
 ZR_MEMBER_TABLE(UGUI, ZR_UGUI_MEMBERS, ZR_NO_EVENTS)
 
@@ -767,6 +775,17 @@ public:
 	void execLaunchURL(FFrame& Stack, void* Result);
 	void execSetRenderDevice(FFrame& Stack, void* Result);
 	void execGetMainMenuClass(FFrame& Stack, void* Result);
+	// The menus' content lists (ZrGUIContentLists.cpp), the demo header
+	// (ZrGUIDemoHeader.cpp) and the community map list
+	// (ZrGUIBrelmList.cpp); their native forms are in ZrGUIMenuData.h.
+	void execGetMapList(FFrame& Stack, void* Result);
+	void execGetWeaponList(FFrame& Stack, void* Result);
+	void execGetOGGList(FFrame& Stack, void* Result);
+	void execGetDEMList(FFrame& Stack, void* Result);
+	void execGetProfileList(FFrame& Stack, void* Result);
+	void execGetDEMHeader(FFrame& Stack, void* Result);
+	void execGetBrelmList(FFrame& Stack, void* Result);
+	void execSaveBrelmList(FFrame& Stack, void* Result);
 
 	// Settings and services outside the GUI. LaunchURL hands a web address
 	// (http or https) to the platform's launcher, leaving full screen first;
@@ -806,7 +825,7 @@ ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVE
 
 // The list classes still without behaviour of their own.
 ZR_GUI_SHELL(UGUICharacterList, UGUICircularList, 0)
-ZR_GUI_SHELL(UMultiSelectList, UGUIList, 0)
-ZR_GUI_SHELL(UGUITreeList, UGUIVertList, 0)
 
 #undef ZR_GUI_SHELL
+
+#include "ZrGUITreeList.h"

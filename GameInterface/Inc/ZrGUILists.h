@@ -162,12 +162,15 @@ public:
 	void PreDraw(UCanvas* Canvas) override;
 	// The list, or none (one warning) when List holds something else.
 	UGUIListBase* GetList();
+
+protected:
+	// Whether the list's items need the scroll bar: more than a page.
+	virtual UBOOL NeedsScrollBar(UGUIListBase* L);
 };
 ZR_MEMBER_TABLE(UGUIListBoxBase, ZR_UGUILISTBOXBASE_MEMBERS, ZR_NO_EVENTS)
 
 ZR_GUI_SHELL(UGUIListBox, UGUIListBoxBase, 0)
 ZR_GUI_SHELL(UGUIScrollTextBox, UGUIListBoxBase, 0)
-ZR_GUI_SHELL(UGUITreeListBox, UGUIListBoxBase, 0)
 
 /*-----------------------------------------------------------------------------
     The text list.

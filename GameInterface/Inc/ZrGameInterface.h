@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZrGUI.h"
+#include "ZrGUIMenuData.h"
 #include "ZrNativePackage.h"
 
 // X(Class, SuperClass), super classes first: every class of the package.
@@ -72,7 +73,8 @@
 	X(FProfileStruct, UGUIController) X(FDesignModeHint, UGUIController) X(FGUIListElem, UGUIList)                  \
 	    X(FAnimInfo, UCoolImage) X(FWidgetRect, AHudBase) X(FSpriteWidget, AHudBase) X(FNumericWidget, AHudBase)  \
 	        X(FDigitSet, AHudBase) X(FImageListElem, UGUIVertImageList)                                              \
-	            X(FMultiColumnSortData, UGUIMultiColumnList) X(FMultiSelectListElem, UMultiSelectList)
+	            X(FMultiColumnSortData, UGUIMultiColumnList) X(FMultiSelectListElem, UMultiSelectList)               \
+	                X(FGUITreeNode, UGUITreeList) X(FeBrelmMap, UGUIController)
 
 // The script natives this module builds, as declarations for script:
 // N(Class, Function, Parms) with the parameters as event rows.
@@ -122,8 +124,40 @@
 	N(UGUIController, SetRenderDevice,                                                                                 \
 	  P(STR, FString, NewRenderDevice, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                        \
 	N(UGUIController, GetMainMenuClass, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))                              \
+	N(UGUIController, GetMapList,                                                                                      \
+	  P(STR, FString, Prefix, 0, "") P(OBJECT, UGUIList*, TargetList, 0, "GUIList") P(BOOL, UBOOL, bDecoText, 0, ""))   \
+	N(UGUIController, GetWeaponList,                                                                                   \
+	  P(ARRAY, TArray<UClass*>, WeaponClass, CPF_OutParameter, "class:Engine.Weapon")                                  \
+	      P(ARRAY, TArray<FString>, WeaponDesc, CPF_OutParameter, "string"))                                          \
+	N(UGUIController, GetOGGList, P(ARRAY, TArray<FString>, OGGFiles, CPF_OutParameter, "string"))                     \
+	N(UGUIController, GetDEMList, P(ARRAY, TArray<FString>, DemoFiles, CPF_OutParameter, "string"))                    \
+	N(UGUIController, GetProfileList,                                                                                  \
+	  P(STR, FString, Prefix, 0, "") P(ARRAY, TArray<FString>, ProfileList, CPF_OutParameter, "string"))               \
+	N(UGUIController, GetDEMHeader,                                                                                    \
+	  P(STR, FString, DemoName, 0, "") P(STR, FString, MapName, CPF_OutParameter, "")                                  \
+	      P(STR, FString, GameType, CPF_OutParameter, "") P(INT, INT, ScoreLimit, CPF_OutParameter, "")                \
+	          P(INT, INT, TimeLimit, CPF_OutParameter, "") P(INT, INT, ClientSide, CPF_OutParameter, "")               \
+	              P(STR, FString, RecordedBy, CPF_OutParameter, "") P(STR, FString, Timestamp, CPF_OutParameter, "")   \
+	                  P(STR, FString, ReqPackages, CPF_OutParameter, "")                                               \
+	                      P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                             \
+	N(UGUIController, GetBrelmList,                                                                                    \
+	  P(ARRAY, TArray<INT>, MapNumbers, CPF_OutParameter, "int")                                                       \
+	      P(ARRAY, TArray<FString>, MapHeaders, CPF_OutParameter, "string")                                            \
+	          P(ARRAY, TArray<FString>, MapBodies, CPF_OutParameter, "string")                                         \
+	              P(ARRAY, TArray<FString>, MapURLs, CPF_OutParameter, "string"))                                      \
+	N(UGUIController, SaveBrelmList, P(ARRAY, TArray<FeBrelmMap>, Maps, 0, "struct:eBrelmMap"))                        \
+	N(UGUI, GetModList,                                                                                                \
+	  P(ARRAY, TArray<FString>, ModDirs, CPF_OutParameter, "string")                                                   \
+	      P(ARRAY, TArray<FString>, ModTitles, CPF_OutParameter, "string"))                                            \
+	N(UGUI, GetModValue,                                                                                               \
+	  P(STR, FString, ModDir, 0, "") P(STR, FString, ModKey, 0, "") P(STR, FString, ReturnValue, CPF_ReturnParm, ""))  \
+	N(UGUI, GetModLogo,                                                                                                \
+	  P(STR, FString, ModDir, 0, "") P(OBJECT, UMaterial*, ReturnValue, CPF_ReturnParm, "Engine.Material"))            \
+	N(UGUI, Profile, P(STR, FString, ProfileName, 0, ""))                                                              \
 	N(UGUIToolTip, SetTip, P(STR, FString, NewTip, 0, ""))                                                             \
 	N(UGUIList, SortList, )                                                                                            \
+	N(UGUITreeList, SortList, )                                                                                        \
+	N(UGUITreeList, UpdateVisibleCount, )                                                                              \
 	N(UGUISplitter, SplitterUpdatePositions, )                                                                         \
 	N(AHudBase, DrawSpriteWidget,                                                                                      \
 	  P(OBJECT, UCanvas*, Canvas, 0, "Engine.Canvas")                                                                  \
@@ -168,6 +202,8 @@ void RegisterGameInterfaceClasses();
 const FMemberTableInfo* appGameInterfaceMemberTables(INT& Count);
 
 // The lookups of the classes whose natives are built.
+void* appFindGUINative(const TCHAR* Name);
+void* appFindGUITreeListNative(const TCHAR* Name);
 void* appFindGUIComponentNative(const TCHAR* Name);
 void* appFindGUIMultiComponentNative(const TCHAR* Name);
 void* appFindGUIStylesNative(const TCHAR* Name);

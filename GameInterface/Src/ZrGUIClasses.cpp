@@ -13,6 +13,18 @@ const FNativeClassInfo GGUIClasses[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_GUI_C
 
 // The name tables of the classes whose natives are built: "int" + class +
 // "exec" + function, compared exactly.
+const FNativeTableRow GGUINatives[] = {
+    {TEXT("intUGUIexecGetModList"), ZR_NATIVE(UGUI, execGetModList)},
+    {TEXT("intUGUIexecGetModValue"), ZR_NATIVE(UGUI, execGetModValue)},
+    {TEXT("intUGUIexecGetModLogo"), ZR_NATIVE(UGUI, execGetModLogo)},
+    {TEXT("intUGUIexecProfile"), ZR_NATIVE(UGUI, execProfile)},
+    {nullptr, nullptr},
+};
+const FNativeTableRow GGUITreeListNatives[] = {
+    {TEXT("intUGUITreeListexecSortList"), ZR_NATIVE(UGUITreeList, execSortList)},
+    {TEXT("intUGUITreeListexecUpdateVisibleCount"), ZR_NATIVE(UGUITreeList, execUpdateVisibleCount)},
+    {nullptr, nullptr},
+};
 const FNativeTableRow GGUIComponentNatives[] = {
     {TEXT("intUGUIComponentexecPlayerOwner"), ZR_NATIVE(UGUIComponent, execPlayerOwner)},
     {TEXT("intUGUIComponentexecSetTimer"), ZR_NATIVE(UGUIComponent, execSetTimer)},
@@ -61,6 +73,14 @@ const FNativeTableRow GGUIControllerNatives[] = {
     {TEXT("intUGUIControllerexecLaunchURL"), ZR_NATIVE(UGUIController, execLaunchURL)},
     {TEXT("intUGUIControllerexecSetRenderDevice"), ZR_NATIVE(UGUIController, execSetRenderDevice)},
     {TEXT("intUGUIControllerexecGetMainMenuClass"), ZR_NATIVE(UGUIController, execGetMainMenuClass)},
+    {TEXT("intUGUIControllerexecGetMapList"), ZR_NATIVE(UGUIController, execGetMapList)},
+    {TEXT("intUGUIControllerexecGetWeaponList"), ZR_NATIVE(UGUIController, execGetWeaponList)},
+    {TEXT("intUGUIControllerexecGetOGGList"), ZR_NATIVE(UGUIController, execGetOGGList)},
+    {TEXT("intUGUIControllerexecGetDEMList"), ZR_NATIVE(UGUIController, execGetDEMList)},
+    {TEXT("intUGUIControllerexecGetProfileList"), ZR_NATIVE(UGUIController, execGetProfileList)},
+    {TEXT("intUGUIControllerexecGetDEMHeader"), ZR_NATIVE(UGUIController, execGetDEMHeader)},
+    {TEXT("intUGUIControllerexecGetBrelmList"), ZR_NATIVE(UGUIController, execGetBrelmList)},
+    {TEXT("intUGUIControllerexecSaveBrelmList"), ZR_NATIVE(UGUIController, execSaveBrelmList)},
     {nullptr, nullptr},
 };
 const FNativeTableRow GGUIToolTipNatives[] = {
@@ -114,6 +134,8 @@ const FNumberedGUINative GNumberedGUINatives[] = {
 };
 
 const FNativeLookupInfo GGUILookups[] = {
+    {TEXT("FindRIraradedeUGUINative"), &appFindGUINative},
+    {TEXT("FindRIraradedeUGUITreeListNative"), &appFindGUITreeListNative},
     {TEXT("FindRIraradedeUGUIComponentNative"), &appFindGUIComponentNative},
     {TEXT("FindRIraradedeUGUIMultiComponentNative"), &appFindGUIMultiComponentNative},
     {TEXT("FindRIraradedeUGUIStylesNative"), &appFindGUIStylesNative},
@@ -168,6 +190,14 @@ void AddGUITable(TArray<FMemberTableInfo>& Tables, const TCHAR* Name)
 }
 } // namespace
 
+void* appFindGUINative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUINatives, Name));
+}
+void* appFindGUITreeListNative(const TCHAR* Name)
+{
+	return const_cast<Native*>(ZrFindNativeRow(GGUITreeListNatives, Name));
+}
 void* appFindGUIComponentNative(const TCHAR* Name)
 {
 	return const_cast<Native*>(ZrFindNativeRow(GGUIComponentNatives, Name));

@@ -361,6 +361,11 @@ UGUIListBase* UGUIListBoxBase::GetList()
 	return nullptr;
 }
 
+UBOOL UGUIListBoxBase::NeedsScrollBar(UGUIListBase* L)
+{
+	return L->ItemsPerPage > 0 && L->ItemsPerPage < L->ItemCount;
+}
+
 void UGUIListBoxBase::PreDraw(UCanvas* Canvas)
 {
 	guard(UGUIListBoxBase::PreDraw);
@@ -381,7 +386,7 @@ void UGUIListBoxBase::PreDraw(UCanvas* Canvas)
 			ScrollBar->bVisible = 0;
 		else
 		{
-			const UBOOL bNeed = L->ItemsPerPage > 0 && L->ItemsPerPage < L->ItemCount;
+			const UBOOL bNeed = NeedsScrollBar(L);
 			if ((ScrollBar->bVisible != 0) != bNeed)
 			{
 				UGUIComponentEvents::SetVisibility_Parms Parms{bNeed ? 1u : 0u};

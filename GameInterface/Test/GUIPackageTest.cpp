@@ -120,7 +120,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	}
 	INT Tables = 0;
 	const FMemberTableInfo* T = appGameInterfaceMemberTables(Tables);
-	ASSERT_EQ(Tables, 57);
+	ASSERT_EQ(Tables, 61);
 	for (INT t = 0; t < Tables; t++)
 	{
 		UStruct* Found = nullptr;
@@ -133,7 +133,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	// Every declared native is bound, by name.
 	INT NumNatives = 0;
 	const FGUINativeDecl* Natives = appGameInterfaceNatives(NumNatives);
-	EXPECT_EQ(NumNatives, 44);
+	EXPECT_EQ(NumNatives, 58);
 	for (INT i = 0; i < NumNatives; i++)
 	{
 		UClass* C = FindObject<UClass>(Package, Natives[i].ClassName + 1);

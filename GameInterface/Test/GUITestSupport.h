@@ -11,6 +11,7 @@
 #include "ScriptKit.h"
 #include "TestSupport.h"
 #include "ZrGameInterface.h"
+#include "ZrGameNatives.h"
 #include "ZrInput.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ protected:
 		GInitRunaway();
 		RegisterEngineClasses();
 		RegisterGameInterfaceClasses();
+		// The content cache and play info the menus' lists read, before
+		// Engine.q loads over their classes.
+		RegisterGameNativesClasses();
 		// The engine's names (its Init makes them in the game).
 		if (ENGINE_CloseMenu == NAME_None)
 			appInitEngineNames();

@@ -112,6 +112,10 @@ UBOOL appGenerateMaterialFixtures(const FContentContext& Context);
 // full scale, 0.5 s, 16-bit mono at 22050 Hz) and "Tone880Low" (880 Hz,
 // 0.25 s, 8-bit mono at 11025 Hz).
 UBOOL appGenerateSoundFixtures(const FContentContext& Context);
+// Writes "FixtureMod/korvomod.ini" ([MOD] ModTitle=Fixture Mod,
+// ModLogo=FixtureModLogo.Logo) and "FixtureMod/Textures/FixtureModLogo.qtx"
+// (the texture "Logo", solid gold) at the install root.
+UBOOL appGenerateFixtureMod(const FContentContext& Context);
 // A texture of Outer with NumMips zeroed mips of the chain from U x V (no
 // creation time, so that builds repeat).
 UTexture* appNewGeneratedTexture(UObject* Outer, const TCHAR* Name, INT Format, INT U, INT V, INT NumMips);
@@ -335,6 +339,12 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 // focus, wiring a menu, tabs, the controller's OpenMenu and CloseMenu).
 // ClassName is the C++ name of the class being built (UGUIComponent...).
 UBOOL appAddGUIScriptBodies(FScriptClassBuilder& B, const TCHAR* ClassName, FString& Error);
+// Adds LogMenuData to a GUI class being built (the ListFixture page): it
+// logs "ListFixture maps <n>", "ListFixture ogg <names>", one
+// "ListFixture demo <file> <result> <MapName> <ReqPackages>" per demo, one
+// "ListFixture mod <dir> <title> <logo>" per mod and "ListFixture profiles
+// <names>" from the controller's and UGUI's natives.
+UBOOL appAddListFixtureDataLog(FScriptClassBuilder& B, FString& Error);
 // The declarations of Controller's natives that are bound by name
 // (WaitForLanding, EAdjustJump, AddController, ...). ClassName is the
 // script name of the class being built; other classes are left alone.

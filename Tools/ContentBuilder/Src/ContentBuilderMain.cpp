@@ -128,7 +128,7 @@ UBOOL WriteWithEngineScripts(const TCHAR* InstallDir, FOutputDevice& Report,
 UBOOL GenerateTexturesAndMaterials(const FContentContext& Context)
 {
 	return appGenerateTextureFixtures(Context) && appGenerateMaterialFixtures(Context) &&
-	       appGenerateSoundFixtures(Context);
+	       appGenerateSoundFixtures(Context) && appGenerateFixtureMod(Context);
 }
 
 UBOOL WriteTexturePackages(const TCHAR* InstallDir, FOutputDevice& Report)

@@ -377,11 +377,13 @@ UClass* MakeListsOptions(UPackage* Pkg, const FListsFields& F, FString& Error)
 }
 
 // ListsPageClass: its first pre-draw is the page's start ("ListFixture
-// start").
+// start", then the menus' data through LogMenuData).
 UClass* MakeListsPage(UPackage* Pkg, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("ListsPageClass"), UGUIPage::StaticClass());
 	UProperty* Started = B.AddProperty(TEXT("bStarted"), FSkType::Bool());
+	if (!appAddListFixtureDataLog(B, Error))
+		return nullptr;
 	ListsPreDraw(B,
 	             [&](FScriptAssembler& A, UFunction*)
 	             {
@@ -389,8 +391,9 @@ UClass* MakeListsPage(UPackage* Pkg, FString& Error)
 		             A.JumpIfNot(Done).Native(N_Not_PreBool).BoolVar(EX_InstanceVariable, Started).EndParms();
 		             A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Started).True();
 		             PhysFxLog(A, {PhysFxText(TEXT("ListFixture start"))});
-		             // ---- The page's start: the content lists' lines ("ListFixture
-		             // maps/ogg/demo/mod/profiles ...") are written here. ----
+		             // The content lists' lines ("ListFixture maps/ogg/demo/mod/
+		             // profiles ...").
+		             A.VirtualFunction(FName(TEXT("LogMenuData"))).EndParms();
 		             A.Bind(Done);
 	             });
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
