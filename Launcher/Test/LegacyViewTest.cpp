@@ -72,11 +72,9 @@ class LegacyView : public ZrXvfb::FXvfbRunTest
 protected:
 	template <typename FCheck> void Run(bool bWeather, FCheck Check)
 	{
-		// Weather runs above the lowest detail, which the device's actor
-		// detail settings give the level.
-		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "WeatherEffects", bWeather ? "True" : "False"},
-		                                          {"OpenGLDrv.OpenGLRenderDevice", "HighDetailActors", "True"},
-		                                          {"OpenGLDrv.OpenGLRenderDevice", "SuperHighDetailActors", "True"}}));
+		// Only the weather switch: weather runs above the lowest detail,
+		// which the installed settings of the device give the level.
+		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "WeatherEffects", bWeather ? "True" : "False"}}));
 		const std::string Log =
 		    RunFixtureGameView({"LegacyView?Game=FixtureRoom.FixtureGame", "-windowed"}, 1.5, Check);
 		if (HasFailure())
@@ -116,8 +114,7 @@ TEST_F(LegacyView, EachStyleInItsBoxAndNoRainWithWeatherOff)
 	    });
 }
 
-// Disabled: the rain is ticked and counted visible but shows no pixel yet.
-TEST_F(LegacyView, DISABLED_RainFallsOnTheOpenSideAndStopsOnTheRoof)
+TEST_F(LegacyView, RainFallsOnTheOpenSideAndStopsOnTheRoof)
 {
 	// The lowest a pixel of rain on the roofed side may be: the roof's top
 	// face less one streak (0.03 s of fall), at the far end of the rain box.
