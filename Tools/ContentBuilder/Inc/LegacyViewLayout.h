@@ -69,6 +69,7 @@ inline constexpr FLOAT LVIEW_ROOF_MIN[3] = {-512.f, -256.f, 130.f};
 inline constexpr FLOAT LVIEW_ROOF_MAX[3] = {512.f, 512.f, 150.f};
 inline constexpr FLOAT LVIEW_ROOF_TOP = 150.f;
 
-// The script-spawned one-shot of zero life and delay: its class logs
-// "LegacyOneShot Destroyed".
+// The script-spawned one-shot of zero life and delay: its spawner logs
+// "LegacySpawner spawned the one-shot at <level time>", its class
+// "LegacyOneShot Destroyed at <level time>".
 inline constexpr FLegacyViewPlace LVIEW_ONESHOT = {TEXT("LegacyOneShot"), 0, 0, -200, 0};
