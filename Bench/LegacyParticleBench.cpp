@@ -2,14 +2,16 @@
 // gravity, drag, bounds, the vertex count) beside a plain Euler loop over
 // the same 400; and drawing on the OpenGL device (640x480 under Xvfb,
 // DISPLAY set; skipped without one), each frame finished with glFinish:
-// the seven draw styles at 400 particles through AxEmitter::Render, 400
-// sprites and the weather's 5,400 streaks against raw GL loops drawing the
-// same quads.
+// the seven draw styles at 400 particles and the weather's 5,400 streaks
+// through the actor renderer (FDynamicActor::Render), 400 sprites through
+// AxEmitter::Render, each against a raw GL loop drawing the same quads
+// (the seven styles' quads caught from one device frame).
 #include "EngineBenchSupport.h"
 #include "ParticleBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -182,13 +184,22 @@ template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, 
 	State.counters["items/s"] = benchmark::Counter(double(State.iterations()) * Items, benchmark::Counter::kIsRate);
 }
 
+// An actor as the scene renderer draws it: its record made and updated,
+// then drawn through the actor renderer.
+void LegacyActorDraw(AActor* A, FLevelSceneNode* Scene, FRenderInterface* RI)
+{
+	FDynamicActor Record(A);
+	Record.Update();
+	Record.Render(Scene, nullptr, nullptr, RI);
+}
+
 void BM_LegacySevenStylesDevice(benchmark::State& State)
 {
 	LegacyFrames(State, 7 * LegacyBenchParticles,
 	             [](FLevelSceneNode* Scene, FRenderInterface* RI)
 	             {
 		             for (AxEmitter* E : LegacyState().Styles)
-			             E->Render(Scene, RI);
+			             LegacyActorDraw(E, Scene, RI);
 	             });
 }
 BENCHMARK(BM_LegacySevenStylesDevice)->Unit(benchmark::kMillisecond);
@@ -202,8 +213,8 @@ BENCHMARK(BM_LegacySpritesDevice)->Unit(benchmark::kMillisecond);
 
 void BM_LegacyWeatherDevice(benchmark::State& State)
 {
-	LegacyFrames(State, PCL_MAX_WEATHER_QUADS,
-	             [](FLevelSceneNode* Scene, FRenderInterface* RI) { LegacyState().Weather->Render(Scene, RI); });
+	LegacyFrames(State, PCL_MAX_WEATHER_QUADS, [](FLevelSceneNode* Scene, FRenderInterface* RI)
+	             { LegacyActorDraw(LegacyState().Weather, Scene, RI); });
 }
 BENCHMARK(BM_LegacyWeatherDevice)->Unit(benchmark::kMillisecond);
 
@@ -272,6 +283,162 @@ void BM_LegacySpritesRawGL(benchmark::State& State)
 	LegacyRaw(State, LegacyQuadsAround(Points, 2.f));
 }
 BENCHMARK(BM_LegacySpritesRawGL)->Unit(benchmark::kMillisecond);
+
+// Passes everything to the device's interface and keeps a copy of every
+// legacy quad drawn (the shared quad stream's and the locked dynamic
+// buffer's), in camera space as the iterators build them; other draws
+// (mesh sections) are counted, not kept.
+class FLegacyQuadCatcher : public FRenderInterface
+{
+public:
+	FRenderInterface* Real;
+	std::vector<DynamicVertex> Quads;
+	INT OtherDraws = 0;
+
+	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : Real(InReal) {}
+	void PushState() override { Real->PushState(); }
+	void PopState() override { Real->PopState(); }
+	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
+	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
+	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
+	{
+		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
+	}
+	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
+	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
+	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
+	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
+	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
+	                    UBOOL LightingOnly, FSphere LitSphere) override
+	{
+		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
+	}
+	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
+	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
+	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
+	{
+		Real->SetDistanceFog(Enable, Start, End, Color);
+	}
+	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
+	void SetTransform(ETransformType Type, const FMatrix& M) override { Real->SetTransform(Type, M); }
+	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
+	{
+		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
+	}
+	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
+	                  EStencilOp Pass, DWORD WriteMask) override
+	{
+		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
+	}
+	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
+	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
+	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
+	{
+		Stream = nullptr;
+		return Real->SetVertexStreams(Shader, Streams, NumStreams);
+	}
+	INT SetDynamicStream(EVertexShader Shader, FVertexStream* InStream) override
+	{
+		Stream = InStream;
+		StreamFirst = Real->SetDynamicStream(Shader, InStream);
+		return StreamFirst;
+	}
+	INT SetIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetDynamicIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	void DrawPrimitive(EPrimitiveType Type, INT FirstIndex, INT NumPrimitives, INT MinIndex, INT MaxIndex) override
+	{
+		Real->DrawPrimitive(Type, FirstIndex, NumPrimitives, MinIndex, MaxIndex);
+		OtherDraws++;
+	}
+	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD Flags) override
+	{
+		const INT Granted = Real->LockDynBuffer(OutBuffer, NumVertices, Stride, Flags);
+		Locked = Stride == INT(sizeof(DynamicVertex)) && OutBuffer ? *OutBuffer : nullptr;
+		LockedCount = Granted;
+		return Granted;
+	}
+	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
+	void DrawDynQuads(INT NumQuads) override
+	{
+		if (Locked && NumQuads > 0 && NumQuads * 4 <= LockedCount)
+		{
+			const DynamicVertex* V = reinterpret_cast<const DynamicVertex*>(Locked);
+			Quads.insert(Quads.end(), V, V + NumQuads * 4);
+		}
+		Real->DrawDynQuads(NumQuads);
+	}
+	void DrawQuads(INT FirstVertex, INT NumQuads) override
+	{
+		if (Stream && Stream->GetStride() == INT(sizeof(DynamicVertex)) && NumQuads > 0)
+		{
+			std::vector<DynamicVertex> All(size_t(std::max(Stream->GetSize(), 0)) / sizeof(DynamicVertex));
+			Stream->GetStreamData(All.data());
+			const size_t From = size_t(std::max(FirstVertex - StreamFirst, 0));
+			const size_t To = std::min(All.size(), From + size_t(NumQuads) * 4);
+			if (From < To)
+				Quads.insert(Quads.end(), All.begin() + std::ptrdiff_t(From), All.begin() + std::ptrdiff_t(To));
+		}
+		Real->DrawQuads(FirstVertex, NumQuads);
+	}
+
+private:
+	FVertexStream* Stream = nullptr;
+	INT StreamFirst = 0;
+	BYTE* Locked = nullptr;
+	INT LockedCount = 0;
+};
+
+// The seven styles' quads from one device frame through the actor
+// renderer, back in world space (the raw loop takes them to camera space
+// each frame, as the iterators do); OtherDraws the draws not kept.
+std::vector<DynamicVertex> LegacyCaughtStyles(INT& OtherDraws)
+{
+	FLegacyBench& B = LegacyState();
+	std::vector<DynamicVertex> Out;
+	OtherDraws = 0;
+	if (!B.Device)
+		return Out;
+	FLevelSceneNode Scene(B.Viewport, nullptr);
+	const FCameraSceneNode Camera(B.Viewport, nullptr, B.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	Scene.WorldToView = Camera.WorldToView;
+	Scene.ViewToWorld = Camera.ViewToWorld;
+	Scene.ViewLocation = FVector(0, 0, 0);
+	FRenderInterface* RI = B.Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
+	FLegacyQuadCatcher Catcher(RI);
+	Catcher.Clear(1, FColor(0, 0, 0, 0), 1, 1.f, 0, 0);
+	Catcher.SetTransform(TT_WorldToCamera, Camera.WorldToView);
+	Catcher.SetTransform(TT_CameraToScreen, Camera.ViewToScreen);
+	for (AxEmitter* E : B.Styles)
+		LegacyActorDraw(E, &Scene, &Catcher);
+	B.Device->Unlock(RI);
+	GL::glFinish();
+	Out = std::move(Catcher.Quads);
+	for (DynamicVertex& V : Out)
+		V.Position = Camera.ViewToWorld.TransformFVector(V.Position);
+	OtherDraws = Catcher.OtherDraws;
+	return Out;
+}
+
+void BM_LegacySevenStylesRawGL(benchmark::State& State)
+{
+	INT Other = 0;
+	const std::vector<DynamicVertex> Quads = LegacyCaughtStyles(Other);
+	if (Quads.empty() && LegacyState().Device)
+	{
+		State.SkipWithError("the styles drew no quads");
+		return;
+	}
+	LegacyRaw(State, Quads);
+	State.counters["quads"] = double(Quads.size() / 4);
+	State.counters["other draws"] = double(Other);
+}
+BENCHMARK(BM_LegacySevenStylesRawGL)->Unit(benchmark::kMillisecond);
 
 void BM_LegacyWeatherRawGL(benchmark::State& State)
 {
