@@ -273,19 +273,10 @@ void ParticleIterator::Update(AxEmitter* E)
 	const INT Walk = E->WalkCount();
 	const INT V = GetVertexCount(E, Walk > 0 ? &(*Array)(0) : nullptr);
 	INT NumFree = 0;
-	// 6. The emitter's values the walk reads are taken once, and the box
-	// and draw count kept in locals: every write to a particle could
-	// otherwise be a write to the emitter, and the compiler would load
-	// them again for each particle.
-	ParticleT* const Pcls = Walk > 0 ? Array->GetData() : nullptr;
-	const FLOAT Grown = E->GrowRate * Dt;
-	const FLOAT Drag = 1.f - Dt * E->AirResistance;
-	const FVector Offset = E->bLocalSpace ? E->Location : FVector(0, 0, 0);
-	FBox Box = E->ParticleBox;
-	INT DrawCount = 0;
+	// 6.
 	for (INT i = 0; i < Walk; i++)
 	{
-		ParticleT& P = Pcls[i];
+		ParticleT& P = (*Array)(i);
 		if (P.Life == 0.f)
 		{
 			pcl_index[NumFree++] = i;
@@ -293,7 +284,7 @@ void ParticleIterator::Update(AxEmitter* E)
 		}
 		if (P.Delay <= 0.f)
 		{
-			P.Size += Grown;
+			P.Size += E->GrowRate * Dt;
 			if (P.Life <= Dt || P.Size <= 0.f || !(P.Life == P.Life))
 			{
 				P.Life = 0.f;
@@ -326,15 +317,16 @@ void ParticleIterator::Update(AxEmitter* E)
 			}
 			const FVector Old = P.Location;
 			P.Location += P.Velocity * Dt;
-			P.Velocity *= Drag;
+			P.Velocity *= (1.f - Dt * E->AirResistance);
 			if (P.Spin != 0.f)
 				P.Rotation.Roll = appTrunc(FLOAT(P.Rotation.Roll) + P.Spin * Dt);
+			const FVector Offset = E->bLocalSpace ? E->Location : FVector(0, 0, 0);
 			// Non-finite positions stay out of the box.
 			if (appIsFinite(Old))
-				Box += Old + Offset;
+				E->ParticleBox += Old + Offset;
 			if (appIsFinite(P.Location))
-				Box += P.Location + Offset;
-			DrawCount += V;
+				E->ParticleBox += P.Location + Offset;
+			E->DrawCount += V;
 		}
 		else
 		{
@@ -342,12 +334,10 @@ void ParticleIterator::Update(AxEmitter* E)
 			if (P.Delay <= 0.f)
 			{
 				P.Delay = 0.f;
-				DrawCount += V;
+				E->DrawCount += V;
 			}
 		}
 	}
-	E->ParticleBox = Box;
-	E->DrawCount += DrawCount;
 	// 7.
 	if (E->ParticleMesh)
 		E->ParticleBox += E->ParticleMesh->BoundingBox;
