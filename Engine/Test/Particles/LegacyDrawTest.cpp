@@ -568,3 +568,24 @@ TEST_F(LegacyWeather, TheClientsSwitchStopsMotionAndDrawing)
 	}
 	UTexture::__Client = Saved;
 }
+
+// Drawn through the actor renderer, the spawn box still leads by the
+// viewer's speed: 100 units in the second since the last render put it 100
+// ahead (not the 300 of a zero interval).
+TEST_F(LegacyWeather, TheActorRendererKeepsTheIntervalSinceTheLastRender)
+{
+	AxWeatherEffect* W = MakeWeather(1);
+	W->DrawType = DT_Particle;
+	W->Skins.AddItem(ConstructObject<UTexture>(UTexture::StaticClass(), Pkg));
+	FLevelSceneNode Node(nullptr, nullptr);
+	Node.ViewToWorld = Node.WorldToView = FMatrix::Identity;
+	Info->TimeSeconds = 5.f;
+	W->LastDrawnTime = 4.f;
+	W->LastViewLocation = FVector(0, 0, 0);
+	Node.ViewLocation = FVector(100, 0, 0);
+	FDynamicActor Record(W);
+	Record.Update();
+	Record.Render(&Node, nullptr, nullptr, &RI);
+	EXPECT_NEAR(W->SpawnOrigin.X, 200.f, 1e-3f);
+	EXPECT_EQ(W->LastDrawnTime, 5.f);
+}

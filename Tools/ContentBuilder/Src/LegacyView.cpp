@@ -217,7 +217,7 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 				Rain->NumParticles = LVIEW_RAIN_COUNT;
 				Rain->FallDirection = FVector(0, 0, -1);
 				Rain->ParticleSpeed = FRange(LVIEW_RAIN_SPEED, LVIEW_RAIN_SPEED);
-				Rain->ParticleLife = FRange(LVIEW_RAIN_LIFE, LVIEW_RAIN_LIFE);
+				Rain->ParticleLife = FRange(LVIEW_RAIN_LIFE[0], LVIEW_RAIN_LIFE[1]);
 				Rain->ParticleSize = FRange(LVIEW_RAIN_SIZE, LVIEW_RAIN_SIZE);
 				Rain->SpawnBoxX = FRange(LVIEW_RAIN_BOX_X[0], LVIEW_RAIN_BOX_X[1]);
 				Rain->SpawnBoxY = FRange(LVIEW_RAIN_BOX_Y[0], LVIEW_RAIN_BOX_Y[1]);
