@@ -2,14 +2,17 @@
 // gravity, drag, bounds, the vertex count) beside a plain Euler loop over
 // the same 400; and drawing on the OpenGL device (640x480 under Xvfb,
 // DISPLAY set; skipped without one), each frame finished with glFinish:
-// the seven draw styles at 400 particles through AxEmitter::Render, 400
-// sprites and the weather's 5,400 streaks against raw GL loops drawing the
-// same quads.
+// the seven draw styles at 400 particles, 400 sprites alone and the
+// weather's 5,400 streaks through the actor renderer
+// (FDynamicActor::Render), each against a raw GL loop drawing the same
+// quads (caught from one device frame), and the device frame with nothing
+// drawn.
 #include "EngineBenchSupport.h"
 #include "ParticleBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +27,9 @@ struct FLegacyBench
 	ULevel* Level = nullptr;
 	UTexture* Texture = nullptr;
 	AxEmitter* Styles[7] = {};
+	// The update's own sprite emitter: its particles move on, the drawn
+	// ones stay where they are.
+	AxEmitter* Updated = nullptr;
 	AxWeatherEffect* Weather = nullptr;
 	UOpenGLRenderDevice* Device = nullptr;
 	UViewport* Viewport = nullptr;
@@ -79,7 +85,9 @@ struct FLegacyBench
 		Texture = ZrBench::NewParticleBenchTexture(TEXT("LegacyBenchTexture"));
 		for (INT s = 0; s < 7; s++)
 			Styles[s] = NewEmitter(BYTE(s));
+		Updated = NewEmitter(PDS_Sprite);
 		Weather = static_cast<AxWeatherEffect*>(Level->SpawnActor(AxWeatherEffect::StaticClass()));
+		Weather->DrawType = DT_Particle;
 		Weather->NumParticles = PCL_MAX_WEATHER_QUADS;
 		Weather->NumCols = Weather->NumRows = 1.f;
 		Weather->ScaleGlow = 1.f;
@@ -99,6 +107,9 @@ struct FLegacyBench
 			return;
 		Viewport = ZrBench::NewBenchSceneViewport(Level, 0);
 		Viewer = static_cast<APlayerController*>(Viewport->Actor);
+		// The weather draws only with the client's switch on.
+		if (UClient* Client = Cast<UClient>(Viewport->GetOuter()))
+			Client->WeatherEffects = 1;
 	}
 };
 FLegacyBench& LegacyState()
@@ -109,7 +120,7 @@ FLegacyBench& LegacyState()
 
 void BM_LegacyUpdate400(benchmark::State& State)
 {
-	AxEmitter* E = LegacyState().Styles[PDS_Sprite];
+	AxEmitter* E = LegacyState().Updated;
 	E->PhysicsVolume = nullptr;
 	for (auto _ : State)
 	{
@@ -153,6 +164,34 @@ void BM_LegacyEulerBaseline400(benchmark::State& State)
 }
 BENCHMARK(BM_LegacyEulerBaseline400);
 
+// The samples one frame writes past the depth test, by an occlusion query
+// (0 where the driver has none): both sides of a comparison draw the same.
+template <typename FFrame> double LegacySamples(FFrame&& Frame)
+{
+	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
+	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
+	typedef void(APIENTRY * FEndQuery)(GLenum);
+	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
+	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
+	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
+	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
+	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
+	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
+	if (!Gen || !Begin || !End || !Result || !Delete)
+	{
+		Frame();
+		return 0;
+	}
+	GLuint Query = 0, Samples = 0;
+	Gen(1, &Query);
+	Begin(GL_SAMPLES_PASSED_ARB, Query);
+	Frame();
+	End(GL_SAMPLES_PASSED_ARB);
+	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
+	Delete(1, &Query);
+	return double(Samples);
+}
+
 // One frame: lock, clear, the camera, the draws, unlock, glFinish.
 template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, FDraw&& Draw)
 {
@@ -167,19 +206,36 @@ template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, 
 	Scene.WorldToView = Camera.WorldToView;
 	Scene.ViewToWorld = Camera.ViewToWorld;
 	Scene.ViewLocation = FVector(0, 0, 0);
-	for (auto _ : State)
+	double Samples = 0;
+	auto Frame = [&](UBOOL bCount)
 	{
 		FRenderInterface* RI = B.Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
 		RI->Clear(1, FColor(0, 0, 0, 0), 1, 1.f, 0, 0);
 		RI->SetTransform(TT_WorldToCamera, Camera.WorldToView);
 		RI->SetTransform(TT_CameraToScreen, Camera.ViewToScreen);
 		appSetPclRenderInterface(RI);
-		Draw(&Scene, RI);
+		if (bCount)
+			Samples = LegacySamples([&]() { Draw(&Scene, RI); });
+		else
+			Draw(&Scene, RI);
 		appSetPclRenderInterface(nullptr);
 		B.Device->Unlock(RI);
 		GL::glFinish();
-	}
+	};
+	for (auto _ : State)
+		Frame(0);
+	Frame(1);
+	State.counters["samples"] = Samples;
 	State.counters["items/s"] = benchmark::Counter(double(State.iterations()) * Items, benchmark::Counter::kIsRate);
+}
+
+// An actor as the scene renderer draws it: its record made and updated,
+// then drawn through the actor renderer.
+void LegacyActorDraw(AActor* A, FLevelSceneNode* Scene, FRenderInterface* RI)
+{
+	FDynamicActor Record(A);
+	Record.Update();
+	Record.Render(Scene, nullptr, nullptr, RI);
 }
 
 void BM_LegacySevenStylesDevice(benchmark::State& State)
@@ -188,22 +244,34 @@ void BM_LegacySevenStylesDevice(benchmark::State& State)
 	             [](FLevelSceneNode* Scene, FRenderInterface* RI)
 	             {
 		             for (AxEmitter* E : LegacyState().Styles)
-			             E->Render(Scene, RI);
+			             LegacyActorDraw(E, Scene, RI);
 	             });
 }
 BENCHMARK(BM_LegacySevenStylesDevice)->Unit(benchmark::kMillisecond);
 
+// The frame with nothing drawn: what every device frame above costs
+// before its particles.
+void BM_LegacyEmptyDeviceFrame(benchmark::State& State)
+{
+	LegacyFrames(State, 0, [](FLevelSceneNode*, FRenderInterface*) {});
+}
+BENCHMARK(BM_LegacyEmptyDeviceFrame)->Unit(benchmark::kMillisecond);
+
 void BM_LegacySpritesDevice(benchmark::State& State)
 {
 	LegacyFrames(State, LegacyBenchParticles, [](FLevelSceneNode* Scene, FRenderInterface* RI)
-	             { LegacyState().Styles[PDS_Sprite]->Render(Scene, RI); });
+	             { LegacyActorDraw(LegacyState().Styles[PDS_Sprite], Scene, RI); });
 }
 BENCHMARK(BM_LegacySpritesDevice)->Unit(benchmark::kMillisecond);
 
 void BM_LegacyWeatherDevice(benchmark::State& State)
 {
-	LegacyFrames(State, PCL_MAX_WEATHER_QUADS,
-	             [](FLevelSceneNode* Scene, FRenderInterface* RI) { LegacyState().Weather->Render(Scene, RI); });
+	LegacyFrames(State, PCL_MAX_WEATHER_QUADS, [](FLevelSceneNode* Scene, FRenderInterface* RI)
+	             { LegacyActorDraw(LegacyState().Weather, Scene, RI); });
+	INT Visible = 0;
+	for (const FWeatherPcl& P : LegacyState().Weather->Particles)
+		Visible += P.bVisible;
+	State.counters["visible"] = double(Visible);
 }
 BENCHMARK(BM_LegacyWeatherDevice)->Unit(benchmark::kMillisecond);
 
@@ -225,9 +293,8 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 		for (INT k : {0, 1, 2, 0, 2, 3})
 			Indices.push_back(_WORD(q * 4 + k));
 	std::vector<DynamicVertex> Frame(Quads.size());
-	for (auto _ : State)
+	auto Draw = [&]()
 	{
-		ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
 		for (size_t v = 0; v < Frame.size(); v++)
 		{
 			Frame[v] = Quads[v];
@@ -243,42 +310,193 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 			GL::glDrawElements(GL_TRIANGLES, GLsizei((Left < 16384 ? Left : 16384) * 6), GL_UNSIGNED_SHORT,
 			                   Indices.data());
 		}
+	};
+	for (auto _ : State)
+	{
+		ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
+		Draw();
 		GL::glFinish();
 	}
+	ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
+	State.counters["samples"] = LegacySamples(Draw);
+	GL::glFinish();
 	ZrBench::EndRawParticleFrames(Name);
 	State.counters["items/s"] =
 	    benchmark::Counter(double(State.iterations()) * double(Quads.size() / 4), benchmark::Counter::kIsRate);
 }
 
-// World-space quads of half size H around each point.
-std::vector<DynamicVertex> LegacyQuadsAround(const std::vector<FVector>& Points, FLOAT H)
+// Passes everything to the device's interface and keeps a copy of every
+// legacy quad drawn (the shared quad stream's and the locked dynamic
+// buffer's), in camera space as the iterators build them; other draws
+// (mesh sections) are counted, not kept.
+class FLegacyQuadCatcher : public FRenderInterface
 {
-	std::vector<DynamicVertex> V;
-	for (const FVector& P : Points)
+public:
+	FRenderInterface* Real;
+	std::vector<DynamicVertex> Quads;
+	INT OtherDraws = 0;
+
+	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : Real(InReal) {}
+	void PushState() override { Real->PushState(); }
+	void PopState() override { Real->PopState(); }
+	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
+	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
+	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
 	{
-		const FLOAT C[4][2] = {{0, -H}, {H, 0}, {0, H}, {-H, 0}};
-		for (INT c = 0; c < 4; c++)
-			V.push_back({FVector(P.X, P.Y + C[c][0], P.Z + C[c][1]), 0xFFFFFFFFu, FLOAT(c < 2), FLOAT(c == 0 || c == 3)});
+		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
 	}
-	return V;
+	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
+	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
+	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
+	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
+	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
+	                    UBOOL LightingOnly, FSphere LitSphere) override
+	{
+		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
+	}
+	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
+	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
+	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
+	{
+		Real->SetDistanceFog(Enable, Start, End, Color);
+	}
+	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
+	void SetTransform(ETransformType Type, const FMatrix& M) override { Real->SetTransform(Type, M); }
+	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
+	{
+		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
+	}
+	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
+	                  EStencilOp Pass, DWORD WriteMask) override
+	{
+		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
+	}
+	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
+	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
+	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
+	{
+		Stream = nullptr;
+		return Real->SetVertexStreams(Shader, Streams, NumStreams);
+	}
+	INT SetDynamicStream(EVertexShader Shader, FVertexStream* InStream) override
+	{
+		Stream = InStream;
+		StreamFirst = Real->SetDynamicStream(Shader, InStream);
+		return StreamFirst;
+	}
+	INT SetIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetDynamicIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	void DrawPrimitive(EPrimitiveType Type, INT FirstIndex, INT NumPrimitives, INT MinIndex, INT MaxIndex) override
+	{
+		Real->DrawPrimitive(Type, FirstIndex, NumPrimitives, MinIndex, MaxIndex);
+		OtherDraws++;
+	}
+	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD Flags) override
+	{
+		const INT Granted = Real->LockDynBuffer(OutBuffer, NumVertices, Stride, Flags);
+		Locked = Stride == INT(sizeof(DynamicVertex)) && OutBuffer ? *OutBuffer : nullptr;
+		LockedCount = Granted;
+		return Granted;
+	}
+	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
+	void DrawDynQuads(INT NumQuads) override
+	{
+		if (Locked && NumQuads > 0 && NumQuads * 4 <= LockedCount)
+		{
+			const DynamicVertex* V = reinterpret_cast<const DynamicVertex*>(Locked);
+			Quads.insert(Quads.end(), V, V + NumQuads * 4);
+		}
+		Real->DrawDynQuads(NumQuads);
+	}
+	void DrawQuads(INT FirstVertex, INT NumQuads) override
+	{
+		if (Stream && Stream->GetStride() == INT(sizeof(DynamicVertex)) && NumQuads > 0)
+		{
+			std::vector<DynamicVertex> All(size_t(std::max(Stream->GetSize(), 0)) / sizeof(DynamicVertex));
+			Stream->GetStreamData(All.data());
+			const size_t From = size_t(std::max(FirstVertex - StreamFirst, 0));
+			const size_t To = std::min(All.size(), From + size_t(NumQuads) * 4);
+			if (From < To)
+				Quads.insert(Quads.end(), All.begin() + std::ptrdiff_t(From), All.begin() + std::ptrdiff_t(To));
+		}
+		Real->DrawQuads(FirstVertex, NumQuads);
+	}
+
+private:
+	FVertexStream* Stream = nullptr;
+	INT StreamFirst = 0;
+	BYTE* Locked = nullptr;
+	INT LockedCount = 0;
+};
+
+// The quads the actors draw in one device frame through the actor
+// renderer, back in world space (the raw loop takes them to camera space
+// each frame, as the iterators do); OtherDraws the draws not kept.
+std::vector<DynamicVertex> LegacyCaught(const std::vector<AActor*>& Actors, INT& OtherDraws)
+{
+	FLegacyBench& B = LegacyState();
+	std::vector<DynamicVertex> Out;
+	OtherDraws = 0;
+	if (!B.Device)
+		return Out;
+	FLevelSceneNode Scene(B.Viewport, nullptr);
+	const FCameraSceneNode Camera(B.Viewport, nullptr, B.Viewer, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	Scene.WorldToView = Camera.WorldToView;
+	Scene.ViewToWorld = Camera.ViewToWorld;
+	Scene.ViewLocation = FVector(0, 0, 0);
+	FRenderInterface* RI = B.Device->Lock(ZrBench::GLViewport(), nullptr, nullptr);
+	FLegacyQuadCatcher Catcher(RI);
+	Catcher.Clear(1, FColor(0, 0, 0, 0), 1, 1.f, 0, 0);
+	Catcher.SetTransform(TT_WorldToCamera, Camera.WorldToView);
+	Catcher.SetTransform(TT_CameraToScreen, Camera.ViewToScreen);
+	for (AActor* A : Actors)
+		LegacyActorDraw(A, &Scene, &Catcher);
+	B.Device->Unlock(RI);
+	GL::glFinish();
+	Out = std::move(Catcher.Quads);
+	for (DynamicVertex& V : Out)
+		V.Position = Camera.ViewToWorld.TransformFVector(V.Position);
+	OtherDraws = Catcher.OtherDraws;
+	return Out;
 }
+
+// The raw loop over the quads the actors drew on the device.
+void LegacyCaughtRaw(benchmark::State& State, const std::vector<AActor*>& Actors)
+{
+	INT Other = 0;
+	const std::vector<DynamicVertex> Quads = LegacyCaught(Actors, Other);
+	if (Quads.empty() && LegacyState().Device)
+	{
+		State.SkipWithError("the actors drew no quads");
+		return;
+	}
+	LegacyRaw(State, Quads);
+	State.counters["quads"] = double(Quads.size() / 4);
+	State.counters["other draws"] = double(Other);
+}
+
+void BM_LegacySevenStylesRawGL(benchmark::State& State)
+{
+	FLegacyBench& B = LegacyState();
+	LegacyCaughtRaw(State, std::vector<AActor*>(B.Styles, B.Styles + 7));
+}
+BENCHMARK(BM_LegacySevenStylesRawGL)->Unit(benchmark::kMillisecond);
 
 void BM_LegacySpritesRawGL(benchmark::State& State)
 {
-	std::vector<FVector> Points;
-	for (INT i = 0; i < LegacyBenchParticles; i++)
-		Points.push_back((*LegacyState().Styles[PDS_Sprite]->GetParticles())(i).Location);
-	Points.push_back(LegacyState().Styles[PDS_Sprite]->Location);
-	LegacyRaw(State, LegacyQuadsAround(Points, 2.f));
+	LegacyCaughtRaw(State, {LegacyState().Styles[PDS_Sprite]});
 }
 BENCHMARK(BM_LegacySpritesRawGL)->Unit(benchmark::kMillisecond);
 
 void BM_LegacyWeatherRawGL(benchmark::State& State)
 {
-	std::vector<FVector> Points;
-	for (INT i = 0; i < PCL_MAX_WEATHER_QUADS; i++)
-		Points.push_back(LegacyState().Weather->Particles(i).Location);
-	LegacyRaw(State, LegacyQuadsAround(Points, 1.f));
+	LegacyCaughtRaw(State, {LegacyState().Weather});
 }
 BENCHMARK(BM_LegacyWeatherRawGL)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -48,12 +48,41 @@ inline GLuint UploadRawParticleTexture(UOpenGLRenderDevice* Device, const std::v
 	return Name;
 }
 
-// The start of a raw frame: cleared, the projection and model-view
-// matrices loaded, the texture bound and modulated, additive blending, no
-// culling or depth writes, and the vertex, colour and texture arrays on.
+// The start of a raw frame: the whole 640x480 view, none of the state the
+// unlocked device leaves (its scissor box is empty, which would clip every
+// triangle away; its other texture units, fog, alpha test and depth test),
+// cleared, the projection and model-view matrices loaded, the texture
+// bound and modulated on unit 0, additive blending, no culling or depth
+// writes, and the vertex, colour and texture arrays on.
 inline void BeginRawParticleFrame(const FMatrix& ViewToScreen, const FMatrix* WorldToView, GLuint Texture)
 {
 	typedef UOpenGLRenderDevice GL;
+	GL::glViewport(0, 0, 640, 480);
+	GL::glDisable(GL_SCISSOR_TEST);
+	GL::glDisable(GL_STENCIL_TEST);
+	GL::glDisable(GL_FOG);
+	GL::glDisable(GL_ALPHA_TEST);
+	GL::glDisable(GL_LIGHTING);
+	GL::glDisable(GL_DEPTH_TEST);
+	GL::glDisable(GL_POLYGON_OFFSET_FILL);
+	if (GL::glActiveTextureARB)
+	{
+		for (INT Unit = 7; Unit >= 0; Unit--)
+		{
+			GL::glActiveTextureARB(GL_TEXTURE0_ARB + Unit);
+			GL::glMatrixMode(GL_TEXTURE);
+			GL::glLoadIdentity();
+			for (GLenum Gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+				GL::glDisable(Gen);
+			GL::glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+			GL::glDisable(GL_TEXTURE_2D);
+		}
+		if (GL::glClientActiveTextureARB)
+			GL::glClientActiveTextureARB(GL_TEXTURE0_ARB);
+	}
+	GL::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	GL::glDepthMask(GL_TRUE);
+	GL::glClearColor(0.f, 0.f, 0.f, 0.f);
 	GL::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	GL::glMatrixMode(GL_PROJECTION);
 	GL::glLoadMatrixf(&ViewToScreen.M[0][0]);

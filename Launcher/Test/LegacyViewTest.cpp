@@ -5,7 +5,8 @@
 // the open side of the view and never below the roof's top face (plus one
 // streak) on the roofed side; with it off, no rain. On the dedicated server
 // the script-spawned one-shot of zero life is given 0.3 seconds and logs its
-// Destroyed; SIGTERM ends the server with status 0. Skipped without Xvfb.
+// Destroyed within 0.5 seconds of level time; SIGTERM ends the server with
+// status 0. The drawn runs are skipped without Xvfb.
 #include "KorrinProcess.h"
 #include "ProgramRun.h"
 #include "XvfbScreen.h"
@@ -15,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,9 @@ class LegacyView : public ZrXvfb::FXvfbRunTest
 protected:
 	template <typename FCheck> void Run(bool bWeather, FCheck Check)
 	{
-		// Weather runs above the lowest detail, which the device's actor
-		// detail settings give the level.
-		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "WeatherEffects", bWeather ? "True" : "False"},
-		                                          {"OpenGLDrv.OpenGLRenderDevice", "HighDetailActors", "True"},
-		                                          {"OpenGLDrv.OpenGLRenderDevice", "SuperHighDetailActors", "True"}}));
+		// Only the weather switch: weather runs above the lowest detail,
+		// which the installed settings of the device give the level.
+		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"SDLDrv.SDLClient", "WeatherEffects", bWeather ? "True" : "False"}}));
 		const std::string Log =
 		    RunFixtureGameView({"LegacyView?Game=FixtureRoom.FixtureGame", "-windowed"}, 1.5, Check);
 		if (HasFailure())
@@ -116,8 +115,7 @@ TEST_F(LegacyView, EachStyleInItsBoxAndNoRainWithWeatherOff)
 	    });
 }
 
-// Disabled: the rain is ticked and counted visible but shows no pixel yet.
-TEST_F(LegacyView, DISABLED_RainFallsOnTheOpenSideAndStopsOnTheRoof)
+TEST_F(LegacyView, RainFallsOnTheOpenSideAndStopsOnTheRoof)
 {
 	// The lowest a pixel of rain on the roofed side may be: the roof's top
 	// face less one streak (0.03 s of fall), at the far end of the rain box.
@@ -157,6 +155,13 @@ namespace
 class LegacyViewServer : public ZrProgramRun::FProgramRunTest
 {
 };
+
+// The level's time a line of the log gives after Text and " at ", or -1.
+double LegacyLoggedTime(const std::string& Log, const std::string& Text)
+{
+	const size_t At = Log.find(Text + " at ");
+	return At == std::string::npos ? -1.0 : std::strtod(Log.c_str() + At + Text.size() + 4, nullptr);
+}
 } // namespace
 
 TEST_F(LegacyViewServer, TheOneShotIsGivenAShortLifeAndDies)
@@ -164,19 +169,23 @@ TEST_F(LegacyViewServer, TheOneShotIsGivenAShortLifeAndDies)
 	using namespace ZrProgramRun;
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "LegacyView"});
 	ASSERT_GT(Pid, 0);
-	WaitForLog(LogPath(), "force lifespan to 0.3 on dedicated server");
-	const auto Seen = std::chrono::steady_clock::now();
-	WaitForLog(LogPath(), "LegacyOneShot Destroyed", 10);
-	const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Seen).count();
+	WaitForLog(LogPath(), "LegacyOneShot Destroyed at ", 20);
 	const int Status = StopKorrin(Pid);
 	const std::string Log = ReadFile(LogPath());
 	const size_t At = Log.find(" force lifespan to 0.3 on dedicated server");
 	ASSERT_NE(At, std::string::npos) << Log;
 	const size_t LineStart = Log.rfind('\n', At);
 	EXPECT_NE(Log.substr(LineStart == std::string::npos ? 0 : LineStart, At).find("LegacyOneShot"), std::string::npos);
-	EXPECT_NE(Log.find("ScriptLog: LegacyOneShot Destroyed"), std::string::npos) << Log;
-	// 0.3 seconds of level time, and the log polled every tenth of a second.
-	EXPECT_LT(Seconds, 2.0);
+	// Measured in the level's time (two decimals in the log), not by the
+	// clock: a loaded machine slows the server's ticks, not its level
+	// time. The 0.3 seconds of life run out in the tick that destroys the
+	// one-shot, within 0.5 seconds of its spawn.
+	const double Spawned = LegacyLoggedTime(Log, "ScriptLog: LegacySpawner spawned the one-shot");
+	const double Destroyed = LegacyLoggedTime(Log, "ScriptLog: LegacyOneShot Destroyed");
+	ASSERT_GE(Spawned, 0.0) << Log;
+	ASSERT_GE(Destroyed, 0.0) << Log;
+	EXPECT_GE(Destroyed - Spawned, 0.3 - 1e-3) << Log;
+	EXPECT_LE(Destroyed - Spawned, 0.5) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos);
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }

@@ -3,7 +3,8 @@
 // projectors on: per pixel, a ray from the start meets the layout's flat
 // terrain, and where a quad's corners share one layer and one vertex colour
 // the pixel shows the layer's colour under that colour (zone ambient plus
-// the sunlight) as the device's doubled modulation combines them; the hole
+// the sunlight, and the point light where it reaches, but not in the
+// crate's shadow) as the device's doubled modulation combines them; the hole
 // shows no layer colour, the crate patch shows its crates and both decals,
 // the static and the dynamic one, their colour. The wireframe view draws
 // the terrain in its wire colour; with the terrain's show flag off nothing
@@ -91,8 +92,9 @@ bool CrateMeets(const double* A, const double* B, double Grow)
 
 // What the point light does at vertex (X, Y), from one unit above it: 0
 // nothing (out of its reach), 1 lights it well (well within its reach,
-// the crate clear of the ray), 2 neither for sure (under the crate, in or
-// near its shadow, the reach's fringe).
+// the crate clear of the ray), 3 nothing, for the crate stands in the way
+// (the ray meets the crate a few units inside its faces), 2 neither for
+// sure (under the crate, at its shadow's edge, the reach's fringe).
 // The sunlight's shadow rays pass the room's sky ceiling, so ambient and
 // sunlight light every vertex but those under the crate.
 int PointLightAt(int X, int Y)
@@ -108,8 +110,8 @@ int PointLightAt(int X, int Y)
 	const double Reach = 25.0 * (TERRAINVIEW_POINT.Radius + 1.0);
 	if (D >= Reach)
 		return 0;
-	// The crate's shadow is not checked: the map's lighting build marks
-	// those vertices lit.
+	if (CrateMeets(P, L, -3.0))
+		return D < Reach - 10.0 ? 3 : 2;
 	return D < 250.0 && !CrateMeets(P, L, 3.0) ? 1 : 2;
 }
 
@@ -149,9 +151,9 @@ constexpr int NumDecals = int(sizeof(GTerrainViewDecals) / sizeof(GTerrainViewDe
 struct FTerrainCheck
 {
 	int Checked = 0, Wrong = 0, HoleChecked = 0, HoleWrong = 0, PatchChecked = 0, PatchCrates = 0, PatchGround = 0,
-	    PatchGroundLayer = 0, LitChecked = 0, LitWrong = 0;
+	    PatchGroundLayer = 0, LitChecked = 0, LitWrong = 0, ShadowChecked = 0, ShadowWrong = 0;
 	int DecalChecked[NumDecals] = {}, DecalWrong[NumDecals] = {}, DecalLayer[NumDecals] = {};
-	std::string First;
+	std::string First, ShadowFirst;
 };
 FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 {
@@ -175,8 +177,8 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 		return X >= TERRAINVIEW_DECO_X0 && X <= TERRAINVIEW_DECO_X1 && Y >= TERRAINVIEW_DECO_Y0 && Y <= TERRAINVIEW_DECO_Y1;
 	};
 	// The layer a quad shows when its corners share one layer and the
-	// point light does the same (Light: 0 or 1) to it and its neighbours
-	// as far as the smoothing spreads, else -1.
+	// point light does the same (Light: 0, 1 or 3) to it and its
+	// neighbours as far as the smoothing spreads, else -1.
 	auto Uniform = [&](int QX, int QY, int Light)
 	{
 		const int L = LayerAt(QX, QY);
@@ -200,7 +202,7 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 			const bool bLayerPixel = x % 4 == 2 && y % 4 == 2;
 			bool bGround = true, bHole = true, bPatch = true, bDecal[NumDecals];
 			std::fill(bDecal, bDecal + NumDecals, true);
-			int Layer = -2, Lit = -2;
+			int Layer = -2, Lit = -2, Shadow = -2;
 			for (const auto& O : {std::pair<int, int>{0, 0}, {-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {-2, -1}, {2, -1},
 			                      {-2, 1}, {2, 1}})
 			{
@@ -223,9 +225,10 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 					const double Inner = FIXTURE_DECAL_SIZE * Decal.DrawScale / 2.0 - 4.0;
 					bDecal[d] = bDecal[d] && std::fabs(GX - Decal.X) < Inner && std::fabs(GY - Decal.Y) < Inner;
 				}
-				const int L = Uniform(qx, qy, 0), K = Uniform(qx, qy, 1);
+				const int L = Uniform(qx, qy, 0), K = Uniform(qx, qy, 1), C = Uniform(qx, qy, 3);
 				Layer = Layer == -2 || Layer == L ? L : -1;
 				Lit = Lit == -2 || Lit == K ? K : -1;
+				Shadow = Shadow == -2 || Shadow == C ? C : -1;
 			}
 			if (!bGround)
 				continue;
@@ -269,12 +272,27 @@ FTerrainCheck CheckTerrain(const std::vector<BYTE>& Frame)
 				Out.LitWrong += P[Lit] < std::min(255.0, Base + 40.0) - 24 || !IsLayerColour(P);
 				continue;
 			}
+			// In the crate's shadow the point light adds nothing: ambient
+			// and sunlight alone, as out of its reach.
+			const bool bShadow = Shadow >= 0;
+			if (bShadow)
+				Layer = Shadow;
 			if (Layer < 0)
 				continue;
 			double E[3] = {0, 0, 0};
 			E[Layer] = std::min(255.0, 2.0 * std::min(255.0, Ambient[Layer] + Sun[Layer]));
+			const bool bWrong = std::fabs(P[0] - E[0]) > 24 || std::fabs(P[1] - E[1]) > 24 || std::fabs(P[2] - E[2]) > 24;
+			if (bShadow)
+			{
+				Out.ShadowChecked++;
+				Out.ShadowWrong += bWrong;
+				if (bWrong && Out.ShadowFirst.empty())
+					Out.ShadowFirst = "at " + std::to_string(x) + "," + std::to_string(y) + " got " +
+					                  std::to_string(P[0]) + "," + std::to_string(P[1]) + "," + std::to_string(P[2]);
+				continue;
+			}
 			Out.Checked++;
-			if (std::fabs(P[0] - E[0]) > 24 || std::fabs(P[1] - E[1]) > 24 || std::fabs(P[2] - E[2]) > 24)
+			if (bWrong)
 			{
 				if (!Out.Wrong)
 					Out.First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(P[0]) +
@@ -363,6 +381,10 @@ TEST_F(TerrainView, ThePixelsShowTheLayersUnderTheirLighting)
 		              // crate.
 		              EXPECT_GT(C.LitChecked, 100);
 		              EXPECT_EQ(C.LitWrong, 0) << C.LitWrong << " of " << C.LitChecked;
+		              // and none of it in the crate's shadow.
+		              EXPECT_GT(C.ShadowChecked, 50);
+		              EXPECT_EQ(C.ShadowWrong, 0) << C.ShadowWrong << " of " << C.ShadowChecked << ", first "
+		                                          << C.ShadowFirst;
 		              EXPECT_GT(C.HoleChecked, 5);
 		              EXPECT_EQ(C.HoleWrong, 0) << C.HoleWrong << " of " << C.HoleChecked;
 		              EXPECT_GT(C.PatchChecked, 3);

@@ -339,8 +339,10 @@ void FDynamicActor::Render(FLevelSceneNode* SceneNode, TList<FDynamicLight*>* Li
 		FLineBatcher Green(RI, 1);
 		Green.DrawBox(DebugBox, FColor(0, 255, 0, 255));
 	}
-	// 3.
-	if (Actor->Level)
+	// 3. The weather measures the time since its last render first (its
+	// spawn box leads the viewer by the viewer's speed) and sets the time
+	// itself; set here, that time would always be 0.
+	if (Actor->Level && !Actor->IsA(AxWeatherEffect::StaticClass()))
 		Actor->LastDrawnTime = Actor->Level->TimeSeconds;
 	// 4.
 	const INT Mode = Viewport && Viewport->Actor ? appPlayerViewFacts(Viewport->Actor).RendMap : 5;

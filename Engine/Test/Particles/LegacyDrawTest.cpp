@@ -523,3 +523,69 @@ TEST_F(LegacyWeather, TheSpawnBoxLeadsAMovingViewer)
 	EXPECT_NEAR(W->Particles(0).Location.Z, -7.f, 1e-3f);
 	EXPECT_EQ(W->Particles(0).DistanceFade, 1.f) << "a fade radius of 0 fades nothing";
 }
+
+namespace
+{
+class ULegacyWeatherTestClient : public UClient
+{
+	DECLARE_CLASS(ULegacyWeatherTestClient, UClient, CLASS_Transient, EngineTest)
+public:
+	ULegacyWeatherTestClient() {}
+};
+} // namespace
+IMPLEMENT_CLASS(ULegacyWeatherTestClient)
+
+// The client's WeatherEffects switch: off, the particles neither move nor
+// draw; on, both.
+TEST_F(LegacyWeather, TheClientsSwitchStopsMotionAndDrawing)
+{
+	UClient* Client =
+	    ConstructObject<UClient>(ULegacyWeatherTestClient::StaticClass(), UObject::GetTransientPackage());
+	UClient* const Saved = UTexture::__Client;
+	UTexture::__Client = Client;
+	AxWeatherEffect* W = MakeWeather(1);
+	W->FadeRadius = 0.f;
+	W->Skins.AddItem(ConstructObject<UTexture>(UTexture::StaticClass(), Pkg));
+	FLevelSceneNode Node(nullptr, nullptr);
+	Node.ViewLocation = FVector(0, 0, 0);
+	Node.ViewToWorld = Node.WorldToView = FMatrix::Identity;
+	for (const UBOOL bOn : {0, 1})
+	{
+		SCOPED_TRACE(bOn);
+		Client->WeatherEffects = bOn;
+		FWeatherPcl& P = W->Particles(0);
+		P.Life = 0.5f;
+		P.InvLifeSpan = 1.f;
+		P.HitLife = 0.f;
+		P.Size = 2.f;
+		P.Location = FVector(0, 0, 100);
+		P.Velocity = FVector(0, 0, -100);
+		W->Tick(0.1f, LEVELTICK_All);
+		EXPECT_NEAR(W->Particles(0).Location.Z, bOn ? 90.f : 100.f, 1e-3f);
+		RI.Quads.clear();
+		W->Render(&Node, &RI);
+		EXPECT_EQ(RI.Quads, bOn ? std::vector<INT>{1} : std::vector<INT>{});
+	}
+	UTexture::__Client = Saved;
+}
+
+// Drawn through the actor renderer, the spawn box still leads by the
+// viewer's speed: 100 units in the second since the last render put it 100
+// ahead (not the 300 of a zero interval).
+TEST_F(LegacyWeather, TheActorRendererKeepsTheIntervalSinceTheLastRender)
+{
+	AxWeatherEffect* W = MakeWeather(1);
+	W->DrawType = DT_Particle;
+	W->Skins.AddItem(ConstructObject<UTexture>(UTexture::StaticClass(), Pkg));
+	FLevelSceneNode Node(nullptr, nullptr);
+	Node.ViewToWorld = Node.WorldToView = FMatrix::Identity;
+	Info->TimeSeconds = 5.f;
+	W->LastDrawnTime = 4.f;
+	W->LastViewLocation = FVector(0, 0, 0);
+	Node.ViewLocation = FVector(100, 0, 0);
+	FDynamicActor Record(W);
+	Record.Update();
+	Record.Render(&Node, nullptr, nullptr, &RI);
+	EXPECT_NEAR(W->SpawnOrigin.X, 200.f, 1e-3f);
+	EXPECT_EQ(W->LastDrawnTime, 5.f);
+}

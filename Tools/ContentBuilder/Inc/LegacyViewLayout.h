@@ -54,13 +54,17 @@ inline constexpr INT LVIEW_LIFEMAP_SIZE = 8;
 
 // The rain: a box around the viewer (offsets from the view origin), falling
 // at LVIEW_RAIN_SPEED straight down, streaks of half width LVIEW_RAIN_SIZE.
+// Its drops live between the two LVIEW_RAIN_LIFE values: all of them are
+// born in the first tick, and drops of one life would fall together as one
+// sheet, out of the view for part of every life and dark (young) for
+// another; lives spread over a range soon part them into steady rain.
 inline constexpr FLegacyViewPlace LVIEW_RAIN = {TEXT("LegacyRain"), -256, -256, -128, 0};
 inline constexpr INT LVIEW_RAIN_COUNT = 3000;
 inline constexpr FLOAT LVIEW_RAIN_BOX_X[2] = {60.f, 440.f};
 inline constexpr FLOAT LVIEW_RAIN_BOX_Y[2] = {-400.f, 400.f};
 inline constexpr FLOAT LVIEW_RAIN_BOX_Z[2] = {300.f, 500.f};
 inline constexpr FLOAT LVIEW_RAIN_SPEED = 400.f;
-inline constexpr FLOAT LVIEW_RAIN_LIFE = 2.f;
+inline constexpr FLOAT LVIEW_RAIN_LIFE[2] = {1.f, 3.f};
 inline constexpr FLOAT LVIEW_RAIN_SIZE = 2.f;
 inline constexpr BYTE GLegacyViewRainColor[3] = {0, 255, 0};
 // The roof: a slab carrying the rain's tag over Y above the start's Y (the
@@ -69,6 +73,7 @@ inline constexpr FLOAT LVIEW_ROOF_MIN[3] = {-512.f, -256.f, 130.f};
 inline constexpr FLOAT LVIEW_ROOF_MAX[3] = {512.f, 512.f, 150.f};
 inline constexpr FLOAT LVIEW_ROOF_TOP = 150.f;
 
-// The script-spawned one-shot of zero life and delay: its class logs
-// "LegacyOneShot Destroyed".
+// The script-spawned one-shot of zero life and delay: its spawner logs
+// "LegacySpawner spawned the one-shot at <level time>", its class
+// "LegacyOneShot Destroyed at <level time>".
 inline constexpr FLegacyViewPlace LVIEW_ONESHOT = {TEXT("LegacyOneShot"), 0, 0, -200, 0};

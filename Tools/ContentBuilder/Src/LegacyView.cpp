@@ -1,7 +1,7 @@
 // Writes "Maps/LegacyView.krv": one legacy emitter per draw style in the kit
 // room before a wall of one colour, rain stopped by a tagged roof over one
 // side of the view, and a spawner that starts a one-shot emitter of zero
-// life and delay whose Destroyed logs "LegacyOneShot Destroyed"
+// life and delay whose Destroyed logs "LegacyOneShot Destroyed at <time>"
 // (Inc/LegacyViewLayout.h), played with FixtureRoom's game.
 #include "BspKit.h"
 #include "ContentBuilder.h"
@@ -37,14 +37,27 @@ UBOOL FinishLegacyViewClass(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
-// The one-shot: no life, no delay; its Destroyed logs.
+// " at <Level.TimeSeconds>": the level's time, which the tests compare
+// between two lines.
+FPhysFxPiece LegacyViewTime()
+{
+	UProperty* Level = PhysFxProp(AActor::StaticClass(), TEXT("Level"));
+	UProperty* Time = PhysFxProp(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
+	return [Level, Time](FScriptAssembler& A)
+	{
+		A.Native(N_Concat_StrStr).StringConst(TEXT(" at ")).Token(EX_PrimitiveCast).Byte(CST_FloatToString);
+		A.Token(EX_Context).InstanceVar(Level).ContextMember(4).InstanceVar(Time).EndSkip().EndParms();
+	};
+}
+
+// The one-shot: no life, no delay; its Destroyed logs the level's time.
 UClass* MakeLegacyOneShot(FString& Error)
 {
 	FScriptClassBuilder B(TEXT("LegacyView"), TEXT("LegacyOneShot"), AxEmitter::StaticClass());
 	B.SetDefaultBool(TEXT("bContinuous"), 0);
 	UFunction* F = B.AddFunction(TEXT("Destroyed"));
 	FScriptAssembler A;
-	PhysFxLog(A, {PhysFxText(TEXT("LegacyOneShot Destroyed"))});
+	PhysFxLog(A, {PhysFxText(TEXT("LegacyOneShot Destroyed")), LegacyViewTime()});
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	if (!F || !B.SetCode(F, A))
 	{
@@ -54,7 +67,7 @@ UClass* MakeLegacyOneShot(FString& Error)
 	return FinishLegacyViewClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// The spawner: PostBeginPlay spawns the one-shot.
+// The spawner: PostBeginPlay spawns the one-shot and logs the level's time.
 UClass* MakeLegacySpawner(UClass* OneShot, FString& Error)
 {
 	FScriptClassBuilder B(TEXT("LegacyView"), TEXT("LegacySpawner"), AActor::StaticClass());
@@ -62,7 +75,7 @@ UClass* MakeLegacySpawner(UClass* OneShot, FString& Error)
 	FScriptAssembler A;
 	A.Native(N_Spawn).ObjectConst(OneShot).Nothing().Nothing();
 	A.VectorConst(LVIEW_ONESHOT.X, LVIEW_ONESHOT.Y, LVIEW_ONESHOT.Z).RotationConst(0, 0, 0).EndParms();
-	PhysFxLog(A, {PhysFxText(TEXT("LegacySpawner spawned the one-shot"))});
+	PhysFxLog(A, {PhysFxText(TEXT("LegacySpawner spawned the one-shot")), LegacyViewTime()});
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	if (!F || !B.SetCode(F, A))
 	{
@@ -204,7 +217,7 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 				Rain->NumParticles = LVIEW_RAIN_COUNT;
 				Rain->FallDirection = FVector(0, 0, -1);
 				Rain->ParticleSpeed = FRange(LVIEW_RAIN_SPEED, LVIEW_RAIN_SPEED);
-				Rain->ParticleLife = FRange(LVIEW_RAIN_LIFE, LVIEW_RAIN_LIFE);
+				Rain->ParticleLife = FRange(LVIEW_RAIN_LIFE[0], LVIEW_RAIN_LIFE[1]);
 				Rain->ParticleSize = FRange(LVIEW_RAIN_SIZE, LVIEW_RAIN_SIZE);
 				Rain->SpawnBoxX = FRange(LVIEW_RAIN_BOX_X[0], LVIEW_RAIN_BOX_X[1]);
 				Rain->SpawnBoxY = FRange(LVIEW_RAIN_BOX_Y[0], LVIEW_RAIN_BOX_Y[1]);

@@ -229,13 +229,17 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 			Level->UpdateTerrainArrays();
 			bOk = Zone->Terrains.Num() == 1;
 		}
-		// The terrain's light records, as the editor's lighting builds them.
+		// The terrain's light records, as the editor's lighting builds them:
+		// the actors collide as they do in the editor, so the shadow rays
+		// meet the crate.
 		if (bOk)
 		{
+			Level->SetActorCollision(1);
 			const UBOOL SavedEditor = GIsEditor;
 			GIsEditor = 1;
 			Terrain->GetPrimitive()->Illuminate(Terrain, 0);
 			GIsEditor = SavedEditor;
+			Level->SetActorCollision(0);
 		}
 		if (bOk)
 			bOk = appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/TerrainView.krv"), RF_Public, Level);
