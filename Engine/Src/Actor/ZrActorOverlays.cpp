@@ -97,8 +97,10 @@ UTexture* OverlayIcon()
 void OverlayCanvasPoint(FLevelSceneNode* SceneNode, FCanvasUtil& Util, const FVector& Point, FLOAT& X, FLOAT& Y,
                         FLOAT& Z)
 {
+	// The projected point is in -1..1 (its W the depth); CanvasToScreen
+	// takes it to the canvas's pixels (ScreenToCanvas is the other way).
 	const FPlane Screen = SceneNode->Project(Point);
-	const FPlane Canvas = Util.ScreenToCanvas.TransformFPlane(Screen);
+	const FVector Canvas = Util.CanvasToScreen.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
 	X = Canvas.X;
 	Y = Canvas.Y;
 	Z = Screen.Z;
