@@ -97,10 +97,8 @@ UTexture* OverlayIcon()
 void OverlayCanvasPoint(FLevelSceneNode* SceneNode, FCanvasUtil& Util, const FVector& Point, FLOAT& X, FLOAT& Y,
                         FLOAT& Z)
 {
-	// The projected point is in -1..1 (its W the depth); CanvasToScreen
-	// takes it to the canvas's pixels (ScreenToCanvas is the other way).
 	const FPlane Screen = SceneNode->Project(Point);
-	const FVector Canvas = Util.CanvasToScreen.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
+	const FVector Canvas = Util.ProjectedToCanvas(Screen);
 	X = Canvas.X;
 	Y = Canvas.Y;
 	Z = Screen.Z;
