@@ -54,6 +54,13 @@ public:
 	// (and its inverse), as the constructor makes it.
 	void SetSize(INT Width, INT Height);
 	static FMatrix MakeScreenToCanvas(INT Width, INT Height);
+	// A point a scene node projected (-1..1, its W the depth) as the
+	// target's pixel (X, Y) and its depth Z: CanvasToScreen's way
+	// (ScreenToCanvas goes from pixels to -1..1).
+	FVector ProjectedToCanvas(const FPlane& Projected) const
+	{
+		return CanvasToScreen.TransformFVector(FVector(Projected.X, Projected.Y, Projected.Z));
+	}
 
 	// FVertexStream.
 	QWORD GetCacheId() override { return CacheId; }

@@ -89,7 +89,8 @@ std::string Tail(const std::string& Log, int Lines = 12)
 	size_t At = Log.size();
 	for (int i = 0; i <= Lines && At != std::string::npos && At > 0; i++)
 		At = Log.rfind('\n', At - 1);
-	return At == std::string::npos ? Log : Log.substr(At + 1);
+	// An empty log, or one of fewer lines, is given whole.
+	return At == std::string::npos || At == 0 ? Log : Log.substr(At + 1);
 }
 
 // One map's server and client, stepped by Poll until it is done.

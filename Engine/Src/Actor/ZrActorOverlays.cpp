@@ -98,7 +98,7 @@ void OverlayCanvasPoint(FLevelSceneNode* SceneNode, FCanvasUtil& Util, const FVe
                         FLOAT& Z)
 {
 	const FPlane Screen = SceneNode->Project(Point);
-	const FPlane Canvas = Util.ScreenToCanvas.TransformFPlane(Screen);
+	const FVector Canvas = Util.ProjectedToCanvas(Screen);
 	X = Canvas.X;
 	Y = Canvas.Y;
 	Z = Screen.Z;

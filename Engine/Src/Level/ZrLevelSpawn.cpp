@@ -450,6 +450,29 @@ INT ULevel::CountDestroyed(INT Limit) const
 	return Count;
 }
 
+namespace
+{
+// Objects made inside an actor that is about to be deleted (a controller's
+// input made with new(self), ...) would keep a freed outer: they move to
+// the transient package, where collection finds them when nothing holds
+// them any more.
+void LevelRehomeSubObjects(AActor* FirstDeleted)
+{
+	guard(LevelRehomeSubObjects);
+	TMap<UObject*, INT> Deleted;
+	for (AActor* Actor = FirstDeleted; Actor; Actor = Actor->DeletedNext)
+		Deleted.Set(Actor, 1);
+	UObject* Transient = UObject::GetTransientPackage();
+	for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+	{
+		UObject* Obj = UObject::GetIndexedObject(i);
+		if (Obj && Obj->GetOuter() && Deleted.Find(Obj->GetOuter()) && !Deleted.Find(Obj))
+			Obj->Rename(nullptr, Transient);
+	}
+	unguard;
+}
+} // namespace
+
 void ULevel::CleanupDestroyed(UBOOL bForce)
 {
 	guard(ULevel::CleanupDestroyed);
@@ -464,6 +487,7 @@ void ULevel::CleanupDestroyed(UBOOL bForce)
 		if (AActor* Actor = Actors(i))
 			Actor->DoCleanup();
 	GCoronaRender.CleanupDestroyed();
+	LevelRehomeSubObjects(FirstDeleted);
 
 	while (FirstDeleted)
 	{

@@ -117,7 +117,7 @@ void UModel::Render(FDynamicActor* Owner, FLevelSceneNode* SceneNode, FRenderInt
 	{
 		const FVector World = Owner->LocalToWorld.TransformFVector(Local);
 		const FPlane Screen = SceneNode->Project(World);
-		const FVector At = Canvas.ScreenToCanvas.TransformFVector(FVector(Screen.X, Screen.Y, Screen.Z));
+		const FVector At = Canvas.ProjectedToCanvas(Screen);
 		HBrushVertex VertexHit(Brush, World);
 		if (bHits)
 			Viewport->PushHit(reinterpret_cast<BYTE*>(&VertexHit), sizeof(VertexHit));

@@ -548,7 +548,7 @@ void DrawMarker(FLevelSceneNode* SceneNode, FRenderInterface* RI, const FVector&
 		return;
 	FCanvasUtil Canvas(SceneNode->RenderTarget, RI);
 	const FPlane P = SceneNode->Project(Q);
-	const FVector S = Canvas.ScreenToCanvas.TransformFVector(FVector(P.X, P.Y, P.Z));
+	const FVector S = Canvas.ProjectedToCanvas(P);
 	const INT W = Sprite->USize / 2, H = Sprite->VSize / 2;
 	Canvas.DrawTile(S.X - W, S.Y - H, S.X + W, S.Y + H, 0, 0, FLOAT(Sprite->UClamp), FLOAT(Sprite->VClamp), S.Z, Sprite,
 	                Color);

@@ -513,6 +513,26 @@ TEST_F(FLevelSpawnTest, CleanupWaitsForMoreThan127UnlessForced)
 	EXPECT_EQ(Level->FirstDeleted, nullptr) << "forced";
 }
 
+// An object made inside a deleted actor (a controller's input) moves to
+// the transient package when the actor is freed, so that its outer chain
+// stays valid until a collection finds nothing holding it.
+TEST_F(FLevelSpawnTest, ObjectsInsideAFreedActorMoveToTheTransientPackage)
+{
+	AActor* Owner = Spawn(AActor::StaticClass());
+	AActor* Other = Spawn(AActor::StaticClass());
+	ASSERT_TRUE(Owner && Other);
+	UObject* Inside = ConstructObject<UGameProfile>(UGameProfile::StaticClass(), Owner);
+	UObject* InOther = ConstructObject<UGameProfile>(UGameProfile::StaticClass(), Other);
+	UObject* Deeper = ConstructObject<UGameProfile>(UGameProfile::StaticClass(), Inside);
+	Level->DestroyActor(Owner);
+	Level->CleanupDestroyed(1);
+	EXPECT_EQ(Inside->GetOuter(), UObject::GetTransientPackage());
+	EXPECT_EQ(Deeper->GetOuter(), Inside);
+	EXPECT_EQ(InOther->GetOuter(), Other) << "a live actor keeps what it made";
+	const std::string Path = Narrow(*Deeper->GetPathName());
+	EXPECT_EQ(Path.rfind(Narrow(*UObject::GetTransientPackage()->GetPathName()) + ".", 0), 0u) << Path;
+}
+
 TEST_F(FLevelSpawnTest, CompactionKeepsOrderAndReportsUndeleted)
 {
 	Level->FirstDynamicActor = Level->Actors.Num();

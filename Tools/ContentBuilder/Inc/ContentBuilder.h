@@ -288,6 +288,10 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context);
 // "Maps/RagdollFixture.krv": three figures in the kit's zoned room, two
 // ragdoll buffers (Src/RagdollFixture.cpp). Needs Animations/Figure.qkx.
 UBOOL appGenerateRagdollFixture(const FContentContext& Context);
+// Writes "Maps/BatchRoom.krv" (Src/BatchRoom.cpp): the kit's room with a
+// lit floor whose light-map page carries precomputed texels, the sorted
+// panes SortPanes, and the starts Front and Back.
+UBOOL appGenerateBatchRoom(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
 UBOOL appGenerateVehicleFixture(const FContentContext& Context);

@@ -820,14 +820,17 @@ UBOOL MakeDataObjectClasses(const TCHAR* Pkg, FString& Error)
 
 // TestGame's InitGame: logs its options and spawns the mutators its
 // "Mutator=" option lists (comma-separated) into the game's chain, in the
-// listed order. A name that is no mutator class is skipped.
-UBOOL AddInitGame(FScriptClassBuilder& B)
+// listed order. A name that is no mutator class is skipped. With the
+// game's TestProfile set, the game plays a profile: CurrentGameProfile is
+// a new ProfileClass, whose game is in progress.
+UBOOL AddInitGame(FScriptClassBuilder& B, UProperty* TestProfile, UClass* ProfileClass)
 {
 	guard(AddInitGame);
 	UProperty* BaseMutator = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("BaseMutator"));
 	UProperty* NextMutator = FindField<UProperty>(AMutator::StaticClass(), TEXT("NextMutator"));
+	UProperty* Profile = FindField<UProperty>(AGameInfo::StaticClass(), TEXT("CurrentGameProfile"));
 	UFunction* Load = FindField<UFunction>(UObject::StaticClass(), TEXT("DynamicLoadObject"));
-	if (!BaseMutator || !NextMutator || !Load)
+	if (!BaseMutator || !NextMutator || !Profile || !Load || !TestProfile || !ProfileClass)
 		return 0;
 	UFunction* F = B.AddFunction(TEXT("InitGame"));
 	UProperty* Options = B.AddParm(F, TEXT("Options"), FSkType::String());
@@ -842,6 +845,11 @@ UBOOL AddInitGame(FScriptClassBuilder& B)
 	const BYTE PtrSize = BYTE(sizeof(void*));
 	FScriptAssembler A;
 	EmitLog(A, [&](FScriptAssembler& X) { X.Native(112).StringConst(TEXT("TestGame InitGame ")).LocalVar(Options).EndParms(); });
+	// if (TestProfile) CurrentGameProfile = new class'TestGameProfile';
+	const FSkLabel NoProfile = A.NewLabel();
+	A.JumpIfNot(NoProfile).BoolVar(EX_InstanceVariable, TestProfile);
+	A.Token(EX_Let).InstanceVar(Profile).Token(EX_New).Nothing().Nothing().Nothing().ObjectConst(ProfileClass);
+	A.Bind(NoProfile);
 	const FSkLabel LoopI = A.NewLabel(), NextI = A.NewLabel(), LoopJ = A.NewLabel(), NextJ = A.NewLabel();
 	const FSkLabel First = A.NewLabel(), Linked = A.NewLabel(), Done = A.NewLabel();
 	// Split(Options, "?", Opts); for (I = 0; I < Opts.Length; ++I)
@@ -885,6 +893,43 @@ UBOOL AddInitGame(FScriptClassBuilder& B)
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return !B.HasError();
+	unguard;
+}
+
+// A loading-screen vignette of TestGame: Init logs "<Name> Init <map>
+// <game class>" (None without one), DrawVignette logs "<Name>
+// DrawVignette".
+UBOOL MakeTestVignette(const TCHAR* Pkg, const TCHAR* Name, FString& Error)
+{
+	guard(MakeTestVignette);
+	UClass* Canvas = FindObject<UClass>(ANY_PACKAGE, TEXT("Canvas"));
+	UProperty* MapName = FindField<UProperty>(AVignette::StaticClass(), TEXT("MapName"));
+	UProperty* GameClass = FindField<UProperty>(AVignette::StaticClass(), TEXT("LoadingGameClass"));
+	if (!Canvas || !MapName || !GameClass)
+	{
+		Error = FString::Printf(TEXT("%s: no Canvas class or vignette fields"), Name);
+		return 0;
+	}
+	FScriptClassBuilder B(Pkg, Name, AVignette::StaticClass());
+	UFunction* Init = B.AddFunction(TEXT("Init"), 0x800);
+	FScriptAssembler A;
+	EmitLog(A,
+	        [&](FScriptAssembler& X)
+	        {
+		        X.Native(112).Native(112).Native(112).StringConst(*FString::Printf(TEXT("%s Init "), Name));
+		        X.InstanceVar(MapName).EndParms().StringConst(TEXT(" ")).EndParms();
+		        X.Token(EX_PrimitiveCast).Byte(CST_ObjectToString).InstanceVar(GameClass).EndParms();
+	        });
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Init, A);
+	UFunction* Draw = B.AddFunction(TEXT("DrawVignette"), 0x800);
+	B.AddParm(Draw, TEXT("C"), FSkType::Object(Canvas));
+	B.AddParm(Draw, TEXT("Progress"), FSkType::Float());
+	FScriptAssembler D;
+	EmitLog(D, [&](FScriptAssembler& X) { X.StringConst(*FString::Printf(TEXT("%s DrawVignette"), Name)); });
+	D.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Draw, D);
+	return appFinishScriptClass(B, Error);
 	unguard;
 }
 
@@ -950,14 +995,30 @@ UBOOL MakeTestClasses(FString& Error)
 			if (!appFinishScriptClass(Spectator, Error))
 				return 0;
 		}
+		// TestGameProfile: a profile whose game is in progress from the start.
+		UClass* ProfileClass = nullptr;
+		{
+			FScriptClassBuilder Profile(Pkg, TEXT("TestGameProfile"), UGameProfile::StaticClass());
+			Profile.SetDefaultBool(TEXT("bInProgress"), 1);
+			if (!appFinishScriptClass(Profile, Error))
+				return 0;
+			ProfileClass = Profile.GetClass();
+		}
+		// TestLoadingVignette and TestTeamScreen: the loading screens. Init
+		// logs "<class> Init <map> <game class>", DrawVignette each call.
+		for (const TCHAR* Name : {TEXT("TestLoadingVignette"), TEXT("TestTeamScreen")})
+			if (!MakeTestVignette(Pkg, Name, Error))
+				return 0;
 		FScriptClassBuilder B(Pkg, TEXT("TestGame"), AGameInfo::StaticClass());
+		// [TestGame.TestGame] TestProfile=True: every game plays a profile.
+		UProperty* TestProfile = B.AddProperty(TEXT("TestProfile"), FSkType::Bool(), CPF_Config);
 		// What the content cache records of the game type.
 		B.SetDefaultString(TEXT("GameName"), TEXT("Test Game"));
 		B.SetDefaultString(TEXT("Description"), TEXT("The project's test game type"));
 		B.SetDefaultString(TEXT("GameAcronym"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapPrefix"), TEXT("TG"));
 		B.SetDefaultString(TEXT("MapListClassName"), TEXT("TestGame.TestMapList"));
-		if (!AddInitGame(B) || !AddLoginFunctions(B, PCClass) || !appAddTestProjectorPlacement(B) ||
+		if (!AddInitGame(B, TestProfile, ProfileClass) || !AddLoginFunctions(B, PCClass) || !appAddTestProjectorPlacement(B) ||
 		    !appFinishScriptClass(B, Error))
 			return 0;
 	}

@@ -269,6 +269,19 @@ UClass* MakeTestGUIController(const TCHAR* Pkg, FString& Error)
 	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
+	// OpenMenu(MenuClass, optional Param1, optional Param2): logs
+	// "TestGUIController OpenMenu <MenuClass>" and opens nothing, so typed
+	// keys still reach the console.
+	UFunction* Open = B.AddFunction(TEXT("OpenMenu"), TEST_FUNC_Event);
+	UProperty* MenuClass = B.AddParm(Open, TEXT("MenuClass"), FSkType::String());
+	B.AddParm(Open, TEXT("Param1"), FSkType::String(), SK_CPF_OptionalParm);
+	B.AddParm(Open, TEXT("Param2"), FSkType::String(), SK_CPF_OptionalParm);
+	B.AddReturn(Open, FSkType::Bool());
+	FScriptAssembler O;
+	O.Native(N_Log).Native(112).StringConst(TEXT("TestGUIController OpenMenu ")).LocalVar(MenuClass).EndParms();
+	O.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	O.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(Open, O);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 

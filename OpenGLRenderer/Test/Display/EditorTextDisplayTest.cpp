@@ -1,0 +1,211 @@
+// The editor's sprite text drawn by Mesa (GIsEditor set): with actor info
+// shown, a sprite actor's class, event and tag lie in three rows of text
+// from the canvas point of its projected anchor (its location plus half its
+// texture's width, scaled, right, up and towards the viewer's left), green
+// when it is selected, white when not; every other pixel keeps the clear
+// colour.
+#include "Engine.h"
+#include "Kit/RenderTestKit.h"
+#include "TestSupport.h"
+#include "ZrCanvasUtil.h"
+#include "ZrFont.h"
+#include "ZrPhysicsHelpers.h"
+#include "ZrSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace ZrRenderTest;
+
+// A viewport manager without windows, and its viewport.
+class UEditorTextDisplayClient : public UClient
+{
+	DECLARE_CLASS(UEditorTextDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
+public:
+	UEditorTextDisplayClient() {}
+};
+IMPLEMENT_CLASS(UEditorTextDisplayClient)
+
+class UEditorTextDisplayViewport : public UViewport
+{
+	DECLARE_CLASS(UEditorTextDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
+public:
+	UEditorTextDisplayViewport() {}
+	void ReadInput(FLOAT) override {}
+};
+IMPLEMENT_CLASS(UEditorTextDisplayViewport)
+
+namespace
+{
+using namespace DisplaySize;
+// Every glyph of the test font: a solid cell of this size.
+constexpr INT EditorGlyphW = 8, EditorGlyphH = 12;
+
+class FEditorTextTarget : public FRenderTarget
+{
+public:
+	QWORD GetCacheId() override { return 0; }
+	INT GetRevision() override { return 1; }
+	INT GetWidth() override { return W; }
+	INT GetHeight() override { return H; }
+	INT GetFirstMip() override { return 0; }
+	INT GetNumMips() override { return 1; }
+	INT GetFormat() override { return 5; }
+	INT GetUClamp() override { return 1; }
+	INT GetVClamp() override { return 1; }
+};
+
+UFont* EditorSolidGlyphFont()
+{
+	UFont* Font = ConstructObject<UFont>(UFont::StaticClass(), UObject::GetTransientPackage());
+	Font->Textures.AddItem(SolidKitTexture(EditorGlyphW, EditorGlyphH, FColor(255, 255, 255, 255)));
+	for (INT c = 0; c < 256; c++)
+	{
+		FFontCharacter G{};
+		G.USize = EditorGlyphW;
+		G.VSize = EditorGlyphH;
+		Font->Characters.AddItem(G);
+	}
+	return Font;
+}
+
+bool EditorNear(const FColor& Got, INT R, INT G, INT B, INT Tolerance = 2)
+{
+	return std::abs(Got.R - R) <= Tolerance && std::abs(Got.G - G) <= Tolerance && std::abs(Got.B - B) <= Tolerance;
+}
+} // namespace
+
+TEST(EditorTextDisplay, SpriteTextLiesInItsThreeRowsAtTheProjectedAnchor)
+{
+	ZrTest::FLogCapture Log;
+	EnsureRenderObjects();
+	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
+	UClient* Client = ConstructObject<UEditorTextDisplayClient>(UEditorTextDisplayClient::StaticClass(),
+	                                                            UObject::GetTransientPackage());
+	UViewport* Viewport =
+	    ConstructObject<UEditorTextDisplayViewport>(UEditorTextDisplayViewport::StaticClass(), Client);
+	GRenderViewportHooks = WindowHooks;
+	UOpenGLRenderDevice* Device = NewDevice();
+	Device->MaxTextureUnits = 8;
+	Device->LevelOfAnisotropy = 1;
+	ASSERT_TRUE(Device->Init());
+	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	appInitEngineNames();
+
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("EditorTextDisplay"));
+	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ASSERT_NE(Level, nullptr);
+	Level->AddToRoot();
+	const FVector Eye(0, 0, 0);
+	APlayerController* V = static_cast<APlayerController*>(
+	    Level->SpawnActor(APlayerController::StaticClass(), NAME_None, Eye, FRotator(0, 0, 0), nullptr, 1));
+	// A sprite 200 ahead, a little left and below the view's centre, with a
+	// 32-texel texture at twice its size on Y and Z.
+	AActor* Sprite = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(200, -40, -30), FRotator(0, 0, 0),
+	                                   nullptr, 1);
+	ASSERT_TRUE(V && Sprite);
+	V->ShowFlags = 0x04000000; // actor info only
+	Sprite->DrawType = DT_Sprite;
+	Sprite->Texture = SolidKitTexture(32, 32, FColor(255, 0, 0, 255));
+	Sprite->DrawScale = 0.5f;
+	Sprite->DrawScale3D = FVector(1, 2, 2);
+	Sprite->Event = FName(TEXT("Go"));
+	Sprite->Tag = FName(TEXT("Pad"));
+
+	UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), Viewport);
+	Viewport->Canvas = Canvas;
+	Viewport->Actor = V;
+	Viewport->SizeX = W;
+	Viewport->SizeY = H;
+	Canvas->Viewport = Viewport;
+	Canvas->ClipWidth = FLOAT(W);
+	Canvas->ClipHeight = FLOAT(H);
+	Canvas->ColorScale = FPlane(1, 1, 1, 1);
+	Canvas->TextFont = EditorSolidGlyphFont();
+	FEditorTextTarget Target;
+	FCameraSceneNode Node(Viewport, &Target, V, Eye, FRotator(0, 0, 0), 90.f);
+
+	// The anchor: location + w * s * (sx / 2, -sy / 2, sz / 2) with w = 32,
+	// s = 0.5; projected with 90 degrees across and no rotation.
+	const double AX = 200 + 32 * 0.5 * 1 / 2.0, AY = -40 - 32 * 0.5 * 2 / 2.0, AZ = -30 + 32 * 0.5 * 2 / 2.0;
+	const double X0 = ((AY - Eye.Y) / AX + 1.0) / 2.0 * W;
+	const double Y0 = (1.0 - (AZ - Eye.Z) / AX / (double(H) / W)) / 2.0 * H;
+	// Each row starts at the anchor's integer canvas point (the clip's
+	// origin), one glyph height below the one before.
+	const double RX = std::trunc(X0), RY = std::trunc(Y0);
+	const std::string Rows[3] = {"Actor", "E:Go", "T:Pad"};
+
+	const FColor Clear(0, 0, 64, 255);
+	const struct
+	{
+		const char* Name;
+		UBOOL bSelected;
+		INT R, G, B;
+	} Cases[] = {{"selected", 1, 128, 230, 128}, {"not selected", 0, 255, 255, 255}};
+	const UBOOL SavedEditor = GIsEditor;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Sprite->bSelected = C.bSelected;
+		FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		Canvas->Batcher = new FCanvasUtil(&Target, RI);
+		RI->Clear(1, Clear, 1, 1.0f, 0, 0);
+		GIsEditor = 1;
+		Sprite->RenderEditorInfo(&Node, RI, nullptr);
+		GIsEditor = SavedEditor;
+		Canvas->Batcher->Flush();
+		delete Canvas->Batcher;
+		Canvas->Batcher = nullptr;
+		Device->Unlock(RI);
+		std::vector<FColor> Pixels(W * H);
+		Device->ReadPixels(TestViewport(), Pixels.data(), 0);
+
+		INT Text = 0, Around = 0, Wrong = 0;
+		std::string First;
+		for (INT y = 0; y < H; y++)
+			for (INT x = 0; x < W; x++)
+			{
+				const double PX = x + 0.5, PY = y + 0.5;
+				bool bIn = false, bNear = false;
+				for (INT k = 0; k < 3; k++)
+				{
+					const double TX0 = RX, TX1 = RX + EditorGlyphW * double(Rows[k].size());
+					const double TY0 = RY + k * EditorGlyphH, TY1 = TY0 + EditorGlyphH;
+					bIn = bIn || (PX > TX0 + 2 && PX < TX1 - 2 && PY > TY0 + 2 && PY < TY1 - 2);
+					bNear = bNear || (PX > TX0 - 2 && PX < TX1 + 2 && PY > TY0 - 2 && PY < TY1 + 2);
+				}
+				const FColor& G = Pixels[size_t(y) * W + x];
+				bool bOk = true;
+				if (bIn)
+				{
+					Text++;
+					bOk = EditorNear(G, C.R, C.G, C.B);
+				}
+				else if (!bNear)
+				{
+					Around++;
+					bOk = EditorNear(G, Clear.R, Clear.G, Clear.B);
+				}
+				if (!bOk)
+				{
+					if (!Wrong)
+						First = "at " + std::to_string(x) + "," + std::to_string(y) + " got " + std::to_string(G.R) +
+						        "," + std::to_string(G.G) + "," + std::to_string(G.B) + (bIn ? " in the text" : " around");
+					Wrong++;
+				}
+			}
+		// 5 + 4 + 5 glyphs, less the 2-pixel margins.
+		EXPECT_GT(Text, 600);
+		EXPECT_GT(Around, 250000);
+		EXPECT_EQ(Wrong, 0) << Wrong << " wrong, first " << First << " (anchor " << X0 << ", " << Y0 << ")";
+	}
+
+	Level->RemoveFromRoot();
+	Device->Exit(TestViewport());
+	Device->ConditionalDestroy();
+	EXPECT_FALSE(Log.HasPrefix("Log: OpenGL Error"));
+}
