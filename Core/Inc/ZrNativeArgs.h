@@ -89,6 +89,11 @@ template <class T> inline void Result(void* Result, const T& Value)
 {
 	*static_cast<T*>(Result) = Value;
 }
+// A string made for the result is moved into the slot, not copied.
+inline void Result(void* Result, FString&& Value)
+{
+	*static_cast<FString*>(Result) = static_cast<FString&&>(Value);
+}
 
 // A boolean result slot.
 inline UBOOL& OutBool(void* Result)

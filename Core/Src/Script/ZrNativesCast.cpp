@@ -9,6 +9,9 @@
 #include "ZrObject.h"
 #include "ZrProp.h"
 #include "ZrString.h"
+#include "ZrNativesValueTypes.h"
+
+#include <cmath>
 
 namespace
 {
@@ -139,7 +142,9 @@ void execBoolToString(UObject*, FFrame& Stack, void* Result)
 }
 void execFloatToString(UObject*, FFrame& Stack, void* Result)
 {
-	*static_cast<FString*>(Result) = FString::Printf(TEXT("%.2f"), DOUBLE(StepOperand<FLOAT>(Stack)));
+	TCHAR Text[48];
+	const INT Len = ZrFixed2Text(StepOperand<FLOAT>(Stack), Text);
+	*static_cast<FString*>(Result) = FString(Len, Text);
 }
 void execObjectToString(UObject*, FFrame& Stack, void* Result)
 {
@@ -179,4 +184,38 @@ const FObjectNativeEntry* ZrCastNatives(INT& Count)
 {
 	Count = ARRAY_COUNT(GCastEntries);
 	return GCastEntries;
+}
+
+INT ZrFixed2Text(FLOAT V, TCHAR* Out)
+{
+	// A float has 24 significant bits, so V * 100 is exact in a double; the
+	// default rounding of nearbyint is to the nearest, ties to even, as the
+	// formatter rounds.
+	const DOUBLE Hundredths = std::fabs(DOUBLE(V)) * 100.0;
+	if (!(Hundredths < 9.0e18))
+	{
+		const FString Text = FString::Printf(TEXT("%.2f"), DOUBLE(V));
+		const INT Len = Text.Len() < 47 ? Text.Len() : 47;
+		appMemcpy(Out, *Text, SQWORD(Len) * sizeof(TCHAR));
+		Out[Len] = 0;
+		return Len;
+	}
+	QWORD U = QWORD(std::nearbyint(Hundredths));
+	TCHAR Digits[24];
+	INT N = 0;
+	do
+	{
+		Digits[N++] = TCHAR('0' + U % 10);
+		U /= 10;
+	} while (U || N < 3);
+	INT Len = 0;
+	if (std::signbit(V))
+		Out[Len++] = '-';
+	while (N > 2)
+		Out[Len++] = Digits[--N];
+	Out[Len++] = '.';
+	Out[Len++] = Digits[1];
+	Out[Len++] = Digits[0];
+	Out[Len] = 0;
+	return Len;
 }

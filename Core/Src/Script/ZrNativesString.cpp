@@ -8,27 +8,108 @@ using namespace ZrNativeArgs;
 
 namespace
 {
-// A string operand that is only read. A plain string variable (a local or
-// instance variable token with its built-in handler) is read where it
-// lies: the token runs without a result, which leaves the globals as it
-// always does and skips the copy. Anything else is stepped into Temp. The
-// reference holds until the next operand runs, so only a native's last
-// operand is read this way.
+// Whether the operands from Code up to the end of the parameters only read:
+// constants and plain variables under their built-in handlers. While they
+// are evaluated no string variable can change, so an operand before them
+// may be read where it lies.
+UBOOL OperandsOnlyRead(const BYTE* Code)
+{
+	for (INT Count = 0; Count < 8; Count++)
+	{
+		const BYTE Token = *Code;
+		if (Token == EX_EndFunctionParms)
+			return 1;
+		if (GNatives[Token] != ZrBuiltinTokenHandler(Token))
+			return 0;
+		switch (Token)
+		{
+		case EX_LocalVariable:
+		case EX_InstanceVariable:
+		case EX_IntConst:
+		case EX_FloatConst: Code += 1 + 4; break;
+		case EX_IntConstByte: Code += 2; break;
+		case EX_Nothing:
+		case EX_IntZero:
+		case EX_IntOne:
+		case EX_True:
+		case EX_False: Code += 1; break;
+		case EX_StringConst:
+			for (Code++; *Code; Code++)
+			{
+			}
+			Code++;
+			break;
+		default: return 0;
+		}
+	}
+	return 0;
+}
+
+// Whether the operand at Code is a plain string variable (a local or
+// instance variable token with its built-in handler).
+UBOOL IsPlainStringVariable(const BYTE* Code)
+{
+	const BYTE Token = *Code;
+	if ((Token != EX_LocalVariable && Token != EX_InstanceVariable) || GNatives[Token] != ZrBuiltinTokenHandler(Token))
+		return 0;
+	const DWORD Ref = appReadUnaligned<DWORD>(Code + 1);
+	UObject* Obj = Ref - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Ref - 1)) : nullptr;
+	return Obj && Obj->GetClass() == UStrProperty::StaticClass() && static_cast<UProperty*>(Obj)->ArrayDim == 1;
+}
+
+// A string operand that is only read. A plain string variable is read
+// where it lies: the token runs without a result, which leaves the globals
+// as it always does and skips the copy. Anything else is stepped into
+// Temp. The reference holds until the next operand runs, so this is for a
+// native's last operand.
 const FString& ReadStringOperand(FFrame& Stack, FString& Temp)
 {
-	const BYTE Token = *Stack.Code;
-	if ((Token == EX_LocalVariable || Token == EX_InstanceVariable) && GNatives[Token] == ZrBuiltinTokenHandler(Token))
+	if (IsPlainStringVariable(Stack.Code))
 	{
-		const DWORD Ref = appReadUnaligned<DWORD>(Stack.Code + 1);
-		UObject* Obj = Ref - 1 < 0x7FFFFFFFu ? UObject::GetIndexedObject(static_cast<INT>(Ref - 1)) : nullptr;
-		if (Obj && Obj->GetClass() == UStrProperty::StaticClass() && static_cast<UProperty*>(Obj)->ArrayDim == 1)
-		{
-			Stack.Step(Stack.Object, nullptr);
-			return *reinterpret_cast<const FString*>(GPropAddr);
-		}
+		Stack.Step(Stack.Object, nullptr);
+		return *reinterpret_cast<const FString*>(GPropAddr);
 	}
 	Stack.Step(Stack.Object, &Temp);
 	return Temp;
+}
+
+// The same for an operand that more operands follow: read in place only
+// when those only read (OperandsOnlyRead), so that the variable holds its
+// value until the native has used it.
+const FString& ReadLeadingStringOperand(FFrame& Stack, FString& Temp)
+{
+	if (IsPlainStringVariable(Stack.Code) && OperandsOnlyRead(Stack.Code + 1 + 4))
+	{
+		Stack.Step(Stack.Object, nullptr);
+		return *reinterpret_cast<const FString*>(GPropAddr);
+	}
+	Stack.Step(Stack.Object, &Temp);
+	return Temp;
+}
+
+// The text of a last string operand that is only searched for: a string
+// constant of the code is read into Chars (as its token reads it, at most
+// 1023 characters) without making a string; anything else as
+// ReadStringOperand reads it.
+template <INT N> const TCHAR* ReadStringText(FFrame& Stack, FString& Temp, TCHAR (&Chars)[N])
+{
+	if (*Stack.Code == EX_StringConst && GNatives[EX_StringConst] == ZrBuiltinTokenHandler(EX_StringConst))
+	{
+		const BYTE* Start = Stack.Code + 1;
+		INT Len = 0;
+		while (Start[Len] && Len < N)
+			Len++;
+		if (Len < N)
+		{
+			const INT Keep = Len < 1023 ? Len : 1023;
+			for (INT i = 0; i < Keep; i++)
+				Chars[i] = Start[i];
+			Chars[Keep] = 0;
+			Stack.Code = const_cast<BYTE*>(Start) + Len + 1;
+			return Chars;
+		}
+	}
+	return *ReadStringOperand(Stack, Temp);
 }
 
 // Length of a text.
@@ -119,8 +200,9 @@ namespace ZrNativesB
 void execConcat_StringString(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execConcat_StringString);
-	const FString A = Get<FString>(Stack);
-	const FString B = Get<FString>(Stack);
+	FString TempA, TempB;
+	const FString& A = ReadLeadingStringOperand(Stack, TempA);
+	const FString& B = ReadStringOperand(Stack, TempB);
 	P_FINISH;
 	Result(Res, Join(*A, A.Len(), *B, B.Len()));
 	unguard;
@@ -141,8 +223,9 @@ void execConcatEqual_StringString(UObject*, FFrame& Stack, void* Res)
 void execAt_StringString(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execAt_StringString);
-	const FString A = Get<FString>(Stack);
-	const FString B = Get<FString>(Stack);
+	FString TempA, TempB;
+	const FString& A = ReadLeadingStringOperand(Stack, TempA);
+	const FString& B = ReadStringOperand(Stack, TempB);
 	P_FINISH;
 	Result(Res, JoinBlank(A, *B, B.Len()));
 	unguard;
@@ -167,8 +250,9 @@ void execAtEqual_StringString(UObject*, FFrame& Stack, void* Res)
 	void exec##Name(UObject*, FFrame& Stack, void* Res)                                                                \
 	{                                                                                                                  \
 		guard(exec##Name);                                                                                             \
-		const FString A = Get<FString>(Stack);                                                                         \
-		const FString B = Get<FString>(Stack);                                                                         \
+		FString TempA, TempB;                                                                                          \
+		const FString& A = ReadLeadingStringOperand(Stack, TempA);                                                     \
+		const FString& B = ReadStringOperand(Stack, TempB);                                                            \
 		P_FINISH;                                                                                                      \
 		Result<UBOOL>(Res, appStrcmp(*A, *B) Op 0);                                                                    \
 		unguard;                                                                                                       \
@@ -226,18 +310,20 @@ void execLen(UObject*, FFrame& Stack, void* Res)
 void execInStr(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execInStr);
-	const FString S = Get<FString>(Stack);
-	FString Temp;
-	const FString& T = ReadStringOperand(Stack, Temp);
+	FString TempS, TempT;
+	const FString& S = ReadLeadingStringOperand(Stack, TempS);
+	TCHAR Chars[128];
+	const TCHAR* T = ReadStringText(Stack, TempT, Chars);
 	P_FINISH;
-	Result<INT>(Res, Find(*S, *T));
+	Result<INT>(Res, Find(*S, T));
 	unguard;
 }
 
 void execMid(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execMid);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadLeadingStringOperand(Stack, Temp);
 	const INT I = Get<INT>(Stack);
 	const INT J = Get<INT>(Stack, 65535);
 	P_FINISH;
@@ -257,7 +343,8 @@ void execMid(UObject*, FFrame& Stack, void* Res)
 void execLeft(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execLeft);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadLeadingStringOperand(Stack, Temp);
 	INT I = Get<INT>(Stack);
 	P_FINISH;
 	I = I < 0 ? 0 : (I > S.Len() ? S.Len() : I);
@@ -268,7 +355,8 @@ void execLeft(UObject*, FFrame& Stack, void* Res)
 void execRight(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execRight);
-	const FString S = Get<FString>(Stack);
+	FString Temp;
+	const FString& S = ReadLeadingStringOperand(Stack, Temp);
 	INT I = Get<INT>(Stack);
 	P_FINISH;
 	I = I < 0 ? 0 : (I > S.Len() ? S.Len() : I);

@@ -6,6 +6,12 @@
 #include "ZrMath.h"
 #include "ZrNativeArgs.h"
 
+// Writes a float's text as "%.2f" writes it (the value rounded to two
+// places, ties to even, a minus for every negative value, -0 included) into
+// Out, which holds at least 48 characters; answers the length. Values too
+// large for that form, infinities and NaN go through the formatter.
+INT ZrFixed2Text(FLOAT V, TCHAR* Out);
+
 // X(Name, Kind, Number): Kind N is a native number (-1: by name only), C a
 // cast code, T a code token.
 #define ZR_STRING_NATIVES(X)                                                                                           \

@@ -33,7 +33,14 @@ void execVectorToString(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execVectorToString);
 	const FVector V = Get<FVector>(Stack);
-	Result(Res, FString::Printf(TEXT("%.2f,%.2f,%.2f"), DOUBLE(V.X), DOUBLE(V.Y), DOUBLE(V.Z)));
+	// "%.2f,%.2f,%.2f", without the formatter.
+	TCHAR Text[3 * 48];
+	INT Len = ZrFixed2Text(V.X, Text);
+	Text[Len++] = ',';
+	Len += ZrFixed2Text(V.Y, Text + Len);
+	Text[Len++] = ',';
+	Len += ZrFixed2Text(V.Z, Text + Len);
+	Result(Res, FString(Len, Text));
 	unguard;
 }
 

@@ -833,6 +833,7 @@ Native ZrBuiltinTokenHandler(INT Token)
 	case EX_IntOne: return &execIntOne;
 	case EX_True: return &execTrue;
 	case EX_False: return &execFalse;
+	case EX_StringConst: return &execStringConst;
 	default: return nullptr;
 	}
 }

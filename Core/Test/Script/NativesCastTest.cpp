@@ -3,6 +3,9 @@
 #include "NativesMathSupport.h"
 #include "ZrString.h"
 
+#include <cmath>
+#include <vector>
+
 using namespace ZrNativesTest;
 using ZrObjTest::Narrow;
 
@@ -179,3 +182,34 @@ TEST(NativesCast, PrimitiveCastTokenDispatches)
 	EXPECT_EQ(Result, -7);
 }
 } // namespace
+
+// The float text is written without the formatter: it must be the
+// formatter's "%.2f" for every float, ties, signed zeros, the
+// largest values, infinities and NaN included.
+TEST(NativesCast, FloatTextsAreTheFormattersFixedForm)
+{
+	std::vector<FLOAT> Values = {0.f,      -0.f,     0.005f,   0.015f,    0.125f,   0.375f,   -0.125f,  -0.625f,
+	                             1e-3f,    -1e-3f,   -0.004f,  2.345f,    99.995f,  999.999f, 1e10f,    9e16f,
+	                             1e17f,    9.2e16f,  4.5e16f,  3.4e38f,   -3.4e38f, 1.17549435e-38f, 1e-45f,
+	                             INFINITY, -INFINITY, std::nanf(""), -std::nanf("")};
+	// Seeded random values: every bit pattern, and short decimals (ties).
+	DWORD Seed = 95;
+	auto Next = [&Seed]() {
+		Seed = Seed * 1664525u + 1013904223u;
+		return Seed;
+	};
+	for (INT i = 0; i < 20000; i++)
+	{
+		const DWORD Bits = Next();
+		FLOAT F;
+		appMemcpy(&F, &Bits, sizeof(F));
+		Values.push_back(F);
+		Values.push_back(FLOAT(INT(Next() % 2000001u) - 1000000) / 1000.f);
+		Values.push_back(FLOAT(INT(Next() % 20001u) - 10000) / 8.f);
+	}
+	for (FLOAT V : Values)
+	{
+		const std::string Want = Narrow(FString::Printf(TEXT("%.2f"), DOUBLE(V)));
+		ASSERT_EQ(Narrow(FromFloat<FString>(CST_FloatToString, V)), Want) << V;
+	}
+}

@@ -32,6 +32,11 @@ TEST(NativesVector, VectorToStringAndBool)
 	          "1.00,2.50,-3.13");
 	EXPECT_EQ(ZrObjTest::Narrow(FCall::Cast(CST_VectorToString).Val(FVector(0, 0, 0)).Run<FString>()),
 	          "0.00,0.00,0.00");
+	// Written without the formatter, the text is still its "%.2f,%.2f,%.2f".
+	for (const FVector& V : {FVector(-0.f, 0.125f, -0.004f), FVector(3.4e38f, -1e17f, 99.995f),
+	                         FVector(INFINITY, NaN, 1e-45f), FVector(-1234.5f, 0.375f, 1e10f)})
+		EXPECT_EQ(ZrObjTest::Narrow(FCall::Cast(CST_VectorToString).Val(V).Run<FString>()),
+		          ZrObjTest::Narrow(FString::Printf(TEXT("%.2f,%.2f,%.2f"), DOUBLE(V.X), DOUBLE(V.Y), DOUBLE(V.Z))));
 	struct FCase
 	{
 		FVector V;
