@@ -49,16 +49,31 @@ INT CraftFreeSlot(Native Func)
 	return -1;
 }
 
-// SKVWheeledCraft as its script would be for these tests: UpdateVehicle runs
-// the drive model, Jumping and OnDaredevil record themselves.
-UClass* CraftTestClass()
+// A script event that ends the craft.
+void execCraftDestroy(UObject* Self, FFrame& Stack, void*)
 {
-	static UClass* C = nullptr;
+	P_GET_NAME(Name);
+	P_FINISH;
+	GCraftEvents.push_back(ZrTest::Narrow(*Name));
+	AActor* A = static_cast<AActor*>(Self);
+	if (A->XLevel)
+		A->XLevel->DestroyActor(A);
+}
+
+// SKVWheeledCraft as its script would be for these tests: UpdateVehicle runs
+// the drive model, Jumping and OnDaredevil record themselves (and, in the
+// second class, destroy the craft).
+UClass* CraftTestClass(UBOOL bDestroying = 0)
+{
+	static UClass* Classes[2] = {nullptr, nullptr};
+	UClass*& C = Classes[bDestroying ? 1 : 0];
 	if (C)
 		return C;
 	static const INT RecordSlot = CraftFreeSlot(&execCraftRecord);
 	static const INT UpdateSlot = CraftFreeSlot(&execCraftUpdate);
-	FScriptClassBuilder B(TEXT("WheeledCraftTestScripts"), TEXT("TestCraft"), ASKVWheeledCraft::StaticClass());
+	static const INT DestroySlot = CraftFreeSlot(&execCraftDestroy);
+	FScriptClassBuilder B(TEXT("WheeledCraftTestScripts"), bDestroying ? TEXT("TestCraftEnded") : TEXT("TestCraft"),
+	                      ASKVWheeledCraft::StaticClass());
 	{
 		UFunction* F = B.AddFunction(TEXT("UpdateVehicle"), FUNC_Simulated);
 		UProperty* Dt = B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
@@ -71,7 +86,7 @@ UClass* CraftTestClass()
 	{
 		UFunction* F = B.AddFunction(Event);
 		FScriptAssembler A;
-		A.Native(RecordSlot).NameConst(FName(Event)).EndParms();
+		A.Native(bDestroying ? DestroySlot : RecordSlot).NameConst(FName(Event)).EndParms();
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
@@ -126,9 +141,10 @@ protected:
 	// A car at Where (its wheel centres 0.8 of a radius above the floor by
 	// default): the tuning a test car of the package would have, four
 	// gears, all four wheels powered, the front pair steered.
-	ASKVWheeledCraft* Car(FVector Where = FVector(0, 0, Floor + 16.f + 0.8f * CraftWheelRadius))
+	ASKVWheeledCraft* Car(FVector Where = FVector(0, 0, Floor + 16.f + 0.8f * CraftWheelRadius),
+	                      UBOOL bDestroying = 0)
 	{
-		ASKVWheeledCraft* V = Body<ASKVWheeledCraft>(Where, 48.f, 16.f, Params(10.f), CraftTestClass());
+		ASKVWheeledCraft* V = Body<ASKVWheeledCraft>(Where, 48.f, 16.f, Params(10.f), CraftTestClass(bDestroying));
 		EXPECT_NE(V, nullptr);
 		if (!V)
 			return nullptr;
@@ -1067,5 +1083,34 @@ TEST_F(WheeledCraftStunts, TheChargePushesTheCarDownOnItsSprings)
 		Run(1);
 	}
 	EXPECT_NEAR(Load(), Rest, 10.f);
+}
+TEST_F(WheeledCraft, AScriptEventThatEndsTheCraftStopsItsTick)
+{
+	// "Jumping" ends the craft: no impulse, no further work.
+	ASKVWheeledCraft* V = Car(FVector(0, 0, Floor + 16.f + 0.8f * CraftWheelRadius), 1);
+	ASSERT_NE(V, nullptr);
+	V->bAnyWheelTouching = 1;
+	V->OutputRise = -1.f;
+	EXPECT_TRUE(V->ChargeJump(0.5f));
+	V->OutputRise = 0.f;
+	EXPECT_FALSE(V->ChargeJump(0.1f));
+	EXPECT_TRUE(V->bDeleteMe);
+	EXPECT_EQ(CraftEventCount("Jumping"), 1);
+	EXPECT_GT(V->JumpForce, 0.f);
+
+	// "OnDaredevil" ends the craft: the landing's bookkeeping stops there.
+	ASKVWheeledCraft* W = Car(FVector(300.f, 0, Floor + 16.f + 0.8f * CraftWheelRadius), 1);
+	ASSERT_NE(W, nullptr);
+	Drive<APlayerController>(W);
+	W->bTrackDaredevil = 1;
+	W->bOnGroundLastTick = 0;
+	W->bAnyWheelTouching = 1;
+	W->AirStartTime = Info->TimeSeconds;
+	W->AirStartLocation = W->Location;
+	W->InAirSpin = 720.f;
+	EXPECT_FALSE(W->TrackStunts());
+	EXPECT_TRUE(W->bDeleteMe);
+	EXPECT_EQ(CraftEventCount("OnDaredevil"), 1);
+	EXPECT_FALSE(W->bOnGroundLastTick);
 }
 } // namespace
