@@ -14,12 +14,97 @@ enum
 	SKV_ReplicatedClassFlags = CLASS_NativeReplication,
 };
 
+class ASKVWeapon;
+class ASKVWeaponPawn;
+class ASKVDamagedEffect;
+class ASKVImpactSparks;
+class ASKVHeadlightCorona;
+class ASKVHeadlightProjector;
+
+// The common base of the craft: gunner seats kept on their guns, the
+// upside-down check, run-over warnings, impact damage, the final
+// explosion, the driver's weapon, the reset of an empty vehicle and, on
+// clients, headlights, damage smoke, sparks and view shake (two flags of
+// the group are the script's own).
+#define ZR_ASKVVEHICLE_MEMBERS(M)                                                                                      \
+	M(ARRAY, TArrayNoInit<ASKVWeapon*>, Weapons, 1, 0, "object:SKVWeapon")                                                \
+	M(ARRAY, TArrayNoInit<ASKVWeaponPawn*>, WeaponPawns, 1, 0, "object:SKVWeaponPawn")                                    \
+	M(BYTE, BYTE, ActiveWeapon, 1, CPF_Net, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, ShakeRadius, 1, 0, "")                                                                                \
+	M(STRUCT, FRotatorNoInit, ShakeRotMag, 1, 0, "Rotator")                                                               \
+	M(FLOAT, FLOAT, ShakeRotRate, 1, 0, "")                                                                               \
+	M(STRUCT, FVectorNoInit, ShakeOffsetMag, 1, 0, "Vector")                                                              \
+	M(FLOAT, FLOAT, ShakeOffsetRate, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, LastShakeTime, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, DisintegrationHealth, 1, 0, "")                                                                       \
+	M(BYTE, BYTE, ExplosionCount, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, OldExplosionCount, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, LastDamagedEffectSpeed, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, LastFlipCheckTime, 1, 0, "")                                                                          \
+	M(CLASS, UClass*, DamagedEffectClass, 1, 0, "Actor")                                                                  \
+	M(STRUCT, FVectorNoInit, DamagedEffectOffset, 1, 0, "Vector")                                                         \
+	M(FLOAT, FLOAT, DamagedEffectSmokeFraction, 1, 0, "")                                                                 \
+	M(FLOAT, FLOAT, DamagedEffectFireFraction, 1, 0, "")                                                                  \
+	M(OBJECT, ASKVDamagedEffect*, DamagedEffect, 1, 0, "SKVDamagedEffect")                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDestroyAppearance, 1, CPF_Net, "")                                                                 \
+	M(BOOL, BITFIELD, bDisintegrateVehicle, 1, CPF_Net, "")                                                               \
+	M(BOOL, BITFIELD, bDamagedEffectOnFire, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bEnableViewShake, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bViewShakeOnlyWhenDriven, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bScriptFlagA, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bScriptFlagB, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bCheckFlip, 1, 0, "")                                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(INT, INT, ImpactTicksLeft, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, ImpactThreshold, 1, 0, "")                                                                            \
+	M(OBJECT, ASKVImpactSparks*, ImpactSparks, 1, 0, "SKVImpactSparks")                                                   \
+	M(FLOAT, FLOAT, SparkAdvance, 1, 0, "")                                                                               \
+	M(ARRAY, TArrayNoInit<ASKVHeadlightCorona*>, HeadlightCoronas, 1, 0, "object:SKVHeadlightCorona")                     \
+	M(OBJECT, ASKVHeadlightProjector*, HeadlightProjector, 1, 0, "SKVHeadlightProjector")                                 \
+	M(STR, FStringNoInit, DebugInfo, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, ResetTime, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, LastRunOverWarningTime, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, RunOverWarningAim, 1, 0, "")
+
+// The events the common tick and network receive raise on the vehicle.
+#define ZR_ASKVVEHICLE_EVENTS(E, P)                                                                                    \
+	E(NeedsFlip, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                         \
+	E(KDriverLeave, P(BOOL, UBOOL, bForceLeave, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                   \
+	E(TakeImpactDamage, P(FLOAT, FLOAT, ImpactMagnitude, 0, ""))                                                          \
+	E(ClientVehicleExplosion, P(BOOL, UBOOL, bFinal, 0, ""))                                                              \
+	E(CheckReset, )                                                                                                       \
+	E(DestroyAppearance, )
+
 class ASKVVehicle : public ASVehicle
 {
 	DECLARE_CLASS(ASKVVehicle, ASVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASKVVEHICLE_MEMBERS)
 	ASKVVehicle() {}
+
+	ZR_DECLARE_REP_LIST
+	UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType) override;
+	void PostNetReceive() override;
+
+	// The driver's aim point for a computer-driven controller: its focal
+	// point, its focus, or where it last saw its enemy when the focus is a
+	// navigation point it does not collide with.
+	static FVector AIAimPoint(AController* C);
+	// The human driver's aim trace from the camera (L, R) over Range: up to
+	// three zero-extent traces toward one end point, each continuing from
+	// the last hit with that actor as the source; Accept(point) is asked
+	// at a hit on world geometry, a blocking actor or one that stops aim
+	// traces and ends the trace when it answers true (bAccepted). The
+	// accepted point, else the end point.
+	typedef UBOOL (*FAimAccept)(void* Context, const FVector& Point);
+	FVector TraceDriverAim(const FVector& L, const FRotator& R, FLOAT Range, FAimAccept Accept, void* Context,
+	                       UBOOL& bAccepted);
 };
+ZR_MEMBER_TABLE(ASKVVehicle, ZR_ASKVVEHICLE_MEMBERS, ZR_ASKVVEHICLE_EVENTS)
 
 // The wheeled craft's replicated state: the chassis body (linear velocity
 // times 10, angular velocity times 1000), the five outputs in the craft
@@ -280,12 +365,17 @@ public:
 	ASKVRVWebProjectileLeader() {}
 };
 
+// A damaged vehicle's smoke and fire: spawned, based and killed by the
+// vehicle, told about flame and speed.
+#define ZR_ASKVDAMAGEDEFFECT_EVENTS(E, P)                                                                              \
+	E(UpdateDamagedEffect, P(BOOL, UBOOL, bFlame, 0, "") P(FLOAT, FLOAT, Speed, 0, ""))
 class ASKVDamagedEffect : public AEmitter
 {
 	DECLARE_CLASS(ASKVDamagedEffect, AEmitter, 0, Skirvane)
 public:
 	ASKVDamagedEffect() {}
 };
+ZR_MEMBER_TABLE(ASKVDamagedEffect, ZR_NO_MEMBERS, ZR_ASKVDAMAGEDEFFECT_EVENTS)
 
 // The sparks of a vehicle scraping the level; its script sets the flag
 // while they are on (SparksReserved keeps the class's size a whole number
@@ -296,6 +386,8 @@ public:
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, SparksReserved, 1, CPF_Native | CPF_Transient, "")
 
+#define ZR_ASKVIMPACTSPARKS_EVENTS(E, P)                                                                               \
+	E(UpdateSparks, P(FLOAT, FLOAT, SparkRadius, 0, "") P(STRUCT, FVector, SparkVelocity, 0, "Vector"))
 class ASKVImpactSparks : public AEmitter
 {
 	DECLARE_CLASS(ASKVImpactSparks, AEmitter, 0, Skirvane)
@@ -303,7 +395,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVIMPACTSPARKS_MEMBERS)
 	ASKVImpactSparks() {}
 };
-ZR_MEMBER_TABLE(ASKVImpactSparks, ZR_ASKVIMPACTSPARKS_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASKVImpactSparks, ZR_ASKVIMPACTSPARKS_MEMBERS, ZR_ASKVIMPACTSPARKS_EVENTS)
 
 class ASKVHeadlightProjector : public AProjector
 {
@@ -348,6 +440,13 @@ public:
 // 0..255 with 0 at 128, and back.
 BYTE appPackCraftInput(FLOAT Value);
 FLOAT appUnpackCraftInput(BYTE Packed);
+
+// The aim capture of every craft: before packing its state, the craft
+// refreshes its AimPitch and AimYaw from its own rotation (no controller),
+// its human controller's rotation, or the direction to its computer
+// controller's focal point; a client sets them from the state received.
+void appCaptureCraftAim(AVehicle* Craft);
+void appApplyCraftAim(AVehicle* Craft, INT AimPitch, INT AimYaw);
 
 // The package "Skirvane", its tables and its natives' lookup.
 const FNativePackageInfo& appVehicleModePackageInfo();
