@@ -260,8 +260,10 @@ ZR_MEMBER_TABLE(ASKVWheeledCraft, ZR_ASKVWHEELEDCRAFT_MEMBERS, ZR_ASKVWHEELEDCRA
 // The drive model's debug line: "OutputBrake: %f\tEngineRPM: %f    EngineTorque: %f".
 FString appWheeledCraftDebugText(FLOAT OutputBrake, FLOAT EngineRPM, FLOAT EngineTorque);
 
-// The package's structs, X(Struct, the class that declares it).
-#define ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(X) X(FCarState, ASKVWheeledCraft)
+// The package's structs, X(Struct, the class that declares it). The car's
+// state struct is declared in the vehicle class: its name would clash with
+// the craft's property CarState inside the craft's own class.
+#define ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(X) X(FCarState, ASKVVehicle)
 
 class ASKVTreadCraft : public ASKVVehicle
 {

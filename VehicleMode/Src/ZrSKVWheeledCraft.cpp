@@ -76,14 +76,6 @@ UBOOL SKVSameVector(const FVector& A, const FVector& B)
 	return SKVSameFloat(A.X, B.X) && SKVSameFloat(A.Y, B.Y) && SKVSameFloat(A.Z, B.Z);
 }
 
-// A float aim angle as the 32-bit rotation units the state carries.
-INT SKVAimUnits(FLOAT V)
-{
-	if (!std::isfinite(V))
-		return 0;
-	const DOUBLE D = std::trunc(DOUBLE(V));
-	return D > 2147483647.0 ? 2147483647 : (D < -2147483648.0 ? INT(-2147483647 - 1) : INT(D));
-}
 } // namespace
 
 UBOOL FCarState::Matches(const FCarState& O) const
@@ -245,6 +237,7 @@ void ASKVWheeledCraft::UpdateVehicle(FLOAT DeltaTime)
 	const FLOAT BrakeRPM = SKVFinite(EngineBrakeRPMScale) * EngineRPM;
 	const FLOAT E = SKVFinite(Gas * TorqueCurve.Eval(EngineRPM) -
 	                          (1.f - Gas) * SKVFinite(EngineBrakeFactor) * BrakeRPM * BrakeRPM);
+	DebugInfo = appWheeledCraftDebugText(Brake, EngineRPM, E);
 
 	const INT G = ClampedGear();
 	const FLOAT R = SKVFinite(GearRatios[G] * SKVFinite(TransRatio));
@@ -445,9 +438,10 @@ void ASKVWheeledCraft::PackState()
 	CarState.ServerGas = appPackCraftInput(OutputGas);
 	CarState.ServerGear = BYTE(Gear & 0xff);
 	CarState.ServerSteering = appPackCraftInput(SteerInput);
+	appCaptureCraftAim(this);
 	bRepDirty = 1;
-	CarState.ServerAimPitch = SKVAimUnits(AimPitch);
-	CarState.ServerAimYaw = SKVAimUnits(AimYaw);
+	CarState.ServerAimPitch = AimPitch;
+	CarState.ServerAimYaw = AimYaw;
 	unguard;
 }
 
@@ -472,8 +466,7 @@ void ASKVWheeledCraft::PostNetReceive()
 	OutputGas = appUnpackCraftInput(CarState.ServerGas);
 	Gear = CarState.ServerGear;
 	SteerInput = appUnpackCraftInput(CarState.ServerSteering);
-	AimPitch = FLOAT(CarState.ServerAimPitch);
-	AimYaw = FLOAT(CarState.ServerAimYaw);
+	appApplyCraftAim(this, CarState.ServerAimPitch, CarState.ServerAimYaw);
 	unguard;
 }
 

@@ -133,6 +133,7 @@ protected:
 			}
 			V->MaxSteerAngleCurve.Reset();
 			V->TorqueCurve.Reset();
+			V->DebugInfo.Empty();
 		}
 		Made.clear();
 		FRigidTest::TearDown();
@@ -566,6 +567,16 @@ TEST_F(WheeledCraft, TheDebugLineNamesBrakeEngineSpeedAndTorque)
 {
 	EXPECT_EQ(ZrTest::Narrow(*appWheeledCraftDebugText(0.5f, 1200.f, -3.25f)),
 	          "OutputBrake: 0.500000\tEngineRPM: 1200.000000    EngineTorque: -3.250000");
+	// Each update writes the line of its brake, engine speed and torque (at
+	// full gas the torque curve's value).
+	ASKVWheeledCraft* V = Car();
+	ASSERT_NE(V, nullptr);
+	Wheels(V, 0.f);
+	V->OutputGas = 1.f;
+	V->OutputBrake = 0.f;
+	V->EngineRPM = 2000.f;
+	V->UpdateVehicle(0.01f);
+	EXPECT_EQ(ZrTest::Narrow(*V->DebugInfo), "OutputBrake: 0.000000\tEngineRPM: 2000.000000    EngineTorque: 55.000000");
 }
 
 TEST_F(WheeledCraft, DrivesForwardUpTheGearsAndStopsUnderTheBrake)
@@ -696,8 +707,8 @@ TEST_F(WheeledCraftState, OutputsPackToTheInputByteAndComeBack)
 TEST_F(WheeledCraftState, TheBodyTravelsWithScaledVelocitiesAndTheGearAndAim)
 {
 	Server->Gear = 3;
-	Server->AimPitch = 1200.f;
-	Server->AimYaw = -4000.f;
+	// No controller: the aim is the car's own rotation.
+	Server->Rotation = FRotator(1200, -4000, 0);
 	Server->KAddImpulse(FVector(30.f, 0, 0), FVector(0, 0, 0));
 	Server->KAddAngularImpulse(FVector(0, 0, 2.f));
 	Run(2);
@@ -713,8 +724,8 @@ TEST_F(WheeledCraftState, TheBodyTravelsWithScaledVelocitiesAndTheGearAndAim)
 	EXPECT_EQ(Server->CarState.ChassisAngVel, Body.AngVel * 1000.f);
 	EXPECT_GT(Body.LinVel.Size(), 1.f);
 	EXPECT_EQ(Server->CarState.ServerGear, 3);
-	EXPECT_EQ(Server->CarState.ServerAimPitch, 1200);
-	EXPECT_EQ(Server->CarState.ServerAimYaw, -4000);
+	EXPECT_EQ(Server->CarState.ServerAimPitch, Server->Rotation.Pitch);
+	EXPECT_EQ(Server->CarState.ServerAimYaw, Server->Rotation.Yaw);
 
 	Client->bNewCarState = 0;
 	Send();
@@ -725,8 +736,8 @@ TEST_F(WheeledCraftState, TheBodyTravelsWithScaledVelocitiesAndTheGearAndAim)
 	EXPECT_NEAR((Client->ChassisState.LinVel - Body.LinVel).Size(), 0.f, 1e-3f);
 	EXPECT_NEAR((Client->ChassisState.AngVel - Body.AngVel).Size(), 0.f, 1e-4f);
 	EXPECT_EQ(Client->Gear, 3);
-	EXPECT_EQ(Client->AimPitch, 1200.f);
-	EXPECT_EQ(Client->AimYaw, -4000.f);
+	EXPECT_EQ(Client->AimPitch, Server->AimPitch);
+	EXPECT_EQ(Client->AimYaw, Server->AimYaw);
 	// The rigid-body layer takes the rebuilt state.
 	EXPECT_TRUE(KUpdateRigidBodyState(Client, Client->ChassisState));
 }
@@ -754,7 +765,7 @@ TEST_F(WheeledCraftState, EdgeCasesOfTheReceivedState)
 	Client->OutputRise = -0.5f;
 	Client->Gear = 2;
 	Client->SteerInput = 0.3f;
-	Client->AimPitch = 77.f;
+	Client->AimPitch = 77;
 	Send();
 	EXPECT_FALSE(Client->bNewCarState);
 	EXPECT_EQ(Client->OutputBrake, 0.25f);
@@ -762,7 +773,7 @@ TEST_F(WheeledCraftState, EdgeCasesOfTheReceivedState)
 	EXPECT_EQ(Client->OutputRise, -0.5f);
 	EXPECT_EQ(Client->Gear, 2);
 	EXPECT_EQ(Client->SteerInput, 0.3f);
-	EXPECT_EQ(Client->AimPitch, 77.f);
+	EXPECT_EQ(Client->AimPitch, 77);
 
 	// Reverse travels as 0 and comes back as 0.
 	Server->Gear = 0;
