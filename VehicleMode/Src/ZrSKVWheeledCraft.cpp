@@ -580,16 +580,22 @@ UBOOL ASKVWheeledCraft::ChargeJump(FLOAT DeltaTime)
 	{
 		if (bAI && !bWasCharging)
 			AIJumpForce = MaxForce * FLOAT(rand()) * 4.656613e-10f;
-		// A charge time of 0 or less charges fully at once.
+		// A charge time of 0 or less (or one this step overruns past any
+		// number) charges fully at once.
 		const FLOAT ChargeTime = SKVFinite(JumpChargeTime);
-		const FLOAT Part = ChargeTime > 0.f ? Dt / ChargeTime : 1.f;
+		const FLOAT Part = ChargeTime > 0.f ? Dt / ChargeTime : 0.f;
+		const UBOOL bAtOnce = !(ChargeTime > 0.f) || !std::isfinite(Part);
 		const FLOAT Hi = MaxForce > 0.f ? MaxForce : 0.f;
-		JumpForce = SKVClamp(SKVFinite(JumpForce) + MaxForce * Part, 0.f, Hi);
+		const FLOAT Force = SKVFinite(JumpForce) + MaxForce * Part;
+		JumpForce = bAtOnce ? Hi : SKVClamp(Force == Force ? Force : 0.f, 0.f, Hi);
 		const FLOAT Steer = SKVAxis(SteerInput);
+		const FLOAT Spin = SKVFinite(JumpSpin) - Steer * MaxSpin * Part;
 		if (std::fabs(Steer) <= 0.01f)
 			JumpSpin = 0.f;
+		else if (bAtOnce)
+			JumpSpin = Steer > 0.f ? -MaxSpin : MaxSpin;
 		else
-			JumpSpin = SKVClamp(SKVFinite(JumpSpin) - Steer * MaxSpin * Part, -MaxSpin, MaxSpin);
+			JumpSpin = SKVClamp(Spin == Spin ? Spin : 0.f, -MaxSpin, MaxSpin);
 	}
 	else if (bWasCharging)
 	{

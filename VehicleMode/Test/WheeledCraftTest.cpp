@@ -1007,13 +1007,18 @@ TEST_F(WheeledCraftStunts, EdgeCasesOfTheCharge)
 
 	// A charge time of 0 or less charges fully at once.
 	V->bAnyWheelTouching = 1;
-	for (FLOAT ChargeTime : {0.f, -1.f, std::numeric_limits<FLOAT>::quiet_NaN()})
+	for (FLOAT ChargeTime : {0.f, -1.f, std::numeric_limits<FLOAT>::quiet_NaN(), 1e-40f})
 	{
 		V->JumpForce = 0.f;
 		V->JumpChargeTime = ChargeTime;
 		V->ChargeJump(0.01f);
 		EXPECT_EQ(V->JumpForce, 100.f) << ChargeTime;
 	}
+	// A tiny charge time with no force to charge gives no NaN.
+	V->MaxJumpForce = 0.f;
+	V->ChargeJump(0.01f);
+	EXPECT_EQ(V->JumpForce, 0.f);
+	V->MaxJumpForce = 100.f;
 	V->JumpChargeTime = 1.f;
 	// A positive rise is the handbrake for a human, not a charge.
 	V->bChargingJump = 0;
