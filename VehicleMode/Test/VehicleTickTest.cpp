@@ -62,6 +62,8 @@ struct FSkvClasses
 			}
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvBot"), AAIController::StaticClass());
+				AddRecordingEvent(B, TEXT("ReceiveWarning"),
+				                  {{TEXT("Shooter"), 'o', APawn::StaticClass()}, {TEXT("ProjSpeed"), 'f'}});
 				C.Bot = FAiClasses::Finish(B);
 			}
 			{
@@ -493,6 +495,41 @@ TEST_F(VehicleTickTest, ClientInputsAreClampedAndNaNIsNoInput)
 	EXPECT_EQ(Car->SteerInput, 0.f);
 	EXPECT_EQ(Car->ThrottleInput, 1.f);
 	EXPECT_EQ(Car->VerticalInput, -1.f);
+}
+
+TEST_F(VehicleTickTest, PawnsAheadAreWarnedOfTheVehicle)
+{
+	AAIController* Own = Drive();
+	Gun->FireCountdown = 10.f;
+	Car->Velocity = FVector(500, 0, 0);
+	Car->MinRunOverSpeed = 100.f;
+	Car->RunOverWarningAim = 0.5f;
+	// A walker ahead, one behind, one aside beyond the reach, the car's
+	// own controller: only the one ahead is warned.
+	const FVector Where[] = {FVector(300, 0, 0), FVector(-300, 0, 0), FVector(0, 800, 0)};
+	AAIController* Bots[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Bots[i] = Place<AAIController>(FSkvClasses::Get().Bot, Car->Location, 0);
+		Bots[i]->Pawn = Place<APawn>(APawn::StaticClass(), Car->Location + Where[i], 0);
+		Bots[i]->NextController = Info->ControllerList;
+		Info->ControllerList = Bots[i];
+	}
+	Own->NextController = Info->ControllerList;
+	Info->ControllerList = Own;
+	Tick();
+	ASSERT_EQ(Count("ReceiveWarning"), 1);
+	EXPECT_EQ(Last("ReceiveWarning")->Self, Bots[0]);
+	EXPECT_EQ(Last("ReceiveWarning")->Other, Car);
+	EXPECT_FLOAT_EQ(Last("ReceiveWarning")->Value, 500.f);
+	EXPECT_FLOAT_EQ(Car->LastRunOverWarningTime, Info->TimeSeconds);
+	// At most one pass every half second; none below the run-over speed.
+	Tick(0.2f);
+	EXPECT_EQ(Count("ReceiveWarning"), 1);
+	Car->Velocity = FVector(50, 0, 0);
+	Tick(1.f);
+	EXPECT_EQ(Count("ReceiveWarning"), 1);
+	Info->ControllerList = nullptr;
 }
 
 TEST(CraftAim, CapturesFromTheControllerOrTheVehicle)

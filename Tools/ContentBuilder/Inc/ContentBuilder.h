@@ -277,6 +277,9 @@ UBOOL appGenerateRagdollFixture(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
 UBOOL appGenerateVehicleFixture(const FContentContext& Context);
+// The craft fixture: "System/CraftGame.q" and "Maps/CraftFixture.krv"
+// (Src/CraftFixture.cpp), over System/Skirvane.q; after the meshes.
+UBOOL appGenerateCraftFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)

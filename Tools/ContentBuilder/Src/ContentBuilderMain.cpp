@@ -167,7 +167,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
-		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context);
+		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context) &&
+		                                     appGenerateCraftFixture(Context);
 	                              });
 }
 
