@@ -106,12 +106,164 @@ public:
 };
 ZR_MEMBER_TABLE(ASKVVehicle, ZR_ASKVVEHICLE_MEMBERS, ZR_ASKVVEHICLE_EVENTS)
 
+// The wheeled craft's replicated state: the chassis body (linear velocity
+// times 10, angular velocity times 1000), the five outputs in the craft
+// input byte (the gear as its low byte) and the aim.
+#define ZR_FCARSTATE_MEMBERS(M)                                                                                        \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                          \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                  \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                            \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                            \
+	M(BYTE, BYTE, ServerRise, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, ServerBrake, 1, 0, "")                                                                               \
+	M(BYTE, BYTE, ServerGas, 1, 0, "")                                                                                 \
+	M(BYTE, BYTE, ServerGear, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, ServerSteering, 1, 0, "")                                                                            \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                              \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FCarState
+{
+	ZR_DECLARE_MEMBERS(ZR_FCARSTATE_MEMBERS)
+	// Member by member: the floats as floats, the bytes, the aim.
+	UBOOL Matches(const FCarState& Other) const;
+};
+ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
+
+// The wheeled craft: engine, gearbox, brakes and steering on the simple
+// vehicle's wheels; the stunt tracking and the charging jump; its network
+// state. Tuning values are content (script defaults).
+#define ZR_ASKVWHEELEDCRAFT_MEMBERS(M)                                                                                 \
+	M(FLOAT, FLOAT, TireLongFriction, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TireLatFriction, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, TireTorqueScale, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ChassisTorqueScale, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, BrakeFriction, 1, 0, "")                                                                           \
+	M(STRUCT, FInterpCurve, MaxSteerAngleCurve, 1, 0, "InterpCurve")                                                   \
+	M(STRUCT, FInterpCurve, TorqueCurve, 1, 0, "InterpCurve")                                                          \
+	M(FLOAT, FLOAT, GearRatios, 5, 0, "")                                                                              \
+	M(INT, INT, NumForwardGears, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, TransRatio, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, ChangeUpPoint, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, ChangeDownPoint, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, LSDFactor, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, EngineBrakeFactor, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, EngineBrakeRPMScale, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, MaxBrakeTorque, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, SteerSpeed, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, SpinDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, StopThreshold, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, EngineInertia, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, EngineSoundRPMOffset, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, EngineSoundRPMRange, 1, 0, "")                                                                     \
+	M(NAME, FNameNoInit, SteerBoneName, 1, 0, "")                                                                      \
+	M(BYTE, BYTE, SteerBoneAxis, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, SteerBoneMaxAngle, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, OutputBrake, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, OutputGas, 1, 0, "")                                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bOutputHandbrake, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, Gear, 1, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, ForwardVel, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bIsInverted, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bWasForward, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, NumPoweredWheels, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TotalSpinVel, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, EngineRPM, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, ScaledForwardSpeed, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, ActualSteering, 1, 0, "")                                                                          \
+	M(STRUCT, FRotatorNoInit, OldRotation, 1, 0, "Rotator")                                                            \
+	M(STRUCT, FVectorNoInit, AirStartLocation, 1, 0, "Vector")                                                         \
+	M(FLOAT, FLOAT, AirStartTime, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, InAirSpin, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirPitch, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, InAirRoll, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirTime, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirDistance, 1, 0, "")                                                                           \
+	M(INT, INT, DaredevilPoints, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, 0, "")                                                               \
+	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, 0, "")                                                            \
+	M(STRUCT, FCarState, CarState, 1, CPF_Net, "CarState")                                                             \
+	M(STRUCT, FCarState, OldCarState, 1, 0, "CarState")                                                                \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNewCarState, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bOnGroundLastTick, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bTrackDaredevil, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bAllowAirControl, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bAllowChargingJump, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bCraftScriptFlag, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bChargingJump, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, MaxJumpForce, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, JumpForce, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, MaxJumpSpin, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, JumpSpin, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, JumpChargeTime, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, AIJumpForce, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, AirTurnTorque, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, AirPitchTorque, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, AirRollTorque, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, AirPitchDamping, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, AirRollDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, MinAirControlDamping, 1, 0, "")
+
+// The events the craft's native code raises (no parameters).
+#define ZR_ASKVWHEELEDCRAFT_EVENTS(E, P)                                                                               \
+	E(Jumping, )                                                                                                       \
+	E(OnDaredevil, )
+
 class ASKVWheeledCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVWheeledCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// C++ would begin the fields in the tail padding of the super class;
+	// script begins them at its (8-byte) end.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVWHEELEDCRAFT_MEMBERS)
 	ASKVWheeledCraft() {}
+
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// The simple vehicle's pre-step (which runs UpdateVehicle), then the
+	// charging jump's push down on the springs.
+	void preKarmaStep(FLOAT DeltaTime) override;
+	// The drive model, once per rigid-body sub-step.
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the driver's throttle and rise into brake, gas, handbrake and
+	// gear.
+	virtual void ProcessCarInput();
+	// The automatic gearbox; Reverse asks for reverse.
+	virtual void ChangeGear(UBOOL bReverse);
+	// Server: the body, the outputs and the aim into CarState.
+	virtual void PackState();
+
+	// Gear and NumForwardGears as every use takes them: Gear indexes
+	// GearRatios (0..4), a client has it from a byte; content may give any
+	// number of forward gears (1..4 kept).
+	INT ClampedGear() const;
+	INT ForwardGears() const;
+	// Stunt tracking and the charging jump of one tick; false when a
+	// script event destroyed the craft.
+	UBOOL TrackStunts();
+	UBOOL ChargeJump(FLOAT DeltaTime);
 };
+ZR_MEMBER_TABLE(ASKVWheeledCraft, ZR_ASKVWHEELEDCRAFT_MEMBERS, ZR_ASKVWHEELEDCRAFT_EVENTS)
+
+// The drive model's debug line: "OutputBrake: %f\tEngineRPM: %f    EngineTorque: %f".
+FString appWheeledCraftDebugText(FLOAT OutputBrake, FLOAT EngineRPM, FLOAT EngineTorque);
+
+// The package's structs, X(Struct, the class that declares it). The car's
+// state struct is declared in the vehicle class: its name would clash with
+// the craft's property CarState inside the craft's own class.
+#define ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(X) X(FCarState, ASKVVehicle)
 
 class ASKVTreadCraft : public ASKVVehicle
 {

@@ -1568,6 +1568,33 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 			return 0;
 		}
 	}
+	// The structs, inside the class the list names (the wheeled craft's
+	// state).
+#define ZR_SKIRVANE_STRUCT_ENTRY(TStruct, TOwner)                                                                      \
+	{                                                                                                                  \
+		FScriptClassBuilder* Owner = nullptr;                                                                          \
+		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
+			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
+				Owner = Builders(i);                                                                                   \
+		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
+		{                                                                                                              \
+			if (!Error.Len())                                                                                          \
+				Error = FString::Printf(TEXT("struct %s: %s"), TEXT(#TStruct),                                        \
+				                        Owner ? *Owner->GetError() : TEXT("no class"));                                \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+		FArchive LinkAr;                                                                                               \
+		S->Link(LinkAr, 1);                                                                                            \
+		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
+		{                                                                                                              \
+			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),    \
+			                        INT(sizeof(TStruct)));                                                             \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+	}
+	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+#undef ZR_SKIRVANE_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
 	{
 		FScriptClassBuilder& B = *Builders(i);
