@@ -301,6 +301,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
 	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
+	/* A hit on the actor ends a vehicle's aim trace. */                                                               \
+	M(BOOL, BITFIELD, bStopsAimTrace, 1, 0, "")                                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(NAME, FNameNoInit, InitialState, 1, 0, "")                                                                       \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
@@ -652,6 +654,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bSeesEveryActor, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bReceiveOwnEffects, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bThirdPersonView, 1, 0, "")                                                                      \
+	/* The vehicle weapons of the controller's pawn keep their aim. */                                                 \
+	M(BOOL, BITFIELD, bFreezeWeaponAim, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, OverlayDistanceScale, 1, 0, "")                                                                    \
 	M(OBJECT, AActor*, ViewTarget, 1, CPF_Net, "Actor")                                                                \
