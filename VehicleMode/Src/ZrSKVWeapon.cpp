@@ -287,7 +287,7 @@ UBOOL ASKVWeapon::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		if (PC && PC->bFreezeWeaponAim)
 			bTracksAim = 0;
 		else
-			bTracksAim = reinterpret_cast<ASKVWeapon*>(GetClass()->GetDefaults())->bTracksAim;
+			bTracksAim = static_cast<ASKVWeapon*>(GetClass()->GetDefaultObject())->bTracksAim;
 	}
 
 	// Instant turrets aim in SetAim; only a client's copy without an owner
