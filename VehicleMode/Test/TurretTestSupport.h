@@ -1,6 +1,8 @@
 // The turret tests' world: a level with actor collision and scripting on,
-// a three-bone turret mesh (TurretYaw at the root, TurretPitch 20 above
-// it, Muzzle 30 ahead of the pitch bone), script classes whose events
+// a turret mesh (a Base root, TurretYaw on it, TurretPitch 20 above that,
+// Muzzle 30 ahead of the pitch bone; the turned bones lie below the root,
+// whose controller rotations the skeleton applies mirrored), script
+// classes whose events
 // count their calls, and helpers that place weapons, seats and blockers.
 #pragma once
 
@@ -79,9 +81,10 @@ struct FTurretBone
 	FVector Offset;
 };
 inline const FTurretBone GTurretBones[] = {
+    {TEXT("Base"), 0, FVector(0, 0, 0)},
     {TEXT("TurretYaw"), 0, FVector(0, 0, 0)},
-    {TEXT("TurretPitch"), 0, FVector(0, 0, 20)},
-    {TEXT("Muzzle"), 1, FVector(30, 0, 0)},
+    {TEXT("TurretPitch"), 1, FVector(0, 0, 20)},
+    {TEXT("Muzzle"), 2, FVector(30, 0, 0)},
 };
 
 // The turret's skeleton with a one-key reference animation.

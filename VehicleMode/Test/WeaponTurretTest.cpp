@@ -51,6 +51,37 @@ TEST_F(WeaponTurret, AimsFromTheFireBoneOrTheRoot)
 	}
 }
 
+TEST_F(WeaponTurret, InstantAimTurnsTheBonesTowardTheTarget)
+{
+	const struct
+	{
+		const TCHAR *YawBone, *PitchBone, *Barrel;
+		FVector Target;
+		const char* What;
+	} Cases[] = {
+	    {TEXT("TurretYaw"), TEXT("TurretPitch"), TEXT("TurretPitch"), FVector(300, 400, 520), "two bones, up and right"},
+	    {TEXT("TurretYaw"), TEXT("TurretPitch"), TEXT("TurretPitch"), FVector(-500, -200, -100),
+	     "two bones, behind and down"},
+	    {TEXT("TurretPitch"), TEXT("TurretPitch"), TEXT("TurretPitch"), FVector(300, 400, 520),
+	     "one bone for both, up and right"},
+	    {TEXT("TurretPitch"), TEXT("TurretPitch"), TEXT("TurretPitch"), FVector(-500, -200, -100),
+	     "one bone for both, behind and down"},
+	};
+	for (const auto& C : Cases)
+	{
+		ASKVWeapon* W = NewTurret();
+		W->bInstantAim = 1;
+		W->YawBone = FName(C.YawBone);
+		W->PitchBone = FName(C.PitchBone);
+		W->FireBone = FName(TEXT("TurretPitch"));
+		EXPECT_TRUE(W->SetAim(C.Target, FRotator(0, 0, 0))) << C.What;
+		EXPECT_TRUE(W->bOnTarget) << C.What;
+		const FVector Want = (C.Target - FVector(0, 0, 20)).SafeNormal();
+		EXPECT_NEAR((W->CurrentAim.Vector() - Want).Size(), 0.f, 1e-3) << C.What;
+		EXPECT_NEAR((Bone(W, C.Barrel).XAxis - Want).Size(), 0.f, 2e-3) << C.What;
+	}
+}
+
 TEST_F(WeaponTurret, MissingMeshesWarnOncePerWeaponAndLeaveTheAim)
 {
 	UVertMesh* Vertex = ConstructObject<UVertMesh>(UVertMesh::StaticClass(), Pkg, NAME_None);
@@ -119,12 +150,9 @@ TEST_F(WeaponTurret, TurnsTowardTheAimAtItsRate)
 		EXPECT_EQ(W->CurrentAim.Yaw, C.Yaw == TargetYaw ? YawOf(C.Target) : C.Yaw) << C.What;
 		EXPECT_EQ(W->CurrentAim.Pitch, C.Pitch) << C.What;
 		EXPECT_EQ(W->CurrentAim.Roll, 0) << C.What;
-		// A turn in pitch alone: the pitch bone's forward axis follows it.
-		if (C.Yaw == 0)
-		{
-			const FVector Forward = Bone(W, TEXT("TurretPitch")).XAxis;
-			EXPECT_NEAR((Forward - W->CurrentAim.Vector()).Size(), 0.f, 2e-3) << C.What;
-		}
+		// The pitch bone's forward axis follows the stored aim.
+		const FVector Forward = Bone(W, TEXT("TurretPitch")).XAxis;
+		EXPECT_NEAR((Forward - W->CurrentAim.Vector()).Size(), 0.f, 2e-3) << C.What;
 	}
 }
 
