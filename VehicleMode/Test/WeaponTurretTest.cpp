@@ -423,6 +423,46 @@ TEST_F(WeaponTurret, OwnerEffectsWhenTheLocalDriverHoldsTheMatchingButton)
 	Info->NetMode = NM_Standalone;
 }
 
+TEST_F(WeaponTurret, ValuesFromScriptOutOfRangeTurnNothingWild)
+{
+	const FLOAT NaN = ZrTest::NaN, Inf = ZrTest::Inf;
+	const struct
+	{
+		FLOAT DeltaTime, TurnRate, LimitStart, LimitEnd, Range;
+		FVector Target;
+		INT StartYaw;
+		const char* What;
+	} Cases[] = {
+	    {NaN, 1.f, 0.f, 0.f, 65535.f, FVector(0, 1000, 20), 0, "a NaN time step"},
+	    {0.1f, Inf, 0.f, 0.f, 65535.f, FVector(0, 1000, 20), 0, "an infinite turn rate"},
+	    {0.1f, -3.f, 0.f, 0.f, 65535.f, FVector(0, 1000, 20), 0, "a negative turn rate"},
+	    {0.1f, 1.f, NaN, Inf, NaN, FVector(0, 1000, 20), 0, "non-finite yaw limits"},
+	    {0.1f, 1.f, 3e9f, -3e9f, 0.f, FVector(0, 1000, 20), 0, "huge yaw limits"},
+	    {0.1f, 1.f, 0.f, 0.f, 65535.f, FVector(NaN, 0, Inf), 0, "a non-finite aim point"},
+	    {0.1f, 1.f, 0.f, 0.f, 65535.f, FVector(0, 1000, 20), INT(0x80000000), "the lowest start yaw"},
+	};
+	for (const auto& C : Cases)
+	{
+		ASKVWeapon* W = NewTurret();
+		W->TurnRate = C.TurnRate;
+		W->YawLimitStart = C.LimitStart;
+		W->YawLimitEnd = C.LimitEnd;
+		W->YawLimitRange = C.Range;
+		W->PitchUpLimit = INT(0x7fffffff);
+		W->PitchDownLimit = INT(0x80000000);
+		W->CurrentAim = FRotator(INT(0x80000000), C.StartYaw, 0);
+		W->CurrentHitLocation = C.Target;
+		ASSERT_TRUE(TickNow(W, C.DeltaTime, LEVELTICK_All)) << C.What;
+		// Whatever it made of them, the stored aim is a turn in 0..65535.
+		EXPECT_GE(W->CurrentAim.Yaw, 0) << C.What;
+		EXPECT_LE(W->CurrentAim.Yaw, 65535) << C.What;
+		EXPECT_GE(W->CurrentAim.Pitch, 0) << C.What;
+		EXPECT_LE(W->CurrentAim.Pitch, 65535) << C.What;
+		W->bInstantAim = 1;
+		W->SetAim(C.Target, FRotator(INT(0x80000000), INT(0x7fffffff), 0));
+	}
+}
+
 TEST_F(WeaponTurret, SmallHooks)
 {
 	ASKVWeapon* W = NewTurret();
