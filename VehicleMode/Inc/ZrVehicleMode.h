@@ -154,12 +154,14 @@ ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_ASKVWEAPON_EVENTS)
 
 // A gunner seat of a vehicle: it aims its Gun where its controller looks
 // (a bot's focus, a player's view traced past the vehicle's own parts) and
-// asks it to fire. VehicleBase is none while the seat is detached.
+// asks it to fire. VehicleBase is none while the seat is detached; a seat
+// without bHasOwnHealth shares its vehicle's Health.
 #define ZR_ASKVWEAPONPAWN_MEMBERS(M)                                                                                   \
 	M(OBJECT, ASKVWeapon*, Gun, 1, 0, "SKVWeapon")                                                                     \
 	M(OBJECT, ASKVVehicle*, VehicleBase, 1, 0, "SKVVehicle")                                                           \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bHasOwnHealth, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")
 
 class ASKVWeaponPawn : public AVehicle
