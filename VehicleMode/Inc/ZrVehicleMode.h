@@ -294,7 +294,9 @@ public:
 };
 
 // A vehicle's turret: yaw and pitch bones turned toward the hit location
-// within pitch limits that follow the carrier's tilt.
+// within pitch limits that follow the carrier's tilt and an optional yaw
+// arc. bMeshWarned (transient) remembers that the weapon has logged its
+// mesh warning, which it does once.
 #define ZR_ASKVWEAPON_MEMBERS(M)                                                                                       \
 	M(NAME, FNameNoInit, YawBone, 1, 0, "")                                                                            \
 	M(FLOAT, FLOAT, YawLimitStart, 1, 0, "")                                                                           \
@@ -315,6 +317,7 @@ public:
 	M(BOOL, BITFIELD, bTracksAim, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bIsAltFireWeapon, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bOnTarget, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bMeshWarned, 1, CPF_Transient, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, AimDisabledUntil, 1, 0, "")                                                                        \
 	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, 0, "Vector")                                                       \
@@ -330,6 +333,23 @@ public:
 	M(FLOAT, FLOAT, AmbientSoundScaling, 1, 0, "")                                                                     \
 	M(ARRAY, TArrayNoInit<AProjectile*>, Projectiles, 1, 0, "object:Projectile")
 
+// The weapon's script events: firing asked by its carrier (the controller
+// and whether it is the alternate fire; the answer is not used), and the
+// client's firing effects.
+#define ZR_ASKVWEAPON_EVENTS(E, P)                                                                                     \
+	E(AttemptFire, P(OBJECT, AController*, C, 0, "Controller") P(BOOL, UBOOL, bAltFire, 0, "")                        \
+	                   P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                \
+	E(ClientSpawnHitEffects, )                                                                                         \
+	E(FlashMuzzleFlash, )                                                                                              \
+	E(OwnerEffects, )
+
+// The parameters of "SetEmitterStatus", raised on a weapon's FiringEmitter
+// (whatever actor class script gives it).
+struct FSKVSetEmitterStatusParms
+{
+	UBOOL bEnabled;
+};
+
 class ASKVWeapon : public AActor
 {
 	DECLARE_CLASS(ASKVWeapon, AActor, SKV_ReplicatedClassFlags, Skirvane)
@@ -337,21 +357,81 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPON_MEMBERS)
 	ASKVWeapon() {}
 
+	// AActor. Tick turns the bones toward the aim at TurnRate (full turns
+	// a second) and runs the owner's firing effects; PostNetReceive turns
+	// the replicated counters into the client's firing events.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// SoundVolume / 510, times AmbientSoundScaling unless
+	// bAmbientFullVolume; the attenuation is not used.
+	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
+	// Handed on to the instigator while bCallInstigatorPostRender is set.
+	void PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI) override;
+
+	// Aims at a world point at once (instant turrets that track their aim)
+	// and records it as CurrentHitLocation; true when the point lies within
+	// the pitch limits (and while aiming is disabled or the mesh is
+	// missing).
+	UBOOL SetAim(FVector TargetLocation, FRotator ForwardRotation);
+	// The origin of FireBone (the root bone when the mesh lacks it). Needs
+	// the skeletal instance.
+	FVector GetAimStart() const;
 	// Pitch kept inside the pitch limits as tilted by ForwardRotation (the
 	// carrier's rotation) seen at WeaponYaw; 0..65535.
 	INT LimitPitch(INT Pitch, FRotator ForwardRotation, INT WeaponYaw) const;
 	// Script native LimitPitch(Pitch, ForwardRotation, optional WeaponYaw);
 	// the yaw left out is the current aim's world yaw.
 	void execLimitPitch(FFrame& Stack, void* Result);
+
+	// The skeletal instance aiming turns, or null after the mesh warning
+	// (logged once per weapon).
+	USkeletalMeshInstance* AimInstance();
 };
-ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_ASKVWEAPON_EVENTS)
+
+// The event the vehicle's upside-down check raises on an occupied seat.
+#define ZR_ASKVWEAPONPAWN_EVENTS(E, P)                                                                                 \
+	E(KDriverLeave, P(BOOL, UBOOL, bForceLeave, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+
+// A gunner seat of a vehicle: it aims its Gun where its controller looks
+// (a bot's focus, a player's view traced past the vehicle's own parts) and
+// asks it to fire. VehicleBase is none while the seat is detached; a seat
+// without bHasOwnHealth shares its vehicle's Health.
+#define ZR_ASKVWEAPONPAWN_MEMBERS(M)                                                                                   \
+	M(OBJECT, ASKVWeapon*, Gun, 1, 0, "SKVWeapon")                                                                     \
+	M(OBJECT, ASKVVehicle*, VehicleBase, 1, 0, "SKVVehicle")                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bHasOwnHealth, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 class ASKVWeaponPawn : public AVehicle
 {
 	DECLARE_CLASS(ASKVWeaponPawn, AVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPONPAWN_MEMBERS)
 	ASKVWeaponPawn() {}
+
+	// AActor: joined to its vehicle as well as to its bases.
+	UBOOL IsJoinedTo(const AActor* Other) const override;
+	// Aims the gun and, on the server, raises "AttemptFire" on it while a
+	// fire button is held and the gun is ready.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	// APawn: the gun's bOnTarget when it turns a yaw bone; the vehicle is
+	// shared with VehicleBase and whoever shares it.
+	UBOOL ReachedDesiredRotation() override;
+	UBOOL SharingVehicleWith(APawn* P) override;
+	AVehicle* GetVehicleBase() override;
+
+	// A player's aim: up to three traces along the view that pass the
+	// vehicle's own parts and pawns that do not stop them.
+	void AimFromView(APlayerController* PC, const FRotator& VehicleRotation);
 };
+ZR_MEMBER_TABLE(ASKVWeaponPawn, ZR_ASKVWEAPONPAWN_MEMBERS, ZR_ASKVWEAPONPAWN_EVENTS)
+
+// A vehicle's gunner seats (its WeaponPawns; entries may be null), or null
+// when its class declares none.
+TArray<ASKVWeaponPawn*>* appSKVVehicleSeats(ASKVVehicle* Vehicle);
 
 class ASKVRVWebProjectile : public AProjectile
 {

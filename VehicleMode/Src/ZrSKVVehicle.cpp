@@ -83,45 +83,20 @@ void RegisterVehicleModeClasses()
 
 namespace
 {
-// The seats' guns and own-health flags: the weapon pawn's fields.
-template <class TSeat>
-ASKVWeapon* SKVSeatGun(TSeat* Seat)
-{
-	if constexpr (requires { Seat->Gun; })
-		return Seat->Gun;
-	else
-		return nullptr;
-}
-template <class TSeat>
-UBOOL SKVSeatHasOwnHealth(TSeat* Seat)
-{
-	if constexpr (requires { Seat->bHasOwnHealth; })
-		return Seat->bHasOwnHealth;
-	else
-		return 0;
-}
 // Aims the weapon at Point; whether it can reach that pitch.
-template <class TWeapon>
-UBOOL SKVSetAim(TWeapon* W, const FVector& Point, const FRotator& Forward)
+UBOOL SKVVSetAim(ASKVWeapon* W, const FVector& Point, const FRotator& Forward)
 {
-	if constexpr (requires { W->SetAim(Point, Forward); })
-		return W->SetAim(Point, Forward);
-	else
-	{
-		W->CurrentHitLocation = Point;
-		W->bRepDirty = 1;
-		return 1;
-	}
+	return W->SetAim(Point, Forward);
 }
 
 // Whether the actor is gone or going (a script event may destroy it).
-UBOOL SKVGone(const AActor* A)
+UBOOL SKVVGone(const AActor* A)
 {
 	return !A || A->bDeleteMe;
 }
 
 // A driver input as a client sent it: -1..1, NaN as none.
-FLOAT SKVInput(FLOAT V)
+FLOAT SKVVInput(FLOAT V)
 {
 	if (!(V == V))
 		return 0.f;
@@ -129,7 +104,7 @@ FLOAT SKVInput(FLOAT V)
 }
 
 // The level's local player controller, or null.
-APlayerController* SKVLocalPlayer(ALevelInfo* Info)
+APlayerController* SKVVLocalPlayer(ALevelInfo* Info)
 {
 	APlayerController* Found = nullptr;
 	appControllerWalk(Info,
@@ -143,40 +118,32 @@ APlayerController* SKVLocalPlayer(ALevelInfo* Info)
 	return Found;
 }
 
-// The parameters of the weapon's "AttemptFire".
-struct FSKVAttemptFireParms
-{
-	AController* Controller;
-	UBOOL bAltFire;
-	UBOOL ReturnValue;
-};
-
-struct FSKVAimContext
+struct FSKVVAimContext
 {
 	ASKVWeapon* Weapon;
 	FRotator Forward;
 };
-UBOOL SKVAcceptAim(void* Context, const FVector& Point)
+UBOOL SKVVAcceptAim(void* Context, const FVector& Point)
 {
-	FSKVAimContext* C = static_cast<FSKVAimContext*>(Context);
-	return SKVGone(C->Weapon) ? 1 : SKVSetAim(C->Weapon, Point, C->Forward);
+	FSKVVAimContext* C = static_cast<FSKVVAimContext*>(Context);
+	return SKVVGone(C->Weapon) ? 1 : SKVVSetAim(C->Weapon, Point, C->Forward);
 }
 
 // A stray damage-effect class warned about once per vehicle: it is not
 // spawned again for that vehicle.
-TArray<const ASKVVehicle*> GSKVStrayEffectVehicles;
-UBOOL SKVStrayEffectRefused(const ASKVVehicle* V)
+TArray<const ASKVVehicle*> GSKVVStrayEffectVehicles;
+UBOOL SKVVStrayEffectRefused(const ASKVVehicle* V)
 {
-	return GSKVStrayEffectVehicles.FindItemIndex(V) != INDEX_NONE;
+	return GSKVVStrayEffectVehicles.FindItemIndex(V) != INDEX_NONE;
 }
 
 // The client's and listen server's part of the tick: headlights, the
 // damage emitter, sparks and the view shake of walking players nearby.
-void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
+void SKVVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 {
 	ALevelInfo* Info = V->Level;
 	const FLOAT Now = Info ? Info->TimeSeconds : 0.f;
-	if (V->HeadlightProjector && !SKVGone(V->HeadlightProjector))
+	if (V->HeadlightProjector && !SKVVGone(V->HeadlightProjector))
 	{
 		V->HeadlightProjector->Detach(0);
 		if (V->bDriving)
@@ -186,7 +153,7 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 		if (ASKVHeadlightCorona* Corona = V->HeadlightCoronas(i))
 			Corona->bCorona = V->bDriving;
 
-	if (V->DamagedEffectClass && V->XLevel && !SKVStrayEffectRefused(V))
+	if (V->DamagedEffectClass && V->XLevel && !SKVVStrayEffectRefused(V))
 	{
 		const INT Threshold = INT(V->DamagedEffectSmokeFraction * V->HealthMax);
 		if (V->Health <= Threshold && !V->DamagedEffect)
@@ -195,13 +162,13 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 			const FVector Offset = V->DamagedEffectOffset.TransformVectorBy(Frame);
 			AActor* Spawned = V->XLevel->SpawnActor(V->DamagedEffectClass, NAME_None, V->Location + Offset, V->Rotation,
 			                                        nullptr, 0, 0, V, V->Instigator);
-			if (SKVGone(V))
+			if (SKVVGone(V))
 				return;
 			if (ASKVDamagedEffect* Effect = Cast<ASKVDamagedEffect>(Spawned))
 			{
 				V->DamagedEffect = Effect;
 				Effect->SetBase(V, FVector(0, 0, 1), 1);
-				if (SKVGone(V))
+				if (SKVVGone(V))
 					return;
 			}
 			else if (Spawned)
@@ -210,11 +177,11 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 				// tick. It goes, and this vehicle spawns no more.
 				GLog->Logf(NAME_Warning, TEXT("%s: DamagedEffectClass %s is not an SKVDamagedEffect; no damage effect"),
 				           V->GetName(), V->DamagedEffectClass->GetName());
-				if (GSKVStrayEffectVehicles.Num() < 4096)
-					GSKVStrayEffectVehicles.AddItem(V);
-				if (!SKVGone(Spawned))
+				if (GSKVVStrayEffectVehicles.Num() < 4096)
+					GSKVVStrayEffectVehicles.AddItem(V);
+				if (!SKVVGone(Spawned))
 					V->XLevel->DestroyActor(Spawned);
-				if (SKVGone(V))
+				if (SKVVGone(V))
 					return;
 			}
 		}
@@ -222,13 +189,13 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 		{
 			ASKVDamagedEffect* Effect = V->DamagedEffect;
 			V->DamagedEffect = nullptr;
-			if (!SKVGone(Effect))
+			if (!SKVVGone(Effect))
 				Effect->Kill();
-			if (SKVGone(V))
+			if (SKVVGone(V))
 				return;
 		}
 	}
-	if (V->DamagedEffect && SKVGone(V->DamagedEffect))
+	if (V->DamagedEffect && SKVVGone(V->DamagedEffect))
 		V->DamagedEffect = nullptr;
 	if (V->DamagedEffect)
 	{
@@ -238,7 +205,7 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 		{
 			ASKVDamagedEffectEvents::UpdateDamagedEffect_Parms Parms{bOnFire, Speed};
 			appSendActorEvent(V->DamagedEffect, SKIRVANE_UpdateDamagedEffect, &Parms, 0);
-			if (SKVGone(V))
+			if (SKVVGone(V))
 				return;
 			V->bDamagedEffectOnFire = bOnFire;
 			V->LastDamagedEffectSpeed = Speed;
@@ -246,7 +213,7 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 	}
 
 	ASKVImpactSparks* Sparks = V->ImpactSparks;
-	if (Sparks && !SKVGone(Sparks))
+	if (Sparks && !SKVVGone(Sparks))
 	{
 		UKarmaParamsCollision* KC = Cast<UKarmaParamsCollision>(V->KParams);
 		if (KC && KC->bContactingLevel && V->XLevel)
@@ -255,12 +222,12 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 			const FVector N = KC->ContactRegionNormal;
 			const FVector Slide = V->Velocity - N * (V->Velocity | N);
 			V->XLevel->FarMoveActor(Sparks, KC->ContactRegionCenter + Slide * DeltaSeconds * V->SparkAdvance, 0, 0, 0);
-			if (!SKVGone(Sparks))
+			if (!SKVVGone(Sparks))
 			{
 				FCheckResult Hit(1.f);
 				V->XLevel->MoveActor(Sparks, FVector(0, 0, 0), N.Rotation(), Hit);
 			}
-			if (!SKVGone(Sparks))
+			if (!SKVVGone(Sparks))
 			{
 				ASKVImpactSparksEvents::UpdateSparks_Parms Parms{KC->ContactRegionRadius, V->Velocity};
 				appSendActorEvent(Sparks, SKIRVANE_UpdateSparks, &Parms, 0);
@@ -271,13 +238,13 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 			ASKVImpactSparksEvents::UpdateSparks_Parms Parms{0.f, FVector(0, 0, 0)};
 			appSendActorEvent(Sparks, SKIRVANE_UpdateSparks, &Parms, 0);
 		}
-		if (SKVGone(V))
+		if (SKVVGone(V))
 			return;
 	}
 
 	if (V->bEnableViewShake && (V->bDriving || !V->bViewShakeOnlyWhenDriven) && Now - V->LastShakeTime > 0.5f)
 	{
-		APlayerController* PC = SKVLocalPlayer(Info);
+		APlayerController* PC = SKVVLocalPlayer(Info);
 		APawn* P = PC ? PC->Pawn : nullptr;
 		UBOOL bSeat = 0;
 		for (INT i = 0; P && i < V->WeaponPawns.Num(); i++)
@@ -296,7 +263,7 @@ void SKVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 				APlayerControllerEvents::SetAmbientShake_Parms Shake{
 				    Now + 0.7f, 0.5f, V->ShakeOffsetMag * F, V->ShakeOffsetRate, RotMag, V->ShakeRotRate};
 				appSendActorEvent(PC, ENGINE_SetAmbientShake, &Shake, 0);
-				if (SKVGone(V))
+				if (SKVVGone(V))
 					return;
 			}
 		}
@@ -354,21 +321,21 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 	guard(ASKVVehicle::Tick);
 	if (!ASVehicle::Tick(DeltaSeconds, TickType))
 		return 0;
-	if (SKVGone(this))
+	if (SKVVGone(this))
 		return 1;
 	if (TickType == LEVELTICK_ViewportsOnly && !PlayerControlled())
 		return 1;
 	ALevelInfo* Info = Level;
 	const FLOAT Now = Info ? Info->TimeSeconds : 0.f;
 	// The driver's inputs may come from a client.
-	SteerInput = SKVInput(SteerInput);
-	ThrottleInput = SKVInput(ThrottleInput);
-	VerticalInput = SKVInput(VerticalInput);
+	SteerInput = SKVVInput(SteerInput);
+	ThrottleInput = SKVVInput(ThrottleInput);
+	VerticalInput = SKVVInput(VerticalInput);
 
 	// Gunner seats ride on their guns.
 	for (INT i = 0; i < WeaponPawns.Num() && XLevel; i++)
 		if (ASKVWeaponPawn* Seat = WeaponPawns(i))
-			if (ASKVWeapon* Gun = SKVSeatGun(Seat))
+			if (ASKVWeapon* Gun = Seat->Gun)
 				XLevel->FarMoveActor(Seat, Gun->Location, 0, 1, 1);
 
 	if (Role == ROLE_Authority)
@@ -381,7 +348,7 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 			{
 				ASKVVehicleEvents::NeedsFlip_Parms Flip{0};
 				appSendActorEvent(this, ENGINE_NeedsFlip, &Flip, 0);
-				if (SKVGone(this))
+				if (SKVVGone(this))
 					return 1;
 				if (Flip.ReturnValue)
 				{
@@ -389,16 +356,16 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 					{
 						ASKVVehicleEvents::KDriverLeave_Parms Leave{1, 0};
 						appSendActorEvent(this, ENGINE_KDriverLeave, &Leave, 0);
-						if (SKVGone(this))
+						if (SKVVGone(this))
 							return 1;
 					}
 					for (INT i = 0; i < WeaponPawns.Num(); i++)
 						if (ASKVWeaponPawn* Seat = WeaponPawns(i))
-							if (!SKVGone(Seat) && Seat->Driver)
+							if (!SKVVGone(Seat) && Seat->Driver)
 							{
-								ASKVVehicleEvents::KDriverLeave_Parms Leave{1, 0};
+								ASKVWeaponPawnEvents::KDriverLeave_Parms Leave{1, 0};
 								appSendActorEvent(Seat, ENGINE_KDriverLeave, &Leave, 0);
-								if (SKVGone(this))
+								if (SKVVGone(this))
 									return 1;
 							}
 				}
@@ -436,7 +403,7 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 						{
 							AControllerEvents::ReceiveWarning_Parms Warn{this, appSqrt(Speed2), D};
 							appSendActorEvent(C, ENGINE_ReceiveWarning, &Warn, 0);
-							if (SKVGone(this))
+							if (SKVVGone(this))
 								return 1;
 						}
 					}
@@ -454,7 +421,7 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 			{
 				ASKVVehicleEvents::TakeImpactDamage_Parms Damage{Magnitude};
 				appSendActorEvent(this, SKIRVANE_TakeImpactDamage, &Damage, 0);
-				if (SKVGone(this))
+				if (SKVVGone(this))
 					return 1;
 				ImpactTicksLeft = 0;
 			}
@@ -464,7 +431,7 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 		// Seats without health of their own share the vehicle's.
 		for (INT i = 0; i < WeaponPawns.Num(); i++)
 			if (ASKVWeaponPawn* Seat = WeaponPawns(i))
-				if (!SKVSeatHasOwnHealth(Seat) && Seat->Health != Health)
+				if (!Seat->bHasOwnHealth && Seat->Health != Health)
 				{
 					Seat->Health = Health;
 					Seat->bRepDirty = 1;
@@ -475,37 +442,37 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 			bDisintegrateVehicle = 1;
 			ASKVVehicleEvents::ClientVehicleExplosion_Parms Boom{1};
 			appSendActorEvent(this, SKIRVANE_ClientVehicleExplosion, &Boom, 0);
-			if (SKVGone(this))
+			if (SKVVGone(this))
 				return 1;
 		}
 	}
 
 	if (Driver)
 	{
-		if (!SKVGone(Driver))
+		if (!SKVVGone(Driver))
 			Driver->LastDrawnTime = LastDrawnTime;
 		ASKVWeapon* W = ActiveWeapon < Weapons.Num() ? Weapons(ActiveWeapon) : nullptr;
-		if (Controller && W && !SKVGone(W))
+		if (Controller && W && !SKVVGone(W))
 		{
 			if (W->bTracksAim)
 			{
 				APlayerController* PC = Controller->GetAPlayerController();
 				if (!PC)
-					SKVSetAim(W, AIAimPoint(Controller), Rotation);
+					SKVVSetAim(W, AIAimPoint(Controller), Rotation);
 				else
 				{
 					APlayerControllerEvents::PlayerCalcView_Parms View{PC, PC->Location, PC->Rotation};
 					appSendActorEvent(PC, ENGINE_PlayerCalcView, &View, 0);
-					if (SKVGone(this))
+					if (SKVVGone(this))
 						return 1;
-					if (!SKVGone(W))
+					if (!SKVVGone(W))
 					{
 						// The trace passes through the driver, the seats and
 						// their drivers, and the weapon's own projectiles.
 						TArray<AActor*> Passed;
 						auto Pass = [&](AActor* A)
 						{
-							if (A && !SKVGone(A) && A->bBlockLineTraces)
+							if (A && !SKVVGone(A) && A->bBlockLineTraces)
 							{
 								A->bBlockLineTraces = 0;
 								Passed.AddItem(A);
@@ -528,19 +495,19 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 							Pass(W->Projectiles(i));
 							i++;
 						}
-						FSKVAimContext Context{W, Rotation};
+						FSKVVAimContext Context{W, Rotation};
 						UBOOL bAccepted = 0;
 						const FVector End = TraceDriverAim(View.CameraLocation, View.CameraRotation,
-						                                   W->AimTraceRange, &SKVAcceptAim, &Context, bAccepted);
-						if (!bAccepted && !SKVGone(W))
-							SKVSetAim(W, End, Rotation);
+						                                   W->AimTraceRange, &SKVVAcceptAim, &Context, bAccepted);
+						if (!bAccepted && !SKVVGone(W))
+							SKVVSetAim(W, End, Rotation);
 						for (INT i = 0; i < Passed.Num(); i++)
-							if (!SKVGone(Passed(i)))
+							if (!SKVVGone(Passed(i)))
 								Passed(i)->bBlockLineTraces = 1;
 					}
 				}
 			}
-			if (Role == ROLE_Authority && !SKVGone(W) && W->FireCountdown <= 0.f)
+			if (Role == ROLE_Authority && !SKVVGone(W) && W->FireCountdown <= 0.f)
 			{
 				UBOOL bFire = 0, bAlt = 0;
 				if (bFireHeld)
@@ -549,9 +516,9 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 					bFire = bAlt = 1;
 				if (bFire)
 				{
-					FSKVAttemptFireParms Fire{Controller, bAlt, 0};
+					ASKVWeaponEvents::AttemptFire_Parms Fire{Controller, bAlt, 0};
 					appSendActorEvent(W, SKIRVANE_AttemptFire, &Fire, 0);
-					if (SKVGone(this))
+					if (SKVVGone(this))
 						return 1;
 				}
 			}
@@ -564,14 +531,14 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 		if (Now >= ResetTime && Now - DeltaSeconds < ResetTime)
 		{
 			appSendActorEvent(this, SKIRVANE_CheckReset, nullptr, 0);
-			if (SKVGone(this))
+			if (SKVVGone(this))
 				return 1;
 		}
 	}
 
 	if (Info && Info->NetMode == NM_DedicatedServer)
 		return 1;
-	SKVTickPresentation(this, DeltaSeconds);
+	SKVVTickPresentation(this, DeltaSeconds);
 	return 1;
 	unguard;
 }
@@ -580,12 +547,12 @@ void ASKVVehicle::PostNetReceive()
 {
 	guard(ASKVVehicle::PostNetReceive);
 	ASVehicle::PostNetReceive();
-	if (SKVGone(this))
+	if (SKVVGone(this))
 		return;
 	if (bDestroyAppearance)
 	{
 		appSendActorEvent(this, SKIRVANE_DestroyAppearance, nullptr, 0);
-		if (SKVGone(this))
+		if (SKVVGone(this))
 			return;
 		bDestroyAppearance = 0;
 	}
@@ -593,7 +560,7 @@ void ASKVVehicle::PostNetReceive()
 	{
 		ASKVVehicleEvents::ClientVehicleExplosion_Parms Boom{0};
 		appSendActorEvent(this, SKIRVANE_ClientVehicleExplosion, &Boom, 0);
-		if (SKVGone(this))
+		if (SKVVGone(this))
 			return;
 		OldExplosionCount = ExplosionCount;
 	}
@@ -601,7 +568,7 @@ void ASKVVehicle::PostNetReceive()
 	{
 		ASKVVehicleEvents::ClientVehicleExplosion_Parms Boom{1};
 		appSendActorEvent(this, SKIRVANE_ClientVehicleExplosion, &Boom, 0);
-		if (SKVGone(this))
+		if (SKVVGone(this))
 			return;
 		bDisintegrateVehicle = 0;
 	}

@@ -2,6 +2,7 @@
 // script subclasses of the vehicle, the weapon and the effects record the
 // events the tick raises.
 #include "AI/AITestSupport.h"
+#include "TurretTestSupport.h"
 #include "ZrVehicleMode.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,12 @@ TEST_F(VehicleTickTest, ADedicatedServerAimsAndFiresButShowsNothing)
 {
 	AAIController* Bot = Drive();
 	Gun->bTracksAim = 1;
+	Gun->Mesh = ZrTurretTest::BuildTurretMesh(Pkg);
+	Gun->YawBone = FName(TEXT("TurretYaw"));
+	Gun->PitchBone = FName(TEXT("TurretPitch"));
+	Gun->PitchUpLimit = 16000;
+	Gun->PitchDownLimit = -16000;
+	Gun->YawLimitRange = 65535.f;
 	Bot->Focus = nullptr;
 	Bot->FocalPoint = FVector(300, 40, -200);
 	Info->NetMode = NM_DedicatedServer;

@@ -10,7 +10,8 @@
 // "Jumping", "TakeImpactDamage <magnitude>" and "CheckReset" when they are
 // raised, keeps ImpactTicksLeft at 3 while its body reports an impact, and
 // once a second logs "TestCar at X,Y,Z vel V gear G rpm R gun P,Y,R seat
-// P,Y,R" (ForwardVel, Gear, EngineRPM and both guns' CurrentAim).
+// P,Y,R yaw Y peak Z" (ForwardVel, Gear, EngineRPM, both guns' CurrentAim,
+// its yaw and the highest Z of its origin since the last "Jumping").
 // TestTurret logs "AttemptFire" when asked to fire and then waits a second.
 // CarDriver: a plain controller in the car's seat that plays timed inputs,
 // fire held all along with its focus on the post, logging each phase
@@ -106,16 +107,41 @@ UBOOL MakeTestCar(UClass* Craft, UClass* Seat, FString& Error)
 		Error = TEXT("TestCar: the vehicle mode's classes have no script side");
 		return 0;
 	}
-	CraftFxLogEvent(B, TEXT("Jumping"), TEXT("Jumping"));
+	UProperty* PeakZ = B.AddProperty(TEXT("PeakZ"), FSkType::Float());
+	UStruct* VectorStruct = FindObject<UStruct>(ANY_PACKAGE, TEXT("Vector"));
+	UProperty* VecZ = VectorStruct ? FindField<UProperty>(VectorStruct, TEXT("Z")) : nullptr;
+	UProperty* Rotation = PhysFxProp(AActor::StaticClass(), TEXT("Rotation"));
+	UStruct* RotatorStruct = FindObject<UStruct>(ANY_PACKAGE, TEXT("Rotator"));
+	UProperty* RotYaw = RotatorStruct ? FindField<UProperty>(RotatorStruct, TEXT("Yaw")) : nullptr;
+	if (!VecZ || !Rotation || !RotYaw)
+	{
+		Error = TEXT("TestCar: no Vector.Z or Rotator.Yaw");
+		return 0;
+	}
+	// Jumping: PeakZ = Location.Z; Log("Jumping").
+	{
+		UFunction* F = B.AddFunction(TEXT("Jumping"));
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(PeakZ).Token(EX_StructMember).Object(VecZ).InstanceVar(Location);
+		PhysFxLog(A, {PhysFxText(TEXT("Jumping"))});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	CraftFxLogEvent(B, TEXT("TakeImpactDamage"), TEXT("TakeImpactDamage "), TEXT("ImpactMagnitude"));
 	CraftFxLogEvent(B, TEXT("CheckReset"), TEXT("CheckReset"));
-	// Tick: if (0 < VSize(KarmaParamsCollision(KParams).ImpactVector))
+	// Tick: if (PeakZ < Location.Z) PeakZ = Location.Z;
+	// if (0 < VSize(KarmaParamsCollision(KParams).ImpactVector))
 	// ImpactTicksLeft = 3;
 	{
 		UFunction* F = B.AddFunction(TEXT("Tick"));
 		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
 		FScriptAssembler A;
 		const FSkLabel Done = A.NewLabel();
+		const FSkLabel NotHigher = A.NewLabel();
+		A.JumpIfNot(NotHigher).Native(CFX_N_Less_FloatFloat).InstanceVar(PeakZ);
+		A.Token(EX_StructMember).Object(VecZ).InstanceVar(Location).EndParms();
+		A.Token(EX_Let).InstanceVar(PeakZ).Token(EX_StructMember).Object(VecZ).InstanceVar(Location);
+		A.Bind(NotHigher);
 		A.JumpIfNot(Done).Native(CFX_N_Less_FloatFloat).FloatConst(0.f).Native(CFX_N_VSize);
 		A.Token(EX_Context).Token(EX_DynamicCast).Object(UKarmaParamsCollision::StaticClass()).InstanceVar(KParams);
 		A.ContextMember(12).InstanceVar(Impact).EndSkip();
@@ -159,7 +185,13 @@ UBOOL MakeTestCar(UClass* Craft, UClass* Seat, FString& Error)
 		              PhysFxText(TEXT(" vel ")), Field(TEXT("ForwardVel"), CST_FloatToString),
 		              PhysFxText(TEXT(" gear ")), Gear ? PhysFxString(CST_IntToString, Gear) : PhysFxText(TEXT("?")),
 		              PhysFxText(TEXT(" rpm ")), Field(TEXT("EngineRPM"), CST_FloatToString), PhysFxText(TEXT(" gun ")),
-		              GunAim, PhysFxText(TEXT(" seat ")), SeatAim});
+		              GunAim, PhysFxText(TEXT(" seat ")), SeatAim, PhysFxText(TEXT(" yaw ")),
+		              [&](FScriptAssembler& X)
+		              {
+			              X.Token(EX_PrimitiveCast).Byte(CST_IntToString);
+			              X.Token(EX_StructMember).Object(RotYaw).InstanceVar(Rotation);
+		              },
+		              PhysFxText(TEXT(" peak ")), PhysFxString(CST_FloatToString, PeakZ)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
@@ -187,7 +219,16 @@ UBOOL MakeTestTurret(UClass* Weapon, FString& Error)
 	A.Token(EX_Let).InstanceVar(Countdown).FloatConst(1.f);
 	A.Token(EX_Return).Token(EX_True).Token(EX_EndOfScript);
 	B.SetCode(F, A);
-	return appFinishScriptClass(B, Error);
+	if (!appFinishScriptClass(B, Error))
+		return 0;
+	// The turret follows its aim: the weapon's tick takes the tracking flag
+	// from the class defaults.
+	UClass* C = B.GetClass();
+	for (const TCHAR* Flag : {TEXT("bTracksAim"), TEXT("bInstantAim"), TEXT("bActive")})
+		if (UProperty* P = appFindScriptField(C, Flag))
+			if (P->IsA(UBoolProperty::StaticClass()))
+				*reinterpret_cast<DWORD*>(C->GetDefaults() + P->Offset) |= static_cast<UBoolProperty*>(P)->BitMask;
+	return 1;
 	unguard;
 }
 
@@ -293,10 +334,10 @@ struct FCraftFxMap
 		W->bInstantAim = 1;
 		W->SetCollision(0, 0);
 		W->bCollideWorld = 0;
-		W->Base = Carrier;
-		W->bRigidAttach = 1;
 		W->Owner = Carrier;
 		Shared(W);
+		// Carried along: a base kept through the map's save.
+		W->SetBase(Carrier, FVector(0, 0, 1), 0);
 		return W;
 	}
 };
@@ -414,7 +455,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Car->Health = 1000;
 			Car->HealthMax = 1000.f;
 			Car->DisintegrationHealth = -1000.f;
-			Car->ImpactThreshold = 50.f;
+			Car->ImpactThreshold = 1000.f;
 			Car->ResetTime = -1.f;
 			Car->EntryRadius = 100.f;
 			M.Shared(Car);
@@ -451,7 +492,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			CraftFxSet<FLOAT>(Car, TEXT("TireLatFriction"), 4.f);
 			CraftFxSet<FLOAT>(Car, TEXT("TireTorqueScale"), 0.25f);
 			CraftFxSet<FLOAT>(Car, TEXT("ChassisTorqueScale"), 0.1f);
-			CraftFxSet<FLOAT>(Car, TEXT("BrakeFriction"), 5.f);
+			CraftFxSet<FLOAT>(Car, TEXT("BrakeFriction"), 60.f);
 			CraftFxCurve(Car, TEXT("MaxSteerAngleCurve"), {{0.f, 30.f}, {1000.f, 15.f}, {100000.f, 10.f}});
 			CraftFxCurve(Car, TEXT("TorqueCurve"), {{0.f, 50.f}, {4000.f, 60.f}, {6000.f, 40.f}});
 			if (FLOAT* Ratios = CraftFxField<FLOAT>(Car, TEXT("GearRatios")))
@@ -467,7 +508,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			CraftFxSet<FLOAT>(Car, TEXT("LSDFactor"), 0.5f);
 			CraftFxSet<FLOAT>(Car, TEXT("EngineBrakeFactor"), 1e-5f);
 			CraftFxSet<FLOAT>(Car, TEXT("EngineBrakeRPMScale"), 0.1f);
-			CraftFxSet<FLOAT>(Car, TEXT("MaxBrakeTorque"), 20.f);
+			CraftFxSet<FLOAT>(Car, TEXT("MaxBrakeTorque"), 200.f);
 			CraftFxSet<FLOAT>(Car, TEXT("SteerSpeed"), 100.f);
 			CraftFxSet<FLOAT>(Car, TEXT("SpinDamping"), 1.f);
 			CraftFxSet<FLOAT>(Car, TEXT("StopThreshold"), 40.f);
@@ -476,7 +517,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			CraftFxSet<FLOAT>(Car, TEXT("NumPoweredWheels"), 4.f);
 			CraftFxSet<FLOAT>(Car, TEXT("EngineRPM"), 0.01f);
 			CraftFxSet<INT>(Car, TEXT("Gear"), 1);
-			CraftFxSet<FLOAT>(Car, TEXT("MaxJumpForce"), 200.f);
+			CraftFxSet<FLOAT>(Car, TEXT("MaxJumpForce"), 8000.f);
 			CraftFxSet<FLOAT>(Car, TEXT("MaxJumpSpin"), 0.f);
 			CraftFxSet<FLOAT>(Car, TEXT("JumpChargeTime"), 1.f);
 			CraftFxSetBool(Car, TEXT("bAllowChargingJump"), 1);
