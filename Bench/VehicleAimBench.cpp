@@ -1,7 +1,8 @@
 // A human driver's aim pass: the vehicle's aim trace from the camera
-// through three pawns that do not block (three traces, each from the last
-// hit with that pawn as the source, toward one end point) beside the same
-// three SingleLineChecks made directly.
+// through three pawns that stop aim traces but that the weapon cannot
+// reach (three traces, each from the last hit with that pawn as the
+// source, toward one end point) beside the same three SingleLineChecks
+// made directly.
 #include "BspKit.h"
 #include "EngineBenchSupport.h"
 #include "Engine.h"
@@ -37,12 +38,14 @@ FVehicleAimBench& VehicleAimBench()
 	for (INT i = 0; i < 3; i++)
 	{
 		APawn* P = static_cast<APawn*>(Spawn(APawn::StaticClass(), FVector(-300.f + 150.f * i, 0.f, -200.f)));
-		B.Level->CollisionHash->RemoveActor(P);
+		if (P->bCollideActors)
+			B.Level->CollisionHash->RemoveActor(P);
 		P->CollisionRadius = 20.f;
 		P->CollisionHeight = 40.f;
 		P->bCollideActors = 1;
 		P->bBlockActors = 0;
 		P->bBlockLineTraces = 1;
+		P->bStopsAimTrace = 1;
 		B.Level->CollisionHash->AddActor(P);
 		B.Pawns[i] = P;
 	}
@@ -50,9 +53,11 @@ FVehicleAimBench& VehicleAimBench()
 	return B;
 }
 
-UBOOL BenchAcceptAim(void*, const FVector&)
+// Counts the hits offered; the weapon never reaches them.
+UBOOL BenchAcceptAim(void* Context, const FVector&)
 {
-	return 1;
+	++*static_cast<SQWORD*>(Context);
+	return 0;
 }
 
 void BM_VehicleDriverAimPass(benchmark::State& State)
@@ -65,12 +70,14 @@ void BM_VehicleDriverAimPass(benchmark::State& State)
 	}
 	const FVector L = B.Car->Location - FVector(100.f, 0.f, 0.f);
 	FVector Sum(0, 0, 0);
+	SQWORD Offered = 0;
 	for (auto _ : State)
 	{
 		UBOOL bAccepted = 0;
-		Sum += B.Car->TraceDriverAim(L, FRotator(0, 0, 0), 600.f, &BenchAcceptAim, nullptr, bAccepted);
+		Sum += B.Car->TraceDriverAim(L, FRotator(0, 0, 0), 600.f, &BenchAcceptAim, &Offered, bAccepted);
 	}
 	benchmark::DoNotOptimize(Sum);
+	State.counters["hits"] = State.iterations() ? double(Offered) / double(State.iterations()) : 0.0;
 }
 BENCHMARK(BM_VehicleDriverAimPass);
 
@@ -84,6 +91,7 @@ void BM_VehicleThreeSingleLineChecks(benchmark::State& State)
 	}
 	const FVector S0 = B.Car->Location, E = S0 + FVector(600.f, 0.f, 0.f);
 	FLOAT Sum = 0.f;
+	SQWORD Hits = 0;
 	for (auto _ : State)
 	{
 		FVector T = S0;
@@ -95,9 +103,11 @@ void BM_VehicleThreeSingleLineChecks(benchmark::State& State)
 			T = Hit.Actor ? Hit.Location : E;
 			Source = Hit.Actor ? Hit.Actor : Source;
 			Sum += Hit.Time;
+			Hits += Hit.Actor != nullptr;
 		}
 	}
 	benchmark::DoNotOptimize(Sum);
+	State.counters["hits"] = State.iterations() ? double(Hits) / double(State.iterations()) : 0.0;
 }
 BENCHMARK(BM_VehicleThreeSingleLineChecks);
 } // namespace

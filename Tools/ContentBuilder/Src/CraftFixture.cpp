@@ -42,6 +42,8 @@ enum : INT
 	CFX_N_Less_FloatFloat = 176,
 	CFX_N_VSize = 225,
 };
+// A script function native code calls by name.
+const DWORD CFX_FUNC_Event = 0x00000800;
 
 // A field of an object by its script name (the tables of the craft and
 // the weapon pawn are read by name); null when the class has none.
@@ -210,7 +212,7 @@ UBOOL MakeTestTurret(UClass* Weapon, FString& Error)
 		Error = TEXT("TestTurret: no FireCountdown");
 		return 0;
 	}
-	UFunction* F = B.AddFunction(TEXT("AttemptFire"), FUNC_Event);
+	UFunction* F = B.AddFunction(TEXT("AttemptFire"), CFX_FUNC_Event);
 	B.AddParm(F, TEXT("C"), FSkType::Object(AController::StaticClass()));
 	B.AddParm(F, TEXT("bAltFire"), FSkType::Bool());
 	B.AddReturn(F, FSkType::Bool());
