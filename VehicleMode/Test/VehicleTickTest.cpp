@@ -68,9 +68,28 @@ struct FSkvClasses
 				C.Bot = FAiClasses::Finish(B);
 			}
 			{
-				// Only the shake's first parameter, the fall-off start.
+				// The shake's vector and rotator as their components; it
+				// records the offset's X and the rotation's pitch.
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvPlayer"), APlayerController::StaticClass());
-				AddRecordingEvent(B, TEXT("SetAmbientShake"), {{TEXT("FalloffStartTime"), 'f'}});
+				UFunction* F = B.AddFunction(TEXT("SetAmbientShake"));
+				UProperty* OffX = nullptr;
+				UProperty* RotP = nullptr;
+				for (const TCHAR* Name : {TEXT("FalloffStartTime"), TEXT("FalloffTime"), TEXT("OffX"), TEXT("OffY"),
+				                          TEXT("OffZ"), TEXT("OffsetRate")})
+				{
+					UProperty* P = B.AddParm(F, Name, FSkType::Float());
+					OffX = appStrcmp(Name, TEXT("OffX")) == 0 ? P : OffX;
+				}
+				for (const TCHAR* Name : {TEXT("RotP"), TEXT("RotY"), TEXT("RotR")})
+				{
+					UProperty* P = B.AddParm(F, Name, FSkType::Int());
+					RotP = appStrcmp(Name, TEXT("RotP")) == 0 ? P : RotP;
+				}
+				B.AddParm(F, TEXT("RotRate"), FSkType::Float());
+				FScriptAssembler A;
+				A.Native(AiRecordSlot()).NameConst(FName(TEXT("SetAmbientShake"))).Nothing().LocalVar(OffX).LocalVar(RotP);
+				A.EndParms().Token(EX_Return).Nothing().Token(EX_EndOfScript);
+				B.SetCode(F, A);
 				C.Player = FAiClasses::Finish(B);
 			}
 		}
@@ -438,18 +457,21 @@ TEST_F(VehicleTickTest, ShakeFallsToNothingAtTheRadius)
 	Car->bEnableViewShake = 1;
 	Car->ShakeRotMag = FRotator(100, 200, 300);
 	Car->ShakeOffsetMag = FVector(10, 20, 30);
+	// f = 1 - d^2 / R^2: full at the vehicle, none at the radius.
 	const struct
 	{
 		FLOAT Radius, Distance;
 		BYTE Physics;
 		INT Shakes;
+		FLOAT OffsetX;
+		INT RotPitch;
 		const char* What;
 	} Cases[] = {
-	    {500.f, 0.f, PHYS_Walking, 1, "at the vehicle"},
-	    {500.f, 250.f, PHYS_Walking, 1, "inside the radius"},
-	    {500.f, 500.f, PHYS_Walking, 0, "exactly at the radius"},
-	    {0.f, 0.f, PHYS_Walking, 0, "no radius"},
-	    {500.f, 0.f, PHYS_Falling, 0, "not walking"},
+	    {500.f, 0.f, PHYS_Walking, 1, 10.f, 100, "at the vehicle"},
+	    {500.f, 250.f, PHYS_Walking, 1, 7.5f, 75, "half way out"},
+	    {500.f, 500.f, PHYS_Walking, 0, 0.f, 0, "exactly at the radius"},
+	    {0.f, 0.f, PHYS_Walking, 0, 0.f, 0, "no radius"},
+	    {500.f, 0.f, PHYS_Falling, 0, 0.f, 0, "not walking"},
 	};
 	for (const auto& C : Cases)
 	{
@@ -461,7 +483,10 @@ TEST_F(VehicleTickTest, ShakeFallsToNothingAtTheRadius)
 		Tick();
 		ASSERT_EQ(Count("SetAmbientShake"), C.Shakes) << C.What;
 		if (C.Shakes)
-			EXPECT_FLOAT_EQ(Last("SetAmbientShake")->Value, Info->TimeSeconds + 0.7f) << C.What;
+		{
+			EXPECT_FLOAT_EQ(Last("SetAmbientShake")->Value, C.OffsetX) << C.What;
+			EXPECT_EQ(Last("SetAmbientShake")->Number, C.RotPitch) << C.What;
+		}
 		if (C.Physics == PHYS_Walking)
 			EXPECT_FLOAT_EQ(Car->LastShakeTime, Info->TimeSeconds) << C.What;
 	}
