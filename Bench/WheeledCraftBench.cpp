@@ -1,8 +1,9 @@
 // One rigid-body step of 16 driven wheeled craft (the drive model of each
 // wheel every sub-step: engine torque, drive share, brake, tyre force,
 // spin, engine speed and the chassis torques) against 16 simple vehicles on
-// the same wheels whose traction is fixed (the step with no drive model),
-// both in the BSP kit's zoned room, both circling at full throttle.
+// the same wheels whose traction is fixed (the same step and script event
+// with an empty body: no drive model), both in the BSP kit's zoned room,
+// both circling at a capped speed.
 #include "KarmaBenchSupport.h"
 #include "ScriptKit.h"
 #include "ZrVehicleMode.h"
@@ -31,22 +32,30 @@ void execCraftBenchUpdate(UObject* Self, FFrame& Stack, void*)
 	static_cast<ASVehicle*>(Self)->UpdateVehicle(DeltaTime);
 }
 
-UClass* CraftBenchClass()
+// The craft's class, whose UpdateVehicle runs the drive model, or the
+// plain vehicle's, whose UpdateVehicle is empty: both steps raise the same
+// event.
+UClass* CraftBenchClass(UBOOL bCraft)
 {
-	static UClass* C = nullptr;
+	static UClass* Classes[2] = {nullptr, nullptr};
+	UClass*& C = Classes[bCraft ? 1 : 0];
 	if (C)
 		return C;
-	INT Slot = -1;
+	static INT Slot = -1;
 	for (INT i = EX_Max - 1; i >= EX_FirstNative && Slot < 0; i--)
 		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
+		{
 			Slot = i;
+			GRegisterNative(Slot, &execCraftBenchUpdate);
+		}
 	check(Slot >= 0);
-	GRegisterNative(Slot, &execCraftBenchUpdate);
-	FScriptClassBuilder B(TEXT("CraftBenchScripts"), TEXT("BenchCraft"), ASKVWheeledCraft::StaticClass());
+	FScriptClassBuilder B(TEXT("CraftBenchScripts"), bCraft ? TEXT("BenchCraft") : TEXT("BenchPlainVehicle"),
+	                      bCraft ? ASKVWheeledCraft::StaticClass() : ASVehicle::StaticClass());
 	UFunction* F = B.AddFunction(TEXT("UpdateVehicle"), FUNC_Simulated);
 	UProperty* Dt = B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
 	FScriptAssembler A;
-	A.Native(Slot).LocalVar(Dt).EndParms();
+	if (bCraft)
+		A.Native(Slot).LocalVar(Dt).EndParms();
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	check(B.Finish());
@@ -70,14 +79,14 @@ struct FCraftBenchScene
 
 // 16 vehicles of Class on four wheels each; the craft get a tuning of four
 // gears with all wheels powered and full gas, the plain vehicles a fixed
-// traction of 10 on every wheel. Both steer their front pair 20 degrees.
+// traction of 10 on every wheel. Both steer their front pair 35 degrees.
 FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 {
 	FCraftBenchScene S;
 	S.Level = ZrBench::NewKarmaRoomLevel(Name);
 	RegisterVehicleModeClasses();
 	UPackage* Pkg = static_cast<UPackage*>(S.Level->GetOuter());
-	UClass* Class = bCraft ? CraftBenchClass() : ASVehicle::StaticClass();
+	UClass* Class = CraftBenchClass(bCraft);
 	for (INT i = 0; i < CraftBenchCount; i++)
 	{
 		ASVehicle* V = static_cast<ASVehicle*>(
@@ -85,6 +94,9 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 		check(V);
 		UKarmaParams* P = ZrBench::NewKarmaBenchParams(Pkg);
 		P->BoxExtent = FVector(48.f, 48.f, 16.f);
+		// Both kinds circle at the same capped speed, in step, clear of
+		// the walls and of each other.
+		P->MaxSpeed = 150.f;
 		V->KParams = P;
 		V->DrawScale = 1.f;
 		V->DrawScale3D = FVector(1, 1, 1);
@@ -113,7 +125,7 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 				W->SideFriction = 190.f;
 				W->SideSlip = 0.001f;
 				W->TractionForce = 10.f;
-				W->SteerAngle = (w & 1) ? 20.f : 0.f;
+				W->SteerAngle = (w & 1) ? 35.f : 0.f;
 			}
 			V->Wheels.AddItem(W);
 		}
@@ -124,7 +136,7 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 			Craft->TireTorqueScale = 0.25f;
 			Craft->ChassisTorqueScale = 0.1f;
 			Craft->BrakeFriction = 5.f;
-			CraftBenchCurve(Craft->MaxSteerAngleCurve, {{0.f, 20.f}, {100000.f, 20.f}});
+			CraftBenchCurve(Craft->MaxSteerAngleCurve, {{0.f, 35.f}, {100000.f, 35.f}});
 			CraftBenchCurve(Craft->TorqueCurve, {{0.f, 50.f}, {4000.f, 60.f}, {6000.f, 40.f}});
 			const FLOAT Ratios[5] = {-0.05f, 0.05f, 0.08f, 0.11f, 0.14f};
 			for (INT g = 0; g < 5; g++)
@@ -141,7 +153,7 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 			Craft->NumPoweredWheels = 4.f;
 			Craft->EngineRPM = 0.01f;
 			Craft->Gear = 1;
-			Craft->OutputGas = 0.5f;
+			Craft->OutputGas = 1.f;
 			Craft->SteerInput = -1.f;
 		}
 		KInitActorKarma(V);
