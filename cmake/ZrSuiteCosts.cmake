@@ -18,6 +18,7 @@ set(ZR_SUITE_COSTS
   Soups/FKDopSoupTest=25
   ServerStartTest=23
   ServerNetTest=22
+  CraftFixtureRun=21
   ContentBuilderTest=20
   FixtureRoomView=19
   CacheHostileTest=18

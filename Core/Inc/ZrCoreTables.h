@@ -72,6 +72,15 @@ ZR_STRUCT_TABLE(FColor, ZR_FCOLOR_MEMBERS)
 	M(BYTE, BYTE, IsValid, 1, 0, "")
 ZR_STRUCT_TABLE(FBox, ZR_FBOX_MEMBERS)
 
+// An interpolation curve: its points sorted by input (Math/ZrInterpCurve.cpp).
+#define ZR_FINTERPCURVEPOINT_MEMBERS(M)                                                                                \
+	M(FLOAT, FLOAT, InVal, 1, 0, "")                                                                                   \
+	M(FLOAT, FLOAT, OutVal, 1, 0, "")
+ZR_STRUCT_TABLE(FInterpCurvePoint, ZR_FINTERPCURVEPOINT_MEMBERS)
+
+#define ZR_FINTERPCURVE_MEMBERS(M) M(ARRAY, TArrayNoInit<FInterpCurvePoint>, Points, 1, 0, "struct:InterpCurvePoint")
+ZR_STRUCT_TABLE(FInterpCurve, ZR_FINTERPCURVE_MEMBERS)
+
 #define ZR_UCOMMANDLET_MEMBERS(M)                                                                                      \
 	M(STR, FStringNoInit, InfoText1, 1, CPF_Localized, "")                                                             \
 	M(STR, FStringNoInit, InfoText2, 1, CPF_Localized, "")                                                             \
@@ -103,4 +112,6 @@ ZR_MEMBER_TABLE(UCommandlet, ZR_UCOMMANDLET_MEMBERS, ZR_UCOMMANDLET_EVENTS)
 	X(FQuat, Quat)                                                                                                     \
 	X(FScale, Scale)                                                                                                   \
 	X(FColor, Color)                                                                                                   \
-	X(FBox, Box)
+	X(FBox, Box)                                                                                                       \
+	X(FInterpCurvePoint, InterpCurvePoint)                                                                             \
+	X(FInterpCurve, InterpCurve)

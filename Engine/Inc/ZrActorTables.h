@@ -301,6 +301,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bTrailerAllowRotation, 1, 0, "")                                                                 \
 	M(BOOL, BITFIELD, bPathColliding, 1, 0, "")                                                                        \
 	M(BOOL, BITFIELD, bCollisionOffForPaths, 1, CPF_Transient, "")                                                     \
+	/* A hit on the actor ends a vehicle's aim trace. */                                                               \
+	M(BOOL, BITFIELD, bStopsAimTrace, 1, 0, "")                                                                        \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(NAME, FNameNoInit, InitialState, 1, 0, "")                                                                       \
 	M(OBJECT, AActor*, PendingTouch, 1, 0, "Actor")                                                                    \
@@ -652,6 +654,8 @@ struct FBatchReference
 	M(BOOL, BITFIELD, bSeesEveryActor, 1, 0, "")                                                                       \
 	M(BOOL, BITFIELD, bReceiveOwnEffects, 1, 0, "")                                                                    \
 	M(BOOL, BITFIELD, bThirdPersonView, 1, 0, "")                                                                      \
+	/* The vehicle weapons of the controller's pawn keep their aim. */                                                 \
+	M(BOOL, BITFIELD, bFreezeWeaponAim, 1, 0, "")                                                                      \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, OverlayDistanceScale, 1, 0, "")                                                                    \
 	M(OBJECT, AActor*, ViewTarget, 1, CPF_Net, "Actor")                                                                \
@@ -1219,8 +1223,8 @@ struct FBatchReference
 	M(FLOAT, FLOAT, LastObstacleCheckTime, 1, 0, "")                                                                      \
 	M(FLOAT, FLOAT, WheelsScale, 1, CPF_Net, "")                                                                          \
 	M(FLOAT, FLOAT, MinRunOverSpeed, 1, 0, "")                                                                            \
-	M(FLOAT, FLOAT, AimPitch, 1, 0, "")                                                                                   \
-	M(FLOAT, FLOAT, AimYaw, 1, 0, "")                                                                                     \
+	M(INT, INT, AimPitch, 1, 0, "")                                                                                       \
+	M(INT, INT, AimYaw, 1, 0, "")                                                                                         \
 	/* What the content cache's writer reads of a vehicle's defaults. */                                                  \
 	M(STR, FStringNoInit, VehicleNameString, 1, 0, "")                                                                    \
 	M(STR, FStringNoInit, VehicleDescription, 1, 0, "")
@@ -1490,7 +1494,9 @@ struct FBatchReference
 	E(HearNoise, P(FLOAT, FLOAT, Loudness, 0, "") P(OBJECT, AActor*, NoiseMaker, 0, "Actor"))                          \
 	E(DelayedWarning, )                                                                                                \
 	E(MonitoredPawnAlert, )                                                                                            \
-	E(LongFall, )
+	E(LongFall, )                                                                                                         \
+	E(ReceiveWarning, P(OBJECT, APawn*, Shooter, 0, "Pawn") P(FLOAT, FLOAT, ProjSpeed, 0, "")                             \
+	                      P(STRUCT, FVector, FireDir, 0, "Vector"))
 
 // Route search and route following.
 #define ZR_AAICONTROLLER_EVENTS(E, P)                                                                                  \
@@ -1519,7 +1525,10 @@ struct FBatchReference
 	E(ProgressCommand, P(STR, FString, Cmd, 0, "") P(STR, FString, Msg1, 0, "") P(STR, FString, Msg2, 0, ""))          \
 	E(PlayerTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
 	E(SendClientAdjustment, )                                                                                          \
-	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))
+	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))                                        \
+	E(SetAmbientShake, P(FLOAT, FLOAT, FalloffStartTime, 0, "") P(FLOAT, FLOAT, FalloffTime, 0, "")                       \
+	                       P(STRUCT, FVector, OffsetMag, 0, "Vector") P(FLOAT, FLOAT, OffsetRate, 0, "")                  \
+	                           P(STRUCT, FRotator, RotMag, 0, "Rotator") P(FLOAT, FLOAT, RotRate, 0, ""))
 
 #define ZR_AWEAPON_EVENTS(E, P)                                                                                        \
 	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \

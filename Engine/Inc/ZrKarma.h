@@ -288,7 +288,10 @@ public:
 // keeps at most one contact between the chassis and the world. Inputs
 // (steering, traction, friction, slip, axle torque, spin) are set by script
 // each sub-step; setup fields are content defaults; the rest the vehicle
-// code writes. ContactGroup is the wheel's contact group in the kit.
+// code writes. ContactGroup is the wheel's contact group in the kit. The
+// two curves are a drive model's (|SkidSpeed| to the longitudinal friction
+// coefficient, SkidAngle to the lateral slip); the wheel itself never reads
+// them.
 #define ZR_USVEHICLEWHEEL_MEMBERS(M)                                                                                   \
 	M(FLOAT, FLOAT, SteerAngle, 1, 0, "")                                                                              \
 	M(FLOAT, FLOAT, TractionForce, 1, 0, "")                                                                           \
@@ -332,7 +335,9 @@ public:
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BYTE, BYTE, SteerType, 1, 0, "")                                                                                 \
 	M(FLOAT, FLOAT, HandbrakeFrictionFactor, 1, 0, "")                                                                 \
-	M(FLOAT, FLOAT, HandbrakeSlipFactor, 1, 0, "")
+	M(FLOAT, FLOAT, HandbrakeSlipFactor, 1, 0, "")                                                                     \
+	M(STRUCT, FInterpCurve, LongFrictionCurve, 1, 0, "InterpCurve")                                                    \
+	M(STRUCT, FInterpCurve, LatSlipCurve, 1, 0, "InterpCurve")
 
 // The vehicle's wheels, in a fixed order, and whether any touched the
 // ground in the latest contact update.

@@ -14,19 +14,256 @@ enum
 	SKV_ReplicatedClassFlags = CLASS_NativeReplication,
 };
 
+class ASKVWeapon;
+class ASKVWeaponPawn;
+class ASKVDamagedEffect;
+class ASKVImpactSparks;
+class ASKVHeadlightCorona;
+class ASKVHeadlightProjector;
+
+// The common base of the craft: gunner seats kept on their guns, the
+// upside-down check, run-over warnings, impact damage, the final
+// explosion, the driver's weapon, the reset of an empty vehicle and, on
+// clients, headlights, damage smoke, sparks and view shake (two flags of
+// the group are the script's own).
+#define ZR_ASKVVEHICLE_MEMBERS(M)                                                                                      \
+	M(ARRAY, TArrayNoInit<ASKVWeapon*>, Weapons, 1, 0, "object:SKVWeapon")                                                \
+	M(ARRAY, TArrayNoInit<ASKVWeaponPawn*>, WeaponPawns, 1, 0, "object:SKVWeaponPawn")                                    \
+	M(BYTE, BYTE, ActiveWeapon, 1, CPF_Net, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, ShakeRadius, 1, 0, "")                                                                                \
+	M(STRUCT, FRotatorNoInit, ShakeRotMag, 1, 0, "Rotator")                                                               \
+	M(FLOAT, FLOAT, ShakeRotRate, 1, 0, "")                                                                               \
+	M(STRUCT, FVectorNoInit, ShakeOffsetMag, 1, 0, "Vector")                                                              \
+	M(FLOAT, FLOAT, ShakeOffsetRate, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, LastShakeTime, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, DisintegrationHealth, 1, 0, "")                                                                       \
+	M(BYTE, BYTE, ExplosionCount, 1, CPF_Net, "")                                                                         \
+	M(BYTE, BYTE, OldExplosionCount, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, LastDamagedEffectSpeed, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, LastFlipCheckTime, 1, 0, "")                                                                          \
+	M(CLASS, UClass*, DamagedEffectClass, 1, 0, "Actor")                                                                  \
+	M(STRUCT, FVectorNoInit, DamagedEffectOffset, 1, 0, "Vector")                                                         \
+	M(FLOAT, FLOAT, DamagedEffectSmokeFraction, 1, 0, "")                                                                 \
+	M(FLOAT, FLOAT, DamagedEffectFireFraction, 1, 0, "")                                                                  \
+	M(OBJECT, ASKVDamagedEffect*, DamagedEffect, 1, 0, "SKVDamagedEffect")                                                \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bDestroyAppearance, 1, CPF_Net, "")                                                                 \
+	M(BOOL, BITFIELD, bDisintegrateVehicle, 1, CPF_Net, "")                                                               \
+	M(BOOL, BITFIELD, bDamagedEffectOnFire, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bEnableViewShake, 1, 0, "")                                                                         \
+	M(BOOL, BITFIELD, bViewShakeOnlyWhenDriven, 1, 0, "")                                                                 \
+	M(BOOL, BITFIELD, bScriptFlagA, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bScriptFlagB, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bCheckFlip, 1, 0, "")                                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(INT, INT, ImpactTicksLeft, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, ImpactThreshold, 1, 0, "")                                                                            \
+	M(OBJECT, ASKVImpactSparks*, ImpactSparks, 1, 0, "SKVImpactSparks")                                                   \
+	M(FLOAT, FLOAT, SparkAdvance, 1, 0, "")                                                                               \
+	M(ARRAY, TArrayNoInit<ASKVHeadlightCorona*>, HeadlightCoronas, 1, 0, "object:SKVHeadlightCorona")                     \
+	M(OBJECT, ASKVHeadlightProjector*, HeadlightProjector, 1, 0, "SKVHeadlightProjector")                                 \
+	M(STR, FStringNoInit, DebugInfo, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, ResetTime, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, LastRunOverWarningTime, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, RunOverWarningAim, 1, 0, "")
+
+// The events the common tick and network receive raise on the vehicle.
+#define ZR_ASKVVEHICLE_EVENTS(E, P)                                                                                    \
+	E(NeedsFlip, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                         \
+	E(KDriverLeave, P(BOOL, UBOOL, bForceLeave, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                   \
+	E(TakeImpactDamage, P(FLOAT, FLOAT, ImpactMagnitude, 0, ""))                                                          \
+	E(ClientVehicleExplosion, P(BOOL, UBOOL, bFinal, 0, ""))                                                              \
+	E(CheckReset, )                                                                                                       \
+	E(DestroyAppearance, )
+
 class ASKVVehicle : public ASVehicle
 {
 	DECLARE_CLASS(ASKVVehicle, ASVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASKVVEHICLE_MEMBERS)
 	ASKVVehicle() {}
+
+	ZR_DECLARE_REP_LIST
+	UBOOL Tick(FLOAT DeltaSeconds, ELevelTick TickType) override;
+	void PostNetReceive() override;
+
+	// The driver's aim point for a computer-driven controller: its focal
+	// point, its focus, or where it last saw its enemy when the focus is a
+	// navigation point it does not collide with.
+	static FVector AIAimPoint(AController* C);
+	// The human driver's aim trace from the camera (L, R) over Range: up to
+	// three zero-extent traces toward one end point, each continuing from
+	// the last hit with that actor as the source; Accept(point) is asked
+	// at a hit on world geometry, a blocking actor or one that stops aim
+	// traces and ends the trace when it answers true (bAccepted). The
+	// accepted point, else the end point.
+	typedef UBOOL (*FAimAccept)(void* Context, const FVector& Point);
+	FVector TraceDriverAim(const FVector& L, const FRotator& R, FLOAT Range, FAimAccept Accept, void* Context,
+	                       UBOOL& bAccepted);
 };
+ZR_MEMBER_TABLE(ASKVVehicle, ZR_ASKVVEHICLE_MEMBERS, ZR_ASKVVEHICLE_EVENTS)
+
+// The wheeled craft's replicated state: the chassis body (linear velocity
+// times 10, angular velocity times 1000), the five outputs in the craft
+// input byte (the gear as its low byte) and the aim.
+#define ZR_FCARSTATE_MEMBERS(M)                                                                                        \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                          \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                  \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                            \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                            \
+	M(BYTE, BYTE, ServerRise, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, ServerBrake, 1, 0, "")                                                                               \
+	M(BYTE, BYTE, ServerGas, 1, 0, "")                                                                                 \
+	M(BYTE, BYTE, ServerGear, 1, 0, "")                                                                                \
+	M(BYTE, BYTE, ServerSteering, 1, 0, "")                                                                            \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                              \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FCarState
+{
+	ZR_DECLARE_MEMBERS(ZR_FCARSTATE_MEMBERS)
+	// Member by member: the floats as floats, the bytes, the aim.
+	UBOOL Matches(const FCarState& Other) const;
+};
+ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
+
+// The wheeled craft: engine, gearbox, brakes and steering on the simple
+// vehicle's wheels; the stunt tracking and the charging jump; its network
+// state. Tuning values are content (script defaults).
+#define ZR_ASKVWHEELEDCRAFT_MEMBERS(M)                                                                                 \
+	M(FLOAT, FLOAT, TireLongFriction, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TireLatFriction, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, TireTorqueScale, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, ChassisTorqueScale, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, BrakeFriction, 1, 0, "")                                                                           \
+	M(STRUCT, FInterpCurve, MaxSteerAngleCurve, 1, 0, "InterpCurve")                                                   \
+	M(STRUCT, FInterpCurve, TorqueCurve, 1, 0, "InterpCurve")                                                          \
+	M(FLOAT, FLOAT, GearRatios, 5, 0, "")                                                                              \
+	M(INT, INT, NumForwardGears, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, TransRatio, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, ChangeUpPoint, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, ChangeDownPoint, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, LSDFactor, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, EngineBrakeFactor, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, EngineBrakeRPMScale, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, MaxBrakeTorque, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, SteerSpeed, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, SpinDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, StopThreshold, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, EngineInertia, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, EngineSoundRPMOffset, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, EngineSoundRPMRange, 1, 0, "")                                                                     \
+	M(NAME, FNameNoInit, SteerBoneName, 1, 0, "")                                                                      \
+	M(BYTE, BYTE, SteerBoneAxis, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, SteerBoneMaxAngle, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, OutputBrake, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, OutputGas, 1, 0, "")                                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bOutputHandbrake, 1, 0, "")                                                                      \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(INT, INT, Gear, 1, 0, "")                                                                                        \
+	M(FLOAT, FLOAT, ForwardVel, 1, 0, "")                                                                              \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bIsInverted, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bWasForward, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, NumPoweredWheels, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TotalSpinVel, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, EngineRPM, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, ScaledForwardSpeed, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, ActualSteering, 1, 0, "")                                                                          \
+	M(STRUCT, FRotatorNoInit, OldRotation, 1, 0, "Rotator")                                                            \
+	M(STRUCT, FVectorNoInit, AirStartLocation, 1, 0, "Vector")                                                         \
+	M(FLOAT, FLOAT, AirStartTime, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, InAirSpin, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirPitch, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, InAirRoll, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirTime, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, InAirDistance, 1, 0, "")                                                                           \
+	M(INT, INT, DaredevilPoints, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, 0, "")                                                               \
+	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, 0, "")                                                                \
+	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, 0, "")                                                            \
+	M(STRUCT, FCarState, CarState, 1, CPF_Net, "CarState")                                                             \
+	M(STRUCT, FCarState, OldCarState, 1, 0, "CarState")                                                                \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNewCarState, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bOnGroundLastTick, 1, 0, "")                                                                     \
+	M(BOOL, BITFIELD, bTrackDaredevil, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bAllowAirControl, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bAllowChargingJump, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bCraftScriptFlag, 1, 0, "")                                                                      \
+	M(BOOL, BITFIELD, bChargingJump, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, MaxJumpForce, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, JumpForce, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, MaxJumpSpin, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, JumpSpin, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, JumpChargeTime, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, AIJumpForce, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, AirTurnTorque, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, AirPitchTorque, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, AirRollTorque, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, AirPitchDamping, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, AirRollDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, MinAirControlDamping, 1, 0, "")
+
+// The events the craft's native code raises (no parameters).
+#define ZR_ASKVWHEELEDCRAFT_EVENTS(E, P)                                                                               \
+	E(Jumping, )                                                                                                       \
+	E(OnDaredevil, )
 
 class ASKVWheeledCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVWheeledCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// C++ would begin the fields in the tail padding of the super class;
+	// script begins them at its (8-byte) end.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVWHEELEDCRAFT_MEMBERS)
 	ASKVWheeledCraft() {}
+
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// The simple vehicle's pre-step (which runs UpdateVehicle), then the
+	// charging jump's push down on the springs.
+	void preKarmaStep(FLOAT DeltaTime) override;
+	// The drive model, once per rigid-body sub-step.
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the driver's throttle and rise into brake, gas, handbrake and
+	// gear.
+	virtual void ProcessCarInput();
+	// The automatic gearbox; Reverse asks for reverse.
+	virtual void ChangeGear(UBOOL bReverse);
+	// Server: the body, the outputs and the aim into CarState.
+	virtual void PackState();
+
+	// Gear and NumForwardGears as every use takes them: Gear indexes
+	// GearRatios (0..4), a client has it from a byte; content may give any
+	// number of forward gears (1..4 kept).
+	INT ClampedGear() const;
+	INT ForwardGears() const;
+	// Stunt tracking and the charging jump of one tick; false when a
+	// script event destroyed the craft.
+	UBOOL TrackStunts();
+	UBOOL ChargeJump(FLOAT DeltaTime);
 };
+ZR_MEMBER_TABLE(ASKVWheeledCraft, ZR_ASKVWHEELEDCRAFT_MEMBERS, ZR_ASKVWHEELEDCRAFT_EVENTS)
+
+// The drive model's debug line: "OutputBrake: %f\tEngineRPM: %f    EngineTorque: %f".
+FString appWheeledCraftDebugText(FLOAT OutputBrake, FLOAT EngineRPM, FLOAT EngineTorque);
+
+// The package's structs, X(Struct, the class that declares it). The car's
+// state struct is declared in the vehicle class: its name would clash with
+// the craft's property CarState inside the craft's own class.
+#define ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(X) X(FCarState, ASKVVehicle)
 
 class ASKVTreadCraft : public ASKVVehicle
 {
@@ -57,7 +294,9 @@ public:
 };
 
 // A vehicle's turret: yaw and pitch bones turned toward the hit location
-// within pitch limits that follow the carrier's tilt.
+// within pitch limits that follow the carrier's tilt and an optional yaw
+// arc. bMeshWarned (transient) remembers that the weapon has logged its
+// mesh warning, which it does once.
 #define ZR_ASKVWEAPON_MEMBERS(M)                                                                                       \
 	M(NAME, FNameNoInit, YawBone, 1, 0, "")                                                                            \
 	M(FLOAT, FLOAT, YawLimitStart, 1, 0, "")                                                                           \
@@ -78,6 +317,7 @@ public:
 	M(BOOL, BITFIELD, bTracksAim, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bIsAltFireWeapon, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bOnTarget, 1, 0, "")                                                                             \
+	M(BOOL, BITFIELD, bMeshWarned, 1, CPF_Transient, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, AimDisabledUntil, 1, 0, "")                                                                        \
 	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, 0, "Vector")                                                       \
@@ -93,6 +333,23 @@ public:
 	M(FLOAT, FLOAT, AmbientSoundScaling, 1, 0, "")                                                                     \
 	M(ARRAY, TArrayNoInit<AProjectile*>, Projectiles, 1, 0, "object:Projectile")
 
+// The weapon's script events: firing asked by its carrier (the controller
+// and whether it is the alternate fire; the answer is not used), and the
+// client's firing effects.
+#define ZR_ASKVWEAPON_EVENTS(E, P)                                                                                     \
+	E(AttemptFire, P(OBJECT, AController*, C, 0, "Controller") P(BOOL, UBOOL, bAltFire, 0, "")                        \
+	                   P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                \
+	E(ClientSpawnHitEffects, )                                                                                         \
+	E(FlashMuzzleFlash, )                                                                                              \
+	E(OwnerEffects, )
+
+// The parameters of "SetEmitterStatus", raised on a weapon's FiringEmitter
+// (whatever actor class script gives it).
+struct FSKVSetEmitterStatusParms
+{
+	UBOOL bEnabled;
+};
+
 class ASKVWeapon : public AActor
 {
 	DECLARE_CLASS(ASKVWeapon, AActor, SKV_ReplicatedClassFlags, Skirvane)
@@ -100,21 +357,81 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPON_MEMBERS)
 	ASKVWeapon() {}
 
+	// AActor. Tick turns the bones toward the aim at TurnRate (full turns
+	// a second) and runs the owner's firing effects; PostNetReceive turns
+	// the replicated counters into the client's firing events.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// SoundVolume / 510, times AmbientSoundScaling unless
+	// bAmbientFullVolume; the attenuation is not used.
+	FLOAT GetAmbientVolume(FLOAT Attenuation) override;
+	// Handed on to the instigator while bCallInstigatorPostRender is set.
+	void PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI) override;
+
+	// Aims at a world point at once (instant turrets that track their aim)
+	// and records it as CurrentHitLocation; true when the point lies within
+	// the pitch limits (and while aiming is disabled or the mesh is
+	// missing).
+	UBOOL SetAim(FVector TargetLocation, FRotator ForwardRotation);
+	// The origin of FireBone (the root bone when the mesh lacks it). Needs
+	// the skeletal instance.
+	FVector GetAimStart() const;
 	// Pitch kept inside the pitch limits as tilted by ForwardRotation (the
 	// carrier's rotation) seen at WeaponYaw; 0..65535.
 	INT LimitPitch(INT Pitch, FRotator ForwardRotation, INT WeaponYaw) const;
 	// Script native LimitPitch(Pitch, ForwardRotation, optional WeaponYaw);
 	// the yaw left out is the current aim's world yaw.
 	void execLimitPitch(FFrame& Stack, void* Result);
+
+	// The skeletal instance aiming turns, or null after the mesh warning
+	// (logged once per weapon).
+	USkeletalMeshInstance* AimInstance();
 };
-ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_ASKVWEAPON_EVENTS)
+
+// The event the vehicle's upside-down check raises on an occupied seat.
+#define ZR_ASKVWEAPONPAWN_EVENTS(E, P)                                                                                 \
+	E(KDriverLeave, P(BOOL, UBOOL, bForceLeave, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+
+// A gunner seat of a vehicle: it aims its Gun where its controller looks
+// (a bot's focus, a player's view traced past the vehicle's own parts) and
+// asks it to fire. VehicleBase is none while the seat is detached; a seat
+// without bHasOwnHealth shares its vehicle's Health.
+#define ZR_ASKVWEAPONPAWN_MEMBERS(M)                                                                                   \
+	M(OBJECT, ASKVWeapon*, Gun, 1, 0, "SKVWeapon")                                                                     \
+	M(OBJECT, ASKVVehicle*, VehicleBase, 1, 0, "SKVVehicle")                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bHasOwnHealth, 1, 0, "")                                                                         \
+	M(BITS, BITFIELD, _, 0, 0, "")
 
 class ASKVWeaponPawn : public AVehicle
 {
 	DECLARE_CLASS(ASKVWeaponPawn, AVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPONPAWN_MEMBERS)
 	ASKVWeaponPawn() {}
+
+	// AActor: joined to its vehicle as well as to its bases.
+	UBOOL IsJoinedTo(const AActor* Other) const override;
+	// Aims the gun and, on the server, raises "AttemptFire" on it while a
+	// fire button is held and the gun is ready.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	// APawn: the gun's bOnTarget when it turns a yaw bone; the vehicle is
+	// shared with VehicleBase and whoever shares it.
+	UBOOL ReachedDesiredRotation() override;
+	UBOOL SharingVehicleWith(APawn* P) override;
+	AVehicle* GetVehicleBase() override;
+
+	// A player's aim: up to three traces along the view that pass the
+	// vehicle's own parts and pawns that do not stop them.
+	void AimFromView(APlayerController* PC, const FRotator& VehicleRotation);
 };
+ZR_MEMBER_TABLE(ASKVWeaponPawn, ZR_ASKVWEAPONPAWN_MEMBERS, ZR_ASKVWEAPONPAWN_EVENTS)
+
+// A vehicle's gunner seats (its WeaponPawns; entries may be null), or null
+// when its class declares none.
+TArray<ASKVWeaponPawn*>* appSKVVehicleSeats(ASKVVehicle* Vehicle);
 
 class ASKVRVWebProjectile : public AProjectile
 {
@@ -130,12 +447,17 @@ public:
 	ASKVRVWebProjectileLeader() {}
 };
 
+// A damaged vehicle's smoke and fire: spawned, based and killed by the
+// vehicle, told about flame and speed.
+#define ZR_ASKVDAMAGEDEFFECT_EVENTS(E, P)                                                                              \
+	E(UpdateDamagedEffect, P(BOOL, UBOOL, bFlame, 0, "") P(FLOAT, FLOAT, Speed, 0, ""))
 class ASKVDamagedEffect : public AEmitter
 {
 	DECLARE_CLASS(ASKVDamagedEffect, AEmitter, 0, Skirvane)
 public:
 	ASKVDamagedEffect() {}
 };
+ZR_MEMBER_TABLE(ASKVDamagedEffect, ZR_NO_MEMBERS, ZR_ASKVDAMAGEDEFFECT_EVENTS)
 
 // The sparks of a vehicle scraping the level; its script sets the flag
 // while they are on (SparksReserved keeps the class's size a whole number
@@ -146,6 +468,8 @@ public:
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(INT, INT, SparksReserved, 1, CPF_Native | CPF_Transient, "")
 
+#define ZR_ASKVIMPACTSPARKS_EVENTS(E, P)                                                                               \
+	E(UpdateSparks, P(FLOAT, FLOAT, SparkRadius, 0, "") P(STRUCT, FVector, SparkVelocity, 0, "Vector"))
 class ASKVImpactSparks : public AEmitter
 {
 	DECLARE_CLASS(ASKVImpactSparks, AEmitter, 0, Skirvane)
@@ -153,7 +477,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVIMPACTSPARKS_MEMBERS)
 	ASKVImpactSparks() {}
 };
-ZR_MEMBER_TABLE(ASKVImpactSparks, ZR_ASKVIMPACTSPARKS_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(ASKVImpactSparks, ZR_ASKVIMPACTSPARKS_MEMBERS, ZR_ASKVIMPACTSPARKS_EVENTS)
 
 class ASKVHeadlightProjector : public AProjector
 {
@@ -198,6 +522,13 @@ public:
 // 0..255 with 0 at 128, and back.
 BYTE appPackCraftInput(FLOAT Value);
 FLOAT appUnpackCraftInput(BYTE Packed);
+
+// The aim capture of every craft: before packing its state, the craft
+// refreshes its AimPitch and AimYaw from its own rotation (no controller),
+// its human controller's rotation, or the direction to its computer
+// controller's focal point; a client sets them from the state received.
+void appCaptureCraftAim(AVehicle* Craft);
+void appApplyCraftAim(AVehicle* Craft, INT AimPitch, INT AimYaw);
 
 // The package "Skirvane", its tables and its natives' lookup.
 const FNativePackageInfo& appVehicleModePackageInfo();

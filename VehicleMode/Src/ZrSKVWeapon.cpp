@@ -1,4 +1,5 @@
-// The turret weapon: its pitch limit and the script native that reaches it.
+// The turret weapon (its aim, its bones, the client's firing events and the
+// pitch limit bound by name) and the gunner seat that operates one.
 #include "ZrVehicleMode.h"
 
 namespace
@@ -8,10 +9,78 @@ const FNativeTableRow GSkirvaneASKVWeaponNatives[] = {
     {nullptr, nullptr},
 };
 
+// The trace flags of every aim trace (world geometry included).
+constexpr DWORD SKV_AimTraceFlags = 0xBF;
+
 // The direction of the rotator (Pitch, 0, 0).
 FVector SKVPitchDirection(INT Pitch)
 {
 	return FRotator(Pitch, 0, 0).Vector();
+}
+
+// (A - B) mod 65536, without signed overflow for values from script.
+INT SKVTurnDiff(INT A, INT B)
+{
+	return INT((DWORD(A) - DWORD(B)) & 65535u);
+}
+
+// (A + B) mod 65536.
+INT SKVTurnSum(INT A, INT B)
+{
+	return INT((DWORD(A) + DWORD(B)) & 65535u);
+}
+
+// D normalised, left as it is below a squared length of 1e-8.
+FVector SKVAimDirection(FVector D)
+{
+	const FLOAT Squared = D.SizeSquared();
+	if (Squared >= 1e-8f)
+		D *= 1.f / appSqrt(Squared);
+	return D;
+}
+
+// A world direction's rotation in the frame of Frame.
+FRotator SKVLocalRotation(const FVector& D, const FRotator& Frame)
+{
+	return D.TransformVectorBy(GMath.UnitCoords / Frame).Rotation();
+}
+
+// Whether an actor is gone or going (script may destroy what a tick holds).
+UBOOL SKVGone(const AActor* A)
+{
+	return !A || A->bDeleteMe;
+}
+
+// Whether nothing blocks the line from Start to End for Source.
+UBOOL SKVLineClear(AActor* Self, AActor* Source, const FVector& End, const FVector& Start)
+{
+	if (!Self->XLevel)
+		return 1;
+	FCheckResult Hit(1.f);
+	return Self->XLevel->SingleLineCheck(Hit, Source, End, Start, SKV_AimTraceFlags, FVector(0, 0, 0));
+}
+
+// The seat list of a vehicle: its mirrored WeaponPawns where the class
+// declares them natively, otherwise the script array of that name (seat
+// references only); null when the class has neither.
+template <class TVehicle> TArray<ASKVWeaponPawn*>* SKVSeatsOf(TVehicle* Vehicle)
+{
+	if constexpr (requires { Vehicle->WeaponPawns; })
+		return &Vehicle->WeaponPawns;
+	else
+	{
+		UArrayProperty* Seats = FindField<UArrayProperty>(Vehicle->GetClass(), TEXT("WeaponPawns"));
+		UObjectProperty* Inner = Seats ? Cast<UObjectProperty>(Seats->Inner) : nullptr;
+		if (!Inner || !Inner->PropertyClass || !Inner->PropertyClass->IsChildOf(ASKVWeaponPawn::StaticClass()))
+			return nullptr;
+		return reinterpret_cast<TArray<ASKVWeaponPawn*>*>(reinterpret_cast<BYTE*>(Vehicle) + Seats->Offset);
+	}
+}
+
+void SKVSetLineTraces(AActor* A, UBOOL bBlock)
+{
+	if (A)
+		A->bBlockLineTraces = bBlock ? 1 : 0;
 }
 } // namespace
 
@@ -19,6 +88,15 @@ void* appFindSkirvaneWeaponNative(const TCHAR* Name)
 {
 	return const_cast<Native*>(ZrFindNativeRow(GSkirvaneASKVWeaponNatives, Name));
 }
+
+TArray<ASKVWeaponPawn*>* appSKVVehicleSeats(ASKVVehicle* Vehicle)
+{
+	return Vehicle ? SKVSeatsOf(Vehicle) : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    ASKVWeapon: the pitch limit.
+-----------------------------------------------------------------------------*/
 
 INT ASKVWeapon::LimitPitch(INT Pitch, FRotator ForwardRotation, INT WeaponYaw) const
 {
@@ -30,12 +108,12 @@ INT ASKVWeapon::LimitPitch(INT Pitch, FRotator ForwardRotation, INT WeaponYaw) c
 	const FQuat Base = FCoordsQuaternion(Forward);
 	const FRotator SideRotation = Forward.YAxis.Rotation();
 	const FQuat Side = FCoordsQuaternion(GMath.UnitCoords / SideRotation);
-	const FLOAT T = FLOAT((WeaponYaw - ForwardRotation.Yaw) & 65535) / 16384.f;
+	const FLOAT T = FLOAT(SKVTurnDiff(WeaponYaw, ForwardRotation.Yaw)) / 16384.f;
 	const FQuat Blend = SlerpQuat(Base, Side, T);
 	const INT P = FQuaternionCoords(Blend).OrthoRotation().Pitch & 65535;
 
-	const INT Up = (PitchUpLimit + P) & 65535;
-	const INT Down = (PitchDownLimit + P) & 65535;
+	const INT Up = SKVTurnSum(PitchUpLimit, P);
+	const INT Down = SKVTurnSum(PitchDownLimit, P);
 	const INT Pp = Pitch & 65535;
 	if (Down > Up)
 	{
@@ -65,4 +143,411 @@ void ASKVWeapon::execLimitPitch(FFrame& Stack, void* Result)
 	P_GET_INT_OPTX(WeaponYaw, AimYaw);
 	P_FINISH;
 	*static_cast<INT*>(Result) = LimitPitch(Pitch, ForwardRotation, WeaponYaw);
+}
+
+/*-----------------------------------------------------------------------------
+    ASKVWeapon: aiming.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// Turns the turret's bones to a pitch and yaw relative to the weapon: one
+// rotator each for two bones, or the combined one for a single bone.
+void SKVTurnBones(ASKVWeapon* W, USkeletalMeshInstance* I, INT Pitch, INT Yaw)
+{
+	Pitch &= 65535;
+	Yaw &= 65535;
+	if (W->YawBone != W->PitchBone)
+	{
+		I->SetBoneRotation(W->YawBone, FRotator(0, -Yaw, 0), 0, 1.f);
+		I->SetBoneRotation(W->PitchBone, FRotator(-Pitch, 0, 0), 0, 1.f);
+		return;
+	}
+	const FCoords Turned = GMath.UnitCoords * FRotator(0, Yaw, 0) * FRotator(Pitch, 0, 0);
+	I->SetBoneRotation(W->YawBone, Turned.OrthoRotation(), 0, 1.f);
+}
+
+// The signed shortest turn from C to T (mod 65536), kept to -Step..Step.
+INT SKVTurnToward(INT C, INT T, INT Step)
+{
+	const INT Up = SKVTurnDiff(T, C);
+	const INT D = Up < 32768 ? Up : -SKVTurnDiff(C, T);
+	return D < -Step ? -Step : (D > Step ? Step : D);
+}
+
+FLOAT SKVLevelTime(const AActor* A)
+{
+	return A->Level ? A->Level->TimeSeconds : 0.f;
+}
+} // namespace
+
+USkeletalMeshInstance* ASKVWeapon::AimInstance()
+{
+	guard(ASKVWeapon::AimInstance);
+	if (Mesh && Mesh->IsA(USkeletalMesh::StaticClass()))
+		if (UMeshInstance* Any = Mesh->MeshGetInstance(this))
+			if (USkeletalMeshInstance* Instance = Any->GetUSkeletalMeshInstance())
+				return Instance;
+	// Every call and tick meets the same fault: one line per weapon.
+	if (!bMeshWarned)
+	{
+		bMeshWarned = 1;
+		if (!Mesh)
+			GLog->Logf(NAME_Warning, TEXT("SKVWeapon %s doesn't have a mesh!"), GetName());
+		else if (!Mesh->IsA(USkeletalMesh::StaticClass()))
+			GLog->Logf(NAME_Warning, TEXT("SKVWeapon %s doesn't have a skeletal mesh!"), GetName());
+		else
+			GLog->Logf(NAME_Warning, TEXT("SKVWeapon %s doesn't have a skeletal mesh instance!"), GetName());
+	}
+	return nullptr;
+	unguard;
+}
+
+FVector ASKVWeapon::GetAimStart() const
+{
+	guard(ASKVWeapon::GetAimStart);
+	ASKVWeapon* Self = const_cast<ASKVWeapon*>(this);
+	UMeshInstance* Any = Mesh ? Mesh->MeshGetInstance(Self) : nullptr;
+	USkeletalMeshInstance* Instance = Any ? Any->GetUSkeletalMeshInstance() : nullptr;
+	if (!Instance)
+		return Location;
+	// A bone the mesh lacks aims from the root.
+	const INT Bone = Instance->MatchRefBone(FireBone);
+	return Instance->GetBoneCoords(DWORD(Bone < 0 ? 0 : Bone)).Origin;
+	unguard;
+}
+
+UBOOL ASKVWeapon::SetAim(FVector TargetLocation, FRotator ForwardRotation)
+{
+	guard(ASKVWeapon::SetAim);
+	if (AimDisabledUntil > SKVLevelTime(this))
+		return 1;
+	USkeletalMeshInstance* Instance = AimInstance();
+	if (!Instance)
+		return 1;
+	CurrentHitLocation = TargetLocation;
+	bRepDirty = 1;
+
+	const FVector Start = GetAimStart();
+	FVector D = TargetLocation - Start;
+	FRotator A = D.Rotation();
+	const INT Limited = LimitPitch(A.Pitch, ForwardRotation, A.Yaw);
+	const UBOOL bReachable = (A.Pitch & 65535) == Limited;
+	if (bInstantAim && bTracksAim)
+	{
+		if (!bReachable)
+		{
+			A.Pitch = Limited;
+			D = A.Vector();
+		}
+		else
+			D = SKVAimDirection(D);
+		CurrentAim = SKVLocalRotation(D, Rotation);
+		SKVTurnBones(this, Instance, CurrentAim.Pitch, CurrentAim.Yaw);
+		if (!bReachable)
+			bOnTarget = 0;
+		else if (!Instigator || !Instigator->IsHumanControlled())
+			bOnTarget = 1;
+		else
+			bOnTarget = SKVLineClear(this, Instigator, CurrentHitLocation, Start) ? 1 : 0;
+	}
+	return bReachable;
+	unguard;
+}
+
+UBOOL ASKVWeapon::Tick(FLOAT DeltaTime, ELevelTick TickType)
+{
+	guard(ASKVWeapon::Tick);
+	if (!AActor::Tick(DeltaTime, TickType))
+		return 0;
+	if (bDeleteMe || !bActive || (TickType == LEVELTICK_ViewportsOnly && !PlayerControlled()))
+		return 1;
+
+	// The owner's firing effects once the weapon is ready again while its
+	// driver, a local player, holds the matching fire button.
+	if (FireCountdown > 0.f)
+	{
+		FireCountdown -= DeltaTime;
+		AVehicle* Carrier = Cast<AVehicle>(Owner);
+		if (FireCountdown <= 0.f && Level && Level->NetMode != NM_DedicatedServer && Carrier &&
+		    Carrier->IsLocallyControlled() && Carrier->IsHumanControlled() &&
+		    (bIsAltFireWeapon ? Carrier->bAltFireHeld : Carrier->bFireHeld))
+		{
+			appSendActorEvent(this, SKIRVANE_OwnerEffects, nullptr, 0);
+			if (bDeleteMe)
+				return 1;
+		}
+	}
+
+	// A player who freezes the aim stops the tracking; otherwise it follows
+	// the class default.
+	if (Instigator && Instigator->Controller)
+	{
+		APlayerController* PC = Instigator->Controller->GetAPlayerController();
+		if (PC && PC->bFreezeWeaponAim)
+			bTracksAim = 0;
+		else
+			bTracksAim = static_cast<ASKVWeapon*>(GetClass()->GetDefaultObject())->bTracksAim;
+	}
+
+	// Instant turrets aim in SetAim; only a client's copy without an owner
+	// turns here.
+	if (!bTracksAim || (bInstantAim && !(Role < ROLE_Authority && !Owner)) || AimDisabledUntil > SKVLevelTime(this))
+		return 1;
+	USkeletalMeshInstance* Instance = AimInstance();
+	if (!Instance)
+		return 1;
+
+	// The target, relative to the weapon, and its world yaw.
+	const FVector Start = GetAimStart();
+	FRotator Target(0, 0, 0);
+	INT WorldYaw = 0;
+	if (!bForceCenterAim)
+	{
+		const FVector D = SKVAimDirection(CurrentHitLocation - Start);
+		WorldYaw = D.Rotation().Yaw;
+		Target = SKVLocalRotation(D, Rotation);
+	}
+
+	// Toward it by at most one step (a whole turn is a step of 0).
+	const INT Step = appTrunc(DeltaTime * TurnRate * 65536.f) & 65535;
+	const INT OldYaw = CurrentAim.Yaw & 65535, OldPitch = CurrentAim.Pitch & 65535;
+	INT NewYaw = OldYaw + SKVTurnToward(OldYaw, Target.Yaw, Step);
+	INT NewPitch = OldPitch + SKVTurnToward(OldPitch, Target.Pitch, Step);
+
+	if (bForceCenterAim)
+		bOnTarget = 0;
+	else
+	{
+		// The carrier's rotation tilts the pitch limits.
+		FRotator Carrier = Rotation;
+		if (ASKVWeaponPawn* Seat = Cast<ASKVWeaponPawn>(Instigator))
+			Carrier = Seat->VehicleBase ? Seat->VehicleBase->Rotation : FRotator(0, 0, 0);
+		else if (Instigator)
+			Carrier = Instigator->Rotation;
+		NewPitch = LimitPitch(NewPitch, Carrier, WorldYaw);
+		const UBOOL bYawThere = SKVTurnDiff(NewYaw, Target.Yaw) == 0;
+		const UBOOL bPitchThere = SKVTurnDiff(NewPitch, Target.Pitch) == 0;
+		if (!Instigator || !Instigator->IsHumanControlled())
+			bOnTarget = bYawThere && (bPitchThere || NewPitch == LimitPitch(Target.Pitch, Carrier, WorldYaw));
+		else
+			bOnTarget = bYawThere && bPitchThere && SKVLineClear(this, Instigator, CurrentHitLocation, Start);
+	}
+
+	// The yaw arc, measured back from YawLimitEnd (65535 or more is free).
+	const INT LimitEnd = appTrunc(YawLimitEnd), LimitStart = appTrunc(YawLimitStart);
+	if (FLOAT(SKVTurnDiff(LimitEnd, NewYaw)) > YawLimitRange)
+		NewYaw = SKVTurnDiff(LimitStart, NewYaw) < SKVTurnDiff(NewYaw, LimitEnd) ? LimitStart : LimitEnd;
+
+	CurrentAim = FRotator(NewPitch & 65535, NewYaw & 65535, 0);
+	SKVTurnBones(this, Instance, CurrentAim.Pitch, CurrentAim.Yaw);
+	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    ASKVWeapon: the client's side and small hooks.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+void SKVSetEmitterStatus(ASKVWeapon* W, UBOOL bEnabled)
+{
+	if (SKVGone(W->FiringEmitter))
+		return;
+	FSKVSetEmitterStatusParms Parms{bEnabled ? 1u : 0u};
+	appSendActorEvent(W->FiringEmitter, SKIRVANE_SetEmitterStatus, &Parms, 0);
+}
+} // namespace
+
+void ASKVWeapon::PostNetReceive()
+{
+	guard(ASKVWeapon::PostNetReceive);
+	AActor::PostNetReceive();
+	if (bCopiedToVehicle)
+		if (AVehicle* Carrier = Cast<AVehicle>(Owner))
+			Carrier->bCopiedFromWeapon = 1;
+	// Several shots between two updates are one flash; a counter back at 0
+	// switches the emitter off without one.
+	if (FlashCount != OldFlashCount)
+	{
+		OldFlashCount = FlashCount;
+		if (FlashCount)
+		{
+			appSendActorEvent(this, SKIRVANE_FlashMuzzleFlash, nullptr, 0);
+			if (bDeleteMe)
+				return;
+			SKVSetEmitterStatus(this, 1);
+		}
+		else
+			SKVSetEmitterStatus(this, 0);
+		if (bDeleteMe)
+			return;
+	}
+	if (HitCount != OldHitCount)
+	{
+		OldHitCount = HitCount;
+		if (HitCount)
+			appSendActorEvent(this, SKIRVANE_ClientSpawnHitEffects, nullptr, 0);
+	}
+	unguard;
+}
+
+FLOAT ASKVWeapon::GetAmbientVolume(FLOAT /*Attenuation*/)
+{
+	const FLOAT Volume = FLOAT(SoundVolume) / 510.f;
+	return bAmbientFullVolume ? Volume : Volume * AmbientSoundScaling;
+}
+
+void ASKVWeapon::PostRender(FLevelSceneNode* SceneNode, FRenderInterface* RI)
+{
+	guard(ASKVWeapon::PostRender);
+	if (bCallInstigatorPostRender && Instigator)
+		Instigator->PostRender(SceneNode, RI);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    ASKVWeaponPawn.
+-----------------------------------------------------------------------------*/
+
+UBOOL ASKVWeaponPawn::IsJoinedTo(const AActor* Other) const
+{
+	return (Other && Other == VehicleBase) || AActor::IsJoinedTo(Other);
+}
+
+UBOOL ASKVWeaponPawn::ReachedDesiredRotation()
+{
+	if (Gun && Gun->Mesh && Gun->YawBone != NAME_None)
+		return Gun->bOnTarget;
+	return APawn::ReachedDesiredRotation();
+}
+
+UBOOL ASKVWeaponPawn::SharingVehicleWith(APawn* P)
+{
+	if (!VehicleBase || !P)
+		return 0;
+	return P == VehicleBase || P->SharingVehicleWith(VehicleBase);
+}
+
+AVehicle* ASKVWeaponPawn::GetVehicleBase()
+{
+	return VehicleBase;
+}
+
+namespace
+{
+// Sets or clears the zero-extent trace flag on a seat's vehicle parts: its
+// driver, the vehicle, the vehicle's driver, every seat of the vehicle and
+// its driver, and the gun's live projectiles (empty entries dropped on the
+// clearing pass).
+void SKVSetPartsBlockTraces(ASKVWeaponPawn* Seat, UBOOL bBlock)
+{
+	SKVSetLineTraces(Seat->Driver, bBlock);
+	if (ASKVVehicle* Vehicle = Seat->VehicleBase)
+	{
+		SKVSetLineTraces(Vehicle, bBlock);
+		SKVSetLineTraces(Vehicle->Driver, bBlock);
+		if (TArray<ASKVWeaponPawn*>* Seats = appSKVVehicleSeats(Vehicle))
+			for (INT i = 0; i < Seats->Num(); i++)
+				if (ASKVWeaponPawn* Other = (*Seats)(i))
+				{
+					SKVSetLineTraces(Other, bBlock);
+					SKVSetLineTraces(Other->Driver, bBlock);
+				}
+	}
+	if (ASKVWeapon* Gun = Seat->Gun)
+		for (INT i = Gun->Projectiles.Num() - 1; i >= 0; i--)
+		{
+			if (AProjectile* P = Gun->Projectiles(i))
+				SKVSetLineTraces(P, bBlock);
+			else if (!bBlock)
+				Gun->Projectiles.Remove(i);
+		}
+}
+} // namespace
+
+void ASKVWeaponPawn::AimFromView(APlayerController* PC, const FRotator& VehicleRotation)
+{
+	guard(ASKVWeaponPawn::AimFromView);
+	APlayerControllerEvents::PlayerCalcView_Parms View{PC, PC->Location, Controller->Rotation};
+	appSendActorEvent(PC, ENGINE_PlayerCalcView, &View, 0);
+	if (SKVGone(this) || SKVGone(Gun) || !XLevel)
+		return;
+
+	// The camera point moved forward to the seat's distance; every trace
+	// ends at the range's end along the view.
+	const FVector X = View.CameraRotation.Vector();
+	const FVector Start = View.CameraLocation + X * (Location - View.CameraLocation).Size();
+	const FVector End = Start + X * Gun->AimTraceRange;
+	SKVSetPartsBlockTraces(this, 0);
+	FVector TraceStart = Start;
+	AActor* Source = this;
+	UBOOL bAimed = 0;
+	for (INT Trace = 0; Trace < 3 && !bAimed; Trace++)
+	{
+		FCheckResult Hit(1.f);
+		if (XLevel->SingleLineCheck(Hit, Source, End, TraceStart, SKV_AimTraceFlags, FVector(0, 0, 0)))
+		{
+			Gun->SetAim(End, VehicleRotation);
+			bAimed = 1;
+			break;
+		}
+		// A hit that stops aim traces ends them when the gun reaches it;
+		// anything else is passed, the next trace starting at the hit with
+		// the hit actor as its source.
+		TraceStart = Hit.Location;
+		AActor* H = Hit.Actor;
+		if (H && (H->bWorldGeometry || H->bBlockActors || H->bStopsAimTrace) && Gun->SetAim(Hit.Location, VehicleRotation))
+			bAimed = 1;
+		else if (H)
+			Source = H;
+	}
+	if (!bAimed)
+		Gun->SetAim(End, VehicleBase ? VehicleBase->Rotation : Rotation);
+	SKVSetPartsBlockTraces(this, 1);
+	unguard;
+}
+
+UBOOL ASKVWeaponPawn::Tick(FLOAT DeltaTime, ELevelTick TickType)
+{
+	guard(ASKVWeaponPawn::Tick);
+	if (!AActor::Tick(DeltaTime, TickType))
+		return 0;
+	if (bDeleteMe || (TickType == LEVELTICK_ViewportsOnly && !PlayerControlled()))
+		return 1;
+	if (SKVGone(Gun) || !Controller)
+		return 1;
+
+	if (Gun->bTracksAim)
+	{
+		// A detached seat aims with a zero vehicle rotation.
+		const FRotator VehicleRotation = VehicleBase ? VehicleBase->Rotation : FRotator(0, 0, 0);
+		if (APlayerController* PC = Controller->GetAPlayerController())
+		{
+			AimFromView(PC, VehicleRotation);
+			if (SKVGone(this) || SKVGone(Gun) || !Controller)
+				return 1;
+		}
+		else
+		{
+			// A bot aims at its focus.
+			const FVector Point = Controller->Focus ? Controller->Focus->Location : Controller->FocalPoint;
+			Gun->SetAim(Point, VehicleRotation);
+		}
+	}
+
+	// Firing is the server's; the primary button wins, the alternate one
+	// needs the seat's alternate fire.
+	if (Role == ROLE_Authority && Gun->FireCountdown <= 0.f)
+	{
+		const UBOOL bFire = bFireHeld;
+		if (bFire || (bAltFireHeld && bHasAltFire))
+		{
+			ASKVWeaponEvents::AttemptFire_Parms Parms{Controller, bFire ? 0u : 1u, 0};
+			appSendActorEvent(Gun, SKIRVANE_AttemptFire, &Parms, 0);
+		}
+	}
+	return 1;
+	unguard;
 }

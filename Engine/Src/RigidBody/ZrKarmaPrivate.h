@@ -57,6 +57,10 @@ struct FKarmaModel
 	DWORD WarnedFields = 0;
 	// The world geometry contacts of the last sub-step.
 	TArray<FKContactPoint> Contacts;
+	// The largest impulse of a level contact in this tick (kilogram world
+	// units per second along the contact normal) and that normal.
+	FLOAT TickImpact = 0.f;
+	FVector TickImpactNormal = FVector(0, 0, 0);
 	// The state the event KUpdateState asked for, approached over a few
 	// steps.
 	UBOOL bHasTarget = 0;
@@ -140,6 +144,27 @@ struct FKarmaWorld
 	TArray<FKContactPoint> LastContacts;
 	// The kit contact groups made in this world.
 	TArray<FKarmaContactGroup*> KitGroups;
+	// The level contacts of the current sub-step whose forces the solve
+	// reports: the body's model, its normal and the feedback record (in
+	// blocks that stay put while the step adds contacts).
+	struct FLevelFeedback
+	{
+		FKarmaModel* Model;
+		FVector Normal;
+		dJointFeedback* Feedback;
+		UBOOL bSecondBody; // the model's body is the joint's second
+	};
+	enum
+	{
+		FeedbackBlockSize = 64,
+	};
+	TArray<FLevelFeedback> LevelFeedback;
+	TArray<dJointFeedback*> FeedbackBlocks;
+	~FKarmaWorld()
+	{
+		for (dJointFeedback* B : FeedbackBlocks)
+			delete[] B;
+	}
 };
 
 // The world of a level (null without one), of an actor's level.

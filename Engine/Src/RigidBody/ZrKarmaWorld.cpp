@@ -321,6 +321,17 @@ void NearCallback(void* Data, dGeomID G1, dGeomID G2)
 			P.Depth = FLOAT(C.geom.depth * K_ME2UScale);
 			M->Contacts.AddItem(P);
 			W->LastContacts.AddItem(P);
+			if (M->Body)
+			{
+				const INT n = W->LevelFeedback.Num();
+				const INT Block = n / FKarmaWorld::FeedbackBlockSize;
+				if (Block >= W->FeedbackBlocks.Num())
+					W->FeedbackBlocks.AddItem(new dJointFeedback[FKarmaWorld::FeedbackBlockSize]);
+				dJointFeedback* F = &W->FeedbackBlocks(Block)[n % FKarmaWorld::FeedbackBlockSize];
+				*F = dJointFeedback{};
+				dJointSetFeedback(J, F);
+				W->LevelFeedback.AddItem(FKarmaWorld::FLevelFeedback{M, P.Normal, F, M1 == nullptr});
+			}
 		}
 	}
 }
@@ -369,6 +380,7 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 	dJointGroupEmpty(W->ContactGroup);
 	W->ContactsThisStep = 0;
 	W->LastContacts.Empty();
+	W->LevelFeedback.Empty(W->LevelFeedback.Num());
 	for (INT i = 0; i < W->Models.Num(); i++)
 	{
 		FKarmaModel* M = W->Models(i);
@@ -406,6 +418,20 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 	appKarmaAddKitContacts(W);
 	dWorldQuickStep(W->World, DeltaSeconds);
 	appKarmaReadKitForces(W);
+	// Each level contact's impulse on its body along the contact normal:
+	// the solve's force on that body times the step, in kilogram world
+	// units per second. A body keeps the largest of the tick.
+	for (const FKarmaWorld::FLevelFeedback& L : W->LevelFeedback)
+	{
+		const dReal* F = L.bSecondBody ? L.Feedback->f2 : L.Feedback->f1;
+		const FLOAT Along = FLOAT(F[0] * L.Normal.X + F[1] * L.Normal.Y + F[2] * L.Normal.Z);
+		const FLOAT Impulse = Along * DeltaSeconds * K_ME2UScale;
+		if (appKarmaFinite(Impulse) && Impulse > L.Model->TickImpact)
+		{
+			L.Model->TickImpact = Impulse;
+			L.Model->TickImpactNormal = L.Normal;
+		}
+	}
 	W->StepsTaken++;
 	unguard;
 }
@@ -434,6 +460,11 @@ void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds)
 	if (!appKarmaFinite(DeltaSeconds) || DeltaSeconds <= 0.f)
 		return;
 	const FLOAT Sub = appKarmaSaneStep(KGData->SubStepSeconds) ? KGData->SubStepSeconds : 1.f / 60.f;
+	for (FKarmaModel* M : W->Models)
+	{
+		M->TickImpact = 0.f;
+		M->TickImpactNormal = FVector(0, 0, 0);
+	}
 	W->Carried += DeltaSeconds * Scale;
 	INT Steps = 0;
 	while (W->Carried >= Sub && Steps < KGData->MaxSubSteps)
@@ -443,6 +474,12 @@ void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds)
 		Steps++;
 	}
 	W->StepsLastTick = Steps;
+	// The tick's largest level impulse of each body, along its normal
+	// (zero without a level contact), for the actor's script.
+	for (FKarmaModel* M : W->Models)
+		if (M->Owner && M->Body && appKarmaIsActorModel(M))
+			if (UKarmaParamsCollision* P = Cast<UKarmaParamsCollision>(M->Owner->KParams))
+				P->ImpactVector = M->TickImpactNormal * M->TickImpact;
 	if (Steps)
 		appKarmaReadHingeAngles(W);
 	appKarmaDrawWorld(W);

@@ -82,6 +82,39 @@ TEST_F(KarmaBody, CratesFallAndComeToRestStacked)
 	EXPECT_GT(P->ContactRegionNormalForce, 0.f);
 }
 
+TEST_F(KarmaBody, ImpactVectorIsTheTicksLargestLevelImpulse)
+{
+	// A 10 kg crate dropped 200 units: nothing while it falls, the landing's
+	// impulse (about its momentum, m v) straight up, then at rest the
+	// weight's impulse of one sub-step.
+	AKActor* Crate = Body(FVector(0, 0, Floor + 16.f + 200.f), 16.f, 16.f, Params(10.f));
+	ASSERT_NE(Crate, nullptr);
+	UKarmaParams* P = static_cast<UKarmaParams*>(Crate->KParams);
+	Run(5);
+	EXPECT_EQ(P->ImpactVector, FVector(0, 0, 0));
+	FLOAT Largest = 0.f;
+	FVector AtLargest(0, 0, 0);
+	for (INT t = 0; t < 60; t++)
+	{
+		Run(1);
+		if (P->ImpactVector.Size() > Largest)
+		{
+			Largest = P->ImpactVector.Size();
+			AtLargest = P->ImpactVector;
+		}
+	}
+	const FLOAT Momentum = 10.f * appSqrt(2.f * 950.f * 200.f);
+	EXPECT_GT(Largest, 0.3f * Momentum);
+	EXPECT_LT(Largest, 2.f * Momentum);
+	EXPECT_NEAR(AtLargest.X, 0.f, 0.05f * Largest);
+	EXPECT_NEAR(AtLargest.Y, 0.f, 0.05f * Largest);
+	EXPECT_GT(AtLargest.Z, 0.f);
+	Crate->KWake();
+	Run(3);
+	const FLOAT Step = KGData->SubStepSeconds;
+	EXPECT_NEAR(P->ImpactVector.Z, 10.f * 950.f * Step, 0.3f * 10.f * 950.f * Step);
+}
+
 TEST_F(KarmaBody, ABallRollsDownARampBrushAndStopsAtTheWall)
 {
 	// A ramp falling toward +X at 1 in 3 from X -400 to X -30 (a lip of

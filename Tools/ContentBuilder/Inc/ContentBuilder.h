@@ -295,6 +295,9 @@ UBOOL appGenerateBatchRoom(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
 UBOOL appGenerateVehicleFixture(const FContentContext& Context);
+// The craft fixture: "System/CraftGame.q" and "Maps/CraftFixture.krv"
+// (Src/CraftFixture.cpp), over System/Skirvane.q; after the meshes.
+UBOOL appGenerateCraftFixture(const FContentContext& Context);
 // A replicated test actor class Name in package Pkg: Counter, Slots[4] and
 // Label travel while Role == Authority; ClientPing(int) (reliable,
 // simulated) goes to clients, ServerPing(int), ServerNote(int, unreliable)
@@ -318,7 +321,7 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context);
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[5];
+extern const TCHAR* const GChecksumPackages[6];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's

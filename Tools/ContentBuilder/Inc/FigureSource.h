@@ -132,6 +132,8 @@ bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Erro
 const char* appFigureSourcePath();
 // The buggy's source, Data/Buggy.txt, in the same format.
 const char* appBuggySourcePath();
+// The turret's source, Data/Turret.txt.
+const char* appTurretSourcePath();
 
 // The figure's impostor: an unlit quad of one flat colour (the package's
 // "FigureImpostor" texture, drawn under a white vertex colour) that faces

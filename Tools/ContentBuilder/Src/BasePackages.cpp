@@ -18,6 +18,7 @@
 #include "ZrGameInterface.h"
 #include "ZrGameNatives.h"
 #include "ZrProceduralTextures.h"
+#include "ZrVehicleMode.h"
 
 #include <deque>
 #include <string.h>
@@ -49,12 +50,17 @@ public:
 		if (UClass* C = FindObject<UClass>(Package, Ref))
 			return C;
 		UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
-		return Core ? FindObject<UClass>(Core, Ref) : nullptr;
+		if (UClass* C = Core ? FindObject<UClass>(Core, Ref) : nullptr)
+			return C;
+		// A package over Engine's classes names them bare too.
+		UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+		return Engine && Engine != Package ? FindObject<UClass>(Engine, Ref) : nullptr;
 	}
 	UStruct* FindStructRef(const TCHAR* Ref)
 	{
 		const TCHAR* Name = appStrchr(Ref, '.') ? appStrchr(Ref, '.') + 1 : Ref;
 		UStruct* Fallback = nullptr;
+		UStruct* EngineFallback = nullptr;
 		for (TObjectIterator<UStruct> It; It; ++It)
 		{
 			if (It->GetClass() != UStruct::StaticClass() || appStricmp(It->GetName(), Name) != 0)
@@ -66,8 +72,10 @@ public:
 				return *It;
 			if (appStricmp(Top->GetName(), TEXT("Core")) == 0)
 				Fallback = *It;
+			else if (!Fallback && appStricmp(Top->GetName(), TEXT("Engine")) == 0)
+				EngineFallback = *It;
 		}
-		return Fallback;
+		return Fallback ? Fallback : EngineFallback;
 	}
 
 	// Kind and Ref as a ScriptKit type; false with Error set when a
@@ -1436,6 +1444,189 @@ UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
 	unguard;
 }
 
+
+/*-----------------------------------------------------------------------------
+    The vehicle mode's package: Skirvane over Core's and Engine's script
+    classes, every class from its member table.
+-----------------------------------------------------------------------------*/
+
+// The turret's pitch limit, a native bound by name
+// ("intASKVWeaponexecLimitPitch"): LimitPitch(int Pitch, rotator
+// ForwardRotation, optional int WeaponYaw) returns int.
+UBOOL AddSkirvaneWeaponNatives(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error)
+{
+	if (!appFindSkirvaneWeaponNative(TEXT("intASKVWeaponexecLimitPitch")))
+	{
+		Error = TEXT("the module has no LimitPitch native");
+		return 0;
+	}
+	FSkType Rotator;
+	if (!Types.Resolve(EMemberKind::Struct, TEXT("Rotator"), Rotator))
+	{
+		Error = Types.Error;
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("LimitPitch"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("Pitch"), FSkType::Int());
+	B.AddParm(F, TEXT("ForwardRotation"), Rotator);
+	B.AddParm(F, TEXT("WeaponYaw"), FSkType::Int(), SK_CPF_OptionalParm);
+	B.AddReturn(F, FSkType::Int());
+	if (B.HasError())
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// The rigid-body layer's request for a new state, answered from the
+// state the craft received: KUpdateState(out NewState) hands ChassisState
+// over once while the new-state flag is set, clears the flag and answers
+// true; false otherwise. Nothing for a class without the two fields.
+UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* FlagName, FString& Error)
+{
+	UProperty* Flag = FindField<UProperty>(B.GetClass(), FlagName);
+	UProperty* Chassis = FindField<UProperty>(B.GetClass(), TEXT("ChassisState"));
+	if (!Flag || !Chassis)
+		return 1;
+	FSkType State;
+	if (!Types.Resolve(EMemberKind::Struct, TEXT("KRigidBodyState"), State))
+	{
+		Error = Types.Error;
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("KUpdateState"), DWORD(FUNC_Event));
+	UProperty* NewState = F ? B.AddParm(F, TEXT("NewState"), State, SK_CPF_OutParm) : nullptr;
+	if (!NewState || !B.AddReturn(F, FSkType::Bool()))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	FScriptAssembler Asm;
+	const FSkLabel NoState = Asm.NewLabel();
+	Asm.JumpIfNot(NoState).BoolVar(EX_InstanceVariable, Flag);
+	Asm.Token(EX_Let).LocalVar(NewState).InstanceVar(Chassis);
+	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Flag).Token(EX_False);
+	Asm.Token(EX_Return).Token(EX_True);
+	Asm.Bind(NoState);
+	Asm.Token(EX_Return).Token(EX_False).Token(EX_EndOfScript);
+	if (!B.SetCode(F, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// What a class's script side adds beyond its table (the C++ name).
+struct FSkirvaneHook
+{
+	const TCHAR* Class;
+	UBOOL (*Add)(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error);
+};
+const FSkirvaneHook GSkirvaneHooks[] = {
+    {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives},
+    {TEXT("ASKVWheeledCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewCarState"), Error); }},
+};
+
+UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildSkirvanePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Skirvane")))
+		return SaveBase(Context, Existing, TEXT("System/Skirvane.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_VEHICLEMODE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Skirvane"));
+	FTypeResolver Types(Package);
+	TArray<FScriptClassBuilder*> Builders;
+	struct FCleanup
+	{
+		TArray<FScriptClassBuilder*>& B;
+		~FCleanup()
+		{
+			for (FScriptClassBuilder* X : B)
+				delete X;
+		}
+	} Cleanup{Builders};
+	// Every class first, so that the tables may refer to any of them.
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		Builders.AddItem(new FScriptClassBuilder(TEXT("Skirvane"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
+		                                         TEXT("System")));
+		if (Builders.Last()->HasError())
+		{
+			Error = Builders.Last()->GetError();
+			return 0;
+		}
+	}
+	// The structs, inside the class the list names (the wheeled craft's
+	// state).
+#define ZR_SKIRVANE_STRUCT_ENTRY(TStruct, TOwner)                                                                      \
+	{                                                                                                                  \
+		FScriptClassBuilder* Owner = nullptr;                                                                          \
+		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
+			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
+				Owner = Builders(i);                                                                                   \
+		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
+		{                                                                                                              \
+			if (!Error.Len())                                                                                          \
+				Error = FString::Printf(TEXT("struct %s: %s"), TEXT(#TStruct),                                        \
+				                        Owner ? *Owner->GetError() : TEXT("no class"));                                \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+		FArchive LinkAr;                                                                                               \
+		S->Link(LinkAr, 1);                                                                                            \
+		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
+		{                                                                                                              \
+			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),    \
+			                        INT(sizeof(TStruct)));                                                             \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+	}
+	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+#undef ZR_SKIRVANE_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		for (const FSkirvaneHook& H : GSkirvaneHooks)
+			if (appStrcmp(H.Class, C.Name) == 0 && !H.Add(B, Types, Error))
+			{
+				Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+				return 0;
+			}
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Skirvane.q"), RF_Public);
+	unguard;
+}
+
 // The script sides are made once per process; a later run saves them
 // again.
 UBOOL GCoreMade = 0, GEngineMade = 0, GIpDrvMade = 0;
@@ -1464,7 +1655,7 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
 	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error) &&
-	                 BuildVAzarPackage(Context, Error);
+	                 BuildVAzarPackage(Context, Error) && BuildSkirvanePackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));

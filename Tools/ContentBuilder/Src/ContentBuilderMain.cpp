@@ -168,7 +168,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
 		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context) &&
-		                                     appGenerateListFixture(Context) && appGenerateBatchRoom(Context);
+		                                     appGenerateListFixture(Context) && appGenerateBatchRoom(Context) &&
+		                                     appGenerateCraftFixture(Context);
 	                              });
 }
 

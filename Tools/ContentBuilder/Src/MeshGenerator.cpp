@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -119,6 +120,11 @@ const char* appFigureSourcePath()
 const char* appBuggySourcePath()
 {
 	return ZR_CONTENT_DATA_DIR "/Buggy.txt";
+}
+
+const char* appTurretSourcePath()
+{
+	return ZR_CONTENT_DATA_DIR "/Turret.txt";
 }
 
 bool appReadFigureSource(const char* Path, FFigureSource& Out, std::string& Error)
@@ -769,49 +775,58 @@ USkeletalMesh* appBuildFigureMesh(UObject* Outer, const TCHAR* Name, FString& Er
 	unguard;
 }
 
-// The buggy of Data/Buggy.txt: a skeletal mesh "Buggy" with its animation
-// set "BuggyAnims", the same build as the figure's, in its own package.
-static UBOOL GenerateBuggy(const FContentContext& Context)
+// A kit mesh of the figure's format (Data/Buggy.txt, Data/Turret.txt): a
+// skeletal mesh Name with its animation set "<Name>Anims", the same build
+// as the figure's, in its own package; it must have the bones listed.
+static UBOOL GenerateKitMesh(const FContentContext& Context, const char* SourcePath, const TCHAR* Name,
+                             std::initializer_list<const char*> Bones)
 {
-	guard(GenerateBuggy);
+	guard(GenerateKitMesh);
 	FFigureSource Source;
 	std::string Error;
-	if (!appReadFigureSource(appBuggySourcePath(), Source, Error))
+	if (!appReadFigureSource(SourcePath, Source, Error))
 	{
 		Context.Report->Logf(TEXT("%s"), appFromAnsi(Error.c_str()));
 		return 0;
 	}
-	for (const char* Bone : {"Chassis", "WheelFL", "WheelFR", "WheelRL", "WheelRR", "ArmFL", "ArmFR"})
+	for (const char* Bone : Bones)
 		if (Source.BoneIndex(Bone) < 0)
 		{
-			Context.Report->Logf(TEXT("Buggy: no bone %s"), appFromAnsi(Bone));
+			Context.Report->Logf(TEXT("%s: no bone %s"), Name, appFromAnsi(Bone));
 			return 0;
 		}
 	appRandInit(0);
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("Buggy"));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, Name);
 	FString BuildError;
-	USkeletalMesh* Buggy = BuildFigure(Source, Pkg, TEXT("Buggy"), BuildError);
-	if (!Buggy)
+	USkeletalMesh* Mesh = BuildFigure(Source, Pkg, Name, BuildError);
+	if (!Mesh)
 	{
-		Context.Report->Logf(TEXT("Buggy: %s"), *BuildError);
+		Context.Report->Logf(TEXT("%s: %s"), Name, *BuildError);
 		return 0;
 	}
-	appBuildCollapseOrder(Buggy);
-	appBuildSkeletalLevels(Buggy);
-	UMeshAnimation* Anims = BuildAnims(Source, Pkg, TEXT("BuggyAnims"), Error);
+	appBuildCollapseOrder(Mesh);
+	appBuildSkeletalLevels(Mesh);
+	UMeshAnimation* Anims = BuildAnims(Source, Pkg, *FString::Printf(TEXT("%sAnims"), Name), Error);
 	if (!Anims)
 	{
-		Context.Report->Logf(TEXT("Buggy: %s"), appFromAnsi(Error.c_str()));
+		Context.Report->Logf(TEXT("%s: %s"), Name, appFromAnsi(Error.c_str()));
 		return 0;
 	}
-	Buggy->DefaultAnimation = Anims;
-	Buggy->AuthKey = Buggy->CreateAuthenticationKey(0);
-	Buggy->BoundingBox = FBox(Buggy->RawPoints.GetData(), Buggy->RawPoints.Num());
-	Buggy->BoundingSphere = FSphere(Buggy->RawPoints.GetData(), Buggy->RawPoints.Num());
-	Buggy->LODRadius = Buggy->BoundingSphere.W * 0.0390625f;
-	Buggy->LODDivisor = 1.f;
-	return appSaveGeneratedPackage(Context, Pkg, TEXT("Animations/Buggy.qkx"), RF_Public);
+	Mesh->DefaultAnimation = Anims;
+	Mesh->AuthKey = Mesh->CreateAuthenticationKey(0);
+	Mesh->BoundingBox = FBox(Mesh->RawPoints.GetData(), Mesh->RawPoints.Num());
+	Mesh->BoundingSphere = FSphere(Mesh->RawPoints.GetData(), Mesh->RawPoints.Num());
+	Mesh->LODRadius = Mesh->BoundingSphere.W * 0.0390625f;
+	Mesh->LODDivisor = 1.f;
+	return appSaveGeneratedPackage(Context, Pkg, *FString::Printf(TEXT("Animations/%s.qkx"), Name), RF_Public);
 	unguard;
+}
+
+static UBOOL GenerateBuggy(const FContentContext& Context)
+{
+	return GenerateKitMesh(Context, appBuggySourcePath(), TEXT("Buggy"),
+	                       {"Chassis", "WheelFL", "WheelFR", "WheelRL", "WheelRR", "ArmFL", "ArmFR"}) &&
+	       GenerateKitMesh(Context, appTurretSourcePath(), TEXT("Turret"), {"TurretYaw", "TurretPitch", "Muzzle"});
 }
 
 UBOOL appGenerateMeshes(const FContentContext& Context)

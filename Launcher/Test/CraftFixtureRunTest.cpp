@@ -1,0 +1,199 @@
+// The craft fixture on the real dedicated server, read from the car's
+// once-a-second lines, its driver's phases and the events the native code
+// raises: the car's speed rises over the first 4 s and its gear reaches 2;
+// braked, it stops within 3 s and then backs in gear 0; "Jumping" lifts
+// its chassis 20 units or more above its rest; it takes impact damage at
+// the wall; the turret is asked to fire while fire is held; both guns
+// point at the post within 2000 rotation units; SIGTERM ends the server
+// with status 0.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ZrProgramRun;
+
+namespace
+{
+// One "TestCar at X,Y,Z vel V gear G rpm R gun P,Y,R seat P,Y,R yaw Y peak
+// Z" line and where it stands in the log.
+struct FCraftLine
+{
+	size_t At = 0;
+	float X = 0, Y = 0, Z = 0, Vel = 0, Rpm = 0;
+	int Gear = -1;
+	int GunPitch = 0, GunYaw = 0, GunRoll = 0;
+	int SeatPitch = 0, SeatYaw = 0, SeatRoll = 0;
+	int Yaw = 0;
+	float Peak = 0;
+	bool bDrive = false, bSeat = false;
+};
+
+std::vector<FCraftLine> CraftLines(const std::string& Log)
+{
+	std::vector<FCraftLine> Out;
+	const std::string Key = "ScriptLog: TestCar at ";
+	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
+	{
+		FCraftLine L;
+		L.At = At;
+		const char* S = Log.c_str() + At + Key.size();
+		if (sscanf(S, "%f,%f,%f", &L.X, &L.Y, &L.Z) != 3)
+			continue;
+		L.bDrive = sscanf(strstr(S, " vel ") ? strstr(S, " vel ") : "", " vel %f gear %d rpm %f", &L.Vel, &L.Gear,
+		                  &L.Rpm) == 3;
+		if (const char* G = strstr(S, " gun "))
+			sscanf(G, " gun %d,%d,%d", &L.GunPitch, &L.GunYaw, &L.GunRoll);
+		if (const char* G = strstr(S, " seat "))
+			L.bSeat = sscanf(G, " seat %d,%d,%d", &L.SeatPitch, &L.SeatYaw, &L.SeatRoll) == 3;
+		if (const char* G = strstr(S, " yaw "))
+			sscanf(G, " yaw %d peak %f", &L.Yaw, &L.Peak);
+		Out.push_back(L);
+	}
+	return Out;
+}
+
+size_t CraftCount(const std::string& Log, const std::string& Line)
+{
+	size_t N = 0;
+	for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1))
+		N++;
+	return N;
+}
+
+// Where the fixture puts the post, the wall and the guns (on the car, in
+// its frame).
+const float CraftPostX = 1500.f, CraftPostY = 330.f, CraftPostZ = -156.f;
+const float CraftWallX = 6000.f;
+const float CraftGunX = -10.f, CraftGunZ = 22.f, CraftSeatGunX = -40.f, CraftSeatGunZ = 30.f;
+
+// The signed difference of two angles in rotation units, -32768..32767.
+int CraftAngle(int A, int B)
+{
+	return int(short((A - B) & 65535));
+}
+int CraftUnits(double Radians)
+{
+	return int(std::lround(Radians * 32768.0 / 3.14159265358979));
+}
+
+// The line's gun aim (relative to the car) against the direction from a gun
+// at (Dx, Dz) in the car's frame to the post.
+void ExpectAimsAtPost(const FCraftLine& L, float Dx, float Dz, int Pitch, int Yaw, const char* Which)
+{
+	const double C = std::cos(L.Yaw * 3.14159265358979 / 32768.0), S = std::sin(L.Yaw * 3.14159265358979 / 32768.0);
+	const double X = L.X + Dx * C, Y = L.Y + Dx * S, Z = L.Z + Dz;
+	const double Ex = CraftPostX - X, Ey = CraftPostY - Y, Ez = CraftPostZ - Z;
+	const int WantYaw = CraftUnits(std::atan2(Ey, Ex)) - L.Yaw;
+	const int WantPitch = CraftUnits(std::atan2(Ez, std::sqrt(Ex * Ex + Ey * Ey)));
+	EXPECT_LE(std::abs(CraftAngle(Yaw, WantYaw)), 2000) << Which << " at " << L.X << " yaw " << Yaw << " want " << WantYaw;
+	EXPECT_LE(std::abs(CraftAngle(Pitch, WantPitch)), 2000)
+	    << Which << " at " << L.X << " pitch " << Pitch << " want " << WantPitch;
+}
+
+bool CraftFixtureDone(const std::string& Log)
+{
+	const size_t Wall = Log.find("ScriptLog: CarDriver wall");
+	if (Wall == std::string::npos)
+		return false;
+	const size_t Hit = Log.find("ScriptLog: TakeImpactDamage ", Wall);
+	return Hit != std::string::npos && Log.find("ScriptLog: TestCar at ", Hit) != std::string::npos;
+}
+
+class CraftFixtureRun : public FServerRunTest
+{
+};
+} // namespace
+
+TEST_F(CraftFixtureRun, TheCarIsDrivenAndItsGunsFollowThePost)
+{
+	ASSERT_NO_FATAL_FAILURE(RunServer("CraftFixture", "ScriptLog: CarDriver throttle", 45, CraftFixtureDone));
+	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Failed to find function"), std::string::npos) << Log;
+	ASSERT_TRUE(CraftFixtureDone(Log)) << Log;
+	// The driver's phases, in order; fire is held from the first.
+	std::map<std::string, size_t> At;
+	size_t Last = 0;
+	for (const char* Phase : {"throttle", "release", "brake", "coast", "rise", "jump", "wall"})
+	{
+		At[Phase] = Log.find(std::string("ScriptLog: CarDriver ") + Phase);
+		ASSERT_NE(At[Phase], std::string::npos) << Phase;
+		EXPECT_GE(At[Phase], Last) << Phase;
+		Last = At[Phase];
+	}
+	EXPECT_GE(CraftCount(Log, "ScriptLog: AttemptFire"), 5u) << "a shot a second while fire is held";
+	const std::vector<FCraftLine> Lines = CraftLines(Log);
+	ASSERT_GE(Lines.size(), 10u) << Log;
+	for (const FCraftLine& L : Lines)
+		ASSERT_TRUE(L.bDrive && L.bSeat) << Log;
+	const float RestZ = Lines.front().Z;
+	EXPECT_NEAR(RestZ, -256.f + 22.f, 4.f);
+	auto Between = [&](size_t From, size_t To)
+	{
+		std::vector<FCraftLine> Out;
+		for (const FCraftLine& L : Lines)
+			if (L.At > From && L.At < To)
+				Out.push_back(L);
+		return Out;
+	};
+
+	// Throttle: the speed rises line by line and the gearbox reaches 2.
+	const std::vector<FCraftLine> Throttle = Between(At["throttle"], At["release"]);
+	ASSERT_GE(Throttle.size(), 3u) << Log;
+	int TopGear = 0;
+	for (size_t i = 0; i < Throttle.size(); i++)
+	{
+		if (i)
+			EXPECT_GT(Throttle[i].Vel, Throttle[i - 1].Vel) << i;
+		TopGear = std::max(TopGear, Throttle[i].Gear);
+	}
+	EXPECT_GT(Throttle.front().Vel, 0.f);
+	EXPECT_GE(TopGear, 2);
+
+	// Brake: stopped within 3 s, then backing in reverse.
+	const std::vector<FCraftLine> Brake = Between(At["brake"], At["coast"]);
+	ASSERT_GE(Brake.size(), 4u) << Log;
+	size_t Stopped = Brake.size();
+	for (size_t i = 0; i < Brake.size() && Stopped == Brake.size(); i++)
+		if (Brake[i].Vel <= 50.f)
+			Stopped = i;
+	EXPECT_LT(Stopped, 3u) << "the car stops within 3 s of braking\n" << Log;
+	bool bBacked = false;
+	for (size_t i = Stopped; i < Brake.size(); i++)
+		bBacked = bBacked || (Brake[i].Vel < -100.f && Brake[i].Gear == 0);
+	EXPECT_TRUE(bBacked) << Log;
+
+	// The jump: released after the charge, the chassis rises 20 or more.
+	const size_t Jumped = Log.find("ScriptLog: Jumping", At["rise"]);
+	ASSERT_NE(Jumped, std::string::npos) << Log;
+	const std::vector<FCraftLine> AfterJump = Between(Jumped, std::string::npos);
+	ASSERT_FALSE(AfterJump.empty());
+	EXPECT_GE(AfterJump.back().Peak, RestZ + 20.f) << Log;
+
+	// The wall: impact damage once the car reaches it.
+	const size_t Hit = Log.find("ScriptLog: TakeImpactDamage ", At["wall"]);
+	ASSERT_NE(Hit, std::string::npos);
+	const std::vector<FCraftLine> AtWall = Between(Hit, std::string::npos);
+	ASSERT_FALSE(AtWall.empty());
+	EXPECT_GE(AtWall.front().X, CraftWallX - 120.f);
+
+	// Both guns follow the post while the car drives toward it (more than
+	// 300 units off, so that the muzzle's offset does not count).
+	INT Checked = 0;
+	for (const FCraftLine& L : Between(At["throttle"], At["brake"]))
+		if (std::fabs(L.X - CraftPostX) > 300.f)
+		{
+			ExpectAimsAtPost(L, CraftGunX, CraftGunZ, L.GunPitch, L.GunYaw, "the car's gun");
+			ExpectAimsAtPost(L, CraftSeatGunX, CraftSeatGunZ, L.SeatPitch, L.SeatYaw, "the seat's gun");
+			Checked++;
+		}
+	EXPECT_GE(Checked, 2);
+}

@@ -1,0 +1,574 @@
+// The craft fixture: the package "CraftGame" (System/CraftGame.q) over the
+// vehicle mode's package, and the map "CraftFixture"
+// (Maps/CraftFixture.krv): a long lane (X -2000..6000, Y -400..400, floor
+// at Z -256) whose east end is a wall, and a target post beside the lane.
+//
+// TestCar: a wheeled craft on Animations/Buggy.qkx (torque and steering
+// curves, four forward gears, all four wheels powered) carrying TestTurret
+// (a turret weapon on Animations/Turret.qkx, bones TurretYaw, TurretPitch,
+// Muzzle) and one gunner seat (TestSeat) with a turret of its own. It logs
+// "Jumping", "TakeImpactDamage <magnitude>" and "CheckReset" when they are
+// raised, keeps ImpactTicksLeft at 3 while its body reports an impact, and
+// once a second logs "TestCar at X,Y,Z vel V gear G rpm R gun P,Y,R seat
+// P,Y,R yaw Y peak Z" (ForwardVel, Gear, EngineRPM, both guns' CurrentAim,
+// its yaw and the highest Z of its origin since the last "Jumping").
+// TestTurret logs "AttemptFire" when asked to fire and then waits a second.
+// CarDriver: a plain controller in the car's seat that plays timed inputs,
+// fire held all along with its focus on the post, logging each phase
+// ("CarDriver throttle" 4 s, "CarDriver release" 1 s, "CarDriver brake"
+// (throttle -1 held 5 s: braking, then backing), "CarDriver coast" 1 s,
+// "CarDriver rise" (rise -1 held 1 s), "CarDriver jump" 2 s, then
+// "CarDriver wall": full throttle until the wall). A bot in the gunner
+// seat is focused on the post.
+#include "BspKit.h"
+#include "ContentBuilder.h"
+#include "FixtureWriting.h"
+#include "ScriptWriting.h"
+#include "ZrKarma.h"
+#include "ZrVehicleMode.h"
+
+namespace
+{
+const FLOAT CraftFxFloor = -256.f;
+// The buggy's wheel centres lie 8 below the actor, radius 14.
+const FLOAT CraftFxRide = 22.f;
+const FVector CraftFxCarStart(-1700.f, -150.f, CraftFxFloor + CraftFxRide + 1.f);
+const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
+
+enum : INT
+{
+	CFX_N_GotoState = 113,
+	CFX_N_Sleep = 256,
+	CFX_N_Less_FloatFloat = 176,
+	CFX_N_VSize = 225,
+};
+// A script function native code calls by name.
+const DWORD CFX_FUNC_Event = 0x00000800;
+
+// A field of an object by its script name (the tables of the craft and
+// the weapon pawn are read by name); null when the class has none.
+template <class T>
+T* CraftFxField(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = Obj ? appFindScriptField(Obj->GetClass(), Name) : nullptr;
+	return P ? reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset) : nullptr;
+}
+template <class T>
+void CraftFxSet(UObject* Obj, const TCHAR* Name, T Value)
+{
+	if (T* F = CraftFxField<T>(Obj, Name))
+		*F = Value;
+}
+void CraftFxSetBool(UObject* Obj, const TCHAR* Name, UBOOL Value)
+{
+	UProperty* P = Obj ? appFindScriptField(Obj->GetClass(), Name) : nullptr;
+	if (!P || !P->IsA(UBoolProperty::StaticClass()))
+		return;
+	DWORD* Word = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+	const DWORD Mask = static_cast<UBoolProperty*>(P)->BitMask;
+	*Word = Value ? (*Word | Mask) : (*Word & ~Mask);
+}
+void CraftFxCurve(UObject* Obj, const TCHAR* Name, std::initializer_list<std::pair<FLOAT, FLOAT>> Points)
+{
+	if (FInterpCurve* C = CraftFxField<FInterpCurve>(Obj, Name))
+	{
+		C->Reset();
+		for (const auto& P : Points)
+			C->AddPoint(P.first, P.second);
+	}
+}
+
+// Log("<Text>" $ string(<float parameter>)) or Log("<Text>").
+void CraftFxLogEvent(FScriptClassBuilder& B, const TCHAR* Event, const TCHAR* Text, const TCHAR* FloatParm = nullptr)
+{
+	UFunction* F = B.AddFunction(Event);
+	UProperty* Parm = FloatParm ? B.AddParm(F, FloatParm, FSkType::Float()) : nullptr;
+	FScriptAssembler A;
+	if (Parm)
+		PhysFxLog(A, {PhysFxText(Text), PhysFxString(CST_FloatToString, Parm, 1)});
+	else
+		PhysFxLog(A, {PhysFxText(Text)});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+}
+
+UBOOL MakeTestCar(UClass* Craft, UClass* Seat, FString& Error)
+{
+	guard(MakeTestCar);
+	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestCar"), Craft);
+	UProperty* KParams = PhysFxProp(AActor::StaticClass(), TEXT("KParams"));
+	UProperty* Impact = PhysFxProp(UKarmaParamsCollision::StaticClass(), TEXT("ImpactVector"));
+	UProperty* TicksLeft = PhysFxProp(Craft, TEXT("ImpactTicksLeft"));
+	UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
+	UProperty* Weapons = PhysFxProp(Craft, TEXT("Weapons"));
+	UProperty* Seats = PhysFxProp(Craft, TEXT("WeaponPawns"));
+	UProperty* Aim = PhysFxProp(ASKVWeapon::StaticClass(), TEXT("CurrentAim"));
+	UProperty* SeatGun = Seat ? PhysFxProp(Seat, TEXT("Gun")) : nullptr;
+	if (!KParams || !Impact || !TicksLeft || !Location || !Weapons || !Seats || !Aim)
+	{
+		Error = TEXT("TestCar: the vehicle mode's classes have no script side");
+		return 0;
+	}
+	UProperty* PeakZ = B.AddProperty(TEXT("PeakZ"), FSkType::Float());
+	UStruct* VectorStruct = FindObject<UStruct>(ANY_PACKAGE, TEXT("Vector"));
+	UProperty* VecZ = VectorStruct ? FindField<UProperty>(VectorStruct, TEXT("Z")) : nullptr;
+	UProperty* Rotation = PhysFxProp(AActor::StaticClass(), TEXT("Rotation"));
+	UStruct* RotatorStruct = FindObject<UStruct>(ANY_PACKAGE, TEXT("Rotator"));
+	UProperty* RotYaw = RotatorStruct ? FindField<UProperty>(RotatorStruct, TEXT("Yaw")) : nullptr;
+	if (!VecZ || !Rotation || !RotYaw)
+	{
+		Error = TEXT("TestCar: no Vector.Z or Rotator.Yaw");
+		return 0;
+	}
+	// Jumping: PeakZ = Location.Z; Log("Jumping").
+	{
+		UFunction* F = B.AddFunction(TEXT("Jumping"));
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(PeakZ).Token(EX_StructMember).Object(VecZ).InstanceVar(Location);
+		PhysFxLog(A, {PhysFxText(TEXT("Jumping"))});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	CraftFxLogEvent(B, TEXT("TakeImpactDamage"), TEXT("TakeImpactDamage "), TEXT("ImpactMagnitude"));
+	CraftFxLogEvent(B, TEXT("CheckReset"), TEXT("CheckReset"));
+	// Tick: if (PeakZ < Location.Z) PeakZ = Location.Z;
+	// if (0 < VSize(KarmaParamsCollision(KParams).ImpactVector))
+	// ImpactTicksLeft = 3;
+	{
+		UFunction* F = B.AddFunction(TEXT("Tick"));
+		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler A;
+		const FSkLabel Done = A.NewLabel();
+		const FSkLabel NotHigher = A.NewLabel();
+		A.JumpIfNot(NotHigher).Native(CFX_N_Less_FloatFloat).InstanceVar(PeakZ);
+		A.Token(EX_StructMember).Object(VecZ).InstanceVar(Location).EndParms();
+		A.Token(EX_Let).InstanceVar(PeakZ).Token(EX_StructMember).Object(VecZ).InstanceVar(Location);
+		A.Bind(NotHigher);
+		A.JumpIfNot(Done).Native(CFX_N_Less_FloatFloat).FloatConst(0.f).Native(CFX_N_VSize);
+		A.Token(EX_Context).Token(EX_DynamicCast).Object(UKarmaParamsCollision::StaticClass()).InstanceVar(KParams);
+		A.ContextMember(12).InstanceVar(Impact).EndSkip();
+		A.EndParms().EndParms();
+		A.Token(EX_Let).InstanceVar(TicksLeft).IntConst(3);
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// Timer: the once-a-second line.
+	{
+		UFunction* F = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler A;
+		auto Field = [&](const TCHAR* Name, BYTE Cast) -> FPhysFxPiece
+		{
+			UProperty* P = PhysFxProp(Craft, Name);
+			if (!P)
+				return PhysFxText(TEXT("?"));
+			return PhysFxString(Cast, P);
+		};
+		UProperty* Gear = PhysFxProp(Craft, TEXT("Gear"));
+		const FPhysFxPiece GunAim = [&](FScriptAssembler& X)
+		{
+			X.Token(EX_PrimitiveCast).Byte(CST_RotatorToString);
+			X.Token(EX_Context).Token(EX_DynArrayElement).IntConst(0).InstanceVar(Weapons);
+			X.ContextMember(12).InstanceVar(Aim).EndSkip();
+		};
+		const FPhysFxPiece SeatAim = [&](FScriptAssembler& X)
+		{
+			if (!SeatGun)
+			{
+				X.StringConst(TEXT("?"));
+				return;
+			}
+			X.Token(EX_PrimitiveCast).Byte(CST_RotatorToString);
+			X.Token(EX_Context).Token(EX_Context).Token(EX_DynArrayElement).IntConst(0).InstanceVar(Seats);
+			X.ContextMember(8).InstanceVar(SeatGun).EndSkip();
+			X.ContextMember(12).InstanceVar(Aim).EndSkip();
+		};
+		PhysFxLog(A, {PhysFxText(TEXT("TestCar at ")), PhysFxString(CST_VectorToString, Location),
+		              PhysFxText(TEXT(" vel ")), Field(TEXT("ForwardVel"), CST_FloatToString),
+		              PhysFxText(TEXT(" gear ")), Gear ? PhysFxString(CST_IntToString, Gear) : PhysFxText(TEXT("?")),
+		              PhysFxText(TEXT(" rpm ")), Field(TEXT("EngineRPM"), CST_FloatToString), PhysFxText(TEXT(" gun ")),
+		              GunAim, PhysFxText(TEXT(" seat ")), SeatAim, PhysFxText(TEXT(" yaw ")),
+		              [&](FScriptAssembler& X)
+		              {
+			              X.Token(EX_PrimitiveCast).Byte(CST_IntToString);
+			              X.Token(EX_StructMember).Object(RotYaw).InstanceVar(Rotation);
+		              },
+		              PhysFxText(TEXT(" peak ")), PhysFxString(CST_FloatToString, PeakZ)});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+// AttemptFire(Controller C, bool bAltFire): logs, then waits a second.
+UBOOL MakeTestTurret(UClass* Weapon, FString& Error)
+{
+	guard(MakeTestTurret);
+	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestTurret"), Weapon);
+	UProperty* Countdown = PhysFxProp(Weapon, TEXT("FireCountdown"));
+	if (!Countdown)
+	{
+		Error = TEXT("TestTurret: no FireCountdown");
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("AttemptFire"), CFX_FUNC_Event);
+	B.AddParm(F, TEXT("C"), FSkType::Object(AController::StaticClass()));
+	B.AddParm(F, TEXT("bAltFire"), FSkType::Bool());
+	B.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	PhysFxLog(A, {PhysFxText(TEXT("AttemptFire"))});
+	A.Token(EX_Let).InstanceVar(Countdown).FloatConst(1.f);
+	A.Token(EX_Return).Token(EX_True).Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	if (!appFinishScriptClass(B, Error))
+		return 0;
+	// The turret follows its aim: the weapon's tick takes the tracking flag
+	// from the class defaults.
+	UClass* C = B.GetClass();
+	for (const TCHAR* Flag : {TEXT("bTracksAim"), TEXT("bInstantAim"), TEXT("bActive")})
+		if (UProperty* P = appFindScriptField(C, Flag))
+			if (P->IsA(UBoolProperty::StaticClass()))
+				*reinterpret_cast<DWORD*>(C->GetDefaults() + P->Offset) |= static_cast<UBoolProperty*>(P)->BitMask;
+	return 1;
+	unguard;
+}
+
+// The timed driver: Car is the craft it drives.
+UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
+{
+	guard(MakeCarDriver);
+	UProperty* Throttle = PhysFxProp(AVehicle::StaticClass(), TEXT("ThrottleInput"));
+	UProperty* Rise = PhysFxProp(AVehicle::StaticClass(), TEXT("VerticalInput"));
+	UProperty* Fire = PhysFxProp(AVehicle::StaticClass(), TEXT("bFireHeld"));
+	if (!Throttle || !Rise || !Fire)
+	{
+		Error = TEXT("CarDriver: the vehicle has no inputs");
+		return 0;
+	}
+	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("CarDriver"), AController::StaticClass());
+	UProperty* Car = B.AddProperty(TEXT("Car"), FSkType::Object(Vehicle));
+	{
+		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler Q;
+		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
+		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Post, Q);
+	}
+	UState* Driving = B.AddState(TEXT("Driving"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	A.Bind(Begin);
+	A.Token(EX_LetBool).Token(EX_Context).InstanceVar(Car).ContextMember(4).BoolVar(EX_InstanceVariable, Fire);
+	A.EndSkip().Token(EX_True);
+	auto Input = [&](UProperty* P, FLOAT Value)
+	{
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Car).ContextMember(4).InstanceVar(P).EndSkip().FloatConst(Value);
+	};
+	auto Phase = [&](const TCHAR* Name, UProperty* P, FLOAT Value, FLOAT Seconds)
+	{
+		PhysFxLog(A, {PhysFxText(FString(TEXT("CarDriver ")) + Name)});
+		Input(P, Value);
+		if (Seconds > 0.f)
+			A.Native(CFX_N_Sleep).FloatConst(Seconds).EndParms();
+	};
+	Phase(TEXT("throttle"), Throttle, 1.f, 4.f);
+	Phase(TEXT("release"), Throttle, 0.f, 1.f);
+	Phase(TEXT("brake"), Throttle, -1.f, 5.f);
+	Phase(TEXT("coast"), Throttle, 0.f, 1.f);
+	Phase(TEXT("rise"), Rise, -1.f, 1.f);
+	Phase(TEXT("jump"), Rise, 0.f, 2.f);
+	Phase(TEXT("wall"), Throttle, 1.f, 0.f);
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(Driving, A, Table);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+struct FCraftFxMap
+{
+	ULevel* Level = nullptr;
+	UPackage* Pkg = nullptr;
+	FString Error;
+
+	AActor* Spawn(UClass* Class, const FVector& Where) { return appFixturePlace(Level, Class, Where, Error); }
+	// Kept by clients and relevant to all, as the map placed it.
+	static void Shared(AActor* A)
+	{
+		A->bNoDelete = 1;
+		A->RemoteRole = ROLE_SimulatedProxy;
+		A->bRelevantToAll = 1;
+	}
+	// A hidden pawn that sits in a seat.
+	APawn* Occupant(const FVector& Where)
+	{
+		APawn* P = static_cast<APawn*>(Spawn(APawn::StaticClass(), Where));
+		if (P)
+		{
+			P->bHidden = 1;
+			P->SetCollision(0, 0);
+			P->bCollideWorld = 0;
+			P->Physics = PHYS_None;
+		}
+		return P;
+	}
+	// A turret on the turret mesh, hard-attached to Carrier.
+	ASKVWeapon* Turret(UClass* Class, USkeletalMesh* Mesh, AActor* Carrier, const FVector& Offset)
+	{
+		ASKVWeapon* W = static_cast<ASKVWeapon*>(Spawn(Class, Carrier->Location + Offset));
+		if (!W)
+			return nullptr;
+		W->Mesh = Mesh;
+		W->DrawType = DT_Mesh;
+		W->YawBone = FName(TEXT("TurretYaw"));
+		W->PitchBone = FName(TEXT("TurretPitch"));
+		W->FireBone = FName(TEXT("Muzzle"));
+		W->PitchUpLimit = 12000;
+		W->PitchDownLimit = -3000;
+		W->YawLimitRange = 65535.f;
+		W->TurnRate = 0.5f;
+		W->AimTraceRange = 8000.f;
+		W->bActive = 1;
+		W->bTracksAim = 1;
+		W->bInstantAim = 1;
+		W->SetCollision(0, 0);
+		W->bCollideWorld = 0;
+		W->Owner = Carrier;
+		Shared(W);
+		// Carried along: a base kept through the map's save.
+		W->SetBase(Carrier, FVector(0, 0, 1), 0);
+		return W;
+	}
+};
+} // namespace
+
+UBOOL appGenerateCraftFixture(const FContentContext& Context)
+{
+	guard(appGenerateCraftFixture);
+	FString Error;
+	// The vehicle mode's classes as the game has them, with their script
+	// side.
+	RegisterVehicleModeClasses();
+	if (!UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/Skirvane.q")), LF_Quiet | LF_NoWarning))
+	{
+		Context.Report->Log(TEXT("CraftGame: could not load System/Skirvane.q"));
+		return 0;
+	}
+	UPackage* Game = FindObject<UPackage>(nullptr, TEXT("CraftGame"));
+	if ((!Game || !FindObject<UClass>(Game, TEXT("TestCar"))) &&
+	    (!MakeTestTurret(ASKVWeapon::StaticClass(), Error) ||
+	     !MakeTestCar(ASKVWheeledCraft::StaticClass(), ASKVWeaponPawn::StaticClass(), Error) ||
+	     !MakeCarDriver(ASKVVehicle::StaticClass(), Error)))
+	{
+		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
+		return 0;
+	}
+	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestSeat")))
+	{
+		FScriptClassBuilder Seat(TEXT("CraftGame"), TEXT("TestSeat"), ASKVWeaponPawn::StaticClass());
+		if (!appFinishScriptClass(Seat, Error))
+		{
+			Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
+			return 0;
+		}
+	}
+	Game = FindObject<UPackage>(nullptr, TEXT("CraftGame"));
+	if (!Game || !Context.MakeFolder(TEXT("System")) ||
+	    !appSaveGeneratedPackage(Context, Game, TEXT("System/CraftGame.q"), RF_Public))
+		return 0;
+	UObject* Buggies = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Buggy.qkx")), LF_Quiet | LF_NoWarning);
+	UObject* Turrets = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Turret.qkx")), LF_Quiet | LF_NoWarning);
+	USkeletalMesh* Buggy = Buggies ? FindObject<USkeletalMesh>(Buggies, TEXT("Buggy")) : nullptr;
+	USkeletalMesh* TurretMesh = Turrets ? FindObject<USkeletalMesh>(Turrets, TEXT("Turret")) : nullptr;
+	UClass* CarClass = FindObject<UClass>(Game, TEXT("TestCar"));
+	UClass* TurretClass = FindObject<UClass>(Game, TEXT("TestTurret"));
+	UClass* SeatClass = FindObject<UClass>(Game, TEXT("TestSeat"));
+	UClass* DriverClass = FindObject<UClass>(Game, TEXT("CarDriver"));
+	if (!Buggy || !TurretMesh || !CarClass || !TurretClass || !SeatClass || !DriverClass)
+	{
+		Context.Report->Log(TEXT("CraftFixture: no Buggy or Turret mesh, or no CraftGame classes"));
+		return 0;
+	}
+
+	const UBOOL SavedNaming = GTransientNaming;
+	GTransientNaming = 1;
+	FCraftFxMap M;
+	M.Pkg = UObject::CreatePackage(nullptr, TEXT("CraftFixture"));
+	M.Level = appStartMapLevel(M.Pkg);
+	TArray<FBspKitRegion> Regions;
+	FBspKitRegion Lane;
+	Lane.Planes = appFixtureBoxPlanes(-2000.f, 6000.f, -400.f, 400.f, CraftFxFloor, CraftFxFloor + 512.f);
+	Lane.bSolid = 0;
+	Regions.AddItem(Lane);
+	UModel* Model = appBspKitBuildComposite(M.Pkg, TEXT("CraftLane"), Regions, 2, M.Error);
+	UBOOL bOk = Model && Context.MakeFolder(TEXT("Maps"));
+	ASKVWheeledCraft* Car = nullptr;
+	if (bOk)
+	{
+		M.Level->Model = Model;
+		ALevelInfo* Info = M.Level->GetLevelInfo();
+		Info->bWorldGeometry = 1;
+		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
+		if (Zone)
+			Model->Zones[1].ZoneActor = Zone;
+		APlayerStart* Start =
+		    static_cast<APlayerStart*>(M.Spawn(APlayerStart::StaticClass(), FVector(-1900.f, 300.f, CraftFxFloor + 60.f)));
+		if (Start)
+		{
+			Start->Tag = FName(TEXT("Start"));
+			Info->NavigationPointList = Start;
+		}
+		// The target post beside the lane.
+		AActor* Post = M.Spawn(AActor::StaticClass(), CraftFxPost);
+		if (Post)
+		{
+			Post->Tag = FName(TEXT("Post"));
+			Post->SetCollision(1, 1);
+			Post->bBlockLineTraces = 1;
+			Post->CollisionRadius = 16.f;
+			Post->CollisionHeight = 100.f;
+		}
+		Car = Zone && Start && Post ? static_cast<ASKVWheeledCraft*>(M.Spawn(CarClass, CraftFxCarStart)) : nullptr;
+		bOk = Car != nullptr;
+		if (Car)
+		{
+			UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("TestCarParams")));
+			P->Mass = 20.f;
+			P->Friction = 0.5f;
+			P->GravityScale = 1.f;
+			P->AngularDamping = 0.05f;
+			P->BoxExtent = FVector(56.f, 24.f, 10.f);
+			Car->KParams = P;
+			Car->Tag = FName(TEXT("TestCar"));
+			Car->Mesh = Buggy;
+			Car->DrawType = DT_Mesh;
+			Car->Physics = PHYS_Karma;
+			Car->CollisionRadius = 56.f;
+			Car->CollisionHeight = 14.f;
+			Car->SetCollision(1, 1);
+			Car->bBlockKarma = 1;
+			Car->bCollideWorld = 0;
+			Car->TimerInterval = 1.f;
+			Car->bTimerRepeats = 1;
+			Car->Health = 1000;
+			Car->HealthMax = 1000.f;
+			Car->DisintegrationHealth = -1000.f;
+			Car->ImpactThreshold = 1000.f;
+			Car->ResetTime = -1.f;
+			Car->EntryRadius = 100.f;
+			M.Shared(Car);
+			const TCHAR* Bones[] = {TEXT("WheelFL"), TEXT("WheelFR"), TEXT("WheelRL"), TEXT("WheelRR")};
+			for (INT i = 0; i < 4; i++)
+			{
+				USVehicleWheel* W = ConstructObject<USVehicleWheel>(USVehicleWheel::StaticClass(), M.Pkg,
+				                                                    FName(*FString::Printf(TEXT("TestCarWheel%i"), i)));
+				W->WheelBone = FName(Bones[i]);
+				W->SpinAxis = BAXIS_Y;
+				W->SteerAxis = BAXIS_Z;
+				W->Radius = 14.f;
+				W->PenetrationScale = 1.f;
+				W->SpringSoftness = 1e-4f;
+				W->SpringTravel = 10.f;
+				W->MaxVisualCompression = 5.f;
+				W->WheelInertia = 1.f;
+				W->SteerType = i < 2 ? 1 : 0;
+				W->bHandbrakeWheel = i < 2 ? 0 : 1;
+				W->HandbrakeFrictionFactor = 0.5f;
+				W->HandbrakeSlipFactor = 4.f;
+				W->LocalCenter = FVector(i < 2 ? 40.f : -40.f, i & 1 ? 34.f : -34.f, -8.f);
+				CraftFxCurve(W, TEXT("LongFrictionCurve"), {{0.f, 0.f}, {100.f, 1.f}, {200.f, 0.9f}, {100000.f, 0.9f}});
+				CraftFxCurve(W, TEXT("LatSlipCurve"), {{0.f, 0.001f}, {90.f, 0.01f}});
+				if (i < 2)
+				{
+					W->SupportBone = FName(i ? TEXT("ArmFR") : TEXT("ArmFL"));
+					W->SupportBoneAxis = BAXIS_X;
+				}
+				Car->Wheels.AddItem(W);
+			}
+			// The drive: curves, four forward gears, every wheel powered.
+			CraftFxSet<FLOAT>(Car, TEXT("TireLongFriction"), 1.f);
+			CraftFxSet<FLOAT>(Car, TEXT("TireLatFriction"), 4.f);
+			CraftFxSet<FLOAT>(Car, TEXT("TireTorqueScale"), 0.25f);
+			CraftFxSet<FLOAT>(Car, TEXT("ChassisTorqueScale"), 0.1f);
+			CraftFxSet<FLOAT>(Car, TEXT("BrakeFriction"), 60.f);
+			CraftFxCurve(Car, TEXT("MaxSteerAngleCurve"), {{0.f, 30.f}, {1000.f, 15.f}, {100000.f, 10.f}});
+			CraftFxCurve(Car, TEXT("TorqueCurve"), {{0.f, 50.f}, {4000.f, 60.f}, {6000.f, 40.f}});
+			if (FLOAT* Ratios = CraftFxField<FLOAT>(Car, TEXT("GearRatios")))
+			{
+				const FLOAT Gears[5] = {-0.05f, 0.05f, 0.08f, 0.11f, 0.14f};
+				for (INT g = 0; g < 5; g++)
+					Ratios[g] = Gears[g];
+			}
+			CraftFxSet<INT>(Car, TEXT("NumForwardGears"), 4);
+			CraftFxSet<FLOAT>(Car, TEXT("TransRatio"), 1.f);
+			CraftFxSet<FLOAT>(Car, TEXT("ChangeUpPoint"), 4500.f);
+			CraftFxSet<FLOAT>(Car, TEXT("ChangeDownPoint"), 1500.f);
+			CraftFxSet<FLOAT>(Car, TEXT("LSDFactor"), 0.5f);
+			CraftFxSet<FLOAT>(Car, TEXT("EngineBrakeFactor"), 1e-5f);
+			CraftFxSet<FLOAT>(Car, TEXT("EngineBrakeRPMScale"), 0.1f);
+			CraftFxSet<FLOAT>(Car, TEXT("MaxBrakeTorque"), 200.f);
+			CraftFxSet<FLOAT>(Car, TEXT("SteerSpeed"), 100.f);
+			CraftFxSet<FLOAT>(Car, TEXT("SpinDamping"), 1.f);
+			CraftFxSet<FLOAT>(Car, TEXT("StopThreshold"), 40.f);
+			CraftFxSet<FLOAT>(Car, TEXT("EngineInertia"), 0.01f);
+			CraftFxSet<FLOAT>(Car, TEXT("EngineSoundRPMRange"), 6000.f);
+			CraftFxSet<FLOAT>(Car, TEXT("NumPoweredWheels"), 4.f);
+			CraftFxSet<FLOAT>(Car, TEXT("EngineRPM"), 0.01f);
+			CraftFxSet<INT>(Car, TEXT("Gear"), 1);
+			CraftFxSet<FLOAT>(Car, TEXT("MaxJumpForce"), 8000.f);
+			CraftFxSet<FLOAT>(Car, TEXT("MaxJumpSpin"), 0.f);
+			CraftFxSet<FLOAT>(Car, TEXT("JumpChargeTime"), 1.f);
+			CraftFxSetBool(Car, TEXT("bAllowChargingJump"), 1);
+		}
+		// The car's turret, the gunner seat and its turret.
+		ASKVWeapon* Gun = Car ? M.Turret(TurretClass, TurretMesh, Car, FVector(-10.f, 0.f, 22.f)) : nullptr;
+		ASKVWeaponPawn* Seat = Gun ? static_cast<ASKVWeaponPawn*>(M.Spawn(SeatClass, Car->Location + FVector(-40, 0, 30)))
+		                           : nullptr;
+		ASKVWeapon* SeatGun = Seat ? M.Turret(TurretClass, TurretMesh, Car, FVector(-40.f, 0.f, 30.f)) : nullptr;
+		APawn* Driver = SeatGun ? M.Occupant(Car->Location) : nullptr;
+		APawn* Gunner = Driver ? M.Occupant(Car->Location) : nullptr;
+		AController* CarDriver = Gunner ? static_cast<AController*>(M.Spawn(DriverClass, Car->Location)) : nullptr;
+		AAIController* Bot =
+		    CarDriver ? static_cast<AAIController*>(M.Spawn(AAIController::StaticClass(), Car->Location)) : nullptr;
+		bOk = Bot != nullptr;
+		if (bOk)
+		{
+			AActor* Post = nullptr;
+			for (INT i = 0; i < M.Level->Actors.Num(); i++)
+				if (M.Level->Actors(i) && M.Level->Actors(i)->Tag == FName(TEXT("Post")))
+					Post = M.Level->Actors(i);
+			Gun->Tag = FName(TEXT("TestTurret"));
+			SeatGun->Tag = FName(TEXT("SeatTurret"));
+			Car->Weapons.AddItem(Gun);
+			Car->WeaponPawns.AddItem(Seat);
+			Seat->SetCollision(0, 0);
+			Seat->bCollideWorld = 0;
+			Seat->Physics = PHYS_None;
+			M.Shared(Seat);
+			CraftFxSet<ASKVWeapon*>(Seat, TEXT("Gun"), SeatGun);
+			// The driver: seated, fire held at the post.
+			Car->Driver = Driver;
+			Car->bDriving = 1;
+			Car->Controller = CarDriver;
+			CarDriver->Pawn = Car;
+			CarDriver->Focus = Post;
+			*CraftFxField<ASKVVehicle*>(CarDriver, TEXT("Car")) = Car;
+			// The gunner: a bot focused on the post.
+			Seat->Driver = Gunner;
+			Seat->bDriving = 1;
+			Seat->Controller = Bot;
+			Bot->Pawn = Seat;
+			Bot->Focus = Post;
+			bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
+		}
+	}
+	GTransientNaming = SavedNaming;
+	if (!bOk)
+		Context.Report->Logf(TEXT("CraftFixture: %s"), M.Error.Len() ? *M.Error : TEXT("could not build the map"));
+	return bOk;
+	unguard;
+}
