@@ -41,7 +41,7 @@ bool ListBenchLoad()
 		return Loaded;
 	Tried = true;
 	Loaded = ZrBench::StartGUIPackages(
-	    {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"});
+	    {"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"});
 	return Loaded;
 }
 

@@ -51,9 +51,13 @@ public:
 		UPackage* Core = FindObject<UPackage>(nullptr, TEXT("Core"));
 		return Core ? FindObject<UClass>(Core, Ref) : nullptr;
 	}
+	// "Name" is looked up in the package being built, then in Core;
+	// "Package.Name" in that package (built before this one), then the same.
 	UStruct* FindStructRef(const TCHAR* Ref)
 	{
-		const TCHAR* Name = appStrchr(Ref, '.') ? appStrchr(Ref, '.') + 1 : Ref;
+		const TCHAR* Dot = appStrchr(Ref, '.');
+		const TCHAR* Name = Dot ? Dot + 1 : Ref;
+		const FString Named = Dot ? FString(Ref).Left(INT(Dot - Ref)) : FString();
 		UStruct* Fallback = nullptr;
 		for (TObjectIterator<UStruct> It; It; ++It)
 		{
@@ -62,9 +66,11 @@ public:
 			UObject* Top = *It;
 			while (Top->GetOuter())
 				Top = Top->GetOuter();
-			if (Top == Package)
+			if (Named.Len() && appStricmp(Top->GetName(), *Named) == 0)
 				return *It;
-			if (appStricmp(Top->GetName(), TEXT("Core")) == 0)
+			if (Top == Package && !Named.Len())
+				return *It;
+			if (Top == Package || appStricmp(Top->GetName(), TEXT("Core")) == 0)
 				Fallback = *It;
 		}
 		return Fallback;
@@ -1463,8 +1469,9 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error) &&
-	                 BuildVAzarPackage(Context, Error);
+	                 BuildFirePackage(Context, Error) && BuildVAzarPackage(Context, Error) &&
+	                 // The GUI's character list holds the game package's player records.
+	                 BuildGUIPackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
