@@ -352,7 +352,7 @@ TEST_F(GUICharacterListTest, PortraitsAreHalfAsWideAsTheStripIsHigh)
 	const FCase Cases[] = {
 	    {420, 100, 50, 100, 8}, // 8.4 cells fit
 	    {420, 60, 30, 60, 14},
-	    {9, 1, 1, 2, 9},   // never lower than 2
+	    {9, 1, 1, 2, 9},       // never lower than 2
 	    {40, 100, 50, 100, 0}, // not one cell wide
 	};
 	for (const FCase& C : Cases)
@@ -413,6 +413,54 @@ TEST_F(GUICharacterListTest, APortraitIsInsetOnYellowForTheCurrentItem)
 			EXPECT_EQ(T.UL, 256.f) << C.What << " " << t;
 			EXPECT_EQ(T.VL, 512.f) << C.What << " " << t;
 			EXPECT_EQ(T.TileColor, C.Tiles[t].second) << C.What << " " << t;
+		}
+	}
+}
+
+TEST_F(GUICharacterListTest, APendingPortraitIsOutlinedAndCopiedAtTheMouseWhileDragged)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bPending;
+		BYTE DropState;
+		INT DropIndex;
+		INT Outlines; // the second is the copy at the mouse
+	};
+	const FCase Cases[] = {
+	    {"not pending", 0, 1, 5, 0},
+	    {"pending", 1, 0, 5, 1},
+	    {"pending, dragged", 1, 1, 5, 2},
+	    {"pending, dropped on itself", 1, 1, 0, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		UGUICharacterList* L = Strip(420, 100);
+		L->OutlineStyle = NewStyle();
+		for (INT s = 0; s < MS_MAX; s++)
+		{
+			L->OutlineStyle->Images[s] = Default;
+			L->OutlineStyle->ImageModes[s] = IMGM_Stretched;
+		}
+		L->PreDraw(Canvas);
+		L->DropState = C.DropState;
+		L->DropIndex = C.DropIndex;
+		L->MouseOffset[0] = 5.f;
+		L->MouseOffset[1] = 7.f;
+		Controller->MouseX = 200.f;
+		Controller->MouseY = 30.f;
+		Calls().clear();
+		L->DrawItem(Canvas, 0, 10, 0, 60, 100, 0, C.bPending);
+		const std::vector<FCanvasCall> Lines = CallsOf("DrawTileStretched");
+		ASSERT_EQ(INT(Lines.size()), C.Outlines) << C.What;
+		// Over the inset cell, then the copy at the mouse less its offset.
+		const FLOAT Want[2][2] = {{16.f, 1.f}, {200.f - 5.f + 15.f, 30.f - 7.f}};
+		for (size_t t = 0; t < Lines.size(); t++)
+		{
+			EXPECT_EQ(Lines[t].X, Want[t][0]) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].Y, Want[t][1]) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].XL, 48.f) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].YL, 98.f) << C.What << " " << t;
 		}
 	}
 }

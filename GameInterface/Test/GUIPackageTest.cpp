@@ -135,8 +135,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	}
 	// The character list holds the game package's own player records.
 	{
-		UArrayProperty* Players =
-		    FindField<UArrayProperty>(UGUICharacterList::StaticClass(), TEXT("PlayerList"));
+		UArrayProperty* Players = FindField<UArrayProperty>(UGUICharacterList::StaticClass(), TEXT("PlayerList"));
 		ASSERT_NE(Players, nullptr);
 		UStructProperty* Inner = Cast<UStructProperty>(Players->Inner);
 		ASSERT_NE(Inner, nullptr);

@@ -37,9 +37,8 @@ inline UBOOL LoadGUIScripts()
 	static UBOOL Loaded = 0;
 	if (Loaded)
 		return 1;
-	for (const char* Base :
-	     {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q", ZR_GAME_DIR "/System/VAzar.q",
-	      ZR_GAME_DIR "/System/RIraradede.q"})
+	for (const char* Base : {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q",
+	                         ZR_GAME_DIR "/System/VAzar.q", ZR_GAME_DIR "/System/RIraradede.q"})
 		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi(Base)), LF_Quiet | LF_NoWarning))
 			return 0;
 	Loaded = 1;

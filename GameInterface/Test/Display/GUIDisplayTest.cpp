@@ -112,8 +112,8 @@ protected:
 		Files.SetHomeDir(TEXT(""));
 		Files.Init(0);
 		GFileManager = &Files;
-		for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q", "/System/MenuGame.q",
-		                         "/Textures/Fonts.qtx"})
+		for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
+		                         "/System/MenuGame.q", "/Textures/Fonts.qtx"})
 		{
 			const FString Path = FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str()));
 			ASSERT_NE(UObject::LoadPackage(nullptr, *Path, LF_NoWarning), nullptr)
