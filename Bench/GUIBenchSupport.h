@@ -6,6 +6,7 @@
 
 #include "GLBenchSupport.h"
 #include "ZrGameInterface.h"
+#include "ZrGameNatives.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@ inline bool StartGUIPackages(std::initializer_list<const char*> Packages)
 	GInitRunaway();
 	RegisterEngineClasses();
 	RegisterGameInterfaceClasses();
+	RegisterGameNativesClasses();
 	if (ENGINE_CloseMenu == NAME_None)
 		appInitEngineNames();
 	for (const char* Base : Packages)

@@ -35,7 +35,7 @@ FControllerBench& ControllerBench(UBOOL bWithDevice)
 	Tried = true;
 	if (bWithDevice && !ZrBench::GLDevice(0))
 		return B;
-	if (!ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q"}))
+	if (!ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q"}))
 		return B;
 	UObject* Transient = UObject::GetTransientPackage();
 	UGUIController* C = ZrBench::NewGUIController(ZrBench::UBenchClient::StaticClass());

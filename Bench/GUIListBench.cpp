@@ -40,8 +40,8 @@ bool ListBenchLoad()
 	if (Tried)
 		return Loaded;
 	Tried = true;
-	Loaded = ZrBench::StartGUIPackages(
-	    {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"});
+	Loaded = ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
+	                                    "/System/MenuGame.q", "/Textures/Fonts.qtx"});
 	return Loaded;
 }
 

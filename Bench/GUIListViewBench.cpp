@@ -25,8 +25,8 @@ bool ListViewBenchLoad()
 	if (Tried)
 		return Loaded;
 	Tried = true;
-	Loaded = ZrBench::StartGUIPackages(
-	    {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q", "/Textures/Fonts.qtx"});
+	Loaded = ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
+	                                    "/System/MenuGame.q", "/Textures/Fonts.qtx"});
 	return Loaded;
 }
 

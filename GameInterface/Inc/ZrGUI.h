@@ -823,9 +823,6 @@ ZR_MEMBER_TABLE(UGUIController, ZR_UGUICONTROLLER_MEMBERS, ZR_UGUICONTROLLER_EVE
 #include "ZrGUIBars.h"
 #include "ZrGUIHud.h"
 
-// The list classes still without behaviour of their own.
-ZR_GUI_SHELL(UGUICharacterList, UGUICircularList, 0)
-
 #undef ZR_GUI_SHELL
 
 #include "ZrGUITreeList.h"

@@ -4,6 +4,9 @@
 // Included by ZrGUI.h after ZrGUILists.h.
 #pragma once
 
+// The character list holds the game package's player records.
+#include "ZrVAzar.h"
+
 class UGUIMultiColumnList;
 class UGUIMultiColumnListHeader;
 
@@ -29,6 +32,31 @@ public:
 	              UBOOL bPending) override;
 };
 ZR_MEMBER_TABLE(UGUICircularImageList, ZR_UGUICIRCULARIMAGELIST_MEMBERS, ZR_NO_EVENTS)
+
+// The circular strip of player characters: of each record only its
+// portrait is read, DefaultPortrait standing in for a record without one.
+#define ZR_UGUICHARACTERLIST_MEMBERS(M)                                                                                \
+	M(ARRAY, TArrayNoInit<FPlayerRecord>, PlayerList, 1, 0, "struct:VAzar.PlayerRecord")                               \
+	M(OBJECT, UMaterial*, DefaultPortrait, 1, 0, "Engine.Material")
+
+class UGUICharacterList : public UGUICircularList
+{
+	DECLARE_CLASS(UGUICharacterList, UGUICircularList, 0, RIraradede)
+public:
+	ZR_DECLARE_MEMBERS(ZR_UGUICHARACTERLIST_MEMBERS)
+	UGUICharacterList() {}
+	// Cells half as wide as the list is high; the scroll bar shown when
+	// the items do not fit.
+	void PreDraw(UCanvas* Canvas) override;
+	// The portrait inset in its cell, on yellow for the current item, grey
+	// unless selected.
+	void DrawItem(UCanvas* Canvas, INT Item, FLOAT X, FLOAT Y, FLOAT W, FLOAT H, UBOOL bSelected,
+	              UBOOL bPending) override;
+	// The portrait of a record, DefaultPortrait for one without; none for
+	// an item past the records.
+	UMaterial* PortraitOf(INT Item);
+};
+ZR_MEMBER_TABLE(UGUICharacterList, ZR_UGUICHARACTERLIST_MEMBERS, ZR_NO_EVENTS)
 
 // One element of the image grid.
 struct FImageListElem

@@ -1,6 +1,7 @@
-// The image lists: the circular strip of images in square cells and the
-// image grid, whose cells follow the largest image or a fixed number of
-// rows and columns, with locked elements under an overlay.
+// The image lists: the circular strips of player portraits (cells half as
+// wide as high) and of images in square cells, and the image grid, whose
+// cells follow the largest image or a fixed number of rows and columns,
+// with locked elements under an overlay.
 #include "ZrGUIPrivate.h"
 
 #include <cmath>
@@ -59,7 +60,68 @@ void ImageListScrollBar(UGUIListBase* L)
 	L->SetAdjustedDims(Width, L->ActualHeight(), L->ActualLeft(), L->ActualTop());
 	L->UpdateBounds();
 }
+
+// The circular strips' cells: as high as the list (at least 2), WidthShare
+// of that wide; as many per page as fit the inner width.
+void ImageListCircularLayout(UGUICircularList* L, FLOAT WidthShare)
+{
+	FLOAT H = GUIMax(L->ActualHeight(), 2.f);
+	if (!std::isfinite(H))
+		H = 2.f;
+	L->ItemHeight = H;
+	L->ItemWidth = H * WidthShare;
+	L->ItemsPerPage = UGUIListBase::CellsIn(L->InnerBounds[2] - L->InnerBounds[0], L->ItemWidth);
+	ImageListScrollBar(L);
+}
 } // namespace
+
+/*-----------------------------------------------------------------------------
+    The character list.
+-----------------------------------------------------------------------------*/
+
+void UGUICharacterList::PreDraw(UCanvas* Canvas)
+{
+	guard(UGUICharacterList::PreDraw);
+	UGUIComponent::PreDraw(Canvas);
+	if (!PassesDrawGate(Canvas))
+		return;
+	ImageListCircularLayout(this, 0.5f);
+	unguard;
+}
+
+UMaterial* UGUICharacterList::PortraitOf(INT Item)
+{
+	if (!PlayerList.IsValidIndex(Item))
+		return nullptr;
+	return PlayerList(Item).Portrait ? PlayerList(Item).Portrait : DefaultPortrait;
+}
+
+void UGUICharacterList::DrawItem(UCanvas* Canvas, INT Item, FLOAT X, FLOAT Y, FLOAT W, FLOAT H, UBOOL bSelected,
+                                 UBOOL bPending)
+{
+	guard(UGUICharacterList::DrawItem);
+	if (!PassesDrawGate(Canvas))
+		return;
+	// Script keeps ItemCount and PlayerList in step; an item past the
+	// records is skipped.
+	if (!PlayerList.IsValidIndex(Item))
+	{
+		if (ImageListWarnOnce(this, 1))
+			GLog->Logf(NAME_Warning, TEXT("%s: no element %i to draw (%i items, %i elements)"), GetName(), Item,
+			           ItemCount, PlayerList.Num());
+		return;
+	}
+	const FLOAT Left = X + W * 0.5f - ItemWidth * 0.5f, Top = Y + H * 0.5f - ItemHeight * 0.5f;
+	if (Item == Index)
+		if (UMaterial* Plain = Controller->GetPlainTile())
+			Canvas->DrawTile(Plain, Left, Top, ItemWidth, ItemHeight, 0.f, 0.f, 256.f, 512.f, Canvas->DrawDepth,
+			                 FPlane(1, 1, 0, 1), FPlane(0, 0, 0, 0));
+	if (UMaterial* M = PortraitOf(Item))
+		Canvas->DrawTile(M, Left + 1.f, Top + 1.f, ItemWidth - 2.f, ItemHeight - 2.f, 0.f, 0.f, 256.f, 512.f,
+		                 Canvas->DrawDepth, bSelected ? FPlane(1, 1, 1, 1) : GImageListGrey, FPlane(0, 0, 0, 0));
+	ImageListOutline(this, Canvas, Item, bPending, Left, Top, ItemWidth, ItemHeight);
+	unguard;
+}
 
 /*-----------------------------------------------------------------------------
     The circular image list.
@@ -71,10 +133,7 @@ void UGUICircularImageList::PreDraw(UCanvas* Canvas)
 	UGUIComponent::PreDraw(Canvas);
 	if (!PassesDrawGate(Canvas))
 		return;
-	const FLOAT H = GUIMax(ActualHeight(), 2.f);
-	ItemHeight = ItemWidth = std::isfinite(H) ? H : 2.f;
-	ItemsPerPage = CellsIn(InnerBounds[2] - InnerBounds[0], ItemWidth);
-	ImageListScrollBar(this);
+	ImageListCircularLayout(this, 1.f);
 	unguard;
 }
 

@@ -1,6 +1,7 @@
 // The list views on the recording canvas: the image grid's cells (largest
 // image or fixed grid, elements without an image taking no cell, locked
-// overlays, bad counts warned once), the circular strip's V/U share; the
+// overlays, bad counts warned once), the circular strip's V/U share, the
+// character strip's portraits from play info's records; the
 // multi-option list's layout orders and its index under the mouse; the
 // multi-column list's keys, sorts and old-to-new positions, the header's
 // clicks, border drags and heading images, the box's missing children; the
@@ -277,6 +278,213 @@ TEST_F(GUIListViewsTest, TheCircularStripDrawsImagesAtTheirHeightShare)
 			EXPECT_EQ(Tiles[0].X, 20.f - (C.DrawnW + 2.f) * 0.5f + 1.f);
 		}
 	}
+}
+
+/*-----------------------------------------------------------------------------
+    The character list.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+class GUICharacterListTest : public GUIListViewsTest
+{
+protected:
+	void SetUp() override
+	{
+		GUIListViewsTest::SetUp();
+		Default = Image(256, 512);
+		ASSERT_EQ(Records().Num(), 2);
+		AnnPortrait = Records()(0).Portrait;
+		ASSERT_NE(AnnPortrait, nullptr);
+		EXPECT_EQ(Narrow(AnnPortrait->GetPathName()), "PlayerPictures.cDefault");
+		EXPECT_EQ(Records()(1).Portrait, nullptr);
+	}
+	// The records as play info reads them from a record file, once per
+	// process (the portraits' package loads once): Ann names her portrait,
+	// Bo none. Play info gives Bo the default picture, which a game without
+	// that package lacks.
+	static const TArray<FPlayerRecord>& Records()
+	{
+		static TArray<FPlayerRecord> Made;
+		if (Made.Num())
+			return Made;
+		const FString Pictures(appFromAnsi(ZR_GAME_DIR "/Textures/PlayerPictures.qtx"));
+		if (!UObject::LoadPackage(nullptr, *Pictures, LF_Quiet | LF_NoWarning))
+			return Made;
+		UCachePlayers* Cache = New<UCachePlayers>();
+		const TArray<FString> Any;
+		CacheParseLine(*Cache, TEXT("Player"), TEXT("DefaultName=Ann,Portrait=PlayerPictures.cDefault"), TEXT("x"),
+		               Any);
+		CacheParseLine(*Cache, TEXT("Player"), TEXT("DefaultName=Bo"), TEXT("x"), Any);
+		for (const FPlayerRecord& R : Cache->PlayerRecords)
+			Made.AddItem(R);
+		if (Made.Num() == 2 && Made(0).Portrait)
+			Made(0).Portrait->AddToRoot();
+		if (Made.Num() == 2)
+			Made(1).Portrait = nullptr;
+		return Made;
+	}
+	// A strip at (0, 0) of W x H holding the records Count times over.
+	UGUICharacterList* Strip(FLOAT W, FLOAT H, INT Count = 1)
+	{
+		UGUICharacterList* L = Place<UGUICharacterList>(Page, UGUICharacterList::StaticClass(), 0, 0, W, H);
+		for (INT n = 0; n < Count; n++)
+			for (const FPlayerRecord& R : Records())
+				L->PlayerList.AddItem(R);
+		L->ItemCount = L->PlayerList.Num();
+		L->DefaultPortrait = Default;
+		L->Index = -1;
+		return L;
+	}
+	UMaterial* AnnPortrait = nullptr;
+	UTexture* Default = nullptr;
+};
+} // namespace
+
+TEST_F(GUICharacterListTest, PortraitsAreHalfAsWideAsTheStripIsHigh)
+{
+	struct FCase
+	{
+		FLOAT W, H;
+		FLOAT CellW, CellH;
+		INT PerPage;
+	};
+	const FCase Cases[] = {
+	    {420, 100, 50, 100, 8}, // 8.4 cells fit
+	    {420, 60, 30, 60, 14},
+	    {9, 1, 1, 2, 9},       // never lower than 2
+	    {40, 100, 50, 100, 0}, // not one cell wide
+	};
+	for (const FCase& C : Cases)
+	{
+		UGUICharacterList* L = Strip(C.W, C.H, 10);
+		L->PreDraw(Canvas);
+		EXPECT_EQ(L->ItemWidth, C.CellW) << C.W << "x" << C.H;
+		EXPECT_EQ(L->ItemHeight, C.CellH) << C.W << "x" << C.H;
+		EXPECT_EQ(L->ItemsPerPage, C.PerPage) << C.W << "x" << C.H;
+		// The strip draws a page of portraits.
+		Calls().clear();
+		L->Draw(Canvas);
+		EXPECT_EQ(INT(CallsOf("DrawTile").size()), C.PerPage) << C.W << "x" << C.H;
+	}
+}
+
+TEST_F(GUICharacterListTest, APortraitIsInsetOnYellowForTheCurrentItem)
+{
+	const FPlane Grey(128.f / 255.f, 128.f / 255.f, 128.f / 255.f, 1.f), White(1, 1, 1, 1), Yellow(1, 1, 0, 1);
+	struct FCase
+	{
+		const char* What;
+		INT Item, Index;
+		UBOOL bSelected, bDefault;
+		std::vector<std::pair<int, FPlane>> Tiles; // 0 the plain fill, 1 Ann, 2 the default, 3 the inset plain
+	};
+	const FCase Cases[] = {
+	    {"own portrait", 0, -1, 0, 1, {{1, Grey}}},
+	    {"selected", 0, -1, 1, 1, {{1, White}}},
+	    {"current", 0, 0, 1, 1, {{0, Yellow}, {1, White}}},
+	    {"no portrait", 1, -1, 0, 1, {{2, Grey}}},
+	    {"no portrait, no default", 1, 1, 0, 0, {{0, Yellow}}},
+	};
+	for (const FCase& C : Cases)
+	{
+		UGUICharacterList* L = Strip(420, 100);
+		if (!C.bDefault)
+			L->DefaultPortrait = nullptr;
+		L->PreDraw(Canvas);
+		L->Index = C.Index;
+		Calls().clear();
+		// A cell 60 wide at (10, 0): the 50 x 100 portrait cell is centred
+		// at (40, 50).
+		L->DrawItem(Canvas, C.Item, 10, 0, 60, 100, C.bSelected, 0);
+		const std::vector<FCanvasCall> Tiles = CallsOf("DrawTile");
+		ASSERT_EQ(Tiles.size(), C.Tiles.size()) << C.What;
+		for (size_t t = 0; t < Tiles.size(); t++)
+		{
+			const FCanvasCall& T = Tiles[t];
+			const int Kind = C.Tiles[t].first;
+			UMaterial* Want = Kind == 0 ? Controller->GetPlainTile() : Kind == 1 ? AnnPortrait : Default;
+			EXPECT_EQ(T.Material, Want) << C.What << " " << t;
+			const FLOAT Inset = Kind == 0 ? 0.f : 1.f;
+			EXPECT_EQ(T.X, 15.f + Inset) << C.What << " " << t;
+			EXPECT_EQ(T.Y, Inset) << C.What << " " << t;
+			EXPECT_EQ(T.XL, 50.f - 2 * Inset) << C.What << " " << t;
+			EXPECT_EQ(T.YL, 100.f - 2 * Inset) << C.What << " " << t;
+			EXPECT_EQ(T.UL, 256.f) << C.What << " " << t;
+			EXPECT_EQ(T.VL, 512.f) << C.What << " " << t;
+			EXPECT_EQ(T.TileColor, C.Tiles[t].second) << C.What << " " << t;
+		}
+	}
+}
+
+TEST_F(GUICharacterListTest, APendingPortraitIsOutlinedAndCopiedAtTheMouseWhileDragged)
+{
+	struct FCase
+	{
+		const char* What;
+		UBOOL bPending;
+		BYTE DropState;
+		INT DropIndex;
+		INT Outlines; // the second is the copy at the mouse
+	};
+	const FCase Cases[] = {
+	    {"not pending", 0, 1, 5, 0},
+	    {"pending", 1, 0, 5, 1},
+	    {"pending, dragged", 1, 1, 5, 2},
+	    {"pending, dropped on itself", 1, 1, 0, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		UGUICharacterList* L = Strip(420, 100);
+		L->OutlineStyle = NewStyle();
+		for (INT s = 0; s < MS_MAX; s++)
+		{
+			L->OutlineStyle->Images[s] = Default;
+			L->OutlineStyle->ImageModes[s] = IMGM_Stretched;
+		}
+		L->PreDraw(Canvas);
+		L->DropState = C.DropState;
+		L->DropIndex = C.DropIndex;
+		L->MouseOffset[0] = 5.f;
+		L->MouseOffset[1] = 7.f;
+		Controller->MouseX = 200.f;
+		Controller->MouseY = 30.f;
+		Calls().clear();
+		L->DrawItem(Canvas, 0, 10, 0, 60, 100, 0, C.bPending);
+		const std::vector<FCanvasCall> Lines = CallsOf("DrawTileStretched");
+		ASSERT_EQ(INT(Lines.size()), C.Outlines) << C.What;
+		// Over the inset cell, then the copy at the mouse less its offset.
+		const FLOAT Want[2][2] = {{16.f, 1.f}, {200.f - 5.f + 15.f, 30.f - 7.f}};
+		for (size_t t = 0; t < Lines.size(); t++)
+		{
+			EXPECT_EQ(Lines[t].X, Want[t][0]) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].Y, Want[t][1]) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].XL, 48.f) << C.What << " " << t;
+			EXPECT_EQ(Lines[t].YL, 98.f) << C.What << " " << t;
+		}
+	}
+}
+
+TEST_F(GUICharacterListTest, ItemsPastTheRecordsAreSkippedWithOneWarning)
+{
+	// Script counts three characters but holds two records.
+	UGUICharacterList* L = Strip(420, 100);
+	L->ItemCount = 3;
+	for (INT Frame = 0; Frame < 2; Frame++)
+	{
+		L->PreDraw(Canvas);
+		Calls().clear();
+		L->Draw(Canvas);
+		const std::vector<FCanvasCall> Tiles = CallsOf("DrawTile");
+		ASSERT_EQ(Tiles.size(), 2u);
+		EXPECT_EQ(Tiles[0].Material, AnnPortrait);
+		EXPECT_EQ(Tiles[1].Material, Default);
+		Calls().clear();
+		L->DrawItem(Canvas, -1, 0, 0, 50, 100, 0, 0);
+		EXPECT_TRUE(CallsOf("DrawTile").empty());
+	}
+	EXPECT_EQ(ViewLinesWith(*Log, "no element 2 to draw (3 items, 2 elements)"), 1);
+	EXPECT_EQ(ViewLinesWith(*Log, "no element -1 to draw"), 0);
 }
 
 /*-----------------------------------------------------------------------------

@@ -65,6 +65,8 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	ZrObjTest::EnsureObjects();
 	RegisterEngineClasses();
 	RegisterGameInterfaceClasses();
+	// The game package's player records, which the character list holds.
+	RegisterGameNativesClasses();
 
 	UPackage* Package = FindObject<UPackage>(nullptr, TEXT("RIraradede"));
 	ASSERT_NE(Package, nullptr);
@@ -82,6 +84,7 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	    {TEXT("GUICheckBoxButton"), TEXT("GUIGFXButton"), 0},
 	    {TEXT("GUIScrollText"), TEXT("GUIList"), 0},
 	    {TEXT("GUITreeList"), TEXT("GUIVertList"), 0},
+	    {TEXT("GUICharacterList"), TEXT("GUICircularList"), 0},
 	    {TEXT("GUIFont"), TEXT("GUI"), 0},
 	    {TEXT("GUIStyles"), TEXT("GUI"), 0},
 	    {TEXT("GUIToolTip"), TEXT("GUIComponent"), CLASS_Config},
@@ -113,14 +116,14 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 	Files.SetHomeDir(TEXT(""));
 	Files.Init(0);
 	GFileManager = &Files;
-	for (const char* Name : {"Core", "Engine", "RIraradede"})
+	for (const char* Name : {"Core", "Engine", "VAzar", "RIraradede"})
 	{
 		const FString Path = FString(appFromAnsi(Dir)) + TEXT("/") + appFromAnsi(Name) + TEXT(".q");
 		ASSERT_NE(UObject::LoadPackage(nullptr, *Path, LF_NoWarning), nullptr) << Name;
 	}
 	INT Tables = 0;
 	const FMemberTableInfo* T = appGameInterfaceMemberTables(Tables);
-	ASSERT_EQ(Tables, 61);
+	ASSERT_EQ(Tables, 62);
 	for (INT t = 0; t < Tables; t++)
 	{
 		UStruct* Found = nullptr;
@@ -129,6 +132,16 @@ TEST(GUIPackageChild, ClassesNativesAndScriptSide)
 			    (T[t].ClassName[0] == 'F') == (It->GetClass() == UStruct::StaticClass()))
 				Found = *It;
 		CompareWithTable(Found, T[t]);
+	}
+	// The character list holds the game package's own player records.
+	{
+		UArrayProperty* Players = FindField<UArrayProperty>(UGUICharacterList::StaticClass(), TEXT("PlayerList"));
+		ASSERT_NE(Players, nullptr);
+		UStructProperty* Inner = Cast<UStructProperty>(Players->Inner);
+		ASSERT_NE(Inner, nullptr);
+		ASSERT_NE(Inner->Struct, nullptr);
+		EXPECT_EQ(Narrow(Inner->Struct->GetPathName()), "VAzar.xUtil.PlayerRecord");
+		EXPECT_EQ(Inner->Struct->GetPropertiesSize(), INT(sizeof(FPlayerRecord)));
 	}
 	// Every declared native is bound, by name.
 	INT NumNatives = 0;

@@ -1,5 +1,5 @@
 // What the GUI tests share: the Engine and GUI classes with their script
-// sides loaded from the install tree (Core.q, Engine.q, RIraradede.q), a
+// sides loaded from the install tree (Core.q, Engine.q, VAzar.q, RIraradede.q), a
 // controller at a given screen size, components made and wired in code,
 // script subclasses built with ScriptKit, every log line captured, a canvas
 // that records the operations it is asked for, and a fake interaction
@@ -37,8 +37,8 @@ inline UBOOL LoadGUIScripts()
 	static UBOOL Loaded = 0;
 	if (Loaded)
 		return 1;
-	for (const char* Base :
-	     {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q", ZR_GAME_DIR "/System/RIraradede.q"})
+	for (const char* Base : {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q",
+	                         ZR_GAME_DIR "/System/VAzar.q", ZR_GAME_DIR "/System/RIraradede.q"})
 		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi(Base)), LF_Quiet | LF_NoWarning))
 			return 0;
 	Loaded = 1;

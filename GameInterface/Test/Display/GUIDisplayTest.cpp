@@ -7,6 +7,7 @@
 #include "OpenGLDrv.h"
 #include "TestSupport.h"
 #include "ZrGameInterface.h"
+#include "ZrGameNatives.h"
 #include "ZrMalloc.h"
 
 #include <SDL/SDL.h>
@@ -106,12 +107,13 @@ protected:
 		RegisterEngineClasses();
 		RegisterOpenGLDrvClasses();
 		RegisterGameInterfaceClasses();
+		RegisterGameNativesClasses();
 		static FFileManagerLinux Files;
 		Files.SetHomeDir(TEXT(""));
 		Files.Init(0);
 		GFileManager = &Files;
-		for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/RIraradede.q", "/System/MenuGame.q",
-		                         "/Textures/Fonts.qtx"})
+		for (const char* Base : {"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
+		                         "/System/MenuGame.q", "/Textures/Fonts.qtx"})
 		{
 			const FString Path = FString(appFromAnsi((std::string(ZR_GAME_DIR) + Base).c_str()));
 			ASSERT_NE(UObject::LoadPackage(nullptr, *Path, LF_NoWarning), nullptr)

@@ -56,9 +56,13 @@ public:
 		UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 		return Engine && Engine != Package ? FindObject<UClass>(Engine, Ref) : nullptr;
 	}
+	// "Name" is looked up in the package being built, then in Core;
+	// "Package.Name" in that package (built before this one), then the same.
 	UStruct* FindStructRef(const TCHAR* Ref)
 	{
-		const TCHAR* Name = appStrchr(Ref, '.') ? appStrchr(Ref, '.') + 1 : Ref;
+		const TCHAR* Dot = appStrchr(Ref, '.');
+		const TCHAR* Name = Dot ? Dot + 1 : Ref;
+		const FString Named = Dot ? FString(Ref).Left(INT(Dot - Ref)) : FString();
 		UStruct* Fallback = nullptr;
 		UStruct* EngineFallback = nullptr;
 		for (TObjectIterator<UStruct> It; It; ++It)
@@ -68,9 +72,11 @@ public:
 			UObject* Top = *It;
 			while (Top->GetOuter())
 				Top = Top->GetOuter();
-			if (Top == Package)
+			if (Named.Len() && appStricmp(Top->GetName(), *Named) == 0)
 				return *It;
-			if (appStricmp(Top->GetName(), TEXT("Core")) == 0)
+			if (Top == Package && !Named.Len())
+				return *It;
+			if (Top == Package || appStricmp(Top->GetName(), TEXT("Core")) == 0)
 				Fallback = *It;
 			else if (!Fallback && appStricmp(Top->GetName(), TEXT("Engine")) == 0)
 				EngineFallback = *It;
@@ -1654,8 +1660,9 @@ UBOOL appGenerateDriverPackages(const FContentContext& Context)
 	                 BuildDriverPackage(Context, TEXT("OpenGLDrv"), OpenGLDrv, INT(ARRAY_COUNT(OpenGLDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("NullDrv"), NullDrv, INT(ARRAY_COUNT(NullDrv)), Error) &&
 	                 BuildDriverPackage(Context, TEXT("ALAudio"), ALAudio, INT(ARRAY_COUNT(ALAudio)), Error) &&
-	                 BuildGUIPackage(Context, Error) && BuildFirePackage(Context, Error) &&
-	                 BuildVAzarPackage(Context, Error) && BuildSkirvanePackage(Context, Error);
+	                 BuildFirePackage(Context, Error) && BuildVAzarPackage(Context, Error) &&
+	                 // The GUI's character list holds the game package's player records.
+	                 BuildGUIPackage(Context, Error) && BuildSkirvanePackage(Context, Error);
 	if (!Ok)
 	{
 		Context.Report->Logf(TEXT("Driver packages: %s"), Error.Len() ? *Error : TEXT("a file could not be written"));
