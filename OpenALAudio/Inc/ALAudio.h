@@ -395,6 +395,9 @@ public:
 	void UploadListener();
 	// alcProcessContext at most every TimeBetweenHWUpdates milliseconds.
 	void ProcessContext(DOUBLE Now);
+	// Silences alsa-lib's error messages and OpenAL Soft's own log (unless
+	// ALSOFT_LOGLEVEL is set); called before the process's first OpenAL call.
+	static void QuietAudioLibraries();
 	// Reads and clears OpenAL's errors; 1 when there was one.
 	static INT alError(const TCHAR* Where, UBOOL Log = 1);
 	// Removes and frees one buffer of the device.

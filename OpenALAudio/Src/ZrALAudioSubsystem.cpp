@@ -5,6 +5,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <alsa/asoundlib.h>
+
+#include <stdlib.h>
 
 IMPLEMENT_CLASS(UALAudioSubsystem)
 
@@ -53,7 +56,26 @@ void ToAL(const FVector& V, ALfloat Out[3])
 	Out[2] = S.Y * AL_UNITS;
 }
 
+// alsa-lib's messages (a machine without a sound card, a missing device)
+// would go to the terminal: they are dropped. The handler can run on
+// OpenAL Soft's threads, so it touches nothing and throws nothing.
+void ALAudioDropAlsaMessage(const char*, int, const char*, int, const char*, ...) noexcept {}
+
 } // namespace
+
+// Keeps the libraries under the device quiet: alsa-lib's error messages are
+// dropped, and OpenAL Soft logs nothing unless the user asked for its log
+// with ALSOFT_LOGLEVEL. OpenAL Soft reads that variable once, at its first
+// call, so this runs before any OpenAL call of the process.
+void UALAudioSubsystem::QuietAudioLibraries()
+{
+	static UBOOL Done = 0;
+	if (Done)
+		return;
+	Done = 1;
+	snd_lib_error_set_handler(ALAudioDropAlsaMessage);
+	setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 INT UALAudioSubsystem::alError(const TCHAR* Where, UBOOL Log)
 {
@@ -100,6 +122,7 @@ UBOOL UALAudioSubsystem::Init()
 	if (UseEAX)
 		Use3DSound = 1;
 
+	QuietAudioLibraries();
 	ALCdevice* Dev = alcOpenDevice(nullptr);
 	if (!Dev)
 	{

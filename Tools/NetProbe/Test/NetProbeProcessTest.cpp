@@ -200,10 +200,19 @@ public:
 		After("ServerPackages=Engine", "ServerPackages=NetFixture");
 	}
 	// The main ini of Who (Korrin.ini or NetProbe.ini): the install's
-	// Default.ini with the port, the UDP driver and the game password.
+	// Default.ini with the port, the UDP driver and the game password, and
+	// an empty Suppress list: these tests read the replication's and the
+	// loader's lines (DevNetTraffic, DevLoad), which Default.ini keeps out
+	// of the log.
 	bool WriteIni(const std::string& Who, const std::string& Name, int Port, bool bPassword) const
 	{
-		std::string Ini = ReadFile(std::string(ZR_GAME_DIR) + "/System/Default.ini");
+		std::string Ini;
+		{
+			std::istringstream In(ReadFile(std::string(ZR_GAME_DIR) + "/System/Default.ini"));
+			for (std::string L; std::getline(In, L);)
+				if (L.rfind("Suppress=", 0) != 0)
+					Ini += L + (L == "[Core.System]" ? "\nSuppress=\n" : "\n");
+		}
 		auto Replace = [&](const std::string& Key, const std::string& Value)
 		{
 			const size_t At = Ini.find("\n" + Key + "=");
