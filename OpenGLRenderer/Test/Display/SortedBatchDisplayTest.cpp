@@ -7,6 +7,7 @@
 // batch drawn unsorted, in the mesh's order, misses that from one side.
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "MeshKit.h"
 #include "TestSupport.h"
 #include "ZrModifier.h"
@@ -23,40 +24,9 @@
 
 using namespace ZrRenderTest;
 
-class USortedBatchDisplayClient : public UClient
-{
-	DECLARE_CLASS(USortedBatchDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	USortedBatchDisplayClient() {}
-};
-IMPLEMENT_CLASS(USortedBatchDisplayClient)
-
-class USortedBatchDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(USortedBatchDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	USortedBatchDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(USortedBatchDisplayViewport)
-
 namespace
 {
 using namespace DisplaySize;
-
-class FSortedBatchTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
 
 // The panes: the red one at X = -8, Y -96..32, the blue one at X = 8,
 // Y -32..96, both Z -64..64 and facing -X; red first in the mesh.
@@ -91,17 +61,10 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 {
 	ZrTest::FLogCapture Log;
 	EnsureRenderObjects();
-	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
 	UObject* Transient = UObject::GetTransientPackage();
-	UClient* Client = ConstructObject<USortedBatchDisplayClient>(USortedBatchDisplayClient::StaticClass(), Transient);
-	UViewport* Viewport =
-	    ConstructObject<USortedBatchDisplayViewport>(USortedBatchDisplayViewport::StaticClass(), Client);
-	GRenderViewportHooks = WindowHooks;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UViewport* Viewport = NewDisplayViewport();
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
+	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 
 	// The texture: the left half red, the right half blue, alpha 128.
@@ -155,7 +118,7 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 	Viewport->Actor = V;
 	Viewport->SizeX = W;
 	Viewport->SizeY = H;
-	FSortedBatchTarget Target;
+	FDisplayTarget Target;
 	const FColor Clear(64, 96, 32, 255);
 	const DOUBLE Alpha = 128 / 255.0;
 	const struct
