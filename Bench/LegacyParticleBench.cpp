@@ -329,50 +329,13 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 // legacy quad drawn (the shared quad stream's and the locked dynamic
 // buffer's), in camera space as the iterators build them; other draws
 // (mesh sections) are counted, not kept.
-class FLegacyQuadCatcher : public FRenderInterface
+class FLegacyQuadCatcher : public ZrBench::FForwardingRenderInterface
 {
 public:
-	FRenderInterface* Real;
 	std::vector<DynamicVertex> Quads;
 	INT OtherDraws = 0;
 
-	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : Real(InReal) {}
-	void PushState() override { Real->PushState(); }
-	void PopState() override { Real->PopState(); }
-	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
-	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
-	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
-	{
-		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
-	}
-	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
-	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
-	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
-	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
-	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
-	                    UBOOL LightingOnly, FSphere LitSphere) override
-	{
-		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
-	}
-	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
-	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
-	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
-	{
-		Real->SetDistanceFog(Enable, Start, End, Color);
-	}
-	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
-	void SetTransform(ETransformType Type, const FMatrix& M) override { Real->SetTransform(Type, M); }
-	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
-	{
-		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
-	}
-	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
-	                  EStencilOp Pass, DWORD WriteMask) override
-	{
-		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
-	}
-	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
-	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
+	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : FForwardingRenderInterface(InReal) {}
 	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
 	{
 		Stream = nullptr;
@@ -383,14 +346,6 @@ public:
 		Stream = InStream;
 		StreamFirst = Real->SetDynamicStream(Shader, InStream);
 		return StreamFirst;
-	}
-	INT SetIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
-	{
-		return Real->SetIndexBuffer(Buffer, BaseVertexIndex);
-	}
-	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
-	{
-		return Real->SetDynamicIndexBuffer(Buffer, BaseVertexIndex);
 	}
 	void DrawPrimitive(EPrimitiveType Type, INT FirstIndex, INT NumPrimitives, INT MinIndex, INT MaxIndex) override
 	{
@@ -404,7 +359,6 @@ public:
 		LockedCount = Granted;
 		return Granted;
 	}
-	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
 	void DrawDynQuads(INT NumQuads) override
 	{
 		if (Locked && NumQuads > 0 && NumQuads * 4 <= LockedCount)
