@@ -31,16 +31,13 @@ constexpr INT EditorGlyphW = 8, EditorGlyphH = 12;
 TEST(EditorTextDisplay, SpriteTextLiesInItsThreeRowsAtTheProjectedAnchor)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
 	UViewport* Viewport = NewDisplayViewport();
 	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
 	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("EditorTextDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("EditorTextDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	const FVector Eye(0, 0, 0);
 	APlayerController* V = static_cast<APlayerController*>(
 	    Level->SpawnActor(APlayerController::StaticClass(), NAME_None, Eye, FRotator(0, 0, 0), nullptr, 1));

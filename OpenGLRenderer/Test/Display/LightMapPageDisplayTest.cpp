@@ -40,9 +40,8 @@ void LightMapPageFill(TLazyArray<BYTE>& Data, INT Size, FColor C)
 TEST(LightMapPageDisplay, PrecomputedTexelsLightTheFloorOnlyWhenOnAndOfThePagesRevision)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
-	UObject* Transient = UObject::GetTransientPackage();
 	UViewport* Viewport = NewDisplayViewport();
+	UObject* Transient = UObject::GetTransientPackage();
 	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport(), 1);
 	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();

@@ -31,7 +31,6 @@ constexpr INT GlyphW = 8, GlyphH = 12;
 TEST(PawnOverlayDisplay, TheTeamIconAndNameAreDrawnWhereTheViewPutsThem)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
 	// The overlay's viewport (its canvas and viewer); making it installs the
 	// engine's viewport hooks, and the display's window hooks go back.
 	UViewport* Viewport = NewDisplayViewport();
@@ -40,10 +39,8 @@ TEST(PawnOverlayDisplay, TheTeamIconAndNameAreDrawnWhereTheViewPutsThem)
 	appInitEngineNames();
 
 	// The level: the viewer's pawn at the eye, the seen pawn 150 ahead.
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("OverlayDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("OverlayDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	const FVector Eye(0, 0, 0);
 	auto SpawnOf = [&](UClass* Class, const FVector& At) -> AActor*
 	{ return Level->SpawnActor(Class, NAME_None, At, FRotator(0, 0, 0), nullptr, 1); };

@@ -7,12 +7,21 @@ namespace ZrRenderTest
 {
 UViewport* NewDisplayViewport()
 {
+	EnsureRenderObjects();
 	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
 	UClient* Client =
 	    ConstructObject<UDisplayTestClient>(UDisplayTestClient::StaticClass(), UObject::GetTransientPackage());
 	UViewport* Viewport = ConstructObject<UDisplayTestViewport>(UDisplayTestViewport::StaticClass(), Client);
 	GRenderViewportHooks = WindowHooks;
 	return Viewport;
+}
+
+ULevel* NewDisplayLevel(const TCHAR* PackageName)
+{
+	ULevel* Level = ULevel::CreateLevel(UObject::CreatePackage(nullptr, PackageName), NAME_None, nullptr, 1);
+	if (Level)
+		Level->AddToRoot();
+	return Level;
 }
 
 UOpenGLRenderDevice* OpenDisplayDevice(UViewport* Window, UBOOL UseCompressedLightmaps)

@@ -43,9 +43,13 @@ public:
 	INT GetVClamp() override { return 1; }
 };
 
-// A windowless viewport (and its client) in the transient package. Making
-// it installs the engine's viewport hooks; the display's go back.
+// A windowless viewport (and its client) in the transient package, the
+// render objects brought up first. Making it installs the engine's
+// viewport hooks; the display's go back.
 UViewport* NewDisplayViewport();
+
+// A rooted level in a new package of that name; null when none was made.
+ULevel* NewDisplayLevel(const TCHAR* PackageName);
 
 // A device of 8 texture units and anisotropy 1 (compressed light maps as
 // asked), opened on the test window at DisplaySize; null when it does not

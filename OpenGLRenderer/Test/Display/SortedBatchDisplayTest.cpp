@@ -60,9 +60,8 @@ FPlane SortedBatchSample(FCameraSceneNode& Node, const std::vector<FColor>& Pixe
 TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
-	UObject* Transient = UObject::GetTransientPackage();
 	UViewport* Viewport = NewDisplayViewport();
+	UObject* Transient = UObject::GetTransientPackage();
 	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
 	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
@@ -87,10 +86,8 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 	ASSERT_EQ(Mesh->Sections.Num(), 1);
 	Mesh->Materials(0).Material = Blend;
 
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("SortedBatchDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("SortedBatchDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	APlayerController* V = static_cast<APlayerController*>(Level->SpawnActor(
 	    APlayerController::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
 	AActor* Panes =
