@@ -543,39 +543,11 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 UBOOL appGenerateListFixture(const FContentContext& Context)
 {
 	guard(appGenerateListFixture);
-	const UBOOL SavedNaming = GTransientNaming;
-	GTransientNaming = 1;
-	FString Error;
-	UPackage* Pkg = UObject::CreatePackage(nullptr, appFromAnsi(ListFixture::PackageName));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
-	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
-	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
-	UBOOL bOk =
-	    Room && TestGame && Context.MakeFolder(TEXT("Maps")) && AddListsPage(Pkg, Error) && MakeListsHUD(Pkg, Error);
-	if (bOk)
-	{
-		FScriptClassBuilder P(Pkg->GetName(), TEXT("ListsPlayer"), APlayerController::StaticClass());
-		bOk = appAddSpawnHUD(P, Error, TEXT("ListsHUD")) && appFinishScriptClass(P, Error);
-		FScriptClassBuilder G(Pkg->GetName(), TEXT("ListsGame"), TestGame);
-		bOk = bOk && appAddSpawnLogin(G, P.GetClass(), TEXT("ListsGame")) && appFinishScriptClass(G, Error);
-	}
-	if (bOk)
-	{
-		Level->Model = Room;
-		AZoneInfo* Zone =
-		    static_cast<AZoneInfo*>(Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0),
-		                                              FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1));
-		bOk = Zone != nullptr;
-		if (Zone)
-			Room->Zones[1].ZoneActor = Zone;
-		ALevelInfo* Info = Level->GetLevelInfo();
-		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = FString::Printf(TEXT("%s.ListsGame"), appFromAnsi(ListFixture::PackageName));
-	}
-	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/ListFixture.krv"), RF_Public, Level);
-	GTransientNaming = SavedNaming;
-	if (!bOk)
-		Context.Report->Logf(TEXT("ListFixture: %s"), Error.Len() ? *Error : TEXT("could not build the map"));
-	return bOk;
+	// ListsHUD opens the page (saved in the map's package) and logs
+	// "ListFixture opened".
+	FMenuMapParts Parts{
+	    TEXT("ListFixture"), TEXT("Lists"),
+	    [](UPackage* Pkg, FString& Error) { return AddListsPage(Pkg, Error) && MakeListsHUD(Pkg, Error); }, nullptr};
+	return appWriteMenuMap(Context, Parts);
 	unguard;
 }
