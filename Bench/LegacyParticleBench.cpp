@@ -164,34 +164,6 @@ void BM_LegacyEulerBaseline400(benchmark::State& State)
 }
 BENCHMARK(BM_LegacyEulerBaseline400);
 
-// The samples one frame writes past the depth test, by an occlusion query
-// (0 where the driver has none): both sides of a comparison draw the same.
-template <typename FFrame> double LegacySamples(FFrame&& Frame)
-{
-	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
-	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
-	typedef void(APIENTRY * FEndQuery)(GLenum);
-	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
-	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
-	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
-	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
-	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
-	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
-	if (!Gen || !Begin || !End || !Result || !Delete)
-	{
-		Frame();
-		return 0;
-	}
-	GLuint Query = 0, Samples = 0;
-	Gen(1, &Query);
-	Begin(GL_SAMPLES_PASSED_ARB, Query);
-	Frame();
-	End(GL_SAMPLES_PASSED_ARB);
-	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
-	Delete(1, &Query);
-	return double(Samples);
-}
-
 // One frame: lock, clear, the camera, the draws, unlock, glFinish.
 template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, FDraw&& Draw)
 {
@@ -215,7 +187,7 @@ template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, 
 		RI->SetTransform(TT_CameraToScreen, Camera.ViewToScreen);
 		appSetPclRenderInterface(RI);
 		if (bCount)
-			Samples = LegacySamples([&]() { Draw(&Scene, RI); });
+			Samples = ZrBench::FrameSamples([&]() { Draw(&Scene, RI); });
 		else
 			Draw(&Scene, RI);
 		appSetPclRenderInterface(nullptr);
@@ -318,7 +290,7 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 		GL::glFinish();
 	}
 	ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
-	State.counters["samples"] = LegacySamples(Draw);
+	State.counters["samples"] = ZrBench::FrameSamples(Draw);
 	GL::glFinish();
 	ZrBench::EndRawParticleFrames(Name);
 	State.counters["items/s"] =

@@ -464,32 +464,6 @@ private:
 	}
 };
 
-// The samples a frame writes past the depth test, counted by an occlusion
-// query (0 where the driver has none): both sides of the comparison must
-// draw the same.
-template <typename FrameT> double FrameSamples(FrameT&& Frame)
-{
-	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
-	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
-	typedef void(APIENTRY * FEndQuery)(GLenum);
-	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
-	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
-	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
-	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
-	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
-	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
-	if (!Gen || !Begin || !End || !Result || !Delete)
-		return 0;
-	GLuint Query = 0, Samples = 0;
-	Gen(1, &Query);
-	Begin(GL_SAMPLES_PASSED_ARB, Query);
-	Frame();
-	End(GL_SAMPLES_PASSED_ARB);
-	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
-	Delete(1, &Query);
-	return double(Samples);
-}
-
 // The screen's pixels as the last frame left them.
 std::vector<DWORD> ReadFrame()
 {
@@ -586,7 +560,7 @@ void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomB
 	};
 	for (INT i = 0; i < 3; i++)
 		Frame();
-	State.counters["samples"] = FrameSamples(Frame);
+	State.counters["samples"] = ZrBench::FrameSamples(Frame);
 	for (auto _ : State)
 		Frame();
 }
@@ -798,7 +772,7 @@ void RawStartFrame(benchmark::State& State, FRoomBench& B)
 	// The first frames compile the driver's shaders.
 	for (INT i = 0; i < 3; i++)
 		Frame();
-	const double Samples = FrameSamples(Frame);
+	const double Samples = ZrBench::FrameSamples(Frame);
 	// Lit draws (the lit crate, the panes) are drawn here with their
 	// vertex colours, unlit: their pixels differ, their samples do not.
 	const std::vector<DWORD> Pixels = ReadFrame();
