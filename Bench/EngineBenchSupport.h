@@ -119,4 +119,76 @@ inline UGameEngine* StartHeadlessServerEngine()
 	return Engine;
 }
 #endif
+// Passes every call to Real (the Pixo hints keep their defaults); a
+// benchmark's catcher overrides the calls it keeps a copy of.
+class FForwardingRenderInterface : public FRenderInterface
+{
+public:
+	FRenderInterface* Real;
+
+	explicit FForwardingRenderInterface(FRenderInterface* InReal) : Real(InReal) {}
+	void PushState() override { Real->PushState(); }
+	void PopState() override { Real->PopState(); }
+	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
+	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
+	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
+	{
+		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
+	}
+	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
+	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
+	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
+	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
+	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap, UBOOL LightingOnly,
+	                    FSphere LitSphere) override
+	{
+		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
+	}
+	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
+	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
+	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
+	{
+		Real->SetDistanceFog(Enable, Start, End, Color);
+	}
+	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
+	void SetTransform(ETransformType Type, const FMatrix& M) override { Real->SetTransform(Type, M); }
+	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
+	{
+		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
+	}
+	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail, EStencilOp Pass,
+	                  DWORD WriteMask) override
+	{
+		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
+	}
+	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
+	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
+	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
+	{
+		return Real->SetVertexStreams(Shader, Streams, NumStreams);
+	}
+	INT SetDynamicStream(EVertexShader Shader, FVertexStream* Stream) override
+	{
+		return Real->SetDynamicStream(Shader, Stream);
+	}
+	INT SetIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
+	{
+		return Real->SetDynamicIndexBuffer(Buffer, BaseVertexIndex);
+	}
+	void DrawPrimitive(EPrimitiveType Type, INT FirstIndex, INT NumPrimitives, INT MinIndex, INT MaxIndex) override
+	{
+		Real->DrawPrimitive(Type, FirstIndex, NumPrimitives, MinIndex, MaxIndex);
+	}
+	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD Flags) override
+	{
+		return Real->LockDynBuffer(OutBuffer, NumVertices, Stride, Flags);
+	}
+	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
+	void DrawDynQuads(INT NumQuads) override { Real->DrawDynQuads(NumQuads); }
+	void DrawQuads(INT FirstVertex, INT NumQuads) override { Real->DrawQuads(FirstVertex, NumQuads); }
+};
 } // namespace ZrBench

@@ -107,4 +107,32 @@ inline UViewport* NewBenchSceneViewport(ULevel* Level, DWORD ShowFlags)
 	GLDevice(0);
 	return Viewport;
 }
+// The samples one Frame writes past the depth test, counted by an
+// occlusion query (0 where the driver has none; the frame is drawn either
+// way): both sides of a comparison draw the same.
+template <typename FFrame> double FrameSamples(FFrame&& Frame)
+{
+	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
+	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
+	typedef void(APIENTRY * FEndQuery)(GLenum);
+	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
+	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
+	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
+	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
+	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
+	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
+	if (!Gen || !Begin || !End || !Result || !Delete)
+	{
+		Frame();
+		return 0;
+	}
+	GLuint Query = 0, Samples = 0;
+	Gen(1, &Query);
+	Begin(GL_SAMPLES_PASSED_ARB, Query);
+	Frame();
+	End(GL_SAMPLES_PASSED_ARB);
+	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
+	Delete(1, &Query);
+	return double(Samples);
+}
 } // namespace ZrBench

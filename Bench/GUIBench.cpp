@@ -29,8 +29,7 @@ FGUIBenchPage& BenchPage()
 	if (Tried)
 		return P;
 	Tried = true;
-	if (!ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
-	                                "/System/MenuGame.q", "/Textures/Fonts.qtx"}))
+	if (!ZrBench::LoadMenuFixturePackages())
 		return P;
 	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
 	UClass* BoxClass = Menu ? FindObject<UClass>(Menu, TEXT("FixtureBox")) : nullptr;

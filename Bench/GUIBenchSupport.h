@@ -37,6 +37,23 @@ inline bool StartGUIPackages(std::initializer_list<const char*> Packages)
 	return true;
 }
 
+// StartGUIPackages of the menu fixture's packages (MenuGame and the fonts
+// over the engine's), once per process; false when one did not load.
+inline bool LoadMenuFixturePackages()
+{
+	static const bool Loaded = StartGUIPackages(
+	    {"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q", "/System/MenuGame.q",
+	     "/Textures/Fonts.qtx"});
+	return Loaded;
+}
+
+// The menu fixture's style FixtureStyle, or null.
+inline UGUIStyles* MenuFixtureStyle()
+{
+	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
+	return Menu ? FindObject<UGUIStyles>(Menu, TEXT("FixtureStyle")) : nullptr;
+}
+
 // A rooted 640x480 controller whose viewport belongs to a new client of
 // the given class, with an interaction master.
 inline UGUIController* NewGUIController(UClass* ClientClass)

@@ -33,18 +33,6 @@ struct FListBench
 	bool Ready = false;
 };
 
-// The packages, once per process.
-bool ListBenchLoad()
-{
-	static bool Tried = false, Loaded = false;
-	if (Tried)
-		return Loaded;
-	Tried = true;
-	Loaded = ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
-	                                    "/System/MenuGame.q", "/Textures/Fonts.qtx"});
-	return Loaded;
-}
-
 FListBench& ListPage()
 {
 	static FListBench B;
@@ -52,10 +40,9 @@ FListBench& ListPage()
 	if (Tried)
 		return B;
 	Tried = true;
-	if (!ZrBench::GLDevice(0) || !ListBenchLoad())
+	if (!ZrBench::GLDevice(0) || !ZrBench::LoadMenuFixturePackages())
 		return B;
-	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
-	UGUIStyles* Fixture = Menu ? FindObject<UGUIStyles>(Menu, TEXT("FixtureStyle")) : nullptr;
+	UGUIStyles* Fixture = ZrBench::MenuFixtureStyle();
 	if (!Fixture)
 		return B;
 	UObject* Transient = UObject::GetTransientPackage();
@@ -181,7 +168,7 @@ FSortBench& SortBench()
 	if (Tried)
 		return B;
 	Tried = true;
-	if (!ListBenchLoad())
+	if (!ZrBench::LoadMenuFixturePackages())
 		return B;
 	UClass* Class = ListBenchComparingClass();
 	if (!Class)

@@ -19,17 +19,6 @@ enum
 	VIEW_LINES = 1000,
 };
 
-bool ListViewBenchLoad()
-{
-	static bool Tried = false, Loaded = false;
-	if (Tried)
-		return Loaded;
-	Tried = true;
-	Loaded = ZrBench::StartGUIPackages({"/System/Core.q", "/System/Engine.q", "/System/VAzar.q", "/System/RIraradede.q",
-	                                    "/System/MenuGame.q", "/Textures/Fonts.qtx"});
-	return Loaded;
-}
-
 // The rows' keys: mixed case, row numbers appended, as AddedItem makes them.
 const std::vector<FString>& ListViewKeys()
 {
@@ -59,7 +48,7 @@ void ListViewFill(TArray<FMultiColumnSortData>& Data)
 UGUIMultiColumnList* ListViewList()
 {
 	static UGUIMultiColumnList* L = nullptr;
-	if (!L && ListViewBenchLoad())
+	if (!L && ZrBench::LoadMenuFixturePackages())
 	{
 		L = ConstructObject<UGUIMultiColumnList>(UGUIMultiColumnList::StaticClass(), UObject::GetTransientPackage());
 		L->AddToRoot();
@@ -134,10 +123,9 @@ FWrapBench& WrapBench()
 	if (Tried)
 		return B;
 	Tried = true;
-	if (!ListViewBenchLoad())
+	if (!ZrBench::LoadMenuFixturePackages())
 		return B;
-	UPackage* Menu = FindObject<UPackage>(nullptr, TEXT("MenuGame"));
-	UGUIStyles* Fixture = Menu ? FindObject<UGUIStyles>(Menu, TEXT("FixtureStyle")) : nullptr;
+	UGUIStyles* Fixture = ZrBench::MenuFixtureStyle();
 	if (!Fixture || !Fixture->Fonts[0])
 		return B;
 	UObject* Transient = UObject::GetTransientPackage();

@@ -164,34 +164,6 @@ void BM_LegacyEulerBaseline400(benchmark::State& State)
 }
 BENCHMARK(BM_LegacyEulerBaseline400);
 
-// The samples one frame writes past the depth test, by an occlusion query
-// (0 where the driver has none): both sides of a comparison draw the same.
-template <typename FFrame> double LegacySamples(FFrame&& Frame)
-{
-	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
-	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
-	typedef void(APIENTRY * FEndQuery)(GLenum);
-	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
-	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
-	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
-	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
-	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
-	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
-	if (!Gen || !Begin || !End || !Result || !Delete)
-	{
-		Frame();
-		return 0;
-	}
-	GLuint Query = 0, Samples = 0;
-	Gen(1, &Query);
-	Begin(GL_SAMPLES_PASSED_ARB, Query);
-	Frame();
-	End(GL_SAMPLES_PASSED_ARB);
-	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
-	Delete(1, &Query);
-	return double(Samples);
-}
-
 // One frame: lock, clear, the camera, the draws, unlock, glFinish.
 template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, FDraw&& Draw)
 {
@@ -215,7 +187,7 @@ template <typename FDraw> void LegacyFrames(benchmark::State& State, INT Items, 
 		RI->SetTransform(TT_CameraToScreen, Camera.ViewToScreen);
 		appSetPclRenderInterface(RI);
 		if (bCount)
-			Samples = LegacySamples([&]() { Draw(&Scene, RI); });
+			Samples = ZrBench::FrameSamples([&]() { Draw(&Scene, RI); });
 		else
 			Draw(&Scene, RI);
 		appSetPclRenderInterface(nullptr);
@@ -318,7 +290,7 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 		GL::glFinish();
 	}
 	ZrBench::BeginRawParticleFrame(Camera.ViewToScreen, nullptr, Name);
-	State.counters["samples"] = LegacySamples(Draw);
+	State.counters["samples"] = ZrBench::FrameSamples(Draw);
 	GL::glFinish();
 	ZrBench::EndRawParticleFrames(Name);
 	State.counters["items/s"] =
@@ -329,50 +301,13 @@ void LegacyRaw(benchmark::State& State, const std::vector<DynamicVertex>& Quads)
 // legacy quad drawn (the shared quad stream's and the locked dynamic
 // buffer's), in camera space as the iterators build them; other draws
 // (mesh sections) are counted, not kept.
-class FLegacyQuadCatcher : public FRenderInterface
+class FLegacyQuadCatcher : public ZrBench::FForwardingRenderInterface
 {
 public:
-	FRenderInterface* Real;
 	std::vector<DynamicVertex> Quads;
 	INT OtherDraws = 0;
 
-	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : Real(InReal) {}
-	void PushState() override { Real->PushState(); }
-	void PopState() override { Real->PopState(); }
-	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
-	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
-	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
-	{
-		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
-	}
-	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
-	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
-	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
-	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
-	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
-	                    UBOOL LightingOnly, FSphere LitSphere) override
-	{
-		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
-	}
-	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
-	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
-	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
-	{
-		Real->SetDistanceFog(Enable, Start, End, Color);
-	}
-	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
-	void SetTransform(ETransformType Type, const FMatrix& M) override { Real->SetTransform(Type, M); }
-	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
-	{
-		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
-	}
-	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
-	                  EStencilOp Pass, DWORD WriteMask) override
-	{
-		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
-	}
-	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
-	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
+	explicit FLegacyQuadCatcher(FRenderInterface* InReal) : FForwardingRenderInterface(InReal) {}
 	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
 	{
 		Stream = nullptr;
@@ -383,14 +318,6 @@ public:
 		Stream = InStream;
 		StreamFirst = Real->SetDynamicStream(Shader, InStream);
 		return StreamFirst;
-	}
-	INT SetIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
-	{
-		return Real->SetIndexBuffer(Buffer, BaseVertexIndex);
-	}
-	INT SetDynamicIndexBuffer(FIndexBuffer* Buffer, INT BaseVertexIndex) override
-	{
-		return Real->SetDynamicIndexBuffer(Buffer, BaseVertexIndex);
 	}
 	void DrawPrimitive(EPrimitiveType Type, INT FirstIndex, INT NumPrimitives, INT MinIndex, INT MaxIndex) override
 	{
@@ -404,7 +331,6 @@ public:
 		LockedCount = Granted;
 		return Granted;
 	}
-	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
 	void DrawDynQuads(INT NumQuads) override
 	{
 		if (Locked && NumQuads > 0 && NumQuads * 4 <= LockedCount)

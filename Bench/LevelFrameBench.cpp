@@ -278,14 +278,16 @@ struct FCaughtDraw
 };
 
 // Passes everything to the device's render interface and keeps a copy of
-// each triangle draw as the device sees it.
-class FCatchingInterface : public FRenderInterface
+// each triangle draw as the device sees it (canvas quads are not caught:
+// the view draws none of its own).
+class FCatchingInterface : public ZrBench::FForwardingRenderInterface
 {
 public:
-	FOpenGLRenderInterface* Real;
+	FOpenGLRenderInterface* Device;
 	std::vector<FCaughtDraw> Draws;
 
-	explicit FCatchingInterface(FRenderInterface* InReal) : Real(static_cast<FOpenGLRenderInterface*>(InReal))
+	explicit FCatchingInterface(FRenderInterface* InReal)
+	    : FForwardingRenderInterface(InReal), Device(static_cast<FOpenGLRenderInterface*>(InReal))
 	{
 		Stack.emplace_back();
 	}
@@ -300,8 +302,6 @@ public:
 		if (Stack.size() > 1)
 			Stack.pop_back();
 	}
-	UBOOL SetRenderTarget(FRenderTarget* T) override { return Real->SetRenderTarget(T); }
-	void SetViewport(INT X, INT Y, INT W, INT H) override { Real->SetViewport(X, Y, W, H); }
 	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override
 	{
 		Real->Clear(UseColor, Color, UseDepth, Depth, UseStencil, Stencil);
@@ -311,38 +311,11 @@ public:
 			Draws.back().bClearDepth = 1;
 		}
 	}
-	void PushHit(const BYTE* Data, INT Count) override { Real->PushHit(Data, Count); }
-	void PopHit(INT Count, UBOOL Force) override { Real->PopHit(Count, Force); }
-	void SetCullMode(ECullMode C) override { Real->SetCullMode(C); }
-	void SetAmbientLight(FColor C) override { Real->SetAmbientLight(C); }
-	void EnableLighting(UBOOL UseDynamic, UBOOL UseStatic, UBOOL Modulate2X, FBaseTexture* Lightmap,
-	                    UBOOL LightingOnly, FSphere LitSphere) override
-	{
-		Real->EnableLighting(UseDynamic, UseStatic, Modulate2X, Lightmap, LightingOnly, LitSphere);
-	}
-	void SetLight(INT Index, FDynamicLight* Light, FLOAT Scale) override { Real->SetLight(Index, Light, Scale); }
-	void SetNPatchTesselation(FLOAT T) override { Real->SetNPatchTesselation(T); }
-	void SetDistanceFog(UBOOL Enable, FLOAT Start, FLOAT End, FColor Color) override
-	{
-		Real->SetDistanceFog(Enable, Start, End, Color);
-	}
-	void SetGlobalColor(FColor C) override { Real->SetGlobalColor(C); }
 	void SetTransform(ETransformType Type, const FMatrix& M) override
 	{
 		Real->SetTransform(Type, M);
 		Stack.back().Transforms[INT(Type) & 3] = M;
 	}
-	void SetMaterial(UMaterial* M, FString* Error, UMaterial** ErrorMaterial, INT* NumPasses) override
-	{
-		Real->SetMaterial(M, Error, ErrorMaterial, NumPasses);
-	}
-	void SetStencilOp(ECompareFunction Test, DWORD Ref, DWORD Mask, EStencilOp Fail, EStencilOp ZFail,
-	                  EStencilOp Pass, DWORD WriteMask) override
-	{
-		Real->SetStencilOp(Test, Ref, Mask, Fail, ZFail, Pass, WriteMask);
-	}
-	void SetPrecacheMode(EPrecacheMode Mode) override { Real->SetPrecacheMode(Mode); }
-	void SetZBias(INT Bias) override { Real->SetZBias(Bias); }
 	INT SetVertexStreams(EVertexShader Shader, FVertexStream** Streams, INT NumStreams) override
 	{
 		FState& S = Stack.back();
@@ -388,16 +361,6 @@ public:
 		GL::glGetIntegerv(GL_FRONT_FACE, &D.FrontFace);
 	}
 
-	// Canvas quads go straight to the device (not caught: the view draws
-	// none of its own).
-	INT LockDynBuffer(BYTE** OutBuffer, INT NumVertices, INT Stride, DWORD Flags) override
-	{
-		return Real->LockDynBuffer(OutBuffer, NumVertices, Stride, Flags);
-	}
-	INT UnlockDynBuffer() override { return Real->UnlockDynBuffer(); }
-	void DrawDynQuads(INT NumQuads) override { Real->DrawDynQuads(NumQuads); }
-	void DrawQuads(INT FirstVertex, INT NumQuads) override { Real->DrawQuads(FirstVertex, NumQuads); }
-
 private:
 	struct FState
 	{
@@ -419,8 +382,8 @@ private:
 		const INT Elements = Type == PT_TriangleList ? NumPrimitives * 3 : NumPrimitives + 2;
 		D.Projection = S.Transforms[TT_CameraToScreen];
 		D.ModelView = S.Transforms[TT_LocalToWorld] * S.Transforms[TT_WorldToCamera];
-		for (INT p = 0; p < Real->CurrentState->NumMaterialStates; p++)
-			D.Passes.push_back(*Real->CurrentState->MaterialStates[p]);
+		for (INT p = 0; p < Device->CurrentState->NumMaterialStates; p++)
+			D.Passes.push_back(*Device->CurrentState->MaterialStates[p]);
 		// The source vertex of each element, in the streams' own numbering.
 		std::vector<INT> Sources;
 		if (S.Indices)
@@ -500,32 +463,6 @@ private:
 		Draws.push_back(std::move(D));
 	}
 };
-
-// The samples a frame writes past the depth test, counted by an occlusion
-// query (0 where the driver has none): both sides of the comparison must
-// draw the same.
-template <typename FrameT> double FrameSamples(FrameT&& Frame)
-{
-	typedef void(APIENTRY * FGenQueries)(GLsizei, GLuint*);
-	typedef void(APIENTRY * FQuery)(GLenum, GLuint);
-	typedef void(APIENTRY * FEndQuery)(GLenum);
-	typedef void(APIENTRY * FQueryResult)(GLuint, GLenum, GLuint*);
-	auto Gen = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glGenQueriesARB"));
-	auto Begin = reinterpret_cast<FQuery>(SDL_GL_GetProcAddress("glBeginQueryARB"));
-	auto End = reinterpret_cast<FEndQuery>(SDL_GL_GetProcAddress("glEndQueryARB"));
-	auto Result = reinterpret_cast<FQueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuivARB"));
-	auto Delete = reinterpret_cast<FGenQueries>(SDL_GL_GetProcAddress("glDeleteQueriesARB"));
-	if (!Gen || !Begin || !End || !Result || !Delete)
-		return 0;
-	GLuint Query = 0, Samples = 0;
-	Gen(1, &Query);
-	Begin(GL_SAMPLES_PASSED_ARB, Query);
-	Frame();
-	End(GL_SAMPLES_PASSED_ARB);
-	Result(Query, GL_QUERY_RESULT_ARB, &Samples);
-	Delete(1, &Query);
-	return double(Samples);
-}
 
 // The screen's pixels as the last frame left them.
 std::vector<DWORD> ReadFrame()
@@ -623,7 +560,7 @@ void TimeRoomFrames(benchmark::State& State, UOpenGLRenderDevice* Device, FRoomB
 	};
 	for (INT i = 0; i < 3; i++)
 		Frame();
-	State.counters["samples"] = FrameSamples(Frame);
+	State.counters["samples"] = ZrBench::FrameSamples(Frame);
 	for (auto _ : State)
 		Frame();
 }
@@ -835,7 +772,7 @@ void RawStartFrame(benchmark::State& State, FRoomBench& B)
 	// The first frames compile the driver's shaders.
 	for (INT i = 0; i < 3; i++)
 		Frame();
-	const double Samples = FrameSamples(Frame);
+	const double Samples = ZrBench::FrameSamples(Frame);
 	// Lit draws (the lit crate, the panes) are drawn here with their
 	// vertex colours, unlit: their pixels differ, their samples do not.
 	const std::vector<DWORD> Pixels = ReadFrame();

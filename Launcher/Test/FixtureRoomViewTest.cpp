@@ -508,14 +508,6 @@ FScreenCheck CheckScreen(const std::vector<BYTE>& Frame, const FFixtureRoomPlace
 	return Out;
 }
 
-size_t CountLines(const std::string& Log, const std::string& What)
-{
-	size_t N = 0;
-	for (size_t At = Log.find(What); At != std::string::npos; At = Log.find(What, At + 1))
-		N++;
-	return N;
-}
-
 // The figure in its skins: points inside the faces of its chest (slot 0)
 // and head (slot 1) that look towards the eye, placed by its reference pose
 // (it plays nothing) under its yaw, each in its skin's colour within 3 (it
@@ -664,7 +656,7 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 		EXPECT_GT(Screen.Dark, 20) << "the text is drawn";
 		EXPECT_EQ(Screen.DarkOutside, 0) << Screen.DarkOutside << ", first " << Screen.FirstDarkOutside;
 		// Painted once, not once a frame.
-		EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1u) << Log;
+		EXPECT_EQ(CountLines(Log, "ScreenPainter RenderTexture"), 1) << Log;
 		// The pillar hides the figure from here: what shows of it is its skins.
 		const FCheck Figure = CheckFigure(Frame, Eye);
 		EXPECT_EQ(Figure.Wrong, 0) << Figure.Wrong << " of " << Figure.Checked << ", first " << Figure.First;

@@ -8,7 +8,7 @@
 // Skipped without Xvfb or xdotool.
 #include "ListFixtureLayout.h"
 #include "MenuControlsLayout.h"
-#include "XvfbScreen.h"
+#include "MenuRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,34 +24,6 @@ using namespace ZrXvfb;
 
 namespace
 {
-bool ListsXDo(const std::string& Display, std::vector<std::string> Args)
-{
-	Args.insert(Args.begin(), "xdotool");
-	std::vector<std::string> Env = {"DISPLAY=" + Display};
-	if (const char* Path = getenv("PATH"))
-		Env.push_back(std::string("PATH=") + Path);
-	const pid_t Pid = SpawnWith(Args, Env);
-	if (Pid <= 0)
-		return false;
-	int Status = 0;
-	for (int i = 0; i < 1000; i++)
-	{
-		if (waitpid(Pid, &Status, WNOHANG) == Pid)
-			return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-		usleep(10000);
-	}
-	Reap(Pid, SIGKILL);
-	return false;
-}
-
-int ListsLines(const std::string& Log, const std::string& Line)
-{
-	int N = 0;
-	for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1))
-		N++;
-	return N;
-}
-
 // The four numbers after "<Prefix> at " in the log, or none.
 bool ListsRect(const std::string& Log, const std::string& Prefix, float Out[4])
 {
@@ -119,29 +91,10 @@ std::vector<int> ListsRowsOf(const std::string& Order)
 	return Rows;
 }
 
-class ListFixtureRun : public FXvfbRunTest
+class ListFixtureRun : public FMenuRunTest
 {
 protected:
-	void SetUp() override
-	{
-		FXvfbRunTest::SetUp();
-		if (IsSkipped())
-			return;
-		if (!OnPath("xdotool"))
-			GTEST_SKIP() << "xdotool is not installed";
-		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "GUIController", MenuControls::ControllerClass}}));
-	}
-	std::string LogNow() { return ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.log"); }
-	bool WaitFor(const std::string& Line, int N = 1, int Tenths = 100)
-	{
-		for (int i = 0; i < Tenths; i++)
-		{
-			if (ListsLines(LogNow(), Line) >= N)
-				return true;
-			usleep(100000);
-		}
-		return false;
-	}
+	void SetUp() override { SetUpMenuRun({{"Engine.Engine", "GUIController", MenuControls::ControllerClass}}); }
 	FBitmap Shot() { return ReadBitmap(ZrKorrin::UserDir(Root) + "../ScreenShots/ListShot.bmp"); }
 };
 } // namespace
@@ -154,12 +107,10 @@ TEST_F(ListFixtureRun, ListsPlaceSortAndNameTheWordUnderThePointer)
 	          [&](FScreen& Screen, std::chrono::steady_clock::time_point)
 	          {
 		          const std::string& D = Screen.Display;
-		          auto Settle = [](double Seconds)
-		          { std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000))); };
 		          ASSERT_TRUE(WaitFor("ListFixture shot")) << LogNow();
 		          const std::string Ascending = ListsOrder(false), Descending = ListsOrder(true);
-		          EXPECT_EQ(ListsLines(LogNow(), Ascending), 1) << LogNow();
-		          EXPECT_EQ(ListsLines(LogNow(), "ListFixture start"), 1);
+		          EXPECT_EQ(CountLines(LogNow(), Ascending), 1) << LogNow();
+		          EXPECT_EQ(CountLines(LogNow(), "ListFixture start"), 1);
 		          EXPECT_EQ(ListsBands(Shot()), ListsRowsOf(Ascending));
 
 		          // The options: by column, ItemsPerColumn 3; cells of the inner
@@ -189,18 +140,18 @@ TEST_F(ListFixtureRun, ListsPlaceSortAndNameTheWordUnderThePointer)
 		          auto PointAt = [&](int X, int Y, double Wait)
 		          {
 			          ASSERT_TRUE(X < 320 && Y < 240);
-			          ASSERT_TRUE(ListsXDo(D, {"mousemove_relative", "--", "-2000", "-2000"}));
+			          ASSERT_TRUE(XDo(D, {"mousemove_relative", "--", "-2000", "-2000"}));
 			          Settle(Wait);
-			          ASSERT_TRUE(ListsXDo(D, {"mousemove_relative", "--", std::to_string(X), std::to_string(Y)}));
+			          ASSERT_TRUE(XDo(D, {"mousemove_relative", "--", std::to_string(X), std::to_string(Y)}));
 		          };
 		          const int HX = int(Columns.L) + 40, HY = int(Columns.T) + 5;
 		          auto ClickName = [&](const std::string& Want, int N)
 		          {
-			          for (int Try = 0; Try < 3 && ListsLines(LogNow(), Want) < N; Try++)
+			          for (int Try = 0; Try < 3 && CountLines(LogNow(), Want) < N; Try++)
 			          {
 				          PointAt(HX, HY, 0.8 + Try);
 				          Settle(0.8);
-				          ASSERT_TRUE(ListsXDo(D, {"click", "1"}));
+				          ASSERT_TRUE(XDo(D, {"click", "1"}));
 				          WaitFor(Want, N, 30);
 			          }
 		          };
@@ -219,7 +170,7 @@ TEST_F(ListFixtureRun, ListsPlaceSortAndNameTheWordUnderThePointer)
 		          float L1[4];
 		          ASSERT_TRUE(ListsRect(LogNow(), "ListFixture line 1", L1)) << LogNow();
 		          const std::string Word = std::string("ListFixture word ") + Address;
-		          for (int Try = 0; Try < 3 && !ListsLines(LogNow(), Word); Try++)
+		          for (int Try = 0; Try < 3 && !CountLines(LogNow(), Word); Try++)
 		          {
 			          PointAt(int(L1[0]) + 3, int(L1[1] + L1[3] * 0.5f), 0.8 + Try);
 			          WaitFor(Word, 1, 30);

@@ -10,7 +10,7 @@
 // xdotool.
 #include "MenuControlsLayout.h"
 #include "MenuWidgetsLayout.h"
-#include "XvfbScreen.h"
+#include "MenuRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,64 +29,14 @@ namespace
 {
 using MenuWidgets::FRGB;
 
-// Runs xdotool with Args on Display and waits for it (at most 10 s).
-bool WidgetsXDo(const std::string& Display, std::vector<std::string> Args)
-{
-	Args.insert(Args.begin(), "xdotool");
-	std::vector<std::string> Env = {"DISPLAY=" + Display};
-	if (const char* Path = getenv("PATH"))
-		Env.push_back(std::string("PATH=") + Path);
-	const pid_t Pid = SpawnWith(Args, Env);
-	if (Pid <= 0)
-		return false;
-	int Status = 0;
-	for (int i = 0; i < 1000; i++)
-	{
-		if (waitpid(Pid, &Status, WNOHANG) == Pid)
-			return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-		usleep(10000);
-	}
-	Reap(Pid, SIGKILL);
-	return false;
-}
-
-void WidgetsSettle(double Seconds)
-{
-	std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000)));
-}
-
-int WidgetsLines(const std::string& Log, const std::string& Line)
-{
-	int N = 0;
-	for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1))
-		N++;
-	return N;
-}
-
 // A screen read back: colours at pixels, within a tolerance per channel.
 struct FWidgetsFrame
 {
 	std::vector<BYTE> RGB;
 	bool Whole() const { return RGB.size() == 640 * 480 * 3; }
 	const BYTE* At(int X, int Y) const { return &RGB[(size_t(Y) * 640 + X) * 3]; }
-	bool Is(int X, int Y, const unsigned char* C, int Tolerance = 2) const
-	{
-		if (!Whole() || X < 0 || Y < 0 || X >= 640 || Y >= 480)
-			return false;
-		const BYTE* P = At(X, Y);
-		for (int i = 0; i < 3; i++)
-			if (std::abs(int(P[i]) - int(C[i])) > Tolerance)
-				return false;
-		return true;
-	}
-	std::string Describe(int X, int Y) const
-	{
-		if (!Whole())
-			return "no frame";
-		const BYTE* P = At(X, Y);
-		return std::to_string(X) + "," + std::to_string(Y) + " = " + std::to_string(P[0]) + " " +
-		       std::to_string(P[1]) + " " + std::to_string(P[2]);
-	}
+	bool Is(int X, int Y, const unsigned char* C, int Tolerance = 2) const { return PixelNear(RGB, X, Y, C, Tolerance); }
+	std::string Describe(int X, int Y) const { return DescribePixel(RGB, X, Y); }
 	// The pixels of [X0, X1) x [Y0, Y1) that are not C: none is "".
 	std::string NotAll(int X0, int Y0, int X1, int Y1, const unsigned char* C) const
 	{
@@ -136,17 +86,14 @@ FWidgetsGrip WidgetsGripAt(float GripPosition)
 	return {Start, Start + Size};
 }
 
-class MenuWidgetsRun : public FXvfbRunTest
+class MenuWidgetsRun : public FMenuRunTest
 {
 protected:
 	void SetUp() override
 	{
-		FXvfbRunTest::SetUp();
-		if (IsSkipped())
+		SetUpMenuRun({{"Engine.Engine", "GUIController", MenuWidgets::ControllerClass}});
+		if (IsSkipped() || HasFatalFailure())
 			return;
-		if (!OnPath("xdotool"))
-			GTEST_SKIP() << "xdotool is not installed";
-		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "GUIController", MenuWidgets::ControllerClass}}));
 		// The opener the program finds on PATH: it writes down its arguments.
 		mkdir((Root + "/bin").c_str(), 0700);
 		const std::string Opener = Root + "/bin/xdg-open";
@@ -157,18 +104,6 @@ protected:
 		        Root.c_str(), Root.c_str(), Root.c_str());
 		fclose(F);
 		chmod(Opener.c_str(), 0700);
-	}
-	std::string LogNow() { return ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.log"); }
-	// Waits (at most 10 s) until Line is logged.
-	bool WaitFor(const std::string& Line)
-	{
-		for (int i = 0; i < 100; i++)
-		{
-			if (LogNow().find(Line) != std::string::npos)
-				return true;
-			usleep(100000);
-		}
-		return false;
 	}
 };
 } // namespace
@@ -209,13 +144,13 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		FWidgetsFrame F{Screen.Read()};
 		for (int i = 0; i < 40 && !Holds(F); i++)
 		{
-			WidgetsSettle(0.25);
+			Settle(0.25);
 			F.RGB = Screen.Read();
 		}
 		return F;
 	};
 	auto Move = [&](float X, float Y)
-	{ return WidgetsXDo(D, {"mousemove", std::to_string(int(X)), std::to_string(int(Y))}); };
+	{ return XDo(D, {"mousemove", std::to_string(int(X)), std::to_string(int(Y))}); };
 	// The pointer parked on the wall, away from every control and widget.
 	const int PX = 460, PY = 420;
 	auto PointerAt = [&](const FWidgetsFrame& F, int X, int Y)
@@ -227,8 +162,8 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	FWidgetsFrame F;
 	for (int Try = 0; Try < 3 && !PointerAt(F, PX, PY); Try++)
 	{
-		ASSERT_TRUE(WidgetsXDo(D, {"mousemove", "0", "0"}));
-		WidgetsSettle(1.0 + Try);
+		ASSERT_TRUE(XDo(D, {"mousemove", "0", "0"}));
+		Settle(1.0 + Try);
 		ASSERT_TRUE(Move(PX, PY));
 		F = ReadWhen([&](const FWidgetsFrame& G) { return PointerAt(G, PX, PY); });
 	}
@@ -385,10 +320,10 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	// step: the list scrolls by the bar's step and the grip follows.
 	const int RowY = int(ListBox.T) + ListInset + int(ListRow * 2.5f);
 	ASSERT_TRUE(Move(ListBox.L + 60, float(RowY)));
-	WidgetsSettle(0.5);
-	ASSERT_TRUE(WidgetsXDo(D, {"click", "1"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo(D, {"click", "1"}));
 	EXPECT_TRUE(WaitFor(std::string(ListClickLine) + "2")) << LogNow();
-	ASSERT_TRUE(WidgetsXDo(D, {"click", "5"}));
+	ASSERT_TRUE(XDo(D, {"click", "5"}));
 	EXPECT_TRUE(WaitFor(std::string(ListTopLine) + std::to_string(WheelStep))) << LogNow();
 	ASSERT_TRUE(Move(PX, PY));
 	const float Scrolled = float(WheelStep) / float(ListItems - WidgetsRowsPerPage());
@@ -398,8 +333,8 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	// The drop button: the list opens above the box (no room below), one
 	// pixel apart, its height the rows and the list style's insets.
 	ASSERT_TRUE(Move(Combo.R() - Combo.H / 2, Combo.T + Combo.H / 2));
-	WidgetsSettle(0.5);
-	ASSERT_TRUE(WidgetsXDo(D, {"click", "1"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo(D, {"click", "1"}));
 	EXPECT_TRUE(WaitFor(DroppedLine)) << LogNow();
 	ASSERT_TRUE(Move(PX, PY));
 	F = ReadWhen([&](const FWidgetsFrame& G) { return G.Is(DropX, DropTop, ComboListColor); });
@@ -413,12 +348,12 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	const float BarMid = Splitter.T + SplitFraction * Splitter.H;
 	const float SplitX = Splitter.L + Splitter.W / 4;
 	ASSERT_TRUE(Move(SplitX, BarMid));
-	WidgetsSettle(0.5);
-	ASSERT_TRUE(WidgetsXDo(D, {"mousedown", "1"}));
-	WidgetsSettle(0.3);
+	Settle(0.5);
+	ASSERT_TRUE(XDo(D, {"mousedown", "1"}));
+	Settle(0.3);
 	ASSERT_TRUE(Move(SplitX, BarMid + 40.f));
-	WidgetsSettle(0.3);
-	ASSERT_TRUE(WidgetsXDo(D, {"mouseup", "1"}));
+	Settle(0.3);
+	ASSERT_TRUE(XDo(D, {"mouseup", "1"}));
 	EXPECT_TRUE(WaitFor(std::string(SplitterLine) + "0.70")) << LogNow();
 	ASSERT_TRUE(Move(PX, PY));
 	F = ReadWhen([&](const FWidgetsFrame& G) { return SplitCheck(G, 0.7f, false); });
@@ -428,8 +363,8 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	// address as its one argument; the ini keeps the stored device and no
 	// forged section.
 	ASSERT_TRUE(Move(Web.L + Web.W / 2, Web.T + Web.H / 2));
-	WidgetsSettle(0.5);
-	ASSERT_TRUE(WidgetsXDo(D, {"click", "1"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo(D, {"click", "1"}));
 	int Status = -1;
 	bool bExited = false;
 	for (int i = 0; i < 300 && !bExited; i++)

@@ -82,8 +82,10 @@ double DistanceToBand(const FBand& B, int X, int Y)
 }
 
 // Every pixel of the colour lies within Margin of the band (grown by its
-// half-width), and the band shows the colour along its length.
-void ExpectBand(const std::vector<BYTE>& Frame, const BYTE (&C)[3], const FBand& B, const std::string& What)
+// half-width), and the band shows the colour along its length: at every
+// tenth from Ends tenths after its start to Ends tenths before its end.
+void ExpectBand(const std::vector<BYTE>& Frame, const BYTE (&C)[3], const FBand& B, const std::string& What,
+                int Ends = 1)
 {
 	int Stray = 0, Inside = 0;
 	std::string First;
@@ -100,7 +102,7 @@ void ExpectBand(const std::vector<BYTE>& Frame, const BYTE (&C)[3], const FBand&
 	// Along the band (clear of its ends): the colour within 3 pixels of
 	// every tenth of it.
 	int Missing = 0;
-	for (int s = 1; s < 10; s++)
+	for (int s = Ends; s <= 10 - Ends; s++)
 	{
 		const double X = B.X0 + (B.X1 - B.X0) * s / 10.0, Y = B.Y0 + (B.Y1 - B.Y0) * s / 10.0;
 		bool bFound = false;
@@ -193,8 +195,11 @@ TEST_F(ParticleView, EachEmitterShowsItsColourWhereTheLayoutPutsIt)
 		    // Sparks, trail and beam along their bands.
 		    ExpectBand(Frame, GParticleViewSparkColor, Band(PVIEW_SPARKS, PVIEW_SPARK_SPEED * PVIEW_SPARK_LIFE, 0.f),
 		               "sparks");
+		    // A trail's newest and oldest points lie a frame's travel from
+		    // its band's ends: on a busy machine drawing a few frames a
+		    // second that is more than a tenth of it.
 		    ExpectBand(Frame, GParticleViewTrailColor,
-		               Band(PVIEW_TRAIL, PVIEW_TRAIL_SPEED * PVIEW_TRAIL_LIFE, PVIEW_TRAIL_HALF), "trail");
+		               Band(PVIEW_TRAIL, PVIEW_TRAIL_SPEED * PVIEW_TRAIL_LIFE, PVIEW_TRAIL_HALF), "trail", 2);
 		    ExpectBand(Frame, GParticleViewBeamColor, Band(PVIEW_BEAM, PVIEW_BEAM_END.Y - PVIEW_BEAM.Y, PVIEW_BEAM_HALF),
 		               "beam");
 

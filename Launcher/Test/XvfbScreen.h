@@ -116,6 +116,15 @@ inline void Reap(pid_t Pid, int Signal)
 	waitpid(Pid, &Status, 0);
 }
 
+// How many times Line stands in Log.
+inline int CountLines(const std::string& Log, const std::string& Line)
+{
+	int N = 0;
+	for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1))
+		N++;
+	return N;
+}
+
 // A 640 x 480 virtual screen whose frame buffer is a file (X window dump
 // format) in Dir.
 struct FScreen

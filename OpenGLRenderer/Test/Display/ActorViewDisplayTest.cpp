@@ -3,6 +3,7 @@
 // place the view's projection predicts, and the clear colour everywhere
 // else.
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "TestSupport.h"
 #include "ZrSceneNodeKinds.h"
 
@@ -11,35 +12,13 @@
 #include <cmath>
 
 using namespace ZrRenderTest;
-
-namespace
-{
 using namespace DisplaySize;
-
-// The size the view is made for (the device draws to its own window).
-class FViewTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
-} // namespace
 
 TEST(ActorViewDisplay, ASpriteViewShowsItsSquareAndNothingElse)
 {
 	ZrTest::FLogCapture Log;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
+	ASSERT_NE(Device, nullptr);
 
 	UObject* Transient = UObject::GetTransientPackage();
 	const FColor Green(0, 255, 0, 255);
@@ -51,7 +30,7 @@ TEST(ActorViewDisplay, ASpriteViewShowsItsSquareAndNothingElse)
 	Sprite->DrawScale3D = FVector(1, 1, 1);
 	Sprite->Location = FVector(64, -160, -64);
 	const FVector Eye(-192, 0, -64);
-	FViewTarget Target;
+	FDisplayTarget Target;
 	FActorSceneNode Node(nullptr, &Target, Sprite, nullptr, Eye, FRotator(0, 0, 0), 90.f);
 
 	FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);

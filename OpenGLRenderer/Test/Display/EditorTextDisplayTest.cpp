@@ -6,6 +6,7 @@
 // colour.
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "TestSupport.h"
 #include "ZrCanvasUtil.h"
 #include "ZrFont.h"
@@ -20,85 +21,23 @@
 
 using namespace ZrRenderTest;
 
-// A viewport manager without windows, and its viewport.
-class UEditorTextDisplayClient : public UClient
-{
-	DECLARE_CLASS(UEditorTextDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UEditorTextDisplayClient() {}
-};
-IMPLEMENT_CLASS(UEditorTextDisplayClient)
-
-class UEditorTextDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(UEditorTextDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UEditorTextDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(UEditorTextDisplayViewport)
-
 namespace
 {
 using namespace DisplaySize;
 // Every glyph of the test font: a solid cell of this size.
 constexpr INT EditorGlyphW = 8, EditorGlyphH = 12;
-
-class FEditorTextTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
-
-UFont* EditorSolidGlyphFont()
-{
-	UFont* Font = ConstructObject<UFont>(UFont::StaticClass(), UObject::GetTransientPackage());
-	Font->Textures.AddItem(SolidKitTexture(EditorGlyphW, EditorGlyphH, FColor(255, 255, 255, 255)));
-	for (INT c = 0; c < 256; c++)
-	{
-		FFontCharacter G{};
-		G.USize = EditorGlyphW;
-		G.VSize = EditorGlyphH;
-		Font->Characters.AddItem(G);
-	}
-	return Font;
-}
-
-bool EditorNear(const FColor& Got, INT R, INT G, INT B, INT Tolerance = 2)
-{
-	return std::abs(Got.R - R) <= Tolerance && std::abs(Got.G - G) <= Tolerance && std::abs(Got.B - B) <= Tolerance;
-}
 } // namespace
 
 TEST(EditorTextDisplay, SpriteTextLiesInItsThreeRowsAtTheProjectedAnchor)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
-	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
-	UClient* Client = ConstructObject<UEditorTextDisplayClient>(UEditorTextDisplayClient::StaticClass(),
-	                                                            UObject::GetTransientPackage());
-	UViewport* Viewport =
-	    ConstructObject<UEditorTextDisplayViewport>(UEditorTextDisplayViewport::StaticClass(), Client);
-	GRenderViewportHooks = WindowHooks;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UViewport* Viewport = NewDisplayViewport();
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
+	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("EditorTextDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("EditorTextDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	const FVector Eye(0, 0, 0);
 	APlayerController* V = static_cast<APlayerController*>(
 	    Level->SpawnActor(APlayerController::StaticClass(), NAME_None, Eye, FRotator(0, 0, 0), nullptr, 1));
@@ -115,17 +54,8 @@ TEST(EditorTextDisplay, SpriteTextLiesInItsThreeRowsAtTheProjectedAnchor)
 	Sprite->Event = FName(TEXT("Go"));
 	Sprite->Tag = FName(TEXT("Pad"));
 
-	UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), Viewport);
-	Viewport->Canvas = Canvas;
-	Viewport->Actor = V;
-	Viewport->SizeX = W;
-	Viewport->SizeY = H;
-	Canvas->Viewport = Viewport;
-	Canvas->ClipWidth = FLOAT(W);
-	Canvas->ClipHeight = FLOAT(H);
-	Canvas->ColorScale = FPlane(1, 1, 1, 1);
-	Canvas->TextFont = EditorSolidGlyphFont();
-	FEditorTextTarget Target;
+	UCanvas* Canvas = AttachDisplayCanvas(Viewport, V, SolidGlyphFont(EditorGlyphW, EditorGlyphH));
+	FDisplayTarget Target;
 	FCameraSceneNode Node(Viewport, &Target, V, Eye, FRotator(0, 0, 0), 90.f);
 
 	// The anchor: location + w * s * (sx / 2, -sy / 2, sz / 2) with w = 32,
@@ -183,12 +113,12 @@ TEST(EditorTextDisplay, SpriteTextLiesInItsThreeRowsAtTheProjectedAnchor)
 				if (bIn)
 				{
 					Text++;
-					bOk = EditorNear(G, C.R, C.G, C.B);
+					bOk = NearColor(G, C.R, C.G, C.B);
 				}
 				else if (!bNear)
 				{
 					Around++;
-					bOk = EditorNear(G, Clear.R, Clear.G, Clear.B);
+					bOk = NearColor(G, Clear.R, Clear.G, Clear.B);
 				}
 				if (!bOk)
 				{

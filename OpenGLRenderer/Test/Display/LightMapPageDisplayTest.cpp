@@ -7,6 +7,7 @@
 // driver without S3TC (the device then keeps the setting off).
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "TestSupport.h"
 #include "ZrBspRecords.h"
 #include "ZrRenderLevel.h"
@@ -22,40 +23,9 @@
 
 using namespace ZrRenderTest;
 
-class ULightMapPageDisplayClient : public UClient
-{
-	DECLARE_CLASS(ULightMapPageDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	ULightMapPageDisplayClient() {}
-};
-IMPLEMENT_CLASS(ULightMapPageDisplayClient)
-
-class ULightMapPageDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(ULightMapPageDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	ULightMapPageDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(ULightMapPageDisplayViewport)
-
 namespace
 {
 using namespace DisplaySize;
-
-class FLightMapPageTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
 
 // One mip of Size x Size RGBA8 texels of colour C (B, G, R, A in memory).
 void LightMapPageFill(TLazyArray<BYTE>& Data, INT Size, FColor C)
@@ -70,20 +40,10 @@ void LightMapPageFill(TLazyArray<BYTE>& Data, INT Size, FColor C)
 TEST(LightMapPageDisplay, PrecomputedTexelsLightTheFloorOnlyWhenOnAndOfThePagesRevision)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
-	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
+	UViewport* Viewport = NewDisplayViewport();
 	UObject* Transient = UObject::GetTransientPackage();
-	UClient* Client =
-	    ConstructObject<ULightMapPageDisplayClient>(ULightMapPageDisplayClient::StaticClass(), Transient);
-	UViewport* Viewport =
-	    ConstructObject<ULightMapPageDisplayViewport>(ULightMapPageDisplayViewport::StaticClass(), Client);
-	GRenderViewportHooks = WindowHooks;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	Device->UseCompressedLightmaps = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport(), 1);
+	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 	const UBOOL bCompressed = Device->UseCompressedLightmaps;
 
@@ -137,7 +97,7 @@ TEST(LightMapPageDisplay, PrecomputedTexelsLightTheFloorOnlyWhenOnAndOfThePagesR
 	Viewport->RenDev = Device;
 	Viewport->SizeX = W;
 	Viewport->SizeY = H;
-	FLightMapPageTarget Target;
+	FDisplayTarget Target;
 	const FColor Clear(0, 0, 64, 255);
 
 	// The floor's colour at the centre of the screen, mean of 9 x 9 pixels.

@@ -6,6 +6,7 @@
 // else keeps the clear colour.
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "TestSupport.h"
 #include "ZrCanvasUtil.h"
 #include "ZrFont.h"
@@ -20,88 +21,26 @@
 
 using namespace ZrRenderTest;
 
-// A viewport manager without windows: the overlay's viewport needs an
-// outer of this kind.
-class UOverlayDisplayClient : public UClient
-{
-	DECLARE_CLASS(UOverlayDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UOverlayDisplayClient() {}
-};
-IMPLEMENT_CLASS(UOverlayDisplayClient)
-
-class UOverlayDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(UOverlayDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UOverlayDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(UOverlayDisplayViewport)
-
 namespace
 {
 using namespace DisplaySize;
 // Every glyph of the test font: a GlyphW x GlyphH cell of a white page.
 constexpr INT GlyphW = 8, GlyphH = 12;
-
-class FOverlayTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
-
-UFont* WhiteGlyphFont()
-{
-	UFont* Font = ConstructObject<UFont>(UFont::StaticClass(), UObject::GetTransientPackage());
-	Font->Textures.AddItem(SolidKitTexture(GlyphW, GlyphH, FColor(255, 255, 255, 255)));
-	for (INT c = 0; c < 256; c++)
-	{
-		FFontCharacter G{};
-		G.USize = GlyphW;
-		G.VSize = GlyphH;
-		Font->Characters.AddItem(G);
-	}
-	return Font;
-}
-
-bool Near(const FColor& Got, INT R, INT G, INT B, INT Tolerance = 2)
-{
-	return std::abs(Got.R - R) <= Tolerance && std::abs(Got.G - G) <= Tolerance && std::abs(Got.B - B) <= Tolerance;
-}
 } // namespace
 
 TEST(PawnOverlayDisplay, TheTeamIconAndNameAreDrawnWhereTheViewPutsThem)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
 	// The overlay's viewport (its canvas and viewer); making it installs the
 	// engine's viewport hooks, and the display's window hooks go back.
-	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
-	UClient* Client =
-	    ConstructObject<UOverlayDisplayClient>(UOverlayDisplayClient::StaticClass(), UObject::GetTransientPackage());
-	UViewport* Viewport = ConstructObject<UOverlayDisplayViewport>(UOverlayDisplayViewport::StaticClass(), Client);
-	GRenderViewportHooks = WindowHooks;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UViewport* Viewport = NewDisplayViewport();
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
+	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 
 	// The level: the viewer's pawn at the eye, the seen pawn 150 ahead.
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("OverlayDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("OverlayDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	const FVector Eye(0, 0, 0);
 	auto SpawnOf = [&](UClass* Class, const FVector& At) -> AActor*
 	{ return Level->SpawnActor(Class, NAME_None, At, FRotator(0, 0, 0), nullptr, 1); };
@@ -134,17 +73,8 @@ TEST(PawnOverlayDisplay, TheTeamIconAndNameAreDrawnWhereTheViewPutsThem)
 	Seen->PlayerReplicationInfo = Record(TEXT("Ann"));
 	Seen->Health = 77;
 
-	UCanvas* Canvas = ConstructObject<UCanvas>(UCanvas::StaticClass(), Viewport);
-	Viewport->Canvas = Canvas;
-	Viewport->Actor = V;
-	Viewport->SizeX = W;
-	Viewport->SizeY = H;
-	Canvas->Viewport = Viewport;
-	Canvas->ClipWidth = FLOAT(W);
-	Canvas->ClipHeight = FLOAT(H);
-	Canvas->ColorScale = FPlane(1, 1, 1, 1);
-	Canvas->TextFont = WhiteGlyphFont();
-	FOverlayTarget Target;
+	UCanvas* Canvas = AttachDisplayCanvas(Viewport, V, SolidGlyphFont(GlyphW, GlyphH));
+	FDisplayTarget Target;
 	FCameraSceneNode Node(Viewport, &Target, Viewer, Eye, FRotator(0, 0, 0), 90.f);
 
 	FRenderInterface* RI = Device->Lock(TestViewport(), nullptr, nullptr);
@@ -191,12 +121,12 @@ TEST(PawnOverlayDisplay, TheTeamIconAndNameAreDrawnWhereTheViewPutsThem)
 			if (bIcon || bText)
 			{
 				(bIcon ? Icon : Text)++;
-				bOk = Near(G, 255, 64, 64);
+				bOk = NearColor(G, 255, 64, 64);
 			}
 			else if (!bNearIcon && !bNearText)
 			{
 				Around++;
-				bOk = Near(G, Clear.R, Clear.G, Clear.B);
+				bOk = NearColor(G, Clear.R, Clear.G, Clear.B);
 			}
 			if (!bOk)
 			{

@@ -5,6 +5,7 @@
 // accumulation by its tile alpha.
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "ScriptKit.h"
 #include "TestSupport.h"
 #include "ZrCameraEffects.h"
@@ -19,25 +20,6 @@
 #include <vector>
 
 using namespace ZrRenderTest;
-
-// The viewport's manager and the viewport (no window: the display's
-// hooks answer for it).
-class UTargetDisplayClient : public UClient
-{
-	DECLARE_CLASS(UTargetDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UTargetDisplayClient() {}
-};
-IMPLEMENT_CLASS(UTargetDisplayClient)
-
-class UTargetDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(UTargetDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	UTargetDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(UTargetDisplayViewport)
 
 // A scripted texture's client: its paint event runs Paint.
 class UTargetPaintClient : public UObject
@@ -66,21 +48,6 @@ INT UTargetPaintClient::Paints = 0;
 namespace
 {
 using namespace DisplaySize;
-
-// The screen as a canvas target.
-class FScreenTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return TEXF_RGBA8; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
 
 struct FRect
 {
@@ -116,7 +83,7 @@ protected:
 	ZrTest::FLogCapture Log;
 	UOpenGLRenderDevice* Device = nullptr;
 	UViewport* Viewport = nullptr;
-	FScreenTarget Screen;
+	FDisplayTarget Screen;
 	UBOOL SavedScriptable = 0;
 
 	void SetUp() override
@@ -125,20 +92,11 @@ protected:
 		appInitEngineNames();
 		SavedScriptable = GIsScriptable;
 		GIsScriptable = 1;
-		// Making a viewport installs the engine's viewport hooks; the
-		// display's go back.
-		const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
-		UClient* Client =
-		    ConstructObject<UTargetDisplayClient>(UTargetDisplayClient::StaticClass(), UObject::GetTransientPackage());
-		Viewport = ConstructObject<UTargetDisplayViewport>(UTargetDisplayViewport::StaticClass(), Client);
-		GRenderViewportHooks = WindowHooks;
+		Viewport = NewDisplayViewport();
 		Viewport->SizeX = W;
 		Viewport->SizeY = H;
-		Device = NewDevice();
-		Device->MaxTextureUnits = 8;
-		Device->LevelOfAnisotropy = 1;
-		ASSERT_TRUE(Device->Init());
-		ASSERT_TRUE(Device->SetRes(Viewport, W, H, 0, 4));
+		Device = OpenDisplayDevice(Viewport);
+		ASSERT_NE(Device, nullptr);
 		Viewport->RenDev = Device;
 	}
 	void TearDown() override

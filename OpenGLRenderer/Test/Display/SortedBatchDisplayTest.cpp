@@ -7,6 +7,7 @@
 // batch drawn unsorted, in the mesh's order, misses that from one side.
 #include "Engine.h"
 #include "Kit/RenderTestKit.h"
+#include "RenderDisplaySupport.h"
 #include "MeshKit.h"
 #include "TestSupport.h"
 #include "ZrModifier.h"
@@ -23,40 +24,9 @@
 
 using namespace ZrRenderTest;
 
-class USortedBatchDisplayClient : public UClient
-{
-	DECLARE_CLASS(USortedBatchDisplayClient, UClient, CLASS_Transient, OpenGLDisplayTest)
-public:
-	USortedBatchDisplayClient() {}
-};
-IMPLEMENT_CLASS(USortedBatchDisplayClient)
-
-class USortedBatchDisplayViewport : public UViewport
-{
-	DECLARE_CLASS(USortedBatchDisplayViewport, UViewport, CLASS_Transient, OpenGLDisplayTest)
-public:
-	USortedBatchDisplayViewport() {}
-	void ReadInput(FLOAT) override {}
-};
-IMPLEMENT_CLASS(USortedBatchDisplayViewport)
-
 namespace
 {
 using namespace DisplaySize;
-
-class FSortedBatchTarget : public FRenderTarget
-{
-public:
-	QWORD GetCacheId() override { return 0; }
-	INT GetRevision() override { return 1; }
-	INT GetWidth() override { return W; }
-	INT GetHeight() override { return H; }
-	INT GetFirstMip() override { return 0; }
-	INT GetNumMips() override { return 1; }
-	INT GetFormat() override { return 5; }
-	INT GetUClamp() override { return 1; }
-	INT GetVClamp() override { return 1; }
-};
 
 // The panes: the red one at X = -8, Y -96..32, the blue one at X = 8,
 // Y -32..96, both Z -64..64 and facing -X; red first in the mesh.
@@ -90,18 +60,10 @@ FPlane SortedBatchSample(FCameraSceneNode& Node, const std::vector<FColor>& Pixe
 TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 {
 	ZrTest::FLogCapture Log;
-	EnsureRenderObjects();
-	const FRenderViewportHooks WindowHooks = GRenderViewportHooks;
+	UViewport* Viewport = NewDisplayViewport();
 	UObject* Transient = UObject::GetTransientPackage();
-	UClient* Client = ConstructObject<USortedBatchDisplayClient>(USortedBatchDisplayClient::StaticClass(), Transient);
-	UViewport* Viewport =
-	    ConstructObject<USortedBatchDisplayViewport>(USortedBatchDisplayViewport::StaticClass(), Client);
-	GRenderViewportHooks = WindowHooks;
-	UOpenGLRenderDevice* Device = NewDevice();
-	Device->MaxTextureUnits = 8;
-	Device->LevelOfAnisotropy = 1;
-	ASSERT_TRUE(Device->Init());
-	ASSERT_TRUE(Device->SetRes(TestViewport(), W, H, 0, 4));
+	UOpenGLRenderDevice* Device = OpenDisplayDevice(TestViewport());
+	ASSERT_NE(Device, nullptr);
 	appInitEngineNames();
 
 	// The texture: the left half red, the right half blue, alpha 128.
@@ -124,10 +86,8 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 	ASSERT_EQ(Mesh->Sections.Num(), 1);
 	Mesh->Materials(0).Material = Blend;
 
-	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("SortedBatchDisplay"));
-	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	ULevel* Level = NewDisplayLevel(TEXT("SortedBatchDisplay"));
 	ASSERT_NE(Level, nullptr);
-	Level->AddToRoot();
 	APlayerController* V = static_cast<APlayerController*>(Level->SpawnActor(
 	    APlayerController::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0), nullptr, 1));
 	AActor* Panes =
@@ -155,7 +115,7 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 	Viewport->Actor = V;
 	Viewport->SizeX = W;
 	Viewport->SizeY = H;
-	FSortedBatchTarget Target;
+	FDisplayTarget Target;
 	const FColor Clear(64, 96, 32, 255);
 	const DOUBLE Alpha = 128 / 255.0;
 	const struct

@@ -5,14 +5,12 @@
 // rectangles from the same ones.
 #pragma once
 
+#include "MenuControlsLayout.h"
+
 namespace ListFixture
 {
-struct FRect
-{
-	float L, T, W, H;
-	float R() const { return L + W; }
-	float B() const { return T + H; }
-};
+// Pixel rectangles as the controls fixture gives them.
+using MenuControls::FRect;
 
 constexpr const char* PackageName = "ListFixture";
 constexpr const char* PageName = "ListsPage";

@@ -7,14 +7,12 @@
 // for all states, so that hovering and focus change nothing on screen.
 #pragma once
 
+#include "MenuControlsLayout.h"
+
 namespace MenuWidgets
 {
-struct FRect
-{
-	float L, T, W, H;
-	float R() const { return L + W; }
-	float B() const { return T + H; }
-};
+// Pixel rectangles as the controls fixture gives them.
+using MenuControls::FRect;
 using FRGB = unsigned char[3];
 
 // The page saved with its tree; the controller is the controls fixture's.

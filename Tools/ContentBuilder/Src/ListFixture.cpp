@@ -11,6 +11,7 @@
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "ListFixtureLayout.h"
+#include "MenuMapWriting.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
 #include "ZrGameInterface.h"
@@ -35,54 +36,8 @@ FString ListsText(const char* S)
 	return FString(appFromAnsi(S));
 }
 
-UTexture* ListsSolid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size = 8)
-{
-	UTexture* T = appNewGeneratedTexture(Pkg, Name, TEXF_RGBA8, Size, Size, 1);
-	FColor* Texels = reinterpret_cast<FColor*>(T->Mips(0).DataArray.GetData());
-	for (INT i = 0; i < Size * Size; i++)
-		Texels[i] = FColor(RGB[0], RGB[1], RGB[2], 255);
-	return T;
-}
-
-// A style of one solid image for every state, white text and the font.
-UGUIStyles* ListsStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const unsigned char* RGB, INT Insets)
-{
-	UGUIStyles* S = ConstructObject<UGUIStyles>(UGUIStyles::StaticClass(), Pkg, FName(Name), RF_Public);
-	S->KeyText = Name;
-	UTexture* Image = ListsSolid(Pkg, *FString::Printf(TEXT("%sImage"), Name), RGB);
-	for (INT s = 0; s < MS_MAX; s++)
-	{
-		S->Images[s] = Image;
-		S->ImageModes[s] = IMGM_Stretched;
-		S->ImageColors[s] = FColor(255, 255, 255, 255);
-		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
-		S->RenderStyles[s] = 1;
-		S->TextColors[s] = FColor(255, 255, 255, 255);
-		S->BackColors[s] = FColor(RGB[0], RGB[1], RGB[2], 255);
-	}
-	for (INT i = 0; i < 3 * MS_MAX; i++)
-		S->Fonts[i] = Font;
-	for (INT i = 0; i < 4; i++)
-		S->BorderInsets[i] = Insets;
-	return S;
-}
-
-template <class T>
-T* ListsControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const ListFixture::FRect& R, UGUIStyles* Style)
-{
-	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
-	C->bPixelDims = 1;
-	C->bAcceptsInput = 1;
-	C->bVisible = 1;
-	C->WinLeft = R.L;
-	C->WinTop = R.T;
-	C->WinWidth = R.W;
-	C->WinHeight = R.H;
-	C->Style = Style;
-	if (Style)
-		C->StyleKey = Style->KeyText;
-	return C;
-}
+// The list's styles: white text.
+constexpr unsigned char ListsWhite[3] = {255, 255, 255};
 
 // What the classes' code reads.
 struct FListsFields
@@ -442,13 +397,6 @@ UClass* MakeListsHUD(UPackage* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-template <class T> T& ListsField(UObject* Obj, const TCHAR* Name)
-{
-	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
-	check(P);
-	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
-}
-
 /*-----------------------------------------------------------------------------
     The page.
 -----------------------------------------------------------------------------*/
@@ -474,8 +422,8 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	Font->KeyText = TEXT("ListsFont");
 	Font->FontNames.AddItem(TEXT("Fonts.SmallFont"));
 	const unsigned char Dark[3] = {30, 30, 40}, Head[3] = {90, 90, 110}, White[3] = {255, 255, 255};
-	UGUIStyles* Style = ListsStyle(Pkg, TEXT("ListsStyle"), Font, Dark, 0);
-	UGUIStyles* HeadStyle = ListsStyle(Pkg, TEXT("ListsHeading"), Font, Head, 0);
+	UGUIStyles* Style = appMenuSolidStyle(Pkg, TEXT("ListsStyle"), Font, Dark, ListsWhite, 0);
+	UGUIStyles* HeadStyle = appMenuSolidStyle(Pkg, TEXT("ListsHeading"), Font, Head, ListsWhite, 0);
 
 	UGUIPage* Page =
 	    static_cast<UGUIPage*>(UObject::StaticConstructObject(PageClass, Pkg, FName(appFromAnsi(PageName)), RF_Public));
@@ -486,12 +434,12 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	Page->MenuColor = FColor(255, 255, 255, 255);
 
 	// The multi-column list box: header, list, scroll bar.
-	UGUIMultiColumnListBox* Box = ListsControl<UGUIMultiColumnListBox>(Pkg, UGUIMultiColumnListBox::StaticClass(),
-	                                                                   TEXT("ColumnsBox"), Columns, Style);
+	UGUIMultiColumnListBox* Box = appMenuControl<UGUIMultiColumnListBox>(Pkg, UGUIMultiColumnListBox::StaticClass(),
+	                                                                     TEXT("ColumnsBox"), Columns, Style);
 	Box->bDisplayHeader = 1;
 	Box->bDrawBackground = 1;
 	UGUIMultiColumnList* List =
-	    ListsControl<UGUIMultiColumnList>(Pkg, ColumnsClass, TEXT("ColumnsList"), Columns, Style);
+	    appMenuControl<UGUIMultiColumnList>(Pkg, ColumnsClass, TEXT("ColumnsList"), Columns, Style);
 	List->SortColumn = 0;
 	List->Index = -1;
 	for (INT c = 0; c < 2; c++)
@@ -499,12 +447,13 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 		List->ColumnWidths.AddItem(ColumnWidths[c]);
 		List->ColumnHeadings.AddItem(ListsText(Headings[c]));
 	}
-	TArray<FString>& Names = ListsField<TArray<FString>>(List, TEXT("Names"));
-	TArray<UGUIStyles*>& Bands = ListsField<TArray<UGUIStyles*>>(List, TEXT("Bands"));
+	TArray<FString>& Names = appMenuField<TArray<FString>>(List, TEXT("Names"));
+	TArray<UGUIStyles*>& Bands = appMenuField<TArray<UGUIStyles*>>(List, TEXT("Bands"));
 	for (INT r = 0; r < 3; r++)
 	{
 		Names.AddItem(ListsText(RowNames[r]));
-		Bands.AddItem(ListsStyle(Pkg, *FString::Printf(TEXT("ListsBand%i"), r), Font, RowColors[r], 0));
+		Bands.AddItem(
+		    appMenuSolidStyle(Pkg, *FString::Printf(TEXT("ListsBand%i"), r), Font, RowColors[r], ListsWhite, 0));
 		// The rows as AddedItem keys them: the text and the row number.
 		const INT p = List->SortData.AddZeroed(1);
 		List->SortData(p).SortString = FString::Printf(TEXT("%s%i"), *ListsText(RowNames[r]), r);
@@ -514,12 +463,12 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	List->ItemCount = 3;
 	List->OnDrawItem = FScriptDelegate{List, FName(TEXT("DrawBand"))};
 	UGUIMultiColumnListHeader* Header =
-	    ListsControl<UGUIMultiColumnListHeader>(Pkg, UGUIMultiColumnListHeader::StaticClass(), TEXT("ColumnsHeader"),
-	                                            FRect{Columns.L, Columns.T, Columns.W, 16.f}, HeadStyle);
+	    appMenuControl<UGUIMultiColumnListHeader>(Pkg, UGUIMultiColumnListHeader::StaticClass(), TEXT("ColumnsHeader"),
+	                                              FRect{Columns.L, Columns.T, Columns.W, 16.f}, HeadStyle);
 	Header->MyList = List;
 	Header->SizingCol = Header->ClickingCol = -1;
-	UGUIComponent* Bar = ListsControl<UGUIComponent>(Pkg, UGUIComponent::StaticClass(), TEXT("ColumnsBar"),
-	                                                 FRect{Columns.R() - 16.f, Columns.T, 16.f, Columns.H}, Style);
+	UGUIComponent* Bar = appMenuControl<UGUIComponent>(Pkg, UGUIComponent::StaticClass(), TEXT("ColumnsBar"),
+	                                                   FRect{Columns.R() - 16.f, Columns.T, 16.f, Columns.H}, Style);
 	Bar->bVisible = 0;
 	Box->Header = Header;
 	Box->MultiColumnList = List;
@@ -531,33 +480,34 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 
 	// The image grid.
 	UGUIVertImageList* GridList =
-	    ListsControl<UGUIVertImageList>(Pkg, UGUIVertImageList::StaticClass(), TEXT("ImageGrid"), Grid, nullptr);
+	    appMenuControl<UGUIVertImageList>(Pkg, UGUIVertImageList::StaticClass(), TEXT("ImageGrid"), Grid, nullptr);
 	GridList->CellStyle = 1;
 	GridList->VisibleRows = GridRows;
 	GridList->VisibleCols = GridCols;
 	GridList->Index = -1;
-	GridList->LockedImage = ListsSolid(Pkg, TEXT("ListsLocked"), White, 64);
+	GridList->LockedImage = appMenuSolid(Pkg, TEXT("ListsLocked"), White, 64);
 	GridList->Elements.AddZeroed(GridElements);
 	for (INT i = 0; i < GridElements; i++)
 		if (i != NoImage)
-			GridList->Elements(i).Image = ListsSolid(Pkg, *FString::Printf(TEXT("ListsImage%i"), i), GridColors[i], 64);
+			GridList->Elements(i).Image =
+			    appMenuSolid(Pkg, *FString::Printf(TEXT("ListsImage%i"), i), GridColors[i], 64);
 	GridList->Elements(Locked).Locked = 1;
 	GridList->ItemCount = GridElements;
 
 	// The scroll text.
-	UGUIScrollText* Text = ListsControl<UGUIScrollText>(Pkg, ScrollClass, TEXT("ScrollText"), Scroll, Style);
+	UGUIScrollText* Text = appMenuControl<UGUIScrollText>(Pkg, ScrollClass, TEXT("ScrollText"), Scroll, Style);
 	Text->Content = ListsText(ListFixture::ScrollText);
 	Text->bNewContent = 1;
 	Text->bShowAllText = 1;
 	Text->Index = -1;
 	Text->CurLine = -1;
-	Text->LinkedScrollBar = ListsControl<UGUIComponent>(Pkg, UGUIComponent::StaticClass(), TEXT("ScrollBar"),
-	                                                    FRect{Scroll.R(), Scroll.T, 16.f, Scroll.H}, nullptr);
+	Text->LinkedScrollBar = appMenuControl<UGUIComponent>(Pkg, UGUIComponent::StaticClass(), TEXT("ScrollBar"),
+	                                                      FRect{Scroll.R(), Scroll.T, 16.f, Scroll.H}, nullptr);
 	Text->LinkedScrollBar->bVisible = 0;
 
 	// The multi-option list of check boxes.
 	UGUIMultiOptionList* OptionList =
-	    ListsControl<UGUIMultiOptionList>(Pkg, OptionsClass, TEXT("OptionList"), Options, Style);
+	    appMenuControl<UGUIMultiOptionList>(Pkg, OptionsClass, TEXT("OptionList"), Options, Style);
 	OptionList->NumColumns = OptionColumns;
 	OptionList->bVerticalLayout = 1;
 	OptionList->ItemScaling = OptionScaling;
@@ -566,14 +516,14 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	OptionList->Index = -1;
 	for (INT i = 0; i < NumOptions; i++)
 	{
-		UGUIMenuOption* O = ListsControl<UGUIMenuOption>(
+		UGUIMenuOption* O = appMenuControl<UGUIMenuOption>(
 		    Pkg, UGUIMenuOption::StaticClass(), *FString::Printf(TEXT("Option%i"), i), FRect{0, 0, 10, 10}, nullptr);
-		UGUILabel* Label = ListsControl<UGUILabel>(
+		UGUILabel* Label = appMenuControl<UGUILabel>(
 		    Pkg, UGUILabel::StaticClass(), *FString::Printf(TEXT("OptionLabel%i"), i), FRect{0, 0, 10, 10}, nullptr);
 		Label->Caption = FString::Printf(TEXT("Option %i"), i);
 		UGUICheckBoxButton* Check =
-		    ListsControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(),
-		                                     *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10}, Style);
+		    appMenuControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(),
+		                                       *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10}, Style);
 		Check->bTicked = i % 2;
 		O->OptionLabel = Label;
 		O->OptionControl = Check;
@@ -593,39 +543,11 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 UBOOL appGenerateListFixture(const FContentContext& Context)
 {
 	guard(appGenerateListFixture);
-	const UBOOL SavedNaming = GTransientNaming;
-	GTransientNaming = 1;
-	FString Error;
-	UPackage* Pkg = UObject::CreatePackage(nullptr, appFromAnsi(ListFixture::PackageName));
-	ULevel* Level = ULevel::CreateLevel(Pkg, FName(TEXT("MyLevel")), nullptr, 1);
-	UModel* Room = appBspKitBuild(BSPKIT_Room, Pkg, Error);
-	UClass* TestGame = FindObject<UClass>(ANY_PACKAGE, TEXT("TestGame"));
-	UBOOL bOk =
-	    Room && TestGame && Context.MakeFolder(TEXT("Maps")) && AddListsPage(Pkg, Error) && MakeListsHUD(Pkg, Error);
-	if (bOk)
-	{
-		FScriptClassBuilder P(Pkg->GetName(), TEXT("ListsPlayer"), APlayerController::StaticClass());
-		bOk = appAddSpawnHUD(P, Error, TEXT("ListsHUD")) && appFinishScriptClass(P, Error);
-		FScriptClassBuilder G(Pkg->GetName(), TEXT("ListsGame"), TestGame);
-		bOk = bOk && appAddSpawnLogin(G, P.GetClass(), TEXT("ListsGame")) && appFinishScriptClass(G, Error);
-	}
-	if (bOk)
-	{
-		Level->Model = Room;
-		AZoneInfo* Zone =
-		    static_cast<AZoneInfo*>(Level->SpawnActor(AZoneInfo::StaticClass(), NAME_None, FVector(0, 0, 0),
-		                                              FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1));
-		bOk = Zone != nullptr;
-		if (Zone)
-			Room->Zones[1].ZoneActor = Zone;
-		ALevelInfo* Info = Level->GetLevelInfo();
-		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = FString::Printf(TEXT("%s.ListsGame"), appFromAnsi(ListFixture::PackageName));
-	}
-	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/ListFixture.krv"), RF_Public, Level);
-	GTransientNaming = SavedNaming;
-	if (!bOk)
-		Context.Report->Logf(TEXT("ListFixture: %s"), Error.Len() ? *Error : TEXT("could not build the map"));
-	return bOk;
+	// ListsHUD opens the page (saved in the map's package) and logs
+	// "ListFixture opened".
+	FMenuMapParts Parts{
+	    TEXT("ListFixture"), TEXT("Lists"),
+	    [](UPackage* Pkg, FString& Error) { return AddListsPage(Pkg, Error) && MakeListsHUD(Pkg, Error); }, nullptr};
+	return appWriteMenuMap(Context, Parts);
 	unguard;
 }

@@ -30,7 +30,9 @@ enum : INT
 };
 constexpr BYTE ControlsPtr = BYTE(sizeof(void*));
 
-UTexture* Solid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size = 8, BYTE Alpha = 255)
+} // namespace
+
+UTexture* appMenuSolid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size, BYTE Alpha)
 {
 	UTexture* T = appNewGeneratedTexture(Pkg, Name, TEXF_RGBA8, Size, Size, 1);
 	FColor* Texels = reinterpret_cast<FColor*>(T->Mips(0).DataArray.GetData());
@@ -38,6 +40,32 @@ UTexture* Solid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT 
 		Texels[i] = FColor(RGB[0], RGB[1], RGB[2], Alpha);
 	return T;
 }
+
+UGUIStyles* appMenuSolidStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const unsigned char* RGB,
+                              const unsigned char* TextRGB, INT Inset)
+{
+	UGUIStyles* S = ConstructObject<UGUIStyles>(UGUIStyles::StaticClass(), Pkg, FName(Name), RF_Public);
+	S->KeyText = Name;
+	UTexture* Image = appMenuSolid(Pkg, *(FString(Name) + TEXT("Image")), RGB);
+	for (INT s = 0; s < MS_MAX; s++)
+	{
+		S->Images[s] = Image;
+		S->ImageModes[s] = IMGM_Stretched;
+		S->ImageColors[s] = FColor(255, 255, 255, 255);
+		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
+		S->RenderStyles[s] = 1;
+		S->TextColors[s] = FColor(TextRGB[0], TextRGB[1], TextRGB[2], 255);
+		S->BackColors[s] = FColor(RGB[0], RGB[1], RGB[2], 255);
+	}
+	for (INT i = 0; i < 3 * MS_MAX; i++)
+		S->Fonts[i] = Font;
+	for (INT i = 0; i < 4; i++)
+		S->BorderInsets[i] = Inset;
+	return S;
+}
+
+namespace
+{
 
 // A square frame: opaque white edges 2 texels wide, a clear middle.
 UTexture* FrameTexture(UPackage* Pkg)
@@ -310,23 +338,6 @@ UClass* MakeController(UPackage* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// A control of Class in the package at a pixel rectangle, with the style.
-template <class T> T* Control(UPackage* Pkg, UClass* Class, const TCHAR* Name, const MenuControls::FRect& R, UGUIStyles* Style)
-{
-	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
-	C->bPixelDims = 1;
-	C->bAcceptsInput = 1;
-	C->bVisible = 1;
-	C->WinLeft = R.L;
-	C->WinTop = R.T;
-	C->WinWidth = R.W;
-	C->WinHeight = R.H;
-	C->Style = Style;
-	if (Style)
-		C->StyleKey = Style->KeyText;
-	return C;
-}
-
 UGUIStyles* MakeStyle(UPackage* Pkg, const TCHAR* Name, const TCHAR* Key, UGUIFont* Font,
                       const unsigned char (*Colors)[3], UBOOL bOneColor)
 {
@@ -335,7 +346,7 @@ UGUIStyles* MakeStyle(UPackage* Pkg, const TCHAR* Name, const TCHAR* Key, UGUIFo
 	for (INT s = 0; s < MS_MAX; s++)
 	{
 		const unsigned char* RGB = Colors[bOneColor ? 0 : s];
-		S->Images[s] = Solid(Pkg, *FString::Printf(TEXT("%sState%i"), Name, s), RGB);
+		S->Images[s] = appMenuSolid(Pkg, *FString::Printf(TEXT("%sState%i"), Name, s), RGB);
 		S->ImageModes[s] = IMGM_Stretched;
 		S->ImageColors[s] = FColor(255, 255, 255, 255);
 		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
@@ -382,11 +393,11 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	D->PointerSpeed = 1.f;
 	D->RepeatInterval = 0.1f;
 	D->DblClickWindow = 0.5f;
-	D->CursorImages.AddItem(Solid(Pkg, TEXT("ControlsPointer"), PointerColor, PointerSize));
+	D->CursorImages.AddItem(appMenuSolid(Pkg, TEXT("ControlsPointer"), PointerColor, PointerSize));
 	D->CursorHotSpots.AddItem(FVector(0, 0, 0));
 	D->HighlightFrame = FrameTexture(Pkg);
 	const unsigned char White[3] = {255, 255, 255};
-	D->PlainTile = Solid(Pkg, TEXT("ControlsPlain"), White, 4);
+	D->PlainTile = appMenuSolid(Pkg, TEXT("ControlsPlain"), White, 4);
 	D->FontList.AddItem(Font);
 	D->StyleList.AddItem(Style);
 	D->StyleList.AddItem(Selected);
@@ -400,7 +411,7 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	Page->bShowLevel = 1;
 	Page->MenuColor = FColor(255, 255, 255, 255);
 
-	UGUIButton* GoButton = Control<UGUIButton>(Pkg, K.Button, TEXT("GoButton"), Go, Style);
+	UGUIButton* GoButton = appMenuControl<UGUIButton>(Pkg, K.Button, TEXT("GoButton"), Go, Style);
 	GoButton->Caption = TEXT("Go");
 	GoButton->CaptionJustify = 1;
 	GoButton->Hint = Text(TipText);
@@ -415,15 +426,15 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	Menu->HighlightedItem = -1;
 	Menu->OnSelect = FScriptDelegate{Menu, FName(TEXT("Picked"))};
 	GoButton->ContextMenu = Menu;
-	UGUIToolTip* Tip = Control<UGUIToolTip>(Pkg, K.Tip, TEXT("GoTip"), FRect{0.f, 0.f, TipW, TipH}, TipStyle);
+	UGUIToolTip* Tip = appMenuControl<UGUIToolTip>(Pkg, K.Tip, TEXT("GoTip"), FRect{0.f, 0.f, TipW, TipH}, TipStyle);
 	Tip->bAcceptsInput = 0;
 	Tip->bTrackMouse = 1;
 	Tip->MenuOwner = GoButton;
 	*reinterpret_cast<UGUIToolTip**>(reinterpret_cast<BYTE*>(GoButton) +
 	                                  FindField<UProperty>(K.Button, TEXT("Tip"))->Offset) = Tip;
 
-	UGUIEditBox* EditBox = Control<UGUIEditBox>(Pkg, K.EditBox, TEXT("EditBox"), Edit, Style);
-	UGUIEditBox* MaskedBox = Control<UGUIEditBox>(Pkg, K.EditBox, TEXT("MaskedBox"), Masked, Style);
+	UGUIEditBox* EditBox = appMenuControl<UGUIEditBox>(Pkg, K.EditBox, TEXT("EditBox"), Edit, Style);
+	UGUIEditBox* MaskedBox = appMenuControl<UGUIEditBox>(Pkg, K.EditBox, TEXT("MaskedBox"), Masked, Style);
 	MaskedBox->bMasked = 1;
 	for (UGUIEditBox* E : {EditBox, MaskedBox})
 	{
@@ -432,8 +443,8 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	}
 
 	UGUICheckBoxButton* CheckBox =
-	    Control<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(), TEXT("CheckBox"), Check, Style);
-	UTexture* TickImage = Solid(Pkg, TEXT("ControlsTick"), TickColor);
+	    appMenuControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(), TEXT("CheckBox"), Check, Style);
+	UTexture* TickImage = appMenuSolid(Pkg, TEXT("ControlsTick"), TickColor);
 	for (INT s = 0; s < MS_MAX; s++)
 		CheckBox->TickImages[s] = TickImage;
 	CheckBox->bTicked = 1;
@@ -441,21 +452,22 @@ UBOOL appAddMenuControls(UPackage* Pkg, FString& Error)
 	CheckBox->PictureMode = 3;
 
 	UGUITabControl* TabControl =
-	    Control<UGUITabControl>(Pkg, UGUITabControl::StaticClass(), TEXT("TabControl"), Tabs, nullptr);
+	    appMenuControl<UGUITabControl>(Pkg, UGUITabControl::StaticClass(), TEXT("TabControl"), Tabs, nullptr);
 	TabControl->bTabsOnTop = 1;
 	TabControl->bPlacePanels = 1;
 	TabControl->RowHeight = TabRow;
 	for (INT i = 0; i < 2; i++)
 	{
-		UGUITabButton* T = Control<UGUITabButton>(Pkg, K.TabButton, *FString::Printf(TEXT("Tab%i"), i),
-		                                          FRect{Tabs.L, Tabs.T, 60.f, TabRow}, Style);
+		UGUITabButton* T = appMenuControl<UGUITabButton>(Pkg, K.TabButton, *FString::Printf(TEXT("Tab%i"), i),
+		                                                 FRect{Tabs.L, Tabs.T, 60.f, TabRow}, Style);
 		T->Caption = Text(TabCaptions[i]);
 		T->OnClick = FScriptDelegate{T, FName(TEXT("Clicked"))};
-		UGUITabPanel* P = Control<UGUITabPanel>(Pkg, UGUITabPanel::StaticClass(), *FString::Printf(TEXT("Panel%i"), i),
-		                                        FRect{Tabs.L, Tabs.T + TabRow, Tabs.W, Tabs.H - TabRow}, nullptr);
+		UGUITabPanel* P =
+		    appMenuControl<UGUITabPanel>(Pkg, UGUITabPanel::StaticClass(), *FString::Printf(TEXT("Panel%i"), i),
+		                                 FRect{Tabs.L, Tabs.T + TabRow, Tabs.W, Tabs.H - TabRow}, nullptr);
 		P->bAcceptsInput = 0;
 		P->FadeSeconds = FadeSeconds;
-		P->PanelImage = Solid(Pkg, *FString::Printf(TEXT("ControlsPanel%i"), i), PanelColors[i]);
+		P->PanelImage = appMenuSolid(Pkg, *FString::Printf(TEXT("ControlsPanel%i"), i), PanelColors[i]);
 		T->TabPanel = P;
 		TabControl->TabButtons.AddItem(T);
 		TabControl->Controls.AddItem(T);

@@ -9,6 +9,7 @@
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "MenuFixtureLayout.h"
+#include "MenuMapWriting.h"
 #include "ScriptKit.h"
 #include "ScriptWriting.h"
 #include "ZrGameInterface.h"
@@ -73,13 +74,6 @@ UClass* MakeContainer(UPackage* Pkg, const TCHAR* ClassName, UClass* Super, cons
 	if (ArrayName)
 		B.AddProperty(ArrayName, FSkType::Array(Component), CPF_AutoInstance);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
-}
-
-template <class T> T& Field(UObject* Obj, const TCHAR* Name)
-{
-	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
-	check(P);
-	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
 }
 
 void PlaceBox(UGUIComponent* C, const MenuFixture::FBoxLayout& L)
@@ -407,11 +401,11 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context)
 		    UObject::StaticConstructObject(BoxClass, Pkg, FName(appFromAnsi(L.Name)), RF_Public));
 		PlaceBox(C, L);
 		C->Style = Style;
-		Field<FString>(C, TEXT("Caption")) = FString(appFromAnsi(L.Caption));
+		appMenuField<FString>(C, TEXT("Caption")) = FString(appFromAnsi(L.Caption));
 		if (L.bInPanel)
 		{
 			C->MenuOwner = Panel;
-			Field<UGUIComponent*>(Panel, TEXT("Inner")) = C;
+			appMenuField<UGUIComponent*>(Panel, TEXT("Inner")) = C;
 		}
 		else
 			PageBoxes.AddItem(C);
@@ -419,8 +413,8 @@ UBOOL appGenerateMenuFixture(const FContentContext& Context)
 	// The page that holds the tree, saved as it is (a page constructed
 	// from the class would instance copies of its automated children).
 	UObject* Page = UObject::StaticConstructObject(PageClass, Pkg, FName(TEXT("FixtureMenu")), RF_Public);
-	Field<UGUIComponent*>(Page, TEXT("Panel")) = Panel;
-	Field<TArray<UGUIComponent*>>(Page, TEXT("Boxes")) = PageBoxes;
+	appMenuField<UGUIComponent*>(Page, TEXT("Panel")) = Panel;
+	appMenuField<TArray<UGUIComponent*>>(Page, TEXT("Boxes")) = PageBoxes;
 	// The controls fixture (its controller, styles, page and classes) and
 	// the widgets fixture.
 	if (!appAddMenuControls(Pkg, Error) || !appAddMenuWidgets(Pkg, Error))

@@ -1,14 +1,51 @@
-// What the GUI fixtures' maps share: a HUD that opens a saved page through
-// the player's GUI controller on its first frame, and the map around it
-// (the kit's room, a player class that spawns that HUD, a game that logs
-// its players in).
+// What the GUI fixtures share: their pages' solid textures, styles and
+// placed controls, a HUD that opens a saved page through the player's GUI
+// controller on its first frame, and the map around it (the kit's room, a
+// player class that spawns that HUD, a game that logs its players in).
 #pragma once
 
 #include "ContentBuilder.h"
 #include "Engine.h"
 #include "ScriptKit.h"
+#include "ZrGameInterface.h"
 
 #include <functional>
+
+// A Size x Size RGBA8 texture Name in Pkg of the one colour RGB, Alpha.
+UTexture* appMenuSolid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size = 8, BYTE Alpha = 255);
+
+// A style keyed Name: one stretched solid image of RGB ("<Name>Image") and
+// back colour RGB for every state, its text in TextRGB in Font, Inset
+// pixels in on every side.
+UGUIStyles* appMenuSolidStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const unsigned char* RGB,
+                              const unsigned char* TextRGB, INT Inset = 2);
+
+// A control of Class in Pkg at the pixel rectangle R (a layout's FRect),
+// visible and taking input, drawn in Style (and keyed by it).
+template <class T, class FRectT>
+T* appMenuControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const FRectT& R, UGUIStyles* Style)
+{
+	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
+	C->bPixelDims = 1;
+	C->bAcceptsInput = 1;
+	C->bVisible = 1;
+	C->WinLeft = R.L;
+	C->WinTop = R.T;
+	C->WinWidth = R.W;
+	C->WinHeight = R.H;
+	C->Style = Style;
+	if (Style)
+		C->StyleKey = Style->KeyText;
+	return C;
+}
+
+// The field Name of an object's class, written natively.
+template <class T> T& appMenuField(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+	check(P);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+}
 
 // Code run on every frame of the HUD's PostRender after the page is open
 // (B the HUD's builder, F its PostRender, whose parameter is "Canvas");

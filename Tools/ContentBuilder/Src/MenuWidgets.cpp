@@ -50,57 +50,6 @@ FColor WidgetsColor(const FRGB& C, BYTE Alpha = 255)
 	return FColor(C[0], C[1], C[2], Alpha);
 }
 
-UTexture* WidgetsSolid(UPackage* Pkg, const TCHAR* Name, const FRGB& C, INT Size = 8)
-{
-	UTexture* T = appNewGeneratedTexture(Pkg, Name, TEXF_RGBA8, Size, Size, 1);
-	FColor* Texels = reinterpret_cast<FColor*>(T->Mips(0).DataArray.GetData());
-	for (INT i = 0; i < Size * Size; i++)
-		Texels[i] = WidgetsColor(C);
-	return T;
-}
-
-// A style of one solid image for every state (stretched), its text in
-// TextRGB in the block font, Inset pixels in on every side.
-UGUIStyles* WidgetsStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const FRGB& C, const FRGB& TextRGB,
-                         INT Inset = 2)
-{
-	UGUIStyles* S = ConstructObject<UGUIStyles>(UGUIStyles::StaticClass(), Pkg, FName(Name), RF_Public);
-	S->KeyText = Name;
-	UTexture* Image = WidgetsSolid(Pkg, *(FString(Name) + TEXT("Image")), C);
-	for (INT s = 0; s < MS_MAX; s++)
-	{
-		S->Images[s] = Image;
-		S->ImageModes[s] = IMGM_Stretched;
-		S->ImageColors[s] = FColor(255, 255, 255, 255);
-		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
-		S->RenderStyles[s] = 1;
-		S->TextColors[s] = WidgetsColor(TextRGB);
-		S->BackColors[s] = WidgetsColor(C);
-	}
-	for (INT i = 0; i < 3 * MS_MAX; i++)
-		S->Fonts[i] = Font;
-	for (INT i = 0; i < 4; i++)
-		S->BorderInsets[i] = Inset;
-	return S;
-}
-
-// A control of Class in the package at a pixel rectangle, with the style.
-template <class T> T* WidgetsControl(UPackage* Pkg, UClass* Class, const TCHAR* Name, const FRect& R, UGUIStyles* Style)
-{
-	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
-	C->bPixelDims = 1;
-	C->bAcceptsInput = 1;
-	C->bVisible = 1;
-	C->WinLeft = R.L;
-	C->WinTop = R.T;
-	C->WinWidth = R.W;
-	C->WinHeight = R.H;
-	C->Style = Style;
-	if (Style)
-		C->StyleKey = Style->KeyText;
-	return C;
-}
-
 // The field of an object's script class, written natively.
 template <class T> T& WidgetsField(UObject* Obj, const TCHAR* Name)
 {
@@ -347,19 +296,19 @@ UGUIScrollBarBase* WidgetsScrollBar(UPackage* Pkg, const TCHAR* Name, UGUIListBa
                                     UGUIStyles* Zone, UGUIStyles* Button, UGUIStyles* Grip)
 {
 	UGUIScrollBarBase* Bar =
-	    WidgetsControl<UGUIScrollBarBase>(Pkg, UGUIScrollBarBase::StaticClass(), Name, At, nullptr);
+	    appMenuControl<UGUIScrollBarBase>(Pkg, UGUIScrollBarBase::StaticClass(), Name, At, nullptr);
 	Bar->bVisible = 0;
 	Bar->Orientation = 0;
 	Bar->Step = WheelStep;
 	Bar->MinGripSize = 4;
 	Bar->LinkedList = List;
 	const FString Base(Name);
-	Bar->Zone = WidgetsControl<UGUIComponent>(Pkg, UGUIScrollZoneBase::StaticClass(), *(Base + TEXT("Zone")), At, Zone);
+	Bar->Zone = appMenuControl<UGUIComponent>(Pkg, UGUIScrollZoneBase::StaticClass(), *(Base + TEXT("Zone")), At, Zone);
 	Bar->DecreaseButton =
-	    WidgetsControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Up")), At, Button);
+	    appMenuControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Up")), At, Button);
 	Bar->IncreaseButton =
-	    WidgetsControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Down")), At, Button);
-	Bar->Grip = WidgetsControl<UGUIComponent>(Pkg, UGUIGripButtonBase::StaticClass(), *(Base + TEXT("Grip")), At, Grip);
+	    appMenuControl<UGUIComponent>(Pkg, UGUIScrollButtonBase::StaticClass(), *(Base + TEXT("Down")), At, Button);
+	Bar->Grip = appMenuControl<UGUIComponent>(Pkg, UGUIGripButtonBase::StaticClass(), *(Base + TEXT("Grip")), At, Grip);
 	for (UGUIComponent* C : {Bar->Zone, Bar->DecreaseButton, Bar->IncreaseButton, Bar->Grip})
 		Bar->Controls.AddItem(C);
 	return Bar;
@@ -372,8 +321,8 @@ UGUIListBox* WidgetsListBox(UPackage* Pkg, const TCHAR* Name, UClass* ListClass,
                             UGUIStyles* Grip, UGUIList*& OutList, UGUIScrollBarBase*& OutBar)
 {
 	const FString Base(Name);
-	UGUIListBox* Box = WidgetsControl<UGUIListBox>(Pkg, UGUIListBox::StaticClass(), Name, At, nullptr);
-	UGUIList* List = WidgetsControl<UGUIList>(Pkg, ListClass, *(Base + TEXT("List")), At, ListStyle);
+	UGUIListBox* Box = appMenuControl<UGUIListBox>(Pkg, UGUIListBox::StaticClass(), Name, At, nullptr);
+	UGUIList* List = appMenuControl<UGUIList>(Pkg, ListClass, *(Base + TEXT("List")), At, ListStyle);
 	for (INT i = 0; i < Count; i++)
 		List->Elements(List->Elements.AddZeroed(1)).Text = FString::Printf(TEXT("%s %i"), Prefix, i);
 	List->ItemCount = Count;
@@ -426,7 +375,8 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	Page->MenuColor = FColor(255, 255, 255, 255);
 
 	// The label: no style; its font by key from the controller.
-	UGUILabel* ShadowLabel = WidgetsControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("WidgetsLabel"), Label, nullptr);
+	UGUILabel* ShadowLabel =
+	    appMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("WidgetsLabel"), Label, nullptr);
 	ShadowLabel->bAcceptsInput = 0;
 	ShadowLabel->Caption = WidgetsText(LabelCaption);
 	ShadowLabel->FontName = WidgetsText(BlockFontKey);
@@ -437,59 +387,61 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	ShadowLabel->ShadowShift[1] = ShadowShift[1];
 	ShadowLabel->TextRenderStyle = 5;
 
-	UGUIBorder* Frame = WidgetsControl<UGUIBorder>(Pkg, UGUIBorder::StaticClass(), TEXT("WidgetsBorder"), Border,
-	                                               WidgetsStyle(Pkg, TEXT("WidgetsBorderStyle"), Font, BorderColor, White));
+	UGUIBorder* Frame =
+	    appMenuControl<UGUIBorder>(Pkg, UGUIBorder::StaticClass(), TEXT("WidgetsBorder"), Border,
+	                               appMenuSolidStyle(Pkg, TEXT("WidgetsBorderStyle"), Font, BorderColor, White));
 	Frame->bAcceptsInput = 0;
 	Frame->Caption = WidgetsText(BorderCaption);
 
 	UGUIMenuOption* Row =
-	    WidgetsControl<UGUIMenuOption>(Pkg, UGUIMenuOption::StaticClass(), TEXT("WidgetsOption"), Option, nullptr);
+	    appMenuControl<UGUIMenuOption>(Pkg, UGUIMenuOption::StaticClass(), TEXT("WidgetsOption"), Option, nullptr);
 	Row->LabelShare = OptionLabelShare;
 	Row->ControlShare = -1.f;
-	Row->OptionLabel =
-	    WidgetsControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("WidgetsOptionLabel"), Option,
-	                              WidgetsStyle(Pkg, TEXT("WidgetsOptionLabelStyle"), Font, OptionLabelColor, White));
+	Row->OptionLabel = appMenuControl<UGUILabel>(
+	    Pkg, UGUILabel::StaticClass(), TEXT("WidgetsOptionLabel"), Option,
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsOptionLabelStyle"), Font, OptionLabelColor, White));
 	Row->OptionLabel->Caption = TEXT("Option");
-	Row->OptionControl =
-	    WidgetsControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(), TEXT("WidgetsOptionCheck"), Option,
-	                                       WidgetsStyle(Pkg, TEXT("WidgetsOptionCheckStyle"), Font, OptionControlColor, White));
+	Row->OptionControl = appMenuControl<UGUICheckBoxButton>(
+	    Pkg, UGUICheckBoxButton::StaticClass(), TEXT("WidgetsOptionCheck"), Option,
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsOptionCheckStyle"), Font, OptionControlColor, White));
 	Row->Controls.AddItem(Row->OptionLabel);
 	Row->Controls.AddItem(Row->OptionControl);
 
-	UGUIStyles* Marker = WidgetsStyle(Pkg, TEXT("WidgetsMarkerStyle"), Font, SliderMarkerColor, White);
+	UGUIStyles* Marker = appMenuSolidStyle(Pkg, TEXT("WidgetsMarkerStyle"), Font, SliderMarkerColor, White);
 	for (INT s = 0; s < MS_MAX; s++)
 	{
 		Marker->ImageWidths[s] = 16.f;
 		Marker->ImageHeights[s] = 24.f;
 	}
-	UGUISlider* Slide = WidgetsControl<UGUISlider>(Pkg, K.Slider, TEXT("WidgetsSliderControl"), Slider, Marker);
+	UGUISlider* Slide = appMenuControl<UGUISlider>(Pkg, K.Slider, TEXT("WidgetsSliderControl"), Slider, Marker);
 	Slide->RangeMin = 0.f;
 	Slide->RangeMax = 100.f;
 	Slide->bDrawMarker = 1;
-	Slide->TrackStyle = WidgetsStyle(Pkg, TEXT("WidgetsTrackStyle"), Font, SliderTrackColor, White);
-	Slide->FillMaterial = WidgetsSolid(Pkg, TEXT("WidgetsSliderFill"), SliderFillColor);
+	Slide->TrackStyle = appMenuSolidStyle(Pkg, TEXT("WidgetsTrackStyle"), Font, SliderTrackColor, White);
+	Slide->FillMaterial = appMenuSolid(Pkg, TEXT("WidgetsSliderFill"), SliderFillColor);
 
-	UGUIImage* Picture = WidgetsControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), TEXT("WidgetsImage"), Image, nullptr);
+	UGUIImage* Picture = appMenuControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), TEXT("WidgetsImage"), Image, nullptr);
 	Picture->bAcceptsInput = 0;
-	Picture->Image = WidgetsSolid(Pkg, TEXT("WidgetsImageTexture"), ImageColor, ImageSize);
+	Picture->Image = appMenuSolid(Pkg, TEXT("WidgetsImageTexture"), ImageColor, ImageSize);
 	Picture->ImageColor = FColor(255, 255, 255, 255);
 	Picture->ImageStyle = 0;
 	Picture->ImageRenderStyle = 1;
 	Picture->ImageAlign = 2;
 	Picture->X1 = Picture->Y1 = Picture->X2 = Picture->Y2 = -1;
 
-	UGUIButton* WebButton = WidgetsControl<UGUIButton>(Pkg, K.WebButton, TEXT("WidgetsWeb"), Web,
-	                                                   WidgetsStyle(Pkg, TEXT("WidgetsWebStyle"), Font, WebColor, White));
+	UGUIButton* WebButton =
+	    appMenuControl<UGUIButton>(Pkg, K.WebButton, TEXT("WidgetsWeb"), Web,
+	                               appMenuSolidStyle(Pkg, TEXT("WidgetsWebStyle"), Font, WebColor, White));
 	WebButton->Caption = TEXT("Web");
 	WebButton->CaptionJustify = 1;
 	WebButton->OnClick = FScriptDelegate{WebButton, FName(TEXT("Clicked"))};
 
-	UGUIProgressBar* Bar = WidgetsControl<UGUIProgressBar>(
+	UGUIProgressBar* Bar = appMenuControl<UGUIProgressBar>(
 	    Pkg, UGUIProgressBar::StaticClass(), TEXT("WidgetsProgress"), Progress,
-	    WidgetsStyle(Pkg, TEXT("WidgetsProgressStyle"), Font, ProgressBack, ProgressText));
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsProgressStyle"), Font, ProgressBack, ProgressText));
 	Bar->bAcceptsInput = 0;
-	Bar->BarBack = WidgetsSolid(Pkg, TEXT("WidgetsBarBack"), ProgressBack);
-	Bar->BarTop = WidgetsSolid(Pkg, TEXT("WidgetsBarTop"), White);
+	Bar->BarBack = appMenuSolid(Pkg, TEXT("WidgetsBarBack"), ProgressBack);
+	Bar->BarTop = appMenuSolid(Pkg, TEXT("WidgetsBarTop"), White);
 	Bar->BarColor = WidgetsColor(BarColor);
 	Bar->Low = 0.f;
 	Bar->High = ProgressHigh;
@@ -501,21 +453,23 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	Bar->bShowHigh = Bar->bShowValue = 1;
 	Bar->BarDirection = 0;
 
-	UGUIStyles* Zone = WidgetsStyle(Pkg, TEXT("WidgetsZoneStyle"), Font, ScrollZoneColor, White);
-	UGUIStyles* Arrow = WidgetsStyle(Pkg, TEXT("WidgetsArrowStyle"), Font, ScrollButtonColor, White);
-	UGUIStyles* Grip = WidgetsStyle(Pkg, TEXT("WidgetsGripStyle"), Font, GripColor, White);
+	UGUIStyles* Zone = appMenuSolidStyle(Pkg, TEXT("WidgetsZoneStyle"), Font, ScrollZoneColor, White);
+	UGUIStyles* Arrow = appMenuSolidStyle(Pkg, TEXT("WidgetsArrowStyle"), Font, ScrollButtonColor, White);
+	UGUIStyles* Grip = appMenuSolidStyle(Pkg, TEXT("WidgetsGripStyle"), Font, GripColor, White);
 	UGUIList* Rows = nullptr;
 	UGUIScrollBarBase* RowsBar = nullptr;
-	UGUIListBox* Box = WidgetsListBox(Pkg, TEXT("WidgetsListBox"), K.List, ListBox, ListItems, TEXT("Row"),
-	                                  WidgetsStyle(Pkg, TEXT("WidgetsListStyle"), Font, ListColor, White, ListInset), Zone,
-	                                  Arrow, Grip, Rows, RowsBar);
+	UGUIListBox* Box =
+	    WidgetsListBox(Pkg, TEXT("WidgetsListBox"), K.List, ListBox, ListItems, TEXT("Row"),
+	                   appMenuSolidStyle(Pkg, TEXT("WidgetsListStyle"), Font, ListColor, White, ListInset), Zone, Arrow,
+	                   Grip, Rows, RowsBar);
 	Rows->bHotTrack = 1;
 	Rows->SelectionColor = WidgetsColor(ListSelection);
 	Rows->OnClick = FScriptDelegate{Rows, FName(TEXT("Clicked"))};
 	Rows->OnKeyEvent = FScriptDelegate{Rows, FName(TEXT("Wheeled"))};
 
-	UGUISplitter* Split = WidgetsControl<UGUISplitter>(Pkg, K.Splitter, TEXT("WidgetsSplitterControl"), Splitter,
-	                                                   WidgetsStyle(Pkg, TEXT("WidgetsSplitBarStyle"), Font, SplitBarColor, White));
+	UGUISplitter* Split =
+	    appMenuControl<UGUISplitter>(Pkg, K.Splitter, TEXT("WidgetsSplitterControl"), Splitter,
+	                                 appMenuSolidStyle(Pkg, TEXT("WidgetsSplitBarStyle"), Font, SplitBarColor, White));
 	Split->SplitOrientation = SPLIT_Vertical;
 	Split->SplitFraction = SplitFraction;
 	Split->bShowBar = 1;
@@ -523,10 +477,10 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	Split->OnReleaseSplitter = FScriptDelegate{Split, FName(TEXT("Released"))};
 	for (INT i = 0; i < 2; i++)
 	{
-		UGUIImage* Pane = WidgetsControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), *FString::Printf(TEXT("WidgetsPane%i"), i),
-		                                            Splitter, nullptr);
+		UGUIImage* Pane = appMenuControl<UGUIImage>(Pkg, UGUIImage::StaticClass(),
+		                                            *FString::Printf(TEXT("WidgetsPane%i"), i), Splitter, nullptr);
 		Pane->bAcceptsInput = 0;
-		Pane->Image = WidgetsSolid(Pkg, *FString::Printf(TEXT("WidgetsPane%iTexture"), i), PaneColors[i]);
+		Pane->Image = appMenuSolid(Pkg, *FString::Printf(TEXT("WidgetsPane%iTexture"), i), PaneColors[i]);
 		Pane->ImageColor = FColor(255, 255, 255, 255);
 		Pane->ImageStyle = 1;
 		Pane->ImageRenderStyle = 1;
@@ -537,19 +491,23 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 
 	// The combo box: its parts are laid out by the box; the drop list
 	// shows only once the button was clicked.
-	UGUIComboBox* Drop = WidgetsControl<UGUIComboBox>(Pkg, UGUIComboBox::StaticClass(), TEXT("WidgetsCombo"), Combo, nullptr);
+	UGUIComboBox* Drop =
+	    appMenuControl<UGUIComboBox>(Pkg, UGUIComboBox::StaticClass(), TEXT("WidgetsCombo"), Combo, nullptr);
 	Drop->MaxRows = ComboMaxRows;
-	Drop->ValueBox = WidgetsControl<UGUIEditBox>(Pkg, UGUIEditBox::StaticClass(), TEXT("WidgetsComboValue"), Combo,
-	                                             WidgetsStyle(Pkg, TEXT("WidgetsComboValueStyle"), Font, ComboValueColor, White));
-	UGUIButton* DropButton = WidgetsControl<UGUIButton>(Pkg, K.DropButton, TEXT("WidgetsComboButton"), Combo,
-	                                                    WidgetsStyle(Pkg, TEXT("WidgetsComboButtonStyle"), Font, ComboButtonColor, White));
+	Drop->ValueBox = appMenuControl<UGUIEditBox>(
+	    Pkg, UGUIEditBox::StaticClass(), TEXT("WidgetsComboValue"), Combo,
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsComboValueStyle"), Font, ComboValueColor, White));
+	UGUIButton* DropButton = appMenuControl<UGUIButton>(
+	    Pkg, K.DropButton, TEXT("WidgetsComboButton"), Combo,
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsComboButtonStyle"), Font, ComboButtonColor, White));
 	DropButton->OnClick = FScriptDelegate{DropButton, FName(TEXT("Clicked"))};
 	Drop->DropButton = DropButton;
 	UGUIList* Picks = nullptr;
 	UGUIScrollBarBase* PicksBar = nullptr;
-	UGUIListBox* PickBox = WidgetsListBox(Pkg, TEXT("WidgetsComboList"), K.List, Combo, ComboItems, TEXT("Pick"),
-	                                      WidgetsStyle(Pkg, TEXT("WidgetsComboListStyle"), Font, ComboListColor, White, ComboListInset), Zone,
-	                                      Arrow, Grip, Picks, PicksBar);
+	UGUIListBox* PickBox = WidgetsListBox(
+	    Pkg, TEXT("WidgetsComboList"), K.List, Combo, ComboItems, TEXT("Pick"),
+	    appMenuSolidStyle(Pkg, TEXT("WidgetsComboListStyle"), Font, ComboListColor, White, ComboListInset), Zone, Arrow,
+	    Grip, Picks, PicksBar);
 	PickBox->bVisible = 0;
 	Drop->DropList = Picks;
 	Drop->DropListBox = PickBox;
