@@ -276,8 +276,6 @@ void UObject::Destroy()
 	SetFlags(RF_DestroyRouted);
 	if (GetClass())
 		ExitProperties(reinterpret_cast<BYTE*>(this), GetClass());
-	if (GObjInitialized && !GIsCriticalError)
-		GNull->Logf(NAME_DevKill, TEXT("Destroying %s"), *GetFullName());
 	SetLinker(nullptr, INDEX_NONE);
 	_LinkerIndex = Outer ? Outer->GetIndex() : 0;
 	unguard;

@@ -854,7 +854,6 @@ UObject* ULinkerLoad::CreateExport(INT Index)
 	if (Existing == Obj && GLoadTransactionObjects.FindItemIndex(Obj) == INDEX_NONE)
 		GLoadTransactionReplaced.AddItem(Obj);
 	GLoadTransactionObjects.AddItem(Obj);
-	GNull->Logf(NAME_DevLoad, TEXT("    Created export %s"), *Obj->GetFullName());
 
 	if (Obj->IsA(UStruct::StaticClass()) && Export.SuperIndex != 0)
 	{
@@ -917,10 +916,7 @@ UObject* ULinkerLoad::CreateImport(INT Index)
 		UObject* Obj = After.SourceLinker->CreateExport(After.SourceIndex);
 		ImportMap(Index).XObject = Obj;
 		if (Obj)
-		{
 			GImportCount++;
-			GNull->Logf(NAME_DevLoad, TEXT("    Created import %s"), *Obj->GetFullName());
-		}
 	}
 	return ImportMap(Index).XObject;
 	unguard;

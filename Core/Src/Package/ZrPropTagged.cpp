@@ -287,7 +287,8 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		return;
 	}
 
-	const FString StructName = GetFullName();
+	// The struct's full name, for the reports only: most loads have none.
+	const auto StructName = [this] { return GetFullName(); };
 	for (;;)
 	{
 		FPropertyTag Tag;
@@ -298,7 +299,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		const SQWORD Left = BytesLeftForObject(Ar);
 		if (Tag.Size < 0 || (Left >= 0 && Tag.Size > Left))
 		{
-			GLog->Logf(NAME_Warning, TEXT("Tag %s of %s: size %i runs past the data"), *Tag.Name, *StructName,
+			GLog->Logf(NAME_Warning, TEXT("Tag %s of %s: size %i runs past the data"), *Tag.Name, *StructName(),
 			           Tag.Size);
 			Ar.SetError();
 			return;
@@ -312,7 +313,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		UBOOL Skip = 0;
 		if (!P)
 		{
-			GNull->Logf(TEXT("Property %s of %s not found"), *Tag.Name, *StructName);
+			GNull->Logf(TEXT("Property %s of %s not found"), *Tag.Name, *StructName());
 			Skip = 1;
 		}
 		else if (UArrayProperty* Array = Cast<UArrayProperty>(P); Array && Tag.Type != TAG_Array && Array->Inner &&
@@ -320,10 +321,10 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		                                                          Array->Inner->GetID() == Tag.Type)
 		{
 			// A value stored while the property was a fixed array.
-			GLog->Logf(NAME_Warning, TEXT("Converting in %s of %s to dynamic array."), *Tag.Name, *StructName);
+			GLog->Logf(NAME_Warning, TEXT("Converting in %s of %s to dynamic array."), *Tag.Name, *StructName());
 			if (Tag.ArrayIndex < 0 || Tag.ArrayIndex > MAX_CONVERTED_INDEX)
 			{
-				GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName,
+				GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName(),
 				           Tag.ArrayIndex, MAX_CONVERTED_INDEX + 1);
 				Skip = 1;
 			}
@@ -352,20 +353,20 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 			}
 			else
 			{
-				GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName,
+				GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName(),
 				           Tag.ArrayIndex, P->ArrayDim);
 				Skip = 1;
 			}
 		}
 		else if (P->GetID() != Tag.Type)
 		{
-			GLog->Logf(NAME_Warning, TEXT("Type mismatch in %s of %s: file %i, class %i"), *Tag.Name, *StructName,
+			GLog->Logf(NAME_Warning, TEXT("Type mismatch in %s of %s: file %i, class %i"), *Tag.Name, *StructName(),
 			           static_cast<INT>(Tag.Type), static_cast<INT>(P->GetID()));
 			Skip = 1;
 		}
 		else if (Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ArrayDim)
 		{
-			GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName, Tag.ArrayIndex,
+			GLog->Logf(NAME_Warning, TEXT("Array bounds in %s of %s: %i/%i"), *Tag.Name, *StructName(), Tag.ArrayIndex,
 			           P->ArrayDim);
 			Skip = 1;
 		}
@@ -373,7 +374,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		         Tag.Type == TAG_Struct &&
 		         (!StructProperty || !StructProperty->Struct || Tag.StructName != StructProperty->Struct->GetFName()))
 		{
-			GLog->Logf(NAME_Warning, TEXT("Property %s of %s struct type mismatch %s/%s"), *Tag.Name, *StructName,
+			GLog->Logf(NAME_Warning, TEXT("Property %s of %s struct type mismatch %s/%s"), *Tag.Name, *StructName(),
 			           *Tag.StructName,
 			           StructProperty && StructProperty->Struct ? StructProperty->Struct->GetName() : TEXT("None"));
 			Skip = 1;
@@ -381,7 +382,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 		else if (!P->ShouldSerializeValue(Ar))
 		{
 			if (!IsXLevel(Tag.Name))
-				GLog->Logf(NAME_Warning, TEXT("Property %s of %s is not serialiable"), *Tag.Name, *StructName);
+				GLog->Logf(NAME_Warning, TEXT("Property %s of %s is not serialiable"), *Tag.Name, *StructName());
 			Skip = 1;
 		}
 		else
@@ -403,7 +404,7 @@ void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* Defaul
 			if (Consumed != Tag.Size)
 			{
 				GLog->Logf(NAME_Warning, TEXT("Tag %s of %s size mismatch.  Serialized %d but expected %d"), *Tag.Name,
-				           *StructName, Consumed, Tag.Size);
+				           *StructName(), Consumed, Tag.Size);
 				Ar.Seek(Start + Tag.Size);
 			}
 		}
