@@ -56,10 +56,12 @@ void ASKVTreadCraft::UpdateVehicle(FLOAT /*DeltaTime*/)
 	// Below the invert throttle (reversing) the hull turns the other way;
 	// the turning brake takes the raw steering's size.
 	const FLOAT S = OutputThrottle - SteerInvertThrottle >= 0.f ? OutputSteering : -OutputSteering;
-	const FVector Force = X * (OutputThrottle * MaxThrust - VF * DF - std::fabs(OutputSteering) * VF * SteerForwardDamping) +
-	                      Y * (-VL * DL);
+	const FVector Force =
+	    X * (OutputThrottle * MaxThrust - VF * DF - std::fabs(OutputSteering) * VF * SteerForwardDamping) +
+	    Y * (-VL * DL);
 	const FVector Torque = Y * (OutputThrottle * ThrottlePitchTorque - (W | Y) * PitchDamping) +
-	                       Z * (-S * SteerTorque - (W | Z) * YawDamping) + X * (S * SteerRollTorque - (W | X) * RollDamping);
+	                       Z * (-S * SteerTorque - (W | Z) * YawDamping) +
+	                       X * (S * SteerRollTorque - (W | X) * RollDamping);
 	// The rigid-body layer refuses a force or torque that is not finite.
 	KAddForces(Force, Torque);
 	ScaledForwardSpeed = std::fabs(VF * 0.025568182f);

@@ -88,9 +88,11 @@ TEST(CraftStatePackageChild, HandsTheReceivedStateOver)
 
 	CraftStateHandOver<ASKVTreadCraft>(
 	    TEXT("TreadCraftState"), INT(sizeof(FTreadCraftState)),
-	    [](ASKVTreadCraft* C, UBOOL b) { C->bNewTreadState = b; }, [](ASKVTreadCraft* C) { return UBOOL(C->bNewTreadState); });
+	    [](ASKVTreadCraft* C, UBOOL b) { C->bNewTreadState = b; },
+	    [](ASKVTreadCraft* C) { return UBOOL(C->bNewTreadState); });
 	CraftStateHandOver<ASKVPlaneCraft>(
 	    TEXT("PlaneCraftState"), INT(sizeof(FPlaneCraftState)),
-	    [](ASKVPlaneCraft* C, UBOOL b) { C->bNewPlaneState = b; }, [](ASKVPlaneCraft* C) { return UBOOL(C->bNewPlaneState); });
+	    [](ASKVPlaneCraft* C, UBOOL b) { C->bNewPlaneState = b; },
+	    [](ASKVPlaneCraft* C) { return UBOOL(C->bNewPlaneState); });
 	ZrEndChild();
 }

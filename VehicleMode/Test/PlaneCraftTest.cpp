@@ -104,8 +104,8 @@ TEST_F(PlaneCraft, TheThrustRampsUpToItsCeilingAndDownToNothing)
 	const struct
 	{
 		FLOAT Throttle, Thrust;
-	} Steps[] = {{1.f, 100.f}, {1.f, 200.f}, {0.5f, 250.f}, {1.f, 250.f}, {0.f, 150.f},
-	             {-1.f, 50.f}, {0.f, 0.f},    {0.f, 0.f},   {0.01f, 100.f}};
+	} Steps[] = {{1.f, 100.f}, {1.f, 200.f}, {0.5f, 250.f}, {1.f, 250.f},  {0.f, 150.f},
+	             {-1.f, 50.f}, {0.f, 0.f},   {0.f, 0.f},    {0.01f, 100.f}};
 	for (const auto& S : Steps)
 	{
 		V->ThrottleInput = S.Throttle;
@@ -160,7 +160,8 @@ TEST_F(PlaneCraft, TheAttackKeyIsTwiceTheAngleAndLiftAndDragFollowTheirCurves)
 		const char* What;
 		INT Pitch;
 		FLOAT Key;
-	} Cases[] = {{"level", 0, 0.f}, {"nose 10 degrees up", TenDegrees, Key}, {"nose 10 degrees down", -TenDegrees, -Key}};
+	} Cases[] = {
+	    {"level", 0, 0.f}, {"nose 10 degrees up", TenDegrees, Key}, {"nose 10 degrees down", -TenDegrees, -Key}};
 	for (const auto& C : Cases)
 	{
 		V->Rotation = FRotator(C.Pitch, 0, 0);
