@@ -5,7 +5,9 @@
 // its chassis 20 units or more above its rest; it takes impact damage at
 // the wall; the turret is asked to fire while fire is held; both guns
 // point at the post within 2000 rotation units; SIGTERM ends the server
-// with status 0.
+// with status 0. In the airfield beside the lane the tread craft turns on
+// the spot while its driver steers, and the plane leaves its runway and
+// climbs.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,29 @@ std::vector<FCraftLine> CraftLines(const std::string& Log)
 		if (const char* G = strstr(S, " yaw "))
 			sscanf(G, " yaw %d peak %f", &L.Yaw, &L.Peak);
 		Out.push_back(L);
+	}
+	return Out;
+}
+
+// One "<Name> at X,Y,Z rot P,Y,R ..." line of the airfield's craft.
+struct FAirfieldLine
+{
+	size_t At = 0;
+	float X = 0, Y = 0, Z = 0;
+	int Pitch = 0, Yaw = 0, Roll = 0;
+};
+
+std::vector<FAirfieldLine> AirfieldLines(const std::string& Log, const std::string& Name)
+{
+	std::vector<FAirfieldLine> Out;
+	const std::string Key = "ScriptLog: " + Name + " at ";
+	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
+	{
+		FAirfieldLine L;
+		L.At = At;
+		if (sscanf(Log.c_str() + At + Key.size(), "%f,%f,%f rot %d,%d,%d", &L.X, &L.Y, &L.Z, &L.Pitch, &L.Yaw,
+		           &L.Roll) == 6)
+			Out.push_back(L);
 	}
 	return Out;
 }
@@ -196,4 +221,42 @@ TEST_F(CraftFixtureRun, TheCarIsDrivenAndItsGunsFollowThePost)
 			Checked++;
 		}
 	EXPECT_GE(Checked, 2);
+
+	// The tread craft turns on the spot while steered: it stays where it
+	// stands and its yaw moves the same way by 2000 units a second or more.
+	const size_t Turn = Log.find("ScriptLog: TreadDriver turn");
+	const size_t Stop = Log.find("ScriptLog: TreadDriver stop");
+	ASSERT_NE(Turn, std::string::npos) << Log;
+	ASSERT_NE(Stop, std::string::npos) << Log;
+	std::vector<FAirfieldLine> Tread;
+	for (const FAirfieldLine& L : AirfieldLines(Log, "TestTread"))
+		if (L.At > Turn && L.At < Stop)
+			Tread.push_back(L);
+	ASSERT_GE(Tread.size(), 4u) << Log;
+	int Sign = 0;
+	for (size_t i = 1; i < Tread.size(); i++)
+	{
+		EXPECT_LE(std::hypot(Tread[i].X - Tread[0].X, Tread[i].Y - Tread[0].Y), 30.f) << i;
+		const int Turned = CraftAngle(Tread[i].Yaw, Tread[i - 1].Yaw);
+		EXPECT_GE(std::abs(Turned), 2000) << i << "\n" << Log;
+		if (!Sign)
+			Sign = Turned > 0 ? 1 : -1;
+		EXPECT_EQ(Turned > 0 ? 1 : -1, Sign) << i;
+	}
+
+	// The plane: on its runway at first, then off it and climbing line by
+	// line before it nears the far wall.
+	const std::vector<FAirfieldLine> Plane = AirfieldLines(Log, "TestPlane");
+	ASSERT_GE(Plane.size(), 4u) << Log;
+	const float RunwayZ = Plane.front().Z;
+	EXPECT_NEAR(RunwayZ, -256.f + 10.f, 4.f);
+	size_t Climbing = 0;
+	for (size_t i = 1; i < Plane.size() && Plane[i].X < CraftWallX - 600.f; i++)
+		if (Plane[i].Z > RunwayZ + 20.f && Plane[i].Z > Plane[i - 1].Z + 20.f)
+			Climbing++;
+	EXPECT_GE(Climbing, 3u) << Log;
+	float Highest = RunwayZ;
+	for (const FAirfieldLine& L : Plane)
+		Highest = std::max(Highest, L.Z);
+	EXPECT_GE(Highest, RunwayZ + 200.f) << Log;
 }

@@ -265,12 +265,80 @@ FString appWheeledCraftDebugText(FLOAT OutputBrake, FLOAT EngineRPM, FLOAT Engin
 // the craft's property CarState inside the craft's own class.
 #define ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(X) X(FCarState, ASKVVehicle)
 
+// The tread craft's replicated state: the body (linear velocity times 10,
+// angular velocity times 1000), throttle and steering in the craft input
+// byte, and the aim.
+#define ZR_FTREADCRAFTSTATE_MEMBERS(M)                                                                                 \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                             \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                     \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                               \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                               \
+	M(BYTE, BYTE, ServerThrottle, 1, 0, "")                                                                               \
+	M(BYTE, BYTE, ServerSteering, 1, 0, "")                                                                               \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                                 \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FTreadCraftState
+{
+	ZR_DECLARE_MEMBERS(ZR_FTREADCRAFTSTATE_MEMBERS)
+	// Member by member: the thirteen floats as floats, the bytes, the aim.
+	UBOOL Matches(const FTreadCraftState& Other) const;
+};
+ZR_STRUCT_TABLE(FTreadCraftState, ZR_FTREADCRAFTSTATE_MEMBERS)
+
+// The tread craft: one force along and across the hull and one torque
+// about its axes from throttle and steering, damped along and about each
+// axis; its network state. Tuning values are content (script defaults).
+// TreadReserved keeps the class's size a whole number of 8-byte words.
+#define ZR_ASKVTREADCRAFT_MEMBERS(M)                                                                                   \
+	M(FLOAT, FLOAT, MaxThrust, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, SteerTorque, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, ForwardDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, SteerForwardDamping, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, LateralDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, ParkingDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, YawDamping, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, ThrottlePitchTorque, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, PitchDamping, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, SteerRollTorque, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, RollDamping, 1, 0, "")                                                                                \
+	M(FLOAT, FLOAT, SteerInvertThrottle, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, ScaledForwardSpeed, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, OutputThrottle, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, OutputSteering, 1, 0, "")                                                                             \
+	M(STRUCT, FTreadCraftState, TreadState, 1, CPF_Net, "TreadCraftState")                                                \
+	M(STRUCT, FTreadCraftState, OldTreadState, 1, 0, "TreadCraftState")                                                   \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bNewTreadState, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(INT, INT, TreadReserved, 1, CPF_Native | CPF_Transient, "")
+
 class ASKVTreadCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVTreadCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// Script begins the fields at the super class's (8-byte) end, not in
+	// its tail padding.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVTREADCRAFT_MEMBERS)
 	ASKVTreadCraft() {}
+
+	// Server: throttle and steering into the outputs (a non-zero one wakes
+	// the body), then PackState.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	// Client: a changed TreadState into ChassisState, the outputs and the
+	// aim.
+	void PostNetReceive() override;
+	// The force model, once per rigid-body sub-step (DeltaTime unused).
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the body, the outputs and the aim into TreadState.
+	virtual void PackState();
 };
+ZR_MEMBER_TABLE(ASKVTreadCraft, ZR_ASKVTREADCRAFT_MEMBERS, ZR_NO_EVENTS)
+
+// The tread craft's struct, declared in its own class.
+#define ZR_SKVTREADCRAFT_STRUCT_TABLES(X) X(FTreadCraftState, ASKVTreadCraft)
 
 class ASKVHoverCraft : public ASKVVehicle
 {
@@ -279,12 +347,84 @@ public:
 	ASKVHoverCraft() {}
 };
 
+// The plane craft's replicated state: the body unscaled, the three
+// outputs as floats, the aim.
+#define ZR_FPLANECRAFTSTATE_MEMBERS(M)                                                                                 \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                             \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                     \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                               \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                               \
+	M(FLOAT, FLOAT, ServerThrust, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, ServerStrafe, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, ServerRise, 1, 0, "")                                                                                 \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                                 \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FPlaneCraftState
+{
+	ZR_DECLARE_MEMBERS(ZR_FPLANECRAFTSTATE_MEMBERS)
+	// Member by member: the sixteen floats as floats, the aim.
+	UBOOL Matches(const FPlaneCraftState& Other) const;
+};
+ZR_STRUCT_TABLE(FPlaneCraftState, ZR_FPLANECRAFTSTATE_MEMBERS)
+
+// The plane craft: a thrust that ramps with the throttle, lift and drag
+// from two curves by the angle of attack, sideslip damping, and pitch and
+// roll torques from the controller's view movement; its network state.
+// PlaneReserved keeps the class's size a whole number of 8-byte words.
+#define ZR_ASKVPLANECRAFT_MEMBERS(M)                                                                                   \
+	M(STRUCT, FInterpCurve, LiftCurve, 1, 0, "InterpCurve")                                                               \
+	M(STRUCT, FInterpCurve, DragCurve, 1, 0, "InterpCurve")                                                               \
+	M(FLOAT, FLOAT, AirFactor, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, MaxThrust, 1, 0, "")                                                                                  \
+	M(FLOAT, FLOAT, ThrustRate, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, OutputThrust, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, OutputStrafe, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                                 \
+	M(FLOAT, FLOAT, CurrentThrust, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, PitchInputTorque, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, RollInputTorque, 1, 0, "")                                                                            \
+	M(STRUCT, FPlaneCraftState, PlaneState, 1, CPF_Net, "PlaneCraftState")                                                \
+	M(STRUCT, FPlaneCraftState, OldPlaneState, 1, 0, "PlaneCraftState")                                                   \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(BOOL, BITFIELD, bNewPlaneState, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                        \
+	M(INT, INT, PlaneReserved, 1, CPF_Native | CPF_Transient, "")
+
 class ASKVPlaneCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVPlaneCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// Script begins the fields at the super class's (8-byte) end.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVPLANECRAFT_MEMBERS)
 	ASKVPlaneCraft() {}
+
+	// Server: while driven, the inputs into the outputs and the body woken;
+	// then PackState.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	// Client: a changed PlaneState into ChassisState, the outputs (kept to
+	// -1..1, NaN as 0) and the aim.
+	void PostNetReceive() override;
+	// The flight model, once per rigid-body sub-step; it consumes the
+	// controller's rotation as the view input.
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the body, the outputs and the aim into PlaneState.
+	virtual void PackState();
+
+	// The angle-of-attack key of an in-plane velocity V of speed S on the
+	// axes X and Z: twice the angle in degrees, negative when V has a part
+	// along Z.
+	static FLOAT AttackKey(const FVector& X, const FVector& Z, const FVector& V, FLOAT S);
+	// A controller rotation component as the view input: its low 16 bits,
+	// above 32768 counted negative.
+	static INT ViewInput(INT Component);
 };
+ZR_MEMBER_TABLE(ASKVPlaneCraft, ZR_ASKVPLANECRAFT_MEMBERS, ZR_NO_EVENTS)
+
+// The plane craft's struct, declared in its own class.
+#define ZR_SKVPLANECRAFT_STRUCT_TABLES(X) X(FPlaneCraftState, ASKVPlaneCraft)
 
 class ASKVChopperCraft : public ASKVVehicle
 {

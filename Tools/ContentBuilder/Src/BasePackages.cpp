@@ -1534,6 +1534,10 @@ const FSkirvaneHook GSkirvaneHooks[] = {
     {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives},
     {TEXT("ASKVWheeledCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
      { return AddCraftStateHandOver(B, Types, TEXT("bNewCarState"), Error); }},
+    {TEXT("ASKVTreadCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewTreadState"), Error); }},
+    {TEXT("ASKVPlaneCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewPlaneState"), Error); }},
 };
 
 UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
@@ -1600,6 +1604,8 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 		}                                                                                                              \
 	}
 	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVTREADCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVPLANECRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 #undef ZR_SKIRVANE_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
 	{

@@ -20,12 +20,22 @@
 // "CarDriver rise" (rise -1 held 1 s), "CarDriver jump" 2 s, then
 // "CarDriver wall": full throttle until the wall). A bot in the gunner
 // seat is focused on the post.
+//
+// North of the lane an airfield (X -2000..6000, Y 600..1400, 3000 high):
+// TestTread, a tread craft that TreadDriver turns on the spot ("TreadDriver
+// turn", steering 1 held 6 s, then "TreadDriver stop"); TestPlane, a plane
+// craft (lift and drag curves) at the west end of its runway that
+// PlaneDriver flies at full throttle ("PlaneDriver throttle"). Each logs
+// once a second "TestTread at X,Y,Z rot P,Y,R OutputThrottle T
+// OutputSteering S" and "TestPlane at X,Y,Z rot P,Y,R CurrentThrust T".
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "ScriptWriting.h"
 #include "ZrKarma.h"
 #include "ZrVehicleMode.h"
+
+#include <vector>
 
 namespace
 {
@@ -288,6 +298,100 @@ UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
 	unguard;
 }
 
+// A craft class that logs "<Name> at <Location> rot <Rotation>" and the
+// named float fields once a second.
+UBOOL MakeLoggingCraft(UClass* Craft, const TCHAR* Name, std::initializer_list<const TCHAR*> Fields, FString& Error)
+{
+	guard(MakeLoggingCraft);
+	FScriptClassBuilder B(TEXT("CraftGame"), Name, Craft);
+	UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
+	UProperty* Rotation = PhysFxProp(AActor::StaticClass(), TEXT("Rotation"));
+	if (!Location || !Rotation)
+	{
+		Error = FString::Printf(TEXT("%s: no Location or Rotation"), Name);
+		return 0;
+	}
+	std::vector<FPhysFxPiece> Pieces = {PhysFxText(FString(Name) + TEXT(" at ")),
+	                                    PhysFxString(CST_VectorToString, Location), PhysFxText(TEXT(" rot ")),
+	                                    PhysFxString(CST_RotatorToString, Rotation)};
+	for (const TCHAR* Field : Fields)
+	{
+		UProperty* P = PhysFxProp(Craft, Field);
+		if (!P)
+		{
+			Error = FString::Printf(TEXT("%s: no %s"), Name, Field);
+			return 0;
+		}
+		Pieces.push_back(PhysFxText(FString(TEXT(" ")) + Field + TEXT(" ")));
+		Pieces.push_back(PhysFxString(CST_FloatToString, P));
+	}
+	UFunction* F = B.AddFunction(TEXT("Timer"));
+	FScriptAssembler A;
+	// Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
+	A.Native(N_Log);
+	for (size_t i = 1; i < Pieces.size(); i++)
+		A.Native(N_Concat_StrStr);
+	for (size_t i = 0; i < Pieces.size(); i++)
+	{
+		Pieces[i](A);
+		if (i)
+			A.EndParms();
+	}
+	A.NameConst(FName(TEXT("ScriptLog"))).EndParms();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+// A timed driver like CarDriver: Craft is the vehicle it drives; each
+// phase logs "<Name> <phase>", sets one input and waits (0 s: the last
+// phase, held).
+struct FCraftFxPhase
+{
+	const TCHAR* Name;
+	const TCHAR* Input;
+	FLOAT Value, Seconds;
+};
+UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Phases, FString& Error)
+{
+	guard(MakeCraftDriver);
+	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
+	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(AVehicle::StaticClass()));
+	{
+		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler Q;
+		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
+		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Post, Q);
+	}
+	UState* Driving = B.AddState(TEXT("Driving"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	A.Bind(Begin);
+	for (const FCraftFxPhase& P : Phases)
+	{
+		UProperty* Input = PhysFxProp(AVehicle::StaticClass(), P.Input);
+		if (!Input)
+		{
+			Error = FString::Printf(TEXT("%s: the vehicle has no %s"), Name, P.Input);
+			return 0;
+		}
+		PhysFxLog(A, {PhysFxText(FString(Name) + TEXT(" ") + P.Name)});
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Craft).ContextMember(4).InstanceVar(Input).EndSkip().FloatConst(
+		    P.Value);
+		if (P.Seconds > 0.f)
+			A.Native(CFX_N_Sleep).FloatConst(P.Seconds).EndParms();
+	}
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(Driving, A, Table);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
 struct FCraftFxMap
 {
 	ULevel* Level = nullptr;
@@ -314,6 +418,96 @@ struct FCraftFxMap
 			P->Physics = PHYS_None;
 		}
 		return P;
+	}
+	// A craft of Class at Where on a box body, timed once a second, driven
+	// by a hidden pawn and a controller of DriverClass.
+	ASVehicle* Craft(UClass* Class, UClass* DriverClass, USkeletalMesh* Mesh, const FVector& Where, FLOAT Mass,
+	                 FLOAT Friction, const FVector& Extent)
+	{
+		ASVehicle* V = static_cast<ASVehicle*>(Spawn(Class, Where));
+		if (!V)
+			return nullptr;
+		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg,
+		                                                FName(*FString::Printf(TEXT("%sParams"), Class->GetName())));
+		P->Mass = Mass;
+		P->Friction = Friction;
+		P->GravityScale = 1.f;
+		P->AngularDamping = 0.05f;
+		P->BoxExtent = Extent;
+		V->KParams = P;
+		V->Tag = FName(Class->GetName());
+		V->Mesh = Mesh;
+		V->DrawType = DT_Mesh;
+		V->Physics = PHYS_Karma;
+		V->CollisionRadius = Extent.X;
+		V->CollisionHeight = Extent.Z;
+		V->SetCollision(1, 1);
+		V->bBlockKarma = 1;
+		V->bCollideWorld = 0;
+		V->TimerInterval = 1.f;
+		V->bTimerRepeats = 1;
+		V->Health = 1000;
+		V->HealthMax = 1000.f;
+		V->EntryRadius = 100.f;
+		CraftFxSet<FLOAT>(V, TEXT("DisintegrationHealth"), -1000.f);
+		CraftFxSet<FLOAT>(V, TEXT("ImpactThreshold"), 100000.f);
+		CraftFxSet<FLOAT>(V, TEXT("ResetTime"), -1.f);
+		Shared(V);
+		APawn* Driver = Occupant(Where);
+		AController* C = Driver ? static_cast<AController*>(Spawn(DriverClass, Where)) : nullptr;
+		if (!C)
+			return nullptr;
+		V->Driver = Driver;
+		V->bDriving = 1;
+		V->Controller = C;
+		C->Pawn = V;
+		*CraftFxField<AVehicle*>(C, TEXT("Craft")) = V;
+		return V;
+	}
+	// The tread craft, turning on the spot, and the plane at the west end
+	// of its runway.
+	UBOOL AirfieldCraft(UPackage* Game, USkeletalMesh* Mesh)
+	{
+		UClass* TreadClass = FindObject<UClass>(Game, TEXT("TestTread"));
+		UClass* PlaneClass = FindObject<UClass>(Game, TEXT("TestPlane"));
+		UClass* TreadDriver = FindObject<UClass>(Game, TEXT("TreadDriver"));
+		UClass* PlaneDriver = FindObject<UClass>(Game, TEXT("PlaneDriver"));
+		if (!TreadClass || !PlaneClass || !TreadDriver || !PlaneDriver)
+		{
+			Error = TEXT("no TestTread, TestPlane or their drivers");
+			return 0;
+		}
+		// Forces in newtons (the rigid-body layer's metres), speeds in
+		// units a second.
+		ASVehicle* Tread = Craft(TreadClass, TreadDriver, Mesh, FVector(-1000.f, 1150.f, CraftFxFloor + 13.f), 20.f, 0.2f,
+		                         FVector(48.f, 32.f, 12.f));
+		ASVehicle* Plane = Craft(PlaneClass, PlaneDriver, Mesh, FVector(-1800.f, 800.f, CraftFxFloor + 11.f), 10.f, 0.05f,
+		                         FVector(40.f, 40.f, 10.f));
+		if (!Tread || !Plane)
+			return 0;
+		const struct
+		{
+			const TCHAR* Name;
+			FLOAT Value;
+		} TreadTuning[] = {{TEXT("MaxThrust"), 600.f},         {TEXT("SteerTorque"), 300.f},
+		                   {TEXT("ForwardDamping"), 1.f},      {TEXT("SteerForwardDamping"), 0.f},
+		                   {TEXT("LateralDamping"), 2.f},      {TEXT("ParkingDamping"), 2.f},
+		                   {TEXT("YawDamping"), 120.f},        {TEXT("ThrottlePitchTorque"), 0.f},
+		                   {TEXT("PitchDamping"), 100.f},      {TEXT("SteerRollTorque"), 0.f},
+		                   {TEXT("RollDamping"), 100.f},       {TEXT("SteerInvertThrottle"), -0.5f}},
+		  PlaneTuning[] = {{TEXT("AirFactor"), 4e-4f},         {TEXT("MaxThrust"), 60.f},
+		                   {TEXT("ThrustRate"), 120.f},        {TEXT("PitchInputTorque"), 0.f},
+		                   {TEXT("RollInputTorque"), 0.f}};
+		for (const auto& T : TreadTuning)
+			CraftFxSet<FLOAT>(Tread, T.Name, T.Value);
+		for (const auto& T : PlaneTuning)
+			CraftFxSet<FLOAT>(Plane, T.Name, T.Value);
+		// Lift by the angle-of-attack key (twice the angle in degrees): 1
+		// with the nose on the flight path, none once the flight path lies
+		// 10 degrees above the nose; little drag.
+		CraftFxCurve(Plane, TEXT("LiftCurve"), {{-180.f, 0.f}, {-20.f, 0.f}, {0.f, 1.f}, {30.f, 1.5f}, {180.f, 0.f}});
+		CraftFxCurve(Plane, TEXT("DragCurve"), {{-180.f, 0.5f}, {0.f, 0.1f}, {180.f, 0.5f}});
+		return 1;
 	}
 	// A turret on the turret mesh, hard-attached to Carrier.
 	ASKVWeapon* Turret(UClass* Class, USkeletalMesh* Mesh, AActor* Carrier, const FVector& Offset)
@@ -366,6 +560,18 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
 		return 0;
 	}
+	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestTread")) &&
+	    (!MakeLoggingCraft(ASKVTreadCraft::StaticClass(), TEXT("TestTread"), {TEXT("OutputThrottle"), TEXT("OutputSteering")},
+	                       Error) ||
+	     !MakeLoggingCraft(ASKVPlaneCraft::StaticClass(), TEXT("TestPlane"), {TEXT("CurrentThrust")}, Error) ||
+	     !MakeCraftDriver(TEXT("TreadDriver"),
+	                      {{TEXT("turn"), TEXT("SteerInput"), 1.f, 6.f}, {TEXT("stop"), TEXT("SteerInput"), 0.f, 0.f}},
+	                      Error) ||
+	     !MakeCraftDriver(TEXT("PlaneDriver"), {{TEXT("throttle"), TEXT("ThrottleInput"), 1.f, 0.f}}, Error)))
+	{
+		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
+		return 0;
+	}
 	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestSeat")))
 	{
 		FScriptClassBuilder Seat(TEXT("CraftGame"), TEXT("TestSeat"), ASKVWeaponPawn::StaticClass());
@@ -403,6 +609,11 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 	Lane.Planes = appFixtureBoxPlanes(-2000.f, 6000.f, -400.f, 400.f, CraftFxFloor, CraftFxFloor + 512.f);
 	Lane.bSolid = 0;
 	Regions.AddItem(Lane);
+	// The airfield north of the lane, for the tread craft and the plane.
+	FBspKitRegion Airfield;
+	Airfield.Planes = appFixtureBoxPlanes(-2000.f, 6000.f, 600.f, 1400.f, CraftFxFloor, CraftFxFloor + 3000.f);
+	Airfield.bSolid = 0;
+	Regions.AddItem(Airfield);
 	UModel* Model = appBspKitBuildComposite(M.Pkg, TEXT("CraftLane"), Regions, 2, M.Error);
 	UBOOL bOk = Model && Context.MakeFolder(TEXT("Maps"));
 	ASKVWheeledCraft* Car = nullptr;
@@ -563,7 +774,9 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
-			bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
+			bOk = M.AirfieldCraft(Game, Buggy);
+			if (bOk)
+				bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}
 	GTransientNaming = SavedNaming;
