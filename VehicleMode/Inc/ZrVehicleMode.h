@@ -184,11 +184,11 @@ ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
 	M(FLOAT, FLOAT, InAirTime, 1, 0, "")                                                                               \
 	M(FLOAT, FLOAT, InAirDistance, 1, 0, "")                                                                           \
 	M(INT, INT, DaredevilPoints, 1, 0, "")                                                                             \
-	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, CPF_Net, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, CPF_Net, "")                                                               \
-	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, CPF_Net, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, CPF_Net, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, CPF_Net, "")                                                            \
+	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, CPF_Net, "")                                                         \
+	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, CPF_Net, "")                                                      \
 	M(STRUCT, FCarState, CarState, 1, CPF_Net, "CarState")                                                             \
 	M(STRUCT, FCarState, OldCarState, 1, 0, "CarState")                                                                \
 	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
@@ -196,16 +196,16 @@ ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
 	M(BOOL, BITFIELD, bNewCarState, 1, 0, "")                                                                          \
 	M(BOOL, BITFIELD, bOnGroundLastTick, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bTrackDaredevil, 1, 0, "")                                                                       \
-	M(BOOL, BITFIELD, bAllowAirControl, 1, CPF_Net, "")                                                                      \
-	M(BOOL, BITFIELD, bAllowChargingJump, 1, CPF_Net, "")                                                                    \
+	M(BOOL, BITFIELD, bAllowAirControl, 1, CPF_Net, "")                                                                \
+	M(BOOL, BITFIELD, bAllowChargingJump, 1, CPF_Net, "")                                                              \
 	M(BOOL, BITFIELD, bCraftScriptFlag, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bChargingJump, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(FLOAT, FLOAT, MaxJumpForce, 1, CPF_Net, "")                                                                            \
+	M(FLOAT, FLOAT, MaxJumpForce, 1, CPF_Net, "")                                                                      \
 	M(FLOAT, FLOAT, JumpForce, 1, 0, "")                                                                               \
-	M(FLOAT, FLOAT, MaxJumpSpin, 1, CPF_Net, "")                                                                             \
+	M(FLOAT, FLOAT, MaxJumpSpin, 1, CPF_Net, "")                                                                       \
 	M(FLOAT, FLOAT, JumpSpin, 1, 0, "")                                                                                \
-	M(FLOAT, FLOAT, JumpChargeTime, 1, CPF_Net, "")                                                                          \
+	M(FLOAT, FLOAT, JumpChargeTime, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, AIJumpForce, 1, 0, "")                                                                             \
 	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                              \
 	M(FLOAT, FLOAT, AirTurnTorque, 1, 0, "")                                                                           \
@@ -316,24 +316,24 @@ public:
 	M(FLOAT, FLOAT, TurnRate, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bInstantAim, 1, 0, "")                                                                           \
-	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "")                                                                               \
+	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "")                                                                         \
 	M(BOOL, BITFIELD, bCopiedToVehicle, 1, 0, "")                                                                      \
-	M(BOOL, BITFIELD, bCallInstigatorPostRender, 1, CPF_Net, "")                                                             \
-	M(BOOL, BITFIELD, bForceCenterAim, 1, CPF_Net, "")                                                                       \
+	M(BOOL, BITFIELD, bCallInstigatorPostRender, 1, CPF_Net, "")                                                       \
+	M(BOOL, BITFIELD, bForceCenterAim, 1, CPF_Net, "")                                                                 \
 	M(BOOL, BITFIELD, bTracksAim, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bIsAltFireWeapon, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bOnTarget, 1, 0, "")                                                                             \
 	M(BOOL, BITFIELD, bMeshWarned, 1, CPF_Transient, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, AimDisabledUntil, 1, 0, "")                                                                        \
-	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, CPF_Net, "Vector")                                                       \
+	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, CPF_Net, "Vector")                                                 \
 	M(FLOAT, FLOAT, AimTraceRange, 1, 0, "")                                                                           \
-	M(STRUCT, FVectorNoInit, LastHitLocation, 1, CPF_Net, "Vector")                                                          \
-	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                                \
+	M(STRUCT, FVectorNoInit, LastHitLocation, 1, CPF_Net, "Vector")                                                    \
+	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
 	M(BYTE, BYTE, OldFlashCount, 1, 0, "")                                                                             \
-	M(BYTE, BYTE, HitCount, 1, CPF_Net, "")                                                                                  \
+	M(BYTE, BYTE, HitCount, 1, CPF_Net, "")                                                                            \
 	M(BYTE, BYTE, OldHitCount, 1, 0, "")                                                                               \
-	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                      \
+	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                \
 	M(FLOAT, FLOAT, FireCountdown, 1, 0, "")                                                                           \
 	M(OBJECT, AActor*, FiringEmitter, 1, 0, "Actor")                                                                   \
 	M(FLOAT, FLOAT, AmbientSoundScaling, 1, 0, "")                                                                     \
@@ -406,8 +406,8 @@ ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_ASKVWEAPON_EVENTS)
 // asks it to fire. VehicleBase is none while the seat is detached; a seat
 // without bHasOwnHealth shares its vehicle's Health.
 #define ZR_ASKVWEAPONPAWN_MEMBERS(M)                                                                                   \
-	M(OBJECT, ASKVWeapon*, Gun, 1, CPF_Net, "SKVWeapon")                                                                     \
-	M(OBJECT, ASKVVehicle*, VehicleBase, 1, CPF_Net, "SKVVehicle")                                                           \
+	M(OBJECT, ASKVWeapon*, Gun, 1, CPF_Net, "SKVWeapon")                                                               \
+	M(OBJECT, ASKVVehicle*, VehicleBase, 1, CPF_Net, "SKVVehicle")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                           \
 	M(BOOL, BITFIELD, bHasOwnHealth, 1, 0, "")                                                                         \
