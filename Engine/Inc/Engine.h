@@ -58,6 +58,7 @@
 #include "ZrMeshEmitter.h"
 #include "ZrProjector.h"
 #include "ZrActorChannel.h"
+#include "ZrActorReplication.h"
 #include "ZrDownload.h"
 #include "ZrActorEvents.h"
 #include "ZrActorNatives.h"

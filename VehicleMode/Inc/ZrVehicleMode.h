@@ -184,11 +184,11 @@ ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
 	M(FLOAT, FLOAT, InAirTime, 1, 0, "")                                                                               \
 	M(FLOAT, FLOAT, InAirDistance, 1, 0, "")                                                                           \
 	M(INT, INT, DaredevilPoints, 1, 0, "")                                                                             \
-	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, 0, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, 0, "")                                                               \
-	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, 0, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, 0, "")                                                                \
-	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, 0, "")                                                            \
+	M(FLOAT, FLOAT, DaredevilThreshInAirSpin, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirPitch, 1, CPF_Net, "")                                                         \
+	M(FLOAT, FLOAT, DaredevilThreshInAirRoll, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirTime, 1, CPF_Net, "")                                                          \
+	M(FLOAT, FLOAT, DaredevilThreshInAirDistance, 1, CPF_Net, "")                                                      \
 	M(STRUCT, FCarState, CarState, 1, CPF_Net, "CarState")                                                             \
 	M(STRUCT, FCarState, OldCarState, 1, 0, "CarState")                                                                \
 	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
@@ -196,16 +196,16 @@ ZR_STRUCT_TABLE(FCarState, ZR_FCARSTATE_MEMBERS)
 	M(BOOL, BITFIELD, bNewCarState, 1, 0, "")                                                                          \
 	M(BOOL, BITFIELD, bOnGroundLastTick, 1, 0, "")                                                                     \
 	M(BOOL, BITFIELD, bTrackDaredevil, 1, 0, "")                                                                       \
-	M(BOOL, BITFIELD, bAllowAirControl, 1, 0, "")                                                                      \
-	M(BOOL, BITFIELD, bAllowChargingJump, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bAllowAirControl, 1, CPF_Net, "")                                                                \
+	M(BOOL, BITFIELD, bAllowChargingJump, 1, CPF_Net, "")                                                              \
 	M(BOOL, BITFIELD, bCraftScriptFlag, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bChargingJump, 1, 0, "")                                                                         \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
-	M(FLOAT, FLOAT, MaxJumpForce, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, MaxJumpForce, 1, CPF_Net, "")                                                                      \
 	M(FLOAT, FLOAT, JumpForce, 1, 0, "")                                                                               \
-	M(FLOAT, FLOAT, MaxJumpSpin, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, MaxJumpSpin, 1, CPF_Net, "")                                                                       \
 	M(FLOAT, FLOAT, JumpSpin, 1, 0, "")                                                                                \
-	M(FLOAT, FLOAT, JumpChargeTime, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, JumpChargeTime, 1, CPF_Net, "")                                                                    \
 	M(FLOAT, FLOAT, AIJumpForce, 1, 0, "")                                                                             \
 	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                              \
 	M(FLOAT, FLOAT, AirTurnTorque, 1, 0, "")                                                                           \
@@ -229,6 +229,8 @@ public:
 	alignas(8) BYTE CraftFieldsStart[0];
 	ZR_DECLARE_MEMBERS(ZR_ASKVWHEELEDCRAFT_MEMBERS)
 	ASKVWheeledCraft() {}
+
+	ZR_DECLARE_REP_LIST
 
 	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
 	void PostNetReceive() override;
@@ -334,6 +336,7 @@ public:
 	void UpdateVehicle(FLOAT DeltaTime) override;
 	// Server: the body, the outputs and the aim into TreadState.
 	virtual void PackState();
+	ZR_DECLARE_REP_LIST
 };
 ZR_MEMBER_TABLE(ASKVTreadCraft, ZR_ASKVTREADCRAFT_MEMBERS, ZR_NO_EVENTS)
 
@@ -345,6 +348,7 @@ class ASKVHoverCraft : public ASKVVehicle
 	DECLARE_CLASS(ASKVHoverCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
 	ASKVHoverCraft() {}
+	ZR_DECLARE_REP_LIST
 };
 
 // The plane craft's replicated state: the body unscaled, the three
@@ -420,6 +424,7 @@ public:
 	// A controller rotation component as the view input: its low 16 bits,
 	// above 32768 counted negative.
 	static INT ViewInput(INT Component);
+	ZR_DECLARE_REP_LIST
 };
 ZR_MEMBER_TABLE(ASKVPlaneCraft, ZR_ASKVPLANECRAFT_MEMBERS, ZR_NO_EVENTS)
 
@@ -431,6 +436,7 @@ class ASKVChopperCraft : public ASKVVehicle
 	DECLARE_CLASS(ASKVChopperCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
 	ASKVChopperCraft() {}
+	ZR_DECLARE_REP_LIST
 };
 
 // A vehicle's turret: yaw and pitch bones turned toward the hit location
@@ -450,24 +456,24 @@ public:
 	M(FLOAT, FLOAT, TurnRate, 1, 0, "")                                                                                \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bInstantAim, 1, 0, "")                                                                           \
-	M(BOOL, BITFIELD, bActive, 1, 0, "")                                                                               \
+	M(BOOL, BITFIELD, bActive, 1, CPF_Net, "")                                                                         \
 	M(BOOL, BITFIELD, bCopiedToVehicle, 1, 0, "")                                                                      \
-	M(BOOL, BITFIELD, bCallInstigatorPostRender, 1, 0, "")                                                             \
-	M(BOOL, BITFIELD, bForceCenterAim, 1, 0, "")                                                                       \
+	M(BOOL, BITFIELD, bCallInstigatorPostRender, 1, CPF_Net, "")                                                       \
+	M(BOOL, BITFIELD, bForceCenterAim, 1, CPF_Net, "")                                                                 \
 	M(BOOL, BITFIELD, bTracksAim, 1, 0, "")                                                                            \
 	M(BOOL, BITFIELD, bIsAltFireWeapon, 1, 0, "")                                                                      \
 	M(BOOL, BITFIELD, bOnTarget, 1, 0, "")                                                                             \
 	M(BOOL, BITFIELD, bMeshWarned, 1, CPF_Transient, "")                                                               \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(FLOAT, FLOAT, AimDisabledUntil, 1, 0, "")                                                                        \
-	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, 0, "Vector")                                                       \
+	M(STRUCT, FVectorNoInit, CurrentHitLocation, 1, CPF_Net, "Vector")                                                 \
 	M(FLOAT, FLOAT, AimTraceRange, 1, 0, "")                                                                           \
-	M(STRUCT, FVectorNoInit, LastHitLocation, 1, 0, "Vector")                                                          \
-	M(BYTE, BYTE, FlashCount, 1, 0, "")                                                                                \
+	M(STRUCT, FVectorNoInit, LastHitLocation, 1, CPF_Net, "Vector")                                                    \
+	M(BYTE, BYTE, FlashCount, 1, CPF_Net, "")                                                                          \
 	M(BYTE, BYTE, OldFlashCount, 1, 0, "")                                                                             \
-	M(BYTE, BYTE, HitCount, 1, 0, "")                                                                                  \
+	M(BYTE, BYTE, HitCount, 1, CPF_Net, "")                                                                            \
 	M(BYTE, BYTE, OldHitCount, 1, 0, "")                                                                               \
-	M(BYTE, BYTE, Team, 1, 0, "")                                                                                      \
+	M(BYTE, BYTE, Team, 1, CPF_Net, "")                                                                                \
 	M(FLOAT, FLOAT, FireCountdown, 1, 0, "")                                                                           \
 	M(OBJECT, AActor*, FiringEmitter, 1, 0, "Actor")                                                                   \
 	M(FLOAT, FLOAT, AmbientSoundScaling, 1, 0, "")                                                                     \
@@ -496,6 +502,8 @@ class ASKVWeapon : public AActor
 public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPON_MEMBERS)
 	ASKVWeapon() {}
+
+	ZR_DECLARE_REP_LIST
 
 	// AActor. Tick turns the bones toward the aim at TurnRate (full turns
 	// a second) and runs the owner's firing effects; PostNetReceive turns
@@ -538,8 +546,8 @@ ZR_MEMBER_TABLE(ASKVWeapon, ZR_ASKVWEAPON_MEMBERS, ZR_ASKVWEAPON_EVENTS)
 // asks it to fire. VehicleBase is none while the seat is detached; a seat
 // without bHasOwnHealth shares its vehicle's Health.
 #define ZR_ASKVWEAPONPAWN_MEMBERS(M)                                                                                   \
-	M(OBJECT, ASKVWeapon*, Gun, 1, 0, "SKVWeapon")                                                                     \
-	M(OBJECT, ASKVVehicle*, VehicleBase, 1, 0, "SKVVehicle")                                                           \
+	M(OBJECT, ASKVWeapon*, Gun, 1, CPF_Net, "SKVWeapon")                                                               \
+	M(OBJECT, ASKVVehicle*, VehicleBase, 1, CPF_Net, "SKVVehicle")                                                     \
 	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
 	M(BOOL, BITFIELD, bHasAltFire, 1, 0, "")                                                                           \
 	M(BOOL, BITFIELD, bHasOwnHealth, 1, 0, "")                                                                         \
@@ -551,6 +559,8 @@ class ASKVWeaponPawn : public AVehicle
 public:
 	ZR_DECLARE_MEMBERS(ZR_ASKVWEAPONPAWN_MEMBERS)
 	ASKVWeaponPawn() {}
+
+	ZR_DECLARE_REP_LIST
 
 	// AActor: joined to its vehicle as well as to its bases.
 	UBOOL IsJoinedTo(const AActor* Other) const override;
@@ -578,6 +588,7 @@ class ASKVRVWebProjectile : public AProjectile
 	DECLARE_CLASS(ASKVRVWebProjectile, AProjectile, SKV_ReplicatedClassFlags, Skirvane)
 public:
 	ASKVRVWebProjectile() {}
+	ZR_DECLARE_REP_LIST
 };
 
 class ASKVRVWebProjectileLeader : public ASKVRVWebProjectile
@@ -585,6 +596,7 @@ class ASKVRVWebProjectileLeader : public ASKVRVWebProjectile
 	DECLARE_CLASS(ASKVRVWebProjectileLeader, ASKVRVWebProjectile, SKV_ReplicatedClassFlags, Skirvane)
 public:
 	ASKVRVWebProjectileLeader() {}
+	ZR_DECLARE_REP_LIST
 };
 
 // A damaged vehicle's smoke and fire: spawned, based and killed by the

@@ -272,12 +272,6 @@ void SKVVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 }
 } // namespace
 
-INT* ASKVVehicle::GetOptimizedRepList(BYTE* Recent, FPropertyRetirement* Retire, INT* Ptr, UPackageMap* Map,
-                                      UActorChannel* Channel)
-{
-	return ASVehicle::GetOptimizedRepList(Recent, Retire, Ptr, Map, Channel);
-}
-
 FVector ASKVVehicle::AIAimPoint(AController* C)
 {
 	AActor* A = C->Focus;

@@ -4,6 +4,7 @@
 // last-sent block under its class's conditions and appends the rep index
 // (the property's RepIndex plus the element) of every property to send.
 // Also the marking of an actor as changed and the packing of its animation.
+#include "ZrActorReplication.h"
 #include "ZrActor.h"
 #include "ZrActorChannel.h"
 #include "ZrEngineNames.h"
@@ -44,112 +45,9 @@ UProperty* FindRepProperty(UClass* Class, const TCHAR* Name)
 		return Handle;                                                                                                 \
 	}())
 
-// The comparisons of one evaluation: the actor's current values against the
-// same places of the last-sent block.
-struct FRepList
-{
-	AActor* Actor;
-	BYTE* Recent;
-	UPackageMap* Map;
-	UActorChannel* Channel;
-	INT* Ptr;
-
-	INT* Start;
-	INT Misses;
-
-	// A property that was not found reads as zeros (a fresh block each
-	// time) and is never listed.
-	static BYTE* Nothing()
-	{
-		alignas(16) static BYTE Blocks[4][64];
-		static INT Next = 0;
-		BYTE* B = Blocks[Next++ & 3];
-		appMemzero(B, sizeof(Blocks[0]));
-		return B;
-	}
-	BYTE* Cur(UProperty* P, INT E = 0) const
-	{
-		return P ? reinterpret_cast<BYTE*>(Actor) + P->Offset + E * P->ElementSize : Nothing();
-	}
-	BYTE* Old(UProperty* P, INT E = 0) const { return P ? Recent + P->Offset + E * P->ElementSize : Nothing(); }
-	void Add(UProperty* P, INT E = 0)
-	{
-		if (P)
-			*Ptr++ = INT(P->RepIndex) + E;
-	}
-	// The end of the list: what this evaluation appended, unless it met a
-	// missing property.
-	INT* End() const { return GRepPropertyMisses != Misses ? Start : Ptr; }
-
-	UBOOL DiffBytes(UProperty* P, INT Size, INT E = 0) const
-	{
-		return P && appMemcmp(Cur(P, E), Old(P, E), Size) != 0;
-	}
-	UBOOL DiffBool(UProperty* P) const
-	{
-		if (!P)
-			return 0;
-		const BITFIELD Mask = static_cast<UBoolProperty*>(P)->BitMask;
-		BITFIELD A, B;
-		appMemcpy(&A, Cur(P), sizeof(A));
-		appMemcpy(&B, Old(P), sizeof(B));
-		return ((A ^ B) & Mask) != 0;
-	}
-	// An object the connection cannot refer to yet keeps the channel dirty
-	// and counts as changed while the last-sent value is not null.
-	UBOOL DiffObject(UProperty* P, INT E = 0) const
-	{
-		UObject* A = *reinterpret_cast<UObject**>(Cur(P, E));
-		UObject* B = *reinterpret_cast<UObject**>(Old(P, E));
-		if (!Map || Map->CanSerializeObject(A))
-			return A != B;
-		if (Channel)
-			Channel->bKeepDirty = 1;
-		return B != nullptr;
-	}
-	// Texts compared without regard to letter case.
-	UBOOL DiffString(UProperty* P) const
-	{
-		const FString* A = reinterpret_cast<const FString*>(Cur(P));
-		const FString* B = reinterpret_cast<const FString*>(Old(P));
-		return appStricmp(**A, **B) != 0;
-	}
-
-	void Rep32(UProperty* P, INT E = 0)
-	{
-		if (DiffBytes(P, 4, E))
-			Add(P, E);
-	}
-	void RepByte(UProperty* P, INT E = 0)
-	{
-		if (DiffBytes(P, 1, E))
-			Add(P, E);
-	}
-	void RepVec(UProperty* P)
-	{
-		if (DiffBytes(P, 12))
-			Add(P);
-	}
-	void RepBool(UProperty* P)
-	{
-		if (DiffBool(P))
-			Add(P);
-	}
-	void RepObj(UProperty* P, INT E = 0)
-	{
-		if (DiffObject(P, E))
-			Add(P, E);
-	}
-	void RepStr(UProperty* P)
-	{
-		if (DiffString(P))
-			Add(P);
-	}
-};
-
 FRepList MakeList(AActor* Actor, BYTE* Recent, INT* Ptr, UPackageMap* Map, UActorChannel* Channel)
 {
-	return FRepList{Actor, Recent, Map, Channel, Ptr, Ptr, GRepPropertyMisses};
+	return appMakeRepList(Actor, Recent, Ptr, Map, Channel);
 }
 
 UBOOL NativeReplicated(UClass* Class)
@@ -174,10 +72,14 @@ AActor* ViewTargetOf(APlayerController* PC)
 }
 } // namespace
 
-// The lookup of the replication conditions, for the tests.
 UProperty* appFindRepProperty(UClass* Class, const TCHAR* Name)
 {
 	return FindRepProperty(Class, Name);
+}
+
+INT appRepPropertyMisses()
+{
+	return GRepPropertyMisses;
 }
 
 AActor* appReplicationViewTarget(APlayerController* PC)
