@@ -348,6 +348,18 @@ void AActor::KAddForces(FVector Force, FVector Torque)
 		dBodyAddTorque(M->Body, Torque.X, Torque.Y, Torque.Z);
 }
 
+void KGetGatheredForce(AActor* Actor, FVector& Force, FVector& Torque)
+{
+	Force = Torque = FVector(0.f, 0.f, 0.f);
+	FKarmaModel* M = Actor ? Actor->getKModel() : nullptr;
+	if (!M || !M->Body)
+		return;
+	const dReal* F = dBodyGetForce(M->Body);
+	const dReal* T = dBodyGetTorque(M->Body);
+	Force = FVector(FLOAT(F[0]), FLOAT(F[1]), FLOAT(F[2]));
+	Torque = FVector(FLOAT(T[0]), FLOAT(T[1]), FLOAT(T[2]));
+}
+
 void AActor::KAddImpulse(FVector Impulse, FVector Position, FName BoneName)
 {
 	FKarmaModel* M = getKModel();

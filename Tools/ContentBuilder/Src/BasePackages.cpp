@@ -1528,6 +1528,10 @@ const FSkirvaneHook GSkirvaneHooks[] = {
     {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives},
     {TEXT("ASKVWheeledCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
      { return AddCraftStateHandOver(B, Types, TEXT("bNewCarState"), Error); }},
+    {TEXT("ASKVHoverCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewHoverState"), Error); }},
+    {TEXT("ASKVChopperCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewCopState"), Error); }},
 };
 
 UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
@@ -1594,6 +1598,8 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 		}                                                                                                              \
 	}
 	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVHOVERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 #undef ZR_SKIRVANE_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
 	{
