@@ -635,3 +635,95 @@ TEST_F(HoverChopperCraft, ANewDriverRaisesTheParameterUpdateOnceWithAnUnchangedS
 		EXPECT_FALSE(V->bNewHoverState) << C.What;
 	}
 }
+
+/*-----------------------------------------------------------------------------
+    In flight on the real world.
+-----------------------------------------------------------------------------*/
+
+TEST_F(HoverChopperCraft, HoverFloatsOnItsRepulsorsWhileDrivenAndSettlesUndriven)
+{
+	UKarmaParams* P = Params(10.f);
+	P->AngularDamping = 0.5f;
+	std::vector<AKRepulsor*> Reps;
+	for (INT i = 0; i < 4; i++)
+	{
+		AKRepulsor* R = Place<AKRepulsor>(AKRepulsor::StaticClass(), FVector(0, 0, 0), 0);
+		ASSERT_NE(R, nullptr);
+		R->ProbeOffset = FVector(i & 1 ? 40.f : -40.f, i & 2 ? 40.f : -40.f, 0.f);
+		R->ProbeDirection = FVector(0, 0, -1);
+		R->Reach = 60.f;
+		R->Stiffness = 150.f;
+		R->Damping = 20.f;
+		P->Repulsors.AddItem(R);
+		Reps.push_back(R);
+	}
+	ASKVHoverCraft* V = Body<ASKVHoverCraft>(FVector(0, 0, Floor + 60.f), 48.f, 16.f, P, HCHoverClass());
+	ASSERT_NE(V, nullptr);
+	Made.push_back(V);
+	Tune(V);
+	V->Role = ROLE_Authority;
+	AController* C = Drive(V);
+	auto Fly = [&](INT Frames)
+	{
+		for (INT f = 0; f < Frames; f++)
+		{
+			if (C)
+				C->bTicked = Level->TickParity;
+			V->Tick(0.02f, LEVELTICK_All);
+			Run(1);
+		}
+	};
+	V->bDriving = 1;
+	Fly(250);
+	EXPECT_GE(V->Location.Z - 16.f, Floor + 10.f);
+	for (AKRepulsor* R : Reps)
+		EXPECT_TRUE(R->bRepulsorActive && R->bRepulsorInContact);
+	// Out of the seat the repulsors go off and the craft comes down.
+	V->bDriving = 0;
+	V->Driver = nullptr;
+	V->KWake();
+	Fly(100);
+	EXPECT_NEAR(V->Location.Z, Floor + 16.f, 2.f);
+	for (AKRepulsor* R : Reps)
+		EXPECT_FALSE(R->bRepulsorActive);
+}
+
+TEST_F(HoverChopperCraft, ChopperHoldsItsHeightAtRiseZeroAndClimbsAtRiseOne)
+{
+	UKarmaParams* P = Params(10.f);
+	P->GravityScale = 0.f;
+	ASKVChopperCraft* V = Body<ASKVChopperCraft>(FVector(0, 0, Floor + 200.f), 48.f, 16.f, P);
+	ASSERT_NE(V, nullptr);
+	Made.push_back(V);
+	Tune(V);
+	V->MaxRiseForce = 300.f;
+	V->UpDamping = 5.f;
+	V->TurbulenceMagnitude = 20.f;
+	V->TurbulenceInterval = 0.5f;
+	V->bDriving = 1;
+	V->KWake();
+	appRandInit(77);
+	// One force update before each solve, as the pre-step runs it.
+	auto Fly = [&](INT Frames, FLOAT& Low, FLOAT& High)
+	{
+		Low = High = V->Location.Z;
+		for (INT f = 0; f < Frames; f++)
+		{
+			V->UpdateVehicle(0.02f);
+			KWorldStepSafeTime(Level, 0.02f);
+			V->physKarma(0.02f);
+			Low = std::min(Low, V->Location.Z);
+			High = std::max(High, V->Location.Z);
+		}
+	};
+	const FLOAT Start = V->Location.Z;
+	FLOAT Low, High;
+	V->OutputRise = 0.f;
+	Fly(250, Low, High);
+	EXPECT_LE(High - Start, 30.f);
+	EXPECT_LE(Start - Low, 30.f);
+	V->OutputRise = 1.f;
+	const FLOAT Before = V->Location.Z;
+	Fly(50, Low, High);
+	EXPECT_GT(V->Location.Z, Before + 30.f);
+}
