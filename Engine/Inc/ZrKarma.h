@@ -519,8 +519,10 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds);
 // answer of the event KUpdateState does); a zero or non-finite quaternion
 // and non-finite or huge values are refused. True when taken.
 UBOOL KUpdateRigidBodyState(AActor* Actor, const FKRigidBodyState& State);
-// The force and torque an actor's body has gathered since its last solve
-// (world units); zero and false without a body.
+// The force and torque the actor's body has gathered for its next solve
+// (what KAddForces and the pre-step added, gravity included), as the body
+// holds them; zero and false for an actor without a body. The solve clears
+// them.
 UBOOL KGetGatheredForce(AActor* Actor, FVector& Force, FVector& Torque);
 // What a level's world holds and did in its last tick: bodies, joints,
 // awake bodies, contacts of the last sub-step, sub-steps of the last tick

@@ -4,10 +4,12 @@
 // braked, it stops within 3 s and then backs in gear 0; "Jumping" lifts
 // its chassis 20 units or more above its rest; it takes impact damage at
 // the wall; the turret is asked to fire while fire is held; both guns
-// point at the post within 2000 rotation units; SIGTERM ends the server
-// with status 0. In the airfield beside the lane the tread craft turns on
-// the spot while its driver steers, and the plane leaves its runway and
-// climbs.
+// point at the post within 2000 rotation units; in the airfield beside the
+// lane the tread craft turns on the spot while its driver steers, and the
+// plane leaves its runway and climbs; on a lane of their own the hover
+// craft floats while driven and settles undriven, and the chopper holds its
+// height at rise 0 and climbs at rise 1; SIGTERM ends the server with
+// status 0.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -123,13 +125,88 @@ void ExpectAimsAtPost(const FCraftLine& L, float Dx, float Dz, int Pitch, int Ya
 	    << Which << " at " << L.X << " pitch " << Pitch << " want " << WantPitch;
 }
 
+// One "<Name> at X,Y,Z out O" line of the hover craft or the chopper.
+struct FFlyerLine
+{
+	size_t At = 0;
+	float X = 0, Y = 0, Z = 0, Out = 0;
+};
+std::vector<FFlyerLine> FlyerLines(const std::string& Log, const std::string& Name, size_t From, size_t To)
+{
+	std::vector<FFlyerLine> Out;
+	const std::string Key = "ScriptLog: " + Name + " at ";
+	for (size_t At = Log.find(Key, From); At != std::string::npos && At < To; At = Log.find(Key, At + 1))
+	{
+		FFlyerLine L;
+		L.At = At;
+		if (sscanf(Log.c_str() + At + Key.size(), "%f,%f,%f out %f", &L.X, &L.Y, &L.Z, &L.Out) == 4)
+			Out.push_back(L);
+	}
+	return Out;
+}
+
 bool CraftFixtureDone(const std::string& Log)
 {
+	if (Log.find("ScriptLog: HoverDriver done") == std::string::npos ||
+	    Log.find("ScriptLog: ChopperDriver done") == std::string::npos)
+		return false;
 	const size_t Wall = Log.find("ScriptLog: CarDriver wall");
 	if (Wall == std::string::npos)
 		return false;
 	const size_t Hit = Log.find("ScriptLog: TakeImpactDamage ", Wall);
 	return Hit != std::string::npos && Log.find("ScriptLog: TestCar at ", Hit) != std::string::npos;
+}
+
+// The hover craft and the chopper on their own lane of the same run: the
+// hover craft floats on its repulsors 10 units or more clear of the floor
+// while driven and settles once its driver leaves; the chopper at rise 0
+// holds its height within 30 units over 5 s and climbs at rise 1.
+void ExpectFlyers(const std::string& Log)
+{
+	const float Floor = -256.f, HalfHeight = 16.f;
+	auto Phase = [&](const char* Line)
+	{
+		const size_t At = Log.find(std::string("ScriptLog: ") + Line);
+		EXPECT_NE(At, std::string::npos) << Line << "\n" << Log;
+		return At;
+	};
+	const size_t Drive = Phase("HoverDriver drive"), Leave = Phase("HoverDriver leave"),
+	             HoverDone = Phase("HoverDriver done");
+	const size_t Hold = Phase("ChopperDriver hold"), Climb = Phase("ChopperDriver climb"),
+	             Stop = Phase("ChopperDriver stop");
+	if (::testing::Test::HasFailure())
+		return;
+
+	// Driven: after its first second, clear of the floor.
+	const std::vector<FFlyerLine> Driven = FlyerLines(Log, "TestHover", Drive, Leave);
+	ASSERT_GE(Driven.size(), 3u) << Log;
+	for (size_t i = 1; i < Driven.size(); i++)
+		EXPECT_GE(Driven[i].Z - HalfHeight, Floor + 10.f) << i << "\n" << Log;
+	// Undriven: down on the floor and still.
+	const std::vector<FFlyerLine> Left = FlyerLines(Log, "TestHover", Leave, HoverDone);
+	ASSERT_GE(Left.size(), 3u) << Log;
+	EXPECT_NEAR(Left.back().Z, Floor + HalfHeight, 4.f) << Log;
+	EXPECT_NEAR(Left.back().Z, Left[Left.size() - 2].Z, 2.f) << Log;
+
+	// Rise 0: the height held; rise 1: a climb.
+	const std::vector<FFlyerLine> Held = FlyerLines(Log, "TestChopper", Hold, Climb);
+	ASSERT_GE(Held.size(), 4u) << Log;
+	float Low = Held.front().Z, High = Held.front().Z;
+	for (const FFlyerLine& L : Held)
+	{
+		Low = std::min(Low, L.Z);
+		High = std::max(High, L.Z);
+		EXPECT_EQ(L.Out, 0.f);
+	}
+	EXPECT_LE(High - Low, 30.f) << Log;
+	// The climb's lines, and the first after it (a line may come just before
+	// the phase's own).
+	const size_t After = Log.find("ScriptLog: TestChopper at ", Stop);
+	const std::vector<FFlyerLine> Climbed =
+	    FlyerLines(Log, "TestChopper", Climb, After == std::string::npos ? After : After + 1);
+	ASSERT_GE(Climbed.size(), 2u) << Log;
+	EXPECT_GT(Climbed.back().Z, Held.back().Z + 30.f) << Log;
+	EXPECT_EQ(Climbed[Climbed.size() - 2].Out, 1.f);
 }
 
 class CraftFixtureRun : public FServerRunTest
@@ -259,4 +336,5 @@ TEST_F(CraftFixtureRun, TheCarIsDrivenAndItsGunsFollowThePost)
 	for (const FAirfieldLine& L : Plane)
 		Highest = std::max(Highest, L.Z);
 	EXPECT_GE(Highest, RunwayZ + 200.f) << Log;
+	ExpectFlyers(Log);
 }

@@ -343,13 +343,119 @@ ZR_MEMBER_TABLE(ASKVTreadCraft, ZR_ASKVTREADCRAFT_MEMBERS, ZR_NO_EVENTS)
 // The tread craft's struct, declared in its own class.
 #define ZR_SKVTREADCRAFT_STRUCT_TABLES(X) X(FTreadCraftState, ASKVTreadCraft)
 
+// The heading control of the hover and chopper craft: the target heading
+// follows the driver's aim at no more than MaxYawRate, and the craft is
+// turned toward it about the world up axis, banked into the turn and with
+// the strafe, and tipped with the thrust; each axis damped. The tuning
+// fields carry the same names in both classes.
+struct FCraftHeadingTuning
+{
+	FLOAT TurnTorqueFactor, TurnTorqueMax, YawDamping, MaxYawRate;
+	FLOAT PitchTorqueFactor, PitchTorqueMax, PitchDamping;
+	FLOAT RollTorqueTurnFactor, RollTorqueStrafeFactor, RollTorqueMax, RollDamping;
+};
+template <class TCraft>
+FCraftHeadingTuning appCraftHeadingTuning(const TCraft& C)
+{
+	return {C.TurnTorqueFactor,     C.TurnTorqueMax,          C.YawDamping,    C.MaxYawRate,
+	        C.PitchTorqueFactor,    C.PitchTorqueMax,         C.PitchDamping,  C.RollTorqueTurnFactor,
+	        C.RollTorqueStrafeFactor, C.RollTorqueMax,        C.RollDamping};
+}
+// A horizontal direction: V without its vertical part, normalised unless
+// it is (nearly) vertical.
+FVector appCraftHorizontal(const FVector& V);
+// The heading of a horizontal direction, -pi..pi (0 along +X).
+FLOAT appCraftHeading(const FVector& D);
+// One update of the heading control: Rotation is the craft's, AngVel its
+// body's angular velocity (radians a second). TargetHeading starts at the
+// craft's own heading (bHeadingInitialized clear, or a heading that is not
+// finite) and is kept to -pi..pi; a MaxYawRate or step that is not finite
+// or not positive does not move it. The torque, world axes.
+FVector appCraftHeadingTorque(const FCraftHeadingTuning& T, FLOAT DeltaTime, const FRotator& Rotation, INT AimPitch,
+                              INT AimYaw, FLOAT Thrust, FLOAT Strafe, const FVector& AngVel, FLOAT& TargetHeading,
+                              UBOOL& bHeadingInitialized);
+
+// The hover craft's replicated state: the body (linear velocity times 10,
+// angular velocity times 1000), thrust and strafe in the craft input byte,
+// the aim.
+#define ZR_FHOVERCRAFTSTATE_MEMBERS(M)                                                                                 \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                          \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                  \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                            \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                            \
+	M(BYTE, BYTE, ServerThrust, 1, 0, "")                                                                              \
+	M(BYTE, BYTE, ServerStrafe, 1, 0, "")                                                                              \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                              \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FHoverCraftState
+{
+	ZR_DECLARE_MEMBERS(ZR_FHOVERCRAFTSTATE_MEMBERS)
+	// Member by member: the floats as floats, the bytes, the aim.
+	UBOOL Matches(const FHoverCraftState& Other) const;
+};
+ZR_STRUCT_TABLE(FHoverCraftState, ZR_FHOVERCRAFTSTATE_MEMBERS)
+
+// The hover craft: repulsors on while driven (passing enemies on foot and
+// chopper craft), thrust and strafe in the horizontal plane, the heading
+// control; its network state. Tuning values are content.
+#define ZR_ASKVHOVERCRAFT_MEMBERS(M)                                                                                   \
+	M(FLOAT, FLOAT, MaxThrustForce, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, ForwardDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, MaxStrafeForce, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, LateralDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, TurnTorqueFactor, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TurnTorqueMax, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, YawDamping, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, MaxYawRate, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, PitchTorqueFactor, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, PitchTorqueMax, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, PitchDamping, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, RollTorqueTurnFactor, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, RollTorqueStrafeFactor, 1, 0, "")                                                                  \
+	M(FLOAT, FLOAT, RollTorqueMax, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, RollDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, ScaledForwardSpeed, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, TargetHeading, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHeadingInitialized, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, OutputThrust, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, OutputStrafe, 1, 0, "")                                                                            \
+	M(OBJECT, APawn*, OldDriver, 1, 0, "Pawn")                                                                         \
+	M(STRUCT, FHoverCraftState, HoverState, 1, CPF_Net, "HoverCraftState")                                             \
+	M(STRUCT, FHoverCraftState, OldHoverState, 1, 0, "HoverCraftState")                                                \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNewHoverState, 1, 0, "")                                                                        \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
 class ASKVHoverCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVHoverCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// Script begins the fields at the super class's (8-byte) end.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVHOVERCRAFT_MEMBERS)
 	ASKVHoverCraft() {}
 	ZR_DECLARE_REP_LIST
+
+	// AActor: the repulsors push against the world, vehicles but chopper
+	// craft, team-mates on foot and pawns without a team.
+	UBOOL KRepulsorsShouldHit(AActor* Other) override;
+	// Server: the driver's inputs and the state; everywhere: the
+	// repulsors on while driven.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// The force model, once per rigid-body sub-step.
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the body, the outputs and the aim into HoverState.
+	virtual void PackState();
 };
+ZR_MEMBER_TABLE(ASKVHoverCraft, ZR_ASKVHOVERCRAFT_MEMBERS, ZR_NO_EVENTS)
+
+// The hover craft's struct, declared in its class.
+#define ZR_SKVHOVERCRAFT_STRUCT_TABLES(X) X(FHoverCraftState, ASKVHoverCraft)
 
 // The plane craft's replicated state: the body unscaled, the three
 // outputs as floats, the aim.
@@ -431,13 +537,92 @@ ZR_MEMBER_TABLE(ASKVPlaneCraft, ZR_ASKVPLANECRAFT_MEMBERS, ZR_NO_EVENTS)
 // The plane craft's struct, declared in its own class.
 #define ZR_SKVPLANECRAFT_STRUCT_TABLES(X) X(FPlaneCraftState, ASKVPlaneCraft)
 
+// The chopper craft's replicated state: the body (linear velocity times
+// 10, angular velocity times 1000), thrust, strafe and rise in the craft
+// input byte, the aim.
+#define ZR_FCOPTERSTATE_MEMBERS(M)                                                                                     \
+	M(STRUCT, FVectorNoInit, ChassisPosition, 1, 0, "Vector")                                                          \
+	M(STRUCT, FQuat, ChassisQuaternion, 1, 0, "Quat")                                                                  \
+	M(STRUCT, FVectorNoInit, ChassisLinVel, 1, 0, "Vector")                                                            \
+	M(STRUCT, FVectorNoInit, ChassisAngVel, 1, 0, "Vector")                                                            \
+	M(BYTE, BYTE, ServerThrust, 1, 0, "")                                                                              \
+	M(BYTE, BYTE, ServerStrafe, 1, 0, "")                                                                              \
+	M(BYTE, BYTE, ServerRise, 1, 0, "")                                                                                \
+	M(INT, INT, ServerAimPitch, 1, 0, "")                                                                              \
+	M(INT, INT, ServerAimYaw, 1, 0, "")
+
+struct FCopterState
+{
+	ZR_DECLARE_MEMBERS(ZR_FCOPTERSTATE_MEMBERS)
+	// Member by member: the floats as floats, the bytes, the aim.
+	UBOOL Matches(const FCopterState& Other) const;
+};
+ZR_STRUCT_TABLE(FCopterState, ZR_FCOPTERSTATE_MEMBERS)
+
+// The chopper craft: while driven, thrust and strafe in the horizontal
+// plane, rise or vertical damping with a turbulence redrawn every
+// TurbulenceInterval, the heading control; undriven, pushed down. Its
+// network state. Tuning values are content.
+#define ZR_ASKVCHOPPERCRAFT_MEMBERS(M)                                                                                 \
+	M(FLOAT, FLOAT, MaxThrustForce, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, ForwardDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, MaxStrafeForce, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, LateralDamping, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, MaxRiseForce, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, UpDamping, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, TurnTorqueFactor, 1, 0, "")                                                                        \
+	M(FLOAT, FLOAT, TurnTorqueMax, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, YawDamping, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, MaxYawRate, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, PitchTorqueFactor, 1, 0, "")                                                                       \
+	M(FLOAT, FLOAT, PitchTorqueMax, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, PitchDamping, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, RollTorqueTurnFactor, 1, 0, "")                                                                    \
+	M(FLOAT, FLOAT, RollTorqueStrafeFactor, 1, 0, "")                                                                  \
+	M(FLOAT, FLOAT, RollTorqueMax, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, RollDamping, 1, 0, "")                                                                             \
+	M(FLOAT, FLOAT, TurbulenceMagnitude, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, TurbulenceInterval, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, ScaledForwardSpeed, 1, 0, "")                                                                      \
+	M(FLOAT, FLOAT, TargetHeading, 1, 0, "")                                                                           \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bHeadingInitialized, 1, 0, "")                                                                   \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(FLOAT, FLOAT, OutputThrust, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, OutputStrafe, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, OutputRise, 1, 0, "")                                                                              \
+	M(STRUCT, FVectorNoInit, TurbulenceForce, 1, 0, "Vector")                                                          \
+	M(STRUCT, FVectorNoInit, TurbulenceTorque, 1, 0, "Vector")                                                         \
+	M(FLOAT, FLOAT, TurbulenceTime, 1, 0, "")                                                                          \
+	M(STRUCT, FCopterState, CopState, 1, CPF_Net, "CopterState")                                                       \
+	M(STRUCT, FCopterState, OldCopState, 1, 0, "CopterState")                                                          \
+	M(STRUCT, FKRigidBodyState, ChassisState, 1, 0, "KRigidBodyState")                                                 \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bNewCopState, 1, 0, "")                                                                          \
+	M(BITS, BITFIELD, _, 0, 0, "")
+
 class ASKVChopperCraft : public ASKVVehicle
 {
 	DECLARE_CLASS(ASKVChopperCraft, ASKVVehicle, SKV_CraftClassFlags, Skirvane)
 public:
+	// Script begins the fields at the super class's (8-byte) end.
+	alignas(8) BYTE CraftFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVCHOPPERCRAFT_MEMBERS)
 	ASKVChopperCraft() {}
 	ZR_DECLARE_REP_LIST
+
+	// Server: the driver's inputs and the state.
+	UBOOL Tick(FLOAT DeltaTime, ELevelTick TickType) override;
+	void PostNetReceive() override;
+	// The force model, once per rigid-body sub-step.
+	void UpdateVehicle(FLOAT DeltaTime) override;
+	// Server: the body, the outputs and the aim into CopState.
+	virtual void PackState();
 };
+ZR_MEMBER_TABLE(ASKVChopperCraft, ZR_ASKVCHOPPERCRAFT_MEMBERS, ZR_NO_EVENTS)
+
+// The chopper craft's struct, declared in its class.
+#define ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(X) X(FCopterState, ASKVChopperCraft)
 
 // A vehicle's turret: yaw and pitch bones turned toward the hit location
 // within pitch limits that follow the carrier's tilt and an optional yaw

@@ -1538,6 +1538,10 @@ const FSkirvaneHook GSkirvaneHooks[] = {
      { return AddCraftStateHandOver(B, Types, TEXT("bNewTreadState"), Error); }},
     {TEXT("ASKVPlaneCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
      { return AddCraftStateHandOver(B, Types, TEXT("bNewPlaneState"), Error); }},
+    {TEXT("ASKVHoverCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewHoverState"), Error); }},
+    {TEXT("ASKVChopperCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewCopState"), Error); }},
 };
 
 UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
@@ -1606,6 +1610,8 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 	ZR_SKVTREADCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 	ZR_SKVPLANECRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVHOVERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 #undef ZR_SKIRVANE_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
 	{

@@ -28,6 +28,14 @@
 // PlaneDriver flies at full throttle ("PlaneDriver throttle"). Each logs
 // once a second "TestTread at X,Y,Z rot P,Y,R OutputThrottle T
 // OutputSteering S" and "TestPlane at X,Y,Z rot P,Y,R CurrentThrust T".
+// On a lane of their own (Y 250): TestHover, a hover craft on four
+// downward repulsors (its KParams), and TestChopper, a chopper without
+// gravity (GravityScale 0), each logging "<Name> at X,Y,Z out O" once a
+// second (OutputThrust, OutputRise). HoverDriver drives 4 s ("HoverDriver
+// drive"), then leaves the seat ("HoverDriver leave", bDriving off, 4 s);
+// ChopperDriver holds rise 0 for 5 s ("ChopperDriver hold"), rise 1 for
+// 2 s ("ChopperDriver climb"), rise 0 for 1 s ("ChopperDriver stop"); both
+// log "<Name> done". The level's StallZ lies above the ceiling.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -392,6 +400,92 @@ UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Ph
 	unguard;
 }
 
+// TestHover and TestChopper: once a second "<Name> at X,Y,Z out O"
+// (OutputThrust, OutputRise).
+UBOOL MakeFlyingCraft(const TCHAR* Name, UClass* Craft, const TCHAR* Output, FString& Error)
+{
+	guard(MakeFlyingCraft);
+	FScriptClassBuilder B(TEXT("CraftGame"), Name, Craft);
+	UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
+	UProperty* Out = PhysFxProp(Craft, Output);
+	if (!Location || !Out)
+	{
+		Error = FString::Printf(TEXT("%s: no Location or %s"), Name, Output);
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("Timer"));
+	FScriptAssembler A;
+	PhysFxLog(A, {PhysFxText(FString(Name) + TEXT(" at ")), PhysFxString(CST_VectorToString, Location),
+	              PhysFxText(TEXT(" out ")), PhysFxString(CST_FloatToString, Out)});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
+// A timed driver of a flying craft (its property Craft): each phase logs
+// "<Name> <phase>", sets one input (or, with no input, clears bDriving)
+// and waits; the last logs "<Name> done".
+struct FCraftFlyPhase
+{
+	const TCHAR* Name;
+	const TCHAR* Input; // null: leave the seat (bDriving off)
+	FLOAT Value, Seconds;
+};
+UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> Phases, FString& Error)
+{
+	guard(MakeFlyingDriver);
+	UProperty* Driving = PhysFxProp(AVehicle::StaticClass(), TEXT("bDriving"));
+	if (!Driving)
+	{
+		Error = FString::Printf(TEXT("%s: the vehicle has no bDriving"), Name);
+		return 0;
+	}
+	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
+	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(ASKVVehicle::StaticClass()));
+	{
+		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler Q;
+		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
+		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Post, Q);
+	}
+	UState* State = B.AddState(TEXT("Driving"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	A.Bind(Begin);
+	for (const FCraftFlyPhase& P : Phases)
+	{
+		PhysFxLog(A, {PhysFxText(FString::Printf(TEXT("%s %s"), Name, P.Name))});
+		if (P.Input)
+		{
+			UProperty* In = PhysFxProp(AVehicle::StaticClass(), P.Input);
+			if (!In)
+			{
+				Error = FString::Printf(TEXT("%s: the vehicle has no %s"), Name, P.Input);
+				return 0;
+			}
+			A.Token(EX_Let).Token(EX_Context).InstanceVar(Craft).ContextMember(4).InstanceVar(In).EndSkip();
+			A.FloatConst(P.Value);
+		}
+		else
+		{
+			A.Token(EX_LetBool).Token(EX_Context).InstanceVar(Craft).ContextMember(4);
+			A.BoolVar(EX_InstanceVariable, Driving).EndSkip().Token(EX_False);
+		}
+		if (P.Seconds > 0.f)
+			A.Native(CFX_N_Sleep).FloatConst(P.Seconds).EndParms();
+	}
+	PhysFxLog(A, {PhysFxText(FString::Printf(TEXT("%s done"), Name))});
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(State, A, Table);
+	return appFinishScriptClass(B, Error);
+	unguard;
+}
+
 struct FCraftFxMap
 {
 	ULevel* Level = nullptr;
@@ -537,6 +631,106 @@ struct FCraftFxMap
 		return W;
 	}
 };
+
+// The hover craft and the chopper on a lane of their own (Y 250, the car's
+// is -150), each with its timed driver and a seated occupant, looking
+// straight ahead (+X).
+UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
+{
+	guard(PlaceFlyingCraft);
+	UClass* HoverClass = FindObject<UClass>(Game, TEXT("TestHover"));
+	UClass* ChopperClass = FindObject<UClass>(Game, TEXT("TestChopper"));
+	UClass* HoverDriverClass = FindObject<UClass>(Game, TEXT("HoverDriver"));
+	UClass* ChopperDriverClass = FindObject<UClass>(Game, TEXT("ChopperDriver"));
+	if (!HoverClass || !ChopperClass || !HoverDriverClass || !ChopperDriverClass)
+	{
+		M.Error = TEXT("no TestHover, TestChopper or their drivers");
+		return 0;
+	}
+	auto Craft = [&](UClass* Class, const TCHAR* Tag, const FVector& Where, FLOAT Gravity) -> ASKVVehicle*
+	{
+		ASKVVehicle* V = static_cast<ASKVVehicle*>(M.Spawn(Class, Where));
+		if (!V)
+			return nullptr;
+		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg,
+		                                                FName(*FString::Printf(TEXT("%sParams"), Tag)));
+		P->Mass = 10.f;
+		P->Friction = 0.5f;
+		P->GravityScale = Gravity;
+		P->AngularDamping = 0.5f;
+		P->LinearDamping = 0.f;
+		P->BoxExtent = FVector(48.f, 32.f, 16.f);
+		V->KParams = P;
+		V->Tag = FName(Tag);
+		V->Physics = PHYS_Karma;
+		V->CollisionRadius = 48.f;
+		V->CollisionHeight = 16.f;
+		V->SetCollision(1, 1);
+		V->bBlockKarma = 1;
+		V->bCollideWorld = 0;
+		V->TimerInterval = 1.f;
+		V->bTimerRepeats = 1;
+		V->Health = 1000;
+		V->HealthMax = 1000.f;
+		V->DisintegrationHealth = -1000.f;
+		V->ImpactThreshold = 1e6f;
+		V->ResetTime = -1.f;
+		V->EntryRadius = 100.f;
+		M.Shared(V);
+		// The heading control's tuning, the same names in both classes.
+		const struct
+		{
+			const TCHAR* Name;
+			FLOAT Value;
+		} Tuning[] = {{TEXT("MaxThrustForce"), 40.f},    {TEXT("ForwardDamping"), 0.2f},  {TEXT("MaxStrafeForce"), 30.f},
+		              {TEXT("LateralDamping"), 0.2f},    {TEXT("TurnTorqueFactor"), 5.f}, {TEXT("TurnTorqueMax"), 3.f},
+		              {TEXT("YawDamping"), 2.f},         {TEXT("MaxYawRate"), 1.f},       {TEXT("PitchTorqueFactor"), 1.f},
+		              {TEXT("PitchTorqueMax"), 1.f},     {TEXT("PitchDamping"), 4.f},     {TEXT("RollTorqueTurnFactor"), 1.f},
+		              {TEXT("RollTorqueStrafeFactor"), 1.f}, {TEXT("RollTorqueMax"), 1.f}, {TEXT("RollDamping"), 4.f},
+		              {TEXT("MaxRiseForce"), 10.f},      {TEXT("UpDamping"), 0.5f},      {TEXT("TurbulenceMagnitude"), 2.f},
+		              {TEXT("TurbulenceInterval"), 0.5f}};
+		for (const auto& T : Tuning)
+			CraftFxSet<FLOAT>(V, T.Name, T.Value);
+		return V;
+	};
+	auto Seat = [&](ASKVVehicle* V, UClass* DriverClass) -> UBOOL
+	{
+		APawn* Occupant = V ? M.Occupant(V->Location) : nullptr;
+		AController* C = Occupant ? static_cast<AController*>(M.Spawn(DriverClass, V->Location)) : nullptr;
+		if (!C)
+			return 0;
+		V->Driver = Occupant;
+		V->bDriving = 1;
+		V->Controller = C;
+		C->Pawn = V;
+		C->FocalPoint = V->Location + FVector(10000.f, 0.f, 0.f);
+		*CraftFxField<ASKVVehicle*>(C, TEXT("Craft")) = V;
+		return 1;
+	};
+	ASKVVehicle* Hover = Craft(HoverClass, TEXT("TestHover"), FVector(3000.f, 250.f, CraftFxFloor + 60.f), 1.f);
+	ASKVVehicle* Chopper = Craft(ChopperClass, TEXT("TestChopper"), FVector(4500.f, 250.f, CraftFxFloor + 120.f), 0.f);
+	if (!Hover || !Chopper || !Seat(Hover, HoverDriverClass) || !Seat(Chopper, ChopperDriverClass))
+		return 0;
+	// Four downward repulsors at the hover craft's corners, in its KParams.
+	UKarmaParams* P = static_cast<UKarmaParams*>(Hover->KParams);
+	for (INT i = 0; i < 4; i++)
+	{
+		AKRepulsor* R = static_cast<AKRepulsor*>(M.Spawn(AKRepulsor::StaticClass(), Hover->Location));
+		if (!R)
+			return 0;
+		R->bNoDelete = 1;
+		R->SetCollision(0, 0);
+		R->bCollideWorld = 0;
+		R->ProbeOffset = FVector(i & 1 ? 40.f : -40.f, i & 2 ? 24.f : -24.f, 0.f);
+		R->ProbeDirection = FVector(0.f, 0.f, -1.f);
+		R->Reach = 60.f;
+		R->Stiffness = 150.f;
+		R->Damping = 20.f;
+		P->Repulsors.AddItem(R);
+	}
+	return 1;
+	unguard;
+}
 } // namespace
 
 UBOOL appGenerateCraftFixture(const FContentContext& Context)
@@ -568,6 +762,20 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 	                      {{TEXT("turn"), TEXT("SteerInput"), 1.f, 6.f}, {TEXT("stop"), TEXT("SteerInput"), 0.f, 0.f}},
 	                      Error) ||
 	     !MakeCraftDriver(TEXT("PlaneDriver"), {{TEXT("throttle"), TEXT("ThrottleInput"), 1.f, 0.f}}, Error)))
+	{
+		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
+		return 0;
+	}
+	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestHover")) &&
+	    (!MakeFlyingCraft(TEXT("TestHover"), ASKVHoverCraft::StaticClass(), TEXT("OutputThrust"), Error) ||
+	     !MakeFlyingCraft(TEXT("TestChopper"), ASKVChopperCraft::StaticClass(), TEXT("OutputRise"), Error) ||
+	     !MakeFlyingDriver(TEXT("HoverDriver"),
+	                       {{TEXT("drive"), TEXT("ThrottleInput"), 0.f, 4.f}, {TEXT("leave"), nullptr, 0.f, 4.f}},
+	                       Error) ||
+	     !MakeFlyingDriver(TEXT("ChopperDriver"),
+	                       {{TEXT("hold"), TEXT("VerticalInput"), 0.f, 5.f}, {TEXT("climb"), TEXT("VerticalInput"), 1.f, 2.f},
+	                        {TEXT("stop"), TEXT("VerticalInput"), 0.f, 1.f}},
+	                       Error)))
 	{
 		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
 		return 0;
@@ -623,6 +831,9 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// Flying craft stall above StallZ (their rise held at -1): above the
+		// lane's ceiling.
+		Info->StallZ = CraftFxFloor + 10000.f;
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
 		if (Zone)
 			Model->Zones[1].ZoneActor = Zone;
@@ -774,9 +985,8 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
-			bOk = M.AirfieldCraft(Game, Buggy);
-			if (bOk)
-				bOk = appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
+			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) &&
+			      appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}
 	GTransientNaming = SavedNaming;
