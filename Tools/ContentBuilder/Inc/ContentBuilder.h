@@ -234,6 +234,8 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// The start menus, System/KorrinMenus.q (Inc/StartMenuLayout.h).
+UBOOL appGenerateKorrinMenus(const FContentContext& Context);
 // The controls fixture of System/MenuGame.q (FixtureController, the page
 // ControlsMenu and its classes, Inc/MenuControlsLayout.h), added to Pkg
 // before it is saved; then Maps/MenuControls.krv, whose HUD opens the page

@@ -168,7 +168,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
 		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context) &&
-		                                     appGenerateListFixture(Context);
+		                                     appGenerateListFixture(Context) && appGenerateKorrinMenus(Context);
 	                              });
 }
 
