@@ -70,10 +70,12 @@ struct FKMenuFields
 	}
 };
 
-// PlayerOwner().ConsoleCommand(<Command>) as a statement; Command writes
-// the string expression.
-template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFields& K, F&& Command)
+// Reply = PlayerOwner().ConsoleCommand(<Command>); Command writes the
+// string expression. The reply goes to a local string, which the frame
+// frees (a reply left as a statement's value would not be).
+template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFields& K, UProperty* Reply, F&& Command)
 {
+	A.Token(EX_Let).LocalVar(Reply);
 	A.Token(EX_Context).FinalFunction(K.PlayerOwner).EndParms().ContextMember(BYTE(sizeof(FString)));
 	A.FinalFunction(K.Console);
 	Command(A);
@@ -224,6 +226,7 @@ UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 	UFunction* F = B.AddFunction(TEXT("Clicked"));
 	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 	B.AddReturn(F, FSkType::Bool());
+	UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
 	FScriptAssembler A;
 	const FSkLabel NoClose = A.NewLabel(), NoPage = A.NewLabel(), NoCommand = A.NewLabel();
 	A.JumpIfNot(NoClose).BoolVar(EX_InstanceVariable, Close);
@@ -233,7 +236,7 @@ UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 	EmitControllerCall(A, K, TEXT("OpenMenu"), 4, [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
 	A.Bind(NoPage);
 	A.JumpIfNot(NoCommand).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Command).StringConst(TEXT("")).EndParms();
-	EmitConsoleCommand(A, K, [&](FScriptAssembler& X) { X.InstanceVar(Command); });
+	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X) { X.InstanceVar(Command); });
 	A.Bind(NoCommand);
 	A.Token(EX_Return).True().Token(EX_EndOfScript);
 	B.SetCode(F, A);
@@ -322,6 +325,7 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 	UProperty* Phase = B.AddLocal(F, TEXT("Phase"), FSkType::Int());
 	UProperty* HostLen = B.AddLocal(F, TEXT("HostLen"), FSkType::Int());
 	UProperty* PortLen = B.AddLocal(F, TEXT("PortLen"), FSkType::Int());
+	UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
 	FScriptAssembler A;
 	const FSkLabel HasBox = A.NewLabel(), Loop = A.NewLabel(), Next = A.NewLabel(), End = A.NewLabel();
 	const FSkLabel Refuse = A.NewLabel(), Host = A.NewLabel(), Port = A.NewLabel(), Accept = A.NewLabel();
@@ -417,7 +421,7 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 	A.Bind(Accept);
 	// Controller.CloseAll(); PlayerOwner().ConsoleCommand("open " $ Text);
 	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-	EmitConsoleCommand(A, K, [&](FScriptAssembler& X)
+	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
 	                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Text).EndParms(); });
 	A.Token(EX_Return).True().Token(EX_EndOfScript);
 	B.SetCode(F, A);
@@ -434,13 +438,25 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
 		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
 		UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
+		UProperty* i = B.AddLocal(F, TEXT("i"), FSkType::Int());
 		FScriptAssembler A;
-		const FSkLabel Done = A.NewLabel();
+		const FSkLabel Done = A.NewLabel(), Top = A.NewLabel();
 		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self, false);
 		A.FinalFunction(K.InitList).LocalVar(MyController).LocalVar(MyOwner).EndParms();
 		A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
 		A.Token(EX_Context).LocalVar(MyController).ContextMember(0).FinalFunction(K.GetMapList);
 		A.StringConst(TEXT("")).Self().False().EndParms().EndSkip();
+		// for (i = 0; i < Elements.Length; i++) Log("MapPage lists " $ Elements[i].Text);
+		A.Token(EX_Let).LocalVar(i).IntZero();
+		A.Bind(Top);
+		A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(K.Elements).EndParms();
+		PhysFxLog(A, {PhysFxText(TEXT("MapPage lists ")), [&](FScriptAssembler& X)
+		              {
+			              X.Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement).LocalVar(i);
+			              X.InstanceVar(K.Elements);
+		              }});
+		A.Native(N_PreIncrement_Int).LocalVar(i).EndParms();
+		A.Jump(Top);
 		A.Bind(Done);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		if (!B.SetCode(F, A))
@@ -454,6 +470,7 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		B.AddParm(Picked, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 		B.AddReturn(Picked, FSkType::Bool());
 		UProperty* Map = B.AddLocal(Picked, TEXT("Map"), FSkType::String());
+		UProperty* Reply = B.AddLocal(Picked, TEXT("Reply"), FSkType::String());
 		FScriptAssembler A;
 		const FSkLabel Out = A.NewLabel();
 		A.JumpIfNot(Out).Native(N_GreaterEqual_IntInt).InstanceVar(K.Index).IntZero().EndParms();
@@ -462,7 +479,7 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.Token(EX_Let).LocalVar(Map).Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement);
 		A.InstanceVar(K.Index).InstanceVar(K.Elements);
 		EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-		EmitConsoleCommand(A, K, [&](FScriptAssembler& X)
+		EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
 		                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Map).EndParms(); });
 		A.Bind(Out);
 		A.Token(EX_Return).True().Token(EX_EndOfScript);
