@@ -348,3 +348,129 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	EXPECT_EQ(Ended(30.0), 0) << LogNow();
 	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
 }
+
+// A menu name that does not load or is no page, from the level's URL, the
+// ini's MainMenuClass (Escape in play asks for it) or "-MainMenu=" (the
+// way back to Entry opens it): one warning, the room without a menu, and
+// the console still takes commands (a typed "shot" writes a picture
+// without menu pixels).
+TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
+{
+	const struct
+	{
+		std::vector<std::string> Args;
+		const char* MainMenuClass; // in the user's ini, when given
+		const char* Ask;           // what asks for the main menu: a key, a typed command
+	} Cases[] = {
+	    {{"FixtureRoom?Menu=NoSuch.Page"}, nullptr, nullptr},
+	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, nullptr, nullptr},
+	    {{"FixtureRoom"}, "NoSuch.Menu", "Escape"},
+	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, nullptr, "disconnect"},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Args.back());
+		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
+		if (C.MainMenuClass)
+		{
+			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.GameEngine", "MainMenuClass", C.MainMenuClass}}));
+		}
+		ASSERT_TRUE(Start(C.Args));
+		ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
+		Settle(1.0);
+		if (C.Ask && std::string(C.Ask) == "Escape")
+		{
+			ASSERT_TRUE(XDo({"key", "Escape"}));
+		}
+		else if (C.Ask)
+		{
+			ASSERT_TRUE(XDo({"type", "--delay", "60", C.Ask}));
+			ASSERT_TRUE(XDo({"key", "Return"}));
+		}
+		ASSERT_TRUE(WaitFor("none is shown", 1, 10.0)) << LogNow();
+		Settle(0.5);
+		ASSERT_TRUE(XDo({"type", "--delay", "60", "shot"}));
+		ASSERT_TRUE(XDo({"key", "Return"}));
+		std::vector<BYTE> Shot;
+		for (int i = 0; i < 50 && Shot.empty(); i++)
+		{
+			Settle(0.2);
+			const FBitmap B = ReadBitmap(Shots() + "Shot00000.bmp");
+			if (B.Width == 640 && B.Height == 480)
+				Shot = B.RGB;
+		}
+		ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3)) << LogNow();
+		EXPECT_LT(MenuPixels(Shot), 16);
+		const std::string Log = LogNow();
+		EXPECT_EQ(StartLines(Log, "none is shown"), 1) << Log;
+		EXPECT_EQ(Log.find("Critical"), std::string::npos);
+		Reap(Pid, SIGTERM);
+		Pid = -1;
+		Reap(Screen.Pid, SIGTERM);
+		Screen.Pid = -1;
+	}
+}
+
+// The join page: a web address is refused (the game keeps running, nothing
+// is browsed); 127.0.0.1:<port> of a server on TestMap joins it, and the
+// menus close.
+TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
+{
+	using namespace StartMenu;
+	const int Port = ZrKorrin::ServerPort();
+	ASSERT_GT(Port, 0);
+	const std::string ServerRoot = Root + "/server";
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
+	struct FServer
+	{
+		pid_t Pid;
+		~FServer() { Reap(Pid, SIGTERM); }
+	} Server{SpawnWith({ZR_KORRIN_EXE, "SERVER", "TestMap", "-log"},
+	                   {"HOME=" + ServerRoot + "/home", "XDG_DATA_HOME=" + ServerRoot + "/xdg", "SDL_VIDEODRIVER=dummy",
+	                    "ALSOFT_DRIVERS=null"})};
+	ASSERT_GT(Server.Pid, 0);
+	const std::string ServerLog = ZrKorrin::UserDir(ServerRoot) + "Korrin.log";
+	ASSERT_NE(ZrKorrin::WaitForUserLog(ServerRoot, "Game engine initialized", 40.0).find("Game engine initialized"),
+	          std::string::npos);
+
+	ASSERT_TRUE(Start({}));
+	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
+	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
+	const FRect JoinOpen = StartButton(1);
+	ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	const FRect Box = OnScreen(JoinAddress, 640, 480), Join = OnScreen(JoinButton, 640, 480);
+	const auto PageShown = [&](const std::vector<BYTE>& G)
+	{ return StartNear(G, int(Box.L) + 4, int(Box.T + Box.H / 2), StateColors[0]); };
+	ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	// Types Text into the emptied address box and presses Join.
+	auto Enter = [&](const std::string& Text)
+	{
+		ASSERT_TRUE(PointAt(int(Box.L) + 20, int(Box.T + Box.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		Settle(0.3);
+		ASSERT_TRUE(XDo({"key", "--repeat", "40", "--delay", "20", "BackSpace"}));
+		ASSERT_TRUE(XDo({"type", "--delay", "60", Text}));
+		ASSERT_TRUE(PointAt(int(Join.L + Join.W / 2), int(Join.T + Join.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+	};
+	Enter("http://example.invalid");
+	ASSERT_TRUE(WaitFor("\"http://example.invalid\" is no server address", 1, 10.0)) << LogNow();
+	Settle(0.5);
+	EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+	EXPECT_EQ(LogNow().find("Browse: http"), std::string::npos);
+
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	Enter(Address);
+	ASSERT_TRUE(WaitFor("Browse: " + Address, 1, 10.0)) << LogNow();
+	std::string S;
+	for (int i = 0; i < 300 && S.find("Join succeeded: ") == std::string::npos; i++)
+	{
+		usleep(100000);
+		S = ZrKorrin::ReadFile(ServerLog);
+	}
+	EXPECT_NE(S.find("Join succeeded: "), std::string::npos) << S;
+	F = ReadWhen([](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; }, 10.0);
+	EXPECT_LT(MenuPixels(F), 16);
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+}

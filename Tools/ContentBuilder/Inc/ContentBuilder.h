@@ -316,7 +316,7 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context);
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[5];
+extern const TCHAR* const GChecksumPackages[6];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's
