@@ -412,8 +412,10 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 }
 
 // The join page: a web address is refused (the game keeps running, nothing
-// is browsed); 127.0.0.1:<port> of a server on TestMap joins it, and the
-// menus close.
+// is browsed); 127.0.0.1:<port> of a server joins it, and the menus close.
+// The server plays FixtureRoom: a client reports every code package it has
+// loaded, and the menu's room loads game packages a TestMap server does
+// not know (it would refuse the login).
 TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 {
 	using namespace StartMenu;
@@ -425,7 +427,7 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	{
 		pid_t Pid;
 		~FServer() { Reap(Pid, SIGTERM); }
-	} Server{SpawnWith({ZR_KORRIN_EXE, "SERVER", "TestMap", "-log"},
+	} Server{SpawnWith({ZR_KORRIN_EXE, "SERVER", "FixtureRoom", "-log"},
 	                   {"HOME=" + ServerRoot + "/home", "XDG_DATA_HOME=" + ServerRoot + "/xdg", "SDL_VIDEODRIVER=dummy",
 	                    "ALSOFT_DRIVERS=null"})};
 	ASSERT_GT(Server.Pid, 0);

@@ -614,7 +614,7 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	for (INT i = 0; i < NumButtons; i++)
 	{
 		const FString Caption = KMenuText(ButtonCaptions[i]);
-		Main->Controls.AddItem(KMenuButton(Pkg, C, *(Caption + TEXT("Button")), Buttons[i], Style, *Caption, Opens[i],
+		Main->Controls.AddItem(KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i],
 		                                   Commands[i], 0));
 	}
 	// The map page: the cache's maps and Back.
@@ -630,7 +630,7 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	UGUIEditBox* Address = KMenuControl<UGUIEditBox>(Pkg, C.EditBox, TEXT("Address"), JoinAddress, Style);
 	Address->OnKeyType = FScriptDelegate{Address, FName(TEXT("TypedKey"))};
 	Address->OnKeyEvent = FScriptDelegate{Address, FName(TEXT("KeyedEvent"))};
-	UGUIButton* JoinIt = KMenuControl<UGUIButton>(Pkg, C.Join, TEXT("JoinButton"), JoinButton, Style);
+	UGUIButton* JoinIt = KMenuControl<UGUIButton>(Pkg, C.Join, TEXT("JoinGoButton"), JoinButton, Style);
 	JoinIt->Caption = TEXT("Join");
 	JoinIt->CaptionJustify = 1;
 	JoinIt->OnClick = FScriptDelegate{JoinIt, FName(TEXT("Clicked"))};
