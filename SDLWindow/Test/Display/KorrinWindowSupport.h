@@ -150,16 +150,23 @@ protected:
 		if (!ReadText(User + "Korrin.ini").empty())
 			return;
 		ASSERT_EQ(system(("mkdir -p '" + User + "'").c_str()), 0);
-		std::istringstream In(ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini"));
 		std::ofstream Out(User + "Korrin.ini");
+		Out << TestStartIni();
+	}
+	// The shipped main ini with the test start.
+	static std::string TestStartIni()
+	{
+		std::istringstream In(ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini"));
+		std::string Out;
 		for (std::string L; std::getline(In, L);)
 		{
 			if (L.rfind("LocalMap=", 0) == 0)
 				L = "LocalMap=TestMap.krv";
 			else if (L.rfind("GUIController=", 0) == 0)
 				L = "GUIController=TestGame.TestGUIController";
-			Out << L << "\n";
+			Out += L + "\n";
 		}
+		return Out;
 	}
 	void Start(const std::vector<std::string>& Extra = {}, const std::vector<std::string>& ExtraEnv = {})
 	{
