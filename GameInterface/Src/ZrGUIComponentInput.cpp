@@ -7,6 +7,15 @@
 
 namespace
 {
+// The time of a click as the controller keeps it (a float): seconds since
+// the first click was timed. The clock's own count (seconds since the
+// machine started) is too large for a float to tell half a second apart.
+FLOAT appGUIClickSeconds()
+{
+	static const DOUBLE Base = appSeconds();
+	return FLOAT(appSeconds() - Base);
+}
+
 // The Tab key's code.
 enum
 {
@@ -118,7 +127,7 @@ UBOOL UGUIComponent::MouseReleased()
 		{
 			Controller->LastClickX = appTrunc(Controller->MouseX);
 			Controller->LastClickY = appTrunc(Controller->MouseY);
-			Controller->LastClickTime = FLOAT(appSeconds());
+			Controller->LastClickTime = appGUIClickSeconds();
 		}
 	}
 	appGUIGuardedDelegate(this, RIRARADEDE_OnMouseRelease, OnMouseRelease, &Release);
@@ -132,7 +141,7 @@ UBOOL UGUIComponent::PerformDoubleClick()
 	if (!PassesInputGate() || !appGUIIsBound(OnDblClick))
 		return 0;
 	UGUIController* C = Controller;
-	if (!(FLOAT(appSeconds()) < C->LastClickTime + C->DblClickWindow) || appTrunc(C->MouseX) != C->LastClickX ||
+	if (!(appGUIClickSeconds() < C->LastClickTime + C->DblClickWindow) || appTrunc(C->MouseX) != C->LastClickX ||
 	    appTrunc(C->MouseY) != C->LastClickY)
 		return 0;
 	C->LastClickX = C->LastClickY = -1;

@@ -278,10 +278,10 @@ TEST_F(CommandletRunTest, ChecksumDatabaseIsBuiltListedAndRevised)
 	const std::string Sys = SystemDirOfBuild();
 	const std::string UserSys = UserRoot() + "/System";
 	// The shipped database, brief: Core.q, Engine.q, RIraradede.q, Fire.q,
-	// VAzar.q and Skirvane.q.
+	// VAzar.q, Skirvane.q and KorrinMenus.q.
 	const FProgramRun Shipped = Zrc("mastermd5 -s -b");
 	EXPECT_EQ(Shipped.Status, 0);
-	EXPECT_EQ(Count(Shipped.Stdout, "\t0\n"), 6) << Shipped.Stdout;
+	EXPECT_EQ(Count(Shipped.Stdout, "\t0\n"), 7) << Shipped.Stdout;
 
 	const FProgramRun Create = Zrc("mastermd5 -c *.q");
 	EXPECT_EQ(Create.Status, 0) << Create.Stdout;

@@ -93,6 +93,13 @@ struct FIniSetting
 	std::string Value;
 };
 
+// The settings of the test start the shipped ini no longer makes: TestMap
+// as the local map (no menu) and the test game's GUI controller.
+inline std::vector<FIniSetting> TestStartSettings()
+{
+	return {{"URL", "LocalMap", "TestMap.krv"}, {"Engine.Engine", "GUIController", "TestGame.TestGUIController"}};
+}
+
 // Writes the user's main ini (Korrin.ini in the user folder) as the install
 // tree's Default.ini with Settings applied: a key of the section is
 // replaced (every line of it), a missing key is added at the section's end,

@@ -639,10 +639,10 @@ TEST_F(LauncherRunTest, ProgramClientLoadsEntryAndBrowsesToTheStartMap)
 	{
 		SCOPED_TRACE(C.Name);
 		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
+		std::vector<ZrKorrin::FIniSetting> Settings = ZrKorrin::TestStartSettings();
 		if (C.DeviceInIni)
-		{
-			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.Engine", "RenderDevice", "NullDrv.NullRenderDevice"}}));
-		}
+			Settings.push_back({"Engine.Engine", "RenderDevice", "NullDrv.NullRenderDevice"});
+		ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, Settings));
 		// A start-up command file takes a screenshot: the null device draws
 		// nothing, so the picture is black, of the window's size.
 		ASSERT_EQ(system(("mkdir -p '" + User() + "'").c_str()), 0);

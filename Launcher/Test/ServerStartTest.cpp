@@ -68,10 +68,12 @@ protected:
 } // namespace
 
 // "SERVER" alone, a switch after it or a switch in its place: the command
-// line names no map, and the server starts on the local map (TestMap.krv).
+// line names no map, and the server starts on the local map (the user's
+// ini names TestMap.krv).
 TEST_F(ServerStartTest, WithoutAMapTheServerStartsOnTheLocalMap)
 {
 	const std::vector<std::vector<const char*>> Cases = {{"SERVER"}, {"SERVER", "-log"}, {"-SERVER"}};
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, ZrKorrin::TestStartSettings()));
 	for (const std::vector<const char*>& Args : Cases)
 	{
 		const std::string Name = Args.size() > 1 ? std::string(Args[0]) + " " + Args[1] : Args[0];

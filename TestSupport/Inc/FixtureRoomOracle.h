@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -890,7 +891,8 @@ inline FRay PixelRay(const FFixtureRoomPlace& Eye, int X, int Y, int W, int H, d
 // its row Rows, away from predicted edges (neighbours two away on another
 // face or in another colour) and from masked places; tolerance 4.5 where a
 // light reaches the light maps (their falloff and rounding), else 2.5. With
-// bMeshesOnly only the placed static meshes are checked.
+// bMeshesOnly only the placed static meshes are checked; pixels (of the
+// picture) for which Skip holds are not checked.
 struct FViewCheck : ZrView::FPixelCheck
 {
 	// Checked pixels on each placed static mesh.
@@ -898,7 +900,7 @@ struct FViewCheck : ZrView::FPixelCheck
 };
 inline FViewCheck CheckView(const unsigned char* Picture, int Stride, int X0, int Y0, int W, int H,
                             const FFixtureRoomPlace& Eye, double Fov, int Offset, int Step, int Rows,
-                            bool bMeshesOnly = false)
+                            bool bMeshesOnly = false, const std::function<bool(int, int)>& Skip = nullptr)
 {
 	FViewCheck Out;
 	// Each pixel's prediction is traced once: a checked pixel's neighbours
@@ -926,6 +928,8 @@ inline FViewCheck CheckView(const unsigned char* Picture, int Stride, int X0, in
 	for (int y = Offset; y < std::min(Rows, H); y += Step)
 		for (int x = Offset; x < W; x += Step)
 		{
+			if (Skip && Skip(X0 + x, Y0 + y))
+				continue;
 			const FPixel P = Predict(x, y);
 			if (P.bMasked || P.bShadowEdge || (bMeshesOnly && P.Region < FIXROOM_REGION_COUNT))
 				continue;

@@ -241,6 +241,9 @@ UBOOL UViewport::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		return Own > 0;
 	if (Console && Actor && Console->ScriptConsoleExec(Cmd, Ar, Actor->Pawn))
 		return 1;
+	// The GUI controller's own commands (a menu opened from play).
+	if (GUIController && Actor && GUIController->ScriptConsoleExec(Cmd, Ar, Actor->Pawn))
+		return 1;
 	return UPlayer::Exec(Cmd, Ar);
 	unguard;
 }

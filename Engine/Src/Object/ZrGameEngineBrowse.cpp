@@ -151,6 +151,9 @@ void UGameEngine::InitLocalPlayer(const FURL& URL)
 	// 13.
 	if (GLevel && Viewport->RenDev)
 		GLevel->DetailChange(Viewport->RenDev->SuperHighDetailActors ? 2 : Viewport->RenDev->HighDetailActors ? 1 : 0);
+	// 14. The GUI controller opens the menus the level asks for.
+	if (GIsClient && Viewport->GUIController)
+		appSendActorEvent(Viewport->GUIController, ENGINE_AutoLoadMenus, nullptr, 0);
 	unguard;
 }
 

@@ -58,6 +58,10 @@ void UGameEngine::MatchViewportsToActors(UClient* InClient, ULevel* Level, const
 		Parms.Param1 = URL.OptionString();
 		Parms.Param2 = TEXT("MatchingViewport");
 		GUI->ProcessEvent(OpenMenu, &Parms);
+		// A name from an ini line or the command line that is no page:
+		// the level shows without a menu.
+		if (!Parms.ReturnValue)
+			GLog->Logf(NAME_Warning, TEXT("Menu \"%s\" could not be opened; none is shown"), *MenuClass);
 	}
 	unguard;
 }

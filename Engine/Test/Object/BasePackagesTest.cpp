@@ -199,8 +199,8 @@ void CheckInstallDatabase()
 	FString Error;
 	ASSERT_TRUE(E->LoadMD5Database(Error)) << Narrow(*Error);
 	// Core, Engine, the GUI package, the procedural textures', the game
-	// package and the vehicle mode's, in that order.
-	ASSERT_EQ(E->PackageChecks.Num(), 6);
+	// package, the vehicle mode's and the start menus, in that order.
+	ASSERT_EQ(E->PackageChecks.Num(), 7);
 	const FString IDs[2] = {CoreID, EngineID}, Digests[2] = {CoreDigest, EngineDigest};
 	for (INT i = 0; i < 2; i++)
 	{
@@ -212,7 +212,7 @@ void CheckInstallDatabase()
 		EXPECT_EQ(Info->RevisionLevel, 0);
 	}
 	E->ServerUpdateMD5();
-	EXPECT_EQ(E->PackageChecks.Num(), 6);
+	EXPECT_EQ(E->PackageChecks.Num(), 7);
 	EXPECT_EQ(E->PackageChecks(0)->AllowedIDs.Num(), 1);
 	EXPECT_EQ(E->PackageChecks(1)->AllowedIDs.Num(), 1);
 

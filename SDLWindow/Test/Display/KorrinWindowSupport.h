@@ -142,8 +142,35 @@ protected:
 		if (!Root.empty() && system(Cmd.c_str()) != 0)
 			ADD_FAILURE() << "could not remove " << Root;
 	}
+	// The user's main ini, unless a test wrote one: the shipped one with the
+	// test start (TestMap as the local map, the test game's GUI controller)
+	// instead of the start menus.
+	void WriteTestStartIni()
+	{
+		if (!ReadText(User + "Korrin.ini").empty())
+			return;
+		ASSERT_EQ(system(("mkdir -p '" + User + "'").c_str()), 0);
+		std::ofstream Out(User + "Korrin.ini");
+		Out << TestStartIni();
+	}
+	// The shipped main ini with the test start.
+	static std::string TestStartIni()
+	{
+		std::istringstream In(ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini"));
+		std::string Out;
+		for (std::string L; std::getline(In, L);)
+		{
+			if (L.rfind("LocalMap=", 0) == 0)
+				L = "LocalMap=TestMap.krv";
+			else if (L.rfind("GUIController=", 0) == 0)
+				L = "GUIController=TestGame.TestGUIController";
+			Out += L + "\n";
+		}
+		return Out;
+	}
 	void Start(const std::vector<std::string>& Extra = {}, const std::vector<std::string>& ExtraEnv = {})
 	{
+		WriteTestStartIni();
 		// A start URL is the first word of the command line; switches follow.
 		std::vector<std::string> Args = {std::string(ZR_SYSTEM_DIR) + "/Korrin"};
 		for (const std::string& E : Extra)

@@ -505,7 +505,7 @@ TEST_F(KorrinWindow, RenderDeviceTestDetectsTheOpenGLDevice)
 // caption and the screenshot agree.
 TEST_F(KorrinWindow, StartSwitchesChooseTheWindowSize)
 {
-	const std::string Default = ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini");
+	const std::string Default = TestStartIni();
 	typedef std::vector<std::pair<std::string, std::string>> FEdits;
 	const struct
 	{

@@ -234,6 +234,8 @@ UBOOL appGeneratePhysicsFixture(const FContentContext& Context);
 // saved page, logs "MenuFixture <name> at L,T,W,H" once per component and
 // takes the screenshot "Shot" a few frames later ("MenuFixture shot").
 UBOOL appGenerateMenuFixture(const FContentContext& Context);
+// The start menus, System/KorrinMenus.q (Inc/StartMenuLayout.h).
+UBOOL appGenerateKorrinMenus(const FContentContext& Context);
 // The controls fixture of System/MenuGame.q (FixtureController, the page
 // ControlsMenu and its classes, Inc/MenuControlsLayout.h), added to Pkg
 // before it is saved; then Maps/MenuControls.krv, whose HUD opens the page
@@ -321,7 +323,7 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context);
 -----------------------------------------------------------------------------*/
 
 // The base packages the database of the install tree lists, in order.
-extern const TCHAR* const GChecksumPackages[6];
+extern const TCHAR* const GChecksumPackages[7];
 // Writes "<SystemDir>/Packages.md5": one record per base package (its GUID
 // and quick digest, native, revision 0), made by the game engine's own
 // checksum database. Needs the object system with Core's and Engine's

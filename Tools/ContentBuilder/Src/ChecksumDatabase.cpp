@@ -4,8 +4,8 @@
 #include "ContentBuilder.h"
 #include "Engine.h"
 
-const TCHAR* const GChecksumPackages[6] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede"), TEXT("Fire"),
-                                           TEXT("VAzar"), TEXT("Skirvane")};
+const TCHAR* const GChecksumPackages[7] = {TEXT("Core"), TEXT("Engine"), TEXT("RIraradede"), TEXT("Fire"),
+                                           TEXT("VAzar"), TEXT("Skirvane"), TEXT("KorrinMenus")};
 
 UBOOL appWriteChecksumDatabase(const TCHAR* SystemDir, FOutputDevice& Report)
 {

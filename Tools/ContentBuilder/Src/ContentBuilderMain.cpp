@@ -148,7 +148,10 @@ UBOOL WriteMeshPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 
 UBOOL WriteFontPackages(const TCHAR* InstallDir, FOutputDevice& Report)
 {
-	return WriteWithEngineScripts(InstallDir, Report, &appGenerateFonts);
+	// The start menus name the fonts and go into the checksum database
+	// (every client loads them), so they are written here.
+	return WriteWithEngineScripts(InstallDir, Report, [](const FContentContext& Context) -> UBOOL
+	                              { return appGenerateKorrinMenus(Context) && appGenerateFonts(Context); });
 }
 
 UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)

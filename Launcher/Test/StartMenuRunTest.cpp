@@ -1,0 +1,479 @@
+// The game as a new user starts it: plain `Korrin` in a fresh home under
+// Xvfb opens FixtureRoom with the main menu over it, driven with xdotool:
+// the buttons where Inc/StartMenuLayout.h puts them in the style's colours,
+// the room around them as its oracle predicts it, Play and the cache's
+// maps, a chosen map without the menu, Escape back to the main menu and
+// Quit. Skipped without Xvfb or xdotool.
+#include "FixtureRoomOracle.h"
+#include "KorrinProcess.h"
+#include "StartMenuLayout.h"
+#include "XvfbScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ZrXvfb;
+
+namespace
+{
+using StartMenu::FRect;
+
+// Runs xdotool with Args on Display and waits for it (at most 10 s).
+bool StartXDo(const std::string& Display, std::vector<std::string> Args)
+{
+	Args.insert(Args.begin(), "xdotool");
+	std::vector<std::string> Env = {"DISPLAY=" + Display};
+	if (const char* Path = getenv("PATH"))
+		Env.push_back(std::string("PATH=") + Path);
+	const pid_t Pid = SpawnWith(Args, Env);
+	if (Pid <= 0)
+		return false;
+	int Status = 0;
+	for (int i = 0; i < 1000; i++)
+	{
+		if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+		usleep(10000);
+	}
+	Reap(Pid, SIGKILL);
+	return false;
+}
+
+bool StartNear(const std::vector<BYTE>& Frame, int X, int Y, const unsigned char* RGB, int Tolerance = 2)
+{
+	if (Frame.size() != 640 * 480 * 3 || X < 0 || Y < 0 || X >= 640 || Y >= 480)
+		return false;
+	const BYTE* P = &Frame[(size_t(Y) * 640 + X) * 3];
+	for (int i = 0; i < 3; i++)
+		if (std::abs(int(P[i]) - int(RGB[i])) > Tolerance)
+			return false;
+	return true;
+}
+
+std::string StartDescribe(const std::vector<BYTE>& Frame, int X, int Y)
+{
+	if (Frame.size() != 640 * 480 * 3)
+		return "no frame";
+	const BYTE* P = &Frame[(size_t(Y) * 640 + X) * 3];
+	return std::to_string(X) + "," + std::to_string(Y) + " = " + std::to_string(P[0]) + " " + std::to_string(P[1]) +
+	       " " + std::to_string(P[2]);
+}
+
+FRect StartButton(int i)
+{
+	return StartMenu::OnScreen(StartMenu::Buttons[i], 640, 480);
+}
+
+// Pixels of a button away from its caption: strips 24 px wide along its
+// left and right edges, one pixel in from every edge.
+template <typename F> void ForEachButtonPixel(const FRect& R, F&& Visit)
+{
+	for (int y = int(R.T) + 1; y < int(R.B()) - 1; y++)
+		for (int x = int(R.L) + 1; x < int(R.R()) - 1; x++)
+			if (R.Holds(x, y, 1.f) && (x < R.L + 24 || x > R.R() - 24))
+				Visit(x, y);
+}
+
+// Whether the main menu is up: every button's left strip in the style's
+// resting colour.
+bool MainMenuShown(const std::vector<BYTE>& Frame)
+{
+	for (int i = 0; i < StartMenu::NumButtons; i++)
+	{
+		const FRect R = StartButton(i);
+		if (!StartNear(Frame, int(R.L) + 4, int(R.T + R.H / 2), StartMenu::StateColors[0]))
+			return false;
+	}
+	return true;
+}
+
+// How many pixels show one of the style's colours (menu pixels).
+int MenuPixels(const std::vector<BYTE>& Frame)
+{
+	int N = 0;
+	for (int y = 0; y < 480; y++)
+		for (int x = 0; x < 640; x++)
+			for (const unsigned char* C : {StartMenu::StateColors[0], StartMenu::StateColors[1], StartMenu::StateColors[2],
+			                               StartMenu::SelectedColor})
+				if (StartNear(Frame, x, y, C, 1))
+				{
+					N++;
+					break;
+				}
+	return N;
+}
+
+int StartLines(const std::string& Log, const std::string& Line)
+{
+	int N = 0;
+	for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1))
+		N++;
+	return N;
+}
+
+// The maps the content cache records: the install tree's maps named with
+// a game's acronym ("<acronym>-<name>").
+std::set<std::string> CacheMaps()
+{
+	std::set<std::string> Out;
+	if (DIR* D = opendir(ZR_SYSTEM_DIR "/../Maps"))
+	{
+		while (dirent* E = readdir(D))
+		{
+			const std::string Name = E->d_name;
+			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".krv") == 0 && Name.find('-') != std::string::npos)
+				Out.insert(Name.substr(0, Name.size() - 4));
+		}
+		closedir(D);
+	}
+	return Out;
+}
+
+class StartMenuRun : public FXvfbRunTest
+{
+protected:
+	FScreen Screen;
+	pid_t Pid = -1;
+
+	void SetUp() override
+	{
+		FXvfbRunTest::SetUp();
+		if (IsSkipped())
+			return;
+		if (!OnPath("xdotool"))
+			GTEST_SKIP() << "xdotool is not installed";
+	}
+	void TearDown() override
+	{
+		if (Pid > 0)
+			Reap(Pid, SIGKILL);
+		FXvfbRunTest::TearDown();
+	}
+	std::string LogNow() { return ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.log"); }
+	std::string Shots() { return Root + "/xdg/zarnak-korrin/ScreenShots/"; }
+	// Starts the program with Args on a screen of its own; its leaks at exit
+	// that the X, SDL and Mesa libraries keep are not counted.
+	bool Start(const std::vector<std::string>& Args)
+	{
+		if (!Screen.Start(Root + "/fb"))
+			return false;
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+		                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
+		                                      ":print_suppressions=0:use_tls=0"};
+		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
+		Argv.insert(Argv.end(), Args.begin(), Args.end());
+		Pid = SpawnWith(Argv, Env);
+		return Pid > 0;
+	}
+	bool XDo(std::vector<std::string> Args) { return StartXDo(Screen.Display, std::move(Args)); }
+	static void Settle(double Seconds)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000)));
+	}
+	// The screen once Holds is true of it (read every quarter of a second,
+	// at most Seconds).
+	template <typename F> std::vector<BYTE> ReadWhen(F&& Holds, double Seconds = 20.0)
+	{
+		std::vector<BYTE> Frame = Screen.Read();
+		for (int i = 0; i < int(Seconds * 4) && !Holds(Frame); i++)
+		{
+			Settle(0.25);
+			Frame = Screen.Read();
+		}
+		return Frame;
+	}
+	// Waits (at most Seconds) until Line is logged N times.
+	bool WaitFor(const std::string& Line, int N = 1, double Seconds = 20.0)
+	{
+		for (int i = 0; i < int(Seconds * 10); i++)
+		{
+			if (StartLines(LogNow(), Line) >= N)
+				return true;
+			usleep(100000);
+		}
+		return false;
+	}
+	// The pointer moved to X, Y until the menu draws it there. The window
+	// reports relative moves: when a move is read before a frame was drawn
+	// the pointer is parked top-left and moved again (at most three tries).
+	bool PointAt(int X, int Y)
+	{
+		auto There = [&](const std::vector<BYTE>& F) { return StartNear(F, X + 3, Y + 3, StartMenu::PointerColor); };
+		for (int Try = 0; Try < 4; Try++)
+		{
+			if (Try)
+			{
+				if (!XDo({"mousemove", "0", "0"}))
+					return false;
+				Settle(0.5 + Try);
+			}
+			if (!XDo({"mousemove", std::to_string(X), std::to_string(Y)}))
+				return false;
+			if (There(ReadWhen(There, 3.0)))
+				return true;
+		}
+		return false;
+	}
+	// Presses F9 until the next screenshot file appears whole; its pixels.
+	std::vector<BYTE> F9Shot(int Index)
+	{
+		char Name[32];
+		snprintf(Name, sizeof(Name), "Shot%05d.bmp", Index);
+		for (int Try = 0; Try < 3; Try++)
+		{
+			if (!XDo({"key", "F9"}))
+				break;
+			for (int i = 0; i < 30; i++)
+			{
+				Settle(0.2);
+				const FBitmap B = ReadBitmap(Shots() + Name);
+				if (B.Width == 640 && B.Height == 480)
+					return B.RGB;
+			}
+		}
+		return {};
+	}
+	// Waits for the program to end (at most Seconds); its exit status, or -1.
+	int Ended(double Seconds)
+	{
+		int Status = 0;
+		for (int i = 0; i < int(Seconds * 10); i++)
+		{
+			if (waitpid(Pid, &Status, WNOHANG) == Pid)
+			{
+				Pid = -1;
+				return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+			}
+			usleep(100000);
+		}
+		return -1;
+	}
+};
+} // namespace
+
+TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
+{
+	using namespace StartMenu;
+	ASSERT_TRUE(Start({}));
+	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(StartButton(0).L) + 4, int(StartButton(0).T) + 10) << LogNow();
+
+	// The pointer parked top-left, then the F9 shot.
+	ASSERT_TRUE(XDo({"mousemove", "0", "0"}));
+	Settle(1.0);
+	const std::vector<BYTE> Shot = F9Shot(0);
+	ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3)) << LogNow();
+	// The four buttons in the resting colour inside their rectangles (away
+	// from the captions), each a pixel in from its edges.
+	for (int i = 0; i < NumButtons; i++)
+	{
+		const FRect R = StartButton(i);
+		int Checked = 0, Wrong = 0;
+		std::string First;
+		ForEachButtonPixel(R, [&](int X, int Y)
+		                   {
+			                   Checked++;
+			                   if (!StartNear(Shot, X, Y, StateColors[0]) && !Wrong++)
+				                   First = StartDescribe(Shot, X, Y);
+		                   });
+		EXPECT_GT(Checked, 500) << ButtonCaptions[i];
+		EXPECT_EQ(Wrong, 0) << ButtonCaptions[i] << ": " << Wrong << " of " << Checked << ", first " << First;
+	}
+	// Outside the buttons (and the pointer), FixtureRoom's start view.
+	auto Skip = [&](int X, int Y)
+	{
+		if (X < PointerSize + 3 && Y < PointerSize + 3)
+			return true;
+		for (int i = 0; i < NumButtons; i++)
+			if (StartButton(i).Holds(X, Y, -3.f))
+				return true;
+		return false;
+	};
+	const ZrFixtureOracle::FViewCheck Room = ZrFixtureOracle::CheckView(
+	    Shot.data(), 640, 0, 0, 640, 480, GFixtureRoomStarts[0], FIXROOM_VIEW_FOV, 4, 8, 480 - 32, false, Skip);
+	EXPECT_GT(Room.Checked, 1500);
+	EXPECT_EQ(Room.Wrong, 0) << Room.Wrong << " of " << Room.Checked << ", first " << Room.First;
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos) << LogNow();
+
+	// Play: the cache's maps, listed.
+	const FRect Play = StartButton(0);
+	ASSERT_TRUE(PointAt(int(Play.L + Play.W / 2), int(Play.T + Play.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	const std::set<std::string> Cached = CacheMaps();
+	ASSERT_FALSE(Cached.empty());
+	ASSERT_TRUE(WaitFor("MapPage lists ", int(Cached.size()))) << LogNow();
+	{
+		std::set<std::string> Listed;
+		const std::string L = LogNow();
+		for (size_t At = L.find("MapPage lists "); At != std::string::npos; At = L.find("MapPage lists ", At + 1))
+			Listed.insert(L.substr(At + 14, L.find('\n', At) - At - 14));
+		EXPECT_EQ(Listed, Cached);
+	}
+	// A double click on the first map (the cache's order: its first
+	// record) opens it; the menus are gone from the next frames.
+	const FRect List = OnScreen(MapList, 640, 480);
+	const auto ListShown = [&](const std::vector<BYTE>& G)
+	{ return StartNear(G, int(List.L + List.W / 2), int(List.B()) - 6, StateColors[0]); };
+	ASSERT_TRUE(ListShown(ReadWhen(ListShown, 10.0)));
+	ASSERT_TRUE(PointAt(int(List.L) + 40, int(List.T) + 6));
+	ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "120", "1"}));
+	ASSERT_TRUE(WaitFor("Browse: TG-")) << LogNow();
+	const std::string Log = LogNow();
+	const size_t Browse = Log.find("Browse: TG-");
+	const std::string Map = Log.substr(Browse + 8, Log.find_first_of("?\n.", Browse + 8) - Browse - 8);
+	EXPECT_TRUE(Cached.count(Map)) << Map;
+	ASSERT_TRUE(WaitFor("Bringing Level " + Map)) << LogNow();
+	Settle(1.5);
+	const std::vector<BYTE> InMap = F9Shot(1);
+	ASSERT_EQ(InMap.size(), size_t(640 * 480 * 3));
+	EXPECT_LT(MenuPixels(InMap), 16);
+
+	// Escape in play: the main menu again; Quit ends the program cleanly.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	F = ReadWhen(MainMenuShown, 10.0);
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
+	const FRect Quit = StartButton(3);
+	ASSERT_TRUE(PointAt(int(Quit.L + Quit.W / 2), int(Quit.T + Quit.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	EXPECT_EQ(Ended(30.0), 0) << LogNow();
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+}
+
+// A menu name that does not load or is no page, from the level's URL, the
+// ini's MainMenuClass (Escape in play asks for it) or "-MainMenu=" (the
+// way back to Entry opens it): one warning, the room without a menu, and
+// the console still takes commands (a typed "shot" writes a picture
+// without menu pixels).
+TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
+{
+	const struct
+	{
+		std::vector<std::string> Args;
+		const char* MainMenuClass; // in the user's ini, when given
+		const char* Ask;           // what asks for the main menu: a key, a typed command
+	} Cases[] = {
+	    {{"FixtureRoom?Menu=NoSuch.Page"}, nullptr, nullptr},
+	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, nullptr, nullptr},
+	    {{"FixtureRoom"}, "NoSuch.Menu", "Escape"},
+	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, nullptr, "disconnect"},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Args.back());
+		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
+		if (C.MainMenuClass)
+		{
+			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.GameEngine", "MainMenuClass", C.MainMenuClass}}));
+		}
+		ASSERT_TRUE(Start(C.Args));
+		ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
+		Settle(1.0);
+		if (C.Ask && std::string(C.Ask) == "Escape")
+		{
+			ASSERT_TRUE(XDo({"key", "Escape"}));
+		}
+		else if (C.Ask)
+		{
+			ASSERT_TRUE(XDo({"type", "--delay", "60", C.Ask}));
+			ASSERT_TRUE(XDo({"key", "Return"}));
+		}
+		ASSERT_TRUE(WaitFor("none is shown", 1, 10.0)) << LogNow();
+		Settle(0.5);
+		ASSERT_TRUE(XDo({"type", "--delay", "60", "shot"}));
+		ASSERT_TRUE(XDo({"key", "Return"}));
+		std::vector<BYTE> Shot;
+		for (int i = 0; i < 50 && Shot.empty(); i++)
+		{
+			Settle(0.2);
+			const FBitmap B = ReadBitmap(Shots() + "Shot00000.bmp");
+			if (B.Width == 640 && B.Height == 480)
+				Shot = B.RGB;
+		}
+		ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3)) << LogNow();
+		EXPECT_LT(MenuPixels(Shot), 16);
+		const std::string Log = LogNow();
+		EXPECT_EQ(StartLines(Log, "none is shown"), 1) << Log;
+		EXPECT_EQ(Log.find("Critical"), std::string::npos);
+		Reap(Pid, SIGTERM);
+		Pid = -1;
+		Reap(Screen.Pid, SIGTERM);
+		Screen.Pid = -1;
+	}
+}
+
+// The join page: a web address is refused (the game keeps running, nothing
+// is browsed); 127.0.0.1:<port> of a server joins it, and the menus close.
+// The server plays FixtureRoom: a client reports every code package it has
+// loaded, and the menu's room loads game packages a TestMap server does
+// not know (it would refuse the login).
+TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
+{
+	using namespace StartMenu;
+	const int Port = ZrKorrin::ServerPort();
+	ASSERT_GT(Port, 0);
+	const std::string ServerRoot = Root + "/server";
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
+	struct FServer
+	{
+		pid_t Pid;
+		~FServer() { Reap(Pid, SIGTERM); }
+	} Server{SpawnWith({ZR_KORRIN_EXE, "SERVER", "FixtureRoom", "-log"},
+	                   {"HOME=" + ServerRoot + "/home", "XDG_DATA_HOME=" + ServerRoot + "/xdg", "SDL_VIDEODRIVER=dummy",
+	                    "ALSOFT_DRIVERS=null"})};
+	ASSERT_GT(Server.Pid, 0);
+	const std::string ServerLog = ZrKorrin::UserDir(ServerRoot) + "Korrin.log";
+	ASSERT_NE(ZrKorrin::WaitForUserLog(ServerRoot, "Game engine initialized", 40.0).find("Game engine initialized"),
+	          std::string::npos);
+
+	ASSERT_TRUE(Start({}));
+	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
+	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
+	const FRect JoinOpen = StartButton(1);
+	ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	const FRect Box = OnScreen(JoinAddress, 640, 480), Join = OnScreen(JoinButton, 640, 480);
+	const auto PageShown = [&](const std::vector<BYTE>& G)
+	{ return StartNear(G, int(Box.L) + 4, int(Box.T + Box.H / 2), StateColors[0]); };
+	ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	// Types Text into the emptied address box and presses Join.
+	auto Enter = [&](const std::string& Text)
+	{
+		ASSERT_TRUE(PointAt(int(Box.L) + 20, int(Box.T + Box.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		Settle(0.3);
+		ASSERT_TRUE(XDo({"key", "--repeat", "40", "--delay", "20", "BackSpace"}));
+		ASSERT_TRUE(XDo({"type", "--delay", "60", Text}));
+		ASSERT_TRUE(PointAt(int(Join.L + Join.W / 2), int(Join.T + Join.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+	};
+	Enter("http://example.invalid");
+	ASSERT_TRUE(WaitFor("\"http://example.invalid\" is no server address", 1, 10.0)) << LogNow();
+	Settle(0.5);
+	EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+	EXPECT_EQ(LogNow().find("Browse: http"), std::string::npos);
+
+	const std::string Address = "127.0.0.1:" + std::to_string(Port);
+	Enter(Address);
+	// (The log leaves out the default port.)
+	ASSERT_TRUE(WaitFor("Browse: 127.0.0.1", 1, 20.0)) << LogNow();
+	std::string S;
+	for (int i = 0; i < 300 && S.find("Join succeeded: ") == std::string::npos; i++)
+	{
+		usleep(100000);
+		S = ZrKorrin::ReadFile(ServerLog);
+	}
+	EXPECT_NE(S.find("Join succeeded: "), std::string::npos) << S;
+	F = ReadWhen([](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; }, 10.0);
+	EXPECT_LT(MenuPixels(F), 16);
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+}

@@ -1,0 +1,710 @@
+// The start menus, System/KorrinMenus.q: MenuController (the GUI package's
+// controller with the menus' style, font and pointer; CloseAll; the page a
+// level's "Menu=" option names opened when the player arrives; the main
+// menu on the console command ShowMainMenu), the control classes the pages
+// use (MenuButton, JoinButton, MenuEditBox, MapList) and the saved pages
+// MainMenu, MapPage, JoinPage and FailurePage laid out from
+// Inc/StartMenuLayout.h.
+#include "ContentBuilder.h"
+#include "FixtureWriting.h"
+#include "ScriptKit.h"
+#include "ScriptWriting.h"
+#include "StartMenuLayout.h"
+#include "ZrGameInterface.h"
+
+namespace
+{
+enum : DWORD
+{
+	KMENU_FUNC_Event = 0x00000800,
+	KMENU_FUNC_Console = 0x00000200,
+};
+enum : INT
+{
+	N_KMenu_InStr = 126,
+	N_KMenu_Mid = 127,
+	N_KMenu_Caps = 235,
+	N_KMenu_NotEqual_StrStr = 123,
+	N_KMenu_Add_IntInt = 146,
+	N_KMenu_LessEqual_IntInt = 152,
+};
+constexpr BYTE KMenuPtr = BYTE(sizeof(void*));
+
+FString KMenuText(const char* S)
+{
+	return FString(appFromAnsi(S));
+}
+
+// The fields and functions the menus' code reaches, found once.
+struct FKMenuFields
+{
+	UProperty* Controller = FindField<UProperty>(UGUI::StaticClass(), TEXT("Controller"));
+	UProperty* Stack = FindField<UProperty>(UGUIController::StaticClass(), TEXT("MenuStack"));
+	UProperty* StyleList = FindField<UProperty>(UGUIController::StaticClass(), TEXT("StyleList"));
+	UProperty* FontList = FindField<UProperty>(UGUIController::StaticClass(), TEXT("FontList"));
+	UProperty* OwnerViewport = FindField<UProperty>(UInteraction::StaticClass(), TEXT("OwnerViewport"));
+	UProperty* PlayerActor = FindField<UProperty>(UPlayer::StaticClass(), TEXT("Actor"));
+	UProperty* Level = FindField<UProperty>(AActor::StaticClass(), TEXT("Level"));
+	UFunction* LocalURL = FindField<UFunction>(ALevelInfo::StaticClass(), TEXT("GetLocalURL"));
+	UFunction* MainMenuClass = FindField<UFunction>(UGUIController::StaticClass(), TEXT("GetMainMenuClass"));
+	UFunction* GetMapList = FindField<UFunction>(UGUIController::StaticClass(), TEXT("GetMapList"));
+	UFunction* PlayerOwner = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("PlayerOwner"));
+	UFunction* Console = FindField<UFunction>(APlayerController::StaticClass(), TEXT("ConsoleCommand"));
+	UFunction* InitList = FindField<UFunction>(UGUIList::StaticClass(), TEXT("InitComponent"));
+	UProperty* TextValue = FindField<UProperty>(UGUIEditBox::StaticClass(), TEXT("TextValue"));
+	UProperty* Caret = FindField<UProperty>(UGUIEditBox::StaticClass(), TEXT("CaretIndex"));
+	UProperty* Index = FindField<UProperty>(UGUIListBase::StaticClass(), TEXT("Index"));
+	UProperty* Elements = FindField<UProperty>(UGUIList::StaticClass(), TEXT("Elements"));
+	UProperty* ElemText = nullptr;
+	FKMenuFields()
+	{
+		UArrayProperty* Array = Cast<UArrayProperty>(Elements);
+		UStructProperty* Elem = Array ? Cast<UStructProperty>(Array->Inner) : nullptr;
+		ElemText = Elem ? FindField<UProperty>(Elem->Struct, TEXT("Text")) : nullptr;
+	}
+	UBOOL IsComplete() const
+	{
+		return Controller && Stack && StyleList && FontList && OwnerViewport && PlayerActor && Level && LocalURL &&
+		       MainMenuClass && GetMapList && PlayerOwner && Console && InitList && TextValue && Caret && Index &&
+		       Elements && ElemText;
+	}
+};
+
+// Reply = PlayerOwner().ConsoleCommand(<Command>); Command writes the
+// string expression. The reply goes to a local string, which the frame
+// frees (a reply left as a statement's value would not be).
+template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFields& K, UProperty* Reply, F&& Command)
+{
+	A.Token(EX_Let).LocalVar(Reply);
+	A.Token(EX_Context).FinalFunction(K.PlayerOwner).EndParms().ContextMember(BYTE(sizeof(FString)));
+	A.FinalFunction(K.Console);
+	Command(A);
+	A.Nothing().EndParms().EndSkip();
+}
+
+// Controller.<Name>(...) as a statement, the call by name (a subclass's
+// version runs); Args writes the arguments.
+template <class F> void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result,
+                                           F&& Args)
+{
+	A.Token(EX_Context).InstanceVar(K.Controller).ContextMember(Result).VirtualFunction(FName(Name));
+	Args(A);
+	A.EndParms().EndSkip();
+}
+
+// Log(<Pieces>, 'Warning') as a statement.
+void EmitWarning(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces)
+{
+	A.Native(N_Log);
+	for (size_t i = 1; i < Pieces.size(); i++)
+		A.Native(N_Concat_StrStr);
+	UBOOL bFirst = 1;
+	for (const FPhysFxPiece& P : Pieces)
+	{
+		P(A);
+		if (!bFirst)
+			A.EndParms();
+		bFirst = 0;
+	}
+	A.NameConst(FName(TEXT("Warning"))).EndParms();
+}
+
+/*-----------------------------------------------------------------------------
+    The controller.
+-----------------------------------------------------------------------------*/
+
+UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* const* Styles, INT NumStyles,
+                           UGUIFont* Font, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuController"), UGUIController::StaticClass());
+	{
+		// InitializeController: the menus' styles and font join the lists.
+		UFunction* F = B.AddFunction(TEXT("InitializeController"), KMENU_FUNC_Event);
+		FScriptAssembler A;
+		auto Push = [&](UProperty* List, UObject* Item)
+		{
+			A.Token(EX_Let).Token(EX_DynArrayElement).Token(EX_DynArrayLength).InstanceVar(List).InstanceVar(List);
+			A.ObjectConst(Item);
+		};
+		for (INT i = 0; i < NumStyles; i++)
+			Push(K.StyleList, Styles[i]);
+		Push(K.FontList, Font);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		// CloseAll: CloseMenu until no page is left.
+		UFunction* F = B.AddFunction(TEXT("CloseAll"));
+		FScriptAssembler A;
+		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
+		A.Bind(Top);
+		A.JumpIfNot(End).Native(N_Less_IntInt).IntZero().Token(EX_DynArrayLength).InstanceVar(K.Stack).EndParms();
+		A.VirtualFunction(FName(TEXT("CloseMenu"))).False().EndParms();
+		A.Jump(Top);
+		A.Bind(End);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// A page by name: opened, or one warning (it does not load, or is no
+	// page) and the game goes on without it.
+	auto OpenOrWarn = [&](FScriptAssembler& A, UProperty* Name, const TCHAR* What)
+	{
+		const FSkLabel Done = A.NewLabel();
+		A.JumpIfNot(Done).Native(N_Not_PreBool).VirtualFunction(FName(TEXT("OpenMenu"))).LocalVar(Name);
+		A.Nothing().Nothing().EndParms().EndParms();
+		EmitWarning(A, {PhysFxText(FString(What) + TEXT(" \"")), [Name](FScriptAssembler& X) { X.LocalVar(Name); },
+		                PhysFxText(TEXT("\" is no menu page; none is shown"))});
+		A.Bind(Done);
+	};
+	{
+		// AutoLoadMenus: the page the level's "Menu=" option names.
+		UFunction* F = B.AddFunction(TEXT("AutoLoadMenus"), KMENU_FUNC_Event);
+		UProperty* PC = B.AddLocal(F, TEXT("PC"), FSkType::Object(APlayerController::StaticClass()));
+		UProperty* URL = B.AddLocal(F, TEXT("URL"), FSkType::String());
+		UProperty* At = B.AddLocal(F, TEXT("At"), FSkType::Int());
+		FScriptAssembler A;
+		const FSkLabel HasViewport = A.NewLabel(), HasPlayer = A.NewLabel(), Found = A.NewLabel();
+		const FSkLabel Whole = A.NewLabel(), Named = A.NewLabel();
+		// if (OwnerViewport == None) return; PC = OwnerViewport.Actor; if (PC == None || PC.Level == None) return;
+		A.JumpIfNot(HasViewport).Native(N_EqualEqual_ObjectObject).InstanceVar(K.OwnerViewport).NoObject().EndParms();
+		A.Token(EX_Return).Nothing();
+		A.Bind(HasViewport);
+		A.Token(EX_Let).LocalVar(PC).Token(EX_Context).InstanceVar(K.OwnerViewport).ContextMember(KMenuPtr);
+		A.InstanceVar(K.PlayerActor).EndSkip();
+		A.JumpIfNot(HasPlayer).Native(N_NotEqual_ObjectObject).LocalVar(PC).NoObject().EndParms();
+		A.JumpIfNot(HasPlayer).Native(N_NotEqual_ObjectObject).Token(EX_Context).LocalVar(PC).ContextMember(KMenuPtr);
+		A.InstanceVar(K.Level).EndSkip().NoObject().EndParms();
+		// URL = PC.Level.GetLocalURL(); At = InStr(Caps(URL), "?MENU="); if (At < 0) return;
+		A.Token(EX_Let).LocalVar(URL).Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(KMenuPtr);
+		A.InstanceVar(K.Level).EndSkip().ContextMember(BYTE(sizeof(FString))).FinalFunction(K.LocalURL).EndParms();
+		A.EndSkip();
+		A.Token(EX_Let).LocalVar(At).Native(N_KMenu_InStr).Native(N_KMenu_Caps).LocalVar(URL).EndParms();
+		A.StringConst(TEXT("?MENU=")).EndParms();
+		A.JumpIfNot(Found).Native(N_Less_IntInt).LocalVar(At).IntZero().EndParms();
+		A.Bind(HasPlayer);
+		A.Token(EX_Return).Nothing();
+		A.Bind(Found);
+		// URL = Mid(URL, At + 6); At = InStr(URL, "?"); if (At >= 0) URL = Left(URL, At);
+		A.Token(EX_Let).LocalVar(URL).Native(N_KMenu_Mid).LocalVar(URL).Native(N_KMenu_Add_IntInt).LocalVar(At);
+		A.IntConst(6).EndParms().Nothing().EndParms();
+		A.Token(EX_Let).LocalVar(At).Native(N_KMenu_InStr).LocalVar(URL).StringConst(TEXT("?")).EndParms();
+		A.JumpIfNot(Whole).Native(N_GreaterEqual_IntInt).LocalVar(At).IntZero().EndParms();
+		A.Token(EX_Let).LocalVar(URL).Native(N_Left).LocalVar(URL).LocalVar(At).EndParms();
+		A.Bind(Whole);
+		// if (URL != "") open it or warn.
+		A.JumpIfNot(Named).Native(N_KMenu_NotEqual_StrStr).LocalVar(URL).StringConst(TEXT("")).EndParms();
+		OpenOrWarn(A, URL, TEXT("Menu="));
+		A.Bind(Named);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		// ShowMainMenu (a console command): the main menu of the ini.
+		UFunction* F = B.AddFunction(TEXT("ShowMainMenu"), KMENU_FUNC_Console);
+		UProperty* Name = B.AddLocal(F, TEXT("Name"), FSkType::String());
+		FScriptAssembler A;
+		A.Token(EX_Let).LocalVar(Name).FinalFunction(K.MainMenuClass).EndParms();
+		OpenOrWarn(A, Name, TEXT("MainMenuClass"));
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    The controls.
+-----------------------------------------------------------------------------*/
+
+// MenuButton: a click closes the page (bClosePage), opens OpenPage and
+// runs Command, each when set.
+UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuButton"), UGUIButton::StaticClass());
+	UProperty* Close = B.AddProperty(TEXT("bClosePage"), FSkType::Bool());
+	UProperty* Page = B.AddProperty(TEXT("OpenPage"), FSkType::String());
+	UProperty* Command = B.AddProperty(TEXT("Command"), FSkType::String());
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
+	FScriptAssembler A;
+	const FSkLabel NoClose = A.NewLabel(), NoPage = A.NewLabel(), NoCommand = A.NewLabel();
+	A.JumpIfNot(NoClose).BoolVar(EX_InstanceVariable, Close);
+	EmitControllerCall(A, K, TEXT("CloseMenu"), 4, [](FScriptAssembler& X) { X.False(); });
+	A.Bind(NoClose);
+	A.JumpIfNot(NoPage).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Page).StringConst(TEXT("")).EndParms();
+	EmitControllerCall(A, K, TEXT("OpenMenu"), 4, [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
+	A.Bind(NoPage);
+	A.JumpIfNot(NoCommand).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Command).StringConst(TEXT("")).EndParms();
+	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X) { X.InstanceVar(Command); });
+	A.Bind(NoCommand);
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// MenuEditBox: a printable character goes in at the caret, Backspace takes
+// the one before it.
+UClass* MakeMenuEditBox(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuEditBox"), UGUIEditBox::StaticClass());
+	{
+		UFunction* F = B.AddFunction(TEXT("TypedKey"));
+		B.AddParm(F, TEXT("Key"), FSkType::Byte(), SK_CPF_OutParm);
+		UProperty* Unicode = B.AddParm(F, TEXT("Unicode"), FSkType::String(), SK_CPF_OptionalParm);
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FSkLabel Printable = A.NewLabel();
+		// if (Asc(Unicode) < 32 || Len(TextValue) >= 200) return false;
+		A.JumpIfNot(Printable).Native(N_Less_IntInt).Native(N_Asc).LocalVar(Unicode).EndParms().IntConst(32).EndParms();
+		A.Token(EX_Return).False();
+		A.Bind(Printable);
+		const FSkLabel Room = A.NewLabel();
+		A.JumpIfNot(Room).Native(N_GreaterEqual_IntInt).Native(N_Len).InstanceVar(K.TextValue).EndParms();
+		A.IntConst(200).EndParms();
+		A.Token(EX_Return).False();
+		A.Bind(Room);
+		// TextValue = Left(TextValue, CaretIndex) $ Unicode $ Mid(TextValue, CaretIndex); CaretIndex++;
+		A.Token(EX_Let).InstanceVar(K.TextValue).Native(N_Concat_StrStr).Native(N_Concat_StrStr);
+		A.Native(N_Left).InstanceVar(K.TextValue).InstanceVar(K.Caret).EndParms();
+		A.LocalVar(Unicode).EndParms();
+		A.Native(N_KMenu_Mid).InstanceVar(K.TextValue).InstanceVar(K.Caret).Nothing().EndParms().EndParms();
+		A.Native(N_PreIncrement_Int).InstanceVar(K.Caret).EndParms();
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	{
+		UFunction* F = B.AddFunction(TEXT("KeyedEvent"));
+		UProperty* Key = B.AddParm(F, TEXT("Key"), FSkType::Byte(), SK_CPF_OutParm);
+		UProperty* State = B.AddParm(F, TEXT("State"), FSkType::Byte(), SK_CPF_OutParm);
+		B.AddParm(F, TEXT("Delta"), FSkType::Float());
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FSkLabel Other = A.NewLabel(), Done = A.NewLabel();
+		auto ByteIs = [&](UProperty* P, INT V)
+		{
+			A.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(P).IntConst(V);
+			A.EndParms();
+		};
+		// if (Key == Backspace && State == press) { if (CaretIndex > 0) {...} return true; }
+		A.JumpIfNot(Other);
+		ByteIs(Key, 8);
+		A.JumpIfNot(Other);
+		ByteIs(State, IST_Press);
+		A.JumpIfNot(Done).Native(N_Less_IntInt).IntZero().InstanceVar(K.Caret).EndParms();
+		A.Token(EX_Let).InstanceVar(K.TextValue).Native(N_Concat_StrStr);
+		A.Native(N_Left).InstanceVar(K.TextValue).Native(N_Subtract_IntInt).InstanceVar(K.Caret).IntOne().EndParms();
+		A.EndParms();
+		A.Native(N_KMenu_Mid).InstanceVar(K.TextValue).InstanceVar(K.Caret).Nothing().EndParms().EndParms();
+		A.Token(EX_Let).InstanceVar(K.Caret).Native(N_Subtract_IntInt).InstanceVar(K.Caret).IntOne().EndParms();
+		A.Bind(Done);
+		A.Token(EX_Return).True();
+		A.Bind(Other);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// JoinButton: a click joins the server its Address box names, when the
+// text is a server address: a host of letters, digits, dots and dashes, an
+// optional ":port" of digits, then options after "?"; every character
+// printable, none a blank, '|', '"', '\' or '/'. Any other text (a web
+// address, a file, a second command) is refused with a warning and the
+// page stays.
+UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("JoinButton"), UGUIButton::StaticClass());
+	UProperty* Address = B.AddProperty(TEXT("Address"), FSkType::Object(EditBox));
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	UProperty* Text = B.AddLocal(F, TEXT("Text"), FSkType::String());
+	UProperty* i = B.AddLocal(F, TEXT("i"), FSkType::Int());
+	UProperty* C = B.AddLocal(F, TEXT("C"), FSkType::Int());
+	UProperty* Phase = B.AddLocal(F, TEXT("Phase"), FSkType::Int());
+	UProperty* HostLen = B.AddLocal(F, TEXT("HostLen"), FSkType::Int());
+	UProperty* PortLen = B.AddLocal(F, TEXT("PortLen"), FSkType::Int());
+	UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
+	FScriptAssembler A;
+	const FSkLabel HasBox = A.NewLabel(), Loop = A.NewLabel(), Next = A.NewLabel(), End = A.NewLabel();
+	const FSkLabel Refuse = A.NewLabel(), Host = A.NewLabel(), Port = A.NewLabel(), Accept = A.NewLabel();
+	auto IntIs = [&](INT Native, UProperty* L, INT V) { A.Native(Native).LocalVar(L).IntConst(V).EndParms(); };
+	// Jumps to Target when Lo <= C <= Hi.
+	auto InRange = [&](INT Lo, INT Hi, FSkLabel Target)
+	{
+		const FSkLabel Out = A.NewLabel();
+		A.JumpIfNot(Out);
+		IntIs(N_GreaterEqual_IntInt, C, Lo);
+		A.JumpIfNot(Out);
+		IntIs(N_KMenu_LessEqual_IntInt, C, Hi);
+		A.Jump(Target);
+		A.Bind(Out);
+	};
+	auto Is = [&](INT V, FSkLabel Target) { InRange(V, V, Target); };
+	// if (Address == None) return true; Text = Address.TextValue;
+	A.JumpIfNot(HasBox).Native(N_EqualEqual_ObjectObject).InstanceVar(Address).NoObject().EndParms();
+	A.Token(EX_Return).True();
+	A.Bind(HasBox);
+	A.Token(EX_Let).LocalVar(Text).Token(EX_Context).InstanceVar(Address).ContextMember(BYTE(sizeof(FString)));
+	A.InstanceVar(K.TextValue).EndSkip();
+	for (UProperty* L : {i, Phase, HostLen, PortLen})
+		A.Token(EX_Let).LocalVar(L).IntZero();
+	// for (i = 0; i < Len(Text); i++) { C = Asc(Mid(Text, i, 1)); ... }
+	A.Bind(Loop);
+	A.JumpIfNot(End).Native(N_Less_IntInt).LocalVar(i).Native(N_Len).LocalVar(Text).EndParms().EndParms();
+	A.Token(EX_Let).LocalVar(C).Native(N_Asc).Native(N_KMenu_Mid).LocalVar(Text).LocalVar(i).IntOne().EndParms();
+	A.EndParms();
+	InRange(0, 32, Refuse);
+	InRange(127, 0x7fffffff, Refuse);
+	for (INT Bad : {'|', '"', '\\', '/'})
+		Is(Bad, Refuse);
+	// Options: anything else goes.
+	{
+		const FSkLabel NotOptions = A.NewLabel();
+		A.JumpIfNot(NotOptions);
+		IntIs(N_EqualEqual_IntInt, Phase, 2);
+		A.Jump(Next);
+		A.Bind(NotOptions);
+	}
+	{
+		const FSkLabel NotMark = A.NewLabel();
+		A.JumpIfNot(NotMark);
+		IntIs(N_EqualEqual_IntInt, C, '?');
+		A.Token(EX_Let).LocalVar(Phase).IntConst(2);
+		A.Jump(Next);
+		A.Bind(NotMark);
+	}
+	A.JumpIfNot(Port);
+	IntIs(N_EqualEqual_IntInt, Phase, 0);
+	// The host: ':' starts the port.
+	{
+		const FSkLabel NotColon = A.NewLabel();
+		A.JumpIfNot(NotColon);
+		IntIs(N_EqualEqual_IntInt, C, ':');
+		A.Token(EX_Let).LocalVar(Phase).IntOne();
+		A.Jump(Next);
+		A.Bind(NotColon);
+	}
+	InRange('0', '9', Host);
+	InRange('A', 'Z', Host);
+	InRange('a', 'z', Host);
+	Is('.', Host);
+	Is('-', Host);
+	A.Jump(Refuse);
+	A.Bind(Host);
+	A.Native(N_PreIncrement_Int).LocalVar(HostLen).EndParms();
+	A.Jump(Next);
+	// The port: digits only.
+	A.Bind(Port);
+	{
+		const FSkLabel Digit = A.NewLabel();
+		InRange('0', '9', Digit);
+		A.Jump(Refuse);
+		A.Bind(Digit);
+		A.Native(N_PreIncrement_Int).LocalVar(PortLen).EndParms();
+	}
+	A.Bind(Next);
+	A.Native(N_PreIncrement_Int).LocalVar(i).EndParms();
+	A.Jump(Loop);
+	// A host, and digits after a ':'.
+	A.Bind(End);
+	A.JumpIfNot(Refuse).Native(N_Less_IntInt).IntZero().LocalVar(HostLen).EndParms();
+	A.JumpIfNot(Accept);
+	IntIs(N_EqualEqual_IntInt, Phase, 1);
+	A.JumpIfNot(Accept);
+	IntIs(N_EqualEqual_IntInt, PortLen, 0);
+	A.Bind(Refuse);
+	EmitWarning(A, {PhysFxText(TEXT("JoinPage: \"")), [Text](FScriptAssembler& X) { X.LocalVar(Text); },
+	                PhysFxText(TEXT("\" is no server address; not joined"))});
+	A.Token(EX_Return).True();
+	A.Bind(Accept);
+	// Controller.CloseAll(); PlayerOwner().ConsoleCommand("open " $ Text);
+	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
+	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
+	                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Text).EndParms(); });
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// MapList: a text list that takes the content cache's maps each time its
+// page opens; a double click or Return on a map closes the menus and opens
+// it.
+UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MapList"), UGUIList::StaticClass());
+	{
+		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
+		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
+		UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
+		UProperty* i = B.AddLocal(F, TEXT("i"), FSkType::Int());
+		FScriptAssembler A;
+		const FSkLabel Done = A.NewLabel(), Top = A.NewLabel();
+		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self, false);
+		A.FinalFunction(K.InitList).LocalVar(MyController).LocalVar(MyOwner).EndParms();
+		A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
+		A.Token(EX_Context).LocalVar(MyController).ContextMember(0).FinalFunction(K.GetMapList);
+		A.StringConst(TEXT("")).Self().False().EndParms().EndSkip();
+		// for (i = 0; i < Elements.Length; i++) Log("MapPage lists " $ Elements[i].Text);
+		A.Token(EX_Let).LocalVar(i).IntZero();
+		A.Bind(Top);
+		A.JumpIfNot(Done).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(K.Elements).EndParms();
+		PhysFxLog(A, {PhysFxText(TEXT("MapPage lists ")), [&](FScriptAssembler& X)
+		              {
+			              X.Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement).LocalVar(i);
+			              X.InstanceVar(K.Elements);
+		              }});
+		A.Native(N_PreIncrement_Int).LocalVar(i).EndParms();
+		A.Jump(Top);
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!B.SetCode(F, A))
+		{
+			Error = B.GetError();
+			return nullptr;
+		}
+	}
+	UFunction* Picked = B.AddFunction(TEXT("Picked"));
+	{
+		B.AddParm(Picked, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+		B.AddReturn(Picked, FSkType::Bool());
+		UProperty* Map = B.AddLocal(Picked, TEXT("Map"), FSkType::String());
+		UProperty* Reply = B.AddLocal(Picked, TEXT("Reply"), FSkType::String());
+		FScriptAssembler A;
+		const FSkLabel Out = A.NewLabel();
+		A.JumpIfNot(Out).Native(N_GreaterEqual_IntInt).InstanceVar(K.Index).IntZero().EndParms();
+		A.JumpIfNot(Out).Native(N_Less_IntInt).InstanceVar(K.Index).Token(EX_DynArrayLength).InstanceVar(K.Elements);
+		A.EndParms();
+		A.Token(EX_Let).LocalVar(Map).Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement);
+		A.InstanceVar(K.Index).InstanceVar(K.Elements);
+		EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
+		EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
+		                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Map).EndParms(); });
+		A.Bind(Out);
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		B.SetCode(Picked, A);
+	}
+	{
+		UFunction* F = B.AddFunction(TEXT("KeyedEvent"));
+		UProperty* Key = B.AddParm(F, TEXT("Key"), FSkType::Byte(), SK_CPF_OutParm);
+		UProperty* State = B.AddParm(F, TEXT("State"), FSkType::Byte(), SK_CPF_OutParm);
+		B.AddParm(F, TEXT("Delta"), FSkType::Float());
+		B.AddReturn(F, FSkType::Bool());
+		FScriptAssembler A;
+		const FSkLabel Other = A.NewLabel();
+		for (auto [P, V] : {std::pair<UProperty*, INT>{Key, 13}, {State, IST_Release}})
+		{
+			A.JumpIfNot(Other).Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(P);
+			A.IntConst(V).EndParms();
+		}
+		A.Token(EX_Return).FinalFunction(Picked).Self().EndParms();
+		A.Bind(Other);
+		A.Token(EX_Return).False().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
+    The style and the pages.
+-----------------------------------------------------------------------------*/
+
+UTexture* KMenuSolid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size = 8)
+{
+	UTexture* T = appNewGeneratedTexture(Pkg, Name, TEXF_RGBA8, Size, Size, 1);
+	FColor* Texels = reinterpret_cast<FColor*>(T->Mips(0).DataArray.GetData());
+	for (INT i = 0; i < Size * Size; i++)
+		Texels[i] = FColor(RGB[0], RGB[1], RGB[2], 255);
+	return T;
+}
+
+UGUIStyles* KMenuStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const unsigned char (*Colors)[3],
+                       UBOOL bOneColor)
+{
+	UGUIStyles* S = ConstructObject<UGUIStyles>(UGUIStyles::StaticClass(), Pkg, FName(Name), RF_Public);
+	S->KeyText = Name;
+	for (INT s = 0; s < MS_MAX; s++)
+	{
+		const unsigned char* RGB = Colors[bOneColor ? 0 : s];
+		S->Images[s] = KMenuSolid(Pkg, *FString::Printf(TEXT("%sState%i"), Name, s), RGB);
+		S->ImageModes[s] = IMGM_Stretched;
+		S->ImageColors[s] = FColor(255, 255, 255, 255);
+		S->ImageWidths[s] = S->ImageHeights[s] = -1.f;
+		S->RenderStyles[s] = 1;
+		S->TextColors[s] = FColor(StartMenu::TextColor[0], StartMenu::TextColor[1], StartMenu::TextColor[2], 255);
+		S->BackColors[s] = FColor(RGB[0], RGB[1], RGB[2], 255);
+	}
+	for (INT i = 0; i < 3 * MS_MAX; i++)
+		S->Fonts[i] = Font;
+	for (INT i = 0; i < 4; i++)
+		S->BorderInsets[i] = 2;
+	return S;
+}
+
+template <class T> T* KMenuControl(UPackage* Pkg, UClass* Class, const FString& Name, const StartMenu::FPlace& P,
+                                   UGUIStyles* Style)
+{
+	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(*Name), RF_Public));
+	C->bAcceptsInput = 1;
+	C->bVisible = 1;
+	C->WinLeft = P.Left;
+	C->WinTop = P.Top;
+	C->WinWidth = P.Width;
+	C->WinHeight = P.Height;
+	C->Style = Style;
+	if (Style)
+		C->StyleKey = Style->KeyText;
+	return C;
+}
+
+template <class T> T& KMenuField(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+	check(P);
+	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
+}
+
+UGUIPage* KMenuPage(UPackage* Pkg, const char* Path)
+{
+	const char* Dot = strchr(Path, '.');
+	UGUIPage* Page =
+	    ConstructObject<UGUIPage>(UGUIPage::StaticClass(), Pkg, FName(appFromAnsi(Dot ? Dot + 1 : Path)), RF_Public);
+	Page->WinWidth = Page->WinHeight = 1.f;
+	Page->bVisible = 1;
+	Page->bShowThrough = 1;
+	Page->bShowLevel = 1;
+	Page->MenuColor = FColor(255, 255, 255, 255);
+	return Page;
+}
+
+struct FKMenuClasses
+{
+	UClass* Button = nullptr;
+	UClass* EditBox = nullptr;
+	UClass* Join = nullptr;
+	UClass* List = nullptr;
+};
+
+UGUIButton* KMenuButton(UPackage* Pkg, const FKMenuClasses& C, const TCHAR* Name, const StartMenu::FPlace& P,
+                        UGUIStyles* Style, const TCHAR* Caption, const TCHAR* OpenPage, const TCHAR* Command,
+                        UBOOL bClosePage)
+{
+	UGUIButton* B = KMenuControl<UGUIButton>(Pkg, C.Button, Name, P, Style);
+	B->Caption = Caption;
+	B->CaptionJustify = 1;
+	B->OnClick = FScriptDelegate{B, FName(TEXT("Clicked"))};
+	KMenuField<FString>(B, TEXT("OpenPage")) = OpenPage;
+	KMenuField<FString>(B, TEXT("Command")) = Command;
+	if (bClosePage)
+	{
+		UBoolProperty* Close = Cast<UBoolProperty>(FindField<UProperty>(C.Button, TEXT("bClosePage")));
+		*reinterpret_cast<BITFIELD*>(reinterpret_cast<BYTE*>(B) + Close->Offset) |= Close->BitMask;
+	}
+	return B;
+}
+
+void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUIStyles* Selected)
+{
+	using namespace StartMenu;
+	// The main menu: Play, Join, Settings, Quit.
+	UGUIPage* Main = KMenuPage(Pkg, MainMenuName);
+	const TCHAR* Opens[NumButtons] = {TEXT("KorrinMenus.MapPage"), TEXT("KorrinMenus.JoinPage"), TEXT(""), TEXT("")};
+	const TCHAR* Commands[NumButtons] = {TEXT(""), TEXT(""), TEXT(""), TEXT("quit")};
+	for (INT i = 0; i < NumButtons; i++)
+	{
+		const FString Caption = KMenuText(ButtonCaptions[i]);
+		Main->Controls.AddItem(KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i],
+		                                   Commands[i], 0));
+	}
+	// The map page: the cache's maps and Back.
+	UGUIPage* Maps = KMenuPage(Pkg, MapPageName);
+	UGUIList* List = KMenuControl<UGUIList>(Pkg, C.List, TEXT("Maps"), MapList, Style);
+	List->SelectionStyle = Selected;
+	List->OnDblClick = FScriptDelegate{List, FName(TEXT("Picked"))};
+	List->OnKeyEvent = FScriptDelegate{List, FName(TEXT("KeyedEvent"))};
+	Maps->Controls.AddItem(List);
+	Maps->Controls.AddItem(KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	// The join page: the address, Join and Back.
+	UGUIPage* Join = KMenuPage(Pkg, JoinPageName);
+	UGUIEditBox* Address = KMenuControl<UGUIEditBox>(Pkg, C.EditBox, TEXT("Address"), JoinAddress, Style);
+	Address->OnKeyType = FScriptDelegate{Address, FName(TEXT("TypedKey"))};
+	Address->OnKeyEvent = FScriptDelegate{Address, FName(TEXT("KeyedEvent"))};
+	UGUIButton* JoinIt = KMenuControl<UGUIButton>(Pkg, C.Join, TEXT("JoinGoButton"), JoinButton, Style);
+	JoinIt->Caption = TEXT("Join");
+	JoinIt->CaptionJustify = 1;
+	JoinIt->OnClick = FScriptDelegate{JoinIt, FName(TEXT("Clicked"))};
+	KMenuField<UObject*>(JoinIt, TEXT("Address")) = Address;
+	Join->Controls.AddItem(Address);
+	Join->Controls.AddItem(JoinIt);
+	Join->Controls.AddItem(KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	// The failure page: two lines and Back.
+	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName);
+	for (INT i = 0; i < 2; i++)
+	{
+		UGUILabel* Line = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), FString::Printf(TEXT("FailureLine%i"), i),
+		                                          FailureLines[i], Style);
+		Line->bAcceptsInput = 0;
+		Line->TextJustify = 1;
+		Line->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
+		Failure->Controls.AddItem(Line);
+	}
+	Failure->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("FailureBackButton"), FailureBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+}
+} // namespace
+
+UBOOL appGenerateKorrinMenus(const FContentContext& Context)
+{
+	guard(appGenerateKorrinMenus);
+	RegisterGameInterfaceClasses();
+	if (!UObject::LoadPackage(nullptr, *Context.Path(TEXT("System/RIraradede.q")), LF_Quiet | LF_NoWarning))
+	{
+		Context.Report->Log(TEXT("KorrinMenus: could not load System/RIraradede.q"));
+		return 0;
+	}
+	const FKMenuFields K;
+	if (!K.IsComplete())
+	{
+		Context.Report->Log(TEXT("KorrinMenus: the GUI package's script side is not loaded"));
+		return 0;
+	}
+	FString Error;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("KorrinMenus"));
+	// The font (the engine's generated fonts), the controls' style and the
+	// list's selection style.
+	UGUIFont* Font = ConstructObject<UGUIFont>(UGUIFont::StaticClass(), Pkg, FName(TEXT("MenuFont")), RF_Public);
+	Font->KeyText = TEXT("MenuFont");
+	Font->FontNames.AddItem(TEXT("Fonts.SmallFont"));
+	Font->FontNames.AddItem(TEXT("Fonts.MediumFont"));
+	UGUIStyles* Styles[2] = {KMenuStyle(Pkg, TEXT("MenuStyle"), Font, StartMenu::StateColors, 0), nullptr};
+	const unsigned char (*Selected)[3] = &StartMenu::SelectedColor;
+	Styles[1] = KMenuStyle(Pkg, TEXT("MenuSelected"), Font, Selected, 1);
+
+	FKMenuClasses C;
+	UClass* Controller = MakeMenuController(Pkg, K, Styles, 2, Font, Error);
+	C.Button = Controller ? MakeMenuButton(Pkg, K, Error) : nullptr;
+	C.EditBox = C.Button ? MakeMenuEditBox(Pkg, K, Error) : nullptr;
+	C.Join = C.EditBox ? MakeJoinButton(Pkg, C.EditBox, K, Error) : nullptr;
+	C.List = C.Join ? MakeMapList(Pkg, K, Error) : nullptr;
+	if (!C.List)
+	{
+		Context.Report->Logf(TEXT("KorrinMenus: %s"), *Error);
+		return 0;
+	}
+	// The controller's defaults: the pointer, double clicks, key repeat.
+	UGUIController* D = reinterpret_cast<UGUIController*>(Controller->GetDefaults());
+	D->bMouseEnabled = 1;
+	D->PointerSpeed = 1.f;
+	D->RepeatInterval = 0.1f;
+	D->DblClickWindow = 0.5f;
+	D->CursorImages.AddItem(
+	    KMenuSolid(Pkg, TEXT("MenuPointer"), StartMenu::PointerColor, StartMenu::PointerSize));
+	D->CursorHotSpots.AddItem(FVector(0, 0, 0));
+	const unsigned char White[3] = {255, 255, 255};
+	D->PlainTile = KMenuSolid(Pkg, TEXT("MenuPlain"), White, 4);
+
+	MakePages(Pkg, C, Styles[0], Styles[1]);
+	return appSaveGeneratedPackage(Context, Pkg, TEXT("System/KorrinMenus.q"), RF_Public);
+	unguard;
+}
