@@ -104,9 +104,9 @@ protected:
 };
 } // namespace
 
-// Plain Korrin, as a new user starts it (Entry, then the start map), on
-// the shipped ini: no line under a suppressed name, and a log short enough
-// to read.
+// Plain Korrin, as a new user starts it (Entry, then the start menus over
+// FixtureRoom), on the shipped ini: no line under a suppressed name, and a
+// log short enough to read.
 TEST_F(FirstStart, TheClientsLogHoldsNoSuppressedName)
 {
 	const pid_t Pid = Start({"-NULLRENDER"}, {"ALSOFT_DRIVERS=null"}, Root + "/terminal.txt");
@@ -116,7 +116,7 @@ TEST_F(FirstStart, TheClientsLogHoldsNoSuppressedName)
 	usleep(1000000);
 	EXPECT_EQ(End(Pid), 0) << Log;
 	Log = ReadFile(LogPath());
-	ASSERT_NE(Log.find("Browse: TestMap"), std::string::npos) << Log;
+	ASSERT_NE(Log.find("Browse: FixtureRoom"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 	const std::vector<std::string> Lines = FirstStartLines(Log);
 	for (const std::string& L : Lines)

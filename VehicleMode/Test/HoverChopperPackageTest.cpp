@@ -3,6 +3,7 @@
 // size, and their script answer to the rigid-body layer's KUpdateState,
 // which hands a received chassis state over once and clears the flag.
 #include "ChildTests.h"
+#include "SkirvanePackageSupport.h"
 #include "ObjectTestSupport.h"
 #include "ZrActorEvents.h"
 #include "ZrEngineNames.h"
@@ -22,23 +23,9 @@ TEST(HoverChopperPackage, HandsTheReceivedStateToTheBodyOnce)
 
 TEST(HoverChopperPackageChild, HandsTheReceivedStateOver)
 {
-	const char* Dir = getenv("ZR_SKV_SYSTEM");
-	ASSERT_NE(Dir, nullptr);
-	ZrObjTest::EnsureObjects();
-	RegisterEngineClasses();
-	RegisterVehicleModeClasses();
-	appInitEngineNames();
-	GIsClient = GIsServer = 1;
-	GIsScriptable = 1;
-	ASSERT_EQ(chdir(Dir), 0);
-	static FFileManagerLinux Files;
-	Files.SetHomeDir(TEXT(""));
-	Files.Init(0);
-	GFileManager = &Files;
-	GPackageSearchPaths.Paths.Empty();
-	GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
-	for (const TCHAR* Package : {TEXT("Core"), TEXT("Engine"), TEXT("Skirvane")})
-		ASSERT_NE(UObject::LoadPackage(nullptr, Package, LF_NoWarning), nullptr) << ZrObjTest::Narrow(Package);
+	SkvLoadPackages(true);
+	if (testing::Test::HasFatalFailure())
+		return;
 
 	UStruct* Hover = FindObject<UStruct>(ASKVHoverCraft::StaticClass(), TEXT("HoverCraftState"));
 	UStruct* Copter = FindObject<UStruct>(ASKVChopperCraft::StaticClass(), TEXT("CopterState"));

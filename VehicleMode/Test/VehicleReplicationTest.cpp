@@ -5,6 +5,7 @@
 // package's own classes add after their bases; and a class whose package
 // lacks one of the names.
 #include "ChildTests.h"
+#include "SkirvanePackageSupport.h"
 #include "ObjectTestSupport.h"
 #include "ZrPackageFind.h"
 #include "ZrVehicleMode.h"
@@ -26,21 +27,7 @@ using FNames = std::vector<std::string>;
 // Loads Core, Engine and Skirvane from the build's System directory.
 void SKVRepLoadPackages()
 {
-	const char* Dir = getenv("ZR_SKV_SYSTEM");
-	ASSERT_NE(Dir, nullptr);
-	ZrObjTest::EnsureObjects();
-	RegisterEngineClasses();
-	RegisterVehicleModeClasses();
-	GIsClient = GIsServer = 1;
-	ASSERT_EQ(chdir(Dir), 0);
-	static FFileManagerLinux Files;
-	Files.SetHomeDir(TEXT(""));
-	Files.Init(0);
-	GFileManager = &Files;
-	GPackageSearchPaths.Paths.Empty();
-	GPackageSearchPaths.Paths.AddItem(FString(appFromAnsi(Dir)) + TEXT("/*.q"));
-	for (const TCHAR* Package : {TEXT("Core"), TEXT("Engine"), TEXT("Skirvane")})
-		ASSERT_NE(UObject::LoadPackage(nullptr, Package, LF_NoWarning), nullptr) << Narrow(Package);
+	SkvLoadPackages(false);
 }
 
 template <class T> T* SKVRepActor(ALevelInfo* Info)

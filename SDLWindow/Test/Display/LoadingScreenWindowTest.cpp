@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,18 +44,30 @@ protected:
 	// and, with bProfile, every test game playing a profile.
 	void WriteIni(bool bProfile)
 	{
-		std::string Ini = ReadText(std::string(ZR_SYSTEM_DIR) + "/Default.ini");
-		const std::vector<std::pair<std::string, std::string>> Edits = {
-		    {"MainMenuClass=\n", "MainMenuClass=TestMenus.MainMenu\n"},
-		    {"ProfileMenuClass=\n", "ProfileMenuClass=TestMenus.ProfileMenu\n"},
-		    {"LoadingClass=\n", "LoadingClass=TestGame.TestLoadingVignette\nTeamScreenClass=TestGame.TestTeamScreen\n"},
+		// The test start, its menu keys set to the test menus and vignettes
+		// (the start menus' failure page left out).
+		const std::vector<std::pair<std::string, std::string>> Keys = {
+		    {"MainMenuClass=", "MainMenuClass=TestMenus.MainMenu"},
+		    {"ProfileMenuClass=", "ProfileMenuClass=TestMenus.ProfileMenu"},
+		    {"DisconnectMenuClass=", "DisconnectMenuClass="},
+		    {"LoadingClass=", "LoadingClass=TestGame.TestLoadingVignette\nTeamScreenClass=TestGame.TestTeamScreen"},
 		};
-		for (const auto& E : Edits)
+		std::istringstream In(TestStartIni());
+		std::string Ini;
+		std::vector<bool> Seen(Keys.size(), false);
+		for (std::string L; std::getline(In, L);)
 		{
-			const size_t At = Ini.find(E.first);
-			ASSERT_NE(At, std::string::npos) << E.first;
-			Ini.replace(At, E.first.size(), E.second);
+			for (size_t k = 0; k < Keys.size(); k++)
+				if (L.rfind(Keys[k].first, 0) == 0)
+				{
+					L = Keys[k].second;
+					Seen[k] = true;
+				}
+			Ini += L + "\n";
 		}
+		for (size_t k = 0; k < Keys.size(); k++)
+			if (Keys[k].first != "DisconnectMenuClass=")
+				ASSERT_TRUE(Seen[k]) << Keys[k].first;
 		if (bProfile)
 			Ini += "\n[TestGame.TestGame]\nTestProfile=True\n";
 		FreshHome();
