@@ -51,6 +51,7 @@ set(ZR_SUITE_LABELS
   MenuFixtureRun=client
   SoundFixtureRun=client
   ListFixtureRun=client
+  BatchRoomView=client
 )
 
 # Small suites (none of the above) run this many to a process, consecutive

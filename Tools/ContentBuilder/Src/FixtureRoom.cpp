@@ -299,7 +299,9 @@ UClass* MakeFixturePlayer(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 	FScriptClassBuilder B(Pkg, TEXT("FixturePlayerController"), APlayerController::StaticClass());
 	if (!appAddSpawnHUD(B, Error, TEXT("FixtureHUD")))
 		return nullptr;
-	if (!appAddCameraEffectCommands(B, Overlay))
+	// Without an overlay material (a map written before the room's
+	// textures) the player has no camera-effect commands.
+	if (Overlay && !appAddCameraEffectCommands(B, Overlay))
 	{
 		Error = B.GetError();
 		return nullptr;

@@ -256,7 +256,8 @@ void appAddFixtureRoomHangingTextures(UPackage* Textures);
 UClass* appMakeScreenPainter(const TCHAR* Pkg, UMaterial* Top, UMaterial* Bottom, FString& Error);
 UMaterial* appMakeFixtureRoomOverlay(UObject* Pkg, UPackage* Textures);
 // FixtureRoom's game classes (FixtureHUD, FixturePlayerController,
-// FixtureGame) made in package Pkg.
+// FixtureGame) made in package Pkg; without Overlay the player has no
+// TestOverlay and TestBlur commands.
 UBOOL appMakeFixtureGameClasses(const TCHAR* Pkg, UMaterial* Overlay, FString& Error);
 UBOOL appAddCameraEffectCommands(FScriptClassBuilder& B, UMaterial* OverlayMaterial);
 UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Textures, UClass* Painter,
