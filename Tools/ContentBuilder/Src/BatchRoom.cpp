@@ -99,6 +99,9 @@ UBOOL WriteBatchRoom(const FContentContext& Context)
 		Context.Report->Log(TEXT("BatchRoom: no light"));
 		return 0;
 	}
+	// Static, so that a network client keeps it; hidden.
+	Light->bStatic = 1;
+	Light->bHidden = 1;
 	appSetFixtureRoomLight(Light);
 	if (!appLightFixtureRoom(Level, Error))
 	{

@@ -309,9 +309,9 @@ UClass* MakeFixturePlayer(const TCHAR* Pkg, UMaterial* Overlay, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// FixtureGame's Login: the start whose tag the portal names (else "Start")
-// along the level's navigation list; the player controller spawned there
-// with its rotation; the line "FixtureGame view <tag> at X,Y,Z yaw Y".
+// FixtureGame's Login: the start whose tag the portal names (else "Start",
+// else the first point) along the level's navigation list; the player
+// controller spawned there with its rotation; the line "FixtureGame view <tag> at X,Y,Z yaw Y".
 UBOOL AddFixtureLogin(FScriptClassBuilder& B, UClass* PCClass)
 {
 	guard(AddFixtureLogin);
@@ -382,9 +382,13 @@ UBOOL AddFixtureLogin(FScriptClassBuilder& B, UClass* PCClass)
 	A.Token(EX_Let).LocalVar(N);
 	Member(A, NextProp, PtrSize);
 	A.Jump(Loop);
-	// No such start: try "Start", or fail.
+	// No such start: try "Start"; without one the list's first point, or
+	// fail on an empty list.
 	A.Bind(NotFound);
 	A.JumpIfNot(Retry).Native(N_EqualEqual_StrStr).LocalVar(Want).StringConst(TEXT("Start")).EndParms();
+	A.Token(EX_Let).LocalVar(N).Token(EX_Context).InstanceVar(LevelProp).ContextMember(PtrSize);
+	A.InstanceVar(ListProp).EndSkip();
+	A.JumpIfNot(Found).Native(N_EqualEqual_ObjectObject).LocalVar(N).NoObject().EndParms();
 	A.Token(EX_Let).LocalVar(Err).StringConst(TEXT("FixtureGame has no start"));
 	A.Token(EX_Return).NoObject();
 	A.Bind(Retry);
