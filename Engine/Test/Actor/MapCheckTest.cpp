@@ -61,6 +61,41 @@ TEST_F(MapCheckTest, ObsoleteActorStopsTheActorChecks)
 	EXPECT_EQ(Checks->Count(Name(A) + " mass must be greater than zero!"), 1) << Checks->All();
 }
 
+// A class without a defaults block: one warning and no default-flag
+// reports; the other checks still run.
+TEST_F(MapCheckTest, AClassWithoutDefaultsSkipsOnlyTheDefaultFlagChecks)
+{
+	ANote* A = Quiet<ANote>(ANote::StaticClass(), FVector(0, 0, 0));
+	ASSERT_NE(A, nullptr);
+	A->bStatic = 0;
+	A->DrawType = DT_StaticMesh;
+	A->StaticMesh = nullptr;
+	UClass* Class = A->GetClass();
+	AActor* Default = static_cast<AActor*>(Class->GetDefaultObject());
+	const UBOOL SavedStatic = Default->bStatic;
+	Default->bStatic = 1;
+	const std::string Flag = Name(A) + " bStatic false, but is bStatic by default - map will fail in netplay";
+	const std::string Mesh = Name(A) + " : NULL static mesh reference (DT_StaticMesh)";
+	A->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Flag, A), 1) << Checks->All();
+	EXPECT_EQ(Checks->Count(Mesh, A), 1) << Checks->All();
+	Default->bStatic = SavedStatic;
+
+	const TArray<BYTE> Saved = Class->Defaults;
+	Class->Defaults.Empty();
+	Checks->Entries.clear();
+	Checks->Lines.clear();
+	A->CheckForErrors();
+	Class->Defaults = Saved;
+	EXPECT_EQ(Checks->Count(Flag), 0) << Checks->All();
+	EXPECT_EQ(Checks->Count(Mesh, A), 1) << Checks->All();
+	size_t Warnings = 0;
+	for (const std::string& L : Checks->Lines)
+		Warnings += L.find("class Note has no defaults") != std::string::npos;
+	EXPECT_EQ(Warnings, 1u);
+	EXPECT_EQ(Checks->Lines.size(), 1u);
+}
+
 TEST_F(MapCheckTest, ActorsAtOneSpot)
 {
 	UStaticMesh* MeshA = New<UStaticMesh>();
