@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <vector>
@@ -220,14 +221,18 @@ bool StartMenuClasses()
 		return Registered;
 	Tried = true;
 	ZrBench::StartEngineObjects();
-	auto NativeOrAbsent = [](const TCHAR* Package, const TCHAR* Class)
+	// A module is ready when its classes are registered, or when the
+	// package holding them has no script class of the name yet.
+	auto Ready = [](const FNativePackageInfo& Info, const TCHAR* Package, const TCHAR* Class)
 	{
+		bool bAll = true;
+		for (INT i = 0; i < Info.NumClasses; i++)
+			bAll = bAll && *Info.Classes[i].Slot;
 		UPackage* P = FindObject<UPackage>(nullptr, Package);
-		UClass* C = P ? FindObject<UClass>(P, Class) : nullptr;
-		return !C || (C->ClassFlags & CLASS_Native);
+		return bAll || !P || !FindObject<UClass>(P, Class);
 	};
-	if (!NativeOrAbsent(TEXT("Engine"), TEXT("CacheManager")) ||
-	    !NativeOrAbsent(TEXT("RIraradede"), TEXT("GUIController")))
+	if (!Ready(appGameNativesPackageInfo(), TEXT("Engine"), TEXT("CacheManager")) ||
+	    !Ready(appGameInterfacePackageInfo(), TEXT("RIraradede"), TEXT("GUIController")))
 		return false;
 	RegisterGameInterfaceClasses();
 	RegisterGameNativesClasses();
@@ -671,22 +676,17 @@ BENCHMARK(BM_FixtureRoomPortalCameraMainView)->Unit(benchmark::kMicrosecond);
 // The caught frame by hand: per draw its matrices, arrays and indices from
 // buffer objects, and per pass the blending, depth and texture stages the
 // device decoded.
-void RawStartFrame(benchmark::State& State, FRoomBench& B, const std::function<void(FRenderInterface*)>& Over = {})
+// The caught frame by hand, as a function of its own: its state is set
+// afresh, and what it changes is left changed.
+std::function<void()> RawFrameOf(UOpenGLRenderDevice* Device, const std::vector<FCaughtDraw>& Draws)
 {
-	UOpenGLRenderDevice* Device = FrameDevice(State, B);
-	if (!Device)
-		return;
-	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);
 	static const GLenum Names[16] = {GL_COMBINE_RGB_ARB,    GL_COMBINE_ALPHA_ARB,  GL_RGB_SCALE_ARB,
 	                                 GL_ALPHA_SCALE,        GL_SOURCE0_RGB_ARB,    GL_SOURCE1_RGB_ARB,
 	                                 GL_SOURCE2_RGB_ARB,    GL_SOURCE0_ALPHA_ARB,  GL_SOURCE1_ALPHA_ARB,
 	                                 GL_SOURCE2_ALPHA_ARB,  GL_OPERAND0_RGB_ARB,   GL_OPERAND1_RGB_ARB,
 	                                 GL_OPERAND2_RGB_ARB,   GL_OPERAND0_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB,
 	                                 GL_OPERAND2_ALPHA_ARB};
-	INT Triangles = 0;
-	for (const FCaughtDraw& D : Draws)
-		Triangles += INT(D.Indices.size() / 3);
-	auto Frame = [&]()
+	return [Device, &Draws]()
 	{
 		// Nothing of the device's state is relied on: among others, the
 		// unlocked device leaves an empty scissor box, which would clip
@@ -798,7 +798,19 @@ void RawStartFrame(benchmark::State& State, FRoomBench& B, const std::function<v
 		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 		GL::glFinish();
-		};
+	};
+}
+
+void RawStartFrame(benchmark::State& State, FRoomBench& B, const std::function<void(FRenderInterface*)>& Over = {})
+{
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);
+	INT Triangles = 0;
+	for (const FCaughtDraw& D : Draws)
+		Triangles += INT(D.Indices.size() / 3);
+	const std::function<void()> Frame = RawFrameOf(Device, Draws);
 	// The device keeps its context's state as it left it (blending and
 	// depth bias stay on, combiner values it sent are not sent again): the
 	// hand loop's changes are undone after its frames.
@@ -1010,5 +1022,77 @@ void BM_StartMenuOverFixtureRoomRawGL(benchmark::State& State)
 	RawStartFrame(State, B, [&](FRenderInterface* RI) { DrawStartMenu(M, RI); });
 }
 BENCHMARK(BM_StartMenuOverFixtureRoomRawGL)->Unit(benchmark::kMicrosecond);
+
+// Both frames in one benchmark, alternating (which goes first swaps every
+// iteration), the fastest of each kept: on a busy machine a slow stretch
+// falls on both sides. The hand frame's changes to the context are undone
+// after each one, and the device sends its texture stages afresh.
+void BM_StartMenuOverFixtureRoomPaired(benchmark::State& State)
+{
+	FRoomBench& B = RoomBench();
+	FStartMenuBench& M = StartMenuBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	if (!M.Controller)
+	{
+		State.SkipWithError("the start menus did not open");
+		return;
+	}
+	ZrBench::FSilentLog Silent;
+	auto Over = [&](FRenderInterface* RI) { DrawStartMenu(M, RI); };
+	const std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);
+	const std::function<void()> Hand = RawFrameOf(Device, Draws);
+	auto DeviceFrame = [&]()
+	{
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
+		DrawStart(B, GFixtureRoomStarts[0], RI, 1);
+		Over(RI);
+		Device->Unlock(RI);
+		GL::glFinish();
+	};
+	auto HandFrame = [&]()
+	{
+		GL::glPushAttrib(GL_ALL_ATTRIB_BITS);
+		GL::glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+		Hand();
+		GL::glPopClientAttrib();
+		GL::glPopAttrib();
+		Device->ResetTextureUnitStates();
+	};
+	typedef std::chrono::steady_clock FClock;
+	auto Time = [](auto& Frame)
+	{
+		const FClock::time_point T0 = FClock::now();
+		Frame();
+		return std::chrono::duration<double>(FClock::now() - T0).count();
+	};
+	for (INT i = 0; i < 3; i++)
+	{
+		DeviceFrame();
+		HandFrame();
+	}
+	double BestDevice = 1e30, BestHand = 1e30;
+	bool bDeviceFirst = true;
+	for (auto _ : State)
+	{
+		if (bDeviceFirst)
+		{
+			BestDevice = std::min(BestDevice, Time(DeviceFrame));
+			BestHand = std::min(BestHand, Time(HandFrame));
+		}
+		else
+		{
+			BestHand = std::min(BestHand, Time(HandFrame));
+			BestDevice = std::min(BestDevice, Time(DeviceFrame));
+		}
+		bDeviceFirst = !bDeviceFirst;
+	}
+	State.counters["device_us"] = BestDevice * 1e6;
+	State.counters["hand_us"] = BestHand * 1e6;
+	State.counters["ratio"] = BestDevice / BestHand;
+}
+BENCHMARK(BM_StartMenuOverFixtureRoomPaired)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
 #endif
