@@ -8,12 +8,16 @@
 // under Xvfb. And 1,000 static crates of the mesh kit drawn on the device:
 // from the level's static-mesh batches against each crate drawn on its own
 // from its mesh's buffers. And the room from the test HUD's portal camera:
-// a 320x240 DrawPortal against the 640x480 main view of that camera.
+// a 320x240 DrawPortal against the 640x480 main view of that camera. And
+// the first frame of plain Korrin: the shipped main menu (KorrinMenus.q)
+// over the Start view, on the device against the same frame's triangles
+// and canvas tiles caught and drawn by hand.
 #include "EngineBenchSupport.h"
 #include "FixtureRoomLayout.h"
 #include "TerrainViewLayout.h"
-#include "GLBenchSupport.h"
+#include "GUIBenchSupport.h"
 #include "MeshKit.h"
+#include "StartMenuLayout.h"
 #include "ScriptKit.h"
 #include "ZrCanvasActors.h"
 #include "ZrNullRenderInterface.h"
@@ -24,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -204,6 +210,36 @@ struct FRoomBench
 	FFixtureRoomPlace Eye = GFixtureRoomStarts[0];
 };
 
+// The GUI's and the game natives' classes, registered before Engine.q
+// loads (the start menu's frame needs them; registered after the package,
+// its script classes of those names would clash); false when the packages
+// were loaded without them.
+bool StartMenuClasses()
+{
+	static bool Registered = false, Tried = false;
+	if (Tried)
+		return Registered;
+	Tried = true;
+	ZrBench::StartEngineObjects();
+	// A module is ready when its classes are registered, or when the
+	// package holding them has no script class of the name yet.
+	auto Ready = [](const FNativePackageInfo& Info, const TCHAR* Package, const TCHAR* Class)
+	{
+		bool bAll = true;
+		for (INT i = 0; i < Info.NumClasses; i++)
+			bAll = bAll && *Info.Classes[i].Slot;
+		UPackage* P = FindObject<UPackage>(nullptr, Package);
+		return bAll || !P || !FindObject<UClass>(P, Class);
+	};
+	if (!Ready(appGameNativesPackageInfo(), TEXT("Engine"), TEXT("CacheManager")) ||
+	    !Ready(appGameInterfacePackageInfo(), TEXT("RIraradede"), TEXT("GUIController")))
+		return false;
+	RegisterGameInterfaceClasses();
+	RegisterGameNativesClasses();
+	Registered = true;
+	return true;
+}
+
 // The map loaded with what it imports, and a viewport whose controller
 // stands in it; no level when the install tree's packages did not load.
 FRoomBench& RoomBench()
@@ -213,6 +249,7 @@ FRoomBench& RoomBench()
 	if (Tried)
 		return B;
 	Tried = true;
+	StartMenuClasses();
 	ULevel* Level = ZrBench::LoadFixtureRoom();
 	if (!Level)
 		return B;
@@ -482,7 +519,8 @@ std::vector<DWORD>& DeviceStartPixels()
 // The Start frame caught from the device afresh, its arrays in buffer
 // objects (the passes name the device's cached textures, which other
 // frames may have let go since an earlier catch).
-std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBench& B)
+std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBench& B,
+                                           const std::function<void(FRenderInterface*)>& Over = {})
 {
 	static std::vector<FCaughtDraw> Draws;
 	for (FCaughtDraw& D : Draws)
@@ -494,6 +532,8 @@ std::vector<FCaughtDraw>& CaughtStartFrame(UOpenGLRenderDevice* Device, FRoomBen
 	FCatchingInterface Catcher(RI);
 	Catcher.Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
 	DrawStart(B, B.Eye, &Catcher, 1);
+	if (Over)
+		Over(&Catcher);
 	Device->Unlock(RI);
 	DeviceStartPixels() = ReadFrame();
 	Draws = std::move(Catcher.Draws);
@@ -636,22 +676,17 @@ BENCHMARK(BM_FixtureRoomPortalCameraMainView)->Unit(benchmark::kMicrosecond);
 // The caught frame by hand: per draw its matrices, arrays and indices from
 // buffer objects, and per pass the blending, depth and texture stages the
 // device decoded.
-void RawStartFrame(benchmark::State& State, FRoomBench& B)
+// The caught frame by hand, as a function of its own: its state is set
+// afresh, and what it changes is left changed.
+std::function<void()> RawFrameOf(UOpenGLRenderDevice* Device, const std::vector<FCaughtDraw>& Draws)
 {
-	UOpenGLRenderDevice* Device = FrameDevice(State, B);
-	if (!Device)
-		return;
-	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B);
 	static const GLenum Names[16] = {GL_COMBINE_RGB_ARB,    GL_COMBINE_ALPHA_ARB,  GL_RGB_SCALE_ARB,
 	                                 GL_ALPHA_SCALE,        GL_SOURCE0_RGB_ARB,    GL_SOURCE1_RGB_ARB,
 	                                 GL_SOURCE2_RGB_ARB,    GL_SOURCE0_ALPHA_ARB,  GL_SOURCE1_ALPHA_ARB,
 	                                 GL_SOURCE2_ALPHA_ARB,  GL_OPERAND0_RGB_ARB,   GL_OPERAND1_RGB_ARB,
 	                                 GL_OPERAND2_RGB_ARB,   GL_OPERAND0_ALPHA_ARB, GL_OPERAND1_ALPHA_ARB,
 	                                 GL_OPERAND2_ALPHA_ARB};
-	INT Triangles = 0;
-	for (const FCaughtDraw& D : Draws)
-		Triangles += INT(D.Indices.size() / 3);
-	auto Frame = [&]()
+	return [Device, &Draws]()
 	{
 		// Nothing of the device's state is relied on: among others, the
 		// unlocked device leaves an empty scissor box, which would clip
@@ -763,7 +798,19 @@ void RawStartFrame(benchmark::State& State, FRoomBench& B)
 		GL::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 		GL::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 		GL::glFinish();
-		};
+	};
+}
+
+void RawStartFrame(benchmark::State& State, FRoomBench& B, const std::function<void(FRenderInterface*)>& Over = {})
+{
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);
+	INT Triangles = 0;
+	for (const FCaughtDraw& D : Draws)
+		Triangles += INT(D.Indices.size() / 3);
+	const std::function<void()> Frame = RawFrameOf(Device, Draws);
 	// The device keeps its context's state as it left it (blending and
 	// depth bias stay on, combiner values it sent are not sent again): the
 	// hand loop's changes are undone after its frames.
@@ -808,6 +855,7 @@ FRoomBench& TerrainBench()
 	if (Tried)
 		return B;
 	Tried = true;
+	StartMenuClasses();
 	if (!ZrBench::LoadFixtureRoom())
 		return B;
 	ZrBench::FSilentLog Silent;
@@ -845,5 +893,206 @@ void BM_TerrainViewFrameRawGL(benchmark::State& State)
 	RawStartFrame(State, TerrainBench());
 }
 BENCHMARK(BM_TerrainViewFrameRawGL)->Unit(benchmark::kMicrosecond);
+
+/*-----------------------------------------------------------------------------
+    The first frame of plain Korrin: the start menu over the room's Start
+    view, on the device, and the same triangles and tiles by hand.
+-----------------------------------------------------------------------------*/
+
+// The shipped start menus' controller (KorrinMenus.MenuController) with its
+// main menu open, owned by the room bench's viewport, and the canvas the
+// menus draw on; no controller when the package did not load.
+struct FStartMenuBench
+{
+	UGUIController* Controller = nullptr;
+	UCanvas* Canvas = nullptr;
+};
+
+// The controller's OpenMenu(MenuClass, Param1, Param2).
+struct FStartMenuOpenParms
+{
+	FString MenuClass, Param1, Param2;
+	UBOOL ReturnValue = 0;
+};
+
+FStartMenuBench& StartMenuBench()
+{
+	static FStartMenuBench M;
+	static bool Tried = false;
+	if (Tried)
+		return M;
+	Tried = true;
+	FRoomBench& B = RoomBench();
+	if (!B.Level || !StartMenuClasses())
+		return M;
+	ZrBench::FSilentLog Silent;
+	GIsScriptable = 1;
+	GInitRunaway();
+	if (ENGINE_CloseMenu == NAME_None)
+		appInitEngineNames();
+	for (const TCHAR* Package : {TEXT("VAzar"), TEXT("RIraradede"), TEXT("KorrinMenus")})
+		if (!UObject::LoadPackage(nullptr, Package, LF_NoWarning))
+			return M;
+	UClass* Class = UObject::StaticLoadClass(UGUIController::StaticClass(), nullptr, TEXT("KorrinMenus.MenuController"),
+	                                nullptr, LF_NoWarning | LF_Quiet, nullptr);
+	if (!Class)
+		return M;
+	UObject* Transient = UObject::GetTransientPackage();
+	UClient* Client = Cast<UClient>(B.Viewport->GetOuter());
+	if (Client && Client->Viewports.FindItemIndex(B.Viewport) == INDEX_NONE)
+		Client->Viewports.AddItem(B.Viewport);
+	UInteractionMaster* Master = ConstructObject<UInteractionMaster>(UInteractionMaster::StaticClass(), Transient);
+	Master->Client = Client;
+	Master->AddToRoot();
+	UGUIController* C = static_cast<UGUIController*>(UObject::StaticConstructObject(Class, Transient));
+	C->AddToRoot();
+	C->OwnerViewport = B.Viewport;
+	C->OwnerMaster = Master;
+	C->ResX = 640;
+	C->ResY = 480;
+	B.Viewport->GUIController = C;
+	Master->MenuController = C;
+	appSendActorEvent(C, ENGINE_InitializeController, nullptr, 0);
+	UFunction* OpenMenu = C->FindFunction(ENGINE_OpenMenu);
+	if (!OpenMenu || OpenMenu->ParmsSize > INT(sizeof(FStartMenuOpenParms)))
+		return M;
+	FStartMenuOpenParms Parms;
+	Parms.MenuClass = TEXT("KorrinMenus.MainMenu");
+	Parms.Param2 = TEXT("MatchingViewport");
+	C->ProcessEvent(OpenMenu, &Parms);
+	if (!Parms.ReturnValue || !C->ActivePage)
+		return M;
+	// The pointer parked top-left, as a fresh start draws it.
+	C->MouseX = C->MouseY = 0.f;
+	M.Canvas = ZrBench::NewGUICanvas();
+	M.Canvas->Viewport = B.Viewport;
+	M.Controller = C;
+	return M;
+}
+
+// Both render passes of the menus on the canvas over what RI drew.
+void DrawStartMenu(FStartMenuBench& M, FRenderInterface* RI)
+{
+	M.Canvas->Batcher->RenderInterface = RI;
+	M.Controller->NativePreRender(M.Canvas);
+	M.Controller->NativePostRender(M.Canvas);
+	M.Canvas->Batcher->Flush();
+	M.Canvas->Batcher->RenderInterface = nullptr;
+}
+
+void BM_StartMenuOverFixtureRoomDevice(benchmark::State& State)
+{
+	FRoomBench& B = RoomBench();
+	FStartMenuBench& M = StartMenuBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	if (!M.Controller)
+	{
+		State.SkipWithError("the start menus did not open");
+		return;
+	}
+	ZrBench::FSilentLog Silent;
+	TimeRoomFrames(State, Device, B,
+	               [&](FRenderInterface* RI)
+	               {
+		               DrawStart(B, GFixtureRoomStarts[0], RI, 1);
+		               DrawStartMenu(M, RI);
+	               });
+	State.counters["draws"] =
+	    FLOAT(CaughtStartFrame(Device, B, [&](FRenderInterface* RI) { DrawStartMenu(M, RI); }).size());
+	// The buttons drawn: pixels of their resting colour.
+	INT Resting = 0;
+	const unsigned char* RGB = StartMenu::StateColors[0];
+	for (DWORD P : DeviceStartPixels())
+		Resting += (P & 0xFFFFFF) == (DWORD(RGB[0]) << 16 | DWORD(RGB[1]) << 8 | DWORD(RGB[2]));
+	State.counters["button pixels"] = FLOAT(Resting);
+}
+BENCHMARK(BM_StartMenuOverFixtureRoomDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_StartMenuOverFixtureRoomRawGL(benchmark::State& State)
+{
+	FRoomBench& B = RoomBench();
+	FStartMenuBench& M = StartMenuBench();
+	if (B.Level && !M.Controller)
+	{
+		State.SkipWithError("the start menus did not open");
+		return;
+	}
+	RawStartFrame(State, B, [&](FRenderInterface* RI) { DrawStartMenu(M, RI); });
+}
+BENCHMARK(BM_StartMenuOverFixtureRoomRawGL)->Unit(benchmark::kMicrosecond);
+
+// Both frames in one benchmark, alternating (which goes first swaps every
+// iteration), the fastest of each kept: on a busy machine a slow stretch
+// falls on both sides. The hand frame's changes to the context are undone
+// after each one, and the device sends its texture stages afresh.
+void BM_StartMenuOverFixtureRoomPaired(benchmark::State& State)
+{
+	FRoomBench& B = RoomBench();
+	FStartMenuBench& M = StartMenuBench();
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (!Device)
+		return;
+	if (!M.Controller)
+	{
+		State.SkipWithError("the start menus did not open");
+		return;
+	}
+	ZrBench::FSilentLog Silent;
+	auto Over = [&](FRenderInterface* RI) { DrawStartMenu(M, RI); };
+	const std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);
+	const std::function<void()> Hand = RawFrameOf(Device, Draws);
+	auto DeviceFrame = [&]()
+	{
+		FRenderInterface* RI = Device->Lock(B.Viewport, nullptr, nullptr);
+		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
+		DrawStart(B, GFixtureRoomStarts[0], RI, 1);
+		Over(RI);
+		Device->Unlock(RI);
+		GL::glFinish();
+	};
+	auto HandFrame = [&]()
+	{
+		GL::glPushAttrib(GL_ALL_ATTRIB_BITS);
+		GL::glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+		Hand();
+		GL::glPopClientAttrib();
+		GL::glPopAttrib();
+		Device->ResetTextureUnitStates();
+	};
+	typedef std::chrono::steady_clock FClock;
+	auto Time = [](auto& Frame)
+	{
+		const FClock::time_point T0 = FClock::now();
+		Frame();
+		return std::chrono::duration<double>(FClock::now() - T0).count();
+	};
+	for (INT i = 0; i < 3; i++)
+	{
+		DeviceFrame();
+		HandFrame();
+	}
+	double BestDevice = 1e30, BestHand = 1e30;
+	bool bDeviceFirst = true;
+	for (auto _ : State)
+	{
+		if (bDeviceFirst)
+		{
+			BestDevice = std::min(BestDevice, Time(DeviceFrame));
+			BestHand = std::min(BestHand, Time(HandFrame));
+		}
+		else
+		{
+			BestHand = std::min(BestHand, Time(HandFrame));
+			BestDevice = std::min(BestDevice, Time(DeviceFrame));
+		}
+		bDeviceFirst = !bDeviceFirst;
+	}
+	State.counters["device_us"] = BestDevice * 1e6;
+	State.counters["hand_us"] = BestHand * 1e6;
+	State.counters["ratio"] = BestDevice / BestHand;
+}
+BENCHMARK(BM_StartMenuOverFixtureRoomPaired)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
 #endif
