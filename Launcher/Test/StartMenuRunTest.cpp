@@ -101,8 +101,8 @@ int MenuPixels(const std::vector<BYTE>& Frame)
 	int N = 0;
 	for (int y = 0; y < 480; y++)
 		for (int x = 0; x < 640; x++)
-			for (const unsigned char* C : {StartMenu::StateColors[0], StartMenu::StateColors[1], StartMenu::StateColors[2],
-			                               StartMenu::SelectedColor})
+			for (const unsigned char* C : {StartMenu::StateColors[0], StartMenu::StateColors[1],
+			                               StartMenu::StateColors[2], StartMenu::SelectedColor})
 				if (StartNear(Frame, x, y, C, 1))
 				{
 					N++;
@@ -165,9 +165,12 @@ protected:
 	{
 		if (!Screen.Start(Root + "/fb"))
 			return false;
-		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home",
+		                                      "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11",
+		                                      "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1",
+		                                      "ALSOFT_DRIVERS=null",
 		                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
 		                                      ":print_suppressions=0:use_tls=0"};
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
@@ -176,10 +179,7 @@ protected:
 		return Pid > 0;
 	}
 	bool XDo(std::vector<std::string> Args) { return StartXDo(Screen.Display, std::move(Args)); }
-	static void Settle(double Seconds)
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000)));
-	}
+	static void Settle(double Seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000))); }
 	// The screen once Holds is true of it (read every quarter of a second,
 	// at most Seconds).
 	template <typename F> std::vector<BYTE> ReadWhen(F&& Holds, double Seconds = 20.0)
@@ -266,7 +266,8 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	using namespace StartMenu;
 	ASSERT_TRUE(Start({}));
 	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
-	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(StartButton(0).L) + 4, int(StartButton(0).T) + 10) << LogNow();
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(StartButton(0).L) + 4, int(StartButton(0).T) + 10)
+	                              << LogNow();
 
 	// The pointer parked top-left, then the F9 shot.
 	ASSERT_TRUE(XDo({"mousemove", "0", "0"}));
@@ -280,7 +281,8 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 		const FRect R = StartButton(i);
 		int Checked = 0, Wrong = 0;
 		std::string First;
-		ForEachButtonPixel(R, [&](int X, int Y)
+		ForEachButtonPixel(R,
+		                   [&](int X, int Y)
 		                   {
 			                   Checked++;
 			                   if (!StartNear(Shot, X, Y, StateColors[0]) && !Wrong++)
@@ -337,16 +339,62 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	const std::vector<BYTE> InMap = F9Shot(1);
 	ASSERT_EQ(InMap.size(), size_t(640 * 480 * 3));
 	EXPECT_LT(MenuPixels(InMap), 16);
+	// The log is worth reading: a start, the menu and a map in under 200
+	// lines (the level changes below add their own).
+	EXPECT_LT(StartLines(LogNow(), "\n"), 200) << LogNow();
 
-	// Escape in play: the main menu again; Quit ends the program cleanly.
+	// "disconnect" typed in the console: the main menu over Entry's room,
+	// drawn behind the page (its white walls, not the test HUD's grey back).
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "disconnect"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("MatchViewportsToActors: KorrinMenus.MainMenu", 1, 10.0)) << LogNow();
+	F = ReadWhen(MainMenuShown, 10.0);
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
+	Settle(0.5);
+	const std::vector<BYTE> OverEntry = F9Shot(2);
+	ASSERT_EQ(OverEntry.size(), size_t(640 * 480 * 3)) << LogNow();
+	{
+		// Outside the buttons and the pointer: no pixel of the grey back,
+		// none of the clear colour either.
+		int Outside = 0, Grey = 0, Lit = 0;
+		const unsigned char Back[3] = {128, 128, 128};
+		for (int y = 0; y < 480; y++)
+			for (int x = 0; x < 640; x++)
+			{
+				if (Skip(x, y))
+					continue;
+				Outside++;
+				const BYTE* P = &OverEntry[(size_t(y) * 640 + x) * 3];
+				Grey += StartNear(OverEntry, x, y, Back, 3);
+				Lit += P[0] + P[1] + P[2] > 30;
+			}
+		EXPECT_LT(Grey, Outside / 100) << Grey << " of " << Outside << ", " << StartDescribe(OverEntry, 10, 240);
+		EXPECT_GT(Lit, Outside * 9 / 10) << Lit << " of " << Outside << ", " << StartDescribe(OverEntry, 10, 240);
+	}
+	// Escape closes the page; the map again, and Escape in play opens the
+	// main menu.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	const auto NoMenu = [](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; };
+	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "open " + Map}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("Bringing Level " + Map, 2)) << LogNow();
+	Settle(1.0);
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	F = ReadWhen(MainMenuShown, 10.0);
 	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
+
+	// Quit ends the program cleanly.
 	const FRect Quit = StartButton(3);
 	ASSERT_TRUE(PointAt(int(Quit.L + Quit.W / 2), int(Quit.T + Quit.H / 2)));
 	ASSERT_TRUE(XDo({"click", "1"}));
 	EXPECT_EQ(Ended(30.0), 0) << LogNow();
-	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+	const std::string Whole = LogNow();
+	EXPECT_EQ(Whole.find("Critical"), std::string::npos);
+	// Nothing under a name the shipped ini suppresses.
+	for (const char* Name : {"DevAudio", "DevBind", "DevCompile", "DevGarbage", "DevKarma", "DevKill", "DevLoad",
+	                         "DevMusic", "DevNetTraffic", "DevPath", "DevReplace", "DevSave", "DevSound"})
+		EXPECT_EQ(StartLines("\n" + Whole, std::string("\n") + Name + ": "), 0) << Name;
 }
 
 // A menu name that does not load or is no page, from the level's URL, the
@@ -419,7 +467,7 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 {
 	using namespace StartMenu;
-	const int Port = ZrKorrin::ServerPort();
+	const int Port = ZrKorrin::ServerPort(2);
 	ASSERT_GT(Port, 0);
 	const std::string ServerRoot = Root + "/server";
 	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
@@ -435,16 +483,22 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	ASSERT_NE(ZrKorrin::WaitForUserLog(ServerRoot, "Game engine initialized", 40.0).find("Game engine initialized"),
 	          std::string::npos);
 
+	// A connect that hears nothing gives up after three seconds.
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"IpDrv.TcpNetDriver", "InitialConnectTimeout", "3"}}));
 	ASSERT_TRUE(Start({}));
 	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
 	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
 	const FRect JoinOpen = StartButton(1);
-	ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
-	ASSERT_TRUE(XDo({"click", "1"}));
 	const FRect Box = OnScreen(JoinAddress, 640, 480), Join = OnScreen(JoinButton, 640, 480);
 	const auto PageShown = [&](const std::vector<BYTE>& G)
 	{ return StartNear(G, int(Box.L) + 4, int(Box.T + Box.H / 2), StateColors[0]); };
-	ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	auto OpenJoin = [&]()
+	{
+		ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	};
+	OpenJoin();
 	// Types Text into the emptied address box and presses Join.
 	auto Enter = [&](const std::string& Text)
 	{
@@ -475,5 +529,48 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	EXPECT_NE(S.find("Join succeeded: "), std::string::npos) << S;
 	F = ReadWhen([](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; }, 10.0);
 	EXPECT_LT(MenuPixels(F), 16);
+
+	// Escape, Join again: a port where nothing listens gives the failure
+	// page with the failure's two texts (the localised "ConnectionFailed" and
+	// the connection's own), and the game goes on; Back closes it.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	ASSERT_TRUE(MainMenuShown(ReadWhen(MainMenuShown, 10.0))) << LogNow();
+	OpenJoin();
+	Enter("127.0.0.1:" + std::to_string(Port + 2));
+	ASSERT_TRUE(WaitFor("MessagePage shows \"", 1, 20.0)) << LogNow();
+	{
+		const std::string L = LogNow();
+		const size_t At = L.find("MessagePage shows \"") + 19;
+		const size_t Mid = L.find("\" \"", At), End = L.find("\"\n", Mid + 3);
+		ASSERT_NE(Mid, std::string::npos) << L;
+		ASSERT_NE(End, std::string::npos) << L;
+		const std::string First = L.substr(At, Mid - At), Second = L.substr(Mid + 3, End - Mid - 3);
+		const std::string Int = ZrKorrin::ReadFile(ZR_SYSTEM_DIR "/Engine.int");
+		const size_t Key = Int.find("\nConnectionFailed=");
+		ASSERT_NE(Key, std::string::npos);
+		EXPECT_EQ(First, Int.substr(Key + 18, Int.find_first_of("\r\n", Key + 18) - Key - 18));
+		EXPECT_FALSE(Second.empty());
+		EXPECT_NE(L.find(Second, L.find("SetProgress TickPending PendingFailed")), std::string::npos) << L;
+	}
+	const FRect Back = OnScreen(FailureBack, 640, 480);
+	const auto FailureShown = [&](const std::vector<BYTE>& G)
+	{ return StartNear(G, int(Back.L) + 4, int(Back.T + Back.H / 2), StateColors[0]); };
+	F = ReadWhen(FailureShown, 10.0);
+	ASSERT_TRUE(FailureShown(F)) << LogNow();
+	// Each line shows its text in the captions' colour.
+	for (int i = 0; i < 2; i++)
+	{
+		const FRect R = OnScreen(FailureLines[i], 640, 480);
+		int Text = 0;
+		for (int y = int(R.T); y < int(R.B()); y++)
+			for (int x = int(R.L); x < int(R.R()); x++)
+				Text += StartNear(F, x, y, TextColor, 24);
+		EXPECT_GT(Text, 20) << "line " << i;
+	}
+	EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+	ASSERT_TRUE(PointAt(int(Back.L + Back.W / 2), int(Back.T + Back.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	const auto NoMenu = [](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; };
+	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
 	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
 }

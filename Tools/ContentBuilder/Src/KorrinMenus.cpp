@@ -84,8 +84,8 @@ template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFiel
 
 // Controller.<Name>(...) as a statement, the call by name (a subclass's
 // version runs); Args writes the arguments.
-template <class F> void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result,
-                                           F&& Args)
+template <class F>
+void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result, F&& Args)
 {
 	A.Token(EX_Context).InstanceVar(K.Controller).ContextMember(Result).VirtualFunction(FName(Name));
 	Args(A);
@@ -110,13 +110,86 @@ void EmitWarning(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces
 }
 
 /*-----------------------------------------------------------------------------
+    The message page.
+-----------------------------------------------------------------------------*/
+
+// MessagePage: a page with two lines that show the texts it is opened
+// with (HandleParameters, which the controller's OpenMenu calls); the
+// failure page is one.
+UClass* MakeMessagePage(UPackage* Pkg, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MessagePage"), UGUIPage::StaticClass());
+	UProperty* Lines[2] = {B.AddProperty(TEXT("Line1"), FSkType::Object(UGUILabel::StaticClass())),
+	                       B.AddProperty(TEXT("Line2"), FSkType::Object(UGUILabel::StaticClass()))};
+	UProperty* Caption = FindField<UProperty>(UGUILabel::StaticClass(), TEXT("Caption"));
+	UFunction* F = B.AddFunction(TEXT("HandleParameters"));
+	UProperty* Parms[2] = {B.AddParm(F, TEXT("Param1"), FSkType::String()),
+	                       B.AddParm(F, TEXT("Param2"), FSkType::String())};
+	if (!Caption)
+	{
+		Error = TEXT("MessagePage: no GUILabel.Caption");
+		return nullptr;
+	}
+	FScriptAssembler A;
+	// if (LineN != None) LineN.Caption = ParamN;
+	for (INT i = 0; i < 2; i++)
+	{
+		const FSkLabel Next = A.NewLabel();
+		A.JumpIfNot(Next).Native(N_NotEqual_ObjectObject).InstanceVar(Lines[i]).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Lines[i]).ContextMember(BYTE(sizeof(FString)));
+		A.InstanceVar(Caption).EndSkip().LocalVar(Parms[i]);
+		A.Bind(Next);
+	}
+	// Log("MessagePage shows \"" $ Param1 $ "\" \"" $ Param2 $ "\"");
+	PhysFxLog(A,
+	          {PhysFxText(TEXT("MessagePage shows \"")), [&](FScriptAssembler& X) { X.LocalVar(Parms[0]); },
+	           PhysFxText(TEXT("\" \"")), [&](FScriptAssembler& X) { X.LocalVar(Parms[1]); }, PhysFxText(TEXT("\""))});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
     The controller.
 -----------------------------------------------------------------------------*/
 
 UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* const* Styles, INT NumStyles,
-                           UGUIFont* Font, FString& Error)
+                           UGUIFont* Font, UClass* MessagePage, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuController"), UGUIController::StaticClass());
+	{
+		// OpenMenu: the GUI package's, then a message page that opened
+		// takes the two texts.
+		UFunction* Super = FindField<UFunction>(UGUIController::StaticClass(), TEXT("OpenMenu"));
+		UProperty* Active = FindField<UProperty>(UGUIController::StaticClass(), TEXT("ActivePage"));
+		UFunction* Handle = FindField<UFunction>(MessagePage, TEXT("HandleParameters"));
+		UFunction* F = B.AddFunction(TEXT("OpenMenu"), KMENU_FUNC_Event);
+		UProperty* Menu = B.AddParm(F, TEXT("MenuClass"), FSkType::String());
+		UProperty* P1 = B.AddParm(F, TEXT("Param1"), FSkType::String(), SK_CPF_OptionalParm);
+		UProperty* P2 = B.AddParm(F, TEXT("Param2"), FSkType::String(), SK_CPF_OptionalParm);
+		B.AddReturn(F, FSkType::Bool());
+		UProperty* Page = B.AddLocal(F, TEXT("Message"), FSkType::Object(MessagePage));
+		if (!Super || !Active || !Handle)
+		{
+			Error = TEXT("MenuController: no OpenMenu, ActivePage or MessagePage.HandleParameters");
+			return nullptr;
+		}
+		FScriptAssembler A;
+		const FSkLabel Opened = A.NewLabel(), Plain = A.NewLabel();
+		// if (!Super.OpenMenu(MenuClass, Param1, Param2)) return false;
+		A.JumpIfNot(Opened).Native(N_Not_PreBool).FinalFunction(Super).LocalVar(Menu).LocalVar(P1).LocalVar(P2);
+		A.EndParms().EndParms();
+		A.Token(EX_Return).False();
+		A.Bind(Opened);
+		// Message = MessagePage(ActivePage); if (Message != None) Message.HandleParameters(Param1, Param2);
+		A.Token(EX_Let).LocalVar(Page).Token(EX_DynamicCast).Object(MessagePage).InstanceVar(Active);
+		A.JumpIfNot(Plain).Native(N_NotEqual_ObjectObject).LocalVar(Page).NoObject().EndParms();
+		A.Token(EX_Context).LocalVar(Page).ContextMember(0).FinalFunction(Handle).LocalVar(P1).LocalVar(P2).EndParms();
+		A.EndSkip();
+		A.Bind(Plain);
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	{
 		// InitializeController: the menus' styles and font join the lists.
 		UFunction* F = B.AddFunction(TEXT("InitializeController"), KMENU_FUNC_Event);
@@ -233,7 +306,8 @@ UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 	EmitControllerCall(A, K, TEXT("CloseMenu"), 4, [](FScriptAssembler& X) { X.False(); });
 	A.Bind(NoClose);
 	A.JumpIfNot(NoPage).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Page).StringConst(TEXT("")).EndParms();
-	EmitControllerCall(A, K, TEXT("OpenMenu"), 4, [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
+	EmitControllerCall(A, K, TEXT("OpenMenu"), 4,
+	                   [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
 	A.Bind(NoPage);
 	A.JumpIfNot(NoCommand).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Command).StringConst(TEXT("")).EndParms();
 	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X) { X.InstanceVar(Command); });
@@ -421,7 +495,8 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 	A.Bind(Accept);
 	// Controller.CloseAll(); PlayerOwner().ConsoleCommand("open " $ Text);
 	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
+	EmitConsoleCommand(A, K, Reply,
+	                   [&](FScriptAssembler& X)
 	                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Text).EndParms(); });
 	A.Token(EX_Return).True().Token(EX_EndOfScript);
 	B.SetCode(F, A);
@@ -441,7 +516,8 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		UProperty* i = B.AddLocal(F, TEXT("i"), FSkType::Int());
 		FScriptAssembler A;
 		const FSkLabel Done = A.NewLabel(), Top = A.NewLabel();
-		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self, false);
+		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self,
+		// false);
 		A.FinalFunction(K.InitList).LocalVar(MyController).LocalVar(MyOwner).EndParms();
 		A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
 		A.Token(EX_Context).LocalVar(MyController).ContextMember(0).FinalFunction(K.GetMapList);
@@ -479,7 +555,8 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.Token(EX_Let).LocalVar(Map).Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement);
 		A.InstanceVar(K.Index).InstanceVar(K.Elements);
 		EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-		EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
+		EmitConsoleCommand(A, K, Reply,
+		                   [&](FScriptAssembler& X)
 		                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Map).EndParms(); });
 		A.Bind(Out);
 		A.Token(EX_Return).True().Token(EX_EndOfScript);
@@ -542,8 +619,8 @@ UGUIStyles* KMenuStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const u
 	return S;
 }
 
-template <class T> T* KMenuControl(UPackage* Pkg, UClass* Class, const FString& Name, const StartMenu::FPlace& P,
-                                   UGUIStyles* Style)
+template <class T>
+T* KMenuControl(UPackage* Pkg, UClass* Class, const FString& Name, const StartMenu::FPlace& P, UGUIStyles* Style)
 {
 	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(*Name), RF_Public));
 	C->bAcceptsInput = 1;
@@ -565,11 +642,10 @@ template <class T> T& KMenuField(UObject* Obj, const TCHAR* Name)
 	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
 }
 
-UGUIPage* KMenuPage(UPackage* Pkg, const char* Path)
+UGUIPage* KMenuPage(UPackage* Pkg, const char* Path, UClass* Class = UGUIPage::StaticClass())
 {
 	const char* Dot = strchr(Path, '.');
-	UGUIPage* Page =
-	    ConstructObject<UGUIPage>(UGUIPage::StaticClass(), Pkg, FName(appFromAnsi(Dot ? Dot + 1 : Path)), RF_Public);
+	UGUIPage* Page = ConstructObject<UGUIPage>(Class, Pkg, FName(appFromAnsi(Dot ? Dot + 1 : Path)), RF_Public);
 	Page->WinWidth = Page->WinHeight = 1.f;
 	Page->bVisible = 1;
 	Page->bShowThrough = 1;
@@ -584,6 +660,7 @@ struct FKMenuClasses
 	UClass* EditBox = nullptr;
 	UClass* Join = nullptr;
 	UClass* List = nullptr;
+	UClass* Message = nullptr;
 };
 
 UGUIButton* KMenuButton(UPackage* Pkg, const FKMenuClasses& C, const TCHAR* Name, const StartMenu::FPlace& P,
@@ -614,8 +691,8 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	for (INT i = 0; i < NumButtons; i++)
 	{
 		const FString Caption = KMenuText(ButtonCaptions[i]);
-		Main->Controls.AddItem(KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i],
-		                                   Commands[i], 0));
+		Main->Controls.AddItem(
+		    KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i], Commands[i], 0));
 	}
 	// The map page: the cache's maps and Back.
 	UGUIPage* Maps = KMenuPage(Pkg, MapPageName);
@@ -624,7 +701,8 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	List->OnDblClick = FScriptDelegate{List, FName(TEXT("Picked"))};
 	List->OnKeyEvent = FScriptDelegate{List, FName(TEXT("KeyedEvent"))};
 	Maps->Controls.AddItem(List);
-	Maps->Controls.AddItem(KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Maps->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
 	// The join page: the address, Join and Back.
 	UGUIPage* Join = KMenuPage(Pkg, JoinPageName);
 	UGUIEditBox* Address = KMenuControl<UGUIEditBox>(Pkg, C.EditBox, TEXT("Address"), JoinAddress, Style);
@@ -637,17 +715,19 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	KMenuField<UObject*>(JoinIt, TEXT("Address")) = Address;
 	Join->Controls.AddItem(Address);
 	Join->Controls.AddItem(JoinIt);
-	Join->Controls.AddItem(KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Join->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
 	// The failure page: two lines and Back.
-	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName);
+	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName, C.Message);
 	for (INT i = 0; i < 2; i++)
 	{
-		UGUILabel* Line = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), FString::Printf(TEXT("FailureLine%i"), i),
-		                                          FailureLines[i], Style);
+		UGUILabel* Line = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(),
+		                                          FString::Printf(TEXT("FailureLine%i"), i), FailureLines[i], Style);
 		Line->bAcceptsInput = 0;
 		Line->TextJustify = 1;
 		Line->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
 		Failure->Controls.AddItem(Line);
+		KMenuField<UObject*>(Failure, i ? TEXT("Line2") : TEXT("Line1")) = Line;
 	}
 	Failure->Controls.AddItem(
 	    KMenuButton(Pkg, C, TEXT("FailureBackButton"), FailureBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
@@ -678,11 +758,12 @@ UBOOL appGenerateKorrinMenus(const FContentContext& Context)
 	Font->FontNames.AddItem(TEXT("Fonts.SmallFont"));
 	Font->FontNames.AddItem(TEXT("Fonts.MediumFont"));
 	UGUIStyles* Styles[2] = {KMenuStyle(Pkg, TEXT("MenuStyle"), Font, StartMenu::StateColors, 0), nullptr};
-	const unsigned char (*Selected)[3] = &StartMenu::SelectedColor;
+	const unsigned char(*Selected)[3] = &StartMenu::SelectedColor;
 	Styles[1] = KMenuStyle(Pkg, TEXT("MenuSelected"), Font, Selected, 1);
 
 	FKMenuClasses C;
-	UClass* Controller = MakeMenuController(Pkg, K, Styles, 2, Font, Error);
+	C.Message = MakeMessagePage(Pkg, Error);
+	UClass* Controller = C.Message ? MakeMenuController(Pkg, K, Styles, 2, Font, C.Message, Error) : nullptr;
 	C.Button = Controller ? MakeMenuButton(Pkg, K, Error) : nullptr;
 	C.EditBox = C.Button ? MakeMenuEditBox(Pkg, K, Error) : nullptr;
 	C.Join = C.EditBox ? MakeJoinButton(Pkg, C.EditBox, K, Error) : nullptr;
@@ -698,8 +779,7 @@ UBOOL appGenerateKorrinMenus(const FContentContext& Context)
 	D->PointerSpeed = 1.f;
 	D->RepeatInterval = 0.1f;
 	D->DblClickWindow = 0.5f;
-	D->CursorImages.AddItem(
-	    KMenuSolid(Pkg, TEXT("MenuPointer"), StartMenu::PointerColor, StartMenu::PointerSize));
+	D->CursorImages.AddItem(KMenuSolid(Pkg, TEXT("MenuPointer"), StartMenu::PointerColor, StartMenu::PointerSize));
 	D->CursorHotSpots.AddItem(FVector(0, 0, 0));
 	const unsigned char White[3] = {255, 255, 255};
 	D->PlainTile = KMenuSolid(Pkg, TEXT("MenuPlain"), White, 4);
