@@ -137,6 +137,20 @@ std::set<std::string> CacheMaps()
 	return Out;
 }
 
+// The value of Key in [Section] of an ini text; "(none)" when missing.
+std::string StartIniValue(const std::string& Ini, const std::string& Section, const std::string& Key)
+{
+	const size_t At = Ini.find("[" + Section + "]");
+	if (At == std::string::npos)
+		return "(none)";
+	const size_t End = Ini.find("\n[", At + 1);
+	const size_t K = Ini.find("\n" + Key + "=", At);
+	if (K == std::string::npos || (End != std::string::npos && K > End))
+		return "(none)";
+	const size_t V = K + Key.size() + 2;
+	return Ini.substr(V, Ini.find_first_of("\r\n", V) - V);
+}
+
 class StartMenuRun : public FXvfbRunTest
 {
 protected:
@@ -573,4 +587,94 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	const auto NoMenu = [](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; };
 	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
 	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+}
+
+// The settings page: the sizes offered to SETRES (800x600 makes the
+// window 800 x 600, and the page shows it), the volume slider (a click at
+// its middle is 0.5) and the screenshot key (the next key pressed, F8,
+// takes "shot" over from F9). After Quit the main ini holds the size and
+// the volume and the user ini F8; on the next start F8 takes a picture.
+TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThem)
+{
+	using namespace StartMenu;
+	ASSERT_TRUE(Start({}));
+	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
+	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
+	const FRect Open = StartButton(2);
+	ASSERT_TRUE(PointAt(int(Open.L + Open.W / 2), int(Open.T + Open.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage shows 640x480", 1, 10.0)) << LogNow();
+
+	// The volume: a click at the slider's middle.
+	const FRect Slider = OnScreen(VolumeSlider, 640, 480);
+	ASSERT_TRUE(PointAt(int(Slider.L + Slider.W / 2), int(Slider.T + Slider.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage volume ", 1, 10.0)) << LogNow();
+	{
+		const std::string L = LogNow();
+		const double Volume = atof(L.c_str() + L.find("SettingsPage volume ") + 20);
+		EXPECT_NEAR(Volume, 0.5, 0.05) << L;
+	}
+	// The screenshot key: the button, then F8.
+	const FRect Key = OnScreen(ShotKeyButton, 640, 480);
+	ASSERT_TRUE(PointAt(int(Key.L + Key.W / 2), int(Key.T + Key.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo({"key", "F8"}));
+	ASSERT_TRUE(WaitFor("SettingsPage screenshot key F8", 1, 10.0)) << LogNow();
+	// The size: a double click on 800x600; the page shows the new size and
+	// F8's picture has it.
+	const FRect Sizes = OnScreen(ResolutionList, 640, 480);
+	ASSERT_TRUE(PointAt(int(Sizes.L) + 40, int(Sizes.T) + 6));
+	ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "120", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage shows 800x600", 1, 10.0)) << LogNow();
+	FBitmap Shot;
+	for (int Try = 0; Try < 3 && Shot.Width == 0; Try++)
+	{
+		ASSERT_TRUE(XDo({"key", "F8"}));
+		for (int i = 0; i < 30 && Shot.Width == 0; i++)
+		{
+			Settle(0.2);
+			Shot = ReadBitmap(Shots() + "Shot00000.bmp");
+		}
+	}
+	EXPECT_EQ(Shot.Width, 800);
+	EXPECT_EQ(Shot.Height, 600);
+
+	// Escape twice closes the pages; "quit" typed in the console ends the
+	// game, which writes its settings.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	Settle(0.3);
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "quit"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_EQ(Ended(30.0), 0) << LogNow();
+	const std::string Main = ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.ini");
+	const std::string User = ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "User.ini");
+	EXPECT_EQ(StartIniValue(Main, "SDLDrv.SDLClient", "WindowedViewportX"), "800");
+	EXPECT_EQ(StartIniValue(Main, "SDLDrv.SDLClient", "WindowedViewportY"), "600");
+	EXPECT_NEAR(atof(StartIniValue(Main, "ALAudio.ALAudioSubsystem", "SoundVolume").c_str()), 0.5, 0.05) << Main;
+	EXPECT_EQ(StartIniValue(User, "Engine.Input", "F8"), "shot") << User;
+	EXPECT_EQ(StartIniValue(User, "Engine.Input", "F9"), "") << User;
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+
+	// The next start: F8 takes a picture.
+	Reap(Screen.Pid, SIGTERM);
+	Screen.Pid = -1;
+	ASSERT_TRUE(Start({}));
+	ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
+	Settle(1.0);
+	FBitmap Next;
+	for (int Try = 0; Try < 3 && Next.Width == 0; Try++)
+	{
+		ASSERT_TRUE(XDo({"key", "F8"}));
+		for (int i = 0; i < 30 && Next.Width == 0; i++)
+		{
+			Settle(0.2);
+			Next = ReadBitmap(Shots() + "Shot00001.bmp");
+		}
+	}
+	EXPECT_EQ(Next.Width, 800) << LogNow();
+	EXPECT_EQ(Next.Height, 600);
 }
