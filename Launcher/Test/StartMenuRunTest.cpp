@@ -641,10 +641,8 @@ TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThe
 	EXPECT_EQ(Shot.Width, 800);
 	EXPECT_EQ(Shot.Height, 600);
 
-	// Escape twice closes the pages; "quit" typed in the console ends the
-	// game, which writes its settings.
-	ASSERT_TRUE(XDo({"key", "Escape"}));
-	Settle(0.3);
+	// Escape closes the page (it stands in for the main menu); "quit" typed
+	// in the console ends the game, which writes its settings.
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	Settle(0.5);
 	ASSERT_TRUE(XDo({"type", "--delay", "60", "quit"}));

@@ -931,7 +931,7 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	{
 		const FString Caption = KMenuText(ButtonCaptions[i]);
 		Main->Controls.AddItem(
-		    KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i], Commands[i], 0));
+		    KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i], Commands[i], i == 2));
 	}
 	// The map page: the cache's maps and Back.
 	UGUIPage* Maps = KMenuPage(Pkg, MapPageName);
@@ -956,8 +956,9 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	Join->Controls.AddItem(JoinIt);
 	Join->Controls.AddItem(
 	    KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
-	// The settings page: the sizes, the current size, the volume, the
-	// screenshot key and Back.
+	// The settings page (in place of the main menu, which its Back opens
+	// again): the sizes, the current size, the volume, the screenshot key
+	// and Back.
 	UGUIPage* Settings = KMenuPage(Pkg, SettingsPageName);
 	UGUIList* Sizes = KMenuControl<UGUIList>(Pkg, C.Resolutions, TEXT("Resolutions"), ResolutionList, Style);
 	Sizes->SelectionStyle = Selected;
@@ -988,8 +989,8 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	Key->CaptionJustify = 1;
 	Key->OnClick = FScriptDelegate{Key, FName(TEXT("Clicked"))};
 	Settings->Controls.AddItem(Key);
-	Settings->Controls.AddItem(
-	    KMenuButton(Pkg, C, TEXT("SettingsBackButton"), SettingsBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Settings->Controls.AddItem(KMenuButton(Pkg, C, TEXT("SettingsBackButton"), SettingsBack, Style, TEXT("Back"),
+	                                       TEXT("KorrinMenus.MainMenu"), TEXT(""), 1));
 	// The failure page: two lines and Back.
 	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName, C.Message);
 	for (INT i = 0; i < 2; i++)
