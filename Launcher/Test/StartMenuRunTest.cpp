@@ -412,44 +412,54 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 }
 
 // A menu name that does not load or is no page, from the level's URL, the
-// ini's MainMenuClass (Escape in play asks for it) or "-MainMenu=" (the
-// way back to Entry opens it): one warning, the room without a menu, and
+// ini's MainMenuClass (Escape in play asks for it), "-MainMenu=" (the way
+// back to Entry opens it) or the ini's DisconnectMenuClass (a failed
+// connect asks for it): one warning, the room without a menu, and
 // the console still takes commands (a typed "shot" writes a picture
 // without menu pixels).
 TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 {
+	const int Dead = ZrKorrin::ServerPort();
+	ASSERT_GT(Dead, 0);
 	const struct
 	{
 		std::vector<std::string> Args;
-		const char* MainMenuClass; // in the user's ini, when given
-		const char* Ask;           // what asks for the main menu: a key, a typed command
+		std::vector<ZrKorrin::FIniSetting> Ini; // in the user's ini
+		std::string Ask;                        // what asks for the menu: a key, a typed command
+		const char* Warned;                     // the warning's end
 	} Cases[] = {
-	    {{"FixtureRoom?Menu=NoSuch.Page"}, nullptr, nullptr},
-	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, nullptr, nullptr},
-	    {{"FixtureRoom"}, "NoSuch.Menu", "Escape"},
-	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, nullptr, "disconnect"},
+	    {{"FixtureRoom?Menu=NoSuch.Page"}, {}, "", "none is shown"},
+	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, {}, "", "none is shown"},
+	    {{"FixtureRoom"}, {{"Engine.GameEngine", "MainMenuClass", "NoSuch.Menu"}}, "Escape", "none is shown"},
+	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, {}, "disconnect", "none is shown"},
+	    // A failed connect asks for the disconnect menu.
+	    {{"FixtureRoom"},
+	     {{"Engine.GameEngine", "DisconnectMenuClass", "NoSuch.Failure"},
+	      {"IpDrv.TcpNetDriver", "InitialConnectTimeout", "3"}},
+	     "open 127.0.0.1:" + std::to_string(Dead),
+	     "opens no menu page"},
 	};
 	for (const auto& C : Cases)
 	{
-		SCOPED_TRACE(C.Args.back());
+		SCOPED_TRACE(C.Args.back() + " " + C.Ask);
 		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
-		if (C.MainMenuClass)
+		if (!C.Ini.empty())
 		{
-			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.GameEngine", "MainMenuClass", C.MainMenuClass}}));
+			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, C.Ini));
 		}
 		ASSERT_TRUE(Start(C.Args));
 		ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
 		Settle(1.0);
-		if (C.Ask && std::string(C.Ask) == "Escape")
+		if (C.Ask == "Escape")
 		{
 			ASSERT_TRUE(XDo({"key", "Escape"}));
 		}
-		else if (C.Ask)
+		else if (!C.Ask.empty())
 		{
 			ASSERT_TRUE(XDo({"type", "--delay", "60", C.Ask}));
 			ASSERT_TRUE(XDo({"key", "Return"}));
 		}
-		ASSERT_TRUE(WaitFor("none is shown", 1, 10.0)) << LogNow();
+		ASSERT_TRUE(WaitFor(C.Warned, 1, 15.0)) << LogNow();
 		Settle(0.5);
 		ASSERT_TRUE(XDo({"type", "--delay", "60", "shot"}));
 		ASSERT_TRUE(XDo({"key", "Return"}));
@@ -464,7 +474,7 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 		ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3)) << LogNow();
 		EXPECT_LT(MenuPixels(Shot), 16);
 		const std::string Log = LogNow();
-		EXPECT_EQ(StartLines(Log, "none is shown"), 1) << Log;
+		EXPECT_EQ(StartLines(Log, C.Warned), 1) << Log;
 		EXPECT_EQ(Log.find("Critical"), std::string::npos);
 		Reap(Pid, SIGTERM);
 		Pid = -1;

@@ -61,13 +61,18 @@ UBOOL AddProgressCommandBody(FScriptClassBuilder& B, FString& Error)
 	A.JumpIfNot(Done).Native(N_Ctrl_ComplementEqual_StrStr).Native(N_Left).LocalVar(Cmd).IntConst(5).EndParms();
 	A.StringConst(TEXT("menu:")).EndParms();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).InstanceVar(Player).NoObject().EndParms();
-	// GUI = Player.GUIController; if (GUI != None) GUI.OpenMenu(Mid(Cmd, 5), Msg1, Msg2);
+	// GUI = Player.GUIController; if (GUI != None && !GUI.OpenMenu(Mid(Cmd, 5), Msg1, Msg2)) warn;
 	A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).InstanceVar(Player).ContextMember(Ptr).InstanceVar(GUIProp);
 	A.EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
+	A.JumpIfNot(Done).Native(N_Not_PreBool);
 	A.Token(EX_Context).LocalVar(GUI).ContextMember(4).VirtualFunction(FName(TEXT("OpenMenu")));
 	A.Native(N_Ctrl_Mid).LocalVar(Cmd).IntConst(5).Nothing().EndParms().LocalVar(Msg1).LocalVar(Msg2).EndParms();
-	A.EndSkip();
+	A.EndSkip().EndParms();
+	// Log("ProgressCommand: " $ Cmd $ " opens no menu page", 'Warning');
+	A.Native(N_Log).Native(N_Concat_StrStr).Native(N_Concat_StrStr).StringConst(TEXT("ProgressCommand: "));
+	A.LocalVar(Cmd).EndParms().StringConst(TEXT(" opens no menu page")).EndParms();
+	A.NameConst(FName(TEXT("Warning"))).EndParms();
 	A.Bind(Done);
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	if (!B.SetCode(F, A))
