@@ -101,8 +101,8 @@ int MenuPixels(const std::vector<BYTE>& Frame)
 	int N = 0;
 	for (int y = 0; y < 480; y++)
 		for (int x = 0; x < 640; x++)
-			for (const unsigned char* C : {StartMenu::StateColors[0], StartMenu::StateColors[1], StartMenu::StateColors[2],
-			                               StartMenu::SelectedColor})
+			for (const unsigned char* C : {StartMenu::StateColors[0], StartMenu::StateColors[1],
+			                               StartMenu::StateColors[2], StartMenu::SelectedColor})
 				if (StartNear(Frame, x, y, C, 1))
 				{
 					N++;
@@ -137,6 +137,20 @@ std::set<std::string> CacheMaps()
 	return Out;
 }
 
+// The value of Key in [Section] of an ini text; "(none)" when missing.
+std::string StartIniValue(const std::string& Ini, const std::string& Section, const std::string& Key)
+{
+	const size_t At = Ini.find("[" + Section + "]");
+	if (At == std::string::npos)
+		return "(none)";
+	const size_t End = Ini.find("\n[", At + 1);
+	const size_t K = Ini.find("\n" + Key + "=", At);
+	if (K == std::string::npos || (End != std::string::npos && K > End))
+		return "(none)";
+	const size_t V = K + Key.size() + 2;
+	return Ini.substr(V, Ini.find_first_of("\r\n", V) - V);
+}
+
 class StartMenuRun : public FXvfbRunTest
 {
 protected:
@@ -165,9 +179,12 @@ protected:
 	{
 		if (!Screen.Start(Root + "/fb"))
 			return false;
-		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home",
+		                                      "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11",
+		                                      "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1",
+		                                      "ALSOFT_DRIVERS=null",
 		                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
 		                                      ":print_suppressions=0:use_tls=0"};
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
@@ -176,10 +193,7 @@ protected:
 		return Pid > 0;
 	}
 	bool XDo(std::vector<std::string> Args) { return StartXDo(Screen.Display, std::move(Args)); }
-	static void Settle(double Seconds)
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000)));
-	}
+	static void Settle(double Seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(long(Seconds * 1000))); }
 	// The screen once Holds is true of it (read every quarter of a second,
 	// at most Seconds).
 	template <typename F> std::vector<BYTE> ReadWhen(F&& Holds, double Seconds = 20.0)
@@ -266,7 +280,8 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	using namespace StartMenu;
 	ASSERT_TRUE(Start({}));
 	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
-	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(StartButton(0).L) + 4, int(StartButton(0).T) + 10) << LogNow();
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(StartButton(0).L) + 4, int(StartButton(0).T) + 10)
+	                              << LogNow();
 
 	// The pointer parked top-left, then the F9 shot.
 	ASSERT_TRUE(XDo({"mousemove", "0", "0"}));
@@ -280,7 +295,8 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 		const FRect R = StartButton(i);
 		int Checked = 0, Wrong = 0;
 		std::string First;
-		ForEachButtonPixel(R, [&](int X, int Y)
+		ForEachButtonPixel(R,
+		                   [&](int X, int Y)
 		                   {
 			                   Checked++;
 			                   if (!StartNear(Shot, X, Y, StateColors[0]) && !Wrong++)
@@ -337,57 +353,113 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	const std::vector<BYTE> InMap = F9Shot(1);
 	ASSERT_EQ(InMap.size(), size_t(640 * 480 * 3));
 	EXPECT_LT(MenuPixels(InMap), 16);
+	// The log is worth reading: a start, the menu and a map in under 200
+	// lines (the level changes below add their own).
+	EXPECT_LT(StartLines(LogNow(), "\n"), 200) << LogNow();
 
-	// Escape in play: the main menu again; Quit ends the program cleanly.
+	// "disconnect" typed in the console: the main menu over Entry's room,
+	// drawn behind the page (its white walls, not the test HUD's grey back).
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "disconnect"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("MatchViewportsToActors: KorrinMenus.MainMenu", 1, 10.0)) << LogNow();
+	F = ReadWhen(MainMenuShown, 10.0);
+	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
+	Settle(0.5);
+	const std::vector<BYTE> OverEntry = F9Shot(2);
+	ASSERT_EQ(OverEntry.size(), size_t(640 * 480 * 3)) << LogNow();
+	{
+		// Outside the buttons and the pointer: no pixel of the grey back,
+		// none of the clear colour either.
+		int Outside = 0, Grey = 0, Lit = 0;
+		const unsigned char Back[3] = {128, 128, 128};
+		for (int y = 0; y < 480; y++)
+			for (int x = 0; x < 640; x++)
+			{
+				if (Skip(x, y))
+					continue;
+				Outside++;
+				const BYTE* P = &OverEntry[(size_t(y) * 640 + x) * 3];
+				Grey += StartNear(OverEntry, x, y, Back, 3);
+				Lit += P[0] + P[1] + P[2] > 30;
+			}
+		EXPECT_LT(Grey, Outside / 100) << Grey << " of " << Outside << ", " << StartDescribe(OverEntry, 10, 240);
+		EXPECT_GT(Lit, Outside * 9 / 10) << Lit << " of " << Outside << ", " << StartDescribe(OverEntry, 10, 240);
+	}
+	// Escape closes the page; the map again, and Escape in play opens the
+	// main menu.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	const auto NoMenu = [](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; };
+	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "open " + Map}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("Bringing Level " + Map, 2)) << LogNow();
+	Settle(1.0);
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	F = ReadWhen(MainMenuShown, 10.0);
 	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
+
+	// Quit ends the program cleanly.
 	const FRect Quit = StartButton(3);
 	ASSERT_TRUE(PointAt(int(Quit.L + Quit.W / 2), int(Quit.T + Quit.H / 2)));
 	ASSERT_TRUE(XDo({"click", "1"}));
 	EXPECT_EQ(Ended(30.0), 0) << LogNow();
-	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+	const std::string Whole = LogNow();
+	EXPECT_EQ(Whole.find("Critical"), std::string::npos);
+	// Nothing under a name the shipped ini suppresses.
+	for (const char* Name : {"DevAudio", "DevBind", "DevCompile", "DevGarbage", "DevKarma", "DevKill", "DevLoad",
+	                         "DevMusic", "DevNetTraffic", "DevPath", "DevReplace", "DevSave", "DevSound"})
+		EXPECT_EQ(StartLines("\n" + Whole, std::string("\n") + Name + ": "), 0) << Name;
 }
 
 // A menu name that does not load or is no page, from the level's URL, the
-// ini's MainMenuClass (Escape in play asks for it) or "-MainMenu=" (the
-// way back to Entry opens it): one warning, the room without a menu, and
+// ini's MainMenuClass (Escape in play asks for it), "-MainMenu=" (the way
+// back to Entry opens it) or the ini's DisconnectMenuClass (a failed
+// connect asks for it): one warning, the room without a menu, and
 // the console still takes commands (a typed "shot" writes a picture
 // without menu pixels).
 TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 {
+	const int Dead = ZrKorrin::ServerPort();
+	ASSERT_GT(Dead, 0);
 	const struct
 	{
 		std::vector<std::string> Args;
-		const char* MainMenuClass; // in the user's ini, when given
-		const char* Ask;           // what asks for the main menu: a key, a typed command
+		std::vector<ZrKorrin::FIniSetting> Ini; // in the user's ini
+		std::string Ask;                        // what asks for the menu: a key, a typed command
+		const char* Warned;                     // the warning's end
 	} Cases[] = {
-	    {{"FixtureRoom?Menu=NoSuch.Page"}, nullptr, nullptr},
-	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, nullptr, nullptr},
-	    {{"FixtureRoom"}, "NoSuch.Menu", "Escape"},
-	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, nullptr, "disconnect"},
+	    {{"FixtureRoom?Menu=NoSuch.Page"}, {}, "", "none is shown"},
+	    {{"FixtureRoom?Menu=KorrinMenus.MenuStyle"}, {}, "", "none is shown"},
+	    {{"FixtureRoom"}, {{"Engine.GameEngine", "MainMenuClass", "NoSuch.Menu"}}, "Escape", "none is shown"},
+	    {{"FixtureRoom", "-MainMenu=Engine.Actor"}, {}, "disconnect", "none is shown"},
+	    // A failed connect asks for the disconnect menu.
+	    {{"FixtureRoom"},
+	     {{"Engine.GameEngine", "DisconnectMenuClass", "NoSuch.Failure"},
+	      {"IpDrv.TcpNetDriver", "InitialConnectTimeout", "3"}},
+	     "open 127.0.0.1:" + std::to_string(Dead),
+	     "opens no menu page"},
 	};
 	for (const auto& C : Cases)
 	{
-		SCOPED_TRACE(C.Args.back());
+		SCOPED_TRACE(C.Args.back() + " " + C.Ask);
 		ASSERT_EQ(system(("rm -rf '" + Root + "/xdg'").c_str()), 0);
-		if (C.MainMenuClass)
+		if (!C.Ini.empty())
 		{
-			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"Engine.GameEngine", "MainMenuClass", C.MainMenuClass}}));
+			ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, C.Ini));
 		}
 		ASSERT_TRUE(Start(C.Args));
 		ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
 		Settle(1.0);
-		if (C.Ask && std::string(C.Ask) == "Escape")
+		if (C.Ask == "Escape")
 		{
 			ASSERT_TRUE(XDo({"key", "Escape"}));
 		}
-		else if (C.Ask)
+		else if (!C.Ask.empty())
 		{
 			ASSERT_TRUE(XDo({"type", "--delay", "60", C.Ask}));
 			ASSERT_TRUE(XDo({"key", "Return"}));
 		}
-		ASSERT_TRUE(WaitFor("none is shown", 1, 10.0)) << LogNow();
+		ASSERT_TRUE(WaitFor(C.Warned, 1, 15.0)) << LogNow();
 		Settle(0.5);
 		ASSERT_TRUE(XDo({"type", "--delay", "60", "shot"}));
 		ASSERT_TRUE(XDo({"key", "Return"}));
@@ -402,7 +474,7 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 		ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3)) << LogNow();
 		EXPECT_LT(MenuPixels(Shot), 16);
 		const std::string Log = LogNow();
-		EXPECT_EQ(StartLines(Log, "none is shown"), 1) << Log;
+		EXPECT_EQ(StartLines(Log, C.Warned), 1) << Log;
 		EXPECT_EQ(Log.find("Critical"), std::string::npos);
 		Reap(Pid, SIGTERM);
 		Pid = -1;
@@ -419,7 +491,7 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 {
 	using namespace StartMenu;
-	const int Port = ZrKorrin::ServerPort();
+	const int Port = ZrKorrin::ServerPort(2);
 	ASSERT_GT(Port, 0);
 	const std::string ServerRoot = Root + "/server";
 	ASSERT_TRUE(ZrKorrin::WriteUserIni(ServerRoot, {{"URL", "Port", std::to_string(Port)}}));
@@ -435,16 +507,22 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	ASSERT_NE(ZrKorrin::WaitForUserLog(ServerRoot, "Game engine initialized", 40.0).find("Game engine initialized"),
 	          std::string::npos);
 
+	// A connect that hears nothing gives up after three seconds.
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"IpDrv.TcpNetDriver", "InitialConnectTimeout", "3"}}));
 	ASSERT_TRUE(Start({}));
 	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
 	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
 	const FRect JoinOpen = StartButton(1);
-	ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
-	ASSERT_TRUE(XDo({"click", "1"}));
 	const FRect Box = OnScreen(JoinAddress, 640, 480), Join = OnScreen(JoinButton, 640, 480);
 	const auto PageShown = [&](const std::vector<BYTE>& G)
 	{ return StartNear(G, int(Box.L) + 4, int(Box.T + Box.H / 2), StateColors[0]); };
-	ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	auto OpenJoin = [&]()
+	{
+		ASSERT_TRUE(PointAt(int(JoinOpen.L + JoinOpen.W / 2), int(JoinOpen.T + JoinOpen.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
+	};
+	OpenJoin();
 	// Types Text into the emptied address box and presses Join.
 	auto Enter = [&](const std::string& Text)
 	{
@@ -475,5 +553,136 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	EXPECT_NE(S.find("Join succeeded: "), std::string::npos) << S;
 	F = ReadWhen([](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; }, 10.0);
 	EXPECT_LT(MenuPixels(F), 16);
+
+	// Escape, Join again: a port where nothing listens gives the failure
+	// page with the failure's two texts (the localised "ConnectionFailed" and
+	// the connection's own), and the game goes on; Back closes it.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	ASSERT_TRUE(MainMenuShown(ReadWhen(MainMenuShown, 10.0))) << LogNow();
+	OpenJoin();
+	Enter("127.0.0.1:" + std::to_string(Port + 2));
+	ASSERT_TRUE(WaitFor("MessagePage shows \"", 1, 20.0)) << LogNow();
+	{
+		const std::string L = LogNow();
+		const size_t At = L.find("MessagePage shows \"") + 19;
+		const size_t Mid = L.find("\" \"", At), End = L.find("\"\n", Mid + 3);
+		ASSERT_NE(Mid, std::string::npos) << L;
+		ASSERT_NE(End, std::string::npos) << L;
+		const std::string First = L.substr(At, Mid - At), Second = L.substr(Mid + 3, End - Mid - 3);
+		const std::string Int = ZrKorrin::ReadFile(ZR_SYSTEM_DIR "/Engine.int");
+		const size_t Key = Int.find("\nConnectionFailed=");
+		ASSERT_NE(Key, std::string::npos);
+		EXPECT_EQ(First, Int.substr(Key + 18, Int.find_first_of("\r\n", Key + 18) - Key - 18));
+		EXPECT_FALSE(Second.empty());
+		EXPECT_NE(L.find(Second, L.find("SetProgress TickPending PendingFailed")), std::string::npos) << L;
+	}
+	const FRect Back = OnScreen(FailureBack, 640, 480);
+	const auto FailureShown = [&](const std::vector<BYTE>& G)
+	{ return StartNear(G, int(Back.L) + 4, int(Back.T + Back.H / 2), StateColors[0]); };
+	F = ReadWhen(FailureShown, 10.0);
+	ASSERT_TRUE(FailureShown(F)) << LogNow();
+	// Each line shows its text in the captions' colour.
+	for (int i = 0; i < 2; i++)
+	{
+		const FRect R = OnScreen(FailureLines[i], 640, 480);
+		int Text = 0;
+		for (int y = int(R.T); y < int(R.B()); y++)
+			for (int x = int(R.L); x < int(R.R()); x++)
+				Text += StartNear(F, x, y, TextColor, 24);
+		EXPECT_GT(Text, 20) << "line " << i;
+	}
+	EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+	ASSERT_TRUE(PointAt(int(Back.L + Back.W / 2), int(Back.T + Back.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	const auto NoMenu = [](const std::vector<BYTE>& G) { return MenuPixels(G) < 16; };
+	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
 	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+}
+
+// The settings page: the sizes offered to SETRES (800x600 makes the
+// window 800 x 600, and the page shows it), the volume slider (a click at
+// its middle is 0.5) and the screenshot key (the next key pressed, F8,
+// takes "shot" over from F9). After Quit the main ini holds the size and
+// the volume and the user ini F8; on the next start F8 takes a picture.
+TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThem)
+{
+	using namespace StartMenu;
+	ASSERT_TRUE(Start({}));
+	std::vector<BYTE> F = ReadWhen(MainMenuShown, 40.0);
+	ASSERT_TRUE(MainMenuShown(F)) << LogNow();
+	const FRect Open = StartButton(2);
+	ASSERT_TRUE(PointAt(int(Open.L + Open.W / 2), int(Open.T + Open.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage shows 640x480", 1, 10.0)) << LogNow();
+
+	// The volume: a click at the slider's middle.
+	const FRect Slider = OnScreen(VolumeSlider, 640, 480);
+	ASSERT_TRUE(PointAt(int(Slider.L + Slider.W / 2), int(Slider.T + Slider.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage volume ", 1, 10.0)) << LogNow();
+	{
+		const std::string L = LogNow();
+		const double Volume = atof(L.c_str() + L.find("SettingsPage volume ") + 20);
+		EXPECT_NEAR(Volume, 0.5, 0.05) << L;
+	}
+	// The screenshot key: the button, then F8.
+	const FRect Key = OnScreen(ShotKeyButton, 640, 480);
+	ASSERT_TRUE(PointAt(int(Key.L + Key.W / 2), int(Key.T + Key.H / 2)));
+	ASSERT_TRUE(XDo({"click", "1"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo({"key", "F8"}));
+	ASSERT_TRUE(WaitFor("SettingsPage screenshot key F8", 1, 10.0)) << LogNow();
+	// The size: a double click on 800x600; the page shows the new size and
+	// F8's picture has it.
+	const FRect Sizes = OnScreen(ResolutionList, 640, 480);
+	ASSERT_TRUE(PointAt(int(Sizes.L) + 40, int(Sizes.T) + 6));
+	ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "120", "1"}));
+	ASSERT_TRUE(WaitFor("SettingsPage shows 800x600", 1, 10.0)) << LogNow();
+	FBitmap Shot;
+	for (int Try = 0; Try < 3 && Shot.Width == 0; Try++)
+	{
+		ASSERT_TRUE(XDo({"key", "F8"}));
+		for (int i = 0; i < 30 && Shot.Width == 0; i++)
+		{
+			Settle(0.2);
+			Shot = ReadBitmap(Shots() + "Shot00000.bmp");
+		}
+	}
+	EXPECT_EQ(Shot.Width, 800);
+	EXPECT_EQ(Shot.Height, 600);
+
+	// Escape closes the page (it stands in for the main menu); "quit" typed
+	// in the console ends the game, which writes its settings.
+	ASSERT_TRUE(XDo({"key", "Escape"}));
+	Settle(0.5);
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "quit"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_EQ(Ended(30.0), 0) << LogNow();
+	const std::string Main = ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "Korrin.ini");
+	const std::string User = ZrKorrin::ReadFile(ZrKorrin::UserDir(Root) + "User.ini");
+	EXPECT_EQ(StartIniValue(Main, "SDLDrv.SDLClient", "WindowedViewportX"), "800");
+	EXPECT_EQ(StartIniValue(Main, "SDLDrv.SDLClient", "WindowedViewportY"), "600");
+	EXPECT_NEAR(atof(StartIniValue(Main, "ALAudio.ALAudioSubsystem", "SoundVolume").c_str()), 0.5, 0.05) << Main;
+	EXPECT_EQ(StartIniValue(User, "Engine.Input", "F8"), "shot") << User;
+	EXPECT_EQ(StartIniValue(User, "Engine.Input", "F9"), "") << User;
+	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
+
+	// The next start: F8 takes a picture.
+	Reap(Screen.Pid, SIGTERM);
+	Screen.Pid = -1;
+	ASSERT_TRUE(Start({}));
+	ASSERT_TRUE(WaitFor("view Start at ", 1, 40.0)) << LogNow();
+	Settle(1.0);
+	FBitmap Next;
+	for (int Try = 0; Try < 3 && Next.Width == 0; Try++)
+	{
+		ASSERT_TRUE(XDo({"key", "F8"}));
+		for (int i = 0; i < 30 && Next.Width == 0; i++)
+		{
+			Settle(0.2);
+			Next = ReadBitmap(Shots() + "Shot00001.bmp");
+		}
+	}
+	EXPECT_EQ(Next.Width, 800) << LogNow();
+	EXPECT_EQ(Next.Height, 600);
 }

@@ -34,6 +34,22 @@ constexpr FPlace JoinBack = {0.35f, 0.59f, 0.30f, 0.08f};
 constexpr FPlace FailureLines[2] = {{0.10f, 0.30f, 0.80f, 0.08f}, {0.10f, 0.40f, 0.80f, 0.08f}};
 constexpr FPlace FailureBack = {0.35f, 0.59f, 0.30f, 0.08f};
 
+// The settings page: the sizes SETRES is offered (a list; the first row
+// is the one a test picks), the current size under it, the volume slider
+// (0 at its left edge, 1 at its right), the screenshot key's button and
+// Back. Everything lies within the top-left 80% of the screen, so that it
+// stays on a 640 x 480 screen when the window grows to 800 x 600.
+constexpr const char* Resolutions[] = {"800x600", "1024x768", "640x480"};
+constexpr int NumResolutions = sizeof(Resolutions) / sizeof(Resolutions[0]);
+constexpr FPlace ResolutionList = {0.10f, 0.15f, 0.30f, 0.25f};
+constexpr FPlace ResolutionShown = {0.10f, 0.44f, 0.30f, 0.08f};
+constexpr FPlace VolumeSlider = {0.45f, 0.15f, 0.30f, 0.08f};
+constexpr FPlace ShotKeyButton = {0.45f, 0.30f, 0.30f, 0.08f};
+constexpr FPlace SettingsBack = {0.35f, 0.62f, 0.30f, 0.08f};
+// The slider's marker: its image's size (the style's), scaled by the
+// screen's width / 1024 and height / 768.
+constexpr float MarkerSize = 12.f;
+
 // The controls' state images' colours (R, G, B), states 0 to 4 (blurry,
 // watched, focused, pressed, disabled): each solid, drawn stretched.
 constexpr unsigned char StateColors[5][3] = {
@@ -53,6 +69,7 @@ constexpr const char* MainMenuName = "KorrinMenus.MainMenu";
 constexpr const char* MapPageName = "KorrinMenus.MapPage";
 constexpr const char* JoinPageName = "KorrinMenus.JoinPage";
 constexpr const char* FailurePageName = "KorrinMenus.FailurePage";
+constexpr const char* SettingsPageName = "KorrinMenus.SettingsPage";
 
 // A place in pixels on a ScreenW x ScreenH screen.
 struct FRect

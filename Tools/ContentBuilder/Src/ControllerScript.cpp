@@ -28,6 +28,61 @@ struct FControllerNative
 
 namespace
 {
+enum : INT
+{
+	N_Ctrl_ComplementEqual_StrStr = 124,
+	N_Ctrl_Mid = 127,
+};
+
+// ProgressCommand(Cmd, Msg1, Msg2): a command "menu:<page>" opens that
+// page on the player's GUI controller with the two texts as its
+// parameters (how a failed or refused connection shows the failure menu);
+// other commands do nothing.
+UBOOL AddProgressCommandBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* F = FindField<UFunction>(B.GetClass(), TEXT("ProgressCommand"));
+	UProperty* Cmd = F ? appFindScriptField(F, TEXT("Cmd")) : nullptr;
+	UProperty* Msg1 = F ? appFindScriptField(F, TEXT("Msg1")) : nullptr;
+	UProperty* Msg2 = F ? appFindScriptField(F, TEXT("Msg2")) : nullptr;
+	UProperty* Player = appFindScriptField(B.GetClass(), TEXT("Player"));
+	// The base package's own Player class (built before its controllers).
+	UClass* PlayerClass = FindObject<UClass>(B.GetPackage(), TEXT("Player"));
+	UProperty* GUIProp = PlayerClass ? appFindScriptField(PlayerClass, TEXT("GUIController")) : nullptr;
+	if (!Cmd || !Msg1 || !Msg2 || !Player || !GUIProp)
+	{
+		Error = TEXT("PlayerController: no ProgressCommand, Player or the player's GUIController");
+		return 0;
+	}
+	UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(UObject::StaticClass()));
+	constexpr BYTE Ptr = BYTE(sizeof(void*));
+	FScriptAssembler A;
+	const FSkLabel Done = A.NewLabel();
+	// if (!(Left(Cmd, 5) ~= "menu:") || Player == None) return;
+	A.JumpIfNot(Done).Native(N_Ctrl_ComplementEqual_StrStr).Native(N_Left).LocalVar(Cmd).IntConst(5).EndParms();
+	A.StringConst(TEXT("menu:")).EndParms();
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).InstanceVar(Player).NoObject().EndParms();
+	// GUI = Player.GUIController; if (GUI != None && !GUI.OpenMenu(Mid(Cmd, 5), Msg1, Msg2)) warn;
+	A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).InstanceVar(Player).ContextMember(Ptr).InstanceVar(GUIProp);
+	A.EndSkip();
+	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
+	A.JumpIfNot(Done).Native(N_Not_PreBool);
+	A.Token(EX_Context).LocalVar(GUI).ContextMember(4).VirtualFunction(FName(TEXT("OpenMenu")));
+	A.Native(N_Ctrl_Mid).LocalVar(Cmd).IntConst(5).Nothing().EndParms().LocalVar(Msg1).LocalVar(Msg2).EndParms();
+	A.EndSkip().EndParms();
+	// Log("ProgressCommand: " $ Cmd $ " opens no menu page", 'Warning');
+	A.Native(N_Log).Native(N_Concat_StrStr).Native(N_Concat_StrStr).StringConst(TEXT("ProgressCommand: "));
+	A.LocalVar(Cmd).EndParms().StringConst(TEXT(" opens no menu page")).EndParms();
+	A.NameConst(FName(TEXT("Warning"))).EndParms();
+	A.Bind(Done);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(F, A))
+	{
+		Error = FString::Printf(TEXT("PlayerController: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
 // The player controller's natives: the speed rule, the net speed, the
 // default player options, the entry level, the view target, input resets,
 // console commands and the stair pitch.
@@ -59,7 +114,10 @@ UBOOL AddPlayerControllerScript(FScriptClassBuilder& B, FString& Error)
 	    {TEXT("GetEntryLevel"), 0, {}, &LevelInfoType},
 	    {TEXT("SetViewTarget"), 0, {{TEXT("NewViewTarget"), ActorType, 0}}, nullptr},
 	    {TEXT("ResetInput"), 0, {}, nullptr},
-	    {TEXT("ConsoleCommand"), 0, {{TEXT("Command"), Str, 0}, {TEXT("bWriteToLog"), Bool, SK_CPF_OptionalParm}}, &Str},
+	    {TEXT("ConsoleCommand"),
+	     0,
+	     {{TEXT("Command"), Str, 0}, {TEXT("bWriteToLog"), Bool, SK_CPF_OptionalParm}},
+	     &Str},
 	};
 	for (const auto& N : Natives)
 	{
@@ -71,6 +129,8 @@ UBOOL AddPlayerControllerScript(FScriptClassBuilder& B, FString& Error)
 		if (N.Return)
 			B.AddReturn(F, *N.Return);
 	}
+	if (!AddProgressCommandBody(B, Error))
+		return 0;
 	// No Part gives the speed rule's limit a value: a quarter of a second.
 	B.SetDefaultFloat(TEXT("ClientTimeAheadLimit"), 0.25f);
 	if (B.HasError())

@@ -12,6 +12,8 @@
 #include "StartMenuLayout.h"
 #include "ZrGameInterface.h"
 
+#include <vector>
+
 namespace
 {
 enum : DWORD
@@ -27,6 +29,8 @@ enum : INT
 	N_KMenu_NotEqual_StrStr = 123,
 	N_KMenu_Add_IntInt = 146,
 	N_KMenu_LessEqual_IntInt = 152,
+	N_KMenu_Add_FloatFloat = 174,
+	N_KMenu_FClamp = 246,
 };
 constexpr BYTE KMenuPtr = BYTE(sizeof(void*));
 
@@ -84,8 +88,8 @@ template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFiel
 
 // Controller.<Name>(...) as a statement, the call by name (a subclass's
 // version runs); Args writes the arguments.
-template <class F> void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result,
-                                           F&& Args)
+template <class F>
+void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result, F&& Args)
 {
 	A.Token(EX_Context).InstanceVar(K.Controller).ContextMember(Result).VirtualFunction(FName(Name));
 	Args(A);
@@ -110,13 +114,86 @@ void EmitWarning(FScriptAssembler& A, std::initializer_list<FPhysFxPiece> Pieces
 }
 
 /*-----------------------------------------------------------------------------
+    The message page.
+-----------------------------------------------------------------------------*/
+
+// MessagePage: a page with two lines that show the texts it is opened
+// with (HandleParameters, which the controller's OpenMenu calls); the
+// failure page is one.
+UClass* MakeMessagePage(UPackage* Pkg, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("MessagePage"), UGUIPage::StaticClass());
+	UProperty* Lines[2] = {B.AddProperty(TEXT("Line1"), FSkType::Object(UGUILabel::StaticClass())),
+	                       B.AddProperty(TEXT("Line2"), FSkType::Object(UGUILabel::StaticClass()))};
+	UProperty* Caption = FindField<UProperty>(UGUILabel::StaticClass(), TEXT("Caption"));
+	UFunction* F = B.AddFunction(TEXT("HandleParameters"));
+	UProperty* Parms[2] = {B.AddParm(F, TEXT("Param1"), FSkType::String()),
+	                       B.AddParm(F, TEXT("Param2"), FSkType::String())};
+	if (!Caption)
+	{
+		Error = TEXT("MessagePage: no GUILabel.Caption");
+		return nullptr;
+	}
+	FScriptAssembler A;
+	// if (LineN != None) LineN.Caption = ParamN;
+	for (INT i = 0; i < 2; i++)
+	{
+		const FSkLabel Next = A.NewLabel();
+		A.JumpIfNot(Next).Native(N_NotEqual_ObjectObject).InstanceVar(Lines[i]).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Lines[i]).ContextMember(BYTE(sizeof(FString)));
+		A.InstanceVar(Caption).EndSkip().LocalVar(Parms[i]);
+		A.Bind(Next);
+	}
+	// Log("MessagePage shows \"" $ Param1 $ "\" \"" $ Param2 $ "\"");
+	PhysFxLog(A,
+	          {PhysFxText(TEXT("MessagePage shows \"")), [&](FScriptAssembler& X) { X.LocalVar(Parms[0]); },
+	           PhysFxText(TEXT("\" \"")), [&](FScriptAssembler& X) { X.LocalVar(Parms[1]); }, PhysFxText(TEXT("\""))});
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+/*-----------------------------------------------------------------------------
     The controller.
 -----------------------------------------------------------------------------*/
 
 UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* const* Styles, INT NumStyles,
-                           UGUIFont* Font, FString& Error)
+                           UGUIFont* Font, UClass* MessagePage, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuController"), UGUIController::StaticClass());
+	{
+		// OpenMenu: the GUI package's, then a message page that opened
+		// takes the two texts.
+		UFunction* Super = FindField<UFunction>(UGUIController::StaticClass(), TEXT("OpenMenu"));
+		UProperty* Active = FindField<UProperty>(UGUIController::StaticClass(), TEXT("ActivePage"));
+		UFunction* Handle = FindField<UFunction>(MessagePage, TEXT("HandleParameters"));
+		UFunction* F = B.AddFunction(TEXT("OpenMenu"), KMENU_FUNC_Event);
+		UProperty* Menu = B.AddParm(F, TEXT("MenuClass"), FSkType::String());
+		UProperty* P1 = B.AddParm(F, TEXT("Param1"), FSkType::String(), SK_CPF_OptionalParm);
+		UProperty* P2 = B.AddParm(F, TEXT("Param2"), FSkType::String(), SK_CPF_OptionalParm);
+		B.AddReturn(F, FSkType::Bool());
+		UProperty* Page = B.AddLocal(F, TEXT("Message"), FSkType::Object(MessagePage));
+		if (!Super || !Active || !Handle)
+		{
+			Error = TEXT("MenuController: no OpenMenu, ActivePage or MessagePage.HandleParameters");
+			return nullptr;
+		}
+		FScriptAssembler A;
+		const FSkLabel Opened = A.NewLabel(), Plain = A.NewLabel();
+		// if (!Super.OpenMenu(MenuClass, Param1, Param2)) return false;
+		A.JumpIfNot(Opened).Native(N_Not_PreBool).FinalFunction(Super).LocalVar(Menu).LocalVar(P1).LocalVar(P2);
+		A.EndParms().EndParms();
+		A.Token(EX_Return).False();
+		A.Bind(Opened);
+		// Message = MessagePage(ActivePage); if (Message != None) Message.HandleParameters(Param1, Param2);
+		A.Token(EX_Let).LocalVar(Page).Token(EX_DynamicCast).Object(MessagePage).InstanceVar(Active);
+		A.JumpIfNot(Plain).Native(N_NotEqual_ObjectObject).LocalVar(Page).NoObject().EndParms();
+		A.Token(EX_Context).LocalVar(Page).ContextMember(0).FinalFunction(Handle).LocalVar(P1).LocalVar(P2).EndParms();
+		A.EndSkip();
+		A.Bind(Plain);
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	{
 		// InitializeController: the menus' styles and font join the lists.
 		UFunction* F = B.AddFunction(TEXT("InitializeController"), KMENU_FUNC_Event);
@@ -233,7 +310,8 @@ UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 	EmitControllerCall(A, K, TEXT("CloseMenu"), 4, [](FScriptAssembler& X) { X.False(); });
 	A.Bind(NoClose);
 	A.JumpIfNot(NoPage).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Page).StringConst(TEXT("")).EndParms();
-	EmitControllerCall(A, K, TEXT("OpenMenu"), 4, [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
+	EmitControllerCall(A, K, TEXT("OpenMenu"), 4,
+	                   [&](FScriptAssembler& X) { X.InstanceVar(Page).Nothing().Nothing(); });
 	A.Bind(NoPage);
 	A.JumpIfNot(NoCommand).Native(N_KMenu_NotEqual_StrStr).InstanceVar(Command).StringConst(TEXT("")).EndParms();
 	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X) { X.InstanceVar(Command); });
@@ -421,19 +499,23 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 	A.Bind(Accept);
 	// Controller.CloseAll(); PlayerOwner().ConsoleCommand("open " $ Text);
 	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-	EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
+	EmitConsoleCommand(A, K, Reply,
+	                   [&](FScriptAssembler& X)
 	                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Text).EndParms(); });
 	A.Token(EX_Return).True().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
-// MapList: a text list that takes the content cache's maps each time its
-// page opens; a double click or Return on a map closes the menus and opens
-// it.
-UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+// A text list whose row, picked by a double click or Return, runs Prefix
+// and the row's text as a console command. MapList (bMaps) takes the
+// content cache's maps each time its page opens and closes the menus
+// before it opens the map; ResolutionList runs "setres <size>".
+UClass* MakeCommandList(UPackage* Pkg, const FKMenuFields& K, const TCHAR* ClassName, const TCHAR* Prefix, UBOOL bMaps,
+                        FString& Error)
 {
-	FScriptClassBuilder B(Pkg->GetName(), TEXT("MapList"), UGUIList::StaticClass());
+	FScriptClassBuilder B(Pkg->GetName(), ClassName, UGUIList::StaticClass());
+	if (bMaps)
 	{
 		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
 		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
@@ -441,7 +523,8 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		UProperty* i = B.AddLocal(F, TEXT("i"), FSkType::Int());
 		FScriptAssembler A;
 		const FSkLabel Done = A.NewLabel(), Top = A.NewLabel();
-		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self, false);
+		// Super.InitComponent(MyController, MyOwner); if (MyController != None) MyController.GetMapList("", self,
+		// false);
 		A.FinalFunction(K.InitList).LocalVar(MyController).LocalVar(MyOwner).EndParms();
 		A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
 		A.Token(EX_Context).LocalVar(MyController).ContextMember(0).FinalFunction(K.GetMapList);
@@ -478,9 +561,11 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.EndParms();
 		A.Token(EX_Let).LocalVar(Map).Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement);
 		A.InstanceVar(K.Index).InstanceVar(K.Elements);
-		EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
-		EmitConsoleCommand(A, K, Reply, [&](FScriptAssembler& X)
-		                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Map).EndParms(); });
+		if (bMaps)
+			EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
+		EmitConsoleCommand(A, K, Reply,
+		                   [&](FScriptAssembler& X)
+		                   { X.Native(N_Concat_StrStr).StringConst(Prefix).LocalVar(Map).EndParms(); });
 		A.Bind(Out);
 		A.Token(EX_Return).True().Token(EX_EndOfScript);
 		B.SetCode(Picked, A);
@@ -503,6 +588,232 @@ UClass* MakeMapList(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.Token(EX_Return).False().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// Reply = PlayerOwner().ConsoleCommand(Text) as an expression writer.
+FPhysFxPiece KMenuConsoleText(const FKMenuFields& K, std::initializer_list<FPhysFxPiece> Pieces)
+{
+	std::vector<FPhysFxPiece> Parts(Pieces);
+	return [&K, Parts](FScriptAssembler& A)
+	{
+		A.Token(EX_Context).FinalFunction(K.PlayerOwner).EndParms().ContextMember(BYTE(sizeof(FString)));
+		A.FinalFunction(K.Console);
+		for (size_t i = 1; i < Parts.size(); i++)
+			A.Native(N_Concat_StrStr);
+		for (size_t i = 0; i < Parts.size(); i++)
+		{
+			Parts[i](A);
+			if (i)
+				A.EndParms();
+		}
+		A.Nothing().EndParms().EndSkip();
+	};
+}
+
+// ResolutionLabel: before each draw its caption becomes the controller's
+// GetCurrentRes; each new size is logged ("SettingsPage shows <size>").
+UClass* MakeResolutionLabel(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("ResolutionLabel"), UGUILabel::StaticClass());
+	UFunction* CurrentRes = FindField<UFunction>(UGUIController::StaticClass(), TEXT("GetCurrentRes"));
+	UProperty* Caption = FindField<UProperty>(UGUILabel::StaticClass(), TEXT("Caption"));
+	if (!CurrentRes || !Caption)
+	{
+		Error = TEXT("ResolutionLabel: no GetCurrentRes or Caption");
+		return nullptr;
+	}
+	UFunction* F = B.AddFunction(TEXT("ShowSize"));
+	B.AddParm(F, TEXT("Canvas"), FSkType::Object(UCanvas::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	UProperty* Size = B.AddLocal(F, TEXT("Size"), FSkType::String());
+	FScriptAssembler A;
+	const FSkLabel Same = A.NewLabel();
+	// Size = Controller.GetCurrentRes(); if (Size != Caption) { Caption = Size; Log(...); } return false;
+	A.Token(EX_Let).LocalVar(Size).Token(EX_Context).InstanceVar(K.Controller).ContextMember(BYTE(sizeof(FString)));
+	A.FinalFunction(CurrentRes).EndParms().EndSkip();
+	A.JumpIfNot(Same).Native(N_KMenu_NotEqual_StrStr).LocalVar(Size).InstanceVar(Caption).EndParms();
+	A.Token(EX_Let).InstanceVar(Caption).LocalVar(Size);
+	PhysFxLog(A, {PhysFxText(TEXT("SettingsPage shows ")), [Size](FScriptAssembler& X) { X.LocalVar(Size); }});
+	A.Bind(Same);
+	A.Token(EX_Return).False().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// VolumeSlider: Value (0 to 1) is the audio device class's SoundVolume,
+// read when its page opens; a click sets it from where the pointer is
+// across the slider and saves it ("set ALAudioSubsystem SoundVolume",
+// which the object system writes to the ini), logging "SettingsPage volume
+// <value>". The marker sits at the value.
+UClass* MakeVolumeSlider(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("VolumeSlider"), UGUISlider::StaticClass());
+	UProperty* Value = B.AddProperty(TEXT("Value"), FSkType::Float());
+	UFunction* InitComp = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("InitComponent"));
+	UFunction* Left = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualLeft"));
+	UFunction* Width = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualWidth"));
+	UProperty* MouseX = FindField<UProperty>(UGUIController::StaticClass(), TEXT("MouseX"));
+	if (!InitComp || !Left || !Width || !MouseX)
+	{
+		Error = TEXT("VolumeSlider: no InitComponent, ActualLeft, ActualWidth or MouseX");
+		return nullptr;
+	}
+	auto Actual = [](FScriptAssembler& A, UFunction* F) { A.FinalFunction(F).Nothing().Nothing().EndParms(); };
+	const auto Get = KMenuConsoleText(K, {PhysFxText(TEXT("get ALAudioSubsystem SoundVolume"))});
+	{
+		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
+		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
+		UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
+		FScriptAssembler A;
+		// Super.InitComponent(MyController, MyOwner); Value = float(<get>);
+		A.FinalFunction(InitComp).LocalVar(MyController).LocalVar(MyOwner).EndParms();
+		A.Token(EX_Let).InstanceVar(Value).Token(EX_PrimitiveCast).Byte(CST_StringToFloat);
+		Get(A);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!B.SetCode(F, A))
+		{
+			Error = B.GetError();
+			return nullptr;
+		}
+	}
+	{
+		// GetMarkerPosition: ActualLeft() + Value * ActualWidth().
+		UFunction* F = B.AddFunction(TEXT("GetMarkerPosition"), KMENU_FUNC_Event);
+		B.AddReturn(F, FSkType::Float());
+		FScriptAssembler A;
+		A.Token(EX_Return).Native(N_KMenu_Add_FloatFloat);
+		Actual(A, Left);
+		A.Native(N_Multiply_FloatFloat).InstanceVar(Value);
+		Actual(A, Width);
+		A.EndParms().EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!B.SetCode(F, A))
+		{
+			Error = B.GetError();
+			return nullptr;
+		}
+	}
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
+	FScriptAssembler A;
+	// Value = FClamp((Controller.MouseX - ActualLeft()) / ActualWidth(), 0, 1);
+	A.Token(EX_Let).InstanceVar(Value).Native(N_KMenu_FClamp).Native(N_Divide_FloatFloat);
+	A.Native(N_Subtract_FloatFloat).Token(EX_Context).InstanceVar(K.Controller).ContextMember(4).InstanceVar(MouseX);
+	A.EndSkip();
+	Actual(A, Left);
+	A.EndParms();
+	Actual(A, Width);
+	A.EndParms().FloatConst(0.f).FloatConst(1.f).EndParms();
+	// Reply = <set ... Value>; Log("SettingsPage volume " $ Value);
+	A.Token(EX_Let).LocalVar(Reply);
+	KMenuConsoleText(
+	    K, {PhysFxText(TEXT("set ALAudioSubsystem SoundVolume ")), PhysFxString(CST_FloatToString, Value)})(A);
+	PhysFxLog(A, {PhysFxText(TEXT("SettingsPage volume ")), PhysFxString(CST_FloatToString, Value)});
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
+}
+
+// ShotKeyButton: its caption names the key bound to "shot"; a click asks
+// the controller for the next raw key (OnNeedRawKeyPress), which takes the
+// binding over (the old key's is emptied) and is logged ("SettingsPage
+// screenshot key <key>"). Mouse buttons are not taken.
+UClass* MakeShotKeyButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+{
+	FScriptClassBuilder B(Pkg->GetName(), TEXT("ShotKeyButton"), UGUIButton::StaticClass());
+	UFunction* InitComp = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("InitComponent"));
+	UProperty* Caption = FindField<UProperty>(UGUIButton::StaticClass(), TEXT("Caption"));
+	UProperty* RawKey =
+	    FindField<UProperty>(UGUIController::StaticClass(), *appDelegatePropertyName(TEXT("OnNeedRawKeyPress")));
+	if (!InitComp || !Caption || !RawKey)
+	{
+		Error = TEXT("ShotKeyButton: no InitComponent, Caption or OnNeedRawKeyPress");
+		return nullptr;
+	}
+	const auto Bound = KMenuConsoleText(K, {PhysFxText(TEXT("bindingtokey shot"))});
+	auto SetCaption = [&](FScriptAssembler& A, const FPhysFxPiece& Key)
+	{
+		A.Token(EX_Let).InstanceVar(Caption).Native(N_Concat_StrStr).StringConst(TEXT("Screenshot key: "));
+		Key(A);
+		A.EndParms();
+	};
+	{
+		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
+		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
+		UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
+		FScriptAssembler A;
+		A.FinalFunction(InitComp).LocalVar(MyController).LocalVar(MyOwner).EndParms();
+		SetCaption(A, Bound);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		if (!B.SetCode(F, A))
+		{
+			Error = B.GetError();
+			return nullptr;
+		}
+	}
+	auto LetRawKey = [&](FScriptAssembler& A, FName Func)
+	{
+		A.Token(EX_LetDelegate)
+		    .Token(EX_Context)
+		    .InstanceVar(K.Controller)
+		    .ContextMember(BYTE(sizeof(FScriptDelegate)));
+		A.InstanceVar(RawKey).EndSkip().Token(EX_DelegateProperty).Name(Func);
+	};
+	{
+		UFunction* F = B.AddFunction(TEXT("TakeKey"));
+		UProperty* NewKey = B.AddParm(F, TEXT("NewKey"), FSkType::Byte());
+		B.AddReturn(F, FSkType::Bool());
+		UProperty* Name = B.AddLocal(F, TEXT("KeyName"), FSkType::String());
+		UProperty* Old = B.AddLocal(F, TEXT("OldKey"), FSkType::String());
+		UProperty* Reply = B.AddLocal(F, TEXT("Reply"), FSkType::String());
+		FScriptAssembler A;
+		const FSkLabel Take = A.NewLabel(), NoOld = A.NewLabel();
+		// if (int(NewKey) < 8) return true; (the mouse buttons)
+		A.JumpIfNot(Take).Native(N_Less_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(NewKey);
+		A.IntConst(8).EndParms();
+		A.Token(EX_Return).True();
+		A.Bind(Take);
+		LetRawKey(A, NAME_None);
+		// KeyName = <keyname NewKey>; OldKey = <bindingtokey shot>;
+		A.Token(EX_Let).LocalVar(Name);
+		KMenuConsoleText(K, {PhysFxText(TEXT("keyname ")), [NewKey](FScriptAssembler& X)
+		                     {
+			                     X.Token(EX_PrimitiveCast).Byte(CST_IntToString).Token(EX_PrimitiveCast);
+			                     X.Byte(CST_ByteToInt).LocalVar(NewKey);
+		                     }})(A);
+		A.Token(EX_Let).LocalVar(Old);
+		Bound(A);
+		// if (OldKey != "") Reply = <set Input OldKey "">; Reply = <set Input KeyName shot>;
+		A.JumpIfNot(NoOld).Native(N_KMenu_NotEqual_StrStr).LocalVar(Old).StringConst(TEXT("")).EndParms();
+		A.Token(EX_Let).LocalVar(Reply);
+		KMenuConsoleText(K, {PhysFxText(TEXT("set Input ")), [Old](FScriptAssembler& X) { X.LocalVar(Old); },
+		                     PhysFxText(TEXT(" "))})(A);
+		A.Bind(NoOld);
+		A.Token(EX_Let).LocalVar(Reply);
+		KMenuConsoleText(K, {PhysFxText(TEXT("set Input ")), [Name](FScriptAssembler& X) { X.LocalVar(Name); },
+		                     PhysFxText(TEXT(" shot"))})(A);
+		SetCaption(A, [Name](FScriptAssembler& X) { X.LocalVar(Name); });
+		PhysFxLog(
+		    A, {PhysFxText(TEXT("SettingsPage screenshot key ")), [Name](FScriptAssembler& X) { X.LocalVar(Name); }});
+		A.Token(EX_Return).True().Token(EX_EndOfScript);
+		if (!B.SetCode(F, A))
+		{
+			Error = B.GetError();
+			return nullptr;
+		}
+	}
+	UFunction* F = B.AddFunction(TEXT("Clicked"));
+	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
+	B.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	// Controller.OnNeedRawKeyPress = TakeKey; Caption = "Press a key";
+	LetRawKey(A, FName(TEXT("TakeKey")));
+	A.Token(EX_Let).InstanceVar(Caption).StringConst(TEXT("Press a key"));
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
@@ -542,8 +853,8 @@ UGUIStyles* KMenuStyle(UPackage* Pkg, const TCHAR* Name, UGUIFont* Font, const u
 	return S;
 }
 
-template <class T> T* KMenuControl(UPackage* Pkg, UClass* Class, const FString& Name, const StartMenu::FPlace& P,
-                                   UGUIStyles* Style)
+template <class T>
+T* KMenuControl(UPackage* Pkg, UClass* Class, const FString& Name, const StartMenu::FPlace& P, UGUIStyles* Style)
 {
 	T* C = static_cast<T*>(UObject::StaticConstructObject(Class, Pkg, FName(*Name), RF_Public));
 	C->bAcceptsInput = 1;
@@ -565,11 +876,10 @@ template <class T> T& KMenuField(UObject* Obj, const TCHAR* Name)
 	return *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset);
 }
 
-UGUIPage* KMenuPage(UPackage* Pkg, const char* Path)
+UGUIPage* KMenuPage(UPackage* Pkg, const char* Path, UClass* Class = UGUIPage::StaticClass())
 {
 	const char* Dot = strchr(Path, '.');
-	UGUIPage* Page =
-	    ConstructObject<UGUIPage>(UGUIPage::StaticClass(), Pkg, FName(appFromAnsi(Dot ? Dot + 1 : Path)), RF_Public);
+	UGUIPage* Page = ConstructObject<UGUIPage>(Class, Pkg, FName(appFromAnsi(Dot ? Dot + 1 : Path)), RF_Public);
 	Page->WinWidth = Page->WinHeight = 1.f;
 	Page->bVisible = 1;
 	Page->bShowThrough = 1;
@@ -584,6 +894,11 @@ struct FKMenuClasses
 	UClass* EditBox = nullptr;
 	UClass* Join = nullptr;
 	UClass* List = nullptr;
+	UClass* Message = nullptr;
+	UClass* Resolutions = nullptr;
+	UClass* Shown = nullptr;
+	UClass* Slider = nullptr;
+	UClass* Key = nullptr;
 };
 
 UGUIButton* KMenuButton(UPackage* Pkg, const FKMenuClasses& C, const TCHAR* Name, const StartMenu::FPlace& P,
@@ -604,18 +919,19 @@ UGUIButton* KMenuButton(UPackage* Pkg, const FKMenuClasses& C, const TCHAR* Name
 	return B;
 }
 
-void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUIStyles* Selected)
+void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUIStyles* Selected, UGUIStyles* Marker)
 {
 	using namespace StartMenu;
 	// The main menu: Play, Join, Settings, Quit.
 	UGUIPage* Main = KMenuPage(Pkg, MainMenuName);
-	const TCHAR* Opens[NumButtons] = {TEXT("KorrinMenus.MapPage"), TEXT("KorrinMenus.JoinPage"), TEXT(""), TEXT("")};
+	const TCHAR* Opens[NumButtons] = {TEXT("KorrinMenus.MapPage"), TEXT("KorrinMenus.JoinPage"),
+	                                  TEXT("KorrinMenus.SettingsPage"), TEXT("")};
 	const TCHAR* Commands[NumButtons] = {TEXT(""), TEXT(""), TEXT(""), TEXT("quit")};
 	for (INT i = 0; i < NumButtons; i++)
 	{
 		const FString Caption = KMenuText(ButtonCaptions[i]);
-		Main->Controls.AddItem(KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i],
-		                                   Commands[i], 0));
+		Main->Controls.AddItem(
+		    KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i], Commands[i], i == 2));
 	}
 	// The map page: the cache's maps and Back.
 	UGUIPage* Maps = KMenuPage(Pkg, MapPageName);
@@ -624,7 +940,8 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	List->OnDblClick = FScriptDelegate{List, FName(TEXT("Picked"))};
 	List->OnKeyEvent = FScriptDelegate{List, FName(TEXT("KeyedEvent"))};
 	Maps->Controls.AddItem(List);
-	Maps->Controls.AddItem(KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Maps->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
 	// The join page: the address, Join and Back.
 	UGUIPage* Join = KMenuPage(Pkg, JoinPageName);
 	UGUIEditBox* Address = KMenuControl<UGUIEditBox>(Pkg, C.EditBox, TEXT("Address"), JoinAddress, Style);
@@ -637,17 +954,54 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	KMenuField<UObject*>(JoinIt, TEXT("Address")) = Address;
 	Join->Controls.AddItem(Address);
 	Join->Controls.AddItem(JoinIt);
-	Join->Controls.AddItem(KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Join->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	// The settings page (in place of the main menu, which its Back opens
+	// again): the sizes, the current size, the volume, the screenshot key
+	// and Back.
+	UGUIPage* Settings = KMenuPage(Pkg, SettingsPageName);
+	UGUIList* Sizes = KMenuControl<UGUIList>(Pkg, C.Resolutions, TEXT("Resolutions"), ResolutionList, Style);
+	Sizes->SelectionStyle = Selected;
+	Sizes->OnDblClick = FScriptDelegate{Sizes, FName(TEXT("Picked"))};
+	Sizes->OnKeyEvent = FScriptDelegate{Sizes, FName(TEXT("KeyedEvent"))};
+	for (INT i = 0; i < NumResolutions; i++)
+	{
+		const INT At = Sizes->Elements.AddZeroed();
+		Sizes->Elements(At).Text = KMenuText(Resolutions[i]);
+	}
+	Sizes->ItemCount = NumResolutions;
+	Settings->Controls.AddItem(Sizes);
+	UGUILabel* Shown = KMenuControl<UGUILabel>(Pkg, C.Shown, TEXT("ResolutionShown"), ResolutionShown, Style);
+	Shown->bAcceptsInput = 0;
+	Shown->TextJustify = 1;
+	Shown->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
+	Shown->OnPreDraw = FScriptDelegate{Shown, FName(TEXT("ShowSize"))};
+	Settings->Controls.AddItem(Shown);
+	UGUISlider* Volume = KMenuControl<UGUISlider>(Pkg, C.Slider, TEXT("Volume"), VolumeSlider, Marker);
+	Volume->RangeMin = 0.f;
+	Volume->RangeMax = 1.f;
+	Volume->bDrawMarker = 1;
+	Volume->TrackStyle = Style;
+	Volume->FillMaterial = Selected->Images[0];
+	Volume->OnClick = FScriptDelegate{Volume, FName(TEXT("Clicked"))};
+	Settings->Controls.AddItem(Volume);
+	UGUIButton* Key = KMenuControl<UGUIButton>(Pkg, C.Key, TEXT("ShotKey"), ShotKeyButton, Style);
+	Key->CaptionJustify = 1;
+	Key->OnClick = FScriptDelegate{Key, FName(TEXT("Clicked"))};
+	Settings->Controls.AddItem(Key);
+	Settings->Controls.AddItem(KMenuButton(Pkg, C, TEXT("SettingsBackButton"), SettingsBack, Style, TEXT("Back"),
+	                                       TEXT("KorrinMenus.MainMenu"), TEXT(""), 1));
 	// The failure page: two lines and Back.
-	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName);
+	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName, C.Message);
 	for (INT i = 0; i < 2; i++)
 	{
-		UGUILabel* Line = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), FString::Printf(TEXT("FailureLine%i"), i),
-		                                          FailureLines[i], Style);
+		UGUILabel* Line = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(),
+		                                          FString::Printf(TEXT("FailureLine%i"), i), FailureLines[i], Style);
 		Line->bAcceptsInput = 0;
 		Line->TextJustify = 1;
 		Line->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
 		Failure->Controls.AddItem(Line);
+		KMenuField<UObject*>(Failure, i ? TEXT("Line2") : TEXT("Line1")) = Line;
 	}
 	Failure->Controls.AddItem(
 	    KMenuButton(Pkg, C, TEXT("FailureBackButton"), FailureBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
@@ -677,17 +1031,26 @@ UBOOL appGenerateKorrinMenus(const FContentContext& Context)
 	Font->KeyText = TEXT("MenuFont");
 	Font->FontNames.AddItem(TEXT("Fonts.SmallFont"));
 	Font->FontNames.AddItem(TEXT("Fonts.MediumFont"));
-	UGUIStyles* Styles[2] = {KMenuStyle(Pkg, TEXT("MenuStyle"), Font, StartMenu::StateColors, 0), nullptr};
-	const unsigned char (*Selected)[3] = &StartMenu::SelectedColor;
+	UGUIStyles* Styles[3] = {KMenuStyle(Pkg, TEXT("MenuStyle"), Font, StartMenu::StateColors, 0), nullptr, nullptr};
+	const unsigned char(*Selected)[3] = &StartMenu::SelectedColor;
 	Styles[1] = KMenuStyle(Pkg, TEXT("MenuSelected"), Font, Selected, 1);
+	// The slider's marker: the controls' colours in an image of a size.
+	Styles[2] = KMenuStyle(Pkg, TEXT("MenuMarker"), Font, StartMenu::StateColors, 0);
+	for (INT i = 0; i < MS_MAX; i++)
+		Styles[2]->ImageWidths[i] = Styles[2]->ImageHeights[i] = StartMenu::MarkerSize;
 
 	FKMenuClasses C;
-	UClass* Controller = MakeMenuController(Pkg, K, Styles, 2, Font, Error);
+	C.Message = MakeMessagePage(Pkg, Error);
+	UClass* Controller = C.Message ? MakeMenuController(Pkg, K, Styles, 3, Font, C.Message, Error) : nullptr;
 	C.Button = Controller ? MakeMenuButton(Pkg, K, Error) : nullptr;
 	C.EditBox = C.Button ? MakeMenuEditBox(Pkg, K, Error) : nullptr;
 	C.Join = C.EditBox ? MakeJoinButton(Pkg, C.EditBox, K, Error) : nullptr;
-	C.List = C.Join ? MakeMapList(Pkg, K, Error) : nullptr;
-	if (!C.List)
+	C.List = C.Join ? MakeCommandList(Pkg, K, TEXT("MapList"), TEXT("open "), 1, Error) : nullptr;
+	C.Resolutions = C.List ? MakeCommandList(Pkg, K, TEXT("ResolutionList"), TEXT("setres "), 0, Error) : nullptr;
+	C.Shown = C.Resolutions ? MakeResolutionLabel(Pkg, K, Error) : nullptr;
+	C.Slider = C.Shown ? MakeVolumeSlider(Pkg, K, Error) : nullptr;
+	C.Key = C.Slider ? MakeShotKeyButton(Pkg, K, Error) : nullptr;
+	if (!C.Key)
 	{
 		Context.Report->Logf(TEXT("KorrinMenus: %s"), *Error);
 		return 0;
@@ -698,13 +1061,12 @@ UBOOL appGenerateKorrinMenus(const FContentContext& Context)
 	D->PointerSpeed = 1.f;
 	D->RepeatInterval = 0.1f;
 	D->DblClickWindow = 0.5f;
-	D->CursorImages.AddItem(
-	    KMenuSolid(Pkg, TEXT("MenuPointer"), StartMenu::PointerColor, StartMenu::PointerSize));
+	D->CursorImages.AddItem(KMenuSolid(Pkg, TEXT("MenuPointer"), StartMenu::PointerColor, StartMenu::PointerSize));
 	D->CursorHotSpots.AddItem(FVector(0, 0, 0));
 	const unsigned char White[3] = {255, 255, 255};
 	D->PlainTile = KMenuSolid(Pkg, TEXT("MenuPlain"), White, 4);
 
-	MakePages(Pkg, C, Styles[0], Styles[1]);
+	MakePages(Pkg, C, Styles[0], Styles[1], Styles[2]);
 	return appSaveGeneratedPackage(Context, Pkg, TEXT("System/KorrinMenus.q"), RF_Public);
 	unguard;
 }

@@ -313,6 +313,34 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 	// nothing, so that the view and its screen flash show.
 	UProperty* Subtitles = FindField<UProperty>(HUD, TEXT("SubtitleActor"));
 	A.JumpIfNot(NoCanvas).Native(114).InstanceVar(Subtitles).NoObject().EndParms();
+	// While the player's menus are up (its GUI controller takes input) the
+	// HUD draws nothing, so that the level shows behind see-through pages.
+	{
+		UProperty* Owner = FindField<UProperty>(AActor::StaticClass(), TEXT("Owner"));
+		UProperty* PlayerProp = FindField<UProperty>(APlayerController::StaticClass(), TEXT("Player"));
+		UProperty* GUIProp = FindField<UProperty>(UPlayer::StaticClass(), TEXT("GUIController"));
+		UProperty* Taking = FindField<UProperty>(UInteraction::StaticClass(), TEXT("bInputEnabled"));
+		if (!Owner || !PlayerProp || !GUIProp || !Taking)
+		{
+			Error = TEXT("TestHUD: no Owner, Player, GUIController or bInputEnabled");
+			return nullptr;
+		}
+		UProperty* PC = B.AddLocal(F, TEXT("PC"), FSkType::Object(APlayerController::StaticClass()));
+		UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(UObject::StaticClass()));
+		constexpr BYTE Ptr = BYTE(sizeof(void*));
+		const FSkLabel Draw = A.NewLabel();
+		A.Token(EX_Let).LocalVar(PC).Token(EX_DynamicCast).Object(APlayerController::StaticClass()).InstanceVar(Owner);
+		A.JumpIfNot(Draw).Native(119).LocalVar(PC).NoObject().EndParms();
+		A.JumpIfNot(Draw).Native(119).Token(EX_Context).LocalVar(PC).ContextMember(Ptr).InstanceVar(PlayerProp);
+		A.EndSkip().NoObject().EndParms();
+		A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(Ptr);
+		A.InstanceVar(PlayerProp).EndSkip().ContextMember(Ptr).InstanceVar(GUIProp).EndSkip();
+		A.JumpIfNot(Draw).Native(119).LocalVar(GUI).NoObject().EndParms();
+		A.JumpIfNot(Draw).Token(EX_Context).LocalVar(GUI).ContextMember(4).BoolVar(EX_InstanceVariable, Taking);
+		A.EndSkip();
+		A.Jump(NoCanvas);
+		A.Bind(Draw);
+	}
 	EmitLoadOnce(A, HUDFont, TEXT("Engine.DefaultFont"), Font);
 	EmitLoadOnce(A, Back, TEXT("Materials.HalfAlpha"), Material);
 	EmitLoadOnce(A, Tile, TEXT("Materials.Source"), Material);
