@@ -49,6 +49,39 @@ inline UKarmaParams* NewKarmaBenchParams(UObject* Outer)
 	return P;
 }
 
+// A vehicle of Class (ASVehicle or a subclass) spawned at Start in Level:
+// rooted bench parameters of a 96 x 96 x 32 box as its Karma parameters,
+// its collision that box's, no actor collision, Karma physics, and four
+// rooted wheels of Radius under the box's corners on springs of travel 10.
+// The caller sets the wheels' grip and starts the body.
+inline ASVehicle* SpawnFourWheelBenchVehicle(ULevel* Level, UClass* Class, const FVector& Start, FLOAT Radius)
+{
+	UPackage* Pkg = static_cast<UPackage*>(Level->GetOuter());
+	ASVehicle* V = static_cast<ASVehicle*>(Level->SpawnActor(Class, NAME_None, Start, FRotator(0, 0, 0), nullptr, 1));
+	check(V);
+	UKarmaParams* Params = NewKarmaBenchParams(Pkg);
+	Params->BoxExtent = FVector(48.f, 48.f, 16.f);
+	V->KParams = Params;
+	V->DrawScale = 1.f;
+	V->DrawScale3D = FVector(1, 1, 1);
+	V->CollisionRadius = 48.f;
+	V->CollisionHeight = 16.f;
+	V->bCollideActors = 0;
+	V->Physics = PHYS_Karma;
+	for (INT w = 0; w < 4; w++)
+	{
+		USVehicleWheel* W = ConstructObject<USVehicleWheel>(USVehicleWheel::StaticClass(), Pkg);
+		W->AddToRoot();
+		W->LocalCenter = FVector(w & 1 ? 32.f : -32.f, w & 2 ? 32.f : -32.f, -16.f);
+		W->Radius = Radius;
+		W->PenetrationScale = 1.f;
+		W->SpringSoftness = 1e-4f;
+		W->SpringTravel = 10.f;
+		V->Wheels.AddItem(W);
+	}
+	return V;
+}
+
 // A new ODE world without gravity (the scenes add their own force), with
 // the engine's error reduction, mixing, correcting speed, surface layer
 // and iterations.

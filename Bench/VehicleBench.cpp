@@ -37,33 +37,14 @@ FVehicleEngineScene& VehicleEngineScene()
 		return *S;
 	S = new FVehicleEngineScene();
 	S->Level = ZrBench::NewKarmaRoomLevel(TEXT("VehicleBench"));
-	UPackage* Pkg = static_cast<UPackage*>(S->Level->GetOuter());
 	for (INT i = 0; i < VehicleBenchCount; i++)
 	{
-		ASVehicle* V = static_cast<ASVehicle*>(S->Level->SpawnActor(
-		    ASVehicle::StaticClass(), NAME_None, VehicleBenchStart(i), FRotator(0, 0, 0), nullptr, 1));
-		check(V);
-		UKarmaParams* P = ZrBench::NewKarmaBenchParams(Pkg);
-		P->BoxExtent = FVector(48.f, 48.f, 16.f);
-		V->KParams = P;
-		V->DrawScale = 1.f;
-		V->DrawScale3D = FVector(1, 1, 1);
-		V->CollisionRadius = 48.f;
-		V->CollisionHeight = 16.f;
-		V->bCollideActors = 0;
-		V->Physics = PHYS_Karma;
-		for (INT w = 0; w < 4; w++)
+		ASVehicle* V = ZrBench::SpawnFourWheelBenchVehicle(S->Level, ASVehicle::StaticClass(), VehicleBenchStart(i),
+		                                                   VehicleBenchRadius);
+		for (USVehicleWheel* W : V->Wheels)
 		{
-			USVehicleWheel* W = ConstructObject<USVehicleWheel>(USVehicleWheel::StaticClass(), Pkg);
-			W->AddToRoot();
-			W->LocalCenter = FVector(w & 1 ? 32.f : -32.f, w & 2 ? 32.f : -32.f, -16.f);
-			W->Radius = VehicleBenchRadius;
-			W->PenetrationScale = 1.f;
-			W->SpringSoftness = 1e-4f;
-			W->SpringTravel = 10.f;
 			W->SideFriction = 200.f;
 			W->ForwardFriction = 200.f;
-			V->Wheels.AddItem(W);
 		}
 		KInitActorKarma(V);
 		S->Vehicles.push_back(V);

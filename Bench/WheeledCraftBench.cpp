@@ -85,34 +85,16 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 	FCraftBenchScene S;
 	S.Level = ZrBench::NewKarmaRoomLevel(Name);
 	RegisterVehicleModeClasses();
-	UPackage* Pkg = static_cast<UPackage*>(S.Level->GetOuter());
 	UClass* Class = CraftBenchClass(bCraft);
 	for (INT i = 0; i < CraftBenchCount; i++)
 	{
-		ASVehicle* V = static_cast<ASVehicle*>(
-		    S.Level->SpawnActor(Class, NAME_None, CraftBenchStart(i), FRotator(0, 0, 0), nullptr, 1));
-		check(V);
-		UKarmaParams* P = ZrBench::NewKarmaBenchParams(Pkg);
-		P->BoxExtent = FVector(48.f, 48.f, 16.f);
+		ASVehicle* V = ZrBench::SpawnFourWheelBenchVehicle(S.Level, Class, CraftBenchStart(i), CraftBenchRadius);
 		// Both kinds circle at the same capped speed, in step, clear of
 		// the walls and of each other.
-		P->MaxSpeed = 150.f;
-		V->KParams = P;
-		V->DrawScale = 1.f;
-		V->DrawScale3D = FVector(1, 1, 1);
-		V->CollisionRadius = 48.f;
-		V->CollisionHeight = 16.f;
-		V->bCollideActors = 0;
-		V->Physics = PHYS_Karma;
+		static_cast<UKarmaParams*>(V->KParams)->MaxSpeed = 150.f;
 		for (INT w = 0; w < 4; w++)
 		{
-			USVehicleWheel* W = ConstructObject<USVehicleWheel>(USVehicleWheel::StaticClass(), Pkg);
-			W->AddToRoot();
-			W->LocalCenter = FVector(w & 1 ? 32.f : -32.f, w & 2 ? 32.f : -32.f, -16.f);
-			W->Radius = CraftBenchRadius;
-			W->PenetrationScale = 1.f;
-			W->SpringSoftness = 1e-4f;
-			W->SpringTravel = 10.f;
+			USVehicleWheel* W = V->Wheels(w);
 			W->WheelInertia = 1.f;
 			W->SteerType = (w & 1) ? 1 : 0;
 			if (bCraft)
@@ -127,7 +109,6 @@ FCraftBenchScene MakeCraftBenchScene(const TCHAR* Name, UBOOL bCraft)
 				W->TractionForce = 10.f;
 				W->SteerAngle = (w & 1) ? 35.f : 0.f;
 			}
-			V->Wheels.AddItem(W);
 		}
 		if (ASKVWheeledCraft* Craft = Cast<ASKVWheeledCraft>(V))
 		{

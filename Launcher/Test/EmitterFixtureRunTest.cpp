@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,12 +38,22 @@ TEST_F(EmitterFixtureRun, EmittersSpawnMoveFinishAndDieOnTheServer)
 {
 	const pid_t Pid = SpawnKorrin(Root, {"SERVER", "EmitterFixture", "FIXEDFPS=8"});
 	ASSERT_GT(Pid, 0);
-	WaitForLog(LogPath(), "Emitter Looper Destroyed");
+	// The server runs its fixed steps as fast as it can, but a busy machine
+	// may hold it back right after any line: wait for the ticks themselves,
+	// not for a moment after the Looper's end.
+	WaitForLogUntil(LogPath(),
+	                [](const std::string& SoFar)
+	                {
+		                const std::vector<std::string> Lines = EmitterScriptLines(SoFar);
+		                return std::find(Lines.begin(), Lines.end(), "Emitter Looper Destroyed") != Lines.end() &&
+		                       appEmitterFixtureTicks(Lines) >= EMITTERFX_TICKS;
+	                });
 	const int Status = StopKorrin(Pid);
 	const std::string Log = ReadFile(LogPath());
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos);
-	// The lines up to the Looper's end, and a few ticks more.
+	// The lines up to the Looper's end and the checked ticks, and whatever
+	// ticks more ran before the signal.
 	std::vector<std::string> Lines = EmitterScriptLines(Log);
 	EXPECT_EQ(appEmitterFixtureProblems(Lines), "");
 }

@@ -27,7 +27,11 @@ protected:
 	// Check holds on a frame; Check reports on the last one.
 	template <typename FCheck> void Run(const std::string& Commands, FCheck Check)
 	{
-		std::vector<std::string> Args = {"ParticleView?Game=FixtureRoom.FixtureGame", "-windowed"};
+		// Fixed steps of a thirtieth of a second: a particle moves the same
+		// short way each frame however slowly a busy machine draws them, so
+		// a spark's streak (drawn ahead by its age at its spawn) ends
+		// within a few units of its band.
+		std::vector<std::string> Args = {"ParticleView?Game=FixtureRoom.FixtureGame", "-windowed", "FIXEDFPS=30"};
 		if (!Commands.empty())
 		{
 			ASSERT_EQ(system(("mkdir -p '" + ZrKorrin::UserDir(Root) + "'").c_str()), 0);
@@ -81,11 +85,11 @@ double DistanceToBand(const FBand& B, int X, int Y)
 	return std::hypot(PX - (B.X0 + T * DX), PY - (B.Y0 + T * DY));
 }
 
-// Every pixel of the colour lies within Margin of the band (grown by its
-// half-width), and the band shows the colour along its length: at every
-// tenth from Ends tenths after its start to Ends tenths before its end.
+// Every pixel of the colour lies within 3 pixels of the band (grown by its
+// half-width), and the band shows the colour along the Shown part of its
+// length from its start: at every tenth of that part but its ends.
 void ExpectBand(const std::vector<BYTE>& Frame, const BYTE (&C)[3], const FBand& B, const std::string& What,
-                int Ends = 1)
+                double Shown = 1.0)
 {
 	int Stray = 0, Inside = 0;
 	std::string First;
@@ -102,9 +106,9 @@ void ExpectBand(const std::vector<BYTE>& Frame, const BYTE (&C)[3], const FBand&
 	// Along the band (clear of its ends): the colour within 3 pixels of
 	// every tenth of it.
 	int Missing = 0;
-	for (int s = Ends; s <= 10 - Ends; s++)
+	for (int s = 1; s <= 9; s++)
 	{
-		const double X = B.X0 + (B.X1 - B.X0) * s / 10.0, Y = B.Y0 + (B.Y1 - B.Y0) * s / 10.0;
+		const double X = B.X0 + (B.X1 - B.X0) * Shown * s / 10.0, Y = B.Y0 + (B.Y1 - B.Y0) * Shown * s / 10.0;
 		bool bFound = false;
 		for (int dy = -3; dy <= 3 && !bFound; dy++)
 			for (int dx = -3; dx <= 3 && !bFound; dx++)
@@ -195,11 +199,13 @@ TEST_F(ParticleView, EachEmitterShowsItsColourWhereTheLayoutPutsIt)
 		    // Sparks, trail and beam along their bands.
 		    ExpectBand(Frame, GParticleViewSparkColor, Band(PVIEW_SPARKS, PVIEW_SPARK_SPEED * PVIEW_SPARK_LIFE, 0.f),
 		               "sparks");
-		    // A trail's newest and oldest points lie a frame's travel from
-		    // its band's ends: on a busy machine drawing a few frames a
-		    // second that is more than a tenth of it.
+		    // Every trail reaches back to the emitter, but the oldest one
+		    // alive may have been born up to a spawn interval after the
+		    // one that just died: the trails always cover the band only to
+		    // a life less that interval, whenever the frame is taken.
 		    ExpectBand(Frame, GParticleViewTrailColor,
-		               Band(PVIEW_TRAIL, PVIEW_TRAIL_SPEED * PVIEW_TRAIL_LIFE, PVIEW_TRAIL_HALF), "trail", 2);
+		               Band(PVIEW_TRAIL, PVIEW_TRAIL_SPEED * PVIEW_TRAIL_LIFE, PVIEW_TRAIL_HALF), "trail",
+		               (PVIEW_TRAIL_LIFE - 1.0 / PVIEW_TRAIL_RATE) / PVIEW_TRAIL_LIFE);
 		    ExpectBand(Frame, GParticleViewBeamColor, Band(PVIEW_BEAM, PVIEW_BEAM_END.Y - PVIEW_BEAM.Y, PVIEW_BEAM_HALF),
 		               "beam");
 

@@ -85,19 +85,27 @@ inline pid_t SpawnKorrin(const std::string& Root, std::initializer_list<const ch
 	return ZrKorrin::Spawn(Root, std::vector<std::string>(Args.begin(), Args.end()), Exe);
 }
 
-// Reads the log at Path every tenth of a second until it holds Line or a
-// fatal line, or Seconds have passed; the log as last read.
-inline std::string WaitForLog(const std::string& Path, const char* Line, int Seconds = 30)
+// Reads the log at Path every tenth of a second until Done holds of it, it
+// holds a fatal line, or Seconds have passed; the log as last read.
+template <class FLogDone> std::string WaitForLogUntil(const std::string& Path, FLogDone Done, int Seconds = 30)
 {
 	std::string Log;
 	for (int i = 0; i < Seconds * 10; i++)
 	{
 		Log = ReadFile(Path);
-		if (Log.find(Line) != std::string::npos || Log.find("Critical: ") != std::string::npos)
+		if (Done(Log) || Log.find("Critical: ") != std::string::npos)
 			break;
 		usleep(100000);
 	}
 	return Log;
+}
+
+// Reads the log at Path every tenth of a second until it holds Line or a
+// fatal line, or Seconds have passed; the log as last read.
+inline std::string WaitForLog(const std::string& Path, const char* Line, int Seconds = 30)
+{
+	return WaitForLogUntil(
+	    Path, [Line](const std::string& Log) { return Log.find(Line) != std::string::npos; }, Seconds);
 }
 
 // Sends SIGTERM to Pid and reaps it; its wait status, or -1.
@@ -135,20 +143,22 @@ protected:
 	int Status = -1;
 	std::string Log;
 
-	// Starts the server on Map, waits (up to 30 seconds) for First in its
-	// log, then reads the log every tenth of a second until Done holds of
-	// it, a fatal line shows or Seconds more have passed; ends the server
-	// with SIGTERM and reads the log once more.
-	template <class FLogDone> void RunServer(const char* Map, const char* First, int Seconds, FLogDone Done)
+	// Starts the server on Map (with the switches Options after it), waits
+	// (up to 30 seconds) for First in its log, then reads the log every
+	// tenth of a second until Done holds of it, a fatal line shows or
+	// Seconds more have passed; ends the server with SIGTERM and reads the
+	// log once more. With "FIXEDFPS=<n>" among Options the game's clock
+	// advances by the same step every tick however busy the machine is.
+	template <class FLogDone>
+	void RunServer(const char* Map, const char* First, int Seconds, FLogDone Done,
+	               const std::vector<std::string>& Options = {})
 	{
-		const pid_t Pid = SpawnKorrin(Root, {"SERVER", Map});
+		std::vector<std::string> Args = {"SERVER", Map};
+		Args.insert(Args.end(), Options.begin(), Options.end());
+		const pid_t Pid = ZrKorrin::Spawn(Root, Args);
 		ASSERT_GT(Pid, 0);
-		Log = WaitForLog(LogPath(), First);
-		for (int i = 0; i < Seconds * 10 && !Done(Log) && Log.find("Critical: ") == std::string::npos; i++)
-		{
-			usleep(100000);
-			Log = ReadFile(LogPath());
-		}
+		WaitForLog(LogPath(), First);
+		WaitForLogUntil(LogPath(), Done, Seconds);
 		Status = StopKorrin(Pid);
 		Log = ReadFile(LogPath());
 	}

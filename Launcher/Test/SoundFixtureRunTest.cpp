@@ -52,10 +52,13 @@ protected:
 	// Runs the program on the map with the wave backend until the game
 	// logs its login (or a minute) in LoginLog (the program's own log when
 	// empty), lets Seconds pass (calling Watch with the program's log every
-	// 20 ms meanwhile, when given), sends SIGTERM and waits for the exit;
-	// the exit status (-1 when it did not exit) and the log.
+	// 20 ms meanwhile, when given) and, with Until given, goes on until
+	// Until holds of the program's log (a busy machine's game runs behind
+	// the wall clock), at most half a minute more; sends SIGTERM and waits
+	// for the exit; the exit status (-1 when it did not exit) and the log.
 	int Run(const std::vector<std::string>& Args, const std::string& WaveFile, unsigned Seconds, std::string& Log,
-	        const std::string& LoginLog = "", const std::function<void(const std::string&)>& Watch = nullptr)
+	        const std::string& LoginLog = "", const std::function<void(const std::string&)>& Watch = nullptr,
+	        const std::function<bool(const std::string&)>& Until = nullptr)
 	{
 		FScreen Screen;
 		if (!Screen.Start(Root + "/fb"))
@@ -82,15 +85,17 @@ protected:
 				break;
 			usleep(100000);
 		}
-		if (Watch)
-			for (const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-			     std::chrono::steady_clock::now() < End;)
-			{
-				Watch(ZrKorrin::ReadFile(LogPath));
-				usleep(20000);
-			}
-		else
-			sleep(Seconds);
+		const auto Start = std::chrono::steady_clock::now();
+		for (const auto End = Start + std::chrono::seconds(Seconds), Last = End + std::chrono::seconds(30);;)
+		{
+			const std::string Now = ZrKorrin::ReadFile(LogPath);
+			if (Watch)
+				Watch(Now);
+			const auto At = std::chrono::steady_clock::now();
+			if (At >= Last || (At >= End && (!Until || Until(Now) || Now.find("Critical: ") != std::string::npos)))
+				break;
+			usleep(20000);
+		}
 		kill(Pid, SIGTERM);
 		int Status = 0, Exit = -1;
 		for (int i = 0; i < 300; i++)
@@ -138,7 +143,21 @@ TEST_F(SoundFixtureRun, TheBeaconIsOnTheRightAndTheAmbientSoundBurstsOnceASecond
 		    Now.find("StreamFinished " + Handle + " 0") != std::string::npos && stat(WaveFile.c_str(), &S) == 0)
 			FinishedAtBytes = long(S.st_size);
 	};
-	const int Exit = Run({"SoundFixture", "-windowed"}, WaveFile, 6, Log, "", Watch);
+	// Six seconds at least, and until the game has sent STOPSOUNDS and
+	// heard of the stream's end a second before: what the checks below
+	// read after those points is then in the file.
+	std::chrono::steady_clock::time_point Ended{};
+	const auto Until = [&](const std::string& Now)
+	{
+		const std::string Handle = LoggedAfter(Now, "SoundFixture stream ");
+		if (Ended == std::chrono::steady_clock::time_point{} && !Handle.empty() &&
+		    Now.find("StreamFinished " + Handle + " 0") != std::string::npos &&
+		    Now.find("SoundFixture STOPSOUNDS") != std::string::npos)
+			Ended = std::chrono::steady_clock::now();
+		return Ended != std::chrono::steady_clock::time_point{} &&
+		       std::chrono::steady_clock::now() >= Ended + std::chrono::seconds(1);
+	};
+	const int Exit = Run({"SoundFixture", "-windowed"}, WaveFile, 6, Log, "", Watch, Until);
 	EXPECT_EQ(Exit, 0) << Log;
 	ASSERT_NE(Log.find("SoundGame Login"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;

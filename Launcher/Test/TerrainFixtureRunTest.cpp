@@ -3,7 +3,8 @@
 // walker lands on the terrain's flat part and walks east up its ramp with
 // the terrain as its base, the faller drops through the hole onto the BSP
 // floor, and the tracer hits the terrain, dents it and hits it again 30
-// lower; SIGTERM ends the server with status 0.
+// lower; SIGTERM ends the server with status 0. The server runs fixed
+// steps, so the walk is the same however busy the machine is.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,10 @@ class TerrainFixtureRun : public FServerRunTest
 
 TEST_F(TerrainFixtureRun, PawnsWalkOnTheTerrainAndTheTracerDentsIt)
 {
-	ASSERT_NO_FATAL_FAILURE(RunServer("TerrainFixture", "PhysicsPawn Landed", 30, Done));
+	// Fixed steps of a twentieth of a second: a busy machine's long frames
+	// would otherwise move the pawns in steps of their own length, and where
+	// a fall stops short of the floor depends on the step.
+	ASSERT_NO_FATAL_FAILURE(RunServer("TerrainFixture", "PhysicsPawn Landed", 30, Done, {"FIXEDFPS=20"}));
 	EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
 
@@ -69,16 +73,27 @@ TEST_F(TerrainFixtureRun, PawnsWalkOnTheTerrainAndTheTracerDentsIt)
 	EXPECT_EQ(OnTerrain, 20);
 	EXPECT_GT(LastX, -120.f + 200.f) << "up the ramp";
 
-	// The faller drops through the hole onto the BSP floor (Z -256).
+	// The faller drops through the hole onto the BSP floor (Z -256), far
+	// below the terrain's -200: it lands and then stands no lower than its
+	// height above the floor and no more than the 6 units above it that a
+	// pawn keeps on the kit's floor (the fall's last move stops short, the
+	// walk keeps a gap to the floor), on the level's geometry.
 	const std::vector<FLoggedSpot> Fell = SpotsOfPawn(Log, "PhysicsPawn Landed", "Faller");
 	ASSERT_FALSE(Fell.empty()) << Log;
-	EXPECT_NEAR(Fell[0].Z, -256.f + 44.f, 4.f);
+	const float FloorStand = -256.f + 44.f;
+	EXPECT_GE(Fell[0].Z, FloorStand);
+	EXPECT_LE(Fell[0].Z, FloorStand + 6.f);
 	EXPECT_NEAR(Fell[0].X, -330.f, 0.01f);
+	int Standing = 0;
 	for (const FLoggedSpot& S : SpotsOfPawn(Log, "PhysicsPawn Timer", "Faller"))
 		if (S.Rest.find(" on None ") == std::string::npos)
 		{
 			EXPECT_EQ(S.Rest.find("TerrainInfo"), std::string::npos) << S.Rest;
+			EXPECT_GE(S.Z, FloorStand) << S.Rest;
+			EXPECT_LE(S.Z, FloorStand + 6.f) << S.Rest;
+			Standing++;
 		}
+	EXPECT_GT(Standing, 0) << Log;
 
 	// The tracer hits the terrain, dents it by 30 and hits it 30 lower.
 	const std::vector<FLoggedSpot> Traces = SpotsOf(Log, "TerrainTracer hit TerrainFixture.TerrainInfo0");

@@ -132,9 +132,26 @@ struct FScreen
 	pid_t Pid = -1;
 	std::string Display, Dir;
 	~FScreen() { Reap(Pid, SIGTERM); }
+	// Starts the server and reads the display it chose. Servers started at
+	// the same moment may pick the same free display, and all but one then
+	// give up at once: such a start is tried again, a few times.
 	bool Start(const std::string& InDir)
 	{
 		Dir = InDir;
+		for (int Attempt = 0; Attempt < 5; Attempt++)
+		{
+			if (StartOnce())
+				return true;
+			Reap(Pid, SIGTERM);
+			Pid = -1;
+			usleep(100000 * (Attempt + 1));
+		}
+		return false;
+	}
+
+private:
+	bool StartOnce()
+	{
 		int Fds[2];
 		if (pipe(Fds) != 0)
 			return false;
@@ -162,6 +179,8 @@ struct FScreen
 		Display = ":" + Number.substr(0, Number.find('\n'));
 		return true;
 	}
+
+public:
 	// The screen's pixels as R, G, B rows; empty when the dump is not one
 	// of 640 x 480 at 32 bits.
 	std::vector<BYTE> Read() const

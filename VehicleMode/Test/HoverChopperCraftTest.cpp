@@ -2,7 +2,7 @@
 // models read back from the bodies (the force and torque a body gathered
 // for its next solve), the shared heading control, the hover craft's
 // repulsor filter, and the network state from a server copy to a client.
-#include "RigidBody/RigidBodyTestSupport.h"
+#include "CraftTestSupport.h"
 
 #include "ZrActorEvents.h"
 #include "ZrKarma.h"
@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ZrRigidTest;
+using namespace ZrCraftTest;
 
 namespace
 {
@@ -66,15 +67,12 @@ INT HCEventCount(const char* Name)
 	return N;
 }
 
-class HoverChopperCraft : public FRigidTest
+class HoverChopperCraft : public FCraftTest
 {
 protected:
 	void SetUp() override
 	{
-		FRigidTest::SetUp();
-		if (!GMem.GetDefaultChunkSize())
-			GMem.Init(65536);
-		RegisterVehicleModeClasses();
+		FCraftTest::SetUp();
 		GHCEvents.clear();
 	}
 	void TearDown() override
@@ -82,7 +80,7 @@ protected:
 		for (ASKVVehicle* V : Made)
 			V->DebugInfo.Empty();
 		Made.clear();
-		FRigidTest::TearDown();
+		FCraftTest::TearDown();
 	}
 
 	template <class T>

@@ -2,7 +2,7 @@
 // from the force and torque the body gathered for its next solve (thrust
 // ramp, view input, angle-of-attack key, speed factor), and its unscaled
 // network state from a server copy to a client copy.
-#include "RigidBody/RigidBodyTestSupport.h"
+#include "CraftTestSupport.h"
 
 #include "ZrKarma.h"
 #include "ZrVehicleMode.h"
@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace ZrRigidTest;
+using namespace ZrCraftTest;
 
 namespace
 {
@@ -26,16 +27,9 @@ void PlaneExpectNear(const FVector& A, const FVector& B, const char* What, FLOAT
 	EXPECT_NEAR(A.Z, B.Z, Tol) << What;
 }
 
-class PlaneCraft : public FRigidTest
+class PlaneCraft : public FCraftTest
 {
 protected:
-	void SetUp() override
-	{
-		FRigidTest::SetUp();
-		if (!GMem.GetDefaultChunkSize())
-			GMem.Init(65536);
-		RegisterVehicleModeClasses();
-	}
 	void TearDown() override
 	{
 		for (ASKVPlaneCraft* V : Made)
@@ -44,7 +38,7 @@ protected:
 			V->DragCurve.Reset();
 		}
 		Made.clear();
-		FRigidTest::TearDown();
+		FCraftTest::TearDown();
 	}
 
 	// A plane in the air, out of gravity's reach, flown by a controller
@@ -224,25 +218,15 @@ TEST_F(PlaneCraft, WithoutAControllerNothingIsAppliedAndTheThrustStays)
     Network state.
 -----------------------------------------------------------------------------*/
 
-class PlaneCraftState : public PlaneCraft
+class PlaneCraftState : public TCraftStatePair<PlaneCraft, ASKVPlaneCraft, &ASKVPlaneCraft::PlaneState>
 {
 protected:
 	void SetUp() override
 	{
 		PlaneCraft::SetUp();
-		Server = Plane();
-		Client = Plane(FVector(300.f, 0, 0), 0);
-		ASSERT_NE(Server, nullptr);
-		ASSERT_NE(Client, nullptr);
-		Client->Role = ROLE_SimulatedProxy;
+		ASKVPlaneCraft* First = Plane(); // the server's, made first
+		Pair(First, Plane(FVector(300.f, 0, 0), 0));
 	}
-	void Send()
-	{
-		Client->PlaneState = Server->PlaneState;
-		Client->PostNetReceive();
-	}
-	ASKVPlaneCraft* Server = nullptr;
-	ASKVPlaneCraft* Client = nullptr;
 };
 
 TEST_F(PlaneCraftState, TheServerCopiesTheInputsWhileDrivenAndSendsTheBodyUnscaled)

@@ -1,7 +1,7 @@
 // The tread craft on the real rigid-body world: its force model read back
 // from the force and torque the body gathered for its next solve, its
 // server tick and its network state from a server copy to a client copy.
-#include "RigidBody/RigidBodyTestSupport.h"
+#include "CraftTestSupport.h"
 
 #include "ZrKarma.h"
 #include "ZrVehicleMode.h"
@@ -10,6 +10,7 @@
 #include <limits>
 
 using namespace ZrRigidTest;
+using namespace ZrCraftTest;
 
 namespace
 {
@@ -19,17 +20,9 @@ struct FTreadPush
 	FVector Force, Torque;
 };
 
-class TreadCraft : public FRigidTest
+class TreadCraft : public FCraftTest
 {
 protected:
-	void SetUp() override
-	{
-		FRigidTest::SetUp();
-		if (!GMem.GetDefaultChunkSize())
-			GMem.Init(65536);
-		RegisterVehicleModeClasses();
-	}
-
 	// A hull in the air, out of gravity's reach, with the tuning of a test
 	// tank; driven unless said otherwise.
 	ASKVTreadCraft* Tank(FVector Where = FVector(0, 0, 0), UBOOL bAsleep = 0)
@@ -200,25 +193,15 @@ TEST_F(TreadCraft, ASleepingHullGetsNothingAndAZeroTickDoesNotWakeIt)
     Network state.
 -----------------------------------------------------------------------------*/
 
-class TreadCraftState : public TreadCraft
+class TreadCraftState : public TCraftStatePair<TreadCraft, ASKVTreadCraft, &ASKVTreadCraft::TreadState>
 {
 protected:
 	void SetUp() override
 	{
 		TreadCraft::SetUp();
-		Server = Tank();
-		Client = Tank(FVector(300.f, 0, 0));
-		ASSERT_NE(Server, nullptr);
-		ASSERT_NE(Client, nullptr);
-		Client->Role = ROLE_SimulatedProxy;
+		ASKVTreadCraft* First = Tank(); // the server's, made first
+		Pair(First, Tank(FVector(300.f, 0, 0)));
 	}
-	void Send()
-	{
-		Client->TreadState = Server->TreadState;
-		Client->PostNetReceive();
-	}
-	ASKVTreadCraft* Server = nullptr;
-	ASKVTreadCraft* Client = nullptr;
 };
 
 TEST_F(TreadCraftState, TheBodyAndInputsTravelAndAnIdenticalStateChangesNothing)

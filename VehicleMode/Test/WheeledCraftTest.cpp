@@ -3,7 +3,7 @@
 // gearbox, the brakes, the drive share, the wheel spins, the engine speed),
 // its network state from a server copy to a client copy, and the stunt
 // tracking and the charging jump with the script events they raise.
-#include "RigidBody/RigidBodyTestSupport.h"
+#include "CraftTestSupport.h"
 
 #include "ZrActorEvents.h"
 #include "ZrKarma.h"
@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace ZrRigidTest;
+using namespace ZrCraftTest;
 
 namespace
 {
@@ -111,15 +112,12 @@ void CraftCurve(FInterpCurve& C, std::initializer_list<std::pair<FLOAT, FLOAT>> 
 		C.AddPoint(P.first, P.second);
 }
 
-class WheeledCraft : public FRigidTest
+class WheeledCraft : public FCraftTest
 {
 protected:
 	void SetUp() override
 	{
-		FRigidTest::SetUp();
-		if (!GMem.GetDefaultChunkSize())
-			GMem.Init(65536);
-		RegisterVehicleModeClasses();
+		FCraftTest::SetUp();
 		GCraftEvents.clear();
 	}
 	void TearDown() override
@@ -136,7 +134,7 @@ protected:
 			V->DebugInfo.Empty();
 		}
 		Made.clear();
-		FRigidTest::TearDown();
+		FCraftTest::TearDown();
 	}
 
 	// A car at Where (its wheel centres 0.8 of a radius above the floor by
@@ -653,26 +651,15 @@ TEST_F(WheeledCraft, TheEngineSoundPitchMapsTheEngineSpeed)
     Network state.
 -----------------------------------------------------------------------------*/
 
-class WheeledCraftState : public WheeledCraft
+class WheeledCraftState : public TCraftStatePair<WheeledCraft, ASKVWheeledCraft, &ASKVWheeledCraft::CarState>
 {
 protected:
 	void SetUp() override
 	{
 		WheeledCraft::SetUp();
-		Server = Car();
-		Client = Car(FVector(300.f, 0, Floor + 16.f + 0.8f * CraftWheelRadius));
-		ASSERT_NE(Server, nullptr);
-		ASSERT_NE(Client, nullptr);
-		Client->Role = ROLE_SimulatedProxy;
+		ASKVWheeledCraft* First = Car(); // the server's, made first
+		Pair(First, Car(FVector(300.f, 0, Floor + 16.f + 0.8f * CraftWheelRadius)));
 	}
-	// What replication does: the server's CarState arrives in the client.
-	void Send()
-	{
-		Client->CarState = Server->CarState;
-		Client->PostNetReceive();
-	}
-	ASKVWheeledCraft* Server = nullptr;
-	ASKVWheeledCraft* Client = nullptr;
 };
 
 TEST_F(WheeledCraftState, OutputsPackToTheInputByteAndComeBack)

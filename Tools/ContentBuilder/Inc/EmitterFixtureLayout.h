@@ -49,6 +49,21 @@ inline constexpr FLOAT EMITTERFX_SERVERONLY[3] = {0.f, 0.f, 100.f};
 #include <string>
 #include <vector>
 
+// The ticks a run shows at least: three seconds, by which the Looper has
+// been killed and has died, the Bouncer has come to rest and the Burst is
+// long gone.
+inline constexpr INT EMITTERFX_TICKS = 24;
+
+// The ticks the lines show: one "Emitter Fountain live <n>" a tick (a line
+// still being written, without its number, does not count).
+inline INT appEmitterFixtureTicks(const std::vector<std::string>& Lines)
+{
+	INT Ticks = 0, N = 0;
+	for (const std::string& L : Lines)
+		Ticks += sscanf(L.c_str(), "Emitter Fountain live %d", &N) == 1;
+	return Ticks;
+}
+
 // The problems found in the fixture's lines at FIXEDFPS=8 (steps of
 // 0.125 s); empty when the run shows everything the fixture is for.
 inline std::string appEmitterFixtureProblems(const std::vector<std::string>& Lines)
@@ -111,7 +126,7 @@ inline std::string appEmitterFixtureProblems(const std::vector<std::string>& Lin
 			ServerOnlyTick = Tick;
 	}
 	// Live 1, 2, ..., 9, then 9 every tick.
-	if (Live.size() < 24)
+	if (Live.size() < size_t(EMITTERFX_TICKS))
 		Problem("too few ticks: " + std::to_string(Live.size()));
 	for (size_t i = 0; i < Live.size(); i++)
 		if (Live[i] != (i < 9 ? int(i) + 1 : 9))

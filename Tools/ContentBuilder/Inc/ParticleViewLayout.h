@@ -57,10 +57,12 @@ inline constexpr FLOAT PVIEW_SPARK_LIFE = 1.f;
 inline constexpr BYTE GParticleViewSparkColor[3] = {240, 120, 240};
 
 // The trail: particles flying along +Y like the sparks, crossed strips of
-// half-width PVIEW_TRAIL_HALF (the vertical strip faces the start).
+// half-width PVIEW_TRAIL_HALF (the vertical strip faces the start), one
+// every 1 / PVIEW_TRAIL_RATE seconds.
 inline constexpr FParticleViewPlace PVIEW_TRAIL = {TEXT("ParticleTrail"), 200, -290, -160, 0};
 inline constexpr FLOAT PVIEW_TRAIL_SPEED = 120.f;
 inline constexpr FLOAT PVIEW_TRAIL_LIFE = 1.5f;
+inline constexpr FLOAT PVIEW_TRAIL_RATE = 3.f;
 inline constexpr FLOAT PVIEW_TRAIL_HALF = 6.f;
 inline constexpr BYTE GParticleViewTrailColor[3] = {0, 220, 220};
 

@@ -1171,46 +1171,90 @@ UBOOL SetOwnerPageBody(FScriptClassBuilder& B, FString& Error)
 	return 1;
 }
 
+// The builders of a script package's classes over Engine's, one a class of
+// its list in the list's order, deleted with the set. Every class is made
+// first, so that the tables may refer to any of them; each stands over its
+// super class as the package, Engine or the package's types find it.
+struct FBasePackageClassBuilders
+{
+	const FEngineClass* Classes = nullptr;
+	TArray<FScriptClassBuilder*> Builders;
+
+	FBasePackageClassBuilders() = default;
+	FBasePackageClassBuilders(const FBasePackageClassBuilders&) = delete;
+	FBasePackageClassBuilders& operator=(const FBasePackageClassBuilders&) = delete;
+	~FBasePackageClassBuilders()
+	{
+		for (FScriptClassBuilder* X : Builders)
+			delete X;
+	}
+
+	UBOOL Make(UPackage* Package, FTypeResolver& Types, const FEngineClass* InClasses, INT Count, FString& Error)
+	{
+		Classes = InClasses;
+		UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+		for (INT i = 0; i < Count; i++)
+		{
+			const FEngineClass& C = Classes[i];
+			UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+			if (!Super && Engine)
+				Super = FindObject<UClass>(Engine, C.Super + 1);
+			if (!Super)
+				Super = Types.FindClassRef(C.Super + 1);
+			if (!Super)
+			{
+				Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+				return 0;
+			}
+			Builders.AddItem(new FScriptClassBuilder(Package->GetName(), C.Name + 1, Super,
+			                                         C.Flags & ~DWORD(CLASS_Native), TEXT("System")));
+			if (Builders.Last()->HasError())
+			{
+				Error = Builders.Last()->GetError();
+				return 0;
+			}
+		}
+		return 1;
+	}
+
+	// The struct TStruct (its script name Name) inside the class OwnerName
+	// (a C++ name of the list), its fields added and linked; null with
+	// Error set when that fails.
+	template <class TStruct>
+	UStruct* AddStruct(const TCHAR* Name, const TCHAR* OwnerName, FTypeResolver& Types, FString& Error)
+	{
+		FScriptClassBuilder* Owner = nullptr;
+		for (INT i = 0; i < Builders.Num(); i++)
+			if (appStrcmp(Classes[i].Name, OwnerName) == 0)
+				Owner = Builders(i);
+		UStruct* S = Owner ? Owner->AddStruct(Name) : nullptr;
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))
+		{
+			if (!Error.Len())
+				Error = FString::Printf(TEXT("struct %s: %s"), Name, Owner ? *Owner->GetError() : TEXT("no class"));
+			return nullptr;
+		}
+		FArchive LinkAr;
+		S->Link(LinkAr, 1);
+		return S;
+	}
+};
+
 UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 {
 	guard(BuildGUIPackage);
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("RIraradede")))
 		return SaveBase(Context, Existing, TEXT("System/RIraradede.q"), RF_Public);
 	const FEngineClass Classes[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("RIraradede"));
 	FTypeResolver Types(Package);
-	TArray<FScriptClassBuilder*> Builders;
-	struct FCleanup
-	{
-		TArray<FScriptClassBuilder*>& B;
-		~FCleanup()
-		{
-			for (FScriptClassBuilder* X : B)
-				delete X;
-		}
-	} Cleanup{Builders};
-	for (const FEngineClass& C : Classes)
-	{
-		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
-		if (!Super)
-			Super = Types.FindClassRef(C.Super + 1);
-		if (!Super)
-		{
-			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
-			return 0;
-		}
-		Builders.AddItem(new FScriptClassBuilder(TEXT("RIraradede"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
-		                                         TEXT("System")));
-		if (Builders.Last()->HasError())
-		{
-			Error = Builders.Last()->GetError();
-			return 0;
-		}
-	}
-#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           	{                                                                                                                  		FScriptClassBuilder* Owner = nullptr;                                                                          		for (INT i = 0; i < Builders.Num(); i++)                                                                       			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        				Owner = Builders(i);                                                                                   		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        		{                                                                                                              			if (!Error.Len())                                                                                          				Error = FString::Printf(TEXT("struct %s"), TEXT(#TStruct));                                           			return 0;                                                                                                  		}                                                                                                              		FArchive LinkAr;                                                                                               		S->Link(LinkAr, 1);                                                                                            	}
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
+#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           \
+	if (!Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error))                                      \
+		return 0;
 	ZR_GAMEINTERFACE_STRUCT_TABLES(ZR_GUI_STRUCT_ENTRY)
 #undef ZR_GUI_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
@@ -1352,57 +1396,16 @@ UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("VAzar")))
 		return SaveBase(Context, Existing, TEXT("System/VAzar.q"), RF_Public);
 	const FEngineClass Classes[] = {ZR_VAZAR_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("VAzar"));
 	FTypeResolver Types(Package);
-	TArray<FScriptClassBuilder*> Builders;
-	struct FCleanup
-	{
-		TArray<FScriptClassBuilder*>& B;
-		~FCleanup()
-		{
-			for (FScriptClassBuilder* X : B)
-				delete X;
-		}
-	} Cleanup{Builders};
-	for (const FEngineClass& C : Classes)
-	{
-		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
-		if (!Super)
-			Super = Types.FindClassRef(C.Super + 1);
-		if (!Super)
-		{
-			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
-			return 0;
-		}
-		Builders.AddItem(new FScriptClassBuilder(TEXT("VAzar"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
-		                                         TEXT("System")));
-		if (Builders.Last()->HasError())
-		{
-			Error = Builders.Last()->GetError();
-			return 0;
-		}
-	}
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
 	UStruct* Record = nullptr;
 #define ZR_VAZAR_STRUCT_ENTRY(TStruct, TOwner)                                                                         \
-	{                                                                                                                  \
-		FScriptClassBuilder* Owner = nullptr;                                                                          \
-		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
-			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
-				Owner = Builders(i);                                                                                   \
-		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
-		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
-		{                                                                                                              \
-			if (!Error.Len())                                                                                          \
-				Error = FString::Printf(TEXT("struct %s"), TEXT(#TStruct));                                           \
-			return 0;                                                                                                  \
-		}                                                                                                              \
-		FArchive LinkAr;                                                                                               \
-		S->Link(LinkAr, 1);                                                                                            \
-		Record = S;                                                                                                    \
-	}
+	if (!(Record = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error)))                           \
+		return 0;
 	ZR_VAZAR_STRUCT_TABLES(ZR_VAZAR_STRUCT_ENTRY)
 #undef ZR_VAZAR_STRUCT_ENTRY
 	for (INT i = 0; i < Builders.Num(); i++)
@@ -1550,56 +1553,19 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Skirvane")))
 		return SaveBase(Context, Existing, TEXT("System/Skirvane.q"), RF_Public);
 	const FEngineClass Classes[] = {ZR_VEHICLEMODE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
 	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Skirvane"));
 	FTypeResolver Types(Package);
-	TArray<FScriptClassBuilder*> Builders;
-	struct FCleanup
-	{
-		TArray<FScriptClassBuilder*>& B;
-		~FCleanup()
-		{
-			for (FScriptClassBuilder* X : B)
-				delete X;
-		}
-	} Cleanup{Builders};
-	// Every class first, so that the tables may refer to any of them.
-	for (const FEngineClass& C : Classes)
-	{
-		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
-		if (!Super)
-		{
-			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
-			return 0;
-		}
-		Builders.AddItem(new FScriptClassBuilder(TEXT("Skirvane"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native),
-		                                         TEXT("System")));
-		if (Builders.Last()->HasError())
-		{
-			Error = Builders.Last()->GetError();
-			return 0;
-		}
-	}
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
 	// The structs, inside the class the list names (the wheeled craft's
-	// state).
+	// state), as large as their C++ side.
 #define ZR_SKIRVANE_STRUCT_ENTRY(TStruct, TOwner)                                                                      \
 	{                                                                                                                  \
-		FScriptClassBuilder* Owner = nullptr;                                                                          \
-		for (INT i = 0; i < Builders.Num(); i++)                                                                       \
-			if (appStrcmp(Classes[i].Name, TEXT(#TOwner)) == 0)                                                        \
-				Owner = Builders(i);                                                                                   \
-		UStruct* S = Owner ? Owner->AddStruct(&TEXT(#TStruct)[1]) : nullptr;                                           \
-		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))        \
-		{                                                                                                              \
-			if (!Error.Len())                                                                                          \
-				Error = FString::Printf(TEXT("struct %s: %s"), TEXT(#TStruct),                                        \
-				                        Owner ? *Owner->GetError() : TEXT("no class"));                                \
+		UStruct* S = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error);                          \
+		if (!S)                                                                                                        \
 			return 0;                                                                                                  \
-		}                                                                                                              \
-		FArchive LinkAr;                                                                                               \
-		S->Link(LinkAr, 1);                                                                                            \
 		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
 		{                                                                                                              \
 			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),    \

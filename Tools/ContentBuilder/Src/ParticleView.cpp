@@ -141,7 +141,7 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 			    Trail, Pkg, TEXT("ParticleTrailEmitter"),
 			    appFixtureColourTexture(Pkg, TEXT("ParticleTrailSkin"), GParticleViewTrailColor), 6, PVIEW_TRAIL_LIFE,
 			    PVIEW_TRAIL_HALF);
-			R->ParticlesPerSecond = R->InitialFillRate = 3.f;
+			R->ParticlesPerSecond = R->InitialFillRate = PVIEW_TRAIL_RATE;
 			R->bRespawn = 1;
 			R->InitialVelocityRange = FRangeVector(FVector(0, PVIEW_TRAIL_SPEED, 0));
 			R->TrailPointLimit = 40;
