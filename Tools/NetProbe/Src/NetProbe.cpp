@@ -186,7 +186,8 @@ std::string Narrow(const TCHAR* S)
 
 // --watch CLASS (join mode, up to MAX_WATCH classes): every --watch-every
 // seconds (0.1 by default, 0.02 to 10) one line for each actor of the
-// client's level whose class is CLASS or lies below it:
+// client's level whose class is CLASS or lies below it and that the server
+// replicates to it (an open actor channel):
 // "NetProbe: watch <Tag> at X,Y,Z rot P,Y,R clock H:M:S.MS actor <Name>",
 // then " <Field> <value>" for each --watch-field (up to MAX_WATCH) the
 // actor has, the value as the property's text. The clock is the level's
@@ -199,16 +200,16 @@ struct FActorWatch
 	DOUBLE Every = 0.1;
 	DOUBLE Next = 0.0;
 
-	void Tick(ULevel* Level, DOUBLE Now)
+	void Tick(ULevel* Level, UNetConnection* Connection, DOUBLE Now)
 	{
 		ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
-		if (Classes.empty() || !Info || Now < Next)
+		if (Classes.empty() || !Info || !Connection || Now < Next)
 			return;
 		Next = Now + Every;
 		for (INT i = 0; i < Level->Actors.Num(); i++)
 		{
 			AActor* A = Level->Actors(i);
-			if (!A || A->bDeleteMe || !Watched(A))
+			if (!A || A->bDeleteMe || !Watched(A) || !Connection->ActorChannels.Find(A))
 				continue;
 			std::string Line = "NetProbe: watch " + Narrow(*A->Tag) + " at " +
 			                   Narrow(*FString::Printf(TEXT("%.2f,%.2f,%.2f rot %i,%i,%i clock %i:%i:%i.%i actor %s"),
@@ -390,7 +391,7 @@ INT RunJoin()
 					Connection->FlushNet();
 			}
 			Voice.Tick(Connection, Now);
-			GWatch.Tick(Engine->GLevel, Now);
+			GWatch.Tick(Engine->GLevel, Connection, Now);
 			if (Voice.Talking() && Voice.Sent > 0)
 				JoinedAt = Now;
 			// The calls start once the server's controller for this
