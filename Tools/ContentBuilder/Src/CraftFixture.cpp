@@ -666,7 +666,9 @@ struct FCraftFxMap
 		W->bInstantAim = 1;
 		W->SetCollision(0, 0);
 		W->bCollideWorld = 0;
-		W->Owner = Carrier;
+		// No owner in the map: a client that does not own the carrier has
+		// none (the owner goes to the owning connection alone), so its copy
+		// turns toward the replicated CurrentHitLocation.
 		Shared(W);
 		// Carried along: a base kept through the map's save.
 		W->SetBase(Carrier, FVector(0, 0, 1), 0);

@@ -7,8 +7,10 @@
 // interpolated between the probe's lines just before and after it (so
 // that a loaded machine's late ticks count as time, not as distance): a
 // moving craft lies within 50 units and 10 degrees of the server's, one at
-// rest within 2 units, and the gunner seat's gun aims within 10 degrees of
-// where the server's aims.
+// rest within 2 units, and the gunner seat's gun aims within 20 degrees of
+// where the server's aims (the client's copy turns toward the replicated
+// CurrentHitLocation at the gun's own rate, while the aim sweeps through
+// some 150 degrees as the car passes the post).
 //
 // What is compared is a table (CraftJoinTracks): each row names the line
 // the server logs, the class the probe watches and the tag its lines
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -45,7 +48,7 @@ using ZrTest::ReadFile;
 const int CraftJoinSeconds = 20;
 // Bounds of a match: the server's line and the client's view.
 const double CraftJoinMovingUnits = 50.0, CraftJoinMovingDegrees = 10.0, CraftJoinRestUnits = 2.0;
-const double CraftJoinAimDegrees = 10.0;
+const double CraftJoinAimDegrees = 20.0;
 // The probe's two lines around a server line may lie at most this far
 // apart (it watches every 0.1 s; a loaded machine's ticks come late).
 const double CraftJoinMaxGap = 0.5;
@@ -112,7 +115,7 @@ double CraftJoinClock(const char* S)
 
 // The lines of Log that begin "<Prefix><Key> at X,Y,Z": the clock after
 // " clock ", the rotator after " <RotWord> " (P,Y,R) or, with bAimField,
-// the CurrentAim field's "(Pitch=P,Yaw=Y", and the actor after " actor ".
+// the CurrentAim field's pitch and yaw, and the actor after " actor ".
 std::vector<FCraftJoinSample> CraftJoinSamples(const std::string& Log, const std::string& Prefix,
                                                const std::string& Key, const std::string& RotWord, bool bAimField)
 {
@@ -131,10 +134,17 @@ std::vector<FCraftJoinSample> CraftJoinSamples(const std::string& Log, const std
 			continue;
 		if (bAimField)
 		{
+			// "(Pitch=P,Yaw=Y)": the text leaves out a component that is 0.
 			const size_t Aim = Line.find(" CurrentAim (");
-			if (Aim == std::string::npos ||
-			    sscanf(Line.c_str() + Aim, " CurrentAim (Pitch=%d,Yaw=%d", &S.Rot[0], &S.Rot[1]) != 2)
+			if (Aim == std::string::npos)
 				continue;
+			const std::string Text = Line.substr(Aim + 13, Line.find(')', Aim) - Aim - 13);
+			for (int k = 0; k < 2; k++)
+			{
+				const std::string Name = k ? "Yaw=" : "Pitch=";
+				const size_t At = Text.find(Name);
+				S.Rot[k] = At == std::string::npos ? 0 : atoi(Text.c_str() + At + Name.size());
+			}
 		}
 		else
 		{
