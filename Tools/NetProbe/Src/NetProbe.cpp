@@ -213,10 +213,9 @@ struct FActorWatch
 				continue;
 			std::string Line = "NetProbe: watch " + Narrow(*A->Tag) + " at " +
 			                   Narrow(*FString::Printf(TEXT("%.2f,%.2f,%.2f rot %i,%i,%i clock %i:%i:%i.%i actor %s"),
-			                                           A->Location.X, A->Location.Y, A->Location.Z,
-			                                           A->Rotation.Pitch, A->Rotation.Yaw, A->Rotation.Roll,
-			                                           Info->Hour, Info->Minute, Info->Second, Info->Millisecond,
-			                                           A->GetName()));
+			                                           A->Location.X, A->Location.Y, A->Location.Z, A->Rotation.Pitch,
+			                                           A->Rotation.Yaw, A->Rotation.Roll, Info->Hour, Info->Minute,
+			                                           Info->Second, Info->Millisecond, A->GetName()));
 			for (const std::string& F : Fields)
 			{
 				UProperty* P = FindField<UProperty>(A->GetClass(), appFromAnsi(F.c_str()));
@@ -1054,13 +1053,13 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0 && strcmp(ArgV[1], "swarm") != 0) ||
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
-		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--talk N] [--send LINE]... "
-		        "[--watch CLASS]... [--watch-field NAME]... [--watch-every S] "
-		        "[-relay=RULES] [switches]\n"
-		        "       NetProbe script \"<address>\" line... [-- switches]\n"
-		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
-		        "[--still-until FILE S] [--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
+		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] "
+		                "[--flood-until FILE] [--linger S] [--talk N] [--send LINE]... "
+		                "[--watch CLASS]... [--watch-field NAME]... [--watch-every S] "
+		                "[-relay=RULES] [switches]\n"
+		                "       NetProbe script \"<address>\" line... [-- switches]\n"
+		                "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
+		                "[--still-until FILE S] [--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;

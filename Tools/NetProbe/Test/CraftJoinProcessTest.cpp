@@ -270,8 +270,8 @@ int CraftJoinPort()
 			close(S);
 		const int Next = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 		A.sin_port = htons(uint16_t(Port + 1));
-		const bool bFree = Port > 0 && Port < 65535 && Next >= 0 &&
-		                   bind(Next, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0;
+		const bool bFree =
+		    Port > 0 && Port < 65535 && Next >= 0 && bind(Next, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0;
 		if (Next >= 0)
 			close(Next);
 		if (bFree)
@@ -371,8 +371,13 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		usleep(100000);
 	ASSERT_NE(ReadFile(ServerLogPath).find("Game engine initialized"), std::string::npos) << ReadFile(ServerLogPath);
 
-	std::vector<std::string> Probe = {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe",
-	                                  "--linger", std::to_string(CraftJoinSeconds), "--watch-field", "CurrentAim"};
+	std::vector<std::string> Probe = {ZR_NETPROBE_EXE,
+	                                  "join",
+	                                  "127.0.0.1:" + std::to_string(Port) + "?Name=Probe",
+	                                  "--linger",
+	                                  std::to_string(CraftJoinSeconds),
+	                                  "--watch-field",
+	                                  "CurrentAim"};
 	std::set<std::string> Classes;
 	for (const FCraftJoinTrack& Track : CraftJoinTracks)
 		if (Classes.insert(Track.WatchClass).second)
@@ -414,7 +419,8 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		const bool bAim = Track.Kind == ECraftJoinKind::Aim;
 		std::vector<FCraftJoinSample> Served =
 		    CraftJoinSamples(ServerLog, "ScriptLog: ", Track.ServerKey, bAim ? Track.ServerAim : "rot", false);
-		std::vector<FCraftJoinSample> Seen = CraftJoinSamples(ClientLog, "NetProbe: watch ", Track.ClientKey, "rot", bAim);
+		std::vector<FCraftJoinSample> Seen =
+		    CraftJoinSamples(ClientLog, "NetProbe: watch ", Track.ClientKey, "rot", bAim);
 		Rebase(Served);
 		Rebase(Seen);
 		std::map<std::string, std::vector<FCraftJoinSample>> ByActor;
@@ -451,13 +457,12 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 			Matches++;
 			const bool bMoving = CraftJoinMoving(Served, i);
 			Moving += bMoving;
-			const std::string Where = std::string(Track.ClientKey) + " at " + std::to_string(S.T) + " s: server " +
-			                          std::to_string(S.X) + "," + std::to_string(S.Y) + "," + std::to_string(S.Z) +
-			                          " rot " + std::to_string(S.Rot[0]) + "," + std::to_string(S.Rot[1]) + "," +
-			                          std::to_string(S.Rot[2]) + ", client " + std::to_string(Best.X) + "," +
-			                          std::to_string(Best.Y) + "," + std::to_string(Best.Z) + " rot " +
-			                          std::to_string(Best.Rot[0]) + "," + std::to_string(Best.Rot[1]) + "," +
-			                          std::to_string(Best.Rot[2]);
+			const std::string Where =
+			    std::string(Track.ClientKey) + " at " + std::to_string(S.T) + " s: server " + std::to_string(S.X) +
+			    "," + std::to_string(S.Y) + "," + std::to_string(S.Z) + " rot " + std::to_string(S.Rot[0]) + "," +
+			    std::to_string(S.Rot[1]) + "," + std::to_string(S.Rot[2]) + ", client " + std::to_string(Best.X) + "," +
+			    std::to_string(Best.Y) + "," + std::to_string(Best.Z) + " rot " + std::to_string(Best.Rot[0]) + "," +
+			    std::to_string(Best.Rot[1]) + "," + std::to_string(Best.Rot[2]);
 			(bMoving ? WorstMoving : WorstRest) = std::max(bMoving ? WorstMoving : WorstRest, BestScore);
 			if (Track.Kind == ECraftJoinKind::Pose)
 				WorstTurn = std::max(WorstTurn, CraftJoinTurn(S.Rot, Best.Rot));
