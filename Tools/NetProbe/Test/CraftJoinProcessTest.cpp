@@ -371,17 +371,19 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		usleep(100000);
 	ASSERT_NE(ReadFile(ServerLogPath).find("Game engine initialized"), std::string::npos) << ReadFile(ServerLogPath);
 
-	std::vector<std::string> Probe = {ZR_NETPROBE_EXE,
-	                                  "join",
-	                                  "127.0.0.1:" + std::to_string(Port) + "?Name=Probe",
-	                                  "--linger",
-	                                  std::to_string(CraftJoinSeconds),
-	                                  "--watch-field",
-	                                  "CurrentAim"};
+	std::vector<std::string> Probe = {ZR_NETPROBE_EXE, "join", "127.0.0.1:" + std::to_string(Port) + "?Name=Probe",
+	                                  "--linger", std::to_string(CraftJoinSeconds)};
+	// The classes the rows watch, and the aim's field when a row reads it.
 	std::set<std::string> Classes;
+	bool bAimField = false;
 	for (const FCraftJoinTrack& Track : CraftJoinTracks)
+	{
 		if (Classes.insert(Track.WatchClass).second)
 			Probe.insert(Probe.end(), {"--watch", Track.WatchClass});
+		if (Track.Kind == ECraftJoinKind::Aim && !bAimField)
+			Probe.insert(Probe.end(), {"--watch-field", "CurrentAim"});
+		bAimField = bAimField || Track.Kind == ECraftJoinKind::Aim;
+	}
 	const pid_t Client = CraftJoinSpawn(Root + "/probe", Probe, Root + "/probe.out");
 	ASSERT_GT(Client, 0);
 	const int ClientStatus = CraftJoinWait(Client, CraftJoinSeconds + 60);
