@@ -420,7 +420,12 @@ ZR_MEMBER_TABLE(AKHinge, ZR_AKHINGE_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKConeLimit, ZR_AKCONELIMIT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(AKCarWheelJoint, ZR_AKCARWHEELJOINT_MEMBERS, ZR_NO_EVENTS)
 ZR_MEMBER_TABLE(USVehicleWheel, ZR_USVEHICLEWHEEL_MEMBERS, ZR_NO_EVENTS)
-ZR_MEMBER_TABLE(ASVehicle, ZR_ASVEHICLE_MEMBERS, ZR_NO_EVENTS)
+// The events a simple vehicle raises: after each network update of it
+// (clients) and when a craft's parameters change.
+#define ZR_ASVEHICLE_EVENTS(E, P)                                                                                      \
+	E(VehicleStateReceived, )                                                                                          \
+	E(SVehicleUpdateParams, )
+ZR_MEMBER_TABLE(ASVehicle, ZR_ASVEHICLE_MEMBERS, ZR_ASVEHICLE_EVENTS)
 
 // The script classes of the rigid-body layer, X(Class, SuperClass), super
 // classes first, and their registration order.

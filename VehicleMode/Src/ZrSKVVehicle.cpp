@@ -446,7 +446,9 @@ UBOOL ASKVVehicle::Tick(FLOAT DeltaSeconds, ELevelTick TickType)
 		if (!SKVVGone(Driver))
 			Driver->LastDrawnTime = LastDrawnTime;
 		ASKVWeapon* W = ActiveWeapon < Weapons.Num() ? Weapons(ActiveWeapon) : nullptr;
-		if (Controller && W && !SKVVGone(W))
+		// A controller that is going counts as none (a client destroys the
+		// controllers its map holds; the vehicle may still point at one).
+		if (!SKVVGone(Controller) && W && !SKVVGone(W))
 		{
 			if (W->bTracksAim)
 			{

@@ -516,7 +516,9 @@ UBOOL ASKVWeaponPawn::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		return 0;
 	if (bDeleteMe || (TickType == LEVELTICK_ViewportsOnly && !PlayerControlled()))
 		return 1;
-	if (SKVGone(Gun) || !Controller)
+	// A controller that is going counts as none (a client destroys the
+	// controllers its map holds; the seat may still point at one).
+	if (SKVGone(Gun) || SKVGone(Controller))
 		return 1;
 
 	if (Gun->bTracksAim)
@@ -526,7 +528,7 @@ UBOOL ASKVWeaponPawn::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		if (APlayerController* PC = Controller->GetAPlayerController())
 		{
 			AimFromView(PC, VehicleRotation);
-			if (SKVGone(this) || SKVGone(Gun) || !Controller)
+			if (SKVGone(this) || SKVGone(Gun) || SKVGone(Controller))
 				return 1;
 		}
 		else

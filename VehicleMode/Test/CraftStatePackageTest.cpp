@@ -17,8 +17,8 @@
 
 namespace
 {
-// KUpdateState on a craft whose flag is set or clear: the answer, the flag
-// after it, and the state handed over.
+// KUpdateState on a client's craft whose flag is set or clear: the answer,
+// the flag after it, and the state handed over.
 template <class TCraft, class TSetFlag, class TGetFlag>
 void CraftStateHandOver(const TCHAR* StructName, INT StructSize, TSetFlag SetFlag, TGetFlag GetFlag)
 {
@@ -31,8 +31,12 @@ void CraftStateHandOver(const TCHAR* StructName, INT StructSize, TSetFlag SetFla
 
 	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), UObject::GetTransientPackage());
 	Info->bPlayBegun = 1;
+	Info->NetMode = NM_Client;
 	TCraft* Craft = ConstructObject<TCraft>(TCraft::StaticClass(), UObject::GetTransientPackage());
 	Craft->Level = Info;
+	// As on a client, where the craft is a simulated proxy: the answer is
+	// simulated script.
+	Craft->Role = ROLE_SimulatedProxy;
 	Craft->ChassisState.Position = FVector(10, 20, 30);
 	Craft->ChassisState.Quaternion = FQuat(0, 0, 0.6f, 0.8f);
 	Craft->ChassisState.LinVel = FVector(1, 2, 3);

@@ -35,10 +35,14 @@ TEST(HoverChopperPackageChild, HandsTheReceivedStateOver)
 
 	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), UObject::GetTransientPackage());
 	Info->bPlayBegun = 1;
+	Info->NetMode = NM_Client;
 	ASKVHoverCraft* H = ConstructObject<ASKVHoverCraft>(ASKVHoverCraft::StaticClass(), UObject::GetTransientPackage());
 	ASKVChopperCraft* C =
 	    ConstructObject<ASKVChopperCraft>(ASKVChopperCraft::StaticClass(), UObject::GetTransientPackage());
 	H->Level = C->Level = Info;
+	// As on a client, where the craft are simulated proxies: the answer is
+	// simulated script.
+	H->Role = C->Role = ROLE_SimulatedProxy;
 	FKRigidBodyState Sent;
 	Sent.Position = FVector(10, 20, 30);
 	Sent.Quaternion = FQuat(0, 0, 0.6f, 0.8f);

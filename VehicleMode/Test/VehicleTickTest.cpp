@@ -342,6 +342,24 @@ TEST_F(VehicleTickTest, ADedicatedServerAimsAndFiresButShowsNothing)
 	EXPECT_TRUE(Corona->bCorona);
 }
 
+// A driver's controller that is going counts as none (a client destroys the
+// controllers its map holds, and the vehicle may still point at one): the
+// gun keeps its aim and nothing fires.
+TEST_F(VehicleTickTest, AGoingControllerNeitherAimsNorFires)
+{
+	AAIController* Bot = Drive();
+	Gun->bTracksAim = 1;
+	Bot->Focus = nullptr;
+	Bot->FocalPoint = FVector(300, 40, -200);
+	Car->bFireHeld = 1;
+	const FVector Before = Gun->CurrentHitLocation;
+	Level->DestroyActor(Bot);
+	ASSERT_TRUE(Bot->bDeleteMe);
+	Tick();
+	EXPECT_EQ(Count("AttemptFire"), 0);
+	EXPECT_EQ(Gun->CurrentHitLocation, Before);
+}
+
 TEST_F(VehicleTickTest, AnAIDriverAimsAtItsFocusOrWhereItLastSawItsEnemy)
 {
 	AAIController* Bot = Place<AAIController>(FSkvClasses::Get().Bot, FVector(0, 0, -200), 0);

@@ -196,6 +196,22 @@ TEST_F(WeaponPawn, ABotAimsAtItsFocusWithTheVehiclesRotation)
 		EXPECT_EQ(Seat->Gun->bOnTarget, C.bReachable) << C.What;
 		Seat->Controller = nullptr;
 	}
+	// A bot that is going counts as none (a client destroys the controllers
+	// its map holds, and the seat may still point at one): the gun keeps
+	// its aim and nothing fires.
+	ASKVWeaponPawn* Seat = NewSeat(FVector(0, 0, 0));
+	AController* Gone = Spawn<AController>(AController::StaticClass());
+	Gone->Focus = Spawn<AActor>(AActor::StaticClass(), Target);
+	Seat->Controller = Gone;
+	Seat->bFireHeld = 1;
+	Seat->Gun->FireCountdown = 0.f;
+	const FVector Before = Seat->Gun->CurrentHitLocation;
+	Level->DestroyActor(Gone);
+	ASSERT_TRUE(Gone->bDeleteMe);
+	ASSERT_TRUE(TickNow(Seat, 0.01f, LEVELTICK_All));
+	EXPECT_EQ(Seat->Gun->CurrentHitLocation, Before);
+	EXPECT_EQ(ScriptCount(Seat->Gun, TEXT("Fires")), 0);
+	Seat->Controller = nullptr;
 }
 
 TEST_F(WeaponPawn, FiresOnTheServerWhenTheGunIsReady)

@@ -36,9 +36,13 @@ TEST(WheeledCraftPackageChild, HandsTheReceivedStateOver)
 
 	ALevelInfo* Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), UObject::GetTransientPackage());
 	Info->bPlayBegun = 1;
+	Info->NetMode = NM_Client;
 	ASKVWheeledCraft* Car =
 	    ConstructObject<ASKVWheeledCraft>(ASKVWheeledCraft::StaticClass(), UObject::GetTransientPackage());
 	Car->Level = Info;
+	// As on a client, where the car is a simulated proxy: the answer is
+	// simulated script.
+	Car->Role = ROLE_SimulatedProxy;
 	Car->ChassisState.Position = FVector(10, 20, 30);
 	Car->ChassisState.Quaternion = FQuat(0, 0, 0.6f, 0.8f);
 	Car->ChassisState.LinVel = FVector(1, 2, 3);

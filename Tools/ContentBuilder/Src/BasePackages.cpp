@@ -1492,6 +1492,7 @@ UBOOL AddSkirvaneWeaponNatives(FScriptClassBuilder& B, FTypeResolver& Types, FSt
 // state the craft received: KUpdateState(out NewState) hands ChassisState
 // over once while the new-state flag is set, clears the flag and answers
 // true; false otherwise. Nothing for a class without the two fields.
+// Simulated: it runs on the clients, whose craft are simulated proxies.
 UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* FlagName, FString& Error)
 {
 	UProperty* Flag = FindField<UProperty>(B.GetClass(), FlagName);
@@ -1504,7 +1505,7 @@ UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const 
 		Error = Types.Error;
 		return 0;
 	}
-	UFunction* F = B.AddFunction(TEXT("KUpdateState"), DWORD(FUNC_Event));
+	UFunction* F = B.AddFunction(TEXT("KUpdateState"), DWORD(FUNC_Event) | FUNC_Simulated);
 	UProperty* NewState = F ? B.AddParm(F, TEXT("NewState"), State, SK_CPF_OutParm) : nullptr;
 	if (!NewState || !B.AddReturn(F, FSkType::Bool()))
 	{

@@ -10,7 +10,8 @@
 // "Jumping", "TakeImpactDamage <magnitude>" and "CheckReset" when they are
 // raised, keeps ImpactTicksLeft at 3 while its body reports an impact, and
 // once a second logs "TestCar at X,Y,Z vel V gear G rpm R gun P,Y,R seat
-// P,Y,R yaw Y peak Z" (ForwardVel, Gear, EngineRPM, both guns' CurrentAim,
+// P,Y,R yaw Y peak Z rot P,Y,R clock H:M:S.MS" (ForwardVel, Gear,
+// EngineRPM, both guns' CurrentAim,
 // its yaw and the highest Z of its origin since the last "Jumping").
 // TestTurret logs "AttemptFire" when asked to fire and then waits a second.
 // CarDriver: a plain controller in the car's seat that plays timed inputs,
@@ -27,11 +28,12 @@
 // craft (lift and drag curves) at the west end of its runway that
 // PlaneDriver flies at full throttle ("PlaneDriver throttle"). Each logs
 // once a second "TestTread at X,Y,Z rot P,Y,R OutputThrottle T
-// OutputSteering S" and "TestPlane at X,Y,Z rot P,Y,R CurrentThrust T".
+// OutputSteering S clock H:M:S.MS" and "TestPlane at X,Y,Z rot P,Y,R
+// CurrentThrust T clock H:M:S.MS".
 // On a lane of their own (Y 250): TestHover, a hover craft on four
 // downward repulsors (its KParams), and TestChopper, a chopper without
-// gravity (GravityScale 0), each logging "<Name> at X,Y,Z out O" once a
-// second (OutputThrust, OutputRise). HoverDriver drives 4 s ("HoverDriver
+// gravity (GravityScale 0), each logging "<Name> at X,Y,Z out O rot P,Y,R
+// clock H:M:S.MS" once a second (OutputThrust, OutputRise). HoverDriver drives 4 s ("HoverDriver
 // drive"), then leaves the seat ("HoverDriver leave", bDriving off, 4 s);
 // ChopperDriver holds rise 0 for 5 s ("ChopperDriver hold"), rise 1 for
 // 2 s ("ChopperDriver climb"), rise 0 for 1 s ("ChopperDriver stop"); both
@@ -108,6 +110,45 @@ void CraftFxLogEvent(FScriptClassBuilder& B, const TCHAR* Event, const TCHAR* Te
 		PhysFxLog(A, {PhysFxText(Text)});
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
+}
+
+// " rot P,Y,R clock H:M:S.MS" (without the rotation when bRotation is
+// clear): the rotation, and the level's clock (the machine's wall clock at
+// the tick, milliseconds as an integer), which a client on the same machine
+// reads too, so that the lines of both compare by time.
+FPhysFxPiece CraftFxRotAndClock(UBOOL bRotation)
+{
+	UProperty* Rotation = PhysFxProp(AActor::StaticClass(), TEXT("Rotation"));
+	UProperty* LevelProp = PhysFxProp(AActor::StaticClass(), TEXT("Level"));
+	std::vector<FPhysFxPiece> Pieces;
+	if (bRotation)
+		Pieces = {PhysFxText(TEXT(" rot ")), PhysFxString(CST_RotatorToString, Rotation)};
+	Pieces.push_back(PhysFxText(TEXT(" clock ")));
+	const TCHAR* Clock[] = {TEXT("Hour"), TEXT("Minute"), TEXT("Second"), TEXT("Millisecond")};
+	for (INT i = 0; i < 4; i++)
+	{
+		if (i)
+			Pieces.push_back(PhysFxText(i == 3 ? TEXT(".") : TEXT(":")));
+		UProperty* Field = PhysFxProp(ALevelInfo::StaticClass(), Clock[i]);
+		Pieces.push_back(
+		    [LevelProp, Field](FScriptAssembler& A)
+		    {
+			    A.Token(EX_PrimitiveCast).Byte(CST_IntToString);
+			    A.Token(EX_Context).InstanceVar(LevelProp).ContextMember(4).InstanceVar(Field).EndSkip();
+		    });
+	}
+	// Piece0 $ Piece1 $ ...
+	return [Pieces](FScriptAssembler& A)
+	{
+		for (size_t i = 1; i < Pieces.size(); i++)
+			A.Native(N_Concat_StrStr);
+		for (size_t i = 0; i < Pieces.size(); i++)
+		{
+			Pieces[i](A);
+			if (i)
+				A.EndParms();
+		}
+	};
 }
 
 UBOOL MakeTestCar(UClass* Craft, UClass* Seat, FString& Error)
@@ -211,7 +252,7 @@ UBOOL MakeTestCar(UClass* Craft, UClass* Seat, FString& Error)
 			              X.Token(EX_PrimitiveCast).Byte(CST_IntToString);
 			              X.Token(EX_StructMember).Object(RotYaw).InstanceVar(Rotation);
 		              },
-		              PhysFxText(TEXT(" peak ")), PhysFxString(CST_FloatToString, PeakZ)});
+		              PhysFxText(TEXT(" peak ")), PhysFxString(CST_FloatToString, PeakZ), CraftFxRotAndClock(1)});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
@@ -333,6 +374,7 @@ UBOOL MakeLoggingCraft(UClass* Craft, const TCHAR* Name, std::initializer_list<c
 		Pieces.push_back(PhysFxText(FString(TEXT(" ")) + Field + TEXT(" ")));
 		Pieces.push_back(PhysFxString(CST_FloatToString, P));
 	}
+	Pieces.push_back(CraftFxRotAndClock(0));
 	UFunction* F = B.AddFunction(TEXT("Timer"));
 	FScriptAssembler A;
 	// Log(Piece0 $ Piece1 $ ..., 'ScriptLog').
@@ -416,7 +458,7 @@ UBOOL MakeFlyingCraft(const TCHAR* Name, UClass* Craft, const TCHAR* Output, FSt
 	UFunction* F = B.AddFunction(TEXT("Timer"));
 	FScriptAssembler A;
 	PhysFxLog(A, {PhysFxText(FString(Name) + TEXT(" at ")), PhysFxString(CST_VectorToString, Location),
-	              PhysFxText(TEXT(" out ")), PhysFxString(CST_FloatToString, Out)});
+	              PhysFxText(TEXT(" out ")), PhysFxString(CST_FloatToString, Out), CraftFxRotAndClock(1)});
 	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error);
@@ -624,7 +666,9 @@ struct FCraftFxMap
 		W->bInstantAim = 1;
 		W->SetCollision(0, 0);
 		W->bCollideWorld = 0;
-		W->Owner = Carrier;
+		// No owner in the map: a client that does not own the carrier has
+		// none (the owner goes to the owning connection alone), so its copy
+		// turns toward the replicated CurrentHitLocation.
 		Shared(W);
 		// Carried along: a base kept through the map's save.
 		W->SetBase(Carrier, FVector(0, 0, 1), 0);

@@ -184,6 +184,65 @@ std::string Narrow(const TCHAR* S)
 	return Out;
 }
 
+// --watch CLASS (join mode, up to MAX_WATCH classes): every --watch-every
+// seconds (0.1 by default, 0.02 to 10) one line for each actor of the
+// client's level whose class is CLASS or lies below it and that the server
+// replicates to it (an open actor channel):
+// "NetProbe: watch <Tag> at X,Y,Z rot P,Y,R clock H:M:S.MS actor <Name>",
+// then " <Field> <value>" for each --watch-field (up to MAX_WATCH) the
+// actor has, the value as the property's text. The clock is the level's
+// (the machine's wall clock at the tick, milliseconds as an integer), the
+// one script reads from the level, so the lines compare by time with what
+// a server on the same machine logs.
+struct FActorWatch
+{
+	std::vector<std::string> Classes, Fields;
+	DOUBLE Every = 0.1;
+	DOUBLE Next = 0.0;
+
+	void Tick(ULevel* Level, UNetConnection* Connection, DOUBLE Now)
+	{
+		ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
+		if (Classes.empty() || !Info || !Connection || Now < Next)
+			return;
+		Next = Now + Every;
+		for (INT i = 0; i < Level->Actors.Num(); i++)
+		{
+			AActor* A = Level->Actors(i);
+			if (!A || A->bDeleteMe || !Watched(A) || !Connection->ActorChannels.Find(A))
+				continue;
+			std::string Line = "NetProbe: watch " + Narrow(*A->Tag) + " at " +
+			                   Narrow(*FString::Printf(TEXT("%.2f,%.2f,%.2f rot %i,%i,%i clock %i:%i:%i.%i actor %s"),
+			                                           A->Location.X, A->Location.Y, A->Location.Z, A->Rotation.Pitch,
+			                                           A->Rotation.Yaw, A->Rotation.Roll, Info->Hour, Info->Minute,
+			                                           Info->Second, Info->Millisecond, A->GetName()));
+			for (const std::string& F : Fields)
+			{
+				UProperty* P = FindField<UProperty>(A->GetClass(), appFromAnsi(F.c_str()));
+				if (!P)
+					continue;
+				FString Value;
+				P->ExportTextItem(Value, reinterpret_cast<BYTE*>(A) + P->Offset, nullptr, 0);
+				Line += " " + F + " " + Narrow(*Value);
+			}
+			printf("%s\n", Line.c_str());
+		}
+		fflush(stdout);
+	}
+	UBOOL Watched(AActor* A) const
+	{
+		for (const std::string& C : Classes)
+			if (A->IsAByName(appFromAnsi(C.c_str())))
+				return 1;
+		return 0;
+	}
+};
+FActorWatch GWatch;
+enum : INT
+{
+	MAX_WATCH = 16,
+};
+
 // The log file, with every line also on standard output.
 class FProbeLog : public FOutputDevice
 {
@@ -331,6 +390,7 @@ INT RunJoin()
 					Connection->FlushNet();
 			}
 			Voice.Tick(Connection, Now);
+			GWatch.Tick(Engine->GLevel, Connection, Now);
 			if (Voice.Talking() && Voice.Sent > 0)
 				JoinedAt = Now;
 			// The calls start once the server's controller for this
@@ -993,12 +1053,13 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 	    (strcmp(ArgV[1], "join") != 0 && strcmp(ArgV[1], "script") != 0 && strcmp(ArgV[1], "swarm") != 0) ||
 	    (strcmp(ArgV[1], "swarm") == 0 && ArgC < 4))
 	{
-		fprintf(stderr,
-		        "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] [--flood-until FILE] [--linger S] [--talk N] [--send LINE]... "
-		        "[-relay=RULES] [switches]\n"
-		        "       NetProbe script \"<address>\" line... [-- switches]\n"
-		        "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
-		        "[--still-until FILE S] [--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
+		fprintf(stderr, "usage: NetProbe join \"<address>[?options]\" [--call N] [--moves N FACTOR] [--flood-calls S] "
+		                "[--flood-until FILE] [--linger S] [--talk N] [--send LINE]... "
+		                "[--watch CLASS]... [--watch-field NAME]... [--watch-every S] "
+		                "[-relay=RULES] [switches]\n"
+		                "       NetProbe script \"<address>\" line... [-- switches]\n"
+		                "       NetProbe swarm \"<address>\" N [--seconds S] [--moves R] [--still S] "
+		                "[--still-until FILE S] [--relay-every K -relay=RULES] [--churn M AT] [switches]\n");
 		return 64;
 	}
 	static FMallocAnsi Malloc;
@@ -1103,6 +1164,21 @@ INT NetProbeMain(INT ArgC, ANSICHAR** ArgV)
 		{
 			const int Count = atoi(ArgV[++i]);
 			GTalk = Count > 0 && Count <= 100000 ? Count : 0;
+			continue;
+		}
+		if (!Swarm && Join && (strcmp(ArgV[i], "--watch") == 0 || strcmp(ArgV[i], "--watch-field") == 0) &&
+		    i + 1 < ArgC)
+		{
+			std::vector<std::string>& List = ArgV[i][7] ? GWatch.Fields : GWatch.Classes;
+			if (List.size() < MAX_WATCH && ArgV[i + 1][0])
+				List.push_back(ArgV[i + 1]);
+			i++;
+			continue;
+		}
+		if (!Swarm && Join && strcmp(ArgV[i], "--watch-every") == 0 && i + 1 < ArgC)
+		{
+			const double Seconds = atof(ArgV[++i]);
+			GWatch.Every = Seconds >= 0.02 && Seconds <= 10.0 ? Seconds : GWatch.Every;
 			continue;
 		}
 		if (Join && strcmp(ArgV[i], "--linger") == 0 && i + 1 < ArgC)
