@@ -577,3 +577,4 @@ TEST_F(WebProjectile, EachBeamEndsWhereTheNextBallWillBe)
 		EXPECT_EQ(Beams[0]->TextureUScale, 7.f) << C.What;
 	}
 }
+
