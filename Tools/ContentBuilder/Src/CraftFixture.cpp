@@ -71,6 +71,10 @@ const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
 const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
 const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
 const INT CraftFxWebBalls = 5;
+// The still web: two balls 200 in front of the player start, across its
+// view at eye height.
+const FLOAT CraftFxStillWebX = -1700.f, CraftFxStillWebY[2] = {260.f, 340.f};
+const FLOAT CraftFxStillWebZ = CraftFxFloor + 60.f;
 const BYTE GCraftFxBeamColour[3] = {255, 0, 255};
 
 enum : INT
@@ -908,6 +912,50 @@ UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
 	return 1;
 	unguard;
 }
+// A ball's effect: an emitter based on the ball with its beam, respawned
+// often enough to follow the end point the web sets, and pinned there.
+AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
+{
+	AEmitter* Effect = static_cast<AEmitter*>(M.Spawn(AEmitter::StaticClass(), Ball->Location));
+	if (!Effect)
+		return nullptr;
+	Effect->Tag = FName(*FString::Printf(TEXT("%sEffect"), *Ball->Tag));
+	Effect->DrawType = DT_Particle;
+	appFixtureKeepOnClients(Effect);
+	Effect->SetBase(Ball, FVector(0, 0, 1), 0);
+	UBeamEmitter* E = static_cast<UBeamEmitter*>(UObject::StaticConstructObject(
+	    UBeamEmitter::StaticClass(), M.Pkg, FName(*FString::Printf(TEXT("%sBeam"), *Ball->Tag)), RF_Public));
+	E->MaxParticles = 1;
+	E->LifetimeRange = FRange(0.05f);
+	E->InitialFillRate = 100.f;
+	E->ColorTintRange = FRangeVector(1.f);
+	E->InitialSizeRange = FRangeVector(4.f);
+	E->BounceDampingRange = FRangeVector(1.f);
+	E->CollisionLimitRange = FRange(1.f);
+	E->LowDetailShare = 1.f;
+	E->Opacity = 1.f;
+	E->UndrawnTimeout = 0.f;
+	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
+	E->Texture = Skin;
+	E->DrawStyle = PTDS_Regular;
+	E->bZTest = 1;
+	E->bZWrite = 0;
+	E->EndPointMode = PTEP_Absolute;
+	FParticleBeamEndPoint End;
+	End.ActorTag = NAME_None;
+	End.Offset = FRangeVector(0.f);
+	End.Weight = 1.f;
+	E->EndPoints.AddItem(End);
+	E->CoarsePointCount = 2;
+	E->FinePointCount = 2;
+	E->TextureUScale = E->TextureVScale = 1.f;
+	E->BranchEmitter = -1;
+	E->bDisabled = 1;
+	Effect->Emitters.AddItem(E);
+	Ball->WebEffect = Effect;
+	return Effect;
+}
+
 // The web's lane in the airfield's east: the parked tread, the five balls
 // abreast west of it with their beams, and the launcher.
 UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
@@ -986,44 +1034,9 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 		Ball->TimerInterval = 0.1f;
 		Ball->bTimerRepeats = 1;
 		M.Shared(Ball);
-		// The ball's effect: its beam, respawned often enough to follow the
-		// end point the web sets, and pinned there.
-		AEmitter* Effect = static_cast<AEmitter*>(M.Spawn(AEmitter::StaticClass(), Where));
+		AEmitter* Effect = WebEffect(M, Ball, Skin);
 		if (!Effect)
 			return 0;
-		Effect->Tag = FName(*FString::Printf(TEXT("WebEffect%i"), i));
-		Effect->DrawType = DT_Particle;
-		appFixtureKeepOnClients(Effect);
-		Effect->SetBase(Ball, FVector(0, 0, 1), 0);
-		UBeamEmitter* E = static_cast<UBeamEmitter*>(UObject::StaticConstructObject(
-		    UBeamEmitter::StaticClass(), M.Pkg, FName(*FString::Printf(TEXT("WebBeam%i"), i)), RF_Public));
-		E->MaxParticles = 1;
-		E->LifetimeRange = FRange(0.05f);
-		E->InitialFillRate = 100.f;
-		E->ColorTintRange = FRangeVector(1.f);
-		E->InitialSizeRange = FRangeVector(3.f);
-		E->BounceDampingRange = FRangeVector(1.f);
-		E->CollisionLimitRange = FRange(1.f);
-		E->LowDetailShare = 1.f;
-		E->Opacity = 1.f;
-		E->UndrawnTimeout = 0.f;
-		E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
-		E->Texture = Skin;
-		E->DrawStyle = PTDS_Regular;
-		E->bZTest = 1;
-		E->bZWrite = 0;
-		E->EndPointMode = PTEP_Absolute;
-		FParticleBeamEndPoint End;
-		End.ActorTag = NAME_None;
-		End.Offset = FRangeVector(0.f);
-		End.Weight = 1.f;
-		E->EndPoints.AddItem(End);
-		E->CoarsePointCount = 2;
-		E->FinePointCount = 2;
-		E->TextureUScale = E->TextureVScale = 1.f;
-		E->BranchEmitter = -1;
-		E->bDisabled = 1;
-		Effect->Emitters.AddItem(E);
 		Ball->WebEffect = Effect;
 	}
 	Leader->BeamEmitterIndex = 0;
@@ -1045,6 +1058,35 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 	Leader->SuckOffset = FVector(0, 0, 0);
 	Leader->SuckVelocityInherit = 0.f;
 	Leader->ProjTeam = 0;
+	// A web that stays where it is, in view of the player start (the lane's
+	// west end, looking east): the package's own leader and ball at eye
+	// height across the view, their spring at rest, no timer lines.
+	ASKVRVWebProjectileLeader* Still = nullptr;
+	for (INT i = 0; i < 2; i++)
+	{
+		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(
+		    M.Spawn(i ? ASKVRVWebProjectile::StaticClass() : ASKVRVWebProjectileLeader::StaticClass(),
+		            FVector(CraftFxStillWebX, CraftFxStillWebY[i], CraftFxStillWebZ)));
+		if (!Ball)
+			return 0;
+		if (!i)
+			Still = static_cast<ASKVRVWebProjectileLeader*>(Ball);
+		Ball->Tag = FName(*FString::Printf(TEXT("StillWebBall%i"), i));
+		Ball->ProjNumber = i;
+		Ball->Leader = Still;
+		Still->Projectiles.AddItem(Ball);
+		Ball->Physics = PHYS_None;
+		Ball->SetCollision(0, 0);
+		Ball->bCollideWorld = 0;
+		Ball->bHidden = 1;
+		Ball->TimerInterval = 0.f;
+		M.Shared(Ball);
+		if (!i && !WebEffect(M, Ball, Skin))
+			return 0;
+	}
+	Still->SpringLength = CraftFxStillWebY[1] - CraftFxStillWebY[0];
+	Still->SpringExplodeLength = 1e6f;
+	Still->BeamEmitterIndex = 0;
 	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - FVector(100.f, 0.f, 0.f));
 	if (!Launcher)
 		return 0;
