@@ -126,3 +126,12 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 	EXPECT_EQ(OnBeam, Samples) << "the beam between the balls' centres " << First;
 	EXPECT_EQ(Beside, 2 * Samples) << "the clear colour beside it";
 }
+
+TEST_F(CraftFixtureView, ScratchStandalone)
+{
+	std::vector<BYTE> Frame;
+	std::string Log;
+	RunUntil({"CraftFixture?Game=FixtureRoom.FixtureGame", "-windowed"}, "FixtureGame view Start at", 3, Frame, Log);
+	if (FILE* F = fopen("/tmp/h108w-frame2.ppm", "wb")) { fprintf(F, "P6 640 480 255\n"); fwrite(Frame.data(), 1, Frame.size(), F); fclose(F); }
+	FILE* L = fopen("/tmp/h108w-standalone.log", "w"); fputs(Log.c_str(), L); fclose(L);
+}
