@@ -71,10 +71,6 @@ const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
 const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
 const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
 const INT CraftFxWebBalls = 5;
-// The still web: two balls 200 in front of the player start, across its
-// view at eye height.
-const FLOAT CraftFxStillWebX = -1700.f, CraftFxStillWebY[2] = {260.f, 340.f};
-const FLOAT CraftFxStillWebZ = CraftFxFloor + 60.f;
 const BYTE GCraftFxBeamColour[3] = {255, 0, 255};
 
 enum : INT
@@ -1058,35 +1054,6 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 	Leader->SuckOffset = FVector(0, 0, 0);
 	Leader->SuckVelocityInherit = 0.f;
 	Leader->ProjTeam = 0;
-	// A web that stays where it is, in view of the player start (the lane's
-	// west end, looking east): the package's own leader and ball at eye
-	// height across the view, their spring at rest, no timer lines.
-	ASKVRVWebProjectileLeader* Still = nullptr;
-	for (INT i = 0; i < 2; i++)
-	{
-		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(
-		    M.Spawn(i ? ASKVRVWebProjectile::StaticClass() : ASKVRVWebProjectileLeader::StaticClass(),
-		            FVector(CraftFxStillWebX, CraftFxStillWebY[i], CraftFxStillWebZ)));
-		if (!Ball)
-			return 0;
-		if (!i)
-			Still = static_cast<ASKVRVWebProjectileLeader*>(Ball);
-		Ball->Tag = FName(*FString::Printf(TEXT("StillWebBall%i"), i));
-		Ball->ProjNumber = i;
-		Ball->Leader = Still;
-		Still->Projectiles.AddItem(Ball);
-		Ball->Physics = PHYS_None;
-		Ball->SetCollision(0, 0);
-		Ball->bCollideWorld = 0;
-		Ball->bHidden = 1;
-		Ball->TimerInterval = 0.f;
-		M.Shared(Ball);
-		if (!i && !WebEffect(M, Ball, Skin))
-			return 0;
-	}
-	Still->SpringLength = CraftFxStillWebY[1] - CraftFxStillWebY[0];
-	Still->SpringExplodeLength = 1e6f;
-	Still->BeamEmitterIndex = 0;
 	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - FVector(100.f, 0.f, 0.f));
 	if (!Launcher)
 		return 0;
