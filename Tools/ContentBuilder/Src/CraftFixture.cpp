@@ -48,7 +48,10 @@
 // "TestWebBall <ProjNumber> at X,Y,Z bSucked True|False"; one that hits
 // or touches (not another ball) sticks to it (AttachedTo, no physics) and logs "TestWebBall
 // <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs "DetonateWeb" and
-// ends the web: every ball's Leader cleared, their timers off.
+// ends the web: every ball's Leader cleared, their timers off. A still web
+// (the package's own leader and one ball, no timer lines) lies 200 in
+// front of the player start across its view at eye height (X -1700, Y 260
+// and 340, Z -196), its beam drawn from the first ball to the second.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
@@ -71,6 +74,10 @@ const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
 const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
 const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
 const INT CraftFxWebBalls = 5;
+// The still web: two balls 200 in front of the player start, across its
+// view at eye height.
+const FLOAT CraftFxStillWebX = -1700.f, CraftFxStillWebY[2] = {260.f, 340.f};
+const FLOAT CraftFxStillWebZ = CraftFxFloor + 60.f;
 const BYTE GCraftFxBeamColour[3] = {255, 0, 255};
 
 enum : INT
@@ -908,8 +915,9 @@ UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
 	return 1;
 	unguard;
 }
-// A ball's effect: an emitter based on the ball with its beam, respawned
-// often enough to follow the end point the web sets, and pinned there.
+// A ball's effect: an emitter based on the ball with its beam, short-lived
+// and respawned, so that it follows the end point the web sets, and pinned
+// there; disabled until the web's first update.
 AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
 {
 	AEmitter* Effect = static_cast<AEmitter*>(M.Spawn(AEmitter::StaticClass(), Ball->Location));
@@ -924,6 +932,8 @@ AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
 	E->MaxParticles = 1;
 	E->LifetimeRange = FRange(0.05f);
 	E->InitialFillRate = 100.f;
+	E->bRespawn = 1;
+	E->ParticlesPerSecond = 40.f;
 	E->ColorTintRange = FRangeVector(1.f);
 	E->InitialSizeRange = FRangeVector(4.f);
 	E->BounceDampingRange = FRangeVector(1.f);
@@ -1054,6 +1064,35 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 	Leader->SuckOffset = FVector(0, 0, 0);
 	Leader->SuckVelocityInherit = 0.f;
 	Leader->ProjTeam = 0;
+	// A web that stays where it is, in view of the player start (the lane's
+	// west end, looking east): the package's own leader and ball at eye
+	// height across the view, their spring at rest, no timer lines.
+	ASKVRVWebProjectileLeader* Still = nullptr;
+	for (INT i = 0; i < 2; i++)
+	{
+		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(
+		    M.Spawn(i ? ASKVRVWebProjectile::StaticClass() : ASKVRVWebProjectileLeader::StaticClass(),
+		            FVector(CraftFxStillWebX, CraftFxStillWebY[i], CraftFxStillWebZ)));
+		if (!Ball)
+			return 0;
+		if (!i)
+			Still = static_cast<ASKVRVWebProjectileLeader*>(Ball);
+		Ball->Tag = FName(*FString::Printf(TEXT("StillWebBall%i"), i));
+		Ball->ProjNumber = i;
+		Ball->Leader = Still;
+		Still->Projectiles.AddItem(Ball);
+		Ball->Physics = PHYS_None;
+		Ball->SetCollision(0, 0);
+		Ball->bCollideWorld = 0;
+		Ball->bHidden = 1;
+		Ball->TimerInterval = 0.f;
+		M.Shared(Ball);
+		if (!i && !WebEffect(M, Ball, Skin))
+			return 0;
+	}
+	Still->SpringLength = CraftFxStillWebY[1] - CraftFxStillWebY[0];
+	Still->SpringExplodeLength = 1e6f;
+	Still->BeamEmitterIndex = 0;
 	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - FVector(100.f, 0.f, 0.f));
 	if (!Launcher)
 		return 0;
