@@ -3,8 +3,8 @@
 // beside the 16 radius queries of its suction search alone, on the same
 // level and places.
 #include "BspKit.h"
-#include "EngineBenchSupport.h"
 #include "Engine.h"
+#include "EngineBenchSupport.h"
 #include "ZrBeamEmitter.h"
 #include "ZrParticleSystem.h"
 #include "ZrVehicleMode.h"
@@ -135,8 +135,8 @@ void BM_Web16RadiusQueries(benchmark::State& State)
 		for (INT i = 0; i < WebBenchBalls; i++)
 		{
 			FMemStackMark Mark(GMem);
-			for (FCheckResult* H =
-			         B.Level->CollisionHash->ActorRadiusCheck(GMem, B.Leader->Projectiles(i)->Location, B.QueryRadius, 0);
+			for (FCheckResult* H = B.Level->CollisionHash->ActorRadiusCheck(GMem, B.Leader->Projectiles(i)->Location,
+			                                                                B.QueryRadius, 0);
 			     H; H = H->Next)
 				Found++;
 		}

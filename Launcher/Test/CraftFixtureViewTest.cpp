@@ -40,9 +40,10 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 	ASSERT_TRUE(WriteUserIni(Root + "/server", {{"URL", "Port", std::to_string(Port)}}));
 	const std::string ServerLogPath = UserDir(Root + "/server") + "Korrin.log";
 	const std::string ClientLogPath = UserDir(Root + "/client") + "Korrin.log";
-	const pid_t Server = ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "SERVER", "CraftFixture?Game=FixtureRoom.FixtureGame", "-log"},
-	                                       {"HOME=" + Root + "/server/home", "XDG_DATA_HOME=" + Root + "/server/xdg",
-	                                        "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+	const pid_t Server =
+	    ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "SERVER", "CraftFixture?Game=FixtureRoom.FixtureGame", "-log"},
+	                      {"HOME=" + Root + "/server/home", "XDG_DATA_HOME=" + Root + "/server/xdg",
+	                       "SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"});
 	ASSERT_GT(Server, 0);
 	std::string ServerText;
 	for (int i = 0; i < 600 && ServerText.find("Game engine initialized") == std::string::npos; i++)
@@ -56,10 +57,10 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 
 	ZrXvfb::FScreen Screen;
 	ASSERT_TRUE(Screen.Start(Root + "/fb"));
-	const pid_t Client = ZrXvfb::SpawnWith(
-	    {ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port), "-windowed"},
-	    {"HOME=" + Root + "/client/home", "XDG_DATA_HOME=" + Root + "/client/xdg", "SDL_VIDEODRIVER=x11",
-	     "DISPLAY=" + Screen.Display, "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"});
+	const pid_t Client = ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port), "-windowed"},
+	                                       {"HOME=" + Root + "/client/home", "XDG_DATA_HOME=" + Root + "/client/xdg",
+	                                        "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
+	                                        "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"});
 	ASSERT_GT(Client, 0);
 
 	// The beam's segment on the screen, kept inside the balls' ends.
@@ -117,11 +118,9 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 	ZrXvfb::Reap(Server, SIGTERM);
 	ServerText = ReadFile(ServerLogPath);
 	ClientText = ReadFile(ClientLogPath);
-	EXPECT_NE(ServerText.find("FixtureGame view Start at -1900,300,-196 yaw 0"), std::string::npos)
-	    << ServerText;
+	EXPECT_NE(ServerText.find("FixtureGame view Start at -1900,300,-196 yaw 0"), std::string::npos) << ServerText;
 	EXPECT_EQ(ClientText.find("Critical: "), std::string::npos) << ClientText;
 	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 	EXPECT_EQ(OnBeam, Samples) << "the beam between the balls' centres " << First;
 	EXPECT_EQ(Beside, 2 * Samples) << "the clear colour beside it";
 }
-

@@ -507,7 +507,8 @@ void ASKVWeaponPawn::AimFromView(APlayerController* PC, const FRotator& VehicleR
 		// the hit actor as its source.
 		TraceStart = Hit.Location;
 		AActor* H = Hit.Actor;
-		if (H && (H->bWorldGeometry || H->bBlockActors || H->bStopsAimTrace) && Gun->SetAim(Hit.Location, VehicleRotation))
+		if (H && (H->bWorldGeometry || H->bBlockActors || H->bStopsAimTrace) &&
+		    Gun->SetAim(Hit.Location, VehicleRotation))
 			bAimed = 1;
 		else if (H)
 			Source = H;

@@ -57,7 +57,8 @@ UClass* WebLeaderClass(UBOOL bEnding = 0)
 		return C;
 	static const INT RecordSlot = WebFreeSlot(&execWebRecord);
 	static const INT EndSlot = WebFreeSlot(&execWebEnd);
-	FScriptClassBuilder B(TEXT("WebProjectileTestScripts"), bEnding ? TEXT("TestWebLeaderEnding") : TEXT("TestWebLeader"),
+	FScriptClassBuilder B(TEXT("WebProjectileTestScripts"),
+	                      bEnding ? TEXT("TestWebLeaderEnding") : TEXT("TestWebLeader"),
 	                      ASKVRVWebProjectileLeader::StaticClass());
 	UFunction* F = B.AddFunction(TEXT("DetonateWeb"));
 	FScriptAssembler A;
@@ -253,8 +254,7 @@ TEST_F(WebProjectile, SpringsPushTogetherPullApartAndAreCapped)
 	     1000.f, FVector(200, 0, 0)},
 	    {"in one place, capped", FVector(0, 0, 0), FVector(0, 0, 0), 0.f, 50.f, FVector(50, 0, 0)},
 	    {"a negative cap counts as its size", FVector(0, 0, 0), FVector(0, 0, 0), 0.f, -50.f, FVector(50, 0, 0)},
-	    {"stretched along Y: pulled together", FVector(0, 160, 0), FVector(0, 0, 0), 0.f, 1000.f,
-	     FVector(0, -120, 0)},
+	    {"stretched along Y: pulled together", FVector(0, 160, 0), FVector(0, 0, 0), 0.f, 1000.f, FVector(0, -120, 0)},
 	    {"at rest length, closing: damped apart", FVector(0, 0, 100), FVector(0, 0, -10), 3.f, 1000.f,
 	     FVector(0, 0, 30)},
 	};
@@ -348,10 +348,24 @@ TEST_F(WebProjectile, TheNearestQualifyingPointPulls)
 		FVector Pull; // zero: not pulled
 	};
 	const std::vector<FCase> Cases = {
-	    {"the strictly nearer of two", {FVector(100, 0, 0), FVector(-60, 0, 0)}, FVector(0, 0, 0), 0, 0, 1, 0, 1,
+	    {"the strictly nearer of two",
+	     {FVector(100, 0, 0), FVector(-60, 0, 0)},
+	     FVector(0, 0, 0),
+	     0,
+	     0,
+	     1,
+	     0,
+	     1,
 	     FVector(-500, 0, 0)},
 	    {"out of reach", {FVector(250, 0, 0)}, FVector(0, 0, 0), 0, 0, 1, 0, 1, FVector(0, 0, 0)},
-	    {"the offset in the vehicle's frame", {FVector(0, 0, -150)}, FVector(0, 0, 100), 0, 0, 1, 0, 1,
+	    {"the offset in the vehicle's frame",
+	     {FVector(0, 0, -150)},
+	     FVector(0, 0, 100),
+	     0,
+	     0,
+	     1,
+	     0,
+	     1,
 	     FVector(0, 0, -500)},
 	    {"the mirrored point nearer", {FVector(0, 0, 0)}, FVector(0, 50, 20), 1, 0, 1, 0, 1, FVector(0, 0, 0)},
 	    {"from above only: the ball below", {FVector(0, 0, 50)}, FVector(0, 0, 0), 0, 1, 1, 0, 1, FVector(0, 0, 0)},
@@ -577,4 +591,3 @@ TEST_F(WebProjectile, EachBeamEndsWhereTheNextBallWillBe)
 		EXPECT_EQ(Beams[0]->TextureUScale, 7.f) << C.What;
 	}
 }
-
