@@ -8,8 +8,11 @@
 // lane the tread craft turns on the spot while its driver steers, and the
 // plane leaves its runway and climbs; on a lane of their own the hover
 // craft floats while driven and settles undriven, and the chopper holds its
-// height at rise 0 and climbs at rise 1; SIGTERM ends the server with
-// status 0.
+// height at rise 0 and climbs at rise 1; the web fired at the parked tread
+// keeps its balls within the explode length of their neighbours in
+// flight, is pulled near the tread, and detonates once the ball stuck to
+// the tread overstretches its spring; SIGTERM ends the server with status
+// 0.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +148,86 @@ std::vector<FFlyerLine> FlyerLines(const std::string& Log, const std::string& Na
 	return Out;
 }
 
+// One "TestWebBall <n> at X,Y,Z bSucked True|False" line.
+struct FWebLine
+{
+	size_t At = 0;
+	int Ball = -1;
+	float X = 0, Y = 0, Z = 0;
+	bool bSucked = false;
+};
+std::vector<FWebLine> WebLines(const std::string& Log)
+{
+	std::vector<FWebLine> Out;
+	const std::string Key = "ScriptLog: TestWebBall ";
+	for (size_t At = Log.find(Key); At != std::string::npos; At = Log.find(Key, At + 1))
+	{
+		FWebLine L;
+		L.At = At;
+		char Sucked[8] = {};
+		if (sscanf(Log.c_str() + At + Key.size(), "%d at %f,%f,%f bSucked %7s", &L.Ball, &L.X, &L.Y, &L.Z, Sucked) == 5)
+		{
+			L.bSucked = std::string(Sucked) == "True";
+			Out.push_back(L);
+		}
+	}
+	return Out;
+}
+
+// The web's tuning and target, as the fixture sets them.
+const int WebBalls = 5;
+const float WebExplodeLength = 260.f, WebSuckReach = 120.f;
+const float WebTreadX = 2000.f, WebTreadY = 1100.f, WebTreadZ = -243.f;
+
+// The web: fired, its neighbours within the explode length while it flies
+// (every timer round of the five balls); a ball pulled near the parked
+// tread; one stuck to the tread, and then the one detonation.
+void ExpectWeb(const std::string& Log)
+{
+	const size_t Fire = Log.find("ScriptLog: TestWebLauncher fire");
+	const size_t Stuck = Log.find("stuck to ParkedTread");
+	const size_t Boom = Log.find("ScriptLog: DetonateWeb");
+	ASSERT_NE(Fire, std::string::npos) << Log;
+	ASSERT_NE(Stuck, std::string::npos) << Log;
+	ASSERT_NE(Boom, std::string::npos) << Log;
+	EXPECT_LT(Fire, Stuck);
+	EXPECT_LT(Stuck, Boom) << "the detonation follows the ball stuck to the tread";
+	EXPECT_EQ(CraftCount(Log, "ScriptLog: DetonateWeb"), 1u);
+	const std::vector<FWebLine> Lines = WebLines(Log);
+	float Pos[WebBalls][3] = {};
+	int Seen = 0, Rounds = 0, Sucked = 0;
+	for (const FWebLine& L : Lines)
+	{
+		ASSERT_TRUE(L.Ball >= 0 && L.Ball < WebBalls) << L.Ball;
+		EXPECT_LT(L.At, Boom) << "the balls' timers end with the web";
+		Pos[L.Ball][0] = L.X, Pos[L.Ball][1] = L.Y, Pos[L.Ball][2] = L.Z;
+		Seen |= 1 << L.Ball;
+		if (L.bSucked)
+		{
+			EXPECT_LE(std::hypot(L.X - WebTreadX, L.Y - WebTreadY, L.Z - WebTreadZ), WebSuckReach + 1.f)
+			    << "ball " << L.Ball << " at " << L.X << "," << L.Y;
+			Sucked++;
+		}
+		if (Seen != (1 << WebBalls) - 1)
+			continue;
+		Seen = 0;
+		if (L.At < Fire || L.At > Stuck)
+			continue;
+		// A round in flight: every spring within the explode length.
+		Rounds++;
+		for (int i = 0; i + 1 < WebBalls; i++)
+			EXPECT_LE(std::hypot(Pos[i + 1][0] - Pos[i][0], Pos[i + 1][1] - Pos[i][1], Pos[i + 1][2] - Pos[i][2]),
+			          WebExplodeLength)
+			    << "balls " << i << " and " << i + 1 << " at " << L.At;
+	}
+	EXPECT_GE(Rounds, 5) << "the web's flight, a round a tenth of a second";
+	EXPECT_GE(Sucked, 1) << "a ball near the tread is pulled";
+}
+
 bool CraftFixtureDone(const std::string& Log)
 {
+	if (Log.find("ScriptLog: DetonateWeb") == std::string::npos)
+		return false;
 	if (Log.find("ScriptLog: HoverDriver done") == std::string::npos ||
 	    Log.find("ScriptLog: ChopperDriver done") == std::string::npos)
 		return false;
@@ -337,4 +418,5 @@ TEST_F(CraftFixtureRun, TheCarIsDrivenAndItsGunsFollowThePost)
 		Highest = std::max(Highest, L.Z);
 	EXPECT_GE(Highest, RunwayZ + 200.f) << Log;
 	ExpectFlyers(Log);
+	ExpectWeb(Log);
 }

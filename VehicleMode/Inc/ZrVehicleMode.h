@@ -768,21 +768,102 @@ ZR_MEMBER_TABLE(ASKVWeaponPawn, ZR_ASKVWEAPONPAWN_MEMBERS, ZR_ASKVWEAPONPAWN_EVE
 // when its class declares none.
 TArray<ASKVWeaponPawn*>* appSKVVehicleSeats(ASKVVehicle* Vehicle);
 
+class ASKVRVWebProjectileLeader;
+
+// One ball of a web: it flies with the engine's projectile physics on the
+// velocity and acceleration its leader sets, and asks the leader to update
+// the whole web before its own step. bSucked lasts one frame (set while a
+// vehicle pulls it); AttachedTo is what script stuck it to. WebReserved
+// keeps the class a whole number of 8-byte words.
+#define ZR_ASKVRVWEBPROJECTILE_MEMBERS(M)                                                                              \
+	M(OBJECT, AEmitter*, WebEffect, 1, 0, "Emitter")                                                                   \
+	M(OBJECT, ASKVRVWebProjectileLeader*, Leader, 1, CPF_Net, "SKVRVWebProjectileLeader")                              \
+	M(INT, INT, ProjNumber, 1, CPF_Net, "")                                                                            \
+	M(FLOAT, FLOAT, LastTickTime, 1, 0, "")                                                                            \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bSucked, 1, 0, "")                                                                               \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(OBJECT, AActor*, AttachedTo, 1, 0, "Actor")                                                                      \
+	M(INT, INT, BeamEmitterIndex, 1, 0, "")                                                                            \
+	M(INT, INT, WebReserved, 1, CPF_Native | CPF_Transient, "")
+
 class ASKVRVWebProjectile : public AProjectile
 {
 	DECLARE_CLASS(ASKVRVWebProjectile, AProjectile, SKV_ReplicatedClassFlags, Skirvane)
 public:
+	ZR_DECLARE_MEMBERS(ZR_ASKVRVWEBPROJECTILE_MEMBERS)
 	ASKVRVWebProjectile() {}
 	ZR_DECLARE_REP_LIST
+	// The leader's once-a-frame update first, then the stamp and the
+	// projectile's own tick.
+	void TickAuthoritative(FLOAT DeltaTime) override;
 };
+ZR_MEMBER_TABLE(ASKVRVWebProjectile, ZR_ASKVRVWEBPROJECTILE_MEMBERS, ZR_NO_EVENTS)
+
+// The web's leader (a ball itself): the ordered balls, the springs between
+// neighbours, gravity over the web's age, drag, the suction toward nearby
+// vehicles and the beams from ball to ball. LeaderReserved keeps the class
+// a whole number of 8-byte words.
+#define ZR_ASKVRVWEBPROJECTILELEADER_MEMBERS(M)                                                                        \
+	M(FLOAT, FLOAT, SpringLength, 1, 0, "")                                                                            \
+	M(FLOAT, FLOAT, SpringStiffness, 1, 0, "")                                                                         \
+	M(FLOAT, FLOAT, SpringDamping, 1, 0, "")                                                                           \
+	M(FLOAT, FLOAT, SpringMaxForce, 1, 0, "")                                                                          \
+	M(FLOAT, FLOAT, SpringExplodeLength, 1, 0, "")                                                                     \
+	M(FLOAT, FLOAT, FlightDrag, 1, 0, "")                                                                              \
+	M(FLOAT, FLOAT, AttachedNeighbourDrag, 1, 0, "")                                                                   \
+	M(STRUCT, FInterpCurve, GravityScaleCurve, 1, 0, "InterpCurve")                                                    \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(BOOL, BITFIELD, bEnableSuck, 1, 0, "")                                                                           \
+	M(BOOL, BITFIELD, bSuckMirroredPoint, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bSuckAnyTeam, 1, 0, "")                                                                          \
+	M(BOOL, BITFIELD, bSuckFromAboveOnly, 1, 0, "")                                                                    \
+	M(BOOL, BITFIELD, bSuckDrivenOnly, 1, 0, "")                                                                       \
+	M(BITS, BITFIELD, _, 0, 0, "")                                                                                     \
+	M(ARRAY, TArrayNoInit<UClass*>, SuckableClasses, 1, 0, "class:Actor")                                              \
+	M(FLOAT, FLOAT, SuckReach, 1, 0, "")                                                                               \
+	M(FLOAT, FLOAT, SuckForce, 1, 0, "")                                                                               \
+	M(STRUCT, FVectorNoInit, SuckOffset, 1, 0, "Vector")                                                               \
+	M(FLOAT, FLOAT, SuckVelocityInherit, 1, 0, "")                                                                     \
+	M(BYTE, BYTE, ProjTeam, 1, CPF_Net, "")                                                                            \
+	M(FLOAT, FLOAT, LaunchTime, 1, 0, "")                                                                              \
+	M(ARRAY, TArrayNoInit<ASKVRVWebProjectile*>, Projectiles, 1, 0, "object:SKVRVWebProjectile")                      \
+	M(INT, INT, LeaderReserved, 1, CPF_Native | CPF_Transient, "")
+
+// Script's answer to an overstretched spring.
+#define ZR_ASKVRVWEBPROJECTILELEADER_EVENTS(E, P) E(DetonateWeb, )
 
 class ASKVRVWebProjectileLeader : public ASKVRVWebProjectile
 {
 	DECLARE_CLASS(ASKVRVWebProjectileLeader, ASKVRVWebProjectile, SKV_ReplicatedClassFlags, Skirvane)
 public:
+	// Script begins the fields at the super class's (8-byte) end, not in
+	// its tail padding.
+	alignas(8) BYTE LeaderFieldsStart[0];
+	ZR_DECLARE_MEMBERS(ZR_ASKVRVWEBPROJECTILELEADER_MEMBERS)
 	ASKVRVWebProjectileLeader() {}
 	ZR_DECLARE_REP_LIST
+
+	// The once-a-frame gate: nothing while the leader goes or when a ball
+	// already ticked at this level time; else the forces, then the beams.
+	void TryPreAllProjectileTick(FLOAT DeltaTime);
+	// Gravity, drag, suction and springs into the balls' accelerations (a
+	// pull that starts blends the vehicle's velocity in); an overstretched
+	// spring raises "DetonateWeb" where this machine has authority.
+	void ApplySpringForces(FLOAT DeltaTime);
+	// Each ball's beam to where the next ball will be after DeltaTime.
+	void UpdateBeams(FLOAT DeltaTime);
+	// The balls that take part in an update: the first WebMaxBalls entries.
+	enum
+	{
+		WebMaxBalls = 64
+	};
 };
+ZR_MEMBER_TABLE(ASKVRVWebProjectileLeader, ZR_ASKVRVWEBPROJECTILELEADER_MEMBERS, ZR_ASKVRVWEBPROJECTILELEADER_EVENTS)
+
+// Whether a ball next to Index (Index - 1 or Index + 1, inside the list)
+// exists and is stuck to something; false for an Index past the list.
+UBOOL NeighbourIsAttached(const ASKVRVWebProjectileLeader* Leader, INT Index);
 
 // A damaged vehicle's smoke and fire: spawned, based and killed by the
 // vehicle, told about flame and speed.

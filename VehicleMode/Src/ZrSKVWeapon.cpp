@@ -1,6 +1,15 @@
 // The turret weapon (its aim, its bones, the client's firing events and the
-// pitch limit bound by name) and the gunner seat that operates one.
+// pitch limit bound by name), the gunner seat that operates one, and the
+// spring-linked web projectile.
 #include "ZrVehicleMode.h"
+
+#include "ZrActorEvents.h"
+#include "ZrBeamEmitter.h"
+#include "ZrLevel.h"
+#include "ZrParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -498,7 +507,8 @@ void ASKVWeaponPawn::AimFromView(APlayerController* PC, const FRotator& VehicleR
 		// the hit actor as its source.
 		TraceStart = Hit.Location;
 		AActor* H = Hit.Actor;
-		if (H && (H->bWorldGeometry || H->bBlockActors || H->bStopsAimTrace) && Gun->SetAim(Hit.Location, VehicleRotation))
+		if (H && (H->bWorldGeometry || H->bBlockActors || H->bStopsAimTrace) &&
+		    Gun->SetAim(Hit.Location, VehicleRotation))
 			bAimed = 1;
 		else if (H)
 			Source = H;
@@ -551,5 +561,271 @@ UBOOL ASKVWeaponPawn::Tick(FLOAT DeltaTime, ELevelTick TickType)
 		}
 	}
 	return 1;
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The web projectile.
+-----------------------------------------------------------------------------*/
+
+namespace
+{
+// The largest suction query radius content may ask for.
+constexpr FLOAT SKVWebMaxReach = 65536.f;
+
+// A ball that takes part: there, and not being destroyed.
+inline UBOOL SKVWebLive(const AActor* A)
+{
+	return A && !A->bDeleteMe;
+}
+
+inline UBOOL SKVWebFinite(const FVector& V)
+{
+	return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+}
+
+// Whether Actor's class or one of its supers is an entry of Classes; an
+// empty entry matches every actor.
+UBOOL SKVWebSuckable(const AActor* Actor, const TArray<UClass*>& Classes)
+{
+	for (INT i = 0; i < Classes.Num(); i++)
+	{
+		UClass* Want = Classes(i);
+		if (!Want)
+			return 1;
+		for (UClass* C = Actor->GetClass(); C; C = static_cast<UClass*>(C->GetSuperStruct()))
+			if (C == Want)
+				return 1;
+	}
+	return 0;
+}
+
+// A class that matched the suction list but is no vehicle, reported once.
+void SKVWebWarnNotVehicle(UClass* Class)
+{
+	static TArray<UClass*> Warned;
+	if (Warned.FindItemIndex(Class) != INDEX_NONE)
+		return;
+	Warned.AddItem(Class);
+	GLog->Logf(NAME_Warning, TEXT("SKVRVWebProjectileLeader: suckable class match %s is no vehicle; skipped"),
+	           Class->GetName());
+}
+
+// The balls an update looks at: the list, cut to the first WebMaxBalls
+// (one warning for the run).
+INT SKVWebCount(const ASKVRVWebProjectileLeader* Leader)
+{
+	const INT N = Leader->Projectiles.Num();
+	if (N <= ASKVRVWebProjectileLeader::WebMaxBalls)
+		return N;
+	static UBOOL bWarned = 0;
+	if (!bWarned)
+	{
+		bWarned = 1;
+		GLog->Logf(NAME_Warning, TEXT("%s: a web of %i balls; only the first %i take part"), Leader->GetName(), N,
+		           INT(ASKVRVWebProjectileLeader::WebMaxBalls));
+	}
+	return ASKVRVWebProjectileLeader::WebMaxBalls;
+}
+
+// The suction search's choice for one ball.
+struct FSKVWebPull
+{
+	FLOAT Best;
+	FVector Target;
+	AVehicle* Vehicle;
+};
+
+// Offers the point Offset of vehicle V (frame M) to ball B.
+void SKVWebOffer(const ASKVRVWebProjectileLeader* L, ASKVRVWebProjectile* B, AVehicle* V, const FMatrix& M,
+                 const FVector& Offset, FSKVWebPull& Pull)
+{
+	const FVector P = M.TransformFVector(Offset);
+	const FVector D = B->Location - P;
+	const FVector Up(M.M[2][0], M.M[2][1], M.M[2][2]);
+	const FLOAT Squared = D.SizeSquared();
+	if ((!L->bSuckFromAboveOnly || (D | Up) > 0.f) && Squared < Pull.Best)
+	{
+		Pull.Best = Squared;
+		Pull.Target = P;
+		Pull.Vehicle = V;
+		B->bSucked = 1;
+	}
+}
+} // namespace
+
+void ASKVRVWebProjectile::TickAuthoritative(FLOAT DeltaTime)
+{
+	guard(ASKVRVWebProjectile::TickAuthoritative);
+	if (SKVWebLive(Leader))
+	{
+		Leader->TryPreAllProjectileTick(DeltaTime);
+		// Script may have ended this ball on detonation.
+		if (bDeleteMe)
+			return;
+	}
+	if (Level)
+		LastTickTime = Level->TimeSeconds;
+	Super::TickAuthoritative(DeltaTime);
+	unguard;
+}
+
+UBOOL NeighbourIsAttached(const ASKVRVWebProjectileLeader* Leader, INT Index)
+{
+	const INT N = Leader ? Leader->Projectiles.Num() : 0;
+	if (Index < 0 || Index >= N)
+		return 0;
+	if (Index > 0 && SKVWebLive(Leader->Projectiles(Index - 1)) && Leader->Projectiles(Index - 1)->AttachedTo)
+		return 1;
+	if (Index < N - 1 && SKVWebLive(Leader->Projectiles(Index + 1)) && Leader->Projectiles(Index + 1)->AttachedTo)
+		return 1;
+	return 0;
+}
+
+void ASKVRVWebProjectileLeader::TryPreAllProjectileTick(FLOAT DeltaTime)
+{
+	guard(ASKVRVWebProjectileLeader::TryPreAllProjectileTick);
+	if (bDeleteMe || !Level)
+		return;
+	const FLOAT Now = Level->TimeSeconds;
+	const INT N = SKVWebCount(this);
+	for (INT i = 0; i < N; i++)
+	{
+		const ASKVRVWebProjectile* B = Projectiles(i);
+		if (SKVWebLive(B) && B->LastTickTime == Now)
+			return;
+	}
+	ApplySpringForces(DeltaTime);
+	// Script may have ended the web on detonation.
+	if (bDeleteMe)
+		return;
+	UpdateBeams(DeltaTime);
+	unguard;
+}
+
+void ASKVRVWebProjectileLeader::ApplySpringForces(FLOAT /*DeltaTime*/)
+{
+	guard(ASKVRVWebProjectileLeader::ApplySpringForces);
+	if (!Level)
+		return;
+	const FLOAT Scale = GravityScaleCurve.Eval(Level->TimeSeconds - LaunchTime);
+	const FVector Gravity = PhysicsVolume ? PhysicsVolume->Gravity * Scale : FVector(0, 0, 0);
+	// Suction's reach from content: nothing when it is not a finite
+	// positive distance, and never a query of the whole level.
+	FLOAT Reach = SuckReach + SuckOffset.Size();
+	const UBOOL bSuck = bEnableSuck && std::isfinite(Reach) && Reach > 0.f && XLevel && XLevel->CollisionHash;
+	if (Reach > SKVWebMaxReach)
+		Reach = SKVWebMaxReach;
+	const FVector MirroredOffset(SuckOffset.X, -SuckOffset.Y, SuckOffset.Z);
+	const INT N = SKVWebCount(this);
+
+	for (INT i = 0; i < N; i++)
+	{
+		ASKVRVWebProjectile* B = Projectiles(i);
+		if (!SKVWebLive(B))
+			continue;
+		FLOAT Drag = FlightDrag;
+		if (NeighbourIsAttached(this, i))
+			Drag += AttachedNeighbourDrag;
+		B->Acceleration = Gravity - B->Velocity * Drag;
+		const UBOOL bWasSucked = B->bSucked;
+		B->bSucked = 0;
+		if (!bSuck || !SKVWebFinite(B->Location))
+			continue;
+
+		FSKVWebPull Pull{SuckReach * SuckReach, FVector(0, 0, 0), nullptr};
+		{
+			FMemStackMark Mark(GMem);
+			for (FCheckResult* Hit = XLevel->CollisionHash->ActorRadiusCheck(GMem, B->Location, Reach, 0); Hit;
+			     Hit = Hit->Next)
+			{
+				AActor* A = Hit->Actor;
+				if (!SKVWebLive(A) || !SKVWebSuckable(A, SuckableClasses))
+					continue;
+				AVehicle* V = Cast<AVehicle>(A);
+				if (!V)
+				{
+					SKVWebWarnNotVehicle(A->GetClass());
+					continue;
+				}
+				if ((!bSuckAnyTeam && V->Team == ProjTeam) || (bSuckDrivenOnly && !V->bDriving))
+					continue;
+				const FMatrix M = V->LocalToWorld();
+				SKVWebOffer(this, B, V, M, SuckOffset, Pull);
+				if (bSuckMirroredPoint)
+					SKVWebOffer(this, B, V, M, MirroredOffset, Pull);
+			}
+		}
+		if (!B->bSucked)
+			continue;
+		FVector U = Pull.Target - B->Location;
+		const FLOAT Squared = U.SizeSquared();
+		U = Squared < 1e-8f ? FVector(0, 0, 0) : U * (1.f / appSqrt(Squared));
+		B->Acceleration += U * SuckForce;
+		// The pull starts this frame: the ball takes on some of the
+		// vehicle's velocity.
+		if (!bWasSucked)
+			B->Velocity = Pull.Vehicle->Velocity * SuckVelocityInherit + B->Velocity * (1.f - SuckVelocityInherit);
+	}
+
+	// The springs between neighbours, their force capped.
+	const FLOAT MaxForce = std::fabs(SpringMaxForce);
+	for (INT i = 0; i + 1 < N; i++)
+	{
+		ASKVRVWebProjectile* A = Projectiles(i);
+		ASKVRVWebProjectile* B = Projectiles(i + 1);
+		if (!SKVWebLive(A) || !SKVWebLive(B) || (A->bSucked && B->bSucked))
+			continue;
+		const FVector Delta = B->Location - A->Location;
+		const FLOAT L = Delta.Size();
+		if (Role == ROLE_Authority && L > SpringExplodeLength)
+		{
+			appSendActorEvent(this, SKIRVANE_DetonateWeb, nullptr, 0);
+			return;
+		}
+		const FVector Dir = L > 0.01f ? Delta * (1.f / L) : FVector(1, 0, 0);
+		FLOAT F = -(SpringDamping * ((B->Velocity - A->Velocity) | Dir) + SpringStiffness * (L - SpringLength));
+		// Not-a-number content or a huge stretch gives no force.
+		if (!(MaxForce >= 0.f) || !(F == F))
+			F = 0.f;
+		F = F < -MaxForce ? -MaxForce : (F > MaxForce ? MaxForce : F);
+		A->Acceleration -= Dir * F;
+		B->Acceleration += Dir * F;
+	}
+	unguard;
+}
+
+void ASKVRVWebProjectileLeader::UpdateBeams(FLOAT DeltaTime)
+{
+	guard(ASKVRVWebProjectileLeader::UpdateBeams);
+	if (bDeleteMe)
+		return;
+	const INT N = SKVWebCount(this);
+	for (INT i = 0; i + 1 < N; i++)
+	{
+		ASKVRVWebProjectile* A = Projectiles(i);
+		ASKVRVWebProjectile* B = Projectiles(i + 1);
+		if (!SKVWebLive(A) || !SKVWebLive(B) || !SKVWebLive(A->WebEffect))
+			continue;
+		AEmitter* Effect = A->WebEffect;
+		if (BeamEmitterIndex < 0 || BeamEmitterIndex >= Effect->Emitters.Num())
+			continue;
+		UBeamEmitter* E = Cast<UBeamEmitter>(Effect->Emitters(BeamEmitterIndex));
+		if (!E || E->EndPoints.Num() == 0)
+			continue;
+		const FVector Q = B->Location + (B->Velocity + B->Acceleration * DeltaTime) * DeltaTime;
+		FRangeVector& R = E->EndPoints(0).Offset;
+		R.X.Min = R.X.Max = Q.X;
+		R.Y.Min = R.Y.Max = Q.Y;
+		R.Z.Min = R.Z.Max = Q.Z;
+		// A random texture scale along the beam: its size in (0.5, 2.5],
+		// either way round.
+		const double First = double(appRand()) / 2147483648.0;
+		const double Second = double(appRand()) / 2147483648.0;
+		// A float would round the largest draws down onto 0.5.
+		const FLOAT Magnitude = std::max(FLOAT(2.5 - 2.0 * First), std::nextafter(0.5f, 1.f));
+		E->bDisabled = 0;
+		E->TextureUScale = Second > 0.5 ? -Magnitude : Magnitude;
+	}
 	unguard;
 }

@@ -280,17 +280,18 @@ TEST(VehicleReplicationChild, Conditions)
 		}
 	}
 
-	// The web: its leader by the object rule, its number when changed; the
-	// leader's team. Run when the package declares the web's fields.
-	if (FindField<UProperty>(ASKVRVWebProjectile::StaticClass(), TEXT("Leader")) &&
-	    FindField<UProperty>(ASKVRVWebProjectileLeader::StaticClass(), TEXT("ProjTeam")))
+	// The web: its leader by the object rule (one the connection cannot
+	// refer to yet keeps the channel dirty and is listed only over a
+	// last-sent one that is not null), its number when changed; the
+	// leader's team; nothing of their own while clean.
 	{
+		ASSERT_NE(FindField<UProperty>(ASKVRVWebProjectile::StaticClass(), TEXT("Leader")), nullptr);
+		ASSERT_NE(FindField<UProperty>(ASKVRVWebProjectileLeader::StaticClass(), TEXT("ProjTeam")), nullptr);
 		ASKVRVWebProjectileLeader* Leader = SKVRepActor<ASKVRVWebProjectileLeader>(Info);
 		ASKVRVWebProjectile* Ball = SKVRepActor<ASKVRVWebProjectile>(Info);
 		Ball->bRepDirty = 1;
 		FSKVRepEval E(Ball);
-		UProperty* LeaderProp = FindField<UProperty>(Ball->GetClass(), TEXT("Leader"));
-		*reinterpret_cast<AActor**>(reinterpret_cast<BYTE*>(Ball) + LeaderProp->Offset) = Leader;
+		Ball->Leader = Leader;
 		EXPECT_EQ(E.Run(), FNames{});
 		EXPECT_TRUE(E.Channel->bKeepDirty);
 		E.Old<AActor*>(TEXT("Leader")) = Ball;
@@ -303,9 +304,12 @@ TEST(VehicleReplicationChild, Conditions)
 		FSKVRepEval L(Leader);
 		L.Old<BYTE>(TEXT("ProjTeam")) += 1;
 		EXPECT_EQ(L.Run(), FNames{"ProjTeam"});
+		Leader->bRepDirty = 0;
+		EXPECT_EQ(L.Run(), FNames{});
+		Ball->bRepDirty = 0;
+		E.Old<INT>(TEXT("ProjNumber")) += 1;
+		EXPECT_EQ(E.Run(), FNames{});
 	}
-	else
-		printf("SKVRVWebProjectile: no Leader or ProjTeam in this package; its list is the actor's\n");
 	ZrEndChild();
 }
 

@@ -38,11 +38,29 @@
 // ChopperDriver holds rise 0 for 5 s ("ChopperDriver hold"), rise 1 for
 // 2 s ("ChopperDriver climb"), rise 0 for 1 s ("ChopperDriver stop"); both
 // log "<Name> done". The level's StallZ lies above the ceiling.
+//
+// In the airfield's east (X 1300..2000, Y 1100) a web: TestWebLauncher
+// logs "TestWebLauncher fire" a second in and fires it (its leader's Fire:
+// LaunchTime, then projectile flight at 800 a second east) at
+// ParkedTread, a TestTread without driver or timer, whose vehicles pull
+// balls within 120 (suction on, any team). The web is TestWebLeader
+// (ProjNumber 0) and four TestWebBall (1 to 4) abreast, 80 apart along Y
+// (the middle one straight at the tread), each with a beam emitter on its
+// WebEffect (an emitter based on the ball). Each ball logs every 0.1 s
+// "TestWebBall <ProjNumber> at X,Y,Z bSucked True|False"; one that hits
+// or touches (not another ball) sticks to it (AttachedTo, no physics) and logs "TestWebBall
+// <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs "DetonateWeb" and
+// ends the web: every ball's Leader cleared, their timers off. A still web
+// (the package's own leader and one ball, no timer lines) lies 200 in
+// front of the player start across its view at eye height (X -1700, Y 260
+// and 340, Z -196), its beam drawn from the first ball to the second.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "ScriptWriting.h"
+#include "ZrBeamEmitter.h"
 #include "ZrKarma.h"
+#include "ZrParticleSystem.h"
 #include "ZrVehicleMode.h"
 
 #include <vector>
@@ -54,6 +72,15 @@ const FLOAT CraftFxFloor = -256.f;
 const FLOAT CraftFxRide = 22.f;
 const FVector CraftFxCarStart(-1700.f, -150.f, CraftFxFloor + CraftFxRide + 1.f);
 const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
+// The web's parked target, and where its middle ball starts.
+const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
+const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
+const INT CraftFxWebBalls = 5;
+// The still web: two balls 200 in front of the player start, across its
+// view at eye height.
+const FLOAT CraftFxStillWebX = -1700.f, CraftFxStillWebY[2] = {260.f, 340.f};
+const FLOAT CraftFxStillWebZ = CraftFxFloor + 60.f;
+const BYTE GCraftFxBeamColour[3] = {255, 0, 255};
 
 enum : INT
 {
@@ -61,6 +88,7 @@ enum : INT
 	CFX_N_Sleep = 256,
 	CFX_N_Less_FloatFloat = 176,
 	CFX_N_VSize = 225,
+	CFX_N_SetPhysics = 3970,
 };
 // A script function native code calls by name.
 const DWORD CFX_FUNC_Event = 0x00000800;
@@ -528,6 +556,162 @@ UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> 
 	unguard;
 }
 
+// A web ball's script (TestWebBall and TestWebLeader): the timer's line,
+// and sticking to what it hits.
+UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error)
+{
+	guard(AddWebBallScript);
+	UClass* Ball = ASKVRVWebProjectile::StaticClass();
+	UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
+	UProperty* Velocity = PhysFxProp(AActor::StaticClass(), TEXT("Velocity"));
+	UProperty* Tag = PhysFxProp(AActor::StaticClass(), TEXT("Tag"));
+	UProperty* Number = PhysFxProp(Ball, TEXT("ProjNumber"));
+	UProperty* Sucked = PhysFxProp(Ball, TEXT("bSucked"));
+	UProperty* Attached = PhysFxProp(Ball, TEXT("AttachedTo"));
+	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
+	if (!Location || !Velocity || !Tag || !Number || !Sucked || !Attached || !Vector)
+	{
+		Error = FString::Printf(TEXT("%s: the web projectile has no script side"), Name);
+		return 0;
+	}
+	{
+		UFunction* F = B.AddFunction(TEXT("Timer"));
+		FScriptAssembler A;
+		PhysFxLog(A, {PhysFxText(TEXT("TestWebBall ")), PhysFxString(CST_IntToString, Number), PhysFxText(TEXT(" at ")),
+		              PhysFxString(CST_VectorToString, Location), PhysFxText(TEXT(" bSucked ")),
+		              [Sucked](FScriptAssembler& X)
+		              { X.Token(EX_PrimitiveCast).Byte(CST_BoolToString).BoolVar(EX_InstanceVariable, Sucked); }});
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	// HitWall (the level, a blocking actor) and Touch (a vehicle it flies
+	// into; another ball does not count): if (AttachedTo == None) {
+	// AttachedTo = Wall; SetPhysics(PHYS_None); Velocity = vect(0,0,0);
+	// Log(...); }
+	for (const UBOOL bTouch : {0, 1})
+	{
+		UFunction* F = B.AddFunction(bTouch ? TEXT("Touch") : TEXT("HitWall"));
+		if (!bTouch)
+			B.AddParm(F, TEXT("HitNormal"), FSkType::StructOf(Vector));
+		UProperty* Wall = B.AddParm(F, bTouch ? TEXT("Other") : TEXT("Wall"), FSkType::Object(AActor::StaticClass()));
+		FScriptAssembler A;
+		const FSkLabel Done = A.NewLabel();
+		A.JumpIfNot(Done).Native(N_EqualEqual_ObjectObject).InstanceVar(Attached).NoObject().EndParms();
+		if (bTouch)
+		{
+			A.JumpIfNot(Done).Native(N_EqualEqual_ObjectObject);
+			A.Token(EX_DynamicCast).Object(Ball).LocalVar(Wall).NoObject().EndParms();
+		}
+		A.Token(EX_Let).InstanceVar(Attached).LocalVar(Wall);
+		A.Native(CFX_N_SetPhysics).ByteConst(PHYS_None).EndParms();
+		A.Token(EX_Let).InstanceVar(Velocity).VectorConst(0.f, 0.f, 0.f);
+		PhysFxLog(A, {PhysFxText(TEXT("TestWebBall ")), PhysFxString(CST_IntToString, Number),
+		              PhysFxText(TEXT(" stuck to ")),
+		              [Wall, Tag](FScriptAssembler& X)
+		              {
+			              X.Token(EX_PrimitiveCast).Byte(CST_NameToString);
+			              X.Token(EX_Context).LocalVar(Wall).ContextMember(4).InstanceVar(Tag).EndSkip();
+		              }});
+		A.Bind(Done);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	return !B.HasError();
+	unguard;
+}
+
+// TestWebBall, TestWebLeader (Fire: LaunchTime and flight for every ball;
+// DetonateWeb: its line, then every ball without leader or timer) and
+// TestWebLauncher (a second in: its line, then Web.Fire()).
+UBOOL MakeWebClasses(FString& Error)
+{
+	guard(MakeWebClasses);
+	{
+		FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestWebBall"), ASKVRVWebProjectile::StaticClass());
+		if (!AddWebBallScript(B, TEXT("TestWebBall"), Error) || !appFinishScriptClass(B, Error))
+			return 0;
+	}
+	UClass* LeaderClass = ASKVRVWebProjectileLeader::StaticClass();
+	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestWebLeader"), LeaderClass);
+	if (!AddWebBallScript(B, TEXT("TestWebLeader"), Error))
+		return 0;
+	UProperty* Balls = PhysFxProp(LeaderClass, TEXT("Projectiles"));
+	UProperty* Launch = PhysFxProp(LeaderClass, TEXT("LaunchTime"));
+	UProperty* LeaderProp = PhysFxProp(ASKVRVWebProjectile::StaticClass(), TEXT("Leader"));
+	UProperty* Timer = PhysFxProp(AActor::StaticClass(), TEXT("TimerInterval"));
+	UProperty* Physics = PhysFxProp(AActor::StaticClass(), TEXT("Physics"));
+	UProperty* LevelProp = PhysFxProp(AActor::StaticClass(), TEXT("Level"));
+	UProperty* TimeSeconds = PhysFxProp(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
+	if (!Balls || !Launch || !LeaderProp || !Timer || !Physics || !LevelProp || !TimeSeconds)
+	{
+		Error = TEXT("TestWebLeader: the web's leader has no script side");
+		return 0;
+	}
+	// Projectiles[i].<Field> as the target of a let.
+	auto BallField = [&](FScriptAssembler& A, INT i, UProperty* Field, BYTE Size)
+	{
+		A.Token(EX_Context).Token(EX_DynArrayElement).IntConst(i).InstanceVar(Balls);
+		A.ContextMember(Size).InstanceVar(Field).EndSkip();
+	};
+	UFunction* Fire = B.AddFunction(TEXT("Fire"));
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(Launch).Token(EX_Context).InstanceVar(LevelProp);
+		A.ContextMember(4).InstanceVar(TimeSeconds).EndSkip();
+		for (INT i = 0; i < CraftFxWebBalls; i++)
+		{
+			A.Token(EX_Let);
+			BallField(A, i, Physics, 1);
+			A.ByteConst(PHYS_Projectile);
+		}
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(Fire, A);
+	}
+	{
+		UFunction* F = B.AddFunction(TEXT("DetonateWeb"), CFX_FUNC_Event);
+		FScriptAssembler A;
+		PhysFxLog(A, {PhysFxText(TEXT("DetonateWeb"))});
+		for (INT i = 0; i < CraftFxWebBalls; i++)
+		{
+			A.Token(EX_Let);
+			BallField(A, i, LeaderProp, 8);
+			A.NoObject();
+			A.Token(EX_Let);
+			BallField(A, i, Timer, 4);
+			A.FloatConst(0.f);
+		}
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
+	if (!appFinishScriptClass(B, Error))
+		return 0;
+	Fire = FindField<UFunction>(B.GetClass(), TEXT("Fire"));
+
+	FScriptClassBuilder L(TEXT("CraftGame"), TEXT("TestWebLauncher"), AActor::StaticClass());
+	UProperty* Web = L.AddProperty(TEXT("Web"), FSkType::Object(B.GetClass()));
+	{
+		UFunction* Post = L.AddFunction(TEXT("PostBeginPlay"));
+		FScriptAssembler Q;
+		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Firing"))).Nothing().EndParms();
+		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		L.SetCode(Post, Q);
+	}
+	UState* Firing = L.AddState(TEXT("Firing"));
+	FScriptAssembler A;
+	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
+	A.Bind(Begin);
+	A.Native(CFX_N_Sleep).FloatConst(1.f).EndParms();
+	PhysFxLog(A, {PhysFxText(TEXT("TestWebLauncher fire"))});
+	A.Token(EX_Context).InstanceVar(Web).ContextMember(0).FinalFunction(Fire).EndParms().EndSkip();
+	A.Token(EX_Stop);
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	L.SetStateCode(Firing, A, Table);
+	return appFinishScriptClass(L, Error);
+	unguard;
+}
+
 struct FCraftFxMap
 {
 	ULevel* Level = nullptr;
@@ -775,6 +959,193 @@ UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
 	return 1;
 	unguard;
 }
+// A ball's effect: an emitter based on the ball with its beam, short-lived
+// and respawned, so that it follows the end point the web sets, and pinned
+// there; disabled until the web's first update.
+AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
+{
+	AEmitter* Effect = static_cast<AEmitter*>(M.Spawn(AEmitter::StaticClass(), Ball->Location));
+	if (!Effect)
+		return nullptr;
+	Effect->Tag = FName(*FString::Printf(TEXT("%sEffect"), *Ball->Tag));
+	Effect->DrawType = DT_Particle;
+	appFixtureKeepOnClients(Effect);
+	Effect->SetBase(Ball, FVector(0, 0, 1), 0);
+	UBeamEmitter* E = static_cast<UBeamEmitter*>(UObject::StaticConstructObject(
+	    UBeamEmitter::StaticClass(), M.Pkg, FName(*FString::Printf(TEXT("%sBeam"), *Ball->Tag)), RF_Public));
+	E->MaxParticles = 1;
+	E->LifetimeRange = FRange(0.05f);
+	E->InitialFillRate = 100.f;
+	E->bRespawn = 1;
+	E->ParticlesPerSecond = 40.f;
+	E->ColorTintRange = FRangeVector(1.f);
+	E->InitialSizeRange = FRangeVector(4.f);
+	E->BounceDampingRange = FRangeVector(1.f);
+	E->CollisionLimitRange = FRange(1.f);
+	E->LowDetailShare = 1.f;
+	E->Opacity = 1.f;
+	E->UndrawnTimeout = 0.f;
+	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
+	E->Texture = Skin;
+	E->DrawStyle = PTDS_Regular;
+	E->bZTest = 1;
+	E->bZWrite = 0;
+	E->EndPointMode = PTEP_Absolute;
+	FParticleBeamEndPoint End;
+	End.ActorTag = NAME_None;
+	End.Offset = FRangeVector(0.f);
+	End.Weight = 1.f;
+	E->EndPoints.AddItem(End);
+	E->CoarsePointCount = 2;
+	E->FinePointCount = 2;
+	E->TextureUScale = E->TextureVScale = 1.f;
+	E->BranchEmitter = -1;
+	E->bDisabled = 1;
+	Effect->Emitters.AddItem(E);
+	Ball->WebEffect = Effect;
+	return Effect;
+}
+
+// The web's lane in the airfield's east: the parked tread, the five balls
+// abreast west of it with their beams, and the launcher.
+UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
+{
+	guard(PlaceWeb);
+	UClass* TreadClass = FindObject<UClass>(Game, TEXT("TestTread"));
+	UClass* LeaderClass = FindObject<UClass>(Game, TEXT("TestWebLeader"));
+	UClass* BallClass = FindObject<UClass>(Game, TEXT("TestWebBall"));
+	UClass* LauncherClass = FindObject<UClass>(Game, TEXT("TestWebLauncher"));
+	if (!TreadClass || !LeaderClass || !BallClass || !LauncherClass)
+	{
+		M.Error = TEXT("no TestTread or web classes");
+		return 0;
+	}
+	// The target: a tread craft on its box body, parked (no driver, no
+	// timer line).
+	ASKVTreadCraft* Tread = static_cast<ASKVTreadCraft*>(M.Spawn(TreadClass, CraftFxParkedTread));
+	if (!Tread)
+		return 0;
+	UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("ParkedTreadParams")));
+	P->Mass = 20.f;
+	P->Friction = 0.6f;
+	P->GravityScale = 1.f;
+	P->AngularDamping = 0.05f;
+	P->BoxExtent = FVector(48.f, 32.f, 12.f);
+	Tread->KParams = P;
+	Tread->Tag = FName(TEXT("ParkedTread"));
+	// Its collision cylinder is what the balls meet.
+	Tread->Mesh = nullptr;
+	Tread->Physics = PHYS_Karma;
+	Tread->CollisionRadius = 48.f;
+	Tread->CollisionHeight = 12.f;
+	Tread->SetCollision(1, 1);
+	// A ball's flight sweeps a box: the tread stops boxes.
+	Tread->bBlockExtentChecks = 1;
+	Tread->bBlockLineTraces = 1;
+	Tread->bBlockKarma = 1;
+	Tread->bCollideWorld = 0;
+	Tread->TimerInterval = 0.f;
+	Tread->Health = 1000;
+	Tread->HealthMax = 1000.f;
+	Tread->DisintegrationHealth = -1000.f;
+	Tread->ImpactThreshold = 1e6f;
+	Tread->ResetTime = -1.f;
+	Tread->EntryRadius = 100.f;
+	Tread->ParkingDamping = 2.f;
+	Tread->ForwardDamping = 1.f;
+	Tread->LateralDamping = 2.f;
+	Tread->YawDamping = 120.f;
+	Tread->PitchDamping = 100.f;
+	Tread->RollDamping = 100.f;
+	M.Shared(Tread);
+
+	UTexture* Skin = appFixtureColourTexture(M.Pkg, TEXT("WebBeamSkin"), GCraftFxBeamColour);
+	ASKVRVWebProjectileLeader* Leader = nullptr;
+	for (INT i = 0; i < CraftFxWebBalls; i++)
+	{
+		const FVector Where = CraftFxWebStart + FVector(0.f, (i - CraftFxWebBalls / 2) * 80.f, 0.f);
+		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(M.Spawn(i ? BallClass : LeaderClass, Where));
+		if (!Ball)
+			return 0;
+		if (!i)
+			Leader = static_cast<ASKVRVWebProjectileLeader*>(Ball);
+		Ball->Tag = FName(*FString::Printf(TEXT("WebBall%i"), i));
+		Ball->ProjNumber = i;
+		Ball->Leader = Leader;
+		Leader->Projectiles.AddItem(Ball);
+		Ball->Physics = PHYS_None;
+		Ball->Velocity = FVector(800.f, 0.f, 0.f);
+		Ball->MaxSpeed = 3000.f;
+		Ball->bHidden = 1;
+		Ball->SetCollision(1, 0);
+		Ball->bCollideWorld = 1;
+		Ball->CollisionRadius = 4.f;
+		Ball->CollisionHeight = 4.f;
+		Ball->TimerInterval = 0.1f;
+		Ball->bTimerRepeats = 1;
+		M.Shared(Ball);
+		AEmitter* Effect = WebEffect(M, Ball, Skin);
+		if (!Effect)
+			return 0;
+		Ball->WebEffect = Effect;
+	}
+	Leader->BeamEmitterIndex = 0;
+	Leader->SpringLength = 80.f;
+	Leader->SpringStiffness = 20.f;
+	Leader->SpringDamping = 2.f;
+	Leader->SpringMaxForce = 400.f;
+	Leader->SpringExplodeLength = 260.f;
+	Leader->FlightDrag = 0.f;
+	Leader->AttachedNeighbourDrag = 1.f;
+	Leader->GravityScaleCurve.Reset();
+	Leader->GravityScaleCurve.AddPoint(0.f, 0.02f);
+	Leader->GravityScaleCurve.AddPoint(30.f, 0.02f);
+	Leader->bEnableSuck = 1;
+	Leader->bSuckAnyTeam = 1;
+	Leader->SuckableClasses.AddItem(TreadClass);
+	Leader->SuckReach = 120.f;
+	Leader->SuckForce = 100.f;
+	Leader->SuckOffset = FVector(0, 0, 0);
+	Leader->SuckVelocityInherit = 0.f;
+	Leader->ProjTeam = 0;
+	// A web that stays where it is, in view of the player start (the lane's
+	// west end, looking east): the package's own leader and ball at eye
+	// height across the view, their spring at rest, no timer lines.
+	ASKVRVWebProjectileLeader* Still = nullptr;
+	for (INT i = 0; i < 2; i++)
+	{
+		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(
+		    M.Spawn(i ? ASKVRVWebProjectile::StaticClass() : ASKVRVWebProjectileLeader::StaticClass(),
+		            FVector(CraftFxStillWebX, CraftFxStillWebY[i], CraftFxStillWebZ)));
+		if (!Ball)
+			return 0;
+		if (!i)
+			Still = static_cast<ASKVRVWebProjectileLeader*>(Ball);
+		Ball->Tag = FName(*FString::Printf(TEXT("StillWebBall%i"), i));
+		Ball->ProjNumber = i;
+		Ball->Leader = Still;
+		Still->Projectiles.AddItem(Ball);
+		Ball->Physics = PHYS_None;
+		Ball->SetCollision(0, 0);
+		Ball->bCollideWorld = 0;
+		Ball->bHidden = 1;
+		Ball->TimerInterval = 0.f;
+		M.Shared(Ball);
+		if (!i && !WebEffect(M, Ball, Skin))
+			return 0;
+	}
+	Still->SpringLength = CraftFxStillWebY[1] - CraftFxStillWebY[0];
+	Still->SpringExplodeLength = 1e6f;
+	Still->BeamEmitterIndex = 0;
+	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - FVector(100.f, 0.f, 0.f));
+	if (!Launcher)
+		return 0;
+	Launcher->Tag = FName(TEXT("TestWebLauncher"));
+	Launcher->bHidden = 1;
+	*CraftFxField<ASKVRVWebProjectileLeader*>(Launcher, TEXT("Web")) = Leader;
+	return 1;
+	unguard;
+}
 } // namespace
 
 UBOOL appGenerateCraftFixture(const FContentContext& Context)
@@ -820,6 +1191,12 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 	                       {{TEXT("hold"), TEXT("VerticalInput"), 0.f, 5.f}, {TEXT("climb"), TEXT("VerticalInput"), 1.f, 2.f},
 	                        {TEXT("stop"), TEXT("VerticalInput"), 0.f, 1.f}},
 	                       Error)))
+	{
+		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
+		return 0;
+	}
+	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestWebLeader")) &&
+	    !MakeWebClasses(Error))
 	{
 		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
 		return 0;
@@ -1029,7 +1406,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
-			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) &&
+			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) && PlaceWeb(M, Game, Buggy) &&
 			      appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}
