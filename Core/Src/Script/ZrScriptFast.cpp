@@ -1303,7 +1303,7 @@ Dispatch:
 			Stack.Code = Base + S->Start;
 			if (!ZrStatementLeavesNoValue(Stack.Code))
 				appMemzero(Buffer, ZeroSize);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 			if (!Stack.Code)
 				return 0;
 			const SQWORD At = Stack.Code - Base;
