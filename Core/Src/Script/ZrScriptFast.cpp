@@ -274,6 +274,7 @@ struct FFastNode
 	FFastEval Eval = nullptr;
 	FFastInto Into = nullptr; // set for nodes that write into the caller's place
 	FFastOperand A, B;
+	INT Op = OP_None;                // an operator node's operation (else a leaf or a call)
 	BYTE* Code = nullptr;            // a node run from the code: where it starts
 	const FFastCallSite* Call = nullptr;
 };
@@ -311,16 +312,28 @@ template <INT K, bool Note = true> inline INT Read(const FFastOperand& O, FFastR
 		return O.Node->Eval(*O.Node, R);
 }
 
-template <INT K> INT EvalLeaf(const FFastNode& N, FFastRun& R)
+// Quiet evaluators leave the interpreter globals alone: they run trees of
+// operators over variables and constants only, whose statement notes the
+// last variable the tree reads once, when anything may look (NoteOperand).
+template <INT K, bool Quiet = false> INT EvalLeaf(const FFastNode& N, FFastRun& R)
 {
-	return Read<K>(N.A, R);
+	return Read<K, !Quiet>(N.A, R);
 }
 
-template <INT Op, INT KA, INT KB> INT EvalBinary(const FFastNode& N, FFastRun& R)
+template <INT Op, INT KA, INT KB, bool Quiet = false> INT EvalBinary(const FFastNode& N, FFastRun& R)
 {
-	const INT A = Read<KA, !(KB == K_Local || KB == K_Instance)>(N.A, R);
-	const INT B = Read<KB>(N.B, R);
+	const INT A = Read<KA, !Quiet && !(KB == K_Local || KB == K_Instance)>(N.A, R);
+	const INT B = Read<KB, !Quiet>(N.B, R);
 	return Apply<Op>(A, B);
+}
+
+// What a variable token of the operand leaves in the globals.
+inline void NoteOperand(const FFastOperand& O, FFastRun& R)
+{
+	if (O.Kind == K_Local)
+		NoteVariable(O.Prop, R.Locals + O.Value, nullptr);
+	else
+		NoteVariable(O.Prop, reinterpret_cast<BYTE*>(R.Object) + O.Value, R.Object);
 }
 
 // Nodes that write into the caller's place: as an operand they write into
@@ -461,6 +474,11 @@ struct FFastStmt
 	FFastOperand Lhs;
 	const FFastNode* Expr = nullptr;
 	FFastEval Eval = nullptr; // Expr's, for expressions that give their value
+	// Expr is computed in place by quiet evaluators; Note is the variable
+	// whose note the statement leaves (null: it leaves the globals as they
+	// were).
+	UBOOL Quiet = 0;
+	const FFastOperand* Note = nullptr;
 	const FFastStmt* Next = nullptr;    // the statement after this one
 	const FFastStmt* TargetAt = nullptr; // a jump's target statement (null: outside the form)
 	// A switch: its cases in the order the token tries them, and the
@@ -493,6 +511,7 @@ struct FScriptFastCode
 	// buffer or the statement runner.
 	UBOOL PureReturn = 0;
 	INT PureLets = 0;
+	const FFastOperand* PureNote = nullptr; // the note such a body leaves (null: none)
 	std::vector<FFastStmt> Stmts;
 	std::vector<INT> StmtAt; // per code offset: the statement starting there, or -1
 	std::vector<std::unique_ptr<FFastNode>> Nodes;
@@ -514,10 +533,12 @@ TArray<INT>& GFreeFastSlots = *new TArray<INT>();
 -----------------------------------------------------------------------------*/
 
 typedef FFastEval FBinaryTable[OP_Count][K_Count][K_Count];
+FBinaryTable GQuietBinary = {};
 
 template <INT Op, INT KA, INT KB> void FillBinary(FBinaryTable& T)
 {
 	T[Op][KA][KB] = &EvalBinary<Op, KA, KB>;
+	GQuietBinary[Op][KA][KB] = &EvalBinary<Op, KA, KB, true>;
 }
 template <INT Op, INT KA, INT... KB> void FillBinaryB(FBinaryTable& T, std::integer_sequence<INT, KB...>)
 {
@@ -707,6 +728,7 @@ struct FDecoder
 		N->A = A;
 		N->B = B;
 		N->Eval = BinaryTable()[Op][A.Kind][B.Kind];
+		N->Op = Op;
 		End = P + 1;
 		return N;
 	}
@@ -841,6 +863,7 @@ struct FDecoder
 					if (const FFastNode* E = Expr(Pos + 6, End, 0))
 					{
 						S.Kind = Base[Pos + 1] == EX_LocalVariable ? ST_LetLocal : ST_LetInstance;
+						S.Lhs.Kind = S.Kind == ST_LetLocal ? K_Local : K_Instance;
 						S.Lhs.Value = P->Offset;
 						S.Lhs.Prop = P;
 						S.Expr = E;
@@ -985,6 +1008,44 @@ UBOOL ComputedInPlace(const FFastNode* N)
 	return 1;
 }
 
+// Makes a tree computed in place run on quiet evaluators; returns the
+// operand the tree reads last (null: it reads no variable).
+const FFastOperand* Quieten(const FFastNode* Node)
+{
+	FFastNode* N = const_cast<FFastNode*>(Node);
+	auto IsVariable = [](const FFastOperand& O) { return O.Kind == K_Local || O.Kind == K_Instance; };
+	if (N->Op == OP_None)
+	{
+		N->Eval = N->A.Kind == K_Const   ? &EvalLeaf<K_Const, true>
+		          : N->A.Kind == K_Local ? &EvalLeaf<K_Local, true>
+		                                 : &EvalLeaf<K_Instance, true>;
+		return IsVariable(N->A) ? &N->A : nullptr;
+	}
+	const FFastOperand* Last = nullptr;
+	for (const FFastOperand* O : {&N->A, &N->B})
+		if (const FFastOperand* L = O->Kind == K_Node ? Quieten(O->Node) : IsVariable(*O) ? O : nullptr)
+			Last = L;
+	N->Eval = GQuietBinary[N->Op][N->A.Kind][N->B.Kind];
+	return Last;
+}
+
+// Statements whose expression is computed in place note their last
+// variable only when something may look.
+void QuietenStatements(FScriptFastCode& C)
+{
+	for (FFastStmt& S : C.Stmts)
+	{
+		const UBOOL Lets = S.Kind == ST_LetLocal || S.Kind == ST_LetInstance;
+		if (!(Lets || S.Kind == ST_JumpIfNot || S.Kind == ST_Switch || S.Kind == ST_Return) || !S.Expr ||
+		    !ComputedInPlace(S.Expr))
+			continue;
+		const FFastOperand* Last = Quieten(S.Expr);
+		S.Note = Last ? Last : Lets ? &S.Lhs : nullptr;
+		S.Eval = S.Expr->Eval;
+		S.Quiet = 1;
+	}
+}
+
 void Decode(FScriptFastCode& C, UFunction* F)
 {
 	C.Stmts.clear();
@@ -997,6 +1058,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.Useful = 0;
 	C.PureReturn = 0;
 	C.PureLets = 0;
+	C.PureNote = nullptr;
 	C.Owner = F;
 	C.Code = F->Script;
 	C.ScriptData = F->Script.GetData();
@@ -1007,6 +1069,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 		return;
 	FDecoder D{C, F, F->Script.GetData(), Size};
 	D.Run();
+	QuietenStatements(C);
 	// Straight-line bodies: a few lets of locals, then the return.
 	constexpr INT MaxPureLets = 8;
 	INT Lets = 0;
@@ -1017,6 +1080,9 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.PureLets = Lets;
 	C.PureReturn = C.Useful && Last.Kind == ST_Return && Last.Eval && ComputedInPlace(Last.Expr) &&
 	               !(Last.End < Size && F->Script(Last.End) == EX_DebugInfo);
+	for (INT i = 0; C.PureReturn && i <= Lets; i++)
+		if (C.Stmts[i].Note)
+			C.PureNote = C.Stmts[i].Note;
 }
 
 // The verification round: a new one starts whenever a body is entered
@@ -1184,6 +1250,18 @@ UBOOL RunStatements(FScriptFastCode* C, FFrame& Stack, void* Out, BYTE* Buffer, 
 {
 	FFastRun R{&Stack, Stack.Object, Stack.Locals};
 	const FFastStmt* S = C->Stmts.data();
+	// The note of the last quiet statement, made when anything may look:
+	// before a statement that is not quiet and on the way out.
+	const FFastOperand* Pending = nullptr;
+#define ZR_FAST_FLUSH                                                                                                  \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (Pending)                                                                                                   \
+		{                                                                                                              \
+			NoteOperand(*Pending, R);                                                                                  \
+			Pending = nullptr;                                                                                         \
+		}                                                                                                              \
+	} while (0)
 #if ZR_SCRIPT_COMPUTED_GOTO
 	static void* const Handlers[ST_Count] = {&&H_ST_FromCode,  &&H_ST_Bail, &&H_ST_LetLocal, &&H_ST_LetInstance,
 	                                         &&H_ST_JumpIfNot, &&H_ST_Jump, &&H_ST_Return,   &&H_ST_ReturnNothing,
@@ -1217,12 +1295,22 @@ Dispatch:
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
 			BYTE* Addr = R.Locals + S->Lhs.Value;
-			NoteVariable(S->Lhs.Prop, Addr, nullptr);
-			EvalStmtInto(*S, R, Addr);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, R));
+				Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				NoteVariable(S->Lhs.Prop, Addr, nullptr);
+				EvalStmtInto(*S, R, Addr);
+			}
 			S = S->Next;
 			ZR_FAST_NEXT;
 		}
@@ -1230,26 +1318,50 @@ Dispatch:
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
 			BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + S->Lhs.Value;
-			NoteVariable(S->Lhs.Prop, Addr, R.Object);
+			if (!S->Quiet)
+			{
+				ZR_FAST_FLUSH;
+				NoteVariable(S->Lhs.Prop, Addr, R.Object);
+			}
 			if (S->Lhs.Prop->PropertyFlags & CPF_Net)
 				R.Object->NetDirty(S->Lhs.Prop);
-			EvalStmtInto(*S, R, Addr);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, R));
+				Pending = S->Note;
+			}
+			else
+				EvalStmtInto(*S, R, Addr);
 			S = S->Next;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_JumpIfNot)
 		{
 			CountJump(Stack, Base, *S);
-			if (EvalStmt(*S, R))
+			UBOOL Holds;
+			if (S->Quiet)
+			{
+				Holds = S->Eval(*S->Expr, R);
+				if (S->Note)
+					Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				Holds = EvalStmt(*S, R);
+			}
+			if (Holds)
 				S = S->Next;
 			else if (S->TargetAt)
 				S = S->TargetAt;
 			else
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Target;
 				return 0;
 			}
@@ -1260,6 +1372,7 @@ Dispatch:
 			CountJump(Stack, Base, *S);
 			if (!S->TargetAt)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Target;
 				return 0;
 			}
@@ -1270,17 +1383,33 @@ Dispatch:
 		{
 			if (!Out)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
-			EvalStmtInto(*S, R, Out);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Out, S->Eval(*S->Expr, R));
+				if (S->Note)
+					Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				EvalStmtInto(*S, R, Out);
+			}
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->End;
 			return 1;
 		}
 		ZR_FAST_HANDLER(ST_Switch)
 		{
 			// The first case whose constant equals the value, else the default.
+			if (!S->Quiet)
+				ZR_FAST_FLUSH;
 			const INT V = EvalStmt(*S, R);
+			if (S->Quiet && S->Note)
+				Pending = S->Note;
 			const FFastCase* Case = S->Cases;
 			const FFastCase* const CaseEnd = Case + S->NumCases;
 			while (Case != CaseEnd && Case->Value != V)
@@ -1295,11 +1424,13 @@ Dispatch:
 		}
 		ZR_FAST_HANDLER(ST_ReturnNothing)
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->End;
 			return 1;
 		}
 		ZR_FAST_HANDLER(ST_FromCode)
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->Start;
 			if (!ZrStatementLeavesNoValue(Stack.Code))
 				appMemzero(Buffer, ZeroSize);
@@ -1318,10 +1449,12 @@ Dispatch:
 		ZR_FAST_HANDLER(ST_Bail)
 		default:
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->Start;
 			return 0;
 		}
 	}
+#undef ZR_FAST_FLUSH
 #undef ZR_FAST_NEXT
 #undef ZR_FAST_HANDLER
 }
@@ -1351,6 +1484,8 @@ ZR_ALWAYS_INLINE inline UBOOL RunForm(UFunction* F, FFrame& Stack, void* Out, BY
 		// accessor, a formula): the runner's first step without entering it.
 		FFastRun R{&Stack, Stack.Object, Stack.Locals};
 		appWriteUnaligned<INT>(Out, First.Eval(*First.Expr, R));
+		if (First.Note)
+			NoteOperand(*First.Note, R);
 		Stack.Code = Base + First.End;
 		return 1;
 	}
@@ -1428,10 +1563,20 @@ inline void EvalCallArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
 	const INT* Offsets = Site.ParmOffsets.data();
 	for (INT i = 0; i < Site.NumArgs; i++)
 	{
+		const FFastNode& Arg = *Site.ArgNodes[i];
+		BYTE* const Slot = Frame + Offsets[i];
+		// A local leaf's note replaces the cleared globals whole.
+		if (Arg.Eval == &EvalLeaf<K_Local>)
+		{
+			BYTE* Addr = R.Locals + Arg.A.Value;
+			NoteVariable(Arg.A.Prop, Addr, nullptr);
+			appWriteUnaligned<INT>(Slot, appReadUnaligned<INT>(Addr));
+			continue;
+		}
 		GPropAddr = nullptr;
 		GPropObject = nullptr;
 		GPropElemPath.Clear();
-		EvalTopInto(*Site.ArgNodes[i], R, Frame + Offsets[i]);
+		EvalTopInto(Arg, R, Slot);
 	}
 	R.Stack->Code = Site.End;
 }
@@ -1470,12 +1615,10 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 	const FFastStmt* S = C->Stmts.data();
 	FFastRun Run{nullptr, This, Frame};
 	for (const FFastStmt* const LetsEnd = S + C->PureLets; S != LetsEnd; S++)
-	{
-		BYTE* Addr = Frame + S->Lhs.Value;
-		NoteVariable(S->Lhs.Prop, Addr, nullptr);
-		appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, Run));
-	}
+		appWriteUnaligned<INT>(Frame + S->Lhs.Value, S->Eval(*S->Expr, Run));
 	appWriteUnaligned<INT>(Result, S->Eval(*S->Expr, Run));
+	if (C->PureNote)
+		NoteOperand(*C->PureNote, Run);
 	This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 	return 1;
@@ -1494,14 +1637,12 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 	ZR_STACK_BLOCK(Frame, Size);
 	EvalCallArgs(S, R, Frame);
 	Stack.Code++;
+	if (!RunPureReturn(This, F, Frame, Result))
 	{
 		guard(UObject::ProcessInternal);
-		if (!RunPureReturn(This, F, Frame, Result))
-		{
-			FFrame NewStack(This, F, 0, Frame);
-			ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
-			                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
-		}
+		FFrame NewStack(This, F, 0, Frame);
+		ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
+		                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
 		unguard;
 	}
 	for (UProperty* P = F->ConstructorLink; P; P = P->ConstructorLinkNext)
