@@ -257,13 +257,16 @@ struct FFastCallSite
 	// entry it was found with.
 	mutable UClass* FoundClass = nullptr;
 	mutable UState* FoundState = nullptr;
-	mutable const FNameEntry* FoundEntry = nullptr;
+	mutable INT FoundName = -1;
 	mutable INT FoundGeneration = -1;
 	mutable UFunction* Found = nullptr;
 	// The last function checked against the arguments, with its verdict.
 	mutable UFunction* ShapeFunction = nullptr;
 	mutable INT ShapeGeneration = -1;
 	mutable UBOOL ShapeFits = 0;
+	// And whether the call runs here (CallDecoded): a script function, the
+	// arguments fitting, no debug token after the call.
+	mutable UBOOL DirectFits = 0;
 	mutable std::vector<INT> ParmOffsets;
 };
 
@@ -328,7 +331,7 @@ template <INT Op, INT KA, INT KB, bool Quiet = false> INT EvalBinary(const FFast
 }
 
 // What a variable token of the operand leaves in the globals.
-inline void NoteOperand(const FFastOperand& O, FFastRun& R)
+ZR_ALWAYS_INLINE inline void NoteOperand(const FFastOperand& O, FFastRun& R)
 {
 	if (O.Kind == K_Local)
 		NoteVariable(O.Prop, R.Locals + O.Value, nullptr);
@@ -354,6 +357,7 @@ void IntoFromCode(const FFastNode& N, FFastRun& R, void* Result)
 
 UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function);
 inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function);
+inline UBOOL DirectFit(const FFastCallSite& Site, UFunction* Function);
 ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Result, UFunction* F, const FFastCallSite& S, FFastRun& R);
 
 // A call: the function looked up as the call token does, then, for a
@@ -391,21 +395,21 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		}
 		// The lookup depends on the class, the state (unless global) and the
 		// name; the classes' function hashes change only when they are linked.
-		const FNameEntry* Entry = FName::GetEntry(NameIndex);
 		const FStateFrame* SF = S.Global ? nullptr : Context->GetStateFrame();
 		UState* State = SF ? SF->StateNode : nullptr;
 		UClass* Class = Context->GetClass();
-		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundEntry == Entry &&
+		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundName == NameIndex &&
 		    S.FoundGeneration == GScriptFastGeneration && GIsScriptable)
 			F = S.Found;
 		else
 		{
-			const FName Name = Entry ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
+			const FName Name =
+			    FName::GetEntry(NameIndex) ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
 			F = Context->FindFunctionChecked(Name, S.Global);
 			S.Found = F;
 			S.FoundClass = Class;
 			S.FoundState = State;
-			S.FoundEntry = Entry;
+			S.FoundName = NameIndex;
 			S.FoundGeneration = GScriptFastGeneration;
 		}
 	}
@@ -415,7 +419,7 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		ZrSkipCallParms(Stack);
 		return;
 	}
-	if (!F->iNative && !(F->FunctionFlags & FUNC_Native) && !GIsScriptProfiling && !S.DebugAfter && ArgsFit(S, F))
+	if (!GIsScriptProfiling && DirectFit(S, F))
 	{
 		CallDecoded(Context, Stack, Result, F, S, R);
 		return;
@@ -1545,6 +1549,8 @@ UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function)
 		else
 			Site.ParmOffsets[i] = Parm->Offset;
 	}
+	Site.DirectFits = Site.ShapeFits && !Function->iNative && !(Function->FunctionFlags & FUNC_Native) &&
+	                  !Site.DebugAfter;
 	return Site.ShapeFits;
 }
 
@@ -1555,6 +1561,16 @@ inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function)
 	return FitArgs(Site, Function);
 }
 
+inline UBOOL DirectFit(const FFastCallSite& Site, UFunction* Function)
+{
+	if (Site.ShapeFunction != Function || Site.ShapeGeneration != GScriptFastGeneration)
+		FitArgs(Site, Function);
+	return Site.DirectFits;
+}
+
+// The site's arguments evaluated in the caller's frame into their slots
+// of Frame (ArgsFit holds); the caller's code is left on the
+// end-of-parameters token.
 // The site's arguments evaluated in the caller's frame into their slots
 // of Frame (ArgsFit holds); the caller's code is left on the
 // end-of-parameters token.
