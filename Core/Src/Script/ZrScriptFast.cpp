@@ -267,6 +267,7 @@ struct FFastCallSite
 	// And whether the call runs here (CallDecoded): a script function, the
 	// arguments fitting, no debug token after the call.
 	mutable UBOOL DirectFits = 0;
+	mutable INT FrameSize = 0; // the function's properties size
 	mutable std::vector<INT> ParmOffsets;
 };
 
@@ -1346,6 +1347,7 @@ Dispatch:
 		}
 		ZR_FAST_HANDLER(ST_JumpIfNot)
 		{
+		TestAndJump:
 			CountJump(Stack, Base, *S);
 			UBOOL Holds;
 			if (S->Quiet)
@@ -1381,6 +1383,9 @@ Dispatch:
 				return 0;
 			}
 			S = S->TargetAt;
+			// A loop's jump back to its test goes straight on to the test.
+			if (S->Kind == ST_JumpIfNot)
+				goto TestAndJump;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_Return)
@@ -1549,6 +1554,7 @@ UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function)
 		else
 			Site.ParmOffsets[i] = Parm->Offset;
 	}
+	Site.FrameSize = Function->GetPropertiesSize();
 	Site.DirectFits = Site.ShapeFits && !Function->iNative && !(Function->FunctionFlags & FUNC_Native) &&
 	                  !Site.DebugAfter;
 	return Site.ShapeFits;
@@ -1649,8 +1655,7 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 {
 	guard(UObject::CallFunction);
 	GScriptCallDepth++;
-	const INT Size = F->GetPropertiesSize();
-	ZR_STACK_BLOCK(Frame, Size);
+	ZR_STACK_BLOCK(Frame, S.FrameSize);
 	EvalCallArgs(S, R, Frame);
 	Stack.Code++;
 	if (!RunPureReturn(This, F, Frame, Result))
