@@ -365,7 +365,7 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 // script function whose arguments the decoded form evaluates, the call
 // run here (CallDecoded), otherwise CallFunction with the arguments handed
 // to the decoded form.
-void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Result)
 {
 	FFrame& Stack = *R.Stack;
 	const FFastCallSite& S = *N.Call;
@@ -432,11 +432,17 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 	GScriptFastCall.Stack = nullptr;
 }
 
-// A call as an operand: EvalInto with the call's own handler.
+void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+{
+	CallInto(N, R, Result);
+}
+
+// A call as an operand: its value written into a zeroed int, the call
+// made in place.
 INT EvalCall(const FFastNode& N, FFastRun& R)
 {
 	INT V = 0;
-	IntoCall(N, R, &V);
+	CallInto(N, R, &V);
 	return V;
 }
 
