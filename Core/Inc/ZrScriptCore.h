@@ -437,6 +437,20 @@ inline void ZrClearStatementBuffer(const BYTE* Code, BYTE* Buffer)
 		appMemzero(Buffer, GScriptScratchSize);
 }
 
+// The statement buffer of the statement a runner is stepping (null between
+// statements). Nothing reads a statement's value: a function called with
+// it as its result (a call statement) destroys the value it returned
+// there, a string or anything else that owns memory.
+extern BYTE* GScriptStatementBuffer;
+
+// Steps the statement at Stack.Code with its value going to Buffer.
+inline void ZrStepStatement(FFrame& Stack, UObject* Context, BYTE* Buffer)
+{
+	GScriptStatementBuffer = Buffer;
+	Stack.Step(Context, Buffer);
+	GScriptStatementBuffer = nullptr;
+}
+
 // Runs a function body's code (frame set up on Node = the function) until
 // its Return; the return value goes to Result. The interpreter's bytecode
 // runner.
@@ -534,6 +548,10 @@ template <class T, void (T::*Func)(FFrame&, void*)> void ZrNativeThunk(UObject* 
 	Stack.Step(Stack.Object, &Var##T);                                                                                 \
 	INT* Var = GPropAddr ? reinterpret_cast<INT*>(GPropAddr) : &Var##T;
 #define P_FINISH Stack.Finish();
+// Finishes an iterator call's parameter list: the loop's end offset follows
+// at once, so the byte after the end token is that operand, never a debug
+// token (the code walkers read it so too).
+#define P_FINISH_ITERATOR Stack.Code++;
 
 /*-----------------------------------------------------------------------------
     More parameter helpers: out parameters (with the network-dirty

@@ -451,7 +451,7 @@ void execAllObjects(UObject*, FFrame& Stack, void*)
 	guard(execAllObjects);
 	P_GET_OBJECT(UClass, BaseClass);
 	P_GET_OBJECT_REF(UObject, OutObj);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	if (!BaseClass)
 		BaseClass = UObject::StaticClass();
 
@@ -487,7 +487,7 @@ void execAllObjects(UObject*, FFrame& Stack, void*)
 		while (Stack.Code && *Stack.Code != EX_IteratorPop && *Stack.Code != EX_IteratorNext)
 		{
 			appMemzero(Buffer, 1024);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 		}
 		if (!Stack.Code)
 			return;

@@ -178,6 +178,7 @@ const TCHAR* GetOpCodeName(BYTE OpCode)
 // The scratch size every statement buffer gets: the largest value script
 // can produce (never below 1 KB).
 INT GScriptScratchSize = 1024;
+BYTE* GScriptStatementBuffer = nullptr;
 
 void ZrRunScriptBody(FFrame& Stack, void* Result)
 {
@@ -194,7 +195,7 @@ void ZrRunScriptBody(FFrame& Stack, void* Result)
 		{
 			if (!ZrStatementLeavesNoValue(Stack.Code))
 				appMemzero(Buffer, ScratchSize);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 		}
 		if (Stack.Code)
 		{

@@ -17,6 +17,16 @@
 
 INT GScriptCallDepth = 0;
 
+void ZrDestroyReturnValue(UFunction* Function, void* Value)
+{
+	UProperty* Ret = Function->GetReturnProperty();
+	if (Ret && (Ret->PropertyFlags & CPF_NeedCtorLink))
+	{
+		Ret->DestroyValue(Value);
+		appMemzero(Value, Ret->GetSize());
+	}
+}
+
 
 /*-----------------------------------------------------------------------------
     Out operands.
@@ -227,6 +237,9 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 {
 	guard(UObject::CallFunction);
 	GScriptCallDepth++;
+	// A call statement: the value returned into the statement buffer is
+	// nobody's, and is destroyed here.
+	const UBOOL bDiscard = Result && Result == GScriptStatementBuffer;
 	const UBOOL Profiling = GIsScriptProfiling;
 	const DWORD Start = Profiling ? appScriptCycles() : 0;
 	if (Function->iNative)
@@ -264,6 +277,8 @@ void UObject::CallFunction(FFrame& Stack, void* Result, UFunction* Function)
 	}
 	else
 		CallScriptFunction(this, Stack, Result, Function, 0);
+	if (bDiscard)
+		ZrDestroyReturnValue(Function, Result);
 	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
 	{
 		if (Profiling)

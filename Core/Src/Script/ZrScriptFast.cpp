@@ -257,13 +257,17 @@ struct FFastCallSite
 	// entry it was found with.
 	mutable UClass* FoundClass = nullptr;
 	mutable UState* FoundState = nullptr;
-	mutable const FNameEntry* FoundEntry = nullptr;
+	mutable INT FoundName = -1;
 	mutable INT FoundGeneration = -1;
 	mutable UFunction* Found = nullptr;
 	// The last function checked against the arguments, with its verdict.
 	mutable UFunction* ShapeFunction = nullptr;
 	mutable INT ShapeGeneration = -1;
 	mutable UBOOL ShapeFits = 0;
+	// And whether the call runs here (CallDecoded): a script function, the
+	// arguments fitting, no debug token after the call.
+	mutable UBOOL DirectFits = 0;
+	mutable INT FrameSize = 0; // the function's properties size
 	mutable std::vector<INT> ParmOffsets;
 };
 
@@ -274,6 +278,7 @@ struct FFastNode
 	FFastEval Eval = nullptr;
 	FFastInto Into = nullptr; // set for nodes that write into the caller's place
 	FFastOperand A, B;
+	INT Op = OP_None;                // an operator node's operation (else a leaf or a call)
 	BYTE* Code = nullptr;            // a node run from the code: where it starts
 	const FFastCallSite* Call = nullptr;
 };
@@ -311,16 +316,28 @@ template <INT K, bool Note = true> inline INT Read(const FFastOperand& O, FFastR
 		return O.Node->Eval(*O.Node, R);
 }
 
-template <INT K> INT EvalLeaf(const FFastNode& N, FFastRun& R)
+// Quiet evaluators leave the interpreter globals alone: they run trees of
+// operators over variables and constants only, whose statement notes the
+// last variable the tree reads once, when anything may look (NoteOperand).
+template <INT K, bool Quiet = false> INT EvalLeaf(const FFastNode& N, FFastRun& R)
 {
-	return Read<K>(N.A, R);
+	return Read<K, !Quiet>(N.A, R);
 }
 
-template <INT Op, INT KA, INT KB> INT EvalBinary(const FFastNode& N, FFastRun& R)
+template <INT Op, INT KA, INT KB, bool Quiet = false> INT EvalBinary(const FFastNode& N, FFastRun& R)
 {
-	const INT A = Read<KA, !(KB == K_Local || KB == K_Instance)>(N.A, R);
-	const INT B = Read<KB>(N.B, R);
+	const INT A = Read<KA, !Quiet && !(KB == K_Local || KB == K_Instance)>(N.A, R);
+	const INT B = Read<KB, !Quiet>(N.B, R);
 	return Apply<Op>(A, B);
+}
+
+// What a variable token of the operand leaves in the globals.
+ZR_ALWAYS_INLINE inline void NoteOperand(const FFastOperand& O, FFastRun& R)
+{
+	if (O.Kind == K_Local)
+		NoteVariable(O.Prop, R.Locals + O.Value, nullptr);
+	else
+		NoteVariable(O.Prop, reinterpret_cast<BYTE*>(R.Object) + O.Value, R.Object);
 }
 
 // Nodes that write into the caller's place: as an operand they write into
@@ -341,13 +358,14 @@ void IntoFromCode(const FFastNode& N, FFastRun& R, void* Result)
 
 UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function);
 inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function);
+inline UBOOL DirectFit(const FFastCallSite& Site, UFunction* Function);
 ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Result, UFunction* F, const FFastCallSite& S, FFastRun& R);
 
 // A call: the function looked up as the call token does, then, for a
 // script function whose arguments the decoded form evaluates, the call
 // run here (CallDecoded), otherwise CallFunction with the arguments handed
 // to the decoded form.
-void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Result)
 {
 	FFrame& Stack = *R.Stack;
 	const FFastCallSite& S = *N.Call;
@@ -378,21 +396,21 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		}
 		// The lookup depends on the class, the state (unless global) and the
 		// name; the classes' function hashes change only when they are linked.
-		const FNameEntry* Entry = FName::GetEntry(NameIndex);
 		const FStateFrame* SF = S.Global ? nullptr : Context->GetStateFrame();
 		UState* State = SF ? SF->StateNode : nullptr;
 		UClass* Class = Context->GetClass();
-		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundEntry == Entry &&
+		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundName == NameIndex &&
 		    S.FoundGeneration == GScriptFastGeneration && GIsScriptable)
 			F = S.Found;
 		else
 		{
-			const FName Name = Entry ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
+			const FName Name =
+			    FName::GetEntry(NameIndex) ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
 			F = Context->FindFunctionChecked(Name, S.Global);
 			S.Found = F;
 			S.FoundClass = Class;
 			S.FoundState = State;
-			S.FoundEntry = Entry;
+			S.FoundName = NameIndex;
 			S.FoundGeneration = GScriptFastGeneration;
 		}
 	}
@@ -402,7 +420,7 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 		ZrSkipCallParms(Stack);
 		return;
 	}
-	if (!F->iNative && !(F->FunctionFlags & FUNC_Native) && !GIsScriptProfiling && !S.DebugAfter && ArgsFit(S, F))
+	if (!GIsScriptProfiling && DirectFit(S, F))
 	{
 		CallDecoded(Context, Stack, Result, F, S, R);
 		return;
@@ -414,11 +432,17 @@ void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 	GScriptFastCall.Stack = nullptr;
 }
 
-// A call as an operand: EvalInto with the call's own handler.
+void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+{
+	CallInto(N, R, Result);
+}
+
+// A call as an operand: its value written into a zeroed int, the call
+// made in place.
 INT EvalCall(const FFastNode& N, FFastRun& R)
 {
 	INT V = 0;
-	IntoCall(N, R, &V);
+	CallInto(N, R, &V);
 	return V;
 }
 
@@ -461,6 +485,11 @@ struct FFastStmt
 	FFastOperand Lhs;
 	const FFastNode* Expr = nullptr;
 	FFastEval Eval = nullptr; // Expr's, for expressions that give their value
+	// Expr is computed in place by quiet evaluators; Note is the variable
+	// whose note the statement leaves (null: it leaves the globals as they
+	// were).
+	UBOOL Quiet = 0;
+	const FFastOperand* Note = nullptr;
 	const FFastStmt* Next = nullptr;    // the statement after this one
 	const FFastStmt* TargetAt = nullptr; // a jump's target statement (null: outside the form)
 	// A switch: its cases in the order the token tries them, and the
@@ -493,6 +522,7 @@ struct FScriptFastCode
 	// buffer or the statement runner.
 	UBOOL PureReturn = 0;
 	INT PureLets = 0;
+	const FFastOperand* PureNote = nullptr; // the note such a body leaves (null: none)
 	std::vector<FFastStmt> Stmts;
 	std::vector<INT> StmtAt; // per code offset: the statement starting there, or -1
 	std::vector<std::unique_ptr<FFastNode>> Nodes;
@@ -514,10 +544,12 @@ TArray<INT>& GFreeFastSlots = *new TArray<INT>();
 -----------------------------------------------------------------------------*/
 
 typedef FFastEval FBinaryTable[OP_Count][K_Count][K_Count];
+FBinaryTable GQuietBinary = {};
 
 template <INT Op, INT KA, INT KB> void FillBinary(FBinaryTable& T)
 {
 	T[Op][KA][KB] = &EvalBinary<Op, KA, KB>;
+	GQuietBinary[Op][KA][KB] = &EvalBinary<Op, KA, KB, true>;
 }
 template <INT Op, INT KA, INT... KB> void FillBinaryB(FBinaryTable& T, std::integer_sequence<INT, KB...>)
 {
@@ -707,6 +739,7 @@ struct FDecoder
 		N->A = A;
 		N->B = B;
 		N->Eval = BinaryTable()[Op][A.Kind][B.Kind];
+		N->Op = Op;
 		End = P + 1;
 		return N;
 	}
@@ -841,6 +874,7 @@ struct FDecoder
 					if (const FFastNode* E = Expr(Pos + 6, End, 0))
 					{
 						S.Kind = Base[Pos + 1] == EX_LocalVariable ? ST_LetLocal : ST_LetInstance;
+						S.Lhs.Kind = S.Kind == ST_LetLocal ? K_Local : K_Instance;
 						S.Lhs.Value = P->Offset;
 						S.Lhs.Prop = P;
 						S.Expr = E;
@@ -985,6 +1019,44 @@ UBOOL ComputedInPlace(const FFastNode* N)
 	return 1;
 }
 
+// Makes a tree computed in place run on quiet evaluators; returns the
+// operand the tree reads last (null: it reads no variable).
+const FFastOperand* Quieten(const FFastNode* Node)
+{
+	FFastNode* N = const_cast<FFastNode*>(Node);
+	auto IsVariable = [](const FFastOperand& O) { return O.Kind == K_Local || O.Kind == K_Instance; };
+	if (N->Op == OP_None)
+	{
+		N->Eval = N->A.Kind == K_Const   ? &EvalLeaf<K_Const, true>
+		          : N->A.Kind == K_Local ? &EvalLeaf<K_Local, true>
+		                                 : &EvalLeaf<K_Instance, true>;
+		return IsVariable(N->A) ? &N->A : nullptr;
+	}
+	const FFastOperand* Last = nullptr;
+	for (const FFastOperand* O : {&N->A, &N->B})
+		if (const FFastOperand* L = O->Kind == K_Node ? Quieten(O->Node) : IsVariable(*O) ? O : nullptr)
+			Last = L;
+	N->Eval = GQuietBinary[N->Op][N->A.Kind][N->B.Kind];
+	return Last;
+}
+
+// Statements whose expression is computed in place note their last
+// variable only when something may look.
+void QuietenStatements(FScriptFastCode& C)
+{
+	for (FFastStmt& S : C.Stmts)
+	{
+		const UBOOL Lets = S.Kind == ST_LetLocal || S.Kind == ST_LetInstance;
+		if (!(Lets || S.Kind == ST_JumpIfNot || S.Kind == ST_Switch || S.Kind == ST_Return) || !S.Expr ||
+		    !ComputedInPlace(S.Expr))
+			continue;
+		const FFastOperand* Last = Quieten(S.Expr);
+		S.Note = Last ? Last : Lets ? &S.Lhs : nullptr;
+		S.Eval = S.Expr->Eval;
+		S.Quiet = 1;
+	}
+}
+
 void Decode(FScriptFastCode& C, UFunction* F)
 {
 	C.Stmts.clear();
@@ -997,6 +1069,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.Useful = 0;
 	C.PureReturn = 0;
 	C.PureLets = 0;
+	C.PureNote = nullptr;
 	C.Owner = F;
 	C.Code = F->Script;
 	C.ScriptData = F->Script.GetData();
@@ -1007,6 +1080,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 		return;
 	FDecoder D{C, F, F->Script.GetData(), Size};
 	D.Run();
+	QuietenStatements(C);
 	// Straight-line bodies: a few lets of locals, then the return.
 	constexpr INT MaxPureLets = 8;
 	INT Lets = 0;
@@ -1017,6 +1091,9 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.PureLets = Lets;
 	C.PureReturn = C.Useful && Last.Kind == ST_Return && Last.Eval && ComputedInPlace(Last.Expr) &&
 	               !(Last.End < Size && F->Script(Last.End) == EX_DebugInfo);
+	for (INT i = 0; C.PureReturn && i <= Lets; i++)
+		if (C.Stmts[i].Note)
+			C.PureNote = C.Stmts[i].Note;
 }
 
 // The verification round: a new one starts whenever a body is entered
@@ -1184,6 +1261,18 @@ UBOOL RunStatements(FScriptFastCode* C, FFrame& Stack, void* Out, BYTE* Buffer, 
 {
 	FFastRun R{&Stack, Stack.Object, Stack.Locals};
 	const FFastStmt* S = C->Stmts.data();
+	// The note of the last quiet statement, made when anything may look:
+	// before a statement that is not quiet and on the way out.
+	const FFastOperand* Pending = nullptr;
+#define ZR_FAST_FLUSH                                                                                                  \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (Pending)                                                                                                   \
+		{                                                                                                              \
+			NoteOperand(*Pending, R);                                                                                  \
+			Pending = nullptr;                                                                                         \
+		}                                                                                                              \
+	} while (0)
 #if ZR_SCRIPT_COMPUTED_GOTO
 	static void* const Handlers[ST_Count] = {&&H_ST_FromCode,  &&H_ST_Bail, &&H_ST_LetLocal, &&H_ST_LetInstance,
 	                                         &&H_ST_JumpIfNot, &&H_ST_Jump, &&H_ST_Return,   &&H_ST_ReturnNothing,
@@ -1217,12 +1306,22 @@ Dispatch:
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
 			BYTE* Addr = R.Locals + S->Lhs.Value;
-			NoteVariable(S->Lhs.Prop, Addr, nullptr);
-			EvalStmtInto(*S, R, Addr);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, R));
+				Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				NoteVariable(S->Lhs.Prop, Addr, nullptr);
+				EvalStmtInto(*S, R, Addr);
+			}
 			S = S->Next;
 			ZR_FAST_NEXT;
 		}
@@ -1230,26 +1329,51 @@ Dispatch:
 		{
 			if (GRuntimeUCFlags & RUC_ArrayLengthSet)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
 			BYTE* Addr = reinterpret_cast<BYTE*>(R.Object) + S->Lhs.Value;
-			NoteVariable(S->Lhs.Prop, Addr, R.Object);
+			if (!S->Quiet)
+			{
+				ZR_FAST_FLUSH;
+				NoteVariable(S->Lhs.Prop, Addr, R.Object);
+			}
 			if (S->Lhs.Prop->PropertyFlags & CPF_Net)
 				R.Object->NetDirty(S->Lhs.Prop);
-			EvalStmtInto(*S, R, Addr);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, R));
+				Pending = S->Note;
+			}
+			else
+				EvalStmtInto(*S, R, Addr);
 			S = S->Next;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_JumpIfNot)
 		{
+		TestAndJump:
 			CountJump(Stack, Base, *S);
-			if (EvalStmt(*S, R))
+			UBOOL Holds;
+			if (S->Quiet)
+			{
+				Holds = S->Eval(*S->Expr, R);
+				if (S->Note)
+					Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				Holds = EvalStmt(*S, R);
+			}
+			if (Holds)
 				S = S->Next;
 			else if (S->TargetAt)
 				S = S->TargetAt;
 			else
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Target;
 				return 0;
 			}
@@ -1260,27 +1384,47 @@ Dispatch:
 			CountJump(Stack, Base, *S);
 			if (!S->TargetAt)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Target;
 				return 0;
 			}
 			S = S->TargetAt;
+			// A loop's jump back to its test goes straight on to the test.
+			if (S->Kind == ST_JumpIfNot)
+				goto TestAndJump;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_Return)
 		{
 			if (!Out)
 			{
+				ZR_FAST_FLUSH;
 				Stack.Code = Base + S->Start;
 				return 0;
 			}
-			EvalStmtInto(*S, R, Out);
+			if (S->Quiet)
+			{
+				appWriteUnaligned<INT>(Out, S->Eval(*S->Expr, R));
+				if (S->Note)
+					Pending = S->Note;
+			}
+			else
+			{
+				ZR_FAST_FLUSH;
+				EvalStmtInto(*S, R, Out);
+			}
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->End;
 			return 1;
 		}
 		ZR_FAST_HANDLER(ST_Switch)
 		{
 			// The first case whose constant equals the value, else the default.
+			if (!S->Quiet)
+				ZR_FAST_FLUSH;
 			const INT V = EvalStmt(*S, R);
+			if (S->Quiet && S->Note)
+				Pending = S->Note;
 			const FFastCase* Case = S->Cases;
 			const FFastCase* const CaseEnd = Case + S->NumCases;
 			while (Case != CaseEnd && Case->Value != V)
@@ -1295,15 +1439,17 @@ Dispatch:
 		}
 		ZR_FAST_HANDLER(ST_ReturnNothing)
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->End;
 			return 1;
 		}
 		ZR_FAST_HANDLER(ST_FromCode)
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->Start;
 			if (!ZrStatementLeavesNoValue(Stack.Code))
 				appMemzero(Buffer, ZeroSize);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 			if (!Stack.Code)
 				return 0;
 			const SQWORD At = Stack.Code - Base;
@@ -1318,10 +1464,12 @@ Dispatch:
 		ZR_FAST_HANDLER(ST_Bail)
 		default:
 		{
+			ZR_FAST_FLUSH;
 			Stack.Code = Base + S->Start;
 			return 0;
 		}
 	}
+#undef ZR_FAST_FLUSH
 #undef ZR_FAST_NEXT
 #undef ZR_FAST_HANDLER
 }
@@ -1351,6 +1499,8 @@ ZR_ALWAYS_INLINE inline UBOOL RunForm(UFunction* F, FFrame& Stack, void* Out, BY
 		// accessor, a formula): the runner's first step without entering it.
 		FFastRun R{&Stack, Stack.Object, Stack.Locals};
 		appWriteUnaligned<INT>(Out, First.Eval(*First.Expr, R));
+		if (First.Note)
+			NoteOperand(*First.Note, R);
 		Stack.Code = Base + First.End;
 		return 1;
 	}
@@ -1410,6 +1560,9 @@ UBOOL FitArgs(const FFastCallSite& Site, UFunction* Function)
 		else
 			Site.ParmOffsets[i] = Parm->Offset;
 	}
+	Site.FrameSize = Function->GetPropertiesSize();
+	Site.DirectFits = Site.ShapeFits && !Function->iNative && !(Function->FunctionFlags & FUNC_Native) &&
+	                  !Site.DebugAfter;
 	return Site.ShapeFits;
 }
 
@@ -1420,6 +1573,16 @@ inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function)
 	return FitArgs(Site, Function);
 }
 
+inline UBOOL DirectFit(const FFastCallSite& Site, UFunction* Function)
+{
+	if (Site.ShapeFunction != Function || Site.ShapeGeneration != GScriptFastGeneration)
+		FitArgs(Site, Function);
+	return Site.DirectFits;
+}
+
+// The site's arguments evaluated in the caller's frame into their slots
+// of Frame (ArgsFit holds); the caller's code is left on the
+// end-of-parameters token.
 // The site's arguments evaluated in the caller's frame into their slots
 // of Frame (ArgsFit holds); the caller's code is left on the
 // end-of-parameters token.
@@ -1428,10 +1591,20 @@ inline void EvalCallArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
 	const INT* Offsets = Site.ParmOffsets.data();
 	for (INT i = 0; i < Site.NumArgs; i++)
 	{
+		const FFastNode& Arg = *Site.ArgNodes[i];
+		BYTE* const Slot = Frame + Offsets[i];
+		// A local leaf's note replaces the cleared globals whole.
+		if (Arg.Eval == &EvalLeaf<K_Local>)
+		{
+			BYTE* Addr = R.Locals + Arg.A.Value;
+			NoteVariable(Arg.A.Prop, Addr, nullptr);
+			appWriteUnaligned<INT>(Slot, appReadUnaligned<INT>(Addr));
+			continue;
+		}
 		GPropAddr = nullptr;
 		GPropObject = nullptr;
 		GPropElemPath.Clear();
-		EvalTopInto(*Site.ArgNodes[i], R, Frame + Offsets[i]);
+		EvalTopInto(Arg, R, Slot);
 	}
 	R.Stack->Code = Site.End;
 }
@@ -1470,12 +1643,10 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 	const FFastStmt* S = C->Stmts.data();
 	FFastRun Run{nullptr, This, Frame};
 	for (const FFastStmt* const LetsEnd = S + C->PureLets; S != LetsEnd; S++)
-	{
-		BYTE* Addr = Frame + S->Lhs.Value;
-		NoteVariable(S->Lhs.Prop, Addr, nullptr);
-		appWriteUnaligned<INT>(Addr, S->Eval(*S->Expr, Run));
-	}
+		appWriteUnaligned<INT>(Frame + S->Lhs.Value, S->Eval(*S->Expr, Run));
 	appWriteUnaligned<INT>(Result, S->Eval(*S->Expr, Run));
+	if (C->PureNote)
+		NoteOperand(*C->PureNote, Run);
 	This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 	return 1;
@@ -1490,18 +1661,15 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 {
 	guard(UObject::CallFunction);
 	GScriptCallDepth++;
-	const INT Size = F->GetPropertiesSize();
-	ZR_STACK_BLOCK(Frame, Size);
+	ZR_STACK_BLOCK(Frame, S.FrameSize);
 	EvalCallArgs(S, R, Frame);
 	Stack.Code++;
+	if (!RunPureReturn(This, F, Frame, Result))
 	{
 		guard(UObject::ProcessInternal);
-		if (!RunPureReturn(This, F, Frame, Result))
-		{
-			FFrame NewStack(This, F, 0, Frame);
-			ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
-			                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
-		}
+		FFrame NewStack(This, F, 0, Frame);
+		ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
+		                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
 		unguard;
 	}
 	for (UProperty* P = F->ConstructorLink; P; P = P->ConstructorLinkNext)

@@ -74,6 +74,10 @@ UBOOL ZrFastCallArgs(const FFastCallSite* Site, FFrame& Stack, UFunction* Functi
 extern INT GScriptCallDepth;
 extern INT GScriptRecurse;
 
+// Destroys a value of Function's return type at Value (one that owns
+// memory) and clears it.
+void ZrDestroyReturnValue(UFunction* Function, void* Value);
+
 // A zeroed block of Size bytes on the caller's stack, 16-byte aligned (its
 // size rounded up to 16, so that small blocks are cleared without a call).
 #define ZR_STACK_BLOCK(Var, Size)                                                                                      \
@@ -176,7 +180,7 @@ ZR_ALWAYS_INLINE inline void ZrRunFunctionBody(UObject* This, FFrame& Stack, voi
 		while (Stack.Code && *Stack.Code != EX_Return)
 		{
 			appMemzero(Buffer, 12);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 		}
 		if (Stack.Code)
 		{
@@ -192,6 +196,8 @@ ZR_ALWAYS_INLINE inline void ZrRunFunctionBody(UObject* This, FFrame& Stack, voi
 		Stack.Code++;
 		GNatives[EX_DebugInfo](Stack.Object, Stack, Out);
 	}
+	if (Returned && !Result)
+		ZrDestroyReturnValue(Function, Buffer);
 	This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 }

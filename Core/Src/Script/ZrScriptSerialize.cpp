@@ -25,6 +25,9 @@ struct FCodeWalk
 	UStruct* Struct;
 	FArchive& Ar;
 	TArray<BYTE>& Script;
+	// The depth of the call an iterator token marks while it is walked (-1:
+	// none): its end offset follows its parameters.
+	INT IteratorCallDepth = -1;
 
 	// Damaged code: a load error for a loading walk, fatal otherwise.
 	template <typename... A> [[noreturn]] void Fail(TFmt<A...> Fmt, const A&... Args)
@@ -104,7 +107,9 @@ struct FCodeWalk
 		{
 		}
 		// A debug-info record of version 100 right after the call belongs to
-		// the call.
+		// the call; an iterator call's end offset follows its parameters.
+		if (Depth == IteratorCallDepth)
+			return;
 		if (iCode < Script.Num())
 		{
 			const INT SavedPos = Ar.Tell();
@@ -261,8 +266,13 @@ INT FCodeWalk::Expr(INT& iCode, INT Depth)
 		Byte(iCode);
 		break;
 	case EX_Iterator:
+	{
+		const INT SavedIteratorDepth = IteratorCallDepth;
+		IteratorCallDepth = D + 1;
 		Expr(iCode, D);
+		IteratorCallDepth = SavedIteratorDepth;
 		Word(iCode);
+	}
 		break;
 	case EX_StructCmpEq:
 	case EX_StructCmpNe:

@@ -37,6 +37,10 @@ public:
 	TArray<INT> TargetFrom;
 
 private:
+	// The depth of the call an iterator token marks while it is walked (-1:
+	// none): its end offset follows its parameters.
+	INT IteratorCallDepth = -1;
+
 	UBOOL Need(INT Pos, INT Count) const { return Pos >= 0 && Count >= 0 && SQWORD(Pos) + Count <= Size; }
 	UBOOL ReadObj(INT& Pos, UObject*& Obj)
 	{
@@ -92,6 +96,10 @@ private:
 		// information, so a call may not be the last thing in the code.
 		if (Pos >= Size)
 			return Fail(Pos, TEXT("parameter list ends the code"));
+		// An iterator call's end offset follows its parameters at once: that
+		// byte is an operand, never debug information.
+		if (Depth == IteratorCallDepth)
+			return 1;
 		if (Need(Pos, 1) && Code[Pos] == EX_DebugInfo)
 			return Expr(Pos, Depth + 1);
 		return 1;
@@ -277,8 +285,14 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth)
 		return Expr(Pos, Depth + 1);
 	}
 	case EX_Iterator:
-		return Expr(Pos, Depth + 1) && Skip(Pos, 2) &&
+	{
+		const INT SavedIteratorDepth = IteratorCallDepth;
+		IteratorCallDepth = Depth + 1;
+		const UBOOL CallOk = Expr(Pos, Depth + 1);
+		IteratorCallDepth = SavedIteratorDepth;
+		return CallOk && Skip(Pos, 2) &&
 		       (!Check || Target(Start, INT(appReadUnaligned<_WORD>(Code + Pos - 2)) + 1));
+	}
 	case EX_StructCmpEq:
 	case EX_StructCmpNe:
 		if (!ReadObj(Pos, Obj))

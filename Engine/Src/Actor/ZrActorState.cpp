@@ -91,7 +91,7 @@ void AActor::ProcessState(FLOAT DeltaSeconds)
 	while (!bDeleteMe && SF->Code && !SF->LatentAction && !bBadStateCode)
 	{
 		ZrClearStatementBuffer(SF->Code, Buffer);
-		SF->Step(this, Buffer);
+		ZrStepStatement(*SF, this, Buffer);
 		if (Steps++ > STATE_CODE_STEP_LIMIT)
 		{
 			bBadStateCode = 1;

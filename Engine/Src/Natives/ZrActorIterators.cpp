@@ -127,7 +127,7 @@ void AActor::execAllActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
 	P_GET_NAME(TagName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, 0, [Class, TagName](AActor* A) {
 		        return IsCandidate(A, Class) && (TagName == NAME_None || A->Tag == TagName);
 	        }));
@@ -137,7 +137,7 @@ void AActor::execDynamicActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
 	P_GET_NAME(TagName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	const INT First = XLevel && XLevel->FirstDynamicActor > 0 ? XLevel->FirstDynamicActor : 0;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, First, [Class, TagName](AActor* A) {
 		        return IsCandidate(A, Class) && (TagName == NAME_None || A->Tag == TagName);
@@ -147,7 +147,7 @@ void AActor::execDynamicActors(FFrame& Stack, void* /*Result*/)
 void AActor::execChildActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	AActor* const Caller = this;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, 0, [Class, Caller](AActor* A) {
 		        if (!IsCandidate(A, Class))
@@ -163,14 +163,14 @@ void AActor::execChildActors(FFrame& Stack, void* /*Result*/)
 void AActor::execBasedActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	RunLoop(Stack, OutActor, OwnListWalker(&AttachedActors, Class));
 }
 
 void AActor::execTouchingActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	RunLoop(Stack, OutActor, OwnListWalker(&TouchingActors, Class));
 }
 
@@ -185,7 +185,7 @@ void AActor::execTraceActors(FFrame& Stack, void* /*Result*/)
 	Stack.Step(Stack.Object, &TraceStart);
 	FVector Extent(0, 0, 0);
 	Stack.Step(Stack.Object, &Extent);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 
 	FMemStackMark Mark(GMem);
 	FCheckResult* Hits = XLevel ? XLevel->MultiLineCheck(GMem, TraceEnd, TraceStart, Extent, Level, TRACE_AllColliding,
@@ -216,7 +216,7 @@ void AActor::execRadiusActors(FFrame& Stack, void* /*Result*/)
 	P_GET_FLOAT(Radius);
 	FVector Where = Location;
 	Stack.Step(Stack.Object, &Where);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, 0, [Class, Radius, Where](AActor* A) {
 		        return IsCandidate(A, Class) &&
 		               (A->Location - Where).SizeSquared() < appSquare(Radius + A->CollisionRadius);
@@ -229,7 +229,7 @@ void AActor::execVisibleActors(FFrame& Stack, void* /*Result*/)
 	P_GET_FLOAT(Radius);
 	FVector Where = Location;
 	Stack.Step(Stack.Object, &Where);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	AActor* const Caller = this;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, 0, [Class, Radius, Where, Caller](AActor* A) {
 		        return IsCandidate(A, Class) && !A->bHidden &&
@@ -245,7 +245,7 @@ void AActor::execVisibleCollidingActors(FFrame& Stack, void* /*Result*/)
 	FVector Where = Location;
 	Stack.Step(Stack.Object, &Where);
 	P_GET_UBOOL(bIgnoreHidden);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	FMemStackMark Mark(GMem);
 	auto Walk = HitWalker(RadiusHits(this, Where, Radius), Class);
 	AActor* const Caller = this;
@@ -263,7 +263,7 @@ void AActor::execCollidingActors(FFrame& Stack, void* /*Result*/)
 	P_GET_FLOAT(Radius);
 	FVector Where = Location;
 	Stack.Step(Stack.Object, &Where);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	FMemStackMark Mark(GMem);
 	RunLoop(Stack, OutActor, HitWalker(RadiusHits(this, Where, Radius), Class));
 }
@@ -271,7 +271,7 @@ void AActor::execCollidingActors(FFrame& Stack, void* /*Result*/)
 void AZoneInfo::execZoneActors(FFrame& Stack, void* /*Result*/)
 {
 	ZR_ITERATOR_CLASS_AND_OUT
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	AZoneInfo* const Zone = this;
 	RunLoop(Stack, OutActor, ListWalker(XLevel, 0, [Class, Zone](AActor* A) {
 		        if (!IsCandidate(A, Class))

@@ -226,7 +226,7 @@ void AGameInfo::execCreateDataObject(FFrame& Stack, void* Result)
 	P_GET_OBJECT(UClass, ObjClass);
 	P_GET_STR(ObjName);
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	*static_cast<UObject**>(Result) = CreateDataObject(ObjClass, ObjName, PackageName);
 }
 
@@ -250,7 +250,7 @@ void AGameInfo::execLoadDataObject(FFrame& Stack, void* Result)
 	P_GET_OBJECT(UClass, ObjClass);
 	P_GET_STR(ObjName);
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	UObject* Object = FindDataObject(appCheckDataPackage(PackageName, 0, SavedGames), ObjClass, ObjName);
 	if (Object)
 		Object->ScriptInit(GameLevelInfo(this));
@@ -262,7 +262,7 @@ void AGameInfo::execDeleteDataObject(FFrame& Stack, void* Result)
 	P_GET_OBJECT(UClass, ObjClass);
 	P_GET_STR(ObjName);
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	UObject* Object = FindDataObject(appCheckDataPackage(PackageName, 0, SavedGames), ObjClass, ObjName);
 	*static_cast<UBOOL*>(Result) = Object != nullptr;
 	if (!Object)
@@ -280,7 +280,7 @@ void AGameInfo::execAllDataObjects(FFrame& Stack, void* /*Result*/)
 	P_GET_OBJECT(UClass, ObjClass);
 	P_GET_OBJECT_REF(UObject, OutObject);
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	UPackage* Package = appCheckDataPackage(PackageName, 0, SavedGames);
 	ZrNatives::FIteratorLoop Loop(Stack);
 	if (!Loop.IsValid())
@@ -308,7 +308,7 @@ void AGameInfo::execAllDataObjects(FFrame& Stack, void* /*Result*/)
 void AGameInfo::execSavePackage(FFrame& Stack, void* Result)
 {
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	*static_cast<UBOOL*>(Result) = SaveDataPackage(PackageName);
 }
 
@@ -339,7 +339,7 @@ UBOOL AGameInfo::SaveDataPackage(const FString& PackageName)
 void AGameInfo::execDeletePackage(FFrame& Stack, void* Result)
 {
 	P_GET_STR(PackageName);
-	P_FINISH;
+	P_FINISH_ITERATOR;
 	*static_cast<UBOOL*>(Result) = DeleteDataPackage(PackageName);
 }
 

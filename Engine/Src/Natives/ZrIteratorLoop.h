@@ -58,7 +58,7 @@ public:
 				return 0;
 			}
 			ZrClearStatementBuffer(Stack.Code, Buffer);
-			Stack.Step(Stack.Object, Buffer);
+			ZrStepStatement(Stack, Stack.Object, Buffer);
 		}
 	}
 

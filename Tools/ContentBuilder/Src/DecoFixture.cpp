@@ -39,30 +39,18 @@ UClass* MakeDecoLogger(FString& Error)
 			A.Token(EX_Context).LocalVar(Deco).ContextMember(Size).InstanceVar(Prop).EndSkip();
 		};
 	};
-	// The iterator's end offset must not read as the debug-information
-	// token: the body moves on by a leading no-op when it would.
-	auto Emit = [&](FScriptAssembler& A, UBOOL bPad) -> INT
-	{
-		if (bPad)
-			A.Nothing();
-		const FSkLabel End = A.NewLabel();
-		A.Iterator();
-		A.Native(313).ObjectConst(ADecoVolumeObject::StaticClass()).LocalVar(Deco).EndParms();
-		A.IteratorEnd(End);
-		PhysFxLog(A, {PhysFxText(TEXT("Deco ")), Member(CST_ObjectToString, Mesh, 8), PhysFxText(TEXT(" at ")),
-		              Member(CST_VectorToString, Location, 12), PhysFxText(TEXT(" scale ")),
-		              Member(CST_FloatToString, Scale, 4)});
-		A.Token(EX_IteratorNext);
-		A.Bind(End);
-		const INT EndAt = A.GetCode().Num();
-		A.Token(EX_IteratorPop);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		return EndAt;
-	};
-	FScriptAssembler Trial;
-	const UBOOL bPad = (Emit(Trial, 0) & 0xFF) == EX_DebugInfo;
 	FScriptAssembler A;
-	Emit(A, bPad);
+	const FSkLabel End = A.NewLabel();
+	A.Iterator();
+	A.Native(313).ObjectConst(ADecoVolumeObject::StaticClass()).LocalVar(Deco).EndParms();
+	A.IteratorEnd(End);
+	PhysFxLog(A, {PhysFxText(TEXT("Deco ")), Member(CST_ObjectToString, Mesh, 8), PhysFxText(TEXT(" at ")),
+	              Member(CST_VectorToString, Location, 12), PhysFxText(TEXT(" scale ")),
+	              Member(CST_FloatToString, Scale, 4)});
+	A.Token(EX_IteratorNext);
+	A.Bind(End);
+	A.Token(EX_IteratorPop);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	if (!B.Finish() || B.HasError())
 	{

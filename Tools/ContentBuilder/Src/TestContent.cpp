@@ -569,8 +569,8 @@ UBOOL AddLoginFunctions(FScriptClassBuilder& B, UClass* PCClass)
 	unguard;
 }
 
-INT EmitOwnerTimerBody(FScriptAssembler& A, UProperty* Location, UProperty* Counter, UFunction* ClientPing,
-                       UClass* OwnerClass, UProperty* Found);
+void EmitOwnerTimerBody(FScriptAssembler& A, UProperty* Location, UProperty* Counter, UFunction* ClientPing,
+                        UClass* OwnerClass, UProperty* Found);
 
 // Every half second: Location steps 8 units along X, Counter rises, and
 // every OwnerClass controller becomes the owner and gets ClientPing(Counter).
@@ -581,28 +581,15 @@ void AddOwnerTimer(FScriptClassBuilder& B, UProperty* Counter, UFunction* Client
 	UFunction* F = B.AddFunction(TEXT("Timer"));
 	UProperty* Found = B.AddLocal(F, TEXT("Found"), FSkType::Object(OwnerClass));
 	UProperty* Location = FindField<UProperty>(AActor::StaticClass(), TEXT("Location"));
-	// The iterator's end offset follows the end of its call's parameters,
-	// where the machine also looks for debug information: an offset whose
-	// first byte is the debug-information token would be read as one, so
-	// the body is moved on by one byte (a leading no-op) when it would be.
-	auto Emit = [&](FScriptAssembler& A, UBOOL bPad) -> INT
-	{
-		if (bPad)
-			A.Nothing();
-		const INT EndAt = EmitOwnerTimerBody(A, Location, Counter, ClientPing, OwnerClass, Found);
-		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		return EndAt;
-	};
-	FScriptAssembler Trial;
-	const UBOOL bPad = (Emit(Trial, 0) & 0xFF) == EX_DebugInfo;
 	FScriptAssembler A;
-	Emit(A, bPad);
+	EmitOwnerTimerBody(A, Location, Counter, ClientPing, OwnerClass, Found);
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 }
 
-// The timer's statements; returns the offset of the loop's end.
-INT EmitOwnerTimerBody(FScriptAssembler& A, UProperty* Location, UProperty* Counter, UFunction* ClientPing,
-                       UClass* OwnerClass, UProperty* Found)
+// The timer's statements.
+void EmitOwnerTimerBody(FScriptAssembler& A, UProperty* Location, UProperty* Counter, UFunction* ClientPing,
+                        UClass* OwnerClass, UProperty* Found)
 {
 	A.Native(267).Native(215).InstanceVar(Location).VectorConst(8.f, 0.f, 0.f).EndParms().EndParms();
 	A.Native(163).InstanceVar(Counter).EndParms();
@@ -614,9 +601,7 @@ INT EmitOwnerTimerBody(FScriptAssembler& A, UProperty* Location, UProperty* Coun
 	A.FinalFunction(ClientPing).InstanceVar(Counter).EndParms();
 	A.Token(EX_IteratorNext);
 	A.Bind(End);
-	const INT EndAt = A.GetCode().Num();
 	A.Token(EX_IteratorPop);
-	return EndAt;
 }
 } // namespace
 

@@ -124,6 +124,10 @@ private:
 	}
 	FString OffsetText(INT Offset) { return FString::Printf(TEXT("@%04X"), Offset); }
 
+	// The depth of the call an iterator token marks while it is read (-1:
+	// none).
+	INT IteratorCallDepth = -1;
+
 	// One expression: its line, then the lines of its sub-expressions.
 	FString Expr(INT Depth, INT& Token)
 	{
@@ -265,8 +269,13 @@ private:
 				break;
 			case 'e':
 			{
+				// An iterator's call: its end offset follows its parameters.
+				const INT SavedIteratorDepth = IteratorCallDepth;
+				if (T == EX_Iterator)
+					IteratorCallDepth = Depth + 1;
 				INT Sub;
 				Children += Expr(Depth + 1, Sub);
+				IteratorCallDepth = SavedIteratorDepth;
 				break;
 			}
 			case 'p':
@@ -280,7 +289,8 @@ private:
 						break;
 				}
 				// A version-100 DebugInfo right after a call belongs to it.
-				if (*L == 'p' && !Error.Len() && Num - Pos >= 5 && Code[Pos] == EX_DebugInfo)
+				if (*L == 'p' && Depth != IteratorCallDepth && !Error.Len() && Num - Pos >= 5 &&
+				    Code[Pos] == EX_DebugInfo)
 				{
 					INT Version;
 					appMemcpy(&Version, Code + Pos + 1, sizeof(Version));

@@ -1,6 +1,7 @@
 #include "CallsTestSupport.h"
 #include "NativeNumbers.h"
 #include "ZrCoreInit.h"
+#include "ZrMallocAnsi.h"
 
 IMPLEMENT_CLASS(UCallsDoomable)
 
@@ -472,4 +473,151 @@ TEST_F(ScriptCalls, CyclesAreCountedOnlyWhileProfiling)
 	EXPECT_EQ(C.Recurse->CallCount, 49u);
 	EXPECT_GT(C.Recurse->CycleCount, 0u);
 	GIsScriptProfiling = Saved;
+}
+
+namespace
+{
+// Counts the blocks of plain heap memory live through it.
+class FLiveBlocks : public FMallocAnsi
+{
+public:
+	INT Live = 0;
+	void* Malloc(SIZE_T Count, const TCHAR* Tag) override
+	{
+		Live++;
+		return FMallocAnsi::Malloc(Count, Tag);
+	}
+	void* Realloc(void* Original, SIZE_T Count, const TCHAR* Tag) override
+	{
+		Live += (!Original && Count ? 1 : 0) - (Original && !Count ? 1 : 0);
+		return FMallocAnsi::Realloc(Original, Count, Tag);
+	}
+	void Free(void* Original) override
+	{
+		if (Original)
+			Live--;
+		FMallocAnsi::Free(Original);
+	}
+};
+} // namespace
+
+// A call statement whose function returns a string leaves the string to
+// nobody: the call frees it, whether the body runs through its decoded
+// form or token by token, called by name, as a final call or through a
+// delegate bound to another object.
+TEST_F(ScriptCalls, ResultsOfCallStatementsAreFreed)
+{
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Discard")), UCallsDoomable::StaticClass());
+	UProperty* Tag = B.AddProperty(TEXT("Tag"), FSkType::String());
+	B.SetDefaultString(TEXT("Tag"), TEXT("Korrin"));
+	UProperty* Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+	UFunction* Made = B.AddFunction(TEXT("Made"));
+	B.AddReturn(Made, FSkType::String());
+	{
+		// return Tag $ Tag (a new string on the heap)
+		FScriptAssembler A;
+		A.Token(EX_Return).Native(112).InstanceVar(Tag).InstanceVar(Tag).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(Made, A)) << Narrow(B.GetError());
+	}
+	UProperty* Handler = B.AddProperty(TEXT("Handler"), FSkType::Delegate(Made));
+	enum ECallForm
+	{
+		CF_Virtual,
+		CF_Final,
+		CF_Delegate,
+	};
+	const struct
+	{
+		const TCHAR* Name;
+		ECallForm Form;
+	} Cases[] = {{TEXT("ByName"), CF_Virtual}, {TEXT("Final"), CF_Final}, {TEXT("Delegate"), CF_Delegate}};
+	UFunction* Callers[ARRAY_COUNT(Cases)] = {};
+	for (INT i = 0; i < INT(ARRAY_COUNT(Cases)); i++)
+	{
+		// Made(); Count = Count + 1; Made(); return;
+		UFunction* F = Callers[i] = B.AddFunction(Cases[i].Name);
+		FScriptAssembler A;
+		for (INT k = 0; k < 2; k++)
+		{
+			if (Cases[i].Form == CF_Virtual)
+				A.VirtualFunction(FName(TEXT("Made"))).EndParms();
+			else if (Cases[i].Form == CF_Final)
+				A.FinalFunction(Made).EndParms();
+			else
+				A.DelegateFunction(Handler, FName(TEXT("Made"))).EndParms();
+			if (k == 0)
+				A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntOne().EndParms();
+		}
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	UObject* Obj = Make(B.GetClass());
+	UObject* Other = Make(B.GetClass());
+	FScriptDelegate& D = Var<FScriptDelegate>(Obj, Handler);
+	D.Object = Other;
+	D.FunctionName = FName(TEXT("Made"));
+	for (INT i = 0; i < INT(ARRAY_COUNT(Cases)); i++)
+	{
+		Obj->ProcessEvent(Callers[i], nullptr); // forms decoded, names made
+		FLiveBlocks Counting;
+		FMalloc* const Saved = GMalloc;
+		GMalloc = &Counting;
+		for (INT Run = 0; Run < 20; Run++)
+			Obj->ProcessEvent(Callers[i], nullptr);
+		GMalloc = Saved;
+		EXPECT_EQ(Counting.Live, 0) << Narrow(Cases[i].Name);
+	}
+	EXPECT_EQ(Var<INT>(Obj, Count), 21 * INT(ARRAY_COUNT(Cases)));
+}
+
+// An iterator's end offset follows its call's parameters, where a finished
+// call looks for a debug token: an offset whose low byte is that token's
+// byte is read as the offset, by the code check, the disassembler and the
+// loop itself, wherever the loop's end falls.
+TEST_F(ScriptCalls, IteratorEndOffsetsAreNeverDebugTokens)
+{
+	for (const INT EndLow : {0x42, 0x41, 0x43})
+	{
+		FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("IterEnd")), UCallsDoomable::StaticClass());
+		UProperty* Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+		UFunction* F = B.AddFunction(TEXT("CountAll"));
+		UProperty* Found = B.AddLocal(F, TEXT("Found"), FSkType::Object(UObject::StaticClass()));
+		// Leading no-ops move the loop so that its end falls at EndLow.
+		auto Emit = [&](FScriptAssembler& A, INT Pad) -> INT
+		{
+			for (INT k = 0; k < Pad; k++)
+				A.Nothing();
+			const FSkLabel End = A.NewLabel();
+			A.Iterator().Native(197).ObjectConst(B.GetClass()).LocalVar(Found).EndParms().IteratorEnd(End);
+			A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntOne().EndParms();
+			A.Token(EX_IteratorNext);
+			A.Bind(End);
+			const INT EndAt = A.GetCode().Num();
+			A.Token(EX_IteratorPop);
+			A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+			return EndAt;
+		};
+		FScriptAssembler Trial;
+		const INT Pad = (EndLow - (Emit(Trial, 0) & 0xFF) + 0x100) & 0xFF;
+		FScriptAssembler A;
+		ASSERT_EQ(Emit(A, Pad) & 0xFF, EndLow);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+		ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+		FString Error;
+		EXPECT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+		FString Text;
+		EXPECT_TRUE(SkDisassemble(F->Script, Text, &Error)) << Narrow(Error);
+		EXPECT_EQ(Text.InStr(TEXT("DebugInfo")), -1) << Narrow(Text);
+		UObject* Obj = Make(B.GetClass());
+		Make(B.GetClass());
+		INT Expected = 0;
+		for (INT i = 0; i < UObject::GetObjectTableSize(); i++)
+			if (UObject* O = UObject::GetIndexedObject(i))
+				Expected += O->IsA(B.GetClass()) && !O->IsPendingKill();
+		Obj->ProcessEvent(F, nullptr);
+		EXPECT_EQ(Var<INT>(Obj, Count), Expected) << EndLow;
+		EXPECT_GE(Expected, 2);
+	}
 }
