@@ -6,6 +6,7 @@
 // ball's beam at the second: the beam's colour on the segment between
 // their projected centres, the clear colour beside it. Skipped when Xvfb
 // is not on PATH.
+#include "CraftFixtureLayout.h"
 #include "KorrinProcess.h"
 #include "ViewProjection.h"
 #include "XvfbScreen.h"
@@ -24,9 +25,10 @@ namespace
 using namespace ZrKorrin;
 
 // Where the fixture puts the still web and the player start (yaw 0, east).
-const double WebViewEye[3] = {-1900.0, 300.0, -196.0};
-const double WebBallA[3] = {-1700.0, 260.0, -196.0}, WebBallB[3] = {-1700.0, 340.0, -196.0};
-const BYTE WebBeam[3] = {255, 0, 255};
+const double WebViewEye[3] = {CRAFTFX_START[0], CRAFTFX_START[1], CRAFTFX_START[2]};
+const double WebBallA[3] = {CRAFTFX_STILL_WEB_X, CRAFTFX_STILL_WEB_Y[0], CRAFTFX_STILL_WEB_Z},
+             WebBallB[3] = {CRAFTFX_STILL_WEB_X, CRAFTFX_STILL_WEB_Y[1], CRAFTFX_STILL_WEB_Z};
+const BYTE (&WebBeam)[3] = CRAFTFX_BEAM_COLOUR;
 
 class CraftFixtureView : public ZrXvfb::FXvfbRunTest
 {

@@ -56,6 +56,7 @@
 // and 340, Z -196), its beam drawn from the first ball to the second.
 #include "BspKit.h"
 #include "ContentBuilder.h"
+#include "CraftFixtureLayout.h"
 #include "FixtureWriting.h"
 #include "ScriptWriting.h"
 #include "ZrBeamEmitter.h"
@@ -67,7 +68,7 @@
 
 namespace
 {
-const FLOAT CraftFxFloor = -256.f;
+const FLOAT CraftFxFloor = CRAFTFX_FLOOR;
 // The buggy's wheel centres lie 8 below the actor, radius 14.
 const FLOAT CraftFxRide = 22.f;
 const FVector CraftFxCarStart(-1700.f, -150.f, CraftFxFloor + CraftFxRide + 1.f);
@@ -76,11 +77,11 @@ const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
 const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
 const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
 const INT CraftFxWebBalls = 5;
-// The still web: two balls 200 in front of the player start, across its
-// view at eye height.
-const FLOAT CraftFxStillWebX = -1700.f, CraftFxStillWebY[2] = {260.f, 340.f};
-const FLOAT CraftFxStillWebZ = CraftFxFloor + 60.f;
-const BYTE GCraftFxBeamColour[3] = {255, 0, 255};
+// The still web (Inc/CraftFixtureLayout.h).
+const FLOAT CraftFxStillWebX = CRAFTFX_STILL_WEB_X;
+const FLOAT (&CraftFxStillWebY)[2] = CRAFTFX_STILL_WEB_Y;
+const FLOAT CraftFxStillWebZ = CRAFTFX_STILL_WEB_Z;
+const BYTE (&GCraftFxBeamColour)[3] = CRAFTFX_BEAM_COLOUR;
 
 enum : INT
 {
@@ -1259,7 +1260,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		if (Zone)
 			Model->Zones[1].ZoneActor = Zone;
 		APlayerStart* Start =
-		    static_cast<APlayerStart*>(M.Spawn(APlayerStart::StaticClass(), FVector(-1900.f, 300.f, CraftFxFloor + 60.f)));
+		    static_cast<APlayerStart*>(M.Spawn(APlayerStart::StaticClass(), FVector(CRAFTFX_START[0], CRAFTFX_START[1], CRAFTFX_START[2])));
 		if (Start)
 		{
 			Start->Tag = FName(TEXT("Start"));

@@ -15,6 +15,7 @@
 // What is compared is a table (CraftJoinTracks): each row names the line
 // the server logs, the class the probe watches and the tag its lines
 // carry, and what of the two lines is compared.
+#include "CraftFixtureLayout.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,9 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 			Probe.insert(Probe.end(), {"--watch-field", "CurrentAim"});
 		bAimField = bAimField || Track.Kind == ECraftJoinKind::Aim;
 	}
+	// The still web's balls, with the fields the web replicates.
+	Probe.insert(Probe.end(), {"--watch", "SKVRVWebProjectile", "--watch-field", "Leader", "--watch-field", "ProjNumber",
+	                           "--watch-field", "ProjTeam"});
 	const pid_t Client = CraftJoinSpawn(Root + "/probe", Probe, Root + "/probe.out");
 	ASSERT_GT(Client, 0);
 	const int ClientStatus = CraftJoinWait(Client, CraftJoinSeconds + 60);
@@ -489,5 +493,41 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		       bAim ? " (degrees of aim)" : " (units)", WorstTurn);
 		EXPECT_GE(Matches, Track.MinMatches) << Track.ServerKey << " / " << Track.ClientKey;
 		EXPECT_GE(Moving, Track.MinMoving) << Track.ServerKey << " / " << Track.ClientKey;
+	}
+
+	// The still web reaches the client: both balls where the fixture puts
+	// them, each with its number, the leader with its team, the ball's
+	// Leader naming the client's own copy of the leader.
+	std::string LeaderName;
+	for (int Ball = 0; Ball < 2; Ball++)
+	{
+		const std::string Head = "NetProbe: watch StillWebBall" + std::to_string(Ball) + " at ";
+		int Lines = 0;
+		for (size_t At = ClientLog.find(Head); At != std::string::npos; At = ClientLog.find(Head, At + 1))
+		{
+			const std::string Line = ClientLog.substr(At, ClientLog.find('\n', At) - At);
+			double X = 0, Y = 0, Z = 0;
+			ASSERT_EQ(sscanf(Line.c_str() + Head.size(), "%lf,%lf,%lf", &X, &Y, &Z), 3) << Line;
+			EXPECT_NEAR(X, CRAFTFX_STILL_WEB_X, CraftJoinRestUnits) << Line;
+			EXPECT_NEAR(Y, CRAFTFX_STILL_WEB_Y[Ball], CraftJoinRestUnits) << Line;
+			EXPECT_NEAR(Z, CRAFTFX_STILL_WEB_Z, CraftJoinRestUnits) << Line;
+			EXPECT_NE(Line.find(" ProjNumber " + std::to_string(Ball)), std::string::npos) << Line;
+			if (!Ball)
+				EXPECT_NE(Line.find(" ProjTeam 0"), std::string::npos) << "the leader's team: " << Line;
+			const size_t Actor = Line.find(" actor ");
+			ASSERT_NE(Actor, std::string::npos) << Line;
+			const std::string Name = Line.substr(Actor + 7, Line.find(' ', Actor + 7) - Actor - 7);
+			if (!Ball)
+				LeaderName = Name;
+			else
+			{
+				ASSERT_FALSE(LeaderName.empty()) << "the leader's lines come first";
+				const size_t Field = Line.find(" Leader ");
+				ASSERT_NE(Field, std::string::npos) << Line;
+				EXPECT_NE(Line.find(LeaderName, Field), std::string::npos) << "the ball's leader is the client's leader: " << Line;
+			}
+			Lines++;
+		}
+		EXPECT_GE(Lines, 50) << Head << "\n" << ClientLog;
 	}
 }
