@@ -55,6 +55,7 @@ struct FFlowClasses
 	UProperty* Result2 = nullptr;
 	UProperty* Pick = nullptr; // the switch's value
 	UProperty* Count = nullptr; // passes of the state code's loop
+	UProperty* Recovered = nullptr; // RecoverFromBadStateCode events received
 	UState* Second = nullptr;
 
 	// A loop function over FlowTarget actors with the iterator Number
@@ -134,6 +135,7 @@ struct FFlowClasses
 		Result2 = B.AddProperty(TEXT("Result2"), FSkType::Int());
 		Pick = B.AddProperty(TEXT("Pick"), FSkType::Int());
 		Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+		Recovered = B.AddProperty(TEXT("Recovered"), FSkType::Int());
 
 		for (INT Number : {304, 313})
 		{
@@ -237,6 +239,16 @@ struct FFlowClasses
 			Labels.AddItem(Begin);
 			const INT Table = A.LabelTable(Labels);
 			EXPECT_TRUE(B.SetStateCode(S, A, Table)) << Narrow(*B.GetError());
+		}
+
+		{
+			// event RecoverFromBadStateCode() { Recovered = Recovered + 1; }
+			UFunction* F = B.AddFunction(TEXT("RecoverFromBadStateCode"));
+			FScriptAssembler A;
+			A.Token(EX_Let).InstanceVar(Recovered).Native(FLOW_Add_IntInt).InstanceVar(Recovered).IntOne().EndParms();
+			A.Token(EX_Return).Nothing();
+			A.Token(EX_EndOfScript);
+			EXPECT_TRUE(B.SetCode(F, A)) << Narrow(*B.GetError());
 		}
 
 		EXPECT_TRUE(B.Finish()) << Narrow(*B.GetError());
@@ -386,7 +398,10 @@ TEST_F(ScriptFlowEdges, DelegateToAnObjectPendingKillFallsBack)
 			EXPECT_EQ(OtherHits, C.bWarm ? 3 : 0);
 			Level->DestroyActor(Other);
 			ASSERT_TRUE(Other->IsPendingKill());
+			Log->Clear();
 			Call(Caller, TEXT("CallHandler"));
+			// Cleared quietly: no "Accessed None" or other warning.
+			EXPECT_TRUE(Log->Lines.empty()) << (Log->Lines.empty() ? std::string() : Log->Lines[0]);
 			EXPECT_EQ(Var<INT>(Caller, F->Result), C.Result);
 			EXPECT_EQ(D.Object, nullptr);
 			EXPECT_EQ(D.FunctionName, NAME_None);
@@ -442,6 +457,10 @@ TEST_F(ScriptFlowEdges, StateCodeLoopWithoutALatentCallIsStoppedByTheStepGuard)
 			Use(Path);
 			AActor* Obj = Probe();
 			ASSERT_TRUE(Obj->GotoState(FName(State)));
+			const std::string Expected = "Critical: " + Narrow(*Obj->GetFullName()) +
+			                             " Infinite loop in state code - possibly because of state change to " +
+			                             Narrow(*Obj->GetStateFrame()->StateNode->GetFullName()) +
+			                             " during execution of subexpression";
 			ASSERT_TRUE(Obj->GotoLabel(NAME_Begin));
 			Log->Clear();
 			Obj->bBadStateCode = 0;
@@ -450,13 +469,18 @@ TEST_F(ScriptFlowEdges, StateCodeLoopWithoutALatentCallIsStoppedByTheStepGuard)
 			EXPECT_EQ(Var<INT>(Obj, F->Count), 500001);
 			EXPECT_TRUE(Obj->bBadStateCode);
 			EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+			EXPECT_EQ(Var<INT>(Obj, F->Recovered), 1);
 			INT Logged = 0;
 			for (const std::string& L : Log->Lines)
-				Logged += L.rfind("Critical: ", 0) == 0 && L.find("Infinite loop in state code") != std::string::npos;
-			EXPECT_EQ(Logged, 1);
-			// Stopped, it runs no more.
+				Logged += L == Expected;
+			EXPECT_EQ(Logged, 1) << Expected;
+			// Stopped, its state code runs no more and the event is not sent
+			// again, while the actor itself stays, in its state.
 			Obj->ProcessState(0.1f);
 			EXPECT_EQ(Var<INT>(Obj, F->Count), 500001);
+			EXPECT_EQ(Var<INT>(Obj, F->Recovered), 1);
+			EXPECT_FALSE(Obj->bDeleteMe);
+			EXPECT_EQ(Obj->GetStateFrame()->StateNode->GetFName(), FName(State));
 			Level->DestroyActor(Obj);
 		}
 }
