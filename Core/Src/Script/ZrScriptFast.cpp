@@ -1626,7 +1626,10 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 	if (This->ProcessRemoteFunction(F, Frame, nullptr) || !ZrProbeAllowsInline(This, F->GetFName()) ||
 	    (This->GetFlags() & Singular))
 		return 1;
-	This->SetFlags(Singular);
+	// The flag is written only for singular functions: the object's flags
+	// stay off the path of every other call.
+	if (Singular)
+		This->SetFlags(Singular);
 	if (GScriptRecurse < SCRIPT_RECURSION_LIMIT)
 		GScriptRecurse++;
 	else
@@ -1635,19 +1638,34 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 		FFrame Report(This, F, 0, Frame);
 		if (!ZrEnterScriptBody(Report))
 		{
-			This->ClearFlags(Singular);
+			if (Singular)
+				This->ClearFlags(Singular);
 			return 1;
 		}
 	}
 	// Operators over variables and constants never reach the frame object.
 	const FFastStmt* S = C->Stmts.data();
 	FFastRun Run{nullptr, This, Frame};
-	for (const FFastStmt* const LetsEnd = S + C->PureLets; S != LetsEnd; S++)
+	// The first two lets from call sites of their own, so that the
+	// processor predicts each one's evaluator apart from the other's.
+	const INT Lets = C->PureLets;
+	if (Lets > 0)
+	{
 		appWriteUnaligned<INT>(Frame + S->Lhs.Value, S->Eval(*S->Expr, Run));
+		S++;
+		if (Lets > 1)
+		{
+			appWriteUnaligned<INT>(Frame + S->Lhs.Value, S->Eval(*S->Expr, Run));
+			S++;
+			for (const FFastStmt* const LetsEnd = C->Stmts.data() + Lets; S != LetsEnd; S++)
+				appWriteUnaligned<INT>(Frame + S->Lhs.Value, S->Eval(*S->Expr, Run));
+		}
+	}
 	appWriteUnaligned<INT>(Result, S->Eval(*S->Expr, Run));
 	if (C->PureNote)
 		NoteOperand(*C->PureNote, Run);
-	This->ClearFlags(Singular);
+	if (Singular)
+		This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 	return 1;
 }

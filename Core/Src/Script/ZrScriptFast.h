@@ -164,12 +164,15 @@ ZR_ALWAYS_INLINE inline void ZrRunFunctionBody(UObject* This, FFrame& Stack, voi
 		return;
 	if (!Stack.Code)
 		return;
-	This->SetFlags(Singular);
+	// The flag is written only for singular functions.
+	if (Singular)
+		This->SetFlags(Singular);
 	const INT ScratchSize = GScriptScratchSize;
 	BYTE* Buffer = static_cast<BYTE*>(alloca(ScratchSize));
 	if (!ZrEnterScriptBodyInline(Stack))
 	{
-		This->ClearFlags(Singular);
+		if (Singular)
+			This->ClearFlags(Singular);
 		return;
 	}
 	// A caller without a result slot (a statement call) gets the scratch.
@@ -198,7 +201,8 @@ ZR_ALWAYS_INLINE inline void ZrRunFunctionBody(UObject* This, FFrame& Stack, voi
 	}
 	if (Returned && !Result)
 		ZrDestroyReturnValue(Function, Buffer);
-	This->ClearFlags(Singular);
+	if (Singular)
+		This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 }
 
