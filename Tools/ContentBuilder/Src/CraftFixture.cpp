@@ -740,6 +740,39 @@ struct FCraftFxMap
 		}
 		return P;
 	}
+	// A box body named Name of Mass and Friction and Extent, under full
+	// gravity, its spin a little damped.
+	UKarmaParams* BoxBody(const TCHAR* Name, FLOAT Mass, FLOAT Friction, const FVector& Extent)
+	{
+		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg, FName(Name));
+		P->Mass = Mass;
+		P->Friction = Friction;
+		P->GravityScale = 1.f;
+		P->AngularDamping = 0.05f;
+		P->BoxExtent = Extent;
+		return P;
+	}
+	// A craft tagged Tag on the body P, in a collision cylinder of Radius
+	// and Height that blocks, with 1000 health, blows up to ImpactThreshold
+	// taken without harm, never reset and entered from 100 units.
+	static void CraftBody(ASKVVehicle* V, UKarmaParams* P, const TCHAR* Tag, FLOAT Radius, FLOAT Height,
+	                      FLOAT ImpactThreshold)
+	{
+		V->KParams = P;
+		V->Tag = FName(Tag);
+		V->Physics = PHYS_Karma;
+		V->CollisionRadius = Radius;
+		V->CollisionHeight = Height;
+		V->SetCollision(1, 1);
+		V->bBlockKarma = 1;
+		V->bCollideWorld = 0;
+		V->Health = 1000;
+		V->HealthMax = 1000.f;
+		V->DisintegrationHealth = -1000.f;
+		V->ImpactThreshold = ImpactThreshold;
+		V->ResetTime = -1.f;
+		V->EntryRadius = 100.f;
+	}
 	// A craft of Class at Where on a box body, timed once a second, driven
 	// by a hidden pawn and a controller of DriverClass.
 	ASVehicle* Craft(UClass* Class, UClass* DriverClass, USkeletalMesh* Mesh, const FVector& Where, FLOAT Mass,
@@ -748,14 +781,7 @@ struct FCraftFxMap
 		ASVehicle* V = static_cast<ASVehicle*>(Spawn(Class, Where));
 		if (!V)
 			return nullptr;
-		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg,
-		                                                FName(*FString::Printf(TEXT("%sParams"), Class->GetName())));
-		P->Mass = Mass;
-		P->Friction = Friction;
-		P->GravityScale = 1.f;
-		P->AngularDamping = 0.05f;
-		P->BoxExtent = Extent;
-		V->KParams = P;
+		V->KParams = BoxBody(*FString::Printf(TEXT("%sParams"), Class->GetName()), Mass, Friction, Extent);
 		V->Tag = FName(Class->GetName());
 		V->Mesh = Mesh;
 		V->DrawType = DT_Mesh;
@@ -889,22 +915,9 @@ UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
 		P->AngularDamping = 0.5f;
 		P->LinearDamping = 0.f;
 		P->BoxExtent = FVector(48.f, 32.f, 16.f);
-		V->KParams = P;
-		V->Tag = FName(Tag);
-		V->Physics = PHYS_Karma;
-		V->CollisionRadius = 48.f;
-		V->CollisionHeight = 16.f;
-		V->SetCollision(1, 1);
-		V->bBlockKarma = 1;
-		V->bCollideWorld = 0;
+		M.CraftBody(V, P, Tag, 48.f, 16.f, 1e6f);
 		V->TimerInterval = 1.f;
 		V->bTimerRepeats = 1;
-		V->Health = 1000;
-		V->HealthMax = 1000.f;
-		V->DisintegrationHealth = -1000.f;
-		V->ImpactThreshold = 1e6f;
-		V->ResetTime = -1.f;
-		V->EntryRadius = 100.f;
 		M.Shared(V);
 		// The heading control's tuning, the same names in both classes.
 		const struct
@@ -1026,32 +1039,14 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 	ASKVTreadCraft* Tread = static_cast<ASKVTreadCraft*>(M.Spawn(TreadClass, CraftFxParkedTread));
 	if (!Tread)
 		return 0;
-	UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("ParkedTreadParams")));
-	P->Mass = 20.f;
-	P->Friction = 0.6f;
-	P->GravityScale = 1.f;
-	P->AngularDamping = 0.05f;
-	P->BoxExtent = FVector(48.f, 32.f, 12.f);
-	Tread->KParams = P;
-	Tread->Tag = FName(TEXT("ParkedTread"));
 	// Its collision cylinder is what the balls meet.
+	M.CraftBody(Tread, M.BoxBody(TEXT("ParkedTreadParams"), 20.f, 0.6f, FVector(48.f, 32.f, 12.f)), TEXT("ParkedTread"),
+	            48.f, 12.f, 1e6f);
 	Tread->Mesh = nullptr;
-	Tread->Physics = PHYS_Karma;
-	Tread->CollisionRadius = 48.f;
-	Tread->CollisionHeight = 12.f;
-	Tread->SetCollision(1, 1);
 	// A ball's flight sweeps a box: the tread stops boxes.
 	Tread->bBlockExtentChecks = 1;
 	Tread->bBlockLineTraces = 1;
-	Tread->bBlockKarma = 1;
-	Tread->bCollideWorld = 0;
 	Tread->TimerInterval = 0.f;
-	Tread->Health = 1000;
-	Tread->HealthMax = 1000.f;
-	Tread->DisintegrationHealth = -1000.f;
-	Tread->ImpactThreshold = 1e6f;
-	Tread->ResetTime = -1.f;
-	Tread->EntryRadius = 100.f;
 	Tread->ParkingDamping = 2.f;
 	Tread->ForwardDamping = 1.f;
 	Tread->LateralDamping = 2.f;
@@ -1280,30 +1275,12 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		bOk = Car != nullptr;
 		if (Car)
 		{
-			UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("TestCarParams")));
-			P->Mass = 20.f;
-			P->Friction = 0.5f;
-			P->GravityScale = 1.f;
-			P->AngularDamping = 0.05f;
-			P->BoxExtent = FVector(56.f, 24.f, 10.f);
-			Car->KParams = P;
-			Car->Tag = FName(TEXT("TestCar"));
+			M.CraftBody(Car, M.BoxBody(TEXT("TestCarParams"), 20.f, 0.5f, FVector(56.f, 24.f, 10.f)), TEXT("TestCar"), 56.f,
+			            14.f, 1000.f);
 			Car->Mesh = Buggy;
 			Car->DrawType = DT_Mesh;
-			Car->Physics = PHYS_Karma;
-			Car->CollisionRadius = 56.f;
-			Car->CollisionHeight = 14.f;
-			Car->SetCollision(1, 1);
-			Car->bBlockKarma = 1;
-			Car->bCollideWorld = 0;
 			Car->TimerInterval = 1.f;
 			Car->bTimerRepeats = 1;
-			Car->Health = 1000;
-			Car->HealthMax = 1000.f;
-			Car->DisintegrationHealth = -1000.f;
-			Car->ImpactThreshold = 1000.f;
-			Car->ResetTime = -1.f;
-			Car->EntryRadius = 100.f;
 			M.Shared(Car);
 			const TCHAR* Bones[] = {TEXT("WheelFL"), TEXT("WheelFR"), TEXT("WheelRL"), TEXT("WheelRR")};
 			for (INT i = 0; i < 4; i++)
