@@ -127,6 +127,25 @@ void CraftFxCurve(UObject* Obj, const TCHAR* Name, std::initializer_list<std::pa
 	}
 }
 
+// PostBeginPlay goes to the state Name, which this adds.
+UState* CraftFxStartIn(FScriptClassBuilder& B, const TCHAR* Name)
+{
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler Q;
+	Q.Native(CFX_N_GotoState).NameConst(FName(Name)).Nothing().EndParms();
+	Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Post, Q);
+	return B.AddState(Name);
+}
+// State's code: A, run from its one label Begin.
+void CraftFxStateCode(FScriptClassBuilder& B, UState* State, FScriptAssembler& A, const FSkLabel& Begin)
+{
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(State, A, Table);
+}
+
 // Log("<Text>" $ string(<float parameter>)) or Log("<Text>").
 void CraftFxLogEvent(FScriptClassBuilder& B, const TCHAR* Event, const TCHAR* Text, const TCHAR* FloatParm = nullptr)
 {
@@ -336,14 +355,7 @@ UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
 	}
 	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("CarDriver"), AController::StaticClass());
 	UProperty* Car = B.AddProperty(TEXT("Car"), FSkType::Object(Vehicle));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* Driving = B.AddState(TEXT("Driving"));
+	UState* Driving = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -368,10 +380,7 @@ UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
 	Phase(TEXT("jump"), Rise, 0.f, 2.f);
 	Phase(TEXT("wall"), Throttle, 1.f, 0.f);
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(Driving, A, Table);
+	CraftFxStateCode(B, Driving, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -437,14 +446,7 @@ UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Ph
 	guard(MakeCraftDriver);
 	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
 	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(AVehicle::StaticClass()));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* Driving = B.AddState(TEXT("Driving"));
+	UState* Driving = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -463,10 +465,7 @@ UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Ph
 			A.Native(CFX_N_Sleep).FloatConst(P.Seconds).EndParms();
 	}
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(Driving, A, Table);
+	CraftFxStateCode(B, Driving, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -514,14 +513,7 @@ UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> 
 	}
 	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
 	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(ASKVVehicle::StaticClass()));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* State = B.AddState(TEXT("Driving"));
+	UState* State = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -549,10 +541,7 @@ UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> 
 	}
 	PhysFxLog(A, {PhysFxText(FString::Printf(TEXT("%s done"), Name))});
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(State, A, Table);
+	CraftFxStateCode(B, State, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -690,14 +679,7 @@ UBOOL MakeWebClasses(FString& Error)
 
 	FScriptClassBuilder L(TEXT("CraftGame"), TEXT("TestWebLauncher"), AActor::StaticClass());
 	UProperty* Web = L.AddProperty(TEXT("Web"), FSkType::Object(B.GetClass()));
-	{
-		UFunction* Post = L.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Firing"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		L.SetCode(Post, Q);
-	}
-	UState* Firing = L.AddState(TEXT("Firing"));
+	UState* Firing = CraftFxStartIn(L, TEXT("Firing"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -705,10 +687,7 @@ UBOOL MakeWebClasses(FString& Error)
 	PhysFxLog(A, {PhysFxText(TEXT("TestWebLauncher fire"))});
 	A.Token(EX_Context).InstanceVar(Web).ContextMember(0).FinalFunction(Fire).EndParms().EndSkip();
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	L.SetStateCode(Firing, A, Table);
+	CraftFxStateCode(L, Firing, A, Begin);
 	return appFinishScriptClass(L, Error);
 	unguard;
 }
