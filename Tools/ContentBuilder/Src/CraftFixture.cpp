@@ -964,21 +964,11 @@ AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
 	Effect->DrawType = DT_Particle;
 	appFixtureKeepOnClients(Effect);
 	Effect->SetBase(Ball, FVector(0, 0, 1), 0);
-	UBeamEmitter* E = static_cast<UBeamEmitter*>(UObject::StaticConstructObject(
-	    UBeamEmitter::StaticClass(), M.Pkg, FName(*FString::Printf(TEXT("%sBeam"), *Ball->Tag)), RF_Public));
-	E->MaxParticles = 1;
-	E->LifetimeRange = FRange(0.05f);
+	UBeamEmitter* E = static_cast<UBeamEmitter*>(appFixtureEmitter(
+	    UBeamEmitter::StaticClass(), M.Pkg, *FString::Printf(TEXT("%sBeam"), *Ball->Tag), 1, 0.05f, 4.f));
 	E->InitialFillRate = 100.f;
 	E->bRespawn = 1;
 	E->ParticlesPerSecond = 40.f;
-	E->ColorTintRange = FRangeVector(1.f);
-	E->InitialSizeRange = FRangeVector(4.f);
-	E->BounceDampingRange = FRangeVector(1.f);
-	E->CollisionLimitRange = FRange(1.f);
-	E->LowDetailShare = 1.f;
-	E->Opacity = 1.f;
-	E->UndrawnTimeout = 0.f;
-	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
 	E->Texture = Skin;
 	E->DrawStyle = PTDS_Regular;
 	E->bZTest = 1;
