@@ -84,6 +84,13 @@ inline std::vector<BYTE> SeededBytes(SIZE_T Count)
 	return Bytes;
 }
 
+// Total spread over State's iterations, 0 before any ran: a counter of how
+// much each pass did.
+inline double PerIteration(const benchmark::State& State, double Total)
+{
+	return State.iterations() ? Total / double(State.iterations()) : 0.0;
+}
+
 // For side-by-side comparisons (the engine's containers against the
 // standard library's): five repetitions, reported as their mean, median and
 // minimum; the minimum is the figure to compare, since it is the run the

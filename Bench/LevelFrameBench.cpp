@@ -980,18 +980,26 @@ void DrawStartMenu(FStartMenuBench& M, FRenderInterface* RI)
 	M.Canvas->Batcher->RenderInterface = nullptr;
 }
 
+// The room's device for a benchmark of the menus over it; none (the
+// benchmark skipped) without a device or when the menus did not open.
+UOpenGLRenderDevice* StartMenuDevice(benchmark::State& State, FRoomBench& B, const FStartMenuBench& M)
+{
+	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	if (Device && !M.Controller)
+	{
+		State.SkipWithError("the start menus did not open");
+		return nullptr;
+	}
+	return Device;
+}
+
 void BM_StartMenuOverFixtureRoomDevice(benchmark::State& State)
 {
 	FRoomBench& B = RoomBench();
 	FStartMenuBench& M = StartMenuBench();
-	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	UOpenGLRenderDevice* Device = StartMenuDevice(State, B, M);
 	if (!Device)
 		return;
-	if (!M.Controller)
-	{
-		State.SkipWithError("the start menus did not open");
-		return;
-	}
 	ZrBench::FSilentLog Silent;
 	TimeRoomFrames(State, Device, B,
 	               [&](FRenderInterface* RI)
@@ -1031,14 +1039,9 @@ void BM_StartMenuOverFixtureRoomPaired(benchmark::State& State)
 {
 	FRoomBench& B = RoomBench();
 	FStartMenuBench& M = StartMenuBench();
-	UOpenGLRenderDevice* Device = FrameDevice(State, B);
+	UOpenGLRenderDevice* Device = StartMenuDevice(State, B, M);
 	if (!Device)
 		return;
-	if (!M.Controller)
-	{
-		State.SkipWithError("the start menus did not open");
-		return;
-	}
 	ZrBench::FSilentLog Silent;
 	auto Over = [&](FRenderInterface* RI) { DrawStartMenu(M, RI); };
 	const std::vector<FCaughtDraw>& Draws = CaughtStartFrame(Device, B, Over);

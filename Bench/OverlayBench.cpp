@@ -278,7 +278,7 @@ void BM_FindStairRotationTracesAlone(benchmark::State& State)
 		Sum += Down.Time + FarDown.Time;
 	}
 	benchmark::DoNotOptimize(Sum);
-	State.counters["traces"] = State.iterations() ? double(Traces) / double(State.iterations()) : 0.0;
+	State.counters["traces"] = ZrBench::PerIteration(State, double(Traces));
 }
 BENCHMARK(BM_FindStairRotationTracesAlone);
 } // namespace

@@ -77,7 +77,7 @@ void BM_VehicleDriverAimPass(benchmark::State& State)
 		Sum += B.Car->TraceDriverAim(L, FRotator(0, 0, 0), 600.f, &BenchAcceptAim, &Offered, bAccepted);
 	}
 	benchmark::DoNotOptimize(Sum);
-	State.counters["hits"] = State.iterations() ? double(Offered) / double(State.iterations()) : 0.0;
+	State.counters["hits"] = ZrBench::PerIteration(State, double(Offered));
 }
 BENCHMARK(BM_VehicleDriverAimPass);
 
@@ -107,7 +107,7 @@ void BM_VehicleThreeSingleLineChecks(benchmark::State& State)
 		}
 	}
 	benchmark::DoNotOptimize(Sum);
-	State.counters["hits"] = State.iterations() ? double(Hits) / double(State.iterations()) : 0.0;
+	State.counters["hits"] = ZrBench::PerIteration(State, double(Hits));
 }
 BENCHMARK(BM_VehicleThreeSingleLineChecks);
 } // namespace

@@ -118,7 +118,7 @@ void BM_WebUpdateOf16Balls(benchmark::State& State)
 		Sucked += B.Leader->Projectiles(8)->bSucked;
 	}
 	benchmark::DoNotOptimize(Sucked);
-	State.counters["pulled"] = State.iterations() ? double(Sucked) / double(State.iterations()) : 0.0;
+	State.counters["pulled"] = ZrBench::PerIteration(State, double(Sucked));
 }
 BENCHMARK(BM_WebUpdateOf16Balls);
 

@@ -1,6 +1,7 @@
-// What the craft tests share: the rigid-body world of the room with the
-// vehicle mode's classes registered, and a server's craft beside a client's
-// copy of it that takes the server's replicated state.
+// What the craft tests share: a free native slot for their script natives,
+// the rigid-body world of the room with the vehicle mode's classes
+// registered, and a server's craft beside a client's copy of it that takes
+// the server's replicated state.
 #pragma once
 
 #include "RigidBody/RigidBodyTestSupport.h"
@@ -11,6 +12,17 @@
 
 namespace ZrCraftTest
 {
+// Registers Func in the highest native slot still free; -1 when none is.
+inline INT CraftFreeNativeSlot(Native Func)
+{
+	for (INT i = EX_Max - 1; i >= EX_FirstNative; i--)
+		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
+		{
+			GRegisterNative(i, Func);
+			return i;
+		}
+	return -1;
+}
 // The room's rigid-body world, the script memory and the vehicle mode's
 // classes.
 class FCraftTest : public ZrRigidTest::FRigidTest

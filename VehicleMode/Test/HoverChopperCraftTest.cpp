@@ -28,16 +28,6 @@ void execHCRecord(UObject*, FFrame& Stack, void*)
 	P_FINISH;
 	GHCEvents.push_back(ZrTest::Narrow(*Name));
 }
-INT HCFreeSlot(Native Func)
-{
-	for (INT i = EX_Max - 1; i >= EX_FirstNative; i--)
-		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
-		{
-			GRegisterNative(i, Func);
-			return i;
-		}
-	return -1;
-}
 
 // The hover craft as its script would be for these tests: the driver's
 // change of parameters records itself.
@@ -46,7 +36,7 @@ UClass* HCHoverClass()
 	static UClass* C = nullptr;
 	if (C)
 		return C;
-	static const INT RecordSlot = HCFreeSlot(&execHCRecord);
+	static const INT RecordSlot = CraftFreeNativeSlot(&execHCRecord);
 	FScriptClassBuilder B(TEXT("HoverCraftTestScripts"), TEXT("TestHoverCraft"), ASKVHoverCraft::StaticClass());
 	UFunction* F = B.AddFunction(TEXT("SVehicleUpdateParams"));
 	FScriptAssembler A;

@@ -2,7 +2,7 @@
 // suction vehicles filed in its collision octree, the beams on real beam
 // emitters. A script subclass of the leader (made with ScriptKit) records
 // "DetonateWeb" and, in a second class, ends the web from it.
-#include "RigidBody/RigidBodyTestSupport.h"
+#include "CraftTestSupport.h"
 
 #include "ZrActorEvents.h"
 #include "ZrBeamEmitter.h"
@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace ZrRigidTest;
+using namespace ZrCraftTest;
 
 namespace
 {
@@ -36,16 +37,6 @@ void execWebEnd(UObject* Self, FFrame& Stack, void*)
 			L->XLevel->DestroyActor(L->Projectiles(i));
 	L->XLevel->DestroyActor(L);
 }
-INT WebFreeSlot(Native Func)
-{
-	for (INT i = EX_Max - 1; i >= EX_FirstNative; i--)
-		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
-		{
-			GRegisterNative(i, Func);
-			return i;
-		}
-	return -1;
-}
 
 // SKVRVWebProjectileLeader as the tests' script has it: DetonateWeb
 // counts, and in the ending class also destroys the web.
@@ -55,8 +46,8 @@ UClass* WebLeaderClass(UBOOL bEnding = 0)
 	UClass*& C = Classes[bEnding ? 1 : 0];
 	if (C)
 		return C;
-	static const INT RecordSlot = WebFreeSlot(&execWebRecord);
-	static const INT EndSlot = WebFreeSlot(&execWebEnd);
+	static const INT RecordSlot = CraftFreeNativeSlot(&execWebRecord);
+	static const INT EndSlot = CraftFreeNativeSlot(&execWebEnd);
 	FScriptClassBuilder B(TEXT("WebProjectileTestScripts"),
 	                      bEnding ? TEXT("TestWebLeaderEnding") : TEXT("TestWebLeader"),
 	                      ASKVRVWebProjectileLeader::StaticClass());

@@ -39,16 +39,6 @@ void execCraftUpdate(UObject* Self, FFrame& Stack, void*)
 	P_FINISH;
 	static_cast<ASVehicle*>(Self)->UpdateVehicle(DeltaTime);
 }
-INT CraftFreeSlot(Native Func)
-{
-	for (INT i = EX_Max - 1; i >= EX_FirstNative; i--)
-		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
-		{
-			GRegisterNative(i, Func);
-			return i;
-		}
-	return -1;
-}
 
 // A script event that ends the craft.
 void execCraftDestroy(UObject* Self, FFrame& Stack, void*)
@@ -70,9 +60,9 @@ UClass* CraftTestClass(UBOOL bDestroying = 0)
 	UClass*& C = Classes[bDestroying ? 1 : 0];
 	if (C)
 		return C;
-	static const INT RecordSlot = CraftFreeSlot(&execCraftRecord);
-	static const INT UpdateSlot = CraftFreeSlot(&execCraftUpdate);
-	static const INT DestroySlot = CraftFreeSlot(&execCraftDestroy);
+	static const INT RecordSlot = CraftFreeNativeSlot(&execCraftRecord);
+	static const INT UpdateSlot = CraftFreeNativeSlot(&execCraftUpdate);
+	static const INT DestroySlot = CraftFreeNativeSlot(&execCraftDestroy);
 	FScriptClassBuilder B(TEXT("WheeledCraftTestScripts"), bDestroying ? TEXT("TestCraftEnded") : TEXT("TestCraft"),
 	                      ASKVWheeledCraft::StaticClass());
 	{

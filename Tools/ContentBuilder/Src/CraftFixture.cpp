@@ -127,6 +127,25 @@ void CraftFxCurve(UObject* Obj, const TCHAR* Name, std::initializer_list<std::pa
 	}
 }
 
+// PostBeginPlay goes to the state Name, which this adds.
+UState* CraftFxStartIn(FScriptClassBuilder& B, const TCHAR* Name)
+{
+	UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
+	FScriptAssembler Q;
+	Q.Native(CFX_N_GotoState).NameConst(FName(Name)).Nothing().EndParms();
+	Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(Post, Q);
+	return B.AddState(Name);
+}
+// State's code: A, run from its one label Begin.
+void CraftFxStateCode(FScriptClassBuilder& B, UState* State, FScriptAssembler& A, const FSkLabel& Begin)
+{
+	TArray<FSkLabel> Labels;
+	Labels.AddItem(Begin);
+	const INT Table = A.LabelTable(Labels);
+	B.SetStateCode(State, A, Table);
+}
+
 // Log("<Text>" $ string(<float parameter>)) or Log("<Text>").
 void CraftFxLogEvent(FScriptClassBuilder& B, const TCHAR* Event, const TCHAR* Text, const TCHAR* FloatParm = nullptr)
 {
@@ -336,14 +355,7 @@ UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
 	}
 	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("CarDriver"), AController::StaticClass());
 	UProperty* Car = B.AddProperty(TEXT("Car"), FSkType::Object(Vehicle));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* Driving = B.AddState(TEXT("Driving"));
+	UState* Driving = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -368,10 +380,7 @@ UBOOL MakeCarDriver(UClass* Vehicle, FString& Error)
 	Phase(TEXT("jump"), Rise, 0.f, 2.f);
 	Phase(TEXT("wall"), Throttle, 1.f, 0.f);
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(Driving, A, Table);
+	CraftFxStateCode(B, Driving, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -437,14 +446,7 @@ UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Ph
 	guard(MakeCraftDriver);
 	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
 	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(AVehicle::StaticClass()));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* Driving = B.AddState(TEXT("Driving"));
+	UState* Driving = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -463,10 +465,7 @@ UBOOL MakeCraftDriver(const TCHAR* Name, std::initializer_list<FCraftFxPhase> Ph
 			A.Native(CFX_N_Sleep).FloatConst(P.Seconds).EndParms();
 	}
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(Driving, A, Table);
+	CraftFxStateCode(B, Driving, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -514,14 +513,7 @@ UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> 
 	}
 	FScriptClassBuilder B(TEXT("CraftGame"), Name, AController::StaticClass());
 	UProperty* Craft = B.AddProperty(TEXT("Craft"), FSkType::Object(ASKVVehicle::StaticClass()));
-	{
-		UFunction* Post = B.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Driving"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		B.SetCode(Post, Q);
-	}
-	UState* State = B.AddState(TEXT("Driving"));
+	UState* State = CraftFxStartIn(B, TEXT("Driving"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -549,10 +541,7 @@ UBOOL MakeFlyingDriver(const TCHAR* Name, std::initializer_list<FCraftFlyPhase> 
 	}
 	PhysFxLog(A, {PhysFxText(FString::Printf(TEXT("%s done"), Name))});
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	B.SetStateCode(State, A, Table);
+	CraftFxStateCode(B, State, A, Begin);
 	return appFinishScriptClass(B, Error);
 	unguard;
 }
@@ -690,14 +679,7 @@ UBOOL MakeWebClasses(FString& Error)
 
 	FScriptClassBuilder L(TEXT("CraftGame"), TEXT("TestWebLauncher"), AActor::StaticClass());
 	UProperty* Web = L.AddProperty(TEXT("Web"), FSkType::Object(B.GetClass()));
-	{
-		UFunction* Post = L.AddFunction(TEXT("PostBeginPlay"));
-		FScriptAssembler Q;
-		Q.Native(CFX_N_GotoState).NameConst(FName(TEXT("Firing"))).Nothing().EndParms();
-		Q.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-		L.SetCode(Post, Q);
-	}
-	UState* Firing = L.AddState(TEXT("Firing"));
+	UState* Firing = CraftFxStartIn(L, TEXT("Firing"));
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
@@ -705,10 +687,7 @@ UBOOL MakeWebClasses(FString& Error)
 	PhysFxLog(A, {PhysFxText(TEXT("TestWebLauncher fire"))});
 	A.Token(EX_Context).InstanceVar(Web).ContextMember(0).FinalFunction(Fire).EndParms().EndSkip();
 	A.Token(EX_Stop);
-	TArray<FSkLabel> Labels;
-	Labels.AddItem(Begin);
-	const INT Table = A.LabelTable(Labels);
-	L.SetStateCode(Firing, A, Table);
+	CraftFxStateCode(L, Firing, A, Begin);
 	return appFinishScriptClass(L, Error);
 	unguard;
 }
@@ -740,6 +719,39 @@ struct FCraftFxMap
 		}
 		return P;
 	}
+	// A box body named Name of Mass and Friction and Extent, under full
+	// gravity, its spin a little damped.
+	UKarmaParams* BoxBody(const TCHAR* Name, FLOAT Mass, FLOAT Friction, const FVector& Extent)
+	{
+		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg, FName(Name));
+		P->Mass = Mass;
+		P->Friction = Friction;
+		P->GravityScale = 1.f;
+		P->AngularDamping = 0.05f;
+		P->BoxExtent = Extent;
+		return P;
+	}
+	// A craft tagged Tag on the body P, in a collision cylinder of Radius
+	// and Height that blocks, with 1000 health, blows up to ImpactThreshold
+	// taken without harm, never reset and entered from 100 units.
+	static void CraftBody(ASKVVehicle* V, UKarmaParams* P, const TCHAR* Tag, FLOAT Radius, FLOAT Height,
+	                      FLOAT ImpactThreshold)
+	{
+		V->KParams = P;
+		V->Tag = FName(Tag);
+		V->Physics = PHYS_Karma;
+		V->CollisionRadius = Radius;
+		V->CollisionHeight = Height;
+		V->SetCollision(1, 1);
+		V->bBlockKarma = 1;
+		V->bCollideWorld = 0;
+		V->Health = 1000;
+		V->HealthMax = 1000.f;
+		V->DisintegrationHealth = -1000.f;
+		V->ImpactThreshold = ImpactThreshold;
+		V->ResetTime = -1.f;
+		V->EntryRadius = 100.f;
+	}
 	// A craft of Class at Where on a box body, timed once a second, driven
 	// by a hidden pawn and a controller of DriverClass.
 	ASVehicle* Craft(UClass* Class, UClass* DriverClass, USkeletalMesh* Mesh, const FVector& Where, FLOAT Mass,
@@ -748,14 +760,7 @@ struct FCraftFxMap
 		ASVehicle* V = static_cast<ASVehicle*>(Spawn(Class, Where));
 		if (!V)
 			return nullptr;
-		UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), Pkg,
-		                                                FName(*FString::Printf(TEXT("%sParams"), Class->GetName())));
-		P->Mass = Mass;
-		P->Friction = Friction;
-		P->GravityScale = 1.f;
-		P->AngularDamping = 0.05f;
-		P->BoxExtent = Extent;
-		V->KParams = P;
+		V->KParams = BoxBody(*FString::Printf(TEXT("%sParams"), Class->GetName()), Mass, Friction, Extent);
 		V->Tag = FName(Class->GetName());
 		V->Mesh = Mesh;
 		V->DrawType = DT_Mesh;
@@ -889,22 +894,9 @@ UBOOL PlaceFlyingCraft(FCraftFxMap& M, UPackage* Game)
 		P->AngularDamping = 0.5f;
 		P->LinearDamping = 0.f;
 		P->BoxExtent = FVector(48.f, 32.f, 16.f);
-		V->KParams = P;
-		V->Tag = FName(Tag);
-		V->Physics = PHYS_Karma;
-		V->CollisionRadius = 48.f;
-		V->CollisionHeight = 16.f;
-		V->SetCollision(1, 1);
-		V->bBlockKarma = 1;
-		V->bCollideWorld = 0;
+		M.CraftBody(V, P, Tag, 48.f, 16.f, 1e6f);
 		V->TimerInterval = 1.f;
 		V->bTimerRepeats = 1;
-		V->Health = 1000;
-		V->HealthMax = 1000.f;
-		V->DisintegrationHealth = -1000.f;
-		V->ImpactThreshold = 1e6f;
-		V->ResetTime = -1.f;
-		V->EntryRadius = 100.f;
 		M.Shared(V);
 		// The heading control's tuning, the same names in both classes.
 		const struct
@@ -972,21 +964,11 @@ AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
 	Effect->DrawType = DT_Particle;
 	appFixtureKeepOnClients(Effect);
 	Effect->SetBase(Ball, FVector(0, 0, 1), 0);
-	UBeamEmitter* E = static_cast<UBeamEmitter*>(UObject::StaticConstructObject(
-	    UBeamEmitter::StaticClass(), M.Pkg, FName(*FString::Printf(TEXT("%sBeam"), *Ball->Tag)), RF_Public));
-	E->MaxParticles = 1;
-	E->LifetimeRange = FRange(0.05f);
+	UBeamEmitter* E = static_cast<UBeamEmitter*>(appFixtureEmitter(
+	    UBeamEmitter::StaticClass(), M.Pkg, *FString::Printf(TEXT("%sBeam"), *Ball->Tag), 1, 0.05f, 4.f));
 	E->InitialFillRate = 100.f;
 	E->bRespawn = 1;
 	E->ParticlesPerSecond = 40.f;
-	E->ColorTintRange = FRangeVector(1.f);
-	E->InitialSizeRange = FRangeVector(4.f);
-	E->BounceDampingRange = FRangeVector(1.f);
-	E->CollisionLimitRange = FRange(1.f);
-	E->LowDetailShare = 1.f;
-	E->Opacity = 1.f;
-	E->UndrawnTimeout = 0.f;
-	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
 	E->Texture = Skin;
 	E->DrawStyle = PTDS_Regular;
 	E->bZTest = 1;
@@ -1026,32 +1008,14 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
 	ASKVTreadCraft* Tread = static_cast<ASKVTreadCraft*>(M.Spawn(TreadClass, CraftFxParkedTread));
 	if (!Tread)
 		return 0;
-	UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("ParkedTreadParams")));
-	P->Mass = 20.f;
-	P->Friction = 0.6f;
-	P->GravityScale = 1.f;
-	P->AngularDamping = 0.05f;
-	P->BoxExtent = FVector(48.f, 32.f, 12.f);
-	Tread->KParams = P;
-	Tread->Tag = FName(TEXT("ParkedTread"));
 	// Its collision cylinder is what the balls meet.
+	M.CraftBody(Tread, M.BoxBody(TEXT("ParkedTreadParams"), 20.f, 0.6f, FVector(48.f, 32.f, 12.f)), TEXT("ParkedTread"),
+	            48.f, 12.f, 1e6f);
 	Tread->Mesh = nullptr;
-	Tread->Physics = PHYS_Karma;
-	Tread->CollisionRadius = 48.f;
-	Tread->CollisionHeight = 12.f;
-	Tread->SetCollision(1, 1);
 	// A ball's flight sweeps a box: the tread stops boxes.
 	Tread->bBlockExtentChecks = 1;
 	Tread->bBlockLineTraces = 1;
-	Tread->bBlockKarma = 1;
-	Tread->bCollideWorld = 0;
 	Tread->TimerInterval = 0.f;
-	Tread->Health = 1000;
-	Tread->HealthMax = 1000.f;
-	Tread->DisintegrationHealth = -1000.f;
-	Tread->ImpactThreshold = 1e6f;
-	Tread->ResetTime = -1.f;
-	Tread->EntryRadius = 100.f;
 	Tread->ParkingDamping = 2.f;
 	Tread->ForwardDamping = 1.f;
 	Tread->LateralDamping = 2.f;
@@ -1280,30 +1244,12 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		bOk = Car != nullptr;
 		if (Car)
 		{
-			UKarmaParams* P = ConstructObject<UKarmaParams>(UKarmaParams::StaticClass(), M.Pkg, FName(TEXT("TestCarParams")));
-			P->Mass = 20.f;
-			P->Friction = 0.5f;
-			P->GravityScale = 1.f;
-			P->AngularDamping = 0.05f;
-			P->BoxExtent = FVector(56.f, 24.f, 10.f);
-			Car->KParams = P;
-			Car->Tag = FName(TEXT("TestCar"));
+			M.CraftBody(Car, M.BoxBody(TEXT("TestCarParams"), 20.f, 0.5f, FVector(56.f, 24.f, 10.f)), TEXT("TestCar"), 56.f,
+			            14.f, 1000.f);
 			Car->Mesh = Buggy;
 			Car->DrawType = DT_Mesh;
-			Car->Physics = PHYS_Karma;
-			Car->CollisionRadius = 56.f;
-			Car->CollisionHeight = 14.f;
-			Car->SetCollision(1, 1);
-			Car->bBlockKarma = 1;
-			Car->bCollideWorld = 0;
 			Car->TimerInterval = 1.f;
 			Car->bTimerRepeats = 1;
-			Car->Health = 1000;
-			Car->HealthMax = 1000.f;
-			Car->DisintegrationHealth = -1000.f;
-			Car->ImpactThreshold = 1000.f;
-			Car->ResetTime = -1.f;
-			Car->EntryRadius = 100.f;
 			M.Shared(Car);
 			const TCHAR* Bones[] = {TEXT("WheelFL"), TEXT("WheelFR"), TEXT("WheelRL"), TEXT("WheelRR")};
 			for (INT i = 0; i < 4; i++)

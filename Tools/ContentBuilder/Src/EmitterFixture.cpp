@@ -177,25 +177,6 @@ UClass* MakeEmitterLogger(UClass* ActorClass, FString& Error)
 	}
 	return FinishEmitterFxClass(B, Error) ? B.GetClass() : nullptr;
 }
-
-// The plain settings of a fixture emitter: one slot per particle, white
-// tint, no start delay, drawn or not it keeps updating.
-UParticleEmitter* MakeEmitterFxEmitter(UClass* Class, UPackage* Pkg, const TCHAR* Name, INT Slots, FLOAT Life)
-{
-	UParticleEmitter* E =
-	    static_cast<UParticleEmitter*>(UObject::StaticConstructObject(Class, Pkg, FName(Name), RF_Public));
-	E->MaxParticles = Slots;
-	E->LifetimeRange = FRange(Life);
-	E->ColorTintRange = FRangeVector(1.f);
-	E->InitialSizeRange = FRangeVector(1.f);
-	E->BounceDampingRange = FRangeVector(1.f);
-	E->CollisionLimitRange = FRange(1.f);
-	E->LowDetailShare = 1.f;
-	E->Opacity = 1.f;
-	E->UndrawnTimeout = 0.f;
-	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
-	return E;
-}
 } // namespace
 
 UBOOL appGenerateEmitterFixture(const FContentContext& Context)
@@ -254,8 +235,8 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context)
 	if (bOk)
 	{
 		// Fountain.
-		UParticleEmitter* F = MakeEmitterFxEmitter(EmitterClass, Pkg, TEXT("FountainEmitter"),
-		                                           EMITTERFX_FOUNTAIN_SLOTS, 1.f);
+		UParticleEmitter* F =
+		    appFixtureEmitter(EmitterClass, Pkg, TEXT("FountainEmitter"), EMITTERFX_FOUNTAIN_SLOTS, 1.f);
 		F->InitialFillRate = F->ParticlesPerSecond = EMITTERFX_FOUNTAIN_RATE;
 		F->InitialVelocityRange = FRangeVector(EmitterFxVector(EMITTERFX_FOUNTAIN_VELOCITY));
 		F->Acceleration = EmitterFxVector(EMITTERFX_FOUNTAIN_ACCELERATION);
@@ -270,7 +251,7 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context)
 		Actors[0]->Emitters.AddItem(F);
 
 		// Bouncer.
-		UParticleEmitter* B = MakeEmitterFxEmitter(EmitterClass, Pkg, TEXT("BouncerEmitter"), 4, 100.f);
+		UParticleEmitter* B = appFixtureEmitter(EmitterClass, Pkg, TEXT("BouncerEmitter"), 4, 100.f);
 		B->InitialFillRate = 8.f;
 		B->bCollide = 1;
 		B->Acceleration = FVector(0, 0, EMITTERFX_BOUNCER_GRAVITY);
@@ -280,21 +261,20 @@ UBOOL appGenerateEmitterFixture(const FContentContext& Context)
 		Actors[1]->Emitters.AddItem(B);
 
 		// Burst.
-		UParticleEmitter* U = MakeEmitterFxEmitter(EmitterClass, Pkg, TEXT("BurstEmitter"), EMITTERFX_BURST_SLOTS,
-		                                           EMITTERFX_BURST_LIFE);
+		UParticleEmitter* U =
+		    appFixtureEmitter(EmitterClass, Pkg, TEXT("BurstEmitter"), EMITTERFX_BURST_SLOTS, EMITTERFX_BURST_LIFE);
 		U->InitialFillRate = EMITTERFX_BURST_FILL_RATE;
 		Actors[2]->Emitters.AddItem(U);
 		Actors[2]->bDestroyOnFinish = 1;
 
 		// Looper.
-		UParticleEmitter* L = MakeEmitterFxEmitter(EmitterClass, Pkg, TEXT("LooperEmitter"), 4,
-		                                           EMITTERFX_LOOPER_LIFE);
+		UParticleEmitter* L = appFixtureEmitter(EmitterClass, Pkg, TEXT("LooperEmitter"), 4, EMITTERFX_LOOPER_LIFE);
 		L->InitialFillRate = L->ParticlesPerSecond = 8.f;
 		L->bRespawn = 1;
 		Actors[3]->Emitters.AddItem(L);
 
 		// ServerOnly.
-		UParticleEmitter* S = MakeEmitterFxEmitter(EmitterClass, Pkg, TEXT("ServerOnlyEmitter"), 4, 1.f);
+		UParticleEmitter* S = appFixtureEmitter(EmitterClass, Pkg, TEXT("ServerOnlyEmitter"), 4, 1.f);
 		S->InitialFillRate = S->ParticlesPerSecond = 8.f;
 		Actors[4]->Emitters.AddItem(S);
 		Actors[4]->bRemoveOnDedicatedServer = 1;

@@ -1,6 +1,6 @@
 // What the hand-made fixture maps share: the planes of a box, a brush
 // actor's model and scales, solid world geometry, a physics volume's
-// settings, colour textures, walls, starts and movers, logged lines and a
+// settings, colour textures, plain particle emitters, walls, starts and movers, logged lines and a
 // rigid body's replicated state.
 #pragma once
 
@@ -99,6 +99,28 @@ inline UStaticMesh* appFixtureCrate(const FContentContext& Context, const TCHAR*
 	if (!Crate)
 		Context.Report->Log(*FString::Printf(TEXT("%s: no FixtureMeshes.Crate"), Who));
 	return Crate;
+}
+
+// A particle emitter of Class named Name in Outer with the fixtures' plain
+// settings: Slots particles (one slot each) of size Size that live Life
+// seconds, white, kept at low detail, opaque, updated drawn or not, taking
+// no other emitter's places, speeds or collisions.
+inline UParticleEmitter* appFixtureEmitter(UClass* Class, UObject* Outer, const TCHAR* Name, INT Slots, FLOAT Life,
+                                           FLOAT Size = 1.f)
+{
+	UParticleEmitter* E =
+	    static_cast<UParticleEmitter*>(UObject::StaticConstructObject(Class, Outer, FName(Name), RF_Public));
+	E->MaxParticles = Slots;
+	E->LifetimeRange = FRange(Life);
+	E->ColorTintRange = FRangeVector(1.f);
+	E->InitialSizeRange = FRangeVector(Size);
+	E->BounceDampingRange = FRangeVector(1.f);
+	E->CollisionLimitRange = FRange(1.f);
+	E->LowDetailShare = 1.f;
+	E->Opacity = 1.f;
+	E->UndrawnTimeout = 0.f;
+	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
+	return E;
 }
 
 // A placed view actor kept by clients (a joined client runs its own copy):

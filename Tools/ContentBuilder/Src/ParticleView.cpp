@@ -33,17 +33,7 @@ template <class T>
 T* ParticleViewEmitter(AEmitter* Owner, UObject* Pkg, const TCHAR* Name, UTexture* Texture, INT Slots, FLOAT Life,
                        FLOAT Size)
 {
-	T* E = static_cast<T*>(UObject::StaticConstructObject(T::StaticClass(), Pkg, FName(Name), RF_Public));
-	E->MaxParticles = Slots;
-	E->LifetimeRange = FRange(Life);
-	E->ColorTintRange = FRangeVector(1.f);
-	E->InitialSizeRange = FRangeVector(Size);
-	E->BounceDampingRange = FRangeVector(1.f);
-	E->CollisionLimitRange = FRange(1.f);
-	E->LowDetailShare = 1.f;
-	E->Opacity = 1.f;
-	E->UndrawnTimeout = 0.f;
-	E->LocationSourceEmitter = E->VelocitySourceEmitter = E->CollisionSpawnEmitter = -1;
+	T* E = static_cast<T*>(appFixtureEmitter(T::StaticClass(), Pkg, Name, Slots, Life, Size));
 	E->Texture = Texture;
 	E->DrawStyle = PTDS_Regular;
 	E->bZTest = 1;

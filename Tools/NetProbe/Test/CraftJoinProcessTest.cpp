@@ -17,6 +17,7 @@
 // carry, and what of the two lines is compared.
 #include "CraftFixtureLayout.h"
 #include "TestSupport.h"
+#include "UdpRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -258,18 +259,11 @@ int CraftJoinPort()
 {
 	for (int Try = 0; Try < 100; Try++)
 	{
-		const int S = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		const int Port = ZrTest::FLoopbackSocket().Port;
+		const int Next = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 		sockaddr_in A = {};
 		A.sin_family = AF_INET;
 		A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t Len = sizeof(A);
-		int Port = 0;
-		if (S >= 0 && bind(S, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
-		    getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-			Port = ntohs(A.sin_port);
-		if (S >= 0)
-			close(S);
-		const int Next = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 		A.sin_port = htons(uint16_t(Port + 1));
 		const bool bFree =
 		    Port > 0 && Port < 65535 && Next >= 0 && bind(Next, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0;

@@ -117,18 +117,7 @@ double SecondsSince(const timespec& Start)
 // A UDP port nobody uses on 127.0.0.1 right now.
 int FreePort()
 {
-	const int S = socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in A = {};
-	A.sin_family = AF_INET;
-	A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t Len = sizeof(A);
-	int Port = 0;
-	if (S >= 0 && bind(S, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
-	    getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-		Port = ntohs(A.sin_port);
-	if (S >= 0)
-		close(S);
-	return Port;
+	return ZrTest::FLoopbackSocket().Port;
 }
 
 // Changes one byte of a package file in place, its size and summary (so its
