@@ -991,7 +991,7 @@ AEmitter* WebEffect(FCraftFxMap& M, ASKVRVWebProjectile* Ball, UTexture* Skin)
 
 // The web's lane in the airfield's east: the parked tread, the five balls
 // abreast west of it with their beams, and the launcher.
-UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game, USkeletalMesh* Mesh)
+UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game)
 {
 	guard(PlaceWeb);
 	UClass* TreadClass = FindObject<UClass>(Game, TEXT("TestTread"));
@@ -1353,7 +1353,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
-			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) && PlaceWeb(M, Game, Buggy) &&
+			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) && PlaceWeb(M, Game) &&
 			      appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}
