@@ -104,6 +104,7 @@ inline void Compared(benchmark::internal::Benchmark* B)
 } // namespace ZrBench
 
 #include <chrono>
+#include <utility>
 
 namespace ZrBench
 {
@@ -120,13 +121,13 @@ namespace ZrBench
 // figure to compare (a repetition that spent its whole run beside a busy
 // hyperthread sibling moves one side more than the other; the median drops
 // it whichever way it goes).
+// The alternation itself: each sample times Batch passes of one side,
+// the order swapped every iteration; returns the fastest sample of each
+// side in seconds (engine, then the other).
 template <class FEngine, class FStd>
-void PairedPasses(benchmark::State& State, INT Items, FEngine&& Engine, FStd&& Std)
+std::pair<double, double> PairedBestSamples(benchmark::State& State, INT Batch, FEngine&& Engine, FStd&& Std)
 {
 	using FClock = std::chrono::steady_clock;
-	// Samples of about 16,000 items: long enough for the clock, short
-	// enough to fit between context switches.
-	const INT Batch = Items >= 16384 ? 1 : 16384 / Items;
 	double BestEngine = 1e30, BestStd = 1e30;
 	auto Sample = [Batch](auto& Pass) {
 		const FClock::time_point T0 = FClock::now();
@@ -149,10 +150,20 @@ void PairedPasses(benchmark::State& State, INT Items, FEngine&& Engine, FStd&& S
 		}
 		EngineFirst = !EngineFirst;
 	}
+	return {BestEngine, BestStd};
+}
+
+template <class FEngine, class FStd>
+void PairedPasses(benchmark::State& State, INT Items, FEngine&& Engine, FStd&& Std)
+{
+	// Samples of about 16,000 items: long enough for the clock, short
+	// enough to fit between context switches.
+	const INT Batch = Items >= 16384 ? 1 : 16384 / Items;
+	const std::pair<double, double> Best = PairedBestSamples(State, Batch, Engine, Std);
 	const double PerItem = 1e9 / (double(Batch) * Items);
-	State.counters["engine_ns"] = BestEngine * PerItem;
-	State.counters["std_ns"] = BestStd * PerItem;
-	State.counters["ratio"] = BestEngine / BestStd;
+	State.counters["engine_ns"] = Best.first * PerItem;
+	State.counters["std_ns"] = Best.second * PerItem;
+	State.counters["ratio"] = Best.first / Best.second;
 	State.SetItemsProcessed(State.iterations() * Batch * Items * 2);
 }
 } // namespace ZrBench

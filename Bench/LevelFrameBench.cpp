@@ -1064,34 +1064,13 @@ void BM_StartMenuOverFixtureRoomPaired(benchmark::State& State)
 		GL::glPopAttrib();
 		Device->ResetTextureUnitStates();
 	};
-	typedef std::chrono::steady_clock FClock;
-	auto Time = [](auto& Frame)
-	{
-		const FClock::time_point T0 = FClock::now();
-		Frame();
-		return std::chrono::duration<double>(FClock::now() - T0).count();
-	};
 	for (INT i = 0; i < 3; i++)
 	{
 		DeviceFrame();
 		HandFrame();
 	}
-	double BestDevice = 1e30, BestHand = 1e30;
-	bool bDeviceFirst = true;
-	for (auto _ : State)
-	{
-		if (bDeviceFirst)
-		{
-			BestDevice = std::min(BestDevice, Time(DeviceFrame));
-			BestHand = std::min(BestHand, Time(HandFrame));
-		}
-		else
-		{
-			BestHand = std::min(BestHand, Time(HandFrame));
-			BestDevice = std::min(BestDevice, Time(DeviceFrame));
-		}
-		bDeviceFirst = !bDeviceFirst;
-	}
+	const std::pair<double, double> Best = ZrBench::PairedBestSamples(State, 1, DeviceFrame, HandFrame);
+	const double BestDevice = Best.first, BestHand = Best.second;
 	State.counters["device_us"] = BestDevice * 1e6;
 	State.counters["hand_us"] = BestHand * 1e6;
 	State.counters["ratio"] = BestDevice / BestHand;
