@@ -240,6 +240,8 @@ struct FFastOperand
 
 } // namespace
 
+struct FScriptFastCode;
+
 struct FFastCallSite
 {
 	INT NameIndex = 0;         // virtual and global calls
@@ -268,6 +270,15 @@ struct FFastCallSite
 	// arguments fitting, no debug token after the call.
 	mutable UBOOL DirectFits = 0;
 	mutable INT FrameSize = 0; // the function's properties size
+	UBOOL LeafArgs = 0;        // every argument a variable or a constant
+	// The plan of the last direct call, for the function, the verification
+	// round and the count of form changes it was made in: the function's
+	// pure form when the call copies its leaf arguments without their notes
+	// and runs that form (else null: the general path).
+	mutable UFunction* PlanFunction = nullptr;
+	mutable INT PlanRound = -1;
+	mutable INT PlanChanges = -1;
+	mutable const FScriptFastCode* PlanPure = nullptr;
 	mutable std::vector<INT> ParmOffsets;
 };
 
@@ -365,18 +376,25 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 // script function whose arguments the decoded form evaluates, the call
 // run here (CallDecoded), otherwise CallFunction with the arguments handed
 // to the decoded form.
-ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Result)
+enum ECallKind
+{
+	CK_Final,
+	CK_ByName,   // a virtual or global call
+	CK_Delegate,
+};
+
+template <INT Kind> ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Result)
 {
 	FFrame& Stack = *R.Stack;
 	const FFastCallSite& S = *N.Call;
 	UObject* Context = Stack.Object;
 	UFunction* F;
-	if (S.IsFinal)
+	if constexpr (Kind == CK_Final)
 		F = S.Final;
 	else
 	{
 		INT NameIndex = S.NameIndex;
-		if (S.IsDelegate)
+		if constexpr (Kind == CK_Delegate)
 		{
 			// The bound object and function, read at each call as the token
 			// reads them: a bound object that is pending kill clears the
@@ -399,8 +417,9 @@ ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Res
 		const FStateFrame* SF = S.Global ? nullptr : Context->GetStateFrame();
 		UState* State = SF ? SF->StateNode : nullptr;
 		UClass* Class = Context->GetClass();
-		if (S.Found && S.FoundClass == Class && S.FoundState == State && S.FoundName == NameIndex &&
-		    S.FoundGeneration == GScriptFastGeneration && GIsScriptable)
+		if (ZR_LIKELY(S.FoundClass == Class && S.FoundState == State &&
+		              (Kind != CK_Delegate || S.FoundName == NameIndex) &&
+		              S.FoundGeneration == GScriptFastGeneration && GIsScriptable))
 			F = S.Found;
 		else
 		{
@@ -415,12 +434,12 @@ ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Res
 		}
 	}
 	Stack.Code = S.Args;
-	if (!F)
+	if (ZR_UNLIKELY(!F))
 	{
 		ZrSkipCallParms(Stack);
 		return;
 	}
-	if (!GIsScriptProfiling && DirectFit(S, F))
+	if (ZR_LIKELY(DirectFit(S, F) && !GIsScriptProfiling))
 	{
 		CallDecoded(Context, Stack, Result, F, S, R);
 		return;
@@ -432,17 +451,17 @@ ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FFastRun& R, void* Res
 	GScriptFastCall.Stack = nullptr;
 }
 
-void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
+template <INT Kind> void IntoCall(const FFastNode& N, FFastRun& R, void* Result)
 {
-	CallInto(N, R, Result);
+	CallInto<Kind>(N, R, Result);
 }
 
 // A call as an operand: its value written into a zeroed int, the call
 // made in place.
-INT EvalCall(const FFastNode& N, FFastRun& R)
+template <INT Kind> INT EvalCall(const FFastNode& N, FFastRun& R)
 {
 	INT V = 0;
-	CallInto(N, R, &V);
+	CallInto<Kind>(N, R, &V);
 	return V;
 }
 
@@ -794,11 +813,27 @@ struct FDecoder
 		Site->NumArgs = NumArgs;
 		Site->DebugAfter = P + 1 < Size && Base[P + 1] == EX_DebugInfo;
 		Site->ArgNodes = Args.get();
+		Site->LeafArgs = 1;
+		for (INT i = 0; i < NumArgs; i++)
+			Site->LeafArgs &= !Args[i]->Into && Args[i]->Op == OP_None;
 		C.ArgLists.push_back(std::move(Args));
 		FFastNode* N = NewNode();
 		N->Call = Site.get();
-		N->Into = &IntoCall;
-		N->Eval = &EvalCall;
+		if (Site->IsFinal)
+		{
+			N->Into = &IntoCall<CK_Final>;
+			N->Eval = &EvalCall<CK_Final>;
+		}
+		else if (Site->IsDelegate)
+		{
+			N->Into = &IntoCall<CK_Delegate>;
+			N->Eval = &EvalCall<CK_Delegate>;
+		}
+		else
+		{
+			N->Into = &IntoCall<CK_ByName>;
+			N->Eval = &EvalCall<CK_ByName>;
+		}
 		C.Sites.push_back(std::move(Site));
 		End = P + 1;
 		return N;
@@ -1103,6 +1138,10 @@ void Decode(FScriptFastCode& C, UFunction* F)
 // running do not look again within the round.
 INT GFastVerifyRound = 0;
 
+// Counts the forms retired or decoded again: a call site's plan holds a
+// form only while the count stands.
+INT GFastFormChanges = 0;
+
 // The form was decoded from the function's current code buffer, in this
 // generation of layouts.
 inline UBOOL SameCodeBuffer(const FScriptFastCode& C, const UFunction* F)
@@ -1130,6 +1169,7 @@ inline UBOOL StillFits(FScriptFastCode& C, const UFunction* F, UBOOL FromSite)
 // still running on it.
 void Retire(FScriptFastCode* C)
 {
+	GFastFormChanges++;
 	C->Owner = nullptr;
 	if (C->Running == 0)
 		delete C;
@@ -1148,6 +1188,7 @@ FScriptFastCode* MakeFastCodeOf(UFunction* F, UBOOL FromSite)
 			return C;
 		if (C->Running == 0)
 		{
+			GFastFormChanges++;
 			Decode(*C, F);
 			return C;
 		}
@@ -1177,10 +1218,10 @@ FScriptFastCode* MakeFastCodeOf(UFunction* F, UBOOL FromSite)
 inline FScriptFastCode* FastCodeOf(UFunction* F, UBOOL FromSite)
 {
 	const INT Slot = F->FastCodeSlot - 1;
-	if (FromSite && Slot >= 0 && Slot < GFastCodes.Num())
+	if (ZR_LIKELY(FromSite && Slot >= 0 && Slot < GFastCodes.Num()))
 	{
 		FScriptFastCode* C = GFastCodes(Slot);
-		if (C && C->Owner == F && C->VerifiedIn == GFastVerifyRound && SameCodeBuffer(*C, F))
+		if (ZR_LIKELY(C && C->Owner == F && C->VerifiedIn == GFastVerifyRound && SameCodeBuffer(*C, F)))
 			return C;
 	}
 	return MakeFastCodeOf(F, FromSite);
@@ -1575,14 +1616,11 @@ inline UBOOL ArgsFit(const FFastCallSite& Site, UFunction* Function)
 
 inline UBOOL DirectFit(const FFastCallSite& Site, UFunction* Function)
 {
-	if (Site.ShapeFunction != Function || Site.ShapeGeneration != GScriptFastGeneration)
+	if (ZR_UNLIKELY(Site.ShapeFunction != Function || Site.ShapeGeneration != GScriptFastGeneration))
 		FitArgs(Site, Function);
 	return Site.DirectFits;
 }
 
-// The site's arguments evaluated in the caller's frame into their slots
-// of Frame (ArgsFit holds); the caller's code is left on the
-// end-of-parameters token.
 // The site's arguments evaluated in the caller's frame into their slots
 // of Frame (ArgsFit holds); the caller's code is left on the
 // end-of-parameters token.
@@ -1594,7 +1632,7 @@ inline void EvalCallArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
 		const FFastNode& Arg = *Site.ArgNodes[i];
 		BYTE* const Slot = Frame + Offsets[i];
 		// A local leaf's note replaces the cleared globals whole.
-		if (Arg.Eval == &EvalLeaf<K_Local>)
+		if (ZR_LIKELY(Arg.Eval == &EvalLeaf<K_Local>))
 		{
 			BYTE* Addr = R.Locals + Arg.A.Value;
 			NoteVariable(Arg.A.Prop, Addr, nullptr);
@@ -1609,28 +1647,69 @@ inline void EvalCallArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
 	R.Stack->Code = Site.End;
 }
 
-// The body of F on the frame Frame when its form is a pure return
-// (FScriptFastCode::PureReturn) and the call has a result slot: the steps
-// of ZrRunFunctionBody (the remote-call hook, the probe and singular tests,
-// the recursion count) around the return value computed in place. False,
-// with nothing done, for other bodies.
-ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* Frame, void* Result)
+// The same for arguments that are all variables and constants, when
+// nothing looks at the notes they leave before the body's own replace
+// them (a pure return that notes a variable).
+inline void CopyLeafArgs(const FFastCallSite& Site, FFastRun& R, BYTE* Frame)
 {
-	if (!Result || !GScriptFastEnabled || !F->Script.Num())
-		return 0;
+	const INT* Offsets = Site.ParmOffsets.data();
+	for (INT i = 0; i < Site.NumArgs; i++)
+	{
+		const FFastOperand& A = Site.ArgNodes[i]->A;
+		const INT V = A.Kind == K_Local      ? appReadUnaligned<INT>(R.Locals + A.Value)
+		              : A.Kind == K_Instance ? appReadUnaligned<INT>(reinterpret_cast<BYTE*>(R.Object) + A.Value)
+		                                     : A.Value;
+		appWriteUnaligned<INT>(Frame + Offsets[i], V);
+	}
+	R.Stack->Code = Site.End;
+}
+
+// The notes CopyLeafArgs left out, as EvalCallArgs leaves them.
+void NoteLeafArgs(const FFastCallSite& Site, FFastRun& R)
+{
+	for (INT i = 0; i < Site.NumArgs; i++)
+	{
+		const FFastOperand& A = Site.ArgNodes[i]->A;
+		if (A.Kind == K_Const)
+		{
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			GPropElemPath.Clear();
+		}
+		else
+			NoteOperand(A, R);
+	}
+}
+
+// F's form when it is a pure return (FScriptFastCode::PureReturn) that
+// can run now for a call with a result slot; null otherwise.
+ZR_ALWAYS_INLINE inline FScriptFastCode* PureFormOf(UFunction* F, void* Result)
+{
+	if (ZR_UNLIKELY(!Result || !GScriptFastEnabled || !F->Script.Num()))
+		return nullptr;
 	FScriptFastCode* C = FastCodeOf(F, 1);
 	// A let leaves an array length change to the token loop.
-	if (!C->PureReturn || (C->PureLets && (GRuntimeUCFlags & RUC_ArrayLengthSet)))
-		return 0;
+	if (ZR_UNLIKELY(!C->PureReturn || (C->PureLets && (GRuntimeUCFlags & RUC_ArrayLengthSet))))
+		return nullptr;
+	return C;
+}
+
+// The body of F on the frame Frame through its pure form C: the steps of
+// ZrRunFunctionBody (the remote-call hook, the probe and singular tests,
+// the recursion count) around the return value computed in place. Nothing
+// in such a body can fail. False when the body did not run.
+ZR_ALWAYS_INLINE inline UBOOL RunPure(UObject* This, UFunction* F, const FScriptFastCode* C, BYTE* Frame,
+                                     void* Result)
+{
 	const DWORD Singular = F->FunctionFlags & FUNC_Singular;
-	if (This->ProcessRemoteFunction(F, Frame, nullptr) || !ZrProbeAllowsInline(This, F->GetFName()) ||
-	    (This->GetFlags() & Singular))
-		return 1;
+	if (ZR_UNLIKELY(This->ProcessRemoteFunction(F, Frame, nullptr) || !ZrProbeAllowsInline(This, F->GetFName()) ||
+	                (This->GetFlags() & Singular)))
+		return 0;
 	// The flag is written only for singular functions: the object's flags
 	// stay off the path of every other call.
-	if (Singular)
+	if (ZR_UNLIKELY(Singular))
 		This->SetFlags(Singular);
-	if (GScriptRecurse < SCRIPT_RECURSION_LIMIT)
+	if (ZR_LIKELY(GScriptRecurse < SCRIPT_RECURSION_LIMIT))
 		GScriptRecurse++;
 	else
 	{
@@ -1640,7 +1719,7 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 		{
 			if (Singular)
 				This->ClearFlags(Singular);
-			return 1;
+			return 0;
 		}
 	}
 	// Operators over variables and constants never reach the frame object.
@@ -1664,7 +1743,7 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 	appWriteUnaligned<INT>(Result, S->Eval(*S->Expr, Run));
 	if (C->PureNote)
 		NoteOperand(*C->PureNote, Run);
-	if (Singular)
+	if (ZR_UNLIKELY(Singular))
 		This->ClearFlags(Singular);
 	ZrLeaveScriptBodyInline();
 	return 1;
@@ -1677,17 +1756,72 @@ ZR_ALWAYS_INLINE inline UBOOL RunPureReturn(UObject* This, UFunction* F, BYTE* F
 ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Result, UFunction* F,
                                          const FFastCallSite& S, FFastRun& R)
 {
-	guard(UObject::CallFunction);
 	GScriptCallDepth++;
-	ZR_STACK_BLOCK(Frame, S.FrameSize);
-	EvalCallArgs(S, R, Frame);
-	Stack.Code++;
-	if (!RunPureReturn(This, F, Frame, Result))
+	// Small frames (most) in a block of this call's own, cleared in place.
+	alignas(16) BYTE Small[128];
+	BYTE* Frame = Small;
+	const SIZE_T FrameBytes = (SIZE_T(S.FrameSize) + 15) & ~SIZE_T(15);
+	if (ZR_LIKELY(FrameBytes <= 32))
 	{
-		guard(UObject::ProcessInternal);
-		FFrame NewStack(This, F, 0, Frame);
-		ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
-		                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
+		QWORD* Q = reinterpret_cast<QWORD*>(Small);
+		Q[0] = Q[1] = Q[2] = Q[3] = 0;
+	}
+	else if (FrameBytes <= sizeof(Small))
+		ZrZeroStackBlock(Small, FrameBytes);
+	else
+	{
+		Frame = reinterpret_cast<BYTE*>((reinterpret_cast<PTRINT>(alloca(FrameBytes + 16)) + 15) & ~PTRINT(15));
+		ZrZeroStackBlock(Frame, FrameBytes);
+	}
+	// Leaf arguments cannot fail or change what the form's tests read:
+	// the form is taken first, and a pure body with leaf arguments runs
+	// without a guard (nothing in it can fail).
+	const FScriptFastCode* Pure = nullptr;
+	if (S.LeafArgs && Result)
+	{
+		if (ZR_LIKELY(S.PlanFunction == F && S.PlanRound == GFastVerifyRound && S.PlanChanges == GFastFormChanges))
+		{
+			// The plan's form is live (no form changed since); its code is
+			// checked as FastCodeOf checks it within a round.
+			Pure = S.PlanPure;
+			if (Pure && (!GScriptFastEnabled || !SameCodeBuffer(*Pure, F) ||
+			             (Pure->PureLets && (GRuntimeUCFlags & RUC_ArrayLengthSet))))
+				Pure = nullptr;
+		}
+		else
+		{
+			Pure = PureFormOf(F, Result);
+			if (Pure && !Pure->PureNote)
+				Pure = nullptr;
+			S.PlanFunction = F;
+			S.PlanRound = GFastVerifyRound;
+			S.PlanChanges = GFastFormChanges;
+			S.PlanPure = Pure;
+		}
+	}
+	if (Pure)
+	{
+		CopyLeafArgs(S, R, Frame);
+		Stack.Code++;
+		if (ZR_UNLIKELY(!RunPure(This, F, Pure, Frame, Result)))
+			NoteLeafArgs(S, R);
+	}
+	else
+	{
+		guard(UObject::CallFunction);
+		EvalCallArgs(S, R, Frame);
+		Stack.Code++;
+		Pure = PureFormOf(F, Result);
+		if (Pure)
+			RunPure(This, F, Pure, Frame, Result);
+		else
+		{
+			guard(UObject::ProcessInternal);
+			FFrame NewStack(This, F, 0, Frame);
+			ZrRunFunctionBody(This, NewStack, Result, [&](BYTE* Buffer, INT ZeroSize)
+			                  { return RunForm(F, NewStack, Result, Buffer, ZeroSize, 1); });
+			unguard;
+		}
 		unguard;
 	}
 	for (UProperty* P = F->ConstructorLink; P; P = P->ConstructorLinkNext)
@@ -1695,7 +1829,6 @@ ZR_ALWAYS_INLINE inline void CallDecoded(UObject* This, FFrame& Stack, void* Res
 	if (GScriptCallDepth <= GMaxScriptProfilingStackDepth)
 		F->CallCount++;
 	GScriptCallDepth--;
-	unguard;
 }
 } // namespace
 
