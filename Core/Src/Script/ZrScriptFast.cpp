@@ -509,7 +509,6 @@ struct FFastStmt
 	// were).
 	UBOOL Quiet = 0;
 	const FFastOperand* Note = nullptr;
-	const FFastStmt* Next = nullptr;    // the statement after this one
 	const FFastStmt* TargetAt = nullptr; // a jump's target statement (null: outside the form)
 	// A switch: its cases in the order the token tries them, and the
 	// default's body (TargetAt).
@@ -1035,7 +1034,6 @@ struct FDecoder
 			}
 			if (S.Kind == ST_Jump || S.Kind == ST_JumpIfNot)
 				S.TargetStmt = S.Target < Size ? C.StmtAt[S.Target] : -1;
-			S.Next = i + 1 < Count ? &C.Stmts[i + 1] : nullptr;
 			S.TargetAt = S.TargetStmt >= 0 ? &C.Stmts[S.TargetStmt] : nullptr;
 			S.Eval = S.Expr && !S.Expr->Into ? S.Expr->Eval : nullptr;
 		}
@@ -1292,8 +1290,9 @@ inline void EvalStmtInto(const FFastStmt& S, FFastRun& R, void* Dest)
 		S.Expr->Into(*S.Expr, R, Dest);
 }
 
-// The statement loop. Each statement kind's handler ends in a dispatch of
-// its own: with Goto, an indirect jump through a table of the handlers'
+// The statement loop. The statements lie in order in one array, so that
+// the next one is found without a load. Each statement kind's handler ends
+// in a dispatch of its own: with Goto, an indirect jump through a table of the handlers'
 // addresses (a separate jump per handler, so that the processor predicts
 // each from the statement before it); otherwise the portable switch.
 template <bool Goto>
@@ -1363,7 +1362,7 @@ Dispatch:
 				NoteVariable(S->Lhs.Prop, Addr, nullptr);
 				EvalStmtInto(*S, R, Addr);
 			}
-			S = S->Next;
+			S++;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_LetInstance)
@@ -1389,7 +1388,7 @@ Dispatch:
 			}
 			else
 				EvalStmtInto(*S, R, Addr);
-			S = S->Next;
+			S++;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_JumpIfNot)
@@ -1409,7 +1408,7 @@ Dispatch:
 				Holds = EvalStmt(*S, R);
 			}
 			if (Holds)
-				S = S->Next;
+				S++;
 			else if (S->TargetAt)
 				S = S->TargetAt;
 			else
@@ -1475,7 +1474,7 @@ Dispatch:
 		}
 		ZR_FAST_HANDLER(ST_Case)
 		{
-			S = S->Next;
+			S++;
 			ZR_FAST_NEXT;
 		}
 		ZR_FAST_HANDLER(ST_ReturnNothing)
@@ -1495,7 +1494,7 @@ Dispatch:
 				return 0;
 			const SQWORD At = Stack.Code - Base;
 			if (At == S->End)
-				S = S->Next;
+				S++;
 			else if (At >= 0 && At < Size && C->StmtAt[At] >= 0)
 				S = &C->Stmts[C->StmtAt[At]];
 			else
