@@ -276,8 +276,8 @@ struct FFastCallSite
 	// pure form when the call copies its leaf arguments without their notes
 	// and runs that form (else null: the general path).
 	mutable UFunction* PlanFunction = nullptr;
-	mutable INT PlanRound = -1;
-	mutable INT PlanChanges = -1;
+	mutable DWORD PlanRound = 0;
+	mutable DWORD PlanChanges = 0;
 	mutable const FScriptFastCode* PlanPure = nullptr;
 	mutable std::vector<INT> ParmOffsets;
 };
@@ -530,7 +530,7 @@ struct FScriptFastCode
 	INT Running = 0;            // bodies running on this form now
 	const BYTE* ScriptData = nullptr;
 	INT Generation = -1;
-	INT VerifiedIn = -1; // the verification round it was last checked in
+	DWORD VerifiedIn = ~0u; // the verification round it was last checked in
 	TArray<BYTE> Code; // the code the form was decoded from
 	UBOOL Useful = 0;
 	// The body starts with PureLets assignments of locals, then a Return,
@@ -1107,7 +1107,7 @@ void Decode(FScriptFastCode& C, UFunction* F)
 	C.Code = F->Script;
 	C.ScriptData = F->Script.GetData();
 	C.Generation = GScriptFastGeneration;
-	C.VerifiedIn = -1;
+	C.VerifiedIn = ~0u;
 	const INT Size = F->Script.Num();
 	if (Size <= 0 || Size > SCRIPT_MAX_CODE + 1)
 		return;
@@ -1133,12 +1133,13 @@ void Decode(FScriptFastCode& C, UFunction* F)
 // other than by a decoded call (from native code, the token handlers or
 // state code). Forms are checked against their code and native slots once
 // per round; bodies reached through decoded calls of bodies already
-// running do not look again within the round.
-INT GFastVerifyRound = 0;
+// running do not look again within the round. The counters wrap (a server
+// enters script some thousands of times a second).
+DWORD GFastVerifyRound = 0;
 
 // Counts the forms retired or decoded again: a call site's plan holds a
 // form only while the count stands.
-INT GFastFormChanges = 0;
+DWORD GFastFormChanges = 0;
 
 // The form was decoded from the function's current code buffer, in this
 // generation of layouts.
