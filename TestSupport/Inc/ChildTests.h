@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <iterator>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -45,14 +44,14 @@ inline INT ZrRunChildTest(const char* Name, std::initializer_list<std::pair<cons
 	}
 	const std::string Filter = std::string("--gtest_filter=") + Name;
 	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
-	size_t I = Env.size();
-	for (auto E = std::rbegin(Env); E != std::rend(Env); ++E)
+	// Last first, so that a name given twice gets its first value back.
+	for (size_t I = Env.size(); I-- > 0;)
 	{
-		--I;
+		const char* Var = Env.begin()[I].first;
 		if (Old[I].first)
-			setenv(E->first, Old[I].second.c_str(), 1);
+			setenv(Var, Old[I].second.c_str(), 1);
 		else
-			unsetenv(E->first);
+			unsetenv(Var);
 	}
 	INT Code = -1;
 	if (!Proc || !appWaitForProc(Proc, &Code))
