@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 inline void ZrHideChildTests()
 {
@@ -26,19 +27,32 @@ inline void ZrHideChildTests()
 }
 
 // Runs the test Name ("Suite.Test") in a fresh copy of this program with
-// the given environment; its exit code, -1 when it could not run.
+// the given environment (this process's own values come back afterwards);
+// its exit code, -1 when it could not run.
 inline INT ZrRunChildTest(const char* Name, std::initializer_list<std::pair<const char*, std::string>> Env)
 {
 	char Self[1024] = {};
 	const ssize_t N = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
 	if (N <= 0)
 		return -1;
+	std::vector<std::pair<bool, std::string>> Old;
 	for (const auto& E : Env)
+	{
+		const char* V = getenv(E.first);
+		Old.emplace_back(V != nullptr, V ? V : "");
 		setenv(E.first, E.second.c_str(), 1);
+	}
 	const std::string Filter = std::string("--gtest_filter=") + Name;
 	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
-	for (const auto& E : Env)
-		unsetenv(E.first);
+	// Last first, so that a name given twice gets its first value back.
+	for (size_t I = Env.size(); I-- > 0;)
+	{
+		const char* Var = Env.begin()[I].first;
+		if (Old[I].first)
+			setenv(Var, Old[I].second.c_str(), 1);
+		else
+			unsetenv(Var);
+	}
 	INT Code = -1;
 	if (!Proc || !appWaitForProc(Proc, &Code))
 		return -1;

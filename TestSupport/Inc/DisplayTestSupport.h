@@ -1,9 +1,11 @@
 // What the display tests share: the virtual X display their CTest fixture
 // started (cmake/XvfbFixture.sh writes its number into a file), software GL,
-// no gamma changes, and a temporary home for the process.
+// no gamma changes, and a temporary home for the process. Their mains
+// keep an FZrTestTempRoot for the run, as the shared test main does.
 #pragma once
 
 #include "Core.h"
+#include "TestTempDirs.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -30,14 +32,16 @@ inline bool ZrUseFixtureDisplay(const char* DisplayFile, std::string& Error)
 	return true;
 }
 
-// A fresh temporary folder (/tmp/<Prefix>-XXXXXX) made the process's HOME,
-// with XDG_DATA_HOME inside it; empty when it could not be made.
+// A fresh temporary folder (<Prefix>-XXXXXX in the run's folder,
+// TestTempDirs.h) made the process's HOME, with XDG_DATA_HOME inside it;
+// empty when it could not be made. ZrTestRemoveTree removes it with what
+// the engine wrote there.
 inline std::string ZrUseTempHome(const char* Prefix)
 {
-	std::string Template = std::string("/tmp/") + Prefix + "-XXXXXX";
-	if (!mkdtemp(Template.data()))
-		return std::string();
-	setenv("HOME", Template.c_str(), 1);
-	setenv("XDG_DATA_HOME", (Template + "/data").c_str(), 1);
-	return Template;
+	const std::string Home = ZrTestMakeTempDir((std::string(Prefix) + "-").c_str());
+	if (Home.empty())
+		return Home;
+	setenv("HOME", Home.c_str(), 1);
+	setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
+	return Home;
 }

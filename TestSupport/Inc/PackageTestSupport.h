@@ -5,6 +5,7 @@
 
 #include "Core.h"
 #include "ObjectTestSupport.h"
+#include "TestTempDirs.h"
 
 #include <gtest/gtest.h>
 
@@ -257,24 +258,15 @@ inline std::vector<std::string> ListDir(const std::string& Dir)
 	return Names;
 }
 
-// A temporary folder for package files, removed with its files.
+// A temporary folder for package files (zrpkgXXXXXX in the run's folder),
+// removed with everything in it.
 class FPackageDir
 {
 public:
-	FPackageDir()
-	{
-		char Template[] = "/tmp/zrpkgXXXXXX";
-		if (mkdtemp(Template))
-			Root = Template;
-	}
-	// Removes everything written into it, also by the code under test.
-	~FPackageDir()
-	{
-		chmod(Root.c_str(), 0700);
-		for (const std::string& N : ListDir(Root))
-			unlink((Root + "/" + N).c_str());
-		rmdir(Root.c_str());
-	}
+	FPackageDir() : Root(ZrTestMakeTempDir("zrpkg")) {}
+	// Removes everything written into it, also by the code under test
+	// (folders too, and read-only ones).
+	~FPackageDir() { ZrTestRemoveTree(Root); }
 	FPackageDir(const FPackageDir&) = delete;
 	FPackageDir& operator=(const FPackageDir&) = delete;
 	std::string Path(const std::string& Name) const { return Root + "/" + Name; }

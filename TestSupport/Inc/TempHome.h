@@ -1,5 +1,6 @@
 // A temporary installation and home for file tests: HOME and XDG_DATA_HOME
-// point into a fresh folder, the working directory is its install/System
+// point into a fresh folder (zrfilesXXXXXX in the run's folder,
+// TestTempDirs.h), the working directory is its install/System
 // folder, and a file manager over it is GFileManager. Everything is
 // restored and removed afterwards.
 #pragma once
@@ -7,6 +8,7 @@
 #include "ZrFileManagerLinux.h"
 #include "ZrChar.h"
 #include "ZrOutputDevice.h"
+#include "TestTempDirs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,17 @@
 class FTempHomeTest : public ::testing::Test
 {
 protected:
+	// The folder is made first and every step is recorded as it is taken,
+	// so that a set-up that stops early is still undone by TearDown.
 	void SetUp() override
 	{
-		char Template[] = "/tmp/zrfilesXXXXXX";
-		ASSERT_NE(mkdtemp(Template), nullptr);
-		Root = Template;
+		Root = ZrTestMakeTempDir("zrfiles");
+		ASSERT_FALSE(Root.empty()) << "cannot make a temporary folder in " << ZrTestTempParent();
 		Install = Root + "/install/System";
 		ASSERT_EQ(system(("mkdir -p '" + Install + "' '" + Root + "/home'").c_str()), 0);
 		SaveEnv("HOME", OldHome, bHadHome);
 		SaveEnv("XDG_DATA_HOME", OldXdg, bHadXdg);
+		bEnvSaved = true;
 		setenv("HOME", (Root + "/home").c_str(), 1);
 		setenv("XDG_DATA_HOME", (Root + "/xdg").c_str(), 1);
 		char Cwd[1024];
@@ -41,16 +45,25 @@ protected:
 		FM.Init(0);
 		OldManager = GFileManager;
 		GFileManager = &FM;
+		bManagerSet = true;
 	}
 	void TearDown() override
 	{
-		GFileManager = OldManager;
-		GLogFileServices = SavedServices;
-		if (chdir(OldCwd.c_str()) != 0)
+		if (bManagerSet)
+		{
+			GFileManager = OldManager;
+			GLogFileServices = SavedServices;
+			bManagerSet = false;
+		}
+		if (!OldCwd.empty() && chdir(OldCwd.c_str()) != 0)
 			ADD_FAILURE() << "cannot return to " << OldCwd;
-		RestoreEnv("HOME", OldHome, bHadHome);
-		RestoreEnv("XDG_DATA_HOME", OldXdg, bHadXdg);
-		if (system(("chmod -R u+rwx '" + Root + "' 2>/dev/null; rm -rf '" + Root + "'").c_str()) != 0)
+		if (bEnvSaved)
+		{
+			RestoreEnv("HOME", OldHome, bHadHome);
+			RestoreEnv("XDG_DATA_HOME", OldXdg, bHadXdg);
+			bEnvSaved = false;
+		}
+		if (!ZrTestRemoveTree(Root))
 			ADD_FAILURE() << "cannot remove " << Root;
 	}
 
@@ -120,4 +133,5 @@ protected:
 	FLogFileServices SavedServices{};
 	std::string Root, Install, User, OldCwd, OldHome, OldXdg;
 	bool bHadHome = false, bHadXdg = false;
+	bool bEnvSaved = false, bManagerSet = false;
 };

@@ -1,7 +1,8 @@
 // The main of every test executable: Google Test, the default allocator,
 // thread-safe death tests, hidden child-helper suites, a settled base
-// directory, the executable's own start (ZrTestStartProcess) and, after
-// every test, a walk over every live object's references.
+// directory, the executable's own start (ZrTestStartProcess), one folder
+// for the run's temporary folders and, after every test, a walk over every
+// live object's references.
 #include <stdlib.h>
 #include "ZrMalloc.h"
 #include "ZrCoreClasses.h"
@@ -13,6 +14,7 @@
 
 #include "ChildTests.h"
 #include "ObjectTestSupport.h"
+#include "TestTempDirs.h"
 #include "ZrTestMain.h"
 
 #include <gtest/gtest.h>
@@ -73,5 +75,9 @@ int main(int argc, char** argv)
 		ZrTestStartProcess();
 	}
 	testing::UnitTest::GetInstance()->listeners().Append(new FObjectsStayWalkable);
+	// The temporary folders of the tests, and of the death-test and helper
+	// children they start, go in one folder of the run, removed here after
+	// the tests (children leave it to this process).
+	FZrTestTempRoot TempRoot;
 	return RUN_ALL_TESTS();
 }

@@ -69,8 +69,7 @@ public:
 	}
 	void TearDown() override
 	{
-		if (!Home.empty())
-			rmdir(Home.c_str());
+		ZrTestRemoveTree(Home);
 	}
 
 private:
@@ -214,6 +213,9 @@ int main(int argc, char** argv)
 	appInstallDefaultMalloc();
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	testing::AddGlobalTestEnvironment(new FDisplayEnvironment);
+	// The run's folder holds the temporary home, also the one a death-test
+	// child makes and cannot remove.
+	FZrTestTempRoot TempRoot;
 	return RUN_ALL_TESTS();
 }
 

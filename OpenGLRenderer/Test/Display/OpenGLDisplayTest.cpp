@@ -79,8 +79,7 @@ public:
 	{
 		// SDL stays up: quitting unloads the GL driver, and leak reports of
 		// what the driver keeps would then name no library.
-		if (!Home.empty())
-			rmdir(Home.c_str());
+		ZrTestRemoveTree(Home);
 	}
 
 private:
@@ -159,6 +158,9 @@ int main(int argc, char** argv)
 	appInstallDefaultMalloc();
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	testing::AddGlobalTestEnvironment(new FDisplayEnvironment);
+	// The run's folder holds the temporary home, also the one a death-test
+	// child makes and cannot remove.
+	FZrTestTempRoot TempRoot;
 	return RUN_ALL_TESTS();
 }
 
