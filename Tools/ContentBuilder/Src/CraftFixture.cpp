@@ -40,20 +40,29 @@
 // log "<Name> done". The level's StallZ lies above the ceiling.
 //
 // In the airfield's east (X 1300..2000, Y 1100) a web: TestWebLauncher
-// logs "TestWebLauncher fire" a second in and fires it (its leader's Fire:
-// LaunchTime, then projectile flight at 800 a second east) at
-// ParkedTread, a TestTread without driver or timer, whose vehicles pull
-// balls within 120 (suction on, any team). The web is TestWebLeader
-// (ProjNumber 0) and four TestWebBall (1 to 4) abreast, 80 apart along Y
-// (the middle one straight at the tread), each with a beam emitter on its
-// WebEffect (an emitter based on the ball). Each ball logs every 0.1 s
-// "TestWebBall <ProjNumber> at X,Y,Z bSucked True|False"; one that hits
-// or touches (not another ball) sticks to it (AttachedTo, no physics) and logs "TestWebBall
-// <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs "DetonateWeb" and
-// ends the web: every ball's Leader cleared, their timers off. A still web
-// (the package's own leader and one ball, no timer lines) lies 200 in
-// front of the player start across its view at eye height (X -1700, Y 260
-// and 340, Z -196), its beam drawn from the first ball to the second.
+// logs "TestWebLauncher fire" ten seconds in (time for a client to join
+// and watch), spawns a TestWebLeader and calls its Fire, which sets the
+// web up as a weapon's script does: LaunchTime, ProjTeam 1, the leader
+// itself as ball 0 (ProjNumber 0, Leader itself), four TestWebBall spawned
+// abreast 80 apart along Y (ProjNumber 1 to 4, the middle one straight at
+// the tread, each led by the leader), the list Projectiles in that order,
+// then every ball's flight (projectile physics at 800 a second east) and
+// its timer. The web's tuning (springs, drag, gravity curve, the pull of
+// TestTread's vehicles within 120, any team) is the leader's defaults;
+// the target is ParkedTread, a TestTread without driver or timer. The
+// balls are replicated to every client as simulated proxies with position
+// updates (bSendMovement, bSimulatedPositionUpdates, bRelevantToAll), so
+// that a client spawns its own copies, follows their flight and loses them
+// with the server's. Each ball logs every 0.1 s "TestWebBall <ProjNumber>
+// at X,Y,Z bSucked True|False clock H:M:S.MS" (the clock of the tick that
+// left it there); one that hits or touches
+// (not another ball) sticks to it (AttachedTo, no physics) and logs
+// "TestWebBall <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs
+// "DetonateWeb clock H:M:S.MS" and ends the web: the balls destroyed, the
+// leader last. A still web (the package's own leader and one ball, no
+// timer lines) lies 200 in front of the player start across its view at
+// eye height (X -1700, Y 260 and 340, Z -196), its beam drawn from the
+// first ball to the second.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "CraftFixtureLayout.h"
@@ -84,7 +93,7 @@ const INT CraftFxWebBalls = 5;
 const FLOAT CraftFxWebSpacing = 80.f;
 const FLOAT CraftFxWebSpeed = 800.f;
 const BYTE CraftFxWebTeam = 1;
-const FLOAT CraftFxWebFireAt = 8.f;
+const FLOAT CraftFxWebFireAt = 10.f;
 const FVector CraftFxWebLeaderOffset(100.f, -CraftFxWebSpacing * (CraftFxWebBalls / 2), 0.f);
 // The still web (Inc/CraftFixtureLayout.h).
 const FLOAT CraftFxStillWebX = CRAFTFX_STILL_WEB_X;
@@ -575,6 +584,21 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 		Error = FString::Printf(TEXT("%s: the web projectile has no script side"), Name);
 		return 0;
 	}
+	// The timer runs before the ball's move of the tick, so Location is
+	// where the last tick left it: the line takes that tick's clock, which
+	// Tick keeps (ClockBefore = ClockNow; ClockNow = " clock ...").
+	UProperty* ClockNow = B.AddProperty(TEXT("ClockNow"), FSkType::String());
+	UProperty* ClockBefore = B.AddProperty(TEXT("ClockBefore"), FSkType::String());
+	{
+		UFunction* F = B.AddFunction(TEXT("Tick"));
+		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(ClockBefore).InstanceVar(ClockNow);
+		A.Token(EX_Let).InstanceVar(ClockNow);
+		CraftFxRotAndClock(0)(A);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	{
 		UFunction* F = B.AddFunction(TEXT("Timer"));
 		FScriptAssembler A;
@@ -582,7 +606,7 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 		              PhysFxString(CST_VectorToString, Location), PhysFxText(TEXT(" bSucked ")),
 		              [Sucked](FScriptAssembler& X)
 		              { X.Token(EX_PrimitiveCast).Byte(CST_BoolToString).BoolVar(EX_InstanceVariable, Sucked); },
-		              CraftFxRotAndClock(0)});
+		              [ClockBefore](FScriptAssembler& X) { X.InstanceVar(ClockBefore); }});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}

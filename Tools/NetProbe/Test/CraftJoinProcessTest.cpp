@@ -12,6 +12,11 @@
 // CurrentHitLocation at the gun's own rate, while the aim sweeps through
 // some 150 degrees as the car passes the post).
 //
+// The web the fixture fires ten seconds in is followed too: the client's
+// copies of its balls, matched by number, lie where the server's do at the
+// same clock, carry their numbers and the client's own leader, and go
+// when the server destroys the web (ExpectWebFollowed).
+//
 // What is compared is a table (CraftJoinTracks): each row names the line
 // the server logs, the class the probe watches and the tag its lines
 // carry, and what of the two lines is compared.
@@ -317,13 +322,13 @@ int CraftJoinWait(pid_t Pid, int Seconds)
 	return -1;
 }
 
-// The fired web. Its five balls fly east at 800 units a second. A
-// server line gives where a ball stood when the tick began (its timer runs
-// before its move) under that tick's clock, and a server tick lasts up to
-// 1/30 s (NetServerMaxTickRate); the client's copy flies on its own between
-// updates, up to one of the probe's ticks (0.02 s and its work) ahead.
-// 800 × (1/30 + 0.02) is some 43 units; a moving ball lies within 60 of the
-// server's (75 ms of flight), a ball at rest (stuck) within 2.
+// The fired web. Its five balls fly east at 800 units a second. A server
+// line gives where a ball stood at its clock (the fixture logs the place
+// with the clock of the tick that left the ball there); the client's copy
+// flies on its own from the server's last update to the end of its tick,
+// up to one of the probe's ticks (0.02 s and its work) ahead, some 20
+// units. A moving ball lies within 60 of the server's (75 ms of flight:
+// room for a probe tick that comes late), a ball at rest (stuck) within 2.
 const double CraftJoinWebUnits = 60.0;
 const int CraftJoinWebBalls = 5;
 // The client loses its copies once the server destroys the balls: the
