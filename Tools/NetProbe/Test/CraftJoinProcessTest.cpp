@@ -725,6 +725,29 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		EXPECT_GE(Lines, 50) << Head << "\n" << ClientLog;
 	}
 
+	// The probe's level keeps pace with the clock it prints: the copies of
+	// moving actors fly on their own between updates, and a level that
+	// simulated less time than passed would leave them behind.
+	{
+		double FirstClock = -1.0, FirstTime = 0.0, LastClock = -1.0, LastTime = 0.0;
+		const std::string Head = "NetProbe: watch ";
+		for (size_t At = ClientLog.find(Head); At != std::string::npos; At = ClientLog.find(Head, At + 1))
+		{
+			const std::string Line = ClientLog.substr(At, ClientLog.find('\n', At) - At);
+			const size_t Clock = Line.find(" clock "), Time = Line.find(" time ");
+			const double C = Clock == std::string::npos ? -1.0 : CraftJoinClock(Line.c_str() + Clock + 7);
+			if (C < 0 || Time == std::string::npos)
+				continue;
+			if (FirstClock < 0)
+				FirstClock = C, FirstTime = atof(Line.c_str() + Time + 6);
+			LastClock = C, LastTime = atof(Line.c_str() + Time + 6);
+		}
+		const double Span = CraftJoinSince(LastClock, FirstClock);
+		ASSERT_GE(Span, CraftJoinSeconds / 2.0) << ClientLog;
+		EXPECT_NEAR((LastTime - FirstTime) / Span, 1.0, 0.05)
+		    << "level time " << LastTime - FirstTime << " s over " << Span << " s of the clock";
+	}
+
 	// The fired web, matched to the server's by level clock.
 	const std::vector<FCraftJoinWebSample> WebServed = CraftJoinWebSamples(ServerLog, 1);
 	const std::vector<FCraftJoinWebSample> WebSeen = CraftJoinWebSamples(ClientLog, 0);
