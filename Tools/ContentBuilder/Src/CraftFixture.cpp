@@ -55,9 +55,9 @@
 // that a client spawns its own copies, follows their flight and loses them
 // with the server's. Each ball logs every 0.1 s "TestWebBall <ProjNumber>
 // at X,Y,Z bSucked True|False clock H:M:S.MS" (the clock of the tick that
-// left it there); one that hits or touches
-// (not another ball) sticks to it (AttachedTo, no physics) and logs
-// "TestWebBall <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs
+// left it there); one that hits or touches (not another ball) sticks to it
+// (AttachedTo, no physics) and logs "TestWebBall <ProjNumber> stuck to
+// <its Tag>". "DetonateWeb" logs
 // "DetonateWeb clock H:M:S.MS" and ends the web: the balls destroyed, the
 // leader last. A still web (the package's own leader and one ball, no
 // timer lines) lies 200 in front of the player start across its view at
