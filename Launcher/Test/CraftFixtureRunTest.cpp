@@ -8,11 +8,11 @@
 // lane the tread craft turns on the spot while its driver steers, and the
 // plane leaves its runway and climbs; on a lane of their own the hover
 // craft floats while driven and settles undriven, and the chopper holds its
-// height at rise 0 and climbs at rise 1; the web fired at the parked tread
-// keeps its balls within the explode length of their neighbours in
-// flight, is pulled near the tread, and detonates once the ball stuck to
-// the tread overstretches its spring; SIGTERM ends the server with status
-// 0.
+// height at rise 0 and climbs at rise 1; the web its launcher's script
+// spawns and fires at the parked tread keeps its balls within the explode
+// length of their neighbours in flight, is pulled near the tread, and
+// detonates once the ball stuck to the tread overstretches its spring;
+// SIGTERM ends the server with status 0.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +193,10 @@ void ExpectWeb(const std::string& Log)
 	EXPECT_LT(Fire, Stuck);
 	EXPECT_LT(Stuck, Boom) << "the detonation follows the ball stuck to the tread";
 	EXPECT_EQ(CraftCount(Log, "ScriptLog: DetonateWeb"), 1u);
+	// The launcher's script spawns and sets up the web without a fault.
+	EXPECT_EQ(Log.find("SpawnActor failed"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Accessed None"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("out of bounds"), std::string::npos) << Log;
 	const std::vector<FWebLine> Lines = WebLines(Log);
 	float Pos[WebBalls][3] = {};
 	int Seen = 0, Rounds = 0, Sucked = 0;

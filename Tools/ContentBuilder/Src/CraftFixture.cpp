@@ -40,20 +40,29 @@
 // log "<Name> done". The level's StallZ lies above the ceiling.
 //
 // In the airfield's east (X 1300..2000, Y 1100) a web: TestWebLauncher
-// logs "TestWebLauncher fire" a second in and fires it (its leader's Fire:
-// LaunchTime, then projectile flight at 800 a second east) at
-// ParkedTread, a TestTread without driver or timer, whose vehicles pull
-// balls within 120 (suction on, any team). The web is TestWebLeader
-// (ProjNumber 0) and four TestWebBall (1 to 4) abreast, 80 apart along Y
-// (the middle one straight at the tread), each with a beam emitter on its
-// WebEffect (an emitter based on the ball). Each ball logs every 0.1 s
-// "TestWebBall <ProjNumber> at X,Y,Z bSucked True|False"; one that hits
-// or touches (not another ball) sticks to it (AttachedTo, no physics) and logs "TestWebBall
-// <ProjNumber> stuck to <its Tag>". "DetonateWeb" logs "DetonateWeb" and
-// ends the web: every ball's Leader cleared, their timers off. A still web
-// (the package's own leader and one ball, no timer lines) lies 200 in
-// front of the player start across its view at eye height (X -1700, Y 260
-// and 340, Z -196), its beam drawn from the first ball to the second.
+// logs "TestWebLauncher fire" ten seconds in (time for a client to join
+// and watch), spawns a TestWebLeader and calls its Fire, which sets the
+// web up as a weapon's script does: LaunchTime, ProjTeam 1, the leader
+// itself as ball 0 (ProjNumber 0, Leader itself), four TestWebBall spawned
+// abreast 80 apart along Y (ProjNumber 1 to 4, the middle one straight at
+// the tread, each led by the leader), the list Projectiles in that order,
+// then every ball's flight (projectile physics at 800 a second east) and
+// its timer. The web's tuning (springs, drag, gravity curve, the pull of
+// TestTread's vehicles within 120, any team) is the leader's defaults;
+// the target is ParkedTread, a TestTread without driver or timer. The
+// balls are replicated to every client as simulated proxies with position
+// updates (bSendMovement, bSimulatedPositionUpdates, bRelevantToAll), so
+// that a client spawns its own copies, follows their flight and loses them
+// with the server's. Each ball logs every 0.1 s "TestWebBall <ProjNumber>
+// at X,Y,Z bSucked True|False clock H:M:S.MS" (the clock of the tick that
+// left it there); one that hits or touches (not another ball) sticks to it
+// (AttachedTo, no physics) and logs "TestWebBall <ProjNumber> stuck to
+// <its Tag>". "DetonateWeb" logs
+// "DetonateWeb clock H:M:S.MS" and ends the web: the balls destroyed, the
+// leader last. A still web (the package's own leader and one ball, no
+// timer lines) lies 200 in front of the player start across its view at
+// eye height (X -1700, Y 260 and 340, Z -196), its beam drawn from the
+// first ball to the second.
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "CraftFixtureLayout.h"
@@ -77,6 +86,15 @@ const FVector CraftFxPost(1500.f, 330.f, CraftFxFloor + 100.f);
 const FVector CraftFxParkedTread(2000.f, 1100.f, CraftFxFloor + 13.f);
 const FVector CraftFxWebStart(1300.f, 1100.f, CraftFxFloor + 20.f);
 const INT CraftFxWebBalls = 5;
+// The fired web: its balls this far apart along Y (the springs' rest),
+// flying east at this speed, of this team; fired this many seconds into
+// the level (time for a client to join and watch it), its leader spawned
+// this far from the launcher.
+const FLOAT CraftFxWebSpacing = 80.f;
+const FLOAT CraftFxWebSpeed = 800.f;
+const BYTE CraftFxWebTeam = 1;
+const FLOAT CraftFxWebFireAt = 10.f;
+const FVector CraftFxWebLeaderOffset(100.f, -CraftFxWebSpacing * (CraftFxWebBalls / 2), 0.f);
 // The still web (Inc/CraftFixtureLayout.h).
 const FLOAT CraftFxStillWebX = CRAFTFX_STILL_WEB_X;
 const FLOAT (&CraftFxStillWebY)[2] = CRAFTFX_STILL_WEB_Y;
@@ -90,6 +108,8 @@ enum : INT
 	CFX_N_Less_FloatFloat = 176,
 	CFX_N_VSize = 225,
 	CFX_N_SetPhysics = 3970,
+	CFX_N_Add_VectorVector = 215,
+	CFX_N_Destroy = 279,
 };
 // A script function native code calls by name.
 const DWORD CFX_FUNC_Event = 0x00000800;
@@ -564,13 +584,29 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 		Error = FString::Printf(TEXT("%s: the web projectile has no script side"), Name);
 		return 0;
 	}
+	// The timer runs before the ball's move of the tick, so Location is
+	// where the last tick left it: the line takes that tick's clock, which
+	// Tick keeps (ClockBefore = ClockNow; ClockNow = " clock ...").
+	UProperty* ClockNow = B.AddProperty(TEXT("ClockNow"), FSkType::String());
+	UProperty* ClockBefore = B.AddProperty(TEXT("ClockBefore"), FSkType::String());
+	{
+		UFunction* F = B.AddFunction(TEXT("Tick"));
+		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(ClockBefore).InstanceVar(ClockNow);
+		A.Token(EX_Let).InstanceVar(ClockNow);
+		CraftFxRotAndClock(0)(A);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		B.SetCode(F, A);
+	}
 	{
 		UFunction* F = B.AddFunction(TEXT("Timer"));
 		FScriptAssembler A;
 		PhysFxLog(A, {PhysFxText(TEXT("TestWebBall ")), PhysFxString(CST_IntToString, Number), PhysFxText(TEXT(" at ")),
 		              PhysFxString(CST_VectorToString, Location), PhysFxText(TEXT(" bSucked ")),
 		              [Sucked](FScriptAssembler& X)
-		              { X.Token(EX_PrimitiveCast).Byte(CST_BoolToString).BoolVar(EX_InstanceVariable, Sucked); }});
+		              { X.Token(EX_PrimitiveCast).Byte(CST_BoolToString).BoolVar(EX_InstanceVariable, Sucked); },
+		              [ClockBefore](FScriptAssembler& X) { X.InstanceVar(ClockBefore); }});
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
@@ -606,20 +642,41 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
+	// A fired ball as the game has its projectiles: spawned on the server,
+	// replicated to every client (the airfield lies out of a player's
+	// sight) as a simulated proxy that flies on its own between updates,
+	// its position and velocity kept coming (the springs and the pull bend
+	// its flight); a small collision cylinder that touches but does not
+	// block.
+	B.SetDefaultByte(TEXT("RemoteRole"), ROLE_SimulatedProxy);
+	B.SetDefaultBool(TEXT("bRelevantToAll"), 1);
+	B.SetDefaultBool(TEXT("bSendMovement"), 1);
+	B.SetDefaultBool(TEXT("bSimulatedPositionUpdates"), 1);
+	B.SetDefaultBool(TEXT("bHidden"), 1);
+	B.SetDefaultBool(TEXT("bCollideActors"), 1);
+	B.SetDefaultBool(TEXT("bBlockActors"), 0);
+	B.SetDefaultBool(TEXT("bCollideWorld"), 1);
+	B.SetDefaultFloat(TEXT("CollisionRadius"), 4.f);
+	B.SetDefaultFloat(TEXT("CollisionHeight"), 4.f);
+	B.SetDefaultFloat(TEXT("MaxSpeed"), 3000.f);
 	return !B.HasError();
 	unguard;
 }
 
-// TestWebBall, TestWebLeader (Fire: LaunchTime and flight for every ball;
-// DetonateWeb: its line, then every ball without leader or timer) and
-// TestWebLauncher (a second in: its line, then Web.Fire()).
-UBOOL MakeWebClasses(FString& Error)
+// TestWebBall; TestWebLeader, the web's tuning in its defaults (Fire: the
+// launch and the team, the other balls spawned abreast, each numbered and
+// led, the list in web order, then every ball's flight; DetonateWeb: its
+// line, then every ball destroyed, the leader last); and TestWebLauncher
+// (CraftFxWebFireAt in: its line, a leader spawned, then Web.Fire()).
+UBOOL MakeWebClasses(UClass* TreadClass, FString& Error)
 {
 	guard(MakeWebClasses);
+	UClass* BallClass = nullptr;
 	{
 		FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestWebBall"), ASKVRVWebProjectile::StaticClass());
 		if (!AddWebBallScript(B, TEXT("TestWebBall"), Error) || !appFinishScriptClass(B, Error))
 			return 0;
+		BallClass = B.GetClass();
 	}
 	UClass* LeaderClass = ASKVRVWebProjectileLeader::StaticClass();
 	FScriptClassBuilder B(TEXT("CraftGame"), TEXT("TestWebLeader"), LeaderClass);
@@ -627,32 +684,75 @@ UBOOL MakeWebClasses(FString& Error)
 		return 0;
 	UProperty* Balls = PhysFxProp(LeaderClass, TEXT("Projectiles"));
 	UProperty* Launch = PhysFxProp(LeaderClass, TEXT("LaunchTime"));
+	UProperty* Team = PhysFxProp(LeaderClass, TEXT("ProjTeam"));
 	UProperty* LeaderProp = PhysFxProp(ASKVRVWebProjectile::StaticClass(), TEXT("Leader"));
-	UProperty* Timer = PhysFxProp(AActor::StaticClass(), TEXT("TimerInterval"));
-	UProperty* Physics = PhysFxProp(AActor::StaticClass(), TEXT("Physics"));
+	UProperty* Number = PhysFxProp(ASKVRVWebProjectile::StaticClass(), TEXT("ProjNumber"));
+	UProperty* Velocity = PhysFxProp(AActor::StaticClass(), TEXT("Velocity"));
+	UProperty* Location = PhysFxProp(AActor::StaticClass(), TEXT("Location"));
 	UProperty* LevelProp = PhysFxProp(AActor::StaticClass(), TEXT("Level"));
 	UProperty* TimeSeconds = PhysFxProp(ALevelInfo::StaticClass(), TEXT("TimeSeconds"));
-	if (!Balls || !Launch || !LeaderProp || !Timer || !Physics || !LevelProp || !TimeSeconds)
+	if (!Balls || !Launch || !Team || !LeaderProp || !Number || !Velocity || !Location || !LevelProp || !TimeSeconds)
 	{
 		Error = TEXT("TestWebLeader: the web's leader has no script side");
 		return 0;
 	}
-	// Projectiles[i].<Field> as the target of a let.
+	// The springs, the drag, a touch of gravity and the tread's pull.
+	B.SetDefaultInt(TEXT("BeamEmitterIndex"), 0);
+	B.SetDefaultFloat(TEXT("SpringLength"), CraftFxWebSpacing);
+	B.SetDefaultFloat(TEXT("SpringStiffness"), 20.f);
+	B.SetDefaultFloat(TEXT("SpringDamping"), 2.f);
+	B.SetDefaultFloat(TEXT("SpringMaxForce"), 400.f);
+	B.SetDefaultFloat(TEXT("SpringExplodeLength"), 260.f);
+	B.SetDefaultFloat(TEXT("FlightDrag"), 0.f);
+	B.SetDefaultFloat(TEXT("AttachedNeighbourDrag"), 1.f);
+	B.SetDefaultBool(TEXT("bEnableSuck"), 1);
+	B.SetDefaultBool(TEXT("bSuckAnyTeam"), 1);
+	B.SetDefaultFloat(TEXT("SuckReach"), 120.f);
+	B.SetDefaultFloat(TEXT("SuckForce"), 100.f);
+	B.SetDefaultVector(TEXT("SuckOffset"), FVector(0.f, 0.f, 0.f));
+	B.SetDefaultFloat(TEXT("SuckVelocityInherit"), 0.f);
+	// Projectiles[i].<Field> as the target of a let, or a call on it.
 	auto BallField = [&](FScriptAssembler& A, INT i, UProperty* Field, BYTE Size)
 	{
 		A.Token(EX_Context).Token(EX_DynArrayElement).IntConst(i).InstanceVar(Balls);
 		A.ContextMember(Size).InstanceVar(Field).EndSkip();
+	};
+	auto OnBall = [&](FScriptAssembler& A, INT i, BYTE Size)
+	{
+		A.Token(EX_Context).Token(EX_DynArrayElement).IntConst(i).InstanceVar(Balls);
+		A.ContextMember(Size);
 	};
 	UFunction* Fire = B.AddFunction(TEXT("Fire"));
 	{
 		FScriptAssembler A;
 		A.Token(EX_Let).InstanceVar(Launch).Token(EX_Context).InstanceVar(LevelProp);
 		A.ContextMember(4).InstanceVar(TimeSeconds).EndSkip();
+		A.Token(EX_Let).InstanceVar(Team).ByteConst(CraftFxWebTeam);
+		A.Token(EX_Let).InstanceVar(LeaderProp).Self();
+		A.Token(EX_Let).Token(EX_DynArrayElement).IntZero().InstanceVar(Balls).Self();
+		for (INT i = 1; i < CraftFxWebBalls; i++)
+		{
+			// Projectiles[i] = Spawn(class'TestWebBall',,, Location + vect(0, Spacing * i, 0));
+			A.Token(EX_Let).Token(EX_DynArrayElement).IntConst(i).InstanceVar(Balls);
+			A.Native(N_Spawn).ObjectConst(BallClass).Nothing().Nothing();
+			A.Native(CFX_N_Add_VectorVector).InstanceVar(Location).VectorConst(0.f, CraftFxWebSpacing * i, 0.f).EndParms();
+			A.Nothing().EndParms();
+			A.Token(EX_Let);
+			BallField(A, i, Number, 4);
+			A.IntConst(i);
+			A.Token(EX_Let);
+			BallField(A, i, LeaderProp, 8);
+			A.Self();
+		}
 		for (INT i = 0; i < CraftFxWebBalls; i++)
 		{
 			A.Token(EX_Let);
-			BallField(A, i, Physics, 1);
-			A.ByteConst(PHYS_Projectile);
+			BallField(A, i, Velocity, 12);
+			A.VectorConst(CraftFxWebSpeed, 0.f, 0.f);
+			OnBall(A, i, 0);
+			A.Native(CFX_N_SetPhysics).ByteConst(PHYS_Projectile).EndParms().EndSkip();
+			OnBall(A, i, 0);
+			A.Native(N_SetTimer).FloatConst(0.1f).True().EndParms().EndSkip();
 		}
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Fire, A);
@@ -660,21 +760,31 @@ UBOOL MakeWebClasses(FString& Error)
 	{
 		UFunction* F = B.AddFunction(TEXT("DetonateWeb"), CFX_FUNC_Event);
 		FScriptAssembler A;
-		PhysFxLog(A, {PhysFxText(TEXT("DetonateWeb"))});
-		for (INT i = 0; i < CraftFxWebBalls; i++)
+		PhysFxLog(A, {PhysFxText(TEXT("DetonateWeb")), CraftFxRotAndClock(0)});
+		for (INT i = CraftFxWebBalls - 1; i > 0; i--)
 		{
-			A.Token(EX_Let);
-			BallField(A, i, LeaderProp, 8);
-			A.NoObject();
-			A.Token(EX_Let);
-			BallField(A, i, Timer, 4);
-			A.FloatConst(0.f);
+			OnBall(A, i, 4);
+			A.Native(CFX_N_Destroy).EndParms().EndSkip();
 		}
+		A.Native(CFX_N_Destroy).EndParms();
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(F, A);
 	}
 	if (!appFinishScriptClass(B, Error))
 		return 0;
+	// The gravity curve and the classes that pull, in the defaults too.
+	FInterpCurve* Gravity = appDefaultOf<FInterpCurve>(B.GetClass(), TEXT("GravityScaleCurve"));
+	TArray<UClass*>* Suckable = appDefaultOf<TArray<UClass*>>(B.GetClass(), TEXT("SuckableClasses"));
+	if (!Gravity || !Suckable || !TreadClass)
+	{
+		Error = TEXT("TestWebLeader: no GravityScaleCurve or SuckableClasses, or no TestTread");
+		return 0;
+	}
+	Gravity->Reset();
+	Gravity->AddPoint(0.f, 0.02f);
+	Gravity->AddPoint(30.f, 0.02f);
+	Suckable->Empty();
+	Suckable->AddItem(TreadClass);
 	Fire = FindField<UFunction>(B.GetClass(), TEXT("Fire"));
 
 	FScriptClassBuilder L(TEXT("CraftGame"), TEXT("TestWebLauncher"), AActor::StaticClass());
@@ -683,8 +793,13 @@ UBOOL MakeWebClasses(FString& Error)
 	FScriptAssembler A;
 	const FSkLabel Begin = A.NewLabel(TEXT("Begin"));
 	A.Bind(Begin);
-	A.Native(CFX_N_Sleep).FloatConst(1.f).EndParms();
+	A.Native(CFX_N_Sleep).FloatConst(CraftFxWebFireAt).EndParms();
 	PhysFxLog(A, {PhysFxText(TEXT("TestWebLauncher fire"))});
+	// Web = Spawn(class'TestWebLeader',,, Location + LeaderOffset); Web.Fire();
+	A.Token(EX_Let).InstanceVar(Web).Native(N_Spawn).ObjectConst(B.GetClass()).Nothing().Nothing();
+	A.Native(CFX_N_Add_VectorVector).InstanceVar(Location);
+	A.VectorConst(CraftFxWebLeaderOffset.X, CraftFxWebLeaderOffset.Y, CraftFxWebLeaderOffset.Z).EndParms();
+	A.Nothing().EndParms();
 	A.Token(EX_Context).InstanceVar(Web).ContextMember(0).FinalFunction(Fire).EndParms().EndSkip();
 	A.Token(EX_Stop);
 	CraftFxStateCode(L, Firing, A, Begin);
@@ -1025,54 +1140,6 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game)
 	M.Shared(Tread);
 
 	UTexture* Skin = appFixtureColourTexture(M.Pkg, TEXT("WebBeamSkin"), GCraftFxBeamColour);
-	ASKVRVWebProjectileLeader* Leader = nullptr;
-	for (INT i = 0; i < CraftFxWebBalls; i++)
-	{
-		const FVector Where = CraftFxWebStart + FVector(0.f, (i - CraftFxWebBalls / 2) * 80.f, 0.f);
-		ASKVRVWebProjectile* Ball = static_cast<ASKVRVWebProjectile*>(M.Spawn(i ? BallClass : LeaderClass, Where));
-		if (!Ball)
-			return 0;
-		if (!i)
-			Leader = static_cast<ASKVRVWebProjectileLeader*>(Ball);
-		Ball->Tag = FName(*FString::Printf(TEXT("WebBall%i"), i));
-		Ball->ProjNumber = i;
-		Ball->Leader = Leader;
-		Leader->Projectiles.AddItem(Ball);
-		Ball->Physics = PHYS_None;
-		Ball->Velocity = FVector(800.f, 0.f, 0.f);
-		Ball->MaxSpeed = 3000.f;
-		Ball->bHidden = 1;
-		Ball->SetCollision(1, 0);
-		Ball->bCollideWorld = 1;
-		Ball->CollisionRadius = 4.f;
-		Ball->CollisionHeight = 4.f;
-		Ball->TimerInterval = 0.1f;
-		Ball->bTimerRepeats = 1;
-		M.Shared(Ball);
-		AEmitter* Effect = WebEffect(M, Ball, Skin);
-		if (!Effect)
-			return 0;
-		Ball->WebEffect = Effect;
-	}
-	Leader->BeamEmitterIndex = 0;
-	Leader->SpringLength = 80.f;
-	Leader->SpringStiffness = 20.f;
-	Leader->SpringDamping = 2.f;
-	Leader->SpringMaxForce = 400.f;
-	Leader->SpringExplodeLength = 260.f;
-	Leader->FlightDrag = 0.f;
-	Leader->AttachedNeighbourDrag = 1.f;
-	Leader->GravityScaleCurve.Reset();
-	Leader->GravityScaleCurve.AddPoint(0.f, 0.02f);
-	Leader->GravityScaleCurve.AddPoint(30.f, 0.02f);
-	Leader->bEnableSuck = 1;
-	Leader->bSuckAnyTeam = 1;
-	Leader->SuckableClasses.AddItem(TreadClass);
-	Leader->SuckReach = 120.f;
-	Leader->SuckForce = 100.f;
-	Leader->SuckOffset = FVector(0, 0, 0);
-	Leader->SuckVelocityInherit = 0.f;
-	Leader->ProjTeam = 0;
 	// A web that stays where it is, in view of the player start (the lane's
 	// west end, looking east): the package's own leader and ball at eye
 	// height across the view, their spring at rest, no timer lines.
@@ -1102,12 +1169,13 @@ UBOOL PlaceWeb(FCraftFxMap& M, UPackage* Game)
 	Still->SpringLength = CraftFxStillWebY[1] - CraftFxStillWebY[0];
 	Still->SpringExplodeLength = 1e6f;
 	Still->BeamEmitterIndex = 0;
-	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - FVector(100.f, 0.f, 0.f));
+	// The launcher, whose script spawns the fired web.
+	AActor* Launcher = M.Spawn(LauncherClass, CraftFxWebStart - CraftFxWebLeaderOffset -
+	                                              FVector(0.f, CraftFxWebSpacing * (CraftFxWebBalls / 2), 0.f));
 	if (!Launcher)
 		return 0;
 	Launcher->Tag = FName(TEXT("TestWebLauncher"));
 	Launcher->bHidden = 1;
-	*CraftFxField<ASKVRVWebProjectileLeader*>(Launcher, TEXT("Web")) = Leader;
 	return 1;
 	unguard;
 }
@@ -1161,7 +1229,7 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		return 0;
 	}
 	if (!FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestWebLeader")) &&
-	    !MakeWebClasses(Error))
+	    !MakeWebClasses(FindObject<UClass>(FindObject<UPackage>(nullptr, TEXT("CraftGame")), TEXT("TestTread")), Error))
 	{
 		Context.Report->Logf(TEXT("CraftGame: %s"), *Error);
 		return 0;

@@ -188,12 +188,13 @@ std::string Narrow(const TCHAR* S)
 // seconds (0.1 by default, 0.02 to 10) one line for each actor of the
 // client's level whose class is CLASS or lies below it and that the server
 // replicates to it (an open actor channel):
-// "NetProbe: watch <Tag> at X,Y,Z rot P,Y,R clock H:M:S.MS actor <Name>",
-// then " <Field> <value>" for each --watch-field (up to MAX_WATCH) the
-// actor has, the value as the property's text. The clock is the level's
-// (the machine's wall clock at the tick, milliseconds as an integer), the
-// one script reads from the level, so the lines compare by time with what
-// a server on the same machine logs.
+// "NetProbe: watch <Tag> at X,Y,Z rot P,Y,R clock H:M:S.MS time T actor
+// <Name>", then " <Field> <value>" for each --watch-field (up to
+// MAX_WATCH) the actor has, the value as the property's text. The clock is
+// the level's (the machine's wall clock at the tick, milliseconds as an
+// integer), the one script reads from the level, so the lines compare by
+// time with what a server on the same machine logs; T is the level's
+// TimeSeconds, which keeps pace with the clock.
 struct FActorWatch
 {
 	std::vector<std::string> Classes, Fields;
@@ -212,10 +213,11 @@ struct FActorWatch
 			if (!A || A->bDeleteMe || !Watched(A) || !Connection->ActorChannels.Find(A))
 				continue;
 			std::string Line = "NetProbe: watch " + Narrow(*A->Tag) + " at " +
-			                   Narrow(*FString::Printf(TEXT("%.2f,%.2f,%.2f rot %i,%i,%i clock %i:%i:%i.%i actor %s"),
-			                                           A->Location.X, A->Location.Y, A->Location.Z, A->Rotation.Pitch,
-			                                           A->Rotation.Yaw, A->Rotation.Roll, Info->Hour, Info->Minute,
-			                                           Info->Second, Info->Millisecond, A->GetName()));
+			                   Narrow(*FString::Printf(
+			                       TEXT("%.2f,%.2f,%.2f rot %i,%i,%i clock %i:%i:%i.%i time %.3f actor %s"), A->Location.X,
+			                       A->Location.Y, A->Location.Z, A->Rotation.Pitch, A->Rotation.Yaw, A->Rotation.Roll,
+			                       Info->Hour, Info->Minute, Info->Second, Info->Millisecond, Info->TimeSeconds,
+			                       A->GetName()));
 			for (const std::string& F : Fields)
 			{
 				UProperty* P = FindField<UProperty>(A->GetClass(), appFromAnsi(F.c_str()));
@@ -332,6 +334,19 @@ void StartEngineObjects()
 	GConfig->SetString(TEXT("Engine.Engine"), TEXT("NetworkDevice"), TEXT("IpDrv.TcpNetDriver"));
 }
 
+// The join mode's level step: the time the last round of its loop took
+// (the sleep and the work), so that the level simulates as much time as
+// passes on the clock it reads and prints; a fixed step would let the
+// copies of moving actors fall behind on a busy machine. Kept to
+// 0.001..0.4 s.
+FLOAT ProbeLevelStep(DOUBLE& Last)
+{
+	const DOUBLE Now = appSeconds();
+	const DOUBLE Step = Now - Last;
+	Last = Now;
+	return FLOAT(Step < 0.001 ? 0.001 : (Step > 0.4 ? 0.4 : Step));
+}
+
 INT RunJoin()
 {
 	GHeadlessClient = 1;
@@ -355,9 +370,10 @@ INT RunJoin()
 	UBOOL bFloodDone = GFloodSeconds <= 0.0;
 	FVoiceWatch Voice;
 	INT Result = -1;
+	DOUBLE LastTick = appSeconds();
 	while (Result < 0)
 	{
-		Engine->Tick(TickStep);
+		Engine->Tick(ProbeLevelStep(LastTick));
 		appSleep(TickStep);
 		const DOUBLE Now = appSeconds();
 		if (appPollExitSignals())

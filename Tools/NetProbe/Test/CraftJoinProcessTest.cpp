@@ -12,6 +12,11 @@
 // CurrentHitLocation at the gun's own rate, while the aim sweeps through
 // some 150 degrees as the car passes the post).
 //
+// The web the fixture fires ten seconds in is followed too: the client's
+// copies of its balls, matched by number, lie where the server's do at the
+// same clock, carry their numbers and the client's own leader, and go
+// when the server destroys the web (ExpectWebFollowed).
+//
 // What is compared is a table (CraftJoinTracks): each row names the line
 // the server logs, the class the probe watches and the tag its lines
 // carry, and what of the two lines is compared.
@@ -317,6 +322,200 @@ int CraftJoinWait(pid_t Pid, int Seconds)
 	return -1;
 }
 
+// The fired web. Its five balls fly east at 800 units a second. A server
+// line gives where a ball stood at its clock (the fixture logs the place
+// with the clock of the tick that left the ball there); the client's copy
+// flies on its own from the server's last update to the end of its tick,
+// up to one of the probe's ticks (0.02 s and its work) ahead, some 20
+// units. A moving ball lies within 60 of the server's (75 ms of flight:
+// room for a probe tick that comes late), a ball at rest (stuck) within 2.
+const double CraftJoinWebUnits = 60.0;
+const int CraftJoinWebBalls = 5;
+// The client loses its copies once the server destroys the balls: the
+// channels close in that tick's replication, the probe looks every 0.1 s,
+// a loaded machine's ticks come late.
+const double CraftJoinWebGone = 0.5;
+
+// One line of a fired ball: the server's "ScriptLog: TestWebBall <n> at
+// X,Y,Z bSucked B clock C" or the probe's "NetProbe: watch TestWebBall|
+// TestWebLeader at X,Y,Z ... clock C actor A Leader L ProjNumber n
+// [ProjTeam t]"; its place in the log too.
+struct FCraftJoinWebSample
+{
+	size_t At = 0;
+	double T = 0;
+	double X = 0, Y = 0, Z = 0;
+	int Ball = -1;
+	bool bLeaderClass = false;
+	std::string Actor, Leader, Team;
+};
+
+// The word after " <Key> " in Line; empty when there is none.
+std::string CraftJoinWord(const std::string& Line, const std::string& Key)
+{
+	const size_t At = Line.find(" " + Key + " ");
+	if (At == std::string::npos)
+		return "";
+	const size_t From = At + Key.size() + 2;
+	return Line.substr(From, Line.find(' ', From) - From);
+}
+
+std::vector<FCraftJoinWebSample> CraftJoinWebSamples(const std::string& Log, bool bServer)
+{
+	std::vector<FCraftJoinWebSample> Out;
+	const std::string Heads[2][2] = {{"NetProbe: watch TestWebBall at ", "NetProbe: watch TestWebLeader at "},
+	                                 {"ScriptLog: TestWebBall ", ""}};
+	for (const std::string& Head : Heads[bServer])
+	{
+		if (Head.empty())
+			continue;
+		for (size_t At = Log.find(Head); At != std::string::npos; At = Log.find(Head, At + 1))
+		{
+			const size_t End = Log.find('\n', At);
+			const std::string Line = Log.substr(At, End == std::string::npos ? End : End - At);
+			FCraftJoinWebSample S;
+			S.At = At;
+			const char* Rest = Line.c_str() + Head.size();
+			if (bServer ? sscanf(Rest, "%d at %lf,%lf,%lf", &S.Ball, &S.X, &S.Y, &S.Z) != 4
+			            : sscanf(Rest, "%lf,%lf,%lf", &S.X, &S.Y, &S.Z) != 3)
+				continue;
+			const size_t Clock = Line.find(" clock ");
+			S.T = Clock == std::string::npos ? -1.0 : CraftJoinClock(Line.c_str() + Clock + 7);
+			if (S.T < 0)
+				continue;
+			if (!bServer)
+			{
+				const std::string Number = CraftJoinWord(Line, "ProjNumber");
+				S.Ball = Number.empty() ? -1 : atoi(Number.c_str());
+				S.bLeaderClass = Head.find("TestWebLeader") != std::string::npos;
+				S.Actor = CraftJoinWord(Line, "actor");
+				S.Leader = CraftJoinWord(Line, "Leader");
+				S.Team = CraftJoinWord(Line, "ProjTeam");
+			}
+			Out.push_back(S);
+		}
+	}
+	std::sort(Out.begin(), Out.end(),
+	          [](const FCraftJoinWebSample& A, const FCraftJoinWebSample& B) { return A.At < B.At; });
+	return Out;
+}
+
+// Seconds from Origin, across midnight.
+double CraftJoinSince(double T, double Origin)
+{
+	double D = T - Origin;
+	if (D < -43200.0)
+		D += 86400.0;
+	if (D > 43200.0)
+		D -= 86400.0;
+	return D;
+}
+
+// The client follows the fired web: every server line of a ball matched
+// with the client's copy of the same number at the same clock
+// (interpolated as the craft are), within CraftJoinWebUnits in flight and
+// CraftJoinRestUnits once stuck; the copies carry their numbers, the
+// leader the web's team, every ball's Leader the client's own copy of the
+// leader; and after the server's "DetonateWeb" (the balls destroyed in the
+// same tick) the copies are gone within CraftJoinWebGone while the probe
+// goes on watching.
+void ExpectWebFollowed(const std::string& ServerLog, std::vector<FCraftJoinWebSample> Served,
+                       std::vector<FCraftJoinWebSample> Seen, const std::string& ClientLog)
+{
+	const size_t BoomAt = ServerLog.find("ScriptLog: DetonateWeb clock ");
+	const size_t StuckAt = ServerLog.find("stuck to ParkedTread");
+	ASSERT_NE(BoomAt, std::string::npos) << ServerLog;
+	ASSERT_NE(StuckAt, std::string::npos) << ServerLog;
+	ASSERT_FALSE(Served.empty()) << ServerLog;
+	ASSERT_FALSE(Seen.empty()) << "the client sees no fired ball\n" << ClientLog;
+	const double Origin = Served.front().T;
+	const double Boom = CraftJoinSince(CraftJoinClock(ServerLog.c_str() + BoomAt + 29), Origin);
+	for (FCraftJoinWebSample& S : Served)
+		S.T = CraftJoinSince(S.T, Origin);
+	for (FCraftJoinWebSample& S : Seen)
+		S.T = CraftJoinSince(S.T, Origin);
+
+	// The client's copies by number; the leader's actor and its lines.
+	std::map<int, std::vector<FCraftJoinSample>> ByBall;
+	std::map<int, double> FirstSeen;
+	std::string LeaderActor;
+	for (const FCraftJoinWebSample& S : Seen)
+	{
+		ASSERT_TRUE(S.Ball >= 0 && S.Ball < CraftJoinWebBalls) << S.Ball;
+		EXPECT_EQ(S.bLeaderClass, S.Ball == 0) << "ball 0 is the leader, the others carry their numbers: " << S.Actor
+		                                       << " at " << S.T;
+		FCraftJoinSample C;
+		C.T = S.T, C.X = S.X, C.Y = S.Y, C.Z = S.Z, C.Actor = S.Actor;
+		ByBall[S.Ball].push_back(C);
+		if (!FirstSeen.count(S.Ball))
+			FirstSeen[S.Ball] = S.T;
+		if (S.bLeaderClass)
+		{
+			EXPECT_EQ(S.Ball, 0) << "the leader is ball 0";
+			EXPECT_EQ(S.Team, "1") << "the leader carries the web's team";
+			LeaderActor = S.Actor;
+		}
+	}
+	ASSERT_FALSE(LeaderActor.empty()) << ClientLog;
+	EXPECT_EQ(ByBall.size(), size_t(CraftJoinWebBalls)) << ClientLog;
+	int Leads = 0;
+	for (const FCraftJoinWebSample& S : Seen)
+		if (!S.bLeaderClass && S.T >= FirstSeen[S.Ball] + CraftJoinArrival)
+		{
+			EXPECT_NE(S.Leader.find("." + LeaderActor + "'"), std::string::npos)
+			    << "ball " << S.Ball << "'s leader is the client's leader " << LeaderActor << ": " << S.Leader;
+			Leads++;
+		}
+	EXPECT_GE(Leads, 4 * 5) << "four balls' lines after their arrival";
+
+	// Each server line against the client's view of that ball.
+	std::map<int, std::vector<FCraftJoinSample>> ServedByBall;
+	for (const FCraftJoinWebSample& S : Served)
+	{
+		FCraftJoinSample C;
+		C.T = S.T, C.X = S.X, C.Y = S.Y, C.Z = S.Z;
+		ServedByBall[S.Ball].push_back(C);
+	}
+	int Moving = 0, Resting = 0;
+	double WorstMoving = 0, WorstRest = 0;
+	for (const auto& Ball : ServedByBall)
+	{
+		int Matches = 0;
+		for (size_t i = 0; i < Ball.second.size(); i++)
+		{
+			const FCraftJoinSample& S = Ball.second[i];
+			FCraftJoinSample View;
+			if (!CraftJoinViewAt(ByBall[Ball.first], S.T, View))
+				continue;
+			Matches++;
+			const bool bMoving = CraftJoinMoving(Ball.second, i);
+			const double Apart = CraftJoinApart(View, S);
+			(bMoving ? Moving : Resting)++;
+			(bMoving ? WorstMoving : WorstRest) = std::max(bMoving ? WorstMoving : WorstRest, Apart);
+			EXPECT_LE(Apart, bMoving ? CraftJoinWebUnits : CraftJoinRestUnits)
+			    << (bMoving ? "in flight: " : "at rest: ") << "ball " << Ball.first << " at " << S.T << " s: server "
+			    << S.X << "," << S.Y << "," << S.Z << ", client " << View.X << "," << View.Y << "," << View.Z;
+		}
+		EXPECT_GE(Matches, 5) << "ball " << Ball.first << "\n" << ClientLog;
+	}
+	printf("fired web: %d lines matched in flight, %d at rest; worst %.2f in flight, %.2f at rest (units)\n", Moving,
+	       Resting, WorstMoving, WorstRest);
+	EXPECT_GE(Moving, 4 * CraftJoinWebBalls);
+	EXPECT_GE(Resting, 1) << "the ball stuck to the tread rests on the client too";
+
+	// Gone with the web: seen up to its end, none after it, the probe still
+	// watching the still web.
+	double LastSeen = -1e9;
+	for (const FCraftJoinWebSample& S : Seen)
+		LastSeen = std::max(LastSeen, S.T);
+	EXPECT_GE(LastSeen, Boom - CraftJoinWebGone) << "the client's copies stay until the web ends";
+	EXPECT_LE(LastSeen, Boom + CraftJoinWebGone) << "the client's copies go with the server's balls";
+	bool bWatchedOn = false;
+	for (const FCraftJoinSample& S : CraftJoinSamples(ClientLog, "NetProbe: watch ", "StillWebBall0", "rot", false))
+		bWatchedOn = bWatchedOn || CraftJoinSince(S.T, Origin) > Boom + 2 * CraftJoinWebGone;
+	EXPECT_TRUE(bWatchedOn) << "the probe watches on after the web's end";
+}
+
 class CraftJoinProcess : public testing::Test
 {
 protected:
@@ -379,7 +578,8 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 			Probe.insert(Probe.end(), {"--watch-field", "CurrentAim"});
 		bAimField = bAimField || Track.Kind == ECraftJoinKind::Aim;
 	}
-	// The still web's balls, with the fields the web replicates.
+	// The webs' balls (the still one and the fired one), with the fields
+	// the web replicates.
 	Probe.insert(Probe.end(), {"--watch", "SKVRVWebProjectile", "--watch-field", "Leader", "--watch-field", "ProjNumber",
 	                           "--watch-field", "ProjTeam"});
 	const pid_t Client = CraftJoinSpawn(Root + "/probe", Probe, Root + "/probe.out");
@@ -524,4 +724,32 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		}
 		EXPECT_GE(Lines, 50) << Head << "\n" << ClientLog;
 	}
+
+	// The probe's level keeps pace with the clock it prints: the copies of
+	// moving actors fly on their own between updates, and a level that
+	// simulated less time than passed would leave them behind.
+	{
+		double FirstClock = -1.0, FirstTime = 0.0, LastClock = -1.0, LastTime = 0.0;
+		const std::string Head = "NetProbe: watch ";
+		for (size_t At = ClientLog.find(Head); At != std::string::npos; At = ClientLog.find(Head, At + 1))
+		{
+			const std::string Line = ClientLog.substr(At, ClientLog.find('\n', At) - At);
+			const size_t Clock = Line.find(" clock "), Time = Line.find(" time ");
+			const double C = Clock == std::string::npos ? -1.0 : CraftJoinClock(Line.c_str() + Clock + 7);
+			if (C < 0 || Time == std::string::npos)
+				continue;
+			if (FirstClock < 0)
+				FirstClock = C, FirstTime = atof(Line.c_str() + Time + 6);
+			LastClock = C, LastTime = atof(Line.c_str() + Time + 6);
+		}
+		const double Span = CraftJoinSince(LastClock, FirstClock);
+		ASSERT_GE(Span, CraftJoinSeconds / 2.0) << ClientLog;
+		EXPECT_NEAR((LastTime - FirstTime) / Span, 1.0, 0.05)
+		    << "level time " << LastTime - FirstTime << " s over " << Span << " s of the clock";
+	}
+
+	// The fired web, matched to the server's by level clock.
+	const std::vector<FCraftJoinWebSample> WebServed = CraftJoinWebSamples(ServerLog, 1);
+	const std::vector<FCraftJoinWebSample> WebSeen = CraftJoinWebSamples(ClientLog, 0);
+	ExpectWebFollowed(ServerLog, WebServed, WebSeen, ClientLog);
 }
