@@ -340,6 +340,38 @@ extern UObject* GPropObject;
 extern DWORD GRuntimeUCFlags;
 extern INT GScriptEntryTag;
 
+class UField;
+class UStruct;
+class UClass;
+
+// The object the member of the innermost running context runs on (for a
+// class context: the class's defaults) and the class whose layout it has.
+// The verifier checks what code reads or calls on its own object; what a
+// context member reads or calls there is checked when it runs
+// (ZrContextHasMember). Kept by FScriptContextScope.
+struct FScriptContextOn
+{
+	UObject* Object = nullptr;
+	UClass* Class = nullptr;
+};
+extern FScriptContextOn GScriptContextOn;
+struct FScriptContextScope
+{
+	FScriptContextOn Saved;
+	FScriptContextScope(UObject* Object, UClass* Class) : Saved(GScriptContextOn) { GScriptContextOn = {Object, Class}; }
+	~FScriptContextScope() { GScriptContextOn = Saved; }
+	FScriptContextScope(const FScriptContextScope&) = delete;
+	FScriptContextScope& operator=(const FScriptContextScope&) = delete;
+};
+// True unless Context is the object a context member runs on and Owner (the
+// struct a variable or function belongs to) is not its class or a class
+// above it; then the error is reported on the frame.
+UBOOL ZrContextHasMemberSlow(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member);
+inline UBOOL ZrContextHasMember(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member)
+{
+	return Context != GScriptContextOn.Object || ZrContextHasMemberSlow(Context, Stack, Owner, Member);
+}
+
 // The dynamic array elements the last element token went through,
 // outermost first, so that an out operand's address can be found again
 // (and checked) after later operands have run and may have resized or

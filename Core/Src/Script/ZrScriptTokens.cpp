@@ -156,10 +156,23 @@ void execLocalVariable(UObject*, FFrame& Stack, void* Result)
 	CopyVariable(P, GPropAddr, Result, 1);
 }
 
+// A variable read through a context that is not of its class: nothing is
+// read or written there.
+void NoVariable(UProperty* P, void* Result)
+{
+	GProperty = P;
+	GPropAddr = nullptr;
+	GPropObject = nullptr;
+	if (Result)
+		appMemzero(Result, P->GetSize());
+}
+
 void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
+	if (!ZrContextHasMember(Context, Stack, P->GetOuterStruct(), P))
+		return NoVariable(P, Result);
 	GProperty = P;
 	GPropAddr = reinterpret_cast<BYTE*>(Context) + P->Offset;
 	GPropObject = Context;
@@ -170,7 +183,9 @@ void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	UClass* C = Context->GetClass();
+	if (!ZrContextHasMember(Context, Stack, P->GetOuterStruct(), P))
+		return NoVariable(P, Result);
+	UClass* C = Context == GScriptContextOn.Object ? GScriptContextOn.Class : Context->GetClass();
 	GProperty = P;
 	GPropObject = nullptr;
 	if (C->Defaults.Num() < P->Offset + P->GetSize())
@@ -448,6 +463,7 @@ void execContext(UObject* Context, FFrame& Stack, void* Result)
 		return;
 	}
 	Stack.Code += 3;
+	FScriptContextScope On(NewContext, NewContext->GetClass());
 	Stack.Step(NewContext, Result);
 }
 
@@ -473,7 +489,9 @@ void execClassContext(UObject*, FFrame& Stack, void* Result)
 		return;
 	}
 	Stack.Code += 3;
-	Stack.Step(reinterpret_cast<UObject*>(C->Defaults.GetData()), Result);
+	UObject* Defaults = reinterpret_cast<UObject*>(C->Defaults.GetData());
+	FScriptContextScope On(Defaults, C);
+	Stack.Step(Defaults, Result);
 }
 
 /*-----------------------------------------------------------------------------
@@ -520,9 +538,12 @@ void execLetBool(UObject*, FFrame& Stack, void*)
 	GProperty = nullptr;
 	Stack.Step(Stack.Object, nullptr);
 	BYTE* Addr = GPropAddr;
-	UBoolProperty* B = static_cast<UBoolProperty*>(GProperty);
-	if (GPropObject && GProperty && (GProperty->PropertyFlags & CPF_Net))
-		GPropObject->NetDirty(GProperty);
+	// Damaged code may name any variable here: only a bool's bit is set.
+	UBoolProperty* B = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(GProperty);
+	if (GProperty && !B)
+		Stack.Reportf(NAME_Error, TEXT("Bool assignment to '%s', which is not a bool"), GProperty->GetName());
+	if (GPropObject && B && (B->PropertyFlags & CPF_Net))
+		GPropObject->NetDirty(B);
 	UBOOL Value = 0;
 	Stack.Step(Stack.Object, &Value);
 	if (Addr && B)

@@ -3,6 +3,8 @@
 #include "ZrCoreInit.h"
 #include "ZrMallocAnsi.h"
 
+#include <functional>
+
 IMPLEMENT_CLASS(UCallsDoomable)
 
 using namespace SkCallsTest;
@@ -620,4 +622,109 @@ TEST_F(ScriptCalls, IteratorEndOffsetsAreNeverDebugTokens)
 		EXPECT_EQ(Var<INT>(Obj, Count), Expected) << EndLow;
 		EXPECT_GE(Expected, 2);
 	}
+}
+
+// Found by the script fuzz target: code that reads or calls a member of
+// another class on its own object reads that object with the other class's
+// layout. The verifier refuses it on the code's own object; through a
+// context the member is checked against the object the context found, and
+// one of another class is neither read nor written.
+TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
+{
+	FScriptClassBuilder Other(TEXT("SkCalls"), *Unique(TEXT("Other")), UCallsDoomable::StaticClass());
+	UFunction* OtherSig = Other.AddFunction(TEXT("OtherSig"));
+	UProperty* OtherInt = Other.AddProperty(TEXT("OtherInt"), FSkType::Int());
+	UProperty* OtherBool = Other.AddProperty(TEXT("bOther"), FSkType::Bool());
+	UProperty* OtherDelegate = Other.AddProperty(TEXT("OtherHandler"), FSkType::Delegate(OtherSig));
+	UFunction* OtherFn = Other.AddFunction(TEXT("OtherFn"));
+	UProperty* OtherFnArg = Other.AddParm(OtherFn, TEXT("X"), FSkType::Int());
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(OtherInt).LocalVar(OtherFnArg);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(Other.SetCode(OtherFn, A)) << Narrow(Other.GetError());
+	}
+	{
+		FScriptAssembler A;
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(Other.SetCode(OtherSig, A)) << Narrow(Other.GetError());
+	}
+	ASSERT_TRUE(Other.Finish()) << Narrow(Other.GetError());
+
+	FScriptClassBuilder Own(TEXT("SkCalls"), *Unique(TEXT("Own")), UCallsDoomable::StaticClass());
+	UProperty* OwnInt = Own.AddProperty(TEXT("OwnInt"), FSkType::Int());
+	UProperty* Target = Own.AddProperty(TEXT("Target"), FSkType::Object(UObject::StaticClass()));
+	UFunction* F = Own.AddFunction(TEXT("F"));
+	ASSERT_TRUE(Own.Finish()) << Narrow(Own.GetError());
+
+	// On the code's own object: refused, with the reason.
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Write;
+		const TCHAR* Why;
+	};
+	const FCase OnSelf[] = {
+	    {"instance variable", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(OtherInt).IntOne(); },
+	     TEXT("instance variable of another class")},
+	    {"default variable", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(OwnInt).DefaultVar(OtherInt); },
+	     TEXT("instance variable of another class")},
+	    {"bool variable",
+	     [&](FScriptAssembler& A) { A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, OtherBool).True(); },
+	     TEXT("instance variable of another class")},
+	    {"final function", [&](FScriptAssembler& A) { A.FinalFunction(OtherFn).IntOne().EndParms(); },
+	     TEXT("call of a function of another class")},
+	    {"delegate", [&](FScriptAssembler& A) { A.DelegateFunction(OtherDelegate, FName(TEXT("OtherSig"))).EndParms(); },
+	     TEXT("delegate of another class")},
+	    {"array index through a context",
+	     [&](FScriptAssembler& A)
+	     {
+		     // The index of an element runs on the code's own object, also
+		     // inside a context's member.
+		     A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4);
+		     A.Token(EX_ArrayElement).InstanceVar(OtherInt).InstanceVar(OtherInt).EndSkip().IntOne();
+	     },
+	     TEXT("instance variable of another class")},
+	};
+	for (const FCase& Case : OnSelf)
+	{
+		FScriptAssembler A;
+		Case.Write(A);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(A.Finish(F)) << Case.Name;
+		FString Error;
+		EXPECT_FALSE(VerifyScript(F, &Error)) << Case.Name;
+		EXPECT_NE(Error.InStr(Case.Why), INDEX_NONE) << Case.Name << ": " << Narrow(Error);
+	}
+
+	// Through a context: Target.OtherInt = 7; Target.OtherFn(9); OwnInt =
+	// Target.OtherInt. Verified; the members reach Target only when it is
+	// of the other class.
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4).InstanceVar(OtherInt).EndSkip();
+		A.IntConst(7);
+		A.Token(EX_Context).InstanceVar(Target).ContextMember(0).FinalFunction(OtherFn).IntConstByte(9).EndParms();
+		A.EndSkip();
+		A.Token(EX_Let).InstanceVar(OwnInt).Token(EX_Context).InstanceVar(Target).ContextMember(4);
+		A.InstanceVar(OtherInt).EndSkip();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(A.Finish(F));
+	}
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(Own.GetClass());
+	UObject* Right = Make(Other.GetClass());
+	UObject* Wrong = Make(Own.GetClass());
+	Var<INT>(Wrong, OwnInt) = 5;
+	Var<UObject*>(Obj, Target) = Right;
+	Obj->ProcessEvent(F, nullptr);
+	EXPECT_EQ(Var<INT>(Right, OtherInt), 9);
+	EXPECT_EQ(Var<INT>(Obj, OwnInt), 9);
+	Var<UObject*>(Obj, Target) = Wrong;
+	Var<INT>(Obj, OwnInt) = 3;
+	Obj->ProcessEvent(F, nullptr);
+	EXPECT_EQ(Var<INT>(Wrong, OwnInt), 5);
+	EXPECT_EQ(Var<UObject*>(Wrong, Target), nullptr);
+	EXPECT_EQ(Var<INT>(Obj, OwnInt), 0);
 }
