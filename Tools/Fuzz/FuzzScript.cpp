@@ -11,8 +11,9 @@
 // Verified code may still fail at run time the way the interpreter treats
 // as fatal: a runaway loop, recursion past the limit, a failed script
 // assertion, a call with more arguments than parameters. Those reports
-// are made on the script frame with the event Critical, and the engine
-// ends there; here such an input ends (the objects it made are purged, the
+// are made on the script frame with the event Critical (and code that runs
+// into its closing token is reported as running past its end), and the
+// engine ends there; here such an input ends (the objects it made are purged, the
 // interpreter's counters cleared) and the next one starts. Any other fatal
 // report (a failed check, an error from engine code), a crash or a
 // sanitizer report is a fault.
@@ -117,9 +118,11 @@ void Trace(const char* What, const FString& Text)
 	fprintf(stderr, "%s: %s\n", What, Buf);
 }
 
+// Or the interpreter's report of code that ran into its closing token.
 UBOOL IsScriptReport(const FString& Text)
 {
-	return Text.InStr(TEXT(" (Function FuzzScript.FuzzClass.")) != INDEX_NONE;
+	return Text.InStr(TEXT(" (Function FuzzScript.FuzzClass.")) != INDEX_NONE ||
+	       Text == TEXT("Execution beyond end of script!");
 }
 
 void CallMain(UObject* Obj, INT A, FLOAT F, const TCHAR* S)
@@ -197,6 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		    {
 			    Trace("refused", Why);
 			    return;
+		    }
+		    if (getenv("ZR_FUZZ_TRACE"))
+		    {
+			    FString Text, Error;
+			    SkDisassemble(Main->Script, Text, &Error);
+			    Trace("verified", Text + Error);
 		    }
 		    UClass* Class = GClass->B.GetClass();
 		    UObject* Obj = UObject::StaticConstructObject(Class, UObject::GetTransientPackage());

@@ -3,7 +3,8 @@
 // of every kind of local and property, the int, float, string and vector
 // operators, branches, a bounded loop, a switch, calls of the helper, the
 // string function, the delegate and Main itself, dynamic-array access, a
-// cast, and a loop the runaway check ends). Each passes the verifier.
+// cast, members read and called through a context, and a loop the runaway
+// check ends). Each passes the verifier.
 //
 //   ZrFuzzScriptSeeds <folder>
 #include "FuzzScript.h"
@@ -131,6 +132,18 @@ const FSeed GSeeds[] = {
      {
 	     A.Token(EX_LetDelegate).InstanceVar(C.Handler).Token(EX_DelegateProperty).Name(FName(TEXT("Helper")));
 	     A.Token(EX_Return).DelegateFunction(C.Handler, FName(TEXT("Helper"))).LocalVar(C.A).EndParms();
+	     Ending(A);
+     }},
+    {"contexts",
+     [](FScriptAssembler& A, FFuzzClass& C)
+     {
+	     // ObjProp = Self; ObjProp.IntProp = A; return ObjProp.Helper(ObjProp.IntProp);
+	     A.Token(EX_Let).InstanceVar(C.ObjProp).Self();
+	     A.Token(EX_Let).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4).InstanceVar(C.IntProp).EndSkip();
+	     A.LocalVar(C.A);
+	     A.Token(EX_Return).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4);
+	     A.VirtualFunction(FName(TEXT("Helper"))).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4)
+	         .InstanceVar(C.IntProp).EndSkip().EndParms().EndSkip();
 	     Ending(A);
      }},
     {"runaway",
