@@ -363,6 +363,10 @@ struct FScriptContextScope
 	FScriptContextScope(const FScriptContextScope&) = delete;
 	FScriptContextScope& operator=(const FScriptContextScope&) = delete;
 };
+// The struct (class, function, state or script struct) a field is declared
+// in; null when its outer is something else (the inner property of an
+// array, or damaged data).
+UStruct* ZrOuterStruct(const UField* Field);
 // True unless Context is the object a context member runs on and Owner (the
 // struct a variable or function belongs to) is not its class or a class
 // above it; then the error is reported on the frame.

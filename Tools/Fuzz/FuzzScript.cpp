@@ -207,6 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			    SkDisassemble(Main->Script, Text, &Error);
 			    Trace("verified", Text + Error);
 		    }
+		    // For triage: ZR_FUZZ_TOKENS_ONLY=1 runs every call through the
+		    // token handlers (a fault the decoded form alone has goes away).
+		    static const UBOOL TokensOnly = getenv("ZR_FUZZ_TOKENS_ONLY") != nullptr;
+		    GScriptFastEnabled = !TokensOnly;
 		    UClass* Class = GClass->B.GetClass();
 		    UObject* Obj = UObject::StaticConstructObject(Class, UObject::GetTransientPackage());
 		    CallMain(Obj, 0, 0.f, TEXT(""));

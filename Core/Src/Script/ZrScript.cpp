@@ -78,6 +78,12 @@ void FFrame::ReportArgs(EName Event, const TCHAR* Fmt, const FFormatArgs& Args)
     Context members.
 -----------------------------------------------------------------------------*/
 
+UStruct* ZrOuterStruct(const UField* Field)
+{
+	UObject* Outer = Field ? Field->GetOuter() : nullptr;
+	return Outer && Outer->IsA(UStruct::StaticClass()) ? static_cast<UStruct*>(Outer) : nullptr;
+}
+
 UBOOL ZrContextHasMemberSlow(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member)
 {
 	UClass* Class = GScriptContextOn.Class;

@@ -425,7 +425,7 @@ void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
 	const FName Name = Stack.ReadName();
 	// A delegate of another class read through a context: the call goes by
 	// name, as for an unbound delegate.
-	if (D && !ZrContextHasMember(Context, Stack, D->GetOuterStruct(), D))
+	if (D && !ZrContextHasMember(Context, Stack, ZrOuterStruct(D), D))
 		D = nullptr;
 	FScriptDelegate* Value = D ? reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Context) + D->Offset)
 	                           : nullptr;

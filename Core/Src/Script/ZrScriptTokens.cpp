@@ -49,7 +49,9 @@ UBOOL IsPendingKillObject(UObject* Obj)
 // variable whose object is pending kill (Result keeps what it held).
 inline void CopyVariable(UProperty* P, BYTE* Addr, void* Result, UBOOL PendingKillRule)
 {
-	if (!Result)
+	// A variable that is a statement of its own: its value is read by
+	// nothing, and a copy that owns memory would never be destroyed.
+	if (!Result || Result == GScriptStatementBuffer)
 		return;
 	const BYTE Kind = P->GetScriptCopyKind();
 	if (Kind == UProperty::SCK_Dword)
@@ -171,7 +173,7 @@ void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	if (!ZrContextHasMember(Context, Stack, P->GetOuterStruct(), P))
+	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
 		return NoVariable(P, Result);
 	GProperty = P;
 	GPropAddr = reinterpret_cast<BYTE*>(Context) + P->Offset;
@@ -183,7 +185,7 @@ void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	if (!ZrContextHasMember(Context, Stack, P->GetOuterStruct(), P))
+	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
 		return NoVariable(P, Result);
 	UClass* C = Context == GScriptContextOn.Object ? GScriptContextOn.Class : Context->GetClass();
 	GProperty = P;
@@ -709,6 +711,10 @@ void execStringConst(UObject*, FFrame& Stack, void* Result)
 	while (Start[Len])
 		Len++;
 	Stack.Code += Len + 1;
+	// A string that is a statement of its own is read by nothing: it is not
+	// made (the statement's buffer is never destroyed).
+	if (!Result || Result == GScriptStatementBuffer)
+		return;
 	const INT Keep = Len < 1023 ? Len : 1023;
 	TCHAR* Buffer = static_cast<TCHAR*>(alloca((Keep + 1) * sizeof(TCHAR)));
 	for (INT i = 0; i < Keep; i++)
@@ -724,6 +730,8 @@ void execUnicodeStringConst(UObject*, FFrame& Stack, void* Result)
 	while (appReadUnaligned<_WORD>(Start + Len * 2))
 		Len++;
 	Stack.Code += (Len + 1) * 2;
+	if (!Result || Result == GScriptStatementBuffer)
+		return;
 	FString S;
 	TArray<TCHAR>& Chars = S.GetCharArray();
 	Chars.Add(Len + 1);

@@ -234,7 +234,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			return 0;
 		if (Check)
 		{
-			UStruct* Owner = P->GetOuterStruct();
+			UStruct* Owner = ZrOuterStruct(P);
 			if (!Owner || !Owner->IsA(UClass::StaticClass()) ||
 			    SQWORD(P->Offset) + P->GetSize() > Owner->PropertiesSize)
 				return Fail(Start, TEXT("instance variable outside its class"));
@@ -456,7 +456,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			return 0;
 		if (Check)
 		{
-			UStruct* S = P->GetOuterStruct();
+			UStruct* S = ZrOuterStruct(P);
 			if (!S || !S->IsA(UStruct::StaticClass()) || S->PropertiesSize > SCRIPT_MAX_FRAME ||
 			    S->PropertiesSize < 0 || SQWORD(P->Offset) + P->GetSize() > S->PropertiesSize)
 				return Fail(Start, TEXT("struct member outside its struct"));
@@ -483,7 +483,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!ReadObj(Pos, Obj) || !Property(Start, Obj, UDelegateProperty::StaticClass(), P))
 			return 0;
 		// The delegate is read from the object the call runs on.
-		if (Check && !OwnMember(Start, P->GetOuterStruct(), Ctx, TEXT("delegate of another class")))
+		if (Check && !OwnMember(Start, ZrOuterStruct(P), Ctx, TEXT("delegate of another class")))
 			return 0;
 		return Skip(Pos, 4) && Params(Pos, Depth);
 	case EX_DelegateProperty:

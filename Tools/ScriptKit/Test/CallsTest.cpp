@@ -654,8 +654,12 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	FScriptClassBuilder Own(TEXT("SkCalls"), *Unique(TEXT("Own")), UCallsDoomable::StaticClass());
 	UProperty* OwnInt = Own.AddProperty(TEXT("OwnInt"), FSkType::Int());
 	UProperty* Target = Own.AddProperty(TEXT("Target"), FSkType::Object(UObject::StaticClass()));
+	const FSkType IntType = FSkType::Int();
+	UProperty* OwnList = Own.AddProperty(TEXT("OwnList"), FSkType::Array(IntType));
 	UFunction* F = Own.AddFunction(TEXT("F"));
 	ASSERT_TRUE(Own.Finish()) << Narrow(Own.GetError());
+	UProperty* Element = static_cast<UArrayProperty*>(OwnList)->Inner;
+	ASSERT_NE(Element, nullptr);
 
 	// On the code's own object: refused, with the reason.
 	struct FCase
@@ -676,6 +680,10 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	     TEXT("call of a function of another class")},
 	    {"delegate", [&](FScriptAssembler& A) { A.DelegateFunction(OtherDelegate, FName(TEXT("OtherSig"))).EndParms(); },
 	     TEXT("delegate of another class")},
+	    // Found by the script fuzz target: a property whose outer is not a
+	    // struct (an array's element) was taken for a struct's member.
+	    {"the element property of an array", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(Element).IntOne(); },
+	     TEXT("instance variable outside its class")},
 	    {"array index through a context",
 	     [&](FScriptAssembler& A)
 	     {
@@ -727,4 +735,41 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	EXPECT_EQ(Var<INT>(Wrong, OwnInt), 5);
 	EXPECT_EQ(Var<UObject*>(Wrong, Target), nullptr);
 	EXPECT_EQ(Var<INT>(Obj, OwnInt), 0);
+}
+
+// Found by the script fuzz target: a statement that is only a value (a
+// string constant, a string variable, a native returning a string) left
+// that string in the statement's buffer, which nothing destroys (the
+// sanitizer build reports the leak at exit).
+TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
+{
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Values")), UCallsDoomable::StaticClass());
+	UProperty* Text = B.AddProperty(TEXT("Text"), FSkType::String());
+	UFunction* F = B.AddFunction(TEXT("F"));
+	UProperty* S = B.AddParm(F, TEXT("S"), FSkType::String());
+	{
+		FScriptAssembler A;
+		A.StringConst(TEXT("a string constant"));
+		A.UnicodeStringConst(TEXT("a wide string constant"));
+		A.LocalVar(S);
+		A.InstanceVar(Text);
+		A.Native(N_Caps).LocalVar(S).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(B.GetClass());
+	Var<FString>(Obj, Text) = TEXT("the text of the object");
+	for (const UBOOL Decoded : {1, 0})
+	{
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		FString Parm = TEXT("a parameter string");
+		Obj->ProcessEvent(F, &Parm);
+		GScriptFastEnabled = Saved;
+		EXPECT_EQ(Narrow(*Parm), "a parameter string");
+	}
+	EXPECT_EQ(Narrow(*Var<FString>(Obj, Text)), "the text of the object");
 }
