@@ -528,8 +528,19 @@ inline void FFrame::Step(UObject* Context, void* Result)
 	GNatives[B](Context, *this, Result);
 }
 
+// Skips the arguments a call has beyond those its native read, up to the
+// end of its parameter list, with an error on the frame (damaged code; the
+// extra arguments do not run). Code becomes null when no end is found.
+void ZrSkipExtraParms(FFrame& Stack);
+
 inline void FFrame::Finish()
 {
+	if (ZR_UNLIKELY(!Code || *Code != EX_EndFunctionParms))
+	{
+		ZrSkipExtraParms(*this);
+		if (!Code)
+			return;
+	}
 	Code++;
 	if (*Code == EX_DebugInfo)
 	{

@@ -52,7 +52,7 @@ private:
 	UBOOL ReadObj(INT& Pos, UObject*& Obj)
 	{
 		if (!Need(Pos, 4))
-			return 0;
+			return Fail(Pos, TEXT("operand runs past the end of the code"));
 		const DWORD Ref = appReadUnaligned<DWORD>(Code + Pos);
 		Obj = appDecodeScriptObject(Ref);
 		Pos += 4;
@@ -529,7 +529,12 @@ UBOOL VerifyCode(UStruct* S, FString* Error)
 		{
 			Last = Pos;
 			if (!W.Expr(Pos))
+			{
+				// Every refusal has its reason; one without is still one.
+				if (W.Error.Len() == 0)
+					W.Fail(Pos, TEXT("damaged code"));
 				break;
+			}
 		}
 		if (W.Error.Len() == 0)
 		{

@@ -98,6 +98,13 @@ TEST(Verify, DamagedCodeIsRefused)
 	     { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_DynArrayElement).Byte(EX_IntZero).Byte(EX_IntOne)); }},
 	    {"length of a constant",
 	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_DynArrayLength).Byte(EX_IntOne)); }},
+	    // Found by the script fuzz target: an object operand cut off by the
+	    // end of the code stopped the walk without a reason, and the code
+	    // was taken as checked.
+	    {"object operand cut off at the end",
+	     [](FCode& C, FTestFunc& F) { C.Byte(EX_Return).Byte(146).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_InstanceVariable); }},
+	    {"local operand cut off at the end",
+	     [](FCode& C, FTestFunc&) { C.Byte(EX_Return).Byte(EX_LocalVariable).Byte(1).Byte(0); }},
 	    {"delegate assignment of an int",
 	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetDelegate).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero)); }},
 	};

@@ -773,3 +773,38 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 	}
 	EXPECT_EQ(Narrow(*Var<FString>(Obj, Text)), "the text of the object");
 }
+
+// Found by the script fuzz target: a native given more arguments than it
+// reads finished its call inside them and ran their operand bytes as code.
+// The extra arguments are skipped (not run) and the body goes on.
+TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
+{
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Extra")), UCallsDoomable::StaticClass());
+	UProperty* Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+	UProperty* Length = B.AddProperty(TEXT("Length"), FSkType::Int());
+	UFunction* F = B.AddFunction(TEXT("F"));
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(Length).Native(N_Len).StringConst(TEXT("abcd")).IntConst(7);
+		A.Token(EX_Let).InstanceVar(Count).IntConst(99).EndParms();
+		A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntConstByte(5).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(B.GetClass());
+	for (const UBOOL Decoded : {1, 0})
+	{
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		Var<INT>(Obj, Count) = 1;
+		Var<INT>(Obj, Length) = 0;
+		Obj->ProcessEvent(F, nullptr);
+		GScriptFastEnabled = Saved;
+		EXPECT_EQ(Var<INT>(Obj, Length), 4) << Decoded;
+		// The extra arguments (a whole assignment among them) did not run.
+		EXPECT_EQ(Var<INT>(Obj, Count), 6) << Decoded;
+	}
+}
