@@ -89,10 +89,18 @@ template <class T> inline void Result(void* Result, const T& Value)
 {
 	*static_cast<T*>(Result) = Value;
 }
-// A string made for the result is moved into the slot, not copied.
+// A string made for the result is moved into the slot, not copied. A
+// native called as a statement of its own writes no string: the statement's
+// buffer is read by nothing and never destroyed.
 inline void Result(void* Result, FString&& Value)
 {
-	*static_cast<FString*>(Result) = static_cast<FString&&>(Value);
+	if (Result != GScriptStatementBuffer)
+		*static_cast<FString*>(Result) = static_cast<FString&&>(Value);
+}
+inline void Result(void* Result, const FString& Value)
+{
+	if (Result != GScriptStatementBuffer)
+		*static_cast<FString*>(Result) = Value;
 }
 
 // A boolean result slot.

@@ -340,6 +340,42 @@ extern UObject* GPropObject;
 extern DWORD GRuntimeUCFlags;
 extern INT GScriptEntryTag;
 
+class UField;
+class UStruct;
+class UClass;
+
+// The object the member of the innermost running context runs on (for a
+// class context: the class's defaults) and the class whose layout it has.
+// The verifier checks what code reads or calls on its own object; what a
+// context member reads or calls there is checked when it runs
+// (ZrContextHasMember). Kept by FScriptContextScope.
+struct FScriptContextOn
+{
+	UObject* Object = nullptr;
+	UClass* Class = nullptr;
+};
+extern FScriptContextOn GScriptContextOn;
+struct FScriptContextScope
+{
+	FScriptContextOn Saved;
+	FScriptContextScope(UObject* Object, UClass* Class) : Saved(GScriptContextOn) { GScriptContextOn = {Object, Class}; }
+	~FScriptContextScope() { GScriptContextOn = Saved; }
+	FScriptContextScope(const FScriptContextScope&) = delete;
+	FScriptContextScope& operator=(const FScriptContextScope&) = delete;
+};
+// The struct (class, function, state or script struct) a field is declared
+// in; null when its outer is something else (the inner property of an
+// array, or damaged data).
+UStruct* ZrOuterStruct(const UField* Field);
+// True unless Context is the object a context member runs on and Owner (the
+// struct a variable or function belongs to) is not its class or a class
+// above it; then the error is reported on the frame.
+UBOOL ZrContextHasMemberSlow(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member);
+inline UBOOL ZrContextHasMember(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member)
+{
+	return Context != GScriptContextOn.Object || ZrContextHasMemberSlow(Context, Stack, Owner, Member);
+}
+
 // The dynamic array elements the last element token went through,
 // outermost first, so that an out operand's address can be found again
 // (and checked) after later operands have run and may have resized or
@@ -492,8 +528,19 @@ inline void FFrame::Step(UObject* Context, void* Result)
 	GNatives[B](Context, *this, Result);
 }
 
+// Skips the arguments a call has beyond those its native read, up to the
+// end of its parameter list, with an error on the frame (damaged code; the
+// extra arguments do not run). Code becomes null when no end is found.
+void ZrSkipExtraParms(FFrame& Stack);
+
 inline void FFrame::Finish()
 {
+	if (ZR_UNLIKELY(!Code || *Code != EX_EndFunctionParms))
+	{
+		ZrSkipExtraParms(*this);
+		if (!Code)
+			return;
+	}
 	Code++;
 	if (*Code == EX_DebugInfo)
 	{

@@ -124,7 +124,7 @@ struct FBatchReference
 	M(BYTE, BYTE, LightPhase, 1, CPF_Net, "")                                                                          \
 	M(BYTE, BYTE, LightCone, 1, CPF_Net, "")                                                                           \
 	M(BYTE, BYTE, DrawType, 1, CPF_Net, "")                                                                            \
-	M(OBJECT, UStaticMesh*, StaticMesh, 1, CPF_Net, "Core.Object")                                                     \
+	M(OBJECT, UStaticMesh*, StaticMesh, 1, CPF_Net, "StaticMesh")                                                     \
 	M(OBJECT, AActor*, Owner, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                  \
 	M(OBJECT, AActor*, Base, 1, DWORD(CPF_Net) | CPF_Const, "Actor")                                                   \
 	M(POINTER, FDynamicActor*, ActorRenderData, 1, DWORD(CPF_Native) | CPF_Transient, "")                              \
@@ -138,14 +138,14 @@ struct FBatchReference
 	M(FLOAT, FLOAT, NetUpdateRate, 1, 0, "")                                                                           \
 	M(FLOAT, FLOAT, NetPriority, 1, 0, "")                                                                             \
 	M(OBJECT, APawn*, Instigator, 1, CPF_Net, "Pawn")                                                                  \
-	M(OBJECT, USound*, AmbientSound, 1, CPF_Net, "Core.Object")                                                        \
+	M(OBJECT, USound*, AmbientSound, 1, CPF_Net, "Sound")                                                        \
 	M(NAME, FNameNoInit, AttachmentBone, 1, CPF_Net, "")                                                               \
 	M(FLOAT, FLOAT, NetUpdateDue, 1, CPF_Transient, "")                                                                \
 	M(OBJECT, ALevelInfo*, Level, 1, DWORD(CPF_Transient) | CPF_Const, "LevelInfo")                                    \
 	M(OBJECT, ULevel*, XLevel, 1, DWORD(CPF_Transient) | CPF_Const, "Core.Object")                                     \
 	M(STRUCT, FPointRegion, Region, 1, CPF_Const, "PointRegion")                                                       \
-	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Core.Object")                                                  \
-	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Core.Object")                                                                 \
+	M(OBJECT, UMaterial*, OverlayMaterial, 1, CPF_Net, "Material")                                                  \
+	M(OBJECT, UMesh*, Mesh, 1, CPF_Net, "Mesh")                                                                 \
 	M(OBJECT, UStaticMeshInstance*, MeshLightingInstance, 1, 0, "StaticMeshInstance")                                  \
 	M(NAME, FNameNoInit, Tag, 1, 0, "")                                                                                \
 	/* The tag of the actors this one triggers. */                                                                     \
@@ -175,13 +175,13 @@ struct FBatchReference
 	M(STRUCT, FMatrixNoInit, HardAttachMatrix, 1, CPF_Transient, "Matrix")                                             \
 	M(ARRAY, TArrayNoInit<FProjectorRenderInfo*>, Projectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")         \
 	M(ARRAY, TArrayNoInit<FStaticProjectorInfo*>, StaticProjectors, 1, DWORD(CPF_Native) | CPF_Transient, "pointer")   \
-	M(OBJECT, UMaterial*, Texture, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, Texture, 1, CPF_Net, "Material")                                                          \
 	M(OBJECT, UModel*, Brush, 1, CPF_Const, "Core.Object")                                                             \
 	M(FLOAT, FLOAT, DrawScale, 1, CPF_Net, "")                                                                         \
 	M(STRUCT, FVectorNoInit, DrawScale3D, 1, 0, "Vector")                                                              \
 	M(STRUCT, FVectorNoInit, PrePivot, 1, CPF_Net, "Vector")                                                           \
 	M(ARRAY, TArrayNoInit<UMaterial*>, Skins, 1, 0, "object:Core.Object")                                              \
-	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Core.Object")                                                          \
+	M(OBJECT, UMaterial*, RepSkin, 1, CPF_Net, "Material")                                                          \
 	M(OBJECT, UMaterial*, UV2Material, 1, 0, "Core.Object")                                                            \
 	M(OBJECT, UPrimitive*, AntiPortal, 1, 0, "Core.Object")                                                            \
 	M(FLOAT, FLOAT, ScaleGlow, 1, CPF_Net, "")                                                                         \
@@ -1095,7 +1095,7 @@ struct FBatchReference
 	M(OBJECT, AActor*, FlagTarget, 1, CPF_Net, "Actor")                                                                \
 	M(OBJECT, AVoiceChatReplicationInfo*, VoiceReplicationInfo, 1, CPF_Net, "VoiceChatReplicationInfo")                \
 	M(OBJECT, ATeamInfo*, Teams, 2, CPF_Net, "TeamInfo")                                                               \
-	M(OBJECT, UMaterial*, TeamSymbols, 2, CPF_Net, "Core.Object")
+	M(OBJECT, UMaterial*, TeamSymbols, 2, CPF_Net, "Material")
 
 #define ZR_ATEAMINFO_MEMBERS(M)                                                                                        \
 	M(STR, FStringNoInit, TeamName, 1, CPF_Net, "")                                                                    \

@@ -95,6 +95,25 @@ UBOOL ZrObjectIsA(const UObject* Obj, UClass* Class)
 	return Obj && Obj->IsA(Class);
 }
 
+void ZrSkipExtraParms(FFrame& Stack)
+{
+	guard(ZrSkipExtraParms);
+	const BYTE* Start = Stack.Node ? Stack.Node->Script.GetData() : nullptr;
+	const INT Size = Stack.Node ? Stack.Node->Script.Num() : 0;
+	if (!Start || !Stack.Code || Stack.Code < Start || Stack.Code >= Start + Size)
+	{
+		Stack.Code = nullptr;
+		return;
+	}
+	Stack.Logf(NAME_Error, TEXT("More arguments than the native takes"));
+	INT Pos = static_cast<INT>(Stack.Code - Start);
+	while (Pos < Size && Start[Pos] != EX_EndFunctionParms)
+		if (!ZrSkipExpr(Start, Size, Pos))
+			break;
+	Stack.Code = Pos < Size && Start[Pos] == EX_EndFunctionParms ? const_cast<BYTE*>(Start) + Pos : nullptr;
+	unguard;
+}
+
 void ZrNativeWrongClass(UObject* Context, FFrame& Stack, UClass* Owner)
 {
 	guard(ZrNativeWrongClass);

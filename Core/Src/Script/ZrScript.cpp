@@ -21,6 +21,7 @@ FScriptDebugger* GDebugger = nullptr;
 
 INT GScriptRunaway = 0;
 INT GScriptRecurse = 0;
+FScriptContextOn GScriptContextOn;
 
 /*-----------------------------------------------------------------------------
     FFrame.
@@ -71,6 +72,28 @@ void FFrame::ReportArgs(EName Event, const TCHAR* Fmt, const FFormatArgs& Args)
 	Buffer[LOGF_BUFFER_SIZE - 1] = 0;
 	if (Event == NAME_Critical || GIsStrict || FOutputDevice::PassesFilter(Event))
 		Serialize(Buffer, Event);
+}
+
+/*-----------------------------------------------------------------------------
+    Context members.
+-----------------------------------------------------------------------------*/
+
+UStruct* ZrOuterStruct(const UField* Field)
+{
+	UObject* Outer = Field ? Field->GetOuter() : nullptr;
+	return Outer && Outer->IsA(UStruct::StaticClass()) ? static_cast<UStruct*>(Outer) : nullptr;
+}
+
+UBOOL ZrContextHasMemberSlow(UObject* Context, FFrame& Stack, UStruct* Owner, const UField* Member)
+{
+	UClass* Class = GScriptContextOn.Class;
+	if (Owner && Class && Class->IsChildOf(Owner))
+		return 1;
+	Stack.Reportf(NAME_Error, TEXT("Accessed '%s' of %s through a context of class %s"),
+	              Member ? Member->GetName() : TEXT("None"), Owner ? Owner->GetName() : TEXT("None"),
+	              Class ? Class->GetName() : TEXT("None"));
+	(void)Context;
+	return 0;
 }
 
 /*-----------------------------------------------------------------------------

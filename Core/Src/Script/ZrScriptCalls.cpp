@@ -404,6 +404,12 @@ void execFinalFunction(UObject* Context, FFrame& Stack, void* Result)
 {
 	UObject* Obj = Stack.ReadObject();
 	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Obj);
+	if (F && !ZrContextHasMember(Context, Stack, F->GetOwnerClass(), F))
+	{
+		if (UProperty* Ret = Result ? F->GetReturnProperty() : nullptr)
+			appMemzero(Result, Ret->GetSize());
+		F = nullptr;
+	}
 	CallOrSkip(Context, Stack, Result, F);
 }
 
@@ -417,6 +423,10 @@ void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
 {
 	UProperty* D = static_cast<UProperty*>(Stack.ReadObject());
 	const FName Name = Stack.ReadName();
+	// A delegate of another class read through a context: the call goes by
+	// name, as for an unbound delegate.
+	if (D && !ZrContextHasMember(Context, Stack, ZrOuterStruct(D), D))
+		D = nullptr;
 	FScriptDelegate* Value = D ? reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Context) + D->Offset)
 	                           : nullptr;
 	if (Value && Value->Object && Value->Object->IsPendingKill())

@@ -49,7 +49,9 @@ UBOOL IsPendingKillObject(UObject* Obj)
 // variable whose object is pending kill (Result keeps what it held).
 inline void CopyVariable(UProperty* P, BYTE* Addr, void* Result, UBOOL PendingKillRule)
 {
-	if (!Result)
+	// A variable that is a statement of its own: its value is read by
+	// nothing, and a copy that owns memory would never be destroyed.
+	if (!Result || Result == GScriptStatementBuffer)
 		return;
 	const BYTE Kind = P->GetScriptCopyKind();
 	if (Kind == UProperty::SCK_Dword)
@@ -156,10 +158,23 @@ void execLocalVariable(UObject*, FFrame& Stack, void* Result)
 	CopyVariable(P, GPropAddr, Result, 1);
 }
 
+// A variable read through a context that is not of its class: nothing is
+// read or written there.
+void NoVariable(UProperty* P, void* Result)
+{
+	GProperty = P;
+	GPropAddr = nullptr;
+	GPropObject = nullptr;
+	if (Result)
+		appMemzero(Result, P->GetSize());
+}
+
 void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
+	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
+		return NoVariable(P, Result);
 	GProperty = P;
 	GPropAddr = reinterpret_cast<BYTE*>(Context) + P->Offset;
 	GPropObject = Context;
@@ -170,7 +185,9 @@ void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	UClass* C = Context->GetClass();
+	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
+		return NoVariable(P, Result);
+	UClass* C = Context == GScriptContextOn.Object ? GScriptContextOn.Class : Context->GetClass();
 	GProperty = P;
 	GPropObject = nullptr;
 	if (C->Defaults.Num() < P->Offset + P->GetSize())
@@ -448,6 +465,7 @@ void execContext(UObject* Context, FFrame& Stack, void* Result)
 		return;
 	}
 	Stack.Code += 3;
+	FScriptContextScope On(NewContext, NewContext->GetClass());
 	Stack.Step(NewContext, Result);
 }
 
@@ -473,7 +491,9 @@ void execClassContext(UObject*, FFrame& Stack, void* Result)
 		return;
 	}
 	Stack.Code += 3;
-	Stack.Step(reinterpret_cast<UObject*>(C->Defaults.GetData()), Result);
+	UObject* Defaults = reinterpret_cast<UObject*>(C->Defaults.GetData());
+	FScriptContextScope On(Defaults, C);
+	Stack.Step(Defaults, Result);
 }
 
 /*-----------------------------------------------------------------------------
@@ -520,9 +540,12 @@ void execLetBool(UObject*, FFrame& Stack, void*)
 	GProperty = nullptr;
 	Stack.Step(Stack.Object, nullptr);
 	BYTE* Addr = GPropAddr;
-	UBoolProperty* B = static_cast<UBoolProperty*>(GProperty);
-	if (GPropObject && GProperty && (GProperty->PropertyFlags & CPF_Net))
-		GPropObject->NetDirty(GProperty);
+	// Damaged code may name any variable here: only a bool's bit is set.
+	UBoolProperty* B = FlagCast<UBoolProperty, CLASS_IsAUBoolProperty>(GProperty);
+	if (GProperty && !B)
+		Stack.Reportf(NAME_Error, TEXT("Bool assignment to '%s', which is not a bool"), GProperty->GetName());
+	if (GPropObject && B && (B->PropertyFlags & CPF_Net))
+		GPropObject->NetDirty(B);
 	UBOOL Value = 0;
 	Stack.Step(Stack.Object, &Value);
 	if (Addr && B)
@@ -688,6 +711,10 @@ void execStringConst(UObject*, FFrame& Stack, void* Result)
 	while (Start[Len])
 		Len++;
 	Stack.Code += Len + 1;
+	// A string that is a statement of its own is read by nothing: it is not
+	// made (the statement's buffer is never destroyed).
+	if (!Result || Result == GScriptStatementBuffer)
+		return;
 	const INT Keep = Len < 1023 ? Len : 1023;
 	TCHAR* Buffer = static_cast<TCHAR*>(alloca((Keep + 1) * sizeof(TCHAR)));
 	for (INT i = 0; i < Keep; i++)
@@ -703,6 +730,8 @@ void execUnicodeStringConst(UObject*, FFrame& Stack, void* Result)
 	while (appReadUnaligned<_WORD>(Start + Len * 2))
 		Len++;
 	Stack.Code += (Len + 1) * 2;
+	if (!Result || Result == GScriptStatementBuffer)
+		return;
 	FString S;
 	TArray<TCHAR>& Chars = S.GetCharArray();
 	Chars.Add(Len + 1);

@@ -62,6 +62,51 @@ TEST(Verify, DamagedCodeIsRefused)
 	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_StructCmpEq).Obj(F.Ints(0)).Byte(EX_Self).Byte(EX_Self)); }},
 	    {"case target out of range",
 	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Case).Word(0x7000).IntConst(1)); }},
+	    // Found by the script fuzz target: a statement that is the end of a
+	    // parameter list steps back onto itself for ever.
+	    {"end of parameters as a statement",
+	     [](FCode& C, FTestFunc& F)
+	     { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).IntConst(1).Byte(EX_EndFunctionParms)); }},
+	    {"end of parameters as a value",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_EndFunctionParms)); }},
+	    {"end of script before the end",
+	     [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Nothing).Byte(EX_EndOfScript).Byte(EX_Nothing)); }},
+	    // Found by the script fuzz target: the switch runs along its cases
+	    // and takes whatever it finds there for one.
+	    {"switch without a case",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Nothing)); }},
+	    {"case linked to a jump",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0));
+		     const INT At = C.Pos();
+		     C.Byte(EX_Case).Word(0).Byte(EX_IntConstByte).Byte(3);
+		     C.PatchWord(At + 1, C.Pos());
+		     C.Byte(EX_Jump).Word(0).Byte(EX_Case).Word(0xFFFF);
+		     Ending(C);
+	     }},
+	    // Found by the script fuzz target: a return has no handler inside a
+	    // statement (the runner takes it), so it was an unknown token there.
+	    {"return as a value",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Return).IntConst(1)); }},
+	    // Found by the script fuzz target: a handler that takes a variable's
+	    // address gives its operand no place for a value.
+	    {"assignment to a constant", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_Let).IntConst(1).IntConst(2)); }},
+	    {"bool assignment to self", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_LetBool).Byte(EX_Self).Byte(EX_True)); }},
+	    {"element of a constant",
+	     [](FCode& C, FTestFunc& F)
+	     { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_DynArrayElement).Byte(EX_IntZero).Byte(EX_IntOne)); }},
+	    {"length of a constant",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_DynArrayLength).Byte(EX_IntOne)); }},
+	    // Found by the script fuzz target: an object operand cut off by the
+	    // end of the code stopped the walk without a reason, and the code
+	    // was taken as checked.
+	    {"object operand cut off at the end",
+	     [](FCode& C, FTestFunc& F) { C.Byte(EX_Return).Byte(146).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_InstanceVariable); }},
+	    {"local operand cut off at the end",
+	     [](FCode& C, FTestFunc&) { C.Byte(EX_Return).Byte(EX_LocalVariable).Byte(1).Byte(0); }},
+	    {"delegate assignment of an int",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetDelegate).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero)); }},
 	};
 	for (const FBadCase& Case : Cases)
 	{
@@ -94,4 +139,26 @@ TEST(Verify, LocalOutsideTheFrameIsRefused)
 	C.Byte(EX_Let).Tok(EX_LocalVariable, Big.Ints(7)).IntConst(1);
 	Small.SetCode(Ending(C));
 	EXPECT_FALSE(VerifyScript(Small.Func));
+}
+
+// Found by the script fuzz target: another function's local inside this
+// function's frame reads this frame with that function's layout (a string
+// over two ints).
+TEST(Verify, LocalOfAnotherFunctionIsRefused)
+{
+	for (const BYTE Token : {BYTE(EX_LocalVariable), BYTE(EX_NativeParm)})
+	{
+		FTestFunc F(2);
+		FTestFunc Other(2);
+		FCode C;
+		C.Byte(EX_Let).Tok(Token, Other.Ints(1)).IntConst(1);
+		F.SetCode(Ending(C));
+		FString Error;
+		EXPECT_FALSE(VerifyScript(F.Func, &Error)) << INT(Token);
+		EXPECT_NE(Error.InStr(TEXT("local variable of another function")), INDEX_NONE) << ZrObjTest::Narrow(Error);
+		FCode Own;
+		Own.Byte(EX_Let).Tok(Token, F.Ints(1)).IntConst(1);
+		F.SetCode(Ending(Own));
+		EXPECT_TRUE(VerifyScript(F.Func)) << INT(Token);
+	}
 }

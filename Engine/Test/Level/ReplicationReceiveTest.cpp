@@ -474,6 +474,46 @@ TEST(ReplicationReceive, HostileServer)
 	EXPECT_EQ(RunChild("ReplicationReceiveChild.HostileServer", {{"ZR_BASE_DIR", SystemDir()}}), ChildPassed);
 }
 
+// A server that names an object of the wrong class for a replicated object
+// field that native code uses as its own type (a property object as the
+// static mesh, then a turn that asks for the collision primitive): the
+// value is refused, the field stays empty and the actor turns.
+TEST(ReplicationReceiveChild, HostileServerObjectsOfTheWrongClass)
+{
+	FBaseLoad Load;
+	FRecvWorld W;
+	ASSERT_TRUE(W.Start(Load));
+	UClass* C = W.Class(TEXT("TestNetActor"));
+	ASSERT_NE(C, nullptr);
+	UObject* PropertyObject = FindField<UProperty>(C, TEXT("StaticMesh"));
+	UObject* Wrong[] = {PropertyObject, C, FindObject<UPackage>(nullptr, TEXT("Engine"))};
+	for (const TCHAR* Name : {TEXT("StaticMesh"), TEXT("Mesh"), TEXT("AmbientSound"), TEXT("OverlayMaterial"),
+	                          TEXT("Texture"), TEXT("RepSkin")})
+		for (UObject* Value : Wrong)
+		{
+			SCOPED_TRACE(Narrow(Name) + " = " + Narrow(*Value->GetFullName()));
+			UActorChannel* Ch = nullptr;
+			AActor* A = SpawnCopy(W, Ch);
+			ASSERT_NE(A, nullptr);
+			FBody Body(W.Client, C);
+			// Written as a dishonest server writes it: the reference alone.
+			Body.Index(Name).Object(Value).Prop<FRotator>(TEXT("Rotation"), FRotator(0, 4096, 0));
+			Feed(Ch, Body, 0, 2);
+			EXPECT_EQ(Field<UObject*>(A, Name), nullptr);
+			EXPECT_EQ(A->Rotation, FRotator(0, 4096, 0));
+			EXPECT_EQ(A->StaticMesh, nullptr);
+			EXPECT_EQ(A->Mesh, nullptr);
+			appNetDestroyObject(Ch);
+		}
+	EndChild();
+}
+
+TEST(ReplicationReceive, HostileServerObjectsOfTheWrongClass)
+{
+	EXPECT_EQ(RunChild("ReplicationReceiveChild.HostileServerObjectsOfTheWrongClass", {{"ZR_BASE_DIR", SystemDir()}}),
+	          ChildPassed);
+}
+
 // A mover: the server's interpolation values start the same move on the
 // client; its stopped position stops and restarts it.
 TEST(ReplicationReceiveChild, MoverFollowsTheServer)

@@ -3,6 +3,8 @@
 #include "ZrCoreInit.h"
 #include "ZrMallocAnsi.h"
 
+#include <functional>
+
 IMPLEMENT_CLASS(UCallsDoomable)
 
 using namespace SkCallsTest;
@@ -619,5 +621,190 @@ TEST_F(ScriptCalls, IteratorEndOffsetsAreNeverDebugTokens)
 		Obj->ProcessEvent(F, nullptr);
 		EXPECT_EQ(Var<INT>(Obj, Count), Expected) << EndLow;
 		EXPECT_GE(Expected, 2);
+	}
+}
+
+// Found by the script fuzz target: code that reads or calls a member of
+// another class on its own object reads that object with the other class's
+// layout. The verifier refuses it on the code's own object; through a
+// context the member is checked against the object the context found, and
+// one of another class is neither read nor written.
+TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
+{
+	FScriptClassBuilder Other(TEXT("SkCalls"), *Unique(TEXT("Other")), UCallsDoomable::StaticClass());
+	UFunction* OtherSig = Other.AddFunction(TEXT("OtherSig"));
+	UProperty* OtherInt = Other.AddProperty(TEXT("OtherInt"), FSkType::Int());
+	UProperty* OtherBool = Other.AddProperty(TEXT("bOther"), FSkType::Bool());
+	UProperty* OtherDelegate = Other.AddProperty(TEXT("OtherHandler"), FSkType::Delegate(OtherSig));
+	UFunction* OtherFn = Other.AddFunction(TEXT("OtherFn"));
+	UProperty* OtherFnArg = Other.AddParm(OtherFn, TEXT("X"), FSkType::Int());
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(OtherInt).LocalVar(OtherFnArg);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(Other.SetCode(OtherFn, A)) << Narrow(Other.GetError());
+	}
+	{
+		FScriptAssembler A;
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(Other.SetCode(OtherSig, A)) << Narrow(Other.GetError());
+	}
+	ASSERT_TRUE(Other.Finish()) << Narrow(Other.GetError());
+
+	FScriptClassBuilder Own(TEXT("SkCalls"), *Unique(TEXT("Own")), UCallsDoomable::StaticClass());
+	UProperty* OwnInt = Own.AddProperty(TEXT("OwnInt"), FSkType::Int());
+	UProperty* Target = Own.AddProperty(TEXT("Target"), FSkType::Object(UObject::StaticClass()));
+	const FSkType IntType = FSkType::Int();
+	UProperty* OwnList = Own.AddProperty(TEXT("OwnList"), FSkType::Array(IntType));
+	UFunction* F = Own.AddFunction(TEXT("F"));
+	ASSERT_TRUE(Own.Finish()) << Narrow(Own.GetError());
+	UProperty* Element = static_cast<UArrayProperty*>(OwnList)->Inner;
+	ASSERT_NE(Element, nullptr);
+
+	// On the code's own object: refused, with the reason.
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Write;
+		const TCHAR* Why;
+	};
+	const FCase OnSelf[] = {
+	    {"instance variable", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(OtherInt).IntOne(); },
+	     TEXT("instance variable of another class")},
+	    {"default variable", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(OwnInt).DefaultVar(OtherInt); },
+	     TEXT("instance variable of another class")},
+	    {"bool variable",
+	     [&](FScriptAssembler& A) { A.Token(EX_LetBool).BoolVar(EX_InstanceVariable, OtherBool).True(); },
+	     TEXT("instance variable of another class")},
+	    {"final function", [&](FScriptAssembler& A) { A.FinalFunction(OtherFn).IntOne().EndParms(); },
+	     TEXT("call of a function of another class")},
+	    {"delegate", [&](FScriptAssembler& A) { A.DelegateFunction(OtherDelegate, FName(TEXT("OtherSig"))).EndParms(); },
+	     TEXT("delegate of another class")},
+	    // Found by the script fuzz target: a property whose outer is not a
+	    // struct (an array's element) was taken for a struct's member.
+	    {"the element property of an array", [&](FScriptAssembler& A) { A.Token(EX_Let).InstanceVar(Element).IntOne(); },
+	     TEXT("instance variable outside its class")},
+	    {"array index through a context",
+	     [&](FScriptAssembler& A)
+	     {
+		     // The index of an element runs on the code's own object, also
+		     // inside a context's member.
+		     A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4);
+		     A.Token(EX_ArrayElement).InstanceVar(OtherInt).InstanceVar(OtherInt).EndSkip().IntOne();
+	     },
+	     TEXT("instance variable of another class")},
+	};
+	for (const FCase& Case : OnSelf)
+	{
+		FScriptAssembler A;
+		Case.Write(A);
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(A.Finish(F)) << Case.Name;
+		FString Error;
+		EXPECT_FALSE(VerifyScript(F, &Error)) << Case.Name;
+		EXPECT_NE(Error.InStr(Case.Why), INDEX_NONE) << Case.Name << ": " << Narrow(Error);
+	}
+
+	// Through a context: Target.OtherInt = 7; Target.OtherFn(9); OwnInt =
+	// Target.OtherInt. Verified; the members reach Target only when it is
+	// of the other class.
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4).InstanceVar(OtherInt).EndSkip();
+		A.IntConst(7);
+		A.Token(EX_Context).InstanceVar(Target).ContextMember(0).FinalFunction(OtherFn).IntConstByte(9).EndParms();
+		A.EndSkip();
+		A.Token(EX_Let).InstanceVar(OwnInt).Token(EX_Context).InstanceVar(Target).ContextMember(4);
+		A.InstanceVar(OtherInt).EndSkip();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(A.Finish(F));
+	}
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(Own.GetClass());
+	UObject* Right = Make(Other.GetClass());
+	UObject* Wrong = Make(Own.GetClass());
+	Var<INT>(Wrong, OwnInt) = 5;
+	Var<UObject*>(Obj, Target) = Right;
+	Obj->ProcessEvent(F, nullptr);
+	EXPECT_EQ(Var<INT>(Right, OtherInt), 9);
+	EXPECT_EQ(Var<INT>(Obj, OwnInt), 9);
+	Var<UObject*>(Obj, Target) = Wrong;
+	Var<INT>(Obj, OwnInt) = 3;
+	Obj->ProcessEvent(F, nullptr);
+	EXPECT_EQ(Var<INT>(Wrong, OwnInt), 5);
+	EXPECT_EQ(Var<UObject*>(Wrong, Target), nullptr);
+	EXPECT_EQ(Var<INT>(Obj, OwnInt), 0);
+}
+
+// Found by the script fuzz target: a statement that is only a value (a
+// string constant, a string variable, a native returning a string) left
+// that string in the statement's buffer, which nothing destroys (the
+// sanitizer build reports the leak at exit).
+TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
+{
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Values")), UCallsDoomable::StaticClass());
+	UProperty* Text = B.AddProperty(TEXT("Text"), FSkType::String());
+	UFunction* F = B.AddFunction(TEXT("F"));
+	UProperty* S = B.AddParm(F, TEXT("S"), FSkType::String());
+	{
+		FScriptAssembler A;
+		A.StringConst(TEXT("a string constant"));
+		A.UnicodeStringConst(TEXT("a wide string constant"));
+		A.LocalVar(S);
+		A.InstanceVar(Text);
+		A.Native(N_Caps).LocalVar(S).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(B.GetClass());
+	Var<FString>(Obj, Text) = TEXT("the text of the object");
+	for (const UBOOL Decoded : {1, 0})
+	{
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		FString Parm = TEXT("a parameter string");
+		Obj->ProcessEvent(F, &Parm);
+		GScriptFastEnabled = Saved;
+		EXPECT_EQ(Narrow(*Parm), "a parameter string");
+	}
+	EXPECT_EQ(Narrow(*Var<FString>(Obj, Text)), "the text of the object");
+}
+
+// Found by the script fuzz target: a native given more arguments than it
+// reads finished its call inside them and ran their operand bytes as code.
+// The extra arguments are skipped (not run) and the body goes on.
+TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
+{
+	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Extra")), UCallsDoomable::StaticClass());
+	UProperty* Count = B.AddProperty(TEXT("Count"), FSkType::Int());
+	UProperty* Length = B.AddProperty(TEXT("Length"), FSkType::Int());
+	UFunction* F = B.AddFunction(TEXT("F"));
+	{
+		FScriptAssembler A;
+		A.Token(EX_Let).InstanceVar(Length).Native(N_Len).StringConst(TEXT("abcd")).IntConst(7);
+		A.Token(EX_Let).InstanceVar(Count).IntConst(99).EndParms();
+		A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntConstByte(5).EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		ASSERT_TRUE(B.SetCode(F, A)) << Narrow(B.GetError());
+	}
+	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
+	FString Error;
+	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	UObject* Obj = Make(B.GetClass());
+	for (const UBOOL Decoded : {1, 0})
+	{
+		const UBOOL Saved = GScriptFastEnabled;
+		GScriptFastEnabled = Decoded;
+		Var<INT>(Obj, Count) = 1;
+		Var<INT>(Obj, Length) = 0;
+		Obj->ProcessEvent(F, nullptr);
+		GScriptFastEnabled = Saved;
+		EXPECT_EQ(Var<INT>(Obj, Length), 4) << Decoded;
+		// The extra arguments (a whole assignment among them) did not run.
+		EXPECT_EQ(Var<INT>(Obj, Count), 6) << Decoded;
 	}
 }
