@@ -375,6 +375,13 @@ inline UBOOL ZrContextHasMember(UObject* Context, FFrame& Stack, UStruct* Owner,
 {
 	return Context != GScriptContextOn.Object || ZrContextHasMemberSlow(Context, Stack, Owner, Member);
 }
+// The same for a variable or a delegate: its struct is looked up only
+// inside a context (every other read of a variable stays as cheap as it was).
+inline UBOOL ZrContextHasField(UObject* Context, FFrame& Stack, const UField* Member)
+{
+	return Context != GScriptContextOn.Object ||
+	       ZrContextHasMemberSlow(Context, Stack, ZrOuterStruct(Member), Member);
+}
 
 // The dynamic array elements the last element token went through,
 // outermost first, so that an out operand's address can be found again

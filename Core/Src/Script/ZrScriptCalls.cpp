@@ -404,7 +404,7 @@ void execFinalFunction(UObject* Context, FFrame& Stack, void* Result)
 {
 	UObject* Obj = Stack.ReadObject();
 	UFunction* F = FlagCast<UFunction, CLASS_IsAUFunction>(Obj);
-	if (F && !ZrContextHasMember(Context, Stack, F->GetOwnerClass(), F))
+	if (F && Context == GScriptContextOn.Object && !ZrContextHasMemberSlow(Context, Stack, F->GetOwnerClass(), F))
 	{
 		if (UProperty* Ret = Result ? F->GetReturnProperty() : nullptr)
 			appMemzero(Result, Ret->GetSize());
@@ -425,7 +425,7 @@ void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
 	const FName Name = Stack.ReadName();
 	// A delegate of another class read through a context: the call goes by
 	// name, as for an unbound delegate.
-	if (D && !ZrContextHasMember(Context, Stack, ZrOuterStruct(D), D))
+	if (D && !ZrContextHasField(Context, Stack, D))
 		D = nullptr;
 	FScriptDelegate* Value = D ? reinterpret_cast<FScriptDelegate*>(reinterpret_cast<BYTE*>(Context) + D->Offset)
 	                           : nullptr;

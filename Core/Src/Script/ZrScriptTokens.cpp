@@ -173,7 +173,7 @@ void execInstanceVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
+	if (!ZrContextHasField(Context, Stack, P))
 		return NoVariable(P, Result);
 	GProperty = P;
 	GPropAddr = reinterpret_cast<BYTE*>(Context) + P->Offset;
@@ -185,7 +185,7 @@ void execDefaultVariable(UObject* Context, FFrame& Stack, void* Result)
 {
 	GPropElemPath.Clear();
 	UProperty* P = static_cast<UProperty*>(Stack.ReadObject());
-	if (!ZrContextHasMember(Context, Stack, ZrOuterStruct(P), P))
+	if (!ZrContextHasField(Context, Stack, P))
 		return NoVariable(P, Result);
 	UClass* C = Context == GScriptContextOn.Object ? GScriptContextOn.Class : Context->GetClass();
 	GProperty = P;
