@@ -302,14 +302,15 @@ protected:
 	// The records as play info reads them from a record file, once per
 	// process (the portraits' package loads once): Ann names her portrait,
 	// Bo none. Play info gives Bo the default picture, which a game without
-	// that package lacks.
+	// that package lacks. The portraits import their class from the
+	// scripts, whose loaders an earlier test's end closed.
 	static const TArray<FPlayerRecord>& Records()
 	{
 		static TArray<FPlayerRecord> Made;
 		if (Made.Num())
 			return Made;
 		const FString Pictures(appFromAnsi(ZR_GAME_DIR "/Textures/PlayerPictures.qtx"));
-		if (!UObject::LoadPackage(nullptr, *Pictures, LF_Quiet | LF_NoWarning))
+		if (!OpenGUIScripts() || !UObject::LoadPackage(nullptr, *Pictures, LF_Quiet | LF_NoWarning))
 			return Made;
 		UCachePlayers* Cache = New<UCachePlayers>();
 		const TArray<FString> Any;

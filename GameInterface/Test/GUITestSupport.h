@@ -32,17 +32,27 @@ enum
 };
 
 // Loads the script sides once per process; false when a package is missing.
-inline UBOOL LoadGUIScripts()
+// Opens the game's script packages by their files. After the fixture has
+// closed every loader (each test's end) the packages stay in memory but
+// their objects can no longer be imported from, and the search path does
+// not hold the game's folder: a package loaded later that imports from
+// them (a texture package) opens them again first.
+inline UBOOL OpenGUIScripts()
 {
-	static UBOOL Loaded = 0;
-	if (Loaded)
-		return 1;
 	for (const char* Base : {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q",
 	                         ZR_GAME_DIR "/System/VAzar.q", ZR_GAME_DIR "/System/RIraradede.q"})
 		if (!UObject::LoadPackage(nullptr, *FString(appFromAnsi(Base)), LF_Quiet | LF_NoWarning))
 			return 0;
-	Loaded = 1;
 	return 1;
+}
+
+// The scripts, once per process.
+inline UBOOL LoadGUIScripts()
+{
+	static UBOOL Loaded = 0;
+	if (!Loaded)
+		Loaded = OpenGUIScripts();
+	return Loaded;
 }
 
 template <class T> T* New(UClass* Class = T::StaticClass(), const TCHAR* Name = nullptr)

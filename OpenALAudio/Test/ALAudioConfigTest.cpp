@@ -2,12 +2,36 @@
 // where the native table does, the ini's keys reach the device, and
 // start-up bounds what they hold.
 #include "ALAudioTestSupport.h"
+#include "ChildTests.h"
 
 #include <AL/al.h>
 
 using ZrALTest::FALAudioTest;
 
+namespace
+{
+// The package loads over the device class in a fresh copy of this program:
+// from then on the class's defaults are the package's and the ini's, not
+// the ones every other test here starts its devices with.
+class FALAudioPackageChild : public ZrPkgTest::FPackageFixture
+{
+protected:
+	void SetUp() override
+	{
+		FPackageFixture::SetUp();
+		GSysCreated = 1;
+		RegisterEngineClasses();
+		RegisterALAudioClasses();
+	}
+};
+} // namespace
+
 TEST_F(FALAudioTest, TheGeneratedPackageLaysOutEveryRowOfTheDevice)
+{
+	EXPECT_EQ(ZrRunChildTest("FALAudioPackageChild.LaysOutEveryRowOfTheDevice", {}), ZrChildPassed);
+}
+
+TEST_F(FALAudioPackageChild, LaysOutEveryRowOfTheDevice)
 {
 	for (const char* Base : {ZR_GAME_DIR "/System/Core.q", ZR_GAME_DIR "/System/Engine.q", ZR_GAME_DIR "/System/ALAudio.q"})
 		ASSERT_NE(UObject::LoadPackage(nullptr, *FString(appFromAnsi(Base)), LF_Quiet | LF_NoWarning), nullptr) << Base;
@@ -35,6 +59,7 @@ TEST_F(FALAudioTest, TheGeneratedPackageLaysOutEveryRowOfTheDevice)
 		ASSERT_NE(P, nullptr) << ZrTest::Narrow(Name);
 		EXPECT_TRUE(P->PropertyFlags & CPF_Config);
 	}
+	ZrEndChild();
 }
 
 TEST_F(FALAudioTest, StartUpBoundsTheConfiguration)

@@ -57,6 +57,12 @@ void UMotionBlur::Destroy()
 	Super::Destroy();
 	for (INT i = 0; i < 2; i++)
 	{
+		// The shared proxies outlive every blur: one still showing this
+		// target lets go of it, or a later walk over the bitmaps (texstats,
+		// a flush) would call into the freed target.
+		for (UProxyBitmapMaterial* Proxy : {GBlurRenderTargetTexture, GBlurBltTexture})
+			if (Proxy && RenderTargets[i] && Proxy->TextureInterface == RenderTargets[i])
+				Proxy->SetTextureInterface(nullptr);
 		delete RenderTargets[i];
 		RenderTargets[i] = nullptr;
 	}

@@ -382,10 +382,13 @@ TEST_F(FActorTest, GetSkinAnswersOnlyInsideTheArray)
 
 TEST_F(FActorTest, ScriptInitBindsLevelAndItsLevelObject)
 {
-	Info->XLevel = reinterpret_cast<ULevel*>(Info);
+	// A real (empty) level: the actor keeps it, and whatever destroys the
+	// actor later (a collection) reaches into it.
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), UObject::GetTransientPackage());
+	Info->XLevel = Level;
 	AActor* A = Spawn<AActor>();
 	EXPECT_EQ(A->Level, Info);
-	EXPECT_EQ(A->XLevel, Info->XLevel);
+	EXPECT_EQ(A->XLevel, Level);
 	Info->XLevel = nullptr;
 }
 

@@ -131,6 +131,13 @@ protected:
 			EXPECT_TRUE(Parms.ReturnValue) << "the test room's IsMember";
 		}
 		VRI = Make<AVoiceChatReplicationInfo>(AVoiceChatReplicationInfo::StaticClass());
+		// Without Engine.q the class has no property for its codec lists, so
+		// construction copied the defaults' lists byte for byte: the instance
+		// would share their storage, which the next set-up empties while the
+		// instance waits to be collected (and its destructor frees it again).
+		// It gets lists of its own, as the script property would give it.
+		new (&VRI->InternetCodecs) TArray<FString>(Defaults->InternetCodecs);
+		new (&VRI->LANCodecs) TArray<FString>(Defaults->LANCodecs);
 		VRI->ProximityRange = 500.f;
 		AddPeer(P->ServerSide, P->ClientSide, P->ClientDriver);
 	}

@@ -135,6 +135,35 @@ TEST_F(CameraEffectsTest, AResizeRemakesAndClearsBothTargetsOnce)
 	Blur->ConditionalDestroy();
 }
 
+// The blend's shared proxies outlive the blurs: a destroyed blur's targets
+// are freed, so a proxy showing one lets go of it, and a proxy showing
+// another blur's target keeps it.
+TEST_F(CameraEffectsTest, ADestroyedBlursTargetsLeaveTheSharedProxies)
+{
+	UMotionBlur* First = Effect<UMotionBlur>();
+	UMotionBlur* Second = Effect<UMotionBlur>();
+	for (UMotionBlur* Blur : {First, Second, First})
+	{
+		Blur->PreRender(Viewport, &RI);
+		Blur->PostRender(Viewport, &RI);
+	}
+	UObject* Transient = UObject::GetTransientPackage();
+	UProxyBitmapMaterial* Frame = FindObject<UProxyBitmapMaterial>(Transient, TEXT("RenderTargetTexture"));
+	UProxyBitmapMaterial* Blt = FindObject<UProxyBitmapMaterial>(Transient, TEXT("BltTexture"));
+	ASSERT_NE(Frame, nullptr);
+	ASSERT_NE(Blt, nullptr);
+	// The first drew last: the proxies show its targets.
+	EXPECT_EQ(Frame->GetRenderInterface(), static_cast<FBaseTexture*>(First->RenderTargets[0]));
+	EXPECT_EQ(Blt->GetRenderInterface(), static_cast<FBaseTexture*>(First->RenderTargets[1]));
+	// Destroying the other blur leaves them alone.
+	Second->ConditionalDestroy();
+	EXPECT_EQ(Frame->GetRenderInterface(), static_cast<FBaseTexture*>(First->RenderTargets[0]));
+	EXPECT_EQ(Blt->GetRenderInterface(), static_cast<FBaseTexture*>(First->RenderTargets[1]));
+	First->ConditionalDestroy();
+	EXPECT_EQ(Frame->GetRenderInterface(), nullptr);
+	EXPECT_EQ(Blt->GetRenderInterface(), nullptr);
+}
+
 TEST_F(CameraEffectsTest, ARefusedFrameTargetLeavesTheFrameAlone)
 {
 	RI.bRefuseTargets = 1;
