@@ -764,11 +764,8 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 	Var<FString>(Obj, Text) = TEXT("the text of the object");
 	for (const UBOOL Decoded : {1, 0})
 	{
-		const UBOOL Saved = GScriptFastEnabled;
-		GScriptFastEnabled = Decoded;
 		FString Parm = TEXT("a parameter string");
-		Obj->ProcessEvent(F, &Parm);
-		GScriptFastEnabled = Saved;
+		ProcessEventWith(Decoded, Obj, F, &Parm);
 		EXPECT_EQ(Narrow(*Parm), "a parameter string");
 	}
 	EXPECT_EQ(Narrow(*Var<FString>(Obj, Text)), "the text of the object");
@@ -797,12 +794,9 @@ TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 	UObject* Obj = Make(B.GetClass());
 	for (const UBOOL Decoded : {1, 0})
 	{
-		const UBOOL Saved = GScriptFastEnabled;
-		GScriptFastEnabled = Decoded;
 		Var<INT>(Obj, Count) = 1;
 		Var<INT>(Obj, Length) = 0;
-		Obj->ProcessEvent(F, nullptr);
-		GScriptFastEnabled = Saved;
+		ProcessEventWith(Decoded, Obj, F, nullptr);
 		EXPECT_EQ(Var<INT>(Obj, Length), 4) << Decoded;
 		// The extra arguments (a whole assignment among them) did not run.
 		EXPECT_EQ(Var<INT>(Obj, Count), 6) << Decoded;

@@ -52,4 +52,13 @@ inline FString Unique(const TCHAR* Base)
 	static INT Counter = 0;
 	return FString::Printf(TEXT("%s%i"), Base, ++Counter);
 }
+// Calls F on Obj with the decoded form on or off (the token handlers only),
+// the setting given back afterwards.
+inline void ProcessEventWith(UBOOL Decoded, UObject* Obj, UFunction* F, void* Parms)
+{
+	const UBOOL Saved = GScriptFastEnabled;
+	GScriptFastEnabled = Decoded;
+	Obj->ProcessEvent(F, Parms);
+	GScriptFastEnabled = Saved;
+}
 } // namespace SkCallsTest
