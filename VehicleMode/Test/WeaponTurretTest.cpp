@@ -5,7 +5,10 @@
 
 #include <functional>
 
+namespace ZrTurretTest
+{
 IMPLEMENT_CLASS(UTurretTestClient)
+}
 
 namespace
 {

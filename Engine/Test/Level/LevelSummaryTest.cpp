@@ -72,7 +72,7 @@ TEST_F(LevelSummaryTitle, TheLocalisedTitleReplacesTheStoredOneOnlyWhenThereIsOn
 	};
 	std::vector<std::string> Lines;
 	{
-		FLevelLog Log;
+		ZrLevelTest::FLevelLog Log;
 		for (const auto& Case : Cases)
 		{
 			SCOPED_TRACE(Case.Name);
