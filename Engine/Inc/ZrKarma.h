@@ -362,6 +362,8 @@ class USVehicleWheel : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_USVEHICLEWHEEL_MEMBERS)
 	USVehicleWheel() {}
+	// A wheel that goes ends its contact group.
+	void Destroy() override;
 };
 
 // A vehicle simulated as one rigid body, the chassis, whose wheels are
