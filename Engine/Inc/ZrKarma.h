@@ -646,6 +646,8 @@ struct McdLineSegIntersectResult
 typedef int (*McdLineSegIntersectFn)(FKarmaModel* Model, const float Start[3], const float End[3],
                                      McdLineSegIntersectResult* Result);
 McdLineSegIntersectFn McdGeometryGetLineSegIntersectFnPtr(FKarmaModel* Model);
-// The model's update after its owner moved (a model without a dynamic body
-// takes its owner's pose).
+// The model's update after its owner moved: a model without a dynamic body
+// takes its owner's pose; a frozen ragdoll's parts, its box and its bones'
+// poses move by the owner's change of place and turn since they were last
+// placed.
 void McdModelUpdate(FKarmaModel* Model);

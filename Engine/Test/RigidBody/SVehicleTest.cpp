@@ -708,8 +708,7 @@ TEST_F(SVehicle, AWheelDroppedMidDriveLetsGoOfItsGroupAtOnceAndNoHandleOutlivesT
 	// Nothing holds the corner of the dropped wheel any more: it sinks
 	// below the opposite one.
 	const FMatrix L2W = V->LocalToWorld();
-	EXPECT_LT(L2W.TransformFVector(Dropped->LocalCenter).Z + 1.f,
-	          L2W.TransformFVector(FVector(32.f, 32.f, -16.f)).Z);
+	EXPECT_LT(L2W.TransformFVector(Dropped->LocalCenter).Z + 1.f, L2W.TransformFVector(FVector(32.f, 32.f, -16.f)).Z);
 
 	// A wheel taken out between steps lets go before the next solve; one
 	// that goes away takes its group along.
