@@ -32,6 +32,10 @@ protected:
 		UObjectSerialThing::StaticClass();
 		Pkg = UObject::CreatePackage(nullptr, TEXT("SerialTest"));
 		Pkg->AddToRoot();
+		// Garbage of earlier tests goes first, so that a collection here
+		// frees only this test's objects and the next object takes the
+		// slot freed last.
+		Collect();
 	}
 	void TearDown() override
 	{
