@@ -197,19 +197,51 @@ TEST_F(VehicleTickTest, DamageEffectFollowsTheSmokeThreshold)
 	EXPECT_EQ(Car->DamagedEffect, nullptr);
 }
 
-TEST_F(VehicleTickTest, AStrayDamageEffectClassIsDestroyedWithOneWarning)
+// The refusal outlives neither the car nor a map change: a car that comes
+// after the first was destroyed and collected is warned about on its own.
+TEST_F(VehicleTickTest, AStrayDamageEffectClassIsDestroyedWithOneWarningPerCar)
 {
-	Car->DamagedEffectClass = AEmitter::StaticClass();
-	Car->DamagedEffectSmokeFraction = 1.f;
-	Car->Health = 10;
-	for (INT i = 0; i < 5; i++)
-		Tick();
-	EXPECT_EQ(Car->DamagedEffect, nullptr);
-	EXPECT_EQ(CountActors(AEmitter::StaticClass()), 0);
-	INT Warnings = 0;
-	for (const std::string& L : Log->Lines)
-		Warnings += L.find("is not an SKVDamagedEffect") != std::string::npos;
-	EXPECT_EQ(Warnings, 1);
+	auto Warnings = [&]
+	{
+		INT N = 0;
+		for (const std::string& L : Log->Lines)
+			N += L.find("is not an SKVDamagedEffect") != std::string::npos;
+		return N;
+	};
+	auto Damage = [&]
+	{
+		Car->DamagedEffectClass = AEmitter::StaticClass();
+		Car->DamagedEffectSmokeFraction = 1.f;
+		Car->Health = 10;
+		for (INT i = 0; i < 5; i++)
+			Tick();
+		EXPECT_EQ(Car->DamagedEffect, nullptr);
+		EXPECT_EQ(CountActors(AEmitter::StaticClass()), 0);
+	};
+	Damage();
+	EXPECT_EQ(Warnings(), 1);
+
+	// Destroyed and deleted, and a car spawned under its name.
+	const FName OldName = Car->GetFName();
+	ASSERT_TRUE(Level->DestroyActor(Car));
+	Level->CleanupDestroyed(1);
+	Car = Cast<ASKVVehicle>(
+	    Level->SpawnActor(FSkvClasses::Get().Vehicle, OldName, FVector(0, 0, -200), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(Car, nullptr);
+	ASSERT_EQ(Car->GetFName(), OldName);
+	Car->HealthMax = 100.f;
+	Damage();
+	EXPECT_EQ(Warnings(), 2);
+
+	// Destroyed and collected with the garbage, as a map change does.
+	ASSERT_TRUE(Level->DestroyActor(Car));
+	Level->CleanupDestroyed(1);
+	UObject::CollectGarbage(RF_Native);
+	Car = Place<ASKVVehicle>(FSkvClasses::Get().Vehicle, FVector(0, 0, -200), 0, 40.f, 20.f);
+	ASSERT_NE(Car, nullptr);
+	Car->HealthMax = 100.f;
+	Damage();
+	EXPECT_EQ(Warnings(), 3);
 }
 
 TEST_F(VehicleTickTest, ExplosionsResetsAndImpactsRaiseTheirEventsOnce)

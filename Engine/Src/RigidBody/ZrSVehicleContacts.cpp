@@ -85,13 +85,9 @@ UBOOL Simulates(const ASVehicle* V, const USVehicleWheel* Wheel)
 
 void WarnOnce(const ASVehicle* V, const TCHAR* Text)
 {
-	static TArray<FString> Warned;
-	const FString Key = FString::Printf(TEXT("%s|%s"), *V->GetPathName(), Text);
-	if (Warned.FindItemIndex(Key) != INDEX_NONE)
-		return;
-	if (Warned.Num() < 4096)
-		Warned.AddItem(Key);
-	GLog->Logf(NAME_Warning, TEXT("%s (%s)"), Text, V->GetName());
+	static FObjectWarnList Warned(TEXT("SVehicle contacts"), 4096);
+	if (Warned.First(V, appStrCrc(Text)))
+		GLog->Logf(NAME_Warning, TEXT("%s (%s)"), Text, V->GetName());
 }
 } // namespace
 

@@ -735,3 +735,69 @@ TEST_F(SVehicle, AWheelDroppedMidDriveLetsGoOfItsGroupAtOnceAndNoHandleOutlivesT
 		EXPECT_EQ(W->ContactGroup, nullptr);
 	KInitLevelKarma(Level);
 }
+
+// A vehicle's warnings come once each and belong to the vehicle, not to its
+// name: one spawned under a destroyed one's name, and one that comes after
+// it was collected with the garbage, as at a map change, are warned about
+// on their own.
+TEST_F(SVehicle, AWarningComesOncePerVehicleNotPerName)
+{
+	const char* Text = "ASVehicle::preKarmaStep : no collision model or body; no wheel forces";
+	// A vehicle with a wheel and no body, stepped three times.
+	auto Warned = [&](ASVehicle* V)
+	{
+		Wheel(V, FVector(0, 0, -16.f));
+		for (INT i = 0; i < 3; i++)
+			V->preKarmaStep(0.01f);
+		return CountWarned(Text);
+	};
+	ASVehicle* V = Place<ASVehicle>(RecordingVehicleClass(), FVector(0, 0, Floor + 200.f), 0, 48.f, 16.f);
+	ASSERT_NE(V, nullptr);
+	EXPECT_EQ(Warned(V), 1);
+
+	const FString PathName = V->GetPathName();
+	const FName Name = V->GetFName();
+	ASSERT_TRUE(Level->DestroyActor(V));
+	Level->CleanupDestroyed(1);
+	V = Cast<ASVehicle>(
+	    Level->SpawnActor(RecordingVehicleClass(), Name, FVector(0, 0, Floor + 200.f), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(V, nullptr);
+	ASSERT_EQ(V->GetPathName(), PathName);
+	EXPECT_EQ(Warned(V), 2);
+
+	ASSERT_TRUE(Level->DestroyActor(V));
+	Level->CleanupDestroyed(1);
+	UObject::CollectGarbage(RF_Native);
+	V = Place<ASVehicle>(RecordingVehicleClass(), FVector(0, 0, Floor + 200.f), 0, 48.f, 16.f);
+	ASSERT_NE(V, nullptr);
+	EXPECT_EQ(Warned(V), 3);
+}
+
+// Vehicles make at most 64 lines in the graph as it is, with one warning
+// however often script asks for more; the map load that empties the graph
+// makes room again.
+TEST_F(SVehicle, GraphLinesAreBoundedPerGraphWithOneWarning)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 200.f), 0);
+	ASSERT_NE(V, nullptr);
+	FStatGraph Graph;
+	FStatGraph* SavedGraph = GStatGraph;
+	GStatGraph = &Graph;
+	for (INT Round = 0; Round < 2; Round++)
+	{
+		for (INT i = 0; i < VEHICLE_GRAPH_MaxLines; i++)
+			V->GraphData(FString::Printf(TEXT("R%iLine%i"), Round, i), FLOAT(i));
+		EXPECT_EQ(Graph.Lines.Num(), INT(VEHICLE_GRAPH_MaxLines));
+		for (INT Call = 0; Call < 200; Call++)
+			V->GraphData(FString::Printf(TEXT("R%iMore%i"), Round, Call % 7), 1.f);
+		EXPECT_EQ(Graph.Lines.Num(), INT(VEHICLE_GRAPH_MaxLines));
+		EXPECT_EQ(CountWarned("GraphData: no more than 64 lines"), Round + 1);
+		// A line made before takes its values.
+		V->GraphData(FString::Printf(TEXT("R%iLine0"), Round), 5.f);
+		const INT* Index = Graph.LineIndices.Find(FString::Printf(TEXT("%s_R%iLine0"), V->GetName(), Round));
+		ASSERT_NE(Index, nullptr);
+		EXPECT_EQ(Graph.Lines(*Index).MaxY, 5.f);
+		Graph.Reset();
+	}
+	GStatGraph = SavedGraph;
+}
