@@ -315,7 +315,7 @@ void UALAudioSubsystem::UpdateCapture()
 	if (!HasTalkerSlot())
 	{
 		CaptureRefused = 0;
-		if (CaptureDevice)
+		if (CaptureDevice && VoiceModule->CaptureDevice == CaptureDevice)
 		{
 			CloseCapture();
 			GLog->Log(TEXT("ALAudio: Voice chat ended; the microphone is closed."));
@@ -668,9 +668,9 @@ void UALAudioSubsystem::Shutdown()
 	for (INT i = 0; i < Sources.Num(); i++)
 		delete Sources(i);
 	Sources.Empty();
-	// The capture device belongs to the device that made the voice module.
-	const UBOOL bOwnsCapture = VoiceModule != nullptr;
-	if (bOwnsCapture && CaptureDevice)
+	// The microphone belongs to the device that opened it for its voice
+	// module.
+	if (CaptureDevice && VoiceModule && VoiceModule->CaptureDevice == CaptureDevice)
 		CloseCapture();
 	delete VoiceModule;
 	VoiceModule = nullptr;
