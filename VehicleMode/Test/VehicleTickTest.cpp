@@ -3,11 +3,13 @@
 // events the tick raises.
 #include "AI/AITestSupport.h"
 #include "TurretTestSupport.h"
+#include "ZrPerception.h"
 #include "ZrVehicleMode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // A client for the local player's viewport.
 class USkvTestClient : public UClient
@@ -22,6 +24,28 @@ namespace
 {
 using namespace ZrAITest;
 
+// A native for script: the controller leaves the level's list and clears
+// its own link.
+void execLeaveList(UObject* Self, FFrame& Stack, void*)
+{
+	P_FINISH;
+	AController* C = static_cast<AController*>(Self);
+	appRemoveFromControllerList(C->Level, C);
+	C->NextController = nullptr;
+}
+INT LeaveListSlot()
+{
+	static INT Slot = -1;
+	if (Slot < 0)
+	{
+		for (INT i = EX_Max - 1; i >= EX_FirstNative && Slot < 0; i--)
+			if ((GNatives[i] == &ZrExecUndefined || !GNatives[i]) && i != AiRecordSlot())
+				Slot = i;
+		GRegisterNative(Slot, &execLeaveList);
+	}
+	return Slot;
+}
+
 // Script classes whose events record themselves.
 struct FSkvClasses
 {
@@ -30,6 +54,7 @@ struct FSkvClasses
 	UClass* Effect = nullptr;
 	UClass* Sparks = nullptr;
 	UClass* Bot = nullptr;
+	UClass* LeavingBot = nullptr;
 	UClass* Player = nullptr;
 
 	static const FSkvClasses& Get()
@@ -66,6 +91,21 @@ struct FSkvClasses
 				AddRecordingEvent(B, TEXT("ReceiveWarning"),
 				                  {{TEXT("Shooter"), 'o', APawn::StaticClass()}, {TEXT("ProjSpeed"), 'f'}});
 				C.Bot = FAiClasses::Finish(B);
+			}
+			{
+				// A bot that leaves the controller list when warned (its
+				// own link cleared), then records the warning.
+				AiRecordSlot();
+				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvLeavingBot"), AAIController::StaticClass());
+				UFunction* F = B.AddFunction(TEXT("ReceiveWarning"));
+				UProperty* Shooter = B.AddParm(F, TEXT("Shooter"), FSkType::Object(APawn::StaticClass()));
+				UProperty* Speed = B.AddParm(F, TEXT("ProjSpeed"), FSkType::Float());
+				FScriptAssembler A;
+				A.Native(LeaveListSlot()).EndParms();
+				A.Native(AiRecordSlot()).NameConst(FName(TEXT("ReceiveWarning"))).LocalVar(Shooter).LocalVar(Speed);
+				A.Nothing().EndParms().Token(EX_Return).Nothing().Token(EX_EndOfScript);
+				B.SetCode(F, A);
+				C.LeavingBot = FAiClasses::Finish(B);
 			}
 			{
 				// The shake's vector and rotator as their components; it
@@ -612,6 +652,40 @@ TEST_F(VehicleTickTest, PawnsAheadAreWarnedOfTheVehicle)
 	Tick(1.f);
 	EXPECT_EQ(Count("ReceiveWarning"), 1);
 	Info->ControllerList = nullptr;
+}
+
+// A warned controller that leaves the list in its event: the walk took the
+// next one before the event and still reaches every controller after it.
+TEST_F(VehicleTickTest, TheWarningWalkSurvivesAControllerLeavingTheList)
+{
+	AAIController* Own = Drive();
+	Gun->FireCountdown = 10.f;
+	Car->Velocity = FVector(500, 0, 0);
+	Car->MinRunOverSpeed = 100.f;
+	Car->RunOverWarningAim = 0.5f;
+	AAIController* Bots[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Bots[i] = Place<AAIController>(FSkvClasses::Get().LeavingBot, Car->Location, 0);
+		ASSERT_NE(Bots[i], nullptr);
+		Bots[i]->Pawn = Place<APawn>(APawn::StaticClass(), Car->Location + FVector(200.f + 50.f * FLOAT(i), 0, 0), 0);
+	}
+	// Own, Bots[0], Bots[1], Bots[2].
+	Info->ControllerList = Own;
+	Own->NextController = Bots[0];
+	Bots[0]->NextController = Bots[1];
+	Bots[1]->NextController = Bots[2];
+	Bots[2]->NextController = nullptr;
+	Tick();
+	std::vector<UObject*> Warned;
+	for (const FAiEvent& E : GAiEvents)
+		if (E.Name == "ReceiveWarning")
+			Warned.push_back(E.Self);
+	EXPECT_EQ(Warned, (std::vector<UObject*>{Bots[0], Bots[1], Bots[2]}));
+	for (AAIController* B : Bots)
+		EXPECT_EQ(B->NextController, nullptr);
+	Info->ControllerList = nullptr;
+	Own->NextController = nullptr;
 }
 
 TEST(CraftAim, CapturesFromTheControllerOrTheVehicle)
