@@ -161,7 +161,8 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 	UBOOL bOk = Level != nullptr && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
-		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Level->GetLevelInfo()->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// The start is "Start", first of the navigation list: FixtureRoom's
 		// game (a view without a HUD, logged) finds it by that tag.
 		appFixtureTagKitStart(Level, TEXT("Start"));
