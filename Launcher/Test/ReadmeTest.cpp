@@ -266,10 +266,9 @@ TEST(Readme, EveryWindowedRowHasAPictureThatIsNoFlatFrame)
 		const std::vector<BYTE> Pixels = ReadmePixels(ZrKorrin::ReadFile(ZR_SOURCE_DIR "/" + (*I)[2].str()), Fault);
 		EXPECT_EQ(Fault.empty() ? ReadmeFlatFault(Pixels) : Fault, "") << (*I)[2].str();
 	}
-	// The rows whose rooms are still plain white (a picture of them would be
-	// a flat frame) have none yet.
-	const std::set<std::string> Plain = {"ListFixture", "MenuControls", "MenuFixture",       "MenuWidgets",
-	                                     "MeshFixture", "SoundFixture", "ProceduralFixture", "TerrainView"};
+	// MenuWidgets's page is drawn over a wall of one colour that fills the
+	// view (its tests read the wall between the widgets): no picture.
+	const std::set<std::string> Plain = {"MenuWidgets"};
 	const std::set<std::string> Windowed = ReadmeWindowedRows(Text);
 	EXPECT_GE(Windowed.size(), 10u);
 	for (const std::string& Row : Windowed)

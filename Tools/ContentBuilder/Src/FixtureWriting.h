@@ -295,3 +295,6 @@ UBOOL appPlaceMembranePlinger(ULevel* Level, UClass* Plinger, FString& Error);
 // looks' ambient light, and the light maps are built. The textures go in
 // the level's package. On failure Error says why.
 UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error);
+// The looks' textures alone, for a map that keeps its own light (or none:
+// its surfaces then show the textures unshaded).
+UBOOL appDressKitRoomSurfaces(ULevel* Level, FString& Error);

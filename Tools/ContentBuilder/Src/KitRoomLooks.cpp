@@ -67,9 +67,9 @@ INT KitLookOf(const FVector& N)
 }
 } // namespace
 
-UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error)
+UBOOL appDressKitRoomSurfaces(ULevel* Level, FString& Error)
 {
-	guard(appDressKitRoom);
+	guard(appDressKitRoomSurfaces);
 	UModel* Model = Level ? Level->Model : nullptr;
 	if (!Model)
 	{
@@ -108,6 +108,16 @@ UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FStr
 		}
 		appBspKitSetLook(Model, s, Look);
 	}
+	return 1;
+	unguard;
+}
+
+UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error)
+{
+	guard(appDressKitRoom);
+	if (!appDressKitRoomSurfaces(Level, Error))
+		return 0;
+	UModel* Model = Level->Model;
 	for (const FVector& At : Lights)
 	{
 		ALight* Light = static_cast<ALight*>(appFixturePlace(Level, ALight::StaticClass(), At, Error));

@@ -188,6 +188,8 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 			bOk = Cloth->Texture != nullptr;
 		}
 		bOk = bOk && PlaceMeshFixtureCollision(Level, Body, Figure, Error);
+		// The room's looks, unshaded: the meshes keep their flat colours.
+		bOk = bOk && appDressKitRoomSurfaces(Level, Error);
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/MeshFixture.krv"));
 	}
 	GTransientNaming = SavedNaming;
