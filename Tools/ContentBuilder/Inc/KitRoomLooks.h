@@ -1,7 +1,8 @@
 // The looks the fixture maps' rooms take so that what moves in them stands
 // out: the floor a checker of two tones, each wall a muted colour of its
-// own (named by the way it faces), a pale ceiling, and one white light
-// high in the room whose light maps shade them. The colours are kept
+// own (named by the way it faces), a pale ceiling, and (in the maps whose
+// tests allow shading) white lights high in the room whose light maps
+// shade them and which light the actors. The colours are kept
 // away from the saturated ones the fixtures' bodies, emitters and debug
 // lines use, so a test that looks for one of those finds it only on its
 // body.
