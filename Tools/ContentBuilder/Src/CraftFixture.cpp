@@ -1303,7 +1303,8 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		M.Level->Model = Model;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Info->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// Flying craft stall above StallZ (their rise held at -1): above the
 		// lane's ceiling.
 		Info->StallZ = CraftFxFloor + 10000.f;
@@ -1440,7 +1441,14 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
+			// The lane's and the airfield's looks, lit along their middles.
+			const FLOAT LightZ = CraftFxFloor + 400.f;
 			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) && PlaceWeb(M, Game) &&
+			      appDressKitRoom(M.Level,
+			                      {FVector(-1400, 0, LightZ), FVector(0, 0, LightZ), FVector(1500, 0, LightZ),
+			                       FVector(3000, 0, LightZ), FVector(4500, 0, LightZ), FVector(-1000, 1000, LightZ),
+			                       FVector(1500, 1000, LightZ), FVector(4000, 1000, LightZ)},
+			                      M.Error) &&
 			      appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}
