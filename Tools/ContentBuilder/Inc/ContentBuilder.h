@@ -292,7 +292,8 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context);
 UBOOL appGenerateRagdollFixture(const FContentContext& Context);
 // Writes "Maps/BatchRoom.krv" (Src/BatchRoom.cpp): the kit's room with a
 // lit floor whose light-map page carries precomputed texels, the sorted
-// panes SortPanes, and the starts Front and Back.
+// panes SortPanes, and the starts Front and Back; and its copy
+// "Maps/BatchRoomShortMip.krv", whose page's mip 1 holds one byte.
 UBOOL appGenerateBatchRoom(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.
