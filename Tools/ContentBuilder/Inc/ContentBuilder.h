@@ -176,6 +176,10 @@ UBOOL appGenerateFonts(const FContentContext& Context);
 // TestZoneActor, TestPawn, TestController, TestServerActor,
 // TestTimerActor, TestStateActor).
 UBOOL appGenerateTestGame(const FContentContext& Context);
+// Writes "System/GameChoice.q" (Src/GameChoice.cpp): game classes that
+// cannot be the game (abstract, no-delete, static, one that destroys itself
+// in PreBeginPlay) and an info class that is no game.
+UBOOL appGenerateGameChoice(const FContentContext& Context);
 // Writes "System/MutatorSent.q" (SentMutator, which asks for its package to
 // be sent to clients) and "System/MutatorQuiet.q" (QuietMutator, which does
 // not).

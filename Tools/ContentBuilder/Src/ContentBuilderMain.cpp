@@ -172,6 +172,7 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
 		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context) &&
 		                                     appGenerateListFixture(Context) && appGenerateBatchRoom(Context) &&
+		                                     appGenerateGameChoice(Context) &&
 		                                     appGenerateCraftFixture(Context);
 	                              });
 }
