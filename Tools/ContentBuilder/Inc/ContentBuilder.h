@@ -214,6 +214,10 @@ ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
 UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
 // Maps/DecoFixture.krv: a volume that scatters decorations (DecoFixture.cpp).
 UBOOL appGenerateDecoFixture(const FContentContext& Context);
+// Maps/DecoFlood.krv and Maps/DecoFloodBare.krv: a 1024 x 1024 terrain with
+// more decoration layers at full density than the caps let it hold, and
+// the same without layers (Src/DecoFlood.cpp). Needs the fixture meshes.
+UBOOL appGenerateDecoFlood(const FContentContext& Context);
 // Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.
