@@ -8,6 +8,7 @@
 // load builds its vertices and decorations, so writing the maps stays
 // cheap.
 #include "ContentBuilder.h"
+#include "Engine.h"
 #include "ZrStaticMesh.h"
 #include "ZrTerrain.h"
 

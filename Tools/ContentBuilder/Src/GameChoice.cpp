@@ -6,6 +6,7 @@
 // - NotAGame: an info class that is no game;
 // - VanishingGame: a game class that destroys itself in PreBeginPlay.
 #include "ContentBuilder.h"
+#include "Engine.h"
 #include "ScriptWriting.h"
 
 namespace
