@@ -185,11 +185,11 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 		FLOAT Interval;
 		UBOOL bRepeat;
 	} Parms{0.5f, 1};
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	ASSERT_EQ(Page->TimedComponents.Num(), 1);
 	EXPECT_EQ(Box->TimerSlot, 0);
 	// Twice: listed once, only the period changes.
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	EXPECT_EQ(Page->TimedComponents.Num(), 1);
 
 	Page->UpdateTimers(1.f);
@@ -209,7 +209,7 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 
 	// A one-shot timer fires once; a None entry is dropped.
 	Parms = {0.1f, 0};
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	Page->TimedComponents.InsertZeroed(0);
 	Page->UpdateTimers(0.2f);
 	Page->UpdateTimers(0.2f);
@@ -218,7 +218,7 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 
 	// Without a controller (a menu being built): the message, no timer.
 	Box->Controller = nullptr;
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	EXPECT_TRUE(Log->Has("Log: Box.SetTimer() may not be called while menu is being initialized or destroyed!"));
 	EXPECT_EQ(Page->TimedComponents.Num(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(GUIMultiComponentTest, TabOrderSortsByTabOrderThenWeightAndSkipsNonStops)
 			UGUIComponent* Who;
 			INT ReturnValue;
 		} Parms{F.Who, 99};
-		appGUIEvent(Panel, FName(TEXT("FindComponentIndex")), &Parms);
+		Panel->ProcessEvent(Panel->FindFunctionChecked(FName(TEXT("FindComponentIndex"))), &Parms);
 		EXPECT_EQ(Parms.ReturnValue, F.Index);
 	}
 }
