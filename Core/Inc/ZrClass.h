@@ -127,7 +127,7 @@ public:
 	UBOOL bFitsCheckedShape;
 	UBOOL bReportedShape;
 
-	UFunction() {}
+	UFunction() : CheckedShape(nullptr), bFitsCheckedShape(0), bReportedShape(0) {}
 	explicit UFunction(UFunction* InSuperFunction);
 
 	void Serialize(FArchive& Ar) override;

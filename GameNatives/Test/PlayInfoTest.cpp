@@ -332,6 +332,8 @@ TEST_F(PlayInfoTest, AnAcceptEventOfAnotherShapeIsNotCalled)
 	Wide.SetCode(F, A);
 	ASSERT_TRUE(Wide.Finish()) << S(Wide.GetError());
 	UClass* Class = Wide.GetClass();
+	const UBOOL SavedSysCreated = GSysCreated;
+	GSysCreated = 1;
 	ZrTest::FLogCapture Log;
 	ASSERT_TRUE(Info->AddClass(Class));
 	for (INT Round = 0; Round < 2; Round++)
@@ -340,6 +342,7 @@ TEST_F(PlayInfoTest, AnAcceptEventOfAnotherShapeIsNotCalled)
 	INT Warned = 0;
 	for (const std::string& L : Log.NarrowLines())
 		Warned += ZrTest::Contains(L, "ClassWideAccept.AcceptPlayInfoProperty takes other parameters");
+	GSysCreated = SavedSysCreated;
 	EXPECT_EQ(Warned, 1);
 	EXPECT_EQ(Info->SettingRows.Num(), 0);
 }

@@ -462,6 +462,9 @@ UFunction::UFunction(UFunction* InSuperFunction) : UStruct(InSuperFunction)
 {
 	CallCount = 0;
 	CycleCount = 0;
+	CheckedShape = nullptr;
+	bFitsCheckedShape = 0;
+	bReportedShape = 0;
 }
 
 void UFunction::Serialize(FArchive& Ar)

@@ -72,10 +72,19 @@ size_t Warnings(const ZrTest::FLogCapture& Log, const std::string& Function)
 class EventShape : public FActorTest
 {
 protected:
+	UBOOL SavedSysCreated = 0;
 	void SetUp() override
 	{
 		FActorTest::SetUp();
 		appInitEngineNames();
+		// Warnings reach the log.
+		SavedSysCreated = GSysCreated;
+		GSysCreated = 1;
+	}
+	void TearDown() override
+	{
+		GSysCreated = SavedSysCreated;
+		FActorTest::TearDown();
 	}
 };
 
