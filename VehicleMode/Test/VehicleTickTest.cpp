@@ -65,7 +65,7 @@ struct FSkvClasses
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvCar"), ASKVVehicle::StaticClass());
 				AddRecordingEvent(B, TEXT("TakeImpactDamage"), {{TEXT("M"), 'f'}});
-				AddRecordingEvent(B, TEXT("ClientVehicleExplosion"), {{TEXT("bFinal"), 'b'}});
+				AddRecordingEvent(B, TEXT("ClientVehicleExplosion"), {{TEXT("bFinal"), 'u'}});
 				AddRecordingEvent(B, TEXT("CheckReset"), {});
 				AddRecordingEvent(B, TEXT("DestroyAppearance"), {});
 				AddRecordingEvent(B, TEXT("NeedsFlip"), {});
@@ -73,12 +73,12 @@ struct FSkvClasses
 			}
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvGun"), ASKVWeapon::StaticClass());
-				AddRecordingEvent(B, TEXT("AttemptFire"), {{TEXT("C"), 'o', AController::StaticClass()}, {TEXT("bAlt"), 'b'}});
+				AddRecordingEvent(B, TEXT("AttemptFire"), {{TEXT("C"), 'o', AController::StaticClass()}, {TEXT("bAlt"), 'u'}});
 				C.Weapon = FAiClasses::Finish(B);
 			}
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvSmoke"), ASKVDamagedEffect::StaticClass());
-				AddRecordingEvent(B, TEXT("UpdateDamagedEffect"), {{TEXT("bFlame"), 'b'}, {TEXT("Speed"), 'f'}});
+				AddRecordingEvent(B, TEXT("UpdateDamagedEffect"), {{TEXT("bFlame"), 'u'}, {TEXT("Speed"), 'f'}});
 				C.Effect = FAiClasses::Finish(B);
 			}
 			{
@@ -108,26 +108,35 @@ struct FSkvClasses
 				C.LeavingBot = FAiClasses::Finish(B);
 			}
 			{
-				// The shake's vector and rotator as their components; it
-				// records the offset's X and the rotation's pitch.
+				// The shake's vector and rotator as structs of their
+				// layout; it records the offset's X and the rotation's
+				// pitch.
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvPlayer"), APlayerController::StaticClass());
+				UStruct* VecS = B.AddStruct(TEXT("SkvVector"));
+				UProperty* X = nullptr;
+				for (const TCHAR* Member : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+				{
+					UProperty* P = B.AddProperty(VecS, Member, FSkType::Float());
+					X = X ? X : P;
+				}
+				UStruct* RotS = B.AddStruct(TEXT("SkvRotator"));
+				UProperty* Pitch = nullptr;
+				for (const TCHAR* Member : {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")})
+				{
+					UProperty* P = B.AddProperty(RotS, Member, FSkType::Int());
+					Pitch = Pitch ? Pitch : P;
+				}
 				UFunction* F = B.AddFunction(TEXT("SetAmbientShake"));
-				UProperty* OffX = nullptr;
-				UProperty* RotP = nullptr;
-				for (const TCHAR* Name : {TEXT("FalloffStartTime"), TEXT("FalloffTime"), TEXT("OffX"), TEXT("OffY"),
-				                          TEXT("OffZ"), TEXT("OffsetRate")})
-				{
-					UProperty* P = B.AddParm(F, Name, FSkType::Float());
-					OffX = appStrcmp(Name, TEXT("OffX")) == 0 ? P : OffX;
-				}
-				for (const TCHAR* Name : {TEXT("RotP"), TEXT("RotY"), TEXT("RotR")})
-				{
-					UProperty* P = B.AddParm(F, Name, FSkType::Int());
-					RotP = appStrcmp(Name, TEXT("RotP")) == 0 ? P : RotP;
-				}
+				B.AddParm(F, TEXT("FalloffStartTime"), FSkType::Float());
+				B.AddParm(F, TEXT("FalloffTime"), FSkType::Float());
+				UProperty* Off = B.AddParm(F, TEXT("OffsetMag"), FSkType::StructOf(VecS));
+				B.AddParm(F, TEXT("OffsetRate"), FSkType::Float());
+				UProperty* Rot = B.AddParm(F, TEXT("RotMag"), FSkType::StructOf(RotS));
 				B.AddParm(F, TEXT("RotRate"), FSkType::Float());
 				FScriptAssembler A;
-				A.Native(AiRecordSlot()).NameConst(FName(TEXT("SetAmbientShake"))).Nothing().LocalVar(OffX).LocalVar(RotP);
+				A.Native(AiRecordSlot()).NameConst(FName(TEXT("SetAmbientShake"))).Nothing();
+				A.Token(EX_StructMember).Object(X).LocalVar(Off);
+				A.Token(EX_StructMember).Object(Pitch).LocalVar(Rot);
 				A.EndParms().Token(EX_Return).Nothing().Token(EX_EndOfScript);
 				B.SetCode(F, A);
 				C.Player = FAiClasses::Finish(B);

@@ -1,6 +1,7 @@
 #include "CallsTestSupport.h"
 #include "NativeNumbers.h"
 #include "ZrCoreInit.h"
+#include "ZrEventCall.h"
 #include "ZrLinker.h"
 #include "ZrMallocAnsi.h"
 
@@ -335,10 +336,10 @@ TEST_F(ScriptCalls, ProcessDelegateFromNativeCode)
 	FScriptDelegate D;
 	D.Object = Bound;
 	D.FunctionName = FName(TEXT("Target"));
-	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	appCallDelegate(Caller, FName(TEXT("OnEvent")), &D, nullptr);
 	EXPECT_EQ(Var<INT>(Bound, C.Count), 100);
 	static_cast<UCallsDoomable*>(Bound)->bDoomed = 1;
-	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	appCallDelegate(Caller, FName(TEXT("OnEvent")), &D, nullptr);
 	EXPECT_EQ(Var<INT>(Caller, C.Count), 1);
 	EXPECT_EQ(D.Object, nullptr);
 }
