@@ -42,10 +42,11 @@ const long SlackKiB = 16 * 1024;
 // The sanitizers keep freed blocks for a while to catch late uses of them;
 // at its default of 256 MB that store grows with the memory a run frees
 // (the terrain's build frees much) for as long as the run lasts and swamps
-// what is compared. Both runs keep the same small store, which each fills.
+// what is compared. Both runs keep the same small store (1 MB), which each
+// fills: their peaks then vary by well under a megabyte.
 // The records' blocks also carry the sanitizers' guard bytes (about a
 // quarter more); the slack holds them.
-const char* const SanitizerOptions = "ASAN_OPTIONS=quarantine_size_mb=8";
+const char* const SanitizerOptions = "ASAN_OPTIONS=quarantine_size_mb=1";
 
 // The peak resident size of a running process in KiB, or -1.
 long PeakKiB(pid_t Pid)
