@@ -60,10 +60,11 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		return;
 	if (!DecoDataFits(this))
 	{
-		DecoLayerData.Empty();
+		DecoLayerData.Empty(DecoLayers.Num());
 		for (INT L = 0; L < DecoLayers.Num(); L++)
 		{
 			FDecorationLayerData* D = new (DecoLayerData) FDecorationLayerData();
+			D->Sectors.Empty(Sectors.Num());
 			for (INT s = 0; s < Sectors.Num(); s++)
 				new (D->Sectors) FDecoSectorInfo();
 		}
@@ -95,12 +96,13 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		if (SQWORD(S->OffsetX) + S->QuadsX >= MX || SQWORD(S->OffsetY) + S->QuadsY >= MapSizeY ||
 		    Vertices.Num() < MX * MapSizeY)
 			continue;
-		// One warning a layer, whichever cap it meets first.
-		auto WarnCapped = [&](const FString& Text)
+		// One warning a layer, whichever cap it meets first; the text is
+		// made only for that one (the caps are met in every sector).
+		auto WarnCapped = [&](auto&& Text)
 		{
 			if (DWORD(DecorationWarnings) & (1u << L))
 				return;
-			GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i capped: %s"), GetName(), L, *Text);
+			GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i capped: %s"), GetName(), L, *Text());
 			DecorationWarnings = INT(DWORD(DecorationWarnings) | (1u << L));
 		};
 		INT Tries = std::clamp(Layer.TriesPerQuad, 0, INT(TERRAIN_MAX_TRIES_PER_QUAD));
@@ -108,14 +110,22 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		{
 			const INT Asked = Tries;
 			Tries = INT(TERRAIN_MAX_DECO_TRIES / TerrainQuads);
-			WarnCapped(FString::Printf(TEXT("%i tries a quad, not %i (%i tries over the terrain at most)"), Tries, Asked,
-			                           INT(TERRAIN_MAX_DECO_TRIES)));
+			WarnCapped(
+			    [&]
+			    {
+				    return FString::Printf(TEXT("%i tries a quad, not %i (%i tries over the terrain at most)"), Tries,
+				                           Asked, INT(TERRAIN_MAX_DECO_TRIES));
+			    });
 		}
 		const INT Limit = std::min(INT(TERRAIN_MAX_DECORATIONS), SectorLeft);
+		// Room for what the tries can place, trimmed to what they did: a
+		// sector holds no more than its decorations.
+		D.Decorations.Empty(INT(std::min(SQWORD(Limit), SQWORD(Tries) * S->QuadsX * S->QuadsY)));
 		appSRandInit(INT(DWORD(Layer.Seed) + DWORD(SectorIndex)));
 		INT n = 0;
 		UBOOL bFull = 0;
-		FTerrainVertexStream* Stream = VertexStreams.IsValidIndex(S->StreamIndex) ? &VertexStreams(S->StreamIndex) : nullptr;
+		FTerrainVertexStream* Stream =
+		    VertexStreams.IsValidIndex(S->StreamIndex) ? &VertexStreams(S->StreamIndex) : nullptr;
 		for (INT y = 0; y < S->QuadsY && !bFull; y++)
 			for (INT x = 0; x < S->QuadsX && !bFull; x++)
 			{
@@ -132,11 +142,15 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					if (D.Decorations.Num() >= Limit)
 					{
 						if (Limit == SectorLeft)
-							WarnCapped(FString::Printf(TEXT("%i decorations in sector %i, what its layers leave of the "
-							                                "sector's share of the %i a terrain holds"),
-							                           Limit, SectorIndex, INT(TERRAIN_MAX_TERRAIN_DECORATIONS)));
+							WarnCapped(
+							    [&]
+							    {
+								    return FString::Printf(TEXT("%i decorations in sector %i, what its layers leave of "
+								                                "the sector's share of the %i a terrain holds"),
+								                           Limit, SectorIndex, INT(TERRAIN_MAX_TERRAIN_DECORATIONS));
+							    });
 						else
-							WarnCapped(FString::Printf(TEXT("%i decorations a sector at most"), Limit));
+							WarnCapped([&] { return FString::Printf(TEXT("%i decorations a sector at most"), Limit); });
 						bFull = 1;
 						break;
 					}
@@ -193,6 +207,7 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					}
 				}
 			}
+		D.Decorations.Shrink();
 		SectorLeft -= D.Decorations.Num();
 	}
 	unguard;
@@ -269,8 +284,7 @@ void ATerrainInfo::RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterfac
 	if (SectorSort)
 	{
 		IntSortOrder = SectorSort == 2 ? -1 : 1;
-		Sort(Keys.GetData(), Keys.Num(),
-		     [](SQWORD A, SQWORD B) { return IntSortOrder * ((A > B) - (A < B)); });
+		Sort(Keys.GetData(), Keys.Num(), [](SQWORD A, SQWORD B) { return IntSortOrder * ((A > B) - (A < B)); });
 	}
 	INT Triangles = 0, Decorations = 0;
 	for (INT k = Keys.Num() - 1; k >= 0; k--)
@@ -318,7 +332,9 @@ void ATerrainInfo::RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterfac
 				INT Slot = 0;
 				for (const FTerrainSectorLightInfo& R : S->StaticLightRecords)
 				{
-					AActor* A = R.LightActor && R.LightActor->IsA(AActor::StaticClass()) ? static_cast<AActor*>(R.LightActor) : nullptr;
+					AActor* A = R.LightActor && R.LightActor->IsA(AActor::StaticClass())
+					                ? static_cast<AActor*>(R.LightActor)
+					                : nullptr;
 					if (!A || A->LightEffect != 20 || Slot >= 8)
 						continue;
 					FDynamicLight Light(A);

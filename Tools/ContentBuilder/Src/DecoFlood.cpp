@@ -45,6 +45,10 @@ UBOOL WriteDecoFlood(const FContentContext& Context, const TCHAR* Name, UStaticM
 		return 0;
 	}
 	Zone->bTerrainZone = 1;
+	// Static and no-delete, as a level's terrain is: a joined client
+	// removes every other actor of the map at its start.
+	Terrain->bStatic = 1;
+	Terrain->bNoDelete = 1;
 	// A flat field 1024 units across, at the middle of the room.
 	Terrain->HeightMap = DecoFloodTexture(Pkg, TEXT("DecoFloodHeights"), TEXF_G16, 0);
 	BYTE* H = Terrain->HeightMap->Mips(0).DataArray.GetData();
