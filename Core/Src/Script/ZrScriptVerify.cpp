@@ -583,7 +583,7 @@ public:
 	UStruct* Node;
 	UBOOL Check;
 	FString Error;
-	TArray<BYTE> TokenStart; // 1 where a token begins
+	TArray<BYTE> TokenStart; // 1 where a statement begins
 	TArray<INT> Targets;     // jump targets to check at the end
 	TArray<INT> TargetFrom;
 	TArray<INT> CaseTargets; // the cases a case links to, checked at the end
@@ -660,6 +660,7 @@ private:
 	{
 		INT Count = 0;
 		UClass* Coerced = nullptr;
+		UClass* IterClass = nullptr; // the class an iterator's objects are of
 		while (Need(Pos, 1) && Code[Pos] != EX_EndFunctionParms)
 		{
 			const INT At = Pos;
@@ -681,10 +682,11 @@ private:
 						return Failf(At, FString::Printf(TEXT("out parameter %i is given something that is not a variable"),
 						                                 Count + 1));
 					// An iterator writes only objects of the class its
-					// first operand names.
+					// first operand names: the variable must take them.
 					const UBOOL Fit = Parm.Type.Strings ? DeclArrayFits(Parm.Type, Last)
 					                  : Shape->Iterator && Parm.Type.Kind == VK_Object && Last.Kind == VK_Object
-					                      ? Last.Class->IsChildOf(Parm.Type.Class)
+					                      ? Last.Class->IsChildOf(Parm.Type.Class) && IterClass &&
+					                            IterClass->IsChildOf(Last.Class)
 					                      : SameType(Parm.Type, Last);
 					if (!Fit)
 						return Failf(At, FString::Printf(TEXT("out parameter %i is %s where %s is expected"), Count + 1,
@@ -695,6 +697,8 @@ private:
 					                                 *Describe(Last), *Describe(Parm.Type)));
 				if (Count == Shape->CoerceFrom && Last.Kind == VK_Class)
 					Coerced = Last.Class;
+				if (Shape->Iterator && Count == 0 && Parm.Type.Kind == VK_Class)
+					IterClass = Last.Kind == VK_Class ? Last.Class : Parm.Type.Class;
 			}
 			Count++;
 		}
@@ -771,7 +775,10 @@ UBOOL FCodeWalker::Expr(INT& Pos, INT Depth, UBOOL Ctx)
 	if (!Need(Pos, 1))
 		return Fail(Pos, TEXT("expression runs past the end of the code"));
 	const INT Start = Pos;
-	if (Check)
+	// Jumps land on statements only: inside one, a token would run as a
+	// statement of its own (an end of parameters steps onto itself for
+	// ever; a value meets none of the checks of where it goes).
+	if (Check && Depth == 0)
 		TokenStart(Start) = 1;
 	const INT B = Code[Pos++];
 	// Inside a statement every token runs through its handler; a return or
@@ -855,7 +862,10 @@ UBOOL FCodeWalker::CallByName(INT Start, INT& Pos, INT Depth, UBOOL Ctx, UBOOL G
 	if (!FName::GetEntry(NameIndex))
 		return Fail(Start, TEXT("name operand is not a name"));
 	const FName Name(static_cast<EName>(NameIndex));
-	UFunction* F = FindFunctionIn(OnClass(Ctx), Global || Ctx ? nullptr : CodeState(), Name);
+	// The class's own function: the state the object is in when the call
+	// runs may be any, and each state's function of that name overrides it.
+	(void)Global;
+	UFunction* F = FindFunctionIn(OnClass(Ctx), nullptr, Name);
 	if (!F)
 		return Failf(Start, FString::Printf(TEXT("call of %s, which the class %s does not have"), *Name,
 		                                    OnClass(Ctx) ? OnClass(Ctx)->GetName() : TEXT("None")));
@@ -1551,9 +1561,59 @@ UFunction* OverriddenFunction(UFunction* F)
 	return FindFunctionIn(Class, nullptr, Name);
 }
 
+// A function bound to a native number reads its operands as that native
+// does: its declaration must say what the native's says, unless the class
+// is one of the engine's own.
+UBOOL NumberedNativeFits(UFunction* F, FString& Why)
+{
+	if (!(F->FunctionFlags & FUNC_Native) || !F->iNative)
+		return 1;
+	const char* Decl = appNativeSignature(F->iNative);
+	UClass* Owner = F->GetOwnerClass();
+	if (!Decl)
+	{
+		if (Owner && (Owner->GetFlags() & RF_Native))
+			return 1;
+		Why = FString::Printf(TEXT("native %i, whose parameters are not declared, bound in a script class"),
+		                      INT(F->iNative));
+		return 0;
+	}
+	FCallShape Native, Declared;
+	if (!ShapeOfNative(Decl, Native))
+	{
+		// A declaration that names what is not loaded yet (Engine's classes
+		// while Core loads) holds only for the engine's own classes.
+		if (Owner && (Owner->GetFlags() & RF_Native))
+			return 1;
+		Why = FString::Printf(TEXT("native %i: %s"), INT(F->iNative), *Native.Error);
+		return 0;
+	}
+	ShapeOfFunction(F, Declared);
+	UBOOL Same = Native.Parms.Num() == Declared.Parms.Num() && SameType(Native.Result, Declared.Result);
+	for (INT i = 0; Same && i < Native.Parms.Num(); i++)
+	{
+		const FCallParm& A = Native.Parms(i);
+		const FCallParm& B = Declared.Parms(i);
+		Same = A.Out == B.Out && (A.Type.Strings ? DeclArrayFits(A.Type, B.Type) : SameType(A.Type, B.Type));
+	}
+	if (!Same)
+		Why = FString::Printf(TEXT("native %i declared with other parameters than the native takes"), INT(F->iNative));
+	return Same;
+}
+
 // Walks and checks one struct's own code.
 UBOOL VerifyCode(UStruct* S, FString* Error)
 {
+	if (UFunction* F = S->IsA(UFunction::StaticClass()) ? static_cast<UFunction*>(S) : nullptr)
+	{
+		FString Why;
+		if (!NumberedNativeFits(F, Why))
+		{
+			if (Error)
+				*Error = FString::Printf(TEXT("%s: %s"), *F->GetPathName(), *Why);
+			return 0;
+		}
+	}
 	if (UFunction* F = S->IsA(UFunction::StaticClass()) ? static_cast<UFunction*>(S) : nullptr)
 		if (UFunction* Super = OverriddenFunction(F); Super && Super != F)
 		{
@@ -1598,7 +1658,7 @@ UBOOL VerifyCode(UStruct* S, FString* Error)
 		}
 		for (INT i = 0; W.Error.Len() == 0 && i < W.Targets.Num(); i++)
 			if (!W.TokenStart(W.Targets(i)))
-				W.Fail(W.TargetFrom(i), TEXT("jump into the middle of a token"));
+				W.Fail(W.TargetFrom(i), TEXT("jump into the middle of a statement"));
 		// A case links only to the next case of its switch.
 		for (INT i = 0; W.Error.Len() == 0 && i < W.CaseTargets.Num(); i++)
 			if (S->Script(W.CaseTargets(i)) != EX_Case)

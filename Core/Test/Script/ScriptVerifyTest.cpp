@@ -105,6 +105,23 @@ TEST(Verify, DamagedCodeIsRefused)
 	     [](FCode& C, FTestFunc& F) { C.Byte(EX_Return).Byte(146).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_InstanceVariable); }},
 	    {"local operand cut off at the end",
 	     [](FCode& C, FTestFunc&) { C.Byte(EX_Return).Byte(EX_LocalVariable).Byte(1).Byte(0); }},
+	    // Found by the script fuzz target while the typed pass was built: a
+	    // jump to a token inside a statement ran an end of parameters as a
+	    // statement, which steps onto itself for ever.
+	    {"jump into the middle of a statement",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_JumpIfNot).Word(0x14).Native(NATIVE_LessInt).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero);
+		     C.Byte(EX_EndFunctionParms);
+		     C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Native(NATIVE_AddInt).Byte(EX_IntOne).Byte(EX_IntOne);
+		     C.Byte(EX_EndFunctionParms);
+		     Ending(C);
+	     }},
+	    // The script fuzz target's first find: a value of one kind stored
+	    // in a variable of another (an object in a string, freed as text).
+	    {"object stored in an int", [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Self)); }},
+	    {"int stored in a bool variable with a plain assignment",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetBool).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntOne)); }},
 	    {"delegate assignment of an int",
 	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetDelegate).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero)); }},
 	};
@@ -117,6 +134,8 @@ TEST(Verify, DamagedCodeIsRefused)
 		FString Error;
 		EXPECT_FALSE(VerifyScript(F.Func, &Error)) << Case.Name;
 		EXPECT_GT(Error.Len(), 0) << Case.Name;
+		if (!strcmp(Case.Name, "jump into the middle of a statement"))
+			EXPECT_NE(Error.InStr(TEXT("jump into the middle of a statement")), INDEX_NONE) << ZrObjTest::Narrow(Error);
 	}
 }
 

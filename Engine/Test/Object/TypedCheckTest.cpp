@@ -168,11 +168,20 @@ std::vector<FTypedCase> TypedCases()
 	     [](A_& A, F_& F)
 	     {
 		     const FSkLabel End = A.NewLabel();
-		     A.Iterator().Native(304).ObjectConst(AActor::StaticClass()).InstanceVar(F.PawnVar).Nothing().EndParms();
+		     A.Iterator().Native(304).ObjectConst(F.PawnClass).InstanceVar(F.PawnVar).Nothing().EndParms();
 		     A.IteratorEnd(End).Token(EX_IteratorNext);
 		     A.Bind(End).Token(EX_IteratorPop);
 	     },
 	     TEXT("")},
+	    {"iterator of actors into a pawn variable",
+	     [](A_& A, F_& F)
+	     {
+		     const FSkLabel End = A.NewLabel();
+		     A.Iterator().Native(304).ObjectConst(AActor::StaticClass()).InstanceVar(F.PawnVar).Nothing().EndParms();
+		     A.IteratorEnd(End).Token(EX_IteratorNext);
+		     A.Bind(End).Token(EX_IteratorPop);
+	     },
+	     TEXT("out parameter 2 is an object of Pawn")},
 	    {"iterator native outside an iterator",
 	     [](A_& A, F_& F) { A.Native(304).ObjectConst(AActor::StaticClass()).InstanceVar(F.ActorVar).Nothing().EndParms(); },
 	     TEXT("iterator native outside an iterator statement")},
