@@ -766,6 +766,23 @@ private:
 		return 1;
 	}
 	UBOOL CallByName(INT Start, INT& Pos, INT Depth, UBOOL Ctx, UBOOL Global);
+	// Records that the case at At belongs to a switch on values of Type; a
+	// case two switches of other kinds lead to is refused (its value would
+	// be compared as the other switch's kind).
+	UBOOL NoteCase(INT From, INT At, const FValueType& Type)
+	{
+		const INT Found = CaseAt.FindItemIndex(At);
+		if (Found != INDEX_NONE)
+		{
+			const FValueType& Had = CaseType(Found);
+			if (Had.Kind != Type.Kind || Had.Size != Type.Size)
+				return Fail(From, TEXT("case shared by switches of other kinds"));
+			return 1;
+		}
+		CaseAt.AddItem(At);
+		CaseType.AddItem(Type);
+		return 1;
+	}
 };
 
 UBOOL FCodeWalker::Expr(INT& Pos, INT Depth, UBOOL Ctx)
@@ -968,8 +985,8 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 				return Failf(Start, FString::Printf(TEXT("switch on %s"), *Describe(Last)));
 			if (Last.Dim != 1 || SizeByte != (K == VK_String ? 0 : Last.Size))
 				return Failf(Start, FString::Printf(TEXT("switch size %i for %s"), SizeByte, *Describe(Last)));
-			CaseAt.AddItem(Pos);
-			CaseType.AddItem(Last);
+			if (!NoteCase(Start, Pos, Last))
+				return 0;
 		}
 		Last = FValueType();
 		return 1;
@@ -1016,8 +1033,12 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			if (Found == INDEX_NONE)
 				return Fail(Start, TEXT("case without its switch"));
 			Switch = CaseType(Found);
-			CaseAt.AddItem(Next);
-			CaseType.AddItem(Switch);
+			// A chain runs forward: a case linked to itself or back
+			// would be compared for ever.
+			if (Next <= Start)
+				return Fail(Start, TEXT("case linked to itself or back"));
+			if (!NoteCase(Start, Next, Switch))
+				return 0;
 		}
 		const INT At = Pos;
 		if (!Expr(Pos, Depth + 1))

@@ -117,6 +117,30 @@ TEST(Verify, DamagedCodeIsRefused)
 		     C.Byte(EX_EndFunctionParms);
 		     Ending(C);
 	     }},
+	    // Found by the script fuzz target: a case linked to itself is
+	    // compared for ever; one two switches of other kinds lead to is
+	    // compared as the other's kind.
+	    {"case linked to itself",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0));
+		     const INT At = C.Pos();
+		     C.Byte(EX_Case).Word(0).Byte(EX_IntConstByte).Byte(3);
+		     C.PatchWord(At + 1, At);
+		     C.Byte(EX_Case).Word(0xFFFF);
+		     Ending(C);
+	     }},
+	    {"case shared by switches of other kinds",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0));
+		     const INT First = C.Pos();
+		     C.Byte(EX_Case).Word(0).Byte(EX_IntConstByte).Byte(3);
+		     C.Byte(EX_Switch).Byte(0).Byte(EX_StringConst).Byte('a').Byte(0);
+		     C.PatchWord(First + 1, C.Pos());
+		     C.Byte(EX_Case).Word(0xFFFF);
+		     Ending(C);
+	     }},
 	    // The script fuzz target's first find: a value of one kind stored
 	    // in a variable of another (an object in a string, freed as text).
 	    {"object stored in an int", [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Self)); }},

@@ -89,8 +89,6 @@ struct FTypedCase
 	UBOOL InQuiet = 0; // the code is Quiet's (returns nothing)
 };
 
-constexpr BYTE PtrSize = BYTE(sizeof(void*));
-
 // The cases, grouped by the statement or expression they are about. Each
 // writes statements; the runner ends them with a return of nothing.
 std::vector<FTypedCase> TypedCases()
