@@ -558,6 +558,33 @@ UBOOL appSameFunctionShape(UFunction* A, UFunction* B, FString* Why)
 
 namespace
 {
+// The stack a walk may use: its frames are large in a sanitized build, so
+// that deep nesting (with the walks of the variables inside it) is bounded
+// by the bytes it takes as well as by its count.
+enum
+{
+	WALK_STACK_BUDGET = 1024 * 1024
+};
+const BYTE* GWalkStackBase = nullptr;
+ZR_NOINLINE SQWORD WalkStackUsed()
+{
+	const BYTE* Here = static_cast<const BYTE*>(__builtin_frame_address(0));
+	return GWalkStackBase && GWalkStackBase > Here ? SQWORD(GWalkStackBase - Here) : 0;
+}
+// Marks where the outermost walk began (the stack grows down).
+struct FWalkStackScope
+{
+	const BYTE* Saved;
+	FWalkStackScope() : Saved(GWalkStackBase)
+	{
+		if (!GWalkStackBase)
+			GWalkStackBase = static_cast<const BYTE*>(__builtin_frame_address(0));
+	}
+	~FWalkStackScope() { GWalkStackBase = Saved; }
+	FWalkStackScope(const FWalkStackScope&) = delete;
+	FWalkStackScope& operator=(const FWalkStackScope&) = delete;
+};
+
 class FCodeWalker
 {
 public:
@@ -576,7 +603,14 @@ public:
 			Error = FString::Printf(TEXT("%s at %04X: %s"), Node ? *Node->GetPathName() : TEXT("None"), Pos, Why);
 		return 0;
 	}
-	UBOOL Failf(INT Pos, const FString& Why) { return Fail(Pos, *Why); }
+	// The reason is made in a frame of its own, so that the walk's deep
+	// recursion does not carry the text's temporaries in every frame.
+	template <class FWhy> ZR_NOINLINE UBOOL FailBy(INT Pos, FWhy&& Why)
+	{
+		if (Error.Len() == 0)
+			Fail(Pos, *Why());
+		return 0;
+	}
 
 	const BYTE* Code;
 	INT Size;
@@ -651,8 +685,8 @@ private:
 		if (!Expr(Pos, Depth, Ctx))
 			return 0;
 		if (Check && !Fits(Want, Last))
-			return Failf(At, FString::Printf(TEXT("%s is %s where %s is expected"), What, *Describe(Last),
-			                                 *Describe(Want)));
+			return FailBy(At, [&] { return FString::Printf(TEXT("%s is %s where %s is expected"), What, *Describe(Last),
+			                                 *Describe(Want)); });
 		return 1;
 	}
 	// The arguments of a call up to its end; Shape null: not checked.
@@ -674,13 +708,13 @@ private:
 				if (Last.Kind == VK_Nothing)
 				{
 					if (!Parm.Optional)
-						return Failf(At, FString::Printf(TEXT("parameter %i is left out but is not optional"), Count + 1));
+						return FailBy(At, [&] { return FString::Printf(TEXT("parameter %i is left out but is not optional"), Count + 1); });
 				}
 				else if (Parm.Out)
 				{
 					if (!Last.Var || !Variable(At, 0))
-						return Failf(At, FString::Printf(TEXT("out parameter %i is given something that is not a variable"),
-						                                 Count + 1));
+						return FailBy(At, [&] { return FString::Printf(TEXT("out parameter %i is given something that is not a variable"),
+						                                 Count + 1); });
 					// An iterator writes only objects of the class its
 					// first operand names: the variable must take them.
 					const UBOOL Fit = Parm.Type.Strings ? DeclArrayFits(Parm.Type, Last)
@@ -689,12 +723,12 @@ private:
 					                            IterClass->IsChildOf(Last.Class)
 					                      : SameType(Parm.Type, Last);
 					if (!Fit)
-						return Failf(At, FString::Printf(TEXT("out parameter %i is %s where %s is expected"), Count + 1,
-						                                 *Describe(Last), *Describe(Parm.Type)));
+						return FailBy(At, [&] { return FString::Printf(TEXT("out parameter %i is %s where %s is expected"), Count + 1,
+						                                 *Describe(Last), *Describe(Parm.Type)); });
 				}
 				else if (!Fits(Parm.Type, Last))
-					return Failf(At, FString::Printf(TEXT("parameter %i is %s where %s is expected"), Count + 1,
-					                                 *Describe(Last), *Describe(Parm.Type)));
+					return FailBy(At, [&] { return FString::Printf(TEXT("parameter %i is %s where %s is expected"), Count + 1,
+					                                 *Describe(Last), *Describe(Parm.Type)); });
 				if (Count == Shape->CoerceFrom && Last.Kind == VK_Class)
 					Coerced = Last.Class;
 				if (Shape->Iterator && Count == 0 && Parm.Type.Kind == VK_Class)
@@ -707,8 +741,8 @@ private:
 		if (Check && Shape)
 			for (INT i = Count; i < Shape->Parms.Num(); i++)
 				if (!Shape->Parms(i).Optional)
-					return Failf(CallAt, FString::Printf(TEXT("call without its parameter %i, which is not optional"),
-					                                     i + 1));
+					return FailBy(CallAt, [&] { return FString::Printf(TEXT("call without its parameter %i, which is not optional"),
+					                                     i + 1); });
 		Pos++;
 		// Finishing a call looks at the byte after its end for debug
 		// information, so a call may not be the last thing in the code.
@@ -787,7 +821,7 @@ private:
 
 UBOOL FCodeWalker::Expr(INT& Pos, INT Depth, UBOOL Ctx)
 {
-	if (Depth > SCRIPT_MAX_NESTING)
+	if (Depth > SCRIPT_MAX_NESTING || WalkStackUsed() > WALK_STACK_BUDGET)
 		return Fail(Pos, TEXT("expressions nested too deeply"));
 	if (!Need(Pos, 1))
 		return Fail(Pos, TEXT("expression runs past the end of the code"));
@@ -884,8 +918,8 @@ UBOOL FCodeWalker::CallByName(INT Start, INT& Pos, INT Depth, UBOOL Ctx, UBOOL G
 	(void)Global;
 	UFunction* F = FindFunctionIn(OnClass(Ctx), nullptr, Name);
 	if (!F)
-		return Failf(Start, FString::Printf(TEXT("call of %s, which the class %s does not have"), *Name,
-		                                    OnClass(Ctx) ? OnClass(Ctx)->GetName() : TEXT("None")));
+		return FailBy(Start, [&] { return FString::Printf(TEXT("call of %s, which the class %s does not have"), *Name,
+		                                    OnClass(Ctx) ? OnClass(Ctx)->GetName() : TEXT("None")); });
 	FCallShape Shape;
 	ShapeOfFunction(F, Shape);
 	return Params(Pos, Depth, &Shape, Start);
@@ -940,8 +974,8 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!Ret)
 			return Fail(At, TEXT("return of a value from code that returns nothing"));
 		if (!Fits(PropertyType(Ret), Last))
-			return Failf(At, FString::Printf(TEXT("return of %s where %s is expected"), *Describe(Last),
-			                                 *Describe(PropertyType(Ret))));
+			return FailBy(At, [&] { return FString::Printf(TEXT("return of %s where %s is expected"), *Describe(Last),
+			                                 *Describe(PropertyType(Ret))); });
 		Last = FValueType();
 		return 1;
 	}
@@ -960,7 +994,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!Expr(Pos, Depth + 1, Ctx))
 			return 0;
 		if (Check && (Last.Kind != VK_Array || Last.Dim != 1))
-			return Failf(Start, FString::Printf(TEXT("array length of %s"), *Describe(Last)));
+			return FailBy(Start, [&] { return FString::Printf(TEXT("array length of %s"), *Describe(Last)); });
 		const UBOOL Var = Last.Var;
 		Last = Simple(VK_Int, 4);
 		Last.Var = Var;
@@ -982,9 +1016,9 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			const BYTE K = Last.Kind;
 			if (K != VK_Byte && K != VK_Int && K != VK_Bool && K != VK_Float && K != VK_Name && K != VK_String &&
 			    K != VK_Object && K != VK_Class)
-				return Failf(Start, FString::Printf(TEXT("switch on %s"), *Describe(Last)));
+				return FailBy(Start, [&] { return FString::Printf(TEXT("switch on %s"), *Describe(Last)); });
 			if (Last.Dim != 1 || SizeByte != (K == VK_String ? 0 : Last.Size))
-				return Failf(Start, FString::Printf(TEXT("switch size %i for %s"), SizeByte, *Describe(Last)));
+				return FailBy(Start, [&] { return FString::Printf(TEXT("switch size %i for %s"), SizeByte, *Describe(Last)); });
 			if (!NoteCase(Start, Pos, Last))
 				return 0;
 		}
@@ -1045,7 +1079,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			return 0;
 		if (Check && !Fits(Switch, Last) && !(Switch.Kind == VK_Object && Last.Kind == VK_Object) &&
 		    !(Switch.Kind == VK_Class && Last.Kind == VK_Class))
-			return Failf(At, FString::Printf(TEXT("case of %s in a switch on %s"), *Describe(Last), *Describe(Switch)));
+			return FailBy(At, [&] { return FString::Printf(TEXT("case of %s in a switch on %s"), *Describe(Last), *Describe(Switch)); });
 		Last = FValueType();
 		return 1;
 	}
@@ -1071,7 +1105,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			return 0;
 		const FValueType Left = Last;
 		if (Check && B == EX_LetBool && Left.Kind != VK_Bool)
-			return Failf(Start, FString::Printf(TEXT("bool assignment to %s"), *Describe(Left)));
+			return FailBy(Start, [&] { return FString::Printf(TEXT("bool assignment to %s"), *Describe(Left)); });
 		if (Check && (Left.Kind == VK_None || Left.Kind == VK_Nothing || Left.Kind == VK_Null))
 			return Fail(Start, TEXT("assignment to something that has no value"));
 		if (!Operand(Pos, Depth + 1, 0, Left, TEXT("the value assigned")))
@@ -1091,8 +1125,8 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (Check && (!DelegateValue(Left) || !DelegateValue(Right)))
 			return Fail(Start, TEXT("delegate assignment of something that is not a delegate"));
 		if (Check && (LeftType.Kind != VK_Delegate || !Fits(LeftType, Last)))
-			return Failf(Right, FString::Printf(TEXT("delegate assignment of a function whose parameters differ from "
-			                                         "the delegate's")));
+			return FailBy(Right, [&] { return FString::Printf(TEXT("delegate assignment of a function whose parameters differ from "
+			                                         "the delegate's")); });
 		Last = FValueType();
 		return 1;
 	}
@@ -1111,7 +1145,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (B == EX_DynArrayElement)
 		{
 			if (Last.Kind != VK_Array || Last.Dim != 1 || !Last.Prop)
-				return Failf(Start, FString::Printf(TEXT("element of %s, which is not a dynamic array"), *Describe(Last)));
+				return FailBy(Start, [&] { return FString::Printf(TEXT("element of %s, which is not a dynamic array"), *Describe(Last)); });
 			UProperty* Inner = static_cast<UArrayProperty*>(Last.Prop)->Inner;
 			if (!Inner || Inner->ElementSize <= 0 || Inner->ElementSize > SCRIPT_MAX_FRAME)
 				return Fail(Start, TEXT("array without an element of a usable size"));
@@ -1122,7 +1156,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		else
 		{
 			if (Last.Dim <= 1)
-				return Failf(Start, FString::Printf(TEXT("element of %s, which is not a fixed array"), *Describe(Last)));
+				return FailBy(Start, [&] { return FString::Printf(TEXT("element of %s, which is not a fixed array"), *Describe(Last)); });
 			Last.Dim = 1;
 		}
 		Last.Var = 1;
@@ -1139,14 +1173,14 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			if (!Expr(Pos, Depth + 1))
 				return 0;
 			if (Check && Last.Kind != VK_Nothing && !Fits(Wants[i], Last))
-				return Failf(At, FString::Printf(TEXT("%s of new is %s where %s is expected"), What[i],
-				                                 *Describe(Last), *Describe(Wants[i])));
+				return FailBy(At, [&] { return FString::Printf(TEXT("%s of new is %s where %s is expected"), What[i],
+				                                 *Describe(Last), *Describe(Wants[i])); });
 		}
 		const INT At = Pos;
 		if (!Expr(Pos, Depth + 1))
 			return 0;
 		if (Check && Last.Kind != VK_Class)
-			return Failf(At, FString::Printf(TEXT("new of %s, which is not a class"), *Describe(Last)));
+			return FailBy(At, [&] { return FString::Printf(TEXT("new of %s, which is not a class"), *Describe(Last)); });
 		Last = ObjectOf(Last.Class);
 		return 1;
 	}
@@ -1170,7 +1204,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			else if (B == EX_ClassContext && Last.Kind == VK_Class)
 				On = Last.Class;
 			else
-				return Failf(ObjectAt, FString::Printf(TEXT("context of %s"), *Describe(Last)));
+				return FailBy(ObjectAt, [&] { return FString::Printf(TEXT("context of %s"), *Describe(Last)); });
 		}
 		if (!Need(Pos, 3))
 			return Fail(Pos, TEXT("operand runs past the end of the code"));
@@ -1192,7 +1226,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			// place its value goes (none for a variable assigned to).
 			const INT ValueSize = Last.ValueSize();
 			if (ResultSize > ValueSize)
-				return Failf(Start, FString::Printf(TEXT("context result size %i for %s"), ResultSize, *Describe(Last)));
+				return FailBy(Start, [&] { return FString::Printf(TEXT("context result size %i for %s"), ResultSize, *Describe(Last)); });
 		}
 		return 1;
 	}
@@ -1209,7 +1243,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!Check)
 			return 1;
 		if (Last.Kind != VK_Object && Last.Kind != VK_Class && Last.Kind != VK_Null)
-			return Failf(At, FString::Printf(TEXT("cast of %s to a class"), *Describe(Last)));
+			return FailBy(At, [&] { return FString::Printf(TEXT("cast of %s to a class"), *Describe(Last)); });
 		Last = B == EX_MetaCast ? ClassOf(static_cast<UClass*>(Obj)) : ObjectOf(static_cast<UClass*>(Obj));
 		return 1;
 	}
@@ -1377,7 +1411,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		// The value is read into a temporary of the member's struct.
 		if (Last.Kind != VK_Struct || Last.Dim != 1 || !Last.Struct || !Last.Struct->IsChildOf(S) ||
 		    Last.Size != S->PropertiesSize)
-			return Failf(At, FString::Printf(TEXT("member of %s read from %s"), S->GetName(), *Describe(Last)));
+			return FailBy(At, [&] { return FString::Printf(TEXT("member of %s read from %s"), S->GetName(), *Describe(Last)); });
 		const UBOOL Var = Last.Var;
 		Last = PropertyType(P);
 		Last.Var = Var;
@@ -1403,7 +1437,7 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!Expr(Pos, Depth + 1, Ctx))
 			return 0;
 		if (Check && (Last.Kind != VK_Array || Last.Dim != 1 || !Last.Prop))
-			return Failf(Start, FString::Printf(TEXT("array operation on %s"), *Describe(Last)));
+			return FailBy(Start, [&] { return FString::Printf(TEXT("array operation on %s"), *Describe(Last)); });
 		if (!Operand(Pos, Depth + 1, 0, Simple(VK_Int, 4), TEXT("the index")) ||
 		    !Operand(Pos, Depth + 1, 0, Simple(VK_Int, 4), TEXT("the count")))
 			return 0;
@@ -1479,10 +1513,10 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 			return Fail(Start, TEXT("call of a native nobody registered"));
 		const char* Decl = appNativeSignature(B);
 		if (!Decl)
-			return Failf(Start, FString::Printf(TEXT("call of native %i, whose parameters are not declared"), B));
+			return FailBy(Start, [&] { return FString::Printf(TEXT("call of native %i, whose parameters are not declared"), B); });
 		FCallShape Shape;
 		if (!ShapeOfNative(Decl, Shape))
-			return Failf(Start, FString::Printf(TEXT("native %i: %s"), B, *Shape.Error));
+			return FailBy(Start, [&] { return FString::Printf(TEXT("native %i: %s"), B, *Shape.Error); });
 		if (Shape.Iterator && Depth != IteratorCallDepth)
 			return Fail(Start, TEXT("iterator native outside an iterator statement"));
 		return Params(Pos, Depth, &Shape, Start);
@@ -1523,7 +1557,7 @@ UBOOL FCodeWalker::TypedToken(INT Start, INT&, INT Cast, INT At, UBOOL)
 		if (R.Code == Cast)
 			Rule = &R;
 	if (!Rule)
-		return Failf(Start, FString::Printf(TEXT("conversion %i has no rule"), Cast));
+		return FailBy(Start, [&] { return FString::Printf(TEXT("conversion %i has no rule"), Cast); });
 	if (!VectorStruct)
 		VectorStruct = KnownStruct(TEXT("Vector"), UFloatProperty::StaticClass(), 3);
 	if (!RotatorStruct)
@@ -1542,8 +1576,8 @@ UBOOL FCodeWalker::TypedToken(INT Start, INT&, INT Cast, INT At, UBOOL)
 		                                                            : 4;
 	(void)FromRotator;
 	if ((Rule->From == VK_Struct && !From.Struct) || !Fits(From, Last))
-		return Failf(At, FString::Printf(TEXT("conversion %i of %s where %s is expected"), Cast, *Describe(Last),
-		                                 *Describe(From)));
+		return FailBy(At, [&] { return FString::Printf(TEXT("conversion %i of %s where %s is expected"), Cast, *Describe(Last),
+		                                 *Describe(From)); });
 	if (Rule->To == VK_Struct)
 	{
 		UStruct* To = Cast == CST_RotatorToVector || Cast == CST_StringToVector ? VectorStruct : RotatorStruct;
@@ -1650,6 +1684,7 @@ UBOOL VerifyCode(UStruct* S, FString* Error)
 	const INT Size = S->Script.Num();
 	if (Size == 0)
 		return 1;
+	FWalkStackScope Stack;
 	FCodeWalker W(S->Script.GetData(), Size, S, 1);
 	if (Size > SCRIPT_MAX_CODE + 1)
 		W.Fail(0, TEXT("code too large"));
@@ -1699,6 +1734,7 @@ UBOOL VerifyCode(UStruct* S, FString* Error)
 
 UBOOL ZrSkipExpr(const BYTE* Start, INT Size, INT& Pos)
 {
+	FWalkStackScope Stack;
 	FCodeWalker W(Start, Size, nullptr, 0);
 	return W.Expr(Pos);
 }

@@ -174,6 +174,27 @@ TEST(Verify, DeepNestingIsRefused)
 	EXPECT_FALSE(VerifyScript(F.Func));
 }
 
+// Found by the script fuzz target: nested calls as deep as the nesting
+// count allows, each walking its out operand again, ran the check out of
+// stack in a sanitized build. The walk's stack is bounded as well: such code
+// is checked or refused as nested too deeply, never a crash.
+TEST(Verify, DeeplyNestedCallsEndTheWalk)
+{
+	FTestFunc F(1, 0, 1, 1);
+	FCode C;
+	C.Byte(EX_Return);
+	const INT Levels = SCRIPT_MAX_NESTING - 2;
+	for (INT i = 0; i < Levels; i++)
+		C.Native(NATIVE_AddInt).Tok(EX_LocalVariable, F.Ints(0));
+	C.Byte(EX_IntOne);
+	for (INT i = 0; i < Levels; i++)
+		C.Byte(EX_EndFunctionParms);
+	F.SetCode(Ending(C));
+	FString Error;
+	if (!VerifyScript(F.Func, &Error))
+		EXPECT_NE(Error.InStr(TEXT("nested too deeply")), INDEX_NONE) << ZrObjTest::Narrow(Error);
+}
+
 TEST(Verify, LocalOutsideTheFrameIsRefused)
 {
 	FTestFunc Small(1);
