@@ -752,8 +752,10 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	}
 
 	// Through a context: Target.OtherInt = 7; Target.OtherFn(9); OwnInt =
-	// Target.OtherInt. Verified; the members reach Target only when it is
-	// of the other class.
+	// Target.OtherInt. Target is declared an Object, so the code check
+	// refuses the members; run anyway, the members reach Target only when
+	// it is of the other class (the check the interpreter keeps for code
+	// that reaches it unchecked).
 	{
 		FScriptAssembler A;
 		A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4).InstanceVar(OtherInt).EndSkip();
@@ -766,7 +768,8 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 		ASSERT_TRUE(A.Finish(F));
 	}
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("instance variable of another class")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(Own.GetClass());
 	UObject* Right = Make(Other.GetClass());
 	UObject* Wrong = Make(Own.GetClass());
@@ -798,6 +801,9 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 		A.StringConst(TEXT("a string constant"));
 		A.UnicodeStringConst(TEXT("a wide string constant"));
 		A.LocalVar(S);
+		// Found by the script fuzz target: a parameter read as a native's
+		// operand is, too.
+		A.Token(EX_NativeParm).Object(S);
 		A.InstanceVar(Text);
 		A.Native(N_Caps).LocalVar(S).EndParms();
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
@@ -819,7 +825,8 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 
 // Found by the script fuzz target: a native given more arguments than it
 // reads finished its call inside them and ran their operand bytes as code.
-// The extra arguments are skipped (not run) and the body goes on.
+// The code check refuses such a call; run anyway, the extra arguments are
+// skipped (not run) and the body goes on.
 TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 {
 	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Extra")), UCallsDoomable::StaticClass());
@@ -836,7 +843,8 @@ TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 	}
 	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("more arguments than the function has parameters")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(B.GetClass());
 	for (const UBOOL Decoded : {1, 0})
 	{
