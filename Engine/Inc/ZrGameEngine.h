@@ -372,6 +372,10 @@ extern void (*GLoadMapPhaseHook)(const TCHAR* Phase, DOUBLE Seconds);
 // whose second material moves up when the first was one, and shaders'
 // seven layers): for a render device that cannot use them.
 void appRemoveCubemapReferences();
+// The detail mode a newly loaded level starts with for Client (none on a
+// dedicated server): 2, unless the first viewport's render device turns
+// super-high-detail actors off (then 1 with high-detail actors, else 0).
+BYTE appLoadMapDetailMode(const UClient* Client);
 // The BeginPlay phase on a loaded level: the start-up events in order.
 void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Options);
 // The Rearrange phase: level info and builder brush, static actors, static

@@ -594,7 +594,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 				if (!GLevel->Listen(ListenError))
 					appErrorf(TEXT("%s"), *LocalizedError(TEXT("ServerListen"), TEXT("Engine"), *ListenError));
 			}
-			Info->DetailMode = 2;
+			Info->DetailMode = appLoadMapDetailMode(Client);
 			if (GStatGraph)
 				GStatGraph->Reset();
 			unguard;
