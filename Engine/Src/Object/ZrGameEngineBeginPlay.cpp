@@ -60,6 +60,7 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (AActor* A = Level->Actors(i))
 		{
+			A->LastDrawnTime = 0.f;
 			A->TouchingActors.Empty();
 			A->PhysicsVolume = DefaultVolume;
 		}
@@ -152,12 +153,14 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 			A->FindBase();
 	}
 
-	// Final pass: bodies that this detail level or a dedicated server does
-	// without lose their dynamics. (Projectors join when their class is
-	// built.)
+	// Final pass: every projector attaches (a map's plain projector too),
+	// and bodies that this detail level or a dedicated server does without
+	// lose their dynamics.
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 	{
 		AActor* A = Level->Actors(i);
+		if (AProjector* Projector = Cast<AProjector>(A))
+			Projector->PostEditChange();
 		UKarmaParams* Params = A && A->Physics == PHYS_Karma ? Cast<UKarmaParams>(A->KParams) : nullptr;
 		if (Params && ((Info->RigidBodyDetail <= 1 && Params->bCosmeticOnly) ||
 		               (Info->NetMode == NM_DedicatedServer && (Params->bCosmeticOnly || Params->bSkipOnDedicated))))

@@ -202,7 +202,61 @@ void UGameEngine::PaintLoadingScreen(const FURL& URL)
 	PaintProgress(Vignette, 1.f);
 	if (Vignette && !Vignette->bDeleteMe)
 		GLevel->DestroyActor(Vignette);
+	// Bound again to the viewport it serves: what the old level plays stops.
+	if (AudioDevice)
+		AudioDevice->SetViewport(AudioDevice->GetViewport());
 	Info->LevelAction = 0;
+	unguard;
+}
+
+void UGameEngine::CollectOldLevel()
+{
+	guard(UGameEngine::CollectOldLevel);
+	Flush(0);
+	// The audio device serves no view while the old level goes: nothing of
+	// it plays on, and every actor the collection frees is noted to it.
+	UViewport* Heard = AudioDevice ? AudioDevice->GetViewport() : nullptr;
+	if (AudioDevice)
+		AudioDevice->SetViewport(nullptr);
+	// Actors of the new level's package that are not in its list (left
+	// over from its saving) go, and every reference to them with them.
+	if (GLevel)
+	{
+		for (TObjectIterator<AActor> It; It; ++It)
+			if (It->IsIn(GLevel->GetOuter()))
+				It->SetFlags(RF_DropRefs);
+		for (INT i = 0; i < GLevel->Actors.Num(); i++)
+			if (GLevel->Actors(i))
+				GLevel->Actors(i)->ClearFlags(RF_DropRefs);
+	}
+	CollectGarbage(RF_Native);
+	if (AudioDevice && Heard && Client && Client->Viewports.FindItemIndex(Heard) != INDEX_NONE)
+		AudioDevice->SetViewport(Heard);
+	unguard;
+}
+
+void appRemoveCubemapReferences()
+{
+	guard(appRemoveCubemapReferences);
+	auto IsCubemap = [](UMaterial* M) { return M && M->IsA(UCubemap::StaticClass()); };
+	for (TObjectIterator<UModifier> It; It; ++It)
+		if (IsCubemap(It->Material))
+			It->Material = nullptr;
+	for (TObjectIterator<UCombiner> It; It; ++It)
+	{
+		if (IsCubemap(It->Material1))
+		{
+			It->Material1 = It->Material2;
+			It->Material2 = nullptr;
+		}
+		if (IsCubemap(It->Material2))
+			It->Material2 = nullptr;
+	}
+	for (TObjectIterator<UShader> It; It; ++It)
+		for (UMaterial** Slot : {&It->Diffuse, &It->Opacity, &It->Specular, &It->SpecularityMask, &It->SelfIllumination,
+		                         &It->SelfIlluminationMask, &It->Detail})
+			if (IsCubemap(*Slot))
+				*Slot = nullptr;
 	unguard;
 }
 
@@ -222,16 +276,15 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	UObject* MapParent = nullptr;
 	{
 		LOADMAP_PHASE(VerifyPackages);
+		// A server's map: every package of the connection's list must be
+		// here with the server's GUID; the map lives in the first one. (A
+		// demo's list comes from its recording, on the demo driver.)
+		UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
+		UPackageMap* PendingMap =
+		    PendingDriver && PendingDriver->ServerConnection ? PendingDriver->ServerConnection->PackageMap : nullptr;
 		UObject::BeginLoad();
 		try
 		{
-			// A server's map: every package of the connection's list must be
-			// here with the server's GUID; the map lives in the first one.
-			// (A demo's list comes from its recording, on the demo driver.)
-			UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
-			UPackageMap* PendingMap = PendingDriver && PendingDriver->ServerConnection
-			                              ? PendingDriver->ServerConnection->PackageMap
-			                              : nullptr;
 			if (PendingMap)
 			{
 				for (INT i = 0; i < PendingMap->List.Num(); i++)
@@ -267,6 +320,15 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			}
 			else
 				SetProgress(TEXT(""), *Failed, *Error, -1.f);
+			// What the failed verification opened of the server's first
+			// package goes, so that a later attempt reads it afresh.
+			if (PendingMap)
+				for (INT i = 0; i < PendingMap->List.Num(); i++)
+					if (PendingMap->List(i).Package)
+					{
+						UObject::ResetLoaders(PendingMap->List(i).Package, 0, 1);
+						break;
+					}
 			return nullptr;
 		}
 		unguard;
@@ -402,20 +464,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			GLevel->TravelAddresses = *TravelAddresses;
 		unguard;
 	}
+	if (RenderDevice && !RenderDevice->SupportsCubemaps)
+		appRemoveCubemapReferences();
 
 	{
 		LOADMAP_PHASE(Cleanup);
 		if (appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) != 0)
-		{
-			Flush(0);
-			for (TObjectIterator<AActor> It; It; ++It)
-				if (It->IsIn(GLevel->GetOuter()))
-					It->SetFlags(RF_DropRefs);
-			for (INT i = 0; i < GLevel->Actors.Num(); i++)
-				if (GLevel->Actors(i))
-					GLevel->Actors(i)->ClearFlags(RF_DropRefs);
-			CollectGarbage(RF_Native);
-		}
+			CollectOldLevel();
 		GLevel->SetActorCollision(1, 0);
 		appCheckNavigationNetwork(GLevel);
 		unguard;
@@ -511,6 +566,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		if (Client)
 		{
 			MatchViewportsToActors(Client, GLevel->IsServer() ? GLevel : GEntry, URL, FString());
+			if (AudioDevice)
+				AudioDevice->SetViewport(AudioDevice->GetViewport());
 			for (INT i = 0; i < Client->Viewports.Num(); i++)
 			{
 				UViewport* Viewport = Client->Viewports(i);
