@@ -1,5 +1,7 @@
 // An empty script event sent to an actor through its gate, against the same
-// function run by UObject::ProcessEvent directly.
+// function run by UObject::ProcessEvent directly; and Touch sent through the
+// checked call (its parameters compared with the native struct, the answer
+// kept in the function) against the same call straight to ProcessEvent.
 #include "Engine.h"
 #include "ScriptKit.h"
 
@@ -10,6 +12,7 @@ namespace
 struct FActorEventBench
 {
 	UFunction* Empty = nullptr;
+	UFunction* Touch = nullptr;
 	AActor* Actor = nullptr;
 
 	FActorEventBench()
@@ -29,6 +32,9 @@ struct FActorEventBench
 		Asm.Token(EX_Return).Nothing();
 		Asm.Token(EX_EndOfScript);
 		B.SetCode(Empty, Asm);
+		Touch = B.AddFunction(TEXT("Touch"));
+		B.AddParm(Touch, TEXT("Other"), FSkType::Object(AActor::StaticClass()));
+		B.SetCode(Touch, Asm);
 		B.Finish();
 		B.GetClass()->AddToRoot();
 		ALevelInfo* Info = static_cast<ALevelInfo*>(
@@ -68,7 +74,32 @@ void BM_ActorEventObjectProcessEvent(benchmark::State& State)
 	}
 	State.SetItemsProcessed(State.iterations());
 }
+void BM_ActorEventTouchChecked(benchmark::State& State)
+{
+	FActorEventBench& B = ActorEventState();
+	AActorEvents::Touch_Parms Parms{B.Actor};
+	for (auto _ : State)
+	{
+		GInitRunaway();
+		appCallEvent(B.Actor, B.Touch, &Parms);
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+
+void BM_ActorEventTouchUnchecked(benchmark::State& State)
+{
+	FActorEventBench& B = ActorEventState();
+	AActorEvents::Touch_Parms Parms{B.Actor};
+	for (auto _ : State)
+	{
+		GInitRunaway();
+		B.Actor->ProcessEvent(B.Touch, &Parms);
+	}
+	State.SetItemsProcessed(State.iterations());
+}
 } // namespace
 
 BENCHMARK(BM_ActorEventThroughGate);
+BENCHMARK(BM_ActorEventTouchChecked);
+BENCHMARK(BM_ActorEventTouchUnchecked);
 BENCHMARK(BM_ActorEventObjectProcessEvent);

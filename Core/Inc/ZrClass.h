@@ -120,8 +120,14 @@ public:
 	// The slot of the body's decoded form plus one (0: none yet); checked
 	// against the form's owner before use.
 	INT FastCodeSlot;
+	// The native parameter shape last compared with the parameters, the
+	// answer, and whether a shape that does not fit was reported
+	// (ZrEventCall.h).
+	const FMemberEvent* CheckedShape;
+	UBOOL bFitsCheckedShape;
+	UBOOL bReportedShape;
 
-	UFunction() {}
+	UFunction() : CheckedShape(nullptr), bFitsCheckedShape(0), bReportedShape(0) {}
 	explicit UFunction(UFunction* InSuperFunction);
 
 	void Serialize(FArchive& Ar) override;

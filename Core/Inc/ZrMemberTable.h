@@ -311,6 +311,21 @@ constexpr UBOOL NoSplitRuns(const FMemberRow* Rows, INT Count)
 	return 1;
 }
 
+// The index of the event named Name in a list ended by a nameless entry.
+constexpr INT EventIndex(const FMemberEvent* List, const TCHAR* Name)
+{
+	for (INT i = 0; List[i].Name; i++)
+	{
+		const TCHAR* A = List[i].Name;
+		const TCHAR* B = Name;
+		while (*A && *A == *B)
+			A++, B++;
+		if (*A == *B)
+			return i;
+	}
+	return -1;
+}
+
 // The C++ type of a member of dimension Dim.
 template <class T, INT Dim>
 struct TStorage
@@ -418,6 +433,17 @@ struct TStorage<T, 1>
 	FMemberEvent{TEXT(#Event), Event##_Rows, INT(sizeof(Event##_Rows) / sizeof(FMemberRow)) - 1,                       \
 	             std::is_empty_v<Event##_Parms> ? 0 : INT(sizeof(Event##_Parms)), Event##_Layout::Offsets},
 
+// Native callers name an event's shape by its parameter struct: the
+// struct's namespace answers ZrEventShapeOf (found by argument-dependent
+// lookup), the event's entry in the class's list.
+#define ZR_EVENT_SHAPE(Event, Parms)                                                                                   \
+	inline const FMemberEvent& ZrEventShapeOf(const Event##_Parms*)                                                    \
+	{                                                                                                                  \
+		constexpr INT Index = ZrMemberLayout::EventIndex(List, TEXT(#Event));                                          \
+		static_assert(Index >= 0, "event " #Event " is not in its class's list");                                      \
+		return List[Index];                                                                                            \
+	}
+
 // A class without events passes ZR_NO_EVENTS.
 #define ZR_NO_EVENTS(E, P)
 
@@ -440,8 +466,9 @@ struct TStorage<T, 1>
 	EventTable(ZR_EVENT_STRUCT, ZR_EVENT_PARM_FIELD)                                                                       \
 	EventTable(ZR_EVENT_ROWS, ZR_EVENT_PARM_ROW)                                                                           \
 	EventTable(ZR_EVENT_OFFSETS, ZR_EVENT_PARM_OFFSET)                                                                     \
-	inline const FMemberEvent List[] = {EventTable(ZR_EVENT_ENTRY, ZR_EVENT_NO_PARM)                                        \
-	                                        FMemberEvent{nullptr, nullptr, 0, 0, nullptr}};                            \
+	inline constexpr FMemberEvent List[] = {EventTable(ZR_EVENT_ENTRY, ZR_EVENT_NO_PARM)                                    \
+	                                            FMemberEvent{nullptr, nullptr, 0, 0, nullptr}};                        \
+	EventTable(ZR_EVENT_SHAPE, ZR_EVENT_NO_PARM)                                                                           \
 	}                                                                                                                  \
 	template <>                                                                                                        \
 	struct TMemberTable<TClass>                                                                                        \
@@ -553,3 +580,6 @@ void appDeclareConfigMembers(TClass* Defaults)
 	typedef TMemberTable<TClass> T;
 	appDeclareConfigMembers(Defaults, T::Rows, T::Count, T::Start);
 }
+
+// The checked call of script functions by these events' shapes.
+#include "ZrEventCall.h"

@@ -25,6 +25,7 @@ class UPackageMap;
 class ALevelInfo;
 struct FGuid;
 struct FScriptDelegate;
+struct FMemberEvent;
 struct FRegistryObjectInfo;
 struct FPreferencesInfo;
 template <typename K, typename V> class TMultiMap;
@@ -181,7 +182,10 @@ public:
 	virtual DWORD Release();
 	virtual ~UObject() noexcept(false);
 	virtual void ProcessEvent(UFunction* Function, void* Parms, void* Result = nullptr);
-	virtual void ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, void* Parms, void* Result = nullptr);
+	// Delegates from native code: the called function must take the
+	// parameters Shape describes (ZrEventCall.h).
+	virtual void ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, const FMemberEvent& Shape, void* Parms,
+	                             void* Result = nullptr);
 	virtual void ProcessState(FLOAT DeltaSeconds);
 	virtual UBOOL ProcessRemoteFunction(UFunction* Function, void* Parms, FFrame* Stack);
 	virtual void Modify();

@@ -196,6 +196,9 @@ enum
 	SCRIPT_MAX_FRAME = 0x10000,
 	// Nesting of sub-expressions the verifier accepts.
 	SCRIPT_MAX_NESTING = 256,
+	// The most characters a string operator or function of script makes;
+	// one that would make more is refused with a script warning.
+	SCRIPT_MAX_STRING_LEN = 1 << 24,
 };
 
 /*-----------------------------------------------------------------------------

@@ -1434,7 +1434,15 @@ struct FBatchReference
 	E(PostTouch, P(OBJECT, AActor*, Other, 0, "Actor"))                                                                \
 	E(FellOutOfWorld, P(BYTE, BYTE, KillType, 0, ""))                                                                  \
 	E(EndedRotation, )                                                                                                 \
-	E(RecoverFromBadStateCode, )
+	E(RecoverFromBadStateCode, )                                                                                       \
+	E(Trigger, P(OBJECT, AActor*, Other, 0, "Actor") P(OBJECT, APawn*, EventInstigator, 0, "Pawn"))                    \
+	E(DemoPlaySound, P(OBJECT, USound*, Sound, 0, "Sound") P(BYTE, BYTE, Slot, CPF_OptionalParameter, "")              \
+	                     P(FLOAT, FLOAT, Volume, CPF_OptionalParameter, "")                                            \
+	                         P(BOOL, UBOOL, bNoOverride, CPF_OptionalParameter, "")                                    \
+	                             P(FLOAT, FLOAT, Radius, CPF_OptionalParameter, "")                                    \
+	                                 P(FLOAT, FLOAT, Pitch, CPF_OptionalParameter, "")                                 \
+	                                     P(BOOL, UBOOL, Attenuate, CPF_OptionalParameter, ""))                     \
+	E(RenderTexture, P(OBJECT, UScriptedTexture*, Tex, 0, "ScriptedTexture"))
 
 #define ZR_AWARPZONEINFO_EVENTS(E, P) E(Generate, )
 
@@ -1461,7 +1469,9 @@ struct FBatchReference
 	E(StartCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                               \
 	E(EndCrouch, P(FLOAT, FLOAT, HeightAdjust, 0, ""))                                                                 \
 	E(PlayDying, P(CLASS, UClass*, DamageType, 0, "DamageType") P(STRUCT, FVector, HitLoc, 0, "Vector"))               \
-	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))
+	E(SetWalking, P(BOOL, UBOOL, bNewIsWalking, 0, ""))                                                                \
+	E(PostRender2D, P(OBJECT, UCanvas*, Canvas, 0, "Canvas") P(FLOAT, FLOAT, ScreenX, 0, "")                           \
+	                    P(FLOAT, FLOAT, ScreenY, 0, ""))
 
 #define ZR_ACONTROLLER_EVENTS(E, P)                                                                                    \
 	E(AIHearSound, P(OBJECT, AActor*, Actor, 0, "Actor") P(INT, INT, Id, 0, "") P(OBJECT, USound*, S, 0, "Sound")      \
@@ -1528,7 +1538,13 @@ struct FBatchReference
 	E(StreamFinished, P(INT, INT, StreamHandle, 0, "") P(INT, INT, Result, 0, ""))                                        \
 	E(SetAmbientShake, P(FLOAT, FLOAT, FalloffStartTime, 0, "") P(FLOAT, FLOAT, FalloffTime, 0, "")                       \
 	                       P(STRUCT, FVector, OffsetMag, 0, "Vector") P(FLOAT, FLOAT, OffsetRate, 0, "")                  \
-	                           P(STRUCT, FRotator, RotMag, 0, "Rotator") P(FLOAT, FLOAT, RotRate, 0, ""))
+	                           P(STRUCT, FRotator, RotMag, 0, "Rotator") P(FLOAT, FLOAT, RotRate, 0, ""))         \
+	E(ClientHearSound, P(OBJECT, AActor*, Actor, 0, "Actor") P(INT, INT, Id, 0, "") P(OBJECT, USound*, S, 0, "Sound")  \
+	                       P(STRUCT, FVector, SoundLocation, 0, "Vector")                                              \
+	                           P(STRUCT, FVector, Parameters, 0, "Vector") P(BOOL, UBOOL, Attenuate, 0, ""))      \
+	E(AddCameraEffect, P(OBJECT, UCameraEffect*, NewEffect, 0, "CameraEffect")                                         \
+	                       P(BOOL, UBOOL, RemoveExisting, CPF_OptionalParameter, ""))                                  \
+	E(RemoveCameraEffect, P(OBJECT, UCameraEffect*, ExEffect, 0, "CameraEffect"))
 
 #define ZR_AWEAPON_EVENTS(E, P)                                                                                        \
 	E(WeaponTick, P(FLOAT, FLOAT, DeltaTime, 0, ""))                                                                   \
@@ -1557,13 +1573,28 @@ struct FBatchReference
 	E(AcceptInventory, P(OBJECT, APawn*, PlayerPawn, 0, "Pawn"))                                                       \
 	E(InitGame, P(STR, FString, Options, 0, "") P(STR, FString, Error, CPF_OutParameter, ""))                          \
 	E(SetGrammar, )                                                                                                    \
-	E(DetailChange, )
+	E(DetailChange, )                                                                                                  \
+	E(Broadcast, P(OBJECT, AActor*, Sender, 0, "Actor") P(STR, FString, Msg, 0, "")                                    \
+	                 P(NAME, FName, Type, CPF_OptionalParameter, ""))
 
-#define ZR_ALEVELINFO_EVENTS(E, P) E(ServerTravel, P(STR, FString, URL, 0, "") P(BOOL, UBOOL, bItems, 0, ""))
+#define ZR_ALEVELINFO_EVENTS(E, P)                                                                                     \
+	E(ServerTravel, P(STR, FString, URL, 0, "") P(BOOL, UBOOL, bItems, 0, ""))                                         \
+	E(FillPrecacheMaterialsArray, P(BOOL, UBOOL, bFullPrecache, 0, ""))                                                \
+	E(FillPrecacheStaticMeshesArray, P(BOOL, UBOOL, bFullPrecache, 0, ""))
+
+// The play info registry asks an information class's defaults about its
+// settings.
+#define ZR_AINFO_EVENTS(E, P)                                                                                          \
+	E(AcceptPlayInfoProperty, P(STR, FString, PropName, 0, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))        \
+	E(GetDescriptionText, P(STR, FString, PropName, 0, "") P(STR, FString, ReturnValue, CPF_ReturnParm, ""))           \
+	E(AllowClassRemoval, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
+
+#define ZR_AHUD_EVENTS(E, P) E(PostRender, P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))
 
 #define ZR_APLAYERREPLICATIONINFO_EVENTS(E, P)                                                                         \
 	E(ClientNameChange, )                                                                                              \
-	E(UpdateCharacter, )
+	E(UpdateCharacter, )                                                                                               \
+	E(GetNameCallSign, P(STR, FString, ReturnValue, CPF_ReturnParm, ""))
 
 #define ZR_AWEAPONATTACHMENT_EVENTS(E, P) E(ThirdPersonEffects, )
 

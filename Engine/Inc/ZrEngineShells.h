@@ -85,6 +85,12 @@ class UMaterial;
 // makes a white one when none is set).
 #define ZR_UBASEGUICONTROLLER_MEMBERS(M) M(OBJECT, UMaterial*, PlainTile, 1, 0, "Material")
 
+// The events the engine sends every GUI controller.
+#define ZR_UBASEGUICONTROLLER_EVENTS(E, P)                                                                             \
+	E(OpenMenu, P(STR, FString, MenuClass, 0, "") P(STR, FString, Param1, CPF_OptionalParameter, "")                   \
+	                P(STR, FString, Param2, CPF_OptionalParameter, "") P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, "")) \
+	E(CloseAll, P(BOOL, UBOOL, bCancel, CPF_OptionalParameter, "") P(BOOL, UBOOL, bForced, CPF_OptionalParameter, ""))
+
 class UBaseGUIController : public UInteraction
 {
 	DECLARE_CLASS(UBaseGUIController, UInteraction, CLASS_Config, Engine)
@@ -95,13 +101,16 @@ public:
 	virtual void ResolutionChanged(INT /*ResX*/, INT /*ResY*/) {}
 	virtual void ResetInput() {}
 };
-ZR_MEMBER_TABLE(UBaseGUIController, ZR_UBASEGUICONTROLLER_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UBaseGUIController, ZR_UBASEGUICONTROLLER_MEMBERS, ZR_UBASEGUICONTROLLER_EVENTS)
 
 // The console: a configurable interaction whose behaviour is script.
 // ConsoleOpenKey: the key code whose release opens it (0 none); the GUI
 // lets it through to the console while menus are open.
 #define ZR_UCONSOLE_MEMBERS(M)                                                                                         \
 	M(BYTE, BYTE, ConsoleOpenKey, 1, CPF_Config, "") M(NATIVE, BYTE, ConsoleOpenKeyPad, 7, 0, "")
+
+// A connection that failed: the reason, then the address to retry.
+#define ZR_UCONSOLE_EVENTS(E, P) E(ConnectFailure, P(STR, FString, Reason, 0, "") P(STR, FString, ConnectURL, 0, ""))
 
 class UConsole : public UInteraction
 {
@@ -110,7 +119,7 @@ public:
 	ZR_DECLARE_MEMBERS(ZR_UCONSOLE_MEMBERS)
 	UConsole() {}
 };
-ZR_MEMBER_TABLE(UConsole, ZR_UCONSOLE_MEMBERS, ZR_NO_EVENTS)
+ZR_MEMBER_TABLE(UConsole, ZR_UCONSOLE_MEMBERS, ZR_UCONSOLE_EVENTS)
 
 #define ZR_UINTERACTIONMASTER_MEMBERS(M)                                                                               \
 	M(OBJECT, UClient*, Client, 1, 0, "Client")                                                                        \

@@ -224,17 +224,52 @@ extern void (*GGUISoundObserver)(UGUIController* Controller, BYTE SoundKind);
     Calls from GUI natives into script.
 -----------------------------------------------------------------------------*/
 
+// Each takes the parameter block as laid out by Shape (an event's entry in
+// a class's event table); the forms below take the event's parameter
+// struct (`<Class>Events::<Event>_Parms`), or none. A function that takes
+// other parameters than the shape gives is not called (appEventFits).
+//
 // An event: the function of that name on Obj runs with the parameter
 // block. A function the object lacks does nothing (one warning per class
 // and name), so the block keeps its initial values (zero results).
-void appGUIEvent(UObject* Obj, FName Event, void* Parms = nullptr);
+void appGUIShapedEvent(UObject* Obj, FName Event, const FMemberEvent& Shape, void* Parms);
 // A delegate call: a delegate bound to a pending-kill object is cleared
 // first; a bound one runs its function on its object, an unbound one the
 // owner's own function of the delegate's name (its default body).
-void appGUIDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms = nullptr);
+void appGUIShapedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, const FMemberEvent& Shape,
+                          void* Parms);
 // A guarded delegate call: only when the delegate is bound to a live
 // object (true when it ran); otherwise nothing runs.
-UBOOL appGUIGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms = nullptr);
+UBOOL appGUIShapedGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, const FMemberEvent& Shape,
+                                  void* Parms);
+
+template <class TParms> void appGUIEvent(UObject* Obj, FName Event, TParms* Parms)
+{
+	appGUIShapedEvent(Obj, Event, ZrEventShapeOf(static_cast<const TParms*>(Parms)), Parms);
+}
+inline void appGUIEvent(UObject* Obj, FName Event, std::nullptr_t = nullptr)
+{
+	appGUIShapedEvent(Obj, Event, GNoEventParms, nullptr);
+}
+template <class TParms> void appGUIDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, TParms* Parms)
+{
+	appGUIShapedDelegate(Owner, Name, Delegate, ZrEventShapeOf(static_cast<const TParms*>(Parms)), Parms);
+}
+inline void appGUIDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, std::nullptr_t = nullptr)
+{
+	appGUIShapedDelegate(Owner, Name, Delegate, GNoEventParms, nullptr);
+}
+template <class TParms>
+UBOOL appGUIGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, TParms* Parms)
+{
+	return appGUIShapedGuardedDelegate(Owner, Name, Delegate, ZrEventShapeOf(static_cast<const TParms*>(Parms)),
+	                                   Parms);
+}
+inline UBOOL appGUIGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate,
+                                   std::nullptr_t = nullptr)
+{
+	return appGUIShapedGuardedDelegate(Owner, Name, Delegate, GNoEventParms, nullptr);
+}
 // Whether the delegate is bound to an object that is not pending kill.
 UBOOL appGUIIsBound(const FScriptDelegate& Delegate);
 // A boolean word read back from script: any non-zero word is true.

@@ -2,13 +2,13 @@
 // every GUI object saves around its drawing.
 #include "ZrGameInterface.h"
 
-void appGUIEvent(UObject* Obj, FName Event, void* Parms)
+void appGUIShapedEvent(UObject* Obj, FName Event, const FMemberEvent& Shape, void* Parms)
 {
-	guard(appGUIEvent);
+	guard(appGUIShapedEvent);
 	if (!Obj)
 		return;
 	if (UFunction* F = Obj->FindFunctionChecked(Event))
-		Obj->ProcessEvent(F, Parms);
+		appCallShapedEvent(Obj, F, Shape, Parms);
 	unguard;
 }
 
@@ -17,20 +17,22 @@ UBOOL appGUIIsBound(const FScriptDelegate& Delegate)
 	return Delegate.Object && !Delegate.Object->IsPendingKill();
 }
 
-void appGUIDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms)
+void appGUIShapedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, const FMemberEvent& Shape,
+                          void* Parms)
 {
-	guard(appGUIDelegate);
+	guard(appGUIShapedDelegate);
 	if (Owner)
-		Owner->ProcessDelegate(Name, &Delegate, Parms);
+		Owner->ProcessDelegate(Name, &Delegate, Shape, Parms);
 	unguard;
 }
 
-UBOOL appGUIGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, void* Parms)
+UBOOL appGUIShapedGuardedDelegate(UObject* Owner, FName Name, FScriptDelegate& Delegate, const FMemberEvent& Shape,
+                                  void* Parms)
 {
-	guard(appGUIGuardedDelegate);
+	guard(appGUIShapedGuardedDelegate);
 	if (!Owner || !appGUIIsBound(Delegate))
 		return 0;
-	Owner->ProcessDelegate(Name, &Delegate, Parms);
+	Owner->ProcessDelegate(Name, &Delegate, Shape, Parms);
 	return 1;
 	unguard;
 }

@@ -32,14 +32,18 @@ protected:
 		GGUISoundObserver = &RecordSound;
 		Page = NewPage(TEXT("Page"));
 		// Clicked adds 1, DblClicked 100, PrevControl 1000, NextControl
-		// 10000 (each answers true); Keyed adds 7 (and answers nothing).
+		// 10000 (each takes the Sender and answers true); Keyed adds 7
+		// (an OnKeyEvent handler, answers true); Timer adds 1 (no
+		// parameters).
+		namespace Events = UGUIComponentEvents;
 		Counting.emplace(UGUIComponent::StaticClass(),
-		                 std::initializer_list<std::pair<const TCHAR*, INT>>{{TEXT("Clicked"), 1},
-		                                                                     {TEXT("DblClicked"), 100},
-		                                                                     {TEXT("PrevControl"), 1000},
-		                                                                     {TEXT("NextControl"), 10000},
-		                                                                     {TEXT("Keyed"), 7},
-		                                                                     {TEXT("Timer"), 1}},
+		                 std::initializer_list<FCountingFunction>{
+		                     {TEXT("Clicked"), 1},
+		                     {TEXT("DblClicked"), 100},
+		                     {TEXT("PrevControl"), 1000},
+		                     {TEXT("NextControl"), 10000},
+		                     {TEXT("Keyed"), 7, &EventShape<Events::OnKeyEvent_Parms>()},
+		                     {TEXT("Timer"), 1, &GNoEventParms}},
 		                 1);
 		Box = NewChild(Page, Counting->Class, TEXT("Box"));
 		Box->bAcceptsInput = 1;
@@ -185,11 +189,11 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 		FLOAT Interval;
 		UBOOL bRepeat;
 	} Parms{0.5f, 1};
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	ASSERT_EQ(Page->TimedComponents.Num(), 1);
 	EXPECT_EQ(Box->TimerSlot, 0);
 	// Twice: listed once, only the period changes.
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	EXPECT_EQ(Page->TimedComponents.Num(), 1);
 
 	Page->UpdateTimers(1.f);
@@ -209,7 +213,7 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 
 	// A one-shot timer fires once; a None entry is dropped.
 	Parms = {0.1f, 0};
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	Page->TimedComponents.InsertZeroed(0);
 	Page->UpdateTimers(0.2f);
 	Page->UpdateTimers(0.2f);
@@ -218,7 +222,7 @@ TEST_F(GUIComponentInputTest, RepeatingTimerFiresOncePerFrameWithoutCatchingUp)
 
 	// Without a controller (a menu being built): the message, no timer.
 	Box->Controller = nullptr;
-	appGUIEvent(Box, FName(TEXT("SetTimer")), &Parms);
+	Box->ProcessEvent(Box->FindFunctionChecked(FName(TEXT("SetTimer"))), &Parms);
 	EXPECT_TRUE(Log->Has("Log: Box.SetTimer() may not be called while menu is being initialized or destroyed!"));
 	EXPECT_EQ(Page->TimedComponents.Num(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(GUIMultiComponentTest, TabOrderSortsByTabOrderThenWeightAndSkipsNonStops)
 			UGUIComponent* Who;
 			INT ReturnValue;
 		} Parms{F.Who, 99};
-		appGUIEvent(Panel, FName(TEXT("FindComponentIndex")), &Parms);
+		Panel->ProcessEvent(Panel->FindFunctionChecked(FName(TEXT("FindComponentIndex"))), &Parms);
 		EXPECT_EQ(Parms.ReturnValue, F.Index);
 	}
 }
@@ -157,7 +157,8 @@ TEST_F(GUIMultiComponentTest, HitsAskTheTopmostChildFirst)
 
 TEST_F(GUIMultiComponentTest, KeysGoThroughTheFocusedChildOnly)
 {
-	FCountingClass Counting(UGUIPanel::StaticClass(), {{TEXT("Keyed"), 1}}, 1);
+	FCountingClass Counting(UGUIPanel::StaticClass(),
+	                        {{TEXT("Keyed"), 1, &EventShape<UGUIComponentEvents::OnKeyEvent_Parms>()}});
 	UGUIMultiComponent* Panel = NewChild<UGUIMultiComponent>(Page, Counting.Class);
 	Panel->OnKeyEvent = FScriptDelegate{Panel, FName(TEXT("Keyed"))};
 	UGUIComponent* Child = NewChild(Panel);

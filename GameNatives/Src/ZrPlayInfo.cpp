@@ -13,22 +13,6 @@ BYTE GPlayInfoSortType = 0;
 
 namespace
 {
-// The parameter blocks of the three events the registry raises.
-struct FAcceptPropertyParms
-{
-	FString PropName;
-	UBOOL ReturnValue;
-};
-struct FDescriptionParms
-{
-	FString PropName;
-	FString ReturnValue;
-};
-struct FAllowRemovalParms
-{
-	UBOOL ReturnValue;
-};
-
 // Raises Event on the default object of Class. A class without the event
 // answers nothing (the lookup warns once per class and name); false then.
 template <class TParms> UBOOL RaiseOnDefaults(UClass* Class, const TCHAR* EventName, FName EngineName, TParms& Parms)
@@ -38,12 +22,10 @@ template <class TParms> UBOOL RaiseOnDefaults(UClass* Class, const TCHAR* EventN
 	const FName Event = EngineName != NAME_None ? EngineName : FName(EventName);
 	UObject* Defaults = Class ? Class->GetDefaultObject() : nullptr;
 	UFunction* F = Defaults ? Defaults->FindFunctionChecked(Event) : nullptr;
-	if (!F)
-		return 0;
 	// Default objects are never in play: the event runs as a plain object
-	// event, not through an actor's gate.
-	Defaults->UObject::ProcessEvent(F, &Parms);
-	return 1;
+	// event, not through an actor's gate. A function of another shape is
+	// not called.
+	return F && appCallEvent(Defaults, F, &Parms, 1);
 }
 
 INT CompareStr(const FString& A, const FString& B)
@@ -407,7 +389,7 @@ UBOOL UPlayInfo::AddSetting(const FString& Group, const FString& PropName, const
 		GLog->Logf(NAME_Warning, TEXT("Property '%s' not found in class '%s'"), *PropName, *C->GetFullName());
 		return 0;
 	}
-	FAcceptPropertyParms Accept{PropName, 0};
+	AInfoEvents::AcceptPlayInfoProperty_Parms Accept{PropName, 0};
 	RaiseOnDefaults(C, TEXT("AcceptPlayInfoProperty"), ENGINE_AcceptPlayInfoProperty, Accept);
 	if (!Accept.ReturnValue)
 	{
@@ -442,7 +424,7 @@ UBOOL UPlayInfo::AddSetting(const FString& Group, const FString& PropName, const
 	}
 
 	FPlayInfoData NewRow;
-	FDescriptionParms Description{PropName, FString()};
+	AInfoEvents::GetDescriptionText_Parms Description{PropName, FString()};
 	RaiseOnDefaults(C, TEXT("GetDescriptionText"), ENGINE_GetDescriptionText, Description);
 	NewRow.HelpText = Description.ReturnValue;
 	if (!NewRow.HelpText.Len())
@@ -520,7 +502,7 @@ UBOOL UPlayInfo::RemoveClass(UClass* RemovingClass)
 	const INT S = K >= 0 ? ClassStack.FindItemIndex(K) : INDEX_NONE;
 	if (S == INDEX_NONE)
 	{
-		FAllowRemovalParms Allow{0};
+		AInfoEvents::AllowClassRemoval_Parms Allow{0};
 		RaiseOnDefaults(RemovingClass, TEXT("AllowClassRemoval"), ENGINE_AllowClassRemoval, Allow);
 		if (!Allow.ReturnValue)
 			return 0;

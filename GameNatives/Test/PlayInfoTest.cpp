@@ -45,7 +45,7 @@ UClass* SettingsClass(const TCHAR* Name, UClass* Super, UBOOL bEvents)
 		B.AddProperty(TEXT("Motto"), Str, CPF_Config);
 		B.AddProperty(TEXT("Names"), Str, CPF_Config, 2);
 		B.AddProperty(TEXT("Slots"), FSkType::Int(), CPF_Config, 4);
-		B.AddProperty(TEXT("Shared"), FSkType::Int(), CPF_Config | CPF_GlobalConfig);
+		B.AddProperty(TEXT("Shared"), FSkType::Int(), DWORD(CPF_Config) | CPF_GlobalConfig);
 		B.AddProperty(TEXT("bOn"), FSkType::Bool(), CPF_Config);
 		B.AddProperty(TEXT("Hidden"), FSkType::Int(), CPF_Config);
 		B.AddProperty(TEXT("Plain"), FSkType::Int());
@@ -310,4 +310,39 @@ TEST_F(PlayInfoTest, SavingWritesTheDefaults)
 	ASSERT_NE(Slots, nullptr);
 	EXPECT_EQ(std::vector<INT>(Slots, Slots + 4), (std::vector<INT>{5, 6, 7, 8}));
 	EXPECT_EQ(S(*DefaultOf<FString>(A, TEXT("Motto"))), "a b");
+}
+
+// Event shape: a class whose AcceptPlayInfoProperty takes more than the
+// registry passes is not asked (one warning for the function); the row is
+// refused as by a class that says no.
+TEST_F(PlayInfoTest, AnAcceptEventOfAnotherShapeIsNotCalled)
+{
+	FScriptClassBuilder Wide(TEXT("PlayInfoTestPkg"), TEXT("ClassWideAccept"), AInfo::StaticClass(), CLASS_Config,
+	                         TEXT("System"));
+	Wide.AddProperty(TEXT("Speed"), FSkType::Int(), CPF_Config);
+	UProperty* Asked = Wide.AddProperty(TEXT("Asked"), FSkType::Int());
+	UFunction* F = Wide.AddFunction(TEXT("AcceptPlayInfoProperty"));
+	Wide.AddParm(F, TEXT("PropName"), FSkType::String());
+	Wide.AddParm(F, TEXT("Extra"), FSkType::String());
+	Wide.AddParm(F, TEXT("More"), FSkType::Int());
+	Wide.AddReturn(F, FSkType::Bool());
+	FScriptAssembler A;
+	A.Token(EX_Let).InstanceVar(Asked).IntOne();
+	A.Token(EX_Return).True().Token(EX_EndOfScript);
+	Wide.SetCode(F, A);
+	ASSERT_TRUE(Wide.Finish()) << S(Wide.GetError());
+	UClass* Class = Wide.GetClass();
+	const UBOOL SavedSysCreated = GSysCreated;
+	GSysCreated = 1;
+	ZrTest::FLogCapture Log;
+	ASSERT_TRUE(Info->AddClass(Class));
+	for (INT Round = 0; Round < 2; Round++)
+		EXPECT_FALSE(Info->AddSetting(TEXT("G"), TEXT("Speed"), TEXT("x"), 0, 0, TEXT("Text")));
+	EXPECT_EQ(*reinterpret_cast<INT*>(Class->GetDefaults() + Asked->Offset), 0);
+	INT Warned = 0;
+	for (const std::string& L : Log.NarrowLines())
+		Warned += ZrTest::Contains(L, "ClassWideAccept.AcceptPlayInfoProperty takes other parameters");
+	GSysCreated = SavedSysCreated;
+	EXPECT_EQ(Warned, 1);
+	EXPECT_EQ(Info->SettingRows.Num(), 0);
 }

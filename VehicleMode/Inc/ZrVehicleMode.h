@@ -672,14 +672,11 @@ ZR_MEMBER_TABLE(ASKVChopperCraft, ZR_ASKVCHOPPERCRAFT_MEMBERS, ZR_NO_EVENTS)
 	                   P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))                                                \
 	E(ClientSpawnHitEffects, )                                                                                         \
 	E(FlashMuzzleFlash, )                                                                                              \
-	E(OwnerEffects, )
+	E(OwnerEffects, )                                                                                                  \
+	E(SetEmitterStatus, P(BOOL, UBOOL, bEnabled, 0, ""))
 
-// The parameters of "SetEmitterStatus", raised on a weapon's FiringEmitter
-// (whatever actor class script gives it).
-struct FSKVSetEmitterStatusParms
-{
-	UBOOL bEnabled;
-};
+// SetEmitterStatus is raised on the weapon's FiringEmitter (whatever actor
+// class script gives it); the weapon's table gives its shape.
 
 class ASKVWeapon : public AActor
 {

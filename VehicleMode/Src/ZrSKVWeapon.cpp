@@ -364,7 +364,7 @@ void SKVSetEmitterStatus(ASKVWeapon* W, UBOOL bEnabled)
 {
 	if (SKVGone(W->FiringEmitter))
 		return;
-	FSKVSetEmitterStatusParms Parms{bEnabled ? 1u : 0u};
+	ASKVWeaponEvents::SetEmitterStatus_Parms Parms{bEnabled ? 1u : 0u};
 	appSendActorEvent(W->FiringEmitter, SKIRVANE_SetEmitterStatus, &Parms, 0);
 }
 } // namespace

@@ -462,6 +462,9 @@ UFunction::UFunction(UFunction* InSuperFunction) : UStruct(InSuperFunction)
 {
 	CallCount = 0;
 	CycleCount = 0;
+	CheckedShape = nullptr;
+	bFitsCheckedShape = 0;
+	bReportedShape = 0;
 }
 
 void UFunction::Serialize(FArchive& Ar)
@@ -717,6 +720,19 @@ void appRegisterNativeMemberTables(const TCHAR* Package, const FMemberTableInfo*
 			return;
 		}
 	All.AddItem(FNativeTables{Package, Tables, Count});
+}
+
+const TCHAR* appNativeEventPackage(const FMemberEvent* Shape)
+{
+	const TArray<FNativeTables>& All = NativeTables();
+	for (INT i = 0; i < All.Num(); i++)
+		for (INT t = 0; t < All(i).Count; t++)
+		{
+			const FMemberTableInfo& T = All(i).Tables[t];
+			if (T.Events && Shape >= T.Events && Shape < T.Events + T.NumEvents)
+				return All(i).Package;
+		}
+	return nullptr;
 }
 
 FString appDelegatePropertyName(const TCHAR* DelegateName)

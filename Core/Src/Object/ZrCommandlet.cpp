@@ -1,6 +1,7 @@
 // Commandlets: the native default of Main, which runs the script event
 // Main, and the script-callable native behind it.
 #include "ZrCommandlet.h"
+#include "ZrCoreTables.h"
 
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
@@ -10,50 +11,10 @@
 #include "ZrScriptCalls.h"
 #include "ZrScriptCore.h"
 
-#include <cstddef>
-
-namespace
-{
-// The parameter block of the event Main(string Parms) returning int.
-struct FCommandletMainParms
-{
-	FString Parms;
-	INT ReturnValue;
-};
-
-// The event's parameters are laid out exactly like the block: one string
-// at its start and an int return value after it. A function of another
-// shape (a damaged or foreign class) would read and write past the block.
-UBOOL MainFitsParms(UFunction* Function)
-{
-	if (Function->ParmsSize > sizeof(FCommandletMainParms))
-		return 0;
-	INT Strings = 0;
-	for (TFieldFlagIterator<UProperty, CLASS_IsAUProperty> It(Function); It; ++It)
-	{
-		UProperty* P = *It;
-		if (!(P->PropertyFlags & CPF_Parm))
-			continue;
-		if (P->ArrayDim != 1)
-			return 0;
-		if (P->PropertyFlags & CPF_ReturnParm)
-		{
-			if (P->GetClass() != UIntProperty::StaticClass() ||
-			    P->Offset != static_cast<INT>(offsetof(FCommandletMainParms, ReturnValue)))
-				return 0;
-		}
-		else if (Strings++ || P->GetClass() != UStrProperty::StaticClass() ||
-		         P->Offset != static_cast<INT>(offsetof(FCommandletMainParms, Parms)))
-			return 0;
-	}
-	return 1;
-}
-} // namespace
-
 INT UCommandlet::Main(const TCHAR* Parms)
 {
 	guard(UCommandlet::Main);
-	FCommandletMainParms Block;
+	UCommandletEvents::Main_Parms Block;
 	Block.Parms = Parms ? Parms : TEXT("");
 	Block.ReturnValue = 0;
 	UFunction* Function = FindFunctionChecked(NAME_Main);
@@ -63,13 +24,9 @@ INT UCommandlet::Main(const TCHAR* Parms)
 	// and calling it would come straight back here.
 	if (Function->FunctionFlags & FUNC_Native)
 		return 0;
-	if (!MainFitsParms(Function))
-	{
-		GLog->Logf(NAME_Warning, TEXT("%s: Main does not take one string and return an int"),
-		           *GetClass()->GetFullName());
+	// A Main of another shape (a damaged or foreign class) is not called.
+	if (!appCallEvent(this, Function, &Block))
 		return 0;
-	}
-	ProcessEvent(Function, &Block);
 	return Block.ReturnValue;
 	unguard;
 }

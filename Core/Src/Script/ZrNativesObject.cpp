@@ -4,6 +4,7 @@
 // and platform queries. Also the registration of the Object natives of the
 // conversions, math and library units, and their lookup by name.
 #include "ZrConfigCache.h"
+#include "ZrEventCall.h"
 #include "ZrFileManager.h"
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
@@ -187,7 +188,7 @@ void execNew(UObject*, FFrame& Stack, void* Result)
 		const FName Created(TEXT("Created"), FNAME_FindOnly);
 		if (Created != NAME_None)
 			if (UFunction* Func = Obj->FindFunction(Created))
-				Obj->ProcessEvent(Func, nullptr);
+				appCallEvent(Obj, Func, nullptr);
 	}
 	unguard;
 }

@@ -5,6 +5,7 @@
 #include "ZrCoreClasses.h"
 #include "ZrCoreInit.h"
 #include "ZrError.h"
+#include "ZrEventCall.h"
 #include "ZrLaunchGlobals.h"
 #include "ZrObject.h"
 #include "ZrPlatform.h"
@@ -353,7 +354,8 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms, void*)
 	unguard;
 }
 
-void UObject::ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, void* Parms, void* Result)
+void UObject::ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, const FMemberEvent& Shape, void* Parms,
+                              void*)
 {
 	guard(UObject::ProcessDelegate);
 	if (Delegate->Object && Delegate->Object->IsPendingKill())
@@ -364,10 +366,10 @@ void UObject::ProcessDelegate(FName DelegateName, FScriptDelegate* Delegate, voi
 	if (!Delegate->Object)
 	{
 		if (UFunction* F = FindFunctionChecked(DelegateName))
-			ProcessEvent(F, Parms, Result);
+			appCallShapedEvent(this, F, Shape, Parms);
 	}
 	else if (UFunction* F = Delegate->Object->FindFunctionChecked(Delegate->FunctionName))
-		Delegate->Object->ProcessEvent(F, Parms, Result);
+		appCallShapedEvent(Delegate->Object, F, Shape, Parms);
 	unguard;
 }
 

@@ -2,6 +2,7 @@
 // notifications, positioning state code at a label (searched through the
 // parent states), the probe mask, and the natives that expose them.
 #include "ZrClass.h"
+#include "ZrEventCall.h"
 #include "ZrError.h"
 #include "ZrObject.h"
 #include "ZrProp.h"
@@ -71,7 +72,7 @@ QWORD AllowedProbes(UState* StateNode, UClass* Class)
 void CallNotification(UObject* Obj, FName Event)
 {
 	if (UFunction* F = Obj->FindFunctionChecked(Event))
-		Obj->ProcessEvent(F, nullptr);
+		appCallEvent(Obj, F, nullptr);
 }
 } // namespace
 

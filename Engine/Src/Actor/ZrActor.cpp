@@ -15,15 +15,15 @@
     Events.
 -----------------------------------------------------------------------------*/
 
-void appSendActorEvent(UObject* Receiver, FName Event, void* Parms, UBOOL Probed)
+void appSendShapedActorEvent(UObject* Receiver, FName Event, const FMemberEvent& Shape, void* Parms, UBOOL Probed)
 {
-	guard(appSendActorEvent);
+	guard(appSendShapedActorEvent);
 	if (!Receiver)
 		return;
 	if (Probed && !ZrProbeAllows(Receiver, Event))
 		return;
 	if (UFunction* Function = Receiver->FindFunctionChecked(Event))
-		Receiver->ProcessEvent(Function, Parms);
+		appCallShapedEvent(Receiver, Function, Shape, Parms);
 	unguard;
 }
 

@@ -120,7 +120,7 @@ void UAnimNotify_Scripted::Notify(UMeshInstance* /*Instance*/, AActor* Owner)
 	if (UFunction* F = FindFunctionChecked(FName(TEXT("Notify"))))
 	{
 		UAnimNotify_ScriptedEvents::Notify_Parms Parms{Owner};
-		ProcessEvent(F, &Parms);
+		appCallEvent(this, F, &Parms);
 	}
 	unguard;
 }

@@ -443,7 +443,7 @@ void UStreamTag::RefreshShortcuts()
 		}
 	}
 	if (OnRefresh.Object && !OnRefresh.Object->IsPendingKill())
-		ProcessDelegate(FName(TEXT("OnRefresh")), &OnRefresh, nullptr);
+		appCallDelegate(this, FName(TEXT("OnRefresh")), &OnRefresh, nullptr);
 	unguard;
 }
 

@@ -80,7 +80,7 @@ void UCanvas::Update()
 {
 	guard(UCanvas::Update);
 	if (UFunction* Reset = FindFunctionChecked(ENGINE_Reset))
-		ProcessEvent(Reset, nullptr);
+		appCallEvent(this, Reset, nullptr);
 	if (!Viewport)
 		return;
 	ClipWidth = FLOAT(Viewport->SizeX);

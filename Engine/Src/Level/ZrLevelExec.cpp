@@ -203,11 +203,7 @@ UBOOL ULevel::DemoDump(const TCHAR* Str, FOutputDevice& Ar)
 	UInteractionMaster* Master = Engine->Client ? Engine->Client->InteractionMaster : nullptr;
 	if (Viewport && Master && Master->ConsoleInteraction)
 	{
-		struct
-		{
-			UBOOL bA;
-			UBOOL bB;
-		} Parms{0, 1};
+		UBaseGUIControllerEvents::CloseAll_Parms Parms{0, 1};
 		appSendActorEvent(Master->ConsoleInteraction, ENGINE_CloseAll, &Parms, 0);
 	}
 	if (GameEngine)

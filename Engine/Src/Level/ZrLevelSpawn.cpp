@@ -22,8 +22,8 @@ AActor* ActorDefaults(UClass* Class)
 // declare (no warning when it does not).
 void SendOptionalEvent(UObject* Receiver, FName Event)
 {
-	if (Receiver && Receiver->FindFunction(Event))
-		Receiver->ProcessEvent(Receiver->FindFunction(Event), nullptr);
+	if (UFunction* Function = Receiver ? Receiver->FindFunction(Event) : nullptr)
+		appCallEvent(Receiver, Function, nullptr);
 }
 
 // Drops the base of an actor and tells both sides.

@@ -16,28 +16,6 @@
 
 namespace
 {
-// The parameters of the script functions ClientHearSound and
-// DemoPlaySound, in their order.
-struct FClientHearSoundParms
-{
-	AActor* Actor;
-	INT Id;
-	USound* S;
-	FVector SoundLocation;
-	FVector Parameters;
-	UBOOL Attenuate;
-};
-struct FDemoPlaySoundParms
-{
-	USound* Sound;
-	BYTE Slot;
-	FLOAT Volume;
-	UBOOL NoOverride;
-	FLOAT Radius;
-	FLOAT Pitch;
-	UBOOL Attenuate;
-};
-
 // A weapon's sounds come from the pawn that holds it.
 FVector SoundLocationOf(AActor* Maker)
 {
@@ -122,7 +100,7 @@ void APlayerController::CheckHearSound(AActor* Maker, INT Id, USound* Sound, FVe
 	const UBOOL Heard = CanHearSound(Hearer->Location, Maker, Radius);
 	if (!Heard && Attenuate)
 		return;
-	FClientHearSoundParms Parms{Maker,
+	APlayerControllerEvents::ClientHearSound_Parms Parms{Maker,
 	                                                     Id,
 	                                                     Sound,
 	                                                     SoundLocation,
@@ -269,7 +247,7 @@ UBOOL PrepareOneShot(AActor* Actor, FFrame& Stack, UBOOL DefaultAttenuate, FLOAT
 
 void SendDemoPlaySound(AActor* Actor, const FOneShot& S)
 {
-	FDemoPlaySoundParms Parms{S.Sound, S.Slot, S.Volume, S.NoOverride, S.Radius, S.Pitch, S.Attenuate};
+	AActorEvents::DemoPlaySound_Parms Parms{S.Sound, S.Slot, S.Volume, S.NoOverride, S.Radius, S.Pitch, S.Attenuate};
 	appSendActorEvent(Actor, ENGINE_DemoPlaySound, &Parms, 0);
 }
 } // namespace

@@ -112,12 +112,10 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Blit, BYTE* HitData, INT* HitS
 		Device->PrecacheRequested = 0;
 		if (Info)
 		{
-			struct
-			{
-				UBOOL bFullPrecache;
-			} Parms{1};
-			appSendActorEvent(Info, FName(TEXT("FillPrecacheMaterialsArray")), &Parms, 0);
-			appSendActorEvent(Info, FName(TEXT("FillPrecacheStaticMeshesArray")), &Parms, 0);
+			ALevelInfoEvents::FillPrecacheMaterialsArray_Parms Materials{1};
+			appSendActorEvent(Info, FName(TEXT("FillPrecacheMaterialsArray")), &Materials, 0);
+			ALevelInfoEvents::FillPrecacheStaticMeshesArray_Parms Meshes{1};
+			appSendActorEvent(Info, FName(TEXT("FillPrecacheStaticMeshesArray")), &Meshes, 0);
 		}
 		Viewport->bRenderingFrame = 1;
 		for (INT Pass = 0; Pass < 2; Pass++)

@@ -17,75 +17,13 @@ enum : INT
 	MaxTravelText = 1024,
 };
 
-// One parameter of a script event as native code fills it: the property
-// class it must be, and its offset in the parameter block.
-struct FEventParm
-{
-	UClass* Kind;
-	INT Offset;
-};
-
-// Sends the script event Event to Receiver when the receiver's function
-// takes the parameters Expected (in order, each of that property class at
-// that offset; a function that declares fewer of them gets the leading
-// ones). A function of another shape is not called (one warning).
-void SendShapedEvent(UObject* Receiver, FName Event, void* Parms, INT ParmsSize,
-                     std::initializer_list<FEventParm> Expected)
-{
-	guard(SendShapedEvent);
-	if (!Receiver)
-		return;
-	UFunction* Function = Receiver->FindFunctionChecked(Event);
-	if (!Function)
-		return;
-	UBOOL Fits = Function->ParmsSize <= ParmsSize;
-	const FEventParm* Next = Expected.begin();
-	for (TFieldIterator<UProperty> It(Function); Fits && It && It.GetStruct() == Function; ++It)
-	{
-		if (!(It->PropertyFlags & CPF_Parm) || (It->PropertyFlags & CPF_ReturnParm))
-			break;
-		Fits = Next != Expected.end() && It->IsA(Next->Kind) && It->Offset == Next->Offset && It->ArrayDim == 1;
-		++Next;
-	}
-	if (!Fits)
-	{
-		GLog->Logf(NAME_Warning, TEXT("%s: %s takes other parameters"), *Receiver->GetClass()->GetPathName(),
-		           *Event);
-		return;
-	}
-	Receiver->ProcessEvent(Function, Parms);
-	unguard;
-}
-
-// The GUI controller's CloseAll(bCancel, bForced).
-struct FCloseAllParms
-{
-	UBOOL bCancel;
-	UBOOL bForced;
-};
-// The level info's ServerTravel(URL, bItems).
-struct FServerTravelParms
-{
-	FString URL;
-	UBOOL bItems;
-};
-// The game's Broadcast(Sender, Msg, Type).
-struct FBroadcastParms
-{
-	AActor* Sender;
-	FString Msg;
-	FName Type;
-};
-
 void CloseAllMenus(UViewport* Viewport)
 {
 	UBaseGUIController* GUI = Viewport ? Viewport->GUIController : nullptr;
 	if (!GUI)
 		return;
-	FCloseAllParms Parms{0, 1};
-	SendShapedEvent(GUI, ENGINE_CloseAll, &Parms, sizeof(Parms),
-	                {{UBoolProperty::StaticClass(), offsetof(FCloseAllParms, bCancel)},
-	                 {UBoolProperty::StaticClass(), offsetof(FCloseAllParms, bForced)}});
+	UBaseGUIControllerEvents::CloseAll_Parms Parms{0, 1};
+	appSendActorEvent(GUI, ENGINE_CloseAll, &Parms, 0);
 }
 
 // Tells the server of a level (current or pending) that this client
@@ -256,10 +194,8 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		}
 		if (ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr)
 		{
-			FServerTravelParms Parms{Str, 0};
-			SendShapedEvent(Info, ENGINE_ServerTravel, &Parms, sizeof(Parms),
-			                {{UStrProperty::StaticClass(), offsetof(FServerTravelParms, URL)},
-			                 {UBoolProperty::StaticClass(), offsetof(FServerTravelParms, bItems)}});
+			ALevelInfoEvents::ServerTravel_Parms Parms{Str, 0};
+			appSendActorEvent(Info, ENGINE_ServerTravel, &Parms, 0);
 		}
 		return 1;
 	}
@@ -268,11 +204,8 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		ALevelInfo* Info = GLevel ? GLevel->GetLevelInfo() : nullptr;
 		if (AGameInfo* Game = Info ? Info->Game : nullptr)
 		{
-			FBroadcastParms Parms{nullptr, Str, NAME_None};
-			SendShapedEvent(Game, ENGINE_Broadcast, &Parms, sizeof(Parms),
-			                {{UObjectProperty::StaticClass(), offsetof(FBroadcastParms, Sender)},
-			                 {UStrProperty::StaticClass(), offsetof(FBroadcastParms, Msg)},
-			                 {UNameProperty::StaticClass(), offsetof(FBroadcastParms, Type)}});
+			AGameInfoEvents::Broadcast_Parms Parms{nullptr, Str, NAME_None};
+			appSendActorEvent(Game, ENGINE_Broadcast, &Parms, 0);
 		}
 		return 1;
 	}

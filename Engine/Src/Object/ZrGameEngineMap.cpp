@@ -1,6 +1,7 @@
 // Map loading: LoadMap's phases, from verifying the map's packages to
 // remembering the URL, and the zone distance table.
 #include "Engine.h"
+#include "ZrActorEvents.h"
 #include "ZrEngineNames.h"
 #include "ZrNavigation.h"
 
@@ -95,6 +96,72 @@ INT appHubStackDepth(const FURL& URL, INT OldDepth, INT StoredDepth)
 	if (URL.HasOption(TEXT("peer")))
 		return OldDepth;
 	return 0;
+}
+
+// Why a class cannot be the level's game (null when it can): a game class
+// that spawns (not abstract, neither static nor no-delete, its defaults
+// loaded).
+static const TCHAR* WhyNotAGame(UClass* Class)
+{
+	guard(WhyNotAGame);
+	if (!Class->IsChildOf(AGameInfo::StaticClass()))
+		return TEXT("it is no game class");
+	if (Class->ClassFlags & CLASS_Abstract)
+		return TEXT("it is abstract");
+	if (Class->Defaults.Num() != Class->GetPropertiesSize())
+		return TEXT("its defaults did not load");
+	const AActor* Defaults = reinterpret_cast<const AActor*>(Class->GetDefaults());
+	if (Defaults->bStatic || Defaults->bNoDelete)
+		return TEXT("its actors are static or no-delete");
+	return nullptr;
+	unguard;
+}
+
+// Spawns the level's game from the choices from First on, each in turn
+// until one is a game that lasts through its spawning: the URL's game
+// class, the map's default game type, the plain game class in the entry
+// level, the configured default game, the plain game class. A class that
+// cannot be loaded, cannot be the game or destroys itself as it spawns
+// gives a warning and the next choice is tried. Gives the choice made.
+static INT ChooseGame(ULevel* Level, const FString& GameClassName, UBOOL bClient, INT First)
+{
+	guard(ChooseGame);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	const TCHAR* DefaultGameKey =
+	    bClient ? TEXT("ini:Engine.Engine.DefaultGame") : TEXT("ini:Engine.Engine.DefaultServerGame");
+	for (INT Choice = First; Choice < 5; Choice++)
+	{
+		UClass* GameClass = nullptr;
+		if (Choice == 0 && GameClassName.Len())
+			GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
+		else if (Choice == 1 && Info->DefaultGameType.Len())
+			GameClass =
+			    UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
+		else if (Choice == 2 && appStricmp(Level->GetOuter()->GetName(), TEXT("Entry")) == 0)
+			GameClass = AGameInfo::StaticClass();
+		else if (Choice == 3)
+			GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, DefaultGameKey, nullptr, 0, nullptr);
+		else if (Choice == 4)
+			GameClass = AGameInfo::StaticClass();
+		if (!GameClass)
+			continue;
+		const TCHAR* Why = WhyNotAGame(GameClass);
+		if (Why && GameClass != AGameInfo::StaticClass())
+		{
+			GLog->Logf(NAME_Warning, TEXT("Game class %s cannot be the game: %s; the next choice is tried"),
+			           *GameClass->GetPathName(), Why);
+			continue;
+		}
+		GLog->Logf(TEXT("Game class is '%s'"), GameClass->GetName());
+		Info->Game = Cast<AGameInfo>(Level->SpawnActor(GameClass));
+		if (Info->Game && !Info->Game->bDeleteMe)
+			return Choice;
+		Info->Game = nullptr;
+		GLog->Logf(NAME_Warning, TEXT("Game class %s did not last through its start-up; the next choice is tried"),
+		           *GameClass->GetPathName());
+	}
+	return -1;
+	unguard;
 }
 
 UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass)
@@ -490,6 +557,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	{
 		LOADMAP_PHASE(InitGameInfo);
 		FString Options, GameClassName;
+		// The choice that made the game (-1: none was made here).
+		INT GameChoice = -1;
 		appGameClassName(URL, Options, GameClassName);
 		if (GLevel->IsServer() && !Info->Game)
 		{
@@ -500,23 +569,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			                                                      reinterpret_cast<UObject*>(ANY_PACKAGE),
 			                                                      *Info->DefaultGameType)))
 				GLevel->CheckDefaultGameType(*URL.Map);
-			UClass* GameClass = nullptr;
-			if (GameClassName.Len())
-				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
-			if (!GameClass && Info->DefaultGameType.Len())
-				GameClass =
-				    StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
-			if (!GameClass && appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) == 0)
-				GameClass = AGameInfo::StaticClass();
-			if (!GameClass)
-				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr,
-				                            Client ? TEXT("ini:Engine.Engine.DefaultGame")
-				                                   : TEXT("ini:Engine.Engine.DefaultServerGame"),
-				                            nullptr, 0, nullptr);
-			if (!GameClass)
-				GameClass = AGameInfo::StaticClass();
-			GLog->Logf(TEXT("Game class is '%s'"), GameClass->GetName());
-			Info->Game = Cast<AGameInfo>(GLevel->SpawnActor(GameClass));
+			GameChoice = ChooseGame(GLevel, GameClassName, Client != nullptr, 0);
+			// The plain game class is the engine's own.
 			check(Info->Game != nullptr);
 		}
 
@@ -549,6 +603,21 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		{
 			LOADMAP_PHASE(BeginPlay);
 			appBeginPlayLevel(this, GLevel, Options);
+			// A game that destroyed itself in its start-up events gives way
+			// to the next choice, started now.
+			while (GameChoice >= 0 && GameChoice < 4 && (!Info->Game || Info->Game->bDeleteMe))
+			{
+				GLog->Logf(NAME_Warning, TEXT("Game class %s did not last through its start-up; the next choice is tried"),
+				           Info->Game ? *Info->Game->GetClass()->GetPathName() : TEXT("of the game"));
+				Info->Game = nullptr;
+				GameChoice = ChooseGame(GLevel, GameClassName, Client != nullptr, GameChoice + 1);
+				check(Info->Game != nullptr);
+				AGameInfoEvents::InitGame_Parms Parms;
+				Parms.Options = Options;
+				Parms.Error = TEXT("");
+				appSendActorEvent(Info->Game, FName(TEXT("InitGame")), &Parms, 0);
+				appSendActorEvent(Info->Game, FName(TEXT("SetGrammar")), nullptr, 0);
+			}
 			unguard;
 		}
 		unguard;

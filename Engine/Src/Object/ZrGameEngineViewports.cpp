@@ -3,18 +3,6 @@
 // the next level (or the entry level), and the menu opens where none is up.
 #include "Engine.h"
 
-namespace
-{
-// The GUI controller's OpenMenu(MenuClass, Param1, Param2).
-struct FViewportOpenMenuParms
-{
-	FString MenuClass;
-	FString Param1;
-	FString Param2;
-	UBOOL ReturnValue = 0;
-};
-} // namespace
-
 void UGameEngine::MatchViewportsToActors(UClient* InClient, ULevel* Level, const FURL& URL, const FString& MenuClass)
 {
 	guard(UGameEngine::MatchViewportsToActors);
@@ -45,19 +33,15 @@ void UGameEngine::MatchViewportsToActors(UClient* InClient, ULevel* Level, const
 			continue;
 		GLog->Logf(NAME_Log, TEXT("MatchViewportsToActors: %s"), *MenuClass);
 		UFunction* OpenMenu = GUI->FindFunctionChecked(ENGINE_OpenMenu);
-		// A controller whose OpenMenu takes other parameters is not called
-		// with these.
-		if (!OpenMenu || OpenMenu->ParmsSize > INT(sizeof(FViewportOpenMenuParms)))
-		{
-			if (OpenMenu)
-				GLog->Logf(NAME_Warning, TEXT("%s: OpenMenu takes other parameters"), *GUI->GetClass()->GetPathName());
-			continue;
-		}
-		FViewportOpenMenuParms Parms;
+		UBaseGUIControllerEvents::OpenMenu_Parms Parms;
 		Parms.MenuClass = MenuClass;
 		Parms.Param1 = URL.OptionString();
 		Parms.Param2 = TEXT("MatchingViewport");
-		GUI->ProcessEvent(OpenMenu, &Parms);
+		Parms.ReturnValue = 0;
+		// A controller whose OpenMenu takes other parameters is not called
+		// with these.
+		if (!appCallEvent(GUI, OpenMenu, &Parms))
+			continue;
 		// A name from an ini line or the command line that is no page:
 		// the level shows without a menu.
 		if (!Parms.ReturnValue)

@@ -375,11 +375,7 @@ void UNetPendingLevel::NotifyReceivedText(UNetConnection* Connection, const TCHA
 			for (INT i = Copy.Op.Num() - 1; i >= 0; i--)
 				if (appIsPasswordOption(*Copy.Op(i)))
 					Copy.Op.Remove(i);
-			struct
-			{
-				FString Reason;
-				FString ConnectURL;
-			} Parms{FString(Str), Copy.String()};
+			UConsoleEvents::ConnectFailure_Parms Parms{FString(Str), Copy.String()};
 			appSendActorEvent(Console, ENGINE_ConnectFailure, &Parms, 0);
 		}
 		else if (!Error.Len())

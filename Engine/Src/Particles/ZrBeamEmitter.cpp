@@ -246,12 +246,8 @@ void UBeamEmitter::SpawnParticle(INT Index, FLOAT SpawnTime, INT Flags, INT Spaw
 			if (bTriggerEndActor)
 				if (UFunction* F = A->FindFunction(FName(TEXT("Trigger"))))
 				{
-					struct
-					{
-						AActor* Other;
-						APawn* EventInstigator;
-					} Parms = {Owner, nullptr};
-					A->ProcessEvent(F, &Parms);
+					AActorEvents::Trigger_Parms Parms{Owner, nullptr};
+					appCallEvent(A, F, &Parms);
 				}
 		}
 		bPinned = 1;

@@ -201,22 +201,15 @@ UBOOL USubActionCameraEffect::Update(FLOAT ScenePct, ASceneManager* Scene)
 			    SpanPct > 0.f ? StartAlpha + (ScenePct - StartPct) / SpanPct * (EndAlpha - StartAlpha) : EndAlpha;
 			if (!(CameraEffect->Alpha > 0.f) || (Status == SASTATUS_Ending && DisableAfterDuration))
 			{
-				struct
-				{
-					UCameraEffect* Effect;
-				} Parms = {CameraEffect};
+				APlayerControllerEvents::RemoveCameraEffect_Parms Parms{CameraEffect};
 				if (UFunction* F = Player->FindFunctionChecked(ENGINE_RemoveCameraEffect))
-					Player->ProcessEvent(F, &Parms);
+					appCallEvent(Player, F, &Parms);
 			}
 			else
 			{
-				struct
-				{
-					UCameraEffect* Effect;
-					UBOOL bAdd;
-				} Parms = {CameraEffect, 1};
+				APlayerControllerEvents::AddCameraEffect_Parms Parms{CameraEffect, 1};
 				if (UFunction* F = Player->FindFunctionChecked(ENGINE_AddCameraEffect))
-					Player->ProcessEvent(F, &Parms);
+					appCallEvent(Player, F, &Parms);
 			}
 		}
 	// 3.

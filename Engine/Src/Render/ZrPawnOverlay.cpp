@@ -59,10 +59,7 @@ APlayerReplicationInfo* OverlayInfoOf(UObject* Obj)
 // The name a bot is shown by: its record's GetNameCallSign.
 FString OverlayCallSign(APlayerReplicationInfo* R)
 {
-	struct
-	{
-		FString ReturnValue;
-	} Parms;
+	APlayerReplicationInfoEvents::GetNameCallSign_Parms Parms;
 	appSendActorEvent(R, ENGINE_GetNameCallSign, &Parms, 0);
 	return Parms.ReturnValue;
 }
@@ -71,11 +68,7 @@ FString OverlayCallSign(APlayerReplicationInfo* R)
 // the actor.
 void OverlayScript2D(APawn* Self, FLevelSceneNode* SceneNode, UCanvas* Canvas, FLOAT Height)
 {
-	struct
-	{
-		UCanvas* Canvas;
-		FLOAT ScreenX, ScreenY;
-	} Parms{Canvas, 0.f, 0.f};
+	APawnEvents::PostRender2D_Parms Parms{Canvas, 0.f, 0.f};
 	OverlayScreenPoint(SceneNode, Canvas, Self->Location + FVector(0, 0, Height), Parms.ScreenX, Parms.ScreenY);
 	appSendActorEvent(Self, ENGINE_PostRender2D, &Parms, 0);
 }

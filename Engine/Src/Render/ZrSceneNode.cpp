@@ -691,7 +691,7 @@ void FPlayerSceneNode::Render(FRenderInterface* RI)
 		{
 			if (!HUD->bDeleteMe)
 			{
-				UCanvas* Parms = Canvas;
+				AHUDEvents::PostRender_Parms Parms{Canvas};
 				appSendActorEvent(HUD, ENGINE_PostRender, &Parms, 0);
 				if (Canvas->Batcher)
 					Canvas->Batcher->Flush();

@@ -126,11 +126,8 @@ UBitmapMaterial* UScriptedTexture::Get(DOUBLE /*CurrentTime*/, UViewport* Viewpo
 				// 3.4.
 				if (UFunction* Event = Client->FindFunctionChecked(ENGINE_RenderTexture))
 				{
-					struct
-					{
-						UScriptedTexture* Tex;
-					} Parms = {this};
-					Client->ProcessEvent(Event, &Parms);
+					AActorEvents::RenderTexture_Parms Parms{this};
+					appCallEvent(Client, Event, &Parms);
 				}
 			}
 			else

@@ -38,6 +38,9 @@ FLOAT DecoValue(const FDecoRange& R)
 	return R.Max + (R.Min - R.Max) * appSRand();
 }
 
+// DecorationWarnings' bit for the layer count (bit L is layer L's).
+constexpr DWORD DECO_WARNED_LAYER_COUNT = 1u << 31;
+
 // Placement data that fits DecoLayers and Sectors.
 UBOOL DecoDataFits(const ATerrainInfo* T)
 {
@@ -67,6 +70,19 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 	}
 	UTerrainSector* S = Sectors(SectorIndex);
 	const INT MX = MapSizeX;
+	const INT NumLayers = std::min(DecoLayers.Num(), INT(TERRAIN_MAX_DECO_LAYERS));
+	if (DecoLayers.Num() > NumLayers && !(DWORD(DecorationWarnings) & DECO_WARNED_LAYER_COUNT))
+	{
+		GLog->Logf(NAME_Warning, TEXT("Terrain %s: %i decoration layers; only the first %i are placed"), GetName(),
+		           DecoLayers.Num(), NumLayers);
+		DecorationWarnings = INT(DWORD(DecorationWarnings) | DECO_WARNED_LAYER_COUNT);
+	}
+	// Nothing is drawn on a dedicated server.
+	const UBOOL bDedicated = Level && Level->NetMode == NM_DedicatedServer;
+	// The sector's fixed share of the terrain's decorations: what it holds
+	// never depends on the other sectors.
+	INT SectorLeft = INT(TERRAIN_MAX_TERRAIN_DECORATIONS) / std::max(Sectors.Num(), 1);
+	const SQWORD TerrainQuads = SQWORD(std::max(MX - 1, 0)) * std::max(MapSizeY - 1, 0);
 	for (INT L = 0; L < DecoLayers.Num(); L++)
 	{
 		FDecorationLayer& Layer = DecoLayers(L);
@@ -74,12 +90,28 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		D.Decorations.Empty();
 		D.Location = S->Location;
 		D.Radius = S->Radius;
-		if (!Layer.StaticMesh || !Layer.DensityMap)
+		if (L >= NumLayers || bDedicated || !Layer.StaticMesh || !Layer.DensityMap)
 			continue;
 		if (SQWORD(S->OffsetX) + S->QuadsX >= MX || SQWORD(S->OffsetY) + S->QuadsY >= MapSizeY ||
 		    Vertices.Num() < MX * MapSizeY)
 			continue;
-		const INT Tries = std::clamp(Layer.TriesPerQuad, 0, INT(TERRAIN_MAX_TRIES_PER_QUAD));
+		// One warning a layer, whichever cap it meets first.
+		auto WarnCapped = [&](const FString& Text)
+		{
+			if (DWORD(DecorationWarnings) & (1u << L))
+				return;
+			GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i capped: %s"), GetName(), L, *Text);
+			DecorationWarnings = INT(DWORD(DecorationWarnings) | (1u << L));
+		};
+		INT Tries = std::clamp(Layer.TriesPerQuad, 0, INT(TERRAIN_MAX_TRIES_PER_QUAD));
+		if (TerrainQuads > 0 && SQWORD(Tries) * TerrainQuads > TERRAIN_MAX_DECO_TRIES)
+		{
+			const INT Asked = Tries;
+			Tries = INT(TERRAIN_MAX_DECO_TRIES / TerrainQuads);
+			WarnCapped(FString::Printf(TEXT("%i tries a quad, not %i (%i tries over the terrain at most)"), Tries, Asked,
+			                           INT(TERRAIN_MAX_DECO_TRIES)));
+		}
+		const INT Limit = std::min(INT(TERRAIN_MAX_DECORATIONS), SectorLeft);
 		appSRandInit(INT(DWORD(Layer.Seed) + DWORD(SectorIndex)));
 		INT n = 0;
 		UBOOL bFull = 0;
@@ -97,12 +129,14 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					const FLOAT m = DecoValue(Layer.DensityScaleRange);
 					if (!(r1 < a * (1.f / 255.f) * m))
 						continue;
-					if (D.Decorations.Num() >= TERRAIN_MAX_DECORATIONS)
+					if (D.Decorations.Num() >= Limit)
 					{
-						if (!bDecorationsWarned)
-							GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i holds %i decorations a sector at most"),
-							           GetName(), L, INT(TERRAIN_MAX_DECORATIONS));
-						bDecorationsWarned = 1;
+						if (Limit == SectorLeft)
+							WarnCapped(FString::Printf(TEXT("%i decorations in sector %i, what its layers leave of the "
+							                                "sector's share of the %i a terrain holds"),
+							                           Limit, SectorIndex, INT(TERRAIN_MAX_TERRAIN_DECORATIONS)));
+						else
+							WarnCapped(FString::Printf(TEXT("%i decorations a sector at most"), Limit));
 						bFull = 1;
 						break;
 					}
@@ -159,6 +193,7 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					}
 				}
 			}
+		SectorLeft -= D.Decorations.Num();
 	}
 	unguard;
 }

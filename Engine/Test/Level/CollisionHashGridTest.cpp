@@ -126,11 +126,17 @@ TEST_F(FCollisionHashGridTest, HugeMovedAndTwiceFiledActors)
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 1);
 	Grid.RemoveActor(A);
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
-	// Moved without being taken out first: a warning, and no link left
-	// behind for the actor.
+	// Moved without being taken out first: a warning naming the actor, and
+	// no link left behind for it. Taken out where it was filed: no warning.
+	const std::string Moved = "Warning: " + Narrow(*A->GetFullName()) + " moved without proper hashing";
+	Grid.AddActor(A);
+	Log->Clear();
+	Grid.RemoveActor(A);
+	EXPECT_FALSE(Log->Has(Moved)) << ::testing::PrintToString(Log->Lines);
 	Grid.AddActor(A);
 	A->Location = FVector(5000, 0, 0);
 	Grid.RemoveActor(A);
+	EXPECT_TRUE(Log->Has(Moved)) << ::testing::PrintToString(Log->Lines);
 	A->Location = FVector(0, 0, 0);
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
 	// A query over a vast box tests the filed actors one by one.

@@ -303,6 +303,18 @@ UBOOL IsNativeEvent(const TCHAR* Name)
 	return 0;
 }
 
+// Events that the class's own script step declares (natives that native
+// code also sends as events): the table gives native callers their shape,
+// the script step writes the function.
+const TCHAR* const GScriptDeclaredEvents[] = {TEXT("DemoPlaySound"), TEXT("ClientHearSound")};
+UBOOL IsScriptDeclaredEvent(const TCHAR* Name)
+{
+	for (const TCHAR* N : GScriptDeclaredEvents)
+		if (appStrcmp(N, Name) == 0)
+			return 1;
+	return 0;
+}
+
 // Adds the events as script functions with empty bodies (a result of zero:
 // false, none).
 UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent* Events, INT NumEvents,
@@ -311,6 +323,8 @@ UBOOL AddEvents(FScriptClassBuilder& B, FTypeResolver& Types, const FMemberEvent
 	for (INT e = 0; e < NumEvents; e++)
 	{
 		const FMemberEvent& Ev = Events[e];
+		if (IsScriptDeclaredEvent(Ev.Name))
+			continue;
 		const UBOOL bNative = IsNativeEvent(Ev.Name);
 		UFunction* F = B.AddFunction(Ev.Name, bNative ? (DWORD(FUNC_Event) | FUNC_Native) : DWORD(FUNC_Event));
 		if (!F)

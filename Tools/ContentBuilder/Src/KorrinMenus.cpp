@@ -210,8 +210,11 @@ UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* con
 		B.SetCode(F, A);
 	}
 	{
-		// CloseAll: CloseMenu until no page is left.
+		// CloseAll: CloseMenu until no page is left. It takes the flags the
+		// engine sends every controller.
 		UFunction* F = B.AddFunction(TEXT("CloseAll"));
+		B.AddParm(F, TEXT("bCancel"), FSkType::Bool(), SK_CPF_OptionalParm);
+		B.AddParm(F, TEXT("bForced"), FSkType::Bool(), SK_CPF_OptionalParm);
 		FScriptAssembler A;
 		const FSkLabel Top = A.NewLabel(), End = A.NewLabel();
 		A.Bind(Top);

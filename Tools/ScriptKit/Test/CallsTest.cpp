@@ -1,9 +1,12 @@
 #include "CallsTestSupport.h"
 #include "NativeNumbers.h"
 #include "ZrCoreInit.h"
+#include "ZrEventCall.h"
+#include "ZrLinker.h"
 #include "ZrMallocAnsi.h"
 
 #include <functional>
+#include <vector>
 
 IMPLEMENT_CLASS(UCallsDoomable)
 
@@ -333,10 +336,10 @@ TEST_F(ScriptCalls, ProcessDelegateFromNativeCode)
 	FScriptDelegate D;
 	D.Object = Bound;
 	D.FunctionName = FName(TEXT("Target"));
-	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	appCallDelegate(Caller, FName(TEXT("OnEvent")), &D, nullptr);
 	EXPECT_EQ(Var<INT>(Bound, C.Count), 100);
 	static_cast<UCallsDoomable*>(Bound)->bDoomed = 1;
-	Caller->ProcessDelegate(FName(TEXT("OnEvent")), &D, nullptr);
+	appCallDelegate(Caller, FName(TEXT("OnEvent")), &D, nullptr);
 	EXPECT_EQ(Var<INT>(Caller, C.Count), 1);
 	EXPECT_EQ(D.Object, nullptr);
 }
@@ -622,6 +625,49 @@ TEST_F(ScriptCalls, IteratorEndOffsetsAreNeverDebugTokens)
 		EXPECT_EQ(Var<INT>(Obj, Count), Expected) << EndLow;
 		EXPECT_GE(Expected, 2);
 	}
+
+	// The package loader's walk: an end offset whose two bytes and the
+	// three after them read as a version-100 debug token (0x42, then 100 as
+	// a 32-bit number) is still the offset, and the walk goes on with the
+	// loop's body.
+	FScriptAssembler A;
+	A.Iterator().Native(197).ObjectConst(UObject::StaticClass()).NoObject().EndParms().Word(0x6442);
+	// The body: a local variable whose operand's low bytes are 0.
+	A.Token(EX_LocalVariable).Int(0x10000);
+	A.Token(EX_IteratorNext).Token(EX_IteratorPop).Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	UFunction* Loaded = ConstructObject<UFunction>(UFunction::StaticClass(), UCallsDoomable::StaticClass());
+	Loaded->Script = A.GetCode();
+	const INT At = Loaded->Script.Num() - 12;
+	ASSERT_EQ(std::vector<BYTE>(&Loaded->Script(At), &Loaded->Script(At) + 5),
+	          (std::vector<BYTE>{EX_DebugInfo, 100, 0, 0, 0}));
+	// Object operands as 4 bytes each, none of them resolved.
+	struct FCodeReader : FBufferReader
+	{
+		using FBufferReader::FBufferReader;
+		FArchive& operator<<(UObject*& Obj) override
+		{
+			DWORD Ref = 0;
+			Serialize(&Ref, sizeof(Ref));
+			Obj = nullptr;
+			return *this;
+		}
+	};
+	std::vector<INT> Statements;
+	INT iCode = 0;
+	try
+	{
+		FCodeReader Reader(A.GetCode());
+		while (iCode < Loaded->Script.Num() && Statements.size() < 16)
+			Statements.push_back(appSerializeScriptExpr(Loaded, iCode, Reader));
+	}
+	catch (const FLoadError& Error)
+	{
+		ADD_FAILURE() << Narrow(*Error);
+	}
+	EXPECT_EQ(Statements, (std::vector<INT>{EX_Iterator, EX_LocalVariable, EX_IteratorNext, EX_IteratorPop, EX_Return,
+	                                         EX_EndOfScript}));
+	EXPECT_EQ(iCode, Loaded->Script.Num());
+	Loaded->Script.Empty();
 }
 
 // Found by the script fuzz target: code that reads or calls a member of
