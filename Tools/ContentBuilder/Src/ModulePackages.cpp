@@ -1,0 +1,548 @@
+// The script packages of the game modules over Core's and Engine's script
+// classes: the GUI (RIraradede), the procedural textures (Fire), the game
+// (VAzar) and the vehicle mode (Skirvane).
+#include "BasePackageWriting.h"
+
+#include "ZrGameInterface.h"
+#include "ZrProceduralTextures.h"
+#include "ZrVehicleMode.h"
+
+namespace ZrBasePackages
+{
+/*-----------------------------------------------------------------------------
+    The GUI package: RIraradede over Core's and Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+enum : DWORD
+{
+	// A script function that no subclass overrides.
+	GUI_FUNC_Final = 0x00000001,
+};
+
+// The script natives of a class that the GUI module builds, declared for
+// script (bound by name when the game loads the package).
+UBOOL AddGUINatives(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* ClassName, FString& Error)
+{
+	INT Count = 0;
+	const FGUINativeDecl* Natives = appGameInterfaceNatives(Count);
+	for (INT i = 0; i < Count; i++)
+	{
+		const FGUINativeDecl& N = Natives[i];
+		if (appStrcmp(N.ClassName, ClassName) != 0)
+			continue;
+		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | GUI_FUNC_Final);
+		if (!F)
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		if (!AddParms(B, Types, F, N.Name, N.Parms, N.NumParms, Error))
+			return 0;
+	}
+	return 1;
+}
+
+// The script defaults native code relies on: a stopped timer's slot, a
+// visible component, no last click, rising pulses.
+void SetGUIDefaults(FScriptClassBuilder& B, const TCHAR* ClassName)
+{
+	if (appStrcmp(ClassName, TEXT("UGUIComponent")) == 0)
+	{
+		B.SetDefaultInt(TEXT("TimerSlot"), -1);
+		B.SetDefaultBool(TEXT("bVisible"), 1);
+	}
+	if (appStrcmp(ClassName, TEXT("UGUIController")) == 0)
+	{
+		B.SetDefaultInt(TEXT("LastClickX"), -1);
+		B.SetDefaultInt(TEXT("LastClickY"), -1);
+		B.SetDefaultInt(TEXT("PulseDirection"), 1);
+		B.SetDefaultInt(TEXT("FastPulseDirection"), 1);
+	}
+}
+
+// The level info's ServerTravel(URL, bItems): ServerTravelURL = URL,
+// bServerTravelItems = bItems.
+UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* Travel = FindField<UFunction>(B.GetClass(), TEXT("ServerTravel"));
+	UProperty* URL = Travel ? FindField<UProperty>(Travel, TEXT("URL")) : nullptr;
+	UProperty* Items = Travel ? FindField<UProperty>(Travel, TEXT("bItems")) : nullptr;
+	UProperty* TravelURL = FindField<UProperty>(B.GetClass(), TEXT("ServerTravelURL"));
+	UProperty* TravelItems = FindField<UProperty>(B.GetClass(), TEXT("bServerTravelItems"));
+	if (!URL || !Items || !TravelURL || !TravelItems)
+	{
+		Error = TEXT("LevelInfo: no ServerTravel or its fields");
+		return 0;
+	}
+	FScriptAssembler Asm;
+	Asm.Token(EX_Let).InstanceVar(TravelURL).LocalVar(URL);
+	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, TravelItems).BoolVar(EX_LocalVariable, Items);
+	Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(Travel, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// A component's OwnerPage answers its ParentPage.
+UBOOL SetOwnerPageBody(FScriptClassBuilder& B, FString& Error)
+{
+	UFunction* OwnerPage = FindField<UFunction>(B.GetClass(), TEXT("OwnerPage"));
+	UProperty* ParentPage = FindField<UProperty>(B.GetClass(), TEXT("ParentPage"));
+	if (!OwnerPage || !ParentPage)
+	{
+		Error = TEXT("GUIComponent: no OwnerPage or ParentPage");
+		return 0;
+	}
+	FScriptAssembler Asm;
+	Asm.Token(EX_Return).InstanceVar(ParentPage).Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	if (!B.SetCode(OwnerPage, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// The builders of a script package's classes over Engine's, one a class of
+// its list in the list's order, deleted with the set. Every class is made
+// first, so that the tables may refer to any of them; each stands over its
+// super class as the package, Engine or the package's types find it.
+struct FBasePackageClassBuilders
+{
+	const FEngineClass* Classes = nullptr;
+	TArray<FScriptClassBuilder*> Builders;
+
+	FBasePackageClassBuilders() = default;
+	FBasePackageClassBuilders(const FBasePackageClassBuilders&) = delete;
+	FBasePackageClassBuilders& operator=(const FBasePackageClassBuilders&) = delete;
+	~FBasePackageClassBuilders()
+	{
+		for (FScriptClassBuilder* X : Builders)
+			delete X;
+	}
+
+	UBOOL Make(UPackage* Package, FTypeResolver& Types, const FEngineClass* InClasses, INT Count, FString& Error)
+	{
+		Classes = InClasses;
+		UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+		for (INT i = 0; i < Count; i++)
+		{
+			const FEngineClass& C = Classes[i];
+			UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+			if (!Super && Engine)
+				Super = FindObject<UClass>(Engine, C.Super + 1);
+			if (!Super)
+				Super = Types.FindClassRef(C.Super + 1);
+			if (!Super)
+			{
+				Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+				return 0;
+			}
+			Builders.AddItem(new FScriptClassBuilder(Package->GetName(), C.Name + 1, Super,
+			                                         C.Flags & ~DWORD(CLASS_Native), TEXT("System")));
+			if (Builders.Last()->HasError())
+			{
+				Error = Builders.Last()->GetError();
+				return 0;
+			}
+		}
+		return 1;
+	}
+
+	// The struct TStruct (its script name Name) inside the class OwnerName
+	// (a C++ name of the list), its fields added and linked; null with
+	// Error set when that fails.
+	template <class TStruct>
+	UStruct* AddStruct(const TCHAR* Name, const TCHAR* OwnerName, FTypeResolver& Types, FString& Error)
+	{
+		FScriptClassBuilder* Owner = nullptr;
+		for (INT i = 0; i < Builders.Num(); i++)
+			if (appStrcmp(Classes[i].Name, OwnerName) == 0)
+				Owner = Builders(i);
+		UStruct* S = Owner ? Owner->AddStruct(Name) : nullptr;
+		if (!S || !AddRows(*Owner, S, Types, TMemberTable<TStruct>::Rows, TMemberTable<TStruct>::Count, Error))
+		{
+			if (!Error.Len())
+				Error = FString::Printf(TEXT("struct %s: %s"), Name, Owner ? *Owner->GetError() : TEXT("no class"));
+			return nullptr;
+		}
+		FArchive LinkAr;
+		S->Link(LinkAr, 1);
+		return S;
+	}
+};
+
+UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildGUIPackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("RIraradede")))
+		return SaveBase(Context, Existing, TEXT("System/RIraradede.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("RIraradede"));
+	FTypeResolver Types(Package);
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
+#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           \
+	if (!Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error))                                      \
+		return 0;
+	ZR_GAMEINTERFACE_STRUCT_TABLES(ZR_GUI_STRUCT_ENTRY)
+#undef ZR_GUI_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		// The events and delegate signatures first: the delegate rows name
+		// them.
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddGUINatives(B, Types, C.Name, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		if (!C.Table && !AddGUINatives(B, Types, C.Name, Error))
+			return 0;
+	}
+	// The bodies read the fields of other classes (a component's reach the
+	// controller's): every class has its fields before the first finishes.
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (appStrcmp(C.Name, TEXT("UGUIComponent")) == 0 && !SetOwnerPageBody(B, Error))
+			return 0;
+		if (!appAddGUIScriptBodies(B, C.Name, Error))
+			return 0;
+		SetGUIDefaults(B, C.Name);
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/RIraradede.q"), RF_Public);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The procedural textures' package: Fire over Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildFirePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Fire")))
+		return SaveBase(Context, Existing, TEXT("System/Fire.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_PROCEDURALTEXTURES_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Engine = FindObject<UPackage>(nullptr, TEXT("Engine"));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Fire"));
+	FTypeResolver Types(Package);
+	for (const FEngineClass& C : Classes)
+	{
+		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+		if (!Super && Engine)
+			Super = FindObject<UClass>(Engine, C.Super + 1);
+		if (!Super)
+		{
+			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
+			return 0;
+		}
+		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
+		if (B.HasError())
+		{
+			Error = B.GetError();
+			return 0;
+		}
+		// The drops' struct belongs to the water texture.
+		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
+		{
+			UStruct* S = B.AddStruct(TEXT("WaterDrop"));
+			if (!S || !AddRows(B, S, Types, TMemberTable<FWaterDrop>::Rows, TMemberTable<FWaterDrop>::Count, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("struct WaterDrop");
+				return 0;
+			}
+			FArchive LinkAr;
+			S->Link(LinkAr, 1);
+		}
+		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The game package: VAzar over Core's and Engine's script classes.
+-----------------------------------------------------------------------------*/
+
+// xUtil's natives, bound by name (the module also enters the three player
+// lists at the numbers 562 to 564 that compiled packages store).
+UBOOL AddVAzarNatives(FScriptClassBuilder& B, UStruct* Record, UClass* DecoText, FString& Error)
+{
+	const FSkType Str = FSkType::String(), Int = FSkType::Int();
+	const FSkType Rec = FSkType::StructOf(Record), Recs = FSkType::Array(Rec);
+	const FSkType Deco = FSkType::Object(DecoText);
+	UFunction* F = B.AddFunction(TEXT("GetPlayerList"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("PlayerRecords"), Recs, SK_CPF_OutParm);
+	F = B.AddFunction(TEXT("GetPlayerRecord"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("Index"), Int);
+	B.AddReturn(F, Rec);
+	F = B.AddFunction(TEXT("FindQPLPlayerRecord"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("DefaultName"), Str);
+	B.AddReturn(F, Rec);
+	F = B.AddFunction(TEXT("LoadDecoText"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("PackageName"), Str);
+	B.AddParm(F, TEXT("DecoTextName"), Str);
+	B.AddParm(F, TEXT("Columns"), Int, SK_CPF_OptionalParm);
+	B.AddReturn(F, Deco);
+	if (B.HasError())
+	{
+		Error = FString::Printf(TEXT("xUtil: %s"), *B.GetError());
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildVAzarPackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("VAzar")))
+		return SaveBase(Context, Existing, TEXT("System/VAzar.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_VAZAR_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("VAzar"));
+	FTypeResolver Types(Package);
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
+	UStruct* Record = nullptr;
+#define ZR_VAZAR_STRUCT_ENTRY(TStruct, TOwner)                                                                         \
+	if (!(Record = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error)))                           \
+		return 0;
+	ZR_VAZAR_STRUCT_TABLES(ZR_VAZAR_STRUCT_ENTRY)
+#undef ZR_VAZAR_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		if (appStrcmp(C.Name, TEXT("UxUtil")) == 0)
+		{
+			UClass* DecoText = FindObject<UClass>(Package, TEXT("DecoText"));
+			if (!Record || !DecoText || !AddVAzarNatives(B, Record, DecoText, Error))
+			{
+				if (!Error.Len())
+					Error = TEXT("xUtil: no PlayerRecord or DecoText");
+				return 0;
+			}
+			// Player records: "*.qpl" files, section "Players".
+			B.SetDefaultString(TEXT("RecordSection"), TEXT("Players"));
+			B.SetDefaultString(TEXT("RecordExtension"), TEXT("qpl"));
+			B.SetDefaultString(TEXT("PlayerMenuClass"), TEXT("VAzar.PlayerMenu"));
+			B.SetDefaultString(TEXT("PlayerInfoMenuClass"), TEXT("VAzar.PlayerInfoMenu"));
+			B.SetDefaultString(TEXT("DefaultVoiceClass"), TEXT("VAzar.DefaultVoice"));
+			B.SetDefaultString(TEXT("DefaultMeshName"), TEXT("VAzar.DefaultMesh"));
+			B.SetDefaultString(TEXT("DefaultSkinName"), TEXT("VAzar.DefaultSkin"));
+			B.SetDefaultString(TEXT("DefaultSpeciesName"), TEXT("VAzar.SpeciesType"));
+		}
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/VAzar.q"), RF_Public);
+	unguard;
+}
+
+/*-----------------------------------------------------------------------------
+    The vehicle mode's package: Skirvane over Core's and Engine's script
+    classes, every class from its member table.
+-----------------------------------------------------------------------------*/
+
+// The turret's pitch limit, a native bound by name
+// ("intASKVWeaponexecLimitPitch"): LimitPitch(int Pitch, rotator
+// ForwardRotation, optional int WeaponYaw) returns int.
+UBOOL AddSkirvaneWeaponNatives(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error)
+{
+	if (!appFindSkirvaneWeaponNative(TEXT("intASKVWeaponexecLimitPitch")))
+	{
+		Error = TEXT("the module has no LimitPitch native");
+		return 0;
+	}
+	FSkType Rotator;
+	if (!Types.Resolve(EMemberKind::Struct, TEXT("Rotator"), Rotator))
+	{
+		Error = Types.Error;
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("LimitPitch"), DWORD(FUNC_Native) | GUI_FUNC_Final);
+	B.AddParm(F, TEXT("Pitch"), FSkType::Int());
+	B.AddParm(F, TEXT("ForwardRotation"), Rotator);
+	B.AddParm(F, TEXT("WeaponYaw"), FSkType::Int(), SK_CPF_OptionalParm);
+	B.AddReturn(F, FSkType::Int());
+	if (B.HasError())
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// The rigid-body layer's request for a new state, answered from the
+// state the craft received: KUpdateState(out NewState) hands ChassisState
+// over once while the new-state flag is set, clears the flag and answers
+// true; false otherwise. Nothing for a class without the two fields.
+// Simulated: it runs on the clients, whose craft are simulated proxies.
+UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* FlagName, FString& Error)
+{
+	UProperty* Flag = FindField<UProperty>(B.GetClass(), FlagName);
+	UProperty* Chassis = FindField<UProperty>(B.GetClass(), TEXT("ChassisState"));
+	if (!Flag || !Chassis)
+		return 1;
+	FSkType State;
+	if (!Types.Resolve(EMemberKind::Struct, TEXT("KRigidBodyState"), State))
+	{
+		Error = Types.Error;
+		return 0;
+	}
+	UFunction* F = B.AddFunction(TEXT("KUpdateState"), DWORD(FUNC_Event) | FUNC_Simulated);
+	UProperty* NewState = F ? B.AddParm(F, TEXT("NewState"), State, SK_CPF_OutParm) : nullptr;
+	if (!NewState || !B.AddReturn(F, FSkType::Bool()))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	FScriptAssembler Asm;
+	const FSkLabel NoState = Asm.NewLabel();
+	Asm.JumpIfNot(NoState).BoolVar(EX_InstanceVariable, Flag);
+	Asm.Token(EX_Let).LocalVar(NewState).InstanceVar(Chassis);
+	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, Flag).Token(EX_False);
+	Asm.Token(EX_Return).Token(EX_True);
+	Asm.Bind(NoState);
+	Asm.Token(EX_Return).Token(EX_False).Token(EX_EndOfScript);
+	if (!B.SetCode(F, Asm))
+	{
+		Error = B.GetError();
+		return 0;
+	}
+	return 1;
+}
+
+// What a class's script side adds beyond its table (the C++ name).
+struct FSkirvaneHook
+{
+	const TCHAR* Class;
+	UBOOL (*Add)(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error);
+};
+const FSkirvaneHook GSkirvaneHooks[] = {
+    {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives},
+    {TEXT("ASKVWheeledCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewCarState"), Error); }},
+    {TEXT("ASKVTreadCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewTreadState"), Error); }},
+    {TEXT("ASKVPlaneCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewPlaneState"), Error); }},
+    {TEXT("ASKVHoverCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewHoverState"), Error); }},
+    {TEXT("ASKVChopperCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
+     { return AddCraftStateHandOver(B, Types, TEXT("bNewCopState"), Error); }},
+};
+
+UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildSkirvanePackage);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Skirvane")))
+		return SaveBase(Context, Existing, TEXT("System/Skirvane.q"), RF_Public);
+	const FEngineClass Classes[] = {ZR_VEHICLEMODE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Skirvane"));
+	FTypeResolver Types(Package);
+	FBasePackageClassBuilders Set;
+	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+		return 0;
+	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
+	// The structs, inside the class the list names (the wheeled craft's
+	// state), as large as their C++ side.
+#define ZR_SKIRVANE_STRUCT_ENTRY(TStruct, TOwner)                                                                      \
+	{                                                                                                                  \
+		UStruct* S = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error);                          \
+		if (!S)                                                                                                        \
+			return 0;                                                                                                  \
+		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
+		{                                                                                                              \
+			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),    \
+			                        INT(sizeof(TStruct)));                                                             \
+			return 0;                                                                                                  \
+		}                                                                                                              \
+	}
+	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVTREADCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVPLANECRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVHOVERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+	ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+#undef ZR_SKIRVANE_STRUCT_ENTRY
+	for (INT i = 0; i < Builders.Num(); i++)
+	{
+		FScriptClassBuilder& B = *Builders(i);
+		const FEngineClass& C = Classes[i];
+		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
+		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			return 0;
+		}
+		for (const FSkirvaneHook& H : GSkirvaneHooks)
+			if (appStrcmp(H.Class, C.Name) == 0 && !H.Add(B, Types, Error))
+			{
+				Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+				return 0;
+			}
+		if (!B.Finish())
+		{
+			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+			return 0;
+		}
+		if (B.GetClass()->GetPropertiesSize() != C.Size)
+		{
+			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
+			                        B.GetClass()->GetPropertiesSize(), C.Size);
+			return 0;
+		}
+	}
+	return SaveBase(Context, Package, TEXT("System/Skirvane.q"), RF_Public);
+	unguard;
+}
+} // namespace ZrBasePackages
