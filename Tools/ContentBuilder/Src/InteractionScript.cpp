@@ -278,7 +278,15 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 	}
 	if (appStricmp(ClassName, TEXT("BaseGUIController")) == 0)
 	{
-		if (!AddEmptyEvent(B, TEXT("InitializeController"), {}))
+		// OpenMenu: the GUI controller's call, here so that Engine's script
+		// can open a page on a controller it knows only as its base.
+		const FSkType Str = FSkType::String();
+		if (!AddEmptyEvent(B, TEXT("InitializeController"), {}) ||
+		    !AddEmptyEvent(B, TEXT("OpenMenu"),
+		                   {{TEXT("MenuClass"), Str, 0},
+		                    {TEXT("Param1"), Str, SK_CPF_OptionalParm},
+		                    {TEXT("Param2"), Str, SK_CPF_OptionalParm}},
+		                   1))
 		{
 			Error = FString::Printf(TEXT("BaseGUIController: %s"), *B.GetError());
 			return 0;

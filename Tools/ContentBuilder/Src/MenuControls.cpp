@@ -514,7 +514,9 @@ UClass* appMakeMenuHUD(UPackage* Pkg, const TCHAR* ClassName, UClass* Super, con
 	A.InstanceVar(PlayerProp).EndSkip().NoObject().EndParms();
 	// GUI = GUIController(PC.Player.GUIController); if (GUI != None) {
 	A.Token(EX_Let).LocalVar(GUI).Token(EX_DynamicCast).Object(UGUIController::StaticClass());
-	A.Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr).InstanceVar(PlayerProp).EndSkip();
+	// (The controller's Player is declared an Object.)
+	A.Token(EX_Context).Token(EX_DynamicCast).Object(UPlayer::StaticClass());
+	A.Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr).InstanceVar(PlayerProp).EndSkip();
 	A.ContextMember(ControlsPtr).InstanceVar(GUIProp).EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
 	// GUI.OpenMenu(PagePath); Log(OpenedLine); } } }

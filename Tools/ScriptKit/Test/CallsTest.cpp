@@ -751,8 +751,10 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	}
 
 	// Through a context: Target.OtherInt = 7; Target.OtherFn(9); OwnInt =
-	// Target.OtherInt. Verified; the members reach Target only when it is
-	// of the other class.
+	// Target.OtherInt. Target is declared an Object, so the code check
+	// refuses the members; run anyway, the members reach Target only when
+	// it is of the other class (the check the interpreter keeps for code
+	// that reaches it unchecked).
 	{
 		FScriptAssembler A;
 		A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4).InstanceVar(OtherInt).EndSkip();
@@ -765,7 +767,8 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 		ASSERT_TRUE(A.Finish(F));
 	}
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("instance variable of another class")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(Own.GetClass());
 	UObject* Right = Make(Other.GetClass());
 	UObject* Wrong = Make(Own.GetClass());
@@ -818,7 +821,8 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 
 // Found by the script fuzz target: a native given more arguments than it
 // reads finished its call inside them and ran their operand bytes as code.
-// The extra arguments are skipped (not run) and the body goes on.
+// The code check refuses such a call; run anyway, the extra arguments are
+// skipped (not run) and the body goes on.
 TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 {
 	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Extra")), UCallsDoomable::StaticClass());
@@ -835,7 +839,8 @@ TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 	}
 	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("more arguments than the function has parameters")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(B.GetClass());
 	for (const UBOOL Decoded : {1, 0})
 	{
