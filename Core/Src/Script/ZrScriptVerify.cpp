@@ -1501,6 +1501,9 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 		if (!Skip(Pos, 1))
 			return 0;
 		const INT Number = (B - EX_ExtendedNative) * 256 + Code[Pos - 1];
+		// A prefix naming a prefix would chain without end.
+		if (Number >= EX_ExtendedNative && Number < EX_FirstNative)
+			return Fail(Start, TEXT("extended native naming an extended native"));
 		if (Number < EX_FirstNative)
 			return Token(Start, Pos, Number, Depth, Ctx);
 		B = Number;

@@ -141,6 +141,15 @@ TEST(Verify, DamagedCodeIsRefused)
 		     C.Byte(EX_Case).Word(0xFFFF);
 		     Ending(C);
 	     }},
+	    // Found by the script fuzz target: an extended native naming an
+	    // extended native chained for as long as the code went on.
+	    {"extended native naming an extended native",
+	     [](FCode& C, FTestFunc&)
+	     {
+		     for (INT i = 0; i < 64; i++)
+			     C.Byte(EX_ExtendedNative).Byte(EX_ExtendedNative);
+		     Ending(C);
+	     }},
 	    // The script fuzz target's first find: a value of one kind stored
 	    // in a variable of another (an object in a string, freed as text).
 	    {"object stored in an int", [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Self)); }},

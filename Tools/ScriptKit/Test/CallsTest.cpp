@@ -800,6 +800,9 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 		A.StringConst(TEXT("a string constant"));
 		A.UnicodeStringConst(TEXT("a wide string constant"));
 		A.LocalVar(S);
+		// Found by the script fuzz target: a parameter read as a native's
+		// operand is, too.
+		A.Token(EX_NativeParm).Object(S);
 		A.InstanceVar(Text);
 		A.Native(N_Caps).LocalVar(S).EndParms();
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
