@@ -857,9 +857,9 @@ bool ReplaceFile(const std::string& Path, const std::string& Bytes)
 // The server loads a good NetFixture from its own ServerOnly folder and
 // lists it; then the file there is replaced by a copy of the same size and
 // GUID whose script code the verifier refuses, which the file channel sends
-// (it opens the file when asked). The probe's size and GUID checks pass and
-// it joins; when the server's NetFixtureActor arrives its class fails to
-// load, the actor is refused, and the bad file leaves the cache. Nothing
+// (it opens the file when asked). The probe's size and GUID checks pass;
+// the map load, which loads a downloaded package whole, refuses its code,
+// the join ends with the reason, and the bad file leaves the cache. Nothing
 // crashes and the server stays up.
 TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
 {
@@ -887,24 +887,27 @@ TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
 	EXPECT_TRUE(Has(Server.Log(), "Sending file")) << Server.Log();
 	EXPECT_TRUE(Has(Out, "bad script code")) << Out;
 	EXPECT_TRUE(Has(Out, "unknown cast code")) << Out;
-	EXPECT_TRUE(Has(Out, "Received invalid actor class")) << Out;
+	EXPECT_TRUE(Has(Out, "SetProgress LoadMap Had error while connected 'Function "
+	                     "NetFixture.NetFixtureActor.PostNetReceive: bad script code")) << Out;
 	EXPECT_FALSE(Has(Out, "Spawn NetFixtureActor ")) << Out;
 	EXPECT_FALSE(Has(Out, "Counter=")) << Out;
-	// The package is only linked while connecting, so the join itself
-	// succeeds; the refused class reads as None and the probe goes on.
-	EXPECT_EQ(Status, 0) << Out;
-	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_NE(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: the connect failed")) << Out;
+	EXPECT_FALSE(Has(Out, "NetProbe: joined TestMap")) << Out;
 	EXPECT_TRUE(Has(Out, "Object subsystem successfully closed.")) << Out;
+	EXPECT_FALSE(Has(Server.Log(), "Join succeeded: Probe")) << Server.Log();
 	const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
 	EXPECT_TRUE(Has(Out, "Removing a refused package from the cache: ../Cache/")) << Out;
 	EXPECT_FALSE(Has(ListFolder(Cache), ".qxx")) << ListFolder(Cache);
 	EXPECT_FALSE(Has(ReadFile(Cache + "cache.ini"), "=NetFixture.q")) << ReadFile(Cache + "cache.ini");
 	EXPECT_TRUE(Server.Alive());
 
-	// Nothing usable stayed behind: the next join fetches the package again.
+	// Nothing usable stayed behind: the next join fetches the package again
+	// (and is refused again).
 	const std::string Again = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
-	EXPECT_EQ(Status, 0) << Again;
+	EXPECT_NE(Status, 0) << Again;
 	EXPECT_TRUE(Has(Again, "Receiving package 'NetFixture'")) << Again;
+	EXPECT_TRUE(Has(Again, "bad script code")) << Again;
 	EXPECT_TRUE(Server.Alive());
 }
 
