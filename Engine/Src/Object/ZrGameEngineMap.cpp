@@ -350,6 +350,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		UPackageMap* PendingMap =
 		    PendingDriver && PendingDriver->ServerConnection ? PendingDriver->ServerConnection->PackageMap : nullptr;
 		UObject::BeginLoad();
+		UBOOL bLoadEnded = 0;
 		try
 		{
 			if (PendingMap)
@@ -368,10 +369,31 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			}
 			LoadObject<ULevel>(MapParent, TEXT("MyLevel"), *URL.Map, LF_Throw | LF_NoWarning | LF_VerifyOnly, nullptr);
 			UObject::EndLoad();
+			bLoadEnded = 1;
+			// A package downloaded from this server is loaded whole before
+			// its map: code that fails the checks refuses the join here,
+			// with the reason on the failure page, rather than when its
+			// first actor or call arrives in play. (The refusal also takes
+			// the file out of the cache.)
+			if (PendingMap)
+			{
+				const FString& CacheExt = GPackageSearchPaths.CacheExt;
+				for (INT i = 0; i < PendingMap->List.Num(); i++)
+				{
+					FPackageInfo& Info = PendingMap->List(i);
+					if (Info.Linker && Info.Package && i > 0 && CacheExt.Len() &&
+					    Info.Linker->Filename.Len() > CacheExt.Len() &&
+					    appStricmp(*Info.Linker->Filename.Right(CacheExt.Len()), *CacheExt) == 0)
+					{
+						UObject::LoadPackage(Info.Package, nullptr, LF_Throw | LF_NoWarning);
+					}
+				}
+			}
 		}
 		catch (FLoadError& E)
 		{
-			UObject::EndLoad();
+			if (!bLoadEnded)
+				UObject::EndLoad();
 			Error = *E;
 			const FString Failed = LocalizedError(TEXT("UrlFailed"), TEXT("Core"));
 			if (Pending && Pending->NetDriver && Pending->NetDriver->ServerConnection)

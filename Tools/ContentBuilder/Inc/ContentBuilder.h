@@ -190,6 +190,10 @@ UBOOL appGenerateTestMaps(const FContentContext& Context);
 // Writes "ServerOnly/NetFixture.q" (the package only a server has, which a
 // joining client downloads) and its compressed form "NetFixture.q.qz2".
 UBOOL appGenerateNetFixture(const FContentContext& Context);
+// Writes "Hostile/NetFixture.q": a package a hostile server would send as
+// NetFixture, whose class overrides ClientMessage with eight parameters
+// (the loader refuses it).
+UBOOL appGenerateHostileNetFixture(const FContentContext& Context);
 // Writes "Maps/BenchMap100.krv", "Maps/BenchMap1k.krv" and
 // "Maps/BenchMap10k.krv" (the zoned room with that many TestActors) for the
 // map-load benchmark; makes the TestGame classes when they are not made.

@@ -162,7 +162,8 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                              return appGenerateTestGame(Context) && appGenerateMutatorPackages(Context) &&
 		                                     appGenerateTestMaps(Context) &&
 		                                     appGenerateNativeFixture(Context) &&
-		                                     appGenerateNetFixture(Context) && appGenerateAnimFixture(Context) &&
+		                                     appGenerateNetFixture(Context) && appGenerateHostileNetFixture(Context) &&
+		                                     appGenerateAnimFixture(Context) &&
 		                                     appGenerateMeshFixtureMap(Context) &&
 		                                     appGeneratePhysicsFixture(Context) && appGenerateTerrainFixture(Context) &&
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&

@@ -121,9 +121,9 @@ bool ReplaceFile(const std::string& Path, const std::string& Bytes)
 // The server loads a good NetFixture from its own ServerOnly folder and
 // lists it; then the file there is replaced by a copy of the same size and
 // GUID whose script code the verifier refuses, which the file channel sends
-// (it opens the file when asked). The probe's size and GUID checks pass and
-// it joins; when the server's NetFixtureActor arrives its class fails to
-// load, the actor is refused, and the bad file leaves the cache. Nothing
+// (it opens the file when asked). The probe's size and GUID checks pass;
+// the map load, which loads a downloaded package whole, refuses its code,
+// the join ends with the reason, and the bad file leaves the cache. Nothing
 // crashes and the server stays up.
 TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
 {
@@ -151,24 +151,27 @@ TEST(NetProbeProcessChild, ServerOnlyPackageRefusedByVerifier)
 	EXPECT_TRUE(Has(Server.Log(), "Sending file")) << Server.Log();
 	EXPECT_TRUE(Has(Out, "bad script code")) << Out;
 	EXPECT_TRUE(Has(Out, "unknown cast code")) << Out;
-	EXPECT_TRUE(Has(Out, "Received invalid actor class")) << Out;
+	EXPECT_TRUE(Has(Out, "SetProgress LoadMap Had error while connected 'Function "
+	                     "NetFixture.NetFixtureActor.PostNetReceive: bad script code")) << Out;
 	EXPECT_FALSE(Has(Out, "Spawn NetFixtureActor ")) << Out;
 	EXPECT_FALSE(Has(Out, "Counter=")) << Out;
-	// The package is only linked while connecting, so the join itself
-	// succeeds; the refused class reads as None and the probe goes on.
-	EXPECT_EQ(Status, 0) << Out;
-	EXPECT_TRUE(Has(Out, "NetProbe: joined TestMap")) << Out;
+	EXPECT_NE(Status, 0) << Out;
+	EXPECT_TRUE(Has(Out, "NetProbe: the connect failed")) << Out;
+	EXPECT_FALSE(Has(Out, "NetProbe: joined TestMap")) << Out;
 	EXPECT_TRUE(Has(Out, "Object subsystem successfully closed.")) << Out;
+	EXPECT_FALSE(Has(Server.Log(), "Join succeeded: Probe")) << Server.Log();
 	const std::string Cache = R.Root + "/probe/xdg/zarnak-korrin/Cache/";
 	EXPECT_TRUE(Has(Out, "Removing a refused package from the cache: ../Cache/")) << Out;
 	EXPECT_FALSE(Has(ListFolder(Cache), ".qxx")) << ListFolder(Cache);
 	EXPECT_FALSE(Has(ReadFile(Cache + "cache.ini"), "=NetFixture.q")) << ReadFile(Cache + "cache.ini");
 	EXPECT_TRUE(Server.Alive());
 
-	// Nothing usable stayed behind: the next join fetches the package again.
+	// Nothing usable stayed behind: the next join fetches the package again
+	// (and is refused again).
 	const std::string Again = Probe(R, {"join", "127.0.0.1:" + std::to_string(Port) + "?Name=Again"}, &Status);
-	EXPECT_EQ(Status, 0) << Again;
+	EXPECT_NE(Status, 0) << Again;
 	EXPECT_TRUE(Has(Again, "Receiving package 'NetFixture'")) << Again;
+	EXPECT_TRUE(Has(Again, "bad script code")) << Again;
 	EXPECT_TRUE(Server.Alive());
 }
 
@@ -361,4 +364,200 @@ TEST(NetProbeProcess, ServerOnlyPackageOverHttp)
 TEST(NetProbeProcess, DemoFetchesAMissingPackageFromARedirectServer)
 {
 	RunScenario("NetProbeProcessChild.DemoFetchesAMissingPackageFromARedirectServer");
+}
+
+namespace
+{
+// A copy of NetFixture with the cast after the string constant Before
+// ("ClientPing " in ClientPing's Log, "Counter=" in PostNetReceive's) made
+// the cast Code: the file keeps its size, summary (so its GUID) and name
+// table, which is all the package digest covers. Empty when the file is not
+// laid out as expected.
+std::string WithCastCode(const std::string& Good, const std::string& Before, unsigned char Code)
+{
+	const std::string Marker = Before + std::string(1, '\0');
+	const size_t At = Good.find(Marker);
+	if (At == std::string::npos || Good.find(Marker, At + 1) != std::string::npos ||
+	    At + Marker.size() + 2 > Good.size())
+		return std::string();
+	// EX_PrimitiveCast, then CST_IntToString.
+	const size_t Cast = At + Marker.size();
+	if (static_cast<unsigned char>(Good[Cast]) != 0x39 || static_cast<unsigned char>(Good[Cast + 1]) != 0x53)
+		return std::string();
+	std::string Bad = Good;
+	Bad[Cast + 1] = char(Code);
+	return Bad;
+}
+
+// Whether Dir holds a sanitizer's report (its log_path files).
+std::string SanitizerReports(const std::string& Dir)
+{
+	return CommandOutput("cat '" + Dir + "'/sanitizer.* 2>/dev/null");
+}
+
+// Adds log_path=Path to a sanitizer's options from the environment.
+std::string SanitizerOptions(const char* Variable, const std::string& Path)
+{
+	const char* Old = getenv(Variable);
+	return std::string(Variable) + "=" + (Old && *Old ? std::string(Old) + ":" : std::string()) + "log_path=" + Path;
+}
+} // namespace
+
+// A hostile server: it plays with a sound NetFixture, and its HTTP download
+// address serves, under the same name, a copy of the same size and GUID
+// whose code is damaged (a cast that reads another kind than its operand's,
+// in the replicated ClientPing and in PostNetReceive). The real game joins,
+// headless and on the virtual display: the join is refused with the reason
+// on its failure page and the game stays at Entry with its menu; the refused
+// download leaves the cache (file and cache.ini line); no sanitizer report,
+// no "Critical" line; the client's ini and saves are as they were.
+TEST(RealClientProcessChild, AHostileServersPackageIsRefused)
+{
+	FProcessRoot R;
+	R.bServerOnly = true;
+	R.bFixtureActor = true;
+	R.bHttpCompressed = false;
+	const std::string Good = ReadFile(std::string(ZR_GAME_DIR) + "/ServerOnly/NetFixture.q");
+	ASSERT_FALSE(Good.empty());
+	const std::string Served = R.Root + "/http";
+	ASSERT_EQ(system(("mkdir -p '" + Served + "'").c_str()), 0);
+	ASSERT_TRUE(ReplaceFile(Served + "/NetFixture.q", Good));
+	FHttpServer Http(R, Served);
+	ASSERT_FALSE(Http.URL.empty());
+	R.HttpParams = Http.URL;
+	const int Port = ScenarioPort();
+	FServer Server(R, Port, false);
+	ASSERT_TRUE(Has(Server.Log(), "Game engine initialized")) << Server.Log();
+	EXPECT_TRUE(Has(Server.Log(), "Server Package: NetFixture")) << Server.Log();
+
+	// The hostile build of NetFixture (a class overriding ClientMessage with
+	// eight parameters) under the sound one's GUID, padded to its size.
+	std::string Wide = ReadFile(std::string(ZR_GAME_DIR) + "/Hostile/NetFixture.q");
+	ASSERT_GT(Wide.size(), 52u);
+	ASSERT_LE(Wide.size(), Good.size());
+	Wide.replace(36, 16, Good, 36, 16);
+	Wide.resize(Good.size(), '\0');
+	const struct
+	{
+		const char* Where;   // the string constant before the cast (null: the wide override)
+		unsigned char Code;  // the cast put in place of int-to-string
+		const char* Refusal; // what the refusal names
+		bool bWindowed;
+	} Cases[] = {
+	    {"ClientPing ", 0x3F, "NetFixtureActor.ClientPing", false}, // int to float
+	    {"ClientPing ", 0x4D, "NetFixtureActor.ClientPing", false}, // string to vector
+	    {"ClientPing ", 0x4A, "NetFixtureActor.ClientPing", false}, // string to int
+	    {"ClientPing ", 0x56, "NetFixtureActor.ClientPing", true},  // object to string
+	    {"Counter=", 0x3F, "NetFixtureActor.PostNetReceive", false},
+	    {"Counter=", 0x4D, "NetFixtureActor.PostNetReceive", true},
+	    {"Counter=", 0x4A, "NetFixtureActor.PostNetReceive", false},
+	    {"Counter=", 0x56, "NetFixtureActor.PostNetReceive", false},
+	    {nullptr, 0, "WideMessages.ClientMessage overrides ", false},
+	    {nullptr, 0, "WideMessages.ClientMessage overrides ", true},
+	};
+	std::unique_ptr<FDisplay> Display;
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(std::string(C.Refusal) + " cast " + std::to_string(C.Code) + (C.bWindowed ? " windowed" : ""));
+		const std::string Bad = C.Where ? WithCastCode(Good, C.Where, C.Code) : Wide;
+		ASSERT_EQ(Bad.size(), Good.size());
+		ASSERT_TRUE(ReplaceFile(Served + "/NetFixture.q", Bad));
+		// One home for the headless rows and one for the windowed ones: each
+		// row finds what the rows before it left, which must be nothing of
+		// the package.
+		const std::string Who = C.bWindowed ? "windowed" : "headless";
+		const std::string Dir = R.User(Who);
+		const std::string Reports = R.Root + "/" + Who + "-reports";
+		std::vector<std::string> Env = {SanitizerOptions("ASAN_OPTIONS", Reports + "/sanitizer"),
+		                                SanitizerOptions("UBSAN_OPTIONS", Reports + "/sanitizer")};
+		if (C.bWindowed)
+		{
+			if (!Display)
+				Display = std::make_unique<FDisplay>(R);
+			ASSERT_FALSE(Display->Name.empty()) << ReadFile(Display->Dir + "/xvfb.log");
+			const char* Lsan = getenv("LSAN_OPTIONS");
+			Env.push_back("LSAN_OPTIONS=" + (Lsan && *Lsan ? std::string(Lsan) + ":" : std::string()) +
+			              "suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0");
+			Env.push_back("DISPLAY=" + Display->Name);
+			Env.push_back("SDL_VIDEODRIVER=x11");
+		}
+		// Starts the game on URL; its pid.
+		auto StartClient = [&](const std::string& URL)
+		{
+			std::vector<std::string> Words = {ZR_KORRIN_EXE, URL, "-log"};
+			if (!C.bWindowed)
+				Words.push_back("-NULLRENDER");
+			// Each start's own log: the waits below read no earlier one.
+			unlink((Dir + "Korrin.log").c_str());
+			return Spawn(R, Who, Words, R.Root + "/" + Who + ".out", Env);
+		};
+		auto ClientLog = [&] { return ReadFile(Dir + "Korrin.log"); };
+		// Waits at most Seconds for a line with Text (or the end); whether
+		// the game still runs.
+		auto WaitFor = [&](pid_t Pid, const char* Text, int Seconds)
+		{
+			for (int i = 0; i < Seconds * 10; i++)
+			{
+				const std::string Log = ClientLog();
+				if (Has(Log, Text) || Has(Log, "Critical: ") || Has(Log, "Exit: Exiting") ||
+				    waitpid(Pid, nullptr, WNOHANG) == Pid)
+					break;
+				usleep(100000);
+			}
+			// A second more, as a player would see it.
+			usleep(1000000);
+			return waitpid(Pid, nullptr, WNOHANG) == 0;
+		};
+		if (FileMode(Dir + "Korrin.ini") < 0)
+		{
+			// The first start of this home: a plain one at Entry writes the
+			// ini as the game keeps it; a saved game beside it.
+			ASSERT_TRUE(R.WriteIni(Who, "Korrin.ini", Port, false));
+			ASSERT_EQ(system(("mkdir -p '" + Reports + "' '" + Dir + "../Saves'").c_str()), 0);
+			std::ofstream(Dir + "../Saves/Kept.usav") << "a save the join must not touch\n";
+			const pid_t Plain = StartClient("Entry?Name=Client");
+			ASSERT_GT(Plain, 0);
+			EXPECT_TRUE(WaitFor(Plain, "Game engine initialized", 120)) << ClientLog();
+			EXPECT_EQ(StopProgram(Plain, 60.0), 0) << ClientLog();
+		}
+		const std::string Kept = CommandOutput("cd '" + Dir + "' && md5sum *.ini ../Saves/*");
+		const pid_t Client = StartClient("127.0.0.1:" + std::to_string(Port) + "?Name=Client");
+		ASSERT_GT(Client, 0);
+		// At most 120 s for the refusal and its page.
+		const bool bRunning = WaitFor(Client, "MessagePage shows ", 120);
+		const int Status = StopProgram(Client, 60.0);
+		const std::string Log = ClientLog();
+		EXPECT_TRUE(bRunning) << Log;
+		EXPECT_EQ(Status, 0) << Log;
+		EXPECT_EQ(SanitizerReports(Reports), "");
+		EXPECT_EQ(CommandOutput("cd '" + Dir + "' && md5sum *.ini ../Saves/*"), Kept);
+		EXPECT_FALSE(Has(Log, "Critical: ")) << Log;
+		EXPECT_TRUE(Has(Log, "HTTP download of 'NetFixture' from " + Http.URL + "/NetFixture.q")) << Log;
+		EXPECT_TRUE(Has(Log, "Receiving package 'NetFixture'")) << Log;
+		EXPECT_TRUE(Has(Log, "bad script code")) << Log;
+		EXPECT_TRUE(Has(Log, C.Refusal)) << Log;
+		// The failure page shows the loader's reason; the game goes on at
+		// Entry (no map loads after the refusal) until it is ended.
+		const std::vector<std::string> Shown = LinesWith(Log, "MessagePage shows ");
+		ASSERT_EQ(Shown.size(), 1u) << Log;
+		EXPECT_TRUE(Has(Shown[0], C.Refusal)) << Shown[0];
+		EXPECT_TRUE(Has(Log, "Loading object 'KorrinMenus.FailurePage'")) << Log;
+		const size_t Refused = Log.find("SetProgress LoadMap Had error while connected");
+		ASSERT_NE(Refused, std::string::npos) << Log;
+		EXPECT_EQ(Log.find("Init: LoadMap: ", Refused), std::string::npos) << Log;
+		EXPECT_TRUE(Has(Log, "Init: LoadMap: Entry")) << Log;
+		EXPECT_FALSE(Has(Log, "Spawn NetFixtureActor ")) << Log;
+		EXPECT_FALSE(Has(Log, "ScriptLog: ClientPing ")) << Log;
+		const std::string Cache = R.Root + "/" + Who + "/xdg/zarnak-korrin/Cache/";
+		EXPECT_TRUE(Has(Log, "Removing a refused package from the cache: ../Cache/")) << Log;
+		EXPECT_FALSE(Has(ListFolder(Cache), ".qxx")) << ListFolder(Cache);
+		EXPECT_FALSE(Has(ReadFile(Cache + "cache.ini"), "=NetFixture.q")) << ReadFile(Cache + "cache.ini");
+		EXPECT_TRUE(Server.Alive());
+	}
+	EXPECT_FALSE(Has(Server.Log(), "Critical: ")) << Server.Log();
+}
+
+TEST(RealClientProcess, AHostileServersPackageIsRefused)
+{
+	RunScenario("RealClientProcessChild.AHostileServersPackageIsRefused");
 }

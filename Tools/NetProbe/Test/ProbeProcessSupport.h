@@ -155,6 +155,8 @@ public:
 	// own redirect address (empty: none).
 	std::string HttpParams;
 	std::string ClientRedirect;
+	// Whether the HTTP download asks for the compressed form (".qz2").
+	bool bHttpCompressed = true;
 	// Whether the server spawns NetFixtureActor, and whether the probe finds
 	// NetFixture itself (then it needs no download).
 	bool bFixtureActor = false;
@@ -216,7 +218,8 @@ public:
 			const size_t At = Ini.find(Line);
 			if (At != std::string::npos)
 				Ini.insert(At + 1, "DownloadManagers=IpDrv.HTTPDownload\n");
-			Ini += "\n[IpDrv.HTTPDownload]\nDownloadParams=" + HttpParams + "\nUseCompression=True\n";
+			Ini += "\n[IpDrv.HTTPDownload]\nDownloadParams=" + HttpParams + "\nUseCompression=" +
+			       (bHttpCompressed ? "True" : "False") + "\n";
 		}
 		if (Who != "server" && !ClientRedirect.empty())
 			Ini += "\n[IpDrv.TcpNetDriver]\nClientRedirectURLs=" + ClientRedirect + "\n";
