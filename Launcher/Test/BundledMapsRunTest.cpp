@@ -1,0 +1,105 @@
+// Every bundled map opened as a client under Xvfb (`Korrin <map> -windowed`,
+// sound on OpenAL Soft's null backend), one process after another on one
+// screen: each is brought up and drawn for a moment, and its log holds no
+// "Warning:" or "Error:" line but those listed here for the maps made to
+// show a refusal. Skipped without Xvfb.
+#include "KorrinProcess.h"
+#include "XvfbScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ZrXvfb;
+
+namespace
+{
+// The maps of the install tree, in name order.
+std::vector<std::string> BundledMaps()
+{
+	std::vector<std::string> Out;
+	if (DIR* D = opendir(ZR_SYSTEM_DIR "/../Maps"))
+	{
+		while (dirent* E = readdir(D))
+		{
+			const std::string Name = E->d_name;
+			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".krv") == 0)
+				Out.push_back(Name.substr(0, Name.size() - 4));
+		}
+		closedir(D);
+	}
+	std::sort(Out.begin(), Out.end());
+	return Out;
+}
+
+// The lines of Log that begin with "Warning:" or "Error:".
+std::vector<std::string> Complaints(const std::string& Log)
+{
+	std::vector<std::string> Out;
+	std::istringstream In(Log);
+	for (std::string L; std::getline(In, L);)
+		if (L.rfind("Warning:", 0) == 0 || L.rfind("Error:", 0) == 0)
+			Out.push_back(L);
+	return Out;
+}
+
+// The maps made to show a refusal, each with the beginning of the one
+// complaint it must log.
+const std::map<std::string, std::vector<std::string>> Refusals = {};
+
+class BundledMapsRun : public FXvfbRunTest
+{
+};
+} // namespace
+
+TEST_F(BundledMapsRun, EveryMapLoadsAndDrawsWithoutAWarning)
+{
+	const std::vector<std::string> Maps = BundledMaps();
+	ASSERT_GT(Maps.size(), 20u);
+	FScreen Screen;
+	ASSERT_TRUE(Screen.Start(Root + "/fb"));
+	const std::vector<std::string> Env = {"HOME=" + Root + "/home",        "XDG_DATA_HOME=" + Root + "/xdg",
+	                                      "SDL_VIDEODRIVER=x11",           "DISPLAY=" + Screen.Display,
+	                                      "LIBGL_ALWAYS_SOFTWARE=1",       "ALSOFT_DRIVERS=null",
+	                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
+	                                      ":print_suppressions=0:use_tls=0"};
+	const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
+	for (const std::string& Map : Maps)
+	{
+		SCOPED_TRACE(Map);
+		unlink(LogPath.c_str());
+		const pid_t Pid = SpawnWith({ZR_KORRIN_EXE, Map, "-windowed"}, Env);
+		ASSERT_GT(Pid, 0);
+		// Brought up (or a fatal error, or 40 seconds), then a moment of
+		// frames: the first draws call the HUD's and the level's events.
+		const std::string Brought = "Bringing Level " + Map;
+		std::string Log;
+		for (int i = 0; i < 400; i++)
+		{
+			Log = ZrKorrin::ReadFile(LogPath);
+			if (Log.find(Brought) != std::string::npos || Log.find("Critical: ") != std::string::npos)
+				break;
+			usleep(100000);
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+		Reap(Pid, SIGTERM);
+		Log = ZrKorrin::ReadFile(LogPath);
+		ASSERT_NE(Log.find(Brought), std::string::npos) << Log;
+		EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+		std::vector<std::string> Expected;
+		if (const auto It = Refusals.find(Map); It != Refusals.end())
+			Expected = It->second;
+		const std::vector<std::string> Said = Complaints(Log);
+		EXPECT_EQ(Said.size(), Expected.size()) << Log;
+		for (size_t i = 0; i < Said.size() && i < Expected.size(); i++)
+			EXPECT_EQ(Said[i].rfind(Expected[i], 0), 0u) << Said[i];
+	}
+}
