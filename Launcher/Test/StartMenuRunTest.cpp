@@ -1,9 +1,9 @@
 // The game as a new user starts it: plain `Korrin` in a fresh home under
 // Xvfb opens FixtureRoom with the main menu over it, driven with xdotool:
 // the buttons where Inc/StartMenuLayout.h puts them in the style's colours,
-// the room around them as its oracle predicts it, Play and the cache's
-// maps, a chosen map without the menu, Escape back to the main menu and
-// Quit. Each page opened from another shows only its own controls over the
+// the room around them as its oracle predicts it, Play and every map, a
+// chosen map without the menu, a map that does not load on the failure
+// page, Escape back to the main menu and Quit. Each page opened from another shows only its own controls over the
 // room. Skipped without Xvfb or xdotool.
 #include "FixtureRoomOracle.h"
 #include "KorrinProcess.h"
@@ -465,6 +465,22 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	ASSERT_TRUE(XDo({"key", "Return"}));
 	ASSERT_TRUE(WaitFor(Brought, BroughtBefore + 2)) << LogNow();
 	Settle(1.0);
+	// A map that does not load: the failure page says so over the map,
+	// which goes on; Back closes it.
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "open NoSuchMap"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("MessagePage shows \"Could not go to NoSuchMap: ", 1, 10.0)) << LogNow();
+	{
+		const FRect Back = OnScreen(FailureBack, 640, 480);
+		const auto FailureShown = [&](const std::vector<BYTE>& G)
+		{ return StartNear(G, int(Back.L) + 4, int(Back.T + Back.H / 2), StateColors[0]); };
+		ASSERT_TRUE(FailureShown(ReadWhen(FailureShown, 10.0))) << LogNow();
+		EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+		ASSERT_TRUE(PointAt(int(Back.L + Back.W / 2), int(Back.T + Back.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
+		EXPECT_EQ(StartLines(LogNow(), Brought), BroughtBefore + 2);
+	}
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	F = ReadWhen(MainMenuShown, 10.0);
 	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
