@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,18 +121,41 @@ int StartLines(const std::string& Log, const std::string& Line)
 	return N;
 }
 
+// The maps the README's table marks as test maps (their row's text begins
+// "A test map").
+std::set<std::string> ReadmeTestMaps()
+{
+	std::set<std::string> Out;
+	std::istringstream In(ZrKorrin::ReadFile(ZR_SOURCE_DIR "/README.md"));
+	for (std::string L; std::getline(In, L);)
+	{
+		if (L.rfind("| ", 0) != 0)
+			continue;
+		const size_t NameEnd = L.find(" |", 2), Cell = L.find(" | A test map", NameEnd);
+		const size_t Command = NameEnd == std::string::npos ? NameEnd : L.find(" | ", NameEnd + 2);
+		if (NameEnd != std::string::npos && Cell != std::string::npos && Cell == Command)
+			Out.insert(L.substr(2, NameEnd - 2));
+	}
+	return Out;
+}
+
 // The maps Play lists: every map of the install tree but the benchmark
-// maps (BenchMap*, which a benchmark build adds).
+// maps (BenchMap*, which a benchmark build adds) and the README's test
+// maps.
 std::set<std::string> CacheMaps()
 {
 	std::set<std::string> Out;
+	const std::set<std::string> Tests = ReadmeTestMaps();
 	if (DIR* D = opendir(ZR_SYSTEM_DIR "/../Maps"))
 	{
 		while (dirent* E = readdir(D))
 		{
 			const std::string Name = E->d_name;
-			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".krv") == 0 && Name.rfind("BenchMap", 0) != 0)
-				Out.insert(Name.substr(0, Name.size() - 4));
+			if (Name.size() <= 4 || Name.compare(Name.size() - 4, 4, ".krv") != 0 || Name.rfind("BenchMap", 0) == 0)
+				continue;
+			const std::string Map = Name.substr(0, Name.size() - 4);
+			if (!Tests.count(Map))
+				Out.insert(Map);
 		}
 		closedir(D);
 	}
